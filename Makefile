@@ -1,0 +1,56 @@
+# Front door of the build. Every target installs what is missing, then configures and builds
+# incrementally with CMake and Ninja.
+JOBS      ?= $(shell nproc)
+BUILD     ?= build
+ASAN      ?= build-asan
+FUZZBUILD ?= build-fuzz
+OUT       ?= out
+FUZZ_SECONDS ?= 60
+
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all deps build print test test-asan bench fuzz clean
+
+all: build
+
+deps:
+	@.ci/install-deps
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+print: build
+	@mkdir -p $(OUT)
+	$(BUILD)/bin/xlprint -o $(OUT)/sample.prn
+
+test: build
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
+
+$(ASAN)/build.ninja: | deps
+	cmake -S . -B $(ASAN) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DXL_SANITIZE=ON -DXL_BENCH=OFF
+
+test-asan: deps $(ASAN)/build.ninja
+	cmake --build $(ASAN) -j $(JOBS)
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest -j $(JOBS) --output-on-failure --timeout 900
+
+bench: build
+	@set -e; for b in $(BUILD)/bench-bin/*; do echo "== $$(basename $$b)"; $$b --benchmark_min_time=0.2; done
+
+$(FUZZBUILD)/build.ninja:
+	@.ci/install-deps clang libclang-rt-14-dev
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DXL_FUZZ=ON -DXL_TESTS=OFF -DXL_BENCH=OFF
+
+# Builds every fuzz target and runs each for FUZZ_SECONDS over its seed corpus (not part of CI).
+fuzz: $(FUZZBUILD)/build.ninja
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+	@set -e; for f in $(FUZZBUILD)/fuzz-bin/*; do name=$$(basename $$f); \
+	  mkdir -p $(FUZZBUILD)/corpus/$$name; \
+	  echo "== $$name"; $$f -max_total_time=$(FUZZ_SECONDS) $(FUZZBUILD)/corpus/$$name fuzz/$$name/corpus; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN) $(FUZZBUILD) $(OUT)

@@ -1,0 +1,120 @@
+# Build helpers shared by every directory. Each leaf directory owns one CMakeLists.txt that calls
+# these; no directory edits another's list.
+
+set_property(GLOBAL PROPERTY XL_DRIVER_COMPONENTS "")
+
+# Adds ROOT and every directory below it (sorted) that holds a CMakeLists.txt. A directory's
+# list never adds its children itself: this walk does, so a new directory needs only its own list.
+function(xl_add_subdirectories root)
+  if(NOT EXISTS ${root})
+    return()
+  endif()
+  if(EXISTS ${root}/CMakeLists.txt AND NOT root STREQUAL CMAKE_SOURCE_DIR)
+    add_subdirectory(${root})
+  endif()
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${root} ${root}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${root}/${child} AND NOT child MATCHES "^\\.|^corpus$|^data$")
+      xl_add_subdirectories(${root}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# The sources of a directory: every .cpp in it (not below it).
+macro(xl_glob_sources var)
+  file(GLOB ${var} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+endmacro()
+
+function(_xl_common_target target)
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/include)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+endfunction()
+
+# xl_driver_component(NAME SOURCES ... [DEPS ...])
+# A static, position-independent piece of the driver file. Every component is linked whole into
+# libxldrv.so; tests link the components they exercise directly.
+function(xl_driver_component name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    set(ARG_SOURCES ${CMAKE_SOURCE_DIR}/cmake/empty_component.cpp)
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  _xl_common_target(${name})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PUBLIC xlplatform ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY XL_DRIVER_COMPONENTS ${name})
+endfunction()
+
+# libxldrv.so: the driver file, made of every driver component.
+function(xl_link_driver_file)
+  get_property(components GLOBAL PROPERTY XL_DRIVER_COMPONENTS)
+  file(WRITE ${CMAKE_BINARY_DIR}/xldrv_anchor.cpp "// The driver file is made of its components.\n")
+  add_library(xldrv SHARED ${CMAKE_BINARY_DIR}/xldrv_anchor.cpp)
+  _xl_common_target(xldrv)
+  set_target_properties(xldrv PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${XL_DRIVER_DIR})
+  if(components)
+    target_link_libraries(xldrv PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${components}>")
+  endif()
+  target_link_libraries(xldrv PRIVATE xlplatform)
+  target_link_options(xldrv PRIVATE -Wl,--no-undefined)
+  # Every component at once, for tests and tools that reach across subsystems; the group lets the
+  # linker resolve calls between components in any direction.
+  add_library(xl_driver_all INTERFACE)
+  if(components)
+    target_link_libraries(xl_driver_all INTERFACE "$<LINK_GROUP:RESCAN,${components}>")
+  endif()
+  target_link_libraries(xl_driver_all INTERFACE xlplatform)
+endfunction()
+
+# xl_module(NAME OUTPUT FILE SOURCES ... [DEPS ...])
+# A sibling module that the driver loads at run time from its directory (OUTPUT FILE is the
+# shared object's file name, without the lib prefix).
+function(xl_module name)
+  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  _xl_common_target(${name})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${ARG_OUTPUT}
+    LIBRARY_OUTPUT_DIRECTORY ${XL_DRIVER_DIR} CXX_VISIBILITY_PRESET hidden)
+  target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# xl_tool(NAME SOURCES ... [DEPS ...])
+function(xl_tool name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  _xl_common_target(${name})
+  target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS})
+endfunction()
+
+# xl_test(NAME SOURCES ... [DEPS ...]): one GoogleTest program, one ctest entry.
+function(xl_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  _xl_common_target(${name})
+  target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "XL_DRIVER_DIR=${XL_DRIVER_DIR};XL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set_property(GLOBAL APPEND PROPERTY XL_TEST_TARGETS ${name})
+endfunction()
+
+# xl_bench(NAME SOURCES ... [DEPS ...]): one Google Benchmark program run by `make bench`.
+function(xl_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  _xl_common_target(${name})
+  target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
+  set_property(GLOBAL APPEND PROPERTY XL_BENCH_TARGETS ${name})
+endfunction()
+
+# xl_fuzz(NAME SOURCES ... [DEPS ...] [CORPUS dir]): a libFuzzer target, built with XL_FUZZ=ON.
+function(xl_fuzz name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  _xl_common_target(${name})
+  target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-bin)
+endfunction()
