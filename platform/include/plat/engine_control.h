@@ -1,0 +1,39 @@
+// Controls of the engine stand-in for the host and for tests: engine devices (the driver's
+// DRVFN table behind an HDEV), surface facts the engine keeps to itself, pixel read-back,
+// enumeration batch sizes and live-object counts.
+#pragma once
+
+#include "plat/engine.h"
+
+// An engine device: remembers the driver's function table so the engine can call back into the
+// driver (brush realisation) for surfaces associated with it. The table is copied.
+HDEV EngCtl_CreateDevice(const DRVENABLEDATA* pded);
+// Records the driver's PDEV for the device (what DrvEnablePDEV returned).
+BOOL EngCtl_SetDevicePdev(HDEV hdev, DHPDEV dhpdev);
+VOID EngCtl_DeleteDevice(HDEV hdev);
+// The driver function of a device by INDEX_Drv* number, or NULL.
+PVOID EngCtl_GetDriverFunction(HDEV hdev, ULONG iFunc);
+
+// Facts about a surface: its device, hooks and the banding mark.
+HDEV EngCtl_GetSurfaceDevice(HSURF hsurf);
+FLONG EngCtl_GetSurfaceHooks(HSURF hsurf);
+BOOL EngCtl_IsBandingSurface(HSURF hsurf);
+// The surface's palette (a default one by format unless set); the engine keeps its own copy.
+BOOL EngCtl_SetSurfacePalette(HSURF hsurf, HPALETTE hpal);
+HPALETTE EngCtl_GetSurfacePalette(HSURF hsurf);
+
+// Pixel read-back: the raw pixel value (index, 16-bit word, 0x00RRGGBB of a 24/32-bit pixel)
+// and the colour as 0x00RRGGBB through the surface's palette. 0xFFFFFFFF outside the bitmap.
+ULONG EngCtl_GetPixel(SURFOBJ* pso, LONG x, LONG y);
+ULONG EngCtl_GetPixelRgb(SURFOBJ* pso, LONG x, LONG y);
+BOOL EngCtl_SetPixel(SURFOBJ* pso, LONG x, LONG y, ULONG iColor);
+
+// Largest number of points a single PATHOBJ_bEnum hands out (default 64; at least 4).
+VOID EngCtl_SetPathBatchLimit(ULONG cPoints);
+
+// Number of engine objects alive (surfaces, paths, clips, palettes, fonts, strings, brushes,
+// translations, transforms, devices), for leak checks.
+ULONG EngCtl_LiveObjectCount();
+
+// Folder searched for font files (default /usr/share/fonts); NULL restores the default.
+VOID EngCtl_SetFontDirectory(const char* pszDir);
