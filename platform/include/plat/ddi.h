@@ -17,7 +17,6 @@ using DHSURF = struct XlDriverSurface*;
 using HBITMAP = struct XlEngineBitmap*;
 using HPALETTE = struct XlEnginePalette*;
 using HDRVOBJ = struct XlEngineDriverObject*;
-using HFONT = struct XlEngineFont*;
 
 using MIX = ULONG;
 using ROP4 = ULONG;
