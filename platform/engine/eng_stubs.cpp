@@ -1,0 +1,101 @@
+// Entry points not built yet: each fails cleanly.
+#include "plat/bitmap_io.h"
+#include "plat/engine.h"
+#include "plat/engine_builders.h"
+#include "plat/engine_control.h"
+#include "plat/usergdi.h"
+
+ULONG CLIPOBJ_cEnumStart(CLIPOBJ*, BOOL, ULONG, ULONG, ULONG) { return 0; }
+BOOL CLIPOBJ_bEnum(CLIPOBJ*, ULONG, ULONG*) { return FALSE; }
+PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ*) { return nullptr; }
+VOID PATHOBJ_vEnumStart(PATHOBJ*) {}
+BOOL PATHOBJ_bEnum(PATHOBJ*, PATHDATA* ppd) { if (ppd) { ppd->flags = 0; ppd->count = 0; ppd->pptfx = nullptr; } return FALSE; }
+VOID PATHOBJ_vEnumStartClipLines(PATHOBJ*, CLIPOBJ*, SURFOBJ*, LINEATTRS*) {}
+BOOL PATHOBJ_bEnumClipLines(PATHOBJ*, ULONG, CLIPLINE*) { return FALSE; }
+VOID PATHOBJ_vGetBounds(PATHOBJ*, RECTFX* p) { if (p) *p = RECTFX{}; }
+BOOL PATHOBJ_bMoveTo(PATHOBJ*, POINTFIX) { return FALSE; }
+BOOL PATHOBJ_bPolyLineTo(PATHOBJ*, POINTFIX*, ULONG) { return FALSE; }
+BOOL PATHOBJ_bPolyBezierTo(PATHOBJ*, POINTFIX*, ULONG) { return FALSE; }
+BOOL PATHOBJ_bCloseFigure(PATHOBJ*) { return FALSE; }
+VOID STROBJ_vEnumStart(STROBJ*) {}
+BOOL STROBJ_bEnum(STROBJ*, ULONG* pc, GLYPHPOS** pp) { if (pc) *pc = 0; if (pp) *pp = nullptr; return FALSE; }
+BOOL STROBJ_bEnumPositionsOnly(STROBJ*, ULONG* pc, GLYPHPOS** pp) { if (pc) *pc = 0; if (pp) *pp = nullptr; return FALSE; }
+DWORD STROBJ_dwGetCodePage(STROBJ*) { return 0; }
+BOOL STROBJ_bGetAdvanceWidths(STROBJ*, ULONG, ULONG, POINTQF*) { return FALSE; }
+ULONG FONTOBJ_cGetGlyphs(FONTOBJ*, ULONG, ULONG, HGLYPH*, PVOID*) { return 0; }
+IFIMETRICS* FONTOBJ_pifi(FONTOBJ*) { return nullptr; }
+XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ*) { return nullptr; }
+VOID FONTOBJ_vGetInfo(FONTOBJ*, ULONG, FONTINFO*) {}
+PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ*, ULONG* pcj) { if (pcj) *pcj = 0; return nullptr; }
+ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ*, HGLYPH*) { return 0; }
+FD_GLYPHATTR* FONTOBJ_pQueryGlyphAttrs(FONTOBJ*, ULONG) { return nullptr; }
+FD_GLYPHSET* FONTOBJ_pfdg(FONTOBJ*) { return nullptr; }
+ULONG XFORMOBJ_iGetXform(XFORMOBJ*, XFORML*) { return DDI_ERROR; }
+BOOL XFORMOBJ_bApplyXform(XFORMOBJ*, ULONG, ULONG, PVOID, PVOID) { return FALSE; }
+ULONG XFORMOBJ_iGetFloatObjXform(XFORMOBJ*, FLOATOBJ_XFORM*) { return DDI_ERROR; }
+PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ*, ULONG) { return nullptr; }
+PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ*) { return nullptr; }
+ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ*) { return 0xFFFFFFFFu; }
+HANDLE BRUSHOBJ_hGetColorTransform(BRUSHOBJ*) { return nullptr; }
+FD_GLYPHSET* EngComputeGlyphSet(INT, INT, INT) { return nullptr; }
+BOOL EngEraseSurface(SURFOBJ*, RECTL*, ULONG) { return FALSE; }
+PATHOBJ* EngCreatePath() { return nullptr; }
+VOID EngDeletePath(PATHOBJ*) {}
+CLIPOBJ* EngCreateClip() { return nullptr; }
+VOID EngDeleteClip(CLIPOBJ*) {}
+BOOL EngBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*, ROP4) { return FALSE; }
+BOOL EngCopyBits(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) { return FALSE; }
+BOOL EngStretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*, POINTL*, ULONG) { return FALSE; }
+BOOL EngStretchBltROP(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) { return FALSE; }
+BOOL EngPlgBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, POINTFIX*, RECTL*, POINTL*, ULONG) { return FALSE; }
+BOOL EngAlphaBlend(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, BLENDOBJ*) { return FALSE; }
+BOOL EngTransparentBlt(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, ULONG, ULONG) { return FALSE; }
+BOOL EngGradientFill(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*, ULONG) { return FALSE; }
+BOOL EngStrokePath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) { return FALSE; }
+BOOL EngFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) { return FALSE; }
+BOOL EngStrokeAndFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX, FLONG) { return FALSE; }
+BOOL EngPaint(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX) { return FALSE; }
+BOOL EngLineTo(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX) { return FALSE; }
+BOOL EngTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) { return FALSE; }
+VOID EngCtl_SetPathBatchLimit(ULONG) {}
+VOID EngCtl_SetFontDirectory(const char*) {}
+PATHOBJ* EngBld_PathFromPoints(const POINTFIX*, ULONG, BOOL) { return nullptr; }
+PATHOBJ* EngBld_PathFromPolygons(const POINTL*, const ULONG*, ULONG) { return nullptr; }
+PATHOBJ* EngBld_PathFromRect(const RECTL*) { return nullptr; }
+CLIPOBJ* EngBld_TrivialClip(const RECTL*) { return nullptr; }
+CLIPOBJ* EngBld_ClipFromRects(const RECTL*, ULONG) { return nullptr; }
+BOOL EngBld_SetClipRects(CLIPOBJ*, const RECTL*, ULONG) { return FALSE; }
+BRUSHOBJ* EngBld_SolidBrush(ULONG) { return nullptr; }
+BRUSHOBJ* EngBld_PatternBrush(SURFOBJ*, XLATEOBJ*, SURFOBJ*) { return nullptr; }
+BRUSHOBJ* EngBld_HatchBrush(ULONG, ULONG, ULONG, SURFOBJ*) { return nullptr; }
+VOID EngBld_SetBrushTarget(BRUSHOBJ*, SURFOBJ*) {}
+VOID EngBld_DeleteBrush(BRUSHOBJ*) {}
+XLATEOBJ* EngBld_CreateXlate(HPALETTE, HPALETTE) { return nullptr; }
+XLATEOBJ* EngBld_XlateForSurfaces(SURFOBJ*, SURFOBJ*) { return nullptr; }
+VOID EngBld_DeleteXlate(XLATEOBJ*) {}
+XFORMOBJ* EngBld_CreateXform(const XFORML*) { return nullptr; }
+VOID EngBld_DeleteXform(XFORMOBJ*) {}
+FONTOBJ* EngBld_CreateFontFromFile(const char*, LONG, const XFORML*, FLONG, LONG) { return nullptr; }
+FONTOBJ* EngBld_CreateFontFromFace(LPCWSTR, BOOL, BOOL, LONG, const XFORML*, LONG) { return nullptr; }
+VOID EngBld_DeleteFont(FONTOBJ*) {}
+const char* EngBld_FindFontFile(LPCWSTR, BOOL, BOOL) { return nullptr; }
+STROBJ* EngBld_CreateString(FONTOBJ*, LPCWSTR, ULONG, POINTL, const LONG*, BOOL) { return nullptr; }
+VOID EngBld_DeleteString(STROBJ*) {}
+BOOL EngIO_WritePng(SURFOBJ*, const char*) { return FALSE; }
+BOOL EngIO_WritePnm(SURFOBJ*, const char*) { return FALSE; }
+HDC CreateCompatibleDC(HDC) { return nullptr; }
+BOOL DeleteDC(HDC) { return FALSE; }
+HGDIOBJ SelectObject(HDC, HGDIOBJ) { return nullptr; }
+BOOL DeleteObject(HGDIOBJ) { return FALSE; }
+HBITMAP CreateBitmap(INT, INT, UINT, UINT, const VOID*) { return nullptr; }
+LONG SetBitmapBits(HBITMAP, DWORD, const VOID*) { return 0; }
+LONG GetBitmapBits(HBITMAP, LONG, LPVOID) { return 0; }
+INT GetDIBits(HDC, HBITMAP, UINT, UINT, LPVOID, BITMAPINFO*, UINT) { return 0; }
+UINT SetTextAlign(HDC, UINT) { return GDI_ERROR; }
+INT SetBkMode(HDC, INT) { return 0; }
+COLORREF SetTextColor(HDC, COLORREF) { return 0xFFFFFFFFu; }
+HFONT CreateFontIndirectW(const LOGFONTW*) { return nullptr; }
+BOOL GetTextMetricsW(HDC, TEXTMETRICW*) { return FALSE; }
+DWORD GetGlyphOutlineW(HDC, UINT, UINT, GLYPHMETRICS*, DWORD, LPVOID, const MAT2*) { return GDI_ERROR; }
+BOOL ExtTextOutW(HDC, INT, INT, UINT, const RECT*, LPCWSTR, UINT, const INT*) { return FALSE; }
+INT StretchDIBits(HDC, INT, INT, INT, INT, INT, INT, INT, INT, const VOID*, const BITMAPINFO*, UINT, DWORD) { return 0; }
