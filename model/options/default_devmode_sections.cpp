@@ -1,0 +1,349 @@
+// Per-model defaults of settings sections 1, 4 and 6 and of the quality items.
+#include <cstring>
+#include <string>
+
+#include "model/options/default_devmode.h"
+#include "model/options/devmode_fields.h"
+#include "model/options/devmode_property.h"
+#include "model/options/host_calls.h"
+#include "model/options/model_id_sets.h"
+#include "model/options/settings_block_layout.h"
+
+namespace {
+
+inline constexpr DWORD kColourRecordSize = 180;
+inline constexpr DWORD kColourObjects[] = {36, 92, 148};  // three 56-byte object records
+inline constexpr DWORD kColourObjectMode = 0;
+inline constexpr DWORD kColourObjectIntent = 1;
+inline constexpr DWORD kColourObjectEnable = 2;
+inline constexpr DWORD kColourObjectProfile = 4;  // ANSI name, 13 characters and terminator
+inline constexpr DWORD kColourRecordSwitch = 175;
+
+DWORD Prop(const DefaultsContext& c, DWORD id, DWORD size) { return MDL_GetDevPropWord(c.host, c.devmode, id, size); }
+void SetProp(const DefaultsContext& c, DWORD id, DWORD value, DWORD size) {
+  MDL_SetDevPropWord(c.host, c.devmode, id, value, size);
+}
+LONG Get(const DefaultsContext& c, const SettingsField& f) { return GetSettingsField(c.block, f); }
+void Set(const DefaultsContext& c, const SettingsField& f, LONG v) { SetSettingsField(c.block, f, v); }
+void SetBits(const DefaultsContext& c, const SettingsField& f, DWORD bits) {
+  Set(c, f, static_cast<LONG>(static_cast<DWORD>(Get(c, f)) | bits));
+}
+void ClearBits(const DefaultsContext& c, const SettingsField& f, DWORD bits) {
+  Set(c, f, static_cast<LONG>(static_cast<DWORD>(Get(c, f)) & ~bits));
+}
+
+bool IsColour(const DefaultsContext& c) { return c.facts.colourCapability != 0; }
+bool IsUsEnglish(const DefaultsContext& c) { return c.facts.localeWord == kLocaleEnglishUs; }
+
+// Device option 0x207 of the loaded device options; -1 when it cannot be read.
+LONG DeviceSetting207(const DefaultsContext& c) {
+  void* options = HostGetObject(c.host, HOSTOBJ_DeviceOptions, nullptr);
+  WORD v = 0;
+  if (options == nullptr || !HostGetDeviceOptionProperty(c.host, options, 0x207, &v, 2)) return -1;
+  return v;
+}
+
+void AddDuplexFlagsUnlessSet(const DefaultsContext& c) {
+  const DWORD flags = Prop(c, 0x20001, 4);
+  if (!(flags & 0x1)) SetProp(c, 0x20001, flags | 0x3, 4);
+}
+
+void SetColourProfiles(const DefaultsContext& c, BYTE* record) {
+  const LONG m = c.model;
+  const bool groupRv = ModelIn(m, {1018, 1019, 1023, 1025, {1027, 1030}, 2015, 2016, 2020, 2021, 2032, 2033, 2041,
+                                   2061, 2062, 3001});
+  const bool groupVq = ModelIn(m, {{2037, 2040}, {2053, 2059}, {2065, 2069}, 2071, {2073, 2075}, 2080, 2084, 2085,
+                                   {2093, 2096}, 2098, 2099});
+  const char* profile = groupRv ? "\\KYRVSRGB.ICC" : groupVq ? "\\KYVQSRGB.ICC" : "\\SRGBCO~1.ICM";
+  const BYTE enable = ((groupRv || groupVq) && m != 3001) ? 1 : 0;
+  for (DWORD at : kColourObjects) {
+    std::memset(record + at + kColourObjectProfile, 0, 14);
+    std::memcpy(record + at + kColourObjectProfile, profile, std::strlen(profile));
+    record[at + kColourObjectEnable] = enable;
+  }
+}
+
+}  // namespace
+
+void MDL_InitSection1Defaults(DefaultsContext& c) {
+  const LONG m = c.model;
+  ClearBits(c, Sec1Field15, 0x8000);
+  SetProp(c, 0x20040, (Prop(c, 0x20040, 4) | 0x80000C40u | 0x20000u) & ~0x1A000u, 4);
+
+  SetProp(c, 0x40006, 1, 1);
+  for (const SettingsField* f : {&Sec1Field28, &Sec1Field29, &Sec1Field33, &Sec1Field39}) Set(c, *f, 0);
+  Set(c, Sec1Field32, 4);
+
+  SetProp(c, 0x40001,
+          ModelIn(m, {2059, {2065, 2069}, 2071, 2073, 2074, 2075, 2080, 2084, 2085, {2093, 2096}, 2098, 2099}) ? 0x87
+                                                                                                             : 0x81,
+          2);
+  SetProp(c, 0x40008, 0, 1);
+
+  if (c.facts.pdlKind == kPdlKindPcl5e || c.facts.pdlKind == kPdlKindPclXl) {
+    if (Prop(c, 0x20046, 1) == 1) SetProp(c, 0x20046, 24, 1);
+    if (IsColour(c)) SetProp(c, 0x20045, 24, 1);
+  }
+
+  Set(c, Sec1Field19, IsColour(c) ? 24 : 1);
+  ClearBits(c, Sec1Field13, 0x1F);
+  SetBits(c, Sec1Field13, static_cast<SHORT>(Prop(c, 0x20041, 2)) == 400 ? 0x8 : 0x4);
+
+  BYTE record[kColourRecordSize] = {};
+  MDL_GetDevProp(c.host, c.devmode, 0x50001, record, sizeof record);
+  const bool groupA = ModelIn(m, {1018, 1019, 1023, 1025, {1027, 1030}, 2015, 2016, 2020, 2021, 2032, 2033,
+                                  {2037, 2041}, {2053, 2059}, 2061, 2062, {2065, 2069}, 2071, {2073, 2075}, 2080,
+                                  2084, 2085, {2093, 2096}, 2098, 2099});
+  if (groupA || m == 3001) {
+    const bool colourMode = Prop(c, 0x20043, 1) != 0;
+    if (colourMode) record[kColourRecordSwitch] = 0;
+    const BYTE a = (colourMode || m == 3001) ? 1 : 0;
+    SetDevmodeU32(c.devmode, devmode_offset::kICMMethod, kIcmMethodNone);
+    SetDevmodeU32(c.devmode, devmode_offset::kICMIntent, 2);
+    const BYTE intents[3] = {2, 0, static_cast<BYTE>(m == 3001 ? 0 : 4)};
+    for (int i = 0; i < 3; ++i) {
+      record[kColourObjects[i] + kColourObjectMode] = a;
+      record[kColourObjects[i] + kColourObjectIntent] = intents[i];
+    }
+  }
+
+  const DWORD d = c.facts.colourDefault;
+  const DWORD fields = DevmodeU32(c.devmode, devmode_offset::kFields);
+  if (d == 0) {
+    if (!IsColour(c)) {
+      SetDevmodeU16(c.devmode, devmode_offset::kColor, kDmColorMonochrome);
+    } else {
+      SetDevmodeU32(c.devmode, devmode_offset::kFields, fields | kDmFieldColor);
+      SetDevmodeU16(c.devmode, devmode_offset::kColor,
+                    c.facts.colourCapability == 1 ? kDmColorMonochrome : kDmColorColor);
+    }
+  } else if (d == 1) {
+    SetDevmodeU16(c.devmode, devmode_offset::kColor, kDmColorMonochrome);
+    SetProp(c, 0x20043, 0, 1);
+  } else {
+    SetDevmodeU32(c.devmode, devmode_offset::kFields, fields | kDmFieldColor);
+    SetDevmodeU16(c.devmode, devmode_offset::kColor, kDmColorColor);
+    SetProp(c, 0x20043, d == 2 ? 1 : 2, 1);
+  }
+
+  if (ModelIn(m, {1018, 1023, 1025, 1030, 2015, 2016, 2032, 2033, 2037, 2039, 2041, 2053, 2055, 2059, 2065, 2066,
+                  2069, 2071, 2073, 2075, 2084, {2093, 2096}, 2098, 2099})) {
+    const LONG setting = DeviceSetting207(c);
+    DWORD mode = Prop(c, 0x20043, 1);
+    if (mode != 0) {
+      if (setting == 2) {
+        mode = 1;
+      } else {
+        SetProp(c, 0x20040, Prop(c, 0x20040, 4) | 0x4000, 4);
+        AddDuplexFlagsUnlessSet(c);
+      }
+      SetProp(c, 0x20043, mode, 1);
+    }
+  }
+
+  SetColourProfiles(c, record);
+  MDL_SetDevProp(c.host, c.devmode, 0x50001, 0, record, sizeof record);
+
+  SetBits(c, Sec1Field15, 0x1);
+  ClearBits(c, Sec1Field15, 0x200);
+  if (ModelIn(m, {2037, 2039, 2053, 2055, 2059, 2065, 2066, 2069, 2071, 2073, 2084, {2093, 2096}, 2098, 2099})) {
+    ClearBits(c, Sec1Field15, 0x102C);
+  } else {
+    ClearBits(c, Sec1Field15, 0x1020);
+  }
+  SetBits(c, Sec1Field15, 0x80);
+  if (m == 2075) SetBits(c, Sec1Field15, 0x88);
+
+  static constexpr const char16_t* kPcl5cEuropeModels[] = {u"Kyrel vD 5400C EUR PCL5c", u"Kyrel vD 4600C EUR PCL5c",
+                                                           u"Kyrel vD 2200C EUR PCL5c"};
+  for (const char16_t* name : kPcl5cEuropeModels) {
+    if (std::char_traits<char16_t>::compare(c.facts.modelName, name, std::char_traits<char16_t>::length(name) + 1) == 0)
+      SetBits(c, Sec1Field15, 0x4);
+  }
+
+  if (ModelIn(m, {2047, 2072, 2078, 2079, 2081, 2082, 2091, 2092})) ClearBits(c, Sec1Field15, 0x800);
+  if (ModelIn(m, {2065, 2066, 2069, 2073, 2084, 2093, 2094, 2095, 2098, 2099})) SetBits(c, Sec1Field15, 0x800);
+
+  Set(c, Sec1Field16, 7);
+  Set(c, Sec1Field17, 0);
+  Set(c, Sec1Field18, 1);
+  Set(c, Sec1Field20, 0);
+  Set(c, Sec1Field21, 0);
+  Set(c, Sec1Field22, 0);
+  Set(c, Sec1Field23, 2);
+  Set(c, Sec1Field24, ModelIn(m, {2046, 2047, 2048, 2070, 2072, 2078, 2079, 2081, 2082, {2086, 2092}, 2097}) ? 12 : 0);
+
+  // Item 0x40003 through its older number.
+  if (ModelIn(m, {2059, 2075, 2096})) SetProp(c, 0x145, 1, 2);
+  if (ModelIn(m, {2065, 2066, 2069, 2073, 2084, 2093, 2094, 2095, 2098, 2099})) SetProp(c, 0x145, 0, 2);
+
+  ClearBits(c, Sec1Field15, 0x2000);
+}
+
+void MDL_InitQualityDefaults(DefaultsContext& c) {
+  const LONG m = c.model;
+  LONG v = 50;
+  if (IsColour(c)) {
+    if (m != 2041) SetProp(c, 0x30010, Prop(c, 0x30010, 4) | 0x10, 4);
+    v = m == 2041 ? 50 : 100;
+  }
+  if (ModelIn(m, {1020, 2046, 2070, 2097})) v = 0;
+  SetProp(c, 0x30013, static_cast<DWORD>(v), 2);
+  SetProp(c, 0x30011, c.facts.hasKind2Record ? static_cast<DWORD>(c.facts.kind2RecordValue) : 15, 1);
+
+  DWORD f = Prop(c, 0x20010, 4);
+  if (ModelIn(m, {5, 8, 14, 2005})) {
+    f |= 0x80;
+    AddDuplexFlagsUnlessSet(c);
+  }
+  if (ModelIn(m, {1013, 1024, 2009, 2046, 2070, 2097})) {
+    f |= 0x20;
+    AddDuplexFlagsUnlessSet(c);
+  }
+  if (ModelIn(m, {1018, 1023, 1025, 1030, 2015, 2016, 2037, 2039, 2053, 2055, 2065, 2066, 2069, 2071, 2073, 2084,
+                  2093, 2094, 2095, 2098, 2099})) {
+    f = DeviceSetting207(c) == 2 ? (f & ~0x4000u) : (f | 0x4000u);
+  }
+  SetProp(c, 0x20010, f, 4);
+}
+
+void MDL_InitSection4Defaults(DefaultsContext& c) {
+  const LONG m = c.model;
+  DWORD w = Prop(c, 0x60001, 4);
+  DWORD b = Prop(c, 0x60006, 1);
+  DWORD h = Prop(c, 0x60007, 2);
+
+  if (c.facts.collationDefault == 2 ||
+      ModelIn(m, {1013, 1020, 1024, 2007, 2008, 2009, 2046, 2059, 2070, 2075, 2096, 2097})) {
+    w |= 0x1;
+  } else {
+    w |= 0x100;
+  }
+  w = c.facts.finishingWord8 == 2 ? (w | 0x8) : (w & ~0x8u);
+  Set(c, Sec4Field16, (c.facts.sec4Field16Word == 1 || c.facts.sec4Field16Word == 2) ? 1 : 0);
+
+  if (ModelIn(m, {5, 8, 14, 2005})) w |= 0x4;
+  if (ModelIn(m, {3, 5, 8})) {
+    w = (w & ~0x3800u) | 0x400;
+    b = 1;
+    h = 1;
+  }
+  if (ModelIn(m, {2007, 2008})) Set(c, Sec4Field17, 1);
+
+  for (const SettingsField* f :
+       {&Sec4Field15, &Sec4Field25, &Sec4Field26, &Sec4Field2, &Sec4Field3, &Sec4Field4, &Sec4Field5, &Sec4Field19,
+        &Sec4Field21, &Sec4Field22, &Sec4Field23, &Sec4Field24, &Sec4Field28, &Sec4Field29, &Sec4Field30,
+        &Sec4Field32, &Sec4Field37, &Sec4Field38, &Sec4Field39, &Sec4Field51, &Sec4Field52, &Sec4Field53,
+        &Sec4Field54, &Sec4Field55, &Sec4Field56, &Sec4Field57, &Sec4Field11, &Sec4Field12, &Sec4Field49, &Sec4Field1})
+    Set(c, *f, 0);
+  Set(c, Sec4Field7, 2);
+  Set(c, Sec4Field6, 7);
+  Set(c, Sec4Field31, 404);
+  Set(c, Sec4Field58, 5);
+  Set(c, Sec4Field13, 1);
+  Set(c, Sec4Field27, 1);
+
+  if (IsUsEnglish(c)) {
+    ClearBits(c, Sec4Field36, 0x4);
+    Set(c, Sec4Field33, 17);
+    Set(c, Sec4Field34, 1);
+    Set(c, Sec4Field35, 1);
+    Set(c, Sec4Field9, 0);
+    Set(c, Sec4Field8, 1);
+  } else {
+    SetBits(c, Sec4Field36, 0x4);
+    Set(c, Sec4Field33, 8);
+    Set(c, Sec4Field34, 9);
+    Set(c, Sec4Field35, 9);
+    Set(c, Sec4Field9, 4);
+    Set(c, Sec4Field8, 0);
+  }
+  ClearBits(c, Sec4Field36, 0x3);
+  SetBits(c, Sec4Field36, 0x8);
+
+  Set(c, Sec4Field10, ModelIn(m, {2047, 2048, 2071, 2081}) ? 20 : 0);
+  ClearBits(c, Sec4Field50, 0x5);
+
+  if (ModelIn(m, {7, 12, 15, 1008, 1009, 1010, 1012, 1013, 1015, 1016, 1017, 1020, 1024, 1026, 2009, 2032, 2033,
+                  2041, 2046, 2059, 2070, 2075, 2096, 2097, 3001})) {
+    Set(c, Sec4Field18, 1);
+  } else {
+    Set(c, Sec4Field18, 0);
+    Set(c, Sec4Field1, 0x400000);
+  }
+
+  if (ModelIn(m, {2047, 2048, {2065, 2069}, {2071, 2074}, {2076, 2085}, {2091, 2095}, 2098, 2099}))
+    Set(c, Sec4Field40, IsUsEnglish(c) ? 9 : 0x49);
+
+  const DWORD fields = DevmodeU32(c.devmode, devmode_offset::kFields);
+  int collate = -1;
+  if (w & (0x1 | 0x800)) {
+    collate = 1;
+  } else if (w & 0x100) {
+    collate = 0;
+  } else if (w & 0x10) {
+    collate = 1;
+  }
+  if (collate >= 0) {
+    SetDevmodeU16(c.devmode, devmode_offset::kCollate, static_cast<DWORD>(collate));
+    SetDevmodeU32(c.devmode, devmode_offset::kFields, fields | kDmFieldCollate);
+  }
+
+  SetProp(c, 0x60001, w, 4);
+  SetProp(c, 0x60006, b, 1);
+  SetProp(c, 0x60007, h, 2);
+}
+
+void MDL_InitSection6Defaults(DefaultsContext& c) {
+  const LONG m = c.model;
+  if (ModelIn(m, {2009, 2032, 2033, 2041})) {
+    SetProp(c, 0x90009, 270, 2);
+    SetProp(c, 0x90006, 1, 2);
+  }
+  if (ModelIn(m, {1013, 1020, 1024, 2046, 2059, 2070, 2075, 2096, 2097})) SetProp(c, 0x90006, 1, 2);
+  if (ModelIn(m, {14, {2001, 2004}, 2007, 2008})) SetProp(c, 0x90009, 270, 2);
+  if (c.facts.sourceWord90008 != 0) SetProp(c, 0x90008, 2, 1);
+
+  for (const SettingsField* f : {&Sec6Field2, &Sec6Field3, &Sec6Field4, &Sec6Field6, &Sec6Field7, &Sec6Field9})
+    Set(c, *f, 2);
+  Set(c, Sec6Field5, 4);
+  Set(c, Sec6Field10, 4);
+  Set(c, Sec6Field11, IsUsEnglish(c) ? 1 : 0);
+  Set(c, Sec6Field12, IsUsEnglish(c) ? 1 : 0);
+  Set(c, Sec6Field13, 0x7F);
+  Set(c, Sec6Field14, 0x7F);
+  Set(c, Sec6Field15, 0);
+  Set(c, Sec6Field16, 0);
+  Set(c, Sec6Field17, 1);
+  Set(c, Sec6Field18, 1);
+  Set(c, Sec6Field19, 2);
+  Set(c, Sec6Field20, 2);
+  Set(c, Sec6Field21, 0);
+  Set(c, Sec6Field22, 1);
+  Set(c, Sec6Field23, 1);
+
+  LONG f24 = 2;
+  if (ModelIn(m, {1018, 1019, 1029, 1030, 2015, 2020, 2061, 2062, {2065, 2068}, 2071, 2084, 2085, 2094, 2095}))
+    f24 = 4;
+  else if (ModelIn(m, {2069, 2080}))
+    f24 = 1;
+  Set(c, Sec6Field24, f24);
+
+  Set(c, Sec6Field25, 1);
+  Set(c, Sec6Field26, 1);
+  Set(c, Sec6Field27, 0);
+  Set(c, Sec6Field28, 0);
+  Set(c, Sec6Field29, 0);
+  Set(c, Sec6Field31, 5);
+  Set(c, Sec6Field34,
+      ModelIn(m, {2047, 2065, 2066, 2069, 2071, 2072, {2078, 2082}, 2084, {2091, 2095}}) ? 22 : 1);
+
+  for (const SettingsField* f : {&Sec6Field35, &Sec6Field36, &Sec6Field37, &Sec6Field38, &Sec6Field39, &Sec6Field40,
+                                 &Sec6Field41, &Sec6Field42, &Sec6Field45, &Sec6Field33})
+    Set(c, *f, 0);
+  std::memset(SettingsFieldBytes(c.block, Sec6Field30), 0, SettingsFieldSize(Sec6Field30));
+  Set(c, Sec6Field1,
+      0xC0 | (ModelIn(m, {2047, 2069, 2072, 2078, 2079, 2081, 2082, 2091, 2092, 2093}) ? 0x300 : 0));
+  Set(c, Sec6Field43, IsUsEnglish(c) ? 1 : 9);
+  Set(c, Sec6Field44, IsUsEnglish(c) ? 1 : 9);
+}

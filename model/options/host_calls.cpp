@@ -1,0 +1,40 @@
+#include "model/options/host_calls.h"
+
+#include "config/object/host_interface.h"
+
+DWORD HostGetModelId(HostInterface* host) { return host->GetModelId(host); }
+
+DWORD_PTR HostGetDescProperty(HostInterface* host, DWORD propertyId) { return host->GetDescProperty(host, propertyId); }
+
+void* HostGetObject(HostInterface* host, DWORD kind, void* object) { return host->GetObject(host, kind, object); }
+
+BOOL HostGetDevmodeProperty(HostInterface* host, DEVMODEW* devmode, DWORD id, void* value, DWORD size) {
+  return host->GetDevmodeProperty(host, devmode, id, value, size);
+}
+
+BOOL HostSetDevmodeProperty(HostInterface* host, DEVMODEW* devmode, DWORD id, void* value, DWORD size) {
+  return host->SetDevmodeProperty(host, devmode, id, value, size);
+}
+
+BOOL HostGetDeviceOptionProperty(HostInterface* host, void* deviceOptions, DWORD item, void* value, DWORD size) {
+  return host->GetDeviceOptionProperty(host, deviceOptions, item, value, size);
+}
+
+INT HostLoadString(HostInterface* host, UINT id, WCHAR* buffer, INT capacity) {
+  return host->LoadString(host, id, buffer, capacity);
+}
+
+PaperSourceRecord* HostDefNewSourceList(HostInterface* host, DWORD* size) { return host->DefNewSourceList(host, size); }
+
+BOOL HostDefSlot53(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count, DWORD allRows) {
+  return host->DefSlot53(host, buffer, size, count, allRows);
+}
+
+BOOL HostMergePublicFields(HostInterface* host, DEVMODEW* source, DEVMODEW* destination) {
+  return host->DefMergePublicFields(host, source, destination);
+}
+
+DWORD HostDefDeviceCapabilities(HostInterface* host, HANDLE printer, PCWSTR printerName, PCWSTR deviceName,
+                                DWORD capability, PVOID output, DEVMODEW* devmode) {
+  return host->DefDeviceCapabilities(host, printer, printerName, deviceName, capability, output, devmode);
+}

@@ -1,0 +1,41 @@
+// What the module's defaults, validation and fix-up read of the printer description, gathered
+// in one place so that the rules read plain values and can be tested on their own.
+#pragma once
+
+#include "plat/basetypes.h"
+
+struct HostInterface;
+
+inline constexpr WORD kPdlKindPcl5e = 0x100;
+inline constexpr WORD kPdlKindPcl5c = 0x110;
+inline constexpr WORD kPdlKindPclXl = 0x200;
+inline constexpr DWORD kLocaleEnglishUs = 0x409;
+inline constexpr DWORD kLocaleJapanese = 0x411;
+
+struct PrinterFacts {
+  BOOL present;             // a description could be loaded
+  SHORT modelId;            // printer model id
+  WORD pdlKind;             // kind of the first language record
+  DWORD colourCapability;   // 0 monochrome
+  DWORD localeWord;         // language id
+  DWORD colourDefault;      // default colour mode word
+  DWORD collationDefault;   // 2: collate by default
+  DWORD finishingWord8;     // decides bit 0x8 of property 0x60001
+  DWORD sec4Field16Word;    // 1 or 2 give Sec4Field16 = 1
+  DWORD sourceWord90008;    // non-zero sets property 0x90008 to 2
+  DWORD feature7;           // description feature 7
+  BOOL hasKind2Record;      // the 8-byte {kind, value} list holds a kind-2 record
+  LONG kind2RecordValue;
+  WCHAR modelName[64];
+};
+
+// Fills every member (zero when the description lacks it). Returns the `present` member.
+BOOL MDL_GetPrinterFacts(HostInterface* host, PrinterFacts* facts);
+
+// Description property ids that the module reads.
+inline constexpr DWORD kDescPropModelId = 0x1000001;
+inline constexpr DWORD kDescPropLanguageId = 0x1000004;
+inline constexpr DWORD kDescPropModelName = 0x1010006;   // address of a 64-character text
+inline constexpr DWORD kDescPropFirstPdlRecord = 0x1010021;  // address of {kind, level, name}
+inline constexpr DWORD kDescPropColourState = 0x2000001;
+inline constexpr DWORD kDescPropFinishingSet = 0x20100F2;  // address of eleven u32 states

@@ -1,0 +1,322 @@
+// The module settings block (0x620 bytes inside every driver devmode) as one table of field
+// descriptors. The block is a stored format: its layout, the tagged-stream writer and reader
+// and the validation all walk this table, so they cannot drift apart.
+//
+// A field SecSFieldN is field id N of stream section S; the type is the stream's type code,
+// which also fixes the width in the block (1: s16, 2: u8, 3: u32, 6 and 8: u16). Arrays carry a
+// count above 1. Sec3Values is the tag-3 record of the module part.
+#pragma once
+
+#include <cstddef>
+
+#include "plat/basetypes.h"
+
+struct SettingsField {
+  BYTE section;   // stream section tag (3 for Sec3Values)
+  BYTE id;        // field id within the section
+  BYTE typeCode;  // 1, 2, 3, 6 or 8
+  WORD offset;    // byte offset inside the block
+  WORD count;     // elements; 1 for a scalar
+};
+
+// Width in bytes of one value of a type code the module writes; 0 for any other code.
+constexpr DWORD SettingsTypeWidth(BYTE typeCode) {
+  switch (typeCode) {
+    case 1: case 6: case 8: return 2;
+    case 2: return 1;
+    case 3: return 4;
+    default: return 0;
+  }
+}
+
+constexpr bool SettingsFieldIsArray(const SettingsField& f) { return f.count > 1; }
+constexpr bool SettingsTypeIsSigned(BYTE typeCode) { return typeCode == 1; }
+
+inline constexpr DWORD kSettingsBlockSize = 0x620;
+
+inline constexpr SettingsField Sec1Field1{1, 1, 3, 0, 1};
+inline constexpr SettingsField Sec1Field2{1, 2, 1, 4, 1};
+inline constexpr SettingsField Sec1Field28{1, 28, 1, 6, 1};
+inline constexpr SettingsField Sec1Field29{1, 29, 1, 8, 1};
+inline constexpr SettingsField Sec1Field32{1, 32, 1, 10, 1};
+inline constexpr SettingsField Sec1Field33{1, 33, 1, 12, 1};
+inline constexpr SettingsField Sec1Field39{1, 39, 1, 14, 1};
+inline constexpr SettingsField Sec1Field12{1, 12, 1, 16, 1};
+inline constexpr SettingsField Sec1Field13{1, 13, 3, 20, 1};
+inline constexpr SettingsField Sec1Field14{1, 14, 1, 24, 1};
+inline constexpr SettingsField Sec1Field15{1, 15, 3, 28, 1};
+inline constexpr SettingsField Sec1Field16{1, 16, 1, 32, 1};
+inline constexpr SettingsField Sec1Field17{1, 17, 2, 34, 1};
+inline constexpr SettingsField Sec1Field18{1, 18, 2, 35, 1};
+inline constexpr SettingsField Sec1Field19{1, 19, 2, 36, 1};
+inline constexpr SettingsField Sec1Field20{1, 20, 1, 38, 1};
+inline constexpr SettingsField Sec1Field21{1, 21, 2, 40, 1};
+inline constexpr SettingsField Sec1Field22{1, 22, 2, 41, 1};
+inline constexpr SettingsField Sec1Field23{1, 23, 2, 42, 1};
+inline constexpr SettingsField Sec1Field24{1, 24, 2, 43, 1};
+inline constexpr SettingsField Sec2Field1{2, 1, 2, 44, 100};
+inline constexpr SettingsField Sec2Field2{2, 2, 1, 144, 1};
+inline constexpr SettingsField Sec2Field3{2, 3, 1, 146, 1};
+inline constexpr SettingsField Sec2Field4{2, 4, 8, 148, 25};
+inline constexpr SettingsField Sec4Field1{4, 1, 3, 200, 1};
+inline constexpr SettingsField Sec4Field2{4, 2, 1, 204, 1};
+inline constexpr SettingsField Sec4Field3{4, 3, 1, 206, 1};
+inline constexpr SettingsField Sec4Field4{4, 4, 3, 208, 1};
+inline constexpr SettingsField Sec4Field5{4, 5, 3, 212, 1};
+inline constexpr SettingsField Sec4Field6{4, 6, 1, 216, 1};
+inline constexpr SettingsField Sec4Field7{4, 7, 1, 218, 1};
+inline constexpr SettingsField Sec4Field8{4, 8, 2, 220, 1};
+inline constexpr SettingsField Sec4Field9{4, 9, 2, 221, 1};
+inline constexpr SettingsField Sec4Field10{4, 10, 1, 222, 1};
+inline constexpr SettingsField Sec4Field11{4, 11, 1, 224, 1};
+inline constexpr SettingsField Sec4Field12{4, 12, 2, 226, 1};
+inline constexpr SettingsField Sec4Field13{4, 13, 1, 228, 1};
+inline constexpr SettingsField Sec4Field14{4, 14, 2, 230, 1};
+inline constexpr SettingsField Sec4Field18{4, 18, 1, 232, 1};
+inline constexpr SettingsField Sec4Field19{4, 19, 1, 234, 1};
+inline constexpr SettingsField Sec4Field21{4, 21, 1, 236, 1};
+inline constexpr SettingsField Sec4Field22{4, 22, 1, 238, 1};
+inline constexpr SettingsField Sec4Field23{4, 23, 1, 240, 1};
+inline constexpr SettingsField Sec4Field24{4, 24, 1, 242, 1};
+inline constexpr SettingsField Sec4Field27{4, 27, 1, 244, 1};
+inline constexpr SettingsField Sec4Field28{4, 28, 1, 246, 1};
+inline constexpr SettingsField Sec4Field29{4, 29, 1, 248, 1};
+inline constexpr SettingsField Sec4Field30{4, 30, 1, 250, 1};
+inline constexpr SettingsField Sec4Field31{4, 31, 1, 252, 1};
+inline constexpr SettingsField Sec4Field32{4, 32, 1, 254, 1};
+inline constexpr SettingsField Sec4Field33{4, 33, 1, 256, 1};
+inline constexpr SettingsField Sec4Field34{4, 34, 1, 258, 1};
+inline constexpr SettingsField Sec4Field35{4, 35, 1, 260, 1};
+inline constexpr SettingsField Sec4Field36{4, 36, 3, 264, 1};
+inline constexpr SettingsField Sec4Field37{4, 37, 1, 268, 1};
+inline constexpr SettingsField Sec4Field38{4, 38, 1, 270, 1};
+inline constexpr SettingsField Sec4Field39{4, 39, 1, 272, 1};
+inline constexpr SettingsField Sec4Field40{4, 40, 2, 274, 1};
+inline constexpr SettingsField Sec4Field41{4, 41, 1, 276, 1};
+inline constexpr SettingsField Sec4Field15{4, 15, 1, 278, 1};
+inline constexpr SettingsField Sec4Field16{4, 16, 1, 280, 1};
+inline constexpr SettingsField Sec4Field17{4, 17, 1, 282, 1};
+inline constexpr SettingsField Sec4Field25{4, 25, 1, 284, 1};
+inline constexpr SettingsField Sec4Field26{4, 26, 1, 286, 1};
+inline constexpr SettingsField Sec4Field42{4, 42, 1, 288, 1};
+inline constexpr SettingsField Sec4Field45{4, 45, 1, 290, 1};
+inline constexpr SettingsField Sec4Field46{4, 46, 2, 292, 1};
+inline constexpr SettingsField Sec4Field47{4, 47, 2, 293, 1};
+inline constexpr SettingsField Sec4Field48{4, 48, 2, 294, 1};
+inline constexpr SettingsField Sec4Field56{4, 56, 1, 296, 1};
+inline constexpr SettingsField Sec4Field57{4, 57, 1, 298, 1};
+inline constexpr SettingsField Sec4Field58{4, 58, 1, 300, 1};
+inline constexpr SettingsField Sec4Field49{4, 49, 2, 302, 1};
+inline constexpr SettingsField Sec4Field50{4, 50, 3, 304, 1};
+inline constexpr SettingsField Sec4Field51{4, 51, 1, 308, 1};
+inline constexpr SettingsField Sec4Field52{4, 52, 1, 310, 1};
+inline constexpr SettingsField Sec4Field53{4, 53, 1, 312, 1};
+inline constexpr SettingsField Sec4Field54{4, 54, 1, 314, 1};
+inline constexpr SettingsField Sec4Field55{4, 55, 3, 316, 1};
+inline constexpr SettingsField Sec5Field1{5, 1, 8, 320, 33};
+inline constexpr SettingsField Sec5Field2{5, 2, 8, 386, 16};
+inline constexpr SettingsField Sec5Field3{5, 3, 1, 418, 1};
+inline constexpr SettingsField Sec5Field4{5, 4, 8, 420, 33};
+inline constexpr SettingsField Sec6Field1{6, 1, 3, 488, 1};
+inline constexpr SettingsField Sec6Field2{6, 2, 1, 492, 1};
+inline constexpr SettingsField Sec6Field3{6, 3, 1, 494, 1};
+inline constexpr SettingsField Sec6Field4{6, 4, 1, 496, 1};
+inline constexpr SettingsField Sec6Field5{6, 5, 1, 498, 1};
+inline constexpr SettingsField Sec6Field6{6, 6, 1, 500, 1};
+inline constexpr SettingsField Sec6Field7{6, 7, 1, 502, 1};
+inline constexpr SettingsField Sec6Field8{6, 8, 1, 504, 1};
+inline constexpr SettingsField Sec6Field9{6, 9, 1, 506, 1};
+inline constexpr SettingsField Sec6Field10{6, 10, 6, 508, 1};
+inline constexpr SettingsField Sec6Field11{6, 11, 6, 510, 1};
+inline constexpr SettingsField Sec6Field12{6, 12, 6, 512, 1};
+inline constexpr SettingsField Sec6Field13{6, 13, 2, 514, 1};
+inline constexpr SettingsField Sec6Field14{6, 14, 2, 515, 1};
+inline constexpr SettingsField Sec6Field15{6, 15, 2, 516, 1};
+inline constexpr SettingsField Sec6Field16{6, 16, 2, 517, 1};
+inline constexpr SettingsField Sec6Field17{6, 17, 1, 518, 1};
+inline constexpr SettingsField Sec6Field18{6, 18, 1, 520, 1};
+inline constexpr SettingsField Sec6Field19{6, 19, 1, 522, 1};
+inline constexpr SettingsField Sec6Field20{6, 20, 1, 524, 1};
+inline constexpr SettingsField Sec6Field21{6, 21, 2, 526, 1};
+inline constexpr SettingsField Sec6Field22{6, 22, 2, 527, 1};
+inline constexpr SettingsField Sec6Field23{6, 23, 2, 528, 1};
+inline constexpr SettingsField Sec6Field24{6, 24, 1, 530, 1};
+inline constexpr SettingsField Sec6Field25{6, 25, 1, 532, 1};
+inline constexpr SettingsField Sec6Field26{6, 26, 1, 534, 1};
+inline constexpr SettingsField Sec6Field27{6, 27, 2, 536, 1};
+inline constexpr SettingsField Sec6Field28{6, 28, 2, 537, 1};
+inline constexpr SettingsField Sec6Field29{6, 29, 2, 538, 1};
+inline constexpr SettingsField Sec6Field30{6, 30, 3, 540, 100};
+inline constexpr SettingsField Sec6Field31{6, 31, 2, 940, 1};
+inline constexpr SettingsField Sec6Field32{6, 32, 2, 941, 1};
+inline constexpr SettingsField Sec6Field33{6, 33, 1, 942, 1};
+inline constexpr SettingsField Sec6Field34{6, 34, 1, 944, 1};
+inline constexpr SettingsField Sec6Field35{6, 35, 1, 946, 1};
+inline constexpr SettingsField Sec6Field36{6, 36, 1, 948, 1};
+inline constexpr SettingsField Sec6Field37{6, 37, 1, 950, 1};
+inline constexpr SettingsField Sec6Field38{6, 38, 1, 952, 1};
+inline constexpr SettingsField Sec6Field39{6, 39, 1, 954, 1};
+inline constexpr SettingsField Sec6Field40{6, 40, 1, 956, 1};
+inline constexpr SettingsField Sec6Field41{6, 41, 1, 958, 1};
+inline constexpr SettingsField Sec6Field42{6, 42, 1, 960, 1};
+inline constexpr SettingsField Sec6Field43{6, 43, 1, 962, 1};
+inline constexpr SettingsField Sec6Field44{6, 44, 1, 964, 1};
+inline constexpr SettingsField Sec6Field45{6, 45, 1, 966, 1};
+inline constexpr SettingsField Sec7Field1{7, 1, 1, 968, 1};
+inline constexpr SettingsField Sec7Field2{7, 2, 1, 970, 1};
+inline constexpr SettingsField Sec7Field3{7, 3, 1, 972, 1};
+inline constexpr SettingsField Sec7Field4{7, 4, 3, 976, 1};
+inline constexpr SettingsField Sec7Field5{7, 5, 8, 980, 65};
+inline constexpr SettingsField Sec7Field6{7, 6, 6, 1110, 1};
+inline constexpr SettingsField Sec7Field7{7, 7, 6, 1112, 1};
+inline constexpr SettingsField Sec7Field8{7, 8, 6, 1114, 1};
+inline constexpr SettingsField Sec7Field9{7, 9, 6, 1116, 1};
+inline constexpr SettingsField Sec7Field10{7, 10, 6, 1118, 1};
+inline constexpr SettingsField Sec7Field11{7, 11, 6, 1120, 1};
+inline constexpr SettingsField Sec7Field12{7, 12, 6, 1122, 1};
+inline constexpr SettingsField Sec7Field13{7, 13, 6, 1124, 1};
+inline constexpr SettingsField Sec7Field14{7, 14, 8, 1126, 65};
+inline constexpr SettingsField Sec7Field15{7, 15, 3, 1256, 1};
+inline constexpr SettingsField Sec8Field1{8, 1, 2, 1260, 1};
+inline constexpr SettingsField Sec8Field2{8, 2, 2, 1261, 1};
+inline constexpr SettingsField Sec8Field3{8, 3, 8, 1262, 16};
+inline constexpr SettingsField Sec8Field4{8, 4, 8, 1294, 16};
+inline constexpr SettingsField Sec8Field5{8, 5, 2, 1326, 1};
+inline constexpr SettingsField Sec8Field6{8, 6, 3, 1328, 1};
+inline constexpr SettingsField Sec8Field7{8, 7, 8, 1332, 16};
+inline constexpr SettingsField Sec8Field8{8, 8, 8, 1364, 16};
+inline constexpr SettingsField Sec8Field9{8, 9, 2, 1396, 1};
+inline constexpr SettingsField Sec8Field10{8, 10, 2, 1397, 1};
+inline constexpr SettingsField Sec8Field11{8, 11, 2, 1398, 1};
+inline constexpr SettingsField Sec8Field12{8, 12, 1, 1400, 30};
+inline constexpr SettingsField Sec8Field13{8, 13, 1, 1460, 30};
+inline constexpr SettingsField Sec8Field14{8, 14, 1, 1520, 1};
+inline constexpr SettingsField Sec8Field15{8, 15, 1, 1522, 1};
+inline constexpr SettingsField Sec8Field16{8, 16, 1, 1524, 1};
+inline constexpr SettingsField Sec8Field17{8, 17, 1, 1526, 1};
+inline constexpr SettingsField Sec8Field18{8, 18, 1, 1528, 1};
+inline constexpr SettingsField Sec8Field19{8, 19, 1, 1530, 1};
+inline constexpr SettingsField Sec10Field1{10, 1, 1, 1532, 1};
+inline constexpr SettingsField Sec10Field2{10, 2, 1, 1534, 1};
+inline constexpr SettingsField Sec3Values{3, 3, 3, 1536, 8};
+
+// Every field in block order, which is also the stream's writing order; Sec3Values last.
+inline constexpr SettingsField kSettingsFields[] = {
+    Sec1Field1, Sec1Field2, Sec1Field28, Sec1Field29, Sec1Field32, Sec1Field33, Sec1Field39,
+    Sec1Field12, Sec1Field13, Sec1Field14, Sec1Field15, Sec1Field16, Sec1Field17, Sec1Field18,
+    Sec1Field19, Sec1Field20, Sec1Field21, Sec1Field22, Sec1Field23, Sec1Field24, Sec2Field1,
+    Sec2Field2, Sec2Field3, Sec2Field4, Sec4Field1, Sec4Field2, Sec4Field3, Sec4Field4, Sec4Field5,
+    Sec4Field6, Sec4Field7, Sec4Field8, Sec4Field9, Sec4Field10, Sec4Field11, Sec4Field12,
+    Sec4Field13, Sec4Field14, Sec4Field18, Sec4Field19, Sec4Field21, Sec4Field22, Sec4Field23,
+    Sec4Field24, Sec4Field27, Sec4Field28, Sec4Field29, Sec4Field30, Sec4Field31, Sec4Field32,
+    Sec4Field33, Sec4Field34, Sec4Field35, Sec4Field36, Sec4Field37, Sec4Field38, Sec4Field39,
+    Sec4Field40, Sec4Field41, Sec4Field15, Sec4Field16, Sec4Field17, Sec4Field25, Sec4Field26,
+    Sec4Field42, Sec4Field45, Sec4Field46, Sec4Field47, Sec4Field48, Sec4Field56, Sec4Field57,
+    Sec4Field58, Sec4Field49, Sec4Field50, Sec4Field51, Sec4Field52, Sec4Field53, Sec4Field54,
+    Sec4Field55, Sec5Field1, Sec5Field2, Sec5Field3, Sec5Field4, Sec6Field1, Sec6Field2,
+    Sec6Field3, Sec6Field4, Sec6Field5, Sec6Field6, Sec6Field7, Sec6Field8, Sec6Field9,
+    Sec6Field10, Sec6Field11, Sec6Field12, Sec6Field13, Sec6Field14, Sec6Field15, Sec6Field16,
+    Sec6Field17, Sec6Field18, Sec6Field19, Sec6Field20, Sec6Field21, Sec6Field22, Sec6Field23,
+    Sec6Field24, Sec6Field25, Sec6Field26, Sec6Field27, Sec6Field28, Sec6Field29, Sec6Field30,
+    Sec6Field31, Sec6Field32, Sec6Field33, Sec6Field34, Sec6Field35, Sec6Field36, Sec6Field37,
+    Sec6Field38, Sec6Field39, Sec6Field40, Sec6Field41, Sec6Field42, Sec6Field43, Sec6Field44,
+    Sec6Field45, Sec7Field1, Sec7Field2, Sec7Field3, Sec7Field4, Sec7Field5, Sec7Field6,
+    Sec7Field7, Sec7Field8, Sec7Field9, Sec7Field10, Sec7Field11, Sec7Field12, Sec7Field13,
+    Sec7Field14, Sec7Field15, Sec8Field1, Sec8Field2, Sec8Field3, Sec8Field4, Sec8Field5,
+    Sec8Field6, Sec8Field7, Sec8Field8, Sec8Field9, Sec8Field10, Sec8Field11, Sec8Field12,
+    Sec8Field13, Sec8Field14, Sec8Field15, Sec8Field16, Sec8Field17, Sec8Field18, Sec8Field19,
+    Sec10Field1, Sec10Field2, Sec3Values,
+};
+inline constexpr std::size_t kSettingsFieldCount = sizeof(kSettingsFields) / sizeof(kSettingsFields[0]);
+
+// Sections in writing order; the tag-3 record follows them.
+inline constexpr BYTE kSettingsSectionTags[] = {1, 2, 4, 5, 6, 7, 8, 10};
+
+// Fields of one section: a run of kSettingsFields.
+struct SettingsSectionRange {
+  std::size_t first;
+  std::size_t count;
+};
+
+constexpr SettingsSectionRange SettingsSection(BYTE tag) {
+  std::size_t first = kSettingsFieldCount;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < kSettingsFieldCount; ++i) {
+    if (kSettingsFields[i].section == tag) {
+      if (n == 0) first = i;
+      ++n;
+    }
+  }
+  return {first, n};
+}
+
+// The field of a section by its id, or null.
+constexpr const SettingsField* FindSettingsField(BYTE section, BYTE id) {
+  for (const SettingsField& f : kSettingsFields) {
+    if (f.section == section && f.id == id) return &f;
+  }
+  return nullptr;
+}
+
+namespace settings_layout_check {
+// Natural alignment, no overlap, sections on multiples of four, block order = table order, and
+// the block exactly filled up to its last field's section end.
+constexpr bool LayoutIsSound() {
+  DWORD end = 0;
+  BYTE section = 0;
+  for (const SettingsField& f : kSettingsFields) {
+    const DWORD w = SettingsTypeWidth(f.typeCode);
+    if (w == 0 || f.count == 0 || f.offset % w != 0 || f.offset < end) return false;
+    if (f.section != section) {
+      if (f.offset % 4 != 0) return false;
+      section = f.section;
+    }
+    end = f.offset + w * f.count;
+  }
+  return end == kSettingsBlockSize;
+}
+constexpr bool IdsAreUnique() {
+  for (std::size_t i = 0; i < kSettingsFieldCount; ++i)
+    for (std::size_t j = i + 1; j < kSettingsFieldCount; ++j)
+      if (kSettingsFields[i].section == kSettingsFields[j].section &&
+          kSettingsFields[i].id == kSettingsFields[j].id)
+        return false;
+  return true;
+}
+// Descriptor bytes and value bytes of the whole module part, as the writer produces them.
+constexpr DWORD DescriptorBytes() {
+  DWORD n = 2 + 1;  // part tag and type, end byte
+  for (BYTE tag : kSettingsSectionTags) {
+    n += 3;  // tag, type 100, end byte
+    const SettingsSectionRange r = SettingsSection(tag);
+    for (std::size_t i = r.first; i < r.first + r.count; ++i)
+      n += SettingsFieldIsArray(kSettingsFields[i]) ? 3 : 2;
+  }
+  return n + 3;  // tag 3, type 3, length 8
+}
+constexpr DWORD ValueBytes() {
+  DWORD n = 0;
+  for (const SettingsField& f : kSettingsFields) n += SettingsTypeWidth(f.typeCode) * f.count;
+  return n;
+}
+}  // namespace settings_layout_check
+
+static_assert(settings_layout_check::LayoutIsSound());
+static_assert(settings_layout_check::IdsAreUnique());
+static_assert(SettingsSection(1).count == 20 && SettingsSection(2).count == 4 &&
+              SettingsSection(4).count == 55 && SettingsSection(5).count == 4 &&
+              SettingsSection(6).count == 45 && SettingsSection(7).count == 15 &&
+              SettingsSection(8).count == 19 && SettingsSection(10).count == 2 &&
+              SettingsSection(3).count == 1);
+static_assert(settings_layout_check::DescriptorBytes() == 372);
+static_assert(settings_layout_check::ValueBytes() == 1546);
+
+// Little-endian access to one element of a field, widened by the field's signedness, and
+// stored cut to the field's width. Callers pass the block's base address.
+LONG GetSettingsField(const BYTE* block, const SettingsField& field, std::size_t index = 0);
+void SetSettingsField(BYTE* block, const SettingsField& field, LONG value, std::size_t index = 0);
+
+// Wide-string fields (type 8 arrays): the characters as they stand, for bounded copies.
+const BYTE* SettingsFieldBytes(const BYTE* block, const SettingsField& field);
+BYTE* SettingsFieldBytes(BYTE* block, const SettingsField& field);
+DWORD SettingsFieldSize(const SettingsField& field);

@@ -1,0 +1,268 @@
+#include "model/options/settings_validation.h"
+
+#include <cstdint>
+#include <span>
+
+#include "model/options/host_calls.h"
+#include "model/options/le_bytes.h"
+#include "model/options/module_functions.h"
+#include "model/options/settings_block_layout.h"
+
+namespace {
+
+struct Interval {
+  LONG lo;
+  LONG hi;
+};
+
+enum class Test : BYTE {
+  InIntervals,    // every element lies in one of the intervals
+  AnyBitOf,       // at least one bit of the mask is set
+  OnlyBitsOf,     // no bit outside the mask is set
+  BitsClear,      // every bit of the mask is clear
+  StringFits,     // a terminator lies within the field's capacity
+  MailboxNumbers, // Sec2Field2 0..100, then that many mailbox bytes at most 99
+};
+
+struct FieldTest {
+  const SettingsField& field;
+  Test test;
+  std::span<const Interval> allowed = {};
+  DWORD mask = 0;
+};
+
+constexpr LONG kMax = INT32_MAX;
+constexpr Interval k0to1[] = {{0, 1}};
+constexpr Interval k0to2[] = {{0, 2}};
+constexpr Interval k0to3[] = {{0, 3}};
+constexpr Interval k0to4[] = {{0, 4}};
+constexpr Interval k0to5[] = {{0, 5}};
+constexpr Interval k0to15[] = {{0, 15}};
+constexpr Interval k1to5[] = {{1, 5}};
+constexpr Interval k1to7[] = {{1, 7}};
+constexpr Interval k1to15[] = {{1, 15}};
+constexpr Interval k1to9999[] = {{1, 9999}};
+constexpr Interval kAtLeast0[] = {{0, kMax}};
+constexpr Interval kSec1Field17[] = {{0, 2}, {4, 4}, {8, 9}, {11, 18}, {20, 21}};
+constexpr Interval kSec1Field19[] = {{1, 1}, {3, 4}, {8, 8}, {24, 24}};
+constexpr Interval kSec1Field24[] = {{0, 0}, {11, 15}};
+constexpr Interval kPowersTo32[] = {{0, 2}, {4, 4}, {8, 8}, {16, 16}, {32, 32}};
+constexpr Interval kPowersTo8[] = {{0, 2}, {4, 4}, {8, 8}};
+constexpr Interval kSec4Field6[] = {{1, 4}, {7, 7}, {264, 269}, {401, 401}, {403, 406}, {500, 500}};
+constexpr Interval kSec4Field7[] = {{0, 95}};
+constexpr Interval kSec4Field10[] = {{-51, 200}};
+constexpr Interval kSec4Field12[] = {{0, 30}};
+constexpr Interval kSec4Field58[] = {{1, 3}, {5, 5}};
+constexpr Interval kPlusMinus508[] = {{-508, 508}};
+constexpr Interval kSec4Field31[] = {{2, 2}, {4, 4}, {264, 264}, {266, 266}, {404, 404}};
+constexpr Interval kPlusMinus102[] = {{-102, 102}};
+constexpr Interval kPlusMinus51[] = {{-51, 51}};
+constexpr Interval kSec4Field41[] = {{0, 1016}};
+constexpr Interval kSec4Field42[] = {{0, 1}, {3, 3}};
+constexpr Interval kSourceCodes[] = {{1, 11}, {14, 15}, {256, 256}, {264, 270}, {400, 407}, {500, 500}};
+constexpr Interval kTraySources[] = {{1, 4}, {7, 7}, {256, 256}, {264, 270}, {402, 406}, {500, 500}};
+constexpr Interval kAtMost100[] = {{0, 100}};  // u8 counts: never below 0
+constexpr Interval kOneOrNine[] = {{1, 1}, {9, 9}};
+constexpr Interval k0to16[] = {{0, 16}};
+constexpr Interval kSec8Field14[] = {{0, 0}, {1820, 2286}};
+constexpr Interval kSec8Field15[] = {{0, 0}, {2570, 2970}};
+constexpr Interval kSec8Field16[] = {{0, 0}, {1380, 2160}};
+constexpr Interval kSec8Field17[] = {{0, 0}, {2030, 2970}};
+constexpr Interval kSec8Field19[] = {{0, 0}, {3640, 4877}};
+constexpr Interval kSec10Field1[] = {{0, 9}, {16, 16}};
+
+const FieldTest kFieldTests[] = {
+    {Sec1Field2, Test::InIntervals, k0to2},
+    {Sec1Field28, Test::InIntervals, k0to3},
+    {Sec1Field29, Test::InIntervals, k0to3},
+    {Sec1Field32, Test::InIntervals, k1to7},
+    {Sec1Field39, Test::InIntervals, k0to2},
+    {Sec1Field13, Test::AnyBitOf, {}, 0x1F},
+    {Sec1Field15, Test::AnyBitOf, {}, 0xFFEF},
+    {Sec1Field16, Test::InIntervals, k1to15},
+    {Sec1Field17, Test::InIntervals, kSec1Field17},
+    {Sec1Field18, Test::InIntervals, k0to4},
+    {Sec1Field19, Test::InIntervals, kSec1Field19},
+    {Sec1Field20, Test::InIntervals, k0to1},
+    {Sec1Field21, Test::InIntervals, k0to5},
+    {Sec1Field22, Test::InIntervals, k0to1},
+    {Sec1Field23, Test::InIntervals, k1to5},
+    {Sec1Field24, Test::InIntervals, kSec1Field24},
+    {Sec2Field3, Test::InIntervals, k0to1},
+    {Sec2Field2, Test::MailboxNumbers},
+    {Sec2Field4, Test::StringFits},
+    {Sec4Field1, Test::BitsClear, {}, 0x08000000},
+    {Sec4Field2, Test::InIntervals, k0to2},
+    {Sec4Field3, Test::InIntervals, k0to1},
+    {Sec4Field4, Test::InIntervals, kPowersTo32},
+    {Sec4Field5, Test::InIntervals, kPowersTo8},
+    {Sec4Field55, Test::InIntervals, kPowersTo8},
+    {Sec4Field6, Test::InIntervals, kSec4Field6},
+    {Sec4Field7, Test::InIntervals, kSec4Field7},
+    {Sec4Field8, Test::InIntervals, k0to1},
+    {Sec4Field9, Test::InIntervals, k0to15},
+    {Sec4Field10, Test::InIntervals, kSec4Field10},
+    {Sec4Field11, Test::InIntervals, k0to1},
+    {Sec4Field12, Test::InIntervals, kSec4Field12},
+    {Sec4Field13, Test::InIntervals, k1to9999},
+    {Sec4Field14, Test::InIntervals, k0to2},
+    {Sec4Field18, Test::InIntervals, k0to1},
+    {Sec4Field19, Test::InIntervals, k0to2},
+    {Sec4Field56, Test::InIntervals, k0to3},
+    {Sec4Field57, Test::InIntervals, k0to4},
+    {Sec4Field58, Test::InIntervals, kSec4Field58},
+    {Sec4Field21, Test::InIntervals, kPlusMinus508},
+    {Sec4Field22, Test::InIntervals, kPlusMinus508},
+    {Sec4Field23, Test::InIntervals, kPlusMinus508},
+    {Sec4Field24, Test::InIntervals, kPlusMinus508},
+    {Sec4Field27, Test::InIntervals, k1to9999},
+    {Sec4Field28, Test::InIntervals, k0to1},
+    {Sec4Field29, Test::InIntervals, k0to3},
+    {Sec4Field30, Test::InIntervals, k0to3},
+    {Sec4Field31, Test::InIntervals, kSec4Field31},
+    {Sec4Field32, Test::InIntervals, k0to2},
+    {Sec4Field33, Test::InIntervals, kAtLeast0},
+    {Sec4Field34, Test::InIntervals, kAtLeast0},
+    {Sec4Field35, Test::InIntervals, kAtLeast0},
+    {Sec4Field36, Test::OnlyBitsOf, {}, 0xF},
+    {Sec4Field37, Test::InIntervals, kPlusMinus102},
+    {Sec4Field38, Test::InIntervals, kPlusMinus102},
+    {Sec4Field39, Test::InIntervals, kPlusMinus102},
+    {Sec4Field51, Test::InIntervals, kPlusMinus51},
+    {Sec4Field52, Test::InIntervals, kPlusMinus51},
+    {Sec4Field53, Test::InIntervals, kPlusMinus51},
+    {Sec4Field54, Test::InIntervals, kPlusMinus51},
+    {Sec4Field41, Test::InIntervals, kSec4Field41},
+    {Sec4Field15, Test::InIntervals, k0to1},
+    {Sec4Field16, Test::InIntervals, k0to1},
+    {Sec4Field17, Test::BitsClear, {}, 0xF000},
+    {Sec4Field25, Test::InIntervals, k0to1},
+    {Sec4Field26, Test::InIntervals, k0to1},
+    {Sec4Field42, Test::InIntervals, kSec4Field42},
+    {Sec4Field45, Test::InIntervals, k0to4},
+    {Sec4Field46, Test::InIntervals, k0to3},
+    {Sec4Field47, Test::InIntervals, k0to4},
+    {Sec4Field48, Test::InIntervals, k0to2},
+    {Sec4Field49, Test::InIntervals, k0to1},
+    {Sec4Field50, Test::OnlyBitsOf, {}, 0x7},
+    {Sec5Field1, Test::StringFits},
+    {Sec5Field2, Test::StringFits},
+    {Sec5Field4, Test::StringFits},
+    {Sec5Field3, Test::InIntervals, k0to1},
+    {Sec6Field1, Test::OnlyBitsOf, {}, 0x7FF},
+    {Sec6Field2, Test::InIntervals, kAtLeast0},
+    {Sec6Field3, Test::InIntervals, kAtLeast0},
+    {Sec6Field4, Test::InIntervals, kAtLeast0},
+    {Sec6Field5, Test::InIntervals, kAtLeast0},
+    {Sec6Field6, Test::InIntervals, kAtLeast0},
+    {Sec6Field7, Test::InIntervals, kAtLeast0},
+    {Sec6Field8, Test::InIntervals, kAtLeast0},
+    {Sec6Field9, Test::InIntervals, kAtLeast0},
+    {Sec6Field10, Test::OnlyBitsOf, {}, 0x3F},
+    {Sec6Field11, Test::InIntervals, k0to1},
+    {Sec6Field12, Test::InIntervals, k0to1},
+    {Sec6Field15, Test::InIntervals, k0to3},
+    {Sec6Field16, Test::InIntervals, k0to3},
+    {Sec6Field17, Test::InIntervals, kSourceCodes},
+    {Sec6Field18, Test::InIntervals, kSourceCodes},
+    {Sec6Field19, Test::InIntervals, kAtLeast0},
+    {Sec6Field20, Test::InIntervals, kAtLeast0},
+    {Sec6Field21, Test::InIntervals, k0to3},
+    {Sec6Field22, Test::InIntervals, k0to3},
+    {Sec6Field23, Test::InIntervals, k0to3},
+    {Sec6Field24, Test::InIntervals, kTraySources},
+    {Sec6Field25, Test::InIntervals, kTraySources},
+    {Sec6Field26, Test::InIntervals, kTraySources},
+    {Sec6Field27, Test::InIntervals, kAtMost100},
+    {Sec6Field28, Test::InIntervals, kAtMost100},
+    {Sec6Field29, Test::InIntervals, kAtMost100},
+    {Sec6Field33, Test::InIntervals, kAtLeast0},
+    {Sec6Field34, Test::InIntervals, kAtLeast0},
+    {Sec6Field35, Test::InIntervals, kAtLeast0},
+    {Sec6Field36, Test::InIntervals, kAtLeast0},
+    {Sec6Field37, Test::InIntervals, kAtLeast0},
+    {Sec6Field38, Test::InIntervals, kAtLeast0},
+    {Sec6Field39, Test::InIntervals, kAtLeast0},
+    {Sec6Field40, Test::InIntervals, kAtLeast0},
+    {Sec6Field41, Test::InIntervals, kAtLeast0},
+    {Sec6Field42, Test::InIntervals, kAtLeast0},
+    {Sec6Field45, Test::InIntervals, kAtLeast0},
+    {Sec6Field43, Test::InIntervals, kOneOrNine},
+    {Sec6Field44, Test::InIntervals, kOneOrNine},
+    {Sec7Field1, Test::InIntervals, k0to2},
+    {Sec7Field2, Test::InIntervals, k0to1},
+    {Sec7Field3, Test::InIntervals, k0to2},
+    {Sec7Field5, Test::StringFits},
+    {Sec7Field14, Test::StringFits},
+    {Sec7Field15, Test::AnyBitOf, {}, 0x3},
+    {Sec8Field1, Test::InIntervals, k0to2},
+    {Sec8Field2, Test::InIntervals, k0to1},
+    {Sec8Field3, Test::StringFits},
+    {Sec8Field4, Test::StringFits},
+    {Sec8Field5, Test::InIntervals, k0to1},
+    {Sec8Field6, Test::InIntervals, k0to16},
+    {Sec8Field7, Test::StringFits},
+    {Sec8Field8, Test::StringFits},
+    {Sec8Field9, Test::InIntervals, k0to1},
+    {Sec8Field10, Test::InIntervals, k0to1},
+    {Sec8Field11, Test::InIntervals, k0to15},
+    {Sec8Field12, Test::InIntervals, kAtLeast0},
+    {Sec8Field13, Test::InIntervals, kAtLeast0},
+    {Sec8Field14, Test::InIntervals, kSec8Field14},
+    {Sec8Field15, Test::InIntervals, kSec8Field15},
+    {Sec8Field16, Test::InIntervals, kSec8Field16},
+    {Sec8Field17, Test::InIntervals, kSec8Field17},
+    {Sec8Field18, Test::InIntervals, kSec8Field15},
+    {Sec8Field19, Test::InIntervals, kSec8Field19},
+    {Sec10Field1, Test::InIntervals, kSec10Field1},
+};
+
+bool InIntervals(LONG v, std::span<const Interval> allowed) {
+  for (const Interval& i : allowed)
+    if (v >= i.lo && v <= i.hi) return true;
+  return false;
+}
+
+bool Passes(const BYTE* block, const FieldTest& t) {
+  const SettingsField& f = t.field;
+  const DWORD bits = static_cast<DWORD>(GetSettingsField(block, f));
+  switch (t.test) {
+    case Test::InIntervals:
+      for (std::size_t i = 0; i < f.count; ++i)
+        if (!InIntervals(GetSettingsField(block, f, i), t.allowed)) return false;
+      return true;
+    case Test::AnyBitOf: return (bits & t.mask) != 0;
+    case Test::OnlyBitsOf: return (bits & ~t.mask) == 0;
+    case Test::BitsClear: return (bits & t.mask) == 0;
+    case Test::StringFits: return DM_WideStringFits(SettingsFieldBytes(block, f), f.count) != 0;
+    case Test::MailboxNumbers: {
+      const LONG used = GetSettingsField(block, Sec2Field2);
+      if (used < 0 || used > 100) return false;
+      for (LONG i = 0; i < used; ++i)
+        if (GetSettingsField(block, Sec2Field1, static_cast<std::size_t>(i)) > 99) return false;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+BOOL DM_WideStringFits(const BYTE* text, DWORD capacity) {
+  for (DWORD i = 0; i < capacity; ++i)
+    if (LoadLe16(text + 2 * i) == 0) return TRUE;
+  return FALSE;
+}
+
+BOOL MDL_ValidateSettingsBlock(const BYTE* block) {
+  BOOL valid = TRUE;
+  for (const FieldTest& t : kFieldTests)
+    if (!Passes(block, t)) valid = FALSE;
+  return valid;
+}
+
+BOOL MDL_ValidateSettings(HostInterface* host, DEVMODEW* devmode) {
+  const BYTE* block = static_cast<const BYTE*>(HostGetObject(host, HOSTOBJ_ModuleSettingsBlock, devmode));
+  if (block == nullptr) return FALSE;
+  return MDL_ValidateSettingsBlock(block);
+}
