@@ -1,0 +1,349 @@
+#include "tests/support/options/fake_host.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "model/options/le_bytes.h"
+
+namespace options_test {
+namespace {
+
+constexpr WORD kBlockOffsets[11] = {348, 444, 556, 568, 748, 760, 1028, 1256, 1312, 1316, 1380};
+
+enum class Kind { Scalar, Record, Text };
+struct Item {
+  DWORD id;
+  DWORD offset;  // inside the block
+  Kind kind;
+  DWORD width;   // scalar bytes, record bytes, or text capacity in characters
+  bool isSigned;
+};
+
+constexpr Item kItems[] = {
+    {0x20001, 0, Kind::Scalar, 4, false},   {0x20002, 4, Kind::Scalar, 2, true},
+    {0x20010, 8, Kind::Scalar, 4, false},   {0x20011, 12, Kind::Scalar, 1, false},
+    {0x20012, 13, Kind::Scalar, 1, false},  {0x20040, 80, Kind::Scalar, 4, false},
+    {0x20041, 84, Kind::Scalar, 2, true},   {0x20043, 88, Kind::Scalar, 1, false},
+    {0x20044, 89, Kind::Scalar, 1, false},  {0x20045, 90, Kind::Scalar, 1, false},
+    {0x20046, 91, Kind::Scalar, 1, false},  {0x30010, 12, Kind::Scalar, 4, false},
+    {0x30011, 16, Kind::Scalar, 1, false},  {0x30013, 18, Kind::Scalar, 2, true},
+    {0x30020, 20, Kind::Scalar, 1, false},  {0x30021, 22, Kind::Scalar, 2, true},
+    {0x30022, 24, Kind::Scalar, 2, true},   {0x30023, 26, Kind::Scalar, 2, true},
+    {0x30025, 32, Kind::Record, 80, false}, {0x40001, 0, Kind::Scalar, 2, true},
+    {0x40003, 3, Kind::Scalar, 1, false},   {0x40006, 6, Kind::Scalar, 1, false},
+    {0x40008, 8, Kind::Scalar, 1, false},   {0x50001, 0, Kind::Record, 180, false},
+    {0x60001, 0, Kind::Scalar, 4, false},   {0x60002, 4, Kind::Scalar, 1, false},
+    {0x60006, 7, Kind::Scalar, 1, false},   {0x60007, 8, Kind::Scalar, 2, true},
+    {0x80001, 0, Kind::Scalar, 4, false},   {0x80002, 4, Kind::Text, 32, false},
+    {0x80003, 68, Kind::Text, 32, false},   {0x80004, 132, Kind::Record, 80, false},
+    {0x80005, 212, Kind::Scalar, 4, false}, {0x80006, 216, Kind::Record, 8, false},
+    {0x80007, 224, Kind::Scalar, 2, true},  {0x90002, 4, Kind::Scalar, 1, false},
+    {0x90006, 14, Kind::Scalar, 2, true},   {0x90008, 52, Kind::Scalar, 1, false},
+    {0x90009, 12, Kind::Scalar, 2, true},   {0xB0001, 0, Kind::Text, 32, false},
+};
+
+const Item* FindItem(DWORD id) {
+  if (id == 0x145) id = 0x40003;  // older number of the same item
+  for (const Item& item : kItems)
+    if (item.id == id) return &item;
+  return nullptr;
+}
+
+FakeHost* Self(HostInterface* h) { return FakeHost::From(h); }
+
+DEVMODEW* Pick(FakeHost* f, DEVMODEW* dm) { return dm != nullptr ? dm : f->devmode(); }
+
+BYTE* ItemAddress(DEVMODEW* dm, const Item& item) {
+  BYTE* bytes = reinterpret_cast<BYTE*>(dm);
+  const DWORD blockIndex = (item.id >> 16) - 2;
+  const WORD blockOffset = LoadLe16(bytes + 326 + 2 * blockIndex);
+  if (blockOffset == 0) return nullptr;
+  return bytes + blockOffset + item.offset;
+}
+
+DWORD GetModelId(HostInterface* h) { return Self(h)->description.modelId; }
+void ReadUserLocale(HostInterface*) {}
+PCWSTR GetPrinterName(HostInterface*) { return u"Fake Printer"; }
+
+struct DescriptionStore {
+  BYTE firstPdlRecord[8 + 128];
+};
+
+DWORD_PTR GetDescProperty(HostInterface* h, DWORD id) {
+  FakeHost* f = Self(h);
+  if (!f->hasDescription) return 0;
+  static thread_local DescriptionStore store;
+  static thread_local WCHAR name[64];
+  switch (id) {
+    case 0x1000001: return f->description.modelId;
+    case 0x1000004: return f->description.languageId;
+    case 0x2000001: return f->description.colourState;
+    case 0x1010006: {
+      std::memset(name, 0, sizeof name);
+      f->description.modelName.copy(name, 63);
+      return reinterpret_cast<DWORD_PTR>(name);
+    }
+    case 0x1010021: {
+      std::memset(&store, 0, sizeof store);
+      const DWORD kind = f->description.pdlKind;
+      std::memcpy(store.firstPdlRecord, &kind, 4);
+      return reinterpret_cast<DWORD_PTR>(store.firstPdlRecord);
+    }
+    case 0x20100F2: return reinterpret_cast<DWORD_PTR>(f->description.finishing);
+    default: return 0;
+  }
+}
+
+HANDLE GetHandle(HostInterface*, DWORD) { return nullptr; }
+
+void* GetObject(HostInterface* h, DWORD kind, void* object) {
+  FakeHost* f = Self(h);
+  switch (kind) {
+    case 2: case 3: return kind == 2 && object != nullptr ? object : f->devmode();
+    case 4: return f->hasOptions ? f->options.data() : nullptr;
+    case 6: return f->hasDescription ? static_cast<void*>(&f->description) : nullptr;
+    case 10: {
+      if (!f->hasSettingsBlock) return nullptr;
+      BYTE* dm = reinterpret_cast<BYTE*>(object != nullptr ? object : f->devmode());
+      return dm + static_cast<SHORT>(LoadLe16(dm + 248));
+    }
+    case 12: {
+      BYTE* data = static_cast<BYTE*>(object != nullptr ? object : (f->hasOptions ? f->options.data() : nullptr));
+      if (data == nullptr) return nullptr;
+      return data + static_cast<SHORT>(LoadLe16(data + 12));
+    }
+    default: return nullptr;
+  }
+}
+
+DWORD GetPaperKey(HostInterface*, DWORD) { return 0; }
+
+BOOL GetDevmodeProperty(HostInterface* h, DEVMODEW* dm, DWORD id, void* value, DWORD size) {
+  FakeHost* f = Self(h);
+  const Item* item = FindItem(id);
+  if (item == nullptr || value == nullptr) return FALSE;
+  const BYTE* p = ItemAddress(Pick(f, dm), *item);
+  if (p == nullptr) return FALSE;
+  if (item->kind == Kind::Scalar) {
+    if (size != 1 && size != 2 && size != 4) return FALSE;
+    DWORD v = item->width == 1 ? p[0] : item->width == 2 ? LoadLe16(p) : LoadLe32(p);
+    if (item->isSigned && item->width == 2) v = static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(v)));
+    StoreLe(static_cast<BYTE*>(value), v, size);
+    return TRUE;
+  }
+  const DWORD bytes = item->kind == Kind::Text ? item->width * 2 : item->width;
+  if (size < bytes) return FALSE;
+  std::memcpy(value, p, bytes);
+  return TRUE;
+}
+
+BOOL SetDevmodeProperty(HostInterface* h, DEVMODEW* dm, DWORD id, void* value, DWORD size) {
+  FakeHost* f = Self(h);
+  f->writes.push_back({id, size});
+  const Item* item = FindItem(id);
+  if (item == nullptr || value == nullptr) return FALSE;
+  BYTE* p = ItemAddress(Pick(f, dm), *item);
+  if (p == nullptr) return FALSE;
+  const BYTE* src = static_cast<const BYTE*>(value);
+  switch (item->kind) {
+    case Kind::Scalar:
+      if (item->width == 1) {
+        p[0] = src[0];
+      } else if (size == item->width) {
+        std::memcpy(p, src, size);
+      }
+      return TRUE;
+    case Kind::Record:
+      if (size > item->width) return FALSE;
+      if (size == item->width) std::memcpy(p, src, size);
+      return TRUE;
+    case Kind::Text: {
+      // The text's length within the given size; without a terminator there it counts as 0.
+      const DWORD chars = size / 2;
+      DWORD length = 0;
+      bool terminated = false;
+      for (DWORD i = 0; i < chars; ++i) {
+        if (LoadLe16(src + 2 * i) == 0) {
+          terminated = true;
+          length = i;
+          break;
+        }
+      }
+      if (!terminated) length = 0;
+      if (length > item->width) return FALSE;
+      const DWORD copied = length < item->width ? length : item->width - 1;
+      std::memset(p, 0, item->width * 2);
+      std::memcpy(p, src, copied * 2);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL GetDeviceOptionProperty(HostInterface* h, void* data, DWORD item, void* value, DWORD width) {
+  FakeHost* f = Self(h);
+  BYTE* record = static_cast<BYTE*>(data != nullptr ? data : (f->hasOptions ? f->options.data() : nullptr));
+  if (record == nullptr || value == nullptr) return FALSE;
+  DWORD v = 0;
+  switch (item) {
+    case 0x102: v = LoadLe32(record + 4); break;
+    case 0x105: v = LoadLe16(record + 14); break;
+    case 0x207:
+      if (!f->deviceSetting207Readable) return FALSE;
+      v = f->deviceSetting207;
+      break;
+    default: return FALSE;
+  }
+  StoreLe(static_cast<BYTE*>(value), v, width > 4 ? 4 : width);
+  return TRUE;
+}
+
+BOOL SetDeviceOptionItem(HostInterface*, void*, DWORD, DWORD, DWORD) { return FALSE; }
+BOOL TestHostFeature(HostInterface*, DWORD) { return FALSE; }
+
+INT LoadString(HostInterface* h, UINT id, WCHAR* buffer, INT capacity) {
+  FakeHost* f = Self(h);
+  if (buffer == nullptr || capacity <= 0) return 0;
+  auto it = f->strings.find(id);
+  if (it == f->strings.end()) return 0;
+  const std::size_t n = it->second.size() < static_cast<std::size_t>(capacity - 1) ? it->second.size()
+                                                                                   : static_cast<std::size_t>(capacity - 1);
+  it->second.copy(buffer, n);
+  buffer[n] = 0;
+  return static_cast<INT>(n);
+}
+
+void* LoadResource(HostInterface*, DWORD, DWORD, DWORD* size) {
+  if (size) *size = 0;
+  return nullptr;
+}
+void Trace(HostInterface*, PCSTR) {}
+DWORD GetLastErrorSlot(HostInterface*) { return 0; }
+void SetLastErrorSlot(HostInterface*, DWORD) {}
+PaperRecord* BuildPaperList(HostInterface*, DWORD* size) {
+  if (size) *size = 0;
+  return nullptr;
+}
+PaperSourceRecord* NewSourceList(HostInterface*, DWORD* size) {
+  if (size) *size = 0;
+  return nullptr;
+}
+BOOL Slot53(HostInterface*, BYTE* buffer, DWORD* size, DWORD* count, DWORD) {
+  if (buffer) buffer[0] = 0;
+  if (size) *size = 64;
+  if (count) *count = 0;
+  return TRUE;
+}
+BOOL CopyBlock(HostInterface*, CountedBlockRecord*, CountedBlockRecord*) { return FALSE; }
+BOOL DevmodeHook(HostInterface*, DEVMODEW*) { return TRUE; }
+BOOL MergePublicFields(HostInterface* h, DEVMODEW*, DEVMODEW*) {
+  FakeHost* f = Self(h);
+  ++f->mergePublicCalls;
+  return f->mergePublicResult;
+}
+DWORD DeviceCapabilities(HostInterface*, HANDLE, PCWSTR, PCWSTR, DWORD, PVOID, DEVMODEW*) { return 0xFFFFFFFF; }
+FORM_INFO_1W* GetForms(HostInterface*, DWORD* size, DWORD* count) {
+  if (size) *size = 0;
+  if (count) *count = 0;
+  return nullptr;
+}
+BOOL OpenPrinterSlot(HostInterface*, PWSTR, HANDLE*, PRINTER_DEFAULTSW*) { return FALSE; }
+BOOL ClosePrinterSlot(HostInterface*, HANDLE) { return FALSE; }
+BOOL SetPrinterSlot(HostInterface*, HANDLE, DWORD, BYTE*, DWORD) { return FALSE; }
+BOOL GetPrinterSlot(HostInterface*, HANDLE, DWORD, BYTE*, DWORD, DWORD*) { return FALSE; }
+BOOL GetPrinterDriverSlot(HostInterface*, HANDLE, PWSTR, DWORD, BYTE*, DWORD, DWORD*) { return FALSE; }
+DWORD SetPrinterDataSlot(HostInterface*, HANDLE, PCWSTR, DWORD, const BYTE*, DWORD) { return 1; }
+DWORD GetPrinterDataSlot(HostInterface*, HANDLE, PCWSTR, DWORD*, BYTE*, DWORD, DWORD*) { return 2; }
+DWORD DeletePrinterDataSlot(HostInterface*, HANDLE, PCWSTR) { return 2; }
+BOOL WritePrinterDataExSlot(HostInterface*, HANDLE, DWORD, PCWSTR, const BYTE*, DWORD, DWORD) { return FALSE; }
+BOOL ReadPrinterDataExSlot(HostInterface*, HANDLE, DWORD, PCWSTR, BYTE*, DWORD*, DWORD) { return FALSE; }
+BOOL GetOsVersionKind(HostInterface*, void*) { return FALSE; }
+
+}  // namespace
+
+FakeHost::FakeHost() {
+  object_.owner = this;
+  HostInterface& t = object_.iface;
+  t.offset = offsetof(Object, iface);
+  t.GetModelId = GetModelId;
+  t.ReadUserLocale = ReadUserLocale;
+  t.GetPrinterName = GetPrinterName;
+  t.GetDescProperty = GetDescProperty;
+  t.GetHandle = GetHandle;
+  t.GetObject = GetObject;
+  t.GetPaperKey = GetPaperKey;
+  t.GetDevmodeProperty = GetDevmodeProperty;
+  t.SetDevmodeProperty = SetDevmodeProperty;
+  t.GetDeviceOptionProperty = GetDeviceOptionProperty;
+  t.SetDeviceOptionItem = SetDeviceOptionItem;
+  t.TestHostFeature = TestHostFeature;
+  t.LoadString = LoadString;
+  t.LoadResource = LoadResource;
+  t.Trace = Trace;
+  t.GetLastError = GetLastErrorSlot;
+  t.SetLastError = SetLastErrorSlot;
+  t.DefBuildPaperList = BuildPaperList;
+  t.DefNewSourceList = NewSourceList;
+  t.DefSlot53 = Slot53;
+  t.DefCopyBlock = CopyBlock;
+  t.DefFixupAfterConvert = DevmodeHook;
+  t.DefMonoFixup = DevmodeHook;
+  t.DefSetPublicDefaults = DevmodeHook;
+  t.DefMergePublicFields = MergePublicFields;
+  t.DefDeviceCapabilities = DeviceCapabilities;
+  t.GetForms = GetForms;
+  t.OpenPrinter = OpenPrinterSlot;
+  t.ClosePrinter = ClosePrinterSlot;
+  t.SetPrinter = SetPrinterSlot;
+  t.GetPrinter = GetPrinterSlot;
+  t.GetPrinterDriver = GetPrinterDriverSlot;
+  t.SetPrinterData = SetPrinterDataSlot;
+  t.GetPrinterData = GetPrinterDataSlot;
+  t.DeletePrinterData = DeletePrinterDataSlot;
+  t.WritePrinterDataEx = WritePrinterDataExSlot;
+  t.ReadPrinterDataEx = ReadPrinterDataExSlot;
+  t.GetOsVersionKind = GetOsVersionKind;
+  options.assign(kOptionsRecordSize, 0);
+  StoreLe16(options.data() + 12, 36);
+  strings = {{10726, u"Kyrel Default Settings"}, {8710, u"Arial"}, {8776, u"Confidential"},
+             {8777, u"CONFIDENTIAL"}, {8779, u"Courier New"}};
+  ResetDevmode();
+}
+
+FakeHost* FakeHost::From(HostInterface* host) {
+  BYTE* object = reinterpret_cast<BYTE*>(host) - host->offset;
+  return reinterpret_cast<Object*>(object)->owner;
+}
+
+void FakeHost::ResetDevmode() {
+  devmode_.assign(kDevmodeSize, 0);
+  BYTE* d = devmode_.data();
+  StoreLe16(d + 68, 220);                      // dmSize
+  StoreLe16(d + 70, kDevmodeSize - 220);       // dmDriverExtra
+  std::memcpy(d + 220, "Kyrel", 5);
+  StoreLe16(d + 248, kDevmodeFixedSize);
+  StoreLe16(d + 250, 0x620);
+  StoreLe16(d + 252, description.pdlKind);
+  StoreLe16(d + 254, static_cast<WORD>(description.languageId));
+  StoreLe16(d + 256, description.modelId);
+  for (int i = 0; i < 11; ++i) StoreLe16(d + 326 + 2 * i, kBlockOffsets[i]);
+  writes.clear();
+}
+
+BYTE* FakeHost::block(DWORD blockId) { return devmode_.data() + kBlockOffsets[(blockId >> 16) - 2]; }
+
+LONG FakeHost::Property(DWORD id, DWORD size) {
+  LONG v = 0;
+  if (!GetDevmodeProperty(host(), devmode(), id, &v, size)) return 0;
+  if (size == 1) return static_cast<BYTE>(v);
+  if (size == 2) return static_cast<SHORT>(v);
+  return v;
+}
+
+std::vector<BYTE> FakeHost::PropertyBytes(DWORD id, DWORD size) {
+  std::vector<BYTE> out(size, 0);
+  if (!GetDevmodeProperty(host(), devmode(), id, out.data(), size)) out.clear();
+  return out;
+}
+
+}  // namespace options_test
