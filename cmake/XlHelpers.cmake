@@ -54,7 +54,16 @@ function(xl_link_driver_file)
   _xl_common_target(xldrv)
   set_target_properties(xldrv PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${XL_DRIVER_DIR})
   if(components)
-    target_link_libraries(xldrv PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${components}>")
+    # Every member of every component goes in, whatever references it (registrations at static
+    # initialisation included). Plain linker flags rather than the WHOLE_ARCHIVE feature, so that
+    # a component may also name another component as a dependency.
+    set(archives "")
+    foreach(component ${components})
+      list(APPEND archives "$<TARGET_FILE:${component}>")
+    endforeach()
+    target_link_options(xldrv PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive")
+    add_dependencies(xldrv ${components})
+    target_link_libraries(xldrv PRIVATE ${components})
   endif()
   target_link_libraries(xldrv PRIVATE xlplatform)
   target_link_options(xldrv PRIVATE -Wl,--no-undefined)

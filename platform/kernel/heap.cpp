@@ -1,0 +1,284 @@
+// Heaps: each block carries a header linking it into its heap's list, so a heap knows its live
+// blocks, can free them all at destruction and can refuse a pointer that is not its own.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "plat/guard.h"
+#include "plat/heap.h"
+#include "platform/kernel/kernel_internal.h"
+
+namespace {
+
+constexpr std::uint64_t kHeapMagic = 0x5048454150484541ull;   // live heap
+constexpr std::uint64_t kBlockMagic = 0x4B434F4C42484541ull;  // live block
+constexpr DWORD kStatusNoMemory = 0xC0000017u;
+
+struct XlHeap;
+
+struct alignas(16) BlockHeader {
+  BlockHeader* prev;
+  BlockHeader* next;
+  XlHeap* heap;
+  SIZE_T size;
+  std::uint64_t magic;
+};
+
+struct XlHeap {
+  std::uint64_t magic = kHeapMagic;
+  std::mutex lock;
+  BlockHeader list{};  // sentinel of a circular list
+  SIZE_T liveBlocks = 0;
+  SIZE_T liveBytes = 0;
+  SIZE_T maximumSize = 0;  // 0: grows without limit
+  DWORD options = 0;
+  ULONG failCountdown = 0;  // the allocation at which this reaches 1 fails
+  bool isProcessHeap = false;
+  XlHeap() { list.prev = list.next = &list; }
+};
+
+std::atomic<ULONG> g_failAnywhere{0};
+std::atomic<ULONG> g_failCreate{0};
+std::atomic<SIZE_T> g_liveHeaps{0};
+std::atomic<SIZE_T> g_liveBlocksAll{0};
+std::atomic<SIZE_T> g_badPointers{0};
+
+// Counts an allocation against a countdown; true when this one must fail.
+bool TakeCountdown(std::atomic<ULONG>& countdown) {
+  ULONG n = countdown.load();
+  while (n != 0) {
+    if (countdown.compare_exchange_weak(n, n - 1)) return n == 1;
+  }
+  return false;
+}
+
+XlHeap* ProcessHeap() {
+  static XlHeap* heap = [] {
+    auto* h = new XlHeap;  // never destroyed: blocks may be freed during exit
+    h->isProcessHeap = true;
+    return h;
+  }();
+  return heap;
+}
+
+XlHeap* AsHeap(HANDLE h) {
+  auto* heap = static_cast<XlHeap*>(h);
+  if (heap == nullptr || heap->magic != kHeapMagic) return nullptr;
+  return heap;
+}
+
+BlockHeader* HeaderOf(LPCVOID p) {
+  return const_cast<BlockHeader*>(reinterpret_cast<const BlockHeader*>(p) - 1);
+}
+
+// The block's header when p is a live block of heap; the caller holds the heap's lock.
+BlockHeader* OwnBlock(XlHeap* heap, LPCVOID p) {
+  if (p == nullptr) return nullptr;
+  BlockHeader* b = HeaderOf(p);
+  if (b->magic != kBlockMagic || b->heap != heap) {
+    g_badPointers++;
+    return nullptr;
+  }
+  return b;
+}
+
+void Link(XlHeap* heap, BlockHeader* b, SIZE_T size) {
+  b->heap = heap;
+  b->size = size;
+  b->magic = kBlockMagic;
+  b->next = heap->list.next;
+  b->prev = &heap->list;
+  heap->list.next->prev = b;
+  heap->list.next = b;
+  heap->liveBlocks++;
+  heap->liveBytes += size;
+  g_liveBlocksAll++;
+}
+
+void Unlink(XlHeap* heap, BlockHeader* b) {
+  b->prev->next = b->next;
+  b->next->prev = b->prev;
+  b->magic = 0;
+  heap->liveBlocks--;
+  heap->liveBytes -= b->size;
+  g_liveBlocksAll--;
+}
+
+// True when an allocation of size must be refused (injected failure or heap limit).
+bool MustFail(XlHeap* heap, SIZE_T size) {
+  bool fail = false;
+  if (heap->failCountdown != 0) {
+    fail = heap->failCountdown == 1;
+    heap->failCountdown--;
+  }
+  if (TakeCountdown(g_failAnywhere)) fail = true;
+  if (size > (SIZE_T{1} << 46)) fail = true;
+  if (heap->maximumSize != 0 && heap->liveBytes + size > heap->maximumSize) fail = true;
+  return fail;
+}
+
+LPVOID Fail(XlHeap* heap, DWORD flags) {
+  if ((flags | heap->options) & HEAP_GENERATE_EXCEPTIONS) RaiseException(kStatusNoMemory, 0, 0, nullptr);
+  return nullptr;
+}
+
+}  // namespace
+
+HANDLE HeapCreate(DWORD flOptions, SIZE_T /*dwInitialSize*/, SIZE_T dwMaximumSize) {
+  if (TakeCountdown(g_failCreate)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  auto* heap = new XlHeap;
+  heap->options = flOptions;
+  heap->maximumSize = dwMaximumSize;
+  g_liveHeaps++;
+  return heap;
+}
+
+BOOL HeapDestroy(HANDLE hHeap) {
+  XlHeap* heap = AsHeap(hHeap);
+  if (heap == nullptr || heap->isProcessHeap) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  BlockHeader* b = heap->list.next;
+  while (b != &heap->list) {
+    BlockHeader* next = b->next;
+    b->magic = 0;
+    g_liveBlocksAll--;
+    std::free(b);
+    b = next;
+  }
+  heap->magic = 0;
+  delete heap;
+  g_liveHeaps--;
+  return TRUE;
+}
+
+LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
+  XlHeap* heap = AsHeap(hHeap);
+  if (heap == nullptr) return nullptr;
+  std::lock_guard<std::mutex> hold(heap->lock);
+  if (MustFail(heap, dwBytes)) return Fail(heap, dwFlags);
+  auto* b = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + dwBytes));
+  if (b == nullptr) return Fail(heap, dwFlags);
+  Link(heap, b, dwBytes);
+  void* p = b + 1;
+  if (dwFlags & HEAP_ZERO_MEMORY) std::memset(p, 0, dwBytes);
+  return p;
+}
+
+LPVOID HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes) {
+  XlHeap* heap = AsHeap(hHeap);
+  if (heap == nullptr) return nullptr;
+  std::lock_guard<std::mutex> hold(heap->lock);
+  BlockHeader* old = OwnBlock(heap, lpMem);
+  if (old == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  SIZE_T oldSize = old->size;
+  if (dwFlags & HEAP_REALLOC_IN_PLACE_ONLY) {
+    if (dwBytes > oldSize) return Fail(heap, dwFlags);
+    heap->liveBytes -= oldSize - dwBytes;
+    old->size = dwBytes;
+    return lpMem;
+  }
+  if (MustFail(heap, dwBytes > oldSize ? dwBytes - oldSize : 0)) return Fail(heap, dwFlags);
+  auto* b = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + dwBytes));
+  if (b == nullptr) return Fail(heap, dwFlags);
+  void* p = b + 1;
+  std::memcpy(p, lpMem, oldSize < dwBytes ? oldSize : dwBytes);
+  if ((dwFlags & HEAP_ZERO_MEMORY) && dwBytes > oldSize)
+    std::memset(static_cast<BYTE*>(p) + oldSize, 0, dwBytes - oldSize);
+  Unlink(heap, old);
+  std::free(old);
+  Link(heap, b, dwBytes);
+  return p;
+}
+
+BOOL HeapFree(HANDLE hHeap, DWORD /*dwFlags*/, LPVOID lpMem) {
+  if (lpMem == nullptr) return TRUE;
+  XlHeap* heap = AsHeap(hHeap);
+  if (heap == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> hold(heap->lock);
+  BlockHeader* b = OwnBlock(heap, lpMem);
+  if (b == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Unlink(heap, b);
+  std::free(b);
+  return TRUE;
+}
+
+SIZE_T HeapSize(HANDLE hHeap, DWORD /*dwFlags*/, LPCVOID lpMem) {
+  XlHeap* heap = AsHeap(hHeap);
+  if (heap == nullptr) return static_cast<SIZE_T>(-1);
+  std::lock_guard<std::mutex> hold(heap->lock);
+  BlockHeader* b = OwnBlock(heap, lpMem);
+  return b == nullptr ? static_cast<SIZE_T>(-1) : b->size;
+}
+
+BOOL HeapValidate(HANDLE hHeap, DWORD /*dwFlags*/, LPCVOID lpMem) {
+  XlHeap* heap = AsHeap(hHeap);
+  if (heap == nullptr) return FALSE;
+  if (lpMem == nullptr) return TRUE;
+  std::lock_guard<std::mutex> hold(heap->lock);
+  BlockHeader* b = HeaderOf(lpMem);
+  return b->magic == kBlockMagic && b->heap == heap;
+}
+
+HANDLE GetProcessHeap() { return ProcessHeap(); }
+
+HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes) {
+  void* p = HeapAlloc(ProcessHeap(), (uFlags & LMEM_ZEROINIT) ? HEAP_ZERO_MEMORY : 0, uBytes);
+  if (p == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return p;
+}
+
+HLOCAL LocalFree(HLOCAL hMem) {
+  if (hMem == nullptr) return nullptr;
+  return HeapFree(ProcessHeap(), 0, hMem) ? nullptr : hMem;
+}
+
+SIZE_T LocalSize(HLOCAL hMem) {
+  SIZE_T n = HeapSize(ProcessHeap(), 0, hMem);
+  return n == static_cast<SIZE_T>(-1) ? 0 : n;
+}
+
+HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) { return LocalAlloc(uFlags, dwBytes); }
+HGLOBAL GlobalFree(HGLOBAL hMem) { return LocalFree(hMem); }
+SIZE_T GlobalSize(HGLOBAL hMem) { return LocalSize(hMem); }
+LPVOID GlobalLock(HGLOBAL hMem) { return hMem; }
+BOOL GlobalUnlock(HGLOBAL /*hMem*/) { return FALSE; }
+
+void XlHeapFailNthAllocation(HANDLE h, ULONG n) {
+  XlHeap* heap = AsHeap(h);
+  if (heap == nullptr) return;
+  std::lock_guard<std::mutex> hold(heap->lock);
+  heap->failCountdown = n;
+}
+void XlHeapFailNthAllocationAnywhere(ULONG n) { g_failAnywhere = n; }
+void XlHeapFailNthCreate(ULONG n) { g_failCreate = n; }
+
+SIZE_T XlHeapLiveBlocks(HANDLE h) {
+  XlHeap* heap = AsHeap(h);
+  if (heap == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(heap->lock);
+  return heap->liveBlocks;
+}
+SIZE_T XlHeapLiveBlocksAll() { return g_liveBlocksAll; }
+SIZE_T XlHeapLiveHeaps() { return g_liveHeaps; }
+SIZE_T XlHeapBadPointerCount() { return g_badPointers; }
+
+void xlk::HeapResetForTest() {
+  g_failAnywhere = 0;
+  g_failCreate = 0;
+  g_badPointers = 0;
+}
