@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "config/devmode/devmode_layout.h"
+#include "tests/config/devmode/internal_devmode_fixture.h"
+
+namespace {
+
+std::vector<DWORD> OffsetTable(InternalDevmode& d) {
+  std::vector<DWORD> table;
+  for (DWORD i = 0; i < kBlockCount; ++i) table.push_back(DM_LoadU16(d.at(dmhdr::kOffsetTable + 2 * i)));
+  return table;
+}
+
+TEST(DevmodeLayout, AllBlocksFollowEachOtherFromTheHeaderEnd) {
+  InternalDevmode d = MakeInternalDevmode(kAllBlocksMask);
+  EXPECT_EQ(OffsetTable(d), (std::vector<DWORD>{348, 444, 556, 568, 748, 760, 1028, 1256, 1312, 1316, 1380}));
+  EXPECT_EQ(DM_LoadU16(d.at(dmhdr::kFixedSize)), 1416u);
+  EXPECT_EQ(DM_GetBaseSize(kAllBlocksMask), 1416u);
+}
+
+TEST(DevmodeLayout, SingleBlockMaskAndEmptyMask) {
+  InternalDevmode d = MakeInternalDevmode(1);
+  EXPECT_EQ(OffsetTable(d), (std::vector<DWORD>{348, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(DM_GetBaseSize(1), 444u);
+  std::vector<BYTE> before = d.bytes;
+  EXPECT_EQ(DM_LayoutBlocks(d.dm(), 0), 0u);
+  EXPECT_EQ(d.bytes, before);
+}
+
+TEST(DevmodeLayout, BlockOffsetIgnoresItemBitsAndRefusesOtherIds) {
+  InternalDevmode d = MakeInternalDevmode();
+  EXPECT_EQ(DM_GetBlockOffset(d.dm(), 0x50001), 568u);
+  EXPECT_EQ(DM_GetBlockOffset(d.dm(), 0x10000), 0u);
+  EXPECT_EQ(DM_GetBlockOffset(d.dm(), 0xD0000), 0u);
+  EXPECT_EQ(DM_BlockInDevmode(d.dm(), 0x90000), d.at(1256));
+}
+
+TEST(DevmodeLayout, PrivateHeaderFields) {
+  InternalDevmode d = MakeInternalDevmode(kAllBlocksMask, 0x620);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.at(220)), 5), "Kyrel");
+  for (DWORD i = 225; i < 228; ++i) EXPECT_EQ(*d.at(i), 0);
+  EXPECT_EQ(DM_LoadU32(d.at(228)), (1416u + 0x620 - 220) & 0xFFFF);
+  EXPECT_EQ(DM_LoadU32(d.at(236)), 0x100u);
+  EXPECT_EQ(DM_LoadU32(d.at(244)), 0x602u);
+  EXPECT_EQ(DM_LoadU16(d.at(252)), 0x300u);
+  EXPECT_EQ(DM_LoadU16(d.at(256)), 0x1234u);
+  EXPECT_EQ(DM_LoadWChar(d.at(258)), u'M');
+  EXPECT_EQ(DM_LoadU16(d.at(324)), 2u);
+}
+
+// Devmodes whose sizes or offset table point outside themselves are never followed.
+struct UnsoundCase {
+  const char* name;
+  void (*damage)(InternalDevmode&);
+};
+
+class UnsoundDevmode : public testing::TestWithParam<UnsoundCase> {};
+
+TEST_P(UnsoundDevmode, IsRefusedAndItsBlocksAreNotFound) {
+  InternalDevmode d = MakeInternalDevmode();
+  ASSERT_TRUE(DM_IsSoundInternalDevmode(d.bytes.data(), d.bytes.size()));
+  GetParam().damage(d);
+  EXPECT_FALSE(DM_IsSoundInternalDevmode(d.bytes.data(), d.bytes.size()));
+}
+
+const UnsoundCase kUnsound[] = {
+    {"DriverExtraBeyondBuffer", [](InternalDevmode& d) { DM_StoreU16(d.at(70), 1416 - 220 + 1); }},
+    {"DriverExtraInsideHeader", [](InternalDevmode& d) { DM_StoreU16(d.at(70), 100); }},
+    {"PublicSizeNotWide", [](InternalDevmode& d) { DM_StoreU16(d.at(68), 212); }},
+    {"OffsetPastEnd", [](InternalDevmode& d) { DM_StoreU16(d.at(dmhdr::kOffsetTable + 20), 1400); }},
+    {"OffsetInsideHeader", [](InternalDevmode& d) { DM_StoreU16(d.at(dmhdr::kOffsetTable), 200); }},
+    {"OffsetHuge", [](InternalDevmode& d) { DM_StoreU16(d.at(dmhdr::kOffsetTable + 6), 0xFFFF); }},
+    {"NegativeSettingsSize", [](InternalDevmode& d) { DM_StoreU16(d.at(250), 0x8000); }},
+    {"SettingsPastEnd", [](InternalDevmode& d) { DM_StoreU16(d.at(250), 16); }},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, UnsoundDevmode, testing::ValuesIn(kUnsound),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DevmodeLayout, BlockLookupStaysInsideTheDeclaredSize) {
+  InternalDevmode d = MakeInternalDevmode();
+  DM_StoreU16(d.at(dmhdr::kOffsetTable + 20), 1400);  // block 0xC0000 would end at 1436
+  EXPECT_EQ(DM_BlockInDevmode(d.dm(), BLOCK_C0000), nullptr);
+  DM_StoreU16(d.at(70), 300);  // declared 520: only the first blocks remain reachable
+  EXPECT_NE(DM_BlockInDevmode(d.dm(), BLOCK_20000), nullptr);
+  EXPECT_EQ(DM_BlockInDevmode(d.dm(), BLOCK_30000), nullptr);
+}
+
+}  // namespace
