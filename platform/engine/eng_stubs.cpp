@@ -5,18 +5,8 @@
 #include "plat/engine_control.h"
 #include "plat/usergdi.h"
 
-ULONG CLIPOBJ_cEnumStart(CLIPOBJ*, BOOL, ULONG, ULONG, ULONG) { return 0; }
-BOOL CLIPOBJ_bEnum(CLIPOBJ*, ULONG, ULONG*) { return FALSE; }
-PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ*) { return nullptr; }
-VOID PATHOBJ_vEnumStart(PATHOBJ*) {}
-BOOL PATHOBJ_bEnum(PATHOBJ*, PATHDATA* ppd) { if (ppd) { ppd->flags = 0; ppd->count = 0; ppd->pptfx = nullptr; } return FALSE; }
 VOID PATHOBJ_vEnumStartClipLines(PATHOBJ*, CLIPOBJ*, SURFOBJ*, LINEATTRS*) {}
 BOOL PATHOBJ_bEnumClipLines(PATHOBJ*, ULONG, CLIPLINE*) { return FALSE; }
-VOID PATHOBJ_vGetBounds(PATHOBJ*, RECTFX* p) { if (p) *p = RECTFX{}; }
-BOOL PATHOBJ_bMoveTo(PATHOBJ*, POINTFIX) { return FALSE; }
-BOOL PATHOBJ_bPolyLineTo(PATHOBJ*, POINTFIX*, ULONG) { return FALSE; }
-BOOL PATHOBJ_bPolyBezierTo(PATHOBJ*, POINTFIX*, ULONG) { return FALSE; }
-BOOL PATHOBJ_bCloseFigure(PATHOBJ*) { return FALSE; }
 VOID STROBJ_vEnumStart(STROBJ*) {}
 BOOL STROBJ_bEnum(STROBJ*, ULONG* pc, GLYPHPOS** pp) { if (pc) *pc = 0; if (pp) *pp = nullptr; return FALSE; }
 BOOL STROBJ_bEnumPositionsOnly(STROBJ*, ULONG* pc, GLYPHPOS** pp) { if (pc) *pc = 0; if (pp) *pp = nullptr; return FALSE; }
@@ -30,21 +20,7 @@ PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ*, ULONG* pcj) { if (pcj) *pcj = 0; retu
 ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ*, HGLYPH*) { return 0; }
 FD_GLYPHATTR* FONTOBJ_pQueryGlyphAttrs(FONTOBJ*, ULONG) { return nullptr; }
 FD_GLYPHSET* FONTOBJ_pfdg(FONTOBJ*) { return nullptr; }
-ULONG XFORMOBJ_iGetXform(XFORMOBJ*, XFORML*) { return DDI_ERROR; }
-BOOL XFORMOBJ_bApplyXform(XFORMOBJ*, ULONG, ULONG, PVOID, PVOID) { return FALSE; }
-ULONG XFORMOBJ_iGetFloatObjXform(XFORMOBJ*, FLOATOBJ_XFORM*) { return DDI_ERROR; }
-PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ*, ULONG) { return nullptr; }
-PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ*) { return nullptr; }
-ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ*) { return 0xFFFFFFFFu; }
-HANDLE BRUSHOBJ_hGetColorTransform(BRUSHOBJ*) { return nullptr; }
 FD_GLYPHSET* EngComputeGlyphSet(INT, INT, INT) { return nullptr; }
-BOOL EngEraseSurface(SURFOBJ*, RECTL*, ULONG) { return FALSE; }
-PATHOBJ* EngCreatePath() { return nullptr; }
-VOID EngDeletePath(PATHOBJ*) {}
-CLIPOBJ* EngCreateClip() { return nullptr; }
-VOID EngDeleteClip(CLIPOBJ*) {}
-BOOL EngBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*, ROP4) { return FALSE; }
-BOOL EngCopyBits(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) { return FALSE; }
 BOOL EngStretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*, POINTL*, ULONG) { return FALSE; }
 BOOL EngStretchBltROP(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) { return FALSE; }
 BOOL EngPlgBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, POINTFIX*, RECTL*, POINTL*, ULONG) { return FALSE; }
@@ -54,27 +30,9 @@ BOOL EngGradientFill(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, UL
 BOOL EngStrokePath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) { return FALSE; }
 BOOL EngFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) { return FALSE; }
 BOOL EngStrokeAndFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX, FLONG) { return FALSE; }
-BOOL EngPaint(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX) { return FALSE; }
 BOOL EngLineTo(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX) { return FALSE; }
 BOOL EngTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) { return FALSE; }
-VOID EngCtl_SetPathBatchLimit(ULONG) {}
 VOID EngCtl_SetFontDirectory(const char*) {}
-PATHOBJ* EngBld_PathFromPoints(const POINTFIX*, ULONG, BOOL) { return nullptr; }
-PATHOBJ* EngBld_PathFromPolygons(const POINTL*, const ULONG*, ULONG) { return nullptr; }
-PATHOBJ* EngBld_PathFromRect(const RECTL*) { return nullptr; }
-CLIPOBJ* EngBld_TrivialClip(const RECTL*) { return nullptr; }
-CLIPOBJ* EngBld_ClipFromRects(const RECTL*, ULONG) { return nullptr; }
-BOOL EngBld_SetClipRects(CLIPOBJ*, const RECTL*, ULONG) { return FALSE; }
-BRUSHOBJ* EngBld_SolidBrush(ULONG) { return nullptr; }
-BRUSHOBJ* EngBld_PatternBrush(SURFOBJ*, XLATEOBJ*, SURFOBJ*) { return nullptr; }
-BRUSHOBJ* EngBld_HatchBrush(ULONG, ULONG, ULONG, SURFOBJ*) { return nullptr; }
-VOID EngBld_SetBrushTarget(BRUSHOBJ*, SURFOBJ*) {}
-VOID EngBld_DeleteBrush(BRUSHOBJ*) {}
-XLATEOBJ* EngBld_CreateXlate(HPALETTE, HPALETTE) { return nullptr; }
-XLATEOBJ* EngBld_XlateForSurfaces(SURFOBJ*, SURFOBJ*) { return nullptr; }
-VOID EngBld_DeleteXlate(XLATEOBJ*) {}
-XFORMOBJ* EngBld_CreateXform(const XFORML*) { return nullptr; }
-VOID EngBld_DeleteXform(XFORMOBJ*) {}
 FONTOBJ* EngBld_CreateFontFromFile(const char*, LONG, const XFORML*, FLONG, LONG) { return nullptr; }
 FONTOBJ* EngBld_CreateFontFromFace(LPCWSTR, BOOL, BOOL, LONG, const XFORML*, LONG) { return nullptr; }
 VOID EngBld_DeleteFont(FONTOBJ*) {}

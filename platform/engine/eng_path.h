@@ -1,0 +1,47 @@
+// Engine paths: figures of lines and cubic Béziers in 28.4 coordinates, their enumeration in
+// batches, and flattening into polylines for filling and stroking.
+#pragma once
+
+#include <vector>
+
+#include "plat/engine.h"
+
+namespace xleng {
+
+struct Figure {
+  std::vector<POINTFIX> pts;  // pts[0] is the start point
+  std::vector<BYTE> bezier;   // per point from index 1: 1 when it belongs to a Bézier
+  bool closed = false;
+};
+
+struct EngPath {
+  PATHOBJ po{};
+  std::vector<Figure> figures;
+  bool open = false;  // the last figure takes further segments
+  POINTFIX current{};
+  bool hasCurrent = false;
+  // Enumeration state.
+  std::size_t eFig = 0;
+  std::size_t ePt = 0;
+  std::vector<POINTFIX> batch;
+  // Clip-line enumeration state.
+  struct ClipLineState* clipLines = nullptr;
+};
+
+EngPath* NewPath();
+EngPath* PathFromObject(PATHOBJ* ppo);
+void FreePath(EngPath* p);
+void UpdatePathFlags(EngPath* p);
+
+struct Polyline {
+  std::vector<POINTFIX> pts;
+  bool closed = false;
+};
+
+// Flattens a path's figures (Béziers to within a quarter pixel). False for a foreign object.
+bool FlattenPath(PATHOBJ* ppo, std::vector<Polyline>& out);
+void FlattenBezier(POINTFIX p0, POINTFIX p1, POINTFIX p2, POINTFIX p3, std::vector<POINTFIX>& out);
+
+ULONG PathBatchLimit();
+
+}  // namespace xleng

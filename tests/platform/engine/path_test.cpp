@@ -1,0 +1,121 @@
+// Paths: building, enumeration in batches with subpath flags and Béziers, bounds, bad input.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine_test_util.h"
+
+using namespace engtest;
+
+namespace {
+
+struct Record {
+  FLONG flags;
+  std::vector<POINTFIX> pts;
+};
+
+std::vector<Record> Enumerate(PATHOBJ* ppo) {
+  std::vector<Record> out;
+  PATHOBJ_vEnumStart(ppo);
+  PATHDATA pd;
+  BOOL more;
+  do {
+    more = PATHOBJ_bEnum(ppo, &pd);
+    if (pd.count) out.push_back(Record{pd.flags, std::vector<POINTFIX>(pd.pptfx, pd.pptfx + pd.count)});
+  } while (more);
+  return out;
+}
+
+TEST(PathEnumeration, LinesAndBeziersComeInRecordsWithSubpathFlags) {
+  Path p(EngCreatePath());
+  std::vector<POINTFIX> lines;
+  for (int i = 1; i <= 10; ++i) lines.push_back(POINTFIX{i * 16, 0});
+  POINTFIX bez[6] = {{0, 16}, {16, 16}, {16, 32}, {32, 32}, {48, 48}, {64, 64}};
+  ASSERT_TRUE(PATHOBJ_bMoveTo(p.get(), POINTFIX{0, 0}));
+  ASSERT_TRUE(PATHOBJ_bPolyLineTo(p.get(), lines.data(), 10));
+  ASSERT_TRUE(PATHOBJ_bPolyBezierTo(p.get(), bez, 6));
+  ASSERT_TRUE(PATHOBJ_bCloseFigure(p.get()));
+  ASSERT_TRUE(PATHOBJ_bMoveTo(p.get(), POINTFIX{100, 100}));
+  ASSERT_TRUE(PATHOBJ_bPolyLineTo(p.get(), lines.data(), 2));
+  EXPECT_EQ(p->fl & PO_BEZIERS, PO_BEZIERS);
+  EXPECT_EQ(p->cCurves, 10u + 2u + 2u);
+
+  EngCtl_SetPathBatchLimit(4);
+  auto recs = Enumerate(p.get());
+  EngCtl_SetPathBatchLimit(0);
+  // Figure 1: start + 10 line points in batches of at most 4, then two Béziers of 3 points.
+  ASSERT_GE(recs.size(), 5u);
+  EXPECT_EQ(recs[0].flags, PD_BEGINSUBPATH | PD_RESETSTYLE);
+  EXPECT_EQ(recs[0].pts.size(), 4u);
+  EXPECT_EQ(recs[0].pts[0].x, 0);
+  std::size_t linePoints = 0, bezPoints = 0, i = 0;
+  for (; i < recs.size() && !(recs[i].flags & PD_ENDSUBPATH); ++i) {
+    if (recs[i].flags & PD_BEZIERS) {
+      EXPECT_EQ(recs[i].pts.size() % 3, 0u);
+      bezPoints += recs[i].pts.size();
+    } else {
+      linePoints += recs[i].pts.size();
+    }
+  }
+  ASSERT_LT(i, recs.size());
+  EXPECT_EQ(recs[i].flags & (PD_BEZIERS | PD_CLOSEFIGURE), PD_BEZIERS | PD_CLOSEFIGURE);
+  bezPoints += recs[i].pts.size();
+  EXPECT_EQ(linePoints, 11u);
+  EXPECT_EQ(bezPoints, 6u);
+  // Figure 2: start and two points, open.
+  ASSERT_EQ(i + 2, recs.size());
+  EXPECT_EQ(recs[i + 1].flags, PD_BEGINSUBPATH | PD_RESETSTYLE | PD_ENDSUBPATH);
+  EXPECT_EQ(recs[i + 1].pts.size(), 3u);
+  EXPECT_EQ(recs[i + 1].pts[0].x, 100);
+
+  RECTFX b;
+  PATHOBJ_vGetBounds(p.get(), &b);
+  EXPECT_EQ(b.xLeft, 0);
+  EXPECT_EQ(b.xRight, 160);
+  EXPECT_EQ(b.yBottom, 100);
+}
+
+TEST(PathEnumeration, ClosedFigureRestartsAtItsStart) {
+  Path p(EngCreatePath());
+  POINTFIX a[2] = {{16, 0}, {16, 16}}, c[1] = {{32, 32}};
+  PATHOBJ_bMoveTo(p.get(), POINTFIX{0, 0});
+  PATHOBJ_bPolyLineTo(p.get(), a, 2);
+  PATHOBJ_bCloseFigure(p.get());
+  PATHOBJ_bPolyLineTo(p.get(), c, 1);
+  auto recs = Enumerate(p.get());
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[1].pts[0].x, 0);  // the new figure starts at the closed one's start
+  EXPECT_EQ(recs[1].pts[1].x, 32);
+}
+
+TEST(PathEnumeration, BadInputFailsCleanly) {
+  PATHDATA pd{};
+  EXPECT_FALSE(PATHOBJ_bEnum(nullptr, &pd));
+  EXPECT_EQ(pd.count, 0u);
+  Path p(EngCreatePath());
+  EXPECT_FALSE(PATHOBJ_bEnum(p.get(), &pd));  // empty path
+  POINTFIX q[2] = {{1, 1}, {2, 2}};
+  EXPECT_FALSE(PATHOBJ_bPolyLineTo(p.get(), q, 2));  // no current point
+  PATHOBJ_bMoveTo(p.get(), POINTFIX{0, 0});
+  EXPECT_FALSE(PATHOBJ_bPolyBezierTo(p.get(), q, 2));  // not a multiple of three
+  EXPECT_FALSE(PATHOBJ_bPolyLineTo(p.get(), nullptr, 2));
+  RECTFX b{1, 1, 1, 1};
+  PATHOBJ_vGetBounds(nullptr, &b);
+  EXPECT_EQ(b.xRight, 0);
+  EngDeletePath(nullptr);
+}
+
+TEST(PathBuilders, PolygonsAndRectangles) {
+  POINTL tri[3] = {{0, 0}, {10, 0}, {0, 10}};
+  ULONG n = 3;
+  Path p(EngBld_PathFromPolygons(tri, &n, 1));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->fl & PO_ALL_INTEGERS, PO_ALL_INTEGERS);
+  auto recs = Enumerate(p.get());
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].flags, PD_BEGINSUBPATH | PD_RESETSTYLE | PD_ENDSUBPATH | PD_CLOSEFIGURE);
+  EXPECT_EQ(recs[0].pts.size(), 3u);
+  EXPECT_EQ(EngBld_PathFromPolygons(nullptr, &n, 1), nullptr);
+}
+
+}  // namespace
