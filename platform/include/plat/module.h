@@ -41,3 +41,10 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 // NULL gives the executable; a name finds a module loaded by LoadLibrary (by file name).
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
 BOOL DisableThreadLibraryCalls(HMODULE hLibModule);
+// With GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, lpModuleName is an address inside the module
+// wanted (code or data). Without GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT a module loaded by
+// LoadLibrary gains a reference.
+inline constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_PIN = 0x1;
+inline constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT = 0x2;
+inline constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS = 0x4;
+BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule);
