@@ -1,0 +1,167 @@
+// Services that forward to the configuration object, to the renderer object and to the
+// download-font cache, each with the answer the slot gives when the target is missing.
+#include "core/gd/config_calls.h"
+#include "core/gd/function_cast.h"
+#include "core/gd/driver_services.h"
+#include "core/gd/pdev.h"
+#include "core/gd/renderer_entries.h"
+#include "core/gd/rendering_interface.h"
+#include "plat/kernel.h"
+
+namespace {
+
+template <typename R, typename... A>
+R RendererCall(PDEV* pdev, DWORD iEntry, R fallback, A... args) {
+  using Fn = R (*)(PDEV*, A...);
+  auto fn = EntryAs<Fn>(RDR_Entry(pdev, iEntry));
+  return fn != nullptr ? fn(pdev, args...) : fallback;
+}
+
+ULONG DevmodeDword(PDEV* pdev, DWORD dwId) {
+  DWORD value = 0;
+  SVC_GetDevmodeProperty(pdev, dwId, &value, sizeof(value));
+  return value;
+}
+
+// The resource accessor of the configuration object, obtained on first use and kept.
+PVOID ResourceAccessor(PDEV* pdev) {
+  if (pdev->pConfigHelper == nullptr) {
+    PVOID accessor = nullptr;
+    if (CFG_CallSlot<BOOL>(pdev->pConfig, CFG_SLOT_CREATE_SUB_OBJECT, FALSE, CFG_SUB_OBJECT_RESOURCES, &accessor)) {
+      pdev->pConfigHelper = accessor;
+    }
+  }
+  return pdev->pConfigHelper;
+}
+
+constexpr DWORD kResourceAccessorLoadString = 1;
+
+}  // namespace
+
+PFN RDR_Entry(const PDEV* pdev, DWORD iEntry) {
+  if (pdev == nullptr || pdev->pRenderer == nullptr || iEntry >= RDR_ENTRY_COUNT) return nullptr;
+  return static_cast<const PFN*>(pdev->pRenderer)[iEntry];
+}
+
+BOOL SVC_GetDevmodeProperty(PDEV* pdev, DWORD dwId, PVOID pvBuffer, DWORD cbBuffer) {
+  return CFG_CallSlot<BOOL>(pdev->pConfig, CFG_SLOT_GET_DEVMODE_PROPERTY, FALSE, pdev->pDevmode, dwId, pvBuffer,
+                            cbBuffer);
+}
+
+ULONG SVC_GetDevmodeProperty40005(PDEV* pdev) { return DevmodeDword(pdev, 0x40005); }
+ULONG SVC_GetDevmodeResolution(PDEV* pdev) { return DevmodeDword(pdev, 0x20041); }
+
+BOOL SVC_GetDescriptionValue(PDEV* pdev, DWORD dwKind, PVOID pvBuffer, DWORD cbBuffer, DWORD* pcbNeeded) {
+  return CFG_CallSlot<BOOL>(pdev->pConfig, CFG_SLOT_GET_DESC_INFO, FALSE, dwKind, pvBuffer, cbBuffer, pcbNeeded);
+}
+
+BOOL SVC_GetDescriptionFlag(PDEV* pdev, DWORD dwKind, DWORD* pdwFlag) {
+  if (pdwFlag == nullptr) return FALSE;
+  return CFG_CallSlot<BOOL>(pdev->pConfig, CFG_SLOT_GET_DESC_FEATURE, FALSE, dwKind, pdwFlag) ? TRUE : FALSE;
+}
+
+BOOL SVC_GetDeviceOptionProperty(PDEV* pdev, ULONG_PTR item, PVOID pvOut, ULONG_PTR width) {
+  return CFG_CallSlot<BOOL>(pdev->pConfig, CFG_SLOT_GET_DEVICE_OPTION_PROPERTY, FALSE, pdev->pDeviceOptions, item,
+                            pvOut, width);
+}
+
+PVOID SVC_RefreshPaperList(PDEV* pdev) {
+  return CFG_CallSlot<PVOID>(pdev->pConfig, CFG_SLOT_GET_PAPER_LIST, nullptr, static_cast<DWORD>(0));
+}
+
+// The accessor's sixth word holds a module handle, not an operation: nothing may call it.
+ULONG_PTR SVC_ResourceCall6(PDEV*, ULONG_PTR, ULONG_PTR, ULONG_PTR) { return 0; }
+
+INT SVC_LoadResourceString(PDEV* pdev, UINT uId, LPWSTR pszBuffer, INT cchBuffer) {
+  PVOID accessor = ResourceAccessor(pdev);
+  if (accessor == nullptr) return 0;
+  using LoadString = INT (*)(PVOID, UINT, LPWSTR, INT);
+  auto load = EntryAs<LoadString>(static_cast<const PFN*>(accessor)[kResourceAccessorLoadString]);
+  return load != nullptr ? load(accessor, uId, pszBuffer, cchBuffer) : 0;
+}
+
+DWORD SVC_GetLastError(PDEV* pdev) {
+  if (pdev == nullptr || pdev->pConfig == nullptr) return GetLastError();
+  return CFG_CallSlot<DWORD>(pdev->pConfig, CFG_SLOT_GET_LAST_ERROR, GetLastError());
+}
+
+void SVC_SetLastError(PDEV* pdev, DWORD dwCode) {
+  if (pdev == nullptr || !CFG_CallSlotVoid(pdev->pConfig, CFG_SLOT_SET_LAST_ERROR, dwCode)) SetLastError(dwCode);
+}
+
+void SVC_RestoreLastError(PDEV* pdev) {
+  if (pdev != nullptr) CFG_CallSlotVoid(pdev->pConfig, CFG_SLOT_RESTORE_LAST_ERROR);
+}
+
+void SVC_ClearLastError(PDEV* pdev) {
+  if (pdev != nullptr) CFG_CallSlotVoid(pdev->pConfig, CFG_SLOT_CLEAR_LAST_ERROR);
+}
+
+void SVC_CopyLastError(PDEV* pdev, PDEV* pdevOther) {
+  if (pdev == nullptr || pdevOther == nullptr || pdevOther->pConfig == nullptr) return;
+  CFG_CallSlotVoid(pdev->pConfig, CFG_SLOT_COPY_LAST_ERROR, pdevOther->pConfig);
+}
+
+ULONG_PTR SVC_RendererCall30(PDEV* pdev, ULONG_PTR value) {
+  if (value == 0 || RDR_Entry(pdev, RDR_ENTRY_30) == nullptr) return 0;
+  RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_30, 0, value);
+  return 1;
+}
+
+ULONG SVC_GetBitsPerPixel(PDEV* pdev) {
+  if (pdev->pRenderer == nullptr) return pdev->wRenderBpp;
+  return LOWORD(RendererCall<ULONG>(pdev, RDR_ENTRY_BITS_PER_PIXEL, pdev->wRenderBpp));
+}
+
+ULONG_PTR SVC_RendererCall33(PDEV* pdev, ULONG_PTR value) {
+  if (pdev->wRenderPath != 1) return 0;
+  if (pdev->pRenderer == nullptr) return SVC_TemporaryRendererCall33(pdev, value);
+  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_33, 0, value);
+}
+
+ULONG_PTR SVC_RendererCall34(PDEV* pdev, ULONG_PTR value) {
+  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_34, 0, value);
+}
+
+ULONG SVC_GetColourState(PDEV* pdev) {
+  if (pdev->pRenderer == nullptr) return pdev->bColor;
+  return RendererCall<ULONG>(pdev, RDR_ENTRY_COLOUR_STATE, pdev->bColor);
+}
+
+ULONG SVC_RendererCall31(PDEV* pdev) { return RendererCall<ULONG>(pdev, RDR_ENTRY_31, 1); }
+
+ULONG SVC_RendererCall25(PDEV* pdev) {
+  if (pdev->pRenderer == nullptr) return 1;
+  return LOWORD(RendererCall<ULONG>(pdev, RDR_ENTRY_25, 1));
+}
+
+ULONG_PTR SVC_RendererCall27(PDEV* pdev, ULONG_PTR a, ULONG_PTR b, ULONG_PTR c) {
+  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_27, 0, a, b, c);
+}
+
+ULONG_PTR SVC_RendererCall32(PDEV* pdev, ULONG_PTR value) {
+  if (value == 0) return 0;
+  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_32, 0, value);
+}
+
+ULONG_PTR SVC_RendererCall29(PDEV* pdev, ULONG_PTR a, ULONG_PTR b) {
+  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_ERASE_AREA, 0, a, b);
+}
+
+ULONG_PTR SVC_RendererCall37(PDEV* pdev, ULONG_PTR value) {
+  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_37, 0, value);
+}
+
+ULONG_PTR SVC_RendererCall36(PDEV* pdev, ULONG_PTR value) {
+  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_36, 0, value);
+}
+
+PVOID SVC_DlcGetSlot(PDEV* pdev, ULONG iSlot) {
+  return pdev->pFontCache != nullptr ? DLC_GetSlot(pdev->pFontCache, iSlot) : nullptr;
+}
+
+BOOL SVC_DlcFits(PDEV* pdev, ULONG cb) { return pdev->pFontCache != nullptr ? DLC_Fits(pdev->pFontCache, cb) : FALSE; }
+
+void SVC_DlcAddCacheMemory(PDEV* pdev, ULONG cb) {
+  if (pdev->pFontCache != nullptr) DLC_AddCacheMemory(pdev->pFontCache, cb);
+}

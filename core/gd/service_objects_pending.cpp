@@ -1,0 +1,75 @@
+// Providers of the interfaces whose engines are built with their own subsystems. Until an engine
+// is built, its provider hands out an object of the registry's common shape: its release entry
+// and otherwise entries that do nothing and answer 0, so a caller sees a failing engine rather
+// than a missing object. Each definition goes away when the real provider is linked in.
+#include "core/gd/pdev.h"
+#include "core/gd/function_cast.h"
+#include "core/gd/service_objects.h"
+#include "plat/heap.h"
+
+namespace {
+
+constexpr DWORD kPendingEntryCount = 32;
+
+struct PendingInterface {
+  PFN apfnEntry[kPendingEntryCount];
+  PDEV* pdev;
+  ULONG ulNumber;
+};
+
+LONG_PTR PendingNoOperation() { return 0; }
+
+void PendingRelease(PendingInterface* self) {
+  if (self != nullptr) HeapFree(QIF_DriverHeap(), 0, self);
+}
+
+BOOL CreatePending(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
+  if (ppObject == nullptr) return FALSE;
+  *ppObject = nullptr;
+  auto* object = static_cast<PendingInterface*>(
+      HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(PendingInterface)));
+  if (object == nullptr) return FALSE;
+  for (PFN& pfn : object->apfnEntry) pfn = PendingNoOperation;
+  object->apfnEntry[QIF_ReleaseEntry(ulNumber)] = AsEntry(PendingRelease);
+  object->pdev = pdev;
+  object->ulNumber = ulNumber;
+  *ppObject = object;
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL QIF_CreateHalftone(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_HALFTONE, ppObject); }
+BOOL QIF_CreateLutConversion(PDEV* pdev, PVOID* ppObject) {
+  return CreatePending(pdev, QIF_LUT_CONVERSION, ppObject);
+}
+BOOL QIF_CreatePrinterColorMatching(PDEV* pdev, PVOID* ppObject) {
+  return CreatePending(pdev, QIF_PRINTER_COLOR_MATCHING, ppObject);
+}
+BOOL QIF_CreateGrayHalftone(PDEV* pdev, PVOID* ppObject) {
+  return CreatePending(pdev, QIF_GRAY_HALFTONE, ppObject);
+}
+BOOL JobFile_CreateInterface(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_JOB_FILE, ppObject); }
+BOOL QIF_CreateColorExtension(PDEV* pdev, PVOID* ppObject) {
+  return CreatePending(pdev, QIF_COLOR_EXTENSION, ppObject);
+}
+BOOL QIF_CreateClipList(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_CLIP_LIST, ppObject); }
+BOOL QIF_CreateJobExtension(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
+  return CreatePending(pdev, ulNumber, ppObject);
+}
+BOOL QIF_CreateAppColorManagement(PDEV* pdev, PVOID* ppObject) {
+  return CreatePending(pdev, QIF_APP_COLOR_MANAGEMENT, ppObject);
+}
+BOOL QIF_CreateColorPipeline(PDEV* pdev, PVOID* ppObject) {
+  return CreatePending(pdev, QIF_COLOR_PIPELINE, ppObject);
+}
+BOOL QIF_CreateTempFile(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_TEMP_FILE, ppObject); }
+BOOL QIF_CreateFaxLanguage(PDEV* pdev, PVOID* ppObject) {
+  return CreatePending(pdev, QIF_FAX_LANGUAGE, ppObject);
+}
+BOOL QIF_CreateVarit(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) { return CreatePending(pdev, ulNumber, ppObject); }
+BOOL QIF_CreateScanConv(PDEV* pdev, PVOID* ppObject) {
+  return CreatePending(pdev, QIF_SCAN_CONVERSION, ppObject);
+}
+BOOL QIF_CreateWidener(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_PATH_WIDENING, ppObject); }
+BOOL QIF_CreateGradient(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_GRADIENT_FILL, ppObject); }

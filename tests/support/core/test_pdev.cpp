@@ -1,0 +1,114 @@
+#include "tests/support/core/test_pdev.h"
+
+#include <cstring>
+
+#include "core/gd/function_cast.h"
+
+namespace {
+
+template <typename... A>
+std::vector<ULONG_PTR> Words(A... args) {
+  return {static_cast<ULONG_PTR>((ULONG_PTR)(args))...};
+}
+
+ConfigInterfaceDouble* Self(PVOID iface) { return static_cast<ConfigInterfaceDouble*>(iface); }
+
+BOOL CreateSubObject(PVOID iface, DWORD kind, PVOID* out) {
+  auto* self = Self(iface);
+  self->calls.push_back({1, Words(kind)});
+  *out = kind == 1 ? self->resourceAccessor : nullptr;
+  return *out != nullptr;
+}
+PVOID GetPaperList(PVOID iface, DWORD rebuild) {
+  Self(iface)->calls.push_back({12, Words(rebuild)});
+  return Self(iface)->paperList;
+}
+BOOL GetDescInfo(PVOID iface, DWORD kind, PVOID buffer, DWORD size, DWORD* needed) {
+  Self(iface)->calls.push_back({25, Words(kind, buffer, size, needed)});
+  return Self(iface)->result;
+}
+BOOL GetDescFeature(PVOID iface, DWORD kind, DWORD* out) {
+  Self(iface)->calls.push_back({26, Words(kind, out)});
+  if (kind == 0 || kind > 32) return FALSE;
+  *out = kind & 1;
+  return TRUE;
+}
+BOOL GetDevmodeProperty(PVOID iface, PVOID devmode, DWORD id, PVOID buffer, DWORD size) {
+  auto* self = Self(iface);
+  self->calls.push_back({39, Words(devmode, id, buffer, size)});
+  if (buffer != nullptr && size >= sizeof(DWORD)) std::memcpy(buffer, &self->devmodeValue, sizeof(DWORD));
+  return self->result;
+}
+BOOL GetDeviceOptionProperty(PVOID iface, PVOID data, ULONG_PTR item, PVOID out, ULONG_PTR width) {
+  Self(iface)->calls.push_back({41, Words(data, item, out, width)});
+  return Self(iface)->result;
+}
+DWORD GetLastErrorWord(PVOID iface) {
+  Self(iface)->calls.push_back({48, {}});
+  return Self(iface)->lastErrorWord;
+}
+void SetLastErrorWord(PVOID iface, DWORD code) {
+  Self(iface)->calls.push_back({49, Words(code)});
+  Self(iface)->lastErrorWord = code;
+}
+void RestoreLastErrorWord(PVOID iface) { Self(iface)->calls.push_back({51, {}}); }
+void ClearLastErrorWord(PVOID iface) {
+  Self(iface)->calls.push_back({52, {}});
+  Self(iface)->lastErrorWord = 0;
+}
+void CopyLastErrorWord(PVOID iface, PVOID other) {
+  Self(iface)->calls.push_back({53, Words(other)});
+  Self(other)->lastErrorWord = Self(iface)->lastErrorWord;
+}
+
+template <DWORD Entry>
+ULONG_PTR RendererEntry(PDEV* pdev, ULONG_PTR a, ULONG_PTR b, ULONG_PTR c) {
+  auto* self = static_cast<RendererDouble*>(pdev->pRenderer);
+  self->calls.push_back({Entry, {a, b, c}});
+  if constexpr (Entry == 26) return self->bitsPerPixel;
+  return 1000 + Entry;
+}
+
+template <DWORD... E>
+void FillRendererEntries(PFN* entries, std::integer_sequence<DWORD, E...>) {
+  ((entries[25 + E] = AsEntry(RendererEntry<25 + E>)), ...);
+}
+
+}  // namespace
+
+ConfigInterfaceDouble::ConfigInterfaceDouble() : table{} {
+  table[1] = AsEntry(CreateSubObject);
+  table[12] = AsEntry(GetPaperList);
+  table[25] = AsEntry(GetDescInfo);
+  table[26] = AsEntry(GetDescFeature);
+  table[39] = AsEntry(GetDevmodeProperty);
+  table[41] = AsEntry(GetDeviceOptionProperty);
+  table[48] = AsEntry(GetLastErrorWord);
+  table[49] = AsEntry(SetLastErrorWord);
+  table[51] = AsEntry(RestoreLastErrorWord);
+  table[52] = AsEntry(ClearLastErrorWord);
+  table[53] = AsEntry(CopyLastErrorWord);
+}
+
+std::vector<DWORD> ConfigInterfaceDouble::Slots() const {
+  std::vector<DWORD> slots;
+  for (const Call& call : calls) slots.push_back(call.slot);
+  return slots;
+}
+
+RendererDouble::RendererDouble() : entries{} {
+  FillRendererEntries(entries, std::make_integer_sequence<DWORD, 13>{});
+}
+
+TestPdev::TestPdev(SIZE_T cbPdlState) : pdev_(PDEV_Create(cbPdlState)) {
+  if (pdev_ == nullptr) return;
+  SVC_InitServices(pdev_);
+  PDEV_SetTailSignature(pdev_);
+}
+
+TestPdev::~TestPdev() { Destroy(); }
+
+void TestPdev::Destroy() {
+  if (pdev_ != nullptr) PDEV_DestroyHeap(pdev_);
+  pdev_ = nullptr;
+}
