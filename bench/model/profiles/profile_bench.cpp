@@ -1,0 +1,39 @@
+// Cost of a device's profile build and release, and of the page-origin entry run on every page.
+#include <benchmark/benchmark.h>
+
+#include "model/profiles/model_profile.h"
+#include "model/profiles/page_setup_entries.h"
+#include "tests/support/profiles/fake_profile_device.h"
+
+namespace {
+
+void BM_BuildAndFreeProfile(benchmark::State& state) {
+  profiles_test::InstallFakeServices();
+  profiles_test::FakeDevice dev;
+  dev.modelId = static_cast<DWORD>(state.range(0));
+  dev.SetDeviceLevel(5);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PRF_InitModelProfile(dev.pdev()));
+    PRF_FreeModelProfile(dev.pdev());
+  }
+}
+BENCHMARK(BM_BuildAndFreeProfile)->Arg(2003)->Arg(2047)->Arg(2069);
+
+void BM_PageOriginWithBindingShift(benchmark::State& state) {
+  profiles_test::InstallFakeServices();
+  profiles_test::FakeDevice dev;
+  dev.SetProperty(301, 0, 1);
+  dev.SetProperty(302, 5, 1);
+  dev.SetProperty(110, 1, 4);
+  DWORD page = 0;
+  for (auto _ : state) {
+    dev.page.pageNumber = page++;
+    MOP_XLPageOrigin_C07(dev.pdev());
+    dev.xl.clear();
+  }
+}
+BENCHMARK(BM_PageOriginWithBindingShift);
+
+}  // namespace
+
+BENCHMARK_MAIN();

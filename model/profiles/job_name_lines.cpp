@@ -1,0 +1,144 @@
+// Job and document name lines: the name is chosen from the typed name, the application's
+// escape records, the devmode's stored name or the print job's document name.
+#include "model/profiles/job_name_lines.h"
+
+#include <cstring>
+
+#include "model/profiles/profile_device.h"
+#include "pdl/pclxl/pjl_sanitizer.h"
+
+namespace {
+
+constexpr size_t kNameBufferBytes = 256;    // the longest name written is 255 bytes
+constexpr int kWideNameLimit = 255;         // wide characters converted at most
+constexpr size_t kAnsiScratchBytes = 1024;  // 255 wide characters in any code page, terminated
+constexpr size_t kTypedNameBytes = 64;
+
+struct NameVariant {
+  size_t limit;
+  bool documentSelectable;  // case 2 may take the document name
+  bool jobName;             // entry 104: an empty typed name falls back to the document name
+};
+
+UINT CodePage() {
+  const ProfileServices& svc = PRF_Svc();
+  return svc.GetACP ? svc.GetACP() : 0;
+}
+
+PjlLeadByteTest LeadByteTest() {
+  return PRF_Svc().IsDBCSLeadByteEx;  // the platform's own test has the sanitiser's shape
+}
+
+// Sanitises ANSI bytes into the name buffer, cut to limit bytes.
+void SetName(char* name, const char* ansi, size_t length, size_t limit) {
+  PJL_SanitizeQuotedValue(name, kNameBufferBytes, ansi, length, limit, CodePage(), LeadByteTest());
+}
+
+// Converts a wide text to the ANSI code page into a scratch buffer large enough for the
+// converted form; the conversion never writes beyond it.
+size_t WideToAnsi(const WCHAR* wide, int wideLimit, char* ansi) {
+  ansi[0] = 0;
+  const ProfileServices& svc = PRF_Svc();
+  if (!wide || !svc.WideCharToMultiByte) return 0;
+  int count = 0;
+  while (count < wideLimit && wide[count] != 0) ++count;
+  if (count > 0 && count == wideLimit && wide[count - 1] >= 0xD800 && wide[count - 1] <= 0xDBFF) --count;
+  if (count == 0) return 0;
+  const int written = svc.WideCharToMultiByte(CodePage(), 0, wide, count, ansi,
+                                              static_cast<int>(kAnsiScratchBytes - 1), nullptr, nullptr);
+  const size_t n = written > 0 ? static_cast<size_t>(written) : 0;
+  ansi[n] = 0;
+  return n;
+}
+
+void SetWideName(char* name, const WCHAR* wide, int wideLimit, size_t limit) {
+  char ansi[kAnsiScratchBytes];
+  const size_t n = WideToAnsi(wide, wideLimit, ansi);
+  SetName(name, ansi, n, limit);
+}
+
+void SetStoredName(PDEV* device, char* name, size_t limit) {
+  char stored[kStoredJobNameBytes] = {};
+  const ProfileServices& svc = PRF_Svc();
+  if (svc.GetDevmodeProperty) svc.GetDevmodeProperty(device, kPropStoredJobName, stored, sizeof(stored));
+  stored[sizeof(stored) - 1] = 0;
+  SetName(name, stored, sizeof(stored), limit);
+}
+
+void SetDocumentCopyName(PDEV* device, char* name, size_t limit) {
+  const PdlJobNameFields* fields = PRF_Svc().GetJobNameFields(PRF_State(device));
+  const char* copy = fields ? fields->documentNameCopy : nullptr;
+  SetName(name, copy ? copy : "", copy ? kNameBufferBytes - 1 : 0, limit);
+}
+
+void ChooseName(PDEV* device, const NameVariant& v, char* name) {
+  const ProfileServices& svc = PRF_Svc();
+  const PdlJobNameFields* fields = svc.GetJobNameFields(PRF_State(device));
+  name[0] = 0;
+
+  // Case 1: a name typed in the settings.
+  if (PRF_DevmodeProperty(device, kPropJobFileMode, 1) == 1 &&
+      PRF_SettingsField(device, kSettingsDocNameMode, 2) == 1) {
+    WCHAR typed[kDocNameTextChars + 1] = {};
+    if (const BYTE* block = PRF_SettingsBlock(device)) {
+      for (int i = 0; i < kDocNameTextChars; ++i) {
+        const BYTE* p = block + kSettingsDocNameText + 2 * i;
+        typed[i] = static_cast<WCHAR>(p[0] | (p[1] << 8));
+        if (!typed[i]) break;
+      }
+    }
+    SetWideName(name, typed, kDocNameTextChars, kTypedNameBytes);
+    if (v.jobName && name[0] == 0) SetDocumentCopyName(device, name, kTypedNameBytes);
+    return;
+  }
+
+  // Case 2: the configured source.
+  const DWORD outputMode = PRF_DevmodeProperty(device, kPropJobOutputMode, 2);
+  if (outputMode & 0x4) {
+    if (PRF_PrivateField(device, kPrivateJobInfoSource, 2) == 1) {
+      if (v.documentSelectable && fields && fields->escapeNameWantsDocument == 1) {
+        SetWideName(name, svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr, kWideNameLimit, v.limit);
+      } else if (fields) {
+        SetName(name, fields->escapeName, kEscapeNameChars, v.limit);
+      }
+    } else if (v.documentSelectable && (PRF_DevmodeProperty(device, kPropJobFlags, 4) & 0x20000000)) {
+      SetWideName(name, svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr, kWideNameLimit, v.limit);
+    } else {
+      SetStoredName(device, name, v.limit);
+    }
+    return;
+  }
+
+  // Case 3: the escape job name or the document name, else the stored name.
+  const WCHAR* source = nullptr;
+  if (outputMode & 0x10) {
+    source = fields && fields->escapeJobName[0] ? fields->escapeJobName : nullptr;
+  } else {
+    source = svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr;
+  }
+  if (!source) {
+    SetStoredName(device, name, v.limit);
+  } else {
+    SetWideName(name, source, (outputMode & 0x10) ? kEscapeJobNameChars : kWideNameLimit, v.limit);
+  }
+}
+
+void WriteJobName(PDEV* device, const NameVariant& v) {
+  char name[kNameBufferBytes];
+  ChooseName(device, v, name);
+  PRF_Svc().PJL_Printf(device, "@PJL JOB NAME=\"%s%s", name, "\"\n");
+}
+
+void WriteDocName(PDEV* device, const NameVariant& v) {
+  char name[kNameBufferBytes];
+  ChooseName(device, v, name);
+  PRF_Svc().PJL_Printf(device, "@PJL COMMENT KYRPJL SET %s\"%s%s", "DOCNAME=", name, "\"\n");
+}
+
+}  // namespace
+
+void PJL_WriteJobName_C7(PDEV* device) { WriteJobName(device, {32, true, true}); }
+void PJL_WriteJobName_C27(PDEV* device) { WriteJobName(device, {80, true, true}); }
+void PJLEXT_WriteDocName_C7(PDEV* device) { WriteDocName(device, {32, false, false}); }
+void PJLEXT_WriteDocName_C27(PDEV* device) { WriteDocName(device, {255, true, false}); }
+void PJLEXT_WriteDocName_C56(PDEV* device) { WriteDocName(device, {128, true, false}); }

@@ -1,0 +1,188 @@
+// Class lookup, profile construction, the copy on a device reset and the release on disable.
+#include "model/profiles/model_profile.h"
+
+#include <cstring>
+
+#include "model/profiles/class_catalogue.h"
+#include "model/profiles/profile_device.h"
+
+namespace {
+
+// Allocates a zero-filled block into *slot and copies the template into it; the slot is cleared
+// first so that a failure leaves it null.
+template <typename T>
+bool CopyBlock(ProfileHeap* heap, T** slot, const T* source, size_t bytes) {
+  *slot = nullptr;
+  void* block = heap->Alloc(heap, kProfileHeapZeroFill, bytes);
+  if (!block) return false;
+  std::memcpy(block, source, bytes);
+  *slot = static_cast<T*>(block);
+  return true;
+}
+
+template <typename T>
+void FreeBlock(ProfileHeap* heap, T** slot) {
+  if (*slot) {
+    heap->Free(heap, *slot);
+    *slot = nullptr;
+  }
+}
+
+void AppendDecimal(WCHAR* text, size_t* length, size_t capacity, DWORD value) {
+  WCHAR digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<WCHAR>(u'0' + value % 10);
+    value /= 10;
+  } while (value && n < 10);
+  while (n > 0 && *length + 1 < capacity) text[(*length)++] = digits[--n];
+  text[*length] = 0;
+}
+
+void AppendText(WCHAR* text, size_t* length, size_t capacity, const char16_t* more) {
+  for (; *more && *length + 1 < capacity; ++more) text[(*length)++] = *more;
+  text[*length] = 0;
+}
+
+void ReportUnknownModel(PDEV* device, DWORD modelId) {
+  const ProfileServices& svc = PRF_Svc();
+  if (svc.SetLastError) svc.SetLastError(kErrorUnknownModel);
+  if (!svc.ReportError) return;
+  WCHAR text[128];
+  size_t length = 0;
+  text[0] = 0;
+  AppendText(text, &length, 128, u"The printer model id ");
+  AppendDecimal(text, &length, 128, modelId);
+  AppendText(text, &length, 128, u" has no model class; the device cannot be enabled.");
+  svc.ReportError(device, text);
+}
+
+}  // namespace
+
+DWORD PRF_LookupModelClass(PDEV* /*device*/, DWORD modelId) {
+  return PRF_LookupClassInPairs(ModelClassPairTable, modelId);
+}
+
+DWORD PRF_InitModelProfile(PDEV* device) {
+  const ProfileServices& svc = PRF_Svc();
+  const DWORD modelId = svc.GetStateModelId(PRF_State(device));
+  const DWORD modelClass = PRF_LookupModelClass(device, modelId);
+  if (!PRF_FindClassDescription(modelClass)) {
+    ReportUnknownModel(device, modelId);
+    return 0;
+  }
+  return PRF_BuildProfile(device, modelClass);
+}
+
+DWORD PRF_BuildProfile(PDEV* device, DWORD modelClass) {
+  const ModelClassDescription* d = PRF_FindClassDescription(modelClass);
+  const ModelOpsTemplates* ops = PRF_OpsTemplates(d);
+  if (!d || !ops) return 0;
+  const ProfileServices& svc = PRF_Svc();
+  PdlModuleState* state = PRF_State(device);
+  ModelProfile* p = svc.GetModelProfile(state);
+  ProfileHeap* heap = svc.GetHeap(state);
+
+  const SHORT level = d->level.rule != kLevelRuleNone ? PRF_DeviceLevel(device) : 0;
+
+  if (!CopyBlock(heap, &p->general, d->general, sizeof(ModelGeneralBlock))) return 0;
+  if (!CopyBlock(heap, &p->paperSizeMap, d->paperSizes, d->paperSizeCount * sizeof(PaperSizeEntry))) return 0;
+  p->paperSizeMapSize = d->paperSizeCount * sizeof(PaperSizeEntry);
+  if (!CopyBlock(heap, &p->printableAreaTable, d->printableAreas, d->printableAreaCount * sizeof(PrintableAreaRecord)))
+    return 0;
+  p->printableAreaTableSize = d->printableAreaCount * sizeof(PrintableAreaRecord);
+  if (!CopyBlock(heap, &p->paperSourceMap, d->paperSources, d->paperSourceCount * sizeof(PaperSourceEntry))) return 0;
+  p->paperSourceMapSize = d->paperSourceCount * sizeof(PaperSourceEntry);
+
+  const bool olderOps = d->level.rule == kLevelRuleOlderOpsAtOrBelow && level <= d->level.level;
+  if (!CopyBlock(heap, &p->ops, olderOps ? &ops->patched : &ops->base, sizeof(ModelOpsTable))) return 0;
+
+  if (d->forms) {
+    if (!CopyBlock(heap, &p->formTable, d->forms, d->formCount * sizeof(FormEntry))) return 0;
+    p->formTableSize = d->formCount * sizeof(FormEntry);
+  } else {
+    p->formTable = nullptr;
+    p->formTableSize = 0;
+  }
+
+  if (d->mediaTypes) {
+    FreeBlock(heap, &p->mediaTypeMap);
+    if (!CopyBlock(heap, &p->mediaTypeMap, d->mediaTypes, d->mediaTypeCount * sizeof(MediaTypeEntry))) return 0;
+    p->mediaTypeMapSize = d->mediaTypeCount * sizeof(MediaTypeEntry);
+  }
+
+  if (d->level.rule == kLevelRuleVariantAtOrAbove && level >= d->level.level) {
+    FreeBlock(heap, &p->mediaTypeMap);
+    p->mediaTypeMapSize = 0;
+    if (!CopyBlock(heap, &p->mediaTypeMap, d->level.mediaTypes, d->level.mediaTypeCount * sizeof(MediaTypeEntry)))
+      return 0;
+    p->mediaTypeMapSize = d->level.mediaTypeCount * sizeof(MediaTypeEntry);
+    p->general->flags |= kGeneralFlagMediumIdentifiers;
+    *p->ops = ops->patched;
+  }
+  return 1;
+}
+
+BOOL PRF_CopyProfileOnReset(PDEV* oldDevice, PDEV* newDevice) {
+  const ProfileServices& svc = PRF_Svc();
+  const ModelProfile* from = svc.GetModelProfile(PRF_State(oldDevice));
+  ModelProfile* to = svc.GetModelProfile(PRF_State(newDevice));
+  ProfileHeap* heap = svc.GetHeap(PRF_State(newDevice));
+  if (!from->general || !from->paperSizeMap || !from->printableAreaTable || !from->paperSourceMap || !from->ops)
+    return FALSE;
+
+  // Every copy is made before anything is replaced, so a failure leaves the new device with the
+  // complete profile its own build made.
+  ModelProfile copy{};
+  bool ok = CopyBlock(heap, &copy.general, from->general, sizeof(ModelGeneralBlock)) &&
+            CopyBlock(heap, &copy.paperSizeMap, from->paperSizeMap, from->paperSizeMapSize) &&
+            CopyBlock(heap, &copy.printableAreaTable, from->printableAreaTable, from->printableAreaTableSize) &&
+            CopyBlock(heap, &copy.paperSourceMap, from->paperSourceMap, from->paperSourceMapSize) &&
+            (!from->formTable || CopyBlock(heap, &copy.formTable, from->formTable, from->formTableSize)) &&
+            CopyBlock(heap, &copy.ops, from->ops, sizeof(ModelOpsTable));
+  if (!ok) {
+    FreeBlock(heap, &copy.general);
+    FreeBlock(heap, &copy.paperSizeMap);
+    FreeBlock(heap, &copy.printableAreaTable);
+    FreeBlock(heap, &copy.paperSourceMap);
+    FreeBlock(heap, &copy.formTable);
+    FreeBlock(heap, &copy.ops);
+    return FALSE;
+  }
+  FreeBlock(heap, &to->general);
+  FreeBlock(heap, &to->paperSizeMap);
+  FreeBlock(heap, &to->printableAreaTable);
+  FreeBlock(heap, &to->paperSourceMap);
+  FreeBlock(heap, &to->formTable);
+  FreeBlock(heap, &to->ops);
+  to->general = copy.general;
+  to->paperSizeMap = copy.paperSizeMap;
+  to->paperSizeMapSize = from->paperSizeMapSize;
+  to->printableAreaTable = copy.printableAreaTable;
+  to->printableAreaTableSize = from->printableAreaTableSize;
+  to->paperSourceMap = copy.paperSourceMap;
+  to->paperSourceMapSize = from->paperSourceMapSize;
+  to->formTable = copy.formTable;
+  to->formTableSize = copy.formTable ? from->formTableSize : 0;
+  to->ops = copy.ops;
+  return TRUE;
+}
+
+void PRF_FreeModelProfile(PDEV* device) {
+  const ProfileServices& svc = PRF_Svc();
+  PdlModuleState* state = PRF_State(device);
+  ModelProfile* p = svc.GetModelProfile(state);
+  ProfileHeap* heap = svc.GetHeap(state);
+  FreeBlock(heap, &p->general);
+  FreeBlock(heap, &p->paperSizeMap);
+  p->paperSizeMapSize = 0;
+  FreeBlock(heap, &p->printableAreaTable);
+  p->printableAreaTableSize = 0;
+  FreeBlock(heap, &p->paperSourceMap);
+  p->paperSourceMapSize = 0;
+  FreeBlock(heap, &p->ops);
+  FreeBlock(heap, &p->formTable);
+  p->formTableSize = 0;
+  FreeBlock(heap, &p->mediaTypeMap);
+  p->mediaTypeMapSize = 0;
+}

@@ -1,0 +1,63 @@
+// The built operation variants, by the name the catalogue installs them under. A variant that
+// is not listed here is not built yet, and the entries that install it stay empty.
+//
+// Entry 95 (MOP_XLPageSetup_*) is never bound: the PDL module's own BeginPage writer does that
+// work and nothing calls entry 95.
+#include "model/profiles/op_bindings.h"
+
+#include <cstring>
+
+#include "model/profiles/job_name_lines.h"
+#include "model/profiles/page_setup_entries.h"
+
+namespace {
+
+#define BIND(name, entry) {#name, entry, MOP_Proc<entry>(&name)}
+
+const MopBinding kBindings[] = {
+    BIND(MOP_True, MOPE_MOP_OmitLayoutItem),
+    BIND(MOP_True, MOPE_MOP_SendsMailboxList),
+    BIND(MOP_True, MOPE_MOP_SendsMediaTypeAny),
+    BIND(MOP_True, MOPE_MOP_SendsMediaSource),
+    BIND(MOP_SkipsBindingShift_C20, MOPE_MOP_SkipsBindingShift),
+    BIND(MOP_SkipsBindingShift_C34, MOPE_MOP_SkipsBindingShift),
+    BIND(MOP_SendsMediaSource_C18, MOPE_MOP_SendsMediaSource),
+    BIND(MOP_XLOrientation_C10, MOPE_MOP_XLOrientation),
+    BIND(MOP_XLOrientation_C15, MOPE_MOP_XLOrientation),
+    BIND(MOP_XLPageOrigin_C07, MOPE_MOP_XLPageOrigin),
+    BIND(MOP_XLPageOrigin_C09, MOPE_MOP_XLPageOrigin),
+    BIND(MOP_XLPageOrigin_C18, MOPE_MOP_XLPageOrigin),
+    BIND(MOP_XLPageOrigin_C30, MOPE_MOP_XLPageOrigin),
+    BIND(MOP_HasDeviceOption_C15, MOPE_MOP_HasDeviceOption),
+    BIND(MOP_HasDeviceOption_C18, MOPE_MOP_HasDeviceOption),
+    BIND(MOP_HasDeviceOption_C30, MOPE_MOP_HasDeviceOption),
+    BIND(MOP_IsFormMatchSource_C10, MOPE_MOP_IsFormMatchSource),
+    BIND(MOP_IsFormMatchSource_C16, MOPE_MOP_IsFormMatchSource),
+    BIND(MOP_IsFormMatchSource_C26, MOPE_MOP_IsFormMatchSource),
+    BIND(MOP_IsFormMatchSource_C38, MOPE_MOP_IsFormMatchSource),
+    BIND(MOP_IsFormMatchSource_C45, MOPE_MOP_IsFormMatchSource),
+    BIND(MOP_IsFormMatchSource_C55, MOPE_MOP_IsFormMatchSource),
+    BIND(MOP_HasSpineImage_C55, MOPE_MOP_HasSpineImage),
+    BIND(PJLEXT_WriteDocName_C7, MOPE_PJLEXT_WriteDocName),
+    BIND(PJLEXT_WriteDocName_C27, MOPE_PJLEXT_WriteDocName),
+    BIND(PJLEXT_WriteDocName_C56, MOPE_PJLEXT_WriteDocName),
+    BIND(PJL_WriteJobName_C7, MOPE_PJL_WriteJobName),
+    BIND(PJL_WriteJobName_C27, MOPE_PJL_WriteJobName),
+};
+
+#undef BIND
+
+}  // namespace
+
+const MopBinding* PRF_FindBinding(const char* variant, int entry) {
+  if (!variant) return nullptr;
+  for (const MopBinding& b : kBindings) {
+    if (b.entry == entry && std::strcmp(b.variant, variant) == 0) return &b;
+  }
+  return nullptr;
+}
+
+const MopBinding* PRF_AllBindings(size_t* count) {
+  if (count) *count = sizeof(kBindings) / sizeof(kBindings[0]);
+  return kBindings;
+}

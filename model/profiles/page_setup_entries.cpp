@@ -1,0 +1,287 @@
+// Page set-up entries: page origin with the binding-margin shift, orientation value, and the
+// yes/no questions the PDL module asks while it starts pages and matches paper sizes.
+#include "model/profiles/page_setup_entries.h"
+
+#include <initializer_list>
+
+#include "model/profiles/profile_device.h"
+
+namespace {
+
+constexpr BYTE kEdgeLeft = 0;
+constexpr BYTE kEdgeRight = 1;
+constexpr BYTE kEdgeTop = 2;
+constexpr BYTE kEdgeBottom = 3;
+constexpr USHORT kMediaTabStock = 0x16;
+
+USHORT Orientation(PDEV* device) {
+  const ProfileServices& svc = PRF_Svc();
+  SHORT o = svc.GetDevmodeOrientation ? svc.GetDevmodeOrientation(device) : 1;
+  return o == 2 ? 2 : 1;
+}
+
+bool Rotated180(PDEV* device) {
+  return PRF_SettingsField(device, PRF_Svc().layout.rotate180, 2) == 1;
+}
+
+bool SelectorFoldsEdge(DWORD selector) { return selector == 0 || selector == 2 || selector == 3; }
+
+DWORD PagesPerSheet(DWORD selector) {
+  switch (selector) {
+    case 0: return 2;
+    case 1: return 4;
+    case 2: return 6;
+    case 3: return 8;
+    case 4: return 9;
+    case 5: return 16;
+    default: return 1;
+  }
+}
+
+bool SourceIn(PDEV* device, std::initializer_list<int> sources) {
+  const int source = PRF_Page(device)->paperSourceId;
+  for (int s : sources) {
+    if (s == source) return true;
+  }
+  return false;
+}
+
+struct OriginRules {
+  bool shift;        // binding-margin shift at all (the class-9 variant has none)
+  bool mixedEdge;    // edge through MOP_MixedBindingEdge, else property 301 as read
+  bool gates;        // tab-stock, insertion and entry-85 gates
+  bool fullMask;     // class-7 shift suppression rules, else the 0x48 mask
+  bool rotate;       // Rotate180 subtracts the shift
+  bool trim;         // class-18 trim of the shifted coordinate
+};
+
+bool Gated(PDEV* device, DWORD special) {
+  const PdlPageFields* page = PRF_Page(device);
+  if ((PRF_SettingsField(device, kSettingsMediaFlags, 4) & 0x2) && special == 0 && page->mediaId == kMediaTabStock)
+    return true;
+  if (special == 5 && (PRF_SettingsField(device, kSettingsInsertFlags, 2) & 0x10)) return true;
+  const ModelProfile* profile = PRF_Profile(device);
+  if (auto skips = profile && profile->ops ? MOP_Get<MOPE_MOP_SkipsBindingShift>(profile->ops) : nullptr) {
+    if (skips(device, 1) || skips(device, 0)) return true;
+  }
+  return false;
+}
+
+void WritePageOrigin(PDEV* device, const OriginRules& rules) {
+  const ProfileServices& svc = PRF_Svc();
+  PdlPageFields* page = PRF_Page(device);
+  const USHORT o = Orientation(device);
+  LONG dx = 0;
+  LONG dy = 0;
+
+  if (rules.shift) {
+    BYTE edge = 0;
+    if (rules.mixedEdge) {
+      MOP_MixedBindingEdge(device, o, &edge);
+    } else {
+      edge = static_cast<BYTE>(PRF_DevmodeProperty(device, kPropBindingEdge, 1));
+    }
+    const DWORD margin = PRF_DevmodeProperty(device, kPropBindingMargin, 1);
+    const DWORD resolution = PRF_Svc().GetDeviceResolution ? (svc.GetDeviceResolution(device) & 0xFFFF) : 0;
+    const DWORD special = PRF_DevmodeProperty(device, kPropSpecialPages, 1);
+
+    if (!(rules.gates && Gated(device, special))) {
+      const DWORD layout = PRF_DevmodeProperty(device, kPropLayoutFlags, 4);
+      const DWORD selector = PRF_DevmodeProperty(device, kPropNupSelector, 1);
+      const bool nup = page->nupLayout != 0 && page->sizeModeFlag == 0;
+      if (o == 2 && edge == kEdgeTop) edge = kEdgeBottom;
+      if (SelectorFoldsEdge(selector) && edge == kEdgeBottom && o == 1) edge = kEdgeTop;
+
+      const bool twoSided = (layout & 0x1) != 0;
+      DWORD sheet = 0;
+      if (twoSided) {
+        sheet = page->pageNumber;
+        if (nup) {
+          sheet /= PagesPerSheet(selector);
+          if (SelectorFoldsEdge(selector)) {
+            if (edge == kEdgeBottom && o == 1) {
+              edge = kEdgeTop;
+            } else if (edge == kEdgeTop && o == 2) {
+              edge = kEdgeBottom;
+            }
+          }
+        }
+        if (sheet & 1) {
+          static constexpr BYTE kTurned[4] = {kEdgeRight, kEdgeLeft, kEdgeBottom, kEdgeTop};
+          if (edge < 4) edge = kTurned[edge];
+        } else {
+          page->lastFrontOrientation = o;
+        }
+      } else if (nup && SelectorFoldsEdge(selector) && edge == kEdgeBottom && o == 1) {
+        edge = kEdgeTop;
+      }
+
+      if (margin > 0) {
+        const DWORD pageLayout = PRF_DevmodeProperty(device, kPropPageLayout, 1);
+        const DWORD layout2 = PRF_DevmodeProperty(device, kPropLayoutFlags, 4);
+        bool suppressed = pageLayout == 2;
+        if (rules.fullMask) {
+          suppressed = suppressed || (layout2 & 0x8) ||
+                       ((layout2 & 0x40) && PRF_SettingsField(device, kSettingsMixedSizeMode, 2) != 1);
+        } else {
+          suppressed = suppressed || (layout2 & 0x48);
+        }
+        if (!suppressed) {
+          // V = R * M / 25.4, truncated, as a signed 16-bit number.
+          const LONG v = static_cast<SHORT>(static_cast<LONGLONG>(resolution) * margin * 10 / 254);
+          switch (edge) {
+            case kEdgeLeft: dx = v; break;
+            case kEdgeRight: dx = -v; break;
+            case kEdgeTop: dy = o == 1 ? v : -v; break;
+            case kEdgeBottom: dy = o == 1 ? -v : v; break;
+            default: break;
+          }
+          if ((edge == kEdgeTop || edge == kEdgeBottom) && dy < 0 && twoSided && (sheet & 1) &&
+              page->lastFrontOrientation != o) {
+            dy = -dy;
+            page->lastFrontOrientation = o;
+          }
+        }
+      }
+    }
+  }
+
+  page->nupCellOffsetX = 0;
+  page->nupCellOffsetY = 0;
+  const LONG sign = rules.rotate && Rotated180(device) ? -1 : 1;
+  LONG x;
+  LONG y;
+  if (o == 2) {
+    y = page->originTop + sign * dx;
+    x = page->originLeft + sign * dy;
+  } else {
+    y = page->originTop + sign * dy;
+    x = page->originLeft + sign * dx;
+  }
+  page->pageOriginY = y;
+  page->pageOriginX = x;
+  if (rules.trim && page->shiftTrimFlag) {
+    LONG& shifted = o == 2 ? y : x;
+    if (shifted > 47) shifted -= 47;
+  }
+
+  const DWORD selector = PRF_DevmodeProperty(device, kPropNupSelector, 1);
+  LONG first = x;
+  LONG second = y;
+  if (page->nupLayout != 0 && SelectorFoldsEdge(selector)) {
+    first = y;
+    second = x;
+  }
+  if (svc.PDL_NupPlacement) svc.PDL_NupPlacement(device, &first, &second);
+  // sint16_xy PageOrigin, SetPageOrigin
+  svc.XL_Printf(device, "%c%d%d%c%c%c", 0xD3, static_cast<int>(first), static_cast<int>(second), 0xF8, 0x2A, 0x75);
+}
+
+}  // namespace
+
+DWORD MOP_True(PDEV* /*device*/) { return 1; }
+
+DWORD MOP_SkipsBindingShift_C34(PDEV* device, DWORD which) {
+  if (which != 0) return PRF_SettingsField(device, kSettingsMixedSizeMode, 2) == 1 ? 1 : 0;
+  return (PRF_DevmodeProperty(device, kPropLayoutFlags, 4) & 0x1) ? 1 : 0;
+}
+
+DWORD MOP_SkipsBindingShift_C20(PDEV* device, DWORD which) {
+  const SHORT level = PRF_DeviceLevel(device);
+  if (level == 0 || level == 1) return 0;
+  return MOP_SkipsBindingShift_C34(device, which);
+}
+
+DWORD MOP_SendsMediaSource_C18(PDEV* device) {
+  (void)PRF_DevmodeProperty(device, kPropSpecialPages, 1);
+  return 1;
+}
+
+USHORT MOP_XLOrientation_C10(PDEV* device, USHORT orientation) {
+  const bool rotated = Rotated180(device);
+  if (orientation == 1) return rotated ? 2 : 0;
+  if (orientation == 2) return rotated ? 3 : 1;
+  return orientation;
+}
+
+USHORT MOP_XLOrientation_C15(PDEV* device, USHORT orientation) {
+  if (orientation == 1) return 0;
+  switch (PRF_Page(device)->paperSizeId) {
+    case 5:
+    case 8:
+    case 12:
+    case 17:
+      return 3;
+    default:
+      return 1;
+  }
+}
+
+void MOP_MixedBindingEdge(PDEV* device, USHORT orientation, BYTE* edge) {
+  *edge = static_cast<BYTE>(PRF_DevmodeProperty(device, kPropBindingEdge, 1));
+  if (PRF_SettingsField(device, kSettingsMixedSizeMode, 2) != 1) return;
+  const DWORD binding = PRF_SettingsField(device, kSettingsMixedSizeBinding, 4);
+  if (binding != 1 && binding != 2) return;
+  const DWORD criterion = PRF_SettingsField(device, kSettingsMixedSizeCriterion, 4);
+  const BYTE side = orientation == 1 ? kEdgeTop : kEdgeBottom;
+  const BYTE left = kEdgeLeft;
+  const bool first = binding == 1;
+  switch (PRF_Page(device)->paperSizeId) {
+    case 1:  // Letter
+      if (criterion == 8) *edge = first ? left : side;
+      if (criterion == 16) *edge = first ? side : left;
+      break;
+    case 3:
+    case 5:
+    case 8:
+    case 12:
+    case 17:
+      *edge = first ? side : left;
+      break;
+    case 9:  // A4
+      if (criterion == 1) *edge = first ? left : side;
+      if (criterion == 2) *edge = first ? side : left;
+      break;
+    case 11:
+    case 13:
+      *edge = first ? left : side;
+      break;
+    default:
+      break;
+  }
+}
+
+void MOP_XLPageOrigin_C07(PDEV* device) { WritePageOrigin(device, {true, true, true, true, true, false}); }
+void MOP_XLPageOrigin_C09(PDEV* device) { WritePageOrigin(device, {false, false, false, false, false, false}); }
+void MOP_XLPageOrigin_C18(PDEV* device) { WritePageOrigin(device, {true, false, false, false, false, true}); }
+void MOP_XLPageOrigin_C30(PDEV* device) { WritePageOrigin(device, {true, false, false, false, false, false}); }
+
+DWORD MOP_HasDeviceOption_C15(PDEV* device) {
+  return (PRF_PrivateField(device, PRF_Svc().layout.optionFlags, 1) & 0x8) ? 1 : 0;
+}
+
+DWORD MOP_HasDeviceOption_C18(PDEV* device) {
+  const bool optionPresent = PRF_PrivateBlockProperty(device, kPrivatePropDeviceOption, 4) != 1;
+  const bool memory = PRF_PrivateField(device, PRF_Svc().layout.memorySize, 4) >= 0xFA0000;
+  return ((optionPresent && memory) || (PRF_DevmodeProperty(device, kPropFinishingFlags, 4) & 0x100)) ? 1 : 0;
+}
+
+DWORD MOP_HasDeviceOption_C30(PDEV* device) {
+  const bool optionPresent = PRF_PrivateBlockProperty(device, kPrivatePropDeviceOption, 4) != 1;
+  return (optionPresent || (PRF_DevmodeProperty(device, kPropFinishingFlags, 4) & 0x100)) ? 1 : 0;
+}
+
+DWORD MOP_IsFormMatchSource_C16(PDEV* device) { return SourceIn(device, {1, 2, 3, 7, 264, 500}); }
+DWORD MOP_IsFormMatchSource_C10(PDEV* device) { return SourceIn(device, {2, 7, 264, 266, 500}); }
+DWORD MOP_IsFormMatchSource_C55(PDEV* device) { return SourceIn(device, {2, 4, 7, 264, 266, 500}); }
+DWORD MOP_IsFormMatchSource_C26(PDEV* device) { return SourceIn(device, {1, 2, 3, 7, 264, 265, 266}); }
+DWORD MOP_IsFormMatchSource_C45(PDEV* device) { return SourceIn(device, {2, 4, 7, 264, 500}); }
+DWORD MOP_IsFormMatchSource_C38(PDEV* device) { return SourceIn(device, {1, 2, 3, 4, 7, 264, 500}); }
+
+DWORD MOP_HasSpineImage_C55(PDEV* device) {
+  return (PRF_PrivateField(device, kPrivateFeatureWord2, 4) & 0x200) &&
+                 PRF_SettingsField(device, kSettingsPerfectBinding, 2) == 1 &&
+                 PRF_SettingsField(device, kSettingsCoverSpine, 2) == 2
+             ? 1
+             : 0;
+}

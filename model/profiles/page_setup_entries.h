@@ -1,0 +1,46 @@
+// Page set-up entries and page queries of the operations table (entries 85, 96 to 102), and the
+// answer shared by several entries.
+#pragma once
+
+#include "model/profiles/model_ops_table.h"
+#include "plat/basetypes.h"
+
+// Entries 43, 88, 96 and 97 of the classes that install it: always 1.
+DWORD MOP_True(PDEV* device);
+
+// Entry 85: nonzero when the printer itself handles the binding side (which: 1 mixed-size
+// binding check, 0 two-sided check). The class-20 variant also needs a device level above 1.
+DWORD MOP_SkipsBindingShift_C20(PDEV* device, DWORD which);
+DWORD MOP_SkipsBindingShift_C34(PDEV* device, DWORD which);
+
+// Entry 97 of classes 18, 25, 30 and 33.
+DWORD MOP_SendsMediaSource_C18(PDEV* device);
+
+// Entry 98: the PCL XL orientation value of an orientation after N-up (1 portrait, 2 landscape).
+USHORT MOP_XLOrientation_C10(PDEV* device, USHORT orientation);
+USHORT MOP_XLOrientation_C15(PDEV* device, USHORT orientation);
+
+// Entry 99: writes SetPageOrigin for the page, with the binding-margin shift of the variant.
+void MOP_XLPageOrigin_C07(PDEV* device);
+void MOP_XLPageOrigin_C09(PDEV* device);
+void MOP_XLPageOrigin_C18(PDEV* device);
+void MOP_XLPageOrigin_C30(PDEV* device);
+
+// The binding edge of the page in mixed-size binding (devmode property 301 otherwise).
+void MOP_MixedBindingEdge(PDEV* device, USHORT orientation, BYTE* edge);
+
+// Entry 100.
+DWORD MOP_HasDeviceOption_C15(PDEV* device);
+DWORD MOP_HasDeviceOption_C18(PDEV* device);
+DWORD MOP_HasDeviceOption_C30(PDEV* device);
+
+// Entry 101: nonzero when a user-defined size on the page's paper source is matched to a form.
+DWORD MOP_IsFormMatchSource_C10(PDEV* device);
+DWORD MOP_IsFormMatchSource_C16(PDEV* device);
+DWORD MOP_IsFormMatchSource_C26(PDEV* device);
+DWORD MOP_IsFormMatchSource_C38(PDEV* device);
+DWORD MOP_IsFormMatchSource_C45(PDEV* device);
+DWORD MOP_IsFormMatchSource_C55(PDEV* device);
+
+// Entry 102 of class 55: a perfect-binding job with an image on the cover spine.
+DWORD MOP_HasSpineImage_C55(PDEV* device);

@@ -1,0 +1,65 @@
+// Reading the device's values for the model operations: devmode properties by number with an
+// explicit width, fields of the model option module's settings and private blocks, and the PDL
+// module state's profile and page fields, all through the installed ProfileServices.
+#pragma once
+
+#include "model/profiles/profile_services.h"
+#include "plat/basetypes.h"
+
+// Settings-block fields (offsets inside the block).
+inline constexpr WORD kSettingsMixedSizeMode = 0xCE;        // 16-bit
+inline constexpr WORD kSettingsMixedSizeCriterion = 0xD0;   // 32-bit
+inline constexpr WORD kSettingsMixedSizeBinding = 0xD4;     // 32-bit
+inline constexpr WORD kSettingsPerfectBinding = 0xF6;       // 16-bit
+inline constexpr WORD kSettingsCoverSpine = 0xFE;           // 16-bit
+inline constexpr WORD kSettingsMediaFlags = 0x1E8;          // 32-bit
+inline constexpr WORD kSettingsInsertFlags = 0x1FC;         // 16-bit
+inline constexpr WORD kSettingsDocNameMode = 0x3CA;         // 16-bit
+inline constexpr WORD kSettingsDocNameText = 0x3D4;         // 65 wide characters
+inline constexpr int kDocNameTextChars = 65;
+
+// Private-block fields.
+inline constexpr WORD kPrivateDeviceGeneration = 0x588;     // 16-bit signed
+inline constexpr WORD kPrivateFeatureWord2 = 0x590;         // 32-bit
+inline constexpr WORD kPrivateJobInfoSource = 0x5F0;        // 16-bit
+
+// Devmode property numbers read here.
+inline constexpr DWORD kPropJobFlags = 100;          // 32-bit
+inline constexpr DWORD kPropJobOutputMode = 102;     // 16-bit
+inline constexpr DWORD kPropLayoutFlags = 110;       // 32-bit
+inline constexpr DWORD kPropFinishingFlags = 190;    // 32-bit
+inline constexpr DWORD kPropStoredJobName = 262;     // 34-byte text
+inline constexpr DWORD kPropBindingEdge = 301;       // byte
+inline constexpr DWORD kPropBindingMargin = 302;     // byte
+inline constexpr DWORD kPropPageLayout = 304;        // byte
+inline constexpr DWORD kPropNupSelector = 305;       // byte
+inline constexpr DWORD kPropJobFileMode = 312;       // byte
+inline constexpr DWORD kPropSpecialPages = 319;      // byte
+inline constexpr DWORD kPrivatePropDeviceOption = 519;  // 32-bit
+inline constexpr int kStoredJobNameBytes = 34;
+
+const ProfileServices& PRF_Svc();
+
+PdlModuleState* PRF_State(PDEV* device);
+ModelProfile* PRF_Profile(PDEV* device);
+PdlPageFields* PRF_Page(PDEV* device);
+
+// A devmode property of width 1, 2 or 4 bytes, zero-extended; 0 when it cannot be read.
+DWORD PRF_DevmodeProperty(PDEV* device, DWORD number, DWORD width);
+DWORD PRF_PrivateBlockProperty(PDEV* device, DWORD id, DWORD width);
+
+// Fields of the model option module's blocks, little-endian as the module stores them; 0 when
+// the block is absent or the offset is kBlockFieldAbsent.
+DWORD PRF_SettingsField(PDEV* device, WORD offset, DWORD width);
+DWORD PRF_PrivateField(PDEV* device, WORD offset, DWORD width);
+const BYTE* PRF_SettingsBlock(PDEV* device);
+
+// The device level; 1 when the private block cannot be read.
+SHORT PRF_DeviceLevel(PDEV* device);
+
+// The resolution a page is set up with: the devmode's dmPrintQuality, or the device resolution
+// when that is 0 or below (a divisor is never 0); 600 when neither is known.
+DWORD PRF_PageResolution(PDEV* device);
+
+// Device dots to tenths of a millimetre, rounded; 0 for a resolution of 0.
+LONG PRF_DotsToTenthsMm(LONG dots, DWORD dotsPerInch);

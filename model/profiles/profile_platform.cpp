@@ -1,0 +1,27 @@
+#include "model/profiles/profile_platform.h"
+
+#include "plat/kernel.h"
+
+namespace {
+
+void* KernelAlloc(ProfileHeap* h, DWORD flags, SIZE_T size) {
+  const DWORD kernelFlags = (flags & kProfileHeapZeroFill) ? HEAP_ZERO_MEMORY : 0;
+  return HeapAlloc(static_cast<ProfileKernelHeap*>(h)->heap, kernelFlags, size);
+}
+
+void KernelFree(ProfileHeap* h, void* block) { HeapFree(static_cast<ProfileKernelHeap*>(h)->heap, 0, block); }
+
+}  // namespace
+
+void PRF_InitKernelHeap(ProfileKernelHeap* profileHeap, HANDLE heap) {
+  profileHeap->Alloc = KernelAlloc;
+  profileHeap->Free = KernelFree;
+  profileHeap->heap = heap;
+}
+
+void PRF_FillPlatformServices(ProfileServices* services) {
+  services->SetLastError = SetLastError;
+  services->GetACP = GetACP;
+  services->IsDBCSLeadByteEx = IsDBCSLeadByteEx;
+  services->WideCharToMultiByte = WideCharToMultiByte;
+}

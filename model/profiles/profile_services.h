@@ -1,0 +1,95 @@
+// What the model profile code needs of its neighbours: the driver services of the core, the
+// PDL module's state, heap and output formatters, and a few platform calls.
+//
+// The PDL module fills one ProfileServices table and installs it with PRF_SetServices before it
+// enables its first device; the table is constant afterwards. The device and the PDL module state
+// stay opaque here: the profile code reaches their members only through this table.
+#pragma once
+
+#include "model/profiles/model_profile.h"
+#include "plat/basetypes.h"
+
+struct PDEV;
+struct PdlModuleState;
+
+// The device's private heap as the PDL module hands it out (allocation flag 8 = zero-filled).
+struct ProfileHeap {
+  void* (*Alloc)(ProfileHeap* heap, DWORD flags, SIZE_T size);  // null on failure
+  void (*Free)(ProfileHeap* heap, void* block);
+};
+inline constexpr DWORD kProfileHeapZeroFill = 8;
+
+// Page fields of the PDL module state that the page set-up entries read and write; the PDL
+// module keeps one of these in its state.
+struct PdlPageFields {
+  DWORD nupLayout;             // 0 = no N-up, else layout 1..26
+  DWORD sizeModeFlag;          // the layout-mode word
+  DWORD pageNumber;            // page counter of the job
+  USHORT lastFrontOrientation;
+  LONG originLeft;             // page origin in device units before the binding shift
+  LONG originTop;
+  LONG pageOriginX;            // page origin after the shift
+  LONG pageOriginY;
+  LONG nupCellOffsetX;
+  LONG nupCellOffsetY;
+  USHORT mediaId;              // media code of the current sheet; 0x16 = tab stock
+  SHORT paperSourceId;         // the model's paper-source number
+  SHORT paperSizeId;           // platform paper number
+  DWORD shiftTrimFlag;
+};
+
+// Name fields of the PDL module state that the job and document name lines read.
+inline constexpr int kEscapeNameChars = 33;
+inline constexpr int kEscapeJobNameChars = 32;
+struct PdlJobNameFields {
+  const CHAR* documentNameCopy;         // ANSI copy made at job start; null when the job has none
+  CHAR escapeName[kEscapeNameChars + 1];  // escape name record, private escape 0x3003
+  DWORD escapeNameWantsDocument;          // 1: the record asks for the document name instead
+  WCHAR escapeJobName[kEscapeJobNameChars + 1];  // second text of private escape 0x3001
+};
+
+// Offsets of the settings-block and private-block fields that the model option module places
+// where its own layout puts them; kBlockFieldAbsent reads as 0.
+inline constexpr WORD kBlockFieldAbsent = 0xFFFF;
+struct ProfileBlockLayout {
+  WORD rotate180;    // settings block, 16-bit
+  WORD optionFlags;  // private block, byte
+  WORD memorySize;   // private block, 32-bit
+};
+
+struct ProfileServices {
+  // Driver services block of the core.
+  void (*GetDevmodeProperty)(PDEV* device, DWORD number, void* buffer, DWORD size);
+  const BYTE* (*GetSettingsBlock)(PDEV* device);
+  const BYTE* (*GetPrivateBlock)(PDEV* device);
+  void (*GetPrivateBlockProperty)(PDEV* device, DWORD id, void* buffer, DWORD size);
+  SHORT (*GetDevmodeOrientation)(PDEV* device);   // dmOrientation of the current devmode
+  SHORT (*GetDevmodePrintQuality)(PDEV* device);  // dmPrintQuality of the current devmode
+  DWORD (*GetModelId)(PDEV* device);
+  DWORD (*GetDeviceResolution)(PDEV* device);
+  const WCHAR* (*GetDocumentName)(PDEV* device);
+
+  // PDL module.
+  PdlModuleState* (*GetPdlState)(PDEV* device);
+  ModelProfile* (*GetModelProfile)(PdlModuleState* state);
+  ProfileHeap* (*GetHeap)(PdlModuleState* state);
+  DWORD (*GetStateModelId)(PdlModuleState* state);
+  PdlPageFields* (*GetPageFields)(PdlModuleState* state);
+  PdlJobNameFields* (*GetJobNameFields)(PdlModuleState* state);
+  BOOL (*XL_Printf)(PDEV* device, const char* format, ...);
+  BOOL (*PJL_Printf)(PDEV* device, const char* format, ...);
+  void (*PDL_NupPlacement)(PDEV* device, LONG* x, LONG* y);
+  void (*ReportError)(PDEV* device, const WCHAR* text);  // one line in the event log
+
+  // Platform.
+  void (*SetLastError)(DWORD error);
+  UINT (*GetACP)();
+  BOOL (*IsDBCSLeadByteEx)(UINT codePage, BYTE value);
+  int (*WideCharToMultiByte)(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR bytes,
+                             int byteCount, LPCSTR defaultChar, BOOL* usedDefaultChar);
+
+  ProfileBlockLayout layout;
+};
+
+void PRF_SetServices(const ProfileServices* services);
+const ProfileServices* PRF_Services();

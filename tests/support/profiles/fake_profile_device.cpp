@@ -1,0 +1,240 @@
+#include "tests/support/profiles/fake_profile_device.h"
+
+#include <cstdarg>
+
+#include "pdl/pclxl/pjl_sanitizer.h"
+
+namespace profiles_test {
+namespace {
+
+UINT g_codePage = 1252;
+DWORD g_lastError = 0;
+
+FakeDevice* Dev(PDEV* device) { return reinterpret_cast<FakeDevice*>(device); }
+FakeDevice* Dev(PdlModuleState* state) { return reinterpret_cast<FakeDevice*>(state); }
+
+void* HeapAlloc(ProfileHeap* h, DWORD flags, SIZE_T size) {
+  auto* heap = static_cast<FakeHeap*>(h);
+  ++heap->attempts;
+  if (heap->failAt == heap->attempts) return nullptr;
+  void* block = ::operator new(size);
+  if (flags & kProfileHeapZeroFill) std::memset(block, 0, size);
+  heap->live.insert(block);
+  ++heap->allocations;
+  return block;
+}
+
+void HeapFree(ProfileHeap* h, void* block) {
+  auto* heap = static_cast<FakeHeap*>(h);
+  if (!heap->live.erase(block)) {
+    heap->freedUnknown = true;
+    return;
+  }
+  ::operator delete(block);
+}
+
+void GetDevmodeProperty(PDEV* device, DWORD number, void* buffer, DWORD size) {
+  auto& props = Dev(device)->properties;
+  auto it = props.find(number);
+  if (it == props.end()) return;
+  if (it->second.size() > size) return;  // a text is not copied into a smaller buffer
+  std::memcpy(buffer, it->second.data(), it->second.size());
+}
+
+void GetPrivateBlockProperty(PDEV* device, DWORD id, void* buffer, DWORD size) {
+  auto& props = Dev(device)->privateProperties;
+  auto it = props.find(id);
+  if (it == props.end()) return;
+  std::memcpy(buffer, it->second.data(), std::min<size_t>(size, it->second.size()));
+}
+
+const BYTE* GetSettingsBlock(PDEV* device) { return Dev(device)->settings.data(); }
+const BYTE* GetPrivateBlock(PDEV* device) {
+  return Dev(device)->hasPrivateBlock ? Dev(device)->privateBlock.data() : nullptr;
+}
+SHORT GetOrientation(PDEV* device) { return Dev(device)->orientation; }
+SHORT GetPrintQuality(PDEV* device) { return Dev(device)->printQuality; }
+DWORD GetModelId(PDEV* device) { return Dev(device)->modelId; }
+DWORD GetDeviceResolution(PDEV* device) { return Dev(device)->deviceResolution; }
+const WCHAR* GetDocumentName(PDEV* device) {
+  return Dev(device)->hasDocumentName ? Dev(device)->documentName.c_str() : nullptr;
+}
+
+PdlModuleState* GetPdlState(PDEV* device) { return reinterpret_cast<PdlModuleState*>(device); }
+ModelProfile* GetModelProfile(PdlModuleState* s) { return &Dev(s)->profile; }
+ProfileHeap* GetHeap(PdlModuleState* s) { return Dev(s)->heapInUse ? Dev(s)->heapInUse : &Dev(s)->heap; }
+DWORD GetStateModelId(PdlModuleState* s) { return Dev(s)->modelId; }
+PdlPageFields* GetPageFields(PdlModuleState* s) { return &Dev(s)->page; }
+PdlJobNameFields* GetJobNameFields(PdlModuleState* s) { return &Dev(s)->names; }
+
+// Binary formatter: c one byte, d/h 16-bit little-endian, ld 32-bit, s the string's bytes.
+BOOL XlPrintf(PDEV* device, const char* format, ...) {
+  std::string& out = Dev(device)->xl;
+  va_list args;
+  va_start(args, format);
+  for (const char* f = format; *f; ++f) {
+    if (*f != '%') {
+      if (*f == '\n') out += "\r\n";
+      else if (*f != '\r') out += *f;
+      continue;
+    }
+    ++f;
+    if (*f == '%') {
+      out += '%';
+    } else if (*f == 'c') {
+      out += static_cast<char>(va_arg(args, int) & 0xFF);
+    } else if (*f == 'd' || *f == 'h') {
+      const unsigned v = static_cast<unsigned>(va_arg(args, int));
+      out += static_cast<char>(v & 0xFF);
+      out += static_cast<char>((v >> 8) & 0xFF);
+    } else if (*f == 'l' && f[1] == 'd') {
+      ++f;
+      const unsigned v = static_cast<unsigned>(va_arg(args, long));
+      for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    } else if (*f == 's') {
+      out += va_arg(args, const char*);
+    } else {
+      break;
+    }
+  }
+  va_end(args);
+  return TRUE;
+}
+
+// Text formatter: %s unchanged (a line feed inside stays bare), %d and %ld decimal, newline in
+// the format as CR LF.
+BOOL PjlPrintf(PDEV* device, const char* format, ...) {
+  std::string& out = Dev(device)->pjl;
+  va_list args;
+  va_start(args, format);
+  for (const char* f = format; *f; ++f) {
+    if (*f != '%') {
+      if (*f == '\n') out += "\r\n";
+      else if (*f != '\r') out += *f;
+      continue;
+    }
+    ++f;
+    if (*f == '%') {
+      out += '%';
+    } else if (*f == 's') {
+      const char* s = va_arg(args, const char*);
+      const size_t n = strnlen(s, 256);
+      if (n < 256) out.append(s, n);
+    } else if (*f == 'd') {
+      out += std::to_string(static_cast<short>(va_arg(args, int)));
+    } else if (*f == 'l' && f[1] == 'd') {
+      ++f;
+      out += std::to_string(static_cast<int>(va_arg(args, long)));
+    } else {
+      break;
+    }
+  }
+  va_end(args);
+  return TRUE;
+}
+
+void NupPlacement(PDEV* device, LONG* x, LONG* y) {
+  FakeDevice* d = Dev(device);
+  ++d->nupPlacements;
+  *x += d->nupAddX;
+  *y += d->nupAddY;
+}
+
+void ReportError(PDEV* device, const WCHAR* text) { Dev(device)->events.emplace_back(text); }
+void SetLastErrorFake(DWORD e) { g_lastError = e; }
+UINT GetAcpFake() { return g_codePage; }
+BOOL IsLeadFake(UINT cp, BYTE b) { return PJL_IsBuiltinLeadByte(cp, b); }
+
+const ProfileServices kServices = {
+    GetDevmodeProperty, GetSettingsBlock, GetPrivateBlock, GetPrivateBlockProperty, GetOrientation,
+    GetPrintQuality, GetModelId, GetDeviceResolution, GetDocumentName,
+    GetPdlState, GetModelProfile, GetHeap, GetStateModelId, GetPageFields, GetJobNameFields,
+    XlPrintf, PjlPrintf, NupPlacement, ReportError,
+    SetLastErrorFake, GetAcpFake, IsLeadFake, FakeWideCharToMultiByte,
+    {kFakeRotate180Offset, kFakeOptionFlagsOffset, kFakeMemorySizeOffset},
+};
+
+void Put(std::vector<BYTE>& block, WORD offset, DWORD value, DWORD width) {
+  for (DWORD i = 0; i < width; ++i) block.at(offset + i) = static_cast<BYTE>(value >> (8 * i));
+}
+
+}  // namespace
+
+FakeHeap::FakeHeap() {
+  Alloc = HeapAlloc;
+  Free = HeapFree;
+}
+
+FakeDevice::FakeDevice() = default;
+FakeDevice::~FakeDevice() {
+  for (void* block : heap.live) ::operator delete(block);
+}
+
+void FakeDevice::SetProperty(DWORD number, DWORD value, DWORD width) {
+  std::vector<BYTE> bytes(width);
+  std::memcpy(bytes.data(), &value, width);
+  properties[number] = bytes;
+}
+
+void FakeDevice::SetPropertyText(DWORD number, const std::string& text, size_t fieldBytes) {
+  std::vector<BYTE> bytes(fieldBytes, 0);
+  std::memcpy(bytes.data(), text.data(), std::min(text.size(), fieldBytes - 1));
+  properties[number] = bytes;
+}
+
+void FakeDevice::SetPrivateProperty(DWORD id, DWORD value) {
+  std::vector<BYTE> bytes(4);
+  std::memcpy(bytes.data(), &value, 4);
+  privateProperties[id] = bytes;
+}
+
+void FakeDevice::SetSettings(WORD offset, DWORD value, DWORD width) { Put(settings, offset, value, width); }
+void FakeDevice::SetPrivate(WORD offset, DWORD value, DWORD width) { Put(privateBlock, offset, value, width); }
+
+void FakeDevice::SetSettingsWide(WORD offset, const std::u16string& text) {
+  for (size_t i = 0; i <= text.size(); ++i) Put(settings, static_cast<WORD>(offset + 2 * i), i < text.size() ? text[i] : 0, 2);
+}
+
+const ProfileServices* FakeServices() { return &kServices; }
+void InstallFakeServices() { PRF_SetServices(&kServices); }
+void SetFakeCodePage(UINT codePage) { g_codePage = codePage; }
+DWORD FakeLastError() { return g_lastError; }
+void ResetFakeLastError() { g_lastError = 0; }
+
+// 1252: characters up to U+00FF as themselves, others as '?'. 932: characters up to U+007F as
+// themselves, others as a lead byte 0x88 and a trail byte 0x40 + (c & 0x3F). 65001: UTF-8.
+// Like the platform's conversion, it fails (0) when the output does not fit.
+int FakeWideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int wideCount, LPSTR bytes, int byteCount, LPCSTR,
+                            BOOL*) {
+  std::string out;
+  for (int i = 0; i < wideCount; ++i) {
+    const char32_t c = wide[i];
+    if (codePage == 932) {
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else {
+        out += static_cast<char>(0x88);
+        out += static_cast<char>(0x40 + (c & 0x3F));
+      }
+    } else if (codePage == 65001) {
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    } else {
+      out += c <= 0xFF ? static_cast<char>(c) : '?';
+    }
+  }
+  if (byteCount == 0) return static_cast<int>(out.size());
+  if (static_cast<int>(out.size()) > byteCount) return 0;
+  std::memcpy(bytes, out.data(), out.size());
+  return static_cast<int>(out.size());
+}
+
+}  // namespace profiles_test

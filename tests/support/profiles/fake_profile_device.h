@@ -1,0 +1,81 @@
+// A device for the model profile tests: the PDL module state's profile, page and name fields,
+// a counting heap that can fail its Nth allocation, devmode properties, the model option
+// module's blocks, and the output formatters, all behind the ProfileServices table.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/profiles/profile_services.h"
+
+namespace profiles_test {
+
+struct FakeHeap : ProfileHeap {
+  FakeHeap();
+  int allocations = 0;   // successful ones
+  int attempts = 0;
+  int failAt = 0;        // fail the attempt with this number (1-based); 0 = never
+  std::set<void*> live;
+  bool freedUnknown = false;
+};
+
+// Where the fake settings block places the fields the model option module has not fixed here.
+inline constexpr WORD kFakeRotate180Offset = 0x5FC;
+inline constexpr WORD kFakeOptionFlagsOffset = 0x5F4;
+inline constexpr WORD kFakeMemorySizeOffset = 0x5F8;
+
+struct FakeDevice {
+  FakeDevice();
+  ~FakeDevice();
+  PDEV* pdev() { return reinterpret_cast<PDEV*>(this); }
+
+  FakeHeap heap;
+  ProfileHeap* heapInUse = nullptr;  // another heap in place of the counting one
+  DWORD modelId = 0;
+  ModelProfile profile{};
+  PdlPageFields page{};
+  PdlJobNameFields names{};
+
+  std::map<DWORD, std::vector<BYTE>> properties;       // devmode properties by number
+  std::map<DWORD, std::vector<BYTE>> privateProperties;
+  std::vector<BYTE> settings = std::vector<BYTE>(0x800);
+  std::vector<BYTE> privateBlock = std::vector<BYTE>(0x800);
+  bool hasPrivateBlock = true;
+  SHORT orientation = 1;
+  SHORT printQuality = 600;
+  DWORD deviceResolution = 600;
+  bool hasDocumentName = false;
+  std::u16string documentName;
+
+  std::string xl;    // bytes written by XL_Printf
+  std::string pjl;   // bytes written by PJL_Printf
+  std::vector<std::u16string> events;
+  int nupPlacements = 0;
+  LONG nupAddX = 0;
+  LONG nupAddY = 0;
+
+  void SetProperty(DWORD number, DWORD value, DWORD width);
+  void SetPropertyText(DWORD number, const std::string& text, size_t fieldBytes);
+  void SetPrivateProperty(DWORD id, DWORD value);
+  void SetSettings(WORD offset, DWORD value, DWORD width);
+  void SetSettingsWide(WORD offset, const std::u16string& text);
+  void SetPrivate(WORD offset, DWORD value, DWORD width);
+  void SetDeviceLevel(SHORT level) { SetPrivate(0x588, static_cast<WORD>(level), 2); }
+};
+
+// The services table over FakeDevice; installed by InstallFakeServices. Code page and last
+// error are process-wide, as on the platform.
+const ProfileServices* FakeServices();
+void InstallFakeServices();
+void SetFakeCodePage(UINT codePage);
+DWORD FakeLastError();
+void ResetFakeLastError();
+
+// Platform stand-ins used by the table (also handy in tests).
+int FakeWideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR bytes, int byteCount,
+                            LPCSTR defaultChar, BOOL* usedDefaultChar);
+
+}  // namespace profiles_test
