@@ -250,12 +250,28 @@ constexpr SettingsSectionRange SettingsSection(BYTE tag) {
   return {first, n};
 }
 
+// Index of every field by (section tag, field id), -1 where the section defines no such id:
+// the reader looks up each record it meets in constant time.
+inline constexpr int kMaxSettingsSectionTag = 10;
+inline constexpr int kMaxSettingsFieldId = 63;
+struct SettingsFieldIndex {
+  short at[kMaxSettingsSectionTag + 1][kMaxSettingsFieldId + 1];
+};
+constexpr SettingsFieldIndex MakeSettingsFieldIndex() {
+  SettingsFieldIndex index{};
+  for (auto& row : index.at)
+    for (short& cell : row) cell = -1;
+  for (std::size_t i = 0; i < kSettingsFieldCount; ++i)
+    index.at[kSettingsFields[i].section][kSettingsFields[i].id] = static_cast<short>(i);
+  return index;
+}
+inline constexpr SettingsFieldIndex kSettingsFieldIndex = MakeSettingsFieldIndex();
+
 // The field of a section by its id, or null.
 constexpr const SettingsField* FindSettingsField(BYTE section, BYTE id) {
-  for (const SettingsField& f : kSettingsFields) {
-    if (f.section == section && f.id == id) return &f;
-  }
-  return nullptr;
+  if (section > kMaxSettingsSectionTag || id > kMaxSettingsFieldId) return nullptr;
+  const short i = kSettingsFieldIndex.at[section][id];
+  return i < 0 ? nullptr : &kSettingsFields[i];
 }
 
 namespace settings_layout_check {
@@ -303,6 +319,7 @@ constexpr DWORD ValueBytes() {
 
 static_assert(settings_layout_check::LayoutIsSound());
 static_assert(settings_layout_check::IdsAreUnique());
+static_assert(FindSettingsField(4, 20) == nullptr && FindSettingsField(4, 58)->offset == Sec4Field58.offset);
 static_assert(SettingsSection(1).count == 20 && SettingsSection(2).count == 4 &&
               SettingsSection(4).count == 55 && SettingsSection(5).count == 4 &&
               SettingsSection(6).count == 45 && SettingsSection(7).count == 15 &&
