@@ -1,6 +1,7 @@
 #include "platform/engine/eng_blit.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/engine/eng_region.h"
 #include "platform/engine/eng_rop.h"
@@ -178,6 +179,9 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
   if (RectEmpty(trg)) return TRUE;
   POINTL ps = pptlSrc ? *pptlSrc : POINTL{trg.left, trg.top};
   POINTL pm = pptlMask ? *pptlMask : POINTL{trg.left, trg.top};
+  // Offsets beyond any surface are refused rather than wrapped.
+  auto far = [](LONG a, LONG b) { return std::llabs(static_cast<long long>(a) - b) > (1ll << 30); };
+  if (far(ps.x, trg.left) || far(ps.y, trg.top) || far(pm.x, trg.left) || far(pm.y, trg.top)) return FALSE;
   BlitSpec b;
   b.dst = dst;
   b.fg = fg;

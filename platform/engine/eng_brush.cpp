@@ -81,7 +81,7 @@ bool MakeDevPattern(BRUSHOBJ* pbo, const POINTL* pptlOrg, int dstBpp, LONG width
     for (LONG x = 0; x < pv.cx; ++x) {
       ULONG raw = ReadPixel(pv, x, y);
       ULONG v;
-      if (b->type == EngBrush::Type::Hatch) v = raw ? b->fore : b->back;
+      if (b->type == EngBrush::Type::Hatch) v = raw ? b->back : b->fore;
       else v = xl(raw);
       values[static_cast<std::size_t>(x)] = v & PixelMask(dstBpp);
     }

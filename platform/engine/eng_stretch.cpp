@@ -1,0 +1,333 @@
+// Blits that resample or blend: stretching (with ROPs), parallelogram blits, alpha blending,
+// transparent blits and gradient fills.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/eng_blit.h"
+#include "platform/engine/eng_region.h"
+#include "platform/engine/eng_rop.h"
+#include "platform/engine/eng_scan.h"
+#include "platform/engine/eng_surface.h"
+
+using namespace xleng;
+
+namespace {
+
+bool Drawable(SURFOBJ* pso, View& v) {
+  return pso && pso->iBitmapFormat >= BMF_1BPP && pso->iBitmapFormat <= BMF_32BPP && ViewOf(pso, v);
+}
+
+// Maps destination pixels of an ordered span [d0, d0 + dn) onto source pixels [s0, s0 + sn);
+// flipped spans run backwards. first(i) and last(i) give the source pixels that fall into
+// destination pixel i (at least one), centre(i) the one under its centre.
+struct AxisMap {
+  LONG d0 = 0, dn = 1, s0 = 0, sn = 1;
+  bool flip = false;
+  LONG Centre(LONG d) const {
+    std::int64_t i = d - d0;
+    if (flip) i = dn - 1 - i;
+    std::int64_t s = ((2 * i + 1) * sn) / (2 * static_cast<std::int64_t>(dn));
+    return static_cast<LONG>(s0 + std::clamp<std::int64_t>(s, 0, sn - 1));
+  }
+  void Range(LONG d, LONG& a, LONG& b) const {
+    std::int64_t i = d - d0;
+    if (flip) i = dn - 1 - i;
+    std::int64_t lo = (i * sn) / dn, hi = ((i + 1) * sn + dn - 1) / dn;
+    lo = std::clamp<std::int64_t>(lo, 0, sn - 1);
+    hi = std::clamp<std::int64_t>(hi, lo + 1, sn);
+    a = static_cast<LONG>(s0 + lo);
+    b = static_cast<LONG>(s0 + hi);
+  }
+};
+
+// Rectangles wider or taller than this are refused: no surface comes near it.
+constexpr std::int64_t kMaxExtent = 1 << 28;
+std::int64_t Extent(LONG a, LONG b) { return static_cast<std::int64_t>(b) - a; }
+
+enum class MapResult { Ok, Empty, TooLarge };
+
+MapResult MakeMaps(const RECTL& dst, const RECTL& src, AxisMap& mx, AxisMap& my, RECTL& dOrdered) {
+  RECTL d = RectOrdered(dst), s = RectOrdered(src);
+  if (Extent(d.left, d.right) > kMaxExtent || Extent(d.top, d.bottom) > kMaxExtent ||
+      Extent(s.left, s.right) > kMaxExtent || Extent(s.top, s.bottom) > kMaxExtent)
+    return MapResult::TooLarge;
+  if (RectEmpty(d) || RectEmpty(s)) return MapResult::Empty;
+  bool flipX = (dst.left > dst.right) != (src.left > src.right);
+  bool flipY = (dst.top > dst.bottom) != (src.top > src.bottom);
+  mx = AxisMap{d.left, d.right - d.left, s.left, s.right - s.left, flipX};
+  my = AxisMap{d.top, d.bottom - d.top, s.top, s.bottom - s.top, flipY};
+  dOrdered = d;
+  return MapResult::Ok;
+}
+
+LONG ClampTo(LONG v, LONG lo, LONG hi) { return std::max(lo, std::min(v, hi)); }
+
+// Source value for a destination pixel under a stretch mode: the pixel under the centre, or
+// for shrinking with BLACKONWHITE / WHITEONBLACK the AND / OR of every pixel that falls in.
+ULONG SampleStretch(const View& src, const Translator& xl, int dstBpp, const AxisMap& mx, const AxisMap& my, LONG dx,
+                    LONG dy, ULONG iMode) {
+  ULONG m = PixelMask(dstBpp);
+  if ((iMode == BLACKONWHITE || iMode == WHITEONBLACK) && (mx.sn > mx.dn || my.sn > my.dn)) {
+    LONG x0, x1, y0, y1;
+    mx.Range(dx, x0, x1);
+    my.Range(dy, y0, y1);
+    ULONG acc = iMode == BLACKONWHITE ? m : 0;
+    for (LONG y = y0; y < y1; ++y)
+      for (LONG x = x0; x < x1; ++x) {
+        ULONG v = xl(ReadPixel(src, ClampTo(x, 0, src.cx - 1), ClampTo(y, 0, src.cy - 1))) & m;
+        acc = iMode == BLACKONWHITE ? (acc & v) : (acc | v);
+      }
+    return acc;
+  }
+  return xl(ReadPixel(src, ClampTo(mx.Centre(dx), 0, src.cx - 1), ClampTo(my.Centre(dy), 0, src.cy - 1))) & m;
+}
+
+ULONG Blend8(ULONG a, ULONG b, ULONG num, ULONG den) { return (a * num + b * (den - num) + den / 2) / den; }
+
+}  // namespace
+
+BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                      COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode,
+                      BRUSHOBJ* pbo, DWORD rop4) {
+  View dst, src, mask;
+  if (!prclDest || !prclSrc || !Drawable(psoDest, dst)) return FALSE;
+  BYTE fg = static_cast<BYTE>(rop4 & 0xFF), bg = static_cast<BYTE>((rop4 >> 8) & 0xFF);
+  bool masked = fg != bg;
+  bool needSrc = RopUsesSource(fg) || (masked && RopUsesSource(bg));
+  bool needPat = RopUsesPattern(fg) || (masked && RopUsesPattern(bg));
+  if (needSrc && (!psoSrc || !ViewOf(psoSrc, src))) return FALSE;
+  if (masked && (!psoMask || !ViewOf(psoMask, mask) || mask.bpp != 1)) return FALSE;
+  if (iMode < BLACKONWHITE || iMode > HALFTONE) iMode = COLORONCOLOR;
+  AxisMap mx, my;
+  RECTL d;
+  if (MapResult mr = MakeMaps(*prclDest, *prclSrc, mx, my, d); mr != MapResult::Ok) return mr == MapResult::Empty ? TRUE : FALSE;
+  RECTL area = RectIntersect(d, RECTL{0, 0, dst.cx, dst.cy});
+  if (RectEmpty(area)) return TRUE;
+  DevPattern pat;
+  if (needPat && !MakeDevPattern(pbo, nullptr, dst.bpp, dst.cx, pat)) return FALSE;
+  Translator xl(pxlo);
+  ViewCopy srcCopy;
+  if (needSrc && src.scan0 == dst.scan0) {
+    CopyViewRows(src, 0, src.cy, srcCopy);
+    src = srcCopy.view;
+  }
+  // The stretched source (and mask) of each row becomes a one-row bitmap in the destination's
+  // format, then the ordinary row engine applies the ROP.
+  LONG w = area.right - area.left;
+  std::vector<BYTE> rowBits(static_cast<std::size_t>(StrideBytes(dst.cx, dst.bpp)) + 8);
+  std::vector<BYTE> maskBits(static_cast<std::size_t>(StrideBytes(dst.cx, 1)) + 8);
+  View rowView = dst;
+  rowView.scan0 = rowBits.data();
+  rowView.delta = 0;
+  rowView.cy = 1;
+  View maskView{maskBits.data(), 0, BMF_1BPP, 1, dst.cx, 1};
+  POINTL pm = pptlMask ? *pptlMask : POINTL{RectOrdered(*prclSrc).left, RectOrdered(*prclSrc).top};
+  LONG mdx = pm.x - mx.s0, mdy = pm.y - my.s0;
+  std::vector<RECTL> parts;
+  ClipArea(pco, area, parts);
+  for (const RECTL& r : parts) {
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      if (needSrc)
+        for (LONG x = r.left; x < r.right; ++x)
+          PutRowPixel(rowBits.data(), dst.bpp, x, SampleStretch(src, xl, dst.bpp, mx, my, x, y, iMode));
+      if (masked)
+        for (LONG x = r.left; x < r.right; ++x) {
+          LONG sx = mx.Centre(x) + mdx, sy = my.Centre(y) + mdy;
+          ULONG bit = (sx >= 0 && sy >= 0 && sx < mask.cx && sy < mask.cy) ? ReadPixel(mask, sx, sy) : 0;
+          PutRowPixel(maskBits.data(), 1, x, bit);
+        }
+      BlitSpec b;
+      b.dst = dst;
+      b.src = needSrc ? &rowView : nullptr;
+      b.sdy = -y;
+      b.pat = needPat ? &pat : nullptr;
+      b.mask = masked ? &maskView : nullptr;
+      b.mdy = -y;
+      b.fg = fg;
+      b.bg = bg;
+      BlitRect(b, RECTL{r.left, y, r.right, y + 1});
+    }
+  }
+  (void)w;
+  return TRUE;
+}
+
+BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                   COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                   ULONG iMode) {
+  // With a mask, the source goes where the mask is 1 and the destination stays elsewhere.
+  DWORD rop4 = psoMask ? 0xAACC : 0xCCCC;
+  return EngStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
+                          nullptr, rop4);
+}
+
+BOOL EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT*,
+               POINTL*, POINTFIX* pptfx, RECTL* prcl, POINTL* pptl, ULONG) {
+  View dst, src, mask;
+  if (!pptfx || !prcl || !Drawable(psoTrg, dst) || !psoSrc || !ViewOf(psoSrc, src)) return FALSE;
+  bool masked = psoMsk && ViewOf(psoMsk, mask) && mask.bpp == 1;
+  RECTL s = RectOrdered(*prcl);
+  if (RectEmpty(s)) return TRUE;
+  // Points in 28.4: A upper left, B upper right, C lower left of the source's image.
+  double ax = pptfx[0].x / 16.0, ay = pptfx[0].y / 16.0;
+  double ux = pptfx[1].x / 16.0 - ax, uy = pptfx[1].y / 16.0 - ay;
+  double vx = pptfx[2].x / 16.0 - ax, vy = pptfx[2].y / 16.0 - ay;
+  double det = ux * vy - uy * vx;
+  if (std::fabs(det) < 1e-9) return TRUE;
+  Polyline quad;
+  quad.closed = true;
+  quad.pts = {pptfx[0], pptfx[1], POINTFIX{pptfx[1].x + pptfx[2].x - pptfx[0].x, pptfx[1].y + pptfx[2].y - pptfx[0].y},
+              pptfx[2]};
+  Translator xl(pxlo);
+  RowClipper clip(pco, RECTL{0, 0, dst.cx, dst.cy});
+  if (clip.Empty()) return TRUE;
+  LONG sw = s.right - s.left, sh = s.bottom - s.top;
+  POINTL pm = pptl ? *pptl : POINTL{s.left, s.top};
+  ULONG m = PixelMask(dst.bpp);
+  ScanPolylines({quad}, true, clip.Bounds().top, clip.Bounds().bottom, [&](LONG y, LONG x0, LONG x1) {
+    clip.ForSpan(y, x0, x1, [&](LONG a, LONG b) {
+      for (LONG x = a; x < b; ++x) {
+        double px = x + 0.5 - ax, py = y + 0.5 - ay;
+        double u = (px * vy - py * vx) / det, v = (ux * py - uy * px) / det;
+        LONG sx = ClampTo(static_cast<LONG>(std::floor(u * sw)), 0, sw - 1);
+        LONG sy = ClampTo(static_cast<LONG>(std::floor(v * sh)), 0, sh - 1);
+        if (masked) {
+          LONG mx = pm.x + sx, my = pm.y + sy;
+          if (mx < 0 || my < 0 || mx >= mask.cx || my >= mask.cy || !ReadPixel(mask, mx, my)) continue;
+        }
+        LONG gx = s.left + sx, gy = s.top + sy;
+        if (gx < 0 || gy < 0 || gx >= src.cx || gy >= src.cy) continue;
+        WritePixel(dst, x, y, xl(ReadPixel(src, gx, gy)) & m);
+      }
+    });
+  });
+  return TRUE;
+}
+
+BOOL EngAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ*, RECTL* prclDest, RECTL* prclSrc,
+                   BLENDOBJ* pBlendObj) {
+  View dst, src;
+  if (!prclDest || !prclSrc || !pBlendObj || !Drawable(psoDest, dst) || !psoSrc || !ViewOf(psoSrc, src)) return FALSE;
+  const BLENDFUNCTION& bf = pBlendObj->BlendFunction;
+  if (bf.BlendOp != AC_SRC_OVER) return FALSE;
+  bool perPixel = (bf.AlphaFormat & AC_SRC_ALPHA) != 0 && src.bpp == 32;
+  AxisMap mx, my;
+  RECTL d;
+  if (MapResult mr = MakeMaps(*prclDest, *prclSrc, mx, my, d); mr != MapResult::Ok) return mr == MapResult::Empty ? TRUE : FALSE;
+  const EngPalette& sp = SurfacePalette(psoSrc);
+  const EngPalette& dp = SurfacePalette(psoDest);
+  ULONG sca = bf.SourceConstantAlpha;
+  std::vector<RECTL> parts;
+  ClipArea(pco, RectIntersect(d, RECTL{0, 0, dst.cx, dst.cy}), parts);
+  for (const RECTL& r : parts)
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x) {
+        ULONG sv = ReadPixel(src, ClampTo(mx.Centre(x), 0, src.cx - 1), ClampTo(my.Centre(y), 0, src.cy - 1));
+        ULONG srgb = perPixel ? (sv & 0xFFFFFF) : PaletteToRgb(sp, sv);
+        ULONG drgb = PaletteToRgb(dp, ReadPixel(dst, x, y));
+        ULONG out = 0;
+        for (int c = 0; c < 3; ++c) {
+          ULONG s8 = (srgb >> (8 * c)) & 0xFF, d8 = (drgb >> (8 * c)) & 0xFF, v;
+          if (perPixel) {
+            // Premultiplied source: d = s * sca + d * (1 - alpha * sca).
+            ULONG a = ((sv >> 24) * sca + 127) / 255;
+            v = (s8 * sca + 127) / 255 + (d8 * (255 - a) + 127) / 255;
+          } else {
+            v = Blend8(s8, d8, sca, 255);
+          }
+          out |= std::min<ULONG>(v, 255) << (8 * c);
+        }
+        WritePixel(dst, x, y, PaletteFromRgb(dp, out));
+      }
+  return TRUE;
+}
+
+BOOL EngTransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDst, RECTL* prclSrc,
+                       ULONG iTransColor, ULONG) {
+  View dst, src;
+  if (!prclDst || !prclSrc || !Drawable(psoDst, dst) || !psoSrc || !ViewOf(psoSrc, src)) return FALSE;
+  AxisMap mx, my;
+  RECTL d;
+  if (MapResult mr = MakeMaps(*prclDst, *prclSrc, mx, my, d); mr != MapResult::Ok) return mr == MapResult::Empty ? TRUE : FALSE;
+  Translator xl(pxlo);
+  ULONG m = PixelMask(dst.bpp);
+  std::vector<RECTL> parts;
+  ClipArea(pco, RectIntersect(d, RECTL{0, 0, dst.cx, dst.cy}), parts);
+  for (const RECTL& r : parts)
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x) {
+        ULONG sv = ReadPixel(src, ClampTo(mx.Centre(x), 0, src.cx - 1), ClampTo(my.Centre(y), 0, src.cy - 1));
+        if (sv == iTransColor) continue;
+        WritePixel(dst, x, y, xl(sv) & m);
+      }
+  return TRUE;
+}
+
+BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ*, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh,
+                     ULONG nMesh, RECTL*, POINTL*, ULONG ulMode) {
+  View dst;
+  if (!Drawable(psoDest, dst) || !pVertex || !pMesh || nVertex == 0 || nMesh == 0) return FALSE;
+  if (ulMode != GRADIENT_FILL_RECT_H && ulMode != GRADIENT_FILL_RECT_V && ulMode != GRADIENT_FILL_TRIANGLE) return FALSE;
+  const EngPalette& dp = SurfacePalette(psoDest);
+  RowClipper clip(pco, RECTL{0, 0, dst.cx, dst.cy});
+  if (clip.Empty()) return TRUE;
+  auto rgbOf = [](double r, double g, double b) {
+    auto c = [](double v) { return static_cast<ULONG>(std::clamp(std::lround(v), 0l, 255l)); };
+    return (c(r) << 16) | (c(g) << 8) | c(b);
+  };
+  if (ulMode == GRADIENT_FILL_TRIANGLE) {
+    const auto* tri = static_cast<const GRADIENT_TRIANGLE*>(pMesh);
+    for (ULONG i = 0; i < nMesh; ++i)
+      if (tri[i].Vertex1 >= nVertex || tri[i].Vertex2 >= nVertex || tri[i].Vertex3 >= nVertex) return FALSE;
+    for (ULONG i = 0; i < nMesh; ++i) {
+      const TRIVERTEX& a = pVertex[tri[i].Vertex1];
+      const TRIVERTEX& b = pVertex[tri[i].Vertex2];
+      const TRIVERTEX& c = pVertex[tri[i].Vertex3];
+      double det = static_cast<double>(b.x - a.x) * (c.y - a.y) - static_cast<double>(c.x - a.x) * (b.y - a.y);
+      if (det == 0) continue;
+      auto F = [](LONG v) { return static_cast<FIX>(std::clamp<LONG>(v, -0x07FFFFFF, 0x07FFFFFF) * 16); };
+      Polyline t;
+      t.closed = true;
+      t.pts = {POINTFIX{F(a.x), F(a.y)}, POINTFIX{F(b.x), F(b.y)}, POINTFIX{F(c.x), F(c.y)}};
+      ScanPolylines({t}, false, clip.Bounds().top, clip.Bounds().bottom, [&](LONG y, LONG x0, LONG x1) {
+        clip.ForSpan(y, x0, x1, [&](LONG s, LONG e) {
+          for (LONG x = s; x < e; ++x) {
+            double px = x + 0.5, py = y + 0.5;
+            double wb = ((px - a.x) * (c.y - a.y) - (c.x - a.x) * (py - a.y)) / det;
+            double wc = ((b.x - a.x) * (py - a.y) - (px - a.x) * (b.y - a.y)) / det;
+            double wa = 1 - wb - wc;
+            auto ch = [&](COLOR16 ca, COLOR16 cb, COLOR16 cc) { return (wa * ca + wb * cb + wc * cc) / 256.0; };
+            ULONG rgb = rgbOf(ch(a.Red, b.Red, c.Red), ch(a.Green, b.Green, c.Green), ch(a.Blue, b.Blue, c.Blue));
+            WritePixel(dst, x, y, PaletteFromRgb(dp, rgb));
+          }
+        });
+      });
+    }
+    return TRUE;
+  }
+  const auto* rects = static_cast<const GRADIENT_RECT*>(pMesh);
+  for (ULONG i = 0; i < nMesh; ++i)
+    if (rects[i].UpperLeft >= nVertex || rects[i].LowerRight >= nVertex) return FALSE;
+  for (ULONG i = 0; i < nMesh; ++i) {
+    const TRIVERTEX* v0 = &pVertex[rects[i].UpperLeft];
+    const TRIVERTEX* v1 = &pVertex[rects[i].LowerRight];
+    RECTL r{v0->x, v0->y, v1->x, v1->y};
+    bool horiz = ulMode == GRADIENT_FILL_RECT_H;
+    // Colours run from the vertex at the smaller coordinate to the one at the larger.
+    if ((horiz && r.left > r.right) || (!horiz && r.top > r.bottom)) std::swap(v0, v1);
+    r = RectOrdered(r);
+    if (RectEmpty(r)) continue;
+    if (Extent(r.left, r.right) > kMaxExtent || Extent(r.top, r.bottom) > kMaxExtent) return FALSE;
+    LONG len = horiz ? r.right - r.left : r.bottom - r.top;
+    for (LONG y = std::max(r.top, clip.Bounds().top); y < std::min(r.bottom, clip.Bounds().bottom); ++y)
+      clip.ForSpan(y, r.left, r.right, [&](LONG s, LONG e) {
+        for (LONG x = s; x < e; ++x) {
+          double t = static_cast<double>(horiz ? x - r.left : y - r.top) / len;
+          auto ch = [&](COLOR16 c0, COLOR16 c1) { return (c0 + (static_cast<double>(c1) - c0) * t) / 256.0; };
+          ULONG rgb = rgbOf(ch(v0->Red, v1->Red), ch(v0->Green, v1->Green), ch(v0->Blue, v1->Blue));
+          WritePixel(dst, x, y, PaletteFromRgb(dp, rgb));
+        }
+      });
+  }
+  return TRUE;
+}
