@@ -11,6 +11,8 @@ namespace xldump {
 namespace {
 
 constexpr size_t kDataPreviewBytes = 16;
+// The packet attribute that carries the secure-print password; listings do not show it.
+constexpr uint16_t kSecurePrintPasswordAttribute = 19;
 
 std::string OffsetText(uint64_t offset) {
   char text[24];
@@ -109,6 +111,30 @@ void ListOperator(const Operator& op, std::string& out) {
   }
 }
 
+bool PrintableText(const std::vector<uint8_t>& bytes, size_t from) {
+  for (size_t i = from; i < bytes.size(); ++i) {
+    if (bytes[i] < 0x20 || bytes[i] >= 0x7F) return false;
+  }
+  return true;
+}
+
+// What a packet attribute's value most likely holds, from its size and shape alone (the
+// attribute numbers are the maker's and their forms are not all known here).
+std::string PacketValueHint(const std::vector<uint8_t>& v) {
+  if (v.size() == 1) return " (= " + std::to_string(v[0]) + ")";
+  if (v.size() == 2) return " (= " + std::to_string(v[0] << 8 | v[1]) + ")";
+  if (v.size() == 4) {
+    return " (= " + std::to_string(uint32_t{v[0]} << 24 | uint32_t{v[1]} << 16 | uint32_t{v[2]} << 8 | v[3]) + ")";
+  }
+  if (v.size() >= 3 && v.size() == 3u + v[2] && PrintableText(v, 3)) {
+    return " (code " + std::to_string(v[0] << 8 | v[1]) + " \"" + std::string(v.begin() + 3, v.end()) + "\")";
+  }
+  if (v.size() >= 1 && v.size() == 1u + v[0] && PrintableText(v, 1)) {
+    return " (\"" + std::string(v.begin() + 1, v.end()) + "\")";
+  }
+  return "";
+}
+
 void ListPacket(const Packet& p, std::string& out) {
   const char* name = PacketOpcodeName(p.opcode);
   char head[160];
@@ -123,8 +149,13 @@ void ListPacket(const Packet& p, std::string& out) {
   out += "\n";
   if (p.opcode == 107) out += "          entries " + std::to_string(p.listCount) + "\n";
   for (const PacketAttribute& a : p.attributes) {
+    if (a.id == kSecurePrintPasswordAttribute) {
+      out += OffsetText(a.offset) + "      attribute " + std::to_string(a.id) + " [" + std::to_string(a.value.size()) +
+             "] ****\n";
+      continue;
+    }
     out += OffsetText(a.offset) + "      attribute " + std::to_string(a.id) + " [" + std::to_string(a.value.size()) +
-           "] " + HexBytes(a.value, 48) + "\n";
+           "] " + HexBytes(a.value, 48) + PacketValueHint(a.value) + "\n";
   }
   if (p.opcode == 26) {
     out += "          block kind " + std::to_string(p.blockKind) + ", " + std::to_string(p.blockPayloadSize) +

@@ -10,6 +10,8 @@ namespace {
 constexpr uint8_t kSetColorSpace = 0x6A;
 constexpr uint8_t kBeginImage = 0xB0, kReadImage = 0xB1, kEndImage = 0xB2;
 constexpr uint8_t kBeginRastPattern = 0xB3, kReadRastPattern = 0xB4, kEndRastPattern = 0xB5;
+// Tests decode small images; a larger one points at a wrong geometry, not at a picture to check.
+constexpr size_t kMaxRasterBytes = size_t{256} << 20;
 constexpr int64_t kNoCompression = 0, kRleCompression = 1, kDeltaRowCompression = 3;
 
 unsigned ComponentsBefore(const xldump::Decoding& d, size_t index) {
@@ -41,6 +43,10 @@ DecodedRaster Decode(const xldump::Decoding& d, size_t index, uint8_t begin, uin
   r.bitsPerComponent = *depth == 0 ? 1 : *depth == 1 ? 4 : 8;
   r.components = *mapping == 1 ? 1 : ComponentsBefore(d, index);
   r.rowBytes = RowBytes(r.width, r.bitsPerComponent, r.components);
+  if (r.rowBytes * r.height > kMaxRasterBytes) {
+    r.error = "image of " + std::to_string(r.rowBytes * r.height) + " bytes is too large to decode here";
+    return r;
+  }
   r.rows.assign(r.height, std::vector<uint8_t>(r.rowBytes, 0));
   std::vector<bool> seen(r.height, false);
   DeltaRowDecoder delta(r.rowBytes);

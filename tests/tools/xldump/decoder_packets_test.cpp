@@ -41,6 +41,16 @@ TEST(DecodesPacket, HeaderFieldsBigEndian) {
   EXPECT_EQ(FormatListing(d).find("5678"), std::string::npos);  // the password code is not listed
 }
 
+TEST(DecodesPacket, ListingHidesTheSecurePrintPassword) {
+  const Decoding d = Decode(Packet(18, {0x00, 0x13, 0x04, '9', '8', '7', '6'}));
+  ASSERT_TRUE(d.ok()) << FormatErrors(d);
+  EXPECT_EQ(d.packets[0].attributes[0].value, (Bytes{0x04, '9', '8', '7', '6'}));
+  const std::string listing = FormatListing(d);
+  EXPECT_EQ(listing.find("9876"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("39 38"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("attribute 19 [5] ****"), std::string::npos) << listing;
+}
+
 TEST(DecodesPacket, EveryFixedFormOpcode) {
   const Bytes bytes = Cat({Packet(17, {0, 0, 0, 0, 0x02, 0x80, 0x00, 0x00, 0x2A, 0, 0, 0, 0}),
                            Packet(19, {0x00}), Packet(20, {0, 0, 0, 0}), Packet(22, {}), Packet(23, {0, 0, 0, 0}),
