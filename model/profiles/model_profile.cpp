@@ -64,6 +64,7 @@ DWORD PRF_LookupModelClass(PDEV* /*device*/, DWORD modelId) {
 }
 
 DWORD PRF_InitModelProfile(PDEV* device) {
+  if (!PRF_Services()) return 0;
   const ProfileServices& svc = PRF_Svc();
   const DWORD modelId = svc.GetStateModelId(PRF_State(device));
   const DWORD modelClass = PRF_LookupModelClass(device, modelId);
@@ -77,7 +78,7 @@ DWORD PRF_InitModelProfile(PDEV* device) {
 DWORD PRF_BuildProfile(PDEV* device, DWORD modelClass) {
   const ModelClassDescription* d = PRF_FindClassDescription(modelClass);
   const ModelOpsTemplates* ops = PRF_OpsTemplates(d);
-  if (!d || !ops) return 0;
+  if (!d || !ops || !PRF_Services()) return 0;
   const ProfileServices& svc = PRF_Svc();
   PdlModuleState* state = PRF_State(device);
   ModelProfile* p = svc.GetModelProfile(state);
@@ -124,6 +125,7 @@ DWORD PRF_BuildProfile(PDEV* device, DWORD modelClass) {
 }
 
 BOOL PRF_CopyProfileOnReset(PDEV* oldDevice, PDEV* newDevice) {
+  if (!PRF_Services()) return FALSE;
   const ProfileServices& svc = PRF_Svc();
   const ModelProfile* from = svc.GetModelProfile(PRF_State(oldDevice));
   ModelProfile* to = svc.GetModelProfile(PRF_State(newDevice));
@@ -169,6 +171,7 @@ BOOL PRF_CopyProfileOnReset(PDEV* oldDevice, PDEV* newDevice) {
 }
 
 void PRF_FreeModelProfile(PDEV* device) {
+  if (!PRF_Services()) return;
   const ProfileServices& svc = PRF_Svc();
   PdlModuleState* state = PRF_State(device);
   ModelProfile* p = svc.GetModelProfile(state);

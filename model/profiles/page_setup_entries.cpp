@@ -256,6 +256,22 @@ void MOP_XLPageOrigin_C09(PDEV* device) { WritePageOrigin(device, {false, false,
 void MOP_XLPageOrigin_C18(PDEV* device) { WritePageOrigin(device, {true, false, false, false, false, true}); }
 void MOP_XLPageOrigin_C30(PDEV* device) { WritePageOrigin(device, {true, false, false, false, false, false}); }
 
+USHORT PRF_PageOrientationValue(PDEV* device, USHORT orientation) {
+  const ModelProfile* profile = PRF_Profile(device);
+  if (auto entry = profile && profile->ops ? MOP_Get<MOPE_MOP_XLOrientation>(profile->ops) : nullptr)
+    return entry(device, orientation);
+  return orientation == 1 ? 0 : 1;
+}
+
+BOOL PRF_WriteMediaTypeAny(PDEV* device) {
+  const ModelProfile* profile = PRF_Profile(device);
+  auto entry = profile && profile->ops ? MOP_Get<MOPE_MOP_SendsMediaTypeAny>(profile->ops) : nullptr;
+  if (!entry || !entry(device)) return FALSE;
+  // ubyte_array of 3 ("Any"), attribute MediaType
+  PRF_Svc().XL_Printf(device, "%c%c%d%s%c%c", 0xC8, 0xC1, 3, "Any", 0xF8, 0x27);
+  return TRUE;
+}
+
 DWORD MOP_HasDeviceOption_C15(PDEV* device) {
   return (PRF_PrivateField(device, PRF_Svc().layout.optionFlags, 1) & 0x8) ? 1 : 0;
 }

@@ -29,6 +29,12 @@ void MOP_XLPageOrigin_C30(PDEV* device);
 // The binding edge of the page in mixed-size binding (devmode property 301 otherwise).
 void MOP_MixedBindingEdge(PDEV* device, USHORT orientation, BYTE* edge);
 
+// What the BeginPage writer takes from entries 96 and 98, with their fallbacks: the PCL XL
+// orientation value of the page (0 for portrait, 1 otherwise without entry 98), and the MediaType
+// "Any" attribute, written only when entry 96 is filled and answers nonzero. 1 when written.
+USHORT PRF_PageOrientationValue(PDEV* device, USHORT orientation);
+BOOL PRF_WriteMediaTypeAny(PDEV* device);
+
 // Entry 100.
 DWORD MOP_HasDeviceOption_C15(PDEV* device);
 DWORD MOP_HasDeviceOption_C18(PDEV* device);

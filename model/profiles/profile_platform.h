@@ -2,6 +2,7 @@
 // platform entries of the ProfileServices table.
 #pragma once
 
+#include "core/gd/service_objects.h"
 #include "model/profiles/profile_services.h"
 #include "plat/basetypes.h"
 
@@ -10,6 +11,12 @@ struct ProfileKernelHeap : ProfileHeap {
   HANDLE heap;
 };
 void PRF_InitKernelHeap(ProfileKernelHeap* profileHeap, HANDLE heap);
+
+// A ProfileHeap over the heap interface object that the PDL module state holds at its head.
+struct ProfileInterfaceHeap : ProfileHeap {
+  HeapInterface* heap;
+};
+void PRF_InitInterfaceHeap(ProfileInterfaceHeap* profileHeap, HeapInterface* heap);
 
 // Sets SetLastError, GetACP, IsDBCSLeadByteEx and WideCharToMultiByte of the table to the
 // platform's functions.

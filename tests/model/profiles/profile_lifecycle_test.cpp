@@ -257,6 +257,29 @@ TEST_F(ProfileLifecycle, SameProfileForBothModelIdsOfAClass) {
   EXPECT_EQ(a.profile.paperSizeMapSize, b.profile.paperSizeMapSize);
 }
 
+// A heap interface object like the one at the head of the PDL module state.
+PVOID TestInterfaceAlloc(HeapInterface* self, DWORD flags, SIZE_T cb) { return HeapAlloc(self->hHeap, flags, cb); }
+BOOL TestInterfaceFree(HeapInterface* self, PVOID pv) { return HeapFree(self->hHeap, 0, pv); }
+
+TEST_F(ProfileLifecycle, BuildsThroughTheHeapInterfaceObject) {
+  HeapInterface object{};
+  object.entries.pfnAlloc = TestInterfaceAlloc;
+  object.entries.pfnFree = TestInterfaceFree;
+  object.hHeap = HeapCreate(0, 8192, 0);
+  ASSERT_NE(object.hHeap, nullptr);
+  ProfileInterfaceHeap heap;
+  PRF_InitInterfaceHeap(&heap, &object);
+  FakeDevice dev;
+  dev.heapInUse = &heap;
+  dev.modelId = 2047;
+  ASSERT_EQ(PRF_InitModelProfile(dev.pdev()), 1u);
+  EXPECT_EQ(XlHeapLiveBlocks(object.hHeap), 7u);
+  EXPECT_EQ(dev.profile.general->profileNumber, 55u);
+  PRF_FreeModelProfile(dev.pdev());
+  EXPECT_EQ(XlHeapLiveBlocks(object.hHeap), 0u);
+  EXPECT_TRUE(HeapDestroy(object.hHeap));
+}
+
 TEST_F(ProfileLifecycle, KernelHeapFailureAtEachAllocationLeavesNoLeak) {
   for (DWORD modelId : {2047u, 2072u, 2064u}) {  // classes 55, 60 (with its level variant) and 58
     for (ULONG n = 1;; ++n) {
