@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "core/gd/cgdifnqif.h"
+#include "core/gd/page_transform_switch.h"
 #include "core/gd/pdev.h"
+#include "core/gd/service_objects.h"
+#include "tests/support/core/fake_tables.h"
 #include "plat/kernel_control.h"
 #include "tests/support/core/pdl_module_double.h"
 #include "tests/support/core/test_pdev.h"
@@ -124,6 +128,72 @@ TEST_F(PdevTest, StaleAllocationFailureIsClearedAtTheNextEntry) {
 
   DDI_ClearAllocFailure(nullptr);
   EXPECT_FALSE(DDI_TakeAllocFailure(nullptr));
+}
+
+// The core's share of a device's life, as the enable and disable run it: each step that
+// allocates reports its failure, and the teardown releases whatever the steps made.
+struct DeviceParts {
+  PDEV* pdev = nullptr;
+  PVOID heapInterface = nullptr;
+  DdiCallRecord* saved = nullptr;
+};
+
+bool BuildDevice(DeviceParts& parts) {
+  parts.pdev = PDEV_Create(10032);
+  if (parts.pdev == nullptr) return false;
+  PDEV* pdev = parts.pdev;
+  SVC_InitServices(pdev);
+  PDEV_SetTailSignature(pdev);
+  if (!XF_Create(&pdev->pXform)) return false;
+  if (!XF_InitSwitch(pdev)) return false;
+  SVC_LoadSlotTablesFrom(pdev, FakeSlotSources());
+  if (!SVC_QueryInterface(pdev, QIF_HEAP, &parts.heapInterface)) return false;
+  parts.saved = DdiRec_Push(pdev, INDEX_DrvPaint, DDIREC_PATH_VECTOR, nullptr, nullptr, nullptr, nullptr, ULONG{13});
+  if (parts.saved == nullptr) return false;
+  DdiRec_Pop(pdev, parts.saved);
+  return true;
+}
+
+void TearDownDevice(DeviceParts& parts) {
+  PDEV* pdev = parts.pdev;
+  if (pdev == nullptr) return;
+  QIF_Release(QIF_HEAP, parts.heapInterface);
+  if (pdev->pGdiServices != nullptr) pdev->pGdiServices->entries.pfnRelease(pdev->pGdiServices);
+  XF_Destroy(pdev->pXform);
+  PDEV_DestroyHeap(pdev);
+}
+
+TEST_F(PdevTest, EveryAllocationFailureOfTheDeviceLeavesNothingBehind) {
+  PdlModuleDouble module;
+  module.drawHooks = FakePairTable::Of(FakeTable::Pdl, {8, 10});
+  module.Install();
+  ResetFakeRenderingTables();
+  SIZE_T blocksBefore = XlHeapLiveBlocksAll();
+
+  DWORD failures = 0;
+  for (ULONG n = 1;; ++n) {
+    XlHeapFailNthAllocationAnywhere(n);
+    DeviceParts parts;
+    bool built = BuildDevice(parts);
+    XlHeapFailNthAllocationAnywhere(0);
+    TearDownDevice(parts);
+    EXPECT_EQ(XlHeapLiveBlocksAll(), blocksBefore) << "allocation " << n << " failed";
+    EXPECT_EQ(XlHeapLiveHeaps(), heapsBefore_) << "allocation " << n << " failed";
+    if (built) break;
+    ++failures;
+    ASSERT_LT(n, 100u);
+  }
+  EXPECT_GE(failures, 5u) << "the PDEV, the transform block, interface 17, the heap interface and the saved record";
+
+  for (ULONG n = 1; n <= 2; ++n) {
+    XlHeapFailNthCreate(n);
+    DeviceParts parts;
+    EXPECT_FALSE(BuildDevice(parts));
+    XlHeapFailNthCreate(0);
+    TearDownDevice(parts);
+    EXPECT_EQ(XlHeapLiveHeaps(), heapsBefore_) << "heap creation " << n << " failed";
+  }
+  EXPECT_EQ(XlHeapLiveBlocksAll(), blocksBefore);
 }
 
 }  // namespace
