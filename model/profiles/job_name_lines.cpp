@@ -5,14 +5,13 @@
 #include <cstring>
 
 #include "model/profiles/profile_device.h"
-#include "pdl/pclxl/pjl_sanitizer.h"
+#include "model/profiles/pjl_value.h"
 
 namespace {
 
-constexpr size_t kNameBufferBytes = 256;    // the longest name written is 255 bytes
-constexpr int kWideNameLimit = 255;         // wide characters converted at most
-constexpr size_t kAnsiScratchBytes = 1024;  // 255 wide characters in any code page, terminated
+constexpr size_t kNameBufferBytes = kPjlValueBufferBytes;  // the longest name written is 255 bytes
 constexpr size_t kTypedNameBytes = 64;
+constexpr int kWideNameChars = 255;  // wide characters converted at most
 
 struct NameVariant {
   size_t limit;
@@ -20,41 +19,20 @@ struct NameVariant {
   bool jobName;             // entry 104: an empty typed name falls back to the document name
 };
 
-UINT CodePage() {
-  const ProfileServices& svc = PRF_Svc();
-  return svc.GetACP ? svc.GetACP() : 0;
-}
-
-PjlLeadByteTest LeadByteTest() {
-  return PRF_Svc().IsDBCSLeadByteEx;  // the platform's own test has the sanitiser's shape
-}
-
-// Sanitises ANSI bytes into the name buffer, cut to limit bytes.
 void SetName(char* name, const char* ansi, size_t length, size_t limit) {
-  PJL_SanitizeQuotedValue(name, kNameBufferBytes, ansi, length, limit, CodePage(), LeadByteTest());
-}
-
-// Converts a wide text to the ANSI code page into a scratch buffer large enough for the
-// converted form; the conversion never writes beyond it.
-size_t WideToAnsi(const WCHAR* wide, int wideLimit, char* ansi) {
-  ansi[0] = 0;
-  const ProfileServices& svc = PRF_Svc();
-  if (!wide || !svc.WideCharToMultiByte) return 0;
-  int count = 0;
-  while (count < wideLimit && wide[count] != 0) ++count;
-  if (count > 0 && count == wideLimit && wide[count - 1] >= 0xD800 && wide[count - 1] <= 0xDBFF) --count;
-  if (count == 0) return 0;
-  const int written = svc.WideCharToMultiByte(CodePage(), 0, wide, count, ansi,
-                                              static_cast<int>(kAnsiScratchBytes - 1), nullptr, nullptr);
-  const size_t n = written > 0 ? static_cast<size_t>(written) : 0;
-  ansi[n] = 0;
-  return n;
+  PRF_PjlValueFromAnsi(name, kNameBufferBytes, ansi, length, limit);
 }
 
 void SetWideName(char* name, const WCHAR* wide, int wideLimit, size_t limit) {
-  char ansi[kAnsiScratchBytes];
-  const size_t n = WideToAnsi(wide, wideLimit, ansi);
-  SetName(name, ansi, n, limit);
+  WCHAR bounded[kNameBufferBytes];
+  int n = 0;
+  while (wide && n < wideLimit && n < static_cast<int>(kNameBufferBytes) - 1 && wide[n]) {
+    bounded[n] = wide[n];
+    ++n;
+  }
+  if (n > 0 && n == wideLimit && bounded[n - 1] >= 0xD800 && bounded[n - 1] <= 0xDBFF) --n;  // whole pairs only
+  bounded[n] = 0;
+  PRF_PjlValueFromWide(name, kNameBufferBytes, bounded, limit);
 }
 
 void SetStoredName(PDEV* device, char* name, size_t limit) {
@@ -97,12 +75,12 @@ void ChooseName(PDEV* device, const NameVariant& v, char* name) {
   if (outputMode & 0x4) {
     if (PRF_PrivateField(device, kPrivateJobInfoSource, 2) == 1) {
       if (v.documentSelectable && fields && fields->escapeNameWantsDocument == 1) {
-        SetWideName(name, svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr, kWideNameLimit, v.limit);
+        SetWideName(name, svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr, kWideNameChars, v.limit);
       } else if (fields) {
         SetName(name, fields->escapeName, kEscapeNameChars, v.limit);
       }
     } else if (v.documentSelectable && (PRF_DevmodeProperty(device, kPropJobFlags, 4) & 0x20000000)) {
-      SetWideName(name, svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr, kWideNameLimit, v.limit);
+      SetWideName(name, svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr, kWideNameChars, v.limit);
     } else {
       SetStoredName(device, name, v.limit);
     }
@@ -119,7 +97,7 @@ void ChooseName(PDEV* device, const NameVariant& v, char* name) {
   if (!source) {
     SetStoredName(device, name, v.limit);
   } else {
-    SetWideName(name, source, (outputMode & 0x10) ? kEscapeJobNameChars : kWideNameLimit, v.limit);
+    SetWideName(name, source, (outputMode & 0x10) ? kEscapeJobNameChars : kWideNameChars, v.limit);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "model/profiles/job_name_lines.h"
+#include "model/profiles/profile_platform.h"
+#include "plat/kernel_control.h"
 #include "tests/support/profiles/fake_profile_device.h"
 
 namespace {
@@ -156,6 +158,21 @@ TEST_F(NameLines, LongWideNamesConvertWithinTheDestination) {
   std::string euro;
   for (int i = 0; i < 85; ++i) euro += "\xE2\x82\xAC";  // 255 bytes
   EXPECT_EQ(Run(PJLEXT_WriteDocName_C27), DocLine(euro));
+}
+
+TEST_F(NameLines, PlatformCodePageConversion) {
+  ProfileServices services = *profiles_test::FakeServices();
+  PRF_FillPlatformServices(&services);
+  PRF_SetServices(&services);
+  XlSetAnsiCodePage(932);
+  Document(u"A\x3042\x3042\x3042\"\r");
+  EXPECT_EQ(Run(PJLEXT_WriteDocName_C27), DocLine("A\x82\xa0\x82\xa0\x82\xa0"));
+  Document(u"A" + std::u16string(40, u'\x3042'));
+  std::string want = "A";
+  for (int i = 0; i < 15; ++i) want += "\x82\xa0";
+  EXPECT_EQ(Run(PJL_WriteJobName_C7), JobLine(want));
+  XlSetAnsiCodePage(0);  // back to the default
+  profiles_test::InstallFakeServices();
 }
 
 }  // namespace
