@@ -18,7 +18,7 @@
 
 #include "plat/basetypes.h"
 
-constexpr bool IS_INTRESOURCE(const void* r) { return (reinterpret_cast<ULONG_PTR>(r) >> 16) == 0; }
+inline bool IS_INTRESOURCE(const void* r) { return (reinterpret_cast<ULONG_PTR>(r) >> 16) == 0; }
 inline LPWSTR MAKEINTRESOURCEW(ULONG_PTR id) { return reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))); }
 inline LPSTR MAKEINTRESOURCEA(ULONG_PTR id) { return reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))); }
 
@@ -50,7 +50,13 @@ struct XlResourceId {
   ULONG_PTR id = 0;
   const WCHAR* name = nullptr;
   constexpr XlResourceId(int n) : id(static_cast<ULONG_PTR>(static_cast<WORD>(n))) {}
-  constexpr XlResourceId(const WCHAR* s) : name(s) {}
+  XlResourceId(const WCHAR* s) {  // MAKEINTRESOURCEW values and RT_* are integer ids
+    if (IS_INTRESOURCE(s)) {
+      id = reinterpret_cast<ULONG_PTR>(s);
+    } else {
+      name = s;
+    }
+  }
 };
 struct XlResourceEntry {
   XlResourceId type;
