@@ -2,10 +2,6 @@
 
 #include "config/object/host_interface.h"
 
-DWORD HostGetModelId(HostInterface* host) { return host->GetModelId(host); }
-
-DWORD_PTR HostGetDescProperty(HostInterface* host, DWORD propertyId) { return host->GetDescProperty(host, propertyId); }
-
 void* HostGetObject(HostInterface* host, DWORD kind, void* object) { return host->GetObject(host, kind, object); }
 
 BOOL HostGetDevmodeProperty(HostInterface* host, DEVMODEW* devmode, DWORD id, void* value, DWORD size) {

@@ -17,8 +17,6 @@ enum HostObjectKind : DWORD {
   HOSTOBJ_ModulePrivateBlock = 12,
 };
 
-DWORD HostGetModelId(HostInterface* host);                                     // slot 1
-DWORD_PTR HostGetDescProperty(HostInterface* host, DWORD propertyId);           // slot 4
 void* HostGetObject(HostInterface* host, DWORD kind, void* object);             // slot 6
 BOOL HostGetDevmodeProperty(HostInterface* host, DEVMODEW* devmode, DWORD id, void* value,
                             DWORD size);                                        // slot 8

@@ -18,7 +18,7 @@ struct PrinterFacts {
   WORD pdlKind;             // kind of the first language record
   DWORD colourCapability;   // 0 monochrome
   DWORD localeWord;         // language id
-  DWORD colourDefault;      // default colour mode word
+  DWORD colourDefault;      // default colour mode: 0 none, 1 monochrome, 2 colour, others
   DWORD collationDefault;   // 2: collate by default
   DWORD finishingWord8;     // decides bit 0x8 of property 0x60001
   DWORD sec4Field16Word;    // 1 or 2 give Sec4Field16 = 1
@@ -29,13 +29,6 @@ struct PrinterFacts {
   WCHAR modelName[64];
 };
 
-// Fills every member (zero when the description lacks it). Returns the `present` member.
+// Fills every member from the printer description (zero where the description has no such
+// field). Returns the `present` member.
 BOOL MDL_GetPrinterFacts(HostInterface* host, PrinterFacts* facts);
-
-// Description property ids that the module reads.
-inline constexpr DWORD kDescPropModelId = 0x1000001;
-inline constexpr DWORD kDescPropLanguageId = 0x1000004;
-inline constexpr DWORD kDescPropModelName = 0x1010006;   // address of a 64-character text
-inline constexpr DWORD kDescPropFirstPdlRecord = 0x1010021;  // address of {kind, level, name}
-inline constexpr DWORD kDescPropColourState = 0x2000001;
-inline constexpr DWORD kDescPropFinishingSet = 0x20100F2;  // address of eleven u32 states

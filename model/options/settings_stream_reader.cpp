@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstring>
 
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_stream.h"
@@ -48,6 +49,16 @@ void ReadArray(SettingsStreamContext* c, BYTE* block, const SettingsField& f) {
   DWORD length = 0;
   DWORD extensions = 0;
   if (!MDL_StreamReadLength(c, f.count, TRUE, &length, &extensions)) return;
+  // Elements carried at the field's own width are its bytes as they stand: take them at once
+  // when they are all there (the element loop below gives the same result, value by value).
+  const DWORD width = ValueWidth(*c->descriptorCursor);
+  const std::uint64_t bytes = static_cast<std::uint64_t>(length) * width;
+  if (width != 0 && width == SettingsTypeWidth(f.typeCode) && Available(c->valueCursor, c->valueLast) >= bytes) {
+    if (bytes != 0) std::memcpy(SettingsFieldBytes(block, f), c->valueCursor, bytes);
+    c->valueCursor += bytes;
+    Skip(c, static_cast<std::uint64_t>(extensions) + 2);
+    return;
+  }
   for (DWORD k = 0; k < length && c->status != 0; ++k) {
     const LONG v = MDL_StreamReadValue(c);
     if (c->status != 0) SetSettingsField(block, f, v, k);

@@ -47,6 +47,7 @@ TEST(DefaultDevmode, EveryModelGetsSettingsThatPassValidation) {
         fake.description.languageId = locale;
         fake.description.colourState = colour;
         fake.description.pdlKind = pdl;
+        fake.description.defaultColorMode = static_cast<WORD>(colour + pdl / 0x100 - 1);  // 0 to 4
         for (WORD model : AllModelIds()) {
           Build(fake, model);
           ASSERT_TRUE(MDL_ValidateSettings(fake.host(), fake.devmode()))
@@ -85,6 +86,22 @@ TEST(DefaultDevmode, MonochromePrinter) {
   EXPECT_EQ(GetSettingsField(fake.settingsBlock(), Sec1Field19), 1);
   EXPECT_EQ(LoadLe16(fake.devmodeBytes() + kColor), 1);
   EXPECT_EQ(LoadLe32(fake.devmodeBytes() + kFields) & 0x800, 0u);
+}
+
+TEST(DefaultDevmode, ColourModeFollowsTheDescriptionsDefault) {
+  struct Case {
+    WORD defaultMode;
+    WORD color;
+    LONG colourMode;  // property 0x20043
+  };
+  for (const Case& k : {Case{1, 1, 0}, Case{2, 2, 1}, Case{3, 2, 2}, Case{4, 2, 2}}) {
+    FakeHost fake;
+    fake.description.defaultColorMode = k.defaultMode;
+    Build(fake, 2049);
+    EXPECT_EQ(LoadLe16(fake.devmodeBytes() + kColor), k.color) << k.defaultMode;
+    EXPECT_EQ(fake.Property(0x20043, 1), k.colourMode) << k.defaultMode;
+    EXPECT_EQ(LoadLe32(fake.devmodeBytes() + kFields) & 0x800, k.defaultMode == 1 ? 0u : 0x800u);
+  }
 }
 
 TEST(DefaultDevmode, QualityOfColourModels) {

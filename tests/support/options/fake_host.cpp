@@ -65,34 +65,7 @@ DWORD GetModelId(HostInterface* h) { return Self(h)->description.modelId; }
 void ReadUserLocale(HostInterface*) {}
 PCWSTR GetPrinterName(HostInterface*) { return u"Fake Printer"; }
 
-struct DescriptionStore {
-  BYTE firstPdlRecord[8 + 128];
-};
-
-DWORD_PTR GetDescProperty(HostInterface* h, DWORD id) {
-  FakeHost* f = Self(h);
-  if (!f->hasDescription) return 0;
-  static thread_local DescriptionStore store;
-  static thread_local WCHAR name[64];
-  switch (id) {
-    case 0x1000001: return f->description.modelId;
-    case 0x1000004: return f->description.languageId;
-    case 0x2000001: return f->description.colourState;
-    case 0x1010006: {
-      std::memset(name, 0, sizeof name);
-      f->description.modelName.copy(name, 63);
-      return reinterpret_cast<DWORD_PTR>(name);
-    }
-    case 0x1010021: {
-      std::memset(&store, 0, sizeof store);
-      const DWORD kind = f->description.pdlKind;
-      std::memcpy(store.firstPdlRecord, &kind, 4);
-      return reinterpret_cast<DWORD_PTR>(store.firstPdlRecord);
-    }
-    case 0x20100F2: return reinterpret_cast<DWORD_PTR>(f->description.finishing);
-    default: return 0;
-  }
-}
+DWORD_PTR GetDescProperty(HostInterface*, DWORD) { return 0; }
 
 HANDLE GetHandle(HostInterface*, DWORD) { return nullptr; }
 
@@ -101,7 +74,7 @@ void* GetObject(HostInterface* h, DWORD kind, void* object) {
   switch (kind) {
     case 2: case 3: return kind == 2 && object != nullptr ? object : f->devmode();
     case 4: return f->hasOptions ? f->options.data() : nullptr;
-    case 6: return f->hasDescription ? static_cast<void*>(&f->description) : nullptr;
+    case 6: return f->hasDescription ? const_cast<PrinterDescription*>(f->ParsedDescription()) : nullptr;
     case 10: {
       if (!f->hasSettingsBlock) return nullptr;
       BYTE* dm = reinterpret_cast<BYTE*>(object != nullptr ? object : f->devmode());
@@ -328,6 +301,22 @@ void FakeHost::ResetDevmode() {
   StoreLe16(d + 256, description.modelId);
   for (int i = 0; i < 11; ++i) StoreLe16(d + 326 + 2 * i, kBlockOffsets[i]);
   writes.clear();
+}
+
+const PrinterDescription* FakeHost::ParsedDescription() {
+  if (parsedValid_ && parsedFrom_ == description) return &parsed_;
+  parsedFrom_ = description;
+  parsedValid_ = true;
+  parsed_ = PrinterDescription{};
+  parsed_.size = sizeof parsed_;
+  parsed_.general.printerModelId = description.modelId;
+  parsed_.general.languageId = description.languageId;
+  parsed_.general.languages[0].kind = description.pdlKind;
+  description.modelName.copy(parsed_.general.modelName, 63);
+  parsed_.device.colorState = description.colourState;
+  parsed_.device.defaultColorMode = description.defaultColorMode;
+  for (int i = 0; i < QMD_FIN_COUNT; ++i) parsed_.device.finishing.states[i] = description.finishing[i];
+  return &parsed_;
 }
 
 BYTE* FakeHost::block(DWORD blockId) { return devmode_.data() + kBlockOffsets[(blockId >> 16) - 2]; }

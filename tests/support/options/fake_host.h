@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/object/host_interface.h"
+#include "config/qmd/qmd_description.h"
 #include "plat/basetypes.h"
 
 namespace options_test {
@@ -18,14 +19,17 @@ inline constexpr DWORD kDevmodeFixedSize = 1416;  // header and all eleven block
 inline constexpr DWORD kDevmodeSize = kDevmodeFixedSize + 0x620;
 inline constexpr DWORD kOptionsRecordSize = 36 + 0x638;
 
-// Description facts as the description's property query answers them.
+// What the tests choose of the printer description; the fake hands out a parsed description
+// built from it.
 struct FakeDescription {
   WORD modelId = 2047;
   WORD pdlKind = 0x200;
   DWORD colourState = 2;
   DWORD languageId = 0x409;
+  WORD defaultColorMode = 0;
   std::u16string modelName = u"Kyrel Test Model";
   DWORD finishing[11] = {};
+  bool operator==(const FakeDescription&) const = default;
 };
 
 class FakeHost {
@@ -76,6 +80,12 @@ class FakeHost {
   };
   Object object_{};
   std::vector<BYTE> devmode_;
+  PrinterDescription parsed_{};
+  FakeDescription parsedFrom_{};
+  bool parsedValid_ = false;
+
+ public:
+  const PrinterDescription* ParsedDescription();
 };
 
 }  // namespace options_test
