@@ -238,3 +238,29 @@ TEST(StreamReadLength, AcceptsTheFullLengthForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadOldSection1, FillsTheSevenMembersAndRefusesOtherIds) {
+  // Type byte, then ids 4 (32-bit), 1, 2 (32-bit), 3, 5, 6 (32-bit), 7, end.
+  Bytes d{0x64, 0x04, 0x03, 0x01, 0x01, 0x02, 0x03, 0x03, 0x01, 0x05, 0x01, 0x06, 0x03, 0x07, 0x01, 0x00};
+  Bytes v{0x44, 0, 0, 0, 0x11, 0, 0x22, 0, 0, 0, 0x33, 0, 0x55, 0, 0x66, 0, 0, 0, 0x77, 0};
+  SettingsStreamContext c = ReadContext(d, v, 0);
+  OldSection1Record r{};
+  MDL_ReadOldSection1(&c, &r);
+  EXPECT_EQ(c.status, 1u);
+  EXPECT_EQ(r.id4, 0x44u);
+  EXPECT_EQ(r.id1, 0x11);
+  EXPECT_EQ(r.id2, 0x22u);
+  EXPECT_EQ(r.id3, 0x33);
+  EXPECT_EQ(r.id5, 0x55);
+  EXPECT_EQ(r.id6, 0x66u);
+  EXPECT_EQ(r.id7, 0x77);
+  Bytes bad{0x64, 0x08, 0x01, 0x00};
+  Bytes bv{0, 0};
+  SettingsStreamContext c2 = ReadContext(bad, bv, 0);
+  MDL_ReadOldSection1(&c2, &r);
+  EXPECT_EQ(c2.status, 0u);
+}
+
+}  // namespace
