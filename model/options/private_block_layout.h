@@ -71,6 +71,8 @@ constexpr bool LayoutIsSound() {
 }
 }  // namespace private_layout_check
 static_assert(private_layout_check::LayoutIsSound());
+// Anything that ever dumps or traces the block skips the fields marked secret.
+static_assert(AccountIdText.secret && AccountCodeText.secret);
 
 DWORD GetPrivateField(const BYTE* block, const PrivateField& field, std::size_t index = 0);
 void SetPrivateField(BYTE* block, const PrivateField& field, DWORD value, std::size_t index = 0);
