@@ -3,17 +3,20 @@
 #include "plat/heap.h"
 #include "plat/kernel.h"
 
-PDEV* PDEV_Create(SIZE_T cbPdlState) {
+PDEV* PDEV_Allocate(HANDLE hHeap, SIZE_T cbPdlState) {
   // The state size comes from a module; keep the sum from wrapping.
+  if (hHeap == nullptr || cbPdlState > static_cast<SIZE_T>(-1) - PDEV_FIXED_SIZE) return nullptr;
+  auto* pdev = static_cast<PDEV*>(HeapAlloc(hHeap, HEAP_ZERO_MEMORY, PDEV_FIXED_SIZE + cbPdlState));
+  if (pdev != nullptr) pdev->hHeap = hHeap;
+  return pdev;
+}
+
+PDEV* PDEV_Create(SIZE_T cbPdlState) {
   if (cbPdlState > static_cast<SIZE_T>(-1) - PDEV_FIXED_SIZE) return nullptr;
   HANDLE hHeap = HeapCreate(0, PDEV_INITIAL_HEAP_SIZE, 0);
   if (hHeap == nullptr) return nullptr;
-  auto* pdev = static_cast<PDEV*>(HeapAlloc(hHeap, HEAP_ZERO_MEMORY, PDEV_FIXED_SIZE + cbPdlState));
-  if (pdev == nullptr) {
-    HeapDestroy(hHeap);
-    return nullptr;
-  }
-  pdev->hHeap = hHeap;
+  PDEV* pdev = PDEV_Allocate(hHeap, cbPdlState);
+  if (pdev == nullptr) HeapDestroy(hHeap);
   return pdev;
 }
 

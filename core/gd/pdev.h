@@ -243,8 +243,12 @@ inline constexpr SIZE_T PDEV_FIXED_SIZE = sizeof(PDEV);
 
 inline PVOID PDEV_PdlStateAddress(PDEV* pdev) { return reinterpret_cast<BYTE*>(pdev) + PDEV_FIXED_SIZE; }
 
-// Creates the device's private heap and allocates the zero-filled PDEV in it, with cbPdlState
-// bytes behind the fixed part; stores hHeap. NULL when either fails (nothing is left behind).
+// Allocates the zero-filled PDEV from the device's private heap, with cbPdlState bytes behind
+// the fixed part, and stores hHeap in it. NULL when the allocation fails or the size would wrap.
+PDEV* PDEV_Allocate(HANDLE hHeap, SIZE_T cbPdlState);
+
+// Creates the private heap (8192 bytes, growable) and allocates the PDEV in it. NULL when either
+// fails; nothing is left behind.
 PDEV* PDEV_Create(SIZE_T cbPdlState);
 
 // Writes the tail signature; the head signature is written with the services block.

@@ -1,6 +1,7 @@
 #include "core/gd/service_objects.h"
 #include "core/gd/function_cast.h"
 
+#include "core/gd/driver_state.h"
 #include "core/gd/pdev.h"
 #include "plat/heap.h"
 
@@ -54,6 +55,8 @@ const Provider kProviders[QIF_INTERFACE_COUNT] = {
 };
 
 }  // namespace
+
+HANDLE QIF_DriverHeap() { return DDI_DriverHeap(); }
 
 BOOL QIF_CreateHeap(PDEV*, PVOID* ppObject) {
   if (ppObject == nullptr) return FALSE;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/gd/driver_state.h"
 #include "core/gd/function_cast.h"
 
 namespace {
@@ -100,7 +101,16 @@ RendererDouble::RendererDouble() : entries{} {
   FillRendererEntries(entries, std::make_integer_sequence<DWORD, 13>{});
 }
 
-TestPdev::TestPdev(SIZE_T cbPdlState) : pdev_(PDEV_Create(cbPdlState)) {
+void CoreTest_EnsureDriverHeap() {
+  // What the library entry does first when the process loads the driver.
+  if (DDI_DriverHeap() == nullptr) DDI_State()->hDriverHeap = HeapCreate(0, DRIVER_HEAP_INITIAL_SIZE, 0);
+}
+
+namespace {
+[[maybe_unused]] const bool g_driverHeapReady = (CoreTest_EnsureDriverHeap(), true);
+}
+
+TestPdev::TestPdev(SIZE_T cbPdlState) : pdev_((CoreTest_EnsureDriverHeap(), PDEV_Create(cbPdlState))) {
   if (pdev_ == nullptr) return;
   SVC_InitServices(pdev_);
   PDEV_SetTailSignature(pdev_);

@@ -44,6 +44,10 @@ struct RendererDouble {
   RendererDouble();
 };
 
+// The process-wide driver heap exists from the library entry on; tests that link the core
+// directly get it once, before any of them runs.
+void CoreTest_EnsureDriverHeap();
+
 class TestPdev {
  public:
   explicit TestPdev(SIZE_T cbPdlState = 64);

@@ -80,6 +80,20 @@ TEST_F(PdevTest, StateSizeThatWouldWrapIsRefused) {
   EXPECT_EQ(PDEV_Create(static_cast<SIZE_T>(-1) - PDEV_FIXED_SIZE + 1), nullptr);
 }
 
+TEST_F(PdevTest, AllocatedInAHeapTheEnableCreatedEarlier) {
+  HANDLE hHeap = HeapCreate(0, PDEV_INITIAL_HEAP_SIZE, 0);
+  ASSERT_NE(hHeap, nullptr);
+  PVOID printerInfo = HeapAlloc(hHeap, 0, 64);  // what the enable reads before the PDEV exists
+  PDEV* pdev = PDEV_Allocate(hHeap, 16);
+  ASSERT_NE(pdev, nullptr);
+  EXPECT_EQ(pdev->hHeap, hHeap);
+  EXPECT_EQ(XlHeapLiveBlocks(hHeap), 2u);
+  EXPECT_EQ(PDEV_Allocate(nullptr, 16), nullptr);
+  EXPECT_EQ(PDEV_Allocate(hHeap, static_cast<SIZE_T>(-1)), nullptr);
+  (void)printerInfo;
+  PDEV_DestroyHeap(pdev);
+}
+
 TEST_F(PdevTest, LifecycleEntriesAreFiledInTheirHookOrder) {
   TestPdev pdev;
   PFN lifecycle[PDL_LIFECYCLE_COUNT];
