@@ -1,0 +1,212 @@
+#include "config/object/config_object.h"
+
+#include <cstring>
+
+#include "config/devmode/devmode_classify.h"
+#include "config/devmode/devmode_layout.h"
+#include "config/object/config_heap.h"
+#include "config/object/config_printer.h"
+#include "config/object/config_tables.h"
+#include "config/object/paper_records.h"
+#include "config/qmd/qmd_cache.h"
+#include "plat/errors.h"
+#include "plat/module.h"
+#include "plat/sync.h"
+
+namespace {
+
+PFN_MDL_GetFunctionTable g_moduleEntry = nullptr;
+
+PFN_MDL_GetFunctionTable ModuleEntry() { return g_moduleEntry != nullptr ? g_moduleEntry : &MDL_GetFunctionTable; }
+
+inline constexpr DWORD kFormPaperIdFirst = 300;
+inline constexpr DWORD kFormPaperIdLast = 4000;
+
+DWORD RoundUp4(DWORD v) { return (v + 3) & ~3u; }
+
+void InstallDefaults(ConfigObject* o) {
+  auto set = [o](DWORD id, auto fn) { o->moduleSlots[CFG_ModuleSlotIndex(id)] = reinterpret_cast<ModuleProc>(fn); };
+  set(50, o->host.DefDeviceCapabilities);
+  set(51, o->host.DefBuildPaperList);
+  set(52, o->host.DefNewSourceList);
+  set(53, o->host.DefSlot53);
+  set(54, o->host.DefCopyBlock);
+  set(55, o->host.DefFixupAfterConvert);
+  set(56, o->host.DefMonoFixup);
+  set(57, o->host.DefSetPublicDefaults);
+  set(58, o->host.DefMergePublicFields);
+}
+
+// Copies the user devmode given at creation when it is one this driver can read.
+BOOL CopyUserDevmode(ConfigObject* o, const DEVMODEW* user) {
+  o->userDevmode = user;
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(user);
+  WORD charset = 0;
+  WORD kind = CFG_ClassifyDevmode(o, user, &charset, nullptr);
+  if (kind == DMKIND_Unusable) return TRUE;
+  DWORD size = DM_DeclaredDevmodeSize(bytes, kind, charset);
+  DWORD exported = CFG_GetExportedDevmodeSize(o);
+  DWORD copySize = size > exported ? size : exported;
+  if (size == 0 || copySize == 0) return FALSE;
+  auto* copy = static_cast<BYTE*>(CFG_Alloc(copySize));
+  if (copy == nullptr) return FALSE;
+  std::memcpy(copy, bytes, size);
+  if (kind == DMKIND_PublicOnly) {
+    const DWORD extraAt = charset == kCharsetAnsi ? 38 : dmpub::kDriverExtra;
+    copy[extraAt] = 0;
+    copy[extraAt + 1] = 0;
+  }
+  o->userDevmodeCopy = reinterpret_cast<DEVMODEW*>(copy);
+  return TRUE;
+}
+
+}  // namespace
+
+INT CFG_ModuleSlotIndex(DWORD id) {
+  for (DWORD i = 0; i < kModuleSlotCount; ++i)
+    if (kModuleSlotIds[i] == id) return static_cast<INT>(i);
+  return -1;
+}
+
+void CFG_SetModuleEntry(PFN_MDL_GetFunctionTable entry) { g_moduleEntry = entry; }
+
+BOOL CFG_InstallModuleSlots(ConfigObject* o, const ModuleTableRecord* record) {
+  InstallDefaults(o);
+  for (DWORD i = 0; record != nullptr && record->table != nullptr && i < record->count; ++i) {
+    const ModuleFunctionPair& pair = record->table[i];
+    if (pair.id == MDLFN_END && pair.function == nullptr) break;
+    if (pair.function == nullptr) continue;
+    if ((pair.id == 33 || pair.id == 34) && o->privateAreaOffset == 0) continue;
+    INT index = CFG_ModuleSlotIndex(pair.id);
+    if (index >= 0) o->moduleSlots[index] = pair.function;
+  }
+  return o->moduleSlots[CFG_ModuleSlotIndex(1)] != nullptr;
+}
+
+BOOL CFG_InitFromModuleInfo(ConfigObject* o) {
+  ModuleInfo info;
+  std::memset(&info, 0, sizeof info);
+  auto getInfo = CFG_ModuleSlot<PFN_MDL_GetModuleInfo>(o, 1);
+  if (getInfo == nullptr || !getInfo(&o->host, &info)) return FALSE;
+  o->moduleFlags = info.flags;
+  o->sectionMask = info.devmodeBlockMask | 1u;
+  std::memcpy(o->pdlName, info.pdlName, sizeof o->pdlName);
+  std::memcpy(o->defaultSettingsName, info.defaultSettingsName, sizeof o->defaultSettingsName);
+  std::memcpy(o->productKeyName, info.productKeyName, sizeof o->productKeyName);
+  // Keep the stored names terminated whatever the module wrote.
+  o->pdlName[kPdlNameChars - 1] = 0;
+  o->defaultSettingsName[kSettingsNameChars - 1] = 0;
+  o->productKeyName[kProductKeyChars - 1] = 0;
+  o->appTable = info.appTable;
+  o->formPaperIdFirst = info.formPaperIdFirst;
+  o->formPaperIdLast = info.formPaperIdLast;
+  if (o->formPaperIdFirst == 0 || o->formPaperIdLast == 0) {
+    o->formPaperIdFirst = kFormPaperIdFirst;
+    o->formPaperIdLast = kFormPaperIdLast;
+  }
+  o->formSizeMode = info.formSizeMode;
+  if (info.formSizeMode == 1) std::memcpy(o->formSizeLimits, info.formSizeLimits, sizeof o->formSizeLimits);
+  if (info.exportedDevmodeSize > 0) o->exportedDevmodeSize = info.exportedDevmodeSize;
+  o->internalDevmodeSize = DM_GetBaseSize(o->sectionMask) + RoundUp4(info.settingsBlockSize);
+  o->deviceOptionsSize = RoundUp4(info.privateBlockSize) + 36;
+  if (info.infoString[0] != 0) {
+    o->infoString = static_cast<PWSTR>(CFG_Alloc(kInfoStringChars * sizeof(WCHAR)));
+    if (o->infoString == nullptr) return FALSE;
+    if (!CFG_CopyWide(o->infoString, kInfoStringChars, info.infoString)) {
+      // A string without a terminator inside its 260 characters is kept cut.
+      o->infoString[kInfoStringChars - 1] = 0;
+    }
+  }
+  return TRUE;
+}
+
+DriverConfigInterface* CFG_CreateConfig(const ConfigCreateParams* params, DWORD mode) {
+  if (params == nullptr) return nullptr;
+  ModuleTableRecord record{};
+  if (!ModuleEntry()(params->printer, 0, 1, 12, &record) || record.count == 0) return nullptr;
+
+  DWORD privateSize = 0;
+  for (DWORD i = 0; record.table != nullptr && i < record.count; ++i) {
+    if (record.table[i].id == 32 && record.table[i].function != nullptr) {
+      privateSize = reinterpret_cast<DWORD (*)()>(record.table[i].function)();
+      break;
+    }
+  }
+  auto* o = static_cast<ConfigObject*>(CFG_Alloc(sizeof(ConfigObject) + privateSize));
+  if (o == nullptr) return nullptr;
+  CFG_CopyTableTemplates(o);
+  if (privateSize != 0) o->privateAreaOffset = sizeof(ConfigObject);
+
+  bool ok = CFG_InstallModuleSlots(o, &record);
+  if (ok) {
+    o->creationMode = mode;
+    o->creatorPrinter = params->printer;
+    o->printer = params->printer;
+    o->moduleA = params->moduleA;
+    o->moduleB = params->moduleB;
+    o->devmodeCharset = kCharsetWide;
+    o->engineDevice = params->engineDevice;
+    o->sharedLock = params->sharedLock;
+    if (params->printerName != nullptr && params->printerName[0] != 0) {
+      o->printerName = CFG_DupStringW(params->printerName);
+      ok = o->printerName != nullptr;
+    }
+    if (ok && params->descriptionPath != nullptr) {
+      o->descriptionPath = CFG_DupStringW(params->descriptionPath);
+      ok = o->descriptionPath != nullptr;
+    }
+    o->lastError = 0;
+  }
+  // No extension library is loaded: slot 31 names none in this driver, and a module naming one
+  // is refused rather than loading an unknown library.
+  if (ok && CFG_ModuleSlot<ModuleProc>(o, 31) != nullptr) ok = false;
+  if (ok) ok = CFG_InitFromModuleInfo(o) != FALSE;
+  if (ok) {
+    if (auto init = CFG_ModuleSlot<void (*)(HostInterface*, void*)>(o, 33))
+      init(&o->host, reinterpret_cast<BYTE*>(o) + o->privateAreaOffset);
+  }
+  if (ok && params->userDevmode != nullptr) ok = CopyUserDevmode(o, params->userDevmode) != FALSE;
+  if (!ok) {
+    CFG_DestroyConfig(&o->config);
+    return nullptr;
+  }
+  return &o->config;
+}
+
+BOOL CFG_DestroyConfig(DriverConfigInterface* iface) {
+  ConfigObject* o = CFG_FromConfig(iface);
+  if (o == nullptr) return FALSE;
+  if (o->privateAreaOffset != 0) {
+    if (auto term = CFG_ModuleSlot<void (*)(HostInterface*, void*)>(o, 34))
+      term(&o->host, reinterpret_cast<BYTE*>(o) + o->privateAreaOffset);
+  }
+  CFG_ClosePrinterIfOwned(o);
+  CFG_HeapFree(o->paperList);
+  CFG_HeapFree(o->sourceList);
+  CFG_HeapFree(o->deviceOptions);
+  CFG_HeapFree(o->userDevmodeCopy);
+  CFG_HeapFree(o->currentDevmode);
+  CFG_HeapFree(o->defaultDevmode);
+  CFG_HeapFree(o->builtDefaultDevmode);
+  CFG_HeapFree(o->replacedDefaultDevmode);
+  CFG_HeapFree(o->printerName);
+  CFG_HeapFree(o->resourceDllName);
+  if (o->description != nullptr) QMD_ReleaseDescription(o->description);
+  CFG_HeapFree(o->descriptionPath);
+  CFG_HeapFree(o->driverDirectory);
+  CFG_HeapFree(o->driverFileName);
+  for (SizedBlock& table : o->cachedTables) CFG_HeapFree(table.data);
+  CFG_HeapFree(o->hostModuleName);
+  if (o->resourceDll != nullptr) FreeLibrary(o->resourceDll);
+  for (BYTE* block : o->fallbackBlocks) CFG_HeapFree(block);
+  CFG_HeapFree(o->forms);
+  CFG_HeapFree(o->infoString);
+  return CFG_HeapFree(o);
+}
+
+void CFG_SetLastErrorOf(ConfigObject* o, DWORD code) {
+  o->lastError = code;
+  SetLastError(code);
+}
+
+DWORD CFG_GetLastErrorOf(ConfigObject* o) { return o->lastError != 0 ? o->lastError : GetLastError(); }

@@ -1,0 +1,237 @@
+// The devmodes of the configuration object: the built default (header, blocks and public part
+// from the description, then the model's own defaults), the default and the current devmode,
+// and block lookup and property writes on their behalf.
+#include <cstring>
+
+#include "config/devmode/devmode_bytes.h"
+#include "config/devmode/devmode_classify.h"
+#include "config/devmode/devmode_defaults.h"
+#include "config/devmode/devmode_items.h"
+#include "config/devmode/devmode_layout.h"
+#include "config/devmode/devmode_property.h"
+#include "config/object/config_heap.h"
+#include "config/object/config_object.h"
+#include "config/object/config_tables.h"
+#include "config/object/paper_records.h"
+#include "config/qmd/qmd_description.h"
+
+namespace {
+
+constexpr DWORD kFallbackIds[kFallbackBlockCount] = {BLOCK_30000, BLOCK_40000, BLOCK_50000, BLOCK_60000,
+                                                     BLOCK_90000};
+
+const PaperRecord* FindPaper(const ConfigObject* o, SHORT paperId) {
+  if (o->paperList == nullptr) return nullptr;
+  const DWORD count = o->paperListSize / sizeof(PaperRecord);
+  for (DWORD i = 0; i < count && o->paperList[i].kind > 0; ++i)
+    if (o->paperList[i].paperId == paperId) return &o->paperList[i];
+  return nullptr;
+}
+
+BYTE* FallbackBlock(ConfigObject* o, DWORD blockId) {
+  for (DWORD i = 0; i < kFallbackBlockCount; ++i) {
+    if (kFallbackIds[i] != blockId) continue;
+    if (o->fallbackBlocks[i] == nullptr) {
+      auto* block = static_cast<BYTE*>(CFG_Alloc(DM_BlockSize(blockId)));
+      if (block == nullptr) return nullptr;
+      DM_InitFixedBlock(block, blockId, o->defaultSettingsName);
+      o->fallbackBlocks[i] = block;
+    }
+    return o->fallbackBlocks[i];
+  }
+  return nullptr;
+}
+
+BOOL InitBlock20000(ConfigObject* o, DEVMODEW* devmode) {
+  BYTE* block = DM_BlockInDevmode(devmode, BLOCK_20000);
+  if (block == nullptr) return TRUE;
+  const PrinterDescription* d = CFG_GetDescriptionCached(o);
+  if (d == nullptr || DM_GetPaperList(o, 0) == nullptr) return FALSE;
+  Block20000Defaults values{};
+  const SHORT paperId = static_cast<SHORT>(d->device.defaultPaper);
+  values.paper.paperId = paperId;
+  if (const PaperRecord* record = FindPaper(o, paperId)) {
+    values.paper.hasRecord = TRUE;
+    values.paper.width = record->width;
+    values.paper.length = record->length;
+    std::memcpy(values.paper.area, record->area, sizeof values.paper.area);
+    values.paper.checksum = DM_PaperNameCrc(o, record, paperId);
+  }
+  values.resolution = static_cast<SHORT>(d->device.baseResolution.defaultResolution);
+  values.resolutionShift = d->device.baseResolution.resolutionShift;
+  values.descriptionColourMode = d->device.defaultColorMode;
+  values.publicColor = DM_LoadI16(DM_Bytes(devmode) + dmpub::kColor);
+  DM_InitBlock20000(block, values);
+  return TRUE;
+}
+
+// Lays out and fills a zeroed block of the internal devmode size from scratch.
+BOOL BuildFromScratch(ConfigObject* o, DEVMODEW* devmode) {
+  BYTE* p = DM_Bytes(devmode);
+  const PrinterDescription* d = CFG_GetDescriptionCached(o);
+  std::memset(p, 0, o->internalDevmodeSize);
+  // The sizes first, so the blocks can be found while they are filled.
+  DM_StoreU16(p + dmpub::kSize, dmpub::kPublicSize);
+  DM_StoreU16(p + dmpub::kDriverExtra, o->internalDevmodeSize - dmpub::kPublicSize);
+  DM_LayoutBlocks(devmode, o->sectionMask);
+  DevmodeHeaderValues header{o->internalDevmodeSize, CFG_DescriptionPdlId(d),
+                             static_cast<SHORT>(d->general.languageId), static_cast<SHORT>(d->general.printerModelId),
+                             d->general.modelName};
+  DM_InitPrivateHeader(devmode, header);
+  // Every from-scratch build gets the public defaults, not only the first one.
+  if (auto publicDefaults = CFG_ModuleSlot<PFN_HOST_SetPublicDefaults>(o, 57)) publicDefaults(&o->host, devmode);
+  InitBlock20000(o, devmode);
+  for (DWORD id = BLOCK_30000; id <= BLOCK_C0000; id += 0x10000)
+    if (BYTE* block = DM_BlockInDevmode(devmode, id)) DM_InitFixedBlock(block, id, o->defaultSettingsName);
+  if (auto moduleDefaults = CFG_ModuleSlot<PFN_MDL_SetDefaultDevmode>(o, 2)) {
+    if (!moduleDefaults(&o->host, devmode)) return FALSE;
+  }
+  return TRUE;
+}
+
+DEVMODEW* CopyOf(ConfigObject* o, const DEVMODEW* devmode) {
+  if (devmode == nullptr) return nullptr;
+  auto* copy = static_cast<DEVMODEW*>(CFG_Alloc(o->internalDevmodeSize));
+  if (copy != nullptr) std::memcpy(copy, devmode, o->internalDevmodeSize);
+  return copy;
+}
+
+}  // namespace
+
+DEVMODEW* DM_BuildDefaultDevmode(ConfigObject* o, DWORD wantCopy, DWORD tryConfigFile) {
+  if (o->builtDefaultDevmode == nullptr || o->configFileTried == 0) {
+    if (CFG_GetDescriptionCached(o) == nullptr || o->internalDevmodeSize < dmhdr::kEnd) return nullptr;
+    auto* devmode = static_cast<DEVMODEW*>(CFG_Alloc(o->internalDevmodeSize));
+    if (devmode == nullptr) return nullptr;
+    bool keepHeld = false;
+    if (tryConfigFile != 0) {
+      // No stored default can be read from the configuration file yet; it counts as tried.
+      o->configFileTried = 1;
+      keepHeld = o->builtDefaultDevmode != nullptr;
+    }
+    if (keepHeld) {
+      CFG_HeapFree(devmode);
+    } else {
+      if (!BuildFromScratch(o, devmode)) {
+        CFG_HeapFree(devmode);
+        return nullptr;
+      }
+      if (o->builtDefaultDevmode != nullptr) {
+        // Callers may still use the one replaced; it lives until the object ends.
+        CFG_HeapFree(o->replacedDefaultDevmode);
+        o->replacedDefaultDevmode = o->builtDefaultDevmode;
+      }
+      o->builtDefaultDevmode = devmode;
+    }
+  }
+  return wantCopy != 0 ? CopyOf(o, o->builtDefaultDevmode) : o->builtDefaultDevmode;
+}
+
+DEVMODEW* DM_GetDefaultDevmode(ConfigObject* o, DWORD wantCopy) { return DM_BuildDefaultDevmode(o, wantCopy, 1); }
+
+DEVMODEW* CFG_GetDefaultDevmodeCached(ConfigObject* o, DWORD copy) {
+  if (o->defaultDevmode == nullptr) {
+    // The printer's own devmode is merged in once the spooler and the devmode import are there;
+    // until then the default is the built default.
+    o->defaultDevmode = CopyOf(o, DM_GetDefaultDevmode(o, 0));
+    if (o->defaultDevmode == nullptr) return nullptr;
+  }
+  return copy != 0 ? CopyOf(o, o->defaultDevmode) : o->defaultDevmode;
+}
+
+DEVMODEW* CFG_GetCurrentDevmode(ConfigObject* o) {
+  if (o->currentDevmode != nullptr) return o->currentDevmode;
+  DEVMODEW* result = CFG_GetDefaultDevmodeCached(o, 1);
+  if (result == nullptr) return nullptr;
+  const BYTE* user = reinterpret_cast<const BYTE*>(o->userDevmodeCopy);
+  if (user != nullptr) {
+    WORD charset = 0;
+    WORD kind = CFG_ClassifyDevmode(o, o->userDevmodeCopy, &charset, nullptr);
+    if (kind != DMKIND_Unusable && charset == o->devmodeCharset) {
+      if (DM_LoadU32(user + dmpub::kFields) & DM_PAPERSIZE && DM_LoadI16(user + dmpub::kPaperSize) == kUserDefinedPaperId &&
+          DM_LoadI16(user + dmpub::kPaperWidth) != 0 && DM_LoadI16(user + dmpub::kPaperLength) != 0) {
+        o->userPaperWidth = DM_LoadI16(user + dmpub::kPaperWidth);
+        o->userPaperLength = DM_LoadI16(user + dmpub::kPaperLength);
+        o->userPaperSource = 2;
+      }
+      if (o->userPaperSource != 0) DM_GetPaperList(o, 1);
+      // The user's public fields are taken by the public merge; its private part waits for the
+      // devmode import.
+      if (auto merge = CFG_ModuleSlot<PFN_HOST_MergePublicFields>(o, 58))
+        merge(&o->host, o->userDevmodeCopy, result);
+    }
+  }
+  o->currentDevmode = result;
+  return result;
+}
+
+BYTE* DM_FindBlock(ConfigObject* o, DEVMODEW* devmode, DWORD id) {
+  DWORD code = DM_PropertyToItem(id);
+  if (code == 0 || DM_BlockIndex(code) < 0) return nullptr;
+  const DWORD blockId = code & 0xFF0000;
+  if (devmode != nullptr && DM_GetBlockOffset(devmode, blockId) != 0) return DM_BlockInDevmode(devmode, blockId);
+  if (o != nullptr && (o->moduleFlags & 2)) return FallbackBlock(o, blockId);
+  return nullptr;
+}
+
+BOOL DM_SetProperty(ConfigObject* o, DEVMODEW* devmode, DWORD id, const void* value, DWORD size) {
+  DWORD item = 0;
+  if (!DM_WriteProperty(devmode, id, value, size, &item)) return FALSE;
+  if (o != nullptr && (item == 0x20022 || item == 0x20032)) {
+    BYTE* block = DM_BlockInDevmode(devmode, BLOCK_20000);
+    const DWORD at = item == 0x20022 ? 18 : 50;
+    const DWORD checksumAt = item == 0x20022 ? 44 : 76;
+    DM_StoreU16(block + checksumAt, DM_PaperNameCrc(o, nullptr, DM_LoadI16(block + at)));
+  }
+  return TRUE;
+}
+
+BOOL DM_SetPublicDefaults(HostInterface* host, DEVMODEW* devmode) {
+  ConfigObject* o = CFG_FromHost(host);
+  const PrinterDescription* d = CFG_GetDescriptionCached(o);
+  if (d == nullptr || devmode == nullptr || DM_GetPaperList(o, 0) == nullptr) return FALSE;
+  BYTE* p = DM_Bytes(devmode);
+  DM_StoreU16(p + dmpub::kDeviceName, 0);
+  if (o->printerName != nullptr) DM_StoreWideText(p + dmpub::kDeviceName, dmpub::kDeviceNameChars, o->printerName);
+  DM_StoreU16(p + dmpub::kSpecVersion, 0x401);
+  DM_StoreU16(p + dmpub::kDriverVersion, 0x100);
+  DM_StoreU16(p + dmpub::kSize, dmpub::kPublicSize);
+  DM_StoreU16(p + dmpub::kDriverExtra, o->internalDevmodeSize - dmpub::kPublicSize);
+  const DWORD colour = d->device.colorState;
+  DWORD fields = colour != 0 ? 0x1814703 : 0x14703;
+  DM_StoreU16(p + dmpub::kOrientation, 1);
+  const SHORT paperId = static_cast<SHORT>(d->device.defaultPaper);
+  DM_StoreU16(p + dmpub::kPaperSize, static_cast<WORD>(paperId));
+  if (const PaperRecord* record = FindPaper(o, paperId)) {
+    WCHAR name[33] = {};
+    std::memcpy(name, record->name, sizeof record->name);
+    DM_StoreWideText(p + dmpub::kFormName, dmpub::kFormNameChars, name);
+    DM_StoreU16(p + dmpub::kPaperLength, static_cast<WORD>(record->length));
+    DM_StoreU16(p + dmpub::kPaperWidth, static_cast<WORD>(record->width));
+  }
+  DM_StoreU16(p + dmpub::kScale, 100);
+  DM_StoreU16(p + dmpub::kCopies, 1);
+  DM_StoreU16(p + dmpub::kDefaultSource, d->device.defaultSource);
+  DM_StoreU16(p + dmpub::kPrintQuality, d->device.baseResolution.defaultResolution);
+  SHORT colorValue = 1;
+  if (d->device.defaultColorMode != 0) {
+    fields |= DM_COLOR;
+    colorValue = d->device.defaultColorMode == 1 ? 1 : 2;
+  } else if (colour != 0) {
+    fields |= DM_COLOR;
+    colorValue = colour == 1 ? 1 : 2;
+  }
+  DM_StoreU16(p + dmpub::kColor, static_cast<WORD>(colorValue));
+  if (d->device.finishing.states[QMD_FIN_DUPLEX] != 0) fields |= DM_DUPLEX;
+  DM_StoreU16(p + dmpub::kDuplex, 1);
+  DM_StoreU32(p + dmpub::kFields, fields);
+  DM_StoreU16(p + dmpub::kTTOption, 3);
+  DM_StoreU16(p + dmpub::kCollate, 0);
+  DM_StoreU32(p + dmpub::kICMMethod, 1);
+  DM_StoreU32(p + dmpub::kICMIntent, 2);
+  DM_StoreU32(p + dmpub::kMediaType, 1);
+  DM_StoreU32(p + dmpub::kDitherType, 2);
+  DM_StoreU32(p + dmpub::kPanningWidth, 0);
+  DM_StoreU32(p + dmpub::kPanningHeight, 0);
+  return TRUE;
+}

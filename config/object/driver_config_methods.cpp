@@ -1,0 +1,318 @@
+// The driver configuration interface: thin methods that find the object, fill a cache on first
+// use and hand out a pointer into it or a copy of it.
+#include <cstring>
+
+#include "config/devmode/devmode_bytes.h"
+#include "config/devmode/devmode_layout.h"
+#include "config/devmode/devmode_property.h"
+#include "config/object/config_heap.h"
+#include "config/object/config_methods.h"
+#include "config/object/config_object.h"
+#include "config/object/config_printer.h"
+#include "config/object/config_tables.h"
+#include "config/object/paper_records.h"
+#include "config/object/sub_objects.h"
+#include "config/qmd/qmd_query.h"
+#include "plat/sync.h"
+
+namespace {
+
+ConfigObject* Obj(DCI* iface) { return CFG_FromConfig(iface); }
+
+BOOL CFG_CreateSubObject(DCI* iface, DWORD kind, void** out) {
+  if (out == nullptr) return FALSE;
+  *out = nullptr;
+  ConfigObject* o = Obj(iface);
+  switch (kind) {
+    case CFGSUB_ResourceAccessor: return CFG_CreateResourceAccessor(o, out);
+    case CFGSUB_FontSubstBuilder: return CFG_CreateFontSubstBuilder(o, out);
+    default: return FALSE;  // the configuration-file reader is not part of this library yet
+  }
+}
+
+PCWSTR CFG_GetDefaultSettingsName(DCI* iface) { return Obj(iface)->defaultSettingsName; }
+PCWSTR CFG_GetInfoBlock(DCI* iface) { return Obj(iface)->productKeyName; }
+void* CFG_GetExtensionTable(DCI* iface) { return Obj(iface)->extensionTable; }
+HANDLE CFG_GetPrinterHandleIf(DCI* iface) { return CFG_GetPrinterHandle(Obj(iface)); }
+void CFG_ReadUserLocale(DCI* iface) { CFG_ReadUserLocaleOnce(Obj(iface)); }
+
+HMODULE CFG_GetResourceModule(DCI* iface) {
+  ConfigObject* o = Obj(iface);
+  return CFG_LoadResourceDll(o) ? o->resourceDll : nullptr;
+}
+PCWSTR CFG_GetResourceModuleName(DCI* iface) { return CFG_BuildResourceDllName(Obj(iface)); }
+BOOL CFG_TestHostFeature(DCI* iface, DWORD mask) { return (CFG_GetHostFeatures(Obj(iface)) & mask) != 0; }
+PCWSTR CFG_GetHostModuleName(DCI* iface) { return CFG_GetHostModuleNameCached(Obj(iface)); }
+
+DWORD CFG_CallModuleSlot30(DCI* iface, PCWSTR fontName) {
+  ConfigObject* o = Obj(iface);
+  auto fontId = CFG_ModuleSlot<PFN_MDL_GetFontId>(o, 30);
+  if (fontName == nullptr || fontId == nullptr) return 0;
+  return fontId(&o->host, fontName) & 0xFFFF;
+}
+
+PaperRecord* CFG_GetPaperList(DCI* iface, DWORD rebuild) { return DM_GetPaperList(Obj(iface), rebuild); }
+DWORD CFG_GetPaperListSize(DCI* iface, DWORD rebuild) {
+  ConfigObject* o = Obj(iface);
+  return DM_GetPaperList(o, rebuild) != nullptr ? o->paperListSize : 0;
+}
+BOOL CFG_CopyPaperList(DCI* iface, void* buffer, DWORD rebuild) {
+  ConfigObject* o = Obj(iface);
+  PaperRecord* list = DM_GetPaperList(o, rebuild);
+  if (buffer == nullptr || list == nullptr) return FALSE;
+  std::memcpy(buffer, list, o->paperListSize);
+  return TRUE;
+}
+
+PaperSourceRecord* SourceList(ConfigObject* o, DWORD rebuild) {
+  if (rebuild != 0 && o->sourceList != nullptr) {
+    CFG_HeapFree(o->sourceList);
+    o->sourceList = nullptr;
+    o->sourceListSize = 0;
+  }
+  if (o->sourceList == nullptr) {
+    auto build = CFG_ModuleSlot<PFN_MDL_GetPaperSourceList>(o, 52);
+    if (build != nullptr) {
+      DWORD size = 0;
+      PaperSourceRecord* list = build(&o->host, &size);
+      // A list must hold at least its end record; anything else is refused.
+      if (list != nullptr && size >= sizeof(PaperSourceRecord)) {
+        o->sourceList = list;
+        o->sourceListSize = size;
+      } else {
+        CFG_HeapFree(list);
+      }
+    }
+  }
+  return o->sourceList;
+}
+PaperSourceRecord* CFG_GetSourceList(DCI* iface, DWORD rebuild) { return SourceList(Obj(iface), rebuild); }
+DWORD CFG_GetSourceListSize(DCI* iface, DWORD rebuild) {
+  ConfigObject* o = Obj(iface);
+  return SourceList(o, rebuild) != nullptr ? o->sourceListSize : 0;
+}
+BOOL CFG_CopySourceList(DCI* iface, void* buffer, DWORD rebuild) {
+  ConfigObject* o = Obj(iface);
+  PaperSourceRecord* list = SourceList(o, rebuild);
+  if (buffer == nullptr || list == nullptr) return FALSE;
+  std::memcpy(buffer, list, o->sourceListSize);
+  return TRUE;
+}
+
+// The cached tables are read from printer data and the model module by a later part of the
+// library; until then none exists.
+BYTE* CFG_GetCachedTable(DCI* iface, DWORD kind, DWORD variant, DWORD) {
+  ConfigObject* o = Obj(iface);
+  return o->cachedTables[kind == 2 ? 2 : (variant != 0 ? 1 : 0)].data;
+}
+DWORD CFG_GetCachedTableSize(DCI* iface, DWORD kind, DWORD variant, DWORD) {
+  ConfigObject* o = Obj(iface);
+  return o->cachedTables[kind == 2 ? 2 : (variant != 0 ? 1 : 0)].size;
+}
+BOOL CFG_CopyCachedTable(DCI* iface, DWORD kind, void* buffer, DWORD variant, DWORD rebuild) {
+  BYTE* table = CFG_GetCachedTable(iface, kind, variant, rebuild);
+  DWORD size = CFG_GetCachedTableSize(iface, kind, variant, rebuild);
+  if (buffer == nullptr || table == nullptr || size == 0) return FALSE;
+  std::memcpy(buffer, table, size);
+  return TRUE;
+}
+
+BOOL CFG_WriteFontSubstTable(DCI* iface, const BYTE* table) {
+  if (table == nullptr) return FALSE;
+  // The block is as large as its capacity word says, plus the header.
+  const SIZE_T blockSize = static_cast<SIZE_T>(DM_LoadU32(table)) + 12;
+  if (blockSize > 0xFFFFFFFFu) return FALSE;
+  return CFG_WriteFontSubstBlock(Obj(iface), table, static_cast<DWORD>(blockSize));
+}
+
+PrinterDescription* CFG_GetDescription(DCI* iface) { return CFG_GetDescriptionCached(Obj(iface)); }
+ULONG_PTR CFG_GetDescProperty(DCI* iface, DWORD id) { return QMD_GetProperty(CFG_GetDescriptionCached(Obj(iface)), id); }
+BOOL CFG_GetDescList(DCI* iface, DWORD kind, DWORD selector, void* buffer, DWORD size, DWORD* needed, DWORD* count) {
+  PrinterDescription* d = CFG_GetDescriptionCached(Obj(iface));
+  if (d == nullptr) return FALSE;
+  return QMD_GetList(d, kind, selector, buffer, size, needed, count);
+}
+BOOL CFG_GetDescInfo(DCI* iface, DWORD kind, void* buffer, DWORD size, DWORD* needed) {
+  PrinterDescription* d = CFG_GetDescriptionCached(Obj(iface));
+  if (d == nullptr) return FALSE;
+  return QMD_GetInfo(d, kind, buffer, size, needed);
+}
+BOOL CFG_GetDescFeature(DCI* iface, DWORD flag, DWORD* value) {
+  PrinterDescription* d = CFG_GetDescriptionCached(Obj(iface));
+  if (d == nullptr || value == nullptr) return FALSE;
+  return QMD_GetFeature(d, flag, value);
+}
+
+DEVMODEW* DevmodeOfKind(ConfigObject* o, DWORD kind) {
+  if (kind == CFGDM_Default) return CFG_GetDefaultDevmodeCached(o, 0);
+  if (kind == CFGDM_Current) return CFG_GetCurrentDevmode(o);
+  return DM_GetDefaultDevmode(o, 0);
+}
+DEVMODEW* CFG_GetDevmode(DCI* iface, DWORD kind) { return DevmodeOfKind(Obj(iface), kind); }
+DWORD CFG_GetDevmodeSize(DCI* iface) { return Obj(iface)->internalDevmodeSize; }
+BOOL CFG_CopyDevmode(DCI* iface, void* buffer, DWORD kind) {
+  ConfigObject* o = Obj(iface);
+  DEVMODEW* devmode = DevmodeOfKind(o, kind);
+  if (buffer == nullptr || devmode == nullptr) return FALSE;
+  std::memcpy(buffer, devmode, o->internalDevmodeSize);
+  return TRUE;
+}
+
+// The devmode merge, import and export are parts of the library still to come; they fail.
+BOOL CFG_MergeDevmode(DCI*, DEVMODEW*, DEVMODEW*, DWORD) { return FALSE; }
+DWORD CFG_GetExportDevmodeSize(DCI* iface) { return CFG_GetExportedDevmodeSize(Obj(iface)); }
+BOOL CFG_ImportDevmode(DCI* iface, DEVMODEW* source, DEVMODEW* buffer) {
+  if (source == nullptr || buffer == nullptr) return FALSE;
+  // Without an importer the default devmode takes the place of the source.
+  DEVMODEW* fallback = CFG_GetDefaultDevmodeCached(Obj(iface), 0);
+  if (fallback == nullptr) return FALSE;
+  std::memcpy(buffer, fallback, DM_DeclaredSize(fallback));
+  return TRUE;
+}
+BOOL CFG_ExportDevmode(DCI*, DEVMODEW*, void*) { return FALSE; }
+
+BYTE* CFG_GetDeviceOptions(DCI* iface) { return Obj(iface)->deviceOptions; }
+DWORD CFG_GetDeviceOptionsSize(DCI* iface) { return Obj(iface)->deviceOptionsSize; }
+BOOL CFG_CopyDeviceOptions(DCI* iface, void* buffer) {
+  ConfigObject* o = Obj(iface);
+  if (buffer == nullptr || o->deviceOptions == nullptr) return FALSE;
+  std::memcpy(buffer, o->deviceOptions, o->deviceOptionsSize);
+  return TRUE;
+}
+BOOL CFG_WriteDeviceOptions(DCI*, const BYTE*) { return FALSE; }
+
+BYTE* CFG_FindDevmodeBlock(DCI* iface, DEVMODEW* devmode, DWORD id) {
+  ConfigObject* o = Obj(iface);
+  if (devmode == nullptr) devmode = CFG_GetCurrentDevmode(o);
+  return DM_FindBlock(o, devmode, id);
+}
+
+// Ids 0x1020026 and 0x1020036: the form name of the devmode's first or second paper.
+BOOL PaperRecordQuery(ConfigObject* o, DEVMODEW* devmode, DWORD id, void* buffer, DWORD size) {
+  if (id != 0x1020026 && id != 0x1020036) return FALSE;
+  if (buffer == nullptr || static_cast<WORD>(size) < 64) return FALSE;
+  PaperRecord* list = DM_GetPaperList(o, 0);
+  if (list == nullptr) return FALSE;
+  SHORT paperId = 0;
+  if (!DM_GetProperty(devmode, id == 0x1020026 ? 0x20022 : 0x20032, &paperId, sizeof paperId)) return FALSE;
+  const DWORD count = o->paperListSize / sizeof(PaperRecord);
+  for (DWORD i = 0; i < count && list[i].kind != 0; ++i) {
+    if (list[i].paperId == paperId) {
+      std::memcpy(buffer, list[i].name, 64);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL CFG_GetDevmodeProperty(DCI* iface, DEVMODEW* devmode, DWORD id, void* buffer, DWORD size) {
+  ConfigObject* o = Obj(iface);
+  if (devmode == nullptr) devmode = CFG_GetCurrentDevmode(o);
+  if (devmode == nullptr) return FALSE;
+  if (id & 0x1000000) return PaperRecordQuery(o, devmode, id, buffer, size);
+  return DM_GetProperty(devmode, id, buffer, size);
+}
+BOOL CFG_SetDevmodeProperty(DCI* iface, DEVMODEW* devmode, DWORD id, void* value, DWORD size) {
+  ConfigObject* o = Obj(iface);
+  if (devmode == nullptr) devmode = CFG_GetCurrentDevmode(o);
+  return DM_SetProperty(o, devmode, id, value, size);
+}
+
+// Device-option records are read and written by a part of the library still to come.
+BOOL CFG_GetDeviceOptionProperty(DCI*, void*, DWORD, void*, DWORD) { return FALSE; }
+BOOL CFG_SetDeviceOptionItem(DCI*, void*, DWORD, DWORD, DWORD) { return FALSE; }
+
+DWORD CFG_DeviceCapabilities(DCI* iface, PCWSTR deviceName, DWORD capability, PVOID output, DEVMODEW* devmode) {
+  ConfigObject* o = Obj(iface);
+  auto caps = CFG_ModuleSlot<PFN_MDL_DeviceCapabilities>(o, 50);
+  if (caps == nullptr) return 0;
+  return caps(&o->host, CFG_GetPrinterHandle(o), o->printerName, deviceName, capability, output, devmode);
+}
+
+BOOL CFG_WriteUserPaperSize(ConfigObject* o, DWORD width, DWORD length) {
+  if (!DM_WritePrinterDword(o, u"udpWidth", width)) return FALSE;
+  if (!DM_WritePrinterDword(o, u"udpLength", length)) return FALSE;
+  return DM_WritePrinterDword(o, u"udpEnable", 1);
+}
+
+BOOL CFG_SaveUserPaper(DCI* iface) {
+  ConfigObject* o = Obj(iface);
+  const BYTE* user = reinterpret_cast<const BYTE*>(o->userDevmodeCopy);
+  if (user != nullptr && (DM_LoadU32(user + dmpub::kFields) & DM_PAPERSIZE) &&
+      DM_LoadI16(user + dmpub::kPaperSize) == kUserDefinedPaperId && DM_LoadI16(user + dmpub::kPaperWidth) != 0 &&
+      DM_LoadI16(user + dmpub::kPaperLength) != 0) {
+    return CFG_WriteUserPaperSize(o, static_cast<DWORD>(DM_LoadI16(user + dmpub::kPaperWidth)),
+                                  static_cast<DWORD>(DM_LoadI16(user + dmpub::kPaperLength)));
+  }
+  return DM_WritePrinterDword(o, u"udpEnable", 0);
+}
+
+BOOL CFG_WriteUserPaper(DCI* iface, DWORD width, DWORD length) {
+  ConfigObject* o = Obj(iface);
+  if (!CFG_WriteUserPaperSize(o, width, length)) return FALSE;
+  o->userPaperWidth = static_cast<SHORT>(width);
+  o->userPaperLength = static_cast<SHORT>(length);
+  return TRUE;
+}
+
+DWORD CFG_ReadPreConfigStatus(DCI* iface, DWORD kind, DWORD defaultValue) {
+  if (kind != 1) return defaultValue;
+  return DM_ReadPrinterDword(Obj(iface), u"PreConfigStatus", defaultValue);
+}
+BOOL CFG_WritePreConfigStatus(DCI* iface, DWORD kind, DWORD value) {
+  if (kind != 1) return FALSE;
+  return DM_WritePrinterDword(Obj(iface), u"PreConfigStatus", value);
+}
+
+DWORD CFG_GetLastError(DCI* iface) { return CFG_GetLastErrorOf(Obj(iface)); }
+void CFG_SetLastError(DCI* iface, DWORD code) { CFG_SetLastErrorOf(Obj(iface), code); }
+void CFG_StoreLastError(DCI* iface) {
+  ConfigObject* o = Obj(iface);
+  DWORD thread = GetLastError();
+  if (o->lastError == 0 && thread != 0) o->lastError = thread;
+}
+void CFG_RestoreLastError(DCI* iface) {
+  ConfigObject* o = Obj(iface);
+  if (GetLastError() == 0 && o->lastError != 0) SetLastError(o->lastError);
+  o->lastError = 0;
+}
+void CFG_ClearLastError(DCI* iface) { Obj(iface)->lastError = 0; }
+void CFG_CopyLastError(DCI* iface, DCI* other) {
+  if (other != nullptr) Obj(other)->lastError = Obj(iface)->lastError;
+}
+
+PCWSTR CFG_GetInfoString(DCI* iface) { return Obj(iface)->infoString; }
+
+// The configuration file and the devmode conversion entry belong to parts still to come.
+BOOL CFG_GetConfigFileName(DCI*, PCWSTR, PWSTR, PWSTR, DWORD) { return FALSE; }
+BOOL CFG_ConvertDevmode(DCI*, DWORD_PTR, DEVMODEW*, void*, DWORD*, DWORD) { return FALSE; }
+
+FORM_INFO_1W* CFG_GetForms(DCI* iface, DWORD* size, DWORD* count) {
+  ConfigObject* o = Obj(iface);
+  if (!DM_LoadForms(o)) return nullptr;
+  if (size != nullptr) *size = o->formsSize;
+  if (count != nullptr) *count = o->formsCount;
+  return reinterpret_cast<FORM_INFO_1W*>(o->forms);
+}
+
+}  // namespace
+
+extern const DriverConfigInterface kDriverConfigTemplate;
+const DriverConfigInterface kDriverConfigTemplate = {
+    0,
+    CFG_CreateSubObject,       CFG_GetDefaultSettingsName, CFG_GetInfoBlock,         CFG_GetExtensionTable,
+    CFG_GetPrinterHandleIf,    CFG_ReadUserLocale,         CFG_GetResourceModule,    CFG_GetResourceModuleName,
+    CFG_TestHostFeature,       CFG_GetHostModuleName,      CFG_CallModuleSlot30,     CFG_GetPaperList,
+    CFG_GetPaperListSize,      CFG_CopyPaperList,          CFG_GetSourceList,        CFG_GetSourceListSize,
+    CFG_CopySourceList,        CFG_GetCachedTable,         CFG_GetCachedTableSize,   CFG_CopyCachedTable,
+    CFG_WriteFontSubstTable,   CFG_GetDescription,         CFG_GetDescProperty,      CFG_GetDescList,
+    CFG_GetDescInfo,           CFG_GetDescFeature,         CFG_GetDevmode,           CFG_GetDevmodeSize,
+    CFG_CopyDevmode,           CFG_MergeDevmode,           CFG_GetExportDevmodeSize, CFG_ImportDevmode,
+    CFG_ExportDevmode,         CFG_GetDeviceOptions,       CFG_GetDeviceOptionsSize, CFG_CopyDeviceOptions,
+    CFG_WriteDeviceOptions,    CFG_FindDevmodeBlock,       CFG_GetDevmodeProperty,   CFG_SetDevmodeProperty,
+    CFG_GetDeviceOptionProperty, CFG_SetDeviceOptionItem,  CFG_DeviceCapabilities,   CFG_SaveUserPaper,
+    CFG_WriteUserPaper,        CFG_ReadPreConfigStatus,    CFG_WritePreConfigStatus, CFG_GetLastError,
+    CFG_SetLastError,          CFG_StoreLastError,         CFG_RestoreLastError,     CFG_ClearLastError,
+    CFG_CopyLastError,         CFG_GetInfoString,          CFG_GetConfigFileName,    CFG_ConvertDevmode,
+    CFG_GetForms,
+};

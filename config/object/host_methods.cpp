@@ -1,0 +1,255 @@
+// The host interface: what the model option module and the extension reach through the
+// configuration object, and the library defaults behind the module slots.
+#include <cstring>
+
+#include "config/devmode/devmode_bytes.h"
+#include "config/devmode/devmode_layout.h"
+#include "config/devmode/devmode_property.h"
+#include "config/object/config_heap.h"
+#include "config/object/config_methods.h"
+#include "config/object/config_object.h"
+#include "config/object/config_printer.h"
+#include "config/object/config_tables.h"
+#include "config/object/paper_records.h"
+#include "config/object/spooler_passthrough.h"
+#include "config/qmd/qmd_description.h"
+#include "config/qmd/qmd_query.h"
+#include "plat/resource.h"
+
+extern const DriverConfigInterface kDriverConfigTemplate;
+
+namespace {
+
+ConfigObject* Obj(HostInterface* host) { return CFG_FromHost(host); }
+
+void HOST_ReadUserLocale(HostInterface* host) { CFG_ReadUserLocaleOnce(Obj(host)); }
+ULONG_PTR HOST_GetDescProperty(HostInterface* host, DWORD id) {
+  return QMD_GetProperty(CFG_GetDescriptionCached(Obj(host)), id);
+}
+BOOL HOST_GetDeviceOptionProperty(HostInterface*, void*, DWORD, void*, DWORD) { return FALSE; }
+BOOL HOST_SetDeviceOptionItem(HostInterface*, void*, DWORD, DWORD, DWORD) { return FALSE; }
+BOOL HOST_TestHostFeature(HostInterface* host, DWORD mask) { return (CFG_GetHostFeatures(Obj(host)) & mask) != 0; }
+void HOST_Trace(HostInterface*, PCSTR) {}
+DWORD HOST_GetLastError(HostInterface* host) { return CFG_GetLastErrorOf(Obj(host)); }
+void HOST_SetLastError(HostInterface* host, DWORD code) { CFG_SetLastErrorOf(Obj(host), code); }
+FORM_INFO_1W* HOST_GetForms(HostInterface* host, DWORD* size, DWORD* count) {
+  ConfigObject* o = Obj(host);
+  return o->config.GetForms(&o->config, size, count);
+}
+
+// Offset of a signed 16-bit word inside device-option data, added to its start.
+void* OptionPart(BYTE* data, DWORD at) { return data + DM_LoadI16(data + at); }
+
+}  // namespace
+
+DWORD HOST_GetModelId(HostInterface* host) {
+  const PrinterDescription* d = CFG_GetDescriptionCached(Obj(host));
+  return d != nullptr ? d->general.printerModelId : 0;
+}
+
+PCWSTR HOST_GetPrinterName(HostInterface* host) { return Obj(host)->printerName; }
+
+HANDLE HOST_GetHandle(HostInterface* host, DWORD kind) {
+  ConfigObject* o = Obj(host);
+  switch (kind) {
+    case HOSTHANDLE_Printer: return CFG_GetPrinterHandle(o);
+    case HOSTHANDLE_ModuleA: return o->moduleA;
+    case HOSTHANDLE_ModuleB: return o->moduleB;
+    case HOSTHANDLE_EngineDevice: return o->engineDevice;
+    case HOSTHANDLE_ResourceDll: return CFG_LoadResourceDll(o) ? o->resourceDll : nullptr;
+    default: return nullptr;
+  }
+}
+
+void* HOST_GetObject(HostInterface* host, DWORD kind, void* given) {
+  ConfigObject* o = Obj(host);
+  switch (kind) {
+    case HOSTGET_PrivateArea:
+      return o->privateAreaOffset != 0 ? reinterpret_cast<BYTE*>(o) + o->privateAreaOffset : nullptr;
+    case HOSTGET_DevmodeOrCurrent: return given != nullptr ? given : CFG_GetCurrentDevmode(o);
+    case HOSTGET_CurrentDevmode: return CFG_GetCurrentDevmode(o);
+    case HOSTGET_DeviceOptions: return o->deviceOptions;
+    case HOSTGET_PaperList: return DM_GetPaperList(o, 0);
+    case HOSTGET_Description: return CFG_GetDescriptionCached(o);
+    case HOSTGET_SettingsPart:
+    case HOSTGET_ExtensionSettingsPart: {
+      auto* devmode = static_cast<DEVMODEW*>(given != nullptr ? given : CFG_GetCurrentDevmode(o));
+      if (devmode == nullptr) return nullptr;
+      BYTE* p = DM_Bytes(devmode);
+      LONG offset = DM_LoadI16(p + dmhdr::kFixedSize);
+      if (kind == HOSTGET_ExtensionSettingsPart) offset += DM_LoadI16(p + dmhdr::kSettingsSize);
+      // The part must start inside the devmode's declared size.
+      if (offset < static_cast<LONG>(dmhdr::kEnd) || static_cast<DWORD>(offset) > DM_DeclaredSize(devmode))
+        return nullptr;
+      return p + offset;
+    }
+    case HOSTGET_OptionsModulePart:
+    case HOSTGET_OptionsExtensionPart: {
+      auto* data = static_cast<BYTE*>(given != nullptr ? given : o->deviceOptions);
+      if (data == nullptr) return nullptr;
+      const DWORD format = DM_LoadU16(data);
+      if (kind == HOSTGET_OptionsModulePart) {
+        if (format == 28) return OptionPart(data, 0);
+        if (format == 256) return OptionPart(data, 8);
+        return OptionPart(data, 12);
+      }
+      if (format == 28 || format == 256) return nullptr;
+      return data + DM_LoadI16(data + 12) + DM_LoadI16(data + 14);
+    }
+    default: return nullptr;
+  }
+}
+
+DWORD HOST_GetPaperKey(HostInterface* host, DWORD paperId) {
+  return DM_PaperNameCrc(Obj(host), nullptr, static_cast<SHORT>(paperId));
+}
+
+BOOL HOST_GetDevmodeProperty(HostInterface* host, DEVMODEW* devmode, DWORD id, void* buffer, DWORD size) {
+  if (devmode == nullptr) devmode = CFG_GetCurrentDevmode(Obj(host));
+  return DM_GetProperty(devmode, id, buffer, size);
+}
+
+BOOL HOST_SetDevmodeProperty(HostInterface* host, DEVMODEW* devmode, DWORD id, void* value, DWORD size) {
+  ConfigObject* o = Obj(host);
+  if (devmode == nullptr) devmode = CFG_GetCurrentDevmode(o);
+  return DM_SetProperty(o, devmode, id, value, size);
+}
+
+INT HOST_LoadString(HostInterface* host, UINT id, WCHAR* buffer, INT capacity) {
+  ConfigObject* o = Obj(host);
+  if (!CFG_LoadResourceDll(o)) return 0;
+  if (buffer == nullptr || capacity <= 0) return 0;
+  return LoadStringW(o->resourceDll, id, buffer, capacity);
+}
+
+void* HOST_LoadResource(HostInterface* host, DWORD id, DWORD type, DWORD* size) {
+  ConfigObject* o = Obj(host);
+  if (size != nullptr) *size = 0;
+  if (!CFG_LoadResourceDll(o)) return nullptr;
+  HRSRC info = FindResourceW(o->resourceDll, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type));
+  if (info == nullptr) return nullptr;
+  HGLOBAL data = LoadResource(o->resourceDll, info);
+  if (data == nullptr) return nullptr;
+  if (size != nullptr) *size = SizeofResource(o->resourceDll, info);
+  return LockResource(data);
+}
+
+PaperSourceRecord* HOST_DefNewSourceList(HostInterface*, DWORD* size) {
+  auto* list = static_cast<PaperSourceRecord*>(CFG_Alloc(sizeof(PaperSourceRecord)));
+  if (list != nullptr && size != nullptr) *size = sizeof(PaperSourceRecord);
+  return list;
+}
+
+BOOL HOST_DefSlot53(HostInterface*, BYTE* buffer, DWORD* size, DWORD* count, DWORD) {
+  if (buffer != nullptr) buffer[0] = 0;
+  if (size != nullptr) *size = 64;
+  if (count != nullptr) *count = 0;
+  return TRUE;
+}
+
+BOOL HOST_DefCopyBlock(HostInterface*, CountedBlockRecord* source, CountedBlockRecord* target) {
+  if (source == nullptr || target == nullptr || source->data == nullptr || target->data == nullptr ||
+      source->count == 0)
+    return FALSE;
+  std::memcpy(target->data, source->data, source->count);
+  target->count = source->count;
+  return TRUE;
+}
+
+BOOL HOST_DefFixupAfterConvert(HostInterface* host, DEVMODEW* devmode) {
+  BYTE* block = DM_FindBlock(Obj(host), devmode, BLOCK_20000);
+  if (block == nullptr) return TRUE;
+  BYTE* p = DM_Bytes(devmode);
+  DM_StoreU16(p + dmpub::kPrintQuality, DM_LoadU16(block + 84));
+  block[90] = block[90] != 0 ? 24 : 1;
+  block[91] = (block[89] != 1 && block[90] < 24) ? 1 : 24;
+  return TRUE;
+}
+
+BOOL HOST_DefMonoFixup(HostInterface* host, DEVMODEW* devmode) {
+  ConfigObject* o = Obj(host);
+  BYTE* b2 = DM_FindBlock(o, devmode, BLOCK_20000);
+  if (b2 == nullptr || o->deviceOptions == nullptr || DM_LoadU16(o->deviceOptions + 34) != 2) return TRUE;
+  DM_StoreU32(b2, DM_LoadU32(b2) & ~3u);
+  if (DM_LoadU16(b2 + 4) == 32) {
+    b2[4] = 1;
+    b2[5] = 0;
+  }
+  DWORD options = DM_LoadU32(b2 + 8);
+  if (options & 0x8) {
+    options &= ~0x8u;
+    b2[13] = 0;
+  }
+  if (options & 0x20000) {
+    options &= ~0x20000u;
+    b2[13] = 0;
+  }
+  DM_StoreU32(b2 + 8, options);
+  DM_StoreU32(b2 + 80, DM_LoadU32(b2 + 80) & ~0x4u);
+  if (BYTE* b3 = DM_FindBlock(o, devmode, BLOCK_30000)) {
+    b3[20] = 1;
+    DM_StoreU16(b3 + 22, 1);
+    DM_StoreU16(b3 + 24, 1);
+    DM_StoreU16(b3 + 26, 1);
+  }
+  if (BYTE* b9 = DM_FindBlock(o, devmode, BLOCK_90000)) {
+    if (b9[4] == 4) b9[4] = 0;
+  }
+  return TRUE;
+}
+
+// The library's device capabilities are a part still to come: no capability is answered.
+DWORD CFG_DefDeviceCapabilities(HostInterface*, HANDLE, PCWSTR, PCWSTR, DWORD, PVOID, DEVMODEW*) { return 0; }
+
+namespace {
+
+const HostInterface kHostTemplate = {
+    0,
+    HOST_GetModelId,
+    HOST_ReadUserLocale,
+    HOST_GetPrinterName,
+    HOST_GetDescProperty,
+    HOST_GetHandle,
+    HOST_GetObject,
+    HOST_GetPaperKey,
+    HOST_GetDevmodeProperty,
+    HOST_SetDevmodeProperty,
+    HOST_GetDeviceOptionProperty,
+    HOST_SetDeviceOptionItem,
+    HOST_TestHostFeature,
+    HOST_LoadString,
+    HOST_LoadResource,
+    HOST_Trace,
+    HOST_GetLastError,
+    HOST_SetLastError,
+    DM_BuildPaperList,
+    HOST_DefNewSourceList,
+    HOST_DefSlot53,
+    HOST_DefCopyBlock,
+    HOST_DefFixupAfterConvert,
+    HOST_DefMonoFixup,
+    DM_SetPublicDefaults,
+    DM_MergePublicFields,
+    CFG_DefDeviceCapabilities,
+    HOST_GetForms,
+    HOST_OpenPrinter,
+    HOST_ClosePrinter,
+    HOST_SetPrinter,
+    HOST_GetPrinter,
+    HOST_GetPrinterDriver,
+    HOST_SetPrinterData,
+    HOST_GetPrinterData,
+    HOST_DeletePrinterData,
+    HOST_WritePrinterDataEx,
+    HOST_ReadPrinterDataEx,
+    HOST_GetOsVersionKind,
+};
+
+}  // namespace
+
+void CFG_CopyTableTemplates(ConfigObject* o) {
+  o->config = kDriverConfigTemplate;
+  o->config.offset = offsetof(ConfigObject, config);
+  o->host = kHostTemplate;
+  o->host.offset = offsetof(ConfigObject, host);
+}
