@@ -7,28 +7,6 @@
 
 VOID PATHOBJ_vEnumStartClipLines(PATHOBJ*, CLIPOBJ*, SURFOBJ*, LINEATTRS*) {}
 BOOL PATHOBJ_bEnumClipLines(PATHOBJ*, ULONG, CLIPLINE*) { return FALSE; }
-VOID STROBJ_vEnumStart(STROBJ*) {}
-BOOL STROBJ_bEnum(STROBJ*, ULONG* pc, GLYPHPOS** pp) { if (pc) *pc = 0; if (pp) *pp = nullptr; return FALSE; }
-BOOL STROBJ_bEnumPositionsOnly(STROBJ*, ULONG* pc, GLYPHPOS** pp) { if (pc) *pc = 0; if (pp) *pp = nullptr; return FALSE; }
-DWORD STROBJ_dwGetCodePage(STROBJ*) { return 0; }
-BOOL STROBJ_bGetAdvanceWidths(STROBJ*, ULONG, ULONG, POINTQF*) { return FALSE; }
-ULONG FONTOBJ_cGetGlyphs(FONTOBJ*, ULONG, ULONG, HGLYPH*, PVOID*) { return 0; }
-IFIMETRICS* FONTOBJ_pifi(FONTOBJ*) { return nullptr; }
-XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ*) { return nullptr; }
-VOID FONTOBJ_vGetInfo(FONTOBJ*, ULONG, FONTINFO*) {}
-PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ*, ULONG* pcj) { if (pcj) *pcj = 0; return nullptr; }
-ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ*, HGLYPH*) { return 0; }
-FD_GLYPHATTR* FONTOBJ_pQueryGlyphAttrs(FONTOBJ*, ULONG) { return nullptr; }
-FD_GLYPHSET* FONTOBJ_pfdg(FONTOBJ*) { return nullptr; }
-FD_GLYPHSET* EngComputeGlyphSet(INT, INT, INT) { return nullptr; }
-BOOL EngTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) { return FALSE; }
-VOID EngCtl_SetFontDirectory(const char*) {}
-FONTOBJ* EngBld_CreateFontFromFile(const char*, LONG, const XFORML*, FLONG, LONG) { return nullptr; }
-FONTOBJ* EngBld_CreateFontFromFace(LPCWSTR, BOOL, BOOL, LONG, const XFORML*, LONG) { return nullptr; }
-VOID EngBld_DeleteFont(FONTOBJ*) {}
-const char* EngBld_FindFontFile(LPCWSTR, BOOL, BOOL) { return nullptr; }
-STROBJ* EngBld_CreateString(FONTOBJ*, LPCWSTR, ULONG, POINTL, const LONG*, BOOL) { return nullptr; }
-VOID EngBld_DeleteString(STROBJ*) {}
 BOOL EngIO_WritePng(SURFOBJ*, const char*) { return FALSE; }
 BOOL EngIO_WritePnm(SURFOBJ*, const char*) { return FALSE; }
 HDC CreateCompatibleDC(HDC) { return nullptr; }

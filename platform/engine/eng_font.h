@@ -1,0 +1,60 @@
+// The font layer: font files loaded through FreeType, their metrics as IFIMETRICS, glyph sets,
+// and glyphs realised at a device transform as bitmaps and outline paths. One lock guards every
+// FreeType call.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/engine/eng_path.h"
+#include "platform/engine/eng_xform.h"
+#include "plat/engine.h"
+
+namespace xleng {
+
+std::mutex& FontLock();
+
+struct FontFile;  // a loaded face (FreeType handle, file bytes, metrics, glyph set)
+std::shared_ptr<FontFile> LoadFontFile(const std::string& path);
+// The file a face name maps to under the font folder, or empty.
+std::string FindFontFileForFace(const std::u16string& face, bool bold, bool italic);
+// A file name (no folder) looked up under the font folder, or a path as given.
+std::string ResolveFontFile(const char* name);
+
+struct GlyphEntry {
+  GLYPHDATA gd{};      // with the glyph's bits
+  GLYPHDATA gdPath{};  // the same metrics with the glyph's outline
+  std::vector<BYTE> bits;  // GLYPHBITS block
+  EngPath* path = nullptr;
+  bool haveBits = false;
+  bool haveMetrics = false;
+};
+
+struct EngFont {
+  FONTOBJ fo{};
+  std::shared_ptr<FontFile> file;
+  XFORML xform{};  // font units (y down) to device pixels (y down)
+  EngXform* xo = nullptr;
+  FLONG sim = 0;
+  std::map<HGLYPH, GlyphEntry> glyphs;
+  std::vector<BYTE> glyphAttrs;
+  GlyphEntry* Glyph(HGLYPH hg, bool outline);
+  ~EngFont();
+};
+
+EngFont* NewFont(std::shared_ptr<FontFile> file, const XFORML& xform, FLONG sim, LONG dpi);
+EngFont* FontFromObject(FONTOBJ* pfo);
+void FreeFont(EngFont* f);
+
+// Facts of a font file for the user-mode calls and the string builder.
+const IFIMETRICS* FontMetrics(const FontFile& f);
+ULONG FontGlyphIndex(const FontFile& f, ULONG ch);
+ULONG FontGlyphCount(const FontFile& f);
+const std::vector<BYTE>& FontBytes(const FontFile& f);
+const FD_GLYPHSET* FontGlyphSet(const FontFile& f);
+bool FontIsCff(const FontFile& f);
+
+}  // namespace xleng

@@ -1,0 +1,196 @@
+// String objects: glyph runs placed along a font's baseline, their enumeration, and text drawn
+// into engine bitmaps.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "platform/engine/eng_font.h"
+#include "platform/engine/eng_region.h"
+#include "platform/engine/eng_registry.h"
+#include "platform/engine/eng_scan.h"
+#include "plat/engine_builders.h"
+
+using namespace xleng;
+
+namespace {
+
+constexpr ULONG kGlyphBatch = 128;
+
+struct EngString {
+  STROBJ so{};
+  EngFont* font = nullptr;
+  std::vector<GLYPHPOS> pos;
+  std::vector<GLYPHDEF> defs;
+  std::vector<POINTQF> advances;
+  std::u16string text;
+  std::size_t next = 0;
+};
+
+EngString* StringFromObject(STROBJ* pstro) { return RegGet<EngString>(pstro, Kind::String); }
+
+BOOL Enumerate(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos, bool withGlyphs) {
+  if (pc) *pc = 0;
+  if (ppgpos) *ppgpos = nullptr;
+  EngString* s = StringFromObject(pstro);
+  if (!s || !pc || !ppgpos) return FALSE;
+  std::size_t n = std::min<std::size_t>(kGlyphBatch, s->pos.size() - std::min(s->next, s->pos.size()));
+  for (std::size_t i = s->next; i < s->next + n; ++i) {
+    s->pos[i].pgdf = nullptr;
+    if (withGlyphs) {
+      if (GlyphEntry* e = s->font->Glyph(s->pos[i].hg, false)) {
+        s->defs[i].pgb = e->gd.gdf.pgb;
+        s->pos[i].pgdf = &s->defs[i];
+      }
+    }
+  }
+  *pc = static_cast<ULONG>(n);
+  *ppgpos = n ? &s->pos[s->next] : nullptr;
+  s->next += n;
+  return s->next < s->pos.size() ? TRUE : FALSE;
+}
+
+}  // namespace
+
+STROBJ* EngBld_CreateString(FONTOBJ* pfo, LPCWSTR pwsz, ULONG cch, POINTL ptlOrigin, const LONG* pdx,
+                            BOOL bGlyphIndices) {
+  EngFont* f = FontFromObject(pfo);
+  if (!f || (cch && !pwsz) || cch > (1u << 20)) return nullptr;
+  auto* s = new (std::nothrow) EngString();
+  if (!s) return nullptr;
+  s->font = f;
+  s->text.assign(pwsz ? pwsz : u"", cch);
+  s->pos.resize(cch);
+  s->defs.resize(cch);
+  s->advances.resize(cch);
+  const XFORML& m = f->xform;
+  double bx = m.eM11, by = m.eM12, bl = std::hypot(bx, by);
+  if (bl > 0) {
+    bx /= bl;
+    by /= bl;
+  }
+  std::int64_t fx = static_cast<std::int64_t>(ptlOrigin.x) * 16, fy = static_cast<std::int64_t>(ptlOrigin.y) * 16;
+  for (ULONG i = 0; i < cch; ++i) {
+    HGLYPH hg = bGlyphIndices ? s->text[i] : FontGlyphIndex(*f->file, s->text[i]);
+    GlyphEntry* e = f->Glyph(hg, false);
+    LONG ax = e ? e->gd.ptqD.x.u.HighPart : 0, ay = e ? e->gd.ptqD.y.u.HighPart : 0;
+    if (pdx) {
+      ax = static_cast<LONG>(std::lround(pdx[i] * 16 * bx));
+      ay = static_cast<LONG>(std::lround(pdx[i] * 16 * by));
+    }
+    s->pos[i].hg = hg;
+    s->pos[i].ptl = POINTL{static_cast<LONG>((fx + 8) >> 4), static_cast<LONG>((fy + 8) >> 4)};
+    s->advances[i].x.u.HighPart = ax;
+    s->advances[i].y.u.HighPart = ay;
+    fx += ax;
+    fy += ay;
+  }
+  // The background box: the text cell from the origin to the end point, ascent to descent.
+  const IFIMETRICS* ifi = FontMetrics(*f->file);
+  double sy = std::hypot(m.eM21, m.eM22);
+  double asc = ifi->fwdWinAscender * sy, desc = ifi->fwdWinDescender * sy;
+  double ux = -by, uy = bx;  // the upright direction, y down: baseline turned by -90 degrees
+  double ox = ptlOrigin.x, oy = ptlOrigin.y, ex = fx / 16.0, ey = fy / 16.0;
+  double xs[4] = {ox - ux * asc, ox + ux * desc, ex - ux * asc, ex + ux * desc};
+  double ys[4] = {oy - uy * asc, oy + uy * desc, ey - uy * asc, ey + uy * desc};
+  s->so.rclBkGround = RECTL{static_cast<LONG>(std::floor(*std::min_element(xs, xs + 4))),
+                            static_cast<LONG>(std::floor(*std::min_element(ys, ys + 4))),
+                            static_cast<LONG>(std::ceil(*std::max_element(xs, xs + 4))),
+                            static_cast<LONG>(std::ceil(*std::max_element(ys, ys + 4)))};
+  s->so.cGlyphs = cch;
+  s->so.flAccel = (pdx ? 0 : SO_FLAG_DEFAULT_PLACEMENT) | (by == 0 && bx > 0 ? SO_HORIZONTAL : 0) |
+                  (bGlyphIndices ? SO_GLYPHINDEX_TEXTOUT : 0);
+  s->so.ulCharInc = 0;
+  s->so.pgp = s->pos.empty() ? nullptr : s->pos.data();
+  s->so.pwszOrg = s->text.empty() ? nullptr : s->text.data();
+  RegAdd(s, Kind::String);
+  return &s->so;
+}
+
+VOID EngBld_DeleteString(STROBJ* pstro) {
+  EngString* s = StringFromObject(pstro);
+  if (!s) return;
+  RegRemove(s);
+  delete s;
+}
+
+VOID STROBJ_vEnumStart(STROBJ* pstro) {
+  if (EngString* s = StringFromObject(pstro)) s->next = 0;
+}
+
+BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) { return Enumerate(pstro, pc, ppgpos, true); }
+
+BOOL STROBJ_bEnumPositionsOnly(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
+  return Enumerate(pstro, pc, ppgpos, false);
+}
+
+DWORD STROBJ_dwGetCodePage(STROBJ* pstro) {
+  EngString* s = StringFromObject(pstro);
+  if (!s) return 0;
+  return FontMetrics(*s->font->file)->jWinCharSet == 2 ? 42 : 1252;
+}
+
+BOOL STROBJ_bGetAdvanceWidths(STROBJ* pstro, ULONG iFirst, ULONG c, POINTQF* pptqD) {
+  EngString* s = StringFromObject(pstro);
+  if (!s || !pptqD || iFirst > s->advances.size() || c > s->advances.size() - iFirst) return FALSE;
+  std::copy_n(s->advances.begin() + iFirst, c, pptqD);
+  return TRUE;
+}
+
+BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix) {
+  if (!pso || !pstro || !pfo) return FALSE;
+  if (prclOpaque && pboOpaque) {
+    SpanPainter op;
+    if (!op.Init(pso, pco, pboOpaque, nullptr, R2_COPYPEN | (R2_COPYPEN << 8))) return FALSE;
+    RECTL r = RectOrdered(*prclOpaque);
+    r = RectIntersect(r, op.Bounds());
+    for (LONG y = r.top; y < r.bottom; ++y) op.Span(y, r.left, r.right);
+  }
+  SpanPainter fore;
+  if (!fore.Init(pso, pco, pboFore, nullptr, mix ? mix : (R2_COPYPEN | (R2_COPYPEN << 8)))) return FALSE;
+  const RECTL bounds = fore.Bounds();
+  bool engineString = StringFromObject(pstro) != nullptr;
+  STROBJ_vEnumStart(pstro);
+  ULONG c = 0;
+  GLYPHPOS* gp = nullptr;
+  BOOL more;
+  do {
+    more = STROBJ_bEnum(pstro, &c, &gp);
+    for (ULONG i = 0; i < c && gp; ++i) {
+      GLYPHBITS* gb = gp[i].pgdf ? gp[i].pgdf->pgb : nullptr;
+      if (!gb && !engineString) {
+        HGLYPH hg = gp[i].hg;
+        GLYPHDATA* gd = nullptr;
+        if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)) == 1) gb = gd->gdf.pgb;
+      }
+      if (!gb) continue;
+      LONG x0 = gp[i].ptl.x + gb->ptlOrigin.x, y0 = gp[i].ptl.y + gb->ptlOrigin.y;
+      LONG w = gb->sizlBitmap.cx, h = gb->sizlBitmap.cy;
+      std::size_t rowBytes = (static_cast<std::size_t>(w) + 7) / 8;
+      for (LONG y = 0; y < h; ++y) {
+        LONG dy = y0 + y;
+        if (dy < bounds.top || dy >= bounds.bottom) continue;
+        const BYTE* row = gb->aj + rowBytes * y;
+        for (LONG x = 0; x < w;) {
+          if (!(row[x >> 3] & (0x80 >> (x & 7)))) {
+            ++x;
+            continue;
+          }
+          LONG start = x;
+          while (x < w && (row[x >> 3] & (0x80 >> (x & 7)))) ++x;
+          fore.Span(dy, x0 + start, x0 + x);
+        }
+      }
+    }
+  } while (more);
+  if (prclExtra) {
+    // Underlines and strike-outs: a list ended by an all-zero rectangle.
+    for (int i = 0; i < 16; ++i) {
+      RECTL r = prclExtra[i];
+      if (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) break;
+      r = RectIntersect(RectOrdered(r), bounds);
+      for (LONG y = r.top; y < r.bottom; ++y) fore.Span(y, r.left, r.right);
+    }
+  }
+  return TRUE;
+}
