@@ -51,12 +51,34 @@ bool SameKey(const FileKey& a, const FileKey& b) {
          a.lastWrite.dwHighDateTime == b.lastWrite.dwHighDateTime && SamePath(a.path, b.path);
 }
 
-// The key of the file as it is on disk now; FALSE when the file cannot be found.
+const WCHAR* LastElement(const WCHAR* path) {
+  const WCHAR* last = path;
+  for (const WCHAR* p = path; *p != u'\0'; ++p) {
+    if (*p == u'\\' || *p == u'/') last = p + 1;
+  }
+  return last;
+}
+
+// The key of the file as it is on disk now; FALSE when the file cannot be found. The directory
+// listing matches names without regard to case, so only the entry spelled exactly as the path
+// counts, and a path holding wildcard characters is never cached.
 BOOL StatFile(const WCHAR* path, FileKey* key) {
+  const WCHAR* name = LastElement(path);
+  for (const WCHAR* p = path; *p != u'\0'; ++p) {
+    if (*p == u'*' || *p == u'?') return FALSE;
+  }
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW(path, &data);
   if (find == INVALID_HANDLE_VALUE) return FALSE;
+  BOOL found = FALSE;
+  do {
+    if (SamePath(data.cFileName, name)) {
+      found = TRUE;
+      break;
+    }
+  } while (FindNextFileW(find, &data));
   FindClose(find);
+  if (!found) return FALSE;
   key->hash = QMD_HashPath(path);
   key->path = const_cast<WCHAR*>(path);
   key->size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;

@@ -1,0 +1,321 @@
+// The parser: language scan, texts, lists and their counts, repeated blocks, skipping, limits and
+// failures, and the sample model descriptions built into the driver directory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "config/qmd/qmd_keyword_ids.h"
+#include "config/qmd/qmd_parser.h"
+#include "config/qmd/qmd_query.h"
+#include "plat/kernel_control.h"
+#include "tests/support/qmd/qmd_image_builder.h"
+#include "tests/support/qmd/qmd_kernel_probe.h"
+
+namespace {
+
+struct Parsed {
+  PrinterDescription* d = nullptr;
+  QmdError error = QMD_OK;
+  explicit Parsed(const QmdImageBuilder& b) {
+    const std::vector<std::uint8_t> image = b.Image();
+    d = QMD_ParseDescriptionImage(image.data(), image.size(), &error);
+  }
+  ~Parsed() { QMD_FreeDescription(d); }
+};
+
+std::u16string Text(const WCHAR* s) { return std::u16string(s); }
+
+class QmdParserTest : public ::testing::Test {
+ protected:
+  void SetUp() override { XlKernelResetForTest(); }
+};
+
+}  // namespace
+
+TEST_F(QmdParserTest, LanguageFoundAnywhereConvertsEarlierTexts) {
+  if (!LocalesAvailable()) GTEST_SKIP() << "locale service not built yet";
+  QmdImageBuilder b;
+  b.Open(QMD_KW_General)
+      .Block(QMD_KW_ModelText1, 1, "\x83\x65\x83\x58\x83\x67")  // three katakana in code page 932
+      .Block(QMD_KW_Language, 2, "Japanese")
+      .End();
+  Parsed p(b);
+  ASSERT_NE(p.d, nullptr);
+  EXPECT_EQ(p.d->general.languageId, 1041u);
+  EXPECT_EQ(Text(p.d->general.modelText1), u"\u30C6\u30B9\u30C8");
+}
+
+TEST_F(QmdParserTest, UnknownLanguageStoresMissingWordAndUsesAnsiCodePage) {
+  QmdImageBuilder b;
+  b.Open(QMD_KW_General).Block(QMD_KW_Language, 2, "Klingon").Block(QMD_KW_ModelName, 1, "Caf\xE9").End();
+  Parsed p(b);
+  ASSERT_NE(p.d, nullptr);
+  EXPECT_EQ(p.d->general.languageId, 0xFFFFu);
+  EXPECT_EQ(Text(p.d->general.modelName), u"Caf\u00E9");
+}
+
+TEST_F(QmdParserTest, TextsMustBeShorterThanTheirField) {
+  const std::string fits(63, 'a');
+  const std::string tooLong(64, 'b');
+  QmdImageBuilder b;
+  b.Open(QMD_KW_General)
+      .Block(QMD_KW_ModelText1, 1, fits)
+      .Block(QMD_KW_ModelName, 1, tooLong)
+      .Block(QMD_KW_ModelId, 1, "12")
+      .End();
+  Parsed p(b);
+  ASSERT_NE(p.d, nullptr);
+  EXPECT_EQ(Text(p.d->general.modelText1).size(), 63u);
+  EXPECT_EQ(p.d->general.modelName[0], u'\0');
+  EXPECT_EQ(p.d->general.printerModelId, 12);  // the long value was still consumed
+}
+
+TEST_F(QmdParserTest, PaperListKeepsCountItemsAndConsumesTheRest) {
+  QmdImageBuilder b;
+  b.Open(QMD_KW_Device).Open(QMD_KW_Papers).Value(2, "2");
+  for (const char* paper : {"DMPAPER_A4", "DMPAPER_LETTER", "DMPAPER_A5"}) {
+    b.Open(QMD_KW_Paper).Value(2, paper).Value(1, paper).End();
+  }
+  b.Block(QMD_KW_DefaultPaper, 2, "DMPAPER_LETTER").End().Block(QMD_KW_Copies, 0x31, "99").End();
+  Parsed p(b);
+  ASSERT_NE(p.d, nullptr);
+  const QmdList<PaperEntry>& papers = p.d->device.papers;
+  ASSERT_EQ(papers.count, 2);
+  EXPECT_EQ(papers.items[0].paper, 9);
+  EXPECT_EQ(papers.items[1].paper, 1);
+  EXPECT_EQ(papers.items[2].paper, 0);  // the extra element stays zero
+  EXPECT_EQ(p.d->device.defaultPaper, 1);
+  EXPECT_EQ(QMD_GetProperty(p.d, QMD_PROP_MAX_COPIES), 99u);
+}
+
+TEST_F(QmdParserTest, ItemsBeforeTheCountAreDroppedButCounted) {
+  QmdImageBuilder b;
+  b.Open(QMD_KW_Device).Open(QMD_KW_MediaTypes);
+  b.Open(QMD_KW_MediaType).Value(2, "Labels").End();
+  b.Value(3, "2");
+  b.Open(QMD_KW_MediaType).Value(2, "Plain").End();
+  b.Open(QMD_KW_MediaType).Value(2, "Coated").End();
+  b.End().End();
+  Parsed p(b);
+  ASSERT_NE(p.d, nullptr);
+  ASSERT_EQ(p.d->device.media.count, 2);
+  EXPECT_EQ(p.d->device.media.items[0].mediaType, 0);  // slot 0 went to the item before the count
+  EXPECT_EQ(p.d->device.media.items[1].mediaType, 2);
+}
+
+TEST_F(QmdParserTest, SourcePapersEndWithTheEndMark) {
+  QmdImageBuilder b;
+  b.Open(QMD_KW_Device).Open(QMD_KW_Sources).Value(2, "1").Open(QMD_KW_Source).Value(2, "DMBIN_CASSETTE2");
+  b.Open(QMD_KW_Papers).Value(2, "3");
+  b.Open(QMD_KW_Paper).Value(2, "DMPAPER_A4").Value(2, "DMPAPER_A5").End();
+  b.Open(QMD_KW_Paper).Value(2, "DMPAPER_LETTER").Value(2, "DMPAPER_LEGAL").End();
+  b.End().End().End().End();
+  Parsed p(b);
+  ASSERT_NE(p.d, nullptr);
+  ASSERT_EQ(p.d->device.sources.count, 1);
+  const SourceEntry& source = p.d->device.sources.items[0];
+  EXPECT_EQ(source.bin, 3);
+  ASSERT_EQ(source.papers.count, 3);
+  EXPECT_EQ(source.papers.items[0], 9);
+  EXPECT_EQ(source.papers.items[1], 11);
+  EXPECT_EQ(source.papers.items[2], 1);
+  EXPECT_EQ(source.papers.items[3], 0xFFFF);
+}
+
+TEST_F(QmdParserTest, RepeatedDeviceBlockReplacesTheArray) {
+  QmdImageBuilder b;
+  for (const char* paper : {"DMPAPER_A4", "DMPAPER_B5"}) {
+    b.Open(QMD_KW_Device).Open(QMD_KW_Papers).Value(2, "1");
+    b.Open(QMD_KW_Paper).Value(2, paper).End().End().End();
+  }
+  Parsed p(b);
+  ASSERT_NE(p.d, nullptr);
+  ASSERT_EQ(p.d->device.papers.count, 1);
+  EXPECT_EQ(p.d->device.papers.items[0].paper, 13);
+}
+
+TEST_F(QmdParserTest, UnknownKeywordsWithNestedBlocksDoNotShiftValues) {
+  QmdImageBuilder b;
+  b.Open(QMD_KW_General)
+      .Open(0x1F5)
+      .Value(1, "a")
+      .Open(0x1F6)
+      .Value(2, "b")
+      .End()
+      .Value(3, "c")
+      .End()
+      .Block(QMD_KW_ModelId, 1, "2081")
+      .End();
+  b.Open(QMD_KW_Device).Open(0x1F7).Value(2, "z").End().Block(QMD_KW_ColorCapability, 2, "ON").End();
+  Parsed p(b);
+  ASSERT_NE(p.d, nullptr);
+  EXPECT_EQ(p.d->general.printerModelId, 2081);
+  EXPECT_EQ(p.d->device.colorState, 2u);
+}
+
+TEST_F(QmdParserTest, ResolutionWordsInSixteenBits) {
+  QmdImageBuilder b;
+  b.Open(QMD_KW_Device).Open(QMD_KW_Resolutions).Value(2, "2");
+  b.Open(QMD_KW_Resolution).Value(2, "600").Value(3, "DMRES_DRAFT").End();
+  b.Open(QMD_KW_Resolution).Value(2, "300").Value(3, "NOT_A_WORD").End();
+  b.End().End();
+  Parsed p(b);
+  ASSERT_NE(p.d, nullptr);
+  EXPECT_EQ(p.d->device.resolutions.items[0].resolutionValue, 0xFFFF);
+  EXPECT_EQ(p.d->device.resolutions.items[1].resolutionValue, 0xFFFF);
+  EXPECT_EQ(p.d->device.resolutions.items[0].dotsPerInch, 600);
+}
+
+TEST_F(QmdParserTest, ImpossibleCountsFailInsteadOfExhaustingMemory) {
+  // A small file whose nested counts would ask for gigabytes.
+  QmdImageBuilder b;
+  b.Open(QMD_KW_Device).Open(QMD_KW_Sources).Value(2, "65535");
+  for (int i = 0; i < 400; ++i) b.Open(QMD_KW_Source).Open(QMD_KW_Papers).Value(2, "65535").End().End();
+  b.End().End();
+  Parsed p(b);
+  EXPECT_EQ(p.d, nullptr);
+  EXPECT_EQ(p.error, QMD_E_COUNTS);
+}
+
+TEST_F(QmdParserTest, FailedAllocationFailsTheParseWithoutLeaks) {
+  QmdImageBuilder b;
+  b.Open(QMD_KW_Device).Open(QMD_KW_Papers).Value(2, "2");
+  b.Open(QMD_KW_Paper).Value(2, "DMPAPER_A4").Open(QMD_KW_PaperMedia).Open(QMD_KW_MediaTypes).Value(3, "4");
+  b.End().End().End().End().End();
+  b.Open(QMD_KW_ConfigFile).Block(QMD_KW_FirstName, 1, "KY").End();
+  const std::vector<std::uint8_t> image = b.Image();
+  const SIZE_T before = XlHeapLiveBlocksAll();
+  for (ULONG n = 1; n <= 8; ++n) {
+    XlHeapFailNthAllocationAnywhere(n);
+    QmdError error = QMD_OK;
+    PrinterDescription* d = QMD_ParseDescriptionImage(image.data(), image.size(), &error);
+    XlHeapFailNthAllocationAnywhere(0);
+    if (d != nullptr) {
+      QMD_FreeDescription(d);
+    } else {
+      EXPECT_EQ(error, QMD_E_MEMORY) << n;
+    }
+    EXPECT_EQ(XlHeapLiveBlocksAll(), before) << n;
+  }
+}
+
+TEST_F(QmdParserTest, ConfigFileReferenceKeepsAnsiCopies) {
+  QmdImageBuilder b;
+  b.Open(QMD_KW_ConfigFile)
+      .Block(QMD_KW_FirstName, 1, "KYQ2048")
+      .Open(QMD_KW_ConfigData)
+      .Value(2, "BINFILE")
+      .Value(3, "7")
+      .Value(1, "KYQ2048.CFG")
+      .End()
+      .End();
+  b.Open(QMD_KW_Supplement).Block(QMD_KW_Tag1, 2, "KXDR").Block(QMD_KW_AnsiText, 1, std::string(64, 'x')).End();
+  Parsed p(b);
+  ASSERT_NE(p.d, nullptr);
+  EXPECT_STREQ(p.d->configFile.firstName, "KYQ2048");
+  EXPECT_STREQ(p.d->configFile.fileName, "KYQ2048.CFG");
+  EXPECT_EQ(p.d->configFile.kind, QMD_CONFIG_BINFILE);
+  EXPECT_EQ(p.d->configFile.number, 7u);
+  EXPECT_EQ(p.d->supplement.tag1A2, 0x5244584Bu);
+  EXPECT_EQ(p.d->supplement.ansiText[0], '\0');  // 64 bytes do not fit
+}
+
+TEST_F(QmdParserTest, FinishingSetReadsFeaturesAndTheirLists) {
+  QmdImageBuilder b;
+  b.Open(QMD_KW_Device).Open(QMD_KW_Finishing).Value(2, "ON");
+  b.Block(QMD_KW_Duplex, 2, "ON");
+  b.Open(QMD_KW_Staple).Value(2, "OFF").Block(QMD_KW_StapleNumber, 0x31, "50");
+  b.Open(QMD_KW_StaplePositions).Value(2, "1").Open(QMD_KW_StaplePosition).Value(1, "Top left").Value(2, "TL");
+  b.End().End().End();
+  b.Open(QMD_KW_Fold).Value(2, "ON").Value(3, "2").Open(QMD_KW_FoldKinds);
+  b.Open(QMD_KW_FoldKind).Value(2, "ZFold").Value(3, "3").End();
+  b.Open(QMD_KW_FoldKind).Value(2, "Saddle").End();
+  b.End().End();
+  b.End().End();
+  Parsed p(b);
+  ASSERT_NE(p.d, nullptr);
+  const FinishingSet& f = p.d->device.finishing;
+  EXPECT_EQ(p.d->device.finishingState, 2u);
+  EXPECT_EQ(f.states[QMD_FIN_DUPLEX], 2u);
+  EXPECT_EQ(f.states[QMD_FIN_STAPLE], 1u);
+  EXPECT_EQ(f.stapleNumber, 50u);
+  ASSERT_EQ(f.staplePositions.count, 1);
+  EXPECT_EQ(f.staplePositions.items[0].position, 9);
+  EXPECT_EQ(f.staplePositions.items[1].position, 0xFFFF);
+  ASSERT_EQ(f.folds.count, 2);
+  EXPECT_EQ(f.folds.items[0].fold, 1);
+  EXPECT_EQ(f.folds.items[0].number, 3u);
+  EXPECT_EQ(f.folds.items[1].fold, 2);
+  EXPECT_EQ(f.folds.items[2].fold, 0xFFFF);
+}
+
+TEST_F(QmdParserTest, DamagedFileIsReportedToTheEventLog) {
+  const bool logged = EventLogAvailable();
+  const std::string path = std::string(::testing::TempDir()) + "qmd_damaged.QMD";
+  std::vector<std::uint8_t> image = QmdImageBuilder().Open(QMD_KW_General).Image();  // block never closed
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(image.data(), 1, image.size(), f);
+  std::fclose(f);
+  std::u16string wide(path.begin(), path.end());
+  XlClearRecordedEvents();
+  QmdLoadResult result = {};
+  EXPECT_EQ(QMD_LoadDescription(wide.c_str(), &result), nullptr);
+  EXPECT_EQ(result.error, QMD_E_TRUNCATED);
+  EXPECT_EQ(result.win32Error, ERROR_INVALID_DATA);
+  const std::vector<XlRecordedEvent> events = XlRecordedEvents();
+  ASSERT_EQ(events.size(), logged ? 1u : 0u);
+  if (logged) {
+  EXPECT_EQ(events[0].source, u"KyrelPrinterDriver3");
+  EXPECT_EQ(events[0].type, EVENTLOG_ERROR_TYPE);
+  ASSERT_EQ(events[0].strings.size(), 2u);
+  EXPECT_EQ(events[0].strings[0], wide);
+  EXPECT_NE(events[0].strings[1].find(u"ends inside a block"), std::u16string::npos);
+  }
+  std::remove(path.c_str());
+
+  EXPECT_EQ(QMD_LoadDescription(u"/nonexistent/dir/none.QMD", &result), nullptr);
+  EXPECT_EQ(result.error, QMD_E_OPEN);
+  EXPECT_NE(result.win32Error, 0u);
+}
+
+namespace {
+
+std::u16string DriverFile(const char* name) {
+  const char* dir = std::getenv("XL_DRIVER_DIR");
+  std::string path = std::string(dir != nullptr ? dir : ".") + "/" + name;
+  return std::u16string(path.begin(), path.end());
+}
+
+}  // namespace
+
+TEST_F(QmdParserTest, SampleModelsParseWithTheirModelData) {
+  const struct {
+    const char* file;
+    WORD modelId;
+    DWORD colorState;
+    const char16_t* name;
+  } models[] = {{"KYQ2048.QMD", 2048, 0, u"Kyrel QL 4800 KX"},
+                {"KYQ2081.QMD", 2081, 2, u"Kyrel QL C5400 KX"},
+                {"KYQ2065.QMD", 2065, 2, u"Kyrel vD 3550ci KX"},
+                {"KYQ2072.QMD", 2072, 0, u"Kyrel vD 4002i KX"}};
+  for (const auto& m : models) {
+    QmdLoadResult result = {};
+    PrinterDescription* d = QMD_LoadDescription(DriverFile(m.file).c_str(), &result);
+    ASSERT_NE(d, nullptr) << m.file << " error " << result.error;
+    EXPECT_EQ(QMD_GetProperty(d, QMD_PROP_MODEL_ID), m.modelId);
+    EXPECT_EQ(Text(reinterpret_cast<const WCHAR*>(QMD_GetProperty(d, QMD_PROP_MODEL_NAME))), m.name);
+    EXPECT_EQ(d->device.colorState, m.colorState);
+    EXPECT_EQ(d->general.languages[0].kind, 512u);  // PCL XL
+    EXPECT_GT(d->device.papers.count, 10);
+    EXPECT_GT(d->device.fonts.count, 20);
+    EXPECT_GE(d->device.sources.count, 2);
+    EXPECT_EQ(d->device.defaultSource, 7);
+    EXPECT_EQ(d->device.resolutions.items[0].dotsPerInch, 600);
+    EXPECT_EQ(d->device.baseResolution.defaultResolution, 600);
+    EXPECT_NE(d->device.finishing.states[QMD_FIN_DUPLEX], 0u);
+    EXPECT_EQ(d->device.customSizes.count, 1);
+    QMD_FreeDescription(d);
+  }
+}
