@@ -61,8 +61,8 @@ BOOL SVC_GetDescriptionFlag(PDEV* pdev, DWORD dwKind, DWORD* pdwFlag) {
 }
 
 BOOL SVC_GetDeviceOptionProperty(PDEV* pdev, ULONG_PTR item, PVOID pvOut, ULONG_PTR width) {
-  return CFG_CallSlot<BOOL>(pdev->pConfig, CFG_SLOT_GET_DEVICE_OPTION_PROPERTY, FALSE, pdev->pDeviceOptions, item,
-                            pvOut, width);
+  return CFG_CallSlot<BOOL>(pdev->pConfig, CFG_SLOT_GET_DEVICE_OPTION_PROPERTY, FALSE, pdev->pDeviceOptions,
+                            static_cast<DWORD>(item), pvOut, static_cast<DWORD>(width));
 }
 
 PVOID SVC_RefreshPaperList(PDEV* pdev) {

@@ -40,7 +40,7 @@ BOOL GetDevmodeProperty(PVOID iface, PVOID devmode, DWORD id, PVOID buffer, DWOR
   if (buffer != nullptr && size >= sizeof(DWORD)) std::memcpy(buffer, &self->devmodeValue, sizeof(DWORD));
   return self->result;
 }
-BOOL GetDeviceOptionProperty(PVOID iface, PVOID data, ULONG_PTR item, PVOID out, ULONG_PTR width) {
+BOOL GetDeviceOptionProperty(PVOID iface, PVOID data, DWORD item, PVOID out, DWORD width) {
   Self(iface)->calls.push_back({41, Words(data, item, out, width)});
   return Self(iface)->result;
 }
