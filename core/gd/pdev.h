@@ -13,6 +13,7 @@
 struct GdiServicesInterface;
 struct TransformBlock;
 struct DownloadFontCache;
+struct DriverConfigInterface;
 
 // Device state flags (dwState).
 inline constexpr DWORD PDEV_STATE_DOC_STARTED = 0x01;
@@ -151,7 +152,7 @@ struct PDEV {
   DWORD bXformMode;
   PVOID pDeviceOptions;
   PVOID pDescription;
-  PVOID pConfig;             // the configuration object's driver configuration interface
+  DriverConfigInterface* pConfig;  // the configuration object's driver configuration interface
   PVOID pConfigHelper;       // its resource accessor, obtained on first use
   HANDLE hHeap;
   HANDLE hPrinter;

@@ -1,6 +1,6 @@
 // Services that forward to the configuration object, to the renderer object and to the
 // download-font cache, each with the answer the slot gives when the target is missing.
-#include "core/gd/config_calls.h"
+#include "config/object/driver_config_interface.h"
 #include "core/gd/function_cast.h"
 #include "core/gd/driver_services.h"
 #include "core/gd/pdev.h"
@@ -25,14 +25,15 @@ ULONG DevmodeDword(PDEV* pdev, DWORD dwId) {
 
 // The resource accessor of the configuration object, obtained on first use and kept.
 PVOID ResourceAccessor(PDEV* pdev) {
-  if (pdev->pConfigHelper == nullptr) {
+  DriverConfigInterface* config = pdev->pConfig;
+  if (pdev->pConfigHelper == nullptr && config != nullptr && config->CreateSubObject != nullptr) {
     PVOID accessor = nullptr;
-    if (CFG_CallSlot<BOOL>(pdev->pConfig, CFG_SLOT_CREATE_SUB_OBJECT, FALSE, CFG_SUB_OBJECT_RESOURCES, &accessor)) {
-      pdev->pConfigHelper = accessor;
-    }
+    if (config->CreateSubObject(config, CFGSUB_ResourceAccessor, &accessor)) pdev->pConfigHelper = accessor;
   }
   return pdev->pConfigHelper;
 }
+
+DEVMODEW* CurrentDevmode(PDEV* pdev) { return static_cast<DEVMODEW*>(pdev->pDevmode); }
 
 constexpr DWORD kResourceAccessorLoadString = 1;
 
@@ -44,29 +45,37 @@ PFN RDR_Entry(const PDEV* pdev, DWORD iEntry) {
 }
 
 BOOL SVC_GetDevmodeProperty(PDEV* pdev, DWORD dwId, PVOID pvBuffer, DWORD cbBuffer) {
-  return CFG_CallSlot<BOOL>(pdev->pConfig, CFG_SLOT_GET_DEVMODE_PROPERTY, FALSE, pdev->pDevmode, dwId, pvBuffer,
-                            cbBuffer);
+  DriverConfigInterface* config = pdev->pConfig;
+  if (config == nullptr || config->GetDevmodeProperty == nullptr) return FALSE;
+  return config->GetDevmodeProperty(config, CurrentDevmode(pdev), dwId, pvBuffer, cbBuffer);
 }
 
 ULONG SVC_GetDevmodeProperty40005(PDEV* pdev) { return DevmodeDword(pdev, 0x40005); }
 ULONG SVC_GetDevmodeResolution(PDEV* pdev) { return DevmodeDword(pdev, 0x20041); }
 
 BOOL SVC_GetDescriptionValue(PDEV* pdev, DWORD dwKind, PVOID pvBuffer, DWORD cbBuffer, DWORD* pcbNeeded) {
-  return CFG_CallSlot<BOOL>(pdev->pConfig, CFG_SLOT_GET_DESC_INFO, FALSE, dwKind, pvBuffer, cbBuffer, pcbNeeded);
+  DriverConfigInterface* config = pdev->pConfig;
+  if (config == nullptr || config->GetDescInfo == nullptr) return FALSE;
+  return config->GetDescInfo(config, dwKind, pvBuffer, cbBuffer, pcbNeeded);
 }
 
 BOOL SVC_GetDescriptionFlag(PDEV* pdev, DWORD dwKind, DWORD* pdwFlag) {
-  if (pdwFlag == nullptr) return FALSE;
-  return CFG_CallSlot<BOOL>(pdev->pConfig, CFG_SLOT_GET_DESC_FEATURE, FALSE, dwKind, pdwFlag) ? TRUE : FALSE;
+  DriverConfigInterface* config = pdev->pConfig;
+  if (pdwFlag == nullptr || config == nullptr || config->GetDescFeature == nullptr) return FALSE;
+  return config->GetDescFeature(config, dwKind, pdwFlag) ? TRUE : FALSE;
 }
 
 BOOL SVC_GetDeviceOptionProperty(PDEV* pdev, ULONG_PTR item, PVOID pvOut, ULONG_PTR width) {
-  return CFG_CallSlot<BOOL>(pdev->pConfig, CFG_SLOT_GET_DEVICE_OPTION_PROPERTY, FALSE, pdev->pDeviceOptions,
-                            static_cast<DWORD>(item), pvOut, static_cast<DWORD>(width));
+  DriverConfigInterface* config = pdev->pConfig;
+  if (config == nullptr || config->GetDeviceOptionProperty == nullptr) return FALSE;
+  return config->GetDeviceOptionProperty(config, pdev->pDeviceOptions, static_cast<DWORD>(item), pvOut,
+                                         static_cast<DWORD>(width));
 }
 
 PVOID SVC_RefreshPaperList(PDEV* pdev) {
-  return CFG_CallSlot<PVOID>(pdev->pConfig, CFG_SLOT_GET_PAPER_LIST, nullptr, static_cast<DWORD>(0));
+  DriverConfigInterface* config = pdev->pConfig;
+  if (config == nullptr || config->GetPaperList == nullptr) return nullptr;
+  return config->GetPaperList(config, 0);
 }
 
 // The accessor's sixth word holds a module handle, not an operation: nothing may call it.
@@ -81,25 +90,36 @@ INT SVC_LoadResourceString(PDEV* pdev, UINT uId, LPWSTR pszBuffer, INT cchBuffer
 }
 
 DWORD SVC_GetLastError(PDEV* pdev) {
-  if (pdev == nullptr || pdev->pConfig == nullptr) return GetLastError();
-  return CFG_CallSlot<DWORD>(pdev->pConfig, CFG_SLOT_GET_LAST_ERROR, GetLastError());
+  DriverConfigInterface* config = pdev != nullptr ? pdev->pConfig : nullptr;
+  if (config == nullptr || config->GetLastError == nullptr) return GetLastError();
+  return config->GetLastError(config);
 }
 
 void SVC_SetLastError(PDEV* pdev, DWORD dwCode) {
-  if (pdev == nullptr || !CFG_CallSlotVoid(pdev->pConfig, CFG_SLOT_SET_LAST_ERROR, dwCode)) SetLastError(dwCode);
+  DriverConfigInterface* config = pdev != nullptr ? pdev->pConfig : nullptr;
+  if (config == nullptr || config->SetLastError == nullptr) {
+    SetLastError(dwCode);
+    return;
+  }
+  config->SetLastError(config, dwCode);
 }
 
 void SVC_RestoreLastError(PDEV* pdev) {
-  if (pdev != nullptr) CFG_CallSlotVoid(pdev->pConfig, CFG_SLOT_RESTORE_LAST_ERROR);
+  DriverConfigInterface* config = pdev != nullptr ? pdev->pConfig : nullptr;
+  if (config != nullptr && config->RestoreLastError != nullptr) config->RestoreLastError(config);
 }
 
 void SVC_ClearLastError(PDEV* pdev) {
-  if (pdev != nullptr) CFG_CallSlotVoid(pdev->pConfig, CFG_SLOT_CLEAR_LAST_ERROR);
+  DriverConfigInterface* config = pdev != nullptr ? pdev->pConfig : nullptr;
+  if (config != nullptr && config->ClearLastError != nullptr) config->ClearLastError(config);
 }
 
 void SVC_CopyLastError(PDEV* pdev, PDEV* pdevOther) {
-  if (pdev == nullptr || pdevOther == nullptr || pdevOther->pConfig == nullptr) return;
-  CFG_CallSlotVoid(pdev->pConfig, CFG_SLOT_COPY_LAST_ERROR, pdevOther->pConfig);
+  DriverConfigInterface* config = pdev != nullptr ? pdev->pConfig : nullptr;
+  if (config == nullptr || config->CopyLastError == nullptr || pdevOther == nullptr || pdevOther->pConfig == nullptr) {
+    return;
+  }
+  config->CopyLastError(config, pdevOther->pConfig);
 }
 
 ULONG_PTR SVC_RendererCall30(PDEV* pdev, ULONG_PTR value) {

@@ -12,52 +12,52 @@ std::vector<ULONG_PTR> Words(A... args) {
   return {static_cast<ULONG_PTR>((ULONG_PTR)(args))...};
 }
 
-ConfigInterfaceDouble* Self(PVOID iface) { return static_cast<ConfigInterfaceDouble*>(iface); }
+ConfigInterfaceDouble* Self(DCI* iface) { return reinterpret_cast<ConfigInterfaceDouble*>(iface); }
 
-BOOL CreateSubObject(PVOID iface, DWORD kind, PVOID* out) {
+BOOL CreateSubObject(DCI* iface, DWORD kind, void** out) {
   auto* self = Self(iface);
   self->calls.push_back({1, Words(kind)});
   *out = kind == 1 ? self->resourceAccessor : nullptr;
   return *out != nullptr;
 }
-PVOID GetPaperList(PVOID iface, DWORD rebuild) {
+PaperRecord* GetPaperList(DCI* iface, DWORD rebuild) {
   Self(iface)->calls.push_back({12, Words(rebuild)});
-  return Self(iface)->paperList;
+  return static_cast<PaperRecord*>(Self(iface)->paperList);
 }
-BOOL GetDescInfo(PVOID iface, DWORD kind, PVOID buffer, DWORD size, DWORD* needed) {
+BOOL GetDescInfo(DCI* iface, DWORD kind, PVOID buffer, DWORD size, DWORD* needed) {
   Self(iface)->calls.push_back({25, Words(kind, buffer, size, needed)});
   return Self(iface)->result;
 }
-BOOL GetDescFeature(PVOID iface, DWORD kind, DWORD* out) {
+BOOL GetDescFeature(DCI* iface, DWORD kind, DWORD* out) {
   Self(iface)->calls.push_back({26, Words(kind, out)});
   if (kind == 0 || kind > 32) return FALSE;
   *out = kind & 1;
   return TRUE;
 }
-BOOL GetDevmodeProperty(PVOID iface, PVOID devmode, DWORD id, PVOID buffer, DWORD size) {
+BOOL GetDevmodeProperty(DCI* iface, DEVMODEW* devmode, DWORD id, PVOID buffer, DWORD size) {
   auto* self = Self(iface);
   self->calls.push_back({39, Words(devmode, id, buffer, size)});
   if (buffer != nullptr && size >= sizeof(DWORD)) std::memcpy(buffer, &self->devmodeValue, sizeof(DWORD));
   return self->result;
 }
-BOOL GetDeviceOptionProperty(PVOID iface, PVOID data, DWORD item, PVOID out, DWORD width) {
+BOOL GetDeviceOptionProperty(DCI* iface, PVOID data, DWORD item, PVOID out, DWORD width) {
   Self(iface)->calls.push_back({41, Words(data, item, out, width)});
   return Self(iface)->result;
 }
-DWORD GetLastErrorWord(PVOID iface) {
+DWORD GetLastErrorWord(DCI* iface) {
   Self(iface)->calls.push_back({48, {}});
   return Self(iface)->lastErrorWord;
 }
-void SetLastErrorWord(PVOID iface, DWORD code) {
+void SetLastErrorWord(DCI* iface, DWORD code) {
   Self(iface)->calls.push_back({49, Words(code)});
   Self(iface)->lastErrorWord = code;
 }
-void RestoreLastErrorWord(PVOID iface) { Self(iface)->calls.push_back({51, {}}); }
-void ClearLastErrorWord(PVOID iface) {
+void RestoreLastErrorWord(DCI* iface) { Self(iface)->calls.push_back({51, {}}); }
+void ClearLastErrorWord(DCI* iface) {
   Self(iface)->calls.push_back({52, {}});
   Self(iface)->lastErrorWord = 0;
 }
-void CopyLastErrorWord(PVOID iface, PVOID other) {
+void CopyLastErrorWord(DCI* iface, DCI* other) {
   Self(iface)->calls.push_back({53, Words(other)});
   Self(other)->lastErrorWord = Self(iface)->lastErrorWord;
 }
@@ -77,18 +77,18 @@ void FillRendererEntries(PFN* entries, std::integer_sequence<DWORD, E...>) {
 
 }  // namespace
 
-ConfigInterfaceDouble::ConfigInterfaceDouble() : table{} {
-  table[1] = AsEntry(CreateSubObject);
-  table[12] = AsEntry(GetPaperList);
-  table[25] = AsEntry(GetDescInfo);
-  table[26] = AsEntry(GetDescFeature);
-  table[39] = AsEntry(GetDevmodeProperty);
-  table[41] = AsEntry(GetDeviceOptionProperty);
-  table[48] = AsEntry(GetLastErrorWord);
-  table[49] = AsEntry(SetLastErrorWord);
-  table[51] = AsEntry(RestoreLastErrorWord);
-  table[52] = AsEntry(ClearLastErrorWord);
-  table[53] = AsEntry(CopyLastErrorWord);
+ConfigInterfaceDouble::ConfigInterfaceDouble() : iface{} {
+  iface.CreateSubObject = CreateSubObject;
+  iface.GetPaperList = GetPaperList;
+  iface.GetDescInfo = GetDescInfo;
+  iface.GetDescFeature = GetDescFeature;
+  iface.GetDevmodeProperty = GetDevmodeProperty;
+  iface.GetDeviceOptionProperty = GetDeviceOptionProperty;
+  iface.GetLastError = GetLastErrorWord;
+  iface.SetLastError = SetLastErrorWord;
+  iface.RestoreLastError = RestoreLastErrorWord;
+  iface.ClearLastError = ClearLastErrorWord;
+  iface.CopyLastError = CopyLastErrorWord;
 }
 
 std::vector<DWORD> ConfigInterfaceDouble::Slots() const {

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "config/object/driver_config_interface.h"
 #include "core/gd/pdev.h"
 
-// The driver configuration interface: slot n is word n behind the offset word (0). Each
-// recording slot notes (slot, arguments) and answers the configured values.
+// The driver configuration interface of a configuration object. Each recording slot notes
+// (slot, arguments) and answers the configured values; the other slots are empty.
 struct ConfigInterfaceDouble {
-  PFN table[58];  // must stay first: the interface pointer is the object's address
+  DriverConfigInterface iface;  // must stay first: the interface pointer is the object's address
 
   struct Call {
     DWORD slot;
@@ -26,7 +27,7 @@ struct ConfigInterfaceDouble {
   PVOID resourceAccessor = nullptr;  // slot 1 kind 1
 
   ConfigInterfaceDouble();
-  PVOID Interface() { return this; }
+  DriverConfigInterface* Interface() { return &iface; }
   std::vector<DWORD> Slots() const;
 };
 
