@@ -26,7 +26,9 @@ inline constexpr DWORD DONT_RESOLVE_DLL_REFERENCES = 0x00000001;
 inline constexpr DWORD LOAD_LIBRARY_AS_DATAFILE = 0x00000002;
 inline constexpr DWORD LOAD_WITH_ALTERED_SEARCH_PATH = 0x00000008;
 
-using FARPROC = INT_PTR (*)();
+// The generic export pointer. Declared without parameters or result so that casting it to the
+// export's real type is the one step the compiler accepts without a warning.
+using FARPROC = void (*)();
 using PFN_DllMain = BOOL (*)(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
 
 HMODULE LoadLibraryW(LPCWSTR lpLibFileName);

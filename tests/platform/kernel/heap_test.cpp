@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "plat/kernel.h"
+#include "plat/kernel_control.h"
+
+namespace {
+
+class HeapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    XlKernelResetForTest();
+    heap_ = HeapCreate(0, 8192, 0);
+    ASSERT_NE(heap_, nullptr);
+  }
+  void TearDown() override {
+    if (heap_ != nullptr) HeapDestroy(heap_);
+  }
+  HANDLE heap_ = nullptr;
+};
+
+TEST_F(HeapTest, ZeroFilledBlocksKeepTheirSizeAndContentThroughRealloc) {
+  auto* p = static_cast<BYTE*>(HeapAlloc(heap_, HEAP_ZERO_MEMORY, 100));
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(p[i], 0) << i;
+  EXPECT_EQ(HeapSize(heap_, 0, p), 100u);
+  std::memset(p, 0xAB, 100);
+  auto* q = static_cast<BYTE*>(HeapReAlloc(heap_, HEAP_ZERO_MEMORY, p, 300));
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(HeapSize(heap_, 0, q), 300u);
+  EXPECT_EQ(q[99], 0xAB);
+  EXPECT_EQ(q[100], 0);
+  EXPECT_EQ(q[299], 0);
+  EXPECT_EQ(XlHeapLiveBlocks(heap_), 1u);
+  EXPECT_TRUE(HeapFree(heap_, 0, q));
+  EXPECT_EQ(XlHeapLiveBlocks(heap_), 0u);
+}
+
+TEST_F(HeapTest, DestroyFreesEveryBlockLeft) {
+  SIZE_T before = XlHeapLiveBlocksAll();
+  for (int i = 0; i < 10; ++i) ASSERT_NE(HeapAlloc(heap_, 0, 16 + i), nullptr);
+  EXPECT_EQ(XlHeapLiveBlocks(heap_), 10u);
+  EXPECT_EQ(XlHeapLiveBlocksAll(), before + 10);
+  SIZE_T heaps = XlHeapLiveHeaps();
+  EXPECT_TRUE(HeapDestroy(heap_));
+  heap_ = nullptr;
+  EXPECT_EQ(XlHeapLiveBlocksAll(), before);
+  EXPECT_EQ(XlHeapLiveHeaps(), heaps - 1);
+}
+
+TEST_F(HeapTest, TheNthAllocationFailsOnceAndOnlyThere) {
+  XlHeapFailNthAllocation(heap_, 3);
+  void* a = HeapAlloc(heap_, 0, 8);
+  void* b = HeapAlloc(heap_, 0, 8);
+  void* c = HeapAlloc(heap_, 0, 8);
+  void* d = HeapAlloc(heap_, 0, 8);
+  EXPECT_NE(a, nullptr);
+  EXPECT_NE(b, nullptr);
+  EXPECT_EQ(c, nullptr);
+  EXPECT_NE(d, nullptr);
+  EXPECT_EQ(XlHeapLiveBlocks(heap_), 3u);
+}
+
+TEST_F(HeapTest, FailureAnywhereReachesHeapsCreatedLaterAndLocalAlloc) {
+  XlHeapFailNthAllocationAnywhere(2);
+  HANDLE other = HeapCreate(0, 0, 0);
+  EXPECT_NE(HeapAlloc(other, 0, 4), nullptr);
+  EXPECT_EQ(LocalAlloc(LPTR, 4), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+  HLOCAL l = LocalAlloc(LPTR, 4);
+  EXPECT_NE(l, nullptr);
+  EXPECT_EQ(LocalFree(l), nullptr);
+  HeapDestroy(other);
+}
+
+TEST_F(HeapTest, CreateCanBeMadeToFail) {
+  XlHeapFailNthCreate(1);
+  EXPECT_EQ(HeapCreate(0, 8192, 0), nullptr);
+  HANDLE h = HeapCreate(0, 8192, 0);
+  EXPECT_NE(h, nullptr);
+  HeapDestroy(h);
+}
+
+TEST_F(HeapTest, ForeignAndBadPointersAreRefused) {
+  HANDLE other = HeapCreate(0, 0, 0);
+  void* p = HeapAlloc(other, 0, 32);
+  SIZE_T bad = XlHeapBadPointerCount();
+  EXPECT_FALSE(HeapFree(heap_, 0, p));
+  EXPECT_EQ(HeapSize(heap_, 0, p), static_cast<SIZE_T>(-1));
+  EXPECT_EQ(HeapReAlloc(heap_, 0, p, 64), nullptr);
+  EXPECT_EQ(XlHeapBadPointerCount(), bad + 3);
+  EXPECT_TRUE(HeapFree(other, 0, p));
+  EXPECT_TRUE(HeapFree(heap_, 0, nullptr));
+  EXPECT_EQ(HeapAlloc(nullptr, 0, 8), nullptr);
+  EXPECT_FALSE(HeapDestroy(GetProcessHeap()));
+  HeapDestroy(other);
+}
+
+TEST_F(HeapTest, MaximumSizeAndInPlaceReallocAreHonoured) {
+  HANDLE small = HeapCreate(0, 0, 100);
+  void* p = HeapAlloc(small, 0, 60);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(HeapAlloc(small, 0, 60), nullptr);
+  EXPECT_EQ(HeapReAlloc(small, HEAP_REALLOC_IN_PLACE_ONLY, p, 80), nullptr);
+  EXPECT_EQ(HeapReAlloc(small, HEAP_REALLOC_IN_PLACE_ONLY, p, 20), p);
+  EXPECT_NE(HeapAlloc(small, 0, 60), nullptr);
+  HeapDestroy(small);
+}
+
+TEST_F(HeapTest, GenerateExceptionsRaisesOnFailure) {
+  XlHeapFailNthAllocation(heap_, 1);
+  DWORD code = 0;
+  try {
+    HeapAlloc(heap_, HEAP_GENERATE_EXCEPTIONS, 8);
+  } catch (const XlPlatformException& e) {
+    code = e.record.ExceptionCode;
+  }
+  EXPECT_EQ(code, 0xC0000017u);
+}
+
+TEST(GlobalMemory, StatusReportsInjectedAvailablePhysicalMemory) {
+  XlSetAvailablePhysicalMemory(12345678);
+  MEMORYSTATUS status{};
+  GlobalMemoryStatus(&status);
+  EXPECT_EQ(status.dwAvailPhys, 12345678u);
+  EXPECT_GE(status.dwTotalPhys, status.dwAvailPhys);
+  XlSetAvailablePhysicalMemory(0);
+  void* g = GlobalAlloc(GPTR, 10);
+  EXPECT_EQ(GlobalSize(g), 10u);
+  EXPECT_EQ(GlobalLock(g), g);
+  EXPECT_EQ(GlobalFree(g), nullptr);
+}
+
+}  // namespace
