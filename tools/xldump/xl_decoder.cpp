@@ -225,8 +225,9 @@ class JobDecoder {
       fail(start, "PCL XL stream header without class and revision: \"" + header.text.substr(0, 60) + "\"");
       return;
     }
-    const int version = protocolClass * 10 + revision;
-    if (!(version == 11 || version == 20 || version == 21 || version == 30) || protocolClass > 9 || revision > 9) {
+    const bool known = (protocolClass == 1 && revision == 1) || (protocolClass == 2 && (revision == 0 || revision == 1)) ||
+                       (protocolClass == 3 && revision == 0);
+    if (!known) {
       addError(start, "unknown PCL XL protocol class " + std::to_string(protocolClass) + "." + std::to_string(revision));
     }
     if (header.binding == 0x27) {

@@ -30,7 +30,8 @@ struct Value {
 
   size_t size() const { return elements.size(); }
   bool isReal() const { return type == DataType::Real32; }
-  int64_t intAt(size_t i) const { return i < elements.size() ? static_cast<int64_t>(elements[i]) : 0; }
+  // The element truncated to an integer; 0 for a missing element or a real beyond 64 bits.
+  int64_t intAt(size_t i) const;
   double at(size_t i) const { return i < elements.size() ? elements[i] : 0.0; }
   std::string text() const;  // the elements as bytes (names and text in ubyte arrays)
 };

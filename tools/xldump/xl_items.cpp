@@ -16,10 +16,18 @@ const char* DataTypeName(DataType type) {
   return "?";
 }
 
+int64_t Value::intAt(size_t i) const {
+  if (i >= elements.size()) return 0;
+  const double e = elements[i];
+  // Reals from outside may be anything; only those an int64 can hold are converted.
+  if (!(e > -9.2e18 && e < 9.2e18)) return 0;
+  return static_cast<int64_t>(e);
+}
+
 std::string Value::text() const {
   std::string out;
   out.reserve(elements.size());
-  for (double e : elements) out.push_back(static_cast<char>(static_cast<uint8_t>(static_cast<int64_t>(e))));
+  for (size_t i = 0; i < elements.size(); ++i) out.push_back(static_cast<char>(static_cast<uint8_t>(intAt(i))));
   return out;
 }
 

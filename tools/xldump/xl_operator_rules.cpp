@@ -82,6 +82,45 @@ void CheckLength(const Operator& op, uint16_t lengthId, const ReportError& repor
   }
 }
 
+// Attributes whose values the public definition fixes to one shape (the element type may vary).
+struct ShapeRule {
+  uint16_t id;
+  DataShape shape;
+};
+constexpr ShapeRule kShapeRules[] = {
+    {12, DataShape::XY},    // PatternOrigin
+    {13, DataShape::XY},    // NewDestinationSize
+    {42, DataShape::XY},    // PageOrigin
+    {43, DataShape::XY},    // PageScale
+    {47, DataShape::XY},    // CustomMediaSize
+    {66, DataShape::Box},   // BoundingBox
+    {68, DataShape::XY},    // EllipseDimension
+    {69, DataShape::XY},    // EndPoint
+    {76, DataShape::XY},    // Point
+    {79, DataShape::XY},    // StartPoint
+    {81, DataShape::XY},    // ControlPoint1
+    {82, DataShape::XY},    // ControlPoint2
+    {102, DataShape::Box},  // DestinationBox
+    {103, DataShape::XY},   // DestinationSize
+    {137, DataShape::XY},   // UnitsPerMeasure
+    {164, DataShape::XY},   // CharScale
+    {165, DataShape::XY},   // CharShear
+    {168, DataShape::Array},  // FontName
+    {171, DataShape::Array},  // TextData
+    {175, DataShape::Array},  // XSpacingData
+    {176, DataShape::Array},  // YSpacingData
+};
+
+const char* ShapeName(DataShape shape) {
+  switch (shape) {
+    case DataShape::Scalar: return "a single value";
+    case DataShape::Array: return "an array";
+    case DataShape::XY: return "an xy pair";
+    case DataShape::Box: return "a box";
+  }
+  return "?";
+}
+
 }  // namespace
 
 DataRule DataRuleOf(uint8_t code) {
@@ -115,6 +154,14 @@ void CheckOperands(const Operator& op, const ReportError& report) {
       if (AttributeName(a.id) != nullptr && !Contains(operands->required, operands->requiredCount, a.id) &&
           !Contains(operands->optional, operands->optionalCount, a.id)) {
         report(a.offset, NameOf(op.code) + " does not take " + AttributeLabel(a.id));
+      }
+    }
+  }
+  for (const Attribute& a : op.attributes) {
+    for (const ShapeRule& rule : kShapeRules) {
+      if (rule.id == a.id && rule.shape != a.value.shape) {
+        report(a.offset, AttributeLabel(a.id) + " must be " + ShapeName(rule.shape) + ", found " +
+                             ShapeName(a.value.shape));
       }
     }
   }

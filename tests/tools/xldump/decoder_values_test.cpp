@@ -159,3 +159,20 @@ TEST(DecodesEmbeddedData, PathPointsSizedByNumberOfPointsAndPointType) {
 
 }  // namespace
 }  // namespace xldump
+
+namespace xldump {
+namespace {
+
+TEST(DecodesOutsideValues, HugeRealsAndHeaderNumbersStayDefined) {
+  // real32 -9.9e35 read as an integer gives 0 rather than an undefined conversion.
+  const Decoding d = DecodeFragment(xltest::Bytes{0xC5, 0x12, 0x8F, 0xBE, 0xFA, 0xF8, 0x4B, 0x7A});
+  ASSERT_EQ(d.operators.size(), 1u);
+  EXPECT_EQ(d.operators[0].attributes[0].value.intAt(0), 0);
+  EXPECT_EQ(d.operators[0].attributes[0].value.text(), std::string(1, '\0'));
+  const Decoding header = Decode(xltest::Text(") HP-PCL XL;2147483647;2147483647;C\n"));
+  ASSERT_FALSE(header.ok());
+  EXPECT_EQ(header.errors[0].reason, "unknown PCL XL protocol class 2147483647.2147483647");
+}
+
+}  // namespace
+}  // namespace xldump
