@@ -1,8 +1,8 @@
 #include "core/gd/cgdifnqif.h"
-#include "core/gd/function_cast.h"
 
 #include <type_traits>
 
+#include "core/gd/function_cast.h"
 #include "core/gd/page_transform_switch.h"
 #include "core/gd/pdev.h"
 #include "core/gd/renderer_entries.h"

@@ -1,9 +1,9 @@
 #include "core/gd/driver_services.h"
-#include "core/gd/function_cast.h"
 
 #include <cstring>
 
 #include "core/gd/call_record.h"
+#include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
 
 namespace {
@@ -110,6 +110,10 @@ const DriverServiceTable kServices = {
 };
 
 }  // namespace
+
+PFN SVC_SlotAt(const DriverServiceTable* table, DWORD iSlot) {
+  return table != nullptr && iSlot < SVC_SERVICE_COUNT ? EntryAt(table, iSlot) : nullptr;
+}
 
 void SVC_InitServices(PDEV* pdev) {
   if (pdev == nullptr) return;

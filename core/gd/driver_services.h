@@ -141,8 +141,8 @@ struct DriverServices {
 static_assert(sizeof(DriverServiceTable) == SVC_SERVICE_COUNT * sizeof(PFN),
               "the service table is one entry point per slot");
 
-// The service table seen as its slots, for table-driven callers.
-inline PFN* SVC_Slots(DriverServiceTable* table) { return reinterpret_cast<PFN*>(table); }
+// The service in a slot, for table-driven callers.
+PFN SVC_SlotAt(const DriverServiceTable* table, DWORD iSlot);
 
 // Fills the block of a freshly allocated, zero-filled PDEV: signature, size, PDL state address,
 // the 98 services and the core's three default handlers (slots 18, 31, 73). Nothing for null.

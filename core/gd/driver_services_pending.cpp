@@ -3,6 +3,7 @@
 // until those are built: the failure result of each slot, nothing written, nothing loaded. Each
 // definition goes away when the real one is linked in.
 #include "core/gd/driver_services.h"
+
 #include "core/gd/pdev.h"
 #include "core/gd/rendering_interface.h"
 #include "core/gd/slot_table.h"

@@ -13,3 +13,11 @@ template <typename F>
 inline F EntryAs(PFN pfn) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)()>(pfn));
 }
+
+// Entry n of a table of entry points at the start of an object, whatever the table's declared
+// member types: read as a word, so that no typed member is accessed through another type.
+inline PFN EntryAt(const void* pTable, unsigned iEntry) {
+  PFN pfn;
+  __builtin_memcpy(&pfn, static_cast<const unsigned char*>(pTable) + iEntry * sizeof(PFN), sizeof(pfn));
+  return pfn;
+}

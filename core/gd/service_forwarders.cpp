@@ -1,8 +1,8 @@
 // Services that forward to the configuration object, to the renderer object and to the
 // download-font cache, each with the answer the slot gives when the target is missing.
 #include "config/object/driver_config_interface.h"
-#include "core/gd/function_cast.h"
 #include "core/gd/driver_services.h"
+#include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
 #include "core/gd/renderer_entries.h"
 #include "core/gd/rendering_interface.h"
@@ -41,7 +41,7 @@ constexpr DWORD kResourceAccessorLoadString = 1;
 
 PFN RDR_Entry(const PDEV* pdev, DWORD iEntry) {
   if (pdev == nullptr || pdev->pRenderer == nullptr || iEntry >= RDR_ENTRY_COUNT) return nullptr;
-  return static_cast<const PFN*>(pdev->pRenderer)[iEntry];
+  return EntryAt(pdev->pRenderer, iEntry);
 }
 
 BOOL SVC_GetDevmodeProperty(PDEV* pdev, DWORD dwId, PVOID pvBuffer, DWORD cbBuffer) {
@@ -85,7 +85,7 @@ INT SVC_LoadResourceString(PDEV* pdev, UINT uId, LPWSTR pszBuffer, INT cchBuffer
   PVOID accessor = ResourceAccessor(pdev);
   if (accessor == nullptr) return 0;
   using LoadString = INT (*)(PVOID, UINT, LPWSTR, INT);
-  auto load = EntryAs<LoadString>(static_cast<const PFN*>(accessor)[kResourceAccessorLoadString]);
+  auto load = EntryAs<LoadString>(EntryAt(accessor, kResourceAccessorLoadString));
   return load != nullptr ? load(accessor, uId, pszBuffer, cchBuffer) : 0;
 }
 

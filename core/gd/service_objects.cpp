@@ -1,7 +1,7 @@
 #include "core/gd/service_objects.h"
-#include "core/gd/function_cast.h"
 
 #include "core/gd/driver_state.h"
+#include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
 #include "plat/heap.h"
 
@@ -91,6 +91,6 @@ BOOL SVC_QueryInterface(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
 void QIF_Release(ULONG ulNumber, PVOID pObject) {
   if (pObject == nullptr) return;
   using Release = void (*)(PVOID);
-  auto release = EntryAs<Release>(static_cast<PFN*>(pObject)[QIF_ReleaseEntry(ulNumber)]);
+  auto release = EntryAs<Release>(EntryAt(pObject, QIF_ReleaseEntry(ulNumber)));
   release(pObject);
 }

@@ -2,8 +2,9 @@
 // is built, its provider hands out an object of the registry's common shape: its release entry
 // and otherwise entries that do nothing and answer 0, so a caller sees a failing engine rather
 // than a missing object. Each definition goes away when the real provider is linked in.
-#include "core/gd/pdev.h"
 #include "core/gd/function_cast.h"
+
+#include "core/gd/pdev.h"
 #include "core/gd/service_objects.h"
 #include "plat/heap.h"
 

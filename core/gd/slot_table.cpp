@@ -1,6 +1,6 @@
 #include "core/gd/slot_table.h"
-#include "core/gd/function_cast.h"
 
+#include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
 #include "core/gd/rendering_interface.h"
 

@@ -1,6 +1,6 @@
 #include "core/gd/transform_block.h"
-#include "core/gd/function_cast.h"
 
+#include "core/gd/function_cast.h"
 #include "core/gd/service_objects.h"
 #include "plat/heap.h"
 

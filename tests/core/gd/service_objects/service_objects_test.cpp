@@ -46,7 +46,7 @@ TEST_F(ServiceObjectsTest, EveryNumberHandsOutAnObjectItsReleaseEntryEnds) {
     // Entry 0 releases, except for the fax job-language interface whose entry 1 does.
     DWORD release = number == 13 ? 1 : 0;
     EXPECT_EQ(QIF_ReleaseEntry(number), release);
-    EntryAs<void (*)(PVOID)>(static_cast<PFN*>(first)[release])(first);
+    EntryAs<void (*)(PVOID)>(EntryAt(first, release))(first);
     QIF_Release(number, second);
   }
   QIF_Release(0, nullptr);
@@ -56,7 +56,7 @@ TEST_F(ServiceObjectsTest, FaxInterfaceEntryZeroDoesNotRelease) {
   PVOID fax = Query(QIF_FAX_LANGUAGE);
   ASSERT_NE(fax, nullptr);
   SIZE_T blocks = XlHeapLiveBlocks(QIF_DriverHeap());
-  EntryAs<LONG_PTR (*)(PVOID)>(static_cast<PFN*>(fax)[0])(fax);
+  EntryAs<LONG_PTR (*)(PVOID)>(EntryAt(fax, 0))(fax);
   EXPECT_EQ(XlHeapLiveBlocks(QIF_DriverHeap()), blocks);
   QIF_Release(QIF_FAX_LANGUAGE, fax);
 }

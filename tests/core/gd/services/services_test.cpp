@@ -15,7 +15,7 @@ namespace {
 // Calls service `slot` of the PDEV's block with the signature the caller names.
 template <typename R, typename... A>
 R CallSlot(PDEV* pdev, DWORD slot, A... args) {
-  return EntryAs<R (*)(PDEV*, A...)>(SVC_Slots(&pdev->services.svc)[slot])(pdev, args...);
+  return EntryAs<R (*)(PDEV*, A...)>(SVC_SlotAt(&pdev->services.svc, slot))(pdev, args...);
 }
 
 template <typename F>
@@ -76,8 +76,10 @@ TEST(DriverServicesTest, EveryServiceSitsInItsSlot) {
       E(SVC_ClearLastError),       E(SVC_CopyLastError),
   };
   TestPdev pdev;
-  const PFN* slots = SVC_Slots(&pdev->services.svc);
-  for (DWORD slot = 0; slot < SVC_SERVICE_COUNT; ++slot) EXPECT_EQ(slots[slot], expected[slot]) << "slot " << slot;
+  for (DWORD slot = 0; slot < SVC_SERVICE_COUNT; ++slot) {
+    EXPECT_EQ(SVC_SlotAt(&pdev->services.svc, slot), expected[slot]) << "slot " << slot;
+  }
+  EXPECT_EQ(SVC_SlotAt(&pdev->services.svc, SVC_SERVICE_COUNT), nullptr);
   for (DWORD i = 0; i < SVC_RESERVED_WORDS; ++i) EXPECT_EQ(pdev->services.reserved[i], 0u);
 }
 
