@@ -2,6 +2,7 @@
 // batches, and flattening into polylines for filling and stroking.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "plat/engine.h"
@@ -14,6 +15,24 @@ struct Figure {
   bool closed = false;
 };
 
+struct Polyline {
+  std::vector<POINTFIX> pts;
+  bool closed = false;
+};
+
+// Where an enumeration of clipped cosmetic lines stands.
+struct ClipLineState {
+  std::vector<Polyline> polys;
+  std::vector<RECTL> region;  // visible area, banded
+  std::size_t poly = 0;
+  std::size_t seg = 0;
+  std::vector<RUN> runs;  // runs of the current segment not yet handed out
+  std::size_t run = 0;
+  POINTFIX a{}, b{};
+  LONG style = 0;
+  bool loaded = false;
+};
+
 struct EngPath {
   PATHOBJ po{};
   std::vector<Figure> figures;
@@ -24,19 +43,13 @@ struct EngPath {
   std::size_t eFig = 0;
   std::size_t ePt = 0;
   std::vector<POINTFIX> batch;
-  // Clip-line enumeration state.
-  struct ClipLineState* clipLines = nullptr;
+  std::unique_ptr<ClipLineState> clipLines;
 };
 
 EngPath* NewPath();
 EngPath* PathFromObject(PATHOBJ* ppo);
 void FreePath(EngPath* p);
 void UpdatePathFlags(EngPath* p);
-
-struct Polyline {
-  std::vector<POINTFIX> pts;
-  bool closed = false;
-};
 
 // Flattens a path's figures (Béziers to within a quarter pixel). False for a foreign object.
 bool FlattenPath(PATHOBJ* ppo, std::vector<Polyline>& out);

@@ -119,3 +119,38 @@ TEST(PathBuilders, PolygonsAndRectangles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClipLines, RunsOfVisiblePixelsAlongEachLine) {
+  // A horizontal line from x 0 to 20 and a vertical one, through a clip of two boxes.
+  POINTFIX pts[3] = {{0, 5 * 16}, {20 * 16, 5 * 16}, {20 * 16, 25 * 16}};
+  Path p(EngBld_PathFromPoints(pts, 3, FALSE));
+  RECTL boxes[2] = {{2, 0, 5, 30}, {10, 0, 30, 10}};
+  Clip c(EngBld_ClipFromRects(boxes, 2));
+  Surface s = MakeBitmap(40, 40, BMF_1BPP);
+  PATHOBJ_vEnumStartClipLines(p.get(), c.get(), s.get(), nullptr);
+  // Room for a single run per call: the first line's two runs come in two calls.
+  ULONG buf[(sizeof(CLIPLINE) + 3) / 4];
+  auto* cl = reinterpret_cast<CLIPLINE*>(buf);
+  ASSERT_TRUE(PATHOBJ_bEnumClipLines(p.get(), sizeof(CLIPLINE), cl));
+  ASSERT_EQ(cl->c, 1u);
+  EXPECT_EQ(cl->ptfxA.x, 0);
+  EXPECT_EQ(cl->arun[0].iStart, 2);
+  EXPECT_EQ(cl->arun[0].iStop, 4);
+  ASSERT_TRUE(PATHOBJ_bEnumClipLines(p.get(), sizeof(CLIPLINE), cl));
+  EXPECT_EQ(cl->arun[0].iStart, 10);
+  EXPECT_EQ(cl->arun[0].iStop, 19);  // the last pixel of a line is left out
+  // The vertical line from (20, 5) down: visible while y < 10.
+  EXPECT_FALSE(PATHOBJ_bEnumClipLines(p.get(), sizeof(CLIPLINE), cl));
+  EXPECT_EQ(cl->ptfxA.y, 5 * 16);
+  EXPECT_EQ(cl->c, 1u);
+  EXPECT_EQ(cl->arun[0].iStart, 0);
+  EXPECT_EQ(cl->arun[0].iStop, 4);
+  EXPECT_FALSE(PATHOBJ_bEnumClipLines(p.get(), sizeof(CLIPLINE), cl));
+  EXPECT_EQ(cl->c, 0u);
+  EXPECT_FALSE(PATHOBJ_bEnumClipLines(p.get(), 4, cl));
+  EXPECT_FALSE(PATHOBJ_bEnumClipLines(nullptr, sizeof(CLIPLINE), cl));
+}
+
+}  // namespace
