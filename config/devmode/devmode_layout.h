@@ -7,8 +7,7 @@
 #pragma once
 
 #include "plat/basetypes.h"
-
-struct DEVMODEW;
+#include "plat/spooler.h"  // DEVMODEW and the dmFields bits
 
 // Public part (wide layout).
 namespace dmpub {
@@ -44,25 +43,6 @@ inline constexpr DWORD kPublicSize = 220;
 static_assert(kPanningHeight + 4 == kPublicSize, "DEVMODEW public part is 220 bytes");
 static_assert(kFormName + 2 * kFormNameChars == 166, "dmFormName ends before dmLogPixels");
 }  // namespace dmpub
-
-// dmFields bits.
-inline constexpr DWORD DM_ORIENTATION = 0x00000001;
-inline constexpr DWORD DM_PAPERSIZE = 0x00000002;
-inline constexpr DWORD DM_PAPERLENGTH = 0x00000004;
-inline constexpr DWORD DM_PAPERWIDTH = 0x00000008;
-inline constexpr DWORD DM_SCALE = 0x00000010;
-inline constexpr DWORD DM_COPIES = 0x00000100;
-inline constexpr DWORD DM_DEFAULTSOURCE = 0x00000200;
-inline constexpr DWORD DM_PRINTQUALITY = 0x00000400;
-inline constexpr DWORD DM_COLOR = 0x00000800;
-inline constexpr DWORD DM_DUPLEX = 0x00001000;
-inline constexpr DWORD DM_TTOPTION = 0x00004000;
-inline constexpr DWORD DM_COLLATE = 0x00008000;
-inline constexpr DWORD DM_FORMNAME = 0x00010000;
-inline constexpr DWORD DM_ICMMETHOD = 0x00800000;
-inline constexpr DWORD DM_ICMINTENT = 0x01000000;
-inline constexpr DWORD DM_MEDIATYPE = 0x02000000;
-inline constexpr DWORD DM_DITHERTYPE = 0x04000000;
 
 // Private header.
 namespace dmhdr {

@@ -22,7 +22,9 @@ BOOL DM_WritePrinterDword(ConfigObject* object, PCWSTR name, DWORD value);
 // buffer) when it cannot be read.
 BOOL CFG_ReadPrinterString(ConfigObject* object, PCWSTR name, PCWSTR defaultValue, PWSTR buffer,
                            DWORD capacity);
-BOOL CFG_WritePrinterBinary(ConfigObject* object, PCWSTR name, const BYTE* data, DWORD size, DWORD type);
+// A DWORD or a chunked binary value with the spooler layer's value code.
+BOOL CFG_WritePrinterDwordCode(ConfigObject* object, PCWSTR name, DWORD value, DWORD code);
+BOOL CFG_WritePrinterChunked(ConfigObject* object, PCWSTR name, const BYTE* data, DWORD size, DWORD code);
 
 // Reads the forms once into the object (forms buffer, size and count).
 BOOL DM_LoadForms(ConfigObject* object);

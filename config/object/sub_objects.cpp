@@ -142,8 +142,7 @@ BOOL CFG_WriteFontSubstBlock(ConfigObject* o, const BYTE* table, DWORD blockSize
   const DWORD count = DM_LoadU32(table + 8);
   // The value written is exactly the used bytes behind the header, which must lie in the block.
   if (static_cast<SIZE_T>(used) + 12 > blockSize) return FALSE;
-  if (!CFG_WritePrinterBinary(o, u"FontSubstTableSize", table + 4, 4, 4)) return FALSE;
-  if (!CFG_WritePrinterBinary(o, u"FontSubstTableNum", table + 8, 4, 4)) return FALSE;
-  (void)count;
-  return CFG_WritePrinterBinary(o, u"FontSubstTable", table + 12, used, 3);
+  if (!CFG_WritePrinterDwordCode(o, u"FontSubstTableSize", used, 5)) return FALSE;
+  if (!CFG_WritePrinterDwordCode(o, u"FontSubstTableNum", count, 4)) return FALSE;
+  return CFG_WritePrinterChunked(o, u"FontSubstTable", table + 12, used, 3);
 }

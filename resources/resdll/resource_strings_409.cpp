@@ -1,0 +1,56 @@
+// The string table of the resource library (English). The paper-source group names must equal
+// the option-unit names of the printer descriptions that list those groups.
+#include "plat/resource.h"
+
+namespace {
+
+const XlStringResource kStrings[] = {
+    // Watermark defaults and the text font of the page layout.
+    {8710, u"Arial"},
+    {8776, u"Confidential"},
+    {8777, u"CONFIDENTIAL"},
+    {8779, u"Arial"},
+    // Paper-source groups.
+    {10066, u"Bulk feeder BF-730"},
+    {10068, u"Paper feeder PF-500"},
+    {10070, u"Envelope feeder EF-100"},
+    {10075, u"Large capacity feeder PF-700"},
+    {10090, u"Side feeder PF-800"},
+    {10093, u"Paper feeder PF-60"},
+    {10094, u"Paper feeder PF-70"},
+    {10140, u"Paper feeder PF-1"},
+    {10141, u"Paper feeder PF-2"},
+    {10142, u"Paper feeder PF-17"},
+    {10143, u"Paper feeder PF-26"},
+    {10144, u"Paper feeder PF-7"},
+    {10145, u"Paper feeder PF-8"},
+    {10146, u"Paper feeder PF-410"},
+    {10147, u"Paper feeder PF-420"},
+    {10148, u"Paper feeder PF-430"},
+    {10149, u"Paper feeder PF-440"},
+    {10150, u"Paper feeder PF-450"},
+    {10151, u"Paper feeder PF-460"},
+    {10252, u"Paper feeder PF-320"},
+    {10253, u"Paper feeder PF-310"},
+    {10256, u"Paper feeder PF-500"},
+    {10257, u"Paper feeder PF-510"},
+    {10263, u"Paper feeder PF-810"},
+    {10264, u"Paper feeder PF-820"},
+    {10265, u"Paper feeder PF-830"},
+    {10304, u"Paper feeder PF-600"},
+    {10305, u"Paper feeder PF-610"},
+    {10314, u"Paper feeder PF-500"},
+    {10315, u"Paper feeder PF-510"},
+    {10327, u"Paper feeder PF-640"},
+    {10328, u"Paper feeder PF-650"},
+    {10329, u"Paper feeder PF-660"},
+    // Settings and messages.
+    {10726, u"Default Settings"},
+    {10727, u"Manual feed tray"},
+    {10738, u"This job carries no user identification and cannot be printed."},
+    {10739, u"Printing"},
+};
+
+XL_STRING_RESOURCES(strings409, kStrings);
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include <cstring>
+
+#include "config/devmode/devmode_layout.h"
+#include "config/object/config_heap.h"
+#include "config/object/config_methods.h"
+#include "config/object/config_tables.h"
+#include "config/object/paper_records.h"
+#include "config/object/sub_objects.h"
+#include "plat/spooler_control.h"
+#include "tests/config/object/config_fixture.h"
+
+namespace config_test {
+namespace {
+
+inline constexpr char16_t kPrinter[] = u"Kyrel QL 4800 KX";
+
+class PrinterConfigTest : public ConfigObjectTest {
+ protected:
+  void SetUp() override {
+    ConfigObjectTest::SetUp();
+    XlSpoolerReset();
+    XlSpoolerClearUserForms();
+    Install(u"KYQ2048.QMD");
+  }
+  void TearDown() override {
+    ConfigObjectTest::TearDown();
+    XlSpoolerReset();
+    XlSpoolerClearUserForms();
+  }
+  void Install(const char16_t* dataFile, std::vector<std::u16string> dependent = {}) {
+    XlPrinterSetup setup;
+    setup.name = kPrinter;
+    setup.driverName = u"Kyrel XL Driver";
+    setup.dataFile = dataFile;
+    setup.dependentFiles = std::move(dependent);
+    ASSERT_TRUE(XlSpoolerInstallPrinter(setup));
+  }
+  DriverConfigInterface* CreateForPrinter() {
+    ConfigCreateParams params{};
+    params.printerName = kPrinter;
+    iface = CFG_CreateConfig(&params, 1);
+    return iface;
+  }
+  void SetDword(const char16_t* name, DWORD value) {
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+    SetPrinterDataW(printer, name, 4, reinterpret_cast<const BYTE*>(&value), 4);
+    ClosePrinter(printer);
+  }
+  DWORD GetDword(const char16_t* name, BOOL* present) {
+    std::vector<BYTE> v = XlSpoolerPrinterData(kPrinter, name, nullptr, present);
+    DWORD value = 0;
+    if (v.size() >= 4) std::memcpy(&value, v.data(), 4);
+    return value;
+  }
+  const PaperRecord* Paper(SHORT id) {
+    for (const PaperRecord* r = iface->GetPaperList(iface, 0); r != nullptr && r->kind > 0; ++r)
+      if (r->paperId == id) return r;
+    return nullptr;
+  }
+};
+
+TEST_F(PrinterConfigTest, DescriptionAndDriverPathsComeFromTheInstalledDriver) {
+  ASSERT_NE(CreateForPrinter(), nullptr);
+  EXPECT_EQ(iface->GetDescProperty(iface, 0x1000001), 2048u);
+  EXPECT_EQ(std::u16string(CFG_GetDriverFileName(object())), u"libxldrv.so");
+  EXPECT_EQ(std::u16string(iface->GetResourceModuleName(iface)), u"LIBXLDR409.DLL");
+  ASSERT_NE(iface->GetPrinterHandle(iface), nullptr);
+  EXPECT_EQ(XlSpoolerOpenHandles(), 1u);
+  CFG_DestroyConfig(iface);
+  iface = nullptr;
+  EXPECT_EQ(XlSpoolerOpenHandles(), 0u);  // opened by the object, closed by it
+}
+
+TEST_F(PrinterConfigTest, TheCreatorsHandleIsNotClosed) {
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+  ConfigCreateParams params{};
+  params.printer = printer;
+  params.printerName = kPrinter;
+  iface = CFG_CreateConfig(&params, 1);
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->GetPrinterHandle(iface), printer);
+  CFG_DestroyConfig(iface);
+  iface = nullptr;
+  EXPECT_EQ(XlSpoolerOpenHandles(), 1u);
+  ClosePrinter(printer);
+}
+
+TEST_F(PrinterConfigTest, DependentDescriptionWhenTheDataFileIsNone) {
+  Install(u"KYUI.DAT", {u"KYQ2081.QMD", u"README.TXT", u"KYQ2072.QMD", u"NOTES.QMD.BAK"});
+  ASSERT_NE(CreateForPrinter(), nullptr);
+  EXPECT_EQ(iface->GetDescProperty(iface, 0x1000001), 2072u);  // the last description wins
+}
+
+TEST_F(PrinterConfigTest, ResourceLibraryServesStrings) {
+  ASSERT_NE(CreateForPrinter(), nullptr);
+  WCHAR text[32] = {};
+  ASSERT_GT(HOST_LoadString(host(), 10726, text, 32), 0);
+  EXPECT_EQ(std::u16string(text), u"Default Settings");
+  EXPECT_EQ(HOST_LoadString(host(), 10726, text, 0), 0);
+  EXPECT_NE(HOST_GetHandle(host(), HOSTHANDLE_ResourceDll), nullptr);
+  void* out = nullptr;
+  ASSERT_TRUE(iface->CreateSubObject(iface, CFGSUB_ResourceAccessor, &out));
+  auto* accessor = static_cast<ResourceAccessor*>(out);
+  EXPECT_NE(accessor->resourceDll, nullptr);
+  EXPECT_GT(accessor->LoadString(accessor, 8777, text, 32), 0);
+  EXPECT_EQ(std::u16string(text), u"CONFIDENTIAL");
+  accessor->Release(accessor);
+  EXPECT_EQ(object()->resourceDll, nullptr);  // loaded again on next need
+  EXPECT_GT(HOST_LoadString(host(), 8710, text, 32), 0);
+}
+
+TEST_F(PrinterConfigTest, NoResourceLibraryForAnotherLanguage) {
+  ASSERT_NE(CreateForPrinter(), nullptr);
+  CFG_HeapFree(object()->resourceDllName);
+  object()->resourceDllName = CFG_DupStringW(u"LIBXLDR411.DLL");
+  WCHAR text[8];
+  EXPECT_EQ(HOST_LoadString(host(), 10726, text, 8), 0);
+  EXPECT_EQ(HOST_GetHandle(host(), HOSTHANDLE_ResourceDll), nullptr);
+}
+
+TEST_F(PrinterConfigTest, SpoolerFormsThatFitBecomePapers) {
+  XlSpoolerAddUserForm(u"Office Letter", 215900, 279400, {4230, 4230, 215900 - 4230, 279400 - 4230});
+  XlSpoolerAddUserForm(u"Too Wide", 400000, 500000, {0, 0, 400000, 500000});
+  XlSpoolerAddUserForm(u"Odd Size", 210004, 297000, {5000, 5000, 205004, 292000});
+  ASSERT_NE(CreateForPrinter(), nullptr);
+  const PaperRecord* letter = Paper(300);
+  ASSERT_NE(letter, nullptr);
+  EXPECT_EQ(std::u16string(letter->name), u"Office Letter");
+  EXPECT_EQ(letter->kind, 256);
+  EXPECT_EQ(letter->width, 2159);
+  EXPECT_EQ(letter->length, 2794);
+  EXPECT_EQ(Paper(301), nullptr);  // the form that does not fit takes its id
+  const PaperRecord* odd = Paper(302);
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->width, 2100);
+  EXPECT_EQ(odd->area[0], 50);
+  DWORD size = 0, count = 0;
+  ASSERT_NE(iface->GetForms(iface, &size, &count), nullptr);
+  EXPECT_GT(count, 3u);
+}
+
+TEST_F(PrinterConfigTest, LandscapeFormsTurnedWhenTheModuleAsks) {
+  XlSpoolerAddUserForm(u"Wide A4", 297000, 210000, {5000, 5000, 292000, 205000});
+  module->flags = 4;
+  ASSERT_NE(CreateForPrinter(), nullptr);
+  const PaperRecord* wide = Paper(300);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->width, 2100);
+  EXPECT_EQ(wide->length, 2970);
+  EXPECT_EQ(wide->flags & PAPERREC_FORM_TURNED, PAPERREC_FORM_TURNED);
+  CFG_DestroyConfig(iface);
+  ConfigCreateParams params{};
+  params.printerName = kPrinter;
+  iface = CFG_CreateConfig(&params, 2);
+  ASSERT_NE(iface, nullptr);
+  wide = Paper(300);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->width, 2970);
+  EXPECT_EQ(wide->flags & PAPERREC_FORM_TURNED, 0u);
+}
+
+TEST_F(PrinterConfigTest, UserPaperFromPrinterData) {
+  SetDword(u"udpEnable", 1);
+  SetDword(u"udpWidth", 1500);
+  SetDword(u"udpLength", 2500);
+  ASSERT_NE(CreateForPrinter(), nullptr);
+  const PaperRecord* user = Paper(256);
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->width, 1500);
+  EXPECT_EQ(user->length, 2500);
+  EXPECT_EQ(user->area[3], 2500 - 42);
+  EXPECT_EQ(object()->userPaperState, 2);
+  EXPECT_TRUE(iface->WriteUserPaper(iface, 1000, 1200));
+  BOOL present = FALSE;
+  EXPECT_EQ(GetDword(u"udpWidth", &present), 1000u);
+  EXPECT_EQ(object()->userPaperWidth, 1000);
+  EXPECT_TRUE(iface->SaveUserPaper(iface));  // no user devmode: the stored size is switched off
+  EXPECT_EQ(GetDword(u"udpEnable", &present), 0u);
+}
+
+TEST_F(PrinterConfigTest, PreConfigStatusOnlyOfKindOne) {
+  ASSERT_NE(CreateForPrinter(), nullptr);
+  EXPECT_EQ(iface->ReadPreConfigStatus(iface, 1, 42), 42u);
+  EXPECT_TRUE(iface->WritePreConfigStatus(iface, 1, 7));
+  EXPECT_EQ(iface->ReadPreConfigStatus(iface, 1, 42), 7u);
+  EXPECT_EQ(iface->ReadPreConfigStatus(iface, 2, 42), 42u);
+  EXPECT_FALSE(iface->WritePreConfigStatus(iface, 2, 7));
+}
+
+TEST_F(PrinterConfigTest, FontSubstitutionTableIsWrittenWithBoundedNames) {
+  ASSERT_NE(CreateForPrinter(), nullptr);
+  void* out = nullptr;
+  ASSERT_TRUE(iface->CreateSubObject(iface, CFGSUB_FontSubstBuilder, &out));
+  auto* builder = static_cast<FontSubstBuilder*>(out);
+  EXPECT_FALSE(builder->Add(builder, u"Arial", u"Helvetica", 1));  // nothing reserved
+  ASSERT_TRUE(builder->Reserve(builder, 2));
+  std::u16string longFace(200, u'x');
+  EXPECT_TRUE(builder->Add(builder, u"Arial\tBold", u"Helvetica", 1));
+  EXPECT_TRUE(builder->Add(builder, longFace.c_str(), longFace.c_str(), 2));
+  EXPECT_FALSE(builder->Add(builder, u"Times", u"CG Times", 3));  // full
+  EXPECT_FALSE(builder->Add(builder, u"", u"CG Times", 3));
+  ASSERT_TRUE(builder->Commit(builder));
+  BOOL present = FALSE;
+  const DWORD used = GetDword(u"FontSubstTableSize", &present);
+  EXPECT_TRUE(present);
+  EXPECT_EQ(GetDword(u"FontSubstTableNum", &present), 2u);
+  // "Arial" NUL "Helvetica" NUL n 0, then 32 + 32 characters with their NULs, n 0, then the end.
+  EXPECT_EQ(used, (6 + 10) * 2u + 4 + (33 + 33) * 2u + 4 + 2);
+  builder->Release(builder);
+  EXPECT_EQ(object()->cachedTables[2].data, nullptr);
+}
+
+TEST_F(PrinterConfigTest, LinkedModelModuleBuildsTheModelsDefaults) {
+  UseLinkedModule();
+  ASSERT_NE(CreateForPrinter(), nullptr);
+  EXPECT_EQ(std::u16string(iface->GetDefaultSettingsName(iface)), u"Default Settings");
+  DEVMODEW* dm = iface->GetDevmode(iface, CFGDM_BuiltDefault);
+  ASSERT_NE(dm, nullptr);
+  DWORD value = 0;
+  ASSERT_TRUE(iface->GetDevmodeProperty(iface, dm, 0x80010, &value, 4));
+  EXPECT_EQ(value, 72u);  // the module's watermark font height
+  ASSERT_TRUE(iface->GetDevmodeProperty(iface, dm, 0x10004, &value, 4));
+  EXPECT_EQ(value, 0x620u);
+  EXPECT_TRUE(DM_IsSoundInternalDevmode(DM_Bytes(dm), iface->GetDevmodeSize(iface)));
+  EXPECT_EQ(iface->GetDevmodeSize(iface), 1416u + 0x620);
+  EXPECT_NE(iface->GetSourceList(iface, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace config_test
