@@ -97,7 +97,8 @@ VOID FONTOBJ_vGetInfo(FONTOBJ* pfo, ULONG cjSize, FONTINFO* pfi) {
 PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
   EngFont* f = FontFromObject(pfo);
   if (pcjFile) *pcjFile = 0;
-  if (!f) return nullptr;
+  // Only TrueType outlines are handed out: the callers read 'glyf' data from the file.
+  if (!f || FontIsCff(*f->file)) return nullptr;
   const std::vector<BYTE>& b = FontBytes(*f->file);
   if (pcjFile) *pcjFile = static_cast<ULONG>(b.size());
   return const_cast<BYTE*>(b.data());

@@ -1,5 +1,6 @@
 #include "platform/engine/eng_surface.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -12,7 +13,7 @@ namespace xleng {
 namespace {
 
 // Largest bitmap the engine allocates: far beyond a page at printer resolution.
-constexpr std::uint64_t kMaxBitmapBytes = 1ull << 31;
+constexpr std::uint64_t kMaxBitmapBytes = 1ull << 30;
 constexpr LONG kMaxDimension = 1 << 20;
 
 std::atomic<ULONG> g_uniq{1};
@@ -47,10 +48,10 @@ PFN DriverFunctionForSurface(SURFOBJ* pso, ULONG iFunc) {
   return nullptr;
 }
 
-EngSurface* NewBitmap(LONG cx, LONG cy, ULONG iFormat, bool bTopDown, bool bZero) {
+EngSurface* NewBitmap(LONG cx, LONG cy, ULONG iFormat, bool bTopDown, bool bZero, LONG minStride) {
   if (cx <= 0 || cy <= 0 || cx > kMaxDimension || cy > kMaxDimension || !PlainFormat(iFormat)) return nullptr;
   int bpp = BitsPerPixel(iFormat);
-  std::uint64_t stride = StrideBytes(cx, bpp);
+  std::uint64_t stride = std::max<std::uint64_t>(StrideBytes(cx, bpp), minStride > 0 ? static_cast<std::uint64_t>(minStride) : 0);
   std::uint64_t size = stride * static_cast<std::uint64_t>(cy);
   if (size > kMaxBitmapBytes) return nullptr;
   std::size_t alloc = (static_cast<std::size_t>(size) + 63) & ~std::size_t{63};
@@ -221,7 +222,8 @@ HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID 
   int bpp = BitsPerPixel(iFormat);
   bool topDown = (fl & BMF_TOPDOWN) != 0;
   if (!pvBits) {
-    EngSurface* s = NewBitmap(sizl.cx, sizl.cy, iFormat, topDown, (fl & BMF_NOZEROINIT) == 0);
+    // The engine allocates; a caller's wider stride is kept, a narrower one raised.
+    EngSurface* s = NewBitmap(sizl.cx, sizl.cy, iFormat, topDown, (fl & BMF_NOZEROINIT) == 0, lWidth);
     return reinterpret_cast<HBITMAP>(s);
   }
   // Caller's bits: lWidth is the row stride in bytes.

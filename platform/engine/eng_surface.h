@@ -35,7 +35,8 @@ EngDevice* DeviceFromHandle(HDEV h);
 PFN DriverFunctionForSurface(SURFOBJ* pso, ULONG iFunc);
 
 // An engine bitmap for internal work; released with DeleteSurface.
-EngSurface* NewBitmap(LONG cx, LONG cy, ULONG iFormat, bool bTopDown, bool bZero = true);
+// A stride below what a row needs is raised to the 32-bit aligned minimum.
+EngSurface* NewBitmap(LONG cx, LONG cy, ULONG iFormat, bool bTopDown, bool bZero = true, LONG stride = 0);
 void DeleteSurface(EngSurface* s);
 
 }  // namespace xleng

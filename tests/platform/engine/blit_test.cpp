@@ -320,6 +320,14 @@ TEST(Surfaces, BadInputFailsCleanly) {
   EXPECT_TRUE(EngEraseSurface(s.get(), &huge, 3));
   EXPECT_EQ(EngCtl_GetPixel(s.get(), 3, 3), 3u);
   EXPECT_FALSE(EngStretchBlt(s.get(), s.get(), nullptr, nullptr, nullptr, nullptr, nullptr, &huge, &inverted, nullptr, HALFTONE));
+  // Without bits a wider stride is kept and a narrower one raised to what a row needs.
+  HBITMAP wide = EngCreateBitmap(SIZEL{5, 2}, 64, BMF_8BPP, BMF_TOPDOWN, nullptr);
+  HBITMAP narrow = EngCreateBitmap(SIZEL{5, 2}, 4, BMF_8BPP, BMF_TOPDOWN, nullptr);
+  ASSERT_TRUE(wide && narrow);
+  EXPECT_EQ(EngLockSurface(reinterpret_cast<HSURF>(wide))->lDelta, 64);
+  EXPECT_EQ(EngLockSurface(reinterpret_cast<HSURF>(narrow))->lDelta, 8);
+  EngDeleteSurface(reinterpret_cast<HSURF>(wide));
+  EngDeleteSurface(reinterpret_cast<HSURF>(narrow));
   // A caller's bits, bottom-up: row 0 is the last in memory.
   BYTE mine[8] = {};
   HBITMAP h = EngCreateBitmap(SIZEL{4, 2}, 4, BMF_8BPP, 0, mine);

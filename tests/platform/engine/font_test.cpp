@@ -151,6 +151,8 @@ TEST(Fonts, MetricsGlyphSetAndFileBytes) {
   Font h(EngBld_CreateFontFromFace(u"Helvetica", TRUE, FALSE, 40, nullptr, 300));
   ASSERT_TRUE(h);
   EXPECT_TRUE(h->flFontType & FO_CFF);
+  EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(h.get(), &cj), nullptr);  // no TrueType outlines to hand out
+  EXPECT_EQ(cj, 0u);
 }
 
 TEST(Fonts, RotatedFontTurnsItsGlyphs) {
