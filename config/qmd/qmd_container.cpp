@@ -47,6 +47,7 @@ QmdError QMD_OpenImage(QmdReader* reader, const BYTE* image, SIZE_T size) {
   std::memcpy(reader->tokens, image + tokenOffset, tokenBytes);
   std::memcpy(reader->data, image + dataOffset, dataBytes);
   reader->dataSize = dataBytes + 1;
+  reader->codePage = -1;
   reader->allocationBudget = kBudgetBase + kBudgetPerFileByte * static_cast<ULONGLONG>(size);
   return QMD_OK;
 }

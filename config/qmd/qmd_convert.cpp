@@ -28,8 +28,13 @@ SIZE_T QMD_ValueLength(const QmdReader* reader) {
 }
 
 const char* QMD_NextValue(QmdReader* reader) {
-  if (reader->scratch == nullptr) return "";
-  return QMD_ReadValue(reader->scratch, reader);
+  // The values stay where they are: every one is terminated inside the section (the extra zero
+  // byte ends the last), so the parser reads them in place instead of copying each one.
+  if (reader->data == nullptr || reader->dataPos >= reader->dataSize) return "";
+  const char* value = reader->data + reader->dataPos;
+  reader->dataPos += strnlen(value, reader->dataSize - reader->dataPos - 1) + 1;
+  if (reader->dataPos > reader->dataSize) reader->dataPos = reader->dataSize;
+  return value;
 }
 
 LONG QMD_ParseInt(const char* text) {
@@ -109,6 +114,6 @@ void QMD_ReadWideString(WCHAR* destination, SIZE_T capacity, QmdReader* reader) 
   const SIZE_T length = std::strlen(value);
   if (destination == nullptr || length >= capacity || length >= 256) return;
   WCHAR converted[256] = {};
-  QMD_AnsiToWide(converted, value, QMD_CodePageFromLcid(reader->languageId));
+  QMD_AnsiToWide(converted, value, reader->codePage);
   std::memcpy(destination, converted, (length + 1) * sizeof(WCHAR));
 }

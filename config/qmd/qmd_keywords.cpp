@@ -2,6 +2,8 @@
 #include "config/qmd/qmd_keywords.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 const QmdKeywordRow TrueFalseKeywords[] = {{"FALSE", 0}, {"TRUE", 1}, {nullptr, 0}};
 const QmdKeywordRow AvailabilityKeywords[] = {{"DISABLE", 0}, {"OFF", 1}, {"ON", 2}, {nullptr, 0}};
@@ -110,8 +112,39 @@ const QmdKeywordRow QualityKeywords[] = {
 const QmdKeywordRow DataEncodingKeywords[] = {
     {"TEXT", 0}, {"ZIPTEXT", 1}, {"FILENAME", 2}, {"ZIPFILE", 3}, {"BINFILE", 4}, {nullptr, 0}};
 
+namespace {
+
+// The large tables are looked up through an index built once; the first row of a word wins, as
+// in a walk in table order.
+class KeywordIndex {
+ public:
+  explicit KeywordIndex(const QmdKeywordRow* table) : table_(table) {
+    for (const QmdKeywordRow* row = table; row->word != nullptr; ++row) map_.emplace(row->word, row->value);
+  }
+  const QmdKeywordRow* table() const { return table_; }
+  DWORD Find(const char* word) const {
+    auto it = map_.find(std::string_view(word));
+    return it == map_.end() ? QMD_MISSING : static_cast<DWORD>(it->second);
+  }
+
+ private:
+  const QmdKeywordRow* table_;
+  std::unordered_map<std::string_view, LONG> map_;
+};
+
+const KeywordIndex* IndexOf(const QmdKeywordRow* table) {
+  static const KeywordIndex paper(PaperKeywords), media(MediaKeywords), language(LanguageKeywords);
+  if (table == paper.table()) return &paper;
+  if (table == media.table()) return &media;
+  if (table == language.table()) return &language;
+  return nullptr;
+}
+
+}  // namespace
+
 DWORD QMD_LookupKeyword(const QmdKeywordRow* table, const char* word) {
   if (table == nullptr || word == nullptr) return QMD_MISSING;
+  if (const KeywordIndex* index = IndexOf(table)) return index->Find(word);
   for (const QmdKeywordRow* row = table; row->word != nullptr; ++row) {
     if (std::strcmp(row->word, word) == 0) return static_cast<DWORD>(row->value);
   }

@@ -24,6 +24,7 @@ BOOL ScanLanguage(QmdReader* r) {
     if (!ok) break;
   }
   QMD_RewindReader(r);
+  r->codePage = QMD_CodePageFromLcid(r->languageId);
   return ok;
 }
 

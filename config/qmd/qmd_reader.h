@@ -19,6 +19,7 @@ struct QmdReader {
   SIZE_T dataSize;   // including the extra byte
   SIZE_T dataPos;
   DWORD languageId;  // found by the language scan; 0 when none
+  LONG codePage;     // of the language, looked up once after the scan (-1: the ANSI code page)
   char* scratch;     // receives each value before conversion (dataSize bytes)
   // Bytes the parser may still allocate for element arrays: a damaged count cannot make a small
   // file ask for gigabytes.
@@ -64,5 +65,5 @@ WCHAR* QMD_AnsiToWide(WCHAR* destination, const char* source, LONG codePage);
 // Stores the next value as UTF-16 when it fits the capacity (characters); always consumes it.
 void QMD_ReadWideString(WCHAR* destination, SIZE_T capacity, QmdReader* reader);
 
-// The next value into the reader's scratch buffer (consumed); never NULL.
+// The next value, read in place (consumed); never NULL, valid while the reader lives.
 const char* QMD_NextValue(QmdReader* reader);
