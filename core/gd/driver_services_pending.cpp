@@ -1,12 +1,10 @@
 // Services and defaults whose algorithms belong to the device session (service families, spool
-// output, escapes, brush realisation) and the neighbours' table sources, as the core answers them
-// until those are built: the failure result of each slot, nothing written, nothing loaded. Each
-// definition goes away when the real one is linked in.
+// output, escapes, brush realisation), as the core answers them until those are built: the
+// failure result of each slot, nothing written, nothing loaded. Each definition goes away when
+// the real one is linked in.
 #include "core/gd/driver_services.h"
 
 #include "core/gd/pdev.h"
-#include "core/gd/rendering_interface.h"
-#include "core/gd/slot_table.h"
 
 BOOL SVC_GetCallBounds(PDEV*, RECTL*) { return FALSE; }
 BOOL SVC_GetCallOpaqueBounds(PDEV*, RECTL*) { return FALSE; }
@@ -35,42 +33,5 @@ BOOL SVC_GetFontSubstitute(PDEV*, LPCWSTR, LPWSTR, DWORD) { return FALSE; }
 ULONG_PTR SVC_OpenUiFocalDot(PDEV*, ULONG_PTR, ULONG_PTR, PVOID, DWORD, const DWORD*, DWORD, ULONG_PTR) { return 0; }
 ULONG_PTR SVC_TemporaryRendererCall33(PDEV*, ULONG_PTR) { return 0; }
 
-BOOL OUT_FlushDocBuffer(PDEV*) { return FALSE; }
-BOOL OUT_Write(PDEV*, const void*, DWORD) { return FALSE; }
-BOOL OUT_WriteByte(PDEV*, BYTE) { return FALSE; }
-BOOL OUT_WriteString(PDEV*, LPCSTR) { return FALSE; }
-DWORD OUT_GetBytesWritten(PDEV* pdev) { return pdev->cbOutput; }
-BOOL OUT_SetOutputFile(PDEV*, DWORD, ULONG_PTR, LPCWSTR) { return FALSE; }
-BOOL OUT_GetOutputFile(PDEV*, DWORD* pdwCode, ULONG_PTR, ULONG_PTR, LPWSTR, DWORD* pcchBuffer) {
-  if (pdwCode != nullptr) *pdwCode = 0;
-  if (pcchBuffer != nullptr) *pcchBuffer = 0;
-  return TRUE;
-}
-BOOL OUT_WriteDefault(PDEV*, const void*, DWORD, DWORD* pcbWritten) {
-  if (pcbWritten != nullptr) *pcbWritten = 0;
-  return FALSE;
-}
-
 ULONG ESC_DrawEscapeDefault(PDEV*, SURFOBJ*, ULONG, CLIPOBJ*, RECTL*, ULONG, PVOID) { return 0; }
 BOOL DDI_RealizeBrushDefault(PDEV*, BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) { return FALSE; }
-
-PVOID DLC_GetSlot(DownloadFontCache*, ULONG) { return nullptr; }
-BOOL DLC_Fits(DownloadFontCache*, ULONG) { return FALSE; }
-void DLC_AddCacheMemory(DownloadFontCache*, ULONG) {}
-
-BOOL PDL_QueryInterface(LPCWSTR, DWORD, DWORD, DWORD cbResult, FunctionTableRecord* pResult) {
-  if (pResult == nullptr || cbResult < sizeof(FunctionTableRecord)) return FALSE;
-  *pResult = {FUNCTION_TABLE_VERSION, 0, nullptr};
-  return TRUE;
-}
-
-void Rdr_GetFunctionTable(FunctionTableRecord* pRecord) {
-  if (pRecord != nullptr) *pRecord = {FUNCTION_TABLE_VERSION, 0, nullptr};
-}
-void Vec_GetFunctionTable(FunctionTableRecord* pRecord) {
-  if (pRecord != nullptr) *pRecord = {FUNCTION_TABLE_VERSION, 0, nullptr};
-}
-void Rdr_InstallFunctions(PDEV* pdev, const FunctionTableRecord* pRecord) { SLOT_InstallPairsIfEmpty(pdev, pRecord); }
-void Vec_InstallFunctions(PDEV* pdev, const FunctionTableRecord* pRecord) { SLOT_InstallPairsIfEmpty(pdev, pRecord); }
-void Rdr_FillDriverTable(PDEV*) {}
-void Vec_FillDriverTable(PDEV*) {}
