@@ -12,7 +12,6 @@
 #include "config/qmd/qmd_query.h"
 #include "plat/kernel_control.h"
 #include "tests/support/qmd/qmd_image_builder.h"
-#include "tests/support/qmd/qmd_kernel_probe.h"
 
 namespace {
 
@@ -147,7 +146,7 @@ TEST_F(QmdCacheTest, UnparsableFileIsNotCachedAndReported) {
   QmdCacheSlotView slot = {};
   ASSERT_TRUE(QMD_CacheSlot(0, &slot));
   EXPECT_EQ(slot.description, nullptr);
-  EXPECT_EQ(XlRecordedEvents().size(), EventLogAvailable() ? 1u : 0u);
+  EXPECT_EQ(XlRecordedEvents().size(), 1u);
   EXPECT_EQ(QMD_AcquireDescription(nullptr, &result), nullptr);
   EXPECT_EQ(result.error, QMD_E_NO_NAME);
   EXPECT_EQ(QMD_AcquireDescription(u"", nullptr), nullptr);

@@ -4,7 +4,6 @@
 #include "config/qmd/qmd_keywords.h"
 #include "config/qmd/qmd_reader.h"
 #include "plat/kernel_control.h"
-#include "tests/support/qmd/qmd_kernel_probe.h"
 
 TEST(QmdConverters, ParseIntTakesOneSignAndLeadingDigits) {
   const struct {
@@ -71,7 +70,6 @@ TEST(QmdKeywords, TablesHaveTheirRowCounts) {
 
 TEST(QmdConverters, CodePageFollowsTheLocale) {
   XlKernelResetForTest();
-  if (!LocalesAvailable()) GTEST_SKIP() << "locale service not built yet";
   EXPECT_EQ(QMD_CodePageFromLcid(0), static_cast<LONG>(GetACP()));
   EXPECT_EQ(QMD_CodePageFromLcid(1041), 932);
   EXPECT_EQ(QMD_CodePageFromLcid(1033), 1252);

@@ -10,7 +10,6 @@
 #include "config/qmd/qmd_query.h"
 #include "plat/kernel_control.h"
 #include "tests/support/qmd/qmd_image_builder.h"
-#include "tests/support/qmd/qmd_kernel_probe.h"
 
 namespace {
 
@@ -34,7 +33,6 @@ class QmdParserTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(QmdParserTest, LanguageFoundAnywhereConvertsEarlierTexts) {
-  if (!LocalesAvailable()) GTEST_SKIP() << "locale service not built yet";
   QmdImageBuilder b;
   b.Open(QMD_KW_General)
       .Block(QMD_KW_ModelText1, 1, "\x83\x65\x83\x58\x83\x67")  // three katakana in code page 932
@@ -251,7 +249,6 @@ TEST_F(QmdParserTest, FinishingSetReadsFeaturesAndTheirLists) {
 }
 
 TEST_F(QmdParserTest, DamagedFileIsReportedToTheEventLog) {
-  const bool logged = EventLogAvailable();
   const std::string path = std::string(::testing::TempDir()) + "qmd_damaged.QMD";
   std::vector<std::uint8_t> image = QmdImageBuilder().Open(QMD_KW_General).Image();  // block never closed
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -265,14 +262,12 @@ TEST_F(QmdParserTest, DamagedFileIsReportedToTheEventLog) {
   EXPECT_EQ(result.error, QMD_E_TRUNCATED);
   EXPECT_EQ(result.win32Error, ERROR_INVALID_DATA);
   const std::vector<XlRecordedEvent> events = XlRecordedEvents();
-  ASSERT_EQ(events.size(), logged ? 1u : 0u);
-  if (logged) {
+  ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].source, u"KyrelPrinterDriver3");
   EXPECT_EQ(events[0].type, EVENTLOG_ERROR_TYPE);
   ASSERT_EQ(events[0].strings.size(), 2u);
   EXPECT_EQ(events[0].strings[0], wide);
   EXPECT_NE(events[0].strings[1].find(u"ends inside a block"), std::u16string::npos);
-  }
   std::remove(path.c_str());
 
   EXPECT_EQ(QMD_LoadDescription(u"/nonexistent/dir/none.QMD", &result), nullptr);
