@@ -37,8 +37,12 @@ FORM_INFO_1W* HOST_GetForms(HostInterface* host, DWORD* size, DWORD* count) {
   return o->config.GetForms(&o->config, size, count);
 }
 
-// Offset of a signed 16-bit word inside device-option data, added to its start.
-void* OptionPart(BYTE* data, DWORD at) { return data + DM_LoadI16(data + at); }
+// A part of device-option data found through one of its 16-bit offset words; every record has
+// the object's device-option size, so an offset outside it names nothing.
+void* OptionPart(ConfigObject* o, BYTE* data, LONG offset) {
+  if (offset < 0 || static_cast<DWORD>(offset) >= o->deviceOptionsSize) return nullptr;
+  return data + offset;
+}
 
 }  // namespace
 
@@ -87,14 +91,15 @@ void* HOST_GetObject(HostInterface* host, DWORD kind, void* given) {
     case HOSTGET_OptionsExtensionPart: {
       auto* data = static_cast<BYTE*>(given != nullptr ? given : o->deviceOptions);
       if (data == nullptr) return nullptr;
+      if (o->deviceOptionsSize < 16) return nullptr;
       const DWORD format = DM_LoadU16(data);
       if (kind == HOSTGET_OptionsModulePart) {
-        if (format == 28) return OptionPart(data, 0);
-        if (format == 256) return OptionPart(data, 8);
-        return OptionPart(data, 12);
+        if (format == 28) return OptionPart(o, data, DM_LoadI16(data));
+        if (format == 256) return OptionPart(o, data, DM_LoadI16(data + 8));
+        return OptionPart(o, data, DM_LoadI16(data + 12));
       }
       if (format == 28 || format == 256) return nullptr;
-      return data + DM_LoadI16(data + 12) + DM_LoadI16(data + 14);
+      return OptionPart(o, data, static_cast<LONG>(DM_LoadI16(data + 12)) + DM_LoadI16(data + 14));
     }
     default: return nullptr;
   }

@@ -1,11 +1,18 @@
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "config/devmode/devmode_layout.h"
+#include "config/object/config_file_paths.h"
 #include "config/object/config_heap.h"
 #include "config/object/config_methods.h"
 #include "config/object/config_tables.h"
 #include "config/object/paper_records.h"
 #include "config/object/sub_objects.h"
+#include "config/qmd/qmd_description.h"
+#include "plat/path_translation.h"
 #include "plat/spooler_control.h"
 #include "tests/config/object/config_fixture.h"
 
@@ -226,6 +233,79 @@ TEST_F(PrinterConfigTest, LinkedModelModuleBuildsTheModelsDefaults) {
   EXPECT_TRUE(DM_IsSoundInternalDevmode(DM_Bytes(dm), iface->GetDevmodeSize(iface)));
   EXPECT_EQ(iface->GetDevmodeSize(iface), 1416u + 0x620);
   EXPECT_NE(iface->GetSourceList(iface, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace config_test
+
+namespace config_test {
+namespace {
+
+TEST(ConfigFileName, OnlyBareFileNamesAreAccepted) {
+  const struct {
+    const char16_t* name;
+    BOOL bare;
+  } cases[] = {{u"KYQ2048.CFG", TRUE}, {u"other file.cfg", TRUE}, {u"", FALSE},         {u"..", FALSE},
+               {u".", FALSE},           {u"..\\x.cfg", FALSE},     {u"sub\\x.cfg", FALSE}, {u"C:x.cfg", FALSE},
+               {u"/etc/x", FALSE},      {u"a\tb", FALSE}};
+  for (const auto& c : cases) EXPECT_EQ(CFG_IsBareFileName(c.name), c.bare) ;
+  EXPECT_FALSE(CFG_IsBareFileName(nullptr));
+}
+
+class RenameConfigFileTest : public PrinterConfigTest {
+ protected:
+  void SetUp() override {
+    ConfigObjectTest::SetUp();
+    XlSpoolerReset();
+    savedDirectory_ = XlSpoolerDriverDirectory();
+    directory_ = std::filesystem::temp_directory_path() / ("xlcfg-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(directory_);
+    std::ofstream(directory_ / "other.cfg") << "x";
+    XlSpoolerSetDriverDirectory(XlWindowsPathFromUnix(directory_.string()));
+    const char* driverDir = std::getenv("XL_DRIVER_DIR");
+    std::u16string qmd = XlWindowsPathFromUnix(std::string(driverDir != nullptr ? driverDir : ".") + "/KYQ2048.QMD");
+    Install(qmd.c_str());
+  }
+  void TearDown() override {
+    PrinterConfigTest::TearDown();
+    XlSpoolerSetDriverDirectory(savedDirectory_);
+    std::filesystem::remove_all(directory_);
+  }
+  void SetRename(const char16_t* name) {
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+    const DWORD size = static_cast<DWORD>((std::char_traits<char16_t>::length(name) + 1) * 2);
+    SetPrinterDataW(printer, u"RenameConfigFile", 1, reinterpret_cast<const BYTE*>(name), size);
+    ClosePrinter(printer);
+  }
+  std::u16string Rename() {
+    PrinterDescription* d = iface->GetDescription(iface);
+    EXPECT_NE(d, nullptr);
+    if (d == nullptr) return u"?";
+    d->configFile.kind = QMD_CONFIG_BINFILE;  // the samples name no binary file
+    WCHAR defaultPath[MAX_PATH], renamePath[MAX_PATH];
+    EXPECT_TRUE(CFG_ConfigFilePaths(object(), defaultPath, renamePath, MAX_PATH));
+    EXPECT_EQ(std::u16string(defaultPath), XlWindowsPathFromUnix(directory_.string()) + u"\\KYQ2048.CFG");
+    return renamePath;
+  }
+  std::filesystem::path directory_;
+  std::u16string savedDirectory_;
+};
+
+TEST_F(RenameConfigFileTest, NamesAFileBesideTheDefaultOne) {
+  SetRename(u"other.cfg");
+  ASSERT_NE(CreateForPrinter(), nullptr);
+  EXPECT_EQ(Rename(), XlWindowsPathFromUnix(directory_.string()) + u"\\other.cfg");
+}
+
+TEST_F(RenameConfigFileTest, PathsAndMissingFilesAreIgnored) {
+  for (const char16_t* name : {u"..\\other.cfg", u"C:\\Windows\\other.cfg", u"missing.cfg", u""}) {
+    SetRename(name);
+    ASSERT_NE(CreateForPrinter(), nullptr);
+    EXPECT_EQ(Rename(), u"");
+    CFG_DestroyConfig(iface);
+    iface = nullptr;
+  }
 }
 
 }  // namespace

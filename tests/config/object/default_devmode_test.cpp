@@ -220,6 +220,25 @@ TEST_F(ConfigObjectTest, DefaultSlotsOfTheHost) {
   CFG_HeapFree(dm);
 }
 
+TEST_F(ConfigObjectTest, DeviceOptionPartsStayInsideTheRecord) {
+  ASSERT_NE(Create(), nullptr);
+  std::vector<BYTE> record(object()->deviceOptionsSize, 0);
+  DM_StoreU16(&record[0], 36);
+  DM_StoreU16(&record[12], 36);
+  DM_StoreU16(&record[14], 100);
+  EXPECT_EQ(HOST_GetObject(host(), HOSTGET_OptionsModulePart, record.data()), record.data() + 36);
+  EXPECT_EQ(HOST_GetObject(host(), HOSTGET_OptionsExtensionPart, record.data()), record.data() + 136);
+  DM_StoreU16(&record[12], 0x7FFF);
+  EXPECT_EQ(HOST_GetObject(host(), HOSTGET_OptionsModulePart, record.data()), nullptr);
+  DM_StoreU16(&record[12], 0x8000);
+  EXPECT_EQ(HOST_GetObject(host(), HOSTGET_OptionsModulePart, record.data()), nullptr);
+  DM_StoreU16(&record[0], 256);
+  DM_StoreU16(&record[8], 40);
+  EXPECT_EQ(HOST_GetObject(host(), HOSTGET_OptionsModulePart, record.data()), record.data() + 40);
+  EXPECT_EQ(HOST_GetObject(host(), HOSTGET_OptionsExtensionPart, record.data()), nullptr);
+  EXPECT_EQ(HOST_GetObject(host(), HOSTGET_OptionsModulePart, nullptr), nullptr);  // none built yet
+}
+
 TEST_F(ConfigObjectTest, UserDevmodesAreCopiedByTheirKind) {
   std::vector<BYTE> publicOnly(148 + 20, 0);  // a wide public part of 148 bytes is not known
   DM_StoreU16(&publicOnly[68], 220);

@@ -174,6 +174,20 @@ TEST(StringTableEnumerator, SeventeenKeysInOneBucketAreFoundThroughTheChain) {
   e->Release(e);
 }
 
+TEST(StringTableEnumerator, IndexFollowsTheEntriesNotTheCountWord) {
+  std::vector<BYTE> table = Table({{u"Arial", u"Helvetica"}, {u"Times", u"CG Times"}, {u"Courier", u"Letter Gothic"}});
+  DM_StoreU32(table.data() + 8, 1);  // the count word says one entry
+  StringTableEnumerator* e = TableEnumerator(table);
+  EXPECT_TRUE(e->Lookup(e, u"Courier", 1));
+  EXPECT_EQ(std::u16string(e->Get(e, 2)), u"Letter Gothic");
+  e->Release(e);
+  DM_StoreU32(table.data() + 8, 5000);  // or thousands
+  e = TableEnumerator(table);
+  EXPECT_TRUE(e->Lookup(e, u"Arial", 1));
+  EXPECT_FALSE(e->Lookup(e, u"Symbol", 1));
+  e->Release(e);
+}
+
 TEST(StringTableEnumerator, DamagedOrEmptyTables) {
   void* out = nullptr;
   ASSERT_TRUE(CFG_CreateEnumerator(ENUMKIND_StringTable, nullptr, &out));
