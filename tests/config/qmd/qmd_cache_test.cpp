@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -190,4 +191,21 @@ TEST(QmdNames, DescriptionFileTest) {
   EXPECT_FALSE(CFG_IsDescriptionFile(u"printer"));
   EXPECT_FALSE(CFG_IsDescriptionFile(u"printer.qm"));
   EXPECT_FALSE(CFG_IsDescriptionFile(nullptr));
+}
+
+TEST_F(QmdCacheTest, SampleDescriptionIsSharedByTwoDevices) {
+  const char* dir = std::getenv("XL_DRIVER_DIR");
+  const std::string file = std::string(dir != nullptr ? dir : ".") + "/KYQ2065.QMD";
+  const std::u16string path(file.begin(), file.end());
+  PrinterDescription* first = QMD_AcquireDescription(path.c_str());
+  PrinterDescription* second = QMD_AcquireDescription(path.c_str());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(ModelId(first), 2065u);
+  DWORD needed = 0, count = 0;
+  EXPECT_FALSE(QMD_GetList(second, 1, 0, nullptr, 0, &needed, &count));
+  EXPECT_EQ(count, first->device.papers.count);
+  EXPECT_EQ(needed, count * QMD_PAPER_RECORD_SIZE);
+  QMD_ReleaseDescription(first);
+  QMD_ReleaseDescription(second);
 }
