@@ -1,3 +1,4 @@
+#include "platform/engine/eng_punt.h"
 #include "platform/engine/eng_blit.h"
 
 #include <algorithm>
@@ -166,6 +167,10 @@ bool IsPlainBitmap(SURFOBJ* pso) { return pso && pso->iBitmapFormat >= BMF_1BPP 
 
 BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
                POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
+  if (IsDeviceManaged(psoTrg) && prclTrg)
+    return DrawThroughDevice(psoTrg, *prclTrg, pco, [&](SURFOBJ* t, CLIPOBJ* c) {
+      return EngBitBlt(t, psoSrc, psoMask, c, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+    });
   View dst;
   if (!prclTrg || !IsPlainBitmap(psoTrg) || !ViewOf(psoTrg, dst)) return FALSE;
   BYTE fg = static_cast<BYTE>(rop4 & 0xFF), bg = static_cast<BYTE>((rop4 >> 8) & 0xFF);
@@ -232,6 +237,9 @@ BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
 }
 
 BOOL EngPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
+  if (IsDeviceManaged(pso))
+    return DrawThroughDevice(pso, RECTL{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy}, pco,
+                             [&](SURFOBJ* t, CLIPOBJ* c) { return EngPaint(t, c, pbo, pptlBrushOrg, mix); });
   View dst;
   if (!IsPlainBitmap(pso) || !ViewOf(pso, dst)) return FALSE;
   RECTL area{0, 0, dst.cx, dst.cy};

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/engine/eng_path.h"
+#include "platform/engine/eng_punt.h"
 #include "platform/engine/eng_scan.h"
 #include "platform/engine/eng_stroke.h"
 #include "platform/engine/eng_xform.h"
@@ -90,9 +91,22 @@ bool StrokeGeometric(SURFOBJ* pso, const std::vector<Polyline>& polys, CLIPOBJ* 
   return FillPolylines(pso, outline, pco, pbo, org, mix, true);
 }
 
+// The pixels a path can touch, widened by a margin.
+RECTL PathArea(PATHOBJ* ppo, LONG margin) {
+  RECTFX b;
+  PATHOBJ_vGetBounds(ppo, &b);
+  auto lo = [margin](FIX v) { return static_cast<LONG>(std::max<std::int64_t>((v >> 4) - 1 - margin, INT32_MIN / 2)); };
+  auto hi = [margin](FIX v) { return static_cast<LONG>(std::min<std::int64_t>((v >> 4) + 2 + margin, INT32_MAX / 2)); };
+  return RECTL{lo(b.xLeft), lo(b.yTop), hi(b.xRight), hi(b.yBottom)};
+}
+
 }  // namespace
 
 BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix, FLONG flOptions) {
+  if (IsDeviceManaged(pso))
+    return DrawThroughDevice(pso, PathArea(ppo, 0), pco, [&](SURFOBJ* t, CLIPOBJ* c) {
+      return EngFillPath(t, ppo, c, pbo, pptlBrushOrg, mix, flOptions);
+    });
   std::vector<Polyline> polys;
   if (!pso || !FlattenPath(ppo, polys)) return FALSE;
   return FillPolylines(pso, polys, pco, pbo, pptlBrushOrg, mix, (flOptions & FP_WINDINGMODE) != 0) ? TRUE : FALSE;
@@ -100,6 +114,13 @@ BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL
 
 BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
                    LINEATTRS* plineattrs, MIX mix) {
+  if (IsDeviceManaged(pso)) {
+    double w = plineattrs && (plineattrs->fl & LA_GEOMETRIC) ? plineattrs->elWidth.e * WidthScale(pxo) : 1.0;
+    LONG margin = static_cast<LONG>(std::min(std::max(w, 1.0) * 5.0, 1e6));  // room for miters
+    return DrawThroughDevice(pso, PathArea(ppo, margin), pco, [&](SURFOBJ* t, CLIPOBJ* c) {
+      return EngStrokePath(t, ppo, c, pxo, pbo, pptlBrushOrg, plineattrs, mix);
+    });
+  }
   std::vector<Polyline> polys;
   if (!pso || !FlattenPath(ppo, polys)) return FALSE;
   bool ok;
@@ -117,6 +138,14 @@ BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* px
 }
 
 BOOL EngLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG x2, LONG y2, RECTL*, MIX mix) {
+  if (IsDeviceManaged(pso)) {
+    RECTL box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    box.right = box.right < INT32_MAX ? box.right + 1 : box.right;
+    box.bottom = box.bottom < INT32_MAX ? box.bottom + 1 : box.bottom;
+    return DrawThroughDevice(pso, box, pco, [&](SURFOBJ* t, CLIPOBJ* c) {
+      return EngLineTo(t, c, pbo, x1, y1, x2, y2, nullptr, mix);
+    });
+  }
   SpanPainter painter;
   if (!painter.Init(pso, pco, pbo, nullptr, mix)) return FALSE;
   auto fix = [](LONG v) { return static_cast<FIX>(std::max<LONG>(std::min<LONG>(v, 0x07FFFFFF), -0x07FFFFFF) * 16); };

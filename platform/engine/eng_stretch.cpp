@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/eng_punt.h"
 #include "platform/engine/eng_blit.h"
 #include "platform/engine/eng_region.h"
 #include "platform/engine/eng_rop.h"
@@ -89,6 +90,10 @@ ULONG Blend8(ULONG a, ULONG b, ULONG num, ULONG den) { return (a * num + b * (de
 BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                       COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode,
                       BRUSHOBJ* pbo, DWORD rop4) {
+  if (IsDeviceManaged(psoDest) && prclDest)
+    return DrawThroughDevice(psoDest, *prclDest, pco, [&](SURFOBJ* t, CLIPOBJ* c) {
+      return EngStretchBltROP(t, psoSrc, psoMask, c, pxlo, nullptr, nullptr, prclDest, prclSrc, pptlMask, iMode, pbo, rop4);
+    });
   View dst, src, mask;
   if (!prclDest || !prclSrc || !Drawable(psoDest, dst)) return FALSE;
   BYTE fg = static_cast<BYTE>(rop4 & 0xFF), bg = static_cast<BYTE>((rop4 >> 8) & 0xFF);
@@ -163,6 +168,16 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
 
 BOOL EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT*,
                POINTL*, POINTFIX* pptfx, RECTL* prcl, POINTL* pptl, ULONG) {
+  if (IsDeviceManaged(psoTrg) && pptfx) {
+    FIX x0 = std::min({pptfx[0].x, pptfx[1].x, pptfx[2].x, pptfx[1].x + pptfx[2].x - pptfx[0].x});
+    FIX x1 = std::max({pptfx[0].x, pptfx[1].x, pptfx[2].x, pptfx[1].x + pptfx[2].x - pptfx[0].x});
+    FIX y0 = std::min({pptfx[0].y, pptfx[1].y, pptfx[2].y, pptfx[1].y + pptfx[2].y - pptfx[0].y});
+    FIX y1 = std::max({pptfx[0].y, pptfx[1].y, pptfx[2].y, pptfx[1].y + pptfx[2].y - pptfx[0].y});
+    return DrawThroughDevice(psoTrg, RECTL{(x0 >> 4) - 1, (y0 >> 4) - 1, (x1 >> 4) + 2, (y1 >> 4) + 2}, pco,
+                             [&](SURFOBJ* t, CLIPOBJ* c) {
+                               return EngPlgBlt(t, psoSrc, psoMsk, c, pxlo, nullptr, nullptr, pptfx, prcl, pptl, 0);
+                             });
+  }
   View dst, src, mask;
   if (!pptfx || !prcl || !Drawable(psoTrg, dst) || !psoSrc || !ViewOf(psoSrc, src)) return FALSE;
   bool masked = psoMsk && ViewOf(psoMsk, mask) && mask.bpp == 1;
@@ -206,6 +221,10 @@ BOOL EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, 
 
 BOOL EngAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ*, RECTL* prclDest, RECTL* prclSrc,
                    BLENDOBJ* pBlendObj) {
+  if (IsDeviceManaged(psoDest) && prclDest)
+    return DrawThroughDevice(psoDest, *prclDest, pco, [&](SURFOBJ* t, CLIPOBJ* c) {
+      return EngAlphaBlend(t, psoSrc, c, nullptr, prclDest, prclSrc, pBlendObj);
+    });
   View dst, src;
   if (!prclDest || !prclSrc || !pBlendObj || !Drawable(psoDest, dst) || !psoSrc || !ViewOf(psoSrc, src)) return FALSE;
   const BLENDFUNCTION& bf = pBlendObj->BlendFunction;
@@ -244,6 +263,10 @@ BOOL EngAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ*, R
 
 BOOL EngTransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDst, RECTL* prclSrc,
                        ULONG iTransColor, ULONG) {
+  if (IsDeviceManaged(psoDst) && prclDst)
+    return DrawThroughDevice(psoDst, *prclDst, pco, [&](SURFOBJ* t, CLIPOBJ* c) {
+      return EngTransparentBlt(t, psoSrc, c, pxlo, prclDst, prclSrc, iTransColor, 0);
+    });
   View dst, src;
   if (!prclDst || !prclSrc || !Drawable(psoDst, dst) || !psoSrc || !ViewOf(psoSrc, src)) return FALSE;
   AxisMap mx, my;
@@ -265,6 +288,20 @@ BOOL EngTransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ*
 
 BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ*, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh,
                      ULONG nMesh, RECTL*, POINTL*, ULONG ulMode) {
+  if (IsDeviceManaged(psoDest) && pVertex && nVertex) {
+    RECTL box{pVertex[0].x, pVertex[0].y, pVertex[0].x, pVertex[0].y};
+    for (ULONG i = 1; i < nVertex; ++i) {
+      box.left = std::min(box.left, pVertex[i].x);
+      box.top = std::min(box.top, pVertex[i].y);
+      box.right = std::max(box.right, pVertex[i].x);
+      box.bottom = std::max(box.bottom, pVertex[i].y);
+    }
+    box.right = box.right < INT32_MAX ? box.right + 1 : box.right;
+    box.bottom = box.bottom < INT32_MAX ? box.bottom + 1 : box.bottom;
+    return DrawThroughDevice(psoDest, box, pco, [&](SURFOBJ* t, CLIPOBJ* c) {
+      return EngGradientFill(t, c, nullptr, pVertex, nVertex, pMesh, nMesh, nullptr, nullptr, ulMode);
+    });
+  }
   View dst;
   if (!Drawable(psoDest, dst) || !pVertex || !pMesh || nVertex == 0 || nMesh == 0) return FALSE;
   if (ulMode != GRADIENT_FILL_RECT_H && ulMode != GRADIENT_FILL_RECT_V && ulMode != GRADIENT_FILL_TRIANGLE) return FALSE;

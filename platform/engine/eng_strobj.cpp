@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/engine/eng_font.h"
+#include "platform/engine/eng_punt.h"
 #include "platform/engine/eng_region.h"
 #include "platform/engine/eng_registry.h"
 #include "platform/engine/eng_scan.h"
@@ -139,6 +140,20 @@ BOOL STROBJ_bGetAdvanceWidths(STROBJ* pstro, ULONG iFirst, ULONG c, POINTQF* ppt
 BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
                 BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix) {
   if (!pso || !pstro || !pfo) return FALSE;
+  if (IsDeviceManaged(pso)) {
+    RECTL area = pstro->rclBkGround;
+    // Glyph ink may reach past the text cell (italics, accents).
+    LONG m = static_cast<LONG>(std::min<ULONG>(pfo->cxMax, 100000));
+    area = RECTL{area.left - m, area.top - m, area.right + m, area.bottom + m};
+    if (prclOpaque) {
+      RECTL o = RectOrdered(*prclOpaque);
+      area = RECTL{std::min(area.left, o.left), std::min(area.top, o.top), std::max(area.right, o.right),
+                   std::max(area.bottom, o.bottom)};
+    }
+    return DrawThroughDevice(pso, area, pco, [&](SURFOBJ* t, CLIPOBJ* c) {
+      return EngTextOut(t, pstro, pfo, c, prclExtra, prclOpaque, pboFore, pboOpaque, nullptr, mix);
+    });
+  }
   if (prclOpaque && pboOpaque) {
     SpanPainter op;
     if (!op.Init(pso, pco, pboOpaque, nullptr, R2_COPYPEN | (R2_COPYPEN << 8))) return FALSE;

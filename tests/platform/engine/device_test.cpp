@@ -162,3 +162,66 @@ TEST(Lifetime, EveryObjectIsReleased) {
 }
 
 }  // namespace
+
+namespace {
+
+// A driver that keeps its page in an engine bitmap and moves pixels with the engine.
+SURFOBJ* g_page = nullptr;
+int g_copies = 0;
+
+BOOL FakeCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prcl, POINTL* pptl) {
+  ++g_copies;
+  SURFOBJ* d = dst->iType == STYPE_DEVICE ? g_page : dst;
+  SURFOBJ* s = src->iType == STYPE_DEVICE ? g_page : src;
+  return EngCopyBits(d, s, pco, pxlo, prcl, pptl);
+}
+
+DRVFN g_copyFns[] = {{INDEX_DrvCopyBits, reinterpret_cast<PFN>(reinterpret_cast<void*>(&FakeCopyBits))}};
+
+TEST(Devices, DrawingOnADeviceSurfaceGoesThroughTheDriversCopy) {
+  DRVENABLEDATA ded{DDI_DRIVER_VERSION_NT5, 1, g_copyFns};
+  HDEV hdev = EngCtl_CreateDevice(&ded);
+  HSURF hs = EngCreateDeviceSurface(nullptr, SIZEL{300, 200}, BMF_1BPP);
+  ASSERT_TRUE(EngAssociateSurface(hs, hdev, HOOK_BITBLT | HOOK_COPYBITS));
+  SURFOBJ* dev = EngLockSurface(hs);
+  Surface page = MakeBitmap(300, 200, BMF_1BPP), direct = MakeBitmap(300, 200, BMF_1BPP);
+  g_page = page.get();
+  RECTL all{0, 0, 300, 200};
+  EngEraseSurface(page.get(), &all, 1);
+  EngEraseSurface(direct.get(), &all, 1);
+  Brush black(EngBld_SolidBrush(0));
+  RECTL box{13, 20, 77, 60};
+  Path tri(EngBld_PathFromRect(&box));
+  Clip clip(EngBld_ClipFromRects(&box, 1));
+  POINTFIX star[3] = {{100 * 16, 10 * 16}, {290 * 16, 150 * 16}, {120 * 16, 190 * 16}};
+  Path poly(EngBld_PathFromPoints(star, 3, TRUE));
+  for (SURFOBJ* target : {dev, direct.get()}) {
+    g_copies = 0;
+    ASSERT_TRUE(EngBitBlt(target, nullptr, nullptr, nullptr, nullptr, &box, nullptr, nullptr, black.get(), nullptr, 0x5A5A));
+    ASSERT_TRUE(EngFillPath(target, poly.get(), nullptr, black.get(), nullptr, R2_COPYPEN | (R2_COPYPEN << 8), FP_ALTERNATEMODE));
+    ASSERT_TRUE(EngLineTo(target, nullptr, black.get(), 5, 195, 295, 100, nullptr, R2_COPYPEN | (R2_COPYPEN << 8)));
+    if (target == dev) {
+      EXPECT_EQ(g_copies, 6);  // read and write for each call
+    }
+  }
+  for (LONG y = 0; y < 200; ++y)
+    for (LONG x = 0; x < 300; ++x)
+      ASSERT_EQ(EngCtl_GetPixel(page.get(), x, y), EngCtl_GetPixel(direct.get(), x, y)) << x << "," << y;
+  // Erasing is for engine bitmaps only.
+  EXPECT_FALSE(EngEraseSurface(dev, &all, 0));
+  EngDeleteSurface(hs);
+  EngCtl_DeleteDevice(hdev);
+  // Without a copy function the engine cannot draw on the device.
+  DRVENABLEDATA none{DDI_DRIVER_VERSION_NT5, 0, nullptr};
+  HDEV bare = EngCtl_CreateDevice(&none);
+  HSURF hb = EngCreateDeviceSurface(nullptr, SIZEL{10, 10}, BMF_24BPP);
+  EngAssociateSurface(hb, bare, 0);
+  RECTL inside{1, 1, 5, 5};
+  EXPECT_FALSE(EngBitBlt(EngLockSurface(hb), nullptr, nullptr, nullptr, nullptr, &inside, nullptr, nullptr, black.get(),
+                         nullptr, 0xF0F0));
+  EngDeleteSurface(hb);
+  EngCtl_DeleteDevice(bare);
+  g_page = nullptr;
+}
+
+}  // namespace
