@@ -2,6 +2,7 @@
 // injected failures. One lock guards all of it; every call takes it for its whole run.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
