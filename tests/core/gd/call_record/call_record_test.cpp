@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "core/gd/call_record.h"
 #include "core/gd/cgdifnqif.h"
@@ -287,6 +290,72 @@ TEST_F(CallRecordTest, TransformedHookKeepsTheArgumentsAsTheEngineGaveThem) {
   EXPECT_EQ(DdiRec_ReleaseTransformed(pdev_.get(), INDEX_DrvBitBlt, call.addresses), 1u);
   EXPECT_EQ(DdiRec_RecordTransformed(pdev_.get(), INDEX_DrvLineTo, call.addresses), 0u);
   EXPECT_EQ(DdiRec_ReleaseTransformed(pdev_.get(), INDEX_DrvLineTo, call.addresses), 0u);
+}
+
+// Argument I of a call, as a value of its platform type: distinct for every position.
+template <typename A>
+A ArgumentValue(std::size_t i) {
+  if constexpr (std::is_pointer_v<A>) {
+    return reinterpret_cast<A>(static_cast<ULONG_PTR>(0x11110000u + 0x10 * i));
+  } else {
+    return static_cast<A>(0x2222u + i);
+  }
+}
+
+template <typename A>
+ULONG_PTR Word(A value) {
+  if constexpr (std::is_pointer_v<A>) {
+    return reinterpret_cast<ULONG_PTR>(value);
+  } else {
+    return static_cast<ULONG_PTR>(value);
+  }
+}
+
+// Records and pushes one recorded DDI call with the argument types of its platform prototype,
+// each argument held in storage of exactly its size, and checks every word the record keeps.
+template <typename R, typename... A, std::size_t... I>
+void CheckCall(PDEV* pdev, DWORD iDdi, R (*)(A...), std::index_sequence<I...>) {
+  SCOPED_TRACE(testing::Message() << "DDI index " << iDdi);
+  ASSERT_EQ(DdiRec_ArgumentCount(iDdi), sizeof...(A));
+  std::vector<std::unique_ptr<BYTE[]>> storage;
+  std::vector<void*> addresses;
+  (
+      [&] {
+        auto value = ArgumentValue<A>(I);
+        storage.emplace_back(new BYTE[sizeof(value)]);
+        std::memcpy(storage.back().get(), &value, sizeof(value));
+        addresses.push_back(storage.back().get());
+      }(),
+      ...);
+  const ULONG_PTR expected[] = {Word(ArgumentValue<A>(I))...};
+
+  ASSERT_EQ(DdiRec_Record(pdev, iDdi, addresses.data()), 1u);
+  for (std::size_t i = 0; i < sizeof...(A); ++i) EXPECT_EQ(pdev->CallRecord.args[i], expected[i]) << "argument " << i + 1;
+
+  std::memset(pdev->CallRecord.args, 0, sizeof(pdev->CallRecord.args));
+  DdiCallRecord* saved = DdiRec_Push(pdev, iDdi, DDIREC_PATH_VECTOR, ArgumentValue<A>(I)...);
+  ASSERT_NE(saved, nullptr);
+  for (std::size_t i = 0; i < sizeof...(A); ++i) EXPECT_EQ(pdev->CallRecord.args[i], expected[i]) << "pushed argument " << i + 1;
+  DdiRec_Pop(pdev, saved);
+}
+
+template <typename R, typename... A>
+void CheckCall(PDEV* pdev, DWORD iDdi, R (*fn)(A...)) {
+  CheckCall(pdev, iDdi, fn, std::index_sequence_for<A...>{});
+}
+
+TEST_F(CallRecordTest, EveryRecordedCallKeepsItsArgumentsAtTheirPlatformWidths) {
+  // Stroke and text calls measure through their pointers and are checked with real objects above.
+  CheckCall(pdev_.get(), INDEX_DrvFillPath, PFN_DrvFillPath{});
+  CheckCall(pdev_.get(), INDEX_DrvPaint, PFN_DrvPaint{});
+  CheckCall(pdev_.get(), INDEX_DrvBitBlt, PFN_DrvBitBlt{});
+  CheckCall(pdev_.get(), INDEX_DrvCopyBits, PFN_DrvCopyBits{});
+  CheckCall(pdev_.get(), INDEX_DrvStretchBlt, PFN_DrvStretchBlt{});
+  CheckCall(pdev_.get(), INDEX_DrvGradientFill, PFN_DrvGradientFill{});
+  CheckCall(pdev_.get(), INDEX_DrvStretchBltROP, PFN_DrvStretchBltROP{});
+  CheckCall(pdev_.get(), INDEX_DrvPlgBlt, PFN_DrvPlgBlt{});
+  CheckCall(pdev_.get(), INDEX_DrvAlphaBlend, PFN_DrvAlphaBlend{});
+  CheckCall(pdev_.get(), INDEX_DrvTransparentBlt, PFN_DrvTransparentBlt{});
 }
 
 }  // namespace
