@@ -156,7 +156,8 @@ ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL, ULONG iType, ULONG iDirection, ULON
   if (!c || iType != CT_RECTANGLES) return 0xFFFFFFFFu;
   c->order.clear();
   c->next = 0;
-  if (pco->iDComplexity == DC_TRIVIAL) {
+  // Trivial and rectangle clips are their bounds, whoever set the fields.
+  if (pco->iDComplexity == DC_TRIVIAL || pco->iDComplexity == DC_RECT) {
     if (!RectEmpty(pco->rclBounds)) c->order.push_back(pco->rclBounds);
   } else {
     c->order = c->rects;

@@ -153,3 +153,24 @@ TEST(ClippedBlit, DrawsOnlyInsideComplexClip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClipRegion, FieldsSetByTheCallerAreHonoured) {
+  Clip c(EngCreateClip());
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->iDComplexity, DC_TRIVIAL);
+  c->iDComplexity = DC_RECT;
+  c->rclBounds = RECTL{2, 3, 6, 7};
+  EXPECT_EQ(CLIPOBJ_cEnumStart(c.get(), FALSE, CT_RECTANGLES, CD_ANY, 0), 1u);
+  ULONG buf[5];
+  EXPECT_FALSE(CLIPOBJ_bEnum(c.get(), sizeof(buf), buf));
+  EXPECT_EQ(reinterpret_cast<ENUMRECTS*>(buf)->arcl[0].right, 6);
+  Surface s = MakeBitmap(10, 10, BMF_8BPP);
+  Brush b(EngBld_SolidBrush(4));
+  ASSERT_TRUE(EngPaint(s.get(), c.get(), b.get(), nullptr, R2_COPYPEN | (R2_COPYPEN << 8)));
+  EXPECT_EQ(EngCtl_GetPixel(s.get(), 2, 3), 4u);
+  EXPECT_EQ(EngCtl_GetPixel(s.get(), 6, 7), 0u);
+}
+
+}  // namespace

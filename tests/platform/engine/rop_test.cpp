@@ -62,14 +62,17 @@ TEST_P(AllRops, MatchBooleanDefinitionForEveryCode) {
 INSTANTIATE_TEST_SUITE_P(Formats, AllRops,
                          ::testing::Values(BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP));
 
-TEST(Rop4, MaskChoosesForegroundWhereSetAndBackgroundElsewhere) {
+class Rop4Formats : public ::testing::TestWithParam<ULONG> {};
+
+TEST_P(Rop4Formats, MaskChoosesForegroundWhereSetAndBackgroundElsewhere) {
   const LONG W = 20, H = 3;
+  const ULONG fmt = GetParam();
   Rng rng(7);
-  Surface src = MakeBitmap(W, H, BMF_8BPP), dst = MakeBitmap(W, H, BMF_8BPP), mask = MakeBitmap(W + 5, H, BMF_1BPP);
+  Surface src = MakeBitmap(W, H, fmt), dst = MakeBitmap(W, H, fmt), mask = MakeBitmap(W + 5, H, BMF_1BPP);
   FillRandom(src.get(), rng);
   FillRandom(dst.get(), rng);
   FillRandom(mask.get(), rng);
-  Surface before = MakeBitmap(W, H, BMF_8BPP);
+  Surface before = MakeBitmap(W, H, fmt);
   RECTL all{0, 0, W, H};
   POINTL zero{0, 0}, pm{5, 0};
   EngCopyBits(before.get(), dst.get(), nullptr, nullptr, &all, &zero);
@@ -82,6 +85,8 @@ TEST(Rop4, MaskChoosesForegroundWhereSetAndBackgroundElsewhere) {
       ASSERT_EQ(EngCtl_GetPixel(dst.get(), x, y), want) << x << "," << y;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, Rop4Formats, ::testing::Values(BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_24BPP));
 
 TEST(Rop4, DifferingHalvesWithoutMaskFail) {
   Surface dst = MakeBitmap(4, 4, BMF_8BPP), src = MakeBitmap(4, 4, BMF_8BPP);
