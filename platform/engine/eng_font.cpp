@@ -36,7 +36,9 @@ namespace {
 std::mutex g_fontLock;
 FT_Library g_ft = nullptr;
 std::string g_fontDir = "/usr/share/fonts";
-std::map<std::string, std::weak_ptr<FontFile>> g_files;
+// Loaded files stay for the life of the process: the installed faces are few, and FreeType
+// handles are then only ever released at exit.
+std::map<std::string, std::shared_ptr<FontFile>> g_files;
 std::map<std::string, std::string> g_fileIndex;  // file name -> path under the font folder
 std::atomic<ULONG> g_fontUniq{1};
 
@@ -322,8 +324,7 @@ std::shared_ptr<FontFile> LoadFontFile(const std::string& path) {
   if (path.empty()) return nullptr;
   std::lock_guard<std::mutex> g(g_fontLock);
   auto it = g_files.find(path);
-  if (it != g_files.end())
-    if (auto sp = it->second.lock()) return sp;
+  if (it != g_files.end()) return it->second;
   FT_Library lib = Library();
   if (!lib) return nullptr;
   auto f = std::make_shared<FontFile>();

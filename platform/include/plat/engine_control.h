@@ -6,7 +6,9 @@
 #include "plat/engine.h"
 
 // An engine device: remembers the driver's function table so the engine can call back into the
-// driver (brush realisation) for surfaces associated with it. The table is copied.
+// driver for surfaces associated with it (brush realisation; DrvCopyBits to draw on surfaces the
+// driver manages). The table is copied. A host creates the device before DrvEnablePDEV, passes
+// it as the engine device handle, and records the returned PDEV here.
 HDEV EngCtl_CreateDevice(const DRVENABLEDATA* pded);
 // Records the driver's PDEV for the device (what DrvEnablePDEV returned).
 BOOL EngCtl_SetDevicePdev(HDEV hdev, DHPDEV dhpdev);
@@ -18,7 +20,10 @@ PVOID EngCtl_GetDriverFunction(HDEV hdev, ULONG iFunc);
 HDEV EngCtl_GetSurfaceDevice(HSURF hsurf);
 FLONG EngCtl_GetSurfaceHooks(HSURF hsurf);
 BOOL EngCtl_IsBandingSurface(HSURF hsurf);
-// The surface's palette (a default one by format unless set); the engine keeps its own copy.
+// The surface's palette: a default one by format (1 bit black and white, 4 bits the 16 VGA
+// colours, 8 bits a gray ramp, 16 bits 5-5-5, 24 and 32 bits 0x00RRGGBB) unless set. Setting
+// copies the palette (NULL restores the default); getting returns a new palette the caller
+// deletes with EngDeletePalette.
 BOOL EngCtl_SetSurfacePalette(HSURF hsurf, HPALETTE hpal);
 HPALETTE EngCtl_GetSurfacePalette(HSURF hsurf);
 
