@@ -5,6 +5,7 @@
 #pragma once
 
 #include "plat/basetypes.h"
+#include "plat/fileio.h"
 
 using FLOATL = FLOAT;
 using FWORD = SHORT;
@@ -20,14 +21,6 @@ using VOID = void;
 inline constexpr HGLYPH HGLYPH_INVALID = 0xFFFFFFFFu;
 inline constexpr ULONG DDI_ERROR = 0xFFFFFFFFu;
 
-// 64-bit value with 32-bit halves, as glyph advances carry them.
-union ENG_QUAD {
-  struct {
-    DWORD LowPart;
-    LONG HighPart;
-  } u;
-  LONGLONG QuadPart;
-};
 
 struct POINTFIX {
   FIX x;
@@ -43,9 +36,10 @@ struct POINTE {
   FLOATL x;
   FLOATL y;
 };
+// Glyph advances: 64-bit values whose high halves hold 28.4 coordinates.
 struct POINTQF {
-  ENG_QUAD x;
-  ENG_QUAD y;
+  LARGE_INTEGER x;
+  LARGE_INTEGER y;
 };
 
 union FLOAT_LONG {
