@@ -1,0 +1,77 @@
+// The three tables the core asks the module for. Every pair keeps its place; an entry whose
+// function belongs to a part of the module not built yet carries no function, which leaves the
+// core's slot empty for its own defaults.
+#include "core/gd/function_cast.h"
+#include "core/gd/pdl_interface.h"
+#include "model/profiles/page_setup_entries.h"
+#include "pdl/pclxl/pdl_module.h"
+
+namespace {
+
+template <typename F>
+PFN Fn(F function) {
+  return AsEntry(function);
+}
+
+const FunctionPair kLifecycle[kPdlLifecycleCount] = {
+    {PDL_GET_STATE_SIZE, Fn(&PDL_GetStateSize)},
+    {PDL_ENABLE_PDEV, Fn(&PDL_EnablePDEV)},
+    {PDL_DISABLE_PDEV, Fn(&PDL_DisablePDEV)},
+    {PDL_FILL_GDIINFO, nullptr},
+    {PDL_FILL_DEVINFO, nullptr},
+    {PDL_GET_CAPS_BLOCK, nullptr},
+    {PDL_GET_DEVICE_FONTS, nullptr},
+    {PDL_START_DOC, nullptr},
+    {PDL_START_PAGE, nullptr},
+    {PDL_SEND_PAGE, nullptr},
+    {PDL_END_DOC, nullptr},
+    {PDL_RESET_PDEV, Fn(&PDL_ResetPDEV)},
+    {PDL_ESCAPE, nullptr},
+    {PDL_QUERY_DEVICE_INFO, nullptr},
+    {PDL_GET_PRINTABLE_AREA, nullptr},
+};
+
+// Graphics slots: stroke, fill, stroke-and-fill, an open slot, the glyph query, blits, fonts.
+const FunctionPair kDrawHooks[kPdlDrawHookCount] = {
+    {8, nullptr}, {10, nullptr}, {12, nullptr}, {6, nullptr}, {63, nullptr},
+    {43, nullptr}, {44, nullptr}, {50, nullptr}, {51, nullptr},
+};
+
+// Primitive numbers in table order; only the always-true answer exists so far.
+const FunctionPair kPrimitives[kPdlPrimitiveCount] = {
+    {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {4, nullptr},  {5, nullptr},
+    {6, nullptr},  {7, Fn(&MOP_True)}, {8, nullptr},  {9, nullptr},  {10, nullptr}, {11, nullptr},
+    {12, nullptr}, {13, nullptr}, {14, nullptr}, {15, nullptr}, {16, nullptr}, {17, nullptr},
+    {19, nullptr}, {18, nullptr}, {20, nullptr}, {21, nullptr}, {22, nullptr}, {23, nullptr},
+    {26, nullptr}, {27, nullptr}, {28, nullptr}, {33, nullptr}, {30, nullptr}, {31, nullptr},
+    {32, nullptr}, {29, nullptr}, {36, nullptr}, {37, nullptr}, {38, nullptr}, {39, nullptr},
+    {34, nullptr}, {35, nullptr}, {42, nullptr}, {40, nullptr}, {41, nullptr}, {45, nullptr},
+    {44, nullptr}, {43, nullptr},
+};
+
+}  // namespace
+
+BOOL PDL_ModuleQueryInterface(LPCWSTR /*pszPrinterName*/, DWORD dwKind, DWORD /*dwVersion*/, DWORD cbResult,
+                        FunctionTableRecord* pResult) {
+  if (pResult == nullptr || cbResult < sizeof(FunctionTableRecord)) return FALSE;
+  pResult->dwVersion = FUNCTION_TABLE_VERSION;
+  switch (dwKind) {
+    case PDL_TABLE_LIFECYCLE:
+      pResult->cPairs = kPdlLifecycleCount;
+      pResult->pPairs = kLifecycle;
+      break;
+    case PDL_TABLE_DRAW_HOOKS:
+      pResult->cPairs = kPdlDrawHookCount;
+      pResult->pPairs = kDrawHooks;
+      break;
+    case PDL_TABLE_PRIMITIVES:
+      pResult->cPairs = kPdlPrimitiveCount;
+      pResult->pPairs = kPrimitives;
+      break;
+    default:
+      pResult->cPairs = 0;
+      pResult->pPairs = nullptr;
+      break;
+  }
+  return TRUE;
+}

@@ -1,0 +1,463 @@
+#include "pdl/pclxl/xl_session.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/pdl_core.h"
+#include "pdl/pclxl/pdl_general.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_writer.h"
+#include "plat/spooler.h"
+
+namespace {
+
+constexpr DWORD kSetJobFlags = 100;
+constexpr DWORD kSetLayoutFlags = 110;
+constexpr DWORD kSetFinishingFlags = 190;
+constexpr DWORD kSetTraySource = 208;
+constexpr DWORD kSetBindingEdge = 301;
+constexpr DWORD kSetPageLayout = 304;
+constexpr DWORD kSetSpecialPages = 319;
+constexpr DWORD kSetColorChoice = 321;
+
+constexpr DWORD kMediaNameLimit = 30;
+constexpr WORD kMediaCodeUnknown = 254;
+
+struct MediaTypeName {
+  WORD type;
+  const char* name;
+};
+constexpr MediaTypeName kMediaTypeNames[] = {
+    {2, "Plain"},     {3, "Heavy"},     {4, "Transparency"}, {9, "Recycled"}, {10, "Letterhead"},
+    {12, "Labels"},   {13, "CardStock"}, {14, "Translucent"}, {17, "Color"},   {18, "Bond"},
+    {21, "Prepunched"}, {22, "TabStock"},
+};
+
+const char* MediaTypeNameOf(PDEV* pdev, WORD type) {
+  if (type == 10) {
+    const DWORD model = PDL_State(pdev)->device.printerModelId;
+    return (model == 0x81F || model == 0x822) ? "Letterhead1" : "Letterhead";
+  }
+  for (const MediaTypeName& m : kMediaTypeNames) {
+    if (m.type == type) return m.name;
+  }
+  // Codes outside the table are sent as the printer's own default.
+  return "Plain";
+}
+
+DWORD PaperSizeEntries(const PdlModuleState* s) {
+  return (s->profile.paperSizeMapSize / sizeof(PaperSizeEntry)) & 0xFF;
+}
+
+DWORD PaperSourceEntries(const PdlModuleState* s) {
+  return (s->profile.paperSourceMapSize / sizeof(PaperSourceEntry)) & 0xFF;
+}
+
+// The custom-size value of the paper-size table (its entry for the user-defined paper).
+bool CustomSizeValue(const PdlModuleState* s, WORD* value) {
+  for (DWORD i = 0; i < PaperSizeEntries(s); ++i) {
+    if (s->profile.paperSizeMap[i].PaperId == kPdlUserDefinedPaper) {
+      *value = static_cast<WORD>(s->profile.paperSizeMap[i].MediaSizeCode);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasSecondPage(PDEV* pdev, PdlSettingsField list, PdlSettingsField countField, DWORD page, bool second) {
+  const DWORD count = PDL_SettingsValue(pdev, countField, 1);
+  for (DWORD i = 0; i < count && i < kPdlDuplexListEntries; ++i) {
+    const DWORD entry = PDL_SettingsValue(pdev, list, 4, i);
+    const DWORD value = second ? (entry >> 10) & 0x3FF : entry & 0x3FF;
+    if (value == page) return true;
+  }
+  return false;
+}
+
+void DecideDuplex(PDEV* pdev, PdlModuleState* s) {
+  if ((PDL_PrivateValue(pdev, kPrvFeatureWord, 4) & 0x40000) == 0) return;
+  DWORD page = s->counters.pagesInJob;
+  if ((PDL_SettingsValue(pdev, kSetFlagWord, 4) & 0x100000) != 0 && page > 0) --page;
+  const DWORD sw = PDL_SettingsValue(pdev, kSetDuplexSwitch, 2);
+  const bool on = (sw & 0x1) != 0;
+  const DWORD range = PDL_SettingsValue(pdev, kSetDuplexRangeMode, 1);
+  const DWORD second = PDL_SettingsValue(pdev, kSetDuplexSecondMode, 1);
+  const DWORD layout = PDL_GetSettingDword(pdev, kSetLayoutFlags);
+  if (page == 0 && on && (range == 1 || range == 2) && (layout & 0x1) != 0) {
+    XL_Printf(pdev, "%c%c%c%c", 0xC0, 0x00, 0xF8, 0x34);
+  } else if (page == 0 && on && range == 0) {
+    s->page.duplexPending = 1;
+    return;
+  } else if (page == 1 && on && (range == 1 || range == 2)) {
+    if ((sw & 0xC) == 0) s->page.duplexPending = 1;
+    return;
+  } else if (page == 2 && on && range == 3) {
+    s->page.duplexPending = 1;
+    return;
+  }
+  if ((sw & 0x4) != 0 && (second == 1 || second == 2)) {
+    if (HasSecondPage(pdev, kSetDuplexListA, kSetDuplexListACount, page, true)) s->page.duplexPending = 1;
+  } else if ((sw & 0x4) != 0 && (range == 0 || range == 3)) {
+    if (HasSecondPage(pdev, kSetDuplexListA, kSetDuplexListACount, page + 1, true)) s->page.duplexPending = 1;
+  } else if ((sw & 0x10) != 0) {
+    if (HasSecondPage(pdev, kSetDuplexListB, kSetDuplexListBCount, page, false)) s->page.duplexPending = 1;
+  }
+}
+
+void WriteMediaSize(PDEV* pdev, PdlModuleState* s, const DEVMODEW* dm) {
+  const DWORD paper = s->modes.formMode == 1 ? static_cast<WORD>(dm != nullptr ? dm->dmPaperSize : 0)
+                                             : s->modes.paperSourceB;
+  WORD custom = 0;
+  const WORD value = PDL_LookupPaperSizeValue(pdev, paper);
+  if (CustomSizeValue(s, &custom) && value == custom) {
+    LONG w = 0, h = 0;
+    PDL_CustomPaperTenths(pdev, &w, &h);
+    XL_WriteXY(pdev, w, h);
+    XL_Printf(pdev, "%c%c%c%c%c%c", 0xF8, 0x2F, 0xC0, 0x02, 0xF8, 0x30);
+  } else if (value < 256) {
+    XL_Printf(pdev, "%c%c%c%c", 0xC0, value, 0xF8, 0x25);
+  } else {
+    XL_Printf(pdev, "%c%d%c%c", 0xC1, value, 0xF8, 0x25);
+  }
+}
+
+WORD FormSource(PDEV* pdev) {
+  if ((PDL_SettingsValue(pdev, kSetFlagWord, 4) & 0x800000) != 0) return 7;
+  return static_cast<WORD>(PDL_SettingsValue(pdev, kSetSourceWord, 2));
+}
+
+void WriteMediaSourceAndType(PDEV* pdev, PdlModuleState* s) {
+  const BYTE special = PDL_GetSettingByte(pdev, kSetSpecialPages);
+  const DWORD flags = PDL_ProfileFlags(s);
+  const BYTE general = PDL_GeneralFlags(s);
+  const bool fromBlock = (PDL_SettingsValue(pdev, kSetFlagByte, 1) & 0x02) != 0;
+  const bool alternating = (flags & kProfileAlternatingMediaType) != 0 && special == 3 && s->modes.formMode != 1;
+  if (special == 3 && PDL_PageSetupByte(s) == 1) {
+    WORD code;
+    if (s->modes.formMode == 1) {
+      code = FormSource(pdev);
+    } else {
+      code = fromBlock ? 4 : PDL_GetSettingWord(pdev, kSetTraySource);
+    }
+    XL_SetMediaSource(pdev, PDL_LookupPaperSourceValue(pdev, code));
+    if ((general & kGeneralMediaTypeUsed) != 0 && (flags & kProfileMediumComment) == 0) XL_SetMediaType(pdev, 4);
+  } else if (!fromBlock || (general & kGeneralMediaTypeUsed) == 0) {
+    const WORD code = s->modes.formMode == 1 ? FormSource(pdev) : s->modes.defaultSource;
+    XL_SetMediaSource(pdev, PDL_LookupPaperSourceValue(pdev, code));
+    if (alternating) {
+      XL_SetMediaType(pdev, s->modes.mediaTypeToggle == 0 ? 4 : 2);
+      s->modes.mediaTypeToggle = s->modes.mediaTypeToggle == 0 ? 1 : 0;
+    }
+    if (const ModelOpsTable* ops = PDL_Ops(s)) {
+      auto any = MOP_Get<MOPE_MOP_SendsMediaTypeAny>(ops);
+      if (any != nullptr && any(pdev) != 0) XL_Printf(pdev, "%c%c%d%s%c%c", 0xC8, 0xC1, 3, "Any", 0xF8, 0x27);
+    }
+  } else {
+    XL_SetMediaSource(pdev, PDL_LookupPaperSourceValue(pdev, alternating ? 4 : 7));
+    if ((flags & kProfileMediumComment) == 0) XL_SetMediaType(pdev, s->modes.tickets16A);
+  }
+}
+
+}  // namespace
+
+void XL_BeginSession(PDEV* pdev) {
+  const int q = PDL_PrintQuality(pdev);
+  XL_Printf(pdev, "%c%d%d%c%c", 0xD1, q, q, 0xF8, 0x89);
+  if ((PDL_ProfileFlags(PDL_State(pdev)) & kProfileNoErrorReport) == 0) {
+    XL_Printf(pdev, "%c%c%c%c%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x86, 0xC0, 0x03, 0xF8, 0x8F, 0x41);
+  } else {
+    XL_Printf(pdev, "%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x86, 0x41);
+  }
+  XL_Printf(pdev, "%c%c%c%c%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x88, 0xC0, 0x01, 0xF8, 0x82, 0x48);
+}
+
+void XL_EndSession(PDEV* pdev) { XL_Printf(pdev, "%c%c", 0x49, 0x42); }
+
+void XL_CommentMediumId(PDEV* pdev, WORD a, WORD b) {
+  if (b == 0) a = PDL_MediaCodeTableLookup(pdev, a);
+  char text[32];
+  std::snprintf(text, sizeof(text), "KYRELSTRING MEDIUMID==%04X%04X", b, a);
+  XL_Printf(pdev, "%c%c%d", 0xC8, 0xC1, 30);
+  XL_WriteData(pdev, text, 30);
+  XL_Printf(pdev, "%c%c%c", 0xF8, 0x81, 0x47);
+}
+
+void XL_BeginPageFull(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  if ((PDL_ProfileFlags(s) & kProfileMediumComment) != 0 && (PDL_GeneralFlags(s) & kGeneralMediaTypeUsed) != 0) {
+    if (PDL_GetSettingByte(pdev, kSetSpecialPages) == 3 && PDL_PageSetupByte(s) == 1) {
+      s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, kSetTicketA, 2));
+      s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, kSetTicketB, 2));
+      XL_CommentMediumId(pdev, s->modes.tickets16A, s->modes.tickets16B);
+    } else if ((PDL_SettingsValue(pdev, kSetFlagByte, 1) & 0x02) != 0) {
+      XL_CommentMediumId(pdev, s->modes.tickets16A, s->modes.tickets16B);
+    }
+  }
+  XL_BeginPage(pdev);
+}
+
+void XL_BeginPage(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  const DWORD colorOutput = PDL_QueryPdevFlag(pdev, kPdevFlagColorOutput);
+  const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
+  const SHORT o = dm != nullptr ? dm->dmOrientation : 1;
+  PDL_ResetPageState(pdev);
+  PDL_GetSettingDword(pdev, kSetJobFlags);
+
+  DecideDuplex(pdev, s);
+
+  USHORT orientation = o == 1 ? 0 : 1;
+  if (const ModelOpsTable* ops = PDL_Ops(s)) {
+    if (auto turn = MOP_Get<MOPE_MOP_XLOrientation>(ops)) orientation = turn(pdev, static_cast<USHORT>(o));
+  }
+  XL_Printf(pdev, "%c%c%c%c", 0xC0, orientation & 0xFF, 0xF8, 0x28);
+
+  WriteMediaSize(pdev, s, dm);
+  WriteMediaSourceAndType(pdev, s);
+
+  if (colorOutput != 0) XL_Printf(pdev, "%c%c%c%c", 0xC0, s->modes.colorMode == 0 ? 1 : 2, 0xF8, 0x03);
+  if (s->page.duplexPending == 0) {
+    XL_WriteByte(pdev, 0x43);
+  } else {
+    XL_SetDuplexMode(pdev);
+    s->page.duplexPending = 0;
+  }
+}
+
+void XL_SetMediaSource(PDEV* pdev, WORD source) {
+  if (const ModelOpsTable* ops = PDL_Ops(PDL_State(pdev))) {
+    auto allowed = MOP_Get<MOPE_MOP_SendsMediaSource>(ops);
+    if (allowed != nullptr && allowed(pdev) != 1) return;
+  }
+  XL_Printf(pdev, "%c%c%c%c", 0xC0, source & 0xFF, 0xF8, 0x26);
+}
+
+void XL_SetMediaType(PDEV* pdev, WORD type) {
+  PdlModuleState* s = PDL_State(pdev);
+  if (PDL_GetSettingByte(pdev, kSetSpecialPages) != 3 && (PDL_ProfileFlags(s) & kProfileMediaTypeTrayMode3) != 0) {
+    return;
+  }
+  const char* name = MediaTypeNameOf(pdev, type);
+  const DWORD n = static_cast<DWORD>(strnlen(name, kMediaNameLimit));
+  XL_Printf(pdev, "%c%c%d", 0xC8, 0xC1, static_cast<int>(n));
+  XL_WriteData(pdev, name, n);
+  XL_Printf(pdev, "%c%c", 0xF8, 0x27);
+}
+
+void XL_SetDuplexMode(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  if (s->page.duplexPending == 0 && (s->device.headerFlags & kPdlHeaderBareStream) != 0) {
+    XL_WriteByte(pdev, 0x43);
+    return;
+  }
+  s->page.duplexPending = 0;
+  const DWORD d = PDL_GetSettingDword(pdev, kSetLayoutFlags);
+  const DWORD e = PDL_GetSettingByte(pdev, kSetBindingEdge);
+  const DWORD f = PDL_GetSettingByte(pdev, kSetPageLayout);
+  const BYTE g = PDL_BindingRuleByte(s);
+  const SHORT o = PDL_Orientation(pdev);
+  enum { kSimplex, kDuplexLong, kDuplexShort } mode;
+  // DuplexPageMode: 0 duplexVerticalBinding, 1 duplexHorizontalBinding.
+  int value = 0;
+  if (s->modes.formMode == 1) {
+    mode = kSimplex;
+  } else if ((d & 0x1) != 0 && f != 2) {
+    if (e <= 1) {
+      mode = kDuplexLong;
+      value = g == 1 ? (o == 1 ? 1 : 0) : 1;
+    } else if (e <= 3) {
+      mode = kDuplexShort;
+      value = g == 1 ? (o == 1 ? 0 : 1) : 0;
+    } else {
+      mode = kSimplex;
+    }
+  } else if ((d & 0x9) != 0) {
+    mode = kDuplexShort;
+    value = g == 1 ? (o == 1 ? 0 : 1) : 0;
+  } else {
+    mode = kSimplex;
+  }
+  if (mode == kSimplex) {
+    XL_Printf(pdev, "%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x34, 0x43);
+  } else {
+    XL_Printf(pdev, "%c%c%c%c%c", 0xC0, value, 0xF8, 0x35, 0x43);
+  }
+}
+
+void XL_StartPageGraphics(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  const BYTE choice = PDL_GetSettingByte(pdev, kSetColorChoice);
+  if (choice == 0) {
+    s->modes.colorMode = 0;
+  } else if (choice == 1) {
+    s->modes.colorMode = 1;
+  } else if (choice == 2) {
+    const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
+    if (dm != nullptr && dm->dmColor == 2) s->modes.colorMode = 1;
+    if (dm != nullptr && dm->dmColor == 1) s->modes.colorMode = 0;
+  }
+  if (s->page.pageIndex == 1) {
+    if (s->modes.overlayActive == 0) XL_BeginPageFull(pdev);
+  } else {
+    XL_WriteByte(pdev, 0x74);
+  }
+  if (s->modes.overlayActive != 0) return;
+  if (const ModelOpsTable* ops = PDL_Ops(s)) {
+    if (auto origin = MOP_Get<MOPE_MOP_XLPageOrigin>(ops)) origin(pdev);
+  }
+  XL_SetPageScale(pdev);
+  XL_SetColorSpace(pdev);
+  // A black pen in the page's colour space.
+  if (s->modes.colorMode != 0) {
+    XL_SetPenRGB(pdev, 0, 0, 0, FALSE);
+  } else {
+    XL_SetPenGray(pdev, 0, kXlSourceGray);
+  }
+}
+
+void XL_EndPage(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  if ((s->device.headerFlags & kPdlHeaderBareStream) != 0) {
+    XL_WriteByte(pdev, 0x44);
+    return;
+  }
+  const DWORD finishing = PDL_GetSettingDword(pdev, kSetFinishingFlags);
+  bool one = (finishing & 0x1) != 0 && PDL_QueryPdevFlag(pdev, kPdevFlagCopiesForced) == 0;
+  if (!one && (finishing & 0x10) != 0) {
+    if (const ModelOpsTable* ops = PDL_Ops(s)) {
+      auto option = MOP_Get<MOPE_MOP_HasDeviceOption>(ops);
+      one = option != nullptr && option(pdev) == 1;
+    }
+  }
+  LONG copies = one ? 1 : PDL_GetCopyCount(pdev);
+  // PageCopies is 16-bit: more copies than it holds are capped, not wrapped.
+  if (copies > 0xFFFF) copies = 0xFFFF;
+  XL_Printf(pdev, "%c%d%c%c%c", 0xC1, static_cast<int>(copies), 0xF8, 0x31, 0x44);
+}
+
+BOOL XL_InitISOCommand(PDEV* pdev, BOOL newJob) {
+  PdlModuleState* s = PDL_State(pdev);
+  if (s->modes.overlayActive != 0) s->modes.ttDownloadMode = 2;
+  if (newJob) s->page.pageIndex = 0;
+  if (s->device.jobLanguageKind == 11 && s->modes.formMode == 2) s->modes.formMode = 0;
+  return TRUE;
+}
+
+WORD PDL_LookupPaperSourceValue(PDEV* pdev, DWORD code) {
+  const PdlModuleState* s = PDL_State(pdev);
+  for (DWORD i = 0; i < PaperSourceEntries(s); ++i) {
+    if (s->profile.paperSourceMap[i].BinId == code) return static_cast<WORD>(s->profile.paperSourceMap[i].MediaSourceCode);
+  }
+  return 0;
+}
+
+WORD PDL_LookupPaperSizeValue(PDEV* pdev, DWORD code) {
+  const PdlModuleState* s = PDL_State(pdev);
+  for (DWORD i = 0; i < PaperSizeEntries(s); ++i) {
+    if (s->profile.paperSizeMap[i].PaperId != code) continue;
+    WORD value = static_cast<WORD>(s->profile.paperSizeMap[i].MediaSizeCode);
+    WORD named = 0;
+    if (code == kPdlUserDefinedPaper && s->modes.sourceLockedFlag != 0 && PDL_MatchCustomSize(pdev, &named)) {
+      value = named;
+    }
+    return value;
+  }
+  return 0;
+}
+
+void PDL_CustomPaperTenths(PDEV* pdev, LONG* width, LONG* height) {
+  const PdlPageGeometry& g = PDL_State(pdev)->geometry[1];
+  LONG q = g.resolution;
+  if (q <= 0) {
+    q = PDL_PrintQuality(pdev);
+    if (q == 2400) q = 600;
+  }
+  if (q <= 0) q = 600;
+  *width = static_cast<LONG>((static_cast<long long>(g.physicalWidth) * 254 + q / 2) / q);
+  *height = static_cast<LONG>((static_cast<long long>(g.physicalHeight) * 254 + q / 2) / q);
+}
+
+BOOL PDL_MatchCustomSize(PDEV* pdev, WORD* code) {
+  const PdlModuleState* s = PDL_State(pdev);
+  const bool anySource = (PDL_ProfileFlags(s) & kProfileNamedCustomSizes) != 0;
+  if (!anySource && !PDL_HasSourceKind(pdev, 0)) return FALSE;
+  const ModelOpsTable* ops = PDL_Ops(s);
+  auto allows = ops != nullptr ? MOP_Get<MOPE_MOP_IsFormMatchSource>(ops) : nullptr;
+  if (allows == nullptr || allows(pdev) == 0) return FALSE;
+  LONG w = 0, h = 0;
+  PDL_CustomPaperTenths(pdev, &w, &h);
+  const bool portrait = PDL_Orientation(pdev) == 1;
+  const LONG a = portrait ? w : h;
+  const LONG b = portrait ? h : w;
+  if (s->profile.formTable != nullptr && (anySource || PDL_HasSourceKind(pdev, -3))) {
+    const DWORD entries = s->profile.formTableSize / sizeof(FormEntry);
+    for (DWORD i = 0; i < entries && s->profile.formTable[i].MediaSizeCode != 0; ++i) {
+      const FormEntry& e = s->profile.formTable[i];
+      const LONG dw = a - static_cast<LONG>(e.Width);
+      const LONG dh = b - static_cast<LONG>(e.Length);
+      if (dw >= -10 && dw <= 10 && dh >= -10 && dh <= 10) {
+        *code = e.MediaSizeCode;
+        return TRUE;
+      }
+    }
+  }
+  if ((PDL_PrivateValue(pdev, kPrvFeatureWord, 4) & 0x1000000) != 0) {
+    if (b >= 3890 && b <= 3910 && a >= 2690 && a <= 2710 && (anySource || PDL_HasSourceKind(pdev, 4327))) {
+      *code = 1211;
+      return TRUE;
+    }
+    if (b >= 2690 && b <= 2710 && a >= 1940 && a <= 1960 && (anySource || PDL_HasSourceKind(pdev, 4328))) {
+      *code = 1212;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+WORD PDL_MediaCodeTableLookup(PDEV* pdev, WORD mediaId) {
+  const PdlModuleState* s = PDL_State(pdev);
+  const DWORD entries = (s->profile.mediaTypeMapSize / sizeof(MediaTypeEntry)) & 0xFF;
+  for (DWORD i = 0; i < entries; ++i) {
+    if (s->profile.mediaTypeMap[i].MediaTypeId == mediaId) return s->profile.mediaTypeMap[i].MediumCode;
+  }
+  return kMediaCodeUnknown;
+}
+
+void PDL_ResetPageState(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  PdlPageState& p = s->page;
+  const DWORD pageIndex = p.pageIndex;
+  const DWORD duplexPending = p.duplexPending;
+  const LONG offsetX = p.offsetX;
+  const LONG offsetY = p.offsetY;
+  std::memset(&p, 0, sizeof(p));
+  p.pageIndex = pageIndex;
+  p.duplexPending = duplexPending;
+  p.offsetX = offsetX;
+  p.offsetY = offsetY;
+  for (LONG& c : p.cursor) c = -1;
+  p.textScale[0] = p.textScale[1] = 1.0f;
+  p.textScale[2] = 5.0f;
+  p.modeWords[0] = p.modeWords[1] = 2;
+  p.fillKind = -1;
+  p.transferModes[0] = p.transferModes[1] = -1;
+  p.spareWords[0] = p.spareWords[1] = -1;
+  for (DWORD& f : p.pageFlags) f = 1;
+  PdlGraphicsCache& g = s->gfx;
+  std::memset(g.pen.rgb, 0, sizeof(g.pen.rgb));
+  std::memset(g.brush.rgb, 0, sizeof(g.brush.rgb));
+  g.pen.kind = g.pen.value = g.pen.patternId = -1;
+  g.brush.kind = g.brush.value = g.brush.patternId = -1;
+  g.currentPatternId = -1;
+  g.ropCache = -1;
+}
+
+BOOL PDL_IsNotOne(DWORD value) { return value != 1; }
+
+void PDL_NupPlacement(PDEV* pdev, LONG* x, LONG* y) {
+  const PdlPageState& p = PDL_State(pdev)->page;
+  *x += p.offsetX;
+  *y += p.offsetY;
+}

@@ -1,0 +1,37 @@
+// Sessions and pages: BeginSession and OpenDataSource, each page's BeginPage with its media,
+// source, type, colour space and duplex attributes, the page set-up after it, EndPage with the
+// page copies, and the end of the session. Also the profile table look-ups of paper and source.
+#pragma once
+
+#include "plat/basetypes.h"
+
+struct PDEV;
+
+inline constexpr WORD kPdlUserDefinedPaper = 256;
+
+void XL_BeginSession(PDEV* pdev);
+void XL_EndSession(PDEV* pdev);
+void XL_BeginPageFull(PDEV* pdev);
+void XL_BeginPage(PDEV* pdev);
+void XL_StartPageGraphics(PDEV* pdev);
+void XL_EndPage(PDEV* pdev);
+// Resets the page state at a page (newJob 0) or job boundary. TRUE.
+BOOL XL_InitISOCommand(PDEV* pdev, BOOL newJob);
+
+void XL_SetMediaSource(PDEV* pdev, WORD source);
+void XL_SetDuplexMode(PDEV* pdev);
+void XL_SetMediaType(PDEV* pdev, WORD type);
+void XL_CommentMediumId(PDEV* pdev, WORD a, WORD b);
+
+WORD PDL_LookupPaperSourceValue(PDEV* pdev, DWORD code);
+WORD PDL_LookupPaperSizeValue(PDEV* pdev, DWORD code);
+BOOL PDL_MatchCustomSize(PDEV* pdev, WORD* code);
+// The medium code of a media id; 254 when the profile's table has none.
+WORD PDL_MediaCodeTableLookup(PDEV* pdev, WORD mediaId);
+// The custom paper of the output geometry in tenths of a millimetre, at the resolution that
+// geometry was computed for.
+void PDL_CustomPaperTenths(PDEV* pdev, LONG* width, LONG* height);
+
+void PDL_ResetPageState(PDEV* pdev);
+BOOL PDL_IsNotOne(DWORD value);
+void PDL_NupPlacement(PDEV* pdev, LONG* x, LONG* y);

@@ -1,0 +1,263 @@
+#include "tests/support/pdl/fake_core_device.h"
+
+#include <cstdlib>
+
+#include "core/gd/function_cast.h"
+#include "pdl/pclxl/pdl_module.h"
+
+namespace pdltest {
+
+namespace {
+
+constexpr int kOwnerWord = SVC_RESERVED_WORDS - 1;
+
+PdlBlockLayout MakeTestLayout() {
+  PdlBlockLayout l = PDL_DefaultBlockLayout();
+  WORD* s = l.settings;
+  s[kSetFlagWord] = 0x400;
+  s[kSetFlagByte] = 0x404;
+  s[kSetSourceWord] = 0x406;
+  s[kSetTicketA] = 0x408;
+  s[kSetTicketB] = 0x40A;
+  s[kSetFormWordA] = 0x40C;
+  s[kSetFormWordB] = 0x40E;
+  s[kSetSecureUser] = 0x410;
+  s[kSetSecurePassword] = 0x452;
+  s[kSetDestinationNumber] = 0x494;
+  s[kSetDestinationName] = 0x496;
+  s[kSetLoginMode] = 0x4C8;
+  s[kSetLoginUser] = 0x4CA;
+  s[kSetLoginPassword] = 0x50C;
+  s[kSetCassetteSwitch] = 0x54E;
+  s[kSetCassetteCode] = 0x550;
+  s[kSetDuplexSwitch] = 0x554;
+  s[kSetDuplexRangeMode] = 0x556;
+  s[kSetDuplexSecondMode] = 0x557;
+  s[kSetDuplexListA] = 0x558;
+  s[kSetDuplexListACount] = 0x5D8;
+  s[kSetDuplexListB] = 0x5E0;
+  s[kSetDuplexListBCount] = 0x600;
+  WORD* p = l.privateBlock;
+  p[kPrvOptionByteB] = 1590;
+  p[kPrvLoginUser] = 1180;
+  p[kPrvLoginPassword] = 1250;
+  return l;
+}
+
+const PdlBlockLayout kTestLayout = MakeTestLayout();
+
+void PutLe(std::vector<BYTE>& block, DWORD at, DWORD value, DWORD width) {
+  for (DWORD i = 0; i < width && at + i < block.size(); ++i) block[at + i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+// ---- service doubles ----
+
+BOOL GetDevmodeProperty(PDEV* pdev, DWORD id, PVOID buffer, DWORD size) {
+  FakeCoreDevice* d = FakeCoreDevice::Of(pdev);
+  auto it = d->settings.find(id);
+  if (it == d->settings.end()) return FALSE;
+  const DWORD n = size < it->second.size() ? size : static_cast<DWORD>(it->second.size());
+  std::memcpy(buffer, it->second.data(), n);
+  return TRUE;
+}
+
+PVOID GetDevmode(PDEV* pdev) { return &FakeCoreDevice::Of(pdev)->devmode; }
+PVOID GetSettingsBlock(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->settingsBlock.data(); }
+PVOID GetPrivateBlock(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->privateBlock.data(); }
+DWORD GetModelId(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->modelId; }
+BOOL IsColourJob(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->colorJob; }
+LONG GetCopies(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->copies; }
+ULONG GetPageCount(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->pageCount; }
+ULONG GetDevmodeResolution(PDEV* pdev) { return static_cast<ULONG>(FakeCoreDevice::Of(pdev)->devmode.dmPrintQuality); }
+LPCWSTR GetDocumentName(PDEV*) { return nullptr; }
+ULONG GetStateFlags(PDEV* pdev) { return pdev->dwState; }
+ULONG SetStateFlags(PDEV* pdev, ULONG bits) { return pdev->dwState |= bits; }
+ULONG ClearStateFlags(PDEV* pdev, ULONG bits) { return pdev->dwState &= ~bits; }
+BOOL SetModeWords(PDEV* pdev, ULONG value, ULONG flags) {
+  pdev->dwModeValue = value;
+  pdev->dwModeFlags = flags;
+  return TRUE;
+}
+void SetLastError_(PDEV* pdev, DWORD code) { FakeCoreDevice::Of(pdev)->lastError = code; }
+BOOL GetDeviceOptionProperty(PDEV*, ULONG_PTR, PVOID, ULONG_PTR) { return FALSE; }
+
+BOOL GetDescriptionValue(PDEV* pdev, DWORD kind, PVOID buffer, DWORD size, DWORD* needed) {
+  FakeCoreDevice* d = FakeCoreDevice::Of(pdev);
+  auto it = d->descriptionItems.find(kind);
+  if (needed != nullptr) *needed = sizeof(DWORD);
+  if (it == d->descriptionItems.end() || buffer == nullptr || size < sizeof(DWORD)) return FALSE;
+  std::memcpy(buffer, &it->second, sizeof(DWORD));
+  return TRUE;
+}
+
+BOOL Write(PDEV* pdev, const void* bytes, DWORD size) {
+  FakeCoreDevice* d = FakeCoreDevice::Of(pdev);
+  if ((pdev->dwState & PDEV_STATE_OUTPUT_ABORTED) != 0) return TRUE;
+  d->writeSizes.push_back(size);
+  if (d->failWriteAt != 0 && static_cast<int>(d->writeSizes.size()) == d->failWriteAt) {
+    pdev->dwState |= PDEV_STATE_OUTPUT_ABORTED;
+    return FALSE;
+  }
+  const BYTE* b = static_cast<const BYTE*>(bytes);
+  d->output.insert(d->output.end(), b, b + size);
+  return TRUE;
+}
+
+BOOL FlushDocBuffer(PDEV* pdev) {
+  FakeCoreDevice* d = FakeCoreDevice::Of(pdev);
+  ++d->flushCalls;
+  if (d->failFlush) {
+    pdev->dwState |= PDEV_STATE_OUTPUT_ABORTED;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// ---- heap and colour objects ----
+
+void HeapRelease(HeapInterface* self) { reinterpret_cast<FakeHeapObject*>(self)->released = true; }
+
+PVOID HeapAllocate(HeapInterface* self, DWORD, SIZE_T size) {
+  FakeHeapObject* h = reinterpret_cast<FakeHeapObject*>(self);
+  ++h->attempts;
+  if (h->failAt != 0 && h->attempts == h->failAt) return nullptr;
+  void* block = std::calloc(1, size == 0 ? 1 : size);
+  if (block == nullptr) return nullptr;
+  ++h->allocations;
+  h->live.insert(block);
+  return block;
+}
+
+BOOL HeapFreeBlock(HeapInterface* self, PVOID block) {
+  FakeHeapObject* h = reinterpret_cast<FakeHeapObject*>(self);
+  if (h->live.erase(block) == 0) return FALSE;
+  std::free(block);
+  return TRUE;
+}
+
+void ColorRelease(PVOID object) {
+  FakeColorObject* c = static_cast<FakeColorObject*>(object);
+  if (c->releases != nullptr) ++*c->releases;
+}
+
+BOOL ColorPrepare(PVOID object, PVOID, PVOID) {
+  ++static_cast<FakeColorObject*>(object)->prepared;
+  return TRUE;
+}
+
+BOOL QueryInterface(PDEV* pdev, ULONG number, PVOID* object) {
+  FakeCoreDevice* d = FakeCoreDevice::Of(pdev);
+  *object = nullptr;
+  if (number == QIF_HEAP) {
+    *object = &d->heap.iface;
+    return TRUE;
+  }
+  if ((number == QIF_COLOR_PIPELINE || number == QIF_PRINTER_COLOR_MATCHING) && d->colorObjectsAvailable) {
+    auto* c = new FakeColorObject{};
+    c->entries[0] = AsEntry(&ColorRelease);
+    c->entries[6] = AsEntry(&ColorPrepare);
+    c->releases = &d->colorReleases;
+    d->colorObjects.push_back(c);
+    *object = c;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+const PdlBlockLayout& TestBlockLayout() { return kTestLayout; }
+
+FakeCoreDevice::FakeCoreDevice(DWORD id) : modelId(id) {
+  const size_t size = PDEV_FIXED_SIZE + PDL_GetStateSize();
+  const size_t rounded = (size + 15) / 16 * 16;
+  storage_ = std::aligned_alloc(16, rounded);
+  std::memset(storage_, 0, rounded);
+  pdev_ = static_cast<PDEV*>(storage_);
+  state_ = static_cast<PdlModuleState*>(PDEV_PdlStateAddress(pdev_));
+  pdev_->services.pPdlState = state_;
+  pdev_->services.reserved[kOwnerWord] = reinterpret_cast<ULONG_PTR>(this);
+  heap.iface.entries.pfnRelease = &HeapRelease;
+  heap.iface.entries.pfnAlloc = &HeapAllocate;
+  heap.iface.entries.pfnFree = &HeapFreeBlock;
+  devmode.dmSize = sizeof(DEVMODEW);
+  devmode.dmOrientation = 1;
+  devmode.dmPaperSize = 9;
+  devmode.dmDefaultSource = 7;
+  devmode.dmPrintQuality = 600;
+  devmode.dmColor = 1;
+  devmode.dmCopies = 1;
+  InstallServices();
+  PDL_SetBlockLayout(&kTestLayout);
+}
+
+FakeCoreDevice::~FakeCoreDevice() {
+  for (void* block : heap.live) std::free(block);
+  for (FakeColorObject* c : colorObjects) delete c;
+  std::free(storage_);
+  PDL_SetBlockLayout(nullptr);
+}
+
+FakeCoreDevice* FakeCoreDevice::Of(PDEV* pdev) {
+  return reinterpret_cast<FakeCoreDevice*>(pdev->services.reserved[kOwnerWord]);
+}
+
+void FakeCoreDevice::InstallServices() {
+  DriverServiceTable& t = pdev_->services.svc;
+  t.pfnGetDevmodeProperty = &GetDevmodeProperty;
+  t.pfnGetDevmode = &GetDevmode;
+  t.pfnGetPrivateSettings = &GetSettingsBlock;
+  t.pfnGetDeviceOptionBlock = &GetPrivateBlock;
+  t.pfnGetModelId = &GetModelId;
+  t.pfnIsColourJob = &IsColourJob;
+  t.pfnGetCopies = &GetCopies;
+  t.pfnGetPageCount = &GetPageCount;
+  t.pfnGetDevmodeResolution = &GetDevmodeResolution;
+  t.pfnGetDocumentName = &GetDocumentName;
+  t.pfnGetStateFlags = &GetStateFlags;
+  t.pfnSetStateFlags = &SetStateFlags;
+  t.pfnClearStateFlags = &ClearStateFlags;
+  t.pfnSetModeWords = &SetModeWords;
+  t.pfnSetLastError = &SetLastError_;
+  t.pfnGetDeviceOptionProperty = &GetDeviceOptionProperty;
+  t.pfnGetDescriptionValue = &GetDescriptionValue;
+  t.pfnQueryInterface = &QueryInterface;
+  t.pfnWrite = &Write;
+  t.pfnFlushDocBuffer = &FlushDocBuffer;
+}
+
+bool FakeCoreDevice::Enable() { return PDL_EnablePDEV(pdev_, state_) != FALSE; }
+
+void FakeCoreDevice::Disable() { PDL_DisablePDEV(pdev_, state_); }
+
+bool FakeCoreDevice::EnableForJob() { return Enable() && PDL_StartDocReset(pdev_) != FALSE; }
+
+void FakeCoreDevice::SetSetting(DWORD number, DWORD value, DWORD width) {
+  std::vector<BYTE> bytes(width);
+  PutLe(bytes, 0, value, width);
+  settings[number] = bytes;
+}
+
+void FakeCoreDevice::SetSettingsField(PdlSettingsField field, DWORD value, DWORD width, DWORD index) {
+  PutLe(settingsBlock, kTestLayout.settings[field] + index * width, value, width);
+}
+
+void FakeCoreDevice::SetSettingsWide(PdlSettingsField field, const std::u16string& text) {
+  for (size_t i = 0; i < text.size(); ++i) PutLe(settingsBlock, kTestLayout.settings[field] + 2 * i, text[i], 2);
+}
+
+void FakeCoreDevice::SetPrivateField(PdlPrivateField field, DWORD value, DWORD width, DWORD index) {
+  PutLe(privateBlock, kTestLayout.privateBlock[field] + index * width, value, width);
+}
+
+void FakeCoreDevice::SetPrivateWide(PdlPrivateField field, const std::u16string& text) {
+  for (size_t i = 0; i < text.size(); ++i) PutLe(privateBlock, kTestLayout.privateBlock[field] + 2 * i, text[i], 2);
+}
+
+void FakeCoreDevice::SetSourceRecord(DWORD index, WORD id, SHORT kind) {
+  const DWORD at = kTestLayout.privateBlock[kPrvSourceRecords] + index * kPdlSourceRecordBytes;
+  PutLe(privateBlock, at, id, 2);
+  PutLe(privateBlock, at + 2, static_cast<WORD>(kind), 2);
+}
+
+}  // namespace pdltest

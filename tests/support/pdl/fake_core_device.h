@@ -1,0 +1,101 @@
+// A device for the PDL module's tests. The PDEV is built as the core builds it (zero-filled fixed
+// part, the module state right behind it, the state address in the services block), but its
+// driver services are doubles that answer from the fields below, capture every output write and
+// can fail the Nth write or the flush. The heap object counts blocks and can fail its Nth
+// allocation, so tests see leaks and allocation failures.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/gd/pdev.h"
+#include "core/gd/service_objects.h"
+#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "plat/spooler.h"
+
+namespace pdltest {
+
+// Where the fake blocks hold the fields whose place the model option module has not fixed.
+const PdlBlockLayout& TestBlockLayout();
+
+struct FakeHeapObject {
+  HeapInterface iface;  // must stay first: the object's address is the interface
+  int allocations = 0;
+  int attempts = 0;
+  int failAt = 0;       // 1-based attempt that fails; 0 = never
+  bool released = false;
+  std::set<void*> live;
+};
+
+struct FakeColorObject {
+  PFN entries[12];      // entry 0 releases, entry 6 prepares
+  int* releases = nullptr;
+  int prepared = 0;
+};
+
+class FakeCoreDevice {
+ public:
+  // A model id of the real model profiles; 2045 has a class with a full profile.
+  explicit FakeCoreDevice(DWORD modelId = 2045);
+  ~FakeCoreDevice();
+  FakeCoreDevice(const FakeCoreDevice&) = delete;
+  FakeCoreDevice& operator=(const FakeCoreDevice&) = delete;
+
+  PDEV* pdev() const { return pdev_; }
+  PdlModuleState* state() const { return state_; }
+
+  // PDL_EnablePDEV with this device's answers; true on success.
+  bool Enable();
+  // PDL_DisablePDEV.
+  void Disable();
+  // Enable and give the device an output buffer, as a job start does.
+  bool EnableForJob();
+
+  // Answers of the services.
+  DEVMODEW devmode{};
+  std::map<DWORD, std::vector<BYTE>> settings;   // devmode settings by number (little-endian)
+  std::vector<BYTE> settingsBlock = std::vector<BYTE>(kPdlSettingsBlockBytes);
+  std::vector<BYTE> privateBlock = std::vector<BYTE>(kPdlPrivateBlockBytes);
+  std::map<DWORD, DWORD> descriptionItems;
+  DWORD modelId;
+  LONG copies = 1;
+  ULONG pageCount = 0;
+  BOOL colorJob = FALSE;
+  bool colorObjectsAvailable = true;
+
+  void SetSetting(DWORD number, DWORD value, DWORD width);
+  void SetSettingsField(PdlSettingsField field, DWORD value, DWORD width, DWORD index = 0);
+  void SetSettingsWide(PdlSettingsField field, const std::u16string& text);
+  void SetPrivateField(PdlPrivateField field, DWORD value, DWORD width, DWORD index = 0);
+  void SetPrivateWide(PdlPrivateField field, const std::u16string& text);
+  // Source record i of the private block: entry id and kind.
+  void SetSourceRecord(DWORD index, WORD id, SHORT kind);
+
+  // What the services saw.
+  std::vector<BYTE> output;          // every byte handed to the output write
+  std::vector<DWORD> writeSizes;     // size of each output write
+  int flushCalls = 0;
+  int failWriteAt = 0;               // 1-based write that fails; 0 = never
+  bool failFlush = false;
+  DWORD lastError = 0;
+  ULONG& jobState() { return pdev_->dwState; }
+  int colorReleases = 0;
+
+  FakeHeapObject heap;
+  std::vector<FakeColorObject*> colorObjects;
+
+  // Lookups used by the service doubles.
+  static FakeCoreDevice* Of(PDEV* pdev);
+
+ private:
+  void InstallServices();
+  PDEV* pdev_ = nullptr;
+  PdlModuleState* state_ = nullptr;
+  void* storage_ = nullptr;
+};
+
+}  // namespace pdltest
