@@ -22,9 +22,9 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Loads the driver file from the build's driver directory and lists what it hands the engine.
 print: build
-	@mkdir -p $(OUT)
-	$(BUILD)/bin/xlprint -o $(OUT)/sample.prn
+	$(BUILD)/bin/xlprint
 
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
@@ -38,7 +38,9 @@ test-asan: deps $(ASAN)/build.ninja
 	  ctest -j $(JOBS) --output-on-failure --timeout 900
 
 bench: build
-	@set -e; for b in $(BUILD)/bench-bin/*; do echo "== $$(basename $$b)"; $$b --benchmark_min_time=0.2; done
+	@set -e; found=0; for b in $(BUILD)/bench-bin/*; do [ -x "$$b" ] || continue; found=1; \
+	  echo "== $$(basename $$b)"; $$b --benchmark_min_time=0.2; done; \
+	  [ $$found = 1 ] || echo "no benchmarks built"
 
 $(FUZZBUILD)/build.ninja:
 	@.ci/install-deps clang libclang-rt-14-dev
@@ -48,7 +50,7 @@ $(FUZZBUILD)/build.ninja:
 # Builds every fuzz target and runs each for FUZZ_SECONDS over its seed corpus (not part of CI).
 fuzz: $(FUZZBUILD)/build.ninja
 	cmake --build $(FUZZBUILD) -j $(JOBS)
-	@set -e; for f in $(FUZZBUILD)/fuzz-bin/*; do name=$$(basename $$f); \
+	@set -e; for f in $(FUZZBUILD)/fuzz-bin/*; do [ -x "$$f" ] || continue; name=$$(basename $$f); \
 	  mkdir -p $(FUZZBUILD)/corpus/$$name; \
 	  echo "== $$name"; $$f -max_total_time=$(FUZZ_SECONDS) $(FUZZBUILD)/corpus/$$name fuzz/$$name/corpus; done
 

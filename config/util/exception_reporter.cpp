@@ -67,9 +67,14 @@ LPCWSTR CFG_ExceptionName(DWORD dwExceptionCode) {
 LONG CFG_ReportException(EXCEPTION_POINTERS* pExceptionPointers, LPCWSTR pszEntryName) {
   if (pExceptionPointers == nullptr || pExceptionPointers->ExceptionRecord == nullptr) return EXCEPTION_EXECUTE_HANDLER;
   const EXCEPTION_RECORD* pRecord = pExceptionPointers->ExceptionRecord;
+  // Reporting leaves the thread's last error as the failing entry left it.
+  const DWORD dwLastError = GetLastError();
 
   HANDLE hEventLog = RegisterEventSourceW(nullptr, u"KyrelPrinterDriver3");
-  if (hEventLog == nullptr) return EXCEPTION_EXECUTE_HANDLER;
+  if (hEventLog == nullptr) {
+    SetLastError(dwLastError);
+    return EXCEPTION_EXECUTE_HANDLER;
+  }
 
   TOKEN_USER* pUser = CurrentTokenUser();
 
@@ -92,5 +97,6 @@ LONG CFG_ReportException(EXCEPTION_POINTERS* pExceptionPointers, LPCWSTR pszEntr
                4, 0, apszStrings, nullptr);
   DeregisterEventSource(hEventLog);
   if (pUser != nullptr) LocalFree(pUser);
+  SetLastError(dwLastError);
   return EXCEPTION_EXECUTE_HANDLER;
 }

@@ -48,7 +48,8 @@ void DriverWideCleanup() {
   DeleteCriticalSection(&s->csDriverDir);
   DeleteCriticalSection(&s->csFilterModule);
   EnterCriticalSection(&s->csGlyphSet);
-  if (s->pGlyphSetDefault != nullptr) GlobalFree(s->pGlyphSetDefault);
+  // The engine computed the set in its own memory, so it goes back to the engine's allocator.
+  if (s->pGlyphSetDefault != nullptr) EngFreeMem(s->pGlyphSetDefault);
   if (s->pGlyphSetDoubleByte != nullptr) HeapFree(s->hDriverHeap, 0, s->pGlyphSetDoubleByte);
   s->pGlyphSetDefault = nullptr;
   s->pGlyphSetDoubleByte = nullptr;

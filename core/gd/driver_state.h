@@ -24,6 +24,9 @@ struct DriverState {
   DWORD fFixedPitch;
 };
 
+// The library entry of the driver file, called by the loader on attach and detach.
+extern "C" BOOL DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
+
 // The process's one instance (all zero at load).
 DriverState* DDI_State();
 

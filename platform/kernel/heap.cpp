@@ -72,11 +72,17 @@ BlockHeader* HeaderOf(LPCVOID p) {
   return const_cast<BlockHeader*>(reinterpret_cast<const BlockHeader*>(p) - 1);
 }
 
+// Reads the header words in front of a pointer that may not be a block at all (another
+// allocator's memory): a best-effort check, so the sanitizer must not count the read itself.
+__attribute__((no_sanitize("address"))) bool LooksLikeBlockOf(const BlockHeader* b, const XlHeap* heap) {
+  return b->magic == kBlockMagic && b->heap == heap;
+}
+
 // The block's header when p is a live block of heap; the caller holds the heap's lock.
 BlockHeader* OwnBlock(XlHeap* heap, LPCVOID p) {
   if (p == nullptr) return nullptr;
   BlockHeader* b = HeaderOf(p);
-  if (b->magic != kBlockMagic || b->heap != heap) {
+  if (!LooksLikeBlockOf(b, heap)) {
     g_badPointers++;
     return nullptr;
   }
@@ -230,8 +236,7 @@ BOOL HeapValidate(HANDLE hHeap, DWORD /*dwFlags*/, LPCVOID lpMem) {
   if (heap == nullptr) return FALSE;
   if (lpMem == nullptr) return TRUE;
   std::lock_guard<std::mutex> hold(heap->lock);
-  BlockHeader* b = HeaderOf(lpMem);
-  return b->magic == kBlockMagic && b->heap == heap;
+  return LooksLikeBlockOf(HeaderOf(lpMem), heap);
 }
 
 HANDLE GetProcessHeap() { return ProcessHeap(); }

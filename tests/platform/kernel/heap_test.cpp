@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "plat/kernel.h"
@@ -91,6 +92,9 @@ TEST_F(HeapTest, ForeignAndBadPointersAreRefused) {
   EXPECT_EQ(HeapReAlloc(heap_, 0, p, 64), nullptr);
   EXPECT_EQ(XlHeapBadPointerCount(), bad + 3);
   EXPECT_TRUE(HeapFree(other, 0, p));
+  void* foreign = std::malloc(64);  // another allocator's block
+  EXPECT_FALSE(HeapFree(heap_, 0, foreign));
+  std::free(foreign);
   EXPECT_TRUE(HeapFree(heap_, 0, nullptr));
   EXPECT_EQ(HeapAlloc(nullptr, 0, 8), nullptr);
   EXPECT_FALSE(HeapDestroy(GetProcessHeap()));
