@@ -9,15 +9,15 @@
 
 namespace {
 
-struct Run {
+struct XlprintRun {
   int status;
   std::vector<std::string> lines;
 };
 
-Run RunXlprint(const std::string& arguments) {
+XlprintRun RunXlprint(const std::string& arguments) {
   std::string command = std::string(XLPRINT_PATH) + " " + arguments + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
-  Run run{-1, {}};
+  XlprintRun run{-1, {}};
   if (pipe == nullptr) return run;
   char line[512];
   while (std::fgets(line, sizeof line, pipe) != nullptr) {
@@ -33,7 +33,7 @@ Run RunXlprint(const std::string& arguments) {
 TEST(Xlprint, ListsTheDriversTableAndExitsCleanly) {
   const char* dir = std::getenv("XL_DRIVER_DIR");
   ASSERT_NE(dir, nullptr);
-  Run run = RunXlprint(std::string("--driver-dir ") + dir);
+  XlprintRun run = RunXlprint(std::string("--driver-dir ") + dir);
   ASSERT_EQ(run.status, 0);
   auto has = [&](const std::string& prefix) {
     for (const auto& l : run.lines)
