@@ -165,10 +165,35 @@ BOOL CFG_FindDescriptionFile(ConfigObject* o, PWSTR buffer, DWORD capacity) {
   return ok;
 }
 
-DEVMODEW* CFG_GetPrinterDevmode(ConfigObject*, DWORD* size) {
-  // The printer's own devmode is used once the devmode import is part of the library.
+DEVMODEW* CFG_GetPrinterDevmode(ConfigObject* o, DWORD* size) {
   if (size != nullptr) *size = 0;
-  return nullptr;
+  HANDLE printer = CFG_GetPrinterHandle(o);
+  if (printer == nullptr || SPL_IsEmulatedHandle(printer)) return nullptr;
+  DWORD needed = 0;
+  if (SPL_GetPrinter(printer, 2, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
+      needed < sizeof(PRINTER_INFO_2W))
+    return nullptr;
+  auto* info = static_cast<BYTE*>(CFG_Alloc(needed));
+  if (info == nullptr) return nullptr;
+  DEVMODEW* copy = nullptr;
+  DWORD got = 0;
+  if (SPL_GetPrinter(printer, 2, info, needed, &got)) {
+    const BYTE* devmode = reinterpret_cast<const BYTE*>(reinterpret_cast<const PRINTER_INFO_2W*>(info)->pDevMode);
+    // The devmode must lie inside the answer, and so must the sizes it declares.
+    if (devmode != nullptr && devmode >= info && devmode + 72 <= info + needed) {
+      const SIZE_T room = static_cast<SIZE_T>(info + needed - devmode);
+      const DWORD declared = static_cast<DWORD>(devmode[68] | (devmode[69] << 8)) + (devmode[70] | (devmode[71] << 8));
+      if (declared >= 72 && declared <= room) {
+        copy = static_cast<DEVMODEW*>(CFG_Alloc(declared));
+        if (copy != nullptr) {
+          std::memcpy(copy, devmode, declared);
+          if (size != nullptr) *size = declared;
+        }
+      }
+    }
+  }
+  CFG_HeapFree(info);
+  return copy;
 }
 
 BOOL CFG_ReadDriverPaths(ConfigObject* o) {

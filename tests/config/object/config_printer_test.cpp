@@ -8,6 +8,7 @@
 #include "config/object/config_file_paths.h"
 #include "config/object/config_heap.h"
 #include "config/object/config_methods.h"
+#include "config/object/config_printer.h"
 #include "config/object/config_tables.h"
 #include "config/object/paper_records.h"
 #include "config/object/sub_objects.h"
@@ -77,6 +78,25 @@ TEST_F(PrinterConfigTest, DescriptionAndDriverPathsComeFromTheInstalledDriver) {
   CFG_DestroyConfig(iface);
   iface = nullptr;
   EXPECT_EQ(XlSpoolerOpenHandles(), 0u);  // opened by the object, closed by it
+}
+
+TEST_F(PrinterConfigTest, PrintersOwnDevmodeIsCopiedWithinItsSizes) {
+  XlPrinterSetup setup;
+  setup.name = kPrinter;
+  setup.driverName = u"Kyrel XL Driver";
+  setup.dataFile = u"KYQ2048.QMD";
+  setup.devmode.assign(300, 0);
+  DM_StoreU16(&setup.devmode[68], 220);
+  DM_StoreU16(&setup.devmode[70], 80);
+  setup.devmode[299] = 0x5A;
+  ASSERT_TRUE(XlSpoolerInstallPrinter(setup));
+  ASSERT_NE(CreateForPrinter(), nullptr);
+  DWORD size = 0;
+  DEVMODEW* copy = CFG_GetPrinterDevmode(object(), &size);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(size, 300u);
+  EXPECT_EQ(DM_Bytes(copy)[299], 0x5A);
+  CFG_HeapFree(copy);
 }
 
 TEST_F(PrinterConfigTest, TheCreatorsHandleIsNotClosed) {
