@@ -83,6 +83,46 @@ ULONG SampleStretch(const View& src, const Translator& xl, int dstBpp, const Axi
   return xl(ReadPixel(src, ClampTo(mx.Centre(dx), 0, src.cx - 1), ClampTo(my.Centre(dy), 0, src.cy - 1))) & m;
 }
 
+// HALFTONE: the colour of the source pixels that fall into a destination pixel (an average of
+// up to 8 x 8 of them), ordered-dithered for two-colour destinations and matched to the nearest
+// colour otherwise.
+ULONG SampleHalftone(const View& src, const EngPalette& sp, const EngPalette& dp, const AxisMap& mx, const AxisMap& my,
+                     LONG dx, LONG dy) {
+  static const BYTE kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                    {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
+                                    {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
+                                    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+  LONG x0, x1, y0, y1;
+  mx.Range(dx, x0, x1);
+  my.Range(dy, y0, y1);
+  LONG sx = std::max<LONG>(1, (x1 - x0 + 7) / 8), sy = std::max<LONG>(1, (y1 - y0 + 7) / 8);
+  ULONG r = 0, g = 0, b = 0, n = 0;
+  for (LONG y = y0; y < y1; y += sy)
+    for (LONG x = x0; x < x1; x += sx) {
+      ULONG rgb = PaletteToRgb(sp, ReadPixel(src, ClampTo(x, 0, src.cx - 1), ClampTo(y, 0, src.cy - 1)));
+      r += (rgb >> 16) & 0xFF;
+      g += (rgb >> 8) & 0xFF;
+      b += rgb & 0xFF;
+      ++n;
+    }
+  r /= n;
+  g /= n;
+  b /= n;
+  if (dp.mode == PAL_INDEXED && dp.colors.size() == 2) {
+    ULONG c0 = dp.colors[0] & 0xFFFFFF, c1 = dp.colors[1] & 0xFFFFFF;
+    auto lum = [](ULONG c) { return (299 * ((c >> 16) & 0xFF) + 587 * ((c >> 8) & 0xFF) + 114 * (c & 0xFF)) / 1000; };
+    ULONG l = (299 * r + 587 * g + 114 * b) / 1000, l0 = lum(c0), l1 = lum(c1);
+    if (l0 == l1) return PaletteFromRgb(dp, (r << 16) | (g << 8) | b);
+    bool lightIsOne = l1 > l0;
+    ULONG lo = std::min(l0, l1), hi = std::max(l0, l1);
+    // Fraction of the way from the dark colour to the light one, against the cell threshold.
+    ULONG level = l <= lo ? 0 : l >= hi ? 64 : (l - lo) * 64 / (hi - lo);
+    bool light = level > kBayer[dy & 7][dx & 7];
+    return light == lightIsOne ? 1 : 0;
+  }
+  return PaletteFromRgb(dp, (r << 16) | (g << 8) | b);
+}
+
 ULONG Blend8(ULONG a, ULONG b, ULONG num, ULONG den) { return (a * num + b * (den - num) + den / 2) / den; }
 
 }  // namespace
@@ -111,6 +151,8 @@ BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
   DevPattern pat;
   if (needPat && !MakeDevPattern(pbo, nullptr, dst.bpp, dst.cx, pat)) return FALSE;
   Translator xl(pxlo);
+  const EngPalette& srcPal = SurfacePalette(psoSrc);
+  const EngPalette& dstPal = SurfacePalette(psoDest);
   ViewCopy srcCopy;
   if (needSrc && src.scan0 == dst.scan0) {
     CopyViewRows(src, 0, src.cy, srcCopy);
@@ -132,7 +174,10 @@ BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
   ClipArea(pco, area, parts);
   for (const RECTL& r : parts) {
     for (LONG y = r.top; y < r.bottom; ++y) {
-      if (needSrc)
+      if (needSrc && iMode == HALFTONE)
+        for (LONG x = r.left; x < r.right; ++x)
+          PutRowPixel(rowBits.data(), dst.bpp, x, SampleHalftone(src, srcPal, dstPal, mx, my, x, y));
+      else if (needSrc)
         for (LONG x = r.left; x < r.right; ++x)
           PutRowPixel(rowBits.data(), dst.bpp, x, SampleStretch(src, xl, dst.bpp, mx, my, x, y, iMode));
       if (masked)

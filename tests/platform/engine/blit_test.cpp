@@ -338,3 +338,30 @@ TEST(Surfaces, BadInputFailsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Stretch, HalftoneDithersGrayOntoBlackAndWhite) {
+  Surface src = MakeBitmap(4, 4, BMF_24BPP), dst = MakeBitmap(16, 16, BMF_1BPP);
+  RECTL s = R(0, 0, 4, 4), d = R(0, 0, 16, 16);
+  for (ULONG gray : {0x000000u, 0x808080u, 0xFFFFFFu, 0x404040u}) {
+    EngEraseSurface(src.get(), &s, gray);
+    ASSERT_TRUE(EngStretchBlt(dst.get(), src.get(), nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr, HALFTONE));
+    long white = 0;
+    for (LONG y = 0; y < 16; ++y)
+      for (LONG x = 0; x < 16; ++x) white += EngCtl_GetPixel(dst.get(), x, y);
+    // Each 8 x 8 cell lights as many of its 64 thresholds as the gray level reaches.
+    long want = static_cast<long>((gray & 0xFF) * 64 / 255) * 4;
+    EXPECT_EQ(white, want) << std::hex << gray;
+  }
+  // Onto colour the average is matched to the nearest colour: a 2 x 2 black and white checker
+  // shrunk to one pixel is middle gray on an 8-bit gray surface.
+  Surface checker = MakeBitmap(2, 2, BMF_24BPP), one = MakeBitmap(1, 1, BMF_8BPP);
+  EngCtl_SetPixel(checker.get(), 0, 0, 0xFFFFFF);
+  EngCtl_SetPixel(checker.get(), 1, 1, 0xFFFFFF);
+  RECTL c = R(0, 0, 2, 2), o = R(0, 0, 1, 1);
+  ASSERT_TRUE(EngStretchBlt(one.get(), checker.get(), nullptr, nullptr, nullptr, nullptr, nullptr, &o, &c, nullptr, HALFTONE));
+  EXPECT_EQ(EngCtl_GetPixel(one.get(), 0, 0), 127u);
+}
+
+}  // namespace
