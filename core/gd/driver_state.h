@@ -61,6 +61,11 @@ void DDI_ReleaseFontMgmtHook();
 PFN DDI_GetFontMgmtHook();
 LONG DDI_FontMgmtHookUses();
 
+// TRUE when the pointer is a PDEV whose two signatures hold; every DDI entry that receives a
+// device checks it first.
+struct PDEV;
+BOOL DDI_IsValidPDEV(const PDEV* pdev);
+
 // The host executable's base name from its full path: after the last '\' or ':', at most
 // MAX_PATH - 1 characters, always terminated.
 void DDI_BaseNameOfPath(LPCWSTR pszPath, LPWSTR pszName /* MAX_PATH */);
