@@ -386,7 +386,31 @@ EngFont* NewFont(std::shared_ptr<FontFile> file, const XFORML& xform, FLONG sim,
   return font;
 }
 
+EngFont* NewDeviceFont(const IFIMETRICS* pifi, const XFORML& xform, LONG dpi) {
+  auto* font = new (std::nothrow) EngFont();
+  if (!font) return nullptr;
+  const BYTE* p = reinterpret_cast<const BYTE*>(pifi);
+  font->deviceMetrics.assign(p, p + pifi->cjThis);
+  font->xform = xform;
+  font->xo = NewXform(xform);
+  double sx = std::hypot(xform.eM11, xform.eM12), sy = std::hypot(xform.eM21, xform.eM22);
+  FONTOBJ& fo = font->fo;
+  fo.iUniq = g_fontUniq++;
+  fo.cxMax = static_cast<ULONG>(std::ceil(std::max<int>(pifi->fwdMaxCharInc, 0) * sx));
+  fo.flFontType = FO_TYPE_DEVICE;
+  if (dpi <= 0) dpi = 600;
+  fo.sizLogResPpi = SIZE{dpi, dpi};
+  fo.ulStyleSize = static_cast<ULONG>(std::lround(pifi->fwdUnitsPerEm * sy * 72.0 / dpi));
+  RegAdd(font, Kind::Font);
+  return font;
+}
+
 EngFont* FontFromObject(FONTOBJ* pfo) { return RegGet<EngFont>(pfo, Kind::Font); }
+
+const IFIMETRICS* MetricsOf(const EngFont& f) {
+  if (f.file) return FontMetrics(*f.file);
+  return reinterpret_cast<const IFIMETRICS*>(f.deviceMetrics.data());
+}
 
 EngFont::~EngFont() {
   for (auto& [hg, e] : glyphs) FreePath(e.path);
@@ -401,6 +425,7 @@ void FreeFont(EngFont* f) {
 }
 
 GlyphEntry* EngFont::Glyph(HGLYPH hg, bool wantOutline) {
+  if (!file) return nullptr;  // a device font's glyphs are the printer's
   std::lock_guard<std::mutex> g(g_fontLock);
   FT_Face face = file->face;
   if (hg >= static_cast<HGLYPH>(face->num_glyphs)) return nullptr;

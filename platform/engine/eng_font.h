@@ -35,7 +35,8 @@ struct GlyphEntry {
 
 struct EngFont {
   FONTOBJ fo{};
-  std::shared_ptr<FontFile> file;
+  std::shared_ptr<FontFile> file;  // none for a printer's device font
+  std::vector<BYTE> deviceMetrics;  // a device font's IFIMETRICS as the driver gave them
   XFORML xform{};  // font units (y down) to device pixels (y down)
   EngXform* xo = nullptr;
   FLONG sim = 0;
@@ -46,7 +47,11 @@ struct EngFont {
 };
 
 EngFont* NewFont(std::shared_ptr<FontFile> file, const XFORML& xform, FLONG sim, LONG dpi);
+// A printer font known only by its metrics (copied).
+EngFont* NewDeviceFont(const IFIMETRICS* pifi, const XFORML& xform, LONG dpi);
 EngFont* FontFromObject(FONTOBJ* pfo);
+// The metrics of a font: its file's, or a device font's own.
+const IFIMETRICS* MetricsOf(const EngFont& f);
 void FreeFont(EngFont* f);
 
 // Facts of a font file for the user-mode calls and the string builder.

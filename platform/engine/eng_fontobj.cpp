@@ -68,7 +68,7 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, P
 
 IFIMETRICS* FONTOBJ_pifi(FONTOBJ* pfo) {
   EngFont* f = FontFromObject(pfo);
-  return f ? const_cast<IFIMETRICS*>(FontMetrics(*f->file)) : nullptr;
+  return f ? const_cast<IFIMETRICS*>(MetricsOf(*f)) : nullptr;
 }
 
 XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
@@ -81,9 +81,9 @@ VOID FONTOBJ_vGetInfo(FONTOBJ* pfo, ULONG cjSize, FONTINFO* pfi) {
   if (!f || !pfi || cjSize == 0) return;
   FONTINFO fi{};
   fi.cjThis = sizeof(FONTINFO);
-  fi.flCaps = FO_OUTLINE_CAPABLE;
-  fi.cGlyphsSupported = FontGlyphSet(*f->file)->cGlyphsSupported;
-  const IFIMETRICS* m = FontMetrics(*f->file);
+  fi.flCaps = f->file ? FO_OUTLINE_CAPABLE : FO_DEVICE_FONT;
+  fi.cGlyphsSupported = f->file ? FontGlyphSet(*f->file)->cGlyphsSupported : 0;
+  const IFIMETRICS* m = MetricsOf(*f);
   double sx = std::hypot(f->xform.eM11, f->xform.eM12), sy = std::hypot(f->xform.eM21, f->xform.eM22);
   double w = (m->rclFontBox.right - m->rclFontBox.left) * sx + 2, h = (m->rclFontBox.top - m->rclFontBox.bottom) * sy + 2;
   double area = std::max(w, h) * std::max(w, h);  // any rotation fits
@@ -98,7 +98,7 @@ PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
   EngFont* f = FontFromObject(pfo);
   if (pcjFile) *pcjFile = 0;
   // Only TrueType outlines are handed out: the callers read 'glyf' data from the file.
-  if (!f || FontIsCff(*f->file)) return nullptr;
+  if (!f || !f->file || FontIsCff(*f->file)) return nullptr;
   const std::vector<BYTE>& b = FontBytes(*f->file);
   if (pcjFile) *pcjFile = static_cast<ULONG>(b.size());
   return const_cast<BYTE*>(b.data());
@@ -106,7 +106,7 @@ PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
 
 ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {
   EngFont* f = FontFromObject(pfo);
-  if (!f) return 0;
+  if (!f || !f->file) return 0;
   const FD_GLYPHSET* gs = FontGlyphSet(*f->file);
   if (phg) {
     ULONG k = 0;
@@ -118,7 +118,7 @@ ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {
 
 FD_GLYPHATTR* FONTOBJ_pQueryGlyphAttrs(FONTOBJ* pfo, ULONG iMode) {
   EngFont* f = FontFromObject(pfo);
-  if (!f || iMode != FO_ATTR_MODE_ROTATE) return nullptr;
+  if (!f || !f->file || iMode != FO_ATTR_MODE_ROTATE) return nullptr;
   if (f->glyphAttrs.empty()) {
     ULONG n = FontGlyphCount(*f->file);
     std::size_t size = offsetof(FD_GLYPHATTR, aGlyphAttr) + (n + 7) / 8 + 1;
@@ -133,5 +133,21 @@ FD_GLYPHATTR* FONTOBJ_pQueryGlyphAttrs(FONTOBJ* pfo, ULONG iMode) {
 
 FD_GLYPHSET* FONTOBJ_pfdg(FONTOBJ* pfo) {
   EngFont* f = FontFromObject(pfo);
-  return f ? const_cast<FD_GLYPHSET*>(FontGlyphSet(*f->file)) : nullptr;
+  return f && f->file ? const_cast<FD_GLYPHSET*>(FontGlyphSet(*f->file)) : nullptr;
+}
+
+FONTOBJ* EngBld_CreateDeviceFont(ULONG iFace, const IFIMETRICS* pifi, LONG emPixels, const XFORML* pxform, LONG dpi) {
+  if (!pifi || iFace == 0 || pifi->cjThis < sizeof(IFIMETRICS) || pifi->cjThis > (1u << 20)) return nullptr;
+  if (pifi->fwdUnitsPerEm <= 0 || emPixels <= 0 || emPixels > 100000) return nullptr;
+  double s = static_cast<double>(emPixels) / pifi->fwdUnitsPerEm;
+  XFORML m = pxform ? *pxform : XFORML{1, 0, 0, 1, 0, 0};
+  double len = std::hypot(m.eM21, m.eM22);
+  if (!(len > 0)) return nullptr;
+  double k = s / len;
+  XFORML x{static_cast<FLOATL>(m.eM11 * k), static_cast<FLOATL>(m.eM12 * k), static_cast<FLOATL>(m.eM21 * k),
+           static_cast<FLOATL>(m.eM22 * k), 0, 0};
+  EngFont* f = NewDeviceFont(pifi, x, dpi);
+  if (!f) return nullptr;
+  f->fo.iFace = iFace;
+  return &f->fo;
 }

@@ -71,9 +71,15 @@ STROBJ* EngBld_CreateString(FONTOBJ* pfo, LPCWSTR pwsz, ULONG cch, POINTL ptlOri
   }
   std::int64_t fx = static_cast<std::int64_t>(ptlOrigin.x) * 16, fy = static_cast<std::int64_t>(ptlOrigin.y) * 16;
   for (ULONG i = 0; i < cch; ++i) {
-    HGLYPH hg = bGlyphIndices ? s->text[i] : FontGlyphIndex(*f->file, s->text[i]);
+    // A device font's glyphs are its characters, advancing by its average width.
+    HGLYPH hg = (bGlyphIndices || !f->file) ? s->text[i] : FontGlyphIndex(*f->file, s->text[i]);
     GlyphEntry* e = f->Glyph(hg, false);
     LONG ax = e ? e->gd.ptqD.x.u.HighPart : 0, ay = e ? e->gd.ptqD.y.u.HighPart : 0;
+    if (!f->file) {
+      double w = MetricsOf(*f)->fwdAveCharWidth;
+      ax = static_cast<LONG>(std::lround(w * m.eM11 * 16));
+      ay = static_cast<LONG>(std::lround(w * m.eM12 * 16));
+    }
     if (pdx) {
       ax = static_cast<LONG>(std::lround(pdx[i] * 16 * bx));
       ay = static_cast<LONG>(std::lround(pdx[i] * 16 * by));
@@ -86,7 +92,7 @@ STROBJ* EngBld_CreateString(FONTOBJ* pfo, LPCWSTR pwsz, ULONG cch, POINTL ptlOri
     fy += ay;
   }
   // The background box: the text cell from the origin to the end point, ascent to descent.
-  const IFIMETRICS* ifi = FontMetrics(*f->file);
+  const IFIMETRICS* ifi = MetricsOf(*f);
   double sy = std::hypot(m.eM21, m.eM22);
   double asc = ifi->fwdWinAscender * sy, desc = ifi->fwdWinDescender * sy;
   double ux = -by, uy = bx;  // the upright direction, y down: baseline turned by -90 degrees
@@ -127,7 +133,7 @@ BOOL STROBJ_bEnumPositionsOnly(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
 DWORD STROBJ_dwGetCodePage(STROBJ* pstro) {
   EngString* s = StringFromObject(pstro);
   if (!s) return 0;
-  return FontMetrics(*s->font->file)->jWinCharSet == 2 ? 42 : 1252;
+  return MetricsOf(*s->font)->jWinCharSet == 2 ? 42 : 1252;
 }
 
 BOOL STROBJ_bGetAdvanceWidths(STROBJ* pstro, ULONG iFirst, ULONG c, POINTQF* pptqD) {

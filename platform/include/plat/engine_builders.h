@@ -48,6 +48,10 @@ FONTOBJ* EngBld_CreateFontFromFile(const char* pszFile, LONG emPixels, const XFO
                                    FLONG flSim, LONG dpi);
 FONTOBJ* EngBld_CreateFontFromFace(LPCWSTR pwszFace, BOOL bBold, BOOL bItalic, LONG emPixels,
                                    const XFORML* pxform, LONG dpi);
+// A printer-resident (device) font: face index iFace (1-based) into the driver's device fonts,
+// with the metrics the driver reported (copied, cjThis bytes). It has no glyphs of its own;
+// strings in it advance by its average width unless given advances.
+FONTOBJ* EngBld_CreateDeviceFont(ULONG iFace, const IFIMETRICS* pifi, LONG emPixels, const XFORML* pxform, LONG dpi);
 VOID EngBld_DeleteFont(FONTOBJ* pfo);
 // The file a face name maps to (UTF-8 path), or NULL.
 const char* EngBld_FindFontFile(LPCWSTR pwszFace, BOOL bBold, BOOL bItalic);

@@ -269,3 +269,41 @@ TEST(Fonts, BadInputFailsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Fonts, DeviceFontCarriesTheDriversMetrics) {
+  IFIMETRICS ifi{};
+  ifi.cjThis = sizeof(IFIMETRICS);
+  ifi.fwdUnitsPerEm = 1000;
+  ifi.fwdAveCharWidth = 600;
+  ifi.fwdMaxCharInc = 600;
+  ifi.fwdWinAscender = 800;
+  ifi.fwdWinDescender = 200;
+  ifi.jWinPitchAndFamily = 0x31;
+  Font f(EngBld_CreateDeviceFont(3, &ifi, 50, nullptr, 600));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->flFontType & FO_TYPE_DEVICE, FO_TYPE_DEVICE);
+  EXPECT_EQ(f->iFace, 3u);
+  IFIMETRICS* got = FONTOBJ_pifi(f.get());
+  ASSERT_NE(got, nullptr);
+  EXPECT_NE(got, &ifi);  // a copy
+  EXPECT_EQ(got->fwdAveCharWidth, 600);
+  POINTL em{0, 1000}, out;
+  ASSERT_TRUE(XFORMOBJ_bApplyXform(FONTOBJ_pxoGetXform(f.get()), XF_LTOFX, 1, &em, &out));
+  EXPECT_EQ(out.y, 50 * 16);
+  EXPECT_EQ(FONTOBJ_pfdg(f.get()), nullptr);
+  EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(f.get(), nullptr), nullptr);
+  HGLYPH hg = 'A';
+  PVOID pv;
+  EXPECT_EQ(FONTOBJ_cGetGlyphs(f.get(), FO_GLYPHBITS, 1, &hg, &pv), 0u);
+  String s(EngBld_CreateString(f.get(), u"AB", 2, POINTL{100, 100}, nullptr, FALSE));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->pgp[0].hg, static_cast<HGLYPH>('A'));
+  EXPECT_EQ(s->pgp[1].ptl.x, 130);  // 600 units of a 1000-unit em at 50 pixels
+  ifi.cjThis = 4;
+  EXPECT_EQ(EngBld_CreateDeviceFont(1, &ifi, 50, nullptr, 600), nullptr);
+  EXPECT_EQ(EngBld_CreateDeviceFont(0, nullptr, 50, nullptr, 600), nullptr);
+}
+
+}  // namespace
