@@ -1,0 +1,148 @@
+#include "config/export/stream_items.h"
+
+#include "config/devmode/devmode_layout.h"
+
+namespace {
+
+template <DWORD N>
+constexpr StreamList List(const StreamItem (&items)[N]) {
+  return StreamList{items, N};
+}
+
+// Paper selection, inside block 0x20000 at 16 and 48; offsets are relative to the block.
+constexpr StreamItem kFirstPaper[] = {
+    {1, STYPE_I16, 16, 0, nullptr},     {2, STYPE_I16, 18, 0, nullptr}, {3, STYPE_SizePair, 20, 0, nullptr},
+    {4, STYPE_Rect, 28, 0, nullptr},    {5, STYPE_U16, 44, 0, nullptr},
+};
+constexpr StreamItem kSecondPaper[] = {
+    {1, STYPE_I16, 48, 0, nullptr},     {2, STYPE_I16, 50, 0, nullptr}, {3, STYPE_SizePair, 52, 0, nullptr},
+    {4, STYPE_Rect, 60, 0, nullptr},    {5, STYPE_U16, 76, 0, nullptr},
+};
+constexpr StreamList kFirstPaperList = List(kFirstPaper);
+constexpr StreamList kSecondPaperList = List(kSecondPaper);
+
+constexpr StreamItem kBlock20000[] = {
+    {1, STYPE_U32, 0, 0, nullptr},    {2, STYPE_I16, 4, 0, nullptr},
+    {3, STYPE_U32, 8, 0, nullptr},    {4, STYPE_U8, 12, 0, nullptr},
+    {5, STYPE_U8, 13, 0, nullptr},    {6, STYPE_Nested, 16, 0, &kFirstPaperList},
+    {7, STYPE_Nested, 48, 0, &kSecondPaperList}, {8, STYPE_U32, 80, 0, nullptr},
+    {9, STYPE_I16, 84, 0, nullptr},   {10, STYPE_I16, 86, 0, nullptr},
+    {11, STYPE_U8, 88, 0, nullptr},   {12, STYPE_U8, 89, 0, nullptr},
+    {13, STYPE_U8, 90, 0, nullptr},   {14, STYPE_U8, 91, 0, nullptr},
+    {15, STYPE_U32, 92, 0, nullptr},
+};
+
+// Font record of block 0x30000 at 32 and of block 0x80000 at 132.
+constexpr StreamItem kFont30000[] = {
+    {1, STYPE_I32B, 32, 0, nullptr}, {2, STYPE_I32B, 36, 0, nullptr}, {3, STYPE_I32B, 40, 0, nullptr},
+    {4, STYPE_U8, 44, 0, nullptr},   {5, STYPE_U16B, 46, 32, nullptr},
+};
+constexpr StreamItem kFont80000[] = {
+    {1, STYPE_I32B, 132, 0, nullptr}, {2, STYPE_I32B, 136, 0, nullptr}, {3, STYPE_I32B, 140, 0, nullptr},
+    {4, STYPE_U8, 144, 0, nullptr},   {5, STYPE_U16B, 146, 32, nullptr},
+};
+constexpr StreamList kFont30000List = List(kFont30000);
+constexpr StreamList kFont80000List = List(kFont80000);
+
+constexpr StreamItem kBlock30000Item9[] = {
+    {1, STYPE_U32, 12, 0, nullptr}, {2, STYPE_U8, 16, 0, nullptr},
+    {3, STYPE_U8, 17, 0, nullptr},  {4, STYPE_I16, 18, 0, nullptr},
+};
+constexpr StreamItem kBlock30000Item10[] = {
+    {1, STYPE_U8, 20, 0, nullptr},   {2, STYPE_I16, 22, 0, nullptr}, {3, STYPE_I16, 24, 0, nullptr},
+    {4, STYPE_I16, 26, 0, nullptr},  {5, STYPE_U32B, 28, 0, nullptr}, {6, STYPE_Nested, 32, 0, &kFont30000List},
+};
+constexpr StreamList kBlock30000Item9List = List(kBlock30000Item9);
+constexpr StreamList kBlock30000Item10List = List(kBlock30000Item10);
+
+constexpr StreamItem kBlock30000[] = {
+    {1, STYPE_I16, 0, 0, nullptr}, {2, STYPE_U8, 2, 0, nullptr}, {3, STYPE_U8, 3, 0, nullptr},
+    {4, STYPE_U8, 4, 0, nullptr},  {5, STYPE_U8, 5, 0, nullptr}, {6, STYPE_U8, 6, 0, nullptr},
+    {7, STYPE_U8, 7, 0, nullptr},  {8, STYPE_U8, 8, 0, nullptr},
+    {9, STYPE_Nested, 12, 0, &kBlock30000Item9List}, {10, STYPE_Nested, 20, 0, &kBlock30000Item10List},
+};
+
+constexpr StreamItem kBlock40000[] = {
+    {1, STYPE_I16, 0, 0, nullptr}, {2, STYPE_U8, 2, 0, nullptr}, {3, STYPE_U8, 3, 0, nullptr},
+    {4, STYPE_U8, 4, 0, nullptr},  {5, STYPE_U8, 5, 0, nullptr}, {6, STYPE_U8, 6, 0, nullptr},
+    {7, STYPE_U8, 7, 0, nullptr},  {8, STYPE_U8, 8, 0, nullptr},
+};
+
+constexpr StreamItem kBlock60000[] = {
+    {1, STYPE_U32, 0, 0, nullptr}, {2, STYPE_U8, 4, 0, nullptr}, {4, STYPE_U8, 5, 0, nullptr},
+    {5, STYPE_U8, 6, 0, nullptr},  {6, STYPE_U8, 7, 0, nullptr}, {7, STYPE_I16, 8, 0, nullptr},
+};
+
+constexpr StreamItem kBlock70000[] = {
+    {1, STYPE_U32, 0, 0, nullptr},    {2, STYPE_U8, 4, 0, nullptr},    {3, STYPE_U8, 5, 0, nullptr},
+    {4, STYPE_U8, 6, 0, nullptr},     {5, STYPE_I16, 8, 0, nullptr},   {6, STYPE_I8, 10, 128, nullptr},
+    {7, STYPE_I8, 138, 64, nullptr},  {8, STYPE_I8, 202, 64, nullptr},
+};
+
+constexpr StreamItem kBlock80000[] = {
+    {1, STYPE_U32, 0, 0, nullptr},       {2, STYPE_U16B, 4, 32, nullptr}, {3, STYPE_U16B, 68, 32, nullptr},
+    {4, STYPE_Nested, 132, 0, &kFont80000List}, {5, STYPE_U32B, 212, 0, nullptr},
+    {6, STYPE_Raw8, 216, 0, nullptr},    {7, STYPE_I16, 224, 0, nullptr},
+};
+
+constexpr StreamItem kBlock90000[] = {
+    {1, STYPE_U32, 0, 0, nullptr},  {2, STYPE_U8, 4, 0, nullptr},   {3, STYPE_I16, 6, 0, nullptr},
+    {4, STYPE_I16, 8, 0, nullptr},  {5, STYPE_I16, 10, 0, nullptr}, {6, STYPE_I16, 12, 0, nullptr},
+    {7, STYPE_I16, 14, 0, nullptr}, {8, STYPE_U16B, 16, 18, nullptr}, {9, STYPE_U8, 52, 0, nullptr},
+};
+
+constexpr StreamItem kBlockA0000[] = {{1, STYPE_I16, 0, 0, nullptr}};
+constexpr StreamItem kBlockB0000[] = {{1, STYPE_U16B, 0, 32, nullptr}};
+constexpr StreamItem kBlockC0000[] = {{1, STYPE_U8, 0, 0, nullptr}, {2, STYPE_I8, 1, 34, nullptr}};
+
+constexpr StreamList kLists[] = {List(kBlock20000), List(kBlock30000), List(kBlock40000), List(kBlock60000),
+                                 List(kBlock70000), List(kBlock80000), List(kBlock90000), List(kBlockA0000),
+                                 List(kBlockB0000), List(kBlockC0000)};
+
+constexpr StreamSection kSections[] = {
+    {1, BLOCK_20000, STYPE_Nested, &kLists[0]},  {10, BLOCK_30000, STYPE_Nested, &kLists[1]},
+    {11, BLOCK_40000, STYPE_Nested, &kLists[2]}, {12, BLOCK_50000, STYPE_RawBlock, nullptr},
+    {13, BLOCK_60000, STYPE_Nested, &kLists[3]}, {14, BLOCK_70000, STYPE_Nested, &kLists[4]},
+    {15, BLOCK_80000, STYPE_Nested, &kLists[5]}, {16, BLOCK_90000, STYPE_Nested, &kLists[6]},
+    {17, BLOCK_A0000, STYPE_Nested, &kLists[7]}, {18, BLOCK_B0000, STYPE_Nested, &kLists[8]},
+    {19, BLOCK_C0000, STYPE_Nested, &kLists[9]},
+};
+constexpr DWORD kSectionCount = sizeof(kSections) / sizeof(kSections[0]);
+static_assert(kSectionCount == kBlockCount, "one section per private block");
+
+}  // namespace
+
+const StreamSection* DM_StreamSections(DWORD* count) {
+  *count = kSectionCount;
+  return kSections;
+}
+
+const StreamSection* DM_SectionById(BYTE sectionId) {
+  for (const StreamSection& s : kSections)
+    if (s.sectionId == sectionId) return &s;
+  return nullptr;
+}
+
+DWORD DM_StreamTypeBytes(BYTE type) {
+  switch (type) {
+    case STYPE_U8:
+    case STYPE_I8: return 1;
+    case STYPE_I16:
+    case STYPE_U16:
+    case STYPE_U16B: return 2;
+    case STYPE_U32:
+    case STYPE_I32:
+    case STYPE_I32B:
+    case STYPE_U32B: return 4;
+    case STYPE_RawBlock: return 180;
+    case STYPE_Raw8:
+    case STYPE_SizePair: return 8;
+    case STYPE_Rect: return 16;
+    default: return 0;
+  }
+}
+
+DWORD DM_StreamFieldBytes(const StreamItem& item) {
+  if (item.elements != 0) return item.elements * DM_ArrayElementBytes(item.type);
+  return DM_StreamTypeBytes(item.type);
+}
