@@ -6,6 +6,7 @@
 
 #include "platform/engine/eng_region.h"
 #include "platform/engine/eng_rop.h"
+#include "platform/engine/eng_scan.h"
 #include "platform/engine/eng_surface.h"
 
 namespace xleng {
@@ -244,6 +245,16 @@ BOOL EngPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, M
   if (!IsPlainBitmap(pso) || !ViewOf(pso, dst)) return FALSE;
   RECTL area{0, 0, dst.cx, dst.cy};
   if (pco && pco->iDComplexity != DC_TRIVIAL) area = RectIntersect(area, pco->rclBounds);
+  ULONG bg2 = (mix >> 8) & 0xFF;
+  EngBrush* b = BrushFromObject(pbo);
+  if (b && b->type == EngBrush::Type::Hatch && bg2 >= 1 && bg2 <= 16 && bg2 != (mix & 0xFF)) {
+    // A hatch with its own background mix: span by span.
+    SpanPainter painter;
+    if (!painter.Init(pso, pco, pbo, pptlBrushOrg, mix)) return FALSE;
+    const RECTL& r = painter.Bounds();
+    for (LONG y = r.top; y < r.bottom; ++y) painter.Span(y, r.left, r.right);
+    return TRUE;
+  }
   std::vector<RECTL> parts;
   ClipArea(pco, area, parts);
   return PaintRects(pso, parts, pbo, pptlBrushOrg, Rop3FromRop2(mix & 0xFF));

@@ -90,6 +90,25 @@ bool MakeDevPattern(BRUSHOBJ* pbo, const POINTL* pptlOrg, int dstBpp, LONG width
   return true;
 }
 
+bool MakeHatchMask(BRUSHOBJ* pbo, const POINTL* pptlOrg, LONG width, DevPattern& out) {
+  EngBrush* b = BrushFromObject(pbo);
+  View pv;
+  if (!b || b->type != EngBrush::Type::Hatch || !b->pattern || !ViewOf(&b->pattern->so, pv)) return false;
+  width = std::max<LONG>(width, 1);
+  out.bpp = 1;
+  out.cy = pv.cy;
+  out.orgY = pptlOrg ? pptlOrg->y : 0;
+  out.rowBytes = static_cast<std::size_t>(RowBytes(width, 1));
+  out.rows.assign(out.rowBytes * static_cast<std::size_t>(pv.cy), 0);
+  std::vector<ULONG> values(static_cast<std::size_t>(pv.cx));
+  for (LONG y = 0; y < pv.cy; ++y) {
+    for (LONG x = 0; x < pv.cx; ++x) values[static_cast<std::size_t>(x)] = ReadPixel(pv, x, y) ? 0 : 1;
+    TileRow(out.rows.data() + static_cast<std::size_t>(y) * out.rowBytes, 1, width, pptlOrg ? pptlOrg->x : 0, pv.cx,
+            values.data());
+  }
+  return true;
+}
+
 }  // namespace xleng
 
 using namespace xleng;

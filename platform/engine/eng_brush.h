@@ -43,5 +43,8 @@ struct DevPattern {
 // solid colour). False when the brush has nothing the engine can draw.
 bool MakeDevPattern(BRUSHOBJ* pbo, const POINTL* pptlOrg, int dstBpp, LONG width, DevPattern& out);
 void MakeSolidPattern(ULONG color, int dstBpp, LONG width, DevPattern& out);
+// For a hatch brush: a 1-bit tiled pattern that is 1 on the hatch lines (where the foreground
+// mix applies) and 0 on the background. False for other brushes.
+bool MakeHatchMask(BRUSHOBJ* pbo, const POINTL* pptlOrg, LONG width, DevPattern& out);
 
 }  // namespace xleng

@@ -77,14 +77,20 @@ void ScanPolylines(const std::vector<Polyline>& polys, bool winding, LONG yTop, 
 bool SpanPainter::Init(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
   if (!pso || pso->iBitmapFormat < BMF_1BPP || pso->iBitmapFormat > BMF_32BPP || !ViewOf(pso, dst_)) return false;
   rop_ = Rop3FromRop2(mix & 0xFF);
-  if (RopUsesPattern(rop_)) {
+  // The background mix (second byte) applies to a hatch's background pixels.
+  ULONG bg2 = (mix >> 8) & 0xFF;
+  if (bg2 >= 1 && bg2 <= 16 && bg2 != (mix & 0xFF)) {
+    bgRop_ = Rop3FromRop2(bg2);
+    masked_ = MakeHatchMask(pbo, pptlBrushOrg, dst_.cx, hatchMask_);
+  }
+  if (RopUsesPattern(rop_) || (masked_ && RopUsesPattern(bgRop_))) {
     if (!MakeDevPattern(pbo, pptlBrushOrg, dst_.bpp, dst_.cx, pat_)) return false;
   }
   EngBrush* b = BrushFromObject(pbo);
   bool solid = pbo && pbo->iSolidColor != 0xFFFFFFFFu && (!b || b->type == EngBrush::Type::Solid);
   solidCopy_ = solid && rop_ == 0xF0;
   if (solid) color_ = pbo->iSolidColor & PixelMask(dst_.bpp);
-  if (rop_ == 0x00 || rop_ == 0xFF) {
+  if (!masked_ && (rop_ == 0x00 || rop_ == 0xFF)) {
     solidCopy_ = true;
     color_ = rop_ ? PixelMask(dst_.bpp) : 0;
   }
@@ -102,8 +108,13 @@ void SpanPainter::Span(LONG y, LONG x0, LONG x1) {
     }
     BlitSpec s;
     s.dst = dst_;
-    s.pat = RopUsesPattern(rop_) ? &pat_ : nullptr;
+    s.pat = pat_.rows.empty() ? nullptr : &pat_;
     s.fg = s.bg = rop_;
+    View mask{const_cast<BYTE*>(masked_ ? hatchMask_.Row(y) : nullptr), 0, BMF_1BPP, 1, dst_.cx, 1};
+    if (masked_) {
+      s.mask = &mask;
+      s.bg = bgRop_;
+    }
     BlitRect(s, RECTL{a, y, b, y + 1});
   });
 }

@@ -29,6 +29,9 @@ class SpanPainter {
  private:
   View dst_;
   DevPattern pat_;
+  DevPattern hatchMask_;  // hatch brushes with their own background mix
+  bool masked_ = false;
+  BYTE bgRop_ = 0xF0;
   BYTE rop_ = 0xF0;
   bool solidCopy_ = false;
   ULONG color_ = 0;

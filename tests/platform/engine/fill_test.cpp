@@ -224,3 +224,28 @@ TEST(PathDrawing, BadInputFailsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Fill, HatchBackgroundMixLeavesTheBackgroundAlone) {
+  // Foreground copy, background no-op: only the hatch lines change the page.
+  Brush h(EngBld_HatchBrush(HS_HORIZONTAL, 5, 9, nullptr));
+  MIX transparent = R2_COPYPEN | (R2_NOP << 8);
+  RECTL r{0, 0, 16, 16};
+  Path p(EngBld_PathFromRect(&r));
+  Surface s = MakeBitmap(16, 16, BMF_8BPP), t = MakeBitmap(16, 16, BMF_8BPP);
+  EngEraseSurface(s.get(), &r, 7);
+  EngEraseSurface(t.get(), &r, 7);
+  ASSERT_TRUE(EngFillPath(s.get(), p.get(), nullptr, h.get(), nullptr, transparent, FP_ALTERNATEMODE));
+  ASSERT_TRUE(EngPaint(t.get(), nullptr, h.get(), nullptr, transparent));
+  for (SURFOBJ* so : {s.get(), t.get()}) {
+    EXPECT_EQ(CountValue(so, 5), 2 * 16);  // rows 3 and 11
+    EXPECT_EQ(CountValue(so, 7), 14 * 16);
+    EXPECT_EQ(CountValue(so, 9), 0);
+  }
+  // Both mixes copying: an opaque hatch.
+  ASSERT_TRUE(EngPaint(t.get(), nullptr, h.get(), nullptr, kCopy));
+  EXPECT_EQ(CountValue(t.get(), 9), 14 * 16);
+}
+
+}  // namespace
