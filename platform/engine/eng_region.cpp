@@ -124,9 +124,6 @@ RowClipper::RowClipper(CLIPOBJ* pco, const RECTL& area) {
 
 void RowClipper::Seek(LONG y) {
   // Rectangles are in bands sorted by top; find the first whose band may cover y.
-  if (band_ < rects_.size() && rects_[band_].top <= y && (band_ == 0 || rects_[band_ - 1].bottom <= y)) {
-    // fast path: still in or past the right band
-  }
   std::size_t lo = 0, hi = rects_.size();
   while (lo < hi) {  // first rectangle whose bottom is above y
     std::size_t mid = (lo + hi) / 2;

@@ -160,7 +160,6 @@ BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
   }
   // The stretched source (and mask) of each row becomes a one-row bitmap in the destination's
   // format, then the ordinary row engine applies the ROP.
-  LONG w = area.right - area.left;
   std::vector<BYTE> rowBits(static_cast<std::size_t>(StrideBytes(dst.cx, dst.bpp)) + 8);
   std::vector<BYTE> maskBits(static_cast<std::size_t>(StrideBytes(dst.cx, 1)) + 8);
   View rowView = dst;
@@ -198,7 +197,6 @@ BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
       BlitRect(b, RECTL{r.left, y, r.right, y + 1});
     }
   }
-  (void)w;
   return TRUE;
 }
 

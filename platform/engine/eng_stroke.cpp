@@ -89,11 +89,10 @@ void StrokePiece(const std::vector<Pt>& p, bool closed, const WidenSpec& s, std:
     Pt o0{c.x + side * -d0.y * h, c.y + side * d0.x * h};
     Pt o1{c.x + side * -d1.y * h, c.y + side * d1.x * h};
     if (s.join == JOIN_MITER) {
+      // The miter reaches h / cos(half the turn) from the vertex.
       double cosA = d0.x * d1.x + d0.y * d1.y;
-      double halfSin = std::sqrt(std::max(0.0, (1 - cosA) / 2));  // sin of half the turn
       double cosHalf = std::sqrt(std::max(0.0, (1 + cosA) / 2));
       if (cosHalf > 1e-9 && 1 / cosHalf <= s.miterLimit) {
-        (void)halfSin;
         Pt m{(o0.x + o1.x) / 2 - c.x, (o0.y + o1.y) / 2 - c.y};
         double ml = std::hypot(m.x, m.y);
         if (ml > 1e-9) {

@@ -120,12 +120,9 @@ void FillRowPixels(BYTE* row, int bpp, LONG x0, LONG x1, ULONG value) {
   if (x1 <= x0) return;
   switch (bpp) {
     case 8: std::memset(row + x0, static_cast<int>(value & 0xFF), static_cast<std::size_t>(x1 - x0)); return;
-    case 32: {
-      ULONG* p = reinterpret_cast<ULONG*>(row) + x0;
+    case 32:
       for (LONG x = x0; x < x1; ++x) std::memcpy(row + 4 * static_cast<std::ptrdiff_t>(x), &value, 4);
-      (void)p;
       return;
-    }
     case 1: {
       BYTE fill = (value & 1) ? 0xFF : 0x00;
       LONG b0 = x0 >> 3, b1 = (x1 - 1) >> 3;

@@ -249,3 +249,31 @@ TEST(Fill, HatchBackgroundMixLeavesTheBackgroundAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Stroke, JoinsOfARightAngle) {
+  POINTFIX pts[3] = {{20 * 16, 20 * 16}, {60 * 16, 20 * 16}, {60 * 16, 60 * 16}};
+  Path p(EngBld_PathFromPoints(pts, 3, FALSE));
+  Brush b(EngBld_SolidBrush(1));
+  LINEATTRS la{};
+  la.fl = LA_GEOMETRIC;
+  la.iEndCap = ENDCAP_BUTT;
+  la.elWidth.e = 10.0f;
+  la.eMiterLimit = 10.0f;
+  // The arms are 45 x 10 and 10 x 35 with a miter; a bevel cuts half of the 5 x 5 corner,
+  // a round join a quarter disc less than the square.
+  struct {
+    ULONG join;
+    double area;
+    double tolerance;
+  } cases[] = {{JOIN_MITER, 800, 0}, {JOIN_BEVEL, 787.5, 3}, {JOIN_ROUND, 800 - 25 + M_PI * 25 / 4, 4}};
+  for (const auto& c : cases) {
+    Surface s = MakeBitmap(100, 100, BMF_8BPP);
+    la.iJoin = c.join;
+    ASSERT_TRUE(EngStrokePath(s.get(), p.get(), nullptr, nullptr, b.get(), nullptr, &la, kCopy));
+    EXPECT_NEAR(CountValue(s.get(), 1), c.area, c.tolerance) << "join " << c.join;
+  }
+}
+
+}  // namespace
