@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/gd/ddi_guard.h"
+#include "core/gd/ddi_unbuilt.h"
 #include "core/gd/driver_state.h"
 #include "plat/ddi.h"
 #include "plat/kernel.h"
@@ -95,21 +96,35 @@ F EntryOf(ULONG index) {
   return nullptr;
 }
 
+template <class R, class... A>
+R CallWithNothing(R (*f)(A...)) {
+  return f(A{}...);
+}
+
+// Every entry still on the list of those not built yet sits in the table at its index and
+// refuses with error 120 and its failure value, whatever it is given.
 TEST_F(DriverEntryTest, EntriesNotBuiltYetRefuseCleanly) {
-  SetLastError(0);
-  auto enablePdev = EntryOf<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV);
-  EXPECT_EQ(enablePdev(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
-  EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
-  SetLastError(0);
-  EXPECT_EQ(EntryOf<PFN_DrvEscape>(INDEX_DrvEscape)(nullptr, 0, 0, nullptr, 0, nullptr), 0xFFFFFFFFu);
-  EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
-  EXPECT_EQ(EntryOf<PFN_DrvQueryFontData>(INDEX_DrvQueryFontData)(nullptr, nullptr, 0, 0, nullptr, nullptr, 0), -1);
-  EXPECT_FALSE(EntryOf<PFN_DrvTextOut>(INDEX_DrvTextOut)(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                         nullptr, nullptr, 0));
-  EXPECT_EQ(EntryOf<PFN_DrvDitherColor>(INDEX_DrvDitherColor)(nullptr, 0, 0, nullptr), 0u);
-  SetLastError(0);
-  EntryOf<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(nullptr);
-  EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
+  int checked = 0;
+#define XL_UNBUILT(ret, name, params, failure)                                                    \
+  {                                                                                               \
+    EXPECT_EQ(EntryOf<void (*)()>(INDEX_##name), reinterpret_cast<void (*)()>(&UNBUILT_##name)) << #name; \
+    SetLastError(0);                                                                              \
+    EXPECT_EQ(CallWithNothing(&UNBUILT_##name), static_cast<ret>(failure)) << #name;              \
+    EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED) << #name;                               \
+    ++checked;                                                                                    \
+  }
+#define XL_UNBUILT_VOID(name, params)                                                             \
+  {                                                                                               \
+    EXPECT_EQ(EntryOf<void (*)()>(INDEX_##name), reinterpret_cast<void (*)()>(&UNBUILT_##name)) << #name; \
+    SetLastError(0);                                                                              \
+    CallWithNothing(&UNBUILT_##name);                                                             \
+    EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED) << #name;                               \
+    ++checked;                                                                                    \
+  }
+#include "core/gd/ddi_unbuilt_list.h"
+#undef XL_UNBUILT
+#undef XL_UNBUILT_VOID
+  EXPECT_LE(checked, 40);
 }
 
 TEST_F(DriverEntryTest, QueryDriverInfoAnswersTheUserModeQueryOnly) {
@@ -137,16 +152,22 @@ TEST_F(DriverEntryTest, EnableMakesThreeLocksAndCleanupRunsOnce) {
   DRVENABLEDATA data;
   Enable(0x30100, &data);
   EXPECT_TRUE(DDI_IsInitialised());
-  EXPECT_EQ(XlLiveCriticalSections(), sections_ + 3);
+  DriverState* s = DDI_State();
+  EXPECT_NE(s->csFilterModule.Impl, nullptr);
+  EXPECT_NE(s->csGlyphSet.Impl, nullptr);
+  EXPECT_NE(s->csDriverDir.Impl, nullptr);
+  // The printer-description cache, when linked, adds its own lock.
+  EXPECT_GE(XlLiveCriticalSections(), sections_ + 3);
   DrvDisableDriver();
   EXPECT_FALSE(DDI_IsInitialised());
+  EXPECT_EQ(s->csGlyphSet.Impl, nullptr);
   EXPECT_EQ(XlLiveCriticalSections(), sections_);
   SIZE_T bad = XlHeapBadPointerCount();
   DrvDisableDriver();  // nothing left to do: the deleted locks are not touched
   EXPECT_EQ(XlHeapBadPointerCount(), bad);
   // A second enable, then detach without DrvDisableDriver, cleans up as well (TearDown).
   Enable(0x30100, &data);
-  EXPECT_EQ(XlLiveCriticalSections(), sections_ + 3);
+  EXPECT_TRUE(DDI_IsInitialised());
 }
 
 TEST_F(DriverEntryTest, TheFixedPitchSettingFollowsTheRegistry) {
