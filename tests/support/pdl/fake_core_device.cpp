@@ -93,11 +93,14 @@ BOOL GetDescriptionValue(PDEV* pdev, DWORD kind, PVOID buffer, DWORD size, DWORD
 BOOL Write(PDEV* pdev, const void* bytes, DWORD size) {
   FakeCoreDevice* d = FakeCoreDevice::Of(pdev);
   if ((pdev->dwState & PDEV_STATE_OUTPUT_ABORTED) != 0) return TRUE;
-  d->writeSizes.push_back(size);
-  if (d->failWriteAt != 0 && static_cast<int>(d->writeSizes.size()) == d->failWriteAt) {
+  ++d->writeCount;
+  if (d->keepOutput) d->writeSizes.push_back(size);
+  if (d->failWriteAt != 0 && d->writeCount == static_cast<unsigned long long>(d->failWriteAt)) {
     pdev->dwState |= PDEV_STATE_OUTPUT_ABORTED;
     return FALSE;
   }
+  d->bytesWritten += size;
+  if (!d->keepOutput) return TRUE;
   const BYTE* b = static_cast<const BYTE*>(bytes);
   d->output.insert(d->output.end(), b, b + size);
   return TRUE;

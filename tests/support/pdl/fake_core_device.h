@@ -77,7 +77,10 @@ class FakeCoreDevice {
 
   // What the services saw.
   std::vector<BYTE> output;          // every byte handed to the output write
-  std::vector<DWORD> writeSizes;     // size of each output write
+  bool keepOutput = true;            // false: count the bytes only
+  unsigned long long bytesWritten = 0;
+  unsigned long long writeCount = 0;
+  std::vector<DWORD> writeSizes;     // size of each output write (kept with the output)
   int flushCalls = 0;
   int failWriteAt = 0;               // 1-based write that fails; 0 = never
   bool failFlush = false;
