@@ -102,6 +102,20 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The version block linked into the driver file: its fixed part's file version.
+  if (HRSRC version = FindResourceW(driver, MAKEINTRESOURCEW(1), RT_VERSION)) {
+    const auto* block = static_cast<const BYTE*>(LockResource(LoadResource(driver, version)));
+    DWORD size = SizeofResource(driver, version);
+    if (block != nullptr && size >= 92) {
+      auto dword = [&](std::size_t at) {
+        return static_cast<DWORD>(block[at] | (block[at + 1] << 8) | (block[at + 2] << 16) |
+                                  (static_cast<DWORD>(block[at + 3]) << 24));
+      };
+      DWORD ms = dword(48), ls = dword(52);
+      std::printf("version block: file version %u.%u.%u.%u\n", ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF);
+    }
+  }
+
   DWORD userMode = FALSE, needed = 0;
   BOOL answered = queryInfo(DRVQUERY_USERMODE, &userMode, sizeof userMode, &needed);
   std::printf("DrvQueryDriverInfo: %s\n", answered && userMode ? "user-mode driver" : "no user-mode answer");

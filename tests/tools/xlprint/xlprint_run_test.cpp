@@ -41,6 +41,7 @@ TEST(Xlprint, ListsTheDriversTableAndExitsCleanly) {
     return false;
   };
   EXPECT_TRUE(has("library entry: attached"));
+  EXPECT_TRUE(has("version block: file version 3.1.0.0"));
   EXPECT_TRUE(has("DrvQueryDriverInfo: user-mode driver"));
   EXPECT_TRUE(has("DrvEnableDriver: engine version 0x00030100 accepted, driver version 0x00030100, 41 entries"));
   EXPECT_TRUE(has("  1      8  DrvDisableDriver"));
