@@ -245,6 +245,15 @@ TEST_F(Reset, AnOpenJobMovesItsOutputAndCounters) {
   EXPECT_EQ(newDev.state()->output.outCount, 0u);
 }
 
+TEST_F(Reset, AFailedFlushOfTheOldDeviceFailsTheJob) {
+  oldDev.jobState() = PDEV_STATE_DOC_STARTED | PDEV_STATE_JOB_HEADER_SENT;
+  oldDev.failWriteAt = 1;
+  ASSERT_TRUE(PDL_ResetPDEV(oldDev.pdev(), newDev.pdev()));
+  EXPECT_EQ(oldDev.lastError, 63u);
+  EXPECT_NE(newDev.jobState() & PDEV_STATE_OUTPUT_ABORTED, 0u);
+  EXPECT_TRUE(XL_OutputFailed(newDev.pdev()));
+}
+
 TEST_F(Reset, AFailedCopyKeepsTheOldBuffers) {
   oldDev.jobState() = PDEV_STATE_DOC_STARTED | PDEV_STATE_JOB_HEADER_SENT;
   newDev.colorObjectsAvailable = false;

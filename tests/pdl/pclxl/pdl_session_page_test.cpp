@@ -242,4 +242,104 @@ TEST_F(Pages, NamedCustomSizeMatchesTheFormTable) {
   EXPECT_FALSE(PDL_MatchCustomSize(pdev(), &code));
 }
 
+// Each row: layout flags (setting 110), binding edge (301), page layout (304), form mode,
+// binding rule of the profile, orientation -> the attribute written (-1 simplex).
+struct DuplexCase {
+  DWORD layout;
+  BYTE edge;
+  BYTE pageLayout;
+  BYTE formMode;
+  BYTE rule;
+  SHORT orientation;
+  int duplex;
+};
+
+TEST_F(Pages, DuplexModeTable) {
+  const DuplexCase cases[] = {
+      {1, 0, 0, 0, 1, 1, 1},  {1, 0, 0, 0, 1, 2, 0},  {1, 1, 0, 0, 0, 1, 1},   {1, 2, 0, 0, 1, 1, 0},
+      {1, 3, 0, 0, 1, 2, 1},  {1, 2, 0, 0, 0, 2, 0},  {1, 4, 0, 0, 1, 1, -1},  {1, 0, 2, 0, 1, 1, 0},
+      {8, 0, 0, 0, 1, 2, 1},  {0, 0, 0, 0, 1, 1, -1}, {1, 0, 0, 1, 1, 1, -1},
+  };
+  StartJob();
+  const size_t start = dev.output.size() + state()->output.outCount;
+  for (const DuplexCase& c : cases) {
+    dev.SetSetting(110, c.layout, 4);
+    dev.SetSetting(301, c.edge, 1);
+    dev.SetSetting(304, c.pageLayout, 1);
+    state()->modes.formMode = c.formMode;
+    state()->profile.general->modelKind = c.rule;
+    dev.devmode.dmOrientation = c.orientation;
+    state()->page.duplexPending = 1;
+    XL_SetDuplexMode(pdev());
+    EXPECT_EQ(state()->page.duplexPending, 0u);
+  }
+  XL_FlushOutput(pdev());
+  const JobView v = JobView::Fragment(std::vector<BYTE>(dev.output.begin() + start, dev.output.end()));
+  ASSERT_TRUE(v.ok()) << v.errorText();
+  const auto pages = v.all("BeginPage");
+  ASSERT_EQ(pages.size(), std::size(cases));
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (cases[i].duplex < 0) {
+      EXPECT_EQ(AttrInt(*pages[i], "SimplexPageMode"), 0) << "row " << i;
+      EXPECT_FALSE(HasAttr(*pages[i], "DuplexPageMode")) << "row " << i;
+    } else {
+      EXPECT_EQ(AttrInt(*pages[i], "DuplexPageMode"), cases[i].duplex) << "row " << i;
+    }
+  }
+}
+
+TEST_F(Pages, DuplexRangesDecideWhichPagesCarryTheMode) {
+  dev.SetPrivateField(kPrvFeatureWord, 0x40000, 4);
+  dev.SetSetting(110, 1, 4);
+  // Switch on with list B: pages whose number is the first page of an entry get the mode.
+  dev.SetSettingsField(kSetDuplexSwitch, 0x11, 2);
+  dev.SetSettingsField(kSetDuplexRangeMode, 4, 1);
+  dev.SetSettingsField(kSetDuplexListBCount, 1, 1);
+  dev.SetSettingsField(kSetDuplexListB, 2 | (3 << 10), 4);
+  StartJob();
+  for (int i = 0; i < 4; ++i) Page();
+  const JobView v = EndJob();
+  const auto pages = v.all("BeginPage");
+  ASSERT_EQ(pages.size(), 4u);
+  for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(HasAttr(*pages[i], "DuplexPageMode"), i == 2) << i;
+}
+
+TEST_F(Pages, MediumCommentBeforeBeginPage) {
+  StartJob();
+  state()->profile.general->flags |= 0x20;
+  dev.SetSettingsField(kSetFlagByte, 0x02, 1);
+  state()->modes.tickets16A = 0x12;
+  state()->modes.tickets16B = 0xAB;
+  state()->page.pageIndex = 1;
+  XL_BeginPageFull(pdev());
+  XL_EndPage(pdev());
+  const JobView v = EndJob();
+  const auto* comment = v.first("Comment");
+  ASSERT_NE(comment, nullptr);
+  EXPECT_EQ(AttrText(*comment, "CommentData"), "KYRELSTRING MEDIUMID==00AB0012");
+  EXPECT_LT(*v.indexOf("Comment"), *v.indexOf("BeginPage"));
+}
+
+TEST_F(Pages, RectangleFillsAndPageClip) {
+  StartJob();
+  state()->page.pageIndex = 1;
+  XL_StartPageGraphics(pdev());
+  const RECTL r{10, 20, 30, 40};
+  XL_FillRectPath(pdev(), &r);
+  state()->profile.general->flags |= 0x80;
+  XL_FillRectPath(pdev(), &r);
+  state()->geometry[1].printable[1] = RECTL{50, 50, 4850, 6950};
+  XL_ClipToPage(pdev());
+  XL_EndPage(pdev());
+  const JobView v = EndJob();
+  EXPECT_EQ(v.count("RectanglePath"), 0u);
+  EXPECT_EQ(v.count("LinePath"), 1u);
+  EXPECT_EQ(v.count("Rectangle"), 1u);
+  // The null pen is selected once for both fills.
+  EXPECT_EQ(v.count("SetPenSource"), 2u);
+  const auto* clip = v.first("SetClipRectangle");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(xlstream::AttrBox(*clip, "BoundingBox"), (xlstream::Box{0, 0, 4802, 6902}));
+}
+
 }  // namespace
