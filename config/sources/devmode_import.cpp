@@ -1,0 +1,59 @@
+#include "config/sources/devmode_import.h"
+
+#include <vector>
+
+#include "config/devmode/devmode_bytes.h"
+#include "config/devmode/devmode_classify.h"
+#include "config/devmode/devmode_layout.h"
+#include "config/export/export_devmode.h"
+#include "config/export/import_exported.h"
+#include "config/object/config_methods.h"
+#include "config/object/config_object.h"
+#include "config/object/config_tables.h"
+
+BOOL CFG_ImportDevmodeInto(ConfigObject* o, DEVMODEW* target, const DEVMODEW* source, DWORD convertFlag,
+                           SIZE_T sourceBytes) {
+  if (o == nullptr || target == nullptr || source == nullptr) return FALSE;
+  const BYTE* bytes = DM_Bytes(source);
+  DevmodeClassifyInput input{bytes, sourceBytes == kSourceSizeUnknown ? kDevmodeBufferSizeUnknown : sourceBytes,
+                             CFG_DescriptionPdlId(CFG_GetDescriptionCached(o)), o->devmodeCharset};
+  WORD charset = 0;
+  DWORD convert = convertFlag;
+  WORD kind = DM_ClassifyDevmodeBytes(input, &charset, &convert);
+  const SIZE_T declared = DM_DeclaredDevmodeSize(bytes, kind, charset);
+  const SIZE_T held = sourceBytes == kSourceSizeUnknown ? declared : sourceBytes;
+
+  std::vector<BYTE> converted;
+  const DEVMODEW* exported = source;
+  SIZE_T exportedBytes = held;
+  if (convert != 0 && kind != DMKIND_Unusable) {
+    converted.assign(DM_ExportedDevmodeSize(o), 0);
+    if (converted.empty() || !CFG_ConvertAnsiDevmode(o, bytes, held, converted.data(), converted.size())) {
+      kind = DMKIND_Unusable;
+    } else {
+      exported = reinterpret_cast<const DEVMODEW*>(converted.data());
+      exportedBytes = converted.size();
+    }
+  }
+  BOOL ok = FALSE;
+  switch (kind) {
+    case DMKIND_Exported:
+    case DMKIND_ExportedOtherPdl:
+    case DMKIND_ExportedEarlier:
+      ok = DM_ImportExported(o, exported, target, exportedBytes);
+      if (ok && !converted.empty()) {
+        if (auto fixup = CFG_ModuleSlot<PFN_HOST_FixupAfterConvert>(o, 55)) fixup(&o->host, target);
+      }
+      break;
+    default:
+      // Older private layouts are read by their own importer, still to come; until then they
+      // are not usable and the caller falls back to the default devmode.
+      ok = FALSE;
+      break;
+  }
+  if (ok) {
+    using PFN_Slot38 = BOOL (*)(HostInterface*, DEVMODEW*, DWORD);
+    if (auto after = CFG_ModuleSlot<PFN_Slot38>(o, 38)) after(&o->host, target, kind);
+  }
+  return ok;
+}
