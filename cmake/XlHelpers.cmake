@@ -26,6 +26,14 @@ macro(xl_glob_sources var)
   file(GLOB ${var} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 endmacro()
 
+# Shared objects must resolve every symbol at link time. Not in the fuzz build: clang leaves the
+# sanitizer runtime to the executable, so its symbols stay open in shared objects.
+function(_xl_no_undefined target)
+  if(NOT XL_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
 function(_xl_common_target target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/include)
   target_compile_features(${target} PUBLIC cxx_std_20)
@@ -66,7 +74,7 @@ function(xl_link_driver_file)
     target_link_libraries(xldrv PRIVATE ${components})
   endif()
   target_link_libraries(xldrv PRIVATE xlplatform)
-  target_link_options(xldrv PRIVATE -Wl,--no-undefined)
+  _xl_no_undefined(xldrv)
   # Every component at once, for tests and tools that reach across subsystems; the group lets the
   # linker resolve calls between components in any direction.
   add_library(xl_driver_all INTERFACE)
@@ -86,7 +94,7 @@ function(xl_module name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${ARG_OUTPUT}
     LIBRARY_OUTPUT_DIRECTORY ${XL_DRIVER_DIR} CXX_VISIBILITY_PRESET hidden)
   target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  _xl_no_undefined(${name})
 endfunction()
 
 # xl_tool(NAME SOURCES ... [DEPS ...])
