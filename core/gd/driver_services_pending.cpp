@@ -33,21 +33,5 @@ BOOL SVC_GetFontSubstitute(PDEV*, LPCWSTR, LPWSTR, DWORD) { return FALSE; }
 ULONG_PTR SVC_OpenUiFocalDot(PDEV*, ULONG_PTR, ULONG_PTR, PVOID, DWORD, const DWORD*, DWORD, ULONG_PTR) { return 0; }
 ULONG_PTR SVC_TemporaryRendererCall33(PDEV*, ULONG_PTR) { return 0; }
 
-BOOL OUT_FlushDocBuffer(PDEV*) { return FALSE; }
-BOOL OUT_Write(PDEV*, const void*, DWORD) { return FALSE; }
-BOOL OUT_WriteByte(PDEV*, BYTE) { return FALSE; }
-BOOL OUT_WriteString(PDEV*, LPCSTR) { return FALSE; }
-DWORD OUT_GetBytesWritten(PDEV* pdev) { return pdev->cbOutput; }
-BOOL OUT_SetOutputFile(PDEV*, DWORD, ULONG_PTR, LPCWSTR) { return FALSE; }
-BOOL OUT_GetOutputFile(PDEV*, DWORD* pdwCode, ULONG_PTR, ULONG_PTR, LPWSTR, DWORD* pcchBuffer) {
-  if (pdwCode != nullptr) *pdwCode = 0;
-  if (pcchBuffer != nullptr) *pcchBuffer = 0;
-  return TRUE;
-}
-BOOL OUT_WriteDefault(PDEV*, const void*, DWORD, DWORD* pcbWritten) {
-  if (pcbWritten != nullptr) *pcbWritten = 0;
-  return FALSE;
-}
-
 ULONG ESC_DrawEscapeDefault(PDEV*, SURFOBJ*, ULONG, CLIPOBJ*, RECTL*, ULONG, PVOID) { return 0; }
 BOOL DDI_RealizeBrushDefault(PDEV*, BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) { return FALSE; }

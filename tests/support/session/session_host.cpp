@@ -1,0 +1,161 @@
+#include "tests/support/session/session_host.h"
+
+#include <cstdlib>
+
+#include "config/object/config_heap.h"
+#include "config/object/config_object.h"
+#include "core/gd/device_enable.h"
+#include "plat/engine_control.h"
+#include "plat/kernel.h"
+#include "plat/path_translation.h"
+#include "plat/spooler_control.h"
+#include "tests/support/core/fake_tables.h"
+#include "tests/support/core/pdl_module_double.h"
+#include "tests/support/core/test_pdev.h"
+
+namespace {
+
+constexpr ULONG kEngineVersion = 0x30100;
+
+// The library's configuration object, with a zeroed device-option record where the library does
+// not build one yet.
+DriverConfigInterface* CreateConfigWithDeviceOptions(const ConfigCreateParams* params, DWORD mode) {
+  DriverConfigInterface* iface = CFG_CreateConfig(params, mode);
+  ConfigObject* object = CFG_FromConfig(iface);
+  if (object != nullptr && object->deviceOptions == nullptr) {
+    const DWORD cb = object->deviceOptionsSize != 0 ? object->deviceOptionsSize : 64;
+    object->deviceOptions = static_cast<BYTE*>(CFG_Alloc(cb));
+    if (object->deviceOptions == nullptr) {
+      CFG_DestroyConfig(iface);
+      return nullptr;
+    }
+  }
+  return iface;
+}
+
+}  // namespace
+
+std::u16string SessionDriverDirectory() {
+  const char* dir = std::getenv("XL_DRIVER_DIR");
+  return XlWindowsPathFromUnix(dir != nullptr ? dir : ".");
+}
+
+std::u16string SessionScratchPath(const std::u16string& name) {
+  WCHAR szFolder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, szFolder);
+  return std::u16string(szFolder) + name;
+}
+
+std::vector<BYTE> SessionReadFile(const std::u16string& path) {
+  std::vector<BYTE> bytes;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return bytes;
+  BYTE buffer[65536];
+  DWORD cbRead = 0;
+  while (ReadFile(h, buffer, sizeof(buffer), &cbRead, nullptr) && cbRead > 0) bytes.insert(bytes.end(), buffer, buffer + cbRead);
+  CloseHandle(h);
+  return bytes;
+}
+
+bool SessionFileExists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+SessionHost::SessionHost(const std::u16string& dataFile, const std::u16string& printer) : printerName_(printer) {
+  CoreTest_EnsureDriverHeap();
+  XlSpoolerReset();
+  XlSpoolerSetDriverDirectory(SessionDriverDirectory());
+  XlPrinterSetup setup;
+  setup.name = printer;
+  setup.driverName = u"Kyrel Session Driver";
+  setup.dataFile = dataFile;
+  XlSpoolerInstallPrinter(setup);
+  OpenPrinterW(printer.c_str(), &hPrinter_, nullptr);
+
+  DEV_SetPdlQuery(PdlDouble_QueryInterface);
+  DEV_SetConfigCreator(CreateConfigWithDeviceOptions);
+  SetFakeVectorTable(FakePairTable::Of(FakeTable::Vector, VectorTableIndices()));
+  DEV_SetSlotSources(FakeSlotSources());
+
+  DrvEnableDriver(kEngineVersion, sizeof(ded_), &ded_);
+  hdev_ = EngCtl_CreateDevice(&ded_);
+}
+
+SessionHost::~SessionHost() {
+  DisableSurface();
+  DisablePdev();
+  if (spoolerJob_) EndSpoolerJob();
+  if (hdev_ != nullptr) EngCtl_DeleteDevice(hdev_);
+  if (ded_.pdrvfn != nullptr) Ddi<VOID (*)()>(INDEX_DrvDisableDriver)();
+  if (hPrinter_ != nullptr) ClosePrinter(hPrinter_);
+  DEV_SetPdlQuery(nullptr);
+  DEV_SetConfigCreator(nullptr);
+  DEV_SetSlotSources(nullptr);
+  ResetFakeRenderingTables();
+  XlSpoolerRemovePrinter(printerName_);
+}
+
+PDEV* SessionHost::Enable(DEVMODEW* devmode) {
+  auto enable = Ddi<DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE)>(
+      INDEX_DrvEnablePDEV);
+  HSURF ahsurfPatterns[6] = {};
+  std::u16string device = u"Session Device";
+  DHPDEV dhpdev = enable(devmode, const_cast<LPWSTR>(printerName_.c_str()), 6, ahsurfPatterns, sizeof(gdiInfo_),
+                         reinterpret_cast<ULONG*>(&gdiInfo_), sizeof(devInfo_), &devInfo_, hdev_, device.data(),
+                         hPrinter_);
+  pdev_ = reinterpret_cast<PDEV*>(dhpdev);
+  if (pdev_ == nullptr) return nullptr;
+  EngCtl_SetDevicePdev(hdev_, dhpdev);
+  Ddi<VOID (*)(DHPDEV, HDEV)>(INDEX_DrvCompletePDEV)(dhpdev, hdev_);
+  return pdev_;
+}
+
+HSURF SessionHost::EnableSurface() {
+  if (pdev_ == nullptr) return nullptr;
+  hsurf_ = Ddi<HSURF (*)(DHPDEV)>(INDEX_DrvEnableSurface)(reinterpret_cast<DHPDEV>(pdev_));
+  if (hsurf_ != nullptr) pso_ = EngLockSurface(hsurf_);
+  return hsurf_;
+}
+
+BOOL SessionHost::StartSpoolerJob(LPCWSTR pszDoc) {
+  DOC_INFO_1W info{const_cast<LPWSTR>(pszDoc), nullptr, const_cast<LPWSTR>(u"RAW")};
+  spoolerJob_ = StartDocPrinterW(hPrinter_, 1, reinterpret_cast<LPBYTE>(&info)) != 0;
+  return spoolerJob_;
+}
+
+BOOL SessionHost::EndSpoolerJob() {
+  spoolerJob_ = false;
+  return EndDocPrinter(hPrinter_);
+}
+
+BOOL SessionHost::StartDoc(LPCWSTR pszDoc, DWORD dwJobId) {
+  return Ddi<BOOL (*)(SURFOBJ*, LPWSTR, DWORD)>(INDEX_DrvStartDoc)(pso_, const_cast<LPWSTR>(pszDoc), dwJobId);
+}
+BOOL SessionHost::StartPage() { return Ddi<BOOL (*)(SURFOBJ*)>(INDEX_DrvStartPage)(pso_); }
+BOOL SessionHost::SendPage() { return Ddi<BOOL (*)(SURFOBJ*)>(INDEX_DrvSendPage)(pso_); }
+BOOL SessionHost::EndDoc(FLONG fl) { return Ddi<BOOL (*)(SURFOBJ*, FLONG)>(INDEX_DrvEndDoc)(pso_, fl); }
+
+void SessionHost::DisableSurface() {
+  if (pso_ != nullptr) EngUnlockSurface(pso_);
+  pso_ = nullptr;
+  if (hsurf_ != nullptr && pdev_ != nullptr) Ddi<VOID (*)(DHPDEV)>(INDEX_DrvDisableSurface)(reinterpret_cast<DHPDEV>(pdev_));
+  hsurf_ = nullptr;
+}
+
+void SessionHost::DisablePdev() {
+  if (pdev_ != nullptr) Ddi<VOID (*)(DHPDEV)>(INDEX_DrvDisablePDEV)(reinterpret_cast<DHPDEV>(pdev_));
+  pdev_ = nullptr;
+}
+
+BOOL SessionHost::PrintJob(DWORD cPages) {
+  if (!StartDoc()) return FALSE;
+  auto bitBlt = Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
+                             POINTL*, ROP4)>(INDEX_DrvBitBlt);
+  auto paint = Ddi<BOOL (*)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX)>(INDEX_DrvPaint);
+  for (DWORD page = 0; page < cPages; ++page) {
+    if (!StartPage()) return FALSE;
+    RECTL rcl = {10, 10, 110, 60};
+    if (!bitBlt(pso_, nullptr, nullptr, nullptr, nullptr, &rcl, nullptr, nullptr, nullptr, nullptr, 0xF0F0)) return FALSE;
+    if (!paint(pso_, nullptr, nullptr, nullptr, 0x0D0D)) return FALSE;
+    if (!SendPage()) return FALSE;
+  }
+  return EndDoc();
+}
