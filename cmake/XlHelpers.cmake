@@ -34,14 +34,6 @@ function(_xl_no_undefined target)
   endif()
 endfunction()
 
-# Shared objects must resolve every symbol at link time, except in the fuzz build, whose
-# sanitizer runtimes live in the fuzzing executable and are found at load time.
-function(xl_no_undefined target)
-  if(NOT XL_FUZZ)
-    target_link_options(${target} PRIVATE -Wl,--no-undefined)
-  endif()
-endfunction()
-
 function(_xl_common_target target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/include)
   target_compile_features(${target} PUBLIC cxx_std_20)
