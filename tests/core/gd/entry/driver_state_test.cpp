@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/gd/driver_state.h"
+#include "core/gd/pdev.h"
 #include "plat/ddi.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
@@ -79,6 +80,20 @@ TEST_F(DriverDirectoryTest, LibrariesLoadByFullPathAndTheCurrentDirectoryStays) 
   GetCurrentDirectoryW(MAX_PATH, after);
   EXPECT_EQ(std::u16string(after), std::u16string(before));
   EXPECT_EQ(DDI_LoadDriverDirLibrary(nullptr), nullptr);
+}
+
+TEST(DeviceCheck, BothSignaturesMustHold) {
+  EXPECT_FALSE(DDI_IsValidPDEV(nullptr));
+  auto* pdev = static_cast<PDEV*>(std::calloc(1, sizeof(PDEV)));
+  ASSERT_NE(pdev, nullptr);
+  EXPECT_FALSE(DDI_IsValidPDEV(pdev));
+  pdev->services.dwSignature = PDEV_SIGNATURE;
+  EXPECT_FALSE(DDI_IsValidPDEV(pdev));
+  PDEV_SetTailSignature(pdev);
+  EXPECT_TRUE(DDI_IsValidPDEV(pdev));
+  pdev->services.dwSignature = 0;
+  EXPECT_FALSE(DDI_IsValidPDEV(pdev));
+  std::free(pdev);
 }
 
 LONG_PTR HookA() { return 1; }
