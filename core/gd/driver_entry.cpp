@@ -106,14 +106,17 @@ XL_EXPORT VOID DrvDisableDriver() {
 }
 
 XL_EXPORT BOOL DrvQueryDriverInfo(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeeded) {
-  if (dwMode != DRVQUERY_USERMODE) return FALSE;
-  if (pcbNeeded != nullptr) *pcbNeeded = sizeof(DWORD);
-  if (pBuffer != nullptr) {
-    if (cbBuf < sizeof(DWORD)) {
-      SetLastError(ERROR_INSUFFICIENT_BUFFER);
-      return FALSE;
+  return DDI_Guarded(u"DrvQueryDriverInfo", FALSE, [&]() -> BOOL {
+    if (dwMode != DRVQUERY_USERMODE) return FALSE;
+    if (pcbNeeded != nullptr) *pcbNeeded = sizeof(DWORD);
+    if (pBuffer != nullptr) {
+      // The answer is a DWORD: a smaller buffer is refused rather than overrun.
+      if (cbBuf < sizeof(DWORD)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+      }
+      *static_cast<DWORD*>(pBuffer) = TRUE;
     }
-    *static_cast<DWORD*>(pBuffer) = TRUE;
-  }
-  return TRUE;
+    return TRUE;
+  });
 }
