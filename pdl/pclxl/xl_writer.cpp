@@ -24,6 +24,9 @@ SHORT ClipS16(LONG v) {
   return static_cast<SHORT>(v);
 }
 
+// The clip rectangle's two extra dots, saturating rather than overflowing.
+LONG PlusTwo(LONG v) { return v > 0x7FFFFFFD ? 0x7FFFFFFF : v + 2; }
+
 class Bytes {
  public:
   void Put(BYTE b) { data_[n_++] = b; }
@@ -282,9 +285,9 @@ void XL_SetClipRectangle(PDEV* pdev, DWORD /*unused*/, const RECTL* r) {
   const bool negative = r->left < 0 || r->top < 0 || r->right < 0 || r->bottom < 0;
   if (negative && FitsS16(r->left) && FitsS16(r->top) && FitsS16(r->right) && FitsS16(r->bottom)) {
     // The signed 16-bit form is chosen on the values as given, before the two extra dots.
-    XL_Printf(pdev, "%c%d%d%d%d", 0xE3, r->left, r->top, r->right + 2, r->bottom + 2);
+    XL_Printf(pdev, "%c%d%d%d%d", 0xE3, r->left, r->top, PlusTwo(r->right), PlusTwo(r->bottom));
   } else {
-    XL_WriteBox(pdev, r->left, r->top, r->right + 2, r->bottom + 2);
+    XL_WriteBox(pdev, r->left, r->top, PlusTwo(r->right), PlusTwo(r->bottom));
   }
   XL_Printf(pdev, "%c%c%c", 0xF8, 0x42, 0x68);
 }

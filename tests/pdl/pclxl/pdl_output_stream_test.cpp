@@ -149,6 +149,15 @@ TEST_F(OutputStream, BinaryFormatter) {
   EXPECT_EQ(dev.output, (std::vector<BYTE>{0xC1, 0x2C, 0x01, 0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0x80, 0x3F, '%'}));
 }
 
+TEST(OutputWithoutBuffer, WritesAreRefused) {
+  FakeCoreDevice dev(1008);
+  ASSERT_TRUE(dev.Enable());
+  EXPECT_FALSE(XL_WriteData(dev.pdev(), "ab", 2));
+  EXPECT_TRUE(XL_FlushBlock(dev.pdev()));
+  EXPECT_TRUE(dev.writeSizes.empty());
+  dev.Disable();
+}
+
 TEST(FormatDecimal, Extremes) {
   char text[12];
   PDL_FormatDecimal(0, text);
