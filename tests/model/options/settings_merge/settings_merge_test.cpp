@@ -1,0 +1,101 @@
+// The module's part of a devmode merge, run on devmodes of a configuration object for the
+// installed sample printer.
+#include <cstring>
+
+#include "config/devmode/devmode_bytes.h"
+#include "config/devmode/devmode_layout.h"
+#include "config/object/config_heap.h"
+#include "config/object/config_tables.h"
+#include "config/qmd/qmd_description.h"
+#include "model/options/settings_block_layout.h"
+#include "model/options/settings_merge.h"
+#include "tests/support/devmode_io/installed_printer.h"
+
+namespace devmode_io_test {
+namespace {
+
+class SettingsMergeTest : public InstalledPrinterTest {
+ protected:
+  void SetUp() override {
+    InstalledPrinterTest::SetUp();
+    ASSERT_NE(Create(), nullptr);
+    source = DM_GetDefaultDevmode(object(), 1);
+    destination = DM_GetDefaultDevmode(object(), 1);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(destination, nullptr);
+  }
+  void TearDown() override {
+    CFG_HeapFree(source);
+    CFG_HeapFree(destination);
+    InstalledPrinterTest::TearDown();
+  }
+  BYTE* Settings(DEVMODEW* dm) {
+    BYTE* p = DM_Bytes(dm);
+    return p + DM_LoadU16(p + dmhdr::kFixedSize);
+  }
+  void SetModel(DEVMODEW* dm, SHORT model) { DM_StoreU16(DM_Bytes(dm) + dmhdr::kModelId, static_cast<WORD>(model)); }
+
+  DEVMODEW* source = nullptr;
+  DEVMODEW* destination = nullptr;
+};
+
+TEST_F(SettingsMergeTest, ModeOneKeepsSectionsFiveAndTwo) {
+  const LONG kept5 = GetSettingsField(Settings(destination), Sec5Field3);
+  const LONG kept2 = GetSettingsField(Settings(destination), Sec2Field2);
+  SetSettingsField(Settings(source), Sec5Field3, kept5 + 1);
+  SetSettingsField(Settings(source), Sec2Field2, kept2 + 1);
+  SetSettingsField(Settings(source), Sec8Field14, 9);
+  ASSERT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 1));
+  EXPECT_EQ(GetSettingsField(Settings(destination), Sec5Field3), kept5);
+  EXPECT_EQ(GetSettingsField(Settings(destination), Sec2Field2), kept2);
+  EXPECT_EQ(GetSettingsField(Settings(destination), Sec8Field14), 9);
+  for (DWORD mode : {0u, 2u}) {
+    ASSERT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, mode));
+    EXPECT_EQ(GetSettingsField(Settings(destination), Sec5Field3), kept5 + 1);
+    EXPECT_EQ(GetSettingsField(Settings(destination), Sec2Field2), kept2 + 1);
+  }
+}
+
+TEST_F(SettingsMergeTest, TextsAreCopiedBoundedAndTerminated) {
+  BYTE* s = Settings(source);
+  for (std::size_t i = 0; i < Sec5Field2.count; ++i) SetSettingsField(s, Sec5Field2, 'A', i);
+  ASSERT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
+  const BYTE* d = Settings(destination);
+  EXPECT_EQ(GetSettingsField(d, Sec5Field2, 14), 'A');
+  EXPECT_EQ(GetSettingsField(d, Sec5Field2, 15), 0);
+}
+
+TEST_F(SettingsMergeTest, FormModeNeedsAModelThatSupportsIt) {
+  BYTE* s = Settings(source);
+  SetSettingsField(s, Sec7Field2, 1);
+  DM_BlockInDevmode(destination, BLOCK_70000)[4] = 1;  // form mode 1
+  SetModel(destination, 9);                               // a model without form support
+  ASSERT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
+  EXPECT_EQ(DM_BlockInDevmode(destination, BLOCK_70000)[4], 0);
+  EXPECT_EQ(GetSettingsField(Settings(destination), Sec7Field2), 0);
+  // On a model that supports it the mode stays.
+  SetModel(destination, 2048);
+  DM_BlockInDevmode(destination, BLOCK_70000)[4] = 1;
+  ASSERT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
+  EXPECT_EQ(DM_BlockInDevmode(destination, BLOCK_70000)[4], 1);
+  EXPECT_EQ(GetSettingsField(Settings(destination), Sec7Field2), 1);
+}
+
+TEST_F(SettingsMergeTest, FormLocaleBitFollowsTheDescription) {
+  SetSettingsField(Settings(source), Sec7Field15, 0x10);
+  ASSERT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
+  const PrinterDescription* d = CFG_GetDescriptionCached(object());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(GetSettingsField(Settings(destination), Sec7Field15), d->general.languageId == 0x409 ? 0x11 : 0x12);
+}
+
+TEST_F(SettingsMergeTest, ModelsThatNeedTheOutputPaperOptionFailWithoutIt) {
+  // Device options are not readable here, which these models cannot merge without.
+  SetModel(source, 2004);
+  EXPECT_FALSE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
+  SetModel(source, 2005);
+  EXPECT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
+}
+
+}  // namespace
+}  // namespace devmode_io_test
