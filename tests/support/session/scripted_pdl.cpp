@@ -47,7 +47,8 @@ BOOL Record(PDEV* pdev, DWORD index) {
 
 BOOL StartDoc(PDEV* pdev) {
   if (!Record(pdev, PDL_START_DOC)) return FALSE;
-  State(pdev)->page = 0;
+  // A document continued from the device before a reset keeps its pages.
+  if ((pdev->services.svc.pfnGetStateFlags(pdev) & PDEV_STATE_DOC_CONTINUED) == 0) State(pdev)->page = 0;
   return TRUE;
 }
 

@@ -17,9 +17,9 @@ namespace {
 
 constexpr ULONG kEngineVersion = 0x30100;
 
-// The library's configuration object, with a zeroed device-option record where the library does
-// not build one yet.
-DriverConfigInterface* CreateConfigWithDeviceOptions(const ConfigCreateParams* params, DWORD mode) {
+}  // namespace
+
+DriverConfigInterface* SessionCreateConfig(const ConfigCreateParams* params, DWORD mode) {
   DriverConfigInterface* iface = CFG_CreateConfig(params, mode);
   ConfigObject* object = CFG_FromConfig(iface);
   if (object != nullptr && object->deviceOptions == nullptr) {
@@ -32,6 +32,8 @@ DriverConfigInterface* CreateConfigWithDeviceOptions(const ConfigCreateParams* p
   }
   return iface;
 }
+
+namespace {
 
 }  // namespace
 
@@ -71,7 +73,7 @@ SessionHost::SessionHost(const std::u16string& dataFile, const std::u16string& p
   OpenPrinterW(printer.c_str(), &hPrinter_, nullptr);
 
   DEV_SetPdlQuery(PdlDouble_QueryInterface);
-  DEV_SetConfigCreator(CreateConfigWithDeviceOptions);
+  DEV_SetConfigCreator(SessionCreateConfig);
   SetFakeVectorTable(FakePairTable::Of(FakeTable::Vector, VectorTableIndices()));
   DEV_SetSlotSources(FakeSlotSources());
 
@@ -143,6 +145,30 @@ void SessionHost::DisableSurface() {
 void SessionHost::DisablePdev() {
   if (pdev_ != nullptr) Ddi<VOID (*)(DHPDEV)>(INDEX_DrvDisablePDEV)(reinterpret_cast<DHPDEV>(pdev_));
   pdev_ = nullptr;
+}
+
+BOOL SessionHost::Reset(DEVMODEW* devmode) {
+  PDEV* pdevOld = pdev_;
+  HSURF hsurfOld = hsurf_;
+  SURFOBJ* psoOld = pso_;
+  pdev_ = nullptr;
+  PDEV* pdevNew = Enable(devmode);
+  if (pdevNew == nullptr) {
+    pdev_ = pdevOld;
+    return FALSE;
+  }
+  if (!Ddi<BOOL (*)(DHPDEV, DHPDEV)>(INDEX_DrvResetPDEV)(reinterpret_cast<DHPDEV>(pdevOld), reinterpret_cast<DHPDEV>(pdevNew))) {
+    DisablePdev();
+    pdev_ = pdevOld;
+    EngCtl_SetDevicePdev(hdev_, reinterpret_cast<DHPDEV>(pdevOld));
+    return FALSE;
+  }
+  if (psoOld != nullptr) EngUnlockSurface(psoOld);
+  if (hsurfOld != nullptr) Ddi<VOID (*)(DHPDEV)>(INDEX_DrvDisableSurface)(reinterpret_cast<DHPDEV>(pdevOld));
+  Ddi<VOID (*)(DHPDEV)>(INDEX_DrvDisablePDEV)(reinterpret_cast<DHPDEV>(pdevOld));
+  hsurf_ = nullptr;
+  pso_ = nullptr;
+  return EnableSurface() != nullptr;
 }
 
 BOOL SessionHost::PrintJob(DWORD cPages) {

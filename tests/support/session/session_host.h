@@ -46,6 +46,11 @@ class SessionHost {
   void DisableSurface();
   void DisablePdev();
 
+  // The engine's sequence when the application changes the devmode inside a document: a new
+  // device, DrvResetPDEV (old, new), the old surface and device disabled, the new surface
+  // enabled. FALSE (the old device kept) when the new device or the reset fails.
+  BOOL Reset(DEVMODEW* devmode = nullptr);
+
   // A whole job of `cPages` pages with one BitBlt and one TextOut-free paint per page.
   BOOL PrintJob(DWORD cPages);
 
@@ -67,6 +72,12 @@ class SessionHost {
   GDIINFO gdiInfo_{};
   DEVINFO devInfo_{};
 };
+
+struct ConfigCreateParams;
+struct DriverConfigInterface;
+// The configuration object the host's devices get: the library's, with a zeroed device-option
+// record where the library does not build one yet.
+DriverConfigInterface* SessionCreateConfig(const ConfigCreateParams* params, DWORD mode);
 
 // The build's driver directory in the platform's path form, and a file in it.
 std::u16string SessionDriverDirectory();
