@@ -9,6 +9,7 @@
 
 #include "model/profiles/job_name_lines.h"
 #include "model/profiles/page_setup_entries.h"
+#include "model/profiles/tickets.h"
 
 namespace {
 
@@ -43,6 +44,58 @@ const MopBinding kBindings[] = {
     BIND(PJLEXT_WriteDocName_C56, MOPE_PJLEXT_WriteDocName),
     BIND(PJL_WriteJobName_C7, MOPE_PJL_WriteJobName),
     BIND(PJL_WriteJobName_C27, MOPE_PJL_WriteJobName),
+    // Job-ticket lines of the PJL job header.
+    BIND(PJLEXT_WriteLayoutGroup_C15, MOPE_PJLEXT_WriteLayoutGroup),
+    BIND(PJLEXT_WriteLayoutGroup_C20, MOPE_PJLEXT_WriteLayoutGroup),
+    BIND(PJLEXT_WriteLayoutGroup_C21, MOPE_PJLEXT_WriteLayoutGroup),
+    BIND(PJLEXT_WriteLayoutGroup_C26, MOPE_PJLEXT_WriteLayoutGroup),
+    BIND(PJLEXT_WriteLayoutGroup_C27, MOPE_PJLEXT_WriteLayoutGroup),
+    BIND(PJLEXT_WriteLayoutGroup_C34, MOPE_PJLEXT_WriteLayoutGroup),
+    BIND(PJLEXT_WriteLayoutGroup_C40, MOPE_PJLEXT_WriteLayoutGroup),
+    BIND(PJLEXT_WriteLayoutGroup_C46, MOPE_PJLEXT_WriteLayoutGroup),
+    BIND(PJLEXT_WriteLayoutGroup_C56, MOPE_PJLEXT_WriteLayoutGroup),
+    BIND(PJLEXT_WriteLayoutGroup_C63, MOPE_PJLEXT_WriteLayoutGroup),
+    BIND(PJLEXT_WriteLayoutGroup_C64, MOPE_PJLEXT_WriteLayoutGroup),
+    BIND(PJLEXT_WriteLayoutGroup_C73, MOPE_PJLEXT_WriteLayoutGroup),
+    BIND(PJLEXT_WriteFinishingGroup_C20, MOPE_PJLEXT_WriteFinishingGroup),
+    BIND(PJLEXT_WriteFinishingGroup_C21, MOPE_PJLEXT_WriteFinishingGroup),
+    BIND(PJLEXT_WriteFinishingGroup_C26, MOPE_PJLEXT_WriteFinishingGroup),
+    BIND(PJLEXT_WriteFinishingGroup_C34, MOPE_PJLEXT_WriteFinishingGroup),
+    BIND(PJLEXT_WriteFinishingGroup_C40, MOPE_PJLEXT_WriteFinishingGroup),
+    BIND(PJLEXT_WriteFinishingGroup_C56, MOPE_PJLEXT_WriteFinishingGroup),
+    BIND(PJL_WriteStaple_C15, MOPE_PJL_WriteStaple),
+    BIND(PJL_WriteQty_C15, MOPE_PJL_WriteQty),
+    BIND(PJL_WriteMediaType_C8, MOPE_PJL_WriteMediaType),
+    BIND(PJL_WriteMediaType_C15, MOPE_PJL_WriteMediaType),
+    BIND(PJL_WriteOutBin_C15, MOPE_PJL_WriteOutBin),
+    BIND(PJLEXT_WriteNupHint_C21, MOPE_PJLEXT_WriteNupHint),
+    BIND(PJLEXT_WriteBooklet_C20, MOPE_PJLEXT_WriteBooklet),
+    BIND(PJLEXT_WriteBooklet_C26, MOPE_PJLEXT_WriteBooklet),
+    BIND(PJLEXT_WriteTrimming_C21, MOPE_PJLEXT_WriteTrimming),
+    BIND(PJLEXT_WriteCovers_C21, MOPE_PJLEXT_WriteCovers),
+    BIND(PJLEXT_WriteCovers_C34, MOPE_PJLEXT_WriteCovers),
+    BIND(PJLEXT_WriteCovers_C56, MOPE_PJLEXT_WriteCovers),
+    BIND(PJLEXT_WriteInsertion_C21, MOPE_PJLEXT_WriteInsertion),
+    BIND(PJLEXT_WriteInsertion_C34, MOPE_PJLEXT_WriteInsertion),
+    BIND(PJLEXT_WriteInsertion_C56, MOPE_PJLEXT_WriteInsertion),
+    BIND(PJLEXT_WriteInsertion_C58, MOPE_PJLEXT_WriteInsertion),
+    BIND(PJLEXT_WriteInsertion_C64, MOPE_PJLEXT_WriteInsertion),
+    BIND(PJLEXT_WriteInsertion_C73, MOPE_PJLEXT_WriteInsertion),
+    BIND(PJLEXT_WriteTabInsertion_C21, MOPE_PJLEXT_WriteTabInsertion),
+    BIND(PJLEXT_WriteTabInsertion_C56, MOPE_PJLEXT_WriteTabInsertion),
+    BIND(PJLEXT_WriteTabInsertion_C73, MOPE_PJLEXT_WriteTabInsertion),
+    BIND(PJLEXT_WriteSecurePrint_C27, MOPE_PJLEXT_WriteSecurePrint),
+    BIND(PJLEXT_WriteSecurePrint_C56, MOPE_PJLEXT_WriteSecurePrint),
+    BIND(PJLEXT_WriteComposite_C21, MOPE_PJLEXT_WriteComposite),
+    BIND(PJLEXT_WriteChapter_C40, MOPE_PJLEXT_WriteChapter),
+    BIND(PJLEXT_WritePrintFace_C40, MOPE_PJLEXT_WritePrintFace),
+    BIND(PJLEXT_WriteBarcode_C46, MOPE_PJLEXT_WriteBarcode),
+    BIND(PJLEXT_WritePageOrder_C56, MOPE_PJLEXT_WritePageOrder),
+    BIND(PJLEXT_WriteShiftNumber_C56, MOPE_PJLEXT_WriteShiftNumber),
+    BIND(PJLEXT_WriteGutterShift_C56, MOPE_PJLEXT_WriteGutterShift),
+    BIND(PJLEXT_WriteClientId_C40, MOPE_PJLEXT_WriteClientId),
+    BIND(PJLEXT_WriteQuillPrint_C63, MOPE_PJLEXT_WriteQuillPrint),
+    BIND(PJLEXT_WritePBAdjust_C63, MOPE_PJLEXT_WritePBAdjust),
 };
 
 #undef BIND

@@ -1,0 +1,88 @@
+// Entries 80 (covers) and 81 (inserted sheets).
+#include <cstdio>
+
+#include "model/profiles/ticket_fields.h"
+#include "model/profiles/ticket_positions.h"
+#include "model/profiles/ticket_services.h"
+#include "model/profiles/ticket_source_names.h"
+#include "model/profiles/tickets.h"
+
+namespace {
+
+constexpr const char* kModeWords[] = {"BLANK", "PRINTFRONT", "PRINTBACK", "PRINTBOTH"};
+
+bool PerfectBinding(PDEV* d) { return TKT_Settings(d, kTktPerfectBinding, 2) == 1; }
+
+void KeyWord(PDEV* d, const char* key, const char* word) {
+  char line[64];
+  std::snprintf(line, sizeof(line), "%s%s", key, word);
+  TKT_Line(d, line);
+}
+
+void Source(PDEV* d, const char* key, WORD offset, TicketSourceTable table) {
+  const SHORT word = static_cast<SHORT>(TKT_SettingsSigned16(d, offset));
+  if (const char* name = TKT_SourceName(table, word, PerfectBinding(d))) KeyWord(d, key, name);
+}
+
+void WriteCovers(PDEV* d, TicketSourceTable table) {
+  if (TKT_SpecialJob(d) == 1) return;
+  const DWORD flags = TKT_Settings(d, kTktInsertFlags, 2);
+  const auto cover = [d, table](const char* modeKey, WORD modeOffset, const char* sourceKey, WORD sourceOffset) {
+    const DWORD mode = TKT_Settings(d, modeOffset, 1);
+    KeyWord(d, modeKey, mode <= 3 ? kModeWords[mode] : "BLANK");
+    Source(d, sourceKey, sourceOffset, table);
+  };
+  if (flags & 0x1) cover("FRONTCOVERMODE=", kTktFrontCoverMode, "FRONTCOVERSOURCE=", kTktFrontCoverSource);
+  if (flags & 0x2) cover("BACKCOVERMODE=", kTktBackCoverMode, "BACKCOVERSOURCE=", kTktBackCoverSource);
+}
+
+struct InsertionVariant {
+  bool insertionId;  // INSERTIONID line in place of INSERTIONTYPE
+  TicketPositionForm positions;
+  bool slipSheet;
+  TicketSourceTable sourceA;
+  TicketSourceTable sourceB;
+};
+
+void WriteInsertion(PDEV* d, const InsertionVariant& v) {
+  if (TKT_SpecialJob(d) == 1) return;
+  const DWORD flags = TKT_Settings(d, kTktInsertFlags, 2);
+  if (TKT_Prop(d, kTktPropSpecialPages, 1) == 5 && !(flags & 0x10)) {
+    const bool groupA = (flags & 0x4) != 0;
+    const bool groupB = !groupA && (flags & 0x8);
+    if (v.insertionId) {
+      char id[9];
+      TKT_MediumIdentifier(d, TKT_BrandMediaId(d), static_cast<USHORT>(TKT_Settings(d, kTktMediaType4, 2)), id);
+      char line[32];
+      std::snprintf(line, sizeof(line), "INSERTIONID=%s", id);
+      TKT_LineCrLf(d, line);
+    }
+    if (!groupA && !groupB) {
+      TKT_Line(d, "INSERTIONMODE=BLANK");
+    } else {
+      const DWORD mode = TKT_Settings(d, groupA ? kTktInsertTypeA : kTktInsertTypeB, 1);
+      if (mode <= 3) KeyWord(d, "INSERTIONMODE=", kModeWords[mode]);
+      Source(d, "INSERTIONSOURCE=", groupA ? kTktInsertSourceA : kTktInsertSourceB, groupA ? v.sourceA : v.sourceB);
+      if (!v.insertionId) TKT_Line(d, "INSERTIONTYPE=AUTO");
+      const DWORD count = TKT_InsertCount(d, groupA ? kTktInsertCountA : kTktInsertCountB);
+      TKT_WritePositions(d, count, groupA ? 10 : 20, v.positions);
+    }
+  }
+  if (v.slipSheet && (TKT_Prop(d, kTktPropSpecialFlags, 4) & 0x1)) TKT_Line(d, "SLIPSHEET=GENERICON");
+}
+
+using TS = TicketSourceTable;
+using PF = TicketPositionForm;
+
+}  // namespace
+
+void PJLEXT_WriteCovers_C34(PDEV* device) { WriteCovers(device, TS::k1); }
+void PJLEXT_WriteCovers_C21(PDEV* device) { WriteCovers(device, TS::k2); }
+void PJLEXT_WriteCovers_C56(PDEV* device) { WriteCovers(device, TS::k4); }
+
+void PJLEXT_WriteInsertion_C34(PDEV* device) { WriteInsertion(device, {false, PF::kOneLine, true, TS::k1, TS::k1}); }
+void PJLEXT_WriteInsertion_C21(PDEV* device) { WriteInsertion(device, {false, PF::kOneLine, true, TS::k2, TS::k2}); }
+void PJLEXT_WriteInsertion_C58(PDEV* device) { WriteInsertion(device, {false, PF::kBlocksOf20, true, TS::k2, TS::k2}); }
+void PJLEXT_WriteInsertion_C56(PDEV* device) { WriteInsertion(device, {false, PF::kBlocksOf20, false, TS::k4, TS::k5}); }
+void PJLEXT_WriteInsertion_C64(PDEV* device) { WriteInsertion(device, {false, PF::kBlocksOf20, false, TS::k2, TS::k3}); }
+void PJLEXT_WriteInsertion_C73(PDEV* device) { WriteInsertion(device, {true, PF::kBlocksOf20, false, TS::k6, TS::k5}); }

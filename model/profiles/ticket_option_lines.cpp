@@ -1,0 +1,194 @@
+// Single job-ticket options: N-up hint, booklet, trimming, composite (form overlay), chapter and
+// subset stapling, print face, barcode fields and the client identifier.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "model/profiles/pjl_value.h"
+#include "model/profiles/ticket_fields.h"
+#include "model/profiles/ticket_services.h"
+#include "model/profiles/tickets.h"
+
+namespace {
+
+constexpr size_t kCompositeNameBytes = 64;
+constexpr size_t kMachineFieldBytes = 16;
+constexpr DWORD kComputerNameChars = 16;  // buffer, terminator included
+constexpr size_t kClientIdBytes = 80;
+
+// A wide text of the settings block, at most `chars` characters, always terminated.
+void ReadSettingsWide(PDEV* d, WORD offset, int chars, WCHAR* out) {
+  const BYTE* block = PRF_SettingsBlock(d);
+  int n = 0;
+  if (block) {
+    for (; n < chars - 1; ++n) {
+      const BYTE* p = block + offset + 2 * n;
+      out[n] = static_cast<WCHAR>(p[0] | (p[1] << 8));
+      if (!out[n]) break;
+    }
+  }
+  out[n] = 0;
+}
+
+void PageList(PDEV* d, const char* key, WORD offset) {
+  const auto page = [d, offset](int i) { return TKT_SettingsSigned16(d, static_cast<WORD>(offset + 2 * i)); };
+  if (page(0) == 0) {
+    char line[48];
+    std::snprintf(line, sizeof(line), "%sGENERICOFF", key);
+    TKT_Line(d, line);
+    return;
+  }
+  char head[64];
+  std::snprintf(head, sizeof(head), "%s%s", kTicketPrefix, key);
+  TKT_WriteString(d, head);
+  const ProfileServices& svc = PRF_Svc();
+  for (int i = 0;; ++i) {
+    svc.PJL_Printf(d, "%ld", static_cast<long>(page(i)));
+    if (i + 1 >= kTktPageListSlots || page(i + 1) == 0) break;
+    TKT_WriteString(d, ", ");
+  }
+  svc.PJL_Printf(d, "\n");
+}
+
+// `bytes` characters of an ANSI field: the sanitised value, padded on the right with spaces.
+void PadField(char* field, size_t bytes, const char* value) {
+  const size_t n = std::strlen(value);
+  std::memset(field, ' ', bytes);
+  std::memcpy(field, value, n < bytes ? n : bytes);
+}
+
+}  // namespace
+
+void PJLEXT_WriteNupHint_C21(PDEV* device) {
+  const char* line = "NUPHINT=1";
+  if (TKT_SpecialJob(device) != 1) {
+    const DWORD layout = TKT_Prop(device, kTktPropPageLayout, 1);
+    if (layout == 2) {
+      line = "NUPHINT=2";
+    } else if (layout == 3) {
+      static constexpr const char* kBySelector[] = {"NUPHINT=2", "NUPHINT=4", "NUPHINT=6",
+                                                    "NUPHINT=8", "NUPHINT=9", "NUPHINT=16"};
+      const DWORD selector = TKT_Prop(device, kTktPropNupSelector, 1);
+      if (selector < 6) line = kBySelector[selector];
+    }
+  }
+  TKT_Line(device, line);
+}
+
+static void WriteBooklet(PDEV* device, const char* on) {
+  const bool booklet = TKT_Prop(device, kTktPropPageLayout, 1) == 2 &&
+                       !(TKT_Prop(device, kTktPropLayoutFlags, 4) & 0x8) &&
+                       TKT_Prop(device, kTktPropBookletOption, 1) == 0;
+  TKT_Line(device, booklet ? on : "BOOKLET=GENERICOFF");
+}
+
+void PJLEXT_WriteBooklet_C20(PDEV* device) { WriteBooklet(device, "BOOKLET=GENERICON"); }
+void PJLEXT_WriteBooklet_C26(PDEV* device) { WriteBooklet(device, "BOOKLET=FIRSTLEFT"); }
+
+void PJLEXT_WriteTrimming_C21(PDEV* device) {
+  const DWORD flags = TKT_Settings(device, kTktTrimFlags, 1);
+  const DWORD size = TKT_Prop(device, kTktPropPaperSize, 2);
+  static constexpr DWORD kSizes[] = {1, 5, 8, 9, 12, 17};
+  const bool sizeOk = std::find(std::begin(kSizes), std::end(kSizes), size) != std::end(kSizes);
+  if (!(flags & 0x1) || !sizeOk) {
+    TKT_Line(device, "TRIMMING=GENERICOFF");
+    return;
+  }
+  TKT_Line(device, "TRIMMING=GENERICON");
+  if (flags & 0x2) TKT_Number(device, "TRIMMINGPOSITION=", TKT_SettingsSigned16(device, kTktTrimPosition));
+}
+
+void PJLEXT_WriteComposite_C21(PDEV* device) {
+  const DWORD kind = TKT_Settings(device, kTktCompositeKind, 2);
+  if (TKT_Prop(device, kTktPropJobFileMode, 1) != 2 || (kind != 1 && kind != 2) || TKT_SpecialJob(device) == 1) {
+    TKT_Line(device, "COMPOSITEMODE=GENERICOFF");
+    return;
+  }
+  const ProfileServices& svc = PRF_Svc();
+  const DWORD id = TKT_Settings(device, kTktCompositeId, 4);
+  if (id != 0) {
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%u", static_cast<unsigned>(id));
+    svc.PJL_Printf(device, "%s%s%s%s", kTicketPrefix, "COMPOSITEID=", digits, "\n");
+  } else {
+    WCHAR wide[kTktNameTextChars];
+    ReadSettingsWide(device, kind == 1 ? kTktDocNameText : kTktCompositeFormName, kTktNameTextChars, wide);
+    // The name is bounded in bytes of the code page and cut on a character boundary.
+    char name[kPjlValueBufferBytes];
+    const size_t n = PRF_PjlValueFromWide(name, sizeof(name) - 1, wide, kCompositeNameBytes);
+    name[n] = '"';
+    name[n + 1] = 0;
+    svc.PJL_Printf(device, "%s%s%s%s", kTicketPrefix, "COMPOSITENAME=\"", name, "\n");
+  }
+  const bool twoSided = (TKT_Prop(device, kTktPropLayoutFlags, 4) & 0x1) != 0;
+  const DWORD pages = TKT_Settings(device, kTktCompositePages, 2);
+  const char* mode = "COMPOSITEMODE=ANYPAGE";
+  if (kind == 1 && twoSided && pages == 1) mode = "COMPOSITEMODE=FRONTPAGE";
+  if (kind == 1 && twoSided && pages == 2) mode = "COMPOSITEMODE=BACKPAGE";
+  TKT_Line(device, mode);
+}
+
+void PJLEXT_WriteChapter_C40(PDEV* device) {
+  if (TKT_SettingsSigned16(device, kTktChapterPages) == 0) {
+    TKT_Line(device, "CHAPTERSTART=GENERICOFF");
+    TKT_Line(device, "SUBSETSTAPLING=GENERICOFF");
+    return;
+  }
+  PageList(device, "CHAPTERSTART=", kTktChapterPages);
+  PageList(device, "SUBSETSTAPLING=", kTktSubsetPages);
+}
+
+void PJLEXT_WritePrintFace_C40(PDEV* device) {
+  const DWORD face = TKT_Settings(device, kTktPrintFace, 1);
+  TKT_Line(device, face == 1 ? "PRINTFACE=FACEDOWN" : face == 2 ? "PRINTFACE=FACEUP" : "PRINTFACE=GENERICOFF");
+}
+
+void PJLEXT_WriteBarcode_C46(PDEV* device) {
+  static constexpr const char* kLines[] = {
+      "BC1ID=\"00000000\"",
+      "BC2ID=\"00000000\"",
+      "BC3ID=\"00000000\"",
+      "BC1STR=\"                                \"",
+      "BC2STR=\"                                \"",
+      "BC3STR=\"                                \"",
+      "BC_STR_CODE=\"0000\"",
+  };
+  for (const char* line : kLines) TKT_Line(device, line);
+}
+
+void PJLEXT_WriteClientId_C40(PDEV* device) {
+  char value[kClientIdBytes + 1];
+  std::memcpy(value, TKT_ClientIdentifier(), 32);
+  std::snprintf(value + 32, 17, "%08x%08x", static_cast<unsigned>(TKT_JobIdentity(device)),
+                static_cast<unsigned>(TKT_JobId(device)));
+
+  WCHAR wide[kPjlValueBufferBytes];
+  char ansi[kPjlValueBufferBytes];
+  const WCHAR* machine = wide;
+  if (TKT_JobMachineName(device, wide, kPjlValueBufferBytes)) {
+    while (*machine == u'\\') ++machine;
+    PRF_PjlValueFromWide(ansi, sizeof(ansi), machine, kMachineFieldBytes);
+  } else {
+    ansi[0] = 0;
+  }
+  PadField(value + 48, kMachineFieldBytes, ansi);
+
+  DWORD chars = kComputerNameChars;
+  WCHAR computer[kComputerNameChars];
+  if (TKT_ComputerName(computer, &chars)) {
+    computer[kComputerNameChars - 1] = 0;
+    PRF_PjlValueFromWide(ansi, sizeof(ansi), computer, kMachineFieldBytes);
+  } else {
+    ansi[0] = 0;
+  }
+  PadField(value + 64, kMachineFieldBytes, ansi);
+  value[kClientIdBytes] = 0;
+
+  PRF_Svc().PJL_Printf(device, "%s%s%s%s%s", kTicketPrefix, "CLIENTID=\"", value, "\"", "\r\n");
+  // The identifier and the names it is made of are not left behind on the stack.
+  TKT_Wipe(value, sizeof(value));
+  TKT_Wipe(ansi, sizeof(ansi));
+  TKT_Wipe(wide, sizeof(wide));
+  TKT_Wipe(computer, sizeof(computer));
+}

@@ -1,0 +1,82 @@
+// Entries 83 (secure print and the booklet flag), 90 (page order), 91 (sets between job
+// offsets), 92 (gutter shift), 94 (QUILLPRINT) and 105 (perfect-binding adjustments).
+#include "model/profiles/ticket_fields.h"
+#include "model/profiles/ticket_services.h"
+#include "model/profiles/tickets.h"
+
+namespace {
+
+void WriteSecurePrint(PDEV* d, bool bookletFlag) {
+  if ((TKT_Settings(d, kTktSettingsFlags, 4) & 0x2000000) && TKT_SpecialJob(d) != 1) {
+    TKT_Line(d, "SECRETTYPE=AUTO");
+    // The number goes straight to the formatter: no copy of it is kept here.
+    TKT_NumberCrLf(d, "SECRETNUMBER=", TKT_SettingsSigned16(d, kTktSecureNumber));
+  } else {
+    TKT_Line(d, "SECRETTYPE=NONE");
+  }
+  if (!bookletFlag || TKT_Prop(d, kTktPropPageLayout, 1) != 2) return;
+  const PdlPageFields* page = PRF_Page(d);
+  const DWORD mode = page ? page->sizeModeFlag : 0;
+  const bool booklet = (mode != 0 && mode != 1) || (mode == 1 && (TKT_Prop(d, kTktPropLayoutFlags, 4) & 0x8));
+  TKT_Line(d, booklet ? "BOOKLETFLAG=TRUE" : "BOOKLETFLAG=FALSE");
+}
+
+LONG Clamp(LONG v, LONG low, LONG high) { return v < low ? low : v > high ? high : v; }
+
+}  // namespace
+
+void PJLEXT_WriteSecurePrint_C27(PDEV* device) { WriteSecurePrint(device, false); }
+void PJLEXT_WriteSecurePrint_C56(PDEV* device) { WriteSecurePrint(device, true); }
+
+void PJLEXT_WritePageOrder_C56(PDEV* device) {
+  const DWORD order = TKT_Settings(device, kTktPageOrder, 2);
+  TKT_Line(device, order == 1 ? "PAGEORDER=REVERSE" : order == 3 ? "PAGEORDER=FORWARD" : "PAGEORDER=GENERICOFF");
+}
+
+void PJLEXT_WriteShiftNumber_C56(PDEV* device) {
+  TKT_NumberCrLf(device, "SHIFTNUMBER=", static_cast<LONG>(TKT_Settings(device, kTktSetCount, 2)));
+}
+
+void PJLEXT_WriteGutterShift_C56(PDEV* device) {
+  const bool bound = TKT_Prop(device, kTktPropPageLayout, 1) == 2 || (TKT_Prop(device, kTktPropLayoutFlags, 4) & 0x80000);
+  const DWORD flags = TKT_Settings(device, kTktGutterFlags, 1);
+  if (!bound || !(flags & 0x4)) return;
+  if (flags & 0x8) {
+    TKT_LineCrLf(device, "GUTTERSHIFT=DEFAULT");
+  } else if (flags & 0x10) {
+    TKT_LineCrLf(device, "GUTTERSHIFT=PERSHEET");
+  } else if (flags & 0x20) {
+    TKT_LineCrLf(device, "GUTTERSHIFT=TOTAL");
+    LONG v = TKT_SettingsSigned16(device, kTktGutterValue);
+    if (v >= 1000) v = 1000;
+    else if (v % 5 != 0) v = (v / 5 + 1) * 5;  // up to the printer's 5-unit steps
+    TKT_NumberCrLf(device, "GUTTERSHIFTVALUE=", v);
+  }
+}
+
+void PJLEXT_WriteQuillPrint_C63(PDEV* device) {
+  if (!(TKT_Private(device, kTktCapabilityFlags, 4) & 0x40000)) return;
+  TKT_LineCrLf(device, (TKT_Settings(device, kTktSettingsFlags, 4) & 0x1000000) ? "QUILLPRINT=GENERICON"
+                                                                                  : "QUILLPRINT=GENERICOFF");
+}
+
+void PJLEXT_WritePBAdjust_C63(PDEV* device) {
+  if (!(TKT_Private(device, kTktFeatureWord2, 4) & 0x40) || TKT_Settings(device, kTktPerfectBinding, 2) != 1) return;
+  struct Line {
+    const char* key;
+    WORD offset;
+    LONG limit;
+  };
+  static constexpr Line kLines[] = {
+      {"PBCOVERADJUSTMENTWIDTH=", kTktCoverWidthAdjust, 50},
+      {"PBCOVERADJUSTMENTHEIGHT=", kTktCoverHeightAdjust, 50},
+      {"PBTRIMANGLEADJUSTMENTTOP=", kTktTrimAngleTop, 100},
+      {"PBTRIMANGLEADJUSTMENTBOTTOM=", kTktTrimAngleBottom, 100},
+      {"PBTRIMANGLEADJUSTMENTSIDE=", kTktTrimAngleSide, 100},
+      {"PBPRINTPOSITIONADJUSTMENT=", kTktPrintPositionAdjust, 50},
+      {"PBTRIMPOSITIONADJUSTMENT=", kTktTrimPositionAdjust, 50},
+  };
+  for (const Line& l : kLines) {
+    TKT_NumberCrLf(device, l.key, Clamp(TKT_SettingsSigned16(device, l.offset), -l.limit, l.limit));
+  }
+}

@@ -1,0 +1,152 @@
+// The job-ticket writers' neighbour table, its fallbacks, and the shared line writers.
+#include "model/profiles/ticket_services.h"
+
+#include <cstdio>
+
+#include "model/profiles/ticket_fields.h"
+
+namespace {
+
+const TicketServices* g_tickets = nullptr;
+
+// The implementation's default client identifier.
+constexpr char kDefaultClientIdentifier[] = "00000000000000000000000000000000";
+constexpr size_t kClientIdentifierDigits = 32;
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+PdlModuleState* State(PDEV* device) { return PRF_State(device); }
+
+}  // namespace
+
+void PRF_SetTicketServices(const TicketServices* services) { g_tickets = services; }
+const TicketServices* PRF_TicketServices() { return g_tickets; }
+
+LONG TKT_Copies(PDEV* device) { return g_tickets && g_tickets->GetCopies ? g_tickets->GetCopies(device) : 1; }
+
+BYTE TKT_SpecialJob(PDEV* device) {
+  return g_tickets && g_tickets->GetSpecialJobFlag ? g_tickets->GetSpecialJobFlag(State(device)) : 0;
+}
+
+USHORT TKT_BrandMediaId(PDEV* device) {
+  return g_tickets && g_tickets->GetBrandMediaId ? g_tickets->GetBrandMediaId(State(device)) : 0;
+}
+
+DWORD TKT_Paper256(PDEV* device) {
+  return g_tickets && g_tickets->GetPaper256Flag ? g_tickets->GetPaper256Flag(State(device)) : 0;
+}
+
+DWORD TKT_JobIdentity(PDEV* device) {
+  return g_tickets && g_tickets->GetJobIdentity ? g_tickets->GetJobIdentity(State(device)) : 0;
+}
+
+BOOL TKT_IsTabStock(PDEV* device, USHORT mediaType, USHORT brandMediaId) {
+  if (g_tickets && g_tickets->IsTabStock) return g_tickets->IsTabStock(device, mediaType, brandMediaId);
+  return brandMediaId == 0 && mediaType == kTktTabStockMedia;
+}
+
+SHORT TKT_NupOrientation(PDEV* device, SHORT orientation) {
+  if (g_tickets && g_tickets->NupOrientation) return g_tickets->NupOrientation(device, orientation);
+  if (TKT_Prop(device, kTktPropPageLayout, 1) != 3) return orientation;
+  const DWORD selector = TKT_Prop(device, kTktPropNupSelector, 1);
+  if (selector != 0 && selector != 2 && selector != 3) return orientation;
+  if (orientation == 1) return 2;
+  if (orientation == 2) return 1;
+  return orientation;
+}
+
+DWORD TKT_JobId(PDEV* device) { return g_tickets && g_tickets->GetJobId ? g_tickets->GetJobId(device) : 0; }
+
+BOOL TKT_JobMachineName(PDEV* device, WCHAR* buffer, DWORD chars) {
+  if (chars == 0) return FALSE;
+  buffer[0] = 0;
+  if (!g_tickets || !g_tickets->GetJobMachineName) return FALSE;
+  const BOOL ok = g_tickets->GetJobMachineName(device, buffer, chars);
+  buffer[chars - 1] = 0;
+  return ok;
+}
+
+BOOL TKT_ComputerName(WCHAR* buffer, DWORD* chars) {
+  if (!chars || *chars == 0) return FALSE;
+  const DWORD capacity = *chars;
+  buffer[0] = 0;
+  if (!g_tickets || !g_tickets->GetComputerNameW) return FALSE;
+  const BOOL ok = g_tickets->GetComputerNameW(buffer, chars);
+  buffer[capacity - 1] = 0;
+  return ok;
+}
+
+const char* TKT_ClientIdentifier() {
+  const char* setting = g_tickets ? g_tickets->clientIdentifier : nullptr;
+  if (!setting) return kDefaultClientIdentifier;
+  // A setting that is not exactly 32 hexadecimal digits would change the fixed-width value.
+  for (size_t i = 0; i < kClientIdentifierDigits; ++i) {
+    if (!IsHexDigit(setting[i])) return kDefaultClientIdentifier;
+  }
+  return setting[kClientIdentifierDigits] == 0 ? setting : kDefaultClientIdentifier;
+}
+
+SHORT TKT_Orientation(PDEV* device) {
+  const ProfileServices& svc = PRF_Svc();
+  return svc.GetDevmodeOrientation ? svc.GetDevmodeOrientation(device) : 1;
+}
+
+DWORD TKT_PaperSizeAsLetter(PDEV* device) {
+  const DWORD size = TKT_Prop(device, kTktPropPaperSize, 2);
+  return size == 256 && TKT_Paper256(device) == 1 ? 1 : size;
+}
+
+DWORD TKT_InsertPage(PDEV* device, int i, int shift) {
+  if (i < 0 || i >= kTktInsertPageSlots) return 0;
+  const DWORD word = TKT_Settings(device, static_cast<WORD>(kTktInsertPages + 4 * i), 4);
+  return (word >> shift) & 0x3FF;
+}
+
+DWORD TKT_InsertCount(PDEV* device, WORD countOffset) {
+  const DWORD count = TKT_Settings(device, countOffset, 1);
+  return count > static_cast<DWORD>(kTktInsertPageSlots) ? kTktInsertPageSlots : count;
+}
+
+USHORT TKT_MediaCode(PDEV* device, USHORT mediaType) {
+  const ModelProfile* profile = PRF_Profile(device);
+  if (!profile || !profile->mediaTypeMap) return kTktMediaCodeAbsent;
+  const DWORD count = profile->mediaTypeMapSize / sizeof(MediaTypeEntry);
+  for (DWORD i = 0; i < count; ++i) {
+    if (profile->mediaTypeMap[i].MediaTypeId == mediaType) return profile->mediaTypeMap[i].MediumCode;
+  }
+  return kTktMediaCodeAbsent;
+}
+
+void TKT_MediumIdentifier(PDEV* device, USHORT brand, USHORT mediaType, char out[9]) {
+  const USHORT second = brand != 0 ? mediaType : TKT_MediaCode(device, mediaType);
+  std::snprintf(out, 9, "%04X%04X", static_cast<unsigned>(brand), static_cast<unsigned>(second));
+}
+
+void TKT_Line(PDEV* device, const char* keyValue) {
+  PRF_Svc().PJL_Printf(device, "%s%s%s", kTicketPrefix, keyValue, "\n");
+}
+
+void TKT_Number(PDEV* device, const char* keyWithEquals, LONG value) {
+  PRF_Svc().PJL_Printf(device, "%s%s%ld%s", kTicketPrefix, keyWithEquals, static_cast<long>(value), "\n");
+}
+
+void TKT_LineCrLf(PDEV* device, const char* keyValue) {
+  PRF_Svc().PJL_Printf(device, "%s%s\n", kTicketPrefix, keyValue);
+}
+
+void TKT_NumberCrLf(PDEV* device, const char* keyWithEquals, LONG value) {
+  PRF_Svc().PJL_Printf(device, "%s%s%ld\n", kTicketPrefix, keyWithEquals, static_cast<long>(value));
+}
+
+void TKT_WriteString(PDEV* device, const char* text) {
+  if (g_tickets && g_tickets->WriteString) {
+    g_tickets->WriteString(device, text);
+  } else {
+    PRF_Svc().PJL_Printf(device, "%s", text);
+  }
+}
+
+void TKT_Wipe(void* buffer, size_t bytes) {
+  volatile unsigned char* p = static_cast<volatile unsigned char*>(buffer);
+  while (bytes--) *p++ = 0;
+}

@@ -1,0 +1,80 @@
+// What the job-ticket writers need of the PDL module and the core beyond ProfileServices: the
+// job's copy count, the special-job flag, the sheet's brand-media id, the paper-256 flag, the job
+// identity, the tab-stock test, the N-up orientation, the raw string writer, the spooler job and
+// the computer name, and the client identifier setting.
+//
+// The PDL module installs one TicketServices table with PRF_SetTicketServices; without one (or
+// with an entry left null) each reader falls back to the neutral value named with it.
+#pragma once
+
+#include "model/profiles/profile_device.h"
+#include "plat/basetypes.h"
+
+struct TicketServices {
+  LONG (*GetCopies)(PDEV* device);                              // 1
+  BYTE (*GetSpecialJobFlag)(PdlModuleState* state);             // 0: an ordinary job
+  USHORT (*GetBrandMediaId)(PdlModuleState* state);             // 0
+  DWORD (*GetPaper256Flag)(PdlModuleState* state);              // 0
+  DWORD (*GetJobIdentity)(PdlModuleState* state);               // 0
+  // PDL_IsTabStock; without it only the plain tab-stock media type without a brand counts.
+  BOOL (*IsTabStock)(PDEV* device, USHORT mediaType, USHORT brandMediaId);
+  // PDL_NupOrientation; without it the 2-, 6- and 8-up selectors of an N-up layout swap.
+  SHORT (*NupOrientation)(PDEV* device, SHORT orientation);
+  // PJL_WriteString; without it the text goes out as one string argument of PJL_Printf.
+  BOOL (*WriteString)(PDEV* device, const char* text);
+  DWORD (*GetJobId)(PDEV* device);                              // 0
+  // Machine name of the job's information record (level 2), terminated; FALSE when missing.
+  BOOL (*GetJobMachineName)(PDEV* device, WCHAR* buffer, DWORD chars);
+  BOOL (*GetComputerNameW)(LPWSTR buffer, DWORD* chars);        // FALSE
+  // The implementation's client identifier, 32 hexadecimal digits; null for the default.
+  const char* clientIdentifier;
+};
+
+void PRF_SetTicketServices(const TicketServices* services);
+const TicketServices* PRF_TicketServices();
+
+// Readers with their fallbacks.
+LONG TKT_Copies(PDEV* device);
+BYTE TKT_SpecialJob(PDEV* device);
+USHORT TKT_BrandMediaId(PDEV* device);
+DWORD TKT_Paper256(PDEV* device);
+DWORD TKT_JobIdentity(PDEV* device);
+BOOL TKT_IsTabStock(PDEV* device, USHORT mediaType, USHORT brandMediaId);
+SHORT TKT_NupOrientation(PDEV* device, SHORT orientation);
+DWORD TKT_JobId(PDEV* device);
+BOOL TKT_JobMachineName(PDEV* device, WCHAR* buffer, DWORD chars);
+BOOL TKT_ComputerName(WCHAR* buffer, DWORD* chars);
+const char* TKT_ClientIdentifier();  // always 32 hexadecimal digits
+
+// Block and property readers (a 16-bit signed field is returned sign-extended).
+inline DWORD TKT_Settings(PDEV* d, WORD offset, DWORD width) { return PRF_SettingsField(d, offset, width); }
+inline LONG TKT_SettingsSigned16(PDEV* d, WORD offset) {
+  return static_cast<SHORT>(static_cast<USHORT>(PRF_SettingsField(d, offset, 2)));
+}
+inline DWORD TKT_Private(PDEV* d, WORD offset, DWORD width) { return PRF_PrivateField(d, offset, width); }
+inline DWORD TKT_Prop(PDEV* d, DWORD number, DWORD width) { return PRF_DevmodeProperty(d, number, width); }
+SHORT TKT_Orientation(PDEV* device);
+// Property 116; a user-defined size counts as Letter when the paper-256 flag is 1.
+DWORD TKT_PaperSizeAsLetter(PDEV* device);
+// Page `i` (0..99) of InsertPages, bits `shift`..`shift`+9.
+DWORD TKT_InsertPage(PDEV* device, int i, int shift);
+// A count of InsertPages entries, held to the 100 entries of the array.
+DWORD TKT_InsertCount(PDEV* device, WORD countOffset);
+
+// The code of a media type in the profile's media-type map: first match, 254 when absent.
+USHORT TKT_MediaCode(PDEV* device, USHORT mediaType);
+// "%04X%04X" of the brand-media id, then the media type itself when the brand is set, else its
+// code in the media-type map.
+void TKT_MediumIdentifier(PDEV* device, USHORT brand, USHORT mediaType, char out[9]);
+
+// Line writers. Prefix "@PJL COMMENT KYRPJL SET ", then the text; the line ends in LF when the
+// newline travels as a string argument and in CR LF when it is part of the format.
+inline constexpr char kTicketPrefix[] = "@PJL COMMENT KYRPJL SET ";
+void TKT_Line(PDEV* device, const char* keyValue);                   // LF
+void TKT_Number(PDEV* device, const char* keyWithEquals, LONG value);  // LF
+void TKT_LineCrLf(PDEV* device, const char* keyValue);               // CR LF
+void TKT_NumberCrLf(PDEV* device, const char* keyWithEquals, LONG value);  // CR LF
+void TKT_WriteString(PDEV* device, const char* text);
+
+// Writes zeros that the compiler keeps: for buffers that held a secret.
+void TKT_Wipe(void* buffer, size_t bytes);

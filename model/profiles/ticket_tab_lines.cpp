@@ -1,0 +1,75 @@
+// Entry 82: tab-stock sheets inserted at given pages.
+#include <cstdio>
+
+#include "model/profiles/ticket_fields.h"
+#include "model/profiles/ticket_positions.h"
+#include "model/profiles/ticket_services.h"
+#include "model/profiles/ticket_source_names.h"
+#include "model/profiles/tickets.h"
+
+namespace {
+
+enum class TabVariant { kC21, kC56, kC73 };
+
+void WriteTabSizeLines(PDEV* d) {
+  const bool a4 = TKT_Settings(d, kTktTabPaperSize, 2) == 9;
+  const bool portrait = TKT_Orientation(d) == 1;
+  TKT_LineCrLf(d, a4 ? "TABMEDIUMSIZE=A4" : "TABMEDIUMSIZE=LETTER");
+  if (a4) {
+    TKT_LineCrLf(d, portrait ? "TABCUSTOMWIDTH=2230" : "TABCUSTOMWIDTH=2970");
+    TKT_LineCrLf(d, portrait ? "TABCUSTOMHEIGHT=2970" : "TABCUSTOMHEIGHT=2230");
+  } else {
+    TKT_LineCrLf(d, portrait ? "TABCUSTOMWIDTH=2286" : "TABCUSTOMWIDTH=2794");
+    TKT_LineCrLf(d, portrait ? "TABCUSTOMHEIGHT=2794" : "TABCUSTOMHEIGHT=2286");
+  }
+  TKT_LineCrLf(d, "DOCUMENTMEDIUMTYPE=DEFAULT");
+}
+
+void WriteTabInsertion(PDEV* d, TabVariant variant) {
+  if (TKT_SpecialJob(d) == 1 || TKT_Prop(d, kTktPropSpecialPages, 1) != 5 ||
+      !(TKT_Settings(d, kTktInsertFlags, 2) & 0x10)) {
+    return;
+  }
+  const DWORD type = TKT_Settings(d, kTktTabType, 1);
+  if (type == 0) TKT_Line(d, "INSERTIONMODE=BLANK");
+  else if (type == 1) TKT_Line(d, "INSERTIONMODE=PRINTFRONT");
+
+  const SHORT source = static_cast<SHORT>(TKT_SettingsSigned16(d, kTktTabSource));
+  const TicketSourceTable table = variant == TabVariant::kC21 ? TicketSourceTable::kTabC21 : TicketSourceTable::kTabC56;
+  if (const char* name = TKT_SourceName(table, source, false)) {
+    char line[48];
+    std::snprintf(line, sizeof(line), "INSERTIONSOURCE=%s", name);
+    TKT_Line(d, line);
+  }
+
+  if (variant == TabVariant::kC73) {
+    char id[9];
+    TKT_MediumIdentifier(d, static_cast<USHORT>(TKT_Settings(d, kTktTabBrandId, 2)),
+                         static_cast<USHORT>(TKT_Settings(d, kTktTabMediaKind, 2)), id);
+    char line[32];
+    std::snprintf(line, sizeof(line), "INSERTIONID=%s", id);
+    TKT_LineCrLf(d, line);
+  } else {
+    TKT_Line(d, "INSERTIONTYPE=TABSTOCK");
+  }
+
+  // The shift written here is a local value: the user's setting in the devmode stays as chosen.
+  LONG shift = static_cast<LONG>(TKT_Settings(d, kTktTabInsertShift, 1));
+  const DWORD count = TKT_InsertCount(d, kTktTabCount);
+  if (count != 0) {
+    TKT_WritePositions(d, count, 0,
+                       variant == TabVariant::kC21 ? TicketPositionForm::kOneLine : TicketPositionForm::kBlocksOf20);
+    if (variant == TabVariant::kC73 && !(TKT_Settings(d, kTktMediaFlags, 4) & 0x100) &&
+        (TKT_Private(d, kTktFeatureWord2, 4) & 0x400)) {
+      WriteTabSizeLines(d);
+      shift = 0;  // the printer places the image on the tab itself
+    }
+  }
+  if (type == 1) TKT_NumberCrLf(d, "TABSHIFT=", shift);
+}
+
+}  // namespace
+
+void PJLEXT_WriteTabInsertion_C21(PDEV* device) { WriteTabInsertion(device, TabVariant::kC21); }
+void PJLEXT_WriteTabInsertion_C56(PDEV* device) { WriteTabInsertion(device, TabVariant::kC56); }
+void PJLEXT_WriteTabInsertion_C73(PDEV* device) { WriteTabInsertion(device, TabVariant::kC73); }
