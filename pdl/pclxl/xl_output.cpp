@@ -67,25 +67,16 @@ BOOL XL_SendBlock(PDEV* pdev, BYTE* buffer, DWORD total) {
   return PDL_CoreWriteOutput(pdev, buffer, total);
 }
 
-BOOL XL_WriteData(PDEV* pdev, const void* data, DWORD length) {
-  PdlModuleState* state = PDL_State(pdev);
+namespace {
+
+// A write that does not fit: the pending block leaves first, then the bytes follow in pieces
+// of at most a block, every piece but the last leaving at once.
+[[gnu::noinline]] BOOL WriteAcrossBlocks(PDEV* pdev, PdlModuleState* state, const BYTE* bytes, DWORD length,
+                                         DWORD reserve) {
   PdlOutputStream& out = state->output;
-  if ((out.outFlags & kPdlOutFailed) != 0) return TRUE;
-  if (out.outBuffer == nullptr) return FALSE;
-  const DWORD reserve = XL_GetReserve(pdev);
   const DWORD space = kPdlOutBufferSize - reserve;
-  const BYTE* bytes = static_cast<const BYTE*>(data);
-
-  if (out.outCount <= space && length <= space - out.outCount) {
-    std::memcpy(out.outBuffer + reserve + out.outCount, bytes, length);
-    out.outCount += length;
-    out.outCursor = out.outBuffer + out.outCount;
-    return TRUE;
-  }
-
   BOOL result = SendPending(pdev, state, reserve);
   if ((out.outFlags & kPdlOutFailed) != 0) return result;
-
   while (length > 0) {
     const DWORD piece = length < space ? length : space;
     std::memcpy(out.outBuffer + reserve, bytes, piece);
@@ -98,6 +89,39 @@ BOOL XL_WriteData(PDEV* pdev, const void* data, DWORD length) {
     if (!result) return FALSE;
   }
   return result;
+}
+
+}  // namespace
+
+BOOL XL_WriteData(PDEV* pdev, const void* data, DWORD length) {
+  PdlModuleState* state = static_cast<PdlModuleState*>(pdev->services.pPdlState);
+  PdlOutputStream& out = state->output;
+  if ((out.outFlags & kPdlOutFailed) != 0) return TRUE;
+  if (out.outBuffer == nullptr) return FALSE;
+  // Only block framing can lengthen the reserve; without it the settings need not be asked.
+  const DWORD reserve =
+      (state->device.headerFlags & kPdlHeaderBlockFraming) != 0 ? XL_GetReserve(pdev) : kXlReserveBlock;
+  const DWORD space = kPdlOutBufferSize - reserve;
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  if (out.outCount > space || length > space - out.outCount) {
+    return WriteAcrossBlocks(pdev, state, bytes, length, reserve);
+  }
+  BYTE* to = out.outBuffer + reserve + out.outCount;
+  // Operators and attributes are a few bytes: two overlapping fixed-size moves beat a call.
+  if (length >= 4 && length <= 8) {
+    std::memcpy(to, bytes, 4);
+    std::memcpy(to + length - 4, bytes + length - 4, 4);
+  } else if (length >= 2 && length < 4) {
+    std::memcpy(to, bytes, 2);
+    std::memcpy(to + length - 2, bytes + length - 2, 2);
+  } else if (length == 1) {
+    *to = *bytes;
+  } else {
+    std::memcpy(to, bytes, length);
+  }
+  out.outCount += length;
+  out.outCursor = out.outBuffer + out.outCount;
+  return TRUE;
 }
 
 BOOL XL_WriteByte(PDEV* pdev, BYTE value) { return XL_WriteData(pdev, &value, 1); }
