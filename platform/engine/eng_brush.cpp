@@ -24,7 +24,7 @@ void TileRow(BYTE* row, int bpp, LONG width, LONG orgX, LONG pcx, const ULONG* v
     // Write one period then double it.
     LONG period = std::min(pcx, width);
     for (LONG x = 0; x < period; ++x) {
-      LONG k = (x - orgX) % pcx;
+      LONG k = static_cast<LONG>((static_cast<std::int64_t>(x) - orgX) % pcx);
       if (k < 0) k += pcx;
       PutRowPixel(row, bpp, x, values[k]);
     }
@@ -38,7 +38,7 @@ void TileRow(BYTE* row, int bpp, LONG width, LONG orgX, LONG pcx, const ULONG* v
     return;
   }
   for (LONG x = 0; x < width; ++x) {
-    LONG k = (x - orgX) % pcx;
+    LONG k = static_cast<LONG>((static_cast<std::int64_t>(x) - orgX) % pcx);
     if (k < 0) k += pcx;
     PutRowPixel(row, bpp, x, values[k]);
   }

@@ -33,7 +33,7 @@ struct DevPattern {
   std::size_t rowBytes = 0;
   std::vector<BYTE> rows;  // cy tiled rows
   const BYTE* Row(LONG y) const {
-    LONG k = (y - orgY) % cy;
+    LONG k = static_cast<LONG>((static_cast<std::int64_t>(y) - orgY) % cy);
     if (k < 0) k += cy;
     return rows.data() + static_cast<std::size_t>(k) * rowBytes;
   }

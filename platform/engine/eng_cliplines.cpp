@@ -34,14 +34,16 @@ bool NextSegment(ClipLineState& s) {
     ++s.seg;
     s.runs.clear();
     s.run = 0;
-    LONG i = 0;
-    StepLinePixels(s.a, s.b, [&](LONG x, LONG y) {
-      if (Inside(s.region, x, y)) {
-        if (!s.runs.empty() && s.runs.back().iStop == i - 1) s.runs.back().iStop = i;
-        else s.runs.push_back(RUN{i, i});
-      }
-      ++i;
-    });
+    RECTL bounds = RegionBounds(s.region);
+    StepLinePixels(
+        s.a, s.b,
+        [&](LONG x, LONG y, LONG i) {
+          if (Inside(s.region, x, y)) {
+            if (!s.runs.empty() && s.runs.back().iStop == i - 1) s.runs.back().iStop = i;
+            else s.runs.push_back(RUN{i, i});
+          }
+        },
+        &bounds);
     if (!s.runs.empty()) return true;
   }
   return false;

@@ -57,16 +57,26 @@ bool StrokeCosmetic(SURFOBJ* pso, const std::vector<Polyline>& polys, CLIPOBJ* p
       }
       return dash;
     };
-    auto plot = [&](LONG x, LONG y) {
-      if (on()) painter.Pixel(x, y);
-      ++count;
-    };
     if (n == 1) {
-      plot((pl.pts[0].x + 8) >> 4, (pl.pts[0].y + 8) >> 4);
+      if (on())
+        painter.Pixel(static_cast<LONG>((static_cast<std::int64_t>(pl.pts[0].x) + 8) >> 4),
+                      static_cast<LONG>((static_cast<std::int64_t>(pl.pts[0].y) + 8) >> 4));
       continue;
     }
+    // The style runs on through the pixels left out of view.
+    const RECTL bounds = painter.Bounds();
     std::size_t segs = pl.closed ? n : n - 1;
-    for (std::size_t i = 0; i < segs; ++i) StepLinePixels(pl.pts[i], pl.pts[(i + 1) % n], plot);
+    for (std::size_t i = 0; i < segs; ++i) {
+      std::int64_t base = count;
+      StepLinePixels(
+          pl.pts[i], pl.pts[(i + 1) % n],
+          [&](LONG x, LONG y, LONG k) {
+            count = base + k;
+            if (on()) painter.Pixel(x, y);
+          },
+          &bounds);
+      count = base + LinePixelCount(pl.pts[i], pl.pts[(i + 1) % n]);
+    }
   }
   return true;
 }
@@ -149,6 +159,8 @@ BOOL EngLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y1, LONG
   SpanPainter painter;
   if (!painter.Init(pso, pco, pbo, nullptr, mix)) return FALSE;
   auto fix = [](LONG v) { return static_cast<FIX>(std::max<LONG>(std::min<LONG>(v, 0x07FFFFFF), -0x07FFFFFF) * 16); };
-  StepLinePixels(POINTFIX{fix(x1), fix(y1)}, POINTFIX{fix(x2), fix(y2)}, [&](LONG x, LONG y) { painter.Pixel(x, y); });
+  const RECTL bounds = painter.Bounds();
+  StepLinePixels(
+      POINTFIX{fix(x1), fix(y1)}, POINTFIX{fix(x2), fix(y2)}, [&](LONG x, LONG y, LONG) { painter.Pixel(x, y); }, &bounds);
   return TRUE;
 }

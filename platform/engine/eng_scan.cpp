@@ -1,6 +1,7 @@
 #include "platform/engine/eng_scan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/engine/eng_blit.h"
@@ -119,24 +120,46 @@ void SpanPainter::Span(LONG y, LONG x0, LONG x1) {
   });
 }
 
-void StepLinePixels(POINTFIX a, POINTFIX b, const std::function<void(LONG, LONG)>& f) {
-  std::int64_t x = (a.x + 8) >> 4, y = (a.y + 8) >> 4, x1 = (b.x + 8) >> 4, y1 = (b.y + 8) >> 4;
-  std::int64_t dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
-  std::int64_t sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-  std::int64_t err = dx + dy;
-  std::int64_t guard = std::max(dx, -dy);
-  if (guard > (1 << 24)) return;  // far beyond any surface
-  while (x != x1 || y != y1) {
-    f(static_cast<LONG>(x), static_cast<LONG>(y));
-    std::int64_t e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
+std::int64_t LinePixelCount(POINTFIX a, POINTFIX b) {
+  auto px = [](FIX v) { return (static_cast<std::int64_t>(v) + 8) >> 4; };
+  return std::max(std::llabs(px(b.x) - px(a.x)), std::llabs(px(b.y) - px(a.y)));
+}
+
+void StepLinePixels(POINTFIX a, POINTFIX b, const std::function<void(LONG, LONG, LONG)>& f, const RECTL* bounds) {
+  auto px = [](FIX v) { return (static_cast<std::int64_t>(v) + 8) >> 4; };
+  std::int64_t x0 = px(a.x), y0 = px(a.y), x1 = px(b.x), y1 = px(b.y);
+  std::int64_t adx = std::llabs(x1 - x0), ady = std::llabs(y1 - y0);
+  std::int64_t sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+  bool xMajor = adx >= ady;
+  std::int64_t n = xMajor ? adx : ady;  // pixels 0 .. n - 1; the end point is left out
+  if (n == 0) return;
+  std::int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+  // Pixel i: i steps along the major axis, the minor axis rounded to the nearest pixel.
+  auto minorAt = [&](std::int64_t i) { return (2 * i * minor + major) / (2 * major); };
+  std::int64_t first = 0, last = n - 1;
+  if (bounds) {
+    // Only the steps whose major coordinate lies inside the bounds can be visible.
+    std::int64_t lo = xMajor ? bounds->left : bounds->top, hi = (xMajor ? bounds->right : bounds->bottom) - 1;
+    std::int64_t m0 = xMajor ? x0 : y0, sm = xMajor ? sx : sy;
+    std::int64_t i0 = sm > 0 ? lo - m0 : m0 - hi, i1 = sm > 0 ? hi - m0 : m0 - lo;
+    first = std::max<std::int64_t>(first, i0);
+    last = std::min<std::int64_t>(last, i1);
+    // And those whose minor coordinate does, found from the slope (one step of slack).
+    if (minor > 0) {
+      std::int64_t nlo = xMajor ? bounds->top : bounds->left, nhi = (xMajor ? bounds->bottom : bounds->right) - 1;
+      std::int64_t n0 = xMajor ? y0 : x0, sn = xMajor ? sy : sx;
+      std::int64_t d0 = sn > 0 ? nlo - n0 : n0 - nhi, d1 = sn > 0 ? nhi - n0 : n0 - nlo;
+      std::int64_t j0 = static_cast<std::int64_t>(std::floor((static_cast<double>(d0) - 1) * major / minor)) - 1;
+      std::int64_t j1 = static_cast<std::int64_t>(std::ceil((static_cast<double>(d1) + 1) * major / minor)) + 1;
+      first = std::max(first, j0);
+      last = std::min(last, j1);
     }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
+  }
+  for (std::int64_t i = first; i <= last; ++i) {
+    std::int64_t m = minorAt(i);
+    std::int64_t x = xMajor ? x0 + sx * i : x0 + sx * m;
+    std::int64_t y = xMajor ? y0 + sy * m : y0 + sy * i;
+    f(static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(i));
   }
 }
 

@@ -38,8 +38,12 @@ class SpanPainter {
   RowClipper* clip_ = nullptr;
 };
 
-// Steps the pixels of a cosmetic line from a to b (28.4), the last pixel left out; f(x, y) for
-// each pixel in order.
-void StepLinePixels(POINTFIX a, POINTFIX b, const std::function<void(LONG, LONG)>& f);
+// Steps the pixels of a cosmetic line from a to b (28.4), the last pixel left out: f(x, y, i)
+// for pixel i (counted from a) in order. With bounds only the pixels that can fall inside them
+// are stepped, so a line far longer than the surface costs no more than the surface.
+void StepLinePixels(POINTFIX a, POINTFIX b, const std::function<void(LONG, LONG, LONG)>& f,
+                    const RECTL* bounds = nullptr);
+// The number of pixels StepLinePixels visits without bounds.
+std::int64_t LinePixelCount(POINTFIX a, POINTFIX b);
 
 }  // namespace xleng

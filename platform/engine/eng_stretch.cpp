@@ -72,10 +72,17 @@ ULONG SampleStretch(const View& src, const Translator& xl, int dstBpp, const Axi
     LONG x0, x1, y0, y1;
     mx.Range(dx, x0, x1);
     my.Range(dy, y0, y1);
+    // Only pixels of the bitmap take part; a range wholly outside it reads the nearest edge.
+    auto cut = [](LONG& a, LONG& b, LONG n) {
+      a = ClampTo(a, 0, n - 1);
+      b = std::max(a + 1, std::min(b, n));
+    };
+    cut(x0, x1, src.cx);
+    cut(y0, y1, src.cy);
     ULONG acc = iMode == BLACKONWHITE ? m : 0;
     for (LONG y = y0; y < y1; ++y)
       for (LONG x = x0; x < x1; ++x) {
-        ULONG v = xl(ReadPixel(src, ClampTo(x, 0, src.cx - 1), ClampTo(y, 0, src.cy - 1))) & m;
+        ULONG v = xl(ReadPixel(src, x, y)) & m;
         acc = iMode == BLACKONWHITE ? (acc & v) : (acc | v);
       }
     return acc;
@@ -168,7 +175,7 @@ BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
   rowView.cy = 1;
   View maskView{maskBits.data(), 0, BMF_1BPP, 1, dst.cx, 1};
   POINTL pm = pptlMask ? *pptlMask : POINTL{RectOrdered(*prclSrc).left, RectOrdered(*prclSrc).top};
-  LONG mdx = pm.x - mx.s0, mdy = pm.y - my.s0;
+  std::int64_t mdx = static_cast<std::int64_t>(pm.x) - mx.s0, mdy = static_cast<std::int64_t>(pm.y) - my.s0;
   std::vector<RECTL> parts;
   ClipArea(pco, area, parts);
   for (const RECTL& r : parts) {
@@ -181,8 +188,10 @@ BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
           PutRowPixel(rowBits.data(), dst.bpp, x, SampleStretch(src, xl, dst.bpp, mx, my, x, y, iMode));
       if (masked)
         for (LONG x = r.left; x < r.right; ++x) {
-          LONG sx = mx.Centre(x) + mdx, sy = my.Centre(y) + mdy;
-          ULONG bit = (sx >= 0 && sy >= 0 && sx < mask.cx && sy < mask.cy) ? ReadPixel(mask, sx, sy) : 0;
+          std::int64_t sx = mx.Centre(x) + mdx, sy = my.Centre(y) + mdy;
+          ULONG bit = (sx >= 0 && sy >= 0 && sx < mask.cx && sy < mask.cy)
+                          ? ReadPixel(mask, static_cast<LONG>(sx), static_cast<LONG>(sy))
+                          : 0;
           PutRowPixel(maskBits.data(), 1, x, bit);
         }
       BlitSpec b;
@@ -211,6 +220,13 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
 
 BOOL EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT*,
                POINTL*, POINTFIX* pptfx, RECTL* prcl, POINTL* pptl, ULONG) {
+  // Corners beyond any surface are refused before their sums could overflow.
+  if (pptfx)
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(pptfx[i].x) > (1 << 28) || std::abs(pptfx[i].y) > (1 << 28)) return FALSE;
+  if (prcl && (Extent(std::min(prcl->left, prcl->right), std::max(prcl->left, prcl->right)) > kMaxExtent ||
+               Extent(std::min(prcl->top, prcl->bottom), std::max(prcl->top, prcl->bottom)) > kMaxExtent))
+    return FALSE;
   if (IsDeviceManaged(psoTrg) && pptfx) {
     FIX x0 = std::min({pptfx[0].x, pptfx[1].x, pptfx[2].x, pptfx[1].x + pptfx[2].x - pptfx[0].x});
     FIX x1 = std::max({pptfx[0].x, pptfx[1].x, pptfx[2].x, pptfx[1].x + pptfx[2].x - pptfx[0].x});
@@ -247,15 +263,17 @@ BOOL EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, 
       for (LONG x = a; x < b; ++x) {
         double px = x + 0.5 - ax, py = y + 0.5 - ay;
         double u = (px * vy - py * vx) / det, v = (ux * py - uy * px) / det;
-        LONG sx = ClampTo(static_cast<LONG>(std::floor(u * sw)), 0, sw - 1);
-        LONG sy = ClampTo(static_cast<LONG>(std::floor(v * sh)), 0, sh - 1);
+        LONG sx = static_cast<LONG>(std::clamp(std::floor(u * sw), 0.0, static_cast<double>(sw - 1)));
+        LONG sy = static_cast<LONG>(std::clamp(std::floor(v * sh), 0.0, static_cast<double>(sh - 1)));
         if (masked) {
-          LONG mx = pm.x + sx, my = pm.y + sy;
-          if (mx < 0 || my < 0 || mx >= mask.cx || my >= mask.cy || !ReadPixel(mask, mx, my)) continue;
+          std::int64_t mx = static_cast<std::int64_t>(pm.x) + sx, my = static_cast<std::int64_t>(pm.y) + sy;
+          if (mx < 0 || my < 0 || mx >= mask.cx || my >= mask.cy ||
+              !ReadPixel(mask, static_cast<LONG>(mx), static_cast<LONG>(my)))
+            continue;
         }
-        LONG gx = s.left + sx, gy = s.top + sy;
+        std::int64_t gx = static_cast<std::int64_t>(s.left) + sx, gy = static_cast<std::int64_t>(s.top) + sy;
         if (gx < 0 || gy < 0 || gx >= src.cx || gy >= src.cy) continue;
-        WritePixel(dst, x, y, xl(ReadPixel(src, gx, gy)) & m);
+        WritePixel(dst, x, y, xl(ReadPixel(src, static_cast<LONG>(gx), static_cast<LONG>(gy))) & m);
       }
     });
   });
@@ -363,7 +381,8 @@ BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ*, TRIVERTEX* pVert
       const TRIVERTEX& a = pVertex[tri[i].Vertex1];
       const TRIVERTEX& b = pVertex[tri[i].Vertex2];
       const TRIVERTEX& c = pVertex[tri[i].Vertex3];
-      double det = static_cast<double>(b.x - a.x) * (c.y - a.y) - static_cast<double>(c.x - a.x) * (b.y - a.y);
+      const double ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y;
+      double det = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
       if (det == 0) continue;
       auto F = [](LONG v) { return static_cast<FIX>(std::clamp<LONG>(v, -0x07FFFFFF, 0x07FFFFFF) * 16); };
       Polyline t;
@@ -373,8 +392,8 @@ BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ*, TRIVERTEX* pVert
         clip.ForSpan(y, x0, x1, [&](LONG s, LONG e) {
           for (LONG x = s; x < e; ++x) {
             double px = x + 0.5, py = y + 0.5;
-            double wb = ((px - a.x) * (c.y - a.y) - (c.x - a.x) * (py - a.y)) / det;
-            double wc = ((b.x - a.x) * (py - a.y) - (px - a.x) * (b.y - a.y)) / det;
+            double wb = ((px - ax) * (cy - ay) - (cx - ax) * (py - ay)) / det;
+            double wc = ((bx - ax) * (py - ay) - (px - ax) * (by - ay)) / det;
             double wa = 1 - wb - wc;
             auto ch = [&](COLOR16 ca, COLOR16 cb, COLOR16 cc) { return (wa * ca + wb * cb + wc * cc) / 256.0; };
             ULONG rgb = rgbOf(ch(a.Red, b.Red, c.Red), ch(a.Green, b.Green, c.Green), ch(a.Blue, b.Blue, c.Blue));

@@ -1,0 +1,72 @@
+// Random and extreme coordinates for every drawing call on small bitmaps of every format:
+// nothing may be touched outside the bitmaps (the sanitizer build checks every access).
+#include <gtest/gtest.h>
+
+#include "engine_test_util.h"
+
+using namespace engtest;
+
+namespace {
+
+LONG Coord(Rng& r) {
+  switch (r.Next() % 6) {
+    case 0: return static_cast<LONG>(0x7FFFFFFF - r.Next() % 4);
+    case 1: return static_cast<LONG>(-0x7FFFFFFF + r.Next() % 4);
+    case 2: return static_cast<LONG>(r.Next() % 100000) - 50000;
+    default: return static_cast<LONG>(r.Next() % 40) - 10;
+  }
+}
+
+RECTL Rect(Rng& r) { return RECTL{Coord(r), Coord(r), Coord(r), Coord(r)}; }
+
+TEST(Robustness, RandomCoordinatesNeverOverrun) {
+  const ULONG formats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP};
+  Rng rng(2024);
+  for (int i = 0; i < 2000; ++i) {
+    ULONG fd = formats[rng.Next() % 6], fs = formats[rng.Next() % 6];
+    Surface dst = MakeBitmap(1 + rng.Next() % 23, 1 + rng.Next() % 17, fd, rng.Next() & 1);
+    Surface src = MakeBitmap(1 + rng.Next() % 19, 1 + rng.Next() % 13, fs, rng.Next() & 1);
+    Surface mask = MakeBitmap(1 + rng.Next() % 9, 1 + rng.Next() % 9, BMF_1BPP);
+    Surface pat = MakeBitmap(1 + rng.Next() % 9, 1 + rng.Next() % 9, fs);
+    FillRandom(src.get(), rng);
+    FillRandom(mask.get(), rng);
+    FillRandom(pat.get(), rng);
+    Xlate x(EngBld_XlateForSurfaces(src.get(), dst.get()));
+    Brush brush(rng.Next() & 1 ? EngBld_PatternBrush(pat.get(), nullptr, nullptr) : EngBld_SolidBrush(rng.Next()));
+    RECTL clipRects[3] = {Rect(rng), Rect(rng), Rect(rng)};
+    Clip clip(rng.Next() & 1 ? EngBld_ClipFromRects(clipRects, 3) : nullptr);
+    RECTL r1 = Rect(rng), r2 = Rect(rng);
+    POINTL p1{Coord(rng), Coord(rng)}, p2{Coord(rng), Coord(rng)}, org{Coord(rng), Coord(rng)};
+    ROP4 rop = rng.Next() & 0xFFFF;
+    EngBitBlt(dst.get(), src.get(), mask.get(), clip.get(), x.get(), &r1, &p1, &p2, brush.get(), &org, rop);
+    EngStretchBltROP(dst.get(), src.get(), mask.get(), clip.get(), x.get(), nullptr, nullptr, &r1, &r2, &p2,
+                     1 + rng.Next() % 4, brush.get(), rop);
+    POINTFIX plg[3] = {{Coord(rng), Coord(rng)}, {Coord(rng), Coord(rng)}, {Coord(rng), Coord(rng)}};
+    EngPlgBlt(dst.get(), src.get(), mask.get(), clip.get(), x.get(), nullptr, nullptr, plg, &r2, &p2, COLORONCOLOR);
+    BLENDOBJ bo{{AC_SRC_OVER, 0, static_cast<BYTE>(rng.Next()), static_cast<BYTE>(rng.Next() & 1)}};
+    EngAlphaBlend(dst.get(), src.get(), clip.get(), x.get(), &r1, &r2, &bo);
+    EngTransparentBlt(dst.get(), src.get(), clip.get(), x.get(), &r1, &r2, rng.Next() & 0xFF, 0);
+    TRIVERTEX v[3] = {{Coord(rng), Coord(rng), 0xFF00, 0, 0, 0}, {Coord(rng), Coord(rng), 0, 0xFF00, 0, 0},
+                      {Coord(rng), Coord(rng), 0, 0, 0xFF00, 0}};
+    GRADIENT_TRIANGLE tri{0, 1, 2};
+    GRADIENT_RECT gr{0, 1};
+    EngGradientFill(dst.get(), clip.get(), nullptr, v, 3, &tri, 1, nullptr, nullptr, GRADIENT_FILL_TRIANGLE);
+    EngGradientFill(dst.get(), clip.get(), nullptr, v, 3, &gr, 1, nullptr, nullptr, rng.Next() & 1);
+    POINTFIX poly[5];
+    for (POINTFIX& q : poly) q = POINTFIX{Coord(rng), Coord(rng)};
+    Path path(EngBld_PathFromPoints(poly, 5, rng.Next() & 1));
+    MIX mix = (1 + rng.Next() % 16) | ((1 + rng.Next() % 16) << 8);
+    EngFillPath(dst.get(), path.get(), clip.get(), brush.get(), &org, mix, rng.Next() & 3);
+    LINEATTRS la{};
+    la.fl = rng.Next() & 1 ? LA_GEOMETRIC : 0;
+    la.elWidth.e = static_cast<float>(rng.Next() % 8);
+    la.iJoin = rng.Next() % 3;
+    la.iEndCap = rng.Next() % 3;
+    EngStrokePath(dst.get(), path.get(), clip.get(), nullptr, brush.get(), &org, &la, mix);
+    EngLineTo(dst.get(), clip.get(), brush.get(), Coord(rng), Coord(rng), Coord(rng), Coord(rng), nullptr, mix);
+    EngPaint(dst.get(), clip.get(), brush.get(), &org, mix);
+    EngEraseSurface(dst.get(), &r1, rng.Next());
+  }
+}
+
+}  // namespace
