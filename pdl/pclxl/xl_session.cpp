@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr DWORD kSetJobFlags = 100;
 constexpr DWORD kSetLayoutFlags = 110;
 constexpr DWORD kSetFinishingFlags = 190;
 constexpr DWORD kSetTraySource = 208;
@@ -204,7 +203,6 @@ void XL_BeginPage(PDEV* pdev) {
   const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
   const SHORT o = dm != nullptr ? dm->dmOrientation : 1;
   PDL_ResetPageState(pdev);
-  PDL_GetSettingDword(pdev, kSetJobFlags);
 
   DecideDuplex(pdev, s);
 
