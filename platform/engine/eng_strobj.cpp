@@ -17,6 +17,8 @@ namespace {
 
 constexpr ULONG kGlyphBatch = 128;
 
+LONG ClampLong(std::int64_t v) { return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 struct EngString {
   STROBJ so{};
   EngFont* font = nullptr;
@@ -85,7 +87,7 @@ STROBJ* EngBld_CreateString(FONTOBJ* pfo, LPCWSTR pwsz, ULONG cch, POINTL ptlOri
       ay = static_cast<LONG>(std::lround(pdx[i] * 16 * by));
     }
     s->pos[i].hg = hg;
-    s->pos[i].ptl = POINTL{static_cast<LONG>((fx + 8) >> 4), static_cast<LONG>((fy + 8) >> 4)};
+    s->pos[i].ptl = POINTL{ClampLong((fx + 8) >> 4), ClampLong((fy + 8) >> 4)};
     s->advances[i].x.u.HighPart = ax;
     s->advances[i].y.u.HighPart = ay;
     fx += ax;
@@ -99,10 +101,9 @@ STROBJ* EngBld_CreateString(FONTOBJ* pfo, LPCWSTR pwsz, ULONG cch, POINTL ptlOri
   double ox = ptlOrigin.x, oy = ptlOrigin.y, ex = fx / 16.0, ey = fy / 16.0;
   double xs[4] = {ox - ux * asc, ox + ux * desc, ex - ux * asc, ex + ux * desc};
   double ys[4] = {oy - uy * asc, oy + uy * desc, ey - uy * asc, ey + uy * desc};
-  s->so.rclBkGround = RECTL{static_cast<LONG>(std::floor(*std::min_element(xs, xs + 4))),
-                            static_cast<LONG>(std::floor(*std::min_element(ys, ys + 4))),
-                            static_cast<LONG>(std::ceil(*std::max_element(xs, xs + 4))),
-                            static_cast<LONG>(std::ceil(*std::max_element(ys, ys + 4)))};
+  auto toLong = [](double v) { return ClampLong(static_cast<std::int64_t>(std::clamp(v, -4e9, 4e9))); };
+  s->so.rclBkGround = RECTL{toLong(std::floor(*std::min_element(xs, xs + 4))), toLong(std::floor(*std::min_element(ys, ys + 4))),
+                            toLong(std::ceil(*std::max_element(xs, xs + 4))), toLong(std::ceil(*std::max_element(ys, ys + 4)))};
   s->so.cGlyphs = cch;
   s->so.flAccel = (pdx ? 0 : SO_FLAG_DEFAULT_PLACEMENT) | (by == 0 && bx > 0 ? SO_HORIZONTAL : 0) |
                   (bGlyphIndices ? SO_GLYPHINDEX_TEXTOUT : 0);
@@ -185,8 +186,12 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
         if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)) == 1) gb = gd->gdf.pgb;
       }
       if (!gb) continue;
-      LONG x0 = gp[i].ptl.x + gb->ptlOrigin.x, y0 = gp[i].ptl.y + gb->ptlOrigin.y;
+      std::int64_t gx = static_cast<std::int64_t>(gp[i].ptl.x) + gb->ptlOrigin.x;
+      std::int64_t gy = static_cast<std::int64_t>(gp[i].ptl.y) + gb->ptlOrigin.y;
       LONG w = gb->sizlBitmap.cx, h = gb->sizlBitmap.cy;
+      if (w <= 0 || h <= 0 || gx + w <= bounds.left || gx >= bounds.right || gy + h <= bounds.top || gy >= bounds.bottom)
+        continue;  // wholly outside what can be drawn
+      LONG x0 = static_cast<LONG>(gx), y0 = static_cast<LONG>(gy);
       std::size_t rowBytes = (static_cast<std::size_t>(w) + 7) / 8;
       for (LONG y = 0; y < h; ++y) {
         LONG dy = y0 + y;

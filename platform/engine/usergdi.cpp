@@ -365,11 +365,14 @@ INT StretchDIBits(HDC hdc, INT xDest, INT yDest, INT DestWidth, INT DestHeight, 
                   INT SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
   const INT kError = static_cast<INT>(GDI_ERROR);
   if (!IsDC(hdc) || !lpBits || !lpbmi || iUsage != DIB_RGB_COLORS) return kError;
+  // Coordinates beyond any bitmap are refused before their sums could overflow.
+  for (INT v : {xDest, yDest, DestWidth, DestHeight, xSrc, ySrc, SrcWidth, SrcHeight})
+    if (v > (1 << 28) || v < -(1 << 28)) return kError;
   const BITMAPINFOHEADER& h = lpbmi->bmiHeader;
   if (h.biCompression != BI_RGB || h.biPlanes != 1 || h.biWidth <= 0 || h.biHeight == 0) return kError;
   ULONG fmt = h.biBitCount == 1 ? BMF_1BPP : h.biBitCount == 4 ? BMF_4BPP : h.biBitCount == 8 ? BMF_8BPP
             : h.biBitCount == 24 ? BMF_24BPP : h.biBitCount == 32 ? BMF_32BPP : 0;
-  if (!fmt || h.biHeight == INT32_MIN) return kError;
+  if (!fmt || h.biHeight < -(1 << 28) || h.biHeight > (1 << 28) || h.biWidth > (1 << 28)) return kError;
   LONG cy = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   std::size_t stride = ((static_cast<std::size_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
   if (stride > 0x7FFFFFFF) return kError;

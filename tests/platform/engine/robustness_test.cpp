@@ -70,3 +70,23 @@ TEST(Robustness, RandomCoordinatesNeverOverrun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Robustness, TextFarOutsideAndAtTheEdges) {
+  FONTOBJ* f = EngBld_CreateFontFromFile("LiberationSans-Regular.ttf", 30, nullptr, 0, 600);
+  ASSERT_NE(f, nullptr);
+  Surface dst = MakeBitmap(50, 40, BMF_1BPP);
+  Brush b(EngBld_SolidBrush(1));
+  const POINTL origins[] = {{0x7FFFFFF0, 10}, {-0x7FFFFFF0, 10}, {10, 0x7FFFFFF0}, {-5, 5}, {45, 35}, {0, 0}};
+  for (const POINTL& o : origins) {
+    STROBJ* s = EngBld_CreateString(f, u"Wg\u00C5", 3, o, nullptr, FALSE);
+    ASSERT_NE(s, nullptr);
+    RECTL opaque = s->rclBkGround;
+    EXPECT_TRUE(EngTextOut(dst.get(), s, f, nullptr, nullptr, &opaque, b.get(), b.get(), nullptr, 0x0D0D));
+    EngBld_DeleteString(s);
+  }
+  EngBld_DeleteFont(f);
+}
+
+}  // namespace
