@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -217,6 +219,24 @@ TEST_F(DriverEntryTest, AnExceptionInAGuardedEntryIsReportedAndBecomesItsFailure
   EXPECT_EQ(events[0].strings[3], u"E06D7363");
   EXPECT_EQ(events[1].strings[0], u"DrvEscape");
   EXPECT_EQ(events[1].strings[3], u"INT_DIVIDE_BY_ZERO");
+}
+
+}  // namespace
+
+namespace {
+
+// A processor fault inside a guarded entry: the event is reported (the echo puts it on stderr),
+// then the fault ends the process.
+void FaultInsideAnEntry() {
+  XlSetEventEcho(true);
+  auto* page = static_cast<volatile int*>(mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  DDI_Guarded(u"DrvTextOut", FALSE, [&]() -> BOOL { return *page; });
+}
+
+TEST(DriverEntryDeathTest, AFaultInAnEntryIsReportedThenEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(FaultInsideAnEntry(), "KyrelPrinterDriver3 type 1 id 0xC0000001 .*\\| DrvTextOut \\| [0-9A-F]{16} \\| "
+                                     "[0-9A-F]{16} \\| ACCESS_VIOLATION");
 }
 
 }  // namespace
