@@ -110,9 +110,11 @@ void DM_MergeFixedBlock(ConfigObject* o, DWORD id, const BYTE* source, DEVMODEW*
 BOOL DM_MergeDevmode(ConfigObject* o, DWORD mode, const DEVMODEW* source, DEVMODEW* destination) {
   if (o == nullptr || source == nullptr || destination == nullptr) return FALSE;
   if (CFG_GetDescriptionCached(o) == nullptr) return FALSE;
+  // Both are devmodes of this object, in buffers of its internal size: neither may declare more.
+  const DWORD buffer = o->internalDevmodeSize;
+  if (!DM_IsSoundInternalDevmode(DM_Bytes(source), buffer)) return FALSE;
+  if (!DM_IsSoundInternalDevmode(DM_Bytes(destination), buffer)) return FALSE;
   const DWORD declared = DM_DeclaredSize(source);
-  if (!DM_IsSoundInternalDevmode(DM_Bytes(source), declared)) return FALSE;
-  if (!DM_IsSoundInternalDevmode(DM_Bytes(destination), DM_DeclaredSize(destination))) return FALSE;
   // The public merge and the module rewrite fields of their source; the caller's devmode stays
   // as it was, so they work on a scratch copy.
   std::vector<BYTE> scratch(DM_Bytes(source), DM_Bytes(source) + declared);
@@ -127,7 +129,7 @@ BOOL DM_MergeDevmode(ConfigObject* o, DWORD mode, const DEVMODEW* source, DEVMOD
                              static_cast<SHORT>(desc->general.printerModelId), desc->general.modelName};
   DM_InitPrivateHeader(destination, header);
   std::memcpy(p + dmhdr::kSettingsSize, scratch.data() + dmhdr::kSettingsSize, 2);
-  if (!DM_IsSoundInternalDevmode(p, DM_DeclaredSize(destination))) return FALSE;
+  if (!DM_IsSoundInternalDevmode(p, buffer)) return FALSE;
 
   for (DWORD id : kMergeOrder) {
     const BYTE* from = DM_BlockInDevmode(src, id);
