@@ -1,6 +1,7 @@
 // The operating-system kernel and base services as the driver sees them: heaps, threads and
 // locks, the debugger output, strings and formatting, files, the registry, the event log,
-// security and identity, time, version and locale, code pages, modules, resources, exceptions,
+// security and identity, time, version and locale, code pages, the colour-profile directory,
+// modules, resources, exceptions,
 // the COM runtime helpers and message boxes.
 //
 // Tests reach into this layer through plat/kernel_control.h.
@@ -8,6 +9,7 @@
 
 #include "plat/basetypes.h"
 #include "plat/codepage.h"
+#include "plat/colorsys.h"
 #include "plat/combase.h"
 #include "plat/debugout.h"
 #include "plat/errors.h"

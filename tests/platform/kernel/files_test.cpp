@@ -222,3 +222,24 @@ TEST_F(FilesTest, DirectoriesAndListing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColorDirectory, FollowsTheSettingAndTheSizeProtocol) {
+  setenv("XL_COLOR_DIR", "/opt/profiles", 1);
+  WCHAR buffer[MAX_PATH];
+  DWORD size = 4;
+  EXPECT_FALSE(GetColorDirectoryW(nullptr, buffer, &size));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(size, sizeof(u"C:\\opt\\profiles"));
+  size = sizeof buffer;
+  ASSERT_TRUE(GetColorDirectoryW(nullptr, buffer, &size));
+  EXPECT_EQ(std::u16string(buffer), u"C:\\opt\\profiles");
+  EXPECT_FALSE(GetColorDirectoryW(u"\\\\server", buffer, &size));
+  unsetenv("XL_COLOR_DIR");
+  size = sizeof buffer;
+  ASSERT_TRUE(GetColorDirectoryW(nullptr, buffer, &size));
+  EXPECT_EQ(std::u16string(buffer).substr(std::u16string(buffer).size() - 6), u"\\color");
+}
+
+}  // namespace
