@@ -90,3 +90,82 @@ TEST(Robustness, TextFarOutsideAndAtTheEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Robustness, NullAndForeignObjectsFailCleanly) {
+  // Objects the engine did not make are refused the same way as null ones.
+  SURFOBJ fakeSurface{};
+  CLIPOBJ fakeClip{};
+  fakeClip.iDComplexity = DC_COMPLEX;
+  PATHOBJ fakePath{};
+  STROBJ fakeString{};
+  FONTOBJ fakeFont{};
+  XFORMOBJ fakeXform{};
+  BRUSHOBJ fakeBrush{};
+  fakeBrush.iSolidColor = 0xFFFFFFFF;
+  ULONG buf[8] = {};
+  PATHDATA pd{};
+  RECTFX bounds{};
+  ULONG c = 5;
+  GLYPHPOS* gp = reinterpret_cast<GLYPHPOS*>(buf);
+  for (CLIPOBJ* pco : {static_cast<CLIPOBJ*>(nullptr), &fakeClip}) {
+    EXPECT_EQ(CLIPOBJ_cEnumStart(pco, TRUE, CT_RECTANGLES, CD_ANY, 0), 0xFFFFFFFFu);
+    EXPECT_FALSE(CLIPOBJ_bEnum(pco, sizeof(buf), buf));
+  }
+  EXPECT_EQ(CLIPOBJ_ppoGetPath(&fakeClip), nullptr);
+  for (PATHOBJ* ppo : {static_cast<PATHOBJ*>(nullptr), &fakePath}) {
+    PATHOBJ_vEnumStart(ppo);
+    EXPECT_FALSE(PATHOBJ_bEnum(ppo, &pd));
+    PATHOBJ_vGetBounds(ppo, &bounds);
+    EXPECT_FALSE(PATHOBJ_bMoveTo(ppo, POINTFIX{0, 0}));
+    EXPECT_FALSE(PATHOBJ_bCloseFigure(ppo));
+    PATHOBJ_vEnumStartClipLines(ppo, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(PATHOBJ_bEnumClipLines(ppo, sizeof(buf), reinterpret_cast<CLIPLINE*>(buf)));
+    EngDeletePath(ppo);
+  }
+  for (STROBJ* pstro : {static_cast<STROBJ*>(nullptr), &fakeString}) {
+    STROBJ_vEnumStart(pstro);
+    EXPECT_FALSE(STROBJ_bEnum(pstro, &c, &gp));
+    EXPECT_EQ(c, 0u);
+    EXPECT_FALSE(STROBJ_bEnumPositionsOnly(pstro, &c, &gp));
+    EXPECT_EQ(STROBJ_dwGetCodePage(pstro), 0u);
+    EXPECT_FALSE(STROBJ_bGetAdvanceWidths(pstro, 0, 1, reinterpret_cast<POINTQF*>(buf)));
+  }
+  for (FONTOBJ* pfo : {static_cast<FONTOBJ*>(nullptr), &fakeFont}) {
+    HGLYPH hg = 1;
+    PVOID pv = nullptr;
+    EXPECT_EQ(FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, &pv), 0u);
+    EXPECT_EQ(FONTOBJ_pifi(pfo), nullptr);
+    EXPECT_EQ(FONTOBJ_pxoGetXform(pfo), nullptr);
+    FONTOBJ_vGetInfo(pfo, sizeof(buf), reinterpret_cast<FONTINFO*>(buf));
+    EXPECT_EQ(FONTOBJ_cGetAllGlyphHandles(pfo, nullptr), 0u);
+    EXPECT_EQ(FONTOBJ_pQueryGlyphAttrs(pfo, FO_ATTR_MODE_ROTATE), nullptr);
+    EXPECT_EQ(FONTOBJ_pfdg(pfo), nullptr);
+    EngBld_DeleteFont(pfo);
+  }
+  EXPECT_EQ(XFORMOBJ_iGetXform(&fakeXform, nullptr), DDI_ERROR);
+  EXPECT_EQ(XFORMOBJ_iGetFloatObjXform(nullptr, nullptr), DDI_ERROR);
+  EXPECT_EQ(BRUSHOBJ_pvAllocRbrush(&fakeBrush, 16), nullptr);
+  EXPECT_EQ(BRUSHOBJ_pvGetRbrush(&fakeBrush), nullptr);
+  EXPECT_EQ(BRUSHOBJ_ulGetBrushColor(nullptr), 0xFFFFFFFFu);
+  EXPECT_EQ(XLATEOBJ_cGetPalette(nullptr, XO_SRCPALETTE, 8, buf), 0u);
+  EXPECT_EQ(XLATEOBJ_piVector(nullptr), nullptr);
+  EXPECT_EQ(PALOBJ_cGetColors(nullptr, 0, 8, buf), 0u);
+  EXPECT_FALSE(EngDeletePalette(nullptr));
+  EXPECT_FALSE(EngAssociateSurface(nullptr, nullptr, 0));
+  EXPECT_EQ(EngCtl_GetPixel(&fakeSurface, 0, 0), 0xFFFFFFFFu);
+  RECTL r{0, 0, 4, 4};
+  POINTL p{0, 0};
+  Surface s = MakeBitmap(4, 4, BMF_8BPP);
+  EXPECT_FALSE(EngBitBlt(&fakeSurface, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, nullptr, nullptr, 0));
+  EXPECT_FALSE(EngBitBlt(s.get(), nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, &fakeBrush, nullptr, 0xF0F0));
+  EXPECT_FALSE(EngCopyBits(s.get(), &fakeSurface, nullptr, nullptr, &r, &p));
+  EXPECT_FALSE(EngTextOut(s.get(), &fakeString, &fakeFont, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D));
+  EXPECT_FALSE(EngFillPath(s.get(), &fakePath, nullptr, nullptr, nullptr, 0x0D0D, 0));
+  EXPECT_FALSE(EngStrokePath(s.get(), &fakePath, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D));
+  EXPECT_FALSE(EngPaint(s.get(), nullptr, nullptr, nullptr, 0x0D0D));
+  EXPECT_FALSE(EngAlphaBlend(s.get(), s.get(), nullptr, nullptr, &r, &r, nullptr));
+}
+
+}  // namespace
