@@ -22,6 +22,7 @@ struct Module {
   void* dl = nullptr;
   std::string path;  // canonical Linux path
   LONG refs = 0;
+  bool attached = false;  // its DllMain has seen DLL_PROCESS_ATTACH
 };
 
 struct Loader {
@@ -156,7 +157,24 @@ std::string xlk::SystemModuleDirectory() {
   return LibraryDirectory() + "/../driver";
 }
 
-HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD) {
+// Runs the module's entry for the attach; FALSE when the entry refuses it.
+bool Attach(HMODULE base, Module& module) {
+  auto main = reinterpret_cast<PFN_DllMain>(OwnSymbol(module.dl, base, "DllMain"));
+  if (main == nullptr) {
+    module.attached = true;
+    return true;
+  }
+  if (!main(base, DLL_PROCESS_ATTACH, nullptr)) {
+    main(base, DLL_PROCESS_DETACH, nullptr);
+    return false;
+  }
+  module.attached = true;
+  return true;
+}
+
+HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD dwFlags) {
+  // A module loaded only for its resources does not run its entry.
+  const bool runEntry = (dwFlags & (LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES)) == 0;
   if (lpLibFileName == nullptr || lpLibFileName[0] == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -171,6 +189,10 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD) {
   path = Canonical(path);
   for (auto& [base, module] : l.modules) {
     if (module.path == path) {
+      if (runEntry && !module.attached && !Attach(base, module)) {
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
+      }
       module.refs++;
       return base;
     }
@@ -189,15 +211,12 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD) {
     existing->second.refs++;
     return base;
   }
-  l.modules[base] = Module{dl, path, 1};
-  if (auto main = reinterpret_cast<PFN_DllMain>(OwnSymbol(dl, base, "DllMain"))) {
-    if (!main(base, DLL_PROCESS_ATTACH, nullptr)) {
-      main(base, DLL_PROCESS_DETACH, nullptr);
-      l.modules.erase(base);
-      dlclose(dl);
-      SetLastError(ERROR_DLL_INIT_FAILED);
-      return nullptr;
-    }
+  Module& module = l.modules[base] = Module{dl, path, 1, false};
+  if (runEntry && !Attach(base, module)) {
+    l.modules.erase(base);
+    dlclose(dl);
+    SetLastError(ERROR_DLL_INIT_FAILED);
+    return nullptr;
   }
   return base;
 }
@@ -222,8 +241,8 @@ BOOL FreeLibrary(HMODULE hLibModule) {
   }
   if (--it->second.refs > 0) return TRUE;
   void* dl = it->second.dl;
-  if (auto main = reinterpret_cast<PFN_DllMain>(OwnSymbol(dl, hLibModule, "DllMain")))
-    main(hLibModule, DLL_PROCESS_DETACH, nullptr);
+  auto main = reinterpret_cast<PFN_DllMain>(OwnSymbol(dl, hLibModule, "DllMain"));
+  if (main != nullptr && it->second.attached) main(hLibModule, DLL_PROCESS_DETACH, nullptr);
   l.modules.erase(hLibModule);
   dlclose(dl);
   return TRUE;

@@ -10,8 +10,9 @@
 //
 // A module's "DllMain" export (if any) is called with DLL_PROCESS_ATTACH when it is first loaded
 // (a FALSE answer unloads it and the load fails with ERROR_DLL_INIT_FAILED) and with
-// DLL_PROCESS_DETACH when its last reference is freed. A module handle is the module's load
-// address, as on the platform.
+// DLL_PROCESS_DETACH when its last reference is freed; a module loaded with
+// LOAD_LIBRARY_AS_DATAFILE (for its resources) does not run it. A module handle is the module's
+// load address, as on the platform.
 #pragma once
 
 #include "plat/basetypes.h"

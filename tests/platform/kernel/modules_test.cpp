@@ -59,6 +59,21 @@ TEST_F(ModulesTest, ReferencesAreCountedAndTheEntryRunsOnFirstLoadAndLastFree) {
   EXPECT_EQ(XlModuleRefCount(a), 0);
 }
 
+TEST_F(ModulesTest, AModuleLoadedForItsResourcesRunsNoEntryUntilLoadedForReal) {
+  HMODULE data = LoadLibraryExW(u"KTESTMOD.DLL", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(XlDebugOutputUtf8(), "");
+  HMODULE code = LoadLibraryW(u"KTESTMOD.DLL");
+  EXPECT_EQ(code, data);
+  EXPECT_EQ(XlDebugOutputUtf8(), "[ktestmod attach]");
+  FreeLibrary(data);
+  FreeLibrary(code);
+  EXPECT_EQ(XlDebugOutputUtf8(), "[ktestmod attach][ktestmod detach]");
+  data = LoadLibraryExW(u"KTESTMOD.DLL", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  FreeLibrary(data);
+  EXPECT_EQ(XlDebugOutputUtf8(), "[ktestmod attach][ktestmod detach]");
+}
+
 TEST_F(ModulesTest, AnEntryThatRefusesTheAttachFailsTheLoad) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\XlKernelTest", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
