@@ -1,0 +1,61 @@
+// The three attribute encoders of job-attribute packets. An item number selects a row of the
+// encoder's table (attribute number on the wire, value form, text limit, default); `input`
+// points at the item's main value, `extra` and `record` at optional second values, counts or
+// records. Each returns the packet size, or 0 when the item is not one of the encoder's rows, an
+// input it needs is missing or the value does not fit the packet: then nothing is sent.
+//
+// Every encoder zeroes the packet behind the header before it writes, so a reused buffer never
+// carries bytes of an earlier packet.
+#pragma once
+
+#include "pdl/pclxl/jobattr/jpk_packet.h"
+#include "plat/basetypes.h"
+
+DWORD JPK_EncodeAttributeA(JobAttributePacket* packet, DWORD item, const void* input, const void* extra,
+                           const void* record);
+DWORD JPK_EncodeAttributeB(JobAttributePacket* packet, DWORD item, const void* input, const void* extra,
+                           const void* record);
+// Opcode 18 on its own, or an entry appended to an attribute list under construction.
+DWORD JPK_EncodeAttributeC(JobAttributePacket* packet, DWORD item, const void* input, const void* extra,
+                           const void* record);
+
+// Name record: kind 2 carries a text, other kinds a sub-kind.
+struct JpkNameRecord {
+  BYTE kind;
+  BYTE subKind;
+  const char* text;  // kind 2; at most 255 bytes are sent
+};
+// Media record: a name record, then byte, byte, word, long, long, byte.
+struct JpkMediaRecord {
+  JpkNameRecord name;
+  BYTE code;
+  BYTE qualifier;
+  WORD size;
+  DWORD width;
+  DWORD length;
+  BYTE closing;
+};
+
+// Box record of the name list (item 81): a 16-byte input entry.
+struct JpkNameListEntry {
+  DWORD id;          // 0: the text is sent instead
+  const char* text;
+  BYTE mode;
+  BYTE kind;
+};
+
+// The 16-byte identifier that attribute 280 begins with. It is a build setting
+// (XL_JPK_IDENTIFIER, 32 hexadecimal digits); by default 16 bytes of 0x00.
+const BYTE* JPK_AttributeIdentifier();
+
+// The media-size code of an index (items 37 and 143); 0 for an index outside the map.
+BYTE JPK_MediaSizeCode(DWORD index);
+
+// Rows as data, for tests and listings.
+enum class JpkEncoder : BYTE { A, B, C };
+struct JpkRowInfo {
+  WORD item;
+  WORD attribute;
+};
+// The rows of an encoder, in item order; `count` receives their number.
+const JpkRowInfo* JPK_Rows(JpkEncoder encoder, DWORD* count);
