@@ -1,11 +1,11 @@
-// Blits that resample or blend: stretching (with ROPs), parallelogram blits, alpha blending,
-// transparent blits and gradient fills.
+// Stretching blits (with ROPs and masks) and parallelogram blits.
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/eng_punt.h"
 #include "platform/engine/eng_blit.h"
+#include "platform/engine/eng_punt.h"
 #include "platform/engine/eng_region.h"
+#include "platform/engine/eng_resample.h"
 #include "platform/engine/eng_rop.h"
 #include "platform/engine/eng_scan.h"
 #include "platform/engine/eng_surface.h"
@@ -14,54 +14,6 @@ using namespace xleng;
 
 namespace {
 
-bool Drawable(SURFOBJ* pso, View& v) {
-  return pso && pso->iBitmapFormat >= BMF_1BPP && pso->iBitmapFormat <= BMF_32BPP && ViewOf(pso, v);
-}
-
-// Maps destination pixels of an ordered span [d0, d0 + dn) onto source pixels [s0, s0 + sn);
-// flipped spans run backwards. first(i) and last(i) give the source pixels that fall into
-// destination pixel i (at least one), centre(i) the one under its centre.
-struct AxisMap {
-  LONG d0 = 0, dn = 1, s0 = 0, sn = 1;
-  bool flip = false;
-  LONG Centre(LONG d) const {
-    std::int64_t i = d - d0;
-    if (flip) i = dn - 1 - i;
-    std::int64_t s = ((2 * i + 1) * sn) / (2 * static_cast<std::int64_t>(dn));
-    return static_cast<LONG>(s0 + std::clamp<std::int64_t>(s, 0, sn - 1));
-  }
-  void Range(LONG d, LONG& a, LONG& b) const {
-    std::int64_t i = d - d0;
-    if (flip) i = dn - 1 - i;
-    std::int64_t lo = (i * sn) / dn, hi = ((i + 1) * sn + dn - 1) / dn;
-    lo = std::clamp<std::int64_t>(lo, 0, sn - 1);
-    hi = std::clamp<std::int64_t>(hi, lo + 1, sn);
-    a = static_cast<LONG>(s0 + lo);
-    b = static_cast<LONG>(s0 + hi);
-  }
-};
-
-// Rectangles wider or taller than this are refused: no surface comes near it.
-constexpr std::int64_t kMaxExtent = 1 << 28;
-std::int64_t Extent(LONG a, LONG b) { return static_cast<std::int64_t>(b) - a; }
-
-enum class MapResult { Ok, Empty, TooLarge };
-
-MapResult MakeMaps(const RECTL& dst, const RECTL& src, AxisMap& mx, AxisMap& my, RECTL& dOrdered) {
-  RECTL d = RectOrdered(dst), s = RectOrdered(src);
-  if (Extent(d.left, d.right) > kMaxExtent || Extent(d.top, d.bottom) > kMaxExtent ||
-      Extent(s.left, s.right) > kMaxExtent || Extent(s.top, s.bottom) > kMaxExtent)
-    return MapResult::TooLarge;
-  if (RectEmpty(d) || RectEmpty(s)) return MapResult::Empty;
-  bool flipX = (dst.left > dst.right) != (src.left > src.right);
-  bool flipY = (dst.top > dst.bottom) != (src.top > src.bottom);
-  mx = AxisMap{d.left, d.right - d.left, s.left, s.right - s.left, flipX};
-  my = AxisMap{d.top, d.bottom - d.top, s.top, s.bottom - s.top, flipY};
-  dOrdered = d;
-  return MapResult::Ok;
-}
-
-LONG ClampTo(LONG v, LONG lo, LONG hi) { return std::max(lo, std::min(v, hi)); }
 
 // Source value for a destination pixel under a stretch mode: the pixel under the centre, or
 // for shrinking with BLACKONWHITE / WHITEONBLACK the AND / OR of every pixel that falls in.
@@ -129,8 +81,6 @@ ULONG SampleHalftone(const View& src, const EngPalette& sp, const EngPalette& dp
   }
   return PaletteFromRgb(dp, (r << 16) | (g << 8) | b);
 }
-
-ULONG Blend8(ULONG a, ULONG b, ULONG num, ULONG den) { return (a * num + b * (den - num) + den / 2) / den; }
 
 }  // namespace
 
@@ -280,153 +230,3 @@ BOOL EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, 
   return TRUE;
 }
 
-BOOL EngAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ*, RECTL* prclDest, RECTL* prclSrc,
-                   BLENDOBJ* pBlendObj) {
-  if (IsDeviceManaged(psoDest) && prclDest)
-    return DrawThroughDevice(psoDest, *prclDest, pco, [&](SURFOBJ* t, CLIPOBJ* c) {
-      return EngAlphaBlend(t, psoSrc, c, nullptr, prclDest, prclSrc, pBlendObj);
-    });
-  View dst, src;
-  if (!prclDest || !prclSrc || !pBlendObj || !Drawable(psoDest, dst) || !psoSrc || !ViewOf(psoSrc, src)) return FALSE;
-  const BLENDFUNCTION& bf = pBlendObj->BlendFunction;
-  if (bf.BlendOp != AC_SRC_OVER) return FALSE;
-  bool perPixel = (bf.AlphaFormat & AC_SRC_ALPHA) != 0 && src.bpp == 32;
-  AxisMap mx, my;
-  RECTL d;
-  if (MapResult mr = MakeMaps(*prclDest, *prclSrc, mx, my, d); mr != MapResult::Ok) return mr == MapResult::Empty ? TRUE : FALSE;
-  const EngPalette& sp = SurfacePalette(psoSrc);
-  const EngPalette& dp = SurfacePalette(psoDest);
-  ULONG sca = bf.SourceConstantAlpha;
-  std::vector<RECTL> parts;
-  ClipArea(pco, RectIntersect(d, RECTL{0, 0, dst.cx, dst.cy}), parts);
-  for (const RECTL& r : parts)
-    for (LONG y = r.top; y < r.bottom; ++y)
-      for (LONG x = r.left; x < r.right; ++x) {
-        ULONG sv = ReadPixel(src, ClampTo(mx.Centre(x), 0, src.cx - 1), ClampTo(my.Centre(y), 0, src.cy - 1));
-        ULONG srgb = perPixel ? (sv & 0xFFFFFF) : PaletteToRgb(sp, sv);
-        ULONG drgb = PaletteToRgb(dp, ReadPixel(dst, x, y));
-        ULONG out = 0;
-        for (int c = 0; c < 3; ++c) {
-          ULONG s8 = (srgb >> (8 * c)) & 0xFF, d8 = (drgb >> (8 * c)) & 0xFF, v;
-          if (perPixel) {
-            // Premultiplied source: d = s * sca + d * (1 - alpha * sca).
-            ULONG a = ((sv >> 24) * sca + 127) / 255;
-            v = (s8 * sca + 127) / 255 + (d8 * (255 - a) + 127) / 255;
-          } else {
-            v = Blend8(s8, d8, sca, 255);
-          }
-          out |= std::min<ULONG>(v, 255) << (8 * c);
-        }
-        WritePixel(dst, x, y, PaletteFromRgb(dp, out));
-      }
-  return TRUE;
-}
-
-BOOL EngTransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDst, RECTL* prclSrc,
-                       ULONG iTransColor, ULONG) {
-  if (IsDeviceManaged(psoDst) && prclDst)
-    return DrawThroughDevice(psoDst, *prclDst, pco, [&](SURFOBJ* t, CLIPOBJ* c) {
-      return EngTransparentBlt(t, psoSrc, c, pxlo, prclDst, prclSrc, iTransColor, 0);
-    });
-  View dst, src;
-  if (!prclDst || !prclSrc || !Drawable(psoDst, dst) || !psoSrc || !ViewOf(psoSrc, src)) return FALSE;
-  AxisMap mx, my;
-  RECTL d;
-  if (MapResult mr = MakeMaps(*prclDst, *prclSrc, mx, my, d); mr != MapResult::Ok) return mr == MapResult::Empty ? TRUE : FALSE;
-  Translator xl(pxlo);
-  ULONG m = PixelMask(dst.bpp);
-  std::vector<RECTL> parts;
-  ClipArea(pco, RectIntersect(d, RECTL{0, 0, dst.cx, dst.cy}), parts);
-  for (const RECTL& r : parts)
-    for (LONG y = r.top; y < r.bottom; ++y)
-      for (LONG x = r.left; x < r.right; ++x) {
-        ULONG sv = ReadPixel(src, ClampTo(mx.Centre(x), 0, src.cx - 1), ClampTo(my.Centre(y), 0, src.cy - 1));
-        if (sv == iTransColor) continue;
-        WritePixel(dst, x, y, xl(sv) & m);
-      }
-  return TRUE;
-}
-
-BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ*, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh,
-                     ULONG nMesh, RECTL*, POINTL*, ULONG ulMode) {
-  if (IsDeviceManaged(psoDest) && pVertex && nVertex) {
-    RECTL box{pVertex[0].x, pVertex[0].y, pVertex[0].x, pVertex[0].y};
-    for (ULONG i = 1; i < nVertex; ++i) {
-      box.left = std::min(box.left, pVertex[i].x);
-      box.top = std::min(box.top, pVertex[i].y);
-      box.right = std::max(box.right, pVertex[i].x);
-      box.bottom = std::max(box.bottom, pVertex[i].y);
-    }
-    box.right = box.right < INT32_MAX ? box.right + 1 : box.right;
-    box.bottom = box.bottom < INT32_MAX ? box.bottom + 1 : box.bottom;
-    return DrawThroughDevice(psoDest, box, pco, [&](SURFOBJ* t, CLIPOBJ* c) {
-      return EngGradientFill(t, c, nullptr, pVertex, nVertex, pMesh, nMesh, nullptr, nullptr, ulMode);
-    });
-  }
-  View dst;
-  if (!Drawable(psoDest, dst) || !pVertex || !pMesh || nVertex == 0 || nMesh == 0) return FALSE;
-  if (ulMode != GRADIENT_FILL_RECT_H && ulMode != GRADIENT_FILL_RECT_V && ulMode != GRADIENT_FILL_TRIANGLE) return FALSE;
-  const EngPalette& dp = SurfacePalette(psoDest);
-  RowClipper clip(pco, RECTL{0, 0, dst.cx, dst.cy});
-  if (clip.Empty()) return TRUE;
-  auto rgbOf = [](double r, double g, double b) {
-    auto c = [](double v) { return static_cast<ULONG>(std::clamp(std::lround(v), 0l, 255l)); };
-    return (c(r) << 16) | (c(g) << 8) | c(b);
-  };
-  if (ulMode == GRADIENT_FILL_TRIANGLE) {
-    const auto* tri = static_cast<const GRADIENT_TRIANGLE*>(pMesh);
-    for (ULONG i = 0; i < nMesh; ++i)
-      if (tri[i].Vertex1 >= nVertex || tri[i].Vertex2 >= nVertex || tri[i].Vertex3 >= nVertex) return FALSE;
-    for (ULONG i = 0; i < nMesh; ++i) {
-      const TRIVERTEX& a = pVertex[tri[i].Vertex1];
-      const TRIVERTEX& b = pVertex[tri[i].Vertex2];
-      const TRIVERTEX& c = pVertex[tri[i].Vertex3];
-      const double ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y;
-      double det = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
-      if (det == 0) continue;
-      auto F = [](LONG v) { return static_cast<FIX>(std::clamp<LONG>(v, -0x07FFFFFF, 0x07FFFFFF) * 16); };
-      Polyline t;
-      t.closed = true;
-      t.pts = {POINTFIX{F(a.x), F(a.y)}, POINTFIX{F(b.x), F(b.y)}, POINTFIX{F(c.x), F(c.y)}};
-      ScanPolylines({t}, false, clip.Bounds().top, clip.Bounds().bottom, [&](LONG y, LONG x0, LONG x1) {
-        clip.ForSpan(y, x0, x1, [&](LONG s, LONG e) {
-          for (LONG x = s; x < e; ++x) {
-            double px = x + 0.5, py = y + 0.5;
-            double wb = ((px - ax) * (cy - ay) - (cx - ax) * (py - ay)) / det;
-            double wc = ((bx - ax) * (py - ay) - (px - ax) * (by - ay)) / det;
-            double wa = 1 - wb - wc;
-            auto ch = [&](COLOR16 ca, COLOR16 cb, COLOR16 cc) { return (wa * ca + wb * cb + wc * cc) / 256.0; };
-            ULONG rgb = rgbOf(ch(a.Red, b.Red, c.Red), ch(a.Green, b.Green, c.Green), ch(a.Blue, b.Blue, c.Blue));
-            WritePixel(dst, x, y, PaletteFromRgb(dp, rgb));
-          }
-        });
-      });
-    }
-    return TRUE;
-  }
-  const auto* rects = static_cast<const GRADIENT_RECT*>(pMesh);
-  for (ULONG i = 0; i < nMesh; ++i)
-    if (rects[i].UpperLeft >= nVertex || rects[i].LowerRight >= nVertex) return FALSE;
-  for (ULONG i = 0; i < nMesh; ++i) {
-    const TRIVERTEX* v0 = &pVertex[rects[i].UpperLeft];
-    const TRIVERTEX* v1 = &pVertex[rects[i].LowerRight];
-    RECTL r{v0->x, v0->y, v1->x, v1->y};
-    bool horiz = ulMode == GRADIENT_FILL_RECT_H;
-    // Colours run from the vertex at the smaller coordinate to the one at the larger.
-    if ((horiz && r.left > r.right) || (!horiz && r.top > r.bottom)) std::swap(v0, v1);
-    r = RectOrdered(r);
-    if (RectEmpty(r)) continue;
-    if (Extent(r.left, r.right) > kMaxExtent || Extent(r.top, r.bottom) > kMaxExtent) return FALSE;
-    LONG len = horiz ? r.right - r.left : r.bottom - r.top;
-    for (LONG y = std::max(r.top, clip.Bounds().top); y < std::min(r.bottom, clip.Bounds().bottom); ++y)
-      clip.ForSpan(y, r.left, r.right, [&](LONG s, LONG e) {
-        for (LONG x = s; x < e; ++x) {
-          double t = static_cast<double>(horiz ? x - r.left : y - r.top) / len;
-          auto ch = [&](COLOR16 c0, COLOR16 c1) { return (c0 + (static_cast<double>(c1) - c0) * t) / 256.0; };
-          ULONG rgb = rgbOf(ch(v0->Red, v1->Red), ch(v0->Green, v1->Green), ch(v0->Blue, v1->Blue));
-          WritePixel(dst, x, y, PaletteFromRgb(dp, rgb));
-        }
-      });
-  }
-  return TRUE;
-}
