@@ -268,14 +268,16 @@ HBITMAP EngCreateDeviceBitmap(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
 
 BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
   EngSurface* s = SurfaceFromHandle(hsurf);
+  if (!s || !hdev) return FALSE;
+  // A device the engine did not make has no driver functions to call back; the association
+  // still records the device and the hooks.
   EngDevice* d = DeviceFromHandle(hdev);
-  if (!s || !d) return FALSE;
   s->device = d;
   s->hooks = flHooks & HOOK_FLAGS;
   s->so.hdev = hdev;
   // A device surface belongs to the driver's PDEV; the driver names it as the surface's dhsurf
   // when the engine was not told the PDEV.
-  s->so.dhpdev = d->dhpdev ? d->dhpdev : reinterpret_cast<DHPDEV>(s->so.dhsurf);
+  s->so.dhpdev = d && d->dhpdev ? d->dhpdev : reinterpret_cast<DHPDEV>(s->so.dhsurf);
   return TRUE;
 }
 

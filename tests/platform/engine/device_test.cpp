@@ -63,6 +63,12 @@ TEST(Devices, DeviceSurfaceTakesTheDriversPdevAndHooks) {
   RECTL r{0, 0, 10, 10};
   EXPECT_FALSE(EngEraseSurface(so, &r, 0));
   EXPECT_FALSE(EngAssociateSurface(hs, nullptr, 0));
+  // A device the engine did not make: hooks recorded, no driver functions.
+  auto* foreign = reinterpret_cast<HDEV>(0x5000);
+  ASSERT_TRUE(EngAssociateSurface(hs, foreign, HOOK_BITBLT));
+  EXPECT_EQ(EngCtl_GetSurfaceHooks(hs), HOOK_BITBLT);
+  EXPECT_EQ(EngCtl_GetSurfaceDevice(hs), nullptr);
+  EXPECT_EQ(so->hdev, foreign);
   EXPECT_TRUE(EngDeleteSurface(hs));
   EngCtl_DeleteDevice(hdev);
 }
