@@ -388,10 +388,10 @@ BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
 
 HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
   if (!ValidPath(lpFileName) || lpFindFileData == nullptr) return FailWith(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
-  std::u16string spec = lpFileName;
-  std::size_t cut = spec.find_last_of(u"\\/");
-  std::u16string dirPart = cut == std::u16string::npos ? u"." : spec.substr(0, cut == 0 ? 1 : cut);
-  std::u16string pattern = cut == std::u16string::npos ? spec : spec.substr(cut + 1);
+  std::u16string wanted = lpFileName;
+  std::size_t cut = wanted.find_last_of(u"\\/");
+  std::u16string dirPart = cut == std::u16string::npos ? u"." : wanted.substr(0, cut == 0 ? 1 : cut);
+  std::u16string pattern = cut == std::u16string::npos ? wanted : wanted.substr(cut + 1);
   if (pattern == u"*.*") pattern = u"*";
   if (dirPart.size() == 2 && dirPart[1] == u':') dirPart += u'\\';
   std::string dir = XlUnixPathFromWindows(dirPart);

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, alt = false, zero = false;
   int width = -1;
   int precision = -1;
@@ -15,12 +15,12 @@ struct Spec {
 };
 
 template <class Out>
-void PadAndAppend(Out& out, const Out& body, const Spec& spec) {
-  std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+void PadAndAppend(Out& out, const Out& body, const Conversion& conv) {
+  std::size_t width = conv.width > 0 ? static_cast<std::size_t>(conv.width) : 0;
   std::size_t pad = body.size() < width ? width - body.size() : 0;
-  if (!spec.left) out.append(pad, ' ');
+  if (!conv.left) out.append(pad, ' ');
   out += body;
-  if (spec.left) out.append(pad, ' ');
+  if (conv.left) out.append(pad, ' ');
 }
 
 template <class Out>
@@ -31,35 +31,35 @@ Out Ascii(const char* s) {
 }
 
 template <class Out>
-void AppendInteger(Out& out, unsigned long long magnitude, bool negative, char type, const Spec& spec) {
+void AppendInteger(Out& out, unsigned long long magnitude, bool negative, char type, const Conversion& conv) {
   const char* digits = type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
   unsigned base = (type == 'x' || type == 'X') ? 16 : (type == 'o' ? 8 : 10);
   std::string text;
-  if (!(magnitude == 0 && spec.precision == 0)) {
+  if (!(magnitude == 0 && conv.precision == 0)) {
     do {
       text.insert(text.begin(), digits[magnitude % base]);
       magnitude /= base;
     } while (magnitude != 0);
   }
-  if (spec.precision >= 0 && text.size() < static_cast<std::size_t>(spec.precision))
-    text.insert(0, static_cast<std::size_t>(spec.precision) - text.size(), '0');
+  if (conv.precision >= 0 && text.size() < static_cast<std::size_t>(conv.precision))
+    text.insert(0, static_cast<std::size_t>(conv.precision) - text.size(), '0');
   std::string prefix;
   if (negative) prefix = "-";
-  else if (type == 'd' || type == 'i') prefix = spec.plus ? "+" : (spec.space ? " " : "");
-  if (spec.alt && !text.empty() && text != "0") {
+  else if (type == 'd' || type == 'i') prefix = conv.plus ? "+" : (conv.space ? " " : "");
+  if (conv.alt && !text.empty() && text != "0") {
     if (base == 16) prefix += type == 'X' ? "0X" : "0x";
     else if (base == 8 && text[0] != '0') prefix += "0";
   }
-  if (spec.zero && !spec.left && spec.precision < 0 && spec.width > 0) {
+  if (conv.zero && !conv.left && conv.precision < 0 && conv.width > 0) {
     std::size_t len = prefix.size() + text.size();
-    if (len < static_cast<std::size_t>(spec.width)) text.insert(0, spec.width - len, '0');
+    if (len < static_cast<std::size_t>(conv.width)) text.insert(0, conv.width - len, '0');
   }
-  PadAndAppend(out, Ascii<Out>((prefix + text).c_str()), spec);
+  PadAndAppend(out, Ascii<Out>((prefix + text).c_str()), conv);
 }
 
 // Text of a string argument in the output's kind, cut to the precision in characters.
 template <class Out>
-Out StringArgument(const void* p, bool wideArgument, const Spec& spec) {
+Out StringArgument(const void* p, bool wideArgument, const Conversion& conv) {
   Out body;
   if (p == nullptr) {
     body = Ascii<Out>("(null)");
@@ -68,7 +68,7 @@ Out StringArgument(const void* p, bool wideArgument, const Spec& spec) {
   } else {
     body = wideArgument ? xlk::ToAnsi(static_cast<const WCHAR*>(p)) : Out(static_cast<const char*>(p));
   }
-  if (spec.precision >= 0 && body.size() > static_cast<std::size_t>(spec.precision)) body.resize(spec.precision);
+  if (conv.precision >= 0 && body.size() > static_cast<std::size_t>(conv.precision)) body.resize(conv.precision);
   return body;
 }
 
@@ -88,67 +88,67 @@ Out Format(const Char* f, va_list argsIn) {
       out.push_back(*f++);
       continue;
     }
-    Spec spec;
+    Conversion conv;
     for (;; ++f) {
-      if (*f == '-') spec.left = true;
-      else if (*f == '+') spec.plus = true;
-      else if (*f == ' ') spec.space = true;
-      else if (*f == '#') spec.alt = true;
-      else if (*f == '0') spec.zero = true;
+      if (*f == '-') conv.left = true;
+      else if (*f == '+') conv.plus = true;
+      else if (*f == ' ') conv.space = true;
+      else if (*f == '#') conv.alt = true;
+      else if (*f == '0') conv.zero = true;
       else break;
     }
     if (*f == '*') {
-      spec.width = va_arg(args, int);
-      if (spec.width < 0) {
-        spec.left = true;
-        spec.width = -spec.width;
+      conv.width = va_arg(args, int);
+      if (conv.width < 0) {
+        conv.left = true;
+        conv.width = -conv.width;
       }
       ++f;
     } else {
-      while (*f >= '0' && *f <= '9') spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (*f++ - '0');
+      while (*f >= '0' && *f <= '9') conv.width = (conv.width < 0 ? 0 : conv.width * 10) + (*f++ - '0');
     }
     if (*f == '.') {
       ++f;
-      spec.precision = 0;
+      conv.precision = 0;
       if (*f == '*') {
-        spec.precision = va_arg(args, int);
+        conv.precision = va_arg(args, int);
         ++f;
       } else {
-        while (*f >= '0' && *f <= '9') spec.precision = spec.precision * 10 + (*f++ - '0');
+        while (*f >= '0' && *f <= '9') conv.precision = conv.precision * 10 + (*f++ - '0');
       }
     }
     if (*f == 'h') {
       ++f;
-      spec.size = Spec::Short;
+      conv.size = Conversion::Short;
       if (*f == 'h') {
         ++f;
-        spec.size = Spec::Char;
+        conv.size = Conversion::Char;
       }
     } else if (*f == 'l') {
       ++f;
-      spec.size = Spec::Long32;  // the platform's long is 32 bits
+      conv.size = Conversion::Long32;  // the platform's long is 32 bits
       if (*f == 'l') {
         ++f;
-        spec.size = Spec::Long64;
+        conv.size = Conversion::Long64;
       }
     } else if (*f == 'w') {
       ++f;
-      spec.size = Spec::Wide;
+      conv.size = Conversion::Wide;
     } else if (*f == 'L') {
       ++f;
     } else if (*f == 'z' || *f == 'j' || *f == 't') {
       ++f;
-      spec.size = Spec::PointerSized;
+      conv.size = Conversion::PointerSized;
     } else if (*f == 'I') {
       if (f[1] == '6' && f[2] == '4') {
         f += 3;
-        spec.size = Spec::Long64;
+        conv.size = Conversion::Long64;
       } else if (f[1] == '3' && f[2] == '2') {
         f += 3;
-        spec.size = Spec::Long32;
+        conv.size = Conversion::Long32;
       } else {
         ++f;
-        spec.size = Spec::PointerSized;
+        conv.size = Conversion::PointerSized;
       }
     }
     Char type = *f;
@@ -161,13 +161,13 @@ Out Format(const Char* f, va_list argsIn) {
       case 'd':
       case 'i': {
         long long v;
-        if (spec.size == Spec::Long64) v = va_arg(args, long long);
-        else if (spec.size == Spec::PointerSized) v = va_arg(args, LONG_PTR);
+        if (conv.size == Conversion::Long64) v = va_arg(args, long long);
+        else if (conv.size == Conversion::PointerSized) v = va_arg(args, LONG_PTR);
         else v = va_arg(args, int);
-        if (spec.size == Spec::Short) v = static_cast<short>(v);
-        if (spec.size == Spec::Char) v = static_cast<signed char>(v);
+        if (conv.size == Conversion::Short) v = static_cast<short>(v);
+        if (conv.size == Conversion::Char) v = static_cast<signed char>(v);
         unsigned long long m = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-        AppendInteger(out, m, v < 0, 'd', spec);
+        AppendInteger(out, m, v < 0, 'd', conv);
         break;
       }
       case 'u':
@@ -175,19 +175,19 @@ Out Format(const Char* f, va_list argsIn) {
       case 'X':
       case 'o': {
         unsigned long long v;
-        if (spec.size == Spec::Long64) v = va_arg(args, unsigned long long);
-        else if (spec.size == Spec::PointerSized) v = va_arg(args, ULONG_PTR);
+        if (conv.size == Conversion::Long64) v = va_arg(args, unsigned long long);
+        else if (conv.size == Conversion::PointerSized) v = va_arg(args, ULONG_PTR);
         else v = va_arg(args, unsigned int);
-        if (spec.size == Spec::Short) v = static_cast<unsigned short>(v);
-        if (spec.size == Spec::Char) v = static_cast<unsigned char>(v);
-        AppendInteger(out, v, false, static_cast<char>(type), spec);
+        if (conv.size == Conversion::Short) v = static_cast<unsigned short>(v);
+        if (conv.size == Conversion::Char) v = static_cast<unsigned char>(v);
+        AppendInteger(out, v, false, static_cast<char>(type), conv);
         break;
       }
       case 'p': {
-        Spec hex;
+        Conversion hex;
         hex.precision = static_cast<int>(sizeof(void*) * 2);
-        hex.width = spec.width;
-        hex.left = spec.left;
+        hex.width = conv.width;
+        hex.left = conv.left;
         AppendInteger(out, reinterpret_cast<ULONG_PTR>(va_arg(args, void*)), false, 'X', hex);
         break;
       }
@@ -195,26 +195,26 @@ Out Format(const Char* f, va_list argsIn) {
       case 'C': {
         int v = va_arg(args, int);
         bool wideArgument = (type == 'c') == kWideOutput;
-        if (spec.size == Spec::Short || spec.size == Spec::Char) wideArgument = false;
-        if (spec.size == Spec::Long32 || spec.size == Spec::Wide) wideArgument = true;
+        if (conv.size == Conversion::Short || conv.size == Conversion::Char) wideArgument = false;
+        if (conv.size == Conversion::Long32 || conv.size == Conversion::Wide) wideArgument = true;
         Out body;
         if (wideArgument) {
           WCHAR w[2] = {static_cast<WCHAR>(v), 0};
-          body = StringArgument<Out>(w, true, Spec{});
+          body = StringArgument<Out>(w, true, Conversion{});
         } else {
           char c[2] = {static_cast<char>(v), 0};
-          body = StringArgument<Out>(c, false, Spec{});
+          body = StringArgument<Out>(c, false, Conversion{});
         }
-        PadAndAppend(out, body, spec);
+        PadAndAppend(out, body, conv);
         break;
       }
       case 's':
       case 'S': {
         const void* p = va_arg(args, const void*);
         bool wideArgument = (type == 's') == kWideOutput;
-        if (spec.size == Spec::Short || spec.size == Spec::Char) wideArgument = false;
-        if (spec.size == Spec::Long32 || spec.size == Spec::Wide) wideArgument = true;
-        PadAndAppend(out, StringArgument<Out>(p, wideArgument, spec), spec);
+        if (conv.size == Conversion::Short || conv.size == Conversion::Char) wideArgument = false;
+        if (conv.size == Conversion::Long32 || conv.size == Conversion::Wide) wideArgument = true;
+        PadAndAppend(out, StringArgument<Out>(p, wideArgument, conv), conv);
         break;
       }
       case 'e':
@@ -227,11 +227,11 @@ Out Format(const Char* f, va_list argsIn) {
       case 'A': {
         double v = va_arg(args, double);
         char fmt[32];
-        std::snprintf(fmt, sizeof fmt, "%%%s%s%s%s%s*.*%c", spec.left ? "-" : "", spec.plus ? "+" : "",
-                      spec.space ? " " : "", spec.alt ? "#" : "", spec.zero ? "0" : "", static_cast<char>(type));
+        std::snprintf(fmt, sizeof fmt, "%%%s%s%s%s%s*.*%c", conv.left ? "-" : "", conv.plus ? "+" : "",
+                      conv.space ? " " : "", conv.alt ? "#" : "", conv.zero ? "0" : "", static_cast<char>(type));
         char buf[512];
-        int prec = spec.precision < 0 ? 6 : (spec.precision > 100 ? 100 : spec.precision);
-        int width = spec.width < 0 ? 0 : (spec.width > 200 ? 200 : spec.width);
+        int prec = conv.precision < 0 ? 6 : (conv.precision > 100 ? 100 : conv.precision);
+        int width = conv.width < 0 ? 0 : (conv.width > 200 ? 200 : conv.width);
         std::snprintf(buf, sizeof buf, fmt, width, prec, v);
         out += Ascii<Out>(buf);
         break;
