@@ -119,7 +119,8 @@ HSURF SessionHost::EnableSurface() {
 
 BOOL SessionHost::StartSpoolerJob(LPCWSTR pszDoc) {
   DOC_INFO_1W info{const_cast<LPWSTR>(pszDoc), nullptr, const_cast<LPWSTR>(u"RAW")};
-  spoolerJob_ = StartDocPrinterW(hPrinter_, 1, reinterpret_cast<LPBYTE>(&info)) != 0;
+  jobId_ = StartDocPrinterW(hPrinter_, 1, reinterpret_cast<LPBYTE>(&info));
+  spoolerJob_ = jobId_ != 0;
   return spoolerJob_;
 }
 

@@ -38,6 +38,7 @@ class SessionHost {
   // The host's spooler job around a document (the print subsystem starts it before the driver).
   BOOL StartSpoolerJob(LPCWSTR pszDoc = u"Session document");
   BOOL EndSpoolerJob();
+  DWORD spoolerJobId() const { return jobId_; }
 
   BOOL StartDoc(LPCWSTR pszDoc = u"Session document", DWORD dwJobId = 1);
   BOOL StartPage();
@@ -69,6 +70,7 @@ class SessionHost {
   HSURF hsurf_ = nullptr;
   SURFOBJ* pso_ = nullptr;
   bool spoolerJob_ = false;
+  DWORD jobId_ = 0;
   GDIINFO gdiInfo_{};
   DEVINFO devInfo_{};
 };
