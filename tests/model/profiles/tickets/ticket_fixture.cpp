@@ -64,7 +64,7 @@ TicketServices g_services = {
 };
 
 // The job header's order of the ticket entries.
-constexpr int kHeaderOrder[] = {93, 78, 72, 74, 75, 76, 86, 87, 90, 91, 92, 77, 83, 84, 79, 80, 81, 82, 94, 71, 105, 89};
+constexpr int kHeaderOrder[] = {93, 78, 72, 74, 75, 76, 73, 86, 87, 90, 91, 92, 77, 83, 84, 79, 80, 81, 82, 94, 71, 105, 89};
 
 }  // namespace
 

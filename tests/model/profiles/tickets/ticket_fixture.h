@@ -47,7 +47,7 @@ inline std::string Lf(const std::string& text) { return "@PJL COMMENT KYRPJL SET
 inline std::string CrLf(const std::string& text) { return "@PJL COMMENT KYRPJL SET " + text + "\r\n"; }
 
 // Runs the job-ticket entries of the device's operations table in the job header's order (the
-// name lines 104 and 103 and the PDL module's own staple line left out) and decodes the output.
+// name lines 104 and 103 left out) and decodes the output.
 std::vector<std::string> RunHeaderTickets(TicketDevice& device, bool quantityLine = false);
 
 // Runs one entry function and decodes the output.

@@ -1,1 +1,107 @@
+// Tab-stock insertion lines: mode, source, type or INSERTIONID, positions, the tab medium size
+// lines and TABSHIFT; the user's tab shift in the settings stays as chosen.
 #include <gtest/gtest.h>
+
+#include "model/profiles/ticket_fields.h"
+#include "model/profiles/tickets.h"
+#include "tests/model/profiles/tickets/ticket_fixture.h"
+
+namespace tickets_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class Tabs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallTicketServices();
+    dev.Prop(kTktPropSpecialPages, 5, 1);
+    dev.Settings16(kTktInsertFlags, 0x10);
+    dev.Settings16(kTktTabSource, 264);
+  }
+  TicketDevice dev;
+};
+
+TEST_F(Tabs, NothingWithoutTabInsertion) {
+  dev.Settings16(kTktInsertFlags, 0x4);
+  EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteTabInsertion_C21).empty());
+  dev.Settings16(kTktInsertFlags, 0x10);
+  dev.Prop(kTktPropSpecialPages, 3, 1);
+  EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteTabInsertion_C56).empty());
+  dev.Prop(kTktPropSpecialPages, 5, 1);
+  dev.specialJob = 1;
+  EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteTabInsertion_C73).empty());
+}
+
+TEST_F(Tabs, ModeSourceAndTypeWithoutPages) {
+  dev.Settings8(kTktTabType, 1);
+  dev.Settings8(kTktTabInsertShift, 9);
+  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C21),
+            (Lines{Lf("INSERTIONMODE=PRINTFRONT"), Lf("INSERTIONSOURCE=TRAY5"), Lf("INSERTIONTYPE=TABSTOCK"),
+                   CrLf("TABSHIFT=9")}));
+  dev.Settings8(kTktTabType, 2);
+  dev.Settings16(kTktTabSource, 402);
+  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C21), Lines{Lf("INSERTIONTYPE=TABSTOCK")});
+  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C56), (Lines{Lf("INSERTIONSOURCE=INSERTER1"), Lf("INSERTIONTYPE=TABSTOCK")}));
+  dev.Settings8(kTktTabType, 0);
+  dev.Settings16(kTktTabSource, 2);
+  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C56),
+            (Lines{Lf("INSERTIONMODE=BLANK"), Lf("INSERTIONSOURCE=TRAY4"), Lf("INSERTIONTYPE=TABSTOCK")}));
+}
+
+TEST_F(Tabs, Class73SizeLinesUseALocalShift) {
+  dev.Settings8(kTktTabType, 1);
+  dev.Settings8(kTktTabInsertShift, 12);
+  dev.Settings16(kTktTabPaperSize, 9);
+  dev.Settings16(kTktTabBrandId, 0x33);
+  dev.Settings16(kTktTabMediaKind, 0x16);
+  dev.SetPrivate(kTktFeatureWord2, 0x400, 4);
+  dev.orientation = 2;
+  dev.Settings8(kTktTabCount, 3);
+  for (int i = 0; i < 3; ++i) dev.InsertPage(i, 2 + i, 500, 600);
+  const Lines want = {Lf("INSERTIONMODE=PRINTFRONT"), Lf("INSERTIONSOURCE=TRAY5"), CrLf("INSERTIONID=00330016"),
+                      CrLf("INSERTIONPOSITIONS=2,3,4"), CrLf("TABMEDIUMSIZE=A4"), CrLf("TABCUSTOMWIDTH=2970"),
+                      CrLf("TABCUSTOMHEIGHT=2230"), CrLf("DOCUMENTMEDIUMTYPE=DEFAULT"), CrLf("TABSHIFT=0")};
+  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C73), want);
+  // The setting itself is untouched, so the next job (and the tab items) still see 12.
+  EXPECT_EQ(dev.settings[kTktTabInsertShift], 12);
+  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C73), want);
+  // Letter in portrait.
+  dev.Settings16(kTktTabPaperSize, 1);
+  dev.orientation = 1;
+  const Lines letter = RunEntry(dev, PJLEXT_WriteTabInsertion_C73);
+  ASSERT_EQ(letter.size(), 9u);
+  EXPECT_EQ(Lines(letter.begin() + 4, letter.begin() + 7),
+            (Lines{CrLf("TABMEDIUMSIZE=LETTER"), CrLf("TABCUSTOMWIDTH=2286"), CrLf("TABCUSTOMHEIGHT=2794")}));
+  // The printer that takes no size lines gets the shift as set.
+  dev.Settings32(kTktMediaFlags, 0x100);
+  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C73).back(), CrLf("TABSHIFT=12"));
+  // Without tab pages there are no size lines either.
+  dev.Settings32(kTktMediaFlags, 0);
+  dev.Settings8(kTktTabCount, 0);
+  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C73),
+            (Lines{Lf("INSERTIONMODE=PRINTFRONT"), Lf("INSERTIONSOURCE=TRAY5"), CrLf("INSERTIONID=00330016"),
+                   CrLf("TABSHIFT=12")}));
+}
+
+TEST_F(Tabs, PositionsOfTheTwoForms) {
+  dev.Settings8(kTktTabType, 3);
+  dev.Settings8(kTktTabCount, 200);  // beyond the array: 100 entries
+  for (int i = 0; i < 100; ++i) dev.InsertPage(i, i + 1, 0, 0);
+  const Lines blocks = RunEntry(dev, PJLEXT_WriteTabInsertion_C56);
+  ASSERT_EQ(blocks.size(), 7u);
+  const auto run = [](int first) {
+    std::string s;
+    for (int p = first; p < first + 20; ++p) s += (p > first ? "," : "") + std::to_string(p);
+    return s;
+  };
+  EXPECT_EQ(blocks[2], CrLf("INSERTIONPOSITIONS=" + run(1)));
+  EXPECT_EQ(blocks[5], CrLf("INSERTIONPOSITIONS3=" + run(61)));
+  EXPECT_EQ(blocks[6], CrLf("INSERTIONPOSITIONS4=" + run(81)));
+  const Lines oneLine = RunEntry(dev, PJLEXT_WriteTabInsertion_C21);
+  ASSERT_EQ(oneLine.size(), 3u);
+  EXPECT_EQ(oneLine[2], CrLf("INSERTIONPOSITIONS=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"));
+}
+
+}  // namespace
+}  // namespace tickets_test
