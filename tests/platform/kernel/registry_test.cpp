@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -222,6 +223,41 @@ TEST_F(RegistryTest, BackingFileFollowsEveryChange) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::remove(path.c_str());
   EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Persist]\n\"V\"=dword:00000007\n"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// A new process that names a registry file in XL_REGISTRY_FILE starts with its contents and
+// keeps it up to date.
+void ReadThenWriteThroughTheStartupFile() {
+  HKEY key = nullptr;
+  DWORD value = 0, size = 4;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kyrel", 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) std::exit(2);
+  if (RegQueryValueExW(key, u"Saved", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+    std::exit(3);
+  DWORD next = value + 1;
+  RegSetValueExW(key, u"Saved", 0, REG_DWORD, reinterpret_cast<BYTE*>(&next), 4);
+  RegCloseKey(key);
+  std::exit(value == 7 ? 0 : 4);
+}
+
+TEST(RegistryStartupDeathTest, TheFileNamedAtStartUpIsLoadedAndKept) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The death-test child runs this body again: it must find the parent's file.
+  if (std::getenv("XLK_START_FILE") == nullptr)
+    setenv("XLK_START_FILE", ("/tmp/xlkstart" + std::to_string(getpid()) + ".txt").c_str(), 1);
+  std::string path = std::getenv("XLK_START_FILE");
+  std::ofstream(path) << "XLREG1\n[HKEY_CURRENT_USER\\Software\\Kyrel]\n\"Saved\"=dword:00000007\n";
+  setenv("XL_REGISTRY_FILE", path.c_str(), 1);
+  EXPECT_EXIT(ReadThenWriteThroughTheStartupFile(), ::testing::ExitedWithCode(0), "");
+  unsetenv("XL_REGISTRY_FILE");
+  unsetenv("XLK_START_FILE");
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path.c_str());
+  EXPECT_NE(text.find("\"Saved\"=dword:00000008"), std::string::npos) << text;
 }
 
 }  // namespace
