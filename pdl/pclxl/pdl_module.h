@@ -13,10 +13,7 @@ inline constexpr DWORD kPdlLifecycleCount = 15;
 inline constexpr DWORD kPdlDrawHookCount = 9;
 inline constexpr DWORD kPdlPrimitiveCount = 44;
 
-// The module's table query (the core's PFN_PDL_QueryInterface). The core still links its own
-// placeholder under the query's usual name; this is the module's answer it takes over from.
-BOOL PDL_ModuleQueryInterface(LPCWSTR pszPrinterName, DWORD dwKind, DWORD dwVersion, DWORD cbResult,
-                              FunctionTableRecord* pResult);
+// The module's table query is the core's PDL_QueryInterface (core/gd/pdl_interface.h).
 
 ULONG PDL_GetStateSize();
 BOOL PDL_EnablePDEV(PDEV* pdev, PVOID state);

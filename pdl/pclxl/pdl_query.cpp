@@ -51,7 +51,7 @@ const FunctionPair kPrimitives[kPdlPrimitiveCount] = {
 
 }  // namespace
 
-BOOL PDL_ModuleQueryInterface(LPCWSTR /*pszPrinterName*/, DWORD dwKind, DWORD /*dwVersion*/, DWORD cbResult,
+BOOL PDL_QueryInterface(LPCWSTR /*pszPrinterName*/, DWORD dwKind, DWORD /*dwVersion*/, DWORD cbResult,
                         FunctionTableRecord* pResult) {
   if (pResult == nullptr || cbResult < sizeof(FunctionTableRecord)) return FALSE;
   pResult->dwVersion = FUNCTION_TABLE_VERSION;

@@ -21,10 +21,27 @@ enum Code : uint8_t {
 };
 
 enum AttributeIds : uint16_t {
-  kRGBColor = 11, kNumberOfPoints = 77, kPointType = 80, kBlockByteLength = 111,
+  kColorSpace = 3, kRGBColor = 11, kNumberOfPoints = 77, kPointType = 80, kBlockByteLength = 111,
   kStreamDataLength = 140, kCharDataSize = 163, kFontHeaderLength = 167, kTextData = 171,
   kXSpacingData = 175, kYSpacingData = 176,
 };
+
+// Attributes the maker's printers accept beyond the public operand lists: a colour device's
+// BeginPage names the page's colour space.
+struct MakerExtension {
+  uint8_t op;
+  uint16_t attribute;
+};
+constexpr MakerExtension kMakerExtensions[] = {
+    {kBeginPage, kColorSpace},
+};
+
+bool IsMakerExtension(uint8_t op, uint16_t attribute) {
+  for (const MakerExtension& e : kMakerExtensions) {
+    if (e.op == op && e.attribute == attribute) return true;
+  }
+  return false;
+}
 
 // A group opened by a Begin operator takes only its Read operators until its End operator.
 struct Group {
@@ -152,7 +169,7 @@ void CheckOperands(const Operator& op, const ReportError& report) {
     }
     for (const Attribute& a : op.attributes) {
       if (AttributeName(a.id) != nullptr && !Contains(operands->required, operands->requiredCount, a.id) &&
-          !Contains(operands->optional, operands->optionalCount, a.id)) {
+          !Contains(operands->optional, operands->optionalCount, a.id) && !IsMakerExtension(op.code, a.id)) {
         report(a.offset, NameOf(op.code) + " does not take " + AttributeLabel(a.id));
       }
     }

@@ -25,27 +25,27 @@ std::vector<DWORD> Indexes(const FunctionTableRecord& r) {
 
 TEST(QueryTables, KindsAndSizes) {
   FunctionTableRecord r{};
-  ASSERT_TRUE(PDL_ModuleQueryInterface(nullptr, 0, 0, sizeof(r), &r));
+  ASSERT_TRUE(PDL_QueryInterface(nullptr, 0, 0, sizeof(r), &r));
   EXPECT_EQ(r.dwVersion, 1u);
   EXPECT_EQ(Indexes(r), (std::vector<DWORD>{0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 21, 27}));
   EXPECT_NE(r.pPairs[0].pfn, nullptr);
-  ASSERT_TRUE(PDL_ModuleQueryInterface(nullptr, 1, 0, sizeof(r), &r));
+  ASSERT_TRUE(PDL_QueryInterface(nullptr, 1, 0, sizeof(r), &r));
   EXPECT_EQ(Indexes(r), (std::vector<DWORD>{8, 10, 12, 6, 63, 43, 44, 50, 51}));
   EXPECT_EQ(r.pPairs[3].pfn, nullptr);
-  ASSERT_TRUE(PDL_ModuleQueryInterface(nullptr, 2, 0, sizeof(r), &r));
+  ASSERT_TRUE(PDL_QueryInterface(nullptr, 2, 0, sizeof(r), &r));
   EXPECT_EQ(r.cPairs, 44u);
   EXPECT_EQ(r.pPairs[7].iIndex, 7u);
   EXPECT_NE(r.pPairs[7].pfn, nullptr);
   EXPECT_EQ(r.pPairs[18].iIndex, 19u);
   EXPECT_EQ(r.pPairs[43].iIndex, 43u);
 
-  ASSERT_TRUE(PDL_ModuleQueryInterface(nullptr, 3, 0, sizeof(r), &r));
+  ASSERT_TRUE(PDL_QueryInterface(nullptr, 3, 0, sizeof(r), &r));
   EXPECT_EQ(r.dwVersion, 1u);
   EXPECT_EQ(r.cPairs, 0u);
   EXPECT_EQ(r.pPairs, nullptr);
 
   FunctionTableRecord untouched{77, 77, nullptr};
-  EXPECT_FALSE(PDL_ModuleQueryInterface(nullptr, 0, 0, 11, &untouched));
+  EXPECT_FALSE(PDL_QueryInterface(nullptr, 0, 0, 11, &untouched));
   EXPECT_EQ(untouched.dwVersion, 77u);
   EXPECT_EQ(untouched.cPairs, 77u);
 }

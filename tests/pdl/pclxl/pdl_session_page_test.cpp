@@ -179,7 +179,7 @@ TEST_F(Pages, MediaTypeNames) {
 }
 
 // A colour device names the page's colour space in BeginPage itself, a maker extension the
-// printers take; the public operand list does not know it, so the checker reports exactly that.
+// printers take and the checker knows.
 TEST_F(Pages, ColourOutputNamesTheColourSpaceInBeginPage) {
   dev.colorJob = TRUE;
   dev.SetSetting(321, 1, 1);
@@ -188,8 +188,7 @@ TEST_F(Pages, ColourOutputNamesTheColourSpaceInBeginPage) {
   XL_EndSession(pdev());
   XL_FlushOutput(pdev());
   const JobView v(dev.output);
-  ASSERT_EQ(v.decoding().errors.size(), 1u) << v.errorText();
-  EXPECT_EQ(v.decoding().errors[0].reason, "BeginPage does not take ColorSpace");
+  ASSERT_TRUE(v.ok()) << v.errorText();
   EXPECT_EQ(AttrInt(*v.first("BeginPage"), "ColorSpace"), 2);
 }
 

@@ -136,6 +136,19 @@ TEST(ReportsFaults, ValidFixturesDecodeCleanly) {
   EXPECT_TRUE(d.ok()) << FormatErrors(d);
 }
 
+// A colour page names its colour space in BeginPage, a maker extension the printers accept; the
+// same attribute on another operator is still refused.
+TEST(ReportsFaults, BeginPageTakesTheColourSpaceOnly) {
+  const Bytes colourPage = {0xC0, 0x00, 0xF8, 0x28, 0xC0, 0x02, 0xF8, 0x25, 0xC0, 0x02, 0xF8, 0x03, 0x43};
+  const Bytes job = Cat({xltest::kUel, Text("@PJL ENTER LANGUAGE=PCLXL\n"), xltest::kStreamHeader,
+                         xltest::kBeginSession, colourPage, xltest::kEndPage, xltest::kEndSession, xltest::kUel});
+  const Decoding d = Decode(job);
+  EXPECT_TRUE(d.ok()) << FormatErrors(d);
+  const Decoding pen = Decode(xltest::PjlJob({0xC0, 0x02, 0xF8, 0x03, 0xC0, 0x01, 0xF8, 0x4B, 0x7A}));
+  ASSERT_FALSE(pen.ok());
+  EXPECT_EQ(pen.errors[0].reason, "SetPenWidth does not take ColorSpace") << FormatErrors(pen);
+}
+
 // Every prefix of a valid job, and every single-byte change of it, decodes without crashing or
 // reading past the end (AddressSanitizer watches), and every cut job reports why.
 TEST(ReportsFaults, EveryCutAndEveryFlippedByteIsHandled) {
