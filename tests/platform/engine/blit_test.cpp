@@ -365,3 +365,25 @@ TEST(Stretch, HalftoneDithersGrayOntoBlackAndWhite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColourTranslation, BlackAndWhiteSurviveEveryFormatPair) {
+  const ULONG formats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP};
+  // The white pixel of each format's default palette; black is 0 everywhere.
+  const ULONG white[] = {0, 1, 15, 255, 0x7FFF, 0xFFFFFF, 0xFFFFFF};
+  for (ULONG fs : formats)
+    for (ULONG fd : formats) {
+      Surface src = MakeBitmap(2, 1, fs), dst = MakeBitmap(2, 1, fd);
+      EngCtl_SetPixel(src.get(), 1, 0, white[fs]);
+      Xlate x(EngBld_XlateForSurfaces(src.get(), dst.get()));
+      RECTL r{0, 0, 2, 1};
+      POINTL p{0, 0};
+      ASSERT_TRUE(EngCopyBits(dst.get(), src.get(), nullptr, x.get(), &r, &p));
+      EXPECT_EQ(EngCtl_GetPixel(dst.get(), 0, 0), 0u) << fs << "->" << fd;
+      EXPECT_EQ(EngCtl_GetPixel(dst.get(), 1, 0), white[fd]) << fs << "->" << fd;
+      EXPECT_EQ(EngCtl_GetPixelRgb(dst.get(), 1, 0), 0xFFFFFFu);
+    }
+}
+
+}  // namespace
