@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "model/profiles/items.h"
 #include "model/profiles/job_name_lines.h"
 #include "model/profiles/page_setup_entries.h"
 #include "model/profiles/tickets.h"
@@ -96,6 +97,35 @@ const MopBinding kBindings[] = {
     BIND(PJLEXT_WriteClientId_C40, MOPE_PJLEXT_WriteClientId),
     BIND(PJLEXT_WriteQuillPrint_C63, MOPE_PJLEXT_WriteQuillPrint),
     BIND(PJLEXT_WritePBAdjust_C63, MOPE_PJLEXT_WritePBAdjust),
+    // Job-attribute items: output handling and device control.
+    BIND(MOP_OutputBin_C09, MOPE_MOP_OutputBin),
+    BIND(MOP_OutputBin_C10, MOPE_MOP_OutputBin),
+    BIND(MOP_OutputBin_C16, MOPE_MOP_OutputBin),
+    BIND(MOP_OutputBin_C17, MOPE_MOP_OutputBin),
+    BIND(MOP_OutputBin_C35, MOPE_MOP_OutputBin),
+    BIND(MOP_OutputBin_C38, MOPE_MOP_OutputBin),
+    BIND(MOP_OutputBin_C45, MOPE_MOP_OutputBin),
+    BIND(MOP_OutputBin_C55, MOPE_MOP_OutputBin),
+    BIND(MOP_OutputBin_C60, MOPE_MOP_OutputBin),
+    BIND(MOP_Trimming_C17, MOPE_MOP_Trimming),
+    BIND(MOP_Trimming_C35, MOPE_MOP_Trimming),
+    BIND(MOP_SortOffset_C09, MOPE_MOP_SortOffset),
+    BIND(MOP_SortOffset_C10, MOPE_MOP_SortOffset),
+    BIND(MOP_SortOffset_C25, MOPE_MOP_SortOffset),
+    BIND(MOP_SortOffset_C30, MOPE_MOP_SortOffset),
+    BIND(MOP_SortOffset_C55, MOPE_MOP_SortOffset),
+    BIND(MOP_PrintFace_C35, MOPE_MOP_PrintFace),
+    BIND(MOP_Pkt2D_C10, MOPE_MOP_Pkt2D),
+    BIND(MOP_MixedSizePage_C10, MOPE_MOP_MixedSizePage),
+    BIND(MOP_MixedSizePage_C35, MOPE_MOP_MixedSizePage),
+    BIND(MOP_LineControl_C10, MOPE_MOP_LineControl),
+    BIND(MOP_BoxStore_C10, MOPE_MOP_BoxStore),
+    BIND(MOP_BoxStore_C35, MOPE_MOP_BoxStore),
+    BIND(MOP_Resolution_C18, MOPE_MOP_Resolution),
+    BIND(MOP_Resolution_C55, MOPE_MOP_Resolution),
+    BIND(MOP_DeviceKeywords_C18, MOPE_MOP_DeviceKeywords),
+    BIND(MOP_DeviceKeywords_C25, MOPE_MOP_DeviceKeywords),
+    BIND(MOP_DeviceKeywords_C54, MOPE_MOP_DeviceKeywords),
 };
 
 #undef BIND

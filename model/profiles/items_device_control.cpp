@@ -1,0 +1,146 @@
+// Device-control items: line control, box storage, resolution and the device keyword packets.
+#include <cstring>
+
+#include "model/profiles/items.h"
+#include "model/profiles/items_fields.h"
+#include "model/profiles/profile_device.h"
+#include "pdl/pclxl/jobattr/jpk_attributes.h"
+#include "pdl/pclxl/jobattr/jpk_output.h"
+
+namespace {
+
+constexpr DWORD kItemResolution = 0x49;
+constexpr DWORD kItemBoxStore = 0x51;
+constexpr DWORD kItemLineControl = 0x52;
+constexpr DWORD kItemResolutionMode = 0x63;
+constexpr BYTE kBoxRecordKind = 0x0B;
+
+DWORD Settings(PDEV* d, WORD offset, DWORD width) { return PRF_SettingsField(d, offset, width); }
+DWORD Prop(PDEV* d, DWORD number, DWORD width) { return PRF_DevmodeProperty(d, number, width); }
+
+void SendB(PDEV* device, DWORD item, const void* input, const void* extra, const void* record) {
+  JobAttributePacket* packet = JPK_Packet(device);
+  if (packet == nullptr) return;
+  JPK_Send(device, packet, JPK_EncodeAttributeB(packet, item, input, extra, record));
+}
+
+// The box name: the settings block's typed name in the ANSI code page, at most 64 characters.
+void BoxName(PDEV* device, char (&name)[kItmDocNameChars + 1]) {
+  std::memset(name, 0, sizeof name);
+  const BYTE* block = PRF_SettingsBlock(device);
+  const ProfileServices& svc = PRF_Svc();
+  if (block == nullptr || svc.WideCharToMultiByte == nullptr) return;
+  WCHAR wide[kItmDocNameChars + 1] = {};
+  std::memcpy(wide, block + kItmDocNameText, kItmDocNameChars * sizeof(WCHAR));
+  int chars = 0;
+  while (chars < kItmDocNameChars && wide[chars] != 0) ++chars;
+  if (chars == 0) return;
+  UINT codePage = svc.GetACP != nullptr ? svc.GetACP() : 0;
+  int n = svc.WideCharToMultiByte(codePage, 0, wide, chars, name, kItmDocNameChars, nullptr, nullptr);
+  if (n < 0 || n > kItmDocNameChars) n = 0;
+  name[n] = '\0';
+}
+
+void BoxStore(PDEV* device) {
+  if (Settings(device, kItmBoxStoreOn, 2) != 1 || Prop(device, kItmPropJobFileMode, 1) != 2 ||
+      JPK_SpecialJob(device) == 1) {
+    return;
+  }
+  char name[kItmDocNameChars + 1];
+  BoxName(device, name);
+  bool duplex = Prop(device, kItmPropLayoutFlags, 4) & 0x01;
+  BYTE mode = 1;
+  switch (Settings(device, kItmBoxStoreMode, 2)) {
+    case 1: mode = duplex ? 2 : 1; break;
+    case 2: mode = duplex ? 3 : 1; break;
+    default: break;
+  }
+  JpkNameListEntry box{Settings(device, kItmBoxNumber, 4), name, mode, kBoxRecordKind};
+  BYTE count = 1;
+  SendB(device, kItemBoxStore, &box, &count, nullptr);
+}
+
+void Keyword(PDEV* device, JobAttributePacket* packet, const char* key, const char* value) {
+  if (packet == nullptr) return;
+  JPK_EncodeOp29A(packet);
+  JPK_Send(device, packet, JPK_EncodeUserStrings(packet, "", key, value));
+}
+
+void Keyword2(PDEV* device, JobAttributePacket* packet, WORD group, const char* key, const char* value) {
+  if (packet == nullptr) return;
+  JPK_EncodeOp29B(packet);
+  JPK_Send(device, packet, JPK_EncodeUserStrings2(packet, group, key, value));
+}
+
+void TraySwitch(PDEV* device, JobAttributePacket* packet) {
+  PdlPageFields* page = PRF_Page(device);
+  bool automatic = page != nullptr && page->paperSourceId == 7 && Prop(device, kItmPropSpecialPages, 1) == 0;
+  Keyword(device, packet, "TRAYSWITCH", automatic ? "ON" : "OFF");
+}
+
+const char* ModeText(DWORD mode) {
+  switch (mode) {
+    case 1: return "MODE1";
+    case 2: return "MODE2";
+    case 3: return "MODE3";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void MOP_LineControl_C10(PDEV* device) {
+  DWORD control = Settings(device, kItmLineControl, 2);
+  if (control == 0) return;
+  BYTE on = control == 1 ? 1 : 0;
+  SendB(device, kItemLineControl, &on, nullptr, nullptr);
+}
+
+void MOP_BoxStore_C10(PDEV* device) { BoxStore(device); }
+void MOP_BoxStore_C35(PDEV* device) { BoxStore(device); }
+
+void MOP_Resolution_C18(PDEV* device) {
+  WORD dpi = 600;
+  SendB(device, kItemResolution, &dpi, nullptr, nullptr);
+  BYTE mode = (Settings(device, kItmResolutionMode, 4) & 0x02) ? 3 : 2;
+  SendB(device, kItemResolutionMode, &mode, nullptr, nullptr);
+}
+
+void MOP_Resolution_C55(PDEV* device) {
+  WORD dpi = Settings(device, kItmResolutionMode, 4) == 1 ? 1200 : 600;
+  SendB(device, kItemResolution, &dpi, &dpi, &dpi);
+}
+
+void MOP_DeviceKeywords_C18(PDEV* device, JobAttributePacket* packet) {
+  PdlPageFields* page = PRF_Page(device);
+  bool manual = (page != nullptr && page->paperSourceId == 4) ||
+                (Prop(device, kItmPropSpecialPages, 1) == 3 && Prop(device, kItmPropSpecialSource, 2) == 4);
+  Keyword(device, packet, "MANUALFEED", manual ? "ON" : "OFF");
+  TraySwitch(device, packet);
+}
+
+void MOP_DeviceKeywords_C25(PDEV* device, JobAttributePacket* packet) { TraySwitch(device, packet); }
+
+void MOP_DeviceKeywords_C54(PDEV* device, JobAttributePacket* packet) {
+  constexpr WORD kGroup = 0xFF;
+  if (Settings(device, kItmMediaFlags, 4) & 0x10) Keyword2(device, packet, kGroup, "MANUAL-2SIDED", "2ND-SIDE");
+  Keyword2(device, packet, kGroup, "CAD-MODE", (Settings(device, kItmImageFlags, 2) & 0x200) ? "ON" : "OFF");
+  DWORD plain = Settings(device, kItmPlainPaperMode, 1);
+  if (plain == 1) {
+    Keyword2(device, packet, kGroup, "PLAIN-PAPER-MODE", "OFF");
+  } else if (plain >= 2 && plain <= 4) {
+    Keyword2(device, packet, kGroup, "PLAIN-PAPER-MODE", ModeText(plain - 1));
+  }
+  DWORD coated = Settings(device, kItmCoatedPaperMode, 1);
+  if (coated == 1) Keyword2(device, packet, kGroup, "COAT-PAPER-MODE", "OFF");
+  if (coated == 2) Keyword2(device, packet, kGroup, "COAT-PAPER-MODE", "ON");
+  if (Settings(device, kItmPaperSaveCheckOff, 1) == 0) {
+    DWORD jobFlags = Prop(device, kItmPropJobFlags, 4);
+    bool twoSided = Prop(device, kItmPropLayoutFlags, 4) & 0x01;
+    bool other = (Prop(device, kItmPropSpecialPages, 1) == 3 && !(Prop(device, kItmPropSpecialFlags, 4) & 0x02)) ||
+                 Prop(device, kItmPropPageLayout, 1) == 5 || (jobFlags & 0x400);
+    if (twoSided || ((jobFlags & 0x001) && other)) Keyword2(device, packet, 3, "PAPER-SAVE", "OFF");
+  }
+  const char* level = ModeText(Settings(device, kItmPrintSpLevel, 2));
+  if (level != nullptr) Keyword2(device, packet, kGroup, "PRINT-SP-LEVEL", level);
+}

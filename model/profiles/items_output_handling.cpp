@@ -1,0 +1,305 @@
+// Output-handling page items: output bin, trimming, sort offset, print face, the fixed item
+// 0x2D and the sheet-size item of mixed-size jobs.
+#include "model/profiles/items.h"
+#include "model/profiles/items_fields.h"
+#include "model/profiles/profile_device.h"
+#include "pdl/pclxl/jobattr/jpk_attributes.h"
+#include "pdl/pclxl/jobattr/jpk_output.h"
+
+namespace {
+
+constexpr DWORD kItemOutputBin = 0x25;
+constexpr DWORD kItemSortOffset = 0x27;
+constexpr DWORD kItemPrintFace = 0x2B;
+constexpr DWORD kItemMixedSize = 0x2C;
+constexpr DWORD kItemFixed2D = 0x2D;
+constexpr DWORD kItemTrimming = 0x31;
+
+// Output kinds (the wire byte comes from the encoder's media-size map).
+constexpr DWORD kKindBin = 0;
+constexpr DWORD kKindAny = 7;
+
+DWORD Settings(PDEV* d, WORD offset, DWORD width) { return PRF_SettingsField(d, offset, width); }
+DWORD Private(PDEV* d, WORD offset, DWORD width) { return PRF_PrivateField(d, offset, width); }
+DWORD Prop(PDEV* d, DWORD number, DWORD width) { return PRF_DevmodeProperty(d, number, width); }
+
+void SendA(PDEV* device, DWORD item, const void* input, const void* extra, const void* record) {
+  JobAttributePacket* packet = JPK_Packet(device);
+  if (packet == nullptr) return;
+  JPK_Send(device, packet, JPK_EncodeAttributeA(packet, item, input, extra, record));
+}
+
+void SendOutputKind(PDEV* device, DWORD kind, BYTE bin) {
+  SendA(device, kItemOutputBin, &kind, kind == kKindBin ? &bin : nullptr, nullptr);
+}
+
+bool Matches(USHORT mediaType, bool testA) {
+  if (testA) return mediaType != 2 && mediaType != 9 && mediaType != 17 && mediaType != 21;
+  return mediaType == 4 || mediaType == 14 || mediaType == 12;
+}
+
+// The special-page media tests of the C16 (test A) and C17 (test B) families.
+bool SpecialMediaTest(PDEV* device, bool testA) {
+  BYTE kind = static_cast<BYTE>(Private(device, kItmDeviceKind, 1));
+  BYTE flags = static_cast<BYTE>(Private(device, kItmDeviceFlags, 1));
+  DWORD settingsFlags = Settings(device, kItmSettingsFlags, 4);
+  if (testA) {
+    if (!(kind == 0x15 || kind == 0x16 || (flags & 0x08))) return false;
+    if (settingsFlags & 0x4000) return true;
+  } else if (!(kind >= 10 && kind <= 13)) {
+    return false;
+  }
+  DWORD special = Prop(device, kItmPropSpecialPages, 1);
+  if (special == 3) return true;
+  if (JPK_PageMediaFlag(device) != 0 || (Settings(device, kItmMediaFlags, 4) & 0x02)) {
+    WORD fields[4] = {};
+    int n = 0;
+    switch (special) {
+      case 1: fields[0] = kItmMediaType1; fields[1] = kItmMediaType4; fields[2] = kItmMediaType3; n = 3; break;
+      case 2:
+        fields[0] = kItmMediaType1; fields[1] = kItmMediaType2; fields[2] = kItmMediaType4; fields[3] = kItmMediaType3;
+        n = 4;
+        break;
+      case 0: fields[0] = kItmMediaType5; n = 1; break;
+      case 4:
+        if (testA && Prop(device, kItmPropPageLayout, 1) == 2 && (Prop(device, kItmPropLayoutFlags, 4) & 0x08)) {
+          fields[0] = kItmMediaType1;
+          fields[1] = kItmMediaType4;
+          n = 2;
+        }
+        break;
+      default: break;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (Matches(static_cast<USHORT>(Settings(device, fields[i], 2)), testA)) return true;
+    }
+  }
+  return (settingsFlags & 0x100000) && (settingsFlags & 0x800000) &&
+         Matches(static_cast<USHORT>(Settings(device, kItmMediaType0, 2)), testA);
+}
+
+BYTE OutputBin(PDEV* d) { return static_cast<BYTE>(Settings(d, kItmOutputBin, 1)); }
+
+DWORD KindC38(PDEV* device) {
+  BYTE bin = OutputBin(device);
+  BYTE kind = static_cast<BYTE>(Private(device, kItmDeviceKind, 1));
+  BYTE flags = static_cast<BYTE>(Private(device, kItmDeviceFlags, 1));
+  bool k1213 = kind == 0x12 || kind == 0x13;
+  bool k27wide = kind == 0x1A || (kind == 0x27 && (flags & 0x20));
+  switch (bin) {
+    case 4: if (k1213) return (flags & 0x20) ? 13 : 11; break;
+    case 5:
+      if (kind == 0x15) return 20;
+      if (k27wide) return 22;
+      break;
+    case 6:
+      if (kind == 0x1A) return 22;
+      if (flags & 0x10) return 20;
+      break;
+    case 7:
+      if (kind == 0x15) return 21;
+      if (k27wide) return 23;
+      break;
+    case 8: if ((flags & 0x10) || kind == 0x1A) return 8; break;
+    case 9: if (k1213) return 12; break;
+    case 10: if (k1213 && (flags & 0x20)) return 11; break;
+    case 11: if (k1213 && (flags & 0x20)) return 12; break;
+    case 12: if (kind == 0x15 || kind == 0x1A) return 8; break;
+    case 15: if (k1213) return 21; break;
+    default: break;
+  }
+  return kKindAny;
+}
+
+DWORD FinisherBinKind(BYTE bin) {
+  switch (bin) {
+    case 4: return 11;
+    case 10: return 12;
+    case 11: return 13;
+    default: return kKindAny;
+  }
+}
+
+void SendSortOffset(PDEV* device, DWORD mode) { SendA(device, kItemSortOffset, &mode, nullptr, nullptr); }
+
+DWORD OffsetOn(PDEV* d) { return Settings(d, kItmOffsetOn, 2); }
+DWORD Finishing(PDEV* d) { return Prop(d, kItmPropFinishing, 4); }
+bool SaddleStitch(PDEV* d) { return Prop(d, kItmPropSaddleFlags, 4) & 0x01; }
+
+void MixedSizePage(PDEV* device, BYTE media, BYTE second, WORD unspecifiedSize) {
+  BYTE descriptor[4] = {media, second, static_cast<BYTE>(unspecifiedSize), static_cast<BYTE>(unspecifiedSize >> 8)};
+  DWORD dims[2] = {0, 0};
+  BYTE sizeClass = 3;
+  if (Settings(device, kItmMixedSizeMode, 2) == 1) {
+    ModelProfile* profile = PRF_Profile(device);
+    auto fill = profile != nullptr && profile->ops != nullptr ? MOP_Get<MOPE_MOP_MediaDescriptor>(profile->ops) : nullptr;
+    PdlPageFields* page = PRF_Page(device);
+    USHORT paper = page != nullptr ? static_cast<USHORT>(page->paperSizeId) : 0;
+    if (fill != nullptr) {
+      // The descriptor entry fills {media, second, size code} and the two dimensions.
+      USHORT mediaType = (Settings(device, kItmMediaFlags, 4) & 0x02) ? JPK_PageMediaType(device) : 0;
+      fill(device, reinterpret_cast<MediaCode*>(descriptor), reinterpret_cast<CustomSize*>(dims), mediaType, paper);
+      descriptor[0] = media;
+      descriptor[1] = second;
+    }
+    switch (paper) {
+      case 3: case 4: case 5: case 8: case 12: case 17: sizeClass = 1; break;
+      case 6: case 11: sizeClass = 2; break;
+      default: sizeClass = 3; break;
+    }
+  }
+  SendA(device, kItemMixedSize, descriptor, dims, &sizeClass);
+}
+
+}  // namespace
+
+void MOP_OutputBin_C09(PDEV* device) {
+  if (Prop(device, kItmPropSpecialPages, 1) == 3) SendOutputKind(device, 8, 0);
+}
+
+void MOP_OutputBin_C10(PDEV* device) {
+  BYTE bin = OutputBin(device);
+  if (bin == 1 || bin == 2) {
+    SendOutputKind(device, kKindBin, bin);
+  } else {
+    SendOutputKind(device, kKindAny, 0);
+  }
+}
+
+void MOP_OutputBin_C16(PDEV* device) {
+  if (SpecialMediaTest(device, true)) {
+    SendOutputKind(device, kKindBin, 1);
+  } else {
+    SendOutputKind(device, kKindAny, 0);
+  }
+}
+
+void MOP_OutputBin_C17(PDEV* device) {
+  BYTE bin = OutputBin(device);
+  if (SpecialMediaTest(device, false) || bin == 1 || bin == 2) {
+    SendOutputKind(device, kKindBin, bin == 2 ? 2 : 1);
+  } else {
+    SendOutputKind(device, kKindAny, 0);
+  }
+}
+
+void MOP_OutputBin_C35(PDEV* device) {
+  BYTE bin = OutputBin(device);
+  SendOutputKind(device, bin == 1 ? 11 : bin == 2 ? 12 : kKindAny, 0);
+}
+
+void MOP_OutputBin_C38(PDEV* device) { SendOutputKind(device, KindC38(device), 0); }
+
+void MOP_OutputBin_C45(PDEV* device) {
+  BYTE kind = static_cast<BYTE>(Private(device, kItmDeviceKind, 1));
+  SendOutputKind(device, (kind == 0x12 || kind == 0x13) ? FinisherBinKind(OutputBin(device)) : kKindAny, 0);
+}
+
+void MOP_OutputBin_C55(PDEV* device) {
+  BYTE bin = OutputBin(device);
+  DWORD kind;
+  switch (bin) {
+    case 4: kind = (Private(device, kItmDeviceFlags, 1) & 0x80) ? 40 : 11; break;
+    case 7: case 18: kind = 40; break;
+    case 9: case 17: kind = 12; break;
+    case 13: kind = 13; break;
+    case 16: kind = 11; break;
+    case 19: kind = 31; break;
+    default:
+      kind = (Private(device, kItmDeviceVariant, 2) == 5 && (Settings(device, kItmInsertFlags, 2) & 0x10) &&
+              (Finishing(device) & 0x20))
+                 ? 11
+                 : kKindAny;
+      break;
+  }
+  SendOutputKind(device, kind, 0);
+}
+
+void MOP_OutputBin_C60(PDEV* device) { SendOutputKind(device, FinisherBinKind(OutputBin(device)), 0); }
+
+void MOP_Trimming_C17(PDEV* device, USHORT paperSize) {
+  BYTE flags = static_cast<BYTE>(Settings(device, kItmTrimFlags, 1));
+  if ((flags & 0x03) != 0x03) return;
+  switch (paperSize) {
+    case 1: case 5: case 8: case 9: case 12: case 17: break;
+    default: return;
+  }
+  WORD position = static_cast<WORD>(Settings(device, kItmTrimPosition, 2));
+  SendA(device, kItemTrimming, &position, nullptr, nullptr);
+}
+
+void MOP_Trimming_C35(PDEV* device, USHORT paperSize) {
+  if (JPK_SpecialJob(device) == 1) return;
+  MOP_Trimming_C17(device, paperSize);
+}
+
+void MOP_SortOffset_C09(PDEV* device) {
+  DWORD mode = 0;
+  if (OffsetOn(device) != 0) {
+    BYTE method = PRF_Profile(device) != nullptr && PRF_Profile(device)->general != nullptr
+                      ? PRF_Profile(device)->general->offsetKind
+                      : 0;
+    if (method == 1) mode = 1;
+    if (method == 2) mode = 2;
+  }
+  if (Finishing(device) & 0x10) mode = 0;
+  if (Finishing(device) & 0x80) mode = 3;
+  SendSortOffset(device, mode);
+}
+
+void MOP_SortOffset_C10(PDEV* device) {
+  DWORD mode = 0;
+  if (OffsetOn(device) != 0) {
+    ModelProfile* profile = PRF_Profile(device);
+    BYTE method = profile != nullptr && profile->general != nullptr ? profile->general->offsetKind : 0;
+    if (method == 1) mode = 1;
+    if (method == 2) mode = (Settings(device, kItmSettingsFlags, 4) & 0x400000) ? 2 : 0;
+  }
+  if (Finishing(device) & 0x80) mode = 3;
+  if (SaddleStitch(device)) mode = 0;
+  if (JPK_SpecialJob(device) == 1) mode = 0;
+  SendSortOffset(device, mode);
+}
+
+void MOP_SortOffset_C25(PDEV* device) {
+  DWORD mode = 0;
+  if (Private(device, kItmDeviceKind, 1) == 0x1B) mode = (Finishing(device) & 0x10) ? 0 : 2;
+  SendSortOffset(device, mode);
+}
+
+void MOP_SortOffset_C30(PDEV* device) { SendSortOffset(device, 0); }
+
+void MOP_SortOffset_C55(PDEV* device) {
+  DWORD mode = 0;
+  bool shift = Settings(device, kItmSettingsFlags, 4) & 0x400000;
+  if (OffsetOn(device) != 0) {
+    ModelProfile* profile = PRF_Profile(device);
+    bool hasEntry46 = profile != nullptr && profile->ops != nullptr && MOP_Get<MOPE_MOP_Pkt38>(profile->ops) != nullptr;
+    if (!shift) {
+      mode = 0;
+    } else if (hasEntry46 && (Finishing(device) & 0x01) && Settings(device, kItmSetCount, 2) >= 2) {
+      mode = 4;
+    } else {
+      mode = 2;
+    }
+  }
+  if (Finishing(device) & 0x80) mode = 3;
+  if (SaddleStitch(device)) mode = 0;
+  if (JPK_SpecialJob(device) == 1 && (OffsetOn(device) == 0 || !shift)) mode = 0;
+  SendSortOffset(device, mode);
+}
+
+void MOP_PrintFace_C35(PDEV* device) {
+  BYTE face = static_cast<BYTE>(Settings(device, kItmPrintFace, 1));
+  DWORD value = face == 1 ? 2 : face == 2 ? 1 : 0;
+  SendA(device, kItemPrintFace, &value, nullptr, nullptr);
+}
+
+void MOP_Pkt2D_C10(PDEV* device) {
+  BYTE one = 1;
+  DWORD zero = 0;
+  SendA(device, kItemFixed2D, &one, &zero, nullptr);
+}
+
+void MOP_MixedSizePage_C10(PDEV* device) { MixedSizePage(device, 0xFF, 0xFE, 0xFFFF); }
+void MOP_MixedSizePage_C35(PDEV* device) { MixedSizePage(device, 0xFE, 0xFE, 0xFFFE); }

@@ -1,0 +1,188 @@
+// Device-control items and keyword packets decoded from what they send.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/profiles/items.h"
+#include "model/profiles/items_fields.h"
+#include "tests/model/profiles/items/item_fixture.h"
+#include "tests/support/xlstream/xl_packet_readers.h"
+
+namespace items_test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class DeviceControl : public ItemTest {};
+
+TEST_F(DeviceControl, LineControl) {
+  const std::pair<WORD, int> cases[] = {{0, -1}, {1, 1}, {2, 2}, {9, 2}};
+  for (auto [setting, wire] : cases) {
+    ItemDevice dev;
+    dev.SetSettings(kItmLineControl, setting, 2);
+    MOP_LineControl_C10(dev.pdev());
+    if (wire < 0) {
+      EXPECT_TRUE(dev.out.empty());
+    } else {
+      EXPECT_EQ(OnlyValue(dev, 2179), Bytes{static_cast<uint8_t>(wire)}) << setting;
+    }
+  }
+}
+
+struct BoxCase {
+  const char* name;
+  WORD on;
+  BYTE jobFileMode;
+  BYTE specialJob;
+  WORD mode;
+  DWORD duplex;
+  DWORD number;
+  bool sent;
+  BYTE wireMode;
+};
+
+TEST_F(DeviceControl, BoxStore) {
+  const BoxCase cases[] = {
+      {"store by name", 1, 2, 0, 1, 1, 0, true, 2},     {"store by number", 1, 2, 0, 2, 1, 42, true, 3},
+      {"simplex mode 2", 1, 2, 0, 2, 0, 42, true, 1},   {"other mode", 1, 2, 0, 7, 1, 42, true, 1},
+      {"registration mode", 1, 1, 0, 1, 0, 42, false, 0}, {"off", 0, 2, 0, 1, 0, 42, false, 0},
+      {"special job", 1, 2, 1, 1, 0, 42, false, 0},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemDevice dev;
+    dev.SetSettings(kItmBoxStoreOn, c.on, 2);
+    dev.SetProperty(kItmPropJobFileMode, c.jobFileMode, 1);
+    dev.specialJob = c.specialJob;
+    dev.SetSettings(kItmBoxStoreMode, c.mode, 2);
+    dev.SetProperty(kItmPropLayoutFlags, c.duplex, 4);
+    dev.SetSettings(kItmBoxNumber, c.number, 4);
+    dev.SetSettingsWide(kItmDocNameText, u"Box");
+    MOP_BoxStore_C35(dev.pdev());
+    if (!c.sent) {
+      EXPECT_TRUE(dev.out.empty());
+      continue;
+    }
+    Bytes v = OnlyValue(dev, 2178);
+    xlstream::PacketValueReader r(v);
+    EXPECT_EQ(r.byte(), 1);
+    EXPECT_EQ(r.dword(), c.number);
+    EXPECT_EQ(r.shortString(), c.number == 0 ? "Box" : "");
+    EXPECT_EQ(r.byte(), c.wireMode);
+    EXPECT_EQ(r.byte(), 0x0B);
+  }
+}
+
+TEST_F(DeviceControl, LongBoxNameIsCutTo64Characters) {
+  ItemDevice dev;
+  dev.SetSettings(kItmBoxStoreOn, 1, 2);
+  dev.SetProperty(kItmPropJobFileMode, 2, 1);
+  dev.SetSettingsWide(kItmDocNameText, std::u16string(64, u'b'));
+  MOP_BoxStore_C10(dev.pdev());
+  Bytes v = OnlyValue(dev, 2178);
+  xlstream::PacketValueReader r(v);
+  r.byte();
+  r.dword();
+  EXPECT_EQ(r.shortString(), std::string(64, 'b'));
+}
+
+TEST_F(DeviceControl, Resolution) {
+  {
+    ItemDevice dev;
+    dev.SetSettings(kItmResolutionMode, 0x02, 4);
+    MOP_Resolution_C18(dev.pdev());
+    auto packets = dev.Packets();
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[0].attributes[0].id, 58);
+    EXPECT_EQ(packets[0].attributes[0].value, (Bytes{6, 0, 0, 0, 0}));
+    EXPECT_EQ(packets[1].attributes[0].id, 2042);
+    EXPECT_EQ(packets[1].attributes[0].value, Bytes{3});
+  }
+  for (DWORD mode : {0u, 1u}) {
+    ItemDevice dev;
+    dev.SetSettings(kItmResolutionMode, mode, 4);
+    MOP_Resolution_C55(dev.pdev());
+    Bytes pair = mode == 1 ? Bytes{8, 0x04, 0xB0, 0x04, 0xB0} : Bytes{8, 0x02, 0x58, 0x02, 0x58};
+    EXPECT_EQ(OnlyValue(dev, 58), pair);
+  }
+}
+
+std::vector<std::pair<std::string, std::string>> Keywords(const ItemDevice& dev, uint16_t kind) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const xldump::Packet& p : dev.Packets()) {
+    EXPECT_EQ(p.opcode, 29);
+    EXPECT_EQ(p.stringsKind, kind);
+    if (p.strings.size() >= 2) out.emplace_back(p.strings[p.strings.size() - 2], p.strings.back());
+  }
+  return out;
+}
+
+using KV = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(DeviceControl, FirstFormKeywords) {
+  {
+    ItemDevice dev;
+    dev.page.paperSourceId = 4;
+    MOP_DeviceKeywords_C18(dev.pdev(), &dev.packet);
+    EXPECT_EQ(Keywords(dev, 0x2000), (KV{{"MANUALFEED", "ON"}, {"TRAYSWITCH", "OFF"}}));
+  }
+  {
+    SCOPED_TRACE("transparency interleave from the manual feeder");
+    ItemDevice dev;
+    dev.page.paperSourceId = 1;
+    dev.SetProperty(kItmPropSpecialPages, 3, 1);
+    dev.SetProperty(kItmPropSpecialSource, 4, 2);
+    MOP_DeviceKeywords_C18(dev.pdev(), &dev.packet);
+    EXPECT_EQ(Keywords(dev, 0x2000), (KV{{"MANUALFEED", "ON"}, {"TRAYSWITCH", "OFF"}}));
+  }
+  {
+    ItemDevice dev;
+    dev.page.paperSourceId = 7;
+    MOP_DeviceKeywords_C25(dev.pdev(), &dev.packet);
+    EXPECT_EQ(Keywords(dev, 0x2000), (KV{{"TRAYSWITCH", "ON"}}));
+  }
+}
+
+TEST_F(DeviceControl, SecondFormKeywords) {
+  {
+    ItemDevice dev;
+    dev.SetSettings(kItmMediaFlags, 0x10, 4);
+    dev.SetSettings(kItmImageFlags, 0x200, 2);
+    dev.SetSettings(kItmPlainPaperMode, 3, 1);
+    dev.SetSettings(kItmCoatedPaperMode, 2, 1);
+    dev.SetProperty(kItmPropLayoutFlags, 1, 4);
+    dev.SetSettings(kItmPrintSpLevel, 3, 2);
+    MOP_DeviceKeywords_C54(dev.pdev(), &dev.packet);
+    EXPECT_EQ(Keywords(dev, 143), (KV{{"MANUAL-2SIDED", "2ND-SIDE"},
+                                      {"CAD-MODE", "ON"},
+                                      {"PLAIN-PAPER-MODE", "MODE2"},
+                                      {"COAT-PAPER-MODE", "ON"},
+                                      {"PAPER-SAVE", "OFF"},
+                                      {"PRINT-SP-LEVEL", "MODE3"}}));
+    auto packets = dev.Packets();
+    EXPECT_EQ(packets[4].stringsValue, 3);
+    EXPECT_EQ(packets[0].stringsValue, 0xFF);
+  }
+  {
+    SCOPED_TRACE("unknown modes send nothing in their place");
+    ItemDevice dev;
+    dev.SetSettings(kItmPlainPaperMode, 5, 1);
+    dev.SetSettings(kItmPaperSaveCheckOff, 1, 1);
+    dev.SetProperty(kItmPropLayoutFlags, 1, 4);
+    MOP_DeviceKeywords_C54(dev.pdev(), &dev.packet);
+    EXPECT_EQ(Keywords(dev, 143), (KV{{"CAD-MODE", "OFF"}}));
+  }
+  {
+    SCOPED_TRACE("paper save by the job flags");
+    ItemDevice dev;
+    dev.SetSettings(kItmPlainPaperMode, 1, 1);
+    dev.SetSettings(kItmCoatedPaperMode, 1, 1);
+    dev.SetProperty(kItmPropJobFlags, 0x401, 4);
+    MOP_DeviceKeywords_C54(dev.pdev(), &dev.packet);
+    EXPECT_EQ(Keywords(dev, 143),
+              (KV{{"CAD-MODE", "OFF"}, {"PLAIN-PAPER-MODE", "OFF"}, {"COAT-PAPER-MODE", "OFF"}, {"PAPER-SAVE", "OFF"}}));
+  }
+}
+
+}  // namespace
+}  // namespace items_test

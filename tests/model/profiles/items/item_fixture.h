@@ -1,0 +1,37 @@
+// A fake device whose packet output is captured and decoded: the item operations write through
+// the packet seam into `out`, and `Packets()` reads it back with the stream decoder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pdl/pclxl/jobattr/jpk_output.h"
+#include "tests/support/profiles/fake_profile_device.h"
+#include "tools/xldump/xl_decoder.h"
+
+namespace items_test {
+
+struct ItemDevice : profiles_test::FakeDevice {
+  ItemDevice();
+  JobAttributePacket packet{};
+  std::vector<BYTE> out;
+  BYTE specialJob = 0;
+  DWORD pageMediaFlag = 0;
+  USHORT pageMediaType = 0;
+  ModelGeneralBlock general{};
+  ModelOpsTable ops{};
+
+  std::vector<xldump::Packet> Packets() const;
+};
+
+class ItemTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// The value bytes of the only attribute of the only packet; fails the test otherwise.
+std::vector<uint8_t> OnlyValue(const ItemDevice& dev, uint16_t attribute);
+
+}  // namespace items_test
