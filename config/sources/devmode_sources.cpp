@@ -23,6 +23,13 @@ DEVMODEW* NewDevmode(ConfigObject* o, const DEVMODEW* from) {
   return dm;
 }
 
+// Classification that reads nothing beyond the bytes the caller holds.
+WORD Classify(ConfigObject* o, const DEVMODEW* dm, SIZE_T bytes, WORD* charset, DWORD* convert) {
+  DevmodeClassifyInput input{DM_Bytes(dm), bytes == kSourceSizeUnknown ? kDevmodeBufferSizeUnknown : bytes,
+                             CFG_DescriptionPdlId(CFG_GetDescriptionCached(o)), o->devmodeCharset};
+  return DM_ClassifyDevmodeBytes(input, charset, convert);
+}
+
 bool IsExportKind(WORD kind) { return (kind & 0xF00) == 0x100; }
 
 // The devmode was made for this printer model: wide layout, current public version and the
@@ -61,7 +68,7 @@ DEVMODEW* CFG_BuildDefaultDevmode(ConfigObject* o) {
     printer = nullptr;
   }
   if (printer != nullptr) {
-    kind = CFG_ClassifyDevmode(o, printer, &charset, nullptr);
+    kind = Classify(o, printer, printerBytes, &charset, nullptr);
     if (kind == DMKIND_ExportedOtherPdl || kind == DMKIND_Older500OtherPdl || kind == DMKIND_Unusable) {
       CFG_HeapFree(printer);
       printer = nullptr;
@@ -147,7 +154,7 @@ DEVMODEW* CFG_BuildCurrentDevmode(ConfigObject* o) {
 
 BOOL CFG_ApplyProfileDevmode(ConfigObject* o, DEVMODEW* devmode, const DEVMODEW* profile, SIZE_T profileBytes) {
   WORD charset = 0;
-  const WORD kind = CFG_ClassifyDevmode(o, profile, &charset, nullptr);
+  const WORD kind = Classify(o, profile, profileBytes, &charset, nullptr);
   if ((kind != DMKIND_Exported && kind != DMKIND_ExportedEarlier) || charset != o->devmodeCharset) return TRUE;
   DEVMODEW* temp = NewDevmode(o, nullptr);
   if (temp == nullptr) return FALSE;

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to every way a devmode enters the driver from outside: the import of
 // an exported devmode (wide, and ANSI through the conversion), the public-only merge, and the
-// devmode merge of whatever the import accepted, then exports the result again.
+// devmode merge of whatever the import accepted, a stored profile applied to a devmode, then
+// exports the result again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "config/object/config_object.h"
 #include "config/object/config_tables.h"
 #include "config/sources/devmode_import.h"
+#include "config/sources/devmode_sources.h"
 #include "plat/spooler_control.h"
 
 namespace {
@@ -64,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<BYTE> out(DM_ExportedDevmodeSize(o), 0);
     (void)CFG_ExportInternalDevmode(o, reinterpret_cast<DEVMODEW*>(out.data()), destination);
   }
+  // The bytes as a stored settings profile applied to a devmode.
+  if (size >= 72) (void)CFG_ApplyProfileDevmode(o, destination, source, size);
   // The bytes as an internal devmode of their own, merged as a source.
   if (size == o->internalDevmodeSize) (void)DM_MergeDevmode(o, 1, source, destination);
   std::vector<BYTE> wide(DM_ExportedDevmodeSize(o), 0);
