@@ -415,7 +415,12 @@ BOOL SVC_GetFontSubstitute(PDEV* pdev, LPCWSTR pszFace, LPWSTR pszBuffer, DWORD 
 }
 
 ULONG_PTR SVC_TemporaryRendererCall33(PDEV* pdev, ULONG_PTR value) {
-  if (pdev == nullptr || pdev->wRenderPath != 1 || pdev->pRenderer != nullptr || value == 0) return 0;
+  if (pdev == nullptr || pdev->wRenderPath != 1) return 0;
+  if (pdev->pRenderer != nullptr) {
+    auto call = EntryAs<ULONG_PTR (*)(PDEV*, ULONG_PTR)>(RDR_Entry(pdev, RDR_ENTRY_33));
+    return call != nullptr ? call(pdev, value) : 0;
+  }
+  if (value == 0) return 0;
   constexpr DWORD kModeWord = 9;
   if (!Rnd_CreateRenderer(pdev, reinterpret_cast<const DWORD*>(value)[kModeWord], 0)) return 0;
   ULONG_PTR result = 0;

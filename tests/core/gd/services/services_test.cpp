@@ -260,6 +260,8 @@ TEST(DriverServicesTest, CapsPointSameClipAndDevmodeBlocks) {
 
 // Renderer forwarders: what each answers with and without a renderer object, and which entry it
 // reaches with which value.
+constexpr DWORD kTemporaryRendererRecord[10] = {};
+
 struct RendererCase {
   DWORD slot;
   std::function<ULONG_PTR(PDEV*)> call;
@@ -283,7 +285,9 @@ TEST(DriverServicesTest, RendererForwardersAnswerWithAndWithoutARenderer) {
       {79, [](PDEV* d) { return CallSlot<ULONG_PTR>(d, 79, ULONG_PTR{7}, ULONG_PTR{8}); }, 0, 1029, 29},
       {90, [](PDEV* d) { return CallSlot<ULONG_PTR>(d, 90, ULONG_PTR{7}); }, 0, 1037, 37},
       {91, [](PDEV* d) { return CallSlot<ULONG_PTR>(d, 91, ULONG_PTR{7}); }, 0, 1036, 36},
-      {40, [](PDEV* d) { return CallSlot<ULONG_PTR>(d, 40, ULONG_PTR{7}); }, 0, 1033, 33},
+      // Slot 40's argument is a record whose tenth word holds the mode flags of a temporary renderer.
+      {40, [](PDEV* d) { return CallSlot<ULONG_PTR>(d, 40, reinterpret_cast<ULONG_PTR>(kTemporaryRendererRecord)); }, 0,
+       1033, 33},
   };
   for (const RendererCase& c : cases) {
     TestPdev pdev;
@@ -302,7 +306,8 @@ TEST(DriverServicesTest, RendererForwardersAnswerWithAndWithoutARenderer) {
     ASSERT_EQ(renderer.calls.size(), 1u) << "slot " << c.slot;
     EXPECT_EQ(renderer.calls[0].entry, c.entry) << "slot " << c.slot;
     if (c.slot != 4 && c.slot != 44 && c.slot != 45 && c.slot != 76) {
-      EXPECT_EQ(renderer.calls[0].args[0], 7u) << "slot " << c.slot << " passes its value on";
+      const ULONG_PTR value = c.slot == 40 ? reinterpret_cast<ULONG_PTR>(kTemporaryRendererRecord) : 7u;
+      EXPECT_EQ(renderer.calls[0].args[0], value) << "slot " << c.slot << " passes its value on";
     }
   }
 }
