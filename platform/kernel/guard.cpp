@@ -2,7 +2,8 @@
 //
 // The guards of a thread form a stack of frames. A raised platform exception or a C++ exception
 // unwinds normally to the innermost guard. A hardware fault cannot be unwound on this system:
-// the handler below hands it to the innermost guard's filter (so the event is reported), then
+// the handler below hands it to the guards' filters from the innermost outward until one takes it
+// (so the event is reported), then
 // restores the signal's previous action and returns, so that the faulting instruction runs again
 // and the fault takes its ordinary course (the default action, or a sanitizer's report). A
 // fault outside any guard goes straight to the previous action.
@@ -76,7 +77,9 @@ void OnFault(int signal, siginfo_t* info, void* context) {
       record.ExceptionInformation[1] = reinterpret_cast<ULONG_PTR>(info->si_addr);
     }
     EXCEPTION_POINTERS pointers{&record, static_cast<CONTEXT*>(context)};
-    frame->invoke(frame->filter, &pointers);
+    // Outward until a filter takes the fault, as the platform searches its handlers.
+    for (XlGuardFrame* f = frame; f != nullptr; f = f->outer)
+      if (f->invoke(f->filter, &pointers) != EXCEPTION_CONTINUE_SEARCH) break;
     t_inFaultFilter = false;
   }
   sigaction(signal, &g_previous[signal], nullptr);

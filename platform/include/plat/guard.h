@@ -7,7 +7,8 @@
 //     the exception travels on, unchanged, to the next guard or out of the call (the filter runs
 //     after the body has been unwound, unlike the platform's first-pass filters);
 //   - a hardware fault inside the guard (SIGSEGV, SIGBUS, SIGFPE, SIGILL on this system) is
-//     handed to the innermost filter too, with ACCESS_VIOLATION (0xC0000005), IN_PAGE_ERROR,
+//     handed to the filters too (innermost first, outward while they answer
+//     EXCEPTION_CONTINUE_SEARCH), with ACCESS_VIOLATION (0xC0000005), IN_PAGE_ERROR,
 //     INT_DIVIDE_BY_ZERO / FLT_* or ILLEGAL_INSTRUCTION and the faulting address, so the event
 //     is reported; then the signal's previous action (the default, or a sanitizer's) is
 //     restored and the fault re-raised: the process ends with the original signal. A fault is

@@ -112,6 +112,29 @@ TEST(GuardDeathTest, AHardwareFaultIsReportedAndThenEndsTheProcess) {
   EXPECT_DEATH(ReportFaultThenFault(), "filter saw C0000005 write=1 at 0x[0-9a-f]+");
 }
 
+void FaultUnderTwoGuards() {
+  XlTryExcept(
+      [] {
+        XlTryExcept(
+            [] { NullWrite(); },
+            [](EXCEPTION_POINTERS*) {
+              std::fprintf(stderr, "inner declines\n");
+              return EXCEPTION_CONTINUE_SEARCH;
+            },
+            [] {});
+      },
+      [](EXCEPTION_POINTERS* ep) {
+        std::fprintf(stderr, "outer takes %08X\n", ep->ExceptionRecord->ExceptionCode);
+        return EXCEPTION_EXECUTE_HANDLER;
+      },
+      [] {});
+}
+
+TEST(GuardDeathTest, AFaultGoesOutwardPastFiltersThatDecline) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(FaultUnderTwoGuards(), "inner declines\nouter takes C0000005");
+}
+
 TEST(GuardDeathTest, AFaultOutsideAnyGuardIsLeftToTheSystem) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   XlTryExcept([] {}, [](EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }, [] {});
