@@ -181,6 +181,32 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
   return r;
 }
 
+namespace {
+
+// Appends after the text already in the buffer; a buffer without a terminator is refused.
+template <class Ch>
+HRESULT CatAfterUsed(Ch* d, SIZE_T cch, const Ch* s, HRESULT (*copy)(Ch*, SIZE_T, const Ch*)) {
+  if (d == nullptr || cch == 0 || cch > STRSAFE_MAX_CCH) return E_INVALIDARG;
+  SIZE_T used = 0;
+  while (used < cch && d[used]) ++used;
+  if (used == cch) return E_INVALIDARG;
+  return copy(d + used, cch - used, s);
+}
+
+// The length of a string that must end within cchMax characters.
+template <class Ch>
+HRESULT TerminatedLength(const Ch* s, SIZE_T cchMax, SIZE_T* pcch) {
+  SIZE_T n = 0;
+  if (s != nullptr && cchMax <= STRSAFE_MAX_CCH) {
+    while (n < cchMax && s[n]) ++n;
+  }
+  const bool ok = s != nullptr && cchMax <= STRSAFE_MAX_CCH && n < cchMax;
+  if (pcch) *pcch = ok ? n : 0;
+  return ok ? S_OK : E_INVALIDARG;
+}
+
+}  // namespace
+
 HRESULT StringCchCopyW(LPWSTR d, SIZE_T cch, LPCWSTR s) { return StringCchCopyNW(d, cch, s, STRSAFE_MAX_CCH); }
 
 HRESULT StringCchCopyNW(LPWSTR d, SIZE_T cch, LPCWSTR s, SIZE_T cchToCopy) {
@@ -191,28 +217,9 @@ HRESULT StringCchCopyNW(LPWSTR d, SIZE_T cch, LPCWSTR s, SIZE_T cchToCopy) {
   return CopyCounted(d, cch, std::u16string_view(s, n));
 }
 
-HRESULT StringCchCatW(LPWSTR d, SIZE_T cch, LPCWSTR s) {
-  if (d == nullptr || cch == 0 || cch > STRSAFE_MAX_CCH) return E_INVALIDARG;
-  SIZE_T used = 0;
-  while (used < cch && d[used]) ++used;
-  if (used == cch) return E_INVALIDARG;
-  return StringCchCopyW(d + used, cch - used, s);
-}
+HRESULT StringCchCatW(LPWSTR d, SIZE_T cch, LPCWSTR s) { return CatAfterUsed(d, cch, s, StringCchCopyW); }
 
-HRESULT StringCchLengthW(LPCWSTR s, SIZE_T cchMax, SIZE_T* pcch) {
-  if (s == nullptr || cchMax > STRSAFE_MAX_CCH) {
-    if (pcch) *pcch = 0;
-    return E_INVALIDARG;
-  }
-  SIZE_T n = 0;
-  while (n < cchMax && s[n]) ++n;
-  if (n == cchMax) {
-    if (pcch) *pcch = 0;
-    return E_INVALIDARG;
-  }
-  if (pcch) *pcch = n;
-  return S_OK;
-}
+HRESULT StringCchLengthW(LPCWSTR s, SIZE_T cchMax, SIZE_T* pcch) { return TerminatedLength(s, cchMax, pcch); }
 
 HRESULT StringCchVPrintfW(LPWSTR d, SIZE_T cch, LPCWSTR format, va_list args) {
   if (d == nullptr || cch == 0 || cch > STRSAFE_MAX_CCH) return E_INVALIDARG;
@@ -249,28 +256,9 @@ HRESULT StringCchCopyA(LPSTR d, SIZE_T cch, LPCSTR s) {
   return CopyCounted(d, cch, std::string_view(s, n));
 }
 
-HRESULT StringCchCatA(LPSTR d, SIZE_T cch, LPCSTR s) {
-  if (d == nullptr || cch == 0 || cch > STRSAFE_MAX_CCH) return E_INVALIDARG;
-  SIZE_T used = 0;
-  while (used < cch && d[used]) ++used;
-  if (used == cch) return E_INVALIDARG;
-  return StringCchCopyA(d + used, cch - used, s);
-}
+HRESULT StringCchCatA(LPSTR d, SIZE_T cch, LPCSTR s) { return CatAfterUsed(d, cch, s, StringCchCopyA); }
 
-HRESULT StringCchLengthA(LPCSTR s, SIZE_T cchMax, SIZE_T* pcch) {
-  if (s == nullptr || cchMax > STRSAFE_MAX_CCH) {
-    if (pcch) *pcch = 0;
-    return E_INVALIDARG;
-  }
-  SIZE_T n = 0;
-  while (n < cchMax && s[n]) ++n;
-  if (n == cchMax) {
-    if (pcch) *pcch = 0;
-    return E_INVALIDARG;
-  }
-  if (pcch) *pcch = n;
-  return S_OK;
-}
+HRESULT StringCchLengthA(LPCSTR s, SIZE_T cchMax, SIZE_T* pcch) { return TerminatedLength(s, cchMax, pcch); }
 
 HRESULT StringCchVPrintfA(LPSTR d, SIZE_T cch, LPCSTR format, va_list args) {
   if (d == nullptr || cch == 0 || cch > STRSAFE_MAX_CCH) return E_INVALIDARG;
