@@ -42,7 +42,11 @@ void DM_MergeFixedBlock(ConfigObject* o, DWORD id, const BYTE* source, DEVMODEW*
   BYTE* d = DM_BlockInDevmode(destination, id);
   if (d == nullptr) return;
   if (source == nullptr) {
-    DM_InitFixedBlock(d, id, o->defaultSettingsName);
+    // The defaults of this printer, with the model's own, are those of the built default.
+    const DEVMODEW* defaults = DM_BuildDefaultDevmode(o, 0, 0);
+    const BYTE* from = defaults != nullptr && defaults != destination ? DM_BlockInDevmode(defaults, id) : nullptr;
+    if (from != nullptr) std::memcpy(d, from, DM_BlockSize(id));
+    else DM_InitFixedBlock(d, id, o->defaultSettingsName);
     return;
   }
   BYTE* p = DM_Bytes(destination);
