@@ -1,10 +1,35 @@
 // The reconcilers of the settings merge whose model rules are not part of this module yet.
-// Until they are, each leaves the destination as the block merge and the earlier steps made it
-// and lets the merge go on.
+// Until they are, each passes its settings sections from the source through unchanged, so the
+// user's choices survive a merge, and lets the merge go on; what the printer cannot honour is
+// left for the rules to replace.
+#include "model/options/settings_block_layout.h"
 #include "model/options/settings_merge.h"
 
-BOOL MDL_ReconcileQuality(SettingsMergeContext*) { return TRUE; }
+namespace {
+
+void PassSectionThrough(SettingsMergeContext* c, BYTE tag) {
+  if (c->sourceSettings == nullptr || c->destinationSettings == nullptr) return;
+  const SettingsSectionRange range = SettingsSection(tag);
+  for (std::size_t i = range.first; i < range.first + range.count; ++i) {
+    const SettingsField& f = kSettingsFields[i];
+    for (std::size_t k = 0; k < f.count; ++k)
+      SetSettingsField(c->destinationSettings, f, GetSettingsField(c->sourceSettings, f, k), k);
+  }
+}
+
+}  // namespace
+
+BOOL MDL_ReconcileQuality(SettingsMergeContext* c) {
+  PassSectionThrough(c, 1);
+  return TRUE;
+}
 BOOL MDL_ReconcileLayout(SettingsMergeContext*) { return TRUE; }
-BOOL MDL_ReconcileSourcesAndMedia(SettingsMergeContext*) { return TRUE; }
-BOOL MDL_ReconcileFinishing(SettingsMergeContext*) { return TRUE; }
+BOOL MDL_ReconcileSourcesAndMedia(SettingsMergeContext* c) {
+  PassSectionThrough(c, 6);
+  return TRUE;
+}
+BOOL MDL_ReconcileFinishing(SettingsMergeContext* c) {
+  PassSectionThrough(c, 4);
+  return TRUE;
+}
 BOOL MDL_LoadAccountTable(SettingsMergeContext*) { return TRUE; }

@@ -97,5 +97,15 @@ TEST_F(SettingsMergeTest, ModelsThatNeedTheOutputPaperOptionFailWithoutIt) {
   EXPECT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
 }
 
+TEST_F(SettingsMergeTest, SectionsOfThePendingReconcilersPassThrough) {
+  BYTE* s = Settings(source);
+  for (const SettingsField& f : {Sec1Field12, Sec4Field3, Sec6Field5}) {
+    SetSettingsField(s, f, GetSettingsField(Settings(destination), f) + 3);
+  }
+  ASSERT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
+  for (const SettingsField& f : {Sec1Field12, Sec4Field3, Sec6Field5})
+    EXPECT_EQ(GetSettingsField(Settings(destination), f), GetSettingsField(s, f)) << int(f.section) << "." << int(f.id);
+}
+
 }  // namespace
 }  // namespace devmode_io_test
