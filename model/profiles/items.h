@@ -1,5 +1,6 @@
-// Item operations of the operations table that write job-attribute packet items (entries 0 to
-// 23): output handling and device control. Each encodes its item into the device's packet buffer
+// Item operations of the operations table that write job-attribute packet items: output
+// handling and device control (entries 0 to 23), finishing records (1 to 10), the job identity
+// and accounting items and the page-setup job items (24 to 52). Each encodes its item into the device's packet buffer
 // and sends it through the packet output seam; an item the encoder refuses is not sent.
 #pragma once
 
@@ -45,3 +46,61 @@ void MOP_Resolution_C55(PDEV* device);
 void MOP_DeviceKeywords_C18(PDEV* device, JobAttributePacket* packet);
 void MOP_DeviceKeywords_C25(PDEV* device, JobAttributePacket* packet);
 void MOP_DeviceKeywords_C54(PDEV* device, JobAttributePacket* packet);
+
+// Entries 1 to 10: finishing records; the computing entries answer 1 when the record is used.
+DWORD MOP_StapleRecord_C09(PDEV* device, USHORT paperSize, FinishingRecord* record);
+DWORD MOP_StapleRecord_C25(PDEV* device, USHORT paperSize, FinishingRecord* record);
+void MOP_StapleRecordDefault_C09(PDEV* device, FinishingRecord* record);
+void MOP_StapleRecordDefault_C25(PDEV* device, FinishingRecord* record);
+DWORD MOP_PunchRecord_C10(PDEV* device, USHORT paperSize, FinishingRecord* record);
+DWORD MOP_PunchRecord_C16(PDEV* device, USHORT paperSize, FinishingRecord* record);
+DWORD MOP_PunchRecord_C38(PDEV* device, USHORT paperSize, FinishingRecord* record);
+DWORD MOP_PunchRecord_C60(PDEV* device, USHORT paperSize, FinishingRecord* record);
+void MOP_PunchRecordDefault_C10(PDEV* device, FinishingRecord* record);
+DWORD MOP_SaddleRecord_C10(PDEV* device, USHORT paperSize, DWORD layoutFlags, FinishingRecord* record);
+DWORD MOP_SaddleRecord_C17(PDEV* device, USHORT paperSize, DWORD layoutFlags, FinishingRecord* record);
+void MOP_SaddleRecordDefault_C10(PDEV* device, FinishingRecord* record);
+DWORD MOP_ZFoldRecord_C10(PDEV* device, USHORT paperSize, FinishingRecord* record);
+void MOP_ZFoldRecordDefault_C10(PDEV* device, FinishingRecord* record);
+DWORD MOP_TrimRecord_C17(PDEV* device, USHORT paperSize, FinishingRecord* record);
+DWORD MOP_TrimRecord_C35(PDEV* device, USHORT paperSize, FinishingRecord* record);
+void MOP_TrimRecordDefault_C17(PDEV* device, FinishingRecord* record);
+
+// Entry 36: the finishing list (item 0x28) built from entries 1 to 10.
+void MOP_FinishingList_C09(PDEV* device);
+void MOP_FinishingList_C35(PDEV* device);
+void MOP_FinishingList_C55(PDEV* device);
+void MOP_FinishingList_C60(PDEV* device);
+// Entry 32: job-name items 0x2F and 0x30.
+void MOP_JobNameItems_C10(PDEV* device);
+
+// Entry 24: job destination (opcode 17).
+void MOP_JobDestination_C09(PDEV* device, JobAttributePacket* packet);
+void MOP_JobDestination_C18(PDEV* device, JobAttributePacket* packet);
+// Entry 29: secure job kind and password, by phase (0, 1, 2).
+void MOP_SecureJobKind_C09(PDEV* device, JobAttributePacket* packet, DWORD phase);
+void MOP_SecureJobKind_C18(PDEV* device, JobAttributePacket* packet, DWORD phase);
+void MOP_SecureJobKind_C50(PDEV* device, JobAttributePacket* packet, DWORD phase);
+// Entry 30: accounting value (item 0x10).
+void MOP_StrItem10(PDEV* device, JobAttributePacket* packet);
+// Entry 31: job copies (item 0x23).
+void MOP_JobCopies_C10(PDEV* device);
+// Entry 37: job identity record (item 0x13).
+void MOP_JobIdentity_C10(PDEV* device, JobAttributePacket* packet);
+void MOP_JobIdentity_C31(PDEV* device, JobAttributePacket* packet);
+// Entry 38: document name (item 0x14).
+void MOP_DocumentName_C10(PDEV* device, JobAttributePacket* packet);
+void MOP_DocumentName_C31(PDEV* device, JobAttributePacket* packet);
+void MOP_DocumentName_C35(PDEV* device, JobAttributePacket* packet);
+// Entry 42: three blank list records (item 0x1E).
+void MOP_StrItem1E(PDEV* device);
+// Entry 45: identity value (item 0x08).
+void MOP_StrItem08(PDEV* device, JobAttributePacket* packet, void* value);
+// Entry 49: output-mode byte (item 0x11).
+void MOP_StrItem11(PDEV* device, JobAttributePacket* packet, USHORT outputMode);
+
+// The 48-byte identity record of entry 37.
+inline constexpr int kIdentityRecordBytes = 48;
+void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes]);
+// A machine name without its leading backslashes, at most `limit` characters.
+void PRF_TrimMachineName(const WCHAR* name, WCHAR* out, int limit);

@@ -540,6 +540,62 @@ constexpr Pair kTwoIsTwo[] = {{2, 2}};
 constexpr Pair kMap79[] = {{1, 1}, {2, 2}, {3, 3}};
 constexpr Pair kMap31[] = {{1, 1}, {2, 2}};
 
+// Item 40 (2010): finishing records {kind, count, value} as kind, sub-kind and value codes.
+BYTE FinishingKindCode(WORD kind) {
+  static constexpr BYTE kCodes[] = {0, 12, 14, 5, 10, 3, 18, 9};
+  return kind < sizeof(kCodes) ? kCodes[kind] : BYTE{0};
+}
+BYTE FinishingCountCode(WORD count) {
+  switch (count) {
+    case 1: return 102;
+    case 2: return 103;
+    case 3: return 104;
+    case 4: return 105;
+    case 26: return 106;
+    case 30: return 107;
+    default: return 255;
+  }
+}
+WORD FinishingValueCode(WORD value) {
+  if (value >= 1 && value <= 4) return static_cast<WORD>(210 + value);
+  if (value >= 5 && value <= 9) return static_cast<WORD>(197 + value);
+  if (value == 10) return 65535;
+  if (value >= 11 && value <= 13) return static_cast<WORD>(204 + value);
+  if (value == 14) return 223;
+  if (value >= 15 && value <= 18) return static_cast<WORD>(212 + value);
+  return 0;
+}
+bool FinishingList(Writer& w, const Args& a, const Row&) {
+  DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
+  w.u8(c);
+  for (DWORD i = 0; i < c; ++i) {
+    w.u8(FinishingKindCode(InWord(a.input, 3 * i)));
+    w.u8(FinishingCountCode(InWord(a.input, 3 * i + 1)));
+    w.u16(FinishingValueCode(InWord(a.input, 3 * i + 2)));
+  }
+  return true;
+}
+
+// Item 30 of encoder C (305): records {long, long, word, text}; a record without a text sends
+// the length byte 32 and 32 zero bytes.
+bool BlankRecords(Writer& w, const Args& a, const Row&) {
+  DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
+  const auto* records = static_cast<const JpkTextRecord*>(a.input);
+  w.u8(c);
+  for (DWORD i = 0; i < c; ++i) {
+    w.u32(records[i].first);
+    w.u32(records[i].second);
+    w.u16(records[i].word);
+    if (records[i].text != nullptr && records[i].text[0] != '\0') {
+      ShortString(w, records[i].text, 255);
+    } else {
+      w.u8(32);
+      w.zeros(32);
+    }
+  }
+  return true;
+}
+
 #define N(m) m, static_cast<BYTE>(sizeof(m) / sizeof(Pair))
 
 Row ByteRow(WORD item, WORD attribute) { return {item, attribute, Form::Byte}; }
@@ -584,6 +640,7 @@ const Row kRowsA[] = {
     MapRow(36, 2008, N(kMap36), kAsInput, 8),
     CustomRow(37, 2009, OutputKind),
     MapRow(39, 2122, N(kMap39), kAsInput, kRefuse),
+    CustomRow(40, 2010, FinishingList),
     CustomRow(41, 2176, BytePairFlag),
     SimpleRow(42, 4009, Form::Counted, 24),
     MapRow(43, 2123, N(kMap43), kAsInput, kRefuse),
@@ -706,6 +763,7 @@ const Row kRowsC[] = {
     SimpleRow(26, 301, Form::Counted, 32, kListOnly),
     ListOnly(MapRow(27, 2287, N(kIsOne), 0, kRefuse)),
     CustomRow(29, 304, MailboxList, 0, kListOnly),
+    CustomRow(30, 305, BlankRecords),
     MapRow(31, 2288, N(kMap31), 0, kRefuse),
     SimpleRow(32, 7, Form::Counted, 255, kStandalone),
     CustomRow(33, 7, RawCounted, 0, kStandalone),

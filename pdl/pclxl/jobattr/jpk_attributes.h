@@ -44,6 +44,14 @@ struct JpkNameListEntry {
   BYTE kind;
 };
 
+// List record of item 30 of encoder C.
+struct JpkTextRecord {
+  DWORD first;
+  DWORD second;
+  WORD word;
+  const char* text;  // null or empty: a blank 32-byte name
+};
+
 // The 16-byte identifier that attribute 280 begins with. It is a build setting
 // (XL_JPK_IDENTIFIER, 32 hexadecimal digits); by default 16 bytes of 0x00.
 const BYTE* JPK_AttributeIdentifier();

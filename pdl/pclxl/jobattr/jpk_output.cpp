@@ -28,3 +28,7 @@ void JPK_Send(PDEV* device, const JobAttributePacket* packet, DWORD size) {
   if (size == 0 || packet == nullptr || size > sizeof(packet->bytes)) return;
   if (g_output != nullptr && g_output->WriteData != nullptr) g_output->WriteData(device, packet->bytes, size);
 }
+
+DWORD JPK_Paper256Flag(PDEV* device) {
+  return g_output != nullptr && g_output->GetPaper256Flag != nullptr ? g_output->GetPaper256Flag(device) : 0;
+}

@@ -17,6 +17,32 @@ struct JpkOutput {
   BYTE (*GetSpecialJobFlag)(PDEV* device);   // 0: an ordinary job
   DWORD (*GetPageMediaFlag)(PDEV* device);   // 0: the page carries no media of its own
   USHORT (*GetPageMediaType)(PDEV* device);  // 0
+  DWORD (*GetPaper256Flag)(PDEV* device);    // 0: the user-defined paper does not count as Letter
+
+  // Job identity and accounting.
+  // The secure-print password of the job-information request; FALSE when none was supplied.
+  // The text is a secret: callers wipe their copy once the packet is built.
+  BOOL (*GetSecurePassword)(PDEV* device, WCHAR* buffer, DWORD chars);
+  BYTE (*GetSelectedMailbox)(PDEV* device);           // 0
+  const CHAR* (*GetDocumentName)(PDEV* device);       // null: none
+  const CHAR* (*GetJobName)(PDEV* device);            // null: none
+  DWORD (*GetJobIdentity)(PDEV* device);              // 0
+  DWORD (*GetIdentityValue)(PDEV* device);            // 0
+  DWORD (*GetIdentityCode)(PDEV* device);             // 0
+  LONG (*GetCopies)(PDEV* device);                    // 1
+  DWORD (*GetJobId)(PDEV* device);                    // 0
+  // Machine name of the job's information record (level 2); FALSE when missing.
+  BOOL (*GetJobMachineName)(PDEV* device, WCHAR* buffer, DWORD chars);
+  BOOL (*GetComputerNameW)(LPWSTR buffer, DWORD* chars);  // FALSE
+  DWORD (*GetOsMajorVersion)(PDEV* device);           // 0: the query failed (taken as 6)
+  WORD (*GetSystemDefaultLangID)();                   // 0x409
+  void (*FlushBlock)(PDEV* device, DWORD value);      // XL_FlushBlock
+  // Ends the job with an error the user sees; the reason never carries a secret.
+  void (*FailJob)(PDEV* device, const WCHAR* reason);
+  // The finishing records last sent: kind byte, count byte, 16-bit value each.
+  void (*StoreFinishingList)(PDEV* device, const BYTE* records, DWORD count);
+  // PDL_GetPaperDims: the two dimensions of a paper; FALSE leaves them 0.
+  BOOL (*GetPaperDims)(PDEV* device, USHORT paper, DWORD dims[2]);
 };
 
 void JPK_SetOutput(const JpkOutput* output);
@@ -27,6 +53,8 @@ JobAttributePacket* JPK_Packet(PDEV* device);  // null without a packet buffer
 BYTE JPK_SpecialJob(PDEV* device);
 DWORD JPK_PageMediaFlag(PDEV* device);
 USHORT JPK_PageMediaType(PDEV* device);
+
+DWORD JPK_Paper256Flag(PDEV* device);
 
 // Sends `size` bytes of the packet when `size` is not 0.
 void JPK_Send(PDEV* device, const JobAttributePacket* packet, DWORD size);

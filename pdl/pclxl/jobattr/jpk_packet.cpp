@@ -55,9 +55,9 @@ LONG JPK_ParseLoginCode(const char* text) {
   return static_cast<LONG>(value);
 }
 
-// Only the value mode (byte 2, with or without the 0x10 bit) carries a number: modes 4 and 7
-// give bytes that have the bit 0x02 as well and travel without one.
-static bool CarriesValue(BYTE modeByte) { return (modeByte & ~0x10) == 0x02; }
+// A mode byte with the bit 0x02 carries the number: the value mode 2 and the mailbox mode 3,
+// whose number names the mailbox.
+static bool CarriesValue(BYTE modeByte) { return (modeByte & 0x02) != 0; }
 
 BYTE JPK_ModeByte(WORD mode) {
   BYTE byte;

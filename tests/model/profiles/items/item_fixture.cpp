@@ -1,9 +1,13 @@
 #include "tests/model/profiles/items/item_fixture.h"
 
+#include <algorithm>
+
 namespace items_test {
 namespace {
 
 ItemDevice* AsItem(PDEV* d) { return reinterpret_cast<ItemDevice*>(d); }
+// The calls without a device (computer name, language) answer for the newest device.
+ItemDevice* g_current = nullptr;
 
 const JpkOutput kOutput = {
     [](PDEV* d, const BYTE* bytes, DWORD size) { AsItem(d)->out.insert(AsItem(d)->out.end(), bytes, bytes + size); },
@@ -11,11 +15,53 @@ const JpkOutput kOutput = {
     [](PDEV* d) { return AsItem(d)->specialJob; },
     [](PDEV* d) { return AsItem(d)->pageMediaFlag; },
     [](PDEV* d) { return AsItem(d)->pageMediaType; },
+    [](PDEV* d) { return AsItem(d)->paper256; },
+    [](PDEV* d, WCHAR* buffer, DWORD chars) -> BOOL {
+      ItemDevice* dev = AsItem(d);
+      if (!dev->passwordSupplied || dev->password.size() + 1 > chars) return FALSE;
+      std::copy(dev->password.begin(), dev->password.end(), buffer);
+      buffer[dev->password.size()] = 0;
+      return TRUE;
+    },
+    [](PDEV* d) { return AsItem(d)->selectedMailbox; },
+    [](PDEV* d) -> const CHAR* { return AsItem(d)->documentName.c_str(); },
+    [](PDEV* d) -> const CHAR* { return AsItem(d)->jobName.c_str(); },
+    [](PDEV* d) { return AsItem(d)->jobIdentity; },
+    [](PDEV*) -> DWORD { return 0x55; },
+    [](PDEV* d) { return AsItem(d)->identityCode; },
+    [](PDEV* d) { return AsItem(d)->copies; },
+    [](PDEV* d) { return AsItem(d)->jobId; },
+    [](PDEV* d, WCHAR* buffer, DWORD chars) -> BOOL {
+      ItemDevice* dev = AsItem(d);
+      if (!dev->hasMachineName || dev->machineName.size() + 1 > chars) return FALSE;
+      std::copy(dev->machineName.begin(), dev->machineName.end(), buffer);
+      buffer[dev->machineName.size()] = 0;
+      return TRUE;
+    },
+    [](LPWSTR buffer, DWORD* chars) -> BOOL {
+      const std::u16string& name = g_current->computerName;
+      if (name.empty() || name.size() + 1 > *chars) return FALSE;
+      std::copy(name.begin(), name.end(), buffer);
+      buffer[name.size()] = 0;
+      *chars = static_cast<DWORD>(name.size());
+      return TRUE;
+    },
+    [](PDEV* d) { return AsItem(d)->osMajor; },
+    []() -> WORD { return g_current->langId; },
+    [](PDEV* d, DWORD value) { AsItem(d)->flushes.push_back(value); },
+    [](PDEV* d, const WCHAR* reason) { AsItem(d)->failures.push_back(reason); },
+    [](PDEV* d, const BYTE* records, DWORD count) { AsItem(d)->finishingStored.assign(records, records + 4 * count); },
+    [](PDEV*, USHORT paper, DWORD dims[2]) -> BOOL {
+      dims[0] = paper == 9 ? 2100 : 2970;
+      dims[1] = paper == 9 ? 2970 : 4200;
+      return TRUE;
+    },
 };
 
 }  // namespace
 
 ItemDevice::ItemDevice() {
+  g_current = this;
   JPK_InitHeader(packet.bytes, 0, 0, 0, 0);
   profile.general = &general;
   profile.ops = &ops;

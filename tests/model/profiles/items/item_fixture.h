@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "pdl/pclxl/jobattr/jpk_output.h"
@@ -21,6 +22,24 @@ struct ItemDevice : profiles_test::FakeDevice {
   USHORT pageMediaType = 0;
   ModelGeneralBlock general{};
   ModelOpsTable ops{};
+  DWORD paper256 = 0;
+  std::u16string password;  // empty: none supplied
+  bool passwordSupplied = false;
+  std::u16string machineName;
+  bool hasMachineName = false;
+  std::u16string computerName;
+  DWORD osMajor = 10;
+  DWORD jobIdentity = 0;
+  DWORD jobId = 0;
+  DWORD identityCode = 0;
+  LONG copies = 1;
+  BYTE selectedMailbox = 0;
+  std::string documentName;
+  std::string jobName;
+  WORD langId = 0x409;
+  std::vector<DWORD> flushes;
+  std::vector<std::u16string> failures;
+  std::vector<BYTE> finishingStored;
 
   std::vector<xldump::Packet> Packets() const;
 };

@@ -51,8 +51,8 @@ TEST(JpkFixedForms, ModeBytesAndOpcode17) {
     DWORD value;
     BYTE modeByte;
     DWORD sent;
-  } cases[] = {{5, 42, 2, 0x8000002A}, {5, 100, 2, 100}, {4, 42, 3, 0}, {0x8001, 9, 0x11, 0},
-               {2, 9, 9, 0}, {7, 1, 7, 0}, {8, 1, 4, 0}, {1, 1, 1, 0}, {0x22, 5, 0x22, 0}, {0x8005, 7, 0x12, 0x80000007}};
+  } cases[] = {{5, 42, 2, 0x8000002A}, {5, 100, 2, 100}, {4, 42, 3, 0x8000002A}, {0x8001, 9, 0x11, 0},
+               {2, 9, 9, 0}, {7, 1, 7, 0x80000001}, {8, 1, 4, 0}, {1, 1, 1, 0}, {0x22, 5, 0x22, 0x80000005}, {0x8005, 7, 0x12, 0x80000007}};
   for (const Case& c : cases) {
     JobAttributePacket p = TemplatePacket();
     DWORD size = JPK_EncodeOp17(&p, c.mode, c.value);

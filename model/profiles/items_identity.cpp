@@ -1,0 +1,286 @@
+// Job identity and accounting items: destination, secure job kind and password, accounting
+// value, copies, identity record, document name, blank list, identity value and output mode.
+#include <cstdio>
+#include <cstring>
+
+#include "model/profiles/items.h"
+#include "model/profiles/items_fields.h"
+#include "model/profiles/profile_device.h"
+#include "pdl/pclxl/jobattr/jpk_attributes.h"
+#include "pdl/pclxl/jobattr/jpk_output.h"
+
+namespace {
+
+constexpr DWORD kItemSecureKind = 0x06;
+constexpr DWORD kItemPassword = 0x07;
+constexpr DWORD kItemIdentityValue = 0x08;
+constexpr DWORD kItemAccounting = 0x10;
+constexpr DWORD kItemOutputMode = 0x11;
+constexpr DWORD kItemIdentity = 0x13;
+constexpr DWORD kItemDocumentName = 0x14;
+constexpr DWORD kItemBlankList = 0x1E;
+constexpr DWORD kItemCopies = 0x23;
+
+constexpr DWORD kPropOutputMode = 102;   // 16-bit
+constexpr DWORD kPropMailbox = 332;      // byte
+constexpr WORD kPrivateFeatureWord = 0x58C;
+constexpr WORD kPrivateJobInfoSource = 0x5F0;
+constexpr DWORD kPasswordWireChars = 7;
+constexpr DWORD kPasswordChars = 32;
+constexpr int kNameChars = 15;
+
+const JpkOutput* Out() { return JPK_Output(); }
+
+DWORD Prop(PDEV* d, DWORD number, DWORD width) { return PRF_DevmodeProperty(d, number, width); }
+
+void SendC(PDEV* device, JobAttributePacket* packet, DWORD item, const void* input, const void* extra,
+           const void* record) {
+  if (packet == nullptr) return;
+  // Inside an open list the entry is appended and nothing is written yet.
+  bool list = JPK_IsListUnderConstruction(packet);
+  DWORD size = JPK_EncodeAttributeC(packet, item, input, extra, record);
+  if (!list) JPK_Send(device, packet, size);
+}
+
+void Wipe(void* buffer, size_t bytes) {
+  volatile BYTE* p = static_cast<volatile BYTE*>(buffer);
+  while (bytes-- != 0) *p++ = 0;
+}
+
+BYTE MailboxNumber(PDEV* device) {
+  if (PRF_PrivateField(device, kPrivateJobInfoSource, 2) == 1) {
+    return Out() != nullptr && Out()->GetSelectedMailbox != nullptr ? Out()->GetSelectedMailbox(device) : 0;
+  }
+  return static_cast<BYTE>(Prop(device, kPropMailbox, 1));
+}
+
+void SendDestination(PDEV* device, JobAttributePacket* packet, WORD mode, DWORD value) {
+  if (packet != nullptr) JPK_Send(device, packet, JPK_EncodeOp17(packet, mode, value));
+  if (Out() != nullptr && Out()->FlushBlock != nullptr) Out()->FlushBlock(device, 0x1010);
+}
+
+// Wide text to ANSI, at most `limit` bytes, never splitting a double-byte character.
+int ToAnsi(const WCHAR* wide, char* out, int limit) {
+  out[0] = '\0';
+  const ProfileServices& svc = PRF_Svc();
+  if (wide == nullptr || svc.WideCharToMultiByte == nullptr) return 0;
+  int chars = 0;
+  while (chars < 64 && wide[chars] != 0) ++chars;
+  if (chars == 0) return 0;
+  UINT codePage = svc.GetACP != nullptr ? svc.GetACP() : 0;
+  char converted[256] = {};
+  int n = svc.WideCharToMultiByte(codePage, 0, wide, chars, converted, sizeof converted - 1, nullptr, nullptr);
+  if (n <= 0) return 0;
+  int kept = 0;
+  while (kept < n) {
+    bool lead = svc.IsDBCSLeadByteEx != nullptr && svc.IsDBCSLeadByteEx(codePage, static_cast<BYTE>(converted[kept]));
+    int step = lead ? 2 : 1;
+    if (kept + step > limit || kept + step > n) break;
+    kept += step;
+  }
+  std::memcpy(out, converted, kept);
+  out[kept] = '\0';
+  Wipe(converted, sizeof converted);
+  return kept;
+}
+
+// Supplied password with the secure-print output mode: the kind, then the password. A password
+// longer than the wire takes fails the job instead of being cut. Nothing of it stays behind.
+bool SecureJob(PDEV* device, WCHAR (&password)[kPasswordChars + 1]) {
+  std::memset(password, 0, sizeof password);
+  if (!(Prop(device, kPropOutputMode, 2) & 0x10)) return false;
+  if (Out() == nullptr || Out()->GetSecurePassword == nullptr) return false;
+  return Out()->GetSecurePassword(device, password, kPasswordChars + 1) != FALSE;
+}
+
+void SendKindAndPassword(PDEV* device, JobAttributePacket* packet, bool withPassword) {
+  WCHAR password[kPasswordChars + 1];
+  bool secure = SecureJob(device, password);
+  if (!secure) {
+    BYTE kind = 4;
+    SendC(device, packet, kItemSecureKind, &kind, nullptr, nullptr);
+    Wipe(password, sizeof password);
+    return;
+  }
+  char ansi[2 * kPasswordChars + 1];
+  int n = withPassword ? ToAnsi(password, ansi, 2 * kPasswordChars) : 0;
+  Wipe(password, sizeof password);
+  if (withPassword && static_cast<DWORD>(n) > kPasswordWireChars) {
+    Wipe(ansi, sizeof ansi);
+    if (Out() != nullptr && Out()->FailJob != nullptr) {
+      Out()->FailJob(device, u"The secure-print password is longer than 7 characters; the job is not printed.");
+    }
+    return;
+  }
+  BYTE kind = 6;
+  SendC(device, packet, kItemSecureKind, &kind, nullptr, nullptr);
+  if (withPassword) SendC(device, packet, kItemPassword, ansi, nullptr, nullptr);
+  Wipe(ansi, sizeof ansi);
+}
+
+DWORD MajorVersion(PDEV* device) {
+  DWORD major = Out() != nullptr && Out()->GetOsMajorVersion != nullptr ? Out()->GetOsMajorVersion(device) : 0;
+  return major == 0 ? 6 : major;
+}
+
+WORD StringCodeOfLanguage() {
+  WORD lang = Out() != nullptr && Out()->GetSystemDefaultLangID != nullptr ? Out()->GetSystemDefaultLangID() : 0x409;
+  switch (lang) {
+    case 0x0412: return 34;
+    case 0x0804: return 33;
+    case 0x0404: return 2026;
+    default: return 3;
+  }
+}
+
+void SendDocumentName(PDEV* device, JobAttributePacket* packet, WORD code) {
+  const CHAR* name = Out() != nullptr && Out()->GetDocumentName != nullptr ? Out()->GetDocumentName(device) : nullptr;
+  SendC(device, packet, kItemDocumentName, name != nullptr ? name : "", &code, nullptr);
+}
+
+void SendIdentity(PDEV* device, JobAttributePacket* packet) {
+  BYTE record[48];
+  PRF_BuildIdentityRecord(device, record);
+  SendC(device, packet, kItemIdentity, record, nullptr, nullptr);
+}
+
+}  // namespace
+
+void PRF_TrimMachineName(const WCHAR* name, WCHAR* out, int limit) {
+  out[0] = 0;
+  if (name == nullptr) return;
+  while (*name == u'\\') ++name;
+  int n = 0;
+  while (n < limit && name[n] != 0) {
+    out[n] = name[n];
+    ++n;
+  }
+  out[n] = 0;
+}
+
+void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes]) {
+  std::memset(record, 0, sizeof record);
+  char text[17];
+  if (MajorVersion(device) == 6) {
+    std::memcpy(record, "00000000", 8);
+  } else {
+    DWORD identity = Out() != nullptr && Out()->GetJobIdentity != nullptr ? Out()->GetJobIdentity(device) : 0;
+    std::snprintf(text, sizeof text, "%.8lx", static_cast<unsigned long>(identity));
+    std::memcpy(record, text, 8);
+  }
+  DWORD jobId = Out() != nullptr && Out()->GetJobId != nullptr ? Out()->GetJobId(device) : 0;
+  std::snprintf(text, sizeof text, "%.8lx", static_cast<unsigned long>(jobId));
+  std::memcpy(record + 8, text, 8);
+
+  WCHAR machine[64] = {};
+  if (Out() != nullptr && Out()->GetJobMachineName != nullptr &&
+      Out()->GetJobMachineName(device, machine, 64) != FALSE) {
+    machine[63] = 0;
+    WCHAR trimmed[kNameChars + 1];
+    PRF_TrimMachineName(machine, trimmed, kNameChars);
+    char ansi[kNameChars + 1];
+    int n = ToAnsi(trimmed, ansi, kNameChars);
+    std::memcpy(record + 16, ansi, n);
+  }
+  WCHAR computer[kNameChars + 2] = {};
+  DWORD chars = kNameChars + 1;
+  if (Out() != nullptr && Out()->GetComputerNameW != nullptr && Out()->GetComputerNameW(computer, &chars) != FALSE) {
+    computer[kNameChars] = 0;
+    char ansi[kNameChars + 1];
+    int n = ToAnsi(computer, ansi, kNameChars);
+    std::memcpy(record + 32, ansi, n);
+  }
+}
+
+void MOP_JobDestination_C09(PDEV* device, JobAttributePacket* packet) {
+  WORD m = static_cast<WORD>(Prop(device, kPropOutputMode, 2));
+  WORD mode = m;
+  DWORD value = 0;
+  if (m == 1 || (m & 0x32)) {
+    mode = 1;
+    if ((m == 1 || (m & 0x10)) && Prop(device, kItmPropJobFileMode, 1) == 1 &&
+        PRF_SettingsField(device, kSettingsDocNameMode, 2) == 1) {
+      mode = 0x8001;
+    }
+  } else if (m & 0x04) {
+    value = MailboxNumber(device) + 0x80000000u;
+  }
+  SendDestination(device, packet, mode, value);
+}
+
+void MOP_JobDestination_C18(PDEV* device, JobAttributePacket* packet) {
+  WORD m = static_cast<WORD>(Prop(device, kPropOutputMode, 2));
+  if (m == 4) {
+    SendDestination(device, packet, 4, MailboxNumber(device) + 0x03EA0000u);
+  } else if (m == 0x40) {
+    SendDestination(device, packet, 8, 0);
+  } else {
+    SendDestination(device, packet, 1, 0);
+  }
+}
+
+void MOP_SecureJobKind_C09(PDEV* device, JobAttributePacket* packet, DWORD phase) {
+  if (phase == 2) SendKindAndPassword(device, packet, true);
+}
+
+void MOP_SecureJobKind_C18(PDEV* device, JobAttributePacket* packet, DWORD phase) {
+  WCHAR password[kPasswordChars + 1];
+  bool secure = SecureJob(device, password);
+  Wipe(password, sizeof password);
+  if (phase == 0 && secure) SendKindAndPassword(device, packet, true);
+  if (phase == 1 && !secure) {
+    BYTE kind = 4;
+    SendC(device, packet, kItemSecureKind, &kind, nullptr, nullptr);
+  }
+}
+
+void MOP_SecureJobKind_C50(PDEV* device, JobAttributePacket* packet, DWORD phase) {
+  if (phase == 2) SendKindAndPassword(device, packet, false);
+}
+
+void MOP_StrItem10(PDEV* device, JobAttributePacket* packet) {
+  DWORD code = Out() != nullptr && Out()->GetIdentityCode != nullptr ? Out()->GetIdentityCode(device) : 0;
+  if (code != 0) SendC(device, packet, kItemAccounting, &code, nullptr, nullptr);
+}
+
+void MOP_JobCopies_C10(PDEV* device) {
+  WORD copies = 1;
+  if (Prop(device, kItmPropJobFlags, 4) & 0x20000) {
+    LONG count = Out() != nullptr && Out()->GetCopies != nullptr ? Out()->GetCopies(device) : 1;
+    copies = static_cast<WORD>(count);
+  }
+  SendC(device, JPK_Packet(device), kItemCopies, &copies, nullptr, nullptr);
+}
+
+void MOP_JobIdentity_C10(PDEV* device, JobAttributePacket* packet) {
+  if (PRF_PrivateField(device, kPrivateFeatureWord, 4) & 0x8000) SendIdentity(device, packet);
+}
+
+void MOP_JobIdentity_C31(PDEV* device, JobAttributePacket* packet) { SendIdentity(device, packet); }
+
+void MOP_DocumentName_C10(PDEV* device, JobAttributePacket* packet) {
+  if (PRF_PrivateField(device, kPrivateFeatureWord, 4) & 0x10000) SendDocumentName(device, packet, 3);
+}
+
+void MOP_DocumentName_C31(PDEV* device, JobAttributePacket* packet) { SendDocumentName(device, packet, 3); }
+
+void MOP_DocumentName_C35(PDEV* device, JobAttributePacket* packet) {
+  SendDocumentName(device, packet, StringCodeOfLanguage());
+}
+
+void MOP_StrItem1E(PDEV* device) {
+  JpkTextRecord blank[3] = {};
+  BYTE count = 3;
+  SendC(device, JPK_Packet(device), kItemBlankList, blank, &count, nullptr);
+}
+
+void MOP_StrItem08(PDEV* device, JobAttributePacket* packet, void* value) {
+  DWORD v = 0;
+  if (value != nullptr && MajorVersion(device) != 6) std::memcpy(&v, value, sizeof v);
+  SendC(device, packet, kItemIdentityValue, &v, nullptr, nullptr);
+}
+
+void MOP_StrItem11(PDEV* device, JobAttributePacket* packet, USHORT outputMode) {
+  BYTE mode = outputMode == 0x40 ? 0x4B : 0x32;
+  SendC(device, packet, kItemOutputMode, &mode, nullptr, nullptr);
+}

@@ -1,0 +1,162 @@
+// Page-setup job items: the job-name items (entry 32) and the finishing list (entry 36), which
+// gathers the records of entries 1 to 10.
+#include <cstring>
+
+#include "model/profiles/items.h"
+#include "model/profiles/items_fields.h"
+#include "model/profiles/profile_device.h"
+#include "pdl/pclxl/jobattr/jpk_attributes.h"
+#include "pdl/pclxl/jobattr/jpk_output.h"
+
+namespace {
+
+constexpr DWORD kItemFinishingList = 0x28;
+constexpr DWORD kItemJobKind = 0x2F;
+constexpr DWORD kItemJobName = 0x30;
+constexpr int kMaxFinishingRecords = 7;
+constexpr DWORD kPropPaperSizeNumber = 116;
+constexpr WORD kSettingsFoldMode = 0x130;
+constexpr WORD kSettingsFoldKind = 0x13C;
+constexpr WORD kSettingsFinishedPaper = 0x102;
+constexpr WORD kSettingsBodyPaper = 0x104;
+constexpr WORD kSettingsBodyCustomWidth = 0x5F0;
+constexpr WORD kSettingsBodyCustomHeight = 0x5F2;
+constexpr WORD kSettingsFinishedCustomWidth = 0x5F4;
+constexpr WORD kSettingsFinishedCustomHeight = 0x5F6;
+constexpr WORD kPrivateFeatureWordField = 0x58C;
+constexpr int kJobNameChars = 32;
+
+const JpkOutput* Out() { return JPK_Output(); }
+
+void SendA(PDEV* device, DWORD item, const void* input, const void* extra, const void* record) {
+  JobAttributePacket* packet = JPK_Packet(device);
+  if (packet == nullptr) return;
+  JPK_Send(device, packet, JPK_EncodeAttributeA(packet, item, input, extra, record));
+}
+
+enum class ListVariant { C09, C35, C55, C60 };
+
+struct RecordList {
+  FinishingRecord records[kMaxFinishingRecords] = {};
+  int count = 0;
+  FinishingRecord* next() { return count < kMaxFinishingRecords ? &records[count] : nullptr; }
+  void add(FinishingRecord r) {
+    if (count < kMaxFinishingRecords) records[count++] = r;
+  }
+};
+
+template <int Computing, int Default, typename... Extra>
+void Ask(PDEV* device, const ModelOpsTable* ops, RecordList& list, bool on, bool askDefault, USHORT paper,
+         Extra... extra) {
+  FinishingRecord* slot = list.next();
+  if (slot == nullptr || ops == nullptr) return;
+  if (on) {
+    auto compute = MOP_Get<Computing>(ops);
+    if (compute != nullptr && compute(device, paper, extra..., slot) == 1) ++list.count;
+  } else if (askDefault) {
+    auto fill = MOP_Get<Default>(ops);
+    if (fill != nullptr) {
+      fill(device, slot);
+      ++list.count;
+    }
+  }
+}
+
+// The two dimensions of a perfect-binding paper: the user-defined pair (height first) when both
+// are set, else the paper's own.
+void PaperPair(PDEV* device, WORD paperField, WORD heightField, WORD widthField, DWORD (&dims)[2]) {
+  dims[0] = dims[1] = 0;
+  USHORT paper = static_cast<USHORT>(PRF_SettingsField(device, paperField, 2));
+  LONG height = static_cast<SHORT>(PRF_SettingsField(device, heightField, 2));
+  LONG width = static_cast<SHORT>(PRF_SettingsField(device, widthField, 2));
+  if (paper == 256 && height != 0 && width != 0) {
+    dims[0] = static_cast<DWORD>(height);
+    dims[1] = static_cast<DWORD>(width);
+    return;
+  }
+  if (Out() != nullptr && Out()->GetPaperDims != nullptr) Out()->GetPaperDims(device, paper, dims);
+}
+
+void FinishingList(PDEV* device, ListVariant variant) {
+  ModelProfile* profile = PRF_Profile(device);
+  const ModelOpsTable* ops = profile != nullptr ? profile->ops : nullptr;
+  DWORD finishing = PRF_DevmodeProperty(device, kItmPropFinishing, 4);
+  USHORT paper = static_cast<USHORT>(PRF_DevmodeProperty(device, kPropPaperSizeNumber, 2));
+  DWORD layout = PRF_DevmodeProperty(device, kItmPropLayoutFlags, 4);
+  DWORD saddle = PRF_DevmodeProperty(device, kItmPropSaddleFlags, 4);
+  bool special = JPK_SpecialJob(device) == 1;
+  if (special) {
+    finishing &= ~DWORD{0x70};
+    saddle &= ~DWORD{0x01};
+  }
+  bool defaults = variant == ListVariant::C09;
+  RecordList list;
+  Ask<MOPE_MOP_StapleRecord, MOPE_MOP_StapleRecordDefault>(device, ops, list, finishing & 0x10, defaults, paper);
+  Ask<MOPE_MOP_PunchRecord, MOPE_MOP_PunchRecordDefault>(device, ops, list, finishing & 0x20, defaults, paper);
+  Ask<MOPE_MOP_SaddleRecord, MOPE_MOP_SaddleRecordDefault>(device, ops, list, saddle & 0x01, defaults, paper, layout);
+  if (variant == ListVariant::C60) {
+    if (finishing & 0x40) list.add({4, 0xFFFF, 11});
+  } else {
+    Ask<MOPE_MOP_ZFoldRecord, MOPE_MOP_ZFoldRecordDefault>(device, ops, list, finishing & 0x40, defaults, paper);
+    if (PRF_PrivateField(device, kPrivateFeatureWordField, 4) & 0x10) {
+      bool hasComputing = ops != nullptr && MOP_Get<MOPE_MOP_TrimRecord>(ops) != nullptr;
+      Ask<MOPE_MOP_TrimRecord, MOPE_MOP_TrimRecordDefault>(device, ops, list, hasComputing, defaults && !hasComputing,
+                                                             paper);
+    }
+  }
+  if (variant == ListVariant::C55 && PRF_SettingsField(device, kSettingsPerfectBinding, 2) == 1) {
+    list.add({7, 0xFFFF, 10});
+    DWORD finished[2], body[2];
+    PaperPair(device, kSettingsFinishedPaper, kSettingsFinishedCustomHeight, kSettingsFinishedCustomWidth, finished);
+    PaperPair(device, kSettingsBodyPaper, kSettingsBodyCustomHeight, kSettingsBodyCustomWidth, body);
+    if (finished[0] != body[0] || finished[1] != body[1]) {
+      list.add({5, static_cast<USHORT>(finished[1] != body[1] ? 3 : 1), 10});
+    }
+  }
+  if (variant == ListVariant::C60 && PRF_SettingsField(device, kSettingsFoldMode, 4) == 1 && !special) {
+    USHORT v = 13;
+    if (PRF_PrivateField(device, kPrivateFeatureWord2, 4) & 0x1000) {
+      switch (PRF_SettingsField(device, kSettingsFoldKind, 4)) {
+        case 2: v = 16; break;
+        case 4: v = 18; break;
+        case 8: v = 17; break;
+        default: v = 15; break;
+      }
+    }
+    list.add({4, 0xFFFF, v});
+  }
+  if (special) {
+    for (int i = 0; i < list.count; ++i) list.records[i].value = 0;
+  }
+  BYTE stored[4 * kMaxFinishingRecords] = {};
+  for (int i = 0; i < list.count; ++i) {
+    stored[4 * i] = static_cast<BYTE>(list.records[i].kind);
+    stored[4 * i + 1] = static_cast<BYTE>(list.records[i].count);
+    std::memcpy(stored + 4 * i + 2, &list.records[i].value, 2);
+  }
+  if (Out() != nullptr && Out()->StoreFinishingList != nullptr) {
+    Out()->StoreFinishingList(device, stored, static_cast<DWORD>(list.count));
+  }
+  BYTE count = static_cast<BYTE>(list.count);
+  SendA(device, kItemFinishingList, list.records, &count, nullptr);
+}
+
+}  // namespace
+
+void MOP_FinishingList_C09(PDEV* device) { FinishingList(device, ListVariant::C09); }
+void MOP_FinishingList_C35(PDEV* device) { FinishingList(device, ListVariant::C35); }
+void MOP_FinishingList_C55(PDEV* device) { FinishingList(device, ListVariant::C55); }
+void MOP_FinishingList_C60(PDEV* device) { FinishingList(device, ListVariant::C60); }
+
+void MOP_JobNameItems_C10(PDEV* device) {
+  bool special = JPK_SpecialJob(device) == 1;
+  BYTE kind = special ? 1 : 2;
+  SendA(device, kItemJobKind, &kind, nullptr, nullptr);
+  if (special) return;
+  const CHAR* name = Out() != nullptr && Out()->GetJobName != nullptr ? Out()->GetJobName(device) : nullptr;
+  char text[kJobNameChars + 1] = {};
+  if (name != nullptr) std::strncpy(text, name, kJobNameChars);
+  ModelProfile* profile = PRF_Profile(device);
+  WORD code = profile != nullptr && profile->general != nullptr ? profile->general->jobInfoKind : 0;
+  SendA(device, kItemJobName, text, &code, nullptr);
+}

@@ -1,0 +1,177 @@
+// Finishing records, the finishing list and the job-name items.
+#include <gtest/gtest.h>
+
+#include "model/profiles/items.h"
+#include "model/profiles/items_fields.h"
+#include "tests/model/profiles/items/item_fixture.h"
+
+namespace items_test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+class Finishing : public ItemTest {};
+
+constexpr DWORD kStaplePosition = 315;
+constexpr DWORD kPunchPosition = 301;
+constexpr DWORD kPaper = 116;
+
+bool operator==(const FinishingRecord& a, const FinishingRecord& b) {
+  return a.kind == b.kind && a.count == b.count && a.value == b.value;
+}
+
+TEST_F(Finishing, StapleRecordsByPaperGroup) {
+  struct Case {
+    USHORT paper;
+    BYTE position;
+    FinishingRecord expected;
+  } cases[] = {{5, 10, {1, 1, 0}}, {8, 10, {1, 2, 3}}, {2, 9, {1, 1, 0}},  {9, 12, {1, 2, 1}},
+               {8, 12, {1, 1, 0}}, {9, 17, {1, 1, 8}}, {17, 16, {1, 2, 4}}, {9, 13, {1, 1, 0}}};
+  for (const Case& c : cases) {
+    ItemDevice dev;
+    dev.SetProperty(kStaplePosition, c.position, 1);
+    FinishingRecord r{};
+    EXPECT_EQ(MOP_StapleRecord_C09(dev.pdev(), c.paper, &r), 1u);
+    EXPECT_TRUE(r == c.expected) << c.paper << "/" << int(c.position) << ": " << r.kind << "," << r.count << ","
+                                 << r.value;
+  }
+}
+
+TEST_F(Finishing, PunchSaddleZFoldAndTrimRecords) {
+  using Compute = DWORD (*)(PDEV*, USHORT, FinishingRecord*);
+  struct Case {
+    const char* name;
+    Compute op;
+    USHORT paper;
+    BYTE position;
+    DWORD paper256;
+    WORD mixedMode;
+    DWORD criterion;
+    DWORD binding;
+    FinishingRecord expected;
+  } cases[] = {
+      {"C10 executive", MOP_PunchRecord_C10, 7, 2, 0, 0, 0, 0, {3, 0xFFFF, 0}},
+      {"C38 executive", MOP_PunchRecord_C38, 7, 2, 0, 0, 0, 0, {3, 0xFFFF, 3}},
+      {"C10 user paper as letter", MOP_PunchRecord_C10, 256, 1, 1, 0, 0, 0, {3, 0xFFFF, 2}},
+      {"C10 user paper", MOP_PunchRecord_C10, 256, 1, 0, 0, 0, 0, {3, 0xFFFF, 0}},
+      {"C10 mixed top-left", MOP_PunchRecord_C10, 9, 0, 0, 1, 4, 1, {3, 0xFFFF, 3}},
+      {"C10 mixed left-top", MOP_PunchRecord_C10, 9, 0, 0, 1, 4, 2, {3, 0xFFFF, 1}},
+      {"C60 any paper", MOP_PunchRecord_C60, 99, 3, 0, 0, 0, 0, {3, 0xFFFF, 4}},
+      {"Z-fold A3", MOP_ZFoldRecord_C10, 8, 0, 0, 0, 0, 0, {4, 0xFFFF, 11}},
+      {"Z-fold A4", MOP_ZFoldRecord_C10, 9, 0, 0, 0, 0, 0, {4, 0xFFFF, 0}},
+      {"Z-fold mixed", MOP_ZFoldRecord_C10, 9, 0, 0, 1, 8, 0, {4, 0xFFFF, 11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemDevice dev;
+    dev.SetProperty(kPunchPosition, c.position, 1);
+    dev.paper256 = c.paper256;
+    dev.SetSettings(kItmMixedSizeMode, c.mixedMode, 2);
+    dev.SetSettings(0xD0, c.criterion, 4);
+    dev.SetSettings(0xD4, c.binding, 4);
+    FinishingRecord r{};
+    EXPECT_EQ(c.op(dev.pdev(), c.paper, &r), 1u);
+    EXPECT_TRUE(r == c.expected) << r.kind << "," << r.count << "," << r.value;
+  }
+  ItemDevice dev;
+  FinishingRecord r{};
+  MOP_SaddleRecord_C10(dev.pdev(), 11, 0, &r);
+  EXPECT_TRUE(r == (FinishingRecord{2, 0xFFFF, 10}));
+  MOP_SaddleRecord_C10(dev.pdev(), 11, 0x08, &r);
+  EXPECT_TRUE(r == (FinishingRecord{2, 0xFFFF, 0}));
+  dev.SetPrivate(0x58C, 0x400, 4);
+  MOP_SaddleRecord_C17(dev.pdev(), 5, 0x80000, &r);
+  EXPECT_TRUE(r == (FinishingRecord{2, 0xFFFF, 10}));
+  MOP_SaddleRecord_C10(dev.pdev(), 5, 0x80000, &r);
+  EXPECT_TRUE(r == (FinishingRecord{2, 0xFFFF, 0}));
+  EXPECT_EQ(MOP_TrimRecord_C35(dev.pdev(), 9, &r), 0u);
+  EXPECT_EQ(MOP_TrimRecord_C17(dev.pdev(), 9, &r), 1u);
+  EXPECT_TRUE(r == (FinishingRecord{5, 0xFFFF, 0}));
+}
+
+void InstallClass10Records(ItemDevice& dev) {
+  dev.ops.entry[MOPE_MOP_StapleRecord] = MOP_Proc<MOPE_MOP_StapleRecord>(&MOP_StapleRecord_C09);
+  dev.ops.entry[MOPE_MOP_StapleRecordDefault] = MOP_Proc<MOPE_MOP_StapleRecordDefault>(&MOP_StapleRecordDefault_C09);
+  dev.ops.entry[MOPE_MOP_PunchRecord] = MOP_Proc<MOPE_MOP_PunchRecord>(&MOP_PunchRecord_C10);
+  dev.ops.entry[MOPE_MOP_PunchRecordDefault] = MOP_Proc<MOPE_MOP_PunchRecordDefault>(&MOP_PunchRecordDefault_C10);
+  dev.ops.entry[MOPE_MOP_SaddleRecord] = MOP_Proc<MOPE_MOP_SaddleRecord>(&MOP_SaddleRecord_C10);
+  dev.ops.entry[MOPE_MOP_SaddleRecordDefault] = MOP_Proc<MOPE_MOP_SaddleRecordDefault>(&MOP_SaddleRecordDefault_C10);
+  dev.ops.entry[MOPE_MOP_ZFoldRecord] = MOP_Proc<MOPE_MOP_ZFoldRecord>(&MOP_ZFoldRecord_C10);
+  dev.ops.entry[MOPE_MOP_ZFoldRecordDefault] = MOP_Proc<MOPE_MOP_ZFoldRecordDefault>(&MOP_ZFoldRecordDefault_C10);
+}
+
+TEST_F(Finishing, ListWithEveryProcessOff) {
+  ItemDevice dev;
+  InstallClass10Records(dev);
+  MOP_FinishingList_C09(dev.pdev());
+  // staple, punch, saddle and Z-fold defaults: kinds 12, 5, 14, 10 with no count and no value
+  EXPECT_EQ(OnlyValue(dev, 2010), (Bytes{4, 12, 255, 0, 0, 5, 255, 0, 0, 14, 255, 0, 0, 10, 255, 0, 0}));
+  ItemDevice c35;
+  InstallClass10Records(c35);
+  MOP_FinishingList_C35(c35.pdev());
+  EXPECT_EQ(OnlyValue(c35, 2010), Bytes{0});
+}
+
+TEST_F(Finishing, ListWithStapleAndPunchOnAndSpecialJob) {
+  ItemDevice dev;
+  InstallClass10Records(dev);
+  dev.SetProperty(kItmPropFinishing, 0x30, 4);
+  dev.SetProperty(kPaper, 9, 2);
+  dev.SetProperty(kStaplePosition, 12, 1);
+  dev.SetProperty(kPunchPosition, 0, 1);
+  MOP_FinishingList_C35(dev.pdev());
+  // staple {1, 2, 1} -> 12, 103, 211; punch {3, -, 1} -> 5, 255, 211
+  EXPECT_EQ(OnlyValue(dev, 2010), (Bytes{2, 12, 103, 0, 211, 5, 255, 0, 211}));
+  EXPECT_EQ(dev.finishingStored, (std::vector<BYTE>{1, 2, 1, 0, 3, 0xFF, 1, 0}));
+
+  ItemDevice special;
+  InstallClass10Records(special);
+  special.specialJob = 1;
+  special.SetProperty(kItmPropFinishing, 0x30, 4);
+  special.SetProperty(kPaper, 9, 2);
+  MOP_FinishingList_C35(special.pdev());
+  EXPECT_EQ(OnlyValue(special, 2010), Bytes{0});
+}
+
+TEST_F(Finishing, ClassFoldAndPerfectBindingRecords) {
+  ItemDevice dev;
+  InstallClass10Records(dev);
+  dev.SetProperty(kItmPropFinishing, 0x40, 4);
+  dev.SetSettings(0x130, 1, 4);
+  dev.SetSettings(0x13C, 3, 4);
+  dev.SetPrivate(0x590, 0x1000, 4);
+  MOP_FinishingList_C60(dev.pdev());
+  // {4, -, 11} -> 10, 255, 215; {4, -, 15} -> 10, 255, 227
+  EXPECT_EQ(OnlyValue(dev, 2010), (Bytes{2, 10, 255, 0, 215, 10, 255, 0, 227}));
+
+  ItemDevice pb;
+  InstallClass10Records(pb);
+  pb.SetSettings(0xF6, 1, 2);
+  pb.SetSettings(0x102, 9, 2);   // finished A4
+  pb.SetSettings(0x104, 8, 2);   // body A3
+  MOP_FinishingList_C55(pb.pdev());
+  // {7, -, 10} -> 9, 255, 65535; {5, 3, 10} -> 3, 104, 65535
+  EXPECT_EQ(OnlyValue(pb, 2010), (Bytes{2, 9, 255, 0xFF, 0xFF, 3, 104, 0xFF, 0xFF}));
+}
+
+TEST_F(Finishing, JobNameItems) {
+  ItemDevice dev;
+  dev.jobName = std::string(40, 'j');
+  dev.general.jobInfoKind = 3;
+  MOP_JobNameItems_C10(dev.pdev());
+  auto packets = dev.Packets();
+  ASSERT_EQ(packets.size(), 2u);
+  EXPECT_EQ(packets[0].attributes[0].id, 2227);
+  EXPECT_EQ(packets[0].attributes[0].value, Bytes{2});
+  EXPECT_EQ(packets[1].attributes[0].id, 2091);
+  Bytes name = {0, 3, 32};
+  name.insert(name.end(), 32, 'j');
+  EXPECT_EQ(packets[1].attributes[0].value, name);
+
+  ItemDevice special;
+  special.specialJob = 1;
+  MOP_JobNameItems_C10(special.pdev());
+  EXPECT_EQ(OnlyValue(special, 2227), Bytes{1});
+}
+
+}  // namespace
+}  // namespace items_test
