@@ -4,6 +4,8 @@
 #include "core/gd/function_cast.h"
 #include "core/gd/service_objects.h"
 #include "model/profiles/model_profile.h"
+#include "pdl/pclxl/device_info.h"
+#include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/pdl_block_fields.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
@@ -212,12 +214,14 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   s->modes.cassetteValue = 0;
   s->modes.cassetteMode = 4;
   s->modes.colorMode = PDL_QueryPdevFlag(pdev, kPdevFlagColorOutput);
-  return TRUE;
+  // The page geometry at the devmode's real resolution; none below 1 dot per inch.
+  return PDL_ComputePageGeometry(pdev);
 }
 
 void PDL_DisablePDEV(PDEV* pdev, PVOID stateArea) {
   PdlModuleState* s = static_cast<PdlModuleState*>(stateArea);
   if (s == nullptr) return;
+  PDL_ReleaseJobControl(pdev);
   PDL_FreeOutput(pdev);
   PRF_FreeModelProfile(pdev);
   HeapInterface* heap = s->device.heap;

@@ -4,6 +4,8 @@
 #include "core/gd/function_cast.h"
 #include "core/gd/pdl_interface.h"
 #include "model/profiles/page_setup_entries.h"
+#include "pdl/pclxl/device_info.h"
+#include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/pdl_module.h"
 
 namespace {
@@ -17,18 +19,18 @@ const FunctionPair kLifecycle[kPdlLifecycleCount] = {
     {PDL_GET_STATE_SIZE, Fn(&PDL_GetStateSize)},
     {PDL_ENABLE_PDEV, Fn(&PDL_EnablePDEV)},
     {PDL_DISABLE_PDEV, Fn(&PDL_DisablePDEV)},
-    {PDL_FILL_GDIINFO, nullptr},
-    {PDL_FILL_DEVINFO, nullptr},
-    {PDL_GET_CAPS_BLOCK, nullptr},
+    {PDL_FILL_GDIINFO, Fn(&PDL_FillGdiInfo)},
+    {PDL_FILL_DEVINFO, Fn(&PDL_FillDevInfo)},
+    {PDL_GET_CAPS_BLOCK, Fn(&PDL_GetCapsBlock)},
     {PDL_GET_DEVICE_FONTS, nullptr},
-    {PDL_START_DOC, nullptr},
-    {PDL_START_PAGE, nullptr},
-    {PDL_SEND_PAGE, nullptr},
-    {PDL_END_DOC, nullptr},
+    {PDL_START_DOC, Fn(&PDL_StartDoc)},
+    {PDL_START_PAGE, Fn(&PDL_StartPage)},
+    {PDL_SEND_PAGE, Fn(&PDL_SendPage)},
+    {PDL_END_DOC, Fn(&PDL_EndDoc)},
     {PDL_RESET_PDEV, Fn(&PDL_ResetPDEV)},
-    {PDL_ESCAPE, nullptr},
-    {PDL_QUERY_DEVICE_INFO, nullptr},
-    {PDL_GET_PRINTABLE_AREA, nullptr},
+    {PDL_ESCAPE, Fn(&PDL_Escape)},
+    {PDL_QUERY_DEVICE_INFO, Fn(&PDL_QueryDeviceInfo)},
+    {PDL_GET_PRINTABLE_AREA, Fn(&PDL_GetPrintableArea)},
 };
 
 // Graphics slots: stroke, fill, stroke-and-fill, an open slot, the glyph query, blits, fonts.

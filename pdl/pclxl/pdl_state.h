@@ -5,6 +5,7 @@
 
 #include "model/profiles/model_profile.h"
 #include "model/profiles/profile_services.h"
+#include "pdl/pclxl/job_control_state.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
@@ -207,6 +208,7 @@ struct PdlModuleState {
   PdlColorObjects colors;
   PdlPageState page;
   PdlPageFields pageFields;     // the model operations' page set-up fields
+  PdlJobControl job;            // identity, consumer, page records and counters of the job
 };
 
 // The state of a device: the address the core stored in the services block.

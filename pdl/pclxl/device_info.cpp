@@ -1,0 +1,386 @@
+#include "pdl/pclxl/device_info.h"
+
+#include <cstring>
+
+#include "pdl/pclxl/job_block_fields.h"
+#include "pdl/pclxl/lifecycle_hooks.h"
+#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/pdl_core.h"
+#include "pdl/pclxl/pdl_general.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_output.h"
+#include "plat/engine_info.h"
+#include "plat/spooler.h"
+#include "plat/sysinfo.h"
+
+namespace {
+
+constexpr DWORD kSetDestination = 102;
+constexpr DWORD kSetJobFlags = 100;
+constexpr DWORD kSetFinishingFlags = 190;
+constexpr DWORD kSetTrueTypeFlags = 220;
+constexpr DWORD kSetMailboxName = 262;
+constexpr DWORD kSetJobFileMode = 312;
+constexpr DWORD kSetLoginException = 321;
+constexpr DWORD kSetMailboxNumber = 332;
+constexpr DWORD kItemDocPaperSize = 0x20023;
+constexpr DWORD kItemDocPrintable = 0x20024;
+constexpr DWORD kItemOutPaperSize = 0x20033;
+constexpr DWORD kItemOutPrintable = 0x20034;
+constexpr DWORD kDialogSecure = 0, kDialogLogin = 1, kDialogMailbox = 2, kDialogDestination = 3;
+constexpr ULONG kGcapsDontJournal = 0x2000;
+constexpr DWORD kCapsWordBase = 0x03070447;
+
+void PutLe(BYTE* at, DWORD value, DWORD width) {
+  for (DWORD i = 0; i < width; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+DWORD GetLe(const BYTE* at, DWORD width) {
+  DWORD v = 0;
+  for (DWORD i = 0; i < width; ++i) v |= static_cast<DWORD>(at[i]) << (8 * i);
+  return v;
+}
+
+// Wide text to and from the record, bounded by the field's characters and always terminated.
+void PutWide(BYTE* record, DWORD at, const WCHAR* text, DWORD chars) {
+  for (DWORD i = 0; i < chars && text != nullptr && text[i] != 0; ++i) PutLe(record + at + 2 * i, text[i], 2);
+}
+
+void GetWide(const BYTE* record, DWORD at, WCHAR* out, DWORD chars) {
+  DWORD i = 0;
+  for (; i < chars; ++i) {
+    out[i] = static_cast<WCHAR>(GetLe(record + at + 2 * i, 2));
+    if (out[i] == 0) break;
+  }
+  out[i < chars ? i : chars] = 0;
+}
+
+bool LoginFromPrivate(PDEV* pdev) {
+  return PDL_SettingsValue(pdev, kSetLoginMode, 1) == 0 && (PDL_PrivateValue(pdev, kPrvOptionByteB, 1) & 0x10) != 0;
+}
+
+bool IdentityDialogApplies(PDEV* pdev) {
+  const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
+  const DWORD mode = PDL_SettingsValue(pdev, kSetLoginMode, 1);
+  return destination == 0x10 || destination == 0x100 || LoginFromPrivate(pdev) || mode == 2 ||
+         (destination == 4 && PDL_JobPrivateValue(pdev, kJobPrvMailboxDialog, 2) == 1);
+}
+
+void Settle(PdlModuleState* s, DWORD dialog, bool ok) {
+  s->identity.dialogAccepted[dialog] = ok ? 1 : 0;
+  s->identity.dialogCancelled[dialog] = ok ? 0 : 1;
+}
+
+void FillIdentityQuery(PDEV* pdev, BYTE* r) {
+  std::memset(r, 0, kIdentityRecordBytes);
+  const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
+  DWORD present = 0;
+  WCHAR text[kPdlIdentityChars + 1];
+  if (destination == 0x10) {
+    present |= 1;
+    PDL_SettingsWide(pdev, kSetSecureUser, kPdlIdentityChars, text);
+    PutWide(r, idrec::kSecureUser, text, kPdlIdentityChars);
+    PDL_SettingsWide(pdev, kSetSecurePassword, kPdlIdentityChars, text);
+    PutWide(r, idrec::kSecurePassword, text, kPdlIdentityChars);
+  }
+  r[idrec::kSecureOption] = static_cast<BYTE>(PDL_JobSettingsValue(pdev, kJobSetSecureOption, 1));
+  if (destination == 0x100) {
+    present |= 8;
+    PutLe(r + idrec::kDestinationNumber, PDL_SettingsValue(pdev, kSetDestinationNumber, 2), 2);
+    WCHAR name[kPdlDestinationChars + 1];
+    PDL_SettingsWide(pdev, kSetDestinationName, kPdlDestinationChars, name);
+    PutWide(r, idrec::kDestinationName, name, kPdlDestinationChars);
+  }
+  if (destination == 4 && PDL_JobPrivateValue(pdev, kJobPrvMailboxDialog, 2) == 1) {
+    present |= 4;
+    char name[34] = {};
+    PDL_GetSetting(pdev, kSetMailboxName, name, 33);
+    std::memcpy(r + idrec::kMailboxName, name, 33);
+    const DWORD flags = PDL_GetSettingDword(pdev, kSetJobFlags);
+    PutLe(r + idrec::kMailboxFlag, (flags >> 29) & 1, 4);
+    r[idrec::kMailboxNumber] = PDL_GetSettingByte(pdev, kSetMailboxNumber);
+    DWORD count = PDL_JobSettingsValue(pdev, kJobSetMailboxCount, 2);
+    if (count > kPdlMailboxEntries) count = kPdlMailboxEntries;
+    for (DWORD i = 0; i < count; ++i) {
+      r[idrec::kMailboxList + i] = static_cast<BYTE>(PDL_JobSettingsValue(pdev, kJobSetMailboxList, 1, i));
+    }
+    r[idrec::kMailboxCount] = static_cast<BYTE>(count);
+    PutLe(r + idrec::kMailboxSecondFlag, (flags >> 31) & 1, 4);
+  }
+  const DWORD mode = PDL_SettingsValue(pdev, kSetLoginMode, 1);
+  const bool fromPrivate = LoginFromPrivate(pdev) && !((PDL_PrivateValue(pdev, kPrvOptionByteB, 1) & 0x40) != 0 &&
+                                                        PDL_GetSettingByte(pdev, kSetLoginException) == 0);
+  if (fromPrivate || mode == 2) {
+    present |= 2;
+    WCHAR password[kPdlIdentityChars + 1];
+    if (fromPrivate) {
+      PDL_PrivateWide(pdev, kPrvLoginUser, kPdlIdentityChars, text);
+      PDL_PrivateWide(pdev, kPrvLoginPassword, kPdlIdentityChars, password);
+      PutLe(r + idrec::kLoginSource, PDL_JobPrivateValue(pdev, kJobPrvLoginSource, 2), 4);
+    } else {
+      PDL_SettingsWide(pdev, kSetLoginUser, kPdlIdentityChars, text);
+      PDL_SettingsWide(pdev, kSetLoginPassword, kPdlIdentityChars, password);
+      PutLe(r + idrec::kLoginSource, 1, 4);
+    }
+    PutWide(r, idrec::kLoginUser, text, kPdlIdentityChars);
+    // The stored password stays in the driver: the dialog learns only that there is one.
+    if (password[0] != 0) present |= kIdentityLoginPasswordStored;
+    std::memset(password, 0, sizeof(password));
+    auto getName = PDL_Svc(pdev).pfnGetPrinterName;
+    PutWide(r, idrec::kPrinterName, getName != nullptr ? getName(pdev) : nullptr, 256);
+    r[idrec::kLoginMode] = static_cast<BYTE>(mode);
+    r[idrec::kSecondLoginByte] = static_cast<BYTE>(PDL_JobSettingsValue(pdev, kJobSetSecondLoginByte, 1));
+  }
+  PutLe(r + idrec::kPresent, present, 4);
+}
+
+void TakeIdentityPart(PDEV* pdev, ULONG escape, const BYTE* r) {
+  PdlModuleState* s = PDL_State(pdev);
+  PdlJobIdentity& id = s->identity;
+  switch (escape) {
+    case kEscIdentitySecure:
+      GetWide(r, idrec::kSecureUser, id.secureUser, kPdlIdentityChars);
+      GetWide(r, idrec::kSecureUser2, id.secureUser2, kPdlIdentityChars);
+      GetWide(r, idrec::kSecurePassword, id.securePassword, kPdlIdentityChars);
+      Settle(s, kDialogSecure, GetLe(r + idrec::kSecureOk, 4) != 0);
+      break;
+    case kEscIdentityLogin:
+      GetWide(r, idrec::kLoginUser, id.loginUser, kPdlIdentityChars);
+      GetWide(r, idrec::kLoginPassword, id.loginPassword, kPdlIdentityChars);
+      if (id.loginPassword[0] == 0) {
+        // The dialog never saw the stored password; an empty answer keeps it.
+        if (LoginFromPrivate(pdev)) {
+          PDL_PrivateWide(pdev, kPrvLoginPassword, kPdlIdentityChars, id.loginPassword);
+        } else if (PDL_SettingsValue(pdev, kSetLoginMode, 1) == 2) {
+          PDL_SettingsWide(pdev, kSetLoginPassword, kPdlIdentityChars, id.loginPassword);
+        }
+      }
+      Settle(s, kDialogLogin, GetLe(r + idrec::kLoginOk, 4) != 0);
+      break;
+    case kEscIdentityMailbox: {
+      char name[34];
+      std::memcpy(name, r + idrec::kMailboxName, 33);
+      name[33] = 0;
+      std::memset(id.mailboxName, 0, sizeof(id.mailboxName));
+      std::memcpy(id.mailboxName, name, std::strlen(name));
+      s->job.mailboxDocumentName = GetLe(r + idrec::kMailboxFlag, 4);
+      s->job.jobMailboxNumber = r[idrec::kMailboxNumber];
+      DWORD count = r[idrec::kMailboxCount];
+      if (count > kPdlMailboxEntries) count = kPdlMailboxEntries;
+      std::memcpy(id.mailboxList, r + idrec::kMailboxList, count);
+      id.mailboxCount = static_cast<WORD>(count);
+      s->job.mailboxFlag = GetLe(r + idrec::kMailboxSecondFlag, 4);
+      s->job.mailboxDestinationSwitch = s->job.mailboxFlag != 0 ? 1 : 0;
+      Settle(s, kDialogMailbox, GetLe(r + idrec::kMailboxOk, 4) != 0);
+      break;
+    }
+    case kEscIdentityDestination:
+      id.destinationNumber = static_cast<WORD>(GetLe(r + idrec::kDestinationNumber, 2));
+      GetWide(r, idrec::kDestinationName, id.destinationName, kPdlDestinationChars);
+      Settle(s, kDialogDestination, GetLe(r + idrec::kDestinationOk, 4) != 0);
+      break;
+    default:
+      break;
+  }
+}
+
+ULONG Invalid(PDEV* pdev) {
+  PDL_SetLastError(pdev, kErrorInvalidParameter);
+  return FALSE;
+}
+
+bool ReadRect(PDEV* pdev, DWORD item, RECTL* out) {
+  LONG v[4] = {0, 0, 0, 0};
+  if (!PDL_GetSetting(pdev, item, v, sizeof(v))) return false;
+  *out = RECTL{v[0], v[1], v[2], v[3]};
+  return true;
+}
+
+}  // namespace
+
+LONG PDL_TenthsToPixels(LONG tenths, LONG dpi) {
+  const long long pixels = static_cast<long long>(tenths) * 100 * dpi / 25400;
+  return pixels > 0x7FFFFFFF ? 0x7FFFFFFF : pixels < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<LONG>(pixels);
+}
+
+void PDL_PaperGeometry(PDEV* pdev, DWORD block, LONG dpi, LONG width, LONG height, const RECTL* margins) {
+  PdlPageGeometry& g = PDL_State(pdev)->geometry[block];
+  const bool fixedEdges = (PDL_JobSettingsValue(pdev, kJobSetEdgeByte, 1) & 0x04) != 0;
+  const RECTL m = fixedEdges ? RECTL{42, 42, 42, 42} : *margins;
+  g.physicalWidth = PDL_TenthsToPixels(width, dpi);
+  g.physicalHeight = PDL_TenthsToPixels(height, dpi);
+  g.marginLeft = PDL_TenthsToPixels(m.left, dpi) + 1;
+  g.marginTop = PDL_TenthsToPixels(m.top, dpi) + 1;
+  g.marginRight = PDL_TenthsToPixels(m.right, dpi) + 1;
+  g.marginBottom = PDL_TenthsToPixels(m.bottom, dpi) + 1;
+  const RECTL area{g.marginLeft, g.marginTop, g.physicalWidth - g.marginRight, g.physicalHeight - g.marginBottom};
+  g.printable[0] = area;
+  g.printable[1] = area;
+  g.resolution = dpi;
+}
+
+BOOL PDL_ComputePageGeometry(PDEV* pdev) {
+  const LONG dpi = PDL_PrintQuality(pdev);
+  if (dpi <= 0) return FALSE;
+  static const DWORD kItems[2][2] = {{kItemDocPaperSize, kItemDocPrintable}, {kItemOutPaperSize, kItemOutPrintable}};
+  for (DWORD block = 0; block < 2; ++block) {
+    LONG size[2] = {0, 0};
+    if (!PDL_GetSetting(pdev, kItems[block][0], size, sizeof(size))) continue;
+    // The printable rectangle of the devmode gives the margins; without it the paper has none.
+    RECTL area{0, 0, size[0], size[1]};
+    ReadRect(pdev, kItems[block][1], &area);
+    const RECTL margins{area.left, area.top, size[0] - area.right, size[1] - area.bottom};
+    PDL_PaperGeometry(pdev, block, dpi, size[0], size[1], &margins);
+    const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
+    if (dm != nullptr && (dm->dmFields & DM_ORIENTATION) != 0 && dm->dmOrientation == 2) {
+      // A quarter turn: (l, t, r, b) becomes (W - b, l, W - t, r) with W the new width.
+      PdlPageGeometry& g = PDL_State(pdev)->geometry[block];
+      const LONG w = g.physicalHeight;
+      g.physicalHeight = g.physicalWidth;
+      g.physicalWidth = w;
+      for (RECTL& r : g.printable) r = RECTL{w - r.bottom, r.left, w - r.top, r.right};
+    }
+  }
+  PDL_State(pdev)->page.nupLayoutWord = 0;
+  return TRUE;
+}
+
+BOOL PDL_GetCapsBlock(PDEV*, ULONG size, DWORD* block) {
+  if (block == nullptr || size < 4 * sizeof(DWORD)) return FALSE;
+  block[3] = kCapsWordBase | (GetSystemDefaultLCID() == 0x411 ? 0x04000000 : 0x04100000);
+  return TRUE;
+}
+
+BOOL PDL_FillGdiInfo(PDEV* pdev, ULONG size, GDIINFO* info) {
+  if (info == nullptr || size < sizeof(GDIINFO)) return FALSE;
+  const PdlPageGeometry& g = PDL_State(pdev)->geometry[0];
+  info->ulHorzRes = static_cast<ULONG>(g.printable[0].right - g.printable[0].left);
+  info->ulVertRes = static_cast<ULONG>(g.printable[0].bottom - g.printable[0].top);
+  info->szlPhysSize.cx = g.physicalWidth;
+  info->szlPhysSize.cy = g.physicalHeight;
+  info->ptlPhysOffset.x = g.printable[0].left;
+  info->ptlPhysOffset.y = g.printable[0].top;
+  info->ulNumColors = 8;
+  info->flTextCaps = 0x19F7;
+  info->ulPanningHorzRes = info->ulHorzRes;
+  info->ulPanningVertRes = info->ulVertRes;
+  return TRUE;
+}
+
+BOOL PDL_FillDevInfo(PDEV* pdev, ULONG size, DEVINFO* info) {
+  if (info == nullptr || size < sizeof(DEVINFO)) return FALSE;
+  auto face = [](LOGFONTW& font, const WCHAR* name) {
+    std::memset(font.lfFaceName, 0, sizeof(font.lfFaceName));
+    for (DWORD i = 0; i + 1 < LF_FACESIZE && name[i] != 0; ++i) font.lfFaceName[i] = name[i];
+  };
+  face(info->lfDefaultFont, u"Courier New");
+  face(info->lfAnsiVarFont, u"CG Times");
+  info->lfAnsiVarFont.lfPitchAndFamily = 0x22;
+  face(info->lfAnsiFixFont, u"Courier New");
+  info->lfAnsiFixFont.lfPitchAndFamily = 0x31;
+  info->cFonts = 0;  // the device-font list is built with the device fonts
+  const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
+  if (destination == 0x10 || (PDL_PrivateValue(pdev, kPrvOptionByteB, 1) & 0x10) != 0 ||
+      (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_SettingsValue(pdev, kSetFormWordB, 2) == 0)) {
+    info->flGraphicsCaps |= kGcapsDontJournal;
+  }
+  return TRUE;
+}
+
+BOOL PDL_GetPrintableArea(PDEV* pdev, PVOID record) {
+  if (record == nullptr) return FALSE;
+  const PdlPageGeometry& g = PDL_State(pdev)->geometry[0];
+  const LONG words[6] = {g.physicalWidth, g.physicalHeight, g.printable[0].left, g.printable[0].top,
+                         g.printable[0].right, g.printable[0].bottom};
+  std::memcpy(static_cast<BYTE*>(record) + sizeof(DWORD), words, sizeof(words));
+  return TRUE;
+}
+
+BOOL PDL_QueryDeviceInfo(PDEV* pdev, ULONG query, PVOID out) {
+  if (out == nullptr) return FALSE;
+  const SHORT quality = PDL_PrintQuality(pdev);
+  const DWORD resolutionClass = quality == 300 ? 1 : quality == 1200 ? 5 : quality == 2400 ? 7 : 3;
+  static BYTE identity[256];
+  switch (query) {
+    case 1: {
+      const WORD words[2] = {static_cast<WORD>(PDL_IsColorDevice(pdev) != 0 ? 1 : 0), static_cast<WORD>(resolutionClass)};
+      std::memcpy(out, words, sizeof(words));
+      return TRUE;
+    }
+    case 3:
+      std::memcpy(out, &resolutionClass, sizeof(DWORD));
+      return TRUE;
+    case 4: {
+      const DWORD m = (resolutionClass & 3) == 3 ? 14 : 6;
+      const DWORD pair[2] = {m == 14 ? 16u : 8u, m};
+      std::memcpy(out, pair, sizeof(pair));
+      return TRUE;
+    }
+    case 8: {
+      for (int i = 0; i < 256; ++i) identity[i] = static_cast<BYTE>(i);
+      const BYTE* table = identity;
+      std::memcpy(out, &table, sizeof(table));
+      return PDL_State(pdev) != nullptr;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+LONG PDL_QueryEscape(PDEV* pdev, ULONG escape, DWORD* handled) {
+  if (PDL_State(pdev) == nullptr) return -1;
+  *handled = 0;
+  if (escape == kEscPassThrough) {
+    *handled = 1;
+    return (PDL_GetSettingDword(pdev, kSetTrueTypeFlags) & 0x20000) == 0 ? TRUE : FALSE;
+  }
+  if (escape >= kEscIdentityQuery && escape <= kEscIdentityDestination) {
+    if (!IdentityDialogApplies(pdev)) return FALSE;
+    *handled = 1;
+    return TRUE;
+  }
+  return FALSE;  // overlay escapes are answered once overlays are built
+}
+
+ULONG PDL_Escape(PDEV* pdev, SURFOBJ*, ULONG escape, ULONG inSize, PVOID input, ULONG outSize, PVOID output,
+                 DWORD* handled) {
+  DWORD ignored = 0;
+  if (handled == nullptr) handled = &ignored;
+  *handled = 0;
+  const BYTE* in = static_cast<const BYTE*>(input);
+  switch (escape) {
+    case kEscQueryEscSupport:
+      if (in == nullptr || inSize < sizeof(DWORD)) return Invalid(pdev);
+      return static_cast<ULONG>(PDL_QueryEscape(pdev, GetLe(in, 4), handled));
+    case kEscPassThrough: {
+      *handled = 1;
+      if (in == nullptr || (PDL_GetJobStateFlags(pdev) & kJobOutputFailed) != 0) return FALSE;
+      // The leading count must fit in what the caller really passed.
+      if (inSize < 2) return Invalid(pdev);
+      const DWORD count = GetLe(in, 2);
+      if (count > inSize - 2) return Invalid(pdev);
+      if ((PDL_GetJobStateFlags(pdev) & kJobOpened) == 0) {
+        PDL_OpenJob(pdev);
+        PDL_SetJobStateFlags(pdev, kJobOpened);
+      }
+      XL_FlushOutput(pdev);
+      return XL_WriteData(pdev, in + 2, count) ? TRUE : FALSE;
+    }
+    default:
+      break;
+  }
+  if (escape >= kEscIdentityQuery && escape <= kEscIdentityDestination) {
+    if (!IdentityDialogApplies(pdev)) return 0;
+    *handled = 1;
+    if (escape == kEscIdentityQuery) {
+      if (output == nullptr || outSize < kIdentityRecordBytes) return Invalid(pdev);
+      FillIdentityQuery(pdev, static_cast<BYTE*>(output));
+      return TRUE;
+    }
+    if (in == nullptr || inSize < kIdentityRecordBytes) return Invalid(pdev);
+    TakeIdentityPart(pdev, escape, in);
+    return TRUE;
+  }
+  if (escape >= 0x2106 && escape <= 0x2109) return static_cast<ULONG>(-1);  // no overlay provider yet
+  return 1;
+}

@@ -1,0 +1,36 @@
+// What the job-control code keeps for one job: the identity it settled at the first page, the
+// consumer of the job's identity and summary, the page records of the sections and the further
+// counters of the job hooks. Part of the PDL module state; zero means "nothing yet".
+#pragma once
+
+#include "plat/basetypes.h"
+
+inline constexpr DWORD kJobOwnerBytes = 33;
+inline constexpr DWORD kJobShortNameBytes = 33;
+inline constexpr DWORD kJobLongNameBytes = 257;
+inline constexpr DWORD kJobIdentityReplyBytes = 80;
+inline constexpr DWORD kPageRecordBytes = 64;
+
+struct PdlJobControl {
+  CHAR ownerName[kJobOwnerBytes];
+  CHAR shortJobName[kJobShortNameBytes];
+  CHAR longJobName[kJobLongNameBytes];
+  SYSTEMTIME submitted;
+  PVOID consumer;             // interface 9, held from the first page to the end of the document
+  DWORD consumerJobHandle;
+  BYTE identityReply[kJobIdentityReplyBytes];
+  DWORD identityReplyValue;
+  DWORD consumerValue;
+  CHAR* documentNameA;        // heap copy made at the document start
+  DWORD sheetCounterA;
+  DWORD sheetCounterB;        // pages of the current section
+  DWORD jobPagesTotal;
+  DWORD pageImageTotal;
+  DWORD pageRecordCount;
+  BYTE* pageRecords;          // pageRecordCount records of kPageRecordBytes, module heap
+  DWORD mailboxDestinationSwitch;
+  BYTE jobMailboxNumber;      // from the mailbox dialog
+  DWORD mailboxFlag;          // the dialog's mailbox flag word
+  DWORD mailboxDocumentName;  // 1 = name a mailbox job after its document
+  DWORD jobFailed;            // the last document end found the output failed
+};

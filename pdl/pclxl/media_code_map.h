@@ -1,0 +1,39 @@
+// The job's paper ids, paper sources and media ids in the codes of the printer model: the
+// profile's tables, the configuration's paper list, and the tolerant match of custom paper
+// sizes to the model's named sizes (within one millimetre).
+#pragma once
+
+#include "plat/basetypes.h"
+
+struct PDEV;
+
+inline constexpr WORD kPaperCodeNone = 65534;
+inline constexpr WORD kPaperCodeCustom = 19;
+inline constexpr WORD kSize8K = 211;
+inline constexpr WORD kSize16K = 212;
+
+struct PaperDims {
+  LONG width;   // tenths of a millimetre
+  LONG height;
+};
+
+struct MediaCodePair {
+  DWORD given;
+  DWORD code;
+};
+
+// Paper ids 256 and 300 to 3999 are custom sizes.
+BOOL PDL_IsCustomPaperId(WORD paperId);
+
+void PDL_MapPaperSize(PDEV* pdev, WORD paperId, WORD* code, PaperDims* size);
+// Signed 16-bit width and height of the paper list's record; FALSE when the list lacks the id.
+BOOL PDL_GetPaperSize(PDEV* pdev, WORD paperId, PaperDims* size);
+// 32-bit width and height; both 0 when the id is not listed.
+void PDL_GetPaperDims(PDEV* pdev, WORD paperId, PaperDims* size);
+BOOL PDL_MatchNamedSize(PDEV* pdev, WORD paperId, WORD* code);
+BOOL PDL_MatchPaperIdCode(PDEV* pdev, WORD* code, WORD paperId);
+// The job-attribute source code of a paper source; 7 when the table has none.
+BYTE PDL_LookupSourceCode(PDEV* pdev, WORD sourceId);
+void PDL_LookupMediaCode(PDEV* pdev, WORD mediaId, DWORD given, MediaCodePair* out);
+SHORT PDL_ClampOffset(SHORT value, LONG limit);
+BOOL PDL_UsesSpecialMedia(PDEV* pdev);

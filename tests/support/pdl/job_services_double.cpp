@@ -1,0 +1,174 @@
+#include "tests/support/pdl/job_services_double.h"
+
+#include <cstring>
+#include <map>
+
+#include "core/gd/function_cast.h"
+#include "pdl/pclxl/job_identity.h"
+#include "pdl/pclxl/pdl_block_fields.h"
+
+namespace pdltest {
+
+namespace {
+
+using QueryFn = BOOL (*)(PDEV*, ULONG, PVOID*);
+
+std::map<PDEV*, JobServices*>& Registry() {
+  static std::map<PDEV*, JobServices*> registry;
+  return registry;
+}
+
+std::map<PDEV*, QueryFn>& ChainedQueries() {
+  static std::map<PDEV*, QueryFn> chained;
+  return chained;
+}
+
+JobBlockLayout MakeLayout() {
+  JobBlockLayout l = PDL_DefaultJobBlockLayout();
+  WORD* s = l.settings;
+  s[kJobSetSecureOption] = 0x100;
+  s[kJobSetBilling] = 0x101;
+  s[kJobSetSecondLoginByte] = 0x102;
+  s[kJobSetResolutionFlags] = 0x103;
+  s[kJobSetMailboxNumber] = 0x104;
+  s[kJobSetMailboxList] = 0x110;     // 100 bytes
+  s[kJobSetMailboxCount] = 0x180;
+  s[kJobSetImageShift] = 0x182;      // 4 x 16-bit
+  s[kJobSetPerfectBinding] = 0x18A;
+  s[kJobSetStapleRemapMode] = 0x18C;
+  s[kJobSetFormRegistration] = 0x18E;
+  s[kJobSetFormName] = 0x190;        // 32 wide characters
+  s[kJobSetEdgeByte] = 0x1D2;
+  s[kJobSetPageHeaderWord] = 0x1D4;
+  s[kJobSetMediaWords] = 0x1E0;      // 10 x 16-bit
+  WORD* p = l.privateBlock;
+  p[kJobPrvOptionByteA] = 1320;
+  p[kJobPrvLoginSource] = 1322;
+  p[kJobPrvIdentityRequest] = 1324;
+  p[kJobPrvMailboxDialog] = 1326;
+  p[kJobPrvMailboxListSource] = 1328;
+  p[kJobPrvUserNameSource] = 1330;
+  p[kJobPrvEdgeOption] = 1332;
+  p[kJobPrvStoredUserName] = 0;      // 32 wide characters
+  return l;
+}
+
+const JobBlockLayout kLayout = MakeLayout();
+
+JobServices* Services(PDEV* pdev) { return JobServices::Of(pdev); }
+
+LPCWSTR DocumentName(PDEV* pdev) {
+  JobServices* j = Services(pdev);
+  return j->documentName.empty() ? nullptr : reinterpret_cast<LPCWSTR>(j->documentName.c_str());
+}
+LPCWSTR UserName(PDEV* pdev) { return reinterpret_cast<LPCWSTR>(Services(pdev)->userName.c_str()); }
+LPCWSTR PrinterName(PDEV* pdev) { return reinterpret_cast<LPCWSTR>(Services(pdev)->printerName.c_str()); }
+DWORD JobId(PDEV* pdev) { return Services(pdev)->jobId; }
+DWORD BytesWritten(PDEV* pdev) { return static_cast<DWORD>(Services(pdev)->device.bytesWritten); }
+HANDLE PrinterHandle(PDEV* pdev) { return Services(pdev)->printerHandle; }
+
+PVOID JobInfo(PDEV* pdev, DWORD level) {
+  JobServices* j = Services(pdev);
+  if (level != 2 || !j->jobInfoAvailable) return nullptr;
+  j->jobInfo.pUserName = reinterpret_cast<LPWSTR>(j->jobInfoUser.data());
+  return &j->jobInfo;
+}
+
+PVOID PaperList(PDEV* pdev) {
+  JobServices* j = Services(pdev);
+  j->paperList.assign((j->papers.size() + 1) * 180, 0);
+  for (size_t i = 0; i < j->papers.size(); ++i) {
+    BYTE* r = j->paperList.data() + i * 180;
+    const SHORT kind = 1;
+    std::memcpy(r, &kind, 2);
+    std::memcpy(r + 2, &j->papers[i].paperId, 2);
+    std::memcpy(r + 132, &j->papers[i].width, 4);
+    std::memcpy(r + 136, &j->papers[i].length, 4);
+  }
+  return j->paperList.data();
+}
+
+BOOL QueryInterface(PDEV* pdev, ULONG number, PVOID* object) {
+  JobServices* j = Services(pdev);
+  if (number == kJobIdentityInterface) {
+    *object = nullptr;
+    if (!j->consumerAvailable) return FALSE;
+    if (j->consumerObject) *object = &j->consumer;
+    return TRUE;
+  }
+  return ChainedQueries()[pdev](pdev, number, object);
+}
+
+void ConsumerRelease(PVOID self) { ++static_cast<RecordingConsumer*>(self)->releases; }
+
+DWORD ConsumerIdentity(PVOID self, BYTE* record, BYTE* reply) {
+  RecordingConsumer* c = static_cast<RecordingConsumer*>(self);
+  c->identityRecords.emplace_back(record, record + kJobIdentityRecordBytes);
+  const DWORD value = 0xA5A5;
+  std::memcpy(reply + 80, &value, 4);
+  return c->handle;
+}
+
+void ConsumerSummary(PVOID self, DWORD handle, const BYTE* summary) {
+  RecordingConsumer* c = static_cast<RecordingConsumer*>(self);
+  DWORD size = 0;
+  std::memcpy(&size, summary, 4);
+  c->summaries.emplace_back(summary, summary + size);
+  c->summaryHandles.push_back(handle);
+}
+
+}  // namespace
+
+const JobBlockLayout& TestJobBlockLayout() { return kLayout; }
+
+RecordingConsumer::RecordingConsumer() {
+  entries[0] = AsEntry(&ConsumerRelease);
+  entries[1] = AsEntry(&ConsumerIdentity);
+  entries[2] = AsEntry(&ConsumerSummary);
+}
+
+JobServices::JobServices(FakeCoreDevice& d) : device(d) {
+  PDEV* pdev = d.pdev();
+  Registry()[pdev] = this;
+  DriverServiceTable& t = pdev->services.svc;
+  ChainedQueries()[pdev] = t.pfnQueryInterface;
+  t.pfnQueryInterface = &QueryInterface;
+  t.pfnGetDocumentName = &DocumentName;
+  t.pfnGetUserName = &UserName;
+  t.pfnGetPrinterName = &PrinterName;
+  t.pfnGetJobId = &JobId;
+  t.pfnGetBytesWritten = &BytesWritten;
+  t.pfnGetJobInfo = &JobInfo;
+  t.pfnRefreshPaperList = &PaperList;
+  t.pfnGetPrinterHandle = &PrinterHandle;
+  jobInfo.Submitted = SYSTEMTIME{2026, 12, 0, 27, 9, 30, 0, 0};
+  PDL_SetJobBlockLayout(&kLayout);
+}
+
+JobServices::~JobServices() {
+  PDEV* pdev = device.pdev();
+  pdev->services.svc.pfnQueryInterface = ChainedQueries()[pdev];
+  ChainedQueries().erase(pdev);
+  Registry().erase(pdev);
+  PDL_SetJobBlockLayout(nullptr);
+}
+
+JobServices* JobServices::Of(PDEV* pdev) { return Registry().at(pdev); }
+
+std::u16string WideAt(const std::vector<BYTE>& record, size_t offset, size_t chars) {
+  std::u16string text;
+  for (size_t i = 0; i < chars && offset + 2 * i + 1 < record.size(); ++i) {
+    const char16_t c = static_cast<char16_t>(record[offset + 2 * i] | (record[offset + 2 * i + 1] << 8));
+    if (c == 0) break;
+    text.push_back(c);
+  }
+  return text;
+}
+
+DWORD DwordAt(const std::vector<BYTE>& record, size_t offset) {
+  DWORD v = 0;
+  if (offset + 4 <= record.size()) std::memcpy(&v, record.data() + offset, 4);
+  return v;
+}
+
+}  // namespace pdltest
