@@ -414,16 +414,20 @@ bool CarryJobState(PDEV* pdevOld, PDEV* pdevNew) {
   }
   CopyRedirectState(pdevNew, pdevOld);
   pdevNew->dwOutputMode = pdevOld->dwOutputMode;
-  if (pdevOld->pszOutputFile != nullptr) {
-    LPWSTR pszCopy = HeapCopyString(pdevNew, pdevOld->pszOutputFile);
-    if (pszCopy == nullptr) return false;
+  const bool bOldFileOpen = pdevOld->hOutputFile != nullptr && pdevOld->hOutputFile != INVALID_HANDLE_VALUE;
+  if (pdevOld->pszOutputFile != nullptr || bOldFileOpen) {
+    LPWSTR pszCopy = nullptr;
+    if (pdevOld->pszOutputFile != nullptr) {
+      pszCopy = HeapCopyString(pdevNew, pdevOld->pszOutputFile);
+      if (pszCopy == nullptr) return false;
+    }
     OUT_ReleaseOutputFile(pdevNew);
     pdevNew->pszOutputFile = pszCopy;
-    HeapFree(pdevOld->hHeap, 0, pdevOld->pszOutputFile);
+    pdevNew->hOutputFile = pdevOld->hOutputFile;
+    if (pdevOld->pszOutputFile != nullptr) HeapFree(pdevOld->hHeap, 0, pdevOld->pszOutputFile);
     pdevOld->pszOutputFile = nullptr;
+    pdevOld->hOutputFile = nullptr;
   }
-  pdevNew->hOutputFile = pdevOld->hOutputFile;
-  pdevOld->hOutputFile = nullptr;
   if (pdevNew->hLibrary == nullptr) {
     pdevNew->hLibrary = pdevOld->hLibrary;
     pdevOld->hLibrary = nullptr;

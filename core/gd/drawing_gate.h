@@ -26,7 +26,7 @@ inline PDEV* DDI_GateEnter(SURFOBJ* pso, BOOL* pbResult) {
     return nullptr;
   }
   // A memory failure of an earlier call that still succeeded must not fail this one.
-  pdev->dwState &= ~PDEV_STATE_ALLOC_FAILED;
+  DDI_ClearAllocFailure(pdev);
   if (pdev->dwState & PDEV_STATE_OUTPUT_ABORTED) {
     OUT_ReportAbortError(pdev);
     *pbResult = FALSE;

@@ -61,6 +61,24 @@ TEST_F(DeviceEnableTest, DeviceTakesNamesPathsAndCapabilitiesFromThePrinter) {
   EXPECT_NE(host.devInfo().hpalDefault, nullptr);
 }
 
+TEST_F(DeviceEnableTest, DefaultA4PageTakesItsGeometryFromTheDescription) {
+  PDEV* pdev = host.Enable();
+  ASSERT_NE(pdev, nullptr);
+  ASSERT_EQ(static_cast<const DEVMODEW*>(pdev->pDevmode)->dmPrintQuality, 600);
+  // The sample's A4 record: printable 4760 x 6815 dots with margins of 100 at 600 dpi.
+  const GDIINFO& gi = host.gdiInfo();
+  EXPECT_EQ(pdev->dwResScale, 1000);
+  EXPECT_EQ(gi.szlPhysSize.cx, 4960);
+  EXPECT_EQ(gi.szlPhysSize.cy, 7015);
+  EXPECT_EQ(gi.ulHorzRes, 4760u);
+  EXPECT_EQ(gi.ulVertRes, 6815u);
+  EXPECT_EQ(gi.ptlPhysOffset.x, 100);
+  EXPECT_EQ(gi.ptlPhysOffset.y, 100);
+  // Negative sizes are micrometres.
+  EXPECT_EQ(static_cast<LONG>(gi.ulHorzSize), -201506);
+  EXPECT_EQ(static_cast<LONG>(gi.ulVertSize), -288501);
+}
+
 TEST_F(DeviceEnableTest, UnreadablePrinterInfoKeepsTheNamesGdiGave) {
   XlSpoolerFailCall(XL_SPL_GET_PRINTER, 5, 1);
   PDEV* pdev = host.Enable();
