@@ -1,0 +1,146 @@
+// ReadImage blocks of compressed scan lines.
+#include "pdl/pclxl/xl_image_blocks.h"
+
+#include <cstring>
+
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_raster_compress.h"
+
+namespace {
+
+void PutWord(BYTE* p, DWORD v) {
+  p[0] = static_cast<BYTE>(v);
+  p[1] = static_cast<BYTE>(v >> 8);
+}
+
+void PutDword(BYTE* p, DWORD v) {
+  PutWord(p, v);
+  PutWord(p + 2, v >> 16);
+}
+
+// Bytes one encoded row may need in the block, the delta-row count included.
+size_t RowReserve(const XlImageBlocks* blocks, DWORD padded) {
+  return blocks->compressMode == kXlCompressRle ? RLE_MaxEncodedSize(padded) : 2 + DeltaRow_MaxEncodedSize(padded);
+}
+
+BOOL EnsureRowMemory(PdlModuleState* s, XlImageBlocks* blocks, DWORD padded) {
+  if (blocks->work == nullptr || blocks->workBytes != padded) {
+    PDL_Free(s, blocks->work);
+    blocks->work = static_cast<BYTE*>(PDL_Alloc(s, padded ? padded : 1));
+    blocks->workBytes = blocks->work ? padded : 0;
+    if (blocks->work == nullptr) return FALSE;
+  }
+  if (blocks->compressMode == kXlCompressDeltaRow) {
+    if (blocks->seed == nullptr) {
+      blocks->seed = static_cast<BYTE*>(PDL_Alloc(s, padded ? padded : 1));  // zero-filled
+      if (blocks->seed == nullptr) return FALSE;
+      blocks->seedBytes = padded;
+    } else if (blocks->seedBytes != padded) {
+      return FALSE;  // every row of one image has the same length
+    }
+  }
+  return TRUE;
+}
+
+void CloseBlock(PDEV* pdev, XlImageBlocks* blocks) {
+  XL_WriteImageBlock(pdev, blocks);
+  blocks->startLine = static_cast<WORD>(blocks->startLine + blocks->blockHeight);
+  blocks->blockHeight = 0;
+  blocks->dataLength = 0;
+}
+
+}  // namespace
+
+DWORD PDL_MaxDeltaRowBytes() {
+  DWORD n = 0xFFFF;
+  while (DeltaRow_MaxEncodedSize(n) > 0xFFFF) --n;
+  return n;
+}
+
+BOOL PDL_BeginImageBlocks(PDEV* pdev, XlImageBlocks* blocks) {
+  PdlModuleState* s = PDL_State(pdev);
+  std::memset(blocks, 0, sizeof(*blocks));
+  blocks->compressMode = s->modes.colorMode ? kXlCompressDeltaRow : kXlCompressRle;
+  blocks->buffer = static_cast<BYTE*>(PDL_Alloc(s, kXlImageBlockHeaderBytes + kXlImageBlockDataBytes));
+  return blocks->buffer != nullptr;
+}
+
+BOOL PDL_AddImageRows(PDEV* pdev, XlImageBlocks* blocks, DWORD /*width*/, const BYTE* rows, DWORD length, LONG stride,
+                      DWORD count, DWORD flags, DWORD startLine) {
+  if (blocks->buffer == nullptr || (rows == nullptr && count > 0)) {
+    blocks->failed = TRUE;
+    return FALSE;
+  }
+  PdlModuleState* s = PDL_State(pdev);
+  const BOOL rle = blocks->compressMode == kXlCompressRle;
+  const size_t padded64 = rle ? (static_cast<size_t>(length) + 3) / 4 * 4 : length;
+  if (padded64 > (rle ? kXlImageBlockDataBytes / 2 : PDL_MaxDeltaRowBytes()) ||
+      static_cast<size_t>(startLine) + count > kXlMaxImageRows) {
+    blocks->failed = TRUE;
+    return FALSE;
+  }
+  const DWORD padded = static_cast<DWORD>(padded64);
+  if (!EnsureRowMemory(s, blocks, padded)) {
+    blocks->failed = TRUE;
+    return FALSE;
+  }
+  const size_t reserve = RowReserve(blocks, padded);
+  const BYTE* row = rows;
+  for (DWORD k = 0; k < count; ++k, row += static_cast<ptrdiff_t>(stride)) {
+    if (blocks->dataLength + reserve > kXlImageBlockDataBytes) CloseBlock(pdev, blocks);
+    if (blocks->dataLength == 0 && blocks->blockHeight == 0) blocks->startLine = static_cast<WORD>(startLine + k);
+    // The caller's rows stay untouched (they may be the engine's bitmap): invert into the work row.
+    BYTE* work = blocks->work;
+    if (flags & kXlImageRowsInvert) {
+      for (DWORD i = 0; i < length; ++i) work[i] = static_cast<BYTE>(~row[i]);
+    } else {
+      std::memcpy(work, row, length);
+    }
+    BYTE* out = blocks->buffer + kXlImageBlockHeaderBytes + blocks->dataLength;
+    DWORD encoded;
+    if (rle) {
+      encoded = RLE_EncodeRow(work, padded, length, out);
+    } else {
+      encoded = 2 + DeltaRow_EncodeRow(work, length, blocks->seed, out + 2);
+      PutWord(out, encoded - 2);
+      std::memcpy(blocks->seed, work, length);
+    }
+    blocks->dataLength += encoded;
+    ++blocks->blockHeight;
+  }
+  return TRUE;
+}
+
+void XL_WriteImageBlock(PDEV* pdev, XlImageBlocks* blocks) {
+  if (blocks->buffer == nullptr || blocks->blockHeight == 0) return;
+  BYTE* h = blocks->buffer;
+  h[0] = 0xC1;
+  PutWord(h + 1, blocks->startLine);
+  h[3] = 0xF8;
+  h[4] = 0x6D;
+  h[5] = 0xC1;
+  PutWord(h + 6, blocks->blockHeight);
+  h[8] = 0xF8;
+  h[9] = 0x63;
+  h[10] = 0xC0;
+  h[11] = blocks->compressMode;
+  h[12] = 0xF8;
+  h[13] = 0x65;
+  h[14] = 0xB1;
+  h[15] = 0xFA;
+  PutDword(h + 16, blocks->dataLength);
+  XL_WriteData(pdev, h, kXlImageBlockHeaderBytes + blocks->dataLength);
+}
+
+void PDL_EndImageBlocks(PDEV* pdev, XlImageBlocks* blocks) {
+  PdlModuleState* s = PDL_State(pdev);
+  if (blocks->blockHeight > 0) XL_WriteImageBlock(pdev, blocks);
+  PDL_Free(s, blocks->buffer);
+  PDL_Free(s, blocks->seed);
+  PDL_Free(s, blocks->work);
+  blocks->buffer = blocks->seed = blocks->work = nullptr;
+  blocks->blockHeight = 0;
+  blocks->dataLength = 0;
+}

@@ -1,0 +1,288 @@
+// Image writers: the source rectangle of a bitmap, clipped and split to the stream's limits,
+// converted row by row and handed to the block writer between BeginImage and EndImage.
+#include "pdl/pclxl/xl_raster_image.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "pdl/pclxl/pdl_core.h"
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_image_blocks.h"
+#include "pdl/pclxl/xl_image_geometry.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_writer.h"
+#include "plat/wstring.h"
+
+namespace {
+
+constexpr BYTE kMapDirect = 0;    // eDirectPixel
+constexpr BYTE kMapIndexed = 1;   // eIndexedPixel
+constexpr DWORD kXlMaxExtent = 0xFFFF;
+
+struct ImageSource {
+  SURFOBJ* so;
+  DWORD bpp;
+  DWORD paletteType;
+  XLATEOBJ* pxlo;
+  const DWORD* palette;     // 0x00BBGGRR entries, fewer than 16 bits per pixel only
+  ULONG entries;
+};
+
+// What the rows become on the wire.
+struct ImageForm {
+  BOOL color;               // colour page: RGB; monochrome page: gray
+  BOOL rgbRows;             // rows of 16 bits per pixel and more as RGB triples, else 8-bit gray
+  DWORD outBpp;             // bits of one output pixel: 1, 4, 8 or 24
+  BYTE mapping;
+  BYTE depth;
+  DWORD rowFlags;           // kXlImageRowsInvert when the gray rows count ink
+};
+
+void PutRgb(BYTE* out, DWORD i, ULONG rgb) {
+  out[3 * static_cast<size_t>(i)] = static_cast<BYTE>(rgb);
+  out[3 * static_cast<size_t>(i) + 1] = static_cast<BYTE>(rgb >> 8);
+  out[3 * static_cast<size_t>(i) + 2] = static_cast<BYTE>(rgb >> 16);
+}
+
+// One pixel of 16 bits per pixel and more as 0x00BBGGRR.
+ULONG DirectPixel(const ImageSource& src, const BYTE* line, DWORD x) {
+  switch (src.bpp) {
+    case 16: {
+      const ULONG v = line[2 * static_cast<size_t>(x)] | (line[2 * static_cast<size_t>(x) + 1] << 8);
+      if (src.pxlo != nullptr) return XLATEOBJ_iXlate(src.pxlo, v) & 0xFFFFFF;
+      // 5-5-5: red in bits 10-14, green 5-9, blue 0-4.
+      const ULONG r = static_cast<ULONG>(MulDiv(static_cast<int>((v >> 10) & 31), 255, 31));
+      const ULONG g = static_cast<ULONG>(MulDiv(static_cast<int>((v >> 5) & 31), 255, 31));
+      const ULONG b = static_cast<ULONG>(MulDiv(static_cast<int>(v & 31), 255, 31));
+      return r | (g << 8) | (b << 16);
+    }
+    case 24: {
+      const BYTE* p = line + 3 * static_cast<size_t>(x);
+      if (src.paletteType == PAL_BGR) return p[2] | (p[1] << 8) | (static_cast<ULONG>(p[0]) << 16);
+      return p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16);
+    }
+    default: {
+      const BYTE* p = line + 4 * static_cast<size_t>(x);
+      if (src.paletteType == PAL_RGB) return p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16);
+      if (src.paletteType == PAL_BGR) return p[2] | (p[1] << 8) | (static_cast<ULONG>(p[0]) << 16);
+      const ULONG v = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<ULONG>(p[3]) << 24);
+      return XLATEOBJ_iXlate(src.pxlo, v) & 0xFFFFFF;
+    }
+  }
+}
+
+void ConvertRow(const ImageSource& src, const ImageForm& form, const BYTE* line, DWORD first, DWORD pixels, BYTE* out) {
+  if (src.bpp < 16) {
+    PDL_CopyPixelsAt(line, first, pixels, src.bpp, out);
+    return;
+  }
+  for (DWORD i = 0; i < pixels; ++i) {
+    const ULONG rgb = DirectPixel(src, line, first + i);
+    if (form.rgbRows) {
+      PutRgb(out, i, rgb);
+    } else {
+      const DWORD lum = (30 * (rgb & 0xFF) + 59 * ((rgb >> 8) & 0xFF) + 11 * ((rgb >> 16) & 0xFF)) / 100;
+      out[i] = static_cast<BYTE>(255 - lum);  // ink; the block writer inverts it back
+    }
+  }
+}
+
+void SendPalette(PDEV* pdev, const ImageSource& src, BOOL rgb) {
+  const ULONG n = std::min<ULONG>(src.entries, 256);
+  BYTE data[3 * 256];
+  DWORD size = 0;
+  for (ULONG i = 0; i < n; ++i) {
+    const DWORD c = src.palette[i];
+    const DWORD r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    if (rgb) {
+      data[size++] = static_cast<BYTE>(r);
+      data[size++] = static_cast<BYTE>(g);
+      data[size++] = static_cast<BYTE>(b);
+    } else {
+      data[size++] = static_cast<BYTE>((5 * r + 9 * g + 2 * b) >> 4);
+    }
+  }
+  const BYTE head[] = {0xC0, static_cast<BYTE>(rgb ? 2 : 1), 0xF8, 0x03, 0xC0, 0x02, 0xF8, 0x02,
+                       0xC8, 0xC1, static_cast<BYTE>(size), static_cast<BYTE>(size >> 8)};
+  XL_WriteData(pdev, head, sizeof(head));
+  XL_WriteData(pdev, data, size);
+  const BYTE tail[] = {0xF8, 0x06, 0x6A};
+  XL_WriteData(pdev, tail, sizeof(tail));
+}
+
+BOOL Aborted(PDEV* pdev) { return (PDL_GetJobStateFlags(pdev) & kJobOutputFailed) != 0 || XL_OutputFailed(pdev); }
+
+// One image of at most 65535 x 65535 pixels, source and destination normalised.
+BOOL SendImagePiece(PDEV* pdev, const ImageSource& src, const ImageForm& form, const RECTL& s, const RECTL& d,
+                    DWORD flips, BYTE* row) {
+  const DWORD pixels = static_cast<DWORD>(s.right - s.left);
+  const DWORD rows = static_cast<DWORD>(s.bottom - s.top);
+  const DWORD rowBytes = static_cast<DWORD>((static_cast<size_t>(pixels) * form.outBpp + 7) / 8);
+  XlImageBlocks blocks;
+  if (!PDL_BeginImageBlocks(pdev, &blocks)) {
+    PDL_EndImageBlocks(pdev, &blocks);
+    return FALSE;
+  }
+  XL_BeginImageHeader(pdev, form.mapping, form.depth, pixels, rows, &d);
+  const BYTE* scan0 = static_cast<const BYTE*>(src.so->pvScan0);
+  BOOL ok = TRUE;
+  for (DWORD r = 0; r < rows && ok; ++r) {
+    const LONG y = (flips & kXlFlipY) ? s.bottom - 1 - static_cast<LONG>(r) : s.top + static_cast<LONG>(r);
+    const BYTE* line = scan0 + static_cast<ptrdiff_t>(y) * src.so->lDelta;
+    ConvertRow(src, form, line, static_cast<DWORD>(s.left), pixels, row);
+    if (flips & kXlFlipX) PDL_MirrorRow(row, form.outBpp, pixels);
+    ok = PDL_AddImageRows(pdev, &blocks, pixels, row, rowBytes, static_cast<LONG>(rowBytes), 1, form.rowFlags, r);
+    if (ok && Aborted(pdev)) ok = FALSE;
+  }
+  PDL_EndImageBlocks(pdev, &blocks);
+  XL_EndImage(pdev);
+  return ok;
+}
+
+// Bytes the palette service hands out are the device's; a palette is needed below 16 bits per pixel.
+BOOL FetchPalette(PDEV* pdev, XlImageColorBlock* colors, ImageSource& src) {
+  if (src.bpp >= 16) return TRUE;
+  auto* service = PDL_Svc(pdev).pfnGetTranslatePalette;
+  if (service == nullptr || colors == nullptr) return FALSE;
+  ULONG count = 0;
+  src.palette = service(pdev, colors, src.so->iBitmapFormat, colors->flFlags, &count);
+  src.entries = count;
+  return src.palette != nullptr && count > 0;
+}
+
+BOOL SourceIsSound(const SURFOBJ* so, DWORD bpp, const RECTL& s) {
+  if (so->pvScan0 == nullptr || s.left < 0 || s.top < 0 || s.right > so->sizlBitmap.cx || s.bottom > so->sizlBitmap.cy)
+    return FALSE;
+  const long long need = (static_cast<long long>(so->sizlBitmap.cx) * bpp + 7) / 8;
+  return std::llabs(static_cast<long long>(so->lDelta)) >= need;
+}
+
+// A share of an extent: the first edge of piece i of n of [a, b).
+LONG Share(LONG a, LONG b, unsigned long long i, unsigned long long n) {
+  return static_cast<LONG>(a + static_cast<long long>((static_cast<unsigned long long>(b - a) * i) / n));
+}
+
+// The destination span of source span [s0, s1) of [S0, S1) inside [D0, D1), reversed when mirrored.
+void MapSpan(LONG s0, LONG s1, LONG S0, LONG S1, LONG D0, LONG D1, bool mirrored, LONG& d0, LONG& d1) {
+  const long long sw = static_cast<long long>(S1) - S0;
+  const long long dw = static_cast<long long>(D1) - D0;
+  const LONG a = static_cast<LONG>((s0 - S0) * dw / sw);
+  const LONG b = static_cast<LONG>((s1 - S0) * dw / sw);
+  if (mirrored) {
+    d0 = D1 - b;
+    d1 = D1 - a;
+  } else {
+    d0 = D0 + a;
+    d1 = D0 + b;
+  }
+}
+
+}  // namespace
+
+void XL_BeginImageHeader(PDEV* pdev, BYTE colorMapping, BYTE colorDepth, DWORD sourceWidth, DWORD sourceHeight,
+                         const RECTL* dst) {
+  XL_SetCursor(pdev, dst->left, dst->top, TRUE);
+  const DWORD w = static_cast<DWORD>(dst->right - dst->left) & 0xFFFF;
+  LONG h = (dst->bottom - dst->top) & 0xFFFF;
+  if (h < 1) h = 1;
+  const BYTE b[] = {0xC0, colorMapping, 0xF8, 0x64, 0xC0, colorDepth, 0xF8, 0x62,
+                    0xC1, static_cast<BYTE>(sourceWidth), static_cast<BYTE>(sourceWidth >> 8), 0xF8, 0x6C,
+                    0xC1, static_cast<BYTE>(sourceHeight), static_cast<BYTE>(sourceHeight >> 8), 0xF8, 0x6B,
+                    0xD1, static_cast<BYTE>(w), static_cast<BYTE>(w >> 8), static_cast<BYTE>(h),
+                    static_cast<BYTE>(h >> 8), 0xF8, 0x67, 0xB0};
+  XL_WriteData(pdev, b, sizeof(b));
+}
+
+void XL_EndImage(PDEV* pdev) { XL_WriteByte(pdev, 0xB2); }
+
+BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID /*icm*/, const RECTL* prclDst,
+                   const RECTL* prclSrc, const RECTL* prclClip) {
+  // Without a source there is nothing of this writer's to draw.
+  if (psoSrc == nullptr || prclDst == nullptr || prclSrc == nullptr) return FALSE;
+  if (psoSrc->iType != STYPE_BITMAP) return FALSE;
+  PdlModuleState* state = PDL_State(pdev);
+  ImageSource src{psoSrc, PDL_GetBitsPerPixel(psoSrc->iBitmapFormat), 0, colors ? colors->pxlo : nullptr, nullptr, 0};
+  if (src.bpp == 0) return FALSE;
+  src.paletteType = PDL_GetPaletteType(pdev, src.pxlo, src.bpp);
+
+  RECTL d = *prclDst;
+  DWORD flips = 0;
+  PDL_NormalizeRect(&d, &flips);
+  RECTL s = *prclSrc;
+  PDL_NormalizeRect(&s, nullptr);
+  if (s.left >= s.right || s.top >= s.bottom || !SourceIsSound(psoSrc, src.bpp, s)) return FALSE;
+  RECTL clip = prclClip ? *prclClip : d;
+  PDL_NormalizeRect(&clip, nullptr);
+  // Mirroring is applied to the rows; the cut works on the unmirrored geometry, so a mirrored
+  // destination is cut with the clip reflected about its own centre.
+  RECTL cutClip = clip;
+  if (flips & kXlFlipX) {
+    cutClip.left = d.left + d.right - clip.right;
+    cutClip.right = d.left + d.right - clip.left;
+  }
+  if (flips & kXlFlipY) {
+    cutClip.top = d.top + d.bottom - clip.bottom;
+    cutClip.bottom = d.top + d.bottom - clip.top;
+  }
+  RECTL cutDst = d;
+  if (!PDL_CutScaledRects(&cutDst, &cutClip, &s)) return TRUE;  // nothing visible
+  // Back to page coordinates of the visible destination.
+  RECTL visible = cutDst;
+  if (flips & kXlFlipX) {
+    visible.left = d.left + d.right - cutDst.right;
+    visible.right = d.left + d.right - cutDst.left;
+  }
+  if (flips & kXlFlipY) {
+    visible.top = d.top + d.bottom - cutDst.bottom;
+    visible.bottom = d.top + d.bottom - cutDst.top;
+  }
+
+  if (!FetchPalette(pdev, colors, src)) return FALSE;
+  ImageForm form{};
+  form.color = state->modes.colorMode != 0;
+  form.rgbRows = form.color || state->modes.isColor != 0;
+  if (src.bpp < 16) {
+    form.outBpp = src.bpp;
+    form.mapping = kMapIndexed;
+    form.depth = static_cast<BYTE>(src.bpp == 1 ? 0 : src.bpp == 4 ? 1 : 2);
+  } else {
+    form.outBpp = form.rgbRows ? 24 : 8;
+    form.mapping = kMapDirect;
+    form.depth = 2;
+    form.rowFlags = form.rgbRows ? 0 : kXlImageRowsInvert;
+  }
+
+  // Split into images the stream can carry: 16-bit sizes, and a delta-row count per row.
+  const DWORD rowLimit = form.color ? PDL_MaxDeltaRowBytes() : kXlImageBlockDataBytes / 4;
+  const unsigned long long maxPixels = std::min<unsigned long long>(kXlMaxExtent, rowLimit * 8ull / form.outBpp);
+  const unsigned long long sw = static_cast<unsigned long long>(s.right - s.left);
+  const unsigned long long sh = static_cast<unsigned long long>(s.bottom - s.top);
+  const unsigned long long dw = static_cast<unsigned long long>(visible.right - visible.left);
+  const unsigned long long dh = static_cast<unsigned long long>(visible.bottom - visible.top);
+  const unsigned long long nx = std::max((sw + maxPixels - 1) / maxPixels, (dw + kXlMaxExtent - 1) / kXlMaxExtent);
+  const unsigned long long ny = std::max((sh + kXlMaxExtent - 1) / kXlMaxExtent, (dh + kXlMaxExtent - 1) / kXlMaxExtent);
+  const unsigned long long pieceWidth = (sw + nx - 1) / nx;
+  const size_t rowBytes = static_cast<size_t>((pieceWidth + 1) * form.outBpp / 8 + 8);
+  auto* row = static_cast<BYTE*>(PDL_Alloc(state, rowBytes));
+  if (row == nullptr) return FALSE;
+
+  if (src.bpp < 16) SendPalette(pdev, src, form.color);
+  BOOL ok = TRUE;
+  for (unsigned long long iy = 0; iy < ny && ok; ++iy) {
+    RECTL ps{0, Share(s.top, s.bottom, iy, ny), 0, Share(s.top, s.bottom, iy + 1, ny)};
+    RECTL pd{};
+    MapSpan(ps.top, ps.bottom, s.top, s.bottom, visible.top, visible.bottom, (flips & kXlFlipY) != 0, pd.top, pd.bottom);
+    for (unsigned long long ix = 0; ix < nx && ok; ++ix) {
+      ps.left = Share(s.left, s.right, ix, nx);
+      ps.right = Share(s.left, s.right, ix + 1, nx);
+      MapSpan(ps.left, ps.right, s.left, s.right, visible.left, visible.right, (flips & kXlFlipX) != 0, pd.left,
+              pd.right);
+      if (ps.left >= ps.right || ps.top >= ps.bottom || pd.left >= pd.right) continue;
+      ok = SendImagePiece(pdev, src, form, ps, pd, flips, row);
+    }
+  }
+  PDL_Free(state, row);
+  return ok;
+}

@@ -1,0 +1,49 @@
+// Raster image output: a source bitmap of a blit goes out as SetColorSpace with a palette where
+// the image is indexed, BeginImage, ReadImage blocks of compressed rows and EndImage. Colour
+// pages send RGB or RGB-indexed images, delta-row compressed; monochrome pages send gray or
+// gray-indexed images, run-length compressed. Images beyond the 16-bit sizes of the stream, or
+// with rows too long for one delta-row count, are sent as several images side by side.
+#pragma once
+
+#include "core/gd/service_families.h"
+#include "plat/basetypes.h"
+#include "plat/engine.h"
+
+struct PDEV;
+
+// The colour block of an image call: flags (0x1 set by the blits, 0x2 while a substitute
+// translation is attached), the engine's translation object, the substitute.
+using XlImageColorBlock = ColourTranslationRecord;
+
+// The image parameter block of an image call: eight 32-bit words.
+struct XlImageParams {
+  DWORD size;               // 32
+  DWORD ddiIndex;           // 18 BitBlt, 20 StretchBlt, 69 StretchBltROP, 71 AlphaBlend, 74 TransparentBlt
+  DWORD rop4;               // low byte the foreground ROP3, next byte the background ROP3
+  DWORD words34[2];
+  DWORD blendFunction;
+  DWORD transparentColor;
+  DWORD word7;
+};
+
+inline constexpr DWORD kDdiIndexBitBlt = 18;
+inline constexpr DWORD kDdiIndexStretchBlt = 20;
+inline constexpr DWORD kDdiIndexStretchBltROP = 69;
+inline constexpr DWORD kDdiIndexAlphaBlend = 71;
+inline constexpr DWORD kDdiIndexTransparentBlt = 74;
+
+// Whether a ROP3 reads the source, and the pattern.
+constexpr bool XL_RopUsesSource(DWORD rop3) { return (((rop3 >> 2) ^ rop3) & 0x33) != 0; }
+constexpr bool XL_RopUsesPattern(DWORD rop3) { return (((rop3 >> 4) ^ rop3) & 0x0F) != 0; }
+
+// The pixels of `psoSrc` inside `prclSrc` drawn into `prclDst` (left > right or top > bottom:
+// mirrored), as far as `prclClip` lets them show. TRUE when drawn or when nothing is visible;
+// FALSE when nothing was drawn (no source, an unsupported source, no memory, aborted output) so
+// that the caller can draw it another way.
+BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID icm, const RECTL* prclDst,
+                   const RECTL* prclSrc, const RECTL* prclClip);
+
+// BeginImage with the cursor at the destination's top-left corner.
+void XL_BeginImageHeader(PDEV* pdev, BYTE colorMapping, BYTE colorDepth, DWORD sourceWidth, DWORD sourceHeight,
+                         const RECTL* dst);
+void XL_EndImage(PDEV* pdev);
