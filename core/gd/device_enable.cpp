@@ -393,8 +393,7 @@ void CopyRedirectState(PDEV* pdevNew, const PDEV* pdevOld) {
   pdevNew->cbOutput = pdevOld->cbOutput;
 }
 
-// The running job's state moves to the new device; what only one device may release (the
-// library, the escape list, the output file) is cleared in the old one.
+// The running job's state as the new device continues it.
 bool CarryJobState(PDEV* pdevOld, PDEV* pdevNew) {
   const bool bDocStarted = (pdevOld->dwState & PDEV_STATE_DOC_STARTED) != 0;
   if (pdevOld->dwState & PDEV_STATE_JOB_HEADER_SENT) {
@@ -413,7 +412,13 @@ bool CarryJobState(PDEV* pdevOld, PDEV* pdevNew) {
     pdevNew->dwJobId = pdevOld->dwJobId;
   }
   CopyRedirectState(pdevNew, pdevOld);
-  pdevNew->dwOutputMode = pdevOld->dwOutputMode;
+  return true;
+}
+
+// What only one device may release moves once the reset has succeeded: the output file, the
+// library and the add-ins' escape list leave the old device, so that its end releases none of
+// them a second time.
+bool MoveOwnedResources(PDEV* pdevOld, PDEV* pdevNew) {
   const bool bOldFileOpen = pdevOld->hOutputFile != nullptr && pdevOld->hOutputFile != INVALID_HANDLE_VALUE;
   if (pdevOld->pszOutputFile != nullptr || bOldFileOpen) {
     LPWSTR pszCopy = nullptr;
@@ -428,6 +433,7 @@ bool CarryJobState(PDEV* pdevOld, PDEV* pdevNew) {
     pdevOld->pszOutputFile = nullptr;
     pdevOld->hOutputFile = nullptr;
   }
+  pdevNew->dwOutputMode = pdevOld->dwOutputMode;
   if (pdevNew->hLibrary == nullptr) {
     pdevNew->hLibrary = pdevOld->hLibrary;
     pdevOld->hLibrary = nullptr;
@@ -464,6 +470,10 @@ BOOL ResetPdev(PDEV* pdevOld, PDEV* pdevNew) {
     }
   }
   CopyRedirectState(pdevNew, pdevOld);
+  if (!MoveOwnedResources(pdevOld, pdevNew)) {
+    SVC_RestoreLastError(pdevOld);
+    return FALSE;
+  }
   if (bDocStarted) SVC_LoadSlotTablesFrom(pdevNew, DEV_SlotSources());
   Addin_ResetPDEV(&pdevNew->Addins, &pdevOld->Addins);
   SVC_CopyLastError(pdevOld, pdevNew);

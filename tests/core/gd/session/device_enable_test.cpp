@@ -248,6 +248,30 @@ TEST_F(DeviceEnableTest, ResetBetweenPagesCarriesTheJobToTheNewDevice) {
   DeleteFileW(path.c_str());
 }
 
+TEST_F(DeviceEnableTest, FailingPdlResetFailsTheResetAndKeepsTheOldDevice) {
+  ASSERT_NE(host.Enable(), nullptr);
+  ASSERT_NE(host.EnableSurface(), nullptr);
+  PDEV* pdevOld = host.pdev();
+  const std::u16string path = SessionScratchPath(u"session_failed_reset.prn");
+  ASSERT_TRUE(pdevOld->services.svc.pfnSetOutputFile(pdevOld, OUT_CODE_FILE, 0, path.c_str()));
+  HANDLE hFile = pdevOld->hOutputFile;
+  script.module.failingEntry = PDL_RESET_PDEV;
+  script.module.failsForMemory = true;
+  SetLastError(0);
+  EXPECT_FALSE(host.Reset());
+  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_EQ(host.pdev(), pdevOld);
+  EXPECT_EQ(pdevOld->dwState & PDEV_STATE_ALLOC_FAILED, 0u);
+  // The old device keeps its output file.
+  EXPECT_EQ(pdevOld->hOutputFile, hFile);
+  EXPECT_EQ(std::u16string(pdevOld->pszOutputFile), path);
+  script.module.failingEntry = PdlModuleDouble::kNoFailure;
+  ASSERT_TRUE(host.PrintJob(1));
+  host.DisablePdev();
+  EXPECT_EQ(SessionReadFile(path), script.ExpectedJob(1));
+  DeleteFileW(path.c_str());
+}
+
 TEST_F(DeviceEnableTest, ResetBeforeTheDocumentCopiesNoDocumentState) {
   ASSERT_NE(host.Enable(), nullptr);
   ASSERT_NE(host.EnableSurface(), nullptr);

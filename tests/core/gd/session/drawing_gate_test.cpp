@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/gd/slot_table.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
+#include "plat/kernel_control.h"
 #include "tests/support/core/test_pdev.h"
 
 namespace {
@@ -19,6 +21,7 @@ struct GateLog {
   std::vector<ULONG_PTR> slotArgs;
   BOOL slotResult = TRUE;
   bool slotFailsForMemory = false;
+  bool slotThrows = false;
   DWORD slotCalled = 0xFFFFFFFF;
 };
 GateLog g_log;
@@ -48,6 +51,7 @@ BOOL RecordingSlot(PDEV* pdev, A... args) {
   g_log.events.push_back("slot:" + std::to_string(kSlot));
   g_log.slotCalled = kSlot;
   g_log.slotArgs = {Word(args)...};
+  if (g_log.slotThrows) throw std::runtime_error("slot failure");
   if (g_log.slotFailsForMemory) {
     pdev->services.svc.pfnSetStateFlags(pdev, PDEV_STATE_ALLOC_FAILED);
     return FALSE;
@@ -200,6 +204,20 @@ TEST_P(DrawingGateTest, StaleMemoryFlagOfASucceededCallIsClearedOnEntry) {
   SetLastError(5);
   EXPECT_FALSE(Call());
   EXPECT_EQ(GetLastError(), 5u);
+}
+
+TEST_P(DrawingGateTest, ExceptionInTheSlotIsReportedUnderTheEntryName) {
+  g_log.slotThrows = true;
+  XlClearRecordedEvents();
+  EXPECT_FALSE(Call());
+  const std::vector<XlRecordedEvent> events = XlRecordedEvents();
+  ASSERT_EQ(events.size(), 1u);
+  const std::string name = GetParam().name;
+  bool bNamed = false;
+  for (const std::u16string& text : events[0].strings) {
+    bNamed = bNamed || text.find(std::u16string(name.begin(), name.end())) != std::u16string::npos;
+  }
+  EXPECT_TRUE(bNamed);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDrawingEntries, DrawingGateTest, testing::ValuesIn(Entries()),
