@@ -1,0 +1,169 @@
+// Throughput and compression ratio of the run-length and delta-row encoders on blank,
+// halftoned-text, photographic and alternating rows, and a whole A4 page at 600 dpi in 24 bits
+// (4960 x 7016 pixels) drawn through the image writer: time, the writer's peak heap and the
+// bytes that leave for the printer.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_raster_compress.h"
+#include "pdl/pclxl/xl_raster_image.h"
+#include "pdl/pclxl/xl_session.h"
+#include "plat/engine.h"
+#include "tests/support/pdl/fake_core_device.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+constexpr size_t kRowBytes = 4960 * 3;  // one A4 row at 600 dpi, 24 bits
+constexpr int kRows = 64;
+
+// kind 0 blank, 1 halftoned text, 2 photographic, 3 alternating
+std::vector<Bytes> MakeRows(int kind) {
+  std::mt19937 g(7);
+  std::vector<Bytes> rows(kRows, Bytes(kRowBytes, 0));
+  int v = 128;
+  for (int r = 0; r < kRows; ++r) {
+    Bytes& row = rows[r];
+    switch (kind) {
+      case 1:
+        for (size_t i = 0; i < kRowBytes;) {
+          i += g() % 60;
+          for (size_t k = g() % 10; k > 0 && i < kRowBytes; --k, ++i) row[i] = (g() & 1) ? 0xFF : 0xAA;
+        }
+        break;
+      case 2:
+        for (auto& b : row) {
+          v = std::clamp(v + static_cast<int>(g() % 9) - 4, 0, 255);
+          b = static_cast<BYTE>(v);
+        }
+        break;
+      case 3:
+        for (size_t i = 0; i < kRowBytes; ++i) row[i] = ((i + r) % 2) ? 0x55 : 0xAA;
+        break;
+      default:
+        break;
+    }
+  }
+  return rows;
+}
+
+void SetRatio(benchmark::State& state, unsigned long long in, unsigned long long out) {
+  state.SetBytesProcessed(static_cast<int64_t>(in));
+  state.counters["ratio"] = out ? static_cast<double>(in) / static_cast<double>(out) : 0.0;
+}
+
+void BM_RleRows(benchmark::State& state) {
+  const auto rows = MakeRows(static_cast<int>(state.range(0)));
+  Bytes out(RLE_MaxEncodedSize(kRowBytes));
+  unsigned long long in = 0, written = 0;
+  for (auto _ : state) {
+    for (const Bytes& row : rows) {
+      written += RLE_EncodeRow(row.data(), kRowBytes, kRowBytes, out.data());
+      in += kRowBytes;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetRatio(state, in, written);
+}
+BENCHMARK(BM_RleRows)->ArgName("kind")->DenseRange(0, 3);
+
+void BM_DeltaRows(benchmark::State& state) {
+  const auto rows = MakeRows(static_cast<int>(state.range(0)));
+  Bytes out(DeltaRow_MaxEncodedSize(kRowBytes));
+  unsigned long long in = 0, written = 0;
+  for (auto _ : state) {
+    Bytes seed(kRowBytes, 0);
+    for (const Bytes& row : rows) {
+      written += 2 + DeltaRow_EncodeRow(row.data(), kRowBytes, seed.data(), out.data());
+      seed = row;
+      in += kRowBytes;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetRatio(state, in, written);
+}
+BENCHMARK(BM_DeltaRows)->ArgName("kind")->DenseRange(0, 3);
+
+// Heap bytes the writer holds, counted around the device's heap object.
+struct HeapMeter {
+  static inline HeapInterfaceEntries original{};
+  static inline size_t live = 0, peak = 0;
+  static inline std::unordered_map<PVOID, size_t> sizes;
+  static PVOID Alloc(HeapInterface* self, DWORD flags, SIZE_T cb) {
+    PVOID p = original.pfnAlloc(self, flags, cb);
+    if (p) {
+      sizes[p] = cb;
+      peak = std::max(peak, live += cb);
+    }
+    return p;
+  }
+  static BOOL Free(HeapInterface* self, PVOID pv) {
+    if (auto it = sizes.find(pv); it != sizes.end()) {
+      live -= it->second;
+      sizes.erase(it);
+    }
+    return original.pfnFree(self, pv);
+  }
+  static void Install(HeapInterface* heap) {
+    original = heap->entries;
+    heap->entries.pfnAlloc = &Alloc;
+    heap->entries.pfnFree = &Free;
+  }
+};
+
+void BM_A4Page24Bit(benchmark::State& state) {
+  pdltest::FakeCoreDevice dev(2045);
+  dev.keepOutput = false;
+  if (!dev.EnableForJob()) {
+    state.SkipWithError("device enable failed");
+    return;
+  }
+  PDL_ResetGraphicsState(dev.pdev());
+  PDL_ResetPageState(dev.pdev());
+  dev.state()->modes.colorMode = 1;
+  HeapMeter::Install(&dev.heap.iface);
+  const LONG width = 4960, height = 7016;
+  const LONG stride = width * 3;
+  Bytes bits(static_cast<size_t>(stride) * height);
+  std::mt19937 g(3);
+  int v = 128;
+  for (LONG y = 0; y < height; ++y) {  // a photograph in the middle of a white page
+    BYTE* row = bits.data() + static_cast<size_t>(y) * stride;
+    std::fill(row, row + stride, 0xFF);
+    if (y > 1000 && y < 5000)
+      for (LONG x = 600 * 3; x < 4400 * 3; ++x) row[x] = static_cast<BYTE>(v = std::clamp(v + int(g() % 9) - 4, 0, 255));
+  }
+  HBITMAP hbm = EngCreateBitmap(SIZEL{width, height}, stride, BMF_24BPP, BMF_TOPDOWN, bits.data());
+  SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+  XlImageColorBlock colors{1, nullptr, nullptr};
+  const RECTL r{0, 0, width, height};
+  unsigned long long out = 0;
+  for (auto _ : state) {
+    const unsigned long long before = dev.bytesWritten;
+    HeapMeter::peak = HeapMeter::live;
+    const size_t base = HeapMeter::live;
+    if (!PDL_DrawImage(dev.pdev(), so, &colors, nullptr, &r, &r, &r)) state.SkipWithError("image not drawn");
+    XL_FlushOutput(dev.pdev());
+    out = dev.bytesWritten - before;
+    state.counters["peak_heap_bytes"] = static_cast<double>(HeapMeter::peak - base);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * stride * height);
+  state.counters["output_bytes"] = static_cast<double>(out);
+  state.counters["ratio"] = static_cast<double>(stride) * height / static_cast<double>(out);
+  EngUnlockSurface(so);
+  EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+  dev.heap.iface.entries = HeapMeter::original;
+  PDL_EndDocReset(dev.pdev());
+  dev.Disable();
+}
+BENCHMARK(BM_A4Page24Bit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+BENCHMARK_MAIN();
