@@ -1,0 +1,522 @@
+// The job-attribute sections and their small writers.
+#include "pdl/pclxl/jobattr/jpk_sections.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "model/profiles/profile_tables.h"
+#include "pdl/pclxl/jobattr/jpk_attributes.h"
+#include "pdl/pclxl/jobattr/jpk_output.h"
+
+namespace {
+
+const JpkSectionServices* g_services = nullptr;
+
+const JpkSectionServices kNone{};
+const JpkSectionServices& Svc() { return g_services != nullptr ? *g_services : kNone; }
+
+// Settings by number, as wide as asked, zero-extended.
+DWORD Setting(PDEV* device, DWORD number, DWORD width) {
+  BYTE buffer[4] = {};
+  if (Svc().GetSetting != nullptr) Svc().GetSetting(device, number, buffer, width);
+  return DWORD{buffer[0]} | (DWORD{buffer[1]} << 8) | (DWORD{buffer[2]} << 16) | (DWORD{buffer[3]} << 24);
+}
+
+DWORD BlockField(const BYTE* block, WORD offset, DWORD width) {
+  if (block == nullptr) return 0;
+  DWORD v = 0;
+  for (DWORD i = 0; i < width; ++i) v |= DWORD{block[offset + i]} << (8 * i);
+  return v;
+}
+DWORD PrivateField(PDEV* device, WORD offset, DWORD width) {
+  return BlockField(Svc().GetPrivateBlock != nullptr ? Svc().GetPrivateBlock(device) : nullptr, offset, width);
+}
+DWORD SettingsField(PDEV* device, WORD offset, DWORD width) {
+  return BlockField(Svc().GetSettingsBlock != nullptr ? Svc().GetSettingsBlock(device) : nullptr, offset, width);
+}
+
+// Block fields, little-endian as the model option module stores them.
+constexpr WORD kPrivateFeatureWord = 0x58C;
+constexpr WORD kSettingsPerfectBinding = 0xF6;
+constexpr WORD kSettingsDocNameMode = 0x3CA;
+
+const ModelOpsTable* Ops(PDEV* device) { return Svc().GetOps != nullptr ? Svc().GetOps(device) : nullptr; }
+DWORD ProfileFlags(PDEV* device) {
+  const ModelGeneralBlock* g = Svc().GetGeneral != nullptr ? Svc().GetGeneral(device) : nullptr;
+  return g != nullptr ? g->flags : 0;
+}
+WORD StringCode(PDEV* device) {
+  const ModelGeneralBlock* g = Svc().GetGeneral != nullptr ? Svc().GetGeneral(device) : nullptr;
+  return g != nullptr ? g->jobInfoKind : WORD{17};
+}
+bool ResetMode(PDEV* device) { return Svc().GetResetMode != nullptr && Svc().GetResetMode(device) == 1; }
+
+void OrFlags(PDEV* device, WORD bits) {
+  if (Svc().GetHeaderFlags != nullptr && Svc().SetHeaderFlags != nullptr) {
+    Svc().SetHeaderFlags(device, static_cast<WORD>(Svc().GetHeaderFlags(device) | bits));
+  }
+}
+void ClearFlags(PDEV* device, WORD bits) {
+  if (Svc().GetHeaderFlags != nullptr && Svc().SetHeaderFlags != nullptr) {
+    Svc().SetHeaderFlags(device, static_cast<WORD>(Svc().GetHeaderFlags(device) & ~bits));
+  }
+}
+void SetFlags(PDEV* device, WORD flags) {
+  if (Svc().SetHeaderFlags != nullptr) Svc().SetHeaderFlags(device, flags);
+}
+
+void Flush(PDEV* device) {
+  const JpkOutput* out = JPK_Output();
+  if (out != nullptr && out->FlushBlock != nullptr) out->FlushBlock(device, 0);
+}
+
+const char* Text(const CHAR* (*get)(PDEV*), PDEV* device) {
+  const CHAR* t = get != nullptr ? get(device) : nullptr;
+  return t != nullptr ? t : "";
+}
+
+// Encode and write at once; inside an open list, append only.
+void SendA(PDEV* device, JobAttributePacket* p, DWORD item, const void* in, const void* ex = nullptr,
+           const void* rec = nullptr) {
+  JPK_Send(device, p, JPK_EncodeAttributeA(p, item, in, ex, rec));
+}
+void SendB(PDEV* device, JobAttributePacket* p, DWORD item, const void* in, const void* ex = nullptr,
+           const void* rec = nullptr) {
+  JPK_Send(device, p, JPK_EncodeAttributeB(p, item, in, ex, rec));
+}
+void SendC(PDEV* device, JobAttributePacket* p, DWORD item, const void* in, const void* ex = nullptr,
+           const void* rec = nullptr) {
+  bool list = JPK_IsListUnderConstruction(p);
+  DWORD size = JPK_EncodeAttributeC(p, item, in, ex, rec);
+  if (!list) JPK_Send(device, p, size);
+}
+
+// Slot N of the operations table, when filled.
+template <int N, typename... Args>
+void Slot(PDEV* device, Args... args) {
+  const ModelOpsTable* ops = Ops(device);
+  if (ops == nullptr) return;
+  auto fn = MOP_Get<N>(ops);
+  if (fn != nullptr) fn(device, args...);
+}
+
+template <int N>
+bool Filled(PDEV* device) {
+  const ModelOpsTable* ops = Ops(device);
+  return ops != nullptr && MOP_Get<N>(ops) != nullptr;
+}
+
+JobAttributePacket* Packet(PDEV* device) { return JPK_Packet(device); }
+
+DWORD MajorVersion(PDEV* device) {
+  const JpkOutput* out = JPK_Output();
+  DWORD major = out != nullptr && out->GetOsMajorVersion != nullptr ? out->GetOsMajorVersion(device) : 0;
+  return major == 0 ? 6 : major;
+}
+
+WORD LanguageCode() {
+  const JpkOutput* out = JPK_Output();
+  WORD lang = out != nullptr && out->GetSystemDefaultLangID != nullptr ? out->GetSystemDefaultLangID() : 0x409;
+  switch (lang) {
+    case 0x412: return 34;
+    case 0x804: return 33;
+    case 0x404: return 2026;
+    default: return 3;
+  }
+}
+
+bool Bit(DWORD value, int n) { return (value >> n) & 1; }
+
+void SendCopies(PDEV* device, JobAttributePacket* p, bool finishing, bool list) {
+  if (Svc().SendsCopies == nullptr || !Svc().SendsCopies(device)) return;
+  LONG formCopies = 0;
+  bool formKind2 = Svc().GetOverlayFormCopies != nullptr && Svc().GetOverlayFormCopies(device, &formCopies);
+  const JpkOutput* out = JPK_Output();
+  LONG copies = out != nullptr && out->GetCopies != nullptr ? out->GetCopies(device) : 1;
+  DWORD s100 = Setting(device, 100, 4);
+  DWORD s190 = Setting(device, 190, 4);
+  bool sortOrStaple = Bit(s190, 0) || Bit(s190, 4);
+  bool anyOf048 = sortOrStaple || Bit(s190, 8);
+  if (!finishing) {
+    if (formKind2) return;
+    if (ResetMode(device) || Bit(s100, 17)) {
+      copies = 1;
+    } else {
+      const ModelOpsTable* ops = Ops(device);
+      auto hasOption = ops != nullptr ? MOP_Get<MOPE_MOP_HasDeviceOption>(ops) : nullptr;
+      if (sortOrStaple && hasOption != nullptr && hasOption(device) == 0) copies = 1;
+      if (list && (ProfileFlags(device) & 0x0002) && Bit(s190, 0)) copies = 1;
+      if (!anyOf048) copies = 1;
+    }
+  } else if (ResetMode(device) || Bit(s100, 17) || anyOf048) {
+    copies = 1;
+  } else if (formKind2) {
+    copies = formCopies;
+  }
+  WORD value = static_cast<WORD>(copies);
+  if (finishing) {
+    SendB(device, p, 35, &value);
+  } else {
+    SendA(device, p, 35, &value);
+  }
+}
+
+void PageSection(PDEV* device, JobAttributePacket* p, bool list) {
+  OrFlags(device, kJpkHeaderPageOpen);
+  USHORT paper = static_cast<USHORT>(Setting(device, 116, 2));
+  if (Svc().ResetPageCounter != nullptr) Svc().ResetPageCounter(device);
+  JPK_Send(device, p, JPK_EncodeOp20(p));
+  Slot<MOPE_MOP_JobNameItems>(device);
+  SendCopies(device, p, false, list);
+  PDL_WriteCollation(device);
+  Slot<MOPE_MOP_OutputBin>(device);
+  Slot<MOPE_MOP_SortOffset>(device);
+  Slot<MOPE_MOP_PrintFace>(device);
+  Slot<MOPE_MOP_FinishingList>(device);
+  Slot<MOPE_MOP_Pkt2D>(device);
+  const ModelOpsTable* ops = Ops(device);
+  auto omitLayout = ops != nullptr ? MOP_Get<MOPE_MOP_OmitLayoutItem>(ops) : nullptr;
+  bool writeLayout = omitLayout == nullptr || omitLayout(device) == 0;
+  if (!list) {
+    if (PrivateField(device, kPrivateFeatureWord, 4) & 0x10) Slot<MOPE_MOP_Trimming>(device, paper);
+    Slot<MOPE_MOP_StoredJob>(device);
+    Slot<MOPE_MOP_SheetInsertion>(device);
+    Slot<MOPE_MOP_TabInsertion>(device);
+    if (writeLayout) PDL_WriteBindingMode(device);
+    Slot<MOPE_MOP_Covers>(device);
+    Slot<MOPE_MOP_MixedSizePage>(device);
+  } else {
+    Slot<MOPE_MOP_Trimming>(device, paper);
+    Slot<MOPE_MOP_SheetInsertion>(device);
+    Slot<MOPE_MOP_TabInsertion>(device);
+    if (writeLayout) PDL_WriteBindingMode(device);
+    Slot<MOPE_MOP_MixedSizePage>(device);
+    Slot<MOPE_MOP_StoredJob>(device);
+    Slot<MOPE_MOP_Covers>(device);
+    Slot<MOPE_MOP_GutterShift>(device);
+    Slot<MOPE_MOP_Pkt37>(device);
+    Slot<MOPE_MOP_Pkt38>(device);
+    Slot<MOPE_MOP_Pkt3D>(device);
+    Slot<MOPE_MOP_Pkt3A>(device);
+    Slot<MOPE_MOP_PerfectBindingAdjust>(device);
+    Slot<MOPE_MOP_Pkt36>(device);
+  }
+}
+
+void GutterAndShift(PDEV* device, JobAttributePacket* p) {
+  LONG g = static_cast<BYTE>(Setting(device, 302, 1));
+  BYTE remap = Svc().GetStapleRemapMode != nullptr ? Svc().GetStapleRemapMode(device) : 0;
+  DWORD layout = Setting(device, 304, 1);
+  if (!((layout != 2 && g != 0 && remap == 1) || Bit(Setting(device, 110, 4), 11))) g = 0;
+  LONG value = g * 10;
+  if (remap != 1) {
+    DWORD edge = Setting(device, 301, 1);
+    SHORT orientation = Svc().GetOrientation != nullptr ? Svc().GetOrientation(device) : 1;
+    if (edge == 1 || ((edge == 2 || edge == 3) && orientation == 2)) value = -value;
+  }
+  if (ResetMode(device)) value = 0;
+  if (!(ProfileFlags(device) & 0x0001)) {
+    BYTE three = 3;
+    SendB(device, p, 72, &three);
+  }
+  if (Filled<MOPE_MOP_BindingShift>(device)) {
+    Slot<MOPE_MOP_BindingShift>(device, value);
+  } else {
+    SendB(device, p, 71, &value);
+  }
+}
+
+void FinishingSection(PDEV* device, JobAttributePacket* p, bool list) {
+  OrFlags(device, kJpkHeaderFinishing);
+  JPK_Send(device, p, JPK_EncodeOp23(p));
+  PDL_WriteLanguageName(device);
+  if (!list) Slot<MOPE_MOP_Resolution>(device);
+  Slot<MOPE_MOP_LayoutKind>(device);
+  Slot<MOPE_MOP_Pkt41>(device);
+  Slot<MOPE_MOP_JobMediaDescriptor>(device);
+  Slot<MOPE_MOP_BoxStore>(device);
+  SendCopies(device, p, true, list);
+  if (!list) {
+    Slot<MOPE_MOP_TabStockPage>(device);
+    PDL_WriteDuplexMode(device);
+    PDL_WriteBindingEdge(device);
+    GutterAndShift(device, p);
+    Slot<MOPE_MOP_Pkt4A>(device);
+    Slot<MOPE_MOP_LineControl>(device);
+    BYTE toner = Setting(device, 325, 1) == 2 ? 1 : 0;
+    SendB(device, p, 76, &toner);
+    Slot<MOPE_MOP_DeviceKeywords>(device, p);
+  } else {
+    Slot<MOPE_MOP_InterleaveSheets>(device);
+    Slot<MOPE_MOP_TabStockPage>(device);
+    PDL_WriteDuplexMode(device);
+    PDL_WriteBindingEdge(device);
+    GutterAndShift(device, p);
+    Slot<MOPE_MOP_Pkt4B>(device, p);
+    Slot<MOPE_MOP_LineControl>(device);
+    Slot<MOPE_MOP_Pkt8D>(device, p);
+    Slot<MOPE_MOP_Pkt4C>(device, p);
+    Slot<MOPE_MOP_Resolution>(device);
+    Slot<MOPE_MOP_Pkt6B>(device);
+    Slot<MOPE_MOP_Pkt6B_b>(device);
+    Slot<MOPE_MOP_Pkt4F>(device);
+    Slot<MOPE_MOP_Pkt50>(device, p);
+    Slot<MOPE_MOP_Pkt65>(device, p);
+    Slot<MOPE_MOP_Pkt6F>(device, p);
+    Slot<MOPE_MOP_Pkt6D>(device, p);
+    Slot<MOPE_MOP_Pkt3E>(device);
+    Slot<MOPE_MOP_Pkt83>(device);
+    Slot<MOPE_MOP_Pkt85>(device);
+    Slot<MOPE_MOP_Pkt81>(device);
+    Slot<MOPE_MOP_Pkt78>(device);
+    Slot<MOPE_MOP_Pkt90>(device, p);
+    Slot<MOPE_MOP_Pkt7A>(device);
+    Slot<MOPE_MOP_DeviceKeywords>(device, p);
+  }
+  Flush(device);
+  OrFlags(device, kJpkHeaderFraming);
+}
+
+}  // namespace
+
+void JPK_SetSectionServices(const JpkSectionServices* services) { g_services = services; }
+
+void PDL_BuildIdentityText(const char* computerName, DWORD jobId, char (&text)[41]) {
+  std::memset(text, ' ', 40);
+  text[40] = '\0';
+  std::memcpy(text, "PAU     00000000", 16);
+  size_t n = computerName != nullptr ? std::strlen(computerName) : 0;
+  if (n > 15) n = 15;
+  std::memcpy(text + 16, computerName, n);
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%.8lx", static_cast<unsigned long>(jobId));
+  std::memcpy(text + 32, hex, 8);
+}
+
+void PDL_WriteJobSections(PDEV* device) {
+  JobAttributePacket* p = Packet(device);
+  if (p == nullptr) return;
+  if (!(ProfileFlags(device) & 0x0001)) {
+    PDL_WriteIdentitySection(device, p);
+    PDL_WritePageSection(device, p);
+    PDL_WriteFinishingSection(device, p);
+  } else {
+    PDL_WriteIdentityList(device, p);
+    PDL_WritePageSectionList(device, p);
+    PDL_WriteFinishingSectionList(device, p);
+  }
+  PDL_StartFraming(device);
+}
+
+void PDL_WriteIdentitySection(PDEV* device, JobAttributePacket* p) {
+  DWORD major = MajorVersion(device);
+  OrFlags(device, kJpkHeaderIdentity);
+  Slot<MOPE_MOP_JobDestination>(device, p);
+  Slot<MOPE_MOP_SecureJobKind>(device, p, DWORD{0});
+  const JpkOutput* out = JPK_Output();
+  if (major == 6) {
+    char computer[16] = {};
+    WCHAR wide[17] = {};
+    DWORD chars = 16;
+    if (out != nullptr && out->GetComputerNameW != nullptr && out->GetComputerNameW(wide, &chars) &&
+        Svc().WideToAnsi != nullptr) {
+      wide[15] = 0;
+      Svc().WideToAnsi(wide, computer, 15);
+    }
+    DWORD jobId = out != nullptr && out->GetJobId != nullptr ? out->GetJobId(device) : 0;
+    char text[41];
+    PDL_BuildIdentityText(computer, jobId, text);
+    SendC(device, p, 2, text);
+    Flush(device);
+    DWORD zero = 0;
+    SendC(device, p, 8, &zero);
+  } else {
+    SendC(device, p, 2, Text(Svc().GetIdentityReplyText, device));
+    Flush(device);
+    DWORD value = Svc().GetIdentityReplyValue != nullptr ? Svc().GetIdentityReplyValue(device) : 0;
+    SendC(device, p, 8, &value);
+  }
+  Slot<MOPE_MOP_SecureJobKind>(device, p, DWORD{1});
+  Slot<MOPE_MOP_StrItem10>(device, p);
+  WORD code = StringCode(device);
+  SendC(device, p, 0, Text(Svc().GetShortJobName, device), &code);
+  SendC(device, p, 1, Text(Svc().GetOwnerName, device), &code);
+  const SYSTEMTIME* time = Svc().GetSubmissionTime != nullptr ? Svc().GetSubmissionTime(device) : nullptr;
+  if (time != nullptr) SendC(device, p, 3, time);
+  Slot<MOPE_MOP_SecureJobKind>(device, p, DWORD{2});
+  Slot<MOPE_MOP_JobIdentity>(device, p);
+  Slot<MOPE_MOP_DocumentName>(device, p);
+  Slot<MOPE_MOP_JobCopies>(device);
+  Flush(device);
+}
+
+void PDL_WriteIdentityList(PDEV* device, JobAttributePacket* p) {
+  OrFlags(device, kJpkHeaderIdentity);
+  DWORD s312 = Setting(device, 312, 1);
+  WORD s102 = static_cast<WORD>(Setting(device, 102, 2));
+  WORD mode;
+  if (s102 == 2) {
+    mode = 2;
+  } else if (s102 == 4 || s102 == 0x100) {
+    mode = 4;
+  } else {
+    mode = 1;
+    if ((s102 == 1 || (s102 & 0x10)) && s312 == 1 && SettingsField(device, kSettingsDocNameMode, 2) == 1) {
+      mode = 0x8001;
+    }
+  }
+  JpkListHeap heap{[](void* owner, SIZE_T size) -> void* {
+                     PDEV* d = static_cast<PDEV*>(owner);
+                     return Svc().HeapAlloc != nullptr ? Svc().HeapAlloc(d, size) : nullptr;
+                   },
+                   device};
+  JobAttributePacket* list = JPK_BuildModeList(p->bytes, mode, nullptr, heap);
+  if (list != nullptr) {
+    // Mailbox destinations carry their boxes; the other modes an empty kind-3 list.
+    DWORD entries[3] = {4041, 0, 0};
+    BYTE kind = s102 == 0x100 ? 2 : 3;
+    WORD count = s102 == 0x100 ? 1 : 0;
+    SendC(device, list, 29, &kind, entries, &count);
+    WORD code = LanguageCode();
+    SendC(device, list, 0, Text(Svc().GetShortJobName, device), &code);
+    Slot<MOPE_MOP_DocumentName>(device, list);
+    SendC(device, list, 1, Text(Svc().GetOwnerName, device), &code);
+    Slot<MOPE_MOP_SecureJobKind>(device, list, DWORD{2});
+    if (Filled<MOPE_MOP_JobIdentity>(device)) {
+      Slot<MOPE_MOP_JobIdentity>(device, list);
+    } else {
+      Slot<MOPE_MOP_StrItem10>(device, list);
+    }
+    Slot<MOPE_MOP_StrItem11>(device, list, static_cast<USHORT>(s102));
+    const SYSTEMTIME* time = Svc().GetSubmissionTime != nullptr ? Svc().GetSubmissionTime(device) : nullptr;
+    if (time != nullptr) SendC(device, list, 3, time);
+    Slot<MOPE_MOP_StrItem82>(device, list);
+    JPK_Send(device, list, JPK_FinishList(list));
+    if (Svc().HeapFree != nullptr) Svc().HeapFree(device, list);
+  }
+  Slot<MOPE_MOP_JobCopies>(device);
+  DWORD replyValue = Svc().GetIdentityReplyValue != nullptr ? Svc().GetIdentityReplyValue(device) : 0;
+  Slot<MOPE_MOP_StrItem08>(device, p, static_cast<void*>(&replyValue));
+  if (PrivateField(device, kPrivateFeatureWord, 4) & 0x4000000) Slot<MOPE_MOP_StrItem1E>(device);
+  Flush(device);
+}
+
+void PDL_WritePageSection(PDEV* device, JobAttributePacket* p) { PageSection(device, p, false); }
+void PDL_WritePageSectionList(PDEV* device, JobAttributePacket* p) { PageSection(device, p, true); }
+void PDL_WriteFinishingSection(PDEV* device, JobAttributePacket* p) { FinishingSection(device, p, false); }
+void PDL_WriteFinishingSectionList(PDEV* device, JobAttributePacket* p) { FinishingSection(device, p, true); }
+
+void PDL_StartFraming(PDEV* device) {
+  Flush(device);
+  if (Svc().SetFraming != nullptr) Svc().SetFraming(device, TRUE);
+}
+
+void PDL_WriteEmptyBlock(PDEV* device) {
+  Flush(device);
+  if (Svc().SetFraming != nullptr) Svc().SetFraming(device, FALSE);
+  JobAttributePacket* p = Packet(device);
+  if (p == nullptr) return;
+  // A block packet with no data and more to come: kind byte 1 alone, the last-block flag clear.
+  std::memset(p->bytes + kJpkHeaderSize, 0, sizeof(p->bytes) - kJpkHeaderSize);
+  p->bytes[3] = static_cast<BYTE>(p->bytes[3] & ~kJpkFlagLastBlock);
+  JPK_PutWord(p->bytes + 4, kJpkOpcodeBlock);
+  JPK_PutWord(p->bytes + 8, 1);
+  p->bytes[kJpkHeaderSize] = 1;
+  JPK_Send(device, p, kJpkBlockHeaderSize);
+  Flush(device);
+}
+
+void PDL_WritePageEnd(PDEV* device) {
+  JobAttributePacket* p = Packet(device);
+  if (p != nullptr) JPK_Send(device, p, JPK_EncodeOp25(p));
+  ClearFlags(device, 0x7000);
+  Flush(device);
+}
+
+void PDL_WriteSheetEnd(PDEV* device) {
+  Slot<MOPE_MOP_SheetCount>(device);
+  JobAttributePacket* p = Packet(device);
+  if (p != nullptr) JPK_Send(device, p, JPK_EncodeOp22(p));
+  Flush(device);
+  ClearFlags(device, kJpkHeaderPageOpen);
+}
+
+void PDL_WriteJobTotals(PDEV* device) {
+  JobAttributePacket* p = Packet(device);
+  if (p == nullptr) return;
+  DWORD sheets = Svc().GetSheetCount != nullptr ? Svc().GetSheetCount(device) : 0;
+  if (ProfileFlags(device) & 0x0001) {
+    SendC(device, p, 22, &sheets);
+  } else {
+    WORD word = static_cast<WORD>(sheets);
+    SendC(device, p, 9, &word);
+  }
+  Flush(device);
+  DWORD sent = Svc().GetBytesSent != nullptr ? Svc().GetBytesSent(device) : 0;
+  DWORD* reported = Svc().GetReportedSize != nullptr ? Svc().GetReportedSize(device) : nullptr;
+  // The size counts this attribute (26 bytes) and the closing packet (21 bytes) as well.
+  DWORD size = sent + 47 - (reported != nullptr ? *reported : 0);
+  SendC(device, p, 10, &size);
+  if (reported != nullptr) *reported += size;
+  JPK_Send(device, p, JPK_EncodeOp19(p));
+  Flush(device);
+  SetFlags(device, 1);
+}
+
+void PDL_WriteEndSections(PDEV* device) {
+  PDL_WriteEmptyBlock(device);
+  PDL_WritePageEnd(device);
+  PDL_WriteSheetEnd(device);
+  PDL_WriteJobTotals(device);
+}
+
+void PDL_WriteCollation(PDEV* device) {
+  DWORD s190 = Setting(device, 190, 4);
+  BYTE value = (!ResetMode(device) && !Bit(s190, 0)) ? static_cast<BYTE>(Bit(s190, 8)) : 0;
+  SendA(device, Packet(device), 36, &value);
+}
+
+void PDL_WriteBindingMode(PDEV* device) {
+  BYTE first = 1, second = 0;
+  if (!ResetMode(device)) {
+    DWORD booklet = Setting(device, 310, 1);
+    if (SettingsField(device, kSettingsPerfectBinding, 2) == 1) {
+      first = booklet == 0 ? 6 : booklet == 1 ? 7 : 1;
+    } else if (Setting(device, 304, 1) == 2) {
+      first = booklet == 0 ? 2 : booklet == 1 ? 3 : 1;
+      second = Setting(device, 319, 1) == 4 ? 1 : 0;
+    }
+  }
+  SendA(device, Packet(device), 41, &first, &second);
+}
+
+void PDL_WriteLanguageName(PDEV* device) {
+  BYTE three = 3;
+  SendB(device, Packet(device), 63, &three, "XL");
+}
+
+void PDL_WriteDuplexMode(PDEV* device) {
+  BYTE value = (!ResetMode(device) && Bit(Setting(device, 110, 4), 0)) ? 4 : 1;
+  SendB(device, Packet(device), 69, &value);
+}
+
+BOOL PDL_IsBookletWithoutFold(PDEV* device) {
+  return Setting(device, 304, 1) == 2 && !Bit(Setting(device, 110, 4), 3);
+}
+
+void PDL_WriteBindingEdge(PDEV* device) {
+  BYTE remap = Svc().GetStapleRemapMode != nullptr ? Svc().GetStapleRemapMode(device) : 0;
+  BYTE value;
+  if (remap == 1) {
+    value = Svc().GetLayoutBindingCode != nullptr ? Svc().GetLayoutBindingCode(device) : 6;
+  } else if (PDL_IsBookletWithoutFold(device)) {
+    value = 4;
+  } else if (Setting(device, 304, 1) == 2) {
+    value = 3;
+  } else {
+    DWORD edge = Setting(device, 301, 1);
+    // An edge above 3 has no binding of its own: the attribute's default.
+    value = edge <= 1 ? 4 : edge <= 3 ? 3 : 6;
+  }
+  SendB(device, Packet(device), 70, &value);
+}
