@@ -6,6 +6,7 @@
 #include "config/object/config_object.h"
 #include "config/object/driver_config_interface.h"
 #include "core/gd/device_enable.h"
+#include "core/gd/device_surface.h"
 #include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
 #include "core/gd/spool_output.h"
@@ -165,6 +166,61 @@ TEST_F(DeviceEnableTest, RasterPathWithoutBandOutputDrawsOnTheVectorPath) {
   EXPECT_EQ(host.EnableSurface(), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
   EXPECT_EQ(EngCtl_LiveObjectCount(), cObjects);
+}
+
+DWORD g_renderBpp = 8;
+DWORD g_outputBpp = 8;
+DriverConfigInterface* CreateDepthConfig(const ConfigCreateParams* params, DWORD mode) {
+  DriverConfigInterface* iface = SessionCreateConfig(params, mode);
+  if (iface != nullptr) {
+    iface->SetDevmodeProperty(iface, nullptr, 0x20045, &g_renderBpp, 1);
+    iface->SetDevmodeProperty(iface, nullptr, 0x20046, &g_outputBpp, 1);
+  }
+  return iface;
+}
+
+TEST_F(DeviceEnableTest, RenderModeFlagsFromThePrinterDataAndTheDepths) {
+  DEV_SetConfigCreator(CreateDepthConfig);
+  g_renderBpp = g_outputBpp = 8;
+  PDEV* pdev = host.Enable();
+  ASSERT_NE(pdev, nullptr);
+  EXPECT_EQ(pdev->wRenderBpp, 8);
+  pdev->bColor = 0;
+  EXPECT_EQ(SURF_RenderModeFlags(pdev), 256u + 0x18u);
+  DWORD dwMode = 0;
+  SetPrinterDataW(host.printer(), u"RenderMode", REG_DWORD, reinterpret_cast<const BYTE*>(&dwMode), sizeof(dwMode));
+  EXPECT_EQ(SURF_RenderModeFlags(pdev), 256u + 0x18u);
+  dwMode = 0x400;
+  SetPrinterDataW(host.printer(), u"RenderMode", REG_DWORD, reinterpret_cast<const BYTE*>(&dwMode), sizeof(dwMode));
+  EXPECT_EQ(SURF_RenderModeFlags(pdev), 0x400u | 0x18u);
+  pdev->bColor = 1;
+  EXPECT_EQ(SURF_RenderModeFlags(pdev), 0x400u + 0x28u);
+  host.DisablePdev();
+
+  g_outputBpp = 1;
+  pdev = host.Enable();
+  ASSERT_NE(pdev, nullptr);
+  EXPECT_EQ(SURF_RenderModeFlags(pdev), 0x211u);
+}
+
+// A PDL surface entry that supplies its own surface with hooks of its choosing.
+HSURF g_pdlSurface = nullptr;
+BOOL SupplySurface(PDEV* pdev, ULONG, SurfaceRequest* request) {
+  SIZEL size = {static_cast<LONG>(request->cx), static_cast<LONG>(request->cy)};
+  g_pdlSurface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), size, BMF_24BPP);
+  request->hsurfOut = g_pdlSurface;
+  request->flHooks = HOOK_BITBLT;
+  return TRUE;
+}
+
+TEST_F(DeviceEnableTest, PdlSurfaceEntrySuppliesTheSurfaceAndItsHooks) {
+  script.module.lifecycle[PDL_SURFACE_HOOK] = AsEntry(SupplySurface);
+  PDEV* pdev = host.Enable();
+  ASSERT_NE(pdev, nullptr);
+  HSURF hsurf = host.EnableSurface();
+  ASSERT_NE(hsurf, nullptr);
+  EXPECT_EQ(hsurf, g_pdlSurface);
+  EXPECT_EQ(EngCtl_GetSurfaceHooks(hsurf), HOOK_BITBLT);
 }
 
 TEST_F(DeviceEnableTest, VectorSurfaceFollowsTheOutputDepth) {
