@@ -1,0 +1,134 @@
+// Paper ids, sources and media in the codes of a model; custom sizes matched to named sizes.
+#include <gtest/gtest.h>
+
+#include "pdl/pclxl/media_code_map.h"
+#include "tests/pdl/pclxl/jobcontrol/job_test_fixture.h"
+
+namespace {
+
+using jobtest::JobDevice;
+
+constexpr DWORD kFeature8K16K = 0x1000000;
+DWORD Yes(PDEV*) { return 1; }
+
+// A device whose profile has a named-size table and whose sources allow the named sizes.
+struct NamedSizeDevice : JobDevice {
+  NamedSizeDevice() {
+    static FormEntry table[] = {{604, 31, 2159, 3302}, {611, 32, 2032, 3302}, {0, 0, 0, 0}};
+    state()->profile.formTable = table;
+    state()->profile.formTableSize = sizeof(table);
+    state()->profile.ops->entry[MOPE_MOP_IsFormMatchSource] = reinterpret_cast<MopProc>(&Yes);
+    state()->modes.sourceLockedFlag = 1;
+  }
+  ~NamedSizeDevice() {
+    state()->profile.formTable = nullptr;  // the table is the test's, not the heap's
+    state()->profile.formTableSize = 0;
+  }
+};
+
+TEST(MediaCodeMap, CustomSizesMatchNamedSizes) {
+  struct Case {
+    const char* what;
+    SHORT sourceKind;        // 0 = no special source record
+    bool feature8K;
+    LONG width, height;
+    bool named;              // PDL_MatchNamedSize answers
+    WORD namedCode;
+    bool sized;              // PDL_MatchPaperIdCode answers
+    WORD sizeCode;
+  };
+  const Case cases[] = {
+      {"8K", 4327, true, 2700, 3900, false, 0, true, 211},
+      {"8K just outside", 4327, true, 2711, 3900, false, 0, false, 0},
+      {"8K without its source", 4328, true, 2700, 3900, false, 0, false, 0},
+      {"16K", 4328, true, 1950, 2700, false, 0, true, 212},
+      {"8K without the feature", 4327, false, 2700, 3900, false, 0, false, 0},
+      {"named, as stored", -3, false, 2160, 3300, true, 604, true, 31},
+      {"named, rotated", -3, false, 3300, 2160, true, 604, false, 0},
+      {"named, 11 off", -3, false, 2170, 3302, false, 0, false, 0},
+      {"second entry", -3, false, 2030, 3310, true, 611, true, 32},
+  };
+  for (const Case& c : cases) {
+    NamedSizeDevice d;
+    ASSERT_TRUE(d.enabled);
+    if (c.sourceKind != 0) d.dev.SetSourceRecord(0, 5, c.sourceKind);
+    if (c.feature8K) d.dev.SetPrivateField(kPrvFeatureWord, kFeature8K16K, 4);
+    d.jobs.papers = {{300, c.width, c.height}};
+    WORD code = 0;
+    EXPECT_EQ(PDL_MatchNamedSize(d.pdev(), 300, &code) != FALSE, c.named) << c.what;
+    if (c.named) {
+      EXPECT_EQ(code, c.namedCode) << c.what;
+    }
+    code = 0;
+    EXPECT_EQ(PDL_MatchPaperIdCode(d.pdev(), &code, 300) != FALSE, c.sized) << c.what;
+    if (c.sized) {
+      EXPECT_EQ(code, c.sizeCode) << c.what;
+    }
+    // The media-size code of the paper: the matched size code, else the custom code 19 with
+    // the paper's size.
+    WORD mapped = 0;
+    PaperDims size{};
+    PDL_MapPaperSize(d.pdev(), 300, &mapped, &size);
+    if (c.sized) {
+      EXPECT_EQ(mapped, c.sizeCode) << c.what;
+      EXPECT_EQ(size.width, 0) << c.what;
+    } else {
+      EXPECT_EQ(mapped, kPaperCodeCustom) << c.what;
+      EXPECT_EQ(size.width, c.width) << c.what;
+      EXPECT_EQ(size.height, c.height) << c.what;
+    }
+  }
+}
+
+TEST(MediaCodeMap, NamedPapersSourcesAndMedia) {
+  JobDevice d;
+  ASSERT_TRUE(d.enabled);
+  // A named paper takes the profile's code; a custom paper the list does not know has none.
+  WORD code = 0;
+  PaperDims size{};
+  PDL_MapPaperSize(d.pdev(), 9, &code, &size);
+  const ModelProfile& p = d.state()->profile;
+  WORD expected = kPaperCodeNone;
+  for (DWORD i = 0; i < p.paperSizeMapSize / sizeof(PaperSizeEntry); ++i) {
+    if (p.paperSizeMap[i].PaperId == 9) expected = p.paperSizeMap[i].DevicePaperCode;
+  }
+  EXPECT_EQ(code, expected);
+  PDL_MapPaperSize(d.pdev(), 256, &code, &size);
+  EXPECT_EQ(code, kPaperCodeNone);
+  EXPECT_FALSE(PDL_MatchNamedSize(d.pdev(), 9, &code));  // not a custom id
+
+  EXPECT_EQ(PDL_LookupSourceCode(d.pdev(), 0x7FFF), 7);
+  ASSERT_GT(p.paperSourceMapSize, 0u);
+  EXPECT_EQ(PDL_LookupSourceCode(d.pdev(), static_cast<WORD>(p.paperSourceMap[0].BinId)), p.paperSourceMap[0].TrayCode);
+
+  MediaCodePair pair{};
+  PDL_LookupMediaCode(d.pdev(), 77, 1, &pair);
+  EXPECT_EQ(pair.given, 1u);
+  EXPECT_EQ(pair.code, 77u);
+  PDL_LookupMediaCode(d.pdev(), 0x7777, 0, &pair);
+  EXPECT_EQ(pair.code, 254u);
+
+  EXPECT_EQ(PDL_ClampOffset(-75, 50), -50);
+  EXPECT_EQ(PDL_ClampOffset(-75, 100), -75);
+  EXPECT_EQ(PDL_ClampOffset(120, 100), 100);
+}
+
+TEST(MediaCodeMap, SpecialMediaBySheetMode) {
+  struct Case {
+    BYTE mode;
+    int slot;      // which media word carries a special medium
+    WORD media;
+    bool expected;
+  };
+  const Case cases[] = {{0, 0, 22, true}, {0, 1, 22, false}, {1, 1, 14, true}, {1, 2, 14, false},
+                        {2, 2, 15, true}, {2, 0, 4, false},  {3, 0, 4, false}, {0, 0, 5, false}};
+  for (const Case& c : cases) {
+    JobDevice d;
+    ASSERT_TRUE(d.enabled);
+    d.dev.SetSetting(319, c.mode, 1);
+    d.SetJobSettings(kJobSetMediaWords, c.media, 2, static_cast<DWORD>(c.slot));
+    EXPECT_EQ(PDL_UsesSpecialMedia(d.pdev()) != FALSE, c.expected) << int(c.mode) << " " << c.slot;
+  }
+}
+
+}  // namespace
