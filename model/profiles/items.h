@@ -104,3 +104,23 @@ inline constexpr int kIdentityRecordBytes = 48;
 void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes]);
 // A machine name without its leading backslashes, at most `limit` characters.
 void PRF_TrimMachineName(const WCHAR* name, WCHAR* out, int limit);
+
+// Entry 13: sheet insertion (item 0x2E or 0x34).
+void MOP_SheetInsertion_C10(PDEV* device);
+void MOP_SheetInsertion_C16(PDEV* device);
+void MOP_SheetInsertion_C17(PDEV* device);
+void MOP_SheetInsertion_C35(PDEV* device);
+void MOP_SheetInsertion_C38(PDEV* device);
+void MOP_SheetInsertion_C45(PDEV* device);
+void MOP_SheetInsertion_C55(PDEV* device);
+void MOP_SheetInsertion_C60(PDEV* device);
+// Entry 14: front and back covers (items 0x5D, 0x5E).
+void MOP_Covers_C45(PDEV* device);
+// Entry 15: tab-sheet insertion (item 0x5F or 0x35).
+void MOP_TabInsertion_C17(PDEV* device);
+void MOP_TabInsertion_C35(PDEV* device);
+void MOP_TabInsertion_C45(PDEV* device);
+void MOP_TabInsertion_C55(PDEV* device);
+// Entry 23: pages on tab stock (item 0x5F).
+void MOP_TabStockPage_C17(PDEV* device);
+void MOP_TabStockPage_C35(PDEV* device);

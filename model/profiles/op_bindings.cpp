@@ -97,7 +97,8 @@ const MopBinding kBindings[] = {
     BIND(PJLEXT_WriteClientId_C40, MOPE_PJLEXT_WriteClientId),
     BIND(PJLEXT_WriteQuillPrint_C63, MOPE_PJLEXT_WriteQuillPrint),
     BIND(PJLEXT_WritePBAdjust_C63, MOPE_PJLEXT_WritePBAdjust),
-    // Job-attribute items: output handling, device control, finishing, identity and accounting.
+    // Job-attribute items: output handling, device control, finishing, covers and inserts,
+    // identity and accounting.
     BIND(MOP_OutputBin_C09, MOPE_MOP_OutputBin),
     BIND(MOP_OutputBin_C10, MOPE_MOP_OutputBin),
     BIND(MOP_OutputBin_C16, MOPE_MOP_OutputBin),
@@ -163,6 +164,21 @@ const MopBinding kBindings[] = {
     BIND(MOP_StrItem1E, MOPE_MOP_StrItem1E),
     BIND(MOP_StrItem08, MOPE_MOP_StrItem08),
     BIND(MOP_StrItem11, MOPE_MOP_StrItem11),
+    BIND(MOP_SheetInsertion_C10, MOPE_MOP_SheetInsertion),
+    BIND(MOP_SheetInsertion_C16, MOPE_MOP_SheetInsertion),
+    BIND(MOP_SheetInsertion_C17, MOPE_MOP_SheetInsertion),
+    BIND(MOP_SheetInsertion_C35, MOPE_MOP_SheetInsertion),
+    BIND(MOP_SheetInsertion_C38, MOPE_MOP_SheetInsertion),
+    BIND(MOP_SheetInsertion_C45, MOPE_MOP_SheetInsertion),
+    BIND(MOP_SheetInsertion_C55, MOPE_MOP_SheetInsertion),
+    BIND(MOP_SheetInsertion_C60, MOPE_MOP_SheetInsertion),
+    BIND(MOP_Covers_C45, MOPE_MOP_Covers),
+    BIND(MOP_TabInsertion_C17, MOPE_MOP_TabInsertion),
+    BIND(MOP_TabInsertion_C35, MOPE_MOP_TabInsertion),
+    BIND(MOP_TabInsertion_C45, MOPE_MOP_TabInsertion),
+    BIND(MOP_TabInsertion_C55, MOPE_MOP_TabInsertion),
+    BIND(MOP_TabStockPage_C17, MOPE_MOP_TabStockPage),
+    BIND(MOP_TabStockPage_C35, MOPE_MOP_TabStockPage),
 };
 
 #undef BIND

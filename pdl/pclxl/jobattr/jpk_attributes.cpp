@@ -339,12 +339,7 @@ bool MediaSizeList(Writer& w, const Args& a, const Row&) {
 }
 
 // Item 52 (2284): byte input 0, entries of {WORD, BYTE, BYTE, DWORD} from `record`.
-struct PageEntry {
-  WORD page;
-  BYTE source;
-  BYTE type;
-  DWORD shift;
-};
+using PageEntry = JpkPageEntry;
 bool PageEntryList(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
   BYTE kind = InByte(a.input);
@@ -357,6 +352,65 @@ bool PageEntryList(Writer& w, const Args& a, const Row&) {
     w.u8(entries[i].source);
     w.u8(entries[i].type);
     w.u32(entries[i].shift);
+  }
+  return true;
+}
+
+// Item 46 (2110): kind, one, type; the page list when the kind is 12; a media record.
+bool SheetPages(Writer& w, const Args& a, const Row&) {
+  if (a.input == nullptr) {
+    w.u8(1);
+    w.u8(0);
+    w.u8(1);
+    w.u8(0);
+    w.zeros(16);
+    return true;
+  }
+  const auto* v = static_cast<const JpkSheetValue*>(a.input);
+  w.u8(v->kind);
+  w.u8(v->one);
+  w.u8(v->type);
+  if (v->kind == 12 && a.extra != nullptr) {
+    w.u8(v->count);
+    for (DWORD i = 0; i < v->count; ++i) w.u16(InWord(a.extra, i));
+  } else {
+    w.u8(0);
+  }
+  MediaRecord(w, static_cast<const JpkMediaRecord*>(a.record));
+  return true;
+}
+
+// Item 95 (2194): kind, sub-kind, the page list, the shift for kinds 3 and 4, a media record.
+bool TabPages(Writer& w, const Args& a, const Row&) {
+  if (a.input == nullptr) {
+    w.u8(1);
+    w.zeros(23);
+    return true;
+  }
+  const auto* v = static_cast<const JpkTabValue*>(a.input);
+  w.u8(v->kind);
+  w.u8(v->subKind);
+  DWORD k = a.extra != nullptr ? v->count : 0;
+  w.u16(k);
+  for (DWORD i = 0; i < k; ++i) w.u16(InWord(a.extra, i));
+  w.u32((v->kind == 3 || v->kind == 4) ? static_cast<DWORD>(v->shift) : 0);
+  MediaRecord(w, static_cast<const JpkMediaRecord*>(a.record));
+  return true;
+}
+
+// Item 53 (2282): tab-stock entries.
+bool TabEntries(Writer& w, const Args& a, const Row&) {
+  DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
+  const auto* entries = static_cast<const JpkTabEntry*>(a.input);
+  w.u8(c);
+  for (DWORD i = 0; i < c; ++i) {
+    w.u8(entries[i].source);
+    w.u8(entries[i].media);
+    w.u8(entries[i].qualifier);
+    w.u16(entries[i].size);
+    w.u32(entries[i].first);
+    w.u32(entries[i].second);
+    w.raw(entries[i].trailing, 3);
   }
   return true;
 }
@@ -646,10 +700,12 @@ const Row kRowsA[] = {
     MapRow(43, 2123, N(kMap43), kAsInput, kRefuse),
     CustomRow(44, 2213, SheetDescriptor),
     CustomRow(45, 2195, ByteLong),
+    CustomRow(46, 2110, SheetPages),
     MapRow(47, 2227, N(kMap47), kAsInput, kRefuse),
     SimpleRow(48, 2091, Form::Counted, 32),
     CustomRow(49, 2247, WordByte),
     CustomRow(52, 2284, PageEntryList),
+    CustomRow(53, 2282, TabEntries),
     CustomRow(54, 2311, InputBytes, 4),
     MapRow(55, 2314, N(kIsOne), 0, kRefuse),
     SimpleRow(56, 2328, Form::Word),
@@ -657,6 +713,7 @@ const Row kRowsA[] = {
     CustomRow(81, 2178, NameList),
     CustomRow(93, 2173, MediaPair),
     CustomRow(94, 2174, MediaPair),
+    CustomRow(95, 2194, TabPages),
     CustomRow(143, 339, MediaSizeList),
     CustomRow(146, 2357, TwoWords),
     CustomRow(147, 2358, ThreeWordsByte),
@@ -698,6 +755,7 @@ const Row kRowsB[] = {
     SimpleRow(92, 2041, Form::Long),
     CustomRow(93, 2173, MediaPair),
     CustomRow(94, 2174, MediaPair),
+    CustomRow(95, 2194, TabPages),
     SimpleRow(96, 2198, Form::WordList),
     SimpleRow(97, 2199, Form::WordList),
     DefaultRow(98, 2200, 2),

@@ -36,6 +36,38 @@ struct JpkMediaRecord {
   BYTE closing;
 };
 
+// Sheet value of item 46: kind, a byte 1, type and page count; the pages come from `extra`.
+struct JpkSheetValue {
+  BYTE kind;
+  BYTE one;
+  BYTE type;
+  BYTE count;
+};
+// Tab-sheet value of item 95: kind, sub-kind, page count (pages from `extra`) and shift.
+struct JpkTabValue {
+  BYTE kind;
+  BYTE subKind;
+  WORD count;
+  LONG shift;
+};
+// One entry of item 53 (a 20-byte input entry; 16 bytes on the wire).
+struct JpkTabEntry {
+  BYTE source;
+  BYTE media;
+  BYTE qualifier;
+  WORD size;
+  DWORD first;
+  DWORD second;
+  BYTE trailing[3];
+};
+// One entry of item 52.
+struct JpkPageEntry {
+  WORD page;
+  BYTE source;
+  BYTE type;
+  DWORD shift;
+};
+
 // Box record of the name list (item 81): a 16-byte input entry.
 struct JpkNameListEntry {
   DWORD id;          // 0: the text is sent instead

@@ -1,0 +1,347 @@
+// Cover, sheet-insertion and tab items: the sheets the printer adds to the job or takes from
+// another source. Each is sent in its off form when the feature is off (but the 0x35 tab items).
+#include <cstdlib>
+#include <cstring>
+
+#include "model/profiles/items.h"
+#include "model/profiles/items_fields.h"
+#include "model/profiles/profile_device.h"
+#include "model/profiles/profile_lookup.h"
+#include "pdl/pclxl/jobattr/jpk_attributes.h"
+#include "pdl/pclxl/jobattr/jpk_output.h"
+
+namespace {
+
+constexpr DWORD kItemSheetsA = 0x2E;
+constexpr DWORD kItemSheetsB = 0x34;
+constexpr DWORD kItemTabEntries = 0x35;
+constexpr DWORD kItemFrontCover = 0x5D;
+constexpr DWORD kItemBackCover = 0x5E;
+constexpr DWORD kItemTabPages = 0x5F;
+
+constexpr WORD kTabShift = 0x202;          // byte
+constexpr WORD kTabInsertShift = 0x203;    // byte
+constexpr WORD kFrontCoverMode = 0x204;    // byte
+constexpr WORD kBackCoverMode = 0x205;     // byte
+constexpr WORD kFrontCoverSource = 0x206;  // 16-bit
+constexpr WORD kBackCoverSource = 0x208;   // 16-bit
+constexpr WORD kInsertTypeA = 0x20E;       // byte
+constexpr WORD kInsertTypeB = 0x20F;
+constexpr WORD kTabType = 0x210;
+constexpr WORD kTabSource = 0x212;         // 16-bit each
+constexpr WORD kInsertSourceA = 0x214;
+constexpr WORD kInsertSourceB = 0x216;
+constexpr WORD kTabCount = 0x218;          // byte each
+constexpr WORD kInsertCountA = 0x219;
+constexpr WORD kInsertCountB = 0x21A;
+constexpr WORD kInsertPages = 0x21C;       // 100 x 32-bit
+constexpr DWORD kInsertPageSlots = 100;
+constexpr WORD kInsertPaperSize = 0x3AE;   // 16-bit
+constexpr WORD kTabMediaKind = 0x3B0;      // 16-bit
+constexpr DWORD kPropSpecialPagesNumber = 319;
+
+constexpr BYTE kSourceNotGiven = 0x0C;
+constexpr BYTE kTabStockMedia = 0x22;
+
+DWORD Settings(PDEV* d, WORD offset, DWORD width) { return PRF_SettingsField(d, offset, width); }
+WORD InsertFlags(PDEV* d) { return static_cast<WORD>(Settings(d, kItmInsertFlags, 2)); }
+
+void SendA(PDEV* device, DWORD item, const void* input, const void* extra, const void* record) {
+  JobAttributePacket* packet = JPK_Packet(device);
+  if (packet == nullptr) return;
+  JPK_Send(device, packet, JPK_EncodeAttributeA(packet, item, input, extra, record));
+}
+
+struct SourcePair {
+  USHORT source;
+  BYTE code;
+};
+constexpr SourcePair kTableA[] = {{1, 0x8D}, {2, 0x65}, {3, 0x8E}, {4, 0x07}, {264, 0x66}, {265, 0xA1}};
+constexpr SourcePair kTableAPlus[] = {{1, 0x8D},   {2, 0x65},   {3, 0x8E},   {4, 0x07},
+                                      {264, 0x66}, {265, 0xA1}, {266, 0xA1}, {402, 0xB5}};
+constexpr SourcePair kTableB[] = {{1, 0x65}, {2, 0x79}, {3, 0x66}, {4, 0x07}, {5, 0x65}, {264, 0x7A}, {265, 0xA1}};
+
+enum class Sources { A, APlus, B, C55, C60 };
+enum class Group { None, A, B, Tab };
+
+template <size_t K>
+bool Find(const SourcePair (&table)[K], USHORT source, BYTE* code) {
+  for (const SourcePair& p : table) {
+    if (p.source == source) {
+      *code = p.code;
+      return true;
+    }
+  }
+  return false;
+}
+
+BYTE ProfileSourceCode(PDEV* device, USHORT source) {
+  const PaperSourceEntry* e = PRF_FindPaperSource(PRF_Profile(device), static_cast<SHORT>(source));
+  return e != nullptr ? e->TrayCode : BYTE{11};
+}
+
+// The source code of a source, and whether the variant's table holds it.
+bool SourceCode(PDEV* device, Sources table, Group group, USHORT source, BYTE* code) {
+  *code = kSourceNotGiven;
+  switch (table) {
+    case Sources::A: return Find(kTableA, source, code);
+    case Sources::APlus: return Find(kTableAPlus, source, code);
+    case Sources::B: return Find(kTableB, source, code);
+    case Sources::C55: {
+      bool perfect = Settings(device, kSettingsPerfectBinding, 2) == 1;
+      if (group == Group::A && perfect && source == 403) *code = 0xB7;
+      else if (group == Group::A && perfect && source == 404) *code = 0xB8;
+      else if (source == 402 || source == 403) *code = 0xB5;
+      else if (source == 404) *code = 0xB6;
+      else *code = ProfileSourceCode(device, source);
+      return true;
+    }
+    case Sources::C60:
+      *code = (source == 402 && group != Group::B) ? BYTE{0xB5} : ProfileSourceCode(device, source);
+      return true;
+  }
+  return false;
+}
+
+WORD PaperSizeCode(USHORT paper) {
+  switch (paper) {
+    case 1: return 0x0D;
+    case 5: return 0x0C;
+    case 8: return 0x01;
+    case 9: return 0x02;
+    case 12: return 0x06;
+    case 13: return 0x07;
+    case 17: return 0x0B;
+    default: return 0xFFFE;
+  }
+}
+
+JpkMediaRecord NotGiven(BYTE mediaCode) {
+  return JpkMediaRecord{{kSourceNotGiven, 0, nullptr}, mediaCode, 0xFE, 0xFFFE, 0, 0, 3};
+}
+
+struct GroupFields {
+  WORD countField;
+  WORD sourceField;
+  WORD typeField;
+  int shift;  // bit position of the page in InsertPages
+};
+
+GroupFields Fields(Group g) {
+  switch (g) {
+    case Group::A: return {kInsertCountA, kInsertSourceA, kInsertTypeA, 10};
+    case Group::B: return {kInsertCountB, kInsertSourceB, kInsertTypeB, 20};
+    default: return {kTabCount, kTabSource, kTabType, 0};
+  }
+}
+
+// A count of InsertPages entries, held to the 100 entries of the array.
+DWORD Count(PDEV* device, WORD field) {
+  DWORD c = Settings(device, field, 1);
+  return c > kInsertPageSlots ? kInsertPageSlots : c;
+}
+
+WORD Page(PDEV* device, DWORD i, int shift) {
+  return static_cast<WORD>((Settings(device, static_cast<WORD>(kInsertPages + 4 * i), 4) >> shift) & 0x3FF);
+}
+
+Group ChooseGroup(WORD flags, bool tabs) {
+  if (flags & 0x04) return Group::A;
+  if (flags & 0x08) return Group::B;
+  if ((flags & 0x10) && tabs) return Group::Tab;
+  return Group::None;
+}
+
+BYTE InsertType(PDEV* device, WORD flags, bool tabs) {
+  DWORD t = 0;
+  if (flags & 0x04) t = Settings(device, kInsertTypeA, 1);
+  else if (flags & 0x08) t = Settings(device, kInsertTypeB, 1);
+  else if ((flags & 0x10) && tabs) t = Settings(device, kTabType, 1);
+  return static_cast<BYTE>(t + 1);
+}
+
+enum class Variant2E { C10, C16, C17 };
+
+void SheetsForm2E(PDEV* device, Variant2E variant) {
+  Sources table = variant == Variant2E::C16 ? Sources::B : variant == Variant2E::C17 ? Sources::APlus : Sources::A;
+  bool c17 = variant == Variant2E::C17;
+  bool special = JPK_SpecialJob(device) == 1;
+  WORD flags = InsertFlags(device);
+  USHORT insertPaper = static_cast<USHORT>(Settings(device, kInsertPaperSize, 2));
+  JpkSheetValue value{1, 1, 1, 0};
+  JpkMediaRecord media = NotGiven(0xFF);
+  WORD pages[kInsertPageSlots] = {};
+  bool interleaved = c17 && (PRF_DevmodeProperty(device, kItmPropSpecialFlags, 4) & 0x01);
+  if (interleaved) media.name.kind = 0xB5;
+
+  bool off = special || PRF_DevmodeProperty(device, kPropSpecialPagesNumber, 1) != 5 || ((flags & 0x10) && !c17);
+  Group group = ChooseGroup(flags, c17);
+  // C17 takes tab sheets only when their type is blank.
+  if (c17 && group == Group::Tab && Settings(device, kTabType, 1) != 0) off = true;
+  if (off) {
+    if (c17 && !special) media.size = PaperSizeCode(insertPaper);
+    SendA(device, kItemSheetsA, &value, pages, &media);
+    return;
+  }
+  value.kind = interleaved ? 9 : 0x0C;
+  value.type = (flags & 0x08) ? 2 : InsertType(device, flags, c17);
+  if (group != Group::None) {
+    GroupFields f = Fields(group);
+    DWORD count = Count(device, f.countField);
+    value.kind = count == 0 ? 1 : 0x0C;
+    value.count = static_cast<BYTE>(count);
+    for (DWORD i = 0; i < count; ++i) pages[i] = Page(device, i, f.shift);
+    BYTE code;
+    if (SourceCode(device, table, group, static_cast<USHORT>(Settings(device, f.sourceField, 2)), &code)) {
+      media.name.kind = code;
+    }
+    if (c17 && group == Group::Tab) media.code = kTabStockMedia;
+  }
+  media.size = PaperSizeCode(insertPaper);
+  SendA(device, kItemSheetsA, &value, pages, &media);
+}
+
+void SheetsForm34(PDEV* device, Sources table, bool readsSpecialFlags, bool tabs, bool c55) {
+  bool special = JPK_SpecialJob(device) == 1;
+  WORD flags = InsertFlags(device);
+  BYTE kind = 1;
+  BYTE count = 0;
+  auto* entries = static_cast<JpkPageEntry*>(std::calloc(kInsertPageSlots, sizeof(JpkPageEntry)));
+  if (entries == nullptr) return;
+  bool on = !special && PRF_DevmodeProperty(device, kPropSpecialPagesNumber, 1) == 5;
+  if (on && readsSpecialFlags && (PRF_DevmodeProperty(device, kItmPropSpecialFlags, 4) & 0x01)) {
+    kind = 9;
+  } else if (on) {
+    Group group = ChooseGroup(flags, tabs);
+    if (group != Group::None) {
+      GroupFields f = Fields(group);
+      DWORD n = Count(device, f.countField);
+      BYTE type = InsertType(device, flags, tabs);
+      BYTE code;
+      SourceCode(device, table, group, static_cast<USHORT>(Settings(device, f.sourceField, 2)), &code);
+      DWORD shift = 0;
+      if (group == Group::Tab) {
+        shift = Settings(device, kTabInsertShift, 1);
+        if (c55 && !(Settings(device, kItmMediaFlags, 4) & 0x100) &&
+            (PRF_PrivateField(device, kPrivateFeatureWord2, 4) & 0x400)) {
+          shift = 0;
+        }
+      }
+      kind = 0x0C;
+      count = static_cast<BYTE>(n);
+      for (DWORD i = 0; i < n; ++i) entries[i] = {Page(device, i, f.shift), code, type, shift};
+    }
+  }
+  SendA(device, kItemSheetsB, &kind, &count, entries);
+  std::free(entries);
+}
+
+void Cover(PDEV* device, DWORD item, bool on, WORD sourceField, BYTE type, BYTE onMode) {
+  BYTE mode = 1;
+  BYTE sentType = 1;
+  JpkMediaRecord media = NotGiven(0xFE);
+  if (on) {
+    mode = onMode;
+    sentType = type;
+    BYTE code = kSourceNotGiven;
+    Find(kTableA, static_cast<USHORT>(Settings(device, sourceField, 2)), &code);
+    media.name.kind = code;
+  }
+  SendA(device, item, &mode, &sentType, &media);
+}
+
+bool TabOn(PDEV* device) {
+  return JPK_SpecialJob(device) != 1 && PRF_DevmodeProperty(device, kPropSpecialPagesNumber, 1) == 5 &&
+         (InsertFlags(device) & 0x10) && Settings(device, kTabType, 1) == 1;
+}
+
+void TabPages(PDEV* device, BYTE notGivenMedia) {
+  JpkTabValue value{1, 0, 0, 0};
+  JpkMediaRecord media = NotGiven(notGivenMedia);
+  WORD pages[kInsertPageSlots] = {};
+  if (TabOn(device)) {
+    DWORD count = Count(device, kTabCount);
+    value = {static_cast<BYTE>(count == 0 ? 1 : 4), 5, static_cast<WORD>(count),
+             static_cast<LONG>(Settings(device, kTabInsertShift, 1))};
+    for (DWORD i = 0; i < count; ++i) pages[i] = Page(device, i, 0);
+    BYTE code;
+    SourceCode(device, Sources::APlus, Group::Tab, static_cast<USHORT>(Settings(device, kTabSource, 2)), &code);
+    media.name.kind = code;
+    media.code = kTabStockMedia;
+  }
+  SendA(device, kItemTabPages, &value, pages, &media);
+}
+
+void TabEntry(PDEV* device, bool c45) {
+  if (!TabOn(device)) return;
+  USHORT source = static_cast<USHORT>(Settings(device, kTabSource, 2));
+  JpkTabEntry entry{};
+  if (c45) {
+    entry.source = source == 2 ? 0x65 : source == 264 ? 0x66 : kSourceNotGiven;
+    entry.media = Settings(device, kTabMediaKind, 2) == 2 ? 0x31 : kTabStockMedia;
+  } else {
+    entry.source = ProfileSourceCode(device, source);
+    entry.media = kTabStockMedia;
+  }
+  entry.qualifier = 0xFE;
+  entry.size = 0xFFFE;
+  entry.trailing[0] = 3;
+  entry.trailing[1] = 5;
+  entry.trailing[2] = 1;
+  BYTE count = 1;
+  SendA(device, kItemTabEntries, &entry, &count, nullptr);
+}
+
+void TabStock(PDEV* device, BYTE notGivenMedia) {
+  JpkTabValue value{1, 0, 0, 0};
+  JpkMediaRecord media = NotGiven(notGivenMedia);
+  if ((Settings(device, kItmMediaFlags, 4) & 0x02) && JPK_PageMediaType(device) == 22) {
+    value.shift = static_cast<LONG>(Settings(device, kTabShift, 1));
+    PdlPageFields* page = PRF_Page(device);
+    SHORT paper = page != nullptr ? page->paperSizeId : 0;
+    if (paper == 1 || paper == 9) {
+      value.kind = 3;
+      value.subKind = 5;
+      media.name.kind = 0x0B;
+      media.code = kTabStockMedia;
+      media.size = paper == 1 ? 0x0D : 0x02;
+    }
+  }
+  if (JPK_SpecialJob(device) == 1) {
+    value = {1, 0, 0, 0};
+    media.code = notGivenMedia;
+    media.size = 0xFFFE;
+  }
+  JobAttributePacket* packet = JPK_Packet(device);
+  if (packet != nullptr) JPK_Send(device, packet, JPK_EncodeAttributeB(packet, kItemTabPages, &value, nullptr, &media));
+}
+
+}  // namespace
+
+void MOP_SheetInsertion_C10(PDEV* device) { SheetsForm2E(device, Variant2E::C10); }
+void MOP_SheetInsertion_C16(PDEV* device) { SheetsForm2E(device, Variant2E::C16); }
+void MOP_SheetInsertion_C17(PDEV* device) { SheetsForm2E(device, Variant2E::C17); }
+void MOP_SheetInsertion_C35(PDEV* device) { SheetsForm34(device, Sources::APlus, true, false, false); }
+void MOP_SheetInsertion_C38(PDEV* device) { SheetsForm34(device, Sources::B, false, false, false); }
+void MOP_SheetInsertion_C45(PDEV* device) { SheetsForm34(device, Sources::APlus, true, true, false); }
+void MOP_SheetInsertion_C55(PDEV* device) { SheetsForm34(device, Sources::C55, true, true, true); }
+void MOP_SheetInsertion_C60(PDEV* device) { SheetsForm34(device, Sources::C60, true, true, false); }
+
+void MOP_Covers_C45(PDEV* device) {
+  bool special = JPK_SpecialJob(device) == 1;
+  WORD flags = InsertFlags(device);
+  DWORD front = Settings(device, kFrontCoverMode, 1);
+  DWORD back = Settings(device, kBackCoverMode, 1);
+  BYTE frontType = front == 1 ? 2 : front == 2 ? 3 : front == 3 ? 4 : 1;
+  BYTE backType = back == 1 ? 3 : back == 2 ? 2 : back == 3 ? 4 : 1;
+  Cover(device, kItemFrontCover, !special && (flags & 0x01), kFrontCoverSource, frontType, 2);
+  Cover(device, kItemBackCover, !special && (flags & 0x02), kBackCoverSource, backType, 3);
+}
+
+void MOP_TabInsertion_C17(PDEV* device) { TabPages(device, 0xFF); }
+void MOP_TabInsertion_C35(PDEV* device) { TabPages(device, 0xFE); }
+void MOP_TabInsertion_C45(PDEV* device) { TabEntry(device, true); }
+void MOP_TabInsertion_C55(PDEV* device) { TabEntry(device, false); }
+
+void MOP_TabStockPage_C17(PDEV* device) { TabStock(device, 0xFF); }
+void MOP_TabStockPage_C35(PDEV* device) { TabStock(device, 0xFE); }

@@ -1,0 +1,204 @@
+// Cover, sheet-insertion and tab items decoded from what they send.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <tuple>
+
+#include "model/profiles/items.h"
+#include "model/profiles/items_fields.h"
+#include "tests/model/profiles/items/item_fixture.h"
+#include "tests/support/xlstream/xl_packet_readers.h"
+
+namespace items_test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+class CoversTabs : public ItemTest {};
+
+constexpr DWORD kSpecialPages = 319;
+constexpr WORD kInsertTypeA = 0x20E, kInsertSourceA = 0x214, kInsertSourceB = 0x216, kTabSource = 0x212;
+constexpr WORD kInsertCountA = 0x219, kInsertCountB = 0x21A, kTabCount = 0x218, kTabType = 0x210;
+constexpr WORD kInsertPages = 0x21C, kInsertPaperSize = 0x3AE, kTabInsertShift = 0x203;
+
+// The media spec as the wire carries it: source, number, name length, media, qualifier, size,
+// two reserved longs, size class.
+Bytes Spec(uint8_t source, uint8_t media, uint16_t size) {
+  return {source, 0, 0, media, 0xFE, static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size), 0, 0, 0, 0, 0, 0, 0, 0, 3};
+}
+Bytes Cat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+void SetPages(ItemDevice& dev, int shift, std::initializer_list<DWORD> pages) {
+  int i = 0;
+  for (DWORD p : pages) {
+    DWORD word = 0;
+    std::memcpy(&word, dev.settings.data() + kInsertPages + 4 * i, 4);
+    word |= p << shift;
+    dev.SetSettings(static_cast<WORD>(kInsertPages + 4 * i), word, 4);
+    ++i;
+  }
+}
+
+TEST_F(CoversTabs, SheetInsertionForms) {
+  {
+    SCOPED_TRACE("sheet insertion mode without groups");
+    ItemDevice a, b;
+    a.SetProperty(kSpecialPages, 5, 1);
+    b.SetProperty(kSpecialPages, 5, 1);
+    MOP_SheetInsertion_C10(a.pdev());
+    MOP_SheetInsertion_C38(b.pdev());
+    EXPECT_EQ(OnlyValue(a, 2110), Cat({0x0C, 1, 1, 0}, Spec(0x0C, 0xFF, 0xFFFE)));
+    EXPECT_EQ(OnlyValue(b, 2284), (Bytes{1, 0}));
+  }
+  {
+    SCOPED_TRACE("group A before group B, page list and source");
+    ItemDevice dev;
+    dev.SetProperty(kSpecialPages, 5, 1);
+    dev.SetSettings(kItmInsertFlags, 0x0C, 2);
+    dev.SetSettings(kInsertTypeA, 2, 1);
+    dev.SetSettings(kInsertSourceA, 2, 2);
+    dev.SetSettings(kInsertSourceB, 1, 2);
+    dev.SetSettings(kInsertCountA, 2, 1);
+    dev.SetSettings(kInsertPaperSize, 9, 2);
+    SetPages(dev, 10, {3, 7});
+    MOP_SheetInsertion_C10(dev.pdev());
+    // group B's flag makes the type 2
+    EXPECT_EQ(OnlyValue(dev, 2110), Cat({0x0C, 1, 2, 2, 0, 3, 0, 7}, Spec(0x65, 0xFF, 0x02)));
+  }
+  {
+    SCOPED_TRACE("empty group A");
+    ItemDevice a, b;
+    for (ItemDevice* d : {&a, &b}) {
+      d->SetProperty(kSpecialPages, 5, 1);
+      d->SetSettings(kItmInsertFlags, 0x04, 2);
+    }
+    MOP_SheetInsertion_C10(a.pdev());
+    MOP_SheetInsertion_C38(b.pdev());
+    EXPECT_EQ(OnlyValue(a, 2110)[0], 1);
+    EXPECT_EQ(OnlyValue(b, 2284), (Bytes{12, 0}));
+  }
+  {
+    SCOPED_TRACE("counts are held to the 100 slots of the page array");
+    ItemDevice dev;
+    dev.SetProperty(kSpecialPages, 5, 1);
+    dev.SetSettings(kItmInsertFlags, 0x04, 2);
+    dev.SetSettings(kInsertCountA, 250, 1);
+    MOP_SheetInsertion_C35(dev.pdev());
+    Bytes v = OnlyValue(dev, 2284);
+    EXPECT_EQ(v[1], 100);
+    EXPECT_EQ(v.size(), 2u + 8 * 100);
+  }
+  {
+    SCOPED_TRACE("inserter source of class 55 by group and perfect binding");
+    for (auto [group, perfect, code] : {std::tuple<WORD, WORD, uint8_t>{0x04, 1, 0xB7}, {0x04, 0, 0xB5}, {0x08, 1, 0xB5}}) {
+      ItemDevice dev;
+      dev.SetProperty(kSpecialPages, 5, 1);
+      dev.SetSettings(kItmInsertFlags, group, 2);
+      dev.SetSettings(0xF6, perfect, 2);  // perfect binding
+      dev.SetSettings(group == 0x04 ? kInsertSourceA : kInsertSourceB, 403, 2);
+      dev.SetSettings(group == 0x04 ? kInsertCountA : kInsertCountB, 1, 1);
+      SetPages(dev, group == 0x04 ? 10 : 20, {5});
+      MOP_SheetInsertion_C55(dev.pdev());
+      EXPECT_EQ(OnlyValue(dev, 2284), (Bytes{12, 1, 0, 5, code, 1, 0, 0, 0, 0}));
+    }
+  }
+  {
+    SCOPED_TRACE("tab group of class 45 carries its shift");
+    ItemDevice dev;
+    dev.SetProperty(kSpecialPages, 5, 1);
+    dev.SetSettings(kItmInsertFlags, 0x10, 2);
+    dev.SetSettings(kTabCount, 1, 1);
+    dev.SetSettings(kTabType, 3, 1);
+    dev.SetSettings(kTabInsertShift, 12, 1);
+    dev.SetSettings(kTabSource, 264, 2);
+    SetPages(dev, 0, {9});
+    MOP_SheetInsertion_C45(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 2284), (Bytes{12, 1, 0, 9, 0x66, 4, 0, 0, 0, 12}));
+  }
+  {
+    SCOPED_TRACE("special job sends the off form");
+    ItemDevice dev;
+    dev.specialJob = 1;
+    dev.SetProperty(kSpecialPages, 5, 1);
+    dev.SetProperty(kItmPropSpecialFlags, 1, 4);
+    dev.SetSettings(kInsertPaperSize, 9, 2);
+    MOP_SheetInsertion_C17(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 2110), Cat({1, 1, 1, 0}, Spec(0xB5, 0xFF, 0xFFFE)));
+    ItemDevice c35;
+    c35.specialJob = 1;
+    c35.SetProperty(kSpecialPages, 5, 1);
+    c35.SetProperty(kItmPropSpecialFlags, 1, 4);
+    MOP_SheetInsertion_C35(c35.pdev());
+    EXPECT_EQ(OnlyValue(c35, 2284), (Bytes{1, 0}));
+  }
+}
+
+TEST_F(CoversTabs, CoversOfClass45) {
+  ItemDevice dev;
+  dev.SetSettings(kItmInsertFlags, 0x02, 2);
+  dev.SetSettings(0x205, 1, 1);    // back cover printed on the front: crossed to type 3
+  dev.SetSettings(0x208, 1, 2);    // upper tray
+  MOP_Covers_C45(dev.pdev());
+  auto packets = dev.Packets();
+  ASSERT_EQ(packets.size(), 2u);
+  EXPECT_EQ(packets[0].attributes[0].id, 2173);
+  EXPECT_EQ(packets[0].attributes[0].value, Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE)));
+  EXPECT_EQ(packets[1].attributes[0].id, 2174);
+  EXPECT_EQ(packets[1].attributes[0].value, Cat({3, 3}, Spec(0x8D, 0xFE, 0xFFFE)));
+}
+
+TEST_F(CoversTabs, TabInsertionAndTabStock) {
+  {
+    ItemDevice dev;
+    MOP_TabInsertion_C17(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 2194), Cat({1, 0, 0, 0, 0, 0, 0, 0}, Spec(0x0C, 0xFF, 0xFFFE)));
+    ItemDevice c45;
+    MOP_TabInsertion_C45(c45.pdev());
+    EXPECT_TRUE(c45.out.empty());
+  }
+  {
+    ItemDevice dev;
+    dev.SetProperty(kSpecialPages, 5, 1);
+    dev.SetSettings(kItmInsertFlags, 0x10, 2);
+    dev.SetSettings(kTabType, 1, 1);
+    dev.SetSettings(kTabCount, 2, 1);
+    dev.SetSettings(kTabInsertShift, 7, 1);
+    dev.SetSettings(kTabSource, 402, 2);
+    SetPages(dev, 0, {2, 4});
+    MOP_TabInsertion_C35(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 2194), Cat({4, 5, 0, 2, 0, 2, 0, 4, 0, 0, 0, 7}, Spec(0xB5, 0x22, 0xFFFE)));
+    ItemDevice c45 = ItemDevice();
+    c45.SetProperty(kSpecialPages, 5, 1);
+    c45.SetSettings(kItmInsertFlags, 0x10, 2);
+    c45.SetSettings(kTabType, 1, 1);
+    c45.SetSettings(kTabSource, 2, 2);
+    c45.SetSettings(0x3B0, 2, 2);
+    MOP_TabInsertion_C45(c45.pdev());
+    EXPECT_EQ(OnlyValue(c45, 2282), (Bytes{1, 0x65, 0x31, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5, 1}));
+  }
+  {
+    SCOPED_TRACE("tab stock on A3 keeps kind 1 with the shift");
+    ItemDevice dev;
+    dev.SetSettings(kItmMediaFlags, 0x02, 4);
+    dev.SetSettings(0x202, 6, 1);
+    dev.pageMediaType = 22;
+    dev.page.paperSizeId = 8;
+    MOP_TabStockPage_C17(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 2194), Cat({1, 0, 0, 0, 0, 0, 0, 0}, Spec(0x0C, 0xFF, 0xFFFE)));
+  }
+  {
+    ItemDevice dev;
+    dev.SetSettings(kItmMediaFlags, 0x02, 4);
+    dev.SetSettings(0x202, 6, 1);
+    dev.pageMediaType = 22;
+    dev.page.paperSizeId = 9;
+    MOP_TabStockPage_C35(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 2194), Cat({3, 5, 0, 0, 0, 0, 0, 6}, Spec(0x0B, 0x22, 0x02)));
+  }
+}
+
+}  // namespace
+}  // namespace items_test
