@@ -1,5 +1,5 @@
 // Services and defaults whose algorithms belong to parts still to come (the model-name checksum,
-// escapes, brush realisation), as the core answers them until those are built: the failure
+// escapes), as the core answers them until those are built: the failure
 // result of each slot, nothing written. Each definition goes away when the real one is linked in.
 #include "core/gd/driver_services.h"
 
@@ -8,4 +8,3 @@
 ULONG SVC_GetModelNameCrc(PDEV*) { return 0; }
 
 ULONG ESC_DrawEscapeDefault(PDEV*, SURFOBJ*, ULONG, CLIPOBJ*, RECTL*, ULONG, PVOID) { return 0; }
-BOOL DDI_RealizeBrushDefault(PDEV*, BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) { return FALSE; }
