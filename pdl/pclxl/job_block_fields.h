@@ -17,7 +17,8 @@ enum JobSettingsField : int {
   kJobSetMailboxList,         // 100 8-bit box numbers
   kJobSetMailboxCount,        // 16-bit
   kJobSetImageShift,          // four signed 16-bit values: front X, front Y, back X, back Y
-  kJobSetPerfectBinding,      // 16-bit
+  kJobSetPerfectBinding,      // 16-bit: 1 = on
+  kJobSetBindingWords,        // signed 16-bit values, indexed by JobBindingWord
   kJobSetStapleRemapMode,     // 16-bit
   kJobSetFormRegistration,    // 16-bit
   kJobSetFormName,            // wide, 32 characters
@@ -37,6 +38,23 @@ enum JobPrivateField : int {
   kJobPrvStoredUserName,      // wide, 32 characters
   kJobPrvEdgeOption,          // 8-bit: bit 7 = margins of 200 dots
   kJobPrivateFieldCount
+};
+
+// The perfect-binding words of the settings block, in their order.
+enum JobBindingWord : DWORD {
+  kBindCoverLaidOut,      // 1 outside, 2 inside, 3 both
+  kBindCoverSource,       // cover-sheet source id
+  kBindSpineMode,         // 2 = image
+  kBindCoverPaper,        // cover-sheet paper id
+  kBindFinishedPaper,
+  kBindMediumPaper,
+  kBindMediumWidth,       // custom sizes, tenths of a millimetre
+  kBindMediumHeight,
+  kBindFinishedWidth,
+  kBindFinishedHeight,
+  kBindCoverWidth,
+  kBindCoverHeight,
+  kBindWordCount
 };
 
 struct JobBlockLayout {

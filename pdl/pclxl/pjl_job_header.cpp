@@ -1,10 +1,13 @@
 #include "pdl/pclxl/pjl_job_header.h"
 
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "model/profiles/model_ops_table.h"
 #include "pdl/pclxl/job_block_fields.h"
 #include "pdl/pclxl/job_text.h"
+#include "pdl/pclxl/media_code_map.h"
 #include "pdl/pclxl/pdl_block_fields.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
@@ -88,17 +91,124 @@ void WriteImageShift(PDEV* pdev) {
   }
 }
 
-// The perfect-binding lines this module writes itself; the sizes and sources of the cover and
-// the medium come with the model's layout group.
-void WritePerfectBinding(PDEV* pdev) {
-  if (PDL_JobSettingsValue(pdev, kJobSetPerfectBinding, 2) != 1) {
-    XL_TextPrintf(pdev, "%s%s\n", kPjlTicketPrefix, "PERFECTBINDING=GENERICOFF");
+struct NamedSizeKeyword {
+  WORD code;
+  const char* name;  // the part after "PBCOVERSHEETSIZE=" or "PBMEDIUMSIZE="
+};
+
+// Codes of the named-size match that have a keyword (606 to 609 have none).
+const NamedSizeKeyword kNamedSizeKeywords[] = {
+    {604, "FOLIO"},   {605, "FOOLSCAP"},  {610, "GLETTER"}, {611, "GLEGAL"},  {612, "KLEGAL"},
+    {613, "ALETTER"}, {614, "ALEGAL"},    {615, "AFOOLSCAP"}, {616, "OFICIO"}, {617, "EOFICIO"},
+    {618, "AOFICIO"}, {619, "BOFICIO"},   {620, "MOFICIO"},
+};
+
+SHORT BindingWord(PDEV* pdev, JobBindingWord word) {
+  return static_cast<SHORT>(PDL_JobSettingsValue(pdev, kJobSetBindingWords, 2, word));
+}
+
+void Keyword(PDEV* pdev, const char* keyword) { XL_TextPrintf(pdev, "%s%s\n", kPjlTicketPrefix, keyword); }
+
+void Number(PDEV* pdev, const char* key, LONG value) {
+  XL_TextPrintf(pdev, "%s%s%d\n", kPjlTicketPrefix, key, static_cast<int>(value));
+}
+
+void KeywordWithName(PDEV* pdev, const char* head, const char* name) {
+  char keyword[64];
+  std::snprintf(keyword, sizeof(keyword), "%s%s", head, name);
+  Keyword(pdev, keyword);
+}
+
+// The size of the cover sheet or the medium: a named paper, a custom size, the model's named
+// size, or the paper list's size as a custom one.
+void SheetSize(PDEV* pdev, SHORT paper, SHORT width, SHORT height, const char* head, const char* heightKey,
+               const char* widthKey, const std::pair<SHORT, const char*>* named, size_t namedCount) {
+  for (size_t i = 0; i < namedCount; ++i) {
+    if (named[i].first == paper) {
+      KeywordWithName(pdev, head, named[i].second);
+      return;
+    }
+  }
+  if (paper == 256 && width != 0 && height != 0) {
+    KeywordWithName(pdev, head, "CUSTOM");
+    Number(pdev, heightKey, height);
+    Number(pdev, widthKey, width);
     return;
   }
-  const BYTE face = PDL_GetSettingByte(pdev, 310);
-  XL_TextPrintf(pdev, "%s%s\n", kPjlTicketPrefix,
-                face == 1 ? "LAYOUTPERFECTBINDING=RIGHTFACE" : "LAYOUTPERFECTBINDING=LEFTFACE");
-  XL_TextPrintf(pdev, "%s%s\n", kPjlTicketPrefix, "PERFECTBINDING=GENERICON");
+  WORD code = 0;
+  if (PDL_MatchNamedSize(pdev, static_cast<WORD>(paper), &code)) {
+    for (const NamedSizeKeyword& k : kNamedSizeKeywords) {
+      if (k.code == code) KeywordWithName(pdev, head, k.name);
+    }
+    return;
+  }
+  PaperDims size{};
+  if (PDL_GetPaperSize(pdev, static_cast<WORD>(paper), &size)) {
+    KeywordWithName(pdev, head, "CUSTOM");
+    Number(pdev, heightKey, size.height);
+    Number(pdev, widthKey, size.width);
+  }
+}
+
+// Width and height of a finished book or of its medium: the custom size for paper 256 when
+// both are set, else the paper list's size (0 when not listed).
+PaperDims BookSize(PDEV* pdev, SHORT paper, SHORT width, SHORT height) {
+  if (paper == 256 && width != 0 && height != 0) return PaperDims{width, height};
+  PaperDims size{};
+  PDL_GetPaperDims(pdev, static_cast<WORD>(paper), &size);
+  return size;
+}
+
+void WritePerfectBinding(PDEV* pdev) {
+  if (PDL_JobSettingsValue(pdev, kJobSetPerfectBinding, 2) != 1) {
+    Keyword(pdev, "PERFECTBINDING=GENERICOFF");
+    return;
+  }
+  Keyword(pdev, PDL_GetSettingByte(pdev, 310) == 1 ? "LAYOUTPERFECTBINDING=RIGHTFACE" : "LAYOUTPERFECTBINDING=LEFTFACE");
+  Keyword(pdev, "PERFECTBINDING=GENERICON");
+  switch (BindingWord(pdev, kBindCoverLaidOut)) {
+    case 1: Keyword(pdev, "PBCOVERLAIDOUT=OUTSIDE"); break;
+    case 2: Keyword(pdev, "PBCOVERLAIDOUT=INSIDE"); break;
+    case 3: Keyword(pdev, "PBCOVERLAIDOUT=BOTH"); break;
+    default: Keyword(pdev, "PBCOVERLAIDOUT=GENERICOFF"); break;
+  }
+  Keyword(pdev, "PBFRONTCOVER=GENERICOFF");
+  Keyword(pdev, "PBBACKCOVER=GENERICOFF");
+  Keyword(pdev, BindingWord(pdev, kBindSpineMode) == 2 ? "PBCOVERSPINE=IMAGE" : "PBCOVERSPINE=GENERICOFF");
+
+  static const std::pair<SHORT, const char*> kCoverNamed[] = {{8, "A3"}, {12, "B4"}, {17, "LEDGER"}};
+  SheetSize(pdev, BindingWord(pdev, kBindCoverPaper), BindingWord(pdev, kBindCoverWidth),
+            BindingWord(pdev, kBindCoverHeight), "PBCOVERSHEETSIZE=", "PBCOVERCUSTOMSIZEHEIGHT=",
+            "PBCOVERCUSTOMSIZEWIDTH=", kCoverNamed, 3);
+  switch (BindingWord(pdev, kBindCoverSource)) {
+    case 2: Keyword(pdev, "PBCOVERSHEETSOURCE=UPPERCASSETTE"); break;
+    case 4: Keyword(pdev, "PBCOVERSHEETSOURCE=MANUALFEEDER"); break;
+    case 264: Keyword(pdev, "PBCOVERSHEETSOURCE=LOWERCASSETTE"); break;
+    case 265:
+    case 266: Keyword(pdev, "PBCOVERSHEETSOURCE=OPTIONALDECK"); break;
+    case 404: Keyword(pdev, "PBCOVERSHEETSOURCE=INSERTER2"); break;
+    default: break;
+  }
+  static const std::pair<SHORT, const char*> kMediumNamed[] = {{1, "LETTER"}, {7, "EXECUTIVE"}, {9, "A4"}, {13, "B5"}};
+  const SHORT mediumPaper = BindingWord(pdev, kBindMediumPaper);
+  const SHORT mediumW = BindingWord(pdev, kBindMediumWidth);
+  const SHORT mediumH = BindingWord(pdev, kBindMediumHeight);
+  SheetSize(pdev, mediumPaper, mediumW, mediumH, "PBMEDIUMSIZE=", "PBMEDIUMCUSTOMSIZEHEIGHT=",
+            "PBMEDIUMCUSTOMSIZEWIDTH=", kMediumNamed, 4);
+
+  Keyword(pdev, "PBFINISHEDSIZE=CUSTOM");
+  const PaperDims finished = BookSize(pdev, BindingWord(pdev, kBindFinishedPaper), BindingWord(pdev, kBindFinishedWidth),
+                                      BindingWord(pdev, kBindFinishedHeight));
+  Number(pdev, "PBFINISHEDCUSTOMSIZEHEIGHT=", finished.height);
+  Number(pdev, "PBFINISHEDCUSTOMSIZEWIDTH=", finished.width);
+  const PaperDims medium = BookSize(pdev, mediumPaper, mediumW, mediumH);
+  if (medium.height != finished.height) {
+    Keyword(pdev, "PBTRIMMINGMODE=3EDGE");
+  } else if (medium.width != finished.width) {
+    Keyword(pdev, "PBTRIMMINGMODE=1EDGE");
+  } else {
+    Keyword(pdev, "PBTRIMMINGMODE=GENERICOFF");
+  }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ JobBlockLayout MakeLayout() {
   s[kJobSetMailboxCount] = 0x180;
   s[kJobSetImageShift] = 0x182;      // 4 x 16-bit
   s[kJobSetPerfectBinding] = 0x18A;
+  s[kJobSetBindingWords] = 0x200;    // 12 x 16-bit
   s[kJobSetStapleRemapMode] = 0x18C;
   s[kJobSetFormRegistration] = 0x18E;
   s[kJobSetFormName] = 0x190;        // 32 wide characters

@@ -246,4 +246,50 @@ TEST(PjlJobHeader, ImageShiftIsNegatedAndBindingFollowsTheEdge) {
   EXPECT_TRUE(has("PJL @PJL SET DUPLEX=ON LF"));
 }
 
+TEST(PjlJobHeader, PerfectBindingLines) {
+  JobDevice d(HeaderStyle::ExtendedPjl);
+  ASSERT_TRUE(d.enabled);
+  d.ClearOps();
+  d.dev.SetPrivateField(kPrvFeatureWord, 0x8000000, 4);
+  d.SetJobSettings(kJobSetPerfectBinding, 1, 2);
+  auto word = [&](JobBindingWord w, SHORT v) { d.SetJobSettings(kJobSetBindingWords, static_cast<WORD>(v), 2, w); };
+  word(kBindCoverLaidOut, 3);
+  word(kBindSpineMode, 2);
+  word(kBindCoverPaper, 256);
+  word(kBindCoverWidth, 3000);
+  word(kBindCoverHeight, 4200);
+  word(kBindCoverSource, 264);
+  word(kBindMediumPaper, 9);
+  word(kBindFinishedPaper, 256);
+  word(kBindFinishedWidth, 2000);
+  word(kBindFinishedHeight, 2800);
+  d.jobs.papers = {{9, 2100, 2970}};
+  d.dev.SetSetting(310, 1, 1);
+  const std::vector<std::string> items = Header(d);
+  const auto first = std::find(items.begin(), items.end(), "PJL @PJL COMMENT KYRPJL SET LAYOUTPERFECTBINDING=RIGHTFACE CRLF");
+  ASSERT_NE(first, items.end());
+  const std::vector<std::string> lines(first, first + 17);
+  const std::string p = "PJL @PJL COMMENT KYRPJL SET ";
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       p + "LAYOUTPERFECTBINDING=RIGHTFACE CRLF", p + "PERFECTBINDING=GENERICON CRLF",
+                       p + "PBCOVERLAIDOUT=BOTH CRLF", p + "PBFRONTCOVER=GENERICOFF CRLF",
+                       p + "PBBACKCOVER=GENERICOFF CRLF", p + "PBCOVERSPINE=IMAGE CRLF",
+                       p + "PBCOVERSHEETSIZE=CUSTOM CRLF", p + "PBCOVERCUSTOMSIZEHEIGHT=4200 CRLF",
+                       p + "PBCOVERCUSTOMSIZEWIDTH=3000 CRLF", p + "PBCOVERSHEETSOURCE=LOWERCASSETTE CRLF",
+                       p + "PBMEDIUMSIZE=A4 CRLF", p + "PBFINISHEDSIZE=CUSTOM CRLF",
+                       p + "PBFINISHEDCUSTOMSIZEHEIGHT=2800 CRLF", p + "PBFINISHEDCUSTOMSIZEWIDTH=2000 CRLF",
+                       p + "PBTRIMMINGMODE=3EDGE CRLF", "PJL @PJL ENTER LANGUAGE=PCLXL LF",
+                       "HDR ) HP-PCL XL;2;0;Comment"}));
+}
+
+TEST(PjlJobHeader, PerfectBindingOff) {
+  JobDevice d(HeaderStyle::ExtendedPjl);
+  ASSERT_TRUE(d.enabled);
+  d.ClearOps();
+  d.dev.SetPrivateField(kPrvFeatureWord, 0x8000000, 4);
+  const std::vector<std::string> items = Header(d);
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(items[items.size() - 3], "PJL @PJL COMMENT KYRPJL SET PERFECTBINDING=GENERICOFF CRLF");
+}
+
 }  // namespace
