@@ -1,0 +1,84 @@
+// The job's identity: owner, names and submission time in the state and in the record handed
+// to the job-identity consumer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdl/pclxl/job_identity.h"
+#include "pdl/pclxl/lifecycle_hooks.h"
+#include "plat/security.h"
+#include "tests/pdl/pclxl/jobcontrol/job_test_fixture.h"
+
+namespace {
+
+using jobtest::JobDevice;
+using pdltest::DwordAt;
+
+std::string TextAt(const std::vector<BYTE>& record, size_t offset) {
+  return std::string(reinterpret_cast<const char*>(record.data() + offset));
+}
+
+TEST(JobIdentity, LongDocumentNamesAreCutPerField) {
+  JobDevice d;
+  ASSERT_TRUE(d.enabled);
+  d.jobs.documentName = std::u16string(100, u'd');
+  ASSERT_TRUE(PDL_StartDoc(d.pdev()));
+  PDL_SetJobIdentity(d.pdev());
+  EXPECT_EQ(std::string(d.state()->job.shortJobName), std::string(32, 'd'));
+  EXPECT_EQ(std::string(d.state()->job.longJobName), std::string(100, 'd'));
+  ASSERT_TRUE(PDL_SubmitJobIdentity(d.pdev()));
+  const std::vector<BYTE>& r = d.jobs.consumer.identityRecords.at(0);
+  EXPECT_EQ(TextAt(r, 36), std::string(32, 'd'));
+  EXPECT_EQ(TextAt(r, 108), std::string(100, 'd'));
+  EXPECT_EQ(DwordAt(r, 96), 0xFFFFFFFFu);
+  EXPECT_EQ(d.state()->job.consumerJobHandle, d.jobs.consumer.handle);
+  EXPECT_EQ(d.state()->job.identityReplyValue, 0xA5A5u);
+  PDL_EndDoc(d.pdev(), 0);
+}
+
+TEST(JobIdentity, APlaceholderJobRecordTakesTheLoggedOnUserAndTheTimeNow) {
+  JobDevice d;
+  ASSERT_TRUE(d.enabled);
+  d.jobs.jobInfoUser = u"UNKNOWN";
+  d.jobs.jobInfo.Submitted.wYear = 1601;
+  d.jobs.userName = u"";
+  ASSERT_TRUE(PDL_StartDoc(d.pdev()));
+  ASSERT_TRUE(PDL_SubmitJobIdentity(d.pdev()));
+  const std::vector<BYTE>& r = d.jobs.consumer.identityRecords.at(0);
+  char user[64] = {};
+  DWORD size = sizeof(user);
+  ASSERT_TRUE(GetUserNameA(user, &size));
+  EXPECT_EQ(TextAt(r, 12), std::string(user).substr(0, 20));
+  EXPECT_GE(r[72] | (r[73] << 8), 2000);
+  PDL_EndDoc(d.pdev(), 0);
+}
+
+TEST(JobIdentity, SecurePrintOwnsTheJob) {
+  JobDevice d;
+  ASSERT_TRUE(d.enabled);
+  d.dev.SetSetting(102, 0x10, 2);
+  d.SetJobPrivate(kJobPrvUserNameSource, 2, 2);
+  const std::u16string user = u"night-shift-operator-with-a-long-name";
+  std::copy(user.begin(), user.end(), d.state()->identity.secureUser);
+  ASSERT_TRUE(PDL_StartDoc(d.pdev()));
+  PDL_SetJobIdentity(d.pdev());
+  EXPECT_EQ(std::string(d.state()->job.ownerName), "night-shift-operator-with-a-long");
+  ASSERT_TRUE(PDL_SubmitJobIdentity(d.pdev()));
+  const std::vector<BYTE>& r = d.jobs.consumer.identityRecords.at(0);
+  EXPECT_EQ(TextAt(r, 12), "night-shift-operator");
+  EXPECT_EQ(DwordAt(r, 104), 0x40000000u);
+  PDL_EndDoc(d.pdev(), 0);
+}
+
+TEST(JobIdentity, WithoutInterfaceNineTheJobGoesOn) {
+  JobDevice d;
+  ASSERT_TRUE(d.enabled);
+  d.jobs.consumerAvailable = false;
+  ASSERT_TRUE(PDL_StartDoc(d.pdev()));
+  EXPECT_FALSE(PDL_SubmitJobIdentity(d.pdev()));
+  ASSERT_TRUE(PDL_StartPage(d.pdev()));
+  PDL_SendPage(d.pdev(), nullptr);
+  EXPECT_TRUE(PDL_EndDoc(d.pdev(), 0));
+}
+
+}  // namespace
