@@ -73,6 +73,15 @@ void MOP_FinishingList_C55(PDEV* device);
 void MOP_FinishingList_C60(PDEV* device);
 // Entry 32: job-name items 0x2F and 0x30.
 void MOP_JobNameItems_C10(PDEV* device);
+// Entry 33: sheet count of the page-end packet (item 0x09 or 0x16).
+void MOP_SheetCount_C10(PDEV* device);
+void MOP_SheetCount_C35(PDEV* device);
+// Entry 39: stored-job descriptor (item 0x32 or 0x33).
+void MOP_StoredJob_C17(PDEV* device);
+void MOP_StoredJob_C35(PDEV* device);
+void MOP_StoredJob_C55(PDEV* device);
+// PDL_GetCopyCount: sheet sides of `pages` pages times `factor` copies.
+DWORD PRF_CopyCount(PDEV* device, DWORD pages, DWORD factor);
 
 // Entry 24: job destination (opcode 17).
 void MOP_JobDestination_C09(PDEV* device, JobAttributePacket* packet);

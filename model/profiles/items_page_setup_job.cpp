@@ -160,3 +160,85 @@ void MOP_JobNameItems_C10(PDEV* device) {
   WORD code = profile != nullptr && profile->general != nullptr ? profile->general->jobInfoKind : 0;
   SendA(device, kItemJobName, text, &code, nullptr);
 }
+
+DWORD PRF_CopyCount(PDEV* device, DWORD pages, DWORD factor) {
+  DWORD perSheet;
+  switch (PRF_DevmodeProperty(device, 303, 1)) {
+    case 4: perSheet = 2; break;
+    case 5: perSheet = 4; break;
+    case 6: perSheet = 6; break;
+    case 7: perSheet = 8; break;
+    case 8: perSheet = 9; break;
+    case 9: perSheet = 16; break;
+    default: perSheet = 1; break;
+  }
+  // 64-bit products, held to the 16-bit field below.
+  unsigned long long count = (pages + perSheet - 1) / perSheet;
+  if (PRF_DevmodeProperty(device, kItmPropPageLayout, 1) == 2 && !(PRF_DevmodeProperty(device, kItmPropLayoutFlags, 4) & 0x08)) {
+    count = pages <= 1 ? pages : ((pages + 3) / 4) * 2;
+  }
+  if (factor != 0) count *= factor;
+  DWORD stored = Out() != nullptr && Out()->GetStoredJobCopies != nullptr ? Out()->GetStoredJobCopies(device) : 0;
+  if (stored != 0) count *= stored;
+  if (PRF_DevmodeProperty(device, 319, 1) == 3 && (PRF_DevmodeProperty(device, kItmPropSpecialFlags, 4) & 0x02)) count *= 2;
+  ModelProfile* profile = PRF_Profile(device);
+  bool wide = profile != nullptr && profile->general != nullptr && (profile->general->flags & kGeneralFlagExtendedPackets);
+  if (!wide && count > 0xFFFF) count = 0xFFFF;
+  if (count > 0xFFFFFFFFull) count = 0xFFFFFFFFull;
+  return static_cast<DWORD>(count);
+}
+
+namespace {
+
+DWORD SheetCount(PDEV* device) {
+  if (JPK_SpecialJob(device) == 2) return 1;
+  DWORD factor = 1;
+  bool copyMode = Out() != nullptr && Out()->GetCopyModeFlags != nullptr && Out()->GetCopyModeFlags(device);
+  if (!(PRF_DevmodeProperty(device, kItmPropJobFlags, 4) & 0x20000) && !copyMode) {
+    LONG copies = Out() != nullptr && Out()->GetCopies != nullptr ? Out()->GetCopies(device) : 1;
+    factor = copies > 0 ? static_cast<DWORD>(copies) : 1;
+  }
+  DWORD pages = Out() != nullptr && Out()->GetPagesSinceSetup != nullptr ? Out()->GetPagesSinceSetup(device) : 0;
+  return PRF_CopyCount(device, pages, factor);
+}
+
+constexpr WORD kSettingsSecureNumber = 0xE4;   // 16-bit signed
+constexpr DWORD kSecurePrintOn = 0x2000000;
+
+void StoredJob(PDEV* device, DWORD item, WORD first, WORD second, WORD fifth, BYTE eighth) {
+  JpkStoredJobValue value{};
+  value.mode = 1;
+  value.one = 1;
+  value.first = first;
+  value.second = second;
+  value.fifth = fifth;
+  value.seventh = 0x0E;
+  value.eighth = eighth;
+  BYTE count = 0;
+  JpkNumberedEntry entry{3, 0};
+  if (PRF_SettingsField(device, kItmSettingsFlags, 4) & kSecurePrintOn) {
+    entry.number = static_cast<SHORT>(PRF_SettingsField(device, kSettingsSecureNumber, 2));
+    if (JPK_SpecialJob(device) != 1) {
+      value.mode = 2;
+      count = 1;
+    }
+  }
+  SendA(device, item, &value, &count, &entry);
+}
+
+}  // namespace
+
+void MOP_SheetCount_C10(PDEV* device) {
+  if (!(PRF_PrivateField(device, kPrivateFeatureWordField, 4) & 0x40)) return;
+  WORD count = static_cast<WORD>(SheetCount(device));
+  SendA(device, 0x09, &count, nullptr, nullptr);
+}
+
+void MOP_SheetCount_C35(PDEV* device) {
+  DWORD count = SheetCount(device);
+  SendA(device, 0x16, &count, nullptr, nullptr);
+}
+
+void MOP_StoredJob_C17(PDEV* device) { StoredJob(device, 0x32, 0, 0, 0, 0); }
+void MOP_StoredJob_C35(PDEV* device) { StoredJob(device, 0x33, 0, 0, 3, 1); }
+void MOP_StoredJob_C55(PDEV* device) { StoredJob(device, 0x33, 0x7FFF, 0x7FFF, 3, 1); }

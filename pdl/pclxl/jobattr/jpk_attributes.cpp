@@ -415,6 +415,45 @@ bool TabEntries(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
+// Items 50 (2276) and 51 (2301): the stored-job block. Without numbered entries the list
+// carries its default entry {1, 0} (item 51: {1, 1}).
+bool StoredJob(Writer& w, const Args& a, const Row& row) {
+  bool second = row.item == 51;
+  if (a.input == nullptr) {
+    w.u8(1);
+    w.zeros(second ? 24 : 23);
+    return true;
+  }
+  const auto* v = static_cast<const JpkStoredJobValue*>(a.input);
+  w.u8(v->mode);
+  DWORD c = (a.extra != nullptr && a.record != nullptr) ? InByte(a.extra) : 0;
+  if (c == 0) {
+    w.u8(1);
+    w.u8(1);
+    w.u32(second ? 1 : 0);
+  } else {
+    const auto* entries = static_cast<const JpkNumberedEntry*>(a.record);
+    w.u8(c);
+    for (DWORD i = 0; i < c; ++i) {
+      w.u8(entries[i].kind);
+      w.u32(static_cast<DWORD>(entries[i].number));
+    }
+  }
+  w.u8(v->one);
+  w.u8(v->flag);
+  w.u16(v->first);
+  w.u16(v->second);
+  w.u8(v->third);
+  w.u8(v->fourth);
+  w.u16(v->fifth);
+  ShortString(w, v->text, 231);
+  w.u16(v->sixth);
+  w.u8(v->seventh);
+  if (second) w.u8(v->eighth);
+  w.raw(v->flags, 3);
+  return true;
+}
+
 // Media pair (items 93, 94 of A; 68, 93, 94 of B).
 bool MediaPair(Writer& w, const Args& a, const Row& row) {
   w.u8(a.input != nullptr ? InByte(a.input) : 1);
@@ -704,6 +743,8 @@ const Row kRowsA[] = {
     MapRow(47, 2227, N(kMap47), kAsInput, kRefuse),
     SimpleRow(48, 2091, Form::Counted, 32),
     CustomRow(49, 2247, WordByte),
+    CustomRow(50, 2276, StoredJob),
+    CustomRow(51, 2301, StoredJob),
     CustomRow(52, 2284, PageEntryList),
     CustomRow(53, 2282, TabEntries),
     CustomRow(54, 2311, InputBytes, 4),

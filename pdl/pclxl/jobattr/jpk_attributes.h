@@ -68,6 +68,28 @@ struct JpkPageEntry {
   DWORD shift;
 };
 
+// Stored-job value of items 50 and 51; the numbered entries {kind, number} come from `record`
+// and their count from `extra`.
+struct JpkStoredJobValue {
+  BYTE mode;
+  BYTE one;
+  BYTE flag;
+  WORD first;
+  WORD second;
+  BYTE third;
+  BYTE fourth;
+  WORD fifth;
+  const char* text;  // at most 231 bytes
+  WORD sixth;
+  BYTE seventh;
+  BYTE eighth;       // item 51 only
+  BYTE flags[3];
+};
+struct JpkNumberedEntry {
+  BYTE kind;
+  LONG number;
+};
+
 // Box record of the name list (item 81): a 16-byte input entry.
 struct JpkNameListEntry {
   DWORD id;          // 0: the text is sent instead

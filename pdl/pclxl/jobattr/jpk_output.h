@@ -43,6 +43,10 @@ struct JpkOutput {
   void (*StoreFinishingList)(PDEV* device, const BYTE* records, DWORD count);
   // PDL_GetPaperDims: the two dimensions of a paper; FALSE leaves them 0.
   BOOL (*GetPaperDims)(PDEV* device, USHORT paper, DWORD dims[2]);
+  // Sheet count of the page-end packet.
+  DWORD (*GetPagesSinceSetup)(PDEV* device);          // pages started since the page section; 0
+  BOOL (*GetCopyModeFlags)(PDEV* device);             // either copy-mode flag set; FALSE
+  DWORD (*GetStoredJobCopies)(PDEV* device);          // further copies of a stored job; 0 = none
 };
 
 void JPK_SetOutput(const JpkOutput* output);

@@ -173,5 +173,66 @@ TEST_F(Finishing, JobNameItems) {
   EXPECT_EQ(OnlyValue(special, 2227), Bytes{1});
 }
 
+TEST_F(Finishing, SheetCountOfThePageEnd) {
+  struct Case {
+    const char* name;
+    DWORD pages;
+    LONG copies;
+    BYTE special;
+    BYTE nup;        // property 303
+    BYTE layout;     // property 304
+    DWORD jobFlags;  // property 100
+    DWORD expected;
+  } cases[] = {
+      {"plain", 5, 2, 0, 0, 0, 0, 10},
+      {"pass after a special job", 5, 2, 2, 0, 0, 0, 1},
+      {"4-up", 5, 1, 0, 5, 0, 0, 2},
+      {"booklet", 5, 1, 0, 0, 2, 0, 4},
+      {"booklet of one page", 1, 3, 0, 0, 2, 0, 3},
+      {"copies per job", 5, 3, 0, 0, 0, 0x20000, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemDevice dev;
+    dev.pagesSinceSetup = c.pages;
+    dev.copies = c.copies;
+    dev.specialJob = c.special;
+    dev.SetProperty(303, c.nup, 1);
+    dev.SetProperty(kItmPropPageLayout, c.layout, 1);
+    dev.SetProperty(kItmPropJobFlags, c.jobFlags, 4);
+    MOP_SheetCount_C35(dev.pdev());
+    Bytes v = OnlyValue(dev, 275);
+    EXPECT_EQ(v, (Bytes{0, 0, static_cast<uint8_t>(c.expected >> 8), static_cast<uint8_t>(c.expected)}));
+  }
+  ItemDevice c10;
+  c10.pagesSinceSetup = 70000;
+  MOP_SheetCount_C10(c10.pdev());
+  EXPECT_TRUE(c10.out.empty());  // only with feature bit 0x40
+  c10.SetPrivate(0x58C, 0x40, 4);
+  MOP_SheetCount_C10(c10.pdev());
+  EXPECT_EQ(OnlyValue(c10, 2004), (Bytes{0xFF, 0xFF}));  // held to the 16-bit field
+}
+
+TEST_F(Finishing, StoredJobDescriptor) {
+  {
+    ItemDevice dev;
+    dev.SetSettings(kItmSettingsFlags, 0x2000000, 4);
+    dev.SetSettings(0xE4, 1234, 2);
+    MOP_StoredJob_C55(dev.pdev());
+    // mode 2, one numbered entry {3, 1234}, then the fixed fields
+    EXPECT_EQ(OnlyValue(dev, 2301), (Bytes{2, 1, 3, 0, 0, 0x04, 0xD2, 1, 0, 0x7F, 0xFF, 0x7F, 0xFF, 0, 0, 0, 3, 0, 0, 0,
+                                           0x0E, 1, 0, 0, 0}));
+  }
+  {
+    SCOPED_TRACE("special job: mode 1 and the default entry");
+    ItemDevice dev;
+    dev.specialJob = 1;
+    dev.SetSettings(kItmSettingsFlags, 0x2000000, 4);
+    dev.SetSettings(0xE4, 1234, 2);
+    MOP_StoredJob_C17(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 2276), (Bytes{1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0E, 0, 0, 0}));
+  }
+}
+
 }  // namespace
 }  // namespace items_test

@@ -56,6 +56,9 @@ const JpkOutput kOutput = {
       dims[1] = paper == 9 ? 2970 : 4200;
       return TRUE;
     },
+    [](PDEV* d) { return AsItem(d)->pagesSinceSetup; },
+    [](PDEV* d) -> BOOL { return AsItem(d)->copyMode; },
+    [](PDEV* d) { return AsItem(d)->storedJobCopies; },
 };
 
 }  // namespace

@@ -40,6 +40,9 @@ struct ItemDevice : profiles_test::FakeDevice {
   std::vector<DWORD> flushes;
   std::vector<std::u16string> failures;
   std::vector<BYTE> finishingStored;
+  DWORD pagesSinceSetup = 0;
+  bool copyMode = false;
+  DWORD storedJobCopies = 0;
 
   std::vector<xldump::Packet> Packets() const;
 };

@@ -2,6 +2,8 @@
 // and value bytes the wire must carry, read back through the stream decoder.
 #include "pdl/pclxl/jobattr/jpk_attributes.h"
 
+#include "model/profiles/model_ops_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -82,6 +84,12 @@ TEST(JpkAttributeA, Rows) {
   const BYTE sizes[3] = {0, 45, 99};
   JpkMediaRecord media{{12, 0xFE, nullptr}, 0xFE, 0xFE, 0xFFFE, 0, 0, 3};
   JpkMediaRecord named{{2, 0, "TAB"}, 1, 2, 0x0304, 5, 6, 3};
+  const JpkPageEntry pageEntry{7, 0x65, 2, 9};
+  const JpkSheetValue sheetValue{12, 1, 2, 2};
+  const WORD sheetPages[2] = {3, 9};
+  const JpkTabValue tabValue{4, 5, 2, -1};
+  const JpkTabEntry tabEntry{0x66, 0x22, 0xFE, 0xFFFE, 1, 2, {3, 5, 1}};
+  const FinishingRecord finishing[2] = {{1, 2, 1}, {4, 0xFFFF, 10}};
   const Case cases[] = {
       {JpkEncoder::A, 9, &w1234, nullptr, nullptr, 2004, {0x12, 0x34}},
       {JpkEncoder::A, 9, nullptr, nullptr, nullptr, 0, {}},
@@ -129,6 +137,16 @@ TEST(JpkAttributeA, Rows) {
       {JpkEncoder::A, 143, &b3, nullptr, &b2, 339, {0, 2}},
       {JpkEncoder::A, 146, nullptr, nullptr, nullptr, 2357, {0, 0, 0, 0}},
       {JpkEncoder::A, 148, &w3, &w600, nullptr, 2359, {0, 3, 0x02, 0x58}},
+      {JpkEncoder::A, 50, nullptr, nullptr, nullptr, 2276, Bytes{1} + Bytes(23, 0)},
+      {JpkEncoder::A, 51, nullptr, nullptr, nullptr, 2301, Bytes{1} + Bytes(24, 0)},
+      {JpkEncoder::A, 52, &b12, &b1, &pageEntry, 2284, {12, 1, 0, 7, 0x65, 2, 0, 0, 0, 9}},
+      {JpkEncoder::A, 52, &b1, &b1, &pageEntry, 2284, {1, 1, 0, 0, 0x65, 2, 0, 0, 0, 9}},
+      {JpkEncoder::A, 46, nullptr, nullptr, nullptr, 2110, Bytes{1, 0, 1, 0} + Bytes(16, 0)},
+      {JpkEncoder::A, 46, &sheetValue, sheetPages, nullptr, 2110, Bytes{12, 1, 2, 2, 0, 3, 0, 9} + Bytes(16, 0)},
+      {JpkEncoder::A, 95, nullptr, nullptr, nullptr, 2194, Bytes{1} + Bytes(23, 0)},
+      {JpkEncoder::A, 95, &tabValue, sheetPages, nullptr, 2194, Bytes{4, 5, 0, 2, 0, 3, 0, 9, 0xFF, 0xFF, 0xFF, 0xFF} + Bytes(16, 0)},
+      {JpkEncoder::A, 53, &tabEntry, &b1, nullptr, 2282, {1, 0x66, 0x22, 0xFE, 0xFF, 0xFE, 0, 0, 0, 1, 0, 0, 0, 2, 3, 5, 1}},
+      {JpkEncoder::A, 40, finishing, &b2, nullptr, 2010, {2, 12, 103, 0, 211, 10, 255, 0xFF, 0xFF}},
       {JpkEncoder::A, 5, &b1, nullptr, nullptr, 0, {}},
       {JpkEncoder::A, 200, &b1, nullptr, nullptr, 0, {}},
   };
