@@ -22,9 +22,17 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Loads the driver file from the build's driver directory and lists what it hands the engine.
+# Prints the built-in sample job for the default model through the driver, then shows where the
+# job went, its size, its page count and a short decoded summary.
 print: build
-	$(BUILD)/bin/xlprint
+	@mkdir -p $(OUT)
+	$(BUILD)/bin/xlprint -o $(OUT)/sample.prn
+	@echo "output: $(OUT)/sample.prn"
+	@echo "size: $$(stat -c %s $(OUT)/sample.prn) bytes"
+	@$(BUILD)/bin/xldump --summary $(OUT)/sample.prn > $(OUT)/sample.summary
+	@grep -m1 '^pages:' $(OUT)/sample.summary || echo "pages: unknown"
+	@cat $(OUT)/sample.summary
+	@$(BUILD)/bin/xldump --check $(OUT)/sample.prn > /dev/null && echo "check: the stream decodes cleanly"
 
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600

@@ -1,36 +1,72 @@
-// xlprint: the host that stands in for the print subsystem. It loads the driver file from the
-// driver directory as the platform would (the loader runs the library entry), asks the driver
-// for its DDI table through DrvEnableDriver, lists it, and unloads the driver again.
-//
-// Usage: xlprint [--driver-dir DIR] [--registry FILE] [--verbose]
+// xlprint: prints a job through the driver. It plays the print subsystem and the graphics
+// engine: installs an emulated printer of the chosen model, loads the driver file from the driver
+// directory, drives the DDI from a job description (or the built-in sample) and writes the
+// spooled bytes to OUT.
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "plat/ddi.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
 #include "plat/path_translation.h"
 #include "tools/xlprint/ddi_names.h"
+#include "tools/xlprint/driver_host.h"
+#include "tools/xlprint/job_description.h"
+#include "tools/xlprint/job_player.h"
+#include "tools/xlprint/model_catalogue.h"
+#include "tools/xlprint/output_file.h"
+#include "tools/xlprint/print_settings.h"
+#include "tools/xlprint/sample_job.h"
 
 namespace {
 
-// The engine version this host offers: the newest the driver knows.
-constexpr ULONG kEngineVersion = DDI_DRIVER_VERSION_NT5_01;
+constexpr char kDefaultModel[] = "2048";
+constexpr char kUsage[] =
+    "usage: xlprint [options] [JOB] -o OUT\n"
+    "       xlprint --list-models | --list-settings | --ddi-table\n"
+    "  JOB                 job description file (default: the built-in two-page sample)\n"
+    "  -o, --output OUT    file that receives the job's bytes\n"
+    "  --model ID|NAME     printer model (default 2048)\n"
+    "  --printer NAME      name of the emulated printer (default \"xlprint\")\n"
+    "  --skip-refused      skip drawing items the driver refuses instead of failing\n"
+    "  -v, --verbose       trace the DDI calls, the driver's debug output and notes\n"
+    "  --driver-dir DIR    driver directory (default: the build's driver directory)\n"
+    "  --registry FILE     keep the registry (per-user settings) in FILE between runs\n"
+    "print settings (see --list-settings for the values):\n"
+    "  --paper NAME|WxHmm  --orientation portrait|landscape  --copies N  --collate on|off\n"
+    "  --duplex off|long|short  --resolution DPI  --color color|mono  --source NAME\n"
+    "  --media NAME  --bin NAME  --staple ...  --punch ...  --fold ...  --booklet on|off\n"
+    "  --nup N  --pin NNNN  --user NAME  --job-name NAME\n";
 
 struct Options {
   std::string driverDir;
   std::string registryFile;
+  std::string model = kDefaultModel;
+  std::string printer = "xlprint";
+  std::string jobFile;
+  std::string output;
   bool verbose = false;
+  bool skipRefused = false;
+  bool listModels = false;
+  bool listSettings = false;
+  bool ddiTable = false;
+  std::vector<PrintSetting> settings;
 };
 
-int Usage(const char* why) {
-  std::fprintf(stderr, "xlprint: %s\nusage: xlprint [--driver-dir DIR] [--registry FILE] [--verbose]\n", why);
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "xlprint: %s\n%s", why.c_str(), kUsage);
   return 2;
+}
+
+int Error(const std::string& why) {
+  std::fprintf(stderr, "xlprint: %s\n", why.c_str());
+  return 1;
 }
 
 // <directory of this program>/../driver: the build tree's layout.
@@ -47,26 +83,84 @@ std::string DefaultDriverDir() {
 bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if ((arg == "--driver-dir" || arg == "--registry") && i + 1 < argc) {
-      (arg == "--driver-dir" ? options->driverDir : options->registryFile) = argv[++i];
-    } else if (arg == "--verbose" || arg == "-v") {
-      options->verbose = true;
-    } else if (arg == "--help" || arg == "-h") {
-      *exitCode = Usage("lists the DDI table of the driver file");
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) {
+        *exitCode = Usage(arg + " needs a value");
+        return false;
+      }
+      *out = argv[++i];
+      return true;
+    };
+    if (arg == "--driver-dir") { if (!value(&options->driverDir)) return false; }
+    else if (arg == "--registry") { if (!value(&options->registryFile)) return false; }
+    else if (arg == "--model") { if (!value(&options->model)) return false; }
+    else if (arg == "--printer") { if (!value(&options->printer)) return false; }
+    else if (arg == "-o" || arg == "--output") { if (!value(&options->output)) return false; }
+    else if (arg == "-v" || arg == "--verbose") options->verbose = true;
+    else if (arg == "--skip-refused") options->skipRefused = true;
+    else if (arg == "--list-models") options->listModels = true;
+    else if (arg == "--list-settings") options->listSettings = true;
+    else if (arg == "--ddi-table") options->ddiTable = true;
+    else if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
       *exitCode = 0;
       return false;
+    } else if (arg.rfind("--", 0) == 0 && IsPrintSettingName(arg.substr(2))) {
+      PrintSetting setting{arg.substr(2), {}};
+      if (!value(&setting.value)) return false;
+      options->settings.push_back(setting);
+    } else if (!arg.empty() && arg[0] == '-') {
+      *exitCode = Usage("unknown option " + arg);
+      return false;
+    } else if (options->jobFile.empty()) {
+      options->jobFile = arg;
     } else {
-      *exitCode = Usage(("unknown argument: " + arg).c_str());
+      *exitCode = Usage("more than one job file: " + options->jobFile + " and " + arg);
       return false;
     }
   }
   if (options->driverDir.empty()) options->driverDir = DefaultDriverDir();
+  if (!options->listModels && !options->listSettings && !options->ddiTable && options->output.empty()) {
+    *exitCode = Usage("an output file is needed: -o OUT");
+    return false;
+  }
   return true;
 }
 
-template <class F>
-F Export(HMODULE module, const char* name) {
-  return reinterpret_cast<F>(GetProcAddress(module, name));
+int ListModels(const std::vector<PrinterModel>& models) {
+  std::printf("%-6s %-5s %-6s %-14s %s\n", "id", "class", "colour", "description", "name");
+  for (const auto& m : models)
+    std::printf("%-6u %-5u %-6s %-14s %s\n", m.id, m.printerClass, m.colour ? "colour" : "mono", m.dataFile.c_str(),
+                m.name.c_str());
+  return 0;
+}
+
+// The table the driver handed over, in its order.
+int DdiTable(const DriverHost& host) {
+  const DRVENABLEDATA& table = host.table();
+  std::printf("DrvEnableDriver: %u entries\n  #  index  function\n", table.c);
+  for (ULONG i = 0; i < table.c; ++i) {
+    const char* name = XlpDdiName(table.pdrvfn[i].iFunc);
+    std::printf("%3u  %5u  %s\n", i + 1, table.pdrvfn[i].iFunc, name != nullptr ? name : "(unknown index)");
+  }
+  return 0;
+}
+
+bool ReadJob(const Options& options, JobDescription* job, std::string* error) {
+  if (options.jobFile.empty()) return ParseJobDescription(SampleJobText(), "sample", "", job, error);
+  std::ifstream in(options.jobFile, std::ios::binary);
+  if (!in) {
+    *error = "cannot read the job file " + options.jobFile;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    *error = "cannot read the job file " + options.jobFile;
+    return false;
+  }
+  std::string dir = options.jobFile.find('/') == std::string::npos ? "." : options.jobFile.substr(0, options.jobFile.find_last_of('/'));
+  return ParseJobDescription(text.str(), options.jobFile, dir, job, error);
 }
 
 }  // namespace
@@ -76,74 +170,55 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   if (!ParseOptions(argc, argv, &options, &exitCode)) return exitCode;
 
+  // Events the driver logs always reach stderr: they explain failures.
   XlSetEventEcho(true);
   XlSetDebugOutputEcho(options.verbose);
   if (!options.registryFile.empty()) {
     XlRegistryLoadFile(options.registryFile);
     XlRegistrySetBackingFile(options.registryFile);
   }
-  XlSetSystemModuleDirectory(options.driverDir);
+  if (options.listSettings) return ListPrintSettings();
 
-  std::u16string driverFile = XlWindowsPathFromUnix(options.driverDir) + u"\\libxldrv.so";
-  std::printf("driver file: %s\n", XlUtf8FromUtf16(driverFile).c_str());
-  HMODULE driver = LoadLibraryW(driverFile.c_str());
-  if (driver == nullptr) {
-    std::fprintf(stderr, "xlprint: cannot load the driver file (error %u)\n", GetLastError());
-    return 1;
-  }
-  std::printf("library entry: attached, module at %p\n", static_cast<void*>(driver));
-
-  auto queryInfo = Export<PFN_DrvQueryDriverInfo>(driver, "DrvQueryDriverInfo");
-  auto enable = Export<PFN_DrvEnableDriver>(driver, "DrvEnableDriver");
-  auto disable = Export<PFN_DrvDisableDriver>(driver, "DrvDisableDriver");
-  if (queryInfo == nullptr || enable == nullptr || disable == nullptr || GetProcAddress(driver, "DllMain") == nullptr) {
-    std::fprintf(stderr, "xlprint: the driver file lacks one of its exported entry points\n");
-    FreeLibrary(driver);
-    return 1;
+  std::string error;
+  std::vector<PrinterModel> models;
+  if (!ListPrinterModels(options.driverDir, &models, &error)) return Error(error);
+  if (options.listModels) return ListModels(models);
+  const PrinterModel* model = FindPrinterModel(models, options.model);
+  if (model == nullptr && !options.ddiTable) {
+    std::string known;
+    for (const auto& m : models) known += (known.empty() ? "" : ", ") + std::to_string(m.id);
+    return Error("unknown printer model '" + options.model + "' (known: " + (known.empty() ? "none" : known) + "; see --list-models)");
   }
 
-  // The version block linked into the driver file: its fixed part's file version.
-  if (HRSRC version = FindResourceW(driver, MAKEINTRESOURCEW(1), RT_VERSION)) {
-    const auto* block = static_cast<const BYTE*>(LockResource(LoadResource(driver, version)));
-    DWORD size = SizeofResource(driver, version);
-    if (block != nullptr && size >= 92) {
-      auto dword = [&](std::size_t at) {
-        return static_cast<DWORD>(block[at] | (block[at + 1] << 8) | (block[at + 2] << 16) |
-                                  (static_cast<DWORD>(block[at + 3]) << 24));
-      };
-      DWORD ms = dword(48), ls = dword(52);
-      std::printf("version block: file version %u.%u.%u.%u\n", ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF);
-    }
+  JobDescription job;
+  if (!options.ddiTable && !ReadJob(options, &job, &error)) return Error(error);
+
+  DriverHost host;
+  DriverHostSetup setup;
+  setup.driverDir = options.driverDir;
+  setup.printerName = XlUtf16FromUtf8(options.printer);
+  setup.dataFile = model != nullptr ? XlUtf16FromUtf8(model->dataFile) : u"";
+  setup.verbose = options.verbose;
+  if (!host.Open(setup, &error)) return Error(error);
+  if (options.ddiTable) return DdiTable(host);
+
+  std::vector<BYTE> devmode;
+  if (!BuildDevmode(host, options.settings, &devmode, &error)) return Error(error);
+  if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), &error)) {
+    return Error(error);
   }
 
-  DWORD userMode = FALSE, needed = 0;
-  BOOL answered = queryInfo(DRVQUERY_USERMODE, &userMode, sizeof userMode, &needed);
-  std::printf("DrvQueryDriverInfo: %s\n", answered && userMode ? "user-mode driver" : "no user-mode answer");
-
-  DRVENABLEDATA data{};
-  SetLastError(0);
-  BOOL enabled = enable(kEngineVersion, sizeof data, &data);
-  DWORD enableError = GetLastError();
-  if (data.pdrvfn == nullptr || data.c == 0) {
-    std::fprintf(stderr, "xlprint: DrvEnableDriver refused engine version 0x%08X (error %u)\n", kEngineVersion,
-                 enableError);
-    FreeLibrary(driver);
-    return 1;
+  PlayOptions play;
+  play.skipRefused = options.skipRefused || options.jobFile.empty();
+  PlayResult result;
+  bool printed = PlayJob(host, job, play, &result, &error);
+  if (!printed) return Error(error);
+  std::vector<BYTE> bytes = host.JobBytes();
+  if (bytes.empty()) return Error("the driver wrote no bytes for the job");
+  if (!WriteOutputFile(options.output, bytes, &error)) return Error(error);
+  if (options.verbose || result.itemsSkipped != 0) {
+    std::fprintf(stderr, "xlprint: %u pages, %u items drawn, %u skipped (the driver refused them; -v names them), %zu bytes\n",
+                 host.pagesSent(), result.itemsDrawn, result.itemsSkipped, bytes.size());
   }
-  std::printf("DrvEnableDriver: engine version 0x%08X accepted, driver version 0x%08X, %u entries%s\n", kEngineVersion,
-              data.iDriverVersion, data.c, enabled ? "" : " (answered FALSE: no default glyph set from the engine)");
-  std::printf("  #  index  function\n");
-  for (ULONG i = 0; i < data.c; ++i) {
-    const char* name = XlpDdiName(data.pdrvfn[i].iFunc);
-    std::printf("%3u  %5u  %s\n", i + 1, data.pdrvfn[i].iFunc, name != nullptr ? name : "(unknown index)");
-  }
-
-  disable();
-  std::printf("DrvDisableDriver: done\n");
-  if (!FreeLibrary(driver)) {
-    std::fprintf(stderr, "xlprint: the driver file could not be unloaded\n");
-    return 1;
-  }
-  std::printf("library entry: detached, driver file unloaded\n");
   return 0;
 }

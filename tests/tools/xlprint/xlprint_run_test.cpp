@@ -1,9 +1,12 @@
+// The command line of xlprint: arguments, models, errors and the output file, run as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,13 +14,20 @@ namespace {
 
 struct XlprintRun {
   int status;
-  std::vector<std::string> lines;
+  std::vector<std::string> lines;  // stdout
+  std::string errors;              // stderr
 };
 
+std::string Scratch(const std::string& name) {
+  const char* tmp = std::getenv("TMPDIR");
+  return std::string(tmp != nullptr ? tmp : "/tmp") + "/xlprint_run_" + std::to_string(getpid()) + "_" + name;
+}
+
 XlprintRun RunXlprint(const std::string& arguments) {
-  std::string command = std::string(XLPRINT_PATH) + " " + arguments + " 2>/dev/null";
+  std::string errFile = Scratch("stderr");
+  std::string command = std::string(XLPRINT_PATH) + " " + arguments + " 2>" + errFile;
   FILE* pipe = popen(command.c_str(), "r");
-  XlprintRun run{-1, {}};
+  XlprintRun run{-1, {}, {}};
   if (pipe == nullptr) return run;
   char line[512];
   while (std::fgets(line, sizeof line, pipe) != nullptr) {
@@ -27,36 +37,78 @@ XlprintRun RunXlprint(const std::string& arguments) {
   }
   int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errFile);
+  run.errors.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  std::remove(errFile.c_str());
   return run;
 }
 
-TEST(Xlprint, ListsTheDriversTableAndExitsCleanly) {
-  const char* dir = std::getenv("XL_DRIVER_DIR");
-  ASSERT_NE(dir, nullptr);
-  XlprintRun run = RunXlprint(std::string("--driver-dir ") + dir);
-  ASSERT_EQ(run.status, 0);
-  auto has = [&](const std::string& prefix) {
-    for (const auto& l : run.lines)
-      if (l.rfind(prefix, 0) == 0) return true;
-    return false;
-  };
-  EXPECT_TRUE(has("library entry: attached"));
-  EXPECT_TRUE(has("version block: file version 3.1.0.0"));
-  EXPECT_TRUE(has("DrvQueryDriverInfo: user-mode driver"));
-  EXPECT_TRUE(has("DrvEnableDriver: engine version 0x00030100 accepted, driver version 0x00030100, 41 entries"));
-  EXPECT_TRUE(has("  1      8  DrvDisableDriver"));
-  EXPECT_TRUE(has(" 11      0  DrvEnablePDEV"));
-  EXPECT_TRUE(has(" 41     58  DrvNextBand"));
-  EXPECT_TRUE(has("library entry: detached"));
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool HasPrefix(const XlprintRun& run, const std::string& prefix) {
+  for (const auto& l : run.lines)
+    if (l.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+TEST(Xlprint, ListsTheDriversTable) {
+  XlprintRun run = RunXlprint("--ddi-table");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(HasPrefix(run, "DrvEnableDriver: 41 entries"));
+  EXPECT_TRUE(HasPrefix(run, "  1      8  DrvDisableDriver"));
+  EXPECT_TRUE(HasPrefix(run, " 11      0  DrvEnablePDEV"));
+  EXPECT_TRUE(HasPrefix(run, " 41     58  DrvNextBand"));
   int rows = 0;
   for (const auto& l : run.lines)
     if (l.size() > 12 && l.find("  Drv") != std::string::npos) ++rows;
   EXPECT_EQ(rows, 41);
 }
 
-TEST(Xlprint, RefusesUnknownArgumentsAndMissingDrivers) {
-  EXPECT_EQ(RunXlprint("--no-such-option").status, 2);
-  EXPECT_EQ(RunXlprint("--driver-dir /nonexistent/dir").status, 1);
+TEST(Xlprint, ListsTheModelsOfTheDriverDirectory) {
+  XlprintRun run = RunXlprint("--list-models");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  bool mono = false, colour = false;
+  for (const auto& l : run.lines) {
+    if (l.rfind("2048 ", 0) == 0) mono = l.find(" 56 ") != std::string::npos && l.find("mono") != std::string::npos;
+    if (l.rfind("2081 ", 0) == 0) colour = l.find(" 63 ") != std::string::npos && l.find("colour") != std::string::npos;
+  }
+  EXPECT_TRUE(mono) << "2048 is a class 56 mono model";
+  EXPECT_TRUE(colour) << "2081 is a class 63 colour model";
+}
+
+// Every refusal exits non-zero, names its cause and leaves nothing at OUT.
+TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
+  const std::string out = Scratch("refused.prn");
+  const std::string badJob = Scratch("bad.job");
+  {
+    std::ofstream job(badJob);
+    job << "page\ncircle 10,10 r=5\n";
+  }
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"--no-such-option -o " + out, 2, "unknown option --no-such-option"},
+      {"", 2, "an output file is needed"},
+      {"--model 9999 -o " + out, 1, "unknown printer model '9999'"},
+      {"/nonexistent/job.txt -o " + out, 1, "cannot read the job file /nonexistent/job.txt"},
+      {badJob + " -o " + out, 1, ":2: unknown item 'circle'"},
+      {"--driver-dir /nonexistent/dir -o " + out, 1, "cannot read the driver directory /nonexistent/dir"},
+      {"--copies many -o " + out, 1, "--copies"},
+      {"--model 2048 --color color -o " + out, 1, "--color"},
+  };
+  for (const auto& c : cases) {
+    std::remove(out.c_str());
+    XlprintRun run = RunXlprint(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.arguments << "\n" << run.errors;
+    EXPECT_FALSE(Exists(out)) << c.arguments;
+  }
+  std::remove(badJob.c_str());
 }
 
 }  // namespace

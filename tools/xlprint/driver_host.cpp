@@ -1,0 +1,215 @@
+#include "tools/xlprint/driver_host.h"
+
+#include "plat/engine_control.h"
+#include "plat/kernel_control.h"
+#include "plat/kernel.h"
+#include "plat/path_translation.h"
+#include "plat/spooler.h"
+#include "plat/spooler_control.h"
+
+namespace {
+
+// The engine version this host offers: the newest the driver knows.
+constexpr ULONG kEngineVersion = DDI_DRIVER_VERSION_NT5_01;
+// DrvEndDoc flag of a job the application abandoned.
+constexpr FLONG kAbortDocument = 0x0001;
+
+const char* ErrorMeaning(DWORD error) {
+  switch (error) {
+    case 0: return "no error code given";
+    case 8: return "out of memory";
+    case 63: return "the print job was cancelled";
+    case 87: return "invalid parameter";
+    case 119: return "unsupported engine version";
+    case 120: return "the driver does not provide this call yet";
+    default: return "driver error";
+  }
+}
+
+}  // namespace
+
+std::string DriverHost::DdiFailure(const char* name, DWORD error) {
+  return std::string(name) + " failed: error " + std::to_string(error) + " (" + ErrorMeaning(error) + ")";
+}
+
+bool DriverHost::Traced(const char* name, bool ok, const std::string& detail) const {
+  if (setup_.verbose) {
+    std::fprintf(stderr, "ddi: %s%s%s -> %s\n", name, detail.empty() ? "" : " ", detail.c_str(),
+                 ok ? "ok" : ("FALSE, error " + std::to_string(GetLastError())).c_str());
+  }
+  return ok;
+}
+
+DriverHost::~DriverHost() { Close(); }
+
+bool DriverHost::Open(const DriverHostSetup& setup, std::string* error) {
+  setup_ = setup;
+  XlSetSystemModuleDirectory(setup.driverDir);
+  XlSpoolerSetDriverDirectory(XlWindowsPathFromUnix(setup.driverDir));
+
+  std::u16string driverFile = XlWindowsPathFromUnix(setup.driverDir) + u"\\libxldrv.so";
+  driver_ = LoadLibraryW(driverFile.c_str());
+  if (driver_ == nullptr) {
+    *error = "cannot load the driver file " + XlUtf8FromUtf16(driverFile) + " (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  auto enable = reinterpret_cast<PFN_DrvEnableDriver>(GetProcAddress(driver_, "DrvEnableDriver"));
+  if (enable == nullptr) {
+    *error = "the driver file lacks DrvEnableDriver";
+    return false;
+  }
+  SetLastError(0);
+  enable(kEngineVersion, sizeof ded_, &ded_);
+  Traced("DrvEnableDriver", ded_.pdrvfn != nullptr && ded_.c != 0, "version 0x30100");
+  if (ded_.pdrvfn == nullptr || ded_.c == 0) {
+    *error = DdiFailure("DrvEnableDriver", GetLastError());
+    return false;
+  }
+  driverEnabled_ = true;
+  hdev_ = EngCtl_CreateDevice(&ded_);
+  if (hdev_ == nullptr) {
+    *error = "the engine could not create a device for the driver";
+    return false;
+  }
+
+  XlPrinterSetup printer;
+  printer.name = setup.printerName;
+  printer.driverName = u"Kyrel XL Driver";
+  printer.dataFile = setup.dataFile;
+  if (!XlSpoolerInstallPrinter(printer)) {
+    *error = "cannot install the printer '" + XlUtf8FromUtf16(setup.printerName) + "'";
+    return false;
+  }
+  printerInstalled_ = true;
+  if (!OpenPrinterW(const_cast<LPWSTR>(setup.printerName.c_str()), &hPrinter_, nullptr)) {
+    *error = "cannot open the printer '" + XlUtf8FromUtf16(setup.printerName) + "' (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool DriverHost::EnableDevice(DEVMODEW* devmode, std::string* error) {
+  auto enablePdev = Ddi<DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE)>(
+      INDEX_DrvEnablePDEV);
+  auto completePdev = Ddi<VOID (*)(DHPDEV, HDEV)>(INDEX_DrvCompletePDEV);
+  auto enableSurface = Ddi<HSURF (*)(DHPDEV)>(INDEX_DrvEnableSurface);
+  if (enablePdev == nullptr || completePdev == nullptr || enableSurface == nullptr) {
+    *error = "the driver's table lacks the device entries";
+    return false;
+  }
+  HSURF patterns[HS_DDI_MAX] = {};
+  std::u16string deviceName = setup_.printerName;
+  SetLastError(0);
+  dhpdev_ = enablePdev(devmode, const_cast<LPWSTR>(setup_.printerName.c_str()), HS_DDI_MAX, patterns, sizeof gdiInfo_,
+                       reinterpret_cast<ULONG*>(&gdiInfo_), sizeof devInfo_, &devInfo_, hdev_, deviceName.data(), hPrinter_);
+  if (!Traced("DrvEnablePDEV", dhpdev_ != nullptr)) {
+    *error = DdiFailure("DrvEnablePDEV", GetLastError());
+    return false;
+  }
+  EngCtl_SetDevicePdev(hdev_, dhpdev_);
+  completePdev(dhpdev_, hdev_);
+  Traced("DrvCompletePDEV", true);
+  SetLastError(0);
+  hsurf_ = enableSurface(dhpdev_);
+  if (!Traced("DrvEnableSurface", hsurf_ != nullptr)) {
+    *error = DdiFailure("DrvEnableSurface", GetLastError());
+    return false;
+  }
+  pso_ = EngLockSurface(hsurf_);
+  if (pso_ == nullptr) {
+    *error = "the engine cannot lock the device surface";
+    return false;
+  }
+  if (setup_.verbose) {
+    std::fprintf(stderr, "xlprint: device %ux%u pixels at %u x %u dpi, surface format %u\n", gdiInfo_.ulHorzRes,
+                 gdiInfo_.ulVertRes, gdiInfo_.ulLogPixelsX, gdiInfo_.ulLogPixelsY, pso_->iBitmapFormat);
+  }
+  return true;
+}
+
+bool DriverHost::StartDocument(const std::u16string& name, std::string* error) {
+  DOC_INFO_1W info{const_cast<LPWSTR>(name.c_str()), nullptr, const_cast<LPWSTR>(u"RAW")};
+  jobId_ = StartDocPrinterW(hPrinter_, 1, reinterpret_cast<LPBYTE>(&info));
+  if (jobId_ == 0) {
+    *error = "the spooler refused the job (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  documentStarted_ = true;
+  auto startDoc = Ddi<BOOL (*)(SURFOBJ*, LPWSTR, DWORD)>(INDEX_DrvStartDoc);
+  SetLastError(0);
+  if (!Traced("DrvStartDoc", startDoc(pso_, const_cast<LPWSTR>(name.c_str()), jobId_), "job " + std::to_string(jobId_))) {
+    *error = DdiFailure("DrvStartDoc", GetLastError());
+    return false;
+  }
+  return true;
+}
+
+bool DriverHost::StartPage(std::string* error) {
+  SetLastError(0);
+  if (!Traced("DrvStartPage", Ddi<BOOL (*)(SURFOBJ*)>(INDEX_DrvStartPage)(pso_))) {
+    *error = DdiFailure("DrvStartPage", GetLastError());
+    return false;
+  }
+  return true;
+}
+
+bool DriverHost::SendPage(std::string* error) {
+  SetLastError(0);
+  if (!Traced("DrvSendPage", Ddi<BOOL (*)(SURFOBJ*)>(INDEX_DrvSendPage)(pso_))) {
+    *error = DdiFailure("DrvSendPage", GetLastError());
+    return false;
+  }
+  ++pagesSent_;
+  return true;
+}
+
+bool DriverHost::EndDocument(bool abort, std::string* error) {
+  if (!documentStarted_) return true;
+  documentStarted_ = false;
+  SetLastError(0);
+  bool ok = Traced("DrvEndDoc", Ddi<BOOL (*)(SURFOBJ*, FLONG)>(INDEX_DrvEndDoc)(pso_, abort ? kAbortDocument : 0),
+                   abort ? "abort" : "");
+  DWORD endError = GetLastError();
+  bool spoolerOk = EndDocPrinter(hPrinter_);
+  if (!ok) {
+    if (error != nullptr) *error = DdiFailure("DrvEndDoc", endError);
+    return false;
+  }
+  if (!spoolerOk) {
+    if (error != nullptr) *error = "the spooler could not end the job (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  return true;
+}
+
+std::vector<BYTE> DriverHost::JobBytes() const { return XlSpoolerLastJobBytes(); }
+
+void DriverHost::Close() {
+  if (documentStarted_) EndDocument(true, nullptr);
+  if (pso_ != nullptr) EngUnlockSurface(pso_);
+  pso_ = nullptr;
+  if (hsurf_ != nullptr) {
+    Ddi<VOID (*)(DHPDEV)>(INDEX_DrvDisableSurface)(dhpdev_);
+    Traced("DrvDisableSurface", true);
+  }
+  hsurf_ = nullptr;
+  if (dhpdev_ != nullptr) {
+    Ddi<VOID (*)(DHPDEV)>(INDEX_DrvDisablePDEV)(dhpdev_);
+    Traced("DrvDisablePDEV", true);
+  }
+  dhpdev_ = nullptr;
+  if (hPrinter_ != nullptr) ClosePrinter(hPrinter_);
+  hPrinter_ = nullptr;
+  if (printerInstalled_) XlSpoolerRemovePrinter(setup_.printerName);
+  printerInstalled_ = false;
+  if (hdev_ != nullptr) EngCtl_DeleteDevice(hdev_);
+  hdev_ = nullptr;
+  if (driverEnabled_) {
+    Ddi<VOID (*)()>(INDEX_DrvDisableDriver)();
+    Traced("DrvDisableDriver", true);
+  }
+  driverEnabled_ = false;
+  ded_ = DRVENABLEDATA{};
+  if (driver_ != nullptr) FreeLibrary(driver_);
+  driver_ = nullptr;
+}

@@ -1,0 +1,79 @@
+// The host side of the driver interface: what the print subsystem and the graphics engine do for
+// a driver. It loads the driver file from the driver directory, installs an emulated printer,
+// enables the device and its surface, and runs the document calls; every DDI call goes through
+// the table the driver handed over and can be traced.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "plat/ddi.h"
+#include "plat/engine.h"
+
+struct DriverHostSetup {
+  std::string driverDir;          // Unix path of the driver directory
+  std::u16string printerName;
+  std::u16string dataFile;        // the model's printer description file, e.g. KYQ2048.QMD
+  bool verbose = false;           // trace every DDI call on stderr
+};
+
+class DriverHost {
+ public:
+  DriverHost() = default;
+  ~DriverHost();
+  DriverHost(const DriverHost&) = delete;
+  DriverHost& operator=(const DriverHost&) = delete;
+
+  // Loads the driver file and installs the printer. FALSE with *error on failure.
+  bool Open(const DriverHostSetup& setup, std::string* error);
+  // DrvEnablePDEV (devmode may be null: the printer's), DrvCompletePDEV, DrvEnableSurface.
+  bool EnableDevice(DEVMODEW* devmode, std::string* error);
+  // The spooler job and DrvStartDoc; DrvStartPage; DrvSendPage; DrvEndDoc and the spooler's end.
+  bool StartDocument(const std::u16string& name, std::string* error);
+  bool StartPage(std::string* error);
+  bool SendPage(std::string* error);
+  bool EndDocument(bool abort, std::string* error);
+  // Surface and device released, driver disabled and unloaded (also done by the destructor).
+  void Close();
+
+  // The DDI function of an index, or null.
+  template <class Fn>
+  Fn Ddi(ULONG iFunc) const {
+    for (ULONG i = 0; i < ded_.c; ++i) {
+      if (ded_.pdrvfn[i].iFunc == iFunc) return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(ded_.pdrvfn[i].pfn));
+    }
+    return nullptr;
+  }
+  // Traces one DDI call and its answer under verbose; returns ok.
+  bool Traced(const char* name, bool ok, const std::string& detail = std::string()) const;
+  // "DrvTextOut failed: error 120 (the driver does not provide this call yet)".
+  static std::string DdiFailure(const char* name, DWORD error);
+
+  const DRVENABLEDATA& table() const { return ded_; }
+  SURFOBJ* surface() const { return pso_; }
+  HDEV engineDevice() const { return hdev_; }
+  HANDLE printer() const { return hPrinter_; }
+  const GDIINFO& gdiInfo() const { return gdiInfo_; }
+  const DEVINFO& devInfo() const { return devInfo_; }
+  bool verbose() const { return setup_.verbose; }
+  std::vector<BYTE> JobBytes() const;
+  DWORD pagesSent() const { return pagesSent_; }
+
+ private:
+  DriverHostSetup setup_;
+  HMODULE driver_ = nullptr;
+  DRVENABLEDATA ded_{};
+  bool driverEnabled_ = false;
+  HDEV hdev_ = nullptr;
+  HANDLE hPrinter_ = nullptr;
+  bool printerInstalled_ = false;
+  DHPDEV dhpdev_ = nullptr;
+  HSURF hsurf_ = nullptr;
+  SURFOBJ* pso_ = nullptr;
+  DWORD jobId_ = 0;
+  bool documentStarted_ = false;
+  DWORD pagesSent_ = 0;
+  GDIINFO gdiInfo_{};
+  DEVINFO devInfo_{};
+};

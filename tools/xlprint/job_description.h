@@ -1,0 +1,77 @@
+// A print job as a person writes it: pages of drawing items in a line-oriented text format
+// (see README.md, "The job format"). Coordinates and lengths are in dots of 1/600 inch from the
+// top left corner of the printable page; the host scales them to the device's resolution.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct JobPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+struct JobColor {
+  uint8_t r = 0, g = 0, b = 0;
+};
+
+enum class JobFillKind { None, Solid, Hatch, Pattern };
+
+struct JobFill {
+  JobFillKind kind = JobFillKind::None;
+  JobColor color;
+  uint32_t hatch = 0;         // HS_* style of a hatch fill
+  std::string pattern;        // name of a built-in 8x8 pattern
+};
+
+enum class JobPenStyle { Solid, Dash, Dot, DashDot };
+
+struct JobPen {
+  bool present = false;
+  int32_t width = 0;          // 0: a one-pixel cosmetic line
+  JobColor color;
+  JobPenStyle style = JobPenStyle::Solid;
+  uint32_t join = 0;          // JOIN_*
+  uint32_t cap = 0;           // ENDCAP_*
+};
+
+enum class JobItemKind { Text, Line, Rect, Polygon, Bezier, Image, Clip };
+
+struct JobItem {
+  JobItemKind kind = JobItemKind::Line;
+  int line = 0;               // line of the job text it came from
+  std::vector<JobPoint> points;
+  JobPen pen;
+  JobFill fill;
+  bool winding = false;       // fill rule of polygons
+  // Text: face (a TrueType face name, or a device font when device is set), size in points.
+  std::u16string text;
+  std::u16string face;
+  bool device = false;
+  bool bold = false;
+  bool italic = false;
+  int32_t sizePoints = 12;
+  JobColor color;
+  // Image: file and size in dots (0: the image's own pixels at 600 dpi).
+  std::string file;
+  int32_t width = 0;
+  int32_t height = 0;
+  // Clip: rectangles as (left, top) (right, bottom) pairs in points; empty: no clip.
+  std::vector<JobPoint> clipRects;
+};
+
+struct JobPage {
+  int line = 0;
+  std::vector<JobItem> items;
+};
+
+struct JobDescription {
+  std::u16string documentName = u"xlprint job";
+  std::vector<JobPage> pages;
+};
+
+// Parses a job text. `origin` names it in error messages; images named relative to `baseDir`.
+// FALSE with *error set ("job.txt:12: unknown item 'circle'") on the first fault.
+bool ParseJobDescription(const std::string& text, const std::string& origin, const std::string& baseDir,
+                         JobDescription* job, std::string* error);

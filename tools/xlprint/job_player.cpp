@@ -1,0 +1,432 @@
+#include "tools/xlprint/job_player.h"
+
+#include <memory>
+#include <vector>
+
+#include "plat/engine_builders.h"
+#include "plat/engine_control.h"
+#include "plat/kernel.h"
+#include "plat/path_translation.h"
+#include "tools/xlprint/png_image.h"
+
+namespace {
+
+constexpr MIX kCopyPen = 0x0D0D;      // R2_COPYPEN in both halves
+constexpr ROP4 kSourceCopy = 0xCCCC;
+constexpr LONG kJobDpi = 600;
+
+const char* ItemName(JobItemKind kind) {
+  switch (kind) {
+    case JobItemKind::Text: return "text";
+    case JobItemKind::Line: return "line";
+    case JobItemKind::Rect: return "rect";
+    case JobItemKind::Polygon: return "polygon";
+    case JobItemKind::Bezier: return "bezier";
+    case JobItemKind::Image: return "image";
+    case JobItemKind::Clip: return "clip";
+  }
+  return "item";
+}
+
+// Engine objects of one drawing call, released whatever happens.
+struct Objects {
+  std::vector<PATHOBJ*> paths;
+  std::vector<BRUSHOBJ*> brushes;
+  std::vector<HSURF> surfaces;
+  std::vector<SURFOBJ*> locked;
+  std::vector<XLATEOBJ*> xlates;
+  std::vector<HPALETTE> palettes;
+  XFORMOBJ* xform = nullptr;
+  FONTOBJ* font = nullptr;
+  STROBJ* string = nullptr;
+  CLIPOBJ* clip = nullptr;
+  ~Objects() {
+    if (string != nullptr) EngBld_DeleteString(string);
+    if (font != nullptr) EngBld_DeleteFont(font);
+    if (xform != nullptr) EngBld_DeleteXform(xform);
+    if (clip != nullptr) EngDeleteClip(clip);
+    for (auto* p : paths) EngDeletePath(p);
+    for (auto* b : brushes) EngBld_DeleteBrush(b);
+    for (auto* x : xlates) EngBld_DeleteXlate(x);
+    for (auto* s : locked) EngUnlockSurface(s);
+    for (auto h : surfaces) EngDeleteSurface(h);
+    for (auto p : palettes) EngDeletePalette(p);
+  }
+};
+
+class Player {
+ public:
+  Player(DriverHost& host, const PlayOptions& options, PlayResult* result)
+      : host_(host), options_(options), result_(result), pso_(host.surface()) {
+    dpiX_ = host.gdiInfo().ulLogPixelsX != 0 ? static_cast<LONG>(host.gdiInfo().ulLogPixelsX) : kJobDpi;
+    dpiY_ = host.gdiInfo().ulLogPixelsY != 0 ? static_cast<LONG>(host.gdiInfo().ulLogPixelsY) : kJobDpi;
+    page_ = RECTL{0, 0, pso_->sizlBitmap.cx, pso_->sizlBitmap.cy};
+  }
+
+  bool Page(const JobPage& page, unsigned number, std::string* error) {
+    clipRects_.clear();
+    if (!host_.StartPage(error)) return Where(number, page.line, "page", error);
+    for (const JobItem& item : page.items) {
+      std::string why;
+      DWORD code = 0;
+      if (Item(item, &why, &code)) {
+        if (item.kind != JobItemKind::Clip) ++result_->itemsDrawn;
+        continue;
+      }
+      if (options_.skipRefused && code != 0) {
+        ++result_->itemsSkipped;
+        if (host_.verbose()) std::fprintf(stderr, "xlprint: note: page %u, line %d (%s) skipped: %s\n", number, item.line, ItemName(item.kind), why.c_str());
+        continue;
+      }
+      *error = why;
+      return Where(number, item.line, ItemName(item.kind), error);
+    }
+    if (!host_.SendPage(error)) return Where(number, page.line, "page", error);
+    return true;
+  }
+
+ private:
+  static bool Where(unsigned number, int line, const char* what, std::string* error) {
+    *error = "page " + std::to_string(number) + ", job line " + std::to_string(line) + " (" + what + "): " + *error;
+    return false;
+  }
+
+  LONG X(int32_t dots) const { return static_cast<LONG>(static_cast<long long>(dots) * dpiX_ / kJobDpi); }
+  LONG Y(int32_t dots) const { return static_cast<LONG>(static_cast<long long>(dots) * dpiY_ / kJobDpi); }
+  POINTL Device(const JobPoint& p) const { return POINTL{X(p.x), Y(p.y)}; }
+  POINTFIX Fix(const JobPoint& p) const { return POINTFIX{X(p.x) * 16, Y(p.y) * 16}; }
+
+  // A colour as a pixel value of the device surface.
+  ULONG Pixel(const JobColor& c) const {
+    if (pso_->iBitmapFormat == BMF_1BPP) return (c.r * 30 + c.g * 59 + c.b * 11) >= 12750 ? 1 : 0;
+    return (static_cast<ULONG>(c.r) << 16) | (static_cast<ULONG>(c.g) << 8) | c.b;
+  }
+
+  bool Fail(std::string* why, const char* what) {
+    *why = std::string("the engine could not build the ") + what + " (out of memory or bad values)";
+    return false;
+  }
+
+  // The driver's answer: FALSE names the call and its error; *code keeps the error for skipping.
+  bool Answer(const char* name, BOOL ok, std::string* why, DWORD* code, const std::string& detail = std::string()) {
+    DWORD error = GetLastError();
+    host_.Traced(name, ok != FALSE, detail);
+    if (ok) return true;
+    *why = DriverHost::DdiFailure(name, error);
+    *code = error != 0 ? error : 1;
+    return false;
+  }
+
+  CLIPOBJ* Clip(const RECTL& bounds) {
+    if (clipRects_.empty()) return EngBld_TrivialClip(&bounds);
+    return EngBld_ClipFromRects(clipRects_.data(), static_cast<ULONG>(clipRects_.size()));
+  }
+
+  BRUSHOBJ* Brush(const JobFill& fill, Objects* o) {
+    BRUSHOBJ* brush = nullptr;
+    switch (fill.kind) {
+      case JobFillKind::None:
+        return nullptr;
+      case JobFillKind::Solid:
+        brush = EngBld_SolidBrush(Pixel(fill.color));
+        break;
+      case JobFillKind::Hatch:
+        brush = EngBld_HatchBrush(fill.hatch, Pixel(fill.color), Pixel(JobColor{255, 255, 255}), pso_);
+        break;
+      case JobFillKind::Pattern: {
+        static const BYTE kChecker[8] = {0x0F, 0x0F, 0x0F, 0x0F, 0xF0, 0xF0, 0xF0, 0xF0};
+        static const BYTE kDots[8] = {0xFF, 0xFF, 0xE7, 0xC3, 0xC3, 0xE7, 0xFF, 0xFF};
+        static const BYTE kBricks[8] = {0x00, 0xFE, 0xFE, 0xFE, 0x00, 0xEF, 0xEF, 0xEF};
+        const BYTE* rows = fill.pattern == "checker" ? kChecker : fill.pattern == "dots" ? kDots : kBricks;
+        HBITMAP bitmap = EngCreateBitmap(SIZEL{8, 8}, 4, BMF_1BPP, BMF_TOPDOWN, nullptr);
+        if (bitmap == nullptr) return nullptr;
+        o->surfaces.push_back(reinterpret_cast<HSURF>(bitmap));
+        SURFOBJ* pattern = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+        if (pattern == nullptr) return nullptr;
+        o->locked.push_back(pattern);
+        for (int y = 0; y < 8; ++y) static_cast<BYTE*>(pattern->pvScan0)[y * pattern->lDelta] = rows[y];
+        // Bit 0 is the pattern's colour, bit 1 the paper.
+        ULONG colors[2] = {(static_cast<ULONG>(fill.color.r) << 16) | (fill.color.g << 8) | fill.color.b, 0xFFFFFF};
+        HPALETTE palette = EngCreatePalette(PAL_INDEXED, 2, colors, 0, 0, 0);
+        if (palette == nullptr) return nullptr;
+        o->palettes.push_back(palette);
+        EngCtl_SetSurfacePalette(reinterpret_cast<HSURF>(bitmap), palette);
+        XLATEOBJ* xlate = EngBld_XlateForSurfaces(pattern, pso_);
+        if (xlate == nullptr) return nullptr;
+        o->xlates.push_back(xlate);
+        brush = EngBld_PatternBrush(pattern, xlate, pso_);
+        break;
+      }
+    }
+    if (brush != nullptr) o->brushes.push_back(brush);
+    return brush;
+  }
+
+  // Pen width in dots to a geometric width in device pixels; 0 stays a cosmetic line.
+  void Pen(const JobPen& pen, LINEATTRS* la, std::vector<FLOAT_LONG>* style) {
+    *la = LINEATTRS{};
+    la->iJoin = pen.join;
+    la->iEndCap = pen.cap;
+    la->eMiterLimit = 10.0f;
+    float unit = 1.0f;
+    if (pen.width > 0) {
+      la->fl = LA_GEOMETRIC;
+      la->elWidth.e = static_cast<float>(X(pen.width) > 0 ? X(pen.width) : 1);
+      unit = la->elWidth.e;
+    } else {
+      la->elWidth.l = 1;
+    }
+    std::vector<int> lengths;
+    switch (pen.style) {
+      case JobPenStyle::Solid: break;
+      case JobPenStyle::Dash: lengths = {6, 3}; break;
+      case JobPenStyle::Dot: lengths = {1, 2}; break;
+      case JobPenStyle::DashDot: lengths = {6, 2, 1, 2}; break;
+    }
+    if (lengths.empty()) return;
+    la->fl |= LA_STYLED;
+    for (int n : lengths) {
+      FLOAT_LONG v{};
+      if (pen.width > 0) v.e = unit * static_cast<float>(n); else v.l = n;
+      style->push_back(v);
+    }
+    la->cstyle = static_cast<ULONG>(style->size());
+    la->pstyle = style->data();
+  }
+
+  RECTL Bounds(const std::vector<JobPoint>& points) const {
+    RECTL r{X(points[0].x), Y(points[0].y), X(points[0].x), Y(points[0].y)};
+    for (const auto& p : points) {
+      POINTL d = Device(p);
+      if (d.x < r.left) r.left = d.x;
+      if (d.y < r.top) r.top = d.y;
+      if (d.x > r.right) r.right = d.x;
+      if (d.y > r.bottom) r.bottom = d.y;
+    }
+    ++r.right;
+    ++r.bottom;
+    return r;
+  }
+
+  bool Item(const JobItem& item, std::string* why, DWORD* code) {
+    Objects o;
+    POINTL brushOrigin{0, 0};
+    switch (item.kind) {
+      case JobItemKind::Clip: {
+        clipRects_.clear();
+        for (std::size_t i = 0; i + 1 < item.clipRects.size(); i += 2) {
+          POINTL a = Device(item.clipRects[i]), b = Device(item.clipRects[i + 1]);
+          clipRects_.push_back(RECTL{a.x, a.y, b.x, b.y});
+        }
+        return true;
+      }
+      case JobItemKind::Text: return Text(item, &o, why, code);
+      case JobItemKind::Image: return Image(item, &o, why, code);
+      case JobItemKind::Line:
+        if (item.points.size() == 2 && item.pen.width == 0 && item.pen.style == JobPenStyle::Solid) {
+          // A plain hairline is what an application's LineTo becomes.
+          POINTL a = Device(item.points[0]), b = Device(item.points[1]);
+          RECTL bounds = Bounds(item.points);
+          if ((o.clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
+          BRUSHOBJ* pen = EngBld_SolidBrush(Pixel(item.pen.color));
+          if (pen == nullptr) return Fail(why, "pen");
+          o.brushes.push_back(pen);
+          auto lineTo = host_.Ddi<BOOL (*)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX)>(INDEX_DrvLineTo);
+          SetLastError(0);
+          return Answer("DrvLineTo", lineTo(pso_, o.clip, pen, a.x, a.y, b.x, b.y, &bounds, kCopyPen), why, code);
+        }
+        [[fallthrough]];
+      case JobItemKind::Rect:
+      case JobItemKind::Polygon:
+      case JobItemKind::Bezier:
+        return Path(item, &o, &brushOrigin, why, code);
+    }
+    return true;
+  }
+
+  bool Path(const JobItem& item, Objects* o, POINTL* brushOrigin, std::string* why, DWORD* code) {
+    PATHOBJ* path = nullptr;
+    std::vector<JobPoint> outline = item.points;
+    if (item.kind == JobItemKind::Rect) {
+      const JobPoint a = item.points[0], b = item.points[1];
+      outline = {a, JobPoint{b.x, a.y}, b, JobPoint{a.x, b.y}};
+    }
+    if (item.kind == JobItemKind::Bezier) {
+      path = EngCreatePath();
+      if (path != nullptr) {
+        o->paths.push_back(path);
+        std::vector<POINTFIX> rest;
+        for (std::size_t i = 1; i < item.points.size(); ++i) rest.push_back(Fix(item.points[i]));
+        if (!PATHOBJ_bMoveTo(path, Fix(item.points[0])) ||
+            !PATHOBJ_bPolyBezierTo(path, rest.data(), static_cast<ULONG>(rest.size())))
+          return Fail(why, "path");
+        if (item.fill.kind != JobFillKind::None && !PATHOBJ_bCloseFigure(path)) return Fail(why, "path");
+      }
+    } else {
+      std::vector<POINTFIX> fixes;
+      for (const auto& p : outline) fixes.push_back(Fix(p));
+      path = EngBld_PathFromPoints(fixes.data(), static_cast<ULONG>(fixes.size()), item.kind != JobItemKind::Line);
+      if (path != nullptr) o->paths.push_back(path);
+    }
+    if (path == nullptr) return Fail(why, "path");
+    RECTL bounds = Bounds(outline);
+    if ((o->clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
+    BRUSHOBJ* fill = Brush(item.fill, o);
+    if (item.fill.kind != JobFillKind::None && fill == nullptr) return Fail(why, "brush");
+    const bool stroke = item.pen.present || item.fill.kind == JobFillKind::None;
+    const FLONG rule = item.winding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+
+    if (!stroke && item.kind == JobItemKind::Rect && item.fill.kind == JobFillKind::Solid && clipRects_.empty()) {
+      // A filled rectangle without an outline is the region painting applications ask for.
+      CLIPOBJ* region = EngBld_ClipFromRects(&bounds, 1);
+      if (region == nullptr) return Fail(why, "clip");
+      EngDeleteClip(o->clip);
+      o->clip = region;
+      auto paint = host_.Ddi<BOOL (*)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX)>(INDEX_DrvPaint);
+      SetLastError(0);
+      return Answer("DrvPaint", paint(pso_, o->clip, fill, brushOrigin, kCopyPen), why, code);
+    }
+    if (!stroke) {
+      auto fillPath = host_.Ddi<BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG)>(INDEX_DrvFillPath);
+      SetLastError(0);
+      return Answer("DrvFillPath", fillPath(pso_, path, o->clip, fill, brushOrigin, kCopyPen, rule), why, code);
+    }
+    LINEATTRS la;
+    std::vector<FLOAT_LONG> style;
+    Pen(item.pen, &la, &style);
+    XFORML identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    if ((o->xform = EngBld_CreateXform(&identity)) == nullptr) return Fail(why, "transform");
+    BRUSHOBJ* pen = EngBld_SolidBrush(Pixel(item.pen.color));
+    if (pen == nullptr) return Fail(why, "pen");
+    o->brushes.push_back(pen);
+    if (fill == nullptr) {
+      auto strokePath = host_.Ddi<BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX)>(
+          INDEX_DrvStrokePath);
+      SetLastError(0);
+      return Answer("DrvStrokePath", strokePath(pso_, path, o->clip, o->xform, pen, brushOrigin, &la, kCopyPen), why, code);
+    }
+    auto strokeAndFill = host_.Ddi<BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
+                                            POINTL*, MIX, FLONG)>(INDEX_DrvStrokeAndFillPath);
+    SetLastError(0);
+    return Answer("DrvStrokeAndFillPath",
+                  strokeAndFill(pso_, path, o->clip, o->xform, pen, &la, fill, brushOrigin, kCopyPen, rule), why, code);
+  }
+
+  bool Text(const JobItem& item, Objects* o, std::string* why, DWORD* code) {
+    const LONG em = static_cast<LONG>(static_cast<long long>(item.sizePoints) * dpiY_ / 72);
+    if (item.device) {
+      if (!DeviceFont(item, em, o, why, code)) return false;
+    } else {
+      o->font = EngBld_CreateFontFromFace(item.face.c_str(), item.bold, item.italic, em, nullptr, dpiY_);
+      if (o->font == nullptr) {
+        *why = "no installed font matches the face '" + XlUtf8FromUtf16(item.face) + "'";
+        return false;
+      }
+    }
+    o->string = EngBld_CreateString(o->font, item.text.c_str(), static_cast<ULONG>(item.text.size()),
+                                    Device(item.points[0]), nullptr, FALSE);
+    if (o->string == nullptr) return Fail(why, "string");
+    RECTL bounds = page_;
+    if ((o->clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
+    BRUSHOBJ* fore = EngBld_SolidBrush(Pixel(item.color));
+    if (fore == nullptr) return Fail(why, "brush");
+    o->brushes.push_back(fore);
+    POINTL origin{0, 0};
+    auto textOut = host_.Ddi<BOOL (*)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
+                                      MIX)>(INDEX_DrvTextOut);
+    SetLastError(0);
+    return Answer("DrvTextOut", textOut(pso_, o->string, o->font, o->clip, nullptr, nullptr, fore, nullptr, &origin, kCopyPen),
+                  why, code, "\"" + XlUtf8FromUtf16(item.text) + "\"");
+  }
+
+  // A resident font: the engine learns its metrics from DrvQueryFont, by face number or name.
+  bool DeviceFont(const JobItem& item, LONG em, Objects* o, std::string* why, DWORD* code) {
+    auto queryFont = host_.Ddi<PIFIMETRICS (*)(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*)>(INDEX_DrvQueryFont);
+    const DHPDEV dhpdev = pso_->dhpdev;
+    const std::string face = XlUtf8FromUtf16(item.face);
+    ULONG wanted = 0;
+    if (face.find_first_not_of("0123456789") == std::string::npos && face.size() < 6) wanted = static_cast<ULONG>(std::stoul(face));
+    for (ULONG iFace = 1; iFace <= 1024; ++iFace) {
+      if (wanted != 0 && iFace != wanted) continue;
+      ULONG_PTR id = 0;
+      SetLastError(0);
+      PIFIMETRICS ifi = queryFont(dhpdev, 0, iFace, &id);
+      if (ifi == nullptr) {
+        if (iFace == 1 || wanted != 0) return Answer("DrvQueryFont", FALSE, why, code, "face " + std::to_string(iFace));
+        break;
+      }
+      host_.Traced("DrvQueryFont", true, "face " + std::to_string(iFace));
+      const auto* family = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFamilyName);
+      const auto* faceName = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);
+      if (wanted != 0 || item.face == family || item.face == faceName) {
+        o->font = EngBld_CreateDeviceFont(iFace, ifi, em, nullptr, dpiY_);
+        if (o->font == nullptr) return Fail(why, "device font");
+        return true;
+      }
+    }
+    *why = "the printer has no resident font '" + face + "'";
+    return false;
+  }
+
+  bool Image(const JobItem& item, Objects* o, std::string* why, DWORD* code) {
+    SIZEL pixels{};
+    HBITMAP bitmap = LoadJobImage(item.file, &pixels, why);
+    if (bitmap == nullptr) return false;
+    o->surfaces.push_back(reinterpret_cast<HSURF>(bitmap));
+    SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+    if (source == nullptr) return Fail(why, "image surface");
+    o->locked.push_back(source);
+    XLATEOBJ* xlate = EngBld_XlateForSurfaces(source, pso_);
+    if (xlate == nullptr) return Fail(why, "colour translation");
+    o->xlates.push_back(xlate);
+    POINTL at = Device(item.points[0]);
+    LONG w = item.width != 0 ? X(item.width) : X(pixels.cx * (kJobDpi / 100)) ;
+    LONG h = item.height != 0 ? Y(item.height) : Y(pixels.cy * (kJobDpi / 100));
+    if (w <= 0) w = 1;
+    if (h <= 0) h = 1;
+    RECTL target{at.x, at.y, at.x + w, at.y + h};
+    RECTL sourceRect{0, 0, pixels.cx, pixels.cy};
+    if ((o->clip = Clip(target)) == nullptr) return Fail(why, "clip");
+    if (w == pixels.cx && h == pixels.cy) {
+      POINTL sourceOrigin{0, 0};
+      auto bitBlt = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
+                                       BRUSHOBJ*, POINTL*, ROP4)>(INDEX_DrvBitBlt);
+      SetLastError(0);
+      return Answer("DrvBitBlt", bitBlt(pso_, source, nullptr, o->clip, xlate, &target, &sourceOrigin, nullptr, nullptr,
+                                        nullptr, kSourceCopy), why, code);
+    }
+    POINTL halftoneOrigin{0, 0};
+    auto stretchBlt = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
+                                         RECTL*, RECTL*, POINTL*, ULONG)>(INDEX_DrvStretchBlt);
+    SetLastError(0);
+    return Answer("DrvStretchBlt", stretchBlt(pso_, source, nullptr, o->clip, xlate, nullptr, &halftoneOrigin, &target,
+                                              &sourceRect, nullptr, COLORONCOLOR), why, code,
+                  std::to_string(pixels.cx) + "x" + std::to_string(pixels.cy) + " pixels");
+  }
+
+  DriverHost& host_;
+  const PlayOptions& options_;
+  PlayResult* result_;
+  SURFOBJ* pso_;
+  LONG dpiX_ = kJobDpi, dpiY_ = kJobDpi;
+  RECTL page_{};
+  std::vector<RECTL> clipRects_;
+};
+
+}  // namespace
+
+bool PlayJob(DriverHost& host, const JobDescription& job, const PlayOptions& options, PlayResult* result,
+             std::string* error) {
+  if (!host.StartDocument(job.documentName, error)) {
+    host.EndDocument(true, nullptr);
+    return false;
+  }
+  Player player(host, options, result);
+  for (std::size_t i = 0; i < job.pages.size(); ++i) {
+    if (!player.Page(job.pages[i], static_cast<unsigned>(i + 1), error)) {
+      host.EndDocument(true, nullptr);
+      return false;
+    }
+  }
+  return host.EndDocument(false, error);
+}

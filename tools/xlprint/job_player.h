@@ -1,0 +1,24 @@
+// Plays a job description to the driver the way the graphics engine would: for each page,
+// DrvStartPage, one drawing call per item with engine objects built from the item, DrvSendPage.
+#pragma once
+
+#include <string>
+
+#include "tools/xlprint/driver_host.h"
+#include "tools/xlprint/job_description.h"
+
+struct PlayOptions {
+  // Items whose drawing call the driver refuses are skipped (noted under verbose) instead of
+  // failing the job: the built-in sample uses it so that it prints whatever the driver draws.
+  bool skipRefused = false;
+};
+
+struct PlayResult {
+  unsigned itemsDrawn = 0;
+  unsigned itemsSkipped = 0;
+};
+
+// The whole document: StartDocument, the pages, EndDocument. FALSE with *error naming the page,
+// the job line and the call that failed; the document is then aborted.
+bool PlayJob(DriverHost& host, const JobDescription& job, const PlayOptions& options, PlayResult* result,
+             std::string* error);

@@ -1,0 +1,89 @@
+#include "tools/xlprint/png_image.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Images larger than this are refused rather than read: a job image is a picture, not a poster.
+constexpr png_uint_32 kMaxImageSide = 20000;
+constexpr unsigned long long kMaxImagePixels = 64ull * 1024 * 1024;
+
+HBITMAP BitmapFromRgb(const std::vector<unsigned char>& rgb, LONG width, LONG height) {
+  SIZEL size{width, height};
+  HBITMAP bitmap = EngCreateBitmap(size, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
+  if (bitmap == nullptr) return nullptr;
+  SURFOBJ* pso = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+  if (pso == nullptr) {
+    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+    return nullptr;
+  }
+  for (LONG y = 0; y < height; ++y) {
+    auto* row = static_cast<unsigned char*>(pso->pvScan0) + static_cast<std::ptrdiff_t>(y) * pso->lDelta;
+    for (LONG x = 0; x < width; ++x) {
+      const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+      row[x * 3 + 0] = p[2];  // a 24-bit pixel is stored blue, green, red
+      row[x * 3 + 1] = p[1];
+      row[x * 3 + 2] = p[0];
+    }
+  }
+  EngUnlockSurface(pso);
+  return bitmap;
+}
+
+HBITMAP Gradient(SIZEL* size) {
+  const LONG w = 96, h = 64;
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+  for (LONG y = 0; y < h; ++y) {
+    for (LONG x = 0; x < w; ++x) {
+      unsigned char* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+      p[0] = static_cast<unsigned char>(x * 255 / (w - 1));
+      p[1] = static_cast<unsigned char>(y * 255 / (h - 1));
+      p[2] = static_cast<unsigned char>(255 - x * 255 / (w - 1));
+    }
+  }
+  *size = SIZEL{w, h};
+  return BitmapFromRgb(rgb, w, h);
+}
+
+}  // namespace
+
+HBITMAP LoadJobImage(const std::string& file, SIZEL* size, std::string* error) {
+  if (file == "builtin:gradient") {
+    HBITMAP bitmap = Gradient(size);
+    if (bitmap == nullptr) *error = "out of memory for the built-in image";
+    return bitmap;
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) {
+    *error = "cannot read the image " + file + ": " + image.message;
+    return nullptr;
+  }
+  if (image.width == 0 || image.height == 0 || image.width > kMaxImageSide || image.height > kMaxImageSide ||
+      static_cast<unsigned long long>(image.width) * image.height > kMaxImagePixels) {
+    png_image_free(&image);
+    *error = "the image " + file + " is too large (at most " + std::to_string(kMaxImageSide) + " pixels a side)";
+    return nullptr;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  // A transparent image is composed over white paper.
+  png_color white{255, 255, 255};
+  if (!png_image_finish_read(&image, &white, rgb.data(), 0, nullptr)) {
+    *error = "cannot decode the image " + file + ": " + image.message;
+    png_image_free(&image);
+    return nullptr;
+  }
+  LONG width = static_cast<LONG>(image.width), height = static_cast<LONG>(image.height);
+  png_image_free(&image);
+  HBITMAP bitmap = BitmapFromRgb(rgb, width, height);
+  if (bitmap == nullptr) {
+    *error = "out of memory for the image " + file;
+    return nullptr;
+  }
+  *size = SIZEL{width, height};
+  return bitmap;
+}
