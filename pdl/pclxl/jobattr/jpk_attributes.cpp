@@ -454,6 +454,189 @@ bool StoredJob(Writer& w, const Args& a, const Row& row) {
   return true;
 }
 
+void SourceRecord(Writer& w, const JpkSourceRecord& r) {
+  w.u8(r.kind);
+  if (r.kind == 1) {
+    w.u16(r.first);
+    w.u16(r.second);
+    w.zeros(7);
+  } else if (r.kind == 2) {
+    w.zeros(4);
+    CountedString(w, r.code != 0 ? r.code : WORD{17}, r.text, 255);
+    w.zeros(4);
+  } else {
+    w.zeros(4);
+    w.u16(0);
+    w.u8(0);
+    w.u32(r.value);
+  }
+  w.u8(r.endByte);
+  w.u16(r.endWord);
+}
+
+void SourceSpec(Writer& w, const JpkSourceSpec* r) {
+  if (r == nullptr) {
+    w.zeros(27);
+    return;
+  }
+  NameRecord(w, r->name);
+  SourceRecord(w, r->source);
+  w.u32(r->first);
+  w.u32(r->second);
+  w.u8(r->closing != 0 ? r->closing : 3);
+}
+
+// Source pair (items 134, 135 and 140 of B): two bytes and a source spec; no packet without input.
+bool SourcePairValue(Writer& w, const Args& a, const Row& row) {
+  if (a.input == nullptr) return false;
+  w.u8(InByte(a.input));
+  w.u8(a.extra != nullptr ? InByte(a.extra) : (row.item == 140 ? 4 : 1));
+  SourceSpec(w, static_cast<const JpkSourceSpec*>(a.record));
+  return true;
+}
+
+// Item 136 (2349): as item 95 up to its long, then a source spec; no packet without input.
+bool TabSource(Writer& w, const Args& a, const Row&) {
+  if (a.input == nullptr) return false;
+  const auto* v = static_cast<const JpkTabValue*>(a.input);
+  w.u8(v->kind);
+  w.u8(v->subKind);
+  DWORD k = a.extra != nullptr ? v->count : 0;
+  w.u16(k);
+  for (DWORD i = 0; i < k; ++i) w.u16(InWord(a.extra, i));
+  w.u32((v->kind == 3 || v->kind == 4) ? static_cast<DWORD>(v->shift) : 0);
+  SourceSpec(w, static_cast<const JpkSourceSpec*>(a.record));
+  return true;
+}
+
+// Item 139 of B (2350): a source record, two longs and a byte.
+bool SourceLongs(Writer& w, const Args& a, const Row&) {
+  if (a.input == nullptr) return false;
+  SourceRecord(w, *static_cast<const JpkSourceRecord*>(a.input));
+  w.u32(a.extra != nullptr ? InLong(a.extra) : 0);
+  w.u32(a.record != nullptr ? InLong(a.record) : 0);
+  w.u8(0);
+  return true;
+}
+
+bool Value57(Writer& w, const Args& a, const Row&) {
+  if (a.input == nullptr) return false;
+  const auto* v = static_cast<const JpkSwitchValue57*>(a.input);
+  w.u8(v->kind);
+  if (v->kind != 1) {
+    w.u32(v->value);
+    w.u8(v->last);
+  } else {
+    w.zeros(5);
+  }
+  return true;
+}
+
+bool Value58(Writer& w, const Args& a, const Row&) {
+  const auto* v = static_cast<const JpkSwitchValue58*>(a.input);
+  if (v == nullptr || v->on != 1) {
+    w.zeros(19);
+    return true;
+  }
+  w.u8(1);
+  w.raw(v->bytes, 3);
+  w.raw(v->pair, 2);
+  w.u16(v->word);
+  w.u32(v->first);
+  w.u32(v->second);
+  w.raw(v->tail, 3);
+  return true;
+}
+
+bool Value59(Writer& w, const Args& a, const Row&) {
+  const auto* v = static_cast<const JpkSwitchValue59*>(a.input);
+  if (v == nullptr || v->on != 1) {
+    w.zeros(14);
+    return true;
+  }
+  w.u8(1);
+  w.raw(v->bytes, 2);
+  w.u16(v->word);
+  w.u32(v->first);
+  w.u32(v->second);
+  w.u8(v->last);
+  return true;
+}
+
+bool Value60(Writer& w, const Args& a, const Row&) {
+  if (a.input == nullptr) return false;
+  const auto* v = static_cast<const JpkValue60*>(a.input);
+  w.u16(v->word);
+  w.u32(v->first);
+  w.u32(v->second);
+  w.u8(v->last);
+  return true;
+}
+
+// Items 149 (2361) and 150 (2360): byte 1, (150: three bytes,) a source record, two longs and
+// one (149) or three (150) bytes; else byte 0 and zeros.
+bool SwitchSource(Writer& w, const Args& a, const Row& row) {
+  bool wide = row.item == 150;
+  const auto* v = static_cast<const JpkSwitchSource*>(a.input);
+  if (v == nullptr || v->on != 1) {
+    w.u8(0);
+    w.zeros(wide ? 29 : 24);
+    return true;
+  }
+  w.u8(1);
+  if (wide) w.raw(v->bytes, 3);
+  SourceRecord(w, v->source);
+  w.u32(v->first);
+  w.u32(v->second);
+  w.raw(v->tail, wide ? 3 : 1);
+  return true;
+}
+
+// Item 65 of B (2158): at most 12 entries; kind 2 carries a text.
+bool KindEntries(Writer& w, const Args& a, const Row&) {
+  DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
+  if (c > 12) c = 12;
+  const auto* entries = static_cast<const JpkKindEntry*>(a.input);
+  w.u8(c);
+  for (DWORD i = 0; i < c; ++i) {
+    w.u8(entries[i].kind);
+    if (entries[i].kind == 2) {
+      w.u8(0);
+      ShortString(w, entries[i].text, 255);
+    } else {
+      w.u8(entries[i].second);
+      w.u8(0);
+    }
+  }
+  return true;
+}
+
+// Item 88 of B (2032): c copies of the same 8 bytes.
+bool RepeatedPair(Writer& w, const Args& a, const Row&) {
+  DWORD c = a.input != nullptr ? InWord(a.input) : 0;
+  if (c == 0) return false;
+  if (c > 255) c = 255;
+  w.u8(c);
+  for (DWORD i = 0; i < c; ++i) {
+    w.u8(a.extra != nullptr ? InByte(a.extra, 0) : 0);
+    w.u8(a.extra != nullptr ? InByte(a.extra, 1) : 0);
+    w.u16(a.extra != nullptr ? InWord(a.extra, 1) : 0);
+    w.u8(a.record != nullptr ? InByte(a.record, 0) : 0);
+    w.u8(a.record != nullptr ? InByte(a.record, 1) : 0);
+    w.u16(a.record != nullptr ? InWord(a.record, 1) : 0);
+  }
+  return true;
+}
+
+// Item 123 of B (2312): three bytes, then the text when there is one.
+bool ThreeBytesText(Writer& w, const Args& a, const Row&) {
+  if (a.input == nullptr) return false;
+  const auto* v = static_cast<const JpkThreeBytesText*>(a.input);
+  w.raw(v->bytes, 3);
+  if (v->text != nullptr && v->text[0] != '\0') ShortString(w, v->text, 255);
+  return true;
+}
+
 // Media pair (items 93, 94 of A; 68, 93, 94 of B).
 bool MediaPair(Writer& w, const Args& a, const Row& row) {
   w.u8(a.input != nullptr ? InByte(a.input) : 1);
@@ -750,15 +933,24 @@ const Row kRowsA[] = {
     CustomRow(54, 2311, InputBytes, 4),
     MapRow(55, 2314, N(kIsOne), 0, kRefuse),
     SimpleRow(56, 2328, Form::Word),
+    CustomRow(57, 2337, Value57),
+    CustomRow(58, 2338, Value58),
+    CustomRow(59, 2335, Value59),
+    CustomRow(60, 2336, Value60),
     CustomRow(61, 2325, ThreeWordsByte),
     CustomRow(81, 2178, NameList),
     CustomRow(93, 2173, MediaPair),
     CustomRow(94, 2174, MediaPair),
     CustomRow(95, 2194, TabPages),
+    CustomRow(134, 2347, SourcePairValue),
+    CustomRow(135, 2348, SourcePairValue),
+    CustomRow(136, 2349, TabSource),
     CustomRow(143, 339, MediaSizeList),
     CustomRow(146, 2357, TwoWords),
     CustomRow(147, 2358, ThreeWordsByte),
     CustomRow(148, 2359, TwoWords),
+    CustomRow(149, 2361, SwitchSource),
+    CustomRow(150, 2360, SwitchSource),
 };
 
 const Row kRowsB[] = {
@@ -767,6 +959,7 @@ const Row kRowsB[] = {
     CustomRow(62, 45, TagOrByte),
     CustomRow(63, 46, LanguageName),
     DefaultRow(64, 47, 2),
+    CustomRow(65, 2158, KindEntries),
     CustomRow(66, 2029, SheetDescriptor),
     DefaultRow(67, 2248, 1),
     CustomRow(68, 2112, MediaPair),
@@ -790,6 +983,7 @@ const Row kRowsB[] = {
     CustomRow(85, 4017, TwoLongs),
     MapRow(86, 2038, N(kTwoIsTwo), 1, kRefuse),
     DefaultRow(87, 49, 2),
+    CustomRow(88, 2032, RepeatedPair),
     ByteRow(89, 2165),
     ByteRow(90, 2172),
     SimpleRow(91, 2040, Form::Long),
@@ -820,6 +1014,7 @@ const Row kRowsB[] = {
     ByteRow(120, 2281),
     MapRow(121, 2303, N(kZeroIsOne), 2, kRefuse),
     CustomRow(122, 2305, BytePairFlag),
+    CustomRow(123, 2312, ThreeBytesText),
     MapRow(124, 2309, N(kIsOne), 0, kRefuse),
     SimpleRow(125, 2310, Form::WordList),
     CustomRow(126, 2313, ShiftPair),
@@ -828,6 +1023,11 @@ const Row kRowsB[] = {
     SimpleRow(131, 2341, Form::WordList),
     MapRow(132, 2329, N(kZeroIsZero), 1, 1),
     SimpleRow(133, 3040, Form::WordLE),
+    CustomRow(134, 2347, SourcePairValue),
+    CustomRow(135, 2348, SourcePairValue),
+    CustomRow(136, 2349, TabSource),
+    CustomRow(139, 2350, SourceLongs),
+    CustomRow(140, 2351, SourcePairValue),
     DefaultRow(141, 2365, 0),
     DefaultRow(144, 2370, 1),
     DefaultRow(145, 2371, 1),
@@ -868,6 +1068,9 @@ const Row kRowsC[] = {
     CustomRow(33, 7, RawCounted, 0, kStandalone),
     SimpleRow(35, 2007, Form::Word, 0, kStandalone),
     SimpleRow(130, 319, Form::Counted, 255),
+    CustomRow(134, 2347, SourcePairValue, 0, kStandalone),
+    CustomRow(135, 2348, SourcePairValue, 0, kStandalone),
+    CustomRow(136, 2349, TabSource, 0, kStandalone),
     ListOnly(MapRow(132, 2329, N(kZeroIsZero), 1, 1)),
     ByteRow(142, 338),
 };

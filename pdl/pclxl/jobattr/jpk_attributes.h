@@ -90,6 +90,76 @@ struct JpkNumberedEntry {
   LONG number;
 };
 
+// Source record: kind 1 carries two words, kind 2 a counted text, other kinds a long value;
+// every kind ends with a byte and a word.
+struct JpkSourceRecord {
+  BYTE kind;
+  WORD first;        // kind 1
+  WORD second;       // kind 1
+  WORD code;         // kind 2; 0 = 17
+  const char* text;  // kind 2; at most 255 bytes
+  DWORD value;       // other kinds
+  BYTE endByte;
+  WORD endWord;
+};
+// The record of a source pair (items 134, 135, 140) and of items 136, 138: name record, source
+// record, two longs and a closing byte (3 when 0).
+struct JpkSourceSpec {
+  JpkNameRecord name;
+  JpkSourceRecord source;
+  DWORD first;
+  DWORD second;
+  BYTE closing;
+};
+// Values of items 57 to 60 and 149, 150: the first long says whether the rest is sent.
+struct JpkSwitchValue57 {
+  BYTE kind;   // 1: five zero bytes follow
+  DWORD value;
+  BYTE last;
+};
+struct JpkSwitchValue58 {
+  DWORD on;
+  BYTE bytes[3];
+  BYTE pair[2];
+  WORD word;
+  DWORD first;
+  DWORD second;
+  BYTE tail[3];
+};
+struct JpkSwitchValue59 {
+  DWORD on;
+  BYTE bytes[2];
+  WORD word;
+  DWORD first;
+  DWORD second;
+  BYTE last;
+};
+struct JpkValue60 {
+  WORD word;
+  DWORD first;
+  DWORD second;
+  BYTE last;
+};
+struct JpkSwitchSource {
+  DWORD on;
+  BYTE bytes[3];             // item 150
+  JpkSourceRecord source;
+  DWORD first;
+  DWORD second;
+  BYTE tail[3];              // item 149 sends the first
+};
+// One entry of item 65 of encoder B (8-byte input entry): kind 2 carries a text.
+struct JpkKindEntry {
+  BYTE kind;
+  BYTE second;
+  const char* text;
+};
+// Item 123 of encoder B: three bytes and an optional text.
+struct JpkThreeBytesText {
+  BYTE bytes[3];
+  const char* text;
+};
+
 // Box record of the name list (item 81): a 16-byte input entry.
 struct JpkNameListEntry {
   DWORD id;          // 0: the text is sent instead
@@ -119,5 +189,5 @@ struct JpkRowInfo {
   WORD item;
   WORD attribute;
 };
-// The rows of an encoder, in item order; `count` receives their number.
+// The rows of an encoder, in table order; `count` receives their number.
 const JpkRowInfo* JPK_Rows(JpkEncoder encoder, DWORD* count);

@@ -224,6 +224,45 @@ TEST(JpkAttributeB, Rows) {
   for (const Case& c : cases) Check(c);
 }
 
+TEST(JpkAttributeRows, SourceAndSwitchValues) {
+  const JpkSwitchValue57 v57off{1, 0x01020304, 9}, v57{2, 0x01020304, 9};
+  const JpkSwitchValue58 v58{1, {1, 2, 3}, {4, 5}, 0x0607, 8, 9, {10, 11, 12}}, v58off{};
+  const JpkSwitchValue59 v59off{};
+  const JpkValue60 v60{0x0102, 3, 4, 5};
+  const JpkSourceSpec spec{{12, 0xFE, nullptr}, {1, 0x0102, 0x0304, 0, nullptr, 0, 5, 0x0607}, 1, 2, 0};
+  const JpkSwitchSource off{};
+  const JpkSourceRecord named{2, 0, 0, 0, "AB", 0, 1, 0x0203};
+  const JpkKindEntry kinds[2] = {{2, 0, "X"}, {5, 9, nullptr}};
+  const BYTE pairA[4] = {1, 2, 0x04, 0x03}, pairB[4] = {5, 6, 0x08, 0x07};
+  const WORD two = 2;
+  const JpkThreeBytesText withText{{7, 8, 9}, "hi"}, noText{{7, 8, 9}, nullptr};
+  const Case cases[] = {
+      {JpkEncoder::A, 57, &v57off, nullptr, nullptr, 2337, {1, 0, 0, 0, 0, 0}},
+      {JpkEncoder::A, 57, &v57, nullptr, nullptr, 2337, {2, 1, 2, 3, 4, 9}},
+      {JpkEncoder::A, 58, &v58, nullptr, nullptr, 2338, {1, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 8, 0, 0, 0, 9, 10, 11, 12}},
+      {JpkEncoder::A, 58, &v58off, nullptr, nullptr, 2338, Bytes(19, 0)},
+      {JpkEncoder::A, 59, &v59off, nullptr, nullptr, 2335, Bytes(14, 0)},
+      {JpkEncoder::A, 60, &v60, nullptr, nullptr, 2336, {1, 2, 0, 0, 0, 3, 0, 0, 0, 4, 5}},
+      {JpkEncoder::A, 134, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::A, 134, &b2, nullptr, nullptr, 2347, Bytes{2, 1} + Bytes(27, 0)},
+      {JpkEncoder::A, 135, &b2, &b3, &spec, 2348,
+       {2, 3, 12, 0xFE, 0, 1, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 5, 6, 7, 0, 0, 0, 1, 0, 0, 0, 2, 3}},
+      {JpkEncoder::B, 140, &b1, nullptr, nullptr, 2351, Bytes{1, 4} + Bytes(27, 0)},
+      {JpkEncoder::C, 134, &b1, nullptr, nullptr, 2347, Bytes{1, 1} + Bytes(27, 0)},
+      {JpkEncoder::A, 149, &off, nullptr, nullptr, 2361, Bytes{0} + Bytes(24, 0)},
+      {JpkEncoder::A, 150, nullptr, nullptr, nullptr, 2360, Bytes{0} + Bytes(29, 0)},
+      {JpkEncoder::B, 139, &named, &l7, nullptr, 2350,
+       {2, 0, 0, 0, 0, 0, 17, 2, 'A', 'B', 0, 0, 0, 0, 1, 2, 3, 0, 0, 0, 7, 0, 0, 0, 0, 0}},
+      {JpkEncoder::B, 65, kinds, &b2, nullptr, 2158, {2, 2, 0, 1, 'X', 5, 9, 0}},
+      {JpkEncoder::B, 65, kinds, nullptr, nullptr, 2158, {0}},
+      {JpkEncoder::B, 88, &two, pairA, pairB, 2032, {2, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {JpkEncoder::B, 88, &w0, pairA, pairB, 0, {}},
+      {JpkEncoder::B, 123, &withText, nullptr, nullptr, 2312, {7, 8, 9, 2, 'h', 'i'}},
+      {JpkEncoder::B, 123, &noText, nullptr, nullptr, 2312, {7, 8, 9}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
 TEST(JpkAttributeC, Rows) {
   SYSTEMTIME t{};
   t.wYear = 2009;
