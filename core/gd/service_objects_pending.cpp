@@ -54,7 +54,6 @@ BOOL JobFile_CreateInterface(PDEV* pdev, PVOID* ppObject) { return CreatePending
 BOOL QIF_CreateColorExtension(PDEV* pdev, PVOID* ppObject) {
   return CreatePending(pdev, QIF_COLOR_EXTENSION, ppObject);
 }
-BOOL QIF_CreateClipList(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_CLIP_LIST, ppObject); }
 BOOL QIF_CreateJobExtension(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
   return CreatePending(pdev, ulNumber, ppObject);
 }

@@ -300,6 +300,7 @@ void PDL_ResetGraphicsState(PDEV* pdev) {
   g.clipState = 0;
   g.clipRect = RECTL{0, 0, 0, 0};
   g.pathBounds = RECTL{0, 0, 0, 0};
+  PDL_ResetVectorCaches(pdev);
   PDL_ResetRasterCache(pdev);
 }
 

@@ -7,6 +7,7 @@
 #include "pdl/pclxl/device_info.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/xl_graphics.h"
 
 namespace {
 
@@ -39,16 +40,18 @@ const FunctionPair kDrawHooks[kPdlDrawHookCount] = {
     {43, nullptr}, {44, nullptr}, {50, nullptr}, {51, nullptr},
 };
 
-// Primitive numbers in table order; only the always-true answer exists so far.
+// Primitive numbers in table order.
 const FunctionPair kPrimitives[kPdlPrimitiveCount] = {
-    {0, nullptr},  {1, nullptr},  {2, nullptr},  {3, nullptr},  {4, nullptr},  {5, nullptr},
-    {6, nullptr},  {7, Fn(&MOP_True)}, {8, nullptr},  {9, nullptr},  {10, nullptr}, {11, nullptr},
-    {12, nullptr}, {13, nullptr}, {14, nullptr}, {15, nullptr}, {16, nullptr}, {17, nullptr},
-    {19, nullptr}, {18, nullptr}, {20, nullptr}, {21, nullptr}, {22, nullptr}, {23, nullptr},
-    {26, nullptr}, {27, nullptr}, {28, nullptr}, {33, nullptr}, {30, nullptr}, {31, nullptr},
-    {32, nullptr}, {29, nullptr}, {36, nullptr}, {37, nullptr}, {38, nullptr}, {39, nullptr},
-    {34, nullptr}, {35, nullptr}, {42, nullptr}, {40, nullptr}, {41, nullptr}, {45, nullptr},
-    {44, nullptr}, {43, nullptr},
+    {0, Fn(&PDL_SetLineJoin)}, {1, Fn(&PDL_SetLineCap)}, {2, Fn(&PDL_SetMiterLimit)}, {3, Fn(&PDL_SetPenWidth)},
+    {4, Fn(&PDL_LineType_SOLID)}, {5, Fn(&PDL_LineType_ALTERNATE)}, {6, Fn(&PDL_LineType_CUSTOM)},
+    {7, Fn(&MOP_True)}, {8, Fn(&PDL_SetBrushBlack)}, {9, Fn(&PDL_SetPenColor)}, {10, Fn(&PDL_SetBrushColor)},
+    {11, Fn(&PDL_SetPenHatch)}, {12, Fn(&PDL_SetBrushHatch)}, {13, Fn(&PDL_SetPenBitmapPattern)},
+    {14, Fn(&PDL_SetBrushBitmapPattern)}, {15, Fn(&PDL_SetROPDefault)}, {16, Fn(&PDL_SetROP2)},
+    {17, Fn(&PDL_SetROP3)}, {19, Fn(&PDL_SetClipRect)}, {18, Fn(&PDL_ResetClipRect)}, {20, Fn(&PDL_ClipToPath)},
+    {21, Fn(&PDL_DrawLine)}, {22, Fn(&PDL_DrawShape)}, {23, Fn(&PDL_DrawPolyline)}, {26, Fn(&PDL_SendPath)},
+    {27, Fn(&PDL_PaintPath)}, {28, Fn(&PDL_SetFillMode)}, {33, nullptr}, {30, nullptr}, {31, nullptr},
+    {32, nullptr}, {29, nullptr}, {36, nullptr}, {37, nullptr}, {38, nullptr}, {39, nullptr}, {34, nullptr},
+    {35, nullptr}, {42, nullptr}, {40, nullptr}, {41, nullptr}, {45, nullptr}, {44, nullptr}, {43, nullptr},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "model/profiles/model_profile.h"
 #include "model/profiles/profile_services.h"
+#include "pdl/pclxl/xl_graphics_state.h"
 #include "pdl/pclxl/job_control_state.h"
 #include "plat/basetypes.h"
 
@@ -209,6 +210,7 @@ struct PdlModuleState {
   PdlPageState page;
   PdlPageFields pageFields;     // the model operations' page set-up fields
   PdlJobControl job;            // identity, consumer, page records and counters of the job
+  PdlVectorCaches vector;       // line, fill, clip and pattern-colour caches of the vector primitives
 };
 
 // The state of a device: the address the core stored in the services block.

@@ -7,6 +7,7 @@
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_writer.h"
 #include "plat/spooler.h"
@@ -308,11 +309,7 @@ void XL_StartPageGraphics(PDEV* pdev) {
   XL_SetPageScale(pdev);
   XL_SetColorSpace(pdev);
   // A black pen in the page's colour space.
-  if (s->modes.colorMode != 0) {
-    XL_SetPenRGB(pdev, 0, 0, 0, FALSE);
-  } else {
-    XL_SetPenGray(pdev, 0, kXlSourceGray);
-  }
+  PDL_SendPenColor(pdev, 0, 0, 0);
 }
 
 void XL_EndPage(PDEV* pdev) {

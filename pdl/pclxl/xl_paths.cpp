@@ -1,0 +1,534 @@
+// Line attributes, lines, rectangles, polylines, whole paths and path clips as PCL XL. Paths are
+// converted once into a record of pixel points, made relative and simplified, then written as
+// relative line and curve lists.
+#include <cstring>
+#include <utility>
+
+#include "core/gd/cgdifnqif.h"
+#include "core/gd/pdev.h"
+#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/pdl_core.h"
+#include "pdl/pclxl/pdl_general.h"
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_graphics.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_writer.h"
+
+namespace {
+
+constexpr DWORD kSubpathGrowth = 1024;
+constexpr DWORD kFeaturePathLimits = 0x20000;
+
+struct SubpathRecord {
+  FLONG flags;
+  DWORD count;
+  POINTL points[1];  // count + 1 entries
+};
+
+struct PathRecord {
+  DWORD totalPoints;
+  DWORD subpathCount;
+  DWORD bezierSubpaths;
+  DWORD lineSubpaths;
+  DWORD capacity;
+  SubpathRecord** subpaths;
+};
+
+SHORT Clamp16(LONG v) {
+  if (v > 32767) return 32767;
+  if (v < -32768) return -32768;
+  return static_cast<SHORT>(v);
+}
+
+// Integer length of (a, b): the larger magnitude plus the smallest k with
+// k * (2 * larger + 1 + k) >= smaller squared.
+LONG Hypot(LONG a, LONG b) {
+  long long x = a < 0 ? -static_cast<long long>(a) : a;
+  long long y = b < 0 ? -static_cast<long long>(b) : b;
+  if (y == 0) return static_cast<LONG>(x);
+  if (x == 0) return static_cast<LONG>(y);
+  if (x < y) std::swap(x, y);
+  const long long target = y * y;
+  // Solve directly, then settle on the smallest k; the product stays within 64 bits.
+  long long k = 0;
+  long long lo = 0, hi = y;
+  while (lo < hi) {
+    const long long mid = (lo + hi) / 2;
+    if (mid * (2 * x + 1 + mid) >= target) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  k = lo;
+  return static_cast<LONG>(x + k);
+}
+
+GDIIF Gdi(PDEV* pdev) { return pdev->pGdiServices; }
+
+void FreePathRecord(PdlModuleState* s, PathRecord* record) {
+  if (record == nullptr) return;
+  for (DWORD i = 0; i < record->subpathCount; ++i) PDL_Free(s, record->subpaths[i]);
+  PDL_Free(s, record->subpaths);
+  PDL_Free(s, record);
+}
+
+PathRecord* ConvertPath(PDEV* pdev, PATHOBJ* ppo) {
+  GDIIF gdi = Gdi(pdev);
+  if (gdi == nullptr || ppo == nullptr) return nullptr;
+  PdlModuleState* s = PDL_State(pdev);
+  auto* record = static_cast<PathRecord*>(PDL_Alloc(s, sizeof(PathRecord)));
+  if (record == nullptr) return nullptr;
+  record->capacity = kSubpathGrowth;
+  record->subpaths = static_cast<SubpathRecord**>(PDL_Alloc(s, sizeof(SubpathRecord*) * record->capacity));
+  if (record->subpaths == nullptr) {
+    PDL_Free(s, record);
+    return nullptr;
+  }
+  gdi->entries.pfnPATHOBJ_vEnumStart(gdi, ppo);
+  BOOL more = TRUE;
+  while (more) {
+    PATHDATA data{};
+    more = gdi->entries.pfnPATHOBJ_bEnum(gdi, ppo, &data);
+    if (data.count == 0 || data.pptfx == nullptr) continue;
+    if (record->subpathCount == record->capacity) {
+      const DWORD grown = record->capacity + kSubpathGrowth;
+      auto** bigger = static_cast<SubpathRecord**>(PDL_Alloc(s, sizeof(SubpathRecord*) * grown));
+      if (bigger == nullptr) {
+        FreePathRecord(s, record);
+        return nullptr;
+      }
+      std::memcpy(bigger, record->subpaths, sizeof(SubpathRecord*) * record->subpathCount);
+      PDL_Free(s, record->subpaths);
+      record->subpaths = bigger;
+      record->capacity = grown;
+    }
+    auto* sub = static_cast<SubpathRecord*>(
+        PDL_Alloc(s, sizeof(SubpathRecord) + sizeof(POINTL) * static_cast<SIZE_T>(data.count)));
+    if (sub == nullptr) {
+      FreePathRecord(s, record);
+      return nullptr;
+    }
+    sub->flags = data.flags;
+    sub->count = data.count;
+    for (DWORD i = 0; i < data.count; ++i) sub->points[i] = {data.pptfx[i].x >> 4, data.pptfx[i].y >> 4};
+    record->subpaths[record->subpathCount++] = sub;
+    record->totalPoints += data.count;
+    if ((data.flags & PD_BEZIERS) != 0) {
+      ++record->bezierSubpaths;
+    } else {
+      ++record->lineSubpaths;
+    }
+  }
+  return record;
+}
+
+void MakeRelative(PathRecord* record) {
+  if (record->subpathCount == 0) return;
+  record->subpaths[0]->flags |= PD_BEGINSUBPATH;
+  POINTL figureStart{};
+  POINTL previousEnd{};
+  bool previousClosed = false;
+  for (DWORD i = 0; i < record->subpathCount; ++i) {
+    SubpathRecord* sub = record->subpaths[i];
+    POINTL* p = sub->points;
+    const DWORD n = sub->count;
+    const bool begins = (sub->flags & PD_BEGINSUBPATH) != 0;
+    const POINTL base = previousClosed ? figureStart : previousEnd;
+    const POINTL first = p[0];
+    const POINTL last = p[n - 1];
+    if (begins) figureStart = first;
+    if ((sub->flags & PD_BEZIERS) == 0) {
+      for (DWORD k = n - 1; k >= 1; --k) p[k] = {p[k].x - p[k - 1].x, p[k].y - p[k - 1].y};
+      if (!begins) p[0] = {p[0].x - base.x, p[0].y - base.y};
+    } else {
+      const DWORD start = begins ? 1 : 0;
+      if (n - start >= 3) {
+        const POINTL origin = begins ? first : base;
+        // Triples from the last one back, each relative to the end point of the one before it.
+        DWORD triples = (n - start) / 3;
+        for (DWORD t = triples; t-- > 0;) {
+          const DWORD at = start + 3 * t;
+          const POINTL ref = t == 0 ? origin : p[at - 1];
+          for (DWORD k = 0; k < 3; ++k) p[at + k] = {p[at + k].x - ref.x, p[at + k].y - ref.y};
+        }
+      }
+    }
+    previousEnd = last;
+    previousClosed = (sub->flags & PD_CLOSEFIGURE) != 0;
+  }
+}
+
+void Simplify(PathRecord* record) {
+  DWORD total = 0;
+  for (DWORD i = 0; i < record->subpathCount; ++i) {
+    SubpathRecord* sub = record->subpaths[i];
+    POINTL* p = sub->points;
+    if ((sub->flags & PD_BEZIERS) != 0) {
+      const DWORD start = (sub->flags & PD_BEGINSUBPATH) != 0 ? 1 : 0;
+      DWORD out = start;
+      for (DWORD at = start; at + 3 <= sub->count; at += 3) {
+        if (p[at].x == 0 && p[at].y == 0 && p[at + 1].x == 0 && p[at + 1].y == 0 && p[at + 2].x == 0 &&
+            p[at + 2].y == 0) {
+          continue;
+        }
+        for (DWORD k = 0; k < 3; ++k) p[out++] = p[at + k];
+      }
+      sub->count = out;
+    } else if (sub->count >= 4) {
+      DWORD out = 2;  // the first point stays; the second starts the running vector
+      for (DWORD k = 2; k < sub->count; ++k) {
+        POINTL& a = p[out - 1];
+        const POINTL b = p[k];
+        const long long cross1 = 1LL * a.x * b.y, cross2 = 1LL * a.y * b.x;
+        if (cross1 == cross2 && 1LL * a.x * b.x >= 0 && 1LL * a.y * b.y >= 0) {
+          a = {a.x + b.x, a.y + b.y};
+        } else {
+          p[out++] = b;
+        }
+      }
+      sub->count = out;
+    }
+    total += sub->count;
+  }
+  record->totalPoints = total;
+}
+
+DWORD LimitCount(const PathRecord* record) {
+  DWORD n = 0;
+  for (DWORD i = 0; i < record->subpathCount; ++i) {
+    n += record->subpaths[i]->count;
+    if ((record->subpaths[i]->flags & PD_CLOSEFIGURE) != 0) ++n;
+  }
+  return n;
+}
+
+void WriteSubpaths(PDEV* pdev, const PathRecord* record) {
+  PdlModuleState* s = PDL_State(pdev);
+  for (DWORD i = 0; i < record->subpathCount; ++i) {
+    const SubpathRecord* sub = record->subpaths[i];
+    const POINTL* list = sub->points;
+    DWORD n = sub->count;
+    const bool beziers = (sub->flags & PD_BEZIERS) != 0;
+    if ((sub->flags & PD_BEGINSUBPATH) != 0) {
+      if (i == 0) {
+        const ModelGeneralBlock* general = PDL_General(s);
+        if (beziers && general != nullptr && general->lineJoinReset == 1 && s->vector.lineJoin == 0) {
+          XL_Printf(pdev, "%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x48, 0x72);
+          s->vector.lineJoin = kXlUnknown;
+        }
+        XL_NewPath(pdev);
+      }
+      XL_SetCursor(pdev, list[0].x, list[0].y, TRUE);
+      ++list;
+      --n;
+    }
+    if (beziers) {
+      XL_BezierRelPath(pdev, n, list);
+    } else {
+      XL_LineRelPath(pdev, n, list);
+    }
+    if ((sub->flags & PD_CLOSEFIGURE) != 0 && (sub->flags & PD_ENDSUBPATH) != 0) XL_WriteByte(pdev, 0x84);
+  }
+}
+
+struct PointLimits {
+  DWORD polyline, path, bezierPath;
+};
+
+}  // namespace
+
+BOOL PDL_CheckPointLimit(PDEV* pdev, DWORD n, DWORD kind) {
+  if (kind < 1 || kind > 3) return TRUE;
+  const DWORD model = PDL_GetPrinterModelId(pdev);
+  auto feature = [&]() -> bool { return (PDL_PrivateValue(pdev, kPrvFeatureWord, 4) & kFeaturePathLimits) != 0; };
+  constexpr PointLimits kSmall{32767, 4095, 1500}, kWide{32767, 32767, 4095}, kMixed{16386, 18726, 4095},
+      kTiny{4095, 4095, 1500};
+  const PointLimits* limits = nullptr;
+  switch (model) {
+    case 2046: case 2070: case 2097: limits = &kSmall; break;
+    case 2047: case 2069: case 2091: case 2093: case 2094: case 2095: limits = &kWide; break;
+    case 2065: case 2066: case 2073: case 2098: case 2099: limits = feature() ? &kMixed : &kWide; break;
+    case 2072: case 2078: limits = feature() ? &kWide : &kMixed; break;
+    case 2084: limits = &kMixed; break;
+    case 2086: case 2087: case 2088: case 2089: case 2090: limits = &kTiny; break;
+    default: return TRUE;
+  }
+  const DWORD limit = kind == 1 ? limits->polyline : kind == 2 ? limits->path : limits->bezierPath;
+  return n < limit;
+}
+
+BOOL PDL_SetLineJoin(PDEV* pdev, ULONG join) {
+  PdlVectorCaches& v = PDL_State(pdev)->vector;
+  if (v.lineJoin == join) return TRUE;
+  v.lineJoin = join;
+  const int code = join == JOIN_ROUND ? 1 : join == JOIN_BEVEL ? 2 : join == JOIN_MITER ? 0 : 3;
+  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, code, 0xF8, 0x48, 0x72);
+  return TRUE;
+}
+
+BOOL PDL_SetLineCap(PDEV* pdev, ULONG cap) {
+  PdlVectorCaches& v = PDL_State(pdev)->vector;
+  if (v.lineCap == cap) return TRUE;
+  v.lineCap = cap;
+  const int code = cap == ENDCAP_ROUND ? 1 : cap == ENDCAP_SQUARE ? 2 : 0;
+  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, code, 0xF8, 0x47, 0x71);
+  return TRUE;
+}
+
+BOOL PDL_SetMiterLimit(PDEV* pdev, FLOAT limit) {
+  PdlVectorCaches& v = PDL_State(pdev)->vector;
+  if (limit == v.miterLimit) return TRUE;
+  const FLOAT m = limit > 1.0f ? limit : 1.0f;
+  v.miterLimit = m;
+  // Limits past 16 bits are sent as the largest the attribute holds rather than wrapped.
+  const LONG n = m >= 65535.0f ? 65535 : static_cast<LONG>(m);
+  if (n <= 255) {
+    XL_Printf(pdev, "%c%c%c%c%c", 0xC0, static_cast<int>(n), 0xF8, 0x49, 0x73);
+  } else {
+    XL_Printf(pdev, "%c%d%c%c%c", 0xC1, static_cast<int>(n), 0xF8, 0x49, 0x73);
+  }
+  return TRUE;
+}
+
+BOOL PDL_SetPenWidth(PDEV* pdev, DWORD width) {
+  if (width == 0) width = 1;
+  PdlVectorCaches& v = PDL_State(pdev)->vector;
+  if (v.penWidth == width) return TRUE;
+  v.penWidth = width;
+  XL_SetPenWidth(pdev, width);
+  return TRUE;
+}
+
+BOOL PDL_LineType_SOLID(PDEV* pdev) {
+  PdlVectorCaches& v = PDL_State(pdev)->vector;
+  if (v.lineType == kXlLineSolid) return TRUE;
+  v.lineType = kXlLineSolid;
+  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x4E, 0x70);
+  return TRUE;
+}
+
+BOOL PDL_LineType_ALTERNATE(PDEV* pdev) {
+  PdlVectorCaches& v = PDL_State(pdev)->vector;
+  if (v.lineType == kXlLineAlternate) return TRUE;
+  v.lineType = kXlLineAlternate;
+  static const BYTE kAlternate[] = {0xC9, 0xC1, 0x02, 0x00, 0x01, 0x00, 0x01, 0x00, 0xF8, 0x4A, 0x70};
+  XL_WriteData(pdev, kAlternate, sizeof(kAlternate));
+  return TRUE;
+}
+
+LONG PDL_TransformLength(PDEV* pdev, XFORMOBJ* pxo, FLOAT length, BOOL horizontal) {
+  GDIIF gdi = Gdi(pdev);
+  const LONG fixed = static_cast<LONG>(length * 16.0f);
+  POINTL points[2] = {{horizontal ? fixed : 0, horizontal ? 0 : fixed}, {0, 0}};
+  POINTFIX out[2] = {};
+  if (gdi == nullptr || !gdi->entries.pfnXFORMOBJ_bApplyXform(gdi, pxo, 0, 2, points, out)) {
+    out[0] = {fixed, 0};
+    out[1] = {0, 0};
+    if (!horizontal) out[0] = {0, fixed};
+  }
+  const LONG h = Hypot(out[0].x - out[1].x, out[0].y - out[1].y);
+  return ((h >> 3) + 1) >> 1;
+}
+
+BOOL PDL_LineType_CUSTOM(PDEV* pdev, XFORMOBJ* pxo, BOOL geometric, ULONG count, const FLOAT_LONG* dashes,
+                         FLOAT_LONG /*styleState*/) {
+  if (dashes == nullptr) count = 0;
+  if (count > kXlMaxDashes) count = kXlMaxDashes;
+  LONG lengths[kXlMaxDashes] = {};
+  const LONG perDot = PDL_PrintQuality(pdev) / 50;
+  for (ULONG i = 0; i < count; ++i) {
+    lengths[i] = geometric ? PDL_TransformLength(pdev, pxo, dashes[i].e, TRUE) : dashes[i].l * perDot;
+  }
+  PdlVectorCaches& v = PDL_State(pdev)->vector;
+  if (v.lineType == kXlLineCustom && v.dashCount == count &&
+      std::memcmp(v.dashes, lengths, sizeof(LONG) * count) == 0) {
+    return TRUE;
+  }
+  v.lineType = kXlLineCustom;
+  v.dashCount = count;
+  std::memcpy(v.dashes, lengths, sizeof(lengths));
+  XL_Printf(pdev, "%c%c%d", 0xC9, 0xC1, static_cast<int>(count));
+  for (ULONG i = 0; i < count; ++i) XL_Printf(pdev, "%d", static_cast<int>(lengths[i] & 0xFFFF));
+  XL_Printf(pdev, "%c%c%c", 0xF8, 0x4A, 0x70);
+  return TRUE;
+}
+
+void PDL_StrokeCurrentPath(PDEV* pdev) {
+  XL_SelectNullBrush(pdev);
+  XL_PaintPath(pdev);
+}
+
+void PDL_FillCurrentPath(PDEV* pdev) {
+  XL_SelectNullPen(pdev);
+  XL_PaintPath(pdev);
+}
+
+void PDL_FillRectl(PDEV* pdev, const RECTL* rect) { PDL_FillRect(pdev, rect); }
+
+BOOL PDL_DrawLine(PDEV* pdev, POINTL from, POINTL to) {
+  XL_NewPath(pdev);
+  XL_SetCursor(pdev, from.x, from.y, TRUE);
+  XL_Printf(pdev, "%c%d%c%c%c%c%c%c%c%c%c", 0xC1, 1, 0xF8, 0x4D, 0xC0, 0x03, 0xF8, 0x50, 0x9D, 0xFB, 0x04);
+  XL_Printf(pdev, "%d%d", static_cast<int>(Clamp16(to.x - from.x)), static_cast<int>(Clamp16(to.y - from.y)));
+  PDL_StrokeCurrentPath(pdev);
+  return TRUE;
+}
+
+BOOL PDL_DrawShape(PDEV* pdev, const RECTL* rect, DWORD mode) {
+  if (rect == nullptr || mode < 1 || mode > 3) return FALSE;
+  const RECTL r{Clamp16(rect->left), Clamp16(rect->top), Clamp16(rect->right), Clamp16(rect->bottom)};
+  const bool rectangleOperator = PDL_TestProfileFlags(pdev, kProfileRectangleOperator) != 0;
+  if (mode == 2) {
+    PDL_FillRectl(pdev, &r);
+    return TRUE;
+  }
+  if (mode == 1) {
+    if (rectangleOperator) {
+      XL_NewPath(pdev);
+      XL_Rectangle(pdev, &r, FALSE);
+      XL_SelectNullBrush(pdev);
+      XL_PaintPath(pdev);
+    } else {
+      XL_NewPath(pdev);
+      XL_SetCursor(pdev, r.left, r.top, TRUE);
+      XL_RectanglePath(pdev, &r);
+      PDL_StrokeCurrentPath(pdev);
+    }
+    return TRUE;
+  }
+  if (rectangleOperator) {
+    XL_Rectangle(pdev, &r, TRUE);
+  } else {
+    XL_NewPath(pdev);
+    XL_SetCursor(pdev, r.left, r.top, TRUE);
+    XL_RectanglePath(pdev, &r);
+    XL_PaintPath(pdev);
+  }
+  return TRUE;
+}
+
+BOOL PDL_DrawPolyline(PDEV* pdev, const POINTL* points, DWORD count, DWORD closed, DWORD mode) {
+  if (count == 0) return TRUE;
+  if (points == nullptr) return FALSE;
+  if (!PDL_CheckPointLimit(pdev, count, 1)) return FALSE;
+  const bool addClose = closed != 0 && count > 2 &&
+                        (points[count - 1].x != points[0].x || points[count - 1].y != points[0].y);
+  const DWORD n = addClose ? count + 1 : count;
+  PdlModuleState* s = PDL_State(pdev);
+  auto* rel = static_cast<POINTL*>(PDL_Alloc(s, sizeof(POINTL) * static_cast<SIZE_T>(n)));
+  if (rel == nullptr) return FALSE;
+  rel[0] = points[0];
+  for (DWORD i = 1; i < count; ++i) rel[i] = {points[i].x - points[i - 1].x, points[i].y - points[i - 1].y};
+  if (addClose) rel[count] = {points[0].x - points[count - 1].x, points[0].y - points[count - 1].y};
+  static const BYTE kDot[] = {0xC1, 0x01, 0x00, 0xF8, 0x4D, 0xC0, 0x03, 0xF8, 0x50,
+                              0x9D, 0xFB, 0x04, 0x01, 0x00, 0x01, 0x00};
+  XL_NewPath(pdev);
+  XL_SetCursor(pdev, rel[0].x, rel[0].y, TRUE);
+  if (n == 1) {
+    XL_WriteData(pdev, kDot, sizeof(kDot));
+    PDL_StrokeCurrentPath(pdev);
+  } else if (mode == 1) {
+    XL_LineRelPath(pdev, n - 1, rel + 1);
+    PDL_StrokeCurrentPath(pdev);
+  } else {
+    XL_LineRelPath(pdev, n - 1, rel + 1);
+    XL_WriteByte(pdev, 0x84);
+    if (mode == 2) {
+      PDL_FillCurrentPath(pdev);
+    } else {
+      XL_PaintPath(pdev);
+    }
+  }
+  PDL_Free(s, rel);
+  return TRUE;
+}
+
+BOOL PDL_SendPath(PDEV* pdev, PATHOBJ* ppo, DWORD /*unused*/) {
+  PathRecord* record = ConvertPath(pdev, ppo);
+  if (record == nullptr) return FALSE;
+  PdlModuleState* s = PDL_State(pdev);
+  MakeRelative(record);
+  Simplify(record);
+  bool beziers = false;
+  for (DWORD i = 0; i < record->subpathCount; ++i) beziers = beziers || (record->subpaths[i]->flags & PD_BEZIERS);
+  if (!PDL_CheckPointLimit(pdev, LimitCount(record), beziers ? 3 : 2)) {
+    FreePathRecord(s, record);
+    return FALSE;
+  }
+  WriteSubpaths(pdev, record);
+  FreePathRecord(s, record);
+  return TRUE;
+}
+
+BOOL PDL_PaintPath(PDEV* pdev, DWORD mode) {
+  switch (mode) {
+    case 1: PDL_StrokeCurrentPath(pdev); return TRUE;
+    case 2: PDL_FillCurrentPath(pdev); return TRUE;
+    case 3: XL_PaintPath(pdev); return TRUE;
+    default: return FALSE;
+  }
+}
+
+BOOL PDL_SetFillMode(PDEV* pdev, FLONG options) {
+  PdlVectorCaches& v = PDL_State(pdev)->vector;
+  const LONG w = (options & FP_WINDINGMODE) != 0 ? 1 : 0;
+  if (v.fillMode == w) return TRUE;
+  v.fillMode = w;
+  XL_SetFillMode(pdev, w == 1 ? 0 : 1);
+  XL_SetClipMode(pdev, 1);
+  return TRUE;
+}
+
+BOOL PDL_ClipToPath(PDEV* pdev, CLIPOBJ* pco, const RECTL* rect, RECTL* bounds, BOOL* visible) {
+  if (visible != nullptr) *visible = TRUE;
+  GDIIF gdi = Gdi(pdev);
+  if (gdi == nullptr || pco == nullptr) return FALSE;
+  PATHOBJ* ppo = gdi->entries.pfnCLIPOBJ_ppoGetPath(gdi, pco);
+  if (ppo == nullptr) return FALSE;
+  PdlModuleState* s = PDL_State(pdev);
+  PathRecord* record = ConvertPath(pdev, ppo);
+  if (record == nullptr) {
+    gdi->entries.pfnEngDeletePath(gdi, ppo);
+    return FALSE;
+  }
+  if (!PDL_CheckPointLimit(pdev, LimitCount(record), record->bezierSubpaths != 0 ? 3 : 2)) {
+    gdi->entries.pfnEngDeletePath(gdi, ppo);
+    FreePathRecord(s, record);
+    return FALSE;
+  }
+  RECTFX fx{};
+  gdi->entries.pfnPATHOBJ_vGetBounds(gdi, ppo, &fx);
+  gdi->entries.pfnEngDeletePath(gdi, ppo);
+  const RECTL b{fx.xLeft >> 4, fx.yTop >> 4, fx.xRight >> 4, fx.yBottom >> 4};
+  if (bounds != nullptr) *bounds = b;
+  PdlVectorCaches& v = s->vector;
+  if (pco->iUniq != 0 && pco->iUniq == v.clipUniq && v.clipState == kXlClipPath &&
+      record->totalPoints == v.clipPoints && record->subpathCount == v.clipSubpaths &&
+      record->bezierSubpaths == v.clipBezierSubpaths && record->lineSubpaths == v.clipLineSubpaths) {
+    FreePathRecord(s, record);
+    return TRUE;
+  }
+  v.clipUniq = pco->iUniq;
+  v.clipPoints = record->totalPoints;
+  v.clipSubpaths = record->subpathCount;
+  v.clipBezierSubpaths = record->bezierSubpaths;
+  v.clipLineSubpaths = record->lineSubpaths;
+  MakeRelative(record);
+  Simplify(record);
+  const bool meets = rect == nullptr || (b.left <= rect->right && b.top <= rect->bottom && rect->left <= b.right &&
+                                         rect->top <= b.bottom);
+  if (meets) {
+    PDL_SetFillMode(pdev, 0);
+    WriteSubpaths(pdev, record);
+    FreePathRecord(s, record);
+    XL_SetClipReplace(pdev);
+    v.clipState = kXlClipPath;
+  } else {
+    v.clipUniq = 0;
+    FreePathRecord(s, record);
+    if (visible != nullptr) *visible = FALSE;
+  }
+  return TRUE;
+}

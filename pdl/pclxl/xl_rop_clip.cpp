@@ -1,0 +1,111 @@
+// Raster operations, transfer modes and the clip rectangle. Each writer compares with what it
+// last sent and stays silent on a repeat; the page start marks the caches unknown.
+#include "core/gd/driver_services.h"
+#include "core/gd/pdev.h"
+#include "pdl/pclxl/pdl_general.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_graphics.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_writer.h"
+
+namespace {
+
+constexpr DWORD kDdiTextOut = 23;
+constexpr DWORD kProfileKeepTextRop = 0x8000;
+constexpr DWORD kTxSelectorSource = 0x8000;
+constexpr DWORD kRopSourceWherePatternSet = 0xE2;  // 226: destination where the source is 0
+constexpr DWORD kRopTextOverPattern = 0xB8;
+
+// Mix modes 0..16 as ROP3s: the mix's code spread over the pattern and destination bits.
+constexpr BYTE kMixToRop3[17] = {0x00, 0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
+                                 0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
+
+// Whether the ROP3 reads the source: its result differs between source 0 and source 1.
+bool UsesSource(BYTE rop) { return (((rop >> 2) ^ rop) & 0x33) != 0; }
+// Whether it reads the pattern: its two halves differ.
+bool UsesPattern(BYTE rop) { return (((rop >> 4) ^ rop) & 0x0F) != 0; }
+
+bool InTextCall(PDEV* pdev) {
+  auto index = pdev->services.svc.pfnGetCallIndex;
+  return index != nullptr && index(pdev) == kDdiTextOut;
+}
+
+}  // namespace
+
+void XL_SetROP(PDEV* pdev, DWORD rop) {
+  PdlGraphicsCache& g = PDL_State(pdev)->gfx;
+  const LONG value = static_cast<LONG>(rop & 0xFF);
+  if (g.ropCache == value) return;
+  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, value, 0xF8, 0x2C, 0x7B);
+  g.ropCache = value;
+}
+
+void XL_SetSourceTxMode(PDEV* pdev, LONG mode, DWORD selector) {
+  if (selector != kTxSelectorSource) return;
+  LONG& cached = PDL_State(pdev)->page.transferModes[0];
+  if (cached == mode) return;
+  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, static_cast<int>(mode), 0xF8, 0x2D, 0x7C);
+  cached = mode;
+}
+
+void XL_SetPaintTxMode(PDEV* pdev, LONG mode) {
+  LONG& cached = PDL_State(pdev)->page.transferModes[1];
+  if (cached == mode) return;
+  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, static_cast<int>(mode), 0xF8, 0x2D, 0x78);
+  cached = mode;
+}
+
+BOOL PDL_SetROP3(PDEV* pdev, DWORD rop) {
+  PdlModuleState* s = PDL_State(pdev);
+  s->vector.rop226 = 0;
+  const BYTE code = static_cast<BYTE>(rop);
+  if (code == kRopSourceWherePatternSet) {
+    XL_SetSourceTxMode(pdev, 0, kTxSelectorSource);
+    XL_SetPaintTxMode(pdev, 0);
+    XL_SetROP(pdev, kRopSourceWherePatternSet);
+    s->vector.rop226 = 1;
+    return TRUE;
+  }
+  XL_SetSourceTxMode(pdev, UsesSource(code) ? 0 : 1, kTxSelectorSource);
+  XL_SetPaintTxMode(pdev, UsesPattern(code) ? 0 : 1);
+  if (InTextCall(pdev) && (PDL_ProfileFlags(s) & kProfileKeepTextRop) == 0) {
+    XL_SetROP(pdev, kRopTextOverPattern);
+  } else {
+    XL_SetROP(pdev, code);
+  }
+  return TRUE;
+}
+
+BOOL PDL_SetROP2(PDEV* pdev, LONG mix) {
+  if (mix < 0 || mix > 16) mix = 13;
+  return PDL_SetROP3(pdev, kMixToRop3[mix]);
+}
+
+BOOL PDL_SetROPDefault(PDEV* pdev, DWORD mode) {
+  if (InTextCall(pdev)) mode = 2;
+  return PDL_SetROP3(pdev, mode == 1 ? 0xA4 : 0xF0);
+}
+
+BOOL PDL_SetClipRect(PDEV* pdev, const RECTL* rect) {
+  if (rect == nullptr) return TRUE;
+  PdlVectorCaches& v = PDL_State(pdev)->vector;
+  RECTL r = *rect;
+  if (r.left < 0) r.left = 0;
+  if (r.top < 0) r.top = 0;
+  const bool same = r.left == v.clipRect.left && r.top == v.clipRect.top && r.right == v.clipRect.right &&
+                    r.bottom == v.clipRect.bottom;
+  if (v.clipState != kXlClipRectangle || !same) {
+    v.clipRect = r;
+    XL_SetClipRectangle(pdev, 0, &r);
+  }
+  v.clipState = kXlClipRectangle;
+  v.clipCompanion = 1;
+  return TRUE;
+}
+
+BOOL PDL_ResetClipRect(PDEV* pdev) {
+  PdlVectorCaches& v = PDL_State(pdev)->vector;
+  if (v.clipState != kXlClipPage) XL_ClipToPage(pdev);
+  v.clipState = kXlClipPage;
+  return TRUE;
+}

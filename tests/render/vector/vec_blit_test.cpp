@@ -1,0 +1,137 @@
+// BitBlt and CopyBits on the vector path: the ROP4 decides between a brush fill, an image and
+// the engine; images reach the image slot with the call's blocks.
+#include <gtest/gtest.h>
+
+#include "core/gd/function_cast.h"
+#include "plat/engine_builders.h"
+#include "tests/render/vector/vec_test_device.h"
+
+namespace {
+
+using vectest::VecDevice;
+using xlstream::AttrInt;
+
+struct ImageCall {
+  int calls = 0;
+  DWORD iDdi = 0;
+  DWORD rop4 = 0;
+  BOOL answer = TRUE;
+  RECTL src{};
+};
+ImageCall g_image;
+
+BOOL FakeImage(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColorBlock* color, RECTL*, RECTL* prclSrc, POINTL*,
+               BRUSHOBJ*, POINTL*, VecImageBlock* block) {
+  ++g_image.calls;
+  g_image.iDdi = block->iDdi;
+  g_image.rop4 = block->rop4;
+  EXPECT_EQ(color->fl & 1, 1u);
+  if (prclSrc != nullptr) g_image.src = *prclSrc;
+  return g_image.answer;
+}
+
+class VecBlit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_image = {};
+    d.pdev()->slots.apfnSlot[43] = AsEntry(&FakeImage);
+    target = EngCreateBitmap(SIZEL{64, 64}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
+    source = EngCreateBitmap(SIZEL{16, 16}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
+    psoTarget = EngLockSurface(reinterpret_cast<HSURF>(target));
+    psoSource = EngLockSurface(reinterpret_cast<HSURF>(source));
+  }
+  void TearDown() override {
+    EngUnlockSurface(psoTarget);
+    EngUnlockSurface(psoSource);
+    EngDeleteSurface(reinterpret_cast<HSURF>(target));
+    EngDeleteSurface(reinterpret_cast<HSURF>(source));
+    EngBld_DeleteBrush(solid);
+  }
+  BOOL Blt(ROP4 rop4, BRUSHOBJ* pbo, SURFOBJ* src = nullptr) {
+    POINTL origin{0, 0};
+    return Vec_BitBlt(d.pdev(), psoTarget, src, nullptr, nullptr, nullptr, &rect, src ? &origin : nullptr, nullptr,
+                      pbo, nullptr, rop4);
+  }
+  VecDevice d;
+  HBITMAP target = nullptr, source = nullptr;
+  SURFOBJ* psoTarget = nullptr;
+  SURFOBJ* psoSource = nullptr;
+  BRUSHOBJ* solid = EngBld_SolidBrush(0x000000);
+  RECTL rect{4, 4, 20, 20};
+};
+
+TEST_F(VecBlit, DestinationUnchangedWritesNothing) {
+  EXPECT_TRUE(Blt(0xAAAA, solid));
+  EXPECT_EQ(d.Take().operators().size(), 0u);
+  EXPECT_EQ(g_image.calls, 0);
+}
+
+TEST_F(VecBlit, PatternRopsBecomeBrushFills) {
+  // Pattern copy everywhere: one opaque fill under R2_COPYPEN (ROP 0xF0).
+  ASSERT_TRUE(Blt(0xF0F0, solid));
+  auto v = d.Take();
+  ASSERT_NE(v.first("SetROP"), nullptr);
+  EXPECT_EQ(AttrInt(*v.first("SetROP"), "ROP3"), 0xF0);
+  EXPECT_EQ(v.count("PaintPath"), 1u);
+  // Pattern where the foreground applies, destination elsewhere: a fill with a transparent
+  // background; a solid brush makes it opaque again, so the ROP stays 0xF0 (cached).
+  ASSERT_TRUE(Blt(0xAAF0, solid));
+  v = d.Take();
+  EXPECT_EQ(v.count("SetROP"), 0u);
+  EXPECT_EQ(v.count("PaintPath"), 1u);
+  EXPECT_EQ(g_image.calls, 0);
+}
+
+TEST_F(VecBlit, SourceRopsBecomeImages) {
+  ASSERT_TRUE(Blt(0xCCCC, nullptr, psoSource));
+  EXPECT_EQ(g_image.calls, 1);
+  EXPECT_EQ(g_image.iDdi, 18u);
+  EXPECT_EQ(g_image.rop4, 0xCCCCu);
+  EXPECT_EQ(g_image.src.right - g_image.src.left, 16);
+  // Source over destination with a solid brush goes out as source over pattern.
+  ASSERT_TRUE(Blt(0xCCAA, solid, psoSource));
+  EXPECT_EQ(g_image.rop4, 0xCACAu);
+}
+
+TEST_F(VecBlit, UnsupportedSolidBrushRopFallsBackToTheEngine) {
+  // 0x88AA with a solid brush sends nothing itself; the engine's answer is the blit's answer.
+  POINTL origin{0, 0};
+  const BOOL engine = EngBitBlt(psoTarget, psoSource, nullptr, nullptr, nullptr, &rect, &origin, nullptr, solid,
+                                nullptr, 0x88AA);
+  EXPECT_EQ(Blt(0x88AA, solid, psoSource), engine);
+  EXPECT_EQ(g_image.calls, 0);
+  EXPECT_EQ(d.Take().operators().size(), 0u);
+  // With the output failed there is no fall-back.
+  d.pdev()->dwState |= PDEV_STATE_OUTPUT_ABORTED;
+  EXPECT_FALSE(Blt(0x88AA, solid, psoSource));
+  d.pdev()->dwState &= ~PDEV_STATE_OUTPUT_ABORTED;
+}
+
+TEST_F(VecBlit, DroppedPatternBlitIsRetriedOnceAndItsFlagCleared) {
+  g_image.answer = FALSE;
+  d.pdev()->dwState |= PDEV_STATE_ALLOC_FAILED;  // no engine fall-back, so the retry is visible
+  EXPECT_FALSE(Blt(0xB8B8, solid, psoSource));
+  EXPECT_EQ(g_image.calls, 2);
+  EXPECT_EQ(d.pdev()->bBrushRealised, 0u);
+  d.pdev()->dwState &= ~PDEV_STATE_ALLOC_FAILED;
+}
+
+TEST_F(VecBlit, CopyBitsIsASourceCopyBlit) {
+  POINTL origin{0, 0};
+  ASSERT_TRUE(Vec_CopyBits(d.pdev(), psoTarget, psoSource, nullptr, nullptr, &rect, &origin));
+  EXPECT_EQ(g_image.calls, 1);
+  EXPECT_EQ(g_image.rop4, 0xCCCCu);
+}
+
+TEST(VecTranslate, ColourOrderCodes) {
+  VecDevice d;
+  EXPECT_EQ(Vec_TranslateColor(d.pdev(), nullptr, 16, 0), 4u);
+  EXPECT_EQ(Vec_TranslateColor(d.pdev(), nullptr, 8, 0), 0u);
+  EXPECT_EQ(Vec_TranslateColor(d.pdev(), nullptr, 24, 0), 4u);
+  XLATEOBJ* identity = EngBld_CreateXlate(nullptr, nullptr);
+  const DWORD code = Vec_TranslateColor(d.pdev(), identity, 24, 0);
+  EXPECT_TRUE(code == 1 || code == 2 || code == 4 || code == 8) << code;
+  EngBld_DeleteXlate(identity);
+}
+
+}  // namespace
