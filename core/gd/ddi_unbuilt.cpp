@@ -4,7 +4,6 @@
 //   BOOL                              FALSE
 //   handles and pointers              NULL
 //   ULONG of DrvEscape/DrvDrawEscape  0xFFFFFFFF (the engine's error answer)
-//   LONG of DrvQueryFontData          -1 (FD_ERROR)
 //   other ULONG results               0
 //   VOID                              nothing
 // The engine therefore sees a driver that refuses the call, as it would an unsupported one.

@@ -1,0 +1,181 @@
+#include "pdl/pclxl/xl_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "config/util/ut_bytes.h"
+#include "core/gd/pdev.h"
+#include "pdl/pclxl/device_fonts.h"
+#include "pdl/pclxl/pdl_core.h"
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_graphics.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_text_state.h"
+#include "pdl/pclxl/xl_writer.h"
+#include "plat/kernel.h"
+
+namespace {
+
+constexpr BYTE kEsc = 0x1B;
+constexpr DWORD kTakenTextMax = 32;
+constexpr DWORD kFontNameMax = 100;
+constexpr DWORD kDownloadedFontKeyBase = 16000;
+// Selection string, its terminator and the font name taken from the tables.
+constexpr DWORD kWorkBufferBytes = kDeviceFontSelectionMax + 1 + kFontNameMax + 1;
+
+LONG Resolution(PDEV* pdev) {
+  const SHORT r = PDL_PrintQuality(pdev);
+  return r > 0 ? r : 600;
+}
+
+SHORT ToShort(FLOAT v) {
+  if (!(v == v)) return 0;
+  if (v > 32767.0f) return 32767;
+  if (v < -32768.0f) return -32768;
+  return static_cast<SHORT>(v);
+}
+
+}  // namespace
+
+WORD PDL_SymbolSetOfSelection(const BYTE* selection, DWORD length) {
+  // The text from the second character up to the next ESC: "(" digits letter.
+  DWORD begin = 1, end = 1;
+  while (end < length && selection[end] != kEsc) ++end;
+  if (end - begin > kTakenTextMax) end = begin + kTakenTextMax;
+  if (end <= begin) return 0;
+  const BYTE* taken = selection + begin;
+  const DWORD n = end - begin;
+  DWORD number = 0;
+  bool overflow = false;
+  for (DWORD i = 1; i < n && taken[i] >= '0' && taken[i] <= '9'; ++i) {
+    number = number * 10 + (taken[i] - '0');
+    if (number > 0xFFFF) overflow = true;
+  }
+  if (overflow) number = 0;
+  const BYTE last = taken[n - 1];
+  return static_cast<WORD>((static_cast<LONG>(number) - 2) * 32 + last);
+}
+
+BOOL PDL_SetTextColor(PDEV* pdev, ULONG color, ULONG /*mode*/, PVOID colorObject) {
+  PdlModuleState* s = PDL_State(pdev);
+  if (s == nullptr) return FALSE;
+  if (s->modes.colorMode == 0) PDL_SetFillKind(pdev, 10, TRUE);
+  BYTE r = 0, g = 0, b = 0;
+  PDL_MapColor(pdev, color, colorObject, &r, &g, &b);
+  PDL_SendBrushColor(pdev, r, g, b);
+  return TRUE;
+}
+
+BOOL PDL_SelectDeviceFont(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, FLOAT, FLOAT, FLOAT, FLOAT, FLOAT,
+                          FLOAT, const DeviceTextFont* font) {
+  PdlModuleState* s = PDL_State(pdev);
+  PdlTextState* text = PDL_TextState(pdev);
+  if (s == nullptr || text == nullptr || font == nullptr) return FALSE;
+  DWORD f = font->deviceFont & 0xFFFF;
+  if (f == 29 && (font->flags & kDeviceTextItalic)) f = 31;
+  const DeviceFontRecord* record = PDL_DeviceFontRecord(pdev, f);
+  if (record == nullptr) return TRUE;
+  const LONG size = static_cast<LONG>(static_cast<long long>(font->emHeight) * 7200 / Resolution(pdev));
+  if (text->fontKey == f && text->fontHeight == size) return TRUE;
+  const char* name = PDL_GetXLFontName(pdev, f);
+  if (name == nullptr) return TRUE;
+  BYTE* work = static_cast<BYTE*>(PDL_Alloc(s, kWorkBufferBytes));
+  if (work == nullptr) return TRUE;
+  const DWORD length = record->cbSelection <= kDeviceFontSelectionMax ? record->cbSelection : kDeviceFontSelectionMax;
+  std::memcpy(work, record->selection, length);
+  work[length] = 0;
+  char* fontName = reinterpret_cast<char*>(work + kDeviceFontSelectionMax + 1);
+  const size_t nameChars = strnlen(name, kFontNameMax);
+  std::memcpy(fontName, name, nameChars);
+  fontName[nameChars] = 0;
+  const WORD symbolSet = PDL_SymbolSetOfSelection(work, length);
+  XL_SetFont(pdev, fontName, symbolSet, static_cast<FLOAT>(size / 12.0));
+  text->fontKey = f;
+  text->fontHeight = size;
+  PDL_Free(s, work);
+  return TRUE;
+}
+
+BOOL PDL_DrawText(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD count, const BYTE* codes,
+                  const DeviceGlyphRecord* records, const DeviceTextFont*) {
+  if (count == 0) return TRUE;
+  PdlModuleState* s = PDL_State(pdev);
+  PdlTextState* text = PDL_TextState(pdev);
+  if (s == nullptr || text == nullptr || codes == nullptr || records == nullptr) return FALSE;
+  const FLOAT* t = records[0].matrix;
+  const SHORT xf[4] = {ToShort(t[2]), ToShort(t[3]), ToShort(t[0]), ToShort(t[1])};
+  if (!text->xformKnown || std::memcmp(xf, text->xform, sizeof xf) != 0) {
+    std::memcpy(text->xform, xf, sizeof xf);
+    text->xformKnown = TRUE;
+    LONG angle = static_cast<LONG>(std::atan2(-static_cast<double>(t[1]), static_cast<double>(t[0])) * 180.0 / M_PI);
+    if (angle < 0) angle += 360;
+    XL_SetCharAngle(pdev, static_cast<SHORT>(angle));
+  }
+  POINTL* points = static_cast<POINTL*>(PDL_Alloc(s, sizeof(POINTL) * count));
+  if (points == nullptr) return FALSE;
+  for (DWORD i = 0; i < count; ++i) points[i] = {records[i].x, records[i].y};
+  XL_SetCursor(pdev, points[0].x, points[0].y, FALSE);
+  XL_Text(pdev, 0, points[0].x, points[0].y, codes, count, points);
+  PDL_Free(s, points);
+  return TRUE;
+}
+
+void PDL_SelectDownloadedFont(PDEV* pdev, LONG fontId, LONG height) {
+  PdlTextState* text = PDL_TextState(pdev);
+  if (text == nullptr) return;
+  const DWORD key = static_cast<DWORD>(fontId < 0 ? -static_cast<long long>(fontId) : fontId) + kDownloadedFontKeyBase;
+  if (key == text->fontKey && text->fontRemoved != 1 && height == text->fontHeight) return;
+  char name[16];
+  std::snprintf(name, sizeof name, "%u", key);
+  XL_SetFont(pdev, name, 629, static_cast<FLOAT>(height / 12.0));
+  text->fontRemoved = 0;
+  text->fontKey = key;
+  text->fontHeight = height;
+}
+
+LONG PDL_GetEmHeight(PDEV* pdev, const IFIMETRICS* ifi, XFORMOBJ* pxo) {
+  if (ifi == nullptr || pxo == nullptr) return 0;
+  POINTL in{0, ifi->fwdUnitsPerEm}, out{};
+  if (!XFORMOBJ_bApplyXform(pxo, 2, 1, &in, &out)) return 0;
+  const LONG h = UT_Hypot(out.x, out.y);
+  return MulDiv(h, 72, Resolution(pdev)) * 100 / 16;
+}
+
+WORD PDL_ClassifyChar(const BYTE* bytes, BYTE charSet) {
+  const BYTE first = bytes[0];
+  if (first < 32) return 128;
+  if (charSet == 128) {
+    if (IsDBCSLeadByteEx(932, first)) {
+      const DWORD code = first * 256u + bytes[1];
+      if (code < 0x8140) return 0xFFFF;
+      if (code <= 0xF03F) return 16;
+      if (code <= 0xF9FC) return 32;
+      return 64;
+    }
+    return first < 128 ? 4 : 8;
+  }
+  if (first < 128) return 1;
+  return first < 160 ? 0 : 2;
+}
+
+DWORD PDL_CheckGlyph(PDEV*, const GlyphQuery* q, const BYTE* bytes, DWORD character, DWORD defaultAnswer) {
+  if (q == nullptr || q->ifi == nullptr || bytes == nullptr) return defaultAnswer;
+  const DWORD f = q->deviceFont;
+  const BYTE cs = q->ifi->jWinCharSet;
+  if (cs == 2 && ((f >= 47 && f <= 73) || (f >= 109 && f <= 113))) return defaultAnswer;
+  const bool downloaded = q->downloadedGlyph != nullptr;
+  if (character > 255 && downloaded) return 0;
+  static const DWORD kOutlineOnly[] = {5, 6, 7, 8, 9, 41, 42, 102, 107, 108};
+  for (DWORD k : kOutlineOnly)
+    if (k == f && downloaded && (q->flags & 0x0C00)) return 0;
+  const unsigned long long a = q->sizeA, b = q->sizeB;
+  if (downloaded && (a * 98 >= b * 100 || b * 100 >= a * 102)) return 0;
+  if (q->flags & 0x1000) {
+    const WORD c = PDL_ClassifyChar(bytes, cs);
+    if ((c & 0x50) || (!downloaded && (c & 32))) return 4;
+    return 0;
+  }
+  return defaultAnswer;
+}

@@ -1,0 +1,31 @@
+// Per-device text state: the current font key and height, the font-removed word, the text
+// transform cache, the character-definition state and the PFM directory run.
+#pragma once
+
+#include "pdl/pclxl/device_fonts.h"
+#include "plat/basetypes.h"
+
+struct PDEV;
+
+inline constexpr DWORD kCharDefinitionOpen = 82;
+inline constexpr DWORD kCharDefinitionClosed = 84;
+
+struct PdlTextState {
+  DWORD fontKey;            // device font number, or downloaded font number + 16000; 0 = none
+  LONG fontHeight;
+  DWORD fontRemoved;
+  SHORT xform[4];           // the text transform last sent as a character angle
+  BOOL xformKnown;
+  DWORD charDefinition;
+  DWORD downloadedTextSize;
+  DeviceFontDirectoryRun directoryRun;
+};
+
+// The device's text state, created zero-filled on first use; null only without memory.
+PdlTextState* PDL_TextState(PDEV* pdev);
+// Forgets the device's text state (device disabled).
+void PDL_ReleaseTextState(PDEV* pdev);
+// Start of a sheet: the next text selects its font again.
+void PDL_ResetTextPageState(PDEV* pdev);
+// Page end, page start, after a font header: the transform cache is unknown.
+void PDL_InvalidateTextCaches(PDEV* pdev);

@@ -1,0 +1,260 @@
+// Device-font text: the string converted to the printer font's code page, one record per glyph,
+// and runs of glyphs handed to the PDL module's text primitives (glyphs the device font cannot
+// print go out as images).
+#include <cstring>
+
+#include "config/util/ut_bytes.h"
+#include "core/gd/pdev.h"
+#include "pdl/pclxl/device_fonts.h"
+#include "plat/kernel.h"
+#include "render/text/vec_text.h"
+#include "render/vector/vec_layer.h"
+
+namespace {
+
+constexpr DWORD kPrimTextColor = 30;
+constexpr DWORD kPrimDeviceFont = 31;
+constexpr DWORD kPrimText = 32;
+constexpr DWORD kSlotTextColor = 30;
+constexpr DWORD kSlotGlyphBitmap = 53;
+constexpr DWORD kSlotGlyphKind = 68;
+constexpr DWORD kSlotByteCount = 69;
+constexpr DWORD kSlotBeginHook = 70;
+constexpr DWORD kSlotGlyphMatrix = 72;
+
+using PFN_TextColor = BOOL (*)(PDEV*, ULONG, ULONG, PVOID);
+using PFN_SelectFont = BOOL (*)(PDEV*, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, FLOAT, FLOAT, FLOAT, FLOAT, FLOAT, FLOAT,
+                                const DeviceTextFont*);
+using PFN_Text = BOOL (*)(PDEV*, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD, const BYTE*, const DeviceGlyphRecord*,
+                          const DeviceTextFont*);
+using PFN_GlyphBitmap = BOOL (*)(PDEV*, STROBJ*, FONTOBJ*, CLIPOBJ*, HGLYPH, const POINTL*);
+using PFN_GlyphKind = DWORD (*)(PDEV*, WCHAR, const BYTE*, const DeviceTextFont*);
+using PFN_ByteCount = DWORD (*)(PDEV*, WCHAR, const BYTE*, const IFIMETRICS*);
+using PFN_Matrix = BOOL (*)(PDEV*, const XFORML*, DWORD, const IFIMETRICS*, FLOAT*);
+using PFN_BeginHook = BOOL (*)(PDEV*, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, const DeviceTextFont*);
+using PFN_BrushColor = ULONG (*)(PDEV*, BRUSHOBJ*);
+
+template <typename F>
+F SlotOr(PDEV* pdev, DWORD slot, F fallback) {
+  F f = Vec_Slot<F>(pdev, slot);
+  return f != nullptr ? f : fallback;
+}
+
+LONG Length(XFORMOBJ* pxo, LONG x, LONG y) {
+  POINTL in{x, y}, out{};
+  if (!XFORMOBJ_bApplyXform(pxo, XF_LTOFX, 1, &in, &out)) return 0;
+  return UT_Hypot(out.x >> 4, out.y >> 4);
+}
+
+struct DeviceText {
+  DeviceTextFont font;
+  DeviceGlyphRecord* records;
+  BYTE* mb;
+  DWORD drawCount;
+};
+
+// The records of every glyph; FALSE on an enumeration error.
+BOOL BuildDeviceGlyphRecords(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, const XFORML& xform, LONG fixedAdvance,
+                             DeviceText* t) {
+  const IFIMETRICS* ifi = t->font.ifi;
+  const bool dbcs = Vec_IsDbcsFont(ifi, pfo);
+  const bool italic = (t->font.flags & kDeviceTextItalic) != 0;
+  const bool vertical = (t->font.flags & kDeviceTextVertical) != 0;
+  const bool fixedPlacement = (ifi->jWinPitchAndFamily & 1) && (pstro->flAccel & SO_FLAG_DEFAULT_PLACEMENT);
+  auto byteCount = SlotOr<PFN_ByteCount>(pdev, kSlotByteCount, &Vec_GetCharByteCount);
+  auto kind = SlotOr<PFN_GlyphKind>(pdev, kSlotGlyphKind, &Vec_IsNotPrivateUseChar);
+  auto matrix = SlotOr<PFN_Matrix>(pdev, kSlotGlyphMatrix, &Vec_GetGlyphMatrix);
+  const ULONG total = pstro->cGlyphs & 0x7FFFFFFF;
+  ULONG done = 0, spaces = 0;
+  const BYTE* mb = t->mb;
+  bool more = true;
+  if (pstro->pgp == nullptr) STROBJ_vEnumStart(pstro);
+  while (more && done < total) {
+    ULONG batch = 0;
+    GLYPHPOS* pgp = nullptr;
+    if (pstro->pgp != nullptr) {
+      batch = total;
+      pgp = pstro->pgp;
+      more = false;
+    } else {
+      more = STROBJ_bEnumPositionsOnly(pstro, &batch, &pgp) != FALSE;
+      if (batch == 0 || pgp == nullptr) return FALSE;
+    }
+    if (batch > total - done) return FALSE;
+    for (ULONG k = 0; k < batch; ++k, ++done) {
+      DeviceGlyphRecord& r = t->records[done];
+      const WCHAR wc = pstro->pwszOrg[done];
+      r.pgp = &pgp[k];
+      r.byteCount = byteCount(pdev, wc, mb, ifi);
+      r.kind = kind(pdev, wc, mb, &t->font);
+      if (wc == u' ') ++spaces;
+      if (vertical && r.byteCount == 2) {
+        matrix(pdev, &xform, VEC_MATRIX_VERTICAL | (italic ? VEC_MATRIX_ITALIC : 0), ifi, r.matrix);
+        const long long top = ifi->rclFontBox.top, u = ifi->fwdUnitsPerEm ? ifi->fwdUnitsPerEm : 1;
+        r.x = pgp[k].ptl.x + static_cast<LONG>(static_cast<long long>(r.matrix[0]) * top / u / 2);
+        r.y = pgp[k].ptl.y + static_cast<LONG>(static_cast<long long>(r.matrix[2]) * top / u / 2);
+      } else {
+        matrix(pdev, &xform, VEC_MATRIX_HORIZONTAL | (italic ? VEC_MATRIX_ITALIC : 0), ifi, r.matrix);
+        r.x = pgp[k].ptl.x;
+        r.y = pgp[k].ptl.y;
+      }
+      r.advance = 0;
+      if (fixedPlacement) {
+        if (dbcs) {
+          if (pdev->dwFontFlags & VEC_TEXT_HALF_WIDTH_ROUNDED) {
+            const LONG h = (t->font.emWidth + 1) / 2;
+            r.advance = r.byteCount == 2 ? 2 * h : h;
+          } else {
+            r.advance = r.byteCount == 2 ? t->font.emWidth : (t->font.emWidth >> 1);
+          }
+        } else {
+          if (k > 0) {
+            r.x = t->records[done - 1].x + fixedAdvance;
+            r.y = t->records[done - k].y;
+          }
+          r.advance = fixedAdvance;
+        }
+      }
+      if (mb != nullptr) mb += r.byteCount == 2 ? 2 : 1;
+    }
+  }
+  if (done != total) return FALSE;
+  t->drawCount = spaces == total ? 0 : total;
+  return TRUE;
+}
+
+BOOL PrepareDeviceText(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, DWORD index, DeviceText* t) {
+  const ULONG count = pstro->cGlyphs & 0x7FFFFFFF;
+  const bool substituted = pdev->bFontSubst && index != 0;
+  const DWORD f = substituted ? index : pfo->iFace;
+  const DeviceFontRecord* record = PDL_DeviceFontRecord(pdev, f);
+  if (record == nullptr) return FALSE;
+  const IFIMETRICS* deviceIfi = DeviceFontMetrics(record);
+  t->font.deviceFont = f;
+  t->font.substituted = substituted ? 1 : 0;
+  const WCHAR* family = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(deviceIfi) + deviceIfi->dpwszFamilyName);
+  if (Vec_IsDbcsFont(deviceIfi, pfo) && family[0] == u'@') t->font.flags |= kDeviceTextVertical;
+  if ((pfo->flFontType & FO_SIM_ITALIC) || (record->style & kDeviceFontItalic)) t->font.flags |= kDeviceTextItalic;
+  if ((pfo->flFontType & FO_SIM_BOLD) || (record->style & kDeviceFontBold)) t->font.flags |= kDeviceTextBold;
+  t->font.ifi = substituted ? FONTOBJ_pifi(pfo) : deviceIfi;
+  if (t->font.ifi == nullptr) return FALSE;
+  XFORMOBJ* pxo = FONTOBJ_pxoGetXform(pfo);
+  if (pxo == nullptr) return FALSE;
+  XFORML xform{};
+  XFORMOBJ_iGetXform(pxo, &xform);
+  const IFIMETRICS* ifi = t->font.ifi;
+  t->font.emHeight = Length(pxo, 0, ifi->fwdUnitsPerEm);
+  t->font.emWidth = Length(pxo, ifi->fwdUnitsPerEm, 0);
+  const LONG fixedAdvance = Vec_IsDbcsFont(ifi, pfo) ? 0 : Length(pxo, ifi->fwdAveCharWidth, 0);
+  const int n = WideCharToMultiByte(Vec_CharSetToCodePage(pdev, pstro, ifi->jWinCharSet), 0, pstro->pwszOrg,
+                                    static_cast<int>(count), reinterpret_cast<LPSTR>(t->mb),
+                                    static_cast<int>(2 * count + 2), nullptr, nullptr);
+  if (n <= 0) t->mb = nullptr;
+  return BuildDeviceGlyphRecords(pdev, pstro, pfo, xform, fixedAdvance, t);
+}
+
+BOOL DrawDeviceGlyphRuns(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pboFore, DeviceText* t,
+                         bool firstPass) {
+  auto brushColor = SlotOr<PFN_BrushColor>(pdev, kSlotTextColor, &Vec_GetTextBrushColor);
+  const ULONG c = brushColor(pdev, pboFore);
+  auto textColor = Vec_Prim<PFN_TextColor>(pdev, kPrimTextColor);
+  auto text = Vec_Prim<PFN_Text>(pdev, kPrimText);
+  auto bitmap = SlotOr<PFN_GlyphBitmap>(pdev, kSlotGlyphBitmap, &Vec_DrawGlyphBitmap);
+  SlotOr<PFN_BeginHook>(pdev, kSlotBeginHook, &Vec_DeviceTextBeginHook)(pdev, pstro, pfo, pco, pboFore, &t->font);
+  const ULONG count = pstro->cGlyphs & 0x7FFFFFFF;
+  ULONG start = 0;
+  DWORD startByte = 0, position = 0;
+  for (ULONG i = 0; i < count; ++i) {
+    const DeviceGlyphRecord& r = t->records[i];
+    const bool last = i + 1 == count;
+    const bool ends = r.kind == 0 || last || t->records[i + 1].kind != r.kind;
+    position += t->mb ? (r.byteCount ? r.byteCount : 1) : 2;
+    if (!ends) continue;
+    if (r.kind == 0) {
+      if (firstPass) {
+        if (textColor) textColor(pdev, c, 0, nullptr);
+        const POINTL origin{r.x, r.y};
+        if (!bitmap(pdev, pstro, pfo, pco, r.pgp->hg, &origin)) return FALSE;
+      }
+    } else {
+      if (textColor) textColor(pdev, c, 1, nullptr);
+      const BYTE* run = t->mb ? t->mb + startByte : reinterpret_cast<const BYTE*>(pstro->pwszOrg + start);
+      if (text == nullptr || !text(pdev, pstro, pfo, pco, pboFore, i + 1 - start, run, &t->records[start], &t->font))
+        return FALSE;
+    }
+    start = i + 1;
+    startByte = position;
+  }
+  return TRUE;
+}
+
+BOOL DrawDeviceGlyphRunsClipped(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pboFore, DeviceText* t) {
+  RECTL bk = pstro->rclBkGround;
+  RectNormalize(&bk);
+  CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
+  bool first = true, more = true;
+  while (more) {
+    struct {
+      ULONG c;
+      RECTL rcl[1];
+    } e{};
+    more = CLIPOBJ_bEnum(pco, sizeof e, reinterpret_cast<ULONG*>(&e)) != FALSE;
+    for (ULONG k = 0; k < e.c && k < 1; ++k) {
+      RECTL r = e.rcl[k];
+      RectNormalize(&r);
+      if (Vec_RectsDisjoint(&r, &bk)) continue;
+      if (Vec_RectContains(&r, &bk)) VecP_ResetClip(pdev);
+      else VecP_SetClipRect(pdev, &r);
+      if (!DrawDeviceGlyphRuns(pdev, pstro, pfo, pco, pboFore, t, first)) return FALSE;
+      first = false;
+    }
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL Vec_RectsDisjoint(const RECTL* a, const RECTL* b) {
+  return a->left > b->right || a->top > b->bottom || a->right < b->left || a->bottom < b->top;
+}
+
+BOOL Vec_RectContains(const RECTL* a, const RECTL* b) {
+  return a->left < b->left && a->top < b->top && a->right > b->right && a->bottom > b->bottom;
+}
+
+void Vec_SelectTextColor(PDEV* pdev, BRUSHOBJ* pboFore) {
+  const ULONG c = SlotOr<PFN_BrushColor>(pdev, kSlotTextColor, &Vec_GetTextBrushColor)(pdev, pboFore);
+  if (auto textColor = Vec_Prim<PFN_TextColor>(pdev, kPrimTextColor)) textColor(pdev, c, 0, nullptr);
+}
+
+BOOL Vec_DeviceFontTextOut(PDEV* pdev, SURFOBJ* /*pso*/, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco,
+                           BRUSHOBJ* pboFore, DWORD deviceFont) {
+  if (pstro == nullptr || pfo == nullptr || (pstro->cGlyphs & 0x7FFFFFFF) == 0 || pstro->pwszOrg == nullptr) return FALSE;
+  auto selectFont = Vec_Prim<PFN_SelectFont>(pdev, kPrimDeviceFont);
+  if (selectFont == nullptr || Vec_Prim<PFN_Text>(pdev, kPrimText) == nullptr) return FALSE;
+  const SIZE_T count = pstro->cGlyphs & 0x7FFFFFFF;
+  const SIZE_T bytes = sizeof(DeviceGlyphRecord) * (count + 1) + 2 * count + 2;
+  BYTE* block = static_cast<BYTE*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, bytes));
+  if (block == nullptr) {
+    Vec_SetOutOfMemory(pdev);
+    return FALSE;
+  }
+  DeviceText t{};
+  t.records = reinterpret_cast<DeviceGlyphRecord*>(block);
+  t.mb = block + sizeof(DeviceGlyphRecord) * (count + 1);
+  BOOL result = PrepareDeviceText(pdev, pstro, pfo, deviceFont, &t);
+  if (result && t.drawCount != 0) {
+    const FLOAT* m = t.records[0].matrix;
+    result = selectFont(pdev, pstro, pfo, pco, pboFore, m[0], m[1], m[2], m[3], m[4], m[5], &t.font);
+    if (result) {
+      if (pdev->dwFontFlags & VEC_TEXT_COMPLEX_CLIP) {
+        result = DrawDeviceGlyphRunsClipped(pdev, pstro, pfo, pco, pboFore, &t);
+        pdev->dwFontFlags &= ~VEC_TEXT_COMPLEX_CLIP;
+      } else {
+        result = DrawDeviceGlyphRuns(pdev, pstro, pfo, pco, pboFore, &t, true);
+      }
+    }
+  }
+  HeapFree(pdev->hHeap, 0, block);
+  return result;
+}

@@ -1,0 +1,165 @@
+// Device-font selection and text runs, checked by decoding the stream.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/gd/pdev.h"
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_session.h"
+#include "pdl/pclxl/xl_text.h"
+#include "pdl/pclxl/xl_text_state.h"
+#include "tests/support/pdl/fake_core_device.h"
+#include "tests/support/text/device_font_list.h"
+#include "tests/support/xlstream/xl_job_view.h"
+
+namespace {
+
+using pdltest::FakeCoreDevice;
+using xlstream::AttrInt;
+using xlstream::AttrNumbers;
+using xlstream::AttrReal;
+using xlstream::AttrText;
+using xlstream::AttrTypeName;
+using xlstream::JobView;
+using Names = std::vector<std::string>;
+
+class TextOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dev.devmode.dmPrintQuality = 600;
+    ASSERT_TRUE(dev.EnableForJob());
+    PDL_ResetGraphicsState(dev.pdev());
+    PDL_ResetPageState(dev.pdev());
+    PDL_ResetTextPageState(dev.pdev());
+    PDL_InvalidateTextCaches(dev.pdev());
+    fonts = std::make_unique<texttest::DeviceFontList>(dev.pdev());
+    ASSERT_TRUE(fonts->complete());
+  }
+  void TearDown() override {
+    fonts.reset();
+    PDL_ReleaseTextState(dev.pdev());
+    PDL_EndDocReset(dev.pdev());
+    dev.Disable();
+  }
+  PDEV* pdev() { return dev.pdev(); }
+  JobView Decode() {
+    XL_FlushOutput(pdev());
+    JobView view = JobView::Fragment(dev.output);
+    EXPECT_TRUE(view.ok()) << view.errorText();
+    return view;
+  }
+  BOOL Select(DWORD font, LONG emHeight, DWORD flags = 0) {
+    DeviceTextFont f{DeviceFontMetrics((*fonts)[font]), font, emHeight, emHeight, flags, 0};
+    return PDL_SelectDeviceFont(pdev(), nullptr, nullptr, nullptr, nullptr, 1, 0, 0, 1, 0, 0, &f);
+  }
+  // Records of glyphs at the given x positions on one baseline, upright.
+  static std::vector<DeviceGlyphRecord> Run(const std::vector<LONG>& xs, LONG y, FLOAT t1 = 50, FLOAT t2 = 0) {
+    std::vector<DeviceGlyphRecord> r(xs.size() + 1);
+    for (size_t i = 0; i < xs.size(); ++i) r[i] = {nullptr, xs[i], y, {t1, t2, -t2, t1, 0, 0}, 0, 1, 1};
+    return r;
+  }
+  FakeCoreDevice dev;
+  std::unique_ptr<texttest::DeviceFontList> fonts;
+};
+
+TEST_F(TextOutput, SetFontOfSeveralResidentFonts) {
+  struct Case {
+    DWORD font;
+    const char* name;
+    int symbolSet;
+  };
+  const Case cases[] = {{1, "Courier         ", 629},  {38, "Arial         Bd", 629},
+                        {41, "Symbol          ", 621}, {42, "Wingdings       ", 18540},
+                        {86, "Helvetica       ", 629}, {108, "ZapfDingbats    ", 460}};
+  for (const Case& c : cases) ASSERT_TRUE(Select(c.font, 50));
+  JobView v = Decode();
+  auto ops = v.all("SetFont");
+  ASSERT_EQ(ops.size(), std::size(cases));
+  for (size_t i = 0; i < ops.size(); ++i) {
+    EXPECT_EQ(AttrText(*ops[i], "FontName"), cases[i].name);
+    EXPECT_EQ(AttrInt(*ops[i], "SymbolSet"), cases[i].symbolSet) << cases[i].name;
+    // 50 pixels at 600 dpi: 600 hundredths of a point, sent as 600 / 12.
+    EXPECT_NEAR(*AttrReal(*ops[i], "CharSize"), 50.0, 1e-6);
+  }
+}
+
+TEST_F(TextOutput, ACurrentFontIsNotSelectedAgainUntilTheNextSheet) {
+  Select(10, 50);
+  Select(10, 50);
+  Select(10, 60);
+  Select(10, 60);
+  // The next sheet: the page-end reset forgets the font and every cached attribute.
+  PDL_ResetTextPageState(pdev());
+  PDL_ResetGraphicsState(pdev());
+  Select(10, 60);
+  EXPECT_EQ(Decode().count("SetFont"), 3u);
+}
+
+TEST_F(TextOutput, ItalicGaramondHalfboldTakesTheKursivHalfboldName) {
+  Select(29, 50, kDeviceTextItalic);
+  JobView v = Decode();
+  ASSERT_EQ(v.count("SetFont"), 1u);
+  EXPECT_EQ(AttrText(*v.first("SetFont"), "FontName"), "Garamond KrsvHlb");
+}
+
+TEST(SelectionStrings, SymbolSetValues) {
+  auto value = [](const char* s) {
+    return PDL_SymbolSetOfSelection(reinterpret_cast<const BYTE*>(s), static_cast<DWORD>(std::strlen(s)));
+  };
+  EXPECT_EQ(value("\x1B(8U\x1B(s1p"), 277);
+  EXPECT_EQ(value("\x1B(19U\x1B(s1p"), 629);
+  EXPECT_EQ(value("\x1B(19U"), 629);
+  EXPECT_EQ(value("\x1B(579L"), 18540);
+  EXPECT_EQ(value(""), 0);
+  EXPECT_EQ(value("\x1B"), 0);
+}
+
+TEST_F(TextOutput, TextRunWithAngleCursorAndSpacing) {
+  Select(37, 50);
+  auto run = Run({100, 130, 160, 460}, 200);
+  const BYTE codes[] = {'A', 'b', 'c', 'd'};
+  ASSERT_TRUE(PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 4, codes, run.data(), nullptr));
+  // Rotated a quarter turn: t1 = 0, t2 = 1 gives 270 degrees.
+  auto turned = Run({300, 300}, 400, 0, 1);
+  turned[1].y = 450;
+  ASSERT_TRUE(PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 2, codes, turned.data(), nullptr));
+  JobView v = Decode();
+  EXPECT_TRUE(v.containsInOrder({"SetFont", "SetCharAngle", "SetCursor", "Text", "SetCharAngle", "SetCursor", "Text"}));
+  auto angles = v.all("SetCharAngle");
+  ASSERT_EQ(angles.size(), 2u);
+  EXPECT_EQ(AttrInt(*angles[0], "CharAngle"), 0);
+  EXPECT_EQ(AttrInt(*angles[1], "CharAngle"), 270);
+  auto texts = v.all("Text");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(AttrNumbers(*texts[0], "TextData"), (std::vector<double>{'A', 'b', 'c', 'd'}));
+  EXPECT_EQ(AttrNumbers(*texts[0], "XSpacingData"), (std::vector<double>{30, 30, 300, 0}));
+  EXPECT_EQ(AttrTypeName(*texts[0], "XSpacingData"), "sint16_array") << "an advance of 300 widens the array";
+  EXPECT_FALSE(xlstream::HasAttr(*texts[0], "YSpacingData"));
+  EXPECT_EQ(AttrNumbers(*texts[1], "YSpacingData"), (std::vector<double>{50, 0}));
+  EXPECT_FALSE(xlstream::HasAttr(*texts[1], "XSpacingData"));
+}
+
+TEST_F(TextOutput, GlyphQuestion) {
+  IFIMETRICS sjis{};
+  sjis.jWinCharSet = 128;
+  GlyphQuery q{&sjis, 1, 100, 100, 0x1000, nullptr};
+  const BYTE user[] = {0xF0, 0x40}, kanji[] = {0x88, 0x9F}, ascii[] = {'A', 0};
+  EXPECT_EQ(PDL_CheckGlyph(pdev(), &q, user, 0xF040, 7), 4u);
+  EXPECT_EQ(PDL_CheckGlyph(pdev(), &q, kanji, 0x889F, 7), 4u);
+  EXPECT_EQ(PDL_CheckGlyph(pdev(), &q, ascii, 'A', 7), 0u);
+  q.flags = 0;
+  EXPECT_EQ(PDL_CheckGlyph(pdev(), &q, ascii, 'A', 7), 7u);
+  int glyph = 0;
+  q.downloadedGlyph = &glyph;
+  q.sizeB = 103;
+  EXPECT_EQ(PDL_CheckGlyph(pdev(), &q, ascii, 'A', 7), 0u) << "sizes more than 2 % apart";
+  IFIMETRICS symbol{};
+  symbol.jWinCharSet = 2;
+  GlyphQuery bar{&symbol, 50, 1, 1, 0x1000, nullptr};
+  EXPECT_EQ(PDL_CheckGlyph(pdev(), &bar, ascii, 'A', 7), 7u);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/gd/function_cast.h"
+#include "core/gd/pdev.h"
+#include "core/gd/slot_table.h"
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_session.h"
+#include "pdl/pclxl/xl_text.h"
+#include "pdl/pclxl/xl_text_state.h"
+#include "plat/engine_builders.h"
+#include "plat/kernel.h"
+#include "render/text/vec_text.h"
+#include "tests/support/pdl/fake_core_device.h"
+#include "tests/support/text/device_font_list.h"
+#include "tests/support/xlstream/xl_job_view.h"
+
+namespace {
+
+using pdltest::FakeCoreDevice;
+using xlstream::AttrInt;
+using xlstream::AttrNumbers;
+using xlstream::AttrText;
+using xlstream::JobView;
+
+// Glyph images the bitmap primitive was asked to paint.
+std::vector<RECTL> g_images;
+BOOL RecordImage(PDEV*, GLYPHBITS* bits, const RECTL* box) {
+  EXPECT_NE(bits, nullptr);
+  g_images.push_back(*box);
+  return TRUE;
+}
+
+class VecText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dev.devmode.dmPrintQuality = 600;
+    ASSERT_TRUE(dev.EnableForJob());
+    PDL_ResetGraphicsState(pdev());
+    PDL_ResetPageState(pdev());
+    PDL_ResetTextPageState(pdev());
+    PDL_InvalidateTextCaches(pdev());
+    fonts = std::make_unique<texttest::DeviceFontList>(pdev());
+    ASSERT_TRUE(fonts->complete());
+    if (pdev()->hHeap == nullptr) pdev()->hHeap = GetProcessHeap();
+    Install(30, AsEntry(&PDL_SetTextColor));
+    Install(31, AsEntry(&PDL_SelectDeviceFont));
+    Install(32, AsEntry(&PDL_DrawText));
+    Install(33, AsEntry(&RecordImage));
+    g_images.clear();
+    clip = EngBld_TrivialClip(&page);
+    brush = EngBld_SolidBrush(0);
+  }
+  void TearDown() override {
+    EngDeleteClip(clip);
+    EngBld_DeleteBrush(brush);
+    fonts.reset();
+    PDL_ReleaseTextState(pdev());
+    PDL_EndDocReset(pdev());
+    dev.Disable();
+  }
+  void Install(DWORD index, PFN fn) { pdev()->slots.apfnPrimitive[SLOT_PrimitiveOfIndex(index)] = fn; }
+  PDEV* pdev() { return dev.pdev(); }
+  JobView Decode() {
+    XL_FlushOutput(pdev());
+    JobView view = JobView::Fragment(dev.output);
+    EXPECT_TRUE(view.ok()) << view.errorText();
+    return view;
+  }
+  FONTOBJ* DeviceFont(DWORD f, LONG em = 50) {
+    return EngBld_CreateDeviceFont(f, DeviceFontMetrics((*fonts)[f]), em, nullptr, 600);
+  }
+  BOOL TextOut(FONTOBJ* pfo, const char16_t* text, POINTL at, CLIPOBJ* pco = nullptr) {
+    STROBJ* s = EngBld_CreateString(pfo, text, static_cast<ULONG>(std::char_traits<char16_t>::length(text)), at,
+                                    nullptr, FALSE);
+    EXPECT_NE(s, nullptr);
+    BOOL r = Vec_TextOut(pdev(), nullptr, s, pfo, pco ? pco : clip, nullptr, nullptr, brush, nullptr, nullptr, 0x0D0D);
+    EngBld_DeleteString(s);
+    return r;
+  }
+  FakeCoreDevice dev;
+  std::unique_ptr<texttest::DeviceFontList> fonts;
+  RECTL page{0, 0, 5000, 7000};
+  CLIPOBJ* clip = nullptr;
+  BRUSHOBJ* brush = nullptr;
+};
+
+TEST_F(VecText, LinesInSeveralResidentFonts) {
+  struct Line {
+    DWORD font;
+    const char* name;
+  };
+  const Line lines[] = {{1, "Courier         "}, {38, "Arial         Bd"}, {103, "Times        Rmn"},
+                        {14, "Univers       Md"}};
+  LONG y = 300;
+  for (const Line& l : lines) {
+    FONTOBJ* pfo = DeviceFont(l.font);
+    ASSERT_TRUE(TextOut(pfo, u"Hello", {200, y})) << l.font;
+    EngBld_DeleteFont(pfo);
+    y += 100;
+  }
+  JobView v = Decode();
+  auto setFonts = v.all("SetFont");
+  auto texts = v.all("Text");
+  ASSERT_EQ(setFonts.size(), std::size(lines));
+  ASSERT_EQ(texts.size(), std::size(lines));
+  for (size_t i = 0; i < std::size(lines); ++i) {
+    EXPECT_EQ(AttrText(*setFonts[i], "FontName"), lines[i].name);
+    EXPECT_EQ(AttrInt(*setFonts[i], "SymbolSet"), 629);
+    EXPECT_EQ(AttrNumbers(*texts[i], "TextData"), (std::vector<double>{'H', 'e', 'l', 'l', 'o'}));
+    auto dx = AttrNumbers(*texts[i], "XSpacingData");
+    ASSERT_TRUE(dx.has_value());
+    EXPECT_EQ(dx->size(), 5u);
+    EXPECT_GT((*dx)[0], 0);
+  }
+  EXPECT_EQ(v.count("SetCharAngle"), 1u);
+  EXPECT_EQ(AttrInt(*v.first("SetCharAngle"), "CharAngle"), 0);
+  // Courier is fixed pitch and placed by default: every advance is the same.
+  auto courier = *AttrNumbers(*texts[0], "XSpacingData");
+  EXPECT_EQ(courier[0], courier[1]);
+  EXPECT_EQ(courier[1], courier[2]);
+}
+
+TEST_F(VecText, SpacesOnlyWriteNothingAndBadFacesAreRefused) {
+  FONTOBJ* pfo = DeviceFont(1);
+  EXPECT_TRUE(TextOut(pfo, u"   ", {100, 100}));
+  EngBld_DeleteFont(pfo);
+  FONTOBJ* beyond = EngBld_CreateDeviceFont(200, DeviceFontMetrics((*fonts)[1]), 50, nullptr, 600);
+  ASSERT_NE(beyond, nullptr);
+  SetLastError(0);
+  EXPECT_FALSE(TextOut(beyond, u"A", {100, 100}));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EngBld_DeleteFont(beyond);
+  JobView v = Decode();
+  EXPECT_EQ(v.count("SetFont"), 0u);
+  EXPECT_EQ(v.count("Text"), 0u);
+}
+
+TEST_F(VecText, SubstitutedTrueTypeFontPrintsPrivateUseCharactersAsImages) {
+  FONTOBJ* tt = EngBld_CreateFontFromFace(u"Arial", FALSE, FALSE, 50, nullptr, 600);
+  ASSERT_NE(tt, nullptr);
+  pdev()->bFontSubst = 1;
+  const char16_t text[] = u"ab\uE001cd";
+  STROBJ* s = EngBld_CreateString(tt, text, 5, {300, 500}, nullptr, FALSE);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(Vec_DeviceFontTextOut(pdev(), nullptr, s, tt, clip, brush, 37));
+  EngBld_DeleteString(s);
+  EngBld_DeleteFont(tt);
+  pdev()->bFontSubst = 0;
+  JobView v = Decode();
+  ASSERT_EQ(v.count("SetFont"), 1u);
+  EXPECT_EQ(AttrText(*v.first("SetFont"), "FontName"), "Arial           ");
+  auto texts = v.all("Text");
+  ASSERT_EQ(texts.size(), 2u) << "the private-use character splits the runs";
+  EXPECT_EQ(AttrNumbers(*texts[0], "TextData"), (std::vector<double>{'a', 'b'}));
+  EXPECT_EQ(AttrNumbers(*texts[1], "TextData"), (std::vector<double>{'c', 'd'}));
+  EXPECT_LE(g_images.size(), 1u);
+}
+
+TEST_F(VecText, TrueTypeTextWithoutDownloadGoesOutAsGlyphImages) {
+  FONTOBJ* tt = EngBld_CreateFontFromFace(u"Times New Roman", FALSE, FALSE, 60, nullptr, 600);
+  ASSERT_NE(tt, nullptr);
+  ASSERT_TRUE(TextOut(tt, u"Hi o", {400, 800}));
+  EngBld_DeleteFont(tt);
+  ASSERT_EQ(g_images.size(), 3u) << "the space has no ink";
+  EXPECT_LT(g_images[0].left, g_images[1].left);
+  EXPECT_LT(g_images[1].left, g_images[2].left);
+  for (const RECTL& r : g_images) EXPECT_LT(r.top, 800);
+}
+
+TEST(VecTextRects, GlyphBoxInsideTheUnionOfTheClipRectangles) {
+  // Two bands with a gap between them, and two rectangles side by side.
+  const RECTL bands[] = {{0, 0, 100, 50}, {0, 60, 100, 100}};
+  CLIPOBJ* gap = EngBld_ClipFromRects(bands, 2);
+  const RECTL sides[] = {{0, 0, 50, 100}, {50, 0, 100, 100}};
+  CLIPOBJ* joined = EngBld_ClipFromRects(sides, 2);
+  ASSERT_NE(gap, nullptr);
+  ASSERT_NE(joined, nullptr);
+  const RECTL across{10, 40, 20, 70}, inTop{10, 10, 20, 40}, acrossSides{40, 10, 60, 20};
+  EXPECT_FALSE(Vec_RectInClipRegion(nullptr, &across, gap)) << "the gap between the bands is outside";
+  EXPECT_TRUE(Vec_RectInClipRegion(nullptr, &inTop, gap));
+  EXPECT_TRUE(Vec_RectInClipRegion(nullptr, &acrossSides, joined));
+  EngDeleteClip(gap);
+  EngDeleteClip(joined);
+
+  const RECTL a{0, 0, 10, 10}, touching{10, 10, 20, 20}, apart{11, 0, 20, 10};
+  EXPECT_FALSE(Vec_RectOutside(&a, &touching)) << "touching at an edge is visible";
+  EXPECT_TRUE(Vec_RectOutside(&a, &apart));
+  const RECTL outer{0, 0, 100, 100}, inner{1, 1, 99, 99};
+  EXPECT_TRUE(Vec_RectStrictlyInside(&inner, &outer));
+  EXPECT_FALSE(Vec_RectStrictlyInside(&outer, &outer));
+  EXPECT_TRUE(Vec_RectContains(&outer, &inner));
+  EXPECT_FALSE(Vec_RectsDisjoint(&outer, &inner));
+}
+
+TEST(VecTextHelpers, CodePagesAndGlyphMatrices) {
+  wchar_t unused = 0;
+  (void)unused;
+  WCHAR sym[] = u"\uF041";
+  WCHAR plain[] = u"A";
+  STROBJ s{};
+  s.pwszOrg = sym;
+  EXPECT_EQ(Vec_CharSetToCodePage(nullptr, &s, 2), 42u);
+  s.pwszOrg = plain;
+  EXPECT_EQ(Vec_CharSetToCodePage(nullptr, &s, 2), 1252u);
+  EXPECT_EQ(Vec_CharSetToCodePage(nullptr, &s, 128), 932u);
+  EXPECT_EQ(Vec_CharSetToCodePage(nullptr, &s, 99), 1252u);
+
+  IFIMETRICS ifi{};
+  ifi.fwdUnitsPerEm = 1000;
+  const XFORML x{0.05f, 0, 0, 0.05f, 0, 0};
+  FLOAT m[6];
+  Vec_GetGlyphMatrix(nullptr, &x, VEC_MATRIX_HORIZONTAL, &ifi, m);
+  EXPECT_FLOAT_EQ(m[0], 50);
+  EXPECT_FLOAT_EQ(m[3], -50);
+  Vec_GetGlyphMatrix(nullptr, &x, VEC_MATRIX_HORIZONTAL | VEC_MATRIX_ITALIC, &ifi, m);
+  EXPECT_FLOAT_EQ(m[2], static_cast<FLOAT>(50 * 0.2923716902732849));
+  Vec_GetGlyphMatrix(nullptr, &x, VEC_MATRIX_VERTICAL, &ifi, m);
+  EXPECT_FLOAT_EQ(m[0], 0);
+  EXPECT_FLOAT_EQ(m[1], -50);
+  EXPECT_FLOAT_EQ(m[2], -50);
+
+  DeviceTextFont sub{&ifi, 1, 50, 50, 0, 1};
+  EXPECT_EQ(Vec_IsNotPrivateUseChar(nullptr, 0xE000, nullptr, &sub), 0u);
+  EXPECT_EQ(Vec_IsNotPrivateUseChar(nullptr, 0xF900, nullptr, &sub), 1u);
+  sub.substituted = 0;
+  EXPECT_EQ(Vec_IsNotPrivateUseChar(nullptr, 0xE000, nullptr, &sub), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include "tests/support/text/device_font_list.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "core/gd/pdev.h"
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "plat/path_translation.h"
+
+namespace texttest {
+
+HMODULE DriverFileModule() {
+  static HMODULE module = [] {
+    const char* dir = std::getenv("XL_DRIVER_DIR");
+    std::u16string path = XlWindowsPathFromUnix(std::string(dir != nullptr ? dir : ".") + "/libxldrv.so");
+    return LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  }();
+  return module;
+}
+
+DeviceFontList::DeviceFontList(PDEV* pdev, DWORD type, DWORD count) : pdev_(pdev), records_(count, nullptr) {
+  HMODULE module = DriverFileModule();
+  for (DWORD f = 1; f <= count; ++f) {
+    records_[f - 1] = module ? PDL_LoadDeviceFont(pdev, module, type, f, f, 0) : nullptr;
+    complete_ = complete_ && records_[f - 1] != nullptr;
+  }
+  pdev_->pDeviceFonts = records_.data();
+  pdev_->cDeviceFonts = count;
+}
+
+DeviceFontList::~DeviceFontList() {
+  pdev_->pDeviceFonts = nullptr;
+  pdev_->cDeviceFonts = 0;
+  for (DeviceFontRecord* r : records_)
+    if (r) PDL_Free(PDL_State(pdev_), r);
+}
+
+}  // namespace texttest
