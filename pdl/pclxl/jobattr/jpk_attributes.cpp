@@ -637,6 +637,153 @@ bool ThreeBytesText(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
+// Item 38 (2121): texts of consecutive 16-byte slots, their count from `record`.
+bool SlotTexts(Writer& w, const Args& a, const Row&) {
+  DWORD c = (a.input != nullptr && a.record != nullptr) ? InByte(a.record) : 0;
+  w.u8(c);
+  WORD code = CodeOr17(a.extra);
+  for (DWORD i = 0; i < c; ++i) {
+    w.u16(code);
+    SlotString(w, InText(a.input) + 16 * i, 16);
+  }
+  return true;
+}
+
+// Item 137 (2346): source entries.
+bool SourceEntries(Writer& w, const Args& a, const Row&) {
+  DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
+  const auto* entries = static_cast<const JpkSourceEntry*>(a.input);
+  w.u8(c);
+  for (DWORD i = 0; i < c; ++i) {
+    w.u8(entries[i].kind);
+    SourceRecord(w, entries[i].source);
+    w.u32(entries[i].first);
+    w.u32(entries[i].second);
+    w.u8(entries[i].closing != 0 ? entries[i].closing : 3);
+    w.raw(entries[i].tail, 2);
+  }
+  return true;
+}
+
+// Item 138 (2362): as item 46 up to its pages, then a source spec.
+bool SheetSource(Writer& w, const Args& a, const Row&) {
+  if (a.input == nullptr) return false;
+  const auto* v = static_cast<const JpkSheetValue*>(a.input);
+  w.u8(v->kind);
+  w.u8(v->one);
+  w.u8(v->type);
+  if (v->kind == 12 && a.extra != nullptr) {
+    w.u8(v->count);
+    for (DWORD i = 0; i < v->count; ++i) w.u16(InWord(a.extra, i));
+  } else {
+    w.u8(0);
+  }
+  SourceSpec(w, static_cast<const JpkSourceSpec*>(a.record));
+  return true;
+}
+
+void ValueList(Writer& w, const JpkValueList& list) {
+  w.u8(list.count);
+  for (DWORD i = 0; i < list.count && list.entries != nullptr; ++i) {
+    const JpkValueEntry& e = list.entries[i];
+    w.u8(e.kind);
+    if (e.value != 0) {
+      w.u32(e.value);
+      w.u8(0);
+    } else {
+      w.u32(0);
+      ShortString(w, e.text, 255);
+    }
+  }
+}
+
+// Items 103 and 104 of B (2251, 2252): up to three groups.
+bool ValueGroups(Writer& w, const Args& a, const Row&) {
+  const auto* first = static_cast<const JpkValueList*>(a.input);
+  const auto* second = static_cast<const JpkValueList*>(a.extra);
+  bool g1 = first != nullptr && first->count != 0;
+  bool g2 = second != nullptr && second->count != 0;
+  bool g4 = a.record != nullptr;
+  w.u8(DWORD{g1} + DWORD{g2} + DWORD{g4});
+  if (g1) {
+    w.u8(1);
+    ValueList(w, *first);
+  }
+  if (g2) {
+    w.u8(2);
+    ValueList(w, *second);
+  }
+  if (g4) {
+    w.u8(4);
+    w.raw(a.record, 3);
+  }
+  return true;
+}
+
+// Item 127 of B (2326).
+bool IdEntries(Writer& w, const Args& a, const Row&) {
+  DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
+  const auto* entries = static_cast<const JpkIdEntry*>(a.input);
+  w.u8(c);
+  for (DWORD i = 0; i < c; ++i) {
+    w.u32(entries[i].id);
+    if (entries[i].id != 0) {
+      w.u8(0);
+    } else {
+      ShortString(w, entries[i].text, 255);
+    }
+    w.u8(entries[i].kind);
+    for (DWORD v : entries[i].values) w.u32(v);
+  }
+  return true;
+}
+
+// A text in a fixed 20-byte field, padded with zeros; the 20 raw bytes when longer.
+void FixedField(Writer& w, const char* text) {
+  BYTE field[20] = {};
+  if (text != nullptr) {
+    DWORD n = 0;
+    while (n < 20 && text[n] != '\0') ++n;
+    std::memcpy(field, text, n);
+  }
+  w.raw(field, 20);
+}
+
+// Item 11 of C (4003): at most 64 entries; no packet without one.
+bool UserEntries(Writer& w, const Args& a, const Row&) {
+  DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
+  if (c > 64) c = 64;
+  if (c == 0) return false;
+  const auto* entries = static_cast<const JpkUserEntry*>(a.input);
+  w.u8(c);
+  for (DWORD i = 0; i < c; ++i) {
+    w.u8(entries[i].first);
+    ShortString(w, entries[i].name, 64);
+    FixedField(w, entries[i].field1);
+    FixedField(w, entries[i].field2);
+    w.u8(entries[i].last);
+  }
+  return true;
+}
+
+// Item 23 of C (302).
+bool KindTexts(Writer& w, const Args& a, const Row&) {
+  DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
+  const auto* entries = static_cast<const JpkKindText*>(a.input);
+  w.u8(c);
+  for (DWORD i = 0; i < c; ++i) {
+    w.u8(entries[i].kind);
+    w.u8(entries[i].second);
+    w.u16(entries[i].word);
+    if (entries[i].kind == 1 && entries[i].text != nullptr && entries[i].text[0] != '\0') {
+      ShortString(w, entries[i].text, 255);
+    } else {
+      w.u8(0);
+    }
+  }
+  return true;
+}
+
 // Media pair (items 93, 94 of A; 68, 93, 94 of B).
 bool MediaPair(Writer& w, const Args& a, const Row& row) {
   w.u8(a.input != nullptr ? InByte(a.input) : 1);
@@ -915,6 +1062,7 @@ const Row kRowsA[] = {
     SimpleRow(35, 2007, Form::Word),
     MapRow(36, 2008, N(kMap36), kAsInput, 8),
     CustomRow(37, 2009, OutputKind),
+    CustomRow(38, 2121, SlotTexts),
     MapRow(39, 2122, N(kMap39), kAsInput, kRefuse),
     CustomRow(40, 2010, FinishingList),
     CustomRow(41, 2176, BytePairFlag),
@@ -945,6 +1093,8 @@ const Row kRowsA[] = {
     CustomRow(134, 2347, SourcePairValue),
     CustomRow(135, 2348, SourcePairValue),
     CustomRow(136, 2349, TabSource),
+    CustomRow(137, 2346, SourceEntries),
+    CustomRow(138, 2362, SheetSource),
     CustomRow(143, 339, MediaSizeList),
     CustomRow(146, 2357, TwoWords),
     CustomRow(147, 2358, ThreeWordsByte),
@@ -998,6 +1148,8 @@ const Row kRowsB[] = {
     DefaultRow(100, 2229, 2),
     DefaultRow(101, 2250, 1),
     SimpleRow(102, 2199, Form::WordList),
+    CustomRow(103, 2251, ValueGroups),
+    CustomRow(104, 2252, ValueGroups),
     SimpleRow(105, 2253, Form::WordList),
     MapRow(106, 2254, N(kZeroIsZero), 1, 1),
     SimpleRow(107, 2198, Form::WordList),
@@ -1018,6 +1170,7 @@ const Row kRowsB[] = {
     MapRow(124, 2309, N(kIsOne), 0, kRefuse),
     SimpleRow(125, 2310, Form::WordList),
     CustomRow(126, 2313, ShiftPair),
+    CustomRow(127, 2326, IdEntries),
     CustomRow(128, 2331, InputBytes, 3),
     DefaultRow(129, 2327, 1),
     SimpleRow(131, 2341, Form::WordList),
@@ -1051,12 +1204,14 @@ const Row kRowsC[] = {
     SimpleRow(14, 2137, Form::Long, 0, kStandalone),
     SimpleRow(15, 14, Form::DateTime),
     SimpleRow(16, 197, Form::Long),
+    CustomRow(11, 4003, UserEntries, 0, kStandalone),
     MapRow(17, 12, nullptr, 0, kAsInput, 50),
     ByteRow(18, 16),
     CustomRow(19, 280, Identifier),
     SimpleRow(20, 279, Form::Counted, 255),
     CustomRow(21, 2277, CountedWords, 0, kStandalone),
     SimpleRow(22, 275, Form::Long, 0, kStandalone),
+    CustomRow(23, 302, KindTexts, 0, kStandalone),
     CustomRow(24, 237, BytePairs, 0, kListOnly),
     CustomRow(25, 281, ByteAndWord, 0, kListOnly),
     SimpleRow(26, 301, Form::Counted, 32, kListOnly),

@@ -160,6 +160,48 @@ struct JpkThreeBytesText {
   const char* text;
 };
 
+// Entry of item 137: kind byte, source record, two longs and three bytes (the first 3 when 0).
+struct JpkSourceEntry {
+  BYTE kind;
+  JpkSourceRecord source;
+  DWORD first;
+  DWORD second;
+  BYTE closing;
+  BYTE tail[2];
+};
+// Value lists of items 103 and 104 of encoder B.
+struct JpkValueEntry {
+  BYTE kind;
+  DWORD value;       // 0: the text is sent instead
+  const char* text;
+};
+struct JpkValueList {
+  BYTE count;
+  const JpkValueEntry* entries;
+};
+// Entry of item 127 of encoder B.
+struct JpkIdEntry {
+  DWORD id;          // 0: the text is sent instead
+  const char* text;
+  BYTE kind;
+  DWORD values[4];
+};
+// Entry of item 11 of encoder C: a byte, a name and two fixed 20-byte fields.
+struct JpkUserEntry {
+  BYTE first;
+  const char* name;   // at most 64 bytes
+  const char* field1; // at most 20 bytes, padded with zeros
+  const char* field2;
+  BYTE last;
+};
+// Entry of item 23 of encoder C: kind 1 carries a text.
+struct JpkKindText {
+  BYTE kind;
+  BYTE second;
+  WORD word;
+  const char* text;
+};
+
 // Box record of the name list (item 81): a 16-byte input entry.
 struct JpkNameListEntry {
   DWORD id;          // 0: the text is sent instead

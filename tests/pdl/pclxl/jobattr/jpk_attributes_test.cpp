@@ -263,6 +263,35 @@ TEST(JpkAttributeRows, SourceAndSwitchValues) {
   for (const Case& c : cases) Check(c);
 }
 
+TEST(JpkAttributeRows, ListsOfEntries) {
+  char slots[32] = {};
+  std::memcpy(slots, "AB", 2);
+  std::memset(slots + 16, 'x', 16);
+  const JpkSourceEntry sourceEntry{7, {9, 0, 0, 0, nullptr, 0x01020304, 1, 0x0203}, 5, 6, 0, {8, 9}};
+  const JpkSheetValue sheet{1, 1, 1, 0};
+  const JpkValueEntry valueEntry{4, 0, "t"};
+  const JpkValueList values{1, &valueEntry};
+  const BYTE groupFour[3] = {1, 2, 3};
+  const JpkIdEntry idEntry{0, "n", 2, {1, 2, 3, 4}};
+  const JpkUserEntry user{1, "u", "f", nullptr, 9};
+  const JpkKindText kindTexts[2] = {{1, 2, 0x0304, "k"}, {2, 0, 0, "ignored"}};
+  const Case cases[] = {
+      {JpkEncoder::A, 38, slots, &w3, &b2, 2121, Bytes{2, 0, 3, 2, 'A', 'B', 0, 3, 16} + Bytes(16, 'x')},
+      {JpkEncoder::A, 137, &sourceEntry, &b1, nullptr, 2346,
+       {1, 7, 9, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 1, 2, 3, 0, 0, 0, 5, 0, 0, 0, 6, 3, 8, 9}},
+      {JpkEncoder::A, 138, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::A, 138, &sheet, nullptr, nullptr, 2362, Bytes{1, 1, 1, 0} + Bytes(27, 0)},
+      {JpkEncoder::B, 103, &values, nullptr, groupFour, 2251, {2, 1, 1, 4, 0, 0, 0, 0, 1, 't', 4, 1, 2, 3}},
+      {JpkEncoder::B, 104, nullptr, nullptr, nullptr, 2252, {0}},
+      {JpkEncoder::B, 127, &idEntry, &b1, nullptr, 2326,
+       {1, 0, 0, 0, 0, 1, 'n', 2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4}},
+      {JpkEncoder::C, 11, &user, &b1, nullptr, 4003, Bytes{1, 1, 1, 'u', 'f'} + Bytes(19, 0) + Bytes(20, 0) + Bytes{9}},
+      {JpkEncoder::C, 11, &user, &b0, nullptr, 0, {}},
+      {JpkEncoder::C, 23, kindTexts, &b2, nullptr, 302, {2, 1, 2, 3, 4, 1, 'k', 2, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
 TEST(JpkAttributeC, Rows) {
   SYSTEMTIME t{};
   t.wYear = 2009;
