@@ -2,6 +2,7 @@
 #include "pdl/pclxl/xl_image_geometry.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -127,4 +128,41 @@ void PDL_MirrorRow(BYTE* row, DWORD bitsPerPixel, DWORD pixels) {
     put(a, get(b));
     put(b, va);
   }
+}
+
+BOOL PDL_BuildTransparencyMask(SURFOBJ* mask, SURFOBJ* source, ULONG transparent) {
+  if (mask == nullptr || source == nullptr || mask->pvScan0 == nullptr || source->pvScan0 == nullptr) return FALSE;
+  const DWORD bpp = PDL_GetBitsPerPixel(source->iBitmapFormat);
+  if (bpp == 0 || mask->iBitmapFormat != BMF_1BPP) return FALSE;
+  const LONG w = source->sizlBitmap.cx, h = source->sizlBitmap.cy;
+  if (w < 0 || h < 0 || mask->sizlBitmap.cx < w || mask->sizlBitmap.cy < h) return FALSE;
+  const size_t maskRow = (static_cast<size_t>(w) + 7) / 8;
+  if (static_cast<size_t>(std::abs(static_cast<long long>(mask->lDelta))) < maskRow ||
+      static_cast<size_t>(std::abs(static_cast<long long>(source->lDelta))) < (static_cast<size_t>(w) * bpp + 7) / 8)
+    return FALSE;
+  for (LONG y = 0; y < h; ++y) {
+    const BYTE* s = static_cast<const BYTE*>(source->pvScan0) + static_cast<ptrdiff_t>(y) * source->lDelta;
+    BYTE* m = static_cast<BYTE*>(mask->pvScan0) + static_cast<ptrdiff_t>(y) * mask->lDelta;
+    std::memset(m, 0, maskRow);
+    if (bpp == 1) {
+      for (size_t i = 0; i < maskRow; ++i) m[i] = transparent ? s[i] : static_cast<BYTE>(~s[i]);
+      if (w % 8) m[maskRow - 1] &= static_cast<BYTE>(0xFF00 >> (w % 8));
+      continue;
+    }
+    for (LONG x = 0; x < w; ++x) {
+      ULONG v;
+      switch (bpp) {
+        case 4: v = (s[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F; break;
+        case 8: v = s[x]; break;
+        case 16: v = s[2 * x] | (s[2 * x + 1] << 8); break;
+        case 24: v = s[3 * x] | (s[3 * x + 1] << 8) | (static_cast<ULONG>(s[3 * x + 2]) << 16); break;
+        default:
+          v = s[4 * x] | (s[4 * x + 1] << 8) | (s[4 * x + 2] << 16) | (static_cast<ULONG>(s[4 * x + 3]) << 24);
+          break;
+      }
+      const ULONG want = bpp == 24 ? (transparent & 0xFFFFFF) : bpp == 16 ? (transparent & 0xFFFF) : transparent;
+      if (v == want) m[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+    }
+  }
+  return TRUE;
 }

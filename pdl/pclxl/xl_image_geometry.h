@@ -25,3 +25,7 @@ BOOL PDL_CutScaledRects(RECTL* dst, const RECTL* clip, RECTL* src);
 void PDL_CopyPixelsAt(const BYTE* line, DWORD first, DWORD pixels, DWORD bitsPerPixel, BYTE* out);
 // Reverses the pixels of a row in place; 1 and 4 bits per pixel count pixels from the top bit.
 void PDL_MirrorRow(BYTE* row, DWORD bitsPerPixel, DWORD pixels);
+// Sets the bits of the 1-bit `mask` (most significant bit first, rows `mask->lDelta` apart)
+// where a pixel of `source` equals `transparent`; every other bit is cleared. FALSE for a source
+// format other than 1, 4, 8, 16, 24 or 32 bits, or a mask too small for the source.
+BOOL PDL_BuildTransparencyMask(SURFOBJ* mask, SURFOBJ* source, ULONG transparent);

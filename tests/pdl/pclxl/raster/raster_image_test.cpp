@@ -370,4 +370,47 @@ TEST_F(RasterImage, WideColourImagesAreSplitNotTruncated) {
   EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
 }
 
+// Mask bits are set exactly where the source pixel is the transparent colour, every format.
+TEST(TransparencyMask, MarksTheTransparentPixels) {
+  struct Case {
+    ULONG format;
+    ULONG transparent;
+  };
+  const Case cases[] = {{BMF_1BPP, 0}, {BMF_1BPP, 1}, {BMF_4BPP, 5}, {BMF_8BPP, 0x33},
+                        {BMF_16BPP, 0x7C1F}, {BMF_24BPP, 0x0000FF}, {BMF_32BPP, 0x11223344}};
+  const LONG w = 13, h = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    HBITMAP hs = EngCreateBitmap(SIZEL{w, h}, 0, c.format, BMF_TOPDOWN, nullptr);
+    SURFOBJ* src = EngLockSurface(reinterpret_cast<HSURF>(hs));
+    HBITMAP hm = EngCreateBitmap(SIZEL{w, h}, 4, BMF_1BPP, 0, nullptr);  // bottom-up mask
+    SURFOBJ* mask = EngLockSurface(reinterpret_cast<HSURF>(hm));
+    const DWORD bpp = PDL_GetBitsPerPixel(c.format);
+    auto put = [&](LONG x, LONG y, ULONG v) {
+      BYTE* line = static_cast<BYTE*>(src->pvScan0) + static_cast<ptrdiff_t>(y) * src->lDelta;
+      switch (bpp) {
+        case 1: if (v) line[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8)); else line[x / 8] &= static_cast<BYTE>(~(0x80 >> (x % 8))); break;
+        case 4: line[x / 2] = static_cast<BYTE>(x % 2 ? (line[x / 2] & 0xF0) | v : (line[x / 2] & 0x0F) | (v << 4)); break;
+        default: for (DWORD k = 0; k < bpp / 8; ++k) line[x * (bpp / 8) + k] = static_cast<BYTE>(v >> (8 * k));
+      }
+    };
+    const ULONG other = bpp == 1 ? !c.transparent : c.transparent ^ 1;
+    for (LONG y = 0; y < h; ++y)
+      for (LONG x = 0; x < w; ++x) put(x, y, (x + y) % 3 == 0 ? c.transparent : other);
+    ASSERT_TRUE(PDL_BuildTransparencyMask(mask, src, c.transparent));
+    for (LONG y = 0; y < h; ++y) {
+      const BYTE* m = static_cast<const BYTE*>(mask->pvScan0) + static_cast<ptrdiff_t>(y) * mask->lDelta;
+      for (LONG x = 0; x < w; ++x) ASSERT_EQ((m[x / 8] >> (7 - x % 8)) & 1, (x + y) % 3 == 0 ? 1 : 0) << x << "," << y;
+      EXPECT_EQ(m[1] & 0x07, 0) << "bits past the width";
+    }
+    EngUnlockSurface(mask);
+    EngDeleteSurface(reinterpret_cast<HSURF>(hm));
+    EngUnlockSurface(src);
+    EngDeleteSurface(reinterpret_cast<HSURF>(hs));
+  }
+  SURFOBJ odd{};
+  odd.iBitmapFormat = BMF_8RLE;
+  EXPECT_FALSE(PDL_BuildTransparencyMask(&odd, &odd, 0));
+}
+
 }  // namespace
