@@ -1,0 +1,85 @@
+// Image blits: ROP, brush and clip, then the image under each clip rectangle.
+#include "pdl/pclxl/xl_raster_blit.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "pdl/pclxl/xl_graphics.h"
+#include "pdl/pclxl/xl_image_geometry.h"
+
+namespace {
+
+constexpr DWORD kRopSourceCopy = 0xCC;
+
+bool RopFromCall(DWORD ddiIndex) {
+  return ddiIndex == kDdiIndexBitBlt || ddiIndex == kDdiIndexStretchBltROP || ddiIndex == kDdiIndexAlphaBlend;
+}
+
+// Clip rectangles of the call, each cut to the destination; none when nothing is visible.
+bool ClipRects(CLIPOBJ* pco, const RECTL& dst, std::vector<RECTL>& out) {
+  auto add = [&](const RECTL& r) {
+    const RECTL c{std::max(r.left, dst.left), std::max(r.top, dst.top), std::min(r.right, dst.right),
+                  std::min(r.bottom, dst.bottom)};
+    if (c.left < c.right && c.top < c.bottom) out.push_back(c);
+  };
+  if (pco == nullptr || pco->iDComplexity == DC_TRIVIAL) {
+    add(dst);
+    return true;
+  }
+  if (pco->iDComplexity == DC_RECT) {
+    add(pco->rclBounds);
+    return true;
+  }
+  CLIPOBJ_cEnumStart(pco, TRUE, CT_RECTANGLES, CD_ANY, 0);
+  struct {
+    ULONG c;
+    RECTL arcl[16];
+  } batch;
+  BOOL more;
+  do {
+    more = CLIPOBJ_bEnum(pco, sizeof(batch), reinterpret_cast<ULONG*>(&batch));
+    for (ULONG i = 0; i < std::min<ULONG>(batch.c, 16); ++i) add(batch.arcl[i]);
+  } while (more);
+  return true;
+}
+
+}  // namespace
+
+BOOL PDL_PrepareBlit(PDEV* pdev, SURFOBJ* /*psoSrc*/, CLIPOBJ* pco, XlImageColorBlock* /*colors*/, RECTL* /*prclDst*/,
+                     BRUSHOBJ* /*pbo*/, POINTL* /*pptlBrush*/, XlImageParams* params, BOOL* /*visible*/) {
+  DWORD fg = kRopSourceCopy, bg = kRopSourceCopy;
+  const DWORD ddi = params ? params->ddiIndex : 0;
+  // A stretch under a complex clip keeps the clip path it was given.
+  if (pco == nullptr || ddi != kDdiIndexStretchBlt || pco->iDComplexity != DC_COMPLEX) PDL_ResetClipRect(pdev);
+  if (params && RopFromCall(ddi)) {
+    fg = params->rop4 & 0xFF;
+    bg = (params->rop4 >> 8) & 0xFF;
+  }
+  if (fg == bg && !XL_RopUsesPattern(fg)) PDL_SetBrushColor(pdev, 0, nullptr);
+  if (fg == bg) PDL_SetROP3(pdev, fg);
+  return TRUE;
+}
+
+BOOL PDL_BitBltImage(PDEV* pdev, SURFOBJ* /*psoTrg*/, SURFOBJ* psoSrc, SURFOBJ* /*psoMask*/, CLIPOBJ* pco,
+                     XlImageColorBlock* colors, RECTL* prclDst, RECTL* prclSrc, POINTL* /*pptlMask*/, BRUSHOBJ* pbo,
+                     POINTL* pptlBrush, XlImageParams* params) {
+  if (pdev == nullptr || prclDst == nullptr || params == nullptr) return FALSE;
+  bool needSource = true;
+  if (RopFromCall(params->ddiIndex)) {
+    const DWORD fg = params->rop4 & 0xFF, bg = (params->rop4 >> 8) & 0xFF;
+    needSource = XL_RopUsesSource(fg) || XL_RopUsesSource(bg);
+  }
+  // Calls that draw no source pixels are the vector layer's; a source call without a source
+  // cannot be drawn here. Neither is reported drawn.
+  if (!needSource || psoSrc == nullptr || prclSrc == nullptr) return FALSE;
+  RECTL dst = *prclDst;
+  PDL_NormalizeRect(&dst, nullptr);
+  std::vector<RECTL> rects;
+  ClipRects(pco, dst, rects);
+  BOOL visible = TRUE;
+  PDL_PrepareBlit(pdev, psoSrc, pco, colors, prclDst, pbo, pptlBrush, params, &visible);
+  BOOL ok = TRUE;
+  for (const RECTL& r : rects)
+    if (!PDL_DrawImage(pdev, psoSrc, colors, nullptr, prclDst, prclSrc, &r)) ok = FALSE;
+  return ok;
+}
