@@ -8,6 +8,7 @@
 #include "core/gd/pdev.h"
 #include "core/gd/slot_table.h"
 #include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_session.h"
 #include "pdl/pclxl/xl_text.h"
@@ -51,6 +52,8 @@ class VecText : public ::testing::Test {
     Install(31, AsEntry(&PDL_SelectDeviceFont));
     Install(32, AsEntry(&PDL_DrawText));
     Install(33, AsEntry(&RecordImage));
+    Install(18, AsEntry(&PDL_ResetClipRect));
+    Install(19, AsEntry(&PDL_SetClipRect));
     g_images.clear();
     clip = EngBld_TrivialClip(&page);
     brush = EngBld_SolidBrush(0);
@@ -170,6 +173,24 @@ TEST_F(VecText, TrueTypeTextWithoutDownloadGoesOutAsGlyphImages) {
   EXPECT_LT(g_images[0].left, g_images[1].left);
   EXPECT_LT(g_images[1].left, g_images[2].left);
   for (const RECTL& r : g_images) EXPECT_LT(r.top, 800);
+}
+
+TEST_F(VecText, ComplexClipDrawsOnceForEveryRectangleThatMeetsTheText) {
+  const RECTL rects[] = {{0, 0, 400, 300}, {0, 300, 250, 600}, {3000, 3000, 3100, 3100}};
+  CLIPOBJ* complex = EngBld_ClipFromRects(rects, 3);
+  ASSERT_NE(complex, nullptr);
+  FONTOBJ* pfo = DeviceFont(37);
+  STROBJ* s = EngBld_CreateString(pfo, u"Clip", 4, {100, 320}, nullptr, FALSE);
+  ASSERT_NE(s, nullptr);
+  pdev()->dwFontFlags |= VEC_TEXT_COMPLEX_CLIP;
+  ASSERT_TRUE(Vec_DeviceFontTextOut(pdev(), nullptr, s, pfo, complex, brush, 0));
+  EXPECT_EQ(pdev()->dwFontFlags & VEC_TEXT_COMPLEX_CLIP, 0u);
+  EngBld_DeleteString(s);
+  EngBld_DeleteFont(pfo);
+  EngDeleteClip(complex);
+  JobView v = Decode();
+  EXPECT_EQ(v.count("Text"), 2u) << "the far rectangle does not meet the text";
+  EXPECT_TRUE(v.containsInOrder({"SetFont", "SetClipRectangle", "Text", "SetClipRectangle", "Text"}));
 }
 
 TEST(VecTextRects, GlyphBoxInsideTheUnionOfTheClipRectangles) {

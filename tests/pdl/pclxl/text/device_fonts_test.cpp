@@ -1,6 +1,7 @@
 // Device font records built from the resident fonts' PFM resources, and from hand-made PFMs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/device_fonts.h"
 #include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/xl_text.h"
+#include "pdl/pclxl/xl_text_state.h"
 #include "plat/engine.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/text/device_font_list.h"
@@ -131,7 +134,7 @@ TEST(DeviceFontNames, DirectoryRuns) {
 }
 
 // A minimal PFM: header, extension, face name; no width table, no extended metrics.
-std::vector<BYTE> TinyPfm(BYTE charSet, WORD version = 0x0100) {
+std::vector<BYTE> TinyPfm(BYTE charSet, WORD version = 0x0100, const std::string& selection = "") {
   std::vector<BYTE> p(117 + 30 + 16, 0);
   auto put16 = [&](size_t at, WORD v) { p[at] = v & 0xFF, p[at + 1] = v >> 8; };
   auto put32 = [&](size_t at, DWORD v) { put16(at, v & 0xFFFF), put16(at + 2, v >> 16); };
@@ -144,7 +147,7 @@ std::vector<BYTE> TinyPfm(BYTE charSet, WORD version = 0x0100) {
   put16(83, 400);
   p[85] = charSet;
   put16(88, 100);  // pixel height
-  p[90] = 0x31;    // modern, variable pitch flag
+  p[90] = 0x30;    // modern, fixed pitch: the extension follows the header
   put16(91, 50);
   put16(93, 90);
   p[95] = 32;
@@ -152,6 +155,16 @@ std::vector<BYTE> TinyPfm(BYTE charSet, WORD version = 0x0100) {
   put16(117, 30);
   put32(105, 117 + 30);
   std::memcpy(p.data() + 117 + 30, "Tiny", 4);
+  if (!selection.empty()) {
+    const DWORD info = static_cast<DWORD>(p.size());
+    put32(117 + 22, info);
+    p.resize(info + 8 + selection.size() + 1, 0);
+    put16(info, 8);
+    put16(info + 2, 0x0200);
+    put32(info + 4, info + 8);
+    std::memcpy(p.data() + info + 8, selection.data(), selection.size());
+    put32(2, static_cast<DWORD>(p.size()));
+  }
   return p;
 }
 
@@ -180,6 +193,31 @@ TEST_F(DeviceFonts, HandMadeAndDamagedMetrics) {
     if (DeviceFontRecord* built = PDL_BuildDeviceFont(dev.pdev(), part.data(), cut, 0, 37, 0))
       PDL_Free(dev.state(), built);
   }
+}
+
+TEST_F(DeviceFonts, SelectionStringsAreBoundedTo128Bytes) {
+  const std::string head = "\x1B(19U\x1B(s1p#HEIGHTv";
+  for (size_t length : {127u, 128u, 129u, 300u}) {
+    SCOPED_TRACE(length);
+    std::string selection = head + std::string(length - head.size(), 'x');
+    auto pfm = TinyPfm(0, 0x0100, selection);
+    DeviceFontRecord* r = PDL_BuildDeviceFont(dev.pdev(), pfm.data(), static_cast<DWORD>(pfm.size()), 0, 1, 0);
+    ASSERT_NE(r, nullptr);
+    const size_t kept = std::min<size_t>(length, kDeviceFontSelectionMax) - 6;  // "HEIGHT" dropped
+    EXPECT_EQ(r->cbSelection, kept);
+    EXPECT_EQ(r->selection[r->cbSelection], 0);
+    // The longest string goes through the font selection's work buffer whole.
+    DeviceFontRecord* list[1] = {r};
+    dev.pdev()->pDeviceFonts = list;
+    dev.pdev()->cDeviceFonts = 1;
+    DeviceTextFont font{DeviceFontMetrics(r), 1, 50, 50, 0, 0};
+    EXPECT_TRUE(PDL_SelectDeviceFont(dev.pdev(), nullptr, nullptr, nullptr, nullptr, 1, 0, 0, 1, 0, 0, &font));
+    PDL_ResetTextPageState(dev.pdev());
+    dev.pdev()->pDeviceFonts = nullptr;
+    dev.pdev()->cDeviceFonts = 0;
+    PDL_Free(dev.state(), r);
+  }
+  PDL_ReleaseTextState(dev.pdev());
 }
 
 }  // namespace
