@@ -1,8 +1,6 @@
 // The text entry of the vector path and the small services of device text: code pages, byte
 // counts, glyph kinds, glyph matrices and the font substitution lookup.
-#include <cwchar>
-
-#include "core/gd/driver_services.h"
+#include "config/object/enumerators.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/device_fonts.h"
 #include "plat/kernel.h"
@@ -85,23 +83,16 @@ BOOL Vec_GetGlyphMatrix(PDEV* /*pdev*/, const XFORML* x, DWORD flags, const IFIM
   return TRUE;
 }
 
-// The substitution table names a device font by the decimal id of its record.
+// The substitution table's entry of a face carries the device font id of its record.
 BOOL Vec_FindSubstituteDeviceFont(PDEV* pdev, FONTOBJ* pfo, DWORD* index) {
   *index = 0;
-  if (pdev->cDeviceFonts == 0 || pdev->pFontSubstEnum == nullptr || !pdev->bFontSubst) return FALSE;
+  auto* table = static_cast<StringTableEnumerator*>(pdev->pFontSubstEnum);
+  if (pdev->cDeviceFonts == 0 || table == nullptr || !pdev->bFontSubst) return FALSE;
   const IFIMETRICS* ifi = FONTOBJ_pifi(pfo);
   if (ifi == nullptr) return FALSE;
   const WCHAR* face = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);
-  WCHAR buffer[64] = {};
-  if (!SVC_GetFontSubstitute(pdev, face, buffer, 64)) return FALSE;
-  DWORD id = 0;
-  bool digits = false;
-  for (const WCHAR* p = buffer; *p >= u'0' && *p <= u'9' && id < 0x10000; ++p) {
-    id = id * 10 + (*p - u'0');
-    digits = true;
-  }
-  if (!digits) return FALSE;
-  id &= 0xFFFF;
+  if (table->Lookup == nullptr || table->Value == nullptr || !table->Lookup(table, face, 1)) return FALSE;
+  const DWORD id = table->Value(table, 2) & 0xFFFF;
   for (DWORD i = 1; i <= pdev->cDeviceFonts; ++i) {
     const DeviceFontRecord* r = PDL_DeviceFontRecord(pdev, i);
     if (r != nullptr && r->dwDeviceFontId == id) {

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "config/object/enumerators.h"
 #include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
 #include "core/gd/slot_table.h"
@@ -162,6 +164,33 @@ TEST_F(VecText, SubstitutedTrueTypeFontPrintsPrivateUseCharactersAsImages) {
   EXPECT_EQ(AttrNumbers(*texts[0], "TextData"), (std::vector<double>{'a', 'b'}));
   EXPECT_EQ(AttrNumbers(*texts[1], "TextData"), (std::vector<double>{'c', 'd'}));
   EXPECT_LE(g_images.size(), 1u);
+}
+
+std::u16string g_lookedUp;
+BOOL LookupAny(StringTableEnumerator*, PCWSTR key, DWORD) {
+  g_lookedUp = key;
+  return TRUE;
+}
+DWORD ArialBoldId(StringTableEnumerator*, DWORD what) { return what == 2 ? 0x10000 + 38 : 0; }
+
+TEST_F(VecText, TextOutTakesTheDeviceFontOfTheSubstitutionTable) {
+  StringTableEnumerator table{};
+  table.Lookup = &LookupAny;
+  table.Value = &ArialBoldId;
+  pdev()->pFontSubstEnum = &table;
+  pdev()->bFontSubst = 1;
+  FONTOBJ* tt = EngBld_CreateFontFromFace(u"Arial", TRUE, FALSE, 50, nullptr, 600);
+  ASSERT_NE(tt, nullptr);
+  EXPECT_TRUE(TextOut(tt, u"Sub", {100, 900}));
+  EngBld_DeleteFont(tt);
+  pdev()->pFontSubstEnum = nullptr;
+  pdev()->bFontSubst = 0;
+  EXPECT_FALSE(g_lookedUp.empty());
+  JobView v = Decode();
+  ASSERT_EQ(v.count("SetFont"), 1u);
+  EXPECT_EQ(AttrText(*v.first("SetFont"), "FontName"), "Arial         Bd");
+  EXPECT_EQ(AttrNumbers(*v.first("Text"), "TextData"), (std::vector<double>{'S', 'u', 'b'}));
+  EXPECT_TRUE(g_images.empty());
 }
 
 TEST_F(VecText, TrueTypeTextWithoutDownloadGoesOutAsGlyphImages) {
