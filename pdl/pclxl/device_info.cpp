@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pdl/pclxl/job_block_fields.h"
+#include "pdl/pclxl/job_text.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/pdl_block_fields.h"
 #include "pdl/pclxl/pdl_core.h"
@@ -125,7 +126,7 @@ void FillIdentityQuery(PDEV* pdev, BYTE* r) {
     PutWide(r, idrec::kLoginUser, text, kPdlIdentityChars);
     // The stored password stays in the driver: the dialog learns only that there is one.
     if (password[0] != 0) present |= kIdentityLoginPasswordStored;
-    std::memset(password, 0, sizeof(password));
+    PDL_WipeSecret(password, sizeof(password));
     auto getName = PDL_Svc(pdev).pfnGetPrinterName;
     PutWide(r, idrec::kPrinterName, getName != nullptr ? getName(pdev) : nullptr, 256);
     r[idrec::kLoginMode] = static_cast<BYTE>(mode);

@@ -29,6 +29,7 @@ size_t PDL_WideToAnsi(const WCHAR* wide, char* out, size_t outSize) {
   if (n <= 0) return 0;
   scratch[n] = 0;
   PDL_CopyAnsiCut(out, outSize, scratch, outSize - 1);
+  PDL_WipeSecret(scratch, sizeof(scratch));  // the text may be a password
   return std::strlen(out);
 }
 

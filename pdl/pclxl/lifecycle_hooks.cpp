@@ -246,3 +246,31 @@ void PDL_ReleaseJobControl(PDEV* pdev) {
   }
   PDL_WipeJobSecrets(pdev);
 }
+
+BOOL PDL_MoveJobControl(PDEV* oldPdev, PDEV* newPdev) {
+  PdlModuleState* from = PDL_State(oldPdev);
+  PdlModuleState* to = PDL_State(newPdev);
+  if (!PDL_AppendPageRecord(oldPdev, 0)) return FALSE;
+  PdlJobControl moved = from->job;
+  moved.pageRecords = nullptr;
+  moved.documentNameA = nullptr;
+  void* records = nullptr;
+  void* name = nullptr;
+  const DWORD recordBytes = from->job.pageRecordCount * kPageRecordBytes;
+  const DWORD nameBytes =
+      from->job.documentNameA != nullptr ? static_cast<DWORD>(std::strlen(from->job.documentNameA) + 1) : 0;
+  if (!PDL_DupBlock(to, &records, from->job.pageRecords, nullptr, from->job.pageRecords != nullptr ? recordBytes : 0) ||
+      !PDL_DupBlock(to, &name, from->job.documentNameA, nullptr, nameBytes)) {
+    PDL_Free(to, records);
+    return FALSE;
+  }
+  moved.pageRecords = static_cast<BYTE*>(records);
+  moved.documentNameA = static_cast<CHAR*>(name);
+  PDL_Free(to, to->job.pageRecords);
+  PDL_Free(to, to->job.documentNameA);
+  to->job = moved;
+  to->names.documentNameCopy = from->names.documentNameCopy != nullptr ? moved.documentNameA : nullptr;
+  // The consumer now belongs to the new device; the old one must not release it.
+  from->job.consumer = nullptr;
+  return TRUE;
+}

@@ -29,6 +29,10 @@ void PDL_EndSheet(PDEV* pdev);
 // document name, the consumer and the secrets.
 void PDL_ReleaseJobControl(PDEV* pdev);
 
+// A device reset within a document: the section that ends gets its page record, and the job's
+// identity, consumer, records and counters move to the new device (its own heap holds them).
+BOOL PDL_MoveJobControl(PDEV* oldPdev, PDEV* newPdev);
+
 // Where the job-attribute sections of a bare stream are written ahead of the header; empty
 // until the packet sections are joined (then the sections' writer is installed here).
 using PdlSectionWriter = void (*)(PDEV* pdev);

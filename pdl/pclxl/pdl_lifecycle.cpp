@@ -386,6 +386,7 @@ BOOL PDL_ResetPDEV(PDEV* oldPdev, PDEV* newPdev) {
   if ((oldState & kJobDocStarted) != 0) {
     to->identity = from->identity;
     std::memcpy(to->counters.jobTemplateWords, from->counters.jobTemplateWords, sizeof(to->counters.jobTemplateWords));
+    if (!PDL_MoveJobControl(oldPdev, newPdev)) return FALSE;
   }
   if ((oldState & kJobOpened) == 0) return TRUE;
 

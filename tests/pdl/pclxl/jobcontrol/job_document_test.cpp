@@ -7,6 +7,7 @@
 
 #include "pdl/pclxl/job_identity.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
+#include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/xl_output.h"
 #include "tests/pdl/pclxl/jobcontrol/job_test_fixture.h"
 
@@ -191,6 +192,41 @@ TEST(DocumentHooks, WithoutAConsumerTheJobStillPrints) {
   EXPECT_TRUE(ended);
   EXPECT_TRUE(d.jobs.consumer.identityRecords.empty());
   EXPECT_EQ(JobView(d.dev.output).count("EndPage"), 1u);
+}
+
+// A device reset between pages: one job header, two sections, one summary with both records,
+// handed to the consumer the job started with.
+TEST(DocumentHooks, ADeviceResetWithinTheDocumentKeepsOneJob) {
+  JobDevice a;
+  ASSERT_TRUE(a.enabled);
+  a.dev.jobState() |= kJobDocStarted;
+  ASSERT_TRUE(PDL_StartDoc(a.pdev()));
+  ASSERT_TRUE(PDL_StartPage(a.pdev()));
+  PDL_SendPage(a.pdev(), nullptr);
+
+  JobDevice b;
+  ASSERT_TRUE(b.enabled);
+  ASSERT_TRUE(PDL_ResetPDEV(a.pdev(), b.pdev()));
+  b.dev.jobState() |= a.dev.jobState() & (kJobDocStarted | kJobOpened);
+  a.dev.Disable();
+  EXPECT_EQ(a.jobs.consumer.releases, 0);  // the job's consumer went with the job
+  ASSERT_TRUE(PDL_StartPage(b.pdev()));
+  PDL_SendPage(b.pdev(), nullptr);
+  ASSERT_TRUE(PDL_EndDoc(b.pdev(), 0));
+
+  std::vector<BYTE> job = a.dev.output;
+  for (BYTE byte : b.dev.output) job.push_back(byte);
+  const JobView v(job);
+  ASSERT_TRUE(v.ok()) << v.errorText();
+  EXPECT_EQ(v.count("BeginSession"), 1u);
+  EXPECT_EQ(v.count("EndPage"), 2u);
+  ASSERT_EQ(a.jobs.consumer.summaries.size(), 1u);
+  const std::vector<BYTE>& sum = a.jobs.consumer.summaries[0];
+  EXPECT_EQ(sum.size(), 2u * 64 + 92);
+  EXPECT_EQ(DwordAt(sum, 20), 2u);
+  EXPECT_EQ(DwordAt(sum, 16), DwordAt(sum, 28 + 12) + DwordAt(sum, 28 + 64 + 12));
+  EXPECT_EQ(a.jobs.consumer.releases, 1);
+  EXPECT_TRUE(b.jobs.consumer.summaries.empty());
 }
 
 }  // namespace
