@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plat/basetypes.h"
+#include "plat/ddi.h"
 #include "plat/engine.h"
 
 struct PDEV;
@@ -38,6 +39,20 @@ BOOL PDL_SendPath(PDEV* pdev, PATHOBJ* ppo, DWORD unused);
 BOOL PDL_PaintPath(PDEV* pdev, DWORD mode);
 BOOL PDL_SetFillMode(PDEV* pdev, FLONG options);
 
+// Polygon clip record of the raster blit: point count, five words not read here, then the points
+// (the first absolute, each other relative to the one before).
+struct PolygonClipRecord {
+  DWORD count;
+  DWORD reserved[5];
+  POINTL points[1];
+};
+// The cursor's third word points into an array of record pointers and moves on by one.
+struct PolygonClipCursor {
+  PVOID reserved[2];
+  PolygonClipRecord* const* next;
+};
+BOOL PDL_ClipToPolygon(PDEV* pdev, PolygonClipCursor* cursor, DWORD unused);
+
 // Length of a dash (whole pixels, rounded) under a transform.
 LONG PDL_TransformLength(PDEV* pdev, XFORMOBJ* pxo, FLOAT length, BOOL horizontal);
 // Whether n points of a kind (1 polyline, 2 path, 3 path with curves) fit the model's limit.
@@ -45,6 +60,14 @@ BOOL PDL_CheckPointLimit(PDEV* pdev, DWORD n, DWORD kind);
 void PDL_StrokeCurrentPath(PDEV* pdev);
 void PDL_FillCurrentPath(PDEV* pdev);
 void PDL_FillRectl(PDEV* pdev, const RECTL* rect);
+
+// Graphics-slot hooks of the path calls (slots 8, 10, 12): the default handler of their slot.
+BOOL PDL_StrokePath(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
+                    POINTL* pptlBrush, LINEATTRS* pla, MIX mix);
+BOOL PDL_FillPath(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrush, MIX mix,
+                  FLONG flOptions);
+BOOL PDL_StrokeAndFillPath(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
+                           LINEATTRS* pla, BRUSHOBJ* pboFill, POINTL* pptlBrush, MIX mix, FLONG flOptions);
 
 // ---- pens, brushes and raster patterns (primitives 8-14) ----
 BOOL PDL_SetBrushBlack(PDEV* pdev);
@@ -70,6 +93,13 @@ BOOL PDL_SetROP2(PDEV* pdev, LONG mix);
 BOOL PDL_SetROP3(PDEV* pdev, DWORD rop);
 BOOL PDL_ResetClipRect(PDEV* pdev);
 BOOL PDL_SetClipRect(PDEV* pdev, const RECTL* rect);
+// A 1-bit mask ((w + 7) / 8 bytes a row, top row first, 1 = ink) drawn with the current brush.
+BOOL PDL_DrawBitmap(PDEV* pdev, const BYTE* rows, const RECTL* rect);
 void XL_SetROP(PDEV* pdev, DWORD rop);
+// SetCursor from a point record, always sent.
+void XL_SetCursorPoint(PDEV* pdev, const POINTL* point);
+void XL_SetCursorForced(PDEV* pdev, const POINTL* point);
+// The text cursor at a page point: the page's origin offset added, then SetCursor.
+void PDL_MoveTextCursor(PDEV* pdev, const POINTL* point, BOOL absolute);
 void XL_SetSourceTxMode(PDEV* pdev, LONG mode, DWORD selector);
 void XL_SetPaintTxMode(PDEV* pdev, LONG mode);

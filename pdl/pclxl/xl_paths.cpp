@@ -532,3 +532,18 @@ BOOL PDL_ClipToPath(PDEV* pdev, CLIPOBJ* pco, const RECTL* rect, RECTL* bounds, 
   }
   return TRUE;
 }
+
+BOOL PDL_ClipToPolygon(PDEV* pdev, PolygonClipCursor* cursor, DWORD /*unused*/) {
+  if (cursor == nullptr || cursor->next == nullptr || *cursor->next == nullptr) return TRUE;
+  const PolygonClipRecord* record = *cursor->next;
+  if (record->count != 0) {
+    XL_NewPath(pdev);
+    XL_SetCursor(pdev, record->points[0].x, record->points[0].y, TRUE);
+    XL_LineRelPath(pdev, record->count - 1, record->points + 1);
+    XL_WriteByte(pdev, 0x84);
+    XL_SetClipReplace(pdev);
+    PDL_State(pdev)->vector.clipState = kXlClipPolygon;
+  }
+  ++cursor->next;
+  return TRUE;
+}

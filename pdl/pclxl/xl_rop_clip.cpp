@@ -6,6 +6,7 @@
 #include "pdl/pclxl/pdl_state.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_session.h"
 #include "pdl/pclxl/xl_writer.h"
 
 namespace {
@@ -108,4 +109,22 @@ BOOL PDL_ResetClipRect(PDEV* pdev) {
   if (v.clipState != kXlClipPage) XL_ClipToPage(pdev);
   v.clipState = kXlClipPage;
   return TRUE;
+}
+
+void XL_SetCursorPoint(PDEV* pdev, const POINTL* point) {
+  if (point != nullptr) XL_SetCursor(pdev, point->x, point->y, TRUE);
+}
+
+void XL_SetCursorForced(PDEV* pdev, const POINTL* point) { XL_SetCursorPoint(pdev, point); }
+
+void PDL_MoveTextCursor(PDEV* pdev, const POINTL* point, BOOL /*absolute*/) {
+  if (point == nullptr) return;
+  // Only the page's own offset applies: the N-up layout word stays out of text positions.
+  PdlPageState& page = PDL_State(pdev)->page;
+  const DWORD layout = page.nupLayoutWord;
+  page.nupLayoutWord = 0;
+  POINTL moved = *point;
+  PDL_NupPlacement(pdev, &moved.x, &moved.y);
+  page.nupLayoutWord = layout;
+  XL_SetCursorPoint(pdev, &moved);
 }

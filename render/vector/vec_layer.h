@@ -5,6 +5,7 @@
 #include "core/gd/brush_realize.h"
 #include "core/gd/cgdifnqif.h"
 #include "core/gd/pdev.h"
+#include "core/gd/service_families.h"
 #include "plat/basetypes.h"
 #include "plat/engine.h"
 
@@ -200,11 +201,8 @@ struct VecImageBlock {
   DWORD dwTransparent;
   DWORD dwWord7;
 };
-struct VecColorBlock {
-  FLONG fl;                 // bit 0 set by the blits
-  XLATEOBJ* pxlo;
-  XLATEOBJ* pxloSubstitute;
-};
+// The colour block of an image call (flag 0x1 set by the blits), shared with the image writer.
+using VecColorBlock = ColourTranslationRecord;
 
 BOOL Vec_BitBlt(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                 RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);

@@ -321,8 +321,9 @@ BOOL Vec_StrokeClipLines(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ* pso, L
     Vec_SetOutOfMemory(pdev);
     return FALSE;
   }
+  // 28.4 to whole pixels, rounded; values past 32 bits are held at the edge rather than wrapped.
   auto round = [](FLOAT v) {
-    const LONG fixed = static_cast<LONG>(v);
+    const LONG fixed = v >= 2147483520.0f ? 0x7FFFFF80 : v <= -2147483520.0f ? -0x7FFFFF80 : static_cast<LONG>(v);
     return ((fixed >> 3) + 1) >> 1;
   };
   BOOL result = TRUE;

@@ -4,6 +4,7 @@
 #include "core/gd/function_cast.h"
 #include "core/gd/rendering_interface.h"
 #include "core/gd/slot_table.h"
+#include "render/image/image_filter_chain.h"
 #include "render/vector/vec_layer.h"
 
 namespace {
@@ -50,7 +51,7 @@ const FunctionPair kVecTable[kVecTableCount] = {
     {42, nullptr},                       // character set to code page
     {43, Fn(&Vec_SendImage)},
     {44, Fn(&Vec_SetupImageState)},
-    {45, nullptr},                       // image filter chain stage
+    {45, Fn(&Vec_OutputImage)},
     {46, Fn(&Vec_TranslateColor)},
     {47, nullptr},                       // glyph runs
     {48, nullptr},                       // device and download fonts

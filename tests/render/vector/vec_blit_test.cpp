@@ -25,7 +25,7 @@ BOOL FakeImage(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColorBlock* col
   ++g_image.calls;
   g_image.iDdi = block->iDdi;
   g_image.rop4 = block->rop4;
-  EXPECT_EQ(color->fl & 1, 1u);
+  EXPECT_EQ(color->flFlags & 1, 1u);
   if (prclSrc != nullptr) g_image.src = *prclSrc;
   return g_image.answer;
 }
@@ -132,6 +132,31 @@ TEST(VecTranslate, ColourOrderCodes) {
   const DWORD code = Vec_TranslateColor(d.pdev(), identity, 24, 0);
   EXPECT_TRUE(code == 1 || code == 2 || code == 4 || code == 8) << code;
   EngBld_DeleteXlate(identity);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VecImage, FullyClippedImageIsDoneWithNothingDrawn) {
+  VecDevice d;
+  SURFOBJ source{};
+  const RECTL parts[2] = {{500, 500, 600, 550}, {500, 550, 550, 600}};
+  CLIPOBJ* clip = EngBld_ClipFromRects(parts, 2);
+  RECTL dst{0, 0, 50, 50};
+  RECTL src{0, 0, 50, 50};
+  VecImageBlock block{sizeof(VecImageBlock), 18, 0xCCCC, 0, 0, 0, 0, 0};
+  VecColorBlock color{1, nullptr, nullptr};
+  EXPECT_TRUE(Vec_SendImage(d.pdev(), nullptr, &source, nullptr, clip, &color, &dst, &src, nullptr, nullptr, nullptr,
+                            &block));
+  const auto v = d.Take();
+  EXPECT_EQ(v.count("BeginImage"), 0u);
+  // Destination unchanged: nothing at all, not even the set-up.
+  block.rop4 = 0xAAAA;
+  EXPECT_TRUE(Vec_SendImage(d.pdev(), nullptr, &source, nullptr, clip, &color, &dst, &src, nullptr, nullptr, nullptr,
+                            &block));
+  EXPECT_EQ(d.Take().operators().size(), 0u);
+  EngDeleteClip(clip);
 }
 
 }  // namespace

@@ -306,3 +306,38 @@ TEST(VecRop, Rop3ToMixAndNormalize) {
 }
 
 }  // namespace
+
+namespace {
+
+PATHOBJ* NoOutline(GDIIF, CLIPOBJ*) { return nullptr; }
+
+TEST(VecClip, ClipWithoutAnOutlineIsFilledByItsRectangles) {
+  VecDevice d;
+  d.pdev()->pGdiServices->entries.pfnCLIPOBJ_ppoGetPath = &NoOutline;
+  const RECTL parts[2] = {{20, 20, 60, 40}, {20, 40, 40, 60}};
+  CLIPOBJ* clip = EngBld_ClipFromRects(parts, 2);
+  BRUSHOBJ* brush = EngBld_SolidBrush(0);
+  RECTL area{0, 0, 100, 100};
+  ASSERT_TRUE(Vec_FillArea(d.pdev(), clip, &area, brush, nullptr, VEC_BK_OPAQUE, R2_COPYPEN));
+  const auto v = d.Take();
+  // Two rectangles of the clip, each its own filled rectangle path.
+  EXPECT_EQ(v.count("PaintPath"), 2u);
+  EXPECT_EQ(v.count("LinePath"), 2u);
+  EngBld_DeleteBrush(brush);
+  EngDeleteClip(clip);
+}
+
+BOOL FailingShape(PDEV*, const RECTL*, DWORD) { return FALSE; }
+
+TEST(VecClip, FailedRectangleWriteIsReported) {
+  VecDevice d;
+  d.pdev()->slots.apfnPrimitive[SLOT_PrimitiveOfIndex(PRIM_DRAW_SHAPE)] =
+      reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&FailingShape));
+  const RECTL parts[2] = {{20, 20, 60, 40}, {20, 40, 40, 60}};
+  CLIPOBJ* clip = EngBld_ClipFromRects(parts, 2);
+  RECTL area{0, 0, 100, 100};
+  EXPECT_FALSE(Vec_FillRects(d.pdev(), clip, &area));
+  EngDeleteClip(clip);
+}
+
+}  // namespace

@@ -193,3 +193,36 @@ TEST(XlPaths, ClipToPathOnceAndOnlyWhereItMeets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XlPaths, PolygonClipsFromTheBlitCursor) {
+  VecDevice d;
+  struct {
+    DWORD count = 3;
+    DWORD reserved[5] = {};
+    POINTL points[3] = {{10, 10}, {50, 0}, {-20, 30}};
+  } triangle;
+  PolygonClipRecord* records[1] = {reinterpret_cast<PolygonClipRecord*>(&triangle)};
+  PolygonClipCursor cursor{{nullptr, nullptr}, records};
+  ASSERT_TRUE(PDL_ClipToPolygon(d.pdev(), &cursor, 0));
+  EXPECT_EQ(cursor.next, records + 1);
+  const auto v = d.Take();
+  EXPECT_EQ(v.operatorNames(), (Names{"NewPath", "SetCursor", "LineRelPath", "CloseSubPath", "SetClipReplace"}));
+  EXPECT_EQ(RelativePoints(*v.first("LineRelPath")), (std::vector<Pt>{{0, 0}, {50, 0}, {-20, 30}}));
+  EXPECT_EQ(d.state()->vector.clipState, kXlClipPolygon);
+}
+
+TEST(XlCursor, TextCursorCarriesThePageOffset) {
+  VecDevice d;
+  d.state()->page.offsetX = 100;
+  d.state()->page.offsetY = -20;
+  const POINTL p{5, 50};
+  PDL_MoveTextCursor(d.pdev(), &p, TRUE);
+  PDL_MoveTextCursor(d.pdev(), &p, TRUE);  // always sent
+  const auto v = d.Take();
+  ASSERT_EQ(v.count("SetCursor"), 2u);
+  EXPECT_EQ(AttrXY(*v.first("SetCursor"), "Point"), (xlstream::XY{105, 30}));
+}
+
+}  // namespace

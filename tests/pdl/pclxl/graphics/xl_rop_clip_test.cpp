@@ -138,3 +138,79 @@ TEST(XlHatch, ResolutionScalesThePattern) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XlHatch, NoColourMeansBlackOnWhite) {
+  // In monochrome the hatch's missing colours become black lines on white.
+  VecDevice d(false);
+  ASSERT_TRUE(PDL_SetBrushHatch(d.pdev(), 1, 0xFFFFFFFF, 0xFFFFFFFF, nullptr));
+  const auto v = d.Take();
+  const auto raster = v.rastPattern(0);
+  ASSERT_TRUE(raster.ok) << raster.error;
+  // 600 dpi vertical cell: columns 8 and 9 of every 16 are ink (0 on the wire).
+  EXPECT_EQ(raster.rows[0][1], 0x3F);
+  EXPECT_EQ(raster.rows[0][0], 0xFF);
+}
+
+TEST(XlPattern, PatternsThatCannotBeDefinedFail) {
+  VecDevice d(false);
+  const BYTE bits[4] = {0xAA, 0, 0, 0};
+  PatternBitmapRecord empty{0, 1, 1, 1, 0, nullptr, bits};
+  EXPECT_FALSE(PDL_SetBrushBitmapPattern(d.pdev(), &empty, nullptr));
+  EXPECT_FALSE(PDL_SetPenBitmapPattern(d.pdev(), &empty, nullptr));
+  const BYTE palette[8] = {255, 255, 255, 0, 0, 0, 0, 0};
+  PatternBitmapRecord mono{8, 1, 1, kPatternTopDown, 2, palette, bits};
+  d.halftoneFails = true;
+  EXPECT_FALSE(PDL_SetPenBitmapPattern(d.pdev(), &mono, nullptr));
+  EXPECT_FALSE(PDL_SetPenHatch(d.pdev(), 0, 0, 0xFFFFFF, nullptr));
+  EXPECT_EQ(d.Take().count("BeginRastPattern"), 0u);
+  d.halftoneFails = false;
+  ASSERT_TRUE(PDL_SetPenBitmapPattern(d.pdev(), &mono, nullptr));
+  const auto v = d.Take();
+  EXPECT_EQ(AttrInt(*v.first("SetPenSource"), "PatternSelectID"), 19);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XlMask, MonochromeAndColourMasks) {
+  const BYTE rows[3] = {0xF0, 0x0F, 0x81};  // 8 x 3, 1 = ink
+  const RECTL rect{10, 20, 18, 23};
+  {
+    VecDevice d(false);
+    ASSERT_TRUE(PDL_DrawBitmap(d.pdev(), rows, &rect));
+    const auto v = d.Take();
+    EXPECT_EQ(AttrInt(*v.first("SetROP"), "ROP3"), 0xFC);
+    EXPECT_EQ(AttrInt(*v.first("SetSourceTxMode"), "TxMode"), 1);
+    EXPECT_EQ(AttrXY(*v.first("SetCursor"), "Point"), (xlstream::XY{10, 20}));
+    const auto image = v.image(0);
+    ASSERT_TRUE(image.ok) << image.error;
+    ASSERT_EQ(image.rows.size(), 3u);
+    // Ink goes out as 0 (black in the gray space).
+    EXPECT_EQ(image.rows[0][0], 0x0F);
+    EXPECT_EQ(image.rows[2][0], 0x7E);
+  }
+  {
+    VecDevice d(true);
+    ASSERT_TRUE(PDL_DrawBitmap(d.pdev(), rows, &rect));
+    const auto v = d.Take();
+    EXPECT_EQ(AttrInt(*v.first("SetROP"), "ROP3"), 0xB8);
+    EXPECT_EQ(AttrNumbers(*v.first("SetColorSpace"), "PaletteData"), (std::vector<double>{255, 255, 255, 0, 0, 0}));
+    EXPECT_EQ(xlstream::AttrEnum(*v.first("BeginImage"), "ColorMapping"), "eIndexedPixel");
+    const auto image = v.image(0);
+    ASSERT_TRUE(image.ok) << image.error;
+    EXPECT_EQ(image.rows[1][0], 0x0F);  // index 1 (black) where the mask is 1
+  }
+  {
+    // Without memory for its rows a colour mask writes nothing and fails.
+    VecDevice d(true);
+    d.dev.heap.failAt = d.dev.heap.attempts + 1;
+    EXPECT_FALSE(PDL_DrawBitmap(d.pdev(), rows, &rect));
+    d.dev.heap.failAt = 0;
+    EXPECT_EQ(d.Take().operators().size(), 0u);
+  }
+}
+
+}  // namespace
