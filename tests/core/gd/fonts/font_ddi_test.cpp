@@ -10,6 +10,7 @@
 
 #include "core/gd/driver_state.h"
 #include "core/gd/font_ddi.h"
+#include "core/gd/function_cast.h"
 #include "core/gd/glyph_sets.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/device_fonts.h"
@@ -202,6 +203,31 @@ TEST_F(FontDdi, HangulFontsDoNotBorrowTheShiftJisSet) {
   ULONG_PTR id = 0;
   ASSERT_NE(DrvQueryFontTree(dh(), 0, 2, QFT_GLYPHSET, &id), nullptr);
   EXPECT_EQ(DrvQueryFontTree(dh(), 0, 3, QFT_GLYPHSET, &id), DDI_DefaultGlyphSet());
+}
+
+int g_moduleBuilds = 0;
+FD_GLYPHSET* ModuleGlyphSet(PDEV*, ULONG, BYTE charSet) {
+  ++g_moduleBuilds;
+  if (charSet != 129) return nullptr;
+  auto* set = static_cast<FD_GLYPHSET*>(HeapAlloc(DDI_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(FD_GLYPHSET)));
+  set->cjThis = sizeof(FD_GLYPHSET);
+  return set;
+}
+
+TEST_F(FontDdi, EachDoubleByteCharacterSetHasItsOwnCachedSet) {
+  ULONG_PTR id = 0;
+  void* sjis = DrvQueryFontTree(dh(), 0, 2, QFT_GLYPHSET, &id);
+  ASSERT_NE(sjis, nullptr);
+  pdev->pfnPdlHook.pfnGetGlyphSet = AsEntry(&ModuleGlyphSet);
+  void* hangul = DrvQueryFontTree(dh(), 0, 3, QFT_GLYPHSET, &id);
+  ASSERT_NE(hangul, nullptr);
+  EXPECT_NE(hangul, sjis) << "a Hangul font never gets the Shift-JIS set";
+  EXPECT_NE(hangul, DDI_DefaultGlyphSet());
+  EXPECT_EQ(DrvQueryFontTree(dh(), 0, 3, QFT_GLYPHSET, &id), hangul);
+  EXPECT_EQ(DrvQueryFontTree(dh(), 0, 2, QFT_GLYPHSET, &id), sjis);
+  EXPECT_EQ(g_moduleBuilds, 1) << "built once, then served from its slot";
+  pdev->pfnPdlHook.pfnGetGlyphSet = nullptr;
+  FNT_ReleaseGlyphSets();
 }
 
 TEST(GlyphSets, RangeStringAndCodePages) {

@@ -11,6 +11,8 @@
 #include "pdl/pclxl/xl_session.h"
 #include "pdl/pclxl/xl_text.h"
 #include "pdl/pclxl/xl_text_state.h"
+#include "plat/engine_builders.h"
+#include "plat/kernel.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/text/device_font_list.h"
 #include "tests/support/xlstream/xl_job_view.h"
@@ -140,6 +142,33 @@ TEST_F(TextOutput, TextRunWithAngleCursorAndSpacing) {
   EXPECT_FALSE(xlstream::HasAttr(*texts[0], "YSpacingData"));
   EXPECT_EQ(AttrNumbers(*texts[1], "YSpacingData"), (std::vector<double>{50, 0}));
   EXPECT_FALSE(xlstream::HasAttr(*texts[1], "XSpacingData"));
+}
+
+TEST(TextClasses, CharacterClassesAndEmHeight) {
+  const BYTE control[] = {0x1F, 0}, ascii[] = {'a', 0}, kana[] = {0xB1, 0}, low[] = {0x81, 0x39},
+             kanji[] = {0x88, 0x9F}, user[] = {0xF0, 0x40}, high[] = {0xFA, 0x40}, c1[] = {0x85, 0}, latin[] = {0xE9, 0};
+  EXPECT_EQ(PDL_ClassifyChar(control, 128), 128);
+  EXPECT_EQ(PDL_ClassifyChar(ascii, 128), 4);
+  EXPECT_EQ(PDL_ClassifyChar(kana, 128), 8);
+  EXPECT_EQ(PDL_ClassifyChar(low, 128), 0xFFFF);
+  EXPECT_EQ(PDL_ClassifyChar(kanji, 128), 16);
+  EXPECT_EQ(PDL_ClassifyChar(user, 128), 32);
+  EXPECT_EQ(PDL_ClassifyChar(high, 128), 64);
+  EXPECT_EQ(PDL_ClassifyChar(ascii, 0), 1);
+  EXPECT_EQ(PDL_ClassifyChar(c1, 0), 0);
+  EXPECT_EQ(PDL_ClassifyChar(latin, 0), 2);
+}
+
+TEST_F(TextOutput, EmHeightInHundredthsOfAPoint) {
+  IFIMETRICS ifi{};
+  ifi.fwdUnitsPerEm = 2048;
+  // 2048 units to 50 pixels (28.4: 800): 50 px at 600 dpi is 6 points.
+  const FLOAT k = 50.0f / 2048.0f;
+  XFORML x{k, 0, 0, k, 0, 0};
+  XFORMOBJ* pxo = EngBld_CreateXform(&x);
+  ASSERT_NE(pxo, nullptr);
+  EXPECT_EQ(PDL_GetEmHeight(pdev(), &ifi, pxo), 600);
+  EngBld_DeleteXform(pxo);
 }
 
 TEST_F(TextOutput, GlyphQuestion) {
