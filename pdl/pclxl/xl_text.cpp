@@ -127,6 +127,13 @@ void PDL_SelectDownloadedFont(PDEV* pdev, LONG fontId, LONG height) {
   if (text == nullptr) return;
   const DWORD key = static_cast<DWORD>(fontId < 0 ? -static_cast<long long>(fontId) : fontId) + kDownloadedFontKeyBase;
   if (key == text->fontKey && text->fontRemoved != 1 && height == text->fontHeight) return;
+  if (text->fontRemoved == 1) {
+    // The printer no longer knows the font: the writer's cache must not leave the SetFont out.
+    if (PdlModuleState* s = PDL_State(pdev)) {
+      s->gfx.fontSymbolSet = 0xFFFF;
+      s->gfx.fontCharSize = -1.0f;
+    }
+  }
   char name[16];
   std::snprintf(name, sizeof name, "%u", key);
   XL_SetFont(pdev, name, 629, static_cast<FLOAT>(height / 12.0));

@@ -288,6 +288,43 @@ TEST_F(FontDdi, ShiftJisWidthsAndAdvanceWidths) {
   pdev->dwFontFlags &= ~1u;
 }
 
+struct EscapeCall {
+  PDEV* pdev = nullptr;
+  ULONG mode = 0;
+  int calls = 0;
+};
+EscapeCall g_escape;
+ULONG EscapeHook(PDEV* pdev, SURFOBJ*, FONTOBJ*, ULONG mode, ULONG, PVOID, ULONG, PVOID) {
+  g_escape.pdev = pdev;
+  g_escape.mode = mode;
+  ++g_escape.calls;
+  if (pdev != nullptr) pdev->dwState |= PDEV_STATE_ALLOC_FAILED;
+  return 42;
+}
+
+TEST_F(FontDdi, FontEscapesReachTheProcessHookOrTheDevicesEntry) {
+  DDI_SetFontMgmtHook(AsEntry(&EscapeHook));
+  g_escape = {};
+  EXPECT_EQ(DrvFontManagement(nullptr, nullptr, FNT_QUERYESCSUPPORT, 0, nullptr, 0, nullptr), 42u);
+  EXPECT_EQ(g_escape.pdev, nullptr);
+  EXPECT_EQ(g_escape.mode, FNT_QUERYESCSUPPORT);
+  DDI_ReleaseFontMgmtHook();
+
+  SURFOBJ so{};
+  so.dhpdev = dh();
+  pdev->pfnPdlHook.pfnFontManagement = AsEntry(&EscapeHook);
+  SetLastError(0);
+  EXPECT_EQ(DrvFontManagement(&so, nullptr, 0x100, 0, nullptr, 0, nullptr), 42u);
+  EXPECT_EQ(g_escape.pdev, pdev.get());
+  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY) << "the device's memory flag is reported";
+  EXPECT_EQ(pdev->dwState & PDEV_STATE_ALLOC_FAILED, 0u);
+  pdev->pfnPdlHook.pfnFontManagement = nullptr;
+  SURFOBJ foreign{};
+  SetLastError(0);
+  EXPECT_EQ(DrvFontManagement(&foreign, nullptr, 0x100, 0, nullptr, 0, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 TEST_F(FontDdi, GlyphModeEscapesAndDither) {
   EXPECT_EQ(DrvGetGlyphMode(dh(), nullptr), FO_GLYPHBITS);
   SetLastError(0);

@@ -107,6 +107,21 @@ TEST_F(TextOutput, ItalicGaramondHalfboldTakesTheKursivHalfboldName) {
   EXPECT_EQ(AttrText(*v.first("SetFont"), "FontName"), "Garamond KrsvHlb");
 }
 
+TEST_F(TextOutput, DownloadedFontSelectionAndTextColor) {
+  PDL_SelectDownloadedFont(pdev(), -5, 600);
+  PDL_SelectDownloadedFont(pdev(), 5, 600);  // the same key: nothing
+  PDL_TextState(pdev())->fontRemoved = 1;
+  PDL_SelectDownloadedFont(pdev(), 5, 600);  // removed since: sent again
+  ASSERT_TRUE(PDL_SetTextColor(pdev(), 0x000000FF, 1, nullptr));
+  JobView v = Decode();
+  auto fontsSent = v.all("SetFont");
+  ASSERT_EQ(fontsSent.size(), 2u);
+  EXPECT_EQ(AttrText(*fontsSent[0], "FontName"), "16005");
+  EXPECT_EQ(AttrInt(*fontsSent[0], "SymbolSet"), 629);
+  EXPECT_NEAR(*AttrReal(*fontsSent[0], "CharSize"), 50.0, 1e-6);
+  EXPECT_EQ(v.count("SetBrushSource"), 1u);
+}
+
 TEST(SelectionStrings, SymbolSetValues) {
   auto value = [](const char* s) {
     return PDL_SymbolSetOfSelection(reinterpret_cast<const BYTE*>(s), static_cast<DWORD>(std::strlen(s)));
