@@ -298,3 +298,37 @@ TEST_F(VecPath, PaintFillsTheClip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VecClipLines, CosmeticLinesAreCutByTheEngineWhenTheModuleCannotClip) {
+  VecDevice d;
+  d.pdev()->Drawing.flVectorCaps2 = VEC_CAP2_NO_VECTOR_CLIP;
+  BRUSHOBJ* black = EngBld_SolidBrush(0);
+  const RECTL clipRect{0, 0, 50, 200};
+  CLIPOBJ* clip = EngBld_ClipFromRects(&clipRect, 1);
+  PATHOBJ* ppo = PathFromPixels({{10, 20}, {110, 20}}, false);
+  LINEATTRS la = Cosmetic();
+  auto fn = Vec_Slot<PFN_Stroke>(d.pdev(), GFX_STROKEPATH);
+  ASSERT_TRUE(fn(d.pdev(), nullptr, ppo, clip, nullptr, black, nullptr, &la, kCopyPen));
+  const auto v = d.Take();
+  // The page clip, then one line segment from x 10 to the clip's right edge.
+  EXPECT_EQ(v.count("SetClipRectangle"), 1u);
+  ASSERT_EQ(v.count("LineRelPath"), 1u);
+  const auto* cursor = v.first("SetCursor");
+  EXPECT_EQ(AttrXY(*cursor, "Point"), (xlstream::XY{10, 20}));
+  // Pixels 10 to 49 are inside: the run ends at the right edge of pixel 49.
+  const auto& data = v.first("LineRelPath")->data.bytes;
+  ASSERT_EQ(data.size(), 4u);  // one 16-bit (dx, dy) step
+  EXPECT_EQ(static_cast<int16_t>(data[0] | data[1] << 8), 40);
+  EXPECT_EQ(static_cast<int16_t>(data[2] | data[3] << 8), 0);
+  // A geometric pen cannot be cut that way.
+  la.fl = LA_GEOMETRIC;
+  la.elWidth.e = 3.0f;
+  EXPECT_FALSE(fn(d.pdev(), nullptr, ppo, clip, nullptr, black, nullptr, &la, kCopyPen));
+  EngDeletePath(ppo);
+  EngDeleteClip(clip);
+  EngBld_DeleteBrush(black);
+}
+
+}  // namespace
