@@ -27,6 +27,5 @@ BOOL Rnd_CreateRenderer(PDEV*, DWORD, DWORD) { return FALSE; }
 void Rnd_DeleteRenderer(PDEV* pdev) {
   if (pdev != nullptr) pdev->pRenderer = nullptr;
 }
-BOOL ImgFilter_SetupChain(PDEV*) { return TRUE; }
 void ApplyDensityLevel(PDEV*) {}
 void DLC_DestroyCache(DownloadFontCache*, DWORD) {}

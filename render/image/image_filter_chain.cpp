@@ -1,0 +1,288 @@
+// Image filter chain: flags, chain set-up, the slot-45 dispatcher and the ROP stage with its
+// split of masked ROP4s into ROP3 passes.
+#include "render/image/image_filter_chain.h"
+
+#include <cstring>
+
+#include "core/gd/driver_services.h"
+#include "core/gd/function_cast.h"
+#include "core/gd/pdev.h"
+#include "core/gd/slot_table.h"
+#include "plat/spooler.h"
+#include "render/image/image_formats.h"
+
+LONG Vec_Rop3ToMix(DWORD rop3);
+
+namespace {
+
+constexpr DWORD kDdiBitBlt = 18;
+constexpr DWORD kDdiStretchBlt = 20;
+constexpr DWORD kDdiStretchBltROP = 69;
+constexpr DWORD kDdiAlphaBlend = 71;
+constexpr DWORD kDdiTransparentBlt = 74;
+constexpr DWORD kSlotImageWriter = 43;
+constexpr DWORD kSlotOutputImage = 45;
+constexpr DWORD kSlotFillArea = 39;
+constexpr DWORD kStageBits = 0x3F;
+constexpr DWORD kSettingImageLevel = 0x40008;
+
+using PFN_Stage = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, PVOID, RECTL*, RECTL*, POINTL*, BRUSHOBJ*,
+                           POINTL*, VecImageParams*, DWORD, PFN);
+using PFN_FillSlot = BOOL (*)(PDEV*, CLIPOBJ*, RECTL*, BRUSHOBJ*, POINTL*, DWORD, LONG);
+
+struct ImageArgs {
+  PDEV* pdev;
+  SURFOBJ* psoDst;
+  SURFOBJ* psoSrc;
+  SURFOBJ* psoMask;
+  CLIPOBJ* pco;
+  PVOID colors;
+  RECTL* prclDst;
+  RECTL* prclSrc;
+  POINTL* pptlMask;
+  BRUSHOBJ* pbo;
+  POINTL* pptlBrush;
+  VecImageParams* params;
+
+  BOOL To(PFN_VecImageCall next) const {
+    return next != nullptr &&
+           next(pdev, psoDst, psoSrc, psoMask, pco, colors, prclDst, prclSrc, pptlMask, pbo, pptlBrush, params);
+  }
+};
+
+bool UsesSource(DWORD rop3) { return (((rop3 >> 2) ^ rop3) & 0x33) != 0; }
+bool IsRle(const SURFOBJ* so) { return so != nullptr && (so->iBitmapFormat == BMF_4RLE || so->iBitmapFormat == BMF_8RLE); }
+
+// The forwarder of stage k calls slot 45 with stage k's kind and next.
+template <DWORD k>
+BOOL ToStage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, PVOID colors,
+             RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+             VecImageParams* params) {
+  auto slot = EntryAs<PFN_Stage>(pdev->slots.apfnSlot[kSlotOutputImage]);
+  if (slot == nullptr || k >= pdev->Drawing.cFilterStages) return FALSE;
+  const ImageFilterStage& stage = pdev->Drawing.aFilterStages[k];
+  return slot(pdev, psoDst, psoSrc, psoMask, pco, colors, prclDst, prclSrc, pptlMask, pbo, pptlBrush, params,
+              stage.iKind, stage.pfnNext);
+}
+
+const PFN kForwarders[PDEV_FILTER_STAGES] = {nullptr,          AsEntry(&ToStage<1>), AsEntry(&ToStage<2>),
+                                             AsEntry(&ToStage<3>), AsEntry(&ToStage<4>), AsEntry(&ToStage<5>)};
+
+// The one-bit mask in the pass image's format, every bit as a pixel of all ones or all zeros, so
+// that the mask ROPs act on whole pixels; false when the bitmap cannot be had.
+bool ExpandMask(PDEV* pdev, SURFOBJ* mask, const POINTL& origin, LONG w, LONG h, ULONG format, HSURF* phsurf,
+                SURFOBJ** ppso) {
+  if (!Vec_CreateTempBitmap(pdev, phsurf, ppso, w, h, format)) return false;
+  const LONG bits = Vec_SourceFormatBits(0, format);
+  const LONG mw = mask->sizlBitmap.cx, mh = mask->sizlBitmap.cy;
+  for (LONG y = 0; y < h; ++y) {
+    const LONG my = origin.y + y;
+    if (my < 0 || my >= mh) continue;
+    const BYTE* m = static_cast<const BYTE*>(mask->pvScan0) + static_cast<ptrdiff_t>(my) * mask->lDelta;
+    BYTE* d = static_cast<BYTE*>((*ppso)->pvScan0) + static_cast<ptrdiff_t>(y) * (*ppso)->lDelta;
+    for (LONG x = 0; x < w; ++x) {
+      const LONG mx = origin.x + x;
+      if (mx < 0 || mx >= mw || !((m[mx / 8] >> (7 - mx % 8)) & 1)) continue;
+      if (bits >= 8) {
+        std::memset(d + static_cast<size_t>(x) * (bits / 8), 0xFF, static_cast<size_t>(bits / 8));
+      } else {
+        const size_t bit = static_cast<size_t>(x) * bits;
+        d[bit / 8] |= static_cast<BYTE>(((1u << bits) - 1) << (8 - bits - bit % 8));
+      }
+    }
+  }
+  return true;
+}
+
+// A masked ROP4 as up to four ROP3 passes over pass images that hold the source combined with
+// the mask. TRUE only when every pass was sent or skipped.
+BOOL SplitRop4(const ImageArgs& a, DWORD fg, DWORD bg, PFN_VecImageCall next) {
+  VecImageParams copy = *a.params;
+  const bool stretched = a.params->ddiIndex == kDdiAlphaBlend || a.psoSrc == nullptr || a.prclSrc == nullptr;
+  const RECTL& sizeRect = stretched ? *a.prclDst : *a.prclSrc;
+  const LONG w = sizeRect.right > sizeRect.left ? sizeRect.right - sizeRect.left : sizeRect.left - sizeRect.right;
+  const LONG h = sizeRect.bottom > sizeRect.top ? sizeRect.bottom - sizeRect.top : sizeRect.top - sizeRect.bottom;
+  SURFOBJ* model = a.psoSrc != nullptr ? a.psoSrc : a.psoMask;
+  if (model == nullptr || w <= 0 || h <= 0) return FALSE;
+  ULONG format = model->iBitmapFormat;
+  if (format == BMF_4RLE) format = BMF_4BPP;
+  if (format == BMF_8RLE) format = BMF_8BPP;
+  if (a.psoSrc == nullptr && a.pdev->wOutputBpp != 1) format = BMF_24BPP;
+  HSURF hsurf = nullptr;
+  SURFOBJ* pass = nullptr;
+  if (!Vec_CreateTempBitmap(a.pdev, &hsurf, &pass, w, h, format)) return FALSE;
+  struct Pass {
+    DWORD rop3;
+    DWORD maskRop;
+  };
+  const Pass passes[4] = {{(fg & 0xEE) | 0x22, 0x8888}, {(fg & 0x33) | 0x88, 0xBBBB},
+                          {(bg & 0xEE) | 0x22, 0x2222}, {(bg & 0x33) | 0x88, 0xEEEE}};
+  XLATEOBJ* pxlo = a.colors != nullptr ? static_cast<ImgColorBlock*>(a.colors)->pxlo : nullptr;
+  BOOL ok = TRUE;
+  for (const Pass& p : passes) {
+    if (p.rop3 == 0xAA) continue;
+    copy.rop4 = p.rop3 | (p.rop3 << 8);
+    RECTL whole{0, 0, w, h};
+    POINTL origin{0, 0};
+    BOOL built;
+    if (a.psoSrc != nullptr && a.prclSrc != nullptr && !stretched) {
+      POINTL from{a.prclSrc->left, a.prclSrc->top};
+      built = EngBitBlt(pass, a.psoSrc, nullptr, nullptr, nullptr, &whole, &from, nullptr, nullptr, nullptr, 0xCCCC);
+    } else if (a.psoSrc != nullptr && a.prclSrc != nullptr) {
+      RECTL src = *a.prclSrc;
+      built = EngStretchBlt(pass, a.psoSrc, nullptr, nullptr, nullptr, nullptr, nullptr, &whole, &src, nullptr, 3);
+    } else {
+      built = EngBitBlt(pass, nullptr, nullptr, nullptr, nullptr, &whole, nullptr, nullptr, nullptr, nullptr, 0xFFFF);
+    }
+    if (built && a.psoMask != nullptr) {
+      POINTL maskAt = a.pptlMask != nullptr ? *a.pptlMask : origin;
+      if (a.psoMask->iBitmapFormat == BMF_1BPP && format != BMF_1BPP) {
+        HSURF hm = nullptr;
+        SURFOBJ* expanded = nullptr;
+        built = ExpandMask(a.pdev, a.psoMask, maskAt, w, h, format, &hm, &expanded) &&
+                EngBitBlt(pass, expanded, nullptr, nullptr, nullptr, &whole, &origin, nullptr, nullptr, nullptr,
+                          p.maskRop);
+        Vec_DeleteTempBitmap(a.pdev, &hm, &expanded);
+      } else {
+        built = EngBitBlt(pass, a.psoMask, nullptr, nullptr, pxlo, &whole, &maskAt, nullptr, nullptr, nullptr,
+                          p.maskRop);
+      }
+    }
+    if (!built) {
+      ok = FALSE;
+      break;
+    }
+    if (!next(a.pdev, a.psoDst, pass, nullptr, a.pco, a.colors, a.prclDst, &whole, nullptr, a.pbo, a.pptlBrush,
+              &copy)) {
+      ok = FALSE;
+      break;
+    }
+  }
+  Vec_DeleteTempBitmap(a.pdev, &hsurf, &pass);
+  return ok;
+}
+
+BOOL RopStage(const ImageArgs& a, PFN_VecImageCall next) {
+  const DWORD cur = a.pdev->CallRecord.callIndex;
+  const DWORD pIndex = a.params != nullptr ? a.params->ddiIndex : 0;
+  DWORD rop4 = 0xCCCC;
+  const bool rle = IsRle(a.psoSrc);
+  bool ropIsTheCalls = false;
+  if (cur == kDdiBitBlt || pIndex == kDdiStretchBltROP || pIndex == kDdiAlphaBlend || pIndex == kDdiTransparentBlt) {
+    ropIsTheCalls = true;
+  } else if (cur == kDdiStretchBlt) {
+    if (!rle && a.psoMask == nullptr) return a.To(next);
+    ropIsTheCalls = !rle || a.psoMask != nullptr;
+  }
+  if (ropIsTheCalls && a.params != nullptr) rop4 = a.params->rop4;
+  DWORD fg = rop4 & 0xFF, bg = (rop4 >> 8) & 0xFF;
+  if (ropIsTheCalls && fg == bg && (!UsesSource(fg) || a.psoSrc == nullptr || !rle)) return a.To(next);
+  if ((cur == kDdiBitBlt || pIndex == kDdiStretchBltROP) && a.psoMask == nullptr) {
+    if (bg == 0xAA && !UsesSource(fg)) {
+      auto fill = EntryAs<PFN_FillSlot>(a.pdev->slots.apfnSlot[kSlotFillArea]);
+      return fill != nullptr && fill(a.pdev, a.pco, a.prclDst, a.pbo, a.pptlBrush, 1, Vec_Rop3ToMix(fg));
+    }
+    if (fg != bg && a.pbo != nullptr && a.pbo->iSolidColor != 0xFFFFFFFF && a.params != nullptr &&
+        a.params->rop4 == 0xCCAA) {
+      a.params->rop4 = 0xCACA;
+      return a.To(next);
+    }
+  }
+  const auto* colors = static_cast<const ImgColorBlock*>(a.colors);
+  if (colors != nullptr && (colors->fl & 2)) return FALSE;
+  if (rle) {
+    if (cur == kDdiBitBlt && !UsesSource(fg)) return FALSE;
+    if (a.prclSrc == nullptr) return FALSE;
+    RECTL s = *a.prclSrc;
+    const LONG w = s.right - s.left, h = s.bottom - s.top;
+    HSURF hsurf = nullptr;
+    SURFOBJ* decoded = nullptr;
+    BOOL result = FALSE;
+    if (w > 0 && h > 0 &&
+        Vec_CreateTempBitmap(a.pdev, &hsurf, &decoded, w, h, a.psoSrc->iBitmapFormat == BMF_4RLE ? BMF_4BPP : BMF_8BPP)) {
+      RECTL whole{0, 0, w, h};
+      POINTL from{s.left, s.top};
+      if (EngBitBlt(decoded, a.psoSrc, nullptr, nullptr, nullptr, &whole, &from, nullptr, nullptr, nullptr, 0xCCCC)) {
+        ImageArgs b = a;
+        b.psoSrc = decoded;
+        b.prclSrc = &whole;
+        result = fg == bg ? b.To(next) : SplitRop4(b, fg, bg, next);
+      }
+    }
+    Vec_DeleteTempBitmap(a.pdev, &hsurf, &decoded);
+    // A failed decode, split or next stage is not reported drawn: the caller falls back.
+    return result;
+  }
+  if (fg == bg) return a.To(next);
+  return SplitRop4(a, fg, bg, next);
+}
+
+}  // namespace
+
+void ImgFilter_InitFlags(PDEV* pdev) {
+  pdev->Drawing.flOutput = 0xFFFFFFFF;
+  DWORD level = 0xFFFFFFFF;
+  SVC_GetDevmodeProperty(pdev, kSettingImageLevel, &level, sizeof(level));
+  DWORD clear = 0;
+  switch (level) {
+    case 0: clear = 0x3E; break;
+    case 50: clear = 0x38; break;
+    case 100: clear = 0x30; break;
+    case 150: clear = 0x20; break;
+    default: break;
+  }
+  if (clear) SVC_SetOutputFlags(pdev, 2, clear);
+  pdev->Drawing.dwOutputValue = 0xFFFFFFFF;
+}
+
+BOOL ImgFilter_SetupChain(PDEV* pdev) {
+  const DWORD f = pdev->Drawing.flOutput & kStageBits;
+  pdev->Drawing.flOutput = f;
+  DWORD kinds[PDEV_FILTER_STAGES];
+  DWORD n = 0;
+  if (f & 0x01) kinds[n++] = kImgStageRop;
+  if ((f & 0x06) == 0x06) kinds[n++] = kImgStageReduceColors;
+  else if (f & 0x02) kinds[n++] = kImgStageSolid;
+  else if (f & 0x04) kinds[n++] = kImgStageTwoColor;
+  if (f & 0x08) kinds[n++] = kImgStageMonoTrim;
+  if ((f & 0x20) && (f & 0x06)) kinds[n++] = kImgStageMarginTrim;
+  if (f & 0x10) kinds[n++] = kImgStageResample;
+  // Entry 0 is always the first stage the blits start at; the stages follow in table order.
+  const PFN writer = pdev->slots.apfnSlot[kSlotImageWriter];
+  for (DWORD i = 0; i < n; ++i) {
+    pdev->Drawing.aFilterStages[i].iKind = kinds[i];
+    pdev->Drawing.aFilterStages[i].pfnNext = i + 1 < n ? kForwarders[i + 1] : writer;
+  }
+  pdev->Drawing.cFilterStages = n;
+  return TRUE;
+}
+
+BOOL Vec_OutputImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, PVOID colors,
+                     RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+                     VecImageParams* params, DWORD kind, PFN next) {
+  if (pdev == nullptr || prclDst == nullptr) return FALSE;
+  const ImageArgs a{pdev, psoDst, psoSrc, psoMask, pco, colors, prclDst, prclSrc, pptlMask, pbo, pptlBrush, params};
+  auto nextCall = EntryAs<PFN_VecImageCall>(next);
+  switch (kind) {
+    case kImgStageRopFirst:
+      return RopStage(a, pdev->Drawing.cFilterStages > 0
+                             ? EntryAs<PFN_VecImageCall>(pdev->Drawing.aFilterStages[0].pfnNext)
+                             : EntryAs<PFN_VecImageCall>(pdev->slots.apfnSlot[kSlotImageWriter]));
+    case kImgStageWriter:
+      return a.To(EntryAs<PFN_VecImageCall>(pdev->slots.apfnSlot[kSlotImageWriter]));
+    case kImgStageRop:
+      return RopStage(a, nextCall);
+    case kImgStageResample:
+      return Vec_ReduceImageStage(pdev, psoDst, psoSrc, psoMask, pco, colors, prclDst, prclSrc, pptlMask, pbo,
+                                  pptlBrush, params, nextCall);
+    case kImgStageReduceColors:
+    case kImgStageSolid:
+    case kImgStageTwoColor:
+    case kImgStageMonoTrim:
+    case kImgStageMarginTrim:
+      // The analysis stages pass the image on as it is.
+      return a.To(nextCall);
+    default:
+      return FALSE;
+  }
+}
