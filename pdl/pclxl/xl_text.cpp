@@ -78,7 +78,9 @@ BOOL PDL_SelectDeviceFont(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, FL
   const DeviceFontRecord* record = PDL_DeviceFontRecord(pdev, f);
   if (record == nullptr) return TRUE;
   const LONG size = static_cast<LONG>(static_cast<long long>(font->emHeight) * 7200 / Resolution(pdev));
-  if (text->fontKey == f && text->fontHeight == size) return TRUE;
+  // The writer's font cache is forgotten at every page end; a key kept beyond it is stale.
+  const bool writerKnowsFont = s->gfx.fontSymbolSet != 0xFFFF;
+  if (text->fontKey == f && text->fontHeight == size && writerKnowsFont) return TRUE;
   const char* name = PDL_GetXLFontName(pdev, f);
   if (name == nullptr) return TRUE;
   BYTE* work = static_cast<BYTE*>(PDL_Alloc(s, kWorkBufferBytes));
@@ -106,7 +108,8 @@ BOOL PDL_DrawText(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD coun
   if (s == nullptr || text == nullptr || codes == nullptr || records == nullptr) return FALSE;
   const FLOAT* t = records[0].matrix;
   const SHORT xf[4] = {ToShort(t[2]), ToShort(t[3]), ToShort(t[0]), ToShort(t[1])};
-  if (!text->xformKnown || std::memcmp(xf, text->xform, sizeof xf) != 0) {
+  const bool writerKnowsAngle = s->gfx.charAngle != 0xFFF1;
+  if (!text->xformKnown || !writerKnowsAngle || std::memcmp(xf, text->xform, sizeof xf) != 0) {
     std::memcpy(text->xform, xf, sizeof xf);
     text->xformKnown = TRUE;
     LONG angle = static_cast<LONG>(std::atan2(-static_cast<double>(t[1]), static_cast<double>(t[0])) * 180.0 / M_PI);

@@ -100,6 +100,19 @@ TEST_F(TextOutput, ACurrentFontIsNotSelectedAgainUntilTheNextSheet) {
   EXPECT_EQ(Decode().count("SetFont"), 3u);
 }
 
+TEST_F(TextOutput, AFontKeyOutlivingTheWritersCacheSelectsAgain) {
+  Select(10, 50);
+  auto run = Run({10, 20}, 30, 0, 1);
+  const BYTE codes[] = {'a', 'b'};
+  PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 2, codes, run.data(), nullptr);
+  PDL_ResetGraphicsState(pdev());  // the page end; the text state is not told
+  Select(10, 50);
+  PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 2, codes, run.data(), nullptr);
+  JobView v = Decode();
+  EXPECT_EQ(v.count("SetFont"), 2u);
+  EXPECT_EQ(v.count("SetCharAngle"), 2u);
+}
+
 TEST_F(TextOutput, ItalicGaramondHalfboldTakesTheKursivHalfboldName) {
   Select(29, 50, kDeviceTextItalic);
   JobView v = Decode();
