@@ -47,16 +47,19 @@ bool DriverHost::Open(const DriverHostSetup& setup, std::string* error) {
   XlSetSystemModuleDirectory(setup.driverDir);
   XlSpoolerSetDriverDirectory(XlWindowsPathFromUnix(setup.driverDir));
 
-  std::u16string driverFile = XlWindowsPathFromUnix(setup.driverDir) + u"\\libxldrv.so";
-  driver_ = LoadLibraryW(driverFile.c_str());
-  if (driver_ == nullptr) {
-    *error = "cannot load the driver file " + XlUtf8FromUtf16(driverFile) + " (error " + std::to_string(GetLastError()) + ")";
-    return false;
-  }
-  auto enable = reinterpret_cast<PFN_DrvEnableDriver>(GetProcAddress(driver_, "DrvEnableDriver"));
+  PFN_DrvEnableDriver enable = setup.linkedEnableDriver;
   if (enable == nullptr) {
-    *error = "the driver file lacks DrvEnableDriver";
-    return false;
+    std::u16string driverFile = XlWindowsPathFromUnix(setup.driverDir) + u"\\libxldrv.so";
+    driver_ = LoadLibraryW(driverFile.c_str());
+    if (driver_ == nullptr) {
+      *error = "cannot load the driver file " + XlUtf8FromUtf16(driverFile) + " (error " + std::to_string(GetLastError()) + ")";
+      return false;
+    }
+    enable = reinterpret_cast<PFN_DrvEnableDriver>(GetProcAddress(driver_, "DrvEnableDriver"));
+    if (enable == nullptr) {
+      *error = "the driver file lacks DrvEnableDriver";
+      return false;
+    }
   }
   SetLastError(0);
   enable(kEngineVersion, sizeof ded_, &ded_);

@@ -16,6 +16,9 @@ struct DriverHostSetup {
   std::u16string printerName;
   std::u16string dataFile;        // the model's printer description file, e.g. KYQ2048.QMD
   bool verbose = false;           // trace every DDI call on stderr
+  // Tests that link the driver's components instead of loading the driver file name its entry
+  // here; the driver file is then not loaded.
+  PFN_DrvEnableDriver linkedEnableDriver = nullptr;
 };
 
 class DriverHost {
@@ -51,6 +54,8 @@ class DriverHost {
   static std::string DdiFailure(const char* name, DWORD error);
 
   const DRVENABLEDATA& table() const { return ded_; }
+  HMODULE driverModule() const { return driver_; }
+  const std::u16string& printerName() const { return setup_.printerName; }
   SURFOBJ* surface() const { return pso_; }
   HDEV engineDevice() const { return hdev_; }
   HANDLE printer() const { return hPrinter_; }

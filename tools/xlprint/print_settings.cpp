@@ -1,30 +1,299 @@
 #include "tools/xlprint/print_settings.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "config/object/config_object.h"
+#include "config/object/driver_config_interface.h"
+#include "config/object/paper_records.h"
+#include "config/qmd/qmd_query.h"
+#include "plat/kernel.h"
+#include "plat/path_translation.h"
+#include "plat/spooler.h"
 
 namespace {
 
-const char* const kSettingNames[] = {"paper", "orientation", "copies", "collate", "duplex", "resolution", "color",
-                                     "source", "media", "bin", "staple", "punch", "fold", "booklet", "nup", "pin",
-                                     "user", "job-name"};
+// Public devmode field flags.
+constexpr DWORD kDmOrientation = 0x00000001;
+constexpr DWORD kDmPaperSize = 0x00000002;
+constexpr DWORD kDmPaperLength = 0x00000004;
+constexpr DWORD kDmPaperWidth = 0x00000008;
+constexpr DWORD kDmCopies = 0x00000100;
+constexpr DWORD kDmDefaultSource = 0x00000200;
+constexpr DWORD kDmPrintQuality = 0x00000400;
+constexpr DWORD kDmColor = 0x00000800;
+constexpr DWORD kDmDuplex = 0x00001000;
+constexpr DWORD kDmYResolution = 0x00002000;
+constexpr DWORD kDmCollate = 0x00008000;
+constexpr DWORD kDmMediaType = 0x02000000;
+constexpr SHORT kUserDefinedPaper = 256;
+
+// Devmode settings by number.
+constexpr DWORD kSettingResolution = 224;
+constexpr DWORD kSettingStaple = 315;
+constexpr DWORD kSettingJobName = 262;
+constexpr DWORD kJobNameBytes = 33;
+
+struct SettingInfo {
+  const char* name;
+  const char* values;
+  bool built;  // FALSE: listed, refused with the reason below
+};
+
+constexpr SettingInfo kSettings[] = {
+    {"paper", "a paper name of the model (see -v) or WxHmm, e.g. 210x297mm", true},
+    {"orientation", "portrait | landscape", true},
+    {"copies", "1 .. the model's largest count", true},
+    {"collate", "on | off", true},
+    {"duplex", "off | long | short", true},
+    {"resolution", "one of the model's resolutions in dpi", true},
+    {"color", "color | mono (colour only on colour models)", true},
+    {"source", "a paper source name of the model", true},
+    {"media", "plain | transparency | glossy", true},
+    {"staple", "off | the driver's staple position code 9 .. 17 (models with finishing)", true},
+    {"job-name", "text of at most 33 bytes", true},
+    {"bin", "output bin", false},
+    {"punch", "punch", false},
+    {"fold", "fold", false},
+    {"booklet", "on | off", false},
+    {"nup", "pages per sheet", false},
+    {"pin", "secure-print PIN", false},
+    {"user", "user name", false},
+};
+
+const SettingInfo* FindSetting(const std::string& name) {
+  for (const auto& s : kSettings)
+    if (name == s.name) return &s;
+  return nullptr;
+}
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool Integer(const std::string& text, long lo, long hi, long* out) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  long v = std::strtol(text.c_str(), nullptr, 10);
+  if (v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+// A configuration object of the installed printer, as the driver's own dialog holds one.
+class PrinterConfig {
+ public:
+  explicit PrinterConfig(DriverHost& host) {
+    InitializeCriticalSection(&lock_);
+    name_ = host.printerName();
+    ConfigCreateParams params{host.printer(), name_.c_str(), host.driverModule(), host.driverModule(),
+                              nullptr, nullptr, nullptr, &lock_};
+    config_ = CFG_CreateConfig(&params, 1);
+  }
+  ~PrinterConfig() {
+    if (config_ != nullptr) CFG_DestroyConfig(config_);
+    DeleteCriticalSection(&lock_);
+  }
+  DriverConfigInterface* get() const { return config_; }
+
+ private:
+  CRITICAL_SECTION lock_;
+  std::u16string name_;
+  DriverConfigInterface* config_ = nullptr;
+};
+
+class SettingsWriter {
+ public:
+  SettingsWriter(DriverConfigInterface* config, std::vector<unsigned char>* bytes) : config_(config), bytes_(bytes) {}
+
+  DEVMODEW* dm() { return reinterpret_cast<DEVMODEW*>(bytes_->data()); }
+
+  bool Fail(const PrintSetting& s, const std::string& why) {
+    error_ = "--" + s.name + " " + s.value + ": " + why;
+    return false;
+  }
+  const std::string& error() const { return error_; }
+
+  bool Apply(const PrintSetting& s) {
+    const SettingInfo* info = FindSetting(s.name);
+    if (info == nullptr) return Fail(s, "unknown setting");
+    if (!info->built) return Fail(s, std::string("the ") + info->values + " setting is not reachable through the driver's devmode properties yet");
+    const std::string v = Lower(s.value);
+    long n = 0;
+    if (s.name == "orientation") {
+      if (v != "portrait" && v != "landscape") return Fail(s, "expected portrait or landscape");
+      dm()->dmOrientation = v == "portrait" ? 1 : 2;
+      dm()->dmFields |= kDmOrientation;
+    } else if (s.name == "copies") {
+      long most = static_cast<long>(QMD_GetProperty(config_->GetDescription(config_), QMD_PROP_MAX_COPIES));
+      if (most <= 0 || most > 32767) most = 999;
+      if (!Integer(v, 1, most, &n)) return Fail(s, "the model prints 1 to " + std::to_string(most) + " copies");
+      dm()->dmCopies = static_cast<SHORT>(n);
+      dm()->dmFields |= kDmCopies;
+    } else if (s.name == "collate") {
+      if (v != "on" && v != "off") return Fail(s, "expected on or off");
+      dm()->dmCollate = v == "on" ? 1 : 0;
+      dm()->dmFields |= kDmCollate;
+    } else if (s.name == "duplex") {
+      static const std::map<std::string, SHORT> k = {{"off", 1}, {"long", 2}, {"short", 3}};
+      auto it = k.find(v);
+      if (it == k.end()) return Fail(s, "expected off, long or short");
+      dm()->dmDuplex = it->second;
+      dm()->dmFields |= kDmDuplex;
+    } else if (s.name == "color") {
+      if (v != "color" && v != "colour" && v != "mono") return Fail(s, "expected color or mono");
+      DWORD colour = 0;
+      QMD_GetFeature(config_->GetDescription(config_), 2, &colour);
+      if (v != "mono" && colour == 0) return Fail(s, "this model prints in black and white only");
+      dm()->dmColor = v == "mono" ? 1 : 2;
+      dm()->dmFields |= kDmColor;
+    } else if (s.name == "media") {
+      static const std::map<std::string, DWORD> k = {{"plain", 1}, {"transparency", 2}, {"glossy", 3}};
+      auto it = k.find(v);
+      if (it == k.end()) return Fail(s, "expected plain, transparency or glossy");
+      dm()->dmMediaType = it->second;
+      dm()->dmFields |= kDmMediaType;
+    } else if (s.name == "resolution") {
+      return Resolution(s, v);
+    } else if (s.name == "paper") {
+      return Paper(s, v);
+    } else if (s.name == "source") {
+      return Source(s, v);
+    } else if (s.name == "staple") {
+      DWORD finishing = 0;
+      QMD_GetFeature(config_->GetDescription(config_), 5, &finishing);
+      if (finishing == 0) return Fail(s, "this model has no finishing unit");
+      if (v == "off") n = 0;
+      else if (!Integer(v, 9, 17, &n)) return Fail(s, "expected off or a staple position code 9 to 17");
+      BYTE code = static_cast<BYTE>(n);
+      if (!config_->SetDevmodeProperty(config_, dm(), kSettingStaple, &code, 1)) return Fail(s, "the driver refused the staple position");
+    } else if (s.name == "job-name") {
+      if (s.value.empty() || s.value.size() > kJobNameBytes) return Fail(s, "a job name is 1 to 33 bytes");
+      char text[kJobNameBytes + 1] = {};
+      std::memcpy(text, s.value.data(), s.value.size());
+      if (!config_->SetDevmodeProperty(config_, dm(), kSettingJobName, text, sizeof text)) return Fail(s, "the driver refused the job name");
+    }
+    return true;
+  }
+
+ private:
+  bool Resolution(const PrintSetting& s, const std::string& v) {
+    long dpi = 0;
+    if (!Integer(v, 1, 32767, &dpi)) return Fail(s, "expected dots per inch");
+    const PrinterDescription* d = config_->GetDescription(config_);
+    DWORD needed = 0, count = 0;
+    QMD_GetResolutions(d, 0, nullptr, 0, &needed, &count);
+    std::vector<int32_t> list(count + 1);
+    std::string known;
+    bool found = false;
+    if (count != 0 && QMD_GetResolutions(d, 0, list.data(), static_cast<DWORD>(list.size() * sizeof(int32_t)), &needed, &count)) {
+      for (DWORD i = 0; i < count; ++i) {
+        found = found || list[i] == dpi;
+        known += (known.empty() ? "" : ", ") + std::to_string(list[i]);
+      }
+    }
+    if (!found) return Fail(s, "the model prints at " + (known.empty() ? std::string("its own resolution only") : known) + " dpi");
+    dm()->dmPrintQuality = dm()->dmYResolution = static_cast<SHORT>(dpi);
+    dm()->dmFields |= kDmPrintQuality | kDmYResolution;
+    SHORT value = static_cast<SHORT>(dpi);
+    if (!config_->SetDevmodeProperty(config_, dm(), kSettingResolution, &value, 2)) return Fail(s, "the driver refused the resolution");
+    return true;
+  }
+
+  bool Paper(const PrintSetting& s, const std::string& v) {
+    DWORD bytes = config_->GetPaperListSize(config_, 0);
+    const PaperRecord* list = config_->GetPaperList(config_, 0);
+    const DWORD count = list != nullptr ? bytes / sizeof(PaperRecord) : 0;
+    long w = 0, l = 0;
+    const std::size_t x = v.find('x');
+    const bool custom = v.size() > 2 && v.compare(v.size() - 2, 2, "mm") == 0 && x != std::string::npos &&
+                        Integer(v.substr(0, x), 1, 3276, &w) && Integer(v.substr(x + 1, v.size() - x - 3), 1, 3276, &l);
+    std::string known;
+    for (DWORD i = 0; i < count; ++i) {
+      if (list[i].kind <= 0) continue;
+      std::string name = XlUtf8FromUtf16(std::u16string(list[i].name, std::char_traits<char16_t>::length(list[i].name)));
+      if (custom ? list[i].paperId == kUserDefinedPaper : Lower(name) == v && !name.empty()) {
+        dm()->dmPaperSize = list[i].paperId;
+        dm()->dmFields |= kDmPaperSize;
+        if (custom) {
+          dm()->dmPaperWidth = static_cast<SHORT>(w * 10);
+          dm()->dmPaperLength = static_cast<SHORT>(l * 10);
+          dm()->dmFields |= kDmPaperWidth | kDmPaperLength;
+        }
+        return true;
+      }
+      if (!name.empty() && list[i].paperId != kUserDefinedPaper) known += (known.empty() ? "" : ", ") + name;
+    }
+    if (custom) return Fail(s, "this model takes no custom paper size");
+    return Fail(s, "the model's papers are " + (known.empty() ? std::string("not listed") : known) + ", or WxHmm");
+  }
+
+  bool Source(const PrintSetting& s, const std::string& v) {
+    DWORD bytes = config_->GetSourceListSize(config_, 0);
+    const PaperSourceRecord* list = config_->GetSourceList(config_, 0);
+    const DWORD count = list != nullptr ? bytes / sizeof(PaperSourceRecord) : 0;
+    std::string known;
+    for (DWORD i = 0; i < count; ++i) {
+      std::string name = XlUtf8FromUtf16(std::u16string(list[i].name, std::char_traits<char16_t>::length(list[i].name)));
+      if (name.empty()) continue;
+      if (Lower(name) == v) {
+        dm()->dmDefaultSource = list[i].sourceId;
+        dm()->dmFields |= kDmDefaultSource;
+        return true;
+      }
+      known += (known.empty() ? "" : ", ") + name;
+    }
+    return Fail(s, "the model's sources are " + (known.empty() ? std::string("not listed") : known));
+  }
+
+  DriverConfigInterface* config_;
+  std::vector<unsigned char>* bytes_;
+  std::string error_;
+};
 
 }  // namespace
 
-bool IsPrintSettingName(const std::string& name) {
-  for (const char* n : kSettingNames)
-    if (name == n) return true;
-  return false;
-}
+bool IsPrintSettingName(const std::string& name) { return FindSetting(name) != nullptr; }
 
 int ListPrintSettings() {
-  for (const char* n : kSettingNames) std::printf("--%s\n", n);
+  for (const auto& s : kSettings) std::printf("--%-12s %s%s\n", s.name, s.values, s.built ? "" : " (not reachable yet)");
   return 0;
 }
 
-bool BuildDevmode(DriverHost&, const std::vector<PrintSetting>& settings, std::vector<unsigned char>* devmode,
+bool BuildDevmode(DriverHost& host, const std::vector<PrintSetting>& settings, std::vector<unsigned char>* devmode,
                   std::string* error) {
   devmode->clear();
   if (settings.empty()) return true;
-  *error = "--" + settings[0].name + " is not supported yet";
-  return false;
+  for (const auto& s : settings) {
+    const SettingInfo* info = FindSetting(s.name);
+    if (info != nullptr && !info->built) {
+      *error = "--" + s.name + " " + s.value + ": the " + info->values + " setting is not reachable through the driver's devmode properties yet";
+      return false;
+    }
+  }
+  PrinterConfig config(host);
+  DriverConfigInterface* cfg = config.get();
+  if (cfg == nullptr) {
+    *error = "the configuration library cannot open the printer's settings (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  const DEVMODEW* current = cfg->GetDevmode(cfg, CFGDM_Current);
+  if (current == nullptr || current->dmSize < DEVMODEW_SIZE) {
+    *error = "the configuration library gives no devmode for the printer (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  const std::size_t size = static_cast<std::size_t>(current->dmSize) + current->dmDriverExtra;
+  devmode->assign(reinterpret_cast<const unsigned char*>(current), reinterpret_cast<const unsigned char*>(current) + size);
+  SettingsWriter writer(cfg, devmode);
+  for (const auto& s : settings) {
+    if (!writer.Apply(s)) {
+      *error = writer.error();
+      devmode->clear();
+      return false;
+    }
+  }
+  return true;
 }

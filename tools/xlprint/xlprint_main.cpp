@@ -21,6 +21,7 @@
 #include "tools/xlprint/job_player.h"
 #include "tools/xlprint/model_catalogue.h"
 #include "tools/xlprint/output_file.h"
+#include "tools/xlprint/print_job.h"
 #include "tools/xlprint/print_settings.h"
 #include "tools/xlprint/sample_job.h"
 
@@ -193,32 +194,24 @@ int main(int argc, char** argv) {
   JobDescription job;
   if (!options.ddiTable && !ReadJob(options, &job, &error)) return Error(error);
 
-  DriverHost host;
-  DriverHostSetup setup;
-  setup.driverDir = options.driverDir;
-  setup.printerName = XlUtf16FromUtf8(options.printer);
-  setup.dataFile = model != nullptr ? XlUtf16FromUtf8(model->dataFile) : u"";
-  setup.verbose = options.verbose;
-  if (!host.Open(setup, &error)) return Error(error);
-  if (options.ddiTable) return DdiTable(host);
-
-  std::vector<BYTE> devmode;
-  if (!BuildDevmode(host, options.settings, &devmode, &error)) return Error(error);
-  if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), &error)) {
-    return Error(error);
+  PrintRequest request;
+  request.host.driverDir = options.driverDir;
+  request.host.printerName = XlUtf16FromUtf8(options.printer);
+  request.host.dataFile = model != nullptr ? XlUtf16FromUtf8(model->dataFile) : u"";
+  request.host.verbose = options.verbose;
+  if (options.ddiTable) {
+    DriverHost host;
+    if (!host.Open(request.host, &error)) return Error(error);
+    return DdiTable(host);
   }
-
-  PlayOptions play;
-  play.skipRefused = options.skipRefused || options.jobFile.empty();
-  PlayResult result;
-  bool printed = PlayJob(host, job, play, &result, &error);
-  if (!printed) return Error(error);
-  std::vector<BYTE> bytes = host.JobBytes();
-  if (bytes.empty()) return Error("the driver wrote no bytes for the job");
-  if (!WriteOutputFile(options.output, bytes, &error)) return Error(error);
-  if (options.verbose || result.itemsSkipped != 0) {
-    std::fprintf(stderr, "xlprint: %u pages, %u items drawn, %u skipped (the driver refused them; -v names them), %zu bytes\n",
-                 host.pagesSent(), result.itemsDrawn, result.itemsSkipped, bytes.size());
+  request.settings = options.settings;
+  request.play.skipRefused = options.skipRefused || options.jobFile.empty();
+  PrintOutcome outcome;
+  if (!PrintJobThroughDriver(request, job, &outcome, &error)) return Error(error);
+  if (!WriteOutputFile(options.output, outcome.bytes, &error)) return Error(error);
+  if (options.verbose || outcome.played.itemsSkipped != 0) {
+    std::fprintf(stderr, "xlprint: %u pages, %u items drawn, %u skipped (refused by the driver; -v names them), %zu bytes\n",
+                 outcome.pages, outcome.played.itemsDrawn, outcome.played.itemsSkipped, outcome.bytes.size());
   }
   return 0;
 }

@@ -1,0 +1,172 @@
+// Jobs printed end to end through the driver by the xlprint host, decoded and checked.
+//
+// The driver's components are linked into the test and its DrvEnableDriver is handed to the host,
+// so the device gets the session host's configuration object (the library's own, with a zeroed
+// device-option record where the library builds none yet). Everything else is the driver's:
+// device session, PDL module, job header, drawing layers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/gd/device_enable.h"
+#include "plat/path_translation.h"
+#include "tests/support/core/test_pdev.h"
+#include "tests/support/session/session_host.h"
+#include "tests/support/xlstream/xl_job_view.h"
+#include "tools/xlprint/print_job.h"
+#include "tools/xlprint/sample_job.h"
+
+namespace {
+
+struct Model {
+  const char* dataFile;
+  bool colour;
+  bool packetFramed;
+};
+constexpr Model kMonoPjl{"KYQ2048.QMD", false, false};
+constexpr Model kColourPjl{"KYQ2081.QMD", true, false};
+constexpr Model kColourPacket{"KYQ2065.QMD", true, true};
+constexpr Model kMonoPacket{"KYQ2072.QMD", false, true};
+
+class XlprintEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoreTest_EnsureDriverHeap();
+    DEV_SetConfigCreator(SessionCreateConfig);
+  }
+  void TearDown() override { DEV_SetConfigCreator(nullptr); }
+
+  static JobDescription Sample() {
+    JobDescription job;
+    std::string error;
+    EXPECT_TRUE(ParseJobDescription(SampleJobText(), "sample", "", &job, &error)) << error;
+    return job;
+  }
+
+  static JobDescription JobFile(const std::string& name) {
+    std::ifstream in(std::string(XL_E2E_JOBS) + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    JobDescription job;
+    std::string error;
+    EXPECT_TRUE(ParseJobDescription(text.str(), name, XL_E2E_JOBS, &job, &error)) << error;
+    return job;
+  }
+
+  static bool Print(const Model& model, const JobDescription& job, const std::vector<PrintSetting>& settings,
+                    bool skipRefused, PrintOutcome* outcome, std::string* error) {
+    PrintRequest request;
+    request.host.driverDir = std::getenv("XL_DRIVER_DIR");
+    request.host.printerName = u"e2e printer";
+    request.host.dataFile = XlUtf16FromUtf8(model.dataFile);
+    request.host.verbose = std::getenv("XL_E2E_VERBOSE") != nullptr;
+    request.host.linkedEnableDriver = DrvEnableDriver;
+    request.settings = settings;
+    request.play.skipRefused = skipRefused;
+    return PrintJobThroughDriver(request, job, outcome, error);
+  }
+
+  // The framing every job shares: PJL job start and end around one session of `pages` pages.
+  static void ExpectJobFrame(const xlstream::JobView& view, const Model& model, size_t pages, const std::string& name) {
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    if (!model.packetFramed) {
+      EXPECT_GE(view.uelCount(), 2u);
+      EXPECT_NE(view.findPjl("@PJL JOB NAME=\"" + name + "\""), nullptr);
+      EXPECT_NE(view.findPjl("@PJL COMMENT KYRPJL SET DOCNAME=\"" + name + "\""), nullptr);
+      EXPECT_NE(view.findPjl("@PJL ENTER LANGUAGE=PCLXL"), nullptr);
+      EXPECT_NE(view.findPjl("@PJL EOJ"), nullptr);
+    }
+    ASSERT_NE(view.streamHeader(), nullptr);
+    EXPECT_EQ(view.count("BeginSession"), 1u);
+    EXPECT_EQ(view.count("EndSession"), 1u);
+    EXPECT_EQ(view.count("BeginPage"), pages);
+    EXPECT_EQ(view.count("EndPage"), pages);
+    EXPECT_TRUE(view.containsInOrder({"BeginSession", "OpenDataSource", "BeginPage", "EndPage", "CloseDataSource", "EndSession"}));
+    for (const auto* page : view.all("BeginPage")) {
+      EXPECT_TRUE(xlstream::HasAttr(*page, "MediaSize") || xlstream::HasAttr(*page, "CustomMediaSize"));
+      EXPECT_TRUE(xlstream::HasAttr(*page, "Orientation"));
+    }
+    ASSERT_NE(view.first("SetColorSpace"), nullptr);
+    EXPECT_TRUE(xlstream::AttrEnum(*view.first("SetColorSpace"), "ColorSpace").has_value());
+  }
+};
+
+// What the driver does not print yet, and the sample therefore skips or cannot show: resident
+// fonts (DrvQueryFont refuses them), TrueType text and images (their calls succeed but write no
+// text or image operators yet), hatch and pattern fills with an outline (DrvStrokeAndFillPath),
+// filled Béziers, hairlines (DrvLineTo), and the job-attribute packets of packet-framed classes.
+TEST_F(XlprintEndToEnd, SampleJobOnEveryModelDecodesCleanly) {
+  const JobDescription job = Sample();
+  for (const Model& model : {kMonoPjl, kColourPjl, kColourPacket, kMonoPacket}) {
+    SCOPED_TRACE(model.dataFile);
+    PrintOutcome outcome;
+    std::string error;
+    ASSERT_TRUE(Print(model, job, {}, true, &outcome, &error)) << error;
+    EXPECT_EQ(outcome.pages, 2u);
+    xlstream::JobView view(outcome.bytes);
+    ExpectJobFrame(view, model, 2, "xlprint sample");
+    // Pens and brushes of the sample: styled and wide lines, joins and caps, Béziers, clips.
+    EXPECT_GE(view.count("PaintPath"), 5u);
+    EXPECT_GE(view.count("BezierRelPath"), 1u);
+    EXPECT_GE(view.count("SetLineDash"), 3u);
+    EXPECT_GE(view.count("SetClipRectangle"), 1u);
+    for (const char* op : {"SetPenWidth", "SetLineJoin", "SetLineCap", "SetFillMode", "SetBrushSource", "SetPenSource"})
+      EXPECT_GE(view.count(op), 1u) << op;
+    EXPECT_GT(outcome.played.itemsDrawn, outcome.played.itemsSkipped);
+  }
+}
+
+TEST_F(XlprintEndToEnd, JobFilesForMonoAndColourModels) {
+  struct Case {
+    Model model;
+    const char* file;
+    const char* document;
+    size_t pages;
+    size_t paints;
+  } cases[] = {
+      {kMonoPjl, "mono_lines.job", "mono lines", 2, 8},
+      {kColourPjl, "colour_shapes.job", "colour shapes", 1, 4},
+      {kColourPacket, "packet_page.job", "packet page", 1, 2},
+      {kMonoPacket, "packet_page.job", "packet page", 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.model.dataFile) + " " + c.file);
+    PrintOutcome outcome;
+    std::string error;
+    ASSERT_TRUE(Print(c.model, JobFile(c.file), {}, false, &outcome, &error)) << error;
+    xlstream::JobView view(outcome.bytes);
+    ExpectJobFrame(view, c.model, c.pages, c.document);
+    EXPECT_GE(view.count("PaintPath") + view.count("Rectangle"), c.paints);
+    EXPECT_EQ(outcome.played.itemsSkipped, 0u);
+  }
+}
+
+TEST_F(XlprintEndToEnd, DialogSettingsReachThePage) {
+  PrintOutcome outcome;
+  std::string error;
+  ASSERT_TRUE(Print(kMonoPjl, JobFile("mono_lines.job"), {{"orientation", "landscape"}, {"copies", "2"}}, false,
+                    &outcome, &error)) << error;
+  xlstream::JobView view(outcome.bytes);
+  ExpectJobFrame(view, kMonoPjl, 2, "mono lines");
+  for (const auto* page : view.all("BeginPage"))
+    EXPECT_EQ(xlstream::AttrEnum(*page, "Orientation").value_or(""), "eLandscapeOrientation");
+}
+
+TEST_F(XlprintEndToEnd, RefusalsNameTheirCauseAndPrintNothing) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("page\nimage file=/nonexistent/picture.png 100,100\n", "missing.job", "", &job, &error));
+  PrintOutcome outcome;
+  EXPECT_FALSE(Print(kMonoPjl, job, {}, false, &outcome, &error));
+  EXPECT_NE(error.find("page 1, job line 2 (image): cannot read the image /nonexistent/picture.png"), std::string::npos) << error;
+  EXPECT_TRUE(outcome.bytes.empty());
+
+  EXPECT_FALSE(Print(kMonoPjl, JobFile("mono_lines.job"), {{"color", "color"}}, false, &outcome, &error));
+  EXPECT_EQ(error, "--color color: this model prints in black and white only");
+  EXPECT_FALSE(Print(kColourPjl, JobFile("mono_lines.job"), {{"resolution", "1234"}}, false, &outcome, &error));
+  EXPECT_NE(error.find("--resolution 1234: the model prints at"), std::string::npos) << error;
+}
+
+}  // namespace
