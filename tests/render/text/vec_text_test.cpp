@@ -222,6 +222,35 @@ TEST_F(VecText, ComplexClipDrawsOnceForEveryRectangleThatMeetsTheText) {
   EXPECT_TRUE(v.containsInOrder({"SetFont", "SetClipRectangle", "Text", "SetClipRectangle", "Text"}));
 }
 
+TEST_F(VecText, GlyphRecordsSortGlyphsByTheComplexClip) {
+  FONTOBJ* tt = EngBld_CreateFontFromFace(u"Arial", FALSE, FALSE, 40, nullptr, 600);
+  ASSERT_NE(tt, nullptr);
+  // Glyphs at x = 100 (inside the left band), 390 (crossing its right edge) and 2000 (outside).
+  const LONG dx[] = {290, 1610, 0};
+  STROBJ* s = EngBld_CreateString(tt, u"HHH", 3, {100, 200}, dx, FALSE);
+  ASSERT_NE(s, nullptr);
+  const RECTL rects[] = {{0, 0, 400, 300}, {0, 300, 1000, 600}};
+  CLIPOBJ* complex = EngBld_ClipFromRects(rects, 2);
+  ASSERT_NE(complex, nullptr);
+  pdev()->dwFontFlags |= VEC_TEXT_COMPLEX_CLIP;
+  const BYTE codes[] = {0, 'H', 0, 'H', 0, 'H'};
+  GlyphRecord records[4] = {};
+  GLYPHPOS positions[4] = {};
+  LONG n = Vec_BuildGlyphRecords(pdev(), s, tt, complex, FONTOBJ_pxoGetXform(tt), codes, TRUE, records, positions,
+                                 FONTOBJ_pifi(tt));
+  pdev()->dwFontFlags &= ~VEC_TEXT_COMPLEX_CLIP;
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(records[0].mode, 1);
+  EXPECT_EQ(records[0].code, 'H');
+  EXPECT_EQ(records[1].mode, 0);
+  EXPECT_EQ(records[1].crossesClip, 1u);
+  EXPECT_EQ(records[2].mode, -1);
+  EXPECT_EQ(records[0].orientation, 0);
+  EngBld_DeleteString(s);
+  EngBld_DeleteFont(tt);
+  EngDeleteClip(complex);
+}
+
 TEST(VecTextRects, GlyphBoxInsideTheUnionOfTheClipRectangles) {
   // Two bands with a gap between them, and two rectangles side by side.
   const RECTL bands[] = {{0, 0, 100, 50}, {0, 60, 100, 100}};
