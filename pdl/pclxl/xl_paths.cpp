@@ -2,8 +2,8 @@
 // converted once into a record of pixel points, made relative and simplified, then written as
 // relative line and curve lists.
 #include <cstring>
-#include <utility>
 
+#include "config/util/ut_bytes.h"
 #include "core/gd/cgdifnqif.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/pdl_block_fields.h"
@@ -39,30 +39,6 @@ SHORT Clamp16(LONG v) {
   if (v > 32767) return 32767;
   if (v < -32768) return -32768;
   return static_cast<SHORT>(v);
-}
-
-// Integer length of (a, b): the larger magnitude plus the smallest k with
-// k * (2 * larger + 1 + k) >= smaller squared.
-LONG Hypot(LONG a, LONG b) {
-  long long x = a < 0 ? -static_cast<long long>(a) : a;
-  long long y = b < 0 ? -static_cast<long long>(b) : b;
-  if (y == 0) return static_cast<LONG>(x);
-  if (x == 0) return static_cast<LONG>(y);
-  if (x < y) std::swap(x, y);
-  const long long target = y * y;
-  // Solve directly, then settle on the smallest k; the product stays within 64 bits.
-  long long k = 0;
-  long long lo = 0, hi = y;
-  while (lo < hi) {
-    const long long mid = (lo + hi) / 2;
-    if (mid * (2 * x + 1 + mid) >= target) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  k = lo;
-  return static_cast<LONG>(x + k);
 }
 
 GDIIF Gdi(PDEV* pdev) { return pdev->pGdiServices; }
@@ -181,8 +157,9 @@ void Simplify(PathRecord* record) {
       for (DWORD k = 2; k < sub->count; ++k) {
         POINTL& a = p[out - 1];
         const POINTL b = p[k];
-        const long long cross1 = 1LL * a.x * b.y, cross2 = 1LL * a.y * b.x;
-        if (cross1 == cross2 && 1LL * a.x * b.x >= 0 && 1LL * a.y * b.y >= 0) {
+        // Products of 32-bit steps need more than 64 bits at the extremes.
+        const __int128 cross1 = static_cast<__int128>(a.x) * b.y, cross2 = static_cast<__int128>(a.y) * b.x;
+        if (cross1 == cross2 && static_cast<long long>(a.x) * b.x >= 0 && static_cast<long long>(a.y) * b.y >= 0) {
           a = {a.x + b.x, a.y + b.y};
         } else {
           p[out++] = b;
@@ -320,7 +297,10 @@ BOOL PDL_LineType_ALTERNATE(PDEV* pdev) {
 
 LONG PDL_TransformLength(PDEV* pdev, XFORMOBJ* pxo, FLOAT length, BOOL horizontal) {
   GDIIF gdi = Gdi(pdev);
-  const LONG fixed = static_cast<LONG>(length * 16.0f);
+  const FLOAT scaled = length * 16.0f;
+  // Lengths past what 28.4 holds are held at its edge.
+  const LONG fixed = scaled >= 2147483520.0f ? 0x7FFFFF80 : scaled <= -2147483520.0f ? -0x7FFFFF80
+                                                                                      : static_cast<LONG>(scaled);
   POINTL points[2] = {{horizontal ? fixed : 0, horizontal ? 0 : fixed}, {0, 0}};
   POINTFIX out[2] = {};
   if (gdi == nullptr || !gdi->entries.pfnXFORMOBJ_bApplyXform(gdi, pxo, 0, 2, points, out)) {
@@ -328,7 +308,7 @@ LONG PDL_TransformLength(PDEV* pdev, XFORMOBJ* pxo, FLOAT length, BOOL horizonta
     out[1] = {0, 0};
     if (!horizontal) out[0] = {0, fixed};
   }
-  const LONG h = Hypot(out[0].x - out[1].x, out[0].y - out[1].y);
+  const LONG h = UT_Hypot(out[0].x - out[1].x, out[0].y - out[1].y);
   return ((h >> 3) + 1) >> 1;
 }
 
@@ -339,7 +319,12 @@ BOOL PDL_LineType_CUSTOM(PDEV* pdev, XFORMOBJ* pxo, BOOL geometric, ULONG count,
   LONG lengths[kXlMaxDashes] = {};
   const LONG perDot = PDL_PrintQuality(pdev) / 50;
   for (ULONG i = 0; i < count; ++i) {
-    lengths[i] = geometric ? PDL_TransformLength(pdev, pxo, dashes[i].e, TRUE) : dashes[i].l * perDot;
+    if (geometric) {
+      lengths[i] = PDL_TransformLength(pdev, pxo, dashes[i].e, TRUE);
+    } else {
+      const long long length = static_cast<long long>(dashes[i].l) * perDot;
+      lengths[i] = length > 0x7FFFFFFF ? 0x7FFFFFFF : length < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<LONG>(length);
+    }
   }
   PdlVectorCaches& v = PDL_State(pdev)->vector;
   if (v.lineType == kXlLineCustom && v.dashCount == count &&

@@ -127,7 +127,11 @@ BOOL Vec_ClassifyPath(const RECTFX* bounds, PDEV* pdev, PATHOBJ* ppo, const LINE
     if (i != 0 && i + 1 < n) {
       const long long ux = input[i].x - input[i - 1].x, uy = input[i].y - input[i - 1].y;
       const long long vx = input[i + 1].x - input[i].x, vy = input[i + 1].y - input[i].y;
-      if (ux * vy == uy * vx && ux * vx >= 0 && uy * vy >= 0) continue;
+      // 28.4 steps span 33 bits: their products need more than 64.
+      if (static_cast<__int128>(ux) * vy == static_cast<__int128>(uy) * vx && static_cast<__int128>(ux) * vx >= 0 &&
+          static_cast<__int128>(uy) * vy >= 0) {
+        continue;
+      }
     }
     shape->pptfx[kept++] = input[i];
   }
@@ -208,7 +212,7 @@ BOOL Vec_SetLineAttributes(PDEV* pdev, LINEATTRS* pla, XFORMOBJ* pxo) {
       const bool rotation = m.eM11 == m.eM22 && m.eM21 * -1.0f == m.eM12;
       const bool reflection = m.eM11 == -m.eM22 && m.eM21 == m.eM12;
       if (!rotation && !reflection) return FALSE;
-      const LONG h = UT_Hypot(static_cast<LONG>(16.0f * m.eM11), static_cast<LONG>(16.0f * m.eM12));
+      const LONG h = UT_Hypot(ScaledWidth(16.0f, m.eM11), ScaledWidth(16.0f, m.eM12));
       const LONG w = ScaledWidth(pla->elWidth.e, static_cast<FLOATL>(h));
       width = ((w >> 3) + 1) >> 1;
     }
