@@ -5,6 +5,7 @@
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
+#include "config/devoptions/device_options.h"
 #include "config/merge/devmode_merge.h"
 #include "config/object/config_object.h"
 #include "config/object/config_tables.h"
@@ -34,7 +35,7 @@ bool SameArea(const BYTE* sel, const PaperRecord& r) {
 }  // namespace
 
 BOOL DM_MergeBlock20000(ConfigObject* o, const BYTE* source, DEVMODEW* destination) {
-  BYTE* options = o->deviceOptions;
+  BYTE* options = DOPT_GetData(o);
   const PrinterDescription* desc = CFG_GetDescriptionCached(o);
   BYTE* d = DM_BlockInDevmode(destination, BLOCK_20000);
   if (options == nullptr || o->deviceOptionsSize < kOptionModeWord + 2 || desc == nullptr ||

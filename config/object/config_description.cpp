@@ -2,6 +2,7 @@
 // cache under the shared lock, and the devmode classification that takes its PDL id as the
 // reference.
 #include "config/devmode/devmode_classify.h"
+#include "config/export/export_devmode.h"
 #include "config/object/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/config_printer.h"
@@ -43,6 +44,4 @@ WORD CFG_ClassifyDevmode(ConfigObject* o, const DEVMODEW* devmode, WORD* charset
   return DM_ClassifyDevmodeBytes(input, charset, convertFlag);
 }
 
-// The exported devmode is sized by its packer, a part of the library still to come; until then
-// only a size given by the model module is known.
-DWORD CFG_GetExportedDevmodeSize(ConfigObject* o) { return o->exportedDevmodeSize; }
+DWORD CFG_GetExportedDevmodeSize(ConfigObject* o) { return DM_ExportedDevmodeSize(o); }

@@ -14,6 +14,7 @@
 #include "config/object/config_tables.h"
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
+#include "config/sources/devmode_sources.h"
 
 namespace {
 
@@ -131,38 +132,15 @@ DEVMODEW* DM_GetDefaultDevmode(ConfigObject* o, DWORD wantCopy) { return DM_Buil
 
 DEVMODEW* CFG_GetDefaultDevmodeCached(ConfigObject* o, DWORD copy) {
   if (o->defaultDevmode == nullptr) {
-    // The printer's own devmode is merged in once the spooler and the devmode import are there;
-    // until then the default is the built default.
-    o->defaultDevmode = CopyOf(o, DM_GetDefaultDevmode(o, 0));
+    o->defaultDevmode = CFG_BuildDefaultDevmode(o);
     if (o->defaultDevmode == nullptr) return nullptr;
   }
   return copy != 0 ? CopyOf(o, o->defaultDevmode) : o->defaultDevmode;
 }
 
 DEVMODEW* CFG_GetCurrentDevmode(ConfigObject* o) {
-  if (o->currentDevmode != nullptr) return o->currentDevmode;
-  DEVMODEW* result = CFG_GetDefaultDevmodeCached(o, 1);
-  if (result == nullptr) return nullptr;
-  const BYTE* user = reinterpret_cast<const BYTE*>(o->userDevmodeCopy);
-  if (user != nullptr) {
-    WORD charset = 0;
-    WORD kind = CFG_ClassifyDevmode(o, o->userDevmodeCopy, &charset, nullptr);
-    if (kind != DMKIND_Unusable && charset == o->devmodeCharset) {
-      if (DM_LoadU32(user + dmpub::kFields) & DM_PAPERSIZE && DM_LoadI16(user + dmpub::kPaperSize) == kUserDefinedPaperId &&
-          DM_LoadI16(user + dmpub::kPaperWidth) != 0 && DM_LoadI16(user + dmpub::kPaperLength) != 0) {
-        o->userPaperWidth = DM_LoadI16(user + dmpub::kPaperWidth);
-        o->userPaperLength = DM_LoadI16(user + dmpub::kPaperLength);
-        o->userPaperSource = 2;
-      }
-      if (o->userPaperSource != 0) DM_GetPaperList(o, 1);
-      // The user's public fields are taken by the public merge; its private part waits for the
-      // devmode import.
-      if (auto merge = CFG_ModuleSlot<PFN_HOST_MergePublicFields>(o, 58))
-        merge(&o->host, o->userDevmodeCopy, result);
-    }
-  }
-  o->currentDevmode = result;
-  return result;
+  if (o->currentDevmode == nullptr) o->currentDevmode = CFG_BuildCurrentDevmode(o);
+  return o->currentDevmode;
 }
 
 BYTE* DM_FindBlock(ConfigObject* o, DEVMODEW* devmode, DWORD id) {

@@ -5,6 +5,9 @@
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
 #include "config/devmode/devmode_property.h"
+#include "config/devoptions/device_options.h"
+#include "config/export/export_devmode.h"
+#include "config/merge/devmode_merge.h"
 #include "config/object/config_heap.h"
 #include "config/object/config_methods.h"
 #include "config/object/config_object.h"
@@ -13,6 +16,7 @@
 #include "config/object/paper_records.h"
 #include "config/object/sub_objects.h"
 #include "config/qmd/qmd_query.h"
+#include "config/sources/devmode_import.h"
 #include "plat/sync.h"
 
 namespace {
@@ -158,28 +162,36 @@ BOOL CFG_CopyDevmode(DCI* iface, void* buffer, DWORD kind) {
   return TRUE;
 }
 
-// The devmode merge, import and export are parts of the library still to come; they fail.
-BOOL CFG_MergeDevmode(DCI*, DEVMODEW*, DEVMODEW*, DWORD) { return FALSE; }
-DWORD CFG_GetExportDevmodeSize(DCI* iface) { return CFG_GetExportedDevmodeSize(Obj(iface)); }
+BOOL CFG_MergeDevmode(DCI* iface, DEVMODEW* a, DEVMODEW* b, DWORD mode) {
+  if (a == nullptr || b == nullptr) return FALSE;
+  return DM_MergeDevmode(Obj(iface), mode, a, b);
+}
+DWORD CFG_GetExportDevmodeSize(DCI* iface) { return DM_ExportedDevmodeSize(Obj(iface)); }
 BOOL CFG_ImportDevmode(DCI* iface, DEVMODEW* source, DEVMODEW* buffer) {
   if (source == nullptr || buffer == nullptr) return FALSE;
-  // Without an importer the default devmode takes the place of the source.
-  DEVMODEW* fallback = CFG_GetDefaultDevmodeCached(Obj(iface), 0);
+  ConfigObject* o = Obj(iface);
+  if (CFG_ImportDevmodeInto(o, buffer, source, 0)) return TRUE;
+  // A devmode that cannot be imported is replaced by the default devmode.
+  DEVMODEW* fallback = CFG_GetDefaultDevmodeCached(o, 0);
   if (fallback == nullptr) return FALSE;
   std::memcpy(buffer, fallback, DM_DeclaredSize(fallback));
   return TRUE;
 }
-BOOL CFG_ExportDevmode(DCI*, DEVMODEW*, void*) { return FALSE; }
+BOOL CFG_ExportDevmode(DCI* iface, DEVMODEW* devmode, void* buffer) {
+  if (devmode == nullptr || buffer == nullptr) return FALSE;
+  return CFG_ExportInternalDevmode(Obj(iface), static_cast<DEVMODEW*>(buffer), devmode);
+}
 
-BYTE* CFG_GetDeviceOptions(DCI* iface) { return Obj(iface)->deviceOptions; }
+BYTE* CFG_GetDeviceOptions(DCI* iface) { return DOPT_GetData(Obj(iface)); }
 DWORD CFG_GetDeviceOptionsSize(DCI* iface) { return Obj(iface)->deviceOptionsSize; }
 BOOL CFG_CopyDeviceOptions(DCI* iface, void* buffer) {
   ConfigObject* o = Obj(iface);
-  if (buffer == nullptr || o->deviceOptions == nullptr) return FALSE;
-  std::memcpy(buffer, o->deviceOptions, o->deviceOptionsSize);
+  const BYTE* data = DOPT_GetData(o);
+  if (buffer == nullptr || data == nullptr) return FALSE;
+  std::memcpy(buffer, data, o->deviceOptionsSize);
   return TRUE;
 }
-BOOL CFG_WriteDeviceOptions(DCI*, const BYTE*) { return FALSE; }
+BOOL CFG_WriteDeviceOptions(DCI* iface, const BYTE* data) { return DOPT_Write(Obj(iface), data); }
 
 BYTE* CFG_FindDevmodeBlock(DCI* iface, DEVMODEW* devmode, DWORD id) {
   ConfigObject* o = Obj(iface);
@@ -218,9 +230,14 @@ BOOL CFG_SetDevmodeProperty(DCI* iface, DEVMODEW* devmode, DWORD id, void* value
   return DM_SetProperty(o, devmode, id, value, size);
 }
 
-// Device-option records are read and written by a part of the library still to come.
-BOOL CFG_GetDeviceOptionProperty(DCI*, void*, DWORD, void*, DWORD) { return FALSE; }
-BOOL CFG_SetDeviceOptionItem(DCI*, void*, DWORD, DWORD, DWORD) { return FALSE; }
+BOOL CFG_GetDeviceOptionProperty(DCI* iface, void* data, DWORD item, void* out, DWORD width) {
+  const BYTE* record = data != nullptr ? static_cast<const BYTE*>(data) : DOPT_GetData(Obj(iface));
+  return DOPT_GetItem(record, item, out, width);
+}
+BOOL CFG_SetDeviceOptionItem(DCI* iface, void* data, DWORD item, DWORD value, DWORD width) {
+  BYTE* record = data != nullptr ? static_cast<BYTE*>(data) : DOPT_GetData(Obj(iface));
+  return DOPT_SetItem(record, item, value, width);
+}
 
 DWORD CFG_DeviceCapabilities(DCI* iface, PCWSTR deviceName, DWORD capability, PVOID output, DEVMODEW* devmode) {
   ConfigObject* o = Obj(iface);

@@ -5,6 +5,7 @@
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
 #include "config/devmode/devmode_property.h"
+#include "config/devoptions/device_options.h"
 #include "config/object/config_heap.h"
 #include "config/object/config_methods.h"
 #include "config/object/config_object.h"
@@ -26,8 +27,17 @@ void HOST_ReadUserLocale(HostInterface* host) { CFG_ReadUserLocaleOnce(Obj(host)
 ULONG_PTR HOST_GetDescProperty(HostInterface* host, DWORD id) {
   return QMD_GetProperty(CFG_GetDescriptionCached(Obj(host)), id);
 }
-BOOL HOST_GetDeviceOptionProperty(HostInterface*, void*, DWORD, void*, DWORD) { return FALSE; }
-BOOL HOST_SetDeviceOptionItem(HostInterface*, void*, DWORD, DWORD, DWORD) { return FALSE; }
+BOOL HOST_GetDeviceOptionProperty(HostInterface* host, void* data, DWORD item, void* out, DWORD width) {
+  const BYTE* record = data != nullptr ? static_cast<const BYTE*>(data) : DOPT_GetData(Obj(host));
+  return DOPT_GetItem(record, item, out, width);
+}
+BOOL HOST_SetDeviceOptionItem(HostInterface* host, void* data, DWORD item, DWORD value, DWORD width) {
+  BYTE* record = data != nullptr ? static_cast<BYTE*>(data) : DOPT_GetData(Obj(host));
+  if (record == nullptr || DM_LoadU16(record) == dopt::kFormat28 ||
+      DM_LoadU16(record + dopt::kHeaderSizeAt) != dopt::kHeaderSize)
+    return FALSE;
+  return DOPT_SetItem(record, item, value, width);
+}
 BOOL HOST_TestHostFeature(HostInterface* host, DWORD mask) { return (CFG_GetHostFeatures(Obj(host)) & mask) != 0; }
 void HOST_Trace(HostInterface*, PCSTR) {}
 DWORD HOST_GetLastError(HostInterface* host) { return CFG_GetLastErrorOf(Obj(host)); }
@@ -38,7 +48,9 @@ FORM_INFO_1W* HOST_GetForms(HostInterface* host, DWORD* size, DWORD* count) {
 }
 
 // A part of device-option data found through one of its 16-bit offset words; every record has
-// the object's device-option size, so an offset outside it names nothing.
+// the object's device-option size, so an offset outside it names nothing. (The object's own
+// record always has its module part right behind the header, and stored records are read into
+// blocks with a record's size of room behind any such offset.)
 void* OptionPart(ConfigObject* o, BYTE* data, LONG offset) {
   if (offset < 0 || static_cast<DWORD>(offset) >= o->deviceOptionsSize) return nullptr;
   return data + offset;
@@ -72,7 +84,7 @@ void* HOST_GetObject(HostInterface* host, DWORD kind, void* given) {
       return o->privateAreaOffset != 0 ? reinterpret_cast<BYTE*>(o) + o->privateAreaOffset : nullptr;
     case HOSTGET_DevmodeOrCurrent: return given != nullptr ? given : CFG_GetCurrentDevmode(o);
     case HOSTGET_CurrentDevmode: return CFG_GetCurrentDevmode(o);
-    case HOSTGET_DeviceOptions: return o->deviceOptions;
+    case HOSTGET_DeviceOptions: return DOPT_GetData(o);
     case HOSTGET_PaperList: return DM_GetPaperList(o, 0);
     case HOSTGET_Description: return CFG_GetDescriptionCached(o);
     case HOSTGET_SettingsPart:
@@ -89,7 +101,7 @@ void* HOST_GetObject(HostInterface* host, DWORD kind, void* given) {
     }
     case HOSTGET_OptionsModulePart:
     case HOSTGET_OptionsExtensionPart: {
-      auto* data = static_cast<BYTE*>(given != nullptr ? given : o->deviceOptions);
+      auto* data = static_cast<BYTE*>(given != nullptr ? given : DOPT_GetData(o));
       if (data == nullptr) return nullptr;
       if (o->deviceOptionsSize < 16) return nullptr;
       const DWORD format = DM_LoadU16(data);
@@ -174,7 +186,8 @@ BOOL HOST_DefFixupAfterConvert(HostInterface* host, DEVMODEW* devmode) {
 BOOL HOST_DefMonoFixup(HostInterface* host, DEVMODEW* devmode) {
   ConfigObject* o = Obj(host);
   BYTE* b2 = DM_FindBlock(o, devmode, BLOCK_20000);
-  if (b2 == nullptr || o->deviceOptions == nullptr || DM_LoadU16(o->deviceOptions + 34) != 2) return TRUE;
+  const BYTE* record = DOPT_GetData(o);
+  if (b2 == nullptr || record == nullptr || DM_LoadU16(record + dopt::kModeWordAt) != 2) return TRUE;
   DM_StoreU32(b2, DM_LoadU32(b2) & ~3u);
   if (DM_LoadU16(b2 + 4) == 32) {
     b2[4] = 1;

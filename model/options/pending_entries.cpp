@@ -3,8 +3,6 @@
 #include "model/options/host_calls.h"
 #include "model/options/module_functions.h"
 
-BOOL MDL_MergeSettings(HostInterface*, DEVMODEW*, DEVMODEW*, DWORD) { return TRUE; }
-
 // Without conversion rules the new record keeps the fresh initial block.
 BOOL MDL_ConvertPrivateBlock(HostInterface* host, BYTE* newOptions, const BYTE*, DWORD) {
   return MDL_InitPrivateBlock(host, newOptions);

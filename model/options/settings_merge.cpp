@@ -226,7 +226,7 @@ BOOL MDL_CopySection2(SettingsMergeContext* c) {
   return TRUE;
 }
 
-BOOL MDL_MergeDevmodeSettings(HostInterface* host, DEVMODEW* source, DEVMODEW* destination, DWORD mode) {
+BOOL MDL_MergeSettings(HostInterface* host, DEVMODEW* source, DEVMODEW* destination, DWORD mode) {
   if (host == nullptr || source == nullptr || destination == nullptr) return FALSE;
   auto* privateBlock = static_cast<BYTE*>(HostGetObject(host, HOSTOBJ_ModulePrivateBlock, nullptr));
   const void* description = HostGetObject(host, HOSTOBJ_PrinterDescription, nullptr);

@@ -21,9 +21,8 @@ struct SettingsMergeContext {
   WORD mode;
 };
 
-// Module function id 3. Returns 1 when the merge is complete, 0 when it failed (the destination
-// may then be partly changed).
-BOOL MDL_MergeDevmodeSettings(HostInterface* host, DEVMODEW* source, DEVMODEW* destination, DWORD mode);
+// Module function id 3 is MDL_MergeSettings (model/options/module_functions.h): 1 when the merge
+// is complete, 0 when it failed (the destination may then be partly changed).
 
 BOOL MDL_MergeOutputPaper(SettingsMergeContext* c);
 BOOL MDL_ReconcileFormMode(SettingsMergeContext* c);

@@ -166,12 +166,16 @@ TEST_F(BlockRulesTest, FirstPaperSelectionFollowsThePublicPaper) {
   EXPECT_EQ(DM_LoadI16(first), kUserDefinedPaperId);
   EXPECT_EQ(DM_LoadI32(first + 4), 1500);
   EXPECT_EQ(DM_LoadI32(first + 8), 2500);
-  // Without the device options the block cannot be merged, and nothing changes.
+  // Without the device options (none can be built without room for their header) the block
+  // cannot be merged, and nothing changes.
   CFG_HeapFree(object()->deviceOptions);
   object()->deviceOptions = nullptr;
+  const DWORD optionsSize = object()->deviceOptionsSize;
+  object()->deviceOptionsSize = 0;
   std::vector<BYTE> kept(Block(BLOCK_20000), Block(BLOCK_20000) + 96);
   EXPECT_FALSE(DM_MergeBlock20000(object(), before, destination));
   EXPECT_EQ(std::memcmp(kept.data(), Block(BLOCK_20000), 96), 0);
+  object()->deviceOptionsSize = optionsSize;
 }
 
 }  // namespace

@@ -236,7 +236,10 @@ TEST_F(ConfigObjectTest, DeviceOptionPartsStayInsideTheRecord) {
   DM_StoreU16(&record[8], 40);
   EXPECT_EQ(HOST_GetObject(host(), HOSTGET_OptionsModulePart, record.data()), record.data() + 40);
   EXPECT_EQ(HOST_GetObject(host(), HOSTGET_OptionsExtensionPart, record.data()), nullptr);
-  EXPECT_EQ(HOST_GetObject(host(), HOSTGET_OptionsModulePart, nullptr), nullptr);  // none built yet
+  // Without a record given, the object's own, built on first use, with its part behind the header.
+  BYTE* own = static_cast<BYTE*>(HOST_GetObject(host(), HOSTGET_DeviceOptions, nullptr));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(HOST_GetObject(host(), HOSTGET_OptionsModulePart, nullptr), own + 36);
 }
 
 TEST_F(ConfigObjectTest, UserDevmodesAreCopiedByTheirKind) {

@@ -8,6 +8,7 @@
 #include "config/object/config_tables.h"
 #include "config/qmd/qmd_description.h"
 #include "model/options/settings_block_layout.h"
+#include "model/options/module_functions.h"
 #include "model/options/settings_merge.h"
 #include "tests/support/devmode_io/installed_printer.h"
 
@@ -45,12 +46,12 @@ TEST_F(SettingsMergeTest, ModeOneKeepsSectionsFiveAndTwo) {
   SetSettingsField(Settings(source), Sec5Field3, kept5 + 1);
   SetSettingsField(Settings(source), Sec2Field2, kept2 + 1);
   SetSettingsField(Settings(source), Sec8Field14, 9);
-  ASSERT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 1));
+  ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 1));
   EXPECT_EQ(GetSettingsField(Settings(destination), Sec5Field3), kept5);
   EXPECT_EQ(GetSettingsField(Settings(destination), Sec2Field2), kept2);
   EXPECT_EQ(GetSettingsField(Settings(destination), Sec8Field14), 9);
   for (DWORD mode : {0u, 2u}) {
-    ASSERT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, mode));
+    ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, mode));
     EXPECT_EQ(GetSettingsField(Settings(destination), Sec5Field3), kept5 + 1);
     EXPECT_EQ(GetSettingsField(Settings(destination), Sec2Field2), kept2 + 1);
   }
@@ -59,7 +60,7 @@ TEST_F(SettingsMergeTest, ModeOneKeepsSectionsFiveAndTwo) {
 TEST_F(SettingsMergeTest, TextsAreCopiedBoundedAndTerminated) {
   BYTE* s = Settings(source);
   for (std::size_t i = 0; i < Sec5Field2.count; ++i) SetSettingsField(s, Sec5Field2, 'A', i);
-  ASSERT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
+  ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
   const BYTE* d = Settings(destination);
   EXPECT_EQ(GetSettingsField(d, Sec5Field2, 14), 'A');
   EXPECT_EQ(GetSettingsField(d, Sec5Field2, 15), 0);
@@ -70,31 +71,40 @@ TEST_F(SettingsMergeTest, FormModeNeedsAModelThatSupportsIt) {
   SetSettingsField(s, Sec7Field2, 1);
   DM_BlockInDevmode(destination, BLOCK_70000)[4] = 1;  // form mode 1
   SetModel(destination, 9);                               // a model without form support
-  ASSERT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
+  ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
   EXPECT_EQ(DM_BlockInDevmode(destination, BLOCK_70000)[4], 0);
   EXPECT_EQ(GetSettingsField(Settings(destination), Sec7Field2), 0);
   // On a model that supports it the mode stays.
   SetModel(destination, 2048);
   DM_BlockInDevmode(destination, BLOCK_70000)[4] = 1;
-  ASSERT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
+  ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
   EXPECT_EQ(DM_BlockInDevmode(destination, BLOCK_70000)[4], 1);
   EXPECT_EQ(GetSettingsField(Settings(destination), Sec7Field2), 1);
 }
 
 TEST_F(SettingsMergeTest, FormLocaleBitFollowsTheDescription) {
   SetSettingsField(Settings(source), Sec7Field15, 0x10);
-  ASSERT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
+  ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
   const PrinterDescription* d = CFG_GetDescriptionCached(object());
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(GetSettingsField(Settings(destination), Sec7Field15), d->general.languageId == 0x409 ? 0x11 : 0x12);
 }
 
 TEST_F(SettingsMergeTest, ModelsThatNeedTheOutputPaperOptionFailWithoutIt) {
-  // Device options are not readable here, which these models cannot merge without.
+  // Device options that cannot be built (no room for their header) cannot be read, which these
+  // models cannot merge without.
+  CFG_HeapFree(object()->deviceOptions);
+  object()->deviceOptions = nullptr;
+  const DWORD optionsSize = object()->deviceOptionsSize;
+  object()->deviceOptionsSize = 0;
   SetModel(source, 2004);
-  EXPECT_FALSE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
+  EXPECT_FALSE(MDL_MergeSettings(host(), source, destination, 0));
   SetModel(source, 2005);
-  EXPECT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
+  EXPECT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
+  object()->deviceOptionsSize = optionsSize;
+  // With the printer's device options the same models merge.
+  SetModel(source, 2004);
+  EXPECT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
 }
 
 TEST_F(SettingsMergeTest, SectionsOfThePendingReconcilersPassThrough) {
@@ -102,7 +112,7 @@ TEST_F(SettingsMergeTest, SectionsOfThePendingReconcilersPassThrough) {
   for (const SettingsField& f : {Sec1Field12, Sec4Field3, Sec6Field5}) {
     SetSettingsField(s, f, GetSettingsField(Settings(destination), f) + 3);
   }
-  ASSERT_TRUE(MDL_MergeDevmodeSettings(host(), source, destination, 0));
+  ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
   for (const SettingsField& f : {Sec1Field12, Sec4Field3, Sec6Field5})
     EXPECT_EQ(GetSettingsField(Settings(destination), f), GetSettingsField(s, f)) << int(f.section) << "." << int(f.id);
 }

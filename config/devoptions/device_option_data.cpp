@@ -1,0 +1,173 @@
+// The object's device-option data, built once: the stored record of the printer data, brought
+// into the current layout and refreshed by the model option module, or the default record.
+#include <cstring>
+
+#include "config/devmode/devmode_bytes.h"
+#include "config/devoptions/device_options.h"
+#include "config/object/config_heap.h"
+#include "config/object/config_object.h"
+#include "config/object/config_printer.h"
+#include "config/object/config_tables.h"
+#include "config/spooler/spl_layer.h"
+#include "config/util/ut_printer_data.h"
+
+namespace {
+
+inline constexpr WCHAR kOptionValue[] = u"DeviceOption";
+inline constexpr WCHAR kOptionSizeValue[] = u"DeviceOptionSize";
+// Chunks of the printer data hold at most this much.
+inline constexpr DWORD kLargestStored = UT_CHUNK_BYTES * UT_MAX_CHUNKS;
+
+// What the module (and the extension) refused or what had to be converted.
+inline constexpr DWORD kFromFormat28 = 0x100;
+inline constexpr DWORD kFromFormat256 = 0x200;
+inline constexpr DWORD kFromUnknownFormat = 0x400;
+inline constexpr DWORD kModuleRefused = 0x1;
+
+// Format codes handed to the module's refresh and convert entries.
+inline constexpr DWORD kCodeCurrent = 16;
+inline constexpr DWORD kCodeFormat256 = 2;
+inline constexpr DWORD kCodeFormat28 = 1;
+
+void StartCurrentHeader(ConfigObject* o, BYTE* record) {
+  DM_StoreU32(record + dopt::kSignatureAt, DOPT_MakeSignature(CFG_GetDescriptionCached(o)));
+  DM_StoreU16(record + dopt::kHeaderSizeAt, dopt::kHeaderSize);
+}
+
+// Fills the new record from a stored record by what the conversion state says.
+void FillFromStored(ConfigObject* o, BYTE* record, const BYTE* stored, DWORD storedSize, DWORD state) {
+  if (state & kFromFormat28) {
+    StartCurrentHeader(o, record);
+    std::memcpy(record + dopt::kModuleSizeAt, stored + 2, 2);
+    std::memcpy(record + dopt::kFlagsAt, stored + 4, 4);
+    std::memcpy(record + dopt::kValuesAt, stored + 16, 10);  // items 514..518
+    std::memcpy(record + dopt::kModeWordAt, stored + 26, 2);
+  } else if (state & kFromFormat256) {
+    StartCurrentHeader(o, record);
+    std::memcpy(record + dopt::kModuleSizeAt, stored + 10, 2);
+    std::memcpy(record + dopt::kFlagsAt, stored + 12, 4);
+    std::memcpy(record + dopt::kValuesAt, stored + 24, 12);  // items 514..519
+  } else if (state & kFromUnknownFormat) {
+    // Nothing of an unknown layout is taken; the module's conversion fills its part.
+  } else if (state & kModuleRefused) {
+    std::memcpy(record, stored, dopt::kHeaderSize);
+  } else {
+    std::memcpy(record, stored, storedSize < o->deviceOptionsSize ? storedSize : o->deviceOptionsSize);
+  }
+}
+
+// A current-layout record is used as it stands only when its module part starts where the
+// layout says and fits the record; anything else would send readers of the module's part
+// outside the data.
+bool SoundCurrentHeader(const ConfigObject* o, const BYTE* stored) {
+  return DM_LoadU16(stored + dopt::kHeaderSizeAt) == dopt::kHeaderSize &&
+         DM_LoadU16(stored + dopt::kModuleSizeAt) <= o->deviceOptionsSize - dopt::kHeaderSize;
+}
+
+}  // namespace
+
+DWORD DOPT_MakeSignature(const PrinterDescription* d) {
+  return (static_cast<DWORD>(CFG_DescriptionPdlId(d)) << 16) | dopt::kFormatCurrent;
+}
+
+BYTE* DOPT_ReadStored(ConfigObject* o, DWORD* size) {
+  if (size != nullptr) *size = 0;
+  HANDLE printer = CFG_GetPrinterHandle(o);
+  if (printer == nullptr) return nullptr;
+  DWORD stored = SPL_GetDwordData(printer, nullptr, kOptionSizeValue, 0, SPL_VALUE_DEVICE_OPTION_SIZE);
+  if (stored == 0) {
+    stored = SPL_GetBinaryDataSize(printer, nullptr, kOptionValue, SPL_VALUE_DEVICE_OPTION);
+    o->chunkedDeviceOptions = 1;
+  }
+  if (stored == 0 || stored > kLargestStored) return nullptr;
+  const DWORD room = stored > o->deviceOptionsSize ? stored : o->deviceOptionsSize;
+  auto* block = static_cast<BYTE*>(CFG_Alloc(static_cast<SIZE_T>(room) + o->deviceOptionsSize));
+  if (block == nullptr) return nullptr;
+  DWORD got = stored;
+  if (!SPL_ReadBinaryData(printer, nullptr, kOptionValue, block, &got, SPL_VALUE_DEVICE_OPTION) || got == 0) {
+    CFG_HeapFree(block);
+    return nullptr;
+  }
+  if (size != nullptr) *size = got < stored ? got : stored;
+  return block;
+}
+
+BOOL DOPT_InitDefault(ConfigObject* o, BYTE* record) {
+  if (record == nullptr || CFG_GetDescriptionCached(o) == nullptr) return FALSE;
+  std::memset(record, 0, dopt::kHeaderSize);
+  StartCurrentHeader(o, record);
+  BOOL result = TRUE;
+  if (auto init = CFG_ModuleSlot<PFN_MDL_InitPrivateBlock>(o, MDLFN_InitPrivateBlock)) result = init(&o->host, record);
+  // No extension library is loaded by this driver, so there is no extension part to initialise.
+  return result;
+}
+
+BYTE* DOPT_GetData(ConfigObject* o) {
+  if (o->deviceOptions != nullptr) return o->deviceOptions;
+  if (o->deviceOptionsSize < dopt::kHeaderSize || CFG_GetDescriptionCached(o) == nullptr) return nullptr;
+  auto* record = static_cast<BYTE*>(CFG_Alloc(o->deviceOptionsSize));
+  if (record == nullptr) return nullptr;
+
+  DWORD storedSize = 0;
+  // The configuration file holds no device options for the printers of this driver; the printer
+  // data is the only store.
+  BYTE* stored = DOPT_ReadStored(o, &storedSize);
+  if (stored == nullptr) {
+    DOPT_InitDefault(o, record);
+    o->deviceOptions = record;
+    return record;
+  }
+
+  const WORD first = DM_LoadU16(stored);
+  const WORD pdlId = CFG_DescriptionPdlId(CFG_GetDescriptionCached(o));
+  bool rejected = false;
+  DWORD code = kCodeCurrent;
+  DWORD state = 0;
+  if (first == dopt::kFormat28) {
+    code = kCodeFormat28;
+    state = kFromFormat28;
+  } else if (DM_LoadU16(stored + 2) != pdlId) {
+    rejected = true;
+  } else if (first == dopt::kFormatCurrent) {
+    rejected = !SoundCurrentHeader(o, stored);
+  } else if (first == dopt::kFormat256) {
+    code = kCodeFormat256;
+    state = kFromFormat256;
+  } else {
+    state = kFromUnknownFormat;
+  }
+
+  bool wholeCopied = false;
+  if (rejected) {
+    DOPT_InitDefault(o, record);
+    DOPT_ReadLockButton(o, record);
+  } else {
+    if (auto refresh = CFG_ModuleSlot<PFN_MDL_RefreshPrivateBlock>(o, MDLFN_RefreshPrivateBlock)) {
+      if (!refresh(&o->host, stored, code)) state |= kModuleRefused;
+    }
+    FillFromStored(o, record, stored, storedSize, state);
+    wholeCopied = state == 0;
+    DOPT_ReadLockButton(o, record);
+    if (state != 0) {
+      if (auto convert = CFG_ModuleSlot<PFN_MDL_ConvertPrivateBlock>(o, MDLFN_ConvertPrivateBlock))
+        convert(&o->host, record, stored, code);
+    }
+  }
+  if (wholeCopied && o->chunkedDeviceOptions != 0) {
+    CFG_WritePrinterDwordCode(o, kOptionSizeValue, o->deviceOptionsSize, SPL_VALUE_DEVICE_OPTION_SIZE);
+    o->chunkedDeviceOptions = 0;
+  }
+  o->deviceOptions = record;
+  CFG_HeapFree(stored);
+  return record;
+}
+
+BOOL DOPT_Write(ConfigObject* o, const BYTE* record) {
+  if (record == nullptr) return FALSE;
+  HANDLE printer = CFG_GetPrinterHandle(o);
+  if (printer == nullptr) return FALSE;
+  SPL_DeleteBinaryData(printer, kOptionValue, SPL_VALUE_DEVICE_OPTION);
+  if (!SPL_WriteBinaryData(printer, nullptr, kOptionValue, record, o->deviceOptionsSize, SPL_VALUE_DEVICE_OPTION))
+    return FALSE;
+  return SPL_SetDwordData(printer, nullptr, kOptionSizeValue, 0, SPL_VALUE_DEVICE_OPTION_SIZE);
+}
