@@ -1,0 +1,55 @@
+// The built-in sample job printed 100 times in one process, each time from loading the driver to
+// the job's last byte: pages per second and bytes per page.
+//
+// The driver's components are linked in and the device gets the session host's configuration
+// object, as in the end-to-end tests, so the figures cover the whole print path the driver has
+// today.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "core/gd/device_enable.h"
+#include "tests/support/core/test_pdev.h"
+#include "tests/support/session/session_host.h"
+#include "tools/xlprint/print_job.h"
+#include "tools/xlprint/sample_job.h"
+
+namespace {
+
+void BM_PrintSampleJob(benchmark::State& state, const char16_t* dataFile) {
+  CoreTest_EnsureDriverHeap();
+  DEV_SetConfigCreator(SessionCreateConfig);
+  JobDescription job;
+  std::string error;
+  if (!ParseJobDescription(SampleJobText(), "sample", "", &job, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const char* dir = std::getenv("XL_DRIVER_DIR");
+  PrintRequest request;
+  request.host.driverDir = dir != nullptr ? dir : "driver";
+  request.host.printerName = u"bench printer";
+  request.host.dataFile = dataFile;
+  request.host.linkedEnableDriver = DrvEnableDriver;
+  request.play.skipRefused = true;
+  std::size_t pages = 0, bytes = 0;
+  for (auto _ : state) {
+    PrintOutcome outcome;
+    if (!PrintJobThroughDriver(request, job, &outcome, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    pages += outcome.pages;
+    bytes += outcome.bytes.size();
+  }
+  DEV_SetConfigCreator(nullptr);
+  state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+  state.counters["bytes_per_page"] = pages != 0 ? static_cast<double>(bytes) / static_cast<double>(pages) : 0.0;
+}
+
+BENCHMARK_CAPTURE(BM_PrintSampleJob, mono_pjl_2048, u"KYQ2048.QMD")->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PrintSampleJob, colour_pjl_2081, u"KYQ2081.QMD")->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PrintSampleJob, colour_packet_2065, u"KYQ2065.QMD")->Iterations(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+BENCHMARK_MAIN();
