@@ -8,6 +8,7 @@
 #include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/xl_graphics.h"
+#include "pdl/pclxl/xl_raster_blit.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ const FunctionPair kLifecycle[kPdlLifecycleCount] = {
 const FunctionPair kDrawHooks[kPdlDrawHookCount] = {
     {8, Fn(&PDL_StrokePath)}, {10, Fn(&PDL_FillPath)}, {12, Fn(&PDL_StrokeAndFillPath)},
     {6, nullptr}, {63, nullptr},
-    {43, nullptr}, {44, nullptr}, {50, nullptr}, {51, nullptr},
+    {43, Fn(&PDL_BitBltImage)}, {44, Fn(&PDL_PrepareBlit)}, {50, nullptr}, {51, nullptr},
 };
 
 // Primitive numbers in table order.
@@ -51,7 +52,7 @@ const FunctionPair kPrimitives[kPdlPrimitiveCount] = {
     {17, Fn(&PDL_SetROP3)}, {19, Fn(&PDL_SetClipRect)}, {18, Fn(&PDL_ResetClipRect)}, {20, Fn(&PDL_ClipToPath)},
     {21, Fn(&PDL_DrawLine)}, {22, Fn(&PDL_DrawShape)}, {23, Fn(&PDL_DrawPolyline)}, {26, Fn(&PDL_SendPath)},
     {27, Fn(&PDL_PaintPath)}, {28, Fn(&PDL_SetFillMode)}, {33, Fn(&PDL_DrawBitmap)}, {30, nullptr}, {31, nullptr},
-    {32, nullptr}, {29, nullptr}, {36, nullptr}, {37, nullptr}, {38, nullptr}, {39, nullptr}, {34, nullptr},
+    {32, nullptr}, {29, Fn(&PDL_DrawImage)}, {36, nullptr}, {37, nullptr}, {38, nullptr}, {39, nullptr}, {34, nullptr},
     {35, nullptr}, {42, nullptr}, {40, nullptr}, {41, nullptr}, {45, nullptr}, {44, nullptr}, {43, nullptr},
 };
 

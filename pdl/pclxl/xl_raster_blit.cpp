@@ -4,12 +4,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/gd/function_cast.h"
+#include "core/gd/pdev.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_image_geometry.h"
 
 namespace {
 
 constexpr DWORD kRopSourceCopy = 0xCC;
+constexpr DWORD kSlotSelectBrush = 38;
+using PFN_SelectBrush = BOOL (*)(PDEV*, BRUSHOBJ*, POINTL*, DWORD, DWORD, LONG, PVOID, PFN);
 
 bool RopFromCall(DWORD ddiIndex) {
   return ddiIndex == kDdiIndexBitBlt || ddiIndex == kDdiIndexStretchBltROP || ddiIndex == kDdiIndexAlphaBlend;
@@ -46,7 +50,7 @@ bool ClipRects(CLIPOBJ* pco, const RECTL& dst, std::vector<RECTL>& out) {
 }  // namespace
 
 BOOL PDL_PrepareBlit(PDEV* pdev, SURFOBJ* /*psoSrc*/, CLIPOBJ* pco, XlImageColorBlock* /*colors*/, RECTL* /*prclDst*/,
-                     BRUSHOBJ* /*pbo*/, POINTL* /*pptlBrush*/, XlImageParams* params, BOOL* /*visible*/) {
+                     BRUSHOBJ* pbo, POINTL* pptlBrush, XlImageParams* params, BOOL* /*visible*/) {
   DWORD fg = kRopSourceCopy, bg = kRopSourceCopy;
   const DWORD ddi = params ? params->ddiIndex : 0;
   // A stretch under a complex clip keeps the clip path it was given.
@@ -56,6 +60,11 @@ BOOL PDL_PrepareBlit(PDEV* pdev, SURFOBJ* /*psoSrc*/, CLIPOBJ* pco, XlImageColor
     bg = (params->rop4 >> 8) & 0xFF;
   }
   if (fg == bg && !XL_RopUsesPattern(fg)) PDL_SetBrushColor(pdev, 0, nullptr);
+  // A pattern the ROP uses is realised as the fill brush by the vector layer's brush selection.
+  if (pbo != nullptr && (XL_RopUsesPattern(fg) || XL_RopUsesPattern(bg))) {
+    if (auto select = EntryAs<PFN_SelectBrush>(pdev->slots.apfnSlot[kSlotSelectBrush]))
+      select(pdev, pbo, pptlBrush, 2, 2, 0, nullptr, nullptr);
+  }
   if (fg == bg) PDL_SetROP3(pdev, fg);
   return TRUE;
 }
