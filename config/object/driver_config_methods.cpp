@@ -6,6 +6,7 @@
 #include "config/devmode/devmode_layout.h"
 #include "config/devmode/devmode_property.h"
 #include "config/devoptions/device_options.h"
+#include "config/devoptions/font_tables.h"
 #include "config/export/export_devmode.h"
 #include "config/merge/devmode_merge.h"
 #include "config/object/config_heap.h"
@@ -103,21 +104,25 @@ BOOL CFG_CopySourceList(DCI* iface, void* buffer, DWORD rebuild) {
   return TRUE;
 }
 
-// The cached tables are read from printer data and the model module by a later part of the
-// library; until then none exists.
-BYTE* CFG_GetCachedTable(DCI* iface, DWORD kind, DWORD variant, DWORD) {
-  ConfigObject* o = Obj(iface);
-  return o->cachedTables[kind == 2 ? 2 : (variant != 0 ? 1 : 0)].data;
+// Kind 2 is the user's font substitution table; the other kinds are the module's tables.
+const SizedBlock& CachedTable(ConfigObject* o, DWORD kind, DWORD variant, DWORD rebuild) {
+  if (kind == 2) {
+    CFG_GetFontSubstTable(o, rebuild);
+    return o->cachedTables[2];
+  }
+  CFG_GetModuleFontTable(o, variant, rebuild);
+  return o->cachedTables[variant != 0 ? 1 : 0];
 }
-DWORD CFG_GetCachedTableSize(DCI* iface, DWORD kind, DWORD variant, DWORD) {
-  ConfigObject* o = Obj(iface);
-  return o->cachedTables[kind == 2 ? 2 : (variant != 0 ? 1 : 0)].size;
+BYTE* CFG_GetCachedTable(DCI* iface, DWORD kind, DWORD variant, DWORD rebuild) {
+  return CachedTable(Obj(iface), kind, variant, rebuild).data;
+}
+DWORD CFG_GetCachedTableSize(DCI* iface, DWORD kind, DWORD variant, DWORD rebuild) {
+  return CachedTable(Obj(iface), kind, variant, rebuild).size;
 }
 BOOL CFG_CopyCachedTable(DCI* iface, DWORD kind, void* buffer, DWORD variant, DWORD rebuild) {
-  BYTE* table = CFG_GetCachedTable(iface, kind, variant, rebuild);
-  DWORD size = CFG_GetCachedTableSize(iface, kind, variant, rebuild);
-  if (buffer == nullptr || table == nullptr || size == 0) return FALSE;
-  std::memcpy(buffer, table, size);
+  const SizedBlock& table = CachedTable(Obj(iface), kind, variant, rebuild);
+  if (buffer == nullptr || table.data == nullptr || table.size == 0) return FALSE;
+  std::memcpy(buffer, table.data, table.size);
   return TRUE;
 }
 
