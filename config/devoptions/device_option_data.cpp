@@ -48,7 +48,9 @@ void FillFromStored(ConfigObject* o, BYTE* record, const BYTE* stored, DWORD sto
     std::memcpy(record + dopt::kFlagsAt, stored + 12, 4);
     std::memcpy(record + dopt::kValuesAt, stored + 24, 12);  // items 514..519
   } else if (state & kFromUnknownFormat) {
-    // Nothing of an unknown layout is taken; the module's conversion fills its part.
+    // Nothing of an unknown layout is taken; the module's conversion fills its part, which must
+    // then lie behind a header of the current layout rather than over it.
+    StartCurrentHeader(o, record);
   } else if (state & kModuleRefused) {
     std::memcpy(record, stored, dopt::kHeaderSize);
   } else {

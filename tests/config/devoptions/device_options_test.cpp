@@ -166,6 +166,13 @@ TEST_F(DeviceOptionsTest, StoredRecordsByLayout) {
     DM_StoreU16(r.data() + 34, 1);
     cases.push_back({"current", r, 0x5, 9, 1});
   }
+  {  // a layout of this printer that is not known: only the module's conversion fills it
+    std::vector<BYTE> r = CurrentRecord();
+    DM_StoreU16(r.data(), 300);
+    DM_StoreU32(r.data() + 20, 0x5);
+    DM_StoreU16(r.data() + 24, 9);
+    cases.push_back({"unknown layout", r, 0, 0, 0});
+  }
   {  // another printer's record gives the default record
     std::vector<BYTE> r = CurrentRecord();
     DM_StoreU16(r.data() + 2, static_cast<WORD>(pdlId + 1));
