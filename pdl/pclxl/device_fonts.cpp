@@ -410,6 +410,31 @@ DeviceFontRecord* PDL_LoadDeviceFont(PDEV* pdev, HMODULE module, DWORD resourceT
   return PDL_BuildDeviceFont(pdev, data, SizeofResource(module, res), 0, fontNumber, listValue);
 }
 
+BOOL PDL_LoadResidentFonts(PDEV* pdev, HMODULE module, PVOID** ppFonts, ULONG* pcFonts) {
+  if (ppFonts == nullptr || pcFonts == nullptr) return FALSE;
+  *ppFonts = nullptr;
+  *pcFonts = 0;
+  PdlModuleState* state = PDL_State(pdev);
+  if (state == nullptr) return FALSE;
+  const bool fullSet = state->profile.general != nullptr && state->profile.general->fontSet == 2;
+  const DWORD type = fullSet ? 259 : 258;
+  const ULONG count = fullSet ? 113 : 73;
+  auto** list = static_cast<PVOID*>(PDL_Alloc(state, sizeof(PVOID) * count));
+  if (list == nullptr) return FALSE;
+  for (ULONG f = 1; f <= count; ++f) list[f - 1] = PDL_LoadDeviceFont(pdev, module, type, f, f, 0);
+  *ppFonts = list;
+  *pcFonts = count;
+  return TRUE;
+}
+
+void PDL_FreeResidentFonts(PDEV* pdev, PVOID* fonts, ULONG count) {
+  PdlModuleState* state = PDL_State(pdev);
+  if (state == nullptr || fonts == nullptr) return;
+  for (ULONG i = 0; i < count; ++i)
+    if (fonts[i] != nullptr) PDL_Free(state, fonts[i]);
+  PDL_Free(state, fonts);
+}
+
 DeviceFontRecord* PDL_DeviceFontRecord(PDEV* pdev, DWORD f) {
   if (pdev == nullptr || pdev->pDeviceFonts == nullptr || f < 1 || f > pdev->cDeviceFonts) return nullptr;
   return static_cast<DeviceFontRecord**>(pdev->pDeviceFonts)[f - 1];

@@ -64,6 +64,22 @@ TEST_F(DeviceFonts, EveryResidentFontOfBothSetsBuilds) {
   }
 }
 
+TEST_F(DeviceFonts, ResidentFontListOfTheModelsResourceSet) {
+  PVOID* fonts = nullptr;
+  ULONG count = 0;
+  ASSERT_TRUE(PDL_LoadResidentFonts(dev.pdev(), texttest::DriverFileModule(), &fonts, &count));
+  ASSERT_TRUE(count == 73 || count == 113);
+  for (ULONG i = 0; i < count; ++i) {
+    ASSERT_NE(fonts[i], nullptr) << i;
+    EXPECT_EQ(static_cast<DeviceFontRecord*>(fonts[i])->dwDeviceFontId, i + 1);
+  }
+  PDL_FreeResidentFonts(dev.pdev(), fonts, count);
+  // Without the driver file's resources every face is missing, the list itself still stands.
+  ASSERT_TRUE(PDL_LoadResidentFonts(dev.pdev(), nullptr, &fonts, &count));
+  for (ULONG i = 0; i < count; ++i) EXPECT_EQ(fonts[i], nullptr);
+  PDL_FreeResidentFonts(dev.pdev(), fonts, count);
+}
+
 TEST_F(DeviceFonts, MetricsNamesAndWidthsOfKnownFaces) {
   texttest::DeviceFontList list(dev.pdev());
   ASSERT_TRUE(list.complete());
