@@ -251,7 +251,8 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
     form.outBpp = form.rgbRows ? 24 : 8;
     form.mapping = kMapDirect;
     form.depth = 2;
-    form.rowFlags = form.rgbRows ? 0 : kXlImageRowsInvert;
+    // Gray rows count ink; they go out inverted, except under ROP 226, whose rows are sent as ink.
+    form.rowFlags = form.rgbRows || state->vector.rop226 ? 0 : kXlImageRowsInvert;
   }
 
   // Split into images the stream can carry: 16-bit sizes, and a delta-row count per row.

@@ -13,9 +13,13 @@
 #include "pdl/pclxl/pdl_state.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_raster_compress.h"
+#include "pdl/pclxl/xl_raster_blit.h"
 #include "pdl/pclxl/xl_raster_image.h"
 #include "pdl/pclxl/xl_session.h"
+#include "core/gd/function_cast.h"
+#include "core/gd/pdev.h"
 #include "plat/engine.h"
+#include "render/image/image_filter_chain.h"
 #include "tests/support/pdl/fake_core_device.h"
 
 namespace {
@@ -118,7 +122,10 @@ struct HeapMeter {
   }
 };
 
+// The page through the image writer alone (arg 0), or as a stretch through the default chain of
+// image stages (arg 1: every stage flag set, as without the image-processing level setting).
 void BM_A4Page24Bit(benchmark::State& state) {
+  const bool chain = state.range(0) != 0;
   pdltest::FakeCoreDevice dev(2045);
   dev.keepOutput = false;
   if (!dev.EnableForJob()) {
@@ -143,13 +150,30 @@ void BM_A4Page24Bit(benchmark::State& state) {
   HBITMAP hbm = EngCreateBitmap(SIZEL{width, height}, stride, BMF_24BPP, BMF_TOPDOWN, bits.data());
   SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(hbm));
   XlImageColorBlock colors{1, nullptr, nullptr};
-  const RECTL r{0, 0, width, height};
+  RECTL r{0, 0, width, height};
+  RECTL src = r;
+  PDEV* pdev = dev.pdev();
+  XlImageParams params{32, kDdiIndexStretchBlt, 0xCCCC, {0, 0}, 0, 0, 0};
+  if (chain) {
+    pdev->slots.apfnSlot[43] = AsEntry(&PDL_BitBltImage);
+    pdev->slots.apfnSlot[45] = AsEntry(&Vec_OutputImage);
+    pdev->Drawing.flOutput = 0xFFFFFFFF;
+    ImgFilter_SetupChain(pdev);
+  }
   unsigned long long out = 0;
   for (auto _ : state) {
     const unsigned long long before = dev.bytesWritten;
     HeapMeter::peak = HeapMeter::live;
     const size_t base = HeapMeter::live;
-    if (!PDL_DrawImage(dev.pdev(), so, &colors, nullptr, &r, &r, &r)) state.SkipWithError("image not drawn");
+    BOOL drawn;
+    if (chain) {
+      const ImageFilterStage& first = pdev->Drawing.aFilterStages[0];
+      drawn = Vec_OutputImage(pdev, nullptr, so, nullptr, nullptr, &colors, &r, &src, nullptr, nullptr, nullptr,
+                              reinterpret_cast<VecImageParams*>(&params), first.iKind, first.pfnNext);
+    } else {
+      drawn = PDL_DrawImage(pdev, so, &colors, nullptr, &r, &r, &r);
+    }
+    if (!drawn) state.SkipWithError("image not drawn");
     XL_FlushOutput(dev.pdev());
     out = dev.bytesWritten - before;
     state.counters["peak_heap_bytes"] = static_cast<double>(HeapMeter::peak - base);
@@ -163,7 +187,7 @@ void BM_A4Page24Bit(benchmark::State& state) {
   PDL_EndDocReset(dev.pdev());
   dev.Disable();
 }
-BENCHMARK(BM_A4Page24Bit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A4Page24Bit)->ArgName("chain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

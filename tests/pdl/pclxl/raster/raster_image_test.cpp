@@ -322,6 +322,28 @@ TEST_F(RasterImage, FiveFiveFiveIsRedHighBlueLow) {
   EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
 }
 
+// Gray rows of direct sources go out as luminance, and as ink while ROP 226 is in force.
+TEST_F(RasterImage, GrayRowsAreInkUnderRop226) {
+  const BYTE pixels[3] = {0x00, 0x00, 0xFF};  // only the third channel lit
+  HBITMAP hbm = EngCreateBitmap(SIZEL{1, 1}, 4, BMF_24BPP, BMF_TOPDOWN, const_cast<BYTE*>(pixels));
+  SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+  dev.state()->modes.colorMode = 0;
+  dev.state()->modes.isColor = 0;
+  const RECTL r{0, 0, 1, 1};
+  XlImageColorBlock colors{1, nullptr, nullptr};
+  for (DWORD rop226 = 0; rop226 < 2; ++rop226) {
+    dev.output.clear();
+    dev.state()->vector.rop226 = rop226;
+    ASSERT_TRUE(PDL_DrawImage(pdev(), so, &colors, nullptr, &r, &r, &r));
+    const auto image = Decode().image();
+    ASSERT_TRUE(image.ok) << image.error;
+    const BYTE luminance = 11 * 255 / 100;
+    EXPECT_EQ(image.rows[0][0], rop226 ? 255 - luminance : luminance);
+  }
+  EngUnlockSurface(so);
+  EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+}
+
 TEST_F(RasterImage, NothingToDrawAndBadSources) {
   const Format f{"24bpp", BMF_24BPP, Translation::None};
   Source source(f, true);
