@@ -31,7 +31,7 @@ print: build
 	@echo "size: $$(stat -c %s $(OUT)/sample.prn) bytes"
 	@$(BUILD)/bin/xldump --summary $(OUT)/sample.prn > $(OUT)/sample.summary
 	@grep -m1 '^pages:' $(OUT)/sample.summary || echo "pages: unknown"
-	@cat $(OUT)/sample.summary
+	@grep -v '^pages:' $(OUT)/sample.summary
 	@$(BUILD)/bin/xldump --check $(OUT)/sample.prn > /dev/null && echo "check: the stream decodes cleanly"
 
 test: build

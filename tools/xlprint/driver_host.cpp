@@ -124,8 +124,9 @@ bool DriverHost::EnableDevice(DEVMODEW* devmode, std::string* error) {
     return false;
   }
   if (setup_.verbose) {
-    std::fprintf(stderr, "xlprint: device %ux%u pixels at %u x %u dpi, surface format %u\n", gdiInfo_.ulHorzRes,
-                 gdiInfo_.ulVertRes, gdiInfo_.ulLogPixelsX, gdiInfo_.ulLogPixelsY, pso_->iBitmapFormat);
+    std::fprintf(stderr, "xlprint: device %ux%u pixels at %u x %u dpi, surface format %u, %u resident fonts\n",
+                 gdiInfo_.ulHorzRes, gdiInfo_.ulVertRes, gdiInfo_.ulLogPixelsX, gdiInfo_.ulLogPixelsY,
+                 pso_->iBitmapFormat, static_cast<unsigned>(devInfo_.cFonts));
   }
   return true;
 }

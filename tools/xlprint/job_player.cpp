@@ -346,15 +346,19 @@ class Player {
     const std::string face = XlUtf8FromUtf16(item.face);
     ULONG wanted = 0;
     if (face.find_first_not_of("0123456789") == std::string::npos && face.size() < 6) wanted = static_cast<ULONG>(std::stoul(face));
-    for (ULONG iFace = 1; iFace <= 1024; ++iFace) {
+    // The engine asks for as many faces as the device information announces.
+    const ULONG faces = static_cast<ULONG>(host_.devInfo().cFonts);
+    if (faces == 0) {
+      *why = "the driver announces no resident fonts for this device (DEVINFO cFonts is 0)";
+      *code = 1;
+      return false;
+    }
+    for (ULONG iFace = 1; iFace <= faces; ++iFace) {
       if (wanted != 0 && iFace != wanted) continue;
       ULONG_PTR id = 0;
       SetLastError(0);
       PIFIMETRICS ifi = queryFont(dhpdev, 0, iFace, &id);
-      if (ifi == nullptr) {
-        if (iFace == 1 || wanted != 0) return Answer("DrvQueryFont", FALSE, why, code, "face " + std::to_string(iFace));
-        break;
-      }
+      if (ifi == nullptr) return Answer("DrvQueryFont", FALSE, why, code, "face " + std::to_string(iFace));
       host_.Traced("DrvQueryFont", true, "face " + std::to_string(iFace));
       const auto* family = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFamilyName);
       const auto* faceName = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);

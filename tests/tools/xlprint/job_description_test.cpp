@@ -1,0 +1,120 @@
+// The job format: what parses into which items, and what is refused with which line and reason.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tools/xlprint/job_description.h"
+#include "tools/xlprint/sample_job.h"
+
+namespace {
+
+bool Parse(const std::string& text, JobDescription* job, std::string* error) {
+  return ParseJobDescription(text, "job.txt", "/jobs", job, error);
+}
+
+TEST(JobDescription, ItemsCarryTheirPointsPensFillsAndTexts) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(Parse("document \"Report \\\"Q3\\\"\"\n"
+                    "page\n"
+                    "text 10,20 font=\"Liberation Serif\" size=9 bold=yes color=#102030 \"a \\\"b\\\" c\"  # note\n"
+                    "text 1,2 font=device:Courier \"x\"\n"
+                    "line 0,0 10,0 20,5 pen=3 style=dashdot join=miter cap=butt color=red\n"
+                    "rect 0,0 50,40 fill=hatch:diagcross:#00FF00\n"
+                    "polygon 0,0 9,0 5,5 fill=pattern:bricks:black rule=winding\n"
+                    "bezier 0,0 1,1 2,1 3,0\n"
+                    "image file=pic.png 5,5 size=100x50\n"
+                    "clip rect=0,0,10,10 rect=20,20,30,30\n"
+                    "clip none\n"
+                    "page\n",
+                    &job, &error))
+      << error;
+  EXPECT_EQ(job.documentName, u"Report \"Q3\"");
+  ASSERT_EQ(job.pages.size(), 2u);
+  const auto& items = job.pages[0].items;
+  ASSERT_EQ(items.size(), 9u);
+  EXPECT_EQ(items[0].text, u"a \"b\" c");
+  EXPECT_EQ(items[0].face, u"Liberation Serif");
+  EXPECT_FALSE(items[0].device);
+  EXPECT_TRUE(items[0].bold);
+  EXPECT_EQ(items[0].sizePoints, 9);
+  EXPECT_EQ(items[0].color.g, 0x20);
+  EXPECT_TRUE(items[1].device);
+  EXPECT_EQ(items[1].face, u"Courier");
+  EXPECT_EQ(items[2].points.size(), 3u);
+  EXPECT_EQ(items[2].pen.width, 3);
+  EXPECT_EQ(items[2].pen.style, JobPenStyle::DashDot);
+  EXPECT_EQ(items[2].pen.color.r, 0xFF);
+  EXPECT_EQ(items[3].fill.kind, JobFillKind::Hatch);
+  EXPECT_FALSE(items[3].pen.present);
+  EXPECT_EQ(items[4].fill.pattern, "bricks");
+  EXPECT_TRUE(items[4].winding);
+  EXPECT_EQ(items[6].file, "/jobs/pic.png");
+  EXPECT_EQ(items[6].width, 100);
+  EXPECT_EQ(items[7].clipRects.size(), 4u);
+  EXPECT_TRUE(items[8].clipRects.empty());
+  EXPECT_TRUE(job.pages[1].items.empty());
+}
+
+TEST(JobDescription, FaultsNameTheLineAndTheCause) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"", "job.txt: the job has no page"},
+      {"# only a comment\n", "job.txt: the job has no page"},
+      {"line 0,0 1,1\n", "job.txt:1: a drawing item comes after 'page'"},
+      {"page\ncircle 1,1\n", "job.txt:2: unknown item 'circle'"},
+      {"page\nline 0,0\n", "job.txt:2: line needs two points or more"},
+      {"page\nline 0,0 1,x\n", "job.txt:2: bad number 'x'"},
+      {"page\nline 0,0 99999999,0\n", "job.txt:2: bad number '99999999'"},
+      {"page\nline 0,0 5,5 pen=-1\n", "job.txt:2: a pen width is never negative"},
+      {"page\nrect 0,0 5,5 fill=hatch:zigzag:black\n", "job.txt:2: unknown hatch 'zigzag'"},
+      {"page\nrect 0,0 5,5 fill=solid:#12345\n", "job.txt:2: bad colour '#12345'"},
+      {"page\nrect 0,0 5,5 7,7\n", "job.txt:2: rect needs its top left and bottom right corners"},
+      {"page\nbezier 0,0 1,1 2,2\n", "job.txt:2: bezier needs a start point and three points per curve"},
+      {"page\ntext 0,0 size=2000 \"x\"\n", "job.txt:2: a text size is 1 to 1000 points"},
+      {"page\ntext 0,0 \"x\n", "job.txt:2: a quoted text is not closed"},
+      {"page\ntext 0,0\n", "job.txt:2: text needs a quoted text"},
+      {"page\nimage 0,0\n", "job.txt:2: image needs file=PNG"},
+      {"page\nclip rect=5,5,1,1\n", "job.txt:2: a clip rectangle's right and bottom lie beyond its left and top"},
+      {"page\nline 0,0 1,1 shade=3\n", "job.txt:2: unknown setting 'shade' for line"},
+      {"page extra\n", "job.txt:1: page takes no settings"},
+  };
+  for (const auto& c : cases) {
+    JobDescription job;
+    std::string error;
+    EXPECT_FALSE(Parse(c.text, &job, &error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << "\n" << error;
+  }
+}
+
+TEST(JobDescription, TheSampleAndTheReadmeExampleParse) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription(SampleJobText(), "sample", "", &job, &error)) << error;
+  EXPECT_EQ(job.pages.size(), 2u);
+
+  const char* source = std::getenv("XL_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream readme(std::string(source) + "/README.md");
+  std::string line, example;
+  bool inFormat = false, inBlock = false;
+  while (std::getline(readme, line)) {
+    if (line.rfind("## ", 0) == 0) inFormat = line == "## The job format";
+    if (!inFormat) continue;
+    if (line.rfind("    ", 0) == 0) {
+      inBlock = true;
+      example += line.substr(4) + "\n";
+    } else if (inBlock && !line.empty()) {
+      break;
+    }
+  }
+  ASSERT_FALSE(example.empty()) << "README.md has no job example under \"## The job format\"";
+  ASSERT_TRUE(ParseJobDescription(example, "README example", "", &job, &error)) << error;
+  EXPECT_EQ(job.pages.size(), 2u);
+}
+
+}  // namespace
