@@ -37,6 +37,53 @@ SHORT ToShort(FLOAT v) {
   return static_cast<SHORT>(v);
 }
 
+SHORT Step(LONG d) { return static_cast<SHORT>(d > 32767 ? 32767 : (d < -32768 ? -32768 : d)); }
+
+bool IsDoubleByteCharset(BYTE cs) { return cs == 128 || cs == 129 || cs == 134 || cs == 136; }
+
+// Text of a double-byte device font: one 16-bit code a character (lead byte x 256 + trail byte,
+// single-byte characters as they are), with the spacing of each character from the records.
+void WriteDoubleByteText(PDEV* pdev, PdlModuleState* s, DWORD count, const BYTE* codes,
+                         const DeviceGlyphRecord* records) {
+  if (count > 0xFFFF) return;
+  WORD* buffer = static_cast<WORD*>(PDL_Alloc(s, 3ULL * sizeof(WORD) * count));
+  if (buffer == nullptr) return;
+  WORD* wide = buffer;
+  SHORT* dx = reinterpret_cast<SHORT*>(buffer + count);
+  SHORT* dy = dx + count;
+  bool anyX = false, anyY = false, wideX = false, wideY = false;
+  DWORD at = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    if (records[i].byteCount == 2) {
+      wide[i] = static_cast<WORD>(codes[at] << 8 | codes[at + 1]);
+      at += 2;
+    } else {
+      wide[i] = codes[at++];
+    }
+    dx[i] = i + 1 < count ? Step(records[i + 1].x - records[i].x) : 0;
+    dy[i] = i + 1 < count ? Step(records[i + 1].y - records[i].y) : 0;
+    anyX = anyX || dx[i] != 0;
+    anyY = anyY || dy[i] != 0;
+    wideX = wideX || dx[i] < 0 || dx[i] > 255;
+    wideY = wideY || dy[i] < 0 || dy[i] > 255;
+  }
+  XL_Printf(pdev, "%c%c%d", 0xC9, 0xC1, static_cast<int>(count));
+  for (DWORD i = 0; i < count; ++i) XL_Printf(pdev, "%d", static_cast<int>(wide[i]));
+  XL_Printf(pdev, "%c%c", 0xF8, 0xAB);
+  auto spacing = [&](const SHORT* d, bool isWide, int attribute) {
+    XL_Printf(pdev, "%c%c%d", isWide ? 0xCB : 0xC8, 0xC1, static_cast<int>(count));
+    for (DWORD i = 0; i < count; ++i) {
+      if (isWide) XL_Printf(pdev, "%d", static_cast<int>(d[i]));
+      else XL_Printf(pdev, "%c", static_cast<int>(d[i]));
+    }
+    XL_Printf(pdev, "%c%c", 0xF8, attribute);
+  };
+  if (anyX) spacing(dx, wideX, 0xAF);
+  if (anyY) spacing(dy, wideY, 0xB0);
+  XL_Printf(pdev, "%c", 0xA8);
+  PDL_Free(s, buffer);
+}
+
 }  // namespace
 
 WORD PDL_SymbolSetOfSelection(const BYTE* selection, DWORD length) {
@@ -101,7 +148,7 @@ BOOL PDL_SelectDeviceFont(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, FL
 }
 
 BOOL PDL_DrawText(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD count, const BYTE* codes,
-                  const DeviceGlyphRecord* records, const DeviceTextFont*) {
+                  const DeviceGlyphRecord* records, const DeviceTextFont* font) {
   if (count == 0) return TRUE;
   PdlModuleState* s = PDL_State(pdev);
   PdlTextState* text = PDL_TextState(pdev);
@@ -120,7 +167,11 @@ BOOL PDL_DrawText(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD coun
   if (points == nullptr) return FALSE;
   for (DWORD i = 0; i < count; ++i) points[i] = {records[i].x, records[i].y};
   XL_SetCursor(pdev, points[0].x, points[0].y, FALSE);
-  XL_Text(pdev, 0, points[0].x, points[0].y, codes, count, points);
+  // A run of a double-byte font holds two code bytes for each of its two-byte characters.
+  if (font != nullptr && font->ifi != nullptr && IsDoubleByteCharset(font->ifi->jWinCharSet))
+    WriteDoubleByteText(pdev, s, count, codes, records);
+  else
+    XL_Text(pdev, 0, points[0].x, points[0].y, codes, count, points);
   PDL_Free(s, points);
   return TRUE;
 }

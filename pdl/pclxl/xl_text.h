@@ -46,7 +46,8 @@ BOOL PDL_SetTextColor(PDEV* pdev, ULONG color, ULONG mode, PVOID colorObject);
 // Kind-2 primitive 31: SetFont for the device font of `font` unless it is already current.
 BOOL PDL_SelectDeviceFont(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pbo, FLOAT m11,
                           FLOAT m12, FLOAT m21, FLOAT m22, FLOAT dx, FLOAT dy, const DeviceTextFont* font);
-// Kind-2 primitive 32: one run of `count` one-byte codes at the records' positions.
+// Kind-2 primitive 32: one run of `count` characters at the records' positions: one-byte codes,
+// or for a double-byte font the characters' one or two code bytes (sent as 16-bit codes).
 BOOL PDL_DrawText(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pbo, DWORD count,
                   const BYTE* codes, const DeviceGlyphRecord* records, const DeviceTextFont* font);
 // SetFont of a downloaded font.

@@ -9,6 +9,7 @@
 #include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
 #include "core/gd/slot_table.h"
+#include "pdl/pclxl/device_fonts.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_output.h"
@@ -249,6 +250,44 @@ TEST_F(VecText, GlyphRecordsSortGlyphsByTheComplexClip) {
   EngBld_DeleteString(s);
   EngBld_DeleteFont(tt);
   EngDeleteClip(complex);
+}
+
+TEST_F(VecText, ShiftJisDeviceTextWithFixedPitchAdvances) {
+  // A fixed-pitch Shift-JIS device font of 1000 units per em.
+  std::vector<ULONG_PTR> block((sizeof(DeviceFontRecord) + sizeof(IFIMETRICS) + 64) / sizeof(ULONG_PTR) + 1, 0);
+  auto* r = reinterpret_cast<DeviceFontRecord*>(block.data());
+  r->dwVersion = kDeviceFontRecordVersion;
+  r->dpIfiMetrics = static_cast<DWORD>((sizeof(DeviceFontRecord) + 7) & ~size_t(7));
+  r->dwDeviceFontId = 1;
+  IFIMETRICS* ifi = DeviceFontMetrics(r);
+  ifi->cjThis = sizeof(IFIMETRICS);
+  ifi->jWinCharSet = 128;
+  ifi->jWinPitchAndFamily = 1;
+  ifi->fwdUnitsPerEm = 1000;
+  ifi->fwdAveCharWidth = 500;
+  ifi->fwdMaxCharInc = 1000;
+  ifi->rclFontBox = {0, 880, 1000, -120};
+  DeviceFontRecord* list[1] = {r};
+  PVOID saved = pdev()->pDeviceFonts;
+  const DWORD savedCount = pdev()->cDeviceFonts;
+  pdev()->pDeviceFonts = list;
+  pdev()->cDeviceFonts = 1;
+  pdev()->dwFontFlags |= VEC_TEXT_HALF_WIDTH_ROUNDED;
+  FONTOBJ* pfo = EngBld_CreateDeviceFont(1, ifi, 50, nullptr, 600);
+  ASSERT_NE(pfo, nullptr);
+  STROBJ* s = EngBld_CreateString(pfo, u"A\u3042B", 3, {100, 400}, nullptr, FALSE);
+  ASSERT_NE(s, nullptr);
+  const BOOL ok = Vec_DeviceFontTextOut(pdev(), nullptr, s, pfo, clip, brush, 0);
+  EngBld_DeleteString(s);
+  EngBld_DeleteFont(pfo);
+  pdev()->dwFontFlags &= ~VEC_TEXT_HALF_WIDTH_ROUNDED;
+  pdev()->pDeviceFonts = saved;
+  pdev()->cDeviceFonts = savedCount;
+  ASSERT_TRUE(ok);
+  JobView v = Decode();
+  const auto* text = v.first("Text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(AttrNumbers(*text, "TextData"), (std::vector<double>{'A', 0x82A0, 'B'}));
 }
 
 TEST(VecTextRects, GlyphBoxInsideTheUnionOfTheClipRectangles) {

@@ -199,6 +199,23 @@ TEST_F(TextOutput, EmHeightInHundredthsOfAPoint) {
   EngBld_DeleteXform(pxo);
 }
 
+TEST_F(TextOutput, DoubleByteRunsSendOneSixteenBitCodeACharacter) {
+  IFIMETRICS sjis{};
+  sjis.jWinCharSet = 128;
+  DeviceTextFont font{&sjis, 1, 50, 50, 0, 0};
+  auto run = Run({100, 125, 175}, 300);
+  run[1].byteCount = run[2].byteCount = 2;
+  const BYTE codes[] = {'A', 0x82, 0xA0, 0x82, 0xA2};
+  ASSERT_TRUE(PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 3, codes, run.data(), &font));
+  JobView v = Decode();
+  const auto* text = v.first("Text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(AttrNumbers(*text, "TextData"), (std::vector<double>{0x41, 0x82A0, 0x82A2}));
+  EXPECT_EQ(AttrTypeName(*text, "TextData"), "uint16_array");
+  EXPECT_EQ(AttrNumbers(*text, "XSpacingData"), (std::vector<double>{25, 50, 0}));
+  EXPECT_FALSE(xlstream::HasAttr(*text, "YSpacingData"));
+}
+
 TEST_F(TextOutput, GlyphQuestion) {
   IFIMETRICS sjis{};
   sjis.jWinCharSet = 128;
