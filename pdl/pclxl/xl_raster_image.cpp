@@ -207,6 +207,13 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   if (src.bpp == 0) return FALSE;
   src.paletteType = PDL_GetPaletteType(pdev, src.pxlo, src.bpp);
 
+  // Coordinates this far out are no page's; refusing them keeps every sum below inside 32 bits.
+  auto onPage = [](const RECTL& r) {
+    constexpr LONG kLimit = 1 << 29;
+    return r.left > -kLimit && r.left < kLimit && r.right > -kLimit && r.right < kLimit && r.top > -kLimit &&
+           r.top < kLimit && r.bottom > -kLimit && r.bottom < kLimit;
+  };
+  if (!onPage(*prclDst) || (prclClip != nullptr && !onPage(*prclClip))) return FALSE;
   RECTL d = *prclDst;
   DWORD flips = 0;
   PDL_NormalizeRect(&d, &flips);

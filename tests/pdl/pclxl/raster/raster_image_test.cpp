@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,36 @@ TEST_F(RasterImage, NothingToDrawAndBadSources) {
   EXPECT_FALSE(PDL_DrawImage(pdev(), &odd, source.colors(), nullptr, &dst, &src, &dst));
   XL_FlushOutput(pdev());
   EXPECT_TRUE(dev.output.empty());
+}
+
+// Random and extreme rectangles: every call either draws a decodable image or declines; none
+// reads outside the source.
+TEST_F(RasterImage, RandomRectanglesAreSafe) {
+  std::mt19937 g(11);
+  const LONG extremes[] = {0, 1, -1, 7, 29, 30, 31, -30, 1 << 20, -(1 << 20), 0x7FFFFFFF, -0x7FFFFFFF - 1};
+  auto value = [&](LONG span) -> LONG {
+    if (g() % 4 == 0) return extremes[g() % (sizeof(extremes) / sizeof(extremes[0]))];
+    return static_cast<LONG>(g() % static_cast<unsigned>(span)) - span / 4;
+  };
+  for (const Format& f : {kFormats[0], kFormats[2], kFormats[5], kFormats[8]}) {
+    Source source(f, g() % 2 == 0);
+    for (int i = 0; i < 300; ++i) {
+      dev.output.clear();
+      dev.state()->modes.colorMode = g() % 2;
+      if (dev.state()->modes.colorMode) {
+        const BYTE rgb[] = {0xC0, 0x02, 0xF8, 0x03, 0x6A};
+        XL_WriteData(pdev(), rgb, sizeof(rgb));
+      }
+      RECTL src{value(40), value(30), value(40), value(30)};
+      RECTL dst{value(200), value(200), value(200), value(200)};
+      RECTL clip{value(200), value(200), value(200), value(200)};
+      PDL_DrawImage(pdev(), source.so(), source.colors(), nullptr, &dst, &src, &clip);
+      XL_FlushOutput(pdev());
+      const JobView view = JobView::Fragment(dev.output);
+      ASSERT_TRUE(view.ok()) << view.errorText();
+      for (size_t n = 0; n < view.count("BeginImage"); ++n) ASSERT_TRUE(view.image(n).ok) << view.image(n).error;
+    }
+  }
 }
 
 // An image wider than a delta-row count can carry goes out as images side by side.
