@@ -1,0 +1,2 @@
+// A page of downloaded-font text, decoded.
+#include <gtest/gtest.h>
