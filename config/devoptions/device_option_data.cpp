@@ -24,6 +24,8 @@ inline constexpr DWORD kFromFormat256 = 0x200;
 inline constexpr DWORD kFromUnknownFormat = 0x400;
 inline constexpr DWORD kModuleRefused = 0x1;
 
+inline constexpr DWORD kBuildingOptions = 4;  // bit of ConfigObject::buildsInProgress
+
 // Format codes handed to the module's refresh and convert entries.
 inline constexpr DWORD kCodeCurrent = 16;
 inline constexpr DWORD kCodeFormat256 = 2;
@@ -104,9 +106,10 @@ BOOL DOPT_InitDefault(ConfigObject* o, BYTE* record) {
   return result;
 }
 
-BYTE* DOPT_GetData(ConfigObject* o) {
-  if (o->deviceOptions != nullptr) return o->deviceOptions;
-  if (o->deviceOptionsSize < dopt::kHeaderSize || CFG_GetDescriptionCached(o) == nullptr) return nullptr;
+namespace {
+
+// The record from the stored one, or the default record.
+BYTE* BuildData(ConfigObject* o) {
   auto* record = static_cast<BYTE*>(CFG_Alloc(o->deviceOptionsSize));
   if (record == nullptr) return nullptr;
 
@@ -116,7 +119,6 @@ BYTE* DOPT_GetData(ConfigObject* o) {
   BYTE* stored = DOPT_ReadStored(o, &storedSize);
   if (stored == nullptr) {
     DOPT_InitDefault(o, record);
-    o->deviceOptions = record;
     return record;
   }
 
@@ -159,8 +161,22 @@ BYTE* DOPT_GetData(ConfigObject* o) {
     CFG_WritePrinterDwordCode(o, kOptionSizeValue, o->deviceOptionsSize, SPL_VALUE_DEVICE_OPTION_SIZE);
     o->chunkedDeviceOptions = 0;
   }
-  o->deviceOptions = record;
   CFG_HeapFree(stored);
+  return record;
+}
+
+}  // namespace
+
+BYTE* DOPT_GetData(ConfigObject* o) {
+  if (o->deviceOptions != nullptr) return o->deviceOptions;
+  // A module asking for the device options while they are being built gets none.
+  if ((o->buildsInProgress & kBuildingOptions) || o->deviceOptionsSize < dopt::kHeaderSize ||
+      CFG_GetDescriptionCached(o) == nullptr)
+    return nullptr;
+  o->buildsInProgress |= kBuildingOptions;
+  BYTE* record = BuildData(o);
+  o->buildsInProgress &= ~kBuildingOptions;
+  o->deviceOptions = record;
   return record;
 }
 

@@ -75,6 +75,7 @@ struct ConfigObject {
   DEVMODEW* defaultDevmode;
   DEVMODEW* builtDefaultDevmode;
   DEVMODEW* replacedDefaultDevmode;  // a default replaced while callers may still hold it
+  DWORD buildsInProgress;           // caches being built: bit 0 default, bit 1 current devmode, bit 2 device options
   DWORD configFileTried;
   DWORD deviceOptionsSize;
   DWORD exportedDevmodeSize;

@@ -130,16 +130,28 @@ DEVMODEW* DM_BuildDefaultDevmode(ConfigObject* o, DWORD wantCopy, DWORD tryConfi
 
 DEVMODEW* DM_GetDefaultDevmode(ConfigObject* o, DWORD wantCopy) { return DM_BuildDefaultDevmode(o, wantCopy, 1); }
 
+// A module that asks for a devmode while that devmode is being built gets none, rather than
+// starting the build again inside itself.
+inline constexpr DWORD kBuildingDefault = 1;
+inline constexpr DWORD kBuildingCurrent = 2;
+
 DEVMODEW* CFG_GetDefaultDevmodeCached(ConfigObject* o, DWORD copy) {
   if (o->defaultDevmode == nullptr) {
+    if (o->buildsInProgress & kBuildingDefault) return nullptr;
+    o->buildsInProgress |= kBuildingDefault;
     o->defaultDevmode = CFG_BuildDefaultDevmode(o);
+    o->buildsInProgress &= ~kBuildingDefault;
     if (o->defaultDevmode == nullptr) return nullptr;
   }
   return copy != 0 ? CopyOf(o, o->defaultDevmode) : o->defaultDevmode;
 }
 
 DEVMODEW* CFG_GetCurrentDevmode(ConfigObject* o) {
-  if (o->currentDevmode == nullptr) o->currentDevmode = CFG_BuildCurrentDevmode(o);
+  if (o->currentDevmode == nullptr && !(o->buildsInProgress & kBuildingCurrent)) {
+    o->buildsInProgress |= kBuildingCurrent;
+    o->currentDevmode = CFG_BuildCurrentDevmode(o);
+    o->buildsInProgress &= ~kBuildingCurrent;
+  }
   return o->currentDevmode;
 }
 
