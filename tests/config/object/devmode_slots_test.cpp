@@ -148,6 +148,23 @@ TEST_F(DevmodeSlotsTest, MergedUserChoicesStayInTheDestination) {
   EXPECT_EQ(user, userBefore) << "the merge never writes into its source";
 }
 
+TEST_F(DevmodeSlotsTest, BlockMergeKeepsThePrintersOutputModeInItsDeviceOptions) {
+  ASSERT_NE(Create(), nullptr);
+  std::vector<BYTE> user = CopyOf(CFGDM_Default);
+  BYTE* b2 = DM_BlockInDevmode(reinterpret_cast<DEVMODEW*>(user.data()), BLOCK_20000);
+  ASSERT_NE(b2, nullptr);
+  DM_StoreU32(b2, (DM_LoadU32(b2) & ~0x300000u) | 0x200000);  // output mode 2
+  std::vector<BYTE> destination = CopyOf(CFGDM_Default);
+  ASSERT_TRUE(iface->MergeDevmode(iface, reinterpret_cast<DEVMODEW*>(user.data()),
+                                  reinterpret_cast<DEVMODEW*>(destination.data()), 0));
+  WORD mode = 0;
+  ASSERT_TRUE(iface->GetDeviceOptionProperty(iface, nullptr, 519, &mode, 2));
+  EXPECT_EQ(mode, 2);
+  DWORD flags = 0;
+  ASSERT_TRUE(iface->GetDeviceOptionProperty(iface, nullptr, 513, &flags, 4));
+  EXPECT_EQ(flags & 2, 0u) << "output mode 2 releases the lock button";
+}
+
 TEST_F(DevmodeSlotsTest, UsersExportedDevmodeMakesTheCurrentDevmode) {
   ASSERT_NE(Create(), nullptr);
   const Choices c = PickChoices();
