@@ -1,19 +1,16 @@
 // Jobs printed end to end through the driver by the xlprint host, decoded and checked.
 //
-// The driver's components are linked into the test and its DrvEnableDriver is handed to the host,
-// so the device gets the session host's configuration object (the library's own, with a zeroed
-// device-option record where the library builds none yet). Everything else is the driver's:
-// device session, PDL module, job header, drawing layers.
+// The driver's components are linked into the test and its DrvEnableDriver is handed to the host
+// (the command-line tests run the same path through the driver file): device session,
+// configuration library, PDL module, job header and drawing layers are the driver's own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "core/gd/device_enable.h"
 #include "plat/path_translation.h"
 #include "tests/support/core/test_pdev.h"
-#include "tests/support/session/session_host.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xlprint/print_job.h"
 #include "tools/xlprint/sample_job.h"
@@ -32,11 +29,7 @@ constexpr Model kMonoPacket{"KYQ2072.QMD", false, true};
 
 class XlprintEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CoreTest_EnsureDriverHeap();
-    DEV_SetConfigCreator(SessionCreateConfig);
-  }
-  void TearDown() override { DEV_SetConfigCreator(nullptr); }
+  void SetUp() override { CoreTest_EnsureDriverHeap(); }
 
   static JobDescription Sample() {
     JobDescription job;

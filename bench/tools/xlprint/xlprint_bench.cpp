@@ -1,16 +1,13 @@
 // The built-in sample job printed 100 times in one process, each time from loading the driver to
 // the job's last byte: pages per second and bytes per page.
 //
-// The driver's components are linked in and the device gets the session host's configuration
-// object, as in the end-to-end tests, so the figures cover the whole print path the driver has
-// today.
+// The driver's components are linked in, as in the end-to-end tests; the figures cover the whole
+// print path the driver has today.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
-#include "core/gd/device_enable.h"
 #include "tests/support/core/test_pdev.h"
-#include "tests/support/session/session_host.h"
 #include "tools/xlprint/print_job.h"
 #include "tools/xlprint/sample_job.h"
 
@@ -18,7 +15,6 @@ namespace {
 
 void BM_PrintSampleJob(benchmark::State& state, const char16_t* dataFile) {
   CoreTest_EnsureDriverHeap();
-  DEV_SetConfigCreator(SessionCreateConfig);
   JobDescription job;
   std::string error;
   if (!ParseJobDescription(SampleJobText(), "sample", "", &job, &error)) {
@@ -42,7 +38,6 @@ void BM_PrintSampleJob(benchmark::State& state, const char16_t* dataFile) {
     pages += outcome.pages;
     bytes += outcome.bytes.size();
   }
-  DEV_SetConfigCreator(nullptr);
   state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
   state.counters["bytes_per_page"] = pages != 0 ? static_cast<double>(bytes) / static_cast<double>(pages) : 0.0;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/xlstream/xl_job_view.h"
+
 namespace {
 
 struct XlprintRun {
@@ -77,6 +79,45 @@ TEST(Xlprint, ListsTheModelsOfTheDriverDirectory) {
   }
   EXPECT_TRUE(mono) << "2048 is a class 56 mono model";
   EXPECT_TRUE(colour) << "2081 is a class 63 colour model";
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The main road: the sample through the driver file, written whole to OUT, decoding cleanly.
+TEST(Xlprint, PrintsTheSampleThroughTheDriverFile) {
+  for (const char* model : {"2048", "Kyrel QL C5400 KX", "2065"}) {
+    SCOPED_TRACE(model);
+    const std::string out = Scratch("sample.prn");
+    std::remove(out.c_str());
+    XlprintRun run = RunXlprint(std::string("--model '") + model + "' -v -o " + out);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("ddi: DrvEnablePDEV -> ok"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("ddi: DrvEndDoc -> ok"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("xlprint: 2 pages"), std::string::npos) << run.errors;
+    xlstream::JobView view(ReadBytes(out));
+    EXPECT_TRUE(view.ok()) << view.errorText();
+    EXPECT_EQ(view.count("BeginPage"), 2u);
+    EXPECT_EQ(view.count("EndSession"), 1u);
+    std::remove(out.c_str());
+  }
+}
+
+TEST(Xlprint, DialogSettingsAreRefusedOrApplied) {
+  const std::string out = Scratch("settings.prn");
+  XlprintRun run = RunXlprint("--model 2081 --color color --orientation landscape --copies 2 --resolution 600 -o " + out);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  xlstream::JobView view(ReadBytes(out));
+  ASSERT_TRUE(view.ok()) << view.errorText();
+  for (const auto* page : view.all("BeginPage"))
+    EXPECT_EQ(xlstream::AttrEnum(*page, "Orientation").value_or(""), "eLandscapeOrientation");
+  std::remove(out.c_str());
+  run = RunXlprint("--pin 1234 -o " + out);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("--pin 1234: the secure-print PIN setting is not reachable"), std::string::npos) << run.errors;
+  EXPECT_FALSE(Exists(out));
 }
 
 // Every refusal exits non-zero, names its cause and leaves nothing at OUT.
