@@ -1,2 +1,266 @@
-// A page of downloaded-font text, decoded.
+// A page of text in downloaded TrueType fonts through the cache, the font download and a stand-in
+// of the text path's run printing; the stream is decoded and played against a model of the
+// printer's font store: no font defined twice, no character or text in a font it does not hold.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/gd/pdev.h"
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/xl_font_download.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_text.h"
+#include "pdl/pclxl/xl_text_state.h"
+#include "plat/heap.h"
+#include "render/fontcache/glyph_placement.h"
+#include "tests/pdl/pclxl/fontdl/font_files.h"
+#include "tests/support/pdl/fake_core_device.h"
+#include "tests/support/xlstream/xl_job_view.h"
+
+namespace {
+
+using pdltest::FakeCoreDevice;
+using xlstream::AttrInt;
+using xlstream::AttrNumbers;
+using xlstream::AttrText;
+using xlstream::JobView;
+
+uint16_t U16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+
+struct Font {
+  std::vector<uint8_t> file;
+  TtFont tt;
+};
+
+// The text path as far as this test needs it: glyphs placed one by one, runs printed as Text.
+class Page {
+ public:
+  Page(PDEV* pdev, DWORD budget) : pdev_(pdev) { Open(budget); }
+  ~Page() { Close(); }
+
+  void Open(DWORD budget) {
+    heap_ = HeapCreate(0, 0, 0);
+    cache_ = DLC_AllocCache(heap_);
+    const DownloadFontCacheConfig config{kDlcDefaultSlotCount, 1, &DLC_CodeMapW(), budget};
+    const DownloadDescriptor values{nullptr, 0, kDlcModeOutline, 0};
+    ASSERT_TRUE(DLC_InitCache(cache_, &config, &values));
+  }
+  // The cache leaves with the device (a reset in the middle of the document): its fonts are
+  // removed from the printer first.
+  void Close() {
+    if (cache_ == nullptr) return;
+    GlyphPlacementOps ops = Ops();
+    DLC_CloseCache(cache_, &ops);
+    HeapDestroy(heap_);
+    cache_ = nullptr;
+    fontOfSlot_.clear();
+  }
+
+  void Print(Font* font, const std::u16string& text) {
+    font_ = font;
+    std::u16string run;
+    FontSlot* runSlot = nullptr;
+    for (char16_t c : text) {
+      FontSlot* slot = nullptr;
+      LONG r;
+      while ((r = DLC_PlaceGlyph(cache_, &opsStore_, WORD(c), !run.empty(), &slot)) == kPlaceFlushRun) {
+        Flush(runSlot, run);
+      }
+      ASSERT_EQ(r, kPlaceInPrinter) << "U+" << std::hex << int(c);
+      if (slot != runSlot && !run.empty()) Flush(runSlot, run);
+      runSlot = slot;
+      run.push_back(c);
+    }
+    Flush(runSlot, run);
+  }
+  const DownloadFontCache* cache() const { return cache_; }
+  std::vector<LONG> evictions;
+
+ private:
+  void Flush(FontSlot* slot, std::u16string& run) {
+    if (run.empty()) return;
+    std::vector<BYTE> codes, ids(run.size() * 2);
+    for (char16_t c : run) {
+      codes.push_back(BYTE(c >> 8));
+      codes.push_back(BYTE(c));
+    }
+    ASSERT_TRUE(DLC_TranslateString(slot, DWORD(codes.size()), codes.data(), ids.data()));
+    XL_EndChar(pdev_);
+    PDL_SelectDownloadedFont(pdev_, slot->identifier, 50);
+    XL_Printf(pdev_, "%c%c%d", 0xC9, 0xC1, int(run.size()));
+    for (size_t i = 0; i < run.size(); ++i) XL_Printf(pdev_, "%d", int(U16(&ids[2 * i])));
+    XL_Printf(pdev_, "%c%c%c", 0xF8, 0xAB, 0xA8);
+    DLC_CountPrinted(slot, DWORD(run.size()));
+    run.clear();
+  }
+  static Page& Of(void* c) { return *static_cast<Page*>(c); }
+  GlyphPlacementOps Ops() {
+    GlyphPlacementOps ops{};
+    ops.context = this;
+    ops.holdsFont = [](void* c, const FontSlot* s) -> BOOL { return Of(c).fontOfSlot_[s->identifier] == Of(c).font_; };
+    ops.headerEstimate = [](void*) { return kDlcHeaderEstimateOutline; };
+    ops.initSlot = [](void* c, DownloadFontCache* cache, FontSlot* s, const GlyphCodeMap* map) -> BOOL {
+      const DownloadFontInfo info{};
+      const SlotDescriptor d{nullptr, map->id, 0, 0, 0, kDlcModeOutline};
+      Of(c).fontOfSlot_[s->identifier] = Of(c).font_;
+      return DLC_InitSlot(cache, s, map, &info, &d);
+    };
+    ops.downloadHeader = [](void* c, FontSlot* s) -> BOOL {
+      return XL_DownloadTrueTypeHeader(Of(c).pdev_, &Of(c).state_, s->identifier, &Of(c).font_->tt, FALSE);
+    };
+    ops.glyphSize = [](void* c, FontSlot*, WORD code) {
+      const TtFont* tt = &Of(c).font_->tt;
+      return XL_TrueTypeGlyphSize(tt, TT_LookupGlyph(tt, code), FALSE);
+    };
+    ops.downloadChar = [](void* c, FontSlot* s, WORD code, WORD id) -> BOOL {
+      const TtFont* tt = &Of(c).font_->tt;
+      return XL_DownloadTrueTypeGlyph(Of(c).pdev_, s->identifier, tt, id, TT_LookupGlyph(tt, code), FALSE);
+    };
+    ops.removeFont = [](void* c, const FontSlot* s) {
+      XL_RemoveFont(Of(c).pdev_, &Of(c).state_, s->identifier);
+      Of(c).evictions.push_back(s->identifier);
+      Of(c).fontOfSlot_.erase(s->identifier);
+    };
+    return ops;
+  }
+
+  PDEV* pdev_;
+  HANDLE heap_ = nullptr;
+  DownloadFontCache* cache_ = nullptr;
+  XlFontDownloadState state_{};
+  Font* font_ = nullptr;
+  std::map<LONG, Font*> fontOfSlot_;
+  GlyphPlacementOps opsStore_ = Ops();
+};
+
+class DownloadPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dev.devmode.dmPrintQuality = 600;
+    ASSERT_TRUE(dev.EnableForJob());
+    PDL_ResetTextPageState(dev.pdev());
+    PDL_InvalidateTextCaches(dev.pdev());
+    const char* paths[] = {fontdltest::kDejaVuSans, fontdltest::kDejaVuSerif, fontdltest::kLiberationSans,
+                           fontdltest::kLiberationMono};
+    for (int i = 0; i < 4; ++i) {
+      fonts[i].file = fontdltest::ReadFile(paths[i]);
+      ASSERT_FALSE(fonts[i].file.empty()) << paths[i];
+      ASSERT_TRUE(TT_Open(&fonts[i].tt, fonts[i].file.data(), fonts[i].file.size(), 0));
+    }
+  }
+  void TearDown() override {
+    PDL_ReleaseTextState(dev.pdev());
+    dev.Disable();
+  }
+  JobView Decode() {
+    XL_FlushOutput(dev.pdev());
+    JobView view = JobView::Fragment(dev.output);
+    EXPECT_TRUE(view.ok()) << view.errorText();
+    return view;
+  }
+  // Plays the stream against the printer's font store. Answers the text runs as (font, ids).
+  std::vector<std::pair<std::string, std::vector<double>>> Play(const JobView& v) {
+    std::set<std::string> defined;
+    std::map<std::string, std::set<int64_t>> codes;
+    std::string current, open;
+    std::vector<std::pair<std::string, std::vector<double>>> texts;
+    for (const auto& op : v.operators()) {
+      const std::string name = op.name() ? op.name() : "";
+      if (name == "BeginFontHeader") {
+        const std::string f = *AttrText(op, "FontName");
+        EXPECT_EQ(defined.count(f), 0u) << f << " defined again while the printer holds it";
+        defined.insert(f);
+        codes[f].clear();
+      } else if (name == "BeginChar") {
+        open = *AttrText(op, "FontName");
+        EXPECT_EQ(defined.count(open), 1u) << open;
+      } else if (name == "ReadChar") {
+        codes[open].insert(*AttrInt(op, "CharCode"));
+      } else if (name == "RemoveFont") {
+        const std::string f = *AttrText(op, "FontName");
+        EXPECT_EQ(defined.erase(f), 1u) << f;
+      } else if (name == "SetFont") {
+        current = *AttrText(op, "FontName");
+        EXPECT_EQ(defined.count(current), 1u) << current;
+      } else if (name == "Text") {
+        auto ids = *AttrNumbers(op, "TextData");
+        // The space (id 0) has no outline: nothing is downloaded for it.
+        for (double id : ids) {
+          if (id != 0) {
+            EXPECT_EQ(codes[current].count(int64_t(id)), 1u) << current << " id " << id;
+          }
+        }
+        texts.emplace_back(current, ids);
+      }
+    }
+    return texts;
+  }
+  FakeCoreDevice dev;
+  Font fonts[4];
+};
+
+// Glyph ids of map W, derived by hand: printable ASCII direct from 0, others hashed from 128.
+std::vector<double> IdsOf(const std::u16string& text) {
+  std::vector<double> ids;
+  for (char16_t c : text) ids.push_back(c >= 0x20 && c <= 0x9F ? c - 0x20 : 128 + c % 896);
+  return ids;
+}
+
+TEST_F(DownloadPage, FourFontsUnderAShrunkenBudgetEvictTheLeastUsed) {
+  // Two font headers and their glyphs fit; a third font forces an eviction.
+  Page page(dev.pdev(), 2 * kDlcHeaderEstimateOutline + 12000);
+  const std::u16string body = u"The quick brown fox";
+  const std::u16string title = u"Caf\u00e9 R\u00e9sum\u00e9";
+  page.Print(&fonts[0], body);
+  page.Print(&fonts[1], title);
+  page.Print(&fonts[0], body);  // font 1 is now the more used
+  page.Print(&fonts[2], u"Third font");
+  page.Print(&fonts[3], u"Fourth font");
+  page.Print(&fonts[0], u"jumps");
+  EXPECT_LE(page.cache()->memoryUsed, page.cache()->memoryLimit);
+  ASSERT_GE(page.evictions.size(), 2u);
+  EXPECT_EQ(page.evictions[0], -2);  // the title font, fewer characters printed than the body font
+
+  JobView v = Decode();
+  EXPECT_GE(v.count("BeginFontHeader"), 4u);
+  EXPECT_EQ(v.count("BeginFontHeader"), v.count("EndFontHeader"));
+  EXPECT_GE(v.count("RemoveFont"), 2u);
+  auto texts = Play(v);
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[0].first, "16001");
+  EXPECT_EQ(texts[0].second, IdsOf(body));
+  EXPECT_EQ(texts[1].first, "16002");
+  EXPECT_EQ(texts[1].second, IdsOf(title));
+  EXPECT_EQ(texts[3].second, IdsOf(u"Third font"));
+  EXPECT_EQ(texts[4].second, IdsOf(u"Fourth font"));
+  // Every character carries the TrueType glyph of its font for its character.
+  const std::vector<xlstream::CharDownload> chars = v.chars();
+  const auto& first = *std::find_if(chars.begin(), chars.end(), [](const auto& c) { return c.charCode == 'T' - 0x20; });
+  EXPECT_EQ(first.fontName, "16001");
+  EXPECT_EQ(U16(first.data.data() + 4), TT_LookupGlyph(&fonts[0].tt, 'T'));
+  const auto e = std::find_if(chars.begin(), chars.end(), [](const auto& c) { return c.charCode == 128 + 0xE9; });
+  ASSERT_NE(e, chars.end());
+  EXPECT_EQ(e->fontName, "16002");
+  EXPECT_EQ(U16(e->data.data() + 4), TT_LookupGlyph(&fonts[1].tt, 0xE9));
+}
+
+TEST_F(DownloadPage, AResetInTheDocumentDoesNotRedefineFontsThePrinterHolds) {
+  auto page = std::make_unique<Page>(dev.pdev(), kDlcDefaultMemoryLimit);
+  page->Print(&fonts[0], u"Before the reset");
+  page->Close();  // the device is reset: the cache goes, its fonts leave the printer
+  page->Open(kDlcDefaultMemoryLimit);
+  page->Print(&fonts[1], u"After the reset");  // slot 0 again: the same name 16001
+  JobView v = Decode();
+  auto texts = Play(v);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].first, "16001");
+  EXPECT_EQ(texts[1].first, "16001");
+  EXPECT_TRUE(v.containsInOrder({"BeginFontHeader", "Text", "RemoveFont", "BeginFontHeader", "Text"}));
+}
+
+}  // namespace
