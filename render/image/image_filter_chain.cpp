@@ -9,6 +9,7 @@
 #include "core/gd/pdev.h"
 #include "core/gd/slot_table.h"
 #include "plat/spooler.h"
+#include "render/image/image_analysis.h"
 #include "render/image/image_formats.h"
 
 LONG Vec_Rop3ToMix(DWORD rop3);
@@ -29,6 +30,8 @@ constexpr DWORD kSettingImageLevel = 0x40008;
 using PFN_Stage = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, PVOID, RECTL*, RECTL*, POINTL*, BRUSHOBJ*,
                            POINTL*, VecImageParams*, DWORD, PFN);
 using PFN_FillSlot = BOOL (*)(PDEV*, CLIPOBJ*, RECTL*, BRUSHOBJ*, POINTL*, DWORD, LONG);
+using PFN_SolidSlot = BOOL (*)(PDEV*, CLIPOBJ*, RECTL*, ULONG, PVOID, LONG);
+constexpr DWORD kSlotFillSolid = 40;
 
 struct ImageArgs {
   PDEV* pdev;
@@ -189,7 +192,7 @@ BOOL RopStage(const ImageArgs& a, PFN_VecImageCall next) {
     }
   }
   const auto* colors = static_cast<const ImgColorBlock*>(a.colors);
-  if (colors != nullptr && (colors->fl & 2)) return FALSE;
+  if (colors != nullptr && (colors->flFlags & 2)) return FALSE;
   if (rle) {
     if (cur == kDdiBitBlt && !UsesSource(fg)) return FALSE;
     if (a.prclSrc == nullptr) return FALSE;
@@ -215,6 +218,77 @@ BOOL RopStage(const ImageArgs& a, PFN_VecImageCall next) {
   }
   if (fg == bg) return a.To(next);
   return SplitRop4(a, fg, bg, next);
+}
+
+
+bool DirectFormat(const SURFOBJ* so) {
+  return so != nullptr &&
+         (so->iBitmapFormat == BMF_16BPP || so->iBitmapFormat == BMF_24BPP || so->iBitmapFormat == BMF_32BPP);
+}
+
+BOOL FillBrush(const ImageArgs& a, LONG mix) {
+  auto fill = EntryAs<PFN_FillSlot>(a.pdev->slots.apfnSlot[kSlotFillArea]);
+  return fill != nullptr && fill(a.pdev, a.pco, a.prclDst, a.pbo, a.pptlBrush, 2, mix);
+}
+
+// The two-colour form of an image: a one-bit image, 1 where a pixel differs from the first
+// colour, with a substitute translation of the two colours. The caller's colour block is left
+// as it was.
+BOOL SendTwoColors(const ImageArgs& a, const ImgColors& colors, PFN_VecImageCall next) {
+  HSURF hsurf = nullptr;
+  SURFOBJ* mask = nullptr;
+  if (!Vec_CreateTempBitmap(a.pdev, &hsurf, &mask, a.psoSrc->sizlBitmap.cx, a.psoSrc->sizlBitmap.cy, BMF_1BPP))
+    return a.To(next);  // no bitmap: the image goes on unchanged
+  BOOL result;
+  if (!Img_BuildMask(mask, a.psoSrc, colors.raw[0])) {
+    result = a.To(next);
+  } else {
+    const auto* cb = static_cast<const ImgColorBlock*>(a.colors);
+    XLATEOBJ* engine = cb != nullptr ? cb->pxlo : nullptr;
+    ULONG table[2] = {colors.rgb[0], colors.rgb[1]};
+    XLATEOBJ substitute{0, engine ? engine->flXlate | XO_TABLE : XO_TABLE, engine ? engine->iSrcType : USHORT(PAL_INDEXED),
+                        engine ? engine->iDstType : USHORT(PAL_RGB), 2, table};
+    ImgColorBlock copy{(cb ? cb->flFlags : 1) | 2, engine, &substitute};
+    ImageArgs b = a;
+    b.psoSrc = mask;
+    b.colors = &copy;
+    result = b.To(next);
+  }
+  Vec_DeleteTempBitmap(a.pdev, &hsurf, &mask);
+  return result;
+}
+
+// Kinds 4, 5 and 6: solid images become fills (4 and 5), images of two colours one-bit images
+// (4 and 6).
+BOOL ColorStage(const ImageArgs& a, DWORD kind, PFN_VecImageCall next) {
+  const DWORD cur = a.pdev->CallRecord.callIndex;
+  const DWORD pIndex = a.params != nullptr ? a.params->ddiIndex : 0;
+  const DWORD rop4 = a.params != nullptr ? a.params->rop4 : 0xCCCC;
+  const DWORD fg = rop4 & 0xFF, bg = (rop4 >> 8) & 0xFF;
+  const bool fills = kind != kImgStageTwoColor;
+  if (fills && (cur == kDdiBitBlt || pIndex == kDdiStretchBltROP) && fg == bg && !UsesSource(fg))
+    return FillBrush(a, Vec_Rop3ToMix(fg));
+  if (!DirectFormat(a.psoSrc)) return a.To(next);
+  ImgColors colors;
+  const auto* cb = static_cast<const ImgColorBlock*>(a.colors);
+  const LONG code = Img_Classify(a.pdev, a.psoSrc, cb != nullptr ? cb->pxlo : nullptr, rop4, &colors);
+  if (fills) {
+    switch (code) {
+      case kImgOneColorFill: {
+        auto solid = EntryAs<PFN_SolidSlot>(a.pdev->slots.apfnSlot[kSlotFillSolid]);
+        return solid != nullptr && solid(a.pdev, a.pco, a.prclDst, colors.rgb[0], nullptr, colors.mix);
+      }
+      case kImgOneColorBrush:
+        return FillBrush(a, colors.mix);
+      case kImgNothing:
+        return TRUE;
+      default:
+        break;
+    }
+  }
+  if (code == kImgTwoColors && kind != kImgStageSolid) return SendTwoColors(a, colors, next);
+  if (kind == kImgStageTwoColor && code >= kImgOneColorFill && code <= kImgNothing) return SendTwoColors(a, colors, next);
+  return a.To(next);
 }
 
 }  // namespace
@@ -278,9 +352,10 @@ BOOL Vec_OutputImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoM
     case kImgStageReduceColors:
     case kImgStageSolid:
     case kImgStageTwoColor:
+      return ColorStage(a, kind, nextCall);
     case kImgStageMonoTrim:
     case kImgStageMarginTrim:
-      // The analysis stages pass the image on as it is.
+      // The trimming stages pass the image on as it is.
       return a.To(nextCall);
     default:
       return FALSE;

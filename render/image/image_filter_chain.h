@@ -3,6 +3,7 @@
 // image of the vector path enters it through slot 45.
 #pragma once
 
+#include "core/gd/service_families.h"
 #include "render/image/image_reduction.h"
 
 struct PDEV;
@@ -20,11 +21,7 @@ inline constexpr DWORD kImgStageMarginTrim = 9;
 
 // The colour block of an image call: flags (bit 1 while a substitute translation is attached),
 // the engine's translation, the substitute.
-struct ImgColorBlock {
-  FLONG fl;
-  XLATEOBJ* pxlo;
-  XLATEOBJ* pxloSubstitute;
-};
+using ImgColorBlock = ColourTranslationRecord;
 
 // Flags from the image-processing level setting 0x40008 (device set-up of render path 0).
 void ImgFilter_InitFlags(PDEV* pdev);

@@ -19,13 +19,19 @@ struct WriterCall {
   RECTL sourceRect;
   DWORD rop4;
   std::vector<BYTE> firstRow;
+  ULONG format = 0;
+  std::vector<ULONG> substitute;  // the substitute translation's table, when one is attached
 };
 std::vector<WriterCall> g_calls;
 BOOL g_writerResult = TRUE;
 
-BOOL Writer(PDEV*, SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, PVOID, RECTL*, RECTL* prclSrc, POINTL*, BRUSHOBJ*,
-            POINTL*, VecImageParams* params) {
-  WriterCall c{psoSrc, prclSrc ? *prclSrc : RECTL{}, params ? params->rop4 : 0, {}};
+BOOL Writer(PDEV*, SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, PVOID colors, RECTL*, RECTL* prclSrc, POINTL*,
+            BRUSHOBJ*, POINTL*, VecImageParams* params) {
+  WriterCall c{psoSrc, prclSrc ? *prclSrc : RECTL{}, params ? params->rop4 : 0, {}, 0, {}};
+  if (psoSrc != nullptr) c.format = psoSrc->iBitmapFormat;
+  const auto* cb = static_cast<const ImgColorBlock*>(colors);
+  if (cb != nullptr && (cb->flFlags & 2) && cb->pxloTable != nullptr)
+    c.substitute.assign(cb->pxloTable->pulXlate, cb->pxloTable->pulXlate + cb->pxloTable->cEntries);
   if (psoSrc != nullptr && psoSrc->pvScan0 != nullptr) {
     const BYTE* row = static_cast<const BYTE*>(psoSrc->pvScan0);
     c.firstRow.assign(row, row + 3 * 4);
@@ -34,12 +40,24 @@ BOOL Writer(PDEV*, SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, PVOID, RECTL*,
   return g_writerResult;
 }
 
+struct SolidFill {
+  ULONG color;
+  LONG mix;
+};
+std::vector<SolidFill> g_fills;
+BOOL FillSolid(PDEV*, CLIPOBJ*, RECTL*, ULONG color, PVOID, LONG mix) {
+  g_fills.push_back({color, mix});
+  return TRUE;
+}
+
 class FilterChain : public ::testing::Test {
  protected:
   void SetUp() override {
     CoreTest_EnsureDriverHeap();
     pdev->slots.apfnSlot[43] = AsEntry(&Writer);
     pdev->slots.apfnSlot[45] = AsEntry(&Vec_OutputImage);
+    pdev->slots.apfnSlot[40] = AsEntry(&FillSolid);
+    g_fills.clear();
     g_calls.clear();
     g_writerResult = TRUE;
   }
@@ -82,6 +100,8 @@ TEST_F(FilterChain, ImagesReachTheWriterAndFailuresComeBack) {
   HSURF h = nullptr;
   SURFOBJ* src = nullptr;
   ASSERT_TRUE(Vec_CreateTempBitmap(pdev.get(), &h, &src, 4, 4, BMF_24BPP));
+  for (LONG y = 0; y < 5; ++y)  // many colours: no stage replaces the image
+    for (LONG x = 0; x < 15; ++x) static_cast<BYTE*>(src->pvScan0)[y * src->lDelta + x] = static_cast<BYTE>(x * 17 + y);
   RECTL dst{0, 0, 4, 4}, rs{0, 0, 4, 4};
   VecImageParams params{32, 20, 0xCCCC, {}};
   EXPECT_TRUE(Send(src, nullptr, &dst, &rs, &params, nullptr));
@@ -129,10 +149,67 @@ TEST_F(FilterChain, MaskedRopSplitsIntoPasses) {
   EXPECT_FALSE(Send(src, mask, &dst, &rs, &params, &colors));
   EXPECT_EQ(g_calls.size(), 1u);
   g_writerResult = TRUE;
-  colors.fl |= 2;
+  colors.flFlags |= 2;
   EXPECT_FALSE(Send(src, mask, &dst, &rs, &params, &colors));
   Vec_DeleteTempBitmap(pdev.get(), &hs, &src);
   Vec_DeleteTempBitmap(pdev.get(), &hm, &mask);
+}
+
+// A 24-bit image of one colour becomes a fill under kinds 4 and 5 and a one-bit image with a
+// two-entry table under kind 6; an image of two colours becomes a one-bit image under kinds 4
+// and 6, with 1 where it differs from its first colour.
+TEST_F(FilterChain, SolidAndTwoColourImages) {
+  HSURF h = nullptr;
+  SURFOBJ* src = nullptr;
+  ASSERT_TRUE(Vec_CreateTempBitmap(pdev.get(), &h, &src, 3, 2, BMF_24BPP));
+  auto paint = [&](bool second) {
+    for (LONG y = 0; y < src->sizlBitmap.cy; ++y) {
+      BYTE* row = static_cast<BYTE*>(src->pvScan0) + y * src->lDelta;
+      for (LONG x = 0; x < src->sizlBitmap.cx; ++x) {
+        const bool other = second && x == 1 && y == 0;
+        row[3 * x] = other ? 0xFF : 0x10;
+        row[3 * x + 1] = other ? 0xFF : 0x20;
+        row[3 * x + 2] = other ? 0xFF : 0x30;
+      }
+    }
+  };
+  RECTL dst{0, 0, 3, 2}, rs{0, 0, 3, 2};
+  VecImageParams params{32, 20, 0xCCCC, {}};
+  ImgColorBlock colors{1, nullptr, nullptr};
+  auto run = [&](DWORD kind) {
+    return Vec_OutputImage(pdev.get(), nullptr, src, nullptr, nullptr, &colors, &dst, &rs, nullptr, nullptr, nullptr,
+                           &params, kind, pdev->slots.apfnSlot[43]);
+  };
+  paint(false);
+  for (DWORD kind : {4u, 5u}) {
+    g_fills.clear();
+    g_calls.clear();
+    ASSERT_TRUE(run(kind));
+    ASSERT_EQ(g_fills.size(), 1u) << kind;
+    EXPECT_EQ(g_fills[0].color, 0x302010u);
+    EXPECT_EQ(g_fills[0].mix, 13);
+    EXPECT_TRUE(g_calls.empty());
+  }
+  g_calls.clear();
+  ASSERT_TRUE(run(6));
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].format, BMF_1BPP);
+  EXPECT_EQ(g_calls[0].substitute, (std::vector<ULONG>{0x302010, 0x302010}));
+  paint(true);
+  for (DWORD kind : {4u, 6u}) {
+    g_calls.clear();
+    ASSERT_TRUE(run(kind));
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].format, BMF_1BPP);
+    EXPECT_EQ(g_calls[0].substitute, (std::vector<ULONG>{0x302010, 0xFFFFFF}));
+    EXPECT_EQ(g_calls[0].firstRow[0] & 0xE0, 0x40) << "1 only where the pixel differs";
+  }
+  EXPECT_EQ(colors.flFlags, 1u) << "the caller's colour block is left as it was";
+  g_calls.clear();
+  ASSERT_TRUE(run(5));  // two colours: the solid stage leaves it alone
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].source, src);
+  Vec_DeleteTempBitmap(pdev.get(), &h, &src);
 }
 
 }  // namespace
