@@ -18,6 +18,7 @@
 #include "pdl/pclxl/xl_text_state.h"
 #include "plat/heap.h"
 #include "render/fontcache/glyph_placement.h"
+#include "tests/render/fontcache/download_page.h"
 #include "tests/pdl/pclxl/fontdl/font_files.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/xlstream/xl_job_view.h"
@@ -30,113 +31,9 @@ using xlstream::AttrNumbers;
 using xlstream::AttrText;
 using xlstream::JobView;
 
-uint16_t U16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-
-struct Font {
-  std::vector<uint8_t> file;
-  TtFont tt;
-};
-
-// The text path as far as this test needs it: glyphs placed one by one, runs printed as Text.
-class Page {
- public:
-  Page(PDEV* pdev, DWORD budget) : pdev_(pdev) { Open(budget); }
-  ~Page() { Close(); }
-
-  void Open(DWORD budget) {
-    heap_ = HeapCreate(0, 0, 0);
-    cache_ = DLC_AllocCache(heap_);
-    const DownloadFontCacheConfig config{kDlcDefaultSlotCount, 1, &DLC_CodeMapW(), budget};
-    const DownloadDescriptor values{nullptr, 0, kDlcModeOutline, 0};
-    ASSERT_TRUE(DLC_InitCache(cache_, &config, &values));
-  }
-  // The cache leaves with the device (a reset in the middle of the document): its fonts are
-  // removed from the printer first.
-  void Close() {
-    if (cache_ == nullptr) return;
-    GlyphPlacementOps ops = Ops();
-    DLC_CloseCache(cache_, &ops);
-    HeapDestroy(heap_);
-    cache_ = nullptr;
-    fontOfSlot_.clear();
-  }
-
-  void Print(Font* font, const std::u16string& text) {
-    font_ = font;
-    std::u16string run;
-    FontSlot* runSlot = nullptr;
-    for (char16_t c : text) {
-      FontSlot* slot = nullptr;
-      LONG r;
-      while ((r = DLC_PlaceGlyph(cache_, &opsStore_, WORD(c), !run.empty(), &slot)) == kPlaceFlushRun) {
-        Flush(runSlot, run);
-      }
-      ASSERT_EQ(r, kPlaceInPrinter) << "U+" << std::hex << int(c);
-      if (slot != runSlot && !run.empty()) Flush(runSlot, run);
-      runSlot = slot;
-      run.push_back(c);
-    }
-    Flush(runSlot, run);
-  }
-  const DownloadFontCache* cache() const { return cache_; }
-  std::vector<LONG> evictions;
-
- private:
-  void Flush(FontSlot* slot, std::u16string& run) {
-    if (run.empty()) return;
-    std::vector<BYTE> codes, ids(run.size() * 2);
-    for (char16_t c : run) {
-      codes.push_back(BYTE(c >> 8));
-      codes.push_back(BYTE(c));
-    }
-    ASSERT_TRUE(DLC_TranslateString(slot, DWORD(codes.size()), codes.data(), ids.data()));
-    XL_EndChar(pdev_);
-    PDL_SelectDownloadedFont(pdev_, slot->identifier, 50);
-    XL_Printf(pdev_, "%c%c%d", 0xC9, 0xC1, int(run.size()));
-    for (size_t i = 0; i < run.size(); ++i) XL_Printf(pdev_, "%d", int(U16(&ids[2 * i])));
-    XL_Printf(pdev_, "%c%c%c", 0xF8, 0xAB, 0xA8);
-    DLC_CountPrinted(slot, DWORD(run.size()));
-    run.clear();
-  }
-  static Page& Of(void* c) { return *static_cast<Page*>(c); }
-  GlyphPlacementOps Ops() {
-    GlyphPlacementOps ops{};
-    ops.context = this;
-    ops.holdsFont = [](void* c, const FontSlot* s) -> BOOL { return Of(c).fontOfSlot_[s->identifier] == Of(c).font_; };
-    ops.headerEstimate = [](void*) { return kDlcHeaderEstimateOutline; };
-    ops.initSlot = [](void* c, DownloadFontCache* cache, FontSlot* s, const GlyphCodeMap* map) -> BOOL {
-      const DownloadFontInfo info{};
-      const SlotDescriptor d{nullptr, map->id, 0, 0, 0, kDlcModeOutline};
-      Of(c).fontOfSlot_[s->identifier] = Of(c).font_;
-      return DLC_InitSlot(cache, s, map, &info, &d);
-    };
-    ops.downloadHeader = [](void* c, FontSlot* s) -> BOOL {
-      return XL_DownloadTrueTypeHeader(Of(c).pdev_, &Of(c).state_, s->identifier, &Of(c).font_->tt, FALSE);
-    };
-    ops.glyphSize = [](void* c, FontSlot*, WORD code) {
-      const TtFont* tt = &Of(c).font_->tt;
-      return XL_TrueTypeGlyphSize(tt, TT_LookupGlyph(tt, code), FALSE);
-    };
-    ops.downloadChar = [](void* c, FontSlot* s, WORD code, WORD id) -> BOOL {
-      const TtFont* tt = &Of(c).font_->tt;
-      return XL_DownloadTrueTypeGlyph(Of(c).pdev_, s->identifier, tt, id, TT_LookupGlyph(tt, code), FALSE);
-    };
-    ops.removeFont = [](void* c, const FontSlot* s) {
-      XL_RemoveFont(Of(c).pdev_, &Of(c).state_, s->identifier);
-      Of(c).evictions.push_back(s->identifier);
-      Of(c).fontOfSlot_.erase(s->identifier);
-    };
-    return ops;
-  }
-
-  PDEV* pdev_;
-  HANDLE heap_ = nullptr;
-  DownloadFontCache* cache_ = nullptr;
-  XlFontDownloadState state_{};
-  Font* font_ = nullptr;
-  std::map<LONG, Font*> fontOfSlot_;
-  GlyphPlacementOps opsStore_ = Ops();
-};
+using fontcachetest::Font;
+using fontcachetest::Page;
+using fontcachetest::U16;
 
 class DownloadPage : public ::testing::Test {
  protected:
@@ -222,6 +119,8 @@ TEST_F(DownloadPage, FourFontsUnderAShrunkenBudgetEvictTheLeastUsed) {
   page.Print(&fonts[2], u"Third font");
   page.Print(&fonts[3], u"Fourth font");
   page.Print(&fonts[0], u"jumps");
+  EXPECT_EQ(page.images, 0);
+  EXPECT_EQ(page.failedRuns, 0);
   EXPECT_LE(page.cache()->memoryUsed, page.cache()->memoryLimit);
   ASSERT_GE(page.evictions.size(), 2u);
   EXPECT_EQ(page.evictions[0], -2);  // the title font, fewer characters printed than the body font
