@@ -174,10 +174,10 @@ class LineParser {
     static const std::map<std::string, JobItemKind> kKinds = {
         {"text", JobItemKind::Text},       {"line", JobItemKind::Line},     {"rect", JobItemKind::Rect},
         {"polygon", JobItemKind::Polygon}, {"bezier", JobItemKind::Bezier}, {"image", JobItemKind::Image},
-        {"clip", JobItemKind::Clip}};
+        {"gradient", JobItemKind::Gradient}, {"clip", JobItemKind::Clip}};
     auto it = kKinds.find(kind);
     if (it == kKinds.end() || tokens[0].quoted || !tokens[0].key.empty())
-      return Fail("unknown item '" + kind + "' (page, text, line, rect, polygon, bezier, image, clip)");
+      return Fail("unknown item '" + kind + "' (page, text, line, rect, polygon, bezier, gradient, image, clip)");
     item->kind = it->second;
     item->line = line_;
     bool haveText = false, haveSize = false, clipNone = false;
@@ -229,6 +229,17 @@ class LineParser {
       } else if (t.key == "bold" || t.key == "italic") {
         if (t.value != "yes" && t.value != "no") return Fail(t.key + " is yes or no");
         (t.key == "bold" ? item->bold : item->italic) = t.value == "yes";
+      } else if (t.key == "from" || t.key == "to") {
+        if (!Color(t.value, t.key == "from" ? &item->from : &item->to)) return false;
+      } else if (t.key == "direction") {
+        if (t.value != "horizontal" && t.value != "vertical") return Fail("a gradient's direction is horizontal or vertical");
+        item->vertical = t.value == "vertical";
+      } else if (t.key == "alpha") {
+        if (!Number(t.value, &item->alpha)) return false;
+        if (item->alpha < 0 || item->alpha > 255) return Fail("alpha is 0 (clear) to 255 (opaque)");
+      } else if (t.key == "transparent") {
+        if (!Color(t.value, &item->transparent)) return false;
+        item->transparentKey = true;
       } else if (t.key == "file") {
         if (t.value.empty()) return Fail("an image needs a file");
         item->file = (t.value[0] == '/' || baseDir.empty()) ? t.value : baseDir + "/" + t.value;
@@ -261,8 +272,12 @@ class LineParser {
         if (item->points.size() < 4 || (item->points.size() - 1) % 3 != 0)
           return Fail("bezier needs a start point and three points per curve");
         return true;
+      case JobItemKind::Gradient:
+        if (item->points.size() != 2) return Fail("gradient needs its top left and bottom right corners X,Y X,Y");
+        return true;
       case JobItemKind::Image:
         if (item->file.empty()) return Fail("image needs file=PNG");
+        if (item->alpha >= 0 && item->transparentKey) return Fail("an image is blended or keyed, not both");
         if (!haveSize) item->width = item->height = 0;
         return needPoints(1, "its top left corner X,Y");
       case JobItemKind::Clip:

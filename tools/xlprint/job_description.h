@@ -36,7 +36,7 @@ struct JobPen {
   uint32_t cap = 0;           // ENDCAP_*
 };
 
-enum class JobItemKind { Text, Line, Rect, Polygon, Bezier, Image, Clip };
+enum class JobItemKind { Text, Line, Rect, Polygon, Bezier, Gradient, Image, Clip };
 
 struct JobItem {
   JobItemKind kind = JobItemKind::Line;
@@ -57,6 +57,12 @@ struct JobItem {
   std::string file;
   int32_t width = 0;
   int32_t height = 0;
+  int32_t alpha = -1;         // 0..255: blended with this constant opacity
+  bool transparentKey = false;  // pixels of `transparent` colour are left out
+  JobColor transparent;
+  // Gradient: a rectangle shaded from one colour to the other, left to right or top to bottom.
+  JobColor from, to;
+  bool vertical = false;
   // Clip: rectangles as (left, top) (right, bottom) pairs in points; empty: no clip.
   std::vector<JobPoint> clipRects;
 };

@@ -1,5 +1,6 @@
 #include "tools/xlprint/job_player.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,7 @@ const char* ItemName(JobItemKind kind) {
     case JobItemKind::Rect: return "rect";
     case JobItemKind::Polygon: return "polygon";
     case JobItemKind::Bezier: return "bezier";
+    case JobItemKind::Gradient: return "gradient";
     case JobItemKind::Image: return "image";
     case JobItemKind::Clip: return "clip";
   }
@@ -221,6 +223,7 @@ class Player {
         return true;
       }
       case JobItemKind::Text: return Text(item, &o, why, code);
+      case JobItemKind::Gradient: return Gradient(item, &o, why, code);
       case JobItemKind::Image: return Image(item, &o, why, code);
       case JobItemKind::Line:
         if (item.points.size() == 2 && item.pen.width == 0 && item.pen.style == JobPenStyle::Solid) {
@@ -322,6 +325,12 @@ class Player {
         *why = "no installed font matches the face '" + XlUtf8FromUtf16(item.face) + "'";
         return false;
       }
+      // The engine asks how the driver wants the glyphs of a font it realises.
+      auto glyphMode = host_.Ddi<ULONG (*)(DHPDEV, FONTOBJ*)>(INDEX_DrvGetGlyphMode);
+      if (glyphMode != nullptr) {
+        ULONG mode = glyphMode(pso_->dhpdev, o->font);
+        host_.Traced("DrvGetGlyphMode", true, "mode " + std::to_string(mode));
+      }
     }
     o->string = EngBld_CreateString(o->font, item.text.c_str(), static_cast<ULONG>(item.text.size()),
                                     Device(item.points[0]), nullptr, FALSE);
@@ -372,6 +381,23 @@ class Player {
     return false;
   }
 
+  bool Gradient(const JobItem& item, Objects* o, std::string* why, DWORD* code) {
+    const POINTL a = Device(item.points[0]), b = Device(item.points[1]);
+    auto c16 = [](uint8_t v) { return static_cast<COLOR16>(v << 8); };
+    TRIVERTEX vertices[2] = {{a.x, a.y, c16(item.from.r), c16(item.from.g), c16(item.from.b), 0},
+                             {b.x, b.y, c16(item.to.r), c16(item.to.g), c16(item.to.b), 0}};
+    GRADIENT_RECT mesh{0, 1};
+    RECTL extents{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    if ((o->clip = Clip(extents)) == nullptr) return Fail(why, "clip");
+    POINTL ditherOrigin{0, 0};
+    auto gradientFill = host_.Ddi<BOOL (*)(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*,
+                                           ULONG)>(INDEX_DrvGradientFill);
+    SetLastError(0);
+    return Answer("DrvGradientFill", gradientFill(pso_, o->clip, nullptr, vertices, 2, &mesh, 1, &extents, &ditherOrigin,
+                                                  item.vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H),
+                  why, code);
+  }
+
   bool Image(const JobItem& item, Objects* o, std::string* why, DWORD* code) {
     SIZEL pixels{};
     HBITMAP bitmap = LoadJobImage(item.file, &pixels, why);
@@ -391,6 +417,20 @@ class Player {
     RECTL target{at.x, at.y, at.x + w, at.y + h};
     RECTL sourceRect{0, 0, pixels.cx, pixels.cy};
     if ((o->clip = Clip(target)) == nullptr) return Fail(why, "clip");
+    if (item.alpha >= 0) {
+      BLENDOBJ blend{{AC_SRC_OVER, 0, static_cast<BYTE>(item.alpha), 0}};
+      auto alphaBlend = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, BLENDOBJ*)>(INDEX_DrvAlphaBlend);
+      SetLastError(0);
+      return Answer("DrvAlphaBlend", alphaBlend(pso_, source, o->clip, xlate, &target, &sourceRect, &blend), why, code);
+    }
+    if (item.transparentKey) {
+      // The key is a pixel value of the source bitmap, which is 24-bit.
+      const ULONG key = (static_cast<ULONG>(item.transparent.r) << 16) | (item.transparent.g << 8) | item.transparent.b;
+      auto transparentBlt = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, ULONG, ULONG)>(
+          INDEX_DrvTransparentBlt);
+      SetLastError(0);
+      return Answer("DrvTransparentBlt", transparentBlt(pso_, source, o->clip, xlate, &target, &sourceRect, key, 0), why, code);
+    }
     if (w == pixels.cx && h == pixels.cy) {
       POINTL sourceOrigin{0, 0};
       auto bitBlt = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,

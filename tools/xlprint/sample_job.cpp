@@ -36,9 +36,14 @@ bezier 2900,5600 3300,5000 3700,5000 4100,5600 fill=pattern:dots:black
 
 page
 text 600,700 font="Liberation Sans" size=18 bold=yes "Page 2: an image and clipping"
-# A colour image, stretched, then at its own size.
+# A colour image, stretched, at one device pixel a pixel (600 dpi), blended and colour-keyed.
 image file=builtin:gradient 600,1000 size=2400x1600
-image file=builtin:gradient 3300,1000
+image file=builtin:gradient 3300,1000 size=96x64
+image file=builtin:gradient 3300,1500 size=600x400 alpha=128
+image file=builtin:gradient 3300,2000 size=600x400 transparent=#0000FF
+# Shading from one colour to another, across and down.
+gradient 600,2700 2400,2900 from=#FFFFFF to=#0040C0
+gradient 2600,2700 4200,2900 from=#FFC000 to=#C00000 direction=vertical
 # Drawing through a clip: only the parts inside the two rectangles show.
 clip rect=600,3000,2400,4000 rect=2800,3000,4200,4000
 rect 500,2900 4300,4100 pen=4 fill=hatch:diagcross:#C00000

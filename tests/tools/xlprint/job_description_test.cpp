@@ -27,6 +27,7 @@ TEST(JobDescription, ItemsCarryTheirPointsPensFillsAndTexts) {
                     "bezier 0,0 1,1 2,1 3,0\n"
                     "image file=pic.png 5,5 size=100x50\n"
                     "clip rect=0,0,10,10 rect=20,20,30,30\n"
+                    "gradient 0,0 100,10 from=white to=#0000FF direction=vertical\n"
                     "clip none\n"
                     "page\n",
                     &job, &error))
@@ -34,7 +35,7 @@ TEST(JobDescription, ItemsCarryTheirPointsPensFillsAndTexts) {
   EXPECT_EQ(job.documentName, u"Report \"Q3\"");
   ASSERT_EQ(job.pages.size(), 2u);
   const auto& items = job.pages[0].items;
-  ASSERT_EQ(items.size(), 9u);
+  ASSERT_EQ(items.size(), 10u);
   EXPECT_EQ(items[0].text, u"a \"b\" c");
   EXPECT_EQ(items[0].face, u"Liberation Serif");
   EXPECT_FALSE(items[0].device);
@@ -54,7 +55,9 @@ TEST(JobDescription, ItemsCarryTheirPointsPensFillsAndTexts) {
   EXPECT_EQ(items[6].file, "/jobs/pic.png");
   EXPECT_EQ(items[6].width, 100);
   EXPECT_EQ(items[7].clipRects.size(), 4u);
-  EXPECT_TRUE(items[8].clipRects.empty());
+  EXPECT_TRUE(items[8].vertical);
+  EXPECT_EQ(items[8].to.b, 0xFF);
+  EXPECT_TRUE(items[9].clipRects.empty());
   EXPECT_TRUE(job.pages[1].items.empty());
 }
 
@@ -82,6 +85,8 @@ TEST(JobDescription, FaultsNameTheLineAndTheCause) {
       {"page\nclip rect=5,5,1,1\n", "job.txt:2: a clip rectangle's right and bottom lie beyond its left and top"},
       {"page\nline 0,0 1,1 shade=3\n", "job.txt:2: unknown setting 'shade' for line"},
       {"page extra\n", "job.txt:1: page takes no settings"},
+      {"page\nimage file=a.png 0,0 alpha=300\n", "job.txt:2: alpha is 0 (clear) to 255 (opaque)"},
+      {"page\ngradient 0,0 from=red\n", "job.txt:2: gradient needs its top left and bottom right corners"},
   };
   for (const auto& c : cases) {
     JobDescription job;
