@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/gd/pdl_interface.h"
+#include "render/fontcache/download_font_cache.h"
 
 struct PDEV;
-struct DownloadFontCache;
 
 // Raster path and colour sessions (table A) and vector path (table B): {1, count, pairs}.
 void Rdr_GetFunctionTable(FunctionTableRecord* pRecord);
@@ -19,7 +19,5 @@ void Vec_InstallFunctions(PDEV* pdev, const FunctionTableRecord* pRecord);
 void Rdr_FillDriverTable(PDEV* pdev);
 void Vec_FillDriverTable(PDEV* pdev);
 
-// The download-font cache of a document, as the services reach it.
-PVOID DLC_GetSlot(DownloadFontCache* pCache, ULONG iSlot);
-BOOL DLC_Fits(DownloadFontCache* pCache, ULONG cb);
-void DLC_AddCacheMemory(DownloadFontCache* pCache, ULONG cb);
+// The services reach a document's download-font cache through DLC_GetSlot, DLC_Fits and
+// DLC_AddCacheMemory of the cache itself.
