@@ -1,8 +1,8 @@
 // Jobs printed end to end through the driver by the xlprint host, decoded and checked.
 //
-// The driver's components are linked into the test and its DrvEnableDriver is handed to the host
-// (the command-line tests run the same path through the driver file): device session,
-// configuration library, PDL module, job header and drawing layers are the driver's own.
+// The host loads the driver file from the build's driver directory, as the command line does, and
+// drives it in this process: device session, configuration library, PDL module, job header and
+// drawing layers are the driver's own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "plat/path_translation.h"
-#include "tests/support/core/test_pdev.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xlprint/print_job.h"
 #include "tools/xlprint/sample_job.h"
@@ -29,7 +28,6 @@ constexpr Model kMonoPacket{"KYQ2072.QMD", false, true};
 
 class XlprintEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override { CoreTest_EnsureDriverHeap(); }
 
   static JobDescription Sample() {
     JobDescription job;
@@ -51,11 +49,10 @@ class XlprintEndToEnd : public ::testing::Test {
   static bool Print(const Model& model, const JobDescription& job, const std::vector<PrintSetting>& settings,
                     bool skipRefused, PrintOutcome* outcome, std::string* error) {
     PrintRequest request;
-    request.host.driverDir = std::getenv("XL_DRIVER_DIR");
+    request.host.driverDir = DefaultDriverDirectory();
     request.host.printerName = u"e2e printer";
     request.host.dataFile = XlUtf16FromUtf8(model.dataFile);
     request.host.verbose = std::getenv("XL_E2E_VERBOSE") != nullptr;
-    request.host.linkedEnableDriver = DrvEnableDriver;
     request.settings = settings;
     request.play.skipRefused = skipRefused;
     return PrintJobThroughDriver(request, job, outcome, error);
@@ -108,6 +105,9 @@ TEST_F(XlprintEndToEnd, SampleJobOnEveryModelDecodesCleanly) {
     for (const char* op : {"SetPenWidth", "SetLineJoin", "SetLineCap", "SetFillMode", "SetBrushSource", "SetPenSource"})
       EXPECT_GE(view.count(op), 1u) << op;
     EXPECT_GT(outcome.played.itemsDrawn, outcome.played.itemsSkipped);
+    // The image at one device pixel a pixel goes out as a raster image.
+    EXPECT_GE(view.count("ReadImage"), 1u);
+    EXPECT_TRUE(view.containsInOrder({"BeginImage", "ReadImage", "EndImage"}));
   }
 }
 
@@ -145,6 +145,15 @@ TEST_F(XlprintEndToEnd, DialogSettingsReachThePage) {
   ExpectJobFrame(view, kMonoPjl, 2, "mono lines");
   for (const auto* page : view.all("BeginPage"))
     EXPECT_EQ(xlstream::AttrEnum(*page, "Orientation").value_or(""), "eLandscapeOrientation");
+
+  for (const auto& [paper, media] : {std::pair<std::string, std::string>{"Letter", "eLetterPaper"}, {"a5", "eA5Paper"}}) {
+    ASSERT_TRUE(Print(kColourPjl, JobFile("colour_shapes.job"), {{"paper", paper}, {"color", "color"}}, false, &outcome,
+                      &error)) << error;
+    xlstream::JobView paged(outcome.bytes);
+    ASSERT_TRUE(paged.ok()) << paged.errorText();
+    ASSERT_NE(paged.first("BeginPage"), nullptr);
+    EXPECT_EQ(xlstream::AttrEnum(*paged.first("BeginPage"), "MediaSize").value_or(""), media) << paper;
+  }
 }
 
 TEST_F(XlprintEndToEnd, RefusalsNameTheirCauseAndPrintNothing) {

@@ -1,5 +1,10 @@
 #include "tools/xlprint/driver_host.h"
 
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
 #include "plat/engine_control.h"
 #include "plat/kernel_control.h"
 #include "plat/kernel.h"
@@ -27,6 +32,16 @@ const char* ErrorMeaning(DWORD error) {
 }
 
 }  // namespace
+
+std::string DefaultDriverDirectory() {
+  if (const char* env = std::getenv("XL_DRIVER_DIR"); env != nullptr && env[0] != 0) return env;
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "driver";
+  std::string path(self, static_cast<std::size_t>(n));
+  std::string bin = path.substr(0, path.find_last_of('/'));
+  return bin.substr(0, bin.find_last_of('/')) + "/driver";
+}
 
 std::string DriverHost::DdiFailure(const char* name, DWORD error) {
   return std::string(name) + " failed: error " + std::to_string(error) + " (" + ErrorMeaning(error) + ")";

@@ -11,6 +11,9 @@
 #include "plat/ddi.h"
 #include "plat/engine.h"
 
+// XL_DRIVER_DIR when set, else <directory of this program>/../driver: the build tree's layout.
+std::string DefaultDriverDirectory();
+
 struct DriverHostSetup {
   std::string driverDir;          // Unix path of the driver directory
   std::u16string printerName;

@@ -2,9 +2,7 @@
 // engine: installs an emulated printer of the chosen model, loads the driver file from the driver
 // directory, drives the DDI from a job description (or the built-in sample) and writes the
 // spooled bytes to OUT.
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -70,17 +68,6 @@ int Error(const std::string& why) {
   return 1;
 }
 
-// <directory of this program>/../driver: the build tree's layout.
-std::string DefaultDriverDir() {
-  if (const char* env = std::getenv("XL_DRIVER_DIR"); env != nullptr && env[0] != 0) return env;
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "driver";
-  std::string path(self, static_cast<std::size_t>(n));
-  std::string bin = path.substr(0, path.find_last_of('/'));
-  return bin.substr(0, bin.find_last_of('/')) + "/driver";
-}
-
 bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -120,7 +107,7 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
       return false;
     }
   }
-  if (options->driverDir.empty()) options->driverDir = DefaultDriverDir();
+  if (options->driverDir.empty()) options->driverDir = DefaultDriverDirectory();
   if (!options->listModels && !options->listSettings && !options->ddiTable && options->output.empty()) {
     *exitCode = Usage("an output file is needed: -o OUT");
     return false;

@@ -1,32 +1,28 @@
 // The built-in sample job printed 100 times in one process, each time from loading the driver to
 // the job's last byte: pages per second and bytes per page.
 //
-// The driver's components are linked in, as in the end-to-end tests; the figures cover the whole
-// print path the driver has today.
+// The driver file is loaded from the build's driver directory each time, as the command line
+// does; the figures cover the whole print path the driver has today.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
-#include "tests/support/core/test_pdev.h"
 #include "tools/xlprint/print_job.h"
 #include "tools/xlprint/sample_job.h"
 
 namespace {
 
 void BM_PrintSampleJob(benchmark::State& state, const char16_t* dataFile) {
-  CoreTest_EnsureDriverHeap();
   JobDescription job;
   std::string error;
   if (!ParseJobDescription(SampleJobText(), "sample", "", &job, &error)) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const char* dir = std::getenv("XL_DRIVER_DIR");
   PrintRequest request;
-  request.host.driverDir = dir != nullptr ? dir : "driver";
+  request.host.driverDir = DefaultDriverDirectory();
   request.host.printerName = u"bench printer";
   request.host.dataFile = dataFile;
-  request.host.linkedEnableDriver = DrvEnableDriver;
   request.play.skipRefused = true;
   std::size_t pages = 0, bytes = 0;
   for (auto _ : state) {
