@@ -67,6 +67,18 @@ PdlModuleState* State(PDEV* pdev) { return PDL_State(pdev); }
 
 }  // namespace
 
+DWORD PDL_GetFontCaps(DWORD query, DWORD value) {
+  switch (query) {
+    case 1: return 0x200000;
+    case 2: return 32;
+    case 5: return value > 0xFFFFFFFCu ? 0xFFFFFFFCu : (value + 3) & ~DWORD(3);
+    case 7: return 48;
+    default: return 0;
+  }
+}
+
+DWORD PDL_GlyphModeFlagsOf(DWORD downloadMode) { return downloadMode == 1 ? 0x8840 : 0x11FC; }
+
 void XL_DownloadFontName(LONG fontId, char name[12]) {
   const ULONGLONG magnitude = fontId < 0 ? ULONGLONG(-static_cast<LONGLONG>(fontId)) : ULONGLONG(fontId);
   std::snprintf(name, 12, "%llu", static_cast<unsigned long long>(magnitude + kXlFontNameBase));

@@ -25,6 +25,12 @@ struct XlFontDownloadState {
   LONG headerKey;
 };
 
+// Limits the download-font cache asks for: 1 printer memory (0x200000), 2 font slots (32),
+// 5 a character size rounded up to the printer's 4-byte granule, 7 the shared buffer (48).
+DWORD PDL_GetFontCaps(DWORD query, DWORD value);
+// The font header estimate by download mode: 0x8840 for outlines (mode 1), else 0x11FC.
+DWORD PDL_GlyphModeFlagsOf(DWORD downloadMode);
+
 // "16001" for font id 1 and -1; at most 10 characters and a NUL.
 void XL_DownloadFontName(LONG fontId, char name[12]);
 

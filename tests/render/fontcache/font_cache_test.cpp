@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plat/heap.h"
+#include "render/fontcache/cache_values.h"
 #include "render/fontcache/glyph_placement.h"
 
 namespace {
@@ -75,6 +76,35 @@ TEST_F(FontCache, BudgetSlotsAndVictims) {
   cache->memoryUsed = 0;
   EXPECT_EQ(DLC_UseCount(b, kDlcUseSet, 0xFFFFFFF0u), 0xFFFFFFF0u);
   EXPECT_EQ(DLC_UseCount(b, kDlcUseAdd, 100), 0xFFFFFFFEu);  // stops short of the pin
+}
+
+TEST_F(FontCache, ValuesByServiceKey) {
+  Make();
+  cache->descriptor->downloadMode = kDlcModeBitmap;
+  FontSlot* s = DLC_AllocSlot(cache);
+  ASSERT_EQ(s, DLC_GetSlot(cache, 0));
+  const DownloadFontInfo info{7, 0, 40, 50, 50, 1, 2700};
+  const SlotDescriptor d{nullptr, 2, 11, 12, 13, kDlcModeBitmap};
+  ASSERT_TRUE(DLC_InitSlot(cache, s, &cache->codeMaps[0], &info, &d));
+  const std::pair<DWORD, LONG_PTR> fields[] = {{1, -1}, {2, 2}, {3, 1024}, {10, 7}, {11, 0}, {12, 40}, {13, 50}, {15, 1}};
+  for (const auto& [key, expected] : fields) {
+    ULONG_PTR v = 0;
+    ASSERT_TRUE(DLC_GetSlotField(s, key, &v)) << key;
+    EXPECT_EQ(LONG_PTR(v), expected) << key;
+  }
+  ULONG_PTR v = 0;
+  EXPECT_FALSE(DLC_GetSlotField(s, 16, &v));
+  ASSERT_TRUE(DLC_GetDescriptorValue(cache, 1, &v));
+  EXPECT_EQ(v, kDlcModeBitmap);
+  ASSERT_TRUE(DLC_GetDescriptorValue(cache, 3, &v));
+  EXPECT_EQ(v, reinterpret_cast<ULONG_PTR>(cache->descriptor->sharedBuffer));
+  EXPECT_FALSE(DLC_GetDescriptorValue(nullptr, 1, &v));
+  ASSERT_TRUE(DLC_SetSlotDescriptorValue(s, 5, 1));
+  ASSERT_TRUE(DLC_GetSlotDescriptorValue(s, 5, &v));
+  EXPECT_EQ(v, 1u);
+  ASSERT_TRUE(DLC_GetSlotDescriptorValue(s, 3, &v));
+  EXPECT_EQ(v, 12u);
+  EXPECT_FALSE(DLC_SetSlotDescriptorValue(s, 2, 5));
 }
 
 // The printer side of placement: fonts by name, what was written, in order.

@@ -286,3 +286,17 @@ TEST(FontDownloadNames, NamesOfFontIds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FontDownloadLimits, CapsAndHeaderEstimates) {
+  const std::pair<DWORD, DWORD> caps[] = {{1, 0x200000}, {2, 32}, {7, 48}, {3, 0}, {8, 0}, {99, 0}};
+  for (const auto& [query, limit] : caps) EXPECT_EQ(PDL_GetFontCaps(query, 0), limit) << query;
+  EXPECT_EQ(PDL_GetFontCaps(5, 13), 16u);
+  EXPECT_EQ(PDL_GetFontCaps(5, 16), 16u);
+  EXPECT_EQ(PDL_GetFontCaps(5, 0xFFFFFFFFu), 0xFFFFFFFCu);  // never wraps to a small size
+  EXPECT_EQ(PDL_GlyphModeFlagsOf(1), 34880u);
+  EXPECT_EQ(PDL_GlyphModeFlagsOf(2), 4604u);
+}
+
+}  // namespace
