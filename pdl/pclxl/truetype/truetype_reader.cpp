@@ -18,13 +18,18 @@ constexpr WORD kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026
                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// The Windows-1252 byte of a character, or -1.
-LONG Cp1252Byte(DWORD code) {
+}  // namespace
+
+LONG TT_Cp1252Byte(DWORD code) {
   if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return LONG(code);
+  // the five bytes the code page leaves unassigned stand for themselves
+  if (code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D) return LONG(code);
   for (DWORD i = 0; i < 32; ++i)
     if (kCp1252High[i] != 0 && kCp1252High[i] == code) return LONG(0x80 + i);
   return -1;
 }
+
+namespace {
 
 bool ReadDirectory(TtFont* font, DWORD at) {
   const size_t size = font->fileSize;
@@ -286,7 +291,7 @@ WORD TT_LookupGlyph(const TtFont* font, DWORD code) {
   const BYTE* sub = font->file + font->cmapOffset;
   const DWORD length = font->cmapLength;
   if (!font->unicodeCmap && code < 0x2123) {
-    const LONG byte = Cp1252Byte(code);
+    const LONG byte = TT_Cp1252Byte(code);
     if (byte < 0) return 0;
     code = DWORD(byte) | FirstEndCodeHighByte(font);
   }

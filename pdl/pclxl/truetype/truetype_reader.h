@@ -81,6 +81,9 @@ LONG TT_CompositeComponents(const TtFont* font, WORD glyph, WORD* components, DW
 // -1 when a component is damaged, nests deeper than kTtMaxCompositeDepth or overflows.
 LONG TT_GlyphClosure(const TtFont* font, WORD glyph, WORD* glyphs, DWORD capacity);
 
+// The Windows-1252 byte of a character, or -1 when the code page lacks it.
+LONG TT_Cp1252Byte(DWORD code);
+
 // The table checksum: sum of big-endian 32-bit words, the last one zero-padded.
 DWORD TT_Checksum(const BYTE* data, DWORD length);
 

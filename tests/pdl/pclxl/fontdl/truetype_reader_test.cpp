@@ -95,6 +95,13 @@ TEST(TrueTypeReader, CompositeGlyphsAndCollections) {
   EXPECT_EQ(TT_LookupGlyph(&font, 'B'), 3);
 }
 
+TEST(TrueTypeReader, WindowsCodePageCharacters) {
+  const std::pair<DWORD, LONG> cases[] = {{0x41, 0x41},   {0x20AC, 0x80}, {0x0152, 0x8C}, {0x0081, 0x81},
+                                          {0x009D, 0x9D}, {0x00E9, 0xE9}, {0x0100, -1},   {0x0080, -1},
+                                          {0x2122, 0x99}, {0x3042, -1}};
+  for (const auto& [code, byte] : cases) EXPECT_EQ(TT_Cp1252Byte(code), byte) << std::hex << code;
+}
+
 TEST(TrueTypeReader, CompositeNestingIsLimited) {
   // Glyph 3 of the seed font names glyph 2; make glyph 2 name itself: an endless nesting.
   std::vector<uint8_t> plain = SeedFont("plain.ttf");
