@@ -136,11 +136,19 @@ int DdiTable(const DriverHost& host) {
 
 bool ReadJob(const Options& options, JobDescription* job, std::string* error) {
   if (options.jobFile.empty()) return ParseJobDescription(SampleJobText(), "sample", "", job, error);
-  std::ifstream in(options.jobFile, std::ios::binary);
+  std::ifstream in(options.jobFile, std::ios::binary | std::ios::ate);
   if (!in) {
     *error = "cannot read the job file " + options.jobFile;
     return false;
   }
+  // A job description is written by hand; anything this large is not one.
+  constexpr std::streamoff kMaxJobBytes = 16 * 1024 * 1024;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > kMaxJobBytes) {
+    *error = "the job file " + options.jobFile + " is not a job description (over 16 MB)";
+    return false;
+  }
+  in.seekg(0);
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) {

@@ -128,6 +128,11 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
     std::ofstream job(badJob);
     job << "page\ncircle 10,10 r=5\n";
   }
+  const std::string hugeJob = Scratch("huge.job");
+  {
+    std::ofstream job(hugeJob);
+  }
+  ASSERT_EQ(truncate(hugeJob.c_str(), 17 * 1024 * 1024), 0);
   struct Case {
     std::string arguments;
     int status;
@@ -138,6 +143,8 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--model 9999 -o " + out, 1, "unknown printer model '9999'"},
       {"/nonexistent/job.txt -o " + out, 1, "cannot read the job file /nonexistent/job.txt"},
       {badJob + " -o " + out, 1, ":2: unknown item 'circle'"},
+      {hugeJob + " -o " + out, 1, "is not a job description (over 16 MB)"},
+      {"--model 2048 -o /nonexistent/dir/out.prn", 1, "cannot create a file beside /nonexistent/dir/out.prn"},
       {"--driver-dir /nonexistent/dir -o " + out, 1, "cannot read the driver directory /nonexistent/dir"},
       {"--copies many -o " + out, 1, "--copies"},
       {"--model 2048 --color color -o " + out, 1, "--color"},
@@ -150,6 +157,7 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
     EXPECT_FALSE(Exists(out)) << c.arguments;
   }
   std::remove(badJob.c_str());
+  std::remove(hugeJob.c_str());
 }
 
 }  // namespace
