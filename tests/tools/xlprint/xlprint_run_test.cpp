@@ -113,7 +113,18 @@ TEST(Xlprint, DialogSettingsAreRefusedOrApplied) {
   ASSERT_TRUE(view.ok()) << view.errorText();
   for (const auto* page : view.all("BeginPage"))
     EXPECT_EQ(xlstream::AttrEnum(*page, "Orientation").value_or(""), "eLandscapeOrientation");
+  for (const auto* page : view.all("EndPage")) EXPECT_EQ(xlstream::AttrInt(*page, "PageCopies").value_or(0), 2);
   std::remove(out.c_str());
+
+  for (const auto& [duplex, binding] : {std::pair<std::string, std::string>{"long", "LONGEDGE"}, {"short", "SHORTEDGE"}}) {
+    run = RunXlprint("--duplex " + duplex + " -o " + out);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    xlstream::JobView sided(ReadBytes(out));
+    ASSERT_TRUE(sided.ok()) << sided.errorText();
+    EXPECT_EQ(sided.pjlSet("DUPLEX").value_or(""), "ON") << duplex;
+    EXPECT_EQ(sided.pjlSet("BINDING").value_or(""), binding) << duplex;
+    std::remove(out.c_str());
+  }
   run = RunXlprint("--pin 1234 -o " + out);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.errors.find("--pin 1234: the secure-print PIN setting is not reachable"), std::string::npos) << run.errors;
