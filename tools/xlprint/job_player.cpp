@@ -410,7 +410,7 @@ class Player {
     if (xlate == nullptr) return Fail(why, "colour translation");
     o->xlates.push_back(xlate);
     POINTL at = Device(item.points[0]);
-    LONG w = item.width != 0 ? X(item.width) : X(pixels.cx * (kJobDpi / 100)) ;
+    LONG w = item.width != 0 ? X(item.width) : X(pixels.cx * (kJobDpi / 100));
     LONG h = item.height != 0 ? Y(item.height) : Y(pixels.cy * (kJobDpi / 100));
     if (w <= 0) w = 1;
     if (h <= 0) h = 1;
