@@ -2,6 +2,7 @@
 // three driver-level DDI functions.
 #include "core/gd/ddi_guard.h"
 #include "core/gd/driver_state.h"
+#include "core/gd/glyph_sets.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
 
@@ -53,6 +54,7 @@ void DriverWideCleanup() {
   if (s->pGlyphSetDoubleByte != nullptr) HeapFree(s->hDriverHeap, 0, s->pGlyphSetDoubleByte);
   s->pGlyphSetDefault = nullptr;
   s->pGlyphSetDoubleByte = nullptr;
+  FNT_ReleaseGlyphSets();
   LeaveCriticalSection(&s->csGlyphSet);
   DeleteCriticalSection(&s->csGlyphSet);
 }

@@ -97,6 +97,8 @@ BOOL PDL_StartPage(PDEV* pdev) {
   s->gfx.fontCharSize = -1.0f;
   s->gfx.nullBrushSent = 0;
   s->gfx.clipMode = 3;
+  PDL_ResetTextPageState(pdev);
+  PDL_InvalidateTextCaches(pdev);
 
   // 2: the page-header state.
   if (const ModelOpsTable* ops = PDL_Ops(s)) {
@@ -180,6 +182,8 @@ BOOL PDL_EndSheetIfDone(PDEV* pdev) {
 BOOL PDL_EndPageReset(PDEV* pdev) {
   PDL_ResetGraphicsState(pdev);
   PDL_ResetPageState(pdev);
+  PDL_ResetTextPageState(pdev);
+  PDL_InvalidateTextCaches(pdev);
   return TRUE;
 }
 

@@ -2,8 +2,10 @@
 #include <cstring>
 
 #include "core/gd/function_cast.h"
+#include "core/gd/pdev.h"
 #include "core/gd/service_objects.h"
 #include "model/profiles/model_profile.h"
+#include "pdl/pclxl/device_fonts.h"
 #include "pdl/pclxl/device_info.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/pdl_block_fields.h"
@@ -12,6 +14,7 @@
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
 #include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_text_state.h"
 #include "plat/spooler.h"
 
 namespace {
@@ -223,6 +226,13 @@ void PDL_DisablePDEV(PDEV* pdev, PVOID stateArea) {
   if (s == nullptr) return;
   PDL_ReleaseJobControl(pdev);
   PDL_FreeOutput(pdev);
+  // The resident fonts were built from the module's heap, so they go before it.
+  if (pdev != nullptr) {
+    PDL_FreeResidentFonts(pdev, static_cast<PVOID*>(pdev->pDeviceFonts), pdev->cDeviceFonts);
+    pdev->pDeviceFonts = nullptr;
+    pdev->cDeviceFonts = 0;
+  }
+  PDL_ReleaseTextState(pdev);
   PRF_FreeModelProfile(pdev);
   HeapInterface* heap = s->device.heap;
   s->device.heap = nullptr;

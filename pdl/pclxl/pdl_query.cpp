@@ -2,19 +2,43 @@
 // function belongs to a part of the module not built yet carries no function, which leaves the
 // core's slot empty for its own defaults.
 #include "core/gd/function_cast.h"
+#include "core/gd/pdev.h"
 #include "core/gd/pdl_interface.h"
 #include "model/profiles/page_setup_entries.h"
+#include "pdl/pclxl/device_fonts.h"
 #include "pdl/pclxl/device_info.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_raster_blit.h"
+#include "pdl/pclxl/xl_text.h"
 
 namespace {
 
 template <typename F>
 PFN Fn(F function) {
   return AsEntry(function);
+}
+
+constexpr DWORD kGlyphQuerySlot = 68;
+
+// The core asks with its engine device; the resident fonts are resources of the driver file.
+BOOL GetDeviceFonts(PDEV* pdev, HDEV /*hdev*/, PVOID** ppFonts, ULONG* pcFonts) {
+  if (pdev == nullptr) return FALSE;
+  return PDL_LoadResidentFonts(pdev, pdev->hModule, ppFonts, pcFonts);
+}
+
+// Graphics slot 68 as the vector text layer calls it: the glyph question, with the driver's
+// default handler of that slot answering whatever the module leaves open.
+using PFN_GlyphKind = DWORD (*)(PDEV*, WCHAR, const BYTE*, const DeviceTextFont*);
+DWORD CheckGlyph(PDEV* pdev, WCHAR character, const BYTE* bytes, const DeviceTextFont* font) {
+  auto fallback = pdev != nullptr ? EntryAs<PFN_GlyphKind>(pdev->services.apfnDefault[kGlyphQuerySlot]) : nullptr;
+  const DWORD defaultAnswer = fallback != nullptr ? fallback(pdev, character, bytes, font) : 1;
+  if (font == nullptr) return defaultAnswer;
+  // Device text carries no downloaded glyph, so the two sizes are never compared here.
+  const DWORD em = font->emWidth > 0 ? static_cast<DWORD>(font->emWidth) : 0;
+  const GlyphQuery query{font->ifi, font->deviceFont, em, em, font->flags, nullptr};
+  return PDL_CheckGlyph(pdev, &query, bytes, character, defaultAnswer);
 }
 
 const FunctionPair kLifecycle[kPdlLifecycleCount] = {
@@ -24,7 +48,7 @@ const FunctionPair kLifecycle[kPdlLifecycleCount] = {
     {PDL_FILL_GDIINFO, Fn(&PDL_FillGdiInfo)},
     {PDL_FILL_DEVINFO, Fn(&PDL_FillDevInfo)},
     {PDL_GET_CAPS_BLOCK, Fn(&PDL_GetCapsBlock)},
-    {PDL_GET_DEVICE_FONTS, nullptr},
+    {PDL_GET_DEVICE_FONTS, Fn(&GetDeviceFonts)},
     {PDL_START_DOC, Fn(&PDL_StartDoc)},
     {PDL_START_PAGE, Fn(&PDL_StartPage)},
     {PDL_SEND_PAGE, Fn(&PDL_SendPage)},
@@ -38,7 +62,7 @@ const FunctionPair kLifecycle[kPdlLifecycleCount] = {
 // Graphics slots: stroke, fill, stroke-and-fill, an open slot, the glyph query, blits, fonts.
 const FunctionPair kDrawHooks[kPdlDrawHookCount] = {
     {8, Fn(&PDL_StrokePath)}, {10, Fn(&PDL_FillPath)}, {12, Fn(&PDL_StrokeAndFillPath)},
-    {6, nullptr}, {63, nullptr},
+    {6, nullptr}, {63, Fn(&CheckGlyph)},
     {43, Fn(&PDL_BitBltImage)}, {44, Fn(&PDL_PrepareBlit)}, {50, nullptr}, {51, nullptr},
 };
 
@@ -51,8 +75,9 @@ const FunctionPair kPrimitives[kPdlPrimitiveCount] = {
     {14, Fn(&PDL_SetBrushBitmapPattern)}, {15, Fn(&PDL_SetROPDefault)}, {16, Fn(&PDL_SetROP2)},
     {17, Fn(&PDL_SetROP3)}, {19, Fn(&PDL_SetClipRect)}, {18, Fn(&PDL_ResetClipRect)}, {20, Fn(&PDL_ClipToPath)},
     {21, Fn(&PDL_DrawLine)}, {22, Fn(&PDL_DrawShape)}, {23, Fn(&PDL_DrawPolyline)}, {26, Fn(&PDL_SendPath)},
-    {27, Fn(&PDL_PaintPath)}, {28, Fn(&PDL_SetFillMode)}, {33, Fn(&PDL_DrawBitmap)}, {30, nullptr}, {31, nullptr},
-    {32, nullptr}, {29, Fn(&PDL_DrawImage)}, {36, nullptr}, {37, nullptr}, {38, nullptr}, {39, nullptr}, {34, nullptr},
+    {27, Fn(&PDL_PaintPath)}, {28, Fn(&PDL_SetFillMode)}, {33, Fn(&PDL_DrawBitmap)}, {30, Fn(&PDL_SetTextColor)},
+    {31, Fn(&PDL_SelectDeviceFont)}, {32, Fn(&PDL_DrawText)}, {29, Fn(&PDL_DrawImage)}, {36, nullptr}, {37, nullptr},
+    {38, nullptr}, {39, nullptr}, {34, nullptr},
     {35, nullptr}, {42, nullptr}, {40, nullptr}, {41, nullptr}, {45, nullptr}, {44, nullptr}, {43, nullptr},
 };
 

@@ -7,6 +7,7 @@
 #include "model/profiles/profile_services.h"
 #include "pdl/pclxl/xl_graphics_state.h"
 #include "pdl/pclxl/job_control_state.h"
+#include "pdl/pclxl/xl_text_state.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
@@ -211,6 +212,7 @@ struct PdlModuleState {
   PdlPageFields pageFields;     // the model operations' page set-up fields
   PdlJobControl job;            // identity, consumer, page records and counters of the job
   PdlVectorCaches vector;       // line, fill, clip and pattern-colour caches of the vector primitives
+  PdlTextState text;            // current font, character angle and character-definition state
 };
 
 // The state of a device: the address the core stored in the services block.

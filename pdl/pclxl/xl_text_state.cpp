@@ -1,35 +1,19 @@
-// The text state lives beside the module state, one per device, until the module state carries
-// it itself.
+// The text state is part of the module state, so it is zero-filled with the device and goes
+// with it; a device reset starts the new device's text state afresh.
 #include "pdl/pclxl/xl_text_state.h"
 
-#include <map>
-#include <memory>
-#include <mutex>
+#include <cstring>
 
-namespace {
-
-std::mutex& Guard() {
-  static std::mutex m;
-  return m;
-}
-std::map<const PDEV*, std::unique_ptr<PdlTextState>>& States() {
-  static std::map<const PDEV*, std::unique_ptr<PdlTextState>> s;
-  return s;
-}
-
-}  // namespace
+#include "pdl/pclxl/pdl_state.h"
 
 PdlTextState* PDL_TextState(PDEV* pdev) {
   if (pdev == nullptr) return nullptr;
-  std::lock_guard<std::mutex> lock(Guard());
-  auto& slot = States()[pdev];
-  if (!slot) slot = std::make_unique<PdlTextState>();
-  return slot.get();
+  PdlModuleState* state = PDL_State(pdev);
+  return state != nullptr ? &state->text : nullptr;
 }
 
 void PDL_ReleaseTextState(PDEV* pdev) {
-  std::lock_guard<std::mutex> lock(Guard());
-  States().erase(pdev);
+  if (PdlTextState* t = PDL_TextState(pdev)) std::memset(t, 0, sizeof(*t));
 }
 
 void PDL_ResetTextPageState(PDEV* pdev) {

@@ -21,7 +21,7 @@ struct PdlTextState {
   DeviceFontDirectoryRun directoryRun;
 };
 
-// The device's text state, created zero-filled on first use; null only without memory.
+// The device's text state (part of the module state); null for a device without module state.
 PdlTextState* PDL_TextState(PDEV* pdev);
 // Forgets the device's text state (device disabled).
 void PDL_ReleaseTextState(PDEV* pdev);

@@ -5,6 +5,7 @@
 #include "core/gd/rendering_interface.h"
 #include "core/gd/slot_table.h"
 #include "render/image/image_filter_chain.h"
+#include "render/text/vec_text.h"
 #include "render/vector/vec_layer.h"
 
 namespace {
@@ -22,7 +23,7 @@ PFN Fn(F function) {
 // Entries whose function belongs to a part of the vector layer not built yet carry none, which
 // leaves their slot to the engine's own handling.
 const FunctionPair kVecTable[kVecTableCount] = {
-    {0, nullptr},                        // text output
+    {0, Fn(&Vec_TextOut)},
     {2, Fn(&Vec_BitBlt)},
     {4, Fn(&Vec_CopyBits)},
     {6, nullptr},                        // stretch blit
@@ -48,24 +49,25 @@ const FunctionPair kVecTable[kVecTableCount] = {
     {39, Fn(&Vec_FillArea)},
     {40, Fn(&Vec_FillAreaSolid)},
     {41, Fn(&Vec_FillOpaqueRect)},
-    {42, nullptr},                       // character set to code page
+    {42, Fn(&Vec_CharSetToCodePage)},
     {43, Fn(&Vec_SendImage)},
     {44, Fn(&Vec_SetupImageState)},
     {45, Fn(&Vec_OutputImage)},
     {46, Fn(&Vec_TranslateColor)},
-    {47, nullptr},                       // glyph runs
+    {47, Fn(&Vec_DeviceFontTextOut)},
     {48, nullptr},                       // device and download fonts
-    {49, nullptr},                       // glyph outlines
+    {49, Fn(&Vec_BitmapTextOut)},
     {50, nullptr},                       // download-font cache present
     {51, Fn(&CB_Nop)},
     {52, nullptr},                       // download-font cache release
-    {53, nullptr},                       // glyph bitmaps
+    {53, Fn(&Vec_DrawGlyphBitmap)},
     {54, nullptr},                       // download-font cache creation
-    {63, nullptr},                       // per-glyph check
-    {64, nullptr},                       // bytes of a DBCS character
-    {65, Fn(&CB_Nop)},
+    // Indexes 63 to 67 stand for slots 68 to 72 (SLOT_SlotOfIndex).
+    {63, Fn(&Vec_IsNotPrivateUseChar)},
+    {64, Fn(&Vec_GetCharByteCount)},
+    {65, Fn(&Vec_DeviceTextBeginHook)},
     {66, Fn(&CB_Nop)},
-    {67, nullptr},                       // text transform scaling
+    {67, Fn(&Vec_GetGlyphMatrix)},
 };
 
 bool KnownIndex(DWORD index) {
