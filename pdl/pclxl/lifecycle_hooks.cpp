@@ -7,6 +7,7 @@
 #include "pdl/pclxl/job_block_fields.h"
 #include "pdl/pclxl/job_counts.h"
 #include "pdl/pclxl/job_identity.h"
+#include "pdl/pclxl/job_sections_bridge.h"
 #include "pdl/pclxl/job_text.h"
 #include "pdl/pclxl/pdl_block_fields.h"
 #include "pdl/pclxl/pdl_core.h"
@@ -77,6 +78,7 @@ BOOL PDL_StartDoc(PDEV* pdev) {
   if (!PDL_StartDocReset(pdev)) return Cancel(pdev);
   s->job.jobFailed = 0;
   PDL_LoadJobSecrets(pdev);
+  if (BareStream(s)) PDL_PrepareJobPacketTemplate(pdev);
   if (!StoreDocumentName(pdev)) return Cancel(pdev);
   for (DWORD i = 0; i < kDialogCount; ++i) {
     if (s->identity.dialogCancelled[i] != 0) return Cancel(pdev);
@@ -206,6 +208,7 @@ BOOL PDL_EndDoc(PDEV* pdev, FLONG) {
   s->job.jobFailed = failed ? 1 : 0;
   ResetJobControl(pdev);
   PDL_WipeJobSecrets(pdev);
+  PDL_ReleaseJobPacket(pdev);
   PDL_EndDocReset(pdev);
   if (auto clear = PDL_Svc(pdev).pfnClearStateFlags) clear(pdev, kJobOpened);
   if (failed) return Cancel(pdev);
@@ -249,6 +252,7 @@ void PDL_ReleaseJobControl(PDEV* pdev) {
     s->job.consumer = nullptr;
   }
   PDL_WipeJobSecrets(pdev);
+  PDL_ReleaseJobPacket(pdev);
 }
 
 BOOL PDL_MoveJobControl(PDEV* oldPdev, PDEV* newPdev) {

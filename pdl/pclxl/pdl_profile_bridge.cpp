@@ -1,10 +1,12 @@
 // The services table through which the model profile code reaches the core, this module's
-// state and output, and the platform.
+// state and output, and the platform; with it the job-ticket and job-attribute packet tables.
 #include "core/gd/service_objects.h"
 #include "model/profiles/profile_services.h"
+#include "pdl/pclxl/job_sections_bridge.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/ticket_bridge.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_session.h"
 #include "plat/codepage.h"
@@ -80,4 +82,6 @@ const ProfileServices kProfileServices = {
 
 void PDL_InstallProfileServices() {
   if (PRF_Services() != &kProfileServices) PRF_SetServices(&kProfileServices);
+  PDL_InstallTicketServices();
+  PDL_InstallJobSectionServices();
 }

@@ -1,0 +1,258 @@
+// The packet writers' two tables answered from this module's state and output stream.
+#include "pdl/pclxl/job_sections_bridge.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "pdl/pclxl/jobattr/jpk_output.h"
+#include "pdl/pclxl/jobattr/jpk_packet.h"
+#include "pdl/pclxl/jobattr/jpk_sections.h"
+#include "pdl/pclxl/job_text.h"
+#include "pdl/pclxl/lifecycle_hooks.h"
+#include "pdl/pclxl/media_code_map.h"
+#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/pdl_core.h"
+#include "pdl/pclxl/pdl_general.h"
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/ticket_bridge.h"
+#include "pdl/pclxl/xl_output.h"
+#include "plat/kernel.h"
+#include "plat/sysinfo.h"
+
+namespace {
+
+// One packet buffer per enabled device, with the job size the closing section has reported.
+// The module state has no member for them, so they are kept here by the state's address.
+struct JobPacketSlot {
+  const PdlModuleState* owner;
+  JobAttributePacket* packet;
+  DWORD reportedSize;
+};
+constexpr size_t kPacketSlots = 64;
+JobPacketSlot g_slots[kPacketSlots];
+std::mutex g_slotsLock;
+
+JobPacketSlot* FindSlot(const PdlModuleState* s) {
+  for (JobPacketSlot& slot : g_slots) {
+    if (slot.owner == s) return &slot;
+  }
+  return nullptr;
+}
+
+JobPacketSlot* SlotFor(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  std::lock_guard<std::mutex> lock(g_slotsLock);
+  if (JobPacketSlot* slot = FindSlot(s)) return slot;
+  JobPacketSlot* slot = FindSlot(nullptr);
+  if (slot == nullptr) return nullptr;
+  auto* packet = static_cast<JobAttributePacket*>(PDL_Alloc(s, sizeof(JobAttributePacket)));
+  if (packet == nullptr) return nullptr;
+  *slot = JobPacketSlot{s, packet, 0};
+  return slot;
+}
+
+bool LoginLinesInForce(PDEV* pdev) {
+  const DWORD mode = PDL_SettingsValue(pdev, kSetLoginMode, 1);
+  return (mode == 0 && (PDL_PrivateValue(pdev, kPrvOptionByteB, 1) & 0x10) != 0) || mode == 2;
+}
+
+LONG LoginCode(const WCHAR* wide) {
+  char ansi[kPdlIdentityChars * 2 + 1];
+  PDL_WideToAnsi(wide, ansi, sizeof(ansi));
+  const LONG code = JPK_ParseLoginCode(ansi);
+  PDL_WipeSecret(ansi, sizeof(ansi));
+  return code;
+}
+
+// --- JpkOutput -------------------------------------------------------------------------------
+
+void WriteData(PDEV* pdev, const BYTE* bytes, DWORD size) { XL_WriteData(pdev, bytes, size); }
+
+BOOL SecurePassword(PDEV* pdev, WCHAR* buffer, DWORD chars) {
+  if (buffer == nullptr || chars == 0) return FALSE;
+  buffer[0] = 0;
+  const WCHAR* stored = PDL_State(pdev)->identity.securePassword;
+  if (stored[0] == 0) return FALSE;
+  DWORD i = 0;
+  for (; i + 1 < chars && i < kPdlIdentityChars && stored[i] != 0; ++i) buffer[i] = stored[i];
+  buffer[i] = 0;
+  return TRUE;
+}
+
+LONG Copies(PDEV* pdev) {
+  const LONG copies = PDL_GetCopyCount(pdev);
+  return copies < 1 ? 1 : copies;
+}
+
+DWORD OsMajorVersion(PDEV*) {
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof(info);
+  return GetVersionExW(&info) ? info.dwMajorVersion : 0;
+}
+
+WORD SystemLanguage() { return GetSystemDefaultLangID(); }
+
+void FlushBlock(PDEV* pdev, DWORD) { XL_FlushBlock(pdev); }
+
+// The job cannot go out as the user asked: nothing more leaves the stream and the document end
+// reports the job failed.
+void FailJob(PDEV* pdev, const WCHAR* reason) {
+  PdlModuleState* s = PDL_State(pdev);
+  s->output.outFlags |= kPdlOutFailed;
+  PDL_SetJobStateFlags(pdev, kJobOutputFailed);
+  if (reason != nullptr) OutputDebugStringW(reason);
+}
+
+BOOL PaperDimensions(PDEV* pdev, USHORT paper, DWORD dims[2]) {
+  PaperDims size{};
+  PDL_GetPaperDims(pdev, paper, &size);
+  dims[0] = size.width > 0 ? static_cast<DWORD>(size.width) : 0;
+  dims[1] = size.height > 0 ? static_cast<DWORD>(size.height) : 0;
+  return dims[0] != 0 || dims[1] != 0;
+}
+
+const JpkOutput kOutput = {
+    &WriteData,
+    &PDL_JobPacket,
+    nullptr,  // special-job passes are not kept by this module: an ordinary job
+    nullptr,  // pages carry no media of their own
+    nullptr,
+    nullptr,  // the user-defined paper does not count as Letter
+    &SecurePassword,
+    [](PDEV* pdev) -> BYTE { return PDL_State(pdev)->job.jobMailboxNumber; },
+    [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->names.documentNameCopy; },
+    [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->job.shortJobName; },
+    [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.consumerValue; },
+    [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.identityReplyValue; },
+    nullptr,
+    &Copies,
+    &PDL_SpoolerJobId,
+    &PDL_JobMachineName,
+    &GetComputerNameW,
+    &OsMajorVersion,
+    &SystemLanguage,
+    &FlushBlock,
+    &FailJob,
+    nullptr,
+    &PaperDimensions,
+    [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.sheetCounterB; },
+    nullptr,
+    nullptr,
+};
+
+// --- JpkSectionServices ----------------------------------------------------------------------
+
+void GetSetting(PDEV* pdev, DWORD number, void* buffer, DWORD size) { PDL_GetSetting(pdev, number, buffer, size); }
+
+int WideToAnsi(const WCHAR* wide, char* out, int limit) {
+  if (out == nullptr || limit < 0) return 0;
+  return static_cast<int>(PDL_WideToAnsi(wide, out, static_cast<size_t>(limit) + 1));
+}
+
+const CHAR* IdentityReplyText(PDEV* pdev) {
+  const BYTE* reply = PDL_State(pdev)->job.identityReply;
+  // A reply without its terminator is not a text.
+  return std::memchr(reply, 0, kJobIdentityReplyBytes) != nullptr ? reinterpret_cast<const CHAR*>(reply) : "";
+}
+
+DWORD BytesSent(PDEV* pdev) {
+  auto get = PDL_Svc(pdev).pfnGetBytesWritten;
+  return get != nullptr ? get(pdev) : 0;
+}
+
+DWORD* ReportedSize(PDEV* pdev) {
+  JobPacketSlot* slot = SlotFor(pdev);
+  return slot != nullptr ? &slot->reportedSize : nullptr;
+}
+
+void SetFraming(PDEV* pdev, BOOL on) {
+  WORD& flags = PDL_State(pdev)->device.headerFlags;
+  flags = static_cast<WORD>(on ? (flags | kPdlHeaderBlockFraming) : (flags & ~kPdlHeaderBlockFraming));
+}
+
+const JpkSectionServices kSections = {
+    &GetSetting,
+    &PDL_GetPrivateBlock,
+    &PDL_GetSettingsBlock,
+    &PDL_Orientation,
+    &WideToAnsi,
+    [](PDEV* pdev) { return PDL_Ops(PDL_State(pdev)); },
+    [](PDEV* pdev) -> const ModelGeneralBlock* { return PDL_General(PDL_State(pdev)); },
+    [](PDEV* pdev) { return PDL_State(pdev)->device.headerFlags; },
+    [](PDEV* pdev, WORD flags) { PDL_State(pdev)->device.headerFlags = flags; },
+    nullptr,  // the reset mode is not kept by this module
+    [](PDEV* pdev) -> BOOL { return PDL_QueryPdevFlag(pdev, kPdevFlagCopiesForced) != 0; },
+    nullptr,
+    [](PDEV* pdev) { PDL_State(pdev)->job.sheetCounterB = 0; },
+    [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->job.shortJobName; },
+    [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->job.ownerName; },
+    [](PDEV* pdev) -> const SYSTEMTIME* { return &PDL_State(pdev)->job.submitted; },
+    &IdentityReplyText,
+    [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.identityReplyValue; },
+    [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.sheetCounterA; },
+    &BytesSent,
+    &ReportedSize,
+    nullptr,
+    nullptr,
+    &SetFraming,
+    [](PDEV* pdev, SIZE_T bytes) { return PDL_Alloc(PDL_State(pdev), bytes); },
+    [](PDEV* pdev, void* block) { PDL_Free(PDL_State(pdev), block); },
+};
+
+// The output buffer's reserve takes the template so that every framed block carries it.
+void OpeningSections(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  if (s->output.outBuffer != nullptr) std::memcpy(s->output.outBuffer, s->counters.jobTemplate, kJpkBlockHeaderSize);
+  if (JobPacketSlot* slot = SlotFor(pdev)) slot->reportedSize = 0;
+  PDL_WriteJobSections(pdev);
+}
+
+void ClosingSections(PDEV* pdev) {
+  PDL_WriteEndSections(pdev);
+  // The buffer held the job's attributes, the secure password among them.
+  if (JobAttributePacket* packet = PDL_JobPacket(pdev)) {
+    PDL_WipeSecret(packet->bytes + kJpkHeaderSize, sizeof(packet->bytes) - kJpkHeaderSize);
+  }
+}
+
+}  // namespace
+
+void PDL_PrepareJobPacketTemplate(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  BYTE* header = s->counters.jobTemplate;
+  std::memset(header, 0, kJpkBlockHeaderSize);
+  if (LoginLinesInForce(pdev) && s->identity.loginUser[0] != 0) {
+    JPK_InitHeader(header, 0, kJpkLoginMode, LoginCode(s->identity.loginUser), LoginCode(s->identity.loginPassword));
+  } else {
+    JPK_InitHeader(header, 0, 0, 0, 0);
+  }
+}
+
+JobAttributePacket* PDL_JobPacket(PDEV* pdev) {
+  JobPacketSlot* slot = SlotFor(pdev);
+  if (slot == nullptr) return nullptr;
+  // Every packet starts from the job's template; what a builder leaves behind it is its own.
+  std::memcpy(slot->packet->bytes, PDL_State(pdev)->counters.jobTemplate, kJpkHeaderSize);
+  return slot->packet;
+}
+
+void PDL_ReleaseJobPacket(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  JobAttributePacket* packet = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_slotsLock);
+    JobPacketSlot* slot = FindSlot(s);
+    if (slot == nullptr) return;
+    packet = slot->packet;
+    *slot = JobPacketSlot{};
+  }
+  PDL_WipeSecret(packet->bytes, sizeof(packet->bytes));
+  PDL_Free(s, packet);
+}
+
+void PDL_InstallJobSectionServices() {
+  if (JPK_Output() != &kOutput) JPK_SetOutput(&kOutput);
+  JPK_SetSectionServices(&kSections);
+  PDL_SetJobSectionWriters(&OpeningSections, &ClosingSections);
+}
