@@ -242,7 +242,8 @@ class LineParser {
         item->transparentKey = true;
       } else if (t.key == "file") {
         if (t.value.empty()) return Fail("an image needs a file");
-        item->file = (t.value[0] == '/' || baseDir.empty()) ? t.value : baseDir + "/" + t.value;
+        const bool builtin = t.value.rfind("builtin:", 0) == 0;
+        item->file = (builtin || t.value[0] == '/' || baseDir.empty()) ? t.value : baseDir + "/" + t.value;
       } else if (t.key == "rect") {
         JobPoint a, b;
         std::size_t comma = t.value.find(',', t.value.find(',') + 1);

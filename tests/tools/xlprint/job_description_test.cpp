@@ -28,6 +28,7 @@ TEST(JobDescription, ItemsCarryTheirPointsPensFillsAndTexts) {
                     "image file=pic.png 5,5 size=100x50\n"
                     "clip rect=0,0,10,10 rect=20,20,30,30\n"
                     "gradient 0,0 100,10 from=white to=#0000FF direction=vertical\n"
+                    "image file=builtin:gradient 0,0 alpha=10\n"
                     "clip none\n"
                     "page\n",
                     &job, &error))
@@ -35,7 +36,7 @@ TEST(JobDescription, ItemsCarryTheirPointsPensFillsAndTexts) {
   EXPECT_EQ(job.documentName, u"Report \"Q3\"");
   ASSERT_EQ(job.pages.size(), 2u);
   const auto& items = job.pages[0].items;
-  ASSERT_EQ(items.size(), 10u);
+  ASSERT_EQ(items.size(), 11u);
   EXPECT_EQ(items[0].text, u"a \"b\" c");
   EXPECT_EQ(items[0].face, u"Liberation Serif");
   EXPECT_FALSE(items[0].device);
@@ -57,7 +58,9 @@ TEST(JobDescription, ItemsCarryTheirPointsPensFillsAndTexts) {
   EXPECT_EQ(items[7].clipRects.size(), 4u);
   EXPECT_TRUE(items[8].vertical);
   EXPECT_EQ(items[8].to.b, 0xFF);
-  EXPECT_TRUE(items[9].clipRects.empty());
+  EXPECT_EQ(items[9].file, "builtin:gradient");
+  EXPECT_EQ(items[9].alpha, 10);
+  EXPECT_TRUE(items[10].clipRects.empty());
   EXPECT_TRUE(job.pages[1].items.empty());
 }
 
