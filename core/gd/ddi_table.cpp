@@ -29,7 +29,7 @@ const DRVFN kDdiTable[DDI_TABLE_ENTRIES] = {
     {INDEX_DrvEnableSurface, Entry(&DrvEnableSurface)},
     {INDEX_DrvDisableSurface, Entry(&DrvDisableSurface)},
     {INDEX_DrvResetPDEV, Entry(&DrvResetPDEV)},
-    {INDEX_DrvRealizeBrush, Entry(&UNBUILT_DrvRealizeBrush)},
+    {INDEX_DrvRealizeBrush, Entry(&DrvRealizeBrush)},
     {INDEX_DrvDitherColor, Entry(&DrvDitherColor)},
     {INDEX_DrvStrokePath, Entry(&DrvStrokePath)},
     {INDEX_DrvFillPath, Entry(&DrvFillPath)},
