@@ -279,7 +279,7 @@ BOOL PDL_FillDevInfo(PDEV* pdev, ULONG size, DEVINFO* info) {
   info->lfAnsiVarFont.lfPitchAndFamily = 0x22;
   face(info->lfAnsiFixFont, u"Courier New");
   info->lfAnsiFixFont.lfPitchAndFamily = 0x31;
-  info->cFonts = 0;  // the device-font list is built with the device fonts
+  info->cFonts = pdev != nullptr ? pdev->cDeviceFonts : 0;  // built by the device-font entry before this one
   const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
   if (destination == 0x10 || (PDL_PrivateValue(pdev, kPrvOptionByteB, 1) & 0x10) != 0 ||
       (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_SettingsValue(pdev, kSetFormWordB, 2) == 0)) {

@@ -18,7 +18,6 @@ const CharsetCodePage kCodePages[16] = {
     {178, 1256}, {161, 1253}, {162, 1254}, {186, 1257}, {238, 1250}, {204, 1251}, {222, 874},  {163, 1258},
 };
 constexpr double kItalicShear = 0.2923716902732849;
-constexpr DWORD kSlotCharSetToCodePage = 42;
 constexpr DWORD kSlotDeviceText = 47;
 constexpr DWORD kSlotDownloadText = 48;
 constexpr DWORD kSlotBitmapText = 49;
@@ -113,7 +112,8 @@ BOOL Vec_TextOut(PDEV* pdev, SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ*
   BOOL result = FALSE;
   do {
     const bool deviceFont = (pfo->flFontType & FO_TYPE_DEVICE) != 0;
-    if (deviceFont && pfo->iFace > pdev->cDeviceFonts) {
+    // Device fonts are numbered from 1: face 0 names no font, like a face above the count.
+    if (deviceFont && (pfo->iFace == 0 || pfo->iFace > pdev->cDeviceFonts)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       break;
     }

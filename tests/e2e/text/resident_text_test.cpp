@@ -154,6 +154,40 @@ TEST_F(ResidentText, TheSameFontOnTheNextPageIsSelectedAgain) {
                                    "Text", "EndPage"}));
 }
 
+// The engine learns the resident fonts from the device information, and text in a face that names
+// none of them (0, or past the count) is refused.
+TEST_F(ResidentText, TheEngineIsToldOfTheFontsAndFacesOutsideThemAreRefused) {
+  EXPECT_EQ(host.devInfo().cFonts, host.pdev()->cDeviceFonts);
+  EXPECT_TRUE(host.StartSpoolerJob());
+  EXPECT_TRUE(host.StartDoc());
+  EXPECT_TRUE(host.StartPage());
+  auto queryFont = host.Ddi<PFN_QueryFont>(INDEX_DrvQueryFont);
+  auto textOut = host.Ddi<PFN_TextOut>(INDEX_DrvTextOut);
+  ASSERT_NE(queryFont, nullptr);
+  ASSERT_NE(textOut, nullptr);
+  ULONG_PTR id = 0;
+  const IFIMETRICS* ifi = queryFont(reinterpret_cast<DHPDEV>(host.pdev()), 0, 1, &id);
+  ASSERT_NE(ifi, nullptr);
+  const RECTL page{0, 0, 4000, 6000};
+  CLIPOBJ* clip = EngBld_TrivialClip(&page);
+  BRUSHOBJ* black = EngBld_SolidBrush(0);
+  for (ULONG face : {ULONG{0}, ULONG(host.pdev()->cDeviceFonts + 1)}) {
+    FONTOBJ* font = EngBld_CreateDeviceFont(1, ifi, 50, nullptr, 600);
+    font->iFace = face;
+    STROBJ* run = EngBld_CreateString(font, u"No such face", 12, POINTL{300, 400}, nullptr, FALSE);
+    SetLastError(0);
+    EXPECT_FALSE(textOut(host.Surface(), run, font, clip, nullptr, nullptr, black, nullptr, nullptr, 0x0D0D))
+        << "face " << face;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << "face " << face;
+    EngBld_DeleteString(run);
+    EngBld_DeleteFont(font);
+  }
+  EngBld_DeleteBrush(black);
+  EXPECT_TRUE(host.SendPage());
+  EXPECT_TRUE(host.EndDoc());
+  host.EndSpoolerJob();
+}
+
 TEST_F(ResidentText, DisablingTheDeviceTakesItsFontList) {
   host.DisableSurface();
   PDEV* pdev = host.pdev();
