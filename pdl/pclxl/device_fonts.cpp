@@ -16,7 +16,7 @@
 namespace {
 
 // Offsets of the published PFM header.
-constexpr DWORD kPfmVersion = 0, kPfmSize = 2, kPfmType = 66, kPfmVertRes = 70, kPfmHorizRes = 72,
+constexpr DWORD kPfmVersion = 0, kPfmSize = 2, kPfmVertRes = 70,
                 kPfmAscent = 74, kPfmInternalLeading = 76, kPfmExternalLeading = 78, kPfmItalic = 80,
                 kPfmUnderline = 81, kPfmStrikeOut = 82, kPfmWeight = 83, kPfmCharSet = 85, kPfmPixHeight = 88,
                 kPfmPitchAndFamily = 90, kPfmAvgWidth = 91, kPfmMaxWidth = 93, kPfmFirstChar = 95,

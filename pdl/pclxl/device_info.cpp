@@ -18,7 +18,6 @@ namespace {
 
 constexpr DWORD kSetDestination = 102;
 constexpr DWORD kSetJobFlags = 100;
-constexpr DWORD kSetFinishingFlags = 190;
 constexpr DWORD kSetTrueTypeFlags = 220;
 constexpr DWORD kSetMailboxName = 262;
 constexpr DWORD kSetJobFileMode = 312;

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr DWORD kSetJobFlags = 100;
-constexpr DWORD kSetDestination = 102;
 constexpr DWORD kSetDuplexFlags = 110;
 constexpr DWORD kSetSpecialFlags = 200;
 constexpr DWORD kSetPagesPerSheet = 303;
