@@ -17,7 +17,9 @@ constexpr PdlBlockLayout MakeDefaultLayout() {
 constexpr PdlBlockLayout kDefaultLayout = MakeDefaultLayout();
 const PdlBlockLayout* g_layout = &kDefaultLayout;
 
-DWORD ReadLe(const BYTE* block, DWORD blockSize, WORD offset, DWORD width, DWORD index) {
+}  // namespace
+
+DWORD PDL_ReadBlockField(const BYTE* block, DWORD blockSize, WORD offset, DWORD width, DWORD index) {
   if (block == nullptr || offset == kPdlFieldAbsent) return 0;
   const unsigned long long at = static_cast<unsigned long long>(offset) + 1ULL * index * width;
   if (width == 0 || width > 4 || at + width > blockSize) return 0;
@@ -26,12 +28,12 @@ DWORD ReadLe(const BYTE* block, DWORD blockSize, WORD offset, DWORD width, DWORD
   return value;
 }
 
-BOOL CopyWide(const BYTE* block, DWORD blockSize, WORD offset, DWORD chars, WCHAR* out) {
+BOOL PDL_CopyBlockWide(const BYTE* block, DWORD blockSize, WORD offset, DWORD chars, WCHAR* out) {
   out[0] = 0;
   if (block == nullptr || offset == kPdlFieldAbsent) return FALSE;
   DWORD n = 0;
   for (; n < chars; ++n) {
-    WCHAR c = static_cast<WCHAR>(ReadLe(block, blockSize, offset, 2, n));
+    WCHAR c = static_cast<WCHAR>(PDL_ReadBlockField(block, blockSize, offset, 2, n));
     if (c == 0) break;
     out[n] = c;
   }
@@ -39,26 +41,24 @@ BOOL CopyWide(const BYTE* block, DWORD blockSize, WORD offset, DWORD chars, WCHA
   return TRUE;
 }
 
-}  // namespace
-
 const PdlBlockLayout* PDL_BlockLayout() { return g_layout; }
 void PDL_SetBlockLayout(const PdlBlockLayout* layout) { g_layout = layout != nullptr ? layout : &kDefaultLayout; }
 const PdlBlockLayout& PDL_DefaultBlockLayout() { return kDefaultLayout; }
 
 DWORD PDL_SettingsValue(PDEV* pdev, PdlSettingsField field, DWORD width, DWORD index) {
-  return ReadLe(PDL_GetSettingsBlock(pdev), kPdlSettingsBlockBytes, g_layout->settings[field], width, index);
+  return PDL_ReadBlockField(PDL_GetSettingsBlock(pdev), kPdlSettingsBlockBytes, g_layout->settings[field], width, index);
 }
 
 DWORD PDL_PrivateValue(PDEV* pdev, PdlPrivateField field, DWORD width, DWORD index) {
-  return ReadLe(PDL_GetPrivateBlock(pdev), kPdlPrivateBlockBytes, g_layout->privateBlock[field], width, index);
+  return PDL_ReadBlockField(PDL_GetPrivateBlock(pdev), kPdlPrivateBlockBytes, g_layout->privateBlock[field], width, index);
 }
 
 BOOL PDL_SettingsWide(PDEV* pdev, PdlSettingsField field, DWORD chars, WCHAR* out) {
-  return CopyWide(PDL_GetSettingsBlock(pdev), kPdlSettingsBlockBytes, g_layout->settings[field], chars, out);
+  return PDL_CopyBlockWide(PDL_GetSettingsBlock(pdev), kPdlSettingsBlockBytes, g_layout->settings[field], chars, out);
 }
 
 BOOL PDL_PrivateWide(PDEV* pdev, PdlPrivateField field, DWORD chars, WCHAR* out) {
-  return CopyWide(PDL_GetPrivateBlock(pdev), kPdlPrivateBlockBytes, g_layout->privateBlock[field], chars, out);
+  return PDL_CopyBlockWide(PDL_GetPrivateBlock(pdev), kPdlPrivateBlockBytes, g_layout->privateBlock[field], chars, out);
 }
 
 BOOL PDL_HasSourceKind(PDEV* pdev, SHORT kindWanted) {

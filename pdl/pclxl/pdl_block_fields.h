@@ -73,3 +73,9 @@ BOOL PDL_PrivateWide(PDEV* pdev, PdlPrivateField field, DWORD chars, WCHAR* out)
 // Whether the private block's source records hold one of kind -3, 4327 or 4328 before the end
 // of the list (entry id 0). `kindWanted` 0 accepts any of the three.
 BOOL PDL_HasSourceKind(PDEV* pdev, SHORT kindWanted);
+
+// A little-endian field of `width` bytes (1..4), the index-th of its array, inside a block of
+// blockSize bytes; 0 when the field is absent or outside the block.
+DWORD PDL_ReadBlockField(const BYTE* block, DWORD blockSize, WORD offset, DWORD width, DWORD index);
+// A wide text of at most `chars` characters starting at the field; `out` holds chars + 1.
+BOOL PDL_CopyBlockWide(const BYTE* block, DWORD blockSize, WORD offset, DWORD chars, WCHAR* out);
