@@ -86,7 +86,7 @@ class XlprintEndToEnd : public ::testing::Test {
 // What the driver does not print yet, and the sample therefore skips or cannot show: resident
 // fonts (DrvQueryFont refuses them), TrueType text and images (their calls succeed but write no
 // text or image operators yet), hatch and pattern fills with an outline (DrvStrokeAndFillPath),
-// filled Béziers, hairlines (DrvLineTo), and the job-attribute packets of packet-framed classes.
+// filled Béziers, and the job-attribute packets of packet-framed classes.
 TEST_F(XlprintEndToEnd, SampleJobOnEveryModelDecodesCleanly) {
   const JobDescription job = Sample();
   for (const Model& model : {kMonoPjl, kColourPjl, kColourPacket, kMonoPacket}) {
@@ -134,6 +134,21 @@ TEST_F(XlprintEndToEnd, JobFilesForMonoAndColourModels) {
     EXPECT_GE(view.count("PaintPath") + view.count("Rectangle"), c.paints);
     EXPECT_EQ(outcome.played.itemsSkipped, 0u);
   }
+}
+
+// A hairline the driver declines as a LineTo is stroked as a path, as the engine does.
+TEST_F(XlprintEndToEnd, AHairlineTheDriverDeclinesIsStrokedAsAPath) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("document \"hairline\"\npage\nline 600,600 3000,600 pen=0\n", "hairline", "",
+                                  &job, &error))
+      << error;
+  PrintOutcome outcome;
+  ASSERT_TRUE(Print(kMonoPjl, job, {}, false, &outcome, &error)) << error;
+  EXPECT_EQ(outcome.played.itemsSkipped, 0u);
+  xlstream::JobView view(outcome.bytes);
+  ExpectJobFrame(view, kMonoPjl, 1, "hairline");
+  EXPECT_TRUE(view.containsInOrder({"BeginPage", "NewPath", "PaintPath", "EndPage"}));
 }
 
 TEST_F(XlprintEndToEnd, DialogSettingsReachThePage) {

@@ -236,7 +236,12 @@ class Player {
           o.brushes.push_back(pen);
           auto lineTo = host_.Ddi<BOOL (*)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX)>(INDEX_DrvLineTo);
           SetLastError(0);
-          return Answer("DrvLineTo", lineTo(pso_, o.clip, pen, a.x, a.y, b.x, b.y, &bounds, kCopyPen), why, code);
+          const BOOL drawn = lineTo(pso_, o.clip, pen, a.x, a.y, b.x, b.y, &bounds, kCopyPen);
+          host_.Traced("DrvLineTo", drawn != FALSE, std::string());
+          if (drawn) return true;
+          // A driver may decline a LineTo; the engine then strokes the same line as a path.
+          Objects asPath;
+          return Path(item, &asPath, &brushOrigin, why, code);
         }
         [[fallthrough]];
       case JobItemKind::Rect:
