@@ -62,27 +62,34 @@ void PutBox(BYTE* p, const PaperSizeBox& b) {
   for (int i = 0; i < 10; ++i) Put32(p + 4 * i, words[i]);
 }
 
+// Selector 0 lists every entry; selector 1 answers the default entry, the first `isDefault` takes.
+template <class Entry, class Put, class IsDefault>
+BOOL ListOrDefault(const QmdList<Entry>& list, DWORD recordSize, DWORD selector, void* buffer, DWORD size,
+                   DWORD* needed, DWORD* count, Put put, IsDefault isDefault) {
+  BYTE* out = static_cast<BYTE*>(buffer);
+  if (selector == 0) {
+    if (!Sizes(recordSize, list.count, buffer, size, needed, count)) return FALSE;
+    for (WORD i = 0; i < list.count; ++i) put(out + recordSize * i, list.items[i]);
+    return TRUE;
+  }
+  if (selector != 1) return Unsupported(needed, count);
+  if (!Sizes(recordSize, 1, buffer, size, needed, count)) return FALSE;
+  for (WORD i = 0; i < list.count; ++i) {
+    if (isDefault(list.items[i])) {
+      put(out, list.items[i]);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 BOOL QMD_GetPaperSizes(const PrinterDescription* d, DWORD selector, void* buffer, DWORD size, DWORD* needed,
                        DWORD* count) {
   if (d == nullptr) return FALSE;
-  const QmdList<PaperEntry>& papers = d->device.papers;
-  BYTE* out = static_cast<BYTE*>(buffer);
-  if (selector == 0) {
-    if (!Sizes(QMD_PAPER_RECORD_SIZE, papers.count, buffer, size, needed, count)) return FALSE;
-    for (WORD i = 0; i < papers.count; ++i) PutPaper(out + QMD_PAPER_RECORD_SIZE * i, papers.items[i]);
-    return TRUE;
-  }
-  if (selector != 1) return Unsupported(needed, count);
-  if (!Sizes(QMD_PAPER_RECORD_SIZE, 1, buffer, size, needed, count)) return FALSE;
-  for (WORD i = 0; i < papers.count; ++i) {
-    if (papers.items[i].paper == d->device.defaultPaper) {
-      PutPaper(out, papers.items[i]);
-      return TRUE;
-    }
-  }
-  return FALSE;
+  return ListOrDefault(d->device.papers, QMD_PAPER_RECORD_SIZE, selector, buffer, size, needed, count, PutPaper,
+                       [d](const PaperEntry& e) { return e.paper == d->device.defaultPaper; });
 }
 
 BOOL QMD_GetPaperById(const PrinterDescription* d, DWORD paperId, void* buffer, DWORD size, DWORD* needed,
@@ -102,26 +109,12 @@ BOOL QMD_GetPaperById(const PrinterDescription* d, DWORD paperId, void* buffer, 
 BOOL QMD_GetOutputBins(const PrinterDescription* d, DWORD selector, void* buffer, DWORD size, DWORD* needed,
                        DWORD* count) {
   if (d == nullptr) return FALSE;
-  const QmdList<BinEntry>& bins = d->device.bins;
-  BYTE* out = static_cast<BYTE*>(buffer);
   auto put = [](BYTE* p, const BinEntry& e) {
     PutName32(p, e.name);
     Put16(p + 64, e.destination);
   };
-  if (selector == 0) {
-    if (!Sizes(QMD_BIN_RECORD_SIZE, bins.count, buffer, size, needed, count)) return FALSE;
-    for (WORD i = 0; i < bins.count; ++i) put(out + QMD_BIN_RECORD_SIZE * i, bins.items[i]);
-    return TRUE;
-  }
-  if (selector != 1) return Unsupported(needed, count);
-  if (!Sizes(QMD_BIN_RECORD_SIZE, 1, buffer, size, needed, count)) return FALSE;
-  for (WORD i = 0; i < bins.count; ++i) {
-    if (bins.items[i].destination == d->device.defaultBin) {
-      put(out, bins.items[i]);
-      return TRUE;
-    }
-  }
-  return FALSE;
+  return ListOrDefault(d->device.bins, QMD_BIN_RECORD_SIZE, selector, buffer, size, needed, count, put,
+                       [d](const BinEntry& e) { return e.destination == d->device.defaultBin; });
 }
 
 BOOL QMD_GetResolutions(const PrinterDescription* d, DWORD selector, void* buffer, DWORD size, DWORD* needed,
@@ -170,22 +163,8 @@ BOOL QMD_GetFontIds(const PrinterDescription* d, DWORD selector, void* buffer, D
 BOOL QMD_GetFontRecords(const PrinterDescription* d, DWORD selector, void* buffer, DWORD size, DWORD* needed,
                         DWORD* count) {
   if (d == nullptr) return FALSE;
-  const QmdList<FontEntry>& fonts = d->device.fonts;
-  BYTE* out = static_cast<BYTE*>(buffer);
-  if (selector == 0) {
-    if (!Sizes(QMD_FONT_RECORD_SIZE, fonts.count, buffer, size, needed, count)) return FALSE;
-    for (WORD i = 0; i < fonts.count; ++i) PutFont(out + QMD_FONT_RECORD_SIZE * i, fonts.items[i]);
-    return TRUE;
-  }
-  if (selector != 1) return Unsupported(needed, count);
-  if (!Sizes(QMD_FONT_RECORD_SIZE, 1, buffer, size, needed, count)) return FALSE;
-  for (WORD i = 0; i < fonts.count; ++i) {
-    if (fonts.items[i].fontId == d->device.defaultFont.fontId) {
-      PutFont(out, fonts.items[i]);
-      return TRUE;
-    }
-  }
-  return FALSE;
+  return ListOrDefault(d->device.fonts, QMD_FONT_RECORD_SIZE, selector, buffer, size, needed, count, PutFont,
+                       [d](const FontEntry& e) { return e.fontId == d->device.defaultFont.fontId; });
 }
 
 BOOL QMD_GetRecords68(const PrinterDescription* d, DWORD selector, void* buffer, DWORD size, DWORD* needed,
