@@ -1,0 +1,157 @@
+// AlphaBlend on the vector path: through the PDL module's alpha primitive, which comes back
+// here for the masked image, or straight as a masked image. The blend is printed as a dither:
+// where the alpha reaches the threshold of a fixed matrix the source is drawn, elsewhere the page
+// is left as it is.
+#include <algorithm>
+
+#include "core/gd/service_objects.h"
+#include "render/image/image_formats.h"
+#include "render/image/vec_blits.h"
+
+namespace {
+
+constexpr DWORD kDdiAlphaBlend = 71;
+constexpr ROP4 kRopMaskedSourceCopy = 0xAACC;
+constexpr DWORD kPrimAlphaBlend = 44;
+constexpr BYTE kPerPixelAlpha = 0x01;
+
+// Ordered-dither matrix; the thresholds of the four 8 x 8 quarters of the 16 x 16 tile differ
+// slightly so that neighbouring cells do not line up.
+constexpr BYTE kDither[8][8] = {
+    {15, 47, 31, 3, 40, 60, 48, 16}, {27, 63, 51, 35, 8, 20, 36, 4},  {43, 55, 59, 19, 14, 46, 30, 2},
+    {11, 23, 39, 7, 26, 54, 58, 34}, {13, 45, 29, 1, 42, 62, 50, 18}, {25, 61, 49, 33, 10, 22, 38, 6},
+    {41, 53, 57, 17, 12, 44, 28, 0}, {9, 21, 37, 5, 24, 52, 56, 32}};
+
+using PFN_AlphaPrimitive = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, RECTL*, RECTL*, BLENDOBJ*, PVOID);
+
+LONG Mod16(LONG v) { return static_cast<LONG>(((v % 16) + 16) % 16); }
+
+}  // namespace
+
+PVOID Vec_OpenColorTransform(PDEV* pdev, XLATEOBJ* pxlo) {
+  PVOID object = nullptr;
+  auto query = pdev->services.svc.pfnQueryInterface;
+  if (query == nullptr || !query(pdev, QIF_APP_COLOR_MANAGEMENT, &object) || object == nullptr) return nullptr;
+  using PFN_Attach = BOOL (*)(PVOID, XLATEOBJ*);
+  // The service object starts with its entry points.
+  const PFN* entries = static_cast<const PFN*>(object);
+  if (auto attach = reinterpret_cast<PFN_Attach>(reinterpret_cast<void (*)()>(entries[6]))) attach(object, pxlo);
+  return object;
+}
+
+void Vec_CloseColorTransform(PVOID colorTransform) {
+  if (colorTransform != nullptr) QIF_Release(QIF_APP_COLOR_MANAGEMENT, colorTransform);
+}
+
+DWORD Vec_PackBlendFunction(const BLENDOBJ* pBlendObj) {
+  if (pBlendObj == nullptr) return 0;
+  const BLENDFUNCTION& f = pBlendObj->BlendFunction;
+  return static_cast<DWORD>(f.BlendOp) | (static_cast<DWORD>(f.BlendFlags) << 8) |
+         (static_cast<DWORD>(f.SourceConstantAlpha) << 16) | (static_cast<DWORD>(f.AlphaFormat) << 24);
+}
+
+BYTE Img_AlphaThreshold(LONG x, LONG y) {
+  x = Mod16(x);
+  y = Mod16(y);
+  static constexpr int kQuarter[2][2] = {{0, 1}, {-1, 2}};
+  const int t = 4 * kDither[y % 8][x % 8] + 2 + kQuarter[y / 8][x / 8];
+  return static_cast<BYTE>(std::min(t, 255));
+}
+
+BOOL Img_BuildAlphaMask(PDEV* /*pdev*/, SURFOBJ* mask, SURFOBJ* psoSrc, const RECTL* prclDest, const RECTL* prclSrc,
+                        DWORD blendFunction) {
+  if (mask == nullptr || prclDest == nullptr || mask->iBitmapFormat != BMF_1BPP || mask->pvScan0 == nullptr)
+    return FALSE;
+  RECTL d = *prclDest;
+  RectNormalize(&d);
+  const LONG w = d.right - d.left, h = d.bottom - d.top;
+  if (mask->sizlBitmap.cx < w || mask->sizlBitmap.cy < h) return FALSE;
+  const DWORD constantAlpha = (blendFunction >> 16) & 0xFF;
+  const bool perPixel = ((blendFunction >> 24) & kPerPixelAlpha) != 0;
+  RECTL s{};
+  if (perPixel) {
+    if (psoSrc == nullptr || prclSrc == nullptr || psoSrc->iBitmapFormat != BMF_32BPP || psoSrc->pvScan0 == nullptr)
+      return FALSE;
+    s = *prclSrc;
+    RectNormalize(&s);
+    if (s.left < 0 || s.top < 0 || s.right > psoSrc->sizlBitmap.cx || s.bottom > psoSrc->sizlBitmap.cy ||
+        s.right <= s.left || s.bottom <= s.top)
+      return FALSE;
+  }
+  const long long sw = s.right - s.left, sh = s.bottom - s.top;
+  for (LONG y = 0; y < h; ++y) {
+    BYTE* row = static_cast<BYTE*>(mask->pvScan0) + static_cast<ptrdiff_t>(y) * mask->lDelta;
+    std::fill(row, row + (w + 7) / 8, BYTE{0});
+    const BYTE* srcRow = nullptr;
+    if (perPixel) {
+      // The alpha under the centre of each destination pixel, as a stretch without blending.
+      const LONG sy = s.top + static_cast<LONG>(((2LL * y + 1) * sh) / (2LL * h));
+      srcRow = static_cast<const BYTE*>(psoSrc->pvScan0) + static_cast<ptrdiff_t>(sy) * psoSrc->lDelta;
+    }
+    for (LONG x = 0; x < w; ++x) {
+      DWORD alpha = constantAlpha;
+      if (perPixel) {
+        const LONG sx = s.left + static_cast<LONG>(((2LL * x + 1) * sw) / (2LL * w));
+        alpha = (static_cast<DWORD>(srcRow[4 * static_cast<size_t>(sx) + 3]) * constantAlpha + 127) / 255;
+      }
+      if (alpha >= Img_AlphaThreshold(d.left + x, d.top + y)) row[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+    }
+  }
+  return TRUE;
+}
+
+BOOL Vec_AlphaBlendImage(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, VecColorBlock* color,
+                         RECTL* prclDest, RECTL* prclSrc, VecImageBlock* block) {
+  if (prclDest == nullptr || prclSrc == nullptr || psoSrc == nullptr || block == nullptr) return FALSE;
+  RECTL d = *prclDest;
+  RectNormalize(&d);
+  const LONG w = d.right - d.left, h = d.bottom - d.top;
+  if (w == 0 || h == 0) return TRUE;
+  HSURF hsurf = nullptr;
+  SURFOBJ* mask = nullptr;
+  if (!Vec_CreateTempBitmap(pdev, &hsurf, &mask, w, h, BMF_1BPP)) {
+    Vec_SetOutOfMemory(pdev);
+    return FALSE;
+  }
+  BOOL result = FALSE;
+  if (Img_BuildAlphaMask(pdev, mask, psoSrc, prclDest, prclSrc, block->dwBlend)) {
+    POINTL origin{0, 0};
+    result = Vec_SendBlitImage(pdev, psoDest, psoSrc, mask, pco, color, prclDest, prclSrc, &origin, nullptr, nullptr,
+                               block);
+  }
+  Vec_DeleteTempBitmap(pdev, &hsurf, &mask);
+  return result;
+}
+
+BOOL Vec_AlphaBlend(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                    RECTL* prclSrc, BLENDOBJ* pBlendObj) {
+  if (pdev == nullptr) return FALSE;
+  DdiCallRecord* saved = Vec_Push(pdev, kDdiAlphaBlend, psoDest, psoSrc, pco, pxlo, prclDest, prclSrc, pBlendObj);
+  BOOL result = FALSE;
+  auto primitive = Vec_Prim<PFN_AlphaPrimitive>(pdev, kPrimAlphaBlend);
+  if (primitive != nullptr && pdev->Drawing.bInAlphaBlend == 0) {
+    BOOL visible = TRUE;
+    if (!Vec_SelectClip(pdev, pco, nullptr, nullptr, &visible)) {
+      GDIIF gdi = Vec_Gdi(pdev);
+      result = gdi != nullptr &&
+               gdi->entries.pfnEngAlphaBlend(gdi, psoDest, psoSrc, pco, pxlo, prclDest, prclSrc, pBlendObj);
+    } else if (!visible) {
+      result = TRUE;
+    } else {
+      PVOID colorTransform = Vec_OpenColorTransform(pdev, pxlo);
+      // The primitive comes back to this function for the image; the flag sends that call down
+      // the masked-image route.
+      pdev->Drawing.bInAlphaBlend = 1;
+      result = primitive(pdev, psoDest, psoSrc, pxlo, prclDest, prclSrc, pBlendObj, colorTransform);
+      pdev->Drawing.bInAlphaBlend = 0;
+      Vec_CloseColorTransform(colorTransform);
+    }
+  } else if (pBlendObj != nullptr) {
+    VecImageBlock block{sizeof(VecImageBlock), kDdiAlphaBlend, kRopMaskedSourceCopy, 0, 0,
+                        Vec_PackBlendFunction(pBlendObj), 0, 0};
+    VecColorBlock color{1, pxlo, nullptr};
+    result = Vec_AlphaBlendImage(pdev, psoDest, psoSrc, pco, &color, prclDest, prclSrc, &block);
+  }
+  Vec_Pop(pdev, saved);
+  return result;
+}
