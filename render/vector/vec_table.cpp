@@ -5,6 +5,7 @@
 #include "core/gd/rendering_interface.h"
 #include "core/gd/slot_table.h"
 #include "render/image/image_filter_chain.h"
+#include "render/image/vec_blits.h"
 #include "render/text/vec_text.h"
 #include "render/vector/vec_layer.h"
 
@@ -26,16 +27,16 @@ const FunctionPair kVecTable[kVecTableCount] = {
     {0, Fn(&Vec_TextOut)},
     {2, Fn(&Vec_BitBlt)},
     {4, Fn(&Vec_CopyBits)},
-    {6, nullptr},                        // stretch blit
+    {6, Fn(&Vec_StretchBlt)},
     {8, Fn(&Vec_StrokePath)},
     {10, Fn(&Vec_FillPath)},
     {12, Fn(&Vec_StrokeAndFillPath)},
     {14, Fn(&Vec_Paint)},
     {16, Fn(&Vec_LineTo)},
-    {19, nullptr},                       // stretch blit with a ROP
-    {21, nullptr},                       // alpha blend
-    {23, nullptr},                       // gradient fill
-    {25, nullptr},                       // transparent blit
+    {19, Fn(&Vec_StretchBltROP)},
+    {21, Fn(&Vec_AlphaBlend)},
+    {23, Fn(&Vec_GradientFill)},
+    {25, Fn(&Vec_TransparentBlt)},
     {27, Fn(&Vec_PlgBlt)},
     {29, Fn(&Vec_GetBrushColor)},
     {30, Fn(&Vec_GetTextBrushColor)},
