@@ -9,6 +9,7 @@
 #include "pdl/pclxl/device_info.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/xl_blend.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_raster_blit.h"
 #include "pdl/pclxl/xl_text.h"
@@ -78,7 +79,7 @@ const FunctionPair kPrimitives[kPdlPrimitiveCount] = {
     {27, Fn(&PDL_PaintPath)}, {28, Fn(&PDL_SetFillMode)}, {33, Fn(&PDL_DrawBitmap)}, {30, Fn(&PDL_SetTextColor)},
     {31, Fn(&PDL_SelectDeviceFont)}, {32, Fn(&PDL_DrawText)}, {29, Fn(&PDL_DrawImage)}, {36, nullptr}, {37, nullptr},
     {38, nullptr}, {39, nullptr}, {34, nullptr},
-    {35, nullptr}, {42, nullptr}, {40, nullptr}, {41, nullptr}, {45, nullptr}, {44, nullptr}, {43, nullptr},
+    {35, nullptr}, {42, nullptr}, {40, nullptr}, {41, nullptr}, {45, Fn(&PDL_TransparentBlt)}, {44, Fn(&PDL_AlphaBlend)}, {43, nullptr},
 };
 
 }  // namespace
