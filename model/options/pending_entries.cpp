@@ -10,10 +10,6 @@ BOOL MDL_ConvertPrivateBlock(HostInterface* host, BYTE* newOptions, const BYTE*,
 
 DWORD MDL_GetFontId(HostInterface*, PCWSTR) { return 0; }
 
-PaperSourceRecord* MDL_GetPaperSourceList(HostInterface* host, DWORD* size) {
-  return HostDefNewSourceList(host, size);
-}
-
 BOOL MDL_BuildFontFaceName(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count, DWORD allRows) {
   return HostDefSlot53(host, buffer, size, count, allRows);
 }

@@ -1,0 +1,264 @@
+// The paper sources a printer offers with its installed options: the description's own sources,
+// the feeder groups the installed options switch on, and the settings the user gave each source
+// (kept in the module private block).
+#include <initializer_list>
+
+#include "config/object/paper_records.h"
+#include "config/qmd/qmd_description.h"
+#include "model/options/host_calls.h"
+#include "model/options/le_bytes.h"
+#include "model/options/module_functions.h"
+#include "model/options/private_block_layout.h"
+#include "plat/kernel.h"
+
+namespace {
+
+constexpr int kTextCapacity = 200;
+constexpr DWORD kNameChars = 34;           // 33 characters and the terminator
+constexpr DWORD kShortNameBytes = 18;
+constexpr SHORT kUpperSource = 1;
+constexpr SHORT kManualSource = 4;
+constexpr SHORT kAutoSource = 7;
+constexpr SHORT kExtraSource = 500;
+constexpr UINT kExtraSourceText = 10727;
+constexpr UINT kEnvelopeFeederText = 10070;
+
+// One used entry of the private block's source settings.
+constexpr DWORD kPrivateSourceCount = 8;
+constexpr DWORD kPrivateSourceBytes = 132;
+constexpr DWORD kPrivateSourceId = 68;
+constexpr DWORD kPrivateSourcePaper = 70;
+constexpr DWORD kPrivateSourceValue3 = 72;
+constexpr DWORD kPrivateSourceValue5 = 74;
+constexpr DWORD kPrivateSourceShortName = 76;
+constexpr DWORD kPrivateSourceValue4 = 94;
+static_assert(SourceEntries.offset + kPrivateSourceCount * kPrivateSourceBytes <= kPrivateBlockSize);
+static_assert(SourceEntries.count == kPrivateSourceCount * kPrivateSourceBytes);
+
+struct OptionGroup {
+  DWORD bit;
+  UINT text;
+};
+
+struct ModelGroups {
+  std::initializer_list<WORD> models;
+  std::initializer_list<OptionGroup> groups;
+  bool envelopeRename;
+};
+
+// Feeder groups that only some models have, in the order each model lists them.
+const ModelGroups kModelGroups[] = {
+    {{12, 15, 3001}, {{0x800, 10140}, {0x1000, 10141}}, false},
+    {{1006, 1011, 1015, 1017, 2014, 2019, 2026, 2027, 2064}, {{0x2, 10142}, {0x40, 10143}}, false},
+    {{1007, 1016, 2012, 2017, 2024, 2025}, {{0x2, 10144}, {0x40, 10145}}, false},
+    {{1005, 1022, 1025, 1028, 2010, 2011, 2028, 2029, 2034, 2035, 2037, 2038, 2039, 2040, 2042, 2044, 2057, 2058,
+      2065, 2066, 2067, 2068, 2073, 2074, 2076, 2077, 2083, 2084, 2085, 2089, 2094, 2095, 2098, 2099},
+     {{0x1, 10068}},
+     true},
+    {{1013, 2036, 2043, 2088}, {{0x100, 10149}, {0x200, 10150}, {0x400, 10151}}, false},
+    {{2009}, {{0x100, 10146}, {0x200, 10147}, {0x400, 10148}}, false},
+    {{2032, 2041}, {{0x100, 10093}, {0x200, 10094}}, false},
+    {{2033}, {{0x100, 10093}}, false},
+    {{2045, 2063, 2087}, {{0x1, 10253}}, false},
+    {{2046, 2070, 2075, 2097}, {{0x1, 10252}}, false},
+    {{2047, 2048, 2081}, {{0x2, 10256}, {0x40, 10257}}, false},
+    {{2059, 2096}, {{0x20000, 10263}, {0x40000, 10264}, {0x80000, 10265}}, false},
+    {{2069, 2080}, {{0x2, 10304}, {0x40, 10305}}, false},
+    {{2071}, {{0x2, 10327}, {0x200000, 10328}, {0x40, 10328}, {0x40, 10329}}, false},
+    {{2072, 2078, 2079, 2082, 2091, 2092}, {{0x2, 10314}, {0x40, 10315}}, false},
+    {{2090}, {{0x1, 10150}}, false},
+};
+
+// Groups every model adds before its own, in this order.
+constexpr OptionGroup kCommonGroups[] = {{0x1, 10075}, {0x8, 10146}, {0x10, 10090}, {0x4, 10070}};
+constexpr OptionGroup kLastGroup{0x2, 10066};
+
+bool ModelIn(WORD model, std::initializer_list<WORD> models) {
+  for (WORD m : models)
+    if (m == model) return true;
+  return false;
+}
+
+const ModelGroups* GroupsOfModel(WORD model) {
+  for (const ModelGroups& row : kModelGroups)
+    if (ModelIn(model, row.models)) return &row;
+  return nullptr;
+}
+
+bool SameWide(const WCHAR* a, const WCHAR* b, DWORD capacity) {
+  for (DWORD i = 0; i < capacity; ++i) {
+    if (a[i] != b[i]) return false;
+    if (a[i] == 0) return true;
+  }
+  return true;
+}
+
+void CopyName(WCHAR* target, const WCHAR* source, DWORD sourceCapacity) {
+  DWORD i = 0;
+  for (; i + 1 < kNameChars && i < sourceCapacity && source[i] != 0; ++i) target[i] = source[i];
+  target[i] = 0;
+}
+
+class SourceListBuilder {
+ public:
+  SourceListBuilder(HostInterface* host, const PrinterDescription* d, WCHAR* text, PaperSourceRecord* list,
+                    DWORD capacity)
+      : host_(host), d_(d), text_(text), list_(list), capacity_(capacity) {}
+
+  DWORD used() const { return used_; }
+
+  void Append(const WCHAR* name, DWORD nameCapacity, SHORT sourceId) {
+    // The last record stays empty: it ends the list.
+    if (used_ + 1 >= capacity_) return;
+    PaperSourceRecord& r = list_[used_++];
+    CopyName(r.name, name, nameCapacity);
+    r.sourceId = sourceId;
+  }
+
+  // The feeder group named by a text of the resource library; nothing when none has the name.
+  const FeederUnit* FindGroup(UINT textId) {
+    for (int i = 0; i < kTextCapacity; ++i) text_[i] = 0;
+    if (HostLoadString(host_, textId, text_, kTextCapacity) <= 0) return nullptr;
+    const QmdList<FeederUnit>& groups = d_->device.units.feederUnits;
+    if (groups.items == nullptr) return nullptr;
+    for (WORD i = 0; i < groups.count; ++i)
+      if (SameWide(groups.items[i].name, text_, 64)) return &groups.items[i];
+    return nullptr;
+  }
+
+  void AddGroup(UINT textId) {
+    const FeederUnit* group = FindGroup(textId);
+    if (group == nullptr || group->sources.items == nullptr) return;
+    for (WORD i = 0; i < group->sources.count; ++i)
+      Append(group->sources.items[i].name, 64, static_cast<SHORT>(group->sources.items[i].bin));
+  }
+
+  void AddGroupIf(DWORD optionWordA, const OptionGroup& group) {
+    if ((optionWordA & group.bit) != 0) AddGroup(group.text);
+  }
+
+  // With the envelope feeder installed, the upper tray takes the name of the feeder's source.
+  void RenameEnvelopeSource() {
+    const FeederUnit* group = FindGroup(kEnvelopeFeederText);
+    if (group == nullptr || group->sources.items == nullptr || group->sources.count == 0) return;
+    for (DWORD i = 0; i < used_; ++i) {
+      if (list_[i].sourceId == kUpperSource) {
+        CopyName(list_[i].name, group->sources.items[0].name, 64);
+        return;
+      }
+    }
+  }
+
+ private:
+  HostInterface* host_;
+  const PrinterDescription* d_;
+  WCHAR* text_;
+  PaperSourceRecord* list_;
+  DWORD capacity_;
+  DWORD used_ = 0;
+};
+
+// The user's settings of a source, from the first private entry of the same name and number.
+void FillSettings(PaperSourceRecord& r, const BYTE* privateBlock, WORD model, WORD defaultPaper, DWORD locale,
+                  DWORD optionWordB) {
+  const BYTE* found = nullptr;
+  for (DWORD i = 0; privateBlock != nullptr && i < kPrivateSourceCount && found == nullptr; ++i) {
+    const BYTE* entry = privateBlock + SourceEntries.offset + i * kPrivateSourceBytes;
+    if (LoadLe16(entry) == 0) break;
+    bool same = static_cast<SHORT>(LoadLe16(entry + kPrivateSourceId)) == r.sourceId;
+    for (DWORD c = 0; same && c < kNameChars; ++c) {
+      const WCHAR ch = LoadLe16(entry + 2 * c);
+      if (ch != r.name[c]) same = false;
+      if (ch == 0) break;
+    }
+    if (same) found = entry;
+  }
+  if (found != nullptr) {
+    r.value2 = static_cast<SHORT>(LoadLe16(found + kPrivateSourcePaper));
+    r.value3 = static_cast<SHORT>(LoadLe16(found + kPrivateSourceValue3));
+    r.value5 = static_cast<SHORT>(LoadLe16(found + kPrivateSourceValue5));
+    DWORD n = 0;
+    for (; n + 1 < kShortNameBytes && found[kPrivateSourceShortName + n] != 0; ++n)
+      r.shortName[n] = static_cast<CHAR>(found[kPrivateSourceShortName + n]);
+    r.shortName[n] = 0;
+    r.value4 = static_cast<SHORT>(LoadLe16(found + kPrivateSourceValue4));
+  } else {
+    r.value2 = static_cast<SHORT>(defaultPaper);
+    if (r.sourceId == kUpperSource && (optionWordB & 0x4) != 0) r.value2 = locale == 1041 ? 91 : 20;
+    r.value3 = 4;
+    r.value5 = static_cast<SHORT>(0xFFFE);
+    r.shortName[0] = 0;
+    r.value4 = static_cast<SHORT>(0xFFFE);
+  }
+  const bool manualFlagged =
+      r.sourceId == kManualSource && ModelIn(model, {2001, 2002, 2003, 2004, 2007, 2008, 2009, 2032, 2033, 2041});
+  r.value = (r.sourceId == kAutoSource || r.sourceId == kExtraSource || manualFlagged) ? 1 : 0;
+}
+
+// The description's word for the extra source 500 has no field of its own in the parsed
+// description yet, so the extra source is never listed.
+bool HasExtraSource(const PrinterDescription*) { return false; }
+
+}  // namespace
+
+PaperSourceRecord* MDL_GetPaperSourceList(HostInterface* host, DWORD* size) {
+  HANDLE heap = GetProcessHeap();
+  auto* text = static_cast<WCHAR*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, kTextCapacity * sizeof(WCHAR)));
+  if (text == nullptr) return nullptr;
+  const auto* d = static_cast<const PrinterDescription*>(HostGetObject(host, HOSTOBJ_PrinterDescription, nullptr));
+  const QmdList<SourceEntry>* base = d != nullptr ? &d->device.sources : nullptr;
+  if (base == nullptr || base->count == 0 || base->items == nullptr) {
+    HeapFree(heap, 0, text);
+    return nullptr;
+  }
+  const WORD model = d->general.printerModelId;
+  const BYTE* privateBlock = static_cast<const BYTE*>(HostGetObject(host, HOSTOBJ_ModulePrivateBlock, nullptr));
+  const DWORD optionWordA = privateBlock != nullptr ? GetPrivateField(privateBlock, OptionWordA) : 0;
+  const DWORD optionWordB = privateBlock != nullptr ? GetPrivateField(privateBlock, OptionWordB) : 0;
+
+  // Room for every source of every group, the extra source and the end record; one model can
+  // list a group twice, so the largest group is counted once more.
+  DWORD capacity = base->count + 2;
+  DWORD largestGroup = 0;
+  const QmdList<FeederUnit>& groups = d->device.units.feederUnits;
+  for (WORD i = 0; groups.items != nullptr && i < groups.count; ++i) {
+    capacity += groups.items[i].sources.count;
+    if (groups.items[i].sources.count > largestGroup) largestGroup = groups.items[i].sources.count;
+  }
+  capacity += largestGroup;
+  auto* list = static_cast<PaperSourceRecord*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, capacity * sizeof(PaperSourceRecord)));
+  if (list == nullptr) {
+    HeapFree(heap, 0, text);
+    return nullptr;
+  }
+
+  SourceListBuilder builder(host, d, text, list, capacity);
+  bool autoTaken = false;
+  for (WORD i = 0; i < base->count; ++i) {
+    const SourceEntry& s = base->items[i];
+    const SHORT id = static_cast<SHORT>(s.bin);
+    if (model == 2071 && id == kManualSource && (optionWordA & (0x200000 | 0x40)) != 0) continue;
+    if (model == 2086) {
+      if (id != kAutoSource || autoTaken) continue;
+      autoTaken = true;
+    }
+    builder.Append(s.name, 64, id);
+  }
+  for (const OptionGroup& g : kCommonGroups) builder.AddGroupIf(optionWordA, g);
+  if (const ModelGroups* own = GroupsOfModel(model); own != nullptr) {
+    for (const OptionGroup& g : own->groups) builder.AddGroupIf(optionWordA, g);
+    if (own->envelopeRename && (optionWordB & 0x4) != 0) builder.RenameEnvelopeSource();
+  }
+  builder.AddGroupIf(optionWordA, kLastGroup);
+  if (HasExtraSource(d) && !ModelIn(model, {2001, 2002, 2004, 2008, 2086})) {
+    for (int i = 0; i < kTextCapacity; ++i) text[i] = 0;
+    HostLoadString(host, kExtraSourceText, text, kTextCapacity);
+    builder.Append(text, kTextCapacity, kExtraSource);
+  }
+  for (DWORD i = 0; i < builder.used(); ++i)
+    FillSettings(list[i], privateBlock, model, d->device.defaultPaper, d->general.languageId, optionWordB);
+
+  HeapFree(heap, 0, text);
+  if (size != nullptr) *size = capacity * static_cast<DWORD>(sizeof(PaperSourceRecord));
+  return list;
+}
