@@ -52,6 +52,11 @@ DWORD MOP_StapleRecord_C09(PDEV* device, USHORT paperSize, FinishingRecord* reco
 DWORD MOP_StapleRecord_C25(PDEV* device, USHORT paperSize, FinishingRecord* record);
 void MOP_StapleRecordDefault_C09(PDEV* device, FinishingRecord* record);
 void MOP_StapleRecordDefault_C25(PDEV* device, FinishingRecord* record);
+// The common staple record of entry 1: the position of property 315, turned with the sheet in
+// mixed-size jobs, as {1, count, position code}; the paper size is not read. Returns 1.
+DWORD PDL_BuildStapleRecord(PDEV* device, USHORT paperSize, FinishingRecord* record);
+// The staple position after the mixed-size turn (the staple ticket line turns it the same way).
+BYTE PDL_TurnStaplePosition(PDEV* device, BYTE position);
 DWORD MOP_PunchRecord_C10(PDEV* device, USHORT paperSize, FinishingRecord* record);
 DWORD MOP_PunchRecord_C16(PDEV* device, USHORT paperSize, FinishingRecord* record);
 DWORD MOP_PunchRecord_C38(PDEV* device, USHORT paperSize, FinishingRecord* record);
@@ -125,6 +130,11 @@ void MOP_SheetInsertion_C55(PDEV* device);
 void MOP_SheetInsertion_C60(PDEV* device);
 // Entry 14: front and back covers (items 0x5D, 0x5E).
 void MOP_Covers_C45(PDEV* device);
+// The common cover operation of entry 14: items 0x5D and 0x5E with the inserters' own source
+// codes and the size code of the inserted paper.
+void PDL_WriteCovers(PDEV* device);
+// Position code of a cover mode (0 blank, 1 front, 2 back, 3 both) on a side (1 front, 2 back).
+BYTE MOP_MapSlot14Code(SHORT mode, WORD side);
 // Entry 15: tab-sheet insertion (item 0x5F or 0x35).
 void MOP_TabInsertion_C17(PDEV* device);
 void MOP_TabInsertion_C35(PDEV* device);

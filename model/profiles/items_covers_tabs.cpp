@@ -338,6 +338,50 @@ void MOP_Covers_C45(PDEV* device) {
   Cover(device, kItemBackCover, !special && (flags & 0x02), kBackCoverSource, backType, 3);
 }
 
+BYTE MOP_MapSlot14Code(SHORT mode, WORD side) {
+  switch (mode) {
+    case 1: return side == 2 ? 3 : 2;
+    case 2: return side == 2 ? 2 : 3;
+    case 3: return 4;
+    default: return 1;
+  }
+}
+
+void PDL_WriteCovers(PDEV* device) {
+  bool special = JPK_SpecialJob(device) == 1;
+  WORD flags = InsertFlags(device);
+  bool perfect = Settings(device, kSettingsPerfectBinding, 2) == 1;
+  USHORT paper = static_cast<USHORT>(Settings(device, kInsertPaperSize, 2));
+  struct Side {
+    DWORD item;
+    WORD flag;
+    WORD modeField;
+    WORD sourceField;
+    BYTE onMode;
+    WORD side;
+  };
+  static constexpr Side kSides[] = {{kItemFrontCover, 0x01, kFrontCoverMode, kFrontCoverSource, 2, 1},
+                                    {kItemBackCover, 0x02, kBackCoverMode, kBackCoverSource, 3, 2}};
+  for (const Side& side : kSides) {
+    BYTE mode = 1;
+    BYTE type = 1;
+    JpkMediaRecord media = NotGiven(0xFE);
+    if (!special && (flags & side.flag)) {
+      mode = side.onMode;
+      type = MOP_MapSlot14Code(static_cast<SHORT>(Settings(device, side.modeField, 1)), side.side);
+      USHORT source = static_cast<USHORT>(Settings(device, side.sourceField, 2));
+      switch (source) {
+        case 402: media.name.kind = 0xB5; break;
+        case 403: media.name.kind = perfect ? 0xB7 : 0xB5; break;
+        case 404: media.name.kind = perfect ? 0xB8 : 0xB6; break;
+        default: media.name.kind = ProfileSourceCode(device, source); break;
+      }
+      media.size = PaperSizeCode(paper);
+    }
+    SendA(device, side.item, &mode, &type, &media);
+  }
+}
+
 void MOP_TabInsertion_C17(PDEV* device) { TabPages(device, 0xFF); }
 void MOP_TabInsertion_C35(PDEV* device) { TabPages(device, 0xFE); }
 void MOP_TabInsertion_C45(PDEV* device) { TabEntry(device, true); }

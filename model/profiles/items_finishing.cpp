@@ -15,6 +15,7 @@ constexpr USHORT kZFoldOn = 11;
 constexpr WORD kSettingsMixedCriterionField = 0xD0;
 constexpr WORD kSettingsMixedBindingField = 0xD4;
 constexpr WORD kPrivateFeatureWordField = 0x58C;
+constexpr WORD kSettingsFoldModeField = 0x130;
 constexpr DWORD kPropBindingEdgeNumber = 301;
 constexpr DWORD kPropStaplePositionNumber = 315;
 
@@ -96,6 +97,48 @@ DWORD MOP_StapleRecord_C09(PDEV* device, USHORT paperSize, FinishingRecord* r) {
 
 DWORD MOP_StapleRecord_C25(PDEV*, USHORT, FinishingRecord* r) {
   Fill(r, 1, 1, kOnWithoutPosition);
+  return 1;
+}
+
+BYTE PDL_TurnStaplePosition(PDEV* device, BYTE position) {
+  if (!MixedSize(device)) return position;
+  DWORD criterion = MixedCriterion(device);
+  if (criterion == 2) return position;
+  bool turned = criterion == 16 || (PRF_SettingsField(device, kSettingsFoldModeField, 4) & 0x02) != 0;
+  struct Turn {
+    BYTE from, to;
+  };
+  static constexpr Turn kTopLeft[] = {{9, 11}, {12, 10}, {15, 9}};
+  static constexpr Turn kTopLeftTurned[] = {{15, 11}, {16, 10}, {17, 9}};
+  static constexpr Turn kOther[] = {{11, 9}, {15, 9}};
+  const Turn* table = nullptr;
+  size_t count = 0;
+  if (PRF_SettingsField(device, kSettingsMixedBindingField, 4) == 1) {
+    table = turned ? kTopLeftTurned : kTopLeft;
+    count = 3;
+  } else if (!turned) {
+    table = kOther;
+    count = 2;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (table[i].from == position) return table[i].to;
+  }
+  return position;
+}
+
+DWORD PDL_BuildStapleRecord(PDEV* device, USHORT, FinishingRecord* r) {
+  struct Position {
+    BYTE code;
+    USHORT count;
+    USHORT value;
+  };
+  static constexpr Position kPositions[] = {{9, 1, 5},  {10, 2, 3}, {11, 1, 7}, {12, 2, 1},
+                                            {14, 2, 2}, {15, 1, 6}, {16, 2, 4}, {17, 1, 8}};
+  BYTE position = PDL_TurnStaplePosition(device, static_cast<BYTE>(PRF_DevmodeProperty(device, kPropStaplePositionNumber, 1)));
+  Fill(r, 1, kNoCount, 0);
+  for (const Position& p : kPositions) {
+    if (p.code == position) Fill(r, 1, p.count, p.value);
+  }
   return 1;
 }
 

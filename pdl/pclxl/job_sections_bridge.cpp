@@ -4,9 +4,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "model/profiles/profile_tables.h"
 #include "pdl/pclxl/jobattr/jpk_output.h"
 #include "pdl/pclxl/jobattr/jpk_packet.h"
 #include "pdl/pclxl/jobattr/jpk_sections.h"
+#include "pdl/pclxl/job_block_fields.h"
 #include "pdl/pclxl/job_text.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/media_code_map.h"
@@ -166,6 +168,38 @@ DWORD* ReportedSize(PDEV* pdev) {
   return slot != nullptr ? &slot->reportedSize : nullptr;
 }
 
+BYTE StapleRemapMode(PDEV* pdev) { return static_cast<BYTE>(PDL_JobSettingsValue(pdev, kJobSetStapleRemapMode, 2)); }
+
+DWORD Mailboxes(PDEV* pdev, BYTE* boxes, DWORD most) {
+  DWORD n = 0;
+  if (PDL_JobPrivateValue(pdev, kJobPrvMailboxListSource, 2) == 1) {
+    const PdlJobIdentity& id = PDL_State(pdev)->identity;
+    n = id.mailboxCount < kPdlMailboxEntries ? id.mailboxCount : kPdlMailboxEntries;
+    if (n > most) n = most;
+    for (DWORD i = 0; i < n; ++i) boxes[i] = id.mailboxList[i];
+  } else {
+    n = PDL_JobSettingsValue(pdev, kJobSetMailboxCount, 2);
+    if (n > kPdlMailboxEntries) n = kPdlMailboxEntries;
+    if (n > most) n = most;
+    for (DWORD i = 0; i < n; ++i) boxes[i] = static_cast<BYTE>(PDL_JobSettingsValue(pdev, kJobSetMailboxList, 1, i));
+  }
+  return n;
+}
+
+void ImageShifts(PDEV* pdev, SHORT shifts[4]) {
+  for (DWORD i = 0; i < 4; ++i) shifts[i] = static_cast<SHORT>(PDL_JobSettingsValue(pdev, kJobSetImageShift, 2, i));
+}
+
+BYTE SourceKind(PDEV* pdev, WORD sourceId) {
+  const PdlModuleState* s = PDL_State(pdev);
+  const PaperSourceEntry* table = s->profile.paperSourceMap;
+  DWORD count = table != nullptr ? s->profile.paperSourceMapSize / sizeof(PaperSourceEntry) : 0;
+  for (DWORD i = 0; i < count; ++i) {
+    if (static_cast<SHORT>(table[i].BinId) == static_cast<SHORT>(sourceId)) return table[i].TrayCode;
+  }
+  return 11;
+}
+
 void SetFraming(PDEV* pdev, BOOL on) {
   WORD& flags = PDL_State(pdev)->device.headerFlags;
   flags = static_cast<WORD>(on ? (flags | kPdlHeaderBlockFraming) : (flags & ~kPdlHeaderBlockFraming));
@@ -193,11 +227,18 @@ const JpkSectionServices kSections = {
     [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.sheetCounterA; },
     &BytesSent,
     &ReportedSize,
-    nullptr,
-    nullptr,
+    &StapleRemapMode,
+    nullptr,  // the page layout's binding code is not kept by this module: the attribute's default
     &SetFraming,
     [](PDEV* pdev, SIZE_T bytes) { return PDL_Alloc(PDL_State(pdev), bytes); },
     [](PDEV* pdev, void* block) { PDL_Free(PDL_State(pdev), block); },
+    &Mailboxes,
+    nullptr,  // no page-counter object in this module: no login item
+    [](PDEV* pdev) -> BYTE { return static_cast<BYTE>(PDL_PrivateValue(pdev, kPrvOptionByteB, 1)); },
+    &ImageShifts,
+    nullptr,  // the settings block's place of the word is not fixed: no attribute 2093
+    &SourceKind,
+    nullptr,  // layouts are not scaled by this module
 };
 
 // The output buffer's reserve takes the template so that every framed block carries it.

@@ -720,6 +720,30 @@ bool ValueGroups(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
+// Items 114 and 115 of B (2251, 2252): one group per non-empty entry of the input's array, then
+// the optional group 4.
+bool ValueGroupArray(Writer& w, const Args& a, const Row&) {
+  const auto* array = static_cast<const JpkValueGroups*>(a.input);
+  DWORD n = 0;
+  if (array != nullptr && array->groups != nullptr) {
+    for (DWORD i = 0; i < array->count; ++i) n += array->groups[i].list.count != 0 ? 1 : 0;
+  }
+  bool g4 = a.record != nullptr;
+  if (n + DWORD{g4} > 0xFF) return false;
+  w.u8(n + DWORD{g4});
+  for (DWORD i = 0; n != 0 && i < array->count; ++i) {
+    const JpkValueGroup& g = array->groups[i];
+    if (g.list.count == 0) continue;
+    w.u8(g.kind);
+    ValueList(w, g.list);
+  }
+  if (g4) {
+    w.u8(4);
+    w.raw(a.record, 3);
+  }
+  return true;
+}
+
 // Item 127 of B (2326).
 bool IdEntries(Writer& w, const Args& a, const Row&) {
   DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
@@ -1159,6 +1183,8 @@ const Row kRowsB[] = {
     SimpleRow(111, 2257, Form::WordList),
     SimpleRow(112, 2259, Form::WordList),
     MapRow(113, 2258, N(kZeroIsZero), 1, 1),
+    CustomRow(114, 2251, ValueGroupArray),
+    CustomRow(115, 2252, ValueGroupArray),
     SimpleRow(116, 2286, Form::WordList),
     CustomRow(117, 2214, ByteWord),
     ByteRow(118, 2218),

@@ -179,6 +179,16 @@ struct JpkValueList {
   BYTE count;
   const JpkValueEntry* entries;
 };
+// Items 114 and 115 of encoder B: an array of groups, each with its own kind byte; the groups
+// whose value list is empty are left out.
+struct JpkValueGroup {
+  BYTE kind;
+  JpkValueList list;
+};
+struct JpkValueGroups {
+  BYTE count;
+  const JpkValueGroup* groups;
+};
 // Entry of item 127 of encoder B.
 struct JpkIdEntry {
   DWORD id;          // 0: the text is sent instead

@@ -22,23 +22,42 @@ DWORD Setting(PDEV* device, DWORD number, DWORD width) {
   return DWORD{buffer[0]} | (DWORD{buffer[1]} << 8) | (DWORD{buffer[2]} << 16) | (DWORD{buffer[3]} << 24);
 }
 
-DWORD BlockField(const BYTE* block, WORD offset, DWORD width) {
-  if (block == nullptr) return 0;
+// The blocks' sizes as the model option module lays them out; a field past the end reads 0.
+constexpr DWORD kSettingsBlockBytes = 0x620;
+constexpr DWORD kPrivateBlockBytes = 0x638;
+
+DWORD BlockField(const BYTE* block, DWORD size, WORD offset, DWORD width) {
+  if (block == nullptr || DWORD{offset} + width > size) return 0;
   DWORD v = 0;
   for (DWORD i = 0; i < width; ++i) v |= DWORD{block[offset + i]} << (8 * i);
   return v;
 }
 DWORD PrivateField(PDEV* device, WORD offset, DWORD width) {
-  return BlockField(Svc().GetPrivateBlock != nullptr ? Svc().GetPrivateBlock(device) : nullptr, offset, width);
+  return BlockField(Svc().GetPrivateBlock != nullptr ? Svc().GetPrivateBlock(device) : nullptr, kPrivateBlockBytes,
+                    offset, width);
 }
 DWORD SettingsField(PDEV* device, WORD offset, DWORD width) {
-  return BlockField(Svc().GetSettingsBlock != nullptr ? Svc().GetSettingsBlock(device) : nullptr, offset, width);
+  return BlockField(Svc().GetSettingsBlock != nullptr ? Svc().GetSettingsBlock(device) : nullptr, kSettingsBlockBytes,
+                    offset, width);
 }
 
 // Block fields, little-endian as the model option module stores them.
 constexpr WORD kPrivateFeatureWord = 0x58C;
 constexpr WORD kSettingsPerfectBinding = 0xF6;
 constexpr WORD kSettingsDocNameMode = 0x3CA;
+constexpr WORD kSettingsFinishedPaper = 0x102;       // 16-bit
+constexpr WORD kSettingsInsertFlags = 0x1FC;         // bit 0 front cover, bit 1 back cover
+constexpr WORD kSettingsFrontCoverMode = 0x204;      // byte
+constexpr WORD kSettingsFinishedCustomWidth = 0x5F4;  // 16-bit signed each
+constexpr WORD kSettingsFinishedCustomHeight = 0x5F6;
+
+constexpr DWORD kFeaturePerfectBinding = 1u << 27;
+constexpr DWORD kFeatureImageShifts = 1u << 25;
+constexpr DWORD kFeatureBlankList = 1u << 26;
+constexpr DWORD kFeatureTrimming = 0x10;
+
+constexpr DWORD kMaxMailboxes = 100;
+constexpr BYTE kSourceKindAbsent = 11;
 
 const ModelOpsTable* Ops(PDEV* device) { return Svc().GetOps != nullptr ? Svc().GetOps(device) : nullptr; }
 DWORD ProfileFlags(PDEV* device) {
@@ -127,6 +146,53 @@ WORD LanguageCode() {
 
 bool Bit(DWORD value, int n) { return (value >> n) & 1; }
 
+DWORD FeatureWord(PDEV* device) { return PrivateField(device, kPrivateFeatureWord, 4); }
+bool PerfectBinding(PDEV* device) { return SettingsField(device, kSettingsPerfectBinding, 2) == 1; }
+BYTE StapleRemapMode(PDEV* device) {
+  return Svc().GetStapleRemapMode != nullptr ? Svc().GetStapleRemapMode(device) : 0;
+}
+bool OneOf023(DWORD v) { return v == 0 || v == 2 || v == 3; }
+
+// Attribute 2336 of a perfect-bound job: the finished book's height and width.
+void SendFinishedSize(PDEV* device, JobAttributePacket* p) {
+  USHORT paper = static_cast<USHORT>(SettingsField(device, kSettingsFinishedPaper, 2));
+  DWORD dims[2] = {};  // width, height
+  if (paper == 256) {
+    dims[0] = static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(SettingsField(device, kSettingsFinishedCustomWidth, 2))));
+    dims[1] = static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(SettingsField(device, kSettingsFinishedCustomHeight, 2))));
+  } else {
+    const JpkOutput* out = JPK_Output();
+    if (out != nullptr && out->GetPaperDims != nullptr && !out->GetPaperDims(device, paper, dims)) dims[0] = dims[1] = 0;
+  }
+  JpkValue60 value{19, dims[1], dims[0], 2};
+  SendA(device, p, 60, &value);
+}
+
+// Attributes 2040, 2041 and 2313: the image shifts, negated as the printer counts them.
+void SendImageShifts(PDEV* device, JobAttributePacket* p) {
+  SHORT shifts[4] = {};
+  if (!ResetMode(device) && Svc().GetImageShifts != nullptr) Svc().GetImageShifts(device, shifts);
+  LONG frontX = -LONG{shifts[0]};
+  LONG frontY = -LONG{shifts[1]};
+  SendB(device, p, 91, &frontX);
+  SendB(device, p, 92, &frontY);
+  struct {
+    DWORD on;
+    LONG x;
+    LONG y;
+  } back{1, -LONG{shifts[2]}, -LONG{shifts[3]}};
+  SendB(device, p, 126, &back);
+}
+
+// Attribute 2093 from the settings block's word: 1 sends 2 and 2 sends 1; other values nothing.
+void Send2093(PDEV* device, JobAttributePacket* p) {
+  if (ResetMode(device) || Svc().GetSettings2093Word == nullptr) return;
+  WORD word = Svc().GetSettings2093Word(device);
+  if (word != 1 && word != 2) return;
+  BYTE value = word == 1 ? 2 : 1;
+  SendB(device, p, 75, &value);
+}
+
 void SendCopies(PDEV* device, JobAttributePacket* p, bool finishing, bool list) {
   if (Svc().SendsCopies == nullptr || !Svc().SendsCopies(device)) return;
   LONG formCopies = 0;
@@ -161,6 +227,38 @@ void SendCopies(PDEV* device, JobAttributePacket* p, bool finishing, bool list) 
   }
 }
 
+// Attribute 304 of the identity list: the mailboxes of a mailbox job (12-byte entries, the box
+// in word 2), one fixed entry for destination 0x100, else an empty list.
+void SendDestinations(PDEV* device, JobAttributePacket* list, WORD s102, WORD mode) {
+  if (s102 == 0x100) {
+    DWORD entry[3] = {4041, 0, 0};
+    BYTE kind = 2;
+    WORD count = 1;
+    SendC(device, list, 29, &kind, entry, &count);
+    return;
+  }
+  BYTE kind = 3;
+  WORD count = 0;
+  DWORD* entries = nullptr;
+  if (mode == 4 && Svc().GetMailboxes != nullptr) {
+    BYTE boxes[kMaxMailboxes] = {};
+    DWORD n = Svc().GetMailboxes(device, boxes, kMaxMailboxes);
+    if (n > kMaxMailboxes) n = kMaxMailboxes;
+    if (n != 0 && Svc().HeapAlloc != nullptr) {
+      entries = static_cast<DWORD*>(Svc().HeapAlloc(device, SIZE_T{12} * n));
+    }
+    if (entries != nullptr) {
+      for (DWORD i = 0; i < n; ++i) {
+        const WORD box = boxes[i];
+        std::memcpy(reinterpret_cast<BYTE*>(entries) + 12 * i + 4, &box, sizeof box);
+      }
+      count = static_cast<WORD>(n);
+    }
+  }
+  SendC(device, list, 29, &kind, entries, &count);
+  if (entries != nullptr && Svc().HeapFree != nullptr) Svc().HeapFree(device, entries);
+}
+
 void PageSection(PDEV* device, JobAttributePacket* p, bool list) {
   OrFlags(device, kJpkHeaderPageOpen);
   USHORT paper = static_cast<USHORT>(Setting(device, 116, 2));
@@ -178,7 +276,7 @@ void PageSection(PDEV* device, JobAttributePacket* p, bool list) {
   auto omitLayout = ops != nullptr ? MOP_Get<MOPE_MOP_OmitLayoutItem>(ops) : nullptr;
   bool writeLayout = omitLayout == nullptr || omitLayout(device) == 0;
   if (!list) {
-    if (PrivateField(device, kPrivateFeatureWord, 4) & 0x10) Slot<MOPE_MOP_Trimming>(device, paper);
+    if (FeatureWord(device) & kFeatureTrimming) Slot<MOPE_MOP_Trimming>(device, paper);
     Slot<MOPE_MOP_StoredJob>(device);
     Slot<MOPE_MOP_SheetInsertion>(device);
     Slot<MOPE_MOP_TabInsertion>(device);
@@ -194,35 +292,16 @@ void PageSection(PDEV* device, JobAttributePacket* p, bool list) {
     Slot<MOPE_MOP_StoredJob>(device);
     Slot<MOPE_MOP_Covers>(device);
     Slot<MOPE_MOP_GutterShift>(device);
+    if ((FeatureWord(device) & kFeaturePerfectBinding) && PerfectBinding(device)) {
+      SendFinishedSize(device, p);
+      Slot<MOPE_MOP_Pkt3B>(device);
+    }
     Slot<MOPE_MOP_Pkt37>(device);
     Slot<MOPE_MOP_Pkt38>(device);
     Slot<MOPE_MOP_Pkt3D>(device);
     Slot<MOPE_MOP_Pkt3A>(device);
     Slot<MOPE_MOP_PerfectBindingAdjust>(device);
     Slot<MOPE_MOP_Pkt36>(device);
-  }
-}
-
-void GutterAndShift(PDEV* device, JobAttributePacket* p) {
-  LONG g = static_cast<BYTE>(Setting(device, 302, 1));
-  BYTE remap = Svc().GetStapleRemapMode != nullptr ? Svc().GetStapleRemapMode(device) : 0;
-  DWORD layout = Setting(device, 304, 1);
-  if (!((layout != 2 && g != 0 && remap == 1) || Bit(Setting(device, 110, 4), 11))) g = 0;
-  LONG value = g * 10;
-  if (remap != 1) {
-    DWORD edge = Setting(device, 301, 1);
-    SHORT orientation = Svc().GetOrientation != nullptr ? Svc().GetOrientation(device) : 1;
-    if (edge == 1 || ((edge == 2 || edge == 3) && orientation == 2)) value = -value;
-  }
-  if (ResetMode(device)) value = 0;
-  if (!(ProfileFlags(device) & 0x0001)) {
-    BYTE three = 3;
-    SendB(device, p, 72, &three);
-  }
-  if (Filled<MOPE_MOP_BindingShift>(device)) {
-    Slot<MOPE_MOP_BindingShift>(device, value);
-  } else {
-    SendB(device, p, 71, &value);
   }
 }
 
@@ -237,11 +316,13 @@ void FinishingSection(PDEV* device, JobAttributePacket* p, bool list) {
   Slot<MOPE_MOP_BoxStore>(device);
   SendCopies(device, p, true, list);
   if (!list) {
+    PDL_WritePaperSource(device);
     Slot<MOPE_MOP_TabStockPage>(device);
     PDL_WriteDuplexMode(device);
     PDL_WriteBindingEdge(device);
-    GutterAndShift(device, p);
+    PDL_WriteGutter(device);
     Slot<MOPE_MOP_Pkt4A>(device);
+    Send2093(device, p);
     Slot<MOPE_MOP_LineControl>(device);
     BYTE toner = Setting(device, 325, 1) == 2 ? 1 : 0;
     SendB(device, p, 76, &toner);
@@ -251,7 +332,7 @@ void FinishingSection(PDEV* device, JobAttributePacket* p, bool list) {
     Slot<MOPE_MOP_TabStockPage>(device);
     PDL_WriteDuplexMode(device);
     PDL_WriteBindingEdge(device);
-    GutterAndShift(device, p);
+    PDL_WriteGutter(device);
     Slot<MOPE_MOP_Pkt4B>(device, p);
     Slot<MOPE_MOP_LineControl>(device);
     Slot<MOPE_MOP_Pkt8D>(device, p);
@@ -264,6 +345,7 @@ void FinishingSection(PDEV* device, JobAttributePacket* p, bool list) {
     Slot<MOPE_MOP_Pkt65>(device, p);
     Slot<MOPE_MOP_Pkt6F>(device, p);
     Slot<MOPE_MOP_Pkt6D>(device, p);
+    if (FeatureWord(device) & kFeatureImageShifts) SendImageShifts(device, p);
     Slot<MOPE_MOP_Pkt3E>(device);
     Slot<MOPE_MOP_Pkt83>(device);
     Slot<MOPE_MOP_Pkt85>(device);
@@ -372,11 +454,7 @@ void PDL_WriteIdentityList(PDEV* device, JobAttributePacket* p) {
                    device};
   JobAttributePacket* list = JPK_BuildModeList(p->bytes, mode, nullptr, heap);
   if (list != nullptr) {
-    // Mailbox destinations carry their boxes; the other modes an empty kind-3 list.
-    DWORD entries[3] = {4041, 0, 0};
-    BYTE kind = s102 == 0x100 ? 2 : 3;
-    WORD count = s102 == 0x100 ? 1 : 0;
-    SendC(device, list, 29, &kind, entries, &count);
+    SendDestinations(device, list, s102, mode);
     WORD code = LanguageCode();
     SendC(device, list, 0, Text(Svc().GetShortJobName, device), &code);
     Slot<MOPE_MOP_DocumentName>(device, list);
@@ -390,6 +468,10 @@ void PDL_WriteIdentityList(PDEV* device, JobAttributePacket* p) {
     Slot<MOPE_MOP_StrItem11>(device, list, static_cast<USHORT>(s102));
     const SYSTEMTIME* time = Svc().GetSubmissionTime != nullptr ? Svc().GetSubmissionTime(device) : nullptr;
     if (time != nullptr) SendC(device, list, 3, time);
+    if ((ProfileFlags(device) & 0x0400) && Svc().HasPageCounter != nullptr && Svc().HasPageCounter(device)) {
+      BYTE login = PDL_TestLoginOption(device) ? 1 : 0;
+      SendC(device, list, 27, &login);
+    }
     Slot<MOPE_MOP_StrItem82>(device, list);
     JPK_Send(device, list, JPK_FinishList(list));
     if (Svc().HeapFree != nullptr) Svc().HeapFree(device, list);
@@ -397,7 +479,7 @@ void PDL_WriteIdentityList(PDEV* device, JobAttributePacket* p) {
   Slot<MOPE_MOP_JobCopies>(device);
   DWORD replyValue = Svc().GetIdentityReplyValue != nullptr ? Svc().GetIdentityReplyValue(device) : 0;
   Slot<MOPE_MOP_StrItem08>(device, p, static_cast<void*>(&replyValue));
-  if (PrivateField(device, kPrivateFeatureWord, 4) & 0x4000000) Slot<MOPE_MOP_StrItem1E>(device);
+  if (FeatureWord(device) & kFeatureBlankList) Slot<MOPE_MOP_StrItem1E>(device);
   Flush(device);
 }
 
@@ -505,7 +587,7 @@ BOOL PDL_IsBookletWithoutFold(PDEV* device) {
 }
 
 void PDL_WriteBindingEdge(PDEV* device) {
-  BYTE remap = Svc().GetStapleRemapMode != nullptr ? Svc().GetStapleRemapMode(device) : 0;
+  BYTE remap = StapleRemapMode(device);
   BYTE value;
   if (remap == 1) {
     value = Svc().GetLayoutBindingCode != nullptr ? Svc().GetLayoutBindingCode(device) : 6;
@@ -519,4 +601,67 @@ void PDL_WriteBindingEdge(PDEV* device) {
     value = edge <= 1 ? 4 : edge <= 3 ? 3 : 6;
   }
   SendB(device, Packet(device), 70, &value);
+}
+
+BOOL PDL_TestLoginOption(PDEV* device) {
+  BYTE option = Svc().GetLoginOptionByte != nullptr ? Svc().GetLoginOptionByte(device) : 0;
+  return (option & 0x50) == 0x50 && Setting(device, 321, 1) == 0;
+}
+
+void PDL_WritePaperSource(PDEV* device) {
+  const ModelGeneralBlock* g = Svc().GetGeneral != nullptr ? Svc().GetGeneral(device) : nullptr;
+  if (g == nullptr || g->interleaveStyle != 1) return;
+  BYTE first = 1;
+  BYTE second = 0;
+  JpkMediaRecord record{{kSourceKindAbsent, 0, nullptr}, 0, 0, 0, 0, 0, 3};
+  if (ResetMode(device)) {
+    record.size = 0xFFFF;
+    record.closing = 0;
+  } else {
+    if (Setting(device, 319, 1) == 3) {
+      first = static_cast<BYTE>(2 + Bit(Setting(device, 200, 4), 1));
+      second = 5;
+    }
+    // With the back cover on, the source is not named.
+    if (!(SettingsField(device, kSettingsInsertFlags, 1) & 0x02) && Svc().GetSourceKind != nullptr) {
+      record.name.kind = Svc().GetSourceKind(device, static_cast<WORD>(Setting(device, 205, 2)));
+    }
+  }
+  SendB(device, Packet(device), 68, &first, &second, &record);
+}
+
+void PDL_WriteGutter(PDEV* device) {
+  JobAttributePacket* p = Packet(device);
+  LONG g = static_cast<BYTE>(Setting(device, 302, 1));
+  BYTE remap = StapleRemapMode(device);
+  DWORD layout = Setting(device, 304, 1);
+  if (!((layout != 2 && g != 0 && remap == 1) || Bit(Setting(device, 110, 4), 11))) g = 0;
+  LONG value = g * 10;
+  if (remap != 1) {
+    DWORD edge = Setting(device, 301, 1);
+    DWORD scaling = Setting(device, 305, 1);
+    SHORT orientation = Svc().GetOrientation != nullptr ? Svc().GetOrientation(device) : 1;
+    DWORD layoutScaling = Svc().GetLayoutScaling != nullptr ? Svc().GetLayoutScaling(device) : 0;
+    if (edge == 1 || ((edge == 2 || edge == 3) && orientation == 2)) value = -value;
+    // A scaled layout (not by a fixed factor) bound at edge 2 or 3 flips the sign once more.
+    if ((layoutScaling & kJpkLayoutScaling) && !(layoutScaling & kJpkLayoutFixedScale) && OneOf023(scaling) &&
+        (edge == 2 || edge == 3)) {
+      value = -value;
+    }
+    // So does a front cover in layout 3 bound at edge 3 in portrait.
+    if ((SettingsField(device, kSettingsInsertFlags, 1) & 0x01) && SettingsField(device, kSettingsFrontCoverMode, 1) != 0 &&
+        layout == 3 && OneOf023(scaling) && edge == 3 && orientation == 1) {
+      value = -value;
+    }
+  }
+  if (ResetMode(device)) value = 0;
+  if (!(ProfileFlags(device) & 0x0001)) {
+    BYTE three = 3;
+    SendB(device, p, 72, &three);
+  }
+  if (Filled<MOPE_MOP_BindingShift>(device)) {
+    Slot<MOPE_MOP_BindingShift>(device, value);
+  } else {
+    SendB(device, p, 71, &value);
+  }
 }

@@ -51,7 +51,21 @@ struct JpkSectionServices {
   void (*SetFraming)(PDEV* device, BOOL on);               // packet framing of the output stream
   void* (*HeapAlloc)(PDEV* device, SIZE_T bytes);          // zero-filled; null on failure
   void (*HeapFree)(PDEV* device, void* block);
+  // The boxes of a mailbox job: the job's own list when the private block says so, else the
+  // settings block's; at most `most` of them, their count returned.
+  DWORD (*GetMailboxes)(PDEV* device, BYTE* boxes, DWORD most);  // 0
+  BOOL (*HasPageCounter)(PDEV* device);                    // the page-counter object; FALSE
+  BYTE (*GetLoginOptionByte)(PDEV* device);                // option byte B of the private block; 0
+  // Front X, front Y, back X, back Y.
+  void (*GetImageShifts)(PDEV* device, SHORT shifts[4]);   // zeros
+  WORD (*GetSettings2093Word)(PDEV* device);               // 0: no packet
+  // The job-attribute source code of a paper source in the model's table; 11 when absent.
+  BYTE (*GetSourceKind)(PDEV* device, WORD sourceId);      // 11
+  DWORD (*GetLayoutScaling)(PDEV* device);                 // kJpkLayoutScaling* bits; 0
 };
+
+inline constexpr DWORD kJpkLayoutScaling = 0x1;   // the page layout scales the pages
+inline constexpr DWORD kJpkLayoutFixedScale = 0x2;  // ... by a fixed factor
 
 void JPK_SetSectionServices(const JpkSectionServices* services);
 
@@ -75,5 +89,8 @@ void PDL_WriteLanguageName(PDEV* device);
 void PDL_WriteDuplexMode(PDEV* device);
 void PDL_WriteBindingEdge(PDEV* device);
 BOOL PDL_IsBookletWithoutFold(PDEV* device);
+BOOL PDL_TestLoginOption(PDEV* device);
+void PDL_WritePaperSource(PDEV* device);
+void PDL_WriteGutter(PDEV* device);
 // The 40-character identity text of systems of major version 6.
 void PDL_BuildIdentityText(const char* computerName, DWORD jobId, char (&text)[41]);

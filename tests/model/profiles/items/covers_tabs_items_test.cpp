@@ -200,5 +200,72 @@ TEST_F(CoversTabs, TabInsertionAndTabStock) {
   }
 }
 
+TEST_F(CoversTabs, CoverModeOnASide) {
+  struct Case {
+    SHORT mode;
+    WORD side;
+    BYTE expected;
+  } cases[] = {{0, 1, 1}, {0, 2, 1}, {1, 1, 2}, {1, 2, 3}, {2, 1, 3}, {2, 2, 2}, {3, 1, 4}, {3, 2, 4}, {4, 1, 1}, {-1, 2, 1}};
+  for (const Case& c : cases) EXPECT_EQ(MOP_MapSlot14Code(c.mode, c.side), c.expected) << c.mode << "/" << c.side;
+}
+
+// The common cover operation: both items always, front first; the inserters' own source codes,
+// others through the model's table; the size code of the inserted paper.
+TEST_F(CoversTabs, CommonCoversFromTheInsertSettings) {
+  constexpr WORD kInsertFlags = 0x1FC, kFrontMode = 0x204, kBackMode = 0x205, kFrontSource = 0x206, kBackSource = 0x208;
+  constexpr WORD kPerfectBinding = 0xF6;
+  PaperSourceEntry sources[] = {{2, 5, 0x79}};
+  struct Case {
+    const char* name;
+    WORD flags;
+    BYTE frontMode, backMode;
+    WORD frontSource, backSource;
+    WORD perfect;
+    WORD paper;
+    BYTE special;
+    Bytes front, back;
+  } cases[] = {
+      {"both off", 0, 1, 1, 402, 402, 0, 9, 0, Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE)), Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE))},
+      {"front from inserter 402, A4", 0x01, 1, 0, 402, 0, 0, 9, 0, Cat({2, 2}, Spec(0xB5, 0xFE, 0x02)),
+       Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE))},
+      {"back printed on its back from 404", 0x02, 0, 2, 0, 404, 0, 1, 0, Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE)),
+       Cat({3, 2}, Spec(0xB6, 0xFE, 0x0D))},
+      {"perfect binding: 403 and 404", 0x03, 3, 1, 403, 404, 1, 17, 0, Cat({2, 4}, Spec(0xB7, 0xFE, 0x0B)),
+       Cat({3, 3}, Spec(0xB8, 0xFE, 0x0B))},
+      {"403 without perfect binding", 0x01, 2, 0, 403, 0, 0, 8, 0, Cat({2, 3}, Spec(0xB5, 0xFE, 0x01)),
+       Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE))},
+      {"tray source through the table, size not mapped", 0x01, 0, 0, 2, 0, 0, 7, 0, Cat({2, 1}, Spec(0x79, 0xFE, 0xFFFE)),
+       Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE))},
+      {"source missing from the table", 0x02, 0, 1, 0, 7, 0, 0, 0, Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE)),
+       Cat({3, 3}, Spec(11, 0xFE, 0xFFFE))},
+      {"special job sends both off", 0x03, 1, 1, 402, 402, 0, 9, 1, Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE)),
+       Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemDevice dev;
+    dev.profile.paperSourceMap = sources;
+    dev.profile.paperSourceMapSize = sizeof sources;
+    dev.specialJob = c.special;
+    dev.SetSettings(kInsertFlags, c.flags, 2);
+    dev.SetSettings(kFrontMode, c.frontMode, 1);
+    dev.SetSettings(kBackMode, c.backMode, 1);
+    dev.SetSettings(kFrontSource, c.frontSource, 2);
+    dev.SetSettings(kBackSource, c.backSource, 2);
+    dev.SetSettings(kPerfectBinding, c.perfect, 2);
+    dev.SetSettings(kInsertPaperSize, c.paper, 2);
+    PDL_WriteCovers(dev.pdev());
+    std::vector<xldump::Packet> packets = dev.Packets();
+    ASSERT_EQ(packets.size(), 2u);
+    ASSERT_EQ(packets[0].attributes.size(), 1u);
+    ASSERT_EQ(packets[1].attributes.size(), 1u);
+    EXPECT_EQ(packets[0].opcode, 21);
+    EXPECT_EQ(packets[0].attributes[0].id, 2173);
+    EXPECT_EQ(packets[1].attributes[0].id, 2174);
+    EXPECT_EQ(packets[0].attributes[0].value, c.front);
+    EXPECT_EQ(packets[1].attributes[0].value, c.back);
+  }
+}
+
 }  // namespace
 }  // namespace items_test

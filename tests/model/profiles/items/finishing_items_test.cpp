@@ -36,6 +36,55 @@ TEST_F(Finishing, StapleRecordsByPaperGroup) {
   }
 }
 
+// The common staple record: positions 9 to 17 without paper groups, and the turn of the
+// position in mixed-size jobs.
+TEST_F(Finishing, CommonStapleRecordWithTheMixedSizeTurn) {
+  constexpr WORD kMixedMode = 0xCE, kCriterion = 0xD0, kBinding = 0xD4, kFoldMode = 0x130;
+  struct Case {
+    const char* name;
+    BYTE position;
+    WORD mixed;
+    DWORD criterion;
+    DWORD binding;
+    DWORD fold;
+    FinishingRecord expected;
+  } cases[] = {
+      {"9", 9, 0, 0, 0, 0, {1, 1, 5}},
+      {"10", 10, 0, 0, 0, 0, {1, 2, 3}},
+      {"11", 11, 0, 0, 0, 0, {1, 1, 7}},
+      {"12", 12, 0, 0, 0, 0, {1, 2, 1}},
+      {"13 is off", 13, 0, 0, 0, 0, {1, 0xFFFF, 0}},
+      {"14", 14, 0, 0, 0, 0, {1, 2, 2}},
+      {"15", 15, 0, 0, 0, 0, {1, 1, 6}},
+      {"16", 16, 0, 0, 0, 0, {1, 2, 4}},
+      {"17", 17, 0, 0, 0, 0, {1, 1, 8}},
+      {"0 is off", 0, 0, 0, 0, 0, {1, 0xFFFF, 0}},
+      {"18 is off", 18, 0, 0, 0, 0, {1, 0xFFFF, 0}},
+      {"mixed top-left: 9 to 11", 9, 1, 4, 1, 0, {1, 1, 7}},
+      {"mixed top-left: 12 to 10", 12, 1, 4, 1, 0, {1, 2, 3}},
+      {"mixed top-left: 15 to 9", 15, 1, 4, 1, 0, {1, 1, 5}},
+      {"mixed top-left, Legal: 15 to 11", 15, 1, 16, 1, 0, {1, 1, 7}},
+      {"mixed top-left, fold bit: 17 to 9", 17, 1, 4, 1, 0x2, {1, 1, 5}},
+      {"mixed top-left, fold bit: 16 to 10", 16, 1, 4, 1, 0x2, {1, 2, 3}},
+      {"mixed left-top: 11 to 9", 11, 1, 4, 2, 0, {1, 1, 5}},
+      {"mixed left-top, Legal keeps 11", 11, 1, 16, 2, 0, {1, 1, 7}},
+      {"criterion 2 keeps the position", 9, 1, 2, 1, 0, {1, 1, 5}},
+      {"not mixed keeps the position", 15, 0, 4, 1, 0, {1, 1, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemDevice dev;
+    dev.SetProperty(kStaplePosition, c.position, 1);
+    dev.SetSettings(kMixedMode, c.mixed, 2);
+    dev.SetSettings(kCriterion, c.criterion, 4);
+    dev.SetSettings(kBinding, c.binding, 4);
+    dev.SetSettings(kFoldMode, c.fold, 4);
+    FinishingRecord r{};
+    EXPECT_EQ(PDL_BuildStapleRecord(dev.pdev(), 99, &r), 1u);
+    EXPECT_TRUE(r == c.expected) << r.kind << "," << r.count << "," << r.value;
+  }
+}
+
 TEST_F(Finishing, PunchSaddleZFoldAndTrimRecords) {
   using Compute = DWORD (*)(PDEV*, USHORT, FinishingRecord*);
   struct Case {

@@ -3,7 +3,9 @@
 // and checked for the order of their packets and items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
@@ -22,6 +24,15 @@ struct SectionDevice : ItemDevice {
   DWORD sheets = 2;
   DWORD reported = 0;
   SYSTEMTIME submitted{2009, 3, 0, 15, 13, 45, 30, 250};
+  BYTE resetMode = 0;
+  BYTE remapMode = 0;
+  std::vector<BYTE> mailboxes;
+  bool pageCounter = false;
+  BYTE loginOption = 0;
+  SHORT shifts[4] = {};
+  WORD word2093 = 0;
+  DWORD layoutScaling = 0;
+  bool refuseHeap = false;
 };
 
 SectionDevice* AsSection(PDEV* d) { return reinterpret_cast<SectionDevice*>(d); }
@@ -44,7 +55,7 @@ const JpkSectionServices kSections = {
     [](PDEV* d) -> const ModelGeneralBlock* { return &AsSection(d)->general; },
     [](PDEV* d) { return AsSection(d)->headerFlags; },
     [](PDEV* d, WORD flags) { AsSection(d)->headerFlags = flags; },
-    [](PDEV*) -> BYTE { return 0; },
+    [](PDEV* d) { return AsSection(d)->resetMode; },
     [](PDEV*) -> BOOL { return TRUE; },
     [](PDEV*, LONG*) -> BOOL { return FALSE; },
     [](PDEV*) {},
@@ -56,11 +67,22 @@ const JpkSectionServices kSections = {
     [](PDEV* d) { return AsSection(d)->sheets; },
     [](PDEV* d) -> DWORD { return static_cast<DWORD>(AsSection(d)->out.size()); },
     [](PDEV* d) { return &AsSection(d)->reported; },
-    [](PDEV*) -> BYTE { return 0; },
+    [](PDEV* d) { return AsSection(d)->remapMode; },
     [](PDEV*) -> BYTE { return 0; },
     [](PDEV* d, BOOL on) { AsSection(d)->framingChanges.push_back(on != FALSE); },
-    [](PDEV*, SIZE_T size) -> void* { return std::calloc(1, size); },
+    [](PDEV* d, SIZE_T size) -> void* { return AsSection(d)->refuseHeap ? nullptr : std::calloc(1, size); },
     [](PDEV*, void* block) { std::free(block); },
+    [](PDEV* d, BYTE* boxes, DWORD most) {
+      DWORD n = static_cast<DWORD>(std::min<size_t>(AsSection(d)->mailboxes.size(), most));
+      std::copy_n(AsSection(d)->mailboxes.begin(), n, boxes);
+      return n;
+    },
+    [](PDEV* d) -> BOOL { return AsSection(d)->pageCounter; },
+    [](PDEV* d) { return AsSection(d)->loginOption; },
+    [](PDEV* d, SHORT shifts[4]) { std::copy_n(AsSection(d)->shifts, 4, shifts); },
+    [](PDEV* d) { return AsSection(d)->word2093; },
+    [](PDEV*, WORD source) -> BYTE { return source == 2 ? 0x79 : 11; },
+    [](PDEV* d) { return AsSection(d)->layoutScaling; },
 };
 
 class JobSections : public ItemTest {
@@ -215,6 +237,310 @@ TEST_F(JobSections, IdentityTextOfMajorVersionSix) {
   PDL_BuildIdentityText("ABCDEFGH", 255, text);
   EXPECT_EQ(std::string(text), std::string("PAU     00000000ABCDEFGH        000000ff"));
   EXPECT_EQ(std::strlen(text), 40u);
+}
+
+// The value of the first attribute `id` anywhere in the output; nullopt when none was sent.
+std::optional<std::vector<uint8_t>> Find(const SectionDevice& dev, uint16_t id) {
+  for (const xldump::Packet& p : dev.Packets()) {
+    for (const auto& a : p.attributes) {
+      if (a.id == id) return a.value;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<uint8_t> Long(int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  return {static_cast<uint8_t>(u >> 24), static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 8),
+          static_cast<uint8_t>(u)};
+}
+
+constexpr WORD kInsertFlags = 0x1FC;
+constexpr WORD kFrontCoverMode = 0x204;
+
+TEST_F(JobSections, GutterSignFollowsEdgeOrientationScalingAndCover) {
+  struct Case {
+    const char* name;
+    BYTE edge;          // 301
+    SHORT orientation;
+    DWORD scaling;      // layout scaling bits
+    BYTE s305;
+    BYTE s304;
+    bool frontCover;    // insert flag bit 0 with a cover mode
+    BYTE remap;
+    BYTE reset;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"edge 0 keeps the sign", 0, 1, 0, 0, 0, false, 0, 0, 50},
+      {"edge 1 negates", 1, 1, 0, 0, 0, false, 0, 0, -50},
+      {"edge 2 landscape negates", 2, 2, 0, 0, 0, false, 0, 0, -50},
+      {"edge 2 portrait keeps", 2, 1, 0, 0, 0, false, 0, 0, 50},
+      {"scaled layout flips again", 2, 2, kJpkLayoutScaling, 0, 0, false, 0, 0, 50},
+      {"scaled layout flips portrait", 3, 1, kJpkLayoutScaling, 2, 0, false, 0, 0, -50},
+      {"a fixed scale does not flip", 3, 1, kJpkLayoutScaling | kJpkLayoutFixedScale, 0, 0, false, 0, 0, 50},
+      {"scaling 1 does not flip", 3, 1, kJpkLayoutScaling, 1, 0, false, 0, 0, 50},
+      {"front cover in layout 3 flips", 3, 1, 0, 0, 3, true, 0, 0, -50},
+      {"front cover in landscape keeps the edge flip", 3, 2, 0, 0, 3, true, 0, 0, -50},
+      {"all three flips", 3, 1, kJpkLayoutScaling, 3, 3, true, 0, 0, 50},
+      {"remap mode 1 keeps the sign", 1, 2, kJpkLayoutScaling, 0, 3, true, 1, 0, 50},
+      {"reset mode sends 0", 1, 1, 0, 0, 0, false, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionDevice dev;
+    dev.general.flags = 0x0001;  // no attribute 2192
+    dev.SetProperty(302, 5, 1);
+    dev.SetProperty(110, 0x800, 4);
+    dev.SetProperty(301, c.edge, 1);
+    dev.SetProperty(305, c.s305, 1);
+    dev.SetProperty(304, c.s304, 1);
+    dev.orientation = c.orientation;
+    dev.layoutScaling = c.scaling;
+    dev.remapMode = c.remap;
+    dev.resetMode = c.reset;
+    if (c.frontCover) {
+      dev.SetSettings(kInsertFlags, 0x01, 2);
+      dev.SetSettings(kFrontCoverMode, 1, 1);
+    }
+    PDL_WriteGutter(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 2017), Long(c.expected));
+  }
+}
+
+TEST_F(JobSections, GutterIsZeroUnlessAskedFor) {
+  SectionDevice dev;
+  dev.general.flags = 0x0001;
+  dev.SetProperty(302, 5, 1);  // bit 11 of 110 clear, remap mode 0
+  PDL_WriteGutter(dev.pdev());
+  EXPECT_EQ(OnlyValue(dev, 2017), Long(0));
+  SectionDevice remapped;
+  remapped.general.flags = 0x0001;
+  remapped.remapMode = 1;
+  remapped.SetProperty(302, 7, 1);
+  remapped.SetProperty(301, 1, 1);
+  PDL_WriteGutter(remapped.pdev());
+  EXPECT_EQ(OnlyValue(remapped, 2017), Long(70));
+}
+
+TEST_F(JobSections, PaperSourcePairFromTheInterleaveModeAndTheSource) {
+  struct Case {
+    const char* name;
+    BYTE interleave;
+    BYTE s319;
+    DWORD s200;
+    WORD s205;
+    WORD insertFlags;
+    BYTE reset;
+    std::vector<uint8_t> expected;  // first, second, then the 16-byte media record
+  };
+  auto record = [](uint8_t kind, uint16_t size, uint8_t closing) {
+    return std::vector<uint8_t>{kind, 0, 0, 0, 0, static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size), 0, 0, 0,
+                                0, 0,    0, 0, 0, closing};
+  };
+  auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Case cases[] = {
+      {"plain job, source in the table", 1, 0, 0, 2, 0, 0, join({1, 0}, record(0x79, 0, 3))},
+      {"source not in the table", 1, 0, 0, 7, 0, 0, join({1, 0}, record(11, 0, 3))},
+      {"interleave, bit 1 of 200 clear", 1, 3, 0, 2, 0, 0, join({2, 5}, record(0x79, 0, 3))},
+      {"interleave, bit 1 of 200 set", 1, 3, 0x2, 2, 0, 0, join({3, 5}, record(0x79, 0, 3))},
+      {"back cover on: source not named", 1, 0, 0, 2, 0x02, 0, join({1, 0}, record(11, 0, 3))},
+      {"reset mode", 1, 3, 0x2, 2, 0, 1, join({1, 0}, record(11, 0xFFFF, 0))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionDevice dev;
+    dev.general.interleaveStyle = c.interleave;
+    dev.SetProperty(319, c.s319, 1);
+    dev.SetProperty(200, c.s200, 4);
+    dev.SetProperty(205, c.s205, 2);
+    dev.SetSettings(kInsertFlags, c.insertFlags, 2);
+    dev.resetMode = c.reset;
+    PDL_WritePaperSource(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 2112), c.expected);
+  }
+  SectionDevice none;
+  none.general.interleaveStyle = 0;
+  PDL_WritePaperSource(none.pdev());
+  EXPECT_TRUE(none.out.empty()) << "only models that take interleaved sheets";
+}
+
+// The single-packet finishing section: the paper source first, attribute 2093 after slot 28.
+TEST_F(JobSections, SingleFinishingSectionSendsPaperSourceAnd2093) {
+  struct Case {
+    WORD word;
+    BYTE reset;
+    std::optional<std::vector<uint8_t>> expected;
+  };
+  const Case cases[] = {{0, 0, std::nullopt}, {1, 0, std::vector<uint8_t>{2}}, {2, 0, std::vector<uint8_t>{1}},
+                        {3, 0, std::nullopt}, {1, 1, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    SectionDevice dev;
+    dev.general.interleaveStyle = 1;
+    dev.word2093 = c.word;
+    dev.resetMode = c.reset;
+    PDL_WriteFinishingSection(dev.pdev(), &dev.packet);
+    EXPECT_EQ(Find(dev, 2093), c.expected);
+    std::vector<uint16_t> ids = Ids(dev.Packets(), 0, 100);
+    ASSERT_GE(ids.size(), 5u);
+    EXPECT_EQ(ids[3], 2112) << "after the opening packet, the language and the copies";
+    auto at2093 = std::find(ids.begin(), ids.end(), 2093);
+    auto at2138 = std::find(ids.begin(), ids.end(), 2138);
+    EXPECT_NE(at2138, ids.end());
+    if (c.expected) {
+      EXPECT_EQ(at2093 + 1, at2138);
+    }
+  }
+}
+
+TEST_F(JobSections, ImageShiftsAreSentNegatedWithTheirFeatureBit) {
+  SectionDevice dev;
+  dev.general.flags = 0x0001;
+  dev.SetPrivate(0x58C, 1u << 25, 4);
+  dev.shifts[0] = 10;
+  dev.shifts[1] = -20;
+  dev.shifts[2] = 30;
+  dev.shifts[3] = 0;
+  PDL_WriteFinishingSectionList(dev.pdev(), &dev.packet);
+  EXPECT_EQ(Find(dev, 2040), Long(-10));
+  EXPECT_EQ(Find(dev, 2041), Long(20));
+  std::vector<uint8_t> back = {1};
+  for (uint8_t b : Long(-30)) back.push_back(b);
+  for (uint8_t b : Long(0)) back.push_back(b);
+  EXPECT_EQ(Find(dev, 2313), back);
+
+  SectionDevice reset;
+  reset.general.flags = 0x0001;
+  reset.SetPrivate(0x58C, 1u << 25, 4);
+  reset.shifts[0] = 10;
+  reset.shifts[2] = 30;
+  reset.resetMode = 1;
+  PDL_WriteFinishingSectionList(reset.pdev(), &reset.packet);
+  EXPECT_EQ(Find(reset, 2040), Long(0));
+  EXPECT_EQ(Find(reset, 2313), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+  SectionDevice without;
+  without.general.flags = 0x0001;
+  without.shifts[0] = 10;
+  PDL_WriteFinishingSectionList(without.pdev(), &without.packet);
+  EXPECT_FALSE(Find(without, 2040).has_value());
+  EXPECT_FALSE(Find(without, 2313).has_value());
+}
+
+TEST_F(JobSections, PerfectBindingSendsTheFinishedSize) {
+  struct Case {
+    const char* name;
+    DWORD feature;
+    WORD perfect;
+    WORD paper;
+    std::optional<std::vector<uint8_t>> expected;
+  };
+  // word 19, height, width, byte 2
+  auto value = [](uint32_t height, uint32_t width) {
+    std::vector<uint8_t> v = {0, 19};
+    for (uint8_t b : Long(static_cast<int32_t>(height))) v.push_back(b);
+    for (uint8_t b : Long(static_cast<int32_t>(width))) v.push_back(b);
+    v.push_back(2);
+    return v;
+  };
+  const Case cases[] = {
+      {"custom finished size", 1u << 27, 1, 256, value(2500, 1800)},
+      {"listed finished size", 1u << 27, 1, 9, value(2970, 2100)},
+      {"perfect binding off", 1u << 27, 0, 9, std::nullopt},
+      {"no perfect binder", 0, 1, 9, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionDevice dev;
+    dev.general.flags = 0x0001;
+    dev.SetPrivate(0x58C, c.feature, 4);
+    dev.SetSettings(0xF6, c.perfect, 2);
+    dev.SetSettings(0x102, c.paper, 2);
+    dev.SetSettings(0x5F4, 1800, 2);
+    dev.SetSettings(0x5F6, 2500, 2);
+    PDL_WritePageSectionList(dev.pdev(), &dev.packet);
+    EXPECT_EQ(Find(dev, 2336), c.expected);
+  }
+}
+
+TEST_F(JobSections, MailboxJobListsItsBoxes) {
+  SectionDevice dev;
+  dev.general.flags = 0x0001;
+  dev.SetProperty(102, 4, 2);
+  dev.mailboxes = {3, 7};
+  PDL_WriteIdentityList(dev.pdev(), &dev.packet);
+  // kind 3, the count word, then per box three longs with the box in word 2
+  EXPECT_EQ(Find(dev, 304), (std::vector<uint8_t>{3, 0, 2,                               //
+                                                  0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0,     //
+                                                  0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0}));
+
+  SectionDevice print;
+  print.general.flags = 0x0001;
+  print.SetProperty(102, 1, 2);
+  print.mailboxes = {3};
+  PDL_WriteIdentityList(print.pdev(), &print.packet);
+  EXPECT_EQ(Find(print, 304), (std::vector<uint8_t>{3, 0, 0})) << "boxes only for a mailbox job";
+
+  SectionDevice fixed;
+  fixed.general.flags = 0x0001;
+  fixed.SetProperty(102, 0x100, 2);
+  PDL_WriteIdentityList(fixed.pdev(), &fixed.packet);
+  EXPECT_EQ(Find(fixed, 304), (std::vector<uint8_t>{2, 0, 1, 0, 0, 0x0F, 0xC9, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(JobSections, MailboxEntriesLeftOutWhenTheHeapRefusesThem) {
+  SectionDevice dev;
+  dev.general.flags = 0x0001;
+  dev.SetProperty(102, 4, 2);
+  dev.mailboxes = {3};
+  // The list itself comes from the first allocation; the entries' block is refused.
+  static int calls = 0;
+  calls = 0;
+  JpkSectionServices services = kSections;
+  services.HeapAlloc = [](PDEV*, SIZE_T size) -> void* { return ++calls == 1 ? std::calloc(1, size) : nullptr; };
+  JPK_SetSectionServices(&services);
+  PDL_WriteIdentityList(dev.pdev(), &dev.packet);
+  JPK_SetSectionServices(&kSections);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(Find(dev, 304), (std::vector<uint8_t>{3, 0, 0}));
+}
+
+TEST_F(JobSections, LoginItemWithThePageCounter) {
+  struct Case {
+    const char* name;
+    DWORD flags;
+    bool counter;
+    BYTE option;
+    BYTE s321;
+    std::optional<std::vector<uint8_t>> expected;
+  };
+  const Case cases[] = {
+      {"login option on", 0x0401, true, 0x50, 0, std::vector<uint8_t>{1}},
+      {"one bit of the two", 0x0401, true, 0x10, 0, std::vector<uint8_t>{0}},
+      {"setting 321 set", 0x0401, true, 0x50, 1, std::vector<uint8_t>{0}},
+      {"no page counter", 0x0401, false, 0x50, 0, std::nullopt},
+      {"no profile flag", 0x0001, true, 0x50, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionDevice dev;
+    dev.general.flags = c.flags;
+    dev.pageCounter = c.counter;
+    dev.loginOption = c.option;
+    dev.SetProperty(321, c.s321, 1);
+    PDL_WriteIdentityList(dev.pdev(), &dev.packet);
+    EXPECT_EQ(Find(dev, 2287), c.expected);
+    if (c.expected) {
+      std::vector<uint16_t> ids = Ids(dev.Packets(), 0, 1);
+      ASSERT_GE(ids.size(), 2u);
+      EXPECT_EQ(ids[ids.size() - 2], 9) << "after the submission time";
+      EXPECT_EQ(ids.back(), 2287);
+    }
+  }
 }
 
 }  // namespace

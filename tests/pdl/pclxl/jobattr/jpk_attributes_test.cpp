@@ -272,6 +272,11 @@ TEST(JpkAttributeRows, ListsOfEntries) {
   const JpkValueEntry valueEntry{4, 0, "t"};
   const JpkValueList values{1, &valueEntry};
   const BYTE groupFour[3] = {1, 2, 3};
+  // Groups of items 114 and 115: the empty one between them is left out.
+  const JpkValueEntry twoEntries[2] = {{9, 7, nullptr}, {4, 0, "t"}};
+  const JpkValueGroup groupList[3] = {{5, values}, {6, {0, nullptr}}, {3, {2, twoEntries}}};
+  const JpkValueGroups groupArray{3, groupList};
+  const JpkValueGroups emptyArray{1, groupList + 1};
   const JpkIdEntry idEntry{0, "n", 2, {1, 2, 3, 4}};
   const JpkUserEntry user{1, "u", "f", nullptr, 9};
   const JpkKindText kindTexts[2] = {{1, 2, 0x0304, "k"}, {2, 0, 0, "ignored"}};
@@ -283,6 +288,12 @@ TEST(JpkAttributeRows, ListsOfEntries) {
       {JpkEncoder::A, 138, &sheet, nullptr, nullptr, 2362, Bytes{1, 1, 1, 0} + Bytes(27, 0)},
       {JpkEncoder::B, 103, &values, nullptr, groupFour, 2251, {2, 1, 1, 4, 0, 0, 0, 0, 1, 't', 4, 1, 2, 3}},
       {JpkEncoder::B, 104, nullptr, nullptr, nullptr, 2252, {0}},
+      {JpkEncoder::B, 114, &groupArray, nullptr, groupFour, 2251,
+       {3, 5, 1, 4, 0, 0, 0, 0, 1, 't', 3, 2, 9, 0, 0, 0, 7, 0, 4, 0, 0, 0, 0, 1, 't', 4, 1, 2, 3}},
+      {JpkEncoder::B, 115, &groupArray, nullptr, nullptr, 2252,
+       {2, 5, 1, 4, 0, 0, 0, 0, 1, 't', 3, 2, 9, 0, 0, 0, 7, 0, 4, 0, 0, 0, 0, 1, 't'}},
+      {JpkEncoder::B, 115, &emptyArray, nullptr, nullptr, 2252, {0}},
+      {JpkEncoder::B, 114, nullptr, nullptr, groupFour, 2251, {1, 4, 1, 2, 3}},
       {JpkEncoder::B, 127, &idEntry, &b1, nullptr, 2326,
        {1, 0, 0, 0, 0, 1, 'n', 2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4}},
       {JpkEncoder::C, 11, &user, &b1, nullptr, 4003, Bytes{1, 1, 1, 'u', 'f'} + Bytes(19, 0) + Bytes(20, 0) + Bytes{9}},
