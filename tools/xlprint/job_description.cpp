@@ -174,10 +174,10 @@ class LineParser {
     static const std::map<std::string, JobItemKind> kKinds = {
         {"text", JobItemKind::Text},       {"line", JobItemKind::Line},     {"rect", JobItemKind::Rect},
         {"polygon", JobItemKind::Polygon}, {"bezier", JobItemKind::Bezier}, {"image", JobItemKind::Image},
-        {"gradient", JobItemKind::Gradient}, {"clip", JobItemKind::Clip}};
+        {"gradient", JobItemKind::Gradient}, {"clip", JobItemKind::Clip},     {"escape", JobItemKind::Escape}};
     auto it = kKinds.find(kind);
     if (it == kKinds.end() || tokens[0].quoted || !tokens[0].key.empty())
-      return Fail("unknown item '" + kind + "' (page, text, line, rect, polygon, bezier, gradient, image, clip)");
+      return Fail("unknown item '" + kind + "' (page, text, line, rect, polygon, bezier, gradient, image, clip, escape)");
     item->kind = it->second;
     item->line = line_;
     bool haveText = false, haveSize = false, clipNone = false;
@@ -240,6 +240,23 @@ class LineParser {
       } else if (t.key == "transparent") {
         if (!Color(t.value, &item->transparent)) return false;
         item->transparentKey = true;
+      } else if (t.key == "rop") {
+        char* end = nullptr;
+        const unsigned long rop = std::strtoul(t.value.c_str(), &end, 16);
+        if (t.value.empty() || *end != 0 || rop > 0xFFFF) return Fail("a raster operation is rop=HEX, 0 to FFFF, e.g. rop=8888");
+        item->rop = static_cast<int32_t>(rop);
+      } else if (t.key == "blt") {
+        if (t.value != "copy") return Fail("blt=copy is the only blit named");
+        item->copy = true;
+      } else if (t.key == "skew") {
+        if (!Number(t.value, &item->skew)) return false;
+        if (item->skew < -100000 || item->skew > 100000) return Fail("a skew is -100000 to 100000 dots");
+        item->parallelogram = true;
+      } else if (t.key == "query") {
+        char* end = nullptr;
+        const unsigned long code = std::strtoul(t.value.c_str(), &end, 0);
+        if (t.value.empty() || *end != 0 || code == 0 || code > 0xFFFFFFFFul) return Fail("an escape is query=NUMBER, e.g. query=0x3001");
+        item->escapeQuery = static_cast<uint32_t>(code);
       } else if (t.key == "file") {
         if (t.value.empty()) return Fail("an image needs a file");
         const bool builtin = t.value.rfind("builtin:", 0) == 0;
@@ -278,9 +295,13 @@ class LineParser {
         return true;
       case JobItemKind::Image:
         if (item->file.empty()) return Fail("image needs file=PNG");
-        if (item->alpha >= 0 && item->transparentKey) return Fail("an image is blended or keyed, not both");
+        if ((item->alpha >= 0) + item->transparentKey + (item->rop >= 0) + item->copy + item->parallelogram > 1)
+          return Fail("an image takes one of alpha, transparent, rop, blt and skew");
         if (!haveSize) item->width = item->height = 0;
         return needPoints(1, "its top left corner X,Y");
+      case JobItemKind::Escape:
+        if (item->escapeQuery == 0) return Fail("escape needs query=NUMBER");
+        return true;
       case JobItemKind::Clip:
         if (clipNone != item->clipRects.empty()) return Fail("clip is 'clip none' or 'clip rect=L,T,R,B ...'");
         return true;

@@ -36,7 +36,7 @@ struct JobPen {
   uint32_t cap = 0;           // ENDCAP_*
 };
 
-enum class JobItemKind { Text, Line, Rect, Polygon, Bezier, Gradient, Image, Clip };
+enum class JobItemKind { Text, Line, Rect, Polygon, Bezier, Gradient, Image, Clip, Escape };
 
 struct JobItem {
   JobItemKind kind = JobItemKind::Line;
@@ -60,6 +60,15 @@ struct JobItem {
   int32_t alpha = -1;         // 0..255: blended with this constant opacity
   bool transparentKey = false;  // pixels of `transparent` colour are left out
   JobColor transparent;
+  // How the image is blitted: the raster operation of a stretched blit with the item's colour
+  // as its brush (-1: none), copied pixel for pixel, or drawn into a parallelogram whose
+  // bottom edge is shifted right by `skew` dots.
+  int32_t rop = -1;
+  bool copy = false;
+  bool parallelogram = false;
+  int32_t skew = 0;
+  // Escape: an application asks whether the driver supports this escape number.
+  uint32_t escapeQuery = 0;
   // Gradient: a rectangle shaded from one colour to the other, left to right or top to bottom.
   JobColor from, to;
   bool vertical = false;

@@ -1,6 +1,7 @@
 #include "tools/xlprint/job_player.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace {
 constexpr MIX kCopyPen = 0x0D0D;      // R2_COPYPEN in both halves
 constexpr ROP4 kSourceCopy = 0xCCCC;
 constexpr LONG kJobDpi = 600;
+constexpr ULONG kQueryFontTreeGlyphSet = 2;   // QFT_GLYPHSET
+constexpr ULONG kQueryEscapeSupport = 8;      // QUERYESCSUPPORT
 
 const char* ItemName(JobItemKind kind) {
   switch (kind) {
@@ -26,6 +29,7 @@ const char* ItemName(JobItemKind kind) {
     case JobItemKind::Gradient: return "gradient";
     case JobItemKind::Image: return "image";
     case JobItemKind::Clip: return "clip";
+    case JobItemKind::Escape: return "escape";
   }
   return "item";
 }
@@ -72,7 +76,7 @@ class Player {
       std::string why;
       DWORD code = 0;
       if (Item(item, &why, &code)) {
-        if (item.kind != JobItemKind::Clip) ++result_->itemsDrawn;
+        if (item.kind != JobItemKind::Clip && item.kind != JobItemKind::Escape) ++result_->itemsDrawn;
         continue;
       }
       if (options_.skipRefused && code != 0) {
@@ -222,6 +226,7 @@ class Player {
         }
         return true;
       }
+      case JobItemKind::Escape: return Escape(item);
       case JobItemKind::Text: return Text(item, &o, why, code);
       case JobItemKind::Gradient: return Gradient(item, &o, why, code);
       case JobItemKind::Image: return Image(item, &o, why, code);
@@ -340,6 +345,7 @@ class Player {
     o->string = EngBld_CreateString(o->font, item.text.c_str(), static_cast<ULONG>(item.text.size()),
                                     Device(item.points[0]), nullptr, FALSE);
     if (o->string == nullptr) return Fail(why, "string");
+    if (item.device) DeviceFontMetrics(o);
     RECTL bounds = page_;
     if ((o->clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
     BRUSHOBJ* fore = EngBld_SolidBrush(Pixel(item.color));
@@ -384,6 +390,58 @@ class Player {
     }
     *why = "the printer has no resident font '" + face + "'";
     return false;
+  }
+
+  // What the engine asks of a font the driver realises before it lays out a string: the
+  // font's glyph set, the advance widths of the string's glyphs and the first glyph's metrics.
+  // Their answers only shape the engine's layout, so a refusal is traced, not fatal.
+  void DeviceFontMetrics(Objects* o) {
+    const DHPDEV dhpdev = pso_->dhpdev;
+    const ULONG iFace = o->font->iFace;
+    if (auto tree = host_.Ddi<PVOID (*)(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*)>(INDEX_DrvQueryFontTree)) {
+      ULONG_PTR id = 0;
+      SetLastError(0);
+      PVOID glyphSet = tree(dhpdev, 0, iFace, kQueryFontTreeGlyphSet, &id);
+      host_.Traced("DrvQueryFontTree", glyphSet != nullptr, "face " + std::to_string(iFace) + " glyph set");
+    }
+    std::vector<HGLYPH> glyphs;
+    STROBJ_vEnumStart(o->string);
+    ULONG count = 0;
+    GLYPHPOS* pos = nullptr;
+    BOOL more = TRUE;
+    while (more) {
+      more = STROBJ_bEnumPositionsOnly(o->string, &count, &pos);
+      for (ULONG i = 0; pos != nullptr && i < count; ++i) glyphs.push_back(pos[i].hg);
+      if (count == 0) break;
+    }
+    STROBJ_vEnumStart(o->string);
+    if (glyphs.empty()) return;
+    if (auto widths = host_.Ddi<BOOL (*)(DHPDEV, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG)>(INDEX_DrvQueryAdvanceWidths)) {
+      std::vector<USHORT> advance(glyphs.size());
+      SetLastError(0);
+      const BOOL ok = widths(dhpdev, o->font, QAW_GETWIDTHS, glyphs.data(), advance.data(), static_cast<ULONG>(glyphs.size()));
+      host_.Traced("DrvQueryAdvanceWidths", ok != FALSE, std::to_string(glyphs.size()) + " glyphs");
+    }
+    if (auto data = host_.Ddi<LONG (*)(DHPDEV, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG)>(INDEX_DrvQueryFontData)) {
+      GLYPHDATA metrics{};
+      SetLastError(0);
+      const LONG answer = data(dhpdev, o->font, QFD_GLYPHANDBITMAP, glyphs[0], &metrics, nullptr, 0);
+      host_.Traced("DrvQueryFontData", answer >= 0, "glyph " + std::to_string(glyphs[0]) + " metrics");
+    }
+  }
+
+  // An application's escape reaches the driver through the engine; the answer says whether the
+  // driver knows the escape asked about (0: no, above 0: yes, 0xFFFFFFFF: the call failed).
+  bool Escape(const JobItem& item) {
+    auto escape = host_.Ddi<ULONG (*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID)>(INDEX_DrvEscape);
+    if (escape == nullptr) return true;
+    DWORD asked = item.escapeQuery;
+    SetLastError(0);
+    const ULONG answer = escape(pso_, kQueryEscapeSupport, sizeof asked, &asked, 0, nullptr);
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "QUERYESCSUPPORT 0x%X = %ld", static_cast<unsigned>(asked), static_cast<long>(static_cast<LONG>(answer)));
+    host_.Traced("DrvEscape", answer != 0xFFFFFFFFu, detail);
+    return true;
   }
 
   bool Gradient(const JobItem& item, Objects* o, std::string* why, DWORD* code) {
@@ -435,6 +493,45 @@ class Player {
           INDEX_DrvTransparentBlt);
       SetLastError(0);
       return Answer("DrvTransparentBlt", transparentBlt(pso_, source, o->clip, xlate, &target, &sourceRect, key, 0), why, code);
+    }
+    if (item.rop >= 0) {
+      // A stretched blit with a raster operation that also takes the brush: the item's colour.
+      BRUSHOBJ* brush = EngBld_SolidBrush(Pixel(item.color));
+      if (brush == nullptr) return Fail(why, "brush");
+      o->brushes.push_back(brush);
+      POINTL halftoneOrigin{0, 0};
+      auto stretchRop = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
+                                           RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD)>(INDEX_DrvStretchBltROP);
+      char rop[16];
+      std::snprintf(rop, sizeof rop, "rop 0x%04X", static_cast<unsigned>(item.rop));
+      SetLastError(0);
+      return Answer("DrvStretchBltROP", stretchRop(pso_, source, nullptr, o->clip, xlate, nullptr, &halftoneOrigin, &target,
+                                                   &sourceRect, nullptr, COLORONCOLOR, brush, static_cast<DWORD>(item.rop)),
+                    why, code, rop);
+    }
+    if (item.parallelogram) {
+      // Upper left, upper right and lower left corners; the fourth follows from them.
+      const LONG skew = X(item.skew);
+      POINTFIX corners[3] = {{at.x * 16, at.y * 16}, {(at.x + w) * 16, at.y * 16}, {(at.x + skew) * 16, (at.y + h) * 16}};
+      RECTL bounds{std::min(at.x, at.x + skew), at.y, std::max(at.x + w, at.x + w + skew), at.y + h};
+      EngDeleteClip(o->clip);
+      if ((o->clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
+      POINTL brushOrigin{0, 0};
+      auto plgBlt = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
+                                       POINTFIX*, RECTL*, POINTL*, ULONG)>(INDEX_DrvPlgBlt);
+      SetLastError(0);
+      return Answer("DrvPlgBlt", plgBlt(pso_, source, nullptr, o->clip, xlate, nullptr, &brushOrigin, corners, &sourceRect,
+                                        nullptr, COLORONCOLOR), why, code);
+    }
+    if (item.copy) {
+      // Copied pixel for pixel: the target takes the source's own size.
+      RECTL copied{at.x, at.y, at.x + pixels.cx, at.y + pixels.cy};
+      POINTL sourceOrigin{0, 0};
+      EngDeleteClip(o->clip);
+      if ((o->clip = Clip(copied)) == nullptr) return Fail(why, "clip");
+      auto copyBits = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*)>(INDEX_DrvCopyBits);
+      SetLastError(0);
+      return Answer("DrvCopyBits", copyBits(pso_, source, o->clip, xlate, &copied, &sourceOrigin), why, code);
     }
     if (w == pixels.cx && h == pixels.cy) {
       POINTL sourceOrigin{0, 0};

@@ -1,12 +1,26 @@
 #include "tools/xlprint/print_job.h"
 
+#include "plat/kernel_control.h"
+#include "plat/path_translation.h"
+
 bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& job, PrintOutcome* outcome,
                            std::string* error) {
   *outcome = PrintOutcome{};
   DriverHost host;
   if (!host.Open(request.host, error)) return false;
   std::vector<unsigned char> devmode;
-  if (!BuildDevmode(host, request.settings, &devmode, error)) return false;
+  std::string userName;
+  if (!BuildDevmode(host, request.settings, &devmode, &userName, error)) return false;
+  // The job's owner is whoever the system says is logged on; the machine's user again afterwards.
+  struct UserScope {
+    explicit UserScope(const std::string& name) : set(!name.empty()) {
+      if (set) XlSetUserName(XlUtf16FromUtf8(name));
+    }
+    ~UserScope() {
+      if (set) XlSetUserName(u"");
+    }
+    bool set;
+  } user(userName);
   if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), error)) return false;
   if (!PlayJob(host, job, request.play, &outcome->played, error)) return false;
   outcome->bytes = host.JobBytes();

@@ -32,15 +32,46 @@ constexpr DWORD kDmMediaType = 0x02000000;
 constexpr SHORT kUserDefinedPaper = 256;
 
 // Devmode settings by number.
+constexpr DWORD kSettingLayoutFlags = 110;
+constexpr DWORD kSettingFinishing = 190;
 constexpr DWORD kSettingResolution = 224;
-constexpr DWORD kSettingStaple = 315;
 constexpr DWORD kSettingJobName = 262;
+constexpr DWORD kSettingBindingEdge = 301;
+constexpr DWORD kSettingPagesPerSheet = 303;
+constexpr DWORD kSettingPageLayout = 304;
+constexpr DWORD kSettingNupSelector = 305;
+constexpr DWORD kSettingBookletOption = 310;
+constexpr DWORD kSettingStaple = 315;
 constexpr DWORD kJobNameBytes = 33;
+constexpr DWORD kUserNameChars = 32;
+
+// Finishing flags of setting 190, page layouts of setting 304.
+constexpr DWORD kFinishPunch = 0x20;
+constexpr DWORD kFinishZFold = 0x40;
+constexpr DWORD kLayoutFlagBookletDirection = 0x08;
+constexpr BYTE kLayoutBooklet = 2;
+constexpr BYTE kLayoutNup = 3;
+
+// Description features the settings depend on.
+constexpr DWORD kFeatureColour = 2;
+constexpr DWORD kFeatureFinishing = 5;
+constexpr DWORD kFeatureDuplex = 6;
+constexpr DWORD kFeatureFold = 15;
+constexpr DWORD kFeatureFinisherUnits = 22;
+
+// Layout codes of the description's layout list for N pages per sheet; the selector of
+// setting 305 is the code less 4.
+struct NupCode {
+  long pages;
+  WORD code;
+};
+constexpr NupCode kNupCodes[] = {{2, 4}, {4, 5}, {6, 6}, {8, 7}, {9, 8}, {16, 9}};
 
 struct SettingInfo {
   const char* name;
   const char* values;
-  bool built;  // FALSE: listed, refused with the reason below
+  bool built;
+  const char* refusal = nullptr;  // why a setting that is listed is refused for every model
 };
 
 constexpr SettingInfo kSettings[] = {
@@ -55,13 +86,15 @@ constexpr SettingInfo kSettings[] = {
     {"media", "plain | transparency | glossy", true},
     {"staple", "off | the driver's staple position code 9 .. 17 (models with finishing)", true},
     {"job-name", "text of at most 33 bytes", true},
-    {"bin", "output bin", false},
-    {"punch", "punch", false},
-    {"fold", "fold", false},
-    {"booklet", "booklet", false},
-    {"nup", "pages per sheet", false},
-    {"pin", "secure-print PIN", false},
-    {"user", "user name", false},
+    {"punch", "off | left | right | top | bottom (models with a finisher unit)", true},
+    {"fold", "on | off (models that fold)", true},
+    {"booklet", "on | off (models that print both sides)", true},
+    {"nup", "1 or a pages-per-sheet count of the model's layouts (2, 4, 6, 9, 16)", true},
+    {"user", "the name of the user who prints, 1 to 32 characters", true},
+    {"bin", "output bin", false,
+     "the output bin is kept in the driver's module settings, which no devmode property sets"},
+    {"pin", "secure-print PIN", false,
+     "the secure-print number is kept in the driver's module settings, which no devmode property sets"},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {
@@ -120,7 +153,7 @@ class SettingsWriter {
   bool Apply(const PrintSetting& s) {
     const SettingInfo* info = FindSetting(s.name);
     if (info == nullptr) return Fail(s, "unknown setting");
-    if (!info->built) return Fail(s, std::string("the ") + info->values + " setting is not reachable through the driver's devmode properties yet");
+    if (!info->built) return Fail(s, info->refusal);
     const std::string v = Lower(s.value);
     long n = 0;
     if (s.name == "orientation") {
@@ -146,7 +179,7 @@ class SettingsWriter {
     } else if (s.name == "color") {
       if (v != "color" && v != "colour" && v != "mono") return Fail(s, "expected color or mono");
       DWORD colour = 0;
-      QMD_GetFeature(config_->GetDescription(config_), 2, &colour);
+      QMD_GetFeature(config_->GetDescription(config_), kFeatureColour, &colour);
       if (v != "mono" && colour == 0) return Fail(s, "this model prints in black and white only");
       dm()->dmColor = v == "mono" ? 1 : 2;
       dm()->dmFields |= kDmColor;
@@ -163,9 +196,7 @@ class SettingsWriter {
     } else if (s.name == "source") {
       return Source(s, v);
     } else if (s.name == "staple") {
-      DWORD finishing = 0;
-      QMD_GetFeature(config_->GetDescription(config_), 5, &finishing);
-      if (finishing == 0) return Fail(s, "this model has no finishing unit");
+      if (!Feature(kFeatureFinishing)) return Fail(s, "this model has no finishing unit");
       if (v == "off") n = 0;
       else if (!Integer(v, 9, 17, &n)) return Fail(s, "expected off or a staple position code 9 to 17");
       BYTE code = static_cast<BYTE>(n);
@@ -175,11 +206,94 @@ class SettingsWriter {
       char text[kJobNameBytes + 1] = {};
       std::memcpy(text, s.value.data(), s.value.size());
       if (!config_->SetDevmodeProperty(config_, dm(), kSettingJobName, text, sizeof text)) return Fail(s, "the driver refused the job name");
+    } else if (s.name == "punch") {
+      return Punch(s, v);
+    } else if (s.name == "fold") {
+      if (v != "on" && v != "off") return Fail(s, "expected on or off");
+      if (v == "on" && !Feature(kFeatureFold)) return Fail(s, "this model does not fold");
+      return Finishing(s, kFinishZFold, v == "on");
+    } else if (s.name == "booklet") {
+      return Booklet(s, v);
+    } else if (s.name == "nup") {
+      return Nup(s, v);
+    } else if (s.name == "user") {
+      if (s.value.empty() || XlUtf16FromUtf8(s.value).size() > kUserNameChars) return Fail(s, "a user name is 1 to 32 characters");
+      for (unsigned char c : s.value)
+        if (c < 0x20 || c == 0x7F) return Fail(s, "a user name has no control characters");
+      userName_ = s.value;
     }
     return true;
   }
 
+  // The user who prints is the logged-on user the system reports, not a devmode setting.
+  const std::string& userName() const { return userName_; }
+
  private:
+  bool Feature(DWORD flag) {
+    DWORD value = 0;
+    return QMD_GetFeature(config_->GetDescription(config_), flag, &value) && value != 0;
+  }
+
+  template <class T>
+  bool Set(const PrintSetting& s, DWORD id, T value, const char* what) {
+    if (config_->SetDevmodeProperty(config_, dm(), id, &value, sizeof value)) return true;
+    return Fail(s, std::string("the driver refused the ") + what + " (devmode setting " + std::to_string(id) + ")");
+  }
+
+  bool Finishing(const PrintSetting& s, DWORD flag, bool on) {
+    DWORD flags = 0;
+    if (!config_->GetDevmodeProperty(config_, dm(), kSettingFinishing, &flags, sizeof flags))
+      return Fail(s, "the driver gives no finishing settings for this model");
+    flags = on ? (flags | flag) : (flags & ~flag);
+    return Set(s, kSettingFinishing, flags, "finishing flags");
+  }
+
+  bool Punch(const PrintSetting& s, const std::string& v) {
+    static const std::map<std::string, BYTE> k = {{"left", 0}, {"right", 1}, {"top", 2}, {"bottom", 3}};
+    auto it = k.find(v);
+    if (v != "off" && it == k.end()) return Fail(s, "expected off, left, right, top or bottom");
+    if (v == "off") return Finishing(s, kFinishPunch, false);
+    if (!Feature(kFeatureFinisherUnits)) return Fail(s, "this model has no finisher unit to punch with");
+    return Set(s, kSettingBindingEdge, it->second, "punch edge") && Finishing(s, kFinishPunch, true);
+  }
+
+  bool Booklet(const PrintSetting& s, const std::string& v) {
+    if (v != "on" && v != "off") return Fail(s, "expected on or off");
+    BYTE layout = 0;
+    config_->GetDevmodeProperty(config_, dm(), kSettingPageLayout, &layout, sizeof layout);
+    if (v == "off") return layout != kLayoutBooklet || Set(s, kSettingPageLayout, BYTE{0}, "page layout");
+    if (!Feature(kFeatureDuplex)) return Fail(s, "this model prints one side only, a booklet needs both");
+    DWORD flags = 0;
+    config_->GetDevmodeProperty(config_, dm(), kSettingLayoutFlags, &flags, sizeof flags);
+    dm()->dmDuplex = 2;
+    dm()->dmFields |= kDmDuplex;
+    return Set(s, kSettingPageLayout, kLayoutBooklet, "page layout") && Set(s, kSettingBookletOption, BYTE{0}, "booklet option") &&
+           Set(s, kSettingLayoutFlags, flags & ~kLayoutFlagBookletDirection, "layout flags");
+  }
+
+  bool Nup(const PrintSetting& s, const std::string& v) {
+    long pages = 0;
+    if (!Integer(v, 1, 16, &pages)) return Fail(s, "expected a pages-per-sheet count");
+    if (pages == 1) {
+      BYTE layout = 0;
+      config_->GetDevmodeProperty(config_, dm(), kSettingPageLayout, &layout, sizeof layout);
+      return layout != kLayoutNup || (Set(s, kSettingPageLayout, BYTE{0}, "page layout") && Set(s, kSettingPagesPerSheet, BYTE{0}, "pages per sheet"));
+    }
+    const PrinterDescription* d = config_->GetDescription(config_);
+    std::string known;
+    WORD code = 0;
+    for (WORD i = 0; d != nullptr && d->device.layouts.items != nullptr && i < d->device.layouts.count; ++i) {
+      for (const NupCode& n : kNupCodes) {
+        if (n.code != d->device.layouts.items[i].layout) continue;
+        known += (known.empty() ? "" : ", ") + std::to_string(n.pages);
+        if (n.pages == pages) code = n.code;
+      }
+    }
+    if (code == 0) return Fail(s, "the model prints " + (known.empty() ? std::string("one page per sheet only") : "1, " + known + " pages per sheet"));
+    return Set(s, kSettingPageLayout, kLayoutNup, "page layout") && Set(s, kSettingPagesPerSheet, static_cast<BYTE>(code), "pages per sheet") &&
+           Set(s, kSettingNupSelector, static_cast<BYTE>(code - 4), "pages-per-sheet selector");
+  }
+
   bool Resolution(const PrintSetting& s, const std::string& v) {
     long dpi = 0;
     if (!Integer(v, 1, 32767, &dpi)) return Fail(s, "expected dots per inch");
@@ -252,6 +366,7 @@ class SettingsWriter {
   DriverConfigInterface* config_;
   std::vector<unsigned char>* bytes_;
   std::string error_;
+  std::string userName_;
 };
 
 }  // namespace
@@ -264,13 +379,14 @@ int ListPrintSettings() {
 }
 
 bool BuildDevmode(DriverHost& host, const std::vector<PrintSetting>& settings, std::vector<unsigned char>* devmode,
-                  std::string* error) {
+                  std::string* userName, std::string* error) {
   devmode->clear();
+  userName->clear();
   if (settings.empty()) return true;
   for (const auto& s : settings) {
     const SettingInfo* info = FindSetting(s.name);
     if (info != nullptr && !info->built) {
-      *error = "--" + s.name + " " + s.value + ": the " + info->values + " setting is not reachable through the driver's devmode properties yet";
+      *error = "--" + s.name + " " + s.value + ": " + info->refusal;
       return false;
     }
   }
@@ -295,5 +411,6 @@ bool BuildDevmode(DriverHost& host, const std::vector<PrintSetting>& settings, s
       return false;
     }
   }
+  *userName = writer.userName();
   return true;
 }

@@ -17,6 +17,7 @@ bool IsPrintSettingName(const std::string& name);
 int ListPrintSettings();
 // The devmode for the job: empty when no setting is given (the driver takes the printer's);
 // else the printer's devmode with every setting applied. FALSE with *error naming a setting
-// the model does not support or a bad value.
+// the model does not support or a bad value. *userName receives the --user value (empty when
+// none): the system reports it as the logged-on user while the job prints.
 bool BuildDevmode(DriverHost& host, const std::vector<PrintSetting>& settings, std::vector<unsigned char>* devmode,
-                  std::string* error);
+                  std::string* userName, std::string* error);

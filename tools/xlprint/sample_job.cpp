@@ -50,7 +50,13 @@ rect 500,2900 4300,4100 pen=4 fill=hatch:diagcross:#C00000
 text 700,3600 font="Liberation Serif" size=36 "Clipped text across both windows"
 clip none
 line 600,4400 4200,4400 pen=2
-text 600,4700 font=device:Courier size=10 "End of the sample job."
+# The same image through a raster operation with a brush, copied pixel for pixel, and slanted.
+image file=builtin:gradient 600,4600 size=800x500 rop=8888 color=#000000
+image file=builtin:gradient 1700,4600 blt=copy
+image file=builtin:gradient 2600,4600 size=800x500 skew=300
+# An application asking whether the driver knows its job-information escape.
+escape query=0x3001
+text 600,5500 font=device:Courier size=10 "End of the sample job."
 )";
   return kText;
 }

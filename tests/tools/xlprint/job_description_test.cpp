@@ -64,6 +64,28 @@ TEST(JobDescription, ItemsCarryTheirPointsPensFillsAndTexts) {
   EXPECT_TRUE(job.pages[1].items.empty());
 }
 
+TEST(JobDescription, ImagesNameTheirBlitAndEscapesTheirQuestion) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(Parse("page\n"
+                    "image file=builtin:gradient 0,0 size=10x10 rop=8888 color=#000080\n"
+                    "image file=builtin:gradient 0,0 blt=copy\n"
+                    "image file=builtin:gradient 0,0 size=10x10 skew=-40\n"
+                    "escape query=0x3001\n",
+                    &job, &error))
+      << error;
+  const auto& items = job.pages[0].items;
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].rop, 0x8888);
+  EXPECT_EQ(items[0].color.b, 0x80);
+  EXPECT_TRUE(items[1].copy);
+  EXPECT_EQ(items[1].rop, -1);
+  EXPECT_TRUE(items[2].parallelogram);
+  EXPECT_EQ(items[2].skew, -40);
+  EXPECT_EQ(items[3].kind, JobItemKind::Escape);
+  EXPECT_EQ(items[3].escapeQuery, 0x3001u);
+}
+
 TEST(JobDescription, FaultsNameTheLineAndTheCause) {
   struct Case {
     const char* text;
@@ -90,6 +112,11 @@ TEST(JobDescription, FaultsNameTheLineAndTheCause) {
       {"page extra\n", "job.txt:1: page takes no settings"},
       {"page\nimage file=a.png 0,0 alpha=300\n", "job.txt:2: alpha is 0 (clear) to 255 (opaque)"},
       {"page\ngradient 0,0 from=red\n", "job.txt:2: gradient needs its top left and bottom right corners"},
+      {"page\nimage file=a.png 0,0 rop=12345\n", "job.txt:2: a raster operation is rop=HEX"},
+      {"page\nimage file=a.png 0,0 rop=88 alpha=3\n", "job.txt:2: an image takes one of alpha, transparent, rop, blt and skew"},
+      {"page\nimage file=a.png 0,0 blt=stretch\n", "job.txt:2: blt=copy is the only blit named"},
+      {"page\nescape\n", "job.txt:2: escape needs query=NUMBER"},
+      {"page\nescape query=x\n", "job.txt:2: an escape is query=NUMBER"},
   };
   for (const auto& c : cases) {
     JobDescription job;

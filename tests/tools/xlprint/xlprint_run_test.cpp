@@ -101,6 +101,15 @@ TEST(Xlprint, PrintsTheSampleThroughTheDriverFile) {
     EXPECT_TRUE(view.ok()) << view.errorText();
     EXPECT_EQ(view.count("BeginPage"), 2u);
     EXPECT_EQ(view.count("EndSession"), 1u);
+    // The engine's calls of the sample: blits of every kind, the device-font questions and an
+    // application's escape, each made whatever the driver answers.
+    for (const char* call : {"ddi: DrvCopyBits", "ddi: DrvStretchBltROP rop 0x8888", "ddi: DrvPlgBlt", "ddi: DrvBitBlt",
+                             "ddi: DrvStretchBlt ", "ddi: DrvAlphaBlend", "ddi: DrvTransparentBlt", "ddi: DrvGradientFill",
+                             "ddi: DrvQueryFont face", "ddi: DrvQueryFontTree face", "ddi: DrvQueryAdvanceWidths",
+                             "ddi: DrvQueryFontData glyph", "ddi: DrvGetGlyphMode", "ddi: DrvEscape QUERYESCSUPPORT 0x3001",
+                             "ddi: DrvTextOut", "ddi: DrvLineTo", "ddi: DrvPaint", "ddi: DrvFillPath", "ddi: DrvStrokePath",
+                             "ddi: DrvStrokeAndFillPath"})
+      EXPECT_NE(run.errors.find(call), std::string::npos) << call;
     std::remove(out.c_str());
   }
 }
@@ -125,9 +134,42 @@ TEST(Xlprint, DialogSettingsAreRefusedOrApplied) {
     EXPECT_EQ(sided.pjlSet("BINDING").value_or(""), binding) << duplex;
     std::remove(out.c_str());
   }
+  // A named source reaches the page's media source; a wrong one lists the model's sources.
+  run = RunXlprint("--model 2048 --source 'Cassette 1' -o " + out);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  {
+    xlstream::JobView fed(ReadBytes(out));
+    ASSERT_TRUE(fed.ok()) << fed.errorText();
+    ASSERT_NE(fed.first("BeginPage"), nullptr);
+    EXPECT_EQ(xlstream::AttrEnum(*fed.first("BeginPage"), "MediaSource").value_or(""), "eUpperCassette");
+  }
+  std::remove(out.c_str());
+  run = RunXlprint("--model 2048 --source 'Tray 9' -o " + out);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("the model's sources are Auto select, MP tray, Cassette 1"), std::string::npos) << run.errors;
+
+  // A booklet is printed on both sides.
+  run = RunXlprint("--model 2048 --booklet on -o " + out);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  {
+    xlstream::JobView booklet(ReadBytes(out));
+    ASSERT_TRUE(booklet.ok()) << booklet.errorText();
+    EXPECT_EQ(booklet.pjlSet("DUPLEX").value_or(""), "ON");
+  }
+  std::remove(out.c_str());
+
+  // Finishing and layout settings the devmode takes for the models that have them.
+  for (const char* accepted : {"--model 2065 --punch left", "--model 2065 --fold on", "--model 2065 --staple 9",
+                               "--model 2081 --nup 16", "--model 2048 --nup 4", "--model 2048 --nup 1", "--user alice"}) {
+    run = RunXlprint(std::string(accepted) + " -o " + out);
+    EXPECT_EQ(run.status, 0) << accepted << "\n" << run.errors;
+    EXPECT_TRUE(xlstream::JobView(ReadBytes(out)).ok()) << accepted;
+    std::remove(out.c_str());
+  }
+
   run = RunXlprint("--pin 1234 -o " + out);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.errors.find("--pin 1234: the secure-print PIN setting is not reachable"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("--pin 1234: the secure-print number is kept in the driver's module settings"), std::string::npos) << run.errors;
   EXPECT_FALSE(Exists(out));
 }
 
@@ -159,6 +201,14 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--driver-dir /nonexistent/dir -o " + out, 1, "cannot read the driver directory /nonexistent/dir"},
       {"--copies many -o " + out, 1, "--copies"},
       {"--model 2048 --color color -o " + out, 1, "--color"},
+      {"--model 2081 --punch left -o " + out, 1, "--punch left: this model has no finisher unit to punch with"},
+      {"--model 2065 --punch middle -o " + out, 1, "expected off, left, right, top or bottom"},
+      {"--model 2048 --fold on -o " + out, 1, "--fold on: this model does not fold"},
+      {"--model 2048 --nup 8 -o " + out, 1, "--nup 8: the model prints 1, 2, 4, 6, 9, 16 pages per sheet"},
+      {"--booklet maybe -o " + out, 1, "--booklet maybe: expected on or off"},
+      {"--bin upper -o " + out, 1, "--bin upper: the output bin is kept in the driver's module settings"},
+      {"--user '' -o " + out, 1, "a user name is 1 to 32 characters"},
+      {"--user " + std::string(33, 'u') + " -o " + out, 1, "a user name is 1 to 32 characters"},
   };
   for (const auto& c : cases) {
     std::remove(out.c_str());
