@@ -11,6 +11,7 @@
 #include "plat/spooler.h"
 #include "render/image/image_analysis.h"
 #include "render/image/image_formats.h"
+#include "render/image/image_trim.h"
 
 LONG Vec_Rop3ToMix(DWORD rop3);
 
@@ -26,6 +27,9 @@ constexpr DWORD kSlotOutputImage = 45;
 constexpr DWORD kSlotFillArea = 39;
 constexpr DWORD kStageBits = 0x3F;
 constexpr DWORD kSettingImageLevel = 0x40008;
+constexpr DWORD kCapTrimImages = 0x40000;  // device capability word: margins may be trimmed
+constexpr ULONG kWhite = 0xFFFFFF;
+constexpr LONG kMixWhite = 16;
 
 using PFN_Stage = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, PVOID, RECTL*, RECTL*, POINTL*, BRUSHOBJ*,
                            POINTL*, VecImageParams*, DWORD, PFN);
@@ -291,6 +295,95 @@ BOOL ColorStage(const ImageArgs& a, DWORD kind, PFN_VecImageCall next) {
   return a.To(next);
 }
 
+bool CanTrim(const ImageArgs& a) { return (a.pdev->Caps[0] & kCapTrimImages) != 0 && a.params != nullptr; }
+
+// Kind 7: a one-bit BitBlt source under a ROP for which one of its two colours changes nothing
+// loses the margins of that colour.
+BOOL MonoTrimStage(const ImageArgs& a, PFN_VecImageCall next) {
+  if (!CanTrim(a) || a.params->ddiIndex != kDdiBitBlt || a.psoSrc == nullptr || a.prclSrc == nullptr ||
+      a.psoSrc->iBitmapFormat != BMF_1BPP)
+    return a.To(next);
+  const DWORD rop4 = a.params->rop4;
+  ULONG count = 0;
+  auto* cb = static_cast<ImgColorBlock*>(a.colors);
+  const DWORD* palette =
+      cb != nullptr ? SVC_GetTranslatePalette(a.pdev, cb, BMF_1BPP, cb->flFlags, &count) : nullptr;
+  if (palette == nullptr || count < 2) return a.To(next);
+  const ULONG c0 = palette[0] & 0xFFFFFF, c1 = palette[1] & 0xFFFFFF;
+  RECTL src = *a.prclSrc, dst = *a.prclDst;
+  int trim = 0;  // 1: zero bytes change nothing, 2: 0xFF bytes
+  if ((rop4 & 0xCCCC) == 0x8888) trim = c0 == kWhite ? 1 : c1 == kWhite ? 2 : 0;
+  if (trim == 0 && (rop4 & 0x3333) == 0x2222) trim = c0 == 0 ? 1 : c1 == 0 ? 2 : 0;
+  if (trim == 1) Img_TrimMonoZeros(a.psoSrc, &src, &dst);
+  if (trim == 2) Img_TrimMonoOnes(a.psoSrc, &src, &dst);
+  ImageArgs b = a;
+  b.prclSrc = &src;
+  b.prclDst = &dst;
+  return b.To(next);
+}
+
+// Paints the destination white with one white pixel stretched over it, under the call's ROP.
+BOOL SendWhitePixel(const ImageArgs& a, PFN_VecImageCall next) {
+  HSURF hsurf = nullptr;
+  SURFOBJ* pixel = a.pdev->Drawing.psoFilterPixel;
+  if (pixel == nullptr && !Vec_CreateTempBitmap(a.pdev, &hsurf, &pixel, 1, 1, BMF_1BPP)) return FALSE;
+  const auto* cb = static_cast<const ImgColorBlock*>(a.colors);
+  XLATEOBJ* engine = cb != nullptr ? cb->pxlo : nullptr;
+  ULONG table[2] = {kWhite, kWhite};
+  XLATEOBJ substitute{0, XO_TABLE, USHORT(PAL_INDEXED), USHORT(PAL_RGB), 2, table};
+  ImgColorBlock copy{(cb ? cb->flFlags : 1) | 2, engine, &substitute};
+  RECTL one{0, 0, 1, 1};
+  ImageArgs b = a;
+  b.psoSrc = pixel;
+  b.psoMask = nullptr;
+  b.prclSrc = &one;
+  b.colors = &copy;
+  const BOOL sent = b.To(next);
+  if (hsurf != nullptr) Vec_DeleteTempBitmap(a.pdev, &hsurf, &pixel);
+  return sent;
+}
+
+// Kind 9: a stretched colour image with a white top-left corner loses its margins of the
+// background colour.
+BOOL MarginTrimStage(const ImageArgs& a, PFN_VecImageCall next) {
+  const DWORD flags = a.pdev->Drawing.flOutput;
+  if (!CanTrim(a) || a.params->ddiIndex != kDdiStretchBlt || a.psoSrc == nullptr || a.prclSrc == nullptr ||
+      (a.psoSrc->iBitmapFormat != BMF_24BPP && a.psoSrc->iBitmapFormat != BMF_32BPP) || (flags & 0x06) == 0)
+    return a.To(next);
+  const SURFOBJ* so = a.psoSrc;
+  const RECTL& s = *a.prclSrc;
+  if (so->pvScan0 == nullptr || s.left < 0 || s.top < 0 || s.left >= so->sizlBitmap.cx || s.top >= so->sizlBitmap.cy)
+    return a.To(next);
+  const BYTE* corner = static_cast<const BYTE*>(so->pvScan0) + static_cast<ptrdiff_t>(s.top) * so->lDelta +
+                       static_cast<size_t>(s.left) * (so->iBitmapFormat == BMF_24BPP ? 3 : 4);
+  if (corner[0] != 0xFF || corner[1] != 0xFF || corner[2] != 0xFF) return a.To(next);
+  const DWORD rop4 = a.params->rop4;
+  DWORD mode = kImgBackgroundCorner;
+  if ((rop4 & 0xCCCC) == 0x8888) mode = kImgBackgroundWhite;
+  else if ((rop4 & 0x3333) == 0x2222) mode = kImgBackgroundBlack;
+  RECTL src = *a.prclSrc, dst = *a.prclDst;
+  const auto* cb = static_cast<const ImgColorBlock*>(a.colors);
+  const LONG found = Img_FindContentBounds(a.psoSrc, cb != nullptr ? cb->pxlo : nullptr, &dst, TRUE, mode, &src);
+  if (found == kImgContentNone) return TRUE;
+  if (found != kImgContentTrimmed) return a.To(next);
+  // Margins of white or black under these ROPs change nothing; margins of the corner's colour
+  // are painted before the content goes on.
+  if (mode == kImgBackgroundCorner) {
+    BOOL painted;
+    if ((flags & 0x02) != 0 && rop4 == 0xCCCC) {
+      auto solid = EntryAs<PFN_SolidSlot>(a.pdev->slots.apfnSlot[kSlotFillSolid]);
+      painted = solid != nullptr && solid(a.pdev, a.pco, a.prclDst, kWhite, nullptr, kMixWhite);
+    } else {
+      painted = SendWhitePixel(a, next);
+    }
+    if (!painted) return a.To(next);  // the image goes on whole
+  }
+  ImageArgs b = a;
+  b.prclSrc = &src;
+  b.prclDst = &dst;
+  return b.To(next);
+}
+
 }  // namespace
 
 void ImgFilter_InitFlags(PDEV* pdev) {
@@ -307,6 +400,8 @@ void ImgFilter_InitFlags(PDEV* pdev) {
   }
   if (clear) SVC_SetOutputFlags(pdev, 2, clear);
   pdev->Drawing.dwOutputValue = 0xFFFFFFFF;
+  const auto* devmode = static_cast<const DEVMODEW*>(pdev->pDevmode);
+  pdev->Drawing.dwWorkResolution = devmode != nullptr ? static_cast<DWORD>(static_cast<LONG>(devmode->dmPrintQuality)) : 0;
 }
 
 BOOL ImgFilter_SetupChain(PDEV* pdev) {
@@ -354,9 +449,9 @@ BOOL Vec_OutputImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoM
     case kImgStageTwoColor:
       return ColorStage(a, kind, nextCall);
     case kImgStageMonoTrim:
+      return MonoTrimStage(a, nextCall);
     case kImgStageMarginTrim:
-      // The trimming stages pass the image on as it is.
-      return a.To(nextCall);
+      return MarginTrimStage(a, nextCall);
     default:
       return FALSE;
   }

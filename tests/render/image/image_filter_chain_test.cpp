@@ -2,12 +2,14 @@
 // slot 45, and the ROP stage's split of masked ROP4s into ROP3 passes, decoded pass by pass.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
 #include "core/gd/slot_table.h"
 #include "plat/engine.h"
+#include "plat/spooler.h"
 #include "render/image/image_filter_chain.h"
 #include "render/image/image_formats.h"
 #include "tests/support/core/test_pdev.h"
@@ -17,6 +19,7 @@ namespace {
 struct WriterCall {
   SURFOBJ* source;
   RECTL sourceRect;
+  RECTL destRect;
   DWORD rop4;
   std::vector<BYTE> firstRow;
   ULONG format = 0;
@@ -25,9 +28,9 @@ struct WriterCall {
 std::vector<WriterCall> g_calls;
 BOOL g_writerResult = TRUE;
 
-BOOL Writer(PDEV*, SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, PVOID colors, RECTL*, RECTL* prclSrc, POINTL*,
+BOOL Writer(PDEV*, SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, PVOID colors, RECTL* prclDst, RECTL* prclSrc, POINTL*,
             BRUSHOBJ*, POINTL*, VecImageParams* params) {
-  WriterCall c{psoSrc, prclSrc ? *prclSrc : RECTL{}, params ? params->rop4 : 0, {}, 0, {}};
+  WriterCall c{psoSrc, prclSrc ? *prclSrc : RECTL{}, prclDst ? *prclDst : RECTL{}, params ? params->rop4 : 0, {}, 0, {}};
   if (psoSrc != nullptr) c.format = psoSrc->iBitmapFormat;
   const auto* cb = static_cast<const ImgColorBlock*>(colors);
   if (cb != nullptr && (cb->flFlags & 2) && cb->pxloTable != nullptr)
@@ -209,6 +212,178 @@ TEST_F(FilterChain, SolidAndTwoColourImages) {
   ASSERT_TRUE(run(5));  // two colours: the solid stage leaves it alone
   ASSERT_EQ(g_calls.size(), 1u);
   EXPECT_EQ(g_calls[0].source, src);
+  Vec_DeleteTempBitmap(pdev.get(), &h, &src);
+}
+
+}  // namespace
+
+namespace {
+
+// The image-processing level decides the flags; the flag-service value and the resolution copy
+// start afresh at every device set-up.
+TEST_F(FilterChain, InitFlagsFollowTheImageLevel) {
+  struct Case {
+    DWORD level;
+    bool present;
+    DWORD flags;
+    std::vector<DWORD> kinds;
+  };
+  const Case cases[] = {{0, true, 0x01, {3}},           {50, true, 0x07, {3, 4}},
+                        {100, true, 0x0F, {3, 4, 7}},   {150, true, 0x1F, {3, 4, 7, 8}},
+                        {200, true, 0x3F, {3, 4, 7, 9, 8}}, {0, false, 0x3F, {3, 4, 7, 9, 8}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    ConfigInterfaceDouble config;
+    config.devmodeValue = c.level;
+    config.result = c.present ? TRUE : FALSE;
+    DEVMODEW devmode{};
+    devmode.dmPrintQuality = 600;
+    pdev->pDevmode = &devmode;
+    pdev->pConfig = c.present ? config.Interface() : nullptr;
+    pdev->Drawing.flOutput = 0;
+    pdev->Drawing.dwOutputValue = 5;
+    pdev->Drawing.dwWorkResolution = 0;
+    ImgFilter_InitFlags(pdev.get());
+    EXPECT_EQ(pdev->Drawing.dwOutputValue, 0xFFFFFFFFu);
+    EXPECT_EQ(pdev->Drawing.dwWorkResolution, 600u);
+    ImgFilter_SetupChain(pdev.get());
+    EXPECT_EQ(pdev->Drawing.flOutput, c.flags);
+    EXPECT_EQ(Kinds(), c.kinds);
+    pdev->pConfig = nullptr;
+    pdev->pDevmode = nullptr;
+  }
+}
+
+// A one-bit BitBlt under a ROP for which one colour changes nothing loses its margins of that
+// colour, destination and source alike; without the capability the image goes on whole.
+TEST_F(FilterChain, MonoTrimCutsNoOpMargins) {
+  HSURF h = nullptr;
+  SURFOBJ* src = nullptr;
+  ASSERT_TRUE(Vec_CreateTempBitmap(pdev.get(), &h, &src, 32, 6, BMF_1BPP));
+  auto fill = [&](BYTE background) {
+    for (LONG y = 0; y < 6; ++y) std::memset(static_cast<BYTE*>(src->pvScan0) + y * src->lDelta, background, 4);
+    static_cast<BYTE*>(src->pvScan0)[2 * src->lDelta + 1] = background ^ 0x10;  // pixel 11 of row 2
+    static_cast<BYTE*>(src->pvScan0)[3 * src->lDelta + 2] = background ^ 0x80;  // pixel 16 of row 3
+  };
+  ULONG whiteFirst[2] = {0xFFFFFF, 0}, blackFirst[2] = {0, 0xFFFFFF};
+  XLATEOBJ xlo{1, XO_TABLE, PAL_INDEXED, PAL_RGB, 2, whiteFirst};
+  ImgColorBlock colors{1, &xlo, nullptr};
+  struct Case {
+    DWORD rop4;
+    ULONG* palette;
+    BYTE background;
+    bool trims;
+  };
+  const Case cases[] = {
+      {0x8888, whiteFirst, 0x00, true},   // AND: white (index 0) bytes change nothing
+      {0x8888, blackFirst, 0xFF, true},   // AND: white is index 1
+      {0xEEEE, blackFirst, 0x00, true},   // OR: black (index 0) changes nothing
+      {0xEEEE, whiteFirst, 0xFF, true},
+      {0xCCCC, whiteFirst, 0x00, false},  // a copy changes every pixel
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rop4);
+    xlo.pulXlate = c.palette;
+    fill(c.background);
+    for (DWORD caps : {0u, 0x40000u}) {
+      pdev->Caps[0] = caps;
+      g_calls.clear();
+      RECTL dst{100, 200, 130, 206}, rs{1, 0, 31, 6};
+      VecImageParams params{32, 18, c.rop4, {}};
+      ASSERT_TRUE(Vec_OutputImage(pdev.get(), nullptr, src, nullptr, nullptr, &colors, &dst, &rs, nullptr, nullptr,
+                                  nullptr, &params, 7, pdev->slots.apfnSlot[43]));
+      ASSERT_EQ(g_calls.size(), 1u);
+      const RECTL got = g_calls[0].sourceRect;
+      if (caps && c.trims) {
+        // Bytes 1 and 2 hold content: pixels 8 to 23 of rows 2 and 3.
+        EXPECT_EQ(got.left, 8);
+        EXPECT_EQ(got.right, 24);
+        EXPECT_EQ(got.top, 2);
+        EXPECT_EQ(got.bottom, 4);
+        EXPECT_EQ(g_calls[0].destRect.left, 107);
+        EXPECT_EQ(g_calls[0].destRect.right, 123);
+        EXPECT_EQ(g_calls[0].destRect.top, 202);
+        EXPECT_EQ(g_calls[0].destRect.bottom, 204);
+      } else {
+        EXPECT_EQ(got.left, 1);
+        EXPECT_EQ(got.right, 31);
+        EXPECT_EQ(g_calls[0].destRect.left, 100);
+      }
+      EXPECT_EQ(rs.left, 1) << "the caller's rectangles are left as they were";
+    }
+  }
+  pdev->Caps[0] = 0;
+  Vec_DeleteTempBitmap(pdev.get(), &h, &src);
+}
+
+// A stretched colour image with a white corner: nothing but white is dropped, a copy's white
+// margins are painted before the trimmed content, and a white margin under AND needs no paint.
+TEST_F(FilterChain, MarginTrimDropsTheBackground) {
+  HSURF h = nullptr;
+  SURFOBJ* src = nullptr;
+  ASSERT_TRUE(Vec_CreateTempBitmap(pdev.get(), &h, &src, 10, 8, BMF_24BPP));
+  auto white = [&]() {
+    for (LONG y = 0; y < 8; ++y) std::memset(static_cast<BYTE*>(src->pvScan0) + y * src->lDelta, 0xFF, 30);
+  };
+  auto dot = [&](LONG x, LONG y) { std::memset(static_cast<BYTE*>(src->pvScan0) + y * src->lDelta + 3 * x, 0x40, 3); };
+  pdev->Caps[0] = 0x40000;
+  pdev->Drawing.flOutput = 0x3F;
+  ImgColorBlock colors{1, nullptr, nullptr};
+  auto run = [&](DWORD rop4, RECTL dst) {
+    g_calls.clear();
+    g_fills.clear();
+    RECTL rs{0, 0, 10, 8};
+    VecImageParams params{32, 20, rop4, {}};
+    return Vec_OutputImage(pdev.get(), nullptr, src, nullptr, nullptr, &colors, &dst, &rs, nullptr, nullptr, nullptr,
+                           &params, 9, pdev->slots.apfnSlot[43]);
+  };
+  white();
+  EXPECT_TRUE(run(0xCCCC, {0, 0, 20, 16}));
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_TRUE(g_fills.empty());
+
+  dot(3, 2);
+  dot(6, 4);
+  // A copy at twice the size: a white fill over the whole destination, then the content.
+  ASSERT_TRUE(run(0xCCCC, {0, 0, 20, 16}));
+  ASSERT_EQ(g_fills.size(), 1u);
+  EXPECT_EQ(g_fills[0].color, 0xFFFFFFu);
+  EXPECT_EQ(g_fills[0].mix, 16);
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].sourceRect.left, 3);
+  EXPECT_EQ(g_calls[0].sourceRect.top, 2);
+  EXPECT_EQ(g_calls[0].sourceRect.right, 7);
+  EXPECT_EQ(g_calls[0].sourceRect.bottom, 5);
+  EXPECT_EQ(g_calls[0].destRect.left, 6);
+  EXPECT_EQ(g_calls[0].destRect.top, 4);
+  EXPECT_EQ(g_calls[0].destRect.right, 14);
+  EXPECT_EQ(g_calls[0].destRect.bottom, 10);
+
+  // Without the solid fill stage the white goes as one white pixel stretched over the page.
+  pdev->Drawing.flOutput = 0x25;
+  ASSERT_TRUE(run(0xCCCC, {0, 0, 20, 16}));
+  EXPECT_TRUE(g_fills.empty());
+  ASSERT_EQ(g_calls.size(), 2u);
+  EXPECT_EQ(g_calls[0].format, BMF_1BPP);
+  EXPECT_EQ(g_calls[0].destRect.right, 20);
+  EXPECT_EQ(g_calls[0].substitute, (std::vector<ULONG>{0xFFFFFF, 0xFFFFFF}));
+  EXPECT_EQ(g_calls[1].sourceRect.left, 3);
+
+  // Under AND the white margins change nothing: only the content goes.
+  ASSERT_TRUE(run(0x8888, {0, 0, 20, 16}));
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_TRUE(g_fills.empty());
+  EXPECT_EQ(g_calls[0].sourceRect.left, 3);
+
+  // A mirrored destination or a dark corner go on whole.
+  ASSERT_TRUE(run(0xCCCC, {20, 0, 0, 16}));
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].sourceRect.left, 0);
+  dot(0, 0);
+  ASSERT_TRUE(run(0xCCCC, {0, 0, 20, 16}));
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].sourceRect.left, 0);
+  pdev->Caps[0] = 0;
   Vec_DeleteTempBitmap(pdev.get(), &h, &src);
 }
 
