@@ -21,14 +21,7 @@ constexpr BYTE kMapDirect = 0;    // eDirectPixel
 constexpr BYTE kMapIndexed = 1;   // eIndexedPixel
 constexpr DWORD kXlMaxExtent = 0xFFFF;
 
-struct ImageSource {
-  SURFOBJ* so;
-  DWORD bpp;
-  DWORD paletteType;
-  XLATEOBJ* pxlo;
-  const DWORD* palette;     // 0x00BBGGRR entries, fewer than 16 bits per pixel only
-  ULONG entries;
-};
+using ImageSource = XlImageSource;
 
 // What the rows become on the wire.
 struct ImageForm {
@@ -46,32 +39,7 @@ void PutRgb(BYTE* out, DWORD i, ULONG rgb) {
   out[3 * static_cast<size_t>(i) + 2] = static_cast<BYTE>(rgb >> 16);
 }
 
-// One pixel of 16 bits per pixel and more as 0x00BBGGRR.
-ULONG DirectPixel(const ImageSource& src, const BYTE* line, DWORD x) {
-  switch (src.bpp) {
-    case 16: {
-      const ULONG v = line[2 * static_cast<size_t>(x)] | (line[2 * static_cast<size_t>(x) + 1] << 8);
-      if (src.pxlo != nullptr) return XLATEOBJ_iXlate(src.pxlo, v) & 0xFFFFFF;
-      // 5-5-5: red in bits 10-14, green 5-9, blue 0-4.
-      const ULONG r = static_cast<ULONG>(MulDiv(static_cast<int>((v >> 10) & 31), 255, 31));
-      const ULONG g = static_cast<ULONG>(MulDiv(static_cast<int>((v >> 5) & 31), 255, 31));
-      const ULONG b = static_cast<ULONG>(MulDiv(static_cast<int>(v & 31), 255, 31));
-      return r | (g << 8) | (b << 16);
-    }
-    case 24: {
-      const BYTE* p = line + 3 * static_cast<size_t>(x);
-      if (src.paletteType == PAL_BGR) return p[2] | (p[1] << 8) | (static_cast<ULONG>(p[0]) << 16);
-      return p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16);
-    }
-    default: {
-      const BYTE* p = line + 4 * static_cast<size_t>(x);
-      if (src.paletteType == PAL_RGB) return p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16);
-      if (src.paletteType == PAL_BGR) return p[2] | (p[1] << 8) | (static_cast<ULONG>(p[0]) << 16);
-      const ULONG v = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<ULONG>(p[3]) << 24);
-      return XLATEOBJ_iXlate(src.pxlo, v) & 0xFFFFFF;
-    }
-  }
-}
+ULONG DirectPixel(const ImageSource& src, const BYTE* line, DWORD x) { return PDL_ImagePixelRgb(src, line, x); }
 
 void ConvertRow(const ImageSource& src, const ImageForm& form, const BYTE* line, DWORD first, DWORD pixels, BYTE* out) {
   if (src.bpp < 16) {
@@ -112,7 +80,7 @@ void SendPalette(PDEV* pdev, const ImageSource& src, BOOL rgb) {
   XL_WriteData(pdev, tail, sizeof(tail));
 }
 
-BOOL Aborted(PDEV* pdev) { return (PDL_GetJobStateFlags(pdev) & kJobOutputFailed) != 0 || XL_OutputFailed(pdev); }
+BOOL Aborted(PDEV* pdev) { return PDL_ImageOutputAborted(pdev); }
 
 // One image of at most 65535 x 65535 pixels, source and destination normalised.
 BOOL SendImagePiece(PDEV* pdev, const ImageSource& src, const ImageForm& form, const RECTL& s, const RECTL& d,
@@ -181,6 +149,36 @@ void MapSpan(LONG s0, LONG s1, LONG S0, LONG S1, LONG D0, LONG D1, bool mirrored
 
 }  // namespace
 
+ULONG PDL_ImagePixelRgb(const XlImageSource& src, const BYTE* line, DWORD x) {
+  switch (src.bpp) {
+    case 16: {
+      const ULONG v = line[2 * static_cast<size_t>(x)] | (line[2 * static_cast<size_t>(x) + 1] << 8);
+      if (src.pxlo != nullptr) return XLATEOBJ_iXlate(src.pxlo, v) & 0xFFFFFF;
+      // 5-5-5: red in bits 10-14, green 5-9, blue 0-4.
+      const ULONG r = static_cast<ULONG>(MulDiv(static_cast<int>((v >> 10) & 31), 255, 31));
+      const ULONG g = static_cast<ULONG>(MulDiv(static_cast<int>((v >> 5) & 31), 255, 31));
+      const ULONG b = static_cast<ULONG>(MulDiv(static_cast<int>(v & 31), 255, 31));
+      return r | (g << 8) | (b << 16);
+    }
+    case 24: {
+      const BYTE* p = line + 3 * static_cast<size_t>(x);
+      if (src.paletteType == PAL_BGR) return p[2] | (p[1] << 8) | (static_cast<ULONG>(p[0]) << 16);
+      return p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16);
+    }
+    default: {
+      const BYTE* p = line + 4 * static_cast<size_t>(x);
+      if (src.paletteType == PAL_RGB) return p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16);
+      if (src.paletteType == PAL_BGR) return p[2] | (p[1] << 8) | (static_cast<ULONG>(p[0]) << 16);
+      const ULONG v = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<ULONG>(p[3]) << 24);
+      return XLATEOBJ_iXlate(src.pxlo, v) & 0xFFFFFF;
+    }
+  }
+}
+
+BOOL PDL_ImageOutputAborted(PDEV* pdev) {
+  return (PDL_GetJobStateFlags(pdev) & kJobOutputFailed) != 0 || XL_OutputFailed(pdev);
+}
+
 void XL_BeginImageHeader(PDEV* pdev, BYTE colorMapping, BYTE colorDepth, DWORD sourceWidth, DWORD sourceHeight,
                          const RECTL* dst) {
   XL_SetCursor(pdev, dst->left, dst->top, TRUE);
@@ -234,6 +232,7 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
     cutClip.bottom = d.top + d.bottom - clip.top;
   }
   RECTL cutDst = d;
+  const RECTL wholeSrc = s;
   if (!PDL_CutScaledRects(&cutDst, &cutClip, &s)) return TRUE;  // nothing visible
   // Back to page coordinates of the visible destination.
   RECTL visible = cutDst;
@@ -247,6 +246,15 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   }
 
   if (!FetchPalette(pdev, colors, src)) return FALSE;
+  // A monochrome device that halftones its own images (setting 329) gets 1-bit or gray-palette
+  // images made at the destination's resolution.
+  if (state->modes.colorMode == 0 && state->modes.isColor == 0 && state->raster.setting329 == 1) {
+    const RECTL shown{std::max(d.left, clip.left), std::max(d.top, clip.top), std::min(d.right, clip.right),
+                      std::min(d.bottom, clip.bottom)};
+    if (shown.left >= shown.right || shown.top >= shown.bottom) return TRUE;
+    const XlImagePlacement place{wholeSrc, d, shown, flips};
+    return PDL_GrayPaletteOption(pdev) ? PDL_GrayPaletteImage(pdev, src, place) : PDL_HalftoneImage(pdev, src, place);
+  }
   ImageForm form{};
   form.color = state->modes.colorMode != 0;
   form.rgbRows = form.color || state->modes.isColor != 0;

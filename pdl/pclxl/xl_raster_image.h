@@ -43,6 +43,43 @@ constexpr bool XL_RopUsesPattern(DWORD rop3) { return (((rop3 >> 4) ^ rop3) & 0x
 BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID icm, const RECTL* prclDst,
                    const RECTL* prclSrc, const RECTL* prclClip);
 
+// A source bitmap as the writers read it: depth, how direct pixels become colours, and the
+// palette (0x00BBGGRR entries) of an indexed source.
+struct XlImageSource {
+  SURFOBJ* so;
+  DWORD bpp;
+  DWORD paletteType;
+  XLATEOBJ* pxlo;
+  const DWORD* palette;
+  ULONG entries;
+};
+
+// Where an image goes: the source rectangle and the destination, both upright (the flip flags
+// say which way the destination was mirrored), and the part of the destination the clip lets
+// show.
+struct XlImagePlacement {
+  RECTL src;
+  RECTL dst;
+  RECTL visible;
+  DWORD flips;
+};
+
+// Pixel x of a source row of 16 bits per pixel and more as 0x00BBGGRR.
+ULONG PDL_ImagePixelRgb(const XlImageSource& src, const BYTE* line, DWORD x);
+// The output was given up: the writers stop after the row in progress.
+BOOL PDL_ImageOutputAborted(PDEV* pdev);
+
+// Monochrome pages of a device that halftones its own images: whether the model and the
+// settings ask for gray-palette images rather than halftoned ones.
+BOOL PDL_GrayPaletteOption(PDEV* pdev);
+// Halftoned 1-bit images through the gray and halftone object, row by row at the destination's
+// resolution, the screen's phase taken from the page position. FALSE when the object cannot be
+// had or refuses the source, without memory, or when the output was given up.
+BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacement& place);
+// Gray images with a gray palette for indexed sources: the whole source when the clip cuts
+// nothing, else the visible rows and columns at the destination's resolution.
+BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacement& place);
+
 // BeginImage with the cursor at the destination's top-left corner.
 void XL_BeginImageHeader(PDEV* pdev, BYTE colorMapping, BYTE colorDepth, DWORD sourceWidth, DWORD sourceHeight,
                          const RECTL* dst);

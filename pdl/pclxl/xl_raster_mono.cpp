@@ -1,0 +1,265 @@
+// Monochrome image writers of a device that halftones its images itself: 1-bit images halftoned
+// through the gray and halftone object, and gray images with a gray palette. Both make their
+// rows at the destination's resolution wherever the clip cuts the image, and split images
+// beyond the stream's 16-bit sizes into pieces.
+#include <algorithm>
+#include <cstring>
+
+#include "core/gd/function_cast.h"
+#include "core/gd/service_objects.h"
+#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/pdl_core.h"
+#include "pdl/pclxl/pdl_general.h"
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_halftone.h"
+#include "pdl/pclxl/xl_image_blocks.h"
+#include "pdl/pclxl/xl_image_geometry.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_raster_image.h"
+
+namespace {
+
+constexpr BYTE kMapDirect = 0;
+constexpr BYTE kMapIndexed = 1;
+constexpr LONG kXlMaxExtent = 0xFFFF;
+constexpr DWORD kProfileHalftonePerClass = 0x0100;
+constexpr DWORD kProfileGrayPalette = 0x0200;
+constexpr DWORD kProfileKeepIndexedClipped = 0x4000;
+constexpr DWORD kImageOptionGrayPalette = 0x800;
+// The image option word of the settings block; its place in the block is not fixed yet, so it
+// reads as 0 until the block layout gives it one.
+constexpr WORD kImageOptionWordOffset = kPdlFieldAbsent;
+
+// Entries of the gray and halftone object used here beyond those its header names.
+constexpr unsigned kHtSelectRows = 4;
+constexpr unsigned kHtConvertRow = 5;
+using PFN_HtSelectRows = PFN (*)(HalftoneObject* self, DWORD mask, DWORD paperBits);
+using PFN_HtConvertRow = LONG (*)(HalftoneObject* self, const BYTE* source, const BYTE* mask, BYTE* destination,
+                                  DWORD x, DWORD y);
+
+DWORD PixelAt(const BYTE* row, DWORD x, DWORD bits) {
+  if (bits == 8) return row[x];
+  const size_t bit = static_cast<size_t>(x) * bits;
+  return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+}
+
+void PutPixel(BYTE* row, DWORD x, DWORD bits, DWORD v) {
+  if (bits == 8) {
+    row[x] = static_cast<BYTE>(v);
+    return;
+  }
+  const size_t bit = static_cast<size_t>(x) * bits;
+  const unsigned shift = static_cast<unsigned>(8 - bits - bit % 8);
+  const BYTE mask = static_cast<BYTE>(((1u << bits) - 1) << shift);
+  row[bit / 8] = static_cast<BYTE>((row[bit / 8] & ~mask) | ((v << shift) & mask));
+}
+
+BYTE GrayLevel(DWORD c) { return static_cast<BYTE>((30 * (c & 0xFF) + 59 * ((c >> 8) & 0xFF) + 11 * ((c >> 16) & 0xFF)) / 100); }
+
+// The source row that destination row i (counted from the destination's top) shows.
+const BYTE* SourceLine(const XlImageSource& src, const XlImagePlacement& p, LONG i) {
+  const long long sh = p.src.bottom - p.src.top, dh = p.dst.bottom - p.dst.top;
+  const LONG r = static_cast<LONG>(i * sh / dh);
+  const LONG y = (p.flips & kXlFlipY) ? p.src.bottom - 1 - r : p.src.top + r;
+  return static_cast<const BYTE*>(src.so->pvScan0) + static_cast<ptrdiff_t>(y) * src.so->lDelta;
+}
+
+// The source rectangle's pixels of one row, starting at bit 0: indexes for fewer than 16 bits
+// per pixel, else RGB triples (rgb) or 8-bit ink (255 minus the gray level); mirrored when the
+// destination is.
+void ConvertSourceRow(const XlImageSource& src, const XlImagePlacement& p, const BYTE* line, bool rgb, BYTE* out) {
+  const DWORD pixels = static_cast<DWORD>(p.src.right - p.src.left);
+  DWORD outBits = src.bpp;
+  if (src.bpp < 16) {
+    PDL_CopyPixelsAt(line, static_cast<DWORD>(p.src.left), pixels, src.bpp, out);
+  } else {
+    for (DWORD i = 0; i < pixels; ++i) {
+      const ULONG c = PDL_ImagePixelRgb(src, line, static_cast<DWORD>(p.src.left) + i);
+      if (rgb) {
+        out[3 * static_cast<size_t>(i)] = static_cast<BYTE>(c);
+        out[3 * static_cast<size_t>(i) + 1] = static_cast<BYTE>(c >> 8);
+        out[3 * static_cast<size_t>(i) + 2] = static_cast<BYTE>(c >> 16);
+      } else {
+        out[i] = static_cast<BYTE>(255 - GrayLevel(c));
+      }
+    }
+    outBits = rgb ? 24 : 8;
+  }
+  if (p.flips & kXlFlipX) PDL_MirrorRow(out, outBits, pixels);
+}
+
+// Sends the visible part as images of at most 65535 x 65535 pixels; `row` fills one output row
+// of a piece (destination row y, columns x0 .. x1) and says whether it could.
+template <typename RowFn>
+BOOL SendPieces(PDEV* pdev, const RECTL& visible, BYTE mapping, BYTE depth, DWORD bitsPerPixel, DWORD rowFlags,
+                BYTE* out, RowFn row) {
+  for (LONG top = visible.top; top < visible.bottom; top += kXlMaxExtent) {
+    const LONG bottom = std::min<LONG>(visible.bottom, top + kXlMaxExtent);
+    for (LONG left = visible.left; left < visible.right; left += kXlMaxExtent) {
+      const LONG right = std::min<LONG>(visible.right, left + kXlMaxExtent);
+      const DWORD width = static_cast<DWORD>(right - left), height = static_cast<DWORD>(bottom - top);
+      const DWORD rowBytes = static_cast<DWORD>((static_cast<size_t>(width) * bitsPerPixel + 7) / 8);
+      XlImageBlocks blocks;
+      if (!PDL_BeginImageBlocks(pdev, &blocks)) {
+        PDL_EndImageBlocks(pdev, &blocks);
+        return FALSE;
+      }
+      const RECTL piece{left, top, right, bottom};
+      XL_BeginImageHeader(pdev, mapping, depth, width, height, &piece);
+      BOOL ok = TRUE;
+      for (LONG y = top; y < bottom && ok; ++y) {
+        ok = row(y, left, right, out) &&
+             PDL_AddImageRows(pdev, &blocks, width, out, rowBytes, static_cast<LONG>(rowBytes), 1, rowFlags,
+                              static_cast<DWORD>(y - top));
+        if (ok && PDL_ImageOutputAborted(pdev)) ok = FALSE;
+      }
+      PDL_EndImageBlocks(pdev, &blocks);
+      XL_EndImage(pdev);
+      if (!ok) return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+// The gray palette of an indexed source: one gray level per entry.
+void SendGrayPalette(PDEV* pdev, const XlImageSource& src) {
+  const ULONG n = std::min<ULONG>(src.entries, 256);
+  BYTE levels[256];
+  for (ULONG i = 0; i < n; ++i) levels[i] = GrayLevel(src.palette[i]);
+  const BYTE head[] = {0xC0, 0x01, 0xF8, 0x03, 0xC0, 0x02, 0xF8, 0x02, 0xC8, 0xC1, static_cast<BYTE>(n),
+                       static_cast<BYTE>(n >> 8)};
+  XL_WriteData(pdev, head, sizeof(head));
+  XL_WriteData(pdev, levels, n);
+  const BYTE tail[] = {0xF8, 0x06, 0x6A};
+  XL_WriteData(pdev, tail, sizeof(tail));
+}
+
+bool SizesFit(const RECTL& r) { return r.right - r.left <= kXlMaxExtent && r.bottom - r.top <= kXlMaxExtent; }
+
+}  // namespace
+
+BOOL PDL_GrayPaletteOption(PDEV* pdev) {
+  const PdlModuleState* s = PDL_State(pdev);
+  const DWORD flags = PDL_ProfileFlags(s);
+  const DWORD needed = PDL_StreamStyle(s) == 2 ? (kProfileGrayPalette | kProfileHalftonePerClass) : kProfileGrayPalette;
+  if ((flags & needed) != needed) return FALSE;
+  const DWORD word = PDL_ReadBlockField(PDL_GetSettingsBlock(pdev), kPdlSettingsBlockBytes, kImageOptionWordOffset, 2, 0);
+  return (word & kImageOptionGrayPalette) != 0;
+}
+
+BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacement& place) {
+  PdlModuleState* state = PDL_State(pdev);
+  const DWORD sw = static_cast<DWORD>(place.src.right - place.src.left);
+  const DWORD dw = static_cast<DWORD>(place.dst.right - place.dst.left);
+  // The object takes 1, 4, 8 or 24 bits per pixel: direct sources go as RGB triples.
+  const DWORD bits = src.bpp >= 16 ? 24 : src.bpp;
+  const size_t convertedBytes = (static_cast<size_t>(sw) * bits + 7) / 8 + 4;
+  const size_t halftonedBytes = (static_cast<size_t>(dw) + 7) / 8 + 4;
+  const size_t visibleBytes = std::min<size_t>(halftonedBytes, kXlMaxExtent / 8 + 4);
+  PVOID object = nullptr;
+  if (!PDL_GetInterface(pdev, QIF_GRAY_HALFTONE, &object) || object == nullptr) return FALSE;
+  auto* ht = static_cast<HalftoneObject*>(object);
+  auto* converted = static_cast<BYTE*>(PDL_Alloc(state, convertedBytes));
+  auto* halftoned = static_cast<BYTE*>(PDL_Alloc(state, halftonedBytes));
+  auto* visible = static_cast<BYTE*>(PDL_Alloc(state, visibleBytes));
+  auto convert = EntryAs<PFN_HtConvertRow>(EntryAt(ht, kHtConvertRow));
+  auto selectRows = EntryAs<PFN_HtSelectRows>(EntryAt(ht, kHtSelectRows));
+  BOOL ok = FALSE;
+  bool begun = false;
+  if (converted != nullptr && halftoned != nullptr && visible != nullptr && convert != nullptr &&
+      ht->entries.pfnDescribeSource != nullptr) {
+    if (ht->entries.pfnSelectScreen != nullptr) ht->entries.pfnSelectScreen(ht, state->modes.resolutionValue, 0);
+    HalftoneSource source{};
+    source.colorKind = src.bpp < 16 ? 1 : 4;
+    source.paletteCount = src.bpp < 16 ? src.entries : 0;
+    source.palette = src.bpp < 16 ? reinterpret_cast<const BYTE*>(src.palette) : nullptr;
+    begun = ht->entries.pfnDescribeSource(ht, &source, bits, sw, dw, 0) != 0;
+  }
+  if (begun) {
+    if (selectRows != nullptr) selectRows(ht, 0, 0);
+    // Halftoned rows count ink; direct 1-bit image data counts paper, so they go out inverted.
+    ok = SendPieces(pdev, place.visible, kMapDirect, 0, 1, kXlImageRowsInvert, visible,
+                    [&](LONG y, LONG x0, LONG x1, BYTE* out) {
+                      const LONG i = y - place.dst.top;
+                      ConvertSourceRow(src, place, SourceLine(src, place, i), true, converted);
+                      std::memset(halftoned, 0, halftonedBytes);
+                      convert(ht, converted, nullptr, halftoned, static_cast<DWORD>(place.dst.left),
+                              static_cast<DWORD>(place.dst.top + i));
+                      PDL_CopyPixelsAt(halftoned, static_cast<DWORD>(x0 - place.dst.left),
+                                       static_cast<DWORD>(x1 - x0), 1, out);
+                      return TRUE;
+                    });
+    if (ht->entries.pfnEnd != nullptr) ht->entries.pfnEnd(ht);
+  }
+  PDL_Free(state, converted);
+  PDL_Free(state, halftoned);
+  PDL_Free(state, visible);
+  if (ht->entries.pfnRelease != nullptr) ht->entries.pfnRelease(ht);
+  return ok;
+}
+
+BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacement& place) {
+  PdlModuleState* state = PDL_State(pdev);
+  const DWORD sw = static_cast<DWORD>(place.src.right - place.src.left);
+  const long long dw = place.dst.right - place.dst.left;
+  const bool indexed = src.bpp < 16;
+  const DWORD rowBits = indexed ? src.bpp : 8;
+  const size_t convertedBytes = (static_cast<size_t>(sw) * rowBits + 7) / 8 + 4;
+  const size_t outBytes = std::max<size_t>(convertedBytes, kXlMaxExtent + 4);
+  auto* converted = static_cast<BYTE*>(PDL_Alloc(state, convertedBytes));
+  auto* out = static_cast<BYTE*>(PDL_Alloc(state, outBytes));
+  BOOL ok = FALSE;
+  if (converted != nullptr && out != nullptr) {
+    if (indexed) SendGrayPalette(pdev, src);
+    const BYTE depth = static_cast<BYTE>(rowBits == 1 ? 0 : rowBits == 4 ? 1 : 2);
+    const RECTL& v = place.visible;
+    const bool whole = v.left == place.dst.left && v.right == place.dst.right && v.top == place.dst.top &&
+                       v.bottom == place.dst.bottom;
+    if (whole && SizesFit(place.src) && SizesFit(place.dst)) {
+      // Every source row once, in order; the printer scales.
+      XlImageBlocks blocks;
+      ok = PDL_BeginImageBlocks(pdev, &blocks);
+      if (ok) {
+        const DWORD sh = static_cast<DWORD>(place.src.bottom - place.src.top);
+        const DWORD rowBytes = static_cast<DWORD>((static_cast<size_t>(sw) * rowBits + 7) / 8);
+        XL_BeginImageHeader(pdev, indexed ? kMapIndexed : kMapDirect, depth, sw, sh, &place.dst);
+        for (DWORD r = 0; r < sh && ok; ++r) {
+          const LONG y = (place.flips & kXlFlipY) ? place.src.bottom - 1 - static_cast<LONG>(r)
+                                                  : place.src.top + static_cast<LONG>(r);
+          const BYTE* line = static_cast<const BYTE*>(src.so->pvScan0) + static_cast<ptrdiff_t>(y) * src.so->lDelta;
+          ConvertSourceRow(src, place, line, false, converted);
+          ok = PDL_AddImageRows(pdev, &blocks, sw, converted, rowBytes, static_cast<LONG>(rowBytes), 1,
+                                indexed ? 0 : kXlImageRowsInvert, r);
+          if (ok && PDL_ImageOutputAborted(pdev)) ok = FALSE;
+        }
+        PDL_EndImageBlocks(pdev, &blocks);
+        XL_EndImage(pdev);
+      } else {
+        PDL_EndImageBlocks(pdev, &blocks);
+      }
+    } else {
+      // The visible part at the destination's resolution. Indexed rows keep their palette only
+      // where the model takes indexed pieces of 1- and 4-bit images; otherwise each pixel goes as
+      // its gray level.
+      const bool keepIndexed = indexed && (src.bpp == 1 || src.bpp == 4) &&
+                               (PDL_ProfileFlags(state) & kProfileKeepIndexedClipped) != 0;
+      const DWORD outBits = keepIndexed ? src.bpp : 8;
+      const BYTE outDepth = static_cast<BYTE>(outBits == 1 ? 0 : outBits == 4 ? 1 : 2);
+      ok = SendPieces(pdev, v, keepIndexed ? kMapIndexed : kMapDirect, outDepth, outBits,
+                      indexed ? 0 : kXlImageRowsInvert, out, [&](LONG y, LONG x0, LONG x1, BYTE* row) {
+                        ConvertSourceRow(src, place, SourceLine(src, place, y - place.dst.top), false, converted);
+                        for (LONG x = x0; x < x1; ++x) {
+                          const DWORD from = static_cast<DWORD>((x - place.dst.left) * static_cast<long long>(sw) / dw);
+                          DWORD value = PixelAt(converted, from, rowBits);
+                          if (indexed && !keepIndexed) value = value < src.entries ? GrayLevel(src.palette[value]) : 0;
+                          PutPixel(row, static_cast<DWORD>(x - x0), outBits, value);
+                        }
+                        return TRUE;
+                      });
+    }
+  }
+  PDL_Free(state, converted);
+  PDL_Free(state, out);
+  return ok;
+}

@@ -1,0 +1,375 @@
+// The monochrome writers of a device that halftones its images itself, decoded back to pixels:
+// 1-bit images through the gray and halftone object (a double whose screen the test applies to
+// the source pixels itself), and gray-palette images, for every source depth, mirrored, scaled
+// and clipped.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pdl/pclxl/pdl_core.h"
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_image_geometry.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_raster_image.h"
+#include "pdl/pclxl/xl_session.h"
+#include "plat/engine.h"
+#include "tests/support/image/halftone_double.h"
+#include "tests/support/pdl/fake_core_device.h"
+#include "tests/support/xlstream/xl_job_view.h"
+
+namespace {
+
+using pdltest::FakeCoreDevice;
+using xlstream::AttrInt;
+using xlstream::AttrXY;
+using xlstream::JobView;
+
+DWORD* TablePalette(PDEV*, PVOID record, ULONG, FLONG, ULONG* count) {
+  auto* colors = static_cast<XlImageColorBlock*>(record);
+  *count = 0;
+  if (colors == nullptr || colors->pxlo == nullptr || colors->pxlo->pulXlate == nullptr) return nullptr;
+  *count = colors->pxlo->cEntries;
+  return reinterpret_cast<DWORD*>(colors->pxlo->pulXlate);
+}
+
+// A source of 30 x 20 pixels whose every pixel has its own colour (or palette index).
+class Source {
+ public:
+  explicit Source(ULONG format) {
+    hbm_ = EngCreateBitmap(SIZEL{kWidth, kHeight}, 0, format, BMF_TOPDOWN, nullptr);
+    so_ = EngLockSurface(reinterpret_cast<HSURF>(hbm_));
+    bpp_ = PDL_GetBitsPerPixel(format);
+    for (LONG y = 0; y < kHeight; ++y)
+      for (LONG x = 0; x < kWidth; ++x) Put(x, y, Value(x, y));
+    for (ULONG i = 0; i < 256; ++i) table_[i] = ((i * 53) & 0xFF) | (((i * 97) & 0xFF) << 8) | (((i * 151) & 0xFF) << 16);
+    if (bpp_ == 1) {
+      table_[0] = 0x000000;
+      table_[1] = 0xFFFFFF;
+    }
+    if (bpp_ < 16) {
+      xlate_ = XLATEOBJ{99, XO_TABLE, PAL_INDEXED, PAL_RGB, 1u << bpp_, table_};
+      colors_.pxlo = &xlate_;
+    }
+    colors_.flFlags = 1;
+  }
+  ~Source() {
+    EngUnlockSurface(so_);
+    EngDeleteSurface(reinterpret_cast<HSURF>(hbm_));
+  }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+
+  static constexpr LONG kWidth = 30, kHeight = 20;
+  SURFOBJ* so() { return so_; }
+  XlImageColorBlock* colors() { return &colors_; }
+  DWORD bpp() const { return bpp_; }
+  ULONG Index(LONG x, LONG y) const { return Value(x, y); }
+  // 0x00BBGGRR of a pixel.
+  ULONG Rgb(LONG x, LONG y) const {
+    const ULONG v = Value(x, y);
+    if (bpp_ < 16) return table_[v];
+    if (bpp_ == 16) {
+      auto s = [](ULONG c) { return static_cast<ULONG>((c * 255 + 15) / 31); };
+      return s((v >> 10) & 31) | (s((v >> 5) & 31) << 8) | (s(v & 31) << 16);
+    }
+    return v & 0xFFFFFF;
+  }
+  ULONG Entry(ULONG i) const { return table_[i]; }
+
+ private:
+  ULONG Value(LONG x, LONG y) const {
+    const ULONG v = static_cast<ULONG>(x * 7 + y * 13 + x * y) * 2654435761u;
+    if (bpp_ < 32) return (v >> 8) & ((1u << bpp_) - 1);
+    return v;
+  }
+  void Put(LONG x, LONG y, ULONG v) {
+    BYTE* line = static_cast<BYTE*>(so_->pvScan0) + static_cast<ptrdiff_t>(y) * so_->lDelta;
+    switch (bpp_) {
+      case 1: line[x / 8] = static_cast<BYTE>((line[x / 8] & ~(0x80 >> (x % 8))) | (v << (7 - x % 8))); break;
+      case 4: line[x / 2] = static_cast<BYTE>(x % 2 ? (line[x / 2] & 0xF0) | v : (line[x / 2] & 0x0F) | (v << 4)); break;
+      case 8: line[x] = static_cast<BYTE>(v); break;
+      default:
+        for (DWORD k = 0; k < bpp_ / 8; ++k) line[x * (bpp_ / 8) + k] = static_cast<BYTE>(v >> (8 * k));
+    }
+  }
+  HBITMAP hbm_ = nullptr;
+  SURFOBJ* so_ = nullptr;
+  DWORD bpp_ = 0;
+  ULONG table_[256] = {};
+  XLATEOBJ xlate_{};
+  XlImageColorBlock colors_{};
+};
+
+const ULONG kFormats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP};
+
+// The page as the images paint it: a pixel's decoded value (the palette's gray level for
+// indexed images), by position. Images are painted at the cursor, scaled by whole factors.
+using Page = std::map<std::pair<LONG, LONG>, unsigned>;
+
+::testing::AssertionResult Paint(const JobView& view, Page& page) {
+  const auto& ops = view.operators();
+  size_t nth = 0;
+  std::vector<unsigned> palette;
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const std::string name = ops[i].name() ? ops[i].name() : "";
+    if (name == "SetColorSpace") {
+      palette.clear();
+      if (const auto* data = ops[i].find("PaletteData"))
+        for (size_t k = 0; k < data->value.size(); ++k) palette.push_back(static_cast<unsigned>(data->value.intAt(k)));
+      continue;
+    }
+    if (name != "BeginImage") continue;
+    const auto image = view.image(nth++);
+    if (!image.ok) return ::testing::AssertionFailure() << image.error;
+    const bool indexed = AttrInt(ops[i], "ColorMapping") == 1;
+    LONG x0 = 0, y0 = 0;
+    for (size_t k = i; k-- > 0;) {
+      if (std::string(ops[k].name() ? ops[k].name() : "") == "SetCursor") {
+        const auto p = AttrXY(ops[k], "Point");
+        x0 = static_cast<LONG>(p->x);
+        y0 = static_cast<LONG>(p->y);
+        break;
+      }
+    }
+    const auto size = AttrXY(ops[i], "DestinationSize");
+    const LONG dw = static_cast<LONG>(size->x), dh = static_cast<LONG>(size->y);
+    const LONG sw = static_cast<LONG>(image.width), sh = static_cast<LONG>(image.height);
+    if (dw % sw || dh % sh) return ::testing::AssertionFailure() << "scale is not whole";
+    const unsigned bits = image.bitsPerComponent * image.components;
+    for (LONG y = 0; y < dh; ++y)
+      for (LONG x = 0; x < dw; ++x) {
+        const auto& r = image.rows[static_cast<size_t>(y / (dh / sh))];
+        const size_t col = static_cast<size_t>(x / (dw / sw));
+        unsigned v = bits == 8 ? r[col] : (r[col * bits / 8] >> (8 - bits - col * bits % 8)) & ((1u << bits) - 1);
+        if (indexed) {
+          if (v >= palette.size()) return ::testing::AssertionFailure() << "index past the palette";
+          v = palette[v];
+        }
+        if (!page.emplace(std::make_pair(x0 + x, y0 + y), v).second)
+          return ::testing::AssertionFailure() << "pixel painted twice";
+      }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class RasterMono : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dev.EnableForJob());
+    PDL_ResetGraphicsState(pdev());
+    PDL_ResetPageState(pdev());
+    PDL_Svc(pdev()).pfnGetTranslatePalette = &TablePalette;
+    dev.state()->modes.colorMode = 0;
+    dev.state()->modes.isColor = 0;
+    dev.state()->raster.setting329 = 1;
+  }
+  void TearDown() override {
+    PDL_EndDocReset(pdev());
+    dev.Disable();
+    EXPECT_TRUE(dev.heap.live.empty()) << "blocks left on the heap";
+  }
+  PDEV* pdev() { return dev.pdev(); }
+  JobView Decode() {
+    XL_FlushOutput(pdev());
+    JobView view = JobView::Fragment(dev.output);
+    EXPECT_TRUE(view.ok()) << view.errorText();
+    dev.output.clear();
+    return view;
+  }
+  FakeCoreDevice dev;
+};
+
+struct Geometry {
+  const char* name;
+  RECTL dst;  // over a source rectangle of 19 x 13
+  RECTL clip;
+};
+const RECTL kSrc{3, 2, 22, 15};
+const Geometry kGeometries[] = {
+    {"plain", {100, 50, 119, 63}, {0, 0, 1000, 1000}},
+    {"mirror-x", {119, 50, 100, 63}, {0, 0, 1000, 1000}},
+    {"mirror-y", {100, 63, 119, 50}, {0, 0, 1000, 1000}},
+    {"enlarged", {100, 50, 157, 76}, {0, 0, 1000, 1000}},
+    {"reduced", {100, 50, 110, 57}, {0, 0, 1000, 1000}},
+    {"enlarged-clipped", {100, 50, 157, 76}, {111, 53, 140, 70}},
+    {"mirrored-clipped", {157, 76, 100, 50}, {103, 60, 150, 200}},
+};
+
+// Which source pixel destination pixel (x, y) shows: rows and columns scale by integer
+// division from the destination's top and left, mirrored where the destination is.
+POINTL SourcePixelOf(const RECTL& dst, LONG x, LONG y) {
+  RECTL d = dst;
+  DWORD flips = 0;
+  PDL_NormalizeRect(&d, &flips);
+  const LONG sw = kSrc.right - kSrc.left, sh = kSrc.bottom - kSrc.top;
+  const LONG dw = d.right - d.left, dh = d.bottom - d.top;
+  const LONG r = (y - d.top) * sh / dh;
+  const LONG k = (x - d.left) * sw / dw;
+  return POINTL{(flips & kXlFlipX) ? kSrc.right - 1 - k : kSrc.left + k,
+                (flips & kXlFlipY) ? kSrc.bottom - 1 - r : kSrc.top + r};
+}
+
+TEST_F(RasterMono, HalftonedImagesDecodeToTheScreenedSourcePixels) {
+  for (ULONG format : kFormats) {
+    Source source(format);
+    for (const Geometry& g : kGeometries) {
+      SCOPED_TRACE(std::to_string(source.bpp()) + " bpp " + g.name);
+      imgtest::HalftoneDouble ht(pdev());
+      ASSERT_TRUE(PDL_DrawImage(pdev(), source.so(), source.colors(), nullptr, &g.dst, &kSrc, &g.clip));
+      EXPECT_EQ(ht.log.bits, source.bpp() >= 16 ? 24u : source.bpp());
+      EXPECT_EQ(ht.log.colorKind, source.bpp() >= 16 ? 4 : 1);
+      EXPECT_EQ(ht.log.begun, ht.log.ended);
+      EXPECT_EQ(ht.log.objects, ht.log.released);
+      const JobView view = Decode();
+      const auto* begin = view.first("BeginImage");
+      ASSERT_NE(begin, nullptr);
+      EXPECT_EQ(AttrInt(*begin, "ColorMapping"), 0);
+      EXPECT_EQ(AttrInt(*begin, "ColorDepth"), 0);
+      Page page;
+      ASSERT_TRUE(Paint(view, page));
+      RECTL d = g.dst;
+      PDL_NormalizeRect(&d, nullptr);
+      const RECTL shown{std::max(d.left, g.clip.left), std::max(d.top, g.clip.top), std::min(d.right, g.clip.right),
+                        std::min(d.bottom, g.clip.bottom)};
+      ASSERT_EQ(page.size(), static_cast<size_t>((shown.right - shown.left) * (shown.bottom - shown.top)));
+      // Rows are screened at their page position, from the destination's top-left.
+      ASSERT_FALSE(ht.log.rows.empty());
+      EXPECT_EQ(ht.log.rows.front().x, d.left);
+      EXPECT_EQ(ht.log.rows.front().y, shown.top);
+      for (LONG y = shown.top; y < shown.bottom; ++y)
+        for (LONG x = shown.left; x < shown.right; ++x) {
+          const POINTL p = SourcePixelOf(g.dst, x, y);
+          const bool ink = imgtest::HalftoneInk(imgtest::GrayOf(source.Rgb(p.x, p.y)), x, y);
+          const auto it = page.find({x, y});
+          ASSERT_NE(it, page.end()) << x << "," << y;
+          ASSERT_EQ(it->second, ink ? 0u : 1u) << "at " << x << "," << y;
+        }
+    }
+  }
+}
+
+TEST_F(RasterMono, HalftoningThatCannotStartDrawsNothing) {
+  Source source(BMF_24BPP);
+  const RECTL dst{0, 0, 19, 13};
+  {
+    imgtest::HalftoneDouble ht(pdev());
+    ht.log.refuse = true;
+    EXPECT_FALSE(PDL_DrawImage(pdev(), source.so(), source.colors(), nullptr, &dst, &kSrc, &dst));
+    EXPECT_EQ(ht.log.objects, ht.log.released);
+  }
+  // No object at all.
+  auto query = PDL_Svc(pdev()).pfnQueryInterface;
+  PDL_Svc(pdev()).pfnQueryInterface = [](PDEV*, ULONG, PVOID*) -> BOOL { return FALSE; };
+  EXPECT_FALSE(PDL_DrawImage(pdev(), source.so(), source.colors(), nullptr, &dst, &kSrc, &dst));
+  PDL_Svc(pdev()).pfnQueryInterface = query;
+  EXPECT_EQ(Decode().count("BeginImage"), 0u);
+}
+
+// The halftoned rows of an image taller than 16 bits allow go out as images one below the other.
+TEST_F(RasterMono, TallHalftonedImagesAreBanded) {
+  Source source(BMF_8BPP);
+  const RECTL src{0, 0, 2, 2}, dst{10, 0, 11, 70000};
+  imgtest::HalftoneDouble ht(pdev());
+  ASSERT_TRUE(PDL_DrawImage(pdev(), source.so(), source.colors(), nullptr, &dst, &src, &dst));
+  const JobView view = Decode();
+  ASSERT_EQ(view.count("BeginImage"), 2u);
+  EXPECT_EQ(view.image(0).height + view.image(1).height, 70000u);
+  EXPECT_EQ(AttrXY(*view.all("BeginImage")[1], "DestinationSize")->y, 70000 - 65535);
+}
+
+// Gray-palette images: indexed sources carry a palette of gray levels and, when the clip cuts
+// nothing, the whole source for the printer to scale; a cut image goes at the destination's
+// resolution as gray levels, or as indexes where the model keeps them for 1- and 4-bit images.
+TEST_F(RasterMono, GrayPaletteImagesDecodeToTheSourceGrayLevels) {
+  ModelGeneralBlock* general = dev.state()->profile.general;
+  ASSERT_NE(general, nullptr);
+  ModelGeneralBlock keeping = *general;
+  keeping.flags |= 0x4000;
+  for (int keep = 0; keep < 2; ++keep) {
+    dev.state()->profile.general = keep ? &keeping : general;
+    for (ULONG format : kFormats) {
+      Source source(format);
+      for (const Geometry& g : kGeometries) {
+        SCOPED_TRACE(std::to_string(source.bpp()) + " bpp " + g.name + (keep ? " keeping indexes" : ""));
+        XlImagePlacement place{kSrc, g.dst, {}, 0};
+        PDL_NormalizeRect(&place.dst, &place.flips);
+        place.visible = {std::max(place.dst.left, g.clip.left), std::max(place.dst.top, g.clip.top),
+                         std::min(place.dst.right, g.clip.right), std::min(place.dst.bottom, g.clip.bottom)};
+        const bool whole = place.visible.left == place.dst.left && place.visible.right == place.dst.right &&
+                           place.visible.top == place.dst.top && place.visible.bottom == place.dst.bottom;
+        ULONG entries = 0;
+        const DWORD* palette = TablePalette(pdev(), source.colors(), 0, 0, &entries);
+        const XlImageSource src{source.so(), source.bpp(), PAL_RGB, source.colors()->pxlo, palette, entries};
+        ASSERT_TRUE(PDL_GrayPaletteImage(pdev(), src, place));
+        const JobView view = Decode();
+        const auto* begin = view.first("BeginImage");
+        ASSERT_NE(begin, nullptr);
+        const bool indexed = source.bpp() < 16 && (whole || (keep && source.bpp() <= 4));
+        EXPECT_EQ(AttrInt(*begin, "ColorMapping"), indexed ? 1 : 0);
+        if (whole) {
+          EXPECT_EQ(AttrInt(*begin, "SourceWidth"), kSrc.right - kSrc.left);
+        }
+        if (source.bpp() < 16) {
+          const auto* space = view.first("SetColorSpace");
+          ASSERT_NE(space, nullptr);
+          EXPECT_EQ(AttrInt(*space, "ColorSpace"), 1);
+        }
+        if (whole) {
+          // The source as it is, mirrored as the destination is; the printer scales it.
+          const auto image = view.image();
+          ASSERT_TRUE(image.ok) << image.error;
+          const LONG sw = kSrc.right - kSrc.left, sh = kSrc.bottom - kSrc.top;
+          ASSERT_EQ(image.width, static_cast<size_t>(sw));
+          ASSERT_EQ(image.height, static_cast<size_t>(sh));
+          std::vector<unsigned> levels;
+          if (const auto* data = view.first("SetColorSpace") ? view.first("SetColorSpace")->find("PaletteData") : nullptr)
+            for (size_t k = 0; k < data->value.size(); ++k) levels.push_back(static_cast<unsigned>(data->value.intAt(k)));
+          const unsigned bits = image.bitsPerComponent * image.components;
+          for (LONG r = 0; r < sh; ++r)
+            for (LONG c = 0; c < sw; ++c) {
+              const auto& row = image.rows[static_cast<size_t>(r)];
+              const size_t col = static_cast<size_t>(c);
+              unsigned v = bits == 8 ? row[col] : (row[col * bits / 8] >> (8 - bits - col * bits % 8)) & ((1u << bits) - 1);
+              if (indexed) v = v < levels.size() ? levels[v] : 999;
+              const LONG x = (place.flips & kXlFlipX) ? kSrc.right - 1 - c : kSrc.left + c;
+              const LONG y = (place.flips & kXlFlipY) ? kSrc.bottom - 1 - r : kSrc.top + r;
+              ASSERT_EQ(v, imgtest::GrayOf(source.Rgb(x, y))) << "row " << r << " column " << c;
+            }
+          continue;
+        }
+        Page page;
+        ASSERT_TRUE(Paint(view, page));
+        const RECTL& shown = place.visible;
+        ASSERT_EQ(page.size(), static_cast<size_t>((shown.right - shown.left) * (shown.bottom - shown.top)));
+        for (LONG y = shown.top; y < shown.bottom; ++y)
+          for (LONG x = shown.left; x < shown.right; ++x) {
+            const auto it = page.find({x, y});
+            ASSERT_NE(it, page.end()) << x << "," << y;
+            const POINTL p = SourcePixelOf(g.dst, x, y);
+            ASSERT_EQ(it->second, imgtest::GrayOf(source.Rgb(p.x, p.y))) << "at " << x << "," << y;
+          }
+      }
+    }
+  }
+  dev.state()->profile.general = general;
+}
+
+// With the halftoning device's settings, a colour device or a colour page keeps the other writers.
+TEST_F(RasterMono, OnlyMonochromeHalftoningDevicesUseTheseWriters) {
+  Source source(BMF_24BPP);
+  const RECTL dst{0, 0, 19, 13};
+  imgtest::HalftoneDouble ht(pdev());
+  dev.state()->modes.isColor = 1;
+  ASSERT_TRUE(PDL_DrawImage(pdev(), source.so(), source.colors(), nullptr, &dst, &kSrc, &dst));
+  dev.state()->modes.isColor = 0;
+  dev.state()->raster.setting329 = 0;
+  ASSERT_TRUE(PDL_DrawImage(pdev(), source.so(), source.colors(), nullptr, &dst, &kSrc, &dst));
+  EXPECT_EQ(ht.log.objects, 0);
+  const JobView view = Decode();
+  for (const auto* begin : view.all("BeginImage")) EXPECT_EQ(AttrInt(*begin, "ColorDepth"), 2);
+}
+
+}  // namespace
