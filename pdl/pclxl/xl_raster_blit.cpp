@@ -88,6 +88,18 @@ BOOL PDL_BitBltImage(PDEV* pdev, SURFOBJ* /*psoTrg*/, SURFOBJ* psoSrc, SURFOBJ* 
   BOOL visible = TRUE;
   PDL_PrepareBlit(pdev, psoSrc, pco, colors, prclDst, pbo, pptlBrush, params, &visible);
   BOOL ok = TRUE;
+  if (pco != nullptr && pco->iDComplexity == DC_COMPLEX) {
+    // A complex clip goes as polygons: each becomes the clip path, its bounds the image's clip.
+    XlClipPolygonList* list = PDL_BuildClipPolygons(pdev, rects.data(), static_cast<DWORD>(rects.size()));
+    if (list == nullptr) return FALSE;
+    for (DWORD k = 0; k < list->count; ++k) {
+      const RECTL bounds = PDL_PolygonBounds(list->polygons[k]);
+      PDL_ClipToPolygon(pdev, &list->cursor, 0);
+      if (!PDL_DrawImage(pdev, psoSrc, colors, nullptr, prclDst, prclSrc, &bounds)) ok = FALSE;
+    }
+    PDL_FreePolygonList(pdev, list);
+    return ok;
+  }
   for (const RECTL& r : rects)
     if (!PDL_DrawImage(pdev, psoSrc, colors, nullptr, prclDst, prclSrc, &r)) ok = FALSE;
   return ok;

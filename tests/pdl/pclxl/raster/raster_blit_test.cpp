@@ -2,10 +2,12 @@
 // per clip rectangle of a complex clip, each decoded to the source pixels it must show.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_raster_blit.h"
 #include "pdl/pclxl/xl_session.h"
@@ -20,6 +22,16 @@ using pdltest::FakeCoreDevice;
 using xlstream::AttrInt;
 using xlstream::AttrXY;
 using xlstream::JobView;
+
+// The cursor an image is drawn at: the last SetCursor before its BeginImage.
+const xldump::Operator* CursorBefore(const JobView& v, const xldump::Operator* begin) {
+  const xldump::Operator* cursor = nullptr;
+  for (const auto& op : v.operators()) {
+    if (&op == begin) break;
+    if (op.name() != nullptr && std::string(op.name()) == "SetCursor") cursor = &op;
+  }
+  return cursor;
+}
 
 class RasterBlit : public ::testing::Test {
  protected:
@@ -100,7 +112,7 @@ TEST_F(RasterBlit, ComplexClipSendsOneImagePerRectangle) {
     const auto image = v.image(n);
     ASSERT_TRUE(image.ok) << image.error;
     const auto begin = v.all("BeginImage")[n];
-    const auto at = AttrXY(*v.all("SetCursor")[n], "Point");
+    const auto at = AttrXY(*CursorBefore(v, begin), "Point");
     EXPECT_EQ(AttrXY(*begin, "DestinationSize")->x, static_cast<double>(image.width));
     for (size_t r = 0; r < image.height; ++r)
       for (size_t c = 0; c < image.width; ++c) {
@@ -110,6 +122,60 @@ TEST_F(RasterBlit, ComplexClipSendsOneImagePerRectangle) {
       }
   }
   EXPECT_EQ(pixels, 4u * 3 + 4 * 3 + 13 * 3);
+  EngDeleteClip(pco);
+}
+
+// Rectangles that touch one below the other make one staircase polygon: out along the top,
+// down the right side, back along the bottom and up the left side; the stack stops at 128 rows.
+TEST(ClipPolygons, StacksOfTouchingRectanglesBecomeOnePolygon) {
+  FakeCoreDevice dev;
+  ASSERT_TRUE(dev.EnableForJob());
+  const RECTL rects[] = {{0, 0, 100, 10}, {0, 10, 100, 20}, {50, 20, 150, 30}, {0, 30, 100, 140}, {300, 0, 310, 5}};
+  XlClipPolygonList* list = PDL_BuildClipPolygons(dev.pdev(), rects, 5);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count, 3u);
+  const PolygonClipRecord* first = list->polygons[0];
+  const std::vector<POINTL> want = {{0, 0},   {100, 0}, {0, 20},  {50, 0},  {0, 10},
+                                    {-100, 0}, {0, -10}, {-50, 0}, {0, -20}};
+  ASSERT_EQ(first->count, want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(first->points[i].x, want[i].x) << i;
+    EXPECT_EQ(first->points[i].y, want[i].y) << i;
+  }
+  const RECTL bounds = PDL_PolygonBounds(first);
+  EXPECT_EQ(bounds.left, 0);
+  EXPECT_EQ(bounds.top, 0);
+  EXPECT_EQ(bounds.right, 150);
+  EXPECT_EQ(bounds.bottom, 30);
+  // The tall rectangle would make the stack 140 rows: it opens its own polygon, as does the
+  // rectangle beside the stack.
+  EXPECT_EQ(PDL_PolygonBounds(list->polygons[1]).top, 30);
+  EXPECT_EQ(PDL_PolygonBounds(list->polygons[1]).bottom, 140);
+  EXPECT_EQ(PDL_PolygonBounds(list->polygons[2]).left, 300);
+  EXPECT_EQ(list->polygons[2]->count, 5u);
+  PDL_FreePolygonList(dev.pdev(), list);
+  PDL_EndDocReset(dev.pdev());
+  dev.Disable();
+  EXPECT_TRUE(dev.heap.live.empty());
+}
+
+// Under a complex clip each polygon becomes the clip path before its image; the image covers
+// the polygon's bounds and the printer's clip path does the rest.
+TEST_F(RasterBlit, ComplexClipReachesTheImageAsPolygons) {
+  const RECTL rects[] = {{200, 100, 210, 102}, {200, 102, 210, 104}, {204, 104, 216, 108}};
+  CLIPOBJ* pco = EngBld_ClipFromRects(rects, 3);
+  ASSERT_NE(pco, nullptr);
+  ASSERT_EQ(pco->iDComplexity, DC_COMPLEX);
+  ASSERT_TRUE(Blit(pco, kDdiIndexBitBlt, 0xCCCC));
+  const JobView v = Decode();
+  ASSERT_EQ(v.count("BeginImage"), 1u);
+  ASSERT_TRUE(v.containsInOrder({"NewPath", "LineRelPath", "CloseSubPath", "SetClipReplace", "BeginImage"}));
+  EXPECT_EQ(dev.state()->vector.clipState, kXlClipPolygon);
+  const auto image = v.image();
+  ASSERT_TRUE(image.ok) << image.error;
+  EXPECT_EQ(image.width, 16u);
+  EXPECT_EQ(image.height, 8u);
+  EXPECT_EQ(image.rows[7], std::vector<uint8_t>(bits.begin() + 48 * 7, bits.begin() + 48 * 8));
   EngDeleteClip(pco);
 }
 
