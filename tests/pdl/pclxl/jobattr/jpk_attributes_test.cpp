@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -345,6 +346,149 @@ TEST(JpkAttributeC, Rows) {
       {JpkEncoder::C, 77, &b1, nullptr, nullptr, 0, {}},
   };
   for (const Case& c : cases) Check(c);
+}
+
+// The rows the tables above leave out, one case or two each: defaults, the word lists under
+// their own attribute numbers, the strings and longs of encoder C, the pairs without a record.
+TEST(JpkAttributeRows, RemainingRows) {
+  SYSTEMTIME t{};
+  t.wYear = 2009;
+  t.wMonth = 3;
+  t.wDay = 15;
+  t.wHour = 13;
+  t.wMinute = 45;
+  t.wSecond = 30;
+  t.wMilliseconds = 250;
+  const BYTE sheet[4] = {0xFE, 0xFE, 0xFE, 0xFF};
+  const WORD values[3] = {1, 2, 3};
+  const BYTE three = 3;
+  const Bytes list{3, 1, 0, 2, 0, 3, 0};
+  const JpkNameListEntry box{5, nullptr, 1, 2};
+  const JpkNameListEntry named{0, "in", 3, 4};
+  const struct {
+    BYTE face;
+    BYTE pad;
+    WORD dpi;
+  } faceAndDpi{2, 0, 600};
+  const JpkTabValue tab{1, 0, 0, 0};
+  const JpkTextRecord blank{1, 2, 3, nullptr};
+  const Bytes pairOff = Bytes{2, 1} + Bytes(27, 0);
+  const Case cases[] = {
+      {JpkEncoder::A, 136, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::A, 136, &tab, nullptr, nullptr, 2349, Bytes{1, 0, 0, 0, 0, 0, 0, 0} + Bytes(27, 0)},
+      {JpkEncoder::B, 66, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::B, 66, sheet, nullptr, nullptr, 2029, {0xFE, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
+      {JpkEncoder::B, 67, nullptr, nullptr, nullptr, 2248, {1}},
+      {JpkEncoder::B, 67, &b2, nullptr, nullptr, 2248, {2}},
+      {JpkEncoder::B, 70, &b0, nullptr, nullptr, 2016, {6}},
+      {JpkEncoder::B, 70, &b3, nullptr, nullptr, 2016, {3}},
+      {JpkEncoder::B, 75, nullptr, nullptr, nullptr, 2093, {1}},
+      {JpkEncoder::B, 75, &b2, nullptr, nullptr, 2093, {2}},
+      {JpkEncoder::B, 81, &box, nullptr, nullptr, 0, {}},
+      {JpkEncoder::B, 81, &box, &b0, nullptr, 0, {}},
+      {JpkEncoder::B, 81, &box, &b1, nullptr, 2178, {1, 0, 0, 0, 5, 0, 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {JpkEncoder::B, 81, &named, &b1, nullptr, 2178, {1, 0, 0, 0, 0, 2, 'i', 'n', 3, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {JpkEncoder::B, 83, &faceAndDpi, nullptr, nullptr, 4016, {2, 6, 0, 0, 0, 0}},
+      {JpkEncoder::B, 87, nullptr, nullptr, nullptr, 49, {2}},
+      {JpkEncoder::B, 89, &b5, nullptr, nullptr, 2165, {5}},
+      {JpkEncoder::B, 90, &b5, nullptr, nullptr, 2172, {5}},
+      {JpkEncoder::B, 91, &l7, nullptr, nullptr, 2040, {0, 0, 0, 7}},
+      {JpkEncoder::B, 92, &l7, nullptr, nullptr, 2041, {0, 0, 0, 7}},
+      {JpkEncoder::B, 93, nullptr, nullptr, nullptr, 2173, Bytes{1, 1} + Bytes(16, 0)},
+      {JpkEncoder::B, 94, &b3, nullptr, nullptr, 2174, Bytes{3, 1} + Bytes(16, 0)},
+      {JpkEncoder::B, 95, nullptr, nullptr, nullptr, 2194, Bytes{1} + Bytes(23, 0)},
+      {JpkEncoder::B, 97, values, &three, nullptr, 2199, list},
+      {JpkEncoder::B, 102, values, &three, nullptr, 2199, list},
+      {JpkEncoder::B, 105, values, &three, nullptr, 2253, list},
+      {JpkEncoder::B, 107, values, &three, nullptr, 2198, list},
+      {JpkEncoder::B, 109, values, &three, nullptr, 2255, list},
+      {JpkEncoder::B, 110, values, &three, nullptr, 2256, list},
+      {JpkEncoder::B, 111, values, &three, nullptr, 2257, list},
+      {JpkEncoder::B, 112, values, &three, nullptr, 2259, list},
+      {JpkEncoder::B, 116, values, &three, nullptr, 2286, list},
+      {JpkEncoder::B, 125, values, &three, nullptr, 2310, list},
+      {JpkEncoder::B, 131, values, &three, nullptr, 2341, list},
+      {JpkEncoder::B, 98, nullptr, nullptr, nullptr, 2200, {2}},
+      {JpkEncoder::B, 99, nullptr, nullptr, nullptr, 2042, {2}},
+      {JpkEncoder::B, 100, &b0, nullptr, nullptr, 2229, {2}},
+      {JpkEncoder::B, 101, nullptr, nullptr, nullptr, 2250, {1}},
+      {JpkEncoder::B, 129, nullptr, nullptr, nullptr, 2327, {1}},
+      {JpkEncoder::B, 144, nullptr, nullptr, nullptr, 2370, {1}},
+      {JpkEncoder::B, 145, &b3, nullptr, nullptr, 2371, {3}},
+      {JpkEncoder::B, 113, nullptr, nullptr, nullptr, 2258, {1}},
+      {JpkEncoder::B, 113, &b0, nullptr, nullptr, 2258, {0}},
+      {JpkEncoder::B, 113, &b5, nullptr, nullptr, 2258, {1}},
+      {JpkEncoder::B, 120, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::B, 120, &b4, nullptr, nullptr, 2281, {4}},
+      {JpkEncoder::B, 124, &b1, nullptr, nullptr, 2309, {1}},
+      {JpkEncoder::B, 124, &b2, nullptr, nullptr, 2309, {0}},
+      {JpkEncoder::B, 132, nullptr, nullptr, nullptr, 2329, {1}},
+      {JpkEncoder::B, 132, &b0, nullptr, nullptr, 2329, {0}},
+      {JpkEncoder::B, 134, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::B, 134, &b2, nullptr, nullptr, 2347, pairOff},
+      {JpkEncoder::B, 135, &b2, nullptr, nullptr, 2348, pairOff},
+      {JpkEncoder::B, 136, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::C, 4, "ab", nullptr, nullptr, 10, {0, 17, 2, 'a', 'b'}},
+      {JpkEncoder::C, 5, "ab", &w3, nullptr, 11, {0, 3, 2, 'a', 'b'}},
+      {JpkEncoder::C, 6, &b5, nullptr, nullptr, 13, {5}},
+      {JpkEncoder::C, 12, &b5, nullptr, nullptr, 4005, {5}},
+      {JpkEncoder::C, 18, &b5, nullptr, nullptr, 16, {5}},
+      {JpkEncoder::C, 13, &l7, nullptr, nullptr, 2124, {0, 0, 0, 7}},
+      {JpkEncoder::C, 14, &l7, nullptr, nullptr, 2137, {0, 0, 0, 7}},
+      {JpkEncoder::C, 16, &l7, nullptr, nullptr, 197, {0, 0, 0, 7}},
+      {JpkEncoder::C, 15, &t, nullptr, nullptr, 14, {0x7D, 0x93, 0x7F, 0x00, 0x0D, 0x2D, 0x76, 0x2A}},
+      {JpkEncoder::C, 20, "ab", nullptr, nullptr, 279, {0, 17, 2, 'a', 'b'}},
+      {JpkEncoder::C, 30, &blank, &b1, nullptr, 305, Bytes{1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 3, 32} + Bytes(32, 0)},
+      {JpkEncoder::C, 32, "ab", nullptr, nullptr, 7, {0, 17, 2, 'a', 'b'}},
+      {JpkEncoder::C, 35, &w3, nullptr, nullptr, 2007, {0, 3}},
+      {JpkEncoder::C, 130, "ab", nullptr, nullptr, 319, {0, 17, 2, 'a', 'b'}},
+      {JpkEncoder::C, 134, &b2, nullptr, nullptr, 2347, pairOff},
+      {JpkEncoder::C, 135, &b2, nullptr, nullptr, 2348, pairOff},
+      {JpkEncoder::C, 136, nullptr, nullptr, nullptr, 0, {}},
+      // Entries only an attribute list takes are refused as packets of their own.
+      {JpkEncoder::C, 24, &b1, nullptr, &b1, 0, {}},
+      {JpkEncoder::C, 26, "ab", nullptr, nullptr, 0, {}},
+      {JpkEncoder::C, 27, &b1, nullptr, nullptr, 0, {}},
+      {JpkEncoder::C, 29, &b3, nullptr, nullptr, 0, {}},
+      {JpkEncoder::C, 132, &b1, nullptr, nullptr, 0, {}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// The list-only entries of encoder C inside an attribute list, decoded.
+TEST(JpkAttributeRows, ListOnlyEntries) {
+  JpkListHeap heap{[](void*, SIZE_T size) -> void* { return std::calloc(1, size); }, nullptr};
+  BYTE header[kJpkHeaderSize];
+  JPK_InitHeader(header, 0, 0, 0, 0);
+  JobAttributePacket* list = JPK_BuildModeList(header, 1, nullptr, heap);
+  ASSERT_NE(list, nullptr);
+  const BYTE pairs[4] = {1, 2, 3, 4};
+  const BYTE two = 2, one = 1, zero = 0;
+  const WORD word = 0x0304;
+  EXPECT_NE(JPK_EncodeAttributeC(list, 24, pairs, nullptr, &two), 0u);
+  EXPECT_NE(JPK_EncodeAttributeC(list, 25, &word, nullptr, &one), 0u);
+  EXPECT_NE(JPK_EncodeAttributeC(list, 26, "box", nullptr, nullptr), 0u);
+  EXPECT_NE(JPK_EncodeAttributeC(list, 27, &two, nullptr, nullptr), 0u);
+  EXPECT_NE(JPK_EncodeAttributeC(list, 132, &zero, nullptr, nullptr), 0u);
+  EXPECT_NE(JPK_EncodeAttributeC(list, 132, nullptr, nullptr, nullptr), 0u);
+  DWORD size = JPK_FinishList(list);
+  xldump::Decoding d = xldump::Decode(std::span<const uint8_t>(list->bytes, size));
+  std::free(list);
+  ASSERT_TRUE(d.ok());
+  ASSERT_EQ(d.packets.size(), 1u);
+  const auto& a = d.packets[0].attributes;
+  ASSERT_EQ(a.size(), 7u);
+  EXPECT_EQ(a[1].id, 237);
+  EXPECT_EQ(a[1].value, (Bytes{2, 1, 2, 3, 4}));
+  EXPECT_EQ(a[2].id, 281);
+  EXPECT_EQ(a[2].value, (Bytes{1, 3, 4}));
+  EXPECT_EQ(a[3].id, 301);
+  EXPECT_EQ(a[3].value, (Bytes{0, 17, 3, 'b', 'o', 'x'}));
+  EXPECT_EQ(a[4].id, 2287);
+  EXPECT_EQ(a[4].value, (Bytes{0}));  // only 1 is sent as 1
+  EXPECT_EQ(a[5].id, 2329);
+  EXPECT_EQ(a[5].value, (Bytes{0}));
+  EXPECT_EQ(a[6].value, (Bytes{1}));
 }
 
 TEST(JpkRows, EveryEncoderKnowsEachItemOnce) {
