@@ -1,0 +1,102 @@
+// Time, output bytes and peak heap of a full A4 600-dpi 24-bit page through the monochrome
+// writers of a device that halftones its images (arg 0: halftoned 1-bit rows, arg 1: gray-palette
+// rows at the destination's resolution under a clip that cuts the left margin).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_image_geometry.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_raster_image.h"
+#include "pdl/pclxl/xl_session.h"
+#include "plat/engine.h"
+#include "tests/support/image/halftone_double.h"
+#include "tests/support/pdl/fake_core_device.h"
+
+namespace {
+
+// Heap bytes the writers hold, counted around the device's heap object.
+struct HeapMeter {
+  static inline HeapInterfaceEntries original{};
+  static inline size_t live = 0, peak = 0;
+  static inline std::unordered_map<PVOID, size_t> sizes;
+  static PVOID Alloc(HeapInterface* self, DWORD flags, SIZE_T cb) {
+    PVOID p = original.pfnAlloc(self, flags, cb);
+    if (p) {
+      sizes[p] = cb;
+      peak = std::max(peak, live += cb);
+    }
+    return p;
+  }
+  static BOOL Free(HeapInterface* self, PVOID pv) {
+    if (auto it = sizes.find(pv); it != sizes.end()) {
+      live -= it->second;
+      sizes.erase(it);
+    }
+    return original.pfnFree(self, pv);
+  }
+};
+
+void BM_A4MonoPage24Bit(benchmark::State& state) {
+  const bool grayPalette = state.range(0) != 0;
+  pdltest::FakeCoreDevice dev(2045);
+  dev.keepOutput = false;
+  if (!dev.EnableForJob()) {
+    state.SkipWithError("device enable failed");
+    return;
+  }
+  PDL_ResetGraphicsState(dev.pdev());
+  PDL_ResetPageState(dev.pdev());
+  dev.state()->modes.colorMode = 0;
+  dev.state()->modes.isColor = 0;
+  dev.state()->raster.setting329 = 1;
+  HeapMeter::original = dev.heap.iface.entries;
+  dev.heap.iface.entries.pfnAlloc = &HeapMeter::Alloc;
+  dev.heap.iface.entries.pfnFree = &HeapMeter::Free;
+  imgtest::HalftoneDouble halftone(dev.pdev());
+  const LONG width = 4960, height = 7016, stride = width * 3;
+  std::vector<BYTE> bits(static_cast<size_t>(stride) * height);
+  std::mt19937 g(3);
+  int v = 128;
+  for (LONG y = 0; y < height; ++y) {  // a photograph in the middle of a white page
+    BYTE* row = bits.data() + static_cast<size_t>(y) * stride;
+    std::fill(row, row + stride, 0xFF);
+    if (y > 1000 && y < 5000)
+      for (LONG x = 600 * 3; x < 4400 * 3; ++x) row[x] = static_cast<BYTE>(v = std::clamp(v + int(g() % 9) - 4, 0, 255));
+  }
+  HBITMAP hbm = EngCreateBitmap(SIZEL{width, height}, stride, BMF_24BPP, BMF_TOPDOWN, bits.data());
+  SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+  XlImageColorBlock colors{1, nullptr, nullptr};
+  const RECTL page{0, 0, width, height};
+  const RECTL clip{100, 0, width, height};
+  const XlImageSource source{so, 24, PAL_RGB, nullptr, nullptr, 0};
+  const XlImagePlacement place{page, page, clip, 0};
+  unsigned long long out = 0;
+  for (auto _ : state) {
+    const unsigned long long before = dev.bytesWritten;
+    HeapMeter::peak = HeapMeter::live;
+    const size_t base = HeapMeter::live;
+    const BOOL drawn = grayPalette ? PDL_GrayPaletteImage(dev.pdev(), source, place)
+                                   : PDL_DrawImage(dev.pdev(), so, &colors, nullptr, &page, &page, &page);
+    if (!drawn) state.SkipWithError("image not drawn");
+    XL_FlushOutput(dev.pdev());
+    out = dev.bytesWritten - before;
+    state.counters["peak_heap_bytes"] = static_cast<double>(HeapMeter::peak - base);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * stride * height);
+  state.counters["output_bytes"] = static_cast<double>(out);
+  EngUnlockSurface(so);
+  EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+  dev.heap.iface.entries = HeapMeter::original;
+  PDL_EndDocReset(dev.pdev());
+  dev.Disable();
+}
+BENCHMARK(BM_A4MonoPage24Bit)->ArgName("gray_palette")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+BENCHMARK_MAIN();
