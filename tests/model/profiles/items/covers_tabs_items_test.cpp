@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <tuple>
+#include <utility>
 
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
@@ -198,6 +199,79 @@ TEST_F(CoversTabs, TabInsertionAndTabStock) {
     MOP_TabStockPage_C35(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2194), Cat({3, 5, 0, 0, 0, 0, 0, 6}, Spec(0x0B, 0x22, 0x02)));
   }
+}
+
+// Class 60's sources: 402 is its inserter in group A and the tab group; group B and the other
+// sources go through the model's table.
+TEST_F(CoversTabs, SheetInsertionOfClass60) {
+  PaperSourceEntry sources[] = {{2, 5, 0x79}, {402, 9, 0x42}};
+  struct Case {
+    const char* name;
+    WORD flags;
+    WORD countField, sourceField;
+    int shift;
+    USHORT source;
+    DWORD special200;
+    Bytes expected;
+  } cases[] = {
+      {"group A from 402", 0x04, kInsertCountA, kInsertSourceA, 10, 402, 0, {12, 1, 0, 4, 0xB5, 1, 0, 0, 0, 0}},
+      {"group B from 402 through the table", 0x08, kInsertCountB, kInsertSourceB, 20, 402, 0,
+       {12, 1, 0, 4, 0x42, 1, 0, 0, 0, 0}},
+      {"group A from tray 2", 0x04, kInsertCountA, kInsertSourceA, 10, 2, 0, {12, 1, 0, 4, 0x79, 1, 0, 0, 0, 0}},
+      {"tab group from 402 with its shift", 0x10, kTabCount, kTabSource, 0, 402, 0, {12, 1, 0, 4, 0xB5, 1, 0, 0, 0, 6}},
+      {"interleaved sheets", 0x04, kInsertCountA, kInsertSourceA, 10, 402, 1, {9, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemDevice dev;
+    dev.profile.paperSourceMap = sources;
+    dev.profile.paperSourceMapSize = sizeof sources;
+    dev.SetProperty(kSpecialPages, 5, 1);
+    dev.SetProperty(kItmPropSpecialFlags, c.special200, 4);
+    dev.SetSettings(kItmInsertFlags, c.flags, 2);
+    dev.SetSettings(c.countField, 1, 1);
+    dev.SetSettings(c.sourceField, c.source, 2);
+    dev.SetSettings(kTabInsertShift, 6, 1);
+    SetPages(dev, c.shift, {4});
+    MOP_SheetInsertion_C60(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 2284), c.expected);
+  }
+}
+
+// Class 55's tab entry: the source through the model's table, always tab stock; nothing while
+// tab insertion is off.
+TEST_F(CoversTabs, TabEntryOfClass55) {
+  PaperSourceEntry sources[] = {{264, 8, 0x7A}};
+  for (auto [source, code] : {std::pair<USHORT, uint8_t>{264, 0x7A}, {3, 11}}) {
+    ItemDevice dev;
+    dev.profile.paperSourceMap = sources;
+    dev.profile.paperSourceMapSize = sizeof sources;
+    dev.SetProperty(kSpecialPages, 5, 1);
+    dev.SetSettings(kItmInsertFlags, 0x10, 2);
+    dev.SetSettings(kTabType, 1, 1);
+    dev.SetSettings(kTabSource, source, 2);
+    dev.SetSettings(0x3B0, 2, 2);  // a tab kind that class 45 would send as 0x31
+    MOP_TabInsertion_C55(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 2282), (Bytes{1, code, 0x22, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5, 1})) << source;
+  }
+  ItemDevice off;
+  off.SetProperty(kSpecialPages, 5, 1);
+  off.SetSettings(kItmInsertFlags, 0x10, 2);
+  off.SetSettings(kTabType, 0, 1);
+  MOP_TabInsertion_C55(off.pdev());
+  EXPECT_TRUE(off.out.empty());
+}
+
+TEST_F(CoversTabs, SheetInsertionOfClass16UsesTableB) {
+  ItemDevice dev;
+  dev.SetProperty(kSpecialPages, 5, 1);
+  dev.SetSettings(kItmInsertFlags, 0x04, 2);
+  dev.SetSettings(kInsertSourceA, 2, 2);
+  dev.SetSettings(kInsertCountA, 1, 1);
+  dev.SetSettings(kInsertPaperSize, 1, 2);
+  SetPages(dev, 10, {6});
+  MOP_SheetInsertion_C16(dev.pdev());
+  EXPECT_EQ(OnlyValue(dev, 2110), Cat({0x0C, 1, 1, 1, 0, 6}, Spec(0x79, 0xFF, 0x0D)));
 }
 
 TEST_F(CoversTabs, CoverModeOnASide) {

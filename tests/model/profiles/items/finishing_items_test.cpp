@@ -1,6 +1,8 @@
 // Finishing records, the finishing list and the job-name items.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "tests/model/profiles/items/item_fixture.h"
@@ -82,6 +84,45 @@ TEST_F(Finishing, CommonStapleRecordWithTheMixedSizeTurn) {
     FinishingRecord r{};
     EXPECT_EQ(PDL_BuildStapleRecord(dev.pdev(), 99, &r), 1u);
     EXPECT_TRUE(r == c.expected) << r.kind << "," << r.count << "," << r.value;
+  }
+}
+
+TEST_F(Finishing, FixedStapleRecordsAndDefaults) {
+  struct Case {
+    const char* name;
+    FinishingRecord (*make)(ItemDevice&);
+    FinishingRecord expected;
+  } cases[] = {
+      {"C25 always staples without a position",
+       [](ItemDevice& d) { FinishingRecord r{}; MOP_StapleRecord_C25(d.pdev(), 9, &r); return r; }, {1, 1, 10}},
+      {"C25 default", [](ItemDevice& d) { FinishingRecord r{}; MOP_StapleRecordDefault_C25(d.pdev(), &r); return r; },
+       {1, 1, 0}},
+      {"C09 default", [](ItemDevice& d) { FinishingRecord r{}; MOP_StapleRecordDefault_C09(d.pdev(), &r); return r; },
+       {1, 0xFFFF, 0}},
+      {"C17 trim default", [](ItemDevice& d) { FinishingRecord r{}; MOP_TrimRecordDefault_C17(d.pdev(), &r); return r; },
+       {5, 0xFFFF, 0}},
+  };
+  for (const auto& c : cases) {
+    ItemDevice dev;
+    dev.SetProperty(kStaplePosition, 12, 1);
+    FinishingRecord r = c.make(dev);
+    EXPECT_TRUE(r == c.expected) << c.name << ": " << r.kind << "," << r.count << "," << r.value;
+  }
+}
+
+// Class 16 takes the mixed-size punch position only with the device flag 0x08 of its finisher;
+// without it the page's own paper decides (A4, position 0: value 1).
+TEST_F(Finishing, MixedSizePunchOfClass16NeedsItsDeviceFlag) {
+  for (auto [flags, expected] : {std::pair<DWORD, USHORT>{0x08, 3}, {0x00, 1}}) {
+    ItemDevice dev;
+    dev.SetSettings(kItmMixedSizeMode, 1, 2);
+    dev.SetSettings(0xD0, 4, 4);
+    dev.SetSettings(0xD4, 1, 4);
+    dev.SetPrivate(kItmDeviceFlags, flags, 1);
+    dev.SetProperty(kPunchPosition, 0, 1);
+    FinishingRecord r{};
+    EXPECT_EQ(MOP_PunchRecord_C16(dev.pdev(), 9, &r), 1u);
+    EXPECT_EQ(r.value, expected) << flags;
   }
 }
 
@@ -280,6 +321,15 @@ TEST_F(Finishing, StoredJobDescriptor) {
     dev.SetSettings(0xE4, 1234, 2);
     MOP_StoredJob_C17(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2276), (Bytes{1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0E, 0, 0, 0}));
+  }
+  {
+    SCOPED_TRACE("class 35: fields 4 and 5 are 0");
+    ItemDevice dev;
+    dev.SetSettings(kItmSettingsFlags, 0x2000000, 4);
+    dev.SetSettings(0xE4, 1234, 2);
+    MOP_StoredJob_C35(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 2301), (Bytes{2, 1, 3, 0, 0, 0x04, 0xD2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0,
+                                           0x0E, 1, 0, 0, 0}));
   }
 }
 
