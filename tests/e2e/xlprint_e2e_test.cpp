@@ -171,6 +171,51 @@ TEST_F(XlprintEndToEnd, DialogSettingsReachThePage) {
   }
 }
 
+// Every way of putting an image on the page writes a raster image of its own.
+TEST_F(XlprintEndToEnd, EveryBlitAndGradientWritesAnImage) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("document \"blits\"\npage\n"
+                                  "image file=builtin:gradient 600,600 size=1200x800\n"
+                                  "image file=builtin:gradient 600,1600 size=600x400 alpha=128\n"
+                                  "image file=builtin:gradient 600,2200 size=600x400 transparent=#0000FF\n"
+                                  "image file=builtin:gradient 600,2800 size=600x400 rop=8888 color=black\n"
+                                  "image file=builtin:gradient 600,3400 blt=copy\n"
+                                  "gradient 600,4000 3000,4300 from=white to=#0040C0\n",
+                                  "blits", "", &job, &error))
+      << error;
+  for (const Model& model : {kMonoPjl, kColourPjl, kColourPacket}) {
+    SCOPED_TRACE(model.dataFile);
+    PrintOutcome outcome;
+    ASSERT_TRUE(Print(model, job, {}, false, &outcome, &error)) << error;
+    EXPECT_EQ(outcome.played.itemsDrawn, 6u);
+    xlstream::JobView view(outcome.bytes);
+    ExpectJobFrame(view, model, 1, "blits");
+    EXPECT_GE(view.count("BeginImage"), 6u);
+    EXPECT_EQ(view.count("BeginImage"), view.count("EndImage"));
+  }
+}
+
+// Settings that reach the job: the paper source on the page, a booklet's two sides in the header.
+TEST_F(XlprintEndToEnd, SourceAndBookletReachTheJob) {
+  for (const Model& model : {kMonoPjl, kColourPacket}) {
+    SCOPED_TRACE(model.dataFile);
+    PrintOutcome outcome;
+    std::string error;
+    ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), {{"source", "Cassette 1"}}, false, &outcome, &error)) << error;
+    xlstream::JobView view(outcome.bytes);
+    ExpectJobFrame(view, model, 2, "mono lines");
+    for (const auto* page : view.all("BeginPage"))
+      EXPECT_EQ(xlstream::AttrEnum(*page, "MediaSource").value_or(""), "eUpperCassette");
+  }
+  PrintOutcome outcome;
+  std::string error;
+  ASSERT_TRUE(Print(kMonoPjl, JobFile("mono_lines.job"), {{"booklet", "on"}}, false, &outcome, &error)) << error;
+  xlstream::JobView view(outcome.bytes);
+  ExpectJobFrame(view, kMonoPjl, 2, "mono lines");
+  EXPECT_EQ(view.pjlSet("DUPLEX").value_or(""), "ON");
+}
+
 TEST_F(XlprintEndToEnd, RefusalsNameTheirCauseAndPrintNothing) {
   JobDescription job;
   std::string error;
