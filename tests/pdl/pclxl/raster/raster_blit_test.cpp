@@ -2,6 +2,8 @@
 // per clip rectangle of a complex clip, each decoded to the source pixels it must show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,69 @@ TEST_F(RasterBlit, ComplexClipReachesTheImageAsPolygons) {
   EXPECT_EQ(image.height, 8u);
   EXPECT_EQ(image.rows[7], std::vector<uint8_t>(bits.begin() + 48 * 7, bits.begin() + 48 * 8));
   EngDeleteClip(pco);
+}
+
+// Random banded clips, as the engine enumerates them (rows of rectangles top to bottom, each row
+// left to right): the polygons cover exactly the rectangles, each pixel once.
+TEST(ClipPolygons, PolygonsCoverExactlyTheRectangles) {
+  FakeCoreDevice dev;
+  ASSERT_TRUE(dev.EnableForJob());
+  std::mt19937 g(17);
+  for (int n = 0; n < 200; ++n) {
+    std::vector<RECTL> rects;
+    LONG y = 0;
+    const int bands = 1 + static_cast<int>(g() % 8);
+    for (int b = 0; b < bands; ++b) {
+      const LONG h = 1 + static_cast<LONG>(g() % 60);
+      LONG x = static_cast<LONG>(g() % 5);
+      const int count = 1 + static_cast<int>(g() % 3);
+      for (int k = 0; k < count; ++k) {
+        const LONG w = 1 + static_cast<LONG>(g() % 6);
+        rects.push_back({x, y, x + w, y + h});
+        x += w + 1 + static_cast<LONG>(g() % 4);
+      }
+      y += h + (g() % 4 == 0 ? 1 : 0);
+    }
+    XlClipPolygonList* list = PDL_BuildClipPolygons(dev.pdev(), rects.data(), static_cast<DWORD>(rects.size()));
+    ASSERT_NE(list, nullptr);
+    // Vertical edges of every polygon; a pixel centre is inside when an odd number of them lie
+    // to its left within its row.
+    struct Edge {
+      LONG x, y0, y1;
+    };
+    std::vector<std::vector<Edge>> edges(list->count);
+    for (DWORD k = 0; k < list->count; ++k) {
+      const PolygonClipRecord* poly = list->polygons[k];
+      LONG px = poly->points[0].x, py = poly->points[0].y;
+      for (DWORD i = 1; i < poly->count; ++i) {
+        const LONG nx = px + poly->points[i].x, ny = py + poly->points[i].y;
+        ASSERT_TRUE(px == nx || py == ny) << "moves are horizontal or vertical";
+        if (px == nx) edges[k].push_back({px, std::min(py, ny), std::max(py, ny)});
+        px = nx;
+        py = ny;
+      }
+      ASSERT_EQ(px, poly->points[0].x) << "the outline closes";
+      ASSERT_EQ(py, poly->points[0].y);
+      const RECTL b = PDL_PolygonBounds(poly);
+      ASSERT_LE(b.bottom - b.top, 128);
+    }
+    for (LONG py = 0; py < y + 1; ++py)
+      for (LONG px = 0; px < 40; ++px) {
+        bool inRect = false;
+        for (const RECTL& r : rects) inRect |= px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+        int inside = 0;
+        for (const auto& polygonEdges : edges) {
+          int crossings = 0;
+          for (const Edge& e : polygonEdges) crossings += e.x <= px && py >= e.y0 && py < e.y1;
+          inside += crossings % 2;
+        }
+        ASSERT_EQ(inside, inRect ? 1 : 0) << "pixel " << px << "," << py << " case " << n;
+      }
+    PDL_FreePolygonList(dev.pdev(), list);
+  }
+  PDL_EndDocReset(dev.pdev());
+  dev.Disable();
+  EXPECT_TRUE(dev.heap.live.empty());
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // and clipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -370,6 +372,47 @@ TEST_F(RasterMono, OnlyMonochromeHalftoningDevicesUseTheseWriters) {
   EXPECT_EQ(ht.log.objects, 0);
   const JobView view = Decode();
   for (const auto* begin : view.all("BeginImage")) EXPECT_EQ(AttrInt(*begin, "ColorDepth"), 2);
+}
+
+// Random and extreme rectangles through both writers: every call draws decodable images or
+// declines, and none reads outside the source.
+TEST_F(RasterMono, RandomRectanglesAreSafe) {
+  std::mt19937 g(23);
+  const LONG extremes[] = {0, 1, -1, 7, 29, 30, 31, -30, 1 << 17, -(1 << 17)};
+  auto value = [&](LONG span) -> LONG {
+    if (g() % 4 == 0) return extremes[g() % (sizeof(extremes) / sizeof(extremes[0]))];
+    return static_cast<LONG>(g() % static_cast<unsigned>(span)) - span / 4;
+  };
+  for (ULONG format : {BMF_1BPP, BMF_4BPP, BMF_24BPP}) {
+    Source source(format);
+    imgtest::HalftoneDouble ht(pdev());
+    for (int i = 0; i < 200; ++i) {
+      RECTL src{value(40), value(30), value(40), value(30)};
+      RECTL dst{value(200), value(200), value(200), value(200)};
+      RECTL clip{value(200), value(200), value(200), value(200)};
+      PDL_DrawImage(pdev(), source.so(), source.colors(), nullptr, &dst, &src, &clip);
+      // The gray-palette writer from the same rectangles, made sound as the image writer makes them.
+      XlImagePlacement place{src, dst, clip, 0};
+      PDL_NormalizeRect(&place.src, nullptr);
+      PDL_NormalizeRect(&place.dst, &place.flips);
+      PDL_NormalizeRect(&place.visible, nullptr);
+      place.visible = {std::max(place.visible.left, place.dst.left), std::max(place.visible.top, place.dst.top),
+                       std::min(place.visible.right, place.dst.right), std::min(place.visible.bottom, place.dst.bottom)};
+      const bool sound = place.src.left >= 0 && place.src.top >= 0 && place.src.right <= Source::kWidth &&
+                         place.src.bottom <= Source::kHeight && place.src.left < place.src.right &&
+                         place.src.top < place.src.bottom && place.visible.left < place.visible.right &&
+                         place.visible.top < place.visible.bottom;
+      if (sound) {
+        ULONG entries = 0;
+        const DWORD* palette = TablePalette(pdev(), source.colors(), 0, 0, &entries);
+        const XlImageSource s{source.so(), source.bpp(), PAL_RGB, source.colors()->pxlo, palette, entries};
+        EXPECT_TRUE(PDL_GrayPaletteImage(pdev(), s, place));
+      }
+      const JobView view = Decode();
+      for (size_t n = 0; n < view.count("BeginImage"); ++n) ASSERT_TRUE(view.image(n).ok) << view.image(n).error;
+    }
+    EXPECT_EQ(ht.log.objects, ht.log.released);
+  }
 }
 
 }  // namespace
