@@ -317,7 +317,8 @@ TEST(JpkAttributeC, Rows) {
   const std::string forty(40, 'n');
   BYTE ident[48];
   for (int i = 0; i < 48; ++i) ident[i] = static_cast<BYTE>(i);
-  Bytes identValue(16, 0);
+  // The build's identifier (a build setting) heads the 48 bytes of the record.
+  Bytes identValue(JPK_AttributeIdentifier(), JPK_AttributeIdentifier() + 16);
   for (int i = 0; i < 48; ++i) identValue.push_back(static_cast<uint8_t>(i));
   const WORD words[2] = {0x0102, 0x0304};
   const WORD two = 2;
