@@ -248,6 +248,7 @@ void SendDestinations(PDEV* device, JobAttributePacket* list, WORD s102, WORD mo
       entries = static_cast<DWORD*>(Svc().HeapAlloc(device, SIZE_T{12} * n));
     }
     if (entries != nullptr) {
+      std::memset(entries, 0, SIZE_T{12} * n);
       for (DWORD i = 0; i < n; ++i) {
         const WORD box = boxes[i];
         std::memcpy(reinterpret_cast<BYTE*>(entries) + 12 * i + 4, &box, sizeof box);
