@@ -1,0 +1,170 @@
+#include "color/gray_halftone.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/color/gray_test_context.h"
+
+namespace {
+
+using graytest::Bytes;
+using graytest::Context;
+
+Bytes HalftoneA(Context& c, const Bytes& gray, LONG x, LONG y) {
+  Bytes out((gray.size() + 7) / 8, 0xEE);
+  EXPECT_EQ(GRY_HalftoneRowA(c.get(), gray.data(), out.data(), x, y), static_cast<LONG>(out.size()));
+  return out;
+}
+
+Bytes HalftoneB(Context& c, const Bytes& gray, LONG x, LONG y) {
+  Bytes out((gray.size() + 7) / 8, 0xEE);
+  EXPECT_EQ(GRY_HalftoneRowB(c.get(), gray.data(), out.data(), x, y), static_cast<LONG>(out.size()));
+  return out;
+}
+
+TEST(GrayHalftone, ThresholdInksAbove128) {
+  Context c(GRY_KIND_THRESHOLD, 0);
+  ASSERT_TRUE(c.PrepareGray(10));
+  const Bytes gray = {128, 129, 0, 255, 128, 129, 200, 50, 129, 128};
+  EXPECT_EQ(HalftoneA(c, gray, 0, 0), (Bytes{0x56, 0x80}));
+  // Paper bits: inverted, the bits past the row's end stay clear.
+  EXPECT_EQ(HalftoneB(c, gray, 0, 0), (Bytes{0xA9, 0x40}));
+}
+
+TEST(GrayHalftone, OrderedDitherRowsOfTheBuiltInMatrices) {
+  // Gray 128 against each matrix row, worked out from the thresholds below 128.
+  const struct {
+    DWORD matrix;
+    LONG y;
+    BYTE expected;
+  } cases[] = {
+      {3, 0, 0x81}, {3, 1, 0x00}, {3, 2, 0x18}, {3, 3, 0x1C}, {3, 4, 0x1C}, {3, 5, 0x00}, {3, 6, 0x81},
+      {3, 7, 0xC1}, {3, 15, 0xC1}, {3, -1, 0xC1}, {2, 0, 0xC1}, {1, 1, 0x66}, {4, 0, 0xAA}, {4, 3, 0x55},
+  };
+  for (const auto& k : cases) {
+    Context c(GRY_KIND_DITHER, k.matrix);
+    ASSERT_TRUE(c.PrepareGray(8));
+    EXPECT_EQ(HalftoneA(c, Bytes(8, 128), 0, k.y), Bytes{k.expected}) << k.matrix << " row " << k.y;
+  }
+}
+
+TEST(GrayHalftone, MatrixFourPrintsGrayNineOncePerSixteenPixels) {
+  Context c(GRY_KIND_DITHER, 4);
+  ASSERT_TRUE(c.PrepareGray(8));
+  for (LONG y = 0; y < 8; ++y) {
+    EXPECT_EQ(HalftoneA(c, Bytes(8, 8), 0, y), Bytes{0x00}) << y;
+    EXPECT_EQ(HalftoneA(c, Bytes(8, 9), 0, y), Bytes{BYTE(y % 4 == 0 ? 0x88 : 0x00)}) << y;
+  }
+}
+
+TEST(GrayHalftone, DitherPhaseFollowsTheRowsStartColumn) {
+  Context c(GRY_KIND_DITHER, 3);
+  ASSERT_TRUE(c.PrepareGray(2));
+  // x = -1: the first pixel meets column 7 (101), the second column 0 (91).
+  EXPECT_EQ(HalftoneA(c, {102, 92}, -1, 0), Bytes{0xC0});
+  EXPECT_EQ(HalftoneA(c, {101, 91}, -1, 0), Bytes{0x00});
+  EXPECT_EQ(HalftoneA(c, {102, 92}, -9, 8), Bytes{0xC0});
+  EXPECT_EQ(HalftoneA(c, {102, 92}, 7, 0), Bytes{0xC0});
+}
+
+TEST(GrayHalftone, PaperBitsOfADitherClearThePastTheEndBits) {
+  Context c(GRY_KIND_DITHER, 3);
+  ASSERT_TRUE(c.PrepareGray(10));
+  EXPECT_EQ(HalftoneA(c, Bytes(10, 255), 0, 0), (Bytes{0xFF, 0xC0}));
+  EXPECT_EQ(HalftoneB(c, Bytes(10, 255), 0, 0), (Bytes{0x00, 0x00}));
+  EXPECT_EQ(HalftoneB(c, Bytes(10, 0), 0, 0), (Bytes{0xFF, 0xC0}));
+}
+
+TEST(GrayHalftone, ErrorDiffusionCarriesErrorsRightAndDown) {
+  srand(1);
+  Context c(GRY_KIND_DIFFUSION, 0, 2 * 3);
+  ASSERT_TRUE(c.PrepareGray(3));
+  // Row 0: 100 stays paper (error 100), 100 + 700/16 = 143 inks (error -112), 100 - 784/16 = 51.
+  EXPECT_EQ(HalftoneA(c, {100, 100, 100}, 0, 0), Bytes{0x40});
+  EXPECT_EQ(c->errorBuffer[0], 164);
+  EXPECT_EQ(c->errorBuffer[1], -307);
+  EXPECT_EQ(c->errorBuffer[2], 0);
+  // Row 1 takes them up; negative sums shift down towards minus infinity (-889 >> 4 = -56).
+  EXPECT_EQ(HalftoneA(c, {100, 100, 100}, 0, 1), Bytes{0x40});
+  EXPECT_EQ(c->errorBuffer[0], 169);
+  EXPECT_EQ(c->errorBuffer[1], -393);
+  EXPECT_EQ(c->errorBuffer[2], 0);
+  // A blank row moves them on as if every gray were 0, with the full right-hand weight.
+  Bytes out = {0xFF};
+  EXPECT_EQ(GRY_HalftoneRowA(c.get(), nullptr, out.data(), 0, 2), 1);
+  EXPECT_EQ(out, Bytes{0x00});
+  // 169 >> 4 = 10; (-393 + 70) >> 4 = -21; (0 - 147) >> 4 = -10.
+  EXPECT_EQ(c->errorBuffer[0], 5 * 10 + 3 * -21);
+  EXPECT_EQ(c->errorBuffer[1], 5 * -21 + 10 + 3 * -10);
+}
+
+TEST(GrayHalftone, ErrorDiffusionOfSolidRowsLeavesNoError) {
+  Context c(GRY_KIND_DIFFUSION, 0, 2 * 20);
+  ASSERT_TRUE(c.PrepareGray(20));
+  for (LONG y = 0; y < 4; ++y) {
+    EXPECT_EQ(HalftoneA(c, Bytes(20, 255), 0, y), (Bytes{0xFF, 0xFF, 0xF0}));
+    EXPECT_EQ(HalftoneA(c, Bytes(20, 0), 0, y), (Bytes{0x00, 0x00, 0x00}));
+  }
+  for (DWORD i = 0; i < 20; ++i) EXPECT_EQ(c->errorBuffer[i], 0) << i;
+}
+
+TEST(GrayHalftone, ErrorDiffusionDrawsOnlyWhereTheWeightIsFour) {
+  Context c(GRY_KIND_DIFFUSION, 0, 2 * 16);
+  ASSERT_TRUE(c.PrepareGray(16));
+  // Row 4 has weight 4 at columns 4, 5, 10 and 11; row 0 has none.
+  srand(7);
+  for (int i = 0; i < 4; ++i) rand();
+  const int afterFour = rand();
+  srand(7);
+  const int first = rand();
+  srand(7);
+  HalftoneA(c, Bytes(16, 100), 0, 4);
+  EXPECT_EQ(rand(), afterFour);
+  srand(7);
+  HalftoneA(c, Bytes(16, 100), 0, 0);
+  EXPECT_EQ(rand(), first);
+}
+
+TEST(GrayHalftone, SeededDiffusionRepeatsItself) {
+  auto run = [] {
+    Context c(GRY_KIND_DIFFUSION, 0, 2 * 40);
+    EXPECT_TRUE(c.PrepareGray(40));
+    srand(3);
+    Bytes all;
+    for (LONG y = 0; y < 16; ++y) {
+      Bytes gray(40);
+      for (size_t i = 0; i < gray.size(); ++i) gray[i] = BYTE(60 + 3 * i + 5 * y);
+      const Bytes row = HalftoneA(c, gray, 3, y);
+      all.insert(all.end(), row.begin(), row.end());
+    }
+    return all;
+  };
+  EXPECT_EQ(run(), run());
+}
+
+TEST(GrayHalftone, EveryKindAnswersTheRowBytesEvenWithoutOutput) {
+  for (DWORD kind : {GRY_KIND_THRESHOLD, GRY_KIND_DITHER, GRY_KIND_DIFFUSION, 7u}) {
+    Context c(kind, 3, 2 * 13);
+    ASSERT_TRUE(c.PrepareGray(13));
+    const Bytes gray(13, 200);
+    EXPECT_EQ(GRY_HalftoneRowA(c.get(), gray.data(), nullptr, 0, 0), 2) << kind;
+    EXPECT_EQ(GRY_HalftoneRowB(c.get(), nullptr, nullptr, 0, 0), 2) << kind;
+  }
+  // A kind of its own writes nothing.
+  Context other(7, 3);
+  ASSERT_TRUE(other.PrepareGray(8));
+  Bytes out = {0x5A};
+  EXPECT_EQ(GRY_HalftoneRowA(other.get(), Bytes(8, 255).data(), out.data(), 0, 0), 1);
+  EXPECT_EQ(out, Bytes{0x5A});
+  EXPECT_EQ(GRY_HalftoneRowA(nullptr, nullptr, nullptr, 0, 0), 0);
+}
+
+TEST(GrayHalftone, DiffusionOfASinglePixelStaysInsideItsBuffer) {
+  Context c(GRY_KIND_DIFFUSION, 0, 2);
+  ASSERT_TRUE(c.PrepareGray(1));
+  EXPECT_EQ(HalftoneA(c, {200}, 0, 0), Bytes{0x80});
+  EXPECT_EQ(HalftoneA(c, {100}, 0, 1), Bytes{0x00});
+}
+
+}  // namespace
