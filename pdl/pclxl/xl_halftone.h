@@ -6,26 +6,42 @@
 
 struct PDEV;
 
-// The source description of entry 2: six words, the rest zero.
+// The colour table of entry 2. Identity 0 names no table to keep: its palette's grays are worked
+// out again at every preparation.
 struct HalftoneSource {
-  WORD colorKind;           // 1 for 1, 4 and 8 bits per pixel (indexed), 4 for 16, 24 and 32
+  DWORD identity;
+  WORD colorKind;           // format code: 1 for 1, 4 and 8 bits per pixel (indexed), 4 for 16, 24 and 32
   WORD reserved0;
-  DWORD paletteCount;
   const BYTE* palette;      // 4-byte entries red, green, blue, unused
-  DWORD reserved[3];
+  DWORD paletteCount;       // entries behind palette
 };
 
+// Row converters of entry 4, called with the object's context.
+using PFN_HalftoneConverter = LONG (*)(void* context, const BYTE* source, const BYTE* mask, BYTE* destination,
+                                       LONG x, LONG y);
+
 struct HalftoneObject;
+// Entries 6 to 9 return the bytes of the row written, (width + 7) / 8; x and y are the output
+// position of the row's first pixel (signed). The A entries set a bit for ink, the B entries for
+// paper; the mask entries print the 1-bit mask's set bits as gray 1 and its clear bits as 0.
 struct HalftoneEntries {
   void (*pfnRelease)(HalftoneObject* self);                                                     // 0
-  BOOL (*pfnSelectScreen)(HalftoneObject* self, DWORD screen, DWORD unused);                    // 1
+  // Creates the context once: the screen's built-in matrix id and the tone flag.
+  BOOL (*pfnSelectScreen)(HalftoneObject* self, DWORD screen, DWORD toneFlag);                  // 1
   BOOL (*pfnDescribeSource)(HalftoneObject* self, const HalftoneSource* source, DWORD bitsPerPixel,
-                            DWORD width, DWORD stride, DWORD unused);                           // 2
+                            DWORD width, DWORD outputWidth, DWORD mirror);                      // 2
   BOOL (*pfnEnd)(HalftoneObject* self);                                                         // 3
-  PFN pfnReserved4;                                                                             // 4
-  PFN pfnReserved5;                                                                             // 5
-  BOOL (*pfnHalftoneRow)(HalftoneObject* self, const BYTE* source, BYTE* destination, DWORD unused,
-                         DWORD row);                                                            // 6
+  PFN_HalftoneConverter (*pfnSelectConverter)(HalftoneObject* self, DWORD mask, DWORD paperBits);  // 4
+  LONG (*pfnConvertSelected)(HalftoneObject* self, const BYTE* source, const BYTE* mask, BYTE* destination,
+                             DWORD x, DWORD y);                                                 // 5
+  BOOL (*pfnHalftoneRow)(HalftoneObject* self, const BYTE* source, BYTE* destination, DWORD x,
+                         DWORD y);                                                              // 6
+  LONG (*pfnHalftoneRowPaper)(HalftoneObject* self, const BYTE* source, BYTE* destination, DWORD x,
+                              DWORD y);                                                         // 7
+  LONG (*pfnConvertMaskA)(HalftoneObject* self, const BYTE* source, const BYTE* mask, BYTE* destination,
+                          DWORD x, DWORD y);                                                    // 8
+  LONG (*pfnConvertMaskB)(HalftoneObject* self, const BYTE* source, const BYTE* mask, BYTE* destination,
+                          DWORD x, DWORD y);                                                    // 9
 };
 struct HalftoneObject {
   HalftoneEntries entries;
