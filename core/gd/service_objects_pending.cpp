@@ -47,9 +47,6 @@ BOOL QIF_CreateLutConversion(PDEV* pdev, PVOID* ppObject) {
 BOOL QIF_CreatePrinterColorMatching(PDEV* pdev, PVOID* ppObject) {
   return CreatePending(pdev, QIF_PRINTER_COLOR_MATCHING, ppObject);
 }
-BOOL QIF_CreateGrayHalftone(PDEV* pdev, PVOID* ppObject) {
-  return CreatePending(pdev, QIF_GRAY_HALFTONE, ppObject);
-}
 BOOL JobFile_CreateInterface(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_JOB_FILE, ppObject); }
 BOOL QIF_CreateColorExtension(PDEV* pdev, PVOID* ppObject) {
   return CreatePending(pdev, QIF_COLOR_EXTENSION, ppObject);
