@@ -86,6 +86,8 @@ void XL_DownloadFontName(LONG fontId, char name[12]) {
 
 BOOL XL_BeginFontHeader(PDEV* pdev, XlFontDownloadState* state, LONG fontId) {
   if (state->headerKey == fontId && fontId != 0) return FALSE;
+  // A character definition of another font cannot stay open around a font header.
+  XL_EndChar(pdev);
   WriteName(pdev, fontId);
   XL_Printf(pdev, "%c%c%c%c%c", kUByte, 0, kAttr, kFontFormat, kOpBeginFontHeader);
   state->headerKey = fontId;
@@ -310,7 +312,9 @@ BOOL XL_DownloadTrueTypeGlyph(PDEV* pdev, LONG fontId, const TtFont* font, WORD 
     const BYTE* data = nullptr;
     DWORD length = 0;
     TT_GlyphData(font, glyphs[i], &data, &length);
-    if (length == 0) continue;  // nothing to define: the printer draws an empty glyph
+    // An empty component adds nothing; an empty glyph of its own (a space) is still defined,
+    // so that the text's code names a character the font holds.
+    if (length == 0 && i > 0) continue;
     BYTE header[kXlTrueTypeCharHeaderMetrics];
     DWORD headerLength;
     header[0] = 1;

@@ -70,7 +70,8 @@ BOOL XL_DownloadBitmapHeader(PDEV* pdev, XlFontDownloadState* state, LONG fontId
 // character beyond CharDataSize.
 DWORD XL_TrueTypeGlyphSize(const TtFont* font, WORD glyph, BOOL withMetrics);
 // The glyph under `code`, then each component glyph under code 0xFFFF. Everything is checked
-// before the first byte goes out, so a failure writes nothing. An empty glyph writes nothing.
+// before the first byte goes out, so a failure writes nothing. An empty glyph goes as its header
+// alone; empty components are left out.
 BOOL XL_DownloadTrueTypeGlyph(PDEV* pdev, LONG fontId, const TtFont* font, WORD code, WORD glyph, BOOL withMetrics);
 // A bitmap character: rows of (width + 7) / 8 bytes, top row first, `stride` bytes apart.
 BOOL XL_DownloadBitmapChar(PDEV* pdev, LONG fontId, WORD code, SHORT left, SHORT top, WORD width, WORD height,

@@ -22,6 +22,7 @@ void PDL_ResetTextPageState(PDEV* pdev) {
     t->fontHeight = 0;
     t->fontRemoved = 0;
     t->charDefinition = 0;
+    t->download.headerKey = 0;
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pdl/pclxl/device_fonts.h"
+#include "pdl/pclxl/xl_font_download.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
@@ -19,6 +20,9 @@ struct PdlTextState {
   DWORD charDefinition;
   DWORD downloadedTextSize;
   DeviceFontDirectoryRun directoryRun;
+  XlFontDownloadState download;
+  DWORD downloadMode;           // the cache's download mode for the current text call
+  struct XlTrueTypeData* trueType;  // the font preparation of the current text call, or null
 };
 
 // The device's text state (part of the module state); null for a device without module state.

@@ -37,6 +37,13 @@ struct DownloadDescriptor {
   DWORD glyphFormat;
 };
 
+// The descriptor values a text call carries to the module's glyph preparation and back.
+struct DownloadPrepValues {
+  PVOID sharedBuffer;
+  DWORD downloadMode;
+  DWORD glyphFormat;
+};
+
 struct SlotDescriptor {
   PVOID workBuffer;
   DWORD codeMapId;

@@ -41,6 +41,7 @@ BOOL DLC_PrintGlyphRecords(DownloadFontCache* cache, const DownloadTextOps* ops,
     if (r.mode == 1) {
       if (r.crossesClip != previousCrossing) ops->resetClip(context);
       const WORD code = r.byteCount >= 2 ? WORD((codes[position] << 8) | codes[position + 1]) : codes[position];
+      if (ops->beginRecord != nullptr) ops->beginRecord(context, i);
       FontSlot* slot = nullptr;
       LONG placed;
       while ((placed = DLC_PlaceGlyph(cache, &ops->placement, code, pending, &slot)) == kPlaceFlushRun)

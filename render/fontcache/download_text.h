@@ -16,6 +16,8 @@ struct DownloadTextOps {
   BOOL (*drawImage)(void* context, DWORD record);
   // A glyph crossing the clip's edge begins or ends: the clip and ROP go back to their defaults.
   void (*resetClip)(void* context);
+  // The record whose glyph is placed next (optional): the placement's operations work on it.
+  void (*beginRecord)(void* context, DWORD record);
 };
 
 // Results of DLC_FlushRun.

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "pdl/pclxl/xl_text.h"
+#include "render/fontcache/download_cache_lifecycle.h"
 #include "plat/engine.h"
 
 struct PDEV;
+struct DownloadPrepValues;
 
 // Text flags (PDEV dwFontFlags): bit 0 halves of DBCS fixed-pitch widths as (em + 1) / 2,
 // bit 16 a complex clip the PDL clip cannot express.
@@ -59,3 +61,9 @@ BOOL Vec_RectOutside(const RECTL* a, const RECTL* b);
 BOOL Vec_RectStrictlyInside(const RECTL* a, const RECTL* b);
 // The box lies inside the clip region: every point of it is covered by the region's rectangles.
 BOOL Vec_RectInClipRegion(PDEV* pdev, const RECTL* box, CLIPOBJ* pco);
+
+// ---- downloaded-font text and the document's download-font cache ----
+BOOL Vec_DownloadFontTextOut(PDEV* pdev, SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pboFore);
+// Creates the cache on first use; answers the descriptor's shared buffer, download mode and glyph format.
+BOOL Vec_OpenDownloadCache(PDEV* pdev, DownloadPrepValues* out);
+BOOL Vec_HasDownloadCache(PDEV* pdev);
