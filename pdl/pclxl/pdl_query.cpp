@@ -13,6 +13,7 @@
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_raster_blit.h"
 #include "pdl/pclxl/xl_text.h"
+#include "pdl/pclxl/xl_text_download.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ const FunctionPair kLifecycle[kPdlLifecycleCount] = {
 const FunctionPair kDrawHooks[kPdlDrawHookCount] = {
     {8, Fn(&PDL_StrokePath)}, {10, Fn(&PDL_FillPath)}, {12, Fn(&PDL_StrokeAndFillPath)},
     {6, nullptr}, {63, Fn(&CheckGlyph)},
-    {43, Fn(&PDL_BitBltImage)}, {44, Fn(&PDL_PrepareBlit)}, {50, nullptr}, {51, nullptr},
+    {43, Fn(&PDL_BitBltImage)}, {44, Fn(&PDL_PrepareBlit)}, {50, Fn(&PDL_ChooseFontMode)}, {51, Fn(&PDL_DestroyFont)},
 };
 
 // Primitive numbers in table order.
@@ -77,9 +78,9 @@ const FunctionPair kPrimitives[kPdlPrimitiveCount] = {
     {17, Fn(&PDL_SetROP3)}, {19, Fn(&PDL_SetClipRect)}, {18, Fn(&PDL_ResetClipRect)}, {20, Fn(&PDL_ClipToPath)},
     {21, Fn(&PDL_DrawLine)}, {22, Fn(&PDL_DrawShape)}, {23, Fn(&PDL_DrawPolyline)}, {26, Fn(&PDL_SendPath)},
     {27, Fn(&PDL_PaintPath)}, {28, Fn(&PDL_SetFillMode)}, {33, Fn(&PDL_DrawBitmap)}, {30, Fn(&PDL_SetTextColor)},
-    {31, Fn(&PDL_SelectDeviceFont)}, {32, Fn(&PDL_DrawText)}, {29, Fn(&PDL_DrawImage)}, {36, nullptr}, {37, nullptr},
-    {38, nullptr}, {39, nullptr}, {34, nullptr},
-    {35, nullptr}, {42, nullptr}, {40, nullptr}, {41, nullptr}, {45, Fn(&PDL_TransparentBlt)}, {44, Fn(&PDL_AlphaBlend)}, {43, nullptr},
+    {31, Fn(&PDL_SelectDeviceFont)}, {32, Fn(&PDL_DrawText)}, {29, Fn(&PDL_DrawImage)}, {36, Fn(&PDL_DownloadFontHeader)}, {37, Fn(&PDL_DownloadChar)},
+    {38, Fn(&PDL_DrawDownloadedText)}, {39, Fn(&PDL_RemoveFont)}, {34, Fn(&PDL_GetGlyphDataSize)},
+    {35, Fn(&PDL_TransformGlyph)}, {42, nullptr}, {40, Fn(&PDL_GetFontCapsOf)}, {41, Fn(&PDL_GetGlyphModeFlags)}, {45, Fn(&PDL_TransparentBlt)}, {44, Fn(&PDL_AlphaBlend)}, {43, Fn(&PDL_IsSameFont)},
 };
 
 }  // namespace
