@@ -56,13 +56,13 @@ const FunctionPair kVecTable[kVecTableCount] = {
     {45, Fn(&Vec_OutputImage)},
     {46, Fn(&Vec_TranslateColor)},
     {47, Fn(&Vec_DeviceFontTextOut)},
-    {48, nullptr},                       // device and download fonts
+    {48, Fn(&Vec_DownloadFontTextOut)},
     {49, Fn(&Vec_BitmapTextOut)},
-    {50, nullptr},                       // download-font cache present
+    {50, Fn(&Vec_HasDownloadCache)},
     {51, Fn(&CB_Nop)},
-    {52, nullptr},                       // download-font cache release
+    {52, Fn(&Vec_CloseDownloadCache)},
     {53, Fn(&Vec_DrawGlyphBitmap)},
-    {54, nullptr},                       // download-font cache creation
+    {54, Fn(&Vec_OpenDownloadCache)},
     // Indexes 63 to 67 stand for slots 68 to 72 (SLOT_SlotOfIndex).
     {63, Fn(&Vec_IsNotPrivateUseChar)},
     {64, Fn(&Vec_GetCharByteCount)},
