@@ -21,6 +21,7 @@
 #include "plat/eventlog.h"
 #include "plat/kernel.h"
 #include "plat/spooler.h"
+#include "render/fontcache/download_cache_lifecycle.h"
 
 namespace {
 
@@ -454,6 +455,9 @@ bool MoveOwnedResources(PDEV* pdevOld, PDEV* pdevNew) {
 BOOL ResetPdev(PDEV* pdevOld, PDEV* pdevNew) {
   const bool bDocStarted = (pdevOld->dwState & PDEV_STATE_DOC_STARTED) != 0;
   const bool bHeaderSent = (pdevOld->dwState & PDEV_STATE_JOB_HEADER_SENT) != 0;
+  // The printer keeps the downloaded fonts while the new device starts its own cache from the
+  // same font names: they leave the printer first.
+  if (bHeaderSent) Vec_CloseDownloadCache(pdevOld);
   if (bDocStarted) {
     pdevNew->cPages = pdevOld->cPages;
     pdevNew->dwState |= PDEV_STATE_DOC_CONTINUED |
