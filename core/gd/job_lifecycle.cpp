@@ -18,6 +18,7 @@
 #include "core/gd/spool_output.h"
 #include "plat/kernel.h"
 #include "plat/spooler.h"
+#include "render/fontcache/download_cache_lifecycle.h"
 
 namespace {
 
@@ -207,10 +208,7 @@ BOOL DOC_SetupResources(PDEV* pdev, BOOL bForgetFontCache) {
 
 void DOC_ReleaseResources(PDEV* pdev) {
   if (pdev == nullptr) return;
-  if (pdev->pFontCache != nullptr) {
-    DLC_DestroyCache(pdev->pFontCache, 0);
-    pdev->pFontCache = nullptr;
-  }
+  Vec_ReleaseDownloadCache(pdev);
   if (pdev->pDocBuffer != nullptr) HeapFree(pdev->hHeap, 0, pdev->pDocBuffer);
   pdev->pDocBuffer = pdev->pDocWrite = nullptr;
   pdev->cbDocBuffer = 0;
