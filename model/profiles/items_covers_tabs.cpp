@@ -348,7 +348,8 @@ BYTE MOP_MapSlot14Code(SHORT mode, WORD side) {
 }
 
 void PDL_WriteCovers(PDEV* device) {
-  bool special = JPK_SpecialJob(device) == 1;
+  // A special job and a device reset both keep the off form.
+  bool special = JPK_SpecialJob(device) == 1 || JPK_ResetMode(device) == 1;
   WORD flags = InsertFlags(device);
   bool perfect = Settings(device, kSettingsPerfectBinding, 2) == 1;
   USHORT paper = static_cast<USHORT>(Settings(device, kInsertPaperSize, 2));

@@ -141,6 +141,7 @@ const JpkOutput kOutput = {
     [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.sheetCounterB; },
     nullptr,
     nullptr,
+    nullptr,  // the reset mode is not kept by this module
 };
 
 // --- JpkSectionServices ----------------------------------------------------------------------

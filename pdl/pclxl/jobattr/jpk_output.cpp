@@ -29,6 +29,10 @@ void JPK_Send(PDEV* device, const JobAttributePacket* packet, DWORD size) {
   if (g_output != nullptr && g_output->WriteData != nullptr) g_output->WriteData(device, packet->bytes, size);
 }
 
+BYTE JPK_ResetMode(PDEV* device) {
+  return g_output != nullptr && g_output->GetResetMode != nullptr ? g_output->GetResetMode(device) : 0;
+}
+
 DWORD JPK_Paper256Flag(PDEV* device) {
   return g_output != nullptr && g_output->GetPaper256Flag != nullptr ? g_output->GetPaper256Flag(device) : 0;
 }

@@ -47,6 +47,8 @@ struct JpkOutput {
   DWORD (*GetPagesSinceSetup)(PDEV* device);          // pages started since the page section; 0
   BOOL (*GetCopyModeFlags)(PDEV* device);             // either copy-mode flag set; FALSE
   DWORD (*GetStoredJobCopies)(PDEV* device);          // further copies of a stored job; 0 = none
+  // 1 while the device is being reset: the items send their neutral values.
+  BYTE (*GetResetMode)(PDEV* device);                 // 0
 };
 
 void JPK_SetOutput(const JpkOutput* output);
@@ -59,6 +61,7 @@ DWORD JPK_PageMediaFlag(PDEV* device);
 USHORT JPK_PageMediaType(PDEV* device);
 
 DWORD JPK_Paper256Flag(PDEV* device);
+BYTE JPK_ResetMode(PDEV* device);
 
 // Sends `size` bytes of the packet when `size` is not 0.
 void JPK_Send(PDEV* device, const JobAttributePacket* packet, DWORD size);

@@ -298,6 +298,7 @@ TEST_F(CoversTabs, CommonCoversFromTheInsertSettings) {
     WORD paper;
     BYTE special;
     Bytes front, back;
+    BYTE reset = 0;
   } cases[] = {
       {"both off", 0, 1, 1, 402, 402, 0, 9, 0, Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE)), Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE))},
       {"front from inserter 402, A4", 0x01, 1, 0, 402, 0, 0, 9, 0, Cat({2, 2}, Spec(0xB5, 0xFE, 0x02)),
@@ -314,6 +315,8 @@ TEST_F(CoversTabs, CommonCoversFromTheInsertSettings) {
        Cat({3, 3}, Spec(11, 0xFE, 0xFFFE))},
       {"special job sends both off", 0x03, 1, 1, 402, 402, 0, 9, 1, Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE)),
        Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE))},
+      {"device reset sends both off", 0x03, 1, 1, 402, 402, 0, 9, 0, Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE)),
+       Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE)), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -321,6 +324,7 @@ TEST_F(CoversTabs, CommonCoversFromTheInsertSettings) {
     dev.profile.paperSourceMap = sources;
     dev.profile.paperSourceMapSize = sizeof sources;
     dev.specialJob = c.special;
+    dev.resetMode = c.reset;
     dev.SetSettings(kInsertFlags, c.flags, 2);
     dev.SetSettings(kFrontMode, c.frontMode, 1);
     dev.SetSettings(kBackMode, c.backMode, 1);

@@ -59,6 +59,7 @@ const JpkOutput kOutput = {
     [](PDEV* d) { return AsItem(d)->pagesSinceSetup; },
     [](PDEV* d) -> BOOL { return AsItem(d)->copyMode; },
     [](PDEV* d) { return AsItem(d)->storedJobCopies; },
+    [](PDEV* d) { return AsItem(d)->resetMode; },
 };
 
 }  // namespace

@@ -43,6 +43,7 @@ struct ItemDevice : profiles_test::FakeDevice {
   DWORD pagesSinceSetup = 0;
   bool copyMode = false;
   DWORD storedJobCopies = 0;
+  BYTE resetMode = 0;
 
   std::vector<xldump::Packet> Packets() const;
 };
