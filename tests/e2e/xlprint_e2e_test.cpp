@@ -216,6 +216,60 @@ TEST_F(XlprintEndToEnd, SourceAndBookletReachTheJob) {
   EXPECT_EQ(view.pjlSet("DUPLEX").value_or(""), "ON");
 }
 
+// Finishing, layout and identity settings reach the job header: as ticket lines on the
+// PJL-framed models, as job-attribute items on the packet-framed one.
+TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {
+  struct TicketCase {
+    Model model;
+    std::vector<PrintSetting> settings;
+    const char* key;
+    const char* value;
+  } tickets[] = {
+      {kMonoPjl, {{"nup", "4"}}, "NUPHINT", "4"},
+      {kColourPjl, {{"nup", "16"}}, "NUPHINT", "16"},
+      {kMonoPjl, {{"booklet", "on"}}, "BOOKLET", "GENERICON"},
+      {kMonoPjl, {{"user", "alice"}}, "USERNAME", "\"alice\""},
+  };
+  for (const auto& c : tickets) {
+    SCOPED_TRACE(std::string(c.model.dataFile) + " " + c.settings[0].name + " " + c.settings[0].value);
+    PrintOutcome outcome;
+    std::string error;
+    ASSERT_TRUE(Print(c.model, JobFile("mono_lines.job"), c.settings, false, &outcome, &error)) << error;
+    xlstream::JobView view(outcome.bytes);
+    ExpectJobFrame(view, c.model, 2, "mono lines");
+    EXPECT_EQ(view.ticket(c.key).value_or(""), c.value);
+  }
+
+  // The job is shown under the name it is given.
+  PrintOutcome outcome;
+  std::string error;
+  ASSERT_TRUE(Print(kMonoPjl, JobFile("mono_lines.job"), {{"job-name", "Q3 report"}}, false, &outcome, &error)) << error;
+  ExpectJobFrame(xlstream::JobView(outcome.bytes), kMonoPjl, 2, "Q3 report");
+
+  // Packet framing: each finishing process turns the finishing item into a record of its own,
+  // unlike the job without finishing.
+  ASSERT_TRUE(Print(kColourPacket, JobFile("packet_page.job"), {{"paper", "A4"}}, false, &outcome, &error)) << error;
+  const xldump::PacketAttribute* none = xlstream::JobView(outcome.bytes).packetAttribute(2010);
+  ASSERT_NE(none, nullptr);
+  std::vector<std::vector<uint8_t>> records{none->value};
+  for (const PrintSetting& setting : {PrintSetting{"punch", "left"}, PrintSetting{"fold", "on"}, PrintSetting{"staple", "9"}}) {
+    SCOPED_TRACE(setting.name);
+    ASSERT_TRUE(Print(kColourPacket, JobFile("packet_page.job"), {{"paper", "A4"}, setting}, false, &outcome, &error)) << error;
+    xlstream::JobView view(outcome.bytes);
+    ExpectJobFrame(view, kColourPacket, 1, "packet page");
+    const xldump::PacketAttribute* finishing = view.packetAttribute(2010);
+    ASSERT_NE(finishing, nullptr);
+    EXPECT_GT(finishing->value.size(), 1u);
+    for (const auto& other : records) EXPECT_NE(finishing->value, other);
+    records.push_back(finishing->value);
+  }
+  ASSERT_TRUE(Print(kColourPacket, JobFile("packet_page.job"), {{"user", "alice"}}, false, &outcome, &error)) << error;
+  xlstream::JobView view(outcome.bytes);
+  const xldump::PacketAttribute* owner = view.packetAttribute(6);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_NE(std::string(owner->value.begin(), owner->value.end()).find("alice"), std::string::npos);
+}
+
 TEST_F(XlprintEndToEnd, RefusalsNameTheirCauseAndPrintNothing) {
   JobDescription job;
   std::string error;

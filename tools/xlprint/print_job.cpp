@@ -9,8 +9,8 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
   DriverHost host;
   if (!host.Open(request.host, error)) return false;
   std::vector<unsigned char> devmode;
-  std::string userName;
-  if (!BuildDevmode(host, request.settings, &devmode, &userName, error)) return false;
+  JobIdentity identity;
+  if (!BuildDevmode(host, request.settings, &devmode, &identity, error)) return false;
   // The job's owner is whoever the system says is logged on; the machine's user again afterwards.
   struct UserScope {
     explicit UserScope(const std::string& name) : set(!name.empty()) {
@@ -20,9 +20,15 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
       if (set) XlSetUserName(u"");
     }
     bool set;
-  } user(userName);
+  } user(identity.userName);
   if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), error)) return false;
-  if (!PlayJob(host, job, request.play, &outcome->played, error)) return false;
+  if (identity.jobName.empty()) {
+    if (!PlayJob(host, job, request.play, &outcome->played, error)) return false;
+  } else {
+    JobDescription named = job;
+    named.documentName = XlUtf16FromUtf8(identity.jobName);
+    if (!PlayJob(host, named, request.play, &outcome->played, error)) return false;
+  }
   outcome->bytes = host.JobBytes();
   outcome->pages = host.pagesSent();
   if (outcome->bytes.empty()) {

@@ -46,6 +46,7 @@ constexpr DWORD kJobNameBytes = 33;
 constexpr DWORD kUserNameChars = 32;
 
 // Finishing flags of setting 190, page layouts of setting 304.
+constexpr DWORD kFinishStaple = 0x10;
 constexpr DWORD kFinishPunch = 0x20;
 constexpr DWORD kFinishZFold = 0x40;
 constexpr DWORD kLayoutFlagBookletDirection = 0x08;
@@ -54,8 +55,8 @@ constexpr BYTE kLayoutNup = 3;
 
 // Description features the settings depend on.
 constexpr DWORD kFeatureColour = 2;
-constexpr DWORD kFeatureFinishing = 5;
 constexpr DWORD kFeatureDuplex = 6;
+constexpr DWORD kFeatureStaple = 14;
 constexpr DWORD kFeatureFold = 15;
 constexpr DWORD kFeatureFinisherUnits = 22;
 
@@ -84,7 +85,7 @@ constexpr SettingInfo kSettings[] = {
     {"color", "color | mono (colour only on colour models)", true},
     {"source", "a paper source name of the model (a wrong name lists them)", true},
     {"media", "plain | transparency | glossy", true},
-    {"staple", "off | the driver's staple position code 9 .. 17 (models with finishing)", true},
+    {"staple", "off | the driver's staple position code 9 .. 17 (models that staple)", true},
     {"job-name", "text of at most 33 bytes", true},
     {"punch", "off | left | right | top | bottom (models with a finisher unit)", true},
     {"fold", "on | off (models that fold)", true},
@@ -196,16 +197,18 @@ class SettingsWriter {
     } else if (s.name == "source") {
       return Source(s, v);
     } else if (s.name == "staple") {
-      if (!Feature(kFeatureFinishing)) return Fail(s, "this model has no finishing unit");
       if (v == "off") n = 0;
       else if (!Integer(v, 9, 17, &n)) return Fail(s, "expected off or a staple position code 9 to 17");
-      BYTE code = static_cast<BYTE>(n);
-      if (!config_->SetDevmodeProperty(config_, dm(), kSettingStaple, &code, 1)) return Fail(s, "the driver refused the staple position");
+      if (n != 0 && !Feature(kFeatureStaple)) return Fail(s, "this model does not staple");
+      if (n != 0 && !Set(s, kSettingStaple, static_cast<BYTE>(n), "staple position")) return false;
+      return Finishing(s, kFinishStaple, n != 0);
     } else if (s.name == "job-name") {
       if (s.value.empty() || s.value.size() > kJobNameBytes) return Fail(s, "a job name is 1 to 33 bytes");
       char text[kJobNameBytes + 1] = {};
       std::memcpy(text, s.value.data(), s.value.size());
       if (!config_->SetDevmodeProperty(config_, dm(), kSettingJobName, text, sizeof text)) return Fail(s, "the driver refused the job name");
+      // The printer shows the job under the name the application starts the document with.
+      identity_.jobName = s.value;
     } else if (s.name == "punch") {
       return Punch(s, v);
     } else if (s.name == "fold") {
@@ -220,13 +223,12 @@ class SettingsWriter {
       if (s.value.empty() || XlUtf16FromUtf8(s.value).size() > kUserNameChars) return Fail(s, "a user name is 1 to 32 characters");
       for (unsigned char c : s.value)
         if (c < 0x20 || c == 0x7F) return Fail(s, "a user name has no control characters");
-      userName_ = s.value;
+      identity_.userName = s.value;
     }
     return true;
   }
 
-  // The user who prints is the logged-on user the system reports, not a devmode setting.
-  const std::string& userName() const { return userName_; }
+  const JobIdentity& identity() const { return identity_; }
 
  private:
   bool Feature(DWORD flag) {
@@ -366,7 +368,7 @@ class SettingsWriter {
   DriverConfigInterface* config_;
   std::vector<unsigned char>* bytes_;
   std::string error_;
-  std::string userName_;
+  JobIdentity identity_;
 };
 
 }  // namespace
@@ -379,9 +381,9 @@ int ListPrintSettings() {
 }
 
 bool BuildDevmode(DriverHost& host, const std::vector<PrintSetting>& settings, std::vector<unsigned char>* devmode,
-                  std::string* userName, std::string* error) {
+                  JobIdentity* identity, std::string* error) {
   devmode->clear();
-  userName->clear();
+  *identity = JobIdentity{};
   if (settings.empty()) return true;
   for (const auto& s : settings) {
     const SettingInfo* info = FindSetting(s.name);
@@ -411,6 +413,16 @@ bool BuildDevmode(DriverHost& host, const std::vector<PrintSetting>& settings, s
       return false;
     }
   }
-  *userName = writer.userName();
+  // An application holds the devmode in the driver's exported form, the one a driver takes
+  // back whole from any caller; the working form keeps only its public part when handed in.
+  const DWORD exportedSize = cfg->GetExportDevmodeSize(cfg);
+  std::vector<unsigned char> exported(exportedSize);
+  if (exportedSize < DEVMODEW_SIZE || !cfg->ExportDevmode(cfg, reinterpret_cast<DEVMODEW*>(devmode->data()), exported.data())) {
+    *error = "the configuration library cannot export the job's devmode (error " + std::to_string(GetLastError()) + ")";
+    devmode->clear();
+    return false;
+  }
+  devmode->swap(exported);
+  *identity = writer.identity();
   return true;
 }

@@ -15,9 +15,15 @@ struct PrintSetting {
 bool IsPrintSettingName(const std::string& name);
 // Prints the settings and their values.
 int ListPrintSettings();
-// The devmode for the job: empty when no setting is given (the driver takes the printer's);
-// else the printer's devmode with every setting applied. FALSE with *error naming a setting
-// the model does not support or a bad value. *userName receives the --user value (empty when
-// none): the system reports it as the logged-on user while the job prints.
+// Who prints and under which name: what the system and the application say rather than the
+// devmode. Empty members leave the machine's user and the job's document name.
+struct JobIdentity {
+  std::string userName;  // reported as the logged-on user while the job prints
+  std::string jobName;   // the document name the application starts the job with
+};
+
+// The devmode for the job, in the driver's exported form: empty when no setting is given (the
+// driver takes the printer's); else the printer's devmode with every setting applied. FALSE
+// with *error naming a setting the model does not support or a bad value.
 bool BuildDevmode(DriverHost& host, const std::vector<PrintSetting>& settings, std::vector<unsigned char>* devmode,
-                  std::string* userName, std::string* error);
+                  JobIdentity* identity, std::string* error);

@@ -204,6 +204,7 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--model 2081 --punch left -o " + out, 1, "--punch left: this model has no finisher unit to punch with"},
       {"--model 2065 --punch middle -o " + out, 1, "expected off, left, right, top or bottom"},
       {"--model 2048 --fold on -o " + out, 1, "--fold on: this model does not fold"},
+      {"--model 2048 --staple 9 -o " + out, 1, "--staple 9: this model does not staple"},
       {"--model 2048 --nup 8 -o " + out, 1, "--nup 8: the model prints 1, 2, 4, 6, 9, 16 pages per sheet"},
       {"--booklet maybe -o " + out, 1, "--booklet maybe: expected on or off"},
       {"--bin upper -o " + out, 1, "--bin upper: the output bin is kept in the driver's module settings"},
