@@ -5,6 +5,7 @@
 // drawing layers are the driver's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -83,10 +84,8 @@ class XlprintEndToEnd : public ::testing::Test {
   }
 };
 
-// What the driver does not print yet, and the sample therefore skips or cannot show: resident
-// fonts (DrvQueryFont refuses them), TrueType text and images (their calls succeed but write no
-// text or image operators yet), hatch and pattern fills with an outline (DrvStrokeAndFillPath),
-// filled Béziers, and the job-attribute packets of packet-framed classes.
+// The sample skips what the driver refuses: hatch fills (DrvFillPath, DrvStrokeAndFillPath)
+// and the slanted image (DrvPlgBlt).
 TEST_F(XlprintEndToEnd, SampleJobOnEveryModelDecodesCleanly) {
   const JobDescription job = Sample();
   for (const Model& model : {kMonoPjl, kColourPjl, kColourPacket, kMonoPacket}) {
@@ -108,6 +107,16 @@ TEST_F(XlprintEndToEnd, SampleJobOnEveryModelDecodesCleanly) {
     // The image at one device pixel a pixel goes out as a raster image.
     EXPECT_GE(view.count("ReadImage"), 1u);
     EXPECT_TRUE(view.containsInOrder({"BeginImage", "ReadImage", "EndImage"}));
+    // Resident-font text goes out as its characters in the printer's font; TrueType text in
+    // fonts downloaded before it, one a face.
+    std::vector<std::string> texts;
+    for (const auto* text : view.all("Text")) texts.push_back(xlstream::AttrText(*text, "TextData").value_or(""));
+    for (const char* resident : {"Courier, resident in the printer", "Univers, resident in the printer", "End of the sample job."})
+      EXPECT_NE(std::find(texts.begin(), texts.end(), resident), texts.end()) << resident;
+    EXPECT_GE(view.count("SetFont"), 6u);
+    EXPECT_GE(view.fonts().size(), 3u);
+    EXPECT_GE(view.chars().size(), 20u);
+    EXPECT_TRUE(view.containsInOrder({"BeginFontHeader", "EndFontHeader", "BeginChar", "ReadChar", "EndChar", "SetFont", "Text"}));
   }
 }
 
