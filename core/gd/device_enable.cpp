@@ -22,6 +22,7 @@
 #include "plat/kernel.h"
 #include "plat/spooler.h"
 #include "render/fontcache/download_cache_lifecycle.h"
+#include "render/image/image_filter_chain.h"
 
 namespace {
 
@@ -335,6 +336,7 @@ DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsur
   }
   pdev->dwWatermarkExtra = 0;
   if (pdev->wRenderPath == 0) ApplyDensityLevel(pdev);
+  if (pdev->wRenderPath == 0) ImgFilter_InitFlags(pdev);
   pdev->dwFontFlags = (pdev->Caps[PDEV_CAPS_FLCAPS] & kFlCapsNoFixedPitchAdjust) ? 0 : (DDI_FixedPitchFlag() & 1);
 
   if (!CAPS_BuildDefaultGdiInfo(pdev, sizeof(GDIINFO), &pdev->GdiInfo)) return FailWithPdev(pdev);
