@@ -15,9 +15,11 @@
 #include "pdl/pclxl/pdl_state.h"
 #include "pdl/pclxl/xl_image_geometry.h"
 #include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_raster_blit.h"
 #include "pdl/pclxl/xl_raster_image.h"
 #include "pdl/pclxl/xl_session.h"
 #include "plat/engine.h"
+#include "plat/engine_builders.h"
 #include "tests/support/image/halftone_double.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/xlstream/xl_job_view.h"
@@ -40,8 +42,8 @@ DWORD* TablePalette(PDEV*, PVOID record, ULONG, FLONG, ULONG* count) {
 // A source of 30 x 20 pixels whose every pixel has its own colour (or palette index).
 class Source {
  public:
-  explicit Source(ULONG format) {
-    hbm_ = EngCreateBitmap(SIZEL{kWidth, kHeight}, 0, format, BMF_TOPDOWN, nullptr);
+  explicit Source(ULONG format, bool topDown = true) {
+    hbm_ = EngCreateBitmap(SIZEL{kWidth, kHeight}, 0, format, topDown ? BMF_TOPDOWN : 0, nullptr);
     so_ = EngLockSurface(reinterpret_cast<HSURF>(hbm_));
     bpp_ = PDL_GetBitsPerPixel(format);
     for (LONG y = 0; y < kHeight; ++y)
@@ -216,39 +218,41 @@ POINTL SourcePixelOf(const RECTL& dst, LONG x, LONG y) {
 
 TEST_F(RasterMono, HalftonedImagesDecodeToTheScreenedSourcePixels) {
   for (ULONG format : kFormats) {
-    Source source(format);
-    for (const Geometry& g : kGeometries) {
-      SCOPED_TRACE(std::to_string(source.bpp()) + " bpp " + g.name);
-      imgtest::HalftoneDouble ht(pdev());
-      ASSERT_TRUE(PDL_DrawImage(pdev(), source.so(), source.colors(), nullptr, &g.dst, &kSrc, &g.clip));
-      EXPECT_EQ(ht.log.bits, source.bpp() >= 16 ? 24u : source.bpp());
-      EXPECT_EQ(ht.log.colorKind, source.bpp() >= 16 ? 4 : 1);
-      EXPECT_EQ(ht.log.begun, ht.log.ended);
-      EXPECT_EQ(ht.log.objects, ht.log.released);
-      const JobView view = Decode();
-      const auto* begin = view.first("BeginImage");
-      ASSERT_NE(begin, nullptr);
-      EXPECT_EQ(AttrInt(*begin, "ColorMapping"), 0);
-      EXPECT_EQ(AttrInt(*begin, "ColorDepth"), 0);
-      Page page;
-      ASSERT_TRUE(Paint(view, page));
-      RECTL d = g.dst;
-      PDL_NormalizeRect(&d, nullptr);
-      const RECTL shown{std::max(d.left, g.clip.left), std::max(d.top, g.clip.top), std::min(d.right, g.clip.right),
-                        std::min(d.bottom, g.clip.bottom)};
-      ASSERT_EQ(page.size(), static_cast<size_t>((shown.right - shown.left) * (shown.bottom - shown.top)));
-      // Rows are screened at their page position, from the destination's top-left.
-      ASSERT_FALSE(ht.log.rows.empty());
-      EXPECT_EQ(ht.log.rows.front().x, d.left);
-      EXPECT_EQ(ht.log.rows.front().y, shown.top);
-      for (LONG y = shown.top; y < shown.bottom; ++y)
-        for (LONG x = shown.left; x < shown.right; ++x) {
-          const POINTL p = SourcePixelOf(g.dst, x, y);
-          const bool ink = imgtest::HalftoneInk(imgtest::GrayOf(source.Rgb(p.x, p.y)), x, y);
-          const auto it = page.find({x, y});
-          ASSERT_NE(it, page.end()) << x << "," << y;
-          ASSERT_EQ(it->second, ink ? 0u : 1u) << "at " << x << "," << y;
-        }
+    for (int topDown = 0; topDown < 2; ++topDown) {
+      Source source(format, topDown != 0);
+      for (const Geometry& g : kGeometries) {
+        SCOPED_TRACE(std::to_string(source.bpp()) + " bpp " + g.name + (topDown ? " top-down" : " bottom-up"));
+        imgtest::HalftoneDouble ht(pdev());
+        ASSERT_TRUE(PDL_DrawImage(pdev(), source.so(), source.colors(), nullptr, &g.dst, &kSrc, &g.clip));
+        EXPECT_EQ(ht.log.bits, source.bpp() >= 16 ? 24u : source.bpp());
+        EXPECT_EQ(ht.log.colorKind, source.bpp() >= 16 ? 4 : 1);
+        EXPECT_EQ(ht.log.begun, ht.log.ended);
+        EXPECT_EQ(ht.log.objects, ht.log.released);
+        const JobView view = Decode();
+        const auto* begin = view.first("BeginImage");
+        ASSERT_NE(begin, nullptr);
+        EXPECT_EQ(AttrInt(*begin, "ColorMapping"), 0);
+        EXPECT_EQ(AttrInt(*begin, "ColorDepth"), 0);
+        Page page;
+        ASSERT_TRUE(Paint(view, page));
+        RECTL d = g.dst;
+        PDL_NormalizeRect(&d, nullptr);
+        const RECTL shown{std::max(d.left, g.clip.left), std::max(d.top, g.clip.top), std::min(d.right, g.clip.right),
+                          std::min(d.bottom, g.clip.bottom)};
+        ASSERT_EQ(page.size(), static_cast<size_t>((shown.right - shown.left) * (shown.bottom - shown.top)));
+        // Rows are screened at their page position, from the destination's top-left.
+        ASSERT_FALSE(ht.log.rows.empty());
+        EXPECT_EQ(ht.log.rows.front().x, d.left);
+        EXPECT_EQ(ht.log.rows.front().y, shown.top);
+        for (LONG y = shown.top; y < shown.bottom; ++y)
+          for (LONG x = shown.left; x < shown.right; ++x) {
+            const POINTL p = SourcePixelOf(g.dst, x, y);
+            const bool ink = imgtest::HalftoneInk(imgtest::GrayOf(source.Rgb(p.x, p.y)), x, y);
+            const auto it = page.find({x, y});
+            ASSERT_NE(it, page.end()) << x << "," << y;
+            ASSERT_EQ(it->second, ink ? 0u : 1u) << "at " << x << "," << y;
+          }
+      }
     }
   }
 }
@@ -413,6 +417,35 @@ TEST_F(RasterMono, RandomRectanglesAreSafe) {
     }
     EXPECT_EQ(ht.log.objects, ht.log.released);
   }
+}
+
+// Under a complex clip the halftoned image goes once per clip polygon, each after its clip path,
+// each screened at the page position it covers.
+TEST_F(RasterMono, ComplexClipsReachTheHalftonedImageAsPolygons) {
+  Source source(BMF_24BPP);
+  imgtest::HalftoneDouble ht(pdev());
+  const RECTL rects[] = {{100, 50, 110, 54}, {100, 54, 110, 56}, {112, 50, 119, 63}};
+  CLIPOBJ* pco = EngBld_ClipFromRects(rects, 3);
+  ASSERT_NE(pco, nullptr);
+  ASSERT_EQ(pco->iDComplexity, DC_COMPLEX);
+  XlImageParams params{32, kDdiIndexBitBlt, 0xCCCC, {0, 0}, 0, 0, 0};
+  RECTL dst{100, 50, 119, 63}, src = kSrc;
+  ASSERT_TRUE(PDL_BitBltImage(pdev(), nullptr, source.so(), nullptr, pco, source.colors(), &dst, &src, nullptr, nullptr,
+                              nullptr, &params));
+  const JobView view = Decode();
+  ASSERT_EQ(view.count("SetClipReplace"), 2u);
+  ASSERT_EQ(view.count("BeginImage"), 2u);
+  ASSERT_TRUE(view.containsInOrder({"SetClipReplace", "BeginImage", "SetClipReplace", "BeginImage"}));
+  Page page;
+  ASSERT_TRUE(Paint(view, page));
+  // The first polygon's bounds (100,50)-(110,56), the second's (112,50)-(119,63).
+  EXPECT_EQ(page.size(), static_cast<size_t>(10 * 6 + 7 * 13));
+  for (const auto& [at, value] : page) {
+    const POINTL p = SourcePixelOf(dst, at.first, at.second);
+    const bool ink = imgtest::HalftoneInk(imgtest::GrayOf(source.Rgb(p.x, p.y)), at.first, at.second);
+    ASSERT_EQ(value, ink ? 0u : 1u) << at.first << "," << at.second;
+  }
+  EngDeleteClip(pco);
 }
 
 }  // namespace
