@@ -59,6 +59,9 @@ struct PdlPageGeometry {
   LONG marginRight;
   LONG marginBottom;
   LONG resolution;          // the dots per inch the block was computed for (0 = unknown)
+  LONG unturnedWidth;       // the physical size before a landscape turn
+  LONG unturnedHeight;
+  DWORD fromDevmode;        // 1: from the devmode's size and the printer's margins; 0: a form record
 };
 
 // One entry of the finishing summary recorded by the text formatter.
@@ -196,6 +199,15 @@ struct PdlColorObjects {
   PVOID colorMatching;      // interface 3
 };
 
+// The byte transfer the rendering layer applies through the core: identity tables, so data pass
+// unchanged, kept where the layer expects the entry points.
+struct PdlLutTransforms {
+  DWORD (*pixel)(DWORD color);
+  void (*triples)(BYTE* buffer, DWORD count);
+  void (*bytes)(BYTE* buffer, DWORD count);
+  const BYTE* table;        // 256 bytes
+};
+
 struct PdlModuleState {
   PdlDeviceInfo device;
   ModelProfile profile;
@@ -213,6 +225,7 @@ struct PdlModuleState {
   PdlJobControl job;            // identity, consumer, page records and counters of the job
   PdlVectorCaches vector;       // line, fill, clip and pattern-colour caches of the vector primitives
   PdlTextState text;            // current font, character angle and character-definition state
+  PdlLutTransforms lut;         // set at enable
 };
 
 // The state of a device: the address the core stored in the services block.
