@@ -23,10 +23,6 @@ constexpr DWORD kSetMailboxName = 262;
 constexpr DWORD kSetJobFileMode = 312;
 constexpr DWORD kSetLoginException = 321;
 constexpr DWORD kSetMailboxNumber = 332;
-constexpr DWORD kItemDocPaperSize = 0x20023;
-constexpr DWORD kItemDocPrintable = 0x20024;
-constexpr DWORD kItemOutPaperSize = 0x20033;
-constexpr DWORD kItemOutPrintable = 0x20034;
 constexpr DWORD kDialogSecure = 0, kDialogLogin = 1, kDialogMailbox = 2, kDialogDestination = 3;
 constexpr ULONG kGcapsDontJournal = 0x2000;
 constexpr DWORD kCapsWordBase = 0x03070447;
@@ -189,61 +185,7 @@ ULONG Invalid(PDEV* pdev) {
   return FALSE;
 }
 
-bool ReadRect(PDEV* pdev, DWORD item, RECTL* out) {
-  LONG v[4] = {0, 0, 0, 0};
-  if (!PDL_GetSetting(pdev, item, v, sizeof(v))) return false;
-  *out = RECTL{v[0], v[1], v[2], v[3]};
-  return true;
-}
-
 }  // namespace
-
-LONG PDL_TenthsToPixels(LONG tenths, LONG dpi) {
-  const long long pixels = static_cast<long long>(tenths) * 100 * dpi / 25400;
-  return pixels > 0x7FFFFFFF ? 0x7FFFFFFF : pixels < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<LONG>(pixels);
-}
-
-void PDL_PaperGeometry(PDEV* pdev, DWORD block, LONG dpi, LONG width, LONG height, const RECTL* margins) {
-  PdlPageGeometry& g = PDL_State(pdev)->geometry[block];
-  const bool fixedEdges = (PDL_JobSettingsValue(pdev, kJobSetEdgeByte, 1) & 0x04) != 0;
-  const RECTL m = fixedEdges ? RECTL{42, 42, 42, 42} : *margins;
-  g.physicalWidth = PDL_TenthsToPixels(width, dpi);
-  g.physicalHeight = PDL_TenthsToPixels(height, dpi);
-  g.marginLeft = PDL_TenthsToPixels(m.left, dpi) + 1;
-  g.marginTop = PDL_TenthsToPixels(m.top, dpi) + 1;
-  g.marginRight = PDL_TenthsToPixels(m.right, dpi) + 1;
-  g.marginBottom = PDL_TenthsToPixels(m.bottom, dpi) + 1;
-  const RECTL area{g.marginLeft, g.marginTop, g.physicalWidth - g.marginRight, g.physicalHeight - g.marginBottom};
-  g.printable[0] = area;
-  g.printable[1] = area;
-  g.resolution = dpi;
-}
-
-BOOL PDL_ComputePageGeometry(PDEV* pdev) {
-  const LONG dpi = PDL_PrintQuality(pdev);
-  if (dpi <= 0) return FALSE;
-  static const DWORD kItems[2][2] = {{kItemDocPaperSize, kItemDocPrintable}, {kItemOutPaperSize, kItemOutPrintable}};
-  for (DWORD block = 0; block < 2; ++block) {
-    LONG size[2] = {0, 0};
-    if (!PDL_GetSetting(pdev, kItems[block][0], size, sizeof(size))) continue;
-    // The printable rectangle of the devmode gives the margins; without it the paper has none.
-    RECTL area{0, 0, size[0], size[1]};
-    ReadRect(pdev, kItems[block][1], &area);
-    const RECTL margins{area.left, area.top, size[0] - area.right, size[1] - area.bottom};
-    PDL_PaperGeometry(pdev, block, dpi, size[0], size[1], &margins);
-    const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
-    if (dm != nullptr && (dm->dmFields & DM_ORIENTATION) != 0 && dm->dmOrientation == 2) {
-      // A quarter turn: (l, t, r, b) becomes (W - b, l, W - t, r) with W the new width.
-      PdlPageGeometry& g = PDL_State(pdev)->geometry[block];
-      const LONG w = g.physicalHeight;
-      g.physicalHeight = g.physicalWidth;
-      g.physicalWidth = w;
-      for (RECTL& r : g.printable) r = RECTL{w - r.bottom, r.left, w - r.top, r.right};
-    }
-  }
-  PDL_State(pdev)->page.nupLayoutWord = 0;
-  return TRUE;
-}
 
 BOOL PDL_GetCapsBlock(PDEV*, ULONG size, DWORD* block) {
   if (block == nullptr || size < 4 * sizeof(DWORD)) return FALSE;
@@ -300,7 +242,6 @@ BOOL PDL_QueryDeviceInfo(PDEV* pdev, ULONG query, PVOID out) {
   if (out == nullptr) return FALSE;
   const SHORT quality = PDL_PrintQuality(pdev);
   const DWORD resolutionClass = quality == 300 ? 1 : quality == 1200 ? 5 : quality == 2400 ? 7 : 3;
-  static BYTE identity[256];
   switch (query) {
     case 1: {
       const WORD words[2] = {static_cast<WORD>(PDL_IsColorDevice(pdev) != 0 ? 1 : 0), static_cast<WORD>(resolutionClass)};
@@ -317,10 +258,11 @@ BOOL PDL_QueryDeviceInfo(PDEV* pdev, ULONG query, PVOID out) {
       return TRUE;
     }
     case 8: {
-      for (int i = 0; i < 256; ++i) identity[i] = static_cast<BYTE>(i);
-      const BYTE* table = identity;
+      const PdlModuleState* s = PDL_State(pdev);
+      if (s == nullptr) return FALSE;
+      const BYTE* table = s->lut.table;
       std::memcpy(out, &table, sizeof(table));
-      return PDL_State(pdev) != nullptr;
+      return TRUE;
     }
     default:
       return FALSE;

@@ -4,6 +4,7 @@
 // job-identity escapes through which the driver's user interface hands over its dialogs).
 #pragma once
 
+#include "pdl/pclxl/page_geometry.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
@@ -59,11 +60,3 @@ BOOL PDL_QueryDeviceInfo(PDEV* pdev, ULONG query, PVOID out);
 ULONG PDL_Escape(PDEV* pdev, SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID input, ULONG outSize, PVOID output,
                  DWORD* handled);
 LONG PDL_QueryEscape(PDEV* pdev, ULONG escape, DWORD* handled);
-
-// Both geometry blocks from the devmode's paper items at the devmode's real resolution; FALSE
-// (the device cannot be enabled) for a resolution of 0 or below.
-BOOL PDL_ComputePageGeometry(PDEV* pdev);
-// One block: paper size and printable rectangle in tenths of a millimetre at `dpi`.
-void PDL_PaperGeometry(PDEV* pdev, DWORD block, LONG dpi, LONG width, LONG height, const RECTL* margins);
-// Tenths of a millimetre to pixels at `dpi`, in 64-bit (a saturating 32-bit result).
-LONG PDL_TenthsToPixels(LONG tenths, LONG dpi);

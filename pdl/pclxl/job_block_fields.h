@@ -25,6 +25,8 @@ enum JobSettingsField : int {
   kJobSetEdgeByte,            // 8-bit: bit 2 = fixed margins of 4.2 mm
   kJobSetPageHeaderWord,      // 16-bit
   kJobSetMediaWords,          // five 16-bit media ids: main, cover A, cover B, insert A, insert B
+  kJobSetStapleRemapSelectors,  // two 32-bit selectors
+  kJobSetStapleRemapFlags,    // 8-bit: bit 1 = the finisher is turned
   kJobSettingsFieldCount
 };
 

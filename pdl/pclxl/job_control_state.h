@@ -10,6 +10,7 @@ inline constexpr DWORD kJobShortNameBytes = 33;
 inline constexpr DWORD kJobLongNameBytes = 257;
 inline constexpr DWORD kJobIdentityReplyBytes = 80;
 inline constexpr DWORD kPageRecordBytes = 64;
+inline constexpr DWORD kJobHoldNameChars = 33;
 
 struct PdlJobControl {
   CHAR ownerName[kJobOwnerBytes];
@@ -33,4 +34,7 @@ struct PdlJobControl {
   DWORD mailboxFlag;          // the dialog's mailbox flag word
   DWORD mailboxDocumentName;  // 1 = name a mailbox job after its document
   DWORD jobFailed;            // the last document end found the output failed
+  WCHAR holdName[kJobHoldNameChars + 1];  // the name of a job kept in the printer's box
+  DWORD holdNamePresent;
+  DWORD holdFlags;            // bit 0: name the kept job after its document instead
 };

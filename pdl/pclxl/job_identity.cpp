@@ -133,9 +133,15 @@ void PDL_SetJobIdentity(PDEV* pdev) {
       SettingText(pdev, kSetMailboxName, chosen, sizeof(chosen));
     }
     have = true;
-  } else if ((destination & kDestBox) != 0 && job.documentNameA != nullptr) {
-    PDL_CopyAnsiCut(chosen, sizeof(chosen), job.documentNameA, 255);
+  } else if ((destination & kDestBox) != 0 && ((job.holdFlags & 1) == 0 && job.holdNamePresent != 0)) {
+    PDL_WideToAnsi(job.holdName, chosen, sizeof(chosen));
     have = true;
+  } else if ((destination & kDestBox) != 0) {
+    // Named after the document when asked to, and when no hold name was given.
+    if (job.documentNameA != nullptr) {
+      PDL_CopyAnsiCut(chosen, sizeof(chosen), job.documentNameA, 255);
+      have = true;
+    }
   } else if (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_JobSettingsValue(pdev, kJobSetFormRegistration, 2) == 1) {
     WCHAR form[33] = {};
     PDL_JobSettingsWide(pdev, kJobSetFormName, 32, form);
@@ -190,6 +196,8 @@ BOOL PDL_SubmitJobIdentity(PDEV* pdev) {
     PDL_WideToAnsi(s->identity.secureUser, user, sizeof(user));
     PDL_CopyAnsiCut(owner, 21, user, 20);
     PDL_WideToAnsi(s->identity.secureUser2, text, sizeof(text));
+  } else if ((destination & kDestBox) != 0 && job.holdNamePresent != 0) {
+    PDL_WideToAnsi(job.holdName, text, sizeof(text));
   } else if ((destination & kDestMailbox) != 0) {
     if (PDL_JobPrivateValue(pdev, kJobPrvMailboxListSource, 2) == 1) {
       if (job.mailboxDocumentName == 1 && job.documentNameA != nullptr) {

@@ -9,6 +9,7 @@
 #include "pdl/pclxl/job_identity.h"
 #include "pdl/pclxl/job_sections_bridge.h"
 #include "pdl/pclxl/job_text.h"
+#include "pdl/pclxl/page_recheck.h"
 #include "pdl/pclxl/pdl_block_fields.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
@@ -123,7 +124,10 @@ BOOL PDL_StartPage(PDEV* pdev) {
     PDL_OpenJob(pdev);
     PDL_SetJobStateFlags(pdev, kJobOpened);
   }
-  if (s->modes.pageHeaderState == 2) s->modes.pageHeaderState = 0;
+  // 4: a device reset or a page-header section may end the running job here.
+  if (((PDL_GetJobStateFlags(pdev) & kJobDeviceReset) != 0 || s->modes.pageHeaderState == 2) && !PDL_PageRecheck(pdev)) {
+    return FALSE;
+  }
 
   // 5-8: the page.
   ++s->page.pageIndex;

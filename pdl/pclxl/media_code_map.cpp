@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "model/profiles/model_ops_table.h"
+#include "pdl/pclxl/jobattr/jpk_attributes.h"
 #include "pdl/pclxl/job_block_fields.h"
 #include "pdl/pclxl/pdl_block_fields.h"
 #include "pdl/pclxl/pdl_core.h"
@@ -17,6 +18,8 @@ constexpr SHORT kSourceNamedSizes = -3;
 constexpr SHORT kSource8K = 4327;
 constexpr SHORT kSource16K = 4328;
 constexpr DWORD kSetSpecialPages = 319;
+constexpr DWORD kSetCustomPageSize = 119;
+constexpr BYTE kSourceKindAbsent = 11;
 constexpr DWORD kPaperListCap = 4096;  // a list without its end record is read no further
 constexpr LONG kTolerance = 10;
 
@@ -78,6 +81,27 @@ bool WalkNamedSizes(const PdlModuleState* s, bool bySizeCode, Match match, WORD*
       *code = key;
       return true;
     }
+  }
+  return false;
+}
+
+// The size-code match: both extents within the tolerance, upright only.
+auto OneOrientation(const PaperDims& paper) {
+  return [paper](LONG w, LONG h) { return Near(h, paper.height) && Near(w, paper.width); };
+}
+
+// 8K and 16K on printers that know them; `needSource` asks for the source that feeds the size.
+bool Match8K16K(PDEV* pdev, const PaperDims& paper, bool needSource, WORD* code) {
+  if ((PDL_PrivateValue(pdev, kPrvFeatureWord, 4) & kFeature8K16K) == 0) return false;
+  if (paper.height >= 3890 && paper.height <= 3910 && paper.width >= 2690 && paper.width <= 2710 &&
+      (!needSource || PDL_HasSourceKind(pdev, kSource8K))) {
+    *code = kSize8K;
+    return true;
+  }
+  if (paper.height >= 2690 && paper.height <= 2710 && paper.width >= 1940 && paper.width <= 1960 &&
+      (!needSource || PDL_HasSourceKind(pdev, kSource16K))) {
+    *code = kSize16K;
+    return true;
   }
   return false;
 }
@@ -144,22 +168,36 @@ BOOL PDL_MatchPaperIdCode(PDEV* pdev, WORD* code, WORD paperId) {
   if (s->modes.sourceLockedFlag == 0 || !SourceXAllows(pdev)) return FALSE;
   PaperDims paper{};
   PDL_GetPaperDims(pdev, paperId, &paper);
+  if (PDL_HasSourceKind(pdev, kSourceNamedSizes) && WalkNamedSizes(s, true, OneOrientation(paper), code)) return TRUE;
+  return Match8K16K(pdev, paper, true, code) ? TRUE : FALSE;
+}
+
+BOOL PDL_MatchPageSizeCode(PDEV* pdev, const PdlModuleState* state, WORD* code) {
+  if (state->modes.sourceLockedFlag == 0 || !SourceXAllows(pdev)) return FALSE;
+  PaperDims page{};
+  if (state->pageFields.sizeModeFlag == 0) {
+    LONG size[2] = {0, 0};
+    PDL_GetSetting(pdev, kSetCustomPageSize, size, sizeof(size));
+    page = PaperDims{size[0], size[1]};
+  } else {
+    // The page as the device draws it, upright, back in tenths of a millimetre.
+    const PdlPageGeometry& g = state->geometry[1];
+    const bool upright = PDL_Orientation(pdev) == 1;
+    const long long dpi = PDL_PrintQuality(pdev);
+    if (dpi <= 0) return FALSE;
+    auto tenths = [dpi](LONG pixels) { return static_cast<LONG>((static_cast<long long>(pixels) * 254 + dpi / 2) / dpi); };
+    page = PaperDims{tenths(upright ? g.physicalWidth : g.physicalHeight),
+                     tenths(upright ? g.physicalHeight : g.physicalWidth)};
+  }
+  if ((PDL_ProfileFlags(state) & kProfileNamedCustomSizes) != 0) {
+    if (WalkNamedSizes(state, true, OneOrientation(page), code)) return TRUE;
+    return Match8K16K(pdev, page, false, code) ? TRUE : FALSE;
+  }
   if (PDL_HasSourceKind(pdev, kSourceNamedSizes)) {
-    auto match = [&](LONG w, LONG h) { return Near(h, paper.height) && Near(w, paper.width); };
-    if (WalkNamedSizes(s, true, match, code)) return TRUE;
+    if (WalkNamedSizes(state, true, OneOrientation(page), code)) return TRUE;
+    return Match8K16K(pdev, page, true, code) ? TRUE : FALSE;
   }
-  if ((PDL_PrivateValue(pdev, kPrvFeatureWord, 4) & kFeature8K16K) == 0) return FALSE;
-  if (paper.height >= 3890 && paper.height <= 3910 && paper.width >= 2690 && paper.width <= 2710 &&
-      PDL_HasSourceKind(pdev, kSource8K)) {
-    *code = kSize8K;
-    return TRUE;
-  }
-  if (paper.height >= 2690 && paper.height <= 2710 && paper.width >= 1940 && paper.width <= 1960 &&
-      PDL_HasSourceKind(pdev, kSource16K)) {
-    *code = kSize16K;
-    return TRUE;
-  }
-  return FALSE;
+  return Match8K16K(pdev, page, false, code) ? TRUE : FALSE;
 }
 
 BYTE PDL_LookupSourceCode(PDEV* pdev, WORD sourceId) {
@@ -172,6 +210,22 @@ BYTE PDL_LookupSourceCode(PDEV* pdev, WORD sourceId) {
     if (static_cast<LONG>(table[i].BinId) == wanted) return table[i].TrayCode;
   }
   return 7;
+}
+
+void PDL_FillSourceRecord(PDEV*, const PdlModuleState* state, JpkNameRecord* record, WORD sourceId) {
+  if (record == nullptr) return;
+  const PaperSourceEntry* table = state->profile.paperSourceMap;
+  DWORD count = table != nullptr ? state->profile.paperSourceMapSize / sizeof(PaperSourceEntry) : 0;
+  if (count > kMaxTableEntries) count = kMaxTableEntries;
+  const LONG wanted = static_cast<SHORT>(sourceId);
+  BYTE kind = kSourceKindAbsent;
+  for (DWORD i = 0; i < count; ++i) {
+    if (static_cast<LONG>(table[i].BinId) == wanted) {
+      kind = table[i].TrayCode;
+      break;
+    }
+  }
+  *record = JpkNameRecord{kind, 0, nullptr};
 }
 
 void PDL_LookupMediaCode(PDEV* pdev, WORD mediaId, DWORD given, MediaCodePair* out) {

@@ -6,6 +6,8 @@
 #include "plat/basetypes.h"
 
 struct PDEV;
+struct PdlModuleState;
+struct JpkNameRecord;
 
 inline constexpr WORD kPaperCodeNone = 65534;
 inline constexpr WORD kPaperCodeCustom = 19;
@@ -32,8 +34,13 @@ BOOL PDL_GetPaperSize(PDEV* pdev, WORD paperId, PaperDims* size);
 void PDL_GetPaperDims(PDEV* pdev, WORD paperId, PaperDims* size);
 BOOL PDL_MatchNamedSize(PDEV* pdev, WORD paperId, WORD* code);
 BOOL PDL_MatchPaperIdCode(PDEV* pdev, WORD* code, WORD paperId);
+// The size code of the job's page when its size is one the model names (or 8K, 16K).
+BOOL PDL_MatchPageSizeCode(PDEV* pdev, const PdlModuleState* state, WORD* code);
 // The job-attribute source code of a paper source; 7 when the table has none.
 BYTE PDL_LookupSourceCode(PDEV* pdev, WORD sourceId);
+// A packet's media-record name part for a paper source: the source code as its kind (11 when the
+// table has none), sub-kind 0, no text.
+void PDL_FillSourceRecord(PDEV* pdev, const PdlModuleState* state, JpkNameRecord* record, WORD sourceId);
 void PDL_LookupMediaCode(PDEV* pdev, WORD mediaId, DWORD given, MediaCodePair* out);
 SHORT PDL_ClampOffset(SHORT value, LONG limit);
 BOOL PDL_UsesSpecialMedia(PDEV* pdev);

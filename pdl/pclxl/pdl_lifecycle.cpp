@@ -13,6 +13,7 @@
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/pjl_staple_line.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_text_state.h"
 #include "plat/spooler.h"
@@ -151,6 +152,7 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
 
   // 3: the model profile.
   if (!PRF_InitModelProfile(pdev)) return FALSE;
+  PDL_InstallModuleOperations(pdev);
 
   // 5-7: paper sources and the identity of the job.
   s->modes.paperSourceA = PDL_GetSettingWord(pdev, kSetPaperSourceA);
@@ -175,6 +177,7 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   } else {
     s->device.headerFlags = 0;
   }
+  PDL_InstallLutTransforms(s);
 
   // 11-13: font download mode, raster options and the form mode.
   const DWORD ttFlags = PDL_GetSettingDword(pdev, kSetTrueTypeFlags);

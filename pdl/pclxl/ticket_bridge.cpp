@@ -5,6 +5,7 @@
 
 #include "model/profiles/ticket_services.h"
 #include "pdl/pclxl/brand_media_tab.h"
+#include "pdl/pclxl/job_values.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_state.h"
 #include "pdl/pclxl/xl_output.h"
@@ -30,16 +31,18 @@ BOOL ComputerName(LPWSTR buffer, DWORD* chars) { return GetComputerNameW(buffer,
 
 BOOL WriteString(PDEV* pdev, const char* text) { return PJL_WriteString(pdev, text); }
 
-// The special-job passes, the sheet's brand-media id and the paper-256 flag are not kept by this
-// module: their readers stay at the neutral values of an ordinary job.
+BYTE SpecialJob(PdlModuleState* state) { return PDL_SpecialJobFlag(state); }
+USHORT BrandMediaId(PdlModuleState* state) { return PDL_BrandMediaId(state); }
+DWORD Paper256(PdlModuleState* state) { return PDL_Paper256Flag(state); }
+
 const TicketServices kTicketServices = {
     &Copies,
-    nullptr,
-    nullptr,
-    nullptr,
+    &SpecialJob,
+    &BrandMediaId,
+    &Paper256,
     &JobIdentity,
     &IsTabStock,
-    nullptr,
+    &PDL_NupOrientation,
     &WriteString,
     &PDL_SpoolerJobId,
     &PDL_JobMachineName,

@@ -12,6 +12,7 @@ namespace pdltest {
 namespace {
 
 using QueryFn = BOOL (*)(PDEV*, ULONG, PVOID*);
+using DescriptionValueFn = BOOL (*)(PDEV*, DWORD, PVOID, DWORD, DWORD*);
 
 std::map<PDEV*, JobServices*>& Registry() {
   static std::map<PDEV*, JobServices*> registry;
@@ -20,6 +21,11 @@ std::map<PDEV*, JobServices*>& Registry() {
 
 std::map<PDEV*, QueryFn>& ChainedQueries() {
   static std::map<PDEV*, QueryFn> chained;
+  return chained;
+}
+
+std::map<PDEV*, DescriptionValueFn>& ChainedValues() {
+  static std::map<PDEV*, DescriptionValueFn> chained;
   return chained;
 }
 
@@ -42,6 +48,8 @@ JobBlockLayout MakeLayout() {
   s[kJobSetEdgeByte] = 0x1D2;
   s[kJobSetPageHeaderWord] = 0x1D4;
   s[kJobSetMediaWords] = 0x1E0;      // 10 x 16-bit
+  s[kJobSetStapleRemapFlags] = 0x1D6;
+  s[kJobSetStapleRemapSelectors] = 0x1D8;  // 2 x 32-bit
   WORD* p = l.privateBlock;
   p[kJobPrvOptionByteA] = 1320;
   p[kJobPrvLoginSource] = 1322;
@@ -100,6 +108,39 @@ BOOL QueryInterface(PDEV* pdev, ULONG number, PVOID* object) {
   return ChainedQueries()[pdev](pdev, number, object);
 }
 
+// The size-query protocol of the description's lists and values.
+BOOL Answer(const std::vector<BYTE>& bytes, PVOID buffer, DWORD size, DWORD* needed) {
+  if (needed != nullptr) *needed = static_cast<DWORD>(bytes.size());
+  if (buffer == nullptr) return TRUE;
+  if (size < bytes.size()) return FALSE;
+  std::memcpy(buffer, bytes.data(), bytes.size());
+  return TRUE;
+}
+
+BOOL DescriptionList(PDEV* pdev, DWORD kind, DWORD selector, PVOID buffer, DWORD size, DWORD* needed, DWORD* count) {
+  JobServices* j = Services(pdev);
+  if (count != nullptr) *count = 1;
+  if (kind == 3 && selector == 2 && j->largestResolution != 0) {
+    std::vector<BYTE> value(4);
+    std::memcpy(value.data(), &j->largestResolution, 4);
+    return buffer != nullptr && Answer(value, buffer, size, needed);
+  }
+  if (kind == 10) {
+    auto it = j->formRecords.find(static_cast<WORD>(selector));
+    if (needed != nullptr) *needed = 156;
+    return it != j->formRecords.end() && buffer != nullptr && Answer(it->second, buffer, size, needed);
+  }
+  if (needed != nullptr) *needed = 0;
+  if (count != nullptr) *count = 0;
+  return FALSE;
+}
+
+BOOL DescriptionValue(PDEV* pdev, DWORD kind, PVOID buffer, DWORD size, DWORD* needed) {
+  JobServices* j = Services(pdev);
+  if (kind == 2 && !j->marginRecord.empty()) return Answer(j->marginRecord, buffer, size, needed);
+  return ChainedValues()[pdev](pdev, kind, buffer, size, needed);
+}
+
 void ConsumerRelease(PVOID self) { ++static_cast<RecordingConsumer*>(self)->releases; }
 
 DWORD ConsumerIdentity(PVOID self, BYTE* record, BYTE* reply) {
@@ -142,6 +183,9 @@ JobServices::JobServices(FakeCoreDevice& d) : device(d) {
   t.pfnGetJobInfo = &JobInfo;
   t.pfnRefreshPaperList = &PaperList;
   t.pfnGetPrinterHandle = &PrinterHandle;
+  ChainedValues()[pdev] = t.pfnGetDescriptionValue;
+  t.pfnGetDescriptionValue = &DescriptionValue;
+  t.pfnQueryDescriptionList = &DescriptionList;
   jobInfo.Submitted = SYSTEMTIME{2026, 12, 0, 27, 9, 30, 0, 0};
   PDL_SetJobBlockLayout(&kLayout);
 }
@@ -150,11 +194,35 @@ JobServices::~JobServices() {
   PDEV* pdev = device.pdev();
   pdev->services.svc.pfnQueryInterface = ChainedQueries()[pdev];
   ChainedQueries().erase(pdev);
+  pdev->services.svc.pfnGetDescriptionValue = ChainedValues()[pdev];
+  ChainedValues().erase(pdev);
   Registry().erase(pdev);
   PDL_SetJobBlockLayout(nullptr);
 }
 
 JobServices* JobServices::Of(PDEV* pdev) { return Registry().at(pdev); }
+
+namespace {
+void PutLong(std::vector<BYTE>& bytes, size_t at, LONG value) { std::memcpy(bytes.data() + at, &value, 4); }
+}  // namespace
+
+std::vector<BYTE> FormRecord(WORD paperId, LONG printableWidth, LONG printableHeight, LONG left, LONG top, LONG right,
+                             LONG bottom) {
+  std::vector<BYTE> r(156);
+  std::memcpy(r.data(), &paperId, 2);
+  const LONG numbers[6] = {printableWidth, printableHeight, left, top, right, bottom};
+  for (int i = 0; i < 6; ++i) PutLong(r, 68 + 4 * i, numbers[i]);
+  return r;
+}
+
+std::vector<BYTE> MarginRecord(LONG left, LONG top, LONG right, LONG bottom, LONG maxWidth, LONG maxHeight) {
+  std::vector<BYTE> r(40);
+  const LONG margins[4] = {left, top, right, bottom};
+  for (int i = 0; i < 4; ++i) PutLong(r, 8 + 4 * i, margins[i]);
+  PutLong(r, 32, maxWidth);
+  PutLong(r, 36, maxHeight);
+  return r;
+}
 
 std::u16string WideAt(const std::vector<BYTE>& record, size_t offset, size_t chars) {
   std::u16string text;

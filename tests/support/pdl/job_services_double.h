@@ -4,6 +4,7 @@
 // (heap, colour objects, settings) stay as they are.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ class JobServices {
   bool consumerObject = true;        // and yields an object
   RecordingConsumer consumer;
   HANDLE printerHandle = nullptr;
+  // The configuration's form records (156 bytes) by paper id, its largest resolution (0: not
+  // answered) and the description's margin record (item 2; empty: the description has none).
+  std::map<WORD, std::vector<BYTE>> formRecords;
+  DWORD largestResolution = 0;
+  std::vector<BYTE> marginRecord;
 
   static JobServices* Of(PDEV* pdev);
   FakeCoreDevice& device;
@@ -62,5 +68,11 @@ class JobServices {
 // A 1-based wide field of a record read back as UTF-16 text (stops at NUL or `chars`).
 std::u16string WideAt(const std::vector<BYTE>& record, size_t offset, size_t chars);
 DWORD DwordAt(const std::vector<BYTE>& record, size_t offset);
+
+// A form record: printable width and height and the four margins, in dots of the base resolution.
+std::vector<BYTE> FormRecord(WORD paperId, LONG printableWidth, LONG printableHeight, LONG left, LONG top, LONG right,
+                             LONG bottom);
+// A margin record: four minimum margins and the largest paper, tenths of a millimetre.
+std::vector<BYTE> MarginRecord(LONG left, LONG top, LONG right, LONG bottom, LONG maxWidth, LONG maxHeight);
 
 }  // namespace pdltest

@@ -2,6 +2,7 @@
 // to the job-identity consumer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "pdl/pclxl/job_identity.h"
@@ -34,6 +35,40 @@ TEST(JobIdentity, LongDocumentNamesAreCutPerField) {
   EXPECT_EQ(d.state()->job.consumerJobHandle, d.jobs.consumer.handle);
   EXPECT_EQ(d.state()->job.identityReplyValue, 0xA5A5u);
   PDL_EndDoc(d.pdev(), 0);
+}
+
+// A job kept in the printer's box is named by its hold name, or after its document when the
+// hold flags ask for it (or no hold name was given).
+TEST(JobIdentity, KeptJobsTakeTheirHoldName) {
+  struct Case {
+    bool holdName;
+    DWORD flags;
+    const char* name;
+  };
+  const Case cases[] = {{true, 0, "Box job"}, {true, 1, "Quarterly report"}, {false, 0, "Quarterly report"}};
+  for (const Case& c : cases) {
+    JobDevice d;
+    ASSERT_TRUE(d.enabled);
+    d.dev.SetSetting(102, 0x100, 2);
+    ASSERT_TRUE(PDL_StartDoc(d.pdev()));
+    PdlJobControl& job = d.state()->job;
+    if (c.holdName) {
+      const std::u16string hold = u"Box job";
+      std::copy(hold.begin(), hold.end(), job.holdName);
+      job.holdNamePresent = 1;
+    }
+    job.holdFlags = c.flags;
+    PDL_SetJobIdentity(d.pdev());
+    EXPECT_EQ(std::string(job.shortJobName), c.name);
+    EXPECT_EQ(std::string(job.longJobName), c.name);
+    ASSERT_TRUE(PDL_SubmitJobIdentity(d.pdev()));
+    const std::vector<BYTE>& r = d.jobs.consumer.identityRecords.at(0);
+    // The record names a kept job by its hold name whenever there is one.
+    const char* recorded = c.holdName ? "Box job" : "Quarterly report";
+    EXPECT_EQ(TextAt(r, 36), recorded);
+    EXPECT_EQ(TextAt(r, 108), recorded);
+    PDL_EndDoc(d.pdev(), 0);
+  }
 }
 
 TEST(JobIdentity, APlaceholderJobRecordTakesTheLoggedOnUserAndTheTimeNow) {

@@ -1,7 +1,10 @@
 // Paper ids, sources and media in the codes of a model; custom sizes matched to named sizes.
 #include <gtest/gtest.h>
 
+#include "pdl/pclxl/jobattr/jpk_attributes.h"
 #include "pdl/pclxl/media_code_map.h"
+#include "pdl/pclxl/job_values.h"
+#include "model/profiles/ticket_services.h"
 #include "tests/pdl/pclxl/jobcontrol/job_test_fixture.h"
 
 namespace {
@@ -111,6 +114,100 @@ TEST(MediaCodeMap, NamedPapersSourcesAndMedia) {
   EXPECT_EQ(PDL_ClampOffset(-75, 50), -50);
   EXPECT_EQ(PDL_ClampOffset(-75, 100), -75);
   EXPECT_EQ(PDL_ClampOffset(120, 100), 100);
+}
+
+// The job's page: setting 119 in tenths of a millimetre, or the drawn page converted back.
+TEST(MediaCodeMap, PageSizeMatchesTheNamedSizes) {
+  struct Case {
+    const char* what;
+    SHORT sourceKind;        // 0 = no special source record
+    bool anySource;          // profile flag 0x0800: no source record needed
+    bool feature8K;
+    LONG width, height;      // setting 119
+    bool matched;
+    WORD code;
+  };
+  const Case cases[] = {
+      {"named", -3, false, false, 2160, 3300, true, 31},
+      {"named, rotated", -3, false, false, 3300, 2160, false, 0},
+      {"named without the source", 0, false, false, 2160, 3300, false, 0},
+      {"named with any source", 0, true, false, 2160, 3300, true, 31},
+      {"8K on the named-size source needs its own", -3, false, true, 2700, 3900, false, 0},
+      {"8K without a named-size source", 0, false, true, 2700, 3900, true, 211},
+      {"16K with any source", 0, true, true, 1950, 2700, true, 212},
+      {"8K without the feature", 0, true, false, 2700, 3900, false, 0},
+  };
+  for (const Case& c : cases) {
+    NamedSizeDevice d;
+    ASSERT_TRUE(d.enabled);
+    if (c.sourceKind != 0) d.dev.SetSourceRecord(0, 5, c.sourceKind);
+    if (c.anySource) d.state()->profile.general->flags |= 0x0800;
+    if (c.feature8K) d.dev.SetPrivateField(kPrvFeatureWord, kFeature8K16K, 4);
+    const LONG size[2] = {c.width, c.height};
+    d.dev.settings[119].assign(reinterpret_cast<const BYTE*>(size), reinterpret_cast<const BYTE*>(size) + 8);
+    WORD code = 0;
+    EXPECT_EQ(PDL_MatchPageSizeCode(d.pdev(), d.state(), &code) != FALSE, c.matched) << c.what;
+    if (c.matched) {
+      EXPECT_EQ(code, c.code) << c.what;
+    }
+  }
+
+  // Without the source lock nothing matches; with the fixed-scale flag the drawn page counts.
+  NamedSizeDevice d;
+  d.dev.SetSourceRecord(0, 5, -3);
+  d.dev.devmode.dmPrintQuality = 600;
+  d.dev.devmode.dmOrientation = 2;
+  d.state()->pageFields.sizeModeFlag = 1;
+  d.state()->geometry[1].physicalWidth = 7800;   // 3302 tenths across, turned
+  d.state()->geometry[1].physicalHeight = 5102;  // 2160 tenths
+  WORD code = 0;
+  EXPECT_TRUE(PDL_MatchPageSizeCode(d.pdev(), d.state(), &code));
+  EXPECT_EQ(code, 31);
+  d.state()->modes.sourceLockedFlag = 0;
+  EXPECT_FALSE(PDL_MatchPageSizeCode(d.pdev(), d.state(), &code));
+}
+
+TEST(MediaCodeMap, SourceRecordOfAPaperSource) {
+  JobDevice d;
+  ASSERT_TRUE(d.enabled);
+  const ModelProfile& p = d.state()->profile;
+  ASSERT_GT(p.paperSourceMapSize, 0u);
+  JpkNameRecord record{0xEE, 0xEE, "x"};
+  PDL_FillSourceRecord(d.pdev(), d.state(), &record, static_cast<WORD>(p.paperSourceMap[0].BinId));
+  EXPECT_EQ(record.kind, p.paperSourceMap[0].TrayCode);
+  EXPECT_EQ(record.subKind, 0);
+  EXPECT_EQ(record.text, nullptr);
+  PDL_FillSourceRecord(d.pdev(), d.state(), &record, 0x7FFF);
+  EXPECT_EQ(record.kind, 11);
+}
+
+// What the job-ticket lines read of the running job comes from the module's state.
+TEST(MediaCodeMap, TicketLinesReadTheJobsValues) {
+  JobDevice d;
+  ASSERT_TRUE(d.enabled);
+  PdlModuleState* s = d.state();
+  for (BYTE pass : {0, 1, 2}) {
+    s->modes.formMode = pass;
+    EXPECT_EQ(TKT_SpecialJob(d.pdev()), pass);
+    EXPECT_EQ(PDL_SpecialJobFlag(s), pass);
+  }
+  s->modes.tickets16B = 0x0123;
+  EXPECT_EQ(TKT_BrandMediaId(d.pdev()), 0x0123);
+  s->modes.sourceLockedFlag = 0;
+  EXPECT_EQ(TKT_Paper256(d.pdev()), 0u);
+  s->modes.sourceLockedFlag = 1;
+  EXPECT_EQ(TKT_Paper256(d.pdev()), 1u);
+
+  struct Case {
+    DWORD layout;
+    SHORT in, out;
+  };
+  const Case cases[] = {{0, 1, 1}, {0, 2, 2}, {1, 1, 2}, {2, 2, 1}, {7, 1, 2}, {14, 5, 1}, {15, 1, 1}, {3, 2, 2}};
+  for (const Case& c : cases) {
+    s->pageFields.nupLayout = c.layout;
+    EXPECT_EQ(TKT_NupOrientation(d.pdev(), c.in), c.out) << c.layout << " " << c.in;
+  }
+  s->pageFields.nupLayout = 0;
 }
 
 TEST(MediaCodeMap, SpecialMediaBySheetMode) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/profiles/class_catalogue.h"
 #include "pdl/pclxl/pjl_job_header.h"
+#include "pdl/pclxl/pjl_staple_line.h"
 #include "pdl/pclxl/xl_output.h"
 #include "tests/pdl/pclxl/jobcontrol/job_test_fixture.h"
 
@@ -290,6 +292,101 @@ TEST(PjlJobHeader, PerfectBindingOff) {
   const std::vector<std::string> items = Header(d);
   ASSERT_GE(items.size(), 3u);
   EXPECT_EQ(items[items.size() - 3], "PJL @PJL COMMENT KYRPJL SET PERFECTBINDING=GENERICOFF CRLF");
+}
+
+}  // namespace
+
+namespace {
+
+// The lines one writer puts out, decoded behind a universal exit.
+std::vector<std::string> LinesOf(JobDevice& d, void (*write)(PDEV*)) {
+  d.dev.output.clear();
+  PDL_AllocOutput(d.pdev());
+  write(d.pdev());
+  XL_FlushOutput(d.pdev());
+  static const char kUel[] = "\x1B%-12345X";
+  std::vector<BYTE> job(kUel, kUel + 9);
+  job.insert(job.end(), d.dev.output.begin(), d.dev.output.end());
+  std::vector<std::string> items = HeaderItems(JobView(job));
+  items.erase(items.begin());
+  return items;
+}
+
+TEST(PjlJobHeader, StapleLineByPositionAndRemap) {
+  struct Case {
+    DWORD finishing, saddle;
+    BYTE position;
+    DWORD remapMode, first, second, flags;
+    const char* value;  // null: no line
+  };
+  const Case cases[] = {
+      {0, 0, 9, 0, 0, 0, 0, "STAPLE=GENERICOFF"},
+      {0, 1, 9, 0, 0, 0, 0, nullptr},              // saddle stitch, no staple line
+      {0x10, 0, 9, 0, 0, 0, 0, "STAPLE=ONEUPLEFT"},
+      {0x10, 0, 14, 0, 0, 0, 0, "STAPLE=TWORIGHT"},
+      {0x10, 0, 17, 0, 0, 0, 0, "STAPLE=ONELOWRIGHT"},
+      {0x10, 0, 3, 0, 0, 0, 0, "STAPLE=GENERICOFF"},
+      {0x10, 0, 15, 1, 16, 1, 0, "STAPLE=ONEUPRIGHT"},
+      {0x10, 0, 17, 1, 16, 1, 0, "STAPLE=ONEUPLEFT"},
+      {0x10, 0, 16, 1, 0, 1, 2, "STAPLE=TWOUP"},   // turned by the flags byte
+      {0x10, 0, 9, 1, 0, 1, 0, "STAPLE=ONEUPRIGHT"},
+      {0x10, 0, 12, 1, 0, 1, 0, "STAPLE=TWOUP"},
+      {0x10, 0, 15, 1, 0, 3, 0, "STAPLE=ONEUPLEFT"},
+      {0x10, 0, 11, 1, 0, 3, 0, "STAPLE=ONEUPLEFT"},
+      {0x10, 0, 11, 1, 0, 3, 2, "STAPLE=ONEUPRIGHT"},
+      {0x10, 0, 9, 1, 2, 1, 0, "STAPLE=ONEUPLEFT"}, // first selector 2: as stored
+      {0x10, 0, 15, 0, 16, 1, 0, "STAPLE=ONELOWLEFT"},  // remap off: as stored
+  };
+  for (const Case& c : cases) {
+    JobDevice d(HeaderStyle::ExtendedPjl);
+    ASSERT_TRUE(d.enabled);
+    d.dev.SetSetting(190, c.finishing, 4);
+    d.dev.SetSetting(130, c.saddle, 4);
+    d.dev.SetSetting(315, c.position, 1);
+    d.SetJobSettings(kJobSetStapleRemapMode, c.remapMode, 2);
+    d.SetJobSettings(kJobSetStapleRemapSelectors, c.first, 4, 0);
+    d.SetJobSettings(kJobSetStapleRemapSelectors, c.second, 4, 1);
+    d.SetJobSettings(kJobSetStapleRemapFlags, c.flags, 1);
+    const std::vector<std::string> lines = LinesOf(d, &PCLCMD_WriteStaple);
+    if (c.value == nullptr) {
+      EXPECT_TRUE(lines.empty()) << int(c.position);
+    } else {
+      // The line end travels as a string argument: a bare LF.
+      EXPECT_EQ(lines, std::vector<std::string>{std::string("PJL @PJL COMMENT KYRPJL SET ") + c.value + " LF"})
+          << int(c.position) << " remap " << c.remapMode << " " << c.first << "/" << c.second;
+    }
+  }
+}
+
+// The classes that name the module's staple line get it in their operations table.
+TEST(PjlJobHeader, StapleLineIsInstalledWhereTheClassNamesIt) {
+  int named = 0, others = 0;
+  for (const ModelClassPair* p = ModelClassPairTable; p->modelId != 0 && (named < 2 || others < 2); ++p) {
+    const ModelClassDescription* cls = PRF_FindClassDescription(p->modelClass);
+    if (cls == nullptr) continue;
+    bool names = false;
+    for (DWORD i = 0; i < cls->opsCount; ++i) {
+      if (cls->ops[i].entry == MOPE_PJL_WriteStaple && cls->ops[i].variant != nullptr &&
+          std::string(cls->ops[i].variant) == "PCLCMD_WriteStaple") {
+        names = true;
+      }
+    }
+    if ((names && named >= 2) || (!names && others >= 2)) continue;
+    pdltest::FakeCoreDevice dev{p->modelId};
+    if (!dev.Enable()) continue;
+    const MopProc entry = dev.state()->profile.ops->entry[MOPE_PJL_WriteStaple];
+    const MopProc ours = MOP_Proc<MOPE_PJL_WriteStaple>(&PCLCMD_WriteStaple);
+    if (names) {
+      EXPECT_EQ(entry, ours) << p->modelId;
+      ++named;
+    } else {
+      EXPECT_NE(entry, ours) << p->modelId;
+      ++others;
+    }
+    dev.Disable();
+  }
+  EXPECT_EQ(named, 2);
+  EXPECT_EQ(others, 2);
 }
 
 }  // namespace

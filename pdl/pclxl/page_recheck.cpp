@@ -1,0 +1,120 @@
+#include "pdl/pclxl/page_recheck.h"
+
+#include <cstring>
+
+#include "pdl/pclxl/jobattr/jpk_sections.h"
+#include "pdl/pclxl/job_sections_bridge.h"
+#include "pdl/pclxl/jpk_block.h"
+#include "pdl/pclxl/lifecycle_hooks.h"
+#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/pdl_core.h"
+#include "pdl/pclxl/pdl_general.h"
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/pjl_job_header.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_session.h"
+
+namespace {
+
+constexpr DWORD kSetJobFlags = 100;
+constexpr DWORD kFormSeparate = 0x100000;
+constexpr DWORD kFormSinglePass = 0x200000;
+constexpr DWORD kJobFormsOff = 0x20000;
+constexpr DWORD kJobAlwaysSplit = 0x40000;
+constexpr BYTE kHeaderStateAgain = 2;
+
+bool Bare(const PdlModuleState* s) { return (s->device.headerFlags & kPdlHeaderBareStream) != 0; }
+bool AttributeLists(const PdlModuleState* s) { return (PDL_ProfileFlags(s) & kProfileNoCopyCap) != 0; }
+
+// The block header of the job goes back to the head of the output buffer so that every framed
+// block of the new part of the job carries it, and framing starts again.
+void ReopenFraming(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  if (s->output.outBuffer != nullptr) std::memcpy(s->output.outBuffer, s->counters.jobTemplate, kJpkBlockHeaderSize);
+  PDL_StartFraming(pdev);
+}
+
+void WriteJobSectionsAgain(PDEV* pdev, bool withIdentity) {
+  PdlModuleState* s = PDL_State(pdev);
+  JobAttributePacket* packet = PDL_JobPacket(pdev);
+  if (packet == nullptr) return;
+  const bool lists = AttributeLists(s);
+  if (withIdentity) {
+    if (lists) {
+      PDL_WriteIdentityList(pdev, packet);
+    } else {
+      PDL_WriteIdentitySection(pdev, packet);
+    }
+  }
+  // The ticket value may have changed with the device reset.
+  if ((PDL_SettingsValue(pdev, kSetFlagByte, 1) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
+    s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, kSetTicketA, 2));
+  }
+  if (lists) {
+    PDL_WritePageSectionList(pdev, packet);
+    PDL_WriteFinishingSectionList(pdev, packet);
+  } else {
+    PDL_WritePageSection(pdev, packet);
+    PDL_WriteFinishingSection(pdev, packet);
+  }
+}
+
+}  // namespace
+
+BOOL PDL_MustSplitJob(PDEV* pdev) {
+  const PdlModuleState* s = PDL_State(pdev);
+  const DWORD flags = PDL_SettingsValue(pdev, kSetFlagWord, 4);
+  const DWORD jobFlags = PDL_GetSettingDword(pdev, kSetJobFlags);
+  const DWORD pages = s->counters.pagesInJob;
+  if ((flags & kFormSeparate) == 0 || (jobFlags & kJobFormsOff) != 0) return (jobFlags & kJobAlwaysSplit) != 0;
+  if ((flags & kFormSinglePass) == 0) return s->modes.formMode == 2 && pages < 2;
+  return pages >= 2;
+}
+
+void PDL_RestartJob(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  const bool bare = Bare(s);
+  if (bare) ReopenFraming(pdev);
+  XL_EndSession(pdev);
+  PJL_WriteEndOfJob(pdev);
+  XL_FlushOutput(pdev);
+  if (bare) {
+    PDL_WriteEndSections(pdev);
+    WriteJobSectionsAgain(pdev, true);
+  }
+  PDL_OpenSession(pdev);
+  if (bare) ReopenFraming(pdev);
+}
+
+void PDL_RestartJobShort(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  if (!Bare(s)) return;
+  ReopenFraming(pdev);
+  WriteJobSectionsAgain(pdev, false);
+  ReopenFraming(pdev);
+}
+
+BOOL PDL_PageRecheck(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  // The page settings a device reset saved belong to the overlay provider, and with them the
+  // differences that close a form; without them only a page-header section asks for the check.
+  if (s->modes.pageHeaderState != kHeaderStateAgain) return TRUE;
+
+  if (PDL_MustSplitJob(pdev)) {
+    PDL_RestartJob(pdev);
+    XL_FlushOutput(pdev);
+    if (!PDL_StartPageReset(pdev)) return FALSE;
+    if (Bare(s)) ReopenFraming(pdev);
+    XL_InitISOCommand(pdev, FALSE);
+    return TRUE;
+  }
+  s->page.duplexPending = 0;
+  s->modes.pageHeaderState = 0;
+  if (Bare(s)) {
+    PDL_RestartJobShort(pdev);
+    XL_FlushOutput(pdev);
+    ReopenFraming(pdev);
+  }
+  return TRUE;
+}
