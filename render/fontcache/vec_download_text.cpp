@@ -264,7 +264,9 @@ BOOL Vec_DownloadFontTextOut(PDEV* pdev, SURFOBJ* /*pso*/, STROBJ* pstro, FONTOB
   if (pxo == nullptr || ifi == nullptr) return FALSE;
   const SIZE_T n = pstro->cGlyphs & 0x7FFFFFFF;
   if (n == 0) return FALSE;
-  const SIZE_T codeBytes = (2 * n + 2 + 3) & ~SIZE_T(3);
+  // The records behind the code string keep their own alignment.
+  constexpr SIZE_T kAlign = alignof(GlyphRecord) > alignof(GLYPHPOS) ? alignof(GlyphRecord) : alignof(GLYPHPOS);
+  const SIZE_T codeBytes = (2 * n + 2 + kAlign - 1) & ~(kAlign - 1);
   const SIZE_T bytes = codeBytes + (sizeof(GlyphRecord) + sizeof(GLYPHPOS)) * (n + 1);
   HANDLE heap = pdev->hHeap != nullptr ? pdev->hHeap : GetProcessHeap();
   auto* block = static_cast<BYTE*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, bytes));

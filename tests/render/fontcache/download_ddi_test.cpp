@@ -237,4 +237,16 @@ TEST_F(DownloadThroughDdi, WithoutOutlineDownloadTheGlyphsGoAsABitmapFont) {
   for (const auto& c : job.chars()) EXPECT_EQ(c.data[0], 0) << "bitmap character data";
 }
 
+TEST_F(DownloadThroughDdi, TextOutsideTheCodePageGoesAsImagesAndTheNextStringIsDownloadedAgain) {
+  StartJob();
+  Text(fonts[0], u"A\u0100", {300, 400});  // U+0100 is no Windows-1252 character
+  Text(fonts[0], u"AB", {300, 600});
+  const JobView job = EndJob();
+  ASSERT_TRUE(job.ok()) << job.errorText();
+  ASSERT_TRUE(job.containsInOrder({"BeginImage", "BeginImage", "BeginFontHeader", "Text"}));
+  EXPECT_EQ(job.count("BeginImage"), 2u) << "both glyphs of the first string as images";
+  const Played p = Play(job);
+  EXPECT_EQ(p.textIds, (std::vector<std::vector<double>>{{DirectId('A'), DirectId('B')}}));
+}
+
 }  // namespace
