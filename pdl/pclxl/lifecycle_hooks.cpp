@@ -18,6 +18,7 @@
 #include "pdl/pclxl/pjl_job_header.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_session.h"
+#include "plat/userui.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr DWORD kSetSpecialFlags = 200;
 constexpr DWORD kSetSpecialPages = 319;
 constexpr DWORD kDialogCount = 4;
 constexpr DWORD kProfileIdentityRequired = 0x1000;
+constexpr UINT kStringNoIdentity = 10738;
+constexpr UINT kStringNoIdentityTitle = 10739;
 
 PdlSectionWriter g_openingSections = nullptr;
 PdlSectionWriter g_closingSections = nullptr;
@@ -49,6 +52,18 @@ bool StoreDocumentName(PDEV* pdev) {
   s->job.documentNameA = copy;
   s->names.documentNameCopy = name != nullptr ? copy : nullptr;
   return true;
+}
+
+void WarnNoIdentity(PDEV* pdev) {
+  WCHAR text[256] = {};
+  WCHAR title[64] = {};
+  if (auto load = PDL_Svc(pdev).pfnLoadResourceString) {
+    load(pdev, kStringNoIdentity, text, 256);
+    load(pdev, kStringNoIdentityTitle, title, 64);
+  }
+  text[255] = 0;
+  title[63] = 0;
+  MessageBoxW(GetActiveWindow(), text, title, MB_ICONWARNING);
 }
 
 BOOL Cancel(PDEV* pdev) {
@@ -84,9 +99,11 @@ BOOL PDL_StartDoc(PDEV* pdev) {
   for (DWORD i = 0; i < kDialogCount; ++i) {
     if (s->identity.dialogCancelled[i] != 0) return Cancel(pdev);
   }
-  // A model that requires an identity no dialog supplied cannot print the document.
+  // A model that requires an identity no dialog supplied cannot print the document; the user
+  // is told why.
   if (PDL_JobPrivateValue(pdev, kJobPrvIdentityRequest, 2) == 1 &&
       (PDL_ProfileFlags(s) & kProfileIdentityRequired) != 0) {
+    WarnNoIdentity(pdev);
     return Cancel(pdev);
   }
   return TRUE;

@@ -9,6 +9,7 @@
 #include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/xl_output.h"
+#include "plat/kernel_control.h"
 #include "tests/pdl/pclxl/jobcontrol/job_test_fixture.h"
 
 namespace {
@@ -134,15 +135,23 @@ TEST(DocumentHooks, ACancelledDialogOrAMissingIdentityRefusesTheDocument) {
     JobDevice d;
     ASSERT_TRUE(d.enabled);
     d.state()->identity.dialogCancelled[1] = 1;
+    XlClearRecordedMessageBoxes();
     EXPECT_FALSE(PDL_StartDoc(d.pdev()));
     EXPECT_EQ(d.dev.lastError, 63u);
+    EXPECT_TRUE(XlRecordedMessageBoxes().empty());  // the user cancelled: nothing to tell
   }
   {
     JobDevice d;
     ASSERT_TRUE(d.enabled);
     d.state()->profile.general->flags |= 0x1000;
     d.SetJobPrivate(kJobPrvIdentityRequest, 1, 2);
+    XlClearRecordedMessageBoxes();
     EXPECT_FALSE(PDL_StartDoc(d.pdev()));
+    EXPECT_EQ(d.dev.lastError, 63u);
+    // The user is warned, once.
+    const std::vector<XlRecordedMessageBox> boxes = XlRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type, 0x30u);
   }
 }
 
