@@ -328,7 +328,9 @@ DWORD PDL_GetGlyphModeFlags(PDEV* pdev, DWORD /*glyphIdSpace*/) {
 BOOL PDL_IsSameFont(PDEV* pdev, PVOID slot, FONTOBJ* pfo, DWORD codeMapId) {
   if (slot == nullptr || pfo == nullptr) return FALSE;
   const PdlTextState* text = PDL_TextState(pdev);
-  const bool sameUniq = SlotValue(slot, kSlotUniq) == pfo->iUniq && SlotValue(slot, kSlotCodeMap) == codeMapId;
+  // The glyph ids of a slot follow its code map, so no font of another map is ever the same.
+  if (SlotValue(slot, kSlotCodeMap) != codeMapId) return FALSE;
+  const bool sameUniq = SlotValue(slot, kSlotUniq) == pfo->iUniq;
   const bool outlines = SlotValue(slot, kSlotGlyphFormat) == kXlGlyphFormatTrueType && text != nullptr &&
                         text->trueType != nullptr && (text->trueType->flags & kXlTrueTypeUsable) &&
                         text->trueType->font != nullptr;
