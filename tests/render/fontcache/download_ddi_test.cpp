@@ -3,6 +3,9 @@
 // font store (no font defined while the printer holds it, no character or text in a font it
 // does not hold).
 #include <gtest/gtest.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <map>
 #include <set>
@@ -16,8 +19,10 @@
 #include "plat/kernel.h"
 #include "plat/spooler.h"
 #include "plat/spooler_control.h"
+#include "pdl/pclxl/truetype/truetype_reader.h"
 #include "render/fontcache/download_font_cache.h"
 #include "tests/pdl/pclxl/fontdl/font_files.h"
+#include "tests/pdl/pclxl/fontdl/sfnt_rebuild.h"
 #include "tests/support/session/session_host.h"
 #include "tests/support/text/device_font_list.h"
 #include "tests/support/xlstream/xl_attribute_readers.h"
@@ -247,6 +252,51 @@ TEST_F(DownloadThroughDdi, TextOutsideTheCodePageGoesAsImagesAndTheNextStringIsD
   EXPECT_EQ(job.count("BeginImage"), 2u) << "both glyphs of the first string as images";
   const Played p = Play(job);
   EXPECT_EQ(p.textIds, (std::vector<std::vector<double>>{{DirectId('A'), DirectId('B')}}));
+}
+
+TEST_F(DownloadThroughDdi, TheFontRebuiltFromTheJobHasTheSourceOutlines) {
+  const std::u16string text = u"Outlines: \u00e9\u00c5\u0152\u20ac";
+  StartJob();
+  Text(fonts[0], text, {300, 400});
+  const JobView job = EndJob();
+  ASSERT_TRUE(job.ok()) << job.errorText();
+  ASSERT_EQ(job.fonts().size(), 1u);
+  const auto seg = fontdltest::ParseHeader(job.fonts()[0].header);
+  ASSERT_TRUE(seg.ok);
+  auto tables = fontdltest::GtTables(seg.segments.at("GT"));
+  ASSERT_FALSE(tables.empty());
+  const std::vector<uint8_t> file = fontdltest::ReadFile(fontdltest::kDejaVuSans);
+  // A printer that takes the metrics from each character gets no 'hhea' and 'hmtx'; the
+  // outlines alone are compared, so the source's metrics stand in for them.
+  TtFont tt{};
+  ASSERT_TRUE(TT_Open(&tt, file.data(), file.size(), 0));
+  for (DWORD tag : {TtTag('h', 'h', 'e', 'a'), TtTag('h', 'm', 't', 'x')}) {
+    DWORD length = 0;
+    const BYTE* data = TT_TableData(&tt, tag, &length);
+    if (tables.count(tag) == 0 && data != nullptr) tables[tag].assign(data, data + length);
+  }
+  const std::vector<uint8_t> rebuilt = fontdltest::BuildSfnt(tables, fontdltest::CharGlyphs(job.chars(), "16001"));
+  FT_Library lib;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  FT_Face source = nullptr, copy = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(lib, file.data(), FT_Long(file.size()), 0, &source), 0);
+  ASSERT_EQ(FT_New_Memory_Face(lib, rebuilt.data(), FT_Long(rebuilt.size()), 0, &copy), 0);
+  for (char16_t c : text) {
+    const FT_UInt g = FT_Get_Char_Index(source, c);
+    ASSERT_EQ(FT_Load_Glyph(source, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
+    ASSERT_EQ(FT_Load_Glyph(copy, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0) << "U+" << std::hex << int(c);
+    const FT_Outline& a = source->glyph->outline;
+    const FT_Outline& b = copy->glyph->outline;
+    ASSERT_EQ(a.n_points, b.n_points) << "U+" << std::hex << int(c);
+    ASSERT_EQ(a.n_contours, b.n_contours);
+    for (int i = 0; i < a.n_points; ++i) {
+      EXPECT_EQ(a.points[i].x, b.points[i].x);
+      EXPECT_EQ(a.points[i].y, b.points[i].y);
+    }
+  }
+  FT_Done_Face(copy);
+  FT_Done_Face(source);
+  FT_Done_FreeType(lib);
 }
 
 }  // namespace
