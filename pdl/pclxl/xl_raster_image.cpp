@@ -201,7 +201,8 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   if (psoSrc == nullptr || prclDst == nullptr || prclSrc == nullptr) return FALSE;
   if (psoSrc->iType != STYPE_BITMAP) return FALSE;
   PdlModuleState* state = PDL_State(pdev);
-  ImageSource src{psoSrc, PDL_GetBitsPerPixel(psoSrc->iBitmapFormat), 0, colors ? colors->pxlo : nullptr, nullptr, 0};
+  ImageSource src{psoSrc, PDL_GetBitsPerPixel(psoSrc->iBitmapFormat), 0, colors ? colors->pxlo : nullptr, nullptr, 0, 0};
+  if (colors != nullptr && colors->pxlo != nullptr && (colors->flFlags & 2) == 0) src.paletteId = colors->pxlo->iUniq;
   if (src.bpp == 0) return FALSE;
   src.paletteType = PDL_GetPaletteType(pdev, src.pxlo, src.bpp);
 

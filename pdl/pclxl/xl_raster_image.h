@@ -52,6 +52,7 @@ struct XlImageSource {
   XLATEOBJ* pxlo;
   const DWORD* palette;
   ULONG entries;
+  ULONG paletteId;        // the translation's iUniq; 0 when none or a substitute is attached
 };
 
 // Where an image goes: the source rectangle and the destination, both upright (the flip flags

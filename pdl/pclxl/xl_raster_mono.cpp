@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/gd/function_cast.h"
 #include "core/gd/service_objects.h"
 #include "pdl/pclxl/pdl_block_fields.h"
 #include "pdl/pclxl/pdl_core.h"
@@ -30,13 +29,6 @@ constexpr DWORD kImageOptionGrayPalette = 0x800;
 // The image option word of the settings block; its place in the block is not fixed yet, so it
 // reads as 0 until the block layout gives it one.
 constexpr WORD kImageOptionWordOffset = kPdlFieldAbsent;
-
-// Entries of the gray and halftone object used here beyond those its header names.
-constexpr unsigned kHtSelectRows = 4;
-constexpr unsigned kHtConvertRow = 5;
-using PFN_HtSelectRows = PFN (*)(HalftoneObject* self, DWORD mask, DWORD paperBits);
-using PFN_HtConvertRow = LONG (*)(HalftoneObject* self, const BYTE* source, const BYTE* mask, BYTE* destination,
-                                  DWORD x, DWORD y);
 
 DWORD PixelAt(const BYTE* row, DWORD x, DWORD bits) {
   if (bits == 8) return row[x];
@@ -163,39 +155,42 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
   auto* converted = static_cast<BYTE*>(PDL_Alloc(state, convertedBytes));
   auto* halftoned = static_cast<BYTE*>(PDL_Alloc(state, halftonedBytes));
   auto* visible = static_cast<BYTE*>(PDL_Alloc(state, visibleBytes));
-  auto convert = EntryAs<PFN_HtConvertRow>(EntryAt(ht, kHtConvertRow));
-  auto selectRows = EntryAs<PFN_HtSelectRows>(EntryAt(ht, kHtSelectRows));
+  const HalftoneEntries& entries = ht->entries;
   BOOL ok = FALSE;
   bool begun = false;
-  if (converted != nullptr && halftoned != nullptr && visible != nullptr && convert != nullptr &&
-      ht->entries.pfnDescribeSource != nullptr) {
-    if (ht->entries.pfnSelectScreen != nullptr) ht->entries.pfnSelectScreen(ht, state->modes.resolutionValue, 0);
+  if (converted != nullptr && halftoned != nullptr && visible != nullptr && entries.pfnDescribeSource != nullptr &&
+      entries.pfnSelectConverter != nullptr && entries.pfnConvertSelected != nullptr) {
+    // The context may exist already from an earlier image; its screen stays.
+    if (entries.pfnSelectScreen != nullptr) entries.pfnSelectScreen(ht, state->modes.resolutionValue, 0);
     HalftoneSource source{};
+    source.identity = src.bpp < 16 ? src.paletteId : 0;
     source.colorKind = src.bpp < 16 ? 1 : 4;
     source.paletteCount = src.bpp < 16 ? src.entries : 0;
     source.palette = src.bpp < 16 ? reinterpret_cast<const BYTE*>(src.palette) : nullptr;
-    begun = ht->entries.pfnDescribeSource(ht, &source, bits, sw, dw, 0) != 0;
+    // Rows arrive mirrored already, so the object is not asked to mirror them.
+    begun = entries.pfnDescribeSource(ht, &source, bits, sw, dw, 0) != 0;
   }
   if (begun) {
-    if (selectRows != nullptr) selectRows(ht, 0, 0);
+    entries.pfnSelectConverter(ht, 0, 0);
     // Halftoned rows count ink; direct 1-bit image data counts paper, so they go out inverted.
     ok = SendPieces(pdev, place.visible, kMapDirect, 0, 1, kXlImageRowsInvert, visible,
                     [&](LONG y, LONG x0, LONG x1, BYTE* out) {
                       const LONG i = y - place.dst.top;
                       ConvertSourceRow(src, place, SourceLine(src, place, i), true, converted);
                       std::memset(halftoned, 0, halftonedBytes);
-                      convert(ht, converted, nullptr, halftoned, static_cast<DWORD>(place.dst.left),
-                              static_cast<DWORD>(place.dst.top + i));
+                      entries.pfnConvertSelected(ht, converted, nullptr, halftoned,
+                                                 static_cast<DWORD>(place.dst.left),
+                                                 static_cast<DWORD>(place.dst.top + i));
                       PDL_CopyPixelsAt(halftoned, static_cast<DWORD>(x0 - place.dst.left),
                                        static_cast<DWORD>(x1 - x0), 1, out);
                       return TRUE;
                     });
-    if (ht->entries.pfnEnd != nullptr) ht->entries.pfnEnd(ht);
+    if (entries.pfnEnd != nullptr) entries.pfnEnd(ht);
   }
   PDL_Free(state, converted);
   PDL_Free(state, halftoned);
   PDL_Free(state, visible);
-  if (ht->entries.pfnRelease != nullptr) ht->entries.pfnRelease(ht);
+  if (entries.pfnRelease != nullptr) entries.pfnRelease(ht);
   return ok;
 }
 

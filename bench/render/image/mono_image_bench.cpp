@@ -74,7 +74,7 @@ void BM_A4MonoPage24Bit(benchmark::State& state) {
   XlImageColorBlock colors{1, nullptr, nullptr};
   const RECTL page{0, 0, width, height};
   const RECTL clip{100, 0, width, height};
-  const XlImageSource source{so, 24, PAL_RGB, nullptr, nullptr, 0};
+  const XlImageSource source{so, 24, PAL_RGB, nullptr, nullptr, 0, 0};
   const XlImagePlacement place{page, page, clip, 0};
   unsigned long long out = 0;
   for (auto _ : state) {

@@ -40,6 +40,7 @@ BOOL Begin(void* self, const HalftoneSource* source, DWORD bits, DWORD sourceWid
   o->log->sourceWidth = o->sourceWidth = sourceWidth;
   o->log->destinationWidth = o->destinationWidth = destinationWidth;
   o->log->colorKind = source->colorKind;
+  o->log->identity = source->identity;
   o->paletteCount = source->palette != nullptr ? (source->paletteCount < 256 ? source->paletteCount : 256) : 0;
   if (o->paletteCount != 0) std::memcpy(o->palette, source->palette, 4 * static_cast<size_t>(o->paletteCount));
   return TRUE;

@@ -26,6 +26,7 @@ struct HalftoneLog {
   DWORD screen = 0;
   DWORD bits = 0, sourceWidth = 0, destinationWidth = 0;
   WORD colorKind = 0;
+  DWORD identity = 0;       // the palette identity of the last preparation
   std::vector<POINTL> rows;  // the destination position of every converted row
   bool refuse = false;       // entry 2 refuses the source
 };

@@ -226,6 +226,7 @@ TEST_F(RasterMono, HalftonedImagesDecodeToTheScreenedSourcePixels) {
         ASSERT_TRUE(PDL_DrawImage(pdev(), source.so(), source.colors(), nullptr, &g.dst, &kSrc, &g.clip));
         EXPECT_EQ(ht.log.bits, source.bpp() >= 16 ? 24u : source.bpp());
         EXPECT_EQ(ht.log.colorKind, source.bpp() >= 16 ? 4 : 1);
+        EXPECT_EQ(ht.log.identity, source.bpp() >= 16 ? 0u : 99u) << "an indexed source's palette is named";
         EXPECT_EQ(ht.log.begun, ht.log.ended);
         EXPECT_EQ(ht.log.objects, ht.log.released);
         const JobView view = Decode();
@@ -308,7 +309,7 @@ TEST_F(RasterMono, GrayPaletteImagesDecodeToTheSourceGrayLevels) {
                            place.visible.top == place.dst.top && place.visible.bottom == place.dst.bottom;
         ULONG entries = 0;
         const DWORD* palette = TablePalette(pdev(), source.colors(), 0, 0, &entries);
-        const XlImageSource src{source.so(), source.bpp(), PAL_RGB, source.colors()->pxlo, palette, entries};
+        const XlImageSource src{source.so(), source.bpp(), PAL_RGB, source.colors()->pxlo, palette, entries, 0};
         ASSERT_TRUE(PDL_GrayPaletteImage(pdev(), src, place));
         const JobView view = Decode();
         const auto* begin = view.first("BeginImage");
@@ -409,7 +410,7 @@ TEST_F(RasterMono, RandomRectanglesAreSafe) {
       if (sound) {
         ULONG entries = 0;
         const DWORD* palette = TablePalette(pdev(), source.colors(), 0, 0, &entries);
-        const XlImageSource s{source.so(), source.bpp(), PAL_RGB, source.colors()->pxlo, palette, entries};
+        const XlImageSource s{source.so(), source.bpp(), PAL_RGB, source.colors()->pxlo, palette, entries, 0};
         EXPECT_TRUE(PDL_GrayPaletteImage(pdev(), s, place));
       }
       const JobView view = Decode();

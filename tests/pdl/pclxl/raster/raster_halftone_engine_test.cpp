@@ -1,0 +1,73 @@
+// The halftoned writer over the device's own gray and halftone object: whatever its screen, a
+// black source prints nearly all ink and a white one none, in decodable 1-bit images of the
+// visible size.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/gd/service_objects.h"
+#include "pdl/pclxl/pdl_core.h"
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_raster_image.h"
+#include "pdl/pclxl/xl_session.h"
+#include "plat/engine.h"
+#include "tests/support/core/test_pdev.h"
+#include "tests/support/pdl/fake_core_device.h"
+#include "tests/support/xlstream/xl_job_view.h"
+
+namespace {
+
+BOOL (*g_query)(PDEV*, ULONG, PVOID*) = nullptr;
+
+BOOL QueryWithHalftone(PDEV* pdev, ULONG number, PVOID* object) {
+  if (number == QIF_GRAY_HALFTONE) return QIF_CreateGrayHalftone(pdev, object);
+  return g_query(pdev, number, object);
+}
+
+TEST(RasterHalftoneEngine, BlackPrintsInkWhitePaper) {
+  CoreTest_EnsureDriverHeap();  // the object lives on the driver's heap
+  pdltest::FakeCoreDevice dev;
+  ASSERT_TRUE(dev.EnableForJob());
+  PDL_ResetGraphicsState(dev.pdev());
+  PDL_ResetPageState(dev.pdev());
+  dev.state()->modes.colorMode = 0;
+  dev.state()->modes.isColor = 0;
+  dev.state()->raster.setting329 = 1;
+  g_query = PDL_Svc(dev.pdev()).pfnQueryInterface;
+  PDL_Svc(dev.pdev()).pfnQueryInterface = &QueryWithHalftone;
+  for (BYTE level : {BYTE{0x00}, BYTE{0xFF}}) {
+    SCOPED_TRACE(level);
+    std::vector<BYTE> bits(static_cast<size_t>(120) * 10, level);
+    HBITMAP hbm = EngCreateBitmap(SIZEL{40, 10}, 120, BMF_24BPP, BMF_TOPDOWN, bits.data());
+    SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+    XlImageColorBlock colors{1, nullptr, nullptr};
+    const RECTL src{0, 0, 40, 10}, dst{100, 100, 180, 120}, clip{110, 100, 180, 115};
+    ASSERT_TRUE(PDL_DrawImage(dev.pdev(), so, &colors, nullptr, &dst, &src, &clip));
+    XL_FlushOutput(dev.pdev());
+    const xlstream::JobView view = xlstream::JobView::Fragment(dev.output);
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    const auto image = view.image();
+    ASSERT_TRUE(image.ok) << image.error;
+    ASSERT_EQ(image.width, 70u);
+    ASSERT_EQ(image.height, 15u);
+    ASSERT_EQ(image.bitsPerComponent * image.components, 1u);
+    size_t ink = 0;
+    for (const auto& row : image.rows)
+      for (size_t x = 0; x < 70; ++x) ink += ((row[x / 8] >> (7 - x % 8)) & 1) == 0;
+    if (level == 0) {
+      EXPECT_GE(ink, 70u * 15 * 9 / 10) << "black is nearly all ink";
+    } else {
+      EXPECT_EQ(ink, 0u) << "white is paper";
+    }
+    dev.output.clear();
+    EngUnlockSurface(so);
+    EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+  }
+  PDL_Svc(dev.pdev()).pfnQueryInterface = g_query;
+  PDL_EndDocReset(dev.pdev());
+  dev.Disable();
+}
+
+}  // namespace
