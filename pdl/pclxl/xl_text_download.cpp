@@ -162,7 +162,9 @@ DWORD PDL_GetGlyphDataSize(PDEV* pdev, PVOID glyphData, PVOID slot, PVOID /*work
   const auto* gd = static_cast<const GLYPHDATA*>(glyphData);
   if (gd == nullptr || gd->gdf.pgb == nullptr) return 0;
   const GLYPHBITS* gb = gd->gdf.pgb;
-  if (gb->sizlBitmap.cx < 1 || gb->sizlBitmap.cy < 1) return 0;
+  // An empty glyph (a space) is defined by its header alone: drawn as an image instead, it would
+  // fail the whole string.
+  if (gb->sizlBitmap.cx < 1 || gb->sizlBitmap.cy < 1) return kXlBitmapCharHeader;
   const ULONGLONG bytes = (ULONGLONG(gb->sizlBitmap.cx) + 7) / 8 * ULONGLONG(gb->sizlBitmap.cy);
   return bytes + kXlBitmapCharHeader > kXlCharDataLimit ? 0 : DWORD(bytes);
 }
@@ -245,7 +247,8 @@ BOOL PDL_DownloadChar(PDEV* pdev, HGLYPH /*hg*/, PVOID glyphData, const IFIMETRI
   const auto* gd = static_cast<const GLYPHDATA*>(glyphData);
   if (gd == nullptr || gd->gdf.pgb == nullptr) return FALSE;
   const GLYPHBITS* gb = gd->gdf.pgb;
-  const LONG width = gb->sizlBitmap.cx, height = gb->sizlBitmap.cy;
+  const bool empty = gb->sizlBitmap.cx < 1 || gb->sizlBitmap.cy < 1;
+  const LONG width = empty ? 0 : gb->sizlBitmap.cx, height = empty ? 0 : gb->sizlBitmap.cy;
   // No glyph larger than the font's cell: the printer's font would not hold it.
   const LONG cellWidth = LONG(LONG_PTR(SlotInfo(slot, kSlotCellWidth)));
   const LONG cellHeight = LONG(LONG_PTR(SlotInfo(slot, kSlotCellHeight)));

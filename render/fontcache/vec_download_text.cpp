@@ -30,7 +30,7 @@ constexpr DWORD kSlotReleasePrep = 51;
 constexpr DWORD kSlotGlyphBitmap = 53;
 constexpr DWORD kSlotOpenCache = 54;
 
-constexpr DWORD kCapsLimit = 1, kCapsSlots = 2, kCapsInitialUsed = 3, kCapsGranule = 5, kCapsSharedBuffer = 7;
+constexpr DWORD kCapsLimit = 1, kCapsSlots = 2, kCapsInitialUsed = 3, kCapsSharedBuffer = 7;
 constexpr DWORD kDmttDownloadOutline = 4;
 constexpr DWORD kCapsWordText = 3;
 constexpr DWORD kCapsWideCodeMap = 0x100000;

@@ -231,14 +231,14 @@ TEST_F(DownloadThroughDdi, WithoutOutlineDownloadTheGlyphsGoAsABitmapFont) {
   ASSERT_NE(host.Enable(dm), nullptr);
   ASSERT_NE(host.EnableSurface(), nullptr);
   StartJob();
-  Text(fonts[0], u"Bits", {300, 400});
+  Text(fonts[0], u"Bi ts", {300, 400});
   const JobView job = EndJob();
   ASSERT_TRUE(job.ok()) << job.errorText();
   const Played p = Play(job);
   ASSERT_EQ(p.defined.size(), 1u);
   ASSERT_EQ(job.fonts().size(), 1u);
   EXPECT_EQ(job.fonts()[0].header[4], 254) << "bitmap scaling technology";
-  EXPECT_EQ(p.textIds, (std::vector<std::vector<double>>{{DirectId('B'), DirectId('i'), DirectId('t'), DirectId('s')}}));
+  EXPECT_EQ(p.textIds, (std::vector<std::vector<double>>{{DirectId('B'), DirectId('i'), DirectId(' '), DirectId('t'), DirectId('s')}}));
   for (const auto& c : job.chars()) EXPECT_EQ(c.data[0], 0) << "bitmap character data";
 }
 

@@ -185,4 +185,27 @@ TEST_F(FontPrimitivesOnDevice, DownloadedTextGoesAsSixteenBitGlyphIdsWithItsSpac
   DLC_DestroyCache(cache);
 }
 
+TEST_F(FontPrimitivesOnDevice, AnEmptyBitmapGlyphIsDefinedByItsHeaderAlone) {
+  HANDLE heap = GetProcessHeap();
+  DownloadFontCache* cache = DLC_AllocCache(heap);
+  const DownloadFontCacheConfig config{kDlcDefaultSlotCount, 1, &DLC_CodeMapW(), kDlcDefaultMemoryLimit};
+  const DownloadDescriptor values{nullptr, 0, kDlcModeBitmap, 0};
+  ASSERT_TRUE(DLC_InitCache(cache, &config, &values));
+  FontSlot* slot = DLC_AllocSlot(cache);
+  const DownloadFontInfo info{0, 0, 40, 60, 60, 1, 0};
+  const SlotDescriptor d{nullptr, 2, 1, 1, 0, kXlGlyphFormatBitmap};
+  ASSERT_TRUE(DLC_InitSlot(cache, slot, &DLC_CodeMapW(), &info, &d));
+  GLYPHBITS bits{{3, -20}, {0, 0}, {0}};
+  GLYPHDATA glyph{};
+  glyph.gdf.pgb = &bits;
+  EXPECT_GT(PDL_GetGlyphDataSize(pdev(), &glyph, slot, nullptr, u' ', 0, 0), 0u);
+  ASSERT_TRUE(PDL_DownloadChar(pdev(), 0, &glyph, nullptr, u' ', 0, slot, nullptr, 0));
+  const JobView v = Decode();
+  const auto chars = v.chars();
+  ASSERT_EQ(chars.size(), 1u);
+  EXPECT_EQ(chars[0].fontName, "16001");
+  EXPECT_EQ(chars[0].data, std::vector<uint8_t>(10, 0));
+  DLC_DestroyCache(cache);
+}
+
 }  // namespace
