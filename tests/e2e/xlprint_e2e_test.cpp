@@ -107,6 +107,12 @@ TEST_F(XlprintEndToEnd, SampleJobOnEveryModelDecodesCleanly) {
     // The image at one device pixel a pixel goes out as a raster image.
     EXPECT_GE(view.count("ReadImage"), 1u);
     EXPECT_TRUE(view.containsInOrder({"BeginImage", "ReadImage", "EndImage"}));
+    // The second page comes after the application reset the device to landscape; the job
+    // goes on in the same session.
+    const auto pages = view.all("BeginPage");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(xlstream::AttrEnum(*pages[0], "Orientation").value_or(""), "ePortraitOrientation");
+    EXPECT_EQ(xlstream::AttrEnum(*pages[1], "Orientation").value_or(""), "eLandscapeOrientation");
     // Resident-font text goes out as its characters in the printer's font; TrueType text in
     // fonts downloaded before it, one a face.
     std::vector<std::string> texts;
@@ -258,7 +264,8 @@ TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {
   // Packet framing: each finishing process turns the finishing item into a record of its own,
   // unlike the job without finishing.
   ASSERT_TRUE(Print(kColourPacket, JobFile("packet_page.job"), {{"paper", "A4"}}, false, &outcome, &error)) << error;
-  const xldump::PacketAttribute* none = xlstream::JobView(outcome.bytes).packetAttribute(2010);
+  const xlstream::JobView plain(outcome.bytes);
+  const xldump::PacketAttribute* none = plain.packetAttribute(2010);
   ASSERT_NE(none, nullptr);
   std::vector<std::vector<uint8_t>> records{none->value};
   for (const PrintSetting& setting : {PrintSetting{"punch", "left"}, PrintSetting{"fold", "on"}, PrintSetting{"staple", "9"}}) {

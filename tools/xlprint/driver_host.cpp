@@ -139,9 +139,77 @@ bool DriverHost::EnableDevice(DEVMODEW* devmode, std::string* error) {
     return false;
   }
   if (setup_.verbose) {
-    std::fprintf(stderr, "xlprint: device %ux%u pixels at %u x %u dpi, surface format %u, %u resident fonts\n",
+    std::fprintf(stderr, "xlprint: device %ux%u pixels at %u x %u dpi, surface format %u, dither format %u, %u resident fonts\n",
                  gdiInfo_.ulHorzRes, gdiInfo_.ulVertRes, gdiInfo_.ulLogPixelsX, gdiInfo_.ulLogPixelsY,
-                 pso_->iBitmapFormat, static_cast<unsigned>(devInfo_.cFonts));
+                 pso_->iBitmapFormat, devInfo_.iDitherFormat, static_cast<unsigned>(devInfo_.cFonts));
+  }
+  return true;
+}
+
+bool DriverHost::ResetDevice(DEVMODEW* devmode, std::string* error) {
+  auto enablePdev = Ddi<DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE)>(
+      INDEX_DrvEnablePDEV);
+  auto resetPdev = Ddi<BOOL (*)(DHPDEV, DHPDEV)>(INDEX_DrvResetPDEV);
+  auto completePdev = Ddi<VOID (*)(DHPDEV, HDEV)>(INDEX_DrvCompletePDEV);
+  auto enableSurface = Ddi<HSURF (*)(DHPDEV)>(INDEX_DrvEnableSurface);
+  auto disableSurface = Ddi<VOID (*)(DHPDEV)>(INDEX_DrvDisableSurface);
+  auto disablePdev = Ddi<VOID (*)(DHPDEV)>(INDEX_DrvDisablePDEV);
+  if (enablePdev == nullptr || resetPdev == nullptr || completePdev == nullptr || enableSurface == nullptr) {
+    *error = "the driver's table lacks the device reset entries";
+    return false;
+  }
+  HDEV hdev = EngCtl_CreateDevice(&ded_);
+  if (hdev == nullptr) {
+    *error = "the engine could not create a device for the reset";
+    return false;
+  }
+  GDIINFO gdiInfo{};
+  DEVINFO devInfo{};
+  HSURF patterns[HS_DDI_MAX] = {};
+  std::u16string deviceName = setup_.printerName;
+  SetLastError(0);
+  DHPDEV dhpdev = enablePdev(devmode, const_cast<LPWSTR>(setup_.printerName.c_str()), HS_DDI_MAX, patterns, sizeof gdiInfo,
+                             reinterpret_cast<ULONG*>(&gdiInfo), sizeof devInfo, &devInfo, hdev, deviceName.data(), hPrinter_);
+  if (!Traced("DrvEnablePDEV", dhpdev != nullptr, "for the reset")) {
+    *error = DdiFailure("DrvEnablePDEV", GetLastError());
+    EngCtl_DeleteDevice(hdev);
+    return false;
+  }
+  SetLastError(0);
+  if (!Traced("DrvResetPDEV", resetPdev(dhpdev_, dhpdev) != FALSE)) {
+    *error = DdiFailure("DrvResetPDEV", GetLastError());
+    disablePdev(dhpdev);
+    EngCtl_DeleteDevice(hdev);
+    return false;
+  }
+  EngCtl_SetDevicePdev(hdev, dhpdev);
+  completePdev(dhpdev, hdev);
+  Traced("DrvCompletePDEV", true);
+  SetLastError(0);
+  HSURF hsurf = enableSurface(dhpdev);
+  SURFOBJ* pso = hsurf != nullptr ? EngLockSurface(hsurf) : nullptr;
+  if (!Traced("DrvEnableSurface", pso != nullptr)) {
+    *error = hsurf == nullptr ? DdiFailure("DrvEnableSurface", GetLastError()) : "the engine cannot lock the new device surface";
+    if (hsurf != nullptr) disableSurface(dhpdev);
+    disablePdev(dhpdev);
+    EngCtl_DeleteDevice(hdev);
+    return false;
+  }
+  // The old device goes; the document continues on the new one.
+  EngUnlockSurface(pso_);
+  disableSurface(dhpdev_);
+  Traced("DrvDisableSurface", true, "of the old device");
+  disablePdev(dhpdev_);
+  Traced("DrvDisablePDEV", true, "of the old device");
+  EngCtl_DeleteDevice(hdev_);
+  hdev_ = hdev;
+  dhpdev_ = dhpdev;
+  hsurf_ = hsurf;
+  pso_ = pso;
+  gdiInfo_ = gdiInfo;
+  devInfo_ = devInfo;
+  if (setup_.verbose) {
+    std::fprintf(stderr, "xlprint: device reset to %ux%u pixels\n", gdiInfo_.ulHorzRes, gdiInfo_.ulVertRes);
   }
   return true;
 }

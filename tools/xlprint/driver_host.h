@@ -35,6 +35,11 @@ class DriverHost {
   bool Open(const DriverHostSetup& setup, std::string* error);
   // DrvEnablePDEV (devmode may be null: the printer's), DrvCompletePDEV, DrvEnableSurface.
   bool EnableDevice(DEVMODEW* devmode, std::string* error);
+  // An application's reset of the device between pages, as the engine carries it out: a new
+  // device from the devmode (DrvEnablePDEV), DrvResetPDEV from the old one to it,
+  // DrvCompletePDEV, DrvEnableSurface, then the old surface and device disabled. The document
+  // goes on on the new device. On failure the old device stays.
+  bool ResetDevice(DEVMODEW* devmode, std::string* error);
   // The spooler job and DrvStartDoc; DrvStartPage; DrvSendPage; DrvEndDoc and the spooler's end.
   bool StartDocument(const std::u16string& name, std::string* error);
   bool StartPage(std::string* error);

@@ -340,9 +340,15 @@ bool ParseJobDescription(const std::string& text, const std::string& origin, con
       continue;
     }
     if (first.key.empty() && !first.quoted && first.value == "page") {
-      if (tokens.size() != 1) return parser.Fail("page takes no settings");
+      JobPage page{lineNumber, {}};
+      for (std::size_t i = 1; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.key != "orientation" || (t.value != "portrait" && t.value != "landscape"))
+          return parser.Fail("page takes only orientation=portrait|landscape");
+        page.orientation = t.value == "portrait" ? JobOrientation::Portrait : JobOrientation::Landscape;
+      }
       if (job->pages.size() >= kMaxPages) return parser.Fail("too many pages");
-      job->pages.push_back(JobPage{lineNumber, {}});
+      job->pages.push_back(std::move(page));
       continue;
     }
     if (job->pages.empty()) return parser.Fail("a drawing item comes after 'page'");

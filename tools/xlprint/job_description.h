@@ -76,9 +76,14 @@ struct JobItem {
   std::vector<JobPoint> clipRects;
 };
 
+// A page that names an orientation other than the one the job is printing in is printed after
+// the application resets the device to it (the engine's DrvResetPDEV between pages).
+enum class JobOrientation { Unchanged, Portrait, Landscape };
+
 struct JobPage {
   int line = 0;
   std::vector<JobItem> items;
+  JobOrientation orientation = JobOrientation::Unchanged;
 };
 
 struct JobDescription {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,8 @@ constexpr ROP4 kSourceCopy = 0xCCCC;
 constexpr LONG kJobDpi = 600;
 constexpr ULONG kQueryFontTreeGlyphSet = 2;   // QFT_GLYPHSET
 constexpr ULONG kQueryEscapeSupport = 8;      // QUERYESCSUPPORT
+constexpr DWORD kFirstFontEscape = 0x100;
+constexpr DWORD kLastFontEscape = 0x3FE;
 
 const char* ItemName(JobItemKind kind) {
   switch (kind) {
@@ -63,14 +66,15 @@ struct Objects {
 class Player {
  public:
   Player(DriverHost& host, const PlayOptions& options, PlayResult* result)
-      : host_(host), options_(options), result_(result), pso_(host.surface()) {
-    dpiX_ = host.gdiInfo().ulLogPixelsX != 0 ? static_cast<LONG>(host.gdiInfo().ulLogPixelsX) : kJobDpi;
-    dpiY_ = host.gdiInfo().ulLogPixelsY != 0 ? static_cast<LONG>(host.gdiInfo().ulLogPixelsY) : kJobDpi;
-    page_ = RECTL{0, 0, pso_->sizlBitmap.cx, pso_->sizlBitmap.cy};
+      : host_(host), options_(options), result_(result), orientation_(options.orientation) {
+    TakeDevice();
   }
 
   bool Page(const JobPage& page, unsigned number, std::string* error) {
     clipRects_.clear();
+    if (page.orientation != JobOrientation::Unchanged && page.orientation != orientation_) {
+      if (!Reset(page.orientation, error)) return Where(number, page.line, "page", error);
+    }
     if (!host_.StartPage(error)) return Where(number, page.line, "page", error);
     for (const JobItem& item : page.items) {
       std::string why;
@@ -92,6 +96,27 @@ class Player {
   }
 
  private:
+  void TakeDevice() {
+    pso_ = host_.surface();
+    dpiX_ = host_.gdiInfo().ulLogPixelsX != 0 ? static_cast<LONG>(host_.gdiInfo().ulLogPixelsX) : kJobDpi;
+    dpiY_ = host_.gdiInfo().ulLogPixelsY != 0 ? static_cast<LONG>(host_.gdiInfo().ulLogPixelsY) : kJobDpi;
+    page_ = RECTL{0, 0, pso_->sizlBitmap.cx, pso_->sizlBitmap.cy};
+  }
+
+  // The application's ResetDC before the page: the same settings in the page's orientation.
+  bool Reset(JobOrientation orientation, std::string* error) {
+    if (!options_.resetDevmode) {
+      if (host_.verbose()) std::fprintf(stderr, "xlprint: note: no devmode to reset the device with; the page keeps the device's orientation\n");
+      return true;
+    }
+    std::vector<unsigned char> devmode;
+    if (!options_.resetDevmode(orientation, &devmode, error)) return false;
+    if (!host_.ResetDevice(reinterpret_cast<DEVMODEW*>(devmode.data()), error)) return false;
+    orientation_ = orientation;
+    TakeDevice();
+    return true;
+  }
+
   static bool Where(unsigned number, int line, const char* what, std::string* error) {
     *error = "page " + std::to_string(number) + ", job line " + std::to_string(line) + " (" + what + "): " + *error;
     return false;
@@ -134,6 +159,7 @@ class Player {
       case JobFillKind::None:
         return nullptr;
       case JobFillKind::Solid:
+        AskDither(fill.color);
         brush = EngBld_SolidBrush(Pixel(fill.color));
         break;
       case JobFillKind::Hatch:
@@ -166,6 +192,24 @@ class Player {
     }
     if (brush != nullptr) o->brushes.push_back(brush);
     return brush;
+  }
+
+  // A device that dithers is asked how to show a brush colour its surface cannot hold exactly;
+  // the engine's own solid brush stands in for the halftone it would build on DCR_HALFTONE.
+  void AskDither(const JobColor& c) {
+    // A device that dithers to one bit holds only black and white.
+    const bool exact = host_.devInfo().iDitherFormat != BMF_1BPP || (c.r == c.g && c.g == c.b && (c.r == 0 || c.r == 255));
+    if (exact || (host_.devInfo().flGraphicsCaps & (GCAPS_COLOR_DITHER | GCAPS_MONO_DITHER)) == 0) return;
+    auto dither = host_.Ddi<ULONG (*)(DHPDEV, ULONG, ULONG, ULONG*)>(INDEX_DrvDitherColor);
+    if (dither == nullptr) return;
+    ULONG cells[64] = {};
+    const ULONG rgb = (static_cast<ULONG>(c.b) << 16) | (static_cast<ULONG>(c.g) << 8) | c.r;
+    SetLastError(0);
+    const ULONG answer = dither(pso_->dhpdev, 0, rgb, cells);
+    char detail[48];
+    std::snprintf(detail, sizeof detail, "#%02X%02X%02X = %s", c.r, c.g, c.b,
+                  answer == DCR_SOLID ? "solid" : answer == DCR_DRIVER ? "driver pattern" : answer == DCR_HALFTONE ? "halftone" : "?");
+    host_.Traced("DrvDitherColor", true, detail);
   }
 
   // Pen width in dots to a geometric width in device pixels; 0 stays a cosmetic line.
@@ -432,15 +476,27 @@ class Player {
 
   // An application's escape reaches the driver through the engine; the answer says whether the
   // driver knows the escape asked about (0: no, above 0: yes, 0xFFFFFFFF: the call failed).
+  // The engine hands the font escapes (0x100 to 0x3FE) to DrvFontManagement, the others to
+  // DrvEscape.
   bool Escape(const JobItem& item) {
-    auto escape = host_.Ddi<ULONG (*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID)>(INDEX_DrvEscape);
-    if (escape == nullptr) return true;
     DWORD asked = item.escapeQuery;
-    SetLastError(0);
-    const ULONG answer = escape(pso_, kQueryEscapeSupport, sizeof asked, &asked, 0, nullptr);
+    const bool fontEscape = asked >= kFirstFontEscape && asked <= kLastFontEscape;
     char detail[64];
-    std::snprintf(detail, sizeof detail, "QUERYESCSUPPORT 0x%X = %ld", static_cast<unsigned>(asked), static_cast<long>(static_cast<LONG>(answer)));
-    host_.Traced("DrvEscape", answer != 0xFFFFFFFFu, detail);
+    std::snprintf(detail, sizeof detail, "QUERYESCSUPPORT 0x%X", static_cast<unsigned>(asked));
+    SetLastError(0);
+    ULONG answer = 0xFFFFFFFFu;
+    const char* name = fontEscape ? "DrvFontManagement" : "DrvEscape";
+    if (fontEscape) {
+      auto manage = host_.Ddi<ULONG (*)(SURFOBJ*, FONTOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID)>(INDEX_DrvFontManagement);
+      if (manage == nullptr) return true;
+      answer = manage(pso_, nullptr, kQueryEscapeSupport, sizeof asked, &asked, 0, nullptr);
+    } else {
+      auto escape = host_.Ddi<ULONG (*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID)>(INDEX_DrvEscape);
+      if (escape == nullptr) return true;
+      answer = escape(pso_, kQueryEscapeSupport, sizeof asked, &asked, 0, nullptr);
+    }
+    std::snprintf(detail + std::strlen(detail), sizeof detail - std::strlen(detail), " = %ld", static_cast<long>(static_cast<LONG>(answer)));
+    host_.Traced(name, answer != 0xFFFFFFFFu, detail);
     return true;
   }
 
@@ -553,7 +609,8 @@ class Player {
   DriverHost& host_;
   const PlayOptions& options_;
   PlayResult* result_;
-  SURFOBJ* pso_;
+  JobOrientation orientation_;
+  SURFOBJ* pso_ = nullptr;
   LONG dpiX_ = kJobDpi, dpiY_ = kJobDpi;
   RECTL page_{};
   std::vector<RECTL> clipRects_;

@@ -2,7 +2,9 @@
 // DrvStartPage, one drawing call per item with engine objects built from the item, DrvSendPage.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/xlprint/driver_host.h"
 #include "tools/xlprint/job_description.h"
@@ -11,6 +13,10 @@ struct PlayOptions {
   // Items whose drawing call the driver refuses are skipped (noted under verbose) instead of
   // failing the job: the built-in sample uses it so that it prints whatever the driver draws.
   bool skipRefused = false;
+  // The orientation the device is enabled in, and the devmode an application resets the device
+  // with for a page in the other orientation (without it such pages keep the device's).
+  JobOrientation orientation = JobOrientation::Portrait;
+  std::function<bool(JobOrientation, std::vector<unsigned char>*, std::string*)> resetDevmode;
 };
 
 struct PlayResult {

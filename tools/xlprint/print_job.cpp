@@ -22,12 +22,22 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
     bool set;
   } user(identity.userName);
   if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), error)) return false;
+  PlayOptions play = request.play;
+  for (const auto& s : request.settings)
+    if (s.name == "orientation") play.orientation = s.value == "landscape" ? JobOrientation::Landscape : JobOrientation::Portrait;
+  // A page in the other orientation: the job's settings again with that orientation.
+  play.resetDevmode = [&](JobOrientation orientation, std::vector<unsigned char>* reset, std::string* why) {
+    std::vector<PrintSetting> settings = request.settings;
+    settings.push_back({"orientation", orientation == JobOrientation::Landscape ? "landscape" : "portrait"});
+    JobIdentity ignored;
+    return BuildDevmode(host, settings, reset, &ignored, why);
+  };
   if (identity.jobName.empty()) {
-    if (!PlayJob(host, job, request.play, &outcome->played, error)) return false;
+    if (!PlayJob(host, job, play, &outcome->played, error)) return false;
   } else {
     JobDescription named = job;
     named.documentName = XlUtf16FromUtf8(identity.jobName);
-    if (!PlayJob(host, named, request.play, &outcome->played, error)) return false;
+    if (!PlayJob(host, named, play, &outcome->played, error)) return false;
   }
   outcome->bytes = host.JobBytes();
   outcome->pages = host.pagesSent();

@@ -1,7 +1,8 @@
 #include "tools/xlprint/sample_job.h"
 
 const std::string& SampleJobText() {
-  // Dots of 1/600 inch; the page is Letter or A4, so everything stays within 4800 x 6000 dots.
+  // Dots of 1/600 inch; the pages are Letter or A4, so everything stays within 4800 x 6000 dots
+  // on the first, portrait page and within 6200 x 4700 on the second, landscape one.
   static const std::string kText = R"(# The built-in sample job of xlprint.
 document "xlprint sample"
 
@@ -34,8 +35,8 @@ polygon 1800,4700 2400,5600 1600,5000 2600,5000 1800,5600 fill=solid:#00A0A0 rul
 bezier 2900,5600 3100,4500 3900,4500 4100,5600 pen=8 color=#800080
 bezier 2900,5600 3300,5000 3700,5000 4100,5600 fill=pattern:dots:black
 
-page
-text 600,700 font="Liberation Sans" size=18 bold=yes "Page 2: an image and clipping"
+page orientation=landscape
+text 600,700 font="Liberation Sans" size=18 bold=yes "Page 2, landscape: images and clipping"
 # A colour image, stretched, at one device pixel a pixel (600 dpi), blended and colour-keyed.
 image file=builtin:gradient 600,1000 size=2400x1600
 image file=builtin:gradient 3300,1000 size=96x64
@@ -51,12 +52,13 @@ text 700,3600 font="Liberation Serif" size=36 "Clipped text across both windows"
 clip none
 line 600,4400 4200,4400 pen=2
 # The same image through a raster operation with a brush, copied pixel for pixel, and slanted.
-image file=builtin:gradient 600,4600 size=800x500 rop=8888 color=#000000
-image file=builtin:gradient 1700,4600 blt=copy
-image file=builtin:gradient 2600,4600 size=800x500 skew=300
-# An application asking whether the driver knows its job-information escape.
+image file=builtin:gradient 4700,1000 size=800x500 rop=8888 color=#000000
+image file=builtin:gradient 4700,1700 blt=copy
+image file=builtin:gradient 4700,2200 size=800x500 skew=300
+# An application asking whether the driver knows its job-information escape and a font escape.
 escape query=0x3001
-text 600,5500 font=device:Courier size=10 "End of the sample job."
+escape query=0x201
+text 600,4600 font=device:Courier size=10 "End of the sample job."
 )";
   return kText;
 }

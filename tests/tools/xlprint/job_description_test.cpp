@@ -64,16 +64,24 @@ TEST(JobDescription, ItemsCarryTheirPointsPensFillsAndTexts) {
   EXPECT_TRUE(job.pages[1].items.empty());
 }
 
-TEST(JobDescription, ImagesNameTheirBlitAndEscapesTheirQuestion) {
+TEST(JobDescription, ImagesNameTheirBlitEscapesTheirQuestionPagesTheirOrientation) {
   JobDescription job;
   std::string error;
   ASSERT_TRUE(Parse("page\n"
                     "image file=builtin:gradient 0,0 size=10x10 rop=8888 color=#000080\n"
                     "image file=builtin:gradient 0,0 blt=copy\n"
                     "image file=builtin:gradient 0,0 size=10x10 skew=-40\n"
-                    "escape query=0x3001\n",
+                    "escape query=0x3001\n"
+                    "page orientation=landscape\n"
+                    "page orientation=portrait\n"
+                    "page\n",
                     &job, &error))
       << error;
+  ASSERT_EQ(job.pages.size(), 4u);
+  EXPECT_EQ(job.pages[0].orientation, JobOrientation::Unchanged);
+  EXPECT_EQ(job.pages[1].orientation, JobOrientation::Landscape);
+  EXPECT_EQ(job.pages[2].orientation, JobOrientation::Portrait);
+  EXPECT_EQ(job.pages[3].orientation, JobOrientation::Unchanged);
   const auto& items = job.pages[0].items;
   ASSERT_EQ(items.size(), 4u);
   EXPECT_EQ(items[0].rop, 0x8888);
@@ -109,7 +117,8 @@ TEST(JobDescription, FaultsNameTheLineAndTheCause) {
       {"page\nimage 0,0\n", "job.txt:2: image needs file=PNG"},
       {"page\nclip rect=5,5,1,1\n", "job.txt:2: a clip rectangle's right and bottom lie beyond its left and top"},
       {"page\nline 0,0 1,1 shade=3\n", "job.txt:2: unknown setting 'shade' for line"},
-      {"page extra\n", "job.txt:1: page takes no settings"},
+      {"page extra\n", "job.txt:1: page takes only orientation=portrait|landscape"},
+      {"page orientation=sideways\n", "job.txt:1: page takes only orientation=portrait|landscape"},
       {"page\nimage file=a.png 0,0 alpha=300\n", "job.txt:2: alpha is 0 (clear) to 255 (opaque)"},
       {"page\ngradient 0,0 from=red\n", "job.txt:2: gradient needs its top left and bottom right corners"},
       {"page\nimage file=a.png 0,0 rop=12345\n", "job.txt:2: a raster operation is rop=HEX"},

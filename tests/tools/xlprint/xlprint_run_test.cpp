@@ -107,6 +107,7 @@ TEST(Xlprint, PrintsTheSampleThroughTheDriverFile) {
                              "ddi: DrvStretchBlt ", "ddi: DrvAlphaBlend", "ddi: DrvTransparentBlt", "ddi: DrvGradientFill",
                              "ddi: DrvQueryFont face", "ddi: DrvQueryFontTree face", "ddi: DrvQueryAdvanceWidths",
                              "ddi: DrvQueryFontData glyph", "ddi: DrvGetGlyphMode", "ddi: DrvEscape QUERYESCSUPPORT 0x3001",
+                             "ddi: DrvFontManagement QUERYESCSUPPORT 0x201", "ddi: DrvResetPDEV -> ok",
                              "ddi: DrvTextOut", "ddi: DrvLineTo", "ddi: DrvPaint", "ddi: DrvFillPath", "ddi: DrvStrokePath",
                              "ddi: DrvStrokeAndFillPath"})
       EXPECT_NE(run.errors.find(call), std::string::npos) << call;
