@@ -286,6 +286,34 @@ TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {
   EXPECT_NE(std::string(owner->value.begin(), owner->value.end()).find("alice"), std::string::npos);
 }
 
+// The device reset before a page in the other orientation keeps the job's other settings.
+TEST_F(XlprintEndToEnd, AResetBetweenPagesKeepsTheJobsSettings) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("document \"turns\"\npage\nline 600,600 3000,600 pen=4\n"
+                                  "page orientation=landscape\nline 600,600 5000,600 pen=4\n"
+                                  "page orientation=portrait\nline 600,600 3000,600 pen=4\n",
+                                  "turns", "", &job, &error))
+      << error;
+  for (const Model& model : {kMonoPjl, kColourPacket}) {
+    SCOPED_TRACE(model.dataFile);
+    PrintOutcome outcome;
+    ASSERT_TRUE(Print(model, job, {{"copies", "2"}, {"paper", "A4"}}, false, &outcome, &error)) << error;
+    xlstream::JobView view(outcome.bytes);
+    ExpectJobFrame(view, model, 3, "turns");
+    const auto pages = view.all("BeginPage");
+    ASSERT_EQ(pages.size(), 3u);
+    const char* expected[] = {"ePortraitOrientation", "eLandscapeOrientation", "ePortraitOrientation"};
+    for (size_t i = 0; i < pages.size(); ++i) {
+      EXPECT_EQ(xlstream::AttrEnum(*pages[i], "Orientation").value_or(""), expected[i]) << i;
+      EXPECT_EQ(xlstream::AttrEnum(*pages[i], "MediaSize").value_or(""), "eA4Paper") << i;
+    }
+    if (!model.packetFramed) {
+      for (const auto* end : view.all("EndPage")) EXPECT_EQ(xlstream::AttrInt(*end, "PageCopies").value_or(0), 2);
+    }
+  }
+}
+
 TEST_F(XlprintEndToEnd, RefusalsNameTheirCauseAndPrintNothing) {
   JobDescription job;
   std::string error;
