@@ -5,6 +5,7 @@
 
 #include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
+#include "core/gd/service_families.h"
 #include "plat/wstring.h"
 
 namespace {
@@ -14,6 +15,7 @@ using PFN_TranslateColor = DWORD (*)(PDEV*, XLATEOBJ*, ULONG, FLONG);
 
 DWORD PixelBytes(ULONG format) {
   switch (format) {
+    case BMF_8BPP: return 1;
     case BMF_16BPP: return 2;
     case BMF_24BPP: return 3;
     case BMF_32BPP: return 4;
@@ -22,6 +24,7 @@ DWORD PixelBytes(ULONG format) {
 }
 
 ULONG RawAt(const BYTE* p, DWORD bytes) {
+  if (bytes == 1) return p[0];
   return bytes == 2 ? (p[0] | (p[1] << 8)) : (p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16));
 }
 
@@ -110,6 +113,17 @@ LONG Img_CountColors(PDEV* pdev, SURFOBJ* image, XLATEOBJ* pxlo, ImgColors* out)
     }
   }
   if (count == 1) out->raw[1] = out->raw[0];
+  if (bytes == 1) {
+    // Indexes: their colours come from the translation's palette.
+    ULONG entries = 0;
+    DWORD* palette = SVC_BuildPalette(pdev, pxlo, 8, &entries);
+    if (palette == nullptr) return -1;
+    const bool known = out->raw[0] < entries && out->raw[1] < entries;
+    if (known)
+      for (int i = 0; i < 2; ++i) out->rgb[i] = palette[out->raw[i]] & 0xFFFFFF;
+    SVC_FreePalette(pdev, palette);
+    return known ? count : -1;
+  }
   for (int i = 0; i < 2; ++i)
     if (!ToRgb(pdev, image, pxlo, out->raw[i], &out->rgb[i])) return -1;
   return count;

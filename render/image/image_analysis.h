@@ -21,11 +21,12 @@ struct ImgColors {
 
 // Mix of a ROP3 that uses no pattern, the source as the pen; 0 for others.
 LONG Img_Rop3ToMixSD(DWORD rop3);
-// 1 or 2 distinct values of a 16-, 24- or 32-bit image (raw and RGB, in the order met), -1 for
-// more or an unreadable image.
+// 1 or 2 distinct values of an 8-, 16-, 24- or 32-bit image (raw and RGB, in the order met; the
+// RGB of an index from the translation's palette), -1 for more, an unreadable image or an index
+// without a colour.
 LONG Img_CountColors(PDEV* pdev, SURFOBJ* image, XLATEOBJ* pxlo, ImgColors* out);
 // Code 1-5 for the image and the ROP4 of its call.
 LONG Img_Classify(PDEV* pdev, SURFOBJ* image, XLATEOBJ* pxlo, DWORD rop4, ImgColors* out);
-// Bit 1 where a pixel of `image` differs from `raw`; `mask` is a one-bit bitmap of at least the
-// image's size.
+// Bit 1 where a pixel (or index) of `image` differs from `raw`; `mask` is a one-bit bitmap of at
+// least the image's size.
 BOOL Img_BuildMask(SURFOBJ* mask, SURFOBJ* image, ULONG raw);

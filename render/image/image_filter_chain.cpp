@@ -262,6 +262,30 @@ BOOL SendTwoColors(const ImageArgs& a, const ImgColors& colors, PFN_VecImageCall
   return result;
 }
 
+// One pixel of `color` stretched over the destination, under the call's ROP: a one-bit image
+// whose substitute translation gives both indexes that colour. `*made` says whether the pixel's
+// bitmap could be had at all.
+BOOL SendSolidPixel(const ImageArgs& a, ULONG color, PFN_VecImageCall next, bool* made) {
+  HSURF hsurf = nullptr;
+  SURFOBJ* pixel = a.pdev->Drawing.psoFilterPixel;
+  *made = pixel != nullptr || Vec_CreateTempBitmap(a.pdev, &hsurf, &pixel, 1, 1, BMF_1BPP);
+  if (!*made) return FALSE;
+  const auto* cb = static_cast<const ImgColorBlock*>(a.colors);
+  XLATEOBJ* engine = cb != nullptr ? cb->pxlo : nullptr;
+  ULONG table[2] = {color, color};
+  XLATEOBJ substitute{0, XO_TABLE, USHORT(PAL_INDEXED), USHORT(PAL_RGB), 2, table};
+  ImgColorBlock copy{(cb ? cb->flFlags : 1) | 2, engine, &substitute};
+  RECTL one{0, 0, 1, 1};
+  ImageArgs b = a;
+  b.psoSrc = pixel;
+  b.psoMask = nullptr;
+  b.prclSrc = &one;
+  b.colors = &copy;
+  const BOOL sent = b.To(next);
+  if (hsurf != nullptr) Vec_DeleteTempBitmap(a.pdev, &hsurf, &pixel);
+  return sent;
+}
+
 // Kinds 4, 5 and 6: solid images become fills (4 and 5), images of two colours one-bit images
 // (4 and 6).
 BOOL ColorStage(const ImageArgs& a, DWORD kind, PFN_VecImageCall next) {
@@ -272,11 +296,13 @@ BOOL ColorStage(const ImageArgs& a, DWORD kind, PFN_VecImageCall next) {
   const bool fills = kind != kImgStageTwoColor;
   if (fills && (cur == kDdiBitBlt || pIndex == kDdiStretchBltROP) && fg == bg && !UsesSource(fg))
     return FillBrush(a, Vec_Rop3ToMix(fg));
-  if (!DirectFormat(a.psoSrc)) return a.To(next);
+  const bool indexed = a.psoSrc != nullptr && a.psoSrc->iBitmapFormat == BMF_8BPP;
+  if (!DirectFormat(a.psoSrc) && !indexed) return a.To(next);
   ImgColors colors;
   const auto* cb = static_cast<const ImgColorBlock*>(a.colors);
   const LONG code = Img_Classify(a.pdev, a.psoSrc, cb != nullptr ? cb->pxlo : nullptr, rop4, &colors);
-  if (fills) {
+  // Kind 5 fills solid images of every depth it looks at, kind 4 only direct ones.
+  if (kind == kImgStageSolid || (kind == kImgStageReduceColors && !indexed)) {
     switch (code) {
       case kImgOneColorFill: {
         auto solid = EntryAs<PFN_SolidSlot>(a.pdev->slots.apfnSlot[kSlotFillSolid]);
@@ -290,9 +316,15 @@ BOOL ColorStage(const ImageArgs& a, DWORD kind, PFN_VecImageCall next) {
         break;
     }
   }
-  if (code == kImgTwoColors && kind != kImgStageSolid) return SendTwoColors(a, colors, next);
-  if (kind == kImgStageTwoColor && code >= kImgOneColorFill && code <= kImgNothing) return SendTwoColors(a, colors, next);
-  return a.To(next);
+  if (kind == kImgStageSolid || code < kImgOneColorFill || code > kImgNothing) return a.To(next);
+  // Kinds 4 and 6: a stretched 8-bit image of one colour goes as one pixel of it.
+  const bool stretch = pIndex == kDdiStretchBltROP || pIndex == kDdiStretchBlt;
+  if (indexed && code != kImgTwoColors && colors.raw[0] == 0 && stretch) {
+    bool made = false;
+    const BOOL sent = SendSolidPixel(a, colors.rgb[0], next, &made);
+    return made ? sent : a.To(next);  // no bitmap: the image goes on unchanged
+  }
+  return SendTwoColors(a, colors, next);
 }
 
 bool CanTrim(const ImageArgs& a) { return (a.pdev->Caps[0] & kCapTrimImages) != 0 && a.params != nullptr; }
@@ -322,27 +354,6 @@ BOOL MonoTrimStage(const ImageArgs& a, PFN_VecImageCall next) {
   return b.To(next);
 }
 
-// Paints the destination white with one white pixel stretched over it, under the call's ROP.
-BOOL SendWhitePixel(const ImageArgs& a, PFN_VecImageCall next) {
-  HSURF hsurf = nullptr;
-  SURFOBJ* pixel = a.pdev->Drawing.psoFilterPixel;
-  if (pixel == nullptr && !Vec_CreateTempBitmap(a.pdev, &hsurf, &pixel, 1, 1, BMF_1BPP)) return FALSE;
-  const auto* cb = static_cast<const ImgColorBlock*>(a.colors);
-  XLATEOBJ* engine = cb != nullptr ? cb->pxlo : nullptr;
-  ULONG table[2] = {kWhite, kWhite};
-  XLATEOBJ substitute{0, XO_TABLE, USHORT(PAL_INDEXED), USHORT(PAL_RGB), 2, table};
-  ImgColorBlock copy{(cb ? cb->flFlags : 1) | 2, engine, &substitute};
-  RECTL one{0, 0, 1, 1};
-  ImageArgs b = a;
-  b.psoSrc = pixel;
-  b.psoMask = nullptr;
-  b.prclSrc = &one;
-  b.colors = &copy;
-  const BOOL sent = b.To(next);
-  if (hsurf != nullptr) Vec_DeleteTempBitmap(a.pdev, &hsurf, &pixel);
-  return sent;
-}
-
 // Kind 9: a stretched colour image with a white top-left corner loses its margins of the
 // background colour.
 BOOL MarginTrimStage(const ImageArgs& a, PFN_VecImageCall next) {
@@ -369,14 +380,16 @@ BOOL MarginTrimStage(const ImageArgs& a, PFN_VecImageCall next) {
   // Margins of white or black under these ROPs change nothing; margins of the corner's colour
   // are painted before the content goes on.
   if (mode == kImgBackgroundCorner) {
-    BOOL painted;
     if ((flags & 0x02) != 0 && rop4 == 0xCCCC) {
       auto solid = EntryAs<PFN_SolidSlot>(a.pdev->slots.apfnSlot[kSlotFillSolid]);
-      painted = solid != nullptr && solid(a.pdev, a.pco, a.prclDst, kWhite, nullptr, kMixWhite);
+      // Without the fill the whole image covers its margins itself.
+      if (solid == nullptr || !solid(a.pdev, a.pco, a.prclDst, kWhite, nullptr, kMixWhite)) return a.To(next);
     } else {
-      painted = SendWhitePixel(a, next);
+      bool made = false;
+      const BOOL painted = SendSolidPixel(a, kWhite, next, &made);
+      if (!made) return a.To(next);
+      if (!painted) return FALSE;
     }
-    if (!painted) return a.To(next);  // the image goes on whole
   }
   ImageArgs b = a;
   b.prclSrc = &src;

@@ -387,4 +387,59 @@ TEST_F(FilterChain, MarginTrimDropsTheBackground) {
   Vec_DeleteTempBitmap(pdev.get(), &h, &src);
 }
 
+// 8-bit images: kind 5 fills a solid one, kinds 4 and 6 send one-bit images with the two colours
+// of the palette (one pixel of the colour for a stretch of index 0); more colours pass as they are.
+TEST_F(FilterChain, IndexedImagesOfOneOrTwoColours) {
+  pdev->wOutputBpp = 24;
+  HSURF h = nullptr;
+  SURFOBJ* src = nullptr;
+  ASSERT_TRUE(Vec_CreateTempBitmap(pdev.get(), &h, &src, 4, 2, BMF_8BPP));
+  ULONG table[256];
+  for (ULONG i = 0; i < 256; ++i) table[i] = 0x010203 * i;
+  XLATEOBJ xlo{7, XO_TABLE, PAL_INDEXED, PAL_RGB, 256, table};
+  ImgColorBlock colors{1, &xlo, nullptr};
+  auto paint = [&](BYTE first, BYTE second, BYTE third) {
+    for (LONG y = 0; y < src->sizlBitmap.cy; ++y)
+      for (LONG x = 0; x < src->sizlBitmap.cx; ++x)
+        static_cast<BYTE*>(src->pvScan0)[y * src->lDelta + x] = x == 1 && y == 0 ? second : x == 2 && y == 1 ? third : first;
+  };
+  auto run = [&](DWORD kind, DWORD ddi) {
+    g_calls.clear();
+    g_fills.clear();
+    RECTL dst{0, 0, 8, 4}, rs{0, 0, 4, 2};
+    VecImageParams params{32, ddi, 0xCCCC, {}};
+    return Vec_OutputImage(pdev.get(), nullptr, src, nullptr, nullptr, &colors, &dst, &rs, nullptr, nullptr, nullptr,
+                           &params, kind, pdev->slots.apfnSlot[43]);
+  };
+  paint(5, 5, 5);
+  ASSERT_TRUE(run(5, 18));
+  ASSERT_EQ(g_fills.size(), 1u);
+  EXPECT_EQ(g_fills[0].color, table[5]);
+  EXPECT_EQ(g_fills[0].mix, 13);
+  for (DWORD kind : {4u, 6u}) {
+    ASSERT_TRUE(run(kind, 20));
+    EXPECT_TRUE(g_fills.empty());
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].format, BMF_1BPP);
+    EXPECT_EQ(g_calls[0].sourceRect.right, 4) << "an image of the source's size";
+    EXPECT_EQ(g_calls[0].substitute, (std::vector<ULONG>{table[5], table[5]}));
+  }
+  paint(0, 0, 0);
+  ASSERT_TRUE(run(6, 20));
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].sourceRect.right, 1) << "one pixel stretched over the destination";
+  EXPECT_EQ(g_calls[0].substitute, (std::vector<ULONG>{0, 0}));
+  paint(5, 9, 5);
+  ASSERT_TRUE(run(4, 18));
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].format, BMF_1BPP);
+  EXPECT_EQ(g_calls[0].firstRow[0] & 0xF0, 0x40) << "1 only where the index differs from the first";
+  EXPECT_EQ(g_calls[0].substitute, (std::vector<ULONG>{table[5], table[9]}));
+  paint(5, 9, 11);
+  ASSERT_TRUE(run(4, 18));
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].source, src) << "three colours: the image as it is";
+  Vec_DeleteTempBitmap(pdev.get(), &h, &src);
+}
+
 }  // namespace
