@@ -90,9 +90,9 @@ const PrintableAreaRecord* FindArea(const PdlModuleState* s, WORD paperId) {
 
 // The form record's page, in tenths of a millimetre at `dpi`, agrees with the devmode's size.
 bool FormAgrees(PDEV* pdev, const BYTE* record, LONG width, LONG height) {
-  if (width <= 0 || height <= 0) return true;
-  const LONG u = PDL_GetUnitsPerDot(pdev);
   const long long dpi = PDL_PrintQuality(pdev);
+  if (width <= 0 || height <= 0 || dpi <= 0) return true;
+  const LONG u = PDL_GetUnitsPerDot(pdev);
   const BYTE* n = record + kFormNumbersAt;
   const long long w = DotsToPixels(Le32(n) + Le32(n + 8) + Le32(n + 16), u);
   const long long h = DotsToPixels(Le32(n + 4) + Le32(n + 12) + Le32(n + 20), u);

@@ -23,9 +23,10 @@ constexpr DWORD kFormSinglePass = 0x200000;
 constexpr DWORD kJobFormsOff = 0x20000;
 constexpr DWORD kJobAlwaysSplit = 0x40000;
 constexpr BYTE kHeaderStateAgain = 2;
+constexpr DWORD kProfileAttributeLists = 0x0001;
 
 bool Bare(const PdlModuleState* s) { return (s->device.headerFlags & kPdlHeaderBareStream) != 0; }
-bool AttributeLists(const PdlModuleState* s) { return (PDL_ProfileFlags(s) & kProfileNoCopyCap) != 0; }
+bool AttributeLists(const PdlModuleState* s) { return (PDL_ProfileFlags(s) & kProfileAttributeLists) != 0; }
 
 // The block header of the job goes back to the head of the output buffer so that every framed
 // block of the new part of the job carries it, and framing starts again.

@@ -355,6 +355,13 @@ TEST(PjlJobHeader, StapleLineByPositionAndRemap) {
       EXPECT_EQ(lines, std::vector<std::string>{std::string("PJL @PJL COMMENT KYRPJL SET ") + c.value + " LF"})
           << int(c.position) << " remap " << c.remapMode << " " << c.first << "/" << c.second;
     }
+    // The job's summary learns of the staple from the line.
+    if (c.value != nullptr && std::string(c.value) == "STAPLE=ONEUPLEFT") {
+      const PdlFinishingEntry& e = d.state()->output.finishing[0];
+      EXPECT_EQ(e.kind, 1);
+      EXPECT_EQ(e.position, 1);
+      EXPECT_EQ(e.code, 5);
+    }
   }
 }
 
