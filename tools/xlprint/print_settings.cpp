@@ -376,7 +376,7 @@ class SettingsWriter {
 bool IsPrintSettingName(const std::string& name) { return FindSetting(name) != nullptr; }
 
 int ListPrintSettings() {
-  for (const auto& s : kSettings) std::printf("--%-12s %s%s\n", s.name, s.values, s.built ? "" : " (not reachable yet)");
+  for (const auto& s : kSettings) std::printf("--%-12s %s%s\n", s.name, s.values, s.built ? "" : " (refused: no devmode property sets it)");
   return 0;
 }
 

@@ -40,8 +40,8 @@ constexpr char kUsage[] =
     "print settings (see --list-settings for the values):\n"
     "  --paper NAME|WxHmm  --orientation portrait|landscape  --copies N  --collate on|off\n"
     "  --duplex off|long|short  --resolution DPI  --color color|mono  --source NAME\n"
-    "  --media NAME  --bin NAME  --staple ...  --punch ...  --fold ...  --booklet on|off\n"
-    "  --nup N  --pin NNNN  --user NAME  --job-name NAME\n";
+    "  --media NAME  --staple off|9..17  --punch off|left|right|top|bottom  --fold on|off\n"
+    "  --booklet on|off  --nup N  --user NAME  --job-name NAME  (--bin, --pin: refused)\n";
 
 struct Options {
   std::string driverDir;
