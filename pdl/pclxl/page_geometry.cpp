@@ -44,8 +44,17 @@ LONG Saturate(long long v) {
   return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<LONG>(v);
 }
 
-// Dots of the configuration's base resolution to device pixels.
-LONG DotsToPixels(LONG dots, LONG unitsPerDot) { return Saturate(static_cast<long long>(dots) * unitsPerDot / 1000); }
+// Dots of the configuration's base resolution to device pixels. Sums of values from the
+// description are taken in 64 bits, so no record can overflow them.
+LONG DotsToPixels(long long dots, LONG unitsPerDot) {
+  if (dots > 0x7FFFFFFFLL) dots = 0x7FFFFFFFLL;
+  if (dots < -0x7FFFFFFFLL) dots = -0x7FFFFFFFLL;
+  return Saturate(dots * unitsPerDot / 1000);
+}
+
+// a + b and a - b of pixel values, held to 32 bits.
+LONG Sum(long long a, long long b) { return Saturate(a + b); }
+LONG Diff(long long a, long long b) { return Saturate(a - b); }
 
 bool FixedEdges(PDEV* pdev) { return (PDL_JobSettingsValue(pdev, kJobSetEdgeByte, 1) & 0x04) != 0; }
 
@@ -94,8 +103,8 @@ bool FormAgrees(PDEV* pdev, const BYTE* record, LONG width, LONG height) {
   if (width <= 0 || height <= 0 || dpi <= 0) return true;
   const LONG u = PDL_GetUnitsPerDot(pdev);
   const BYTE* n = record + kFormNumbersAt;
-  const long long w = DotsToPixels(Le32(n) + Le32(n + 8) + Le32(n + 16), u);
-  const long long h = DotsToPixels(Le32(n + 4) + Le32(n + 12) + Le32(n + 20), u);
+  const long long w = DotsToPixels(static_cast<long long>(Le32(n)) + Le32(n + 8) + Le32(n + 16), u);
+  const long long h = DotsToPixels(static_cast<long long>(Le32(n + 4)) + Le32(n + 12) + Le32(n + 20), u);
   auto tenths = [dpi](long long pixels) { return pixels * 254 / dpi; };
   auto near = [](long long a, long long b) { return a - b <= kFormSizeTolerance && b - a <= kFormSizeTolerance; };
   return near(tenths(w), width) && near(tenths(h), height);
@@ -134,10 +143,10 @@ BOOL PDL_GetMaxPaperSize(PDEV* pdev, LONG dpi, LONG* width, LONG* height) {
 }
 
 BOOL PDL_FormGeometry(PDEV* pdev, DWORD block, const BYTE* record, DWORD size) {
-  if (record == nullptr || size < kFormNumbersAt + 24) return FALSE;
+  if (record == nullptr || size < kFormNumbersAt + 24 || block > 1) return FALSE;
   const BYTE* n = record + kFormNumbersAt;
-  LONG printableW = Le32(n), printableH = Le32(n + 4);
-  LONG left = Le32(n + 8), top = Le32(n + 12), right = Le32(n + 16), bottom = Le32(n + 20);
+  long long printableW = Le32(n), printableH = Le32(n + 4);
+  long long left = Le32(n + 8), top = Le32(n + 12), right = Le32(n + 16), bottom = Le32(n + 20);
   if (FixedEdges(pdev)) {
     // The page keeps its size; the printable part grows or shrinks with the margins.
     const LONG m = EdgeDots(pdev);
@@ -157,13 +166,14 @@ BOOL PDL_FormGeometry(PDEV* pdev, DWORD block, const BYTE* record, DWORD size) {
   g.marginTop = t;
   g.marginRight = DotsToPixels(right, u);
   g.marginBottom = DotsToPixels(bottom, u);
-  SetBoth(g, RECTL{l, t, l + w, t + h});
+  SetBoth(g, RECTL{l, t, Sum(l, w), Sum(t, h)});
   g.resolution = PDL_PrintQuality(pdev);
   g.fromDevmode = 0;
   return TRUE;
 }
 
 void PDL_ComputePaperGeometry(PDEV* pdev, DWORD block, WORD paperId, LONG width, LONG height, const RECTL* devmodeArea) {
+  if (block > 1) return;
   if (paperId != kUserPaper) {
     BYTE form[kFormRecordBytes] = {};
     if (ReadFormRecord(pdev, paperId, form) && FormAgrees(pdev, form, width, height) &&
@@ -182,7 +192,7 @@ void PDL_ComputePaperGeometry(PDEV* pdev, DWORD block, WORD paperId, LONG width,
   if (margins == 1) {
     m = RECTL{Le32(record + 8), Le32(record + 12), Le32(record + 16), Le32(record + 20)};
   } else if (devmodeArea != nullptr) {
-    m = RECTL{devmodeArea->left, devmodeArea->top, width - devmodeArea->right, height - devmodeArea->bottom};
+    m = RECTL{devmodeArea->left, devmodeArea->top, Diff(width, devmodeArea->right), Diff(height, devmodeArea->bottom)};
   }
   if (FixedEdges(pdev)) m = RECTL{kFixedEdgeTenths, kFixedEdgeTenths, kFixedEdgeTenths, kFixedEdgeTenths};
 
@@ -198,20 +208,21 @@ void PDL_ComputePaperGeometry(PDEV* pdev, DWORD block, WORD paperId, LONG width,
   g.unturnedWidth = g.physicalWidth;
   g.unturnedHeight = g.physicalHeight;
   g.fromDevmode = 1;
-  g.marginLeft = PDL_TenthsToPixels(m.left, q) + 1;
-  g.marginTop = PDL_TenthsToPixels(m.top, q) + 1;
-  g.marginRight = PDL_TenthsToPixels(m.right, q) + 1;
-  g.marginBottom = PDL_TenthsToPixels(m.bottom, q) + 1;
-  SetBoth(g, RECTL{g.marginLeft, g.marginTop, g.physicalWidth - g.marginRight, g.physicalHeight - g.marginBottom});
+  g.marginLeft = Sum(PDL_TenthsToPixels(m.left, q), 1);
+  g.marginTop = Sum(PDL_TenthsToPixels(m.top, q), 1);
+  g.marginRight = Sum(PDL_TenthsToPixels(m.right, q), 1);
+  g.marginBottom = Sum(PDL_TenthsToPixels(m.bottom, q), 1);
+  SetBoth(g, RECTL{g.marginLeft, g.marginTop, Diff(g.physicalWidth, g.marginRight), Diff(g.physicalHeight, g.marginBottom)});
   g.resolution = q;
   if ((PDL_GetSettingDword(pdev, kItemRaisedPrintable) & 1) != 0) {
     const LONG raise = Saturate(static_cast<long long>(PDL_GetUnitsPerDot(pdev)) * 72 / 1000);
-    g.printable[0].top -= raise;
-    g.printable[0].bottom -= raise;
+    g.printable[0].top = Diff(g.printable[0].top, raise);
+    g.printable[0].bottom = Diff(g.printable[0].bottom, raise);
   }
 }
 
 void PDL_RotateGeometry(PDEV* pdev, DWORD block, WORD paperId) {
+  if (block > 1) return;
   PdlModuleState* s = PDL_State(pdev);
   PdlPageGeometry& g = s->geometry[block];
   const PrintableAreaRecord* area = FindArea(s, paperId);
@@ -224,19 +235,19 @@ void PDL_RotateGeometry(PDEV* pdev, DWORD block, WORD paperId) {
     LONG width = DotsToPixels(area->PrintableLength, u), height = DotsToPixels(area->PrintableWidth, u);
     if (edges) {
       left = top = DotsToPixels(EdgeDots(pdev), u);
-      width = w - 2 * left;
-      height = h - 2 * top;
+      width = Diff(w, 2LL * left);
+      height = Diff(h, 2LL * top);
     }
     g.physicalWidth = w;
     g.physicalHeight = h;
-    SetBoth(g, RECTL{left, top, left + width, top + height});
+    SetBoth(g, RECTL{left, top, Sum(left, width), Sum(top, height)});
     return;
   }
   if ((PDL_ProfileFlags(s) & kProfileTurnByArea) == 0) {
     // A quarter turn: (l, t, r, b) becomes (W - b, l, W - t, r) with W the new width.
     g.physicalWidth = w;
     g.physicalHeight = h;
-    for (RECTL& r : g.printable) r = RECTL{w - r.bottom, r.left, w - r.top, r.right};
+    for (RECTL& r : g.printable) r = RECTL{Diff(w, r.bottom), r.left, Diff(w, r.top), r.right};
     return;
   }
   if (area == nullptr) return;
@@ -244,7 +255,7 @@ void PDL_RotateGeometry(PDEV* pdev, DWORD block, WORD paperId) {
   const LONG top = edges ? DotsToPixels(EdgeDots(pdev), u) : DotsToPixels(area->LeftMargin, u);
   g.physicalWidth = w;
   g.physicalHeight = h;
-  SetBoth(g, RECTL{left, top, w - left, h - top});
+  SetBoth(g, RECTL{left, top, Diff(w, left), Diff(h, top)});
 }
 
 BOOL PDL_ComputePageGeometry(PDEV* pdev) {

@@ -87,6 +87,25 @@ TEST(PageGeometry, FormRecordOfAnotherPageIsNotTaken) {
   EXPECT_EQ(g.block(0).fromDevmode, 1u);
 }
 
+// Numbers of a damaged description stay within 32 bits and never wrap.
+TEST(PageGeometry, DamagedRecordsSaturate) {
+  GeometryDevice g;
+  ASSERT_TRUE(g.dev.Enable());
+  const std::vector<BYTE> huge = pdltest::FormRecord(kA4, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 5);
+  g.SetEdge(false);
+  ASSERT_TRUE(PDL_FormGeometry(g.dev.pdev(), 0, huge.data(), static_cast<DWORD>(huge.size())));
+  EXPECT_EQ(g.block(0).physicalWidth, 0x7FFFFFFF);
+  EXPECT_GT(g.block(0).printable[0].right, 0);
+  EXPECT_FALSE(PDL_FormGeometry(g.dev.pdev(), 0, huge.data(), 80));  // too short
+  EXPECT_FALSE(PDL_FormGeometry(g.dev.pdev(), 2, huge.data(), static_cast<DWORD>(huge.size())));
+  PrintableAreaRecord areas[] = {{kA4, 0x7FFFFFFF, -0x7FFFFFFF, 0, 0, 0x7FFFFFFF, 0x7FFFFFFF}};
+  g.dev.state()->profile.printableAreaTable = areas;
+  g.dev.state()->profile.printableAreaTableSize = sizeof(areas);
+  PDL_RotateGeometry(g.dev.pdev(), 0, kA4);
+  g.dev.state()->profile.printableAreaTable = nullptr;
+  g.dev.state()->profile.printableAreaTableSize = 0;
+}
+
 TEST(PageGeometry, UserPaperTakesThePrintersMarginsAndLargestPaper) {
   GeometryDevice g(600, 256, 3000, 2970);
   g.jobs.formRecords[256] = pdltest::FormRecord(256, 4760, 6815, 100, 100, 100, 100);  // never for 256
