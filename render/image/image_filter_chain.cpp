@@ -27,7 +27,7 @@ constexpr DWORD kSlotOutputImage = 45;
 constexpr DWORD kSlotFillArea = 39;
 constexpr DWORD kStageBits = 0x3F;
 constexpr DWORD kSettingImageLevel = 0x40008;
-constexpr DWORD kCapTrimImages = 0x40000;  // device capability word: margins may be trimmed
+constexpr DWORD kCapTrimImages = 0x40000;  // capability flags word: margins may be trimmed
 constexpr ULONG kWhite = 0xFFFFFF;
 constexpr LONG kMixWhite = 16;
 
@@ -327,7 +327,9 @@ BOOL ColorStage(const ImageArgs& a, DWORD kind, PFN_VecImageCall next) {
   return SendTwoColors(a, colors, next);
 }
 
-bool CanTrim(const ImageArgs& a) { return (a.pdev->Caps[0] & kCapTrimImages) != 0 && a.params != nullptr; }
+bool CanTrim(const ImageArgs& a) {
+  return (a.pdev->Caps[PDEV_CAPS_FLCAPS] & kCapTrimImages) != 0 && a.params != nullptr;
+}
 
 // Kind 7: a one-bit BitBlt source under a ROP for which one of its two colours changes nothing
 // loses the margins of that colour.

@@ -286,7 +286,7 @@ TEST_F(FilterChain, MonoTrimCutsNoOpMargins) {
     xlo.pulXlate = c.palette;
     fill(c.background);
     for (DWORD caps : {0u, 0x40000u}) {
-      pdev->Caps[0] = caps;
+      pdev->Caps[PDEV_CAPS_FLCAPS] = caps;
       g_calls.clear();
       RECTL dst{100, 200, 130, 206}, rs{1, 0, 31, 6};
       VecImageParams params{32, 18, c.rop4, {}};
@@ -312,7 +312,7 @@ TEST_F(FilterChain, MonoTrimCutsNoOpMargins) {
       EXPECT_EQ(rs.left, 1) << "the caller's rectangles are left as they were";
     }
   }
-  pdev->Caps[0] = 0;
+  pdev->Caps[PDEV_CAPS_FLCAPS] = 0;
   Vec_DeleteTempBitmap(pdev.get(), &h, &src);
 }
 
@@ -326,7 +326,7 @@ TEST_F(FilterChain, MarginTrimDropsTheBackground) {
     for (LONG y = 0; y < 8; ++y) std::memset(static_cast<BYTE*>(src->pvScan0) + y * src->lDelta, 0xFF, 30);
   };
   auto dot = [&](LONG x, LONG y) { std::memset(static_cast<BYTE*>(src->pvScan0) + y * src->lDelta + 3 * x, 0x40, 3); };
-  pdev->Caps[0] = 0x40000;
+  pdev->Caps[PDEV_CAPS_FLCAPS] = 0x40000;
   pdev->Drawing.flOutput = 0x3F;
   ImgColorBlock colors{1, nullptr, nullptr};
   auto run = [&](DWORD rop4, RECTL dst) {
@@ -383,7 +383,7 @@ TEST_F(FilterChain, MarginTrimDropsTheBackground) {
   ASSERT_TRUE(run(0xCCCC, {0, 0, 20, 16}));
   ASSERT_EQ(g_calls.size(), 1u);
   EXPECT_EQ(g_calls[0].sourceRect.left, 0);
-  pdev->Caps[0] = 0;
+  pdev->Caps[PDEV_CAPS_FLCAPS] = 0;
   Vec_DeleteTempBitmap(pdev.get(), &h, &src);
 }
 
