@@ -1,0 +1,113 @@
+// A full A4 600-dpi 24-bit page (a photograph in the middle of white paper) as a StretchBlt
+// through the default chain of image stages on a colour page: time, output bytes and peak heap,
+// without (arg 0) and with (arg 1) the capability to trim margins, which sends a white fill and
+// the photograph alone instead of the whole page.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "core/gd/function_cast.h"
+#include "core/gd/pdev.h"
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_raster_blit.h"
+#include "pdl/pclxl/xl_session.h"
+#include "plat/engine.h"
+#include "render/image/image_filter_chain.h"
+#include "tests/support/pdl/fake_core_device.h"
+
+namespace {
+
+struct HeapMeter {
+  static inline HeapInterfaceEntries original{};
+  static inline size_t live = 0, peak = 0;
+  static inline std::unordered_map<PVOID, size_t> sizes;
+  static PVOID Alloc(HeapInterface* self, DWORD flags, SIZE_T cb) {
+    PVOID p = original.pfnAlloc(self, flags, cb);
+    if (p) {
+      sizes[p] = cb;
+      peak = std::max(peak, live += cb);
+    }
+    return p;
+  }
+  static BOOL Free(HeapInterface* self, PVOID pv) {
+    if (auto it = sizes.find(pv); it != sizes.end()) {
+      live -= it->second;
+      sizes.erase(it);
+    }
+    return original.pfnFree(self, pv);
+  }
+};
+
+// The vector layer's solid fill stands in as a rectangle the page would get; its bytes are few.
+unsigned g_fills = 0;
+BOOL FillSolid(PDEV*, CLIPOBJ*, RECTL*, ULONG, PVOID, LONG) {
+  ++g_fills;
+  return TRUE;
+}
+
+void BM_A4PageThroughTheChain(benchmark::State& state) {
+  const bool trim = state.range(0) != 0;
+  pdltest::FakeCoreDevice dev(2045);
+  dev.keepOutput = false;
+  if (!dev.EnableForJob()) {
+    state.SkipWithError("device enable failed");
+    return;
+  }
+  PDL_ResetGraphicsState(dev.pdev());
+  PDL_ResetPageState(dev.pdev());
+  dev.state()->modes.colorMode = 1;
+  HeapMeter::original = dev.heap.iface.entries;
+  dev.heap.iface.entries.pfnAlloc = &HeapMeter::Alloc;
+  dev.heap.iface.entries.pfnFree = &HeapMeter::Free;
+  const LONG width = 4960, height = 7016, stride = width * 3;
+  std::vector<BYTE> bits(static_cast<size_t>(stride) * height);
+  std::mt19937 g(3);
+  int v = 128;
+  for (LONG y = 0; y < height; ++y) {
+    BYTE* row = bits.data() + static_cast<size_t>(y) * stride;
+    std::fill(row, row + stride, 0xFF);
+    if (y > 1000 && y < 5000)
+      for (LONG x = 600 * 3; x < 4400 * 3; ++x) row[x] = static_cast<BYTE>(v = std::clamp(v + int(g() % 9) - 4, 0, 255));
+  }
+  HBITMAP hbm = EngCreateBitmap(SIZEL{width, height}, stride, BMF_24BPP, BMF_TOPDOWN, bits.data());
+  SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+  XlImageColorBlock colors{1, nullptr, nullptr};
+  PDEV* pdev = dev.pdev();
+  pdev->slots.apfnSlot[40] = AsEntry(&FillSolid);
+  pdev->slots.apfnSlot[43] = AsEntry(&PDL_BitBltImage);
+  pdev->slots.apfnSlot[45] = AsEntry(&Vec_OutputImage);
+  pdev->Caps[PDEV_CAPS_FLCAPS] = trim ? 0x40000 : 0;
+  pdev->Drawing.flOutput = 0xFFFFFFFF;  // no image-processing level: every stage
+  ImgFilter_SetupChain(pdev);
+  XlImageParams params{32, kDdiIndexStretchBlt, 0xCCCC, {0, 0}, 0, 0, 0};
+  unsigned long long out = 0;
+  for (auto _ : state) {
+    RECTL dst{0, 0, width, height}, src{0, 0, width, height};
+    const unsigned long long before = dev.bytesWritten;
+    HeapMeter::peak = HeapMeter::live;
+    const size_t base = HeapMeter::live;
+    const ImageFilterStage& first = pdev->Drawing.aFilterStages[0];
+    if (!Vec_OutputImage(pdev, nullptr, so, nullptr, nullptr, &colors, &dst, &src, nullptr, nullptr, nullptr,
+                         reinterpret_cast<VecImageParams*>(&params), first.iKind, first.pfnNext))
+      state.SkipWithError("image not drawn");
+    XL_FlushOutput(pdev);
+    out = dev.bytesWritten - before;
+    state.counters["peak_heap_bytes"] = static_cast<double>(HeapMeter::peak - base);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * stride * height);
+  state.counters["output_bytes"] = static_cast<double>(out);
+  EngUnlockSurface(so);
+  EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+  dev.heap.iface.entries = HeapMeter::original;
+  PDL_EndDocReset(dev.pdev());
+  dev.Disable();
+}
+BENCHMARK(BM_A4PageThroughTheChain)->ArgName("trim")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+BENCHMARK_MAIN();
