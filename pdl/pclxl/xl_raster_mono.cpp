@@ -160,7 +160,7 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
   bool begun = false;
   if (converted != nullptr && halftoned != nullptr && visible != nullptr && entries.pfnDescribeSource != nullptr &&
       entries.pfnSelectConverter != nullptr && entries.pfnConvertSelected != nullptr) {
-    // The context may exist already from an earlier image; its screen stays.
+    // Entry 1 makes the object's context once; a context it has already stays as it is.
     if (entries.pfnSelectScreen != nullptr) entries.pfnSelectScreen(ht, state->modes.resolutionValue, 0);
     HalftoneSource source{};
     source.identity = src.bpp < 16 ? src.paletteId : 0;
