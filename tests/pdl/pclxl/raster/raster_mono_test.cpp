@@ -276,7 +276,7 @@ TEST_F(RasterMono, HalftoningThatCannotStartDrawsNothing) {
 }
 
 // The halftoned rows of an image taller than 16 bits allow go out as images one below the other.
-TEST_F(RasterMono, TallHalftonedImagesAreBanded) {
+TEST_F(RasterMono, ImagesPastSixteenBitSizesArePieced) {
   Source source(BMF_8BPP);
   const RECTL src{0, 0, 2, 2}, dst{10, 0, 11, 70000};
   imgtest::HalftoneDouble ht(pdev());
@@ -285,6 +285,16 @@ TEST_F(RasterMono, TallHalftonedImagesAreBanded) {
   ASSERT_EQ(view.count("BeginImage"), 2u);
   EXPECT_EQ(view.image(0).height + view.image(1).height, 70000u);
   EXPECT_EQ(AttrXY(*view.all("BeginImage")[1], "DestinationSize")->y, 70000 - 65535);
+  // Gray-palette rows wider than 16 bits allow go side by side.
+  ULONG entries = 0;
+  const DWORD* palette = TablePalette(pdev(), source.colors(), 0, 0, &entries);
+  const XlImageSource gray{source.so(), 8, PAL_RGB, source.colors()->pxlo, palette, entries, 0};
+  const XlImagePlacement wide{src, {0, 5, 70001, 6}, {1, 5, 70001, 6}, 0};
+  ASSERT_TRUE(PDL_GrayPaletteImage(pdev(), gray, wide));
+  const JobView side = Decode();
+  ASSERT_EQ(side.count("BeginImage"), 2u);
+  EXPECT_EQ(side.image(0).width + side.image(1).width, 70000u);
+  EXPECT_EQ(AttrXY(*side.all("SetCursor")[1], "Point")->x, 1 + 65535);
 }
 
 // Gray-palette images: indexed sources carry a palette of gray levels and, when the clip cuts
