@@ -133,11 +133,14 @@ TEST_F(XlprintEndToEnd, JobFilesForMonoAndColourModels) {
     const char* document;
     size_t pages;
     size_t paints;
+    const char* residentText;  // text in a resident font, nullptr: none
+    size_t fonts;              // TrueType fonts downloaded
+    size_t images;
   } cases[] = {
-      {kMonoPjl, "mono_lines.job", "mono lines", 2, 8},
-      {kColourPjl, "colour_shapes.job", "colour shapes", 1, 4},
-      {kColourPacket, "packet_page.job", "packet page", 1, 2},
-      {kMonoPacket, "packet_page.job", "packet page", 1, 2},
+      {kMonoPjl, "mono_lines.job", "mono lines", 2, 8, "Mono lines, page two", 0, 0},
+      {kColourPjl, "colour_shapes.job", "colour shapes", 1, 4, nullptr, 1, 1},
+      {kColourPacket, "packet_page.job", "packet page", 1, 2, "Packet page", 1, 1},
+      {kMonoPacket, "packet_page.job", "packet page", 1, 2, "Packet page", 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.model.dataFile) + " " + c.file);
@@ -148,6 +151,16 @@ TEST_F(XlprintEndToEnd, JobFilesForMonoAndColourModels) {
     ExpectJobFrame(view, c.model, c.pages, c.document);
     EXPECT_GE(view.count("PaintPath") + view.count("Rectangle"), c.paints);
     EXPECT_EQ(outcome.played.itemsSkipped, 0u);
+    if (c.residentText != nullptr) {
+      bool found = false;
+      for (const auto* text : view.all("Text")) found = found || xlstream::AttrText(*text, "TextData") == c.residentText;
+      EXPECT_TRUE(found) << c.residentText;
+    }
+    EXPECT_EQ(view.fonts().size(), c.fonts);
+    if (c.fonts != 0) {
+      EXPECT_TRUE(view.containsInOrder({"BeginFontHeader", "BeginChar", "SetFont", "Text"}));
+    }
+    EXPECT_GE(view.count("BeginImage"), c.images);
   }
 }
 
