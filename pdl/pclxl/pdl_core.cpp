@@ -60,11 +60,14 @@ DWORD PDL_IsColorDevice(PDEV* pdev) {
   return (get != nullptr && get(pdev)) ? 1 : 0;
 }
 
-// The services block has no general device-flag query; the one flag this module depends on,
-// colour output, is the colour-job answer.
+// The device flags are the printer description's feature flags (1 to 32). Colour output is the
+// core's colour-job answer, which already weighs the description against the devmode.
 DWORD PDL_QueryPdevFlag(PDEV* pdev, DWORD flag) {
   if (flag == kPdevFlagColorOutput) return PDL_IsColorDevice(pdev);
-  return 0;
+  auto get = PDL_Svc(pdev).pfnGetDescriptionFlag;
+  DWORD value = 0;
+  if (get == nullptr || flag < 1 || flag > 32 || !get(pdev, flag, &value)) return 0;
+  return value != 0 ? 1 : 0;
 }
 
 DWORD PDL_GetConfigValue(PDEV* /*pdev*/, DWORD /*id*/, DWORD preset) { return preset; }

@@ -141,6 +141,14 @@ BOOL DescriptionValue(PDEV* pdev, DWORD kind, PVOID buffer, DWORD size, DWORD* n
   return ChainedValues()[pdev](pdev, kind, buffer, size, needed);
 }
 
+BOOL DescriptionFlag(PDEV* pdev, DWORD flag, DWORD* value) {
+  if (value == nullptr) return FALSE;
+  const std::map<DWORD, DWORD>& flags = Services(pdev)->descriptionFlags;
+  auto it = flags.find(flag);
+  *value = it != flags.end() && it->second != 0 ? 1 : 0;
+  return TRUE;
+}
+
 void ConsumerRelease(PVOID self) { ++static_cast<RecordingConsumer*>(self)->releases; }
 
 DWORD ConsumerIdentity(PVOID self, BYTE* record, BYTE* reply) {
@@ -186,6 +194,7 @@ JobServices::JobServices(FakeCoreDevice& d) : device(d) {
   ChainedValues()[pdev] = t.pfnGetDescriptionValue;
   t.pfnGetDescriptionValue = &DescriptionValue;
   t.pfnQueryDescriptionList = &DescriptionList;
+  t.pfnGetDescriptionFlag = &DescriptionFlag;
   jobInfo.Submitted = SYSTEMTIME{2026, 12, 0, 27, 9, 30, 0, 0};
   PDL_SetJobBlockLayout(&kLayout);
 }

@@ -58,6 +58,8 @@ class JobServices {
   std::map<WORD, std::vector<BYTE>> formRecords;
   DWORD largestResolution = 0;
   std::vector<BYTE> marginRecord;
+  // The description's feature flags (the device flags 1 to 32); absent ones read 0.
+  std::map<DWORD, DWORD> descriptionFlags;
 
   static JobServices* Of(PDEV* pdev);
   FakeCoreDevice& device;

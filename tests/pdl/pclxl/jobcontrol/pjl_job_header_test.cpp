@@ -312,6 +312,22 @@ std::vector<std::string> LinesOf(JobDevice& d, void (*write)(PDEV*)) {
   return items;
 }
 
+// The mailbox lines belong to printers whose description has the mailbox flag (13).
+TEST(PjlJobHeader, MailboxLinesOnlyWithTheMailboxFlag) {
+  for (bool flag : {false, true}) {
+    JobDevice d(HeaderStyle::ExtendedPjl);
+    ASSERT_TRUE(d.enabled);
+    d.ClearOps();
+    d.dev.SetSetting(102, 4, 2);
+    d.dev.SetSetting(332, 12, 1);
+    if (flag) d.jobs.descriptionFlags[13] = 1;
+    const std::vector<std::string> items = Header(d);
+    const bool found =
+        std::find(items.begin(), items.end(), "PJL @PJL COMMENT KYRPJL SET MAILBOXNUMBER=12 LF") != items.end();
+    EXPECT_EQ(found, flag);
+  }
+}
+
 TEST(PjlJobHeader, StapleLineByPositionAndRemap) {
   struct Case {
     DWORD finishing, saddle;
