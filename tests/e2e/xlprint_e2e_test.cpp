@@ -268,6 +268,18 @@ TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {
     EXPECT_EQ(view.ticket(c.key).value_or(""), c.value);
   }
 
+  // A quote in the user's name cannot end the ticket's value early.
+  {
+    PrintOutcome quoted;
+    std::string why;
+    ASSERT_TRUE(Print(kMonoPjl, JobFile("mono_lines.job"), {{"user", "eve\" SET X=1"}}, false, &quoted, &why)) << why;
+    const std::string value = xlstream::JobView(quoted.bytes).ticket("USERNAME").value_or("");
+    ASSERT_GE(value.size(), 2u);
+    EXPECT_EQ(std::count(value.begin(), value.end(), '"'), 2) << value;
+    EXPECT_EQ(value.front(), '"');
+    EXPECT_EQ(value.back(), '"');
+  }
+
   // The job is shown under the name it is given.
   PrintOutcome outcome;
   std::string error;
