@@ -174,10 +174,11 @@ BOOL PDL_FormGeometry(PDEV* pdev, DWORD block, const BYTE* record, DWORD size) {
 
 void PDL_ComputePaperGeometry(PDEV* pdev, DWORD block, WORD paperId, LONG width, LONG height, const RECTL* devmodeArea) {
   if (block > 1) return;
+  bool namedPaper = false;
   if (paperId != kUserPaper) {
     BYTE form[kFormRecordBytes] = {};
-    if (ReadFormRecord(pdev, paperId, form) && FormAgrees(pdev, form, width, height) &&
-        PDL_FormGeometry(pdev, block, form, sizeof(form))) {
+    namedPaper = ReadFormRecord(pdev, paperId, form);
+    if (namedPaper && FormAgrees(pdev, form, width, height) && PDL_FormGeometry(pdev, block, form, sizeof(form))) {
       return;
     }
   }
@@ -201,7 +202,8 @@ void PDL_ComputePaperGeometry(PDEV* pdev, DWORD block, WORD paperId, LONG width,
   g.physicalWidth = PDL_TenthsToPixels(width, q);
   g.physicalHeight = PDL_TenthsToPixels(height, q);
   LONG maxW = 0, maxH = 0;
-  if (margins == 1 && PDL_GetMaxPaperSize(pdev, q, &maxW, &maxH)) {
+  // The largest paper bounds the sizes the user makes up, not a paper the printer names.
+  if (margins == 1 && !namedPaper && PDL_GetMaxPaperSize(pdev, q, &maxW, &maxH)) {
     if (maxW > 0 && g.physicalWidth > maxW) g.physicalWidth = maxW;
     if (maxH > 0 && g.physicalHeight > maxH) g.physicalHeight = maxH;
   }

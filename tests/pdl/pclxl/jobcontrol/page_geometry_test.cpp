@@ -80,10 +80,14 @@ TEST(PageGeometry, FormRecordInDotsOfTheBaseResolution) {
 
 TEST(PageGeometry, FormRecordOfAnotherPageIsNotTaken) {
   // A record in other units than the description's dots would make a page of a third of A4.
+  // Such a paper is still one the printer names: the largest user size does not bound it.
   GeometryDevice g;
   g.jobs.formRecords[kA4] = pdltest::FormRecord(kA4, 2016, 2886, 42, 42, 42, 42);
+  g.jobs.marginRecord = pdltest::MarginRecord(42, 42, 42, 42, 2000, 2000);
   ASSERT_TRUE(g.dev.Enable());
   EXPECT_EQ(g.block(0).physicalWidth, 4960);
+  EXPECT_EQ(g.block(0).physicalHeight, 7015);
+  EXPECT_EQ(g.block(0).printable[0].left, 100);
   EXPECT_EQ(g.block(0).fromDevmode, 1u);
 }
 
