@@ -1,6 +1,7 @@
 // Alpha blends and transparent blits of the module.
 #include "pdl/pclxl/xl_blend.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/gd/call_record.h"
@@ -65,6 +66,7 @@ bool ConvertEightBitSource(PDEV* pdev, TempBitmap& copy, SURFOBJ** ppsoSrc, XLAT
   if (!copy.Create(cx, cy, (3 * cx + 3) & ~3, BMF_24BPP)) return false;
   RECTL s = *prclSrc;
   PDL_NormalizeRect(&s, nullptr);
+  if (s.left < 0 || s.top < 0 || s.right > cx || s.bottom > cy) return false;
   RECTL to{0, 0, s.right - s.left, s.bottom - s.top};
   POINTL from{s.left, s.top};
   if (!copy.gdi->entries.pfnEngBitBlt(copy.gdi, copy.so, src, nullptr, nullptr, pxlo, &to, &from, nullptr, nullptr,
@@ -75,6 +77,29 @@ bool ConvertEightBitSource(PDEV* pdev, TempBitmap& copy, SURFOBJ** ppsoSrc, XLAT
   *prclSrc = RECTL{flipX ? to.right : 0, flipY ? to.bottom : 0, flipX ? 0 : to.right, flipY ? 0 : to.bottom};
   *ppsoSrc = copy.so;
   return true;
+}
+
+// Under a trivial clip the image writer takes the whole destination; one reaching past the page
+// gets a clip of the page instead. *nothing is set when no part of it is on the page.
+CLIPOBJ* PageClip(SURFOBJ* psoDst, const RECTL* prclDst, CLIPOBJ* pco, bool* nothing) {
+  *nothing = false;
+  if ((pco != nullptr && pco->iDComplexity != DC_TRIVIAL) || psoDst == nullptr) return nullptr;
+  RECTL d = *prclDst;
+  PDL_NormalizeRect(&d, nullptr);
+  const LONG cx = psoDst->sizlBitmap.cx, cy = psoDst->sizlBitmap.cy;
+  if (d.left >= 0 && d.top >= 0 && d.right <= cx && d.bottom <= cy) return nullptr;
+  d = RECTL{std::max<LONG>(d.left, 0), std::max<LONG>(d.top, 0), std::min(d.right, cx), std::min(d.bottom, cy)};
+  if (d.left >= d.right || d.top >= d.bottom) {
+    *nothing = true;
+    return nullptr;
+  }
+  CLIPOBJ* clip = EngCreateClip();
+  if (clip != nullptr) {
+    clip->iDComplexity = DC_RECT;
+    clip->iFComplexity = FC_RECT;
+    clip->rclBounds = d;
+  }
+  return clip;
 }
 
 }  // namespace
@@ -137,8 +162,12 @@ BOOL PDL_TransparentBlt(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, XLATEOBJ* 
         // plain raster operations, whatever the size of the image.
         auto chain = EntryAs<PFN_OutputImage>(pdev->slots.apfnSlot[kSlotOutputImage]);
         RECTL dst = *prclDst;
-        result = chain != nullptr && chain(pdev, psoDst, src, mask.so, pco, &colors, &dst, &source, &maskOrigin,
-                                           nullptr, nullptr, &params, kStageRop, AsEntry(&PDL_BitBltImage));
+        bool nothing = false;
+        CLIPOBJ* page = PageClip(psoDst, &dst, pco, &nothing);
+        result = nothing || (chain != nullptr && chain(pdev, psoDst, src, mask.so, page != nullptr ? page : pco,
+                                                       &colors, &dst, &source, &maskOrigin, nullptr, nullptr, &params,
+                                                       kStageRop, AsEntry(&PDL_BitBltImage)));
+        if (page != nullptr) EngDeleteClip(page);
       }
       s->modes.imageConverted = 0;
     }

@@ -14,6 +14,7 @@ constexpr DWORD kDdiAlphaBlend = 71;
 constexpr ROP4 kRopMaskedSourceCopy = 0xAACC;
 constexpr DWORD kPrimAlphaBlend = 44;
 constexpr BYTE kPerPixelAlpha = 0x01;
+constexpr long long kMaxExtent = 1 << 29;
 
 // Ordered-dither matrix; the thresholds of the four 8 x 8 quarters of the 16 x 16 tile differ
 // slightly so that neighbouring cells do not line up.
@@ -64,8 +65,9 @@ BOOL Img_BuildAlphaMask(PDEV* /*pdev*/, SURFOBJ* mask, SURFOBJ* psoSrc, const RE
     return FALSE;
   RECTL d = *prclDest;
   RectNormalize(&d);
-  const LONG w = d.right - d.left, h = d.bottom - d.top;
-  if (mask->sizlBitmap.cx < w || mask->sizlBitmap.cy < h) return FALSE;
+  const long long wide = static_cast<long long>(d.right) - d.left, high = static_cast<long long>(d.bottom) - d.top;
+  if (mask->sizlBitmap.cx < wide || mask->sizlBitmap.cy < high) return FALSE;
+  const LONG w = static_cast<LONG>(wide), h = static_cast<LONG>(high);
   const DWORD constantAlpha = (blendFunction >> 16) & 0xFF;
   const bool perPixel = ((blendFunction >> 24) & kPerPixelAlpha) != 0;
   RECTL s{};
@@ -105,11 +107,13 @@ BOOL Vec_AlphaBlendImage(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ*
   if (prclDest == nullptr || prclSrc == nullptr || psoSrc == nullptr || block == nullptr) return FALSE;
   RECTL d = *prclDest;
   RectNormalize(&d);
-  const LONG w = d.right - d.left, h = d.bottom - d.top;
+  const long long w = static_cast<long long>(d.right) - d.left, h = static_cast<long long>(d.bottom) - d.top;
   if (w == 0 || h == 0) return TRUE;
+  // No page is this large; a mask of it could not be made either.
+  if (w > kMaxExtent || h > kMaxExtent) return FALSE;
   HSURF hsurf = nullptr;
   SURFOBJ* mask = nullptr;
-  if (!Vec_CreateTempBitmap(pdev, &hsurf, &mask, w, h, BMF_1BPP)) {
+  if (!Vec_CreateTempBitmap(pdev, &hsurf, &mask, static_cast<LONG>(w), static_cast<LONG>(h), BMF_1BPP)) {
     Vec_SetOutOfMemory(pdev);
     return FALSE;
   }

@@ -1,5 +1,6 @@
 // StretchBlt and StretchBltROP on the vector path: the ROP4 decides between nothing, a brush
 // fill and an image; what cannot be printed so goes to the engine's own stretch.
+#include "render/image/image_filter_chain.h"
 #include "render/image/image_formats.h"
 #include "render/image/vec_blits.h"
 
@@ -24,22 +25,66 @@ BOOL Fill(PDEV* pdev, CLIPOBJ* pco, RECTL* prcl, BRUSHOBJ* pbo, POINTL* pptlBrus
 
 }  // namespace
 
-BOOL Vec_SendBlitImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                       VecColorBlock* color, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
-                       POINTL* pptlBrush, VecImageBlock* block) {
+namespace {
+
+BOOL SendImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, VecColorBlock* color,
+               RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+               VecImageBlock* block) {
   using PFN_ImageSlot = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColorBlock*, RECTL*, RECTL*,
                                  POINTL*, BRUSHOBJ*, POINTL*, VecImageBlock*);
   using PFN_ChainSlot = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColorBlock*, RECTL*, RECTL*,
                                  POINTL*, BRUSHOBJ*, POINTL*, VecImageBlock*, DWORD, PFN);
-  if (pdev->Drawing.cFilterStages == 0) {
+  auto chain = Vec_Slot<PFN_ChainSlot>(pdev, 45);
+  const DWORD stages = pdev->Drawing.cFilterStages;
+  const DWORD firstKind = stages > 0 ? pdev->Drawing.aFilterStages[0].iKind : 0;
+  const bool masked =
+      psoMask != nullptr && block != nullptr && (block->rop4 & 0xFF) != ((block->rop4 >> 8) & 0xFF);
+  if (masked && firstKind != kImgStageRop && firstKind != kImgStageRopFirst) {
+    // The image writer draws no mask: the ROP stage splits the masked ROP4 into plain passes,
+    // also on a page whose chain has no stage of its own.
+    return chain != nullptr && chain(pdev, psoDst, psoSrc, psoMask, pco, color, prclDst, prclSrc, pptlMask, pbo,
+                                     pptlBrush, block, kImgStageRop, pdev->slots.apfnSlot[43]);
+  }
+  if (stages == 0) {
     auto image = Vec_Slot<PFN_ImageSlot>(pdev, 43);
     return image != nullptr &&
            image(pdev, psoDst, psoSrc, psoMask, pco, color, prclDst, prclSrc, pptlMask, pbo, pptlBrush, block);
   }
-  auto chain = Vec_Slot<PFN_ChainSlot>(pdev, 45);
   const ImageFilterStage& first = pdev->Drawing.aFilterStages[0];
   return chain != nullptr && chain(pdev, psoDst, psoSrc, psoMask, pco, color, prclDst, prclSrc, pptlMask, pbo,
                                    pptlBrush, block, first.iKind, first.pfnNext);
+}
+
+}  // namespace
+
+BOOL Vec_SendBlitImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                       VecColorBlock* color, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
+                       POINTL* pptlBrush, VecImageBlock* block) {
+  if (prclDst == nullptr) return FALSE;
+  CLIPOBJ* pageClip = nullptr;
+  if ((pco == nullptr || pco->iDComplexity == DC_TRIVIAL) && psoDst != nullptr) {
+    // Under a trivial clip the image writer takes the whole destination; one reaching past the
+    // page is cut to the page instead, so that the writer scales only what can be printed.
+    RECTL d = *prclDst;
+    RectNormalize(&d);
+    const RECTL surface{0, 0, psoDst->sizlBitmap.cx, psoDst->sizlBitmap.cy};
+    if (d.left < surface.left || d.top < surface.top || d.right > surface.right || d.bottom > surface.bottom) {
+      if (!RectIntersect(&d, &surface) || d.left >= d.right || d.top >= d.bottom) return TRUE;
+      pageClip = EngCreateClip();
+      if (pageClip == nullptr) {
+        Vec_SetOutOfMemory(pdev);
+        return FALSE;
+      }
+      pageClip->iDComplexity = DC_RECT;
+      pageClip->iFComplexity = FC_RECT;
+      pageClip->rclBounds = d;
+      pco = pageClip;
+    }
+  }
+  const BOOL result =
+      SendImage(pdev, psoDst, psoSrc, psoMask, pco, color, prclDst, prclSrc, pptlMask, pbo, pptlBrush, block);
+  if (pageClip != nullptr) EngDeleteClip(pageClip);
+  return result;
 }
 
 BOOL Vec_StretchBlt(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,

@@ -25,10 +25,9 @@ BOOL Img_BuildTransparentMask(PDEV* pdev, SURFOBJ* mask, SURFOBJ* psoSrc, XLATEO
     return FALSE;
   RECTL s = *prclSrc;
   RectNormalize(&s);
+  if (s.left < 0 || s.top < 0 || s.right > psoSrc->sizlBitmap.cx || s.bottom > psoSrc->sizlBitmap.cy) return FALSE;
   const LONG w = s.right - s.left, h = s.bottom - s.top;
-  if (s.left < 0 || s.top < 0 || s.right > psoSrc->sizlBitmap.cx || s.bottom > psoSrc->sizlBitmap.cy ||
-      mask->sizlBitmap.cx < w || mask->sizlBitmap.cy < h)
-    return FALSE;
+  if (mask->sizlBitmap.cx < w || mask->sizlBitmap.cy < h) return FALSE;
   const LONG bits = Vec_SourceFormatBits(0, psoSrc->iBitmapFormat);
   if (bits <= 0) return FALSE;
   DWORD order = kColorOrderRgb;
@@ -75,8 +74,11 @@ BOOL Vec_TransparentBltImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPO
   if (prclDst == nullptr || prclSrc == nullptr || psoSrc == nullptr || block == nullptr) return FALSE;
   RECTL s = *prclSrc;
   RectNormalize(&s);
+  if (prclDst->left == prclDst->right || prclDst->top == prclDst->bottom) return TRUE;
+  // The mask covers the source rectangle, which has to lie in the source bitmap.
+  if (s.left < 0 || s.top < 0 || s.right > psoSrc->sizlBitmap.cx || s.bottom > psoSrc->sizlBitmap.cy) return FALSE;
   const LONG w = s.right - s.left, h = s.bottom - s.top;
-  if (w == 0 || h == 0 || prclDst->left == prclDst->right || prclDst->top == prclDst->bottom) return TRUE;
+  if (w == 0 || h == 0) return TRUE;
   HSURF hsurf = nullptr;
   SURFOBJ* mask = nullptr;
   if (!Vec_CreateTempBitmap(pdev, &hsurf, &mask, w, h, BMF_1BPP)) {
