@@ -36,6 +36,14 @@ void ReopenFraming(PDEV* pdev) {
   PDL_StartFraming(pdev);
 }
 
+// The job's media ticket may have changed with the device reset; the new job takes the new one.
+void ReloadTicketValue(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  if ((PDL_SettingsValue(pdev, kSetFlagByte, 1) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
+    s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, kSetTicketA, 2));
+  }
+}
+
 void WriteJobSectionsAgain(PDEV* pdev, bool withIdentity) {
   PdlModuleState* s = PDL_State(pdev);
   JobAttributePacket* packet = PDL_JobPacket(pdev);
@@ -48,10 +56,7 @@ void WriteJobSectionsAgain(PDEV* pdev, bool withIdentity) {
       PDL_WriteIdentitySection(pdev, packet);
     }
   }
-  // The ticket value may have changed with the device reset.
-  if ((PDL_SettingsValue(pdev, kSetFlagByte, 1) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
-    s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, kSetTicketA, 2));
-  }
+  ReloadTicketValue(pdev);
   if (lists) {
     PDL_WritePageSectionList(pdev, packet);
     PDL_WriteFinishingSectionList(pdev, packet);
@@ -83,6 +88,8 @@ void PDL_RestartJob(PDEV* pdev) {
   if (bare) {
     PDL_WriteEndSections(pdev);
     WriteJobSectionsAgain(pdev, true);
+  } else {
+    ReloadTicketValue(pdev);
   }
   PDL_OpenSession(pdev);
   if (bare) ReopenFraming(pdev);

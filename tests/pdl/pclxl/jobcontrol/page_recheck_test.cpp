@@ -58,6 +58,23 @@ TEST(PageRecheck, ASplitEndsTheJobAtThePageAndOpensANewOne) {
   }
 }
 
+// The new job takes the media ticket of the settings as they are now.
+TEST(PageRecheck, ASplitTakesTheTicketValueAgain) {
+  RecheckDevice d(HeaderStyle::ExtendedPjl);
+  ASSERT_TRUE(d.enabled);
+  d.dev.SetSetting(100, kSplitEveryPage, 4);
+  d.dev.SetSettingsField(kSetFlagByte, 0x02, 1);
+  d.dev.SetSettingsField(kSetTicketA, 3, 2);
+  ASSERT_TRUE(PDL_StartDoc(d.pdev()));
+  ASSERT_TRUE(PDL_StartPage(d.pdev()));
+  PDL_SendPage(d.pdev(), nullptr);
+  d.dev.SetSettingsField(kSetTicketA, 12, 2);
+  ASSERT_TRUE(PDL_StartPage(d.pdev()));
+  EXPECT_EQ(d.state()->modes.tickets16A, 12);
+  PDL_SendPage(d.pdev(), nullptr);
+  PDL_EndDoc(d.pdev(), 0);
+}
+
 TEST(PageRecheck, WithoutASplitThePjlJobRunsOn) {
   RecheckDevice d(HeaderStyle::ExtendedPjl);
   ASSERT_TRUE(d.enabled);
