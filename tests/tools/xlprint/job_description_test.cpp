@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "tools/xlprint/job_description.h"
@@ -132,6 +133,34 @@ TEST(JobDescription, FaultsNameTheLineAndTheCause) {
     std::string error;
     EXPECT_FALSE(Parse(c.text, &job, &error)) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << "\n" << error;
+  }
+}
+
+// Damaged job text is refused with its line named, or parsed; never anything else.
+TEST(JobDescription, DamagedJobTextIsRefusedByLine) {
+  const std::string& sample = SampleJobText();
+  const std::string alphabet = " ,=#:\"\\x0123456789-\t\n\r\xFF\x80";
+  std::mt19937 random(20261227);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = sample;
+    const int edits = 1 + static_cast<int>(random() % 8);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = random() % text.size();
+      switch (random() % 4) {
+        case 0: text[at] = alphabet[random() % alphabet.size()]; break;
+        case 1: text.erase(at, 1 + random() % 40); break;
+        case 2: text.insert(at, std::string(1 + random() % 12, alphabet[random() % alphabet.size()])); break;
+        default: text.resize(at); break;
+      }
+      if (text.empty()) text = "page";
+    }
+    JobDescription job;
+    std::string error;
+    if (!ParseJobDescription(text, "sample", "", &job, &error)) {
+      EXPECT_EQ(error.rfind("sample", 0), 0u) << error;
+    } else {
+      EXPECT_FALSE(job.pages.empty());
+    }
   }
 }
 
