@@ -83,6 +83,7 @@ class BlitEntries : public ::testing::TestWithParam<Model> {
   }
   void TearDown() override {
     if (clip != nullptr) EngDeleteClip(clip);
+    for (XLATEOBJ* xlo : xlates) EngBld_DeleteXlate(xlo);
   }
   // Ends the page and the job; the decoded job.
   xlstream::JobView Finish() {
@@ -213,6 +214,39 @@ TEST_P(BlitEntries, AlphaBlendShowsTheSourceWhereTheAlphaReachesTheDither) {
     EXPECT_EQ(canvas.At(399 + 40 * i, 600), kWhite);
     EXPECT_EQ(canvas.At(432 + 40 * i, 631), kWhite);
   }
+}
+
+// An 8-bit source is blended like its 24-bit copy: each index in the colour the translation
+// gives it.
+TEST_P(BlitEntries, AlphaBlendOfAnEightBitSourceUsesItsColours) {
+  HBITMAP hbm = EngCreateBitmap(SIZEL{4, 4}, 0, BMF_8BPP, BMF_TOPDOWN, nullptr);
+  SURFOBJ* src = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+  for (LONG y = 0; y < 4; ++y)
+    for (LONG x = 0; x < 4; ++x) static_cast<BYTE*>(src->pvScan0)[y * src->lDelta + x] = (x < 2) ? 0 : 9;
+  XLATEOBJ* xlo = Xlate(src);
+  auto colourOf = [&](ULONG index) {
+    const ULONG v = XLATEOBJ_iXlate(xlo, index);
+    return Rgb{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)};
+  };
+  ASSERT_NE(colourOf(9), colourOf(0));
+  RECTL dst{800, 800, 816, 816};
+  RECTL from{0, 0, 4, 4};
+  BLENDOBJ blend{{AC_SRC_OVER, 0, 255, 0}};
+  ASSERT_TRUE(host.Ddi<PFN_AlphaBlend>(INDEX_DrvAlphaBlend)(host.Surface(), src, clip, xlo, &dst, &from, &blend))
+      << GetLastError();
+  const auto job = Finish();
+  ASSERT_TRUE(job.ok()) << job.errorText();
+  PageCanvas canvas(790, 790, 40, 40);
+  ASSERT_TRUE(canvas.Paint(job)) << canvas.error();
+  if (GetParam().colour) {
+    for (LONG y = 0; y < 16; ++y)
+      for (LONG x = 0; x < 16; ++x)
+        ASSERT_EQ(canvas.At(800 + x, 800 + y), colourOf(x < 8 ? 0 : 9)) << x << "," << y;
+  } else {
+    EXPECT_EQ(canvas.At(800, 800), (Rgb{0, 0, 0}));  // index 0 is black
+  }
+  EngUnlockSurface(src);
+  EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
 }
 
 // The page shows through wherever the source has the key colour; elsewhere the source, scaled.
