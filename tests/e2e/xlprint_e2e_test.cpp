@@ -4,11 +4,14 @@
 // drives it in this process: device session, configuration library, PDL module, job header and
 // drawing layers are the driver's own.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "plat/path_translation.h"
 #include "tests/support/xlstream/xl_job_view.h"
@@ -337,6 +340,58 @@ TEST_F(XlprintEndToEnd, AResetBetweenPagesKeepsTheJobsSettings) {
       for (const auto* end : view.all("EndPage")) EXPECT_EQ(xlstream::AttrInt(*end, "PageCopies").value_or(0), 2);
     }
   }
+}
+
+// A PNG file of the job, copied pixel for pixel, reaches the page as an image of its size;
+// a damaged one is refused by name.
+TEST_F(XlprintEndToEnd, APngFileOfTheJobPrintsAsItsPixels) {
+  constexpr int kWidth = 40, kHeight = 20;
+  std::vector<png_byte> pixels(kWidth * kHeight * 3);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      png_byte* p = &pixels[(y * kWidth + x) * 3];
+      p[0] = x < kWidth / 2 ? 255 : 0;  // red on the left, blue on the right
+      p[2] = x < kWidth / 2 ? 0 : 255;
+    }
+  }
+  const std::string dir = ::testing::TempDir();
+  const std::string good = dir + "/xlprint_e2e_halves.png";
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = kWidth;
+  image.height = kHeight;
+  image.format = PNG_FORMAT_RGB;
+  ASSERT_TRUE(png_image_write_to_file(&image, good.c_str(), 0, pixels.data(), 0, nullptr)) << image.message;
+
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("document \"png\"\npage\nimage file=xlprint_e2e_halves.png 600,600 blt=copy\n", "png.job",
+                                  dir, &job, &error))
+      << error;
+  PrintOutcome outcome;
+  ASSERT_TRUE(Print(kColourPjl, job, {}, false, &outcome, &error)) << error;
+  xlstream::JobView view(outcome.bytes);
+  ExpectJobFrame(view, kColourPjl, 1, "png");
+  const xlstream::DecodedRaster raster = view.image(0);
+  ASSERT_TRUE(raster.ok) << raster.error;
+  EXPECT_EQ(raster.width, static_cast<size_t>(kWidth));
+  EXPECT_EQ(raster.height, static_cast<size_t>(kHeight));
+  ASSERT_EQ(raster.components, 3u);
+  ASSERT_EQ(raster.bitsPerComponent, 8u);
+  const auto& row = raster.rows[kHeight / 2];
+  EXPECT_NE(std::vector<uint8_t>(row.begin(), row.begin() + 3), std::vector<uint8_t>(row.end() - 3, row.end()))
+      << "the two halves keep their own colours";
+  std::remove(good.c_str());
+
+  const std::string bad = dir + "/xlprint_e2e_damaged.png";
+  {
+    std::ofstream out(bad, std::ios::binary);
+    out << "\x89PNG\r\n\x1a\n" << std::string(64, '\x7f');
+  }
+  ASSERT_TRUE(ParseJobDescription("page\nimage file=xlprint_e2e_damaged.png 600,600\n", "bad.job", dir, &job, &error));
+  EXPECT_FALSE(Print(kColourPjl, job, {}, false, &outcome, &error));
+  EXPECT_NE(error.find("(image): cannot read the image " + bad), std::string::npos) << error;
+  std::remove(bad.c_str());
 }
 
 TEST_F(XlprintEndToEnd, RefusalsNameTheirCauseAndPrintNothing) {
