@@ -166,6 +166,27 @@ TEST_F(SourceListTest, InstalledFeedersAddTheirGroupsInTheModelsOrder) {
   EXPECT_EQ(List().size(), 3u);
 }
 
+TEST_F(SourceListTest, AnInstalledEnvelopeFeederRenamesTheUpperTray) {
+  Describe(2010, {{u"Cassette", 1}, {u"Manual", 4}}, {{u"Envelope feeder EF-1", {{u"Envelopes", 5}}}});
+  fake_.strings[10070] = u"Envelope feeder EF-1";
+  Options(0, 0x4);
+  EXPECT_EQ(Names(List()), (std::vector<std::u16string>{u"Envelopes", u"Manual"}));
+  // Bit 0x4 of the first word also lists the feeder itself.
+  Options(0x4, 0x4);
+  EXPECT_EQ(Names(List()), (std::vector<std::u16string>{u"Envelopes", u"Manual", u"Envelopes"}));
+  Options(0, 0);
+  EXPECT_EQ(Names(List()), (std::vector<std::u16string>{u"Cassette", u"Manual"}));
+}
+
+TEST_F(SourceListTest, ManualFeedIsFlaggedOnItsModels) {
+  for (WORD model : {2009, 2041, 2047}) {
+    Describe(model, {{u"Manual", 4}});
+    auto list = List();
+    ASSERT_EQ(list.size(), 1u) << model;
+    EXPECT_EQ(list[0].value, model == 2047 ? 0u : 1u) << model;
+  }
+}
+
 TEST_F(SourceListTest, LongNamesAreCutTo33Characters) {
   const std::u16string longName(50, u'x');
   Describe(2047, {{longName, 1}});
