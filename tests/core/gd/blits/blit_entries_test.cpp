@@ -10,6 +10,7 @@
 #include "core/gd/device_enable.h"
 #include "core/gd/pdev.h"
 #include "plat/engine_builders.h"
+#include "plat/engine_control.h"
 #include "plat/kernel.h"
 #include "plat/spooler_control.h"
 #include "tests/core/gd/blits/page_canvas.h"
@@ -76,6 +77,9 @@ class BlitEntries : public ::testing::TestWithParam<Model> {
     DEV_SetSlotSources(nullptr);
     ASSERT_NE(host.Enable(), nullptr) << GetLastError();
     ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
+    // The engine gives the device surface the palette the device announced, so that what it
+    // draws itself and hands back comes in the device's colour order.
+    ASSERT_TRUE(EngCtl_SetSurfacePalette(host.pdev()->hSurface, host.devInfo().hpalDefault));
     ASSERT_TRUE(host.StartSpoolerJob());
     ASSERT_TRUE(host.StartDoc());
     ASSERT_TRUE(host.StartPage()) << GetLastError();
@@ -283,6 +287,7 @@ TEST_P(BlitEntries, TransparentBltLeavesThePageWhereTheSourceHasTheKey) {
 TEST_P(BlitEntries, GradientFillShadesTheRectangle) {
   auto gradientFill = host.Ddi<PFN_GradientFill>(INDEX_DrvGradientFill);
   TRIVERTEX v[2] = {{2000, 100, 0x0000, 0x0000, 0x0000, 0}, {2064, 164, 0xFF00, 0xFF00, 0xFF00, 0}};
+  if (GetParam().colour) v[1] = {2064, 164, 0xFF00, 0x8000, 0x0000, 0};
   GRADIENT_RECT mesh{0, 1};
   RECTL extents{2000, 100, 2064, 164};
   POINTL dither{0, 0};
@@ -296,8 +301,9 @@ TEST_P(BlitEntries, GradientFillShadesTheRectangle) {
   if (GetParam().colour) {
     for (LONG y = 100; y < 164; ++y)
       for (LONG x = 0; x < 64; ++x) {
-        const auto level = static_cast<uint8_t>(std::lround(255.0 * x / 64));
-        ASSERT_EQ(canvas.At(2000 + x, y), (Rgb{level, level, level})) << x << "," << y;
+        const auto red = static_cast<uint8_t>(std::lround(255.0 * x / 64));
+        const auto green = static_cast<uint8_t>(std::lround(128.0 * x / 64));
+        ASSERT_EQ(canvas.At(2000 + x, y), (Rgb{red, green, 0})) << x << "," << y;
       }
   } else {
     // The monochrome model halftones images (its tone curve is the halftoning's): ink is black
