@@ -2,6 +2,7 @@
 
 #include "plat/kernel_control.h"
 #include "plat/path_translation.h"
+#include "tools/xlprint/secure_print.h"
 
 bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& job, PrintOutcome* outcome,
                            std::string* error) {
@@ -22,6 +23,11 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
     bool set;
   } user(identity.userName);
   if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), error)) return false;
+  if (!identity.pin.empty()) {
+    const bool sent = SendSecurePrintIdentity(host, identity.userName, identity.pin, error);
+    for (auto& c : identity.pin) c = '\0';
+    if (!sent) return false;
+  }
   PlayOptions play = request.play;
   for (const auto& s : request.settings)
     if (s.name == "orientation") play.orientation = s.value == "landscape" ? JobOrientation::Landscape : JobOrientation::Portrait;

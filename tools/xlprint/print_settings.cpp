@@ -32,6 +32,7 @@ constexpr DWORD kDmMediaType = 0x02000000;
 constexpr SHORT kUserDefinedPaper = 256;
 
 // Devmode settings by number.
+constexpr DWORD kSettingOutputMode = 102;
 constexpr DWORD kSettingLayoutFlags = 110;
 constexpr DWORD kSettingFinishing = 190;
 constexpr DWORD kSettingResolution = 224;
@@ -46,6 +47,8 @@ constexpr DWORD kJobNameBytes = 33;
 constexpr DWORD kUserNameChars = 32;
 
 // Finishing flags of setting 190, page layouts of setting 304.
+constexpr WORD kOutputSecurePrint = 0x10;
+constexpr std::size_t kPinDigits = 7;  // the printer keeps the first seven
 constexpr DWORD kFinishStaple = 0x10;
 constexpr DWORD kFinishPunch = 0x20;
 constexpr DWORD kFinishZFold = 0x40;
@@ -92,10 +95,9 @@ constexpr SettingInfo kSettings[] = {
     {"booklet", "on | off (models that print both sides)", true},
     {"nup", "1 or a pages-per-sheet count of the model's layouts (2, 4, 6, 9, 16)", true},
     {"user", "the name of the user who prints, 1 to 32 characters", true},
+    {"pin", "secure print with a PIN of 1 to 7 digits", true},
     {"bin", "output bin", false,
      "the output bin is kept in the driver's module settings, which no devmode property sets"},
-    {"pin", "secure-print PIN", false,
-     "the secure-print number is kept in the driver's module settings, which no devmode property sets"},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {
@@ -146,7 +148,8 @@ class SettingsWriter {
   DEVMODEW* dm() { return reinterpret_cast<DEVMODEW*>(bytes_->data()); }
 
   bool Fail(const PrintSetting& s, const std::string& why) {
-    error_ = "--" + s.name + " " + s.value + ": " + why;
+    // A PIN is a secret: no message repeats it.
+    error_ = "--" + s.name + " " + (s.name == "pin" ? std::string("(withheld)") : s.value) + ": " + why;
     return false;
   }
   const std::string& error() const { return error_; }
@@ -219,6 +222,11 @@ class SettingsWriter {
       return Booklet(s, v);
     } else if (s.name == "nup") {
       return Nup(s, v);
+    } else if (s.name == "pin") {
+      if (s.value.empty() || s.value.size() > kPinDigits || s.value.find_first_not_of("0123456789") != std::string::npos)
+        return Fail(s, "a PIN is 1 to 7 digits");
+      if (!Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode")) return false;
+      identity_.pin = s.value;
     } else if (s.name == "user") {
       if (s.value.empty() || XlUtf16FromUtf8(s.value).size() > kUserNameChars) return Fail(s, "a user name is 1 to 32 characters");
       for (unsigned char c : s.value)

@@ -20,6 +20,7 @@ int ListPrintSettings();
 struct JobIdentity {
   std::string userName;  // reported as the logged-on user while the job prints
   std::string jobName;   // the document name the application starts the job with
+  std::string pin;       // secure print: handed to the driver in its escape, never traced
 };
 
 // The devmode for the job, in the driver's exported form: empty when no setting is given (the

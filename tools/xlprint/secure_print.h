@@ -1,0 +1,12 @@
+// Secure print as an application's print dialog hands it to the driver: the job output mode in
+// the devmode says "secure print", and the user's name and PIN reach the driver in the job
+// identity record of the secure-print escape, before the document starts.
+#pragma once
+
+#include <string>
+
+#include "tools/xlprint/driver_host.h"
+
+// Sends the record to the driver. The PIN is never traced; the record is wiped after the call.
+// FALSE with *error naming the driver's answer.
+bool SendSecurePrintIdentity(DriverHost& host, const std::string& userName, const std::string& pin, std::string* error);
