@@ -282,6 +282,40 @@ TEST_P(BlitEntries, TransparentBltLeavesThePageWhereTheSourceHasTheKey) {
     }
 }
 
+// An 8-bit source keyed by an index: the other indices print in their colours.
+TEST_P(BlitEntries, TransparentBltOfAnEightBitSourceKeysAnIndex) {
+  HBITMAP hbm = EngCreateBitmap(SIZEL{4, 2}, 0, BMF_8BPP, BMF_TOPDOWN, nullptr);
+  SURFOBJ* src = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+  const BYTE indices[2][4] = {{0, 9, 9, 200}, {9, 200, 0, 9}};
+  for (LONG y = 0; y < 2; ++y)
+    for (LONG x = 0; x < 4; ++x) static_cast<BYTE*>(src->pvScan0)[y * src->lDelta + x] = indices[y][x];
+  XLATEOBJ* xlo = Xlate(src);
+  auto colourOf = [&](ULONG index) {
+    const ULONG v = XLATEOBJ_iXlate(xlo, index);
+    return Rgb{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)};
+  };
+  ASSERT_NE(colourOf(0), colourOf(200));
+  RECTL dst{1500, 1500, 1504, 1502};
+  RECTL from{0, 0, 4, 2};
+  ASSERT_TRUE(host.Ddi<PFN_TransparentBlt>(INDEX_DrvTransparentBlt)(host.Surface(), src, clip, xlo, &dst, &from, 9, 0))
+      << GetLastError();
+  const auto job = Finish();
+  ASSERT_TRUE(job.ok()) << job.errorText();
+  const Rgb beneath{90, 60, 30};
+  PageCanvas canvas(1490, 1490, 20, 20);
+  canvas.Fill(1500, 1500, 1504, 1502, beneath);
+  ASSERT_TRUE(canvas.Paint(job)) << canvas.error();
+  for (LONG y = 0; y < 2; ++y)
+    for (LONG x = 0; x < 4; ++x) {
+      const Rgb want = indices[y][x] == 9 ? beneath : colourOf(indices[y][x]);
+      if (GetParam().colour || indices[y][x] == 9) {
+        EXPECT_EQ(canvas.At(1500 + x, 1500 + y), want) << x << "," << y;
+      }
+    }
+  EngUnlockSurface(src);
+  EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+}
+
 // The engine shades the rectangle and hands it back as an image: each column has the colour
 // of its share of the way from the first vertex to the second.
 TEST_P(BlitEntries, GradientFillShadesTheRectangle) {
