@@ -149,7 +149,7 @@ BOOL Vec_CopyBits(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XL
 
 BOOL Vec_SetupImageState(PDEV* pdev, SURFOBJ* /*psoSrc*/, CLIPOBJ* pco, VecColorBlock* /*color*/, RECTL* prclDst,
                          BRUSHOBJ* pbo, POINTL* pptlBrush, VecImageBlock* block, BOOL* pbVisible) {
-  if ((pdev->Caps[0] & VEC_DEVCAP_CLIP_PER_IMAGE) != 0) {
+  if ((pdev->Caps[PDEV_CAPS_FLCAPS] & VEC_DEVCAP_CLIP_PER_IMAGE) != 0) {
     if (auto select = Vec_Slot<PFN_SelectClipSlot>(pdev, 35)) select(pdev, pco, prclDst, nullptr, pbVisible);
   } else if (pco == nullptr || pco->iDComplexity == DC_TRIVIAL) {
     VecP_ResetClip(pdev);
@@ -190,7 +190,7 @@ BOOL Vec_SendImage(PDEV* pdev, SURFOBJ* /*psoDst*/, SURFOBJ* psoSrc, SURFOBJ* /*
   }
   auto draw = Vec_Prim<PFN_DrawImage>(pdev, PRIM_DRAW_IMAGE);
   BOOL result = FALSE;
-  if ((pdev->Caps[0] & VEC_DEVCAP_CLIP_PER_IMAGE) != 0) {
+  if ((pdev->Caps[PDEV_CAPS_FLCAPS] & VEC_DEVCAP_CLIP_PER_IMAGE) != 0) {
     result = !visible ? TRUE : draw != nullptr && draw(pdev, psoSrc, color, colorObject, prclDst, prclSrc, prclDst);
   } else {
     if (pdev->Drawing.pClipList == nullptr) {
