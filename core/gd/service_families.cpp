@@ -19,6 +19,7 @@
 #include "plat/kernel.h"
 #include "plat/module.h"
 #include "plat/spooler.h"
+#include "render/fontcache/cache_values.h"
 
 namespace {
 
@@ -159,15 +160,6 @@ PVOID CachedInfo(PDEV* pdev, PVOID* pEntry, Query query) {
   return buffer;
 }
 
-// ---- Download-font values
-
-ULONG_PTR* Words(PVOID p) { return static_cast<ULONG_PTR*>(p); }
-
-ULONG_PTR* FontValueBlock(PVOID pFont) {
-  constexpr DWORD kBlockWord = 17;
-  return pFont != nullptr ? reinterpret_cast<ULONG_PTR*>(Words(pFont)[kBlockWord]) : nullptr;
-}
-
 }  // namespace
 
 BOOL SVC_GetCallBounds(PDEV* pdev, RECTL* prcl) { return CallBounds(pdev, prcl, false); }
@@ -304,52 +296,23 @@ BOOL SVC_QueryDescriptionList(PDEV* pdev, DWORD dwKind, DWORD dwSelector, PVOID 
   return bResult;
 }
 
+// The PDL module's view of the download-font cache: a slot it holds, the document's download
+// descriptor and a slot's descriptor, each read by the cache's own keys.
 BOOL SVC_GetFontSlotValue(PDEV*, DWORD dwId, PVOID pSlot, ULONG_PTR* pValue) {
-  if (pSlot == nullptr || pValue == nullptr) return FALSE;
-  DWORD iWord;
-  if (dwId >= 1 && dwId <= 4) {
-    iWord = dwId - 1;
-  } else if (dwId >= 10 && dwId <= 15) {
-    iWord = dwId - 6;
-  } else {
-    return FALSE;
-  }
-  *pValue = Words(pSlot)[iWord];
-  return TRUE;
+  return DLC_GetSlotField(static_cast<const FontSlot*>(pSlot), dwId, pValue);
 }
 
 BOOL SVC_GetFontCacheValue(PDEV* pdev, DWORD dwId, ULONG_PTR* pValue) {
-  constexpr DWORD kStatisticsWord = 8;
-  if (pdev == nullptr || pdev->pFontCache == nullptr || pValue == nullptr) return FALSE;
-  const ULONG_PTR* stats = reinterpret_cast<const ULONG_PTR*>(Words(pdev->pFontCache)[kStatisticsWord]);
-  if (stats == nullptr) return FALSE;
-  switch (dwId) {
-    case 1:
-      *pValue = stats[4];
-      return TRUE;
-    case 2:
-      *pValue = stats[5];
-      return TRUE;
-    case 3:
-      *pValue = stats[2];
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  if (pdev == nullptr) return FALSE;
+  return DLC_GetDescriptorValue(pdev->pFontCache, dwId, pValue);
 }
 
 BOOL SVC_GetFontValue(PDEV*, DWORD dwId, PVOID pFont, ULONG_PTR* pValue) {
-  const ULONG_PTR* block = FontValueBlock(pFont);
-  if (block == nullptr || pValue == nullptr || dwId < 1 || dwId > 6) return FALSE;
-  *pValue = block[dwId == 6 ? 0 : dwId];
-  return TRUE;
+  return DLC_GetSlotDescriptorValue(static_cast<const FontSlot*>(pFont), dwId, pValue);
 }
 
 BOOL SVC_SetFontValue(PDEV*, DWORD dwId, PVOID pFont, ULONG_PTR value) {
-  ULONG_PTR* block = FontValueBlock(pFont);
-  if (block == nullptr || dwId != 5) return FALSE;
-  block[5] = value;
-  return TRUE;
+  return DLC_SetSlotDescriptorValue(static_cast<FontSlot*>(pFont), dwId, value);
 }
 
 HMODULE SVC_LoadDriverLibrary(PDEV* pdev, LPCWSTR pszFileName) {

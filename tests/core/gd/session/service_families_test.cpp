@@ -9,6 +9,7 @@
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
+#include "render/fontcache/download_font_cache.h"
 #include "tests/support/core/test_pdev.h"
 #include "tests/support/session/scripted_pdl.h"
 #include "tests/support/session/session_host.h"
@@ -140,37 +141,57 @@ TEST(TranslatePaletteTest, TableObjectAnswersWhenBothAskForIt) {
 
 // ---- Download-font values
 
-TEST(DownloadFontValueTest, WordsOfSlotCacheAndFontRecords) {
+TEST(DownloadFontValueTest, SlotCacheAndSlotDescriptorFieldsByTheirKeys) {
   TestPdev pdev;
-  ULONG_PTR slot[10];
-  for (ULONG_PTR i = 0; i < 10; ++i) slot[i] = 100 + i;
+  SlotDescriptor fontDescriptor{};
+  fontDescriptor.codeMapId = 2;
+  fontDescriptor.iUniq = 61;
+  fontDescriptor.iTTUniq = 62;
+  fontDescriptor.flFontType = 0x6004;
+  fontDescriptor.glyphFormat = 1;
+  FontSlot slot{};
+  slot.identifier = -3;
+  slot.codeMapId = 2;
+  slot.glyphIdSpace = 1024;
+  slot.info = {40, 0, 75, 90, 91, 1, 2700};
+  slot.descriptor = &fontDescriptor;
+
   ULONG_PTR value = 0;
-  ASSERT_TRUE(SVC_GetFontSlotValue(pdev.get(), 3, slot, &value));
-  EXPECT_EQ(value, 102u);
-  ASSERT_TRUE(SVC_GetFontSlotValue(pdev.get(), 15, slot, &value));
-  EXPECT_EQ(value, 109u);
-  EXPECT_FALSE(SVC_GetFontSlotValue(pdev.get(), 5, slot, &value));
+  const std::pair<DWORD, ULONG_PTR> slotFields[] = {
+      {1, ULONG_PTR(LONG_PTR(-3))}, {2, 2}, {3, 1024}, {10, 40}, {11, 0}, {12, 75}, {13, 90}, {14, 91}, {15, 1}};
+  for (const auto& [id, expected] : slotFields) {
+    ASSERT_TRUE(SVC_GetFontSlotValue(pdev.get(), id, &slot, &value)) << id;
+    EXPECT_EQ(value, expected) << id;
+  }
+  for (DWORD id : {0u, 4u, 9u, 16u}) EXPECT_FALSE(SVC_GetFontSlotValue(pdev.get(), id, &slot, &value)) << id;
   EXPECT_FALSE(SVC_GetFontSlotValue(pdev.get(), 1, nullptr, &value));
 
-  ULONG_PTR block[6] = {60, 61, 62, 63, 64, 65};
-  ULONG_PTR font[18] = {};
-  font[17] = reinterpret_cast<ULONG_PTR>(block);
-  ASSERT_TRUE(SVC_GetFontValue(pdev.get(), 6, font, &value));
-  EXPECT_EQ(value, 60u);
-  ASSERT_TRUE(SVC_GetFontValue(pdev.get(), 2, font, &value));
-  EXPECT_EQ(value, 62u);
-  EXPECT_FALSE(SVC_SetFontValue(pdev.get(), 4, font, 7));
-  ASSERT_TRUE(SVC_SetFontValue(pdev.get(), 5, font, 7));
-  EXPECT_EQ(block[5], 7u);
+  const std::pair<DWORD, ULONG_PTR> fontValues[] = {{1, 2}, {2, 61}, {3, 62}, {4, 0x6004}, {5, 1}};
+  for (const auto& [id, expected] : fontValues) {
+    ASSERT_TRUE(SVC_GetFontValue(pdev.get(), id, &slot, &value)) << id;
+    EXPECT_EQ(value, expected) << id;
+  }
+  EXPECT_FALSE(SVC_GetFontValue(pdev.get(), 7, &slot, &value));
+  EXPECT_FALSE(SVC_SetFontValue(pdev.get(), 4, &slot, 2));
+  EXPECT_EQ(fontDescriptor.flFontType, 0x6004u);
+  ASSERT_TRUE(SVC_SetFontValue(pdev.get(), 5, &slot, 2));
+  EXPECT_EQ(fontDescriptor.glyphFormat, 2u) << "the bitmap download kind";
+  FontSlot bare{};
+  EXPECT_FALSE(SVC_GetFontValue(pdev.get(), 5, &bare, &value)) << "a slot without its descriptor";
+  EXPECT_FALSE(SVC_SetFontValue(pdev.get(), 5, nullptr, 2));
 
-  ULONG_PTR stats[6] = {0, 0, 22, 0, 44, 55};
-  ULONG_PTR cache[9] = {};
-  cache[8] = reinterpret_cast<ULONG_PTR>(stats);
-  pdev->pFontCache = reinterpret_cast<DownloadFontCache*>(cache);
-  ASSERT_TRUE(SVC_GetFontCacheValue(pdev.get(), 3, &value));
-  EXPECT_EQ(value, 22u);
+  EXPECT_FALSE(SVC_GetFontCacheValue(pdev.get(), 1, &value)) << "no cache";
+  BYTE shared[48] = {};
+  DownloadDescriptor download{shared, 0, kDlcModeOutline, 7};
+  DownloadFontCache cache{};
+  cache.descriptor = &download;
+  pdev->pFontCache = &cache;
   ASSERT_TRUE(SVC_GetFontCacheValue(pdev.get(), 1, &value));
-  EXPECT_EQ(value, 44u);
+  EXPECT_EQ(value, kDlcModeOutline);
+  ASSERT_TRUE(SVC_GetFontCacheValue(pdev.get(), 2, &value));
+  EXPECT_EQ(value, 7u);
+  ASSERT_TRUE(SVC_GetFontCacheValue(pdev.get(), 3, &value));
+  EXPECT_EQ(value, reinterpret_cast<ULONG_PTR>(shared));
   EXPECT_FALSE(SVC_GetFontCacheValue(pdev.get(), 4, &value));
   pdev->pFontCache = nullptr;
 }
