@@ -39,6 +39,8 @@ enum PdlSettingsField : int {
   kSetDuplexListACount,  // 8-bit
   kSetDuplexListB,       // 32-bit entries
   kSetDuplexListBCount,  // 8-bit
+  kSetImageOptionWord,   // 16-bit: bit 0x800 = gray-palette images on monochrome pages
+  kSetScreenSelector,    // 8-bit: halftone screen row 11..15
   kPdlSettingsFieldCount
 };
 
