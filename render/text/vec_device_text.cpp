@@ -149,7 +149,9 @@ BOOL PrepareDeviceText(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, DWORD index, Dev
   const int n = WideCharToMultiByte(Vec_CharSetToCodePage(pdev, pstro, ifi->jWinCharSet), 0, pstro->pwszOrg,
                                     static_cast<int>(count), reinterpret_cast<LPSTR>(t->mb),
                                     static_cast<int>(2 * count + 2), nullptr, nullptr);
-  if (n <= 0) t->mb = nullptr;
+  // The printer takes the code page's bytes; a string the code page cannot express has no codes
+  // in the font, and its UTF-16 units sent in their place would print other characters.
+  if (n <= 0) return FALSE;
   return BuildDeviceGlyphRecords(pdev, pstro, pfo, xform, fixedAdvance, t);
 }
 
