@@ -95,6 +95,87 @@ TEST(TrueTypeReader, CompositeGlyphsAndCollections) {
   EXPECT_EQ(TT_LookupGlyph(&font, 'B'), 3);
 }
 
+// A collection file of whole fonts: the 'ttcf' header and its member offsets, then each font
+// with the offsets of its table directory moved to where the font now lies.
+std::vector<uint8_t> Collection(const std::vector<std::vector<uint8_t>>& fonts) {
+  std::vector<uint8_t> ttc(12 + 4 * fonts.size(), 0);
+  PutU32(ttc, 0, TtTag('t', 't', 'c', 'f'));
+  PutU32(ttc, 4, 0x00010000);
+  PutU32(ttc, 8, uint32_t(fonts.size()));
+  for (size_t m = 0; m < fonts.size(); ++m) {
+    ttc.resize((ttc.size() + 3) & ~size_t(3), 0);
+    const size_t base = ttc.size();
+    PutU32(ttc, 12 + 4 * m, uint32_t(base));
+    ttc.insert(ttc.end(), fonts[m].begin(), fonts[m].end());
+    const DWORD tables = TT_U16(fonts[m].data() + 4);
+    for (DWORD i = 0; i < tables; ++i) {
+      const size_t entry = base + 12 + 16 * i;
+      PutU32(ttc, entry + 8, uint32_t(TT_U32(ttc.data() + entry + 8) + base));
+    }
+  }
+  return ttc;
+}
+
+TEST(TrueTypeReader, MembersOfACollectionOfRealFontsAreFoundByTheirFullNames) {
+  const std::vector<uint8_t> sans = ReadFile(fontdltest::kDejaVuSans);
+  const std::vector<uint8_t> serif = ReadFile(fontdltest::kDejaVuSerif);
+  ASSERT_FALSE(sans.empty());
+  ASSERT_FALSE(serif.empty());
+  std::vector<uint8_t> ttc = Collection({sans, serif});
+  ASSERT_EQ(TT_MemberCount(ttc.data(), ttc.size()), 2u);
+  struct Lookup {
+    const char16_t* face;
+    LONG member;
+    BOOL vertical;
+  };
+  const Lookup lookups[] = {{u"DejaVu Sans", 0, FALSE},  {u"DejaVu Serif", 1, FALSE}, {u"dejavu serif", 1, FALSE},
+                            {u"@DejaVu Serif", 1, TRUE}, {u"DejaVu", -1, FALSE},      {u"DejaVu Sans Mono", -1, FALSE},
+                            {u"", -1, FALSE}};
+  for (const Lookup& l : lookups) {
+    BOOL vertical = !l.vertical;
+    EXPECT_EQ(TT_FindMemberByName(ttc.data(), ttc.size(), l.face, &vertical), l.member)
+        << std::string(l.face, l.face + std::char_traits<char16_t>::length(l.face));
+    EXPECT_EQ(vertical, l.vertical);
+  }
+
+  // Each member reads as FreeType reads the same member of the same file.
+  FT_Library lib;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  const char* families[] = {"DejaVu Sans", "DejaVu Serif"};
+  for (DWORD m = 0; m < 2; ++m) {
+    TtFont font;
+    ASSERT_TRUE(TT_Open(&font, ttc.data(), ttc.size(), m)) << m;
+    FT_Face face;
+    ASSERT_EQ(FT_New_Memory_Face(lib, ttc.data(), FT_Long(ttc.size()), FT_Long(m), &face), 0);
+    EXPECT_STREQ(face->family_name, families[m]);
+    EXPECT_EQ(font.glyphCount, face->num_glyphs);
+    for (DWORD code = 0x20; code < 0x600; ++code)
+      ASSERT_EQ(TT_LookupGlyph(&font, code), FT_Get_Char_Index(face, code)) << m << " U+" << std::hex << code;
+    for (WORD g = 1; g < font.glyphCount; g = WORD(g + 97)) {
+      SHORT lsb = 0;
+      WORD advance = 0;
+      ASSERT_TRUE(TT_HMetrics(&font, g, &lsb, &advance));
+      ASSERT_EQ(FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
+      EXPECT_EQ(advance, face->glyph->metrics.horiAdvance) << m << " glyph " << g;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  TtFont font;
+  EXPECT_FALSE(TT_Open(&font, ttc.data(), ttc.size(), 2));
+
+  // A member that starts past the end of the file is skipped; the other is still found.
+  std::vector<uint8_t> cut = ttc;
+  PutU32(cut, 16, uint32_t(cut.size() - 8));
+  EXPECT_FALSE(TT_Open(&font, cut.data(), cut.size(), 1));
+  EXPECT_EQ(TT_FindMemberByName(cut.data(), cut.size(), u"DejaVu Serif", nullptr), -1);
+  EXPECT_EQ(TT_FindMemberByName(cut.data(), cut.size(), u"DejaVu Sans", nullptr), 0);
+  // A member count the header cannot hold names no member.
+  PutU32(cut, 8, 0x10000);
+  EXPECT_EQ(TT_MemberCount(cut.data(), cut.size()), 0u);
+  EXPECT_EQ(TT_FindMemberByName(cut.data(), cut.size(), u"DejaVu Sans", nullptr), -1);
+}
+
 TEST(TrueTypeReader, WindowsCodePageCharacters) {
   const std::pair<DWORD, LONG> cases[] = {{0x41, 0x41},   {0x20AC, 0x80}, {0x0152, 0x8C}, {0x0081, 0x81},
                                           {0x009D, 0x9D}, {0x00E9, 0xE9}, {0x0100, -1},   {0x0080, -1},
