@@ -76,9 +76,8 @@ void BuildHatchCell(ULONG style, bool fine, BYTE* cell) {
 BYTE PaletteGray(BYTE r, BYTE g, BYTE b) { return static_cast<BYTE>((64 * r + 153 * g + 38 * b) / 255); }
 
 Rgb MapTriplet(PDEV* pdev, PVOID colorObject, Rgb in) {
-  Rgb out{};
-  PDL_MapColor(pdev, in.r | (in.g << 8) | (in.b << 16), colorObject, &out.r, &out.g, &out.b);
-  return out;
+  PDL_MapColorTriplet(pdev, colorObject, &in.r, &in.g, &in.b);
+  return in;
 }
 
 Rgb MapOrDefault(PDEV* pdev, ULONG color, PVOID colorObject, BYTE fallback) {
@@ -261,7 +260,8 @@ BOOL PDL_HalftoneRows(PDEV* pdev, DWORD format, DWORD paletteCount, const BYTE* 
   BOOL ok = FALSE;
   if (ht->entries.pfnSelectScreen != nullptr && ht->entries.pfnDescribeSource != nullptr &&
       ht->entries.pfnHalftoneRow != nullptr) {
-    ht->entries.pfnSelectScreen(ht, 0, 0);
+    // Patterns take the screen of class 1 whatever the drawing call.
+    ht->entries.pfnSelectScreen(ht, PDL_HalftoneScreenFor(pdev, 1), 0);
     HalftoneSource source{};
     source.colorKind = bits <= 8 ? 1 : 4;
     source.paletteCount = paletteCount;
@@ -279,36 +279,57 @@ BOOL PDL_HalftoneRows(PDEV* pdev, DWORD format, DWORD paletteCount, const BYTE* 
 
 DWORD PDL_TestProfileFlags(PDEV* pdev, DWORD mask) { return PDL_ProfileFlags(PDL_State(pdev)) & mask; }
 
-void PDL_MapColor(PDEV* pdev, ULONG color, PVOID colorObject, BYTE* red, BYTE* green, BYTE* blue) {
-  BYTE r = static_cast<BYTE>(color), g = static_cast<BYTE>(color >> 8), b = static_cast<BYTE>(color >> 16);
+BOOL PDL_SetupColorTranslation(PDEV* pdev, PVOID colorObject) {
   PdlModuleState* s = PDL_State(pdev);
   PVOID xlate = s->colors.colorTranslation;
   if (auto setup = Entry<PFN_ColorSetup>(xlate, 4)) {
-    auto callClass = pdev->services.svc.pfnGetCallClass;
-    setup(xlate, s->colors.colorMatching, colorObject, callClass != nullptr ? callClass(pdev) : 1, -1);
+    setup(xlate, s->colors.colorMatching, colorObject, PDL_CurrentObjectClass(pdev), -1);
   }
+  return PDL_ColorTranslationActive(pdev);
+}
+
+BOOL PDL_ColorTranslationActive(PDEV* pdev) {
+  PVOID xlate = PDL_State(pdev)->colors.colorTranslation;
   auto active = Entry<PFN_ColorActive>(xlate, 3);
-  if (active != nullptr && active(xlate)) {
-    auto callClass = pdev->services.svc.pfnGetCallClass;
-    const DWORD objectClass = callClass != nullptr ? callClass(pdev) : 1;
-    if (r == 0 && g == 0 && b == 0 && objectClass == 2) {
-      BYTE triple[3] = {r, g, b};
-      auto array = Entry<PFN_ColorArray>(xlate, 1);
-      if (array != nullptr && array(xlate, triple, 1)) {
-        r = triple[0];
-        g = triple[1];
-        b = triple[2];
-      }
-    } else if (auto one = Entry<PFN_ColorOne>(xlate, 2)) {
-      const ULONG mapped = one(xlate, r | (g << 8) | (b << 16));
-      r = static_cast<BYTE>(mapped);
-      g = static_cast<BYTE>(mapped >> 8);
-      b = static_cast<BYTE>(mapped >> 16);
-    }
+  return active != nullptr && active(xlate) ? TRUE : FALSE;
+}
+
+void PDL_MapColorBytes(PDEV* pdev, WORD* red, WORD* green, WORD* blue, PVOID translation) {
+  auto active = Entry<PFN_ColorActive>(translation, 3);
+  if (active == nullptr || !active(translation)) return;
+  const BYTE r = static_cast<BYTE>(*red), g = static_cast<BYTE>(*green), b = static_cast<BYTE>(*blue);
+  // Black of class 2 takes the array form; when that fails the values stay as they are.
+  if (r == 0 && g == 0 && b == 0 && PDL_CurrentObjectClass(pdev) == 2) {
+    BYTE triple[3] = {r, g, b};
+    auto array = Entry<PFN_ColorArray>(translation, 1);
+    if (array == nullptr || !array(translation, triple, 1)) return;
+    *red = triple[0];
+    *green = triple[1];
+    *blue = triple[2];
+    return;
   }
-  *red = r;
-  *green = g;
-  *blue = b;
+  auto one = Entry<PFN_ColorOne>(translation, 2);
+  if (one == nullptr) return;
+  const ULONG mapped = one(translation, r | (g << 8) | (static_cast<ULONG>(b) << 16));
+  *red = static_cast<BYTE>(mapped);
+  *green = static_cast<BYTE>(mapped >> 8);
+  *blue = static_cast<BYTE>(mapped >> 16);
+}
+
+void PDL_MapColorTriplet(PDEV* pdev, PVOID colorObject, BYTE* red, BYTE* green, BYTE* blue) {
+  PDL_SetupColorTranslation(pdev, colorObject);
+  WORD r = *red, g = *green, b = *blue;
+  PDL_MapColorBytes(pdev, &r, &g, &b, PDL_State(pdev)->colors.colorTranslation);
+  *red = static_cast<BYTE>(r);
+  *green = static_cast<BYTE>(g);
+  *blue = static_cast<BYTE>(b);
+}
+
+void PDL_MapColor(PDEV* pdev, ULONG color, PVOID colorObject, BYTE* red, BYTE* green, BYTE* blue) {
+  *red = static_cast<BYTE>(color);
+  *green = static_cast<BYTE>(color >> 8);
+  *blue = static_cast<BYTE>(color >> 16);
+  PDL_MapColorTriplet(pdev, colorObject, red, green, blue);
 }
 
 BYTE PDL_GrayFromRGB(BYTE red, BYTE green, BYTE blue) {

@@ -78,7 +78,29 @@ BOOL PDL_SetBrushHatch(PDEV* pdev, ULONG style, ULONG foreground, ULONG backgrou
 BOOL PDL_SetPenBitmapPattern(PDEV* pdev, const PatternBitmapRecord* pattern, PVOID colorObject);
 BOOL PDL_SetBrushBitmapPattern(PDEV* pdev, const PatternBitmapRecord* pattern, PVOID colorObject);
 
+// Colours through the colour-translation object (interface 11), which chains the caller's
+// colour object (when it is active) and the printer's colour matching. PDL_MapColor and
+// PDL_MapColorTriplet set it up for the current drawing call first; PDL_MapColorBytes maps with
+// it as it was set up, and leaves the values as they are while it is not active.
 void PDL_MapColor(PDEV* pdev, ULONG color, PVOID colorObject, BYTE* red, BYTE* green, BYTE* blue);
+void PDL_MapColorTriplet(PDEV* pdev, PVOID colorObject, BYTE* red, BYTE* green, BYTE* blue);
+void PDL_MapColorBytes(PDEV* pdev, WORD* red, WORD* green, WORD* blue, PVOID translation);
+// Sets the translation object up for the current drawing call with the caller's colour object
+// (may be NULL); TRUE when it is active afterwards.
+BOOL PDL_SetupColorTranslation(PDEV* pdev, PVOID colorObject);
+BOOL PDL_ColorTranslationActive(PDEV* pdev);
+
+// Halftone screens. Object classes are the kinds of drawn object the core tells apart (0, 1, 2).
+inline constexpr DWORD kXlObjectClassCount = 3;
+inline constexpr DWORD kProfileScreenPerClass = 0x0100;
+// Object class of the current drawing call (1 when the core cannot say).
+DWORD PDL_CurrentObjectClass(PDEV* pdev);
+// The screen of an object class from the screen tables and the settings' screen selector; the
+// device's default screen for a class outside 0..2.
+DWORD PDL_GetScreenForClass(PDEV* pdev, DWORD objectClass);
+// The screen a halftoning object is made with for an object class: the class's own screen on
+// models that screen each class apart, else the device's default screen.
+DWORD PDL_HalftoneScreenFor(PDEV* pdev, DWORD objectClass);
 BYTE PDL_GrayFromRGB(BYTE red, BYTE green, BYTE blue);
 void PCLCMD_SetupSolidColor(PDEV* pdev, BYTE red, BYTE green, BYTE blue);
 void PDL_SetFillKind(PDEV* pdev, LONG kind, BOOL force);

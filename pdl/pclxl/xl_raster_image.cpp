@@ -9,6 +9,7 @@
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_image_blocks.h"
 #include "pdl/pclxl/xl_image_geometry.h"
 #include "pdl/pclxl/xl_output.h"
@@ -31,6 +32,7 @@ struct ImageForm {
   BYTE mapping;
   BYTE depth;
   DWORD rowFlags;           // kXlImageRowsInvert when the gray rows count ink
+  BOOL mapColors;           // direct pixels go through the colour translation
 };
 
 void PutRgb(BYTE* out, DWORD i, ULONG rgb) {
@@ -39,15 +41,15 @@ void PutRgb(BYTE* out, DWORD i, ULONG rgb) {
   out[3 * static_cast<size_t>(i) + 2] = static_cast<BYTE>(rgb >> 16);
 }
 
-ULONG DirectPixel(const ImageSource& src, const BYTE* line, DWORD x) { return PDL_ImagePixelRgb(src, line, x); }
-
-void ConvertRow(const ImageSource& src, const ImageForm& form, const BYTE* line, DWORD first, DWORD pixels, BYTE* out) {
+void ConvertRow(PDEV* pdev, const ImageSource& src, const ImageForm& form, const BYTE* line, DWORD first, DWORD pixels,
+                BYTE* out) {
   if (src.bpp < 16) {
     PDL_CopyPixelsAt(line, first, pixels, src.bpp, out);
     return;
   }
   for (DWORD i = 0; i < pixels; ++i) {
-    const ULONG rgb = DirectPixel(src, line, first + i);
+    ULONG rgb = PDL_ImagePixelRgb(src, line, first + i);
+    if (form.mapColors) rgb = PDL_MapImagePixel(pdev, rgb);
     if (form.rgbRows) {
       PutRgb(out, i, rgb);
     } else {
@@ -82,6 +84,13 @@ void SendPalette(PDEV* pdev, const ImageSource& src, BOOL rgb) {
 
 BOOL Aborted(PDEV* pdev) { return PDL_ImageOutputAborted(pdev); }
 
+// Frees the mapped copy of a palette when the image is done, on every way out.
+struct PaletteCopy {
+  PdlModuleState* state;
+  DWORD* copy;
+  ~PaletteCopy() { PDL_Free(state, copy); }
+};
+
 // One image of at most 65535 x 65535 pixels, source and destination normalised.
 BOOL SendImagePiece(PDEV* pdev, const ImageSource& src, const ImageForm& form, const RECTL& s, const RECTL& d,
                     DWORD flips, BYTE* row) {
@@ -99,7 +108,7 @@ BOOL SendImagePiece(PDEV* pdev, const ImageSource& src, const ImageForm& form, c
   for (DWORD r = 0; r < rows && ok; ++r) {
     const LONG y = (flips & kXlFlipY) ? s.bottom - 1 - static_cast<LONG>(r) : s.top + static_cast<LONG>(r);
     const BYTE* line = scan0 + static_cast<ptrdiff_t>(y) * src.so->lDelta;
-    ConvertRow(src, form, line, static_cast<DWORD>(s.left), pixels, row);
+    ConvertRow(pdev, src, form, line, static_cast<DWORD>(s.left), pixels, row);
     if (flips & kXlFlipX) PDL_MirrorRow(row, form.outBpp, pixels);
     ok = PDL_AddImageRows(pdev, &blocks, pixels, row, rowBytes, static_cast<LONG>(rowBytes), 1, form.rowFlags, r);
     if (ok && Aborted(pdev)) ok = FALSE;
@@ -175,6 +184,25 @@ ULONG PDL_ImagePixelRgb(const XlImageSource& src, const BYTE* line, DWORD x) {
   }
 }
 
+ULONG PDL_MapImagePixel(PDEV* pdev, ULONG rgb) {
+  WORD r = static_cast<BYTE>(rgb), g = static_cast<BYTE>(rgb >> 8), b = static_cast<BYTE>(rgb >> 16);
+  PDL_MapColorBytes(pdev, &r, &g, &b, PDL_State(pdev)->colors.colorTranslation);
+  return static_cast<ULONG>(r & 0xFF) | (static_cast<ULONG>(g & 0xFF) << 8) | (static_cast<ULONG>(b & 0xFF) << 16);
+}
+
+BOOL PDL_BuildPaletteInfo(PDEV* pdev, XlImageSource* src, DWORD** allocation) {
+  *allocation = nullptr;
+  if (src->bpp >= 16 || src->palette == nullptr || src->entries == 0 || !PDL_ColorTranslationActive(pdev)) return TRUE;
+  const ULONG n = std::min<ULONG>(src->entries, 256);
+  auto* copy = static_cast<DWORD*>(PDL_Alloc(PDL_State(pdev), sizeof(DWORD) * static_cast<size_t>(n)));
+  if (copy == nullptr) return FALSE;
+  for (ULONG i = 0; i < n; ++i) copy[i] = PDL_MapImagePixel(pdev, src->palette[i]) | (src->palette[i] & 0xFF000000);
+  src->palette = copy;
+  src->entries = n;
+  *allocation = copy;
+  return TRUE;
+}
+
 BOOL PDL_ImageOutputAborted(PDEV* pdev) {
   return (PDL_GetJobStateFlags(pdev) & kJobOutputFailed) != 0 || XL_OutputFailed(pdev);
 }
@@ -195,7 +223,7 @@ void XL_BeginImageHeader(PDEV* pdev, BYTE colorMapping, BYTE colorDepth, DWORD s
 
 void XL_EndImage(PDEV* pdev) { XL_WriteByte(pdev, 0xB2); }
 
-BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID /*icm*/, const RECTL* prclDst,
+BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID icm, const RECTL* prclDst,
                    const RECTL* prclSrc, const RECTL* prclClip) {
   // Without a source there is nothing of this writer's to draw.
   if (psoSrc == nullptr || prclDst == nullptr || prclSrc == nullptr) return FALSE;
@@ -247,6 +275,11 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   }
 
   if (!FetchPalette(pdev, colors, src)) return FALSE;
+  // The colours of this drawing call go through the translation set up with its ICM object.
+  PDL_SetupColorTranslation(pdev, icm);
+  DWORD* mappedPalette = nullptr;
+  if (!PDL_BuildPaletteInfo(pdev, &src, &mappedPalette)) return FALSE;
+  const PaletteCopy paletteCopy{state, mappedPalette};
   // A monochrome device that halftones its own images (setting 329) gets 1-bit or gray-palette
   // images made at the destination's resolution.
   if (state->modes.colorMode == 0 && state->modes.isColor == 0 && state->raster.setting329 == 1) {
@@ -257,6 +290,7 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
     return PDL_GrayPaletteOption(pdev) ? PDL_GrayPaletteImage(pdev, src, place) : PDL_HalftoneImage(pdev, src, place);
   }
   ImageForm form{};
+  form.mapColors = src.bpp >= 16 && PDL_ColorTranslationActive(pdev);
   form.color = state->modes.colorMode != 0;
   form.rgbRows = form.color || state->modes.isColor != 0;
   if (src.bpp < 16) {

@@ -11,6 +11,7 @@
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_halftone.h"
 #include "pdl/pclxl/xl_image_blocks.h"
 #include "pdl/pclxl/xl_image_geometry.h"
@@ -22,13 +23,9 @@ namespace {
 constexpr BYTE kMapDirect = 0;
 constexpr BYTE kMapIndexed = 1;
 constexpr LONG kXlMaxExtent = 0xFFFF;
-constexpr DWORD kProfileHalftonePerClass = 0x0100;
 constexpr DWORD kProfileGrayPalette = 0x0200;
 constexpr DWORD kProfileKeepIndexedClipped = 0x4000;
 constexpr DWORD kImageOptionGrayPalette = 0x800;
-// The image option word of the settings block; its place in the block is not fixed yet, so it
-// reads as 0 until the block layout gives it one.
-constexpr WORD kImageOptionWordOffset = kPdlFieldAbsent;
 
 DWORD PixelAt(const BYTE* row, DWORD x, DWORD bits) {
   if (bits == 8) return row[x];
@@ -58,16 +55,18 @@ const BYTE* SourceLine(const XlImageSource& src, const XlImagePlacement& p, LONG
 }
 
 // The source rectangle's pixels of one row, starting at bit 0: indexes for fewer than 16 bits
-// per pixel, else RGB triples (rgb) or 8-bit ink (255 minus the gray level); mirrored when the
-// destination is.
-void ConvertSourceRow(const XlImageSource& src, const XlImagePlacement& p, const BYTE* line, bool rgb, BYTE* out) {
+// per pixel, else RGB triples (rgb) or 8-bit ink (255 minus the gray level), through the colour
+// translation when `pdev` is given; mirrored when the destination is.
+void ConvertSourceRow(PDEV* pdev, const XlImageSource& src, const XlImagePlacement& p, const BYTE* line, bool rgb,
+                      BYTE* out) {
   const DWORD pixels = static_cast<DWORD>(p.src.right - p.src.left);
   DWORD outBits = src.bpp;
   if (src.bpp < 16) {
     PDL_CopyPixelsAt(line, static_cast<DWORD>(p.src.left), pixels, src.bpp, out);
   } else {
     for (DWORD i = 0; i < pixels; ++i) {
-      const ULONG c = PDL_ImagePixelRgb(src, line, static_cast<DWORD>(p.src.left) + i);
+      ULONG c = PDL_ImagePixelRgb(src, line, static_cast<DWORD>(p.src.left) + i);
+      if (pdev != nullptr) c = PDL_MapImagePixel(pdev, c);
       if (rgb) {
         out[3 * static_cast<size_t>(i)] = static_cast<BYTE>(c);
         out[3 * static_cast<size_t>(i) + 1] = static_cast<BYTE>(c >> 8);
@@ -134,10 +133,9 @@ bool SizesFit(const RECTL& r) { return r.right - r.left <= kXlMaxExtent && r.bot
 BOOL PDL_GrayPaletteOption(PDEV* pdev) {
   const PdlModuleState* s = PDL_State(pdev);
   const DWORD flags = PDL_ProfileFlags(s);
-  const DWORD needed = PDL_StreamStyle(s) == 2 ? (kProfileGrayPalette | kProfileHalftonePerClass) : kProfileGrayPalette;
+  const DWORD needed = PDL_StreamStyle(s) == 2 ? (kProfileGrayPalette | kProfileScreenPerClass) : kProfileGrayPalette;
   if ((flags & needed) != needed) return FALSE;
-  const DWORD word = PDL_ReadBlockField(PDL_GetSettingsBlock(pdev), kPdlSettingsBlockBytes, kImageOptionWordOffset, 2, 0);
-  return (word & kImageOptionGrayPalette) != 0;
+  return (PDL_SettingsValue(pdev, kSetImageOptionWord, 2) & kImageOptionGrayPalette) != 0;
 }
 
 BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacement& place) {
@@ -156,12 +154,16 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
   auto* halftoned = static_cast<BYTE*>(PDL_Alloc(state, halftonedBytes));
   auto* visible = static_cast<BYTE*>(PDL_Alloc(state, visibleBytes));
   const HalftoneEntries& entries = ht->entries;
+  PDEV* mapper = src.bpp >= 16 && PDL_ColorTranslationActive(pdev) ? pdev : nullptr;
   BOOL ok = FALSE;
   bool begun = false;
   if (converted != nullptr && halftoned != nullptr && visible != nullptr && entries.pfnDescribeSource != nullptr &&
       entries.pfnSelectConverter != nullptr && entries.pfnConvertSelected != nullptr) {
     // Entry 1 makes the object's context once; a context it has already stays as it is.
-    if (entries.pfnSelectScreen != nullptr) entries.pfnSelectScreen(ht, state->modes.resolutionValue, 0);
+    // The object is made for this image, so its screen is the one of the image's object class.
+    if (entries.pfnSelectScreen != nullptr) {
+      entries.pfnSelectScreen(ht, PDL_HalftoneScreenFor(pdev, PDL_CurrentObjectClass(pdev)), 0);
+    }
     HalftoneSource source{};
     source.identity = src.bpp < 16 ? src.paletteId : 0;
     source.colorKind = src.bpp < 16 ? 1 : 4;
@@ -176,7 +178,7 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
     ok = SendPieces(pdev, place.visible, kMapDirect, 0, 1, kXlImageRowsInvert, visible,
                     [&](LONG y, LONG x0, LONG x1, BYTE* out) {
                       const LONG i = y - place.dst.top;
-                      ConvertSourceRow(src, place, SourceLine(src, place, i), true, converted);
+                      ConvertSourceRow(mapper, src, place, SourceLine(src, place, i), true, converted);
                       std::memset(halftoned, 0, halftonedBytes);
                       entries.pfnConvertSelected(ht, converted, nullptr, halftoned,
                                                  static_cast<DWORD>(place.dst.left),
@@ -204,6 +206,7 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
   const size_t outBytes = std::max<size_t>(convertedBytes, kXlMaxExtent + 4);
   auto* converted = static_cast<BYTE*>(PDL_Alloc(state, convertedBytes));
   auto* out = static_cast<BYTE*>(PDL_Alloc(state, outBytes));
+  PDEV* mapper = !indexed && PDL_ColorTranslationActive(pdev) ? pdev : nullptr;
   BOOL ok = FALSE;
   if (converted != nullptr && out != nullptr) {
     if (indexed) SendGrayPalette(pdev, src);
@@ -223,7 +226,7 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
           const LONG y = (place.flips & kXlFlipY) ? place.src.bottom - 1 - static_cast<LONG>(r)
                                                   : place.src.top + static_cast<LONG>(r);
           const BYTE* line = static_cast<const BYTE*>(src.so->pvScan0) + static_cast<ptrdiff_t>(y) * src.so->lDelta;
-          ConvertSourceRow(src, place, line, false, converted);
+          ConvertSourceRow(mapper, src, place, line, false, converted);
           ok = PDL_AddImageRows(pdev, &blocks, sw, converted, rowBytes, static_cast<LONG>(rowBytes), 1,
                                 indexed ? 0 : kXlImageRowsInvert, r);
           if (ok && PDL_ImageOutputAborted(pdev)) ok = FALSE;
@@ -243,7 +246,8 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
       const BYTE outDepth = static_cast<BYTE>(outBits == 1 ? 0 : outBits == 4 ? 1 : 2);
       ok = SendPieces(pdev, v, keepIndexed ? kMapIndexed : kMapDirect, outDepth, outBits,
                       indexed ? 0 : kXlImageRowsInvert, out, [&](LONG y, LONG x0, LONG x1, BYTE* row) {
-                        ConvertSourceRow(src, place, SourceLine(src, place, y - place.dst.top), false, converted);
+                        ConvertSourceRow(mapper, src, place, SourceLine(src, place, y - place.dst.top), false,
+                                         converted);
                         for (LONG x = x0; x < x1; ++x) {
                           const DWORD from = static_cast<DWORD>((x - place.dst.left) * static_cast<long long>(sw) / dw);
                           DWORD value = PixelAt(converted, from, rowBits);

@@ -71,6 +71,12 @@ LONG Convert(void* self, const BYTE* source, const BYTE*, BYTE* destination, DWO
   return static_cast<LONG>(bytes);
 }
 
+// Entry 6: the same rule, for the pattern code's rows.
+BOOL HalftoneRow(void* self, const BYTE* source, BYTE* destination, DWORD x, DWORD y) {
+  Convert(self, source, nullptr, destination, x, y);
+  return TRUE;
+}
+
 BOOL Query(PDEV* pdev, ULONG number, PVOID* object);
 
 }  // namespace
@@ -97,6 +103,7 @@ BOOL Query(PDEV* pdev, ULONG number, PVOID* object) {
   o->entries[3] = AsEntry(&End);
   o->entries[4] = AsEntry(&SelectRows);
   o->entries[5] = AsEntry(&Convert);
+  o->entries[6] = AsEntry(&HalftoneRow);
   o->log = &g_double->log;
   ++o->log->objects;
   *object = o;

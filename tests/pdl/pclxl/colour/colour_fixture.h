@@ -1,0 +1,67 @@
+// A device enabled for a job, with the settings block's screen selector and image option word
+// placed where the tests write them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/pdl_core.h"
+#include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_session.h"
+#include "tests/support/pdl/fake_core_device.h"
+#include "tests/support/xlstream/xl_job_view.h"
+
+namespace colourtest {
+
+inline constexpr WORD kScreenSelectorAt = 0x610;
+inline constexpr WORD kImageOptionAt = 0x612;
+
+class ColourDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    layout_ = pdltest::TestBlockLayout();
+    layout_.settings[kSetScreenSelector] = kScreenSelectorAt;
+    layout_.settings[kSetImageOptionWord] = kImageOptionAt;
+    ASSERT_TRUE(dev.EnableForJob());
+    PDL_SetBlockLayout(&layout_);
+    PDL_ResetGraphicsState(pdev());
+    PDL_ResetPageState(pdev());
+    ASSERT_NE(dev.state()->profile.general, nullptr);
+    general_ = *dev.state()->profile.general;
+    saved_ = dev.state()->profile.general;
+    dev.state()->profile.general = &general_;
+  }
+  void TearDown() override {
+    dev.state()->profile.general = saved_;
+    PDL_SetBlockLayout(&pdltest::TestBlockLayout());
+    PDL_EndDocReset(pdev());
+    dev.Disable();
+    EXPECT_TRUE(dev.heap.live.empty()) << "blocks left on the heap";
+  }
+  PDEV* pdev() { return dev.pdev(); }
+  void SetProfileFlags(DWORD flags) { general_.flags = flags; }
+  void SetStreamStyle(BYTE style) { general_.jobFraming = style; }
+  void SetScreenSelector(BYTE selector) { dev.settingsBlock[kScreenSelectorAt] = selector; }
+  void SetImageOption(WORD word) {
+    dev.settingsBlock[kImageOptionAt] = static_cast<BYTE>(word);
+    dev.settingsBlock[kImageOptionAt + 1] = static_cast<BYTE>(word >> 8);
+  }
+  xlstream::JobView Decode() {
+    XL_FlushOutput(pdev());
+    xlstream::JobView view = xlstream::JobView::Fragment(dev.output);
+    EXPECT_TRUE(view.ok()) << view.errorText();
+    dev.output.clear();
+    return view;
+  }
+
+  pdltest::FakeCoreDevice dev;
+
+ private:
+  PdlBlockLayout layout_{};
+  ModelGeneralBlock general_{};
+  ModelGeneralBlock* saved_ = nullptr;
+};
+
+}  // namespace colourtest

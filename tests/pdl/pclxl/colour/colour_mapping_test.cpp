@@ -1,0 +1,138 @@
+// Colours through the colour-translation object: left alone while it is not active, the single
+// colour form for every colour but the black of class 2, which takes the array form; the set-up
+// for the drawing call before each mapping; and the pens, brushes and pattern palettes that go
+// out in the mapped colours.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdl/pclxl/xl_graphics.h"
+#include "tests/pdl/pclxl/colour/colour_fixture.h"
+#include "tests/support/image/colour_translation_double.h"
+#include "tests/support/xlstream/xl_attribute_readers.h"
+
+namespace {
+
+using colourtest::ColourDevice;
+using imgtest::ColourTranslationDouble;
+using imgtest::ObjectClassOverride;
+using imgtest::TranslateArray;
+using imgtest::TranslateOne;
+using xlstream::AttrInt;
+using xlstream::AttrNumbers;
+
+ULONG Pack(WORD r, WORD g, WORD b) { return (r & 0xFFu) | ((g & 0xFFu) << 8) | ((b & 0xFFu) << 16); }
+
+std::vector<double> Rgb(ULONG c) {
+  return {static_cast<double>(c & 0xFF), static_cast<double>((c >> 8) & 0xFF), static_cast<double>((c >> 16) & 0xFF)};
+}
+
+struct MappingCase {
+  const char* name;
+  bool active;
+  bool arrayFails;
+  ULONG objectClass;
+  ULONG color;
+  ULONG expected;
+  int oneCalls, arrayCalls;
+};
+
+const MappingCase kMappings[] = {
+    {"inactive", false, false, 1, 0x123456, 0x123456, 0, 0},
+    {"inactive black of class 2", false, false, 2, 0, 0, 0, 0},
+    {"active", true, false, 1, 0x123456, TranslateOne(0x123456), 1, 0},
+    {"active white of class 2", true, false, 2, 0xFFFFFF, TranslateOne(0xFFFFFF), 1, 0},
+    {"active black of class 1", true, false, 1, 0, TranslateOne(0), 1, 0},
+    {"active black of class 0", true, false, 0, 0, TranslateOne(0), 1, 0},
+    {"active black of class 2", true, false, 2, 0, TranslateArray(0), 0, 1},
+    {"active near-black of class 2", true, false, 2, 0x010000, TranslateOne(0x010000), 1, 0},
+    {"refused array form", true, true, 2, 0, 0, 0, 1},
+};
+
+TEST_F(ColourDevice, MapColorBytesByActivityColourAndClass) {
+  for (const MappingCase& c : kMappings) {
+    SCOPED_TRACE(c.name);
+    ColourTranslationDouble xlate(pdev());
+    ObjectClassOverride objectClass(pdev(), c.objectClass);
+    xlate.log.active = c.active;
+    xlate.log.arrayFails = c.arrayFails;
+    WORD r = c.color & 0xFF, g = (c.color >> 8) & 0xFF, b = (c.color >> 16) & 0xFF;
+    PDL_MapColorBytes(pdev(), &r, &g, &b, xlate.object());
+    EXPECT_EQ(Pack(r, g, b), c.expected);
+    EXPECT_EQ(xlate.log.oneCalls, c.oneCalls);
+    EXPECT_EQ(xlate.log.arrayCalls, c.arrayCalls);
+    EXPECT_TRUE(xlate.log.setups.empty()) << "the bytes form maps with the object as it was set up";
+    // The colour-value form sets the object up for the drawing call first, then maps the same way.
+    BYTE r8 = 0, g8 = 0, b8 = 0;
+    PDL_MapColor(pdev(), c.color, reinterpret_cast<PVOID>(0x5150), &r8, &g8, &b8);
+    EXPECT_EQ(Pack(r8, g8, b8), c.expected);
+    ASSERT_EQ(xlate.log.setups.size(), 1u);
+    const imgtest::TranslationSetup& setup = xlate.log.setups[0];
+    EXPECT_EQ(setup.matching, dev.state()->colors.colorMatching);
+    EXPECT_EQ(setup.callerObject, reinterpret_cast<PVOID>(0x5150));
+    EXPECT_EQ(setup.objectClass, c.objectClass);
+    EXPECT_EQ(setup.mode, -1);
+  }
+}
+
+TEST_F(ColourDevice, WithoutATranslationObjectColoursStay) {
+  PVOID kept = dev.state()->colors.colorTranslation;
+  dev.state()->colors.colorTranslation = nullptr;
+  BYTE r = 0, g = 0, b = 0;
+  PDL_MapColor(pdev(), 0x010203, nullptr, &r, &g, &b);
+  EXPECT_EQ(Pack(r, g, b), 0x010203u);
+  WORD rw = 7, gw = 8, bw = 9;
+  PDL_MapColorBytes(pdev(), &rw, &gw, &bw, nullptr);
+  EXPECT_EQ(Pack(rw, gw, bw), 0x090807u);
+  dev.state()->colors.colorTranslation = kept;
+  // The device's own placeholder is not active: the colour goes out as given.
+  dev.state()->modes.colorMode = 1;
+  PDL_SetBrushColor(pdev(), 0x332211, nullptr);
+  EXPECT_EQ(AttrNumbers(*Decode().first("SetBrushSource"), "RGBColor"), Rgb(0x332211));
+}
+
+// Pens, brushes, text-style solid colours and the palettes of patterns go out mapped.
+TEST_F(ColourDevice, PensBrushesAndPatternPalettesGoOutMapped) {
+  ColourTranslationDouble xlate(pdev());
+  ObjectClassOverride objectClass(pdev(), 1);
+  dev.state()->modes.colorMode = 1;
+  PDL_SetBrushColor(pdev(), 0x332211, nullptr);
+  PDL_SetPenColor(pdev(), 0x665544, nullptr);
+  auto v = Decode();
+  EXPECT_EQ(AttrNumbers(*v.first("SetBrushSource"), "RGBColor"), Rgb(TranslateOne(0x332211)));
+  EXPECT_EQ(AttrNumbers(*v.first("SetPenSource"), "RGBColor"), Rgb(TranslateOne(0x665544)));
+
+  // A colour hatch: the palette holds the mapped background and foreground.
+  ASSERT_TRUE(PDL_SetBrushHatch(pdev(), 0, 0x0000FF, 0xFFFFFF, nullptr));
+  v = Decode();
+  const auto* space = v.first("SetColorSpace");
+  ASSERT_NE(space, nullptr);
+  std::vector<double> palette = Rgb(TranslateOne(0xFFFFFF));
+  const std::vector<double> fg = Rgb(TranslateOne(0x0000FF));
+  palette.insert(palette.end(), fg.begin(), fg.end());
+  EXPECT_EQ(AttrNumbers(*space, "PaletteData"), palette);
+
+  // A two-colour bitmap brush: both palette entries mapped.
+  const BYTE entries[8] = {0x10, 0x20, 0x30, 0, 0xF0, 0xE0, 0xD0, 0};
+  const BYTE bits[8 * 4] = {0xAA, 0, 0, 0, 0x55, 0, 0, 0, 0xAA, 0, 0, 0, 0x55, 0, 0, 0,
+                            0xAA, 0, 0, 0, 0x55, 0, 0, 0, 0xAA, 0, 0, 0, 0x55, 0, 0, 0};
+  const PatternBitmapRecord record{8, 8, 1, kPatternTopDown, 2, entries, bits};
+  ASSERT_TRUE(PDL_SetBrushBitmapPattern(pdev(), &record, nullptr));
+  v = Decode();
+  space = v.first("SetColorSpace");
+  ASSERT_NE(space, nullptr);
+  palette = Rgb(TranslateOne(0x302010));
+  const std::vector<double> second = Rgb(TranslateOne(0xD0E0F0));
+  palette.insert(palette.end(), second.begin(), second.end());
+  EXPECT_EQ(AttrNumbers(*space, "PaletteData"), palette);
+
+  // Monochrome: the gray level of the mapped colour.
+  dev.state()->modes.colorMode = 0;
+  PDL_SetBrushColor(pdev(), 0x000000, nullptr);  // maps to green 255
+  const ULONG mapped = TranslateOne(0);
+  EXPECT_EQ(AttrInt(*Decode().first("SetBrushSource"), "GrayLevel"),
+            PDL_GrayFromRGB(static_cast<BYTE>(mapped), static_cast<BYTE>(mapped >> 8), static_cast<BYTE>(mapped >> 16)));
+}
+
+}  // namespace
