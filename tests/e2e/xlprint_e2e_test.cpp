@@ -227,6 +227,22 @@ TEST_F(XlprintEndToEnd, EveryBlitAndGradientWritesAnImage) {
   }
 }
 
+// A custom paper size reaches every page as its width and length in tenths of a millimetre.
+TEST_F(XlprintEndToEnd, ACustomPaperSizeReachesEveryPage) {
+  for (const Model& model : {kMonoPjl, kColourPacket}) {
+    SCOPED_TRACE(model.dataFile);
+    PrintOutcome outcome;
+    std::string error;
+    ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), {{"paper", "150x200mm"}}, false, &outcome, &error)) << error;
+    xlstream::JobView view(outcome.bytes);
+    ExpectJobFrame(view, model, 2, "mono lines");
+    for (const auto* page : view.all("BeginPage")) {
+      EXPECT_EQ(xlstream::AttrXY(*page, "CustomMediaSize"), (xlstream::XY{1500, 2000}));
+      EXPECT_EQ(xlstream::AttrEnum(*page, "CustomMediaSizeUnits").value_or(""), "eTenthsOfAMillimeter");
+    }
+  }
+}
+
 // Settings that reach the job: the paper source on the page, a booklet's two sides in the header.
 TEST_F(XlprintEndToEnd, SourceAndBookletReachTheJob) {
   for (const Model& model : {kMonoPjl, kColourPacket}) {
