@@ -169,7 +169,8 @@ TEST_F(TextThroughDdi, ResidentFontsASubstitutedFaceAndGlyphImagesOnOnePage) {
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(AttrText(*setFonts[i], "FontName"), names[i]);
     EXPECT_EQ(AttrInt(*setFonts[i], "SymbolSet"), symbolSets[i]) << names[i];
-    EXPECT_GT(AttrNumbers(*setFonts[i], "CharSize").value_or(std::vector<double>{0})[0], 0.0) << names[i];
+    // Every font here is realised at 50 pixels to the em, the substituted one too.
+    EXPECT_EQ(AttrNumbers(*setFonts[i], "CharSize").value_or(std::vector<double>{0})[0], 50.0) << names[i];
   }
   const std::vector<std::vector<double>> codes = {Codes("Courier"), Codes("Arial bold"), Codes("Up"),
                                                   Codes("ab"),       Codes("Sub"),        Codes("st")};
