@@ -199,6 +199,9 @@ BOOL PDL_BuildPaletteInfo(PDEV* pdev, XlImageSource* src, DWORD** allocation) {
   for (ULONG i = 0; i < n; ++i) copy[i] = PDL_MapImagePixel(pdev, src->palette[i]) | (src->palette[i] & 0xFF000000);
   src->palette = copy;
   src->entries = n;
+  // The mapped palette belongs to this call's set-up of the translation: it gets no identity
+  // under which the halftoning object could keep its grays for a later image.
+  src->paletteId = 0;
   *allocation = copy;
   return TRUE;
 }

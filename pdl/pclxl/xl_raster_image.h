@@ -71,7 +71,8 @@ ULONG PDL_ImagePixelRgb(const XlImageSource& src, const BYTE* line, DWORD x);
 ULONG PDL_MapImagePixel(PDEV* pdev, ULONG rgb);
 // The palette an indexed source is sent with: while the colour translation is active, a copy
 // of the source's palette with every entry mapped, which `*allocation` then holds for the
-// caller to free; otherwise the source's own. FALSE when the copy cannot be had.
+// caller to free, and the palette loses its identity; otherwise the source's own. FALSE when
+// the copy cannot be had.
 BOOL PDL_BuildPaletteInfo(PDEV* pdev, XlImageSource* src, DWORD** allocation);
 // The output was given up: the writers stop after the row in progress.
 BOOL PDL_ImageOutputAborted(PDEV* pdev);

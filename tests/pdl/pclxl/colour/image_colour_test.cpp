@@ -276,6 +276,33 @@ TEST_F(ImageColour, HalftonedImagesTakeTheScreenOfTheirClassAndTheMappedColours)
   }
 }
 
+// An indexed source is halftoned from its mapped palette, which carries no identity the object
+// could keep its grays under; without mapping the source's palette keeps its identity.
+TEST_F(ImageColour, HalftonedIndexedImagesScreenTheMappedPalette) {
+  dev.state()->modes.colorMode = 0;
+  dev.state()->modes.isColor = 0;
+  dev.state()->raster.setting329 = 1;
+  Source source(BMF_8BPP);
+  for (int active = 0; active < 2; ++active) {
+    SCOPED_TRACE(active ? "mapped" : "as given");
+    ColourTranslationDouble xlate(pdev());
+    ObjectClassOverride objectClass(pdev(), 1);
+    xlate.log.active = active != 0;
+    imgtest::HalftoneDouble ht(pdev());
+    ASSERT_TRUE(Draw(source));
+    EXPECT_EQ(ht.log.identity, active ? 0u : 55u);
+    const auto image = Decode().image();
+    ASSERT_TRUE(image.ok) << image.error;
+    for (LONG y = 0; y < kHeight; ++y)
+      for (LONG x = 0; x < kWidth; ++x) {
+        const ULONG entry = source.Entry(source.Value(x, y));
+        const bool ink = imgtest::HalftoneInk(GrayOf(active ? TranslateOne(entry) : entry), x, y);
+        const bool paper = (image.rows[static_cast<size_t>(y)][0] >> (7 - x)) & 1;
+        ASSERT_EQ(paper, !ink) << "at " << x << "," << y;
+      }
+  }
+}
+
 // Pattern bitmaps are halftoned with the default screen, or the screen of class 1 on models that
 // screen each class apart, whatever the class of the drawing call.
 TEST_F(ImageColour, PatternsTakeTheScreenOfClassOne) {
