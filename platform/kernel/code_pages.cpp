@@ -17,6 +17,7 @@
 namespace {
 
 constexpr char16_t kNoChar = 0xFFFF;  // "no mapping" in a table (U+FFFF is a non-character)
+constexpr UINT kSymbolCodePage = CP_SYMBOL;
 
 // 0x80..0x9F of code page 1252; 0x81, 0x8D, 0x8F, 0x90, 0x9D pass through as C1 controls.
 constexpr char16_t k1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -113,6 +114,16 @@ std::unique_ptr<PageTable> Build(UINT id) {
       for (unsigned b = 1; b < 256; ++b)
         if (cp->toWide[b] != kNoChar) cp->fromWide[cp->toWide[b]] = static_cast<std::uint16_t>(b);
       return cp;
+    case kSymbolCodePage:
+      // Symbol fonts keep their glyphs in the private-use page U+F000..U+F0FF; text written
+      // with plain Latin-1 code points reaches the same bytes.
+      for (unsigned b = 1; b < 256; ++b) {
+        cp->toWide[b] = static_cast<char16_t>(0xF000 + b);
+        cp->fromWide[b] = static_cast<std::uint16_t>(b);
+        cp->fromWide[0xF000 + b] = static_cast<std::uint16_t>(b);
+      }
+      cp->fromWide[0xF000] = 0;
+      return cp;
     case 932:
       cp->doubleByte = true;
       cp->unicodeDefault = 0x30FB;
@@ -137,7 +148,7 @@ bool Known(UINT id) {
   switch (id) {
     case 437: case 850: case 852: case 866: case 874: case 1250: case 1251: case 1252: case 1253:
     case 1254: case 1255: case 1256: case 1257: case 1258: case 932: case 936: case 949: case 950:
-    case 20127: case 28591:
+    case 20127: case 28591: case kSymbolCodePage:
       return true;
     default:
       return false;
@@ -151,8 +162,8 @@ const PageTable* Page(UINT id) {
   };
   static auto* slots = new std::array<Slot, 24>;
   static constexpr UINT kIds[24] = {437, 850, 852, 866, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256,
-                                    1257, 1258, 932, 936, 949, 950, 20127, 28591, 0, 0, 0, 0};
-  for (std::size_t i = 0; i < 20; ++i) {
+                                    1257, 1258, 932, 936, 949, 950, 20127, 28591, kSymbolCodePage, 0, 0, 0};
+  for (std::size_t i = 0; i < 21; ++i) {
     if (kIds[i] != id) continue;
     Slot& slot = (*slots)[i];
     std::call_once(slot.once, [&] { slot.page = Build(id); });

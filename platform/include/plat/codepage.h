@@ -14,6 +14,7 @@ inline constexpr UINT CP_ACP = 0;
 inline constexpr UINT CP_OEMCP = 1;
 inline constexpr UINT CP_MACCP = 2;
 inline constexpr UINT CP_THREAD_ACP = 3;
+inline constexpr UINT CP_SYMBOL = 42;
 inline constexpr UINT CP_UTF8 = 65001;
 
 inline constexpr DWORD MB_PRECOMPOSED = 0x00000001;

@@ -38,7 +38,15 @@ const Sample kSamples[] = {
     {949, u"\ud55c\uad6d", {0xC7, 0xD1, 0xB1, 0xB9}},
     {950, u"\u4e2d\u6587", {0xA4, 0xA4, 0xA4, 0xE5}},
     {CP_UTF8, u"\u00e9\u4e2d", {0xC3, 0xA9, 0xE4, 0xB8, 0xAD}},
+    {CP_SYMBOL, u"\uf061\uf0b7\uf0ff", {0x61, 0xB7, 0xFF}},
 };
+
+TEST(CodePages, TheSymbolPageTakesPrivateUseAndLatinOneAlike) {
+  EXPECT_EQ(Encode(CP_SYMBOL, u"ab\u00b7"), (std::vector<unsigned>{0x61, 0x62, 0xB7}));
+  BOOL used = FALSE;
+  EXPECT_EQ(Encode(CP_SYMBOL, u"\u0100\uf100", &used), (std::vector<unsigned>{'?', '?'}));
+  EXPECT_TRUE(used);
+}
 
 TEST(CodePages, ConvertBothWaysCharacterByCharacter) {
   for (const auto& s : kSamples) {
