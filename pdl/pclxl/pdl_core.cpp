@@ -61,12 +61,9 @@ DWORD PDL_IsColorDevice(PDEV* pdev) {
 }
 
 // The device flags are the printer description's feature flags (1 to 32). Colour output is the
-// core's colour-job answer, which already weighs the description against the devmode. The
-// copies flag stays clear: the page and packet writers that read it send the job's copies as
-// the printers expect them with the flag clear.
+// core's colour-job answer, which already weighs the description against the devmode.
 DWORD PDL_QueryPdevFlag(PDEV* pdev, DWORD flag) {
   if (flag == kPdevFlagColorOutput) return PDL_IsColorDevice(pdev);
-  if (flag == kPdevFlagCopiesForced) return 0;
   auto get = PDL_Svc(pdev).pfnGetDescriptionFlag;
   DWORD value = 0;
   if (get == nullptr || flag < 1 || flag > 32 || !get(pdev, flag, &value)) return 0;

@@ -165,6 +165,19 @@ void SetFinishingCoversAndInserts(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE
   EXPECT_TRUE(MDL_ValidateSettingsBlock(settings)) << "the dialog keeps every field in range";
 }
 
+// Three copies with the printer's default finishing, which has the printer repeat the pages.
+void SetThreeCopies(DriverConfigInterface*, DEVMODEW* dm, BYTE*) {
+  dm->dmFields |= DM_COPIES;
+  dm->dmCopies = 3;
+}
+
+// Three copies with no sorting, stapling or stacking.
+void SetThreeCopiesWithoutFinishing(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
+  SetThreeCopies(cfg, dm, settings);
+  DWORD finishing = 0;
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 190, &finishing, 4));
+}
+
 struct SectionCase {
   const char* name;
   void (*edit)(DriverConfigInterface*, DEVMODEW*, BYTE*);
@@ -172,6 +185,10 @@ struct SectionCase {
   Bytes sheets;         // 2284
   Bytes frontCover;     // 2173
   Bytes backCover;      // 2174
+  // 2007 of the page and of the finishing section: the page section sends one copy unless the
+  // finishing flags have the printer repeat the pages; the finishing section then sends one.
+  Bytes pageCopies;
+  Bytes finishingCopies;
 };
 
 TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
@@ -181,9 +198,13 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
        {1, 12, 103, 0, 211},
        // page-list kind 12, one entry: page 2, source 0xB5, blank, no shift
        {12, 1, 0, 2, 0xB5, 1, 0, 0, 0, 0},
-       Cat({2, 2}, CoverSpec(0xB5, 0x02)), Cat({3, 1}, CoverSpec(0xB6, 0x02))},
+       Cat({2, 2}, CoverSpec(0xB5, 0x02)), Cat({3, 1}, CoverSpec(0xB6, 0x02)), {0, 1}, {0, 1}},
       {"the printer's defaults", [](DriverConfigInterface*, DEVMODEW*, BYTE*) {},
-       {0}, {1, 0}, Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), Cat({1, 1}, CoverSpec(0x0C, 0xFFFE))},
+       {0}, {1, 0}, Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), {0, 1}, {0, 1}},
+      {"three copies", &SetThreeCopies,
+       {0}, {1, 0}, Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), {0, 3}, {0, 1}},
+      {"three copies without finishing", &SetThreeCopiesWithoutFinishing,
+       {0}, {1, 0}, Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), {0, 1}, {0, 3}},
   };
   for (const SectionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,12 +220,17 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
               (std::vector<uint16_t>{240, 304, 4, 279, 6, 13, 280, 12, 9, 2007, 18}));
     EXPECT_EQ(packets[0].opcode, 107);
 
-    // Page section: job kind and name, collation, output bin, sort offset, print face, the
-    // finishing list, sheet insertion, binding, stored job, front and back cover.
+    // Page section: job kind and name, copies (the description forces them), collation, output
+    // bin, sort offset, print face, the finishing list, sheet insertion, binding, stored job,
+    // front and back cover.
     size_t finishingAt = 0;
     ASSERT_LT(pageAt, packets.size());
     EXPECT_EQ(Section(packets, pageAt, 23, &finishingAt),
-              (std::vector<uint16_t>{60020, 2227, 2091, 2008, 2009, 2122, 2123, 2010, 2284, 2176, 2301, 2173, 2174}));
+              (std::vector<uint16_t>{60020, 2227, 2091, 2007, 2008, 2009, 2122, 2123, 2010, 2284, 2176, 2301, 2173,
+                                     2174}));
+    const xldump::PacketAttribute* pageCopies = In(packets, pageAt, finishingAt, 2007);
+    ASSERT_NE(pageCopies, nullptr);
+    EXPECT_EQ(pageCopies->value, c.pageCopies);
     const xldump::PacketAttribute* list = In(packets, pageAt, finishingAt, 2010);
     const xldump::PacketAttribute* sheets = In(packets, pageAt, finishingAt, 2284);
     const xldump::PacketAttribute* front = In(packets, pageAt, finishingAt, 2173);
@@ -215,10 +241,15 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
     EXPECT_EQ(front->value, c.frontCover);
     EXPECT_EQ(back->value, c.backCover);
 
-    // Finishing section: language, tab-stock pages, duplex, binding edge, gutter, resolution.
+    // Finishing section: language, copies, tab-stock pages, duplex, binding edge, gutter,
+    // resolution.
     size_t streamAt = 0;
     ASSERT_LT(finishingAt, packets.size());
-    EXPECT_EQ(Section(packets, finishingAt, 26, &streamAt), (std::vector<uint16_t>{60023, 46, 2194, 2015, 2016, 2017, 58}));
+    EXPECT_EQ(Section(packets, finishingAt, 26, &streamAt),
+              (std::vector<uint16_t>{60023, 46, 2007, 2194, 2015, 2016, 2017, 58}));
+    const xldump::PacketAttribute* finishingCopies = In(packets, finishingAt, streamAt, 2007);
+    ASSERT_NE(finishingCopies, nullptr);
+    EXPECT_EQ(finishingCopies->value, c.finishingCopies);
 
     // The framed stream, then page end, sheet count and sheet end, the job totals and the close.
     std::vector<uint16_t> tail;
