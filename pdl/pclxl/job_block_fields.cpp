@@ -9,6 +9,9 @@ constexpr JobBlockLayout MakeDefaultLayout() {
   JobBlockLayout layout{};
   for (WORD& offset : layout.settings) offset = kPdlFieldAbsent;
   for (WORD& offset : layout.privateBlock) offset = kPdlFieldAbsent;
+  // The settings block's places the model option module has fixed: its mailbox section.
+  layout.settings[kJobSetMailboxList] = 44;
+  layout.settings[kJobSetMailboxCount] = 144;
   return layout;
 }
 

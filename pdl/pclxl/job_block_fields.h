@@ -1,7 +1,8 @@
 // The settings-block and private-block fields that the job-control code reads (PJL header, job
-// identity, counts, escapes). Like the module's own block fields, each one's place belongs to
-// the model option module's layout; a field whose place is not fixed yet is absent and reads as
-// 0 or an empty string. Every read is bounds-checked against the block's size.
+// identity, counts, escapes, job-attribute sections). Like the module's own block fields, each
+// one's place belongs to the model option module's layout; a field whose place is not fixed yet
+// is absent and reads as 0 or an empty string. Every read is bounds-checked against the block's
+// size.
 #pragma once
 
 #include "plat/basetypes.h"
@@ -27,6 +28,7 @@ enum JobSettingsField : int {
   kJobSetMediaWords,          // five 16-bit media ids: main, cover A, cover B, insert A, insert B
   kJobSetStapleRemapSelectors,  // two 32-bit selectors
   kJobSetStapleRemapFlags,    // 8-bit: bit 1 = the finisher is turned
+  kJobSetAttribute2093Word,   // 16-bit: 1 or 2
   kJobSettingsFieldCount
 };
 

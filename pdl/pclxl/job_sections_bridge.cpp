@@ -10,6 +10,7 @@
 #include "pdl/pclxl/jobattr/jpk_sections.h"
 #include "pdl/pclxl/job_block_fields.h"
 #include "pdl/pclxl/job_text.h"
+#include "pdl/pclxl/job_values.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/media_code_map.h"
 #include "pdl/pclxl/pdl_block_fields.h"
@@ -106,6 +107,12 @@ void FailJob(PDEV* pdev, const WCHAR* reason) {
   if (reason != nullptr) OutputDebugStringW(reason);
 }
 
+// The first pass of a job printed in two passes is the device reset's special job: its items
+// and sections send their neutral values.
+BYTE SpecialJob(PDEV* pdev) { return PDL_SpecialJobFlag(PDL_State(pdev)); }
+
+DWORD Paper256(PDEV* pdev) { return PDL_Paper256Flag(PDL_State(pdev)); }
+
 BOOL PaperDimensions(PDEV* pdev, USHORT paper, DWORD dims[2]) {
   PaperDims size{};
   PDL_GetPaperDims(pdev, paper, &size);
@@ -117,10 +124,10 @@ BOOL PaperDimensions(PDEV* pdev, USHORT paper, DWORD dims[2]) {
 const JpkOutput kOutput = {
     &WriteData,
     &PDL_JobPacket,
-    nullptr,  // special-job passes are not kept by this module: an ordinary job
+    &SpecialJob,
     nullptr,  // pages carry no media of their own
     nullptr,
-    nullptr,  // the user-defined paper does not count as Letter
+    &Paper256,
     &SecurePassword,
     [](PDEV* pdev) -> BYTE { return PDL_State(pdev)->job.jobMailboxNumber; },
     [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->names.documentNameCopy; },
@@ -141,7 +148,7 @@ const JpkOutput kOutput = {
     [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.sheetCounterB; },
     nullptr,
     nullptr,
-    nullptr,  // the reset mode is not kept by this module
+    &SpecialJob,
 };
 
 // --- JpkSectionServices ----------------------------------------------------------------------
@@ -187,6 +194,14 @@ DWORD Mailboxes(PDEV* pdev, BYTE* boxes, DWORD most) {
   return n;
 }
 
+WORD Attribute2093Word(PDEV* pdev) { return static_cast<WORD>(PDL_JobSettingsValue(pdev, kJobSetAttribute2093Word, 2)); }
+
+// An N-up layout scales the pages; the layout-mode word says the scale is fixed.
+DWORD LayoutScaling(PDEV* pdev) {
+  const PdlPageFields& page = PDL_State(pdev)->pageFields;
+  return (page.nupLayout != 0 ? kJpkLayoutScaling : 0) | (page.sizeModeFlag != 0 ? kJpkLayoutFixedScale : 0);
+}
+
 void ImageShifts(PDEV* pdev, SHORT shifts[4]) {
   for (DWORD i = 0; i < 4; ++i) shifts[i] = static_cast<SHORT>(PDL_JobSettingsValue(pdev, kJobSetImageShift, 2, i));
 }
@@ -216,7 +231,7 @@ const JpkSectionServices kSections = {
     [](PDEV* pdev) -> const ModelGeneralBlock* { return PDL_General(PDL_State(pdev)); },
     [](PDEV* pdev) { return PDL_State(pdev)->device.headerFlags; },
     [](PDEV* pdev, WORD flags) { PDL_State(pdev)->device.headerFlags = flags; },
-    nullptr,  // the reset mode is not kept by this module
+    &SpecialJob,
     [](PDEV* pdev) -> BOOL { return PDL_QueryPdevFlag(pdev, kPdevFlagCopiesForced) != 0; },
     nullptr,
     [](PDEV* pdev) { PDL_State(pdev)->job.sheetCounterB = 0; },
@@ -237,9 +252,9 @@ const JpkSectionServices kSections = {
     nullptr,  // no page-counter object in this module: no login item
     [](PDEV* pdev) -> BYTE { return static_cast<BYTE>(PDL_PrivateValue(pdev, kPrvOptionByteB, 1)); },
     &ImageShifts,
-    nullptr,  // the settings block's place of the word is not fixed: no attribute 2093
+    &Attribute2093Word,
     &SourceKind,
-    nullptr,  // layouts are not scaled by this module
+    &LayoutScaling,
 };
 
 // The output buffer's reserve takes the template so that every framed block carries it.

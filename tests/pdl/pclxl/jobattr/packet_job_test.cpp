@@ -11,6 +11,7 @@
 #include "config/object/config_object.h"
 #include "config/object/driver_config_interface.h"
 #include "core/gd/device_enable.h"
+#include "model/options/settings_block_layout.h"
 #include "model/options/settings_validation.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
@@ -263,6 +264,32 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
     EXPECT_EQ(inner.count("BeginPage"), 2u);
     EXPECT_TRUE(inner.containsInOrder({"BeginSession", "BeginPage", "EndPage", "BeginPage", "EndPage", "EndSession"}));
   }
+}
+
+// A mailbox job: the boxes the dialog keeps in the devmode's mailbox section reach the identity
+// list, one entry each.
+void SetMailboxJob(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
+  WORD destination = 4;  // mailbox
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 102, &destination, 2));
+  ASSERT_NE(settings, nullptr);
+  const BYTE boxes[] = {3, 7, 49};
+  for (size_t i = 0; i < sizeof boxes; ++i) SetSettingsField(settings, Sec2Field1, boxes[i], i);
+  SetSettingsField(settings, Sec2Field2, static_cast<LONG>(sizeof boxes));
+  EXPECT_TRUE(MDL_ValidateSettingsBlock(settings));
+}
+
+TEST_F(PacketJob, AMailboxJobNamesTheDevmodesBoxesInTheIdentityList) {
+  const xlstream::JobView v(Print("KYQ2072.QMD", &SetMailboxJob));
+  ASSERT_TRUE(v.ok()) << v.errorText();
+  const std::vector<xldump::Packet>& packets = v.packets();
+  size_t pageAt = 0;
+  Section(packets, 0, 20, &pageAt);
+  const xldump::PacketAttribute* boxes = In(packets, 0, pageAt, 304);
+  ASSERT_NE(boxes, nullptr);
+  // Kind 3, a 16-bit count, then three 32-bit words an entry with the box in the second.
+  Bytes expected{3, 0, 3};
+  for (uint8_t box : {3, 7, 49}) expected = Cat(expected, {0, 0, 0, 0, 0, 0, 0, box, 0, 0, 0, 0});
+  EXPECT_EQ(boxes->value, expected);
 }
 
 // The colour model of the same family: its finishing list and inserted sheet in the page
