@@ -8,6 +8,7 @@
 #include "pdl/pclxl/pdl_block_fields.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
+#include "pdl/pclxl/page_geometry.h"
 #include "pdl/pclxl/pdl_state.h"
 #include "pdl/pclxl/xl_session.h"
 
@@ -106,6 +107,22 @@ bool Match8K16K(PDEV* pdev, const PaperDims& paper, bool needSource, WORD* code)
   return false;
 }
 
+// The two users of the custom-page match differ in where the page's size comes from, in whether
+// the model must answer for the page's source, in the code column of the named sizes and in the
+// codes and feeding sources of 8K and 16K.
+struct CustomPageRule {
+  bool entry101Required;        // the model's source query must be there and agree
+  bool settingUnlessFixedScale; // the user's size (setting 119) unless the layout is at a fixed scale
+  bool keywordCodes;            // named sizes by keyword code, else by size code
+  bool eightKSourceAlways;      // 8K and 16K need their own source unless the model takes any
+  WORD code8K;
+  WORD code16K;
+};
+constexpr CustomPageRule kCustomPageRules[] = {
+    {true, false, true, true, 1211, 1212},              // CustomPageUse::kPageStream
+    {false, true, false, false, kSize8K, kSize16K},     // CustomPageUse::kJobAttributes
+};
+
 }  // namespace
 
 BOOL PDL_IsCustomPaperId(WORD paperId) { return paperId == 256 || (paperId >= 300 && paperId <= 3999); }
@@ -172,10 +189,14 @@ BOOL PDL_MatchPaperIdCode(PDEV* pdev, WORD* code, WORD paperId) {
   return Match8K16K(pdev, paper, true, code) ? TRUE : FALSE;
 }
 
-BOOL PDL_MatchPageSizeCode(PDEV* pdev, const PdlModuleState* state, WORD* code) {
-  if (state->modes.sourceLockedFlag == 0 || !SourceXAllows(pdev)) return FALSE;
+BOOL PDL_MatchCustomPage(PDEV* pdev, const PdlModuleState* state, CustomPageUse use, WORD* code) {
+  const CustomPageRule& rule = kCustomPageRules[static_cast<int>(use)];
+  if (state->modes.sourceLockedFlag == 0) return FALSE;
+  const ModelOpsTable* ops = PDL_Ops(state);
+  auto allows = ops != nullptr ? MOP_Get<MOPE_MOP_IsFormMatchSource>(ops) : nullptr;
+  if (allows == nullptr ? rule.entry101Required : allows(pdev) == 0) return FALSE;
   PaperDims page{};
-  if (state->pageFields.sizeModeFlag == 0) {
+  if (rule.settingUnlessFixedScale && state->pageFields.sizeModeFlag == 0) {
     LONG size[2] = {0, 0};
     PDL_GetSetting(pdev, kSetCustomPageSize, size, sizeof(size));
     page = PaperDims{size[0], size[1]};
@@ -183,21 +204,20 @@ BOOL PDL_MatchPageSizeCode(PDEV* pdev, const PdlModuleState* state, WORD* code) 
     // The page as the device draws it, upright, back in tenths of a millimetre.
     const PdlPageGeometry& g = state->geometry[1];
     const bool upright = PDL_Orientation(pdev) == 1;
-    const long long dpi = PDL_PrintQuality(pdev);
-    if (dpi <= 0) return FALSE;
-    auto tenths = [dpi](LONG pixels) { return static_cast<LONG>((static_cast<long long>(pixels) * 254 + dpi / 2) / dpi); };
-    page = PaperDims{tenths(upright ? g.physicalWidth : g.physicalHeight),
-                     tenths(upright ? g.physicalHeight : g.physicalWidth)};
+    page = PaperDims{PDL_GeometryPixelsToTenths(pdev, g, upright ? g.physicalWidth : g.physicalHeight),
+                     PDL_GeometryPixelsToTenths(pdev, g, upright ? g.physicalHeight : g.physicalWidth)};
   }
-  if ((PDL_ProfileFlags(state) & kProfileNamedCustomSizes) != 0) {
-    if (WalkNamedSizes(state, true, OneOrientation(page), code)) return TRUE;
-    return Match8K16K(pdev, page, false, code) ? TRUE : FALSE;
-  }
-  if (PDL_HasSourceKind(pdev, kSourceNamedSizes)) {
-    if (WalkNamedSizes(state, true, OneOrientation(page), code)) return TRUE;
-    return Match8K16K(pdev, page, true, code) ? TRUE : FALSE;
-  }
-  return Match8K16K(pdev, page, false, code) ? TRUE : FALSE;
+  const bool anySource = (PDL_ProfileFlags(state) & kProfileNamedCustomSizes) != 0;
+  const bool namedSource = anySource || PDL_HasSourceKind(pdev, kSourceNamedSizes);
+  if (namedSource && WalkNamedSizes(state, !rule.keywordCodes, OneOrientation(page), code)) return TRUE;
+  const bool needSource = !anySource && (rule.eightKSourceAlways || namedSource);
+  if (!Match8K16K(pdev, page, needSource, code)) return FALSE;
+  *code = *code == kSize8K ? rule.code8K : rule.code16K;
+  return TRUE;
+}
+
+BOOL PDL_MatchPageSizeCode(PDEV* pdev, const PdlModuleState* state, WORD* code) {
+  return PDL_MatchCustomPage(pdev, state, CustomPageUse::kJobAttributes, code);
 }
 
 BYTE PDL_LookupSourceCode(PDEV* pdev, WORD sourceId) {

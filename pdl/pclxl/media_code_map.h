@@ -34,7 +34,12 @@ BOOL PDL_GetPaperSize(PDEV* pdev, WORD paperId, PaperDims* size);
 void PDL_GetPaperDims(PDEV* pdev, WORD paperId, PaperDims* size);
 BOOL PDL_MatchNamedSize(PDEV* pdev, WORD paperId, WORD* code);
 BOOL PDL_MatchPaperIdCode(PDEV* pdev, WORD* code, WORD paperId);
-// The size code of the job's page when its size is one the model names (or 8K, 16K).
+// The custom page of the job matched to a size the model names (or 8K, 16K): for BeginPage's
+// media size by the page's drawn size and keyword code, for the job-attribute packets by the
+// user's size (the drawn one when the layout is at a fixed scale) and size code.
+enum class CustomPageUse { kPageStream, kJobAttributes };
+BOOL PDL_MatchCustomPage(PDEV* pdev, const PdlModuleState* state, CustomPageUse use, WORD* code);
+// The size code of the job's page for the job-attribute packets.
 BOOL PDL_MatchPageSizeCode(PDEV* pdev, const PdlModuleState* state, WORD* code);
 // The job-attribute source code of a paper source; 7 when the table has none.
 BYTE PDL_LookupSourceCode(PDEV* pdev, WORD sourceId);

@@ -119,6 +119,16 @@ void SetBoth(PdlPageGeometry& g, const RECTL& area) {
 
 LONG PDL_TenthsToPixels(LONG tenths, LONG dpi) { return Saturate(static_cast<long long>(tenths) * 100 * dpi / 25400); }
 
+LONG PDL_GeometryPixelsToTenths(PDEV* pdev, const PdlPageGeometry& block, LONG pixels) {
+  long long q = block.resolution;
+  if (q <= 0) {
+    q = PDL_PrintQuality(pdev);
+    if (q == 2400) q = 600;
+  }
+  if (q <= 0) q = 600;
+  return Saturate((static_cast<long long>(pixels) * 254 + q / 2) / q);
+}
+
 LONG PDL_GetUnitsPerDot(PDEV* pdev) {
   DWORD resolution = 0;
   auto query = PDL_Svc(pdev).pfnQueryDescriptionList;

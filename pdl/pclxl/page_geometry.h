@@ -8,6 +8,7 @@
 
 struct PDEV;
 struct PdlModuleState;
+struct PdlPageGeometry;
 
 // The configuration's form record of a paper (query kind 10).
 inline constexpr DWORD kFormRecordBytes = 156;
@@ -30,6 +31,9 @@ LONG PDL_GetUnitsPerDot(PDEV* pdev);
 BOOL PDL_GetMaxPaperSize(PDEV* pdev, LONG dpi, LONG* width, LONG* height);
 // Tenths of a millimetre to pixels at `dpi`, in 64-bit (a saturating 32-bit result).
 LONG PDL_TenthsToPixels(LONG tenths, LONG dpi);
+// Pixels of a geometry block back to tenths of a millimetre, rounded, at the resolution the block
+// was computed for; a block that does not say is at the devmode's (2400 counted as 600).
+LONG PDL_GeometryPixelsToTenths(PDEV* pdev, const PdlPageGeometry& block, LONG pixels);
 
 DWORD PDL_LutPixel(DWORD color);
 void PDL_LutTriples(BYTE* buffer, DWORD count);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pdl/pclxl/media_code_map.h"
+#include "pdl/pclxl/page_geometry.h"
 #include "pdl/pclxl/pdl_block_fields.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
@@ -204,6 +206,8 @@ void XL_BeginPage(PDEV* pdev) {
   const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
   const SHORT o = dm != nullptr ? dm->dmOrientation : 1;
   PDL_ResetPageState(pdev);
+  // The sheet's medium as the page records and the model's page items name it.
+  s->pageFields.mediaId = s->modes.tickets16A;
 
   DecideDuplex(pdev, s);
 
@@ -362,53 +366,15 @@ WORD PDL_LookupPaperSizeValue(PDEV* pdev, DWORD code) {
   return 0;
 }
 
+// The custom paper is the output paper as it was before a landscape turn.
 void PDL_CustomPaperTenths(PDEV* pdev, LONG* width, LONG* height) {
   const PdlPageGeometry& g = PDL_State(pdev)->geometry[1];
-  LONG q = g.resolution;
-  if (q <= 0) {
-    q = PDL_PrintQuality(pdev);
-    if (q == 2400) q = 600;
-  }
-  if (q <= 0) q = 600;
-  *width = static_cast<LONG>((static_cast<long long>(g.physicalWidth) * 254 + q / 2) / q);
-  *height = static_cast<LONG>((static_cast<long long>(g.physicalHeight) * 254 + q / 2) / q);
+  *width = PDL_GeometryPixelsToTenths(pdev, g, g.unturnedWidth);
+  *height = PDL_GeometryPixelsToTenths(pdev, g, g.unturnedHeight);
 }
 
 BOOL PDL_MatchCustomSize(PDEV* pdev, WORD* code) {
-  const PdlModuleState* s = PDL_State(pdev);
-  const bool anySource = (PDL_ProfileFlags(s) & kProfileNamedCustomSizes) != 0;
-  if (!anySource && !PDL_HasSourceKind(pdev, 0)) return FALSE;
-  const ModelOpsTable* ops = PDL_Ops(s);
-  auto allows = ops != nullptr ? MOP_Get<MOPE_MOP_IsFormMatchSource>(ops) : nullptr;
-  if (allows == nullptr || allows(pdev) == 0) return FALSE;
-  LONG w = 0, h = 0;
-  PDL_CustomPaperTenths(pdev, &w, &h);
-  const bool portrait = PDL_Orientation(pdev) == 1;
-  const LONG a = portrait ? w : h;
-  const LONG b = portrait ? h : w;
-  if (s->profile.formTable != nullptr && (anySource || PDL_HasSourceKind(pdev, -3))) {
-    const DWORD entries = s->profile.formTableSize / sizeof(FormEntry);
-    for (DWORD i = 0; i < entries && s->profile.formTable[i].MediaSizeCode != 0; ++i) {
-      const FormEntry& e = s->profile.formTable[i];
-      const LONG dw = a - static_cast<LONG>(e.Width);
-      const LONG dh = b - static_cast<LONG>(e.Length);
-      if (dw >= -10 && dw <= 10 && dh >= -10 && dh <= 10) {
-        *code = e.MediaSizeCode;
-        return TRUE;
-      }
-    }
-  }
-  if ((PDL_PrivateValue(pdev, kPrvFeatureWord, 4) & 0x1000000) != 0) {
-    if (b >= 3890 && b <= 3910 && a >= 2690 && a <= 2710 && (anySource || PDL_HasSourceKind(pdev, 4327))) {
-      *code = 1211;
-      return TRUE;
-    }
-    if (b >= 2690 && b <= 2710 && a >= 1940 && a <= 1960 && (anySource || PDL_HasSourceKind(pdev, 4328))) {
-      *code = 1212;
-      return TRUE;
-    }
-  }
-  return FALSE;
+  return PDL_MatchCustomPage(pdev, PDL_State(pdev), CustomPageUse::kPageStream, code);
 }
 
 WORD PDL_MediaCodeTableLookup(PDEV* pdev, WORD mediaId) {

@@ -78,10 +78,12 @@ TEST_F(Pages, TwoPageJobDecodesWithItsAttributes) {
   dev.SetSettingsField(kSetDuplexSwitch, 1, 2);
   StartJob();
   Page();
+  // The page records name the sheet by the medium its page set-up chose.
+  EXPECT_EQ(state()->pageFields.mediaId, 9);
   // Second page: a custom paper, the source from the devmode, no media type.
   state()->modes.paperSourceB = 256;
-  state()->geometry[1].physicalWidth = 4960;
-  state()->geometry[1].physicalHeight = 7016;
+  state()->geometry[1].physicalWidth = state()->geometry[1].unturnedWidth = 4960;
+  state()->geometry[1].physicalHeight = state()->geometry[1].unturnedHeight = 7016;
   dev.SetSettingsField(kSetFlagByte, 0, 1);
   Page();
   const JobView v = EndJob();
@@ -148,14 +150,32 @@ TEST_F(Pages, CustomSizeUsesTheGeometrysResolution) {
   StartJob();
   for (const CustomCase& c : cases) {
     dev.devmode.dmPrintQuality = c.printQuality;
-    state()->geometry[1].physicalWidth = c.width;
-    state()->geometry[1].physicalHeight = c.height;
+    state()->geometry[1].unturnedWidth = c.width;
+    state()->geometry[1].unturnedHeight = c.height;
     state()->geometry[1].resolution = c.geometryResolution;
     LONG w = 0, h = 0;
     PDL_CustomPaperTenths(pdev(), &w, &h);
     EXPECT_EQ(w, 2100) << c.printQuality << " " << c.geometryResolution;
     EXPECT_EQ(h, 2970) << c.printQuality << " " << c.geometryResolution;
   }
+}
+
+// A landscape page keeps the paper's own size: the custom size is the paper before the turn.
+TEST_F(Pages, CustomMediaSizeIsThePaperBeforeTheLandscapeTurn) {
+  dev.devmode.dmOrientation = 2;
+  StartJob();
+  state()->modes.paperSourceB = 256;
+  PdlPageGeometry& g = state()->geometry[1];
+  g.resolution = 600;
+  g.unturnedWidth = 4960;
+  g.unturnedHeight = 7016;
+  g.physicalWidth = 7016;
+  g.physicalHeight = 4960;
+  Page();
+  const JobView v = EndJob();
+  const auto pages = BeginPages(v);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(AttrXY(*pages[0], "CustomMediaSize"), (xlstream::XY{2100, 2970}));
 }
 
 TEST_F(Pages, MediaTypeNames) {

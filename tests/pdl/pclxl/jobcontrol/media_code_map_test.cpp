@@ -167,6 +167,51 @@ TEST(MediaCodeMap, PageSizeMatchesTheNamedSizes) {
   EXPECT_FALSE(PDL_MatchPageSizeCode(d.pdev(), d.state(), &code));
 }
 
+// One match serves BeginPage's media size and the packets: the same drawn page gives the keyword
+// code (and 1211/1212) to the page stream and the size code (211/212) to the packets, and only
+// the page stream insists on the model's answer for the page's source.
+TEST(MediaCodeMap, ThePageStreamAndThePacketsShareOneCustomPageMatch) {
+  struct Case {
+    const char* what;
+    SHORT sourceKind;
+    bool feature8K;
+    bool entry101;
+    LONG width, height;  // drawn page, pixels at 600 dpi, portrait
+    std::pair<bool, WORD> stream, packets;
+  };
+  const Case cases[] = {
+      {"named", -3, false, true, 5102, 7800, {true, 604}, {true, 31}},
+      {"named, the model does not answer for the source", -3, false, false, 5102, 7800, {false, 0}, {true, 31}},
+      {"8K", 4327, true, true, 6378, 9213, {true, 1211}, {true, 211}},
+      {"16K", 4328, true, true, 4606, 6378, {true, 1212}, {true, 212}},
+      {"16K without its source", 4327, true, true, 4606, 6378, {false, 0}, {true, 212}},
+      {"far from every size", -3, true, true, 3000, 3000, {false, 0}, {false, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NamedSizeDevice d;
+    ASSERT_TRUE(d.enabled);
+    d.dev.SetSourceRecord(0, 5, c.sourceKind);
+    if (c.feature8K) d.dev.SetPrivateField(kPrvFeatureWord, kFeature8K16K, 4);
+    if (!c.entry101) d.state()->profile.ops->entry[MOPE_MOP_IsFormMatchSource] = nullptr;
+    d.dev.devmode.dmPrintQuality = 600;
+    d.dev.devmode.dmOrientation = 1;
+    d.state()->pageFields.sizeModeFlag = 1;
+    PdlPageGeometry& g = d.state()->geometry[1];
+    g.resolution = 600;
+    g.physicalWidth = c.width;
+    g.physicalHeight = c.height;
+    for (CustomPageUse use : {CustomPageUse::kPageStream, CustomPageUse::kJobAttributes}) {
+      const std::pair<bool, WORD>& want = use == CustomPageUse::kPageStream ? c.stream : c.packets;
+      WORD code = 0;
+      EXPECT_EQ(PDL_MatchCustomPage(d.pdev(), d.state(), use, &code) != FALSE, want.first) << static_cast<int>(use);
+      if (want.first) {
+        EXPECT_EQ(code, want.second) << static_cast<int>(use);
+      }
+    }
+  }
+}
+
 TEST(MediaCodeMap, SourceRecordOfAPaperSource) {
   JobDevice d;
   ASSERT_TRUE(d.enabled);
