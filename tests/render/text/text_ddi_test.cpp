@@ -81,6 +81,31 @@ class TextThroughDdi : public ::testing::Test {
     builder->Release(builder);
   }
 
+  // The device's current devmode with the font-substitution bit of its flags item set or
+  // cleared: exported, the form an application holds, or (`exported` false) left in the
+  // driver's internal layout.
+  std::vector<BYTE> ApplicationDevmode(bool substitution, bool exported = true) {
+    DriverConfigInterface* config = host.pdev()->pConfig;
+    std::vector<BYTE> internal(config->GetDevmodeSize(config));
+    auto* dm = reinterpret_cast<DEVMODEW*>(internal.data());
+    DWORD flags = 0;
+    EXPECT_TRUE(config->CopyDevmode(config, internal.data(), CFGDM_Current));
+    EXPECT_TRUE(config->GetDevmodeProperty(config, dm, kPropFlags, &flags, 4));
+    flags = substitution ? flags | kFlagFontSubstitution : flags & ~kFlagFontSubstitution;
+    EXPECT_TRUE(config->SetDevmodeProperty(config, dm, kPropFlags, &flags, 4));
+    if (!exported) return internal;
+    std::vector<BYTE> out(config->GetExportDevmodeSize(config));
+    EXPECT_TRUE(config->ExportDevmode(config, dm, out.data()));
+    return out;
+  }
+  DWORD DeviceFlags() {
+    DriverConfigInterface* config = host.pdev()->pConfig;
+    auto* devmode = static_cast<DEVMODEW*>(host.pdev()->pDevmode);
+    DWORD flags = 0;
+    EXPECT_TRUE(config->GetDevmodeProperty(config, devmode, kPropFlags, &flags, 4));
+    return flags;
+  }
+
   void StartJob() {
     ASSERT_TRUE(host.StartSpoolerJob());
     ASSERT_TRUE(host.StartDoc());
@@ -112,6 +137,8 @@ class TextThroughDdi : public ::testing::Test {
     return ifi != nullptr ? EngBld_CreateDeviceFont(face, ifi, em, nullptr, 600) : nullptr;
   }
 
+  static constexpr DWORD kPropFlags = 0x20040;
+  static constexpr DWORD kFlagFontSubstitution = 0x800;
   HMODULE savedModule = nullptr;
   SessionHost host;
   RECTL page{0, 0, 4000, 6000};
@@ -293,6 +320,68 @@ TEST_F(TextThroughDdi, FontQueriesAnswerFromTheResidentFonts) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EngBld_DeleteFont(courier);
   EngBld_DeleteFont(arial);
+}
+
+// The application's devmode decides whether the user's substitution table is used: with the
+// substitution bit cleared the mapped face goes to the printer as a downloaded TrueType font,
+// and after a device reset to a devmode with the bit set, the same face prints in the resident
+// font again.
+TEST_F(TextThroughDdi, TheApplicationsDevmodeSwitchesSubstitutionOffAndOn) {
+  Enable();
+  constexpr ULONG kTimesNewRoman = 43;
+  FONTOBJ* serif = EngBld_CreateFontFromFace(u"Times New Roman", FALSE, FALSE, 50, nullptr, 600);
+  ASSERT_NE(serif, nullptr);
+  WriteSubstitution(FaceOf(serif).c_str(), u"TimesNewRmn",
+                    WORD(PDL_DeviceFontRecord(host.pdev(), kTimesNewRoman)->dwDeviceFontId));
+  ASSERT_NE(DeviceFlags() & kFlagFontSubstitution, 0u) << "the printer's own devmode substitutes";
+  std::vector<BYTE> off = ApplicationDevmode(false);
+  std::vector<BYTE> on = ApplicationDevmode(true);
+  host.DisableSurface();
+  host.DisablePdev();
+
+  ASSERT_NE(host.Enable(reinterpret_cast<DEVMODEW*>(off.data())), nullptr) << GetLastError();
+  ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
+  EXPECT_EQ(DeviceFlags() & kFlagFontSubstitution, 0u);
+  EXPECT_EQ(host.pdev()->bFontSubst, 0u);
+  StartJob();
+  ASSERT_NE(host.pdev()->pFontSubstEnum, nullptr) << "the table is there, only switched off";
+  Text(serif, u"Sub", {300, 700});
+  ASSERT_TRUE(host.SendPage());
+  ASSERT_TRUE(host.Reset(reinterpret_cast<DEVMODEW*>(on.data()))) << GetLastError();
+  EXPECT_EQ(host.pdev()->bFontSubst, 1u);
+  ASSERT_TRUE(host.StartPage()) << GetLastError();
+  Text(serif, u"Sub", {300, 700});
+  EngBld_DeleteFont(serif);
+  const JobView job = EndJob();
+  ASSERT_TRUE(job.ok()) << job.errorText();
+
+  const auto defined = job.all("BeginFontHeader");
+  const auto setFonts = job.all("SetFont");
+  const auto texts = job.all("Text");
+  ASSERT_EQ(defined.size(), 1u) << "the face is downloaded on the first page";
+  ASSERT_EQ(setFonts.size(), 2u);
+  ASSERT_EQ(texts.size(), 2u);
+  const auto downloaded = AttrText(*defined[0], "FontName");
+  ASSERT_TRUE(downloaded.has_value());
+  EXPECT_EQ(AttrText(*setFonts[0], "FontName"), downloaded);
+  EXPECT_NE(downloaded, std::string("TimesNewRmn     "));
+  EXPECT_EQ(AttrText(*setFonts[1], "FontName"), "TimesNewRmn     ");
+  EXPECT_EQ(AttrNumbers(*texts[1], "TextData"), Codes("Sub"));
+  EXPECT_EQ(job.count("BeginImage"), 0u);
+}
+
+// Only the exported form carries the driver's settings into a device: a devmode in the driver's
+// internal layout counts as public fields alone, so the printer's flags stand.
+TEST_F(TextThroughDdi, AnInternalLayoutDevmodeKeepsThePrintersFlags) {
+  Enable();
+  const DWORD printerFlags = DeviceFlags();
+  ASSERT_NE(printerFlags & kFlagFontSubstitution, 0u);
+  std::vector<BYTE> internal = ApplicationDevmode(false, false);
+  host.DisableSurface();
+  host.DisablePdev();
+  ASSERT_NE(host.Enable(reinterpret_cast<DEVMODEW*>(internal.data())), nullptr) << GetLastError();
+  EXPECT_EQ(DeviceFlags(), printerFlags);
+  EXPECT_EQ(host.pdev()->bFontSubst, 1u);
 }
 
 }  // namespace
