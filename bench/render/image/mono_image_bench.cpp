@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <random>
-#include <unordered_map>
 #include <vector>
 
 #include "pdl/pclxl/pdl_module.h"
@@ -17,30 +16,11 @@
 #include "plat/engine.h"
 #include "tests/support/image/halftone_double.h"
 #include "tests/support/pdl/fake_core_device.h"
+#include "tests/support/pdl/heap_meter.h"
 
 namespace {
 
-// Heap bytes the writers hold, counted around the device's heap object.
-struct HeapMeter {
-  static inline HeapInterfaceEntries original{};
-  static inline size_t live = 0, peak = 0;
-  static inline std::unordered_map<PVOID, size_t> sizes;
-  static PVOID Alloc(HeapInterface* self, DWORD flags, SIZE_T cb) {
-    PVOID p = original.pfnAlloc(self, flags, cb);
-    if (p) {
-      sizes[p] = cb;
-      peak = std::max(peak, live += cb);
-    }
-    return p;
-  }
-  static BOOL Free(HeapInterface* self, PVOID pv) {
-    if (auto it = sizes.find(pv); it != sizes.end()) {
-      live -= it->second;
-      sizes.erase(it);
-    }
-    return original.pfnFree(self, pv);
-  }
-};
+using pdltest::HeapMeter;
 
 void BM_A4MonoPage24Bit(benchmark::State& state) {
   const bool grayPalette = state.range(0) != 0;
@@ -55,9 +35,7 @@ void BM_A4MonoPage24Bit(benchmark::State& state) {
   dev.state()->modes.colorMode = 0;
   dev.state()->modes.isColor = 0;
   dev.state()->raster.setting329 = 1;
-  HeapMeter::original = dev.heap.iface.entries;
-  dev.heap.iface.entries.pfnAlloc = &HeapMeter::Alloc;
-  dev.heap.iface.entries.pfnFree = &HeapMeter::Free;
+  HeapMeter::Install(&dev.heap.iface);
   imgtest::HalftoneDouble halftone(dev.pdev());
   const LONG width = 4960, height = 7016, stride = width * 3;
   std::vector<BYTE> bits(static_cast<size_t>(stride) * height);
@@ -79,8 +57,7 @@ void BM_A4MonoPage24Bit(benchmark::State& state) {
   unsigned long long out = 0;
   for (auto _ : state) {
     const unsigned long long before = dev.bytesWritten;
-    HeapMeter::peak = HeapMeter::live;
-    const size_t base = HeapMeter::live;
+    const size_t base = HeapMeter::Mark();
     const BOOL drawn = grayPalette ? PDL_GrayPaletteImage(dev.pdev(), source, place)
                                    : PDL_DrawImage(dev.pdev(), so, &colors, nullptr, &page, &page, &page);
     if (!drawn) state.SkipWithError("image not drawn");
@@ -92,7 +69,7 @@ void BM_A4MonoPage24Bit(benchmark::State& state) {
   state.counters["output_bytes"] = static_cast<double>(out);
   EngUnlockSurface(so);
   EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
-  dev.heap.iface.entries = HeapMeter::original;
+  HeapMeter::Restore(&dev.heap.iface);
   PDL_EndDocReset(dev.pdev());
   dev.Disable();
 }

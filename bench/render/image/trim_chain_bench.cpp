@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <random>
-#include <unordered_map>
 #include <vector>
 
 #include "core/gd/function_cast.h"
@@ -19,29 +18,11 @@
 #include "plat/engine.h"
 #include "render/image/image_filter_chain.h"
 #include "tests/support/pdl/fake_core_device.h"
+#include "tests/support/pdl/heap_meter.h"
 
 namespace {
 
-struct HeapMeter {
-  static inline HeapInterfaceEntries original{};
-  static inline size_t live = 0, peak = 0;
-  static inline std::unordered_map<PVOID, size_t> sizes;
-  static PVOID Alloc(HeapInterface* self, DWORD flags, SIZE_T cb) {
-    PVOID p = original.pfnAlloc(self, flags, cb);
-    if (p) {
-      sizes[p] = cb;
-      peak = std::max(peak, live += cb);
-    }
-    return p;
-  }
-  static BOOL Free(HeapInterface* self, PVOID pv) {
-    if (auto it = sizes.find(pv); it != sizes.end()) {
-      live -= it->second;
-      sizes.erase(it);
-    }
-    return original.pfnFree(self, pv);
-  }
-};
+using pdltest::HeapMeter;
 
 // The vector layer's solid fill stands in as a rectangle the page would get; its bytes are few.
 unsigned g_fills = 0;
@@ -61,9 +42,7 @@ void BM_A4PageThroughTheChain(benchmark::State& state) {
   PDL_ResetGraphicsState(dev.pdev());
   PDL_ResetPageState(dev.pdev());
   dev.state()->modes.colorMode = 1;
-  HeapMeter::original = dev.heap.iface.entries;
-  dev.heap.iface.entries.pfnAlloc = &HeapMeter::Alloc;
-  dev.heap.iface.entries.pfnFree = &HeapMeter::Free;
+  HeapMeter::Install(&dev.heap.iface);
   const LONG width = 4960, height = 7016, stride = width * 3;
   std::vector<BYTE> bits(static_cast<size_t>(stride) * height);
   std::mt19937 g(3);
@@ -89,8 +68,7 @@ void BM_A4PageThroughTheChain(benchmark::State& state) {
   for (auto _ : state) {
     RECTL dst{0, 0, width, height}, src{0, 0, width, height};
     const unsigned long long before = dev.bytesWritten;
-    HeapMeter::peak = HeapMeter::live;
-    const size_t base = HeapMeter::live;
+    const size_t base = HeapMeter::Mark();
     const ImageFilterStage& first = pdev->Drawing.aFilterStages[0];
     if (!Vec_OutputImage(pdev, nullptr, so, nullptr, nullptr, &colors, &dst, &src, nullptr, nullptr, nullptr,
                          reinterpret_cast<VecImageParams*>(&params), first.iKind, first.pfnNext))
@@ -103,7 +81,7 @@ void BM_A4PageThroughTheChain(benchmark::State& state) {
   state.counters["output_bytes"] = static_cast<double>(out);
   EngUnlockSurface(so);
   EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
-  dev.heap.iface.entries = HeapMeter::original;
+  HeapMeter::Restore(&dev.heap.iface);
   PDL_EndDocReset(dev.pdev());
   dev.Disable();
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <random>
-#include <unordered_map>
 #include <vector>
 
 #include "pdl/pclxl/pdl_module.h"
@@ -21,8 +20,11 @@
 #include "plat/engine.h"
 #include "render/image/image_filter_chain.h"
 #include "tests/support/pdl/fake_core_device.h"
+#include "tests/support/pdl/heap_meter.h"
 
 namespace {
+
+using pdltest::HeapMeter;
 
 using Bytes = std::vector<BYTE>;
 constexpr size_t kRowBytes = 4960 * 3;  // one A4 row at 600 dpi, 24 bits
@@ -95,33 +97,6 @@ void BM_DeltaRows(benchmark::State& state) {
 }
 BENCHMARK(BM_DeltaRows)->ArgName("kind")->DenseRange(0, 3);
 
-// Heap bytes the writer holds, counted around the device's heap object.
-struct HeapMeter {
-  static inline HeapInterfaceEntries original{};
-  static inline size_t live = 0, peak = 0;
-  static inline std::unordered_map<PVOID, size_t> sizes;
-  static PVOID Alloc(HeapInterface* self, DWORD flags, SIZE_T cb) {
-    PVOID p = original.pfnAlloc(self, flags, cb);
-    if (p) {
-      sizes[p] = cb;
-      peak = std::max(peak, live += cb);
-    }
-    return p;
-  }
-  static BOOL Free(HeapInterface* self, PVOID pv) {
-    if (auto it = sizes.find(pv); it != sizes.end()) {
-      live -= it->second;
-      sizes.erase(it);
-    }
-    return original.pfnFree(self, pv);
-  }
-  static void Install(HeapInterface* heap) {
-    original = heap->entries;
-    heap->entries.pfnAlloc = &Alloc;
-    heap->entries.pfnFree = &Free;
-  }
-};
-
 // The page through the image writer alone (arg 0), or as a stretch through the default chain of
 // image stages (arg 1: every stage flag set, as without the image-processing level setting).
 void BM_A4Page24Bit(benchmark::State& state) {
@@ -163,8 +138,7 @@ void BM_A4Page24Bit(benchmark::State& state) {
   unsigned long long out = 0;
   for (auto _ : state) {
     const unsigned long long before = dev.bytesWritten;
-    HeapMeter::peak = HeapMeter::live;
-    const size_t base = HeapMeter::live;
+    const size_t base = HeapMeter::Mark();
     BOOL drawn;
     if (chain) {
       const ImageFilterStage& first = pdev->Drawing.aFilterStages[0];
@@ -183,7 +157,7 @@ void BM_A4Page24Bit(benchmark::State& state) {
   state.counters["ratio"] = static_cast<double>(stride) * height / static_cast<double>(out);
   EngUnlockSurface(so);
   EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
-  dev.heap.iface.entries = HeapMeter::original;
+  HeapMeter::Restore(&dev.heap.iface);
   PDL_EndDocReset(dev.pdev());
   dev.Disable();
 }
