@@ -111,20 +111,9 @@ BOOL Vec_AlphaBlendImage(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ*
   if (w == 0 || h == 0) return TRUE;
   // No page is this large; a mask of it could not be made either.
   if (w > kMaxExtent || h > kMaxExtent) return FALSE;
-  HSURF hsurf = nullptr;
-  SURFOBJ* mask = nullptr;
-  if (!Vec_CreateTempBitmap(pdev, &hsurf, &mask, static_cast<LONG>(w), static_cast<LONG>(h), BMF_1BPP)) {
-    Vec_SetOutOfMemory(pdev);
-    return FALSE;
-  }
-  BOOL result = FALSE;
-  if (Img_BuildAlphaMask(pdev, mask, psoSrc, prclDest, prclSrc, block->dwBlend)) {
-    POINTL origin{0, 0};
-    result = Vec_SendBlitImage(pdev, psoDest, psoSrc, mask, pco, color, prclDest, prclSrc, &origin, nullptr, nullptr,
-                               block);
-  }
-  Vec_DeleteTempBitmap(pdev, &hsurf, &mask);
-  return result;
+  auto build = [&](SURFOBJ* mask) { return Img_BuildAlphaMask(pdev, mask, psoSrc, prclDest, prclSrc, block->dwBlend); };
+  return Vec_SendThroughMask(pdev, static_cast<LONG>(w), static_cast<LONG>(h), build, psoDest, psoSrc, pco, color,
+                             prclDest, prclSrc, block);
 }
 
 BOOL Vec_AlphaBlend(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,

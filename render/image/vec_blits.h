@@ -6,6 +6,7 @@
 
 #include "plat/basetypes.h"
 #include "plat/engine.h"
+#include "render/image/image_formats.h"
 #include "render/vector/vec_layer.h"
 
 // Slot 6.
@@ -30,6 +31,27 @@ BOOL Vec_TransparentBlt(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* p
 BOOL Vec_SendBlitImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                        VecColorBlock* color, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
                        POINTL* pptlBrush, VecImageBlock* block);
+
+// Sends the source through a one-bit mask of w x h that `buildMask`(mask) fills; the mask lives
+// for this call only. Out of memory for the mask marks the device and fails.
+template <class BuildMask>
+BOOL Vec_SendThroughMask(PDEV* pdev, LONG w, LONG h, BuildMask&& buildMask, SURFOBJ* psoDst, SURFOBJ* psoSrc,
+                         CLIPOBJ* pco, VecColorBlock* color, RECTL* prclDst, RECTL* prclSrc, VecImageBlock* block) {
+  HSURF hsurf = nullptr;
+  SURFOBJ* mask = nullptr;
+  if (!Vec_CreateTempBitmap(pdev, &hsurf, &mask, w, h, BMF_1BPP)) {
+    Vec_SetOutOfMemory(pdev);
+    return FALSE;
+  }
+  BOOL result = FALSE;
+  if (buildMask(mask)) {
+    POINTL origin{0, 0};
+    result = Vec_SendBlitImage(pdev, psoDst, psoSrc, mask, pco, color, prclDst, prclSrc, &origin, nullptr, nullptr,
+                               block);
+  }
+  Vec_DeleteTempBitmap(pdev, &hsurf, &mask);
+  return result;
+}
 
 // The blend function of a blend object as the image block carries it: BlendOp in byte 0,
 // BlendFlags in byte 1, the constant alpha in byte 2, the alpha format in byte 3.

@@ -79,21 +79,11 @@ BOOL Vec_TransparentBltImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPO
   if (s.left < 0 || s.top < 0 || s.right > psoSrc->sizlBitmap.cx || s.bottom > psoSrc->sizlBitmap.cy) return FALSE;
   const LONG w = s.right - s.left, h = s.bottom - s.top;
   if (w == 0 || h == 0) return TRUE;
-  HSURF hsurf = nullptr;
-  SURFOBJ* mask = nullptr;
-  if (!Vec_CreateTempBitmap(pdev, &hsurf, &mask, w, h, BMF_1BPP)) {
-    Vec_SetOutOfMemory(pdev);
-    return FALSE;
-  }
-  BOOL result = FALSE;
-  const XLATEOBJ* pxlo = color != nullptr ? color->pxlo : nullptr;
-  if (Img_BuildTransparentMask(pdev, mask, psoSrc, const_cast<XLATEOBJ*>(pxlo), block->dwTransparent, prclSrc)) {
-    POINTL origin{0, 0};
-    result = Vec_SendBlitImage(pdev, psoDst, psoSrc, mask, pco, color, prclDst, prclSrc, &origin, nullptr, nullptr,
-                               block);
-  }
-  Vec_DeleteTempBitmap(pdev, &hsurf, &mask);
-  return result;
+  XLATEOBJ* pxlo = color != nullptr ? color->pxlo : nullptr;
+  auto build = [&](SURFOBJ* mask) {
+    return Img_BuildTransparentMask(pdev, mask, psoSrc, pxlo, block->dwTransparent, prclSrc);
+  };
+  return Vec_SendThroughMask(pdev, w, h, build, psoDst, psoSrc, pco, color, prclDst, prclSrc, block);
 }
 
 BOOL Vec_TransparentBlt(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDst,
