@@ -2,6 +2,7 @@
 // last sent and stays silent on a repeat; the page start marks the caches unknown.
 #include "core/gd/driver_services.h"
 #include "core/gd/pdev.h"
+#include "core/gd/rop3.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_state.h"
 #include "pdl/pclxl/xl_graphics.h"
@@ -21,10 +22,6 @@ constexpr DWORD kRopTextOverPattern = 0xB8;
 constexpr BYTE kMixToRop3[17] = {0x00, 0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
                                  0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
 
-// Whether the ROP3 reads the source: its result differs between source 0 and source 1.
-bool UsesSource(BYTE rop) { return (((rop >> 2) ^ rop) & 0x33) != 0; }
-// Whether it reads the pattern: its two halves differ.
-bool UsesPattern(BYTE rop) { return (((rop >> 4) ^ rop) & 0x0F) != 0; }
 
 bool InTextCall(PDEV* pdev) {
   auto index = pdev->services.svc.pfnGetCallIndex;
@@ -67,8 +64,8 @@ BOOL PDL_SetROP3(PDEV* pdev, DWORD rop) {
     s->vector.rop226 = 1;
     return TRUE;
   }
-  XL_SetSourceTxMode(pdev, UsesSource(code) ? 0 : 1, kTxSelectorSource);
-  XL_SetPaintTxMode(pdev, UsesPattern(code) ? 0 : 1);
+  XL_SetSourceTxMode(pdev, Rop3UsesSource(code) ? 0 : 1, kTxSelectorSource);
+  XL_SetPaintTxMode(pdev, Rop3UsesPattern(code) ? 0 : 1);
   if (InTextCall(pdev) && (PDL_ProfileFlags(s) & kProfileKeepTextRop) == 0) {
     XL_SetROP(pdev, kRopTextOverPattern);
   } else {

@@ -7,6 +7,7 @@
 #include "core/gd/driver_services.h"
 #include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
+#include "core/gd/rop3.h"
 #include "core/gd/slot_table.h"
 #include "plat/spooler.h"
 #include "render/image/image_analysis.h"
@@ -57,7 +58,6 @@ struct ImageArgs {
   }
 };
 
-bool UsesSource(DWORD rop3) { return (((rop3 >> 2) ^ rop3) & 0x33) != 0; }
 bool IsRle(const SURFOBJ* so) { return so != nullptr && (so->iBitmapFormat == BMF_4RLE || so->iBitmapFormat == BMF_8RLE); }
 
 // The forwarder of stage k calls slot 45 with stage k's kind and next.
@@ -183,9 +183,9 @@ BOOL RopStage(const ImageArgs& a, PFN_VecImageCall next) {
   }
   if (ropIsTheCalls && a.params != nullptr) rop4 = a.params->rop4;
   DWORD fg = rop4 & 0xFF, bg = (rop4 >> 8) & 0xFF;
-  if (ropIsTheCalls && fg == bg && (!UsesSource(fg) || a.psoSrc == nullptr || !rle)) return a.To(next);
+  if (ropIsTheCalls && fg == bg && (!Rop3UsesSource(fg) || a.psoSrc == nullptr || !rle)) return a.To(next);
   if ((cur == kDdiBitBlt || pIndex == kDdiStretchBltROP) && a.psoMask == nullptr) {
-    if (bg == 0xAA && !UsesSource(fg)) {
+    if (bg == 0xAA && !Rop3UsesSource(fg)) {
       auto fill = EntryAs<PFN_FillSlot>(a.pdev->slots.apfnSlot[kSlotFillArea]);
       return fill != nullptr && fill(a.pdev, a.pco, a.prclDst, a.pbo, a.pptlBrush, 1, Vec_Rop3ToMix(fg));
     }
@@ -198,7 +198,7 @@ BOOL RopStage(const ImageArgs& a, PFN_VecImageCall next) {
   const auto* colors = static_cast<const ImgColorBlock*>(a.colors);
   if (colors != nullptr && (colors->flFlags & 2)) return FALSE;
   if (rle) {
-    if (cur == kDdiBitBlt && !UsesSource(fg)) return FALSE;
+    if (cur == kDdiBitBlt && !Rop3UsesSource(fg)) return FALSE;
     if (a.prclSrc == nullptr) return FALSE;
     RECTL s = *a.prclSrc;
     const LONG w = s.right - s.left, h = s.bottom - s.top;
@@ -294,7 +294,7 @@ BOOL ColorStage(const ImageArgs& a, DWORD kind, PFN_VecImageCall next) {
   const DWORD rop4 = a.params != nullptr ? a.params->rop4 : 0xCCCC;
   const DWORD fg = rop4 & 0xFF, bg = (rop4 >> 8) & 0xFF;
   const bool fills = kind != kImgStageTwoColor;
-  if (fills && (cur == kDdiBitBlt || pIndex == kDdiStretchBltROP) && fg == bg && !UsesSource(fg))
+  if (fills && (cur == kDdiBitBlt || pIndex == kDdiStretchBltROP) && fg == bg && !Rop3UsesSource(fg))
     return FillBrush(a, Vec_Rop3ToMix(fg));
   const bool indexed = a.psoSrc != nullptr && a.psoSrc->iBitmapFormat == BMF_8BPP;
   if (!DirectFormat(a.psoSrc) && !indexed) return a.To(next);

@@ -1,5 +1,6 @@
 // StretchBlt and StretchBltROP on the vector path: the ROP4 decides between nothing, a brush
 // fill and an image; what cannot be printed so goes to the engine's own stretch.
+#include "core/gd/rop3.h"
 #include "render/image/image_filter_chain.h"
 #include "render/image/image_formats.h"
 #include "render/image/vec_blits.h"
@@ -13,8 +14,6 @@ constexpr ROP4 kRopMaskedSourceCopy = 0xAACC;
 constexpr DWORD kRop3Destination = 0xAA;
 constexpr DWORD kSlotFillArea = 39;
 
-bool UsesSource(DWORD rop3) { return (((rop3 >> 2) ^ rop3) & 0x33) != 0; }
-bool UsesPattern(DWORD rop3) { return (((rop3 >> 4) ^ rop3) & 0x0F) != 0; }
 
 using PFN_FillSlot = BOOL (*)(PDEV*, CLIPOBJ*, RECTL*, BRUSHOBJ*, POINTL*, DWORD, LONG);
 
@@ -125,12 +124,12 @@ BOOL Vec_StretchBltROP(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* p
   if (fg == bg) {
     if (fg == kRop3Destination) {
       result = TRUE;
-    } else if (UsesSource(fg)) {
+    } else if (Rop3UsesSource(fg)) {
       image = true;
     } else {
       result = prclDest != nullptr && Fill(pdev, pco, prclDest, pbo, pptlHTOrg, VEC_BK_OPAQUE, fg);
     }
-  } else if (psoMask != nullptr || UsesSource(fg)) {
+  } else if (psoMask != nullptr || Rop3UsesSource(fg)) {
     image = true;
   } else {
     // Without a mask only the foreground ROP applies.
@@ -145,7 +144,7 @@ BOOL Vec_StretchBltROP(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* p
   }
   Vec_Pop(pdev, saved);
   if (result) return TRUE;
-  if ((UsesPattern(fg) || UsesPattern(bg)) && pdev->bBrushRealised == 0) {
+  if ((Rop3UsesPattern(fg) || Rop3UsesPattern(bg)) && pdev->bBrushRealised == 0) {
     // The brush may not be realised yet: the engine's repeat of the call goes to its own stretch.
     pdev->bBrushRealised = 1;
     return FALSE;

@@ -1,6 +1,7 @@
 // BitBlt and CopyBits on the vector path: the ROP4 decides between a brush fill and an image;
 // images go to the image writer slot, or through the page's image filter chain.
 #include "core/gd/clip_rect_list.h"
+#include "core/gd/rop3.h"
 #include "core/gd/service_objects.h"
 #include "render/vector/vec_layer.h"
 
@@ -18,8 +19,6 @@ constexpr ROP4 kRopSourceOverPattern = 0xCACA;
 constexpr ROP4 kRopDestination = 0xAAAA;
 constexpr DWORD kStretchHalftoneMode = 3;
 
-bool UsesSource(DWORD rop) { return (((rop >> 2) ^ rop) & 0x33) != 0; }
-bool UsesPattern(DWORD rop) { return (((rop >> 4) ^ rop) & 0x0F) != 0; }
 LONG Width(const RECTL& r) { return r.right > r.left ? r.right - r.left : r.left - r.right; }
 LONG Height(const RECTL& r) { return r.bottom > r.top ? r.bottom - r.top : r.top - r.bottom; }
 
@@ -78,11 +77,11 @@ BOOL Decide(const Blit& b, ROP4 rop4) {
   const DWORD fg = rop4 & 0xFF, bg = (rop4 >> 8) & 0xFF;
   if (fg == bg) {
     if (fg == 0xAA) return TRUE;
-    if (!UsesSource(fg)) return Fill(b, VEC_BK_OPAQUE, fg);
+    if (!Rop3UsesSource(fg)) return Fill(b, VEC_BK_OPAQUE, fg);
     return SendImage(b);
   }
   if (b.psoMask == nullptr) {
-    if (bg == 0xAA && !UsesSource(fg)) return Fill(b, VEC_BK_TRANSPARENT, fg);
+    if (bg == 0xAA && !Rop3UsesSource(fg)) return Fill(b, VEC_BK_TRANSPARENT, fg);
     if (b.pbo != nullptr && Vec_GetBrushColor(b.pdev, b.pbo) != 0xFFFFFFFF) {
       if (rop4 != kRopSourceOverDest) return FALSE;
       b.block->rop4 = kRopSourceOverPattern;
@@ -122,7 +121,7 @@ BOOL Vec_BitBlt(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, 
   const Blit blit{pdev, psoTrg, psoSrc, psoMask, pco, prclTrg, prclSrc, pptlMask, pbo, pptlBrush, &block, &color};
   BOOL result = Decide(blit, rop4);
   const DWORD fg = rop4 & 0xFF, bg = (rop4 >> 8) & 0xFF;
-  if (!result && (UsesPattern(fg) || UsesPattern(bg)) && pdev->bBrushRealised == 0) {
+  if (!result && (Rop3UsesPattern(fg) || Rop3UsesPattern(bg)) && pdev->bBrushRealised == 0) {
     // The brush may not have been realised for this call yet: one more try with the flag set,
     // then the flag is cleared again so that the next blit starts afresh.
     pdev->bBrushRealised = 1;
@@ -155,7 +154,7 @@ BOOL Vec_SetupImageState(PDEV* pdev, SURFOBJ* /*psoSrc*/, CLIPOBJ* pco, VecColor
     VecP_ResetClip(pdev);
   }
   const DWORD rop3 = block != nullptr && ImageDdi(block->iDdi) ? block->rop4 & 0xFF : 0xCC;
-  if (pbo == nullptr || !UsesPattern(rop3)) {
+  if (pbo == nullptr || !Rop3UsesPattern(rop3)) {
     pbo = nullptr;
     pptlBrush = nullptr;
   }
