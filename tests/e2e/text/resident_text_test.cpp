@@ -39,17 +39,12 @@ class ResidentText : public ::testing::Test {
   // The driver code is linked into the test, so its module handle is pointed at the driver file
   // of the build tree, whose resources hold the fonts' metrics (as the engine's load would).
   void SetUp() override {
-    savedModule = DDI_State()->hModule;
-    DDI_State()->hModule = texttest::DriverFileModule();
-    ASSERT_NE(DDI_State()->hModule, nullptr) << "no driver file in XL_DRIVER_DIR";
-    DEV_SetPdlQuery(nullptr);
-    DEV_SetSlotSources(nullptr);
+    ASSERT_TRUE(driverFile.loaded()) << "no driver file in XL_DRIVER_DIR";
     ASSERT_NE(host.Enable(), nullptr) << GetLastError();
     ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
     ASSERT_GT(host.pdev()->cDeviceFonts, 0u) << "the device announces no resident fonts";
   }
 
-  void TearDown() override { DDI_State()->hModule = savedModule; }
 
   // One page with each line in its resident face; the spooled job.
   std::vector<BYTE> PrintPage(const std::vector<Line>& lines) {
@@ -84,8 +79,9 @@ class ResidentText : public ::testing::Test {
     return XlSpoolerLastJobBytes();
   }
 
-  HMODULE savedModule = nullptr;
   SessionHost host;
+  // After the host: its set-up would otherwise replace the built-in PDL query and slot sources.
+  texttest::DriverFileScope driverFile;
   std::vector<std::string> names;  // the PCL XL name of each line's face
 };
 

@@ -90,11 +90,7 @@ Played Play(const JobView& job) {
 class DownloadThroughDdi : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedModule = DDI_State()->hModule;
-    DDI_State()->hModule = texttest::DriverFileModule();
-    ASSERT_NE(DDI_State()->hModule, nullptr) << "no driver file in XL_DRIVER_DIR";
-    DEV_SetPdlQuery(nullptr);
-    DEV_SetSlotSources(nullptr);
+    ASSERT_TRUE(driverFile.loaded()) << "no driver file in XL_DRIVER_DIR";
     ASSERT_NE(host.Enable(OutlineDevmode()), nullptr) << GetLastError();
     ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
     textOut = host.Ddi<PFN_TextOut>(INDEX_DrvTextOut);
@@ -113,7 +109,6 @@ class DownloadThroughDdi : public ::testing::Test {
       if (f != nullptr) EngBld_DeleteFont(f);
     if (clip != nullptr) EngDeleteClip(clip);
     if (black != nullptr) EngBld_DeleteBrush(black);
-    DDI_State()->hModule = savedModule;
   }
   DEVMODEW* OutlineDevmode() {
     devmode = {};
@@ -143,8 +138,9 @@ class DownloadThroughDdi : public ::testing::Test {
     ASSERT_TRUE(host.StartPage()) << GetLastError();
   }
 
-  HMODULE savedModule = nullptr;
   SessionHost host;
+  // After the host: its set-up would otherwise replace the built-in PDL query and slot sources.
+  texttest::DriverFileScope driverFile;
   DEVMODEW devmode{};
   PFN_TextOut textOut = nullptr;
   std::vector<FONTOBJ*> fonts;

@@ -37,11 +37,7 @@ using xlstream::JobView;
 class TextThroughDdi : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedModule = DDI_State()->hModule;
-    DDI_State()->hModule = texttest::DriverFileModule();
-    ASSERT_NE(DDI_State()->hModule, nullptr) << "no driver file in XL_DRIVER_DIR";
-    DEV_SetPdlQuery(nullptr);
-    DEV_SetSlotSources(nullptr);
+    ASSERT_TRUE(driverFile.loaded()) << "no driver file in XL_DRIVER_DIR";
     clip = EngBld_TrivialClip(&page);
     black = EngBld_SolidBrush(0);
   }
@@ -52,7 +48,6 @@ class TextThroughDdi : public ::testing::Test {
       host.DisableSurface();
       host.DisablePdev();
     }
-    DDI_State()->hModule = savedModule;
   }
 
   // The device with the printer's own devmode (font substitution on).
@@ -139,8 +134,9 @@ class TextThroughDdi : public ::testing::Test {
 
   static constexpr DWORD kPropFlags = 0x20040;
   static constexpr DWORD kFlagFontSubstitution = 0x800;
-  HMODULE savedModule = nullptr;
   SessionHost host;
+  // After the host: its set-up would otherwise replace the built-in PDL query and slot sources.
+  texttest::DriverFileScope driverFile;
   RECTL page{0, 0, 4000, 6000};
   CLIPOBJ* clip = nullptr;
   BRUSHOBJ* black = nullptr;

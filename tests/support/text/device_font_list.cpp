@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/gd/device_enable.h"
+#include "core/gd/driver_state.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
@@ -18,6 +20,15 @@ HMODULE DriverFileModule() {
   }();
   return module;
 }
+
+DriverFileScope::DriverFileScope() : saved_(DDI_State()->hModule) {
+  DDI_State()->hModule = DriverFileModule();
+  loaded_ = DDI_State()->hModule != nullptr;
+  DEV_SetPdlQuery(nullptr);
+  DEV_SetSlotSources(nullptr);
+}
+
+DriverFileScope::~DriverFileScope() { DDI_State()->hModule = saved_; }
 
 DeviceFontList::DeviceFontList(PDEV* pdev, DWORD type, DWORD count) : pdev_(pdev), records_(count, nullptr) {
   HMODULE module = DriverFileModule();

@@ -11,6 +11,22 @@ namespace texttest {
 // The driver file of the build tree, loaded for its resources (null when it cannot be found).
 HMODULE DriverFileModule();
 
+// For tests that drive the DDI with the driver code linked in: while it lives, the driver's module
+// handle is the driver file of the build tree (whose resources hold the fonts' metrics, as the
+// engine's load would give) and the device enable uses the built-in PDL query and slot sources.
+class DriverFileScope {
+ public:
+  DriverFileScope();
+  ~DriverFileScope();
+  DriverFileScope(const DriverFileScope&) = delete;
+  DriverFileScope& operator=(const DriverFileScope&) = delete;
+  bool loaded() const { return loaded_; }
+
+ private:
+  HMODULE saved_;
+  bool loaded_;
+};
+
 class DeviceFontList {
  public:
   // Builds fonts 1..count of resource type `type` for pdev and installs the list in the PDEV.
