@@ -227,6 +227,39 @@ TEST_F(XlprintEndToEnd, EveryBlitAndGradientWritesAnImage) {
   }
 }
 
+// What the engine draws for the driver comes back in the device's own channel order: a red
+// gradient prints red, not blue, on the first device and on the one a reset brings.
+TEST_F(XlprintEndToEnd, AnEngineDrawnGradientKeepsItsColours) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("document \"red\"\npage\ngradient 600,600 3000,900 from=#FF0000 to=#C00000\n"
+                                  "page orientation=landscape\ngradient 600,600 3000,900 from=#FF0000 to=#C00000\n",
+                                  "red", "", &job, &error))
+      << error;
+  PrintOutcome outcome;
+  ASSERT_TRUE(Print(kColourPjl, job, {}, false, &outcome, &error)) << error;
+  xlstream::JobView view(outcome.bytes);
+  ExpectJobFrame(view, kColourPjl, 2, "red");
+  for (size_t page = 0; page < 2; ++page) {
+    SCOPED_TRACE(page);
+    const xlstream::DecodedRaster raster = view.image(page);
+    ASSERT_TRUE(raster.ok) << raster.error;
+    ASSERT_EQ(raster.components, 3u);
+    ASSERT_EQ(raster.bitsPerComponent, 8u);
+    ASSERT_GE(raster.width, 2000u);
+    ASSERT_GE(raster.height, 200u);
+    // The image may reach one pixel past the shaded rectangle on its right and bottom edges.
+    for (size_t y : {size_t{0}, raster.height / 2, raster.height - 2}) {
+      const auto& row = raster.rows[y];
+      for (size_t x : {size_t{0}, raster.width / 2, raster.width - 2}) {
+        const uint8_t* rgb = &row[x * 3];
+        EXPECT_GE(rgb[0], 0xC0) << "row " << y << " column " << x;
+        EXPECT_LE(rgb[2], 0x10) << "row " << y << " column " << x;
+      }
+    }
+  }
+}
+
 // A custom paper size reaches every page as its width and length in tenths of a millimetre.
 TEST_F(XlprintEndToEnd, ACustomPaperSizeReachesEveryPage) {
   for (const Model& model : {kMonoPjl, kColourPacket}) {

@@ -133,6 +133,9 @@ bool DriverHost::EnableDevice(DEVMODEW* devmode, std::string* error) {
     *error = DdiFailure("DrvEnableSurface", GetLastError());
     return false;
   }
+  // The engine draws for the driver through the device's palette, not the default one of the
+  // surface's format: a colour device's palette orders its channels as the device does.
+  EngCtl_SetSurfacePalette(hsurf_, devInfo_.hpalDefault);
   pso_ = EngLockSurface(hsurf_);
   if (pso_ == nullptr) {
     *error = "the engine cannot lock the device surface";
@@ -187,6 +190,7 @@ bool DriverHost::ResetDevice(DEVMODEW* devmode, std::string* error) {
   Traced("DrvCompletePDEV", true);
   SetLastError(0);
   HSURF hsurf = enableSurface(dhpdev);
+  if (hsurf != nullptr) EngCtl_SetSurfacePalette(hsurf, devInfo.hpalDefault);
   SURFOBJ* pso = hsurf != nullptr ? EngLockSurface(hsurf) : nullptr;
   if (!Traced("DrvEnableSurface", pso != nullptr)) {
     *error = hsurf == nullptr ? DdiFailure("DrvEnableSurface", GetLastError()) : "the engine cannot lock the new device surface";
