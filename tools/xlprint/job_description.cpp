@@ -143,6 +143,15 @@ class LineParser {
     *known = true;
     if (t.key == "pen") { pen->present = true; return Number(t.value, &pen->width) && (pen->width >= 0 || Fail("a pen width is never negative")); }
     if (t.key == "color" || t.key == "colour") { pen->present = true; return Color(t.value, &pen->color); }
+    if (t.key == "stroke") {
+      pen->present = true;
+      if (!Fill(t.value, &pen->brush)) return false;
+      if (pen->brush.kind == JobFillKind::Solid) {
+        pen->color = pen->brush.color;
+        pen->brush.kind = JobFillKind::None;
+      }
+      return true;
+    }
     if (t.key == "style") {
       static const std::map<std::string, JobPenStyle> k = {{"solid", JobPenStyle::Solid}, {"dash", JobPenStyle::Dash},
                                                            {"dot", JobPenStyle::Dot}, {"dashdot", JobPenStyle::DashDot}};

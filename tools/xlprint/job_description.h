@@ -34,6 +34,7 @@ struct JobPen {
   JobPenStyle style = JobPenStyle::Solid;
   uint32_t join = 0;          // JOIN_*
   uint32_t cap = 0;           // ENDCAP_*
+  JobFill brush;              // a hatch or pattern the line is drawn with; None: the pen's colour
 };
 
 enum class JobItemKind { Text, Line, Rect, Polygon, Bezier, Gradient, Image, Clip, Escape };

@@ -275,7 +275,8 @@ class Player {
       case JobItemKind::Gradient: return Gradient(item, &o, why, code);
       case JobItemKind::Image: return Image(item, &o, why, code);
       case JobItemKind::Line:
-        if (item.points.size() == 2 && item.pen.width == 0 && item.pen.style == JobPenStyle::Solid) {
+        if (item.points.size() == 2 && item.pen.width == 0 && item.pen.style == JobPenStyle::Solid &&
+            item.pen.brush.kind == JobFillKind::None) {
           // A plain hairline is what an application's LineTo becomes.
           POINTL a = Device(item.points[0]), b = Device(item.points[1]);
           RECTL bounds = Bounds(item.points);
@@ -353,9 +354,13 @@ class Player {
     Pen(item.pen, &la, &style);
     XFORML identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
     if ((o->xform = EngBld_CreateXform(&identity)) == nullptr) return Fail(why, "transform");
-    BRUSHOBJ* pen = EngBld_SolidBrush(Pixel(item.pen.color));
+    BRUSHOBJ* pen = nullptr;
+    if (item.pen.brush.kind != JobFillKind::None) {
+      pen = Brush(item.pen.brush, o);
+    } else if ((pen = EngBld_SolidBrush(Pixel(item.pen.color))) != nullptr) {
+      o->brushes.push_back(pen);
+    }
     if (pen == nullptr) return Fail(why, "pen");
-    o->brushes.push_back(pen);
     if (fill == nullptr) {
       auto strokePath = host_.Ddi<BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX)>(
           INDEX_DrvStrokePath);

@@ -97,7 +97,7 @@ constexpr SettingInfo kSettings[] = {
     {"user", "the name of the user who prints, 1 to 32 characters", true},
     {"pin", "secure print with a PIN of 1 to 7 digits", true},
     {"bin", "output bin", false,
-     "the output bin is kept in the driver's module settings, which no devmode property sets"},
+     "the output bin is kept in the driver's module settings, which no devmode property or configuration call sets"},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {

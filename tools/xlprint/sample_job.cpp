@@ -21,6 +21,7 @@ line 600,2250 4200,2250 pen=6 style=dot
 line 600,2400 4200,2400 pen=6 style=dashdot color=#008000
 line 600,2700 1200,2550 1800,2850 2400,2550 pen=30 join=miter cap=butt
 line 2700,2700 3300,2550 3900,2850 pen=30 join=round cap=round color=#808080
+line 600,3000 4200,3000 pen=40 cap=butt stroke=hatch:diagcross:#0000C0
 # Brushes: solid, every hatch, patterns.
 rect 600,3100 1400,3700 fill=solid:#FFC000
 rect 1600,3100 2400,3700 pen=4 fill=hatch:horizontal:black

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "plat/engine_types.h"
 #include "tools/xlprint/job_description.h"
 #include "tools/xlprint/sample_job.h"
 
@@ -31,13 +32,14 @@ TEST(JobDescription, ItemsCarryTheirPointsPensFillsAndTexts) {
                     "gradient 0,0 100,10 from=white to=#0000FF direction=vertical\n"
                     "image file=builtin:gradient 0,0 alpha=10\n"
                     "clip none\n"
+                    "line 0,0 10,0 pen=8 stroke=hatch:cross:blue\n"
                     "page\n",
                     &job, &error))
       << error;
   EXPECT_EQ(job.documentName, u"Report \"Q3\"");
   ASSERT_EQ(job.pages.size(), 2u);
   const auto& items = job.pages[0].items;
-  ASSERT_EQ(items.size(), 11u);
+  ASSERT_EQ(items.size(), 12u);
   EXPECT_EQ(items[0].text, u"a \"b\" c");
   EXPECT_EQ(items[0].face, u"Liberation Serif");
   EXPECT_FALSE(items[0].device);
@@ -62,6 +64,11 @@ TEST(JobDescription, ItemsCarryTheirPointsPensFillsAndTexts) {
   EXPECT_EQ(items[9].file, "builtin:gradient");
   EXPECT_EQ(items[9].alpha, 10);
   EXPECT_TRUE(items[10].clipRects.empty());
+  EXPECT_TRUE(items[11].pen.present);
+  EXPECT_EQ(items[11].pen.brush.kind, JobFillKind::Hatch);
+  EXPECT_EQ(items[11].pen.brush.hatch, static_cast<uint32_t>(HS_CROSS));
+  EXPECT_EQ(items[11].pen.brush.color.b, 0xFF);
+  EXPECT_EQ(items[11].fill.kind, JobFillKind::None);
   EXPECT_TRUE(job.pages[1].items.empty());
 }
 
@@ -109,6 +116,7 @@ TEST(JobDescription, FaultsNameTheLineAndTheCause) {
       {"page\nline 0,0 99999999,0\n", "job.txt:2: bad number '99999999'"},
       {"page\nline 0,0 5,5 pen=-1\n", "job.txt:2: a pen width is never negative"},
       {"page\nrect 0,0 5,5 fill=hatch:zigzag:black\n", "job.txt:2: unknown hatch 'zigzag'"},
+      {"page\nline 0,0 5,5 pen=9 stroke=hatch:zigzag:black\n", "job.txt:2: unknown hatch 'zigzag'"},
       {"page\nrect 0,0 5,5 fill=solid:#12345\n", "job.txt:2: bad colour '#12345'"},
       {"page\nrect 0,0 5,5 7,7\n", "job.txt:2: rect needs its top left and bottom right corners"},
       {"page\nbezier 0,0 1,1 2,2\n", "job.txt:2: bezier needs a start point and three points per curve"},
