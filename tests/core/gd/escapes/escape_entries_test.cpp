@@ -139,6 +139,48 @@ TEST_F(EscapeEntries, PassThroughGoesToThePdlModuleAndIntoTheJob) {
   EXPECT_FALSE(Contains(spooled, "short"));
 }
 
+// The job identity escapes are the PDL module's: with secure print chosen it answers the
+// support query, takes the identity and reports it back without the stored password.
+TEST_F(EscapeEntries, IdentityEscapesReachThePdlModule) {
+  constexpr ULONG kQuery = 0x3000, kSecurePrint = 0x3001, kRecordBytes = 1612;
+  constexpr DWORD kPropOutputMode = 102;
+  const DWORD cbDevmode = config()->GetDevmodeSize(config());
+  std::vector<BYTE> devmode(cbDevmode);
+  std::memcpy(devmode.data(), pdev()->pDevmode, cbDevmode);
+  WORD secure = 0x10;
+  ASSERT_TRUE(config()->SetDevmodeProperty(config(), reinterpret_cast<DEVMODEW*>(devmode.data()), kPropOutputMode,
+                                           &secure, sizeof(secure)));
+  // An application hands the driver its devmode in the exported form.
+  std::vector<BYTE> exported(config()->GetExportDevmodeSize(config()));
+  ASSERT_TRUE(config()->ExportDevmode(config(), reinterpret_cast<DEVMODEW*>(devmode.data()), exported.data()));
+  host.DisableSurface();
+  host.DisablePdev();
+  ASSERT_NE(host.Enable(reinterpret_cast<DEVMODEW*>(exported.data())), nullptr) << GetLastError();
+  ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
+  EXPECT_EQ(QuerySupport(kQuery), 1u);
+  EXPECT_EQ(QuerySupport(kSecurePrint), 1u);
+
+  std::vector<BYTE> record(kRecordBytes, 0);
+  record[0] = 1;  // secure-print part present
+  const std::u16string user = u"alice", password = u"9753";
+  std::memcpy(record.data() + 4, user.data(), user.size() * 2);
+  std::memcpy(record.data() + 136, password.data(), password.size() * 2);
+  record[204] = 1;
+  const ULONG taken = Escape(kSecurePrint, record.data(), kRecordBytes);
+  EXPECT_NE(taken, 0u);
+  EXPECT_NE(taken, kFailed);
+  SetLastError(0);
+  EXPECT_EQ(Escape(kSecurePrint, record.data(), kRecordBytes - 1), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+  std::vector<BYTE> out(kRecordBytes, 0xEE);
+  EXPECT_EQ(Escape(kQuery, nullptr, 0, out.data(), kRecordBytes - 1), 0u);
+  EXPECT_EQ(out[0], 0xEE);
+  EXPECT_EQ(Escape(kQuery, nullptr, 0, out.data(), kRecordBytes), 1u);
+  const std::string wide(reinterpret_cast<const char*>(password.data()), password.size() * 2);
+  EXPECT_FALSE(Contains(out, wide));
+}
+
 TEST_F(EscapeEntries, CorePassThroughWritesOnlyWhenSupportedAndOutputLives) {
   SetDevmodeWord(0x20040, DevmodeWord(0x20040) & ~0x20000u);
   const std::string text = "core pass-through bytes";
