@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/gd/escape_handler.h"
 #include "core/gd/pdev.h"
 #include "plat/kernel.h"
+#include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
 #include "tests/support/session/session_host.h"
 
@@ -395,6 +397,28 @@ TEST_F(EscapeEntries, DrawEscapeAnswersOnlyItsOwnSupportQuery) {
   EXPECT_EQ(drawEscape(pso, ESC_QUERYESCSUPPORT, nullptr, nullptr, 4, nullptr), kFailed);
   EXPECT_EQ(drawEscape(pso, ESC_QUERYESCSUPPORT, nullptr, nullptr, 2, const_cast<ULONG*>(&self)), kFailed);
   EXPECT_EQ(drawEscape(pso, ESC_PASSTHROUGH, nullptr, nullptr, 4, const_cast<ULONG*>(&self)), 0u);
+}
+
+ULONG ThrowingPdlEscape(PDEV*, SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID, DWORD*) {
+  throw std::runtime_error("escape");
+}
+ULONG ThrowingDrawEscape(PDEV*, SURFOBJ*, ULONG, CLIPOBJ*, RECTL*, ULONG, PVOID) { throw std::runtime_error("draw"); }
+
+TEST_F(EscapeEntries, AnExceptionIsReportedUnderTheEntryNameAndAnswersZero) {
+  const PFN pfnEscape = pdev()->pfnPdlHook.pfnEscape;
+  const PFN pfnSlot = pdev()->slots.apfnSlot[GFX_DRAWESCAPE];
+  pdev()->pfnPdlHook.pfnEscape = reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&ThrowingPdlEscape));
+  pdev()->slots.apfnSlot[GFX_DRAWESCAPE] = reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&ThrowingDrawEscape));
+  XlClearRecordedEvents();
+  const ULONG iQueried = ESC_QUERYESCSUPPORT;
+  EXPECT_EQ(Escape(ESC_QUERYESCSUPPORT, &iQueried, sizeof(iQueried)), 0u);
+  EXPECT_EQ(drawEscape(host.Surface(), ESC_QUERYESCSUPPORT, nullptr, nullptr, 4, const_cast<ULONG*>(&iQueried)), 0u);
+  pdev()->pfnPdlHook.pfnEscape = pfnEscape;
+  pdev()->slots.apfnSlot[GFX_DRAWESCAPE] = pfnSlot;
+  const auto events = XlRecordedEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].strings[0], u"DrvEscape");
+  EXPECT_EQ(events[1].strings[0], u"DrvDrawEscape");
 }
 
 TEST(EscapeHandler, WithoutADeviceSupportIsUnknown) {
