@@ -363,6 +363,41 @@ TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {
   EXPECT_NE(std::string(owner->value.begin(), owner->value.end()).find("alice"), std::string::npos);
 }
 
+// Secure print: the user's PIN reaches the printer in the job header and nowhere else; a job
+// without it carries none.
+TEST_F(XlprintEndToEnd, SecurePrintCarriesThePinToThePrinter) {
+  const std::vector<PrintSetting> secure = {{"pin", "7461"}, {"user", "alice"}};
+  for (const Model& model : {kMonoPjl, kColourPjl}) {
+    SCOPED_TRACE(model.dataFile);
+    PrintOutcome outcome;
+    std::string error;
+    ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), secure, false, &outcome, &error)) << error;
+    xlstream::JobView view(outcome.bytes);
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    EXPECT_EQ(view.count("BeginPage"), 2u);
+    EXPECT_EQ(view.ticket("SECUREPASSWD").value_or(""), "7461");
+    EXPECT_EQ(view.ticket("DEVICE").value_or(""), "SECUREPRINT");
+    EXPECT_EQ(view.ticket("USERNAME").value_or(""), "\"alice\"");
+    ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), {{"user", "alice"}}, false, &outcome, &error)) << error;
+    EXPECT_FALSE(xlstream::JobView(outcome.bytes).ticket("SECUREPASSWD").has_value());
+  }
+  for (const Model& model : {kColourPacket, kMonoPacket}) {
+    SCOPED_TRACE(model.dataFile);
+    PrintOutcome outcome;
+    std::string error;
+    ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), secure, false, &outcome, &error)) << error;
+    xlstream::JobView view(outcome.bytes);
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    EXPECT_EQ(view.count("BeginPage"), 2u);
+    // The packet's PIN item: its length, then its digits.
+    const xldump::PacketAttribute* pin = view.packetAttribute(19);
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->value, (std::vector<uint8_t>{4, '7', '4', '6', '1'}));
+    ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), {{"user", "alice"}}, false, &outcome, &error)) << error;
+    EXPECT_EQ(xlstream::JobView(outcome.bytes).packetAttribute(19), nullptr);
+  }
+}
+
 // The device reset before a page in the other orientation keeps the job's other settings.
 TEST_F(XlprintEndToEnd, AResetBetweenPagesKeepsTheJobsSettings) {
   JobDescription job;

@@ -168,19 +168,14 @@ TEST(Xlprint, DialogSettingsAreRefusedOrApplied) {
     std::remove(out.c_str());
   }
 
-  // Secure print: the PIN goes to the driver in its escape; whatever the driver answers, no
-  // trace or message repeats it.
+  // Secure print: the PIN goes to the driver in its escape; no trace or message repeats it.
   for (const char* model : {"2048", "2065"}) {
     run = RunXlprint(std::string("--model ") + model + " --pin 7461 -v -o " + out);
     EXPECT_EQ(run.errors.find("7461"), std::string::npos) << run.errors;
-    EXPECT_NE(run.errors.find("ddi: DrvEscape 0x3001 secure-print identity (PIN withheld)"), std::string::npos) << run.errors;
-    if (run.status == 0) {
-      EXPECT_TRUE(xlstream::JobView(ReadBytes(out)).ok()) << model;
-    } else {
-      EXPECT_EQ(run.status, 1);
-      EXPECT_NE(run.errors.find("--pin: the driver did not take the secure-print PIN: DrvEscape failed"), std::string::npos) << run.errors;
-      EXPECT_FALSE(Exists(out));
-    }
+    EXPECT_NE(run.errors.find("ddi: DrvEscape 0x3001 secure-print identity (PIN withheld) -> ok"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(xlstream::JobView(ReadBytes(out)).ok()) << model;
     std::remove(out.c_str());
   }
   run = RunXlprint("--pin 74x1 -o " + out);
