@@ -142,11 +142,15 @@ BOOL DDI_RealizeBrushDefault(PDEV* pdev, BRUSHOBJ* pbo, SURFOBJ* /*psoTarget*/, 
 
   const bool forceBlack = pdev->bProp20040Bit24 != 0;
   ULONG* colors = Colors(rb);
+  // The engine hands a hatch's colours as {lines, background}; its readers take a two-colour
+  // hatch as {background, lines}, so the pair is stored turned round.
+  const bool turnPair = hatch && count == 2;
+  auto source = [&](ULONG i) { return turnPair ? 1 - i : i; };
   if (pdev->wRenderBpp == 1 && pdev->wOutputBpp == 1 && (hatch || psoPattern->iBitmapFormat == BMF_1BPP)) {
-    for (ULONG i = 0; i < count; ++i) colors[i] = kMonoBrushPalette[XLATEOBJ_iXlate(pxlo, i) != 0 ? 1 : 0];
+    for (ULONG i = 0; i < count; ++i) colors[i] = kMonoBrushPalette[XLATEOBJ_iXlate(pxlo, source(i)) != 0 ? 1 : 0];
   } else if (count > 0 && pxlo->pulXlate != nullptr) {
     for (ULONG i = 0; i < count; ++i) {
-      colors[i] = pxlo->pulXlate[i];
+      colors[i] = pxlo->pulXlate[source(i)];
       if (forceBlack && (colors[i] & 0xFFFFFF) != 0xFFFFFF) colors[i] = 0;
     }
   }

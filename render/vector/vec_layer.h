@@ -110,7 +110,11 @@ BOOL VecP_DrawShape(PDEV* pdev, const RECTL* rect, DWORD paintType);
 BOOL VecP_DrawPolyline(PDEV* pdev, const POINTL* points, DWORD count, DWORD closed, DWORD paintType);
 
 GDIIF Vec_Gdi(PDEV* pdev);
-inline FLONG Vec_Caps(PDEV* pdev) { return pdev->Drawing.flVectorCaps; }
+// The module's capability flags from the block it filled at device enable; a drawing layer given
+// its own capability word (a module that answers only a part of the vector calls) uses that.
+inline FLONG Vec_Caps(PDEV* pdev) {
+  return pdev->Drawing.flVectorCaps != 0 ? pdev->Drawing.flVectorCaps : pdev->Caps[PDEV_CAPS_FLCAPS];
+}
 inline FLONG Vec_Caps2(PDEV* pdev) { return pdev->Drawing.flVectorCaps2; }
 void Vec_SetOutOfMemory(PDEV* pdev);
 // Job-state bits that stop fall-backs to the engine.

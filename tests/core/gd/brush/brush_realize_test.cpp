@@ -69,7 +69,7 @@ struct Pattern {
 TEST_F(BrushRealize, MonochromeHatchGetsBlackAndWhite) {
   pdev->wRenderBpp = 1;
   pdev->wOutputBpp = 1;
-  ULONG table[2] = {0x000000, 0x123456};
+  ULONG table[2] = {0x123456, 0x000000};  // the engine's order: lines, background
   XLATEOBJ xlo{1, XO_TABLE, PAL_INDEXED, PAL_RGB, 2, table};
   ASSERT_TRUE(DDI_RealizeBrushDefault(pdev.get(), brush, nullptr, nullptr, nullptr, &xlo, 3));
   EXPECT_EQ(Realized()->hatch, 3u);
@@ -145,11 +145,30 @@ TEST_F(BrushRealize, ForceToBlackKeepsOnlyWhite) {
   std::memcpy(row, pixels, 6);
   ASSERT_TRUE(DDI_RealizeBrushDefault(pdev.get(), brush, nullptr, p.so, nullptr, nullptr, 6));
   EXPECT_EQ(std::vector<BYTE>(Bits(), Bits() + 6), (std::vector<BYTE>{0, 0, 0, 255, 255, 255}));
-  ULONG table[2] = {0xFFFFFE, 0xFFFFFF};
+  ULONG table[2] = {0xFFFFFF, 0xFFFFFE};  // lines, background
   XLATEOBJ xlo{1, XO_TABLE, PAL_INDEXED, PAL_RGB, 2, table};
   ASSERT_TRUE(DDI_RealizeBrushDefault(pdev.get(), brush, nullptr, nullptr, nullptr, &xlo, 1));
   EXPECT_EQ(Colors()[0], 0u);
   EXPECT_EQ(Colors()[1], 0xFFFFFFu);
+}
+
+// The engine gives a hatch's colours as lines then background; the record holds the background
+// first, as every two-colour brush, while a pattern's table keeps the engine's order.
+TEST_F(BrushRealize, HatchColoursAreStoredBackgroundFirst) {
+  ULONG table[2] = {0x000080, 0xC0FFFF};
+  XLATEOBJ xlo{1, XO_TABLE, PAL_INDEXED, PAL_RGB, 2, table};
+  ASSERT_TRUE(DDI_RealizeBrushDefault(pdev.get(), brush, nullptr, nullptr, nullptr, &xlo, 2));
+  EXPECT_EQ(Colors()[0], 0xC0FFFFu);
+  EXPECT_EQ(Colors()[1], 0x000080u);
+  BYTE row[4] = {0x5A};
+  HBITMAP hbm = EngCreateBitmap(SIZEL{8, 1}, 4, BMF_1BPP, BMF_TOPDOWN, row);
+  SURFOBJ* mono = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+  ASSERT_NE(mono, nullptr);
+  EXPECT_TRUE(DDI_RealizeBrushDefault(pdev.get(), brush, nullptr, mono, nullptr, &xlo, 6));
+  EngUnlockSurface(mono);
+  EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+  EXPECT_EQ(Colors()[0], 0x000080u);
+  EXPECT_EQ(Colors()[1], 0xC0FFFFu);
 }
 
 TEST_F(BrushRealize, EntryRotatesHatchesWithTheQuarterTurnedPage) {
