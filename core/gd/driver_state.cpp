@@ -1,7 +1,10 @@
 // The driver-wide state and its accessors.
 #include "core/gd/driver_state.h"
 
+#include <atomic>
 #include <mutex>
+
+#include "plat/engine.h"
 
 namespace {
 
@@ -26,7 +29,21 @@ DWORD DDI_FixedPitchFlag() { return g_state.fFixedPitch; }
 BOOL DDI_IsInitialised() { return g_state.fInitialised != 0; }
 CRITICAL_SECTION* DDI_FilterModuleLock() { return &g_state.csFilterModule; }
 CRITICAL_SECTION* DDI_GlyphSetLock() { return &g_state.csGlyphSet; }
-FD_GLYPHSET* DDI_DefaultGlyphSet() { return g_state.pGlyphSetDefault; }
+FD_GLYPHSET* DDI_DefaultGlyphSet() {
+  std::atomic_ref<FD_GLYPHSET*> slot(g_state.pGlyphSetDefault);
+  if (FD_GLYPHSET* set = slot.load(std::memory_order_acquire)) return set;
+  // The set built at driver enable could not be computed then (or the driver was not enabled):
+  // it is built on first use, once, while the driver-wide lock exists.
+  if (!g_state.fInitialised) return nullptr;
+  EnterCriticalSection(&g_state.csGlyphSet);
+  FD_GLYPHSET* set = slot.load(std::memory_order_relaxed);
+  if (set == nullptr) {
+    set = EngComputeGlyphSet(0, 0, 256);
+    slot.store(set, std::memory_order_release);
+  }
+  LeaveCriticalSection(&g_state.csGlyphSet);
+  return set;
+}
 FD_GLYPHSET** DDI_DoubleByteGlyphSetSlot() { return &g_state.pGlyphSetDoubleByte; }
 
 void DDI_SetFontMgmtHook(PFN pfnHook) {

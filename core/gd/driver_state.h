@@ -37,7 +37,8 @@ DWORD DDI_FixedPitchFlag();
 BOOL DDI_IsInitialised();
 CRITICAL_SECTION* DDI_FilterModuleLock();
 CRITICAL_SECTION* DDI_GlyphSetLock();
-// The glyph-set slots; read and written under DDI_GlyphSetLock.
+// The glyph-set slots; written under DDI_GlyphSetLock. The default set is built at driver
+// enable, or on first use when that build failed; null only when it cannot be built.
 FD_GLYPHSET* DDI_DefaultGlyphSet();
 FD_GLYPHSET** DDI_DoubleByteGlyphSetSlot();
 
