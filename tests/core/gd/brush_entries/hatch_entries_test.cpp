@@ -21,6 +21,7 @@ using xlstream::AttrInt;
 using xlstream::AttrNumbers;
 
 using PFN_FillPath = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
+using PFN_StrokePath = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
 using PFN_StrokeAndFillPath = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
                                        POINTL*, MIX, FLONG);
 
@@ -167,6 +168,52 @@ TEST_P(HatchEntries, StrokeAndFillPathFillsWithTheHatch) {
   const auto job = Finish();
   ASSERT_TRUE(job.ok()) << job.errorText();
   ExpectHatchPattern(job, 0, HS_CROSS, GetParam().colour);
+}
+
+// A hatched pen is a pen pattern of its own id (the brush id plus 10), halftoned on both models.
+TEST_P(HatchEntries, StrokePathWithAHatchedPenSelectsThePenPattern) {
+  auto stroke = host.Ddi<PFN_StrokePath>(INDEX_DrvStrokePath);
+  ASSERT_NE(stroke, nullptr);
+  BRUSHOBJ* pen = Hatch(HS_FDIAGONAL);
+  POINTFIX points[2] = {{100 * 16, 100 * 16}, {900 * 16, 500 * 16}};
+  PATHOBJ* path = EngBld_PathFromPoints(points, 2, FALSE);
+  LINEATTRS line{};
+  line.elWidth.l = 8;
+  EXPECT_TRUE(stroke(host.Surface(), path, clip, nullptr, pen, nullptr, &line, kCopyPen)) << GetLastError();
+  EngDeletePath(path);
+  EngBld_DeleteBrush(pen);
+  const auto job = Finish();
+  ASSERT_TRUE(job.ok()) << job.errorText();
+  const auto* begin = job.first("BeginRastPattern");
+  ASSERT_NE(begin, nullptr);
+  EXPECT_EQ(AttrInt(*begin, "PatternDefineID"), kHatchId[HS_FDIAGONAL] + 10);
+  bool selected = false;
+  for (const auto* s : job.all("SetPenSource")) {
+    if (AttrInt(*s, "PatternSelectID") == kHatchId[HS_FDIAGONAL] + 10) selected = true;
+  }
+  EXPECT_TRUE(selected);
+}
+
+// With a transparent background (background mix R2_NOP) the hatch lines are cleared under the
+// mask mix, then the foreground is merged into them: two paints of the same area.
+TEST_P(HatchEntries, TransparentHatchFillPaintsTwice) {
+  auto fill = host.Ddi<PFN_FillPath>(INDEX_DrvFillPath);
+  ASSERT_NE(fill, nullptr);
+  BRUSHOBJ* brush = Hatch(HS_HORIZONTAL);
+  RECTL box{300, 300, 600, 500};
+  PATHOBJ* path = EngBld_PathFromRect(&box);
+  EXPECT_TRUE(fill(host.Surface(), path, clip, brush, nullptr, (R2_NOP << 8) | R2_COPYPEN, FP_ALTERNATEMODE))
+      << GetLastError();
+  EngDeletePath(path);
+  EngBld_DeleteBrush(brush);
+  const auto job = Finish();
+  ASSERT_TRUE(job.ok()) << job.errorText();
+  std::vector<int64_t> rops;
+  for (const auto* op : job.all("SetROP")) {
+    if (const auto rop = AttrInt(*op, "ROP3")) rops.push_back(*rop);
+  }
+  EXPECT_EQ(rops, (std::vector<int64_t>{0xA0, 0xFA}));
+  EXPECT_EQ(job.all("BeginRastPattern").size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, HatchEntries,
