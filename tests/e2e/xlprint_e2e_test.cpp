@@ -260,6 +260,32 @@ TEST_F(XlprintEndToEnd, AnEngineDrawnGradientKeepsItsColours) {
   }
 }
 
+// An application's colours reach the page as it gave them: the host realises them in the
+// device palette's channel order, as the engine does.
+TEST_F(XlprintEndToEnd, PenAndBrushColoursKeepTheirChannels) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("document \"colours\"\npage\nrect 600,1000 2000,2000 fill=solid:#C00000\n"
+                                  "line 600,600 3000,600 pen=8 color=#0000C0\n",
+                                  "colours", "", &job, &error))
+      << error;
+  for (const Model& model : {kColourPjl, kColourPacket}) {
+    SCOPED_TRACE(model.dataFile);
+    PrintOutcome outcome;
+    ASSERT_TRUE(Print(model, job, {}, false, &outcome, &error)) << error;
+    xlstream::JobView view(outcome.bytes);
+    ExpectJobFrame(view, model, 1, "colours");
+    auto sets = [&view](const char* op, std::vector<double> rgb) {
+      for (const auto* source : view.all(op))
+        if (xlstream::AttrNumbers(*source, "RGBColor") == rgb) return true;
+      return false;
+    };
+    EXPECT_TRUE(sets("SetBrushSource", {192, 0, 0}));
+    EXPECT_TRUE(sets("SetPenSource", {0, 0, 192}));
+    EXPECT_FALSE(sets("SetBrushSource", {0, 0, 192}));
+  }
+}
+
 // A custom paper size reaches every page as its width and length in tenths of a millimetre.
 TEST_F(XlprintEndToEnd, ACustomPaperSizeReachesEveryPage) {
   for (const Model& model : {kMonoPjl, kColourPacket}) {

@@ -98,6 +98,7 @@ class Player {
  private:
   void TakeDevice() {
     pso_ = host_.surface();
+    LearnChannelOrder();
     dpiX_ = host_.gdiInfo().ulLogPixelsX != 0 ? static_cast<LONG>(host_.gdiInfo().ulLogPixelsX) : kJobDpi;
     dpiY_ = host_.gdiInfo().ulLogPixelsY != 0 ? static_cast<LONG>(host_.gdiInfo().ulLogPixelsY) : kJobDpi;
     page_ = RECTL{0, 0, pso_->sizlBitmap.cx, pso_->sizlBitmap.cy};
@@ -127,10 +128,33 @@ class Player {
   POINTL Device(const JobPoint& p) const { return POINTL{X(p.x), Y(p.y)}; }
   POINTFIX Fix(const JobPoint& p) const { return POINTFIX{X(p.x) * 16, Y(p.y) * 16}; }
 
+  // Where the device's palette keeps red, green and blue in a pixel, learnt as the engine
+  // realises an application's colour: through a translation from an 0x00RRGGBB surface.
+  void LearnChannelOrder() {
+    redShift_ = 16, greenShift_ = 8, blueShift_ = 0;
+    if (pso_->iBitmapFormat == BMF_1BPP) return;
+    HBITMAP rgb = EngCreateBitmap(SIZEL{1, 1}, 4, BMF_32BPP, BMF_TOPDOWN, nullptr);
+    if (rgb == nullptr) return;
+    SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(rgb));
+    XLATEOBJ* xlate = source != nullptr ? EngBld_XlateForSurfaces(source, pso_) : nullptr;
+    if (xlate != nullptr) {
+      auto shiftOf = [xlate](ULONG probe) {
+        const ULONG v = XLATEOBJ_iXlate(xlate, probe);
+        return v == 0xFFu << 16 ? 16 : v == 0xFFu << 8 ? 8 : v == 0xFFu ? 0 : -1;
+      };
+      const int r = shiftOf(0xFF0000), g = shiftOf(0x00FF00), b = shiftOf(0x0000FF);
+      if (r >= 0 && g >= 0 && b >= 0) redShift_ = r, greenShift_ = g, blueShift_ = b;
+      EngBld_DeleteXlate(xlate);
+    }
+    if (source != nullptr) EngUnlockSurface(source);
+    EngDeleteSurface(reinterpret_cast<HSURF>(rgb));
+  }
+
   // A colour as a pixel value of the device surface.
   ULONG Pixel(const JobColor& c) const {
     if (pso_->iBitmapFormat == BMF_1BPP) return (c.r * 30 + c.g * 59 + c.b * 11) >= 12750 ? 1 : 0;
-    return (static_cast<ULONG>(c.r) << 16) | (static_cast<ULONG>(c.g) << 8) | c.b;
+    return (static_cast<ULONG>(c.r) << redShift_) | (static_cast<ULONG>(c.g) << greenShift_) |
+           (static_cast<ULONG>(c.b) << blueShift_);
   }
 
   bool Fail(std::string* why, const char* what) {
@@ -616,6 +640,7 @@ class Player {
   PlayResult* result_;
   JobOrientation orientation_;
   SURFOBJ* pso_ = nullptr;
+  int redShift_ = 16, greenShift_ = 8, blueShift_ = 0;  // of a colour in a device pixel
   LONG dpiX_ = kJobDpi, dpiY_ = kJobDpi;
   RECTL page_{};
   std::vector<RECTL> clipRects_;
