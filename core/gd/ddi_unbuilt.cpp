@@ -3,8 +3,7 @@
 // given, and returns the failure value of its type:
 //   BOOL                              FALSE
 //   handles and pointers              NULL
-//   ULONG of DrvEscape/DrvDrawEscape  0xFFFFFFFF (the engine's error answer)
-//   other ULONG results               0
+//   ULONG results                     0
 //   VOID                              nothing
 // The engine therefore sees a driver that refuses the call, as it would an unsupported one.
 #include "core/gd/ddi_unbuilt.h"
