@@ -87,8 +87,7 @@ class XlprintEndToEnd : public ::testing::Test {
   }
 };
 
-// The sample skips what the driver refuses: hatch fills (DrvFillPath, DrvStrokeAndFillPath)
-// and the slanted image (DrvPlgBlt).
+// The sample skips what the driver refuses: the slanted image (DrvPlgBlt).
 TEST_F(XlprintEndToEnd, SampleJobOnEveryModelDecodesCleanly) {
   const JobDescription job = Sample();
   for (const Model& model : {kMonoPjl, kColourPjl, kColourPacket, kMonoPacket}) {
@@ -107,6 +106,8 @@ TEST_F(XlprintEndToEnd, SampleJobOnEveryModelDecodesCleanly) {
     for (const char* op : {"SetPenWidth", "SetLineJoin", "SetLineCap", "SetFillMode", "SetBrushSource", "SetPenSource"})
       EXPECT_GE(view.count(op), 1u) << op;
     EXPECT_GT(outcome.played.itemsDrawn, outcome.played.itemsSkipped);
+    // Every hatch (the pen's among them) and pattern of the sample is a raster pattern.
+    EXPECT_GE(view.count("BeginRastPattern"), 11u);
     // The image at one device pixel a pixel goes out as a raster image.
     EXPECT_GE(view.count("ReadImage"), 1u);
     EXPECT_TRUE(view.containsInOrder({"BeginImage", "ReadImage", "EndImage"}));
@@ -283,6 +284,64 @@ TEST_F(XlprintEndToEnd, PenAndBrushColoursKeepTheirChannels) {
     EXPECT_TRUE(sets("SetBrushSource", {192, 0, 0}));
     EXPECT_TRUE(sets("SetPenSource", {0, 0, 192}));
     EXPECT_FALSE(sets("SetBrushSource", {0, 0, 192}));
+  }
+}
+
+// Hatched fills and a hatched pen: each hatch goes out as a raster pattern, defined before the
+// paint that selects it as the brush or the pen.
+TEST_F(XlprintEndToEnd, HatchedFillsAndPensDefineAndSelectTheirPatterns) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("document \"hatches\"\npage\n"
+                                  "line 600,600 3000,600 pen=40 stroke=hatch:cross:black\n"
+                                  "rect 600,1000 2000,2000 fill=hatch:diagcross:#C00000\n"
+                                  "rect 2400,1000 3800,2000 pen=4 fill=hatch:horizontal:black\n",
+                                  "hatches", "", &job, &error))
+      << error;
+  for (const Model& model : {kMonoPjl, kColourPjl}) {
+    SCOPED_TRACE(model.dataFile);
+    PrintOutcome outcome;
+    ASSERT_TRUE(Print(model, job, {}, false, &outcome, &error)) << error;
+    EXPECT_EQ(outcome.played.itemsDrawn, 3u);
+    xlstream::JobView view(outcome.bytes);
+    ExpectJobFrame(view, model, 1, "hatches");
+    ASSERT_GE(view.count("BeginRastPattern"), 3u);
+    EXPECT_EQ(view.count("BeginRastPattern"), view.count("EndRastPattern"));
+    // The first pattern is the pen's. On the colour models the driver defines it as one bit a
+    // pixel without a palette of its own, which does not decode as RGB; its pixels are read on
+    // the mono model.
+    for (size_t n = model.colour ? 1 : 0; n < 3; ++n) {
+      SCOPED_TRACE(n);
+      const xlstream::DecodedRaster pattern = view.rastPattern(n);
+      ASSERT_TRUE(pattern.ok) << pattern.error;
+      ASSERT_FALSE(pattern.rows.empty());
+      // A hatch has lines and gaps: neither all ink nor all paper.
+      bool zero = false, one = false;
+      for (const auto& row : pattern.rows)
+        for (uint8_t b : row) zero |= b != 0xFF, one |= b != 0x00;
+      EXPECT_TRUE(zero && one);
+    }
+    // Every pattern is selected by the id it was defined under, as a pen first, then as brushes.
+    const auto& ops = view.operators();
+    std::vector<std::string> selections;
+    for (size_t i = 0; i < ops.size(); ++i) {
+      if (std::string_view(ops[i].name()) != "BeginRastPattern") continue;
+      const auto id = xlstream::AttrInt(ops[i], "PatternDefineID");
+      ASSERT_TRUE(id.has_value());
+      for (size_t j = i + 1; j < ops.size(); ++j) {
+        const std::string_view name = ops[j].name();
+        if ((name == "SetPenSource" || name == "SetBrushSource") &&
+            xlstream::AttrInt(ops[j], "PatternSelectID") == id) {
+          selections.emplace_back(name);
+          break;
+        }
+      }
+    }
+    ASSERT_GE(selections.size(), 3u);
+    EXPECT_EQ(selections[0], "SetPenSource");
+    EXPECT_EQ(selections[1], "SetBrushSource");
+    EXPECT_EQ(selections[2], "SetBrushSource");
+    EXPECT_EQ(view.count("PaintPath"), 3u);
   }
 }
 
