@@ -24,7 +24,8 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
   } user(identity.userName);
   if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), error)) return false;
   if (!identity.pin.empty()) {
-    const bool sent = SendSecurePrintIdentity(host, identity.userName, identity.pin, error);
+    const std::u16string jobName = identity.jobName.empty() ? job.documentName : XlUtf16FromUtf8(identity.jobName);
+    const bool sent = SendSecurePrintIdentity(host, identity.userName, jobName, identity.pin, error);
     for (auto& c : identity.pin) c = '\0';
     if (!sent) return false;
   }

@@ -14,6 +14,7 @@ constexpr ULONG kSecurePrintEscape = 0x3001;
 constexpr ULONG kRecordBytes = 1612;
 constexpr ULONG kPresentFlags = 0;
 constexpr ULONG kSecureUser = 4;
+constexpr ULONG kSecureJobName = 70;
 constexpr ULONG kSecurePassword = 136;
 constexpr ULONG kSecureAccepted = 204;
 constexpr ULONG kNameChars = 33;  // with the terminator
@@ -45,7 +46,8 @@ std::u16string LoggedOnUser() {
 
 }  // namespace
 
-bool SendSecurePrintIdentity(DriverHost& host, const std::string& userName, const std::string& pin, std::string* error) {
+bool SendSecurePrintIdentity(DriverHost& host, const std::string& userName, const std::u16string& jobName,
+                             const std::string& pin, std::string* error) {
   auto escape = host.Ddi<ULONG (*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID)>(INDEX_DrvEscape);
   if (escape == nullptr) {
     *error = "--pin: the driver's table has no DrvEscape to take the secure-print PIN";
@@ -54,6 +56,7 @@ bool SendSecurePrintIdentity(DriverHost& host, const std::string& userName, cons
   std::vector<BYTE> record(kRecordBytes, 0);
   PutDword(record, kPresentFlags, kSecurePrintPresent);
   PutWide(record, kSecureUser, userName.empty() ? LoggedOnUser() : XlUtf16FromUtf8(userName));
+  PutWide(record, kSecureJobName, jobName);
   PutWide(record, kSecurePassword, XlUtf16FromUtf8(pin));
   PutDword(record, kSecureAccepted, 1);
   SetLastError(0);

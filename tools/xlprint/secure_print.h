@@ -7,6 +7,8 @@
 
 #include "tools/xlprint/driver_host.h"
 
-// Sends the record to the driver. The PIN is never traced; the record is wiped after the call.
-// FALSE with *error naming the driver's answer.
-bool SendSecurePrintIdentity(DriverHost& host, const std::string& userName, const std::string& pin, std::string* error);
+// Sends the record to the driver: the user's name, the name the job is kept under at the
+// printer (the document's, as the dialog offers it) and the PIN. The PIN is never traced; the
+// record is wiped after the call. FALSE with *error naming the driver's answer.
+bool SendSecurePrintIdentity(DriverHost& host, const std::string& userName, const std::u16string& jobName,
+                             const std::string& pin, std::string* error);
