@@ -17,7 +17,7 @@ namespace {
 constexpr MIX kCopyPen = 0x0D0D;      // R2_COPYPEN in both halves
 constexpr ROP4 kSourceCopy = 0xCCCC;
 constexpr LONG kJobDpi = 600;
-constexpr ULONG kQueryFontTreeGlyphSet = 2;   // QFT_GLYPHSET
+constexpr ULONG kQueryFontTreeGlyphSet = 3;   // QFT_GLYPHSET
 constexpr ULONG kQueryEscapeSupport = 8;      // QUERYESCSUPPORT
 constexpr DWORD kFirstFontEscape = 0x100;
 constexpr DWORD kLastFontEscape = 0x3FE;
