@@ -77,9 +77,9 @@ bool DriverHost::Open(const DriverHostSetup& setup, std::string* error) {
     }
   }
   SetLastError(0);
-  enable(kEngineVersion, sizeof ded_, &ded_);
-  Traced("DrvEnableDriver", ded_.pdrvfn != nullptr && ded_.c != 0, "version 0x30100");
-  if (ded_.pdrvfn == nullptr || ded_.c == 0) {
+  const bool enabled = enable(kEngineVersion, sizeof ded_, &ded_) && ded_.pdrvfn != nullptr && ded_.c != 0;
+  Traced("DrvEnableDriver", enabled, "version 0x30100");
+  if (!enabled) {
     *error = DdiFailure("DrvEnableDriver", GetLastError());
     return false;
   }
