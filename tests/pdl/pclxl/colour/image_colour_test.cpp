@@ -14,6 +14,7 @@
 #include "tests/pdl/pclxl/colour/colour_fixture.h"
 #include "tests/support/image/colour_translation_double.h"
 #include "tests/support/image/halftone_double.h"
+#include "tests/support/pdl/table_palette.h"
 #include "tests/support/xlstream/xl_attribute_readers.h"
 
 namespace {
@@ -23,17 +24,10 @@ using imgtest::ColourTranslationDouble;
 using imgtest::GrayOf;
 using imgtest::ObjectClassOverride;
 using imgtest::TranslateOne;
+using pdltest::TablePalette;
 using xlstream::AttrInt;
 
 constexpr LONG kWidth = 6, kHeight = 3;
-
-DWORD* TablePalette(PDEV*, PVOID record, ULONG, FLONG, ULONG* count) {
-  auto* colors = static_cast<XlImageColorBlock*>(record);
-  *count = 0;
-  if (colors == nullptr || colors->pxlo == nullptr || colors->pxlo->pulXlate == nullptr) return nullptr;
-  *count = colors->pxlo->cEntries;
-  return reinterpret_cast<DWORD*>(colors->pxlo->pulXlate);
-}
 
 // A small source whose every pixel has its own colour: 0x00BBGGRR by position, stored as the
 // format stores it (16 bits: 5-5-5 values that scale back exactly).

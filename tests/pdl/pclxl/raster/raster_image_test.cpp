@@ -20,23 +20,17 @@
 #include "plat/engine.h"
 #include "plat/engine_builders.h"
 #include "tests/support/pdl/fake_core_device.h"
+#include "tests/support/pdl/table_palette.h"
 #include "tests/support/xlstream/xl_job_view.h"
 
 namespace {
+
+using pdltest::TablePalette;
 
 using pdltest::FakeCoreDevice;
 using xlstream::AttrInt;
 using xlstream::AttrXY;
 using xlstream::JobView;
-
-// The palette the core hands out for an indexed source: the translation's own table.
-DWORD* TablePalette(PDEV*, PVOID record, ULONG, FLONG, ULONG* count) {
-  auto* colors = static_cast<XlImageColorBlock*>(record);
-  *count = 0;
-  if (colors == nullptr || colors->pxlo == nullptr || colors->pxlo->pulXlate == nullptr) return nullptr;
-  *count = colors->pxlo->cEntries;
-  return reinterpret_cast<DWORD*>(colors->pxlo->pulXlate);
-}
 
 enum class Translation { None, Indexed, Bgr, BitFields };
 

@@ -22,22 +22,17 @@
 #include "plat/engine_builders.h"
 #include "tests/support/image/halftone_double.h"
 #include "tests/support/pdl/fake_core_device.h"
+#include "tests/support/pdl/table_palette.h"
 #include "tests/support/xlstream/xl_job_view.h"
 
 namespace {
+
+using pdltest::TablePalette;
 
 using pdltest::FakeCoreDevice;
 using xlstream::AttrInt;
 using xlstream::AttrXY;
 using xlstream::JobView;
-
-DWORD* TablePalette(PDEV*, PVOID record, ULONG, FLONG, ULONG* count) {
-  auto* colors = static_cast<XlImageColorBlock*>(record);
-  *count = 0;
-  if (colors == nullptr || colors->pxlo == nullptr || colors->pxlo->pulXlate == nullptr) return nullptr;
-  *count = colors->pxlo->cEntries;
-  return reinterpret_cast<DWORD*>(colors->pxlo->pulXlate);
-}
 
 // A source of 30 x 20 pixels whose every pixel has its own colour (or palette index).
 class Source {
