@@ -113,7 +113,11 @@ PDEV* SessionHost::Enable(DEVMODEW* devmode) {
 HSURF SessionHost::EnableSurface() {
   if (pdev_ == nullptr) return nullptr;
   hsurf_ = Ddi<HSURF (*)(DHPDEV)>(INDEX_DrvEnableSurface)(reinterpret_cast<DHPDEV>(pdev_));
-  if (hsurf_ != nullptr) pso_ = EngLockSurface(hsurf_);
+  if (hsurf_ == nullptr) return nullptr;
+  // The engine gives the device surface the palette the device announced, so that what it draws
+  // itself and hands back comes in the device's colour order.
+  if (devInfo_.hpalDefault != nullptr) EngCtl_SetSurfacePalette(hsurf_, devInfo_.hpalDefault);
+  pso_ = EngLockSurface(hsurf_);
   return hsurf_;
 }
 

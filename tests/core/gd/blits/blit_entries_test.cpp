@@ -77,9 +77,6 @@ class BlitEntries : public ::testing::TestWithParam<Model> {
     DEV_SetSlotSources(nullptr);
     ASSERT_NE(host.Enable(), nullptr) << GetLastError();
     ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
-    // The engine gives the device surface the palette the device announced, so that what it
-    // draws itself and hands back comes in the device's colour order.
-    ASSERT_TRUE(EngCtl_SetSurfacePalette(host.pdev()->hSurface, host.devInfo().hpalDefault));
     ASSERT_TRUE(host.StartSpoolerJob());
     ASSERT_TRUE(host.StartDoc());
     ASSERT_TRUE(host.StartPage()) << GetLastError();

@@ -59,7 +59,6 @@ class HatchEntries : public ::testing::TestWithParam<Model> {
     DEV_SetSlotSources(nullptr);
     ASSERT_NE(host.Enable(), nullptr) << GetLastError();
     ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
-    ASSERT_TRUE(EngCtl_SetSurfacePalette(host.pdev()->hSurface, host.devInfo().hpalDefault));
     ASSERT_TRUE(host.StartSpoolerJob());
     ASSERT_TRUE(host.StartDoc());
     ASSERT_TRUE(host.StartPage()) << GetLastError();
