@@ -227,8 +227,24 @@ BOOL DefineBrushPattern(PDEV* pdev, DWORD width, DWORD height, const BYTE* rows,
   return TRUE;
 }
 
+// A colour printer cannot read one bit a pixel as a direct RGB pixel: there the 1-bit rows go out
+// indexed, over a palette of the pattern colours. The rows are inverted on the way, so 0 is ink
+// and takes the foreground.
+BOOL DefineIndexedPen(PDEV* pdev, DWORD width, DWORD height, const BYTE* rows, DWORD size, SHORT id) {
+  const PdlVectorCaches& v = PDL_State(pdev)->vector;
+  const Rgb palette[2] = {{v.patternForeground[0], v.patternForeground[1], v.patternForeground[2]},
+                          {v.patternBackground[0], v.patternBackground[1], v.patternBackground[2]}};
+  WritePalette(pdev, palette, true);
+  BeginPattern(pdev, true, id, width, height);
+  const BOOL sent = XL_ReadRastPattern(pdev, static_cast<WORD>(height), 0, (width + 7) / 8, rows, size, 4);
+  if (sent) XL_EndRastPattern(pdev);
+  return sent;
+}
+
 BOOL DefinePenPattern(PDEV* pdev, DWORD width, DWORD height, const BYTE* rows, DWORD size, SHORT id) {
-  if (!DefineDirect(pdev, width, height, rows, size, 0, id)) return FALSE;
+  const BOOL defined = ColorMode(pdev) ? DefineIndexedPen(pdev, width, height, rows, size, id)
+                                       : DefineDirect(pdev, width, height, rows, size, 0, id);
+  if (!defined) return FALSE;
   XL_SetPenGray(pdev, id, kXlSourcePattern);
   return TRUE;
 }

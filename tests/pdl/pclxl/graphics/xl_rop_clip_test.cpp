@@ -9,6 +9,7 @@
 namespace {
 
 using vectest::VecDevice;
+using xlstream::AttrEnum;
 using xlstream::AttrInt;
 using xlstream::AttrNumbers;
 using xlstream::AttrXY;
@@ -211,6 +212,42 @@ TEST(XlMask, MonochromeAndColourMasks) {
     d.dev.heap.failAt = 0;
     EXPECT_EQ(d.Take().operators().size(), 0u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XlHatch, ColourPenIsIndexedOverThePatternColours) {
+  // Dark blue lines on light yellow (colour values are 0x00BBGGRR).
+  VecDevice colour(true);
+  ASSERT_TRUE(PDL_SetPenHatch(colour.pdev(), 1, 0x800000, 0x80FFFF, nullptr));
+  auto v = colour.Take();
+  const auto* space = v.first("SetColorSpace");
+  ASSERT_NE(space, nullptr);
+  EXPECT_EQ(AttrEnum(*space, "ColorSpace"), "eRGB");
+  EXPECT_EQ(AttrNumbers(*space, "PaletteData"), (std::vector<double>{0, 0, 0x80, 255, 255, 0x80}));
+  const auto* begin = v.first("BeginRastPattern");
+  ASSERT_NE(begin, nullptr);
+  EXPECT_EQ(AttrEnum(*begin, "ColorMapping"), "eIndexedPixel");
+  EXPECT_EQ(AttrEnum(*begin, "ColorDepth"), "e1Bit");
+  auto raster = v.rastPattern(0);
+  ASSERT_TRUE(raster.ok) << raster.error;
+  // Columns 8 and 9 of every 16 are the lines: index 0, the foreground.
+  EXPECT_EQ(raster.rows[0][1], 0x3F);
+  EXPECT_EQ(raster.rows[0][0], 0xFF);
+  EXPECT_EQ(AttrInt(*v.first("SetPenSource"), "PatternSelectID"), 12);
+
+  // Monochrome keeps the direct gray form with the same pixels.
+  VecDevice mono(false);
+  ASSERT_TRUE(PDL_SetPenHatch(mono.pdev(), 1, 0x800000, 0x80FFFF, nullptr));
+  v = mono.Take();
+  EXPECT_EQ(v.count("SetColorSpace"), 0u);
+  EXPECT_EQ(AttrEnum(*v.first("BeginRastPattern"), "ColorMapping"), "eDirectPixel");
+  raster = v.rastPattern(0);
+  ASSERT_TRUE(raster.ok) << raster.error;
+  EXPECT_EQ(raster.rows[0][1], 0x3F);
+  EXPECT_EQ(raster.rows[0][0], 0xFF);
 }
 
 }  // namespace
