@@ -130,6 +130,18 @@ void FillIdentityQuery(PDEV* pdev, BYTE* r) {
   PutLe(r + idrec::kPresent, present, 4);
 }
 
+// The job name lines read the dialog's second text from the name fields; the line writer makes
+// it a safe PJL value, here it is only bounded (whole surrogate pairs).
+void CopyEscapeJobName(PdlJobNameFields& names, const WCHAR* text) {
+  int n = 0;
+  while (n < kEscapeJobNameChars && text[n] != 0) {
+    names.escapeJobName[n] = text[n];
+    ++n;
+  }
+  if (n == kEscapeJobNameChars && text[n] != 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+  names.escapeJobName[n] = 0;
+}
+
 void TakeIdentityPart(PDEV* pdev, ULONG escape, const BYTE* r) {
   PdlModuleState* s = PDL_State(pdev);
   PdlJobIdentity& id = s->identity;
@@ -138,6 +150,7 @@ void TakeIdentityPart(PDEV* pdev, ULONG escape, const BYTE* r) {
       GetWide(r, idrec::kSecureUser, id.secureUser, kPdlIdentityChars);
       GetWide(r, idrec::kSecureUser2, id.secureUser2, kPdlIdentityChars);
       GetWide(r, idrec::kSecurePassword, id.securePassword, kPdlIdentityChars);
+      CopyEscapeJobName(s->names, id.secureUser2);
       Settle(s, kDialogSecure, GetLe(r + idrec::kSecureOk, 4) != 0);
       break;
     case kEscIdentityLogin:

@@ -225,6 +225,24 @@ TEST_F(Escapes, ACancelledDialogCancelsTheNextDocument) {
   EXPECT_EQ(d.dev.lastError, 63u);
 }
 
+TEST_F(Escapes, SecurePrintJobNameReachesTheNameFields) {
+  d.dev.SetSetting(102, 0x10, 2);
+  std::vector<BYTE> answer(kIdentityRecordBytes);
+  const std::u16string user = u"alice", job = u"Quarterly report";
+  std::memcpy(answer.data() + idrec::kSecureUser, user.data(), user.size() * 2);
+  std::memcpy(answer.data() + idrec::kSecureUser2, job.data(), job.size() * 2);
+  answer[idrec::kSecureOk] = 1;
+  ASSERT_EQ(Escape(kEscIdentitySecure, answer, kIdentityRecordBytes), 1u);
+  EXPECT_EQ(std::u16string(d.state()->names.escapeJobName), job);
+
+  // A name longer than the field is cut to it, never past a surrogate pair's first half.
+  std::u16string longName(kEscapeJobNameChars - 1, u'n');
+  longName += u"\xD83D\xDE00tail";
+  std::memcpy(answer.data() + idrec::kSecureUser2, longName.data(), 33 * 2);
+  ASSERT_EQ(Escape(kEscIdentitySecure, answer, kIdentityRecordBytes), 1u);
+  EXPECT_EQ(std::u16string(d.state()->names.escapeJobName), longName.substr(0, kEscapeJobNameChars - 1));
+}
+
 TEST_F(Escapes, MailboxCountFromTheDialogIsBounded) {
   d.dev.SetSetting(102, 4, 2);
   d.SetJobPrivate(kJobPrvMailboxDialog, 1, 2);
