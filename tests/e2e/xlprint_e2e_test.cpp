@@ -307,10 +307,8 @@ TEST_F(XlprintEndToEnd, HatchedFillsAndPensDefineAndSelectTheirPatterns) {
     ExpectJobFrame(view, model, 1, "hatches");
     ASSERT_GE(view.count("BeginRastPattern"), 3u);
     EXPECT_EQ(view.count("BeginRastPattern"), view.count("EndRastPattern"));
-    // The first pattern is the pen's. On the colour models the driver defines it as one bit a
-    // pixel without a palette of its own, which does not decode as RGB; its pixels are read on
-    // the mono model.
-    for (size_t n = model.colour ? 1 : 0; n < 3; ++n) {
+    // The first pattern is the pen's, then the two brushes'.
+    for (size_t n = 0; n < 3; ++n) {
       SCOPED_TRACE(n);
       const xlstream::DecodedRaster pattern = view.rastPattern(n);
       ASSERT_TRUE(pattern.ok) << pattern.error;
