@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
 #include "pdl/pclxl/pdl_module.h"
@@ -15,11 +14,13 @@
 #include "pdl/pclxl/xl_session.h"
 #include "plat/engine.h"
 #include "tests/support/image/halftone_double.h"
+#include "tests/support/pdl/a4_photo_page.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/pdl/heap_meter.h"
 
 namespace {
 
+using pdltest::A4PhotoPage;
 using pdltest::HeapMeter;
 
 void BM_A4MonoPage24Bit(benchmark::State& state) {
@@ -37,18 +38,9 @@ void BM_A4MonoPage24Bit(benchmark::State& state) {
   dev.state()->raster.setting329 = 1;
   HeapMeter::Install(&dev.heap.iface);
   imgtest::HalftoneDouble halftone(dev.pdev());
-  const LONG width = 4960, height = 7016, stride = width * 3;
-  std::vector<BYTE> bits(static_cast<size_t>(stride) * height);
-  std::mt19937 g(3);
-  int v = 128;
-  for (LONG y = 0; y < height; ++y) {  // a photograph in the middle of a white page
-    BYTE* row = bits.data() + static_cast<size_t>(y) * stride;
-    std::fill(row, row + stride, 0xFF);
-    if (y > 1000 && y < 5000)
-      for (LONG x = 600 * 3; x < 4400 * 3; ++x) row[x] = static_cast<BYTE>(v = std::clamp(v + int(g() % 9) - 4, 0, 255));
-  }
-  HBITMAP hbm = EngCreateBitmap(SIZEL{width, height}, stride, BMF_24BPP, BMF_TOPDOWN, bits.data());
-  SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+  const A4PhotoPage photo;
+  const LONG width = A4PhotoPage::kWidth, height = A4PhotoPage::kHeight, stride = A4PhotoPage::kStride;
+  SURFOBJ* so = photo.surface();
   XlImageColorBlock colors{1, nullptr, nullptr};
   const RECTL page{0, 0, width, height};
   const RECTL clip{100, 0, width, height};
@@ -67,8 +59,6 @@ void BM_A4MonoPage24Bit(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * stride * height);
   state.counters["output_bytes"] = static_cast<double>(out);
-  EngUnlockSurface(so);
-  EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
   HeapMeter::Restore(&dev.heap.iface);
   PDL_EndDocReset(dev.pdev());
   dev.Disable();

@@ -19,11 +19,13 @@
 #include "core/gd/pdev.h"
 #include "plat/engine.h"
 #include "render/image/image_filter_chain.h"
+#include "tests/support/pdl/a4_photo_page.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/pdl/heap_meter.h"
 
 namespace {
 
+using pdltest::A4PhotoPage;
 using pdltest::HeapMeter;
 
 using Bytes = std::vector<BYTE>;
@@ -111,19 +113,9 @@ void BM_A4Page24Bit(benchmark::State& state) {
   PDL_ResetPageState(dev.pdev());
   dev.state()->modes.colorMode = 1;
   HeapMeter::Install(&dev.heap.iface);
-  const LONG width = 4960, height = 7016;
-  const LONG stride = width * 3;
-  Bytes bits(static_cast<size_t>(stride) * height);
-  std::mt19937 g(3);
-  int v = 128;
-  for (LONG y = 0; y < height; ++y) {  // a photograph in the middle of a white page
-    BYTE* row = bits.data() + static_cast<size_t>(y) * stride;
-    std::fill(row, row + stride, 0xFF);
-    if (y > 1000 && y < 5000)
-      for (LONG x = 600 * 3; x < 4400 * 3; ++x) row[x] = static_cast<BYTE>(v = std::clamp(v + int(g() % 9) - 4, 0, 255));
-  }
-  HBITMAP hbm = EngCreateBitmap(SIZEL{width, height}, stride, BMF_24BPP, BMF_TOPDOWN, bits.data());
-  SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+  const A4PhotoPage photo;
+  const LONG width = A4PhotoPage::kWidth, height = A4PhotoPage::kHeight, stride = A4PhotoPage::kStride;
+  SURFOBJ* so = photo.surface();
   XlImageColorBlock colors{1, nullptr, nullptr};
   RECTL r{0, 0, width, height};
   RECTL src = r;
@@ -155,8 +147,6 @@ void BM_A4Page24Bit(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * stride * height);
   state.counters["output_bytes"] = static_cast<double>(out);
   state.counters["ratio"] = static_cast<double>(stride) * height / static_cast<double>(out);
-  EngUnlockSurface(so);
-  EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
   HeapMeter::Restore(&dev.heap.iface);
   PDL_EndDocReset(dev.pdev());
   dev.Disable();
