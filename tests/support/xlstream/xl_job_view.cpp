@@ -1,5 +1,7 @@
 #include "tests/support/xlstream/xl_job_view.h"
 
+#include <algorithm>
+
 #include "tools/xldump/xl_listing.h"
 
 namespace xlstream {
@@ -68,6 +70,13 @@ std::optional<size_t> JobView::indexOf(std::string_view name, size_t from) const
 const xldump::Operator* JobView::first(std::string_view name, size_t from) const {
   auto index = indexOf(name, from);
   return index ? &decoding_.operators[*index] : nullptr;
+}
+
+const xldump::Operator* JobView::lastBefore(std::string_view name, size_t before) const {
+  for (size_t i = std::min(before, decoding_.operators.size()); i-- > 0;) {
+    if (NameOf(decoding_.operators[i]) == name) return &decoding_.operators[i];
+  }
+  return nullptr;
 }
 
 std::vector<const xldump::Operator*> JobView::all(std::string_view name) const {

@@ -53,6 +53,8 @@ class JobView {
   // Index of the first operator named `name` at or after `from`; nullopt when none.
   std::optional<size_t> indexOf(std::string_view name, size_t from = 0) const;
   const xldump::Operator* first(std::string_view name, size_t from = 0) const;
+  // The last operator named `name` before index `before` (e.g. the cursor an image is drawn at).
+  const xldump::Operator* lastBefore(std::string_view name, size_t before) const;
   std::vector<const xldump::Operator*> all(std::string_view name) const;
   // True when `names` occur in this order (others may stand between them).
   bool containsInOrder(const std::vector<std::string>& names) const;

@@ -25,16 +25,6 @@ using xlstream::AttrInt;
 using xlstream::AttrXY;
 using xlstream::JobView;
 
-// The cursor an image is drawn at: the last SetCursor before its BeginImage.
-const xldump::Operator* CursorBefore(const JobView& v, const xldump::Operator* begin) {
-  const xldump::Operator* cursor = nullptr;
-  for (const auto& op : v.operators()) {
-    if (&op == begin) break;
-    if (op.name() != nullptr && std::string(op.name()) == "SetCursor") cursor = &op;
-  }
-  return cursor;
-}
-
 class RasterBlit : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,7 +104,7 @@ TEST_F(RasterBlit, ComplexClipSendsOneImagePerRectangle) {
     const auto image = v.image(n);
     ASSERT_TRUE(image.ok) << image.error;
     const auto begin = v.all("BeginImage")[n];
-    const auto at = AttrXY(*CursorBefore(v, begin), "Point");
+    const auto at = AttrXY(*v.lastBefore("SetCursor", static_cast<size_t>(begin - v.operators().data())), "Point");
     EXPECT_EQ(AttrXY(*begin, "DestinationSize")->x, static_cast<double>(image.width));
     for (size_t r = 0; r < image.height; ++r)
       for (size_t c = 0; c < image.width; ++c) {

@@ -163,13 +163,10 @@ ULONG PixelOf(const xlstream::DecodedRaster& image, size_t row, size_t col) {
     const auto image = view.image(nth++);
     if (!image.ok) return ::testing::AssertionFailure() << "image " << nth << ": " << image.error;
     LONG x0 = 0, y0 = 0;
-    for (size_t k = i; k-- > 0;) {
-      if (std::string(ops[k].name() ? ops[k].name() : "") == "SetCursor") {
-        const auto p = AttrXY(ops[k], "Point");
-        x0 = static_cast<LONG>(p->x);
-        y0 = static_cast<LONG>(p->y);
-        break;
-      }
+    if (const auto* cursor = view.lastBefore("SetCursor", i)) {
+      const auto p = AttrXY(*cursor, "Point");
+      x0 = static_cast<LONG>(p->x);
+      y0 = static_cast<LONG>(p->y);
     }
     const auto size = AttrXY(ops[i], "DestinationSize");
     const LONG dw = static_cast<LONG>(size->x), dh = static_cast<LONG>(size->y);

@@ -125,13 +125,10 @@ using Page = std::map<std::pair<LONG, LONG>, unsigned>;
     if (!image.ok) return ::testing::AssertionFailure() << image.error;
     const bool indexed = AttrInt(ops[i], "ColorMapping") == 1;
     LONG x0 = 0, y0 = 0;
-    for (size_t k = i; k-- > 0;) {
-      if (std::string(ops[k].name() ? ops[k].name() : "") == "SetCursor") {
-        const auto p = AttrXY(ops[k], "Point");
-        x0 = static_cast<LONG>(p->x);
-        y0 = static_cast<LONG>(p->y);
-        break;
-      }
+    if (const auto* cursor = view.lastBefore("SetCursor", i)) {
+      const auto p = AttrXY(*cursor, "Point");
+      x0 = static_cast<LONG>(p->x);
+      y0 = static_cast<LONG>(p->y);
     }
     const auto size = AttrXY(ops[i], "DestinationSize");
     const LONG dw = static_cast<LONG>(size->x), dh = static_cast<LONG>(size->y);
