@@ -7,6 +7,7 @@
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/device_fonts.h"
 #include "plat/kernel.h"
+#include "render/text/glyph_batches.h"
 #include "render/text/vec_text.h"
 #include "render/vector/vec_layer.h"
 
@@ -64,24 +65,14 @@ BOOL BuildDeviceGlyphRecords(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, const XFOR
   auto byteCount = SlotOr<PFN_ByteCount>(pdev, kSlotByteCount, &Vec_GetCharByteCount);
   auto kind = SlotOr<PFN_GlyphKind>(pdev, kSlotGlyphKind, &Vec_IsNotPrivateUseChar);
   auto matrix = SlotOr<PFN_Matrix>(pdev, kSlotGlyphMatrix, &Vec_GetGlyphMatrix);
-  const ULONG total = pstro->cGlyphs & 0x7FFFFFFF;
-  ULONG done = 0, spaces = 0;
+  GlyphBatches batches(pstro);
+  const ULONG total = batches.total();
+  ULONG spaces = 0;
   const BYTE* mb = t->mb;
-  bool more = true;
-  if (pstro->pgp == nullptr) STROBJ_vEnumStart(pstro);
-  while (more && done < total) {
-    ULONG batch = 0;
-    GLYPHPOS* pgp = nullptr;
-    if (pstro->pgp != nullptr) {
-      batch = total;
-      pgp = pstro->pgp;
-      more = false;
-    } else {
-      more = STROBJ_bEnumPositionsOnly(pstro, &batch, &pgp) != FALSE;
-      if (batch == 0 || pgp == nullptr) return FALSE;
-    }
-    if (batch > total - done) return FALSE;
-    for (ULONG k = 0; k < batch; ++k, ++done) {
+  GLYPHPOS* pgp = nullptr;
+  ULONG batch = 0, first = 0;
+  while (batches.Next(&pgp, &batch, &first)) {
+    for (ULONG k = 0, done = first; k < batch; ++k, ++done) {
       DeviceGlyphRecord& r = t->records[done];
       const WCHAR wc = pstro->pwszOrg[done];
       r.pgp = &pgp[k];
@@ -118,7 +109,7 @@ BOOL BuildDeviceGlyphRecords(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, const XFOR
       if (mb != nullptr) mb += r.byteCount == 2 ? 2 : 1;
     }
   }
-  if (done != total) return FALSE;
+  if (batches.failed()) return FALSE;
   t->drawCount = spaces == total ? 0 : total;
   return TRUE;
 }

@@ -6,6 +6,7 @@
 #include "core/gd/call_record.h"
 #include "core/gd/pdev.h"
 #include "plat/kernel.h"
+#include "render/text/glyph_batches.h"
 #include "render/text/vec_text.h"
 #include "render/vector/vec_layer.h"
 
@@ -115,24 +116,14 @@ LONG Vec_BuildGlyphRecords(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
   }
   const LONG orientation = Vec_GetTextOrientation(pdev, pxo);
   const bool glyphIndexText = (pstro->flAccel & SO_GLYPHINDEX_TEXTOUT) != 0;
-  ULONG done = 0, spaces = 0;
-  bool more = true;
-  if (pstro->pgp == nullptr) STROBJ_vEnumStart(pstro);
+  ULONG spaces = 0;
+  GlyphBatches batches(pstro);
   const BYTE* code = codes;
-  while (more && done < total) {
-    ULONG batch = 0;
-    GLYPHPOS* pgp = nullptr;
-    if (pstro->pgp != nullptr) {
-      batch = total;
-      pgp = pstro->pgp;
-      more = false;
-    } else {
-      more = STROBJ_bEnumPositionsOnly(pstro, &batch, &pgp) != FALSE;
-      if (batch == 0 || pgp == nullptr) return -1;
-    }
-    if (batch > total - done) return -1;
+  GLYPHPOS* pgp = nullptr;
+  ULONG batch = 0, first = 0;
+  while (batches.Next(&pgp, &batch, &first)) {
     POINTL base{};
-    for (ULONG k = 0; k < batch; ++k, ++done) {
+    for (ULONG k = 0, done = first; k < batch; ++k, ++done) {
       GlyphRecord& r = records[done];
       positions[done] = pgp[k];
       r.pgp = &positions[done];
@@ -167,9 +158,9 @@ LONG Vec_BuildGlyphRecords(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
       code += 2;
     }
   }
-  if (done != total) return -1;
+  if (batches.failed()) return -1;
   if (download && codes != nullptr && !glyphIndexText && spaces == total) return 0;
-  return static_cast<LONG>(done);
+  return static_cast<LONG>(total);
 }
 
 BOOL Vec_BltGlyphClipped(PDEV* pdev, GLYPHBITS* bits, const RECTL* box) {
