@@ -12,6 +12,7 @@
 #include "core/gd/spool_output.h"
 #include "plat/engine_control.h"
 #include "plat/kernel.h"
+#include "plat/path_translation.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
 #include "tests/support/session/scripted_pdl.h"
@@ -37,6 +38,18 @@ class DeviceEnableTest : public testing::Test {
     return copy;
   }
 };
+
+// The device knows the system's colour-profile folder from its enable on, a folder that exists.
+TEST_F(DeviceEnableTest, DeviceKnowsTheColourProfileFolder) {
+  PDEV* pdev = host.Enable();
+  ASSERT_NE(pdev, nullptr) << GetLastError();
+  const std::u16string folder = pdev->szColorDir;
+  ASSERT_FALSE(folder.empty());
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << XlUtf8FromUtf16(folder);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  host.DisablePdev();
+}
 
 TEST_F(DeviceEnableTest, DeviceTakesNamesPathsAndCapabilitiesFromThePrinter) {
   PDEV* pdev = host.Enable();
