@@ -51,6 +51,34 @@ TEST_F(DeviceEnableTest, DeviceKnowsTheColourProfileFolder) {
   host.DisablePdev();
 }
 
+// A colour device tells the engine it manages colour only when its colour-management entries do
+// their work; entries that refuse every call would lose the job's colour-managed bitmaps.
+TEST(DeviceColourManagement, OfferedOnlyWhenTheEntriesAnswer) {
+  ScriptedPdl script;
+  SessionHost host(u"KYQ2081.QMD", u"Colour Printer");
+  PDEV* pdev = host.Enable();
+  ASSERT_NE(pdev, nullptr) << GetLastError();
+  ASSERT_TRUE(pdev->bColor);
+  if ((host.devInfo().flGraphicsCaps & GCAPS_ICM) != 0) {
+    auto create = host.Ddi<PFN_DrvIcmCreateColorTransform>(INDEX_DrvIcmCreateColorTransform);
+    auto check = host.Ddi<PFN_DrvIcmCheckBitmapBits>(INDEX_DrvIcmCheckBitmapBits);
+    auto remove = host.Ddi<PFN_DrvIcmDeleteColorTransform>(INDEX_DrvIcmDeleteColorTransform);
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(check, nullptr);
+    ASSERT_NE(remove, nullptr);
+    SetLastError(0);
+    HANDLE transform = create(reinterpret_cast<DHPDEV>(pdev), nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+    EXPECT_NE(GetLastError(), DWORD(ERROR_CALL_NOT_IMPLEMENTED));
+    SetLastError(0);
+    check(reinterpret_cast<DHPDEV>(pdev), transform, nullptr, nullptr);
+    EXPECT_NE(GetLastError(), DWORD(ERROR_CALL_NOT_IMPLEMENTED));
+    SetLastError(0);
+    remove(reinterpret_cast<DHPDEV>(pdev), transform);
+    EXPECT_NE(GetLastError(), DWORD(ERROR_CALL_NOT_IMPLEMENTED));
+  }
+  host.DisablePdev();
+}
+
 TEST_F(DeviceEnableTest, DeviceTakesNamesPathsAndCapabilitiesFromThePrinter) {
   PDEV* pdev = host.Enable();
   ASSERT_NE(pdev, nullptr) << GetLastError();
