@@ -13,6 +13,7 @@
 #include "render/image/image_analysis.h"
 #include "render/image/image_formats.h"
 #include "render/image/image_trim.h"
+#include "render/vector/vec_layer.h"
 
 LONG Vec_Rop3ToMix(DWORD rop3);
 
@@ -306,7 +307,12 @@ BOOL ColorStage(const ImageArgs& a, DWORD kind, PFN_VecImageCall next) {
     switch (code) {
       case kImgOneColorFill: {
         auto solid = EntryAs<PFN_SolidSlot>(a.pdev->slots.apfnSlot[kSlotFillSolid]);
-        return solid != nullptr && solid(a.pdev, a.pco, a.prclDst, colors.rgb[0], nullptr, colors.mix);
+        if (solid == nullptr) return FALSE;
+        // The image's colour is converted as the image would have been.
+        PVOID transform = Vec_ColorTransformForTranslation(a.pdev, cb != nullptr ? cb->pxlo : nullptr);
+        const BOOL filled = solid(a.pdev, a.pco, a.prclDst, colors.rgb[0], transform, colors.mix);
+        Vec_ReleaseColorTransform(transform);
+        return filled;
       }
       case kImgOneColorBrush:
         return FillBrush(a, colors.mix);
