@@ -186,6 +186,8 @@ const MopBinding kBindings[] = {
     BIND(MOP_TabInsertion_C55, MOPE_MOP_TabInsertion),
     BIND(MOP_TabStockPage_C17, MOPE_MOP_TabStockPage),
     BIND(MOP_TabStockPage_C35, MOPE_MOP_TabStockPage),
+    BIND(MOP_BindingShift_C17, MOPE_MOP_BindingShift),
+    BIND(MOP_BindingShift_C25, MOPE_MOP_BindingShift),
 };
 
 #undef BIND
