@@ -8,6 +8,7 @@
 #include "core/gd/driver_services.h"
 #include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
+#include "core/gd/service_objects.h"
 #include "core/gd/slot_table.h"
 #include "plat/engine.h"
 #include "plat/engine_builders.h"
@@ -48,10 +49,25 @@ BOOL Writer(PDEV*, SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, PVOID colors, 
 struct SolidFill {
   ULONG color;
   LONG mix;
+  PVOID transform;
 };
 std::vector<SolidFill> g_fills;
-BOOL FillSolid(PDEV*, CLIPOBJ*, RECTL*, ULONG color, PVOID, LONG mix) {
-  g_fills.push_back({color, mix});
+BOOL FillSolid(PDEV*, CLIPOBJ*, RECTL*, ULONG color, PVOID transform, LONG mix) {
+  g_fills.push_back({color, mix, transform});
+  return TRUE;
+}
+
+// The colour-transform service (interface 10): the translations it was given, and its release.
+struct TransformDouble {
+  PFN entries[8] = {};
+  std::vector<XLATEOBJ*> translations;
+  bool released = false;
+};
+TransformDouble* g_transform = nullptr;
+BOOL QueryTransform(PDEV*, ULONG number, PVOID* object) {
+  *object = nullptr;
+  if (number != QIF_APP_COLOR_MANAGEMENT || g_transform == nullptr) return FALSE;
+  *object = g_transform;
   return TRUE;
 }
 
@@ -226,6 +242,37 @@ TEST_F(FilterChain, MaskedRopOfAnIndexedSourceSplitsOnColours) {
       EngDeletePalette(rgbPalette);
     }
   }
+}
+
+// A solid image that becomes a fill keeps its colour conversion: the fill gets the colour-
+// transform service, set to the image's translation, and the service is released after it.
+TEST_F(FilterChain, SolidImageFillsGetTheImagesColourTransform) {
+  TransformDouble transform;
+  transform.entries[0] = AsEntry(+[](PVOID self) { static_cast<TransformDouble*>(self)->released = true; });
+  transform.entries[6] = AsEntry(+[](PVOID self, XLATEOBJ* pxlo) -> BOOL {
+    static_cast<TransformDouble*>(self)->translations.push_back(pxlo);
+    return TRUE;
+  });
+  g_transform = &transform;
+  auto query = pdev->services.svc.pfnQueryInterface;
+  pdev->services.svc.pfnQueryInterface = &QueryTransform;
+  HSURF h = nullptr;
+  SURFOBJ* src = nullptr;
+  ASSERT_TRUE(Vec_CreateTempBitmap(pdev.get(), &h, &src, 2, 2, BMF_24BPP));
+  XLATEOBJ* identity = EngBld_CreateXlate(nullptr, nullptr);
+  ImgColorBlock colors{1, identity, nullptr};
+  RECTL dst{0, 0, 2, 2}, rs{0, 0, 2, 2};
+  VecImageParams params{32, 20, 0xCCCC, {}};
+  ASSERT_TRUE(Vec_OutputImage(pdev.get(), nullptr, src, nullptr, nullptr, &colors, &dst, &rs, nullptr, nullptr,
+                              nullptr, &params, 5, pdev->slots.apfnSlot[43]));
+  ASSERT_EQ(g_fills.size(), 1u);
+  EXPECT_EQ(g_fills[0].transform, &transform);
+  EXPECT_EQ(transform.translations, std::vector<XLATEOBJ*>{identity});
+  EXPECT_TRUE(transform.released);
+  pdev->services.svc.pfnQueryInterface = query;
+  g_transform = nullptr;
+  EngBld_DeleteXlate(identity);
+  Vec_DeleteTempBitmap(pdev.get(), &h, &src);
 }
 
 // A 24-bit image of one colour becomes a fill under kinds 4 and 5 and a one-bit image with a
