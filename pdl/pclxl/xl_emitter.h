@@ -95,10 +95,13 @@ class XlEmitter {
 
   // Hands the collected bytes to the sink; the sink's answer (TRUE with nothing pending).
   BOOL Flush();
+  // Bytes collected and not yet handed on; a caller that sends long runs in pieces of its own
+  // size flushes by it.
+  DWORD Pending() const { return count_; }
 
  private:
   PDEV* pdev_;
   XlByteSink sink_;
-  BYTE run_[128];
+  BYTE run_[256];
   DWORD count_ = 0;
 };
