@@ -109,6 +109,14 @@ XlEmitter& XlEmitter::Data(const void* data, DWORD length) {
   return *this;
 }
 
+BYTE* XlEmitter::MovePendingInto(BYTE* to, DWORD room) {
+  if (to == nullptr || count_ > room) return nullptr;
+  BYTE* start = to + (room - count_);
+  std::memcpy(start, run_, count_);
+  count_ = 0;
+  return start;
+}
+
 BOOL XlEmitter::Flush() {
   if (count_ == 0) return TRUE;
   const BOOL sent = sink_(pdev_, run_, count_);

@@ -98,6 +98,10 @@ class XlEmitter {
   // Bytes collected and not yet handed on; a caller that sends long runs in pieces of its own
   // size flushes by it.
   DWORD Pending() const { return count_; }
+  // Moves the pending bytes into the end of `room` bytes at `to` instead of sending them, and
+  // returns where they start (nullptr, nothing moved, when they do not fit). A writer that keeps
+  // room ahead of a large payload puts the payload's operator there, so both leave in one append.
+  BYTE* MovePendingInto(BYTE* to, DWORD room);
 
  private:
   PDEV* pdev_;
