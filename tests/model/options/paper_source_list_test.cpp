@@ -216,6 +216,7 @@ TEST_F(SourceListTest, ModelsWithTheirOwnBaseRules) {
 // Both blocks come from the configuration library's heap: a failure there at either allocation
 // gives no list and leaves nothing behind.
 TEST_F(SourceListTest, TheListAndItsScratchComeFromTheLibrarysHeap) {
+  Describe(2010, {{u"Cassette", 1}, {u"Auto", 7}});
   HANDLE heap = CFG_Heap();
   for (ULONG n = 1; n <= 2; ++n) {
     const SIZE_T before = XlHeapLiveBlocks(heap);
