@@ -202,9 +202,7 @@ void XL_CommentMediumId(PDEV* pdev, WORD a, WORD b) {
   if (b == 0) a = PDL_MediaCodeTableLookup(pdev, a);
   char text[32];
   std::snprintf(text, sizeof(text), "KYRELSTRING MEDIUMID==%04X%04X", b, a);
-  XlEmitter(pdev).ArrayHead(XlTag::ubyte_array, kMediumCommentChars);
-  XlEmitter(pdev).Data(text, kMediumCommentChars);
-  XlEmitter(pdev).Attr(XlAttr::CommentData).Op(XlOp::Comment);
+  XL_Comment(pdev, text, kMediumCommentChars);
 }
 
 void XL_BeginPageFull(PDEV* pdev) {

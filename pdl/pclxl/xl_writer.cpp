@@ -73,6 +73,12 @@ void XL_WriteBox(PDEV* pdev, LONG left, LONG top, LONG right, LONG bottom) {
 
 void XL_WriteXY(PDEV* pdev, LONG x, LONG y) { XlEmitter(pdev).XY(x, y); }
 
+void XL_Comment(PDEV* pdev, const char* text, WORD length) {
+  XlEmitter(pdev).ArrayHead(XlTag::ubyte_array, length);
+  XlEmitter(pdev).Data(text, length);
+  XlEmitter(pdev).Attr(XlAttr::CommentData).Op(XlOp::Comment);
+}
+
 void XL_PaintPath(PDEV* pdev) {
   const PdlModuleState* s = PDL_State(pdev);
   if (PDL_NoOpPaintSkip(s) == 1 && s->gfx.ropCache == kRopDestinationUnchanged) return;

@@ -1,7 +1,6 @@
-// The PCL XL operator and attribute writer: every element goes on the wire in the binary
-// little-endian binding through XL_Printf or XL_WriteData. The pen, brush, font, clip-mode and
-// character-angle writers keep what they last sent in the state's graphics cache and leave out
-// a repeat.
+// The PCL XL operator and attribute writer: every element goes on the wire through the typed
+// emitter (xl_emitter.h). The pen, brush, font, clip-mode and character-angle writers keep what
+// they last sent in the state's graphics cache and leave out a repeat.
 #pragma once
 
 #include "plat/basetypes.h"
@@ -60,3 +59,5 @@ void XL_BezierRelPath(PDEV* pdev, DWORD count, const POINTL* points);
 void XL_WriteBox(PDEV* pdev, LONG left, LONG top, LONG right, LONG bottom);
 // An (x, y) element in the smallest form that holds both values without wrapping.
 void XL_WriteXY(PDEV* pdev, LONG x, LONG y);
+// A Comment operator carrying `length` bytes of `text`.
+void XL_Comment(PDEV* pdev, const char* text, WORD length);
