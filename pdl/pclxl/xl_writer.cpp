@@ -226,12 +226,14 @@ void XL_SetClipRectangle(PDEV* pdev, DWORD /*unused*/, const RECTL* r) {
   if (r == nullptr) return;
   XlEmitter(pdev).Enum(XlClipRegion::eInterior).Attr(XlAttr::ClipRegion);
   const bool negative = r->left < 0 || r->top < 0 || r->right < 0 || r->bottom < 0;
-  if (negative && FitsS16(r->left) && FitsS16(r->top) && FitsS16(r->right) && FitsS16(r->bottom)) {
-    // The signed 16-bit form is chosen on the values as given, before the two extra dots.
-    XlEmitter(pdev).SInt16Box(static_cast<SHORT>(r->left), static_cast<SHORT>(r->top), static_cast<SHORT>(PlusTwo(r->right)),
-                              static_cast<SHORT>(PlusTwo(r->bottom)));
+  const LONG right = PlusTwo(r->right), bottom = PlusTwo(r->bottom);
+  if (negative && FitsS16(r->left) && FitsS16(r->top) && FitsS16(right) && FitsS16(bottom)) {
+    // The signed 16-bit form is chosen on the sign of the values as given, before the two extra
+    // dots; an edge the dots carry past 16 bits takes the 32-bit form rather than wrap.
+    XlEmitter(pdev).SInt16Box(static_cast<SHORT>(r->left), static_cast<SHORT>(r->top), static_cast<SHORT>(right),
+                              static_cast<SHORT>(bottom));
   } else {
-    XL_WriteBox(pdev, r->left, r->top, PlusTwo(r->right), PlusTwo(r->bottom));
+    XL_WriteBox(pdev, r->left, r->top, right, bottom);
   }
   XlEmitter(pdev).Attr(XlAttr::BoundingBox).Op(XlOp::SetClipRectangle);
 }

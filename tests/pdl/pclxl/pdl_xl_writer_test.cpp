@@ -174,6 +174,16 @@ TEST_F(Writer, RectanglesAndBoxes) {
   EXPECT_EQ(ops[4].data.bytes.size(), 20u);
 }
 
+// The clip's two extra dots can carry an edge past the signed 16-bit range: the box then takes
+// the 32-bit form instead of wrapping the edge to the far side of the page.
+TEST_F(Writer, ClipRectangleEdgesNeverWrap) {
+  const RECTL edge{-5, -1, 32766, 32767};
+  XL_SetClipRectangle(pdev(), 0, &edge);
+  const JobView v = Decode();
+  ASSERT_EQ(v.count("SetClipRectangle"), 1u);
+  EXPECT_EQ(AttrBox(*v.first("SetClipRectangle"), "BoundingBox"), (xlstream::Box{-5, -1, 32768, 32769}));
+}
+
 TEST_F(Writer, CursorKeepsLargeCoordinates) {
   XL_SetCursor(pdev(), 100, 200, FALSE);
   XL_SetCursor(pdev(), 100, 200, FALSE);  // cached
