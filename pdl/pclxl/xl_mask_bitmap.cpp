@@ -15,9 +15,9 @@
 namespace {
 
 constexpr DWORD kTxSelectorSource = 0x8000;
-constexpr BYTE kMappingDirect = 0;
-constexpr BYTE kMappingIndexed = 1;
-constexpr BYTE kDepth1Bit = 0;
+constexpr XlColorMapping kMappingDirect = XlColorMapping::eDirectPixel;
+constexpr XlColorMapping kMappingIndexed = XlColorMapping::eIndexedPixel;
+constexpr XlColorDepth kDepth1Bit = XlColorDepth::e1Bit;
 
 }  // namespace
 
