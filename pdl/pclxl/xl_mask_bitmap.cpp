@@ -31,7 +31,7 @@ BOOL PDL_DrawBitmap(PDEV* pdev, const BYTE* rows, const RECTL* rect) {
   PdlModuleState* s = PDL_State(pdev);
   XlImageBlocks blocks{};
   if (s->modes.colorMode == 0) {
-    XL_SetSourceTxMode(pdev, 1, kTxSelectorSource);
+    XL_SetSourceTxMode(pdev, XlTxMode::eTransparent, kTxSelectorSource);
     XL_SetROP(pdev, 0xFC);
     XL_BeginImageHeader(pdev, kMappingDirect, kDepth1Bit, static_cast<DWORD>(w), static_cast<DWORD>(h), rect);
     if (PDL_BeginImageBlocks(pdev, &blocks)) {

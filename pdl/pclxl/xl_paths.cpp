@@ -489,8 +489,8 @@ BOOL PDL_SetFillMode(PDEV* pdev, FLONG options) {
   const LONG w = (options & FP_WINDINGMODE) != 0 ? 1 : 0;
   if (v.fillMode == w) return TRUE;
   v.fillMode = w;
-  XL_SetFillMode(pdev, w == 1 ? 0 : 1);
-  XL_SetClipMode(pdev, 1);
+  XL_SetFillMode(pdev, w == 1 ? XlClipMode::eNonZeroWinding : XlClipMode::eEvenOdd);
+  XL_SetClipMode(pdev, XlClipMode::eEvenOdd);
   return TRUE;
 }
 

@@ -183,13 +183,16 @@ void XL_SetColorSpace(PDEV* pdev) {
   XlEmitter(pdev).Enum(space).Attr(XlAttr::ColorSpace).Op(XlOp::SetColorSpace);
 }
 
-void XL_SetFillMode(PDEV* pdev, BYTE mode) { XlEmitter(pdev).UByte(mode).Attr(XlAttr::FillMode).Op(XlOp::SetFillMode); }
+void XL_SetFillMode(PDEV* pdev, XlClipMode mode) {
+  XlEmitter(pdev).Enum(mode).Attr(XlAttr::FillMode).Op(XlOp::SetFillMode);
+}
 
-void XL_SetClipMode(PDEV* pdev, BYTE mode) {
+void XL_SetClipMode(PDEV* pdev, XlClipMode mode) {
   PdlGraphicsCache& g = PDL_State(pdev)->gfx;
-  if (g.clipMode == mode) return;
-  XlEmitter(pdev).UByte(mode).Attr(XlAttr::ClipMode).Op(XlOp::SetClipMode);
-  g.clipMode = mode;
+  const BYTE code = static_cast<BYTE>(mode);
+  if (g.clipMode == code) return;
+  XlEmitter(pdev).Enum(mode).Attr(XlAttr::ClipMode).Op(XlOp::SetClipMode);
+  g.clipMode = code;
 }
 
 void XL_SetClipReplace(PDEV* pdev) {

@@ -3,6 +3,7 @@
 // they last sent in the state's graphics cache and leave out a repeat.
 #pragma once
 
+#include "pdl/pclxl/xl_vocabulary.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
@@ -27,8 +28,8 @@ void XL_SelectNullBrush(PDEV* pdev);
 void XL_SetBrushPattern(PDEV* pdev, WORD width, WORD height, SHORT id);
 void XL_SetPageScale(PDEV* pdev);
 void XL_SetColorSpace(PDEV* pdev);
-void XL_SetFillMode(PDEV* pdev, BYTE mode);
-void XL_SetClipMode(PDEV* pdev, BYTE mode);
+void XL_SetFillMode(PDEV* pdev, XlClipMode mode);
+void XL_SetClipMode(PDEV* pdev, XlClipMode mode);
 void XL_SetClipReplace(PDEV* pdev);
 void XL_SetPenWidth(PDEV* pdev, DWORD width);
 void XL_PatternDefineID(PDEV* pdev, SHORT id);

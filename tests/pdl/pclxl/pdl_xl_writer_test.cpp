@@ -81,9 +81,9 @@ TEST_F(Writer, FontClipModeAndAngleCaches) {
   XL_SetFont(pdev(), "Courier         ", 630, 12.0f);   // symbol set differs
   XL_SetFont(pdev(), "Courier Bold    ", 630, 12.0f);   // name differs
   XL_SetFont(pdev(), "Courier Bold    ", 630, 12.5f);   // size differs
-  XL_SetClipMode(pdev(), 0);
-  XL_SetClipMode(pdev(), 0);  // cached
-  XL_SetClipMode(pdev(), 1);
+  XL_SetClipMode(pdev(), XlClipMode::eNonZeroWinding);
+  XL_SetClipMode(pdev(), XlClipMode::eNonZeroWinding);  // cached
+  XL_SetClipMode(pdev(), XlClipMode::eEvenOdd);
   XL_SetCharAngle(pdev(), -90);
   XL_SetCharAngle(pdev(), 270);  // the same angle once raised by 360
   XL_SetCharAngle(pdev(), 0);
@@ -204,7 +204,7 @@ TEST_F(Writer, PenWidthAndSimpleOperators) {
   XL_SetPenWidth(pdev(), 255);
   XL_SetPenWidth(pdev(), 256);
   XL_SetPenWidth(pdev(), 100000);
-  XL_SetFillMode(pdev(), 1);
+  XL_SetFillMode(pdev(), XlClipMode::eEvenOdd);
   XL_SetPageScale(pdev());
   XL_SetColorSpace(pdev());
   XL_SetClipReplace(pdev());
