@@ -3,8 +3,12 @@
 // directory, drives the DDI from a job description (or the built-in sample) and writes the
 // spooled bytes to OUT.
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,6 +26,7 @@
 #include "tools/xlprint/print_job.h"
 #include "tools/xlprint/print_settings.h"
 #include "tools/xlprint/sample_job.h"
+#include "tools/xlprint/shown_text.h"
 
 namespace {
 
@@ -30,7 +35,7 @@ constexpr char kUsage[] =
     "usage: xlprint [options] [JOB] -o OUT\n"
     "       xlprint --list-models | --list-settings | --ddi-table\n"
     "  JOB                 job description file (default: the built-in two-page sample)\n"
-    "  -o, --output OUT    file that receives the job's bytes\n"
+    "  -o, --output OUT    file that receives the job's bytes (- for standard output)\n"
     "  --model ID|NAME     printer model (default 2048)\n"
     "  --printer NAME      name of the emulated printer (default \"xlprint\")\n"
     "  --skip-refused      skip drawing items the driver refuses instead of failing\n"
@@ -59,12 +64,13 @@ struct Options {
 };
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "xlprint: %s\n%s", why.c_str(), kUsage);
+  std::fprintf(stderr, "xlprint: %s\n%s", Shown(why).c_str(), kUsage);
   return 2;
 }
 
 int Error(const std::string& why) {
-  std::fprintf(stderr, "xlprint: %s\n", why.c_str());
+  // Messages carry file names and values from the command line and the job: shown escaped.
+  std::fprintf(stderr, "xlprint: %s\n", Shown(why).c_str());
   return 1;
 }
 
@@ -118,8 +124,8 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
 int ListModels(const std::vector<PrinterModel>& models) {
   std::printf("%-6s %-5s %-6s %-14s %s\n", "id", "class", "colour", "description", "name");
   for (const auto& m : models)
-    std::printf("%-6u %-5u %-6s %-14s %s\n", m.id, m.printerClass, m.colour ? "colour" : "mono", m.dataFile.c_str(),
-                m.name.c_str());
+    std::printf("%-6u %-5u %-6s %-14s %s\n", m.id, m.printerClass, m.colour ? "colour" : "mono", Shown(m.dataFile).c_str(),
+                Shown(m.name).c_str());
   return 0;
 }
 
@@ -136,27 +142,39 @@ int DdiTable(const DriverHost& host) {
 
 bool ReadJob(const Options& options, JobDescription* job, std::string* error) {
   if (options.jobFile.empty()) return ParseJobDescription(SampleJobText(), "sample", "", job, error);
-  std::ifstream in(options.jobFile, std::ios::binary | std::ios::ate);
+  const std::string& path = options.jobFile;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    *error = "cannot read the job file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *error = "the job file " + path + " is a directory";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *error = "cannot read the job file " + options.jobFile;
+    *error = "cannot read the job file " + path;
     return false;
   }
-  // A job description is written by hand; anything this large is not one.
-  constexpr std::streamoff kMaxJobBytes = 16 * 1024 * 1024;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxJobBytes) {
-    *error = "the job file " + options.jobFile + " is not a job description (over 16 MB)";
-    return false;
+  // A job description is written by hand; anything this large is not one. Read at most one byte
+  // past the limit, whatever the file claims (a device or FIFO has no size to trust).
+  constexpr std::size_t kMaxJobBytes = 16 * 1024 * 1024;
+  std::string text;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxJobBytes) {
+      *error = "the job file " + path + " is not a job description (over 16 MB)";
+      return false;
+    }
   }
-  in.seekg(0);
-  std::ostringstream text;
-  text << in.rdbuf();
   if (in.bad()) {
-    *error = "cannot read the job file " + options.jobFile;
+    *error = "cannot read the job file " + path;
     return false;
   }
-  std::string dir = options.jobFile.find('/') == std::string::npos ? "." : options.jobFile.substr(0, options.jobFile.find_last_of('/'));
-  return ParseJobDescription(text.str(), options.jobFile, dir, job, error);
+  const std::string dir = path.find('/') == std::string::npos ? "." : path.substr(0, path.find_last_of('/'));
+  return ParseJobOutline(std::move(text), path, dir, job, error);
 }
 
 }  // namespace
@@ -201,12 +219,21 @@ int main(int argc, char** argv) {
   }
   request.settings = options.settings;
   request.play.skipRefused = options.skipRefused || options.jobFile.empty();
+  // The spooled bytes go to OUT as the driver writes them; a regular OUT takes its new content
+  // only once the whole job stands, and keeps what it held after any failure.
+  OutputFile out;
+  if (!out.Open(options.output, &error)) return Error(error);
+  request.sink = [&out](const unsigned char* bytes, std::size_t size) { return out.Write(bytes, size, nullptr); };
   PrintOutcome outcome;
-  if (!PrintJobThroughDriver(request, job, &outcome, &error)) return Error(error);
-  if (!WriteOutputFile(options.output, outcome.bytes, &error)) return Error(error);
+  if (!PrintJobThroughDriver(request, job, &outcome, &error)) {
+    out.Abandon();
+    // The driver only sees its write fail; the output's own error says why.
+    return Error(out.writeError().empty() ? error : out.writeError());
+  }
+  if (!out.Commit(&error)) return Error(error);
   if (options.verbose || outcome.played.itemsSkipped != 0) {
-    std::fprintf(stderr, "xlprint: %u pages, %u items drawn, %u skipped (refused by the driver; -v names them), %zu bytes\n",
-                 outcome.pages, outcome.played.itemsDrawn, outcome.played.itemsSkipped, outcome.bytes.size());
+    std::fprintf(stderr, "xlprint: %u pages, %u items drawn, %u skipped (refused by the driver; -v names them), %llu bytes\n",
+                 outcome.pages, outcome.played.itemsDrawn, outcome.played.itemsSkipped, outcome.byteCount);
   }
   return 0;
 }
