@@ -95,10 +95,10 @@ class LineParser {
     uint32_t rgb = 0;
     if (auto it = kNames.find(text); it != kNames.end()) {
       rgb = it->second;
-    } else if (text.size() == 7 && text[0] == '#') {
-      char* end = nullptr;
-      rgb = static_cast<uint32_t>(std::strtoul(text.c_str() + 1, &end, 16));
-      if (*end != 0) return Fail("bad colour '" + text + "' (#RRGGBB or a name)");
+    } else if (text.size() == 7 && text[0] == '#' &&
+               text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+      // Six hex digits and nothing else: no sign, no 0x, no blank that a number reader would take.
+      rgb = static_cast<uint32_t>(std::strtoul(text.c_str() + 1, nullptr, 16));
     } else {
       return Fail("bad colour '" + text + "' (#RRGGBB or a name)");
     }

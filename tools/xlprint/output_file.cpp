@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -41,6 +42,20 @@ bool FollowLinks(const std::string& path, std::string* target, int* code) {
   return false;
 }
 
+// The descriptor a name of the system's descriptor folders stands for, -1 for any other name.
+int DescriptorNamed(const std::string& path) {
+  if (path == "/dev/stdout") return STDOUT_FILENO;
+  if (path == "/dev/stderr") return STDERR_FILENO;
+  for (const char* folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::string prefix = folder;
+    if (path.rfind(prefix, 0) != 0) continue;
+    const std::string number = path.substr(prefix.size());
+    if (number.empty() || number.size() > 6 || number.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::atoi(number.c_str());
+  }
+  return -1;
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() { Abandon(); }
@@ -63,18 +78,37 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
     return true;
   }
   if (path.empty()) return Fail("no output file named", ENOENT, error);
-  int code = 0;
-  if (!FollowLinks(path, &target_, &code)) return Fail("cannot follow the link " + path, code, error);
   struct stat st;
-  const bool exists = stat(target_.c_str(), &st) == 0;
+  bool exists = stat(path.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return Fail("cannot write " + path, errno, error);
   if (exists && S_ISDIR(st.st_mode)) return Fail("cannot write " + path, EISDIR, error);
-  if (exists && !S_ISREG(st.st_mode)) {
-    // A device or a FIFO is written as it is: replacing it would take it away from its readers.
+  // A name for one of our own descriptors (/dev/stdout, /dev/fd/1, /proc/self/fd/1) is that
+  // descriptor, written where it stands: someone handed it over, it is not a file to replace.
+  const int handed = DescriptorNamed(path);
+  if (handed >= 0 && exists) {
     std::signal(SIGPIPE, SIG_IGN);
-    fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    fd_ = dup(handed);
+    if (fd_ < 0) return Fail("cannot write " + path, errno, error);
+    kind_ = Kind::Stream;
+    return true;
+  }
+  // A device or a FIFO is written as it is: replacing it would take it away from its readers.
+  if (exists && !S_ISREG(st.st_mode)) {
+    std::signal(SIGPIPE, SIG_IGN);
+    fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) return Fail("cannot open " + path, errno, error);
     kind_ = Kind::Stream;
     return true;
+  }
+  // A link is followed to the file it names, which is replaced (or made) while the link stays.
+  if (exists) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) return Fail("cannot follow " + path, errno, error);
+    target_ = real;
+    std::free(real);
+  } else {
+    int code = 0;
+    if (!FollowLinks(path, &target_, &code)) return Fail("cannot follow the link " + path, code, error);
   }
   temp_ = target_ + ".partXXXXXX";
   fd_ = mkostemp(temp_.data(), O_CLOEXEC);
@@ -87,9 +121,8 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
   // mkstemp makes the file private: an existing file keeps its own mode and owner, a new one
   // gets the usual permissions.
   if (exists) {
-    if (fchown(fd_, st.st_uid, st.st_gid) != 0) {
-      // Only the owner's group may not be ours to give; the file is then the writer's own.
-    }
+    // Giving the file its owner back takes the right to; without it the writer owns the file.
+    if (fchown(fd_, st.st_uid, st.st_gid) != 0) errno = 0;
     fchmod(fd_, st.st_mode & 07777);
   } else {
     const mode_t mask = umask(0);
