@@ -3,7 +3,9 @@
 // directory, drives the DDI from a job description (or the built-in sample) and writes the
 // spooled bytes to OUT.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "tools/xlprint/print_job.h"
 #include "tools/xlprint/print_settings.h"
 #include "tools/xlprint/sample_job.h"
+#include "tools/xlprint/secret_text.h"
 #include "tools/xlprint/shown_text.h"
 
 namespace {
@@ -46,7 +49,8 @@ constexpr char kUsage[] =
     "  --paper NAME|WxHmm  --orientation portrait|landscape  --copies N  --collate on|off\n"
     "  --duplex off|long|short  --resolution DPI  --color color|mono  --source NAME\n"
     "  --media NAME  --staple off|9..17  --punch off|left|right|top|bottom  --fold on|off\n"
-    "  --booklet on|off  --nup N  --user NAME  --job-name NAME  --pin DIGITS  (--bin: refused)\n";
+    "  --booklet on|off  --nup N  --user NAME  --job-name NAME  (--bin: refused)\n"
+    "  --pin DIGITS | --pin - (read from standard input) | --pin-file FILE  secure print\n";
 
 struct Options {
   std::string driverDir;
@@ -61,6 +65,8 @@ struct Options {
   bool listSettings = false;
   bool ddiTable = false;
   std::vector<PrintSetting> settings;
+  std::string pinFile;  // --pin-file FILE, or "-" for --pin - (standard input)
+  int pinsGiven = 0;
 };
 
 int Usage(const std::string& why) {
@@ -82,6 +88,13 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
         *exitCode = Usage(arg + " needs a value");
         return false;
       }
+      // An option where its value should be is a forgotten value, not a value: "-" alone is
+      // one (standard output, or the PIN on standard input).
+      const std::string next = argv[i + 1];
+      if (next.size() > 1 && next[0] == '-') {
+        *exitCode = Usage(arg + " needs a value before the option " + next);
+        return false;
+      }
       *out = argv[++i];
       return true;
     };
@@ -90,6 +103,7 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
     else if (arg == "--model") { if (!value(&options->model)) return false; }
     else if (arg == "--printer") { if (!value(&options->printer)) return false; }
     else if (arg == "-o" || arg == "--output") { if (!value(&options->output)) return false; }
+    else if (arg == "--pin-file") { if (!value(&options->pinFile)) return false; ++options->pinsGiven; }
     else if (arg == "-v" || arg == "--verbose") options->verbose = true;
     else if (arg == "--skip-refused") options->skipRefused = true;
     else if (arg == "--list-models") options->listModels = true;
@@ -102,6 +116,15 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
     } else if (arg.rfind("--", 0) == 0 && IsPrintSettingName(arg.substr(2))) {
       PrintSetting setting{arg.substr(2), {}};
       if (!value(&setting.value)) return false;
+      if (setting.secret()) {
+        // Gone from the process's arguments, which anyone on the machine can list.
+        WipeBytes(argv[i], std::strlen(argv[i]));
+        ++options->pinsGiven;
+        if (setting.value == "-") {
+          options->pinFile = "-";
+          continue;
+        }
+      }
       options->settings.push_back(setting);
     } else if (!arg.empty() && arg[0] == '-') {
       *exitCode = Usage("unknown option " + arg);
@@ -112,6 +135,10 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
       *exitCode = Usage("more than one job file: " + options->jobFile + " and " + arg);
       return false;
     }
+  }
+  if (options->pinsGiven > 1) {
+    *exitCode = Usage("one PIN at most: --pin DIGITS, --pin - or --pin-file FILE");
+    return false;
   }
   if (options->driverDir.empty()) options->driverDir = DefaultDriverDirectory();
   if (!options->listModels && !options->listSettings && !options->ddiTable && options->output.empty()) {
@@ -177,6 +204,48 @@ bool ReadJob(const Options& options, JobDescription* job, std::string* error) {
   return ParseJobOutline(std::move(text), path, dir, job, error);
 }
 
+// The PIN from a file or standard input: one line of digits, read into a buffer that is wiped;
+// no message repeats what the file holds.
+bool ReadPin(const std::string& from, std::vector<PrintSetting>* settings, std::string* error) {
+  const bool standardInput = from == "-";
+  const std::string named = standardInput ? std::string("--pin -") : "--pin-file " + from;
+  const int fd = standardInput ? STDIN_FILENO : open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = named + ": cannot read it: " + std::strerror(errno);
+    return false;
+  }
+  char buffer[64];
+  std::size_t got = 0;
+  for (;;) {
+    const ssize_t n = read(fd, buffer + got, sizeof buffer - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = named + ": cannot read it: " + std::strerror(errno);
+      if (!standardInput) close(fd);
+      WipeBytes(buffer, sizeof buffer);
+      return false;
+    }
+    if (n == 0 || got + static_cast<std::size_t>(n) >= sizeof buffer) {
+      got += static_cast<std::size_t>(n);
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  if (!standardInput) close(fd);
+  // One line: its end (LF or CR LF) is not part of the PIN, and nothing may follow it.
+  std::size_t length = got;
+  if (length > 0 && buffer[length - 1] == '\n') --length;
+  if (length > 0 && buffer[length - 1] == '\r') --length;
+  const bool oneLine = got < sizeof buffer && std::memchr(buffer, '\n', length) == nullptr;
+  if (oneLine) settings->push_back(PrintSetting{"pin", std::string(buffer, length)});
+  WipeBytes(buffer, sizeof buffer);
+  if (!oneLine) {
+    *error = named + " (withheld): a PIN is one line of 1 to 7 digits";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,7 +257,15 @@ int main(int argc, char** argv) {
   XlSetEventEcho(true);
   XlSetDebugOutputEcho(options.verbose);
   if (!options.registryFile.empty()) {
-    XlRegistryLoadFile(options.registryFile);
+    // A file that is not there yet starts an empty registry; one that is there must load, or
+    // the run would save over settings it never read.
+    struct stat st;
+    const bool present = stat(options.registryFile.c_str(), &st) == 0;
+    if (present && S_ISDIR(st.st_mode)) return Error("--registry " + options.registryFile + ": is a directory");
+    if (present && !XlRegistryLoadFile(options.registryFile))
+      return Error("--registry " + options.registryFile + ": cannot load it (unreadable, or not a registry file)");
+    if (!present && errno != ENOENT)
+      return Error("--registry " + options.registryFile + ": " + std::strerror(errno));
     XlRegistrySetBackingFile(options.registryFile);
   }
   if (options.listSettings) return ListPrintSettings();
@@ -217,6 +294,7 @@ int main(int argc, char** argv) {
     if (!host.Open(request.host, &error)) return Error(error);
     return DdiTable(host);
   }
+  if (!options.pinFile.empty() && !ReadPin(options.pinFile, &options.settings, &error)) return Error(error);
   request.settings = options.settings;
   request.play.skipRefused = options.skipRefused || options.jobFile.empty();
   // The spooled bytes go to OUT as the driver writes them; a regular OUT takes its new content
