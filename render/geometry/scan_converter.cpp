@@ -102,10 +102,11 @@ struct ScanConverter {
   // Output records: every record ever allocated, the unused ones, the result chain, the running
   // record of ungrouped output and the open records of grouped output.
   ScanRecord* pAllocated;
-  ScanRecord* pUnused;
+  ScanRecord* apUnused[4];  // by size class
   ScanRecord* pResult;
   ScanRecord* pRunning;
   HeapBuffer<ScanRecord*> open;
+  HeapBuffer<ScanRecord*> nextOpen;
   bool bOutOfMemory;
 };
 
@@ -143,21 +144,42 @@ BOOL ClipEnum(GDIIF gdi, CLIPOBJ* pco, ClipBatch* batch) {
 
 // ---- output records
 
-ScanRecord* NewRecord(ScanConverter* c) {
-  ScanRecord* r = c->pUnused;
+constexpr ULONG kClassRects[4] = {4, 16, 64, SCAN_RECORD_RECTS};
+constexpr ULONG kLargestClass = 3;
+constexpr SIZE_T kRecordHeader = (sizeof(ScanRecord) + 15) / 16 * 16;
+
+RECTL* RectsOf(ScanRecord* r) { return reinterpret_cast<RECTL*>(reinterpret_cast<BYTE*>(r) + kRecordHeader); }
+
+ScanRecord* NewRecord(ScanConverter* c, ULONG sizeClass) {
+  ScanRecord* r = c->apUnused[sizeClass];
   if (r != nullptr) {
-    c->pUnused = r->head.pNext;
+    c->apUnused[sizeClass] = r->head.pNext;
   } else {
-    r = static_cast<ScanRecord*>(DrvHeap_AllocZeroed(sizeof(ScanRecord)));
+    r = static_cast<ScanRecord*>(DrvHeap_AllocZeroed(kRecordHeader + kClassRects[sizeClass] * sizeof(RECTL)));
     if (r == nullptr) {
       c->bOutOfMemory = true;
       return nullptr;
     }
     r->pNextAllocated = c->pAllocated;
+    r->cCapacity = kClassRects[sizeClass];
+    r->iSizeClass = sizeClass;
     c->pAllocated = r;
   }
-  r->head = {{0, 0, 0, 0}, 0, r->arcl, nullptr};
+  r->head = {{0, 0, 0, 0}, 0, RectsOf(r), nullptr};
   return r;
+}
+
+// A full small record moves into one of the next size; the old one waits for reuse.
+ScanRecord* Grow(ScanConverter* c, ScanRecord* r) {
+  if (r->head.cRects < r->cCapacity || r->iSizeClass == kLargestClass) return r;
+  ScanRecord* g = NewRecord(c, r->iSizeClass + 1);
+  if (g == nullptr) return nullptr;
+  g->head.rclBounds = r->head.rclBounds;
+  g->head.cRects = r->head.cRects;
+  std::copy(r->head.prcl, r->head.prcl + r->head.cRects, g->head.prcl);
+  r->head.pNext = c->apUnused[r->iSizeClass];
+  c->apUnused[r->iSizeClass] = r;
+  return g;
 }
 
 void ChainResult(ScanConverter* c, ScanRecord* r) {
@@ -175,11 +197,11 @@ void AddToRecord(ScanRecord* r, const RECTL& rect) {
     b.right = std::max(b.right, rect.right);
     b.bottom = std::max(b.bottom, rect.bottom);
   }
-  r->arcl[r->head.cRects++] = rect;
+  r->head.prcl[r->head.cRects++] = rect;
 }
 
 void ExtendLast(ScanRecord* r, LONG bottom) {
-  r->arcl[r->head.cRects - 1].bottom = bottom;
+  r->head.prcl[r->head.cRects - 1].bottom = bottom;
   if (r->head.rclBounds.bottom < bottom) r->head.rclBounds.bottom = bottom;
 }
 
@@ -188,14 +210,14 @@ void ExtendLast(ScanRecord* r, LONG bottom) {
 void EmitRunning(ScanConverter* c, const RECTL& rect) {
   ScanRecord* r = c->pRunning;
   if (r != nullptr && r->head.cRects != 0) {
-    const RECTL& last = r->arcl[r->head.cRects - 1];
+    const RECTL& last = r->head.prcl[r->head.cRects - 1];
     if (last.left == rect.left && last.right == rect.right && last.bottom == rect.top) {
       ExtendLast(r, rect.bottom);
       return;
     }
   }
   if (r == nullptr || r->head.cRects == SCAN_RECORD_RECTS) {
-    r = NewRecord(c);
+    r = NewRecord(c, kLargestClass);
     if (r == nullptr) return;
     ChainResult(c, r);
     c->pRunning = r;
@@ -208,55 +230,62 @@ void CloseOpen(ScanConverter* c, SIZE_T from) {
   c->open.count = from;
 }
 
-bool InsertOpen(ScanConverter* c, SIZE_T at, ScanRecord* r) {
-  if (!c->open.Reserve(c->open.count + 1)) {
+bool PushNextOpen(ScanConverter* c, ScanRecord* r) {
+  if (!c->nextOpen.Push(r)) {
     c->bOutOfMemory = true;
     return false;
   }
-  for (SIZE_T i = c->open.count; i > at; --i) c->open[i] = c->open[i - 1];
-  c->open[at] = r;
-  ++c->open.count;
   return true;
 }
 
-// One span of line y in grouped output; *k is the open record the next span examines.
+// One span of line y in grouped output. The open records of the previous line are walked in x
+// order from *k; the records that stay open this line are collected in order in nextOpen.
 void EmitGrouped(ScanConverter* c, LONG x0, LONG x1, LONG y, SIZE_T* k) {
   const RECTL rect{x0, y, x1, y + 1};
   for (;;) {
     if (*k >= c->open.count) {
-      ScanRecord* n = NewRecord(c);
-      if (n == nullptr || !InsertOpen(c, c->open.count, n)) return;
+      ScanRecord* n = NewRecord(c, 0);
+      if (n == nullptr || !PushNextOpen(c, n)) return;
       AddToRecord(n, rect);
-      *k = c->open.count;
       return;
     }
     ScanRecord* r = c->open[*k];
-    RECTL& last = r->arcl[r->head.cRects - 1];
+    const RECTL last = r->head.prcl[r->head.cRects - 1];
     if (last.bottom < y) {
-      CloseOpen(c, *k);
+      for (SIZE_T i = *k; i < c->open.count; ++i) ChainResult(c, c->open[i]);
+      *k = c->open.count;
       continue;
     }
     if (last.left == x0 && last.right == x1) {
       ExtendLast(r, y + 1);
       ++*k;
+      PushNextOpen(c, r);
       return;
     }
     if (x0 < last.right && x1 <= last.left) {
-      ScanRecord* n = NewRecord(c);
-      if (n == nullptr || !InsertOpen(c, *k, n)) return;
+      ScanRecord* n = NewRecord(c, 0);
+      if (n == nullptr || !PushNextOpen(c, n)) return;
       AddToRecord(n, rect);
-      ++*k;
       return;
     }
     if (x0 < last.right && x1 > last.left && r->head.cRects < SCAN_RECORD_RECTS) {
+      r = Grow(c, r);
+      if (r == nullptr) return;
       AddToRecord(r, rect);
       ++*k;
+      PushNextOpen(c, r);
       return;
     }
     ChainResult(c, r);
-    for (SIZE_T i = *k + 1; i < c->open.count; ++i) c->open[i - 1] = c->open[i];
-    --c->open.count;
+    ++*k;
   }
+}
+
+// The records the line did not reach stay open after the ones it did.
+void EndGroupedLine(ScanConverter* c, SIZE_T k) {
+  for (SIZE_T i = k; i < c->open.count; ++i) PushNextOpen(c, c->open[i]);
+  std::swap(c->open, c->nextOpen);
+  c->nextOpen.Clear();
 }
 
 // ---- reading paths
@@ -483,6 +512,8 @@ bool ScanRows(ScanConverter* c, EdgeSet* pathSet, EdgeSet* clipSet, LONG left, L
       }
       if (c->bOutOfMemory) return false;
     }
+    if (grouped && spans->count != 0) EndGroupedLine(c, k);
+    if (c->bOutOfMemory) return false;
     Advance(pathSet, 1);
     if (clipSet != nullptr) Advance(clipSet, 1);
     ++y;
@@ -657,14 +688,15 @@ bool CutTo(RECTL* r, const RECTL& by) {
 
 void FreeResult(ScanConverter* c) {
   // Every record goes back to the unused list for the next conversion.
-  c->pUnused = nullptr;
+  for (ScanRecord*& list : c->apUnused) list = nullptr;
   for (ScanRecord* r = c->pAllocated; r != nullptr; r = r->pNextAllocated) {
-    r->head.pNext = c->pUnused;
-    c->pUnused = r;
+    r->head.pNext = c->apUnused[r->iSizeClass];
+    c->apUnused[r->iSizeClass] = r;
   }
   c->pResult = nullptr;
   c->pRunning = nullptr;
   c->open.Clear();
+  c->nextOpen.Clear();
   c->bOutOfMemory = false;
 }
 
@@ -790,6 +822,7 @@ BOOL ScanConv_Delete(ScanConverter* c) {
   c->stackRects.Release();
   c->stackNext.Release();
   c->open.Release();
+  c->nextOpen.Release();
   DrvHeap_Free(c);
   return TRUE;
 }

@@ -33,10 +33,13 @@ struct ScanRecordHead {
   ScanRecord* pNext;
 };
 
+// An output record: the head, the allocation chain, then room for cCapacity rectangles (at
+// most 256; grouped output starts records small and moves them up as they fill).
 struct ScanRecord {
   ScanRecordHead head;
   ScanRecord* pNextAllocated;
-  RECTL arcl[SCAN_RECORD_RECTS];
+  ULONG cCapacity;
+  ULONG iSizeClass;
 };
 
 // The path callbacks: the services' PATHOBJ entries by default; a widened piece brings its own.
