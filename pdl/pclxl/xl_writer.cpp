@@ -18,6 +18,15 @@ bool FitsU16(LONG v) { return v >= 0 && v <= 0xFFFF; }
 bool FitsS16(LONG v) { return v >= -32768 && v <= 32767; }
 bool FitsS8(LONG v) { return v >= -128 && v <= 127; }
 
+// Coordinates past 16 bits go out as real32: the protocol gives positions and boxes no 32-bit
+// integer forms, and a float holds every coordinate of a page exactly.
+DWORD Real32Bits(LONG v) {
+  const float f = static_cast<float>(v);
+  DWORD bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
 SHORT ClipS16(LONG v) {
   if (v > 32767) return 32767;
   if (v < -32768) return -32768;
@@ -108,14 +117,14 @@ void XL_WriteBox(PDEV* pdev, LONG left, LONG top, LONG right, LONG bottom) {
   } else if (negative && s16) {
     b.Put(0xE3);
   } else {
-    b.Put(negative ? 0xE4 : 0xE2);
+    b.Put(0xE5);
     width = 4;
   }
   for (LONG x : v) {
     if (width == 2) {
       b.Le16(static_cast<DWORD>(x));
     } else {
-      b.Le32(static_cast<DWORD>(x));
+      b.Le32(Real32Bits(x));
     }
   }
   b.Send(pdev);
@@ -132,10 +141,9 @@ void XL_WriteXY(PDEV* pdev, LONG x, LONG y) {
     b.Le16(static_cast<DWORD>(x));
     b.Le16(static_cast<DWORD>(y));
   } else {
-    const bool negative = x < 0 || y < 0;
-    b.Put(negative ? 0xD4 : 0xD2);
-    b.Le32(static_cast<DWORD>(x));
-    b.Le32(static_cast<DWORD>(y));
+    b.Put(0xD5);
+    b.Le32(Real32Bits(x));
+    b.Le32(Real32Bits(y));
   }
   b.Send(pdev);
 }

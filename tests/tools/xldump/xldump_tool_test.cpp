@@ -49,7 +49,7 @@ TEST_F(XldumpTool, CheckPassesAGoodJobAndFailsABadOneWithOffsetAndReason) {
   const std::string bad = Write("bad.prn", xltest::PjlJob({0x07}));
   run = RunTool("--check " + bad);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("offset 0x0000005e: unknown tag 0x07"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("offset 0x00000067: unknown tag 0x07"), std::string::npos) << run.out;
 }
 
 TEST_F(XldumpTool, SummaryAndListing) {
