@@ -26,7 +26,8 @@ enum Code : uint8_t {
 enum AttributeIds : uint16_t {
   kColorSpace = 3, kRGBColor = 11, kNumberOfPoints = 77, kPointType = 80, kBlockByteLength = 111,
   kStreamDataLength = 140, kCharDataSize = 163, kFontHeaderLength = 167, kTextData = 171,
-  kXSpacingData = 175, kYSpacingData = 176, kStreamName = 139, kFontName = 168,
+  kXSpacingData = 175, kYSpacingData = 176, kStreamName = 139, kFontName = 168, kSourceHeight = 107,
+  kStartLine = 109, kBlockHeight = 99,
 };
 
 // A group opened by a Begin operator takes only its Read operators until its End operator.
@@ -287,7 +288,10 @@ void SequenceChecker::check(const Operator& op, const ReportError& report) {
   if (openGroup_ != 0) {
     for (const Group& g : kGroups) {
       if (g.begin != openGroup_) continue;
-      if (op.code == g.read) return;
+      if (op.code == g.read) {
+        checkBlock(op, report);
+        return;
+      }
       if (op.code == g.end) {
         openGroup_ = 0;
         return;
@@ -307,6 +311,8 @@ void SequenceChecker::check(const Operator& op, const ReportError& report) {
   for (const Group& g : kGroups) {
     if (op.code == g.begin) {
       openGroup_ = g.begin;
+      const Attribute* height = op.find(kSourceHeight);
+      sourceHeight_ = height ? height->value.at(0) : 0;
       if (op.code == kBeginStream) {
         if (const Attribute* stream = op.find(kStreamName)) streams_.insert(stream->value.text());
       }
@@ -365,6 +371,20 @@ void SequenceChecker::check(const Operator& op, const ReportError& report) {
       if (op.code == kRemoveStream && op.find(kStreamName)) streams_.erase(op.find(kStreamName)->value.text());
       break;
     default: break;
+  }
+}
+
+// The rows a block of an image or raster pattern carries lie within the source's height.
+void SequenceChecker::checkBlock(const Operator& op, const ReportError& report) {
+  if (op.code != kReadImage && op.code != kReadRastPattern) return;
+  const Attribute* start = op.find(kStartLine);
+  const Attribute* height = op.find(kBlockHeight);
+  if (start == nullptr || height == nullptr) return;
+  const double end = start->value.at(0) + height->value.at(0);
+  if (end > sourceHeight_) {
+    report(op.offset, NameOf(op.code) + " of rows " + std::to_string(start->value.intAt(0)) + " to " +
+                          std::to_string(static_cast<int64_t>(end) - 1) + " past the source's " +
+                          std::to_string(static_cast<int64_t>(sourceHeight_)) + " rows");
   }
 }
 

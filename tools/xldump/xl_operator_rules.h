@@ -67,12 +67,14 @@ class SequenceChecker {
 
  private:
   void checkPage(const Operator& op, const ReportError& report);
+  void checkBlock(const Operator& op, const ReportError& report);
 
   uint32_t model_;
   bool inSession_ = false;
   bool inPage_ = false;
   bool dataSourceOpen_ = false;
   uint8_t openGroup_ = 0;  // the Begin operator of the open group, 0 when none
+  double sourceHeight_ = 0;  // SourceHeight of the open image or raster pattern
   // A departure of BeginPage that needs its follow-up operator on the page.
   struct FollowUp {
     uint8_t op = 0;  // 0: none pending

@@ -214,6 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"page_operator_outside_a_page",
                  Cat({xltest::kStreamHeader, xltest::Session(Cat({UByte(0x4B, 1), {0x7A}}))}), 0, 24 + 16 + 9,
                  "SetPenWidth outside a page"},
+        OnPage("rows_past_the_source", {},
+               Cat({kBeginImage, UInt16(0x6D, 0), UInt16(0x63, 2), UByte(0x65, 0),
+                    {0xB1, 0xFB, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0xB2}}),
+               "ReadImage of rows 0 to 1 past the source's 1 rows"),
         OnPage("undefined_stream", {}, kExecStream, "ExecStream names the stream \"S\", which is not defined"),
         // the departure list
         RuleCase{"departure_on_another_model", ColourJob(Cat({kColourBeginPage, kSetRgb})), 2048, kColourPage,
