@@ -79,7 +79,7 @@ const ProfileServices kProfileServices = {
     [](PdlModuleState* state) { return state->device.printerModelId; },
     [](PdlModuleState* state) { return &state->pageFields; },
     [](PdlModuleState* state) { return &state->names; },
-    &XL_Printf,
+    &XL_WriteData,
     &XL_TextPrintf,
     &PDL_NupPlacement,
     &ReportError,

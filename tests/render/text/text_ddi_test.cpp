@@ -124,6 +124,13 @@ class TextThroughDdi : public ::testing::Test {
         << GetLastError();
     EngBld_DeleteString(run);
   }
+  // The engine's face number of the printer's font `id` (the description lists the fonts).
+  ULONG FaceOfId(DWORD id) const {
+    for (ULONG f = 1; f <= host.pdev()->cDeviceFonts; ++f)
+      if (PDL_DeviceFontId(host.pdev(), f) == id) return f;
+    ADD_FAILURE() << "the printer lists no font " << id;
+    return 0;
+  }
   // A realised device font of face `face` with the metrics DrvQueryFont gives.
   FONTOBJ* DeviceFont(ULONG face, LONG em = 50) {
     ULONG_PTR id = 1;
@@ -154,7 +161,8 @@ std::vector<double> Codes(const std::string& text) { return std::vector<double>(
 
 TEST_F(TextThroughDdi, ResidentFontsASubstitutedFaceAndGlyphImagesOnOnePage) {
   Enable();
-  constexpr ULONG kCourier = 1, kUnivers = 14, kArialBold = 38, kSymbol = 41, kTimesNewRoman = 43;
+  const ULONG kCourier = FaceOfId(1), kUnivers = FaceOfId(14), kArialBold = FaceOfId(38), kSymbol = FaceOfId(41),
+              kTimesNewRoman = FaceOfId(43);
   FONTOBJ* serif = EngBld_CreateFontFromFace(u"Times New Roman", FALSE, FALSE, 50, nullptr, 600);
   FONTOBJ* sans = EngBld_CreateFontFromFace(u"Arial", FALSE, FALSE, 50, nullptr, 600);
   ASSERT_NE(serif, nullptr);
@@ -273,7 +281,7 @@ TEST_F(TextThroughDdi, TheTextCallIsRecordedWithEveryArgument) {
 // expected figures are the fonts' metrics (1000 units to the em) at 50 pixels to the em, in 28.4.
 TEST_F(TextThroughDdi, FontQueriesAnswerFromTheResidentFonts) {
   Enable();
-  constexpr ULONG kCourier = 1, kArial = 37;
+  const ULONG kCourier = FaceOfId(1), kArial = FaceOfId(37);
   const ULONG count = host.pdev()->cDeviceFonts;
   auto queryFont = Ddi<PFN_QueryFont>(INDEX_DrvQueryFont);
   auto queryTree = Ddi<PFN_QueryFontTree>(INDEX_DrvQueryFontTree);
@@ -370,7 +378,7 @@ TEST_F(TextThroughDdi, FontQueriesAnswerFromTheResidentFonts) {
 // font again.
 TEST_F(TextThroughDdi, TheApplicationsDevmodeSwitchesSubstitutionOffAndOn) {
   Enable();
-  constexpr ULONG kTimesNewRoman = 43;
+  const ULONG kTimesNewRoman = FaceOfId(43);
   FONTOBJ* serif = EngBld_CreateFontFromFace(u"Times New Roman", FALSE, FALSE, 50, nullptr, 600);
   ASSERT_NE(serif, nullptr);
   WriteSubstitution(FaceOf(serif).c_str(), u"TimesNewRmn",
