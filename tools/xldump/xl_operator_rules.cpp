@@ -279,6 +279,7 @@ void SequenceChecker::check(const Operator& op, const ReportError& report) {
     dataSourceOpen_ = false;
     openGroup_ = 0;
     followUp_ = {};
+    streams_.clear();  // streams, like fonts, last as long as their session
     return;
   }
   if (!inSession_) {
@@ -453,6 +454,9 @@ uint64_t FontChecker::fileOffset(size_t headerOffset) const {
 
 void FontChecker::check(const Operator& op, bool checkNames, const ReportError& report) {
   switch (op.code) {
+    case kBeginSession:  // downloaded fonts last as long as their session
+      fonts_.clear();
+      break;
     case kBeginFontHeader: {
       inHeader_ = true;
       header_ = {};
