@@ -69,7 +69,7 @@ void CheckSameLength(const Operator& op, uint16_t arrayId, uint16_t referenceId,
   if (array && reference && array->value.size() != reference->value.size()) {
     report(array->offset, AttributeLabel(arrayId) + " has " + std::to_string(array->value.size()) +
                               " elements, " + AttributeLabel(referenceId) + " " +
-                              std::to_string(reference->value.size()));
+                              std::to_string(reference->value.size()) + " (" + NameOf(op.code) + ")");
   }
 }
 
@@ -82,7 +82,8 @@ void CheckLength(const Operator& op, uint16_t lengthId, const ReportError& repor
   const double declared = length->value.at(0);
   if (declared != static_cast<double>(op.data.bytes.size())) {
     report(op.data.offset, "embedded data of " + std::to_string(op.data.bytes.size()) + " bytes, " +
-                               AttributeLabel(lengthId) + " says " + std::to_string(length->value.intAt(0)));
+                               AttributeLabel(lengthId) + " says " + std::to_string(length->value.intAt(0)) +
+                               " (" + NameOf(op.code) + ")");
   }
 }
 
@@ -254,7 +255,7 @@ void CheckEmbeddedData(const Operator& op, const ReportError& report) {
       }
       const int64_t pointType = type->value.intAt(0);
       if (pointType < 0 || pointType > 3) {
-        report(type->offset, "PointType " + std::to_string(pointType) + " is no point data type");
+        report(type->offset, "PointType " + std::to_string(pointType) + " is no point data type (" + NameOf(op.code) + ")");
         break;
       }
       const uint64_t pointSize = pointType <= 1 ? 2 : 4;
@@ -262,7 +263,7 @@ void CheckEmbeddedData(const Operator& op, const ReportError& report) {
       if (expected != static_cast<double>(op.data.bytes.size())) {
         report(op.data.offset, "embedded data of " + std::to_string(op.data.bytes.size()) + " bytes for " +
                                    std::to_string(count->value.intAt(0)) + " points of " +
-                                   std::to_string(pointSize) + " bytes");
+                                   std::to_string(pointSize) + " bytes (" + NameOf(op.code) + ")");
       }
       break;
     }
