@@ -27,7 +27,7 @@ enum AttributeIds : uint16_t {
   kColorSpace = 3, kRGBColor = 11, kNumberOfPoints = 77, kPointType = 80, kBlockByteLength = 111,
   kStreamDataLength = 140, kCharDataSize = 163, kFontHeaderLength = 167, kTextData = 171,
   kXSpacingData = 175, kYSpacingData = 176, kStreamName = 139, kFontName = 168, kSourceHeight = 107,
-  kStartLine = 109, kBlockHeight = 99,
+  kStartLine = 109, kBlockHeight = 99, kDataOrg = 130,
 };
 
 // A group opened by a Begin operator takes only its Read operators until its End operator.
@@ -335,6 +335,10 @@ void SequenceChecker::check(const Operator& op, const ReportError& report) {
       break;
     case kOpenDataSource:
       if (dataSourceOpen_) report(op.offset, "OpenDataSource while the data source is open");
+      if (const Attribute* order = op.find(kDataOrg); order && order->value.at(0) != (littleEndian_ ? 1 : 0)) {
+        report(order->offset, std::string("OpenDataSource's DataOrg disagrees with the stream header's ") +
+                                  (littleEndian_ ? "little-endian" : "big-endian") + " binding");
+      }
       if (inPage_) report(op.offset, "OpenDataSource inside a page");
       dataSourceOpen_ = true;
       break;
