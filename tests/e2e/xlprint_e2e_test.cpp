@@ -606,6 +606,49 @@ TEST_F(XlprintEndToEnd, AResetBetweenPagesKeepsTheJobsSettings) {
   }
 }
 
+// The device that takes over after a reset tells the printer its line join, cap and fill rule
+// again (BeginPage put the printer back to its defaults), and a hatched pen keeps its ink and
+// paper: the caches it starts with are those of the device it replaces, not zeros.
+TEST_F(XlprintEndToEnd, TheDeviceAfterAResetSendsTheLineAndFillStateAgain) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("document \"reset state\"\npage\nline 600,600 3000,600 pen=4\n"
+                                  "page orientation=landscape\n"
+                                  "line 600,2600 4200,2600 pen=40 stroke=hatch:bdiagonal:black\n"
+                                  "line 600,1400 1800,1300 3000,1500 pen=30\n"
+                                  "polygon 2400,1600 4000,1600 3200,2400 fill=solid:#808080 rule=alternate\n",
+                                  "reset state", "", &job, &error))
+      << error;
+  for (const Model& model : {kMonoPjl, kColourPjl}) {
+    SCOPED_TRACE(model.dataFile);
+    PrintOutcome outcome;
+    ASSERT_TRUE(Print(model, job, {}, false, &outcome, &error)) << error;
+    xlstream::JobView view(outcome.bytes);
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    const auto first = view.indexOf("BeginPage");
+    ASSERT_TRUE(first.has_value());
+    const auto second = view.indexOf("BeginPage", *first + 1);
+    ASSERT_TRUE(second.has_value());
+    const std::vector<std::string> page2 = view.operatorNamesBetween(*second, "EndPage");
+    for (const char* op : {"SetLineJoin", "SetLineCap", "SetFillMode"})
+      EXPECT_NE(std::find(page2.begin(), page2.end(), op), page2.end()) << op << " on the page after the reset";
+    // The pen's hatch: one pattern on the second page, with ink and paper both in it.
+    const auto pattern = view.indexOf("BeginRastPattern", *second);
+    ASSERT_TRUE(pattern.has_value());
+    const xlstream::DecodedRaster cell = xlstream::DecodeRastPattern(view.decoding(), *pattern);
+    ASSERT_TRUE(cell.ok) << cell.error;
+    size_t set = 0, bits = 0;
+    for (const auto& row : cell.rows) {
+      for (size_t x = 0; x < cell.width; ++x) {
+        set += (row[x / 8] >> (7 - x % 8)) & 1;
+        ++bits;
+      }
+    }
+    EXPECT_GT(set, 0u);
+    EXPECT_LT(set, bits);
+  }
+}
+
 // A PNG file of the job, copied pixel for pixel, reaches the page as an image of its size;
 // a damaged one is refused by name.
 TEST_F(XlprintEndToEnd, APngFileOfTheJobPrintsAsItsPixels) {

@@ -1,5 +1,7 @@
 #include "tools/xlprint/job_player.h"
 
+#include "tools/xlprint/shown_text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -70,13 +72,13 @@ class Player {
     TakeDevice();
   }
 
-  bool Page(const JobPage& page, unsigned number, std::string* error) {
+  bool Page(const JobPage& page, const std::vector<JobItem>& items, unsigned number, std::string* error) {
     clipRects_.clear();
     if (page.orientation != JobOrientation::Unchanged && page.orientation != orientation_) {
       if (!Reset(page.orientation, error)) return Where(number, page.line, "page", error);
     }
     if (!host_.StartPage(error)) return Where(number, page.line, "page", error);
-    for (const JobItem& item : page.items) {
+    for (const JobItem& item : items) {
       std::string why;
       DWORD code = 0;
       if (Item(item, &why, &code)) {
@@ -85,7 +87,7 @@ class Player {
       }
       if (options_.skipRefused && code != 0) {
         ++result_->itemsSkipped;
-        if (host_.verbose()) std::fprintf(stderr, "xlprint: note: page %u, line %d (%s) skipped: %s\n", number, item.line, ItemName(item.kind), why.c_str());
+        if (host_.verbose()) std::fprintf(stderr, "xlprint: note: page %u, line %d (%s) skipped: %s\n", number, item.line, ItemName(item.kind), Shown(why).c_str());
         continue;
       }
       *error = why;
@@ -675,13 +677,20 @@ class Player {
 
 bool PlayJob(DriverHost& host, const JobDescription& job, const PlayOptions& options, PlayResult* result,
              std::string* error) {
-  if (!host.StartDocument(job.documentName, error)) {
+  if (!host.StartDocument(options.documentName.empty() ? job.documentName : options.documentName, error)) {
     host.EndDocument(true, nullptr);
     return false;
   }
   Player player(host, options, result);
+  // An outline's items are read page by page as they print, so a long job is never held whole.
+  std::vector<JobItem> read;
   for (std::size_t i = 0; i < job.pages.size(); ++i) {
-    if (!player.Page(job.pages[i], static_cast<unsigned>(i + 1), error)) {
+    if (job.source != nullptr && !JobPageItems(job, i, &read, error)) {
+      host.EndDocument(true, nullptr);
+      return false;
+    }
+    const std::vector<JobItem>& items = job.source != nullptr ? read : job.pages[i].items;
+    if (!player.Page(job.pages[i], items, static_cast<unsigned>(i + 1), error)) {
       host.EndDocument(true, nullptr);
       return false;
     }

@@ -81,9 +81,9 @@ TEST_F(Writer, FontClipModeAndAngleCaches) {
   XL_SetFont(pdev(), "Courier         ", 630, 12.0f);   // symbol set differs
   XL_SetFont(pdev(), "Courier Bold    ", 630, 12.0f);   // name differs
   XL_SetFont(pdev(), "Courier Bold    ", 630, 12.5f);   // size differs
-  XL_SetClipMode(pdev(), 0);
-  XL_SetClipMode(pdev(), 0);  // cached
-  XL_SetClipMode(pdev(), 1);
+  XL_SetClipMode(pdev(), XlClipMode::eNonZeroWinding);
+  XL_SetClipMode(pdev(), XlClipMode::eNonZeroWinding);  // cached
+  XL_SetClipMode(pdev(), XlClipMode::eEvenOdd);
   XL_SetCharAngle(pdev(), -90);
   XL_SetCharAngle(pdev(), 270);  // the same angle once raised by 360
   XL_SetCharAngle(pdev(), 0);
@@ -177,6 +177,16 @@ TEST_F(Writer, RectanglesAndBoxes) {
   EXPECT_EQ(ops[4].data.bytes.size(), 20u);
 }
 
+// The clip's two extra dots can carry an edge past the signed 16-bit range: the box then takes
+// the 32-bit form instead of wrapping the edge to the far side of the page.
+TEST_F(Writer, ClipRectangleEdgesNeverWrap) {
+  const RECTL edge{-5, -1, 32766, 32767};
+  XL_SetClipRectangle(pdev(), 0, &edge);
+  const JobView v = Decode();
+  ASSERT_EQ(v.count("SetClipRectangle"), 1u);
+  EXPECT_EQ(AttrBox(*v.first("SetClipRectangle"), "BoundingBox"), (xlstream::Box{-5, -1, 32768, 32769}));
+}
+
 TEST_F(Writer, CursorKeepsLargeCoordinates) {
   XL_SetCursor(pdev(), 100, 200, FALSE);
   XL_SetCursor(pdev(), 100, 200, FALSE);  // cached
@@ -199,7 +209,7 @@ TEST_F(Writer, PenWidthAndSimpleOperators) {
   XL_SetPenWidth(pdev(), 255);
   XL_SetPenWidth(pdev(), 256);
   XL_SetPenWidth(pdev(), 100000);
-  XL_SetFillMode(pdev(), 1);
+  XL_SetFillMode(pdev(), XlClipMode::eEvenOdd);
   XL_SetPageScale(pdev());
   XL_SetColorSpace(pdev());
   XL_SetClipReplace(pdev());
