@@ -137,8 +137,13 @@ function(xl_bench name)
 endfunction()
 
 # xl_fuzz(NAME SOURCES ... [DEPS ...] [CORPUS dir]): a libFuzzer target, built with XL_FUZZ=ON.
+# NAME is fuzz_ and the folder's name: `make fuzz` runs fuzz-bin/fuzz_X over fuzz/X/corpus.
 function(xl_fuzz name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(NOT name STREQUAL "fuzz_${folder}")
+    message(FATAL_ERROR "fuzz target ${name} in fuzz/${folder}: name it fuzz_${folder}")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   _xl_common_target(${name})
   target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS})

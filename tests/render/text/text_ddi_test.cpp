@@ -11,6 +11,7 @@
 #include "core/gd/device_enable.h"
 #include "core/gd/driver_state.h"
 #include "core/gd/font_ddi.h"
+#include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/device_fonts.h"
 #include "plat/engine_builders.h"
@@ -229,6 +230,51 @@ TEST_F(TextThroughDdi, ResidentFontsASubstitutedFaceAndGlyphImagesOnOnePage) {
   }
   EXPECT_EQ(order, (std::vector<std::string>{"Text", "Text", "Text", "Text", "Text", "BeginImage", "Text",
                                              "BeginImage", "BeginImage"}));
+}
+
+// While the vector path draws a string, the call record holds the TextOut call as the engine
+// made it: all ten arguments, the extra rectangles and the mix included.
+using PFN_DeviceTextSlot = BOOL (*)(PDEV*, SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD);
+PFN_DeviceTextSlot g_deviceText = nullptr;
+std::vector<DdiCallRecord> g_recordsSeen;
+BOOL RecordWhileDrawing(PDEV* pdev, SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pbo, DWORD i) {
+  g_recordsSeen.push_back(*pdev->services.svc.pfnGetCallRecord(pdev));
+  return g_deviceText(pdev, pso, pstro, pfo, pco, pbo, i);
+}
+
+TEST_F(TextThroughDdi, TheTextCallIsRecordedWithEveryArgument) {
+  Enable();
+  StartJob();
+  constexpr DWORD kDeviceTextSlot = 47;
+  PFN& slot = host.pdev()->slots.apfnSlot[kDeviceTextSlot];
+  g_deviceText = EntryAs<PFN_DeviceTextSlot>(slot);
+  ASSERT_NE(g_deviceText, nullptr);
+  slot = AsEntry(&RecordWhileDrawing);
+  g_recordsSeen.clear();
+  FONTOBJ* courier = DeviceFont(1);
+  ASSERT_NE(courier, nullptr);
+  STROBJ* run = EngBld_CreateString(courier, u"Ruled", 5, {300, 400}, nullptr, FALSE);
+  ASSERT_NE(run, nullptr);
+  RECTL extra[2] = {{300, 410, 600, 414}, {0, 0, 0, 0}};  // an underline and the end of the list
+  constexpr MIX kMix = 0x0D0D;
+  auto textOut = Ddi<PFN_TextOut>(INDEX_DrvTextOut);
+  EXPECT_TRUE(textOut(host.Surface(), run, courier, clip, extra, nullptr, black, nullptr, nullptr, kMix));
+  slot = AsEntry(g_deviceText);
+  ASSERT_EQ(g_recordsSeen.size(), 1u);
+  const DdiCallRecord& r = g_recordsSeen[0];
+  EXPECT_EQ(r.callIndex, ULONG(INDEX_DrvTextOut));
+  EXPECT_EQ(r.args[1], reinterpret_cast<ULONG_PTR>(run));
+  EXPECT_EQ(r.args[2], reinterpret_cast<ULONG_PTR>(courier));
+  EXPECT_EQ(r.args[3], reinterpret_cast<ULONG_PTR>(clip));
+  EXPECT_EQ(r.args[4], reinterpret_cast<ULONG_PTR>(extra));
+  EXPECT_EQ(r.args[5], ULONG_PTR{0});
+  EXPECT_EQ(r.args[6], reinterpret_cast<ULONG_PTR>(black));
+  EXPECT_EQ(r.args[9], ULONG_PTR{kMix});
+  EngBld_DeleteString(run);
+  EngBld_DeleteFont(courier);
+  const JobView job = EndJob();
+  ASSERT_TRUE(job.ok()) << job.errorText();
+  EXPECT_EQ(AttrNumbers(*job.first("Text"), "TextData"), Codes("Ruled"));
 }
 
 // The font queries, answered from the device's own resident font list through the table; the
