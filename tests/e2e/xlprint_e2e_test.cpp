@@ -649,6 +649,19 @@ TEST_F(XlprintEndToEnd, TheDeviceAfterAResetSendsTheLineAndFillStateAgain) {
   }
 }
 
+// A model that reports its jobs' pages to the accounting consumer says in the identity list
+// whether the user logs on at the device (no, by default).
+TEST_F(XlprintEndToEnd, TheIdentityListOfAnAccountedModelCarriesTheLoginItem) {
+  PrintOutcome outcome;
+  std::string error;
+  ASSERT_TRUE(Print(kColourPacket, JobFile("packet_page.job"), {}, false, &outcome, &error)) << error;
+  xlstream::JobView view(outcome.bytes);
+  ASSERT_TRUE(view.ok()) << view.errorText();
+  const xldump::PacketAttribute* login = view.packetAttribute(2287);
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->value, (std::vector<uint8_t>{0}));
+}
+
 // A PNG file of the job, copied pixel for pixel, reaches the page as an image of its size;
 // a damaged one is refused by name.
 TEST_F(XlprintEndToEnd, APngFileOfTheJobPrintsAsItsPixels) {
