@@ -257,6 +257,7 @@ const JpkSectionServices kSections = {
     &Attribute2093Word,
     &SourceKind,
     &LayoutScaling,
+    [](PDEV* pdev) -> USHORT { return static_cast<USHORT>(PDL_State(pdev)->pageFields.paperSizeId); },
 };
 
 // The output buffer's reserve takes the template so that every framed block carries it.
