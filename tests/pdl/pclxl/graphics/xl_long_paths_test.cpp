@@ -9,6 +9,7 @@
 #include "pdl/pclxl/xl_graphics.h"
 #include "plat/engine_builders.h"
 #include "plat/engine_control.h"
+#include "tests/pdl/pclxl/graphics/xl_path_reader.h"
 #include "tests/render/vector/vec_test_device.h"
 
 namespace {
@@ -16,8 +17,6 @@ namespace {
 using vectest::Figure;
 using vectest::PathFromFigures;
 using vectest::VecDevice;
-using xlstream::AttrEnum;
-using xlstream::AttrXY;
 
 constexpr MIX kCopyPen = 0x0D0D;
 using PFN_Stroke = BOOL (*)(PDEV*, SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
@@ -37,58 +36,19 @@ std::vector<POINTL> Zigzag(DWORD n) {
   return points;
 }
 
-// What the stream draws, followed from its cursor: every absolute point of every list after the
-// first cursor (a line list's leading zero step left out), how many cursors and closes it has.
-struct Drawn {
+// The figure's points after its start as the stream draws them: each line's end, each curve's
+// two control points and end.
+std::vector<POINTL> DrawnPoints(const pathtest::DrawnFigure& f) {
   std::vector<POINTL> points;
-  size_t cursors = 0;
-  size_t lists = 0;
-  size_t closes = 0;
-  bool closeIsLast = false;  // no list after the last CloseSubPath
-  bool leadingStepsZero = true;
-};
-
-POINTL ReadPoint(const std::vector<uint8_t>& d, size_t at, bool bytes) {
-  if (bytes) return {static_cast<signed char>(d[at]), static_cast<signed char>(d[at + 1])};
-  return {static_cast<int16_t>(d[at] | d[at + 1] << 8), static_cast<int16_t>(d[at + 2] | d[at + 3] << 8)};
-}
-
-Drawn Follow(const xlstream::JobView& v) {
-  Drawn out;
-  POINTL at{};
-  for (const auto& op : v.operators()) {
-    if (std::string_view(op.name()) == "SetCursor") {
-      const auto xy = AttrXY(op, "Point");
-      if (xy) at = {static_cast<LONG>(xy->x), static_cast<LONG>(xy->y)};
-      ++out.cursors;
-    } else if (std::string_view(op.name()) == "LineRelPath" || std::string_view(op.name()) == "BezierRelPath") {
-      ++out.lists;
-      out.closeIsLast = false;
-      const bool bytes = AttrEnum(op, "PointType") == "eSByte";
-      const size_t size = bytes ? 2 : 4;
-      const auto& d = op.data.bytes;
-      std::vector<POINTL> rel;
-      for (size_t i = 0; i + size <= d.size(); i += size) rel.push_back(ReadPoint(d, i, bytes));
-      if (std::string_view(op.name()) == "LineRelPath") {
-        if (rel.empty() || rel[0].x != 0 || rel[0].y != 0) out.leadingStepsZero = false;
-        for (size_t i = 1; i < rel.size(); ++i) {
-          at = {at.x + rel[i].x, at.y + rel[i].y};
-          out.points.push_back(at);
-        }
-      } else {
-        // Each point of a curve is relative to where the curve starts.
-        for (size_t i = 0; i + 3 <= rel.size(); i += 3) {
-          const POINTL base = at;
-          for (size_t k = 0; k < 3; ++k) out.points.push_back({base.x + rel[i + k].x, base.y + rel[i + k].y});
-          at = out.points.back();
-        }
-      }
-    } else if (std::string_view(op.name()) == "CloseSubPath") {
-      ++out.closes;
-      out.closeIsLast = true;
+  auto add = [&](pathtest::Point p) { points.push_back({static_cast<LONG>(p.x), static_cast<LONG>(p.y)}); };
+  for (const auto& seg : f.segments) {
+    if (seg.curve) {
+      add(seg.c1);
+      add(seg.c2);
     }
+    add(seg.to);
   }
-  return out;
+  return points;
 }
 
 bool SamePoints(const std::vector<POINTL>& a, const std::vector<POINTL>& b) {
@@ -183,23 +143,23 @@ TEST_P(LongPaths, GoOutWholeInListsTheProtocolCarries) {
   }
   const auto v = d.Take();
   ASSERT_TRUE(v.ok()) << v.errorText();
-  const Drawn drawn = Follow(v);
-  // One figure: one cursor at its start, its points in order across every list.
-  EXPECT_EQ(drawn.cursors, 1u);
-  const auto* cursor = v.first("SetCursor");
-  ASSERT_NE(cursor, nullptr);
-  EXPECT_EQ(AttrXY(*cursor, "Point"), (xlstream::XY{static_cast<double>(figure[0].x), static_cast<double>(figure[0].y)}));
-  EXPECT_TRUE(SamePoints(drawn.points, std::vector<POINTL>(figure.begin() + 1, figure.end())))
-      << drawn.points.size() << " points drawn of " << figure.size() - 1;
-  EXPECT_TRUE(drawn.leadingStepsZero);
+  // One figure from its start, its points in order across every list.
+  const auto figures = pathtest::ReadFigures(v);
+  ASSERT_EQ(figures.size(), 1u);
+  const pathtest::DrawnFigure& f = figures[0];
+  EXPECT_EQ(v.count("SetCursor"), 1u);
+  EXPECT_EQ(f.start.x, figure[0].x);
+  EXPECT_EQ(f.start.y, figure[0].y);
+  const std::vector<POINTL> drawn = DrawnPoints(f);
+  EXPECT_TRUE(SamePoints(drawn, std::vector<POINTL>(figure.begin() + 1, figure.end())))
+      << drawn.size() << " points drawn of " << figure.size() - 1;
+  EXPECT_TRUE(f.leadingZeroSteps);
   // More points than one list holds take more lists, never fewer.
   const size_t perList = curves ? 65535 : 65534;
-  EXPECT_EQ(drawn.lists, (n + perList - 1) / perList);
+  EXPECT_EQ(f.lists, (n + perList - 1) / perList);
   // A filled or clipping figure closes once, after its last list.
-  EXPECT_EQ(drawn.closes, closed ? 1u : 0u);
-  if (closed) {
-    EXPECT_TRUE(drawn.closeIsLast);
-  }
+  EXPECT_EQ(f.closed, closed);
+  EXPECT_EQ(v.count("CloseSubPath"), closed ? 1u : 0u);
   EXPECT_EQ(v.count("SetClipReplace"), c.use == Use::Clip ? 1u : 0u);
   EXPECT_EQ(v.count("PaintPath"), c.use == Use::Clip ? 0u : 1u);
 }
