@@ -7,6 +7,7 @@
 #include <map>
 
 #include "config/object/config_object.h"
+#include "config/object/custom_paper_range.h"
 #include "config/object/driver_config_interface.h"
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_query.h"
@@ -327,6 +328,14 @@ class SettingsWriter {
     return true;
   }
 
+  // A size in tenths of a millimetre as "WxHmm", with a decimal only where there is one.
+  static std::string Millimetres(LONG width, LONG length) {
+    auto mm = [](LONG tenths) {
+      return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : std::string());
+    };
+    return mm(width) + "x" + mm(length) + "mm";
+  }
+
   bool Paper(const PrintSetting& s, const std::string& v) {
     DWORD bytes = config_->GetPaperListSize(config_, 0);
     const PaperRecord* list = config_->GetPaperList(config_, 0);
@@ -343,6 +352,13 @@ class SettingsWriter {
         dm()->dmPaperSize = list[i].paperId;
         dm()->dmFields |= kDmPaperSize;
         if (custom) {
+          // A size outside the model's range would be changed to another one by the driver.
+          CustomPaperRange range{};
+          if (CFG_GetCustomPaperRange(config_->GetDescription(config_), &range) &&
+              !CFG_CustomPaperFits(range, w * 10, l * 10)) {
+            return Fail(s, "the model takes custom sizes from " + Millimetres(range.minWidth, range.minLength) + " to " +
+                               Millimetres(range.maxWidth, range.maxLength) + " (width x length)");
+          }
           dm()->dmPaperWidth = static_cast<SHORT>(w * 10);
           dm()->dmPaperLength = static_cast<SHORT>(l * 10);
           dm()->dmFields |= kDmPaperWidth | kDmPaperLength;
