@@ -6,6 +6,7 @@
 
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_image_blocks.h"
 #include "pdl/pclxl/xl_output.h"
@@ -47,9 +48,16 @@ BOOL PDL_DrawBitmap(PDEV* pdev, const BYTE* rows, const RECTL* rect) {
   if (copy == nullptr) return FALSE;
   std::memcpy(copy, rows, size);
   PDL_SetROP3(pdev, 0xB8);
-  static const BYTE kPalette[] = {0xC0, 0x02, 0xF8, 0x03, 0xC0, 0x02, 0xF8, 0x02, 0xC8, 0xC1, 0x06, 0x00,
-                                  0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0xF8, 0x06, 0x6A};
-  XL_WriteData(pdev, kPalette, sizeof(kPalette));
+  // Entry 0 white, entry 1 black.
+  static const BYTE kWhiteBlack[] = {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00};
+  XlEmitter(pdev)
+      .Enum(XlColorSpace::eRGB)
+      .Attr(XlAttr::ColorSpace)
+      .Enum(XlColorDepth::e8Bit)
+      .Attr(XlAttr::PaletteDepth)
+      .UByteArray(kWhiteBlack, sizeof(kWhiteBlack))
+      .Attr(XlAttr::PaletteData)
+      .Op(XlOp::SetColorSpace);
   RECTL at = *rect;
   if (at.left > at.right) std::swap(at.left, at.right);
   if (at.top > at.bottom) std::swap(at.top, at.bottom);

@@ -11,6 +11,7 @@
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_halftone.h"
 #include "pdl/pclxl/xl_image_blocks.h"
@@ -118,12 +119,14 @@ void SendGrayPalette(PDEV* pdev, const XlImageSource& src) {
   const ULONG n = std::min<ULONG>(src.entries, 256);
   BYTE levels[256];
   for (ULONG i = 0; i < n; ++i) levels[i] = GrayLevel(src.palette[i]);
-  const BYTE head[] = {0xC0, 0x01, 0xF8, 0x03, 0xC0, 0x02, 0xF8, 0x02, 0xC8, 0xC1, static_cast<BYTE>(n),
-                       static_cast<BYTE>(n >> 8)};
-  XL_WriteData(pdev, head, sizeof(head));
-  XL_WriteData(pdev, levels, n);
-  const BYTE tail[] = {0xF8, 0x06, 0x6A};
-  XL_WriteData(pdev, tail, sizeof(tail));
+  XlEmitter(pdev)
+      .Enum(XlColorSpace::eGray)
+      .Attr(XlAttr::ColorSpace)
+      .Enum(XlColorDepth::e8Bit)
+      .Attr(XlAttr::PaletteDepth)
+      .ArrayHead(XlTag::ubyte_array, static_cast<WORD>(n));
+  XlEmitter(pdev).Data(levels, n);
+  XlEmitter(pdev).Attr(XlAttr::PaletteData).Op(XlOp::SetColorSpace);
 }
 
 bool SizesFit(const RECTL& r) { return r.right - r.left <= kXlMaxExtent && r.bottom - r.top <= kXlMaxExtent; }

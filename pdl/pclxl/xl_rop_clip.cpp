@@ -5,6 +5,7 @@
 #include "core/gd/rop3.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_session.h"
@@ -34,7 +35,7 @@ void XL_SetROP(PDEV* pdev, DWORD rop) {
   PdlGraphicsCache& g = PDL_State(pdev)->gfx;
   const LONG value = static_cast<LONG>(rop & 0xFF);
   if (g.ropCache == value) return;
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, value, 0xF8, 0x2C, 0x7B);
+  XlEmitter(pdev).UByte(static_cast<BYTE>(value)).Attr(XlAttr::ROP3).Op(XlOp::SetROP);
   g.ropCache = value;
 }
 
@@ -42,14 +43,14 @@ void XL_SetSourceTxMode(PDEV* pdev, LONG mode, DWORD selector) {
   if (selector != kTxSelectorSource) return;
   LONG& cached = PDL_State(pdev)->page.transferModes[0];
   if (cached == mode) return;
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, static_cast<int>(mode), 0xF8, 0x2D, 0x7C);
+  XlEmitter(pdev).UByte(static_cast<BYTE>(mode)).Attr(XlAttr::TxMode).Op(XlOp::SetSourceTxMode);
   cached = mode;
 }
 
 void XL_SetPaintTxMode(PDEV* pdev, LONG mode) {
   LONG& cached = PDL_State(pdev)->page.transferModes[1];
   if (cached == mode) return;
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, static_cast<int>(mode), 0xF8, 0x2D, 0x78);
+  XlEmitter(pdev).UByte(static_cast<BYTE>(mode)).Attr(XlAttr::TxMode).Op(XlOp::SetPaintTxMode);
   cached = mode;
 }
 
