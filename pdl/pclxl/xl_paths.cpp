@@ -256,7 +256,9 @@ bool ClipRecordToArea(PdlModuleState* s, PathRecord* record, const XlPathArea& a
     }
     figureStart = figure.start;
     previousClosed = figure.closed;
-    if (inside) {
+    // A figure that continues from the close of the one before is given its own start, as that
+    // figure may have been cut and its first point moved.
+    if (inside && begins) {
       for (DWORD r = i; r < end; ++r) kept.push_back(record->subpaths[r]);
     } else {
       for (DWORD r = i; r < end; ++r) replaced.push_back(record->subpaths[r]);
