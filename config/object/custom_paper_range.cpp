@@ -3,7 +3,10 @@
 #include "config/qmd/qmd_description.h"
 
 BOOL CFG_GetCustomPaperRange(const PrinterDescription* desc, CustomPaperRange* range) {
-  if (desc == nullptr || range == nullptr || desc->device.customSizes.count == 0) return FALSE;
+  if (desc == nullptr || range == nullptr || desc->device.customSizes.items == nullptr ||
+      desc->device.customSizes.count == 0) {
+    return FALSE;
+  }
   const auto& ranges = desc->device.customSizes;
   // The widest range gives the largest size and the narrowest the smallest, each with its own
   // length.

@@ -198,7 +198,8 @@ BOOL PDL_DrawText(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD coun
       at += 1;
     }
   }
-  XL_SetCursor(pdev, points[0].x, points[0].y, FALSE);
+  // Text leaves the printer's cursor behind the string, so the cached point says nothing here.
+  PDL_MoveTextCursor(pdev, &points[0], TRUE);
   if (doubleByte)
     WriteDoubleByteText(pdev, s, count, printable, records);
   else

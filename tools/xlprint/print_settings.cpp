@@ -10,6 +10,7 @@
 #include "config/object/custom_paper_range.h"
 #include "config/object/driver_config_interface.h"
 #include "config/object/paper_records.h"
+#include "config/qmd/qmd_description.h"
 #include "config/qmd/qmd_query.h"
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
@@ -336,6 +337,15 @@ class SettingsWriter {
     return mm(width) + "x" + mm(length) + "mm";
   }
 
+  // "custom sizes from 70x148mm to 216x356mm (width x length)" from the model's custom-size range,
+  // empty for a model that takes none.
+  std::string CustomSizeRange() {
+    CustomPaperRange range{};
+    if (!CFG_GetCustomPaperRange(config_->GetDescription(config_), &range)) return "";
+    return "custom sizes from " + Millimetres(range.minWidth, range.minLength) + " to " +
+           Millimetres(range.maxWidth, range.maxLength) + " (width x length)";
+  }
+
   bool Paper(const PrintSetting& s, const std::string& v) {
     DWORD bytes = config_->GetPaperListSize(config_, 0);
     const PaperRecord* list = config_->GetPaperList(config_, 0);
@@ -356,8 +366,7 @@ class SettingsWriter {
           CustomPaperRange range{};
           if (CFG_GetCustomPaperRange(config_->GetDescription(config_), &range) &&
               !CFG_CustomPaperFits(range, w * 10, l * 10)) {
-            return Fail(s, "the model takes custom sizes from " + Millimetres(range.minWidth, range.minLength) + " to " +
-                               Millimetres(range.maxWidth, range.maxLength) + " (width x length)");
+            return Fail(s, "the model takes " + CustomSizeRange());
           }
           dm()->dmPaperWidth = static_cast<SHORT>(w * 10);
           dm()->dmPaperLength = static_cast<SHORT>(l * 10);
@@ -368,7 +377,13 @@ class SettingsWriter {
       if (!name.empty() && list[i].paperId != kUserDefinedPaper) known += (known.empty() ? "" : ", ") + name;
     }
     if (custom) return Fail(s, "this model takes no custom paper size");
-    return Fail(s, "the model's papers are " + (known.empty() ? std::string("not listed") : known) + ", or WxHmm");
+    const std::string range = CustomSizeRange();
+    // A size meant as WxHmm that does not read as one says what one looks like and what fits.
+    if (v.size() > 2 && v.compare(v.size() - 2, 2, "mm") == 0 && x != std::string::npos)
+      return Fail(s, "a custom size is WxHmm in whole millimetres; " +
+                         (range.empty() ? std::string("this model takes no custom paper size") : "the model takes " + range));
+    return Fail(s, "the model's papers are " + (known.empty() ? std::string("not listed") : known) +
+                       (range.empty() ? std::string() : ", or WxHmm: " + range));
   }
 
   bool Source(const PrintSetting& s, const std::string& v) {
