@@ -167,9 +167,12 @@ TEST_F(Writer, RectanglesAndBoxes) {
   EXPECT_EQ(AttrBox(ops[1], "BoundingBox"), (xlstream::Box{0, 0, 102, 52}));
   EXPECT_EQ(AttrTypeName(ops[1], "BoundingBox"), "uint16_box");
   EXPECT_EQ(AttrInt(ops[1], "ClipRegion"), 0);
-  // Values beyond 16 bits keep their size in the 32-bit forms.
+  // Values beyond 16 bits keep their size in the real32 form (the protocol has no 32-bit
+  // integer boxes).
   EXPECT_EQ(AttrBox(ops[2], "BoundingBox"), (xlstream::Box{0, 0, 70000, 10}));
   EXPECT_EQ(AttrBox(ops[3], "BoundingBox"), (xlstream::Box{-5, 0, 40000, 10}));
+  EXPECT_EQ(AttrTypeName(ops[2], "BoundingBox"), "real32_box");
+  EXPECT_EQ(AttrTypeName(ops[3], "BoundingBox"), "real32_box");
   EXPECT_EQ(AttrInt(ops[4], "NumberOfPoints"), 5);
   EXPECT_EQ(ops[4].data.bytes.size(), 20u);
 }
@@ -197,6 +200,8 @@ TEST_F(Writer, CursorKeepsLargeCoordinates) {
   EXPECT_EQ(AttrXY(ops[1], "Point"), (xlstream::XY{70000, 5}));
   EXPECT_EQ(AttrXY(ops[2], "Point"), (xlstream::XY{-40000, 5}));
   EXPECT_EQ(AttrXY(ops[3], "Point"), (xlstream::XY{-4, 5}));
+  EXPECT_EQ(AttrTypeName(ops[1], "Point"), "real32_xy");
+  EXPECT_EQ(AttrTypeName(ops[2], "Point"), "real32_xy");
   EXPECT_EQ(AttrTypeName(ops[3], "Point"), "sint16_xy");
 }
 
