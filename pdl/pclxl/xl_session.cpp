@@ -338,6 +338,11 @@ void XL_StartPageGraphics(PDEV* pdev) {
   }
   XL_SetPageScale(pdev);
   XL_SetColorSpace(pdev);
+  // This job language starts its pages with an opaque source. A page's graphics state begins at
+  // BeginPage, so the printer is told here, inside the page (outside one it is a stream error).
+  if (s->device.jobLanguageKind == kJobLanguageOpaqueSource) {
+    XL_SetSourceTxMode(pdev, XlTxMode::eOpaque, kSourceTxSelector);
+  }
   // A black pen in the page's colour space.
   PDL_SendPenColor(pdev, 0, 0, 0);
 }
@@ -366,11 +371,7 @@ BOOL XL_InitISOCommand(PDEV* pdev, BOOL newJob) {
   PdlModuleState* s = PDL_State(pdev);
   if (s->modes.overlayActive != 0) s->modes.ttDownloadMode = 2;
   if (newJob) s->page.pageIndex = 0;
-  if (s->device.jobLanguageKind == kJobLanguageOpaqueSource) {
-    // This job language starts its pages with an opaque source; the printer must be told.
-    XL_SetSourceTxMode(pdev, 0, kSourceTxSelector);
-    if (s->modes.formMode == 2) s->modes.formMode = 0;
-  }
+  if (s->device.jobLanguageKind == kJobLanguageOpaqueSource && s->modes.formMode == 2) s->modes.formMode = 0;
   return TRUE;
 }
 
