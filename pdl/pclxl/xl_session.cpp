@@ -338,11 +338,7 @@ void XL_StartPageGraphics(PDEV* pdev) {
   }
   XL_SetPageScale(pdev);
   XL_SetColorSpace(pdev);
-  // This job language starts its pages with an opaque source. A page's graphics state begins at
-  // BeginPage, so the printer is told here, inside the page (outside one it is a stream error).
-  if (s->device.jobLanguageKind == kJobLanguageOpaqueSource) {
-    XL_SetSourceTxMode(pdev, XlTxMode::eOpaque, kSourceTxSelector);
-  }
+  if (s->device.jobLanguageKind == kJobLanguageOpaqueSource) XL_SetSourceTxMode(pdev, XlTxMode::eOpaque, kSourceTxSelector);
   // A black pen in the page's colour space.
   PDL_SendPenColor(pdev, 0, 0, 0);
 }
@@ -371,7 +367,12 @@ BOOL XL_InitISOCommand(PDEV* pdev, BOOL newJob) {
   PdlModuleState* s = PDL_State(pdev);
   if (s->modes.overlayActive != 0) s->modes.ttDownloadMode = 2;
   if (newJob) s->page.pageIndex = 0;
-  if (s->device.jobLanguageKind == kJobLanguageOpaqueSource && s->modes.formMode == 2) s->modes.formMode = 0;
+  if (s->device.jobLanguageKind == kJobLanguageOpaqueSource) {
+    // This job language starts its pages with an opaque source. A transfer mode is page state and
+    // this may run between pages, so forget the cached mode and let the next page state it.
+    s->page.transferModes[0] = -1;
+    if (s->modes.formMode == 2) s->modes.formMode = 0;
+  }
   return TRUE;
 }
 
