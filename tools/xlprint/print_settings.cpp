@@ -159,7 +159,8 @@ class SettingsWriter {
     const SettingInfo* info = FindSetting(s.name);
     if (info == nullptr) return Fail(s, "unknown setting");
     if (!info->built) return Fail(s, info->refusal);
-    const std::string v = Lower(s.value);
+    // A secret is read where it is, never copied into a working form.
+    const std::string v = s.secret() ? std::string() : Lower(s.value);
     long n = 0;
     if (s.name == "orientation") {
       if (v != "portrait" && v != "landscape") return Fail(s, "expected portrait or landscape");
