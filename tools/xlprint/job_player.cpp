@@ -417,10 +417,19 @@ class Player {
         host_.Traced("DrvGetGlyphMode", true, "mode " + std::to_string(mode));
       }
     }
-    o->string = EngBld_CreateString(o->font, item.text.c_str(), static_cast<ULONG>(item.text.size()),
-                                    Device(item.points[0]), nullptr, FALSE);
+    const ULONG length = static_cast<ULONG>(item.text.size());
+    o->string = EngBld_CreateString(o->font, item.text.c_str(), length, Device(item.points[0]), nullptr, FALSE);
     if (o->string == nullptr) return Fail(why, "string");
-    if (item.device) DeviceFontMetrics(o);
+    if (item.device) {
+      // A resident face has no glyphs here: the engine places its characters by the advance
+      // widths the driver reports, or a proportional face would print at one average pitch.
+      std::vector<LONG> advances;
+      if (DeviceFontMetrics(o, &advances) && advances.size() == length) {
+        EngBld_DeleteString(o->string);
+        o->string = EngBld_CreateString(o->font, item.text.c_str(), length, Device(item.points[0]), advances.data(), FALSE);
+        if (o->string == nullptr) return Fail(why, "string");
+      }
+    }
     RECTL bounds = page_;
     if ((o->clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
     BRUSHOBJ* fore = EngBld_SolidBrush(Pixel(item.color));
@@ -470,7 +479,9 @@ class Player {
   // What the engine asks of a font the driver realises before it lays out a string: the
   // font's glyph set, the advance widths of the string's glyphs and the first glyph's metrics.
   // Their answers only shape the engine's layout, so a refusal is traced, not fatal.
-  void DeviceFontMetrics(Objects* o) {
+  // The widths come in 28.4 device units; each advance is the step between the rounded pixel
+  // positions of the sums, so rounding never accumulates along the line.
+  bool DeviceFontMetrics(Objects* o, std::vector<LONG>* advances) {
     const DHPDEV dhpdev = pso_->dhpdev;
     const ULONG iFace = o->font->iFace;
     if (auto tree = host_.Ddi<PVOID (*)(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*)>(INDEX_DrvQueryFontTree)) {
@@ -490,12 +501,25 @@ class Player {
       if (count == 0) break;
     }
     STROBJ_vEnumStart(o->string);
-    if (glyphs.empty()) return;
+    if (glyphs.empty()) return false;
+    bool measured = false;
     if (auto widths = host_.Ddi<BOOL (*)(DHPDEV, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG)>(INDEX_DrvQueryAdvanceWidths)) {
       std::vector<USHORT> advance(glyphs.size());
       SetLastError(0);
       const BOOL ok = widths(dhpdev, o->font, QAW_GETWIDTHS, glyphs.data(), advance.data(), static_cast<ULONG>(glyphs.size()));
       host_.Traced("DrvQueryAdvanceWidths", ok != FALSE, std::to_string(glyphs.size()) + " glyphs");
+      if (ok != FALSE) {
+        constexpr long long kFixedOne = 16;
+        long long sum = 0, placed = 0;
+        advances->clear();
+        for (USHORT w : advance) {
+          sum += w;
+          const long long at = (sum + kFixedOne / 2) / kFixedOne;
+          advances->push_back(static_cast<LONG>(at - placed));
+          placed = at;
+        }
+        measured = true;
+      }
     }
     if (auto data = host_.Ddi<LONG (*)(DHPDEV, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG)>(INDEX_DrvQueryFontData)) {
       GLYPHDATA metrics{};
@@ -503,6 +527,7 @@ class Player {
       const LONG answer = data(dhpdev, o->font, QFD_GLYPHANDBITMAP, glyphs[0], &metrics, nullptr, 0);
       host_.Traced("DrvQueryFontData", answer >= 0, "glyph " + std::to_string(glyphs[0]) + " metrics");
     }
+    return measured;
   }
 
   // An application's escape reaches the driver through the engine; the answer says whether the
