@@ -38,6 +38,7 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
     const std::u16string jobName = identity.jobName.empty() ? job.documentName : XlUtf16FromUtf8(identity.jobName);
     const bool sent = SendSecurePrintIdentity(host, identity.userName, jobName, identity.pin, error);
     WipeText(&identity.pin);
+    if (request.pinHandedOver) request.pinHandedOver();
     if (!sent) return false;
   }
   PlayOptions play = request.play;

@@ -225,7 +225,10 @@ class SettingsWriter {
     } else if (s.name == "nup") {
       return Nup(s, v);
     } else if (s.name == "pin") {
-      if (s.value.empty() || s.value.size() > kPinDigits || s.value.find_first_not_of("0123456789") != std::string::npos)
+      // Once the driver has the PIN its setting is wiped to empty: a device reset then takes
+      // the secure-print output mode alone.
+      if (s.value.empty()) return Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode");
+      if (s.value.size() > kPinDigits || s.value.find_first_not_of("0123456789") != std::string::npos)
         return Fail(s, "a PIN is 1 to 7 digits");
       if (!Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode")) return false;
       identity_.pin = s.value;
