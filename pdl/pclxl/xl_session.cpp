@@ -338,6 +338,7 @@ void XL_StartPageGraphics(PDEV* pdev) {
   }
   XL_SetPageScale(pdev);
   XL_SetColorSpace(pdev);
+  if (s->device.jobLanguageKind == kJobLanguageOpaqueSource) XL_SetSourceTxMode(pdev, XlTxMode::eOpaque, kSourceTxSelector);
   // A black pen in the page's colour space.
   PDL_SendPenColor(pdev, 0, 0, 0);
 }
@@ -367,8 +368,9 @@ BOOL XL_InitISOCommand(PDEV* pdev, BOOL newJob) {
   if (s->modes.overlayActive != 0) s->modes.ttDownloadMode = 2;
   if (newJob) s->page.pageIndex = 0;
   if (s->device.jobLanguageKind == kJobLanguageOpaqueSource) {
-    // This job language starts its pages with an opaque source; the printer must be told.
-    XL_SetSourceTxMode(pdev, 0, kSourceTxSelector);
+    // This job language starts its pages with an opaque source. A transfer mode is page state and
+    // this may run between pages, so forget the cached mode and let the next page state it.
+    s->page.transferModes[0] = -1;
     if (s->modes.formMode == 2) s->modes.formMode = 0;
   }
   return TRUE;
