@@ -93,11 +93,12 @@ void ExpectMatchesStroke(const std::vector<Polygon>& outline, const StrokeSpec& 
                          LONG step = 2) {
   int wrong = 0, decided = 0;
   for (LONG y = area.top; y < area.bottom; y += step) {
+    const std::vector<bool> row = geomtest::RowInside(outline, y, area.left, area.right, true);
     for (LONG x = area.left; x < area.right; x += step) {
       const int want = geomtest::StrokeDecided(s, x, y, 1.0);
       if (want < 0) continue;
       ++decided;
-      const bool got = geomtest::PixelInside(outline, x, y, true);
+      const bool got = row[static_cast<size_t>(x - area.left)];
       if (got != (want == 1) && ++wrong <= 5) ADD_FAILURE() << what << ": sample " << x << "," << y << " got " << got;
     }
   }
@@ -131,7 +132,7 @@ TEST_F(WidenerTest, AWideStraightSegmentHasTheAreaOfItsCaps) {
       const auto outline = Outline(w.pieces);
       int64_t count = 0;
       for (LONG y = 0; y < 450; ++y) {
-        for (LONG x = 0; x < 450; ++x) count += geomtest::PixelInside(outline, x, y, true) ? 1 : 0;
+        for (bool in : geomtest::RowInside(outline, y, 0, 450, true)) count += in ? 1 : 0;
       }
       const double perimeter = 2 * len + 4 * (2 * h);
       EXPECT_NEAR(static_cast<double>(count), c.exactArea, perimeter * 0.6);

@@ -30,6 +30,39 @@ bool Inside(const std::vector<Polygon>& polygons, int64_t X, int64_t Y, bool win
   return winding ? sum != 0 : (crossings % 2) != 0;
 }
 
+std::vector<bool> RowInside(const std::vector<Polygon>& polygons, int64_t y, int64_t x0, int64_t x1, bool winding) {
+  const int64_t Y = 16 * y;
+  std::vector<int> delta(static_cast<size_t>(x1 - x0 + 1), 0), parity(static_cast<size_t>(x1 - x0 + 1), 0);
+  for (const Polygon& p : polygons) {
+    for (size_t i = 0; i < p.size(); ++i) {
+      POINTFIX a = p[i], b = p[(i + 1) % p.size()];
+      if (a.y == b.y) continue;
+      int dir = 1;
+      if (b.y < a.y) {
+        std::swap(a, b);
+        dir = -1;
+      }
+      if (Y < a.y || Y >= b.y) continue;
+      // The smallest pixel x with x_edge <= 16 x: ceil(n / d) for x_edge = n / (16 d).
+      const __int128 n = __int128(a.x) * (b.y - a.y) + __int128(Y - a.y) * (int64_t{b.x} - a.x);
+      const __int128 d = __int128(16) * (b.y - a.y);
+      __int128 q = n / d;
+      if (n % d > 0) ++q;
+      const int64_t first = q < x0 ? x0 : q > x1 ? x1 : static_cast<int64_t>(q);
+      delta[static_cast<size_t>(first - x0)] += dir;
+      parity[static_cast<size_t>(first - x0)] ^= 1;
+    }
+  }
+  std::vector<bool> out(static_cast<size_t>(x1 - x0));
+  int sum = 0, odd = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    sum += delta[i];
+    odd ^= parity[i];
+    out[i] = winding ? sum != 0 : odd != 0;
+  }
+  return out;
+}
+
 double TwiceArea(const Polygon& p) {
   double s = 0;
   for (size_t i = 0; i < p.size(); ++i) {
