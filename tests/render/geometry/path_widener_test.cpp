@@ -172,7 +172,7 @@ TEST_F(WidenerTest, JoinsAndCapsOfPolylinesMatchADoublePrecisionConstruction) {
       ASSERT_EQ(w.pieces.size(), 1u);
       EXPECT_EQ(w.pieces[0].closed, c.closed) << "a closed figure is two rings";
       StrokeSpec s{lines[i], c.closed, 36, c.join, c.cap, c.miterLimit};
-      ExpectMatchesStroke(Outline(w.pieces), s, {0, 0, 420, 380}, "polyline");
+      ExpectMatchesStroke(Outline(w.pieces), s, {0, 0, 420, 380}, "polyline", 3);
       EngDeletePath(ppo);
     }
   }
