@@ -354,6 +354,26 @@ TEST_F(WidenerTest, ExtremeCoordinatesStayInRangeAndCurvesEnd) {
   w = WidenAll(curve, &la);
   ASSERT_EQ(w.pieces.size(), 1u);
   EXPECT_LT(w.pieces[0].left.size(), 200000u);
+  // Values that are not numbers in the transform, the width and the miter limit fall back to
+  // the identity pen space, a unit width and bevels: the curve still ends.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const XFORML broken{nan, 0, 0, nan, 0, 0};
+  XFORMOBJ* pxo = EngBld_CreateXform(&broken);
+  LINEATTRS odd = Geometric(0, JOIN_MITER, ENDCAP_ROUND, 0);
+  odd.elWidth.e = nan;
+  odd.eMiterLimit = nan;
+  PATHOBJ* small = EngCreatePath();
+  PATHOBJ_bMoveTo(small, {0, 0});
+  POINTFIX bend[3] = {{1600, 0}, {1600, 1600}, {0, 1600}};
+  PATHOBJ_bPolyBezierTo(small, bend, 3);
+  w = WidenAll(small, &odd, pxo);
+  ASSERT_EQ(w.pieces.size(), 1u);
+  for (const POINTFIX& p : w.pieces[0].left) {
+    EXPECT_LT(std::abs(p.x), 2000);
+    EXPECT_LT(std::abs(p.y), 2000);
+  }
+  EngDeletePath(small);
+  EngBld_DeleteXform(pxo);
   EngDeletePath(curve);
 }
 
