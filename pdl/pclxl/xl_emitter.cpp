@@ -48,8 +48,9 @@ XlEmitter& XlEmitter::SInt32Box(LONG left, LONG top, LONG right, LONG bottom) {
 XlEmitter& XlEmitter::XY(LONG x, LONG y) {
   if (FitsU16(x) && FitsU16(y)) return UInt16XY(static_cast<WORD>(x), static_cast<WORD>(y));
   if (FitsS16(x) && FitsS16(y)) return SInt16XY(static_cast<SHORT>(x), static_cast<SHORT>(y));
-  if (x < 0 || y < 0) return SInt32XY(x, y);
-  return UInt32XY(static_cast<DWORD>(x), static_cast<DWORD>(y));
+  // Past 16 bits a position goes out as real32: the protocol gives positions no 32-bit integer
+  // forms, and a float holds every coordinate of a page exactly.
+  return Real32XY(static_cast<FLOAT>(x), static_cast<FLOAT>(y));
 }
 
 XlEmitter& XlEmitter::Box(LONG left, LONG top, LONG right, LONG bottom) {
@@ -68,9 +69,10 @@ XlEmitter& XlEmitter::Box(LONG left, LONG top, LONG right, LONG bottom) {
     return SInt16Box(static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
                      static_cast<SHORT>(bottom));
   }
-  if (negative) return SInt32Box(left, top, right, bottom);
-  return UInt32Box(static_cast<DWORD>(left), static_cast<DWORD>(top), static_cast<DWORD>(right),
-                   static_cast<DWORD>(bottom));
+  // As for positions: past 16 bits the real32 form, never a 32-bit integer box.
+  Tag(XlTag::real32_box);
+  for (LONG x : v) RawReal32(static_cast<FLOAT>(x));
+  return *this;
 }
 
 XlEmitter& XlEmitter::UByteArray(const void* bytes, WORD count) {

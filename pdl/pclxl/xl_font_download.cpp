@@ -22,7 +22,6 @@ constexpr DWORD kTablesSeven[] = {TtTag('c', 'v', 't', ' '), TtTag('f', 'p', 'g'
 constexpr DWORD kTablesFive[] = {TtTag('c', 'v', 't', ' '), TtTag('f', 'p', 'g', 'm'), TtTag('h', 'e', 'a', 'd'),
                                  TtTag('m', 'a', 'x', 'p'), TtTag('p', 'r', 'e', 'p')};
 constexpr DWORD kNullSegmentBytes = 6;
-constexpr DWORD kPanoseSegmentBytes = 6 + 10;
 constexpr DWORD kMaxpNumGlyphsAdjust = 0x1C;
 constexpr WORD kMaxpPointsLimit = 1024;
 
@@ -167,9 +166,12 @@ void XL_BitmapSegments(WORD resolution, BYTE out[kXlBitmapSegmentBytes]) {
 DWORD XL_BuildTrueTypeSegments(const TtFont* font, BOOL fiveTables, BYTE* out, DWORD size) {
   const DWORD* list = fiveTables ? kTablesFive : kTablesSeven;
   const DWORD listCount = fiveTables ? 5 : 7;
+  // The header carries GT and the null segment only: the public segment list has no PANOSE
+  // segment, and an interpreter that follows it rejects the font (and the job) over one.
+  // PANOSE is only a substitution hint, so nothing of the page is lost without it.
   BYTE panose[10];
-  const BOOL hasPanose = TT_Panose(font, panose);
-  if (!hasPanose && TT_LookupGlyph(font, 0x20) == 0) return 0;
+  const BOOL hasOs2 = TT_Panose(font, panose);
+  if (!hasOs2 && TT_LookupGlyph(font, 0x20) == 0) return 0;
   DWORD present = 0;
   ULONGLONG tableBytes = 0;
   for (DWORD i = 0; i < listCount; ++i) {
@@ -179,20 +181,12 @@ DWORD XL_BuildTrueTypeSegments(const TtFont* font, BOOL fiveTables, BYTE* out, D
     tableBytes += Padded(t->length);
   }
   const ULONGLONG gtSize = 12 + 16ULL * (present + 1) + tableBytes;
-  const ULONGLONG total = (hasPanose ? kPanoseSegmentBytes : 0) + 6 + gtSize + kNullSegmentBytes;
+  const ULONGLONG total = 6 + gtSize + kNullSegmentBytes;
   if (total > 0x7FFFFFFF) return 0;
   if (out == nullptr) return DWORD(total);
   if (size < total) return 0;
   std::memset(out, 0, DWORD(total));
   BYTE* p = out;
-  if (hasPanose) {
-    // Every segment of the header carries a 32-bit size; a 16-bit one would shift the rest.
-    p[0] = 0x50;
-    p[1] = 0x41;
-    Put32(p + 2, 10);
-    std::memcpy(p + 6, panose, 10);
-    p += kPanoseSegmentBytes;
-  }
   p[0] = 0x47;
   p[1] = 0x54;
   Put32(p + 2, DWORD(gtSize));

@@ -15,9 +15,9 @@
 namespace {
 
 constexpr DWORD kTxSelectorSource = 0x8000;
-constexpr BYTE kMappingDirect = 0;
-constexpr BYTE kMappingIndexed = 1;
-constexpr BYTE kDepth1Bit = 0;
+constexpr XlColorMapping kMappingDirect = XlColorMapping::eDirectPixel;
+constexpr XlColorMapping kMappingIndexed = XlColorMapping::eIndexedPixel;
+constexpr XlColorDepth kDepth1Bit = XlColorDepth::e1Bit;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ BOOL PDL_DrawBitmap(PDEV* pdev, const BYTE* rows, const RECTL* rect) {
   PdlModuleState* s = PDL_State(pdev);
   XlImageBlocks blocks{};
   if (s->modes.colorMode == 0) {
-    XL_SetSourceTxMode(pdev, 1, kTxSelectorSource);
+    XL_SetSourceTxMode(pdev, XlTxMode::eTransparent, kTxSelectorSource);
     XL_SetROP(pdev, 0xFC);
     XL_BeginImageHeader(pdev, kMappingDirect, kDepth1Bit, static_cast<DWORD>(w), static_cast<DWORD>(h), rect);
     if (PDL_BeginImageBlocks(pdev, &blocks)) {

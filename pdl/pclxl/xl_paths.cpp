@@ -353,7 +353,11 @@ BOOL PDL_LineType_CUSTOM(PDEV* pdev, XFORMOBJ* pxo, BOOL geometric, ULONG count,
   v.dashCount = count;
   std::memcpy(v.dashes, lengths, sizeof(lengths));
   XlEmitter(pdev).ArrayHead(XlTag::uint16_array, static_cast<WORD>(count));
-  for (ULONG i = 0; i < count; ++i) XlEmitter(pdev).RawLe16(static_cast<WORD>(lengths[i] & 0xFFFF));
+  // Lengths are 16-bit: held at the ends of that range, never wrapped into another length.
+  for (ULONG i = 0; i < count; ++i) {
+    const LONG held = lengths[i] < 0 ? 0 : lengths[i] > 0xFFFF ? 0xFFFF : lengths[i];
+    XlEmitter(pdev).RawLe16(static_cast<WORD>(held));
+  }
   XlEmitter(pdev).Attr(XlAttr::LineDashStyle).Op(XlOp::SetLineDash);
   return TRUE;
 }
@@ -485,8 +489,8 @@ BOOL PDL_SetFillMode(PDEV* pdev, FLONG options) {
   const LONG w = (options & FP_WINDINGMODE) != 0 ? 1 : 0;
   if (v.fillMode == w) return TRUE;
   v.fillMode = w;
-  XL_SetFillMode(pdev, w == 1 ? 0 : 1);
-  XL_SetClipMode(pdev, 1);
+  XL_SetFillMode(pdev, w == 1 ? XlClipMode::eNonZeroWinding : XlClipMode::eEvenOdd);
+  XL_SetClipMode(pdev, XlClipMode::eEvenOdd);
   return TRUE;
 }
 

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr BYTE kMapDirect = 0;    // eDirectPixel
-constexpr BYTE kMapIndexed = 1;   // eIndexedPixel
 constexpr DWORD kXlMaxExtent = 0xFFFF;
 
 using ImageSource = XlImageSource;
@@ -30,8 +28,8 @@ struct ImageForm {
   BOOL color;               // colour page: RGB; monochrome page: gray
   BOOL rgbRows;             // rows of 16 bits per pixel and more as RGB triples, else 8-bit gray
   DWORD outBpp;             // bits of one output pixel: 1, 4, 8 or 24
-  BYTE mapping;
-  BYTE depth;
+  XlColorMapping mapping;
+  XlColorDepth depth;
   DWORD rowFlags;           // kXlImageRowsInvert when the gray rows count ink
   BOOL mapColors;           // direct pixels go through the colour translation
 };
@@ -213,16 +211,16 @@ BOOL PDL_ImageOutputAborted(PDEV* pdev) {
   return (PDL_GetJobStateFlags(pdev) & kJobOutputFailed) != 0 || XL_OutputFailed(pdev);
 }
 
-void XL_BeginImageHeader(PDEV* pdev, BYTE colorMapping, BYTE colorDepth, DWORD sourceWidth, DWORD sourceHeight,
-                         const RECTL* dst) {
+void XL_BeginImageHeader(PDEV* pdev, XlColorMapping colorMapping, XlColorDepth colorDepth, DWORD sourceWidth,
+                         DWORD sourceHeight, const RECTL* dst) {
   XL_SetCursor(pdev, dst->left, dst->top, TRUE);
   const DWORD w = static_cast<DWORD>(dst->right - dst->left) & 0xFFFF;
   LONG h = (dst->bottom - dst->top) & 0xFFFF;
   if (h < 1) h = 1;
   XlEmitter(pdev)
-      .UByte(colorMapping)
+      .Enum(colorMapping)
       .Attr(XlAttr::ColorMapping)
-      .UByte(colorDepth)
+      .Enum(colorDepth)
       .Attr(XlAttr::ColorDepth)
       .UInt16(static_cast<WORD>(sourceWidth))
       .Attr(XlAttr::SourceWidth)
@@ -307,12 +305,12 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   form.rgbRows = form.color || state->modes.isColor != 0;
   if (src.bpp < 16) {
     form.outBpp = src.bpp;
-    form.mapping = kMapIndexed;
-    form.depth = static_cast<BYTE>(src.bpp == 1 ? 0 : src.bpp == 4 ? 1 : 2);
+    form.mapping = XlColorMapping::eIndexedPixel;
+    form.depth = XL_ColorDepthOfBits(src.bpp);
   } else {
     form.outBpp = form.rgbRows ? 24 : 8;
-    form.mapping = kMapDirect;
-    form.depth = 2;
+    form.mapping = XlColorMapping::eDirectPixel;
+    form.depth = XlColorDepth::e8Bit;
     // Gray rows count ink; they go out inverted, except under ROP 226, whose rows are sent as ink.
     form.rowFlags = form.rgbRows || state->vector.rop226 ? 0 : kXlImageRowsInvert;
   }

@@ -18,6 +18,9 @@
 namespace {
 
 constexpr DWORD kSetLayoutFlags = 110;
+// The job language whose pages start with an opaque source, and the source transfer mode's selector.
+constexpr DWORD kJobLanguageOpaqueSource = 11;
+constexpr DWORD kSourceTxSelector = 0x8000;
 constexpr DWORD kSetFinishingFlags = 190;
 constexpr DWORD kSetTraySource = 208;
 constexpr DWORD kSetBindingEdge = 301;
@@ -202,9 +205,7 @@ void XL_CommentMediumId(PDEV* pdev, WORD a, WORD b) {
   if (b == 0) a = PDL_MediaCodeTableLookup(pdev, a);
   char text[32];
   std::snprintf(text, sizeof(text), "KYRELSTRING MEDIUMID==%04X%04X", b, a);
-  XlEmitter(pdev).ArrayHead(XlTag::ubyte_array, kMediumCommentChars);
-  XlEmitter(pdev).Data(text, kMediumCommentChars);
-  XlEmitter(pdev).Attr(XlAttr::CommentData).Op(XlOp::Comment);
+  XL_Comment(pdev, text, kMediumCommentChars);
 }
 
 void XL_BeginPageFull(PDEV* pdev) {
@@ -337,6 +338,7 @@ void XL_StartPageGraphics(PDEV* pdev) {
   }
   XL_SetPageScale(pdev);
   XL_SetColorSpace(pdev);
+  if (s->device.jobLanguageKind == kJobLanguageOpaqueSource) XL_SetSourceTxMode(pdev, XlTxMode::eOpaque, kSourceTxSelector);
   // A black pen in the page's colour space.
   PDL_SendPenColor(pdev, 0, 0, 0);
 }
@@ -365,7 +367,12 @@ BOOL XL_InitISOCommand(PDEV* pdev, BOOL newJob) {
   PdlModuleState* s = PDL_State(pdev);
   if (s->modes.overlayActive != 0) s->modes.ttDownloadMode = 2;
   if (newJob) s->page.pageIndex = 0;
-  if (s->device.jobLanguageKind == 11 && s->modes.formMode == 2) s->modes.formMode = 0;
+  if (s->device.jobLanguageKind == kJobLanguageOpaqueSource) {
+    // This job language starts its pages with an opaque source. A transfer mode is page state and
+    // this may run between pages, so forget the cached mode and let the next page state it.
+    s->page.transferModes[0] = -1;
+    if (s->modes.formMode == 2) s->modes.formMode = 0;
+  }
   return TRUE;
 }
 

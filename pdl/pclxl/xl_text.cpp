@@ -167,7 +167,8 @@ BOOL PDL_DrawText(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD coun
   POINTL* points = static_cast<POINTL*>(PDL_Alloc(s, sizeof(POINTL) * count));
   if (points == nullptr) return FALSE;
   for (DWORD i = 0; i < count; ++i) points[i] = {records[i].x, records[i].y};
-  XL_SetCursor(pdev, points[0].x, points[0].y, FALSE);
+  // Text leaves the printer's cursor behind the string, so the cached point says nothing here.
+  PDL_MoveTextCursor(pdev, &points[0], TRUE);
   // A run of a double-byte font holds two code bytes for each of its two-byte characters.
   if (font != nullptr && font->ifi != nullptr && IsDoubleByteCharset(font->ifi->jWinCharSet))
     WriteDoubleByteText(pdev, s, count, codes, records);

@@ -73,6 +73,12 @@ void XL_WriteBox(PDEV* pdev, LONG left, LONG top, LONG right, LONG bottom) {
 
 void XL_WriteXY(PDEV* pdev, LONG x, LONG y) { XlEmitter(pdev).XY(x, y); }
 
+void XL_Comment(PDEV* pdev, const char* text, WORD length) {
+  XlEmitter(pdev).ArrayHead(XlTag::ubyte_array, length);
+  XlEmitter(pdev).Data(text, length);
+  XlEmitter(pdev).Attr(XlAttr::CommentData).Op(XlOp::Comment);
+}
+
 void XL_PaintPath(PDEV* pdev) {
   const PdlModuleState* s = PDL_State(pdev);
   if (PDL_NoOpPaintSkip(s) == 1 && s->gfx.ropCache == kRopDestinationUnchanged) return;
@@ -177,13 +183,16 @@ void XL_SetColorSpace(PDEV* pdev) {
   XlEmitter(pdev).Enum(space).Attr(XlAttr::ColorSpace).Op(XlOp::SetColorSpace);
 }
 
-void XL_SetFillMode(PDEV* pdev, BYTE mode) { XlEmitter(pdev).UByte(mode).Attr(XlAttr::FillMode).Op(XlOp::SetFillMode); }
+void XL_SetFillMode(PDEV* pdev, XlClipMode mode) {
+  XlEmitter(pdev).Enum(mode).Attr(XlAttr::FillMode).Op(XlOp::SetFillMode);
+}
 
-void XL_SetClipMode(PDEV* pdev, BYTE mode) {
+void XL_SetClipMode(PDEV* pdev, XlClipMode mode) {
   PdlGraphicsCache& g = PDL_State(pdev)->gfx;
-  if (g.clipMode == mode) return;
-  XlEmitter(pdev).UByte(mode).Attr(XlAttr::ClipMode).Op(XlOp::SetClipMode);
-  g.clipMode = mode;
+  const BYTE code = static_cast<BYTE>(mode);
+  if (g.clipMode == code) return;
+  XlEmitter(pdev).Enum(mode).Attr(XlAttr::ClipMode).Op(XlOp::SetClipMode);
+  g.clipMode = code;
 }
 
 void XL_SetClipReplace(PDEV* pdev) {
@@ -220,12 +229,14 @@ void XL_SetClipRectangle(PDEV* pdev, DWORD /*unused*/, const RECTL* r) {
   if (r == nullptr) return;
   XlEmitter(pdev).Enum(XlClipRegion::eInterior).Attr(XlAttr::ClipRegion);
   const bool negative = r->left < 0 || r->top < 0 || r->right < 0 || r->bottom < 0;
-  if (negative && FitsS16(r->left) && FitsS16(r->top) && FitsS16(r->right) && FitsS16(r->bottom)) {
-    // The signed 16-bit form is chosen on the values as given, before the two extra dots.
-    XlEmitter(pdev).SInt16Box(static_cast<SHORT>(r->left), static_cast<SHORT>(r->top), static_cast<SHORT>(PlusTwo(r->right)),
-                              static_cast<SHORT>(PlusTwo(r->bottom)));
+  const LONG right = PlusTwo(r->right), bottom = PlusTwo(r->bottom);
+  if (negative && FitsS16(r->left) && FitsS16(r->top) && FitsS16(right) && FitsS16(bottom)) {
+    // The signed 16-bit form is chosen on the sign of the values as given, before the two extra
+    // dots; an edge the dots carry past 16 bits takes the 32-bit form rather than wrap.
+    XlEmitter(pdev).SInt16Box(static_cast<SHORT>(r->left), static_cast<SHORT>(r->top), static_cast<SHORT>(right),
+                              static_cast<SHORT>(bottom));
   } else {
-    XL_WriteBox(pdev, r->left, r->top, PlusTwo(r->right), PlusTwo(r->bottom));
+    XL_WriteBox(pdev, r->left, r->top, right, bottom);
   }
   XlEmitter(pdev).Attr(XlAttr::BoundingBox).Op(XlOp::SetClipRectangle);
 }

@@ -114,9 +114,9 @@ TEST(Emitter, PairsAndBoxesTakeTheSmallestFormThatHoldsTheirValues) {
   const FormCase cases[] = {
       {0, 0, 65535, 65535, "uint16_xy", "uint16_box"},
       {-1, 0, 32767, 5, "sint16_xy", "sint16_box"},
-      {65536, 0, 1, 1, "uint32_xy", "uint32_box"},
-      {-32769, 0, 1, 1, "sint32_xy", "sint32_box"},
-      {-1, 40000, 1, 1, "sint32_xy", "sint32_box"},
+      {65536, 0, 1, 1, "real32_xy", "real32_box"},
+      {-32769, 0, 1, 1, "real32_xy", "real32_box"},
+      {-1, 40000, 1, 1, "real32_xy", "real32_box"},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.a) + "," + std::to_string(c.b));
