@@ -4,7 +4,6 @@
 // is left as it is.
 #include <algorithm>
 
-#include "core/gd/service_objects.h"
 #include "render/image/image_formats.h"
 #include "render/image/vec_blits.h"
 

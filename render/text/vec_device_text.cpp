@@ -6,7 +6,6 @@
 #include "config/util/ut_bytes.h"
 #include "core/gd/clip_rect_list.h"
 #include "core/gd/pdev.h"
-#include "core/gd/service_objects.h"
 #include "pdl/pclxl/device_fonts.h"
 #include "plat/kernel.h"
 #include "render/text/glyph_batches.h"

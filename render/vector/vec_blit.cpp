@@ -2,7 +2,6 @@
 // images go to the image writer slot, or through the page's image filter chain.
 #include "core/gd/clip_rect_list.h"
 #include "core/gd/rop3.h"
-#include "core/gd/service_objects.h"
 #include "render/vector/vec_layer.h"
 
 namespace {

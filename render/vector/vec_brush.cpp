@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/gd/clip_rect_list.h"
-#include "core/gd/service_objects.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "render/vector/vec_layer.h"
 

@@ -160,7 +160,8 @@ class SettingsWriter {
     const SettingInfo* info = FindSetting(s.name);
     if (info == nullptr) return Fail(s, "unknown setting");
     if (!info->built) return Fail(s, info->refusal);
-    const std::string v = Lower(s.value);
+    // A secret is read where it is, never copied into a working form.
+    const std::string v = s.secret() ? std::string() : Lower(s.value);
     long n = 0;
     if (s.name == "orientation") {
       if (v != "portrait" && v != "landscape") return Fail(s, "expected portrait or landscape");
@@ -225,7 +226,10 @@ class SettingsWriter {
     } else if (s.name == "nup") {
       return Nup(s, v);
     } else if (s.name == "pin") {
-      if (s.value.empty() || s.value.size() > kPinDigits || s.value.find_first_not_of("0123456789") != std::string::npos)
+      // Once the driver has the PIN its setting is wiped to empty: a device reset then takes
+      // the secure-print output mode alone.
+      if (s.value.empty()) return Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode");
+      if (s.value.size() > kPinDigits || s.value.find_first_not_of("0123456789") != std::string::npos)
         return Fail(s, "a PIN is 1 to 7 digits");
       if (!Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode")) return false;
       identity_.pin = s.value;
