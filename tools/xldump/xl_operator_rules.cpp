@@ -131,7 +131,8 @@ std::string Number(double v) {
 }
 
 // The value's type, shape, element count and values against the attribute's row of the table.
-void CheckValue(const Operator& op, const Attribute& a, const AttributeValueRule& rule, const ReportError& report) {
+void CheckValue(const Operator& op, const Attribute& a, const AttributeValueRule& rule, uint32_t model,
+                const ReportError& report) {
   const std::string where = " (" + NameOf(op.code) + ")";
   const std::string label = AttributeLabel(a.id);
   const Value& v = a.value;
@@ -140,6 +141,7 @@ void CheckValue(const Operator& op, const Attribute& a, const AttributeValueRule
     return;
   }
   if (!(rule.types & (1u << static_cast<unsigned>(v.type)))) {
+    if (FindAllowedType(op.code, a.id, static_cast<uint8_t>(1u << static_cast<unsigned>(v.type)), model)) return;
     report(a.offset, label + " must be " + TypeList(rule.types) + ", found " + DataTypeName(v.type) + where);
     return;
   }
@@ -229,7 +231,7 @@ void CheckOperands(const Operator& op, uint32_t model, const ReportError& report
     }
   }
   for (const Attribute& a : op.attributes) {
-    if (const AttributeValueRule* rule = AttributeValueRuleOf(a.id)) CheckValue(op, a, *rule, report);
+    if (const AttributeValueRule* rule = AttributeValueRuleOf(a.id)) CheckValue(op, a, *rule, model, report);
   }
   if (op.code == kText || op.code == kTextPath) {
     CheckSameLength(op, kXSpacingData, kTextData, report);

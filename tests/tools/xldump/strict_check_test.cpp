@@ -92,6 +92,8 @@ const Bytes kExecStream = {0xC8, 0xC1, 1, 0, 'S', 0xF8, 0x8B, 0x5E};
 const Bytes kColourBeginPage = Cat({UByte(0x28, 0), UByte(0x25, 2), UByte(0x03, 2), {0x43}});
 const Bytes kSetRgb = Cat({UByte(0x03, 2), {0x6A}});
 const Bytes kRgbBrush = {0xC8, 0xC1, 3, 0, 1, 2, 3, 0xF8, 0x0B, 0x63};
+// A page announced with the printers' own 16-bit size code for Statement.
+const Bytes kStatementBeginPage = Cat({UByte(0x28, 0), UInt16(0x25, 1060), {0x43}});
 
 // A job of one session whose first page starts with `page` (BeginPage included) and ends.
 Bytes ColourJob(const Bytes& page) {
@@ -128,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         GoodCase{"image", xltest::PjlJob(kImage), 0}, GoodCase{"raster_pattern", xltest::PjlJob(kRastPattern), 0},
         GoodCase{"path", xltest::PjlJob(kPath), 0},
+        GoodCase{"statement_size_code", ColourJob(kStatementBeginPage), 2048},
         GoodCase{"bitmap_font_and_text",
                  xltest::PjlJob(Cat({kBitmapFont, Character("F", BitmapChar(9, 2, 4)), kText})), 0},
         GoodCase{"truetype_font_every_class",
@@ -236,6 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "the page ends without the SetColorSpace that BeginPage's ColorSpace needs"},
         RuleCase{"colour_before_follow_up", ColourJob(Cat({kColourBeginPage, kRgbBrush, kSetRgb})), 2081, kColourPage,
                  "SetBrushSource before the SetColorSpace that BeginPage's ColorSpace needs"},
+        RuleCase{"size_code_on_another_model", ColourJob(kStatementBeginPage), 1234, kColourPage,
+                 "MediaSize must be ubyte, found uint16 (BeginPage)"},
         RuleCase{"follow_up_in_another_space", ColourJob(Cat({kColourBeginPage, UByte(0x03, 1), {0x6A}})), 2081,
                  kColourPage, "SetColorSpace gives another ColorSpace than BeginPage's"},
         // font headers
@@ -300,15 +305,21 @@ TEST(ProtocolTable, CoversTheVocabularyAndNamesEachDeparturesReason) {
     }
   }
   EXPECT_EQ(kAttributeValueRulesSize, kAttributeTableSize);
-  ASSERT_EQ(kAllowedDeparturesSize, 1u);
+  // The list holds BeginPage's colour space and its 16-bit size codes, each with its reason.
+  ASSERT_EQ(kAllowedDeparturesSize, 2u);
+  for (size_t i = 0; i < kAllowedDeparturesSize; ++i) EXPECT_GT(std::string(kAllowedDepartures[i].reason).size(), 20u);
   const AllowedDeparture& d = kAllowedDepartures[0];
   EXPECT_STREQ(OperatorName(d.op), "BeginPage");
   EXPECT_STREQ(AttributeName(d.attribute), "ColorSpace");
-  EXPECT_GT(std::string(d.reason).size(), 20u);
   EXPECT_STREQ(OperatorName(d.followedBy), "SetColorSpace");
+  EXPECT_EQ(d.extraTypes, 0);
   const OperandsEntry* operands = OperandsOf(d.op);
   ASSERT_NE(operands, nullptr);
   for (uint8_t i = 0; i < operands->optionalCount; ++i) EXPECT_NE(operands->optional[i], d.attribute);
+  const AllowedDeparture& size = kAllowedDepartures[1];
+  EXPECT_STREQ(OperatorName(size.op), "BeginPage");
+  EXPECT_STREQ(AttributeName(size.attribute), "MediaSize");
+  EXPECT_EQ(size.extraTypes, kTypeUInt16);
 }
 
 }  // namespace
