@@ -1,7 +1,6 @@
 // The table of DDI functions handed to the graphics engine by DrvEnableDriver, in its fixed
-// order. Entries whose implementation (or router to the filter module) is not built yet point
-// at the refusing entries of ddi_unbuilt.cpp.
-#include "core/gd/ddi_unbuilt.h"
+// order.
+#include "plat/ddi.h"
 #include "core/gd/driver_state.h"
 
 namespace {
@@ -14,15 +13,15 @@ PFN Entry(F f) {
 
 const DRVFN kDdiTable[DDI_TABLE_ENTRIES] = {
     {INDEX_DrvDisableDriver, Entry(&DrvDisableDriver)},
-    {INDEX_DrvQueryDeviceSupport, Entry(&UNBUILT_DrvQueryDeviceSupport)},
+    {INDEX_DrvQueryDeviceSupport, Entry(&DrvQueryDeviceSupport)},
     {INDEX_DrvGradientFill, Entry(&DrvGradientFill)},
     {INDEX_DrvAlphaBlend, Entry(&DrvAlphaBlend)},
     {INDEX_DrvTransparentBlt, Entry(&DrvTransparentBlt)},
     {INDEX_DrvStretchBltROP, Entry(&DrvStretchBltROP)},
     {INDEX_DrvPlgBlt, Entry(&DrvPlgBlt)},
-    {INDEX_DrvIcmCreateColorTransform, Entry(&UNBUILT_DrvIcmCreateColorTransform)},
-    {INDEX_DrvIcmDeleteColorTransform, Entry(&UNBUILT_DrvIcmDeleteColorTransform)},
-    {INDEX_DrvIcmCheckBitmapBits, Entry(&UNBUILT_DrvIcmCheckBitmapBits)},
+    {INDEX_DrvIcmCreateColorTransform, Entry(&DrvIcmCreateColorTransform)},
+    {INDEX_DrvIcmDeleteColorTransform, Entry(&DrvIcmDeleteColorTransform)},
+    {INDEX_DrvIcmCheckBitmapBits, Entry(&DrvIcmCheckBitmapBits)},
     {INDEX_DrvEnablePDEV, Entry(&DrvEnablePDEV)},
     {INDEX_DrvCompletePDEV, Entry(&DrvCompletePDEV)},
     {INDEX_DrvDisablePDEV, Entry(&DrvDisablePDEV)},
@@ -52,8 +51,8 @@ const DRVFN kDdiTable[DDI_TABLE_ENTRIES] = {
     {INDEX_DrvGetGlyphMode, Entry(&DrvGetGlyphMode)},
     {INDEX_DrvFontManagement, Entry(&DrvFontManagement)},
     {INDEX_DrvQueryAdvanceWidths, Entry(&DrvQueryAdvanceWidths)},
-    {INDEX_DrvStartBanding, Entry(&UNBUILT_DrvStartBanding)},
-    {INDEX_DrvNextBand, Entry(&UNBUILT_DrvNextBand)},
+    {INDEX_DrvStartBanding, Entry(&DrvStartBanding)},
+    {INDEX_DrvNextBand, Entry(&DrvNextBand)},
 };
 
 }  // namespace
@@ -61,14 +60,13 @@ const DRVFN kDdiTable[DDI_TABLE_ENTRIES] = {
 const DRVFN* DDI_Table() { return kDdiTable; }
 
 BOOL DDI_HasIcmEntries() {
-  // The engine may send colour-managed calls only when every entry it would call draws them.
+  // The engine may send colour-managed calls only when every entry it would call is in the table.
+  int found = 0;
   for (const DRVFN& f : kDdiTable) {
-    if ((f.iFunc == INDEX_DrvIcmCreateColorTransform &&
-         f.pfn == Entry(&UNBUILT_DrvIcmCreateColorTransform)) ||
-        (f.iFunc == INDEX_DrvIcmDeleteColorTransform && f.pfn == Entry(&UNBUILT_DrvIcmDeleteColorTransform)) ||
-        (f.iFunc == INDEX_DrvIcmCheckBitmapBits && f.pfn == Entry(&UNBUILT_DrvIcmCheckBitmapBits))) {
-      return FALSE;
+    if ((f.iFunc == INDEX_DrvIcmCreateColorTransform || f.iFunc == INDEX_DrvIcmDeleteColorTransform ||
+         f.iFunc == INDEX_DrvIcmCheckBitmapBits) && f.pfn != nullptr) {
+      ++found;
     }
   }
-  return TRUE;
+  return found == 3 ? TRUE : FALSE;
 }

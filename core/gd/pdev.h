@@ -24,6 +24,9 @@ inline constexpr DWORD PDEV_STATE_DOC_CONTINUED = 0x40;
 inline constexpr DWORD PDEV_STATE_DRAWING_SUPPRESSED = 0x80;
 inline constexpr DWORD PDEV_STATE_SKIP_PAGE_STARTS = 0x100;
 inline constexpr DWORD PDEV_STATE_ALLOC_FAILED = 0x1000;
+// Output of the document was lost (a band or a page the renderer could not send): the job goes on
+// in order, but its page and document ends report the failure.
+inline constexpr DWORD PDEV_STATE_OUTPUT_FAILED = 0x2000;
 
 // Output destination flags (dwOutputMode).
 inline constexpr DWORD PDEV_OUTPUT_SPOOLER = 0x1;

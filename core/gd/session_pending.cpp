@@ -28,3 +28,9 @@ void Rnd_DeleteRenderer(PDEV* pdev) {
   if (pdev != nullptr) pdev->pRenderer = nullptr;
 }
 void ApplyDensityLevel(PDEV*) {}
+// Without a renderer object no band loop reaches these.
+void Rnd_StartBanding(PDEV*, SURFOBJ*, POINTL*) {}
+BOOL Rnd_NextBand(PDEV*, SURFOBJ*, POINTL* pptlOrigin) {
+  if (pptlOrigin != nullptr) pptlOrigin->x = pptlOrigin->y = -1;
+  return FALSE;
+}

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "core/gd/ddi_guard.h"
-#include "core/gd/ddi_unbuilt.h"
 #include "core/gd/driver_state.h"
 #include "plat/ddi.h"
 #include "plat/kernel.h"
@@ -103,30 +102,33 @@ R CallWithNothing(R (*f)(A...)) {
   return f(A{}...);
 }
 
-// Every entry still on the list of those not built yet sits in the table at its index and
-// refuses with error 120 and its failure value, whatever it is given.
-TEST_F(DriverEntryTest, EntriesNotBuiltYetRefuseCleanly) {
-  int checked = 0;
-#define XL_UNBUILT(ret, name, params, failure)                                                    \
-  {                                                                                               \
-    EXPECT_EQ(EntryOf<void (*)()>(INDEX_##name), reinterpret_cast<void (*)()>(&UNBUILT_##name)) << #name; \
-    SetLastError(0);                                                                              \
-    EXPECT_EQ(CallWithNothing(&UNBUILT_##name), static_cast<ret>(failure)) << #name;              \
-    EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED) << #name;                               \
-    ++checked;                                                                                    \
+// Every entry of the table is built: given no device, each fails by its own rule (error 87 or
+// the saved error), never as an entry that refuses the call.
+TEST_F(DriverEntryTest, NoEntryRefusesAsNotImplemented) {
+  const struct {
+    ULONG index;
+    const char* name;
+  } kCases[] = {{INDEX_DrvQueryDeviceSupport, "DrvQueryDeviceSupport"},
+                {INDEX_DrvIcmCreateColorTransform, "DrvIcmCreateColorTransform"},
+                {INDEX_DrvIcmDeleteColorTransform, "DrvIcmDeleteColorTransform"},
+                {INDEX_DrvIcmCheckBitmapBits, "DrvIcmCheckBitmapBits"},
+                {INDEX_DrvStartBanding, "DrvStartBanding"},
+                {INDEX_DrvNextBand, "DrvNextBand"}};
+  for (const auto& c : kCases) {
+    SetLastError(0);
+    bool failed = false;
+    switch (c.index) {
+      case INDEX_DrvQueryDeviceSupport: failed = !CallWithNothing(EntryOf<decltype(&DrvQueryDeviceSupport)>(c.index)); break;
+      case INDEX_DrvIcmCreateColorTransform: failed = CallWithNothing(EntryOf<decltype(&DrvIcmCreateColorTransform)>(c.index)) == nullptr; break;
+      case INDEX_DrvIcmDeleteColorTransform: failed = !CallWithNothing(EntryOf<decltype(&DrvIcmDeleteColorTransform)>(c.index)); break;
+      case INDEX_DrvIcmCheckBitmapBits: failed = !CallWithNothing(EntryOf<decltype(&DrvIcmCheckBitmapBits)>(c.index)); break;
+      case INDEX_DrvStartBanding: failed = !CallWithNothing(EntryOf<decltype(&DrvStartBanding)>(c.index)); break;
+      case INDEX_DrvNextBand: failed = !CallWithNothing(EntryOf<decltype(&DrvNextBand)>(c.index)); break;
+    }
+    EXPECT_TRUE(failed) << c.name;
+    EXPECT_NE(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED) << c.name;
   }
-#define XL_UNBUILT_VOID(name, params)                                                             \
-  {                                                                                               \
-    EXPECT_EQ(EntryOf<void (*)()>(INDEX_##name), reinterpret_cast<void (*)()>(&UNBUILT_##name)) << #name; \
-    SetLastError(0);                                                                              \
-    CallWithNothing(&UNBUILT_##name);                                                             \
-    EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED) << #name;                               \
-    ++checked;                                                                                    \
-  }
-#include "core/gd/ddi_unbuilt_list.h"
-#undef XL_UNBUILT
-#undef XL_UNBUILT_VOID
-  EXPECT_LE(checked, 40);
+  EXPECT_TRUE(DDI_HasIcmEntries());
 }
 
 TEST_F(DriverEntryTest, QueryDriverInfoAnswersTheUserModeQueryOnly) {
