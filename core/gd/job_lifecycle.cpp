@@ -45,6 +45,13 @@ BOOL FailForAbortedOutput(PDEV* pdev) {
   return FALSE;
 }
 
+// A page or job end after output was lost (a band or page the renderer could not produce): the
+// job went on in order, but it is not a printed job; the error saved when it failed is reported.
+BOOL FailForLostOutput(PDEV* pdev) {
+  SVC_RestoreLastError(pdev);
+  return FALSE;
+}
+
 BOOL PdlFailure(PDEV* pdev) {
   if (DDI_TakeAllocFailure(pdev)) return FALSE;
   if (pdev->dwState & PDEV_STATE_OUTPUT_ABORTED) return FailForAbortedOutput(pdev);
@@ -88,7 +95,8 @@ BOOL StartDoc(PDEV* pdev, SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
   if ((pdev->dwState & PDEV_STATE_DOC_CONTINUED) == 0) {
     pdev->dwJobId = dwJobId;
     pdev->cPages = 0;
-    pdev->dwState &= ~(PDEV_STATE_JOB_HEADER_SENT | PDEV_STATE_PAGE_STARTED | PDEV_STATE_SKIP_PAGE_STARTS);
+    pdev->dwState &= ~(PDEV_STATE_JOB_HEADER_SENT | PDEV_STATE_PAGE_STARTED | PDEV_STATE_SKIP_PAGE_STARTS |
+                       PDEV_STATE_OUTPUT_FAILED);
     if (!TakeDocumentName(pdev, pwszDocName)) {
       SVC_SetLastError(pdev, ERROR_NOT_ENOUGH_MEMORY);
       return RestoreAndFail(pdev);
@@ -142,6 +150,7 @@ BOOL StartPage(PDEV* pdev, SURFOBJ* pso) {
 BOOL SendPage(PDEV* pdev, SURFOBJ* pso) {
   if (HasRenderer(pdev) && !CallRenderer<BOOL (*)(PDEV*, SURFOBJ*)>(pdev, RDR_ENTRY_SEND_PAGE, pso)) {
     SVC_SetLastError(pdev, ERROR_PRINT_CANCELLED);
+    pdev->dwState |= PDEV_STATE_OUTPUT_FAILED;
   }
   Addin_SendPage(&pdev->Addins);
   if ((pdev->dwState & PDEV_STATE_PAGE_STARTED) == 0) ++pdev->cPages;
@@ -150,6 +159,7 @@ BOOL SendPage(PDEV* pdev, SURFOBJ* pso) {
   }
   pdev->dwState &= ~PDEV_STATE_PAGE_STARTED;
   if (pdev->dwState & PDEV_STATE_OUTPUT_ABORTED) return FailForAbortedOutput(pdev);
+  if (pdev->dwState & PDEV_STATE_OUTPUT_FAILED) return FailForLostOutput(pdev);
   return TRUE;
 }
 
@@ -174,6 +184,10 @@ BOOL EndDoc(PDEV* pdev, SURFOBJ* pso, FLONG fl) {
   }
   pdev->dwState &= ~(PDEV_STATE_DOC_STARTED | PDEV_STATE_JOB_HEADER_SENT | PDEV_STATE_DOC_CONTINUED);
   if (pdev->dwState & PDEV_STATE_OUTPUT_ABORTED) return FailForAbortedOutput(pdev);
+  if (pdev->dwState & PDEV_STATE_OUTPUT_FAILED) {
+    pdev->dwState &= ~PDEV_STATE_OUTPUT_FAILED;
+    return FailForLostOutput(pdev);
+  }
   return TRUE;
 }
 
