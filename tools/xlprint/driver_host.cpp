@@ -97,6 +97,7 @@ bool DriverHost::Open(const DriverHostSetup& setup, std::string* error) {
   printer.name = setup.printerName;
   printer.driverName = u"Kyrel XL Driver";
   printer.dataFile = setup.dataFile;
+  printer.dependentFiles = setup.dependentFiles;
   if (!XlSpoolerInstallPrinter(printer)) {
     *error = "cannot install the printer '" + XlUtf8FromUtf16(setup.printerName) + "'";
     return false;

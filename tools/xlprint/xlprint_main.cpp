@@ -44,6 +44,8 @@ constexpr char kUsage[] =
     "  --skip-refused      skip drawing items the driver refuses instead of failing\n"
     "  -v, --verbose       trace the DDI calls, the driver's debug output and notes\n"
     "  --driver-dir DIR    driver directory (default: the build's driver directory)\n"
+    "  --addin FILE.ZPI    install the driver with this add-in description file of the driver\n"
+    "                      directory (repeatable; PGOBSERV.ZPI observes, PJLCMNT.ZPI comments)\n"
     "  --registry FILE     keep the registry (per-user settings) in FILE between runs\n"
     "print settings (see --list-settings for the values):\n"
     "  --paper NAME|WxHmm  --orientation portrait|landscape  --copies N  --collate on|off\n"
@@ -67,6 +69,7 @@ struct Options {
   std::vector<PrintSetting> settings;
   std::string pinFile;  // --pin-file FILE, or "-" for --pin - (standard input)
   int pinsGiven = 0;
+  std::vector<std::string> addins;
 };
 
 int Usage(const std::string& why) {
@@ -100,6 +103,15 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
       return true;
     };
     if (arg == "--driver-dir") { if (!value(&options->driverDir)) return false; }
+    else if (arg == "--addin") {
+      std::string name;
+      if (!value(&name)) return false;
+      if (name.empty() || name.find_first_of("/\\:") != std::string::npos) {
+        *exitCode = Usage("--addin " + name + ": give the bare file name of a description file in the driver directory");
+        return false;
+      }
+      options->addins.push_back(name);
+    }
     else if (arg == "--registry") { if (!value(&options->registryFile)) return false; }
     else if (arg == "--model") { if (!value(&options->model)) return false; }
     else if (arg == "--printer") { if (!value(&options->printer)) return false; }
@@ -294,6 +306,7 @@ int main(int argc, char** argv) {
   request.host.driverDir = options.driverDir;
   request.host.printerName = XlUtf16FromUtf8(options.printer);
   request.host.dataFile = model != nullptr ? XlUtf16FromUtf8(model->dataFile) : u"";
+  for (const std::string& addin : options.addins) request.host.dependentFiles.push_back(XlUtf16FromUtf8(addin));
   request.host.verbose = options.verbose;
   if (options.ddiTable) {
     DriverHost host;
