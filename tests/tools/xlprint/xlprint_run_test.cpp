@@ -116,6 +116,39 @@ TEST(Xlprint, PrintsTheSampleThroughTheDriverFile) {
   }
 }
 
+// Through the package's add-ins: the observer is told of every page, in order, and the filter
+// puts its comment right after the job's first escape; the job still decodes whole.
+TEST(Xlprint, PrintsThroughTheObservingAndTheFilteringAddins) {
+  const std::string out = Scratch("addins.prn");
+  const std::string temp = Scratch("addin_tmp");
+  std::system(("rm -rf '" + temp + "' && mkdir -p '" + temp + "'").c_str());
+  XlprintRun run = RunXlprint("--addin PGOBSERV.ZPI --addin PJLCMNT.ZPI --printer 'Desk \"7\"' -o " + out +
+                              " ; TMP='" + temp + "' " + XLPRINT_PATH + " --addin PGOBSERV.ZPI -o " + out + ".2");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  xlstream::JobView view(ReadBytes(out));
+  ASSERT_TRUE(view.ok()) << view.errorText();
+  EXPECT_EQ(view.count("BeginPage"), 2u);
+  ASSERT_GE(view.pjlTexts().size(), 2u);
+  // The printer name reaches the comment without its quotes.
+  EXPECT_EQ(view.pjlTexts()[0], "@PJL COMMENT printed through the comment add-in for Desk 7");
+  EXPECT_EQ(view.pjlTexts()[1].rfind("@PJL JOB", 0), 0u) << view.pjlTexts()[1];
+
+  // The observer alone leaves the job as it is and records the pages it was told of.
+  xlstream::JobView plain(ReadBytes(out + ".2"));
+  ASSERT_TRUE(plain.ok()) << plain.errorText();
+  EXPECT_EQ(plain.pjlTexts().at(0).rfind("@PJL JOB", 0), 0u);
+  std::ifstream log(temp + "/PAGEOBSERVER.LOG");
+  std::vector<std::string> events;
+  for (std::string line; std::getline(log, line);) events.push_back(line);
+  const std::vector<std::string> expected = {"SetHost", "OnEnablePDEV", "OnStartDoc job=1", "OnStartPage",
+                                             "OnSendPage page=1", "SetHost", "OnEnablePDEV", "OnResetPDEV",
+                                             "OnStartPage", "OnSendPage page=2", "OnEndDoc pages=2 flags=0"};
+  EXPECT_EQ(events, expected);
+  std::system(("rm -rf '" + temp + "'").c_str());
+  std::remove(out.c_str());
+  std::remove((out + ".2").c_str());
+}
+
 TEST(Xlprint, DialogSettingsAreRefusedOrApplied) {
   const std::string out = Scratch("settings.prn");
   XlprintRun run = RunXlprint("--model 2081 --color color --orientation landscape --copies 2 --resolution 600 -o " + out);
