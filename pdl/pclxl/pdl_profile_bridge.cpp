@@ -75,7 +75,6 @@ const ProfileServices kProfileServices = {
     &GetACP,
     &IsDBCSLeadByteEx,
     &WideCharToMultiByte,
-    ProfileBlockLayout{kBlockFieldAbsent, kBlockFieldAbsent, kBlockFieldAbsent},
 };
 
 }  // namespace
