@@ -174,3 +174,64 @@ inline constexpr PrivateField StoredUserName = unplaced_detail::Private("StoredU
 inline constexpr PrivateField EdgeOption = unplaced_detail::Private("EdgeOption", 1, 1);  // bit 7: margins of 200 dots
 inline constexpr PrivateField MemorySize = unplaced_detail::Private("MemorySize", 4, 1);
 }  // namespace private_field
+
+// Every unplaced descriptor, for the checks below and for the tests.
+inline constexpr const SettingsField* kUnplacedSettingsFields[] = {
+    &settings_field::FlagByte,
+    &settings_field::SourceWord,
+    &settings_field::TicketValueA,
+    &settings_field::TicketValueB,
+    &settings_field::FormWordA,
+    &settings_field::FormWordB,
+    &settings_field::SecureUser,
+    &settings_field::SecurePassword,
+    &settings_field::SecureOption,
+    &settings_field::Billing,
+    &settings_field::CassetteSwitch,
+    &settings_field::CassetteCode,
+    &settings_field::DuplexSwitch,
+    &settings_field::DuplexRangeMode,
+    &settings_field::DuplexSecondMode,
+    &settings_field::DuplexListA,
+    &settings_field::DuplexListACount,
+    &settings_field::DuplexListB,
+    &settings_field::DuplexListBCount,
+    &settings_field::ImageOptionWord,
+    &settings_field::ImageShift,
+    &settings_field::StapleRemapMode,
+    &settings_field::StapleRemapSelectors,
+    &settings_field::FormRegistration,
+    &settings_field::FormName,
+    &settings_field::EdgeByte,
+    &settings_field::PageHeaderWord,
+    &settings_field::MediaWords,
+    &settings_field::Attribute2093Word,
+    &settings_field::Rotate180,
+};
+inline constexpr const PrivateField* kUnplacedPrivateFields[] = {
+    &private_field::OptionFlags,
+    &private_field::LoginOptionByte,
+    &private_field::StoredLoginUser,
+    &private_field::StoredLoginPassword,
+    &private_field::LoginSource,
+    &private_field::IdentityRequest,
+    &private_field::MailboxDialog,
+    &private_field::UserNameSource,
+    &private_field::StoredUserName,
+    &private_field::EdgeOption,
+    &private_field::MemorySize,
+};
+
+namespace unplaced_detail {
+// Each list entry stands for exactly one descriptor of its block.
+constexpr bool ListAndDescriptorsAgree() {
+  for (std::size_t i = 0; i < kUnplacedBlockFieldCount; ++i) {
+    int uses = 0;
+    for (const SettingsField* f : kUnplacedSettingsFields) uses += UnplacedIndex(*f) == i ? 1 : 0;
+    for (const PrivateField* f : kUnplacedPrivateFields) uses += UnplacedIndex(*f) == i ? 1 : 0;
+    if (uses != 1) return false;
+  }
+  return true;
+}
+}  // namespace unplaced_detail
+static_assert(unplaced_detail::ListAndDescriptorsAgree());
