@@ -446,6 +446,61 @@ TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {
   EXPECT_NE(std::string(owner->value.begin(), owner->value.end()).find("alice"), std::string::npos);
 }
 
+// Settings of the model option module's block, set as an application sets them (the block of
+// its devmode reached through the configuration library, the installed options through the
+// printer's device options), reach the job's header on both framings.
+TEST_F(XlprintEndToEnd, ModuleSettingsAndDeviceOptionsReachTheJob) {
+  auto print = [this](const Model& model, const std::vector<PrintSetting>& settings) {
+    PrintOutcome outcome;
+    std::string error;
+    EXPECT_TRUE(Print(model, JobFile(model.packetFramed ? "packet_page.job" : "mono_lines.job"), settings, false,
+                      &outcome, &error))
+        << error;
+    return xlstream::JobView(outcome.bytes);
+  };
+  auto firstByte = [](const xlstream::JobView& v, uint16_t id) {
+    const xldump::PacketAttribute* a = v.packetAttribute(id);
+    return a != nullptr && !a->value.empty() ? int{a->value[0]} : -1;
+  };
+
+  // The printer's capability word, which the model option module computes per model and option
+  // level, decides the image-shift items: present on both framings of these models.
+  {
+    const xlstream::JobView pjl = print(kMonoPjl, {});
+    ExpectJobFrame(pjl, kMonoPjl, 2, "mono lines");
+    for (const char* key : {"FRONTSIDEXIMAGESHIFT", "FRONTSIDEYIMAGESHIFT", "BACKSIDEXIMAGESHIFT", "BACKSIDEYIMAGESHIFT"})
+      EXPECT_EQ(pjl.ticket(key).value_or("absent"), "0") << key;
+    const xlstream::JobView packets = print(kColourPacket, {});
+    for (uint16_t id : {2040, 2041, 2313}) EXPECT_NE(packets.packetAttribute(id), nullptr) << id;
+  }
+
+  // Perfect binding: the job header writes its lines only where the capability word has the
+  // perfect binder (option level 2 of this model), and then reads the job's switch from the
+  // same settings field that the packets' binding mode reads.
+  {
+    EXPECT_FALSE(print(kMonoPjl, {{"perfect-binding", "on"}}).ticket("PERFECTBINDING").has_value());
+    EXPECT_EQ(print(kMonoPjl, {{"option-level", "2"}}).ticket("PERFECTBINDING").value_or(""), "GENERICOFF");
+    const xlstream::JobView on = print(kMonoPjl, {{"option-level", "2"}, {"perfect-binding", "on"}});
+    EXPECT_EQ(on.ticket("PERFECTBINDING").value_or(""), "GENERICON");
+    EXPECT_EQ(on.ticket("LAYOUTPERFECTBINDING").value_or(""), "LEFTFACE");
+    EXPECT_EQ(firstByte(print(kColourPacket, {}), 2176), 1);
+    EXPECT_EQ(firstByte(print(kColourPacket, {{"perfect-binding", "on"}}), 2176), 6);
+  }
+
+  // The output bin of the block: a ticket line on the PJL-framed model, the output item on the
+  // packet-framed one.
+  {
+    EXPECT_EQ(print(kMonoPjl, {}).ticket("OUTPUTBIN").value_or(""), "AUTO");
+    EXPECT_EQ(print(kMonoPjl, {{"bin", "4"}}).ticket("OUTPUTBIN").value_or(""), "FINISHER1");
+    EXPECT_EQ(print(kMonoPjl, {{"bin", "9"}}).ticket("OUTPUTBIN").value_or(""), "FINISHER2");
+    const int plain = firstByte(print(kMonoPacket, {}), 2009);
+    const int finisher = firstByte(print(kMonoPacket, {{"bin", "4"}}), 2009);
+    EXPECT_NE(plain, -1);
+    EXPECT_NE(finisher, -1);
+    EXPECT_NE(finisher, plain);
+  }
+}
+
 // Secure print: the user's PIN reaches the printer in the job header and nowhere else; a job
 // without it carries none.
 TEST_F(XlprintEndToEnd, SecurePrintCarriesThePinToThePrinter) {

@@ -41,7 +41,8 @@ constexpr char kUsage[] =
     "  --paper NAME|WxHmm  --orientation portrait|landscape  --copies N  --collate on|off\n"
     "  --duplex off|long|short  --resolution DPI  --color color|mono  --source NAME\n"
     "  --media NAME  --staple off|9..17  --punch off|left|right|top|bottom  --fold on|off\n"
-    "  --booklet on|off  --nup N  --user NAME  --job-name NAME  --pin DIGITS  (--bin: refused)\n";
+    "  --booklet on|off  --nup N  --user NAME  --job-name NAME  --pin DIGITS  --bin CODE\n"
+    "  --perfect-binding on|off  --option-level N  --source-paper SOURCE:PAPER\n";
 
 struct Options {
   std::string driverDir;
