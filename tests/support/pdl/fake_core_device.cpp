@@ -4,6 +4,7 @@
 
 #include "core/gd/function_cast.h"
 #include "pdl/pclxl/pdl_module.h"
+#include "tests/support/options/module_blocks.h"
 #include "tests/support/options/unplaced_values.h"
 
 namespace pdltest {
@@ -137,6 +138,10 @@ BOOL QueryInterface(PDEV* pdev, ULONG number, PVOID* object) {
 }  // namespace
 
 FakeCoreDevice::FakeCoreDevice(DWORD id) : modelId(id) {
+  // The blocks as the model option module builds them for the model.
+  options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(static_cast<WORD>(id));
+  if (blocks.settings.size() == settingsBlock.size()) settingsBlock = blocks.settings;
+  if (blocks.privateBlock.size() == privateBlock.size()) privateBlock = blocks.privateBlock;
   const size_t size = PDEV_FIXED_SIZE + PDL_GetStateSize();
   const size_t rounded = (size + 15) / 16 * 16;
   storage_ = std::aligned_alloc(16, rounded);
