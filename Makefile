@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build print test test-asan bench fuzz clean
+.PHONY: all deps build print test test-asan bench fuzz fuzz-deps clean
 
 all: build
 
@@ -50,17 +50,19 @@ bench: build
 	  echo "== $$(basename $$b)"; $$b --benchmark_min_time=0.2; done; \
 	  [ $$found = 1 ] || echo "no benchmarks built"
 
-$(FUZZBUILD)/build.ninja:
-	@.ci/install-deps clang libclang-rt-14-dev
+$(FUZZBUILD)/build.ninja: | fuzz-deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DXL_FUZZ=ON -DXL_TESTS=OFF -DXL_BENCH=OFF
 
-# Builds every fuzz target and runs each for FUZZ_SECONDS over its seed corpus (not part of CI).
-fuzz: $(FUZZBUILD)/build.ninja
+# clang and its libFuzzer runtime, on top of what every build needs.
+fuzz-deps:
+	@.ci/install-deps clang libclang-rt-14-dev
+
+# Builds every fuzz target and runs each for FUZZ_SECONDS over its seed corpus; every target runs
+# even after another fails, and the run fails at the end naming each failed one.
+fuzz: fuzz-deps $(FUZZBUILD)/build.ninja
 	cmake --build $(FUZZBUILD) -j $(JOBS)
-	@set -e; for f in $(FUZZBUILD)/fuzz-bin/*; do [ -x "$$f" ] || continue; name=$$(basename $$f); \
-	  mkdir -p $(FUZZBUILD)/corpus/$$name; \
-	  echo "== $$name"; $$f -max_total_time=$(FUZZ_SECONDS) $(FUZZBUILD)/corpus/$$name fuzz/$$name/corpus; done
+	@.ci/run-fuzz $(FUZZBUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZBUILD) $(OUT)

@@ -82,6 +82,12 @@ function(xl_link_driver_file)
     target_link_libraries(xl_driver_all INTERFACE "$<LINK_GROUP:RESCAN,${components}>")
   endif()
   target_link_libraries(xl_driver_all INTERFACE xlplatform)
+  # The resident fonts' metrics are resources that nothing references by name: a program with the
+  # driver code linked in carries them whole, under its own module, as the driver file does.
+  if(TARGET xl_fontmetrics)
+    target_link_options(xl_driver_all INTERFACE
+      "LINKER:--whole-archive" "$<TARGET_FILE:xl_fontmetrics>" "LINKER:--no-whole-archive")
+  endif()
 endfunction()
 
 # xl_module(NAME OUTPUT FILE SOURCES ... [DEPS ...])
@@ -108,8 +114,10 @@ endfunction()
 # xl_test(NAME SOURCES ... [DEPS ...]): one GoogleTest program, one ctest entry.
 function(xl_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/environment/build_directories.cpp)
   _xl_common_target(${name})
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/environment/build_directories.cpp PROPERTIES
+    COMPILE_DEFINITIONS "XL_BUILD_DRIVER_DIR=\"${XL_DRIVER_DIR}\";XL_BUILD_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
   # After the components it names, every other component: a test exercises one subsystem but its
   # code may call any neighbour, as in the driver file.
   target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS} xl_driver_all GTest::gtest GTest::gmock GTest::gtest_main)
@@ -129,8 +137,13 @@ function(xl_bench name)
 endfunction()
 
 # xl_fuzz(NAME SOURCES ... [DEPS ...] [CORPUS dir]): a libFuzzer target, built with XL_FUZZ=ON.
+# NAME is fuzz_ and the folder's name: `make fuzz` runs fuzz-bin/fuzz_X over fuzz/X/corpus.
 function(xl_fuzz name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(NOT name STREQUAL "fuzz_${folder}")
+    message(FATAL_ERROR "fuzz target ${name} in fuzz/${folder}: name it fuzz_${folder}")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   _xl_common_target(${name})
   target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS})

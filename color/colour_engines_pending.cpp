@@ -1,13 +1,67 @@
-// The LUT and halftoning engines draw their tables and screens from colour modules, sibling files
-// of the driver that this build does not carry. Until the engines are built they cannot be had:
-// every caller takes its path for a printer without a colour module.
+// The LUT and halftoning engines take their tables and screens from colour modules, sibling files
+// of the driver that this build does not carry. An engine without its module is still an engine:
+// it converts with its built-in defaults and keeps its built-in screens. What it holds here is
+// that default state; the conversion kernels and screen tables that a module would replace are
+// not built, so the calls answer only what the defaults decide.
 #include "color/halftone/halftone_engine.h"
 #include "color/lut/lut_engine.h"
+#include "core/gd/driver_state.h"
+#include "plat/heap.h"
 
-LutEngine* CM_Create(const ColourEngineParams*, const char*, WORD) { return nullptr; }
-void CM_Delete(LutEngine*) {}
-LONG CM_ConvertChannelValue(LutEngine*, DWORD, DWORD) { return -1; }
+namespace {
 
-HalftoneEngine* HT_Create(const ColourEngineParams*, const char*, WORD) { return nullptr; }
-void HT_Delete(HalftoneEngine*) {}
+constexpr WORD kFlagTenBit = 0x80;
+constexpr DWORD kMaxGray = 255;
+// Ten-bit mode: a gray level indexes the 4081-entry K curve at sixteen steps a level; the curve
+// the engine makes for itself maps index i to (i + 2) >> 2.
+constexpr DWORD kWideIndexStep = 16;
+constexpr DWORD kWideCurveRound = 2;
+constexpr DWORD kWideCurveShift = 2;
+
+template <class T>
+T* NewEngine(const ColourEngineParams* params) {
+  if (params == nullptr) return nullptr;
+  auto* engine = static_cast<T*>(HeapAlloc(DDI_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(T)));
+  if (engine != nullptr) engine->params = *params;
+  return engine;
+}
+
+template <class T>
+void FreeEngine(T* engine) {
+  if (engine != nullptr) HeapFree(DDI_DriverHeap(), 0, engine);
+}
+
+}  // namespace
+
+// No module: no gray curves, so gray-to-black is the inverted kernel for every object type.
+struct LutEngine {
+  ColourEngineParams params;
+};
+
+// No module: each object type keeps the built-in screen that its selector in the parameters names.
+struct HalftoneEngine {
+  ColourEngineParams params;
+};
+
+LutEngine* CM_Create(const ColourEngineParams* params, const char*, WORD) { return NewEngine<LutEngine>(params); }
+
+void CM_Delete(LutEngine* engine) { FreeEngine(engine); }
+
+LONG CM_ConvertChannelValue(LutEngine* engine, DWORD grayLevel, DWORD) {
+  if (engine == nullptr) return -1;
+  const DWORD black = kMaxGray - (grayLevel > kMaxGray ? kMaxGray : grayLevel);
+  if ((engine->params.Flags & kFlagTenBit) != 0)
+    return static_cast<LONG>((black * kWideIndexStep + kWideCurveRound) >> kWideCurveShift);
+  return static_cast<LONG>(black);
+}
+
+HalftoneEngine* HT_Create(const ColourEngineParams* params, const char*, WORD) {
+  return NewEngine<HalftoneEngine>(params);
+}
+
+void HT_Delete(HalftoneEngine* engine) { FreeEngine(engine); }
+
+// The built-in screens load their threshold tables on first use, and those tables are not in
+// this build: a screen without threshold data has no matrix to export, so the caller keeps its
+// own.
 LONG HT_ExportMatrix(HalftoneEngine*, BYTE*, DWORD, DWORD) { return -1; }

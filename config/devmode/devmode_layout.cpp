@@ -44,7 +44,7 @@ BYTE* DM_BlockInDevmode(DEVMODEW* devmode, DWORD id) {
   return const_cast<BYTE*>(DM_BlockInDevmode(static_cast<const DEVMODEW*>(devmode), id));
 }
 
-BOOL DM_IsSoundInternalDevmode(const BYTE* bytes, SIZE_T bufferSize) {
+BOOL DM_IsSoundInternalDevmode(const BYTE* bytes, SIZE_T bufferSize, DWORD settingsBlockBytes) {
   if (bytes == nullptr || bufferSize < dmhdr::kEnd) return FALSE;
   if (DM_LoadU16(bytes + dmpub::kSize) != dmpub::kPublicSize) return FALSE;
   SIZE_T declared = static_cast<SIZE_T>(dmpub::kPublicSize) + DM_LoadU16(bytes + dmpub::kDriverExtra);
@@ -59,5 +59,22 @@ BOOL DM_IsSoundInternalDevmode(const BYTE* bytes, SIZE_T bufferSize) {
   LONG extension = DM_LoadI16(bytes + dmhdr::kExtensionSize);
   if (fixed < static_cast<LONG>(dmhdr::kEnd) || settings < 0 || extension < 0) return FALSE;
   if (static_cast<SIZE_T>(fixed) + settings + extension > declared) return FALSE;
+  if (static_cast<SIZE_T>(fixed) + settingsBlockBytes > declared) return FALSE;
   return TRUE;
+}
+
+BYTE* DM_SettingsPartInDevmode(DEVMODEW* devmode, DWORD partBytes, BOOL extension) {
+  if (devmode == nullptr) return nullptr;
+  BYTE* p = DM_Bytes(devmode);
+  const ULONGLONG declared = DM_DeclaredSize(devmode);
+  if (declared < dmhdr::kEnd) return nullptr;
+  LONGLONG start = DM_LoadI16(p + dmhdr::kFixedSize);
+  if (extension) {
+    const LONG settings = DM_LoadI16(p + dmhdr::kSettingsSize);
+    if (settings < 0) return nullptr;
+    start += settings;
+  }
+  if (start < static_cast<LONGLONG>(dmhdr::kEnd)) return nullptr;
+  if (static_cast<ULONGLONG>(start) + partBytes > declared) return nullptr;
+  return p + start;
 }

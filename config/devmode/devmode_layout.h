@@ -174,5 +174,11 @@ const BYTE* DM_BlockInDevmode(const DEVMODEW* devmode, DWORD id);
 // TRUE when the wide internal layout can be followed safely inside a buffer of bufferSize
 // bytes: dmSize 220, the declared size within the buffer and past the header, every offset table
 // entry either 0 or a whole block inside the declared size, and the settings and extension parts
-// inside it too.
-BOOL DM_IsSoundInternalDevmode(const BYTE* bytes, SIZE_T bufferSize);
+// inside it too. The model option module reads its whole settings block (settingsBlockBytes)
+// from the fixed size on, whatever size the header gives the part, so that block must fit too.
+BOOL DM_IsSoundInternalDevmode(const BYTE* bytes, SIZE_T bufferSize, DWORD settingsBlockBytes);
+
+// The module's settings part (from the fixed size at header offset 248) or, with `extension`,
+// the extension's part behind it, when `partBytes` bytes from its start lie inside the devmode's
+// declared size; null otherwise.
+BYTE* DM_SettingsPartInDevmode(DEVMODEW* devmode, DWORD partBytes, BOOL extension);

@@ -176,7 +176,7 @@ BOOL DM_ImportExported(ConfigObject* o, const DEVMODEW* exported, DEVMODEW* inte
   }
   if (reader.status != 1) return FALSE;
   // The parts the header now claims must lie inside the internal devmode.
-  if (!DM_IsSoundInternalDevmode(dm, o->internalDevmodeSize)) return FALSE;
+  if (!DM_IsSoundInternalDevmode(dm, o->internalDevmodeSize, CFG_ModuleSettingsBytes(o))) return FALSE;
   if (isUser && !DM_CheckPrivateBlocks(o, internal)) return FALSE;
   return TRUE;
 }

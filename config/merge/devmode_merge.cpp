@@ -116,8 +116,9 @@ BOOL DM_MergeDevmode(ConfigObject* o, DWORD mode, const DEVMODEW* source, DEVMOD
   if (CFG_GetDescriptionCached(o) == nullptr) return FALSE;
   // Both are devmodes of this object, in buffers of its internal size: neither may declare more.
   const DWORD buffer = o->internalDevmodeSize;
-  if (!DM_IsSoundInternalDevmode(DM_Bytes(source), buffer)) return FALSE;
-  if (!DM_IsSoundInternalDevmode(DM_Bytes(destination), buffer)) return FALSE;
+  const DWORD settingsBytes = CFG_ModuleSettingsBytes(o);
+  if (!DM_IsSoundInternalDevmode(DM_Bytes(source), buffer, settingsBytes)) return FALSE;
+  if (!DM_IsSoundInternalDevmode(DM_Bytes(destination), buffer, settingsBytes)) return FALSE;
   const DWORD declared = DM_DeclaredSize(source);
   // The public merge and the module rewrite fields of their source; the caller's devmode stays
   // as it was, so they work on a scratch copy.
@@ -133,7 +134,7 @@ BOOL DM_MergeDevmode(ConfigObject* o, DWORD mode, const DEVMODEW* source, DEVMOD
                              static_cast<SHORT>(desc->general.printerModelId), desc->general.modelName};
   DM_InitPrivateHeader(destination, header);
   std::memcpy(p + dmhdr::kSettingsSize, scratch.data() + dmhdr::kSettingsSize, 2);
-  if (!DM_IsSoundInternalDevmode(p, buffer)) return FALSE;
+  if (!DM_IsSoundInternalDevmode(p, buffer, settingsBytes)) return FALSE;
 
   for (DWORD id : kMergeOrder) {
     const BYTE* from = DM_BlockInDevmode(src, id);

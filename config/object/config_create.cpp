@@ -62,6 +62,11 @@ BOOL CopyUserDevmode(ConfigObject* o, const DEVMODEW* user) {
 
 }  // namespace
 
+DWORD CFG_ModuleSettingsBytes(const ConfigObject* o) {
+  const DWORD base = DM_GetBaseSize(o->sectionMask);
+  return o->internalDevmodeSize > base ? o->internalDevmodeSize - base : 0;
+}
+
 INT CFG_ModuleSlotIndex(DWORD id) {
   for (DWORD i = 0; i < kModuleSlotCount; ++i)
     if (kModuleSlotIds[i] == id) return static_cast<INT>(i);

@@ -25,6 +25,11 @@ inline constexpr DWORD kModuleSlotCount = sizeof(kModuleSlotIds) / sizeof(kModul
 // Index of a slot id in kModuleSlotIds, -1 for an id the object has no slot for.
 INT CFG_ModuleSlotIndex(DWORD id);
 
+struct ConfigObject;
+// The size of the model option module's settings block, the part of the internal devmode behind
+// the header and the blocks of the object's section mask.
+DWORD CFG_ModuleSettingsBytes(const ConfigObject* object);
+
 inline constexpr DWORD kPdlNameChars = 16;
 inline constexpr DWORD kSettingsNameChars = 32;
 inline constexpr DWORD kProductKeyChars = 32;

@@ -91,13 +91,10 @@ void* HOST_GetObject(HostInterface* host, DWORD kind, void* given) {
     case HOSTGET_ExtensionSettingsPart: {
       auto* devmode = static_cast<DEVMODEW*>(given != nullptr ? given : CFG_GetCurrentDevmode(o));
       if (devmode == nullptr) return nullptr;
-      BYTE* p = DM_Bytes(devmode);
-      LONG offset = DM_LoadI16(p + dmhdr::kFixedSize);
-      if (kind == HOSTGET_ExtensionSettingsPart) offset += DM_LoadI16(p + dmhdr::kSettingsSize);
-      // The part must start inside the devmode's declared size.
-      if (offset < static_cast<LONG>(dmhdr::kEnd) || static_cast<DWORD>(offset) > DM_DeclaredSize(devmode))
-        return nullptr;
-      return p + offset;
+      // The module reads and writes its whole settings block, the extension the size the header
+      // gives its part: that much must lie inside the devmode, not just the part's start.
+      if (kind == HOSTGET_SettingsPart) return DM_SettingsPartInDevmode(devmode, CFG_ModuleSettingsBytes(o), FALSE);
+      return DM_SettingsPartInDevmode(devmode, static_cast<WORD>(DM_LoadI16(DM_Bytes(devmode) + dmhdr::kExtensionSize)), TRUE);
     }
     case HOSTGET_OptionsModulePart:
     case HOSTGET_OptionsExtensionPart: {

@@ -14,6 +14,7 @@
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "config/sources/devmode_import.h"
+#include "config/spooler/spl_layer.h"
 
 namespace {
 
@@ -191,9 +192,17 @@ BOOL CFG_ApplyProfileDevmode(ConfigObject* o, DEVMODEW* devmode, const DEVMODEW*
 }
 
 BOOL CFG_ApplyCurrentProfile(ConfigObject* o, DEVMODEW* devmode) {
-  if (DM_ReadPrinterDword(o, u"PermitSelect", 1) != 0) return TRUE;
+  // Both values have value codes of their own: a handle that emulates a printer keeps them in
+  // fields of its block, which the plain code never reaches.
+  HANDLE printer = CFG_GetPrinterHandle(o);
+  const DWORD permit =
+      printer != nullptr ? SPL_GetDwordData(printer, nullptr, u"PermitSelect", 1, SPL_VALUE_PERMIT_SELECT) : 1;
+  if (permit != 0) return TRUE;
   WCHAR name[kSettingsNameChars] = {};
-  const BOOL named = CFG_ReadPrinterString(o, u"PPCurPName", o->defaultSettingsName, name, kSettingsNameChars);
+  const PCWSTR fallback = o->defaultSettingsName;
+  DWORD size = sizeof(name);
+  const BOOL named = SPL_GetStringData(printer, nullptr, u"PPCurPName", fallback, name, &size, SPL_VALUE_CURRENT_PAPER);
+  name[kSettingsNameChars - 1] = 0;
   DEVMODEW* profile = nullptr;
   if (!named) profile = CFG_LoadConfigFileProfile(o, name, kSettingsNameChars);
   if (profile == nullptr) profile = CFG_LoadPrinterDataProfile(o, name);

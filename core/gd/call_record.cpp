@@ -219,8 +219,8 @@ BOOL DdiRec_Pop(PDEV* pdev, DdiCallRecord* pSaved) {
   return TRUE;
 }
 
-BOOL DdiRec_TextPointSize(PDEV* pdev, FONTOBJ* pfo, WORD wResolution, LONG* plPoints) {
-  if (plPoints != nullptr) *plPoints = 0;
+BOOL DdiRec_TextEmPixels(PDEV* pdev, FONTOBJ* pfo, LONG* plPixels) {
+  if (plPixels != nullptr) *plPixels = 0;
   if (pdev == nullptr || pfo == nullptr) return FALSE;
   IFIMETRICS* pifi = FontMetrics(pdev, pfo);
   if (pifi == nullptr) return FALSE;
@@ -228,7 +228,14 @@ BOOL DdiRec_TextPointSize(PDEV* pdev, FONTOBJ* pfo, WORD wResolution, LONG* plPo
   POINTFIX mapped = {0, 0};
   XFORMOBJ* pxo = FontXform(pdev, pfo);
   if (pxo != nullptr) ApplyXform(pdev, pxo, &em, &mapped);
-  LONG length = IntegerHypot(mapped.x >> 4, mapped.y >> 4);
+  if (plPixels != nullptr) *plPixels = IntegerHypot(mapped.x >> 4, mapped.y >> 4);
+  return TRUE;
+}
+
+BOOL DdiRec_TextPointSize(PDEV* pdev, FONTOBJ* pfo, WORD wResolution, LONG* plPoints) {
+  if (plPoints != nullptr) *plPoints = 0;
+  LONG length = 0;
+  if (!DdiRec_TextEmPixels(pdev, pfo, &length)) return FALSE;
   // A resolution of 0 cannot size anything; report no size rather than divide by it.
   if (wResolution == 0) return FALSE;
   if (plPoints != nullptr) *plPoints = static_cast<LONG>((static_cast<LONGLONG>(length) * 72) / wResolution);

@@ -59,5 +59,8 @@ BOOL DdiRec_Pop(PDEV* pdev, DdiCallRecord* pSaved);
 
 // Measurements kept in the record.
 BOOL DdiRec_TextPointSize(PDEV* pdev, FONTOBJ* pfo, WORD wResolution, LONG* plPoints);
+// The font's em as device pixels: (0, em units) through the font transform, its length. FALSE
+// without font metrics.
+BOOL DdiRec_TextEmPixels(PDEV* pdev, FONTOBJ* pfo, LONG* plPixels);
 BOOL DdiRec_PenWidth(PDEV* pdev, XFORMOBJ* pxo, LINEATTRS* pla, LONG* plWidth);
 

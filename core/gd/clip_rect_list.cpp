@@ -170,11 +170,13 @@ BOOL BuildComplex(ClipRectList* self, CLIPOBJ* pco, const RECTL& bound) {
   const long long wanted = 2 * height;
   ClipRectBlock* block = NewBlock(self->heap, static_cast<ULONG>(wanted < 1 ? 1 : wanted > 0x100000 ? 0x100000 : wanted));
   if (block == nullptr) return FALSE;
-  if (gdi == nullptr) {
-    self->list = block;
-    return TRUE;
+  // A device without its GDI-services object still has the engine's own enumeration; an empty
+  // list here would report a clipped call drawn while nothing of it went out.
+  if (gdi != nullptr) {
+    gdi->entries.pfnCLIPOBJ_cEnumStart(gdi, pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
+  } else {
+    CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
   }
-  gdi->entries.pfnCLIPOBJ_cEnumStart(gdi, pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
   RECTL* last = nullptr;
   for (BOOL more = TRUE; more;) {
     if (block->count == block->capacity) {
@@ -192,7 +194,8 @@ BOOL BuildComplex(ClipRectList* self, CLIPOBJ* pco, const RECTL& bound) {
       ULONG c;
       RECTL arcl[1];
     } one{};
-    more = gdi->entries.pfnCLIPOBJ_bEnum(gdi, pco, sizeof(one), reinterpret_cast<ULONG*>(&one));
+    more = gdi != nullptr ? gdi->entries.pfnCLIPOBJ_bEnum(gdi, pco, sizeof(one), reinterpret_cast<ULONG*>(&one))
+                          : CLIPOBJ_bEnum(pco, sizeof(one), reinterpret_cast<ULONG*>(&one));
     if (one.c == 0 || one.c == static_cast<ULONG>(-1)) continue;
     RECTL r = one.arcl[0];
     Order(&r);

@@ -522,6 +522,8 @@ void DEV_DestroyPDEV(PDEV* pdev) {
   }
   ReleaseFirstEntry(pdev->pXformInfo);
   pdev->pXformInfo = nullptr;
+  ReleaseFirstEntry(pdev->Drawing.pAreaFill);
+  pdev->Drawing.pAreaFill = nullptr;
   pdev->pXformInfoWord = nullptr;
   ReleaseFirstEntry(pdev->pConfigHelper);
   pdev->pConfigHelper = nullptr;

@@ -6,6 +6,7 @@
 #include "core/gd/drawing_gate.h"
 #include "plat/codepage.h"
 #include "plat/spooler.h"
+#include "plat/wstring.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ struct ReclassifyLargeText {
     FONTOBJ* pfo = std::get<2>(std::tie(args...));
     const auto* devmode = static_cast<const DEVMODEW*>(pdev->pDevmode);
     if (devmode == nullptr || devmode->dmPrintQuality <= 0) return;
-    LONG lPoints = 0;
-    if (DdiRec_TextPointSize(pdev, pfo, static_cast<WORD>(devmode->dmPrintQuality), &lPoints) &&
-        lPoints >= kLargeTextPoints) {
+    // Rounded to the nearest point: 99.6 points is a 100-point font.
+    LONG lPixels = 0;
+    if (DdiRec_TextEmPixels(pdev, pfo, &lPixels) && MulDiv(lPixels, 72, devmode->dmPrintQuality) >= kLargeTextPoints) {
       pdev->CallRecord.objectClass = DDIREC_CLASS_GRAPHICS;
     }
   }

@@ -324,7 +324,9 @@ HMODULE SVC_LoadDriverLibrary(PDEV* pdev, LPCWSTR pszFileName) {
 
 HMODULE SVC_LoadDriverLibraryEx(PDEV* pdev, LPCWSTR pszName, DWORD dwMode) {
   if (pdev == nullptr || pszName == nullptr) return nullptr;
-  if (dwMode != 1) return SVC_LoadDriverLibrary(pdev, pszName);
+  if (dwMode == 0) return SVC_LoadDriverLibrary(pdev, pszName);
+  // Only the plain and the per-printer name are known; any other mode names no module.
+  if (dwMode != 1) return nullptr;
   WCHAR szName[MAX_PATH] = {};
   if (!CFG_MakePrinterFileName(pdev->pszDeviceName, pszName, szName, MAX_PATH)) return nullptr;
   return SVC_LoadDriverLibrary(pdev, szName);

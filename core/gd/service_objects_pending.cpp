@@ -65,8 +65,4 @@ BOOL QIF_CreateFaxLanguage(PDEV* pdev, PVOID* ppObject) {
   return CreatePending(pdev, QIF_FAX_LANGUAGE, ppObject);
 }
 BOOL QIF_CreateVarit(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) { return CreatePending(pdev, ulNumber, ppObject); }
-BOOL QIF_CreateScanConv(PDEV* pdev, PVOID* ppObject) {
-  return CreatePending(pdev, QIF_SCAN_CONVERSION, ppObject);
-}
-BOOL QIF_CreateWidener(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_PATH_WIDENING, ppObject); }
 BOOL QIF_CreateGradient(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_GRADIENT_FILL, ppObject); }

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WORD kind = DM_ClassifyDevmodeBytes(input, &charset, &convert);
   (void)DM_DeclaredDevmodeSize(bytes.data(), kind, charset);
 
-  if (!DM_IsSoundInternalDevmode(bytes.data(), bytes.size())) return 0;
+  // No module block to hold here: the properties read only the header and the fixed blocks.
+  if (!DM_IsSoundInternalDevmode(bytes.data(), bytes.size(), 0)) return 0;
   auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
   for (DWORD id = BLOCK_20000; id <= BLOCK_C0000; id += 0x10000) (void)DM_BlockInDevmode(devmode, id);
 

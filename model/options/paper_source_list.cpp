@@ -3,6 +3,7 @@
 // (kept in the module private block).
 #include <initializer_list>
 
+#include "config/object/config_heap.h"
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "model/options/host_calls.h"
@@ -201,14 +202,15 @@ bool HasExtraSource(const PrinterDescription*) { return false; }
 
 }  // namespace
 
+// The list goes to the configuration library, which frees it to its own heap: it is allocated
+// there, and so is the scratch, so one heap serves the whole call.
 PaperSourceRecord* MDL_GetPaperSourceList(HostInterface* host, DWORD* size) {
-  HANDLE heap = GetProcessHeap();
-  auto* text = static_cast<WCHAR*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, kTextCapacity * sizeof(WCHAR)));
+  auto* text = static_cast<WCHAR*>(CFG_Alloc(kTextCapacity * sizeof(WCHAR)));
   if (text == nullptr) return nullptr;
   const auto* d = static_cast<const PrinterDescription*>(HostGetObject(host, HOSTOBJ_PrinterDescription, nullptr));
   const QmdList<SourceEntry>* base = d != nullptr ? &d->device.sources : nullptr;
   if (base == nullptr || base->count == 0 || base->items == nullptr) {
-    HeapFree(heap, 0, text);
+    CFG_HeapFree(text);
     return nullptr;
   }
   const WORD model = d->general.printerModelId;
@@ -226,9 +228,9 @@ PaperSourceRecord* MDL_GetPaperSourceList(HostInterface* host, DWORD* size) {
     if (groups.items[i].sources.count > largestGroup) largestGroup = groups.items[i].sources.count;
   }
   capacity += largestGroup;
-  auto* list = static_cast<PaperSourceRecord*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, capacity * sizeof(PaperSourceRecord)));
+  auto* list = static_cast<PaperSourceRecord*>(CFG_Alloc(capacity * sizeof(PaperSourceRecord)));
   if (list == nullptr) {
-    HeapFree(heap, 0, text);
+    CFG_HeapFree(text);
     return nullptr;
   }
 
@@ -258,7 +260,7 @@ PaperSourceRecord* MDL_GetPaperSourceList(HostInterface* host, DWORD* size) {
   for (DWORD i = 0; i < builder.used(); ++i)
     FillSettings(list[i], privateBlock, model, d->device.defaultPaper, d->general.languageId, optionWordB);
 
-  HeapFree(heap, 0, text);
+  CFG_HeapFree(text);
   if (size != nullptr) *size = capacity * static_cast<DWORD>(sizeof(PaperSourceRecord));
   return list;
 }

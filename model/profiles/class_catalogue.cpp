@@ -43,7 +43,26 @@ void ApplyInstalls(ModelOpsTable* table, const MopInstall* installs, DWORD count
   }
 }
 
+struct ClassTemplates {
+  ModelOpsTemplates tables;
+  bool known = false;  // every variant its catalogue names is bound, or listed as unbound
+};
+
 }  // namespace
+
+bool PRF_InstallsAreKnown(const MopInstall* installs, DWORD count) {
+  for (DWORD i = 0; i < count; ++i) {
+    const MopInstall& install = installs[i];
+    if (install.entry >= kModelOpsEntryCount) return false;
+    if (install.variant == nullptr) continue;
+    if (PRF_FindBinding(install.variant, install.entry) == nullptr &&
+        !PRF_IsUnbuiltVariant(install.variant, install.entry) &&
+        !PRF_IsVariantServedElsewhere(install.variant, install.entry)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 const ModelClassDescription* PRF_FindClassDescription(DWORD modelClass) {
   if (modelClass > kHighestClass) return nullptr;
@@ -58,19 +77,26 @@ const ModelClassDescription* const* PRF_AllClassDescriptions(size_t* count) {
 
 const ModelOpsTemplates* PRF_OpsTemplates(const ModelClassDescription* description) {
   static const auto templates = [] {
-    std::array<ModelOpsTemplates, kHighestClass + 1> made{};
+    std::array<ClassTemplates, kHighestClass + 1> made{};
     for (DWORD cls = 0; cls <= kHighestClass; ++cls) {
       const ModelClassDescription* d = PRF_FindClassDescription(cls);
       if (!d) continue;
-      ApplyInstalls(&made[cls].base, d->ops, d->opsCount);
-      made[cls].patched = made[cls].base;
-      if (d->level.rule != kLevelRuleNone) ApplyInstalls(&made[cls].patched, d->level.patch, d->level.patchCount);
+      ModelOpsTemplates& t = made[cls].tables;
+      ApplyInstalls(&t.base, d->ops, d->opsCount);
+      t.patched = t.base;
+      const bool patched = d->level.rule != kLevelRuleNone;
+      if (patched) ApplyInstalls(&t.patched, d->level.patch, d->level.patchCount);
+      made[cls].known = PRF_InstallsAreKnown(d->ops, d->opsCount) &&
+                        (!patched || PRF_InstallsAreKnown(d->level.patch, d->level.patchCount));
     }
     return made;
   }();
   if (!description || description->modelClass > kHighestClass) return nullptr;
   if (PRF_FindClassDescription(description->modelClass) != description) return nullptr;
-  return &templates[description->modelClass];
+  // A table that would hold an empty entry for a name nobody knows is no table: the class
+  // cannot be built.
+  const ClassTemplates& t = templates[description->modelClass];
+  return t.known ? &t.tables : nullptr;
 }
 
 DWORD PRF_LookupClassInPairs(const ModelClassPair* pairs, DWORD modelId) {

@@ -2,8 +2,9 @@
 // operation variant installed in each filled entry of its operations table.
 //
 // The operations are recorded by variant name, so the catalogue is complete even while some
-// operations are not built yet: an entry whose variant has no binding (op_bindings.cpp) stays
-// empty in the device's table, which callers treat as "the model lacks the operation".
+// operations are not built yet: an entry whose variant is listed as not built (op_bindings.cpp)
+// stays empty in the device's table, which callers treat as "the model lacks the operation". A
+// variant that is neither bound nor listed makes its class unbuildable.
 #pragma once
 
 #include <cstddef>
@@ -66,7 +67,12 @@ struct ModelOpsTemplates {
   ModelOpsTable base;
   ModelOpsTable patched;
 };
+// Null for a class whose catalogue names a variant that is neither bound nor listed as unbound.
 const ModelOpsTemplates* PRF_OpsTemplates(const ModelClassDescription* description);
+
+// Whether every variant of the installs is bound or listed as not built (or served elsewhere),
+// and every entry number is in range.
+bool PRF_InstallsAreKnown(const MopInstall* installs, DWORD count);
 
 // A model id and its class.
 struct ModelClassPair {

@@ -143,3 +143,7 @@ void MOP_TabInsertion_C55(PDEV* device);
 // Entry 23: pages on tab stock (item 0x5F).
 void MOP_TabStockPage_C17(PDEV* device);
 void MOP_TabStockPage_C35(PDEV* device);
+
+// Entry 35: the binding shift of the device-control section.
+void MOP_BindingShift_C17(PDEV* device, LONG shift);
+void MOP_BindingShift_C25(PDEV* device, LONG shift);

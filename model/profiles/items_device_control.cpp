@@ -1,6 +1,7 @@
 // Device-control items: line control, box storage, resolution and the device keyword packets.
 #include <cstring>
 
+#include "model/profiles/ansi_text.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
@@ -24,20 +25,14 @@ void SendB(PDEV* device, DWORD item, const void* input, const void* extra, const
   JPK_Send(device, packet, JPK_EncodeAttributeB(packet, item, input, extra, record));
 }
 
-// The box name: the settings block's typed name in the ANSI code page, at most 64 characters.
+// The box name: the settings block's typed name in the ANSI code page, cut to 64 bytes.
 void BoxName(PDEV* device, char (&name)[kItmDocNameChars + 1]) {
   std::memset(name, 0, sizeof name);
   const BYTE* block = PRF_SettingsBlock(device);
-  const ProfileServices& svc = PRF_Svc();
-  if (block == nullptr || svc.WideCharToMultiByte == nullptr) return;
+  if (block == nullptr) return;
   WCHAR wide[kItmDocNameChars + 1] = {};
-  const int chars = static_cast<int>(
-      ReadSettingsText(block, kSettingsBlockSize, settings_field::DocNameText, wide, kItmDocNameChars + 1));
-  if (chars == 0) return;
-  UINT codePage = svc.GetACP != nullptr ? svc.GetACP() : 0;
-  int n = svc.WideCharToMultiByte(codePage, 0, wide, chars, name, kItmDocNameChars, nullptr, nullptr);
-  if (n < 0 || n > kItmDocNameChars) n = 0;
-  name[n] = '\0';
+  ReadSettingsText(block, kSettingsBlockSize, settings_field::DocNameText, wide, kItmDocNameChars + 1);
+  PRF_AnsiFromWide(wide, name, kItmDocNameChars);
 }
 
 void BoxStore(PDEV* device) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/profiles/ansi_text.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
@@ -57,31 +58,6 @@ void SendDestination(PDEV* device, JobAttributePacket* packet, WORD mode, DWORD 
   if (Out() != nullptr && Out()->FlushBlock != nullptr) Out()->FlushBlock(device, 0x1010);
 }
 
-// Wide text to ANSI, at most `limit` bytes, never splitting a double-byte character.
-int ToAnsi(const WCHAR* wide, char* out, int limit) {
-  out[0] = '\0';
-  const ProfileServices& svc = PRF_Svc();
-  if (wide == nullptr || svc.WideCharToMultiByte == nullptr) return 0;
-  int chars = 0;
-  while (chars < 64 && wide[chars] != 0) ++chars;
-  if (chars == 0) return 0;
-  UINT codePage = svc.GetACP != nullptr ? svc.GetACP() : 0;
-  char converted[256] = {};
-  int n = svc.WideCharToMultiByte(codePage, 0, wide, chars, converted, sizeof converted - 1, nullptr, nullptr);
-  if (n <= 0) return 0;
-  int kept = 0;
-  while (kept < n) {
-    bool lead = svc.IsDBCSLeadByteEx != nullptr && svc.IsDBCSLeadByteEx(codePage, static_cast<BYTE>(converted[kept]));
-    int step = lead ? 2 : 1;
-    if (kept + step > limit || kept + step > n) break;
-    kept += step;
-  }
-  std::memcpy(out, converted, kept);
-  out[kept] = '\0';
-  Wipe(converted, sizeof converted);
-  return kept;
-}
-
 // Supplied password with the secure-print output mode: the kind, then the password. A password
 // longer than the wire takes fails the job instead of being cut. Nothing of it stays behind.
 bool SecureJob(PDEV* device, WCHAR (&password)[kPasswordChars + 1]) {
@@ -101,7 +77,7 @@ void SendKindAndPassword(PDEV* device, JobAttributePacket* packet, bool withPass
     return;
   }
   char ansi[2 * kPasswordChars + 1];
-  int n = withPassword ? ToAnsi(password, ansi, 2 * kPasswordChars) : 0;
+  int n = withPassword ? PRF_AnsiFromWide(password, ansi, 2 * kPasswordChars) : 0;
   Wipe(password, sizeof password);
   if (withPassword && static_cast<DWORD>(n) > kPasswordWireChars) {
     Wipe(ansi, sizeof ansi);
@@ -177,7 +153,7 @@ void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes])
     WCHAR trimmed[kNameChars + 1];
     PRF_TrimMachineName(machine, trimmed, kNameChars);
     char ansi[kNameChars + 1];
-    int n = ToAnsi(trimmed, ansi, kNameChars);
+    int n = PRF_AnsiFromWide(trimmed, ansi, kNameChars);
     std::memcpy(record + 16, ansi, n);
   }
   WCHAR computer[kNameChars + 2] = {};
@@ -185,7 +161,7 @@ void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes])
   if (Out() != nullptr && Out()->GetComputerNameW != nullptr && Out()->GetComputerNameW(computer, &chars) != FALSE) {
     computer[kNameChars] = 0;
     char ansi[kNameChars + 1];
-    int n = ToAnsi(computer, ansi, kNameChars);
+    int n = PRF_AnsiFromWide(computer, ansi, kNameChars);
     std::memcpy(record + 32, ansi, n);
   }
 }

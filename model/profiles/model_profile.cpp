@@ -57,6 +57,21 @@ void ReportUnknownModel(PDEV* device, DWORD modelId) {
   svc.ReportError(device, text);
 }
 
+// A catalogue that names an operation nobody knows is a build fault, not a model without the
+// operation: the device is refused, and the log says which class.
+void ReportUnknownOperation(PDEV* device, DWORD modelClass) {
+  const ProfileServices& svc = PRF_Svc();
+  if (svc.SetLastError) svc.SetLastError(kErrorUnknownModel);
+  if (!svc.ReportError) return;
+  WCHAR text[128];
+  size_t length = 0;
+  text[0] = 0;
+  AppendText(text, &length, 128, u"The operations of model class ");
+  AppendDecimal(text, &length, 128, modelClass);
+  AppendText(text, &length, 128, u" name an operation that is not known; the device cannot be enabled.");
+  svc.ReportError(device, text);
+}
+
 }  // namespace
 
 DWORD PRF_LookupModelClass(PDEV* /*device*/, DWORD modelId) {
@@ -68,8 +83,13 @@ DWORD PRF_InitModelProfile(PDEV* device) {
   const ProfileServices& svc = PRF_Svc();
   const DWORD modelId = svc.GetStateModelId(PRF_State(device));
   const DWORD modelClass = PRF_LookupModelClass(device, modelId);
-  if (!PRF_FindClassDescription(modelClass)) {
+  const ModelClassDescription* description = PRF_FindClassDescription(modelClass);
+  if (!description) {
     ReportUnknownModel(device, modelId);
+    return 0;
+  }
+  if (!PRF_OpsTemplates(description)) {
+    ReportUnknownOperation(device, modelClass);
     return 0;
   }
   return PRF_BuildProfile(device, modelClass);

@@ -11,6 +11,19 @@ struct MopBinding {
   MopProc proc;
 };
 
+// A variant name for an entry, without a function.
+struct MopVariant {
+  const char* variant;
+  int entry;
+};
+
 // The binding of a variant name for an entry, null when the variant is not built.
 const MopBinding* PRF_FindBinding(const char* variant, int entry);
 const MopBinding* PRF_AllBindings(size_t* count);
+
+// Variants the catalogue may name without a binding: the operations not built yet (their entries
+// stay empty), and entry 95's, whose work the PDL module does itself. Any other unbound name is
+// a fault of the catalogue.
+bool PRF_IsUnbuiltVariant(const char* variant, int entry);
+bool PRF_IsVariantServedElsewhere(const char* variant, int entry);
+const MopVariant* PRF_UnbuiltVariants(size_t* count);

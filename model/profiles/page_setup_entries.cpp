@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "model/profiles/profile_device.h"
+#include "pdl/pclxl/xl_emitter.h"
 
 namespace {
 
@@ -173,8 +174,10 @@ void WritePageOrigin(PDEV* device, const OriginRules& rules) {
     second = x;
   }
   if (svc.PDL_NupPlacement) svc.PDL_NupPlacement(device, &first, &second);
-  // sint16_xy PageOrigin, SetPageOrigin
-  svc.XL_Printf(device, "%c%d%d%c%c%c", 0xD3, static_cast<int>(first), static_cast<int>(second), 0xF8, 0x2A, 0x75);
+  XlEmitter(device, svc.XL_WriteData)
+      .SInt16XY(static_cast<SHORT>(first), static_cast<SHORT>(second))
+      .Attr(XlAttr::PageOrigin)
+      .Op(XlOp::SetPageOrigin);
 }
 
 }  // namespace
@@ -267,8 +270,10 @@ BOOL PRF_WriteMediaTypeAny(PDEV* device) {
   const ModelProfile* profile = PRF_Profile(device);
   auto entry = profile && profile->ops ? MOP_Get<MOPE_MOP_SendsMediaTypeAny>(profile->ops) : nullptr;
   if (!entry || !entry(device)) return FALSE;
-  // ubyte_array of 3 ("Any"), attribute MediaType
-  PRF_Svc().XL_Printf(device, "%c%c%d%s%c%c", 0xC8, 0xC1, 3, "Any", 0xF8, 0x27);
+  const XlByteSink sink = PRF_Svc().XL_WriteData;
+  XlEmitter(device, sink).ArrayHead(XlTag::ubyte_array, 3);
+  XlEmitter(device, sink).Data("Any", 3);
+  XlEmitter(device, sink).Attr(XlAttr::MediaType);
   return TRUE;
 }
 

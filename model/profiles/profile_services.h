@@ -67,7 +67,8 @@ struct ProfileServices {
   DWORD (*GetStateModelId)(PdlModuleState* state);
   PdlPageFields* (*GetPageFields)(PdlModuleState* state);
   PdlJobNameFields* (*GetJobNameFields)(PdlModuleState* state);
-  BOOL (*XL_Printf)(PDEV* device, const char* format, ...);
+  // The PDL module's binary output: PCL XL elements composed with its typed emitter.
+  BOOL (*XL_WriteData)(PDEV* device, const void* data, DWORD length);
   BOOL (*PJL_Printf)(PDEV* device, const char* format, ...);
   void (*PDL_NupPlacement)(PDEV* device, LONG* x, LONG* y);
   void (*ReportError)(PDEV* device, const WCHAR* text);  // one line in the event log

@@ -59,10 +59,10 @@ const char* PDL_XLFontNameByIndex(DWORD index) {
   return kXLFontNames[index - 1];
 }
 
-// In both resource sets a font's name index is its font number.
+// In both resource sets a font's name index is its id in the description's font list.
 const char* PDL_GetXLFontName(PDEV* pdev, DWORD f) {
   if (pdev == nullptr || f < 1 || f > pdev->cDeviceFonts) return nullptr;
-  return PDL_XLFontNameByIndex(f);
+  return PDL_XLFontNameByIndex(PDL_DeviceFontId(pdev, f));
 }
 
 void PDL_GetPSSelection(const char* psName, DWORD* length, BYTE* buffer, DWORD cbBuffer) {

@@ -25,6 +25,10 @@ constexpr DWORD kPfmVersion = 0, kPfmSize = 2, kPfmVertRes = 70,
 // Offsets inside the extension table.
 constexpr DWORD kExtMetrics = 2, kExtExtentTable = 6, kExtPairKern = 14, kExtDriverInfo = 22, kExtSize = 30;
 constexpr WORD kDirectoryMagic0 = 3244, kDirectoryMagic1 = 784;
+// The description's list of device-font ids (list kind and its whole-list selector).
+constexpr DWORD kConfigDeviceFontIds = 4, kDeviceFontIdList = 0;
+// More ids than either resource set holds files (a directory counts its files) is a damaged list.
+constexpr DWORD kDeviceFontIdsMax = 4096;
 
 // EXTTEXTMETRIC word indices.
 enum Etm { kEtmSize, kEtmPointSize, kEtmOrientation, kEtmMasterHeight, kEtmMinScale, kEtmMaxScale,
@@ -416,20 +420,68 @@ BOOL PDL_LoadResidentFonts(PDEV* pdev, HMODULE module, PVOID** ppFonts, ULONG* p
   *pcFonts = 0;
   PdlModuleState* state = PDL_State(pdev);
   if (state == nullptr) return FALSE;
+  PDL_ForgetDeviceFontIds(pdev);
+  // The description names the fonts this printer holds: its ids, 4 bytes each, the size asked first.
+  auto query = PDL_Svc(pdev).pfnQueryDescriptionList;
+  if (query == nullptr) return FALSE;
+  DWORD needed = 0, count = 0;
+  query(pdev, kConfigDeviceFontIds, kDeviceFontIdList, nullptr, 0, &needed, &count);
+  if (count == 0 || needed != count * sizeof(DWORD) || count > kDeviceFontIdsMax) return FALSE;
+  BYTE* raw = static_cast<BYTE*>(PDL_Alloc(state, needed));
+  auto* ids = static_cast<DWORD*>(PDL_Alloc(state, sizeof(DWORD) * (count + 1)));
+  auto** list = static_cast<PVOID*>(PDL_Alloc(state, sizeof(PVOID) * count));
+  bool ok = raw != nullptr && ids != nullptr && list != nullptr &&
+            query(pdev, kConfigDeviceFontIds, kDeviceFontIdList, raw, needed, &needed, &count) != FALSE &&
+            needed == count * sizeof(DWORD);
+  if (ok) {
+    for (DWORD i = 0; i < count; ++i)
+      ids[i] = DWORD(raw[4 * i]) | DWORD(raw[4 * i + 1]) << 8 | DWORD(raw[4 * i + 2]) << 16 | DWORD(raw[4 * i + 3]) << 24;
+    ids[count] = 0;
+  }
+  PDL_Free(state, raw);
   const bool fullSet = state->profile.general != nullptr && state->profile.general->fontSet == 2;
   const DWORD type = fullSet ? 259 : 258;
-  const ULONG count = fullSet ? 113 : 73;
-  auto** list = static_cast<PVOID*>(PDL_Alloc(state, sizeof(PVOID) * count));
-  if (list == nullptr) return FALSE;
-  for (ULONG f = 1; f <= count; ++f) list[f - 1] = PDL_LoadDeviceFont(pdev, module, type, f, f, 0);
+  if (PdlTextState* text = PDL_TextState(pdev)) text->directoryRun = DeviceFontDirectoryRun{};
+  // Each font is its id's metric resource; ids 2101..2114 name directories whose files follow one
+  // another. A font the driver file cannot give fails the list: the engine must not be told of it.
+  for (DWORD i = 0; ok && i < count; ++i) {
+    list[i] = PDL_LoadDeviceFont(pdev, module, type, ids[i], ids[i], ids[i]);
+    if (list[i] == nullptr) {
+      ok = false;
+      for (DWORD k = 0; k < i; ++k) PDL_Free(state, list[k]);
+    }
+  }
+  if (!ok) {
+    PDL_Free(state, ids);
+    PDL_Free(state, list);
+    return FALSE;
+  }
+  state->device.deviceFontIds = ids;
+  state->device.deviceFontCount = count;
   *ppFonts = list;
   *pcFonts = count;
   return TRUE;
 }
 
+void PDL_ForgetDeviceFontIds(PDEV* pdev) {
+  PdlModuleState* state = PDL_State(pdev);
+  if (state == nullptr) return;
+  PDL_Free(state, state->device.deviceFontIds);
+  state->device.deviceFontIds = nullptr;
+  state->device.deviceFontCount = 0;
+}
+
+DWORD PDL_DeviceFontId(PDEV* pdev, DWORD f) {
+  const PdlModuleState* state = PDL_State(pdev);
+  if (state == nullptr || state->device.deviceFontIds == nullptr || f < 1 || f > state->device.deviceFontCount) return 0;
+  return state->device.deviceFontIds[f - 1];
+}
+
 void PDL_FreeResidentFonts(PDEV* pdev, PVOID* fonts, ULONG count) {
   PdlModuleState* state = PDL_State(pdev);
-  if (state == nullptr || fonts == nullptr) return;
+  if (state == nullptr) return;
+  PDL_ForgetDeviceFontIds(pdev);
+  if (fonts == nullptr) return;
   for (ULONG i = 0; i < count; ++i)
     if (fonts[i] != nullptr) PDL_Free(state, fonts[i]);
   PDL_Free(state, fonts);

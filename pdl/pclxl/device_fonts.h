@@ -60,13 +60,16 @@ DeviceFontRecord* PDL_BuildDeviceFont(PDEV* pdev, const BYTE* data, DWORD size, 
 DeviceFontRecord* PDL_LoadDeviceFont(PDEV* pdev, HMODULE module, DWORD resourceType, DWORD resourceId,
                                      DWORD fontNumber, DWORD listValue);
 
-// The resident fonts of the model's resource set (type 259, fonts 1..113, when the profile's font
-// set is 2; else type 259's older sibling 258, fonts 1..73) from `module`, as a heap array of
-// record pointers for the PDEV's device font list. A font whose resource is missing or damaged
-// leaves a null entry (the engine is told of no such face). FALSE without memory.
+// The resident fonts the printer description lists (its device-font ids, in list order), each
+// loaded from resource (type, id) of `module`: type 259 when the profile's font set is 2, else
+// 258. Device font f of the engine is the list's entry f. FALSE, with the outputs zero, when the
+// description lists none, a font's resource is missing or damaged, or memory runs out.
 BOOL PDL_LoadResidentFonts(PDEV* pdev, HMODULE module, PVOID** ppFonts, ULONG* pcFonts);
-// Frees the list and its records.
+// Frees the list and its records, and forgets the ids.
 void PDL_FreeResidentFonts(PDEV* pdev, PVOID* fonts, ULONG count);
+// The id the description gives device font f (1-based); 0 when there is no such font.
+DWORD PDL_DeviceFontId(PDEV* pdev, DWORD f);
+void PDL_ForgetDeviceFontIds(PDEV* pdev);
 
 // The record's device font number f as seen by the engine: entry f of the PDEV's list (1-based).
 DeviceFontRecord* PDL_DeviceFontRecord(PDEV* pdev, DWORD f);

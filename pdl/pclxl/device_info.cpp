@@ -8,6 +8,7 @@
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_output.h"
 #include "plat/engine_info.h"
 #include "plat/spooler.h"
@@ -316,6 +317,9 @@ ULONG PDL_Escape(PDEV* pdev, SURFOBJ*, ULONG escape, ULONG inSize, PVOID input, 
       if ((PDL_GetJobStateFlags(pdev) & kJobOpened) == 0) {
         PDL_OpenJob(pdev);
         PDL_SetJobStateFlags(pdev, kJobOpened);
+      } else {
+        // The application's bytes draw on the whole page, not under the last call's clip.
+        PDL_ResetClipRect(pdev);
       }
       XL_FlushOutput(pdev);
       return XL_WriteData(pdev, in + 2, count) ? TRUE : FALSE;

@@ -17,6 +17,7 @@
 #include "pdl/pclxl/pjl_job_header.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_session.h"
+#include "pdl/pclxl/xl_writer.h"
 #include "plat/userui.h"
 
 namespace {
@@ -182,9 +183,7 @@ BOOL PDL_SendPage(PDEV* pdev, SURFOBJ*) {
   PdlModuleState* s = PDL_State(pdev);
   if (PDL_SettingsValue(pdev, settings_field::Billing) != 0) {
     static const char kBilling[] = "KYRELSTRING BILLINGCOUNTER=UNCOUNT";
-    XL_Printf(pdev, "%c%c%c%c", 0xC8, 0xC1, 0x22, 0x00);
-    XL_WriteData(pdev, kBilling, sizeof(kBilling) - 1);
-    XL_Printf(pdev, "%c%c%c", 0xF8, 0x81, 0x47);
+    XL_Comment(pdev, kBilling, sizeof(kBilling) - 1);
   }
   if (s->modes.overlayActive == 0) PDL_EndSheetIfDone(pdev);
   const BYTE special = PDL_GetSettingByte(pdev, kSetSpecialPages);

@@ -78,7 +78,11 @@ BOOL PDL_MustSplitJob(PDEV* pdev) {
   return pages >= 2;
 }
 
-void PDL_RestartJob(PDEV* pdev) {
+namespace {
+
+// The running job ends at the page boundary and a new one opens; the sections of a bare stream
+// go out between the two sessions, never inside one.
+void RestartJob(PDEV* pdev, bool withIdentity) {
   PdlModuleState* s = PDL_State(pdev);
   const bool bare = Bare(s);
   if (bare) ReopenFraming(pdev);
@@ -87,7 +91,7 @@ void PDL_RestartJob(PDEV* pdev) {
   XL_FlushOutput(pdev);
   if (bare) {
     PDL_WriteEndSections(pdev);
-    WriteJobSectionsAgain(pdev, true);
+    WriteJobSectionsAgain(pdev, withIdentity);
   } else {
     ReloadTicketValue(pdev);
   }
@@ -95,12 +99,13 @@ void PDL_RestartJob(PDEV* pdev) {
   if (bare) ReopenFraming(pdev);
 }
 
+}  // namespace
+
+void PDL_RestartJob(PDEV* pdev) { RestartJob(pdev, true); }
+
 void PDL_RestartJobShort(PDEV* pdev) {
-  PdlModuleState* s = PDL_State(pdev);
-  if (!Bare(s)) return;
-  ReopenFraming(pdev);
-  WriteJobSectionsAgain(pdev, false);
-  ReopenFraming(pdev);
+  if (!Bare(PDL_State(pdev))) return;
+  RestartJob(pdev, false);
 }
 
 BOOL PDL_PageRecheck(PDEV* pdev) {

@@ -345,6 +345,9 @@ BOOL PDL_CopyState(PDEV* newPdev, PDEV* oldPdev) {
   PdlModuleState* to = PDL_State(newPdev);
   const PdlModuleState* from = PDL_State(oldPdev);
   to->gfx = from->gfx;
+  // The line, fill, clip and pattern-colour caches are part of what the printer was last told; a
+  // new device that started them zeroed would take GDI's first join, cap and rule as sent.
+  to->vector = from->vector;
   to->modes.singleCopyMode = from->modes.singleCopyMode;
   to->counters = from->counters;
   to->output.outFlags |= from->output.outFlags & kPdlOutFailed;

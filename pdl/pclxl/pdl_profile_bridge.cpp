@@ -10,6 +10,7 @@
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_session.h"
 #include "plat/codepage.h"
+#include "plat/eventlog.h"
 #include "plat/sync.h"
 
 namespace {
@@ -44,6 +45,17 @@ void HeapFree_(ProfileHeap* heap, void* block) {
   if (block != nullptr && object != nullptr && object->entries.pfnFree != nullptr) object->entries.pfnFree(object, block);
 }
 
+// One error line of the model profiles in the driver's event log.
+constexpr DWORD kProfileErrorEventId = 0xC0000003u;
+void ReportError(PDEV*, const WCHAR* text) {
+  if (text == nullptr) return;
+  HANDLE source = RegisterEventSourceW(nullptr, u"KyrelPrinterDriver3");
+  if (source == nullptr) return;
+  LPCWSTR strings[1] = {text};
+  ReportEventW(source, EVENTLOG_ERROR_TYPE, 0, kProfileErrorEventId, nullptr, 1, 0, strings, nullptr);
+  DeregisterEventSource(source);
+}
+
 ProfileHeap* GetHeap(PdlModuleState* state) {
   state->device.profileHeap.base.Alloc = &HeapAlloc_;
   state->device.profileHeap.base.Free = &HeapFree_;
@@ -67,10 +79,10 @@ const ProfileServices kProfileServices = {
     [](PdlModuleState* state) { return state->device.printerModelId; },
     [](PdlModuleState* state) { return &state->pageFields; },
     [](PdlModuleState* state) { return &state->names; },
-    &XL_Printf,
+    &XL_WriteData,
     &XL_TextPrintf,
     &PDL_NupPlacement,
-    nullptr,
+    &ReportError,
     &SetLastError,
     &GetACP,
     &IsDBCSLeadByteEx,

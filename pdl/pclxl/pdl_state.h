@@ -47,6 +47,8 @@ struct PdlDeviceInfo {
   DWORD printerModelId;
   WORD headerFlags;         // kPdlHeader*
   WORD profileWord;         // taken from the general block with a bare stream
+  DWORD* deviceFontIds;     // the description's device-font ids, then a 0 (heap)
+  DWORD deviceFontCount;
 };
 
 // One page geometry block in device pixels (filled by the device-information code).

@@ -303,9 +303,9 @@ void PJL_WriteJobHeader(PDEV* pdev) {
 
 BOOL PJL_WriteEndOfJob(PDEV* pdev) {
   if (!WritesUel(PDL_State(pdev))) return TRUE;
-  XL_Printf(pdev, "%s", kUel);
-  XL_Printf(pdev, "%s", "@PJL EOJ\n");
-  XL_Printf(pdev, "%s", kUel);
+  XL_WriteString(pdev, kUel);
+  XL_WriteString(pdev, "@PJL EOJ\n");
+  XL_WriteString(pdev, kUel);
   return TRUE;
 }
 

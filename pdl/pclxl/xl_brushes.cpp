@@ -11,6 +11,7 @@
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_halftone.h"
 #include "pdl/pclxl/xl_output.h"
@@ -91,22 +92,30 @@ Rgb MapOrDefault(PDEV* pdev, ULONG color, PVOID colorObject, BYTE fallback) {
 // ubyte (raster-pattern form) instead of a uint16 (bitmap-brush form).
 void WritePalette(PDEV* pdev, const Rgb palette[2], bool shortGray) {
   if (ColorMode(pdev)) {
-    XL_Printf(pdev, "%c%c%c%c%c%c%c%c", 0xC0, 0x02, 0xF8, 0x03, 0xC0, 0x02, 0xF8, 0x02);
-    XL_Printf(pdev, "%c%c%c%c", 0xC8, 0xC1, 0x06, 0x00);
+    XlEmitter(pdev)
+        .Enum(XlColorSpace::eRGB)
+        .Attr(XlAttr::ColorSpace)
+        .Enum(XlColorDepth::e8Bit)
+        .Attr(XlAttr::PaletteDepth);
     const BYTE data[6] = {palette[0].r, palette[0].g, palette[0].b, palette[1].r, palette[1].g, palette[1].b};
-    XL_WriteData(pdev, data, sizeof(data));
+    XlEmitter(pdev).ArrayHead(XlTag::ubyte_array, sizeof(data));
+    XlEmitter(pdev).Data(data, sizeof(data));
   } else {
-    XL_Printf(pdev, "%c%c%c%c%c%c%c%c", 0xC0, 0x01, 0xF8, 0x03, 0xC0, 0x02, 0xF8, 0x02);
-    if (shortGray) {
-      XL_Printf(pdev, "%c%c%c", 0xC8, 0xC0, 0x02);
-    } else {
-      XL_Printf(pdev, "%c%c%c%c", 0xC8, 0xC1, 0x02, 0x00);
-    }
+    XlEmitter(pdev)
+        .Enum(XlColorSpace::eGray)
+        .Attr(XlAttr::ColorSpace)
+        .Enum(XlColorDepth::e8Bit)
+        .Attr(XlAttr::PaletteDepth);
     const BYTE data[2] = {PaletteGray(palette[0].r, palette[0].g, palette[0].b),
                           PaletteGray(palette[1].r, palette[1].g, palette[1].b)};
-    XL_WriteData(pdev, data, sizeof(data));
+    if (shortGray) {
+      XlEmitter(pdev).ShortArrayHead(XlTag::ubyte_array, sizeof(data));
+    } else {
+      XlEmitter(pdev).ArrayHead(XlTag::ubyte_array, sizeof(data));
+    }
+    XlEmitter(pdev).Data(data, sizeof(data));
   }
-  XL_Printf(pdev, "%c%c%c", 0xF8, 0x06, 0x6A);
+  XlEmitter(pdev).Attr(XlAttr::PaletteData).Op(XlOp::SetColorSpace);
 }
 
 void DestinationSize(PDEV* pdev, DWORD width, DWORD height, WORD* dw, WORD* dh) {
@@ -121,11 +130,23 @@ void DestinationSize(PDEV* pdev, DWORD width, DWORD height, WORD* dw, WORD* dh) 
 void BeginPattern(PDEV* pdev, bool indexed, SHORT id, DWORD width, DWORD height) {
   WORD dw = 0, dh = 0;
   DestinationSize(pdev, width, height, &dw, &dh);
-  XL_Printf(pdev, "%c%c%c%c%c%c%c%c", 0xC0, indexed ? 1 : 0, 0xF8, 0x64, 0xC0, 0x00, 0xF8, 0x62);
-  XL_Printf(pdev, "%c%d%c%c%c%d%c%c", 0xC1, static_cast<int>(width), 0xF8, 0x6C, 0xC1, static_cast<int>(height),
-            0xF8, 0x6B);
-  XL_Printf(pdev, "%c%d%d%c%c", 0xD1, dw, dh, 0xF8, 0x67);
-  XL_Printf(pdev, "%c%d%c%c%c%c%c%c%c", 0xC3, static_cast<int>(id), 0xF8, 0x69, 0xC0, 0x01, 0xF8, 0x68, 0xB3);
+  XlEmitter(pdev)
+      .Enum(indexed ? XlColorMapping::eIndexedPixel : XlColorMapping::eDirectPixel)
+      .Attr(XlAttr::ColorMapping)
+      .Enum(XlColorDepth::e1Bit)
+      .Attr(XlAttr::ColorDepth);
+  XlEmitter(pdev)
+      .UInt16(static_cast<WORD>(width))
+      .Attr(XlAttr::SourceWidth)
+      .UInt16(static_cast<WORD>(height))
+      .Attr(XlAttr::SourceHeight);
+  XlEmitter(pdev).UInt16XY(dw, dh).Attr(XlAttr::DestinationSize);
+  XlEmitter(pdev)
+      .SInt16(id)
+      .Attr(XlAttr::PatternDefineID)
+      .Enum(XlPatternPersistence::ePagePattern)
+      .Attr(XlAttr::PatternPersistence)
+      .Op(XlOp::BeginRastPattern);
   PDL_State(pdev)->gfx.currentPatternId = id;
 }
 
@@ -216,7 +237,7 @@ void SelectBrushPattern(PDEV* pdev, SHORT id, BOOL force) {
   g.brush.value = -1;
   g.brush.patternId = id;
   g.brushPatternWord = static_cast<WORD>(id);
-  XL_Printf(pdev, "%c%d%c%c%c", 0xC3, static_cast<int>(id), 0xF8, 0x08, 0x63);
+  XlEmitter(pdev).SInt16(id).Attr(XlAttr::PatternSelectID).Op(XlOp::SetBrushSource);
   g.nullBrushSent = 0;
 }
 

@@ -5,15 +5,16 @@
 
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_text_state.h"
 
 namespace {
 
-constexpr BYTE kUByteArray = 0xC8, kUInt16 = 0xC1, kUByte = 0xC0, kAttr = 0xF8;
-constexpr BYTE kFontName = 0xA8, kFontFormat = 0xA9, kFontHeaderLength = 0xA7, kCharCode = 0xA2, kCharDataSize = 0xA3;
-constexpr BYTE kOpBeginFontHeader = 0x4F, kOpReadFontHeader = 0x50, kOpEndFontHeader = 0x51, kOpBeginChar = 0x52,
-               kOpReadChar = 0x53, kOpEndChar = 0x54, kOpRemoveFont = 0x55;
+// The one font format of the download: format 0.
+constexpr BYTE kFontFormatZero = 0;
+// Embedded-data lengths below this go in the one-byte form.
+constexpr DWORD kShortDataLengthLimit = 255;
 
 constexpr DWORD kTablesSeven[] = {TtTag('c', 'v', 't', ' '), TtTag('f', 'p', 'g', 'm'), TtTag('h', 'e', 'a', 'd'),
                                   TtTag('h', 'h', 'e', 'a'), TtTag('h', 'm', 't', 'x'), TtTag('m', 'a', 'x', 'p'),
@@ -21,7 +22,6 @@ constexpr DWORD kTablesSeven[] = {TtTag('c', 'v', 't', ' '), TtTag('f', 'p', 'g'
 constexpr DWORD kTablesFive[] = {TtTag('c', 'v', 't', ' '), TtTag('f', 'p', 'g', 'm'), TtTag('h', 'e', 'a', 'd'),
                                  TtTag('m', 'a', 'x', 'p'), TtTag('p', 'r', 'e', 'p')};
 constexpr DWORD kNullSegmentBytes = 6;
-constexpr DWORD kPanoseSegmentBytes = 6 + 10;
 constexpr DWORD kMaxpNumGlyphsAdjust = 0x1C;
 constexpr WORD kMaxpPointsLimit = 1024;
 
@@ -40,15 +40,15 @@ void WriteName(PDEV* pdev, LONG fontId) {
   char name[12];
   XL_DownloadFontName(fontId, name);
   const DWORD n = DWORD(std::strlen(name));
-  XL_Printf(pdev, "%c%c%c", kUByteArray, kUByte, int(n));
-  XL_WriteData(pdev, name, n);
-  XL_Printf(pdev, "%c%c", kAttr, kFontName);
+  XlEmitter(pdev).ShortArrayHead(XlTag::ubyte_array, BYTE(n));
+  XlEmitter(pdev).Data(name, n);
+  XlEmitter(pdev).Attr(XlAttr::FontName);
 }
 
-// The embedded-data length: FB and one byte below 255, else FA and 32 bits.
+// The embedded-data length: the one-byte form below 255, else the 32-bit form.
 void WriteDataLength(PDEV* pdev, DWORD n) {
-  if (n < 255) XL_Printf(pdev, "%c%c", 0xFB, int(n));
-  else XL_Printf(pdev, "%c%ld", 0xFA, long(n));
+  if (n < kShortDataLengthLimit) XlEmitter(pdev).DataLengthByte(BYTE(n));
+  else XlEmitter(pdev).DataLength(n);
 }
 
 // The copy of 'maxp' as the printer gets it. The glyph count is raised with carry through both
@@ -61,6 +61,12 @@ void AdjustMaxp(BYTE* maxp, DWORD length) {
     Put16(maxp + 4, WORD(raised > 0xFFFF ? 0xFFFF : raised));
   }
   if (TT_U16(maxp + 6) >= kMaxpPointsLimit) Put16(maxp + 6, kMaxpPointsLimit);
+}
+
+// ReadChar of `size` bytes of character data, with the embedded-data length that leads them.
+void WriteReadChar(PDEV* pdev, WORD code, DWORD size) {
+  XlEmitter(pdev).UInt16(code).Attr(XlAttr::CharCode).UInt16(WORD(size)).Attr(XlAttr::CharDataSize).Op(XlOp::ReadChar);
+  WriteDataLength(pdev, size);
 }
 
 PdlModuleState* State(PDEV* pdev) { return PDL_State(pdev); }
@@ -89,19 +95,19 @@ BOOL XL_BeginFontHeader(PDEV* pdev, XlFontDownloadState* state, LONG fontId) {
   // A character definition of another font cannot stay open around a font header.
   XL_EndChar(pdev);
   WriteName(pdev, fontId);
-  XL_Printf(pdev, "%c%c%c%c%c", kUByte, 0, kAttr, kFontFormat, kOpBeginFontHeader);
+  XlEmitter(pdev).UByte(kFontFormatZero).Attr(XlAttr::FontFormat).Op(XlOp::BeginFontHeader);
   state->headerKey = fontId;
   return TRUE;
 }
 
 void XL_ReadFontHeader(PDEV* pdev, const BYTE* data, DWORD length) {
-  XL_Printf(pdev, "%c%d%c%c%c", kUInt16, int(length), kAttr, kFontHeaderLength, kOpReadFontHeader);
+  XlEmitter(pdev).UInt16(WORD(length)).Attr(XlAttr::FontHeaderLength).Op(XlOp::ReadFontHeader);
   WriteDataLength(pdev, length);
-  XL_WriteData(pdev, data, length);
+  XlEmitter(pdev).Data(data, length);
 }
 
 void XL_EndFontHeader(PDEV* pdev) {
-  XL_Printf(pdev, "%c", kOpEndFontHeader);
+  XlEmitter(pdev).Op(XlOp::EndFontHeader);
   if (PdlModuleState* s = State(pdev)) {
     s->gfx.fontName[0] = 0;
     s->gfx.fontSymbolSet = 0xFFFF;
@@ -114,20 +120,18 @@ void XL_BeginChar(PDEV* pdev, LONG fontId) {
   PdlTextState* text = PDL_TextState(pdev);
   if (text != nullptr && text->charDefinition == kCharDefinitionOpen) return;
   WriteName(pdev, fontId);
-  XL_Printf(pdev, "%c", kOpBeginChar);
+  XlEmitter(pdev).Op(XlOp::BeginChar);
   if (text != nullptr) text->charDefinition = kCharDefinitionOpen;
 }
 
 BOOL XL_ReadChar(PDEV* pdev, WORD code, const BYTE* header, DWORD headerLength, const BYTE* data, DWORD length) {
   const ULONGLONG n = ULONGLONG(headerLength) + length;
   if (n > kXlCharDataLimit) return FALSE;
-  XL_Printf(pdev, "%c%d%c%c%c%d%c%c%c", kUInt16, int(code), kAttr, kCharCode, kUInt16, int(n), kAttr, kCharDataSize,
-            kOpReadChar);
-  WriteDataLength(pdev, DWORD(n));
-  XL_WriteData(pdev, header, headerLength);
+  WriteReadChar(pdev, code, DWORD(n));
+  XlEmitter(pdev).Data(header, headerLength);
   for (DWORD at = 0; at < length;) {
     const DWORD piece = length - at < kXlCharDataPiece ? length - at : kXlCharDataPiece;
-    XL_WriteData(pdev, data + at, piece);
+    XlEmitter(pdev).Data(data + at, piece);
     at += piece;
   }
   return TRUE;
@@ -136,14 +140,14 @@ BOOL XL_ReadChar(PDEV* pdev, WORD code, const BYTE* header, DWORD headerLength, 
 void XL_EndChar(PDEV* pdev) {
   PdlTextState* text = PDL_TextState(pdev);
   if (text == nullptr || text->charDefinition != kCharDefinitionOpen) return;
-  XL_Printf(pdev, "%c", kOpEndChar);
+  XlEmitter(pdev).Op(XlOp::EndChar);
   text->charDefinition = kCharDefinitionClosed;
 }
 
 void XL_RemoveFont(PDEV* pdev, XlFontDownloadState* state, LONG fontId) {
   XL_EndChar(pdev);
   WriteName(pdev, fontId);
-  XL_Printf(pdev, "%c", kOpRemoveFont);
+  XlEmitter(pdev).Op(XlOp::RemoveFont);
   if (PdlTextState* text = PDL_TextState(pdev)) text->fontRemoved = 1;
   state->headerKey = 0;
 }
@@ -162,9 +166,12 @@ void XL_BitmapSegments(WORD resolution, BYTE out[kXlBitmapSegmentBytes]) {
 DWORD XL_BuildTrueTypeSegments(const TtFont* font, BOOL fiveTables, BYTE* out, DWORD size) {
   const DWORD* list = fiveTables ? kTablesFive : kTablesSeven;
   const DWORD listCount = fiveTables ? 5 : 7;
+  // The header carries GT and the null segment only: the public segment list has no PANOSE
+  // segment, and an interpreter that follows it rejects the font (and the job) over one.
+  // PANOSE is only a substitution hint, so nothing of the page is lost without it.
   BYTE panose[10];
-  const BOOL hasPanose = TT_Panose(font, panose);
-  if (!hasPanose && TT_LookupGlyph(font, 0x20) == 0) return 0;
+  const BOOL hasOs2 = TT_Panose(font, panose);
+  if (!hasOs2 && TT_LookupGlyph(font, 0x20) == 0) return 0;
   DWORD present = 0;
   ULONGLONG tableBytes = 0;
   for (DWORD i = 0; i < listCount; ++i) {
@@ -174,20 +181,12 @@ DWORD XL_BuildTrueTypeSegments(const TtFont* font, BOOL fiveTables, BYTE* out, D
     tableBytes += Padded(t->length);
   }
   const ULONGLONG gtSize = 12 + 16ULL * (present + 1) + tableBytes;
-  const ULONGLONG total = (hasPanose ? kPanoseSegmentBytes : 0) + 6 + gtSize + kNullSegmentBytes;
+  const ULONGLONG total = 6 + gtSize + kNullSegmentBytes;
   if (total > 0x7FFFFFFF) return 0;
   if (out == nullptr) return DWORD(total);
   if (size < total) return 0;
   std::memset(out, 0, DWORD(total));
   BYTE* p = out;
-  if (hasPanose) {
-    // Every segment of the header carries a 32-bit size; a 16-bit one would shift the rest.
-    p[0] = 0x50;
-    p[1] = 0x41;
-    Put32(p + 2, 10);
-    std::memcpy(p + 6, panose, 10);
-    p += kPanoseSegmentBytes;
-  }
   p[0] = 0x47;
   p[1] = 0x54;
   Put32(p + 2, DWORD(gtSize));
@@ -354,10 +353,8 @@ BOOL XL_DownloadBitmapChar(PDEV* pdev, LONG fontId, WORD code, SHORT left, SHORT
   Put16(header + 8, empty ? 0 : height);
   XL_BeginChar(pdev, fontId);
   const DWORD n = DWORD(dataBytes) + kXlBitmapCharHeader;
-  XL_Printf(pdev, "%c%d%c%c%c%d%c%c%c", kUInt16, int(code), kAttr, kCharCode, kUInt16, int(n), kAttr, kCharDataSize,
-            kOpReadChar);
-  WriteDataLength(pdev, n);
-  XL_WriteData(pdev, header, sizeof header);
-  for (DWORD y = 0; y < height && !empty; ++y) XL_WriteData(pdev, rows + ULONGLONG(y) * stride, rowBytes);
+  WriteReadChar(pdev, code, n);
+  XlEmitter(pdev).Data(header, sizeof header);
+  for (DWORD y = 0; y < height && !empty; ++y) XlEmitter(pdev).Data(rows + ULONGLONG(y) * stride, rowBytes);
   return TRUE;
 }

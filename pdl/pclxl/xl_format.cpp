@@ -1,5 +1,6 @@
-// The two formatters every line and operator is written with. Both collect their bytes in a
-// small local run and hand it to the stream in one call, so an operator costs one append.
+// The PJL text formatter. It collects its bytes in a small local run and hands it to the stream
+// in one call, so a line costs one append. PCL XL elements have their own typed writer
+// (xl_emitter.h): nothing binary passes through here, so the line-end rewrite touches text only.
 #include <cstdarg>
 #include <cstring>
 
@@ -15,9 +16,6 @@ class Run {
   void Put(BYTE b) {
     if (n_ == sizeof(bytes_)) Flush();
     bytes_[n_++] = b;
-  }
-  void PutLe(DWORD value, int width) {
-    for (int i = 0; i < width; ++i) Put(static_cast<BYTE>(value >> (8 * i)));
   }
   void PutText(const char* text) {
     while (*text != 0) Put(static_cast<BYTE>(*text++));
@@ -111,45 +109,4 @@ BOOL XL_TextPrintf(PDEV* pdev, const char* format, ...) {
   }
   va_end(args);
   return TRUE;
-}
-
-BOOL XL_Printf(PDEV* pdev, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  BOOL result = TRUE;
-  Run run(pdev);
-  for (const char* p = format; *p != 0; ++p) {
-    if (*p != '%') {
-      run.PutFormatByte(*p);
-      continue;
-    }
-    const char c = *++p;
-    if (c == '%') {
-      run.Put('%');
-    } else if (c == 'c') {
-      run.Put(static_cast<BYTE>(va_arg(args, int)));
-    } else if (c == 'd') {
-      run.PutLe(static_cast<DWORD>(va_arg(args, int)), 2);
-    } else if (c == 'l') {
-      if (*++p == 0) break;
-      if (*p == 'd') run.PutLe(static_cast<DWORD>(va_arg(args, long)), 4);
-    } else if (c == 'f') {
-      const float single = static_cast<float>(va_arg(args, double));
-      DWORD bits;
-      std::memcpy(&bits, &single, sizeof(bits));
-      run.PutLe(bits, 4);
-    } else if (c == 's') {
-      const char* text = va_arg(args, const char*);
-      if (text == nullptr || strnlen(text, kXlStringLimit) >= kXlStringLimit) {
-        result = FALSE;
-        break;
-      }
-      run.Flush();
-      XL_WriteString(pdev, text);
-    } else {
-      break;
-    }
-  }
-  va_end(args);
-  return result;
 }

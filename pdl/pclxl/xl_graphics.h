@@ -3,6 +3,7 @@
 // kind-2 primitives by index; the other writers of the module call them directly.
 #pragma once
 
+#include "pdl/pclxl/xl_vocabulary.h"
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
 #include "plat/engine.h"
@@ -123,5 +124,5 @@ void XL_SetCursorPoint(PDEV* pdev, const POINTL* point);
 void XL_SetCursorForced(PDEV* pdev, const POINTL* point);
 // The text cursor at a page point: the page's origin offset added, then SetCursor.
 void PDL_MoveTextCursor(PDEV* pdev, const POINTL* point, BOOL absolute);
-void XL_SetSourceTxMode(PDEV* pdev, LONG mode, DWORD selector);
-void XL_SetPaintTxMode(PDEV* pdev, LONG mode);
+void XL_SetSourceTxMode(PDEV* pdev, XlTxMode mode, DWORD selector);
+void XL_SetPaintTxMode(PDEV* pdev, XlTxMode mode);

@@ -5,6 +5,7 @@
 
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_raster_compress.h"
 
@@ -13,11 +14,6 @@ namespace {
 void PutWord(BYTE* p, DWORD v) {
   p[0] = static_cast<BYTE>(v);
   p[1] = static_cast<BYTE>(v >> 8);
-}
-
-void PutDword(BYTE* p, DWORD v) {
-  PutWord(p, v);
-  PutWord(p + 2, v >> 16);
 }
 
 // Bytes one encoded row may need in the block, the delta-row count included.
@@ -115,23 +111,21 @@ BOOL PDL_AddImageRows(PDEV* pdev, XlImageBlocks* blocks, DWORD /*width*/, const 
 
 void XL_WriteImageBlock(PDEV* pdev, XlImageBlocks* blocks) {
   if (blocks->buffer == nullptr || blocks->blockHeight == 0) return;
-  BYTE* h = blocks->buffer;
-  h[0] = 0xC1;
-  PutWord(h + 1, blocks->startLine);
-  h[3] = 0xF8;
-  h[4] = 0x6D;
-  h[5] = 0xC1;
-  PutWord(h + 6, blocks->blockHeight);
-  h[8] = 0xF8;
-  h[9] = 0x63;
-  h[10] = 0xC0;
-  h[11] = blocks->compressMode;
-  h[12] = 0xF8;
-  h[13] = 0x65;
-  h[14] = 0xB1;
-  h[15] = 0xFA;
-  PutDword(h + 16, blocks->dataLength);
-  XL_WriteData(pdev, h, kXlImageBlockHeaderBytes + blocks->dataLength);
+  XlEmitter e(pdev);
+  e.UInt16(blocks->startLine)
+      .Attr(XlAttr::StartLine)
+      .UInt16(blocks->blockHeight)
+      .Attr(XlAttr::BlockHeight)
+      .UByte(blocks->compressMode)
+      .Attr(XlAttr::CompressMode)
+      .Op(XlOp::ReadImage)
+      .DataLength(blocks->dataLength);
+  // The operator goes into the room kept for it ahead of the rows: the block leaves in one piece.
+  BYTE* const room = blocks->buffer;
+  const BYTE* start = e.MovePendingInto(room, kXlImageBlockHeaderBytes);
+  if (start == nullptr) return;
+  const DWORD head = static_cast<DWORD>(room + kXlImageBlockHeaderBytes - start);
+  e.Data(start, head + blocks->dataLength);
 }
 
 void PDL_EndImageBlocks(PDEV* pdev, XlImageBlocks* blocks) {

@@ -6,6 +6,7 @@
 // decoder keeps it from BeginImage to EndImage.
 #pragma once
 
+#include "pdl/pclxl/xl_vocabulary.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
@@ -13,8 +14,8 @@ struct PDEV;
 inline constexpr DWORD kXlImageBlockHeaderBytes = 20;
 inline constexpr DWORD kXlImageBlockDataBytes = 0x80000;
 inline constexpr DWORD kXlImageRowsInvert = 4;    // PDL_AddImageRows flag: complement every byte
-inline constexpr BYTE kXlCompressRle = 1;         // eRLECompression
-inline constexpr BYTE kXlCompressDeltaRow = 3;    // eDeltaRowCompression
+inline constexpr BYTE kXlCompressRle = static_cast<BYTE>(XlCompressMode::eRLECompression);
+inline constexpr BYTE kXlCompressDeltaRow = static_cast<BYTE>(XlCompressMode::eDeltaRowCompression);
 inline constexpr DWORD kXlMaxImageRows = 0xFFFF;  // rows one image can carry (16-bit StartLine)
 
 // Block state of one image, held by the writer that sends it.

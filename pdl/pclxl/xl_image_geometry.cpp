@@ -6,7 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include "core/gd/pdev.h"
 #include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/pdl_state.h"
 
 DWORD PDL_GetBitsPerPixel(ULONG iBitmapFormat) {
   switch (iBitmapFormat) {
@@ -20,7 +22,7 @@ DWORD PDL_GetBitsPerPixel(ULONG iBitmapFormat) {
   }
 }
 
-DWORD PDL_GetPaletteType(PDEV* /*pdev*/, XLATEOBJ* pxlo, DWORD bitsPerPixel) {
+DWORD PDL_GetPaletteType(PDEV* pdev, XLATEOBJ* pxlo, DWORD bitsPerPixel) {
   if (bitsPerPixel == 16) return PAL_RGB;
   if (bitsPerPixel != 24 && bitsPerPixel != 32) return 0;
   if (pxlo == nullptr) return PAL_RGB;
@@ -38,6 +40,14 @@ DWORD PDL_GetPaletteType(PDEV* /*pdev*/, XLATEOBJ* pxlo, DWORD bitsPerPixel) {
   const ULONG blue = XLATEOBJ_iXlate(pxlo, 0xFF0000);
   if (red == 0xFF && green == 0xFF00 && blue == 0xFF0000) return PAL_RGB;
   if (red == 0xFF0000 && green == 0xFF00 && blue == 0xFF) return PAL_BGR;
+  // While a blend runs on the vector path a translation that turns red into white is the blend's
+  // own, and a one-bit device surface in output mode 1 keeps the bytes as they come: both read the
+  // source as RGB.
+  const PdlModuleState* s = pdev != nullptr ? PDL_State(pdev) : nullptr;
+  const bool vectorPath = pdev != nullptr && pdev->wRenderPath == 0;
+  const bool blending = s != nullptr && s->modes.imageConverted != 0;
+  if (vectorPath && blending && red == 0xFFFFFF && green == 0 && blue == 0) return PAL_RGB;
+  if (vectorPath && pdev->wOutputBpp == 1 && pdev->dwModeValue == 1) return PAL_RGB;
   return PAL_BITFIELDS;
 }
 

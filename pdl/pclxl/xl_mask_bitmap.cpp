@@ -6,6 +6,7 @@
 
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_image_blocks.h"
 #include "pdl/pclxl/xl_output.h"
@@ -14,9 +15,9 @@
 namespace {
 
 constexpr DWORD kTxSelectorSource = 0x8000;
-constexpr BYTE kMappingDirect = 0;
-constexpr BYTE kMappingIndexed = 1;
-constexpr BYTE kDepth1Bit = 0;
+constexpr XlColorMapping kMappingDirect = XlColorMapping::eDirectPixel;
+constexpr XlColorMapping kMappingIndexed = XlColorMapping::eIndexedPixel;
+constexpr XlColorDepth kDepth1Bit = XlColorDepth::e1Bit;
 
 }  // namespace
 
@@ -30,7 +31,7 @@ BOOL PDL_DrawBitmap(PDEV* pdev, const BYTE* rows, const RECTL* rect) {
   PdlModuleState* s = PDL_State(pdev);
   XlImageBlocks blocks{};
   if (s->modes.colorMode == 0) {
-    XL_SetSourceTxMode(pdev, 1, kTxSelectorSource);
+    XL_SetSourceTxMode(pdev, XlTxMode::eTransparent, kTxSelectorSource);
     XL_SetROP(pdev, 0xFC);
     XL_BeginImageHeader(pdev, kMappingDirect, kDepth1Bit, static_cast<DWORD>(w), static_cast<DWORD>(h), rect);
     if (PDL_BeginImageBlocks(pdev, &blocks)) {
@@ -47,9 +48,16 @@ BOOL PDL_DrawBitmap(PDEV* pdev, const BYTE* rows, const RECTL* rect) {
   if (copy == nullptr) return FALSE;
   std::memcpy(copy, rows, size);
   PDL_SetROP3(pdev, 0xB8);
-  static const BYTE kPalette[] = {0xC0, 0x02, 0xF8, 0x03, 0xC0, 0x02, 0xF8, 0x02, 0xC8, 0xC1, 0x06, 0x00,
-                                  0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0xF8, 0x06, 0x6A};
-  XL_WriteData(pdev, kPalette, sizeof(kPalette));
+  // Entry 0 white, entry 1 black.
+  static const BYTE kWhiteBlack[] = {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00};
+  XlEmitter(pdev)
+      .Enum(XlColorSpace::eRGB)
+      .Attr(XlAttr::ColorSpace)
+      .Enum(XlColorDepth::e8Bit)
+      .Attr(XlAttr::PaletteDepth)
+      .UByteArray(kWhiteBlack, sizeof(kWhiteBlack))
+      .Attr(XlAttr::PaletteData)
+      .Op(XlOp::SetColorSpace);
   RECTL at = *rect;
   if (at.left > at.right) std::swap(at.left, at.right);
   if (at.top > at.bottom) std::swap(at.top, at.bottom);

@@ -38,10 +38,6 @@ BOOL XL_OutputFailed(PDEV* pdev);
 // (32-bit, a `long` argument) %s (raw). %s arguments that name a finishing keyword are recorded
 // in the job's finishing summary. Any other conversion ends the format. Always TRUE.
 BOOL XL_TextPrintf(PDEV* pdev, const char* format, ...);
-// The binary formatter for PCL XL, least significant byte first: %c (a byte), %d (16 bits of an
-// int), %ld (32 bits of a `long`), %f (a double sent as a 32-bit IEEE single), %s (raw, FALSE
-// from 256 bytes on), %%. Any other conversion ends the format with TRUE.
-BOOL XL_Printf(PDEV* pdev, const char* format, ...);
 
 // Decimal text of a signed 32-bit value (at most 11 characters and a NUL).
 void PDL_FormatDecimal(LONG value, char* buffer);

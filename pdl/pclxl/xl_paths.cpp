@@ -11,6 +11,7 @@
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_writer.h"
@@ -34,6 +35,17 @@ struct PathRecord {
   DWORD capacity;
   SubpathRecord** subpaths;
 };
+
+// LineRelPath of one sint16 segment, up to its embedded data; the segment's point follows.
+constexpr BYTE kOneSegmentBytes = 4;
+XlEmitter& OneSegmentHead(XlEmitter& e) {
+  return e.UInt16(1)
+      .Attr(XlAttr::NumberOfPoints)
+      .Enum(XlDataType::eSInt16)
+      .Attr(XlAttr::PointType)
+      .Op(XlOp::LineRelPath)
+      .DataLengthByte(kOneSegmentBytes);
+}
 
 SHORT Clamp16(LONG v) {
   if (v > 32767) return 32767;
@@ -192,7 +204,7 @@ void WriteSubpaths(PDEV* pdev, const PathRecord* record) {
       if (i == 0) {
         const ModelGeneralBlock* general = PDL_General(s);
         if (beziers && general != nullptr && general->lineJoinReset == 1 && s->vector.lineJoin == 0) {
-          XL_Printf(pdev, "%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x48, 0x72);
+          XlEmitter(pdev).Enum(XlLineJoin::eMiterJoin).Attr(XlAttr::LineJoinStyle).Op(XlOp::SetLineJoin);
           s->vector.lineJoin = kXlUnknown;
         }
         XL_NewPath(pdev);
@@ -206,7 +218,7 @@ void WriteSubpaths(PDEV* pdev, const PathRecord* record) {
     } else {
       XL_LineRelPath(pdev, n, list);
     }
-    if ((sub->flags & PD_CLOSEFIGURE) != 0 && (sub->flags & PD_ENDSUBPATH) != 0) XL_WriteByte(pdev, 0x84);
+    if ((sub->flags & PD_CLOSEFIGURE) != 0 && (sub->flags & PD_ENDSUBPATH) != 0) XlEmitter(pdev).Op(XlOp::CloseSubPath);
   }
 }
 
@@ -240,8 +252,11 @@ BOOL PDL_SetLineJoin(PDEV* pdev, ULONG join) {
   PdlVectorCaches& v = PDL_State(pdev)->vector;
   if (v.lineJoin == join) return TRUE;
   v.lineJoin = join;
-  const int code = join == JOIN_ROUND ? 1 : join == JOIN_BEVEL ? 2 : join == JOIN_MITER ? 0 : 3;
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, code, 0xF8, 0x48, 0x72);
+  const XlLineJoin code = join == JOIN_ROUND   ? XlLineJoin::eRoundJoin
+                          : join == JOIN_BEVEL ? XlLineJoin::eBevelJoin
+                          : join == JOIN_MITER ? XlLineJoin::eMiterJoin
+                                               : XlLineJoin::eNoJoin;
+  XlEmitter(pdev).Enum(code).Attr(XlAttr::LineJoinStyle).Op(XlOp::SetLineJoin);
   return TRUE;
 }
 
@@ -249,8 +264,10 @@ BOOL PDL_SetLineCap(PDEV* pdev, ULONG cap) {
   PdlVectorCaches& v = PDL_State(pdev)->vector;
   if (v.lineCap == cap) return TRUE;
   v.lineCap = cap;
-  const int code = cap == ENDCAP_ROUND ? 1 : cap == ENDCAP_SQUARE ? 2 : 0;
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, code, 0xF8, 0x47, 0x71);
+  const XlLineCap code = cap == ENDCAP_ROUND    ? XlLineCap::eRoundCap
+                         : cap == ENDCAP_SQUARE ? XlLineCap::eSquareCap
+                                                : XlLineCap::eButtCap;
+  XlEmitter(pdev).Enum(code).Attr(XlAttr::LineCapStyle).Op(XlOp::SetLineCap);
   return TRUE;
 }
 
@@ -262,9 +279,9 @@ BOOL PDL_SetMiterLimit(PDEV* pdev, FLOAT limit) {
   // Limits past 16 bits are sent as the largest the attribute holds rather than wrapped.
   const LONG n = m >= 65535.0f ? 65535 : static_cast<LONG>(m);
   if (n <= 255) {
-    XL_Printf(pdev, "%c%c%c%c%c", 0xC0, static_cast<int>(n), 0xF8, 0x49, 0x73);
+    XlEmitter(pdev).UByte(static_cast<BYTE>(n)).Attr(XlAttr::MiterLength).Op(XlOp::SetMiterLimit);
   } else {
-    XL_Printf(pdev, "%c%d%c%c%c", 0xC1, static_cast<int>(n), 0xF8, 0x49, 0x73);
+    XlEmitter(pdev).UInt16(static_cast<WORD>(n)).Attr(XlAttr::MiterLength).Op(XlOp::SetMiterLimit);
   }
   return TRUE;
 }
@@ -282,7 +299,7 @@ BOOL PDL_LineType_SOLID(PDEV* pdev) {
   PdlVectorCaches& v = PDL_State(pdev)->vector;
   if (v.lineType == kXlLineSolid) return TRUE;
   v.lineType = kXlLineSolid;
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x4E, 0x70);
+  XlEmitter(pdev).UByte(0).Attr(XlAttr::SolidLine).Op(XlOp::SetLineDash);
   return TRUE;
 }
 
@@ -290,8 +307,9 @@ BOOL PDL_LineType_ALTERNATE(PDEV* pdev) {
   PdlVectorCaches& v = PDL_State(pdev)->vector;
   if (v.lineType == kXlLineAlternate) return TRUE;
   v.lineType = kXlLineAlternate;
-  static const BYTE kAlternate[] = {0xC9, 0xC1, 0x02, 0x00, 0x01, 0x00, 0x01, 0x00, 0xF8, 0x4A, 0x70};
-  XL_WriteData(pdev, kAlternate, sizeof(kAlternate));
+  // One dot on, one dot off.
+  static const WORD kAlternate[] = {1, 1};
+  XlEmitter(pdev).UInt16Array(kAlternate, 2).Attr(XlAttr::LineDashStyle).Op(XlOp::SetLineDash);
   return TRUE;
 }
 
@@ -334,9 +352,13 @@ BOOL PDL_LineType_CUSTOM(PDEV* pdev, XFORMOBJ* pxo, BOOL geometric, ULONG count,
   v.lineType = kXlLineCustom;
   v.dashCount = count;
   std::memcpy(v.dashes, lengths, sizeof(lengths));
-  XL_Printf(pdev, "%c%c%d", 0xC9, 0xC1, static_cast<int>(count));
-  for (ULONG i = 0; i < count; ++i) XL_Printf(pdev, "%d", static_cast<int>(lengths[i] & 0xFFFF));
-  XL_Printf(pdev, "%c%c%c", 0xF8, 0x4A, 0x70);
+  XlEmitter(pdev).ArrayHead(XlTag::uint16_array, static_cast<WORD>(count));
+  // Lengths are 16-bit: held at the ends of that range, never wrapped into another length.
+  for (ULONG i = 0; i < count; ++i) {
+    const LONG held = lengths[i] < 0 ? 0 : lengths[i] > 0xFFFF ? 0xFFFF : lengths[i];
+    XlEmitter(pdev).RawLe16(static_cast<WORD>(held));
+  }
+  XlEmitter(pdev).Attr(XlAttr::LineDashStyle).Op(XlOp::SetLineDash);
   return TRUE;
 }
 
@@ -355,8 +377,13 @@ void PDL_FillRectl(PDEV* pdev, const RECTL* rect) { PDL_FillRect(pdev, rect); }
 BOOL PDL_DrawLine(PDEV* pdev, POINTL from, POINTL to) {
   XL_NewPath(pdev);
   XL_SetCursor(pdev, from.x, from.y, TRUE);
-  XL_Printf(pdev, "%c%d%c%c%c%c%c%c%c%c%c", 0xC1, 1, 0xF8, 0x4D, 0xC0, 0x03, 0xF8, 0x50, 0x9D, 0xFB, 0x04);
-  XL_Printf(pdev, "%d%d", static_cast<int>(Clamp16(to.x - from.x)), static_cast<int>(Clamp16(to.y - from.y)));
+  {
+    XlEmitter head(pdev);
+    OneSegmentHead(head);
+  }
+  XlEmitter(pdev)
+      .RawLe16(static_cast<WORD>(Clamp16(to.x - from.x)))
+      .RawLe16(static_cast<WORD>(Clamp16(to.y - from.y)));
   PDL_StrokeCurrentPath(pdev);
   return TRUE;
 }
@@ -407,19 +434,20 @@ BOOL PDL_DrawPolyline(PDEV* pdev, const POINTL* points, DWORD count, DWORD close
   rel[0] = points[0];
   for (DWORD i = 1; i < count; ++i) rel[i] = {points[i].x - points[i - 1].x, points[i].y - points[i - 1].y};
   if (addClose) rel[count] = {points[0].x - points[count - 1].x, points[0].y - points[count - 1].y};
-  static const BYTE kDot[] = {0xC1, 0x01, 0x00, 0xF8, 0x4D, 0xC0, 0x03, 0xF8, 0x50,
-                              0x9D, 0xFB, 0x04, 0x01, 0x00, 0x01, 0x00};
   XL_NewPath(pdev);
   XL_SetCursor(pdev, rel[0].x, rel[0].y, TRUE);
   if (n == 1) {
-    XL_WriteData(pdev, kDot, sizeof(kDot));
+    // A lone point is drawn as a one-dot diagonal step.
+    XlEmitter dot(pdev);
+    OneSegmentHead(dot).RawLe16(1).RawLe16(1);
+    dot.Flush();
     PDL_StrokeCurrentPath(pdev);
   } else if (mode == 1) {
     XL_LineRelPath(pdev, n - 1, rel + 1);
     PDL_StrokeCurrentPath(pdev);
   } else {
     XL_LineRelPath(pdev, n - 1, rel + 1);
-    XL_WriteByte(pdev, 0x84);
+    XlEmitter(pdev).Op(XlOp::CloseSubPath);
     if (mode == 2) {
       PDL_FillCurrentPath(pdev);
     } else {
@@ -461,8 +489,8 @@ BOOL PDL_SetFillMode(PDEV* pdev, FLONG options) {
   const LONG w = (options & FP_WINDINGMODE) != 0 ? 1 : 0;
   if (v.fillMode == w) return TRUE;
   v.fillMode = w;
-  XL_SetFillMode(pdev, w == 1 ? 0 : 1);
-  XL_SetClipMode(pdev, 1);
+  XL_SetFillMode(pdev, w == 1 ? XlClipMode::eNonZeroWinding : XlClipMode::eEvenOdd);
+  XL_SetClipMode(pdev, XlClipMode::eEvenOdd);
   return TRUE;
 }
 
@@ -525,7 +553,7 @@ BOOL PDL_ClipToPolygon(PDEV* pdev, PolygonClipCursor* cursor, DWORD /*unused*/) 
     XL_NewPath(pdev);
     XL_SetCursor(pdev, record->points[0].x, record->points[0].y, TRUE);
     XL_LineRelPath(pdev, record->count - 1, record->points + 1);
-    XL_WriteByte(pdev, 0x84);
+    XlEmitter(pdev).Op(XlOp::CloseSubPath);
     XL_SetClipReplace(pdev);
     PDL_State(pdev)->vector.clipState = kXlClipPolygon;
   }

@@ -13,7 +13,11 @@ namespace {
 
 constexpr DWORD kRopSourceCopy = 0xCC;
 constexpr DWORD kSlotSelectBrush = 38;
+constexpr DWORD kSlotSendImage = 43;  // the vector layer's image sender in the default handlers
+constexpr DWORD kShapeFill = 2;
 using PFN_SelectBrush = BOOL (*)(PDEV*, BRUSHOBJ*, POINTL*, DWORD, DWORD, LONG, PVOID, PFN);
+using PFN_SendImage = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XlImageColorBlock*, RECTL*, RECTL*,
+                               POINTL*, BRUSHOBJ*, POINTL*, XlImageParams*);
 
 bool RopFromCall(DWORD ddiIndex) {
   return ddiIndex == kDdiIndexBitBlt || ddiIndex == kDdiIndexStretchBltROP || ddiIndex == kDdiIndexAlphaBlend;
@@ -69,18 +73,23 @@ BOOL PDL_PrepareBlit(PDEV* pdev, SURFOBJ* /*psoSrc*/, CLIPOBJ* pco, XlImageColor
   return TRUE;
 }
 
-BOOL PDL_BitBltImage(PDEV* pdev, SURFOBJ* /*psoTrg*/, SURFOBJ* psoSrc, SURFOBJ* /*psoMask*/, CLIPOBJ* pco,
-                     XlImageColorBlock* colors, RECTL* prclDst, RECTL* prclSrc, POINTL* /*pptlMask*/, BRUSHOBJ* pbo,
+BOOL PDL_BitBltImage(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                     XlImageColorBlock* colors, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
                      POINTL* pptlBrush, XlImageParams* params) {
   if (pdev == nullptr || prclDst == nullptr || params == nullptr) return FALSE;
   bool needSource = true;
   if (RopFromCall(params->ddiIndex)) {
     const DWORD fg = params->rop4 & 0xFF, bg = (params->rop4 >> 8) & 0xFF;
+    if (fg == bg && !XL_RopUsesSource(fg)) {
+      // One raster operation that reads no source: the vector layer's own image sender draws it.
+      auto send = EntryAs<PFN_SendImage>(pdev->services.apfnDefault[kSlotSendImage]);
+      return send != nullptr && send(pdev, psoTrg, psoSrc, psoMask, pco, colors, prclDst, prclSrc, pptlMask, pbo,
+                                     pptlBrush, params);
+    }
     needSource = XL_RopUsesSource(fg) || XL_RopUsesSource(bg);
   }
-  // Calls that draw no source pixels are the vector layer's; a source call without a source
-  // cannot be drawn here. Neither is reported drawn.
-  if (!needSource || psoSrc == nullptr || prclSrc == nullptr) return FALSE;
+  // A call that needs its source and has none cannot be drawn.
+  if (needSource && (psoSrc == nullptr || prclSrc == nullptr)) return FALSE;
   RECTL dst = *prclDst;
   PDL_NormalizeRect(&dst, nullptr);
   std::vector<RECTL> rects;
@@ -95,12 +104,22 @@ BOOL PDL_BitBltImage(PDEV* pdev, SURFOBJ* /*psoTrg*/, SURFOBJ* psoSrc, SURFOBJ* 
     for (DWORD k = 0; k < list->count; ++k) {
       const RECTL bounds = PDL_PolygonBounds(list->polygons[k]);
       PDL_ClipToPolygon(pdev, &list->cursor, 0);
-      if (!PDL_DrawImage(pdev, psoSrc, colors, nullptr, prclDst, prclSrc, &bounds)) ok = FALSE;
+      if (!needSource) {
+        PDL_DrawShape(pdev, &bounds, kShapeFill);
+      } else if (!PDL_DrawImage(pdev, psoSrc, colors, nullptr, prclDst, prclSrc, &bounds)) {
+        ok = FALSE;
+      }
     }
     PDL_FreePolygonList(pdev, list);
     return ok;
   }
-  for (const RECTL& r : rects)
-    if (!PDL_DrawImage(pdev, psoSrc, colors, nullptr, prclDst, prclSrc, &r)) ok = FALSE;
+  for (const RECTL& r : rects) {
+    if (!needSource) {
+      // Foreground and background differ and neither reads the source: the brush fills the area.
+      PDL_DrawShape(pdev, &r, kShapeFill);
+    } else if (!PDL_DrawImage(pdev, psoSrc, colors, nullptr, prclDst, prclSrc, &r)) {
+      ok = FALSE;
+    }
+  }
   return ok;
 }

@@ -9,6 +9,7 @@
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_image_blocks.h"
 #include "pdl/pclxl/xl_image_geometry.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr BYTE kMapDirect = 0;    // eDirectPixel
-constexpr BYTE kMapIndexed = 1;   // eIndexedPixel
 constexpr DWORD kXlMaxExtent = 0xFFFF;
 
 using ImageSource = XlImageSource;
@@ -29,8 +28,8 @@ struct ImageForm {
   BOOL color;               // colour page: RGB; monochrome page: gray
   BOOL rgbRows;             // rows of 16 bits per pixel and more as RGB triples, else 8-bit gray
   DWORD outBpp;             // bits of one output pixel: 1, 4, 8 or 24
-  BYTE mapping;
-  BYTE depth;
+  XlColorMapping mapping;
+  XlColorDepth depth;
   DWORD rowFlags;           // kXlImageRowsInvert when the gray rows count ink
   BOOL mapColors;           // direct pixels go through the colour translation
 };
@@ -74,12 +73,14 @@ void SendPalette(PDEV* pdev, const ImageSource& src, BOOL rgb) {
       data[size++] = static_cast<BYTE>((5 * r + 9 * g + 2 * b) >> 4);
     }
   }
-  const BYTE head[] = {0xC0, static_cast<BYTE>(rgb ? 2 : 1), 0xF8, 0x03, 0xC0, 0x02, 0xF8, 0x02,
-                       0xC8, 0xC1, static_cast<BYTE>(size), static_cast<BYTE>(size >> 8)};
-  XL_WriteData(pdev, head, sizeof(head));
-  XL_WriteData(pdev, data, size);
-  const BYTE tail[] = {0xF8, 0x06, 0x6A};
-  XL_WriteData(pdev, tail, sizeof(tail));
+  XlEmitter(pdev)
+      .Enum(rgb ? XlColorSpace::eRGB : XlColorSpace::eGray)
+      .Attr(XlAttr::ColorSpace)
+      .Enum(XlColorDepth::e8Bit)
+      .Attr(XlAttr::PaletteDepth)
+      .ArrayHead(XlTag::ubyte_array, static_cast<WORD>(size));
+  XlEmitter(pdev).Data(data, size);
+  XlEmitter(pdev).Attr(XlAttr::PaletteData).Op(XlOp::SetColorSpace);
 }
 
 BOOL Aborted(PDEV* pdev) { return PDL_ImageOutputAborted(pdev); }
@@ -210,21 +211,27 @@ BOOL PDL_ImageOutputAborted(PDEV* pdev) {
   return (PDL_GetJobStateFlags(pdev) & kJobOutputFailed) != 0 || XL_OutputFailed(pdev);
 }
 
-void XL_BeginImageHeader(PDEV* pdev, BYTE colorMapping, BYTE colorDepth, DWORD sourceWidth, DWORD sourceHeight,
-                         const RECTL* dst) {
+void XL_BeginImageHeader(PDEV* pdev, XlColorMapping colorMapping, XlColorDepth colorDepth, DWORD sourceWidth,
+                         DWORD sourceHeight, const RECTL* dst) {
   XL_SetCursor(pdev, dst->left, dst->top, TRUE);
   const DWORD w = static_cast<DWORD>(dst->right - dst->left) & 0xFFFF;
   LONG h = (dst->bottom - dst->top) & 0xFFFF;
   if (h < 1) h = 1;
-  const BYTE b[] = {0xC0, colorMapping, 0xF8, 0x64, 0xC0, colorDepth, 0xF8, 0x62,
-                    0xC1, static_cast<BYTE>(sourceWidth), static_cast<BYTE>(sourceWidth >> 8), 0xF8, 0x6C,
-                    0xC1, static_cast<BYTE>(sourceHeight), static_cast<BYTE>(sourceHeight >> 8), 0xF8, 0x6B,
-                    0xD1, static_cast<BYTE>(w), static_cast<BYTE>(w >> 8), static_cast<BYTE>(h),
-                    static_cast<BYTE>(h >> 8), 0xF8, 0x67, 0xB0};
-  XL_WriteData(pdev, b, sizeof(b));
+  XlEmitter(pdev)
+      .Enum(colorMapping)
+      .Attr(XlAttr::ColorMapping)
+      .Enum(colorDepth)
+      .Attr(XlAttr::ColorDepth)
+      .UInt16(static_cast<WORD>(sourceWidth))
+      .Attr(XlAttr::SourceWidth)
+      .UInt16(static_cast<WORD>(sourceHeight))
+      .Attr(XlAttr::SourceHeight)
+      .UInt16XY(static_cast<WORD>(w), static_cast<WORD>(h))
+      .Attr(XlAttr::DestinationSize)
+      .Op(XlOp::BeginImage);
 }
 
-void XL_EndImage(PDEV* pdev) { XL_WriteByte(pdev, 0xB2); }
+void XL_EndImage(PDEV* pdev) { XlEmitter(pdev).Op(XlOp::EndImage); }
 
 BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID icm, const RECTL* prclDst,
                    const RECTL* prclSrc, const RECTL* prclClip) {
@@ -298,12 +305,12 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   form.rgbRows = form.color || state->modes.isColor != 0;
   if (src.bpp < 16) {
     form.outBpp = src.bpp;
-    form.mapping = kMapIndexed;
-    form.depth = static_cast<BYTE>(src.bpp == 1 ? 0 : src.bpp == 4 ? 1 : 2);
+    form.mapping = XlColorMapping::eIndexedPixel;
+    form.depth = XL_ColorDepthOfBits(src.bpp);
   } else {
     form.outBpp = form.rgbRows ? 24 : 8;
-    form.mapping = kMapDirect;
-    form.depth = 2;
+    form.mapping = XlColorMapping::eDirectPixel;
+    form.depth = XlColorDepth::e8Bit;
     // Gray rows count ink; they go out inverted, except under ROP 226, whose rows are sent as ink.
     form.rowFlags = form.rgbRows || state->vector.rop226 ? 0 : kXlImageRowsInvert;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/gd/service_families.h"
+#include "pdl/pclxl/xl_vocabulary.h"
 #include "plat/basetypes.h"
 #include "plat/engine.h"
 
@@ -89,6 +90,10 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
 BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacement& place);
 
 // BeginImage with the cursor at the destination's top-left corner.
-void XL_BeginImageHeader(PDEV* pdev, BYTE colorMapping, BYTE colorDepth, DWORD sourceWidth, DWORD sourceHeight,
-                         const RECTL* dst);
+void XL_BeginImageHeader(PDEV* pdev, XlColorMapping colorMapping, XlColorDepth colorDepth, DWORD sourceWidth,
+                         DWORD sourceHeight, const RECTL* dst);
+// The ColorDepth of rows of 1, 4 or 8 bits a pixel component (8 for anything else).
+inline XlColorDepth XL_ColorDepthOfBits(DWORD bits) {
+  return bits == 1 ? XlColorDepth::e1Bit : bits == 4 ? XlColorDepth::e4Bit : XlColorDepth::e8Bit;
+}
 void XL_EndImage(PDEV* pdev);

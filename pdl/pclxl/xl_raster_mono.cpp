@@ -11,6 +11,7 @@
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_halftone.h"
 #include "pdl/pclxl/xl_image_blocks.h"
@@ -20,8 +21,8 @@
 
 namespace {
 
-constexpr BYTE kMapDirect = 0;
-constexpr BYTE kMapIndexed = 1;
+constexpr XlColorMapping kMapDirect = XlColorMapping::eDirectPixel;
+constexpr XlColorMapping kMapIndexed = XlColorMapping::eIndexedPixel;
 constexpr LONG kXlMaxExtent = 0xFFFF;
 constexpr DWORD kProfileGrayPalette = 0x0200;
 constexpr DWORD kProfileKeepIndexedClipped = 0x4000;
@@ -83,7 +84,8 @@ void ConvertSourceRow(PDEV* pdev, const XlImageSource& src, const XlImagePlaceme
 // Sends the visible part as images of at most 65535 x 65535 pixels; `row` fills one output row
 // of a piece (destination row y, columns x0 .. x1) and says whether it could.
 template <typename RowFn>
-BOOL SendPieces(PDEV* pdev, const RECTL& visible, BYTE mapping, BYTE depth, DWORD bitsPerPixel, DWORD rowFlags,
+BOOL SendPieces(PDEV* pdev, const RECTL& visible, XlColorMapping mapping, XlColorDepth depth, DWORD bitsPerPixel,
+                DWORD rowFlags,
                 BYTE* out, RowFn row) {
   for (LONG top = visible.top; top < visible.bottom; top += kXlMaxExtent) {
     const LONG bottom = std::min<LONG>(visible.bottom, top + kXlMaxExtent);
@@ -118,12 +120,14 @@ void SendGrayPalette(PDEV* pdev, const XlImageSource& src) {
   const ULONG n = std::min<ULONG>(src.entries, 256);
   BYTE levels[256];
   for (ULONG i = 0; i < n; ++i) levels[i] = GrayLevel(src.palette[i]);
-  const BYTE head[] = {0xC0, 0x01, 0xF8, 0x03, 0xC0, 0x02, 0xF8, 0x02, 0xC8, 0xC1, static_cast<BYTE>(n),
-                       static_cast<BYTE>(n >> 8)};
-  XL_WriteData(pdev, head, sizeof(head));
-  XL_WriteData(pdev, levels, n);
-  const BYTE tail[] = {0xF8, 0x06, 0x6A};
-  XL_WriteData(pdev, tail, sizeof(tail));
+  XlEmitter(pdev)
+      .Enum(XlColorSpace::eGray)
+      .Attr(XlAttr::ColorSpace)
+      .Enum(XlColorDepth::e8Bit)
+      .Attr(XlAttr::PaletteDepth)
+      .ArrayHead(XlTag::ubyte_array, static_cast<WORD>(n));
+  XlEmitter(pdev).Data(levels, n);
+  XlEmitter(pdev).Attr(XlAttr::PaletteData).Op(XlOp::SetColorSpace);
 }
 
 bool SizesFit(const RECTL& r) { return r.right - r.left <= kXlMaxExtent && r.bottom - r.top <= kXlMaxExtent; }
@@ -175,7 +179,7 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
   if (begun) {
     entries.pfnSelectConverter(ht, 0, 0);
     // Halftoned rows count ink; direct 1-bit image data counts paper, so they go out inverted.
-    ok = SendPieces(pdev, place.visible, kMapDirect, 0, 1, kXlImageRowsInvert, visible,
+    ok = SendPieces(pdev, place.visible, kMapDirect, XlColorDepth::e1Bit, 1, kXlImageRowsInvert, visible,
                     [&](LONG y, LONG x0, LONG x1, BYTE* out) {
                       const LONG i = y - place.dst.top;
                       ConvertSourceRow(mapper, src, place, SourceLine(src, place, i), true, converted);
@@ -210,7 +214,7 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
   BOOL ok = FALSE;
   if (converted != nullptr && out != nullptr) {
     if (indexed) SendGrayPalette(pdev, src);
-    const BYTE depth = static_cast<BYTE>(rowBits == 1 ? 0 : rowBits == 4 ? 1 : 2);
+    const XlColorDepth depth = XL_ColorDepthOfBits(rowBits);
     const RECTL& v = place.visible;
     const bool whole = v.left == place.dst.left && v.right == place.dst.right && v.top == place.dst.top &&
                        v.bottom == place.dst.bottom;
@@ -243,7 +247,7 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
       const bool keepIndexed = indexed && (src.bpp == 1 || src.bpp == 4) &&
                                (PDL_ProfileFlags(state) & kProfileKeepIndexedClipped) != 0;
       const DWORD outBits = keepIndexed ? src.bpp : 8;
-      const BYTE outDepth = static_cast<BYTE>(outBits == 1 ? 0 : outBits == 4 ? 1 : 2);
+      const XlColorDepth outDepth = XL_ColorDepthOfBits(outBits);
       ok = SendPieces(pdev, v, keepIndexed ? kMapIndexed : kMapDirect, outDepth, outBits,
                       indexed ? 0 : kXlImageRowsInvert, out, [&](LONG y, LONG x0, LONG x1, BYTE* row) {
                         ConvertSourceRow(mapper, src, place, SourceLine(src, place, y - place.dst.top), false,

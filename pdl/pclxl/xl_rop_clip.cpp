@@ -5,6 +5,7 @@
 #include "core/gd/rop3.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_session.h"
@@ -34,23 +35,23 @@ void XL_SetROP(PDEV* pdev, DWORD rop) {
   PdlGraphicsCache& g = PDL_State(pdev)->gfx;
   const LONG value = static_cast<LONG>(rop & 0xFF);
   if (g.ropCache == value) return;
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, value, 0xF8, 0x2C, 0x7B);
+  XlEmitter(pdev).UByte(static_cast<BYTE>(value)).Attr(XlAttr::ROP3).Op(XlOp::SetROP);
   g.ropCache = value;
 }
 
-void XL_SetSourceTxMode(PDEV* pdev, LONG mode, DWORD selector) {
+void XL_SetSourceTxMode(PDEV* pdev, XlTxMode mode, DWORD selector) {
   if (selector != kTxSelectorSource) return;
   LONG& cached = PDL_State(pdev)->page.transferModes[0];
-  if (cached == mode) return;
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, static_cast<int>(mode), 0xF8, 0x2D, 0x7C);
-  cached = mode;
+  if (cached == static_cast<LONG>(mode)) return;
+  XlEmitter(pdev).Enum(mode).Attr(XlAttr::TxMode).Op(XlOp::SetSourceTxMode);
+  cached = static_cast<LONG>(mode);
 }
 
-void XL_SetPaintTxMode(PDEV* pdev, LONG mode) {
+void XL_SetPaintTxMode(PDEV* pdev, XlTxMode mode) {
   LONG& cached = PDL_State(pdev)->page.transferModes[1];
-  if (cached == mode) return;
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, static_cast<int>(mode), 0xF8, 0x2D, 0x78);
-  cached = mode;
+  if (cached == static_cast<LONG>(mode)) return;
+  XlEmitter(pdev).Enum(mode).Attr(XlAttr::TxMode).Op(XlOp::SetPaintTxMode);
+  cached = static_cast<LONG>(mode);
 }
 
 BOOL PDL_SetROP3(PDEV* pdev, DWORD rop) {
@@ -58,14 +59,14 @@ BOOL PDL_SetROP3(PDEV* pdev, DWORD rop) {
   s->vector.rop226 = 0;
   const BYTE code = static_cast<BYTE>(rop);
   if (code == kRopSourceWherePatternSet) {
-    XL_SetSourceTxMode(pdev, 0, kTxSelectorSource);
-    XL_SetPaintTxMode(pdev, 0);
+    XL_SetSourceTxMode(pdev, XlTxMode::eOpaque, kTxSelectorSource);
+    XL_SetPaintTxMode(pdev, XlTxMode::eOpaque);
     XL_SetROP(pdev, kRopSourceWherePatternSet);
     s->vector.rop226 = 1;
     return TRUE;
   }
-  XL_SetSourceTxMode(pdev, Rop3UsesSource(code) ? 0 : 1, kTxSelectorSource);
-  XL_SetPaintTxMode(pdev, Rop3UsesPattern(code) ? 0 : 1);
+  XL_SetSourceTxMode(pdev, Rop3UsesSource(code) ? XlTxMode::eOpaque : XlTxMode::eTransparent, kTxSelectorSource);
+  XL_SetPaintTxMode(pdev, Rop3UsesPattern(code) ? XlTxMode::eOpaque : XlTxMode::eTransparent);
   if (InTextCall(pdev) && (PDL_ProfileFlags(s) & kProfileKeepTextRop) == 0) {
     XL_SetROP(pdev, kRopTextOverPattern);
   } else {

@@ -9,6 +9,7 @@
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_writer.h"
@@ -17,6 +18,9 @@
 namespace {
 
 constexpr DWORD kSetLayoutFlags = 110;
+// The job language whose pages start with an opaque source, and the source transfer mode's selector.
+constexpr DWORD kJobLanguageOpaqueSource = 11;
+constexpr DWORD kSourceTxSelector = 0x8000;
 constexpr DWORD kSetFinishingFlags = 190;
 constexpr DWORD kSetTraySource = 208;
 constexpr DWORD kSetBindingEdge = 301;
@@ -26,6 +30,7 @@ constexpr DWORD kSetColorChoice = 321;
 
 constexpr DWORD kMediaNameLimit = 30;
 constexpr WORD kMediaCodeUnknown = 254;
+constexpr WORD kMediumCommentChars = 30;
 
 struct MediaTypeName {
   WORD type;
@@ -88,7 +93,7 @@ void DecideDuplex(PDEV* pdev, PdlModuleState* s) {
   const DWORD second = PDL_SettingsValue(pdev, settings_field::DuplexSecondMode);
   const DWORD layout = PDL_GetSettingDword(pdev, kSetLayoutFlags);
   if (page == 0 && on && (range == 1 || range == 2) && (layout & 0x1) != 0) {
-    XL_Printf(pdev, "%c%c%c%c", 0xC0, 0x00, 0xF8, 0x34);
+    XlEmitter(pdev).Enum(XlSimplexPageMode::eSimplexFrontSide).Attr(XlAttr::SimplexPageMode);
   } else if (page == 0 && on && range == 0) {
     s->page.duplexPending = 1;
     return;
@@ -117,11 +122,14 @@ void WriteMediaSize(PDEV* pdev, PdlModuleState* s, const DEVMODEW* dm) {
     LONG w = 0, h = 0;
     PDL_CustomPaperTenths(pdev, &w, &h);
     XL_WriteXY(pdev, w, h);
-    XL_Printf(pdev, "%c%c%c%c%c%c", 0xF8, 0x2F, 0xC0, 0x02, 0xF8, 0x30);
+    XlEmitter(pdev)
+        .Attr(XlAttr::CustomMediaSize)
+        .Enum(XlMeasure::eTenthsOfAMillimeter)
+        .Attr(XlAttr::CustomMediaSizeUnits);
   } else if (value < 256) {
-    XL_Printf(pdev, "%c%c%c%c", 0xC0, value, 0xF8, 0x25);
+    XlEmitter(pdev).UByte(static_cast<BYTE>(value)).Attr(XlAttr::MediaSize);
   } else {
-    XL_Printf(pdev, "%c%d%c%c", 0xC1, value, 0xF8, 0x25);
+    XlEmitter(pdev).UInt16(value).Attr(XlAttr::MediaSize);
   }
 }
 
@@ -154,7 +162,7 @@ void WriteMediaSourceAndType(PDEV* pdev, PdlModuleState* s) {
     }
     if (const ModelOpsTable* ops = PDL_Ops(s)) {
       auto any = MOP_Get<MOPE_MOP_SendsMediaTypeAny>(ops);
-      if (any != nullptr && any(pdev) != 0) XL_Printf(pdev, "%c%c%d%s%c%c", 0xC8, 0xC1, 3, "Any", 0xF8, 0x27);
+      if (any != nullptr && any(pdev) != 0) XL_WriteMediaTypeName(pdev, "Any", 3);
     }
   } else {
     XL_SetMediaSource(pdev, PDL_LookupPaperSourceValue(pdev, alternating ? 4 : 7));
@@ -164,26 +172,40 @@ void WriteMediaSourceAndType(PDEV* pdev, PdlModuleState* s) {
 
 }  // namespace
 
-void XL_BeginSession(PDEV* pdev) {
-  const int q = PDL_PrintQuality(pdev);
-  XL_Printf(pdev, "%c%d%d%c%c", 0xD1, q, q, 0xF8, 0x89);
-  if ((PDL_ProfileFlags(PDL_State(pdev)) & kProfileNoErrorReport) == 0) {
-    XL_Printf(pdev, "%c%c%c%c%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x86, 0xC0, 0x03, 0xF8, 0x8F, 0x41);
-  } else {
-    XL_Printf(pdev, "%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x86, 0x41);
-  }
-  XL_Printf(pdev, "%c%c%c%c%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x88, 0xC0, 0x01, 0xF8, 0x82, 0x48);
+void XL_WriteMediaTypeName(PDEV* pdev, const char* name, WORD length) {
+  XlEmitter(pdev).ArrayHead(XlTag::ubyte_array, length);
+  XlEmitter(pdev).Data(name, length);
+  XlEmitter(pdev).Attr(XlAttr::MediaType);
 }
 
-void XL_EndSession(PDEV* pdev) { XL_Printf(pdev, "%c%c", 0x49, 0x42); }
+void XL_BeginSession(PDEV* pdev) {
+  const WORD q = static_cast<WORD>(PDL_PrintQuality(pdev));
+  XlEmitter(pdev).UInt16XY(q, q).Attr(XlAttr::UnitsPerMeasure);
+  if ((PDL_ProfileFlags(PDL_State(pdev)) & kProfileNoErrorReport) == 0) {
+    XlEmitter(pdev)
+        .Enum(XlMeasure::eInch)
+        .Attr(XlAttr::Measure)
+        .Enum(XlErrorReport::eBackChAndErrPage)
+        .Attr(XlAttr::ErrorReport)
+        .Op(XlOp::BeginSession);
+  } else {
+    XlEmitter(pdev).Enum(XlMeasure::eInch).Attr(XlAttr::Measure).Op(XlOp::BeginSession);
+  }
+  XlEmitter(pdev)
+      .Enum(XlDataSource::eDefault)
+      .Attr(XlAttr::SourceType)
+      .Enum(XlDataOrg::eBinaryLowByteFirst)
+      .Attr(XlAttr::DataOrg)
+      .Op(XlOp::OpenDataSource);
+}
+
+void XL_EndSession(PDEV* pdev) { XlEmitter(pdev).Op(XlOp::CloseDataSource).Op(XlOp::EndSession); }
 
 void XL_CommentMediumId(PDEV* pdev, WORD a, WORD b) {
   if (b == 0) a = PDL_MediaCodeTableLookup(pdev, a);
   char text[32];
   std::snprintf(text, sizeof(text), "KYRELSTRING MEDIUMID==%04X%04X", b, a);
-  XL_Printf(pdev, "%c%c%d", 0xC8, 0xC1, 30);
-  XL_WriteData(pdev, text, 30);
-  XL_Printf(pdev, "%c%c%c", 0xF8, 0x81, 0x47);
+  XL_Comment(pdev, text, kMediumCommentChars);
 }
 
 void XL_BeginPageFull(PDEV* pdev) {
@@ -215,14 +237,18 @@ void XL_BeginPage(PDEV* pdev) {
   if (const ModelOpsTable* ops = PDL_Ops(s)) {
     if (auto turn = MOP_Get<MOPE_MOP_XLOrientation>(ops)) orientation = turn(pdev, static_cast<USHORT>(o));
   }
-  XL_Printf(pdev, "%c%c%c%c", 0xC0, orientation & 0xFF, 0xF8, 0x28);
+  XlEmitter(pdev).UByte(static_cast<BYTE>(orientation & 0xFF)).Attr(XlAttr::Orientation);
 
   WriteMediaSize(pdev, s, dm);
   WriteMediaSourceAndType(pdev, s);
 
-  if (colorOutput != 0) XL_Printf(pdev, "%c%c%c%c", 0xC0, s->modes.colorMode == 0 ? 1 : 2, 0xF8, 0x03);
+  if (colorOutput != 0) {
+    XlEmitter(pdev)
+        .Enum(s->modes.colorMode == 0 ? XlColorSpace::eGray : XlColorSpace::eRGB)
+        .Attr(XlAttr::ColorSpace);
+  }
   if (s->page.duplexPending == 0) {
-    XL_WriteByte(pdev, 0x43);
+    XlEmitter(pdev).Op(XlOp::BeginPage);
   } else {
     XL_SetDuplexMode(pdev);
     s->page.duplexPending = 0;
@@ -234,7 +260,7 @@ void XL_SetMediaSource(PDEV* pdev, WORD source) {
     auto allowed = MOP_Get<MOPE_MOP_SendsMediaSource>(ops);
     if (allowed != nullptr && allowed(pdev) != 1) return;
   }
-  XL_Printf(pdev, "%c%c%c%c", 0xC0, source & 0xFF, 0xF8, 0x26);
+  XlEmitter(pdev).UByte(static_cast<BYTE>(source & 0xFF)).Attr(XlAttr::MediaSource);
 }
 
 void XL_SetMediaType(PDEV* pdev, WORD type) {
@@ -244,15 +270,13 @@ void XL_SetMediaType(PDEV* pdev, WORD type) {
   }
   const char* name = MediaTypeNameOf(pdev, type);
   const DWORD n = static_cast<DWORD>(strnlen(name, kMediaNameLimit));
-  XL_Printf(pdev, "%c%c%d", 0xC8, 0xC1, static_cast<int>(n));
-  XL_WriteData(pdev, name, n);
-  XL_Printf(pdev, "%c%c", 0xF8, 0x27);
+  XL_WriteMediaTypeName(pdev, name, static_cast<WORD>(n));
 }
 
 void XL_SetDuplexMode(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   if (s->page.duplexPending == 0 && (s->device.headerFlags & kPdlHeaderBareStream) != 0) {
-    XL_WriteByte(pdev, 0x43);
+    XlEmitter(pdev).Op(XlOp::BeginPage);
     return;
   }
   s->page.duplexPending = 0;
@@ -262,30 +286,32 @@ void XL_SetDuplexMode(PDEV* pdev) {
   const BYTE g = PDL_BindingRuleByte(s);
   const SHORT o = PDL_Orientation(pdev);
   enum { kSimplex, kDuplexLong, kDuplexShort } mode;
-  // DuplexPageMode: 0 duplexVerticalBinding, 1 duplexHorizontalBinding.
-  int value = 0;
+  // Long-edge binding of an upright page is along its vertical edge.
+  constexpr XlDuplexPageMode kVertical = XlDuplexPageMode::eDuplexVerticalBinding;
+  constexpr XlDuplexPageMode kHorizontal = XlDuplexPageMode::eDuplexHorizontalBinding;
+  XlDuplexPageMode binding = kHorizontal;
   if (s->modes.formMode == 1) {
     mode = kSimplex;
   } else if ((d & 0x1) != 0 && f != 2) {
     if (e <= 1) {
       mode = kDuplexLong;
-      value = g == 1 ? (o == 1 ? 1 : 0) : 1;
+      binding = g == 1 ? (o == 1 ? kVertical : kHorizontal) : kVertical;
     } else if (e <= 3) {
       mode = kDuplexShort;
-      value = g == 1 ? (o == 1 ? 0 : 1) : 0;
+      binding = g == 1 ? (o == 1 ? kHorizontal : kVertical) : kHorizontal;
     } else {
       mode = kSimplex;
     }
   } else if ((d & 0x9) != 0) {
     mode = kDuplexShort;
-    value = g == 1 ? (o == 1 ? 0 : 1) : 0;
+    binding = g == 1 ? (o == 1 ? kHorizontal : kVertical) : kHorizontal;
   } else {
     mode = kSimplex;
   }
   if (mode == kSimplex) {
-    XL_Printf(pdev, "%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x34, 0x43);
+    XlEmitter(pdev).Enum(XlSimplexPageMode::eSimplexFrontSide).Attr(XlAttr::SimplexPageMode).Op(XlOp::BeginPage);
   } else {
-    XL_Printf(pdev, "%c%c%c%c%c", 0xC0, value, 0xF8, 0x35, 0x43);
+    XlEmitter(pdev).Enum(binding).Attr(XlAttr::DuplexPageMode).Op(XlOp::BeginPage);
   }
 }
 
@@ -304,7 +330,7 @@ void XL_StartPageGraphics(PDEV* pdev) {
   if (s->page.pageIndex == 1) {
     if (s->modes.overlayActive == 0) XL_BeginPageFull(pdev);
   } else {
-    XL_WriteByte(pdev, 0x74);
+    XlEmitter(pdev).Op(XlOp::SetPageDefaultCTM);
   }
   if (s->modes.overlayActive != 0) return;
   if (const ModelOpsTable* ops = PDL_Ops(s)) {
@@ -312,6 +338,7 @@ void XL_StartPageGraphics(PDEV* pdev) {
   }
   XL_SetPageScale(pdev);
   XL_SetColorSpace(pdev);
+  if (s->device.jobLanguageKind == kJobLanguageOpaqueSource) XL_SetSourceTxMode(pdev, XlTxMode::eOpaque, kSourceTxSelector);
   // A black pen in the page's colour space.
   PDL_SendPenColor(pdev, 0, 0, 0);
 }
@@ -319,7 +346,7 @@ void XL_StartPageGraphics(PDEV* pdev) {
 void XL_EndPage(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   if ((s->device.headerFlags & kPdlHeaderBareStream) != 0) {
-    XL_WriteByte(pdev, 0x44);
+    XlEmitter(pdev).Op(XlOp::EndPage);
     return;
   }
   const DWORD finishing = PDL_GetSettingDword(pdev, kSetFinishingFlags);
@@ -333,14 +360,19 @@ void XL_EndPage(PDEV* pdev) {
   LONG copies = one ? 1 : PDL_GetCopyCount(pdev);
   // PageCopies is 16-bit: more copies than it holds are capped, not wrapped.
   if (copies > 0xFFFF) copies = 0xFFFF;
-  XL_Printf(pdev, "%c%d%c%c%c", 0xC1, static_cast<int>(copies), 0xF8, 0x31, 0x44);
+  XlEmitter(pdev).UInt16(static_cast<WORD>(copies)).Attr(XlAttr::PageCopies).Op(XlOp::EndPage);
 }
 
 BOOL XL_InitISOCommand(PDEV* pdev, BOOL newJob) {
   PdlModuleState* s = PDL_State(pdev);
   if (s->modes.overlayActive != 0) s->modes.ttDownloadMode = 2;
   if (newJob) s->page.pageIndex = 0;
-  if (s->device.jobLanguageKind == 11 && s->modes.formMode == 2) s->modes.formMode = 0;
+  if (s->device.jobLanguageKind == kJobLanguageOpaqueSource) {
+    // This job language starts its pages with an opaque source. A transfer mode is page state and
+    // this may run between pages, so forget the cached mode and let the next page state it.
+    s->page.transferModes[0] = -1;
+    if (s->modes.formMode == 2) s->modes.formMode = 0;
+  }
   return TRUE;
 }
 

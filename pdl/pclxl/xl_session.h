@@ -21,6 +21,8 @@ BOOL XL_InitISOCommand(PDEV* pdev, BOOL newJob);
 void XL_SetMediaSource(PDEV* pdev, WORD source);
 void XL_SetDuplexMode(PDEV* pdev);
 void XL_SetMediaType(PDEV* pdev, WORD type);
+// The MediaType attribute of a medium named by `length` characters of `name`.
+void XL_WriteMediaTypeName(PDEV* pdev, const char* name, WORD length);
 void XL_CommentMediumId(PDEV* pdev, WORD a, WORD b);
 
 WORD PDL_LookupPaperSourceValue(PDEV* pdev, DWORD code);

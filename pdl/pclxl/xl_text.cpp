@@ -10,6 +10,7 @@
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_text_state.h"
@@ -67,20 +68,20 @@ void WriteDoubleByteText(PDEV* pdev, PdlModuleState* s, DWORD count, const BYTE*
     wideX = wideX || dx[i] < 0 || dx[i] > 255;
     wideY = wideY || dy[i] < 0 || dy[i] > 255;
   }
-  XL_Printf(pdev, "%c%c%d", 0xC9, 0xC1, static_cast<int>(count));
-  for (DWORD i = 0; i < count; ++i) XL_Printf(pdev, "%d", static_cast<int>(wide[i]));
-  XL_Printf(pdev, "%c%c", 0xF8, 0xAB);
-  auto spacing = [&](const SHORT* d, bool isWide, int attribute) {
-    XL_Printf(pdev, "%c%c%d", isWide ? 0xCB : 0xC8, 0xC1, static_cast<int>(count));
+  XlEmitter(pdev).ArrayHead(XlTag::uint16_array, static_cast<WORD>(count));
+  for (DWORD i = 0; i < count; ++i) XlEmitter(pdev).RawLe16(wide[i]);
+  XlEmitter(pdev).Attr(XlAttr::TextData);
+  auto spacing = [&](const SHORT* d, bool isWide, XlAttr attribute) {
+    XlEmitter(pdev).ArrayHead(isWide ? XlTag::sint16_array : XlTag::ubyte_array, static_cast<WORD>(count));
     for (DWORD i = 0; i < count; ++i) {
-      if (isWide) XL_Printf(pdev, "%d", static_cast<int>(d[i]));
-      else XL_Printf(pdev, "%c", static_cast<int>(d[i]));
+      if (isWide) XlEmitter(pdev).RawLe16(static_cast<WORD>(d[i]));
+      else XlEmitter(pdev).Raw8(static_cast<BYTE>(d[i]));
     }
-    XL_Printf(pdev, "%c%c", 0xF8, attribute);
+    XlEmitter(pdev).Attr(attribute);
   };
-  if (anyX) spacing(dx, wideX, 0xAF);
-  if (anyY) spacing(dy, wideY, 0xB0);
-  XL_Printf(pdev, "%c", 0xA8);
+  if (anyX) spacing(dx, wideX, XlAttr::XSpacingData);
+  if (anyY) spacing(dy, wideY, XlAttr::YSpacingData);
+  XlEmitter(pdev).Op(XlOp::Text);
   PDL_Free(s, buffer);
 }
 
@@ -166,7 +167,8 @@ BOOL PDL_DrawText(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD coun
   POINTL* points = static_cast<POINTL*>(PDL_Alloc(s, sizeof(POINTL) * count));
   if (points == nullptr) return FALSE;
   for (DWORD i = 0; i < count; ++i) points[i] = {records[i].x, records[i].y};
-  XL_SetCursor(pdev, points[0].x, points[0].y, FALSE);
+  // Text leaves the printer's cursor behind the string, so the cached point says nothing here.
+  PDL_MoveTextCursor(pdev, &points[0], TRUE);
   // A run of a double-byte font holds two code bytes for each of its two-byte characters.
   if (font != nullptr && font->ifi != nullptr && IsDoubleByteCharset(font->ifi->jWinCharSet))
     WriteDoubleByteText(pdev, s, count, codes, records);

@@ -7,6 +7,7 @@
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_font_download.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_text.h"
@@ -285,20 +286,20 @@ BOOL PDL_DrawDownloadedText(PDEV* pdev, const GLYPHPOS* first, PVOID slot, const
     anyY = anyY || dy[i] != 0;
     wide = wide || dx[i] < 0 || dx[i] > 255 || dy[i] < 0 || dy[i] > 255;
   }
-  XL_Printf(pdev, "%c%c%d", 0xC9, 0xC1, int(n));
-  for (DWORD i = 0; i < n; ++i) XL_Printf(pdev, "%d", int((glyphIds[2 * i] << 8) | glyphIds[2 * i + 1]));
-  XL_Printf(pdev, "%c%c", 0xF8, 0xAB);
-  auto spacing = [&](const SHORT* d, int attribute) {
-    XL_Printf(pdev, "%c%c%d", wide ? 0xCB : 0xC8, 0xC1, int(n));
+  XlEmitter(pdev).ArrayHead(XlTag::uint16_array, WORD(n));
+  for (DWORD i = 0; i < n; ++i) XlEmitter(pdev).RawLe16(WORD((glyphIds[2 * i] << 8) | glyphIds[2 * i + 1]));
+  XlEmitter(pdev).Attr(XlAttr::TextData);
+  auto spacing = [&](const SHORT* d, XlAttr attribute) {
+    XlEmitter(pdev).ArrayHead(wide ? XlTag::sint16_array : XlTag::ubyte_array, WORD(n));
     for (DWORD i = 0; i < n; ++i) {
-      if (wide) XL_Printf(pdev, "%d", int(d[i]));
-      else XL_Printf(pdev, "%c", int(d[i]));
+      if (wide) XlEmitter(pdev).RawLe16(WORD(d[i]));
+      else XlEmitter(pdev).Raw8(BYTE(d[i]));
     }
-    XL_Printf(pdev, "%c%c", 0xF8, attribute);
+    XlEmitter(pdev).Attr(attribute);
   };
-  if (anyX) spacing(dx, 0xAF);
-  if (anyY) spacing(dy, 0xB0);
-  XL_Printf(pdev, "%c", 0xA8);
+  if (anyX) spacing(dx, XlAttr::XSpacingData);
+  if (anyY) spacing(dy, XlAttr::YSpacingData);
+  XlEmitter(pdev).Op(XlOp::Text);
   PDL_Free(s, dx);
   return TRUE;
 }

@@ -6,6 +6,7 @@
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_output.h"
 
 namespace {
@@ -14,7 +15,6 @@ constexpr LONG kRopDestinationUnchanged = 0xAA;
 constexpr DWORD kFontNameLimit = 100;
 constexpr DWORD kShortLengthLimit = 64;  // point counts below this use the one-byte length
 
-bool FitsU16(LONG v) { return v >= 0 && v <= 0xFFFF; }
 bool FitsS16(LONG v) { return v >= -32768 && v <= 32767; }
 bool FitsS8(LONG v) { return v >= -128 && v <= 127; }
 
@@ -27,35 +27,16 @@ SHORT ClipS16(LONG v) {
 // The clip rectangle's two extra dots, saturating rather than overflowing.
 LONG PlusTwo(LONG v) { return v > 0x7FFFFFFD ? 0x7FFFFFFF : v + 2; }
 
-class Bytes {
- public:
-  void Put(BYTE b) { data_[n_++] = b; }
-  void Le16(DWORD v) {
-    Put(static_cast<BYTE>(v));
-    Put(static_cast<BYTE>(v >> 8));
-  }
-  void Le32(DWORD v) {
-    Le16(v);
-    Le16(v >> 16);
-  }
-  void Send(PDEV* pdev) {
-    XL_WriteData(pdev, data_, n_);
-    n_ = 0;
-  }
-
- private:
-  BYTE data_[64];
-  DWORD n_ = 0;
-};
-
 // The embedded-data length: FB and one byte for fewer than 64 points, else FA and four bytes.
 void WriteDataLength(PDEV* pdev, DWORD points, DWORD bytes) {
   if (points < kShortLengthLimit) {
-    XL_Printf(pdev, "%c%c", 0xFB, static_cast<int>(bytes & 0xFF));
+    XlEmitter(pdev).DataLengthByte(static_cast<BYTE>(bytes & 0xFF));
   } else {
-    XL_Printf(pdev, "%c%ld", 0xFA, static_cast<long>(bytes));
+    XlEmitter(pdev).DataLength(bytes);
   }
 }
+
+XlDataType PointType(bool bytes) { return bytes ? XlDataType::eSByte : XlDataType::eSInt16; }
 
 bool AllPointsAreBytes(DWORD count, const POINTL* points) {
   for (DWORD i = 0; i < count; ++i) {
@@ -64,28 +45,21 @@ bool AllPointsAreBytes(DWORD count, const POINTL* points) {
   return true;
 }
 
-// Points as signed bytes or, clipped to 16 bits, as signed 16-bit pairs.
+// Points as signed bytes or, clipped to 16 bits, as signed 16-bit pairs, in runs of at most
+// kPointRunBytes.
+constexpr DWORD kPointRunBytes = 256;
 void WritePoints(PDEV* pdev, DWORD count, const POINTL* points, bool bytes) {
-  BYTE run[256];
-  DWORD n = 0;
+  XlEmitter e(pdev);
   for (DWORD i = 0; i < count; ++i) {
-    if (n + 4 > sizeof(run)) {
-      XL_WriteData(pdev, run, n);
-      n = 0;
-    }
+    if (e.Pending() + 4 > kPointRunBytes) e.Flush();
     if (bytes) {
-      run[n++] = static_cast<BYTE>(static_cast<signed char>(points[i].x));
-      run[n++] = static_cast<BYTE>(static_cast<signed char>(points[i].y));
+      e.Raw8(static_cast<BYTE>(static_cast<signed char>(points[i].x)));
+      e.Raw8(static_cast<BYTE>(static_cast<signed char>(points[i].y)));
     } else {
-      const WORD x = static_cast<WORD>(ClipS16(points[i].x));
-      const WORD y = static_cast<WORD>(ClipS16(points[i].y));
-      run[n++] = static_cast<BYTE>(x);
-      run[n++] = static_cast<BYTE>(x >> 8);
-      run[n++] = static_cast<BYTE>(y);
-      run[n++] = static_cast<BYTE>(y >> 8);
+      e.RawLe16(static_cast<WORD>(ClipS16(points[i].x)));
+      e.RawLe16(static_cast<WORD>(ClipS16(points[i].y)));
     }
   }
-  if (n != 0) XL_WriteData(pdev, run, n);
 }
 
 void StoreSolidPen(PdlGraphicsCache& g) { g.penPatternWord = 0xFFFF; }
@@ -94,61 +68,26 @@ void StoreSolidBrush(PdlGraphicsCache& g) { g.brushPatternWord = 0xFFFF; }
 }  // namespace
 
 void XL_WriteBox(PDEV* pdev, LONG left, LONG top, LONG right, LONG bottom) {
-  const LONG v[4] = {left, top, right, bottom};
-  bool negative = false, u16 = true, s16 = true;
-  for (LONG x : v) {
-    negative = negative || x < 0;
-    u16 = u16 && FitsU16(x);
-    s16 = s16 && FitsS16(x);
-  }
-  Bytes b;
-  int width = 2;
-  if (!negative && u16) {
-    b.Put(0xE1);
-  } else if (negative && s16) {
-    b.Put(0xE3);
-  } else {
-    b.Put(negative ? 0xE4 : 0xE2);
-    width = 4;
-  }
-  for (LONG x : v) {
-    if (width == 2) {
-      b.Le16(static_cast<DWORD>(x));
-    } else {
-      b.Le32(static_cast<DWORD>(x));
-    }
-  }
-  b.Send(pdev);
+  XlEmitter(pdev).Box(left, top, right, bottom);
 }
 
-void XL_WriteXY(PDEV* pdev, LONG x, LONG y) {
-  Bytes b;
-  if (FitsU16(x) && FitsU16(y)) {
-    b.Put(0xD1);
-    b.Le16(static_cast<DWORD>(x));
-    b.Le16(static_cast<DWORD>(y));
-  } else if (FitsS16(x) && FitsS16(y)) {
-    b.Put(0xD3);
-    b.Le16(static_cast<DWORD>(x));
-    b.Le16(static_cast<DWORD>(y));
-  } else {
-    const bool negative = x < 0 || y < 0;
-    b.Put(negative ? 0xD4 : 0xD2);
-    b.Le32(static_cast<DWORD>(x));
-    b.Le32(static_cast<DWORD>(y));
-  }
-  b.Send(pdev);
+void XL_WriteXY(PDEV* pdev, LONG x, LONG y) { XlEmitter(pdev).XY(x, y); }
+
+void XL_Comment(PDEV* pdev, const char* text, WORD length) {
+  XlEmitter(pdev).ArrayHead(XlTag::ubyte_array, length);
+  XlEmitter(pdev).Data(text, length);
+  XlEmitter(pdev).Attr(XlAttr::CommentData).Op(XlOp::Comment);
 }
 
 void XL_PaintPath(PDEV* pdev) {
   const PdlModuleState* s = PDL_State(pdev);
   if (PDL_NoOpPaintSkip(s) == 1 && s->gfx.ropCache == kRopDestinationUnchanged) return;
-  XL_WriteByte(pdev, 0x86);
+  XlEmitter(pdev).Op(XlOp::PaintPath);
 }
 
-void XL_NewPath(PDEV* pdev) { XL_WriteByte(pdev, 0x85); }
+void XL_NewPath(PDEV* pdev) { XlEmitter(pdev).Op(XlOp::NewPath); }
 
-void XL_SetNullPen(PDEV* pdev) { XL_Printf(pdev, "%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x05, 0x79); }
+void XL_SetNullPen(PDEV* pdev) { XlEmitter(pdev).UByte(0).Attr(XlAttr::NullPen).Op(XlOp::SetPenSource); }
 
 void XL_SelectNullPen(PDEV* pdev) {
   PdlGraphicsCache& g = PDL_State(pdev)->gfx;
@@ -161,14 +100,14 @@ void XL_SelectNullPen(PDEV* pdev) {
 void XL_SetPenGray(PDEV* pdev, LONG value, LONG kind) {
   PdlGraphicsCache& g = PDL_State(pdev)->gfx;
   if (kind == kXlSourcePattern) {
-    XL_Printf(pdev, "%c%d%c%c%c", 0xC3, static_cast<int>(value), 0xF8, 0x08, 0x79);
+    XlEmitter(pdev).SInt16(static_cast<SHORT>(value)).Attr(XlAttr::PatternSelectID).Op(XlOp::SetPenSource);
     g.pen.kind = kXlSourcePattern;
     g.pen.value = -1;
     g.pen.patternId = value;
     return;
   }
   if (g.pen.kind == kind && g.pen.value == value) return;
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, static_cast<int>(value & 0xFF), 0xF8, 0x09, 0x79);
+  XlEmitter(pdev).UByte(static_cast<BYTE>(value & 0xFF)).Attr(XlAttr::GrayLevel).Op(XlOp::SetPenSource);
   g.pen.kind = kind;
   g.pen.value = value;
 }
@@ -176,7 +115,8 @@ void XL_SetPenGray(PDEV* pdev, LONG value, LONG kind) {
 void XL_SetPenRGB(PDEV* pdev, BYTE r, BYTE g8, BYTE b, BOOL force) {
   PdlGraphicsCache& g = PDL_State(pdev)->gfx;
   if (!force && g.pen.kind == kXlSourceRgb && g.pen.rgb[0] == r && g.pen.rgb[1] == g8 && g.pen.rgb[2] == b) return;
-  XL_Printf(pdev, "%c%c%c%c%c%c%c%c%c%c", 0xC8, 0xC1, 0x03, 0x00, r, g8, b, 0xF8, 0x0B, 0x79);
+  const BYTE rgb[3] = {r, g8, b};
+  XlEmitter(pdev).UByteArray(rgb, 3).Attr(XlAttr::RGBColor).Op(XlOp::SetPenSource);
   g.pen.kind = kXlSourceRgb;
   g.pen.value = -1;
   g.pen.rgb[0] = r;
@@ -188,7 +128,7 @@ void XL_SetPenRGB(PDEV* pdev, BYTE r, BYTE g8, BYTE b, BOOL force) {
 void XL_SetBrushGray(PDEV* pdev, BYTE gray) {
   PdlGraphicsCache& g = PDL_State(pdev)->gfx;
   if (g.brush.kind == kXlSourceGray && g.brush.value == gray && g.nullBrushSent == 0) return;
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, gray, 0xF8, 0x09, 0x63);
+  XlEmitter(pdev).UByte(gray).Attr(XlAttr::GrayLevel).Op(XlOp::SetBrushSource);
   g.brush.kind = kXlSourceGray;
   g.brush.value = gray;
   g.nullBrushSent = 0;
@@ -201,7 +141,8 @@ void XL_SetBrushRGB(PDEV* pdev, BYTE r, BYTE g8, BYTE b, BOOL force) {
       g.brush.rgb[2] == b && g.nullBrushSent == 0) {
     return;
   }
-  XL_Printf(pdev, "%c%c%c%c%c%c%c%c%c%c", 0xC8, 0xC1, 0x03, 0x00, r, g8, b, 0xF8, 0x0B, 0x63);
+  const BYTE rgb[3] = {r, g8, b};
+  XlEmitter(pdev).UByteArray(rgb, 3).Attr(XlAttr::RGBColor).Op(XlOp::SetBrushSource);
   g.brush.kind = kXlSourceRgb;
   g.brush.value = -1;
   g.brush.rgb[0] = r;
@@ -214,7 +155,7 @@ void XL_SetBrushRGB(PDEV* pdev, BYTE r, BYTE g8, BYTE b, BOOL force) {
 void XL_SetNullBrush(PDEV* pdev) {
   PdlGraphicsCache& g = PDL_State(pdev)->gfx;
   if (g.nullBrushSent != 0) return;
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x04, 0x63);
+  XlEmitter(pdev).UByte(0).Attr(XlAttr::NullBrush).Op(XlOp::SetBrushSource);
   g.nullBrushSent = 1;
 }
 
@@ -228,68 +169,76 @@ void XL_SelectNullBrush(PDEV* pdev) {
 }
 
 void XL_SetBrushPattern(PDEV* pdev, WORD width, WORD height, SHORT id) {
-  if (width != 0 || height != 0) XL_Printf(pdev, "%c%d%d%c%c", 0xD1, width, height, 0xF8, 0x0D);
-  XL_Printf(pdev, "%c%d%c%c%c", 0xC3, static_cast<int>(id), 0xF8, 0x08, 0x63);
+  if (width != 0 || height != 0) XlEmitter(pdev).UInt16XY(width, height).Attr(XlAttr::NewDestinationSize);
+  XlEmitter(pdev).SInt16(id).Attr(XlAttr::PatternSelectID).Op(XlOp::SetBrushSource);
   PDL_State(pdev)->gfx.nullBrushSent = 0;
 }
 
-void XL_SetPageScale(PDEV* pdev) { XL_Printf(pdev, "%c%f%f%c%c%c", 0xD5, 1.0, 1.0, 0xF8, 0x2B, 0x77); }
-
-void XL_SetColorSpace(PDEV* pdev) {
-  const int space = PDL_State(pdev)->modes.colorMode == 0 ? 1 : 2;
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, space, 0xF8, 0x03, 0x6A);
+void XL_SetPageScale(PDEV* pdev) {
+  XlEmitter(pdev).Real32XY(1.0f, 1.0f).Attr(XlAttr::PageScale).Op(XlOp::SetPageScale);
 }
 
-void XL_SetFillMode(PDEV* pdev, BYTE mode) { XL_Printf(pdev, "%c%c%c%c%c", 0xC0, mode, 0xF8, 0x46, 0x6E); }
+void XL_SetColorSpace(PDEV* pdev) {
+  const XlColorSpace space = PDL_State(pdev)->modes.colorMode == 0 ? XlColorSpace::eGray : XlColorSpace::eRGB;
+  XlEmitter(pdev).Enum(space).Attr(XlAttr::ColorSpace).Op(XlOp::SetColorSpace);
+}
 
-void XL_SetClipMode(PDEV* pdev, BYTE mode) {
+void XL_SetFillMode(PDEV* pdev, XlClipMode mode) {
+  XlEmitter(pdev).Enum(mode).Attr(XlAttr::FillMode).Op(XlOp::SetFillMode);
+}
+
+void XL_SetClipMode(PDEV* pdev, XlClipMode mode) {
   PdlGraphicsCache& g = PDL_State(pdev)->gfx;
-  if (g.clipMode == mode) return;
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, mode, 0xF8, 0x54, 0x7F);
-  g.clipMode = mode;
+  const BYTE code = static_cast<BYTE>(mode);
+  if (g.clipMode == code) return;
+  XlEmitter(pdev).Enum(mode).Attr(XlAttr::ClipMode).Op(XlOp::SetClipMode);
+  g.clipMode = code;
 }
 
 void XL_SetClipReplace(PDEV* pdev) {
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x53, 0x62);
+  XlEmitter(pdev).Enum(XlClipRegion::eInterior).Attr(XlAttr::ClipRegion).Op(XlOp::SetClipReplace);
   PDL_State(pdev)->gfx.clipState = 3;
 }
 
 void XL_SetPenWidth(PDEV* pdev, DWORD width) {
   if (width < 256) {
-    XL_Printf(pdev, "%c%c%c%c%c", 0xC0, static_cast<int>(width), 0xF8, 0x4B, 0x7A);
+    XlEmitter(pdev).UByte(static_cast<BYTE>(width)).Attr(XlAttr::PenWidth).Op(XlOp::SetPenWidth);
   } else {
     // Wider than 16 bits is clipped rather than wrapped to a thin pen.
-    const int w = width > 0xFFFF ? 0xFFFF : static_cast<int>(width);
-    XL_Printf(pdev, "%c%d%c%c%c", 0xC1, w, 0xF8, 0x4B, 0x7A);
+    const WORD w = width > 0xFFFF ? 0xFFFF : static_cast<WORD>(width);
+    XlEmitter(pdev).UInt16(w).Attr(XlAttr::PenWidth).Op(XlOp::SetPenWidth);
   }
 }
 
 void XL_PatternDefineID(PDEV* pdev, SHORT id) {
-  XL_Printf(pdev, "%c%d%c%c", 0xC3, static_cast<int>(id), 0xF8, 0x69);
+  XlEmitter(pdev).SInt16(id).Attr(XlAttr::PatternDefineID);
   PDL_State(pdev)->gfx.currentPatternId = id;
 }
 
-void XL_EndRastPattern(PDEV* pdev) { XL_WriteByte(pdev, 0xB5); }
+void XL_EndRastPattern(PDEV* pdev) { XlEmitter(pdev).Op(XlOp::EndRastPattern); }
 
 void XL_SetCharAngle(PDEV* pdev, SHORT angle) {
   PdlGraphicsCache& g = PDL_State(pdev)->gfx;
   const WORD sent = static_cast<WORD>(angle < 0 ? angle + 360 : angle);
   if (g.charAngle == sent) return;
-  XL_Printf(pdev, "%c%d%c%c%c", 0xC3, static_cast<int>(sent), 0xF8, 0xA1, 0x64);
+  XlEmitter(pdev).SInt16(static_cast<SHORT>(sent)).Attr(XlAttr::CharAngle).Op(XlOp::SetCharAngle);
   g.charAngle = sent;
 }
 
 void XL_SetClipRectangle(PDEV* pdev, DWORD /*unused*/, const RECTL* r) {
   if (r == nullptr) return;
-  XL_Printf(pdev, "%c%c%c%c", 0xC0, 0x00, 0xF8, 0x53);
+  XlEmitter(pdev).Enum(XlClipRegion::eInterior).Attr(XlAttr::ClipRegion);
   const bool negative = r->left < 0 || r->top < 0 || r->right < 0 || r->bottom < 0;
-  if (negative && FitsS16(r->left) && FitsS16(r->top) && FitsS16(r->right) && FitsS16(r->bottom)) {
-    // The signed 16-bit form is chosen on the values as given, before the two extra dots.
-    XL_Printf(pdev, "%c%d%d%d%d", 0xE3, r->left, r->top, PlusTwo(r->right), PlusTwo(r->bottom));
+  const LONG right = PlusTwo(r->right), bottom = PlusTwo(r->bottom);
+  if (negative && FitsS16(r->left) && FitsS16(r->top) && FitsS16(right) && FitsS16(bottom)) {
+    // The signed 16-bit form is chosen on the sign of the values as given, before the two extra
+    // dots; an edge the dots carry past 16 bits takes the 32-bit form rather than wrap.
+    XlEmitter(pdev).SInt16Box(static_cast<SHORT>(r->left), static_cast<SHORT>(r->top), static_cast<SHORT>(right),
+                              static_cast<SHORT>(bottom));
   } else {
-    XL_WriteBox(pdev, r->left, r->top, PlusTwo(r->right), PlusTwo(r->bottom));
+    XL_WriteBox(pdev, r->left, r->top, right, bottom);
   }
-  XL_Printf(pdev, "%c%c%c", 0xF8, 0x42, 0x68);
+  XlEmitter(pdev).Attr(XlAttr::BoundingBox).Op(XlOp::SetClipRectangle);
 }
 
 void XL_ClipToPage(PDEV* pdev) {
@@ -300,7 +249,7 @@ void XL_ClipToPage(PDEV* pdev) {
 
 void XL_Rectangle(PDEV* pdev, const RECTL* r, BOOL paint) {
   XL_WriteBox(pdev, r->left, r->top, r->right, r->bottom);
-  XL_Printf(pdev, "%c%c%c", 0xF8, 0x42, paint ? 0xA0 : 0xA1);
+  XlEmitter(pdev).Attr(XlAttr::BoundingBox).Op(paint ? XlOp::Rectangle : XlOp::RectanglePath);
 }
 
 void XL_FillRectangle(PDEV* pdev, const RECTL* r) {
@@ -309,11 +258,18 @@ void XL_FillRectangle(PDEV* pdev, const RECTL* r) {
 }
 
 void XL_RectanglePath(PDEV* pdev, const RECTL* r) {
-  XL_Printf(pdev, "%c%d%c%c%c%c%c%c%c%c%c", 0xC1, 5, 0xF8, 0x4D, 0xC0, 0x03, 0xF8, 0x50, 0x9B, 0xFB, 0x14);
+  constexpr BYTE kCornerBytes = 5 * 4;
+  XlEmitter(pdev)
+      .UInt16(5)
+      .Attr(XlAttr::NumberOfPoints)
+      .Enum(XlDataType::eSInt16)
+      .Attr(XlAttr::PointType)
+      .Op(XlOp::LinePath)
+      .DataLengthByte(kCornerBytes);
   const POINTL corners[5] = {{r->left, r->top}, {r->right, r->top}, {r->right, r->bottom}, {r->left, r->bottom},
                              {r->left, r->top}};
   WritePoints(pdev, 5, corners, false);
-  XL_WriteByte(pdev, 0x84);
+  XlEmitter(pdev).Op(XlOp::CloseSubPath);
 }
 
 void XL_FillRectPath(PDEV* pdev, const RECTL* r) {
@@ -332,7 +288,7 @@ void XL_SetCursor(PDEV* pdev, LONG x, LONG y, BOOL force) {
   PdlPageState& page = PDL_State(pdev)->page;
   if (!force && page.cursor[0] == x && page.cursor[1] == y) return;
   XL_WriteXY(pdev, x, y);
-  XL_Printf(pdev, "%c%c%c", 0xF8, 0x4C, 0x6B);
+  XlEmitter(pdev).Attr(XlAttr::Point).Op(XlOp::SetCursor);
   page.cursor[0] = x;
   page.cursor[1] = y;
 }
@@ -346,10 +302,15 @@ void XL_SetFont(PDEV* pdev, const char* name, WORD symbolSet, FLOAT size) {
       g.fontName[n] == 0) {
     return;
   }
-  XL_Printf(pdev, "%c%c%d", 0xC8, 0xC1, static_cast<int>(n));
-  XL_WriteData(pdev, name, n);
-  XL_Printf(pdev, "%c%c%c%d%c%c%c%f%c%c%c", 0xF8, 0xA8, 0xC1, symbolSet, 0xF8, 0xAA, 0xC5,
-            static_cast<double>(scaled), 0xF8, 0xA6, 0x6F);
+  XlEmitter(pdev).ArrayHead(XlTag::ubyte_array, static_cast<WORD>(n));
+  XlEmitter(pdev).Data(name, n);
+  XlEmitter(pdev)
+      .Attr(XlAttr::FontName)
+      .UInt16(symbolSet)
+      .Attr(XlAttr::SymbolSet)
+      .Real32(scaled)
+      .Attr(XlAttr::CharSize)
+      .Op(XlOp::SetFont);
   std::memcpy(g.fontName, name, n);
   g.fontName[n] = 0;
   g.fontSymbolSet = symbolSet;
@@ -378,46 +339,62 @@ void XL_Text(PDEV* pdev, DWORD /*unused*/, LONG x0, LONG y0, const BYTE* text, D
     wideX = wideX || (static_cast<DWORD>(static_cast<LONG>(dx[i])) & 0xFF00) != 0;
     wideY = wideY || (static_cast<DWORD>(static_cast<LONG>(dy[i])) & 0xFF00) != 0;
   }
-  XL_Printf(pdev, "%c%c%d", 0xC8, 0xC1, static_cast<int>(count));
-  XL_WriteData(pdev, text, count);
-  XL_Printf(pdev, "%c%c", 0xF8, 0xAB);
-  auto writeArray = [&](const SHORT* d, bool wide, int attribute) {
-    XL_Printf(pdev, "%c%c%d", wide ? 0xCB : 0xC8, 0xC1, static_cast<int>(count));
-    BYTE run[256];
-    DWORD n = 0;
-    for (DWORD i = 0; i < count; ++i) {
-      if (n + 2 > sizeof(run)) {
-        XL_WriteData(pdev, run, n);
-        n = 0;
+  XlEmitter(pdev).ArrayHead(XlTag::ubyte_array, static_cast<WORD>(count));
+  XlEmitter(pdev).Data(text, count);
+  XlEmitter(pdev).Attr(XlAttr::TextData);
+  constexpr DWORD kStepRunBytes = 256;
+  auto writeArray = [&](const SHORT* d, bool wide, XlAttr attribute) {
+    XlEmitter(pdev).ArrayHead(wide ? XlTag::sint16_array : XlTag::ubyte_array, static_cast<WORD>(count));
+    {
+      XlEmitter e(pdev);
+      for (DWORD i = 0; i < count; ++i) {
+        if (e.Pending() + 2 > kStepRunBytes) e.Flush();
+        if (wide) {
+          e.RawLe16(static_cast<WORD>(d[i]));
+        } else {
+          e.Raw8(static_cast<BYTE>(d[i]));
+        }
       }
-      run[n++] = static_cast<BYTE>(d[i]);
-      if (wide) run[n++] = static_cast<BYTE>(static_cast<WORD>(d[i]) >> 8);
     }
-    XL_WriteData(pdev, run, n);
-    XL_Printf(pdev, "%c%c", 0xF8, attribute);
+    XlEmitter(pdev).Attr(attribute);
   };
-  if (anyX) writeArray(dx, wideX, 0xAF);
-  if (anyY) writeArray(dy, wideY, 0xB0);
-  XL_WriteByte(pdev, 0xA8);
+  if (anyX) writeArray(dx, wideX, XlAttr::XSpacingData);
+  if (anyY) writeArray(dy, wideY, XlAttr::YSpacingData);
+  XlEmitter(pdev).Op(XlOp::Text);
   PDL_Free(s, spacing);
 }
 
 void XL_BeginRastPattern(PDEV* pdev, SHORT id, WORD width, WORD height, WORD destWidth, WORD destHeight) {
-  XL_Printf(pdev, "%c%c%c%c%c%c%c%c", 0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x00, 0xF8, 0x62);
-  XL_Printf(pdev, "%c%d%c%c%c%d%c%c", 0xC1, width, 0xF8, 0x6C, 0xC1, height, 0xF8, 0x6B);
-  XL_Printf(pdev, "%c%d%d%c%c", 0xD1, destWidth, destHeight, 0xF8, 0x67);
-  XL_Printf(pdev, "%c%d%c%c%c%c%c%c%c", 0xC3, static_cast<int>(id), 0xF8, 0x69, 0xC0, 0x01, 0xF8, 0x68, 0xB3);
+  XlEmitter(pdev)
+      .Enum(XlColorMapping::eDirectPixel)
+      .Attr(XlAttr::ColorMapping)
+      .Enum(XlColorDepth::e1Bit)
+      .Attr(XlAttr::ColorDepth);
+  XlEmitter(pdev).UInt16(width).Attr(XlAttr::SourceWidth).UInt16(height).Attr(XlAttr::SourceHeight);
+  XlEmitter(pdev).UInt16XY(destWidth, destHeight).Attr(XlAttr::DestinationSize);
+  XlEmitter(pdev)
+      .SInt16(id)
+      .Attr(XlAttr::PatternDefineID)
+      .Enum(XlPatternPersistence::ePagePattern)
+      .Attr(XlAttr::PatternPersistence)
+      .Op(XlOp::BeginRastPattern);
   PDL_State(pdev)->gfx.currentPatternId = id;
 }
 
 BOOL XL_ReadRastPattern(PDEV* pdev, WORD height, BYTE compression, DWORD rowBytes, const BYTE* data, DWORD length,
                         DWORD flags) {
-  XL_Printf(pdev, "%c%d%c%c%c%d%c%c%c%c%c%c%c", 0xC1, 0, 0xF8, 0x6D, 0xC1, height, 0xF8, 0x63, 0xC0, compression,
-            0xF8, 0x65, 0xB4);
+  XlEmitter(pdev)
+      .UInt16(0)
+      .Attr(XlAttr::StartLine)
+      .UInt16(height)
+      .Attr(XlAttr::BlockHeight)
+      .UByte(compression)
+      .Attr(XlAttr::CompressMode)
+      .Op(XlOp::ReadRastPattern);
   const bool invert = (flags & 0x4) != 0;
   if (!invert && rowBytes % 4 == 0) {
-    XL_Printf(pdev, "%c%ld", 0xFA, static_cast<long>(length));
-    XL_WriteData(pdev, data, length);
+    XlEmitter(pdev).DataLength(length);
+    XlEmitter(pdev).Data(data, length);
     return TRUE;
   }
   if (rowBytes == 0 || height == 0) return FALSE;
@@ -434,8 +411,8 @@ BOOL XL_ReadRastPattern(PDEV* pdev, WORD height, BYTE compression, DWORD rowByte
       for (DWORD i = 0; i < rowBytes; ++i) line[i] = static_cast<BYTE>(~line[i]);
     }
   }
-  XL_Printf(pdev, "%c%ld", 0xFA, static_cast<long>(total));
-  XL_WriteData(pdev, block, static_cast<DWORD>(total));
+  XlEmitter(pdev).DataLength(static_cast<DWORD>(total));
+  XlEmitter(pdev).Data(block, static_cast<DWORD>(total));
   PDL_Free(s, block);
   return TRUE;
 }
@@ -445,11 +422,11 @@ void XL_BezierRelPath(PDEV* pdev, DWORD count, const POINTL* points) {
   const bool bytes = AllPointsAreBytes(count, points);
   const DWORD size = bytes ? 2 : 4;
   if (count < 256) {
-    XL_Printf(pdev, "%c%c%c%c", 0xC0, static_cast<int>(count), 0xF8, 0x4D);
+    XlEmitter(pdev).UByte(static_cast<BYTE>(count)).Attr(XlAttr::NumberOfPoints);
   } else {
-    XL_Printf(pdev, "%c%d%c%c", 0xC1, static_cast<int>(count & 0xFFFF), 0xF8, 0x4D);
+    XlEmitter(pdev).UInt16(static_cast<WORD>(count & 0xFFFF)).Attr(XlAttr::NumberOfPoints);
   }
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, bytes ? 1 : 3, 0xF8, 0x50, 0x95);
+  XlEmitter(pdev).Enum(PointType(bytes)).Attr(XlAttr::PointType).Op(XlOp::BezierRelPath);
   WriteDataLength(pdev, count, count * size);
   WritePoints(pdev, count, points, bytes);
 }
@@ -459,8 +436,8 @@ void XL_LineRelPath(PDEV* pdev, DWORD count, const POINTL* points) {
   const bool bytes = AllPointsAreBytes(count, points);
   const DWORD size = bytes ? 2 : 4;
   const DWORD total = count + 1;
-  XL_Printf(pdev, "%c%d%c%c", 0xC1, static_cast<int>(total & 0xFFFF), 0xF8, 0x4D);
-  XL_Printf(pdev, "%c%c%c%c%c", 0xC0, bytes ? 1 : 3, 0xF8, 0x50, 0x9D);
+  XlEmitter(pdev).UInt16(static_cast<WORD>(total & 0xFFFF)).Attr(XlAttr::NumberOfPoints);
+  XlEmitter(pdev).Enum(PointType(bytes)).Attr(XlAttr::PointType).Op(XlOp::LineRelPath);
   WriteDataLength(pdev, total, total * size);
   const POINTL origin{0, 0};
   WritePoints(pdev, 1, &origin, bytes);

@@ -1,9 +1,9 @@
-// The PCL XL operator and attribute writer: every element goes on the wire in the binary
-// little-endian binding through XL_Printf or XL_WriteData. The pen, brush, font, clip-mode and
-// character-angle writers keep what they last sent in the state's graphics cache and leave out
-// a repeat.
+// The PCL XL operator and attribute writer: every element goes on the wire through the typed
+// emitter (xl_emitter.h). The pen, brush, font, clip-mode and character-angle writers keep what
+// they last sent in the state's graphics cache and leave out a repeat.
 #pragma once
 
+#include "pdl/pclxl/xl_vocabulary.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
@@ -28,8 +28,8 @@ void XL_SelectNullBrush(PDEV* pdev);
 void XL_SetBrushPattern(PDEV* pdev, WORD width, WORD height, SHORT id);
 void XL_SetPageScale(PDEV* pdev);
 void XL_SetColorSpace(PDEV* pdev);
-void XL_SetFillMode(PDEV* pdev, BYTE mode);
-void XL_SetClipMode(PDEV* pdev, BYTE mode);
+void XL_SetFillMode(PDEV* pdev, XlClipMode mode);
+void XL_SetClipMode(PDEV* pdev, XlClipMode mode);
 void XL_SetClipReplace(PDEV* pdev);
 void XL_SetPenWidth(PDEV* pdev, DWORD width);
 void XL_PatternDefineID(PDEV* pdev, SHORT id);
@@ -60,3 +60,5 @@ void XL_BezierRelPath(PDEV* pdev, DWORD count, const POINTL* points);
 void XL_WriteBox(PDEV* pdev, LONG left, LONG top, LONG right, LONG bottom);
 // An (x, y) element in the smallest form that holds both values without wrapping.
 void XL_WriteXY(PDEV* pdev, LONG x, LONG y);
+// A Comment operator carrying `length` bytes of `text`.
+void XL_Comment(PDEV* pdev, const char* text, WORD length);

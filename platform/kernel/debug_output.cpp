@@ -32,12 +32,35 @@ void Append(const std::u16string& s) {
   out.text += s;
   if (out.text.size() > kKeptCharacters) out.text.erase(0, out.text.size() - kKeptCharacters);
   if (out.echo) {
-    std::string utf8 = XlUtf8FromUtf16(s);
+    // The driver's text may quote the job's: its lines stay lines, its other controls are shown.
+    std::string utf8 = xlk::TerminalText(s, true);
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);
   }
 }
 
 }  // namespace
+
+std::string xlk::TerminalText(const std::u16string& s, bool keepLineEnds) {
+  std::u16string plain;
+  std::string out;
+  auto flush = [&] {
+    out += XlUtf8FromUtf16(plain);
+    plain.clear();
+  };
+  for (char16_t c : s) {
+    const bool lineEnd = keepLineEnds && (c == u'\n' || c == u'\r');
+    if ((c < 0x20 && c != u'\t' && !lineEnd) || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+      flush();
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      out += escape;
+    } else {
+      plain += c;
+    }
+  }
+  flush();
+  return out;
+}
 
 void OutputDebugStringW(LPCWSTR lpOutputString) {
   if (lpOutputString != nullptr) Append(lpOutputString);

@@ -97,12 +97,13 @@ BOOL ReportEventW(HANDLE hEventLog, WORD wType, WORD wCategory, DWORD dwEventID,
     return FALSE;
   }
   if (log.echo) {
-    std::string line = "event " + XlUtf8FromUtf16(event.source) + " type " + std::to_string(wType) + " id 0x";
+    // One line an event, whatever its strings hold.
+    std::string line = "event " + xlk::TerminalText(event.source, false) + " type " + std::to_string(wType) + " id 0x";
     char id[16];
     std::snprintf(id, sizeof id, "%08X", dwEventID);
     line += id;
     if (!event.userSid.empty()) line += " user " + event.userSid;
-    for (const auto& s : event.strings) line += " | " + XlUtf8FromUtf16(s);
+    for (const auto& s : event.strings) line += " | " + xlk::TerminalText(s, false);
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   log.events.push_back(std::move(event));

@@ -36,6 +36,10 @@ bool EqualNoCase(const std::u16string& a, const std::u16string& b);
 std::u16string FromAnsi(LPCSTR s);
 std::string ToAnsi(const std::u16string& s);
 
+// Text for the terminal (the echoes on stderr): control characters that could break a line or
+// drive the terminal written as \uXXXX escapes; line ends kept when asked.
+std::string TerminalText(const std::u16string& s, bool keepLineEnds);
+
 // The formatting engine behind every printf-style call of the layer.
 std::u16string FormatWide(const WCHAR* format, va_list args);
 std::string FormatNarrow(const char* format, va_list args);

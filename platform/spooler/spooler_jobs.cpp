@@ -34,6 +34,11 @@ void XlSpoolerCaptureToFile(const std::string& unixPath) {
   Spooler().captureFile = unixPath;
 }
 
+void XlSpoolerStreamJobsTo(XlJobSink sink) {
+  std::lock_guard<std::recursive_mutex> g(Spooler().lock);
+  Spooler().jobSink = std::move(sink);
+}
+
 std::vector<XlCapturedJob> XlSpoolerJobs() {
   std::lock_guard<std::recursive_mutex> g(Spooler().lock);
   std::vector<XlCapturedJob> jobs;
@@ -44,6 +49,11 @@ std::vector<XlCapturedJob> XlSpoolerJobs() {
 std::vector<BYTE> XlSpoolerLastJobBytes() {
   std::lock_guard<std::recursive_mutex> g(Spooler().lock);
   return Spooler().jobs.empty() ? std::vector<BYTE>() : Spooler().jobs.back().captured.bytes;
+}
+
+ULONGLONG XlSpoolerLastJobByteCount() {
+  std::lock_guard<std::recursive_mutex> g(Spooler().lock);
+  return Spooler().jobs.empty() ? 0 : Spooler().jobs.back().captured.byteCount;
 }
 
 void XlSpoolerFailWriteAfter(ULONGLONG bytes, DWORD error) {
@@ -82,6 +92,7 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   job.captured.document = FromWide(doc->pDocName);
   job.captured.outputFile = FromWide(doc->pOutputFile);
   job.captured.datatype = doc->pDatatype != nullptr ? doc->pDatatype : u"RAW";
+  job.captured.byteCount = 0;
   job.captured.pages = 0;
   job.captured.ended = false;
   job.captured.aborted = false;
@@ -98,6 +109,7 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
       return 0;
     }
   }
+  job.sink = s.jobSink;
   handle->jobId = job.captured.jobId;
   s.jobs.push_back(std::move(job));
   return handle->jobId;
@@ -152,7 +164,15 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
   }
   const BYTE* bytes = static_cast<const BYTE*>(pBuf);
   if (accepted != 0) {
-    job->captured.bytes.insert(job->captured.bytes.end(), bytes, bytes + accepted);
+    if (job->sink) {
+      if (!job->sink(bytes, accepted)) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+      }
+    } else {
+      job->captured.bytes.insert(job->captured.bytes.end(), bytes, bytes + accepted);
+    }
+    job->captured.byteCount += accepted;
     if (job->outputFile != nullptr) std::fwrite(bytes, 1, accepted, job->outputFile);
   }
   if (s.writeLimitSet) s.writeBudget -= accepted;
@@ -253,7 +273,7 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
         info.Priority = 1;
         info.Position = 1;
         info.TotalPages = c.pages;
-        info.Size = static_cast<DWORD>(c.bytes.size());
+        info.Size = static_cast<DWORD>(c.byteCount);
         info.Submitted = job->submitted;
         if (out != nullptr) std::memcpy(out, &info, sizeof(info));
       });
@@ -278,6 +298,7 @@ void XlSpoolerReset() {
   s.printers.clear();
   s.nextJobId = 1;
   s.captureFile.clear();
+  s.jobSink = nullptr;
   s.userForms.clear();
   s.userFormNames.clear();
   for (Failure& f : s.failures) f = Failure{};

@@ -40,6 +40,7 @@ struct Job {
   SYSTEMTIME submitted;
   std::vector<BYTE> devmode;
   std::FILE* outputFile = nullptr;
+  XlJobSink sink;  // set: the bytes go here and are not kept
 };
 
 struct Failure {
@@ -55,6 +56,7 @@ struct State {
   DWORD nextJobId = 1;
   std::u16string driverDirectory;
   std::string captureFile;
+  XlJobSink jobSink;
   std::vector<FORM_INFO_1W> userForms;
   std::vector<std::u16string> userFormNames;
   Failure failures[XL_SPL_CALL_KINDS];

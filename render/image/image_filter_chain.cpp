@@ -13,6 +13,7 @@
 #include "render/image/image_analysis.h"
 #include "render/image/image_formats.h"
 #include "render/image/image_trim.h"
+#include "render/vector/vec_layer.h"
 
 LONG Vec_Rop3ToMix(DWORD rop3);
 
@@ -101,8 +102,42 @@ bool ExpandMask(PDEV* pdev, SURFOBJ* mask, const POINTL& origin, LONG w, LONG h,
   return true;
 }
 
+// An indexed image as colours: each pixel's palette entry (0x00BBGGRR) as the three bytes red,
+// green, blue of a 24-bit image of the same size.
+void IndexedToRgb(const SURFOBJ* indexed, SURFOBJ* rgb, const DWORD* palette, ULONG entries) {
+  const LONG bits = indexed->iBitmapFormat == BMF_4BPP ? 4 : 8;
+  for (LONG y = 0; y < rgb->sizlBitmap.cy && y < indexed->sizlBitmap.cy; ++y) {
+    const BYTE* in = static_cast<const BYTE*>(indexed->pvScan0) + static_cast<ptrdiff_t>(y) * indexed->lDelta;
+    BYTE* out = static_cast<BYTE*>(rgb->pvScan0) + static_cast<ptrdiff_t>(y) * rgb->lDelta;
+    for (LONG x = 0; x < rgb->sizlBitmap.cx && x < indexed->sizlBitmap.cx; ++x) {
+      const ULONG index = bits == 8 ? in[x] : (in[x / 2] >> ((x & 1) ? 0 : 4)) & 0x0F;
+      const DWORD color = index < entries ? palette[index] : 0;
+      out[3 * x] = static_cast<BYTE>(color);
+      out[3 * x + 1] = static_cast<BYTE>(color >> 8);
+      out[3 * x + 2] = static_cast<BYTE>(color >> 16);
+    }
+  }
+}
+
+// The source part of a pass image: the source rectangle copied, or stretched over the pass,
+// or white without a source.
+BOOL BuildPassSource(const ImageArgs& a, SURFOBJ* pass, bool stretched, RECTL whole) {
+  if (a.psoSrc != nullptr && a.prclSrc != nullptr && !stretched) {
+    POINTL from{a.prclSrc->left, a.prclSrc->top};
+    return EngBitBlt(pass, a.psoSrc, nullptr, nullptr, nullptr, &whole, &from, nullptr, nullptr, nullptr, 0xCCCC);
+  }
+  if (a.psoSrc != nullptr && a.prclSrc != nullptr) {
+    RECTL src = *a.prclSrc;
+    return EngStretchBlt(pass, a.psoSrc, nullptr, nullptr, nullptr, nullptr, nullptr, &whole, &src, nullptr, 3);
+  }
+  return EngBitBlt(pass, nullptr, nullptr, nullptr, nullptr, &whole, nullptr, nullptr, nullptr, nullptr, 0xFFFF);
+}
+
 // A masked ROP4 as up to four ROP3 passes over pass images that hold the source combined with
-// the mask. TRUE only when every pass was sent or skipped.
+// the mask. The mask combinations must act on colours: black where a pass keeps the destination
+// under an AND, white under an OR. Indices would give the palette's entries 0 and last instead,
+// so an indexed source is split as the 24-bit image of its colours. TRUE only when every pass
+// was sent or skipped.
 BOOL SplitRop4(const ImageArgs& a, DWORD fg, DWORD bg, PFN_VecImageCall next) {
   VecImageParams copy = *a.params;
   const bool stretched = a.params->ddiIndex == kDdiAlphaBlend || a.psoSrc == nullptr || a.prclSrc == nullptr;
@@ -115,31 +150,46 @@ BOOL SplitRop4(const ImageArgs& a, DWORD fg, DWORD bg, PFN_VecImageCall next) {
   if (format == BMF_4RLE) format = BMF_4BPP;
   if (format == BMF_8RLE) format = BMF_8BPP;
   if (a.psoSrc == nullptr && a.pdev->wOutputBpp != 1) format = BMF_24BPP;
+  auto* cb = static_cast<ImgColorBlock*>(a.colors);
+  XLATEOBJ* pxlo = cb != nullptr ? cb->pxlo : nullptr;
+  const bool indexed = a.psoSrc != nullptr && (format == BMF_4BPP || format == BMF_8BPP);
+  DWORD* palette = nullptr;
+  ULONG entries = 0;
+  HSURF hIndexed = nullptr;
+  SURFOBJ* indexedPass = nullptr;
+  if (indexed) {
+    palette = SVC_BuildPalette(a.pdev, pxlo, format == BMF_4BPP ? 4 : 8, &entries);
+    if (palette == nullptr || !Vec_CreateTempBitmap(a.pdev, &hIndexed, &indexedPass, w, h, format)) {
+      SVC_FreePalette(a.pdev, palette);
+      return FALSE;
+    }
+    format = BMF_24BPP;
+  }
+  // The passes of an indexed source carry colours: they go on without the index translation.
+  ImgColorBlock rgb{cb != nullptr ? cb->flFlags : 1, nullptr, nullptr};
+  PVOID passColors = indexed ? &rgb : a.colors;
+  XLATEOBJ* maskXlate = indexed ? nullptr : pxlo;
   HSURF hsurf = nullptr;
   SURFOBJ* pass = nullptr;
-  if (!Vec_CreateTempBitmap(a.pdev, &hsurf, &pass, w, h, format)) return FALSE;
+  BOOL ok = Vec_CreateTempBitmap(a.pdev, &hsurf, &pass, w, h, format);
   struct Pass {
     DWORD rop3;
     DWORD maskRop;
   };
   const Pass passes[4] = {{(fg & 0xEE) | 0x22, 0x8888}, {(fg & 0x33) | 0x88, 0xBBBB},
                           {(bg & 0xEE) | 0x22, 0x2222}, {(bg & 0x33) | 0x88, 0xEEEE}};
-  XLATEOBJ* pxlo = a.colors != nullptr ? static_cast<ImgColorBlock*>(a.colors)->pxlo : nullptr;
-  BOOL ok = TRUE;
   for (const Pass& p : passes) {
+    if (!ok) break;
     if (p.rop3 == 0xAA) continue;
     copy.rop4 = p.rop3 | (p.rop3 << 8);
     RECTL whole{0, 0, w, h};
     POINTL origin{0, 0};
     BOOL built;
-    if (a.psoSrc != nullptr && a.prclSrc != nullptr && !stretched) {
-      POINTL from{a.prclSrc->left, a.prclSrc->top};
-      built = EngBitBlt(pass, a.psoSrc, nullptr, nullptr, nullptr, &whole, &from, nullptr, nullptr, nullptr, 0xCCCC);
-    } else if (a.psoSrc != nullptr && a.prclSrc != nullptr) {
-      RECTL src = *a.prclSrc;
-      built = EngStretchBlt(pass, a.psoSrc, nullptr, nullptr, nullptr, nullptr, nullptr, &whole, &src, nullptr, 3);
+    if (indexed) {
+      built = BuildPassSource(a, indexedPass, stretched, whole);
+      if (built) IndexedToRgb(indexedPass, pass, palette, entries);
     } else {
-      built = EngBitBlt(pass, nullptr, nullptr, nullptr, nullptr, &whole, nullptr, nullptr, nullptr, nullptr, 0xFFFF);
+      built = BuildPassSource(a, pass, stretched, whole);
     }
     if (built && a.psoMask != nullptr) {
       POINTL maskAt = a.pptlMask != nullptr ? *a.pptlMask : origin;
@@ -151,7 +201,7 @@ BOOL SplitRop4(const ImageArgs& a, DWORD fg, DWORD bg, PFN_VecImageCall next) {
                           p.maskRop);
         Vec_DeleteTempBitmap(a.pdev, &hm, &expanded);
       } else {
-        built = EngBitBlt(pass, a.psoMask, nullptr, nullptr, pxlo, &whole, &maskAt, nullptr, nullptr, nullptr,
+        built = EngBitBlt(pass, a.psoMask, nullptr, nullptr, maskXlate, &whole, &maskAt, nullptr, nullptr, nullptr,
                           p.maskRop);
       }
     }
@@ -159,13 +209,15 @@ BOOL SplitRop4(const ImageArgs& a, DWORD fg, DWORD bg, PFN_VecImageCall next) {
       ok = FALSE;
       break;
     }
-    if (!next(a.pdev, a.psoDst, pass, nullptr, a.pco, a.colors, a.prclDst, &whole, nullptr, a.pbo, a.pptlBrush,
+    if (!next(a.pdev, a.psoDst, pass, nullptr, a.pco, passColors, a.prclDst, &whole, nullptr, a.pbo, a.pptlBrush,
               &copy)) {
       ok = FALSE;
       break;
     }
   }
   Vec_DeleteTempBitmap(a.pdev, &hsurf, &pass);
+  if (indexed) Vec_DeleteTempBitmap(a.pdev, &hIndexed, &indexedPass);
+  SVC_FreePalette(a.pdev, palette);
   return ok;
 }
 
@@ -306,7 +358,12 @@ BOOL ColorStage(const ImageArgs& a, DWORD kind, PFN_VecImageCall next) {
     switch (code) {
       case kImgOneColorFill: {
         auto solid = EntryAs<PFN_SolidSlot>(a.pdev->slots.apfnSlot[kSlotFillSolid]);
-        return solid != nullptr && solid(a.pdev, a.pco, a.prclDst, colors.rgb[0], nullptr, colors.mix);
+        if (solid == nullptr) return FALSE;
+        // The image's colour is converted as the image would have been.
+        PVOID transform = Vec_ColorTransformForTranslation(a.pdev, cb != nullptr ? cb->pxlo : nullptr);
+        const BOOL filled = solid(a.pdev, a.pco, a.prclDst, colors.rgb[0], transform, colors.mix);
+        Vec_ReleaseColorTransform(transform);
+        return filled;
       }
       case kImgOneColorBrush:
         return FillBrush(a, colors.mix);

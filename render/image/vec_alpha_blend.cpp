@@ -4,7 +4,6 @@
 // is left as it is.
 #include <algorithm>
 
-#include "core/gd/service_objects.h"
 #include "render/image/image_formats.h"
 #include "render/image/vec_blits.h"
 
@@ -29,20 +28,9 @@ LONG Mod16(LONG v) { return static_cast<LONG>(((v % 16) + 16) % 16); }
 
 }  // namespace
 
-PVOID Vec_OpenColorTransform(PDEV* pdev, XLATEOBJ* pxlo) {
-  PVOID object = nullptr;
-  auto query = pdev->services.svc.pfnQueryInterface;
-  if (query == nullptr || !query(pdev, QIF_APP_COLOR_MANAGEMENT, &object) || object == nullptr) return nullptr;
-  using PFN_Attach = BOOL (*)(PVOID, XLATEOBJ*);
-  // The service object starts with its entry points.
-  const PFN* entries = static_cast<const PFN*>(object);
-  if (auto attach = reinterpret_cast<PFN_Attach>(reinterpret_cast<void (*)()>(entries[6]))) attach(object, pxlo);
-  return object;
-}
+PVOID Vec_OpenColorTransform(PDEV* pdev, XLATEOBJ* pxlo) { return Vec_ColorTransformForTranslation(pdev, pxlo); }
 
-void Vec_CloseColorTransform(PVOID colorTransform) {
-  if (colorTransform != nullptr) QIF_Release(QIF_APP_COLOR_MANAGEMENT, colorTransform);
-}
+void Vec_CloseColorTransform(PVOID colorTransform) { Vec_ReleaseColorTransform(colorTransform); }
 
 DWORD Vec_PackBlendFunction(const BLENDOBJ* pBlendObj) {
   if (pBlendObj == nullptr) return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/util/ut_bytes.h"
+#include "core/gd/clip_rect_list.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/device_fonts.h"
 #include "plat/kernel.h"
@@ -153,11 +154,14 @@ BOOL DrawDeviceGlyphRuns(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, 
   auto textColor = Vec_Prim<PFN_TextColor>(pdev, kPrimTextColor);
   auto text = Vec_Prim<PFN_Text>(pdev, kPrimText);
   auto bitmap = SlotOr<PFN_GlyphBitmap>(pdev, kSlotGlyphBitmap, &Vec_DrawGlyphBitmap);
+  // The text colour is converted for the foreground brush, for the runs and the glyph images.
+  PVOID transform = Vec_ColorTransformForBrush(pdev, pboFore);
   SlotOr<PFN_BeginHook>(pdev, kSlotBeginHook, &Vec_DeviceTextBeginHook)(pdev, pstro, pfo, pco, pboFore, &t->font);
   const ULONG count = pstro->cGlyphs & 0x7FFFFFFF;
   ULONG start = 0;
   DWORD startByte = 0, position = 0;
-  for (ULONG i = 0; i < count; ++i) {
+  BOOL result = TRUE;
+  for (ULONG i = 0; i < count && result; ++i) {
     const DeviceGlyphRecord& r = t->records[i];
     const bool last = i + 1 == count;
     const bool ends = r.kind == 0 || last || t->records[i + 1].kind != r.kind;
@@ -165,41 +169,72 @@ BOOL DrawDeviceGlyphRuns(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, 
     if (!ends) continue;
     if (r.kind == 0) {
       if (firstPass) {
-        if (textColor) textColor(pdev, c, 0, nullptr);
+        if (textColor) textColor(pdev, c, 0, transform);
         const POINTL origin{r.x, r.y};
-        if (!bitmap(pdev, pstro, pfo, pco, r.pgp->hg, &origin)) return FALSE;
+        result = bitmap(pdev, pstro, pfo, pco, r.pgp->hg, &origin);
       }
     } else {
-      if (textColor) textColor(pdev, c, 1, nullptr);
+      if (textColor) textColor(pdev, c, 1, transform);
       const BYTE* run = t->mb ? t->mb + startByte : reinterpret_cast<const BYTE*>(pstro->pwszOrg + start);
-      if (text == nullptr || !text(pdev, pstro, pfo, pco, pboFore, i + 1 - start, run, &t->records[start], &t->font))
-        return FALSE;
+      result = text != nullptr && text(pdev, pstro, pfo, pco, pboFore, i + 1 - start, run, &t->records[start], &t->font);
     }
     start = i + 1;
     startByte = position;
   }
-  return TRUE;
+  Vec_ReleaseColorTransform(transform);
+  return result;
 }
 
+// One pass of the glyph runs under one rectangle of the clip that meets the string's box.
+struct ClippedPass {
+  PDEV* pdev;
+  STROBJ* pstro;
+  FONTOBJ* pfo;
+  CLIPOBJ* pco;
+  BRUSHOBJ* pboFore;
+  DeviceText* t;
+  RECTL box;
+  bool first = true;
+
+  BOOL Under(RECTL r) {
+    RectNormalize(&r);
+    if (Vec_RectsDisjoint(&r, &box)) return TRUE;
+    if (Vec_RectContains(&r, &box)) VecP_ResetClip(pdev);
+    else VecP_SetClipRect(pdev, &r);
+    const BOOL drawn = DrawDeviceGlyphRuns(pdev, pstro, pfo, pco, pboFore, t, first);
+    first = false;
+    return drawn;
+  }
+};
+
+constexpr ULONG kEnumError = 0xFFFFFFFF;
+
+// The runs once under every rectangle of a clip that the PDL module cannot take as one clip:
+// from the clip-rectangle list, or from the engine's enumeration when the list cannot be had.
+// A clip that cannot be walked fails the text: nothing of it may be reported drawn.
 BOOL DrawDeviceGlyphRunsClipped(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pboFore, DeviceText* t) {
-  RECTL bk = pstro->rclBkGround;
-  RectNormalize(&bk);
-  CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
-  bool first = true, more = true;
-  while (more) {
+  ClippedPass pass{pdev, pstro, pfo, pco, pboFore, t, pstro->rclBkGround};
+  RectNormalize(&pass.box);
+  if (ClipRectList* list = Vec_ClipList(pdev)) {
+    if (list->entries.pfnSetClip(list, pco, &pco->rclBounds, CLIP_MERGE_VERTICAL)) {
+      const ULONG count = list->entries.pfnGetCount(list);
+      const RECTL* rects = list->entries.pfnGetRects(list);
+      BOOL result = count == 0 || rects != nullptr;
+      for (ULONG i = 0; i < count && result; ++i) result = pass.Under(rects[i]);
+      list->entries.pfnSetClip(list, nullptr, nullptr, CLIP_MERGE_VERTICAL);
+      return result;
+    }
+  }
+  if (CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0) == kEnumError) return FALSE;
+  for (BOOL more = TRUE; more;) {
     struct {
       ULONG c;
       RECTL rcl[1];
     } e{};
-    more = CLIPOBJ_bEnum(pco, sizeof e, reinterpret_cast<ULONG*>(&e)) != FALSE;
+    more = CLIPOBJ_bEnum(pco, sizeof e, reinterpret_cast<ULONG*>(&e));
+    if (e.c == kEnumError) return FALSE;
     for (ULONG k = 0; k < e.c && k < 1; ++k) {
-      RECTL r = e.rcl[k];
-      RectNormalize(&r);
-      if (Vec_RectsDisjoint(&r, &bk)) continue;
-      if (Vec_RectContains(&r, &bk)) VecP_ResetClip(pdev);
-      else VecP_SetClipRect(pdev, &r);
-      if (!DrawDeviceGlyphRuns(pdev, pstro, pfo, pco, pboFore, t, first)) return FALSE;
-      first = false;
+      if (!pass.Under(e.rcl[k])) return FALSE;
     }
   }
   return TRUE;
@@ -217,7 +252,9 @@ BOOL Vec_RectContains(const RECTL* a, const RECTL* b) {
 
 void Vec_SelectTextColor(PDEV* pdev, BRUSHOBJ* pboFore) {
   const ULONG c = SlotOr<PFN_BrushColor>(pdev, kSlotTextColor, &Vec_GetTextBrushColor)(pdev, pboFore);
-  if (auto textColor = Vec_Prim<PFN_TextColor>(pdev, kPrimTextColor)) textColor(pdev, c, 0, nullptr);
+  PVOID transform = Vec_ColorTransformForBrush(pdev, pboFore);
+  if (auto textColor = Vec_Prim<PFN_TextColor>(pdev, kPrimTextColor)) textColor(pdev, c, 0, transform);
+  Vec_ReleaseColorTransform(transform);
 }
 
 BOOL Vec_DeviceFontTextOut(PDEV* pdev, SURFOBJ* /*pso*/, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco,

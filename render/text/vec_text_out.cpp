@@ -104,11 +104,13 @@ BOOL Vec_FindSubstituteDeviceFont(PDEV* pdev, FONTOBJ* pfo, DWORD* index) {
 
 BOOL Vec_DeviceTextBeginHook(PDEV*, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, const DeviceTextFont*) { return TRUE; }
 
-BOOL Vec_TextOut(PDEV* pdev, SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* /*prclExtra*/,
-                 RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX /*mix*/) {
+BOOL Vec_TextOut(PDEV* pdev, SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                 RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
   if (pdev == nullptr || pstro == nullptr || pfo == nullptr) return FALSE;
-  DdiCallRecord* saved = Vec_Push(pdev, INDEX_DrvTextOut, pso, pstro, pfo, pco, nullptr, prclOpaque, pboFore,
-                                  pboOpaque, pptlOrg);
+  // The record keeps the call as the engine made it, extra rectangles and mix included, although
+  // this path draws neither.
+  DdiCallRecord* saved = Vec_Push(pdev, INDEX_DrvTextOut, pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore,
+                                  pboOpaque, pptlOrg, static_cast<ULONG>(mix));
   BOOL result = FALSE;
   do {
     const bool deviceFont = (pfo->flFontType & FO_TYPE_DEVICE) != 0;

@@ -2,7 +2,6 @@
 // images go to the image writer slot, or through the page's image filter chain.
 #include "core/gd/clip_rect_list.h"
 #include "core/gd/rop3.h"
-#include "core/gd/service_objects.h"
 #include "render/vector/vec_layer.h"
 
 namespace {
@@ -175,29 +174,13 @@ BOOL Vec_SendImage(PDEV* pdev, SURFOBJ* /*psoDst*/, SURFOBJ* psoSrc, SURFOBJ* /*
   BOOL visible = TRUE;
   auto setup = Vec_Slot<PFN_SetupSlot>(pdev, 44);
   if (setup == nullptr || !setup(pdev, psoSrc, pco, color, prclDst, pbo, pptlBrush, block, &visible)) return FALSE;
-  PVOID colorObject = nullptr;
-  if (auto query = pdev->services.svc.pfnQueryInterface) {
-    if (!query(pdev, QIF_APP_COLOR_MANAGEMENT, &colorObject)) colorObject = nullptr;
-  }
-  if (colorObject != nullptr) {
-    using PFN_Attach = BOOL (*)(PVOID, XLATEOBJ*);
-    PFN entries[7];
-    __builtin_memcpy(entries, colorObject, sizeof(entries));
-    if (auto attach = reinterpret_cast<PFN_Attach>(reinterpret_cast<void (*)()>(entries[6]))) {
-      attach(colorObject, color != nullptr ? color->pxlo : nullptr);
-    }
-  }
+  PVOID colorObject = Vec_ColorTransformForTranslation(pdev, color != nullptr ? color->pxlo : nullptr);
   auto draw = Vec_Prim<PFN_DrawImage>(pdev, PRIM_DRAW_IMAGE);
   BOOL result = FALSE;
   if ((pdev->Caps[PDEV_CAPS_FLCAPS] & VEC_DEVCAP_CLIP_PER_IMAGE) != 0) {
     result = !visible ? TRUE : draw != nullptr && draw(pdev, psoSrc, color, colorObject, prclDst, prclSrc, prclDst);
   } else {
-    if (pdev->Drawing.pClipList == nullptr) {
-      auto query = pdev->services.svc.pfnQueryInterface;
-      PVOID object = nullptr;
-      if (query != nullptr && query(pdev, QIF_CLIP_LIST, &object)) pdev->Drawing.pClipList = object;
-    }
-    if (auto* list = static_cast<ClipRectList*>(pdev->Drawing.pClipList)) {
+    if (ClipRectList* list = Vec_ClipList(pdev)) {
       if (list->entries.pfnSetClip(list, pco, prclDst, CLIP_MERGE_VERTICAL)) {
         const ULONG count = list->entries.pfnGetCount(list);
         RECTL* rects = list->entries.pfnGetRects(list);
@@ -211,7 +194,7 @@ BOOL Vec_SendImage(PDEV* pdev, SURFOBJ* /*psoDst*/, SURFOBJ* psoSrc, SURFOBJ* /*
       }
     }
   }
-  if (colorObject != nullptr) QIF_Release(QIF_APP_COLOR_MANAGEMENT, colorObject);
+  Vec_ReleaseColorTransform(colorObject);
   return result;
 }
 
@@ -231,10 +214,14 @@ DWORD Vec_TranslateColor(PDEV* pdev, XLATEOBJ* pxlo, ULONG bpp, FLONG flags) {
     if (masks[0] == 0xFF && masks[1] == 0xFF00 && masks[2] == 0xFF0000) return 4;
     return 2;
   }
+  // Only a one-bit vector device whose surface is one bit too takes the swapped order blindly;
+  // any other device translates every pixel.
   auto path = pdev->services.svc.pfnGetRenderPath;
+  auto surfaceBits = pdev->services.svc.pfnGetOutputBitsPerPixel;
   auto bits = pdev->services.svc.pfnGetBitsPerPixel;
-  if ((path != nullptr ? path(pdev) : pdev->wRenderPath) == 0 && pdev->wRenderBpp == 1 &&
-      (bits != nullptr ? bits(pdev) : pdev->wOutputBpp) == 1) {
+  if ((path != nullptr ? path(pdev) : pdev->wRenderPath) == 0 &&
+      (surfaceBits != nullptr ? surfaceBits(pdev) : pdev->wOutputBpp) == 1 &&
+      (bits != nullptr ? bits(pdev) : pdev->wRenderBpp) == 1) {
     return (flags & 0x80000000) == 0 ? 8 : 0;
   }
   return 2;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/gd/clip_rect_list.h"
-#include "core/gd/service_objects.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "render/vector/vec_layer.h"
 
@@ -109,15 +108,6 @@ BOOL FillRectsCallback(PDEV* pdev, DWORD /*paintType*/, PVOID context) {
 
 BOOL PaintCallback(PDEV* pdev, DWORD paintType, PVOID /*context*/) { return VecP_PaintPath(pdev, paintType); }
 
-ClipRectList* ClipList(PDEV* pdev) {
-  if (pdev->Drawing.pClipList == nullptr) {
-    auto query = pdev->services.svc.pfnQueryInterface;
-    PVOID object = nullptr;
-    if (query != nullptr && query(pdev, QIF_CLIP_LIST, &object)) pdev->Drawing.pClipList = object;
-  }
-  return static_cast<ClipRectList*>(pdev->Drawing.pClipList);
-}
-
 // Writes a rectangle of the clip, cut to the area's rectangle when one limits it.
 BOOL WriteClipRect(PDEV* pdev, RECTL r, const RECTL* limit) {
   RectNormalize(&r);
@@ -178,17 +168,15 @@ BOOL Vec_SelectBrush(PDEV* pdev, BRUSHOBJ* pbo, POINTL* /*pptlBrush*/, DWORD pai
   Selection sel{pdev, paintType == PT_STROKE, nullptr};
   BOOL result = TRUE;
   auto finish = [&](BOOL selected) -> BOOL {
-    if (sel.colorObject != nullptr) QIF_Release(QIF_APP_COLOR_MANAGEMENT, sel.colorObject);
+    Vec_ReleaseColorTransform(sel.colorObject);
     // A pen or brush the module could not define is not painted with.
     if (!selected) return FALSE;
     if (callback == nullptr) return TRUE;
     return SetMixAndDraw(pdev, mix, bkMode, paintType, context, callback);
   };
   if (pbo == nullptr) return finish(sel.NoBrush());
-  if (auto query = pdev->services.svc.pfnQueryInterface) {
-    PVOID object = nullptr;
-    if (query(pdev, QIF_APP_COLOR_MANAGEMENT, &object)) sel.colorObject = object;
-  }
+  // The colours that follow are converted for this brush.
+  sel.colorObject = Vec_ColorTransformForBrush(pdev, pbo);
   const ULONG color = Vec_GetBrushColor(pdev, pbo);
   if (color != kNotSolid) {
     bkMode = VEC_BK_OPAQUE;
@@ -197,7 +185,7 @@ BOOL Vec_SelectBrush(PDEV* pdev, BRUSHOBJ* pbo, POINTL* /*pptlBrush*/, DWORD pai
   if (mix == R2_BLACK || mix == R2_NOT || mix == R2_NOP || mix == R2_WHITE) return finish(sel.NoBrush());
   const DDI_RealizedBrush* rb = Realized(pdev, pbo);
   if (rb == nullptr) {
-    if (sel.colorObject != nullptr) QIF_Release(QIF_APP_COLOR_MANAGEMENT, sel.colorObject);
+    Vec_ReleaseColorTransform(sel.colorObject);
     return FALSE;
   }
   const ULONG* colors = rb->colorCount != 0 ? BrushColors(rb) : nullptr;
@@ -352,7 +340,7 @@ BOOL Vec_FillRects(PDEV* pdev, CLIPOBJ* pco, RECTL* prcl) {
   if (kind != 0 && kind != 2) return FALSE;
   const RECTL* limit = kind == 0 ? &area : nullptr;
   BOOL result = TRUE;
-  if (ClipRectList* list = ClipList(pdev)) {
+  if (ClipRectList* list = Vec_ClipList(pdev)) {
     if (list->entries.pfnSetClip(list, pco, &pco->rclBounds, CLIP_MERGE_VERTICAL)) {
       const ULONG count = list->entries.pfnGetCount(list);
       const RECTL* rects = list->entries.pfnGetRects(list);

@@ -128,6 +128,17 @@ DdiCallRecord* Vec_Push(PDEV* pdev, DWORD iDdi, A... args) {
 }
 void Vec_Pop(PDEV* pdev, DdiCallRecord* saved);
 
+// The colour-transform service of the registry, set to the transform of a brush or of a colour
+// translation for the colours that follow; null when the registry has none. The object goes to
+// the PDL module's colour, pattern, text and image primitives and is released after them.
+PVOID Vec_ColorTransformForBrush(PDEV* pdev, BRUSHOBJ* pbo);
+PVOID Vec_ColorTransformForTranslation(PDEV* pdev, XLATEOBJ* pxlo);
+void Vec_ReleaseColorTransform(PVOID object);
+struct ClipRectList;
+// The clip-rectangle list service, created on first use and kept by the device; null when the
+// registry has none.
+ClipRectList* Vec_ClipList(PDEV* pdev);
+
 // ---- rectangles ----
 DWORD RectNormalize(RECTL* rect);
 BOOL RectIntersect(RECTL* a, const RECTL* b);

@@ -2,6 +2,7 @@
 // else the whole path is sent and painted; clips the module cannot express are cut by the
 // engine (cosmetic lines) or scan-converted into rectangles (fills).
 #include "core/gd/page_transform_switch.h"
+#include "core/gd/scan_conversion_interface.h"
 #include "core/gd/service_objects.h"
 #include "plat/heap.h"
 #include "render/vector/vec_layer.h"
@@ -278,36 +279,31 @@ BOOL Vec_Paint(PDEV* pdev, SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pp
 BOOL Vec_LineTo(PDEV*, SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX) { return FALSE; }
 
 BOOL Vec_FillPathByRects(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, FLONG flOptions) {
-  if (pdev->Drawing.pAreaFill == nullptr) {
+  // The device's scan conversion object: the one surface enable made for a turned page, else
+  // the drawing layer's own, asked for once and kept.
+  auto* fill = static_cast<ScanConversionObject*>(pdev->pXformInfo != nullptr ? pdev->pXformInfo
+                                                                               : pdev->Drawing.pAreaFill);
+  if (fill == nullptr) {
     auto query = pdev->services.svc.pfnQueryInterface;
     PVOID object = nullptr;
     if (query == nullptr || !query(pdev, QIF_SCAN_CONVERSION, &object) || object == nullptr) return FALSE;
     pdev->Drawing.pAreaFill = object;
+    fill = static_cast<ScanConversionObject*>(object);
   }
-  // The scan converter's entries: 1 starts a conversion, 2 hands out the next batch.
-  using PFN_Start = BOOL (*)(PVOID, PATHOBJ*, CLIPOBJ*, FLONG, DWORD);
-  using PFN_Next = BOOL (*)(PVOID, RECTL* bounds, ULONG* count, RECTL** rects, BOOL* more);
-  PVOID fill = pdev->Drawing.pAreaFill;
-  PFN entries[3];
-  __builtin_memcpy(entries, fill, sizeof(entries));
-  auto start = reinterpret_cast<PFN_Start>(reinterpret_cast<void (*)()>(entries[1]));
-  auto next = reinterpret_cast<PFN_Next>(reinterpret_cast<void (*)()>(entries[2]));
-  if (start == nullptr || next == nullptr) return FALSE;
-  const bool batch = (Vec_Caps2(pdev) & VEC_CAP2_RECT_BATCH) != 0;
-  if (!start(fill, ppo, pco, flOptions, batch ? 1 : 0)) return FALSE;
+  const bool grouped = (Vec_Caps2(pdev) & VEC_CAP2_RECT_BATCH) != 0;
+  if (!fill->entries.pfnStart(fill, ppo, pco, flOptions, grouped ? 1 : 0)) return FALSE;
   auto batchWriter = Vec_Prim<BOOL (*)(PDEV*, const RECTL*, ULONG, const RECTL*)>(pdev, PRIM_RECT_BATCH);
   BOOL result = FALSE;
-  for (BOOL more = TRUE; more;) {
-    RECTL bounds{};
-    ULONG count = 0;
-    RECTL* rects = nullptr;
-    more = FALSE;
-    if (!next(fill, &bounds, &count, &rects, &more)) return FALSE;
-    if (batch && batchWriter != nullptr) {
-      if (count != 0) result = batchWriter(pdev, &bounds, count, rects);
+  for (DWORD more = 1; more != 0;) {
+    ScanRectRecord record{};
+    more = 0;
+    if (!fill->entries.pfnNext(fill, &record, &more)) return FALSE;
+    if (record.prcl == nullptr || record.cRects == 0) continue;
+    if (grouped && batchWriter != nullptr) {
+      result = batchWriter(pdev, &record.rclBounds, record.cRects, record.prcl);
       continue;
     }
-    for (ULONG i = 0; i < count && rects != nullptr; ++i) result = Vec_DrawRect(pdev, &rects[i], PT_FILL);
+    for (ULONG i = 0; i < record.cRects; ++i) result = Vec_DrawRect(pdev, &record.prcl[i], PT_FILL);
   }
   return result;
 }

@@ -99,3 +99,44 @@ BOOL RectContains(const RECTL* inner, const RECTL* outer) {
   return outer->left < inner->left && outer->top < inner->top && inner->right < outer->right &&
          inner->bottom < outer->bottom;
 }
+
+namespace {
+
+constexpr unsigned kTransformSelectBrush = 5;
+constexpr unsigned kTransformSelectTranslation = 6;
+
+PVOID QueryColorTransform(PDEV* pdev) {
+  auto query = pdev->services.svc.pfnQueryInterface;
+  PVOID object = nullptr;
+  if (query == nullptr || !query(pdev, QIF_APP_COLOR_MANAGEMENT, &object)) return nullptr;
+  return object;
+}
+
+}  // namespace
+
+PVOID Vec_ColorTransformForBrush(PDEV* pdev, BRUSHOBJ* pbo) {
+  PVOID object = QueryColorTransform(pdev);
+  if (object == nullptr) return nullptr;
+  using PFN_SelectBrush = BOOL (*)(PVOID, BRUSHOBJ*);
+  if (auto select = EntryAs<PFN_SelectBrush>(EntryAt(object, kTransformSelectBrush))) select(object, pbo);
+  return object;
+}
+
+PVOID Vec_ColorTransformForTranslation(PDEV* pdev, XLATEOBJ* pxlo) {
+  PVOID object = QueryColorTransform(pdev);
+  if (object == nullptr) return nullptr;
+  using PFN_SelectTranslation = BOOL (*)(PVOID, XLATEOBJ*);
+  if (auto select = EntryAs<PFN_SelectTranslation>(EntryAt(object, kTransformSelectTranslation))) select(object, pxlo);
+  return object;
+}
+
+void Vec_ReleaseColorTransform(PVOID object) { QIF_Release(QIF_APP_COLOR_MANAGEMENT, object); }
+
+ClipRectList* Vec_ClipList(PDEV* pdev) {
+  if (pdev->Drawing.pClipList == nullptr) {
+    auto query = pdev->services.svc.pfnQueryInterface;
+    PVOID object = nullptr;
+    if (query != nullptr && query(pdev, QIF_CLIP_LIST, &object)) pdev->Drawing.pClipList = object;
+  }
+  return static_cast<ClipRectList*>(pdev->Drawing.pClipList);
+}

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "color/colour_module_naming.h"
 #include "color/gray_tables.h"
+#include "color/halftone/halftone_engine.h"
+#include "color/lut/lut_engine.h"
 #include "core/gd/driver_state.h"
 #include "plat/kernel_control.h"
 #include "tests/color/gray_test_context.h"
@@ -129,15 +132,47 @@ TEST(GrayRows, ToneCurveOfTheKind) {
 
 TEST(GrayRows, GrayModelPrintersConvertDirectRowsByFormulaUnlessToned) {
   const GrayColourTable table = Table({}, 0, 4);
-  // Without its LUT engine the table gray is formula 2; 24-bit rows take the class's formula 3.
+  // 24-bit rows take the class's formula 3; the table gray goes through the LUT engine, which
+  // without a colour module inks the first component inverted (255 - r).
   Context plain(GRY_KIND_DITHER, 3, 0, 0, "Kyrel QLX7300 TAVS", 0x100);
+  ASSERT_NE(plain->lutEngine, nullptr) << "no colour module still gives an engine with its defaults";
   ASSERT_TRUE(GRY_PrepareRows(plain.get(), &table, 24, 1, 1, 0));
   EXPECT_EQ(GraysOf(plain, {255, 0, 0}), Bytes{176});
   ASSERT_TRUE(GRY_PrepareRows(plain.get(), &table, 32, 1, 1, 0));
-  EXPECT_EQ(GraysOf(plain, {255, 0, 0, 0}), Bytes{202});
+  EXPECT_EQ(GraysOf(plain, {255, 0, 0, 0}), Bytes{0});
+  EXPECT_EQ(GraysOf(plain, {64, 200, 10, 0}), Bytes{255 - 64});
   Context toned(GRY_KIND_DITHER, 3, 0, 1, "Kyrel QLX7300 TAVS", 0x100);
   ASSERT_TRUE(GRY_PrepareRows(toned.get(), &table, 24, 1, 1, 0));
-  EXPECT_EQ(GraysOf(toned, {255, 0, 0}), Bytes{202});
+  EXPECT_EQ(GraysOf(toned, {255, 0, 0}), Bytes{0});
+}
+
+// A model without a colour module still gets both engines; the halftoning engine's built-in
+// screens give no module matrix, so a dither context keeps the built-in matrix of its mode.
+TEST(GrayRows, EnginesWithoutAColourModuleKeepTheirDefaults) {
+  const ColourEngineParams params{};
+  LutEngine* lut = CM_Create(&params, "Kyrel QLX7300 TAVS", 0x100);
+  ASSERT_NE(lut, nullptr);
+  for (DWORD gray : {0u, 1u, 128u, 254u, 255u}) EXPECT_EQ(CM_ConvertChannelValue(lut, gray, 2), LONG(255 - gray));
+  CM_Delete(lut);
+  ColourEngineParams tenBit{};
+  tenBit.Flags = 0x80;
+  lut = CM_Create(&tenBit, "Kyrel QLX7300 TAVS", 0x100);
+  ASSERT_NE(lut, nullptr);
+  // 255 - g at sixteen steps a level through the K curve (i + 2) >> 2: 4080 gives 1020.
+  EXPECT_EQ(CM_ConvertChannelValue(lut, 0, 2), 1020);
+  EXPECT_EQ(CM_ConvertChannelValue(lut, 255, 2), 0);
+  CM_Delete(lut);
+  EXPECT_EQ(CM_ConvertChannelValue(nullptr, 0, 2), -1);
+
+  HalftoneEngine* ht = HT_Create(&params, "Kyrel QLX7300 TAVS", 0x100);
+  ASSERT_NE(ht, nullptr);
+  HT_Delete(ht);
+  // Kind bits 0x40 name a colour module, so the context asks the halftoning engine for its matrix.
+  char module[CMN_MODULE_NAME_BYTES];
+  ASSERT_NE(CMN_GetModuleFileName(nullptr, 0x40, module, sizeof(module)), nullptr);
+  Context dither(GRY_KIND_DITHER, 3, 0, 0, nullptr, 0x40);
+  EXPECT_EQ(dither->ditherMatrix, GRY_BuiltInMatrix(3));
+  EXPECT_EQ(dither->moduleMatrix, nullptr);
 }
 
 TEST(GrayRows, SameTableIdentityKeepsThePaletteGrays) {

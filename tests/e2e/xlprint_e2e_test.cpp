@@ -6,15 +6,21 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "plat/path_translation.h"
 #include "tests/support/xlstream/xl_job_view.h"
+#include "tools/xldump/xl_decoder.h"
+#include "tools/xldump/xl_listing.h"
 #include "tools/xlprint/print_job.h"
 #include "tools/xlprint/sample_job.h"
 
@@ -24,11 +30,22 @@ struct Model {
   const char* dataFile;
   bool colour;
   bool packetFramed;
+  uint32_t id;
 };
-constexpr Model kMonoPjl{"KYQ2048.QMD", false, false};
-constexpr Model kColourPjl{"KYQ2081.QMD", true, false};
-constexpr Model kColourPacket{"KYQ2065.QMD", true, true};
-constexpr Model kMonoPacket{"KYQ2072.QMD", false, true};
+constexpr Model kMonoPjl{"KYQ2048.QMD", false, false, 2048};
+constexpr Model kColourPjl{"KYQ2081.QMD", true, false, 2081};
+constexpr Model kColourPacket{"KYQ2065.QMD", true, true, 2065};
+constexpr Model kMonoPacket{"KYQ2072.QMD", false, true, 2072};
+
+// What `xldump --check --model ID` says of a whole job: the strict protocol rules, the
+// departures held to the model they are allowed on, and a complete job.
+std::string StrictCheckErrors(const std::vector<uint8_t>& bytes, const Model& model) {
+  xldump::DecodeOptions options;
+  options.model = model.id;
+  options.requireCompleteJob = true;
+  const xldump::Decoding d = xldump::Decode(bytes, options);
+  return xldump::FormatErrors(d);
+}
 
 class XlprintEndToEnd : public ::testing::Test {
  protected:
@@ -59,7 +76,12 @@ class XlprintEndToEnd : public ::testing::Test {
     request.host.verbose = std::getenv("XL_E2E_VERBOSE") != nullptr;
     request.settings = settings;
     request.play.skipRefused = skipRefused;
-    return PrintJobThroughDriver(request, job, outcome, error);
+    const bool printed = PrintJobThroughDriver(request, job, outcome, error);
+    // Every job these tests print is one any conforming interpreter takes.
+    if (printed) {
+      EXPECT_EQ(StrictCheckErrors(outcome->bytes, model), "") << model.dataFile;
+    }
+    return printed;
   }
 
   // The framing every job shares: PJL job start and end around one session of `pages` pages.
@@ -169,6 +191,81 @@ TEST_F(XlprintEndToEnd, JobFilesForMonoAndColourModels) {
 }
 
 // A hairline the driver declines as a LineTo is stroked as a path, as the engine does.
+// A job with every item kind passes the strict protocol check on every model (Print checks it)
+// and draws every item.
+TEST_F(XlprintEndToEnd, EveryItemKindPassesTheStrictCheckOnEveryModel) {
+  for (const Model& model : {kMonoPjl, kColourPjl, kColourPacket, kMonoPacket}) {
+    SCOPED_TRACE(model.dataFile);
+    PrintOutcome outcome;
+    std::string error;
+    ASSERT_TRUE(Print(model, JobFile("every_item.job"), {}, false, &outcome, &error)) << error;
+    EXPECT_EQ(outcome.played.itemsSkipped, 0u);
+    xlstream::JobView view(outcome.bytes);
+    ExpectJobFrame(view, model, 2, "every item");
+    for (const char* op : {"Text", "PaintPath", "BeginImage", "BeginRastPattern", "BeginFontHeader", "ReadChar"})
+      EXPECT_GE(view.count(op), 1u) << op;
+    // Only the colour models name the colour space in BeginPage (the strict check holds each
+    // such page to the SetColorSpace that must follow it).
+    for (const auto* page : view.all("BeginPage")) EXPECT_EQ(xlstream::HasAttr(*page, "ColorSpace"), model.colour);
+  }
+}
+
+// A line in a resident face is spaced by that face's widths: each XSpacingData step against the
+// advance of the metric-compatible free face (read by FreeType) at the line's character size.
+TEST_F(XlprintEndToEnd, ResidentTextFollowsTheFacesWidths) {
+  struct Face {
+    const char* device;
+    const char* file;  // the free face the resident metrics are measured from
+    const char* text;
+  } faces[] = {
+      {"Univers", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", "Univers: iIlW mM 0123, AVATAR."},
+      {"Courier", "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf", "Courier: iIlW mM 0123, AVATAR."},
+  };
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  std::string jobText = "document \"widths\"\npage\n";
+  int y = 600;
+  for (const Face& f : faces) {
+    jobText += "text 600," + std::to_string(y) + " font=device:" + f.device + " size=12 \"" + f.text + "\"\n";
+    y += 300;
+  }
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription(jobText, "widths.job", "", &job, &error)) << error;
+  for (const Model& model : {kMonoPjl, kColourPjl, kColourPacket, kMonoPacket}) {
+    SCOPED_TRACE(model.dataFile);
+    PrintOutcome outcome;
+    ASSERT_TRUE(Print(model, job, {}, false, &outcome, &error)) << error;
+    xlstream::JobView view(outcome.bytes);
+    for (const Face& f : faces) {
+      SCOPED_TRACE(f.device);
+      FT_Face face;
+      ASSERT_EQ(FT_New_Face(library, f.file, 0, &face), 0) << f.file;
+      std::optional<size_t> at;
+      for (size_t i = 0; i < view.operators().size() && !at; ++i) {
+        const auto& op = view.operators()[i];
+        if (op.name() && std::string(op.name()) == "Text" && xlstream::AttrText(op, "TextData") == f.text) at = i;
+      }
+      ASSERT_TRUE(at.has_value());
+      const xldump::Operator& text = view.operators()[*at];
+      const xldump::Operator* font = view.lastBefore("SetFont", *at);
+      ASSERT_NE(font, nullptr);
+      const double em = xlstream::AttrReal(*font, "CharSize").value_or(0);  // dots
+      ASSERT_GT(em, 0);
+      const std::vector<double> steps = xlstream::AttrNumbers(text, "XSpacingData").value_or(std::vector<double>{});
+      const std::string chars = f.text;
+      ASSERT_EQ(steps.size(), chars.size());
+      for (size_t i = 0; i + 1 < chars.size(); ++i) {
+        ASSERT_EQ(FT_Load_Char(face, static_cast<unsigned char>(chars[i]), FT_LOAD_NO_SCALE), 0);
+        const double width = static_cast<double>(face->glyph->metrics.horiAdvance) * em / face->units_per_EM;
+        EXPECT_NEAR(steps[i], width, 1.0) << "'" << chars[i] << "' at " << i;
+      }
+      FT_Done_Face(face);
+    }
+  }
+  FT_Done_FreeType(library);
+}
+
 TEST_F(XlprintEndToEnd, AHairlineTheDriverDeclinesIsStrokedAsAPath) {
   JobDescription job;
   std::string error;
@@ -561,6 +658,49 @@ TEST_F(XlprintEndToEnd, AResetBetweenPagesKeepsTheJobsSettings) {
     if (!model.packetFramed) {
       for (const auto* end : view.all("EndPage")) EXPECT_EQ(xlstream::AttrInt(*end, "PageCopies").value_or(0), 2);
     }
+  }
+}
+
+// The device that takes over after a reset tells the printer its line join, cap and fill rule
+// again (BeginPage put the printer back to its defaults), and a hatched pen keeps its ink and
+// paper: the caches it starts with are those of the device it replaces, not zeros.
+TEST_F(XlprintEndToEnd, TheDeviceAfterAResetSendsTheLineAndFillStateAgain) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("document \"reset state\"\npage\nline 600,600 3000,600 pen=4\n"
+                                  "page orientation=landscape\n"
+                                  "line 600,2600 4200,2600 pen=40 stroke=hatch:bdiagonal:black\n"
+                                  "line 600,1400 1800,1300 3000,1500 pen=30\n"
+                                  "polygon 2400,1600 4000,1600 3200,2400 fill=solid:#808080 rule=alternate\n",
+                                  "reset state", "", &job, &error))
+      << error;
+  for (const Model& model : {kMonoPjl, kColourPjl}) {
+    SCOPED_TRACE(model.dataFile);
+    PrintOutcome outcome;
+    ASSERT_TRUE(Print(model, job, {}, false, &outcome, &error)) << error;
+    xlstream::JobView view(outcome.bytes);
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    const auto first = view.indexOf("BeginPage");
+    ASSERT_TRUE(first.has_value());
+    const auto second = view.indexOf("BeginPage", *first + 1);
+    ASSERT_TRUE(second.has_value());
+    const std::vector<std::string> page2 = view.operatorNamesBetween(*second, "EndPage");
+    for (const char* op : {"SetLineJoin", "SetLineCap", "SetFillMode"})
+      EXPECT_NE(std::find(page2.begin(), page2.end(), op), page2.end()) << op << " on the page after the reset";
+    // The pen's hatch: one pattern on the second page, with ink and paper both in it.
+    const auto pattern = view.indexOf("BeginRastPattern", *second);
+    ASSERT_TRUE(pattern.has_value());
+    const xlstream::DecodedRaster cell = xlstream::DecodeRastPattern(view.decoding(), *pattern);
+    ASSERT_TRUE(cell.ok) << cell.error;
+    size_t set = 0, bits = 0;
+    for (const auto& row : cell.rows) {
+      for (size_t x = 0; x < cell.width; ++x) {
+        set += (row[x / 8] >> (7 - x % 8)) & 1;
+        ++bits;
+      }
+    }
+    EXPECT_GT(set, 0u);
+    EXPECT_LT(set, bits);
   }
 }
 

@@ -95,6 +95,9 @@ class Compiler {
       if (pos_ >= text_.size() || text_[pos_] == '\n') return Fail("unterminated value");
       const char c = text_[pos_++];
       if (c == '"') break;
+      // The reader ends a value at its first NUL: one inside would cut the value and shift
+      // every later one, so a raw NUL is refused as \x00 is.
+      if (c == '\0') return Fail("a value cannot hold a NUL byte");
       if (c != '\\') {
         data_.push_back(c);
         continue;
@@ -138,6 +141,8 @@ class Compiler {
         return true;
       }
       if (Peek('[')) {
+        // The reader takes values only as items of a keyword block.
+        if (top) return Fail("a value belongs inside a keyword block");
         if (!Value()) return false;
         continue;
       }
@@ -200,10 +205,11 @@ const char* QmdTextSyntaxHelp() {
   Name { ... }              a keyword block; Name is a keyword name (General, Device, Papers,
                             Paper, ...) or its number written 0x1F3
   Name { [2] "ON" }         inside a block, [N] "text" is value token N (1 .. 0x100) with its
-                            value; N is decimal or 0x hex
+                            value; N is decimal or 0x hex; there are no values outside blocks
   Mark1 / Mark2             stand alone at the top level (keywords 0x101 and 0x102)
   end                       a 0 token at the top level (the reader stops there)
 Values are bytes of the description's ANSI code page: \" and \\ escape, \xHH gives any byte
-but 0. --dump prints the canonical layout: two-space indents, a block with only values on one
-line; compiling a canonical text and dumping it again gives the same text.)";
+but 0; a value holds no NUL byte, raw or escaped. --dump prints the canonical layout: two-space
+indents, a block with only values on one line; compiling a canonical text and dumping it again
+gives the same text.)";
 }

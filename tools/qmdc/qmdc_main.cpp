@@ -1,12 +1,17 @@
 // qmdc: compiles a printer description source into a .QMD file, or dumps a .QMD file as source.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tools/qmdc/qmd_text.h"
+#include "tools/xlprint/output_file.h"
+#include "tools/xlprint/shown_text.h"
 
 namespace {
 
@@ -17,19 +22,48 @@ void Usage(std::FILE* to) {
                QmdTextSyntaxHelp());
 }
 
-bool ReadAll(const char* path, std::string* bytes) {
+// The whole file, or FALSE with *why naming the cause ("Is a directory").
+bool ReadAll(const char* path, std::string* bytes, std::string* why) {
+  struct stat st;
+  if (stat(path, &st) != 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *why = std::strerror(EISDIR);
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  if (!in) {
+    *why = std::strerror(errno != 0 ? errno : EIO);
+    return false;
+  }
+  std::ostringstream text;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.write(chunk, in.gcount());
+  if (in.bad()) {
+    *why = "read error";
+    return false;
+  }
+  *bytes = text.str();
+  return true;
 }
 
-bool WriteAll(const char* path, const void* data, std::size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return static_cast<bool>(out);
+// To FILE through a temporary file renamed over it (a device or FIFO as it is), so a failed
+// write leaves the previous file whole; or to standard output, checked to its last byte.
+bool Write(const char* path, const void* data, std::size_t size, std::string* error) {
+  if (path == nullptr) {
+    if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
+      *error = std::string("cannot write standard output: ") + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  return WriteOutputFile(path, std::vector<unsigned char>(bytes, bytes + size), error);
 }
+
+void Complain(const std::string& message) { std::fprintf(stderr, "qmdc: %s\n", Shown(message).c_str()); }
 
 }  // namespace
 
@@ -57,33 +91,31 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
-  std::string bytes;
-  if (!ReadAll(input, &bytes)) {
-    std::fprintf(stderr, "qmdc: cannot read %s\n", input);
+  std::string bytes, why;
+  if (!ReadAll(input, &bytes, &why)) {
+    Complain(std::string("cannot read ") + input + ": " + why);
     return 1;
   }
   std::string error;
   if (dump) {
     std::string text;
     if (!QmdDumpImage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &text, &error)) {
-      std::fprintf(stderr, "qmdc: %s: %s\n", input, error.c_str());
+      Complain(std::string(input) + ": " + error);
       return 1;
     }
-    if (output == nullptr) {
-      std::fwrite(text.data(), 1, text.size(), stdout);
-    } else if (!WriteAll(output, text.data(), text.size())) {
-      std::fprintf(stderr, "qmdc: cannot write %s\n", output);
+    if (!Write(output, text.data(), text.size(), &error)) {
+      Complain(error);
       return 1;
     }
     return 0;
   }
   std::vector<std::uint8_t> image;
   if (!QmdCompileText(bytes, &image, &error)) {
-    std::fprintf(stderr, "qmdc: %s: %s\n", input, error.c_str());
+    Complain(std::string(input) + ": " + error);
     return 1;
   }
-  if (!WriteAll(output, image.data(), image.size())) {
-    std::fprintf(stderr, "qmdc: cannot write %s\n", output);
+  if (!Write(output, image.data(), image.size(), &error)) {
+    Complain(error);
     return 1;
   }
   return 0;

@@ -5,6 +5,7 @@
 namespace xldump {
 
 const AttributeEnumerationEntry kAttributeEnumerationTable[] = {
+    {2, "ColorDepth"},         {15, "ColorDepth"},      {51, "ColorDepth"},
     {3, "ColorSpace"},         {33, "DitherMatrix"},    {34, "DataType"},
     {36, "MediaDestination"},  {37, "MediaSize"},       {38, "MediaSource"},
     {39, "MediaType"},         {40, "Orientation"},     {45, "TxMode"},

@@ -61,7 +61,7 @@ bool IsWhitespace(uint8_t b) { return b == 0x00 || (b >= 0x09 && b <= 0x0D) || b
 class JobDecoder {
  public:
   JobDecoder(std::span<const uint8_t> bytes, const DecodeOptions& options, Decoding& out, bool framed)
-      : in_(bytes), options_(options), out_(out), framed_(framed) {
+      : in_(bytes), options_(options), out_(out), framed_(framed), sequence_(options.model) {
     report_ = [this](uint64_t offset, std::string reason) { addError(offset, std::move(reason)); };
   }
 
@@ -423,6 +423,7 @@ class JobDecoder {
     expectData_ = false;
     dataAllowed_ = false;
     CheckEmbeddedData(op, report_);
+    fonts_.data(op, report_);
   }
 
   void decodeOperator(uint8_t code) {
@@ -438,8 +439,9 @@ class JobDecoder {
     pendingAttributes_.clear();
     op.startOffset = op.attributes.empty() ? pos_ : op.attributes.front().offset;
     ++pos_;
-    CheckOperands(op, report_);
+    CheckOperands(op, options_.model, report_);
     if (options_.checkSequence) sequence_.check(op, report_);
+    fonts_.check(op, options_.checkSequence, report_);
     const DataRule rule = DataRuleOf(code);
     expectData_ = rule == DataRule::Required ||
                   (rule == DataRule::WithNumberOfPoints && op.find(uint16_t{77}) != nullptr);
@@ -464,6 +466,7 @@ class JobDecoder {
   bool expectData_ = false;
   bool dataAllowed_ = false;
   SequenceChecker sequence_;
+  FontChecker fonts_;
 };
 
 // Maps offsets of the joined block payloads back to the file.
@@ -519,6 +522,53 @@ void MergeFramed(Decoding& out, Decoding& framed, const OffsetMap& map) {
   out.errorsCut = out.errorsCut || framed.errorsCut;
 }
 
+bool IsFramed(const Decoding& d, const ItemRef& item) {
+  switch (item.kind) {
+    case ItemKind::Uel: return d.uels[item.index].framed;
+    case ItemKind::PjlLine: return d.pjlLines[item.index].framed;
+    case ItemKind::StreamHeader: return d.streamHeaders[item.index].framed;
+    case ItemKind::Operator: return d.operators[item.index].framed;
+    case ItemKind::Packet: return false;
+  }
+  return false;
+}
+
+constexpr uint16_t kJobEndOpcode = 19;
+constexpr char kEndOfJob[] = "@PJL EOJ";
+
+// A job a printer can finish: at least one whole session, and the closing lines of its framing
+// (PJL: "@PJL EOJ" and a universal exit last; packets: the JobEnd packet last). A job cut short
+// anywhere before its end fails here even when every element read so far was sound.
+void CheckJobIsComplete(Decoding& d) {
+  if (d.size == 0) {
+    d.errors.push_back({0, "empty job: no PJL, no packets, no PCL XL"});
+    return;
+  }
+  const bool session = std::any_of(d.operators.begin(), d.operators.end(),
+                                   [](const Operator& op) { return op.code == 0x42; });  // EndSession
+  if (!session) {
+    const char* what = d.streamHeaders.empty() ? "the job holds no PCL XL stream"
+                                               : "the job holds no complete PCL XL session (BeginSession ... EndSession)";
+    d.errors.push_back({d.size, what});
+  }
+  std::vector<const ItemRef*> outer;
+  for (const ItemRef& item : d.items) {
+    if (!IsFramed(d, item)) outer.push_back(&item);
+  }
+  if (outer.empty()) return;
+  if (outer.front()->kind == ItemKind::Uel) {
+    const size_t n = outer.size();
+    const bool closed = n >= 2 && outer[n - 1]->kind == ItemKind::Uel && outer[n - 2]->kind == ItemKind::PjlLine &&
+                        d.pjlLines[outer[n - 2]->index].text.rfind(kEndOfJob, 0) == 0;
+    if (!closed) d.errors.push_back({d.size, "PJL-framed job ends without its closing @PJL EOJ and universal exit"});
+  } else if (outer.front()->kind == ItemKind::Packet) {
+    const ItemRef* last = outer.back();
+    if (last->kind != ItemKind::Packet || d.packets[last->index].opcode != kJobEndOpcode) {
+      d.errors.push_back({d.size, "packet-framed job ends without its JobEnd packet"});
+    }
+  }
+}
+
 }  // namespace
 
 Decoding Decode(std::span<const uint8_t> bytes, const DecodeOptions& options) {
@@ -543,6 +593,7 @@ Decoding Decode(std::span<const uint8_t> bytes, const DecodeOptions& options) {
   }
   std::stable_sort(out.items.begin(), out.items.end(),
                    [](const ItemRef& a, const ItemRef& b) { return a.offset < b.offset; });
+  if (options.start == StartMode::Job && options.requireCompleteJob && !out.errorsCut) CheckJobIsComplete(out);
   std::stable_sort(out.errors.begin(), out.errors.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.offset < b.offset; });
   return out;

@@ -167,6 +167,12 @@ struct DecodeOptions {
   StartMode start = StartMode::Job;
   // Session, page and image/pattern/font/stream/scan pairing, and the stream's end inside them.
   bool checkSequence = true;
+  // The printer model the job was written for (0: not known). A departure on the allowed list
+  // holds only for its models; with no model given, for any of them.
+  uint32_t model = 0;
+  // The whole job is there: a finished session and the closing lines of its framing. Off for
+  // pieces of a job (a header alone, a page); `xldump --check` turns it on.
+  bool requireCompleteJob = false;
   size_t maxErrors = 200;
 };
 

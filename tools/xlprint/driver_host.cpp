@@ -1,5 +1,7 @@
 #include "tools/xlprint/driver_host.h"
 
+#include "tools/xlprint/shown_text.h"
+
 #include <unistd.h>
 
 #include <climits>
@@ -49,7 +51,8 @@ std::string DriverHost::DdiFailure(const char* name, DWORD error) {
 
 bool DriverHost::Traced(const char* name, bool ok, const std::string& detail) const {
   if (setup_.verbose) {
-    std::fprintf(stderr, "ddi: %s%s%s -> %s\n", name, detail.empty() ? "" : " ", detail.c_str(),
+    // The detail may quote the job's text or a face name: shown escaped, on one line.
+    std::fprintf(stderr, "ddi: %s%s%s -> %s\n", name, detail.empty() ? "" : " ", Shown(detail).c_str(),
                  ok ? "ok" : ("FALSE, error " + std::to_string(GetLastError())).c_str());
   }
   return ok;
@@ -274,6 +277,7 @@ bool DriverHost::EndDocument(bool abort, std::string* error) {
 }
 
 std::vector<BYTE> DriverHost::JobBytes() const { return XlSpoolerLastJobBytes(); }
+unsigned long long DriverHost::JobByteCount() const { return XlSpoolerLastJobByteCount(); }
 
 void DriverHost::Close() {
   if (documentStarted_) EndDocument(true, nullptr);

@@ -71,6 +71,7 @@ class DriverHost {
   const DEVINFO& devInfo() const { return devInfo_; }
   bool verbose() const { return setup_.verbose; }
   std::vector<BYTE> JobBytes() const;
+  unsigned long long JobByteCount() const;
   DWORD pagesSent() const { return pagesSent_; }
 
  private:

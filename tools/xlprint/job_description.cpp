@@ -1,5 +1,6 @@
 #include "tools/xlprint/job_description.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -94,10 +95,10 @@ class LineParser {
     uint32_t rgb = 0;
     if (auto it = kNames.find(text); it != kNames.end()) {
       rgb = it->second;
-    } else if (text.size() == 7 && text[0] == '#') {
-      char* end = nullptr;
-      rgb = static_cast<uint32_t>(std::strtoul(text.c_str() + 1, &end, 16));
-      if (*end != 0) return Fail("bad colour '" + text + "' (#RRGGBB or a name)");
+    } else if (text.size() == 7 && text[0] == '#' &&
+               text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+      // Six hex digits and nothing else: no sign, no 0x, no blank that a number reader would take.
+      rgb = static_cast<uint32_t>(std::strtoul(text.c_str() + 1, nullptr, 16));
     } else {
       return Fail("bad colour '" + text + "' (#RRGGBB or a name)");
     }
@@ -326,29 +327,37 @@ class LineParser {
 
 }  // namespace
 
-bool ParseJobDescription(const std::string& text, const std::string& origin, const std::string& baseDir,
-                         JobDescription* job, std::string* error) {
-  *job = JobDescription{};
-  int lineNumber = 0;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
+namespace {
+
+// One pass over the lines from `begin` to `end`, whose first line is `firstLine`. With
+// `keepItems` every item is stored in its page; without, each is checked and a page keeps where
+// its lines stand. With `onePage` the lines are the items of a page already outlined.
+bool ParseLines(const std::string& text, std::size_t begin, std::size_t end, int firstLine, const std::string& origin,
+                const std::string& baseDir, bool keepItems, JobDescription* job, std::vector<JobItem>* onePage,
+                std::string* error) {
+  int lineNumber = firstLine - 1;
+  std::size_t start = begin;
+  std::vector<Token> tokens;
+  while (start <= end) {
+    std::size_t stop = text.find('\n', start);
+    if (stop == std::string::npos || stop > end) stop = end;
+    const std::string line = text.substr(start, stop - start);
+    const std::size_t lineStart = start;
+    start = stop + 1;
     ++lineNumber;
     LineParser parser(origin, lineNumber, error);
-    std::vector<Token> tokens;
+    tokens.clear();
     if (line.find('\0') != std::string::npos) return parser.Fail("the job text holds a NUL byte");
     if (!parser.Tokenize(line, &tokens)) return false;
     if (tokens.empty()) continue;
     const Token& first = tokens[0];
     if (first.key.empty() && !first.quoted && first.value == "document") {
       if (tokens.size() != 2 || !tokens[1].key.empty()) return parser.Fail("document needs one name: document \"Name\"");
-      job->documentName = XlUtf16FromUtf8(tokens[1].value);
+      if (job != nullptr) job->documentName = XlUtf16FromUtf8(tokens[1].value);
       continue;
     }
     if (first.key.empty() && !first.quoted && first.value == "page") {
+      if (job == nullptr) return parser.Fail("the job text changed while it printed");
       JobPage page{lineNumber, {}};
       for (std::size_t i = 1; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
@@ -357,17 +366,56 @@ bool ParseJobDescription(const std::string& text, const std::string& origin, con
         page.orientation = t.value == "portrait" ? JobOrientation::Portrait : JobOrientation::Landscape;
       }
       if (job->pages.size() >= kMaxPages) return parser.Fail("too many pages");
+      if (!job->pages.empty()) job->pages.back().textEnd = lineStart;
+      page.textBegin = page.textEnd = std::min(start, end);
       job->pages.push_back(std::move(page));
       continue;
     }
-    if (job->pages.empty()) return parser.Fail("a drawing item comes after 'page'");
+    if (job != nullptr && job->pages.empty()) return parser.Fail("a drawing item comes after 'page'");
     JobItem item;
     if (!parser.Item(tokens, baseDir, &item)) return false;
-    job->pages.back().items.push_back(std::move(item));
+    if (onePage != nullptr) onePage->push_back(std::move(item));
+    else if (keepItems) job->pages.back().items.push_back(std::move(item));
+    else job->pages.back().textEnd = std::min(start, end);
   }
+  return true;
+}
+
+bool ParseJob(const std::string& text, const std::string& origin, const std::string& baseDir, bool keepItems,
+              JobDescription* job, std::string* error) {
+  *job = JobDescription{};
+  if (!ParseLines(text, 0, text.size(), 1, origin, baseDir, keepItems, job, nullptr, error)) return false;
   if (job->pages.empty()) {
     *error = origin + ": the job has no page";
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ParseJobDescription(const std::string& text, const std::string& origin, const std::string& baseDir,
+                         JobDescription* job, std::string* error) {
+  return ParseJob(text, origin, baseDir, true, job, error);
+}
+
+bool ParseJobOutline(std::string text, const std::string& origin, const std::string& baseDir, JobDescription* job,
+                     std::string* error) {
+  auto source = std::make_shared<JobText>(JobText{std::move(text), origin, baseDir});
+  if (!ParseJob(source->text, origin, baseDir, false, job, error)) return false;
+  job->source = std::move(source);
+  return true;
+}
+
+bool JobPageItems(const JobDescription& job, std::size_t page, std::vector<JobItem>* items, std::string* error) {
+  items->clear();
+  if (page >= job.pages.size()) return false;
+  const JobPage& p = job.pages[page];
+  if (job.source == nullptr) {
+    *items = p.items;
+    return true;
+  }
+  if (p.textEnd <= p.textBegin) return true;
+  const JobText& t = *job.source;
+  return ParseLines(t.text, p.textBegin, p.textEnd, p.line + 1, t.origin, t.baseDir, true, nullptr, items, error);
 }

@@ -3,7 +3,9 @@
 // top left corner of the printable page; the host scales them to the device's resolution.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,18 +83,37 @@ struct JobItem {
 // the application resets the device to it (the engine's DrvResetPDEV between pages).
 enum class JobOrientation { Unchanged, Portrait, Landscape };
 
+// A page holds its items, or, in a job outline, where they stand in the job's text.
 struct JobPage {
   int line = 0;
   std::vector<JobItem> items;
   JobOrientation orientation = JobOrientation::Unchanged;
+  std::size_t textBegin = 0;  // outline: the lines after the page's own line ...
+  std::size_t textEnd = 0;    // ... up to the next page's line
+};
+
+// The text a job outline reads its pages' items from, as it was checked.
+struct JobText {
+  std::string text;
+  std::string origin;
+  std::string baseDir;
 };
 
 struct JobDescription {
   std::u16string documentName = u"xlprint job";
   std::vector<JobPage> pages;
+  std::shared_ptr<const JobText> source;  // set for an outline
 };
 
 // Parses a job text. `origin` names it in error messages; images named relative to `baseDir`.
 // FALSE with *error set ("job.txt:12: unknown item 'circle'") on the first fault.
 bool ParseJobDescription(const std::string& text, const std::string& origin, const std::string& baseDir,
                          JobDescription* job, std::string* error);
+
+// The same checks over the whole text, but a page keeps only where its items stand: a long job
+// is held as its text, and each page's items are read again when the page is printed.
+bool ParseJobOutline(std::string text, const std::string& origin, const std::string& baseDir,
+                     JobDescription* job, std::string* error);
+
+// The items of one page: those it holds, or for an outline those its text gives.
+bool JobPageItems(const JobDescription& job, std::size_t page, std::vector<JobItem>* items, std::string* error);

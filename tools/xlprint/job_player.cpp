@@ -1,5 +1,7 @@
 #include "tools/xlprint/job_player.h"
 
+#include "tools/xlprint/shown_text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -70,13 +72,13 @@ class Player {
     TakeDevice();
   }
 
-  bool Page(const JobPage& page, unsigned number, std::string* error) {
+  bool Page(const JobPage& page, const std::vector<JobItem>& items, unsigned number, std::string* error) {
     clipRects_.clear();
     if (page.orientation != JobOrientation::Unchanged && page.orientation != orientation_) {
       if (!Reset(page.orientation, error)) return Where(number, page.line, "page", error);
     }
     if (!host_.StartPage(error)) return Where(number, page.line, "page", error);
-    for (const JobItem& item : page.items) {
+    for (const JobItem& item : items) {
       std::string why;
       DWORD code = 0;
       if (Item(item, &why, &code)) {
@@ -85,7 +87,7 @@ class Player {
       }
       if (options_.skipRefused && code != 0) {
         ++result_->itemsSkipped;
-        if (host_.verbose()) std::fprintf(stderr, "xlprint: note: page %u, line %d (%s) skipped: %s\n", number, item.line, ItemName(item.kind), why.c_str());
+        if (host_.verbose()) std::fprintf(stderr, "xlprint: note: page %u, line %d (%s) skipped: %s\n", number, item.line, ItemName(item.kind), Shown(why).c_str());
         continue;
       }
       *error = why;
@@ -415,10 +417,19 @@ class Player {
         host_.Traced("DrvGetGlyphMode", true, "mode " + std::to_string(mode));
       }
     }
-    o->string = EngBld_CreateString(o->font, item.text.c_str(), static_cast<ULONG>(item.text.size()),
-                                    Device(item.points[0]), nullptr, FALSE);
+    const ULONG length = static_cast<ULONG>(item.text.size());
+    o->string = EngBld_CreateString(o->font, item.text.c_str(), length, Device(item.points[0]), nullptr, FALSE);
     if (o->string == nullptr) return Fail(why, "string");
-    if (item.device) DeviceFontMetrics(o);
+    if (item.device) {
+      // A resident face has no glyphs here: the engine places its characters by the advance
+      // widths the driver reports, or a proportional face would print at one average pitch.
+      std::vector<LONG> advances;
+      if (DeviceFontMetrics(o, &advances) && advances.size() == length) {
+        EngBld_DeleteString(o->string);
+        o->string = EngBld_CreateString(o->font, item.text.c_str(), length, Device(item.points[0]), advances.data(), FALSE);
+        if (o->string == nullptr) return Fail(why, "string");
+      }
+    }
     RECTL bounds = page_;
     if ((o->clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
     BRUSHOBJ* fore = EngBld_SolidBrush(Pixel(item.color));
@@ -468,7 +479,9 @@ class Player {
   // What the engine asks of a font the driver realises before it lays out a string: the
   // font's glyph set, the advance widths of the string's glyphs and the first glyph's metrics.
   // Their answers only shape the engine's layout, so a refusal is traced, not fatal.
-  void DeviceFontMetrics(Objects* o) {
+  // The widths come in 28.4 device units; each advance is the step between the rounded pixel
+  // positions of the sums, so rounding never accumulates along the line.
+  bool DeviceFontMetrics(Objects* o, std::vector<LONG>* advances) {
     const DHPDEV dhpdev = pso_->dhpdev;
     const ULONG iFace = o->font->iFace;
     if (auto tree = host_.Ddi<PVOID (*)(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*)>(INDEX_DrvQueryFontTree)) {
@@ -488,12 +501,25 @@ class Player {
       if (count == 0) break;
     }
     STROBJ_vEnumStart(o->string);
-    if (glyphs.empty()) return;
+    if (glyphs.empty()) return false;
+    bool measured = false;
     if (auto widths = host_.Ddi<BOOL (*)(DHPDEV, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG)>(INDEX_DrvQueryAdvanceWidths)) {
       std::vector<USHORT> advance(glyphs.size());
       SetLastError(0);
       const BOOL ok = widths(dhpdev, o->font, QAW_GETWIDTHS, glyphs.data(), advance.data(), static_cast<ULONG>(glyphs.size()));
       host_.Traced("DrvQueryAdvanceWidths", ok != FALSE, std::to_string(glyphs.size()) + " glyphs");
+      if (ok != FALSE) {
+        constexpr long long kFixedOne = 16;
+        long long sum = 0, placed = 0;
+        advances->clear();
+        for (USHORT w : advance) {
+          sum += w;
+          const long long at = (sum + kFixedOne / 2) / kFixedOne;
+          advances->push_back(static_cast<LONG>(at - placed));
+          placed = at;
+        }
+        measured = true;
+      }
     }
     if (auto data = host_.Ddi<LONG (*)(DHPDEV, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG)>(INDEX_DrvQueryFontData)) {
       GLYPHDATA metrics{};
@@ -501,6 +527,7 @@ class Player {
       const LONG answer = data(dhpdev, o->font, QFD_GLYPHANDBITMAP, glyphs[0], &metrics, nullptr, 0);
       host_.Traced("DrvQueryFontData", answer >= 0, "glyph " + std::to_string(glyphs[0]) + " metrics");
     }
+    return measured;
   }
 
   // An application's escape reaches the driver through the engine; the answer says whether the
@@ -650,13 +677,20 @@ class Player {
 
 bool PlayJob(DriverHost& host, const JobDescription& job, const PlayOptions& options, PlayResult* result,
              std::string* error) {
-  if (!host.StartDocument(job.documentName, error)) {
+  if (!host.StartDocument(options.documentName.empty() ? job.documentName : options.documentName, error)) {
     host.EndDocument(true, nullptr);
     return false;
   }
   Player player(host, options, result);
+  // An outline's items are read page by page as they print, so a long job is never held whole.
+  std::vector<JobItem> read;
   for (std::size_t i = 0; i < job.pages.size(); ++i) {
-    if (!player.Page(job.pages[i], static_cast<unsigned>(i + 1), error)) {
+    if (job.source != nullptr && !JobPageItems(job, i, &read, error)) {
+      host.EndDocument(true, nullptr);
+      return false;
+    }
+    const std::vector<JobItem>& items = job.source != nullptr ? read : job.pages[i].items;
+    if (!player.Page(job.pages[i], items, static_cast<unsigned>(i + 1), error)) {
       host.EndDocument(true, nullptr);
       return false;
     }

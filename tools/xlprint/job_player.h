@@ -17,6 +17,8 @@ struct PlayOptions {
   // with for a page in the other orientation (without it such pages keep the device's).
   JobOrientation orientation = JobOrientation::Portrait;
   std::function<bool(JobOrientation, std::vector<unsigned char>*, std::string*)> resetDevmode;
+  // Set: the document name the job starts with instead of the job description's.
+  std::u16string documentName;
 };
 
 struct PlayResult {

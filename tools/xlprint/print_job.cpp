@@ -2,6 +2,7 @@
 
 #include "plat/kernel_control.h"
 #include "plat/path_translation.h"
+#include "plat/spooler_control.h"
 #include "tools/xlprint/secure_print.h"
 
 bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& job, PrintOutcome* outcome,
@@ -9,6 +10,16 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
   *outcome = PrintOutcome{};
   DriverHost host;
   if (!host.Open(request.host, error)) return false;
+  // The job's bytes stream out as the spooler takes them; the spooler keeps them otherwise.
+  struct SinkScope {
+    explicit SinkScope(const PrintRequest& r) : set(static_cast<bool>(r.sink)) {
+      if (set) XlSpoolerStreamJobsTo([&r](const BYTE* bytes, SIZE_T size) { return r.sink(bytes, size); });
+    }
+    ~SinkScope() {
+      if (set) XlSpoolerStreamJobsTo(nullptr);
+    }
+    bool set;
+  } sink(request);
   std::vector<unsigned char> devmode;
   JobIdentity identity;
   if (!BuildDevmode(host, request.settings, &devmode, &identity, error)) return false;
@@ -39,16 +50,13 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
     JobIdentity ignored;
     return BuildDevmode(host, settings, reset, &ignored, why);
   };
-  if (identity.jobName.empty()) {
-    if (!PlayJob(host, job, play, &outcome->played, error)) return false;
-  } else {
-    JobDescription named = job;
-    named.documentName = XlUtf16FromUtf8(identity.jobName);
-    if (!PlayJob(host, named, play, &outcome->played, error)) return false;
-  }
-  outcome->bytes = host.JobBytes();
+  // The job name the dialog gives is the document name the application starts the job with.
+  if (!identity.jobName.empty()) play.documentName = XlUtf16FromUtf8(identity.jobName);
+  if (!PlayJob(host, job, play, &outcome->played, error)) return false;
+  if (!request.sink) outcome->bytes = host.JobBytes();
+  outcome->byteCount = host.JobByteCount();
   outcome->pages = host.pagesSent();
-  if (outcome->bytes.empty()) {
+  if (outcome->byteCount == 0) {
     *error = "the driver wrote no bytes for the job";
     return false;
   }

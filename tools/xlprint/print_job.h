@@ -2,6 +2,8 @@
 // device enabled, job played, bytes taken from the spooler, everything released.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,10 +16,14 @@ struct PrintRequest {
   DriverHostSetup host;
   std::vector<PrintSetting> settings;
   PlayOptions play;
+  // Set: the spooled bytes go here as the driver writes them and are not kept (outcome->bytes
+  // stays empty); a sink that answers false fails the driver's write, and with it the job.
+  std::function<bool(const unsigned char* bytes, std::size_t size)> sink;
 };
 
 struct PrintOutcome {
   std::vector<unsigned char> bytes;
+  unsigned long long byteCount = 0;  // the job's bytes, kept or streamed
   unsigned pages = 0;
   PlayResult played;
 };

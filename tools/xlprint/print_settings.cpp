@@ -9,6 +9,7 @@
 #include "config/object/config_object.h"
 #include "config/object/driver_config_interface.h"
 #include "config/object/paper_records.h"
+#include "config/qmd/qmd_description.h"
 #include "config/qmd/qmd_query.h"
 #include "model/options/block_field_write.h"
 #include "plat/kernel.h"
@@ -392,6 +393,26 @@ class SettingsWriter {
     return true;
   }
 
+  // "custom sizes from 70x148mm to 216x356mm (width x length)" from the description's custom-size
+  // ranges (tenths of a millimetre), empty for a model that takes none.
+  std::string CustomSizeRange() {
+    const PrinterDescription* d = config_->GetDescription(config_);
+    if (d == nullptr || d->device.customSizes.items == nullptr || d->device.customSizes.count == 0) return "";
+    const auto& ranges = d->device.customSizes;
+    QmdPair least = ranges.items[0].minSize, most = ranges.items[0].maxSize;
+    for (WORD i = 1; i < ranges.count; ++i) {
+      if (ranges.items[i].maxSize.a > most.a) most = ranges.items[i].maxSize;
+      if (ranges.items[i].minSize.a < least.a) least = ranges.items[i].minSize;
+    }
+    auto mm = [](long tenths) {
+      return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : std::string());
+    };
+    auto size = [&](const QmdPair& p) {
+      return mm(static_cast<long>(p.a)) + "x" + mm(static_cast<long>(p.b)) + "mm";
+    };
+    return "custom sizes from " + size(least) + " to " + size(most) + " (width x length)";
+  }
+
   bool Paper(const PrintSetting& s, const std::string& v) {
     DWORD bytes = config_->GetPaperListSize(config_, 0);
     const PaperRecord* list = config_->GetPaperList(config_, 0);
@@ -417,7 +438,13 @@ class SettingsWriter {
       if (!name.empty() && list[i].paperId != kUserDefinedPaper) known += (known.empty() ? "" : ", ") + name;
     }
     if (custom) return Fail(s, "this model takes no custom paper size");
-    return Fail(s, "the model's papers are " + (known.empty() ? std::string("not listed") : known) + ", or WxHmm");
+    const std::string range = CustomSizeRange();
+    // A size meant as WxHmm that does not read as one says what one looks like and what fits.
+    if (v.size() > 2 && v.compare(v.size() - 2, 2, "mm") == 0 && x != std::string::npos)
+      return Fail(s, "a custom size is WxHmm in whole millimetres; " +
+                         (range.empty() ? std::string("this model takes no custom paper size") : "the model takes " + range));
+    return Fail(s, "the model's papers are " + (known.empty() ? std::string("not listed") : known) +
+                       (range.empty() ? std::string() : ", or WxHmm: " + range));
   }
 
   bool Source(const PrintSetting& s, const std::string& v) {

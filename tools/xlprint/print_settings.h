@@ -3,13 +3,34 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/xlprint/driver_host.h"
+#include "tools/xlprint/secret_text.h"
 
 struct PrintSetting {
   std::string name;   // without the leading "--"
   std::string value;
+  // A secret's value (the PIN) is wiped in every copy as it goes. No move: a moved-from short
+  // string would keep its bytes where no destructor looks.
+  PrintSetting(std::string n, std::string v) : name(std::move(n)), value(std::move(v)) {}
+  PrintSetting(const PrintSetting&) = default;
+  PrintSetting& operator=(const PrintSetting& other) {
+    if (this != &other) {
+      Wipe();
+      name = other.name;
+      value = other.value;
+    }
+    return *this;
+  }
+  ~PrintSetting() { Wipe(); }
+  bool secret() const { return name == "pin"; }
+
+ private:
+  void Wipe() {
+    if (secret()) WipeText(&value);
+  }
 };
 
 bool IsPrintSettingName(const std::string& name);
@@ -21,6 +42,18 @@ struct JobIdentity {
   std::string userName;  // reported as the logged-on user while the job prints
   std::string jobName;   // the document name the application starts the job with
   std::string pin;       // secure print: handed to the driver in its escape, never traced
+  JobIdentity() = default;
+  JobIdentity(const JobIdentity&) = default;
+  JobIdentity& operator=(const JobIdentity& other) {
+    if (this != &other) {
+      WipeText(&pin);
+      userName = other.userName;
+      jobName = other.jobName;
+      pin = other.pin;
+    }
+    return *this;
+  }
+  ~JobIdentity() { WipeText(&pin); }
 };
 
 // The devmode for the job, in the driver's exported form: empty when no setting is given (the

@@ -3,8 +3,14 @@
 // directory, drives the DDI from a job description (or the built-in sample) and writes the
 // spooled bytes to OUT.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,6 +28,8 @@
 #include "tools/xlprint/print_job.h"
 #include "tools/xlprint/print_settings.h"
 #include "tools/xlprint/sample_job.h"
+#include "tools/xlprint/secret_text.h"
+#include "tools/xlprint/shown_text.h"
 
 namespace {
 
@@ -30,7 +38,7 @@ constexpr char kUsage[] =
     "usage: xlprint [options] [JOB] -o OUT\n"
     "       xlprint --list-models | --list-settings | --ddi-table\n"
     "  JOB                 job description file (default: the built-in two-page sample)\n"
-    "  -o, --output OUT    file that receives the job's bytes\n"
+    "  -o, --output OUT    file that receives the job's bytes (- for standard output)\n"
     "  --model ID|NAME     printer model (default 2048)\n"
     "  --printer NAME      name of the emulated printer (default \"xlprint\")\n"
     "  --skip-refused      skip drawing items the driver refuses instead of failing\n"
@@ -41,8 +49,9 @@ constexpr char kUsage[] =
     "  --paper NAME|WxHmm  --orientation portrait|landscape  --copies N  --collate on|off\n"
     "  --duplex off|long|short  --resolution DPI  --color color|mono  --source NAME\n"
     "  --media NAME  --staple off|9..17  --punch off|left|right|top|bottom  --fold on|off\n"
-    "  --booklet on|off  --nup N  --user NAME  --job-name NAME  --pin DIGITS  --bin CODE\n"
-    "  --perfect-binding on|off  --option-level N  --source-paper SOURCE:PAPER\n";
+    "  --booklet on|off  --nup N  --user NAME  --job-name NAME  --bin CODE\n"
+    "  --perfect-binding on|off  --option-level N  --source-paper SOURCE:PAPER\n"
+    "  --pin DIGITS | --pin - (read from standard input) | --pin-file FILE  secure print\n";
 
 struct Options {
   std::string driverDir;
@@ -57,15 +66,18 @@ struct Options {
   bool listSettings = false;
   bool ddiTable = false;
   std::vector<PrintSetting> settings;
+  std::string pinFile;  // --pin-file FILE, or "-" for --pin - (standard input)
+  int pinsGiven = 0;
 };
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "xlprint: %s\n%s", why.c_str(), kUsage);
+  std::fprintf(stderr, "xlprint: %s\n%s", Shown(why).c_str(), kUsage);
   return 2;
 }
 
 int Error(const std::string& why) {
-  std::fprintf(stderr, "xlprint: %s\n", why.c_str());
+  // Messages carry file names and values from the command line and the job: shown escaped.
+  std::fprintf(stderr, "xlprint: %s\n", Shown(why).c_str());
   return 1;
 }
 
@@ -77,6 +89,13 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
         *exitCode = Usage(arg + " needs a value");
         return false;
       }
+      // An option where its value should be is a forgotten value, not a value: "-" alone is
+      // one (standard output, or the PIN on standard input).
+      const std::string next = argv[i + 1];
+      if (next.size() > 1 && next[0] == '-') {
+        *exitCode = Usage(arg + " needs a value before the option " + next);
+        return false;
+      }
       *out = argv[++i];
       return true;
     };
@@ -85,6 +104,7 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
     else if (arg == "--model") { if (!value(&options->model)) return false; }
     else if (arg == "--printer") { if (!value(&options->printer)) return false; }
     else if (arg == "-o" || arg == "--output") { if (!value(&options->output)) return false; }
+    else if (arg == "--pin-file") { if (!value(&options->pinFile)) return false; ++options->pinsGiven; }
     else if (arg == "-v" || arg == "--verbose") options->verbose = true;
     else if (arg == "--skip-refused") options->skipRefused = true;
     else if (arg == "--list-models") options->listModels = true;
@@ -97,6 +117,15 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
     } else if (arg.rfind("--", 0) == 0 && IsPrintSettingName(arg.substr(2))) {
       PrintSetting setting{arg.substr(2), {}};
       if (!value(&setting.value)) return false;
+      if (setting.secret()) {
+        // Gone from the process's arguments, which anyone on the machine can list.
+        WipeBytes(argv[i], std::strlen(argv[i]));
+        ++options->pinsGiven;
+        if (setting.value == "-") {
+          options->pinFile = "-";
+          continue;
+        }
+      }
       options->settings.push_back(setting);
     } else if (!arg.empty() && arg[0] == '-') {
       *exitCode = Usage("unknown option " + arg);
@@ -107,6 +136,10 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
       *exitCode = Usage("more than one job file: " + options->jobFile + " and " + arg);
       return false;
     }
+  }
+  if (options->pinsGiven > 1) {
+    *exitCode = Usage("one PIN at most: --pin DIGITS, --pin - or --pin-file FILE");
+    return false;
   }
   if (options->driverDir.empty()) options->driverDir = DefaultDriverDirectory();
   if (!options->listModels && !options->listSettings && !options->ddiTable && options->output.empty()) {
@@ -119,8 +152,8 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
 int ListModels(const std::vector<PrinterModel>& models) {
   std::printf("%-6s %-5s %-6s %-14s %s\n", "id", "class", "colour", "description", "name");
   for (const auto& m : models)
-    std::printf("%-6u %-5u %-6s %-14s %s\n", m.id, m.printerClass, m.colour ? "colour" : "mono", m.dataFile.c_str(),
-                m.name.c_str());
+    std::printf("%-6u %-5u %-6s %-14s %s\n", m.id, m.printerClass, m.colour ? "colour" : "mono", Shown(m.dataFile).c_str(),
+                Shown(m.name).c_str());
   return 0;
 }
 
@@ -137,27 +170,81 @@ int DdiTable(const DriverHost& host) {
 
 bool ReadJob(const Options& options, JobDescription* job, std::string* error) {
   if (options.jobFile.empty()) return ParseJobDescription(SampleJobText(), "sample", "", job, error);
-  std::ifstream in(options.jobFile, std::ios::binary | std::ios::ate);
+  const std::string& path = options.jobFile;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    *error = "cannot read the job file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *error = "the job file " + path + " is a directory";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *error = "cannot read the job file " + options.jobFile;
+    *error = "cannot read the job file " + path;
     return false;
   }
-  // A job description is written by hand; anything this large is not one.
-  constexpr std::streamoff kMaxJobBytes = 16 * 1024 * 1024;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxJobBytes) {
-    *error = "the job file " + options.jobFile + " is not a job description (over 16 MB)";
-    return false;
+  // A job description is written by hand; anything this large is not one. Read at most one byte
+  // past the limit, whatever the file claims (a device or FIFO has no size to trust).
+  constexpr std::size_t kMaxJobBytes = 16 * 1024 * 1024;
+  std::string text;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxJobBytes) {
+      *error = "the job file " + path + " is not a job description (over 16 MB)";
+      return false;
+    }
   }
-  in.seekg(0);
-  std::ostringstream text;
-  text << in.rdbuf();
   if (in.bad()) {
-    *error = "cannot read the job file " + options.jobFile;
+    *error = "cannot read the job file " + path;
     return false;
   }
-  std::string dir = options.jobFile.find('/') == std::string::npos ? "." : options.jobFile.substr(0, options.jobFile.find_last_of('/'));
-  return ParseJobDescription(text.str(), options.jobFile, dir, job, error);
+  const std::string dir = path.find('/') == std::string::npos ? "." : path.substr(0, path.find_last_of('/'));
+  return ParseJobOutline(std::move(text), path, dir, job, error);
+}
+
+// The PIN from a file or standard input: one line of digits, read into a buffer that is wiped;
+// no message repeats what the file holds.
+bool ReadPin(const std::string& from, std::vector<PrintSetting>* settings, std::string* error) {
+  const bool standardInput = from == "-";
+  const std::string named = standardInput ? std::string("--pin -") : "--pin-file " + from;
+  const int fd = standardInput ? STDIN_FILENO : open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = named + ": cannot read it: " + std::strerror(errno);
+    return false;
+  }
+  char buffer[64];
+  std::size_t got = 0;
+  for (;;) {
+    const ssize_t n = read(fd, buffer + got, sizeof buffer - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = named + ": cannot read it: " + std::strerror(errno);
+      if (!standardInput) close(fd);
+      WipeBytes(buffer, sizeof buffer);
+      return false;
+    }
+    if (n == 0 || got + static_cast<std::size_t>(n) >= sizeof buffer) {
+      got += static_cast<std::size_t>(n);
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  if (!standardInput) close(fd);
+  // One line: its end (LF or CR LF) is not part of the PIN, and nothing may follow it.
+  std::size_t length = got;
+  if (length > 0 && buffer[length - 1] == '\n') --length;
+  if (length > 0 && buffer[length - 1] == '\r') --length;
+  const bool oneLine = got < sizeof buffer && std::memchr(buffer, '\n', length) == nullptr;
+  if (oneLine) settings->push_back(PrintSetting{"pin", std::string(buffer, length)});
+  WipeBytes(buffer, sizeof buffer);
+  if (!oneLine) {
+    *error = named + " (withheld): a PIN is one line of 1 to 7 digits";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -171,7 +258,15 @@ int main(int argc, char** argv) {
   XlSetEventEcho(true);
   XlSetDebugOutputEcho(options.verbose);
   if (!options.registryFile.empty()) {
-    XlRegistryLoadFile(options.registryFile);
+    // A file that is not there yet starts an empty registry; one that is there must load, or
+    // the run would save over settings it never read.
+    struct stat st;
+    const bool present = stat(options.registryFile.c_str(), &st) == 0;
+    if (present && S_ISDIR(st.st_mode)) return Error("--registry " + options.registryFile + ": is a directory");
+    if (present && !XlRegistryLoadFile(options.registryFile))
+      return Error("--registry " + options.registryFile + ": cannot load it (unreadable, or not a registry file)");
+    if (!present && errno != ENOENT)
+      return Error("--registry " + options.registryFile + ": " + std::strerror(errno));
     XlRegistrySetBackingFile(options.registryFile);
   }
   if (options.listSettings) return ListPrintSettings();
@@ -200,14 +295,24 @@ int main(int argc, char** argv) {
     if (!host.Open(request.host, &error)) return Error(error);
     return DdiTable(host);
   }
+  if (!options.pinFile.empty() && !ReadPin(options.pinFile, &options.settings, &error)) return Error(error);
   request.settings = options.settings;
   request.play.skipRefused = options.skipRefused || options.jobFile.empty();
+  // The spooled bytes go to OUT as the driver writes them; a regular OUT takes its new content
+  // only once the whole job stands, and keeps what it held after any failure.
+  OutputFile out;
+  if (!out.Open(options.output, &error)) return Error(error);
+  request.sink = [&out](const unsigned char* bytes, std::size_t size) { return out.Write(bytes, size, nullptr); };
   PrintOutcome outcome;
-  if (!PrintJobThroughDriver(request, job, &outcome, &error)) return Error(error);
-  if (!WriteOutputFile(options.output, outcome.bytes, &error)) return Error(error);
+  if (!PrintJobThroughDriver(request, job, &outcome, &error)) {
+    out.Abandon();
+    // The driver only sees its write fail; the output's own error says why.
+    return Error(out.writeError().empty() ? error : out.writeError());
+  }
+  if (!out.Commit(&error)) return Error(error);
   if (options.verbose || outcome.played.itemsSkipped != 0) {
-    std::fprintf(stderr, "xlprint: %u pages, %u items drawn, %u skipped (refused by the driver; -v names them), %zu bytes\n",
-                 outcome.pages, outcome.played.itemsDrawn, outcome.played.itemsSkipped, outcome.bytes.size());
+    std::fprintf(stderr, "xlprint: %u pages, %u items drawn, %u skipped (refused by the driver; -v names them), %llu bytes\n",
+                 outcome.pages, outcome.played.itemsDrawn, outcome.played.itemsSkipped, outcome.byteCount);
   }
   return 0;
 }

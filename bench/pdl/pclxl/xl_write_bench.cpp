@@ -1,9 +1,10 @@
-// XL_WriteData with small writes, as the operator writer makes them, and XL_Printf of a typical
-// attribute. Reports bytes per second and how many core writes leave per megabyte of stream
+// XL_WriteData with small writes, as the operator writer makes them, and the typed emitter
+// writing a typical attribute with its operator. Reports bytes per second and how many core writes leave per megabyte of stream
 // (one per 4075 bytes: every block but the last is full).
 #include <benchmark/benchmark.h>
 
 #include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_output.h"
 #include "tests/support/pdl/fake_core_device.h"
 
@@ -38,7 +39,7 @@ void BM_WriteData(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteData)->Arg(1)->Arg(4)->Arg(5)->Arg(16)->Arg(64);
 
-void BM_PrintfAttribute(benchmark::State& state) {
+void BM_EmitAttribute(benchmark::State& state) {
   pdltest::FakeCoreDevice dev(1008);
   dev.keepOutput = false;
   if (!dev.EnableForJob()) {
@@ -47,14 +48,16 @@ void BM_PrintfAttribute(benchmark::State& state) {
   }
   unsigned long long bytes = 0;
   for (auto _ : state) {
-    for (int i = 0; i < 1024; ++i) XL_Printf(dev.pdev(), "%c%d%d%c%c%c", 0xD1, i, i + 1, 0xF8, 0x4C, 0x6B);
+    for (int i = 0; i < 1024; ++i) {
+      XlEmitter(dev.pdev()).UInt16XY(WORD(i), WORD(i + 1)).Attr(XlAttr::Point).Op(XlOp::SetCursor);
+    }
     bytes += 1024ULL * 8;
   }
   Report(state, dev, bytes);
   PDL_EndDocReset(dev.pdev());
   dev.Disable();
 }
-BENCHMARK(BM_PrintfAttribute);
+BENCHMARK(BM_EmitAttribute);
 
 }  // namespace
 

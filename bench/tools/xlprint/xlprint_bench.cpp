@@ -32,7 +32,7 @@ void BM_PrintSampleJob(benchmark::State& state, const char16_t* dataFile) {
       break;
     }
     pages += outcome.pages;
-    bytes += outcome.bytes.size();
+    bytes += outcome.byteCount;
   }
   state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
   state.counters["bytes_per_page"] = pages != 0 ? static_cast<double>(bytes) / static_cast<double>(pages) : 0.0;

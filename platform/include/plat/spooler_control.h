@@ -2,6 +2,7 @@
 // forms, captured jobs and injected failures. Driver code never includes this.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,22 +46,29 @@ std::vector<BYTE> XlSpoolerPrinterData(const std::u16string& printer, const std:
                                        DWORD* type = nullptr, BOOL* present = nullptr);
 
 // Jobs. Bytes go to memory; with a capture file every job's bytes are also written to that file
-// (replaced at each StartDocPrinterW), which is how the command line gets its output.
+// (replaced at each StartDocPrinterW). With a job sink they go to the sink as they come instead
+// of memory, which is how the command line gets its output without holding the job.
 struct XlCapturedJob {
   DWORD jobId;
   std::u16string printer;
   std::u16string document;
   std::u16string outputFile;
   std::u16string datatype;
-  std::vector<BYTE> bytes;
+  std::vector<BYTE> bytes;  // empty for a job streamed to a sink
+  ULONGLONG byteCount;      // every byte accepted, kept or streamed
   DWORD pages;
   bool ended;
   bool aborted;
 };
 void XlSpoolerCaptureToFile(const std::string& unixPath);  // empty: memory only
+// Jobs started from now on hand each WritePrinter's bytes to the sink and keep none; a sink that
+// answers false fails that WritePrinter with ERROR_WRITE_FAULT. An empty sink: memory again.
+using XlJobSink = std::function<bool(const BYTE* bytes, SIZE_T size)>;
+void XlSpoolerStreamJobsTo(XlJobSink sink);
 std::vector<XlCapturedJob> XlSpoolerJobs();
-// The bytes of the last job started (empty when none).
+// The bytes of the last job started (empty when none, or streamed to a sink) and their count.
 std::vector<BYTE> XlSpoolerLastJobBytes();
+ULONGLONG XlSpoolerLastJobByteCount();
 
 // Failures. A call of the given kind fails with `error` the next `times` times.
 enum XlSpoolerCall {

@@ -58,9 +58,9 @@ class UnsoundDevmode : public testing::TestWithParam<UnsoundCase> {};
 
 TEST_P(UnsoundDevmode, IsRefusedAndItsBlocksAreNotFound) {
   InternalDevmode d = MakeInternalDevmode();
-  ASSERT_TRUE(DM_IsSoundInternalDevmode(d.bytes.data(), d.bytes.size()));
+  ASSERT_TRUE(DM_IsSoundInternalDevmode(d.bytes.data(), d.bytes.size(), 0));
   GetParam().damage(d);
-  EXPECT_FALSE(DM_IsSoundInternalDevmode(d.bytes.data(), d.bytes.size()));
+  EXPECT_FALSE(DM_IsSoundInternalDevmode(d.bytes.data(), d.bytes.size(), 0));
 }
 
 const UnsoundCase kUnsound[] = {
@@ -75,6 +75,50 @@ const UnsoundCase kUnsound[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, UnsoundDevmode, testing::ValuesIn(kUnsound),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The module reads its whole settings block from the fixed size on, whatever size the header
+// gives the part: a devmode is sound, and its settings part found, only when that block fits.
+struct SettingsPartCase {
+  const char* name;
+  DWORD fixedSize;     // where the part starts
+  DWORD headerSize;    // the part's size in the header
+  bool fits;
+};
+
+class SettingsPartPlacement : public testing::TestWithParam<SettingsPartCase> {};
+
+TEST_P(SettingsPartPlacement, WholeBlockMustLieInsideTheDeclaredSize) {
+  constexpr DWORD kBlock = 0x620;
+  InternalDevmode d = MakeInternalDevmode(kAllBlocksMask, kBlock);  // 1416 + 0x620 = 2984 bytes
+  ASSERT_EQ(d.bytes.size(), 2984u);
+  DM_StoreU16(d.at(dmhdr::kFixedSize), GetParam().fixedSize);
+  DM_StoreU16(d.at(dmhdr::kSettingsSize), GetParam().headerSize);
+  EXPECT_EQ(DM_IsSoundInternalDevmode(d.bytes.data(), d.bytes.size(), kBlock), GetParam().fits);
+  EXPECT_EQ(DM_SettingsPartInDevmode(d.dm(), kBlock, FALSE), GetParam().fits ? d.at(GetParam().fixedSize) : nullptr);
+  // Without a module block to hold, only the header's own sizes count.
+  EXPECT_TRUE(DM_IsSoundInternalDevmode(d.bytes.data(), d.bytes.size(), 0));
+}
+
+const SettingsPartCase kSettingsParts[] = {
+    {"Inside", 1400, 0x620, true},
+    {"EndingAtTheSize", 1416, 0x620, true},
+    {"EndingPastIt", 1417, 0x620 - 1, false},
+    // The shape the fuzzer found: a short part declared where the whole block runs 256 bytes out.
+    {"ShortPartDeclaredNearTheEnd", 1672, 32, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsPartPlacement, testing::ValuesIn(kSettingsParts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DevmodeLayout, ExtensionPartSitsBehindTheSettingsPart) {
+  InternalDevmode d = MakeInternalDevmode(kAllBlocksMask, 0x620);
+  DM_StoreU16(d.at(dmhdr::kSettingsSize), 0x600);
+  EXPECT_EQ(DM_SettingsPartInDevmode(d.dm(), 0x20, TRUE), d.at(1416 + 0x600));
+  EXPECT_EQ(DM_SettingsPartInDevmode(d.dm(), 0x21, TRUE), nullptr);
+  DM_StoreU16(d.at(dmhdr::kSettingsSize), 0x8000);  // negative
+  EXPECT_EQ(DM_SettingsPartInDevmode(d.dm(), 0, TRUE), nullptr);
+  DM_StoreU16(d.at(dmhdr::kFixedSize), 100);  // inside the header
+  EXPECT_EQ(DM_SettingsPartInDevmode(d.dm(), 0, FALSE), nullptr);
+}
 
 TEST(DevmodeLayout, BlockLookupStaysInsideTheDeclaredSize) {
   InternalDevmode d = MakeInternalDevmode();

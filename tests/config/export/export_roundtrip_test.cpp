@@ -113,7 +113,7 @@ TEST_F(ExportTest, EveryBlockSurvivesTheRoundTrip) {
   // settings word at 28 (bits 0x4000 and 0x8000); every other byte comes back as it went.
   for (DWORD i = 0; i < settingsSize; ++i)
     if (s1[i] != s2[i] && !(i == 29 && (s2[i] & ~s1[i] & 0xC0) == (s2[i] ^ s1[i]))) ADD_FAILURE() << "settings byte " << i << ": " << int(s1[i]) << " vs " << int(s2[i]);
-  EXPECT_TRUE(DM_IsSoundInternalDevmode(q, back.size()));
+  EXPECT_TRUE(DM_IsSoundInternalDevmode(q, back.size(), CFG_ModuleSettingsBytes(object())));
 }
 
 TEST_F(ExportTest, ExportedLayoutAndSize) {

@@ -7,6 +7,8 @@
 #include "config/devmode/devmode_layout.h"
 #include "config/merge/devmode_merge.h"
 #include "config/object/config_heap.h"
+#include "config/object/config_methods.h"
+#include "config/object/config_object.h"
 #include "config/object/config_tables.h"
 #include "config/object/paper_records.h"
 #include "tests/support/devmode_io/installed_printer.h"
@@ -121,6 +123,22 @@ TEST_F(MergeTest, PublicOnlyMergeIsBoundedByTheScratchAndTheCallersBytes) {
 TEST_F(MergeTest, DamagedDevmodesAreNotFollowed) {
   DM_StoreU16(S() + dmhdr::kOffsetTable + 2, 0xFFF0);  // block 0x30000 far outside
   EXPECT_FALSE(DM_MergeDevmode(object(), 0, source, destination));
+}
+
+// A source whose header puts a short settings part near its end: the module would read its
+// whole settings block from there, 256 bytes past the devmode, so the merge refuses it and
+// leaves the destination as it was.
+TEST_F(MergeTest, SettingsPartWhoseBlockRunsPastTheEndIsRefused) {
+  const DWORD blocks = object()->internalDevmodeSize - CFG_ModuleSettingsBytes(object());
+  ASSERT_GT(CFG_ModuleSettingsBytes(object()), 256u);
+  DM_StoreU16(S() + dmhdr::kFixedSize, blocks + 256);
+  DM_StoreU16(S() + dmhdr::kSettingsSize, 32);
+  std::vector<BYTE> before(D(), D() + object()->internalDevmodeSize);
+  EXPECT_FALSE(DM_MergeDevmode(object(), 0, source, destination));
+  EXPECT_EQ(std::memcmp(before.data(), D(), before.size()), 0);
+  EXPECT_EQ(HOST_GetObject(&object()->host, HOSTGET_SettingsPart, source), nullptr);
+  DM_StoreU16(S() + dmhdr::kFixedSize, blocks);
+  EXPECT_EQ(HOST_GetObject(&object()->host, HOSTGET_SettingsPart, source), S() + blocks);
 }
 
 }  // namespace

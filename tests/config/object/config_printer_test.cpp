@@ -250,7 +250,7 @@ TEST_F(PrinterConfigTest, LinkedModelModuleBuildsTheModelsDefaults) {
   EXPECT_EQ(value, 72u);  // the module's watermark font height
   ASSERT_TRUE(iface->GetDevmodeProperty(iface, dm, 0x10004, &value, 4));
   EXPECT_EQ(value, 0x620u);
-  EXPECT_TRUE(DM_IsSoundInternalDevmode(DM_Bytes(dm), iface->GetDevmodeSize(iface)));
+  EXPECT_TRUE(DM_IsSoundInternalDevmode(DM_Bytes(dm), iface->GetDevmodeSize(iface), CFG_ModuleSettingsBytes(object())));
   EXPECT_EQ(iface->GetDevmodeSize(iface), 1416u + 0x620);
   EXPECT_NE(iface->GetSourceList(iface, 0), nullptr);
 }

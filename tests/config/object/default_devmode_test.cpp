@@ -64,7 +64,7 @@ TEST_F(ConfigObjectTest, BuiltDefaultDevmodeIsCompleteForTheModel) {
   EXPECT_EQ(module->defaultsCalls, 1);
   const BYTE* p = DM_Bytes(dm);
   const DWORD size = iface->GetDevmodeSize(iface);
-  EXPECT_TRUE(DM_IsSoundInternalDevmode(p, size));
+  EXPECT_TRUE(DM_IsSoundInternalDevmode(p, size, CFG_ModuleSettingsBytes(object())));
   EXPECT_EQ(DM_DeclaredSize(dm), size);
   // Public part.
   EXPECT_EQ(DM_LoadU16(p + dmpub::kSpecVersion), 0x401);

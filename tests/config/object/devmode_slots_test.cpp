@@ -116,7 +116,7 @@ TEST_F(DevmodeSlotsTest, ExportedDriverDevmodeImportsBackToTheSameSettings) {
   }
   for (DWORD at : {dmpub::kCopies, dmpub::kOrientation, dmpub::kPaperSize, dmpub::kDuplex, dmpub::kPrintQuality})
     EXPECT_EQ(DM_LoadU16(back.data() + at), DM_LoadU16(p + at)) << at;
-  EXPECT_TRUE(DM_IsSoundInternalDevmode(back.data(), back.size()));
+  EXPECT_TRUE(DM_IsSoundInternalDevmode(back.data(), back.size(), CFG_ModuleSettingsBytes(object())));
 }
 
 TEST_F(DevmodeSlotsTest, SlotsRefuseMissingDevmodesAndImportFallsBackToTheDefault) {

@@ -60,7 +60,7 @@ TEST_F(DevmodeSourcesTest, DefaultTakesThePrintersExportedDevmode) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(DM_LoadI16(Made() + dmpub::kCopies), 5);
   EXPECT_EQ(DM_BlockInDevmode(made, BLOCK_A0000)[0], 3);
-  EXPECT_TRUE(DM_IsSoundInternalDevmode(Made(), object()->internalDevmodeSize));
+  EXPECT_TRUE(DM_IsSoundInternalDevmode(Made(), object()->internalDevmodeSize, CFG_ModuleSettingsBytes(object())));
 }
 
 TEST_F(DevmodeSourcesTest, DefaultTakesThePublicFieldsOfAPublicOnlyDevmode) {

@@ -2,6 +2,13 @@
 // text in a resident font reaches the job as SetFont and Text, and the fonts go with the device.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,11 +19,13 @@
 #include "pdl/pclxl/device_fonts.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
+#include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
 #include "tests/support/session/session_host.h"
 #include "tests/support/text/device_font_list.h"
 #include "tests/support/xlstream/xl_attribute_readers.h"
 #include "tests/support/xlstream/xl_job_view.h"
+#include "tools/qmdc/qmd_text.h"
 
 namespace {
 
@@ -184,12 +193,118 @@ TEST_F(ResidentText, TheEngineIsToldOfTheFontsAndFacesOutsideThemAreRefused) {
   host.EndSpoolerJob();
 }
 
+// Every block a device's fonts took goes back when the device is disabled, each to its own heap:
+// a second enable and disable leaves the process's heaps as they were.
 TEST_F(ResidentText, DisablingTheDeviceTakesItsFontList) {
   host.DisableSurface();
-  PDEV* pdev = host.pdev();
   host.DisablePdev();
-  (void)pdev;  // the device is gone; ASan runs check that its fonts went back to its heap
-  SUCCEED();
+  const SIZE_T liveBefore = XlHeapLiveBlocksAll();
+  const SIZE_T heapsBefore = XlHeapLiveHeaps();
+  const SIZE_T badBefore = XlHeapBadPointerCount();
+  ASSERT_NE(host.Enable(), nullptr) << GetLastError();
+  ASSERT_GT(host.pdev()->cDeviceFonts, 0u);
+  host.DisablePdev();
+  EXPECT_EQ(XlHeapLiveBlocksAll(), liveBefore);
+  EXPECT_EQ(XlHeapLiveHeaps(), heapsBefore);
+  EXPECT_EQ(XlHeapBadPointerCount(), badBefore);
+}
+
+// The ids of the Fonts block of a description source, in their order (read from the text the
+// description file is compiled from).
+std::vector<DWORD> ListedFontIds(const std::string& source) {
+  std::vector<DWORD> ids;
+  const size_t block = source.find("    Fonts {");
+  const size_t end = source.find("\n    }", block);
+  std::istringstream lines(source.substr(block, end - block));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t at = line.find("[0x21] \"");
+    if (line.find("Font {") == std::string::npos || at == std::string::npos) continue;
+    ids.push_back(static_cast<DWORD>(std::stoul(line.substr(at + 8))));
+  }
+  return ids;
+}
+
+std::string ReadSource(const std::string& relative) {
+  const char* root = std::getenv("XL_SOURCE_DIR");
+  std::ifstream in(std::string(root != nullptr ? root : ".") + "/" + relative);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The device offers the engine the fonts its description lists, in the list's order, each with
+// the printer's name of its id; nothing beyond them.
+TEST_F(ResidentText, TheDeviceHasTheFontsItsDescriptionLists) {
+  const std::vector<DWORD> ids = ListedFontIds(ReadSource("resources/models/KYQ2048.qmdsrc"));
+  ASSERT_FALSE(ids.empty());
+  ASSERT_EQ(host.pdev()->cDeviceFonts, ids.size());
+  EXPECT_EQ(host.devInfo().cFonts, ids.size());
+  std::vector<Line> lines;
+  for (ULONG f = 1; f <= ids.size(); ++f) {
+    ASSERT_NE(PDL_DeviceFontRecord(host.pdev(), f), nullptr) << f;
+    EXPECT_EQ(PDL_DeviceFontRecord(host.pdev(), f)->dwDeviceFontId, ids[f - 1]);
+    if (ids[f - 1] == 37 || ids[f - 1] == 10) lines.push_back({f, u"Listed", {300, LONG(400 + 100 * f)}});
+  }
+  ASSERT_EQ(lines.size(), 2u) << "the sample lists Arial (37) and CG Times (10)";
+  xlstream::JobView job(PrintPage(lines));
+  ASSERT_TRUE(job.ok()) << job.errorText();
+  const auto setFonts = job.all("SetFont");
+  ASSERT_EQ(setFonts.size(), 2u);
+  // The printer's names of fonts 10 and 37 (the public resident font names).
+  std::vector<std::string> sent;
+  for (const auto* op : setFonts) sent.push_back(xlstream::AttrText(*op, "FontName").value_or(""));
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(sent, (std::vector<std::string>{"Arial           ", "CG Times        "}));
+}
+
+// A description that lists a font the driver file holds no metrics for leaves the device
+// unenabled rather than telling the engine of a face it cannot print.
+TEST(ResidentFontList, AListedFontWithoutMetricsFailsTheEnable) {
+  std::string source = ReadSource("resources/models/KYQ2048.qmdsrc");
+  const size_t at = source.find("[0x21] \"37\" }");
+  ASSERT_NE(at, std::string::npos);
+  source.replace(at, 13, "[0x21] \"990\" }");
+  std::vector<std::uint8_t> image;
+  std::string error;
+  ASSERT_TRUE(QmdCompileText(source, &image, &error)) << error;
+  const char* dir = std::getenv("XL_DRIVER_DIR");
+  const std::string name = "KYQF" + std::to_string(getpid() % 10000) + ".QMD";
+  const std::string path = std::string(dir != nullptr ? dir : ".") + "/" + name;
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  {
+    SessionHost host(std::u16string(name.begin(), name.end()), u"Unlisted font printer");
+    texttest::DriverFileScope driverFile;
+    ASSERT_TRUE(driverFile.loaded());
+    SetLastError(0);
+    EXPECT_EQ(host.Enable(), nullptr);
+    EXPECT_NE(GetLastError(), 0u) << "the failure is reported";
+  }
+  std::remove(path.c_str());
+}
+
+// Text always moves the printer's cursor to its own origin: the Text operator leaves the cursor
+// behind the string, so a second string at the same origin is placed there again, not after it.
+TEST_F(ResidentText, TextAtTheSameOriginIsPlacedThereEachTime) {
+  const std::vector<Line> lines = {{1, u"First", {300, 400}}, {1, u"Over", {300, 400}}, {1, u"Again", {300, 400}}};
+  xlstream::JobView job(PrintPage(lines));
+  ASSERT_TRUE(job.ok()) << job.errorText();
+  const auto texts = job.all("Text");
+  ASSERT_EQ(texts.size(), 3u);
+  size_t from = 0;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const auto textAt = job.indexOf("Text", from);
+    ASSERT_TRUE(textAt.has_value());
+    const xldump::Operator* cursor = job.lastBefore("SetCursor", *textAt);
+    ASSERT_NE(cursor, nullptr) << i;
+    EXPECT_GE(job.indexOf("SetCursor", from).value_or(*textAt + 1), from) << i;
+    EXPECT_LT(job.indexOf("SetCursor", from).value_or(*textAt + 1), *textAt) << "string " << i << " has its own SetCursor";
+    EXPECT_EQ(xlstream::AttrNumbers(*cursor, "Point"), (std::vector<double>{300, 400})) << i;
+    from = *textAt + 1;
+  }
 }
 
 }  // namespace

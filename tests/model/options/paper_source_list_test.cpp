@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "config/object/config_heap.h"
+#include "plat/kernel_control.h"
+
 #include <string>
 #include <vector>
 
@@ -71,7 +74,7 @@ class SourceListTest : public ::testing::Test {
     DWORD i = 0;
     for (; i < count && list[i].name[0] != 0; ++i) records.push_back(list[i]);
     EXPECT_LT(i, count) << "the list ends with an empty record";
-    HeapFree(GetProcessHeap(), 0, list);
+    EXPECT_TRUE(CFG_HeapFree(list)) << "the configuration library frees the list to its own heap";
     return records;
   }
 
@@ -209,6 +212,28 @@ TEST_F(SourceListTest, ModelsWithTheirOwnBaseRules) {
   EXPECT_EQ(Names(List()), (std::vector<std::u16string>{u"Cassette", u"Deck", u"Deck", u"Side"}));
   Options(0);
   EXPECT_EQ(Names(List()), (std::vector<std::u16string>{u"Cassette", u"Manual"}));
+}
+
+// Both blocks come from the configuration library's heap: a failure there at either allocation
+// gives no list and leaves nothing behind.
+TEST_F(SourceListTest, TheListAndItsScratchComeFromTheLibrarysHeap) {
+  Describe(2010, {{u"Cassette", 1}, {u"Auto", 7}});
+  HANDLE heap = CFG_Heap();
+  for (ULONG n = 1; n <= 2; ++n) {
+    const SIZE_T before = XlHeapLiveBlocks(heap);
+    XlHeapFailNthAllocation(heap, n);
+    DWORD size = 0;
+    PaperSourceRecord* list = MDL_GetPaperSourceList(fake_.host(), &size);
+    XlHeapFailNthAllocation(heap, 0);
+    EXPECT_EQ(list, nullptr) << n;
+    EXPECT_EQ(XlHeapLiveBlocks(heap), before) << n;
+    CFG_HeapFree(list);
+  }
+  const SIZE_T before = XlHeapLiveBlocks(heap);
+  PaperSourceRecord* list = MDL_GetPaperSourceList(fake_.host(), nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(XlHeapLiveBlocks(heap), before + 1) << "the scratch is freed, the list stays";
+  EXPECT_TRUE(CFG_HeapFree(list));
 }
 
 TEST_F(SourceListTest, NoListWithoutBaseSources) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "model/profiles/class_catalogue.h"
@@ -460,6 +461,47 @@ TEST(ClassCatalogue, TemplatesHoldExactlyTheBuiltVariants) {
     }
     EXPECT_EQ(t->base.entry[MOPE_MOP_XLPageSetup], nullptr);
   }
+}
+
+// Every variant that a class installs, in its table or its level patch, is bound, or named in
+// the list of operations not built yet (entry 95's in the list of those served elsewhere): no
+// entry is empty by accident. The unbuilt list holds nothing stale.
+TEST(ClassCatalogue, EveryInstalledVariantIsBoundOrListedAsUnbuilt) {
+  size_t descriptions = 0;
+  const ModelClassDescription* const* all = PRF_AllClassDescriptions(&descriptions);
+  std::set<std::pair<std::string, int>> installed;
+  for (size_t k = 0; k < descriptions; ++k) {
+    const ModelClassDescription& d = *all[k];
+    SCOPED_TRACE(d.modelClass);
+    auto check = [&](const MopInstall& m) {
+      if (m.variant == nullptr) return;
+      installed.emplace(m.variant, m.entry);
+      const int kinds = (PRF_FindBinding(m.variant, m.entry) != nullptr) + PRF_IsUnbuiltVariant(m.variant, m.entry) +
+                        PRF_IsVariantServedElsewhere(m.variant, m.entry);
+      EXPECT_EQ(kinds, 1) << m.variant << " at entry " << int(m.entry);
+    };
+    for (DWORD i = 0; i < d.opsCount; ++i) check(d.ops[i]);
+    for (DWORD p = 0; p < d.level.patchCount; ++p) check(d.level.patch[p]);
+    EXPECT_TRUE(PRF_InstallsAreKnown(d.ops, d.opsCount));
+    EXPECT_NE(PRF_OpsTemplates(&d), nullptr);
+  }
+  size_t unbuilt = 0;
+  const MopVariant* list = PRF_UnbuiltVariants(&unbuilt);
+  for (size_t i = 0; i < unbuilt; ++i) {
+    EXPECT_TRUE(installed.count({list[i].variant, list[i].entry})) << list[i].variant << " is installed nowhere";
+    EXPECT_EQ(PRF_FindBinding(list[i].variant, list[i].entry), nullptr) << list[i].variant << " is built";
+  }
+}
+
+TEST(ClassCatalogue, AnUnknownVariantIsRefused) {
+  const MopInstall known[] = {{17, "MOP_Resolution_C55"}, {14, "MOP_Slot14_C61"}, {25, nullptr}};
+  EXPECT_TRUE(PRF_InstallsAreKnown(known, 3));
+  const MopInstall misnamed[] = {{17, "MOP_Resolution_C55"}, {17, "MOP_Resolution_C60"}};
+  EXPECT_FALSE(PRF_InstallsAreKnown(misnamed, 2));
+  const MopInstall wrongEntry[] = {{16, "MOP_Resolution_C55"}};
+  EXPECT_FALSE(PRF_InstallsAreKnown(wrongEntry, 1));
+  const MopInstall outOfRange[] = {{kModelOpsEntryCount, "MOP_True"}};
+  EXPECT_FALSE(PRF_InstallsAreKnown(outOfRange, 1));
 }
 
 }  // namespace

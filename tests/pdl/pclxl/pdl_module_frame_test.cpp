@@ -7,6 +7,8 @@
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_session.h"
+#include "plat/kernel.h"
+#include "plat/kernel_control.h"
 #include "tests/support/pdl/fake_core_device.h"
 
 namespace {
@@ -65,10 +67,19 @@ TEST(Enable, KeepsTheMediaCodeTableTheProfileBuilt) {
 }
 
 TEST(Enable, UnknownModelFails) {
+  XlClearRecordedEvents();
   FakeCoreDevice dev(9999);
   EXPECT_FALSE(dev.Enable());
   dev.Disable();
   EXPECT_TRUE(dev.heap.live.empty());
+  // The reason is in the driver's event log, one error line naming the model id.
+  const std::vector<XlRecordedEvent> events = XlRecordedEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].source, u"KyrelPrinterDriver3");
+  EXPECT_EQ(events[0].type, EVENTLOG_ERROR_TYPE);
+  ASSERT_EQ(events[0].strings.size(), 1u);
+  EXPECT_NE(events[0].strings[0].find(u"9999"), std::u16string::npos);
+  EXPECT_EQ(XlLiveEventSources(), 0u);
 }
 
 TEST(Enable, AllocationFailuresLeakNothing) {

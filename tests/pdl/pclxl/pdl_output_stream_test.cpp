@@ -1,7 +1,9 @@
-// The output stream: block boundaries, framing, flushes, failures and the two formatters.
+// The output stream: block boundaries, framing, flushes, failures, the PJL text formatter and the
+// line ends of binary elements.
 #include <gtest/gtest.h>
 
 #include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_output.h"
 #include "tests/support/pdl/fake_core_device.h"
 
@@ -108,10 +110,9 @@ TEST_F(OutputStream, FailedFlushMarksTheStream) {
 TEST_F(OutputStream, StringsOf256BytesAreRefused) {
   const std::string longText(256, 'a');
   EXPECT_FALSE(XL_WriteString(dev.pdev(), longText.c_str()));
-  EXPECT_FALSE(XL_Printf(dev.pdev(), "%c%s", 0x41, longText.c_str()));
   EXPECT_TRUE(XL_WriteString(dev.pdev(), longText.substr(1).c_str()));
   XL_FlushOutput(dev.pdev());
-  EXPECT_EQ(dev.output.size(), 1u + 255u);
+  EXPECT_EQ(dev.output.size(), 255u);
 }
 
 std::string Text(const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -143,10 +144,14 @@ TEST_F(OutputStream, FinishingKeywordsAreSummarised) {
   EXPECT_EQ(f[3].kind, 5);
 }
 
-TEST_F(OutputStream, BinaryFormatter) {
-  XL_Printf(dev.pdev(), "%c%d%ld%f%%", 0xC1, 300, static_cast<long>(0x01020304), 1.0);
+// Only PJL text has its line ends rewritten: LF and CR bytes of binary elements reach the stream
+// as they are.
+TEST_F(OutputStream, BinaryElementsKeepTheirLineFeedAndCarriageReturnBytes) {
+  const BYTE text[] = {'a', '\n', 'b', '\r', 'c'};
+  XlEmitter(dev.pdev()).UInt16(0x0D0A).UByteArray(text, sizeof(text)).Real32(1.0f);
   XL_FlushOutput(dev.pdev());
-  EXPECT_EQ(dev.output, (std::vector<BYTE>{0xC1, 0x2C, 0x01, 0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0x80, 0x3F, '%'}));
+  EXPECT_EQ(dev.output, (std::vector<BYTE>{0xC1, 0x0A, 0x0D, 0xC8, 0xC1, 0x05, 0x00, 'a', '\n', 'b', '\r', 'c', 0xC5,
+                                           0x00, 0x00, 0x80, 0x3F}));
 }
 
 TEST(OutputWithoutBuffer, WritesAreRefused) {

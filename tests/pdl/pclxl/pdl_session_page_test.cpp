@@ -120,6 +120,31 @@ TEST_F(Pages, TwoPageJobDecodesWithItsAttributes) {
   EXPECT_EQ(v.count("SetBrushSource"), 2u);
 }
 
+// Pages of job language 11 start with an opaque source transfer mode; other languages leave the
+// printer's default alone.
+TEST_F(Pages, JobLanguageElevenSetsAnOpaqueSource) {
+  for (DWORD kind : {11u, 0u}) {
+    SCOPED_TRACE(kind);
+    dev.output.clear();
+    StartJob();
+    state()->device.jobLanguageKind = kind;
+    state()->page.transferModes[0] = -1;
+    XL_InitISOCommand(pdev(), FALSE);
+    Page();
+    const JobView v = EndJob();
+    const auto modes = v.all("SetSourceTxMode");
+    if (kind == 11) {
+      ASSERT_FALSE(modes.empty());
+      EXPECT_EQ(AttrEnum(*modes.front(), "TxMode").value_or(""), "eOpaque");
+      EXPECT_LT(v.indexOf("SetSourceTxMode").value_or(99), v.indexOf("PaintPath").value_or(0));
+    } else {
+      EXPECT_TRUE(modes.empty());
+    }
+    PDL_EndDocReset(pdev());
+    dev.Disable();
+  }
+}
+
 TEST_F(Pages, SessionWithoutErrorReportForTheProfileFlag) {
   StartJob();
   state()->profile.general->flags |= 0x10;

@@ -81,9 +81,9 @@ TEST_F(Writer, FontClipModeAndAngleCaches) {
   XL_SetFont(pdev(), "Courier         ", 630, 12.0f);   // symbol set differs
   XL_SetFont(pdev(), "Courier Bold    ", 630, 12.0f);   // name differs
   XL_SetFont(pdev(), "Courier Bold    ", 630, 12.5f);   // size differs
-  XL_SetClipMode(pdev(), 0);
-  XL_SetClipMode(pdev(), 0);  // cached
-  XL_SetClipMode(pdev(), 1);
+  XL_SetClipMode(pdev(), XlClipMode::eNonZeroWinding);
+  XL_SetClipMode(pdev(), XlClipMode::eNonZeroWinding);  // cached
+  XL_SetClipMode(pdev(), XlClipMode::eEvenOdd);
   XL_SetCharAngle(pdev(), -90);
   XL_SetCharAngle(pdev(), 270);  // the same angle once raised by 360
   XL_SetCharAngle(pdev(), 0);
@@ -167,11 +167,24 @@ TEST_F(Writer, RectanglesAndBoxes) {
   EXPECT_EQ(AttrBox(ops[1], "BoundingBox"), (xlstream::Box{0, 0, 102, 52}));
   EXPECT_EQ(AttrTypeName(ops[1], "BoundingBox"), "uint16_box");
   EXPECT_EQ(AttrInt(ops[1], "ClipRegion"), 0);
-  // Values beyond 16 bits keep their size in the 32-bit forms.
+  // Values beyond 16 bits keep their size in the real32 form (the protocol has no 32-bit
+  // integer boxes).
   EXPECT_EQ(AttrBox(ops[2], "BoundingBox"), (xlstream::Box{0, 0, 70000, 10}));
   EXPECT_EQ(AttrBox(ops[3], "BoundingBox"), (xlstream::Box{-5, 0, 40000, 10}));
+  EXPECT_EQ(AttrTypeName(ops[2], "BoundingBox"), "real32_box");
+  EXPECT_EQ(AttrTypeName(ops[3], "BoundingBox"), "real32_box");
   EXPECT_EQ(AttrInt(ops[4], "NumberOfPoints"), 5);
   EXPECT_EQ(ops[4].data.bytes.size(), 20u);
+}
+
+// The clip's two extra dots can carry an edge past the signed 16-bit range: the box then takes
+// the 32-bit form instead of wrapping the edge to the far side of the page.
+TEST_F(Writer, ClipRectangleEdgesNeverWrap) {
+  const RECTL edge{-5, -1, 32766, 32767};
+  XL_SetClipRectangle(pdev(), 0, &edge);
+  const JobView v = Decode();
+  ASSERT_EQ(v.count("SetClipRectangle"), 1u);
+  EXPECT_EQ(AttrBox(*v.first("SetClipRectangle"), "BoundingBox"), (xlstream::Box{-5, -1, 32768, 32769}));
 }
 
 TEST_F(Writer, CursorKeepsLargeCoordinates) {
@@ -187,6 +200,8 @@ TEST_F(Writer, CursorKeepsLargeCoordinates) {
   EXPECT_EQ(AttrXY(ops[1], "Point"), (xlstream::XY{70000, 5}));
   EXPECT_EQ(AttrXY(ops[2], "Point"), (xlstream::XY{-40000, 5}));
   EXPECT_EQ(AttrXY(ops[3], "Point"), (xlstream::XY{-4, 5}));
+  EXPECT_EQ(AttrTypeName(ops[1], "Point"), "real32_xy");
+  EXPECT_EQ(AttrTypeName(ops[2], "Point"), "real32_xy");
   EXPECT_EQ(AttrTypeName(ops[3], "Point"), "sint16_xy");
 }
 
@@ -194,7 +209,7 @@ TEST_F(Writer, PenWidthAndSimpleOperators) {
   XL_SetPenWidth(pdev(), 255);
   XL_SetPenWidth(pdev(), 256);
   XL_SetPenWidth(pdev(), 100000);
-  XL_SetFillMode(pdev(), 1);
+  XL_SetFillMode(pdev(), XlClipMode::eEvenOdd);
   XL_SetPageScale(pdev());
   XL_SetColorSpace(pdev());
   XL_SetClipReplace(pdev());

@@ -242,6 +242,45 @@ TEST_F(SpoolerTest, CaptureFileReceivesTheJob) {
   std::remove(path.c_str());
 }
 
+// A job streamed to a sink: its bytes reach the sink in order as they are written, the spooler
+// keeps none of them but counts them all, and a sink that cannot take bytes fails the write.
+TEST_F(SpoolerTest, StreamedJobsGoToTheSinkAndAreNotKept) {
+  std::string received;
+  bool accept = true;
+  XlSpoolerStreamJobsTo([&](const BYTE* bytes, SIZE_T size) {
+    if (!accept) return false;
+    received.append(reinterpret_cast<const char*>(bytes), size);
+    return true;
+  });
+  DOC_INFO_1W doc = {const_cast<LPWSTR>(u"doc"), nullptr, nullptr};
+  const DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(job, 0u);
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("ABC"), 3, &written));
+  ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("DEFG"), 4, &written));
+  EXPECT_EQ(received, "ABCDEFG");
+  BYTE buffer[1024];
+  DWORD needed = 0;
+  ASSERT_TRUE(GetJobW(printer_, job, 2, buffer, sizeof buffer, &needed));
+  EXPECT_EQ(reinterpret_cast<const JOB_INFO_2W*>(buffer)->Size, 7u);
+  accept = false;
+  EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("H"), 1, &written));
+  EXPECT_EQ(GetLastError(), ERROR_WRITE_FAULT);
+  EXPECT_EQ(written, 0u);
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  EXPECT_TRUE(XlSpoolerLastJobBytes().empty());
+  EXPECT_EQ(XlSpoolerLastJobByteCount(), 7u);
+
+  // Without the sink the next job is kept again.
+  XlSpoolerStreamJobsTo(nullptr);
+  ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("kept"), 4, &written));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  const std::vector<BYTE> kept = XlSpoolerLastJobBytes();
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "kept");
+  EXPECT_EQ(received, "ABCDEFG");
+}
+
 TEST_F(SpoolerTest, InjectedFailuresRunOutAndWritesStopAtTheLimit) {
   XlSpoolerFailCall(XL_SPL_GET_PRINTER, ERROR_INVALID_PARAMETER, 2);
   BYTE buffer[2048];

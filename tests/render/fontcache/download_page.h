@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_font_download.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_text.h"
@@ -87,9 +88,9 @@ class Page {
     }
     XL_EndChar(pdev_);
     PDL_SelectDownloadedFont(pdev_, slot->identifier, 50);
-    XL_Printf(pdev_, "%c%c%d", 0xC9, 0xC1, int(run.size()));
-    for (size_t i = 0; i < run.size(); ++i) XL_Printf(pdev_, "%d", int(U16(&ids[2 * i])));
-    XL_Printf(pdev_, "%c%c%c", 0xF8, 0xAB, 0xA8);
+    std::vector<WORD> glyphs(run.size());
+    for (size_t i = 0; i < run.size(); ++i) glyphs[i] = WORD(U16(&ids[2 * i]));
+    XlEmitter(pdev_).UInt16Array(glyphs.data(), WORD(glyphs.size())).Attr(XlAttr::TextData).Op(XlOp::Text);
     DLC_CountPrinted(slot, DWORD(run.size()));
     run.clear();
   }

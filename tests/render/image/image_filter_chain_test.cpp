@@ -5,10 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/gd/driver_services.h"
 #include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
+#include "core/gd/service_objects.h"
 #include "core/gd/slot_table.h"
 #include "plat/engine.h"
+#include "plat/engine_builders.h"
 #include "plat/spooler.h"
 #include "render/image/image_filter_chain.h"
 #include "render/image/image_formats.h"
@@ -46,10 +49,25 @@ BOOL Writer(PDEV*, SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, PVOID colors, 
 struct SolidFill {
   ULONG color;
   LONG mix;
+  PVOID transform;
 };
 std::vector<SolidFill> g_fills;
-BOOL FillSolid(PDEV*, CLIPOBJ*, RECTL*, ULONG color, PVOID, LONG mix) {
-  g_fills.push_back({color, mix});
+BOOL FillSolid(PDEV*, CLIPOBJ*, RECTL*, ULONG color, PVOID transform, LONG mix) {
+  g_fills.push_back({color, mix, transform});
+  return TRUE;
+}
+
+// The colour-transform service (interface 10): the translations it was given, and its release.
+struct TransformDouble {
+  PFN entries[8] = {};
+  std::vector<XLATEOBJ*> translations;
+  bool released = false;
+};
+TransformDouble* g_transform = nullptr;
+BOOL QueryTransform(PDEV*, ULONG number, PVOID* object) {
+  *object = nullptr;
+  if (number != QIF_APP_COLOR_MANAGEMENT || g_transform == nullptr) return FALSE;
+  *object = g_transform;
   return TRUE;
 }
 
@@ -156,6 +174,105 @@ TEST_F(FilterChain, MaskedRopSplitsIntoPasses) {
   EXPECT_FALSE(Send(src, mask, &dst, &rs, &params, &colors));
   Vec_DeleteTempBitmap(pdev.get(), &hs, &src);
   Vec_DeleteTempBitmap(pdev.get(), &hm, &mask);
+}
+
+// An indexed source is split on its colours: where a pass keeps the destination, its pixel is
+// black (under OR) or white (under AND) whatever the palette's first and last entries are; the
+// other pixels carry their palette colours, and the passes go on as 24-bit images.
+TEST_F(FilterChain, MaskedRopOfAnIndexedSourceSplitsOnColours) {
+  pdev->Drawing.flOutput = 0x01;
+  ImgFilter_SetupChain(pdev.get());
+  pdev->CallRecord.callIndex = 18;
+  for (WORD outputBpp : {WORD(24), WORD(1)}) {
+    pdev->wOutputBpp = outputBpp;
+    for (ULONG format : {ULONG(BMF_8BPP), ULONG(BMF_4BPP)}) {
+      SCOPED_TRACE(testing::Message() << "format " << format << ", output " << outputBpp);
+      const ULONG last = format == BMF_8BPP ? 255 : 15;
+      ULONG table[256] = {};
+      table[0] = 0x0000C0;  // entry 0 is red, not black
+      table[1] = 0x00FF00;
+      table[2] = 0x563412;
+      table[last] = 0x808080;  // the last entry is gray, not white
+      HPALETTE indexedPalette = EngCreatePalette(PAL_INDEXED, last + 1, table, 0, 0, 0);
+      HPALETTE rgbPalette = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+      XLATEOBJ* xlo = EngBld_CreateXlate(indexedPalette, rgbPalette);
+      ASSERT_NE(xlo, nullptr);
+      ImgColorBlock colors{1, xlo, nullptr};
+      const BYTE indices[4] = {0, 1, 2, BYTE(last)};
+      HSURF hs = nullptr, hm = nullptr;
+      SURFOBJ *src = nullptr, *mask = nullptr;
+      ASSERT_TRUE(Vec_CreateTempBitmap(pdev.get(), &hs, &src, 4, 1, format));
+      ASSERT_TRUE(Vec_CreateTempBitmap(pdev.get(), &hm, &mask, 4, 1, BMF_1BPP));
+      BYTE* row = static_cast<BYTE*>(src->pvScan0);
+      if (format == BMF_8BPP) {
+        for (int i = 0; i < 4; ++i) row[i] = indices[i];
+      } else {
+        row[0] = static_cast<BYTE>(indices[0] << 4 | indices[1]);
+        row[1] = static_cast<BYTE>(indices[2] << 4 | indices[3]);
+      }
+      static_cast<BYTE*>(mask->pvScan0)[0] = 0x50;  // pixels 1 and 3 masked
+      RECTL dst{0, 0, 4, 1}, rs{0, 0, 4, 1};
+      VecImageParams params{32, 18, 0xCCAA, {}};
+      g_calls.clear();
+      ASSERT_TRUE(Send(src, mask, &dst, &rs, &params, &colors));
+      ASSERT_EQ(g_calls.size(), 2u);
+      EXPECT_EQ(g_calls[0].rop4, 0xEEEEu);  // D OR S: black keeps the destination
+      EXPECT_EQ(g_calls[1].rop4, 0x8888u);  // D AND S: white keeps it
+      for (const WriterCall& c : g_calls) EXPECT_EQ(c.format, ULONG(BMF_24BPP));
+      // The colours the image writer would print for the indices, from the same palette service.
+      ULONG entries = 0;
+      const DWORD* printed = SVC_GetTranslatePalette(pdev.get(), &colors, format, colors.flFlags, &entries);
+      ASSERT_NE(printed, nullptr);
+      ASSERT_EQ(entries, last + 1);
+      EXPECT_NE(printed[0] & 0xFFFFFF, 0u);
+      EXPECT_NE(printed[last] & 0xFFFFFF, 0xFFFFFFu);
+      for (int px = 0; px < 4; ++px) {
+        const bool masked = px == 1 || px == 3;
+        const ULONG colour = printed[indices[px]];
+        for (int k = 0; k < 3; ++k) {
+          const BYTE own = static_cast<BYTE>(colour >> (8 * k));
+          EXPECT_EQ(g_calls[0].firstRow[3 * px + k], masked ? 0x00 : own) << "pixel " << px;
+          EXPECT_EQ(g_calls[1].firstRow[3 * px + k], masked ? 0xFF : own) << "pixel " << px;
+        }
+      }
+      Vec_DeleteTempBitmap(pdev.get(), &hs, &src);
+      Vec_DeleteTempBitmap(pdev.get(), &hm, &mask);
+      EngBld_DeleteXlate(xlo);
+      EngDeletePalette(indexedPalette);
+      EngDeletePalette(rgbPalette);
+    }
+  }
+}
+
+// A solid image that becomes a fill keeps its colour conversion: the fill gets the colour-
+// transform service, set to the image's translation, and the service is released after it.
+TEST_F(FilterChain, SolidImageFillsGetTheImagesColourTransform) {
+  TransformDouble transform;
+  transform.entries[0] = AsEntry(+[](PVOID self) { static_cast<TransformDouble*>(self)->released = true; });
+  transform.entries[6] = AsEntry(+[](PVOID self, XLATEOBJ* pxlo) -> BOOL {
+    static_cast<TransformDouble*>(self)->translations.push_back(pxlo);
+    return TRUE;
+  });
+  g_transform = &transform;
+  auto query = pdev->services.svc.pfnQueryInterface;
+  pdev->services.svc.pfnQueryInterface = &QueryTransform;
+  HSURF h = nullptr;
+  SURFOBJ* src = nullptr;
+  ASSERT_TRUE(Vec_CreateTempBitmap(pdev.get(), &h, &src, 2, 2, BMF_24BPP));
+  XLATEOBJ* identity = EngBld_CreateXlate(nullptr, nullptr);
+  ImgColorBlock colors{1, identity, nullptr};
+  RECTL dst{0, 0, 2, 2}, rs{0, 0, 2, 2};
+  VecImageParams params{32, 20, 0xCCCC, {}};
+  ASSERT_TRUE(Vec_OutputImage(pdev.get(), nullptr, src, nullptr, nullptr, &colors, &dst, &rs, nullptr, nullptr,
+                              nullptr, &params, 5, pdev->slots.apfnSlot[43]));
+  ASSERT_EQ(g_fills.size(), 1u);
+  EXPECT_EQ(g_fills[0].transform, &transform);
+  EXPECT_EQ(transform.translations, std::vector<XLATEOBJ*>{identity});
+  EXPECT_TRUE(transform.released);
+  pdev->services.svc.pfnQueryInterface = query;
+  g_transform = nullptr;
+  EngBld_DeleteXlate(identity);
+  Vec_DeleteTempBitmap(pdev.get(), &h, &src);
 }
 
 // A 24-bit image of one colour becomes a fill under kinds 4 and 5 and a one-bit image with a

@@ -254,6 +254,33 @@ TEST_F(VecBlits, PerPixelAlphaNeedsAThirtyTwoBitSource) {
   Vec_DeleteTempBitmap(d.pdev(), &h, &mask);
 }
 
+// With per-pixel alpha the blend function's constant alpha still applies, as the platform's
+// AlphaBlend defines it: an opaque pixel under constant alpha 0 shows nothing, under 255 it
+// shows everywhere, and under 128 where the threshold is at most 128.
+TEST_F(VecBlits, PerPixelAlphaIsScaledByTheConstantAlpha) {
+  HSURF h = nullptr;
+  SURFOBJ* mask = nullptr;
+  ASSERT_TRUE(Vec_CreateTempBitmap(d.pdev(), &h, &mask, 16, 16, BMF_1BPP));
+  HBITMAP h32 = EngCreateBitmap(SIZEL{1, 1}, 0, BMF_32BPP, BMF_TOPDOWN, nullptr);
+  SURFOBJ* s32 = EngLockSurface(reinterpret_cast<HSURF>(h32));
+  static_cast<BYTE*>(s32->pvScan0)[3] = 255;
+  RECTL d16{0, 0, 16, 16}, s1{0, 0, 1, 1};
+  for (DWORD constant : {0u, 128u, 255u}) {
+    SCOPED_TRACE(constant);
+    ASSERT_TRUE(Img_BuildAlphaMask(d.pdev(), mask, s32, &d16, &s1, (constant << 16) | (1u << 24)));
+    for (LONG y = 0; y < 16; ++y) {
+      const BYTE* row = static_cast<const BYTE*>(mask->pvScan0) + y * mask->lDelta;
+      for (LONG x = 0; x < 16; ++x) {
+        const bool shown = (row[x / 8] >> (7 - x % 8)) & 1;
+        EXPECT_EQ(shown, constant >= Img_AlphaThreshold(x, y)) << x << "," << y;
+      }
+    }
+  }
+  EngUnlockSurface(s32);
+  EngDeleteSurface(reinterpret_cast<HSURF>(h32));
+  Vec_DeleteTempBitmap(d.pdev(), &h, &mask);
+}
+
 TEST_F(VecBlits, TransparentMasksMatchTheKeyInEveryFormat) {
   struct Case {
     ULONG format;

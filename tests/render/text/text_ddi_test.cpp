@@ -11,6 +11,7 @@
 #include "core/gd/device_enable.h"
 #include "core/gd/driver_state.h"
 #include "core/gd/font_ddi.h"
+#include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/device_fonts.h"
 #include "plat/engine_builders.h"
@@ -123,6 +124,13 @@ class TextThroughDdi : public ::testing::Test {
         << GetLastError();
     EngBld_DeleteString(run);
   }
+  // The engine's face number of the printer's font `id` (the description lists the fonts).
+  ULONG FaceOfId(DWORD id) const {
+    for (ULONG f = 1; f <= host.pdev()->cDeviceFonts; ++f)
+      if (PDL_DeviceFontId(host.pdev(), f) == id) return f;
+    ADD_FAILURE() << "the printer lists no font " << id;
+    return 0;
+  }
   // A realised device font of face `face` with the metrics DrvQueryFont gives.
   FONTOBJ* DeviceFont(ULONG face, LONG em = 50) {
     ULONG_PTR id = 1;
@@ -153,7 +161,8 @@ std::vector<double> Codes(const std::string& text) { return std::vector<double>(
 
 TEST_F(TextThroughDdi, ResidentFontsASubstitutedFaceAndGlyphImagesOnOnePage) {
   Enable();
-  constexpr ULONG kCourier = 1, kUnivers = 14, kArialBold = 38, kSymbol = 41, kTimesNewRoman = 43;
+  const ULONG kCourier = FaceOfId(1), kUnivers = FaceOfId(14), kArialBold = FaceOfId(38), kSymbol = FaceOfId(41),
+              kTimesNewRoman = FaceOfId(43);
   FONTOBJ* serif = EngBld_CreateFontFromFace(u"Times New Roman", FALSE, FALSE, 50, nullptr, 600);
   FONTOBJ* sans = EngBld_CreateFontFromFace(u"Arial", FALSE, FALSE, 50, nullptr, 600);
   ASSERT_NE(serif, nullptr);
@@ -223,11 +232,56 @@ TEST_F(TextThroughDdi, ResidentFontsASubstitutedFaceAndGlyphImagesOnOnePage) {
                                              "BeginImage", "BeginImage"}));
 }
 
+// While the vector path draws a string, the call record holds the TextOut call as the engine
+// made it: all ten arguments, the extra rectangles and the mix included.
+using PFN_DeviceTextSlot = BOOL (*)(PDEV*, SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD);
+PFN_DeviceTextSlot g_deviceText = nullptr;
+std::vector<DdiCallRecord> g_recordsSeen;
+BOOL RecordWhileDrawing(PDEV* pdev, SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pbo, DWORD i) {
+  g_recordsSeen.push_back(*pdev->services.svc.pfnGetCallRecord(pdev));
+  return g_deviceText(pdev, pso, pstro, pfo, pco, pbo, i);
+}
+
+TEST_F(TextThroughDdi, TheTextCallIsRecordedWithEveryArgument) {
+  Enable();
+  StartJob();
+  constexpr DWORD kDeviceTextSlot = 47;
+  PFN& slot = host.pdev()->slots.apfnSlot[kDeviceTextSlot];
+  g_deviceText = EntryAs<PFN_DeviceTextSlot>(slot);
+  ASSERT_NE(g_deviceText, nullptr);
+  slot = AsEntry(&RecordWhileDrawing);
+  g_recordsSeen.clear();
+  FONTOBJ* courier = DeviceFont(1);
+  ASSERT_NE(courier, nullptr);
+  STROBJ* run = EngBld_CreateString(courier, u"Ruled", 5, {300, 400}, nullptr, FALSE);
+  ASSERT_NE(run, nullptr);
+  RECTL extra[2] = {{300, 410, 600, 414}, {0, 0, 0, 0}};  // an underline and the end of the list
+  constexpr MIX kMix = 0x0D0D;
+  auto textOut = Ddi<PFN_TextOut>(INDEX_DrvTextOut);
+  EXPECT_TRUE(textOut(host.Surface(), run, courier, clip, extra, nullptr, black, nullptr, nullptr, kMix));
+  slot = AsEntry(g_deviceText);
+  ASSERT_EQ(g_recordsSeen.size(), 1u);
+  const DdiCallRecord& r = g_recordsSeen[0];
+  EXPECT_EQ(r.callIndex, ULONG(INDEX_DrvTextOut));
+  EXPECT_EQ(r.args[1], reinterpret_cast<ULONG_PTR>(run));
+  EXPECT_EQ(r.args[2], reinterpret_cast<ULONG_PTR>(courier));
+  EXPECT_EQ(r.args[3], reinterpret_cast<ULONG_PTR>(clip));
+  EXPECT_EQ(r.args[4], reinterpret_cast<ULONG_PTR>(extra));
+  EXPECT_EQ(r.args[5], ULONG_PTR{0});
+  EXPECT_EQ(r.args[6], reinterpret_cast<ULONG_PTR>(black));
+  EXPECT_EQ(r.args[9], ULONG_PTR{kMix});
+  EngBld_DeleteString(run);
+  EngBld_DeleteFont(courier);
+  const JobView job = EndJob();
+  ASSERT_TRUE(job.ok()) << job.errorText();
+  EXPECT_EQ(AttrNumbers(*job.first("Text"), "TextData"), Codes("Ruled"));
+}
+
 // The font queries, answered from the device's own resident font list through the table; the
 // expected figures are the fonts' metrics (1000 units to the em) at 50 pixels to the em, in 28.4.
 TEST_F(TextThroughDdi, FontQueriesAnswerFromTheResidentFonts) {
   Enable();
-  constexpr ULONG kCourier = 1, kArial = 37;
+  const ULONG kCourier = FaceOfId(1), kArial = FaceOfId(37);
   const ULONG count = host.pdev()->cDeviceFonts;
   auto queryFont = Ddi<PFN_QueryFont>(INDEX_DrvQueryFont);
   auto queryTree = Ddi<PFN_QueryFontTree>(INDEX_DrvQueryFontTree);
@@ -324,7 +378,7 @@ TEST_F(TextThroughDdi, FontQueriesAnswerFromTheResidentFonts) {
 // font again.
 TEST_F(TextThroughDdi, TheApplicationsDevmodeSwitchesSubstitutionOffAndOn) {
   Enable();
-  constexpr ULONG kTimesNewRoman = 43;
+  const ULONG kTimesNewRoman = FaceOfId(43);
   FONTOBJ* serif = EngBld_CreateFontFromFace(u"Times New Roman", FALSE, FALSE, 50, nullptr, 600);
   ASSERT_NE(serif, nullptr);
   WriteSubstitution(FaceOf(serif).c_str(), u"TimesNewRmn",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -221,6 +222,51 @@ TEST_F(VecText, ComplexClipDrawsOnceForEveryRectangleThatMeetsTheText) {
   JobView v = Decode();
   EXPECT_EQ(v.count("Text"), 2u) << "the far rectangle does not meet the text";
   EXPECT_TRUE(v.containsInOrder({"SetFont", "SetClipRectangle", "Text", "SetClipRectangle", "Text"}));
+}
+
+// A complex clip that cannot be walked draws nothing and says so: the text is not reported
+// printed.
+TEST_F(VecText, ComplexClipThatCannotBeWalkedFailsTheText) {
+  CLIPOBJ unknown{};  // no clip of the engine's: its rectangles cannot be enumerated
+  unknown.iDComplexity = DC_COMPLEX;
+  unknown.rclBounds = {0, 0, 400, 600};
+  FONTOBJ* pfo = DeviceFont(37);
+  STROBJ* s = EngBld_CreateString(pfo, u"Clip", 4, {100, 320}, nullptr, FALSE);
+  ASSERT_NE(s, nullptr);
+  pdev()->dwFontFlags |= VEC_TEXT_COMPLEX_CLIP;
+  EXPECT_FALSE(Vec_DeviceFontTextOut(pdev(), nullptr, s, pfo, &unknown, brush, 0));
+  EXPECT_EQ(pdev()->dwFontFlags & VEC_TEXT_COMPLEX_CLIP, 0u);
+  EngBld_DeleteString(s);
+  EngBld_DeleteFont(pfo);
+  EXPECT_EQ(Decode().count("Text"), 0u);
+}
+
+// Device text is converted for its foreground brush: the colour-transform service is handed the
+// brush, every text colour the PDL module sets gets the service, and it is released afterwards.
+using PFN_TextColorPrim = BOOL (*)(PDEV*, ULONG, ULONG, PVOID);
+std::vector<PVOID> g_textColorTransforms;
+BOOL RecordTextColor(PDEV* pdev, ULONG color, ULONG mode, PVOID transform) {
+  g_textColorTransforms.push_back(transform);
+  return PDL_SetTextColor(pdev, color, mode, transform);
+}
+
+TEST_F(VecText, DeviceTextColoursGoThroughTheBrushsColourTransform) {
+  dev.colorTransformAvailable = true;
+  Install(30, AsEntry(&RecordTextColor));
+  g_textColorTransforms.clear();
+  FONTOBJ* pfo = DeviceFont(1);
+  ASSERT_TRUE(TextOut(pfo, u"Hello", {200, 300}));
+  EngBld_DeleteFont(pfo);
+  ASSERT_FALSE(dev.colorTransforms.empty());
+  ASSERT_FALSE(g_textColorTransforms.empty());
+  for (PVOID t : g_textColorTransforms) {
+    EXPECT_NE(std::find(dev.colorTransforms.begin(), dev.colorTransforms.end(), t), dev.colorTransforms.end());
+  }
+  for (const pdltest::FakeColorTransform* t : dev.colorTransforms) {
+    EXPECT_EQ(t->brushes, std::vector<BRUSHOBJ*>{brush});
+    EXPECT_TRUE(t->released);
+  }
+  EXPECT_EQ(Decode().count("Text"), 1u);
 }
 
 TEST_F(VecText, GlyphRecordsSortGlyphsByTheComplexClip) {

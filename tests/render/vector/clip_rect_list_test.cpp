@@ -33,6 +33,17 @@ class ClipList : public ::testing::Test {
   ClipRectList* list = nullptr;
 };
 
+// A device whose GDI-services object could not be had enumerates through the engine itself: the
+// complex clip still gives its rectangles, not an empty list that would report nothing drawn as
+// drawn.
+TEST_F(ClipList, WithoutTheGdiServicesObjectTheEngineEnumerates) {
+  auto* saved = d.pdev()->pGdiServices;
+  d.pdev()->pGdiServices = nullptr;
+  const Rects rects = Build({{0, 0, 10, 10}, {20, 0, 30, 10}}, {0, 0, 100, 100}, 1);
+  d.pdev()->pGdiServices = saved;
+  EXPECT_EQ(rects, (Rects{{0, 0, 10, 10}, {20, 0, 30, 10}}));
+}
+
 TEST_F(ClipList, RectangularClipIsItsBoundsUnlimited) {
   EXPECT_EQ(Build({{0, 0, 300, 300}}, {10, 10, 20, 20}, 1), (Rects{{0, 0, 300, 300}}));
 }

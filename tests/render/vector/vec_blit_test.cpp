@@ -2,6 +2,7 @@
 // the engine; images reach the image slot with the call's blocks.
 #include <gtest/gtest.h>
 
+#include "core/gd/driver_services.h"
 #include "core/gd/function_cast.h"
 #include "plat/engine_builders.h"
 #include "tests/render/vector/vec_test_device.h"
@@ -157,6 +158,40 @@ TEST(VecImage, FullyClippedImageIsDoneWithNothingDrawn) {
                             &block));
   EXPECT_EQ(d.Take().operators().size(), 0u);
   EngDeleteClip(clip);
+}
+
+}  // namespace
+
+namespace {
+
+// A translation whose primaries say nothing and whose bit fields cannot be read: only a one-bit
+// vector device with a one-bit surface takes the swapped order (or nothing, with bit 31 of the
+// flags); any other device translates each pixel, so red and blue never trade places where the
+// rendering and the surface depths differ.
+TEST(VecTranslate, UnreadableTranslationsFollowTheRenderingAndSurfaceDepths) {
+  struct Case {
+    WORD renderBpp;
+    WORD outputBpp;
+    FLONG flags;
+    DWORD expected;
+  };
+  const Case cases[] = {
+      {1, 1, 0, 8}, {1, 1, 0x80000000, 0}, {1, 24, 0, 2}, {24, 1, 0, 2}, {24, 24, 0, 2}, {8, 1, 0, 2},
+  };
+  ULONG table[1] = {7};
+  XLATEOBJ opaque{0, XO_TABLE, 0, PAL_RGB, 1, table};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.renderBpp << " on " << c.outputBpp << ", flags " << std::hex << c.flags);
+    VecDevice d;
+    PDEV* p = d.pdev();
+    p->services.svc.pfnGetRenderPath = &SVC_GetRenderPath;
+    p->services.svc.pfnGetBitsPerPixel = &SVC_GetBitsPerPixel;
+    p->services.svc.pfnGetOutputBitsPerPixel = &SVC_GetOutputBitsPerPixel;
+    p->wRenderPath = 0;
+    p->wRenderBpp = c.renderBpp;
+    p->wOutputBpp = c.outputBpp;
+    for (ULONG bpp : {24u, 32u}) EXPECT_EQ(Vec_TranslateColor(p, &opaque, bpp, c.flags), c.expected) << bpp;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // fills, checked by decoding what the vector layer has the PDL module write.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "core/gd/function_cast.h"
+#include "core/gd/slot_table.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/xl_session.h"
 #include "plat/engine_builders.h"
@@ -51,6 +55,35 @@ TEST(VecBrush, SolidBrushesAsGrayOrColour) {
     EXPECT_EQ(AttrXY(*v.first("SetCursor"), "Point"), (xlstream::XY{10, 20}));
     EngBld_DeleteBrush(brush);
   }
+}
+
+// The colours of a brush are converted for that brush: the colour-transform service is handed
+// the brush before the PDL module's colour primitive gets the service, and released after.
+using PFN_BrushColor = BOOL (*)(PDEV*, ULONG, PVOID);
+PFN_BrushColor g_brushColor = nullptr;
+std::vector<PVOID> g_brushColorTransforms;
+BOOL RecordBrushColor(PDEV* pdev, ULONG color, PVOID transform) {
+  g_brushColorTransforms.push_back(transform);
+  return g_brushColor(pdev, color, transform);
+}
+
+TEST(VecBrush, SolidBrushColoursGoThroughTheBrushsColourTransform) {
+  VecDevice d(true);
+  d.dev.colorTransformAvailable = true;
+  PFN& slot = d.pdev()->slots.apfnPrimitive[SLOT_PrimitiveOfIndex(PRIM_BRUSH_COLOR)];
+  g_brushColor = EntryAs<PFN_BrushColor>(slot);
+  ASSERT_NE(g_brushColor, nullptr);
+  slot = AsEntry(&RecordBrushColor);
+  g_brushColorTransforms.clear();
+  BRUSHOBJ* brush = EngBld_SolidBrush(0x102030);
+  ASSERT_TRUE(FillArea(d, brush));
+  ASSERT_EQ(d.dev.colorTransforms.size(), 1u);
+  const pdltest::FakeColorTransform* t = d.dev.colorTransforms[0];
+  EXPECT_EQ(t->brushes, std::vector<BRUSHOBJ*>{brush});
+  EXPECT_TRUE(t->released);
+  EXPECT_EQ(g_brushColorTransforms, std::vector<PVOID>{d.dev.colorTransforms[0]});
+  EXPECT_EQ(AttrNumbers(*d.Take().first("SetBrushSource"), "RGBColor"), (std::vector<double>{0x30, 0x20, 0x10}));
+  EngBld_DeleteBrush(brush);
 }
 
 TEST(VecBrush, BlackOutputTurnsColoursBlack) {

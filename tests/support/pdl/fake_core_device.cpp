@@ -116,11 +116,30 @@ BOOL ColorPrepare(PVOID object, PVOID, PVOID) {
   return TRUE;
 }
 
+void TransformRelease(PVOID object) { static_cast<FakeColorTransform*>(object)->released = true; }
+BOOL TransformSelectBrush(PVOID object, BRUSHOBJ* pbo) {
+  static_cast<FakeColorTransform*>(object)->brushes.push_back(pbo);
+  return TRUE;
+}
+BOOL TransformSelectTranslation(PVOID object, XLATEOBJ* pxlo) {
+  static_cast<FakeColorTransform*>(object)->translations.push_back(pxlo);
+  return TRUE;
+}
+
 BOOL QueryInterface(PDEV* pdev, ULONG number, PVOID* object) {
   FakeCoreDevice* d = FakeCoreDevice::Of(pdev);
   *object = nullptr;
   if (number == QIF_HEAP) {
     *object = &d->heap.iface;
+    return TRUE;
+  }
+  if (number == QIF_APP_COLOR_MANAGEMENT && d->colorTransformAvailable) {
+    auto* t = new FakeColorTransform{};
+    t->entries[0] = AsEntry(&TransformRelease);
+    t->entries[5] = AsEntry(&TransformSelectBrush);
+    t->entries[6] = AsEntry(&TransformSelectTranslation);
+    d->colorTransforms.push_back(t);
+    *object = t;
     return TRUE;
   }
   if ((number == QIF_COLOR_PIPELINE || number == QIF_PRINTER_COLOR_MATCHING) && d->colorObjectsAvailable) {
@@ -166,6 +185,7 @@ FakeCoreDevice::FakeCoreDevice(DWORD id) : modelId(id) {
 FakeCoreDevice::~FakeCoreDevice() {
   for (void* block : heap.live) std::free(block);
   for (FakeColorObject* c : colorObjects) delete c;
+  for (FakeColorTransform* t : colorTransforms) delete t;
   std::free(storage_);
   unplaced_test::Forget(settingsBlock.data());
   unplaced_test::Forget(privateBlock.data());

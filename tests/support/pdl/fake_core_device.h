@@ -34,6 +34,14 @@ struct FakeColorObject {
   int prepared = 0;
 };
 
+// The colour-transform service (interface 10): what it was handed for the colours that follow.
+struct FakeColorTransform {
+  PFN entries[8];       // entry 0 releases, 5 selects a brush's transform, 6 a translation's
+  std::vector<BRUSHOBJ*> brushes;
+  std::vector<XLATEOBJ*> translations;
+  bool released = false;
+};
+
 class FakeCoreDevice {
  public:
   // A model id of the real model profiles; 2045 has a class with a full profile.
@@ -89,6 +97,9 @@ class FakeCoreDevice {
 
   FakeHeapObject heap;
   std::vector<FakeColorObject*> colorObjects;
+  // Interface 10 is handed out only when asked for; every object handed out stays here.
+  bool colorTransformAvailable = false;
+  std::vector<FakeColorTransform*> colorTransforms;
 
   // Lookups used by the service doubles.
   static FakeCoreDevice* Of(PDEV* pdev);

@@ -69,37 +69,9 @@ DWORD GetStateModelId(PdlModuleState* s) { return Dev(s)->modelId; }
 PdlPageFields* GetPageFields(PdlModuleState* s) { return &Dev(s)->page; }
 PdlJobNameFields* GetJobNameFields(PdlModuleState* s) { return &Dev(s)->names; }
 
-// Binary formatter: c one byte, d/h 16-bit little-endian, ld 32-bit, s the string's bytes.
-BOOL XlPrintf(PDEV* device, const char* format, ...) {
-  std::string& out = Dev(device)->xl;
-  va_list args;
-  va_start(args, format);
-  for (const char* f = format; *f; ++f) {
-    if (*f != '%') {
-      if (*f == '\n') out += "\r\n";
-      else if (*f != '\r') out += *f;
-      continue;
-    }
-    ++f;
-    if (*f == '%') {
-      out += '%';
-    } else if (*f == 'c') {
-      out += static_cast<char>(va_arg(args, int) & 0xFF);
-    } else if (*f == 'd' || *f == 'h') {
-      const unsigned v = static_cast<unsigned>(va_arg(args, int));
-      out += static_cast<char>(v & 0xFF);
-      out += static_cast<char>((v >> 8) & 0xFF);
-    } else if (*f == 'l' && f[1] == 'd') {
-      ++f;
-      const unsigned v = static_cast<unsigned>(va_arg(args, long));
-      for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    } else if (*f == 's') {
-      out += va_arg(args, const char*);
-    } else {
-      break;
-    }
-  }
-  va_end(args);
+// Binary output: the bytes as they come.
+BOOL XlWriteData(PDEV* device, const void* data, DWORD length) {
+  Dev(device)->xl.append(static_cast<const char*>(data), length);
   return TRUE;
 }
 
@@ -151,7 +123,7 @@ const ProfileServices kServices = {
     GetDevmodeProperty, GetSettingsBlock, GetPrivateBlock, GetPrivateBlockProperty, GetOrientation,
     GetPrintQuality, GetModelId, GetDeviceResolution, GetDocumentName,
     GetPdlState, GetModelProfile, GetHeap, GetStateModelId, GetPageFields, GetJobNameFields,
-    XlPrintf, PjlPrintf, NupPlacement, ReportError,
+    XlWriteData, PjlPrintf, NupPlacement, ReportError,
     SetLastErrorFake, GetAcpFake, IsLeadFake, FakeWideCharToMultiByte,
 };
 

@@ -47,7 +47,7 @@ struct FakeDevice {
   bool hasDocumentName = false;
   std::u16string documentName;
 
-  std::string xl;    // bytes written by XL_Printf
+  std::string xl;    // bytes written to the binary output
   std::string pjl;   // bytes written by PJL_Printf
   std::vector<std::u16string> events;
   int nupPlacements = 0;

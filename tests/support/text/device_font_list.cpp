@@ -38,9 +38,20 @@ DeviceFontList::DeviceFontList(PDEV* pdev, DWORD type, DWORD count) : pdev_(pdev
   }
   pdev_->pDeviceFonts = records_.data();
   pdev_->cDeviceFonts = count;
+  // As a description listing fonts 1..count in order: font f is the resource of id f.
+  PdlModuleState* state = PDL_State(pdev_);
+  PDL_ForgetDeviceFontIds(pdev_);
+  state->device.deviceFontIds = static_cast<DWORD*>(PDL_Alloc(state, sizeof(DWORD) * (count + 1)));
+  if (state->device.deviceFontIds != nullptr) {
+    for (DWORD f = 1; f <= count; ++f) state->device.deviceFontIds[f - 1] = f;
+    state->device.deviceFontIds[count] = 0;
+    state->device.deviceFontCount = count;
+  }
+  complete_ = complete_ && state->device.deviceFontIds != nullptr;
 }
 
 DeviceFontList::~DeviceFontList() {
+  PDL_ForgetDeviceFontIds(pdev_);
   pdev_->pDeviceFonts = nullptr;
   pdev_->cDeviceFonts = 0;
   for (DeviceFontRecord* r : records_)

@@ -90,7 +90,7 @@ TEST(Qmdc, CommentsAndLayoutAreNormalised) {
 
 TEST(Qmdc, ErrorsNameTheLine) {
   const struct {
-    const char* source;
+    std::string source;
     const char* message;
   } cases[] = {
       {"General {\n  Bogus { }\n}\n", "line 2: unknown keyword Bogus"},
@@ -100,6 +100,10 @@ TEST(Qmdc, ErrorsNameTheLine) {
       {"General\n", "expected '{' after General"},
       {"}\n", "unexpected '}'"},
       {"General { ModelId { [1] \"a\\x00\" } }\n", "NUL"},
+      // A raw NUL would end the value early for the reader, just as an escaped one.
+      {std::string("General {\n  ModelId { [1] \"a\0b\" }\n}\n", 36), "line 2: a value cannot hold a NUL byte"},
+      {"[1] \"x\"\nGeneral { }\n", "line 1: a value belongs inside a keyword block"},
+      {"General { }\n\n[0x20] \"late\"\n", "line 3: a value belongs inside a keyword block"},
   };
   for (const auto& c : cases) {
     std::vector<std::uint8_t> image;

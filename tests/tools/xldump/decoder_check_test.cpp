@@ -15,7 +15,7 @@ using xltest::Packet;
 using xltest::Text;
 
 // Offset where PjlJob() puts its page content.
-constexpr uint64_t kPageContent = 9 + 10 + 26 + 24 + 16 + 9;
+constexpr uint64_t kPageContent = 9 + 10 + 26 + 24 + 16 + 9 + 9;
 
 struct FaultCase {
   const char* label;
@@ -34,6 +34,7 @@ TEST_P(ReportsFault, AtItsOffset) {
   EXPECT_EQ(d.errors[0].reason.rfind(c.reason, 0), 0u) << FormatErrors(d);
 }
 
+const Bytes kFontF = xltest::FontDefinition("F", xltest::kBitmapFontHeader);
 const Bytes kReadImageHead = {0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x01, 0x00, 0xF8, 0x63, 0xC0, 0x01, 0xF8, 0x65};
 const Bytes kBeginImage = {0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x00, 0xF8, 0x62, 0xC1, 0x08, 0x00, 0xF8, 0x6C,
                            0xC1, 0x01, 0x00, 0xF8, 0x6B, 0xD1, 0x08, 0x00, 0x01, 0x00, 0xF8, 0x67, 0xB0};
@@ -83,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"data_missing", xltest::PjlJob(Cat({kBeginImage, kReadImageHead, {0xB1, 0xB2}})),
                   kPageContent + 26 + 14, "ReadImage without its embedded data"},
         FaultCase{"char_data_size",
-                  xltest::PjlJob({0xC8, 0xC1, 0x01, 0x00, 'F', 0xF8, 0xA8, 0x52, 0xC1, 0x41, 0x00, 0xF8, 0xA2, 0xC1,
-                                  0x04, 0x00, 0xF8, 0xA3, 0x53, 0xFB, 0x02, 1, 2, 0x54}),
-                  kPageContent + 8 + 11, "embedded data of 2 bytes, CharDataSize says 4"},
+                  xltest::PjlJob(Cat({kFontF, {0xC8, 0xC1, 0x01, 0x00, 'F', 0xF8, 0xA8, 0x52, 0xC1, 0x41, 0x00, 0xF8,
+                                               0xA2, 0xC1, 0x04, 0x00, 0xF8, 0xA3, 0x53, 0xFB, 0x02, 1, 2, 0x54}})),
+                  kPageContent + kFontF.size() + 8 + 11, "embedded data of 2 bytes, CharDataSize says 4"},
         FaultCase{"path_points_length",
                   xltest::PjlJob({0xC1, 0x02, 0x00, 0xF8, 0x4D, 0xC0, 0x03, 0xF8, 0x50, 0x9D, 0xFB, 0x04, 0, 0, 0, 0}),
                   kPageContent + 10, "embedded data of 4 bytes for 2 points of 4 bytes"},
@@ -94,12 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"operator_inside_image", xltest::PjlJob(Cat({kBeginImage, {0x86, 0xB2}})), kPageContent + 26,
                   "PaintPath inside BeginImage ... EndImage"},
         FaultCase{"page_without_end",
-                  Cat({xltest::kStreamHeader, xltest::kBeginSession, xltest::kBeginPage, xltest::kEndSession}),
-                  24 + 16 + 9, "EndSession inside a page"},
+                  Cat({xltest::kStreamHeader, xltest::kBeginSession, xltest::kOpenDataSource, xltest::kBeginPage,
+                       xltest::kEndSession}),
+                  24 + 16 + 9 + 9, "EndSession inside a page"},
         FaultCase{"stream_ends_in_session", Cat({xltest::kStreamHeader, xltest::kBeginSession}), 40,
                   "stream ends inside a session"},
         FaultCase{"operator_outside_session", Cat({xltest::kStreamHeader, {0x85}}), 24, "NewPath outside a session"},
-        FaultCase{"end_page_without_begin", Cat({xltest::kStreamHeader, xltest::kBeginSession, {0x44, 0x42}}), 40,
+        FaultCase{"end_page_without_begin",
+                  Cat({xltest::kStreamHeader, xltest::kBeginSession, xltest::kOpenDataSource, {0x44, 0x49, 0x42}}), 49,
                   "EndPage without BeginPage"},
         FaultCase{"header_without_lf", Text(") HP-PCL XL;2;0;Comment"), 0, "PCL XL stream header without its LF"},
         FaultCase{"header_without_class", Text(") HP-PCL XL\n"), 0, "PCL XL stream header without class"},
@@ -139,9 +142,10 @@ TEST(ReportsFaults, ValidFixturesDecodeCleanly) {
 // A colour page names its colour space in BeginPage, a maker extension the printers accept; the
 // same attribute on another operator is still refused.
 TEST(ReportsFaults, BeginPageTakesTheColourSpaceOnly) {
-  const Bytes colourPage = {0xC0, 0x00, 0xF8, 0x28, 0xC0, 0x02, 0xF8, 0x25, 0xC0, 0x02, 0xF8, 0x03, 0x43};
+  const Bytes colourPage = {0xC0, 0x00, 0xF8, 0x28, 0xC0, 0x02, 0xF8, 0x25, 0xC0, 0x02, 0xF8, 0x03, 0x43,
+                            0xC0, 0x02, 0xF8, 0x03, 0x6A};  // SetColorSpace eRGB follows
   const Bytes job = Cat({xltest::kUel, Text("@PJL ENTER LANGUAGE=PCLXL\n"), xltest::kStreamHeader,
-                         xltest::kBeginSession, colourPage, xltest::kEndPage, xltest::kEndSession, xltest::kUel});
+                         xltest::Session(Cat({colourPage, xltest::kEndPage})), xltest::kUel});
   const Decoding d = Decode(job);
   EXPECT_TRUE(d.ok()) << FormatErrors(d);
   const Decoding pen = Decode(xltest::PjlJob({0xC0, 0x02, 0xF8, 0x03, 0xC0, 0x01, 0xF8, 0x4B, 0x7A}));

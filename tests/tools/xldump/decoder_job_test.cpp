@@ -78,10 +78,12 @@ TEST(DecodesJob, PjlWrappedSessionAndPageInFileOrder) {
   for (const ItemRef& item : d.items) kinds.push_back(item.kind);
   EXPECT_EQ(kinds, (std::vector<ItemKind>{ItemKind::Uel, ItemKind::PjlLine, ItemKind::PjlLine, ItemKind::StreamHeader,
                                           ItemKind::Operator, ItemKind::Operator, ItemKind::Operator,
-                                          ItemKind::Operator, ItemKind::Uel, ItemKind::PjlLine, ItemKind::Uel}));
-  ASSERT_EQ(d.operators.size(), 4u);
+                                          ItemKind::Operator, ItemKind::Operator, ItemKind::Operator, ItemKind::Uel,
+                                          ItemKind::PjlLine, ItemKind::Uel}));
+  ASSERT_EQ(d.operators.size(), 6u);
   EXPECT_STREQ(d.operators[0].name(), "BeginSession");
-  EXPECT_STREQ(d.operators[3].name(), "EndSession");
+  EXPECT_STREQ(d.operators[1].name(), "OpenDataSource");
+  EXPECT_STREQ(d.operators[5].name(), "EndSession");
   // BeginSession's operator byte follows its three attributes (16 bytes after the header).
   const uint64_t sessionStart = 9 + 10 + 26 + 24;
   EXPECT_EQ(d.operators[0].startOffset, sessionStart);
@@ -112,14 +114,14 @@ TEST(DecodesJob, ListingHidesPasswordsCarriedInPjlLines) {
 
 TEST(DecodesJob, SummaryCountsPagesOperatorsPjlLinesAndPackets) {
   const Bytes twoPages = Cat({xltest::kUel, Text("@PJL JOB\r\n@PJL ENTER LANGUAGE=PCLXL\n"), xltest::kStreamHeader,
-                              xltest::kBeginSession, xltest::kBeginPage, xltest::kEndPage, xltest::kBeginPage,
-                              xltest::kEndPage, xltest::kEndSession, xltest::kUel, Text("@PJL EOJ\n"),
-                              xltest::kUel});
+                              xltest::Session(Cat({xltest::kBeginPage, xltest::kEndPage, xltest::kBeginPage,
+                                                   xltest::kEndPage})),
+                              xltest::kUel, Text("@PJL EOJ\n"), xltest::kUel});
   const std::string summary = FormatSummary(Decode(twoPages));
   EXPECT_NE(summary.find("pages: 2\n"), std::string::npos) << summary;
   EXPECT_NE(summary.find("pjl lines: 3 (LF 2, CRLF 1)\n"), std::string::npos) << summary;
   EXPECT_NE(summary.find("packets: 0\n"), std::string::npos) << summary;
-  EXPECT_NE(summary.find("operators: 6\n  BeginPage 2\n  EndPage 2\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("operators: 8\n  BeginPage 2\n  EndPage 2\n"), std::string::npos) << summary;
   EXPECT_NE(summary.find("errors: 0\n"), std::string::npos) << summary;
 }
 

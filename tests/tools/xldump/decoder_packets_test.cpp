@@ -109,8 +109,8 @@ TEST(DecodesPacket, UserStringsInBothForms) {
 
 // The page stream of a packet-framed job, cut into blocks at awkward places.
 TEST(DecodesFramedStream, JoinsBlocksAndMapsOffsetsIntoTheFile) {
-  const Bytes stream = Cat({Text(") HP-PCL XL;3;0;Comment\n"), xltest::kBeginSession, xltest::kBeginPage,
-                            xltest::kEndPage, xltest::kEndSession});
+  const Bytes stream = Cat({Text(") HP-PCL XL;3;0;Comment\n"), xltest::kBeginSession, xltest::kOpenDataSource,
+                            xltest::kBeginPage, xltest::kEndPage, xltest::kCloseDataSource, xltest::kEndSession});
   const size_t cut = 24 + 7;  // inside BeginSession's UnitsPerMeasure value
   const Bytes first(stream.begin(), stream.begin() + cut);
   const Bytes rest(stream.begin() + cut, stream.end());
@@ -123,7 +123,7 @@ TEST(DecodesFramedStream, JoinsBlocksAndMapsOffsetsIntoTheFile) {
   EXPECT_TRUE(d.streamHeaders[0].framed);
   const uint64_t firstPayload = sections.size() + 21;
   EXPECT_EQ(d.streamHeaders[0].offset, firstPayload);
-  ASSERT_EQ(d.operators.size(), 4u);
+  ASSERT_EQ(d.operators.size(), 6u);
   const Operator& session = d.operators[0];
   EXPECT_TRUE(session.framed);
   EXPECT_EQ(session.startOffset, firstPayload + 24);
@@ -137,8 +137,8 @@ TEST(DecodesFramedStream, JoinsBlocksAndMapsOffsetsIntoTheFile) {
   EXPECT_EQ(kinds, (std::vector<ItemKind>{ItemKind::Packet, ItemKind::Packet, ItemKind::Packet, ItemKind::Packet,
                                           ItemKind::StreamHeader, ItemKind::Operator, ItemKind::Packet,
                                           ItemKind::Packet, ItemKind::Operator, ItemKind::Operator,
-                                          ItemKind::Operator, ItemKind::Packet, ItemKind::Packet,
-                                          ItemKind::Packet}));
+                                          ItemKind::Operator, ItemKind::Operator, ItemKind::Operator,
+                                          ItemKind::Packet, ItemKind::Packet, ItemKind::Packet}));
   EXPECT_EQ(d.packets[3].blockKind, 1);
   EXPECT_EQ(d.packets[3].blockPayloadSize, first.size());
 }

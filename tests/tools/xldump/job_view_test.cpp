@@ -21,14 +21,15 @@ TEST(JobView, OperatorsAndTheirAttributesByName) {
                       0xD3, 0xFB, 0xFF, 0x07, 0x00, 0xF8, 0x4C, 0x6B};
   const JobView view(xltest::PjlJob(page));
   ASSERT_TRUE(view.ok()) << view.errorText();
-  EXPECT_EQ(view.operatorNames(), (std::vector<std::string>{"BeginSession", "BeginPage", "SetBrushSource", "SetFont",
-                                                            "SetClipRectangle", "SetCursor", "EndPage",
+  EXPECT_EQ(view.operatorNames(), (std::vector<std::string>{"BeginSession", "OpenDataSource", "BeginPage",
+                                                            "SetBrushSource", "SetFont", "SetClipRectangle",
+                                                            "SetCursor", "EndPage", "CloseDataSource",
                                                             "EndSession"}));
   EXPECT_TRUE(view.containsInOrder({"BeginPage", "SetFont", "EndSession"}));
   EXPECT_FALSE(view.containsInOrder({"SetFont", "SetBrushSource"}));
   EXPECT_EQ(view.count("SetFont"), 1u);
-  EXPECT_EQ(view.indexOf("SetFont"), 3u);
-  EXPECT_EQ(view.operatorNamesBetween(1, "EndPage"),
+  EXPECT_EQ(view.indexOf("SetFont"), 4u);
+  EXPECT_EQ(view.operatorNamesBetween(2, "EndPage"),
             (std::vector<std::string>{"BeginPage", "SetBrushSource", "SetFont", "SetClipRectangle", "SetCursor"}));
 
   const xldump::Operator* brush = view.first("SetBrushSource");
@@ -96,27 +97,29 @@ TEST(JobView, PacketsTheirAttributesAndTheFramedStream) {
 }
 
 TEST(JobView, DownloadedFontHeadersAndCharacters) {
-  // BeginFontHeader "F1" format 0; ReadFontHeader of 4 bytes twice; EndFontHeader;
-  // BeginChar "F1"; ReadChar code 65 of 3 bytes; EndChar.
+  // BeginFontHeader "F1" format 0; ReadFontHeader of 12 bytes twice; EndFontHeader;
+  // BeginChar "F1"; ReadChar code 65 of 11 bytes (a bitmap of one dot); EndChar.
   const Bytes fontName = {0xC8, 0xC1, 0x02, 0x00, 'F', '1', 0xF8, 0xA8};
-  const Bytes readHeader = {0xC1, 0x04, 0x00, 0xF8, 0xA7, 0x50, 0xFB, 0x04};
-  const Bytes session = Cat({fontName, {0xC0, 0x00, 0xF8, 0xA9, 0x4F}, readHeader, {1, 2, 3, 4}, readHeader,
-                             {5, 6, 7, 8}, {0x51}, fontName, {0x52},
-                             {0xC1, 0x41, 0x00, 0xF8, 0xA2, 0xC1, 0x03, 0x00, 0xF8, 0xA3, 0x53, 0xFB, 0x03, 9, 8, 7},
+  const Bytes readHeader = {0xC1, 0x0C, 0x00, 0xF8, 0xA7, 0x50, 0xFB, 0x0C};
+  const Bytes& h = xltest::kBitmapFontHeader;
+  const Bytes glyph = {0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0x80};
+  const Bytes session = Cat({fontName, {0xC0, 0x00, 0xF8, 0xA9, 0x4F}, readHeader, Bytes(h.begin(), h.begin() + 12),
+                             readHeader, Bytes(h.begin() + 12, h.end()), {0x51}, fontName, {0x52},
+                             {0xC1, 0x41, 0x00, 0xF8, 0xA2, 0xC1, 0x0B, 0x00, 0xF8, 0xA3, 0x53, 0xFB, 0x0B}, glyph,
                              {0x54}});
-  const Bytes job = Cat({xltest::kStreamHeader, xltest::kBeginSession, session, xltest::kEndSession});
+  const Bytes job = Cat({xltest::kStreamHeader, xltest::Session(session)});
   const JobView view(job);
   ASSERT_TRUE(view.ok()) << view.errorText();
   const auto fonts = view.fonts();
   ASSERT_EQ(fonts.size(), 1u);
   EXPECT_EQ(fonts[0].name, "F1");
   EXPECT_EQ(fonts[0].format, 0);
-  EXPECT_EQ(fonts[0].header, (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(fonts[0].header, h);
   const auto chars = view.chars();
   ASSERT_EQ(chars.size(), 1u);
   EXPECT_EQ(chars[0].fontName, "F1");
   EXPECT_EQ(chars[0].charCode, 65);
-  EXPECT_EQ(chars[0].data, (Bytes{9, 8, 7}));
+  EXPECT_EQ(chars[0].data, glyph);
 }
 
 TEST(JobView, FragmentsOfAWriterNeedNoSession) {

@@ -118,6 +118,12 @@ TEST(JobDescription, FaultsNameTheLineAndTheCause) {
       {"page\nrect 0,0 5,5 fill=hatch:zigzag:black\n", "job.txt:2: unknown hatch 'zigzag'"},
       {"page\nline 0,0 5,5 pen=9 stroke=hatch:zigzag:black\n", "job.txt:2: unknown hatch 'zigzag'"},
       {"page\nrect 0,0 5,5 fill=solid:#12345\n", "job.txt:2: bad colour '#12345'"},
+      // Six hex digits only: what a number reader would also take is refused.
+      {"page\nrect 0,0 5,5 fill=solid:#-12345\n", "job.txt:2: bad colour '#-12345'"},
+      {"page\nrect 0,0 5,5 fill=solid:#+12345\n", "job.txt:2: bad colour '#+12345'"},
+      {"page\nrect 0,0 5,5 fill=solid:#0x1234\n", "job.txt:2: bad colour '#0x1234'"},
+      {"page\nrect 0,0 5,5 fill=solid:#12345G\n", "job.txt:2: bad colour '#12345G'"},
+      {"page\nline 0,0 1,1\npage\nline 0,0 1,1 color=#-00001\n", "job.txt:4: bad colour '#-00001'"},
       {"page\nrect 0,0 5,5 7,7\n", "job.txt:2: rect needs its top left and bottom right corners"},
       {"page\nbezier 0,0 1,1 2,2\n", "job.txt:2: bezier needs a start point and three points per curve"},
       {"page\ntext 0,0 size=2000 \"x\"\n", "job.txt:2: a text size is 1 to 1000 points"},
@@ -141,7 +147,57 @@ TEST(JobDescription, FaultsNameTheLineAndTheCause) {
     std::string error;
     EXPECT_FALSE(Parse(c.text, &job, &error)) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << "\n" << error;
+    // The outline a job file is held as makes the same checks before anything prints.
+    error.clear();
+    EXPECT_FALSE(ParseJobOutline(c.text, "job.txt", "/jobs", &job, &error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << "\n" << error;
   }
+}
+
+TEST(JobDescription, ColoursAreSixHexDigitsOrANameAndReadAsRgb) {
+  struct Case {
+    const char* colour;
+    JobColor rgb;
+  } cases[] = {{"#000000", {0, 0, 0}}, {"#FFfFff", {255, 255, 255}}, {"#12A0bC", {0x12, 0xA0, 0xBC}},
+               {"orange", {0xFF, 0xA5, 0x00}}};
+  for (const auto& c : cases) {
+    JobDescription job;
+    std::string error;
+    ASSERT_TRUE(Parse(std::string("page\nline 0,0 1,1 color=") + c.colour + "\n", &job, &error)) << error;
+    const JobColor got = job.pages[0].items[0].pen.color;
+    EXPECT_EQ(got.r, c.rgb.r) << c.colour;
+    EXPECT_EQ(got.g, c.rgb.g) << c.colour;
+    EXPECT_EQ(got.b, c.rgb.b) << c.colour;
+  }
+}
+
+// A job file is held as its text and its pages' items are read as each page prints: they are
+// the items the whole parse gives, with the same job lines, and a page's text ends at the next.
+TEST(JobDescription, AnOutlineReadsEachPageAsTheWholeParseDoes) {
+  const std::string text = "document \"Two\"\n# a comment\npage\nline 0,0 10,10\n\ntext 5,5 \"a\"\n"
+                           "page orientation=landscape\n# nothing drawn\npage\nrect 0,0 9,9 fill=solid:red\n";
+  JobDescription whole, outline;
+  std::string error;
+  ASSERT_TRUE(Parse(text, &whole, &error)) << error;
+  ASSERT_TRUE(ParseJobOutline(text, "job.txt", "/jobs", &outline, &error)) << error;
+  EXPECT_EQ(outline.documentName, u"Two");
+  ASSERT_EQ(outline.pages.size(), 3u);
+  for (std::size_t p = 0; p < whole.pages.size(); ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_TRUE(outline.pages[p].items.empty());
+    EXPECT_EQ(outline.pages[p].line, whole.pages[p].line);
+    EXPECT_EQ(outline.pages[p].orientation, whole.pages[p].orientation);
+    std::vector<JobItem> items;
+    ASSERT_TRUE(JobPageItems(outline, p, &items, &error)) << error;
+    ASSERT_EQ(items.size(), whole.pages[p].items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i].kind, whole.pages[p].items[i].kind);
+      EXPECT_EQ(items[i].line, whole.pages[p].items[i].line);
+      EXPECT_EQ(items[i].points.size(), whole.pages[p].items[i].points.size());
+      EXPECT_EQ(items[i].text, whole.pages[p].items[i].text);
+    }
+  }
+  EXPECT_EQ(whole.pages[0].items[1].line, 6);
 }
 
 // Damaged job text is refused with its line named, or parsed; never anything else.

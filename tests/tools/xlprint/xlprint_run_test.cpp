@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,172 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
   }
   std::remove(badJob.c_str());
   std::remove(hugeJob.c_str());
+}
+
+// A shell command line around xlprint (pipes, redirections); its exit status and stderr.
+XlprintRun RunShell(const std::string& command) {
+  const std::string errFile = Scratch("shell_stderr");
+  const int status = std::system(("( " + command + " ) 2>" + errFile).c_str());
+  XlprintRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, {}};
+  std::ifstream err(errFile);
+  run.errors.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  std::remove(errFile.c_str());
+  return run;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+class XlprintOutput : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = Scratch("out_dir");
+    std::system(("rm -rf " + Quoted(dir) + " && mkdir -p " + Quoted(dir)).c_str());
+    std::ofstream(dir + "/one.job") << "page\nline 600,600 1200,1200 pen=4\n";
+    // Fails on its page, after OUT is open: the image it names is not there.
+    std::ofstream(dir + "/fails.job") << "page\nline 600,600 1200,1200\nimage file=missing.png 0,0\n";
+  }
+  void TearDown() override { std::system(("rm -rf " + Quoted(dir)).c_str()); }
+  std::string Xlprint(const std::string& arguments) { return std::string(XLPRINT_PATH) + " " + arguments; }
+  bool Decodes(const std::string& path) {
+    xlstream::JobView view(ReadBytes(path));
+    EXPECT_TRUE(view.ok()) << path << ": " << view.errorText();
+    return view.ok() && view.count("BeginPage") == 1;
+  }
+  bool NoTemporaryLeft() {
+    return RunShell("ls " + Quoted(dir) + " | grep -q part && exit 1 || exit 0").status == 0;
+  }
+  std::string dir;
+};
+
+// Standard output, by "-" or by its name through a pipe or into a file: written where it
+// stands, as a stream.
+TEST_F(XlprintOutput, StandardOutputTakesTheJobByDashOrByName) {
+  const std::string job = Quoted(dir + "/one.job");
+  const std::string got = Quoted(dir + "/got.prn");
+  for (const std::string& command : {Xlprint(job + " -o - | cat > " + got), Xlprint(job + " -o /dev/stdout | cat > " + got),
+                                     Xlprint(job + " -o /dev/stdout > " + got), Xlprint(job + " -o - > " + got)}) {
+    SCOPED_TRACE(command);
+    std::remove((dir + "/got.prn").c_str());
+    const XlprintRun run = RunShell(command);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(Decodes(dir + "/got.prn"));
+  }
+  const XlprintRun full = RunShell(Xlprint(job + " -o /dev/full"));
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.errors.find("xlprint: cannot write /dev/full: No space left on device"), std::string::npos) << full.errors;
+}
+
+// A FIFO is written into while its reader reads, and stays a FIFO.
+TEST_F(XlprintOutput, FifoIsWrittenStraightToItsReader) {
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const XlprintRun run = RunShell("cat " + Quoted(fifo) + " > " + Quoted(dir + "/read.prn") + " & " +
+                                  Xlprint(Quoted(dir + "/one.job") + " -o " + Quoted(fifo)) + "; status=$?; wait; exit $status");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(Decodes(dir + "/read.prn"));
+  struct stat st;
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A regular OUT is replaced whole, keeping its mode, through a link to it too; after a failure
+// it holds what it held before and nothing is left beside it.
+TEST_F(XlprintOutput, RegularOutIsReplacedWholeOrKept) {
+  const std::string out = dir + "/job.prn";
+  std::ofstream(out) << "previous";
+  ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+  ASSERT_EQ(symlink("job.prn", (dir + "/link.prn").c_str()), 0);
+
+  XlprintRun run = RunShell(Xlprint(Quoted(dir + "/fails.job") + " -o " + Quoted(dir + "/link.prn")));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("missing.png"), std::string::npos) << run.errors;
+  std::ifstream kept(out);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "previous");
+  EXPECT_TRUE(NoTemporaryLeft());
+
+  run = RunShell(Xlprint(Quoted(dir + "/one.job") + " -o " + Quoted(dir + "/link.prn")));
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(Decodes(out));
+  struct stat st;
+  ASSERT_EQ(lstat((dir + "/link.prn").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_TRUE(NoTemporaryLeft());
+
+  run = RunShell(Xlprint(Quoted(dir + "/one.job") + " -o " + Quoted(dir)));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("cannot write " + dir + ": Is a directory"), std::string::npos) << run.errors;
+}
+
+// The PIN from a file or standard input reaches the driver as one from the command line does;
+// no message shows it, whichever way it came or failed.
+TEST_F(XlprintOutput, PinFromAFileOrStandardInput) {
+  std::ofstream(dir + "/pin") << "7461\n";
+  std::ofstream(dir + "/pin-crlf") << "7461\r\n";
+  std::ofstream(dir + "/pin-two-lines") << "7461\n9999\n";
+  std::ofstream(dir + "/pin-letters") << "74x1";
+  const std::string out = Quoted(dir + "/pin.prn");
+  const struct {
+    std::string command;
+    int status;
+    std::string message;
+  } cases[] = {
+      {Xlprint("--pin-file " + Quoted(dir + "/pin") + " -v -o " + out), 0, "secure-print identity (PIN withheld) -> ok"},
+      {Xlprint("--pin-file " + Quoted(dir + "/pin-crlf") + " -v -o " + out), 0, "secure-print identity (PIN withheld) -> ok"},
+      {"printf 7461 | " + Xlprint("--pin - -v -o " + out), 0, "secure-print identity (PIN withheld) -> ok"},
+      {Xlprint("--pin-file " + Quoted(dir + "/pin-two-lines") + " -o " + out), 1, "(withheld): a PIN is one line of 1 to 7 digits"},
+      {Xlprint("--pin-file " + Quoted(dir + "/pin-letters") + " -o " + out), 1, "--pin (withheld): a PIN is 1 to 7 digits"},
+      {Xlprint("--pin-file " + Quoted(dir + "/none") + " -o " + out), 1, "cannot read it: No such file or directory"},
+      {Xlprint("--pin 7461 --pin-file " + Quoted(dir + "/pin") + " -o " + out), 2, "one PIN at most"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const XlprintRun run = RunShell(c.command);
+    EXPECT_EQ(run.status, c.status) << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    for (const char* secret : {"7461", "9999", "74x1"}) EXPECT_EQ(run.errors.find(secret), std::string::npos) << run.errors;
+    if (c.status == 0) {
+      const std::vector<uint8_t> bytes = ReadBytes(dir + "/pin.prn");
+      EXPECT_TRUE(xlstream::JobView(bytes).ok());
+      // The printer gets the PIN in the job header.
+      EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("7461"), std::string::npos);
+    }
+  }
+}
+
+// Messages name what went wrong, with outside text shown escaped on one line.
+TEST_F(XlprintOutput, MessagesSayWhatIsWrongAndShowOutsideTextEscaped) {
+  std::ofstream(dir + "/bad.job") << "page\nci\x1b[2Jrcle 1,1\n";
+  std::ofstream(dir + "/text.job") << "page\ntext 600,600 \"one\x1b]0;title\x07two\xc2\x9b\"\n";
+  std::ofstream(dir + "/registry") << "not a registry\n";
+  const std::string out = Quoted(dir + "/m.prn");
+  const struct {
+    std::string command;
+    int status;
+    std::string message;
+  } cases[] = {
+      {Xlprint(Quoted(dir) + " -o " + out), 1, "xlprint: the job file " + dir + " is a directory\n"},
+      {Xlprint(Quoted(dir + "/bad.job") + " -o " + out), 1, "bad.job:2: unknown item 'ci\\x1b[2Jrcle'"},
+      {Xlprint("--copies \"$(printf '1\\n2')\" -o " + out), 1, "xlprint: --copies 1\\n2: the model prints 1 to"},
+      {Xlprint(Quoted(dir + "/text.job") + " -v -o " + out), 0, "ddi: DrvTextOut \"one\\x1b]0;title\\x07two\\u009b\" -> ok\n"},
+      {Xlprint("--model -o " + out), 2, "xlprint: --model needs a value before the option -o\n"},
+      {Xlprint("--paper -v -o " + out), 2, "xlprint: --paper needs a value before the option -v\n"},
+      {Xlprint("--registry " + Quoted(dir + "/registry") + " -o " + out), 1, "cannot load it (unreadable, or not a registry file)"},
+      {Xlprint("--registry " + Quoted(dir) + " -o " + out), 1, "is a directory"},
+      {Xlprint("--paper 0x5mm -o " + out), 1, "a custom size is WxHmm in whole millimetres; the model takes custom sizes from 70x148mm to"},
+      {Xlprint("--paper A9 -o " + out), 1, "or WxHmm: custom sizes from 70x148mm to"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const XlprintRun run = RunShell(c.command);
+    EXPECT_EQ(run.status, c.status) << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\x1b'), std::string::npos);
+  }
+  // A registry file not there yet is no fault: the run starts with an empty registry.
+  const XlprintRun made = RunShell(Xlprint("--registry " + Quoted(dir + "/new-registry") + " -o " + out));
+  EXPECT_EQ(made.status, 0) << made.errors;
 }
 
 }  // namespace

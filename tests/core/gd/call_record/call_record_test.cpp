@@ -12,7 +12,9 @@
 #include "core/gd/transform_block.h"
 #include "core/gd/page_transform_switch.h"
 #include "core/gd/pdev.h"
+#include "plat/ddi.h"
 #include "plat/engine_builders.h"
+#include "plat/spooler.h"
 #include "plat/kernel_control.h"
 #include "tests/support/core/test_pdev.h"
 
@@ -202,6 +204,56 @@ TEST_F(CallRecordTest, TextRecordsThePointSize) {
   pdev_->pGdiServices->entries.pfnRelease(pdev_->pGdiServices);
   XF_Destroy(pdev_->pXform);
   EngBld_DeleteXform(g_fontXform);
+}
+
+// The class a text call's slot sees on a colour device: an em that measures 99.6 points at the
+// devmode's resolution is a 100-point font, so the call is coloured as graphics; below the
+// rounding point it stays text.
+DWORD g_classSeen = 99;
+BOOL TextSlot(PDEV* pdev, SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
+  g_classSeen = pdev->CallRecord.objectClass;
+  return TRUE;
+}
+
+TEST_F(CallRecordTest, LargeTextOnAColourDeviceIsGraphicsFromARoundedHundredPoints) {
+  g_ifi.fwdUnitsPerEm = 2048;
+  ASSERT_TRUE(XF_Create(&pdev_->pXform));
+  ASSERT_TRUE(XF_InitSwitch(pdev_.get()));
+  pdev_->pXform->calls.aPairs[5].pfnEngine = AsEntry(FakePifi);
+  pdev_->pXform->calls.aPairs[7].pfnEngine = AsEntry(FakeFontXform);
+  DEVMODEW devmode{};
+  devmode.dmSize = sizeof(DEVMODEW);
+  devmode.dmPrintQuality = 600;
+  pdev_->pDevmode = &devmode;
+  pdev_->bColor = TRUE;
+  pdev_->pfnCallRecordBegin = DdiRec_Record;
+  pdev_->pfnCallRecordEnd = DdiRec_RecordDone;
+  pdev_->slots.apfnSlot[0] = AsEntry(&TextSlot);
+  SURFOBJ surface{};
+  surface.iType = STYPE_DEVICE;
+  surface.dhpdev = reinterpret_cast<DHPDEV>(pdev_.get());
+  FONTOBJ font{};
+  STROBJ text{};
+  struct Case {
+    FLOAT emPixels;  // the em as the font transform makes it, in pixels at 600 dpi
+    DWORD objectClass;
+  };
+  // 830 pixels are 99.6 points (rounded 100), 829 are 99.48 (99), 834 are 100.08.
+  const Case cases[] = {{830.0f, 1}, {834.0f, 1}, {829.0f, 0}, {600.0f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.emPixels);
+    XFORML m = {c.emPixels / 2048, 0, 0, c.emPixels / 2048, 0, 0};
+    g_fontXform = EngBld_CreateXform(&m);
+    g_classSeen = 99;
+    EXPECT_TRUE(DrvTextOut(&surface, &text, &font, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D));
+    EXPECT_EQ(g_classSeen, c.objectClass);
+    EngBld_DeleteXform(g_fontXform);
+  }
+  pdev_->pDevmode = nullptr;
+  pdev_->pGdiServices->entries.pfnRelease(pdev_->pGdiServices);
+  pdev_->pGdiServices = nullptr;
+  XF_Destroy(pdev_->pXform);
+  pdev_->pXform = nullptr;
 }
 
 TEST_F(CallRecordTest, PushDescribesTheSubCallAndPopRestoresEverything) {

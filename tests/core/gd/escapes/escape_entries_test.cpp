@@ -14,10 +14,14 @@
 #include "core/gd/device_enable.h"
 #include "core/gd/escape_handler.h"
 #include "core/gd/pdev.h"
+#include "pdl/pclxl/device_info.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
+#include "plat/engine_builders.h"
 #include "tests/support/session/session_host.h"
+#include "tests/support/xlstream/xl_attribute_readers.h"
+#include "tests/support/xlstream/xl_job_view.h"
 
 namespace {
 
@@ -419,6 +423,48 @@ TEST_F(EscapeEntries, AnExceptionIsReportedUnderTheEntryNameAndAnswersZero) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].strings[0], u"DrvEscape");
   EXPECT_EQ(events[1].strings[0], u"DrvDrawEscape");
+}
+
+// The application's raw bytes draw on the whole page: a pass-through inside an open job first
+// takes the clip of the last drawing call off.
+TEST_F(EscapeEntries, PassThroughOnAnOpenJobDrawsUnclipped) {
+  auto fillPath = host.Ddi<PFN_DrvFillPath>(INDEX_DrvFillPath);
+  ASSERT_NE(fillPath, nullptr);
+  ASSERT_TRUE(host.StartSpoolerJob());
+  ASSERT_TRUE(host.StartDoc());
+  ASSERT_TRUE(host.StartPage());
+  const RECTL shape{50, 50, 900, 900};
+  const RECTL windows[2] = {{100, 120, 400, 420}, {500, 520, 800, 820}};
+  PATHOBJ* path = EngBld_PathFromRect(&shape);
+  CLIPOBJ* clip = EngBld_ClipFromRects(windows, 2);
+  BRUSHOBJ* black = EngBld_SolidBrush(0);
+  POINTL origin{0, 0};
+  ASSERT_TRUE(fillPath(host.Surface(), path, clip, black, &origin, 0x0D0D, FP_ALTERNATEMODE)) << GetLastError();
+  EngBld_DeleteBrush(black);
+  constexpr BYTE kRaw[] = {1, 0, 0x85};  // a count of 1, then the NewPath operator
+  EXPECT_EQ(Escape(kEscPassThrough, kRaw, sizeof kRaw), 1u);
+  ASSERT_TRUE(host.SendPage());
+  ASSERT_TRUE(host.EndDoc());
+  host.EndSpoolerJob();
+  xlstream::JobView job(XlSpoolerLastJobBytes());
+  ASSERT_TRUE(job.ok()) << job.errorText();
+  const auto end = job.indexOf("EndPage");
+  ASSERT_TRUE(end.has_value());
+  // The raw NewPath is the page's last; the clip in force before it is the whole page again.
+  const auto windowClip = job.indexOf("SetClipReplace");
+  ASSERT_TRUE(windowClip.has_value()) << "the fill is clipped to the two windows";
+  size_t raw = 0;
+  for (size_t i = 0; i < *end; ++i)
+    if (std::string(job.operators()[i].name()) == "NewPath") raw = i;
+  const auto pageClip = job.indexOf("SetClipRectangle", *windowClip);
+  ASSERT_TRUE(pageClip.has_value() && *pageClip < raw) << "the windows' clip is taken off before the raw bytes";
+  const xldump::Operator* before = &job.operators()[*pageClip];
+  const auto box = xlstream::AttrNumbers(*before, "BoundingBox");
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ((*box)[0], 0);
+  EXPECT_EQ((*box)[1], 0);
+  EXPECT_GE((*box)[2], shape.right);
+  EXPECT_GE((*box)[3], shape.bottom);
 }
 
 TEST(EscapeHandler, WithoutADeviceSupportIsUnknown) {

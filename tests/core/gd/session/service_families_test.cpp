@@ -3,11 +3,13 @@
 
 #include <cstring>
 
+#include "core/gd/driver_state.h"
 #include "core/gd/pdev.h"
 #include "core/gd/service_families.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
+#include "plat/path_translation.h"
 #include "plat/spooler_control.h"
 #include "render/fontcache/download_font_cache.h"
 #include "tests/support/core/test_pdev.h"
@@ -194,6 +196,29 @@ TEST(DownloadFontValueTest, SlotCacheAndSlotDescriptorFieldsByTheirKeys) {
   EXPECT_EQ(value, reinterpret_cast<ULONG_PTR>(shared));
   EXPECT_FALSE(SVC_GetFontCacheValue(pdev.get(), 4, &value));
   pdev->pFontCache = nullptr;
+}
+
+// A module of the driver directory by its plain name (mode 0) or its per-printer name (mode 1);
+// any other mode names none, and nothing is loaded for it.
+TEST(DriverLibraryTest, OnlyThePlainAndThePerPrinterNameLoad) {
+  TestPdev pdev;
+  DriverState* state = DDI_State();
+  WCHAR saved[MAX_PATH];
+  std::memcpy(saved, state->szDriverDir, sizeof(saved));
+  const std::u16string dir = XlWindowsPathFromUnix(std::getenv("XL_DRIVER_DIR"));
+  ASSERT_LT(dir.size(), size_t(MAX_PATH));
+  std::memcpy(state->szDriverDir, dir.c_str(), (dir.size() + 1) * sizeof(WCHAR));
+  HMODULE plain = SVC_LoadDriverLibraryEx(pdev.get(), u"KTESTMOD.DLL", 0);
+  EXPECT_NE(plain, nullptr);
+  for (DWORD mode : {2u, 3u, 0xFFFFFFFFu}) {
+    SetLastError(0);
+    EXPECT_EQ(SVC_LoadDriverLibraryEx(pdev.get(), u"KTESTMOD.DLL", mode), nullptr) << mode;
+  }
+  if (plain != nullptr) {
+    EXPECT_TRUE(FreeLibrary(plain));
+    EXPECT_EQ(GetModuleHandleW(u"KTESTMOD.DLL"), nullptr) << "no mode but 0 took a reference";
+  }
+  std::memcpy(state->szDriverDir, saved, sizeof(saved));
 }
 
 TEST(DriverUiCallTest, MoreThanTwoWordsAreRefusedBeforeAnythingLoads) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "model/profiles/class_catalogue.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "tests/model/profiles/items/item_fixture.h"
@@ -86,6 +87,39 @@ TEST_F(DeviceControl, LongBoxNameIsCutTo64Characters) {
   EXPECT_EQ(r.shortString(), std::string(64, 'b'));
 }
 
+// A double-byte name whose bytes overrun the 64-byte field is cut there, never between the two
+// bytes of a character; it is not dropped.
+TEST_F(DeviceControl, LongDoubleByteBoxNameIsCutOnACharacterBoundary) {
+  struct Case {
+    std::u16string name;
+    std::string expected;
+  };
+  std::string kanji;  // the double-byte form of U+4E00 in the code page: lead 0x88, trail 0x40
+  kanji += static_cast<char>(0x88);
+  kanji += static_cast<char>(0x40);
+  std::string thirtyTwo, thirtyOne;
+  for (int i = 0; i < 32; ++i) thirtyTwo += kanji;
+  for (int i = 0; i < 31; ++i) thirtyOne += kanji;
+  const Case cases[] = {
+      {std::u16string(40, u'\u4E00'), thirtyTwo},
+      {u"a" + std::u16string(40, u'\u4E00'), "a" + thirtyOne},
+  };
+  profiles_test::SetFakeCodePage(932);
+  for (const Case& c : cases) {
+    ItemDevice dev;
+    dev.SetSettings(settings_field::FormUseKind, 1);
+    dev.SetProperty(kItmPropJobFileMode, 2, 1);
+    dev.SetSettingsWide(settings_field::DocNameText, c.name);
+    MOP_BoxStore_C10(dev.pdev());
+    Bytes v = OnlyValue(dev, 2178);
+    xlstream::PacketValueReader r(v);
+    r.byte();
+    r.dword();
+    EXPECT_EQ(r.shortString(), c.expected) << c.expected.size();
+  }
+  profiles_test::SetFakeCodePage(1252);
+}
+
 TEST_F(DeviceControl, Resolution) {
   {
     ItemDevice dev;
@@ -104,6 +138,22 @@ TEST_F(DeviceControl, Resolution) {
     MOP_Resolution_C55(dev.pdev());
     Bytes pair = mode == 1 ? Bytes{8, 0x04, 0xB0, 0x04, 0xB0} : Bytes{8, 0x02, 0x58, 0x02, 0x58};
     EXPECT_EQ(OnlyValue(dev, 58), pair);
+  }
+}
+
+// Every class that sends a resolution item has an entry 17 in its table; classes 61, 62, 67, 71
+// and 74 send the explicit pair.
+TEST_F(DeviceControl, TheClassesResolutionItems) {
+  const Bytes explicit600 = {8, 0x02, 0x58, 0x02, 0x58};  // code 8, then 600 x 600
+  for (DWORD modelClass : {60u, 61u, 62u, 67u, 71u, 72u, 74u}) {
+    SCOPED_TRACE(modelClass);
+    const ModelClassDescription* d = PRF_FindClassDescription(modelClass);
+    ASSERT_NE(d, nullptr);
+    auto resolution = MOP_Get<MOPE_MOP_Resolution>(&PRF_OpsTemplates(d)->base);
+    ASSERT_NE(resolution, nullptr);
+    ItemDevice dev;
+    resolution(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 58), explicit600);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "model/profiles/class_catalogue.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/page_setup_entries.h"
@@ -318,6 +319,51 @@ TEST_F(JobSections, GutterIsZeroUnlessAskedFor) {
   remapped.SetProperty(301, 1, 1);
   PDL_WriteGutter(remapped.pdev());
   EXPECT_EQ(OnlyValue(remapped, 2017), Long(70));
+}
+
+// The binding-shift step hands the shift to the class's own entry 35, taken from the class's
+// operations table: classes 25, 30 and 33 never shift, the others not on tab sheets or inserted
+// tab stock.
+TEST_F(JobSections, GutterGoesThroughTheClasssBindingShift) {
+  struct Case {
+    const char* name;
+    DWORD modelClass;
+    DWORD mediaFlags;
+    BYTE s319;
+    WORD insertFlags;
+    USHORT sheetMedia;
+    int32_t expected;
+  };
+  constexpr USHORT kTabStock = 22;
+  const Case cases[] = {
+      {"class 25 never shifts", 25, 0, 0, 0, 0, 0},
+      {"class 30 never shifts", 30, 0, 0, 0, 0, 0},
+      {"class 33 never shifts", 33, 0, 0, 0, 0, 0},
+      {"class 17 shifts plain sheets", 17, 0, 0, 0, 0, 50},
+      {"class 17 keeps tab sheets in place", 17, 0x02, 0, 0, kTabStock, 0},
+      {"tab sheets need tab stock", 17, 0x02, 0, 0, 1, 50},
+      {"tab sheets need no special pages", 17, 0x02, 3, 0, kTabStock, 50},
+      {"class 60 keeps inserted tab stock in place", 60, 0, 5, 0x10, 0, 0},
+      {"other insertions shift", 60, 0, 5, 0, 0, 50},
+      {"class 74 keeps tab sheets in place", 74, 0x02, 0, 0, kTabStock, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ModelClassDescription* d = PRF_FindClassDescription(c.modelClass);
+    ASSERT_NE(d, nullptr);
+    SectionDevice dev;
+    dev.ops = PRF_OpsTemplates(d)->base;
+    ASSERT_NE(MOP_Get<MOPE_MOP_BindingShift>(&dev.ops), nullptr);
+    dev.general.flags = 0x0001;
+    dev.SetProperty(302, 5, 1);
+    dev.SetProperty(110, 0x800, 4);
+    dev.SetProperty(kItmPropSpecialPages, c.s319, 1);
+    dev.SetSettings(settings_field::MediaFlags, c.mediaFlags);
+    dev.SetSettings(settings_field::InsertFlags, c.insertFlags);
+    dev.page.mediaId = c.sheetMedia;
+    PDL_WriteGutter(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 2017), Long(c.expected));
+  }
 }
 
 TEST_F(JobSections, PaperSourcePairFromTheInterleaveModeAndTheSource) {

@@ -86,14 +86,18 @@ TEST_F(FontDownload, TrueTypeHeaderOperatorsAndSegments) {
   const std::vector<uint8_t>& h = fonts[0].header;
   const std::vector<uint8_t> fixed = {0, 0, 0x02, 0x75, 0x01, 0, 0x04, 0x00};
   EXPECT_EQ(std::vector<uint8_t>(h.begin(), h.begin() + 8), fixed);
-  // The PANOSE segment has a 32-bit size like every other segment.
-  const std::vector<uint8_t> pa = {0x50, 0x41, 0, 0, 0, 0x0A};
-  EXPECT_EQ(std::vector<uint8_t>(h.begin() + 8, h.begin() + 14), pa);
-  fontdltest::HeaderSegments seg = fontdltest::ParseHeader(h);
-  ASSERT_TRUE(seg.ok);
+  // Only the segments of the public list: GT right after the fixed part, then the null segment,
+  // though this font has an 'OS/2' table (whose PANOSE bytes have no segment there).
   BYTE panose[10];
   ASSERT_TRUE(TT_Panose(&font, panose));
-  EXPECT_EQ(seg.segments["PA"], std::vector<uint8_t>(panose, panose + 10));
+  EXPECT_EQ(std::vector<uint8_t>(h.begin() + 8, h.begin() + 10), (std::vector<uint8_t>{0x47, 0x54}));
+  const std::vector<uint8_t> null = {0xFF, 0xFF, 0, 0, 0, 0};
+  EXPECT_EQ(std::vector<uint8_t>(h.end() - 6, h.end()), null);
+  fontdltest::HeaderSegments seg = fontdltest::ParseHeader(h);
+  ASSERT_TRUE(seg.ok);
+  ASSERT_EQ(seg.segments.size(), 1u);
+  ASSERT_EQ(seg.segments.count("GT"), 1u);
+  EXPECT_EQ(U32(h.data() + 10), seg.segments["GT"].size());
   const std::vector<uint8_t>& gt = seg.segments["GT"];
   ASSERT_GE(gt.size(), 12u);
   const uint16_t n = U16(gt.data() + 4);

@@ -81,6 +81,21 @@ TEST(XlLineAttributes, CustomDashKeepsTwentyEntries) {
   EXPECT_EQ((*lengths)[19], 240);  // 20 x 12
 }
 
+// Dash lengths are 16-bit: a longer dash is held at the longest the attribute holds, a negative
+// one at none, never wrapped into a dash of another length.
+TEST(XlLineAttributes, CustomDashLengthsAreHeldToSixteenBits) {
+  VecDevice d;
+  FLOAT_LONG dashes[3];
+  dashes[0].l = 10;
+  dashes[1].l = 6000;  // 72000 dots at 600 dpi
+  dashes[2].l = -1;
+  FLOAT_LONG state{};
+  PDL_LineType_CUSTOM(d.pdev(), nullptr, FALSE, 3, dashes, state);
+  const auto v = d.Take();
+  ASSERT_EQ(v.count("SetLineDash"), 1u);
+  EXPECT_EQ(AttrNumbers(*v.first("SetLineDash"), "LineDashStyle"), (std::vector<double>{120, 65535, 0}));
+}
+
 TEST(XlShapes, LinesRectanglesAndPolylines) {
   VecDevice d;
   PDEV* p = d.pdev();

@@ -87,19 +87,34 @@ TEST(PageRecheck, WithoutASplitThePjlJobRunsOn) {
   EXPECT_EQ(CountPjl(v, "@PJL EOJ"), 1u);
 }
 
+// No job-attribute packet stands inside a session: the printer reads them between jobs.
+void ExpectNoPacketInsideASession(const JobView& v) {
+  const auto begins = v.all("BeginSession");
+  const auto ends = v.all("EndSession");
+  ASSERT_EQ(begins.size(), ends.size());
+  for (const xldump::Packet& p : v.packets()) {
+    if (p.opcode == 26) continue;  // the blocks carry the session itself
+    for (size_t i = 0; i < begins.size(); ++i)
+      EXPECT_FALSE(p.offset > begins[i]->offset && p.offset < ends[i]->offset)
+          << "packet " << p.opcode << " at " << p.offset << " inside session " << i;
+  }
+}
+
 TEST(PageRecheck, ABareStreamSendsItsSectionsAgainWithoutTheIdentity) {
-  auto packets = [](DWORD headerWord) {
+  auto packets = [](DWORD headerWord, size_t sessions) {
     RecheckDevice d(HeaderStyle::Bare20, headerWord);
     EXPECT_TRUE(d.enabled);
     EXPECT_TRUE(d.Print(2));
     const JobView v(d.dev.output);
     EXPECT_TRUE(v.ok()) << v.errorText();
-    EXPECT_EQ(v.count("BeginSession"), 1u);
+    EXPECT_EQ(v.count("BeginSession"), sessions);
     EXPECT_EQ(v.count("EndPage"), 2u);
+    ExpectNoPacketInsideASession(v);
     return v.packetAttributeIds();
   };
-  const std::vector<uint16_t> plain = packets(0);
-  const std::vector<uint16_t> again = packets(1);
+  const std::vector<uint16_t> plain = packets(0, 1);
+  // The sections are sent again between a session that ends and one that begins.
+  const std::vector<uint16_t> again = packets(1, 2);
   ASSERT_GT(again.size(), plain.size());
   // What the job start sends first (the identity section) is not sent a second time.
   ASSERT_FALSE(plain.empty());

@@ -40,7 +40,7 @@ class ImageBlocks : public ::testing::Test {
       XL_WriteData(pdev(), rgb, sizeof(rgb));
     }
     const RECTL dst{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-    XL_BeginImageHeader(pdev(), 0, 2, width, height, &dst);
+    XL_BeginImageHeader(pdev(), XlColorMapping::eDirectPixel, XlColorDepth::e8Bit, width, height, &dst);
   }
   JobView Decode() {
     XL_FlushOutput(pdev());

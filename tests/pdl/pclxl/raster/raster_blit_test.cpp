@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gd/function_cast.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
@@ -64,14 +65,59 @@ class RasterBlit : public ::testing::Test {
   XlImageColorBlock colors{1, nullptr, nullptr};
 };
 
-TEST_F(RasterBlit, CallsWithoutSourcePixelsAreLeftToTheVectorLayer) {
-  EXPECT_FALSE(Blit(nullptr, kDdiIndexBitBlt, 0xF0F0));  // pattern copy
-  EXPECT_FALSE(Blit(nullptr, kDdiIndexBitBlt, 0x0000));  // blackness
-  XlImageParams params{32, kDdiIndexBitBlt, 0xCCCC, {0, 0}, 0, 0, 0};
+// The vector layer's image sender as the default handler of its slot: what it was handed.
+struct SentImage {
+  int calls = 0;
+  SURFOBJ* source = reinterpret_cast<SURFOBJ*>(1);
+  DWORD rop4 = 0;
+  BOOL answer = TRUE;
+} g_sent;
+BOOL RecordSentImage(PDEV*, SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, XlImageColorBlock*, RECTL*, RECTL*, POINTL*,
+                     BRUSHOBJ*, POINTL*, XlImageParams* params) {
+  ++g_sent.calls;
+  g_sent.source = psoSrc;
+  g_sent.rop4 = params != nullptr ? params->rop4 : 0;
+  return g_sent.answer;
+}
+
+// One raster operation that reads no source goes to the vector layer's image sender with the
+// call as it came, and its answer is the blit's; a call that needs a source and has none fails.
+TEST_F(RasterBlit, CallsWithoutSourcePixelsGoToTheVectorLayersSender) {
+  pdev()->services.apfnDefault[43] = AsEntry(&RecordSentImage);
+  XlImageParams params{32, kDdiIndexBitBlt, 0xF0F0, {0, 0}, 0, 0, 0};
   RECTL dst{0, 0, 4, 4}, src{0, 0, 4, 4};
+  for (DWORD rop4 : {0xF0F0u, 0x0000u, 0xAAAAu}) {
+    for (BOOL answer : {TRUE, FALSE}) {
+      g_sent = SentImage{};
+      g_sent.answer = answer;
+      params.rop4 = rop4;
+      EXPECT_EQ(PDL_BitBltImage(pdev(), nullptr, nullptr, nullptr, nullptr, &colors, &dst, &src, nullptr, nullptr,
+                                nullptr, &params),
+                answer);
+      EXPECT_EQ(g_sent.calls, 1) << std::hex << rop4;
+      EXPECT_EQ(g_sent.source, nullptr);
+      EXPECT_EQ(g_sent.rop4, rop4);
+    }
+  }
+  g_sent = SentImage{};
+  params.rop4 = 0xCCCC;
   EXPECT_FALSE(PDL_BitBltImage(pdev(), nullptr, nullptr, nullptr, nullptr, &colors, &dst, &src, nullptr, nullptr,
                                nullptr, &params));
+  EXPECT_EQ(g_sent.calls, 0);
   EXPECT_EQ(Decode().count("BeginImage"), 0u);
+  pdev()->services.apfnDefault[43] = nullptr;
+}
+
+// Foreground and background operations that both leave the source out fill the destination with
+// the brush, no image.
+TEST_F(RasterBlit, TwoOperationsWithoutSourceFillTheDestination) {
+  XlImageParams params{32, kDdiIndexBitBlt, 0x00F0, {0, 0}, 0, 0, 0};  // pattern copy, then blackness
+  RECTL dst{200, 100, 216, 108}, src{0, 0, 16, 8};
+  ASSERT_TRUE(PDL_BitBltImage(pdev(), nullptr, nullptr, nullptr, nullptr, &colors, &dst, &src, nullptr, nullptr,
+                              nullptr, &params));
+  const JobView v = Decode();
+  EXPECT_EQ(v.count("BeginImage"), 0u);
+  EXPECT_EQ(v.count("PaintPath") + v.count("Rectangle"), 1u);
 }
 
 TEST_F(RasterBlit, MaskedRopWithSourceInTheBackgroundDrawsTheSource) {

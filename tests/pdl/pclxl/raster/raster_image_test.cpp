@@ -336,6 +336,45 @@ TEST_F(RasterImage, GrayRowsAreInkUnderRop226) {
   EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
 }
 
+// The palette type of a 24-bit source whose translation is neither RGB nor BGR: bit fields,
+// unless a blend runs on the vector path with the blend's red-to-white translation, or a one-bit
+// device surface is in output mode 1.
+TEST_F(RasterImage, PaletteTypeOfAnUnnamedTranslation) {
+  ULONG table[256] = {};
+  table[0xFF] = 0xFFFFFF;  // red becomes white, green and blue (beyond the table) black
+  XLATEOBJ redToWhite{};
+  redToWhite.flXlate = XO_TABLE;
+  redToWhite.cEntries = 256;
+  redToWhite.pulXlate = table;
+  ULONG other[256] = {};
+  other[0xFF] = 0x00FF00;
+  XLATEOBJ redToGreen = redToWhite;
+  redToGreen.pulXlate = other;
+  struct Case {
+    XLATEOBJ* xlate;
+    DWORD blending;
+    WORD renderPath, outputBpp;
+    DWORD outputMode, expected;
+  };
+  const Case cases[] = {
+      {&redToWhite, 0, 0, 24, 0, PAL_BITFIELDS}, {&redToWhite, 1, 0, 24, 0, PAL_RGB},
+      {&redToWhite, 1, 1, 24, 0, PAL_BITFIELDS}, {&redToGreen, 1, 0, 24, 0, PAL_BITFIELDS},
+      {&redToGreen, 0, 0, 1, 1, PAL_RGB},        {&redToGreen, 0, 0, 1, 0, PAL_BITFIELDS},
+      {&redToGreen, 0, 1, 1, 1, PAL_BITFIELDS},  {&redToGreen, 0, 0, 24, 1, PAL_BITFIELDS},
+  };
+  PDEV* p = pdev();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    dev.state()->modes.imageConverted = c.blending;
+    p->wRenderPath = c.renderPath;
+    p->wOutputBpp = c.outputBpp;
+    p->dwModeValue = c.outputMode;
+    EXPECT_EQ(PDL_GetPaletteType(p, c.xlate, 24), c.expected);
+  }
+  dev.state()->modes.imageConverted = 0;
+  p->wRenderPath = 0;
+}
+
 TEST_F(RasterImage, NothingToDrawAndBadSources) {
   const Format f{"24bpp", BMF_24BPP, Translation::None};
   Source source(f, true);

@@ -64,20 +64,55 @@ TEST_F(DeviceFonts, EveryResidentFontOfBothSetsBuilds) {
   }
 }
 
-TEST_F(DeviceFonts, ResidentFontListOfTheModelsResourceSet) {
-  PVOID* fonts = nullptr;
-  ULONG count = 0;
-  ASSERT_TRUE(PDL_LoadResidentFonts(dev.pdev(), texttest::DriverFileModule(), &fonts, &count));
-  ASSERT_TRUE(count == 73 || count == 113);
-  for (ULONG i = 0; i < count; ++i) {
-    ASSERT_NE(fonts[i], nullptr) << i;
-    EXPECT_EQ(static_cast<DeviceFontRecord*>(fonts[i])->dwDeviceFontId, i + 1);
+// The description's device-font ids as the configuration answers them: 4 bytes each, little-endian,
+// under the size-query protocol.
+std::vector<DWORD> g_listedIds;
+BOOL ListedFontIds(PDEV*, DWORD kind, DWORD selector, PVOID buffer, DWORD size, DWORD* needed, DWORD* count) {
+  if (kind != 4 || selector != 0) return FALSE;
+  const DWORD bytes = static_cast<DWORD>(4 * g_listedIds.size());
+  *needed = bytes;
+  *count = static_cast<DWORD>(g_listedIds.size());
+  if (buffer == nullptr || size < bytes) return FALSE;
+  auto* out = static_cast<BYTE*>(buffer);
+  for (size_t i = 0; i < g_listedIds.size(); ++i)
+    for (int b = 0; b < 4; ++b) out[4 * i + b] = static_cast<BYTE>(g_listedIds[i] >> (8 * b));
+  return TRUE;
+}
+
+// The engine's font f is the description's f-th id, whatever the resource set holds besides; an
+// id the driver file has no metrics for fails the whole list.
+TEST_F(DeviceFonts, ResidentFontListIsTheDescriptionsIdList) {
+  dev.pdev()->services.svc.pfnQueryDescriptionList = &ListedFontIds;
+  struct Case {
+    std::vector<DWORD> ids;
+    bool loads;
+  };
+  const Case cases[] = {{{38, 1, 43}, true}, {{14}, true}, {{1, 500}, false}, {{}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ids.size());
+    g_listedIds = c.ids;
+    PVOID* fonts = reinterpret_cast<PVOID*>(1);
+    ULONG count = 99;
+    ASSERT_EQ(PDL_LoadResidentFonts(dev.pdev(), texttest::DriverFileModule(), &fonts, &count), c.loads ? TRUE : FALSE);
+    if (!c.loads) {
+      EXPECT_EQ(fonts, nullptr);
+      EXPECT_EQ(count, 0u);
+      continue;
+    }
+    ASSERT_EQ(count, c.ids.size());
+    dev.pdev()->pDeviceFonts = fonts;
+    dev.pdev()->cDeviceFonts = count;
+    for (ULONG f = 1; f <= count; ++f) {
+      const auto* record = static_cast<DeviceFontRecord*>(fonts[f - 1]);
+      ASSERT_NE(record, nullptr) << f;
+      EXPECT_EQ(record->dwDeviceFontId, c.ids[f - 1]);
+      EXPECT_EQ(record->dwListValue, c.ids[f - 1]);
+      EXPECT_STREQ(PDL_GetXLFontName(dev.pdev(), f), PDL_XLFontNameByIndex(c.ids[f - 1]));
+    }
+    dev.pdev()->pDeviceFonts = nullptr;
+    dev.pdev()->cDeviceFonts = 0;
+    PDL_FreeResidentFonts(dev.pdev(), fonts, count);
   }
-  PDL_FreeResidentFonts(dev.pdev(), fonts, count);
-  // Without the driver file's resources every face is missing, the list itself still stands.
-  ASSERT_TRUE(PDL_LoadResidentFonts(dev.pdev(), nullptr, &fonts, &count));
-  for (ULONG i = 0; i < count; ++i) EXPECT_EQ(fonts[i], nullptr);
-  PDL_FreeResidentFonts(dev.pdev(), fonts, count);
 }
 
 TEST_F(DeviceFonts, MetricsNamesAndWidthsOfKnownFaces) {

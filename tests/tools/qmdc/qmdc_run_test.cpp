@@ -1,0 +1,99 @@
+// The qmdc command line as a user runs it: what it says about arguments it cannot read, and what
+// is left at -o FILE after a run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "config/qmd/qmd_parser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct QmdcOutcome {
+  int status;
+  std::string errors;
+};
+
+class QmdcRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("qmdc_run_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Put("good.txt", "General { ModelId { [1] \"7\" } }\n");
+    Put("bad.txt", "General { Bogus { } }\n");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void Put(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+  std::string Get(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  QmdcOutcome Qmdc(const std::string& arguments) {
+    const fs::path err = dir / "stderr";
+    const std::string command = std::string(QMDC_PATH) + " " + arguments + " >/dev/null 2>" + err.string();
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Get(err)};
+  }
+
+  fs::path dir;
+};
+
+TEST_F(QmdcRun, ArgumentsItCannotReadGetOneClearLine) {
+  const struct {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {dir.string() + " -o " + (dir / "x.qmd").string(), "qmdc: cannot read " + dir.string() + ": Is a directory\n"},
+      {"--dump " + dir.string(), "qmdc: cannot read " + dir.string() + ": Is a directory\n"},
+      {(dir / "none.txt").string() + " -o " + (dir / "x.qmd").string(),
+       "qmdc: cannot read " + (dir / "none.txt").string() + ": No such file or directory\n"},
+      {(dir / "good.txt").string() + " -o " + dir.string(), "qmdc: cannot write " + dir.string() + ": Is a directory\n"},
+      {(dir / "good.txt").string() + " -o /dev/full", "qmdc: cannot write /dev/full: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    const QmdcOutcome run = Qmdc(c.arguments);
+    EXPECT_EQ(run.status, 1) << c.arguments;
+    EXPECT_EQ(run.errors, c.message) << c.arguments;
+  }
+  EXPECT_FALSE(fs::exists(dir / "x.qmd"));
+}
+
+// -o FILE is replaced whole by a new file that keeps its mode, or left as it was.
+TEST_F(QmdcRun, OutputReplacesTheFileWholeOrLeavesIt) {
+  const fs::path out = dir / "model.qmd";
+  Put("model.qmd", "previous");
+  ASSERT_EQ(chmod(out.c_str(), 0604), 0);
+  // A second name of the old file sees it unchanged: the new one took its place by a rename.
+  fs::create_hard_link(out, dir / "old.qmd");
+
+  EXPECT_EQ(Qmdc((dir / "bad.txt").string() + " -o " + out.string()).status, 1);
+  EXPECT_EQ(Get(out), "previous");
+
+  const QmdcOutcome run = Qmdc((dir / "good.txt").string() + " -o " + out.string());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string image = Get(out);
+  PrinterDescription* description =
+      QMD_ParseDescriptionImage(reinterpret_cast<const BYTE*>(image.data()), image.size());
+  ASSERT_NE(description, nullptr) << "the compiled file reads back";
+  EXPECT_EQ(description->general.printerModelId, 7);
+  QMD_FreeDescription(description);
+  EXPECT_EQ(Get(dir / "old.qmd"), "previous");
+  struct stat st;
+  ASSERT_EQ(stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+}
+
+}  // namespace
