@@ -598,6 +598,69 @@ TEST_F(XlprintEndToEnd, ModuleSettingsAndDeviceOptionsReachTheJob) {
   }
 }
 
+// Every field of the module's settings block that a ticket line or a packet item of these
+// models reads, set by its name in the job's devmode as an application would, is found in the
+// decoded job; a job without it has the line or item in another form.
+TEST_F(XlprintEndToEnd, EachBlockFieldReachesItsTicketLineOrPacketItem) {
+  auto print = [this](const Model& model, const std::vector<PrintSetting>& settings) {
+    PrintOutcome outcome;
+    std::string error;
+    EXPECT_TRUE(Print(model, JobFile(model.packetFramed ? "packet_page.job" : "mono_lines.job"), settings, false,
+                      &outcome, &error))
+        << error;
+    return xlstream::JobView(outcome.bytes);
+  };
+  struct TicketCase {
+    const char* field;  // NAME=VALUE of --module-setting
+    const char* key;
+    const char* value;
+  } tickets[] = {
+      {"SettingsFlags=1", "SORTERMODE", "GROUPWOSHIFT"}, {"LineControl=1", "LINECONTROL", "GENERICON"},
+      {"TrimFlags=1", "TRIMMING", "GENERICON"},          {"OutputBin=4", "OUTPUTBIN", "FINISHER1"},
+      {"PrintFace=1", "PRINTFACE", "FACEDOWN"},          {"Refine=1", "REFINE", "GENERICON"},
+      {"SetCount=2", "SHIFTNUMBER", "2"},                {"PageOrder=1", "PAGEORDER", "REVERSE"},
+      {"FoldMode=1", "CFOLD", "GENERICON"},              {"InsertFlags=1", "FRONTCOVERMODE", "BLANK"},
+      {"ChapterPages=1", "CHAPTERSTART", "1"},           {"LoginMode=2", "USERID", ""},
+  };
+  const xlstream::JobView plainPjl = print(kMonoPjl, {});
+  for (const TicketCase& c : tickets) {
+    SCOPED_TRACE(c.field);
+    const xlstream::JobView view = print(kMonoPjl, {{"module-setting", c.field}});
+    ExpectJobFrame(view, kMonoPjl, 2, "mono lines");
+    EXPECT_EQ(view.ticket(c.key).value_or("absent"), c.value);
+    EXPECT_NE(plainPjl.ticket(c.key).value_or("absent"), c.value);
+  }
+  // The resolution mode's 2400-by-600 bit goes into a plain PJL line.
+  EXPECT_EQ(print(kMonoPjl, {{"module-setting", "ResolutionMode=2"}}).pjlSet("RESOLUTION").value_or(""), "2400x600");
+  EXPECT_NE(plainPjl.pjlSet("RESOLUTION").value_or(""), "2400x600");
+
+  struct ItemCase {
+    const char* field;
+    uint16_t id;
+    int firstByte;  // -1: only "differs from the job without the field"
+  } items[] = {
+      {"ResolutionMode=1", 58, -1}, {"LineControl=1", 2179, 1}, {"OutputBin=4", 2009, 0x6A},
+      {"PrintFace=1", 2123, 2},     {"PerfectBinding=1", 2176, 6}, {"OffsetOn=1", 2122, 2},
+      {"FoldMode=1", 2010, -1},     {"InsertFlags=1", 2173, 2},
+  };
+  const xlstream::JobView plainPackets = print(kMonoPacket, {});
+  for (const ItemCase& c : items) {
+    SCOPED_TRACE(c.field);
+    const xlstream::JobView view = print(kMonoPacket, {{"module-setting", c.field}});
+    ExpectJobFrame(view, kMonoPacket, 1, "packet page");
+    const xldump::PacketAttribute* with = view.packetAttribute(c.id);
+    const xldump::PacketAttribute* without = plainPackets.packetAttribute(c.id);
+    ASSERT_NE(with, nullptr);
+    ASSERT_FALSE(with->value.empty());
+    if (c.firstByte >= 0) {
+      EXPECT_EQ(with->value[0], c.firstByte);
+    }
+    if (without != nullptr) {
+      EXPECT_NE(with->value, without->value);
+    }
+  }
+}
+
 // Secure print: the user's PIN reaches the printer in the job header and nowhere else; a job
 // without it carries none.
 TEST_F(XlprintEndToEnd, SecurePrintCarriesThePinToThePrinter) {

@@ -12,6 +12,7 @@
 #include "config/qmd/qmd_description.h"
 #include "config/qmd/qmd_query.h"
 #include "model/options/block_field_write.h"
+#include "model/options/settings_field_names.h"
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
 #include "plat/spooler.h"
@@ -104,6 +105,7 @@ constexpr SettingInfo kSettings[] = {
     {"pin", "secure print with a PIN of 1 to 7 digits", true},
     {"bin", "the output bin code: 1 upper, 2 lower, 4 to 99 the finisher's and optional bins", true},
     {"perfect-binding", "on | off (the job's perfect-binding switch)", true},
+    {"module-setting", "NAME=VALUE: a named field of the model option module's settings block, a number", true},
     {"option-level", "0 .. 7: the printer's installed option level (a device option)", true},
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
 };
@@ -241,6 +243,14 @@ class SettingsWriter {
     } else if (s.name == "perfect-binding") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       return ModuleSetting(s, settings_field::PerfectBinding, v == "on" ? 1 : 0);
+    } else if (s.name == "module-setting") {
+      const std::size_t eq = s.value.find('=');
+      const SettingsField* field = eq == std::string::npos ? nullptr : FindNamedSettingsField(s.value.substr(0, eq));
+      if (field == nullptr) return Fail(s, "expected NAME=VALUE with a field name of the module's settings block");
+      const std::string number = s.value.substr(eq + 1);
+      const bool negative = !number.empty() && number[0] == '-';
+      if (!Integer(negative ? number.substr(1) : number, 0, 999999999, &n)) return Fail(s, "the value is a whole number");
+      return ModuleSetting(s, *field, static_cast<DWORD>(negative ? -n : n));
     } else if (s.name == "option-level") {
       if (!Integer(v, 0, 7, &n)) return Fail(s, "expected 0 to 7");
       return DeviceOption(s, [n](BYTE* block) {

@@ -50,7 +50,8 @@ constexpr char kUsage[] =
     "  --duplex off|long|short  --resolution DPI  --color color|mono  --source NAME\n"
     "  --media NAME  --staple off|9..17  --punch off|left|right|top|bottom  --fold on|off\n"
     "  --booklet on|off  --nup N  --user NAME  --job-name NAME  --bin CODE\n"
-    "  --perfect-binding on|off  --option-level N  --source-paper SOURCE:PAPER\n"
+    "  --perfect-binding on|off  --module-setting NAME=VALUE  --option-level N\n"
+    "  --source-paper SOURCE:PAPER\n"
     "  --pin DIGITS | --pin - (read from standard input) | --pin-file FILE  secure print\n";
 
 struct Options {

@@ -223,6 +223,8 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--bin upper -o " + out, 1, "--bin upper: expected an output bin code"},
       {"--option-level 9 -o " + out, 1, "--option-level 9: expected 0 to 7"},
       {"--source-paper 7 -o " + out, 1, "--source-paper 7: expected SOURCE:PAPER"},
+      {"--module-setting Sec4Field2=1 -o " + out, 1, "a field name of the module's settings block"},
+      {"--module-setting Refine=on -o " + out, 1, "the value is a whole number"},
       {"--user '' -o " + out, 1, "a user name is 1 to 32 characters"},
       {"--user " + std::string(33, 'u') + " -o " + out, 1, "a user name is 1 to 32 characters"},
   };
