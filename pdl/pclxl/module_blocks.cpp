@@ -33,6 +33,9 @@ BOOL PDL_HasSourceKind(PDEV* pdev, SHORT paperWanted) {
   return PrivateSourcesHavePaper(PDL_GetPrivateBlock(pdev), kPrivateBlockSize, paperWanted) ? TRUE : FALSE;
 }
 
+// A word outside the list reads 0: a field of no elements.
+constexpr SettingsField kNoBindingField{0, 0, 1, kFieldUnplaced, 0};
+
 const SettingsField& PDL_BindingField(JobBindingWord word) {
-  return *kBindingFields[word < kBindWordCount ? word : kBindCoverLaidOut];
+  return word < kBindWordCount ? *kBindingFields[word] : kNoBindingField;
 }
