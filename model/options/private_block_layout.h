@@ -37,7 +37,7 @@ inline constexpr PrivateField OptionBitSet{24, 1, 16, false};   // 100 bits
 // ticket code's capability flags (bit 18: the QUILLPRINT line).
 inline constexpr PrivateField OptionWordC{40, 4, 1, false};
 inline constexpr PrivateField InitialWord44{44, 4, 1, false};   // 1000 in the high half for a few models
-inline constexpr PrivateField ReservedWord48{48, 4, 1, false};
+inline constexpr PrivateField JobRecordValue{48, 4, 1, false};  // the value the job record of event 321 carries
 inline constexpr PrivateField ReservedName52{52, 2, 34, false};
 inline constexpr PrivateField SourceEntries{120, 1, 8 * 132, false};  // records: PrivateSourceEntry
 inline constexpr PrivateField ReservedStrings1176{1176, 2, 7 * 17, false};
@@ -73,7 +73,7 @@ inline constexpr PrivateField ReservedValue1590{1590, 1, 1, false};
 
 inline constexpr PrivateField kPrivateFields[] = {
     FinisherCode,     AccessoryFlags,      OptionWordA,       OptionWordB,     DeviceClassWord,
-    ReservedWord20,   OptionBitSet,        OptionWordC,       InitialWord44,   ReservedWord48,
+    ReservedWord20,   OptionBitSet,        OptionWordC,       InitialWord44,   JobRecordValue,
     ReservedName52,   SourceEntries,       ReservedStrings1176, ReservedValue1414, OptionCount,
     CapabilityWord,   FeatureWord,         ReservedWord1428,  ExtraWord,       CarriedWord1436,
     ReservedValue1440, AccountIdText,      AccountCodeText,   AccountValues,   DeviceVariant,
