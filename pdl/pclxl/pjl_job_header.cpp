@@ -11,6 +11,7 @@
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_output.h"
 #include "plat/kernel.h"
 
@@ -210,6 +211,15 @@ void WritePerfectBinding(PDEV* pdev) {
   }
 }
 
+// The switch to PCL XL when PJL frames the job, then the stream header: the binding tag of the
+// little-endian binary stream, the header's text and its line feed. Both leave in one append.
+void WriteStreamHeader(PDEV* pdev, bool enterLanguage, const char* headerText) {
+  static const char kEnterLanguage[] = "@PJL ENTER LANGUAGE=PCLXL\n";
+  XlEmitter e(pdev);
+  if (enterLanguage) e.Data(kEnterLanguage, sizeof(kEnterLanguage) - 1);
+  e.Tag(XlTag::beginBinaryLSB).Data(headerText, static_cast<DWORD>(std::strlen(headerText))).Tag(XlTag::LF);
+}
+
 }  // namespace
 
 void PJL_WriteJobHeader(PDEV* pdev) {
@@ -292,12 +302,12 @@ void PJL_WriteJobHeader(PDEV* pdev) {
   // 17-18: the barcode entry (also for a bare stream), the switch to PCL XL and the stream header.
   Call<MOPE_PJLEXT_WriteBarcode>(pdev, ops);
   if (s->device.jobLanguageKind == kLanguageKindXl11) {
-    XL_WriteString(pdev, "@PJL ENTER LANGUAGE=PCLXL\n) HP-PCL XL;1;1;Comment\n");
+    WriteStreamHeader(pdev, true, " HP-PCL XL;1;1;Comment");
   } else if (PDL_StreamStyle(s) == 2) {
-    XL_WriteString(pdev, (PDL_ProfileFlags(s) & kProfileXl30) != 0 ? ") HP-PCL XL;3;0;Comment\n"
-                                                                     : ") HP-PCL XL;2;0;Comment\n");
+    WriteStreamHeader(pdev, false,
+                      (PDL_ProfileFlags(s) & kProfileXl30) != 0 ? " HP-PCL XL;3;0;Comment" : " HP-PCL XL;2;0;Comment");
   } else {
-    XL_WriteString(pdev, "@PJL ENTER LANGUAGE=PCLXL\n) HP-PCL XL;2;0;Comment\n");
+    WriteStreamHeader(pdev, true, " HP-PCL XL;2;0;Comment");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "config/object/config_object.h"
+#include "config/object/custom_paper_range.h"
 #include "config/object/driver_config_interface.h"
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
@@ -168,7 +169,8 @@ class SettingsWriter {
     const SettingInfo* info = FindSetting(s.name);
     if (info == nullptr) return Fail(s, "unknown setting");
     if (!info->built) return Fail(s, info->refusal);
-    const std::string v = Lower(s.value);
+    // A secret is read where it is, never copied into a working form.
+    const std::string v = s.secret() ? std::string() : Lower(s.value);
     long n = 0;
     if (s.name == "orientation") {
       if (v != "portrait" && v != "landscape") return Fail(s, "expected portrait or landscape");
@@ -233,7 +235,10 @@ class SettingsWriter {
     } else if (s.name == "nup") {
       return Nup(s, v);
     } else if (s.name == "pin") {
-      if (s.value.empty() || s.value.size() > kPinDigits || s.value.find_first_not_of("0123456789") != std::string::npos)
+      // Once the driver has the PIN its setting is wiped to empty: a device reset then takes
+      // the secure-print output mode alone.
+      if (s.value.empty()) return Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode");
+      if (s.value.size() > kPinDigits || s.value.find_first_not_of("0123456789") != std::string::npos)
         return Fail(s, "a PIN is 1 to 7 digits");
       if (!Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode")) return false;
       identity_.pin = s.value;
@@ -403,24 +408,21 @@ class SettingsWriter {
     return true;
   }
 
-  // "custom sizes from 70x148mm to 216x356mm (width x length)" from the description's custom-size
-  // ranges (tenths of a millimetre), empty for a model that takes none.
-  std::string CustomSizeRange() {
-    const PrinterDescription* d = config_->GetDescription(config_);
-    if (d == nullptr || d->device.customSizes.items == nullptr || d->device.customSizes.count == 0) return "";
-    const auto& ranges = d->device.customSizes;
-    QmdPair least = ranges.items[0].minSize, most = ranges.items[0].maxSize;
-    for (WORD i = 1; i < ranges.count; ++i) {
-      if (ranges.items[i].maxSize.a > most.a) most = ranges.items[i].maxSize;
-      if (ranges.items[i].minSize.a < least.a) least = ranges.items[i].minSize;
-    }
-    auto mm = [](long tenths) {
+  // A size in tenths of a millimetre as "WxHmm", with a decimal only where there is one.
+  static std::string Millimetres(LONG width, LONG length) {
+    auto mm = [](LONG tenths) {
       return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : std::string());
     };
-    auto size = [&](const QmdPair& p) {
-      return mm(static_cast<long>(p.a)) + "x" + mm(static_cast<long>(p.b)) + "mm";
-    };
-    return "custom sizes from " + size(least) + " to " + size(most) + " (width x length)";
+    return mm(width) + "x" + mm(length) + "mm";
+  }
+
+  // "custom sizes from 70x148mm to 216x356mm (width x length)" from the model's custom-size range,
+  // empty for a model that takes none.
+  std::string CustomSizeRange() {
+    CustomPaperRange range{};
+    if (!CFG_GetCustomPaperRange(config_->GetDescription(config_), &range)) return "";
+    return "custom sizes from " + Millimetres(range.minWidth, range.minLength) + " to " +
+           Millimetres(range.maxWidth, range.maxLength) + " (width x length)";
   }
 
   bool Paper(const PrintSetting& s, const std::string& v) {
@@ -439,6 +441,12 @@ class SettingsWriter {
         dm()->dmPaperSize = list[i].paperId;
         dm()->dmFields |= kDmPaperSize;
         if (custom) {
+          // A size outside the model's range would be changed to another one by the driver.
+          CustomPaperRange range{};
+          if (CFG_GetCustomPaperRange(config_->GetDescription(config_), &range) &&
+              !CFG_CustomPaperFits(range, w * 10, l * 10)) {
+            return Fail(s, "the model takes " + CustomSizeRange());
+          }
           dm()->dmPaperWidth = static_cast<SHORT>(w * 10);
           dm()->dmPaperLength = static_cast<SHORT>(l * 10);
           dm()->dmFields |= kDmPaperWidth | kDmPaperLength;

@@ -355,6 +355,9 @@ TEST_F(XlprintOutput, PinFromAFileOrStandardInput) {
       {Xlprint("--pin-file " + Quoted(dir + "/pin-letters") + " -o " + out), 1, "--pin (withheld): a PIN is 1 to 7 digits"},
       {Xlprint("--pin-file " + Quoted(dir + "/none") + " -o " + out), 1, "cannot read it: No such file or directory"},
       {Xlprint("--pin 7461 --pin-file " + Quoted(dir + "/pin") + " -o " + out), 2, "one PIN at most"},
+      {Xlprint("--pin -7461 -o " + out), 2, "--pin needs a value before the option (withheld)"},
+      {Xlprint("--pin '' -o " + out), 1, "--pin (withheld): a PIN is 1 to 7 digits"},
+      {"printf '\\n' | " + Xlprint("--pin - -o " + out), 1, "--pin - (withheld): a PIN is one line of 1 to 7 digits"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
