@@ -1,11 +1,13 @@
-// The settings block's fields that have a name of their own, looked up by that name: for tools
-// and diagnostics that take a field from a user (a host's command line, a dump). The table
-// refers to the layout's descriptors; it holds no layout of its own.
+// The fields of the settings block and of the private block that have a name of their own
+// (scalars; the account texts are left out), looked up by that name: for tools and diagnostics
+// that take a field from a user (a host's command line, a dump). The tables refer to the
+// layout's descriptors; they hold no layout of their own.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
+#include "model/options/private_block_layout.h"
 #include "model/options/settings_block_layout.h"
 
 struct NamedSettingsField {
@@ -120,6 +122,34 @@ inline constexpr NamedSettingsField kNamedSettingsFields[] = {
 // The field of that name, or null.
 inline const SettingsField* FindNamedSettingsField(std::string_view name) {
   for (const NamedSettingsField& f : kNamedSettingsFields)
+    if (name == f.name) return f.field;
+  return nullptr;
+}
+
+struct NamedPrivateField {
+  const char* name;
+  const PrivateField* field;
+};
+
+inline constexpr NamedPrivateField kNamedPrivateFields[] = {
+    {"FinisherCode", &private_field::FinisherCode},
+    {"AccessoryFlags", &private_field::AccessoryFlags},
+    {"OptionWordA", &private_field::OptionWordA},
+    {"OptionWordB", &private_field::OptionWordB},
+    {"DeviceClassWord", &private_field::DeviceClassWord},
+    {"OptionWordC", &private_field::OptionWordC},
+    {"JobRecordValue", &private_field::JobRecordValue},
+    {"OptionCount", &private_field::OptionCount},
+    {"CapabilityWord", &private_field::CapabilityWord},
+    {"FeatureWord", &private_field::FeatureWord},
+    {"ExtraWord", &private_field::ExtraWord},
+    {"DeviceVariant", &private_field::DeviceVariant},
+    {"AccountSwitch", &private_field::AccountSwitch},
+    {"JobInfoSource", &private_field::JobInfoSource},
+};
+
+inline const PrivateField* FindNamedPrivateField(std::string_view name) {
+  for (const NamedPrivateField& f : kNamedPrivateFields)
     if (name == f.name) return f.field;
   return nullptr;
 }

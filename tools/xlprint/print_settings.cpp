@@ -108,6 +108,7 @@ constexpr SettingInfo kSettings[] = {
     {"perfect-binding", "on | off (the job's perfect-binding switch)", true},
     {"module-setting", "NAME=VALUE: a named field of the model option module's settings block, a number", true},
     {"option-level", "0 .. 7: the printer's installed option level (a device option)", true},
+    {"device-option", "NAME=VALUE: a named field of the module's block of the printer's device options, a number", true},
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
 };
 
@@ -256,6 +257,14 @@ class SettingsWriter {
       const bool negative = !number.empty() && number[0] == '-';
       if (!Integer(negative ? number.substr(1) : number, 0, 999999999, &n)) return Fail(s, "the value is a whole number");
       return ModuleSetting(s, *field, static_cast<DWORD>(negative ? -n : n));
+    } else if (s.name == "device-option") {
+      const std::size_t eq = s.value.find('=');
+      const PrivateField* field = eq == std::string::npos ? nullptr : FindNamedPrivateField(s.value.substr(0, eq));
+      if (field == nullptr) return Fail(s, "expected NAME=VALUE with a field name of the module's device options");
+      if (!Integer(s.value.substr(eq + 1), 0, 999999999, &n)) return Fail(s, "the value is a whole number");
+      return DeviceOption(s, [field, n](BYTE* block) {
+        return WritePrivateValue(block, kPrivateBlockSize, *field, static_cast<DWORD>(n)) != FALSE;
+      });
     } else if (s.name == "option-level") {
       if (!Integer(v, 0, 7, &n)) return Fail(s, "expected 0 to 7");
       return DeviceOption(s, [n](BYTE* block) {

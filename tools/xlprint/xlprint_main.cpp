@@ -51,7 +51,7 @@ constexpr char kUsage[] =
     "  --media NAME  --staple off|9..17  --punch off|left|right|top|bottom  --fold on|off\n"
     "  --booklet on|off  --nup N  --user NAME  --job-name NAME  --bin CODE\n"
     "  --perfect-binding on|off  --module-setting NAME=VALUE  --option-level N\n"
-    "  --source-paper SOURCE:PAPER\n"
+    "  --source-paper SOURCE:PAPER  --device-option NAME=VALUE\n"
     "  --pin DIGITS | --pin - (read from standard input) | --pin-file FILE  secure print\n";
 
 struct Options {

@@ -225,6 +225,7 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--source-paper 7 -o " + out, 1, "--source-paper 7: expected SOURCE:PAPER"},
       {"--module-setting Sec4Field2=1 -o " + out, 1, "a field name of the module's settings block"},
       {"--module-setting Refine=on -o " + out, 1, "the value is a whole number"},
+      {"--device-option AccountIdText=1 -o " + out, 1, "a field name of the module's device options"},
       {"--user '' -o " + out, 1, "a user name is 1 to 32 characters"},
       {"--user " + std::string(33, 'u') + " -o " + out, 1, "a user name is 1 to 32 characters"},
   };
