@@ -13,7 +13,7 @@
 #include "config/qmd/qmd_description.h"
 #include "config/qmd/qmd_query.h"
 #include "model/options/block_field_write.h"
-#include "model/options/settings_field_names.h"
+#include "model/options/block_field_names.h"
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
 #include "plat/spooler.h"
