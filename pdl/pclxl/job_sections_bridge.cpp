@@ -248,12 +248,15 @@ const JpkSectionServices kSections = {
     [](PDEV* pdev, SIZE_T bytes) { return PDL_Alloc(PDL_State(pdev), bytes); },
     [](PDEV* pdev, void* block) { PDL_Free(PDL_State(pdev), block); },
     &Mailboxes,
-    nullptr,  // no page-counter object in this module: no login item
+    // The job-identity consumer counts the job's pages for the printer's accounting; with it the
+    // identity list says whether the user logs on at the device.
+    [](PDEV* pdev) -> BOOL { return PDL_State(pdev)->job.consumer != nullptr; },
     [](PDEV* pdev) -> BYTE { return static_cast<BYTE>(PDL_PrivateValue(pdev, private_field::LoginOptionByte)); },
     &ImageShifts,
     &Attribute2093Word,
     &SourceKind,
     &LayoutScaling,
+    [](PDEV* pdev) -> USHORT { return static_cast<USHORT>(PDL_State(pdev)->pageFields.paperSizeId); },
 };
 
 // The output buffer's reserve takes the template so that every framed block carries it.

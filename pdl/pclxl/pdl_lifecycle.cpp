@@ -303,6 +303,8 @@ void PDL_ResetGraphicsState(PDEV* pdev) {
   g.clipMode = 3;
   g.nullBrushSent = 0;
   g.charAngle = 0xFFF1;
+  // The font the printer forgets with the page goes from the vector layer's hands as well.
+  if (pdev->Drawing.pfnReleaseFont != nullptr) EntryAs<void (*)(PDEV*)>(pdev->Drawing.pfnReleaseFont)(pdev);
   g.miterLimit = 10.0f;
   g.lineWords[0] = 255;
   g.lineWords[1] = 10000;

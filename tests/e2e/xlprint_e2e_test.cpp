@@ -733,6 +733,7 @@ TEST_F(XlprintEndToEnd, TheDeviceAfterAResetSendsTheLineAndFillStateAgain) {
   ASSERT_TRUE(ParseJobDescription("document \"reset state\"\npage\nline 600,600 3000,600 pen=4\n"
                                   "page orientation=landscape\n"
                                   "line 600,2600 4200,2600 pen=40 stroke=hatch:bdiagonal:black\n"
+                                  "line 600,3000 4200,3000 pen=40 stroke=pattern:checker:black\n"
                                   "line 600,1400 1800,1300 3000,1500 pen=30\n"
                                   "polygon 2400,1600 4000,1600 3200,2400 fill=solid:#808080 rule=alternate\n",
                                   "reset state", "", &job, &error))
@@ -750,21 +751,39 @@ TEST_F(XlprintEndToEnd, TheDeviceAfterAResetSendsTheLineAndFillStateAgain) {
     const std::vector<std::string> page2 = view.operatorNamesBetween(*second, "EndPage");
     for (const char* op : {"SetLineJoin", "SetLineCap", "SetFillMode"})
       EXPECT_NE(std::find(page2.begin(), page2.end(), op), page2.end()) << op << " on the page after the reset";
-    // The pen's hatch: one pattern on the second page, with ink and paper both in it.
-    const auto pattern = view.indexOf("BeginRastPattern", *second);
-    ASSERT_TRUE(pattern.has_value());
-    const xlstream::DecodedRaster cell = xlstream::DecodeRastPattern(view.decoding(), *pattern);
-    ASSERT_TRUE(cell.ok) << cell.error;
-    size_t set = 0, bits = 0;
-    for (const auto& row : cell.rows) {
-      for (size_t x = 0; x < cell.width; ++x) {
-        set += (row[x / 8] >> (7 - x % 8)) & 1;
-        ++bits;
+    // The pens' hatch and checker patterns on the second page, each with ink and paper in it (a
+    // checker drawn on the pattern colours of zeroed caches would be black on black).
+    size_t patterns = 0;
+    for (auto at = view.indexOf("BeginRastPattern", *second); at.has_value();
+         at = view.indexOf("BeginRastPattern", *at + 1)) {
+      const xlstream::DecodedRaster cell = xlstream::DecodeRastPattern(view.decoding(), *at);
+      ASSERT_TRUE(cell.ok) << cell.error;
+      size_t set = 0, bits = 0;
+      for (const auto& row : cell.rows) {
+        for (size_t x = 0; x < cell.width; ++x) {
+          set += (row[x / 8] >> (7 - x % 8)) & 1;
+          ++bits;
+        }
       }
+      EXPECT_GT(set, 0u) << "pattern " << patterns;
+      EXPECT_LT(set, bits) << "pattern " << patterns;
+      ++patterns;
     }
-    EXPECT_GT(set, 0u);
-    EXPECT_LT(set, bits);
+    EXPECT_GE(patterns, 2u);
   }
+}
+
+// A model that reports its jobs' pages to the accounting consumer says in the identity list
+// whether the user logs on at the device (no, by default).
+TEST_F(XlprintEndToEnd, TheIdentityListOfAnAccountedModelCarriesTheLoginItem) {
+  PrintOutcome outcome;
+  std::string error;
+  ASSERT_TRUE(Print(kColourPacket, JobFile("packet_page.job"), {}, false, &outcome, &error)) << error;
+  xlstream::JobView view(outcome.bytes);
+  ASSERT_TRUE(view.ok()) << view.errorText();
+  const xldump::PacketAttribute* login = view.packetAttribute(2287);
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->value, (std::vector<uint8_t>{0}));
 }
 
 // A PNG file of the job, copied pixel for pixel, reaches the page as an image of its size;

@@ -610,6 +610,19 @@ void PDL_WritePaperSource(PDEV* device) {
     if (!(SettingsValue(device, settings_field::InsertFlags) & 0x02) && Svc().GetSourceKind != nullptr) {
       record.name.kind = Svc().GetSourceKind(device, static_cast<WORD>(Setting(device, 205, 2)));
     }
+    // The model's media descriptor of the page's paper: media code, second byte, size code and
+    // the two dimensions. A model without one keeps the record's zeros.
+    BYTE descriptor[4] = {record.code, record.qualifier, static_cast<BYTE>(record.size),
+                          static_cast<BYTE>(record.size >> 8)};
+    DWORD dims[2] = {record.width, record.length};
+    const USHORT paper = Svc().GetPaperSizeId != nullptr ? Svc().GetPaperSizeId(device) : 0;
+    Slot<MOPE_MOP_MediaDescriptor>(device, reinterpret_cast<MediaCode*>(descriptor), reinterpret_cast<CustomSize*>(dims),
+                                   static_cast<USHORT>(0), paper);
+    record.code = descriptor[0];
+    record.qualifier = descriptor[1];
+    record.size = static_cast<WORD>(descriptor[2] | (descriptor[3] << 8));
+    record.width = dims[0];
+    record.length = dims[1];
   }
   SendB(device, Packet(device), 68, &first, &second, &record);
 }

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "core/gd/function_cast.h"
+#include "core/gd/pdev.h"
+#include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_session.h"
@@ -50,6 +53,26 @@ TEST(QueryTables, KindsAndSizes) {
   EXPECT_FALSE(PDL_QueryInterface(nullptr, 0, 0, 11, &untouched));
   EXPECT_EQ(untouched.dwVersion, 77u);
   EXPECT_EQ(untouched.cPairs, 77u);
+}
+
+// The end of a page forgets the graphics state, the font included: the vector layer's pending
+// downloaded font is released through the device's hook, once a page.
+int g_fontReleases = 0;
+void CountFontRelease(PDEV*) { ++g_fontReleases; }
+
+TEST(PageEnd, ReleasesTheVectorLayersPendingFont) {
+  FakeCoreDevice dev(kModelPjl);
+  ASSERT_TRUE(dev.Enable());
+  dev.pdev()->Drawing.pfnReleaseFont = AsEntry(&CountFontRelease);
+  g_fontReleases = 0;
+  PDL_EndPageReset(dev.pdev());
+  EXPECT_EQ(g_fontReleases, 1);
+  PDL_EndPageReset(dev.pdev());
+  EXPECT_EQ(g_fontReleases, 2);
+  dev.pdev()->Drawing.pfnReleaseFont = nullptr;
+  PDL_EndPageReset(dev.pdev());  // without a vector layer's hook the page still ends
+  EXPECT_EQ(g_fontReleases, 2);
+  dev.Disable();
 }
 
 TEST(Enable, KeepsTheMediaCodeTableTheProfileBuilt) {

@@ -84,6 +84,7 @@ const JpkSectionServices kSections = {
     [](PDEV* d) { return AsSection(d)->word2093; },
     [](PDEV*, WORD source) -> BYTE { return source == 2 ? 0x79 : 11; },
     [](PDEV* d) { return AsSection(d)->layoutScaling; },
+    [](PDEV* d) -> USHORT { return static_cast<USHORT>(AsSection(d)->page.paperSizeId); },
 };
 
 class JobSections : public ItemTest {
@@ -409,6 +410,36 @@ TEST_F(JobSections, PaperSourcePairFromTheInterleaveModeAndTheSource) {
   none.general.interleaveStyle = 0;
   PDL_WritePaperSource(none.pdev());
   EXPECT_TRUE(none.out.empty()) << "only models that take interleaved sheets";
+}
+
+// A model with a media descriptor of its own fills the record's media code, size code and
+// dimensions for the page's paper; the reset form stays as it is.
+USHORT g_describedPaper = 0;
+void DescribeMedia(PDEV*, MediaCode* descriptor, CustomSize* dims, USHORT, USHORT paper) {
+  g_describedPaper = paper;
+  BYTE* d = reinterpret_cast<BYTE*>(descriptor);
+  d[0] = 3;     // plain paper
+  d[1] = 1;
+  d[2] = 0x13;  // a size code, low byte first
+  d[3] = 0;
+  DWORD* extents = reinterpret_cast<DWORD*>(dims);
+  extents[0] = 2100;
+  extents[1] = 2970;
+}
+
+TEST_F(JobSections, PaperSourceRecordTakesTheModelsMediaDescriptor) {
+  SectionDevice dev;
+  dev.general.interleaveStyle = 1;
+  dev.SetProperty(205, 2, 2);
+  dev.page.paperSizeId = 9;
+  dev.ops.entry[MOPE_MOP_MediaDescriptor] = MOP_Proc<MOPE_MOP_MediaDescriptor>(&DescribeMedia);
+  g_describedPaper = 0;
+  PDL_WritePaperSource(dev.pdev());
+  EXPECT_EQ(g_describedPaper, 9);
+  // first, second; kind, value, a zero byte, media code, second byte, size code (big-endian), the
+  // two dimensions (big-endian), the closing byte.
+  const std::vector<uint8_t> expected = {1, 0, 0x79, 0, 0, 3, 1, 0, 0x13, 0, 0, 0x08, 0x34, 0, 0, 0x0B, 0x9A, 3};
+  EXPECT_EQ(OnlyValue(dev, 2112), expected);
 }
 
 // The single-packet finishing section: the paper source first, attribute 2093 after slot 28.
