@@ -302,10 +302,10 @@ DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsur
 
   DWORD dwValue = 0;
   DEV_ReadDevmodeValue(pdev, kPropDocumentMode, 2, &dwValue);
-  pdev->wProp20002 = static_cast<WORD>(dwValue);
+  pdev->wJobOutputMode = static_cast<WORD>(dwValue);
   DWORD dwFlags = 0;
   DEV_ReadDevmodeValue(pdev, kPropFlags, 4, &dwFlags);
-  pdev->bProp20040Bit24 = (dwFlags & kFlagsBit24) ? 1 : 0;
+  pdev->bForceBlack = (dwFlags & kFlagsBit24) ? 1 : 0;
 
   if (!FillDeviceSettings(pdev)) return FailWithPdev(pdev);
 
