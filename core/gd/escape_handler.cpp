@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/devmode/devmode_bytes.h"
+#include "config/devmode/devmode_layout.h"
 #include "config/object/driver_config_interface.h"
 #include "config/qmd/qmd_query.h"
 #include "core/gd/driver_services.h"
 #include "core/gd/pdev.h"
 #include "plat/codepage.h"
+#include "plat/heap.h"
 #include "plat/kernel.h"
 
 namespace {
@@ -149,6 +152,44 @@ ULONG Watermark(PDEV* pdev, Input in, ULONG cjOut, PVOID pvOut) {
   return 0;
 }
 
+// A devmode handed in by the application is outside input: it must be a whole devmode of this
+// device in the live devmode's layout (same sizes, signature, PDL and block offsets, which every
+// later lookup trusts), and its values come in through the merge, which replaces what the
+// printer cannot use. Anything else is refused and the live devmode stays as it was.
+bool MergeIncomingDevmode(PDEV* pdev, const BYTE* pbIn, DWORD cb) {
+  DriverConfigInterface* config = Config(pdev);
+  auto* live = static_cast<DEVMODEW*>(pdev->pDevmode);
+  const DWORD cbLive = DevmodeSize(pdev);
+  if (config == nullptr || config->MergeDevmode == nullptr || live == nullptr || cb != cbLive || cb < dmhdr::kEnd) {
+    return false;
+  }
+  const BYTE* pbLive = DM_Bytes(live);
+  if (static_cast<DWORD>(DM_LoadU16(pbIn + dmpub::kSize)) + DM_LoadU16(pbIn + dmpub::kDriverExtra) != cb) return false;
+  if (DM_LoadU16(pbIn + dmpub::kSize) != DM_LoadU16(pbLive + dmpub::kSize)) return false;
+  if (std::memcmp(pbIn + dmhdr::kSignature, pbLive + dmhdr::kSignature, dmhdr::kSignatureBytes) != 0) return false;
+  for (DWORD at : {dmhdr::kPrivateSize, dmhdr::kVersion, dmhdr::kFixedSize, dmhdr::kSettingsSize, dmhdr::kPdlId,
+                   dmhdr::kExtensionSize, dmhdr::kHeaderKind}) {
+    if (DM_LoadU16(pbIn + at) != DM_LoadU16(pbLive + at)) return false;
+  }
+  if (std::memcmp(pbIn + dmhdr::kOffsetTable, pbLive + dmhdr::kOffsetTable, dmhdr::kEnd - dmhdr::kOffsetTable) != 0) {
+    return false;
+  }
+  auto* incoming = static_cast<DEVMODEW*>(HeapAlloc(pdev->hHeap, 0, cb));
+  auto* merged = static_cast<DEVMODEW*>(HeapAlloc(pdev->hHeap, 0, cb));
+  bool bMerged = false;
+  if (incoming != nullptr && merged != nullptr) {
+    std::memcpy(incoming, pbIn, cb);
+    std::memcpy(merged, live, cb);
+    bMerged = config->MergeDevmode(config, incoming, merged, 0) != FALSE;
+    if (bMerged) std::memcpy(live, merged, cb);
+  } else {
+    pdev->dwState |= PDEV_STATE_ALLOC_FAILED;
+  }
+  if (incoming != nullptr) HeapFree(pdev->hHeap, 0, incoming);
+  if (merged != nullptr) HeapFree(pdev->hHeap, 0, merged);
+  return bMerged;
+}
+
 ULONG Devmode(PDEV* pdev, Input in, ULONG cjOut, PVOID pvOut) {
   DriverConfigInterface* config = Config(pdev);
   if (config == nullptr || !in.Has(0, sizeof(DWORD))) return 0;
@@ -168,8 +209,7 @@ ULONG Devmode(PDEV* pdev, Input in, ULONG cjOut, PVOID pvOut) {
       if (!in.Has(sizeof(DWORD), sizeof(DWORD))) return 0;
       const DWORD cb = in.U32(sizeof(DWORD));
       if (cb == 0 || cb > DevmodeSize(pdev) || !in.Has(2 * sizeof(DWORD), cb)) return 0;
-      std::memcpy(devmode, in.p + 2 * sizeof(DWORD), cb);
-      return 1;
+      return MergeIncomingDevmode(pdev, in.p + 2 * sizeof(DWORD), cb) ? 1 : 0;
     }
     case kDevmodeGetExportSize:
       if (pvOut == nullptr || cjOut != sizeof(DWORD) || config->GetExportDevmodeSize == nullptr) return 0;

@@ -348,6 +348,29 @@ TEST_F(EscapeEntries, DevmodeOperationsCheckEverySize) {
     std::memcpy(big.data(), h, sizeof(h));
     EXPECT_EQ(Escape(ESC_DEVMODE, big.data(), static_cast<ULONG>(big.size())), 0u) << bad;
   }
+  // The input is a devmode from outside: a part of one, or one whose sizes, signature or block
+  // offsets differ from the live devmode's, is refused and the live devmode stays as it was.
+  const std::vector<BYTE> before(static_cast<BYTE*>(pdev()->pDevmode), static_cast<BYTE*>(pdev()->pDevmode) + cbDevmode);
+  const struct {
+    const char* what;
+    DWORD offset;  // byte of the devmode changed, or the count cut short
+    bool cut;
+  } kDamaged[] = {{"cut short", cbDevmode - 1, true},      {"dmSize", 68, false},
+                  {"dmDriverExtra", 70, false},             {"signature", 220, false},
+                  {"PDL id", 252, false},                   {"first block offset", 326, false},
+                  {"last block offset", 346, false}};
+  for (const auto& d : kDamaged) {
+    std::vector<BYTE> damaged = set;
+    damaged[8 + offsetof(DEVMODEW, dmCopies)] = 9;
+    if (d.cut) {
+      const DWORD h[2] = {3, d.offset};
+      std::memcpy(damaged.data(), h, sizeof(h));
+    } else {
+      damaged[8 + d.offset] ^= 0x5A;
+    }
+    EXPECT_EQ(Escape(ESC_DEVMODE, damaged.data(), static_cast<ULONG>(damaged.size())), 0u) << d.what;
+    EXPECT_EQ(std::memcmp(before.data(), pdev()->pDevmode, cbDevmode), 0) << d.what;
+  }
 
   const DWORD exportSize = 4, exportIt = 5, unknown = 6;
   DWORD cbExport = 0;
