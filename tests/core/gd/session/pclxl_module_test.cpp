@@ -59,3 +59,63 @@ TEST(PclXlModuleSessionTest, BlankPagesMakeOneSessionWithAPagePerPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A user name an application hands over by escape reaches the job header as a PJL value: no
+// quote or control character of it can end the value or start a command of its own.
+TEST(PclXlModuleSessionTest, UserNameFromTheEscapeIsSanitisedInThePjlHeader) {
+  ASSERT_TRUE(ModuleWritesJobs());
+  const struct {
+    ULONG code;
+    std::vector<BYTE> text;
+  } kCases[] = {
+      {0x2A01, [] {
+         const std::u16string name = u"Ann \"x\"\r\n@PJL EOJ\x1B";
+         std::vector<BYTE> b(reinterpret_cast<const BYTE*>(name.data()),
+                             reinterpret_cast<const BYTE*>(name.data()) + name.size() * 2);
+         return b;
+       }()},
+      {0x2A00, [] {
+         const std::string name = "Ann \"x\"\r\n@PJL EOJ\x1B";
+         return std::vector<BYTE>(name.begin(), name.end() + 1);
+       }()},
+  };
+  for (const auto& c : kCases) {
+    SessionHost host;
+    DEV_SetPdlQuery(nullptr);
+    DEV_SetSlotSources(nullptr);
+    ASSERT_NE(host.Enable(), nullptr) << GetLastError();
+    ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
+    auto escape = host.Ddi<ULONG (*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID)>(INDEX_DrvEscape);
+    ASSERT_EQ(escape(host.Surface(), c.code, static_cast<ULONG>(c.text.size()), const_cast<BYTE*>(c.text.data()), 0,
+                     nullptr),
+              1u);
+    ASSERT_TRUE(host.StartSpoolerJob());
+    ASSERT_TRUE(host.StartDoc());
+    ASSERT_TRUE(host.StartPage());
+    ASSERT_TRUE(host.SendPage());
+    ASSERT_TRUE(host.EndDoc());
+    host.EndSpoolerJob();
+    host.DisableSurface();
+    host.DisablePdev();
+    xlstream::JobView job(XlSpoolerLastJobBytes());
+    ASSERT_TRUE(job.ok()) << job.errorText();
+    size_t cEoj = 0;
+    bool sawUser = false;
+    for (const std::string& line : job.pjlTexts()) {
+      if (line.rfind("@PJL EOJ", 0) == 0) ++cEoj;
+      if (line.find("USERNAME=") != std::string::npos && line.find("Ann") != std::string::npos) {
+        sawUser = true;
+        const std::string value = line.substr(line.find("USERNAME=") + 9);
+        EXPECT_EQ(value.front(), '"') << line;
+        EXPECT_EQ(value.find('"', 1), value.size() - 1) << line;
+        for (char ch : value) EXPECT_GE(static_cast<unsigned char>(ch), 0x20u) << line;
+      }
+    }
+    EXPECT_TRUE(sawUser) << c.code;
+    EXPECT_LE(cEoj, 1u) << c.code;
+  }
+}
+
+}  // namespace
