@@ -61,18 +61,23 @@ void DriverWideCleanup() {
 
 }  // namespace
 
+void DDI_CaptureHostExeName() {
+  DriverState* s = DDI_State();
+  WCHAR szPath[MAX_PATH] = {};
+  if (GetModuleFileNameW(nullptr, szPath, MAX_PATH) != 0) {
+    DDI_BaseNameOfPath(szPath, s->szHostExeName);
+  } else {
+    s->szHostExeName[0] = 0;
+  }
+}
+
 XL_EXPORT BOOL DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID /*lpvReserved*/) {
   DriverState* s = DDI_State();
   if (fdwReason == DLL_PROCESS_ATTACH) {
     s->hModule = hinstDLL;
     s->hDriverHeap = HeapCreate(0, DRIVER_HEAP_INITIAL_SIZE, 0);
     DisableThreadLibraryCalls(hinstDLL);
-    WCHAR szPath[MAX_PATH] = {};
-    if (GetModuleFileNameW(nullptr, szPath, MAX_PATH) != 0) {
-      DDI_BaseNameOfPath(szPath, s->szHostExeName);
-    } else {
-      s->szHostExeName[0] = 0;
-    }
+    DDI_CaptureHostExeName();
   } else if (fdwReason == DLL_PROCESS_DETACH) {
     DriverWideCleanup();
     if (s->hDriverHeap != nullptr) HeapDestroy(s->hDriverHeap);

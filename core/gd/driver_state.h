@@ -33,6 +33,8 @@ DriverState* DDI_State();
 HANDLE DDI_DriverHeap();
 HMODULE DDI_ModuleHandle();
 LPCWSTR DDI_HostExeName();
+// Takes the host executable's base name from its path (done when the driver file attaches).
+void DDI_CaptureHostExeName();
 DWORD DDI_FixedPitchFlag();
 BOOL DDI_IsInitialised();
 CRITICAL_SECTION* DDI_FilterModuleLock();

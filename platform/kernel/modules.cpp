@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "plat/kernel_control.h"
 #include "plat/path_translation.h"
 #include "platform/kernel/kernel_internal.h"
 
@@ -271,23 +272,41 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
   return reinterpret_cast<FARPROC>(sym);
 }
 
+namespace {
+std::u16string& ExecutablePathOverride() {
+  static std::u16string path;
+  return path;
+}
+}  // namespace
+
+void XlSetExecutablePath(const std::u16string& path) {
+  Loader& l = TheLoader();
+  std::lock_guard<std::recursive_mutex> hold(l.lock);
+  ExecutablePathOverride() = path;
+}
+
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
   if (lpFilename == nullptr || nSize == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
   std::string path;
+  std::u16string overridden;
   {
     Loader& l = TheLoader();
     std::lock_guard<std::recursive_mutex> hold(l.lock);
-    path = PathOf(hModule);
+    if ((hModule == nullptr || hModule == ExecutableBase()) && !ExecutablePathOverride().empty()) {
+      overridden = ExecutablePathOverride();
+    } else {
+      path = PathOf(hModule);
+    }
   }
-  if (path.empty()) {
+  if (path.empty() && overridden.empty()) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     lpFilename[0] = 0;
     return 0;
   }
-  std::u16string name = XlWindowsPathFromUnix(path);
+  std::u16string name = overridden.empty() ? XlWindowsPathFromUnix(path) : overridden;
   if (name.size() >= nSize) {
     std::copy(name.begin(), name.begin() + (nSize - 1), lpFilename);
     lpFilename[nSize - 1] = 0;

@@ -98,6 +98,9 @@ void XlSetDiskFreeBytes(long long bytes);
 // ---- Modules
 // The directory bare module names are also looked for in (empty: the default).
 void XlSetSystemModuleDirectory(const std::string& unixPath);
+// The host executable's path as GetModuleFileNameW(NULL) reports it (platform form, e.g.
+// "C:\\Program Files\\App\\spoolsv.exe"); empty: the real executable's.
+void XlSetExecutablePath(const std::u16string& path);
 // Reference count of a module (0 when not loaded).
 LONG XlModuleRefCount(HMODULE module);
 

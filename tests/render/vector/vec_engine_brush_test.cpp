@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/gd/brush_realize.h"
+#include "core/gd/filter_routers.h"
 #include "core/gd/driver_services.h"
 #include "core/gd/driver_state.h"
 #include "core/gd/function_cast.h"
@@ -57,7 +58,8 @@ TEST(VecEngineBrush, PatternRealisedThroughTheDriversEntryIsDrawnWithItsRowsAndC
   }
   EngineDevice engine(pdev);
   ASSERT_NE(engine.target, nullptr);
-  ASSERT_EQ(EngCtl_GetDriverFunction(engine.hdev, INDEX_DrvRealizeBrush), reinterpret_cast<PVOID>(&DrvRealizeBrush));
+  // The table's entry is the router, which calls DrvRealizeBrush for a device without a filter.
+  ASSERT_EQ(EngCtl_GetDriverFunction(engine.hdev, INDEX_DrvRealizeBrush), reinterpret_cast<PVOID>(&SP_DrvRealizeBrush));
 
   std::vector<BYTE> bits(8 * 4, 0);
   for (int y = 0; y < 8; ++y) bits[static_cast<size_t>(y) * 4] = DiagonalRow(y);

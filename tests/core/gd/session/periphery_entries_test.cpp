@@ -180,10 +180,14 @@ TEST_F(PeripheryEntriesTest, ColourTransformHandleCarriesThePdlTransformToItsRel
   EXPECT_EQ(static_cast<ColorTransformHandle*>(h)->dwOwner, COLOR_TRANSFORM_OWNER_DRIVER);
   EXPECT_TRUE(remove(Device(), h));
   EXPECT_EQ(PdlColourEntries::deleted, std::vector<ULONG_PTR>{0x5150});
-  EXPECT_TRUE(remove(Device(), nullptr));
-  SetLastError(0);
+  // The table's router refuses a missing handle; the driver's own entry takes it as done.
+  EXPECT_FALSE(remove(Device(), nullptr));
+  EXPECT_TRUE(DrvIcmDeleteColorTransform(Device(), nullptr));
   EXPECT_FALSE(remove(nullptr, nullptr));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  // A handle whose owner word names neither the driver nor the filter module is not released.
+  DWORD foreign[4] = {2, 0, 0, 0};
+  EXPECT_FALSE(remove(Device(), foreign));
+  EXPECT_EQ(PdlColourEntries::deleted.size(), 1u);
 }
 
 TEST_F(PeripheryEntriesTest, NoProviderOrAHandledRefusalMakesNoTransform) {
