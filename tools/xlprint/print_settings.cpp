@@ -110,6 +110,7 @@ constexpr SettingInfo kSettings[] = {
     {"option-level", "0 .. 7: the printer's installed option level (a device option)", true},
     {"device-option", "NAME=VALUE: a named field of the module's block of the printer's device options, a number", true},
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
+    {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {
@@ -183,6 +184,15 @@ class SettingsWriter {
       if (!Integer(v, 1, most, &n)) return Fail(s, "the model prints 1 to " + std::to_string(most) + " copies");
       dm()->dmCopies = static_cast<SHORT>(n);
       dm()->dmFields |= kDmCopies;
+    } else if (s.name == "ddi-filter") {
+      if (v != "on" && v != "off") return Fail(s, "expected on or off");
+      constexpr DWORD kFilterModeProperty = 0x20001, kFilterModeBit = 0x2;
+      DWORD mode = 0;
+      if (!config_->GetDevmodeProperty(config_, dm(), kFilterModeProperty, &mode, sizeof mode)) {
+        return Fail(s, "the driver has no filter-mode setting");
+      }
+      mode = v == "on" ? (mode | kFilterModeBit) : (mode & ~kFilterModeBit);
+      return Set(s, kFilterModeProperty, mode, "filter mode");
     } else if (s.name == "collate") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       dm()->dmCollate = v == "on" ? 1 : 0;
