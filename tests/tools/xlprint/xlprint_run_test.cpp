@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -147,6 +148,39 @@ TEST(Xlprint, PrintsThroughTheObservingAndTheFilteringAddins) {
   std::system(("rm -rf '" + temp + "'").c_str());
   std::remove(out.c_str());
   std::remove((out + ".2").c_str());
+}
+
+// Through the package's DDI filter module: every call the device gets passes the module, which
+// hands it on to the driver, so the job is the one printed without it.
+TEST(Xlprint, PrintsThroughTheDdiFilterModule) {
+  const std::string out = Scratch("filtered.prn");
+  const std::string temp = Scratch("filter_tmp");
+  std::system(("rm -rf '" + temp + "' && mkdir -p '" + temp + "'").c_str());
+  XlprintRun run = RunXlprint("-o " + out + ".plain ; TMP='" + temp + "' " + XLPRINT_PATH + " --ddi-filter on -o " + out);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::vector<uint8_t> filtered = ReadBytes(out);
+  xlstream::JobView view(filtered);
+  ASSERT_TRUE(view.ok()) << view.errorText();
+  EXPECT_EQ(view.count("BeginPage"), 2u);
+  EXPECT_EQ(filtered, ReadBytes(out + ".plain"));
+  std::ifstream log(temp + "/DDIFILTER.LOG");
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(log, line);) calls.push_back(line);
+  auto count = [&](const std::string& name) { return std::count(calls.begin(), calls.end(), name); };
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "DrvEnablePDEV");
+  EXPECT_EQ(count("DrvStartDoc"), 1);
+  EXPECT_EQ(count("DrvSendPage"), 2);
+  EXPECT_EQ(count("DrvEndDoc"), 1);
+  EXPECT_EQ(count("DrvResetPDEV"), 1);
+  // Two devices (the sample resets once), each enabled, completed and disabled through the module.
+  for (const char* name : {"DrvEnablePDEV", "DrvCompletePDEV", "DrvEnableSurface", "DrvDisablePDEV"})
+    EXPECT_EQ(count(name), 2) << name;
+  EXPECT_GT(count("DrvTextOut"), 0);
+  EXPECT_GT(count("DrvBitBlt"), 0);
+  std::system(("rm -rf '" + temp + "'").c_str());
+  std::remove(out.c_str());
+  std::remove((out + ".plain").c_str());
 }
 
 TEST(Xlprint, DialogSettingsAreRefusedOrApplied) {
