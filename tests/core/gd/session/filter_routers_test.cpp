@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/object/driver_config_interface.h"
+#include "core/gd/device_enable.h"
 #include "core/gd/driver_state.h"
 #include "core/gd/filter_module.h"
 #include "core/gd/pdev.h"
@@ -25,6 +26,17 @@ constexpr ULONG kEscQuery = 8;
 constexpr DWORD kPrintCancelled = 63;
 
 using PFN_Escape = ULONG (*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);
+
+// The printer's device options put it in the mode whose devmodes keep the filter-mode bits (the
+// session's own record is all zero).
+constexpr DWORD kDeviceOptionMode = 519;
+DriverConfigInterface* ConfigInFilterCapableMode(const ConfigCreateParams* params, DWORD mode) {
+  DriverConfigInterface* config = SessionCreateConfig(params, mode);
+  if (config != nullptr && config->SetDeviceOptionItem != nullptr && config->GetDeviceOptions != nullptr) {
+    config->SetDeviceOptionItem(config, config->GetDeviceOptions(config), kDeviceOptionMode, 1, 2);
+  }
+  return config;
+}
 
 class FilterRoutersTest : public testing::Test {
  protected:
@@ -60,6 +72,7 @@ class FilterRoutersTest : public testing::Test {
     return devmode;
   }
   PDEV* EnableInMode(bool bFilter) {
+    DEV_SetConfigCreator(bFilter ? ConfigInFilterCapableMode : SessionCreateConfig);
     std::vector<BYTE> devmode = DevmodeInMode(bFilter);
     if (devmode.empty()) return nullptr;
     PDEV* pdev = host.Enable(reinterpret_cast<DEVMODEW*>(devmode.data()));
@@ -115,6 +128,74 @@ TEST_F(FilterRoutersTest, JobFlagsEscapeIsAnsweredByTheRouter) {
   SetLastError(0);
   EXPECT_FALSE(host.StartDoc());
   EXPECT_EQ(GetLastError(), kPrintCancelled);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FilterRoutersTest, FilterModeGivesTheDeviceAFilledFilterPdevAndTheJobStaysTheSame) {
+  PDEV* pdev = EnableInMode(true);
+  ASSERT_NE(pdev, nullptr) << GetLastError();
+  auto* head = static_cast<FilterPdevHead*>(SP_FilterPdev(pdev));
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(SP_FilterLoadCount(), 1);
+  EXPECT_EQ(head->pDdiList, SP_DriverDdiList());
+  EXPECT_EQ(head->pDdiList->apfn[DDL_SendPage], reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvSendPage)));
+  ASSERT_NE(head->pUiData400, nullptr);
+  // The UI module's main block asks for the extra kind in its word 62.
+  EXPECT_NE(static_cast<const DWORD*>(head->pUiData400)[UI_DATA_MAIN_EXTRA_WORD], 0u);
+  EXPECT_NE(head->pUiData42F, nullptr);
+  EXPECT_EQ(head->dwUiData412 & 0xFFFF, 1u);
+  EXPECT_EQ(head->cbExportedDevmode, pdev->pConfig->GetExportDevmodeSize(pdev->pConfig));
+  EXPECT_NE(head->pExportedDevmode, nullptr);
+  EXPECT_EQ(head->pszDriverDir, pdev->pszDriverDir);
+  EXPECT_EQ(head->dwHostKind, static_cast<DWORD>(FILTER_HOST_OTHER));
+
+  ASSERT_TRUE(host.StartSpoolerJob());
+  ASSERT_TRUE(host.PrintJob(2));
+  host.EndSpoolerJob();
+  EXPECT_EQ(XlSpoolerLastJobBytes(), script.ExpectedJob(2));
+  host.DisableSurface();
+  host.DisablePdev();
+  EXPECT_EQ(SP_FilterLoadCount(), 0);
+}
+
+TEST_F(FilterRoutersTest, InsideTheSpoolerNoFilterPdevIsMade) {
+  XlSetExecutablePath(u"C:\\Windows\\System32\\SPOOLSV.EXE");
+  DDI_CaptureHostExeName();
+  PDEV* pdev = EnableInMode(true);
+  ASSERT_NE(pdev, nullptr);
+  EXPECT_EQ(SP_FilterPdev(pdev), nullptr);
+  EXPECT_EQ(SP_FilterLoadCount(), 0);
+}
+
+TEST_F(FilterRoutersTest, CancelledJobNeverReachesTheFilter) {
+  ASSERT_NE(EnableInMode(true), nullptr);
+  ASSERT_NE(SP_FilterPdev(host.pdev()), nullptr);
+  DWORD cancel = 1;
+  ASSERT_EQ(Escape(kEscJobFlags, sizeof cancel, &cancel, 0, nullptr), 1u);
+  const size_t before = script.module.calls.size();
+  SetLastError(0);
+  EXPECT_FALSE(host.StartDoc());
+  EXPECT_EQ(GetLastError(), kPrintCancelled);
+  EXPECT_EQ(script.module.calls.size(), before);  // the driver's document start did not run
+  EXPECT_EQ(host.pdev()->bFilterDocStarted, 0u);
+}
+
+TEST_F(FilterRoutersTest, ResetInsideAFilteredDocumentKeepsTheFilter) {
+  ASSERT_NE(EnableInMode(true), nullptr);
+  ASSERT_TRUE(host.StartSpoolerJob());
+  ASSERT_TRUE(host.StartDoc());
+  EXPECT_EQ(host.pdev()->bFilterDocStarted, 1u);
+  std::vector<BYTE> plain = DevmodeInModeOf(host.pdev(), false);
+  ASSERT_TRUE(host.Reset(reinterpret_cast<DEVMODEW*>(plain.data())));
+  EXPECT_NE(SP_FilterPdev(host.pdev()), nullptr);
+  EXPECT_EQ(host.pdev()->bFilterDocStarted, 1u);
+  EXPECT_EQ(SP_FilterLoadCount(), 1);
+  EXPECT_TRUE(host.EndDoc());
+  EXPECT_EQ(host.pdev()->bFilterDocStarted, 0u);
+  host.EndSpoolerJob();
 }
 
 }  // namespace
