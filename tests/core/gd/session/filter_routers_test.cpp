@@ -151,6 +151,10 @@ TEST_F(FilterRoutersTest, FilterModeGivesTheDeviceAFilledFilterPdevAndTheJobStay
   EXPECT_NE(head->pExportedDevmode, nullptr);
   EXPECT_EQ(head->pszDriverDir, pdev->pszDriverDir);
   EXPECT_EQ(head->dwHostKind, static_cast<DWORD>(FILTER_HOST_OTHER));
+  // The driver answers whether a filter device exists, whatever the filter does with escapes.
+  DWORD filterDevice = 0;
+  EXPECT_EQ(Escape(0x2401, 0, nullptr, sizeof filterDevice, &filterDevice), 1u);
+  EXPECT_EQ(filterDevice, 1u);
 
   ASSERT_TRUE(host.StartSpoolerJob());
   ASSERT_TRUE(host.PrintJob(2));
