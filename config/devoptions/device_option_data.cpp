@@ -2,6 +2,7 @@
 // into the current layout and refreshed by the model option module, or the default record.
 #include <cstring>
 
+#include "config/cfgfile/config_file_object.h"
 #include "config/devmode/devmode_bytes.h"
 #include "config/devoptions/device_options.h"
 #include "config/object/config_heap.h"
@@ -31,6 +32,9 @@ inline constexpr DWORD kCodeCurrent = 16;
 inline constexpr DWORD kCodeFormat256 = 2;
 inline constexpr DWORD kCodeFormat28 = 1;
 
+inline constexpr DWORD kFormat28HeaderBytes = 28;
+inline constexpr DWORD kFormat256HeaderBytes = 36;
+
 void StartCurrentHeader(ConfigObject* o, BYTE* record) {
   DM_StoreU32(record + dopt::kSignatureAt, DOPT_MakeSignature(CFG_GetDescriptionCached(o)));
   DM_StoreU16(record + dopt::kHeaderSizeAt, dopt::kHeaderSize);
@@ -54,7 +58,7 @@ void FillFromStored(ConfigObject* o, BYTE* record, const BYTE* stored, DWORD sto
     // then lie behind a header of the current layout rather than over it.
     StartCurrentHeader(o, record);
   } else if (state & kModuleRefused) {
-    std::memcpy(record, stored, dopt::kHeaderSize);
+    std::memcpy(record, stored, storedSize < dopt::kHeaderSize ? storedSize : dopt::kHeaderSize);
   } else {
     std::memcpy(record, stored, storedSize < o->deviceOptionsSize ? storedSize : o->deviceOptionsSize);
   }
@@ -66,6 +70,13 @@ void FillFromStored(ConfigObject* o, BYTE* record, const BYTE* stored, DWORD sto
 bool SoundCurrentHeader(const ConfigObject* o, const BYTE* stored) {
   return DM_LoadU16(stored + dopt::kHeaderSizeAt) == dopt::kHeaderSize &&
          DM_LoadU16(stored + dopt::kModuleSizeAt) <= o->deviceOptionsSize - dopt::kHeaderSize;
+}
+
+// Bytes of the header of a stored record's format: its fields are read only when all are there.
+DWORD HeaderBytesOf(WORD format) {
+  if (format == dopt::kFormat28) return kFormat28HeaderBytes;
+  if (format == dopt::kFormat256) return kFormat256HeaderBytes;
+  return dopt::kHeaderSize;
 }
 
 }  // namespace
@@ -96,6 +107,26 @@ BYTE* DOPT_ReadStored(ConfigObject* o, DWORD* size) {
   return block;
 }
 
+BYTE* DOPT_ReadConfigFile(ConfigObject* o, DWORD* size) {
+  if (size != nullptr) *size = 0;
+  ConfigFileObject* file = CFG_OpenConfigFile(o);
+  if (file == nullptr) return nullptr;
+  const DWORD stored = file->GetItemSize(file, CFF_ITEM_DEVICE_OPTIONS);
+  BYTE* block = nullptr;
+  if (stored != 0 && stored <= kLargestStored) {
+    // The same room as a record of the printer data, so short records read the same way.
+    const DWORD room = stored > o->deviceOptionsSize ? stored : o->deviceOptionsSize;
+    block = static_cast<BYTE*>(CFG_Alloc(static_cast<SIZE_T>(room) + o->deviceOptionsSize));
+    if (block != nullptr && !file->GetItem(file, CFF_ITEM_DEVICE_OPTIONS, block, room)) {
+      CFG_HeapFree(block);
+      block = nullptr;
+    }
+    if (block != nullptr && size != nullptr) *size = stored;
+  }
+  file->Release(file);
+  return block;
+}
+
 BOOL DOPT_InitDefault(ConfigObject* o, BYTE* record) {
   if (record == nullptr || CFG_GetDescriptionCached(o) == nullptr) return FALSE;
   std::memset(record, 0, dopt::kHeaderSize);
@@ -114,9 +145,8 @@ BYTE* BuildData(ConfigObject* o) {
   if (record == nullptr) return nullptr;
 
   DWORD storedSize = 0;
-  // The configuration file holds no device options for the printers of this driver; the printer
-  // data is the only store.
   BYTE* stored = DOPT_ReadStored(o, &storedSize);
+  if (stored == nullptr) stored = DOPT_ReadConfigFile(o, &storedSize);
   if (stored == nullptr) {
     DOPT_InitDefault(o, record);
     return record;
@@ -127,7 +157,10 @@ BYTE* BuildData(ConfigObject* o) {
   bool rejected = false;
   DWORD code = kCodeCurrent;
   DWORD state = 0;
-  if (first == dopt::kFormat28) {
+  if (storedSize < HeaderBytesOf(first)) {
+    // A record shorter than its own header carries no fields to take.
+    rejected = true;
+  } else if (first == dopt::kFormat28) {
     code = kCodeFormat28;
     state = kFromFormat28;
   } else if (DM_LoadU16(stored + 2) != pdlId) {

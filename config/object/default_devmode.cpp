@@ -12,6 +12,7 @@
 #include "config/object/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/config_tables.h"
+#include "config/sources/stored_devmodes.h"
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "config/sources/devmode_sources.h"
@@ -105,15 +106,18 @@ DEVMODEW* DM_BuildDefaultDevmode(ConfigObject* o, DWORD wantCopy, DWORD tryConfi
     auto* devmode = static_cast<DEVMODEW*>(CFG_Alloc(o->internalDevmodeSize));
     if (devmode == nullptr) return nullptr;
     bool keepHeld = false;
+    bool fromFile = false;
     if (tryConfigFile != 0) {
-      // No stored default can be read from the configuration file yet; it counts as tried.
+      // The configuration file's default is tried once per object.
+      const bool firstTry = o->configFileTried == 0;
       o->configFileTried = 1;
-      keepHeld = o->builtDefaultDevmode != nullptr;
+      fromFile = firstTry && DM_LoadConfigFileDevmode(o, devmode);
+      keepHeld = !fromFile && o->builtDefaultDevmode != nullptr;
     }
     if (keepHeld) {
       CFG_HeapFree(devmode);
     } else {
-      if (!BuildFromScratch(o, devmode)) {
+      if (!fromFile && !BuildFromScratch(o, devmode)) {
         CFG_HeapFree(devmode);
         return nullptr;
       }
