@@ -105,6 +105,7 @@ void DM_CopyPublicPart(const BYTE* source, BYTE* destination, DWORD limit) {
   const WORD driverVersion = DM_LoadU16(destination + dmpub::kDriverVersion);
   const WORD ownSize = DM_LoadU16(destination + dmpub::kSize);
   const WORD driverExtra = DM_LoadU16(destination + dmpub::kDriverExtra);
+  const WORD specVersion = DM_LoadU16(destination + dmpub::kSpecVersion);
   DWORD bytes = DM_LoadU16(source + dmpub::kSize);
   if (ownSize < bytes) bytes = ownSize;
   if (limit < bytes) bytes = limit;
@@ -116,6 +117,7 @@ void DM_CopyPublicPart(const BYTE* source, BYTE* destination, DWORD limit) {
   if (ownSize == kPublic320Size) DM_StoreU16(destination + dmpub::kSpecVersion, kSpecVersion320);
   else if (ownSize == kSize400) DM_StoreU16(destination + dmpub::kSpecVersion, kSpecVersion400);
   else if (ownSize == kSize401) DM_StoreU16(destination + dmpub::kSpecVersion, kSpecVersion401);
+  else DM_StoreU16(destination + dmpub::kSpecVersion, specVersion);
 }
 
 BOOL DM_ConvertDevmode(ConfigObject* o, DWORD_PTR, const DEVMODEW* source, void* output, DWORD* size, DWORD mode) {
