@@ -7,6 +7,7 @@
 #include "config/devoptions/device_options.h"
 #include "config/object/config_heap.h"
 #include "config/object/config_object.h"
+#include "config/object/extension_dll.h"
 #include "config/object/config_printer.h"
 #include "config/object/config_tables.h"
 #include "config/spooler/spl_layer.h"
@@ -24,6 +25,7 @@ inline constexpr DWORD kFromFormat28 = 0x100;
 inline constexpr DWORD kFromFormat256 = 0x200;
 inline constexpr DWORD kFromUnknownFormat = 0x400;
 inline constexpr DWORD kModuleRefused = 0x1;
+inline constexpr DWORD kExtensionRefused = 0x10000;
 
 inline constexpr DWORD kBuildingOptions = 4;  // bit of ConfigObject::buildsInProgress
 
@@ -59,6 +61,12 @@ void FillFromStored(ConfigObject* o, BYTE* record, const BYTE* stored, DWORD sto
     StartCurrentHeader(o, record);
   } else if (state & kModuleRefused) {
     std::memcpy(record, stored, storedSize < dopt::kHeaderSize ? storedSize : dopt::kHeaderSize);
+  } else if (state & kExtensionRefused) {
+    // The header and the module's part; the extension's conversion fills its own.
+    SIZE_T part = static_cast<SIZE_T>(DM_LoadU16(stored + dopt::kHeaderSizeAt)) + DM_LoadU16(stored + dopt::kModuleSizeAt);
+    if (part > storedSize) part = storedSize;
+    if (part > o->deviceOptionsSize) part = o->deviceOptionsSize;
+    std::memcpy(record, stored, part);
   } else {
     std::memcpy(record, stored, storedSize < o->deviceOptionsSize ? storedSize : o->deviceOptionsSize);
   }
@@ -133,7 +141,7 @@ BOOL DOPT_InitDefault(ConfigObject* o, BYTE* record) {
   StartCurrentHeader(o, record);
   BOOL result = TRUE;
   if (auto init = CFG_ModuleSlot<PFN_MDL_InitPrivateBlock>(o, MDLFN_InitPrivateBlock)) result = init(&o->host, record);
-  // No extension library is loaded by this driver, so there is no extension part to initialise.
+  if (auto extension = EXT_Slot<PFN_EXT_InitOptions>(o, EXTFN_InitOptions)) result = extension(&o->host, record);
   return result;
 }
 
@@ -182,12 +190,17 @@ BYTE* BuildData(ConfigObject* o) {
     if (auto refresh = CFG_ModuleSlot<PFN_MDL_RefreshPrivateBlock>(o, MDLFN_RefreshPrivateBlock)) {
       if (!refresh(&o->host, stored, code)) state |= kModuleRefused;
     }
+    if (auto refresh = EXT_Slot<PFN_EXT_RefreshOptions>(o, EXTFN_RefreshOptions)) {
+      if (!refresh(&o->host, stored, storedSize, code)) state |= kExtensionRefused;
+    }
     FillFromStored(o, record, stored, storedSize, state);
     wholeCopied = state == 0;
     DOPT_ReadLockButton(o, record);
     if (state != 0) {
       if (auto convert = CFG_ModuleSlot<PFN_MDL_ConvertPrivateBlock>(o, MDLFN_ConvertPrivateBlock))
         convert(&o->host, record, stored, code);
+      if (auto convert = EXT_Slot<PFN_EXT_ConvertOptions>(o, EXTFN_ConvertOptions))
+        convert(&o->host, record, o->deviceOptionsSize, stored, storedSize, code);
     }
   }
   if (wholeCopied && o->chunkedDeviceOptions != 0) {

@@ -175,6 +175,9 @@ BOOL DM_ImportExported(ConfigObject* o, const DEVMODEW* exported, DEVMODEW* inte
     if (tag == kSectionExtensionPart) DM_StoreU16(dm + dmhdr::kExtensionSize, 0);
   }
   if (reader.status != 1) return FALSE;
+  // Without an extension nothing owns an extension part: a size copied from the source would
+  // only send readers past the settings.
+  if (o->extensionTable == nullptr) DM_StoreU16(dm + dmhdr::kExtensionSize, 0);
   // The parts the header now claims must lie inside the internal devmode.
   if (!DM_IsSoundInternalDevmode(dm, o->internalDevmodeSize, CFG_ModuleSettingsBytes(o))) return FALSE;
   if (isUser && !DM_CheckPrivateBlocks(o, internal)) return FALSE;

@@ -12,6 +12,7 @@
 #include "config/object/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/config_tables.h"
+#include "config/object/extension_dll.h"
 #include "config/sources/stored_devmodes.h"
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
@@ -87,6 +88,13 @@ BOOL BuildFromScratch(ConfigObject* o, DEVMODEW* devmode) {
     if (BYTE* block = DM_BlockInDevmode(devmode, id)) DM_InitFixedBlock(block, id, o->defaultSettingsName);
   if (auto moduleDefaults = CFG_ModuleSlot<PFN_MDL_SetDefaultDevmode>(o, 2)) {
     if (!moduleDefaults(&o->host, devmode)) return FALSE;
+  }
+  // The extension's part lies behind the module's settings, inside the internal size.
+  const DWORD extension = o->extensionTable != nullptr ? o->extensionSettingsBytes : 0;
+  DM_StoreU16(p + dmhdr::kExtensionSize, extension);
+  if (!DM_IsSoundInternalDevmode(p, o->internalDevmodeSize, CFG_ModuleSettingsBytes(o))) return FALSE;
+  if (auto extensionDefaults = EXT_Slot<PFN_EXT_DefaultDevmode>(o, EXTFN_DefaultDevmode)) {
+    if (!extensionDefaults(&o->host, devmode)) return FALSE;
   }
   return TRUE;
 }

@@ -9,6 +9,7 @@
 #include "config/export/import_exported.h"
 #include "config/object/config_methods.h"
 #include "config/object/config_object.h"
+#include "config/object/extension_dll.h"
 #include "config/object/config_tables.h"
 
 BOOL CFG_ImportDevmodeInto(ConfigObject* o, DEVMODEW* target, const DEVMODEW* source, DWORD convertFlag,
@@ -50,6 +51,9 @@ BOOL CFG_ImportDevmodeInto(ConfigObject* o, DEVMODEW* target, const DEVMODEW* so
       // are not usable and the caller falls back to the default devmode.
       ok = FALSE;
       break;
+  }
+  if (ok) {
+    if (auto validate = EXT_Slot<PFN_EXT_ValidateImported>(o, EXTFN_ValidateImported)) ok = validate(&o->host, target);
   }
   if (ok) {
     using PFN_Slot38 = BOOL (*)(HostInterface*, DEVMODEW*, DWORD);
