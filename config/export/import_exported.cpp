@@ -175,8 +175,11 @@ BOOL DM_ImportExported(ConfigObject* o, const DEVMODEW* exported, DEVMODEW* inte
     if (tag == kSectionExtensionPart) DM_StoreU16(dm + dmhdr::kExtensionSize, 0);
   }
   if (reader.status != 1) return FALSE;
-  // Without an extension nothing owns an extension part: a size copied from the source would
-  // only send readers past the settings.
+  // Parts claimed beyond the internal size make the devmode unusable; within it, an extension
+  // size means nothing without an extension, and would only send readers past the settings.
+  const LONGLONG claimed = static_cast<LONGLONG>(DM_LoadI16(dm + dmhdr::kFixedSize)) +
+                           DM_LoadI16(dm + dmhdr::kSettingsSize) + DM_LoadI16(dm + dmhdr::kExtensionSize);
+  if (claimed > static_cast<LONGLONG>(o->internalDevmodeSize)) return FALSE;
   if (o->extensionTable == nullptr) DM_StoreU16(dm + dmhdr::kExtensionSize, 0);
   // The parts the header now claims must lie inside the internal devmode.
   if (!DM_IsSoundInternalDevmode(dm, o->internalDevmodeSize, CFG_ModuleSettingsBytes(o))) return FALSE;

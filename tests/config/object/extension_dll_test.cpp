@@ -142,8 +142,8 @@ TEST_F(ExtensionDllTest, WithoutAnExtensionAnImportedExtensionSizeIsDropped) {
                                         DM_GetDefaultDevmode(object(), 0)));
   const struct {
     WORD claimed;
-    bool taken;  // the stream's sizes still add up inside the devmode
-  } cases[] = {{4, true}, {8, true}, {0x3000, false}, {0x7FFF, false}};
+    bool taken;  // the module's settings already fill the internal devmode: any part beyond is refused
+  } cases[] = {{0, true}, {4, false}, {8, false}, {0x3000, false}, {0x7FFF, false}};
   for (const auto& c : cases) {
     DM_StoreU16(exported.data() + dmhdr::kExtensionSize, c.claimed);
     std::vector<BYTE> internal(object()->internalDevmodeSize, 0);
