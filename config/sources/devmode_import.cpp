@@ -1,5 +1,7 @@
 #include "config/sources/devmode_import.h"
 
+#include "config/sources/older_devmode.h"
+
 #include <vector>
 
 #include "config/devmode/devmode_bytes.h"
@@ -46,9 +48,12 @@ BOOL CFG_ImportDevmodeInto(ConfigObject* o, DEVMODEW* target, const DEVMODEW* so
         if (auto fixup = CFG_ModuleSlot<PFN_HOST_FixupAfterConvert>(o, 55)) fixup(&o->host, target);
       }
       break;
+    case DMKIND_Older500:
+    case DMKIND_Older500OtherPdl:
+    case DMKIND_OlderEarly:
+      ok = DM_ImportOlder(o, target, exported, held);
+      break;
     default:
-      // Older private layouts are read by their own importer, still to come; until then they
-      // are not usable and the caller falls back to the default devmode.
       ok = FALSE;
       break;
   }
