@@ -5,6 +5,11 @@
 #include "config/devmode/devmode_bytes.h"
 #include "config/object/config_file_paths.h"
 #include "config/object/config_heap.h"
+#include "config/object/config_object.h"
+#include "config/object/config_tables.h"
+#include "config/qmd/qmd_description.h"
+#include "config/qmd/qmd_names.h"
+#include "plat/codepage.h"
 
 namespace {
 
@@ -82,4 +87,32 @@ BOOL CFG_CreateConfigFileObject(ConfigObject* o, void** out) {
 ConfigFileObject* CFG_OpenConfigFile(ConfigObject* o) {
   void* f = nullptr;
   return CFG_CreateConfigFileObject(o, &f) ? static_cast<ConfigFileObject*>(f) : nullptr;
+}
+
+BOOL CFG_ConfigFileTiedName(ConfigObject* o, PCWSTR fileName, PWSTR outName, PWSTR outDirectory, DWORD nameSize) {
+  if (fileName == nullptr || outName == nullptr || outDirectory == nullptr || nameSize == 0) return FALSE;
+  const PrinterDescription* d = CFG_GetDescriptionCached(o);
+  if (d == nullptr || d->configFile.kind != QMD_CONFIG_BINFILE || d->configFile.fileName == nullptr) return FALSE;
+  PCWSTR directory = CFG_GetDriverDirectory(o);
+  if (directory == nullptr) return FALSE;
+  CFG_CopyWide(outDirectory, MAX_PATH, directory);
+  WCHAR name[MAX_PATH] = {};
+  if (MultiByteToWideChar(CP_ACP, 0, d->configFile.fileName, -1, name, MAX_PATH) <= 0) return FALSE;
+  name[MAX_PATH - 1] = 0;
+  CFG_CopyWide(outName, nameSize, name);
+  ConfigFileObject* file = CFG_OpenConfigFile(o);
+  if (file == nullptr) return FALSE;
+  PCSTR headerName = CFR_GetHeaderName(file->reader);
+  BOOL found = FALSE;
+  if (headerName != nullptr) {
+    WCHAR wideHeader[CFF_HDR_NAME_BYTES + 1] = {};
+    if (MultiByteToWideChar(CP_ACP, 0, headerName, -1, wideHeader, CFF_HDR_NAME_BYTES + 1) > 0) {
+      found = TRUE;
+      WCHAR tied[MAX_PATH] = {};
+      // A given name without an extension point leaves the configuration file's name.
+      if (CFG_MakePrinterFileName(wideHeader, fileName, tied, MAX_PATH)) CFG_CopyWide(outName, nameSize, tied);
+    }
+  }
+  file->Release(file);
+  return found;
 }

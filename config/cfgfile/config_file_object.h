@@ -21,3 +21,7 @@ struct ConfigFileObject {
 BOOL CFG_CreateConfigFileObject(ConfigObject* object, void** out);
 // Opens the configuration file of the object for the caller; null when there is none.
 ConfigFileObject* CFG_OpenConfigFile(ConfigObject* object);
+// The file name tied to the configuration file: the driver directory into outDirectory (MAX_PATH
+// characters) and the configuration file's name into outName, replaced by "<base>_D<checksum of
+// the file's header name>.<ext>" of fileName when the file's header names one (then TRUE).
+BOOL CFG_ConfigFileTiedName(ConfigObject* object, PCWSTR fileName, PWSTR outName, PWSTR outDirectory, DWORD nameSize);

@@ -308,7 +308,9 @@ void CFG_CopyLastError(DCI* iface, DCI* other) {
 
 PCWSTR CFG_GetInfoString(DCI* iface) { return Obj(iface)->infoString; }
 
-BOOL CFG_GetConfigFileName(DCI*, PCWSTR, PWSTR, PWSTR, DWORD) { return FALSE; }
+BOOL CFG_GetConfigFileName(DCI* iface, PCWSTR fileName, PWSTR outName, PWSTR outDirectory, DWORD nameSize) {
+  return CFG_ConfigFileTiedName(Obj(iface), fileName, outName, outDirectory, nameSize);
+}
 BOOL CFG_ConvertDevmode(DCI* iface, DWORD_PTR unused, DEVMODEW* source, void* buffer, DWORD* size, DWORD mode) {
   return DM_ConvertDevmode(Obj(iface), unused, source, buffer, size, mode);
 }

@@ -16,6 +16,7 @@
 #include "config/object/config_heap.h"
 #include "config/object/config_tables.h"
 #include "config/qmd/qmd_description.h"
+#include "config/qmd/qmd_names.h"
 #include "config/sources/devmode_import.h"
 #include "config/sources/devmode_sources.h"
 #include "config/sources/stored_devmodes.h"
@@ -30,16 +31,16 @@ class StoredDevmodesTest : public InstalledPrinterTest {
   void SetUp() override {
     InstalledPrinterTest::SetUp();
     savedDirectory = XlSpoolerDriverDirectory();
-    directory = std::filesystem::temp_directory_path() / ("xlstored-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(directory);
+    directory_ = std::filesystem::temp_directory_path() / ("xlstored-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(directory_);
     const char* driverDir = std::getenv("XL_DRIVER_DIR");
     // The resource library (the module's default settings name) is found beside the file.
     std::filesystem::copy_file(std::string(driverDir != nullptr ? driverDir : ".") + "/LIBXLDR409.DLL",
-                               directory / "LIBXLDR409.DLL", std::filesystem::copy_options::overwrite_existing);
+                               directory_ / "LIBXLDR409.DLL", std::filesystem::copy_options::overwrite_existing);
     const std::u16string qmd =
         XlWindowsPathFromUnix(std::string(driverDir != nullptr ? driverDir : ".") + "/KYQ2048.QMD");
     XlSpoolerReset();
-    XlSpoolerSetDriverDirectory(XlWindowsPathFromUnix(directory.string()));
+    XlSpoolerSetDriverDirectory(XlWindowsPathFromUnix(directory_.string()));
     XlPrinterSetup setup;
     setup.name = kPrinter;
     setup.driverName = u"Kyrel XL Driver";
@@ -49,7 +50,7 @@ class StoredDevmodesTest : public InstalledPrinterTest {
   void TearDown() override {
     InstalledPrinterTest::TearDown();
     XlSpoolerSetDriverDirectory(savedDirectory);
-    std::filesystem::remove_all(directory);
+    std::filesystem::remove_all(directory_);
   }
   // A configuration object whose description names a binary configuration file.
   void Start(const DEVMODEW* user = nullptr) {
@@ -68,7 +69,7 @@ class StoredDevmodesTest : public InstalledPrinterTest {
   void WriteConfigFile(const std::vector<ConfigFileItemValue>& items) {
     std::vector<BYTE> image;
     ASSERT_TRUE(CFW_Build(nullptr, items.data(), static_cast<DWORD>(items.size()), 1, &image));
-    const std::u16string path = XlWindowsPathFromUnix((directory / fileName).string());
+    const std::u16string path = XlWindowsPathFromUnix((directory_ / fileName).string());
     ASSERT_TRUE(CFW_WriteFile(path.c_str(), image));
   }
   // An exported devmode of this printer: the default with a tray choice of 3.
@@ -95,7 +96,7 @@ class StoredDevmodesTest : public InstalledPrinterTest {
     return v;
   }
 
-  std::filesystem::path directory;
+  std::filesystem::path directory_;
   std::u16string savedDirectory;
   std::string fileName;
 };
@@ -207,9 +208,30 @@ TEST_F(StoredDevmodesTest, ASecondDeviceOptionItemMakesTheFileUnusable) {
       {0x814, CFF_TYPE_BYTES, record.data(), 4, 0}};
   ASSERT_TRUE(CFW_Build(nullptr, items, 2, 1, &image));
   DM_StoreU16(image.data() + 84, CFF_ITEM_DEVICE_OPTIONS);  // the second keyword names 0x812 again
-  ASSERT_TRUE(CFW_WriteFile(XlWindowsPathFromUnix((directory / fileName).string()).c_str(), image));
+  ASSERT_TRUE(CFW_WriteFile(XlWindowsPathFromUnix((directory_ / fileName).string()).c_str(), image));
   Restart();
   EXPECT_NE(DM_LoadU16(DOPT_GetData(object()) + dopt::kValuesAt), 0x4321);
+}
+
+TEST_F(StoredDevmodesTest, FileNamesTiedToTheConfigurationFile) {
+  Start();
+  WCHAR name[MAX_PATH] = {}, directory[MAX_PATH] = {};
+  // Without a file there is no header name to tie to.
+  EXPECT_FALSE(iface->GetConfigFileName(iface, u"FONTS.DAT", name, directory, MAX_PATH));
+  std::vector<BYTE> image;
+  ASSERT_TRUE(CFW_Build("OFFICE", nullptr, 0, 1, &image));
+  ASSERT_TRUE(CFW_WriteFile(XlWindowsPathFromUnix((directory_ / fileName).string()).c_str(), image));
+  Restart();
+  ASSERT_TRUE(iface->GetConfigFileName(iface, u"FONTS.DAT", name, directory, MAX_PATH));
+  EXPECT_EQ(std::u16string(directory), XlWindowsPathFromUnix(directory_.string()));
+  WCHAR expected[MAX_PATH] = {};
+  ASSERT_TRUE(CFG_MakePrinterFileName(u"OFFICE", u"FONTS.DAT", expected, MAX_PATH));
+  EXPECT_EQ(std::u16string(name), std::u16string(expected));
+  EXPECT_EQ(std::u16string(name).rfind(u"FONTS_D", 0), 0u);
+  // A given name without an extension keeps the configuration file's own name.
+  ASSERT_TRUE(iface->GetConfigFileName(iface, u"FONTS", name, directory, MAX_PATH));
+  EXPECT_EQ(std::u16string(name), std::u16string(fileName.begin(), fileName.end()));
+  EXPECT_FALSE(iface->GetConfigFileName(iface, u"FONTS.DAT", nullptr, directory, MAX_PATH));
 }
 
 TEST_F(StoredDevmodesTest, PrinterDataProfilesRoundTripInChunks) {
