@@ -7,6 +7,7 @@
 #include "config/object/extension_dll.h"
 #include "config/object/host_interface.h"
 #include "model/options/module_functions.h"
+#include "model/options/settings_stream_context.h"
 #include "plat/kernel.h"
 
 namespace {
@@ -54,6 +55,36 @@ BOOL Validate(HostInterface* host, DEVMODEW* devmode) {
   return TRUE;
 }
 
+// One item in the exported stream: id 1, type 6 (u16), the number of sheets.
+inline constexpr BYTE kSheetsItem = 1;
+inline constexpr BYTE kTypeU16 = 6;
+inline constexpr DWORD kItemTags = 2;
+inline constexpr DWORD kItemValues = 2;
+
+DWORD WriteItems(HostInterface* host, DEVMODEW* devmode, SettingsStreamContext* writer) {
+  if (writer != nullptr) {
+    const BYTE* part = DevmodePart(host, devmode);
+    const WORD sheets = part != nullptr ? Bounded(DM_LoadU16(part + sepext::kSheetsAt)) : 0;
+    *writer->descriptorCursor++ = kSheetsItem;
+    *writer->descriptorCursor++ = kTypeU16;
+    DM_StoreU16(writer->valueCursor, sheets);
+    writer->valueCursor += kItemValues;
+  }
+  return (kItemTags << 16) | kItemValues;
+}
+
+DWORD ReadItems(HostInterface* host, DEVMODEW* devmode, SettingsStreamContext* reader) {
+  BYTE* part = DevmodePart(host, devmode);
+  if (part == nullptr || reader == nullptr || reader->status != 1) return 0;
+  if (reader->descriptorCursor + 1 > reader->descriptorLast || reader->valueCursor + 1 > reader->valueLast) return 0;
+  if (reader->descriptorCursor[0] != kSheetsItem || reader->descriptorCursor[1] != kTypeU16) return 0;
+  reader->descriptorCursor += kItemTags;
+  DM_StoreU32(part + sepext::kMagicAt, sepext::kMagic);
+  DM_StoreU16(part + sepext::kSheetsAt, Bounded(DM_LoadU16(reader->valueCursor)));
+  reader->valueCursor += kItemValues;
+  return kItemValues;
+}
+
 BOOL RefreshOptions(HostInterface*, const BYTE*, DWORD, DWORD format) {
   // Only the current layout carries a part of ours.
   return format == 16;
@@ -84,6 +115,8 @@ XL_EXPORT BOOL ExtGetFunctions(ExtensionTable* table, DWORD slotCount) {
   table->slots[EXTFN_ModuleInfo] = Entry(Info);
   table->slots[EXTFN_DefaultDevmode] = Entry(Defaults);
   table->slots[EXTFN_Merge] = Entry(Merge);
+  table->slots[EXTFN_ReadItems] = Entry(ReadItems);
+  table->slots[EXTFN_WriteItems] = Entry(WriteItems);
   table->slots[EXTFN_RefreshOptions] = Entry(RefreshOptions);
   table->slots[EXTFN_InitOptions] = Entry(InitOptions);
   table->slots[EXTFN_ConvertOptions] = Entry(ConvertOptions);

@@ -2,6 +2,7 @@
 
 #include "config/sources/older_devmode.h"
 
+#include <cstring>
 #include <vector>
 
 #include "config/devmode/devmode_bytes.h"
@@ -56,6 +57,18 @@ BOOL CFG_ImportDevmodeInto(ConfigObject* o, DEVMODEW* target, const DEVMODEW* so
     default:
       ok = FALSE;
       break;
+  }
+  if (ok && o->extensionTable != nullptr) {
+    // A devmode made without the extension brings no part of it: the default's part stands in.
+    BYTE* t = DM_Bytes(target);
+    if (DM_LoadU16(t + dmhdr::kExtensionSize) != o->extensionSettingsBytes) {
+      DM_StoreU16(t + dmhdr::kExtensionSize, o->extensionSettingsBytes);
+      DEVMODEW* defaults = DM_BuildDefaultDevmode(o, 0, 0);
+      BYTE* to = DM_SettingsPartInDevmode(target, o->extensionSettingsBytes, TRUE);
+      BYTE* from = defaults != nullptr ? DM_SettingsPartInDevmode(defaults, o->extensionSettingsBytes, TRUE) : nullptr;
+      if (to == nullptr) ok = FALSE;
+      else if (from != nullptr) std::memcpy(to, from, o->extensionSettingsBytes);
+    }
   }
   if (ok) {
     if (auto validate = EXT_Slot<PFN_EXT_ValidateImported>(o, EXTFN_ValidateImported)) ok = validate(&o->host, target);

@@ -109,6 +109,53 @@ TEST_F(ExtensionDllTest, ItsSettingHasADefaultAndIsMergedWithinItsRange) {
   }
 }
 
+TEST_F(ExtensionDllTest, ItsSettingTravelsInTheExportedDevmode) {
+  ASSERT_NE(Create(), nullptr);
+  DEVMODEW* internal = DM_GetDefaultDevmode(object(), 1);
+  ASSERT_NE(internal, nullptr);
+  DM_StoreU16(Part(internal) + sepext::kSheetsAt, 4);
+  std::vector<BYTE> exported(iface->GetExportDevmodeSize(iface), 0);
+  ASSERT_TRUE(iface->ExportDevmode(iface, internal, exported.data()));
+  CFG_HeapFree(internal);
+  // The stream closes with the extension's section: its byte, its item (id 1, u16), then 0.
+  const DWORD tags = DM_LoadU16(exported.data() + kExportedTagCountAt);
+  const BYTE* tagArea = exported.data() + kExportedTagArea;
+  EXPECT_EQ(DM_LoadU16(exported.data() + kExportedExtensionTagsAt), 3);
+  EXPECT_EQ(DM_LoadU16(exported.data() + dmhdr::kExtensionSize), 2);
+  ASSERT_GE(tags, 4u);
+  EXPECT_EQ(tagArea[tags - 4], 0xC9);
+  EXPECT_EQ(tagArea[tags - 3], 1);
+  EXPECT_EQ(tagArea[tags - 2], 6);
+  EXPECT_EQ(tagArea[tags - 1], 0);
+  // A second object reads it back into its own part.
+  CFG_DestroyConfig(iface);
+  iface = nullptr;
+  ASSERT_NE(Create(reinterpret_cast<const DEVMODEW*>(exported.data())), nullptr);
+  DEVMODEW* current = iface->GetDevmode(iface, CFGDM_Current);
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(DM_LoadU16(Part(current) + sepext::kSheetsAt), 4);
+  EXPECT_EQ(DM_LoadU16(DM_Bytes(current) + dmhdr::kExtensionSize), sepext::kDevmodePartBytes);
+}
+
+TEST_F(ExtensionDllTest, DevmodesMadeWithoutItGetItsDefaultPart) {
+  // Exported by an object without the extension.
+  g_extensionName.clear();
+  ASSERT_NE(Create(), nullptr);
+  std::vector<BYTE> exported(iface->GetExportDevmodeSize(iface), 0);
+  ASSERT_TRUE(iface->ExportDevmode(iface, DM_GetDefaultDevmode(object(), 0), exported.data()));
+  CFG_DestroyConfig(iface);
+  iface = nullptr;
+  g_extensionName = u"XLEXTSET.DLL";
+  ASSERT_NE(Create(), nullptr);
+  std::vector<BYTE> internal(object()->internalDevmodeSize, 0);
+  ASSERT_TRUE(CFG_ImportDevmodeInto(object(), reinterpret_cast<DEVMODEW*>(internal.data()),
+                                    reinterpret_cast<const DEVMODEW*>(exported.data()), 0, exported.size()));
+  BYTE* part = Part(reinterpret_cast<DEVMODEW*>(internal.data()));
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(DM_LoadU32(part + sepext::kMagicAt), sepext::kMagic);
+  EXPECT_EQ(DM_LoadU16(part + sepext::kSheetsAt), 0);
+}
+
 TEST_F(ExtensionDllTest, ItsDeviceOptionPartFollowsTheModulesPart) {
   ASSERT_NE(Create(), nullptr);
   BYTE* data = DOPT_GetData(object());
