@@ -24,7 +24,7 @@ DWORD BEMX_Invoke1(JobExtensionObject* self, PVOID a, PVOID b) {
   return TableOf(self)->pfnInvoke1(self->szPrinterName, a, b);
 }
 
-DWORD BEMX_Invoke2(JobExtensionObject* self, ULONG_PTR a, PVOID b) {
+DWORD BEMX_Invoke2(JobExtensionObject* self, DWORD a, PVOID b) {
   if (self == nullptr) return 0;
   return TableOf(self)->pfnInvoke2(self->szPrinterName, a, b);
 }

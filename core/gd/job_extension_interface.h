@@ -13,7 +13,7 @@ struct JobExtensionObject;
 struct JobExtensionMethods {
   void (*pfnRelease)(JobExtensionObject* self);
   DWORD (*pfnInvoke1)(JobExtensionObject* self, PVOID a, PVOID b);
-  DWORD (*pfnInvoke2)(JobExtensionObject* self, ULONG_PTR a, PVOID b);
+  DWORD (*pfnInvoke2)(JobExtensionObject* self, DWORD a, PVOID b);
 };
 
 struct JobExtensionObject {

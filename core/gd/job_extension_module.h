@@ -23,7 +23,7 @@ struct BemxInterfaceTable {
   DWORD (*pfnInvoke1)(const char* pszPrinter, PVOID a, PVOID b);
   // Number 9: (printer, job handle, end-of-job summary) -> 1 when the handle is one of this
   // module's. Number 8: (printer, 0, null) -> the number of printer identities answered so far.
-  DWORD (*pfnInvoke2)(const char* pszPrinter, ULONG_PTR a, PVOID b);
+  DWORD (*pfnInvoke2)(const char* pszPrinter, DWORD a, PVOID b);
 };
 
 using PFN_BmGetInterface = const BemxInterfaceTable* (*)(const char* pszInterfaceId);

@@ -56,7 +56,7 @@ DWORD SubmitJob(const char* pszPrinter, PVOID a, PVOID b) {
   return handle;
 }
 
-DWORD EndJob(const char*, ULONG_PTR a, PVOID b) {
+DWORD EndJob(const char*, DWORD a, PVOID b) {
   return a != 0 && a <= g_lastJobHandle.load() && b != nullptr ? 1 : 0;
 }
 
@@ -69,7 +69,7 @@ DWORD PrinterIdentity(const char* pszPrinter, PVOID a, PVOID b) {
   return n < 0 ? 0 : static_cast<DWORD>(std::strlen(out));
 }
 
-DWORD IdentitiesAnswered(const char*, ULONG_PTR, PVOID) { return g_identitiesAnswered.load(); }
+DWORD IdentitiesAnswered(const char*, DWORD, PVOID) { return g_identitiesAnswered.load(); }
 
 const BemxInterfaceTable kJobIdentityTable = {Version, SubmitJob, EndJob};
 const BemxInterfaceTable kPrinterIdentityTable = {Version, PrinterIdentity, IdentitiesAnswered};
