@@ -164,7 +164,7 @@ TEST_F(FaxLanguageTest, CloningCarriesTheSettingsOnlyWhereBothDevmodesHoldThem) 
     const BYTE untouched[8] = {};
     EXPECT_EQ(std::memcmp(mySettings, c.copied ? expected : untouched, 8), 0) << c.mine << " / " << c.theirs;
     e->pfnRelease(mine);
-    e->pfnRelease(theirs);
+    FXL_Entries(theirs)->pfnRelease(theirs);
   }
 }
 
