@@ -5,6 +5,7 @@
 #include "plat/kernel_control.h"
 #include "plat/registry.h"
 #include "plat/path_translation.h"
+#include "plat/spooler.h"
 #include "plat/spooler_control.h"
 #include "tools/xlprint/secure_print.h"
 
@@ -70,6 +71,14 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
     bool set;
   } user(identity.userName);
   FaxRecipientsScope fax(identity.faxRecipients);
+  if (identity.holdJob) {
+    const DWORD hold = 1;
+    if (SetPrinterDataW(host.printer(), u"HoldJob", REG_DWORD, reinterpret_cast<const BYTE*>(&hold), sizeof(hold)) !=
+        ERROR_SUCCESS) {
+      *error = "cannot ask the printer to hold the job";
+      return false;
+    }
+  }
   if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), error)) return false;
   if (!identity.pin.empty()) {
     const std::u16string jobName = identity.jobName.empty() ? job.documentName : XlUtf16FromUtf8(identity.jobName);

@@ -107,6 +107,7 @@ constexpr SettingInfo kSettings[] = {
     {"nup", "1 or a pages-per-sheet count of the model's layouts (2, 4, 6, 9, 16)", true},
     {"user", "the name of the user who prints, 1 to 32 characters", true},
     {"pin", "secure print with a PIN of 1 to 7 digits", true},
+    {"hold", "on | off: the driver holds the job in a temporary work file and sends it whole when it ends", true},
     {"fax", "send as a fax to NUMBER[,NAME] (1 to 32 digits, a name of at most 40 characters; repeat for more)", true},
     {"bin", "the output bin code: 1 upper, 2 lower, 4 to 99 the finisher's and optional bins", true},
     {"perfect-binding", "on | off (the job's perfect-binding switch)", true},
@@ -247,6 +248,9 @@ class SettingsWriter {
         return Fail(s, "a PIN is 1 to 7 digits");
       if (!Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode")) return false;
       identity_.pin = s.value;
+    } else if (s.name == "hold") {
+      if (v != "on" && v != "off") return Fail(s, "expected on or off");
+      identity_.holdJob = v == "on";
     } else if (s.name == "fax") {
       const std::size_t comma = s.value.find(',');
       const std::string number = s.value.substr(0, comma);

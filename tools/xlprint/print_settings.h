@@ -51,6 +51,8 @@ struct JobIdentity {
   std::string pin;       // secure print: handed to the driver in its escape, never traced
   // A fax job's recipients, "number;name", in the user's fax recipient list while the job prints.
   std::vector<std::string> faxRecipients;
+  // The printer's data asks the driver to hold the job until it ends.
+  bool holdJob = false;
   JobIdentity() = default;
   JobIdentity(const JobIdentity&) = default;
   JobIdentity& operator=(const JobIdentity& other) {
@@ -60,6 +62,7 @@ struct JobIdentity {
       jobName = other.jobName;
       pin = other.pin;
       faxRecipients = other.faxRecipients;
+      holdJob = other.holdJob;
     }
     return *this;
   }

@@ -1,12 +1,14 @@
-// Jobs that reach the driver's sibling modules, printed with xlprint as a user prints them and
-// read back with the job decoder: the job-extension module's line in every job header, and the
-// fax job header of a job sent as a fax.
+// Jobs that reach the driver's sibling modules and service objects, printed with xlprint as a
+// user prints them and read back with the job decoder: the job-extension module's line in every
+// job header, the fax job header of a job sent as a fax, and a job held in the temporary work
+// file until it ends.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -76,6 +78,51 @@ TEST(XlprintSiblingModules, AFaxJobCarriesTheFaxJobHeader) {
   EXPECT_FALSE(plain.ticket("FAXLANGUAGE").has_value());
   std::remove(out.c_str());
   EXPECT_NE(RunXlprint("--fax '030 123' -o " + out), 0);
+}
+
+// The bytes xlprint writes to its standard output, with the temporary folder given.
+std::string Output(const std::string& temp, const std::string& arguments) {
+  const std::string command =
+      "TMP=" + temp + " TEMP=" + temp + " " + std::string(XLPRINT_PATH) + " " + arguments + " -o - 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string bytes;
+  if (pipe == nullptr) return bytes;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) bytes.append(buffer, n);
+  pclose(pipe);
+  return bytes;
+}
+
+TEST(XlprintSiblingModules, AHeldJobReachesThePrinterWholeOrNotAtAll) {
+  namespace fs = std::filesystem;
+  const std::string temp = Scratch("temp");
+  fs::create_directories(temp);
+  // A whole job, held, is the job as it would have been sent, and leaves no work file behind.
+  const std::string held = Output(temp, "--hold on");
+  const std::string plain = Output(temp, "--hold off");
+  xlstream::JobView heldView(std::vector<uint8_t>(held.begin(), held.end()));
+  xlstream::JobView plainView(std::vector<uint8_t>(plain.begin(), plain.end()));
+  ASSERT_TRUE(heldView.ok()) << heldView.errorText();
+  ASSERT_TRUE(plainView.ok()) << plainView.errorText();
+  EXPECT_EQ(heldView.count("BeginPage"), 2u);
+  EXPECT_EQ(heldView.pjlTexts(), plainView.pjlTexts());
+  EXPECT_EQ(heldView.operatorNames(), plainView.operatorNames());
+  EXPECT_TRUE(fs::is_empty(temp));
+
+  // A job that fails on its second page: unheld the printer has had the first page; held it has
+  // had nothing, and the work file is gone.
+  const std::string job = Scratch("failing.job");
+  {
+    std::ofstream out(job);
+    out << "document \"held\"\npage\ntext 600,700 \"first page\"\npage\n"
+           "image file=" << temp << "-missing.png 600,1000 size=100x100\n";
+  }
+  EXPECT_FALSE(Output(temp, "--hold off " + job).empty());
+  EXPECT_TRUE(Output(temp, "--hold on " + job).empty());
+  EXPECT_TRUE(fs::is_empty(temp));
+  std::remove(job.c_str());
+  fs::remove_all(temp);
 }
 
 }  // namespace
