@@ -42,29 +42,6 @@ void Free(T*& p) {
 
 }  // namespace
 
-struct HtPlaneA {
-  SHORT* ErrorRows;      // 3 rows: forward, downward of even rows, downward of odd rows
-  BYTE* DotRows;         // 3 rows
-  SHORT* NoiseMemoryA;
-  SHORT* NoiseMemoryB;
-  SHORT* NoiseTableA;
-  SHORT* NoiseTableB;
-  DWORD NoiseIndex;
-  LONG LastRow;
-  LONG RowCounter;
-};
-
-struct HtDiffusionA {
-  HtPlaneA Planes[HT_MAX_PLANES];
-  BYTE ToneTable[HT_DIFFUSION_TABLE_BYTES];
-};
-
-struct HtDiffusionB {
-  SHORT* ErrorRows[HT_MAX_PLANES];  // 3 rows each
-  signed char NoiseThresholds[HT_NOISE_SIDE][HT_NOISE_SIDE];
-  BYTE ToneTable[HT_DIFFUSION_TABLE_BYTES];
-};
-
 namespace {
 
 int Stage(DWORD reg, DWORD stage) { return static_cast<int>((reg >> (stage - 1)) & 1); }
