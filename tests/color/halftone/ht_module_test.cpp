@@ -17,8 +17,8 @@ namespace {
 using httest::Bytes;
 using httest::Engine;
 
-constexpr const char* kMonoModel = "Kyrel QL 4800 KX";
-constexpr WORD kMonoPdlKind = 3;
+constexpr const char* kMonoModel = "Kyrel XL Driver";
+constexpr WORD kMonoPdlKind = 0x200;
 
 class HtModuleTest : public ::testing::Test {
  protected:
