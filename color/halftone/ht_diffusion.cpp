@@ -69,8 +69,8 @@ struct BitWriter {
       out = dst + start / 8;
     }
   }
-  void Put(bool dot) {
-    if (dot) acc |= 0x80u >> position;
+  void Put(DWORD dot) {
+    acc |= dot << (7 - position);
     if (++position == 8) {
       if (out != nullptr) *out++ = static_cast<BYTE>(acc);
       acc = 0;
@@ -82,6 +82,8 @@ struct BitWriter {
   }
 };
 
+// The row's state passes from pixel to pixel in locals (the forward error and the two dots to the
+// left); the arrays are read for the first pixel and written for every pixel.
 void RowA(HtScreen* s, HtPlaneA& pl, const BYTE* tone, const BYTE* src, BYTE* dst, LONG y, LONG c) {
   const DWORD parity = Mod(y, 2);
   SHORT* forward = pl.ErrorRows + kMarginA;
@@ -93,63 +95,113 @@ void RowA(HtScreen* s, HtPlaneA& pl, const BYTE* tone, const BYTE* src, BYTE* ds
   const BYTE* before = pl.DotRows + order[2] * kRowA + kMarginA;
   SHORT* memoryA = pl.NoiseMemoryA + kMarginA;
   SHORT* memoryB = pl.NoiseMemoryB + kMarginA;
+  const SHORT* tableA = pl.NoiseTableA;
+  const SHORT* tableB = pl.NoiseTableB;
   DWORD k = (s->Phase + pl.NoiseIndex) & kNoiseMask;
   const DWORD step = HT_PlaneCount(s) == 4 ? 4 : 1;
   BitWriter bits(dst, s->Start);
+  const LONG x0 = static_cast<LONG>(s->Phase);
+  int forwardLeft = forward[x0 - 1];
+  int dotLeft = cur[x0 - 1], dotLeft2 = cur[x0 - 2];
+  // The four noise cases of a pixel, moved by one on odd rows: a fresh value of table A, of table
+  // B, then the opposites of the two remembered two pixels back (a fresh one when 0).
+  DWORD m = (static_cast<DWORD>(x0) + 4 - parity) % 4;
+  const int evenBase = static_cast<int>((c + x0) & 1);
   for (DWORD i = 0; i < s->Count; ++i) {
-    const LONG x = static_cast<LONG>(s->Phase + i);
+    const LONG x = x0 + static_cast<LONG>(i);
     const int sv = src != nullptr ? tone[src[static_cast<SIZE_T>(i) * step]] : 0;
-    // The four noise cases of a pixel, moved by one on odd rows: a fresh value of table A, of
-    // table B, then the opposites of the two remembered two pixels back (a fresh one when 0).
-    const DWORD m = (static_cast<DWORD>(x) + 4 - parity) % 4;
-    int n = 0;
-    auto fresh = [&](const SHORT* table, SHORT* memory) {
-      const SHORT v = memory[x - 2];
-      if (v != 0) return -static_cast<int>(v);
-      k = (k + 1) & kNoiseMask;
-      return static_cast<int>(table[k]);
-    };
-    switch (m) {
-      case 0: n = pl.NoiseTableA[k]; memoryA[x] = static_cast<SHORT>(n); break;
-      case 1: n = pl.NoiseTableB[k]; memoryB[x] = static_cast<SHORT>(n); break;
-      case 2: n = fresh(pl.NoiseTableA, memoryA); break;
-      default: n = fresh(pl.NoiseTableB, memoryB); break;
+    int n;
+    if (m == 0) {
+      n = tableA[k];
+      memoryA[x] = static_cast<SHORT>(n);
+    } else if (m == 1) {
+      n = tableB[k];
+      memoryB[x] = static_cast<SHORT>(n);
+    } else {
+      const SHORT held = m == 2 ? memoryA[x - 2] : memoryB[x - 2];
+      if (held != 0) {
+        n = -held;
+      } else {
+        k = (k + 1) & kNoiseMask;
+        n = m == 2 ? tableA[k] : tableB[k];
+      }
     }
-    const int v = sv + n + 8;
-    const int e = static_cast<SHORT>(2 * (v >= 0 ? v / 17 : -((-v + 16) / 17)) + down[x] + forward[x - 1]);
-    const int w = 6 * cur[x - 1] + 4 * cur[x - 2] + prev[x - 2] + 3 * prev[x - 1] + 6 * prev[x] + 3 * prev[x + 1] +
-                  prev[x + 2] + before[x - 1] + 4 * before[x] + before[x + 1];
-    int t = w;
-    if (prev[x] == 0 && ((before[x - 3] == 0 && before[x - 2] == 1 && before[x - 1] == 0 && prev[x - 2] == 0 &&
-                          prev[x - 1] == 1) ||
-                         (before[x + 1] == 0 && before[x + 2] == 1 && before[x + 3] == 0 && prev[x + 1] == 1 &&
-                          prev[x + 2] == 0))) {
-      t = 30;
-    }
-    const bool dot = sv != 0 && (sv == 255 || e > t);
-    cur[x] = dot ? 1 : 0;
+    m = (m + 1) & 3;
+    const int v = sv + n + 8;  // never negative: tones from 0, noise from -8
+    const int e = static_cast<SHORT>(2 * (v / 17) + down[x] + forwardLeft);
+    const int pm2 = prev[x - 2], pm1 = prev[x - 1], p0 = prev[x], p1 = prev[x + 1], p2 = prev[x + 2];
+    const int bm1 = before[x - 1], b0 = before[x], b1 = before[x + 1];
+    const int w = 6 * dotLeft + 4 * dotLeft2 + pm2 + 3 * pm1 + 6 * p0 + 3 * p1 + p2 + bm1 + 4 * b0 + b1;
+    // Bitwise rather than short-circuit: the dots are data, and branches on them mispredict.
+    const int isolated = (p0 == 0) & (((before[x - 3] == 0) & (before[x - 2] == 1) & (bm1 == 0) & (pm2 == 0) & (pm1 == 1)) |
+                                      ((b1 == 0) & (before[x + 2] == 1) & (before[x + 3] == 0) & (p1 == 1) & (p2 == 0)));
+    const int t = isolated ? 30 : w;
+    const int dot = (sv != 0) & ((sv == 255) | (e > t));
+    cur[x] = static_cast<BYTE>(dot);
     const int err = e - w;
+    int f, d;
     if (err >= 12) {
-      forward[x] = 6;
-      downOut[x] = 6;
+      f = d = 6;
     } else if (err <= -12) {
-      forward[x] = -6;
-      downOut[x] = -6;
+      f = d = -6;
     } else {
       const int h = err >> 1;  // floor, also for negative errors
       const int r = err - h;
-      const bool even = ((c + x) & 1) == 0;
-      forward[x] = static_cast<SHORT>(even ? r : h);
-      downOut[x] = static_cast<SHORT>(even ? h : r);
+      const bool even = ((evenBase + static_cast<int>(i)) & 1) == 0;
+      f = even ? r : h;
+      d = even ? h : r;
     }
-    bits.Put(dot);
+    forward[x] = static_cast<SHORT>(f);
+    downOut[x] = static_cast<SHORT>(d);
+    forwardLeft = static_cast<SHORT>(f);
+    dotLeft2 = dotLeft;
+    dotLeft = dot;
+    bits.Put(static_cast<DWORD>(dot));
     k = (k + 1) & kNoiseMask;
   }
   bits.Finish();
   pl.NoiseIndex = k;
 }
 
-int RoundedDiv48(int s) { return s >= 0 ? (s + kWeightsB / 2) / kWeightsB : -((-s + kWeightsB / 2) / kWeightsB); }
+// s / 48 rounded to the nearest, halves away from zero; without a branch on the sign.
+int RoundedDiv48(int s) {
+  const int sign = s >> 31;
+  const int magnitude = (s ^ sign) - sign;
+  const int q = (magnitude + kWeightsB / 2) / kWeightsB;
+  return (q ^ sign) - sign;
+}
+
+// One row of the second kind in one direction; the two finished pixels of the current row are on
+// the side the row comes from and pass from pixel to pixel in locals.
+template <bool LeftToRight>
+void RowB(const HtScreen* s, const BYTE* samples, DWORD step, const BYTE* tone, SHORT* cur, const SHORT* prev,
+          const SHORT* before, const signed char* noise, BYTE* dst) {
+  constexpr int side = LeftToRight ? -1 : 1;
+  const DWORD count = s->Count;
+  const LONG first = static_cast<LONG>(s->Phase + (LeftToRight ? 0 : count - 1));
+  int near1 = cur[first + side], near2 = cur[first + 2 * side];
+  const ULONGLONG start = s->Start;
+  for (DWORD j = 0; j < count; ++j) {
+    const DWORD i = LeftToRight ? j : count - 1 - j;
+    const LONG x = static_cast<LONG>(s->Phase + i);
+    const int sum = 7 * near1 + 5 * near2 + 3 * prev[x - 2] + 5 * prev[x - 1] + 7 * prev[x] + 5 * prev[x + 1] +
+                    3 * prev[x + 2] + before[x - 2] + 3 * before[x - 1] + 5 * before[x] + 3 * before[x + 1] +
+                    before[x + 2];
+    const int sample = samples != nullptr ? samples[static_cast<SIZE_T>(i) * step] : 0;
+    int v = tone[sample] + RoundedDiv48(sum);
+    const DWORD column = (LeftToRight ? i : i + 1) & (HT_NOISE_SIDE - 1);
+    const int t = kThresholdB + noise[column];
+    const int dot = t < v ? 1 : 0;
+    v -= 255 & -dot;
+    cur[x] = static_cast<SHORT>(v);
+    near2 = near1;
+    near1 = static_cast<SHORT>(v);
+    if (dst != nullptr) {
+      const ULONGLONG bit = start + i;
+      dst[bit / 8] = static_cast<BYTE>(dst[bit / 8] | (static_cast<DWORD>(dot) << (7 - bit % 8)));
+    }
+  }
+}
 
 }  // namespace
 
@@ -282,24 +334,11 @@ LONG HT_KernelDiffusionB(HtScreen* s, const void* src, BYTE* dst, DWORD plane, L
     const ULONGLONG endByte = s->Count != 0 ? (static_cast<ULONGLONG>(s->Start) + s->Count - 1) / 8 + 1 : s->Start / 8;
     std::memset(dst, 0, static_cast<SIZE_T>(endByte));
   }
-  const int side = leftToRight ? -1 : 1;  // the side the current row's finished pixels are on
-  for (DWORD j = 0; j < s->Count; ++j) {
-    const DWORD i = leftToRight ? j : s->Count - 1 - j;
-    const LONG x = static_cast<LONG>(s->Phase + i);
-    const int sum = 7 * cur[x + side] + 5 * cur[x + 2 * side] + 3 * prev[x - 2] + 5 * prev[x - 1] + 7 * prev[x] +
-                    5 * prev[x + 1] + 3 * prev[x + 2] + before[x - 2] + 3 * before[x - 1] + 5 * before[x] +
-                    3 * before[x + 1] + before[x + 2];
-    const int sample = samples != nullptr ? samples[static_cast<SIZE_T>(i) * step] : 0;
-    int v = tone[sample] + RoundedDiv48(sum);
-    const int column = static_cast<int>(leftToRight ? i % HT_NOISE_SIDE : (i + 1) % HT_NOISE_SIDE);
-    const int t = kThresholdB + noise[column];
-    const bool dot = t < v;
-    if (dot) v -= 255;
-    cur[x] = static_cast<SHORT>(v);
-    if (dot && dst != nullptr) {
-      const ULONGLONG bit = static_cast<ULONGLONG>(s->Start) + i;
-      dst[bit / 8] = static_cast<BYTE>(dst[bit / 8] | (0x80u >> (bit % 8)));
-    }
+  if (s->Count == 0) return TRUE;
+  if (leftToRight) {
+    RowB<true>(s, samples, step, tone, cur, prev, before, noise, dst);
+  } else {
+    RowB<false>(s, samples, step, tone, cur, prev, before, noise, dst);
   }
   return TRUE;
 }
