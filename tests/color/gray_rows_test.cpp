@@ -197,10 +197,14 @@ TEST(GrayRows, SameTableIdentityKeepsThePaletteGrays) {
   table.identity = 0;
   ASSERT_TRUE(GRY_PrepareRows(c.get(), &table, 8, 8, 8, 0));
   EXPECT_EQ(ConvertA(c, Bytes(8, 1), 0, 0), Bytes{0x00});
-  // An index past the palette reads as a lightness.
+  // An index past the palette takes its last entry: white here, black once the last is black.
   table.paletteCount = 1;
   ASSERT_TRUE(GRY_PrepareRows(c.get(), &table, 8, 8, 8, 0));
-  EXPECT_EQ(ConvertA(c, Bytes(8, 1), 0, 0), Bytes{0xFF});
+  EXPECT_EQ(ConvertA(c, Bytes(8, 1), 0, 0), Bytes{0x00});
+  EXPECT_EQ(ConvertA(c, Bytes(8, 200), 0, 0), Bytes{0x00});
+  SetEntry(palette, 0, 0, 0, 0);
+  ASSERT_TRUE(GRY_PrepareRows(c.get(), &table, 8, 8, 8, 0));
+  EXPECT_EQ(ConvertA(c, Bytes(8, 200), 0, 0), Bytes{0xFF});
 }
 
 TEST(GrayRows, ScalingAndMirroringPickTheNearestSourcePixel) {
@@ -228,16 +232,20 @@ TEST(GrayRows, ScalingAndMirroringPickTheNearestSourcePixel) {
   }
 }
 
-TEST(GrayRows, MaskVariantsReplaceTheGraysOfRowsThatAreNotMirrored) {
+// A set mask bit keeps its pixel, a clear one is paper.
+TEST(GrayRows, MaskVariantsKeepThePixelsOfSetMaskBitsInRowsThatAreNotMirrored) {
   const Bytes black(8, 0);
   const Bytes mask = {0xF0};
   Bytes out(1);
   Context c(GRY_KIND_THRESHOLD, 0);
   ASSERT_TRUE(GRY_PrepareRows(c.get(), nullptr, 8, 8, 8, 0));
   EXPECT_EQ(GRY_ConvertRowMaskA(c.get(), black.data(), mask.data(), out.data(), 0, 0), 1);
-  EXPECT_EQ(out, Bytes{0x00});
+  EXPECT_EQ(out, Bytes{0xF0});
   GRY_ConvertRowMaskB(c.get(), black.data(), mask.data(), out.data(), 0, 0);
-  EXPECT_EQ(out, Bytes{0xFF});
+  EXPECT_EQ(out, Bytes{0x0F});
+  const Bytes white(8, 255);
+  GRY_ConvertRowMaskA(c.get(), white.data(), mask.data(), out.data(), 0, 0);
+  EXPECT_EQ(out, Bytes{0x00}) << "paper under a set bit stays paper";
   GRY_ConvertRowB(c.get(), black.data(), mask.data(), out.data(), 0, 0);
   EXPECT_EQ(out, Bytes{0x00}) << "the plain variants read no mask";
   ASSERT_TRUE(GRY_PrepareRows(c.get(), nullptr, 8, 8, 8, 1));

@@ -103,11 +103,11 @@ TEST_F(GrayHalftoneInterfaceTest, MethodsForwardToOneContext) {
   EXPECT_EQ(out[0], 0x88);
   EXPECT_EQ(e.pfnConvertA(object, gray9.data(), out.data(), DWORD(-1), 4), 1);
   EXPECT_EQ(out[0], 0x44);
-  const Bytes mask = {0xFF};
+  const Bytes mask = {0x0F};
   EXPECT_EQ(e.pfnConvertMaskA(object, black.data(), mask.data(), out.data(), 0, 0), 1);
-  EXPECT_EQ(out[0], 0x00) << "the mask's gray 1 is paper";
+  EXPECT_EQ(out[0], 0x0F) << "black under the mask's set bits, paper under its clear ones";
   EXPECT_EQ(e.pfnConvertMaskB(object, black.data(), mask.data(), out.data(), 0, 0), 1);
-  EXPECT_EQ(out[0], 0xFF);
+  EXPECT_EQ(out[0], 0xF0);
   EXPECT_TRUE(e.pfnUnprepare(object));
   EXPECT_EQ(e.pfnConvertA(object, black.data(), out.data(), 0, 0), 0) << "rows freed";
   QIF_Release(QIF_GRAY_HALFTONE, object);
