@@ -23,17 +23,14 @@ constexpr std::array<BYTE, N * N> Ranked(Key key) {
   return out;
 }
 
-// Two dots a tile, centred on (N/4, N/4) and (3N/4, 3N/4): a 45-degree screen. Keys are squared
-// distances in half cells to the nearer centre, the tile wrapping round.
+// Four dots a tile, one in each 8 x 8 quarter, growing in turn from their centres: a clustered
+// dot with the resolution of a 16 x 16 tile whose rows repeat every eight pixels but for the
+// one dot a level that is ahead, so the rows still compress into runs of equal bytes.
 constexpr DWORD DotKey(DWORD r, DWORD c) {
-  constexpr int n = HTM_DOT_SIZE;
-  auto wrap = [](int d) { return d < -n ? d + 2 * n : d > n ? d - 2 * n : d; };
-  auto dist = [&](int cr, int cc) {
-    const int dr = wrap(2 * static_cast<int>(r) + 1 - cr), dc = wrap(2 * static_cast<int>(c) + 1 - cc);
-    return static_cast<DWORD>(dr * dr + dc * dc);
-  };
-  const DWORD a = dist(n / 2, n / 2), b = dist(3 * n / 2, 3 * n / 2);
-  return a < b ? a : b;
+  constexpr DWORD kQuarterOrder[2][2] = {{0, 2}, {3, 1}};
+  constexpr int half = HTM_DOT_SIZE / 2;
+  const int dr = 2 * static_cast<int>(r % half) + 1 - half, dc = 2 * static_cast<int>(c % half) + 1 - half;
+  return static_cast<DWORD>(dr * dr + dc * dc) * 4 + kQuarterOrder[r / half][c / half];
 }
 
 // Horizontal lines growing from the tile's middle rows.

@@ -1,4 +1,4 @@
-// The module's own screens: a clustered-dot screen at 45 degrees and a line screen, 1-bit gray,
+// The module's own screens: a clustered-dot screen and a line screen, 1-bit gray,
 // thresholds 0..254 that grow each dot (or line) from its centre outwards.
 #pragma once
 
