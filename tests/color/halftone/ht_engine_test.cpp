@@ -49,11 +49,11 @@ TEST(HtEngine, ObjectIdsFindTheirScreens) {
   EXPECT_EQ(e->ObjectTable->Entries[1].SelectedScreen, own);
   EXPECT_EQ(e->ObjectTable->Entries[0].SelectedScreen, e->Screens[1]) << "an entry without a screen of its own";
   const Bytes white(8, 0), black(8, 255);
-  Bytes out(1, 0xEE);
+  Bytes out(2, 0xEE);
   EXPECT_EQ(HT_CallKernel(e.get(), black.data(), out.data(), 0, 0, 0x0305), TRUE);
   EXPECT_EQ(out[0], 0xFF);
   HT_CallKernel(e.get(), white.data(), out.data(), 0, 0, 2);
-  EXPECT_EQ(out[0], 0x00) << "a 2-bit screen: four pixels a byte, none printed";
+  EXPECT_EQ(out, (Bytes{0x00, 0x00})) << "a 2-bit screen: four pixels a byte, none printed";
   EXPECT_EQ(HT_CallKernel(nullptr, white.data(), out.data(), 0, 0, 0x8123), 0x0123);
 
   WORD value = 77;
