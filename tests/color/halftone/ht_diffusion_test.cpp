@@ -138,6 +138,18 @@ TEST(HtDiffusionB, RightToLeftRowsPlaceTheirPixelsFromTheRunsStart) {
   }
 }
 
+// The byte and the bit of the first pixel both come from the run's start, whatever its phase.
+TEST(HtDiffusion, OutputPlacementFollowsTheStartNotThePhase) {
+  for (WORD selector : {WORD(0x2000), WORD(0x1000)}) {
+    auto s = MakeScreen(selector);
+    PFN_HtKernel kernel = HT_SelectScreenKernel(s.get(), 6, 11, 3, 0, 0);
+    const Bytes samples(3, 255);
+    Bytes out(3, 0xEE);
+    kernel(s.get(), samples.data(), out.data(), 0, 0);
+    EXPECT_EQ(out, (Bytes{0x00, 0x1C, 0xEE})) << selector;
+  }
+}
+
 TEST(HtDiffusion, RowsPastTheCapacityAreRefusedAndWideRowsServed) {
   for (WORD selector : {WORD(0x2000), WORD(0x1000)}) {
     auto s = MakeScreen(selector);
