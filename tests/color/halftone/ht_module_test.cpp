@@ -7,7 +7,9 @@
 #include <string>
 
 #include "color/halftone/module/module_screens.h"
+#include "color/halftone/ht_diffusion.h"
 #include "color/halftone/ht_tables.h"
+#include "plat/module.h"
 #include "core/gd/driver_state.h"
 #include "plat/path_translation.h"
 #include "tests/color/halftone/ht_test_support.h"
@@ -96,6 +98,57 @@ TEST_F(HtModuleTest, ScreensTheModuleDoesNotServeKeepTheBuiltInOnes) {
   Engine fourBit = Make(0x10, 0x10, 0x10);
   ASSERT_NE(fourBit, nullptr);
   EXPECT_EQ(fourBit->Screens[0]->State, 0u) << "not offered a screen, not loaded yet";
+}
+
+constexpr WORD kLevelTestPdlKind = 0x7000;  // the family of the level test module
+
+Engine MakeFor(const char* model, WORD s0, WORD s1, WORD s2, WORD flags = 0) {
+  ColourEngineParams p{};
+  p.Flags = flags;
+  p.ObjectTypeSelectors[0] = s0;
+  p.ObjectTypeSelectors[1] = s1;
+  p.ObjectTypeSelectors[2] = s2;
+  return Engine(HT_Create(&p, model, kLevelTestPdlKind));
+}
+
+int Releases(HMODULE module) {
+  auto count = reinterpret_cast<int (*)()>(GetProcAddress(module, "HtLevelModule_Releases"));
+  return count != nullptr ? count() : -1;
+}
+
+TEST_F(HtModuleTest, LevelOneInstallsOnePlaneTurnedAsTheModuleSays) {
+  Engine e = MakeFor("Level 1 Test", 0x0, 0x80, 0x0);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(e->ModuleHandle, nullptr);
+  EXPECT_EQ(e->ModuleRelease, nullptr) << "level 1 opens no instance";
+  ASSERT_EQ(e->Screens[0]->MatrixSize, 4);
+  // A quarter turn: row 0 of the installed matrix is column 0 of the module's, bottom to top.
+  const auto* m = static_cast<const BYTE*>(e->Screens[0]->MatrixData);
+  EXPECT_EQ((Bytes{m[0], m[1], m[2], m[3]}), (Bytes{130, 90, 50, 10}));
+  EXPECT_EQ(e->Screens[1]->State, 0u) << "the module answers no 2-bit screen";
+}
+
+TEST_F(HtModuleTest, LevelTwoInstallsScreensAndTonesAndReleasesAtOnce) {
+  Engine e = MakeFor("Level 2 Test", 0x0, 0x2000, 0x2004, 0x0);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(e->ModuleHandle, nullptr);
+  const int released = Releases(e->ModuleHandle);
+  EXPECT_GE(released, 1);
+  EXPECT_EQ(e->ModuleRelease, nullptr) << "the instance is released at the end of the set-up";
+  ASSERT_EQ(e->Screens[0]->MatrixSize, 2);
+  EXPECT_EQ(static_cast<const BYTE*>(e->Screens[0]->MatrixData)[3], 4);
+  EXPECT_EQ(HT_DiffusionToneTable(e->Screens[1])[0], 255) << "the module's tones";
+  EXPECT_EQ(HT_DiffusionToneTable(e->Screens[2])[0], 0) << "answer 0: the built-in tones again";
+  EXPECT_EQ(HT_DiffusionToneTable(e->Screens[2])[1], 5);
+  Engine colour = MakeFor("Level 2 Test", 0x0, 0x0, 0x0, 0x1);
+  ASSERT_NE(colour, nullptr);
+  const HtScreen* s = colour->Screens[0];
+  EXPECT_EQ(s->MatrixSize, -1) << "one matrix a plane";
+  EXPECT_EQ(s->OutputBits, 10u);
+  EXPECT_EQ(s->PlaneMatrices[3].Width, 4u);
+  EXPECT_EQ(HT_ExportMatrix(colour.get(), nullptr, 1, 0), 6 + 4 * 12 * 12) << "the common tile of 1, 2, 3 and 4";
+  EXPECT_EQ(Releases(colour->ModuleHandle), released + 1);
+  EXPECT_EQ(MakeFor("Level 9 Test", 0, 0, 0)->Screens[0]->State, 0u) << "a printer the module does not serve";
 }
 
 }  // namespace
