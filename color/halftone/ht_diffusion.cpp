@@ -13,7 +13,8 @@ namespace {
 
 constexpr DWORD kMarginA = 3;
 constexpr DWORD kMarginB = 2;
-constexpr DWORD kRowA = HT_DIFFUSION_A_MAX_PIXELS + 2 * kMarginA;
+// One entry more at the end: the window of the rows above reads one pixel ahead of the last.
+constexpr DWORD kRowA = HT_DIFFUSION_A_MAX_PIXELS + 2 * kMarginA + 1;
 // The second kind takes rows as wide as the first: A3 at 1200 dpi is some 14,000 pixels.
 constexpr DWORD kCapacityB = HT_DIFFUSION_A_MAX_PIXELS;
 constexpr DWORD kRowB = kCapacityB + 2 * kMarginB;
@@ -107,6 +108,9 @@ void RowA(HtScreen* s, HtPlaneA& pl, const BYTE* tone, const BYTE* src, BYTE* ds
   // B, then the opposites of the two remembered two pixels back (a fresh one when 0).
   DWORD m = (static_cast<DWORD>(x0) + 4 - parity) % 4;
   const int evenBase = static_cast<int>((c + x0) & 1);
+  int pw[5], bw[7];
+  for (int j = 0; j < 5; ++j) pw[j] = prev[x0 - 2 + j];
+  for (int j = 0; j < 7; ++j) bw[j] = before[x0 - 3 + j];
   for (DWORD i = 0; i < s->Count; ++i) {
     const LONG x = x0 + static_cast<LONG>(i);
     const int sv = src != nullptr ? tone[src[static_cast<SIZE_T>(i) * step]] : 0;
@@ -129,12 +133,15 @@ void RowA(HtScreen* s, HtPlaneA& pl, const BYTE* tone, const BYTE* src, BYTE* ds
     m = (m + 1) & 3;
     const int v = sv + n + 8;  // never negative: tones from 0, noise from -8
     const int e = static_cast<SHORT>(2 * (v / 17) + down[x] + forwardLeft);
-    const int pm2 = prev[x - 2], pm1 = prev[x - 1], p0 = prev[x], p1 = prev[x + 1], p2 = prev[x + 2];
-    const int bm1 = before[x - 1], b0 = before[x], b1 = before[x + 1];
+    // The rows above, a window of them that moves one pixel a step.
+    const int pm2 = pw[0], pm1 = pw[1], p0 = pw[2], p1 = pw[3], p2 = pw[4];
+    const int bm3 = bw[0], bm2 = bw[1], bm1 = bw[2], b0 = bw[3], b1 = bw[4], b2 = bw[5], b3 = bw[6];
     const int w = 6 * dotLeft + 4 * dotLeft2 + pm2 + 3 * pm1 + 6 * p0 + 3 * p1 + p2 + bm1 + 4 * b0 + b1;
     // Bitwise rather than short-circuit: the dots are data, and branches on them mispredict.
-    const int isolated = (p0 == 0) & (((before[x - 3] == 0) & (before[x - 2] == 1) & (bm1 == 0) & (pm2 == 0) & (pm1 == 1)) |
-                                      ((b1 == 0) & (before[x + 2] == 1) & (before[x + 3] == 0) & (p1 == 1) & (p2 == 0)));
+    const int isolated = (p0 == 0) & (((bm3 == 0) & (bm2 == 1) & (bm1 == 0) & (pm2 == 0) & (pm1 == 1)) |
+                                      ((b1 == 0) & (b2 == 1) & (b3 == 0) & (p1 == 1) & (p2 == 0)));
+    pw[0] = pw[1]; pw[1] = pw[2]; pw[2] = pw[3]; pw[3] = pw[4]; pw[4] = prev[x + 3];
+    bw[0] = bw[1]; bw[1] = bw[2]; bw[2] = bw[3]; bw[3] = bw[4]; bw[4] = bw[5]; bw[5] = bw[6]; bw[6] = before[x + 4];
     const int t = isolated ? 30 : w;
     const int dot = (sv != 0) & ((sv == 255) | (e > t));
     cur[x] = static_cast<BYTE>(dot);
