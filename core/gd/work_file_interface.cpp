@@ -116,12 +116,13 @@ BOOL TMP_ReadAll(WorkFileObject* self) {
     self->pTransfer = static_cast<BYTE*>(HeapAlloc(QIF_DriverHeap(), 0, TMP_TRANSFER_BYTES));
     if (self->pTransfer == nullptr) return FALSE;
   }
+  // A read that fails part way has sent the printer a cut job: that is a failed replay, however
+  // many blocks went before it.
   BOOL result = FALSE;
-  bool wroteBlock = false;
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(file, self->pTransfer, TMP_TRANSFER_BYTES, &read, nullptr)) {
-      result = wroteBlock ? TRUE : FALSE;
+      result = FALSE;
       break;
     }
     if (read == 0) {
@@ -133,7 +134,6 @@ BOOL TMP_ReadAll(WorkFileObject* self) {
       result = FALSE;
       break;
     }
-    wroteBlock = true;
   }
   return result;
 }
