@@ -1,5 +1,5 @@
 // The devmode conversion entry: any devmode into this driver's exported devmode (mode 1), any
-// devmode into the 188-byte public form of specification version 0x320 (mode 2), or the
+// devmode into the 188-byte public form with dmSpecVersion 0x320 (mode 2), or the
 // driver's default devmode (mode 4).
 #pragma once
 

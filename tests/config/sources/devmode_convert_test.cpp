@@ -74,7 +74,7 @@ TEST_F(DevmodeConvertTest, DriverDefaultNeedsRoomForTheExportedDevmode) {
   EXPECT_EQ(Imported(out), Imported(Exported(DM_GetDefaultDevmode(object(), 0))));
 }
 
-TEST_F(DevmodeConvertTest, PublicFormOfSpecificationVersion320) {
+TEST_F(DevmodeConvertTest, PublicFormOfVersion320) {
   std::vector<BYTE> source = ForeignDevmode(0x401, 220);
   DM_StoreU32(source.data() + 184, 0xA1B2C3D4);  // the last field of the 188-byte form
   DM_StoreU32(source.data() + 188, 0x11111111);  // beyond it
