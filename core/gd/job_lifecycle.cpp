@@ -12,6 +12,7 @@
 #include "core/gd/cgdifnqif.h"
 #include "core/gd/ddi_guard.h"
 #include "core/gd/function_cast.h"
+#include "core/gd/page_transform.h"
 #include "core/gd/pdev.h"
 #include "core/gd/renderer_entries.h"
 #include "core/gd/session_neighbours.h"
@@ -128,6 +129,7 @@ BOOL StartPage(PDEV* pdev, SURFOBJ* pso) {
   if (auto startPage = EntryAs<PFN_PdlStartPage>(pdev->pfnPdlHook.pfnStartPage)) {
     if (!startPage(pdev)) return PdlFailure(pdev);
   }
+  if (pdev->Caps[PDEV_CAPS_FLCAPS2] & PDEV_FLCAPS2_PAGE_TRANSFORM) XF_ApplyOffset(pdev);
   pdev->dwState |= PDEV_STATE_PAGE_STARTED;
   pdev->dwState &= ~(PDEV_STATE_DRAWING_SUPPRESSED | PDEV_STATE_DOC_CONTINUED);
   Addin_StartPage(&pdev->Addins);
