@@ -65,4 +65,3 @@ BOOL QIF_CreateFaxLanguage(PDEV* pdev, PVOID* ppObject) {
   return CreatePending(pdev, QIF_FAX_LANGUAGE, ppObject);
 }
 BOOL QIF_CreateVarit(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) { return CreatePending(pdev, ulNumber, ppObject); }
-BOOL QIF_CreateGradient(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_GRADIENT_FILL, ppObject); }
