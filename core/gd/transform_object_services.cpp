@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/gd/bitmap_rotation.h"
+#include "core/gd/glyph_scaling.h"
 #include "core/gd/page_transform.h"
 #include "core/gd/scan_conversion_interface.h"
 #include "core/gd/service_objects.h"
@@ -212,6 +213,16 @@ ULONG XF_FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg
   if (c == 0 || ppvGlyph == nullptr || *ppvGlyph == nullptr) return c;
   if (!XF_IsValidAngle(pxf->ulAngle)) return 0;
   const GLYPHDATA* record = static_cast<GLYPHDATA*>(*ppvGlyph);
+  if (iMode == FO_GLYPHBITS && GLS_InForce(pxf) && record->gdf.pgb != nullptr) {
+    const GLYPHBITS* gb = record->gdf.pgb;
+    const bool larger = gb->sizlBitmap.cx > 1 || gb->sizlBitmap.cy > 1;
+    const bool inkedDot = gb->sizlBitmap.cx == 1 && gb->sizlBitmap.cy == 1 && gb->aj[0] != 0 && pxf->eScale >= 100.0f;
+    if (larger || inkedDot) {
+      GLYPHDATA* scaled = nullptr;
+      if (!GLS_ScaleGlyph(header, phg, static_cast<GLYPHDATA*>(*ppvGlyph), &scaled)) return 0;
+      record = scaled;
+    }
+  }
   auto* copy = static_cast<GLYPHDATA*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(GLYPHDATA)));
   if (copy == nullptr) return 0;
   *copy = *record;
@@ -326,6 +337,7 @@ BOOL EnumString(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos, PFN_StringEnum engi
     return bResult;
   }
   const ULONG c = *pc;
+  if (GLS_InForce(pxf)) GLS_AppendPositions(pxf, *ppgpos, c);
   auto* copy = static_cast<GLYPHPOS*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, static_cast<SIZE_T>(c) * sizeof(GLYPHPOS)));
   if (copy == nullptr) {
     *ppgpos = nullptr;

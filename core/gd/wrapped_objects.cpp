@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/gd/bitmap_rotation.h"
+#include "core/gd/glyph_scaling.h"
 #include "core/gd/page_transform.h"
 #include "core/gd/pdev.h"
 #include "core/gd/service_objects.h"
@@ -164,6 +165,10 @@ STROBJ* XF_WrapString(STROBJ* pstro, TransformBlock* pContext, DWORD* pcOut) {
   PageTransform* pxf = &pContext->xf;
   if (pxf->bActive || pxf->bResolutionDiffers) {
     XF_Map(pxf, &copy->rclBkGround, &pstro->rclBkGround, XF_KIND_RECTL, XF_MATRIX_PAGE, nullptr);
+    if (!GLS_BeginString(pxf, pstro)) {
+      FreeBlocks(copy);
+      return nullptr;
+    }
     if (pstro->pgp != nullptr && pstro->cGlyphs != 0) {
       auto* positions = static_cast<GLYPHPOS*>(
           HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, static_cast<SIZE_T>(pstro->cGlyphs) * sizeof(GLYPHPOS)));
@@ -190,6 +195,7 @@ FONTOBJ* XF_WrapFont(FONTOBJ* pfo, TransformBlock* pContext) {
   FontWrapHeader* header;
   FONTOBJ* copy = Allocate(XF_WRAP_FONT, pfo, pContext, &header);
   if (copy == nullptr) return nullptr;
+  header->pfoCopy = copy;
   PageTransform* pxf = &pContext->xf;
   if (pxf->bActive || pxf->bResolutionDiffers) {
     LONG in = static_cast<LONG>(pfo->cxMax), out = 0;
@@ -257,6 +263,8 @@ void XF_UnwrapFont(FONTOBJ* pfo) {
   if (header == nullptr) return;
   if (header->pxoWrapped != nullptr) XF_UnwrapXform(header->pxoWrapped);
   FreeGlyphCopy(header);
+  GLS_EndFont(header);
+  // Without scaling in force the glyph scaling holds nothing; a glyph it made earlier still goes.
   if (header->pgdScaled != nullptr) {
     if (header->pgdScaled->gdf.pgb != nullptr) HeapFree(QIF_DriverHeap(), 0, header->pgdScaled->gdf.pgb);
     HeapFree(QIF_DriverHeap(), 0, header->pgdScaled);

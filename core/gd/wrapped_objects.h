@@ -52,6 +52,7 @@ struct StringWrapHeader {
 
 struct FontWrapHeader {
   WrapHeader head;
+  FONTOBJ* pfoCopy;  // the copy this header belongs to
   GLYPHDATA* pgdCopy;
   DWORD bGlyphBitsOwned;
   XFORMOBJ* pxoWrapped;
