@@ -8,7 +8,7 @@
 #include "core/gd/cgdifnqif.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/device_info.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
@@ -413,7 +413,7 @@ struct PointLimits {
 BOOL PDL_CheckPointLimit(PDEV* pdev, DWORD n, DWORD kind) {
   if (kind < 1 || kind > 3) return TRUE;
   const DWORD model = PDL_GetPrinterModelId(pdev);
-  auto feature = [&]() -> bool { return (PDL_PrivateValue(pdev, kPrvFeatureWord, 4) & kFeaturePathLimits) != 0; };
+  auto feature = [&]() -> bool { return (PDL_PrivateValue(pdev, private_field::CapabilityWord) & kFeaturePathLimits) != 0; };
   constexpr PointLimits kSmall{32767, 4095, 1500}, kWide{32767, 32767, 4095}, kMixed{16386, 18726, 4095},
       kTiny{4095, 4095, 1500};
   const PointLimits* limits = nullptr;

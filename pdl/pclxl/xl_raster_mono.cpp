@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/gd/service_objects.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
@@ -139,7 +139,7 @@ BOOL PDL_GrayPaletteOption(PDEV* pdev) {
   const DWORD flags = PDL_ProfileFlags(s);
   const DWORD needed = PDL_StreamStyle(s) == 2 ? (kProfileGrayPalette | kProfileScreenPerClass) : kProfileGrayPalette;
   if ((flags & needed) != needed) return FALSE;
-  return (PDL_SettingsValue(pdev, kSetImageOptionWord, 2) & kImageOptionGrayPalette) != 0;
+  return (PDL_SettingsValue(pdev, settings_field::ImageOptionWord) & kImageOptionGrayPalette) != 0;
 }
 
 BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacement& place) {

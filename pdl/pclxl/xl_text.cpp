@@ -33,6 +33,8 @@ constexpr DWORD kTakenTextMax = 32;
 constexpr DWORD kFontNameMax = 100;
 constexpr DWORD kDownloadedFontKeyBase = 16000;
 // Selection string, its terminator and the font name taken from the tables.
+constexpr DWORD kFontWithoutItalic = 29, kItalicOfFont29 = 31;
+constexpr DWORD kSubstitutedItalicKey = 0x10000;  // beyond every font number and download key
 constexpr DWORD kWorkBufferBytes = kDeviceFontSelectionMax + 1 + kFontNameMax + 1;
 
 LONG Resolution(PDEV* pdev) {
@@ -130,15 +132,17 @@ BOOL PDL_SelectDeviceFont(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, FL
   PdlModuleState* s = PDL_State(pdev);
   PdlTextState* text = PDL_TextState(pdev);
   if (s == nullptr || text == nullptr || font == nullptr) return FALSE;
-  DWORD f = font->deviceFont & 0xFFFF;
-  if (f == 29 && (font->flags & kDeviceTextItalic)) f = 31;
+  const DWORD f = font->deviceFont & 0xFFFF;
   const DeviceFontRecord* record = PDL_DeviceFontRecord(pdev, f);
   if (record == nullptr) return TRUE;
+  // Font 29 has no italic of its own: italic text in it selects the printer's font 31 by name.
+  const bool italicOf29 = PDL_DeviceFontId(pdev, f) == kFontWithoutItalic && (font->flags & kDeviceTextItalic) != 0;
+  const DWORD key = italicOf29 ? f | kSubstitutedItalicKey : f;
   const LONG size = static_cast<LONG>(static_cast<long long>(font->emHeight) * 7200 / Resolution(pdev));
   // The writer's font cache is forgotten at every page end; a key kept beyond it is stale.
   const bool writerKnowsFont = s->gfx.fontSymbolSet != 0xFFFF;
-  if (text->fontKey == f && text->fontHeight == size && writerKnowsFont) return TRUE;
-  const char* name = PDL_GetXLFontName(pdev, f);
+  if (text->fontKey == key && text->fontHeight == size && writerKnowsFont) return TRUE;
+  const char* name = italicOf29 ? PDL_XLFontNameByIndex(kItalicOfFont29) : PDL_GetXLFontName(pdev, f);
   if (name == nullptr) return TRUE;
   BYTE* work = static_cast<BYTE*>(PDL_Alloc(s, kWorkBufferBytes));
   if (work == nullptr) return TRUE;
@@ -151,7 +155,7 @@ BOOL PDL_SelectDeviceFont(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, FL
   fontName[nameChars] = 0;
   const WORD symbolSet = PDL_SymbolSetOfSelection(work, length);
   XL_SetFont(pdev, fontName, symbolSet, static_cast<FLOAT>(size / 12.0));
-  text->fontKey = f;
+  text->fontKey = key;
   text->fontHeight = size;
   PDL_Free(s, work);
   return TRUE;
