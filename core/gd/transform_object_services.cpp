@@ -365,12 +365,14 @@ ULONG XF_XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
   PageTransform* pxf = Context(pxo);
   ULONG iResult = XFORMOBJ_iGetXform(Src(pxo), pxform);
   if (!Active(pxf) || pxform == nullptr) return iResult;
+  // A transform maps (x, y) to (x eM11 + y eM21, x eM12 + y eM22); the page turn follows it, so
+  // text runs the way the turned glyph bitmaps and positions do.
   const TransformMatrix& b = pxf->mxBitmap;
   const XFORML g = *pxform;
-  pxform->eM11 = b.yx * g.eM12 + b.xx * g.eM11;
-  pxform->eM12 = b.yy * g.eM12 + b.xy * g.eM11;
-  pxform->eM21 = b.xx * g.eM21 + b.yx * g.eM22;
-  pxform->eM22 = b.xy * g.eM21 + b.yy * g.eM22;
+  pxform->eM11 = b.xx * g.eM11 + b.xy * g.eM12;
+  pxform->eM12 = b.yx * g.eM11 + b.yy * g.eM12;
+  pxform->eM21 = b.xx * g.eM21 + b.xy * g.eM22;
+  pxform->eM22 = b.yx * g.eM21 + b.yy * g.eM22;
   return iResult;
 }
 

@@ -73,7 +73,7 @@ TEST(BitmapRotation, EveryKernelMatchesThePixelReference) {
         const bool transposing = move >= XF_MOVE_TRANSPOSE;
         const LONG dw = transposing ? H : W, dh = transposing ? W : H;
         const LONG dstStride = ((dw * static_cast<LONG>(bpp) + 7) / 8 + 3) & ~3;
-        alignas(4) std::vector<BYTE> dst(static_cast<size_t>(dstStride * dh), 0xAA);
+        std::vector<BYTE> dst(static_cast<size_t>(dstStride * dh), 0xAA);
         PFN_RotationKernel kernel = XF_RotationKernel(move, bpp);
         ASSERT_NE(kernel, nullptr);
         ASSERT_TRUE(kernel(&source, dstStride, dst.data(), flip)) << bpp << " bpp, movement " << move;

@@ -116,3 +116,69 @@ TEST(GlyphScaling, NothingHappensWithoutScale) {
 }
 
 }  // namespace
+
+namespace {
+
+bool Bit(const GLYPHBITS* gb, LONG x, LONG y) {
+  const LONG rb = (gb->sizlBitmap.cx + 7) / 8;
+  return (gb->aj[y * rb + x / 8] & (0x80 >> (x % 8))) != 0;
+}
+
+TEST(GlyphTurning, QuarterTurnedGlyphHoldsEveryInkPixelWhereThePageGoes) {
+  TransformedDevice device(90, false, 1000, 2000);
+  FONTOBJ* font = EngBld_CreateFontFromFace(u"Arial", FALSE, FALSE, 30, nullptr, 600);
+  ASSERT_NE(font, nullptr);
+  FONTOBJ* wrapped = XF_WrapFont(font, device.pdev->pXform);
+  ASSERT_NE(wrapped, nullptr);
+  FT_Library lib;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Face(lib, EngBld_FindFontFile(u"Arial", FALSE, FALSE), 0, &face), 0);
+  HGLYPH hg = FT_Get_Char_Index(face, 'F');
+  GLYPHDATA* engine = nullptr;
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&engine)), 1u);
+  const GLYPHBITS* before = engine->gdf.pgb;
+  const LONG W = before->sizlBitmap.cx, H = before->sizlBitmap.cy;
+  std::vector<bool> ink;
+  for (LONG y = 0; y < H; ++y)
+    for (LONG x = 0; x < W; ++x) ink.push_back(Bit(before, x, y));
+  const RECTL inkBox = engine->rclInk;
+  GLYPHDATA* turned = nullptr;
+  ASSERT_EQ(XF_FONTOBJ_cGetGlyphs(wrapped, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&turned)), 1u);
+  ASSERT_NE(turned, engine) << "the engine's record is never changed";
+  const GLYPHBITS* after = turned->gdf.pgb;
+  ASSERT_EQ(after->sizlBitmap.cx, H);
+  ASSERT_EQ(after->sizlBitmap.cy, W);
+  for (LONG y = 0; y < H; ++y)
+    for (LONG x = 0; x < W; ++x) EXPECT_EQ(Bit(after, y, W - 1 - x), ink[y * W + x]) << x << "," << y;
+  // The ink box turns like a page rectangle: (l, t, r, b) -> (t, -r, b, -l).
+  EXPECT_EQ(turned->rclInk.left, inkBox.top);
+  EXPECT_EQ(turned->rclInk.top, -inkBox.right);
+  EXPECT_EQ(after->ptlOrigin.x, turned->rclInk.left);
+  XF_UnwrapFont(wrapped);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  EngBld_DeleteFont(font);
+}
+
+TEST(GlyphTurning, FontTransformComposesWithThePageTurn) {
+  TransformedDevice device(90, false, 1000, 2000);
+  const XFORML identity = {1, 0, 0, 1, 0, 0};
+  XFORMOBJ* pxo = EngBld_CreateXform(&identity);
+  ASSERT_NE(pxo, nullptr);
+  XFORMOBJ* wrapped = XF_WrapXform(pxo, device.pdev->pXform);
+  XFORML m{};
+  XF_XFORMOBJ_iGetXform(wrapped, &m);
+  // x' = y, y' = -x: the text direction (1, 0) becomes (0, -1) on the device.
+  EXPECT_FLOAT_EQ(m.eM11, 0.0f);
+  EXPECT_FLOAT_EQ(m.eM12, -1.0f);
+  EXPECT_FLOAT_EQ(m.eM21, 1.0f);
+  EXPECT_FLOAT_EQ(m.eM22, 0.0f);
+  XFORML plain{};
+  XF_XFORMOBJ_iGetXformPlain(wrapped, &plain);
+  EXPECT_FLOAT_EQ(plain.eM11, 1.0f);
+  XF_UnwrapXform(wrapped);
+  EngBld_DeleteXform(pxo);
+}
+
+}  // namespace
