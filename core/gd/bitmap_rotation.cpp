@@ -118,6 +118,16 @@ BOOL TransformCompressed(SurfaceWrapHeader* pHeader, SURFOBJ* pso) {
     POINTL origin = {0, 0};
     if (EngBitBlt(plain, pso, nullptr, nullptr, nullptr, &rcl, &origin, nullptr, nullptr, nullptr, kRopSourceCopy)) {
       bResult = XF_TransformSurface(pHeader, plain);
+      // The copy stands for the caller's surface, not for the expansion that is deleted below.
+      if (bResult) {
+        SURFOBJ* copy = XF_SurfaceCopy(pHeader);
+        copy->dhsurf = pso->dhsurf;
+        copy->hsurf = pso->hsurf;
+        copy->dhpdev = pso->dhpdev;
+        copy->hdev = pso->hdev;
+        copy->iUniq = pso->iUniq;
+        copy->iType = pso->iType;
+      }
     }
     EngUnlockSurface(plain);
   }

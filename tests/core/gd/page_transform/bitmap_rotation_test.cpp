@@ -158,4 +158,30 @@ TEST(BitmapRotation, HalfTurnOfATopDownSurfaceAndUnturnedPagesShareBits) {
   XF_UnwrapSurface(shared);
 }
 
+TEST(BitmapRotation, RunLengthBitmapIsExpandedThenTurned) {
+  TransformedDevice device(270, false, 1000, 2000);
+  // Four by two pixels of 4 bits, bottom row first: 1 2 1 2, then the top row 3 4 3 4.
+  BYTE rle[] = {0x04, 0x12, 0x00, 0x00, 0x04, 0x34, 0x00, 0x01};
+  HBITMAP hbm = EngCreateBitmap({4, 2}, sizeof(rle), BMF_4RLE, 0, rle);
+  ASSERT_NE(hbm, nullptr);
+  SURFOBJ* pso = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+  SURFOBJ* wrapped = XF_WrapSurface(pso, device.pdev->pXform, TRUE);
+  ASSERT_NE(wrapped, nullptr);
+  EXPECT_EQ(wrapped->iBitmapFormat, BMF_4BPP);
+  EXPECT_EQ(wrapped->hsurf, pso->hsurf);
+  ASSERT_EQ(wrapped->sizlBitmap.cx, 2);
+  ASSERT_EQ(wrapped->sizlBitmap.cy, 4);
+  const ULONG page[2][4] = {{3, 4, 3, 4}, {1, 2, 1, 2}};
+  for (LONG y = 0; y < 2; ++y) {
+    for (LONG x = 0; x < 4; ++x) {
+      // At 270 degrees pixel (x, y) of a 2-high page bitmap lands at (1 - y, x).
+      const BYTE* row = static_cast<BYTE*>(wrapped->pvScan0) + static_cast<LONGLONG>(x) * wrapped->lDelta;
+      EXPECT_EQ(Read(row, 1 - y, 4), page[y][x]) << x << "," << y;
+    }
+  }
+  XF_UnwrapSurface(wrapped);
+  EngUnlockSurface(pso);
+  EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+}
+
 }  // namespace
