@@ -181,4 +181,17 @@ TEST_F(GradientFillTest, FillWithoutBeginDrawsNothing) {
   EXPECT_FALSE(grad->entries.pfnBegin(grad, &empty, GRADIENT_FILL_RECT_H, Capture));
 }
 
+TEST_F(GradientFillTest, WideTriangleEdgesDoNotOverflow) {
+  // The right edge moves 32000 pixels a line: its 16.16 slope needs more than 32 bits to form.
+  TRIVERTEX v[3] = {V(-32000, 0, 0, 0, 0), V(-32000, 2, 0, 0, 0), V(32000, 2, 255, 0, 0)};
+  GRADIENT_TRIANGLE mesh = {0, 1, 2};
+  ASSERT_TRUE(Begin({-32000, 0, 32000, 2}, GRADIENT_FILL_TRIANGLE));
+  ASSERT_TRUE(Fill(v, 3, &mesh, 1, GRADIENT_FILL_TRIANGLE));
+  ASSERT_EQ(g_stretched.size(), 2u);
+  EXPECT_EQ(g_stretched[0].dst.left, -32000);
+  EXPECT_EQ(g_stretched[0].dst.right, 0);
+  EXPECT_EQ(g_stretched[1].dst.left, -32000);
+  EXPECT_EQ(g_stretched[1].dst.right, 32000);
+}
+
 }  // namespace
