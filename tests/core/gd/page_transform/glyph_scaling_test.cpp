@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cmath>
 #include <string>
 
 #include "core/gd/glyph_scaling.h"
@@ -179,6 +180,38 @@ TEST(GlyphTurning, FontTransformComposesWithThePageTurn) {
   EXPECT_FLOAT_EQ(plain.eM11, 1.0f);
   XF_UnwrapXform(wrapped);
   EngBld_DeleteXform(pxo);
+}
+
+TEST(GlyphScaling, RotatedTextStretchesTheEngineBitmap) {
+  TransformedDevice device(0, false, 1000, 2000, 150.0f);
+  const XFORML turned = {0.8660254f, -0.5f, 0.5f, 0.8660254f, 0, 0};
+  FONTOBJ* font = EngBld_CreateFontFromFace(u"Arial", FALSE, FALSE, 40, &turned, 600);
+  ASSERT_NE(font, nullptr);
+  STROBJ* string = EngBld_CreateString(font, reinterpret_cast<LPCWSTR>(u"H"), 1, {100, 100}, nullptr, FALSE);
+  STROBJ* wrappedString = XF_WrapString(string, device.pdev->pXform, nullptr);
+  FONTOBJ* wrappedFont = XF_WrapFont(font, device.pdev->pXform);
+  ASSERT_NE(wrappedString, nullptr);
+  ULONG c = 0;
+  GLYPHPOS* pgp = nullptr;
+  XF_STROBJ_vEnumStart(wrappedString);
+  XF_STROBJ_bEnum(wrappedString, &c, &pgp);
+  ASSERT_EQ(c, 1u);
+  HGLYPH hg = pgp[0].hg;
+  GLYPHDATA* engine = nullptr;
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&engine)), 1u);
+  const InkBox before = InkOf(engine->gdf.pgb);
+  const RECTL ink = engine->rclInk;
+  GLYPHDATA* scaled = nullptr;
+  ASSERT_EQ(XF_FONTOBJ_cGetGlyphs(wrappedFont, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&scaled)), 1u);
+  const GLYPHBITS* gb = scaled->gdf.pgb;
+  EXPECT_EQ(gb->sizlBitmap.cx, static_cast<LONG>(std::ceil((ink.right - ink.left + 1) * 1.5)));
+  const InkBox after = InkOf(gb);
+  EXPECT_NEAR(after.cx, before.cx * 1.5, 2.0);
+  EXPECT_NEAR(after.cy, before.cy * 1.5, 2.0);
+  XF_UnwrapFont(wrappedFont);
+  XF_UnwrapString(wrappedString);
+  EngBld_DeleteString(string);
+  EngBld_DeleteFont(font);
 }
 
 }  // namespace
