@@ -11,7 +11,9 @@
 #include "core/gd/device_caps.h"
 #include "core/gd/driver_state.h"
 #include "core/gd/function_cast.h"
+#include "core/gd/held_job.h"
 #include "core/gd/job_lifecycle.h"
+#include "core/gd/page_transform.h"
 #include "core/gd/page_transform_switch.h"
 #include "core/gd/pdev.h"
 #include "core/gd/rendering_interface.h"
@@ -360,6 +362,7 @@ DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsur
   if (auto fillGdi = Hook<PFN_PdlFillGdiInfo>(a, PDL_FILL_GDIINFO)) {
     if (!fillGdi(pdev, sizeof(GDIINFO), &pdev->GdiInfo)) return FailWithPdev(pdev);
   }
+  if (XF_WantsAdjustment(pdev) && !XF_AdjustGdiInfo(pdev, 0, nullptr)) return FailWithPdev(pdev);
   if (pdevcaps != nullptr) std::memcpy(pdevcaps, &pdev->GdiInfo, cjCaps < sizeof(GDIINFO) ? cjCaps : sizeof(GDIINFO));
   if (auto fillDev = Hook<PFN_PdlFillDevInfo>(a, PDL_FILL_DEVINFO)) {
     if (!fillDev(pdev, sizeof(DEVINFO), &pdev->DevInfo)) return FailWithPdev(pdev);
@@ -484,6 +487,7 @@ BOOL ResetPdev(PDEV* pdevOld, PDEV* pdevNew) {
     SVC_RestoreLastError(pdevOld);
     return FALSE;
   }
+  HELD_ResetDevice(pdevOld, pdevNew);
   if (bDocStarted) SVC_LoadSlotTablesFrom(pdevNew, DEV_SlotSources());
   Addin_ResetPDEV(&pdevNew->Addins, &pdevOld->Addins);
   SVC_CopyLastError(pdevOld, pdevNew);
@@ -591,6 +595,7 @@ VOID DrvDisablePDEV(DHPDEV dhpdev) {
         const DWORD dwError = SVC_GetLastError(pdev);
         Addin_UnloadAll(&pdev->Addins);
         if (SVC_GetLastError(pdev) != dwError) SVC_RestoreLastError(pdev);
+        HELD_DisableDevice(pdev);
         DEV_DestroyPDEV(pdev);
       },
       [](EXCEPTION_POINTERS* pointers) { return CFG_ReportException(pointers, u"DrvDisablePDEV"); },

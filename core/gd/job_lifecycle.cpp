@@ -12,6 +12,10 @@
 #include "core/gd/cgdifnqif.h"
 #include "core/gd/ddi_guard.h"
 #include "core/gd/function_cast.h"
+#include "core/gd/argument_transforms.h"
+#include "core/gd/held_job.h"
+#include "core/gd/page_transform.h"
+#include "core/gd/wrapped_objects.h"
 #include "core/gd/pdev.h"
 #include "core/gd/renderer_entries.h"
 #include "core/gd/session_neighbours.h"
@@ -23,6 +27,8 @@
 namespace {
 
 constexpr DWORD kJobFlagCancelled = 0x1;
+// DrvEndDoc flag: the application aborted the document.
+constexpr FLONG kEndDocAbort = 0x1;
 constexpr DWORD kFlCapsRasterFontSubst = 0x1000000;
 constexpr DWORD kCachedFontSubstTable = 2;
 constexpr DWORD kEnumeratorHashedStrings = 3;
@@ -93,6 +99,8 @@ BOOL StartDoc(PDEV* pdev, SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
     return RestoreAndFail(pdev);
   }
   if ((pdev->dwState & PDEV_STATE_DOC_CONTINUED) == 0) {
+    // A job the printer asks to hold goes to the spooler as before when it cannot be held.
+    HELD_StartDocument(pdev);
     pdev->dwJobId = dwJobId;
     pdev->cPages = 0;
     pdev->dwState &= ~(PDEV_STATE_JOB_HEADER_SENT | PDEV_STATE_PAGE_STARTED | PDEV_STATE_SKIP_PAGE_STARTS |
@@ -136,6 +144,7 @@ BOOL StartPage(PDEV* pdev, SURFOBJ* pso) {
   if (auto startPage = EntryAs<PFN_PdlStartPage>(pdev->pfnPdlHook.pfnStartPage)) {
     if (!startPage(pdev)) return PdlFailure(pdev);
   }
+  if (pdev->Caps[PDEV_CAPS_FLCAPS2] & PDEV_FLCAPS2_PAGE_TRANSFORM) XF_ApplyOffset(pdev);
   pdev->dwState |= PDEV_STATE_PAGE_STARTED;
   pdev->dwState &= ~(PDEV_STATE_DRAWING_SUPPRESSED | PDEV_STATE_DOC_CONTINUED);
   Addin_StartPage(&pdev->Addins);
@@ -155,7 +164,16 @@ BOOL SendPage(PDEV* pdev, SURFOBJ* pso) {
   Addin_SendPage(&pdev->Addins);
   if ((pdev->dwState & PDEV_STATE_PAGE_STARTED) == 0) ++pdev->cPages;
   if (auto sendPage = EntryAs<PFN_PdlSendPage>(pdev->pfnPdlHook.pfnSendPage)) {
-    if (!sendPage(pdev, pso)) return PdlFailure(pdev);
+    // With the page transform on the module sees the surface as the device holds it; a surface
+    // that cannot be wrapped ends the page without it.
+    auto* surface = pso != nullptr ? static_cast<SURFOBJ*>(XF_WrapObject(pdev, pso, XF_WRAP_SURFACE, nullptr)) : nullptr;
+    if (pso != nullptr && surface == nullptr) {
+      pdev->dwState &= ~PDEV_STATE_PAGE_STARTED;
+      return TRUE;
+    }
+    const BOOL bSent = sendPage(pdev, surface);
+    if (surface != pso) XF_UnwrapObject(pdev, surface);
+    if (!bSent) return PdlFailure(pdev);
   }
   pdev->dwState &= ~PDEV_STATE_PAGE_STARTED;
   if (pdev->dwState & PDEV_STATE_OUTPUT_ABORTED) return FailForAbortedOutput(pdev);
@@ -175,6 +193,7 @@ BOOL EndDoc(PDEV* pdev, SURFOBJ* pso, FLONG fl) {
   if (auto docEnd = EntryAs<PFN_PdlStartDoc>(pdev->pfnPdlHook.pfnDocEndHook)) {
     if (!docEnd(pdev)) return PdlFailure(pdev);
   }
+  const BOOL bReleased = HELD_EndDocument(pdev, (fl & kEndDocAbort) != 0);
   OUT_DeleteTemporaryFile(pdev);
   DOC_ReleaseResources(pdev);
   pdev->dwJobFlags = 0;
@@ -187,6 +206,10 @@ BOOL EndDoc(PDEV* pdev, SURFOBJ* pso, FLONG fl) {
   if (pdev->dwState & PDEV_STATE_OUTPUT_FAILED) {
     pdev->dwState &= ~PDEV_STATE_OUTPUT_FAILED;
     return FailForLostOutput(pdev);
+  }
+  if (!bReleased) {
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return FALSE;
   }
   return TRUE;
 }

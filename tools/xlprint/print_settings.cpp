@@ -8,6 +8,7 @@
 
 #include "config/object/config_object.h"
 #include "config/object/custom_paper_range.h"
+#include "config/object/device_capabilities.h"
 #include "config/object/driver_config_interface.h"
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
@@ -56,6 +57,9 @@ constexpr DWORD kUserNameChars = 32;
 
 // Finishing flags of setting 190, page layouts of setting 304.
 constexpr WORD kOutputSecurePrint = 0x10;
+constexpr WORD kOutputFax = 2;
+constexpr std::size_t kFaxNumberDigits = 32;
+constexpr std::size_t kFaxNameChars = 40;
 constexpr std::size_t kPinDigits = 7;  // the printer keeps the first seven
 constexpr DWORD kFinishStaple = 0x10;
 constexpr DWORD kFinishPunch = 0x20;
@@ -104,6 +108,8 @@ constexpr SettingInfo kSettings[] = {
     {"nup", "1 or a pages-per-sheet count of the model's layouts (2, 4, 6, 9, 16)", true},
     {"user", "the name of the user who prints, 1 to 32 characters", true},
     {"pin", "secure print with a PIN of 1 to 7 digits", true},
+    {"hold", "on | off: the driver holds the job in a temporary work file and sends it whole when it ends", true},
+    {"fax", "send as a fax to NUMBER[,NAME] (1 to 32 digits, a name of at most 40 characters; repeat for more)", true},
     {"bin", "the output bin code: 1 upper, 2 lower, 4 to 99 the finisher's and optional bins", true},
     {"perfect-binding", "on | off (the job's perfect-binding switch)", true},
     {"module-setting", "NAME=VALUE: a named field of the model option module's settings block, a number", true},
@@ -253,6 +259,20 @@ class SettingsWriter {
         return Fail(s, "a PIN is 1 to 7 digits");
       if (!Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode")) return false;
       identity_.pin = s.value;
+    } else if (s.name == "hold") {
+      if (v != "on" && v != "off") return Fail(s, "expected on or off");
+      identity_.holdJob = v == "on";
+    } else if (s.name == "fax") {
+      const std::size_t comma = s.value.find(',');
+      const std::string number = s.value.substr(0, comma);
+      const std::string name = comma == std::string::npos ? std::string() : s.value.substr(comma + 1);
+      if (number.empty() || number.size() > kFaxNumberDigits || number.find_first_not_of("0123456789") != std::string::npos)
+        return Fail(s, "a fax number is 1 to 32 digits");
+      if (XlUtf16FromUtf8(name).size() > kFaxNameChars) return Fail(s, "a recipient's name is at most 40 characters");
+      for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == ';') return Fail(s, "a recipient's name has no control characters or ';'");
+      if (!Set(s, kSettingOutputMode, kOutputFax, "fax output mode")) return false;
+      identity_.faxRecipients.push_back(number + ";" + name);
     } else if (s.name == "bin") {
       if (!Integer(v, 1, 99, &n) || n == 3) return Fail(s, "expected an output bin code 1, 2 or 4 to 99");
       return ModuleSetting(s, settings_field::OutputBin, static_cast<DWORD>(n));
@@ -562,4 +582,71 @@ bool BuildDevmode(DriverHost& host, const std::vector<PrintSetting>& settings, s
   devmode->swap(exported);
   *identity = writer.identity();
   return true;
+}
+
+namespace {
+
+std::string Utf8Slot(const std::vector<char16_t>& all, std::size_t index, std::size_t chars) {
+  const char16_t* p = all.data() + index * chars;
+  std::size_t n = 0;
+  while (n < chars && p[n] != 0) ++n;
+  return XlUtf8FromUtf16(std::u16string(p, n));
+}
+
+// A name list answer: the count first, then the slots.
+std::string NameList(DriverConfigInterface* cfg, DWORD capability, std::size_t slotChars) {
+  const DWORD n = cfg->DeviceCapabilities(cfg, nullptr, capability, nullptr, nullptr);
+  if (n == 0 || n == 0xFFFFFFFF) return "none";
+  std::vector<char16_t> names(static_cast<std::size_t>(n) * slotChars + 1, 0);
+  cfg->DeviceCapabilities(cfg, nullptr, capability, names.data(), nullptr);
+  std::string out;
+  for (DWORD i = 0; i < n; ++i) out += (i == 0 ? "" : ", ") + Utf8Slot(names, i, slotChars);
+  return out;
+}
+
+}  // namespace
+
+int ListPrinterCapabilities(DriverHost& host, unsigned modelId) {
+  PrinterConfig config(host);
+  DriverConfigInterface* cfg = config.get();
+  if (cfg == nullptr) {
+    std::fprintf(stderr, "xlprint: the configuration library cannot open the printer (error %u)\n",
+                 static_cast<unsigned>(GetLastError()));
+    return 1;
+  }
+  auto ask = [cfg](DWORD capability, void* out = nullptr) {
+    return cfg->DeviceCapabilities(cfg, nullptr, capability, out, nullptr);
+  };
+  std::printf("\nmodel %u answers:\n", modelId);
+  std::printf("  papers       %s\n", NameList(cfg, DC_PAPERNAMES, kDcPaperNameChars).c_str());
+  std::printf("  sources      %s\n", NameList(cfg, DC_BINNAMES, kDcBinNameChars).c_str());
+  std::printf("  media ready  %s\n", NameList(cfg, DC_MEDIAREADY, kDcPaperNameChars).c_str());
+  const DWORD resolutions = ask(DC_ENUMRESOLUTIONS);
+  std::vector<LONG> dpi(2 * static_cast<std::size_t>(resolutions == 0xFFFFFFFF ? 0 : resolutions) + 2, 0);
+  if (resolutions != 0xFFFFFFFF) ask(DC_ENUMRESOLUTIONS, dpi.data());
+  std::string list;
+  for (DWORD i = 0; resolutions != 0xFFFFFFFF && i < resolutions; ++i)
+    list += (i == 0 ? "" : ", ") + std::to_string(dpi[2 * i]);
+  std::printf("  resolutions  %s dpi\n", list.empty() ? "none" : list.c_str());
+  const DWORD nupCount = ask(DC_NUP);
+  std::vector<DWORD> nup(nupCount == 0xFFFFFFFF ? 0 : nupCount, 0);
+  if (!nup.empty()) ask(DC_NUP, nup.data());
+  list.clear();
+  for (std::size_t i = 0; i < nup.size(); ++i) list += (i == 0 ? "" : ", ") + std::to_string(nup[i]);
+  std::printf("  pages/sheet  %s\n", list.c_str());
+  const DWORD minExtent = ask(DC_MINEXTENT), maxExtent = ask(DC_MAXEXTENT);
+  std::printf("  paper sizes  %.1fx%.1fmm to %.1fx%.1fmm\n", (minExtent & 0xFFFF) / 10.0, (minExtent >> 16) / 10.0,
+              (maxExtent & 0xFFFF) / 10.0, (maxExtent >> 16) / 10.0);
+  std::printf("  copies       up to %u\n", static_cast<unsigned>(ask(DC_COPIES)));
+  auto yesNo = [](DWORD v) { return v == 1 ? "yes" : "no"; };
+  std::printf("  duplex %s, collate %s, staple %s, colour %s\n", yesNo(ask(DC_DUPLEX)), yesNo(ask(DC_COLLATE)),
+              yesNo(ask(DC_STAPLE)), yesNo(ask(DC_COLORDEVICE)));
+  char16_t personality[kDcPersonalityChars] = {};
+  ask(DC_PERSONALITY, personality);
+  std::printf("  language     %s\n", XlUtf8FromUtf16(std::u16string(personality)).c_str());
+  std::printf("  print rate   %u pages per minute, memory %u\n", static_cast<unsigned>(ask(DC_PRINTRATEPPM)),
+              static_cast<unsigned>(ask(DC_PRINTERMEM)));
+  std::printf("  devmode      %u bytes public, %u private, version 0x%X\n", static_cast<unsigned>(ask(DC_SIZE)),
+              static_cast<unsigned>(ask(DC_EXTRA)), static_cast<unsigned>(ask(DC_VERSION)));
+  return 0;
 }

@@ -43,12 +43,19 @@ struct PrintSetting {
 bool IsPrintSettingName(const std::string& name);
 // Prints the settings and their values.
 int ListPrintSettings();
+// Prints what the driver's configuration library answers to the device-capability queries
+// for the model of the host's printer.
+int ListPrinterCapabilities(DriverHost& host, unsigned modelId);
 // Who prints and under which name: what the system and the application say rather than the
 // devmode. Empty members leave the machine's user and the job's document name.
 struct JobIdentity {
   std::string userName;  // reported as the logged-on user while the job prints
   std::string jobName;   // the document name the application starts the job with
   std::string pin;       // secure print: handed to the driver in its escape, never traced
+  // A fax job's recipients, "number;name", in the user's fax recipient list while the job prints.
+  std::vector<std::string> faxRecipients;
+  // The printer's data asks the driver to hold the job until it ends.
+  bool holdJob = false;
   JobIdentity() = default;
   JobIdentity(const JobIdentity&) = default;
   JobIdentity& operator=(const JobIdentity& other) {
@@ -57,6 +64,8 @@ struct JobIdentity {
       userName = other.userName;
       jobName = other.jobName;
       pin = other.pin;
+      faxRecipients = other.faxRecipients;
+      holdJob = other.holdJob;
     }
     return *this;
   }
