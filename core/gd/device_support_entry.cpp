@@ -1,10 +1,12 @@
 // The device-support query: the PDL module answers what the device can do for a call the engine
 // is about to make.
+#include "core/gd/argument_transforms.h"
 #include "core/gd/ddi_guard.h"
 #include "core/gd/driver_services.h"
 #include "core/gd/driver_state.h"
 #include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
+#include "core/gd/wrapped_objects.h"
 #include "plat/kernel.h"
 
 namespace {
@@ -26,6 +28,20 @@ BOOL DrvQueryDeviceSupport(SURFOBJ* pso, XLATEOBJ* pxlo, XFORMOBJ* pxo, ULONG iT
       SVC_RestoreLastError(pdev);
       return FALSE;
     }
-    return query(pdev, pso, pxlo, pxo, iType, cjIn, pvIn, cjOut, pvOut);
+    if (!pdev->bXformMode) return query(pdev, pso, pxlo, pxo, iType, cjIn, pvIn, cjOut, pvOut);
+    // On a transformed page the PDL module meets the objects as the drawing calls hand them to
+    // it: wrapped. A wrapper that cannot be made is a lack of memory, not an answer.
+    auto* psoWrapped = static_cast<SURFOBJ*>(XF_WrapObject(pdev, pso, XF_WRAP_SURFACE, nullptr));
+    auto* pxoWrapped = pxo != nullptr ? static_cast<XFORMOBJ*>(XF_WrapObject(pdev, pxo, XF_WRAP_XFORM, nullptr)) : nullptr;
+    BOOL bResult = FALSE;
+    if (psoWrapped == nullptr || (pxo != nullptr && pxoWrapped == nullptr)) {
+      pdev->dwState |= PDEV_STATE_ALLOC_FAILED;
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    } else {
+      bResult = query(pdev, psoWrapped, pxlo, pxoWrapped, iType, cjIn, pvIn, cjOut, pvOut);
+    }
+    if (pxoWrapped != nullptr) XF_UnwrapObject(pdev, pxoWrapped);
+    if (psoWrapped != nullptr) XF_UnwrapObject(pdev, psoWrapped);
+    return bResult;
   });
 }

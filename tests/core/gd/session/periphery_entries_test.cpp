@@ -9,8 +9,10 @@
 #include "core/gd/icm_entries.h"
 #include "core/gd/pdev.h"
 #include "core/gd/renderer_entries.h"
+#include "core/gd/transform_block.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
+#include "plat/kernel_control.h"
 #include "tests/support/session/scripted_pdl.h"
 #include "tests/support/session/session_host.h"
 
@@ -160,6 +162,35 @@ TEST_F(PeripheryEntriesTest, DeviceSupportAsksThePdlModuleUnlessOutputStopped) {
   EXPECT_FALSE(query(host.Surface(), nullptr, nullptr, 7, 0, nullptr, 0, nullptr));
   EXPECT_EQ(PdlColourEntries::lastType, 0u);
   host.pdev()->dwState &= ~PDEV_STATE_DRAWING_SUPPRESSED;
+}
+
+TEST_F(PeripheryEntriesTest, DeviceSupportOnATransformedPageSeesWrappedObjectsOrFailsForMemory) {
+  EnableWith(true);
+  PDEV* pdev = host.pdev();
+  TransformBlock* created = nullptr;
+  if (pdev->pXform == nullptr) {
+    ASSERT_TRUE(XF_Create(&created));
+    pdev->pXform = created;
+  }
+  const DWORD savedMode = pdev->bXformMode;
+  pdev->bXformMode = 1;
+  auto query = host.Ddi<PFN_QuerySupport>(INDEX_DrvQueryDeviceSupport);
+  EXPECT_TRUE(query(host.Surface(), nullptr, nullptr, 5, 0, nullptr, 0, nullptr));
+  EXPECT_NE(PdlColourEntries::lastSurface, host.Surface());
+  PdlColourEntries::lastType = 0;
+  // A wrapper that cannot be made is no answer from the device.
+  XlHeapFailNthAllocationAnywhere(1);
+  SetLastError(0);
+  EXPECT_FALSE(query(host.Surface(), nullptr, nullptr, 6, 0, nullptr, 0, nullptr));
+  XlHeapFailNthAllocationAnywhere(0);
+  EXPECT_EQ(PdlColourEntries::lastType, 0u);
+  EXPECT_NE(pdev->dwState & PDEV_STATE_ALLOC_FAILED, 0u);
+  pdev->dwState &= ~PDEV_STATE_ALLOC_FAILED;
+  pdev->bXformMode = savedMode;
+  if (created != nullptr) {
+    pdev->pXform = nullptr;
+    XF_Destroy(created);
+  }
 }
 
 TEST_F(PeripheryEntriesTest, DeviceSupportWithoutThePdlEntryIsRefused) {
