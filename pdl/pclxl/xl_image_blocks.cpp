@@ -87,21 +87,22 @@ BOOL PDL_AddImageRows(PDEV* pdev, XlImageBlocks* blocks, DWORD /*width*/, const 
   for (DWORD k = 0; k < count; ++k, row += static_cast<ptrdiff_t>(stride)) {
     if (blocks->dataLength + reserve > kXlImageBlockDataBytes) CloseBlock(pdev, blocks);
     if (blocks->dataLength == 0 && blocks->blockHeight == 0) blocks->startLine = static_cast<WORD>(startLine + k);
-    // The caller's rows stay untouched (they may be the engine's bitmap): invert into the work row.
-    BYTE* work = blocks->work;
+    // The caller's rows stay untouched (they may be the engine's bitmap): they are inverted into
+    // the work row; otherwise they are encoded where they are (the run-length pad is implied).
+    const BYTE* data = row;
     if (flags & kXlImageRowsInvert) {
+      BYTE* work = blocks->work;
       for (DWORD i = 0; i < length; ++i) work[i] = static_cast<BYTE>(~row[i]);
-    } else {
-      std::memcpy(work, row, length);
+      data = work;
     }
     BYTE* out = blocks->buffer + kXlImageBlockHeaderBytes + blocks->dataLength;
     DWORD encoded;
     if (rle) {
-      encoded = RLE_EncodeRow(work, padded, length, out);
+      encoded = RLE_EncodeRow(data, padded, length, out);
     } else {
-      encoded = 2 + DeltaRow_EncodeRow(work, length, blocks->seed, out + 2);
+      encoded = 2 + DeltaRow_EncodeRow(data, length, blocks->seed, out + 2);
       PutWord(out, encoded - 2);
-      std::memcpy(blocks->seed, work, length);
+      std::memcpy(blocks->seed, data, length);
     }
     blocks->dataLength += encoded;
     ++blocks->blockHeight;

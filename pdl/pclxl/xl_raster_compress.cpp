@@ -1,6 +1,9 @@
 // Run-length and delta-row scan-line encoders.
 #include "pdl/pclxl/xl_raster_compress.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
 enum class RleState { Start, Literal, AfterRepeat, RepeatAfterLiteral };
@@ -70,15 +73,81 @@ struct RleWriter {
   }
 };
 
-void WriteDeltaCommand(const BYTE* row, DWORD start, DWORD count, DWORD offset, BYTE* out, DWORD& size) {
-  const DWORD small = offset < 31 ? offset : 31;
-  out[size++] = static_cast<BYTE>(((count - 1) << 5) | small);
-  if (offset >= 31) {
-    DWORD rest = offset - 31;
-    for (; rest >= 255; rest -= 255) out[size++] = 255;
-    out[size++] = static_cast<BYTE>(rest);
+// The word-at-a-time scans find the first byte of a word in its lowest bits.
+static_assert(std::endian::native == std::endian::little);
+
+// Eight bytes as one word: byte k of the row is bits 8k..8k+7.
+inline unsigned long long LoadWord(const BYTE* p) {
+  unsigned long long v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+constexpr unsigned long long kLowBits = 0x0101010101010101ull;
+constexpr unsigned long long kHighBits = 0x8080808080808080ull;
+
+// The high bit of each zero byte of v; bits above the lowest zero byte may be set for nonzero
+// bytes too, so only the lowest set bit is exact.
+inline unsigned long long ZeroBytes(unsigned long long v) { return (v - kLowBits) & ~v & kHighBits; }
+
+inline DWORD LowestByte(unsigned long long flags) { return static_cast<DWORD>(std::countr_zero(flags)) / 8; }
+
+// Where row and seed first differ at or after i (n when they do not).
+inline DWORD NextDifference(const BYTE* row, const BYTE* seed, DWORD i, DWORD n) {
+  for (; i + 8 <= n; i += 8) {
+    const unsigned long long x = LoadWord(row + i) ^ LoadWord(seed + i);
+    if (x != 0) return i + LowestByte(x);
   }
-  for (DWORD k = 0; k < count; ++k) out[size++] = row[start + k];
+  for (; i < n; ++i)
+    if (row[i] != seed[i]) return i;
+  return n;
+}
+
+// How many bytes from i (where row and seed differ) differ in a row, at most 8.
+inline DWORD DifferingRun(const BYTE* row, const BYTE* seed, DWORD i, DWORD n) {
+  if (i + 8 <= n) {
+    const unsigned long long same = ZeroBytes(LoadWord(row + i) ^ LoadWord(seed + i));
+    return same == 0 ? 8 : LowestByte(same);
+  }
+  DWORD k = 1;
+  while (k < 8 && i + k < n && row[i + k] != seed[i + k]) ++k;
+  return k;
+}
+
+// One command: count replacement bytes (1..8) at `start`, `offset` unchanged bytes after the
+// previous command.
+inline BYTE* WriteDeltaCommand(const BYTE* row, DWORD start, DWORD count, DWORD offset, BYTE* out) {
+  if (offset < 31) {
+    *out++ = static_cast<BYTE>(((count - 1) << 5) | offset);
+  } else {
+    *out++ = static_cast<BYTE>(((count - 1) << 5) | 31);
+    DWORD rest = offset - 31;
+    for (; rest >= 255; rest -= 255) *out++ = 255;
+    *out++ = static_cast<BYTE>(rest);
+  }
+  // A fixed-size move for the common full command; the caller's room covers it (see above).
+  if (count == 8) {
+    std::memcpy(out, row + start, 8);
+  } else {
+    std::memcpy(out, row + start, count);
+  }
+  return out + count;
+}
+
+// How many bytes from i on equal row[i], up to m; long runs (blank paper) are measured a word at
+// a time.
+inline DWORD RunLength(const BYTE* row, DWORD i, DWORD m) {
+  const BYTE b = row[i];
+  DWORD j = i + 1;
+  if (j + 8 <= m && row[j] == b) {
+    const unsigned long long pattern = kLowBits * b;
+    for (; j + 8 <= m; j += 8) {
+      const unsigned long long x = LoadWord(row + j) ^ pattern;
+      if (x != 0) return j + LowestByte(x) - i;
+    }
+  }
+  while (j < m && row[j] == b) ++j;
+  return j - i;
 }
 
 }  // namespace
@@ -95,8 +164,7 @@ DWORD RLE_EncodeRow(const BYTE* row, DWORD n, DWORD m, BYTE* out) {
       continue;
     }
     const BYTE b = row[i];
-    DWORD r = 1;
-    while (i + r < m && row[i + r] == b) ++r;
+    const DWORD r = RunLength(row, i, m);
     w.Run(b, r);
     i += r;
   }
@@ -104,24 +172,17 @@ DWORD RLE_EncodeRow(const BYTE* row, DWORD n, DWORD m, BYTE* out) {
 }
 
 DWORD DeltaRow_EncodeRow(const BYTE* row, DWORD n, const BYTE* seed, BYTE* out) {
-  DWORD size = 0;
+  // Unchanged stretches are skipped a word at a time; a changed stretch is cut into commands of
+  // eight bytes, and a shorter command ends where an unchanged byte follows.
+  BYTE* const begin = out;
   DWORD lastEnd = 0;
-  DWORD runStart = 0;
-  DWORD runLength = 0;
-  for (DWORD i = 0; i < n; ++i) {
-    if (row[i] != seed[i]) {
-      if (runLength == 0) runStart = i;
-      if (++runLength == 8) {
-        WriteDeltaCommand(row, runStart, 8, runStart - lastEnd, out, size);
-        lastEnd = i + 1;
-        runLength = 0;
-      }
-    } else if (runLength > 0) {
-      WriteDeltaCommand(row, runStart, runLength, runStart - lastEnd, out, size);
-      lastEnd = i;
-      runLength = 0;
-    }
+  for (DWORD i = NextDifference(row, seed, 0, n); i < n;) {
+    const DWORD count = DifferingRun(row, seed, i, n);
+    out = WriteDeltaCommand(row, i, count, i - lastEnd, out);
+    lastEnd = i + count;
+    // In a changed stretch the next command most often starts right behind this one.
+    const bool goesOn = count == 8 && lastEnd < n && row[lastEnd] != seed[lastEnd];
+    i = goesOn ? lastEnd : NextDifference(row, seed, lastEnd, n);
   }
-  if (runLength > 0) WriteDeltaCommand(row, runStart, runLength, runStart - lastEnd, out, size);
-  return size;
+  return static_cast<DWORD>(out - begin);
 }

@@ -16,6 +16,7 @@
 #include "pdl/pclxl/xl_halftone.h"
 #include "pdl/pclxl/xl_image_blocks.h"
 #include "pdl/pclxl/xl_image_geometry.h"
+#include "pdl/pclxl/xl_image_rows.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_raster_image.h"
 
@@ -61,24 +62,14 @@ const BYTE* SourceLine(const XlImageSource& src, const XlImagePlacement& p, LONG
 void ConvertSourceRow(PDEV* pdev, const XlImageSource& src, const XlImagePlacement& p, const BYTE* line, bool rgb,
                       BYTE* out) {
   const DWORD pixels = static_cast<DWORD>(p.src.right - p.src.left);
-  DWORD outBits = src.bpp;
   if (src.bpp < 16) {
     PDL_CopyPixelsAt(line, static_cast<DWORD>(p.src.left), pixels, src.bpp, out);
-  } else {
-    for (DWORD i = 0; i < pixels; ++i) {
-      ULONG c = PDL_ImagePixelRgb(src, line, static_cast<DWORD>(p.src.left) + i);
-      if (pdev != nullptr) c = PDL_MapImagePixel(pdev, c);
-      if (rgb) {
-        out[3 * static_cast<size_t>(i)] = static_cast<BYTE>(c);
-        out[3 * static_cast<size_t>(i) + 1] = static_cast<BYTE>(c >> 8);
-        out[3 * static_cast<size_t>(i) + 2] = static_cast<BYTE>(c >> 16);
-      } else {
-        out[i] = static_cast<BYTE>(255 - GrayLevel(c));
-      }
-    }
-    outBits = rgb ? 24 : 8;
+    if (p.flips & kXlFlipX) PDL_MirrorRow(out, src.bpp, pixels);
+    return;
   }
-  if (p.flips & kXlFlipX) PDL_MirrorRow(out, outBits, pixels);
+  PDL_ImageRowRgb(src, line, static_cast<DWORD>(p.src.left), pixels, (p.flips & kXlFlipX) != 0, out);
+  if (pdev != nullptr) PDL_MapImageRow(pdev, out, pixels);
+  if (!rgb) PDL_GrayRowFromRgb(out, pixels, TRUE, out);
 }
 
 // Sends the visible part as images of at most 65535 x 65535 pixels; `row` fills one output row
@@ -206,8 +197,10 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
   const long long dw = place.dst.right - place.dst.left;
   const bool indexed = src.bpp < 16;
   const DWORD rowBits = indexed ? src.bpp : 8;
-  const size_t convertedBytes = (static_cast<size_t>(sw) * rowBits + 7) / 8 + 4;
-  const size_t outBytes = std::max<size_t>(convertedBytes, kXlMaxExtent + 4);
+  const size_t sourceRowBytes = (static_cast<size_t>(sw) * rowBits + 7) / 8 + 4;
+  // Direct pixels are converted to RGB triples before they become gray.
+  const size_t convertedBytes = indexed ? sourceRowBytes : 3 * static_cast<size_t>(sw) + 4;
+  const size_t outBytes = std::max<size_t>(sourceRowBytes, kXlMaxExtent + 4);
   auto* converted = static_cast<BYTE*>(PDL_Alloc(state, convertedBytes));
   auto* out = static_cast<BYTE*>(PDL_Alloc(state, outBytes));
   PDEV* mapper = !indexed && PDL_ColorTranslationActive(pdev) ? pdev : nullptr;
