@@ -49,11 +49,20 @@ void CloseBlock(PDEV* pdev, XlImageBlocks* blocks) {
 
 }  // namespace
 
-DWORD PDL_MaxDeltaRowBytes() {
+namespace {
+
+constexpr DWORD LongestDeltaRow() {
   DWORD n = 0xFFFF;
   while (DeltaRow_MaxEncodedSize(n) > 0xFFFF) --n;
   return n;
 }
+
+// Asked for every row: worked out once, by the compiler.
+constexpr DWORD kMaxDeltaRowBytes = LongestDeltaRow();
+
+}  // namespace
+
+DWORD PDL_MaxDeltaRowBytes() { return kMaxDeltaRowBytes; }
 
 BOOL PDL_BeginImageBlocks(PDEV* pdev, XlImageBlocks* blocks) {
   PdlModuleState* s = PDL_State(pdev);

@@ -7,6 +7,10 @@
 #include "pdl/pclxl/xl_graphics.h"
 #include "plat/wstring.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // The byte moves below read and write RGB triples as the low three bytes of a 32-bit word.
 static_assert(std::endian::native == std::endian::little);
 
@@ -44,19 +48,64 @@ void EachPixel(const BYTE* line, DWORD first, DWORD pixels, BOOL mirrored, BYTE*
   convert(p, out, false);
 }
 
+#if defined(__x86_64__)
+// Four pixels a step through a byte shuffle, where the processor has one: 16 bytes are read and
+// 16 written, 12 of them the step's own; the rest are read again and written over by the next
+// step, and the last step stops while 6 pixels are left, so both stay inside the row. Returns
+// the pixels done; the caller does the rest.
+template <size_t kBytes>
+[[gnu::target("ssse3")]] DWORD ShuffledTriples(const BYTE* p, DWORD pixels, BYTE* out, bool swap) {
+  const __m128i order = kBytes == 3 ? (swap ? _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15)
+                                            : _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15))
+                                    : (swap ? _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 3, 7, 11, 15)
+                                            : _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15));
+  DWORD i = 0;
+  for (; i + 6 <= pixels; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kBytes * static_cast<size_t>(i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * static_cast<size_t>(i)), _mm_shuffle_epi8(v, order));
+  }
+  return i;
+}
+
+bool HasByteShuffle() {
+  static const bool has = __builtin_cpu_supports("ssse3") != 0;
+  return has;
+}
+#endif
+
+// Pixels of kBytes bytes to triples of their bytes 0, 1, 2 (or 2, 1, 0 when `swap`), forwards:
+// as many as the byte shuffle takes, the rest by `walk`.
+template <size_t kBytes, class Walk>
+void ForwardTriples(const BYTE* line, DWORD first, DWORD pixels, BYTE* out, bool swap, Walk walk) {
+  DWORD done = 0;
+#if defined(__x86_64__)
+  if (HasByteShuffle()) done = ShuffledTriples<kBytes>(line + kBytes * static_cast<size_t>(first), pixels, out, swap);
+#else
+  (void)swap;
+#endif
+  walk(line, first + done, pixels - done, out + 3 * static_cast<size_t>(done));
+}
+
 // 24-bit BGR and 32-bit BGR: bytes 2, 1, 0. A byte swap of the word at the pixel puts them at
 // bits 8..31.
 template <size_t kBytes>
 void SwappedTriples(const BYTE* line, DWORD first, DWORD pixels, BOOL mirrored, BYTE* out) {
-  EachPixel<kBytes>(line, first, pixels, mirrored, out, [](const BYTE* p, BYTE* o, bool wide) {
-    if (wide) {
-      Store32(o, __builtin_bswap32(Load32(p)) >> 8);
-    } else {
-      o[0] = p[2];
-      o[1] = p[1];
-      o[2] = p[0];
-    }
-  });
+  auto walk = [mirrored](const BYTE* l, DWORD f, DWORD n, BYTE* o) {
+    EachPixel<kBytes>(l, f, n, mirrored, o, [](const BYTE* p, BYTE* t, bool wide) {
+      if (wide) {
+        Store32(t, __builtin_bswap32(Load32(p)) >> 8);
+      } else {
+        t[0] = p[2];
+        t[1] = p[1];
+        t[2] = p[0];
+      }
+    });
+  };
+  if (mirrored) {
+    walk(line, first, pixels, out);
+  } else {
+    ForwardTriples<kBytes>(line, first, pixels, out, true, walk);
+  }
 }
 
 // Bytes 0, 1, 2 of each pixel as they are.
@@ -66,15 +115,22 @@ void StoredTriples(const BYTE* line, DWORD first, DWORD pixels, BOOL mirrored, B
     std::memcpy(out, line + 3 * static_cast<size_t>(first), 3 * static_cast<size_t>(pixels));
     return;
   }
-  EachPixel<kBytes>(line, first, pixels, mirrored, out, [](const BYTE* p, BYTE* o, bool wide) {
-    if (wide && kBytes == 4) {
-      Store32(o, Load32(p));
-    } else {
-      o[0] = p[0];
-      o[1] = p[1];
-      o[2] = p[2];
-    }
-  });
+  auto walk = [mirrored](const BYTE* l, DWORD f, DWORD n, BYTE* o) {
+    EachPixel<kBytes>(l, f, n, mirrored, o, [](const BYTE* p, BYTE* t, bool wide) {
+      if (wide && kBytes == 4) {
+        Store32(t, Load32(p));
+      } else {
+        t[0] = p[0];
+        t[1] = p[1];
+        t[2] = p[2];
+      }
+    });
+  };
+  if (mirrored) {
+    walk(line, first, pixels, out);
+  } else {
+    ForwardTriples<kBytes>(line, first, pixels, out, false, walk);
+  }
 }
 
 // Pixels through the engine's translation object; a run of equal pixels is translated once.

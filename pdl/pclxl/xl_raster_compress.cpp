@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 enum class RleState { Start, Literal, AfterRepeat, RepeatAfterLiteral };
@@ -103,35 +107,43 @@ inline DWORD NextDifference(const BYTE* row, const BYTE* seed, DWORD i, DWORD n)
   return n;
 }
 
-// How many bytes from i (where row and seed differ) differ in a row, at most 8.
+// How many bytes from i (where row and seed differ) differ in a row, at most 8, near the row's end.
 inline DWORD DifferingRun(const BYTE* row, const BYTE* seed, DWORD i, DWORD n) {
-  if (i + 8 <= n) {
-    const unsigned long long same = ZeroBytes(LoadWord(row + i) ^ LoadWord(seed + i));
-    return same == 0 ? 8 : LowestByte(same);
-  }
   DWORD k = 1;
   while (k < 8 && i + k < n && row[i + k] != seed[i + k]) ++k;
   return k;
 }
 
-// One command: count replacement bytes (1..8) at `start`, `offset` unchanged bytes after the
-// previous command.
-inline BYTE* WriteDeltaCommand(const BYTE* row, DWORD start, DWORD count, DWORD offset, BYTE* out) {
+constexpr DWORD kWindow = 64;
+constexpr BYTE kDeltaWholeCommand = 0xE0;  // eight replacement bytes right after the last command
+
+// Bit k set where row[k] equals seed[k], for k below 64.
+inline unsigned long long EqualBytes(const BYTE* row, const BYTE* seed) {
+  unsigned long long mask = 0;
+#if defined(__SSE2__)
+  for (int k = 0; k < 4; ++k) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16 * k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + 16 * k));
+    mask |= static_cast<unsigned long long>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)))) << (16 * k);
+  }
+#else
+  for (DWORD k = 0; k < kWindow; ++k) mask |= static_cast<unsigned long long>(row[k] == seed[k]) << k;
+#endif
+  return mask;
+}
+
+// The command byte and offset bytes of a command of `count` replacement bytes (1..8), `offset`
+// unchanged bytes after the previous command.
+inline BYTE* WriteDeltaCommandHead(DWORD count, DWORD offset, BYTE* out) {
   if (offset < 31) {
     *out++ = static_cast<BYTE>(((count - 1) << 5) | offset);
-  } else {
-    *out++ = static_cast<BYTE>(((count - 1) << 5) | 31);
-    DWORD rest = offset - 31;
-    for (; rest >= 255; rest -= 255) *out++ = 255;
-    *out++ = static_cast<BYTE>(rest);
+    return out;
   }
-  // A fixed-size move for the common full command; the caller's room covers it (see above).
-  if (count == 8) {
-    std::memcpy(out, row + start, 8);
-  } else {
-    std::memcpy(out, row + start, count);
-  }
-  return out + count;
+  *out++ = static_cast<BYTE>(((count - 1) << 5) | 31);
+  DWORD rest = offset - 31;
+  for (; rest >= 255; rest -= 255) *out++ = 255;
+  *out++ = static_cast<BYTE>(rest);
+  return out;
 }
 
 // How many bytes from i on equal row[i], up to m; long runs (blank paper) are measured a word at
@@ -172,17 +184,68 @@ DWORD RLE_EncodeRow(const BYTE* row, DWORD n, DWORD m, BYTE* out) {
 }
 
 DWORD DeltaRow_EncodeRow(const BYTE* row, DWORD n, const BYTE* seed, BYTE* out) {
-  // Unchanged stretches are skipped a word at a time; a changed stretch is cut into commands of
-  // eight bytes, and a shorter command ends where an unchanged byte follows.
   BYTE* const begin = out;
   DWORD lastEnd = 0;
-  for (DWORD i = NextDifference(row, seed, 0, n); i < n;) {
-    const DWORD count = DifferingRun(row, seed, i, n);
-    out = WriteDeltaCommand(row, i, count, i - lastEnd, out);
+  // Windows of 64 bytes: the equal bytes as a bit mask, the runs of changed bytes read off it.
+  // A run's commands are its whole eights, then the rest; a command can start up to 56 bytes in,
+  // so that it lies inside the window, and a run still open at the window's end goes on in the
+  // next window, which starts where its next command does. Each command's replacement bytes are
+  // moved as a whole word: the bytes past a shorter command are written over by what follows,
+  // and fit the output area, since a row whose word all differs would take them.
+  DWORD base = 0;
+  while (base + kWindow <= n) {
+    const unsigned long long equal = EqualBytes(row + base, seed + base);
+    DWORD p = 0;
+    for (;;) {
+      const unsigned long long changed = ~equal >> p;
+      if (changed == 0) {
+        p = kWindow;
+        break;
+      }
+      p += static_cast<DWORD>(std::countr_zero(changed));
+      if (p > kWindow - 8) break;
+      const unsigned long long rest = equal >> p;
+      const bool open = rest == 0;
+      const DWORD run = open ? kWindow - p : static_cast<DWORD>(std::countr_zero(rest));
+      const DWORD whole = run / 8, part = open ? 0 : run % 8;
+      const BYTE* from = row + base + p;
+      out = WriteDeltaCommandHead(whole > 0 ? 8 : part, base + p - lastEnd, out);
+      std::memcpy(out, from, 8);
+      out += whole > 0 ? 8 : part;
+      for (DWORD k = 1; k < whole; ++k) {
+        *out++ = kDeltaWholeCommand;
+        std::memcpy(out, from + 8 * k, 8);
+        out += 8;
+      }
+      if (whole > 0 && part > 0) {
+        *out++ = static_cast<BYTE>((part - 1) << 5);
+        std::memcpy(out, from + 8 * whole, 8);
+        out += part;
+      }
+      p += open ? 8 * whole : run;
+      lastEnd = base + p;
+      if (open) break;
+    }
+    base += p;
+  }
+  // The last bytes: a word at a time while a word is ahead, then byte by byte.
+  DWORD i = NextDifference(row, seed, base, n);
+  while (i + 8 <= n) {
+    const unsigned long long same = ZeroBytes(LoadWord(row + i) ^ LoadWord(seed + i));
+    const DWORD count = same == 0 ? 8 : LowestByte(same);
+    out = WriteDeltaCommandHead(count, i - lastEnd, out);
+    std::memcpy(out, row + i, 8);
+    out += count;
     lastEnd = i + count;
-    // In a changed stretch the next command most often starts right behind this one.
-    const bool goesOn = count == 8 && lastEnd < n && row[lastEnd] != seed[lastEnd];
-    i = goesOn ? lastEnd : NextDifference(row, seed, lastEnd, n);
+    i = NextDifference(row, seed, lastEnd, n);
+  }
+  while (i < n) {
+    const DWORD count = DifferingRun(row, seed, i, n);
+    out = WriteDeltaCommandHead(count, i - lastEnd, out);
+    std::memcpy(out, row + i, count);
+    out += count;
+    lastEnd = i + count;
+    i = NextDifference(row, seed, lastEnd, n);
   }
   return static_cast<DWORD>(out - begin);
 }
