@@ -6,6 +6,7 @@
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
 #include "pdl/pclxl/xl_emitter.h"
+#include "pdl/pclxl/xl_image_rows.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_raster_compress.h"
 
@@ -100,9 +101,8 @@ BOOL PDL_AddImageRows(PDEV* pdev, XlImageBlocks* blocks, DWORD /*width*/, const 
     // the work row; otherwise they are encoded where they are (the run-length pad is implied).
     const BYTE* data = row;
     if (flags & kXlImageRowsInvert) {
-      BYTE* work = blocks->work;
-      for (DWORD i = 0; i < length; ++i) work[i] = static_cast<BYTE>(~row[i]);
-      data = work;
+      PDL_InvertRow(row, length, blocks->work);
+      data = blocks->work;
     }
     BYTE* out = blocks->buffer + kXlImageBlockHeaderBytes + blocks->dataLength;
     DWORD encoded;

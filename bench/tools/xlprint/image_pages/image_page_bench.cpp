@@ -182,33 +182,118 @@ std::string FindProgram(const std::string& name) {
 
 struct Run {
   bool ok = false;
-  double seconds = 0;
+  double seconds = 0;     // wall
+  double cpuSeconds = 0;  // user and system
   double peakMiB = 0;
   long long outputBytes = 0;
 };
 
-// Runs a program to its end with its output to /dev/null: wall time, peak resident set and the
-// size of `output` afterwards.
-Run RunProgram(const std::vector<std::string>& argv, const std::string& output) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  Run run;
-  const auto start = Clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    if (FILE* sink = std::freopen("/dev/null", "w", stdout)) (void)sink;
-    execv(args[0], args.data());
-    _exit(127);
+// Starts the programs the benchmark compares. A child's peak resident set counts what its
+// process held before it replaced itself with the program, so they are started by a small
+// process forked before the benchmark made its pages: it reads a command line from a pipe, runs
+// it to its end and answers with the figures.
+class Launcher {
+ public:
+  static void Start() {
+    int requests[2], answers[2];
+    if (pipe(requests) != 0 || pipe(answers) != 0) return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(requests[1]);
+      close(answers[0]);
+      Serve(requests[0], answers[1]);
+      _exit(0);
+    }
+    close(requests[0]);
+    close(answers[1]);
+    if (pid > 0) {
+      toLauncher_ = requests[1];
+      fromLauncher_ = answers[0];
+    }
   }
-  int status = 0;
-  struct rusage usage {};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
-  run.seconds = Seconds(Clock::now() - start);
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+
+  static Run Execute(const std::vector<std::string>& argv) {
+    Run run;
+    std::string request;
+    for (const std::string& a : argv) request += a + '\0';
+    const unsigned size = static_cast<unsigned>(request.size());
+    Answer answer{};
+    if (toLauncher_ < 0 || !WriteAll(toLauncher_, &size, sizeof size) ||
+        !WriteAll(toLauncher_, request.data(), size) || !ReadAll(fromLauncher_, &answer, sizeof answer)) {
+      return run;
+    }
+    run.ok = answer.ok != 0;
+    run.seconds = answer.seconds;
+    run.cpuSeconds = answer.cpuSeconds;
+    run.peakMiB = static_cast<double>(answer.peakKiB) / 1024.0;
+    return run;
+  }
+
+ private:
+  struct Answer {
+    int ok;
+    double seconds, cpuSeconds;
+    long peakKiB;
+  };
+
+  static bool WriteAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t n = write(fd, p, size);
+      if (n <= 0) return false;
+      p += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  static bool ReadAll(int fd, void* data, std::size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+      const ssize_t n = read(fd, p, size);
+      if (n <= 0) return false;
+      p += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  static void Serve(int in, int out) {
+    unsigned size = 0;
+    while (ReadAll(in, &size, sizeof size)) {
+      std::string request(size, '\0');
+      if (!ReadAll(in, request.data(), size)) return;
+      std::vector<char*> args;
+      for (std::size_t at = 0; at < request.size(); at = request.find('\0', at) + 1) args.push_back(&request[at]);
+      args.push_back(nullptr);
+      Answer answer{};
+      const auto start = Clock::now();
+      const pid_t child = fork();
+      if (child == 0) {
+        if (FILE* sink = std::freopen("/dev/null", "w", stdout)) (void)sink;
+        execv(args[0], args.data());
+        _exit(127);
+      }
+      int status = 0;
+      struct rusage usage {};
+      if (child > 0 && wait4(child, &status, 0, &usage) == child) {
+        answer.seconds = Seconds(Clock::now() - start);
+        answer.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        answer.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        answer.peakKiB = usage.ru_maxrss;
+      }
+      if (!WriteAll(out, &answer, sizeof answer)) return;
+    }
+  }
+
+  static inline int toLauncher_ = -1, fromLauncher_ = -1;
+};
+
+// Runs a program to its end with its output to /dev/null: its figures and the size of `output`.
+Run RunProgram(const std::vector<std::string>& argv, const std::string& output) {
+  Run run = Launcher::Execute(argv);
   struct stat info {};
-  if (stat(output.c_str(), &info) == 0) run.outputBytes = static_cast<long long>(info.st_size);
+  if (run.ok && stat(output.c_str(), &info) == 0) run.outputBytes = static_cast<long long>(info.st_size);
   return run;
 }
 
@@ -266,6 +351,7 @@ void BM_SideBySide(benchmark::State& state, PageKind kind) {
   const std::vector<std::string> other = {gs, "-q", "-dSAFER", "--permit-file-read=" + dir + "/", "-dBATCH",
                                           "-dNOPAUSE", "-sDEVICE=pxlcolor", "-r300", "-dCompressMode=3",
                                           "-sOutputFile=" + theirs, ps};
+  // The best of the runs by processor time: on a busy machine wall time is mostly waiting.
   Run best, bestOther;
   for (auto _ : state) {
     const Run run = RunProgram(xlprint, ours);
@@ -273,26 +359,30 @@ void BM_SideBySide(benchmark::State& state, PageKind kind) {
       state.SkipWithError("xlprint failed on the page");
       break;
     }
-    if (!best.ok || run.seconds < best.seconds) best = run;
-    best.peakMiB = std::max(best.peakMiB, run.peakMiB);
+    const double peak = std::max(best.peakMiB, run.peakMiB);
+    if (!best.ok || run.cpuSeconds < best.cpuSeconds) best = run;
+    best.peakMiB = peak;
     if (gs.empty()) continue;
     const Run runOther = RunProgram(other, theirs);
     if (!runOther.ok) {
       state.SkipWithError("gs failed on the page");
       break;
     }
-    if (!bestOther.ok || runOther.seconds < bestOther.seconds) bestOther = runOther;
+    if (!bestOther.ok || runOther.cpuSeconds < bestOther.cpuSeconds) bestOther = runOther;
   }
   state.counters["xlprint_ms"] = best.seconds * 1e3;
+  state.counters["xlprint_cpu_ms"] = best.cpuSeconds * 1e3;
   state.counters["png_decode_ms"] = decodeSeconds * 1e3;
-  state.counters["xlprint_without_png_ms"] = (best.seconds - decodeSeconds) * 1e3;
+  state.counters["xlprint_cpu_without_png_ms"] = (best.cpuSeconds - decodeSeconds) * 1e3;
   state.counters["xlprint_bytes_per_pixel"] = static_cast<double>(best.outputBytes) / kPagePixels;
   state.counters["xlprint_peak_MiB"] = best.peakMiB;
   state.counters["peak_limit_MiB"] = (kImageBytes + kMemoryAllowance) / kMiB;
   if (bestOther.ok) {
     state.counters["gs_ms"] = bestOther.seconds * 1e3;
+    state.counters["gs_cpu_ms"] = bestOther.cpuSeconds * 1e3;
     state.counters["gs_bytes_per_pixel"] = static_cast<double>(bestOther.outputBytes) / kPagePixels;
     state.counters["time_ratio"] = best.seconds / bestOther.seconds;
+    state.counters["cpu_ratio"] = best.cpuSeconds / bestOther.cpuSeconds;
     state.counters["size_ratio"] = static_cast<double>(best.outputBytes) / static_cast<double>(bestOther.outputBytes);
   } else if (gs.empty()) {
     state.SetLabel("gs not installed: xlprint alone");
@@ -305,4 +395,12 @@ BENCHMARK_CAPTURE(BM_SideBySide, vector_art, PageKind::VectorArt)->Iterations(5)
 BENCHMARK_CAPTURE(BM_SideBySide, photograph, PageKind::Photograph)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  Launcher::Start();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
