@@ -189,9 +189,10 @@ DWORD DeltaRow_EncodeRow(const BYTE* row, DWORD n, const BYTE* seed, BYTE* out) 
   // Windows of 64 bytes: the equal bytes as a bit mask, the runs of changed bytes read off it.
   // A run's commands are its whole eights, then the rest; a command can start up to 56 bytes in,
   // so that it lies inside the window, and a run still open at the window's end goes on in the
-  // next window, which starts where its next command does. Each command's replacement bytes are
-  // moved as a whole word: the bytes past a shorter command are written over by what follows,
-  // and fit the output area, since a row whose word all differs would take them.
+  // next window, which starts where its next command does. The first command of a run, which
+  // starts at most 56 bytes in, has its replacement bytes moved as a whole word: the bytes past a
+  // shorter command are written over by what follows, and fit the output area, since a row whose
+  // word all differs would take them.
   DWORD base = 0;
   while (base + kWindow <= n) {
     const unsigned long long equal = EqualBytes(row + base, seed + base);
@@ -218,8 +219,9 @@ DWORD DeltaRow_EncodeRow(const BYTE* row, DWORD n, const BYTE* seed, BYTE* out) 
         out += 8;
       }
       if (whole > 0 && part > 0) {
+        // This command may end near the window's end, and the window at the row's end.
         *out++ = static_cast<BYTE>((part - 1) << 5);
-        std::memcpy(out, from + 8 * whole, 8);
+        std::memcpy(out, from + 8 * whole, part);
         out += part;
       }
       p += open ? 8 * whole : run;
