@@ -107,7 +107,7 @@ XlEmitter& XlEmitter::Data(const void* data, DWORD length) {
     return *this;
   }
   Flush();
-  sink_(pdev_, data, length);
+  if (sink_ != nullptr) sink_(pdev_, data, length);
   return *this;
 }
 
@@ -121,7 +121,8 @@ BYTE* XlEmitter::MovePendingInto(BYTE* to, DWORD room) {
 
 BOOL XlEmitter::Flush() {
   if (count_ == 0) return TRUE;
-  const BOOL sent = sink_(pdev_, run_, count_);
+  // Without a sink (a neighbour that was given no binary writer) the bytes have nowhere to go.
+  const BOOL sent = sink_ != nullptr ? sink_(pdev_, run_, count_) : FALSE;
   count_ = 0;
   return sent;
 }

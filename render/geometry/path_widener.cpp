@@ -391,7 +391,14 @@ Edge64 EdgeOf(POINTFIX p, POINTFIX q) {
   if (q.y < p.y) std::swap(p, q);
   return {p.x, p.y, LONGLONG{q.x} - p.x, LONGLONG{q.y} - p.y};
 }
-LONGLONG XAt(const Edge64& e, LONGLONG y) { return e.xu + ((y - e.yu) * e.dx) / e.dy; }
+// Products of 28.4 extents can pass 64 bits: they are formed in 128 and held at the 64-bit ends.
+using Int128 = __int128;
+LONGLONG Hold64(Int128 v) {
+  const Int128 hi = std::numeric_limits<LONGLONG>::max(), lo = std::numeric_limits<LONGLONG>::min();
+  return static_cast<LONGLONG>(v > hi ? hi : v < lo ? lo : v);
+}
+LONGLONG XAt(const Edge64& e, LONGLONG y) { return Hold64(e.xu + (Int128(y - e.yu) * e.dx) / e.dy); }
+LONGLONG MulShift14(LONGLONG a, LONGLONG b) { return Hold64((Int128(a) * b) >> 14); }
 
 // Inserts the cut points of fitted edges after each edge's first point.
 bool InsertCuts(PathWidener* w, GeoArray* side, const DWORD* index, const EdgeCut* cuts, DWORD cCuts) {
@@ -476,16 +483,19 @@ void FitThinDash(PathWidener* w) {
     if (dx == 0 || dy == 0 || std::llabs(dx) + std::llabs(dy) < 160) continue;
     const LONGLONG slope = (dx * 16384) / dy;
     const LONGLONG rdy = LONGLONG{R[1].y} - R[0].y;
-    const LONGLONG expected = (rdy * slope) >> 14;
-    const LONGLONG diff = expected - (LONGLONG{R[1].x} - R[0].x);
-    if (diff > 15 || diff < -15) continue;
+    const LONGLONG expected = MulShift14(rdy, slope);
+    const Int128 wide = Int128(expected) - (LONGLONG{R[1].x} - R[0].x);
+    if (wide > 15 || wide < -15) continue;
+    const LONGLONG diff = static_cast<LONGLONG>(wide);
     if (rdy < 0) {
       R[1].x = ToFix(static_cast<double>(R[1].x + diff));
     } else {
       R[0].x = ToFix(static_cast<double>(R[0].x - diff));
     }
     const LONGLONG y = (dy < 0 ? LONGLONG{L[1].y} : LONGLONG{L[0].y}) >> 8;
-    LONGLONG d = (((y - R[0].y) * slope) >> 14) - (((y - L[0].y) * slope) >> 14) - L[0].x + R[0].x;
+    const Int128 dd = Int128(MulShift14(y - R[0].y, slope)) - MulShift14(y - L[0].y, slope) - L[0].x + R[0].x;
+    if (dd > (Int128(1) << 40) || dd < -(Int128(1) << 40)) continue;  // no thin stroke is that wide
+    LONGLONG d = static_cast<LONGLONG>(dd);
     POINTFIX* moved = R;
     if (d < 0) {
       moved = L;

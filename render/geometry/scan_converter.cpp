@@ -764,8 +764,9 @@ BOOL ScanConv_Convert(ScanConverter* c, PATHOBJ* ppo, CLIPOBJ* pco, ScanRecordHe
   } else {
     ps.Clear();
     const RECTL& b = pco->rclBounds;
-    const POINTFIX corners[4] = {{b.left * 16, b.top * 16}, {b.right * 16, b.top * 16},
-                                 {b.right * 16, b.bottom * 16}, {b.left * 16, b.bottom * 16}};
+    auto fix = [](LONG v) { return ClampLong(LONGLONG{v} * 16); };
+    const POINTFIX corners[4] = {{fix(b.left), fix(b.top)}, {fix(b.right), fix(b.top)},
+                                 {fix(b.right), fix(b.bottom)}, {fix(b.left), fix(b.bottom)}};
     if (!ps.subpaths.Push({PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, 4, 0}) ||
         !AppendPoints(&ps, corners, 4)) {
       return FALSE;

@@ -79,6 +79,11 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--dump") == 0) {
       dump = true;
     } else if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+      // An option where the file name belongs is a forgotten name; "-" is standard output.
+      if (argv[i + 1][0] == '-' && argv[i + 1][1] != '\0') {
+        Complain(std::string("-o needs a file name before the option ") + argv[i + 1]);
+        return 2;
+      }
       output = argv[++i];
     } else if (input == nullptr && argv[i][0] != '-') {
       input = argv[i];

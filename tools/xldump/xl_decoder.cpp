@@ -235,6 +235,7 @@ class JobDecoder {
       return;
     }
     littleEndian_ = header.binding == 0x29;
+    sequence_.setBinding(littleEndian_);
     pclxl_ = true;
   }
 

@@ -27,7 +27,7 @@ enum AttributeIds : uint16_t {
   kColorSpace = 3, kRGBColor = 11, kNumberOfPoints = 77, kPointType = 80, kBlockByteLength = 111,
   kStreamDataLength = 140, kCharDataSize = 163, kFontHeaderLength = 167, kTextData = 171,
   kXSpacingData = 175, kYSpacingData = 176, kStreamName = 139, kFontName = 168, kSourceHeight = 107,
-  kStartLine = 109, kBlockHeight = 99,
+  kStartLine = 109, kBlockHeight = 99, kDataOrg = 130,
 };
 
 // A group opened by a Begin operator takes only its Read operators until its End operator.
@@ -69,7 +69,7 @@ void CheckSameLength(const Operator& op, uint16_t arrayId, uint16_t referenceId,
   if (array && reference && array->value.size() != reference->value.size()) {
     report(array->offset, AttributeLabel(arrayId) + " has " + std::to_string(array->value.size()) +
                               " elements, " + AttributeLabel(referenceId) + " " +
-                              std::to_string(reference->value.size()));
+                              std::to_string(reference->value.size()) + " (" + NameOf(op.code) + ")");
   }
 }
 
@@ -82,7 +82,8 @@ void CheckLength(const Operator& op, uint16_t lengthId, const ReportError& repor
   const double declared = length->value.at(0);
   if (declared != static_cast<double>(op.data.bytes.size())) {
     report(op.data.offset, "embedded data of " + std::to_string(op.data.bytes.size()) + " bytes, " +
-                               AttributeLabel(lengthId) + " says " + std::to_string(length->value.intAt(0)));
+                               AttributeLabel(lengthId) + " says " + std::to_string(length->value.intAt(0)) +
+                               " (" + NameOf(op.code) + ")");
   }
 }
 
@@ -130,7 +131,8 @@ std::string Number(double v) {
 }
 
 // The value's type, shape, element count and values against the attribute's row of the table.
-void CheckValue(const Operator& op, const Attribute& a, const AttributeValueRule& rule, const ReportError& report) {
+void CheckValue(const Operator& op, const Attribute& a, const AttributeValueRule& rule, uint32_t model,
+                const ReportError& report) {
   const std::string where = " (" + NameOf(op.code) + ")";
   const std::string label = AttributeLabel(a.id);
   const Value& v = a.value;
@@ -139,6 +141,7 @@ void CheckValue(const Operator& op, const Attribute& a, const AttributeValueRule
     return;
   }
   if (!(rule.types & (1u << static_cast<unsigned>(v.type)))) {
+    if (FindAllowedType(op.code, a.id, static_cast<uint8_t>(1u << static_cast<unsigned>(v.type)), model)) return;
     report(a.offset, label + " must be " + TypeList(rule.types) + ", found " + DataTypeName(v.type) + where);
     return;
   }
@@ -228,7 +231,7 @@ void CheckOperands(const Operator& op, uint32_t model, const ReportError& report
     }
   }
   for (const Attribute& a : op.attributes) {
-    if (const AttributeValueRule* rule = AttributeValueRuleOf(a.id)) CheckValue(op, a, *rule, report);
+    if (const AttributeValueRule* rule = AttributeValueRuleOf(a.id)) CheckValue(op, a, *rule, model, report);
   }
   if (op.code == kText || op.code == kTextPath) {
     CheckSameLength(op, kXSpacingData, kTextData, report);
@@ -254,7 +257,7 @@ void CheckEmbeddedData(const Operator& op, const ReportError& report) {
       }
       const int64_t pointType = type->value.intAt(0);
       if (pointType < 0 || pointType > 3) {
-        report(type->offset, "PointType " + std::to_string(pointType) + " is no point data type");
+        report(type->offset, "PointType " + std::to_string(pointType) + " is no point data type (" + NameOf(op.code) + ")");
         break;
       }
       const uint64_t pointSize = pointType <= 1 ? 2 : 4;
@@ -262,7 +265,7 @@ void CheckEmbeddedData(const Operator& op, const ReportError& report) {
       if (expected != static_cast<double>(op.data.bytes.size())) {
         report(op.data.offset, "embedded data of " + std::to_string(op.data.bytes.size()) + " bytes for " +
                                    std::to_string(count->value.intAt(0)) + " points of " +
-                                   std::to_string(pointSize) + " bytes");
+                                   std::to_string(pointSize) + " bytes (" + NameOf(op.code) + ")");
       }
       break;
     }
@@ -279,6 +282,7 @@ void SequenceChecker::check(const Operator& op, const ReportError& report) {
     dataSourceOpen_ = false;
     openGroup_ = 0;
     followUp_ = {};
+    streams_.clear();  // streams, like fonts, last as long as their session
     return;
   }
   if (!inSession_) {
@@ -333,6 +337,10 @@ void SequenceChecker::check(const Operator& op, const ReportError& report) {
       break;
     case kOpenDataSource:
       if (dataSourceOpen_) report(op.offset, "OpenDataSource while the data source is open");
+      if (const Attribute* order = op.find(kDataOrg); order && order->value.at(0) != (littleEndian_ ? 1 : 0)) {
+        report(order->offset, std::string("OpenDataSource's DataOrg disagrees with the stream header's ") +
+                                  (littleEndian_ ? "little-endian" : "big-endian") + " binding");
+      }
       if (inPage_) report(op.offset, "OpenDataSource inside a page");
       dataSourceOpen_ = true;
       break;
@@ -453,6 +461,9 @@ uint64_t FontChecker::fileOffset(size_t headerOffset) const {
 
 void FontChecker::check(const Operator& op, bool checkNames, const ReportError& report) {
   switch (op.code) {
+    case kBeginSession:  // downloaded fonts last as long as their session
+      fonts_.clear();
+      break;
     case kBeginFontHeader: {
       inHeader_ = true;
       header_ = {};

@@ -62,6 +62,8 @@ class SequenceChecker {
  public:
   explicit SequenceChecker(uint32_t model = 0) : model_(model) {}
   void check(const Operator& op, const ReportError& report);
+  // The stream header's binding, which the data source's DataOrg must agree with.
+  void setBinding(bool littleEndian) { littleEndian_ = littleEndian; }
   // The stream ends (end of input or universal exit) at `offset`.
   void end(uint64_t offset, const ReportError& report);
 
@@ -73,6 +75,7 @@ class SequenceChecker {
   bool inSession_ = false;
   bool inPage_ = false;
   bool dataSourceOpen_ = false;
+  bool littleEndian_ = true;
   uint8_t openGroup_ = 0;  // the Begin operator of the open group, 0 when none
   double sourceHeight_ = 0;  // SourceHeight of the open image or raster pattern
   // A departure of BeginPage that needs its follow-up operator on the page.

@@ -198,13 +198,28 @@ const AllowedDeparture kAllowedDepartures[] = {
     {kBeginPage, 3,
      "the colour models name the page's colour space in BeginPage, which the maker's colour printers may "
      "rely on; SetColorSpace with the same space follows on every page for any other interpreter",
-     {2065, 2081, 0, 0}, kSetColorSpace},
+     {2065, 2081, 0, 0}, kSetColorSpace, 0},
+    {kBeginPage, 37,
+     "the printers' own size codes above 255 (Statement is 1060, or 602 in some classes) go to BeginPage "
+     "as a 16-bit MediaSize, as the maker's printers read them; the public protocol has an 8-bit code only",
+     {2048, 2065, 2072, 2081}, 0, kTypeUInt16},
 };
 const size_t kAllowedDeparturesSize = sizeof(kAllowedDepartures) / sizeof(kAllowedDepartures[0]);
 
+const AllowedDeparture* FindAllowedType(uint8_t op, uint16_t attribute, uint8_t typeBit, uint32_t model) {
+  for (const AllowedDeparture& d : kAllowedDepartures) {
+    if (d.op != op || d.attribute != attribute || !(d.extraTypes & typeBit)) continue;
+    if (model == 0) return &d;
+    for (uint32_t m : d.models) {
+      if (m == model) return &d;
+    }
+  }
+  return nullptr;
+}
+
 const AllowedDeparture* FindAllowedDeparture(uint8_t op, uint16_t attribute, uint32_t model) {
   for (const AllowedDeparture& d : kAllowedDepartures) {
-    if (d.op != op || d.attribute != attribute) continue;
+    if (d.op != op || d.attribute != attribute || d.extraTypes != 0) continue;
     if (model == 0) return &d;
     for (uint32_t m : d.models) {
       if (m == model) return &d;

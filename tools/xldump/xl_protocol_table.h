@@ -106,12 +106,18 @@ struct AllowedDeparture {
   // An operator that must follow on the same page, before its first colour or drawing
   // operator, with the same value of the attribute; 0: none.
   uint8_t followedBy;
+  // Data types (TypeBits) the entry allows for an attribute the operator does take, beyond the
+  // public ones; a value of such a type is not checked further. 0: the entry allows the
+  // attribute itself.
+  uint8_t extraTypes;
 };
 extern const AllowedDeparture kAllowedDepartures[];
 extern const size_t kAllowedDeparturesSize;
 // The entry for `attribute` on `op` that holds for `model` (0: the model is not known, any
 // entry holds); nullptr when none.
 const AllowedDeparture* FindAllowedDeparture(uint8_t op, uint16_t attribute, uint32_t model);
+// The entry that lets `attribute` of `op` carry a value of `typeBit` on `model`; nullptr when none.
+const AllowedDeparture* FindAllowedType(uint8_t op, uint16_t attribute, uint8_t typeBit, uint32_t model);
 
 // Operators that set a colour or draw with one: on a page that relies on a departure's
 // follow-up operator, that operator must come before the first of these.

@@ -37,7 +37,8 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
   if (!identity.pin.empty()) {
     const std::u16string jobName = identity.jobName.empty() ? job.documentName : XlUtf16FromUtf8(identity.jobName);
     const bool sent = SendSecurePrintIdentity(host, identity.userName, jobName, identity.pin, error);
-    for (auto& c : identity.pin) c = '\0';
+    WipeText(&identity.pin);
+    if (request.pinHandedOver) request.pinHandedOver();
     if (!sent) return false;
   }
   PlayOptions play = request.play;

@@ -19,6 +19,9 @@ struct PrintRequest {
   // Set: the spooled bytes go here as the driver writes them and are not kept (outcome->bytes
   // stays empty); a sink that answers false fails the driver's write, and with it the job.
   std::function<bool(const unsigned char* bytes, std::size_t size)> sink;
+  // Called once the driver holds the secure-print PIN, for the owner of the settings to forget
+  // it (PrintSetting::Forget); a device reset after that keeps the secure-print mode without it.
+  std::function<void()> pinHandedOver;
 };
 
 struct PrintOutcome {

@@ -14,7 +14,9 @@ struct PrintSetting {
   std::string value;
   // A secret's value (the PIN) is wiped in every copy as it goes. No move: a moved-from short
   // string would keep its bytes where no destructor looks.
-  PrintSetting(std::string n, std::string v) : name(std::move(n)), value(std::move(v)) {}
+  PrintSetting(std::string n, std::string v) : name(std::move(n)), value(v) {
+    if (secret()) WipeText(&v);
+  }
   PrintSetting(const PrintSetting&) = default;
   PrintSetting& operator=(const PrintSetting& other) {
     if (this != &other) {
@@ -26,6 +28,11 @@ struct PrintSetting {
   }
   ~PrintSetting() { Wipe(); }
   bool secret() const { return name == "pin"; }
+  // The secret is no longer needed: wiped, and the value left empty.
+  void Forget() {
+    Wipe();
+    if (secret()) value.clear();
+  }
 
  private:
   void Wipe() {

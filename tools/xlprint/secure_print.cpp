@@ -57,7 +57,8 @@ bool SendSecurePrintIdentity(DriverHost& host, const std::string& userName, cons
   PutDword(record, kPresentFlags, kSecurePrintPresent);
   PutWide(record, kSecureUser, userName.empty() ? LoggedOnUser() : XlUtf16FromUtf8(userName));
   PutWide(record, kSecureJobName, jobName);
-  PutWide(record, kSecurePassword, XlUtf16FromUtf8(pin));
+  // The PIN is ASCII digits: written straight into the record, with no converted copy of it.
+  for (std::size_t i = 0; i < pin.size() && i + 1 < kNameChars; ++i) record[kSecurePassword + 2 * i] = static_cast<BYTE>(pin[i]);
   PutDword(record, kSecureAccepted, 1);
   SetLastError(0);
   const ULONG answer = escape(host.surface(), kSecurePrintEscape, kRecordBytes, record.data(), 0, nullptr);

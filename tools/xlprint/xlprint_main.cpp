@@ -49,7 +49,9 @@ constexpr char kUsage[] =
     "  --paper NAME|WxHmm  --orientation portrait|landscape  --copies N  --collate on|off\n"
     "  --duplex off|long|short  --resolution DPI  --color color|mono  --source NAME\n"
     "  --media NAME  --staple off|9..17  --punch off|left|right|top|bottom  --fold on|off\n"
-    "  --booklet on|off  --nup N  --user NAME  --job-name NAME  (--bin: refused)\n"
+    "  --booklet on|off  --nup N  --user NAME  --job-name NAME  --bin CODE\n"
+    "  --perfect-binding on|off  --module-setting NAME=VALUE  --option-level N\n"
+    "  --source-paper SOURCE:PAPER  --device-option NAME=VALUE\n"
     "  --pin DIGITS | --pin - (read from standard input) | --pin-file FILE  secure print\n";
 
 struct Options {
@@ -90,9 +92,10 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
       }
       // An option where its value should be is a forgotten value, not a value: "-" alone is
       // one (standard output, or the PIN on standard input).
-      const std::string next = argv[i + 1];
-      if (next.size() > 1 && next[0] == '-') {
-        *exitCode = Usage(arg + " needs a value before the option " + next);
+      const char* next = argv[i + 1];
+      if (next[0] == '-' && next[1] != '\0') {
+        // What follows --pin may be the PIN itself: never shown.
+        *exitCode = Usage(arg + " needs a value before the option " + (arg == "--pin" ? std::string("(withheld)") : next));
         return false;
       }
       *out = argv[++i];
@@ -120,6 +123,10 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
         // Gone from the process's arguments, which anyone on the machine can list.
         WipeBytes(argv[i], std::strlen(argv[i]));
         ++options->pinsGiven;
+        if (setting.value.empty()) {
+          *exitCode = Error("--pin (withheld): a PIN is 1 to 7 digits");
+          return false;
+        }
         if (setting.value == "-") {
           options->pinFile = "-";
           continue;
@@ -237,9 +244,10 @@ bool ReadPin(const std::string& from, std::vector<PrintSetting>* settings, std::
   if (length > 0 && buffer[length - 1] == '\n') --length;
   if (length > 0 && buffer[length - 1] == '\r') --length;
   const bool oneLine = got < sizeof buffer && std::memchr(buffer, '\n', length) == nullptr;
-  if (oneLine) settings->push_back(PrintSetting{"pin", std::string(buffer, length)});
+  const bool taken = oneLine && length != 0;
+  if (taken) settings->push_back(PrintSetting{"pin", std::string(buffer, length)});
   WipeBytes(buffer, sizeof buffer);
-  if (!oneLine) {
+  if (!taken) {
     *error = named + " (withheld): a PIN is one line of 1 to 7 digits";
     return false;
   }
@@ -295,7 +303,11 @@ int main(int argc, char** argv) {
     return DdiTable(host);
   }
   if (!options.pinFile.empty() && !ReadPin(options.pinFile, &options.settings, &error)) return Error(error);
-  request.settings = options.settings;
+  // One list of the settings, which forgets the PIN as soon as the driver has it.
+  request.settings = std::move(options.settings);
+  request.pinHandedOver = [&request] {
+    for (auto& s : request.settings) s.Forget();
+  };
   request.play.skipRefused = options.skipRefused || options.jobFile.empty();
   // The spooled bytes go to OUT as the driver writes them; a regular OUT takes its new content
   // only once the whole job stands, and keeps what it held after any failure.

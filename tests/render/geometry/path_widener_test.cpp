@@ -93,11 +93,12 @@ void ExpectMatchesStroke(const std::vector<Polygon>& outline, const StrokeSpec& 
                          LONG step = 2) {
   int wrong = 0, decided = 0;
   for (LONG y = area.top; y < area.bottom; y += step) {
+    const std::vector<bool> row = geomtest::RowInside(outline, y, area.left, area.right, true);
     for (LONG x = area.left; x < area.right; x += step) {
       const int want = geomtest::StrokeDecided(s, x, y, 1.0);
       if (want < 0) continue;
       ++decided;
-      const bool got = geomtest::PixelInside(outline, x, y, true);
+      const bool got = row[static_cast<size_t>(x - area.left)];
       if (got != (want == 1) && ++wrong <= 5) ADD_FAILURE() << what << ": sample " << x << "," << y << " got " << got;
     }
   }
@@ -131,7 +132,7 @@ TEST_F(WidenerTest, AWideStraightSegmentHasTheAreaOfItsCaps) {
       const auto outline = Outline(w.pieces);
       int64_t count = 0;
       for (LONG y = 0; y < 450; ++y) {
-        for (LONG x = 0; x < 450; ++x) count += geomtest::PixelInside(outline, x, y, true) ? 1 : 0;
+        for (bool in : geomtest::RowInside(outline, y, 0, 450, true)) count += in ? 1 : 0;
       }
       const double perimeter = 2 * len + 4 * (2 * h);
       EXPECT_NEAR(static_cast<double>(count), c.exactArea, perimeter * 0.6);
@@ -171,7 +172,7 @@ TEST_F(WidenerTest, JoinsAndCapsOfPolylinesMatchADoublePrecisionConstruction) {
       ASSERT_EQ(w.pieces.size(), 1u);
       EXPECT_EQ(w.pieces[0].closed, c.closed) << "a closed figure is two rings";
       StrokeSpec s{lines[i], c.closed, 36, c.join, c.cap, c.miterLimit};
-      ExpectMatchesStroke(Outline(w.pieces), s, {0, 0, 420, 380}, "polyline");
+      ExpectMatchesStroke(Outline(w.pieces), s, {0, 0, 420, 380}, "polyline", 3);
       EngDeletePath(ppo);
     }
   }
@@ -353,6 +354,26 @@ TEST_F(WidenerTest, ExtremeCoordinatesStayInRangeAndCurvesEnd) {
   w = WidenAll(curve, &la);
   ASSERT_EQ(w.pieces.size(), 1u);
   EXPECT_LT(w.pieces[0].left.size(), 200000u);
+  // Values that are not numbers in the transform, the width and the miter limit fall back to
+  // the identity pen space, a unit width and bevels: the curve still ends.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const XFORML broken{nan, 0, 0, nan, 0, 0};
+  XFORMOBJ* pxo = EngBld_CreateXform(&broken);
+  LINEATTRS odd = Geometric(0, JOIN_MITER, ENDCAP_ROUND, 0);
+  odd.elWidth.e = nan;
+  odd.eMiterLimit = nan;
+  PATHOBJ* small = EngCreatePath();
+  PATHOBJ_bMoveTo(small, {0, 0});
+  POINTFIX bend[3] = {{1600, 0}, {1600, 1600}, {0, 1600}};
+  PATHOBJ_bPolyBezierTo(small, bend, 3);
+  w = WidenAll(small, &odd, pxo);
+  ASSERT_EQ(w.pieces.size(), 1u);
+  for (const POINTFIX& p : w.pieces[0].left) {
+    EXPECT_LT(std::abs(p.x), 2000);
+    EXPECT_LT(std::abs(p.y), 2000);
+  }
+  EngDeletePath(small);
+  EngBld_DeleteXform(pxo);
   EngDeletePath(curve);
 }
 

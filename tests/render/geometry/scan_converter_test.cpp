@@ -19,6 +19,7 @@ using geomtest::Coverage;
 using geomtest::Polygon;
 
 constexpr RECTL kDevice{0, 0, 400, 300};
+constexpr auto Anywhere = [](LONG, LONG) { return true; };
 
 PATHOBJ* PathOf(const std::vector<Polygon>& polygons) {
   PATHOBJ* ppo = EngCreatePath();
@@ -62,17 +63,19 @@ Result Convert(ScanConverter* c, PATHOBJ* ppo, CLIPOBJ* pco, FLONG fill, DWORD g
   return r;
 }
 
-// Every pixel of the device against the reference; each covered once at most.
-template <class Want>
-void ExpectPixels(const Result& r, Want want, const char* what) {
+// Every pixel of the device against the reference (the polygons' rows, and a further condition
+// on each pixel); each covered once at most.
+template <class Also>
+void ExpectPixels(const Result& r, const std::vector<Polygon>& polys, bool winding, Also also, const char* what) {
   ASSERT_TRUE(r.ok) << what;
   EXPECT_TRUE(r.recordsSound) << what;
   EXPECT_EQ(r.cover.outside, 0) << what;
   int wrong = 0;
   for (LONG y = kDevice.top; y < kDevice.bottom; ++y) {
+    const std::vector<bool> row = geomtest::RowInside(polys, y, kDevice.left, kDevice.right, winding);
     for (LONG x = kDevice.left; x < kDevice.right; ++x) {
       const int got = r.cover.At(x, y);
-      const int expected = want(x, y) ? 1 : 0;
+      const int expected = row[static_cast<size_t>(x - kDevice.left)] && also(x, y) ? 1 : 0;
       if (got != expected && ++wrong <= 5) ADD_FAILURE() << what << ": pixel " << x << "," << y << " covered " << got;
     }
   }
@@ -107,7 +110,7 @@ TEST_P(ScanConverterTest, RandomPolygonsFollowThePixelRule) {
     }
     PATHOBJ* ppo = PathOf(polys);
     const Result r = Convert(conv, ppo, nullptr, fill(), grouping());
-    ExpectPixels(r, [&](LONG x, LONG y) { return geomtest::PixelInside(polys, x, y, winding()); }, "random polygon");
+    ExpectPixels(r, polys, winding(), Anywhere, "random polygon");
     EngDeletePath(ppo);
   }
 }
@@ -136,7 +139,7 @@ TEST_P(ScanConverterTest, SimplePolygonsCoverTheirArea) {
     ASSERT_TRUE(r.ok);
     const double area = std::fabs(geomtest::TwiceArea(p)) / 2 / 256;
     EXPECT_NEAR(static_cast<double>(r.cover.Total()), area, perimeter + 4) << "round " << round;
-    ExpectPixels(r, [&](LONG x, LONG y) { return geomtest::PixelInside({p}, x, y, winding()); }, "simple polygon");
+    ExpectPixels(r, {p}, winding(), Anywhere, "simple polygon");
     EngDeletePath(ppo);
   }
 }
@@ -150,7 +153,7 @@ TEST_P(ScanConverterTest, FiguresSplitAcrossBatchesStayWhole) {
                                    geomtest::RandomPolygon(rng, 11, {200 * 16, 20 * 16, 390 * 16, 280 * 16})};
   PATHOBJ* ppo = PathOf(polys);
   const Result r = Convert(conv, ppo, nullptr, fill(), grouping());
-  ExpectPixels(r, [&](LONG x, LONG y) { return geomtest::PixelInside(polys, x, y, winding()); }, "split figures");
+  ExpectPixels(r, polys, winding(), Anywhere, "split figures");
   EngDeletePath(ppo);
 }
 
@@ -165,7 +168,7 @@ TEST_P(ScanConverterTest, MoreThan256SpansOnALineContinueInNewRecords) {
   PATHOBJ* ppo = PathOf({comb});
   const Result r = Convert(conv, ppo, nullptr, fill(), grouping());
   EXPECT_GE(r.records, 2);
-  ExpectPixels(r, [&](LONG x, LONG y) { return geomtest::PixelInside({comb}, x, y, winding()); }, "comb");
+  ExpectPixels(r, {comb}, winding(), Anywhere, "comb");
   EngDeletePath(ppo);
 }
 
@@ -188,17 +191,17 @@ TEST_P(ScanConverterTest, ComplexClipsCutToTheUnionOfTheirRectangles) {
     const std::vector<Polygon> polys{geomtest::RandomPolygon(rng, 9, {-20 * 16, -20 * 16, 420 * 16, 320 * 16})};
     PATHOBJ* ppo = PathOf(polys);
     Result r = Convert(conv, ppo, clip, fill(), grouping());
-    ExpectPixels(r, [&](LONG x, LONG y) { return inClip(x, y) && geomtest::PixelInside(polys, x, y, winding()); },
-                 "polygon in a complex clip");
+    ExpectPixels(r, polys, winding(), inClip, "polygon in a complex clip");
     EngDeletePath(ppo);
     const RECTL box{35, 20, 300, 250};
     PATHOBJ* rect = EngBld_PathFromRect(&box);
     r = Convert(conv, rect, clip, fill(), grouping());
-    ExpectPixels(r, [&](LONG x, LONG y) { return inClip(x, y) && x >= 35 && x < 300 && y >= 20 && y < 250; },
-                 "rectangle in a complex clip");
+    const Polygon boxPolygon{{35 * 16, 20 * 16}, {300 * 16, 20 * 16}, {300 * 16, 250 * 16}, {35 * 16, 250 * 16}};
+    ExpectPixels(r, {boxPolygon}, winding(), inClip, "rectangle in a complex clip");
     EngDeletePath(rect);
     r = Convert(conv, nullptr, clip, fill(), grouping());
-    ExpectPixels(r, inClip, "clip alone");
+    const Polygon device{{0, 0}, {400 * 16, 0}, {400 * 16, 300 * 16}, {0, 300 * 16}};
+    ExpectPixels(r, {device}, winding(), inClip, "clip alone");
     EngDeleteClip(clip);
   }
 }
@@ -210,8 +213,7 @@ TEST_P(ScanConverterTest, TheRightShapeOfALineIsKeptWhenTheLeftOneMissesTheClip)
   CLIPOBJ* clip = EngBld_ClipFromRects(&area, 1);
   PATHOBJ* ppo = PathOf(polys);
   const Result r = Convert(conv, ppo, clip, fill(), grouping());
-  ExpectPixels(r, [&](LONG x, LONG y) { return x >= 80 && geomtest::PixelInside(polys, x, y, winding()); },
-               "two shapes");
+  ExpectPixels(r, polys, winding(), [](LONG x, LONG) { return x >= 80; }, "two shapes");
   EXPECT_GT(r.cover.Total(), 1000);
   EngDeletePath(ppo);
   EngDeleteClip(clip);
@@ -315,12 +317,11 @@ TEST(ScanConverterTurnedPage, ComplexClipsGoThroughThePageTransform) {
   PATHOBJ* ppo = PathOf(polys);
   for (FLONG fill : {FP_ALTERNATEMODE, FP_WINDINGMODE}) {
     const Result r = Convert(conv, ppo, clip, fill, SCAN_GROUP_CONNECTED);
-    ExpectPixels(r,
+    ExpectPixels(r, polys, fill == FP_WINDINGMODE,
                  [&](LONG x, LONG y) {
-                   return geomtest::PixelInside(polys, x, y, fill == FP_WINDINGMODE) &&
-                          std::any_of(deviceRects.begin(), deviceRects.end(), [&](const RECTL& q) {
-                            return x >= q.left && x < q.right && y >= q.top && y < q.bottom;
-                          });
+                   return std::any_of(deviceRects.begin(), deviceRects.end(), [&](const RECTL& q) {
+                     return x >= q.left && x < q.right && y >= q.top && y < q.bottom;
+                   });
                  },
                  "turned page");
   }

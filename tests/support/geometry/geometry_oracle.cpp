@@ -30,6 +30,39 @@ bool Inside(const std::vector<Polygon>& polygons, int64_t X, int64_t Y, bool win
   return winding ? sum != 0 : (crossings % 2) != 0;
 }
 
+std::vector<bool> RowInside(const std::vector<Polygon>& polygons, int64_t y, int64_t x0, int64_t x1, bool winding) {
+  const int64_t Y = 16 * y;
+  std::vector<int> delta(static_cast<size_t>(x1 - x0 + 1), 0), parity(static_cast<size_t>(x1 - x0 + 1), 0);
+  for (const Polygon& p : polygons) {
+    for (size_t i = 0; i < p.size(); ++i) {
+      POINTFIX a = p[i], b = p[(i + 1) % p.size()];
+      if (a.y == b.y) continue;
+      int dir = 1;
+      if (b.y < a.y) {
+        std::swap(a, b);
+        dir = -1;
+      }
+      if (Y < a.y || Y >= b.y) continue;
+      // The smallest pixel x with x_edge <= 16 x: ceil(n / d) for x_edge = n / (16 d).
+      const __int128 n = __int128(a.x) * (b.y - a.y) + __int128(Y - a.y) * (int64_t{b.x} - a.x);
+      const __int128 d = __int128(16) * (b.y - a.y);
+      __int128 q = n / d;
+      if (n % d > 0) ++q;
+      const int64_t first = q < x0 ? x0 : q > x1 ? x1 : static_cast<int64_t>(q);
+      delta[static_cast<size_t>(first - x0)] += dir;
+      parity[static_cast<size_t>(first - x0)] ^= 1;
+    }
+  }
+  std::vector<bool> out(static_cast<size_t>(x1 - x0));
+  int sum = 0, odd = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    sum += delta[i];
+    odd ^= parity[i];
+    out[i] = winding ? sum != 0 : odd != 0;
+  }
+  return out;
+}
+
 double TwiceArea(const Polygon& p) {
   double s = 0;
   for (size_t i = 0; i < p.size(); ++i) {
@@ -102,10 +135,10 @@ double Dot(V a, V b) { return a.x * b.x + a.y * b.y; }
 double Cross(V a, V b) { return a.x * b.y - a.y * b.x; }
 double Len(V a) { return std::sqrt(Dot(a, a)); }
 
-bool InConvex(const std::vector<V>& poly, V p) {
+bool InConvex(const V* poly, size_t n, V p) {
   int sign = 0;
-  for (size_t i = 0; i < poly.size(); ++i) {
-    const double c = Cross(poly[(i + 1) % poly.size()] - poly[i], p - poly[i]);
+  for (size_t i = 0; i < n; ++i) {
+    const double c = Cross(poly[(i + 1) % n] - poly[i], p - poly[i]);
     if (c == 0) continue;
     const int s = c > 0 ? 1 : -1;
     if (sign == 0) sign = s;
@@ -130,23 +163,22 @@ bool InSegment(V a, V b, double h, double before, double after, V p) {
 bool InStroke(const StrokeSpec& s, double x, double y) {
   const V p{x, y};
   const double h = s.width / 2;
-  std::vector<V> pts;
-  for (auto [px, py] : s.points) pts.push_back({px, py});
-  const size_t n = pts.size();
+  const size_t n = s.points.size();
+  auto pts = [&](size_t i) { return V{s.points[i].first, s.points[i].second}; };
   if (n == 0) return false;
   if (n == 1) {
-    if (s.cap == ENDCAP_ROUND) return Len(p - pts[0]) <= h;
+    if (s.cap == ENDCAP_ROUND) return Len(p - pts(0)) <= h;
     return false;
   }
   const size_t segs = s.closed ? n : n - 1;
   for (size_t i = 0; i < segs; ++i) {
     const bool first = !s.closed && i == 0, last = !s.closed && i + 1 == segs;
     const double sq = s.cap == ENDCAP_SQUARE ? h : 0;
-    if (InSegment(pts[i], pts[(i + 1) % n], h, first ? sq : 0, last ? sq : 0, p)) return true;
+    if (InSegment(pts(i), pts((i + 1) % n), h, first ? sq : 0, last ? sq : 0, p)) return true;
   }
-  if (!s.closed && s.cap == ENDCAP_ROUND && (Len(p - pts[0]) <= h || Len(p - pts[n - 1]) <= h)) return true;
+  if (!s.closed && s.cap == ENDCAP_ROUND && (Len(p - pts(0)) <= h || Len(p - pts(n - 1)) <= h)) return true;
   for (size_t k = s.closed ? 0 : 1; k < (s.closed ? n : n - 1); ++k) {
-    const V a = pts[(k + n - 1) % n], v = pts[k], b = pts[(k + 1) % n];
+    const V a = pts((k + n - 1) % n), v = pts(k), b = pts((k + 1) % n);
     if (s.join == JOIN_ROUND) {
       if (Len(p - v) <= h) return true;
       continue;
@@ -158,16 +190,17 @@ bool InStroke(const StrokeSpec& s, double x, double y) {
     const double side = turn > 0 ? 1 : -1;
     const V n1 = V{u1.y, -u1.x} * (h * side), n2 = V{u2.y, -u2.x} * (h * side);
     const V o1 = v + n1, o2 = v + n2;
-    std::vector<V> wedge{v, o1, o2};
+    V wedge[4] = {v, o1, o2, o2};
+    size_t corners = 3;
     if (s.join == JOIN_MITER) {
       const V bis = (n1 + n2);
       const double cosHalf = Len(bis) / (2 * h);
       if (cosHalf > 0 && 1 / cosHalf <= s.miterLimit) {
-        const V m = v + bis * (1 / (cosHalf * cosHalf * 2));
-        wedge = {v, o1, m, o2};
+        wedge[2] = v + bis * (1 / (cosHalf * cosHalf * 2));
+        corners = 4;
       }
     }
-    if (InConvex(wedge, p)) return true;
+    if (InConvex(wedge, corners, p)) return true;
   }
   return false;
 }

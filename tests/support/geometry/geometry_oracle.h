@@ -19,6 +19,9 @@ bool Inside(const std::vector<Polygon>& polygons, int64_t X, int64_t Y, bool win
 inline bool PixelInside(const std::vector<Polygon>& polygons, int64_t x, int64_t y, bool winding) {
   return Inside(polygons, 16 * x, 16 * y, winding);
 }
+// The same rule for a whole pixel row at once: entry i tells whether pixel (x0 + i, y) is filled.
+// Each edge crossing the row's sample height contributes the first pixel at or right of it.
+std::vector<bool> RowInside(const std::vector<Polygon>& polygons, int64_t y, int64_t x0, int64_t x1, bool winding);
 // Twice the signed area (shoelace), in 28.4 units squared.
 double TwiceArea(const Polygon& p);
 

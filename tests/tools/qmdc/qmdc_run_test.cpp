@@ -53,6 +53,7 @@ TEST_F(QmdcRun, ArgumentsItCannotReadGetOneClearLine) {
   const struct {
     std::string arguments;
     std::string message;
+    int status = 1;
   } cases[] = {
       {dir.string() + " -o " + (dir / "x.qmd").string(), "qmdc: cannot read " + dir.string() + ": Is a directory\n"},
       {"--dump " + dir.string(), "qmdc: cannot read " + dir.string() + ": Is a directory\n"},
@@ -60,10 +61,11 @@ TEST_F(QmdcRun, ArgumentsItCannotReadGetOneClearLine) {
        "qmdc: cannot read " + (dir / "none.txt").string() + ": No such file or directory\n"},
       {(dir / "good.txt").string() + " -o " + dir.string(), "qmdc: cannot write " + dir.string() + ": Is a directory\n"},
       {(dir / "good.txt").string() + " -o /dev/full", "qmdc: cannot write /dev/full: No space left on device\n"},
+      {(dir / "good.txt").string() + " -o --dump", "qmdc: -o needs a file name before the option --dump\n", 2},
   };
   for (const auto& c : cases) {
     const QmdcOutcome run = Qmdc(c.arguments);
-    EXPECT_EQ(run.status, 1) << c.arguments;
+    EXPECT_EQ(run.status, c.status) << c.arguments;
     EXPECT_EQ(run.errors, c.message) << c.arguments;
   }
   EXPECT_FALSE(fs::exists(dir / "x.qmd"));

@@ -92,6 +92,8 @@ const Bytes kExecStream = {0xC8, 0xC1, 1, 0, 'S', 0xF8, 0x8B, 0x5E};
 const Bytes kColourBeginPage = Cat({UByte(0x28, 0), UByte(0x25, 2), UByte(0x03, 2), {0x43}});
 const Bytes kSetRgb = Cat({UByte(0x03, 2), {0x6A}});
 const Bytes kRgbBrush = {0xC8, 0xC1, 3, 0, 1, 2, 3, 0xF8, 0x0B, 0x63};
+// A page announced with the printers' own 16-bit size code for Statement.
+const Bytes kStatementBeginPage = Cat({UByte(0x28, 0), UInt16(0x25, 1060), {0x43}});
 
 // A job of one session whose first page starts with `page` (BeginPage included) and ends.
 Bytes ColourJob(const Bytes& page) {
@@ -128,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         GoodCase{"image", xltest::PjlJob(kImage), 0}, GoodCase{"raster_pattern", xltest::PjlJob(kRastPattern), 0},
         GoodCase{"path", xltest::PjlJob(kPath), 0},
+        GoodCase{"statement_size_code", ColourJob(kStatementBeginPage), 2048},
         GoodCase{"bitmap_font_and_text",
                  xltest::PjlJob(Cat({kBitmapFont, Character("F", BitmapChar(9, 2, 4)), kText})), 0},
         GoodCase{"truetype_font_every_class",
@@ -147,6 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
                       xltest::kUel, Text("@PJL EOJ\n"), xltest::kUel}),
                  0},
         GoodCase{"stream", xltest::PjlJob(Cat({kStreamDefinition, kExecStream})), 0},
+        GoodCase{"font_again_in_a_new_session",
+                 Cat({xltest::kUel, Text("@PJL ENTER LANGUAGE=PCLXL\n"), xltest::kStreamHeader,
+                      xltest::Session(Cat({kBitmapFont, xltest::kBeginPage, xltest::kEndPage})),
+                      xltest::Session(Cat({kBitmapFont, xltest::kBeginPage, xltest::kEndPage})), xltest::kUel,
+                      Text("@PJL EOJ\n"), xltest::kUel}),
+                 0},
         GoodCase{"colour_page_on_a_colour_model", ColourJob(Cat({kColourBeginPage, kSetRgb, kRgbBrush})), 2081},
         GoodCase{"colour_page_model_unknown", ColourJob(Cat({kColourBeginPage, kSetRgb, kRgbBrush})), 0},
         GoodCase{"real_and_wide_forms",
@@ -205,6 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"data_source_twice",
                  Cat({xltest::kStreamHeader, xltest::Session(xltest::kOpenDataSource)}), 0, 24 + 16 + 9,
                  "OpenDataSource while the data source is open"},
+        RuleCase{"data_order_against_the_binding",
+                 Cat({xltest::kStreamHeader, xltest::kBeginSession, {0xC0, 0x00, 0xF8, 0x88, 0xC0, 0x00, 0xF8, 0x82, 0x48},
+                      xltest::kCloseDataSource, xltest::kEndSession}),
+                 0, 24 + 16, "OpenDataSource's DataOrg disagrees with the stream header's little-endian binding"},
         RuleCase{"session_ends_with_data_source_open",
                  Cat({xltest::kStreamHeader, xltest::kBeginSession, xltest::kOpenDataSource, xltest::kEndSession}), 0,
                  24 + 16 + 9, "EndSession while the data source is open"},
@@ -226,6 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "the page ends without the SetColorSpace that BeginPage's ColorSpace needs"},
         RuleCase{"colour_before_follow_up", ColourJob(Cat({kColourBeginPage, kRgbBrush, kSetRgb})), 2081, kColourPage,
                  "SetBrushSource before the SetColorSpace that BeginPage's ColorSpace needs"},
+        RuleCase{"size_code_on_another_model", ColourJob(kStatementBeginPage), 1234, kColourPage,
+                 "MediaSize must be ubyte, found uint16 (BeginPage)"},
         RuleCase{"follow_up_in_another_space", ColourJob(Cat({kColourBeginPage, UByte(0x03, 1), {0x6A}})), 2081,
                  kColourPage, "SetColorSpace gives another ColorSpace than BeginPage's"},
         // font headers
@@ -261,6 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
         Font("bitmap_resolution_size", Cat({kBitmapFixed, Segment("BR", {1, 0x2C, 1, 0x2C, 0, 0}), kNullSegment}),
              "segment 'BR' has 6 bytes, expected 4"),
         // characters
+        OnPage("font_defined_twice", kBitmapFont, kBitmapFont,
+               "BeginFontHeader for the font \"F\", which is already defined"),
         OnPage("char_of_an_undefined_font", {}, Character("G", BitmapChar(8, 1, 1)),
                "BeginChar for the font \"G\", whose header was not downloaded"),
         OnPage("char_format", kBitmapFont, Character("F", {2, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
@@ -288,15 +305,21 @@ TEST(ProtocolTable, CoversTheVocabularyAndNamesEachDeparturesReason) {
     }
   }
   EXPECT_EQ(kAttributeValueRulesSize, kAttributeTableSize);
-  ASSERT_EQ(kAllowedDeparturesSize, 1u);
+  // The list holds BeginPage's colour space and its 16-bit size codes, each with its reason.
+  ASSERT_EQ(kAllowedDeparturesSize, 2u);
+  for (size_t i = 0; i < kAllowedDeparturesSize; ++i) EXPECT_GT(std::string(kAllowedDepartures[i].reason).size(), 20u);
   const AllowedDeparture& d = kAllowedDepartures[0];
   EXPECT_STREQ(OperatorName(d.op), "BeginPage");
   EXPECT_STREQ(AttributeName(d.attribute), "ColorSpace");
-  EXPECT_GT(std::string(d.reason).size(), 20u);
   EXPECT_STREQ(OperatorName(d.followedBy), "SetColorSpace");
+  EXPECT_EQ(d.extraTypes, 0);
   const OperandsEntry* operands = OperandsOf(d.op);
   ASSERT_NE(operands, nullptr);
   for (uint8_t i = 0; i < operands->optionalCount; ++i) EXPECT_NE(operands->optional[i], d.attribute);
+  const AllowedDeparture& size = kAllowedDepartures[1];
+  EXPECT_STREQ(OperatorName(size.op), "BeginPage");
+  EXPECT_STREQ(AttributeName(size.attribute), "MediaSize");
+  EXPECT_EQ(size.extraTypes, kTypeUInt16);
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ TEST_F(GeometryInterfaces, RecordsComeOneByOneAndTheWalkEndsClean) {
   const geomtest::Coverage cover = Walk(s, &records);
   EXPECT_GE(records, 2);
   for (LONG y = 0; y < 300; ++y) {
-    for (LONG x = 0; x < 400; ++x) ASSERT_EQ(cover.At(x, y), geomtest::PixelInside({comb}, x, y, false) ? 1 : 0);
+    const std::vector<bool> row = geomtest::RowInside({comb}, y, 0, 400, false);
+    for (LONG x = 0; x < 400; ++x) ASSERT_EQ(cover.At(x, y), row[static_cast<size_t>(x)] ? 1 : 0) << x << "," << y;
   }
   ScanRectRecord rec{};
   DWORD more = 5;
