@@ -155,11 +155,19 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
   auto* scaled = static_cast<BYTE*>(PDL_Alloc(state, scaledBytes));
   auto* halftoned = static_cast<BYTE*>(PDL_Alloc(state, halftonedBytes));
   auto* visible = static_cast<BYTE*>(PDL_Alloc(state, visibleBytes));
+  // Destination column v.left + k shows source column (v.left + k - left) x sw / dw: worked out
+  // once for the image, and not at all where the image is not scaled.
+  const DWORD firstColumn = static_cast<DWORD>(v.left - place.dst.left);
+  const bool unscaled = static_cast<long long>(sw) == dw;
+  auto* columns = unscaled ? nullptr : static_cast<DWORD*>(PDL_Alloc(state, sizeof(DWORD) * static_cast<size_t>(vw)));
+  if (columns != nullptr)
+    for (DWORD k = 0; k < vw; ++k) columns[k] = static_cast<DWORD>((firstColumn + static_cast<long long>(k)) * sw / dw);
   const HalftoneEntries& entries = ht->entries;
   PDEV* mapper = src.bpp >= 16 && PDL_ColorTranslationActive(pdev) ? pdev : nullptr;
   BOOL ok = FALSE;
   bool begun = false;
   if (converted != nullptr && scaled != nullptr && halftoned != nullptr && visible != nullptr &&
+      (unscaled || columns != nullptr) &&
       entries.pfnDescribeSource != nullptr && entries.pfnSelectConverter != nullptr &&
       entries.pfnConvertSelected != nullptr) {
     // Entry 1 makes the object's context once; a context it has already stays as it is.
@@ -185,14 +193,20 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
                       if (y != rowDone) {
                         const LONG i = y - place.dst.top;
                         ConvertSourceRow(mapper, src, place, SourceLine(src, place, i), true, converted);
-                        // Destination column x shows source column (x - left) x sw / dw.
-                        for (DWORD k = 0; k < vw; ++k) {
-                          const DWORD from =
-                              static_cast<DWORD>((v.left + static_cast<long long>(k) - place.dst.left) * sw / dw);
-                          if (bits == 24) {
-                            std::memcpy(scaled + 3 * static_cast<size_t>(k), converted + 3 * static_cast<size_t>(from), 3);
-                          } else {
-                            PutPixel(scaled, k, bits, PixelAt(converted, from, bits));
+                        if (unscaled && bits == 24) {
+                          std::memcpy(scaled, converted + 3 * static_cast<size_t>(firstColumn), 3 * static_cast<size_t>(vw));
+                        } else {
+                          for (DWORD k = 0; k < vw; ++k) {
+                            const DWORD from = unscaled ? firstColumn + k : columns[k];
+                            if (bits == 24) {
+                              const BYTE* c = converted + 3 * static_cast<size_t>(from);
+                              BYTE* t = scaled + 3 * static_cast<size_t>(k);
+                              t[0] = c[0];
+                              t[1] = c[1];
+                              t[2] = c[2];
+                            } else {
+                              PutPixel(scaled, k, bits, PixelAt(converted, from, bits));
+                            }
                           }
                         }
                         std::memset(halftoned, 0, halftonedBytes);
@@ -207,6 +221,7 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
   }
   PDL_Free(state, converted);
   PDL_Free(state, scaled);
+  PDL_Free(state, columns);
   PDL_Free(state, halftoned);
   PDL_Free(state, visible);
   if (entries.pfnRelease != nullptr) entries.pfnRelease(ht);
