@@ -132,6 +132,7 @@ void BM_DriverStage(benchmark::State& state, PageKind kind, const char16_t* data
   CLIPOBJ* clip = EngBld_TrivialClip(&target);
   POINTL halftoneOrigin{0, 0};
   unsigned long long pageBytes = 0;
+  double fastest = 1e9;
   for (auto _ : state) {
     const unsigned long long before = spooler.bytes;
     if (!host.StartPage(&error)) {
@@ -141,7 +142,9 @@ void BM_DriverStage(benchmark::State& state, PageKind kind, const char16_t* data
     const auto start = Clock::now();
     const BOOL drawn = stretchBlt(host.surface(), page.surface(), nullptr, clip, xlate, nullptr, &halftoneOrigin,
                                   &target, &source, nullptr, COLORONCOLOR);
-    state.SetIterationTime(Seconds(Clock::now() - start));
+    const double seconds = Seconds(Clock::now() - start);
+    state.SetIterationTime(seconds);
+    fastest = std::min(fastest, seconds);
     if (!drawn || !host.SendPage(&error)) {
       state.SkipWithError(drawn ? error.c_str() : "DrvStretchBlt failed");
       break;
@@ -150,6 +153,8 @@ void BM_DriverStage(benchmark::State& state, PageKind kind, const char16_t* data
   }
   state.counters["Mpixel_per_s"] = benchmark::Counter(static_cast<double>(kPagePixels) / 1e6,
                                                       benchmark::Counter::kIsIterationInvariantRate);
+  // On a shared machine the fastest page is the nearest to what one core does alone.
+  state.counters["best_Mpixel_per_s"] = static_cast<double>(kPagePixels) / 1e6 / fastest;
   state.counters["bytes_per_pixel"] = static_cast<double>(pageBytes) / static_cast<double>(kPagePixels);
   EngDeleteClip(clip);
   EngBld_DeleteXlate(xlate);
