@@ -98,9 +98,7 @@ HSURF EnableSurface(PDEV* pdev) {
     flHooks = request.flHooks;
     if (pdev->hSurface == nullptr) {
       if (!Rnd_CreateRenderer(pdev, request.flRenderMode, 0)) {
-        // Mode flags that choose no renderer are the caller's fault, not a lack of memory.
-        SVC_SetLastError(pdev, GetLastError() == ERROR_INVALID_PARAMETER ? ERROR_INVALID_PARAMETER
-                                                                         : ERROR_NOT_ENOUGH_MEMORY);
+        SVC_SetLastError(pdev, ERROR_NOT_ENOUGH_MEMORY);
         return FailSurface(pdev, false, false);
       }
       bCreatedRenderer = true;
