@@ -15,6 +15,7 @@
 #include "pdl/pclxl/pdl_state.h"
 #include "pdl/pclxl/pjl_staple_line.h"
 #include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_session.h"
 #include "pdl/pclxl/xl_text_state.h"
 #include "plat/spooler.h"
 
@@ -168,6 +169,7 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   } else {
     s->modes.defaultSource = dm != nullptr ? static_cast<WORD>(dm->dmDefaultSource) : 0;
   }
+  PDL_SetPagePaperAndSource(pdev);
 
   // 8-9: resolution value and the stream's dialect.
   s->modes.resolutionValue = ChooseResolutionValue(s, PDL_GetSettingWord(pdev, kSetResolution));

@@ -661,6 +661,46 @@ TEST_F(XlprintEndToEnd, EachBlockFieldReachesItsTicketLineOrPacketItem) {
   }
 }
 
+// A paper source that the printer's device options record as feeding 16K (195 x 270 mm) lets a
+// page of that size go out under the printer's own 16K size code, as long as the page is fed
+// from a source the model takes named sizes from (its automatic source here, not the first
+// cassette); without the record the page keeps its custom size. On both framings.
+TEST_F(XlprintEndToEnd, ASourceRecordOfTheSizeGivesThePageItsNamedSize) {
+  constexpr int64_t kSize16KCode = 1212;
+  struct Case {
+    const char* source;
+    bool record;
+    bool named;
+  } cases[] = {
+      {"Auto select", true, true},
+      {"Auto select", false, false},
+      {"Cassette 1", true, false},
+  };
+  for (const Model& model : {kMonoPjl, kMonoPacket}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(model.dataFile) + " " + c.source + (c.record ? " with" : " without") + " record");
+      std::vector<PrintSetting> settings = {{"paper", "195x270mm"}, {"source", c.source}};
+      if (c.record) settings.push_back({"source-paper", "7:4328"});
+      PrintOutcome outcome;
+      std::string error;
+      ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), settings, false, &outcome, &error)) << error;
+      const xlstream::JobView view(outcome.bytes);
+      ASSERT_TRUE(view.ok()) << view.errorText();
+      const auto pages = view.all("BeginPage");
+      ASSERT_EQ(pages.size(), 2u);
+      for (const xldump::Operator* page : pages) {
+        if (c.named) {
+          EXPECT_EQ(xlstream::AttrInt(*page, "MediaSize").value_or(-1), kSize16KCode);
+          EXPECT_FALSE(xlstream::HasAttr(*page, "CustomMediaSize"));
+        } else {
+          EXPECT_FALSE(xlstream::HasAttr(*page, "MediaSize"));
+          EXPECT_EQ(xlstream::AttrXY(*page, "CustomMediaSize"), (xlstream::XY{1950, 2700}));
+        }
+      }
+    }
+  }
+}
+
 // Secure print: the user's PIN reaches the printer in the job header and nowhere else; a job
 // without it carries none.
 TEST_F(XlprintEndToEnd, SecurePrintCarriesThePinToThePrinter) {
