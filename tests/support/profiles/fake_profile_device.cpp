@@ -1,5 +1,6 @@
 #include "tests/support/profiles/fake_profile_device.h"
 
+#include "tests/support/options/module_blocks.h"
 #include "tests/support/options/unplaced_values.h"
 
 #include <cstdarg>
@@ -134,7 +135,13 @@ FakeHeap::FakeHeap() {
   Free = HeapFree;
 }
 
-FakeDevice::FakeDevice() = default;
+FakeDevice::FakeDevice() {
+  // A device starts with the blocks the model option module writes for its reference model, as
+  // a printed job gets them; a test changes single fields through the module's writer.
+  options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(kReferenceModelId);
+  if (blocks.settings.size() == settings.size()) settings = blocks.settings;
+  if (blocks.privateBlock.size() == privateBlock.size()) privateBlock = blocks.privateBlock;
+}
 FakeDevice::~FakeDevice() {
   for (void* block : heap.live) ::operator delete(block);
   unplaced_test::Forget(settings.data());

@@ -43,8 +43,10 @@ TEST_F(CoversTabs, SheetInsertionForms) {
   {
     SCOPED_TRACE("sheet insertion mode without groups");
     ItemDevice a, b;
-    a.SetProperty(kSpecialPages, 5, 1);
-    b.SetProperty(kSpecialPages, 5, 1);
+    for (ItemDevice* d : {&a, &b}) {
+      d->SetProperty(kSpecialPages, 5, 1);
+      d->SetSettings(settings_field::InsertFlags, 0);  // the module's default holds group A
+    }
     MOP_SheetInsertion_C10(a.pdev());
     MOP_SheetInsertion_C38(b.pdev());
     EXPECT_EQ(OnlyValue(a, 2110), Cat({0x0C, 1, 1, 0}, Spec(0x0C, 0xFF, 0xFFFE)));
@@ -99,7 +101,9 @@ TEST_F(CoversTabs, SheetInsertionForms) {
       dev.SetSettings(group == 0x04 ? settings_field::InsertCountA : settings_field::InsertCountB, 1);
       SetPages(dev, group == 0x04 ? 10 : 20, {5});
       MOP_SheetInsertion_C55(dev.pdev());
-      EXPECT_EQ(OnlyValue(dev, 2284), (Bytes{12, 1, 0, 5, code, 1, 0, 0, 0, 0}));
+      // The module's default types: group A blank (sent as 1), group B print front (sent as 2).
+      const uint8_t type = group == 0x04 ? 1 : 2;
+      EXPECT_EQ(OnlyValue(dev, 2284), (Bytes{12, 1, 0, 5, code, type, 0, 0, 0, 0}));
     }
   }
   {
@@ -212,10 +216,11 @@ TEST_F(CoversTabs, SheetInsertionOfClass60) {
     Bytes expected;
   } cases[] = {
       {"group A from 402", 0x04, &settings_field::InsertCountA, &settings_field::InsertSourceA, 10, 402, 0, {12, 1, 0, 4, 0xB5, 1, 0, 0, 0, 0}},
+      // Group B and the tab group print on the front by the module's default (type 2).
       {"group B from 402 through the table", 0x08, &settings_field::InsertCountB, &settings_field::InsertSourceB, 20, 402, 0,
-       {12, 1, 0, 4, 0x42, 1, 0, 0, 0, 0}},
+       {12, 1, 0, 4, 0x42, 2, 0, 0, 0, 0}},
       {"group A from tray 2", 0x04, &settings_field::InsertCountA, &settings_field::InsertSourceA, 10, 2, 0, {12, 1, 0, 4, 0x79, 1, 0, 0, 0, 0}},
-      {"tab group from 402 with its shift", 0x10, &settings_field::TabCount, &settings_field::TabSource, 0, 402, 0, {12, 1, 0, 4, 0xB5, 1, 0, 0, 0, 6}},
+      {"tab group from 402 with its shift", 0x10, &settings_field::TabCount, &settings_field::TabSource, 0, 402, 0, {12, 1, 0, 4, 0xB5, 2, 0, 0, 0, 6}},
       {"interleaved sheets", 0x04, &settings_field::InsertCountA, &settings_field::InsertSourceA, 10, 402, 1, {9, 0}},
   };
   for (const Case& c : cases) {

@@ -142,7 +142,7 @@ TEST_P(HeaderTickets, JobWithoutOptions) {
       {"PJLEXT_WriteChapter_C40", {Lf("CHAPTERSTART=GENERICOFF"), Lf("SUBSETSTAPLING=GENERICOFF")}},
       {"PJLEXT_WritePrintFace_C40", {Lf("PRINTFACE=GENERICOFF")}},
       {"PJLEXT_WritePageOrder_C56", {Lf("PAGEORDER=GENERICOFF")}},
-      {"PJLEXT_WriteShiftNumber_C56", {CrLf("SHIFTNUMBER=0")}},
+      {"PJLEXT_WriteShiftNumber_C56", {CrLf("SHIFTNUMBER=1")}},  // the default set count
       {"PJLEXT_WriteGutterShift_C56", {}},
       {"PJLEXT_WriteNupHint_C21", {Lf("NUPHINT=1")}},
       {"PJLEXT_WriteSecurePrint_C27", {Lf("SECRETTYPE=NONE")}},
@@ -279,7 +279,7 @@ TEST_P(HeaderTickets, FourUpJobWithTabStockAndSlipSheets) {
       {"PJLEXT_WriteChapter_C40", {Lf("CHAPTERSTART=GENERICOFF"), Lf("SUBSETSTAPLING=GENERICOFF")}},
       {"PJLEXT_WritePrintFace_C40", {Lf("PRINTFACE=GENERICOFF")}},
       {"PJLEXT_WritePageOrder_C56", {Lf("PAGEORDER=GENERICOFF")}},
-      {"PJLEXT_WriteShiftNumber_C56", {CrLf("SHIFTNUMBER=0")}},
+      {"PJLEXT_WriteShiftNumber_C56", {CrLf("SHIFTNUMBER=1")}},  // the default set count
       {"PJLEXT_WriteGutterShift_C56", {}},
       {"PJLEXT_WriteNupHint_C21", {Lf("NUPHINT=4")}},
       {"PJLEXT_WriteSecurePrint_C27", {Lf("SECRETTYPE=NONE")}},
