@@ -169,7 +169,6 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   } else {
     s->modes.defaultSource = dm != nullptr ? static_cast<WORD>(dm->dmDefaultSource) : 0;
   }
-  PDL_SetPagePaperAndSource(pdev);
 
   // 8-9: resolution value and the stream's dialect.
   s->modes.resolutionValue = ChooseResolutionValue(s, PDL_GetSettingWord(pdev, kSetResolution));
@@ -212,6 +211,8 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
       s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueB));
     }
   }
+  // The job header and the job's packets describe the first sheet before its page begins.
+  PDL_SetPagePaperAndSource(pdev);
   s->modes.singleCopyMode = ChooseSingleCopyMode(pdev, s);
 
   // 16: output mode, buffers, source lock, cassette values and the colour mode.

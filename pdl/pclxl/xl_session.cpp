@@ -254,10 +254,9 @@ void XL_BeginPage(PDEV* pdev) {
   const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
   const SHORT o = dm != nullptr ? dm->dmOrientation : 1;
   PDL_ResetPageState(pdev);
-  // The sheet's medium as the page records and the model's page items name it.
-  s->pageFields.mediaId = s->modes.tickets16A;
-  // The page's paper and source, before the size is matched: the model's source query decides
-  // from the source whether the page may take one of its named sizes.
+  // The sheet's medium, paper and source as the page records and the model's page items name
+  // them, before the size is matched: the model's source query decides from the source whether
+  // the page may take one of its named sizes.
   PDL_SetPagePaperAndSource(pdev);
 
   DecideDuplex(pdev, s);
@@ -288,6 +287,8 @@ void PDL_SetPagePaperAndSource(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   s->pageFields.paperSizeId = static_cast<SHORT>(PagePaperCode(s, PDL_GetPublicDevmode(pdev)));
   s->pageFields.paperSourceId = static_cast<SHORT>(PageSourceCode(pdev, s));
+  s->pageFields.mediaId = s->modes.tickets16A;
+  s->pageFields.brandMediaId = s->modes.tickets16B;
 }
 
 void XL_SetMediaSource(PDEV* pdev, WORD source) {

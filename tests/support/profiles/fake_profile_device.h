@@ -45,6 +45,7 @@ struct FakeDevice {
   std::vector<BYTE> settings = std::vector<BYTE>(kSettingsBlockSize);
   std::vector<BYTE> privateBlock = std::vector<BYTE>(kPrivateBlockSize);
   bool hasPrivateBlock = true;
+  std::set<WORD> tabStockBrands;  // brand-media ids the printer's brand-media list names tab stock
   SHORT orientation = 1;
   SHORT printQuality = 600;
   DWORD deviceResolution = 600;
