@@ -1,9 +1,7 @@
-// The LUT and halftoning engines take their tables and screens from colour modules, sibling files
-// of the driver that this build does not carry. An engine without its module is still an engine:
-// it converts with its built-in defaults and keeps its built-in screens. What it holds here is
-// that default state; the conversion kernels and screen tables that a module would replace are
-// not built, so the calls answer only what the defaults decide.
-#include "color/halftone/halftone_engine.h"
+// The LUT engine takes its tables from a colour module. An engine without its module is still an
+// engine: it converts with its built-in defaults. What it holds here is that default state; the
+// conversion kernels and tables that a module would replace are not built, so the calls answer
+// only what the defaults decide.
 #include "color/lut/lut_engine.h"
 #include "core/gd/driver_state.h"
 #include "plat/heap.h"
@@ -38,11 +36,6 @@ struct LutEngine {
   ColourEngineParams params;
 };
 
-// No module: each object type keeps the built-in screen that its selector in the parameters names.
-struct HalftoneEngine {
-  ColourEngineParams params;
-};
-
 LutEngine* CM_Create(const ColourEngineParams* params, const char*, WORD) { return NewEngine<LutEngine>(params); }
 
 void CM_Delete(LutEngine* engine) { FreeEngine(engine); }
@@ -54,14 +47,3 @@ LONG CM_ConvertChannelValue(LutEngine* engine, DWORD grayLevel, DWORD) {
     return static_cast<LONG>((black * kWideIndexStep + kWideCurveRound) >> kWideCurveShift);
   return static_cast<LONG>(black);
 }
-
-HalftoneEngine* HT_Create(const ColourEngineParams* params, const char*, WORD) {
-  return NewEngine<HalftoneEngine>(params);
-}
-
-void HT_Delete(HalftoneEngine* engine) { FreeEngine(engine); }
-
-// The built-in screens load their threshold tables on first use, and those tables are not in
-// this build: a screen without threshold data has no matrix to export, so the caller keeps its
-// own.
-LONG HT_ExportMatrix(HalftoneEngine*, BYTE*, DWORD, DWORD) { return -1; }
