@@ -21,11 +21,6 @@ void PassSectionThrough(SettingsMergeContext* c, BYTE tag) {
 
 }  // namespace
 
-BOOL MDL_ReconcileQuality(SettingsMergeContext* c) {
-  PassSectionThrough(c, 1);
-  return TRUE;
-}
-BOOL MDL_ReconcileLayout(SettingsMergeContext*) { return TRUE; }
 BOOL MDL_ReconcileSourcesAndMedia(SettingsMergeContext* c) {
   PassSectionThrough(c, 6);
   return TRUE;

@@ -111,11 +111,11 @@ TEST_F(SettingsMergeTest, ModelsThatNeedTheOutputPaperOptionFailWithoutIt) {
 
 TEST_F(SettingsMergeTest, SectionsOfThePendingReconcilersPassThrough) {
   BYTE* s = Settings(source);
-  for (const SettingsField& f : {Sec1Field12, MixedSizeMode, TransparencyMediaType}) {
+  for (const SettingsField& f : {MixedSizeMode, TransparencyMediaType}) {
     SetSettingsField(s, f, GetSettingsField(Settings(destination), f) + 3);
   }
   ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
-  for (const SettingsField& f : {Sec1Field12, MixedSizeMode, TransparencyMediaType})
+  for (const SettingsField& f : {MixedSizeMode, TransparencyMediaType})
     EXPECT_EQ(GetSettingsField(Settings(destination), f), GetSettingsField(s, f)) << int(f.section) << "." << int(f.id);
 }
 
