@@ -38,6 +38,7 @@ inline constexpr DWORD kIcmMethodSystem = 2;
 inline constexpr DWORD kIcmMethodDriver = 3;
 inline constexpr SHORT kDmColorMonochrome = 1;
 inline constexpr SHORT kDmColorColor = 2;
+inline constexpr SHORT kDmTTDownload = 2;
 inline constexpr SHORT kDmTTDownloadOutline = 4;
 
 inline BYTE* DevmodeBytes(DEVMODEW* dm) { return reinterpret_cast<BYTE*>(dm); }

@@ -102,7 +102,9 @@ void ReconcileResolution(SettingsMergeContext* c) {
   DEVMODEW* d = c->destination;
   const DWORD sourceBits = static_cast<DWORD>(Src(c, ResolutionMode));
   DWORD bits = static_cast<DWORD>(Dst(c, ResolutionMode)) & ~0x1Fu;
-  const WORD wanted = static_cast<WORD>(Get(c, c->source, kPropResolution, 2));
+  // The library's merge has already placed the source's choice, public part included, in the
+  // destination; the source's own item may predate an application's change of the public part.
+  const WORD wanted = static_cast<WORD>(Get(c, d, kPropResolution, 2));
   const ResolutionList list = Resolutions(c);
   const PrinterDescription* desc = MergeDescription(c);
   auto use = [&](WORD quality, WORD sent, DWORD bit) {
@@ -300,7 +302,12 @@ BOOL MDL_ReconcileQuality(SettingsMergeContext* c) {
     if (sourceBpp != 24) Put(c, d, kPropBitsPerPixel, 24, 1);
   }
 
-  const DWORD p = Get(c, d, kPropQualityFlags, 4) | 0x20000;
+  DWORD p = Get(c, d, kPropQualityFlags, 4) | 0x20000;
+  // Outline download is the public part's choice where it names download or outline; the flag
+  // that the option is rebuilt from follows it.
+  const SHORT ttOption = DevmodeI16(d, devmode_offset::kTTOption);
+  if (ttOption == kDmTTDownloadOutline) p |= 0x400;
+  else if (ttOption == kDmTTDownload) p &= ~0x400u;
   DWORD q = p & ~0x2000u;
   if (ModelIn(model, kGroupA)) {
     if ((Get(c, d, kPropColourSetting, 1) & 0xFF) == 2) q |= 0x4000;
@@ -314,7 +321,7 @@ BOOL MDL_ReconcileQuality(SettingsMergeContext* c) {
   Put(c, d, kPropResolutionLow, (kind == kPdlKindPclXl && twoBits) ? 0 : 1, 1);
   ReconcileImageFlags(c, model);
   SetDst(c, ImageSetting, Src(c, ImageSetting));
-  SetDevmodeU16(d, devmode_offset::kTTOption, (p & 0x400) ? kDmTTDownloadOutline : 2);
+  SetDevmodeU16(d, devmode_offset::kTTOption, (p & 0x400) ? kDmTTDownloadOutline : kDmTTDownload);
   if (DevmodeU32(s, devmode_offset::kICMMethod) == kIcmMethodSystem)
     SetDevmodeU32(s, devmode_offset::kICMMethod, kIcmMethodNone);
   if (colour) {

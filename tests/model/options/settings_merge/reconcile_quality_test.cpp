@@ -46,7 +46,7 @@ TEST_F(ReconcileQualityTest, ResolutionBitsFollowTheListedResolution) {
   };
   for (const ResolutionCase& t : cases) {
     SetResolutions(t.list, t.defaultDpi);
-    SetProp(source, kResolution, t.asked, 2);
+    SetProp(destination, kResolution, t.asked, 2);
     SetSettingsField(Settings(source), ResolutionMode, t.sourceBits);
     SetSettingsField(Settings(destination), ResolutionMode, 0x1F | 0x100);
     ASSERT_TRUE(Merge()) << t.name;
@@ -58,23 +58,30 @@ TEST_F(ReconcileQualityTest, ResolutionBitsFollowTheListedResolution) {
 
 TEST_F(ReconcileQualityTest, UnlistedResolutionWithoutListedDefaultLeavesTheQuality) {
   SetResolutions({300, 1200}, 600);
-  SetProp(source, kResolution, 800, 2);
+  SetProp(destination, kResolution, 800, 2);
   SetPrintQuality(destination, 777);
-  SetProp(destination, kResolution, 555, 2);
   SetSettingsField(Settings(destination), ResolutionMode, 0x1F);
   ASSERT_TRUE(Merge());
   EXPECT_EQ(PrintQuality(destination), 777);
-  EXPECT_EQ(Prop(destination, kResolution, 2), 555u);
+  EXPECT_EQ(Prop(destination, kResolution, 2), 800u);
   EXPECT_EQ(GetSettingsField(Settings(destination), ResolutionMode), 0);
 }
 
 TEST_F(ReconcileQualityTest, TrueTypeOptionFollowsTheQualityFlags) {
-  DM_StoreU16(DM_Bytes(source) + dmpub::kTTOption, 3);
   for (DWORD flags : {0x400u, 0u}) {
+    DM_StoreU16(DM_Bytes(destination) + dmpub::kTTOption, 3);  // substitution does not survive
     SetProp(destination, 0x20040, flags, 4);
     ASSERT_TRUE(Merge());
     EXPECT_EQ(DM_LoadI16(DM_Bytes(destination) + dmpub::kTTOption), flags ? 4 : 2);
     EXPECT_EQ(Prop(destination, 0x20040, 4) & 0x22000, 0x20000u);
+  }
+  // Download or outline named in the public part stays, and the flag follows it.
+  for (SHORT option : {2, 4}) {
+    DM_StoreU16(DM_Bytes(destination) + dmpub::kTTOption, static_cast<WORD>(option));
+    SetProp(destination, 0x20040, option == 2 ? 0x400 : 0, 4);
+    ASSERT_TRUE(Merge());
+    EXPECT_EQ(DM_LoadI16(DM_Bytes(destination) + dmpub::kTTOption), option);
+    EXPECT_EQ((Prop(destination, 0x20040, 4) & 0x400) != 0, option == 4);
   }
 }
 
