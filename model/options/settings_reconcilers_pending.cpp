@@ -25,8 +25,4 @@ BOOL MDL_ReconcileSourcesAndMedia(SettingsMergeContext* c) {
   PassSectionThrough(c, 6);
   return TRUE;
 }
-BOOL MDL_ReconcileFinishing(SettingsMergeContext* c) {
-  PassSectionThrough(c, 4);
-  return TRUE;
-}
 BOOL MDL_LoadAccountTable(SettingsMergeContext*) { return TRUE; }
