@@ -54,7 +54,7 @@ TEST_F(ReconcileFinishingTest, StaplingNeedsTheCapabilityAndCollationFollowsTheF
       {2, 0x10, 0x10, 1, true},   // a stapler keeps it, and stapled sets are collated
       {0, 0x1, 0x1, 1, true},
       {0, 0x100, 0x100, 0, true},
-      {2, 0x800, 0x800, 1, true},
+      {2, 0x800 | 0x10, 0x10, 1, true},  // the sort group is not this model's
       {0, 0x0, 0x0, 0, false},
   };
   for (const StapleCase& t : cases) {
@@ -66,6 +66,38 @@ TEST_F(ReconcileFinishingTest, StaplingNeedsTheCapabilityAndCollationFollowsTheF
     EXPECT_EQ(Public(dmpub::kCollate), t.collate) << t.in;
     EXPECT_EQ((DM_LoadU32(DM_Bytes(destination) + dmpub::kFields) & DM_COLLATE) != 0, t.collateNamed) << t.in;
   }
+}
+
+struct ModelRuleCase {
+  SHORT model;
+  SHORT option207;
+  DWORD wordB;
+  DWORD in, out;
+};
+
+TEST_F(ReconcileFinishingTest, ModelsWithTheDeviceSettingTwoPrintUncollated) {
+  const ModelRuleCase cases[] = {
+      {2004, 2, 0, 0x1, 0x100},       {2004, 1, 0, 0x1, 0x1},         {14, 2, 0, 0x5, 0x100},
+      {2005, 2, 0, 0x11, 0x110},      {2007, 2, 0, 0x15, 0x100},      {2008, 2, 8, 0x15, 0x11},
+      {2009, 2, 0, 0x11, 0x100},      {2048, 2, 0, 0x1, 0x1},
+  };
+  for (const ModelRuleCase& t : cases) {
+    SetModel(destination, t.model);
+    SetModel(source, t.model);
+    SetOutputPaperOption(t.option207);
+    SetPrivateField(privateBlock, OptionWordB, t.wordB);
+    SetProp(destination, kFinishing, t.in, 4);
+    description->device.finishing.states[QMD_FIN_STAPLE] = 2;
+    ASSERT_TRUE(Merge()) << t.model;
+    EXPECT_EQ(Prop(destination, kFinishing, 4) & 0x1FF, t.out) << t.model << " option " << t.option207;
+  }
+}
+
+TEST_F(ReconcileFinishingTest, StapleModeThreePrintsOneSided) {
+  SetProp(destination, 0x90002, 3, 1);
+  DM_StoreU16(DM_Bytes(destination) + dmpub::kDuplex, 2);
+  ASSERT_TRUE(Merge());
+  EXPECT_EQ(Public(dmpub::kDuplex), 1);
 }
 
 }  // namespace
