@@ -5,10 +5,13 @@
 #include "core/gd/driver_services.h"
 #include "core/gd/driver_state.h"
 #include "core/gd/pdev.h"
-#include "core/gd/session_neighbours.h"
+#include "core/gd/function_cast.h"
+#include "core/gd/renderer_entries.h"
 #include "plat/kernel.h"
 
 namespace {
+
+using PFN_RendererBand = BOOL (*)(PDEV*, SURFOBJ*, POINTL*);
 
 constexpr WORD kRasterPath = 1;
 constexpr LONG kNoMoreBands = -1;
@@ -34,7 +37,7 @@ BOOL DrvStartBanding(SURFOBJ* pso, POINTL* pptl) {
   return DDI_Guarded<BOOL>(u"DrvStartBanding", FALSE, [&]() -> BOOL {
     PDEV* pdev = DeviceOf(pso);
     if (pdev == nullptr) return FALSE;
-    if (pdev->pRenderer != nullptr) Rnd_StartBanding(pdev, pso, pptl);
+    if (auto start = EntryAs<PFN_RendererBand>(RDR_Entry(pdev, RDR_ENTRY_START_BANDING))) start(pdev, pso, pptl);
     return TRUE;
   });
 }
@@ -54,7 +57,10 @@ BOOL DrvNextBand(SURFOBJ* pso, POINTL* pptl) {
     }
     pptl->x = 0;
     pptl->y = 0;
-    if (pdev->pRenderer != nullptr && !Rnd_NextBand(pdev, pso, pptl)) NoteBandFailure(pdev);
+    if (pdev->pRenderer != nullptr) {
+      auto next = EntryAs<PFN_RendererBand>(RDR_Entry(pdev, RDR_ENTRY_NEXT_BAND));
+      if (next == nullptr || !next(pdev, pso, pptl)) NoteBandFailure(pdev);
+    }
     if (pdev->dwState & PDEV_STATE_OUTPUT_ABORTED) {
       DrvSendPage(pso);
       pptl->x = kNoMoreBands;

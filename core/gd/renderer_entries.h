@@ -15,6 +15,8 @@ enum RendererEntry : DWORD {
   RDR_ENTRY_END_DOC = 6,
   RDR_ENTRY_START_PAGE = 7,
   RDR_ENTRY_SEND_PAGE = 8,
+  RDR_ENTRY_START_BANDING = 9,  // (PDEV, surface, out band origin)
+  RDR_ENTRY_NEXT_BAND = 10,     // (PDEV, surface, band origin): the next origin, (-1, -1) after the last
   RDR_ENTRY_25 = 25,
   RDR_ENTRY_BITS_PER_PIXEL = 26,
   RDR_ENTRY_27 = 27,

@@ -12,7 +12,4 @@ BOOL Rnd_CreateRenderer(PDEV* pdev, DWORD flRenderMode, DWORD dwReserved);
 void Rnd_DeleteRenderer(PDEV* pdev);
 BOOL ImgFilter_SetupChain(PDEV* pdev);
 void ApplyDensityLevel(PDEV* pdev);
-// The band loop of the raster path: the renderer starts a page's bands, then renders each band
-// and sets the next band's origin, (-1, -1) after the last.
-void Rnd_StartBanding(PDEV* pdev, SURFOBJ* pso, POINTL* pptlOrigin);
-BOOL Rnd_NextBand(PDEV* pdev, SURFOBJ* pso, POINTL* pptlOrigin);
+
