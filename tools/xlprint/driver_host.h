@@ -21,7 +21,7 @@ struct DriverHostSetup {
   bool verbose = false;           // trace every DDI call on stderr
   // Dependent files of the installed driver beyond its own (add-in description files, .ZPI),
   // bare names taken from the driver directory.
-  std::vector<std::u16string> dependentFiles;
+  std::vector<std::u16string> dependentFiles = {};
   // Tests that link the driver's components instead of loading the driver file name its entry
   // here; the driver file is then not loaded.
   PFN_DrvEnableDriver linkedEnableDriver = nullptr;
