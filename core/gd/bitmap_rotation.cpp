@@ -211,6 +211,13 @@ BOOL XF_TransformSurface(SurfaceWrapHeader* pHeader, SURFOBJ* pso) {
     default: iMove = xf.bMirror ? XF_MOVE_TRANSPOSE : XF_MOVE_REV_TRANSPOSE; break;
   }
   const LONG srcStride = pso->lDelta < 0 ? -pso->lDelta : pso->lDelta;
+  // Every row is read: a bitmap whose memory holds only some of its rows is not turned.
+  if (pso->cjBits != 0 &&
+      static_cast<ULONGLONG>(pso->cjBits) < static_cast<ULONGLONG>(srcStride) * static_cast<ULONGLONG>(pso->sizlBitmap.cy)) {
+    HeapFree(QIF_DriverHeap(), 0, bits);
+    copy->pvBits = nullptr;
+    return FALSE;
+  }
   RotationSource source = {static_cast<const BYTE*>(pso->pvBits), srcStride, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
   // The kernels take memory row 0 first: for a bottom-up source that is the lowest address.
   if (pso->lDelta < 0 && pso->pvScan0 != nullptr) {
