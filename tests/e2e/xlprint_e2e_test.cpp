@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "plat/path_translation.h"
+#include "tests/support/image/png_file.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
 #include "tools/xldump/xl_listing.h"
@@ -800,12 +801,8 @@ TEST_F(XlprintEndToEnd, APngFileOfTheJobPrintsAsItsPixels) {
   }
   const std::string dir = ::testing::TempDir();
   const std::string good = dir + "/xlprint_e2e_halves.png";
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kWidth;
-  image.height = kHeight;
-  image.format = PNG_FORMAT_RGB;
-  ASSERT_TRUE(png_image_write_to_file(&image, good.c_str(), 0, pixels.data(), 0, nullptr)) << image.message;
+  std::string message;
+  ASSERT_TRUE(pngtest::WritePngFile(good, kWidth, kHeight, PNG_FORMAT_RGB, pixels.data(), &message)) << message;
 
   JobDescription job;
   std::string error;
