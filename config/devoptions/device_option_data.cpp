@@ -68,6 +68,24 @@ bool SoundCurrentHeader(const ConfigObject* o, const BYTE* stored) {
          DM_LoadU16(stored + dopt::kModuleSizeAt) <= o->deviceOptionsSize - dopt::kHeaderSize;
 }
 
+// Where each stored header layout keeps the module part's offset and size.
+bool StoredModulePartFits(const BYTE* stored, DWORD storedSize) {
+  const WORD format = DM_LoadU16(stored);
+  DWORD offsetAt = 12;
+  DWORD sizeAt = 14;
+  if (format == dopt::kFormat28) {
+    offsetAt = 0;
+    sizeAt = 2;
+  } else if (format == dopt::kFormat256) {
+    offsetAt = 8;
+    sizeAt = 10;
+  }
+  if (storedSize < sizeAt + 2) return false;
+  const unsigned long long end =
+      static_cast<unsigned long long>(DM_LoadU16(stored + offsetAt)) + DM_LoadU16(stored + sizeAt);
+  return end <= storedSize;
+}
+
 }  // namespace
 
 DWORD DOPT_MakeSignature(const PrinterDescription* d) {
@@ -153,8 +171,14 @@ BYTE* BuildData(ConfigObject* o) {
     wholeCopied = state == 0;
     DOPT_ReadLockButton(o, record);
     if (state != 0) {
-      if (auto convert = CFG_ModuleSlot<PFN_MDL_ConvertPrivateBlock>(o, MDLFN_ConvertPrivateBlock))
+      // A module part said to reach past the stored record is damaged: the module gets a fresh
+      // record rather than a conversion that would read beyond the data.
+      if (!StoredModulePartFits(stored, storedSize)) {
+        DOPT_InitDefault(o, record);
+        DOPT_ReadLockButton(o, record);
+      } else if (auto convert = CFG_ModuleSlot<PFN_MDL_ConvertPrivateBlock>(o, MDLFN_ConvertPrivateBlock)) {
         convert(&o->host, record, stored, code);
+      }
     }
   }
   if (wholeCopied && o->chunkedDeviceOptions != 0) {

@@ -3,11 +3,6 @@
 #include "model/options/host_calls.h"
 #include "model/options/module_functions.h"
 
-// Without conversion rules the new record keeps the fresh initial block.
-BOOL MDL_ConvertPrivateBlock(HostInterface* host, BYTE* newOptions, const BYTE*, DWORD) {
-  return MDL_InitPrivateBlock(host, newOptions);
-}
-
 DWORD MDL_GetFontId(HostInterface*, PCWSTR) { return 0; }
 
 BOOL MDL_BuildFontFaceName(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count, DWORD allRows) {
