@@ -14,6 +14,4 @@ DWORD MDL_DeviceCapabilities(HostInterface* host, HANDLE printer, PCWSTR printer
   return HostDefDeviceCapabilities(host, printer, printerName, deviceName, capability, output, devmode);
 }
 
-DWORD MDL_GetPrivateFeatureBit(HostInterface*) { return 0; }
 
-PaperSourceRecord* MDL_GetBrandMediaList(HostInterface*, DWORD*) { return nullptr; }
