@@ -10,6 +10,7 @@
 #include "config/object/config_tables.h"
 #include "config/spooler/spl_layer.h"
 #include "config/util/ut_printer_data.h"
+#include "model/options/private_block_secrets.h"
 
 namespace {
 
@@ -208,8 +209,17 @@ BOOL DOPT_Write(ConfigObject* o, const BYTE* record) {
   if (record == nullptr) return FALSE;
   HANDLE printer = CFG_GetPrinterHandle(o);
   if (printer == nullptr) return FALSE;
+  // The module part may hold the current user's account texts; the printer's data is shared by
+  // every user, so what is written there goes without them.
+  auto* copy = static_cast<BYTE*>(CFG_Alloc(o->deviceOptionsSize));
+  if (copy == nullptr) return FALSE;
+  std::memcpy(copy, record, o->deviceOptionsSize);
+  const WORD moduleAt = DM_LoadU16(copy + dopt::kHeaderSizeAt);
+  if (moduleAt < o->deviceOptionsSize) WipeSecretPrivateFields(copy + moduleAt, o->deviceOptionsSize - moduleAt);
   SPL_DeleteBinaryData(printer, kOptionValue, SPL_VALUE_DEVICE_OPTION);
-  if (!SPL_WriteBinaryData(printer, nullptr, kOptionValue, record, o->deviceOptionsSize, SPL_VALUE_DEVICE_OPTION))
-    return FALSE;
+  const BOOL written =
+      SPL_WriteBinaryData(printer, nullptr, kOptionValue, copy, o->deviceOptionsSize, SPL_VALUE_DEVICE_OPTION);
+  CFG_HeapFree(copy);
+  if (!written) return FALSE;
   return SPL_SetDwordData(printer, nullptr, kOptionSizeValue, 0, SPL_VALUE_DEVICE_OPTION_SIZE);
 }

@@ -35,3 +35,5 @@ DWORD HostDefDeviceCapabilities(HostInterface* host, HANDLE printer, PCWSTR prin
 PCWSTR HostGetPrinterName(HostInterface* host);                                 // slot 3
 HANDLE HostGetHandle(HostInterface* host, DWORD kind);                          // slot 5
 inline constexpr DWORD HOSTHANDLE_PrinterHandle = 1;
+BOOL HostGetPrinter(HostInterface* host, HANDLE printer, DWORD level, BYTE* buffer, DWORD size,
+                    DWORD* needed);                                             // slot 31

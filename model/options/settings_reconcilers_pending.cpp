@@ -34,4 +34,3 @@ BOOL MDL_ReconcileFinishing(SettingsMergeContext* c) {
   PassSectionThrough(c, 4);
   return TRUE;
 }
-BOOL MDL_LoadAccountTable(SettingsMergeContext*) { return TRUE; }
