@@ -3,15 +3,9 @@
 #include "model/options/host_calls.h"
 #include "model/options/module_functions.h"
 
-DWORD MDL_GetFontId(HostInterface*, PCWSTR) { return 0; }
-
 BOOL MDL_BuildFontFaceName(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count, DWORD allRows) {
   return HostDefBuildFontFaceName(host, buffer, size, count, allRows);
 }
 
-DWORD MDL_DeviceCapabilities(HostInterface* host, HANDLE printer, PCWSTR printerName, PCWSTR deviceName,
-                             DWORD capability, PVOID output, DEVMODEW* devmode) {
-  return HostDefDeviceCapabilities(host, printer, printerName, deviceName, capability, output, devmode);
-}
 
 
