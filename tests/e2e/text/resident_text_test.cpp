@@ -346,8 +346,13 @@ TEST(ResidentFontList, AListedFontWithoutMetricsFailsTheEnable) {
   std::string error;
   ASSERT_TRUE(QmdCompileText(source, &image, &error)) << error;
   const char* dir = std::getenv("XL_DRIVER_DIR");
+  // Removed however the test ends: a description left behind would be listed as a model.
   const std::string name = "KYQF" + std::to_string(getpid() % 10000) + ".QMD";
   const std::string path = std::string(dir != nullptr ? dir : ".") + "/" + name;
+  struct RemoveOnExit {
+    std::string path;
+    ~RemoveOnExit() { std::remove(path.c_str()); }
+  } removeOnExit{path};
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
@@ -360,7 +365,6 @@ TEST(ResidentFontList, AListedFontWithoutMetricsFailsTheEnable) {
     EXPECT_EQ(host.Enable(), nullptr);
     EXPECT_NE(GetLastError(), 0u) << "the failure is reported";
   }
-  std::remove(path.c_str());
 }
 
 // Text always moves the printer's cursor to its own origin: the Text operator leaves the cursor
