@@ -8,18 +8,12 @@
 #include "model/options/host_calls.h"
 #include "model/options/model_id_sets.h"
 #include "model/options/settings_block_layout.h"
+#include "model/options/colour_matching_record.h"
 
 using namespace settings_field;
 
 namespace {
 
-inline constexpr DWORD kColourRecordSize = 180;
-inline constexpr DWORD kColourObjects[] = {36, 92, 148};  // three 56-byte object records
-inline constexpr DWORD kColourObjectMode = 0;
-inline constexpr DWORD kColourObjectIntent = 1;
-inline constexpr DWORD kColourObjectEnable = 2;
-inline constexpr DWORD kColourObjectProfile = 4;  // ANSI name, 13 characters and terminator
-inline constexpr DWORD kColourRecordSwitch = 175;
 
 DWORD Prop(const DefaultsContext& c, DWORD id, DWORD size) { return MDL_GetDevPropWord(c.host, c.devmode, id, size); }
 void SetProp(const DefaultsContext& c, DWORD id, DWORD value, DWORD size) {

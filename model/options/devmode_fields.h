@@ -12,6 +12,10 @@ namespace devmode_offset {
 // Public part (220 bytes).
 inline constexpr DWORD kDriverVersion = 66;  // u16
 inline constexpr DWORD kFields = 72;         // u32
+inline constexpr DWORD kOrientation = 76;    // i16
+inline constexpr DWORD kDefaultSource = 88;  // i16
+inline constexpr DWORD kPrintQuality = 90;   // i16
+inline constexpr DWORD kDuplex = 94;         // i16
 inline constexpr DWORD kColor = 92;          // i16
 inline constexpr DWORD kTTOption = 98;       // i16
 inline constexpr DWORD kCollate = 100;       // i16
@@ -34,6 +38,7 @@ inline constexpr DWORD kIcmMethodSystem = 2;
 inline constexpr DWORD kIcmMethodDriver = 3;
 inline constexpr SHORT kDmColorMonochrome = 1;
 inline constexpr SHORT kDmColorColor = 2;
+inline constexpr SHORT kDmTTDownload = 2;
 inline constexpr SHORT kDmTTDownloadOutline = 4;
 
 inline BYTE* DevmodeBytes(DEVMODEW* dm) { return reinterpret_cast<BYTE*>(dm); }

@@ -1,5 +1,7 @@
 #include "model/options/settings_merge.h"
 
+#include <cstring>
+
 #include "config/qmd/qmd_description.h"
 #include "model/options/devmode_property.h"
 #include "model/options/host_calls.h"
@@ -8,6 +10,7 @@
 #include "model/options/printer_facts.h"
 #include "model/options/private_block_layout.h"
 #include "model/options/settings_block_layout.h"
+#include "model/options/settings_merge_access.h"
 #include "plat/heap.h"
 using namespace private_field;
 
@@ -15,6 +18,8 @@ using namespace settings_field;
 
 namespace {
 
+inline constexpr DWORD kPublicDmSize = 68;          // u16: bytes of the public part
+inline constexpr DWORD kPublicDmDriverExtra = 70;   // u16: bytes of the private part
 inline constexpr DWORD kPropOutputMode = 0x20002;      // 16-bit
 inline constexpr DWORD kPropPaperFlags = 0x20010;      // 32-bit
 inline constexpr DWORD kPropScalingMode = 0x20012;     // 8-bit
@@ -22,8 +27,6 @@ inline constexpr DWORD kPropFormAllowed = 0x20044;     // 8-bit
 inline constexpr DWORD kPropZoom = 0x30001;            // 16-bit
 inline constexpr DWORD kPropFormMode = 0x70002;        // 8-bit
 inline constexpr DWORD kPropStapleMode = 0x90002;      // 8-bit
-inline constexpr DWORD kDeviceOptionOutputPaper = 0x207;
-inline constexpr DWORD kModelIdAt = 256;               // private header: printer model id
 
 // Document paper properties and the output paper properties they are copied to.
 struct PaperProp {
@@ -32,32 +35,12 @@ struct PaperProp {
 constexpr PaperProp kPaperProps[] = {
     {0x20021, 0x20031, 2}, {0x20022, 0x20032, 2}, {0x20023, 0x20033, 8}, {0x20024, 0x20034, 16}};
 
-SHORT ModelOf(const DEVMODEW* devmode) {
-  const BYTE* p = reinterpret_cast<const BYTE*>(devmode);
-  return static_cast<SHORT>(p[kModelIdAt] | (p[kModelIdAt + 1] << 8));
-}
-
-// Device option 0x207 is 2 only when it can be read and holds 2.
+LONG ModelOf(const DEVMODEW* devmode) { return MergeModelOf(devmode); }
 bool OutputPaperOption(SettingsMergeContext* c, void* record, bool* readable = nullptr) {
-  SHORT value = 0;
-  const BOOL ok = HostGetDeviceOptionProperty(c->host, record, kDeviceOptionOutputPaper, &value, 2);
-  if (readable != nullptr) *readable = ok != FALSE;
-  return ok && value == 2;
+  return MergeOutputPaperIsTwo(c, record, readable);
 }
-
-DWORD PrivateWord(const SettingsMergeContext* c, const PrivateField& field, std::size_t index = 0) {
-  return c->privateBlock != nullptr ? GetPrivateField(c->privateBlock, field, index) : 0;
-}
-
-// Raw description fields behind the description features the output-mode rules name.
-DWORD DescriptionFeature(const SettingsMergeContext* c, DWORD feature) {
-  const auto* d = static_cast<const PrinterDescription*>(c->description);
-  if (d == nullptr) return 0;
-  if (feature >= 6 && feature <= 16) return d->device.finishing.states[feature - 6];
-  if (feature == 23) return d->device.state19D;
-  if (feature >= 24 && feature <= 28) return d->device.states19E[feature - 24];
-  return 0;
-}
+DWORD PrivateWord(const SettingsMergeContext* c, const PrivateField& field) { return MergePrivateWord(c, field); }
+DWORD DescriptionFeature(const SettingsMergeContext* c, DWORD feature) { return MergeDescriptionFeature(c, feature); }
 
 void CopyField(SettingsMergeContext* c, const SettingsField& f) {
   for (std::size_t i = 0; i < f.count; ++i)
@@ -235,6 +218,18 @@ BOOL MDL_MergeSettings(HostInterface* host, DEVMODEW* source, DEVMODEW* destinat
   const void* description = HostGetObject(host, HOSTOBJ_PrinterDescription, nullptr);
   auto* c = static_cast<SettingsMergeContext*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(SettingsMergeContext)));
   if (c == nullptr) return FALSE;
+  // The rules rewrite some source values on their way to the destination; the source may be an
+  // application's buffer or a cached devmode, so they work on a private copy of it.
+  const DWORD sourceBytes = static_cast<DWORD>(DevmodeU16(source, kPublicDmSize)) + DevmodeU16(source, kPublicDmDriverExtra);
+  auto* scratch = sourceBytes >= devmode_offset::kPrivateHeaderEnd
+                      ? static_cast<DEVMODEW*>(HeapAlloc(GetProcessHeap(), 0, sourceBytes))
+                      : nullptr;
+  if (scratch == nullptr) {
+    HeapFree(GetProcessHeap(), 0, c);
+    return FALSE;
+  }
+  std::memcpy(scratch, source, sourceBytes);
+  source = scratch;
   c->destination = destination;
   c->source = source;
   c->deviceOptions = static_cast<BYTE*>(HostGetObject(host, HOSTOBJ_DeviceOptions, nullptr));
@@ -263,6 +258,7 @@ BOOL MDL_MergeSettings(HostInterface* host, DEVMODEW* source, DEVMODEW* destinat
     if (!MDL_ReconcileFinishing(c)) result = FALSE;
     else MDL_LoadAccountTable(c);
   }
+  HeapFree(GetProcessHeap(), 0, scratch);
   HeapFree(GetProcessHeap(), 0, c);
   return result;
 }

@@ -34,7 +34,8 @@ BOOL MDL_CopySection2(SettingsMergeContext* c);
 
 // The larger reconcilers of the merge; each returns 1 unless it says otherwise.
 BOOL MDL_ReconcileQuality(SettingsMergeContext* c);
-BOOL MDL_ReconcileLayout(SettingsMergeContext* c);
+BOOL MDL_ReconcileColourMatching(SettingsMergeContext* c);  // run by MDL_ReconcileQuality on colour printers
+BOOL MDL_ReconcileLayout(SettingsMergeContext* c);  // 0 when device option 0x207 cannot be read
 BOOL MDL_ReconcileSourcesAndMedia(SettingsMergeContext* c);
 BOOL MDL_ReconcileFinishing(SettingsMergeContext* c);  // 0 makes the whole merge fail
 BOOL MDL_LoadAccountTable(SettingsMergeContext* c);

@@ -21,17 +21,7 @@ void PassSectionThrough(SettingsMergeContext* c, BYTE tag) {
 
 }  // namespace
 
-BOOL MDL_ReconcileQuality(SettingsMergeContext* c) {
-  PassSectionThrough(c, 1);
-  return TRUE;
-}
-BOOL MDL_ReconcileLayout(SettingsMergeContext*) { return TRUE; }
 BOOL MDL_ReconcileSourcesAndMedia(SettingsMergeContext* c) {
   PassSectionThrough(c, 6);
   return TRUE;
 }
-BOOL MDL_ReconcileFinishing(SettingsMergeContext* c) {
-  PassSectionThrough(c, 4);
-  return TRUE;
-}
-BOOL MDL_LoadAccountTable(SettingsMergeContext*) { return TRUE; }

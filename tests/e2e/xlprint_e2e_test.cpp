@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "plat/path_translation.h"
+#include "tests/support/image/png_file.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
 #include "tools/xldump/xl_listing.h"
@@ -639,7 +640,7 @@ TEST_F(XlprintEndToEnd, EachBlockFieldReachesItsTicketLineOrPacketItem) {
     uint16_t id;
     int firstByte;  // -1: only "differs from the job without the field"
   } items[] = {
-      {"ResolutionMode=1", 58, -1}, {"LineControl=1", 2179, 1}, {"OutputBin=4", 2009, 0x6A},
+      {"LineControl=1", 2179, 1}, {"OutputBin=4", 2009, 0x6A},
       {"PrintFace=1", 2123, 2},     {"PerfectBinding=1", 2176, 6}, {"OffsetOn=1", 2122, 2},
       {"FoldMode=1", 2010, -1},     {"InsertFlags=1", 2173, 2},
   };
@@ -659,6 +660,13 @@ TEST_F(XlprintEndToEnd, EachBlockFieldReachesItsTicketLineOrPacketItem) {
       EXPECT_NE(with->value, without->value);
     }
   }
+  // The resolution item follows the job's resolution: the merge derives its bits from it.
+  const xlstream::JobView fine = print(kMonoPacket, {{"resolution", "1200"}});
+  const xldump::PacketAttribute* fineItem = fine.packetAttribute(58);
+  const xldump::PacketAttribute* plainItem = plainPackets.packetAttribute(58);
+  ASSERT_NE(fineItem, nullptr);
+  ASSERT_NE(plainItem, nullptr);
+  EXPECT_NE(fineItem->value, plainItem->value);
 }
 
 // A paper source that the printer's device options record as feeding 16K (195 x 270 mm) lets a
@@ -881,12 +889,8 @@ TEST_F(XlprintEndToEnd, APngFileOfTheJobPrintsAsItsPixels) {
   }
   const std::string dir = ::testing::TempDir();
   const std::string good = dir + "/xlprint_e2e_halves.png";
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kWidth;
-  image.height = kHeight;
-  image.format = PNG_FORMAT_RGB;
-  ASSERT_TRUE(png_image_write_to_file(&image, good.c_str(), 0, pixels.data(), 0, nullptr)) << image.message;
+  std::string message;
+  ASSERT_TRUE(pngtest::WritePngFile(good, kWidth, kHeight, PNG_FORMAT_RGB, pixels.data(), &message)) << message;
 
   JobDescription job;
   std::string error;

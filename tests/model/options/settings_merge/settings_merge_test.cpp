@@ -101,8 +101,9 @@ TEST_F(SettingsMergeTest, ModelsThatNeedTheOutputPaperOptionFailWithoutIt) {
   object()->deviceOptionsSize = 0;
   SetModel(source, 2004);
   EXPECT_FALSE(MDL_MergeSettings(host(), source, destination, 0));
+  // The finishing rules cannot tell what the printer can do without it either, on any model.
   SetModel(source, 2005);
-  EXPECT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
+  EXPECT_FALSE(MDL_MergeSettings(host(), source, destination, 0));
   object()->deviceOptionsSize = optionsSize;
   // With the printer's device options the same models merge.
   SetModel(source, 2004);
@@ -111,11 +112,11 @@ TEST_F(SettingsMergeTest, ModelsThatNeedTheOutputPaperOptionFailWithoutIt) {
 
 TEST_F(SettingsMergeTest, SectionsOfThePendingReconcilersPassThrough) {
   BYTE* s = Settings(source);
-  for (const SettingsField& f : {Sec1Field12, MixedSizeMode, TransparencyMediaType}) {
+  for (const SettingsField& f : {MixedSizeMode, TransparencyMediaType}) {
     SetSettingsField(s, f, GetSettingsField(Settings(destination), f) + 3);
   }
   ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
-  for (const SettingsField& f : {Sec1Field12, MixedSizeMode, TransparencyMediaType})
+  for (const SettingsField& f : {MixedSizeMode, TransparencyMediaType})
     EXPECT_EQ(GetSettingsField(Settings(destination), f), GetSettingsField(s, f)) << int(f.section) << "." << int(f.id);
 }
 

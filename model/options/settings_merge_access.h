@@ -1,0 +1,41 @@
+// What every step of the settings merge reads the same way: the model id of a devmode, device
+// option 0x207, words of the private block and the printer description's features.
+#pragma once
+
+#include "config/qmd/qmd_description.h"
+#include "model/options/devmode_fields.h"
+#include "model/options/host_calls.h"
+#include "model/options/private_block_layout.h"
+#include "model/options/settings_merge.h"
+
+inline constexpr DWORD kDeviceOptionOutputPaper = 0x207;
+
+inline LONG MergeModelOf(const DEVMODEW* devmode) { return DevmodeI16(devmode, devmode_offset::kPrinterModelId); }
+
+// Device option 0x207 of `record` (null: the loaded device options). `readable` tells whether
+// it could be read at all; an unreadable option counts as a value other than 2.
+inline bool MergeOutputPaperIsTwo(SettingsMergeContext* c, void* record, bool* readable = nullptr) {
+  SHORT value = 0;
+  const BOOL ok = HostGetDeviceOptionProperty(c->host, record, kDeviceOptionOutputPaper, &value, 2);
+  if (readable != nullptr) *readable = ok != FALSE;
+  return ok && value == 2;
+}
+
+inline DWORD MergePrivateWord(const SettingsMergeContext* c, const PrivateField& field, std::size_t index = 0) {
+  return c->privateBlock != nullptr ? GetPrivateField(c->privateBlock, field, index) : 0;
+}
+
+inline const PrinterDescription* MergeDescription(const SettingsMergeContext* c) {
+  return static_cast<const PrinterDescription*>(c->description);
+}
+
+// Description features by the numbers the configuration library's feature query gives them.
+inline DWORD MergeDescriptionFeature(const SettingsMergeContext* c, DWORD feature) {
+  const PrinterDescription* d = MergeDescription(c);
+  if (d == nullptr) return 0;
+  if (feature == 2) return d->device.colorState;
+  if (feature >= 6 && feature <= 16) return d->device.finishing.states[feature - 6];
+  if (feature == 23) return d->device.state19D;
+  if (feature >= 24 && feature <= 28) return d->device.states19E[feature - 24];
+  return 0;
+}
