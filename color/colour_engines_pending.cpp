@@ -1,22 +1,12 @@
-// The LUT and halftoning engines take their tables and screens from colour modules, sibling files
-// of the driver that this build does not carry. An engine without its module is still an engine:
-// it converts with its built-in defaults and keeps its built-in screens. What it holds here is
-// that default state; the conversion kernels and screen tables that a module would replace are
-// not built, so the calls answer only what the defaults decide.
+// The halftoning engine takes its screens from colour modules. An engine without its module is
+// still an engine: it keeps its built-in screens. What it holds here is that default state; the
+// screen tables that a module would replace are not built, so the calls answer only what the
+// defaults decide.
 #include "color/halftone/halftone_engine.h"
-#include "color/lut/lut_engine.h"
 #include "core/gd/driver_state.h"
 #include "plat/heap.h"
 
 namespace {
-
-constexpr WORD kFlagTenBit = 0x80;
-constexpr DWORD kMaxGray = 255;
-// Ten-bit mode: a gray level indexes the 4081-entry K curve at sixteen steps a level; the curve
-// the engine makes for itself maps index i to (i + 2) >> 2.
-constexpr DWORD kWideIndexStep = 16;
-constexpr DWORD kWideCurveRound = 2;
-constexpr DWORD kWideCurveShift = 2;
 
 template <class T>
 T* NewEngine(const ColourEngineParams* params) {
@@ -33,27 +23,10 @@ void FreeEngine(T* engine) {
 
 }  // namespace
 
-// No module: no gray curves, so gray-to-black is the inverted kernel for every object type.
-struct LutEngine {
-  ColourEngineParams params;
-};
-
 // No module: each object type keeps the built-in screen that its selector in the parameters names.
 struct HalftoneEngine {
   ColourEngineParams params;
 };
-
-LutEngine* CM_Create(const ColourEngineParams* params, const char*, WORD) { return NewEngine<LutEngine>(params); }
-
-void CM_Delete(LutEngine* engine) { FreeEngine(engine); }
-
-LONG CM_ConvertChannelValue(LutEngine* engine, DWORD grayLevel, DWORD) {
-  if (engine == nullptr) return -1;
-  const DWORD black = kMaxGray - (grayLevel > kMaxGray ? kMaxGray : grayLevel);
-  if ((engine->params.Flags & kFlagTenBit) != 0)
-    return static_cast<LONG>((black * kWideIndexStep + kWideCurveRound) >> kWideCurveShift);
-  return static_cast<LONG>(black);
-}
 
 HalftoneEngine* HT_Create(const ColourEngineParams* params, const char*, WORD) {
   return NewEngine<HalftoneEngine>(params);
