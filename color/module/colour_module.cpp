@@ -25,8 +25,10 @@ struct ModelLevel {
   const char* model;
   LONG level;
 };
-// The colour models and the level each is served at.
+// The level each installed driver name is served at: the driver package's common name, and the
+// colour models installed under their own names.
 constexpr ModelLevel kModels[] = {
+    {"Kyrel XL Driver", 4},
     {"Kyrel QL C5400 KX", 4},
     {"Kyrel vD 3550ci KX", 7},
 };

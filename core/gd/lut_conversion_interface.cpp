@@ -180,11 +180,12 @@ BOOL QIF_CreateLutConversion(PDEV* pdev, PVOID* ppObject) {
       HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(LutConversionInterface)));
   if (self == nullptr) return FALSE;
   self->entries = kTemplate;
-  BOOL result = TRUE;
   if (pdev != nullptr) {
     self->wColourOutput = pdev->bColor != 0 ? 1 : 0;
+    // A paper kind that cannot be read counts as 0. The object is handed out either way, and the
+    // registry drops an object whose provider answers FALSE, so the answer is TRUE.
     WORD paperKind = 0;
-    result = SVC_GetDevmodeProperty(pdev, kPropPaperKind, &paperKind, sizeof(paperKind));
+    if (!SVC_GetDevmodeProperty(pdev, kPropPaperKind, &paperKind, sizeof(paperKind))) paperKind = 0;
     self->wPaperKind = paperKind;
     self->wOrientation = Orientation(pdev);
     ReadModelName(pdev, self->szModelName);
@@ -192,5 +193,5 @@ BOOL QIF_CreateLutConversion(PDEV* pdev, PVOID* ppObject) {
     self->dwObjectClass = pdev->wRenderPath != 0 ? DDIREC_CLASS_IMAGE : pdev->CallRecord.objectClass;
   }
   *ppObject = self;
-  return result;
+  return TRUE;
 }

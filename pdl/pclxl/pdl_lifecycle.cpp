@@ -14,6 +14,7 @@
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
 #include "pdl/pclxl/pjl_staple_line.h"
+#include "pdl/pclxl/xl_device_colour.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_text_state.h"
 #include "plat/spooler.h"
@@ -256,6 +257,7 @@ void PDL_ResetOutputState(PDEV* pdev) {
   s->output.outCursor = nullptr;
   s->colors.colorTranslation = nullptr;
   s->colors.colorMatching = nullptr;
+  s->colors.lutConversion = nullptr;
 }
 
 BOOL PDL_AllocOutput(PDEV* pdev) {
@@ -275,7 +277,7 @@ BOOL PDL_AllocOutput(PDEV* pdev) {
     auto prepare = EntryAs<BOOL (*)(PVOID, PVOID, PVOID)>(EntryAt(s->colors.colorMatching, 6));
     if (prepare != nullptr) prepare(s->colors.colorMatching, nullptr, nullptr);
   }
-  return TRUE;
+  return PDL_OpenDeviceColour(pdev);
 }
 
 void PDL_FreeOutput(PDEV* pdev) {
@@ -289,6 +291,7 @@ void PDL_FreeOutput(PDEV* pdev) {
   ReleaseObject(s->colors.colorMatching);
   s->colors.colorTranslation = nullptr;
   s->colors.colorMatching = nullptr;
+  PDL_CloseDeviceColour(pdev);
   PDL_Free(s, s->output.outBuffer);
   s->output.outBuffer = nullptr;
   s->output.outCursor = nullptr;

@@ -9,6 +9,7 @@
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_device_colour.h"
 #include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_image_blocks.h"
@@ -73,6 +74,7 @@ void SendPalette(PDEV* pdev, const ImageSource& src, BOOL rgb) {
       data[size++] = static_cast<BYTE>((5 * r + 9 * g + 2 * b) >> 4);
     }
   }
+  if (rgb) PDL_DeviceColourRow(pdev, data, n);
   XlEmitter(pdev)
       .Enum(rgb ? XlColorSpace::eRGB : XlColorSpace::eGray)
       .Attr(XlAttr::ColorSpace)
@@ -110,6 +112,7 @@ BOOL SendImagePiece(PDEV* pdev, const ImageSource& src, const ImageForm& form, c
     const LONG y = (flips & kXlFlipY) ? s.bottom - 1 - static_cast<LONG>(r) : s.top + static_cast<LONG>(r);
     const BYTE* line = scan0 + static_cast<ptrdiff_t>(y) * src.so->lDelta;
     ConvertRow(pdev, src, form, line, static_cast<DWORD>(s.left), pixels, row);
+    if (form.rgbRows) PDL_DeviceColourRow(pdev, row, pixels);
     if (flips & kXlFlipX) PDL_MirrorRow(row, form.outBpp, pixels);
     ok = PDL_AddImageRows(pdev, &blocks, pixels, row, rowBytes, static_cast<LONG>(rowBytes), 1, form.rowFlags, r);
     if (ok && Aborted(pdev)) ok = FALSE;
