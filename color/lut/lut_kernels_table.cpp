@@ -41,6 +41,9 @@ constexpr GridTables MakeGridTables() {
 
 constexpr GridTables kGrid = MakeGridTables();
 
+// The per-pixel steps are inlined into each kernel so that a scanline runs without calls.
+#define CM_INLINE [[gnu::always_inline]] inline
+
 // The four vertices and weights of a colour's tetrahedron, as node indices.
 struct Tetrahedron {
   DWORD node[4];
@@ -48,27 +51,38 @@ struct Tetrahedron {
 };
 
 template <DWORD N>
-Tetrahedron Locate(DWORD colour) {
+CM_INLINE Tetrahedron Locate(DWORD colour) {
   const BYTE r = static_cast<BYTE>(colour), g = static_cast<BYTE>(colour >> 8), b = static_cast<BYTE>(colour >> 16);
   const CmGridPoint pr = N == CM_GRID16 ? kGrid.grid16[r] : kGrid.grid32[kGrid.remap32[r]];
   const CmGridPoint pg = N == CM_GRID16 ? kGrid.grid16[g] : kGrid.grid32[kGrid.remap32[g]];
   const CmGridPoint pb = N == CM_GRID16 ? kGrid.grid16[b] : kGrid.grid32[kGrid.remap32[b]];
   const DWORD step = N == CM_GRID16 ? CM_STEP16 : CM_STEP32;
   const DWORD base = (pb.cell * N + pg.cell) * N + pr.cell;
-  // Axis moves to the far node, in node units; the order of the axes follows the fractions from
-  // the largest down, ties in the order red, green, blue.
-  DWORD move[3] = {pr.farCell - pr.cell, (pg.farCell - pg.cell) * N, (pb.farCell - pb.cell) * N * N};
-  DWORD frac[3] = {pr.fraction, pg.fraction, pb.fraction};
-  DWORD order[3] = {0, 1, 2};
-  if (frac[order[1]] > frac[order[0]]) std::swap(order[0], order[1]);
-  if (frac[order[2]] > frac[order[1]]) std::swap(order[1], order[2]);
-  if (frac[order[1]] > frac[order[0]]) std::swap(order[0], order[1]);
-  const DWORD f1 = frac[order[0]], f2 = frac[order[1]], f3 = frac[order[2]];
-  Tetrahedron t{};
+  // Axis moves to the far node, in node units. The axes go from the largest fraction down, ties
+  // in the order red, green, blue (a tie leaves a zero weight, so any order gives the same sums).
+  const DWORD mr = pr.farCell - pr.cell, mg = (pg.farCell - pg.cell) * N, mb = (pb.farCell - pb.cell) * N * N;
+  const DWORD fr = pr.fraction, fg = pg.fraction, fb = pb.fraction;
+  DWORD m1, m2, f1, f2, f3;
+  if (fr >= fg) {
+    if (fg >= fb) {
+      m1 = mr, m2 = mg, f1 = fr, f2 = fg, f3 = fb;
+    } else if (fr >= fb) {
+      m1 = mr, m2 = mb, f1 = fr, f2 = fb, f3 = fg;
+    } else {
+      m1 = mb, m2 = mr, f1 = fb, f2 = fr, f3 = fg;
+    }
+  } else if (fr >= fb) {
+    m1 = mg, m2 = mr, f1 = fg, f2 = fr, f3 = fb;
+  } else if (fg >= fb) {
+    m1 = mg, m2 = mb, f1 = fg, f2 = fb, f3 = fr;
+  } else {
+    m1 = mb, m2 = mg, f1 = fb, f2 = fg, f3 = fr;
+  }
+  Tetrahedron t;
   t.node[0] = base;
-  t.node[1] = base + move[order[0]];
-  t.node[2] = t.node[1] + move[order[1]];
-  t.node[3] = t.node[2] + move[order[2]];
+  t.node[1] = base + m1;
+  t.node[2] = t.node[1] + m2;
+  t.node[3] = base + mr + mg + mb;
   t.weight[0] = step - f1;
   t.weight[1] = f1 - f2;
   t.weight[2] = f2 - f3;
@@ -77,7 +91,7 @@ Tetrahedron Locate(DWORD colour) {
 }
 
 // Node sums of the four channels, in the channel order Y, M, C, K.
-void Sums8(const BYTE* table, const Tetrahedron& t, DWORD sums[CM_CHANNELS]) {
+CM_INLINE void Sums8(const BYTE* table, const Tetrahedron& t, DWORD sums[CM_CHANNELS]) {
   DWORD c = 0, m = 0, y = 0, k = 0;
   for (int v = 0; v < 4; ++v) {
     const BYTE* n = table + 4 * static_cast<SIZE_T>(t.node[v]);
@@ -93,7 +107,7 @@ void Sums8(const BYTE* table, const Tetrahedron& t, DWORD sums[CM_CHANNELS]) {
 }
 
 // 16-bit nodes hold Y, K, C, M.
-void Sums16(const BYTE* table, const Tetrahedron& t, DWORD sums[CM_CHANNELS]) {
+CM_INLINE void Sums16(const BYTE* table, const Tetrahedron& t, DWORD sums[CM_CHANNELS]) {
   DWORD y = 0, k = 0, c = 0, m = 0;
   for (int v = 0; v < 4; ++v) {
     WORD n[4];
@@ -109,25 +123,19 @@ void Sums16(const BYTE* table, const Tetrahedron& t, DWORD sums[CM_CHANNELS]) {
   sums[CM_CH_K] = k;
 }
 
-DWORD Rescale12(DWORD sum) { return (sum * 3855 + 2048) >> 12; }
+CM_INLINE DWORD Rescale12(DWORD sum) { return (sum * 3855 + 2048) >> 12; }
 
-const BYTE* TableOf(const CmContext* ctx, DWORD variant, DWORD slot) {
+CM_INLINE const BYTE* TableOf(const CmContext* ctx, DWORD variant, DWORD slot) {
   const CmTypeBlock& block = ctx->TypeBlocks[slot];
   return (variant & 1) ? block.TableB : block.TableA;
 }
 
-const BYTE* WideTableOf(const CmContext* ctx, DWORD variant, DWORD slot) {
+CM_INLINE const BYTE* WideTableOf(const CmContext* ctx, DWORD variant, DWORD slot) {
   const CmWideTypeTables& wide = ctx->WideTypeTables[slot];
   return (variant & 1) ? wide.WideTableB : wide.WideTableA;
 }
 
-DWORD PackDensity(const CmContext* ctx, DWORD slot, const DWORD v[CM_CHANNELS]) {
-  const auto& d = ctx->DensityLuts[slot];
-  auto at = [&](DWORD ch) { return static_cast<DWORD>(d[ch][std::min(v[ch], kMaxDensity)]); };
-  return CmPack(at(CM_CH_C), at(CM_CH_M), at(CM_CH_Y), at(CM_CH_K));
-}
-
-DWORD PackCurves(const CmContext* ctx, const BYTE bytes[4]) {
+CM_INLINE DWORD PackCurves(const CmContext* ctx, const BYTE bytes[4]) {
   // bytes: C, M, Y, K
   return CmPack(ctx->OutputCurves[CM_CH_C][bytes[0]], ctx->OutputCurves[CM_CH_M][bytes[1]],
                 ctx->OutputCurves[CM_CH_Y][bytes[2]], ctx->OutputCurves[CM_CH_K][bytes[3]]);
@@ -135,7 +143,7 @@ DWORD PackCurves(const CmContext* ctx, const BYTE bytes[4]) {
 
 // ---- modes 1 and 2 ----
 
-DWORD ConvertMode1(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot) {
+CM_INLINE DWORD ConvertMode1(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot) {
   const BYTE* table = ctx->TypeBlocks[slot].TableA;
   if (table == nullptr) return CM_ComplementPacked(ctx, colour, slot);
   const BYTE r = static_cast<BYTE>(colour), g = static_cast<BYTE>(colour >> 8), b = static_cast<BYTE>(colour >> 16);
@@ -149,7 +157,7 @@ DWORD ConvertMode1(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot
   return PackCurves(ctx, out);
 }
 
-DWORD ConvertMode2(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot) {
+CM_INLINE DWORD ConvertMode2(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot) {
   const BYTE* table = TableOf(ctx, variant, slot);
   if (table == nullptr) return CM_ComplementPacked(ctx, colour, slot);
   const Tetrahedron t = Locate<CM_GRID16>(colour);
@@ -187,24 +195,45 @@ DWORD ConvertMode2(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot
 // ---- modes 3, 4, 5 ----
 
 template <DWORD N, bool Deep>
-DWORD ConvertDensity(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot) {
+CM_INLINE DWORD ConvertDensity(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot) {
   const BYTE* table = TableOf(ctx, variant, slot);
   if (table == nullptr) return CM_ComplementPacked(ctx, colour, slot);
   const Tetrahedron t = Locate<N>(colour);
-  DWORD sums[CM_CHANNELS];
-  DWORD v[CM_CHANNELS];
+  // Channel by channel in registers: the four values never pass through memory.
+  DWORD c = 0, m = 0, y = 0, k = 0;
   if (Deep) {
-    Sums16(table, t, sums);
-    for (DWORD ch = 0; ch < CM_CHANNELS; ++ch) v[ch] = N == CM_GRID16 ? sums[ch] / 272 : sums[ch] >> 7;
+    for (int v = 0; v < 4; ++v) {
+      unsigned long long node;
+      std::memcpy(&node, table + 8 * static_cast<SIZE_T>(t.node[v]), sizeof(node));
+      const DWORD w = t.weight[v];
+      y += w * static_cast<DWORD>(node & 0xFFFF);
+      k += w * static_cast<DWORD>((node >> 16) & 0xFFFF);
+      c += w * static_cast<DWORD>((node >> 32) & 0xFFFF);
+      m += w * static_cast<DWORD>(node >> 48);
+    }
+    if (N == CM_GRID16) {
+      c /= 272, m /= 272, y /= 272, k /= 272;
+    } else {
+      c >>= 7, m >>= 7, y >>= 7, k >>= 7;
+    }
   } else {
-    Sums8(table, t, sums);
-    for (DWORD ch = 0; ch < CM_CHANNELS; ++ch) v[ch] = Rescale12(sums[ch]);
+    for (int v = 0; v < 4; ++v) {
+      const BYTE* n = table + 4 * static_cast<SIZE_T>(t.node[v]);
+      const DWORD w = t.weight[v];
+      c += w * n[0];
+      m += w * n[1];
+      y += w * n[2];
+      k += w * n[3];
+    }
+    c = Rescale12(c), m = Rescale12(m), y = Rescale12(y), k = Rescale12(k);
   }
-  return PackDensity(ctx, slot, v);
+  const auto& d = ctx->DensityLuts[slot];
+  return CmPack(d[CM_CH_C][std::min(c, kMaxDensity)], d[CM_CH_M][std::min(m, kMaxDensity)],
+                d[CM_CH_Y][std::min(y, kMaxDensity)], d[CM_CH_K][std::min(k, kMaxDensity)]);
 }
 
 template <DWORD N, bool Deep, int Primaries>
-DWORD ConvertPrimaries(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot) {
+CM_INLINE DWORD ConvertPrimaries(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot) {
   const BYTE r = static_cast<BYTE>(colour), g = static_cast<BYTE>(colour >> 8), b = static_cast<BYTE>(colour >> 16);
   if (CM_IsPurePrimary(r, g, b)) {
     return Primaries == 1 ? CM_PrimaryLookupA(r, g, b, ctx->DensityLuts[slot])
@@ -216,20 +245,20 @@ DWORD ConvertPrimaries(const CmContext* ctx, DWORD colour, DWORD variant, DWORD 
 // ---- limited calibration, modes 6, 7 and ten-bit 8 ----
 
 template <DWORD N>
-void Interpolate12(const BYTE* table, DWORD colour, DWORD v[CM_CHANNELS]) {
+CM_INLINE void Interpolate12(const BYTE* table, DWORD colour, DWORD v[CM_CHANNELS]) {
   const Tetrahedron t = Locate<N>(colour);
   DWORD sums[CM_CHANNELS];
   Sums8(table, t, sums);
   for (DWORD ch = 0; ch < CM_CHANNELS; ++ch) v[ch] = N == CM_GRID32 ? 2 * sums[ch] : Rescale12(sums[ch]);
 }
 
-BOOL BoostEnabled(const CmContext* ctx, DWORD variant, DWORD slot) {
+CM_INLINE BOOL BoostEnabled(const CmContext* ctx, DWORD variant, DWORD slot) {
   if (ctx->BoostTables[0][0] == nullptr) return FALSE;
   return (variant & 1) == 1 || ((ctx->Params.Flags & CM_FLAG_SPECIAL) != 0 && slot == 0) ? TRUE : FALSE;
 }
 
 // Ink limits, calibration curves and boost: the calibrated 12-bit values, channels Y, M, C, K.
-void Calibrate(const CmContext* ctx, DWORD variant, DWORD slot, DWORD v[CM_CHANNELS], DWORD w[CM_CHANNELS]) {
+CM_INLINE void Calibrate(const CmContext* ctx, DWORD variant, DWORD slot, DWORD v[CM_CHANNELS], DWORD w[CM_CHANNELS]) {
   DWORD total = 0;
   for (DWORD ch = 0; ch < CM_CHANNELS; ++ch) {
     v[ch] = std::min<DWORD>({v[ch], ctx->InkLimits[ch], kMaxDensity});
@@ -253,7 +282,7 @@ void Calibrate(const CmContext* ctx, DWORD variant, DWORD slot, DWORD v[CM_CHANN
 }
 
 template <DWORD N>
-DWORD ConvertLimited(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot) {
+CM_INLINE DWORD ConvertLimited(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot) {
   const BYTE* table = TableOf(ctx, variant, slot);
   if (table == nullptr) return CM_ComplementPacked(ctx, colour, slot);
   DWORD v[CM_CHANNELS], w[CM_CHANNELS];
@@ -267,7 +296,7 @@ DWORD ConvertLimited(const CmContext* ctx, DWORD colour, DWORD variant, DWORD sl
 }
 
 template <DWORD N>
-void ConvertLimitedWide(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot, DWORD o[CM_CHANNELS]) {
+CM_INLINE void ConvertLimitedWide(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot, DWORD o[CM_CHANNELS]) {
   const BYTE* table = WideTableOf(ctx, variant, slot);
   if (table == nullptr) {
     CM_ComplementWide(ctx, colour, slot, o);
@@ -282,7 +311,7 @@ void ConvertLimitedWide(const CmContext* ctx, DWORD colour, DWORD variant, DWORD
   }
 }
 
-void ConvertTenBit(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot, DWORD o[CM_CHANNELS]) {
+CM_INLINE void ConvertTenBit(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot, DWORD o[CM_CHANNELS]) {
   const BYTE* table = WideTableOf(ctx, variant, slot);
   if (table == nullptr) {
     CM_ComplementWide(ctx, colour, slot, o);
@@ -343,6 +372,8 @@ void TenScan(CmContext* ctx, const BYTE* s, BYTE* d, DWORD count, DWORD format, 
     CmWriteWidePixel(d, i, o);
   }
 }
+
+#undef CM_INLINE
 
 }  // namespace
 
