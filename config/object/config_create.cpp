@@ -29,7 +29,7 @@ void InstallDefaults(ConfigObject* o) {
   set(50, o->host.DefDeviceCapabilities);
   set(51, o->host.DefBuildPaperList);
   set(52, o->host.DefNewSourceList);
-  set(53, o->host.DefSlot53);
+  set(53, o->host.DefBuildFontFaceName);
   set(54, o->host.DefCopyBlock);
   set(55, o->host.DefFixupAfterConvert);
   set(56, o->host.DefMonoFixup);

@@ -17,7 +17,7 @@ BOOL HOST_SetDevmodeProperty(HostInterface* host, DEVMODEW* devmode, DWORD id, v
 INT HOST_LoadString(HostInterface* host, UINT id, WCHAR* buffer, INT capacity);
 void* HOST_LoadResource(HostInterface* host, DWORD id, DWORD type, DWORD* size);
 PaperSourceRecord* HOST_DefNewSourceList(HostInterface* host, DWORD* size);
-BOOL HOST_DefSlot53(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count, DWORD variant);
+BOOL HOST_DefBuildFontFaceName(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count, DWORD variant);
 BOOL HOST_DefCopyBlock(HostInterface* host, CountedBlockRecord* source, CountedBlockRecord* target);
 BOOL HOST_DefFixupAfterConvert(HostInterface* host, DEVMODEW* devmode);
 BOOL HOST_DefMonoFixup(HostInterface* host, DEVMODEW* devmode);

@@ -69,8 +69,8 @@ using PFN_HOST_SetLastError = void (*)(HostInterface* host, DWORD code);        
 // Library defaults of the module slots (51, 52, 53, 54, 55, 56, 57, 58, 50).
 using PFN_HOST_BuildPaperList = PaperRecord* (*)(HostInterface* host, DWORD* size);           // 18
 using PFN_HOST_NewSourceList = PaperSourceRecord* (*)(HostInterface* host, DWORD* size);      // 19
-using PFN_HOST_Slot53 = BOOL (*)(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count,
-                                 DWORD variant);                                              // 20
+using PFN_HOST_BuildFontFaceName = BOOL (*)(HostInterface* host, BYTE* buffer, DWORD* size,
+                                            DWORD* count, DWORD variant);                     // 20
 using PFN_HOST_CopyBlock = BOOL (*)(HostInterface* host, CountedBlockRecord* source,
                                     CountedBlockRecord* target);                              // 21
 using PFN_HOST_FixupAfterConvert = BOOL (*)(HostInterface* host, DEVMODEW* devmode);          // 22
@@ -132,7 +132,7 @@ struct HostInterface {
   PFN_HOST_SetLastError SetLastError;
   PFN_HOST_BuildPaperList DefBuildPaperList;
   PFN_HOST_NewSourceList DefNewSourceList;
-  PFN_HOST_Slot53 DefSlot53;
+  PFN_HOST_BuildFontFaceName DefBuildFontFaceName;
   PFN_HOST_CopyBlock DefCopyBlock;
   PFN_HOST_FixupAfterConvert DefFixupAfterConvert;
   PFN_HOST_MonoFixup DefMonoFixup;

@@ -154,7 +154,7 @@ PaperSourceRecord* HOST_DefNewSourceList(HostInterface*, DWORD* size) {
   return list;
 }
 
-BOOL HOST_DefSlot53(HostInterface*, BYTE* buffer, DWORD* size, DWORD* count, DWORD) {
+BOOL HOST_DefBuildFontFaceName(HostInterface*, BYTE* buffer, DWORD* size, DWORD* count, DWORD) {
   if (buffer != nullptr) buffer[0] = 0;
   if (size != nullptr) *size = 64;
   if (count != nullptr) *count = 0;
@@ -239,7 +239,7 @@ const HostInterface kHostTemplate = {
     HOST_SetLastError,
     DM_BuildPaperList,
     HOST_DefNewSourceList,
-    HOST_DefSlot53,
+    HOST_DefBuildFontFaceName,
     HOST_DefCopyBlock,
     HOST_DefFixupAfterConvert,
     HOST_DefMonoFixup,

@@ -6,6 +6,7 @@
 #include "config/devmode/devmode_layout.h"
 #include "config/object/config_object.h"
 #include "config/object/config_tables.h"
+#include "config/object/custom_paper_range.h"
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
 
@@ -107,20 +108,9 @@ BOOL DM_MergePublicFields(HostInterface* host, DEVMODEW* source, DEVMODEW* desti
   } else {
     out &= ~DM_FORMNAME;
   }
-  if ((f & DM_PAPERLENGTH) && (f & DM_PAPERWIDTH) && desc->device.customSizes.count > 0) {
-    const auto& ranges = desc->device.customSizes;
-    LONG minW = static_cast<LONG>(ranges.items[0].minSize.a), minL = static_cast<LONG>(ranges.items[0].minSize.b);
-    LONG maxW = static_cast<LONG>(ranges.items[0].maxSize.a), maxL = static_cast<LONG>(ranges.items[0].maxSize.b);
-    for (WORD i = 1; i < ranges.count; ++i) {
-      if (static_cast<LONG>(ranges.items[i].maxSize.a) > maxW) {
-        maxW = static_cast<LONG>(ranges.items[i].maxSize.a);
-        maxL = static_cast<LONG>(ranges.items[i].maxSize.b);
-      }
-      if (static_cast<LONG>(ranges.items[i].minSize.a) < minW) {
-        minW = static_cast<LONG>(ranges.items[i].minSize.a);
-        minL = static_cast<LONG>(ranges.items[i].minSize.b);
-      }
-    }
+  CustomPaperRange range{};
+  if ((f & DM_PAPERLENGTH) && (f & DM_PAPERWIDTH) && CFG_GetCustomPaperRange(desc, &range)) {
+    const LONG minW = range.minWidth, minL = range.minLength, maxW = range.maxWidth, maxL = range.maxLength;
     LONG w = s.I16(dmpub::kPaperWidth);
     LONG l = s.I16(dmpub::kPaperLength);
     w = w < minW ? minW : (w > maxW ? maxW : w);

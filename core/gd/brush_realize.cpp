@@ -140,7 +140,7 @@ BOOL DDI_RealizeBrushDefault(PDEV* pdev, BRUSHOBJ* pbo, SURFOBJ* /*psoTarget*/, 
   rb->colorCount = count;
   rb->colorTableOffset = static_cast<DWORD>(kRealizedBrushBitsOffset + kRealizedBrushColorsGap + bitsSize);
 
-  const bool forceBlack = pdev->bProp20040Bit24 != 0;
+  const bool forceBlack = pdev->bForceBlack != 0;
   ULONG* colors = Colors(rb);
   // The engine hands a hatch's colours as {lines, background}; its readers take a two-colour
   // hatch as {background, lines}, so the pair is stored turned round.

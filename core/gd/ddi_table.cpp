@@ -59,3 +59,16 @@ const DRVFN kDdiTable[DDI_TABLE_ENTRIES] = {
 }  // namespace
 
 const DRVFN* DDI_Table() { return kDdiTable; }
+
+BOOL DDI_HasIcmEntries() {
+  // The engine may send colour-managed calls only when every entry it would call draws them.
+  for (const DRVFN& f : kDdiTable) {
+    if ((f.iFunc == INDEX_DrvIcmCreateColorTransform &&
+         f.pfn == Entry(&UNBUILT_DrvIcmCreateColorTransform)) ||
+        (f.iFunc == INDEX_DrvIcmDeleteColorTransform && f.pfn == Entry(&UNBUILT_DrvIcmDeleteColorTransform)) ||
+        (f.iFunc == INDEX_DrvIcmCheckBitmapBits && f.pfn == Entry(&UNBUILT_DrvIcmCheckBitmapBits))) {
+      return FALSE;
+    }
+  }
+  return TRUE;
+}

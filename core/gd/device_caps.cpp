@@ -1,4 +1,5 @@
 #include "core/gd/device_caps.h"
+#include "core/gd/driver_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -211,7 +212,9 @@ BOOL CAPS_BuildDefaultDevInfo(PDEV* pdev, ULONG cb, DEVINFO* pDevInfo, ULONG ulP
   DWORD dwMode = 0;
   if (ReadProperty(pdev, kPropDocumentMode, &dwMode, sizeof(WORD)) && dwMode == 2) di.flGraphicsCaps |= GCAPS_DONTJOURNAL;
   di.flGraphicsCaps |= GCAPS_SCREENPRECISION;
-  if (pdev->bColor) di.flGraphicsCaps |= GCAPS_ICM;
+  // Colour management is offered only by a driver that can do it: refused ICM calls would lose
+  // every colour-managed bitmap of the job.
+  if (pdev->bColor && DDI_HasIcmEntries()) di.flGraphicsCaps |= GCAPS_ICM;
 
   di.lfDefaultFont.lfHeight = DeviceDpi(pdev) * -10 / 72;
   di.lfDefaultFont.lfWeight = 400;

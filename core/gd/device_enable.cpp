@@ -19,6 +19,7 @@
 #include "core/gd/session_neighbours.h"
 #include "core/gd/spool_output.h"
 #include "plat/eventlog.h"
+#include "plat/colorsys.h"
 #include "plat/kernel.h"
 #include "plat/spooler.h"
 #include "render/fontcache/download_cache_lifecycle.h"
@@ -273,6 +274,9 @@ DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsur
   PDEV_StorePdlHooks(pdev, a.apfnLifecycle);
   SVC_ClearLastError(pdev);
   if (!XF_Create(&pdev->pXform)) return FailWithPdev(pdev);
+  // Where the colour code finds the system's colour profiles; without one the folder stays empty.
+  DWORD cbColorDir = sizeof(pdev->szColorDir);
+  if (!GetColorDirectoryW(nullptr, pdev->szColorDir, &cbColorDir)) pdev->szColorDir[0] = 0;
   pdev->hRedirectFile = INVALID_HANDLE_VALUE;
   pdev->dwOutputMode = PDEV_OUTPUT_SPOOLER;
 
@@ -298,10 +302,10 @@ DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsur
 
   DWORD dwValue = 0;
   DEV_ReadDevmodeValue(pdev, kPropDocumentMode, 2, &dwValue);
-  pdev->wProp20002 = static_cast<WORD>(dwValue);
+  pdev->wJobOutputMode = static_cast<WORD>(dwValue);
   DWORD dwFlags = 0;
   DEV_ReadDevmodeValue(pdev, kPropFlags, 4, &dwFlags);
-  pdev->bProp20040Bit24 = (dwFlags & kFlagsBit24) ? 1 : 0;
+  pdev->bForceBlack = (dwFlags & kFlagsBit24) ? 1 : 0;
 
   if (!FillDeviceSettings(pdev)) return FailWithPdev(pdev);
 

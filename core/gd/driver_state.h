@@ -44,6 +44,8 @@ FD_GLYPHSET** DDI_DoubleByteGlyphSetSlot();
 
 // The table handed to the engine (DDI_TABLE_ENTRIES entries).
 const DRVFN* DDI_Table();
+// TRUE when the table's image colour management entries are built (none refuses its call).
+BOOL DDI_HasIcmEntries();
 
 // Driver directory: set from the installed driver's path (its last element dropped) by every
 // DrvEnablePDEV; copied out under the driver-directory lock. FALSE when the capacity does not

@@ -1,6 +1,7 @@
 // Services that answer from the PDEV's own fields and from the DDI call record.
 #include <cstring>
 
+#include "config/qmd/qmd_names.h"
 #include "core/gd/driver_services.h"
 #include "core/gd/pdev.h"
 
@@ -75,6 +76,9 @@ LPCWSTR SVC_GetPrinterName(PDEV* pdev) { return pdev->pszPrinterName; }
 ULONG SVC_GetRenderPath(PDEV* pdev) { return pdev->wRenderPath; }
 DWORD SVC_GetJobId(PDEV* pdev) { return pdev->dwJobId; }
 LPCWSTR SVC_GetModelName(PDEV* pdev) { return pdev->pszDeviceName; }
+ULONG SVC_GetModelNameCrc(PDEV* pdev) {
+  return pdev != nullptr && pdev->pszDeviceName != nullptr ? CFG_Crc16W(pdev->pszDeviceName) : 0;
+}
 ULONG SVC_GetPageCount(PDEV* pdev) { return pdev->cPages; }
 ULONG SVC_GetPathPass(PDEV* pdev) { return pdev->dwPathPass; }
 LPCWSTR SVC_GetDataFilePath(PDEV* pdev) { return pdev->szDataFile; }

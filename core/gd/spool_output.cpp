@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "config/object/driver_config_interface.h"
+#include "config/util/ut_last_error.h"
 #include "core/gd/addin_hooks.h"
 #include "core/gd/driver_services.h"
 #include "core/gd/function_cast.h"
@@ -216,7 +217,8 @@ BOOL OUT_SetOutputFile(PDEV* pdev, DWORD dwCode, ULONG_PTR, LPCWSTR pszPath) {
   LPWSTR pszName = nullptr;
   if (dwMode & PDEV_OUTPUT_TEMPORARY) {
     WCHAR szFolder[MAX_PATH] = {};
-    DWORD cchFolder = GetTempPathW(MAX_PATH, szFolder);
+    // The user's own folder: a spooler process would otherwise put the job where its service writes.
+    DWORD cchFolder = UT_GetUserTempPath(MAX_PATH, szFolder);
     if (cchFolder == 0 || cchFolder >= MAX_PATH) return FailSelection(pdev, nullptr);
     // The temporary-name call writes up to MAX_PATH characters whatever the folder's length.
     pszName = HeapCopy(pdev, nullptr, MAX_PATH);

@@ -9,6 +9,8 @@
 #include "model/options/module_functions.h"
 #include "model/options/settings_block_layout.h"
 
+using namespace settings_field;
+
 namespace {
 
 inline constexpr DWORD kDriverVersion = 0x60F;
@@ -46,18 +48,18 @@ void MDL_SetDevPropText(HostInterface* host, DEVMODEW* devmode, DWORD id, const 
 }
 
 void MDL_InitSection7Defaults(DefaultsContext& c) {
-  for (const SettingsField* f : {&Sec7Field1, &Sec7Field2, &Sec7Field3, &Sec7Field4, &Sec7Field6, &Sec7Field7,
+  for (const SettingsField* f : {&FormUseKind, &DocNameMode, &BoxStoreMode, &BoxNumber, &Sec7Field6, &Sec7Field7,
                                  &Sec7Field8, &Sec7Field9, &Sec7Field10, &Sec7Field11, &Sec7Field12, &Sec7Field13})
     Set(c.block, *f, 0);
-  SetSettingsField(c.block, Sec7Field5, 0, 0);
+  SetSettingsField(c.block, DocNameText, 0, 0);
   Set(c.block, Sec7Field15, c.facts.localeWord == kLocaleEnglishUs ? 1 : 2);
 }
 
 void MDL_InitSection2Defaults(DefaultsContext& c) {
-  ZeroField(c.block, Sec2Field1);
-  Set(c.block, Sec2Field2, 1);
-  Set(c.block, Sec2Field3, 0);
-  ZeroField(c.block, Sec2Field4);
+  ZeroField(c.block, MailboxNumbers);
+  Set(c.block, MailboxCount, 1);
+  Set(c.block, DestinationNumber, 0);
+  ZeroField(c.block, DestinationName);
 }
 
 void MDL_InitSection5Defaults(DefaultsContext& c) {
@@ -69,12 +71,12 @@ void MDL_InitSection5Defaults(DefaultsContext& c) {
 }
 
 void MDL_InitSection8Defaults(DefaultsContext& c) {
-  for (const SettingsField* f : {&Sec8Field1, &Sec8Field2, &Sec8Field5, &Sec8Field6, &Sec8Field9, &Sec8Field11,
-                                 &Sec8Field14, &Sec8Field15, &Sec8Field16, &Sec8Field17, &Sec8Field18, &Sec8Field19})
+  for (const SettingsField* f : {&LoginMode, &LoginOption, &Sec8Field5, &Sec8Field6, &PaperSaveCheckOff, &Sec8Field11,
+                                 &BodyCustomWidth, &BodyCustomHeight, &FinishedCustomWidth, &FinishedCustomHeight, &CoverCustomWidth, &CoverCustomHeight})
     Set(c.block, *f, 0);
-  for (const SettingsField* f : {&Sec8Field3, &Sec8Field4, &Sec8Field7, &Sec8Field8}) SetSettingsField(c.block, *f, 0, 0);
-  ZeroField(c.block, Sec8Field12);
-  ZeroField(c.block, Sec8Field13);
+  for (const SettingsField* f : {&LoginUserId, &LoginPassword, &Sec8Field7, &Sec8Field8}) SetSettingsField(c.block, *f, 0, 0);
+  ZeroField(c.block, ChapterPages);
+  ZeroField(c.block, SubsetPages);
 }
 
 void MDL_InitBlock3Name(DefaultsContext& c) {

@@ -9,6 +9,8 @@
 #include "model/options/model_id_sets.h"
 #include "model/options/settings_block_layout.h"
 
+using namespace settings_field;
+
 namespace {
 
 inline constexpr DWORD kColourRecordSize = 180;
@@ -67,7 +69,7 @@ void SetColourProfiles(const DefaultsContext& c, BYTE* record) {
 
 void MDL_InitSection1Defaults(DefaultsContext& c) {
   const LONG m = c.model;
-  ClearBits(c, Sec1Field15, 0x8000);
+  ClearBits(c, ImageFlags, 0x8000);
   SetProp(c, 0x20040, (Prop(c, 0x20040, 4) | 0x80000C40u | 0x20000u) & ~0x1A000u, 4);
 
   SetProp(c, 0x40006, 1, 1);
@@ -86,8 +88,8 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
   }
 
   Set(c, Sec1Field19, IsColour(c) ? 24 : 1);
-  ClearBits(c, Sec1Field13, 0x1F);
-  SetBits(c, Sec1Field13, static_cast<SHORT>(Prop(c, 0x20041, 2)) == 400 ? 0x8 : 0x4);
+  ClearBits(c, ResolutionMode, 0x1F);
+  SetBits(c, ResolutionMode, static_cast<SHORT>(Prop(c, 0x20041, 2)) == 400 ? 0x8 : 0x4);
 
   BYTE record[kColourRecordSize] = {};
   MDL_GetDevProp(c.host, c.devmode, 0x50001, record, sizeof record);
@@ -144,40 +146,40 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
   SetColourProfiles(c, record);
   MDL_SetDevProp(c.host, c.devmode, 0x50001, 0, record, sizeof record);
 
-  SetBits(c, Sec1Field15, 0x1);
-  ClearBits(c, Sec1Field15, 0x200);
+  SetBits(c, ImageFlags, 0x1);
+  ClearBits(c, ImageFlags, 0x200);
   if (ModelIn(m, {2037, 2039, 2053, 2055, 2059, 2065, 2066, 2069, 2071, 2073, 2084, {2093, 2096}, 2098, 2099})) {
-    ClearBits(c, Sec1Field15, 0x102C);
+    ClearBits(c, ImageFlags, 0x102C);
   } else {
-    ClearBits(c, Sec1Field15, 0x1020);
+    ClearBits(c, ImageFlags, 0x1020);
   }
-  SetBits(c, Sec1Field15, 0x80);
-  if (m == 2075) SetBits(c, Sec1Field15, 0x88);
+  SetBits(c, ImageFlags, 0x80);
+  if (m == 2075) SetBits(c, ImageFlags, 0x88);
 
   static constexpr const char16_t* kPcl5cEuropeModels[] = {u"Kyrel vD 5400C EUR PCL5c", u"Kyrel vD 4600C EUR PCL5c",
                                                            u"Kyrel vD 2200C EUR PCL5c"};
   for (const char16_t* name : kPcl5cEuropeModels) {
     if (std::char_traits<char16_t>::compare(c.facts.modelName, name, std::char_traits<char16_t>::length(name) + 1) == 0)
-      SetBits(c, Sec1Field15, 0x4);
+      SetBits(c, ImageFlags, 0x4);
   }
 
-  if (ModelIn(m, {2047, 2072, 2078, 2079, 2081, 2082, 2091, 2092})) ClearBits(c, Sec1Field15, 0x800);
-  if (ModelIn(m, {2065, 2066, 2069, 2073, 2084, 2093, 2094, 2095, 2098, 2099})) SetBits(c, Sec1Field15, 0x800);
+  if (ModelIn(m, {2047, 2072, 2078, 2079, 2081, 2082, 2091, 2092})) ClearBits(c, ImageFlags, 0x800);
+  if (ModelIn(m, {2065, 2066, 2069, 2073, 2084, 2093, 2094, 2095, 2098, 2099})) SetBits(c, ImageFlags, 0x800);
 
-  Set(c, Sec1Field16, 7);
+  Set(c, ImageSetting, 7);
   Set(c, Sec1Field17, 0);
   Set(c, Sec1Field18, 1);
   Set(c, Sec1Field20, 0);
   Set(c, Sec1Field21, 0);
   Set(c, Sec1Field22, 0);
   Set(c, Sec1Field23, 2);
-  Set(c, Sec1Field24, ModelIn(m, {2046, 2047, 2048, 2070, 2072, 2078, 2079, 2081, 2082, {2086, 2092}, 2097}) ? 12 : 0);
+  Set(c, PresetCode, ModelIn(m, {2046, 2047, 2048, 2070, 2072, 2078, 2079, 2081, 2082, {2086, 2092}, 2097}) ? 12 : 0);
 
   // Item 0x40003 through its older number.
   if (ModelIn(m, {2059, 2075, 2096})) SetProp(c, 0x145, 1, 2);
   if (ModelIn(m, {2065, 2066, 2069, 2073, 2084, 2093, 2094, 2095, 2098, 2099})) SetProp(c, 0x145, 0, 2);
 
-  ClearBits(c, Sec1Field15, 0x2000);
+  ClearBits(c, ImageFlags, 0x2000);
 }
 
 void MDL_InitQualityDefaults(DefaultsContext& c) {
@@ -220,7 +222,7 @@ void MDL_InitSection4Defaults(DefaultsContext& c) {
     w |= 0x100;
   }
   w = c.facts.finishingWord8 == 2 ? (w | 0x8) : (w & ~0x8u);
-  Set(c, Sec4Field16, (c.facts.sec4Field16Word == 1 || c.facts.sec4Field16Word == 2) ? 1 : 0);
+  Set(c, OffsetOn, (c.facts.offsetOnWord == 1 || c.facts.offsetOnWord == 2) ? 1 : 0);
 
   if (ModelIn(m, {5, 8, 14, 2005})) w |= 0x4;
   if (ModelIn(m, {3, 5, 8})) {
@@ -231,49 +233,49 @@ void MDL_InitSection4Defaults(DefaultsContext& c) {
   if (ModelIn(m, {2007, 2008})) Set(c, Sec4Field17, 1);
 
   for (const SettingsField* f :
-       {&Sec4Field15, &Sec4Field25, &Sec4Field26, &Sec4Field2, &Sec4Field3, &Sec4Field4, &Sec4Field5, &Sec4Field19,
-        &Sec4Field21, &Sec4Field22, &Sec4Field23, &Sec4Field24, &Sec4Field28, &Sec4Field29, &Sec4Field30,
-        &Sec4Field32, &Sec4Field37, &Sec4Field38, &Sec4Field39, &Sec4Field51, &Sec4Field52, &Sec4Field53,
-        &Sec4Field54, &Sec4Field55, &Sec4Field56, &Sec4Field57, &Sec4Field11, &Sec4Field12, &Sec4Field49, &Sec4Field1})
+       {&Sec4Field15, &Sec4Field25, &Sec4Field26, &LineControl, &MixedSizeMode, &MixedSizeCriterion, &MixedSizeBinding, &Refine,
+        &Sec4Field21, &Sec4Field22, &Sec4Field23, &Sec4Field24, &PerfectBinding, &CoverLaidOut, &Sec4Field30,
+        &CoverSpine, &TrimAngleSide, &TrimAngleTop, &TrimAngleBottom, &PrintPositionAdjust, &CoverHeightAdjust, &CoverWidthAdjust,
+        &TrimPositionAdjust, &FoldKind, &PrintSpLevel, &PrintSpeedLevel, &Sec4Field11, &OutputBin, &Sec4Field49, &SettingsFlags})
     Set(c, *f, 0);
-  Set(c, Sec4Field7, 2);
+  Set(c, MediaType0, 2);
   Set(c, Sec4Field6, 7);
-  Set(c, Sec4Field31, 404);
-  Set(c, Sec4Field58, 5);
-  Set(c, Sec4Field13, 1);
-  Set(c, Sec4Field27, 1);
+  Set(c, CoverSheetSource, 404);
+  Set(c, PrintSpeedLevel2, 5);
+  Set(c, SecureNumber, 1);
+  Set(c, SetCount, 1);
 
   if (IsUsEnglish(c)) {
     ClearBits(c, Sec4Field36, 0x4);
-    Set(c, Sec4Field33, 17);
-    Set(c, Sec4Field34, 1);
-    Set(c, Sec4Field35, 1);
-    Set(c, Sec4Field9, 0);
+    Set(c, CoverSheetSize, 17);
+    Set(c, FinishedPaperSize, 1);
+    Set(c, BodyPaperSize, 1);
+    Set(c, TrimFlags, 0);
     Set(c, Sec4Field8, 1);
   } else {
     SetBits(c, Sec4Field36, 0x4);
-    Set(c, Sec4Field33, 8);
-    Set(c, Sec4Field34, 9);
-    Set(c, Sec4Field35, 9);
-    Set(c, Sec4Field9, 4);
+    Set(c, CoverSheetSize, 8);
+    Set(c, FinishedPaperSize, 9);
+    Set(c, BodyPaperSize, 9);
+    Set(c, TrimFlags, 4);
     Set(c, Sec4Field8, 0);
   }
   ClearBits(c, Sec4Field36, 0x3);
   SetBits(c, Sec4Field36, 0x8);
 
-  Set(c, Sec4Field10, ModelIn(m, {2047, 2048, 2071, 2081}) ? 20 : 0);
-  ClearBits(c, Sec4Field50, 0x5);
+  Set(c, TrimPosition, ModelIn(m, {2047, 2048, 2071, 2081}) ? 20 : 0);
+  ClearBits(c, FoldMode, 0x5);
 
   if (ModelIn(m, {7, 12, 15, 1008, 1009, 1010, 1012, 1013, 1015, 1016, 1017, 1020, 1024, 1026, 2009, 2032, 2033,
                   2041, 2046, 2059, 2070, 2075, 2096, 2097, 3001})) {
     Set(c, Sec4Field18, 1);
   } else {
     Set(c, Sec4Field18, 0);
-    Set(c, Sec4Field1, 0x400000);
+    Set(c, SettingsFlags, 0x400000);
   }
 
   if (ModelIn(m, {2047, 2048, {2065, 2069}, {2071, 2074}, {2076, 2085}, {2091, 2095}, 2098, 2099}))
-    Set(c, Sec4Field40, IsUsEnglish(c) ? 9 : 0x49);
+    Set(c, GutterFlags, IsUsEnglish(c) ? 9 : 0x49);
 
   const DWORD fields = DevmodeU32(c.devmode, devmode_offset::kFields);
   int collate = -1;
@@ -304,46 +306,46 @@ void MDL_InitSection6Defaults(DefaultsContext& c) {
   if (ModelIn(m, {14, {2001, 2004}, 2007, 2008})) SetProp(c, 0x90009, 270, 2);
   if (c.facts.sourceWord90008 != 0) SetProp(c, 0x90008, 2, 1);
 
-  for (const SettingsField* f : {&Sec6Field2, &Sec6Field3, &Sec6Field4, &Sec6Field6, &Sec6Field7, &Sec6Field9})
+  for (const SettingsField* f : {&MediaType1, &MediaType2, &MediaType3, &InterleaveMediaType, &MediaType4, &Sec6Field9})
     Set(c, *f, 2);
-  Set(c, Sec6Field5, 4);
-  Set(c, Sec6Field10, 4);
+  Set(c, TransparencyMediaType, 4);
+  Set(c, InsertFlags, 4);
   Set(c, Sec6Field11, IsUsEnglish(c) ? 1 : 0);
   Set(c, Sec6Field12, IsUsEnglish(c) ? 1 : 0);
-  Set(c, Sec6Field13, 0x7F);
-  Set(c, Sec6Field14, 0x7F);
-  Set(c, Sec6Field15, 0);
-  Set(c, Sec6Field16, 0);
-  Set(c, Sec6Field17, 1);
-  Set(c, Sec6Field18, 1);
+  Set(c, TabShift, 0x7F);
+  Set(c, TabInsertShift, 0x7F);
+  Set(c, FrontCoverMode, 0);
+  Set(c, BackCoverMode, 0);
+  Set(c, FrontCoverSource, 1);
+  Set(c, BackCoverSource, 1);
   Set(c, Sec6Field19, 2);
   Set(c, Sec6Field20, 2);
-  Set(c, Sec6Field21, 0);
-  Set(c, Sec6Field22, 1);
-  Set(c, Sec6Field23, 1);
+  Set(c, InsertTypeA, 0);
+  Set(c, InsertTypeB, 1);
+  Set(c, TabType, 1);
 
   LONG f24 = 2;
   if (ModelIn(m, {1018, 1019, 1029, 1030, 2015, 2020, 2061, 2062, {2065, 2068}, 2071, 2084, 2085, 2094, 2095}))
     f24 = 4;
   else if (ModelIn(m, {2069, 2080}))
     f24 = 1;
-  Set(c, Sec6Field24, f24);
+  Set(c, TabSource, f24);
 
-  Set(c, Sec6Field25, 1);
-  Set(c, Sec6Field26, 1);
-  Set(c, Sec6Field27, 0);
-  Set(c, Sec6Field28, 0);
-  Set(c, Sec6Field29, 0);
+  Set(c, InsertSourceA, 1);
+  Set(c, InsertSourceB, 1);
+  Set(c, TabCount, 0);
+  Set(c, InsertCountA, 0);
+  Set(c, InsertCountB, 0);
   Set(c, Sec6Field31, 5);
-  Set(c, Sec6Field34,
+  Set(c, TabMediaKind,
       ModelIn(m, {2047, 2065, 2066, 2069, 2071, 2072, {2078, 2082}, 2084, {2091, 2095}}) ? 22 : 1);
 
-  for (const SettingsField* f : {&Sec6Field35, &Sec6Field36, &Sec6Field37, &Sec6Field38, &Sec6Field39, &Sec6Field40,
-                                 &Sec6Field41, &Sec6Field42, &Sec6Field45, &Sec6Field33})
+  for (const SettingsField* f : {&MediaBrand1, &MediaBrand2, &MediaBrand3, &BrandMediaId, &TabBrandId, &MediaBrand4,
+                                 &InterleaveMediaBrand, &Sec6Field42, &Sec6Field45, &InsertPaperSize})
     Set(c, *f, 0);
-  std::memset(SettingsFieldBytes(c.block, Sec6Field30), 0, SettingsFieldSize(Sec6Field30));
-  Set(c, Sec6Field1,
+  std::memset(SettingsFieldBytes(c.block, InsertPages), 0, SettingsFieldSize(InsertPages));
+  Set(c, MediaFlags,
       0xC0 | (ModelIn(m, {2047, 2069, 2072, 2078, 2079, 2081, 2082, 2091, 2092, 2093}) ? 0x300 : 0));
-  Set(c, Sec6Field43, IsUsEnglish(c) ? 1 : 9);
-  Set(c, Sec6Field44, IsUsEnglish(c) ? 1 : 9);
+  Set(c, TabPaperSize, IsUsEnglish(c) ? 1 : 9);
+  Set(c, TabMediumPaper, IsUsEnglish(c) ? 1 : 9);
 }

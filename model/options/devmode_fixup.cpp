@@ -5,6 +5,8 @@
 #include "model/options/printer_facts.h"
 #include "model/options/settings_block_layout.h"
 
+using namespace settings_field;
+
 namespace {
 
 // Device option 0x207 value of a device that prints without its colour and finishing units.
@@ -28,7 +30,7 @@ BOOL MDL_FixupDevmode(HostInterface* host, DEVMODEW* devmode) {
   const BOOL known = options0 != nullptr && HostGetDeviceOptionProperty(host, options0, 0x207, &deviceSetting, 2);
   const bool restricted = known && deviceSetting == kDeviceSettingRestricted;
   const BYTE* block = static_cast<const BYTE*>(HostGetObject(host, HOSTOBJ_ModuleSettingsBlock, devmode));
-  const bool forceSide = block != nullptr && (GetSettingsField(block, Sec4Field40) & kSec4Field40ForcesSideBit);
+  const bool forceSide = block != nullptr && (GetSettingsField(block, GutterFlags) & kSec4Field40ForcesSideBit);
   PrinterFacts facts;
   MDL_GetPrinterFacts(host, &facts);
   const bool feature7 = facts.feature7 != 0;

@@ -22,8 +22,8 @@ INT HostLoadString(HostInterface* host, UINT id, WCHAR* buffer, INT capacity) {
 
 PaperSourceRecord* HostDefNewSourceList(HostInterface* host, DWORD* size) { return host->DefNewSourceList(host, size); }
 
-BOOL HostDefSlot53(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count, DWORD allRows) {
-  return host->DefSlot53(host, buffer, size, count, allRows);
+BOOL HostDefBuildFontFaceName(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count, DWORD allRows) {
+  return host->DefBuildFontFaceName(host, buffer, size, count, allRows);
 }
 
 BOOL HostMergePublicFields(HostInterface* host, DEVMODEW* source, DEVMODEW* destination) {

@@ -26,7 +26,7 @@ BOOL HostGetDeviceOptionProperty(HostInterface* host, void* deviceOptions, DWORD
                                  void* value, DWORD size);                      // slot 10
 INT HostLoadString(HostInterface* host, UINT id, WCHAR* buffer, INT capacity);  // slot 13
 PaperSourceRecord* HostDefNewSourceList(HostInterface* host, DWORD* size);      // slot 19
-BOOL HostDefSlot53(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count,
+BOOL HostDefBuildFontFaceName(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count,
                    DWORD allRows);                                              // slot 20
 BOOL HostMergePublicFields(HostInterface* host, DEVMODEW* source, DEVMODEW* destination);  // slot 25
 DWORD HostDefDeviceCapabilities(HostInterface* host, HANDLE printer, PCWSTR printerName,

@@ -11,6 +11,7 @@
 #include "model/options/module_functions.h"
 #include "model/options/private_block_layout.h"
 #include "plat/kernel.h"
+using namespace private_field;
 
 namespace {
 
@@ -25,16 +26,15 @@ constexpr UINT kExtraSourceText = 10727;
 constexpr UINT kEnvelopeFeederText = 10070;
 
 // One used entry of the private block's source settings.
-constexpr DWORD kPrivateSourceCount = 8;
-constexpr DWORD kPrivateSourceBytes = 132;
-constexpr DWORD kPrivateSourceId = 68;
-constexpr DWORD kPrivateSourcePaper = 70;
-constexpr DWORD kPrivateSourceValue3 = 72;
-constexpr DWORD kPrivateSourceValue5 = 74;
-constexpr DWORD kPrivateSourceShortName = 76;
-constexpr DWORD kPrivateSourceValue4 = 94;
+constexpr DWORD kPrivateSourceCount = PrivateSourceEntry::kCount;
+constexpr DWORD kPrivateSourceBytes = PrivateSourceEntry::kBytes;
+constexpr DWORD kPrivateSourceId = PrivateSourceEntry::kSourceId;
+constexpr DWORD kPrivateSourcePaper = PrivateSourceEntry::kPaperId;
+constexpr DWORD kPrivateSourceValue3 = PrivateSourceEntry::kValue72;
+constexpr DWORD kPrivateSourceValue5 = PrivateSourceEntry::kValue74;
+constexpr DWORD kPrivateSourceShortName = PrivateSourceEntry::kShortName;
+constexpr DWORD kPrivateSourceValue4 = PrivateSourceEntry::kValue94;
 static_assert(SourceEntries.offset + kPrivateSourceCount * kPrivateSourceBytes <= kPrivateBlockSize);
-static_assert(SourceEntries.count == kPrivateSourceCount * kPrivateSourceBytes);
 
 struct OptionGroup {
   DWORD bit;

@@ -11,7 +11,7 @@ BOOL MDL_ConvertPrivateBlock(HostInterface* host, BYTE* newOptions, const BYTE*,
 DWORD MDL_GetFontId(HostInterface*, PCWSTR) { return 0; }
 
 BOOL MDL_BuildFontFaceName(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count, DWORD allRows) {
-  return HostDefSlot53(host, buffer, size, count, allRows);
+  return HostDefBuildFontFaceName(host, buffer, size, count, allRows);
 }
 
 DWORD MDL_DeviceCapabilities(HostInterface* host, HANDLE printer, PCWSTR printerName, PCWSTR deviceName,

@@ -10,6 +10,7 @@
 #include "model/options/module_functions.h"
 #include "model/options/printer_facts.h"
 #include "model/options/private_block_layout.h"
+using namespace private_field;
 
 DWORD GetPrivateField(const BYTE* block, const PrivateField& field, std::size_t index) {
   const BYTE* p = block + field.offset + field.width * index;
@@ -145,7 +146,7 @@ Words RefreshRule(LONG model, LONG n, WORD pdlKind, const BYTE* block) {
     case 7: case 12: cap = 0x40000; break;
     case 1003:
       if (n > 0) cap = 0x29A2EC;
-      if (n == 0) cap = GetPrivateField(block, AccountValues, 3) == 1 ? 0x24 : 0x20;
+      if (n == 0) cap = GetPrivateField(block, AccountSwitch) == 1 ? 0x24 : 0x20;
       break;
     case 1005:
       if (n > 1) cap = 0x98200;
@@ -411,7 +412,7 @@ void MDL_FillInitialPrivateBlock(BYTE* block, LONG model, WORD pdlKind) {
     if (ModelIn(model, {row.models})) classWord = row.value;
   SetPrivateField(block, DeviceClassWord, classWord);
   MDL_SetSingleBit(block + OptionBitSet.offset, 1);
-  if (ModelIn(model, {2046, 2070, 2097})) SetPrivateField(block, PrivateWord44, 0x03E80000);
+  if (ModelIn(model, {2046, 2070, 2097})) SetPrivateField(block, InitialWord44, 0x03E80000);
   if (const InitialCapabilities* row = FindInitialCapabilities(model)) {
     SetPrivateField(block, OptionCount, row->optionCount);
     SetPrivateField(block, CapabilityWord, row->capability.For(pdlKind));

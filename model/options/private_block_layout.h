@@ -11,6 +11,7 @@ struct PrivateField {
   BYTE width;   // bytes of one element: 1, 2 or 4
   WORD count;   // elements
   bool secret;  // account texts: never logged, dumped or traced
+  BYTE unplacedIndex = 0;  // a field the layout does not hold: its entry in the unplaced list
 };
 
 inline constexpr DWORD kPrivateBlockSize = 0x638;
@@ -21,44 +22,85 @@ inline constexpr DWORD kPrivateBlockVersion = 0x60F;
 inline constexpr DWORD kOptionsHeaderSignature = 4;   // u32 (model id << 16) | 0x080E
 inline constexpr DWORD kOptionsHeaderModuleSize = 14; // u16
 
-inline constexpr PrivateField FinisherCode{0, 1, 1, false};
-inline constexpr PrivateField AccessoryFlags{4, 4, 1, false};
+// The job-control and ticket code knows several of these words by names of its own; the comment
+// of each field gives them.
+namespace private_field {
+
+inline constexpr PrivateField FinisherCode{0, 1, 1, false};     // the ticket code's device kind
+inline constexpr PrivateField AccessoryFlags{4, 4, 1, false};   // its low byte: the device flags, bit 7 sample tray
 inline constexpr PrivateField OptionWordA{8, 4, 1, false};
-inline constexpr PrivateField OptionWordB{12, 4, 1, false};
+inline constexpr PrivateField OptionWordB{12, 4, 1, false};     // bit 0 duplex unit, bit 2 paper families
 inline constexpr PrivateField DeviceClassWord{16, 4, 1, false};
-inline constexpr PrivateField PrivateReserved20{20, 4, 1, false};
-inline constexpr PrivateField OptionBitSet{24, 1, 16, false};  // 100 bits
-inline constexpr PrivateField PrivateWord40{40, 4, 1, false};
-inline constexpr PrivateField PrivateWord44{44, 4, 1, false};
-inline constexpr PrivateField PrivateWord48{48, 4, 1, false};
-inline constexpr PrivateField PrivateName52{52, 2, 34, false};
-inline constexpr PrivateField SourceEntries{120, 1, 8 * 132, false};
-inline constexpr PrivateField PrivateStrings1176{1176, 2, 7 * 17, false};
-inline constexpr PrivateField PrivateValue1414{1414, 2, 1, false};
+inline constexpr PrivateField ReservedWord20{20, 4, 1, false};
+inline constexpr PrivateField OptionBitSet{24, 1, 16, false};   // 100 bits
+// Installed options read by the merge and the device enable (0x10: the account texts); the
+// ticket code's capability flags (bit 18: the QUILLPRINT line).
+inline constexpr PrivateField OptionWordC{40, 4, 1, false};
+inline constexpr PrivateField InitialWord44{44, 4, 1, false};   // 1000 in the high half for a few models
+inline constexpr PrivateField JobRecordValue{48, 4, 1, false};  // the value the job record of event 321 carries
+inline constexpr PrivateField ReservedName52{52, 2, 34, false};
+inline constexpr PrivateField SourceEntries{120, 1, 8 * 132, false};  // records: PrivateSourceEntry
+inline constexpr PrivateField ReservedStrings1176{1176, 2, 7 * 17, false};
+inline constexpr PrivateField ReservedValue1414{1414, 2, 1, false};
+// The per-model option level; the profile builders read it as the device generation.
 inline constexpr PrivateField OptionCount{1416, 2, 1, false};
+// Per-model capability bits, recomputed at every load. The job-control and ticket code calls it
+// the feature word: 0x10 trimming and slot 12 in the single-packet section, 0x40, 0x400 Legal
+// saddle stitch, 0x8000, 0x10000, 0x20000 second path point limits, 0x40000 duplex ranges,
+// 0x1000000 the 8K and 16K sizes, 0x2000000 image shifts, 0x4000000, 0x8000000 perfect binder.
 inline constexpr PrivateField CapabilityWord{1420, 4, 1, false};
+// Per-model feature bits: 0x40000 brand media. The ticket code's second feature word: 0x40
+// binding adjustment lines, 0x200 spine image, 0x400 tab medium lines, 0x1000 C-fold kinds.
 inline constexpr PrivateField FeatureWord{1424, 4, 1, false};
-inline constexpr PrivateField PrivateReserved1428{1428, 4, 1, false};
+inline constexpr PrivateField ReservedWord1428{1428, 4, 1, false};
 inline constexpr PrivateField ExtraWord{1432, 4, 1, false};
-inline constexpr PrivateField PrivateWord1436{1436, 4, 1, false};
-inline constexpr PrivateField PrivateValue1440{1440, 2, 1, false};
+inline constexpr PrivateField CarriedWord1436{1436, 4, 1, false};  // kept from older layouts
+inline constexpr PrivateField ReservedValue1440{1440, 2, 1, false};
 inline constexpr PrivateField AccountIdText{1442, 2, 16, true};
 inline constexpr PrivateField AccountCodeText{1474, 2, 16, true};
-inline constexpr PrivateField AccountValues{1506, 2, 4, false};
+inline constexpr PrivateField AccountValues{1506, 2, 2, false};
+inline constexpr PrivateField DeviceVariant{1510, 2, 1, false};
+// 1 on model 1003 with no option level adds the 0x4 capability.
+inline constexpr PrivateField AccountSwitch{1512, 2, 1, false};
 inline constexpr PrivateField BlockVersion{1516, 4, 1, false};
-inline constexpr PrivateField BlockFlags{1520, 2, 1, false};
-inline constexpr PrivateField PrivateValue1522{1522, 2, 1, false};
-inline constexpr PrivateField PrivateName1524{1524, 2, 33, false};
-inline constexpr PrivateField PrivateValue1590{1590, 1, 1, false};
+// The module's block flags word: 1 = the job information comes from the application (names
+// from the escape's name record, mailbox numbers from the job); the job-control code's
+// mailbox-list source.
+inline constexpr PrivateField JobInfoSource{1520, 2, 1, false};
+inline constexpr PrivateField ReservedValue1522{1522, 2, 1, false};
+inline constexpr PrivateField ReservedName1524{1524, 2, 33, false};
+inline constexpr PrivateField ReservedValue1590{1590, 1, 1, false};
 
 inline constexpr PrivateField kPrivateFields[] = {
-    FinisherCode,       AccessoryFlags,    OptionWordA,      OptionWordB,      DeviceClassWord,
-    PrivateReserved20,  OptionBitSet,      PrivateWord40,    PrivateWord44,    PrivateWord48,
-    PrivateName52,      SourceEntries,     PrivateStrings1176, PrivateValue1414, OptionCount,
-    CapabilityWord,     FeatureWord,       PrivateReserved1428, ExtraWord,     PrivateWord1436,
-    PrivateValue1440,   AccountIdText,     AccountCodeText,  AccountValues,    BlockVersion,
-    BlockFlags,         PrivateValue1522,  PrivateName1524,  PrivateValue1590,
+    FinisherCode,     AccessoryFlags,      OptionWordA,       OptionWordB,     DeviceClassWord,
+    ReservedWord20,   OptionBitSet,        OptionWordC,       InitialWord44,   JobRecordValue,
+    ReservedName52,   SourceEntries,       ReservedStrings1176, ReservedValue1414, OptionCount,
+    CapabilityWord,   FeatureWord,         ReservedWord1428,  ExtraWord,       CarriedWord1436,
+    ReservedValue1440, AccountIdText,      AccountCodeText,   AccountValues,   DeviceVariant,
+    AccountSwitch,    BlockVersion,        JobInfoSource,        ReservedValue1522, ReservedName1524,
+    ReservedValue1590,
 };
+
+}  // namespace private_field
+using private_field::kPrivateFields;
+
+// One of the eight paper-source entries of SourceEntries, by byte offset inside the entry.
+struct PrivateSourceEntry {
+  static constexpr DWORD kBytes = 132;
+  static constexpr DWORD kCount = 8;
+  static constexpr DWORD kName = 0;        // 34 wide characters
+  static constexpr DWORD kNameChars = 34;
+  static constexpr DWORD kSourceId = 68;   // u16; 0 ends the list of used entries
+  static constexpr DWORD kPaperId = 70;    // u16; -3 named custom sizes, 4327 8K, 4328 16K
+  static constexpr DWORD kValue72 = 72;    // u16
+  static constexpr DWORD kValue74 = 74;    // u16
+  static constexpr DWORD kShortName = 76;  // 18 ANSI bytes
+  static constexpr DWORD kShortNameBytes = 18;
+  static constexpr DWORD kValue94 = 94;    // u16
+  static constexpr DWORD kText96 = 96;     // 34 ANSI bytes
+  static constexpr DWORD kValue130 = 130;  // u16
+};
+static_assert(private_field::SourceEntries.count == PrivateSourceEntry::kBytes * PrivateSourceEntry::kCount);
 
 namespace private_layout_check {
 constexpr bool LayoutIsSound() {
@@ -72,7 +114,7 @@ constexpr bool LayoutIsSound() {
 }  // namespace private_layout_check
 static_assert(private_layout_check::LayoutIsSound());
 // Anything that ever dumps or traces the block skips the fields marked secret.
-static_assert(AccountIdText.secret && AccountCodeText.secret);
+static_assert(private_field::AccountIdText.secret && private_field::AccountCodeText.secret);
 
 DWORD GetPrivateField(const BYTE* block, const PrivateField& field, std::size_t index = 0);
 void SetPrivateField(BYTE* block, const PrivateField& field, DWORD value, std::size_t index = 0);

@@ -2,6 +2,7 @@
 
 #include "model/options/le_bytes.h"
 
+
 LONG GetSettingsField(const BYTE* block, const SettingsField& field, std::size_t index) {
   const DWORD w = SettingsTypeWidth(field.typeCode);
   const BYTE* p = block + field.offset + w * index;

@@ -2,9 +2,11 @@
 // descriptors. The block is a stored format: its layout, the tagged-stream writer and reader
 // and the validation all walk this table, so they cannot drift apart.
 //
-// A field SecSFieldN is field id N of stream section S; the type is the stream's type code,
-// which also fixes the width in the block (1: s16, 2: u8, 3: u32, 6 and 8: u16). Arrays carry a
-// count above 1. Sec3Values is the tag-3 record of the module part.
+// A field's type is the stream's type code, which also fixes the width in the block (1: s16,
+// 2: u8, 3: u32, 6 and 8: u16). Arrays carry a count above 1. Sec3Values is the tag-3 record of
+// the module part. Every other module reads these fields through this table: see
+// block_field_read.h, and unplaced_fields.h for the fields other modules read that have no place
+// in the block.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +36,10 @@ constexpr bool SettingsTypeIsSigned(BYTE typeCode) { return typeCode == 1; }
 
 inline constexpr DWORD kSettingsBlockSize = 0x620;
 
+// Each field by what it holds where that is known, else by its stream record (SecSFieldN: field
+// id N of section S); the section and id inside each descriptor are the stored format's numbers.
+namespace settings_field {
+
 inline constexpr SettingsField Sec1Field1{1, 1, 3, 0, 1};
 inline constexpr SettingsField Sec1Field2{1, 2, 1, 4, 1};
 inline constexpr SettingsField Sec1Field28{1, 28, 1, 6, 1};
@@ -42,10 +48,10 @@ inline constexpr SettingsField Sec1Field32{1, 32, 1, 10, 1};
 inline constexpr SettingsField Sec1Field33{1, 33, 1, 12, 1};
 inline constexpr SettingsField Sec1Field39{1, 39, 1, 14, 1};
 inline constexpr SettingsField Sec1Field12{1, 12, 1, 16, 1};
-inline constexpr SettingsField Sec1Field13{1, 13, 3, 20, 1};
+inline constexpr SettingsField ResolutionMode{1, 13, 3, 20, 1};  // bit 0 clear: 600 by 600 dpi; bit 1 (read as a byte by the job header): 2400 by 600, two bits per pixel
 inline constexpr SettingsField Sec1Field14{1, 14, 1, 24, 1};
-inline constexpr SettingsField Sec1Field15{1, 15, 3, 28, 1};
-inline constexpr SettingsField Sec1Field16{1, 16, 1, 32, 1};
+inline constexpr SettingsField ImageFlags{1, 15, 3, 28, 1};  // bit 0x100; bit 0x200 CAD mode; the parser adds 0x4000 and 0x8000
+inline constexpr SettingsField ImageSetting{1, 16, 1, 32, 1};
 inline constexpr SettingsField Sec1Field17{1, 17, 2, 34, 1};
 inline constexpr SettingsField Sec1Field18{1, 18, 2, 35, 1};
 inline constexpr SettingsField Sec1Field19{1, 19, 2, 36, 1};
@@ -53,120 +59,120 @@ inline constexpr SettingsField Sec1Field20{1, 20, 1, 38, 1};
 inline constexpr SettingsField Sec1Field21{1, 21, 2, 40, 1};
 inline constexpr SettingsField Sec1Field22{1, 22, 2, 41, 1};
 inline constexpr SettingsField Sec1Field23{1, 23, 2, 42, 1};
-inline constexpr SettingsField Sec1Field24{1, 24, 2, 43, 1};
-inline constexpr SettingsField Sec2Field1{2, 1, 2, 44, 100};
-inline constexpr SettingsField Sec2Field2{2, 2, 1, 144, 1};
-inline constexpr SettingsField Sec2Field3{2, 3, 1, 146, 1};
-inline constexpr SettingsField Sec2Field4{2, 4, 8, 148, 25};
-inline constexpr SettingsField Sec4Field1{4, 1, 3, 200, 1};
-inline constexpr SettingsField Sec4Field2{4, 2, 1, 204, 1};
-inline constexpr SettingsField Sec4Field3{4, 3, 1, 206, 1};
-inline constexpr SettingsField Sec4Field4{4, 4, 3, 208, 1};
-inline constexpr SettingsField Sec4Field5{4, 5, 3, 212, 1};
+inline constexpr SettingsField PresetCode{1, 24, 2, 43, 1};  // 0 or 11..15: also the halftone screen selector of the page writer
+inline constexpr SettingsField MailboxNumbers{2, 1, 2, 44, 100};  // box numbers, one a byte; the first is the mailbox-number byte
+inline constexpr SettingsField MailboxCount{2, 2, 1, 144, 1};  // box numbers in use
+inline constexpr SettingsField DestinationNumber{2, 3, 1, 146, 1};  // passed on with the job for the 0x100 output mode, with DestinationName
+inline constexpr SettingsField DestinationName{2, 4, 8, 148, 25};  // 25 wide characters with the terminator
+inline constexpr SettingsField SettingsFlags{4, 1, 3, 200, 1};  // 0x100000 and 0x200000 the form mode, 0x800000, 0x8000 mailbox mode, 0x2000000 secure print
+inline constexpr SettingsField LineControl{4, 2, 1, 204, 1};
+inline constexpr SettingsField MixedSizeMode{4, 3, 1, 206, 1};  // 1 = mixed paper sizes, also the auxiliary paper of the media items
+inline constexpr SettingsField MixedSizeCriterion{4, 4, 3, 208, 1};
+inline constexpr SettingsField MixedSizeBinding{4, 5, 3, 212, 1};
 inline constexpr SettingsField Sec4Field6{4, 6, 1, 216, 1};
-inline constexpr SettingsField Sec4Field7{4, 7, 1, 218, 1};
+inline constexpr SettingsField MediaType0{4, 7, 1, 218, 1};
 inline constexpr SettingsField Sec4Field8{4, 8, 2, 220, 1};
-inline constexpr SettingsField Sec4Field9{4, 9, 2, 221, 1};
-inline constexpr SettingsField Sec4Field10{4, 10, 1, 222, 1};
+inline constexpr SettingsField TrimFlags{4, 9, 2, 221, 1};  // bit 0 trimming on, bit 1 position given
+inline constexpr SettingsField TrimPosition{4, 10, 1, 222, 1};
 inline constexpr SettingsField Sec4Field11{4, 11, 1, 224, 1};
-inline constexpr SettingsField Sec4Field12{4, 12, 2, 226, 1};
-inline constexpr SettingsField Sec4Field13{4, 13, 1, 228, 1};
-inline constexpr SettingsField Sec4Field14{4, 14, 2, 230, 1};
+inline constexpr SettingsField OutputBin{4, 12, 2, 226, 1};  // 1 upper, 2 lower, 4 and up the optional bins
+inline constexpr SettingsField SecureNumber{4, 13, 1, 228, 1};  // 0..9999; a secret
+inline constexpr SettingsField PrintFace{4, 14, 2, 230, 1};  // 1 face down, 2 face up
 inline constexpr SettingsField Sec4Field18{4, 18, 1, 232, 1};
-inline constexpr SettingsField Sec4Field19{4, 19, 1, 234, 1};
+inline constexpr SettingsField Refine{4, 19, 1, 234, 1};  // 1 on, 2 off
 inline constexpr SettingsField Sec4Field21{4, 21, 1, 236, 1};
 inline constexpr SettingsField Sec4Field22{4, 22, 1, 238, 1};
 inline constexpr SettingsField Sec4Field23{4, 23, 1, 240, 1};
 inline constexpr SettingsField Sec4Field24{4, 24, 1, 242, 1};
-inline constexpr SettingsField Sec4Field27{4, 27, 1, 244, 1};
-inline constexpr SettingsField Sec4Field28{4, 28, 1, 246, 1};
-inline constexpr SettingsField Sec4Field29{4, 29, 1, 248, 1};
+inline constexpr SettingsField SetCount{4, 27, 1, 244, 1};  // 1..9999
+inline constexpr SettingsField PerfectBinding{4, 28, 1, 246, 1};  // 1 = on: the packets and the job header read it here
+inline constexpr SettingsField CoverLaidOut{4, 29, 1, 248, 1};  // 1 outside, 2 inside, 3 both
 inline constexpr SettingsField Sec4Field30{4, 30, 1, 250, 1};
-inline constexpr SettingsField Sec4Field31{4, 31, 1, 252, 1};
-inline constexpr SettingsField Sec4Field32{4, 32, 1, 254, 1};
-inline constexpr SettingsField Sec4Field33{4, 33, 1, 256, 1};
-inline constexpr SettingsField Sec4Field34{4, 34, 1, 258, 1};
-inline constexpr SettingsField Sec4Field35{4, 35, 1, 260, 1};
+inline constexpr SettingsField CoverSheetSource{4, 31, 1, 252, 1};
+inline constexpr SettingsField CoverSpine{4, 32, 1, 254, 1};  // 2 = image on the spine
+inline constexpr SettingsField CoverSheetSize{4, 33, 1, 256, 1};
+inline constexpr SettingsField FinishedPaperSize{4, 34, 1, 258, 1};
+inline constexpr SettingsField BodyPaperSize{4, 35, 1, 260, 1};
 inline constexpr SettingsField Sec4Field36{4, 36, 3, 264, 1};
-inline constexpr SettingsField Sec4Field37{4, 37, 1, 268, 1};
-inline constexpr SettingsField Sec4Field38{4, 38, 1, 270, 1};
-inline constexpr SettingsField Sec4Field39{4, 39, 1, 272, 1};
-inline constexpr SettingsField Sec4Field40{4, 40, 2, 274, 1};
-inline constexpr SettingsField Sec4Field41{4, 41, 1, 276, 1};
+inline constexpr SettingsField TrimAngleSide{4, 37, 1, 268, 1};
+inline constexpr SettingsField TrimAngleTop{4, 38, 1, 270, 1};
+inline constexpr SettingsField TrimAngleBottom{4, 39, 1, 272, 1};
+inline constexpr SettingsField GutterFlags{4, 40, 2, 274, 1};  // bit 2 on, 3 default, 4 per sheet, 5 total; 0x80 drives the fix-up
+inline constexpr SettingsField GutterValue{4, 41, 1, 276, 1};
 inline constexpr SettingsField Sec4Field15{4, 15, 1, 278, 1};
-inline constexpr SettingsField Sec4Field16{4, 16, 1, 280, 1};
+inline constexpr SettingsField OffsetOn{4, 16, 1, 280, 1};
 inline constexpr SettingsField Sec4Field17{4, 17, 1, 282, 1};
 inline constexpr SettingsField Sec4Field25{4, 25, 1, 284, 1};
 inline constexpr SettingsField Sec4Field26{4, 26, 1, 286, 1};
-inline constexpr SettingsField Sec4Field42{4, 42, 1, 288, 1};
+inline constexpr SettingsField PageOrder{4, 42, 1, 288, 1};  // 0, 1 reverse, 3 forward
 inline constexpr SettingsField Sec4Field45{4, 45, 1, 290, 1};
 inline constexpr SettingsField Sec4Field46{4, 46, 2, 292, 1};
-inline constexpr SettingsField Sec4Field47{4, 47, 2, 293, 1};
-inline constexpr SettingsField Sec4Field48{4, 48, 2, 294, 1};
-inline constexpr SettingsField Sec4Field56{4, 56, 1, 296, 1};
-inline constexpr SettingsField Sec4Field57{4, 57, 1, 298, 1};
-inline constexpr SettingsField Sec4Field58{4, 58, 1, 300, 1};
+inline constexpr SettingsField PlainPaperMode{4, 47, 2, 293, 1};
+inline constexpr SettingsField CoatedPaperMode{4, 48, 2, 294, 1};
+inline constexpr SettingsField PrintSpLevel{4, 56, 1, 296, 1};
+inline constexpr SettingsField PrintSpeedLevel{4, 57, 1, 298, 1};  // 0..4
+inline constexpr SettingsField PrintSpeedLevel2{4, 58, 1, 300, 1};  // 0..5
 inline constexpr SettingsField Sec4Field49{4, 49, 2, 302, 1};
-inline constexpr SettingsField Sec4Field50{4, 50, 3, 304, 1};
-inline constexpr SettingsField Sec4Field51{4, 51, 1, 308, 1};
-inline constexpr SettingsField Sec4Field52{4, 52, 1, 310, 1};
-inline constexpr SettingsField Sec4Field53{4, 53, 1, 312, 1};
-inline constexpr SettingsField Sec4Field54{4, 54, 1, 314, 1};
-inline constexpr SettingsField Sec4Field55{4, 55, 3, 316, 1};
+inline constexpr SettingsField FoldMode{4, 50, 3, 304, 1};  // fold switches; bit 1 the staple rotation (the staple-remap flag)
+inline constexpr SettingsField PrintPositionAdjust{4, 51, 1, 308, 1};
+inline constexpr SettingsField CoverHeightAdjust{4, 52, 1, 310, 1};
+inline constexpr SettingsField CoverWidthAdjust{4, 53, 1, 312, 1};
+inline constexpr SettingsField TrimPositionAdjust{4, 54, 1, 314, 1};
+inline constexpr SettingsField FoldKind{4, 55, 3, 316, 1};  // 1, 2, 4, 8
 inline constexpr SettingsField Sec5Field1{5, 1, 8, 320, 33};
 inline constexpr SettingsField Sec5Field2{5, 2, 8, 386, 16};
 inline constexpr SettingsField Sec5Field3{5, 3, 1, 418, 1};
 inline constexpr SettingsField Sec5Field4{5, 4, 8, 420, 33};
-inline constexpr SettingsField Sec6Field1{6, 1, 3, 488, 1};
-inline constexpr SettingsField Sec6Field2{6, 2, 1, 492, 1};
-inline constexpr SettingsField Sec6Field3{6, 3, 1, 494, 1};
-inline constexpr SettingsField Sec6Field4{6, 4, 1, 496, 1};
-inline constexpr SettingsField Sec6Field5{6, 5, 1, 498, 1};
-inline constexpr SettingsField Sec6Field6{6, 6, 1, 500, 1};
-inline constexpr SettingsField Sec6Field7{6, 7, 1, 502, 1};
-inline constexpr SettingsField Sec6Field8{6, 8, 1, 504, 1};
+inline constexpr SettingsField MediaFlags{6, 1, 3, 488, 1};  // bit 1 sheets by media type, 4 manual second side, 8 and 9 tab lines
+inline constexpr SettingsField MediaType1{6, 2, 1, 492, 1};
+inline constexpr SettingsField MediaType2{6, 3, 1, 494, 1};
+inline constexpr SettingsField MediaType3{6, 4, 1, 496, 1};
+inline constexpr SettingsField TransparencyMediaType{6, 5, 1, 498, 1};
+inline constexpr SettingsField InterleaveMediaType{6, 6, 1, 500, 1};
+inline constexpr SettingsField MediaType4{6, 7, 1, 502, 1};
+inline constexpr SettingsField MediaType5{6, 8, 1, 504, 1};
 inline constexpr SettingsField Sec6Field9{6, 9, 1, 506, 1};
-inline constexpr SettingsField Sec6Field10{6, 10, 6, 508, 1};
+inline constexpr SettingsField InsertFlags{6, 10, 6, 508, 1};  // bit 0 front cover, 1 back cover, 2 group A, 3 group B, 4 tab stock
 inline constexpr SettingsField Sec6Field11{6, 11, 6, 510, 1};
 inline constexpr SettingsField Sec6Field12{6, 12, 6, 512, 1};
-inline constexpr SettingsField Sec6Field13{6, 13, 2, 514, 1};
-inline constexpr SettingsField Sec6Field14{6, 14, 2, 515, 1};
-inline constexpr SettingsField Sec6Field15{6, 15, 2, 516, 1};
-inline constexpr SettingsField Sec6Field16{6, 16, 2, 517, 1};
-inline constexpr SettingsField Sec6Field17{6, 17, 1, 518, 1};
-inline constexpr SettingsField Sec6Field18{6, 18, 1, 520, 1};
+inline constexpr SettingsField TabShift{6, 13, 2, 514, 1};
+inline constexpr SettingsField TabInsertShift{6, 14, 2, 515, 1};
+inline constexpr SettingsField FrontCoverMode{6, 15, 2, 516, 1};  // 0..3
+inline constexpr SettingsField BackCoverMode{6, 16, 2, 517, 1};  // 0..3
+inline constexpr SettingsField FrontCoverSource{6, 17, 1, 518, 1};
+inline constexpr SettingsField BackCoverSource{6, 18, 1, 520, 1};
 inline constexpr SettingsField Sec6Field19{6, 19, 1, 522, 1};
 inline constexpr SettingsField Sec6Field20{6, 20, 1, 524, 1};
-inline constexpr SettingsField Sec6Field21{6, 21, 2, 526, 1};
-inline constexpr SettingsField Sec6Field22{6, 22, 2, 527, 1};
-inline constexpr SettingsField Sec6Field23{6, 23, 2, 528, 1};
-inline constexpr SettingsField Sec6Field24{6, 24, 1, 530, 1};
-inline constexpr SettingsField Sec6Field25{6, 25, 1, 532, 1};
-inline constexpr SettingsField Sec6Field26{6, 26, 1, 534, 1};
-inline constexpr SettingsField Sec6Field27{6, 27, 2, 536, 1};
-inline constexpr SettingsField Sec6Field28{6, 28, 2, 537, 1};
-inline constexpr SettingsField Sec6Field29{6, 29, 2, 538, 1};
-inline constexpr SettingsField Sec6Field30{6, 30, 3, 540, 100};
+inline constexpr SettingsField InsertTypeA{6, 21, 2, 526, 1};
+inline constexpr SettingsField InsertTypeB{6, 22, 2, 527, 1};
+inline constexpr SettingsField TabType{6, 23, 2, 528, 1};
+inline constexpr SettingsField TabSource{6, 24, 1, 530, 1};
+inline constexpr SettingsField InsertSourceA{6, 25, 1, 532, 1};
+inline constexpr SettingsField InsertSourceB{6, 26, 1, 534, 1};
+inline constexpr SettingsField TabCount{6, 27, 2, 536, 1};  // 0..100
+inline constexpr SettingsField InsertCountA{6, 28, 2, 537, 1};  // 0..100
+inline constexpr SettingsField InsertCountB{6, 29, 2, 538, 1};  // 0..100
+inline constexpr SettingsField InsertPages{6, 30, 3, 540, 100};  // bits 0-9 tab page, 10-19 group A page, 20-29 group B page
 inline constexpr SettingsField Sec6Field31{6, 31, 2, 940, 1};
 inline constexpr SettingsField Sec6Field32{6, 32, 2, 941, 1};
-inline constexpr SettingsField Sec6Field33{6, 33, 1, 942, 1};
-inline constexpr SettingsField Sec6Field34{6, 34, 1, 944, 1};
-inline constexpr SettingsField Sec6Field35{6, 35, 1, 946, 1};
-inline constexpr SettingsField Sec6Field36{6, 36, 1, 948, 1};
-inline constexpr SettingsField Sec6Field37{6, 37, 1, 950, 1};
-inline constexpr SettingsField Sec6Field38{6, 38, 1, 952, 1};
-inline constexpr SettingsField Sec6Field39{6, 39, 1, 954, 1};
-inline constexpr SettingsField Sec6Field40{6, 40, 1, 956, 1};
-inline constexpr SettingsField Sec6Field41{6, 41, 1, 958, 1};
+inline constexpr SettingsField InsertPaperSize{6, 33, 1, 942, 1};
+inline constexpr SettingsField TabMediaKind{6, 34, 1, 944, 1};
+inline constexpr SettingsField MediaBrand1{6, 35, 1, 946, 1};  // brand-media ids paired with MediaType1..4, in the order of the section
+inline constexpr SettingsField MediaBrand2{6, 36, 1, 948, 1};
+inline constexpr SettingsField MediaBrand3{6, 37, 1, 950, 1};
+inline constexpr SettingsField BrandMediaId{6, 38, 1, 952, 1};  // brand-media id of the page media
+inline constexpr SettingsField TabBrandId{6, 39, 1, 954, 1};
+inline constexpr SettingsField MediaBrand4{6, 40, 1, 956, 1};
+inline constexpr SettingsField InterleaveMediaBrand{6, 41, 1, 958, 1};
 inline constexpr SettingsField Sec6Field42{6, 42, 1, 960, 1};
-inline constexpr SettingsField Sec6Field43{6, 43, 1, 962, 1};
-inline constexpr SettingsField Sec6Field44{6, 44, 1, 964, 1};
+inline constexpr SettingsField TabPaperSize{6, 43, 1, 962, 1};  // 1 Letter, 9 A4
+inline constexpr SettingsField TabMediumPaper{6, 44, 1, 964, 1};
 inline constexpr SettingsField Sec6Field45{6, 45, 1, 966, 1};
-inline constexpr SettingsField Sec7Field1{7, 1, 1, 968, 1};
-inline constexpr SettingsField Sec7Field2{7, 2, 1, 970, 1};
-inline constexpr SettingsField Sec7Field3{7, 3, 1, 972, 1};
-inline constexpr SettingsField Sec7Field4{7, 4, 3, 976, 1};
-inline constexpr SettingsField Sec7Field5{7, 5, 8, 980, 65};
+inline constexpr SettingsField FormUseKind{7, 1, 1, 968, 1};  // 0, 1 or 2: the box-store switch of the items, the composite kind (1 by name text, 2 by form name) of the tickets
+inline constexpr SettingsField DocNameMode{7, 2, 1, 970, 1};  // 1 = typed name
+inline constexpr SettingsField BoxStoreMode{7, 3, 1, 972, 1};  // also the composite pages: 1 front, 2 back
+inline constexpr SettingsField BoxNumber{7, 4, 3, 976, 1};  // also the composite id
+inline constexpr SettingsField DocNameText{7, 5, 8, 980, 65};  // typed name, also the box name
 inline constexpr SettingsField Sec7Field6{7, 6, 6, 1110, 1};
 inline constexpr SettingsField Sec7Field7{7, 7, 6, 1112, 1};
 inline constexpr SettingsField Sec7Field8{7, 8, 6, 1114, 1};
@@ -175,27 +181,27 @@ inline constexpr SettingsField Sec7Field10{7, 10, 6, 1118, 1};
 inline constexpr SettingsField Sec7Field11{7, 11, 6, 1120, 1};
 inline constexpr SettingsField Sec7Field12{7, 12, 6, 1122, 1};
 inline constexpr SettingsField Sec7Field13{7, 13, 6, 1124, 1};
-inline constexpr SettingsField Sec7Field14{7, 14, 8, 1126, 65};
+inline constexpr SettingsField CompositeFormName{7, 14, 8, 1126, 65};
 inline constexpr SettingsField Sec7Field15{7, 15, 3, 1256, 1};
-inline constexpr SettingsField Sec8Field1{8, 1, 2, 1260, 1};
-inline constexpr SettingsField Sec8Field2{8, 2, 2, 1261, 1};
-inline constexpr SettingsField Sec8Field3{8, 3, 8, 1262, 16};
-inline constexpr SettingsField Sec8Field4{8, 4, 8, 1294, 16};
+inline constexpr SettingsField LoginMode{8, 1, 2, 1260, 1};  // 0 follow the printer, 2 always (the job carries LoginUserId and LoginPassword), other never
+inline constexpr SettingsField LoginOption{8, 2, 2, 1261, 1};  // the second login byte of the identity record
+inline constexpr SettingsField LoginUserId{8, 3, 8, 1262, 16};
+inline constexpr SettingsField LoginPassword{8, 4, 8, 1294, 16};  // a secret
 inline constexpr SettingsField Sec8Field5{8, 5, 2, 1326, 1};
 inline constexpr SettingsField Sec8Field6{8, 6, 3, 1328, 1};
 inline constexpr SettingsField Sec8Field7{8, 7, 8, 1332, 16};
 inline constexpr SettingsField Sec8Field8{8, 8, 8, 1364, 16};
-inline constexpr SettingsField Sec8Field9{8, 9, 2, 1396, 1};
+inline constexpr SettingsField PaperSaveCheckOff{8, 9, 2, 1396, 1};  // non-zero: no paper-save line
 inline constexpr SettingsField Sec8Field10{8, 10, 2, 1397, 1};
 inline constexpr SettingsField Sec8Field11{8, 11, 2, 1398, 1};
-inline constexpr SettingsField Sec8Field12{8, 12, 1, 1400, 30};
-inline constexpr SettingsField Sec8Field13{8, 13, 1, 1460, 30};
-inline constexpr SettingsField Sec8Field14{8, 14, 1, 1520, 1};
-inline constexpr SettingsField Sec8Field15{8, 15, 1, 1522, 1};
-inline constexpr SettingsField Sec8Field16{8, 16, 1, 1524, 1};
-inline constexpr SettingsField Sec8Field17{8, 17, 1, 1526, 1};
-inline constexpr SettingsField Sec8Field18{8, 18, 1, 1528, 1};
-inline constexpr SettingsField Sec8Field19{8, 19, 1, 1530, 1};
+inline constexpr SettingsField ChapterPages{8, 12, 1, 1400, 30};  // 0 ends the list
+inline constexpr SettingsField SubsetPages{8, 13, 1, 1460, 30};  // 0 ends the list
+inline constexpr SettingsField BodyCustomWidth{8, 14, 1, 1520, 1};
+inline constexpr SettingsField BodyCustomHeight{8, 15, 1, 1522, 1};
+inline constexpr SettingsField FinishedCustomWidth{8, 16, 1, 1524, 1};
+inline constexpr SettingsField FinishedCustomHeight{8, 17, 1, 1526, 1};
+inline constexpr SettingsField CoverCustomWidth{8, 18, 1, 1528, 1};
+inline constexpr SettingsField CoverCustomHeight{8, 19, 1, 1530, 1};
 inline constexpr SettingsField Sec10Field1{10, 1, 1, 1532, 1};
 inline constexpr SettingsField Sec10Field2{10, 2, 1, 1534, 1};
 inline constexpr SettingsField Sec3Values{3, 3, 3, 1536, 8};
@@ -203,30 +209,33 @@ inline constexpr SettingsField Sec3Values{3, 3, 3, 1536, 8};
 // Every field in block order, which is also the stream's writing order; Sec3Values last.
 inline constexpr SettingsField kSettingsFields[] = {
     Sec1Field1, Sec1Field2, Sec1Field28, Sec1Field29, Sec1Field32, Sec1Field33, Sec1Field39,
-    Sec1Field12, Sec1Field13, Sec1Field14, Sec1Field15, Sec1Field16, Sec1Field17, Sec1Field18,
-    Sec1Field19, Sec1Field20, Sec1Field21, Sec1Field22, Sec1Field23, Sec1Field24, Sec2Field1,
-    Sec2Field2, Sec2Field3, Sec2Field4, Sec4Field1, Sec4Field2, Sec4Field3, Sec4Field4, Sec4Field5,
-    Sec4Field6, Sec4Field7, Sec4Field8, Sec4Field9, Sec4Field10, Sec4Field11, Sec4Field12,
-    Sec4Field13, Sec4Field14, Sec4Field18, Sec4Field19, Sec4Field21, Sec4Field22, Sec4Field23,
-    Sec4Field24, Sec4Field27, Sec4Field28, Sec4Field29, Sec4Field30, Sec4Field31, Sec4Field32,
-    Sec4Field33, Sec4Field34, Sec4Field35, Sec4Field36, Sec4Field37, Sec4Field38, Sec4Field39,
-    Sec4Field40, Sec4Field41, Sec4Field15, Sec4Field16, Sec4Field17, Sec4Field25, Sec4Field26,
-    Sec4Field42, Sec4Field45, Sec4Field46, Sec4Field47, Sec4Field48, Sec4Field56, Sec4Field57,
-    Sec4Field58, Sec4Field49, Sec4Field50, Sec4Field51, Sec4Field52, Sec4Field53, Sec4Field54,
-    Sec4Field55, Sec5Field1, Sec5Field2, Sec5Field3, Sec5Field4, Sec6Field1, Sec6Field2,
-    Sec6Field3, Sec6Field4, Sec6Field5, Sec6Field6, Sec6Field7, Sec6Field8, Sec6Field9,
-    Sec6Field10, Sec6Field11, Sec6Field12, Sec6Field13, Sec6Field14, Sec6Field15, Sec6Field16,
-    Sec6Field17, Sec6Field18, Sec6Field19, Sec6Field20, Sec6Field21, Sec6Field22, Sec6Field23,
-    Sec6Field24, Sec6Field25, Sec6Field26, Sec6Field27, Sec6Field28, Sec6Field29, Sec6Field30,
-    Sec6Field31, Sec6Field32, Sec6Field33, Sec6Field34, Sec6Field35, Sec6Field36, Sec6Field37,
-    Sec6Field38, Sec6Field39, Sec6Field40, Sec6Field41, Sec6Field42, Sec6Field43, Sec6Field44,
-    Sec6Field45, Sec7Field1, Sec7Field2, Sec7Field3, Sec7Field4, Sec7Field5, Sec7Field6,
+    Sec1Field12, ResolutionMode, Sec1Field14, ImageFlags, ImageSetting, Sec1Field17, Sec1Field18,
+    Sec1Field19, Sec1Field20, Sec1Field21, Sec1Field22, Sec1Field23, PresetCode, MailboxNumbers,
+    MailboxCount, DestinationNumber, DestinationName, SettingsFlags, LineControl, MixedSizeMode, MixedSizeCriterion, MixedSizeBinding,
+    Sec4Field6, MediaType0, Sec4Field8, TrimFlags, TrimPosition, Sec4Field11, OutputBin,
+    SecureNumber, PrintFace, Sec4Field18, Refine, Sec4Field21, Sec4Field22, Sec4Field23,
+    Sec4Field24, SetCount, PerfectBinding, CoverLaidOut, Sec4Field30, CoverSheetSource, CoverSpine,
+    CoverSheetSize, FinishedPaperSize, BodyPaperSize, Sec4Field36, TrimAngleSide, TrimAngleTop, TrimAngleBottom,
+    GutterFlags, GutterValue, Sec4Field15, OffsetOn, Sec4Field17, Sec4Field25, Sec4Field26,
+    PageOrder, Sec4Field45, Sec4Field46, PlainPaperMode, CoatedPaperMode, PrintSpLevel, PrintSpeedLevel,
+    PrintSpeedLevel2, Sec4Field49, FoldMode, PrintPositionAdjust, CoverHeightAdjust, CoverWidthAdjust, TrimPositionAdjust,
+    FoldKind, Sec5Field1, Sec5Field2, Sec5Field3, Sec5Field4, MediaFlags, MediaType1,
+    MediaType2, MediaType3, TransparencyMediaType, InterleaveMediaType, MediaType4, MediaType5, Sec6Field9,
+    InsertFlags, Sec6Field11, Sec6Field12, TabShift, TabInsertShift, FrontCoverMode, BackCoverMode,
+    FrontCoverSource, BackCoverSource, Sec6Field19, Sec6Field20, InsertTypeA, InsertTypeB, TabType,
+    TabSource, InsertSourceA, InsertSourceB, TabCount, InsertCountA, InsertCountB, InsertPages,
+    Sec6Field31, Sec6Field32, InsertPaperSize, TabMediaKind, MediaBrand1, MediaBrand2, MediaBrand3,
+    BrandMediaId, TabBrandId, MediaBrand4, InterleaveMediaBrand, Sec6Field42, TabPaperSize, TabMediumPaper,
+    Sec6Field45, FormUseKind, DocNameMode, BoxStoreMode, BoxNumber, DocNameText, Sec7Field6,
     Sec7Field7, Sec7Field8, Sec7Field9, Sec7Field10, Sec7Field11, Sec7Field12, Sec7Field13,
-    Sec7Field14, Sec7Field15, Sec8Field1, Sec8Field2, Sec8Field3, Sec8Field4, Sec8Field5,
-    Sec8Field6, Sec8Field7, Sec8Field8, Sec8Field9, Sec8Field10, Sec8Field11, Sec8Field12,
-    Sec8Field13, Sec8Field14, Sec8Field15, Sec8Field16, Sec8Field17, Sec8Field18, Sec8Field19,
+    CompositeFormName, Sec7Field15, LoginMode, LoginOption, LoginUserId, LoginPassword, Sec8Field5,
+    Sec8Field6, Sec8Field7, Sec8Field8, PaperSaveCheckOff, Sec8Field10, Sec8Field11, ChapterPages,
+    SubsetPages, BodyCustomWidth, BodyCustomHeight, FinishedCustomWidth, FinishedCustomHeight, CoverCustomWidth, CoverCustomHeight,
     Sec10Field1, Sec10Field2, Sec3Values,
 };
+}  // namespace settings_field
+using settings_field::kSettingsFields;
+
 inline constexpr std::size_t kSettingsFieldCount = sizeof(kSettingsFields) / sizeof(kSettingsFields[0]);
 
 // Sections in writing order; the tag-3 record follows them.
@@ -319,7 +328,7 @@ constexpr DWORD ValueBytes() {
 
 static_assert(settings_layout_check::LayoutIsSound());
 static_assert(settings_layout_check::IdsAreUnique());
-static_assert(FindSettingsField(4, 20) == nullptr && FindSettingsField(4, 58)->offset == Sec4Field58.offset);
+static_assert(FindSettingsField(4, 20) == nullptr && FindSettingsField(4, 58)->offset == settings_field::PrintSpeedLevel2.offset);
 static_assert(SettingsSection(1).count == 20 && SettingsSection(2).count == 4 &&
               SettingsSection(4).count == 55 && SettingsSection(5).count == 4 &&
               SettingsSection(6).count == 45 && SettingsSection(7).count == 15 &&

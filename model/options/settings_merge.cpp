@@ -9,6 +9,9 @@
 #include "model/options/private_block_layout.h"
 #include "model/options/settings_block_layout.h"
 #include "plat/heap.h"
+using namespace private_field;
+
+using namespace settings_field;
 
 namespace {
 
@@ -75,7 +78,7 @@ void CopyBoundedText(SettingsMergeContext* c, const SettingsField& f, std::size_
 void OutputModeRules(SettingsMergeContext* c) {
   DEVMODEW* d = c->destination;
   const DWORD wordB = PrivateWord(c, OptionWordB);
-  const DWORD wordC = PrivateWord(c, PrivateWord40);
+  const DWORD wordC = PrivateWord(c, OptionWordC);
   auto mode = [&] { return MDL_GetDevPropWord(c->host, d, kPropOutputMode, 2) & 0xFFFF; };
   auto set = [&](DWORD v) { MDL_SetDevPropWord(c->host, d, kPropOutputMode, v, 2); };
   if (DescriptionFeature(c, 13) == 1 && !(wordC & 8) && !(wordB & 8) && mode() == 4) set(1);
@@ -140,7 +143,7 @@ BOOL MDL_FormKind2Supported(SettingsMergeContext* c) {
                   {2019, 2021}, {2024, 2031}, 2034, {2037, 2040}, 2044, 2047, 2048, {2053, 2062}, {2064, 2069},
                   {2071, 2085}, {2091, 2096}, 2098, 2099}))
     return TRUE;
-  return m == 1003 && PrivateWord(c, AccountValues, 3) == 1;
+  return m == 1003 && PrivateWord(c, AccountSwitch) == 1;
 }
 
 BOOL MDL_FormKind1Supported(SettingsMergeContext* c) {
@@ -152,17 +155,17 @@ BOOL MDL_FormKind1Supported(SettingsMergeContext* c) {
   if (ModelIn(m, {{1005, 1007}, {1009, 1012}, 1022, 2012, 2014, 2024, 2026, 2027, 2047, 2072, 2078, 2079, 2082,
                   2091, 2092}))
     return (PrivateWord(c, CapabilityWord) & 4) != 0;
-  return m == 1003 && PrivateWord(c, AccountValues, 3) == 1;
+  return m == 1003 && PrivateWord(c, AccountSwitch) == 1;
 }
 
 BOOL MDL_ReconcileFormMode(SettingsMergeContext* c) {
   if (c->sourceSettings == nullptr || c->destinationSettings == nullptr) return TRUE;
-  for (const SettingsField& f : {Sec7Field1, Sec7Field2, Sec7Field3, Sec7Field4}) CopyField(c, f);
-  CopyBoundedText(c, Sec7Field5, 65);
+  for (const SettingsField& f : {FormUseKind, DocNameMode, BoxStoreMode, BoxNumber}) CopyField(c, f);
+  CopyBoundedText(c, DocNameText, 65);
   for (const SettingsField& f : {Sec7Field6, Sec7Field7, Sec7Field8, Sec7Field9, Sec7Field10, Sec7Field11,
                                  Sec7Field12, Sec7Field13, Sec7Field15})
     CopyField(c, f);
-  CopyBoundedText(c, Sec7Field14, 65);
+  CopyBoundedText(c, CompositeFormName, 65);
 
   HostInterface* h = c->host;
   DEVMODEW* d = c->destination;
@@ -171,8 +174,8 @@ BOOL MDL_ReconcileFormMode(SettingsMergeContext* c) {
   const DWORD form = MDL_GetDevPropWord(h, d, kPropFormMode, 1) & 0xFF;
   auto clear = [&] { MDL_SetDevPropWord(h, d, kPropFormMode, 0, 1); };
   auto outputMode = [&] { return MDL_GetDevPropWord(h, d, kPropOutputMode, 2); };
-  const LONG field1 = GetSettingsField(s, Sec7Field1);
-  const LONG field2 = GetSettingsField(s, Sec7Field2);
+  const LONG field1 = GetSettingsField(s, FormUseKind);
+  const LONG field2 = GetSettingsField(s, DocNameMode);
   if (form == 1) {
     if (field2 == 0 && allowed == 1) clear();
     if (field2 == 1) {
@@ -190,9 +193,9 @@ BOOL MDL_ReconcileFormMode(SettingsMergeContext* c) {
       if (!MDL_FormKind2Supported(c)) clear();
     }
   }
-  if (GetSettingsField(s, Sec7Field1) == 2 && !MDL_FormKind2Supported(c)) SetSettingsField(s, Sec7Field1, 0);
-  if (GetSettingsField(s, Sec7Field1) == 1 && !MDL_FormKind1Supported(c)) SetSettingsField(s, Sec7Field1, 0);
-  if (GetSettingsField(s, Sec7Field2) == 1 && !MDL_FormKind1Supported(c)) SetSettingsField(s, Sec7Field2, 0);
+  if (GetSettingsField(s, FormUseKind) == 2 && !MDL_FormKind2Supported(c)) SetSettingsField(s, FormUseKind, 0);
+  if (GetSettingsField(s, FormUseKind) == 1 && !MDL_FormKind1Supported(c)) SetSettingsField(s, FormUseKind, 0);
+  if (GetSettingsField(s, DocNameMode) == 1 && !MDL_FormKind1Supported(c)) SetSettingsField(s, DocNameMode, 0);
   const LONG field15 = GetSettingsField(s, Sec7Field15);
   if (!(field15 & 3)) {
     const auto* desc = static_cast<const PrinterDescription*>(c->description);
@@ -205,8 +208,8 @@ BOOL MDL_ReconcileFormMode(SettingsMergeContext* c) {
 BOOL MDL_CopySection8(SettingsMergeContext* c) {
   if (c->sourceSettings == nullptr || c->destinationSettings == nullptr) return TRUE;
   // The whole section, alignment bytes included, is one run of the block.
-  const DWORD from = Sec8Field1.offset;
-  const DWORD to = Sec8Field19.offset + SettingsTypeWidth(Sec8Field19.typeCode) * Sec8Field19.count;
+  const DWORD from = LoginMode.offset;
+  const DWORD to = CoverCustomHeight.offset + SettingsTypeWidth(CoverCustomHeight.typeCode) * CoverCustomHeight.count;
   for (DWORD i = from; i < to; ++i) c->destinationSettings[i] = c->sourceSettings[i];
   return TRUE;
 }
@@ -222,7 +225,7 @@ BOOL MDL_CopySection5(SettingsMergeContext* c) {
 
 BOOL MDL_CopySection2(SettingsMergeContext* c) {
   if (c->sourceSettings == nullptr || c->destinationSettings == nullptr) return TRUE;
-  for (const SettingsField& f : {Sec2Field1, Sec2Field2, Sec2Field4, Sec2Field3}) CopyField(c, f);
+  for (const SettingsField& f : {MailboxNumbers, MailboxCount, DestinationName, DestinationNumber}) CopyField(c, f);
   return TRUE;
 }
 

@@ -6,6 +6,8 @@
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_stream.h"
 
+using namespace settings_field;
+
 namespace {
 
 inline constexpr DWORD kPropColourFlags = 0x20040;
@@ -19,10 +21,10 @@ bool IsCurrentGeneration(WORD driverVersion) {
 
 void FoldPropertyBits(HostInterface* host, DEVMODEW* devmode, BYTE* block) {
   const DWORD flags = MDL_GetDevPropWord(host, devmode, kPropColourFlags, 4);
-  DWORD f15 = static_cast<DWORD>(GetSettingsField(block, Sec1Field15));
+  DWORD f15 = static_cast<DWORD>(GetSettingsField(block, ImageFlags));
   if (flags & 0x80000000u) f15 |= 0x4000;
   if (flags & 0x40000000u) f15 |= 0x8000;
-  SetSettingsField(block, Sec1Field15, static_cast<LONG>(f15));
+  SetSettingsField(block, ImageFlags, static_cast<LONG>(f15));
 }
 
 void AlignIcmWithPrinter(HostInterface* host, DEVMODEW* devmode, DWORD colourCapability) {

@@ -5,6 +5,8 @@
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_merge.h"
 
+using namespace settings_field;
+
 namespace {
 
 void PassSectionThrough(SettingsMergeContext* c, BYTE tag) {

@@ -4,6 +4,8 @@
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_stream.h"
 
+using namespace settings_field;
+
 // Every byte the reader takes is first proved to lie inside its area: positions are compared
 // as integers, so a cursor that a damaged stream drove anywhere is never dereferenced.
 namespace {

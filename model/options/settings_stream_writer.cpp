@@ -3,6 +3,8 @@
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_stream.h"
 
+using namespace settings_field;
+
 WORD MDL_StreamPutByte(BYTE value, SettingsStreamContext* context) {
   if (context != nullptr) *context->descriptorCursor++ = value;
   return 1;

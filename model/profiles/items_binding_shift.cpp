@@ -25,13 +25,13 @@ void SendShift(PDEV* device, LONG shift) {
 // the tabs, so the page is not shifted.
 bool PrintsOnTabs(PDEV* device) {
   const DWORD special = PRF_DevmodeProperty(device, kItmPropSpecialPages, 1);
-  if ((PRF_SettingsField(device, kItmMediaFlags, 4) & kMediaFlagTabSheets) && special == kSpecialPagesNone) {
+  if ((PRF_SettingsField(device, settings_field::MediaFlags) & kMediaFlagTabSheets) && special == kSpecialPagesNone) {
     const PdlPageFields* page = PRF_Page(device);
     const USHORT media = page != nullptr ? page->mediaId : 0;
     if (TKT_IsTabStock(device, media, TKT_BrandMediaId(device))) return true;
   }
   return special == kSpecialPagesInsertion &&
-         (PRF_SettingsField(device, kItmInsertFlags, 2) & kInsertFlagTabInsertion) != 0;
+         (PRF_SettingsField(device, settings_field::InsertFlags) & kInsertFlagTabInsertion) != 0;
 }
 
 }  // namespace

@@ -19,32 +19,14 @@ constexpr DWORD kItemFrontCover = 0x5D;
 constexpr DWORD kItemBackCover = 0x5E;
 constexpr DWORD kItemTabPages = 0x5F;
 
-constexpr WORD kTabShift = 0x202;          // byte
-constexpr WORD kTabInsertShift = 0x203;    // byte
-constexpr WORD kFrontCoverMode = 0x204;    // byte
-constexpr WORD kBackCoverMode = 0x205;     // byte
-constexpr WORD kFrontCoverSource = 0x206;  // 16-bit
-constexpr WORD kBackCoverSource = 0x208;   // 16-bit
-constexpr WORD kInsertTypeA = 0x20E;       // byte
-constexpr WORD kInsertTypeB = 0x20F;
-constexpr WORD kTabType = 0x210;
-constexpr WORD kTabSource = 0x212;         // 16-bit each
-constexpr WORD kInsertSourceA = 0x214;
-constexpr WORD kInsertSourceB = 0x216;
-constexpr WORD kTabCount = 0x218;          // byte each
-constexpr WORD kInsertCountA = 0x219;
-constexpr WORD kInsertCountB = 0x21A;
-constexpr WORD kInsertPages = 0x21C;       // 100 x 32-bit
 constexpr DWORD kInsertPageSlots = 100;
-constexpr WORD kInsertPaperSize = 0x3AE;   // 16-bit
-constexpr WORD kTabMediaKind = 0x3B0;      // 16-bit
 constexpr DWORD kPropSpecialPagesNumber = 319;
 
 constexpr BYTE kSourceNotGiven = 0x0C;
 constexpr BYTE kTabStockMedia = 0x22;
 
-DWORD Settings(PDEV* d, WORD offset, DWORD width) { return PRF_SettingsField(d, offset, width); }
-WORD InsertFlags(PDEV* d) { return static_cast<WORD>(Settings(d, kItmInsertFlags, 2)); }
+DWORD Settings(PDEV* d, const SettingsField& field, DWORD index = 0) { return PRF_SettingsField(d, field, index); }
+WORD InsertFlags(PDEV* d) { return static_cast<WORD>(Settings(d, settings_field::InsertFlags)); }
 
 void SendA(PDEV* device, DWORD item, const void* input, const void* extra, const void* record) {
   JobAttributePacket* packet = JPK_Packet(device);
@@ -88,7 +70,7 @@ bool SourceCode(PDEV* device, Sources table, Group group, USHORT source, BYTE* c
     case Sources::APlus: return Find(kTableAPlus, source, code);
     case Sources::B: return Find(kTableB, source, code);
     case Sources::C55: {
-      bool perfect = Settings(device, kSettingsPerfectBinding, 2) == 1;
+      bool perfect = Settings(device, settings_field::PerfectBinding) == 1;
       if (group == Group::A && perfect && source == 403) *code = 0xB7;
       else if (group == Group::A && perfect && source == 404) *code = 0xB8;
       else if (source == 402 || source == 403) *code = 0xB5;
@@ -121,28 +103,28 @@ JpkMediaRecord NotGiven(BYTE mediaCode) {
 }
 
 struct GroupFields {
-  WORD countField;
-  WORD sourceField;
-  WORD typeField;
+  const SettingsField* countField;
+  const SettingsField* sourceField;
+  const SettingsField* typeField;
   int shift;  // bit position of the page in InsertPages
 };
 
 GroupFields Fields(Group g) {
   switch (g) {
-    case Group::A: return {kInsertCountA, kInsertSourceA, kInsertTypeA, 10};
-    case Group::B: return {kInsertCountB, kInsertSourceB, kInsertTypeB, 20};
-    default: return {kTabCount, kTabSource, kTabType, 0};
+    case Group::A: return {&settings_field::InsertCountA, &settings_field::InsertSourceA, &settings_field::InsertTypeA, 10};
+    case Group::B: return {&settings_field::InsertCountB, &settings_field::InsertSourceB, &settings_field::InsertTypeB, 20};
+    default: return {&settings_field::TabCount, &settings_field::TabSource, &settings_field::TabType, 0};
   }
 }
 
 // A count of InsertPages entries, held to the 100 entries of the array.
-DWORD Count(PDEV* device, WORD field) {
-  DWORD c = Settings(device, field, 1);
+DWORD Count(PDEV* device, const SettingsField& field) {
+  DWORD c = Settings(device, field);
   return c > kInsertPageSlots ? kInsertPageSlots : c;
 }
 
 WORD Page(PDEV* device, DWORD i, int shift) {
-  return static_cast<WORD>((Settings(device, static_cast<WORD>(kInsertPages + 4 * i), 4) >> shift) & 0x3FF);
+  return static_cast<WORD>((Settings(device, settings_field::InsertPages, i) >> shift) & 0x3FF);
 }
 
 Group ChooseGroup(WORD flags, bool tabs) {
@@ -154,9 +136,9 @@ Group ChooseGroup(WORD flags, bool tabs) {
 
 BYTE InsertType(PDEV* device, WORD flags, bool tabs) {
   DWORD t = 0;
-  if (flags & 0x04) t = Settings(device, kInsertTypeA, 1);
-  else if (flags & 0x08) t = Settings(device, kInsertTypeB, 1);
-  else if ((flags & 0x10) && tabs) t = Settings(device, kTabType, 1);
+  if (flags & 0x04) t = Settings(device, settings_field::InsertTypeA);
+  else if (flags & 0x08) t = Settings(device, settings_field::InsertTypeB);
+  else if ((flags & 0x10) && tabs) t = Settings(device, settings_field::TabType);
   return static_cast<BYTE>(t + 1);
 }
 
@@ -167,7 +149,7 @@ void SheetsForm2E(PDEV* device, Variant2E variant) {
   bool c17 = variant == Variant2E::C17;
   bool special = JPK_SpecialJob(device) == 1;
   WORD flags = InsertFlags(device);
-  USHORT insertPaper = static_cast<USHORT>(Settings(device, kInsertPaperSize, 2));
+  USHORT insertPaper = static_cast<USHORT>(Settings(device, settings_field::InsertPaperSize));
   JpkSheetValue value{1, 1, 1, 0};
   JpkMediaRecord media = NotGiven(0xFF);
   WORD pages[kInsertPageSlots] = {};
@@ -177,7 +159,7 @@ void SheetsForm2E(PDEV* device, Variant2E variant) {
   bool off = special || PRF_DevmodeProperty(device, kPropSpecialPagesNumber, 1) != 5 || ((flags & 0x10) && !c17);
   Group group = ChooseGroup(flags, c17);
   // C17 takes tab sheets only when their type is blank.
-  if (c17 && group == Group::Tab && Settings(device, kTabType, 1) != 0) off = true;
+  if (c17 && group == Group::Tab && Settings(device, settings_field::TabType) != 0) off = true;
   if (off) {
     if (c17 && !special) media.size = PaperSizeCode(insertPaper);
     SendA(device, kItemSheetsA, &value, pages, &media);
@@ -187,12 +169,12 @@ void SheetsForm2E(PDEV* device, Variant2E variant) {
   value.type = (flags & 0x08) ? 2 : InsertType(device, flags, c17);
   if (group != Group::None) {
     GroupFields f = Fields(group);
-    DWORD count = Count(device, f.countField);
+    DWORD count = Count(device, *f.countField);
     value.kind = count == 0 ? 1 : 0x0C;
     value.count = static_cast<BYTE>(count);
     for (DWORD i = 0; i < count; ++i) pages[i] = Page(device, i, f.shift);
     BYTE code;
-    if (SourceCode(device, table, group, static_cast<USHORT>(Settings(device, f.sourceField, 2)), &code)) {
+    if (SourceCode(device, table, group, static_cast<USHORT>(Settings(device, *f.sourceField)), &code)) {
       media.name.kind = code;
     }
     if (c17 && group == Group::Tab) media.code = kTabStockMedia;
@@ -215,15 +197,15 @@ void SheetsForm34(PDEV* device, Sources table, bool readsSpecialFlags, bool tabs
     Group group = ChooseGroup(flags, tabs);
     if (group != Group::None) {
       GroupFields f = Fields(group);
-      DWORD n = Count(device, f.countField);
+      DWORD n = Count(device, *f.countField);
       BYTE type = InsertType(device, flags, tabs);
       BYTE code;
-      SourceCode(device, table, group, static_cast<USHORT>(Settings(device, f.sourceField, 2)), &code);
+      SourceCode(device, table, group, static_cast<USHORT>(Settings(device, *f.sourceField)), &code);
       DWORD shift = 0;
       if (group == Group::Tab) {
-        shift = Settings(device, kTabInsertShift, 1);
-        if (c55 && !(Settings(device, kItmMediaFlags, 4) & 0x100) &&
-            (PRF_PrivateField(device, kPrivateFeatureWord2, 4) & 0x400)) {
+        shift = Settings(device, settings_field::TabInsertShift);
+        if (c55 && !(Settings(device, settings_field::MediaFlags) & 0x100) &&
+            (PRF_PrivateField(device, private_field::FeatureWord) & 0x400)) {
           shift = 0;
         }
       }
@@ -236,7 +218,7 @@ void SheetsForm34(PDEV* device, Sources table, bool readsSpecialFlags, bool tabs
   std::free(entries);
 }
 
-void Cover(PDEV* device, DWORD item, bool on, WORD sourceField, BYTE type, BYTE onMode) {
+void Cover(PDEV* device, DWORD item, bool on, const SettingsField& sourceField, BYTE type, BYTE onMode) {
   BYTE mode = 1;
   BYTE sentType = 1;
   JpkMediaRecord media = NotGiven(0xFE);
@@ -244,7 +226,7 @@ void Cover(PDEV* device, DWORD item, bool on, WORD sourceField, BYTE type, BYTE 
     mode = onMode;
     sentType = type;
     BYTE code = kSourceNotGiven;
-    Find(kTableA, static_cast<USHORT>(Settings(device, sourceField, 2)), &code);
+    Find(kTableA, static_cast<USHORT>(Settings(device, sourceField)), &code);
     media.name.kind = code;
   }
   SendA(device, item, &mode, &sentType, &media);
@@ -252,7 +234,7 @@ void Cover(PDEV* device, DWORD item, bool on, WORD sourceField, BYTE type, BYTE 
 
 bool TabOn(PDEV* device) {
   return JPK_SpecialJob(device) != 1 && PRF_DevmodeProperty(device, kPropSpecialPagesNumber, 1) == 5 &&
-         (InsertFlags(device) & 0x10) && Settings(device, kTabType, 1) == 1;
+         (InsertFlags(device) & 0x10) && Settings(device, settings_field::TabType) == 1;
 }
 
 void TabPages(PDEV* device, BYTE notGivenMedia) {
@@ -260,12 +242,12 @@ void TabPages(PDEV* device, BYTE notGivenMedia) {
   JpkMediaRecord media = NotGiven(notGivenMedia);
   WORD pages[kInsertPageSlots] = {};
   if (TabOn(device)) {
-    DWORD count = Count(device, kTabCount);
+    DWORD count = Count(device, settings_field::TabCount);
     value = {static_cast<BYTE>(count == 0 ? 1 : 4), 5, static_cast<WORD>(count),
-             static_cast<LONG>(Settings(device, kTabInsertShift, 1))};
+             static_cast<LONG>(Settings(device, settings_field::TabInsertShift))};
     for (DWORD i = 0; i < count; ++i) pages[i] = Page(device, i, 0);
     BYTE code;
-    SourceCode(device, Sources::APlus, Group::Tab, static_cast<USHORT>(Settings(device, kTabSource, 2)), &code);
+    SourceCode(device, Sources::APlus, Group::Tab, static_cast<USHORT>(Settings(device, settings_field::TabSource)), &code);
     media.name.kind = code;
     media.code = kTabStockMedia;
   }
@@ -274,11 +256,11 @@ void TabPages(PDEV* device, BYTE notGivenMedia) {
 
 void TabEntry(PDEV* device, bool c45) {
   if (!TabOn(device)) return;
-  USHORT source = static_cast<USHORT>(Settings(device, kTabSource, 2));
+  USHORT source = static_cast<USHORT>(Settings(device, settings_field::TabSource));
   JpkTabEntry entry{};
   if (c45) {
     entry.source = source == 2 ? 0x65 : source == 264 ? 0x66 : kSourceNotGiven;
-    entry.media = Settings(device, kTabMediaKind, 2) == 2 ? 0x31 : kTabStockMedia;
+    entry.media = Settings(device, settings_field::TabMediaKind) == 2 ? 0x31 : kTabStockMedia;
   } else {
     entry.source = ProfileSourceCode(device, source);
     entry.media = kTabStockMedia;
@@ -295,8 +277,8 @@ void TabEntry(PDEV* device, bool c45) {
 void TabStock(PDEV* device, BYTE notGivenMedia) {
   JpkTabValue value{1, 0, 0, 0};
   JpkMediaRecord media = NotGiven(notGivenMedia);
-  if ((Settings(device, kItmMediaFlags, 4) & 0x02) && JPK_PageMediaType(device) == 22) {
-    value.shift = static_cast<LONG>(Settings(device, kTabShift, 1));
+  if ((Settings(device, settings_field::MediaFlags) & 0x02) && JPK_PageMediaType(device) == 22) {
+    value.shift = static_cast<LONG>(Settings(device, settings_field::TabShift));
     PdlPageFields* page = PRF_Page(device);
     SHORT paper = page != nullptr ? page->paperSizeId : 0;
     if (paper == 1 || paper == 9) {
@@ -330,12 +312,12 @@ void MOP_SheetInsertion_C60(PDEV* device) { SheetsForm34(device, Sources::C60, t
 void MOP_Covers_C45(PDEV* device) {
   bool special = JPK_SpecialJob(device) == 1;
   WORD flags = InsertFlags(device);
-  DWORD front = Settings(device, kFrontCoverMode, 1);
-  DWORD back = Settings(device, kBackCoverMode, 1);
+  DWORD front = Settings(device, settings_field::FrontCoverMode);
+  DWORD back = Settings(device, settings_field::BackCoverMode);
   BYTE frontType = front == 1 ? 2 : front == 2 ? 3 : front == 3 ? 4 : 1;
   BYTE backType = back == 1 ? 3 : back == 2 ? 2 : back == 3 ? 4 : 1;
-  Cover(device, kItemFrontCover, !special && (flags & 0x01), kFrontCoverSource, frontType, 2);
-  Cover(device, kItemBackCover, !special && (flags & 0x02), kBackCoverSource, backType, 3);
+  Cover(device, kItemFrontCover, !special && (flags & 0x01), settings_field::FrontCoverSource, frontType, 2);
+  Cover(device, kItemBackCover, !special && (flags & 0x02), settings_field::BackCoverSource, backType, 3);
 }
 
 BYTE MOP_MapSlot14Code(SHORT mode, WORD side) {
@@ -351,26 +333,26 @@ void PDL_WriteCovers(PDEV* device) {
   // A special job and a device reset both keep the off form.
   bool special = JPK_SpecialJob(device) == 1 || JPK_ResetMode(device) == 1;
   WORD flags = InsertFlags(device);
-  bool perfect = Settings(device, kSettingsPerfectBinding, 2) == 1;
-  USHORT paper = static_cast<USHORT>(Settings(device, kInsertPaperSize, 2));
+  bool perfect = Settings(device, settings_field::PerfectBinding) == 1;
+  USHORT paper = static_cast<USHORT>(Settings(device, settings_field::InsertPaperSize));
   struct Side {
     DWORD item;
     WORD flag;
-    WORD modeField;
-    WORD sourceField;
+    const SettingsField* modeField;
+    const SettingsField* sourceField;
     BYTE onMode;
     WORD side;
   };
-  static constexpr Side kSides[] = {{kItemFrontCover, 0x01, kFrontCoverMode, kFrontCoverSource, 2, 1},
-                                    {kItemBackCover, 0x02, kBackCoverMode, kBackCoverSource, 3, 2}};
+  static constexpr Side kSides[] = {{kItemFrontCover, 0x01, &settings_field::FrontCoverMode, &settings_field::FrontCoverSource, 2, 1},
+                                    {kItemBackCover, 0x02, &settings_field::BackCoverMode, &settings_field::BackCoverSource, 3, 2}};
   for (const Side& side : kSides) {
     BYTE mode = 1;
     BYTE type = 1;
     JpkMediaRecord media = NotGiven(0xFE);
     if (!special && (flags & side.flag)) {
       mode = side.onMode;
-      type = MOP_MapSlot14Code(static_cast<SHORT>(Settings(device, side.modeField, 1)), side.side);
-      USHORT source = static_cast<USHORT>(Settings(device, side.sourceField, 2));
+      type = MOP_MapSlot14Code(static_cast<SHORT>(Settings(device, *side.modeField)), side.side);
+      USHORT source = static_cast<USHORT>(Settings(device, *side.sourceField));
       switch (source) {
         case 402: media.name.kind = 0xB5; break;
         case 403: media.name.kind = perfect ? 0xB7 : 0xB5; break;

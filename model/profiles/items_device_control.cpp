@@ -16,7 +16,7 @@ constexpr DWORD kItemLineControl = 0x52;
 constexpr DWORD kItemResolutionMode = 0x63;
 constexpr BYTE kBoxRecordKind = 0x0B;
 
-DWORD Settings(PDEV* d, WORD offset, DWORD width) { return PRF_SettingsField(d, offset, width); }
+DWORD Settings(PDEV* d, const SettingsField& field) { return PRF_SettingsField(d, field); }
 DWORD Prop(PDEV* d, DWORD number, DWORD width) { return PRF_DevmodeProperty(d, number, width); }
 
 void SendB(PDEV* device, DWORD item, const void* input, const void* extra, const void* record) {
@@ -31,12 +31,12 @@ void BoxName(PDEV* device, char (&name)[kItmDocNameChars + 1]) {
   const BYTE* block = PRF_SettingsBlock(device);
   if (block == nullptr) return;
   WCHAR wide[kItmDocNameChars + 1] = {};
-  std::memcpy(wide, block + kItmDocNameText, kItmDocNameChars * sizeof(WCHAR));
+  ReadSettingsText(block, kSettingsBlockSize, settings_field::DocNameText, wide, kItmDocNameChars + 1);
   PRF_AnsiFromWide(wide, name, kItmDocNameChars);
 }
 
 void BoxStore(PDEV* device) {
-  if (Settings(device, kItmBoxStoreOn, 2) != 1 || Prop(device, kItmPropJobFileMode, 1) != 2 ||
+  if (Settings(device, settings_field::FormUseKind) != 1 || Prop(device, kItmPropJobFileMode, 1) != 2 ||
       JPK_SpecialJob(device) == 1) {
     return;
   }
@@ -44,12 +44,12 @@ void BoxStore(PDEV* device) {
   BoxName(device, name);
   bool duplex = Prop(device, kItmPropLayoutFlags, 4) & 0x01;
   BYTE mode = 1;
-  switch (Settings(device, kItmBoxStoreMode, 2)) {
+  switch (Settings(device, settings_field::BoxStoreMode)) {
     case 1: mode = duplex ? 2 : 1; break;
     case 2: mode = duplex ? 3 : 1; break;
     default: break;
   }
-  JpkNameListEntry box{Settings(device, kItmBoxNumber, 4), name, mode, kBoxRecordKind};
+  JpkNameListEntry box{Settings(device, settings_field::BoxNumber), name, mode, kBoxRecordKind};
   BYTE count = 1;
   SendB(device, kItemBoxStore, &box, &count, nullptr);
 }
@@ -84,7 +84,7 @@ const char* ModeText(DWORD mode) {
 }  // namespace
 
 void MOP_LineControl_C10(PDEV* device) {
-  DWORD control = Settings(device, kItmLineControl, 2);
+  DWORD control = Settings(device, settings_field::LineControl);
   if (control == 0) return;
   BYTE on = control == 1 ? 1 : 0;
   SendB(device, kItemLineControl, &on, nullptr, nullptr);
@@ -96,12 +96,12 @@ void MOP_BoxStore_C35(PDEV* device) { BoxStore(device); }
 void MOP_Resolution_C18(PDEV* device) {
   WORD dpi = 600;
   SendB(device, kItemResolution, &dpi, nullptr, nullptr);
-  BYTE mode = (Settings(device, kItmResolutionMode, 4) & 0x02) ? 3 : 2;
+  BYTE mode = (Settings(device, settings_field::ResolutionMode) & 0x02) ? 3 : 2;
   SendB(device, kItemResolutionMode, &mode, nullptr, nullptr);
 }
 
 void MOP_Resolution_C55(PDEV* device) {
-  WORD dpi = Settings(device, kItmResolutionMode, 4) == 1 ? 1200 : 600;
+  WORD dpi = Settings(device, settings_field::ResolutionMode) == 1 ? 1200 : 600;
   SendB(device, kItemResolution, &dpi, &dpi, &dpi);
 }
 
@@ -117,24 +117,24 @@ void MOP_DeviceKeywords_C25(PDEV* device, JobAttributePacket* packet) { TraySwit
 
 void MOP_DeviceKeywords_C54(PDEV* device, JobAttributePacket* packet) {
   constexpr WORD kGroup = 0xFF;
-  if (Settings(device, kItmMediaFlags, 4) & 0x10) Keyword2(device, packet, kGroup, "MANUAL-2SIDED", "2ND-SIDE");
-  Keyword2(device, packet, kGroup, "CAD-MODE", (Settings(device, kItmImageFlags, 2) & 0x200) ? "ON" : "OFF");
-  DWORD plain = Settings(device, kItmPlainPaperMode, 1);
+  if (Settings(device, settings_field::MediaFlags) & 0x10) Keyword2(device, packet, kGroup, "MANUAL-2SIDED", "2ND-SIDE");
+  Keyword2(device, packet, kGroup, "CAD-MODE", ((Settings(device, settings_field::ImageFlags) & 0xFFFF) & 0x200) ? "ON" : "OFF");
+  DWORD plain = Settings(device, settings_field::PlainPaperMode);
   if (plain == 1) {
     Keyword2(device, packet, kGroup, "PLAIN-PAPER-MODE", "OFF");
   } else if (plain >= 2 && plain <= 4) {
     Keyword2(device, packet, kGroup, "PLAIN-PAPER-MODE", ModeText(plain - 1));
   }
-  DWORD coated = Settings(device, kItmCoatedPaperMode, 1);
+  DWORD coated = Settings(device, settings_field::CoatedPaperMode);
   if (coated == 1) Keyword2(device, packet, kGroup, "COAT-PAPER-MODE", "OFF");
   if (coated == 2) Keyword2(device, packet, kGroup, "COAT-PAPER-MODE", "ON");
-  if (Settings(device, kItmPaperSaveCheckOff, 1) == 0) {
+  if (Settings(device, settings_field::PaperSaveCheckOff) == 0) {
     DWORD jobFlags = Prop(device, kItmPropJobFlags, 4);
     bool twoSided = Prop(device, kItmPropLayoutFlags, 4) & 0x01;
     bool other = (Prop(device, kItmPropSpecialPages, 1) == 3 && !(Prop(device, kItmPropSpecialFlags, 4) & 0x02)) ||
                  Prop(device, kItmPropPageLayout, 1) == 5 || (jobFlags & 0x400);
     if (twoSided || ((jobFlags & 0x001) && other)) Keyword2(device, packet, 3, "PAPER-SAVE", "OFF");
   }
-  const char* level = ModeText(Settings(device, kItmPrintSpLevel, 2));
+  const char* level = ModeText(Settings(device, settings_field::PrintSpLevel));
   if (level != nullptr) Keyword2(device, packet, kGroup, "PRINT-SP-LEVEL", level);
 }

@@ -12,10 +12,6 @@ namespace {
 constexpr USHORT kNoCount = 0xFFFF;
 constexpr USHORT kOnWithoutPosition = 10;
 constexpr USHORT kZFoldOn = 11;
-constexpr WORD kSettingsMixedCriterionField = 0xD0;
-constexpr WORD kSettingsMixedBindingField = 0xD4;
-constexpr WORD kPrivateFeatureWordField = 0x58C;
-constexpr WORD kSettingsFoldModeField = 0x130;
 constexpr DWORD kPropBindingEdgeNumber = 301;
 constexpr DWORD kPropStaplePositionNumber = 315;
 
@@ -25,8 +21,8 @@ void Fill(FinishingRecord* r, USHORT kind, USHORT count, USHORT value) {
   r->value = value;
 }
 
-bool MixedSize(PDEV* d) { return PRF_SettingsField(d, kItmMixedSizeMode, 2) == 1; }
-DWORD MixedCriterion(PDEV* d) { return PRF_SettingsField(d, kSettingsMixedCriterionField, 4); }
+bool MixedSize(PDEV* d) { return PRF_SettingsField(d, settings_field::MixedSizeMode) == 1; }
+DWORD MixedCriterion(PDEV* d) { return PRF_SettingsField(d, settings_field::MixedSizeCriterion); }
 
 // The user-defined paper counts as Letter while the PDL state says so.
 USHORT EffectivePaper(PDEV* device, USHORT paper) {
@@ -45,8 +41,8 @@ enum class PunchList { C10, WithExecutive, Every };
 DWORD Punch(PDEV* device, USHORT paper, FinishingRecord* r, PunchList list, bool needsDeviceFlag) {
   Fill(r, 3, kNoCount, 0);
   DWORD p = PRF_DevmodeProperty(device, kPropBindingEdgeNumber, 1);
-  bool mixed = MixedSize(device) && PRF_SettingsField(device, kSettingsMixedBindingField, 4) == 1 &&
-               (!needsDeviceFlag || (PRF_PrivateField(device, kItmDeviceFlags, 1) & 0x08));
+  bool mixed = MixedSize(device) && PRF_SettingsField(device, settings_field::MixedSizeBinding) == 1 &&
+               (!needsDeviceFlag || ((PRF_PrivateField(device, private_field::AccessoryFlags) & 0xFF) & 0x08));
   if (mixed) {
     DWORD c = MixedCriterion(device);
     if ((c == 1 || c == 4 || c == 8 || c == 16) && p <= 3) r->value = 3;
@@ -67,7 +63,7 @@ DWORD Saddle(PDEV* device, USHORT paper, DWORD layoutFlags, FinishingRecord* r, 
     if (OneOf(paper, {1, 6, 9, 11, 13})) r->value = kOnWithoutPosition;
   } else {
     if (OneOf(paper, {1, 3, 4, 8, 9, 12, 17})) r->value = kOnWithoutPosition;
-    if (legalWithFeature && paper == 5 && (PRF_PrivateField(device, kPrivateFeatureWordField, 4) & 0x400)) {
+    if (legalWithFeature && paper == 5 && (PRF_PrivateField(device, private_field::CapabilityWord) & 0x400)) {
       r->value = kOnWithoutPosition;
     }
   }
@@ -104,7 +100,7 @@ BYTE PDL_TurnStaplePosition(PDEV* device, BYTE position) {
   if (!MixedSize(device)) return position;
   DWORD criterion = MixedCriterion(device);
   if (criterion == 2) return position;
-  bool turned = criterion == 16 || (PRF_SettingsField(device, kSettingsFoldModeField, 4) & 0x02) != 0;
+  bool turned = criterion == 16 || (PRF_SettingsField(device, settings_field::FoldMode) & 0x02) != 0;
   struct Turn {
     BYTE from, to;
   };
@@ -113,7 +109,7 @@ BYTE PDL_TurnStaplePosition(PDEV* device, BYTE position) {
   static constexpr Turn kOther[] = {{11, 9}, {15, 9}};
   const Turn* table = nullptr;
   size_t count = 0;
-  if (PRF_SettingsField(device, kSettingsMixedBindingField, 4) == 1) {
+  if (PRF_SettingsField(device, settings_field::MixedSizeBinding) == 1) {
     table = turned ? kTopLeftTurned : kTopLeft;
     count = 3;
   } else if (!turned) {
@@ -176,13 +172,13 @@ DWORD MOP_ZFoldRecord_C10(PDEV* device, USHORT paper, FinishingRecord* r) {
 void MOP_ZFoldRecordDefault_C10(PDEV*, FinishingRecord* r) { Fill(r, 4, kNoCount, 0); }
 
 DWORD MOP_TrimRecord_C17(PDEV* device, USHORT, FinishingRecord* r) {
-  bool on = PRF_SettingsField(device, kItmTrimFlags, 1) & 0x01;
+  bool on = PRF_SettingsField(device, settings_field::TrimFlags) & 0x01;
   Fill(r, 5, kNoCount, on ? kOnWithoutPosition : 0);
   return 1;
 }
 
 DWORD MOP_TrimRecord_C35(PDEV* device, USHORT, FinishingRecord* r) {
-  if (PRF_SettingsField(device, kItmTrimFlags, 1) & 0x01) {
+  if (PRF_SettingsField(device, settings_field::TrimFlags) & 0x01) {
     Fill(r, 5, kNoCount, kOnWithoutPosition);
     return 1;
   }

@@ -24,8 +24,6 @@ constexpr DWORD kItemCopies = 0x23;
 
 constexpr DWORD kPropOutputMode = 102;   // 16-bit
 constexpr DWORD kPropMailbox = 332;      // byte
-constexpr WORD kPrivateFeatureWord = 0x58C;
-constexpr WORD kPrivateJobInfoSource = 0x5F0;
 constexpr DWORD kPasswordWireChars = 7;
 constexpr DWORD kPasswordChars = 32;
 constexpr int kNameChars = 15;
@@ -49,7 +47,7 @@ void Wipe(void* buffer, size_t bytes) {
 }
 
 BYTE MailboxNumber(PDEV* device) {
-  if (PRF_PrivateField(device, kPrivateJobInfoSource, 2) == 1) {
+  if (PRF_PrivateField(device, private_field::JobInfoSource) == 1) {
     return Out() != nullptr && Out()->GetSelectedMailbox != nullptr ? Out()->GetSelectedMailbox(device) : 0;
   }
   return static_cast<BYTE>(Prop(device, kPropMailbox, 1));
@@ -175,7 +173,7 @@ void MOP_JobDestination_C09(PDEV* device, JobAttributePacket* packet) {
   if (m == 1 || (m & 0x32)) {
     mode = 1;
     if ((m == 1 || (m & 0x10)) && Prop(device, kItmPropJobFileMode, 1) == 1 &&
-        PRF_SettingsField(device, kSettingsDocNameMode, 2) == 1) {
+        PRF_SettingsField(device, settings_field::DocNameMode) == 1) {
       mode = 0x8001;
     }
   } else if (m & 0x04) {
@@ -229,13 +227,13 @@ void MOP_JobCopies_C10(PDEV* device) {
 }
 
 void MOP_JobIdentity_C10(PDEV* device, JobAttributePacket* packet) {
-  if (PRF_PrivateField(device, kPrivateFeatureWord, 4) & 0x8000) SendIdentity(device, packet);
+  if (PRF_PrivateField(device, private_field::CapabilityWord) & 0x8000) SendIdentity(device, packet);
 }
 
 void MOP_JobIdentity_C31(PDEV* device, JobAttributePacket* packet) { SendIdentity(device, packet); }
 
 void MOP_DocumentName_C10(PDEV* device, JobAttributePacket* packet) {
-  if (PRF_PrivateField(device, kPrivateFeatureWord, 4) & 0x10000) SendDocumentName(device, packet, 3);
+  if (PRF_PrivateField(device, private_field::CapabilityWord) & 0x10000) SendDocumentName(device, packet, 3);
 }
 
 void MOP_DocumentName_C31(PDEV* device, JobAttributePacket* packet) { SendDocumentName(device, packet, 3); }

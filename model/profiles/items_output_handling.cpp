@@ -19,8 +19,8 @@ constexpr DWORD kItemTrimming = 0x31;
 constexpr DWORD kKindBin = 0;
 constexpr DWORD kKindAny = 7;
 
-DWORD Settings(PDEV* d, WORD offset, DWORD width) { return PRF_SettingsField(d, offset, width); }
-DWORD Private(PDEV* d, WORD offset, DWORD width) { return PRF_PrivateField(d, offset, width); }
+DWORD Settings(PDEV* d, const SettingsField& field) { return PRF_SettingsField(d, field); }
+DWORD Private(PDEV* d, const PrivateField& field) { return PRF_PrivateField(d, field); }
 DWORD Prop(PDEV* d, DWORD number, DWORD width) { return PRF_DevmodeProperty(d, number, width); }
 
 void SendA(PDEV* device, DWORD item, const void* input, const void* extra, const void* record) {
@@ -40,9 +40,9 @@ bool Matches(USHORT mediaType, bool testA) {
 
 // The special-page media tests of the C16 (test A) and C17 (test B) families.
 bool SpecialMediaTest(PDEV* device, bool testA) {
-  BYTE kind = static_cast<BYTE>(Private(device, kItmDeviceKind, 1));
-  BYTE flags = static_cast<BYTE>(Private(device, kItmDeviceFlags, 1));
-  DWORD settingsFlags = Settings(device, kItmSettingsFlags, 4);
+  BYTE kind = static_cast<BYTE>(Private(device, private_field::FinisherCode));
+  BYTE flags = static_cast<BYTE>((Private(device, private_field::AccessoryFlags) & 0xFF));
+  DWORD settingsFlags = Settings(device, settings_field::SettingsFlags);
   if (testA) {
     if (!(kind == 0x15 || kind == 0x16 || (flags & 0x08))) return false;
     if (settingsFlags & 0x4000) return true;
@@ -51,39 +51,39 @@ bool SpecialMediaTest(PDEV* device, bool testA) {
   }
   DWORD special = Prop(device, kItmPropSpecialPages, 1);
   if (special == 3) return true;
-  if (JPK_PageMediaFlag(device) != 0 || (Settings(device, kItmMediaFlags, 4) & 0x02)) {
-    WORD fields[4] = {};
+  if (JPK_PageMediaFlag(device) != 0 || (Settings(device, settings_field::MediaFlags) & 0x02)) {
+    const SettingsField* fields[4] = {};
     int n = 0;
     switch (special) {
-      case 1: fields[0] = kItmMediaType1; fields[1] = kItmMediaType4; fields[2] = kItmMediaType3; n = 3; break;
+      case 1: fields[0] = &settings_field::MediaType1; fields[1] = &settings_field::MediaType4; fields[2] = &settings_field::MediaType3; n = 3; break;
       case 2:
-        fields[0] = kItmMediaType1; fields[1] = kItmMediaType2; fields[2] = kItmMediaType4; fields[3] = kItmMediaType3;
+        fields[0] = &settings_field::MediaType1; fields[1] = &settings_field::MediaType2; fields[2] = &settings_field::MediaType4; fields[3] = &settings_field::MediaType3;
         n = 4;
         break;
-      case 0: fields[0] = kItmMediaType5; n = 1; break;
+      case 0: fields[0] = &settings_field::MediaType5; n = 1; break;
       case 4:
         if (testA && Prop(device, kItmPropPageLayout, 1) == 2 && (Prop(device, kItmPropLayoutFlags, 4) & 0x08)) {
-          fields[0] = kItmMediaType1;
-          fields[1] = kItmMediaType4;
+          fields[0] = &settings_field::MediaType1;
+          fields[1] = &settings_field::MediaType4;
           n = 2;
         }
         break;
       default: break;
     }
     for (int i = 0; i < n; ++i) {
-      if (Matches(static_cast<USHORT>(Settings(device, fields[i], 2)), testA)) return true;
+      if (Matches(static_cast<USHORT>(Settings(device, *fields[i])), testA)) return true;
     }
   }
   return (settingsFlags & 0x100000) && (settingsFlags & 0x800000) &&
-         Matches(static_cast<USHORT>(Settings(device, kItmMediaType0, 2)), testA);
+         Matches(static_cast<USHORT>(Settings(device, settings_field::MediaType0)), testA);
 }
 
-BYTE OutputBin(PDEV* d) { return static_cast<BYTE>(Settings(d, kItmOutputBin, 1)); }
+BYTE OutputBin(PDEV* d) { return static_cast<BYTE>(Settings(d, settings_field::OutputBin)); }
 
 DWORD KindC38(PDEV* device) {
   BYTE bin = OutputBin(device);
-  BYTE kind = static_cast<BYTE>(Private(device, kItmDeviceKind, 1));
-  BYTE flags = static_cast<BYTE>(Private(device, kItmDeviceFlags, 1));
+  BYTE kind = static_cast<BYTE>(Private(device, private_field::FinisherCode));
+  BYTE flags = static_cast<BYTE>((Private(device, private_field::AccessoryFlags) & 0xFF));
   bool k1213 = kind == 0x12 || kind == 0x13;
   bool k27wide = kind == 0x1A || (kind == 0x27 && (flags & 0x20));
   switch (bin) {
@@ -122,7 +122,7 @@ DWORD FinisherBinKind(BYTE bin) {
 
 void SendSortOffset(PDEV* device, DWORD mode) { SendA(device, kItemSortOffset, &mode, nullptr, nullptr); }
 
-DWORD OffsetOn(PDEV* d) { return Settings(d, kItmOffsetOn, 2); }
+DWORD OffsetOn(PDEV* d) { return Settings(d, settings_field::OffsetOn); }
 DWORD Finishing(PDEV* d) { return Prop(d, kItmPropFinishing, 4); }
 bool SaddleStitch(PDEV* d) { return Prop(d, kItmPropSaddleFlags, 4) & 0x01; }
 
@@ -130,14 +130,14 @@ void MixedSizePage(PDEV* device, BYTE media, BYTE second, WORD unspecifiedSize) 
   BYTE descriptor[4] = {media, second, static_cast<BYTE>(unspecifiedSize), static_cast<BYTE>(unspecifiedSize >> 8)};
   DWORD dims[2] = {0, 0};
   BYTE sizeClass = 3;
-  if (Settings(device, kItmMixedSizeMode, 2) == 1) {
+  if (Settings(device, settings_field::MixedSizeMode) == 1) {
     ModelProfile* profile = PRF_Profile(device);
     auto fill = profile != nullptr && profile->ops != nullptr ? MOP_Get<MOPE_MOP_MediaDescriptor>(profile->ops) : nullptr;
     PdlPageFields* page = PRF_Page(device);
     USHORT paper = page != nullptr ? static_cast<USHORT>(page->paperSizeId) : 0;
     if (fill != nullptr) {
       // The descriptor entry fills {media, second, size code} and the two dimensions.
-      USHORT mediaType = (Settings(device, kItmMediaFlags, 4) & 0x02) ? JPK_PageMediaType(device) : 0;
+      USHORT mediaType = (Settings(device, settings_field::MediaFlags) & 0x02) ? JPK_PageMediaType(device) : 0;
       fill(device, reinterpret_cast<MediaCode*>(descriptor), reinterpret_cast<CustomSize*>(dims), mediaType, paper);
       descriptor[0] = media;
       descriptor[1] = second;
@@ -191,7 +191,7 @@ void MOP_OutputBin_C35(PDEV* device) {
 void MOP_OutputBin_C38(PDEV* device) { SendOutputKind(device, KindC38(device), 0); }
 
 void MOP_OutputBin_C45(PDEV* device) {
-  BYTE kind = static_cast<BYTE>(Private(device, kItmDeviceKind, 1));
+  BYTE kind = static_cast<BYTE>(Private(device, private_field::FinisherCode));
   SendOutputKind(device, (kind == 0x12 || kind == 0x13) ? FinisherBinKind(OutputBin(device)) : kKindAny, 0);
 }
 
@@ -199,14 +199,14 @@ void MOP_OutputBin_C55(PDEV* device) {
   BYTE bin = OutputBin(device);
   DWORD kind;
   switch (bin) {
-    case 4: kind = (Private(device, kItmDeviceFlags, 1) & 0x80) ? 40 : 11; break;
+    case 4: kind = ((Private(device, private_field::AccessoryFlags) & 0xFF) & 0x80) ? 40 : 11; break;
     case 7: case 18: kind = 40; break;
     case 9: case 17: kind = 12; break;
     case 13: kind = 13; break;
     case 16: kind = 11; break;
     case 19: kind = 31; break;
     default:
-      kind = (Private(device, kItmDeviceVariant, 2) == 5 && (Settings(device, kItmInsertFlags, 2) & 0x10) &&
+      kind = (Private(device, private_field::DeviceVariant) == 5 && (Settings(device, settings_field::InsertFlags) & 0x10) &&
               (Finishing(device) & 0x20))
                  ? 11
                  : kKindAny;
@@ -218,13 +218,13 @@ void MOP_OutputBin_C55(PDEV* device) {
 void MOP_OutputBin_C60(PDEV* device) { SendOutputKind(device, FinisherBinKind(OutputBin(device)), 0); }
 
 void MOP_Trimming_C17(PDEV* device, USHORT paperSize) {
-  BYTE flags = static_cast<BYTE>(Settings(device, kItmTrimFlags, 1));
+  BYTE flags = static_cast<BYTE>(Settings(device, settings_field::TrimFlags));
   if ((flags & 0x03) != 0x03) return;
   switch (paperSize) {
     case 1: case 5: case 8: case 9: case 12: case 17: break;
     default: return;
   }
-  WORD position = static_cast<WORD>(Settings(device, kItmTrimPosition, 2));
+  WORD position = static_cast<WORD>(Settings(device, settings_field::TrimPosition));
   SendA(device, kItemTrimming, &position, nullptr, nullptr);
 }
 
@@ -253,7 +253,7 @@ void MOP_SortOffset_C10(PDEV* device) {
     ModelProfile* profile = PRF_Profile(device);
     BYTE method = profile != nullptr && profile->general != nullptr ? profile->general->offsetKind : 0;
     if (method == 1) mode = 1;
-    if (method == 2) mode = (Settings(device, kItmSettingsFlags, 4) & 0x400000) ? 2 : 0;
+    if (method == 2) mode = (Settings(device, settings_field::SettingsFlags) & 0x400000) ? 2 : 0;
   }
   if (Finishing(device) & 0x80) mode = 3;
   if (SaddleStitch(device)) mode = 0;
@@ -263,7 +263,7 @@ void MOP_SortOffset_C10(PDEV* device) {
 
 void MOP_SortOffset_C25(PDEV* device) {
   DWORD mode = 0;
-  if (Private(device, kItmDeviceKind, 1) == 0x1B) mode = (Finishing(device) & 0x10) ? 0 : 2;
+  if (Private(device, private_field::FinisherCode) == 0x1B) mode = (Finishing(device) & 0x10) ? 0 : 2;
   SendSortOffset(device, mode);
 }
 
@@ -271,13 +271,13 @@ void MOP_SortOffset_C30(PDEV* device) { SendSortOffset(device, 0); }
 
 void MOP_SortOffset_C55(PDEV* device) {
   DWORD mode = 0;
-  bool shift = Settings(device, kItmSettingsFlags, 4) & 0x400000;
+  bool shift = Settings(device, settings_field::SettingsFlags) & 0x400000;
   if (OffsetOn(device) != 0) {
     ModelProfile* profile = PRF_Profile(device);
     bool hasEntry46 = profile != nullptr && profile->ops != nullptr && MOP_Get<MOPE_MOP_Pkt38>(profile->ops) != nullptr;
     if (!shift) {
       mode = 0;
-    } else if (hasEntry46 && (Finishing(device) & 0x01) && Settings(device, kItmSetCount, 2) >= 2) {
+    } else if (hasEntry46 && (Finishing(device) & 0x01) && Settings(device, settings_field::SetCount) >= 2) {
       mode = 4;
     } else {
       mode = 2;
@@ -290,7 +290,7 @@ void MOP_SortOffset_C55(PDEV* device) {
 }
 
 void MOP_PrintFace_C35(PDEV* device) {
-  BYTE face = static_cast<BYTE>(Settings(device, kItmPrintFace, 1));
+  BYTE face = static_cast<BYTE>(Settings(device, settings_field::PrintFace));
   DWORD value = face == 1 ? 2 : face == 2 ? 1 : 0;
   SendA(device, kItemPrintFace, &value, nullptr, nullptr);
 }

@@ -15,15 +15,6 @@ constexpr DWORD kItemJobKind = 0x2F;
 constexpr DWORD kItemJobName = 0x30;
 constexpr int kMaxFinishingRecords = 7;
 constexpr DWORD kPropPaperSizeNumber = 116;
-constexpr WORD kSettingsFoldMode = 0x130;
-constexpr WORD kSettingsFoldKind = 0x13C;
-constexpr WORD kSettingsFinishedPaper = 0x102;
-constexpr WORD kSettingsBodyPaper = 0x104;
-constexpr WORD kSettingsBodyCustomWidth = 0x5F0;
-constexpr WORD kSettingsBodyCustomHeight = 0x5F2;
-constexpr WORD kSettingsFinishedCustomWidth = 0x5F4;
-constexpr WORD kSettingsFinishedCustomHeight = 0x5F6;
-constexpr WORD kPrivateFeatureWordField = 0x58C;
 constexpr int kJobNameChars = 32;
 
 const JpkOutput* Out() { return JPK_Output(); }
@@ -64,11 +55,12 @@ void Ask(PDEV* device, const ModelOpsTable* ops, RecordList& list, bool on, bool
 
 // The two dimensions of a perfect-binding paper: the user-defined pair (height first) when both
 // are set, else the paper's own.
-void PaperPair(PDEV* device, WORD paperField, WORD heightField, WORD widthField, DWORD (&dims)[2]) {
+void PaperPair(PDEV* device, const SettingsField& paperField, const SettingsField& heightField, const SettingsField& widthField,
+               DWORD (&dims)[2]) {
   dims[0] = dims[1] = 0;
-  USHORT paper = static_cast<USHORT>(PRF_SettingsField(device, paperField, 2));
-  LONG height = static_cast<SHORT>(PRF_SettingsField(device, heightField, 2));
-  LONG width = static_cast<SHORT>(PRF_SettingsField(device, widthField, 2));
+  USHORT paper = static_cast<USHORT>(PRF_SettingsField(device, paperField));
+  LONG height = static_cast<SHORT>(PRF_SettingsField(device, heightField));
+  LONG width = static_cast<SHORT>(PRF_SettingsField(device, widthField));
   if (paper == 256 && height != 0 && width != 0) {
     dims[0] = static_cast<DWORD>(height);
     dims[1] = static_cast<DWORD>(width);
@@ -98,25 +90,25 @@ void FinishingList(PDEV* device, ListVariant variant) {
     if (finishing & 0x40) list.add({4, 0xFFFF, 11});
   } else {
     Ask<MOPE_MOP_ZFoldRecord, MOPE_MOP_ZFoldRecordDefault>(device, ops, list, finishing & 0x40, defaults, paper);
-    if (PRF_PrivateField(device, kPrivateFeatureWordField, 4) & 0x10) {
+    if (PRF_PrivateField(device, private_field::CapabilityWord) & 0x10) {
       bool hasComputing = ops != nullptr && MOP_Get<MOPE_MOP_TrimRecord>(ops) != nullptr;
       Ask<MOPE_MOP_TrimRecord, MOPE_MOP_TrimRecordDefault>(device, ops, list, hasComputing, defaults && !hasComputing,
                                                              paper);
     }
   }
-  if (variant == ListVariant::C55 && PRF_SettingsField(device, kSettingsPerfectBinding, 2) == 1) {
+  if (variant == ListVariant::C55 && PRF_SettingsField(device, settings_field::PerfectBinding) == 1) {
     list.add({7, 0xFFFF, 10});
     DWORD finished[2], body[2];
-    PaperPair(device, kSettingsFinishedPaper, kSettingsFinishedCustomHeight, kSettingsFinishedCustomWidth, finished);
-    PaperPair(device, kSettingsBodyPaper, kSettingsBodyCustomHeight, kSettingsBodyCustomWidth, body);
+    PaperPair(device, settings_field::FinishedPaperSize, settings_field::FinishedCustomHeight, settings_field::FinishedCustomWidth, finished);
+    PaperPair(device, settings_field::BodyPaperSize, settings_field::BodyCustomHeight, settings_field::BodyCustomWidth, body);
     if (finished[0] != body[0] || finished[1] != body[1]) {
       list.add({5, static_cast<USHORT>(finished[1] != body[1] ? 3 : 1), 10});
     }
   }
-  if (variant == ListVariant::C60 && PRF_SettingsField(device, kSettingsFoldMode, 4) == 1 && !special) {
+  if (variant == ListVariant::C60 && PRF_SettingsField(device, settings_field::FoldMode) == 1 && !special) {
     USHORT v = 13;
-    if (PRF_PrivateField(device, kPrivateFeatureWord2, 4) & 0x1000) {
-      switch (PRF_SettingsField(device, kSettingsFoldKind, 4)) {
+    if (PRF_PrivateField(device, private_field::FeatureWord) & 0x1000) {
+      switch (PRF_SettingsField(device, settings_field::FoldKind)) {
         case 2: v = 16; break;
         case 4: v = 18; break;
         case 8: v = 17; break;
@@ -202,7 +194,6 @@ DWORD SheetCount(PDEV* device) {
   return PRF_CopyCount(device, pages, factor);
 }
 
-constexpr WORD kSettingsSecureNumber = 0xE4;   // 16-bit signed
 constexpr DWORD kSecurePrintOn = 0x2000000;
 
 void StoredJob(PDEV* device, DWORD item, WORD first, WORD second, WORD fifth, BYTE eighth) {
@@ -216,8 +207,8 @@ void StoredJob(PDEV* device, DWORD item, WORD first, WORD second, WORD fifth, BY
   value.eighth = eighth;
   BYTE count = 0;
   JpkNumberedEntry entry{3, 0};
-  if (PRF_SettingsField(device, kItmSettingsFlags, 4) & kSecurePrintOn) {
-    entry.number = static_cast<SHORT>(PRF_SettingsField(device, kSettingsSecureNumber, 2));
+  if (PRF_SettingsField(device, settings_field::SettingsFlags) & kSecurePrintOn) {
+    entry.number = static_cast<SHORT>(PRF_SettingsField(device, settings_field::SecureNumber));
     if (JPK_SpecialJob(device) != 1) {
       value.mode = 2;
       count = 1;
@@ -229,7 +220,7 @@ void StoredJob(PDEV* device, DWORD item, WORD first, WORD second, WORD fifth, BY
 }  // namespace
 
 void MOP_SheetCount_C10(PDEV* device) {
-  if (!(PRF_PrivateField(device, kPrivateFeatureWordField, 4) & 0x40)) return;
+  if (!(PRF_PrivateField(device, private_field::CapabilityWord) & 0x40)) return;
   WORD count = static_cast<WORD>(SheetCount(device));
   SendA(device, 0x09, &count, nullptr, nullptr);
 }

@@ -56,15 +56,10 @@ void ChooseName(PDEV* device, const NameVariant& v, char* name) {
 
   // Case 1: a name typed in the settings.
   if (PRF_DevmodeProperty(device, kPropJobFileMode, 1) == 1 &&
-      PRF_SettingsField(device, kSettingsDocNameMode, 2) == 1) {
+      PRF_SettingsField(device, settings_field::DocNameMode) == 1) {
     WCHAR typed[kDocNameTextChars + 1] = {};
-    if (const BYTE* block = PRF_SettingsBlock(device)) {
-      for (int i = 0; i < kDocNameTextChars; ++i) {
-        const BYTE* p = block + kSettingsDocNameText + 2 * i;
-        typed[i] = static_cast<WCHAR>(p[0] | (p[1] << 8));
-        if (!typed[i]) break;
-      }
-    }
+    ReadSettingsText(PRF_SettingsBlock(device), kSettingsBlockSize, settings_field::DocNameText, typed,
+                     kDocNameTextChars + 1);
     SetWideName(name, typed, kDocNameTextChars, kTypedNameBytes);
     if (v.jobName && name[0] == 0) SetDocumentCopyName(device, name, kTypedNameBytes);
     return;
@@ -73,7 +68,7 @@ void ChooseName(PDEV* device, const NameVariant& v, char* name) {
   // Case 2: the configured source.
   const DWORD outputMode = PRF_DevmodeProperty(device, kPropJobOutputMode, 2);
   if (outputMode & 0x4) {
-    if (PRF_PrivateField(device, kPrivateJobInfoSource, 2) == 1) {
+    if (PRF_PrivateField(device, private_field::JobInfoSource) == 1) {
       if (v.documentSelectable && fields && fields->escapeNameWantsDocument == 1) {
         SetWideName(name, svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr, kWideNameChars, v.limit);
       } else if (fields) {

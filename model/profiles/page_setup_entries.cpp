@@ -22,7 +22,7 @@ USHORT Orientation(PDEV* device) {
 }
 
 bool Rotated180(PDEV* device) {
-  return PRF_SettingsField(device, PRF_Svc().layout.rotate180, 2) == 1;
+  return PRF_SettingsField(device, settings_field::Rotate180) == 1;
 }
 
 bool SelectorFoldsEdge(DWORD selector) { return selector == 0 || selector == 2 || selector == 3; }
@@ -58,9 +58,9 @@ struct OriginRules {
 
 bool Gated(PDEV* device, DWORD special) {
   const PdlPageFields* page = PRF_Page(device);
-  if ((PRF_SettingsField(device, kSettingsMediaFlags, 4) & 0x2) && special == 0 && page->mediaId == kMediaTabStock)
+  if ((PRF_SettingsField(device, settings_field::MediaFlags) & 0x2) && special == 0 && page->mediaId == kMediaTabStock)
     return true;
-  if (special == 5 && (PRF_SettingsField(device, kSettingsInsertFlags, 2) & 0x10)) return true;
+  if (special == 5 && (PRF_SettingsField(device, settings_field::InsertFlags) & 0x10)) return true;
   const ModelProfile* profile = PRF_Profile(device);
   if (auto skips = profile && profile->ops ? MOP_Get<MOPE_MOP_SkipsBindingShift>(profile->ops) : nullptr) {
     if (skips(device, 1) || skips(device, 0)) return true;
@@ -123,7 +123,7 @@ void WritePageOrigin(PDEV* device, const OriginRules& rules) {
         bool suppressed = pageLayout == 2;
         if (rules.fullMask) {
           suppressed = suppressed || (layout2 & 0x8) ||
-                       ((layout2 & 0x40) && PRF_SettingsField(device, kSettingsMixedSizeMode, 2) != 1);
+                       ((layout2 & 0x40) && PRF_SettingsField(device, settings_field::MixedSizeMode) != 1);
         } else {
           suppressed = suppressed || (layout2 & 0x48);
         }
@@ -185,7 +185,7 @@ void WritePageOrigin(PDEV* device, const OriginRules& rules) {
 DWORD MOP_True(PDEV* /*device*/) { return 1; }
 
 DWORD MOP_SkipsBindingShift_C34(PDEV* device, DWORD which) {
-  if (which != 0) return PRF_SettingsField(device, kSettingsMixedSizeMode, 2) == 1 ? 1 : 0;
+  if (which != 0) return PRF_SettingsField(device, settings_field::MixedSizeMode) == 1 ? 1 : 0;
   return (PRF_DevmodeProperty(device, kPropLayoutFlags, 4) & 0x1) ? 1 : 0;
 }
 
@@ -222,10 +222,10 @@ USHORT MOP_XLOrientation_C15(PDEV* device, USHORT orientation) {
 
 void MOP_MixedBindingEdge(PDEV* device, USHORT orientation, BYTE* edge) {
   *edge = static_cast<BYTE>(PRF_DevmodeProperty(device, kPropBindingEdge, 1));
-  if (PRF_SettingsField(device, kSettingsMixedSizeMode, 2) != 1) return;
-  const DWORD binding = PRF_SettingsField(device, kSettingsMixedSizeBinding, 4);
+  if (PRF_SettingsField(device, settings_field::MixedSizeMode) != 1) return;
+  const DWORD binding = PRF_SettingsField(device, settings_field::MixedSizeBinding);
   if (binding != 1 && binding != 2) return;
-  const DWORD criterion = PRF_SettingsField(device, kSettingsMixedSizeCriterion, 4);
+  const DWORD criterion = PRF_SettingsField(device, settings_field::MixedSizeCriterion);
   const BYTE side = orientation == 1 ? kEdgeTop : kEdgeBottom;
   const BYTE left = kEdgeLeft;
   const bool first = binding == 1;
@@ -278,12 +278,12 @@ BOOL PRF_WriteMediaTypeAny(PDEV* device) {
 }
 
 DWORD MOP_HasDeviceOption_C15(PDEV* device) {
-  return (PRF_PrivateField(device, PRF_Svc().layout.optionFlags, 1) & 0x8) ? 1 : 0;
+  return (PRF_PrivateField(device, private_field::OptionFlags) & 0x8) ? 1 : 0;
 }
 
 DWORD MOP_HasDeviceOption_C18(PDEV* device) {
   const bool optionPresent = PRF_PrivateBlockProperty(device, kPrivatePropDeviceOption, 4) != 1;
-  const bool memory = PRF_PrivateField(device, PRF_Svc().layout.memorySize, 4) >= 0xFA0000;
+  const bool memory = PRF_PrivateField(device, private_field::MemorySize) >= 0xFA0000;
   return ((optionPresent && memory) || (PRF_DevmodeProperty(device, kPropFinishingFlags, 4) & 0x100)) ? 1 : 0;
 }
 
@@ -300,9 +300,9 @@ DWORD MOP_IsFormMatchSource_C45(PDEV* device) { return SourceIn(device, {2, 4, 7
 DWORD MOP_IsFormMatchSource_C38(PDEV* device) { return SourceIn(device, {1, 2, 3, 4, 7, 264, 500}); }
 
 DWORD MOP_HasSpineImage_C55(PDEV* device) {
-  return (PRF_PrivateField(device, kPrivateFeatureWord2, 4) & 0x200) &&
-                 PRF_SettingsField(device, kSettingsPerfectBinding, 2) == 1 &&
-                 PRF_SettingsField(device, kSettingsCoverSpine, 2) == 2
+  return (PRF_PrivateField(device, private_field::FeatureWord) & 0x200) &&
+                 PRF_SettingsField(device, settings_field::PerfectBinding) == 1 &&
+                 PRF_SettingsField(device, settings_field::CoverSpine) == 2
              ? 1
              : 0;
 }

@@ -3,25 +3,11 @@
 // module state's profile and page fields, all through the installed ProfileServices.
 #pragma once
 
+#include "model/options/block_field_read.h"
 #include "model/profiles/profile_services.h"
 #include "plat/basetypes.h"
 
-// Settings-block fields (offsets inside the block).
-inline constexpr WORD kSettingsMixedSizeMode = 0xCE;        // 16-bit
-inline constexpr WORD kSettingsMixedSizeCriterion = 0xD0;   // 32-bit
-inline constexpr WORD kSettingsMixedSizeBinding = 0xD4;     // 32-bit
-inline constexpr WORD kSettingsPerfectBinding = 0xF6;       // 16-bit
-inline constexpr WORD kSettingsCoverSpine = 0xFE;           // 16-bit
-inline constexpr WORD kSettingsMediaFlags = 0x1E8;          // 32-bit
-inline constexpr WORD kSettingsInsertFlags = 0x1FC;         // 16-bit
-inline constexpr WORD kSettingsDocNameMode = 0x3CA;         // 16-bit
-inline constexpr WORD kSettingsDocNameText = 0x3D4;         // 65 wide characters
-inline constexpr int kDocNameTextChars = 65;
-
-// Private-block fields.
-inline constexpr WORD kPrivateDeviceGeneration = 0x588;     // 16-bit signed
-inline constexpr WORD kPrivateFeatureWord2 = 0x590;         // 32-bit
-inline constexpr WORD kPrivateJobInfoSource = 0x5F0;        // 16-bit
+inline constexpr int kDocNameTextChars = settings_field::DocNameText.count;
 
 // Devmode property numbers read here.
 inline constexpr DWORD kPropJobFlags = 100;          // 32-bit
@@ -48,10 +34,10 @@ PdlPageFields* PRF_Page(PDEV* device);
 DWORD PRF_DevmodeProperty(PDEV* device, DWORD number, DWORD width);
 DWORD PRF_PrivateBlockProperty(PDEV* device, DWORD id, DWORD width);
 
-// Fields of the model option module's blocks, little-endian as the module stores them; 0 when
-// the block is absent or the offset is kBlockFieldAbsent.
-DWORD PRF_SettingsField(PDEV* device, WORD offset, DWORD width);
-DWORD PRF_PrivateField(PDEV* device, WORD offset, DWORD width);
+// Fields of the model option module's blocks by its layout tables, as stored and zero-extended;
+// 0 when the block is absent or the field is on the module's unplaced list.
+DWORD PRF_SettingsField(PDEV* device, const SettingsField& field, DWORD index = 0);
+DWORD PRF_PrivateField(PDEV* device, const PrivateField& field, DWORD index = 0);
 const BYTE* PRF_SettingsBlock(PDEV* device);
 
 // The device level; 1 when the private block cannot be read.

@@ -7,12 +7,6 @@ namespace {
 
 const ProfileServices* g_services = nullptr;
 
-DWORD ReadLittleEndian(const BYTE* p, DWORD width) {
-  DWORD v = 0;
-  for (DWORD i = 0; i < width && i < 4; ++i) v |= static_cast<DWORD>(p[i]) << (8 * i);
-  return v;
-}
-
 }  // namespace
 
 void PRF_SetServices(const ProfileServices* services) { g_services = services; }
@@ -46,22 +40,19 @@ const BYTE* PRF_SettingsBlock(PDEV* device) {
   return g_services->GetSettingsBlock ? g_services->GetSettingsBlock(device) : nullptr;
 }
 
-DWORD PRF_SettingsField(PDEV* device, WORD offset, DWORD width) {
-  const BYTE* block = PRF_SettingsBlock(device);
-  if (!block || offset == kBlockFieldAbsent) return 0;
-  return ReadLittleEndian(block + offset, width);
+DWORD PRF_SettingsField(PDEV* device, const SettingsField& field, DWORD index) {
+  return ReadSettingsValue(PRF_SettingsBlock(device), kSettingsBlockSize, field, index);
 }
 
-DWORD PRF_PrivateField(PDEV* device, WORD offset, DWORD width) {
+DWORD PRF_PrivateField(PDEV* device, const PrivateField& field, DWORD index) {
   const BYTE* block = g_services->GetPrivateBlock ? g_services->GetPrivateBlock(device) : nullptr;
-  if (!block || offset == kBlockFieldAbsent) return 0;
-  return ReadLittleEndian(block + offset, width);
+  return ReadPrivateValue(block, kPrivateBlockSize, field, index);
 }
 
 SHORT PRF_DeviceLevel(PDEV* device) {
   const BYTE* block = g_services->GetPrivateBlock ? g_services->GetPrivateBlock(device) : nullptr;
   if (!block) return 1;
-  return static_cast<SHORT>(ReadLittleEndian(block + kPrivateDeviceGeneration, 2));
+  return static_cast<SHORT>(ReadPrivateValue(block, kPrivateBlockSize, private_field::OptionCount));
 }
 
 DWORD PRF_PageResolution(PDEV* device) {

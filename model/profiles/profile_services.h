@@ -48,15 +48,6 @@ struct PdlJobNameFields {
   WCHAR escapeJobName[kEscapeJobNameChars + 1];  // second text of private escape 0x3001
 };
 
-// Offsets of the settings-block and private-block fields that the model option module places
-// where its own layout puts them; kBlockFieldAbsent reads as 0.
-inline constexpr WORD kBlockFieldAbsent = 0xFFFF;
-struct ProfileBlockLayout {
-  WORD rotate180;    // settings block, 16-bit
-  WORD optionFlags;  // private block, byte
-  WORD memorySize;   // private block, 32-bit
-};
-
 struct ProfileServices {
   // Driver services block of the core.
   void (*GetDevmodeProperty)(PDEV* device, DWORD number, void* buffer, DWORD size);
@@ -88,8 +79,6 @@ struct ProfileServices {
   BOOL (*IsDBCSLeadByteEx)(UINT codePage, BYTE value);
   int (*WideCharToMultiByte)(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR bytes,
                              int byteCount, LPCSTR defaultChar, BOOL* usedDefaultChar);
-
-  ProfileBlockLayout layout;
 };
 
 void PRF_SetServices(const ProfileServices* services);

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kModeWords[] = {"BLANK", "PRINTFRONT", "PRINTBACK", "PRINTBOTH"};
 
-bool PerfectBinding(PDEV* d) { return TKT_Settings(d, kTktPerfectBinding, 2) == 1; }
+bool PerfectBinding(PDEV* d) { return TKT_Settings(d, settings_field::PerfectBinding) == 1; }
 
 void KeyWord(PDEV* d, const char* key, const char* word) {
   char line[64];
@@ -19,21 +19,22 @@ void KeyWord(PDEV* d, const char* key, const char* word) {
   TKT_Line(d, line);
 }
 
-void Source(PDEV* d, const char* key, WORD offset, TicketSourceTable table) {
-  const SHORT word = static_cast<SHORT>(TKT_SettingsSigned16(d, offset));
+void Source(PDEV* d, const char* key, const SettingsField& field, TicketSourceTable table) {
+  const SHORT word = static_cast<SHORT>(TKT_SettingsSigned16(d, field));
   if (const char* name = TKT_SourceName(table, word, PerfectBinding(d))) KeyWord(d, key, name);
 }
 
 void WriteCovers(PDEV* d, TicketSourceTable table) {
   if (TKT_SpecialJob(d) == 1) return;
-  const DWORD flags = TKT_Settings(d, kTktInsertFlags, 2);
-  const auto cover = [d, table](const char* modeKey, WORD modeOffset, const char* sourceKey, WORD sourceOffset) {
-    const DWORD mode = TKT_Settings(d, modeOffset, 1);
+  const DWORD flags = TKT_Settings(d, settings_field::InsertFlags);
+  const auto cover = [d, table](const char* modeKey, const SettingsField& modeField, const char* sourceKey,
+                                const SettingsField& sourceField) {
+    const DWORD mode = TKT_Settings(d, modeField);
     KeyWord(d, modeKey, mode <= 3 ? kModeWords[mode] : "BLANK");
-    Source(d, sourceKey, sourceOffset, table);
+    Source(d, sourceKey, sourceField, table);
   };
-  if (flags & 0x1) cover("FRONTCOVERMODE=", kTktFrontCoverMode, "FRONTCOVERSOURCE=", kTktFrontCoverSource);
-  if (flags & 0x2) cover("BACKCOVERMODE=", kTktBackCoverMode, "BACKCOVERSOURCE=", kTktBackCoverSource);
+  if (flags & 0x1) cover("FRONTCOVERMODE=", settings_field::FrontCoverMode, "FRONTCOVERSOURCE=", settings_field::FrontCoverSource);
+  if (flags & 0x2) cover("BACKCOVERMODE=", settings_field::BackCoverMode, "BACKCOVERSOURCE=", settings_field::BackCoverSource);
 }
 
 struct InsertionVariant {
@@ -46,13 +47,13 @@ struct InsertionVariant {
 
 void WriteInsertion(PDEV* d, const InsertionVariant& v) {
   if (TKT_SpecialJob(d) == 1) return;
-  const DWORD flags = TKT_Settings(d, kTktInsertFlags, 2);
+  const DWORD flags = TKT_Settings(d, settings_field::InsertFlags);
   if (TKT_Prop(d, kTktPropSpecialPages, 1) == 5 && !(flags & 0x10)) {
     const bool groupA = (flags & 0x4) != 0;
     const bool groupB = !groupA && (flags & 0x8);
     if (v.insertionId) {
       char id[9];
-      TKT_MediumIdentifier(d, TKT_BrandMediaId(d), static_cast<USHORT>(TKT_Settings(d, kTktMediaType4, 2)), id);
+      TKT_MediumIdentifier(d, TKT_BrandMediaId(d), static_cast<USHORT>(TKT_Settings(d, settings_field::MediaType4)), id);
       char line[32];
       std::snprintf(line, sizeof(line), "INSERTIONID=%s", id);
       TKT_LineCrLf(d, line);
@@ -60,11 +61,11 @@ void WriteInsertion(PDEV* d, const InsertionVariant& v) {
     if (!groupA && !groupB) {
       TKT_Line(d, "INSERTIONMODE=BLANK");
     } else {
-      const DWORD mode = TKT_Settings(d, groupA ? kTktInsertTypeA : kTktInsertTypeB, 1);
+      const DWORD mode = TKT_Settings(d, groupA ? settings_field::InsertTypeA : settings_field::InsertTypeB);
       if (mode <= 3) KeyWord(d, "INSERTIONMODE=", kModeWords[mode]);
-      Source(d, "INSERTIONSOURCE=", groupA ? kTktInsertSourceA : kTktInsertSourceB, groupA ? v.sourceA : v.sourceB);
+      Source(d, "INSERTIONSOURCE=", groupA ? settings_field::InsertSourceA : settings_field::InsertSourceB, groupA ? v.sourceA : v.sourceB);
       if (!v.insertionId) TKT_Line(d, "INSERTIONTYPE=AUTO");
-      const DWORD count = TKT_InsertCount(d, groupA ? kTktInsertCountA : kTktInsertCountB);
+      const DWORD count = TKT_InsertCount(d, groupA ? settings_field::InsertCountA : settings_field::InsertCountB);
       TKT_WritePositions(d, count, groupA ? 10 : 20, v.positions);
     }
   }

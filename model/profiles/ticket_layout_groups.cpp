@@ -8,8 +8,8 @@
 
 namespace {
 
-bool MixedSizes(PDEV* d) { return TKT_Settings(d, kTktMixedSizeMode, 2) == 1; }
-DWORD MediaFlags(PDEV* d) { return TKT_Settings(d, kTktMediaFlags, 4); }
+bool MixedSizes(PDEV* d) { return TKT_Settings(d, settings_field::MixedSizeMode) == 1; }
+DWORD MediaFlags(PDEV* d) { return TKT_Settings(d, settings_field::MediaFlags); }
 DWORD Finishing(PDEV* d) { return TKT_Prop(d, kTktPropFinishing, 4); }
 DWORD SpecialPagesMode(PDEV* d) { return TKT_Prop(d, kTktPropSpecialPages, 1); }
 DWORD LayoutFlags(PDEV* d) { return TKT_Prop(d, kTktPropLayoutFlags, 4); }
@@ -33,13 +33,13 @@ void Copies(PDEV* d) {
 }
 
 void LineControl(PDEV* d) {
-  const DWORD v = TKT_Settings(d, kTktLineControl, 2);
+  const DWORD v = TKT_Settings(d, settings_field::LineControl);
   if (v == 0) return;
   TKT_Line(d, v == 1 ? "LINECONTROL=GENERICON" : "LINECONTROL=GENERICOFF");
 }
 
 void Refine(PDEV* d) {
-  const LONG v = TKT_SettingsSigned16(d, kTktRefine);
+  const LONG v = TKT_SettingsSigned16(d, settings_field::Refine);
   if (v == 1) TKT_Line(d, "REFINE=GENERICON");
   else if (v == 2) TKT_Line(d, "REFINE=GENERICOFF");
 }
@@ -58,14 +58,14 @@ void TonerReduction_C56(PDEV* d) {
 
 void MixedSize(PDEV* d) {
   if (!MixedSizes(d)) return;
-  switch (TKT_Settings(d, kTktMixedSizeCriterion, 4)) {
+  switch (TKT_Settings(d, settings_field::MixedSizeCriterion)) {
     case 1: TKT_Line(d, "CRITERION=A3"); break;
     case 4: TKT_Line(d, "CRITERION=JISB4"); break;
     case 8: TKT_Line(d, "CRITERION=LEDGER"); break;
     case 16: TKT_Line(d, "CRITERION=LEGAL"); break;
     default: break;
   }
-  const DWORD binding = TKT_Settings(d, kTktMixedSizeBinding, 4);
+  const DWORD binding = TKT_Settings(d, settings_field::MixedSizeBinding);
   if (binding == 1) TKT_Line(d, "MIXBINDING=TOPLEFT");
   else if (binding == 2) TKT_Line(d, "MIXBINDING=LEFTTOP");
 }
@@ -78,7 +78,7 @@ void ZFold(PDEV* d) {
   if (!(Finishing(d) & 0x40)) return;
   bool write;
   if (MixedSizes(d)) {
-    write = OneOf(TKT_Settings(d, kTktMixedSizeCriterion, 4), {1, 4, 8});
+    write = OneOf(TKT_Settings(d, settings_field::MixedSizeCriterion), {1, 4, 8});
   } else {
     write = OneOf(TKT_Prop(d, kTktPropPaperSize, 2), {3, 4, 8, 12, 17});
   }
@@ -90,12 +90,12 @@ void Fold_C56(PDEV* d) {
     TKT_Line(d, "ZFOLD=GENERICON");
     return;
   }
-  if (TKT_Settings(d, kTktFoldMode, 4) != 1) return;
-  if (!(TKT_Private(d, kTktFeatureWord2, 4) & 0x1000)) {
+  if (TKT_Settings(d, settings_field::FoldMode) != 1) return;
+  if (!(TKT_Private(d, private_field::FeatureWord) & 0x1000)) {
     TKT_Line(d, "CFOLD=GENERICON");
     return;
   }
-  switch (TKT_Settings(d, kTktFoldKind, 4)) {
+  switch (TKT_Settings(d, settings_field::FoldKind)) {
     case 2: TKT_Line(d, "CFOLD=REVERSEIN"); break;
     case 4: TKT_Line(d, "CFOLD=OBVERSEIN"); break;
     case 8: TKT_Line(d, "CFOLD=OBVERSEOUT"); break;
@@ -110,8 +110,8 @@ void Punch(PDEV* d, bool paperSizeTest) {
   }
   const DWORD edge = BindingEdge(d);
   if (MixedSizes(d)) {
-    const bool top = TKT_Settings(d, kTktMixedSizeBinding, 4) == 1 &&
-                     OneOf(TKT_Settings(d, kTktMixedSizeCriterion, 4), {1, 4, 8, 16}) && edge <= 3;
+    const bool top = TKT_Settings(d, settings_field::MixedSizeBinding) == 1 &&
+                     OneOf(TKT_Settings(d, settings_field::MixedSizeCriterion), {1, 4, 8, 16}) && edge <= 3;
     TKT_Line(d, top ? "PUNCH=TOP" : "PUNCH=GENERICOFF");
     return;
   }
@@ -132,7 +132,7 @@ void SaddleStitch(PDEV* d, bool legalWithFeature) {
   bool write;
   if (LayoutFlags(d) & (0x8 | 0x80000)) {
     write = OneOf(size, {1, 3, 4, 8, 9, 12, 17}) ||
-            (legalWithFeature && size == 5 && (TKT_Private(d, kTktFeatureWord, 4) & 0x400));
+            (legalWithFeature && size == 5 && (TKT_Private(d, private_field::CapabilityWord) & 0x400));
   } else {
     write = OneOf(size, {1, 6, 9, 11, 13});
   }
@@ -144,7 +144,7 @@ void SaddleStitch_C21(PDEV* d) { SaddleStitch(d, true); }
 
 void SorterMode(PDEV* d, bool c40) {
   const DWORD f = Finishing(d);
-  const DWORD s = TKT_Settings(d, kTktSettingsFlags, 4);
+  const DWORD s = TKT_Settings(d, settings_field::SettingsFlags);
   const bool shift = (s & 0x400000) != 0;
   const char* line = nullptr;
   if ((f & 0x1) && (f & 0x80)) line = "SORTERMODE=CROSSSORT";
@@ -172,7 +172,7 @@ void ImageShift(PDEV* d, ShiftVariant variant) {
 
   if (variant != ShiftVariant::kC20) {
     const bool tabSheets = (MediaFlags(d) & 0x2) && special == 0 && SheetMedia(d) == kTktTabStockMedia;
-    const bool tabInsertion = special == 5 && (TKT_Settings(d, kTktInsertFlags, 2) & 0x10);
+    const bool tabInsertion = special == 5 && (TKT_Settings(d, settings_field::InsertFlags) & 0x10);
     if (tabSheets || tabInsertion) {
       write(0);
       return;
@@ -205,16 +205,16 @@ void ImageShift_C21(PDEV* d) { ImageShift(d, ShiftVariant::kC21); }
 void ImageShift_C40(PDEV* d) { ImageShift(d, ShiftVariant::kC40); }
 
 struct MediaPair {
-  WORD type;
-  WORD brand;
+  const SettingsField* type;
+  const SettingsField* brand;
 };
 
 // The media selections that decide whether the job uses tab stock, by special-pages mode.
 bool JobUsesTabStock(PDEV* d, bool withBrands) {
-  static constexpr MediaPair kMode1[] = {{kTktMediaType1, kTktMediaBrand1}, {kTktMediaType4, kTktMediaBrand4},
-                                         {kTktMediaType3, kTktMediaBrand3}};
-  static constexpr MediaPair kMode2[] = {{kTktMediaType1, kTktMediaBrand1}, {kTktMediaType2, kTktMediaBrand2},
-                                         {kTktMediaType4, kTktMediaBrand4}, {kTktMediaType3, kTktMediaBrand3}};
+  static constexpr MediaPair kMode1[] = {{&settings_field::MediaType1, &settings_field::MediaBrand1}, {&settings_field::MediaType4, &settings_field::MediaBrand4},
+                                         {&settings_field::MediaType3, &settings_field::MediaBrand3}};
+  static constexpr MediaPair kMode2[] = {{&settings_field::MediaType1, &settings_field::MediaBrand1}, {&settings_field::MediaType2, &settings_field::MediaBrand2},
+                                         {&settings_field::MediaType4, &settings_field::MediaBrand4}, {&settings_field::MediaType3, &settings_field::MediaBrand3}};
   const auto isTab = [d, withBrands](USHORT type, USHORT brand) {
     return withBrands ? TKT_IsTabStock(d, type, brand) != FALSE : type == kTktTabStockMedia;
   };
@@ -223,7 +223,7 @@ bool JobUsesTabStock(PDEV* d, bool withBrands) {
   const size_t count = mode == 1 ? 3 : mode == 2 ? 4 : 0;
   if (!pairs) return isTab(SheetMedia(d), TKT_BrandMediaId(d));
   for (size_t i = 0; i < count; ++i) {
-    if (isTab(static_cast<USHORT>(TKT_Settings(d, pairs[i].type, 2)), static_cast<USHORT>(TKT_Settings(d, pairs[i].brand, 2))))
+    if (isTab(static_cast<USHORT>(TKT_Settings(d, *pairs[i].type)), static_cast<USHORT>(TKT_Settings(d, *pairs[i].brand))))
       return true;
   }
   return false;
@@ -231,17 +231,17 @@ bool JobUsesTabStock(PDEV* d, bool withBrands) {
 
 void TabShift_C21(PDEV* d) {
   if (!(MediaFlags(d) & 0x2) || !JobUsesTabStock(d, false)) return;
-  TKT_Number(d, "TABSHIFT=", static_cast<LONG>(TKT_Settings(d, kTktTabShift, 1)));
+  TKT_Number(d, "TABSHIFT=", static_cast<LONG>(TKT_Settings(d, settings_field::TabShift)));
 }
 
 void TabShift_C63(PDEV* d) {
   const DWORD mediaFlags = MediaFlags(d);
   if (!(mediaFlags & 0x2) || !JobUsesTabStock(d, true)) return;
-  if ((mediaFlags & 0x200) || !(TKT_Private(d, kTktFeatureWord2, 4) & 0x400)) {
-    TKT_Number(d, "TABSHIFT=", static_cast<LONG>(TKT_Settings(d, kTktTabShift, 1)));
+  if ((mediaFlags & 0x200) || !(TKT_Private(d, private_field::FeatureWord) & 0x400)) {
+    TKT_Number(d, "TABSHIFT=", static_cast<LONG>(TKT_Settings(d, settings_field::TabShift)));
     return;
   }
-  const bool a4 = TKT_Settings(d, kTktTabMediumPaper, 2) == 9;
+  const bool a4 = TKT_Settings(d, settings_field::TabMediumPaper) == 9;
   const bool portrait = TKT_Orientation(d) == 1;
   TKT_LineCrLf(d, a4 ? "TABMEDIUMSIZE=A4" : "TABMEDIUMSIZE=LETTER");
   if (a4) {
@@ -311,7 +311,7 @@ void Interleave(PDEV* d, InterleaveVariant variant) {
   }
   TKT_Line(d, (TKT_Prop(d, kTktPropSpecialFlags, 4) & 0x2) ? "INTERLEAVE=PRINT" : "INTERLEAVE=BLANK");
   const bool byType = (MediaFlags(d) & 0x2) != 0;
-  const USHORT type = static_cast<USHORT>(TKT_Settings(d, kTktInterleaveMediaType, 2));
+  const USHORT type = static_cast<USHORT>(TKT_Settings(d, settings_field::InterleaveMediaType));
   switch (variant) {
     case InterleaveVariant::kC26:
       if (byType) TKT_Line(d, "INTERLEAVESOURCE=AUTO");
@@ -320,7 +320,7 @@ void Interleave(PDEV* d, InterleaveVariant variant) {
     case InterleaveVariant::kC63:
       if (byType) {
         char id[9];
-        TKT_MediumIdentifier(d, static_cast<USHORT>(TKT_Settings(d, kTktInterleaveMediaBrand, 2)), type, id);
+        TKT_MediumIdentifier(d, static_cast<USHORT>(TKT_Settings(d, settings_field::InterleaveMediaBrand)), type, id);
         PRF_Svc().PJL_Printf(d, "%s%s%s\n", kTicketPrefix, "INTERLEAVEID=", id);
         TKT_Line(d, "INTERLEAVESOURCE=AUTO");
       } else {
@@ -355,7 +355,7 @@ void OutputBinLine(PDEV* d, const char* word) {
   TKT_Line(d, line);
 }
 
-DWORD OutputBin(PDEV* d) { return TKT_Settings(d, kTktOutputBin, 1); }
+DWORD OutputBin(PDEV* d) { return TKT_Settings(d, settings_field::OutputBin); }
 
 void OutputBin_C40(PDEV* d) {
   const DWORD bin = OutputBin(d);
@@ -367,7 +367,7 @@ const char* FinisherBinsC46(DWORD bin) {
 }
 
 void OutputBin_C46(PDEV* d) {
-  const DWORD kind = TKT_Private(d, kTktDeviceKind, 1);
+  const DWORD kind = TKT_Private(d, private_field::FinisherCode);
   OutputBinLine(d, kind == 0x12 || kind == 0x13 ? FinisherBinsC46(OutputBin(d)) : "AUTO");
 }
 
@@ -376,15 +376,15 @@ void OutputBin_C64(PDEV* d) { OutputBinLine(d, FinisherBinsC46(OutputBin(d))); }
 void OutputBin_C56(PDEV* d) {
   const char* word = nullptr;
   switch (OutputBin(d)) {
-    case 4: word = (TKT_Private(d, kTktDeviceFlags, 1) & 0x80) ? "SAMPLETRAY1" : "FINISHER1"; break;
+    case 4: word = ((TKT_Private(d, private_field::AccessoryFlags) & 0xFF) & 0x80) ? "SAMPLETRAY1" : "FINISHER1"; break;
     case 7: case 18: word = "SAMPLETRAY1"; break;
     case 9: case 17: word = "FINISHER2"; break;
     case 13: word = "FINISHER3"; break;
     case 16: word = "FINISHER1"; break;
     case 19: word = "STACKERTRAY1"; break;
     default: {
-      const bool tabFinisher = TKT_Private(d, kTktDeviceVariant, 2) == 5 &&
-                               (TKT_Settings(d, kTktInsertFlags, 2) & 0x10) && (Finishing(d) & 0x20);
+      const bool tabFinisher = TKT_Private(d, private_field::DeviceVariant) == 5 &&
+                               (TKT_Settings(d, settings_field::InsertFlags) & 0x10) && (Finishing(d) & 0x20);
       word = tabFinisher ? "FINISHER1" : "AUTO";
       break;
     }

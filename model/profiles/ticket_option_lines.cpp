@@ -18,21 +18,12 @@ constexpr DWORD kComputerNameChars = 16;  // buffer, terminator included
 constexpr size_t kClientIdBytes = 80;
 
 // A wide text of the settings block, at most `chars` characters, always terminated.
-void ReadSettingsWide(PDEV* d, WORD offset, int chars, WCHAR* out) {
-  const BYTE* block = PRF_SettingsBlock(d);
-  int n = 0;
-  if (block) {
-    for (; n < chars - 1; ++n) {
-      const BYTE* p = block + offset + 2 * n;
-      out[n] = static_cast<WCHAR>(p[0] | (p[1] << 8));
-      if (!out[n]) break;
-    }
-  }
-  out[n] = 0;
+void ReadSettingsWide(PDEV* d, const SettingsField& field, int chars, WCHAR* out) {
+  ReadSettingsText(PRF_SettingsBlock(d), kSettingsBlockSize, field, out, static_cast<DWORD>(chars));
 }
 
-void PageList(PDEV* d, const char* key, WORD offset) {
-  const auto page = [d, offset](int i) { return TKT_SettingsSigned16(d, static_cast<WORD>(offset + 2 * i)); };
+void PageList(PDEV* d, const char* key, const SettingsField& list) {
+  const auto page = [d, &list](int i) { return TKT_SettingsSigned16(d, list, static_cast<DWORD>(i)); };
   if (page(0) == 0) {
     char line[48];
     std::snprintf(line, sizeof(line), "%sGENERICOFF", key);
@@ -87,7 +78,7 @@ void PJLEXT_WriteBooklet_C20(PDEV* device) { WriteBooklet(device, "BOOKLET=GENER
 void PJLEXT_WriteBooklet_C26(PDEV* device) { WriteBooklet(device, "BOOKLET=FIRSTLEFT"); }
 
 void PJLEXT_WriteTrimming_C21(PDEV* device) {
-  const DWORD flags = TKT_Settings(device, kTktTrimFlags, 1);
+  const DWORD flags = TKT_Settings(device, settings_field::TrimFlags);
   const DWORD size = TKT_Prop(device, kTktPropPaperSize, 2);
   static constexpr DWORD kSizes[] = {1, 5, 8, 9, 12, 17};
   const bool sizeOk = std::find(std::begin(kSizes), std::end(kSizes), size) != std::end(kSizes);
@@ -96,24 +87,24 @@ void PJLEXT_WriteTrimming_C21(PDEV* device) {
     return;
   }
   TKT_Line(device, "TRIMMING=GENERICON");
-  if (flags & 0x2) TKT_Number(device, "TRIMMINGPOSITION=", TKT_SettingsSigned16(device, kTktTrimPosition));
+  if (flags & 0x2) TKT_Number(device, "TRIMMINGPOSITION=", TKT_SettingsSigned16(device, settings_field::TrimPosition));
 }
 
 void PJLEXT_WriteComposite_C21(PDEV* device) {
-  const DWORD kind = TKT_Settings(device, kTktCompositeKind, 2);
+  const DWORD kind = TKT_Settings(device, settings_field::FormUseKind);
   if (TKT_Prop(device, kTktPropJobFileMode, 1) != 2 || (kind != 1 && kind != 2) || TKT_SpecialJob(device) == 1) {
     TKT_Line(device, "COMPOSITEMODE=GENERICOFF");
     return;
   }
   const ProfileServices& svc = PRF_Svc();
-  const DWORD id = TKT_Settings(device, kTktCompositeId, 4);
+  const DWORD id = TKT_Settings(device, settings_field::BoxNumber);
   if (id != 0) {
     char digits[16];
     std::snprintf(digits, sizeof(digits), "%u", static_cast<unsigned>(id));
     svc.PJL_Printf(device, "%s%s%s%s", kTicketPrefix, "COMPOSITEID=", digits, "\n");
   } else {
     WCHAR wide[kTktNameTextChars];
-    ReadSettingsWide(device, kind == 1 ? kTktDocNameText : kTktCompositeFormName, kTktNameTextChars, wide);
+    ReadSettingsWide(device, kind == 1 ? settings_field::DocNameText : settings_field::CompositeFormName, kTktNameTextChars, wide);
     // The name is bounded in bytes of the code page and cut on a character boundary.
     char name[kPjlValueBufferBytes];
     const size_t n = PRF_PjlValueFromWide(name, sizeof(name) - 1, wide, kCompositeNameBytes);
@@ -122,7 +113,7 @@ void PJLEXT_WriteComposite_C21(PDEV* device) {
     svc.PJL_Printf(device, "%s%s%s%s", kTicketPrefix, "COMPOSITENAME=\"", name, "\n");
   }
   const bool twoSided = (TKT_Prop(device, kTktPropLayoutFlags, 4) & 0x1) != 0;
-  const DWORD pages = TKT_Settings(device, kTktCompositePages, 2);
+  const DWORD pages = TKT_Settings(device, settings_field::BoxStoreMode);
   const char* mode = "COMPOSITEMODE=ANYPAGE";
   if (kind == 1 && twoSided && pages == 1) mode = "COMPOSITEMODE=FRONTPAGE";
   if (kind == 1 && twoSided && pages == 2) mode = "COMPOSITEMODE=BACKPAGE";
@@ -130,17 +121,17 @@ void PJLEXT_WriteComposite_C21(PDEV* device) {
 }
 
 void PJLEXT_WriteChapter_C40(PDEV* device) {
-  if (TKT_SettingsSigned16(device, kTktChapterPages) == 0) {
+  if (TKT_SettingsSigned16(device, settings_field::ChapterPages) == 0) {
     TKT_Line(device, "CHAPTERSTART=GENERICOFF");
     TKT_Line(device, "SUBSETSTAPLING=GENERICOFF");
     return;
   }
-  PageList(device, "CHAPTERSTART=", kTktChapterPages);
-  PageList(device, "SUBSETSTAPLING=", kTktSubsetPages);
+  PageList(device, "CHAPTERSTART=", settings_field::ChapterPages);
+  PageList(device, "SUBSETSTAPLING=", settings_field::SubsetPages);
 }
 
 void PJLEXT_WritePrintFace_C40(PDEV* device) {
-  const DWORD face = TKT_Settings(device, kTktPrintFace, 1);
+  const DWORD face = TKT_Settings(device, settings_field::PrintFace);
   TKT_Line(device, face == 1 ? "PRINTFACE=FACEDOWN" : face == 2 ? "PRINTFACE=FACEUP" : "PRINTFACE=GENERICOFF");
 }
 

@@ -33,9 +33,9 @@ void WriteSet(PDEV* d, const char* format, const char* word) {
   TKT_WriteString(d, line);
 }
 
-DWORD DeviceKind(PDEV* d) { return TKT_Private(d, kTktDeviceKind, 1); }
+DWORD DeviceKind(PDEV* d) { return TKT_Private(d, private_field::FinisherCode); }
 DWORD Finishing(PDEV* d) { return TKT_Prop(d, kTktPropFinishing, 4); }
-DWORD OutputBin(PDEV* d) { return TKT_Settings(d, kTktOutputBin, 1); }
+DWORD OutputBin(PDEV* d) { return TKT_Settings(d, settings_field::OutputBin); }
 
 void WriteMediaType(PDEV* d, bool c15) {
   if (TKT_Prop(d, kTktPropSpecialPages, 1) != 0) return;
@@ -107,7 +107,7 @@ void PJL_WriteOutBin_C15(PDEV* device) {
   const DWORD bin = OutputBin(device);
   const char* outBin = "UPPER";
   if (kind == kMailboxKind) {
-    const DWORD flags = TKT_Settings(device, kTktSettingsFlags, 4);
+    const DWORD flags = TKT_Settings(device, settings_field::SettingsFlags);
     if (flags & 0x8000) {
       WriteSet<40>(device, "@PJL SET SEVENBIN=%s\n", "MAILBOX");
       switch (bin) {

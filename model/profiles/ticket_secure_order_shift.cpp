@@ -7,10 +7,10 @@
 namespace {
 
 void WriteSecurePrint(PDEV* d, bool bookletFlag) {
-  if ((TKT_Settings(d, kTktSettingsFlags, 4) & 0x2000000) && TKT_SpecialJob(d) != 1) {
+  if ((TKT_Settings(d, settings_field::SettingsFlags) & 0x2000000) && TKT_SpecialJob(d) != 1) {
     TKT_Line(d, "SECRETTYPE=AUTO");
     // The number goes straight to the formatter: no copy of it is kept here.
-    TKT_NumberCrLf(d, "SECRETNUMBER=", TKT_SettingsSigned16(d, kTktSecureNumber));
+    TKT_NumberCrLf(d, "SECRETNUMBER=", TKT_SettingsSigned16(d, settings_field::SecureNumber));
   } else {
     TKT_Line(d, "SECRETTYPE=NONE");
   }
@@ -29,17 +29,17 @@ void PJLEXT_WriteSecurePrint_C27(PDEV* device) { WriteSecurePrint(device, false)
 void PJLEXT_WriteSecurePrint_C56(PDEV* device) { WriteSecurePrint(device, true); }
 
 void PJLEXT_WritePageOrder_C56(PDEV* device) {
-  const DWORD order = TKT_Settings(device, kTktPageOrder, 2);
+  const DWORD order = TKT_Settings(device, settings_field::PageOrder);
   TKT_Line(device, order == 1 ? "PAGEORDER=REVERSE" : order == 3 ? "PAGEORDER=FORWARD" : "PAGEORDER=GENERICOFF");
 }
 
 void PJLEXT_WriteShiftNumber_C56(PDEV* device) {
-  TKT_NumberCrLf(device, "SHIFTNUMBER=", static_cast<LONG>(TKT_Settings(device, kTktSetCount, 2)));
+  TKT_NumberCrLf(device, "SHIFTNUMBER=", static_cast<LONG>(TKT_Settings(device, settings_field::SetCount)));
 }
 
 void PJLEXT_WriteGutterShift_C56(PDEV* device) {
   const bool bound = TKT_Prop(device, kTktPropPageLayout, 1) == 2 || (TKT_Prop(device, kTktPropLayoutFlags, 4) & 0x80000);
-  const DWORD flags = TKT_Settings(device, kTktGutterFlags, 1);
+  const DWORD flags = TKT_Settings(device, settings_field::GutterFlags);
   if (!bound || !(flags & 0x4)) return;
   if (flags & 0x8) {
     TKT_LineCrLf(device, "GUTTERSHIFT=DEFAULT");
@@ -47,7 +47,7 @@ void PJLEXT_WriteGutterShift_C56(PDEV* device) {
     TKT_LineCrLf(device, "GUTTERSHIFT=PERSHEET");
   } else if (flags & 0x20) {
     TKT_LineCrLf(device, "GUTTERSHIFT=TOTAL");
-    LONG v = TKT_SettingsSigned16(device, kTktGutterValue);
+    LONG v = TKT_SettingsSigned16(device, settings_field::GutterValue);
     if (v >= 1000) v = 1000;
     else if (v % 5 != 0) v = (v / 5 + 1) * 5;  // up to the printer's 5-unit steps
     TKT_NumberCrLf(device, "GUTTERSHIFTVALUE=", v);
@@ -55,28 +55,28 @@ void PJLEXT_WriteGutterShift_C56(PDEV* device) {
 }
 
 void PJLEXT_WriteQuillPrint_C63(PDEV* device) {
-  if (!(TKT_Private(device, kTktCapabilityFlags, 4) & 0x40000)) return;
-  TKT_LineCrLf(device, (TKT_Settings(device, kTktSettingsFlags, 4) & 0x1000000) ? "QUILLPRINT=GENERICON"
+  if (!(TKT_Private(device, private_field::OptionWordC) & 0x40000)) return;
+  TKT_LineCrLf(device, (TKT_Settings(device, settings_field::SettingsFlags) & 0x1000000) ? "QUILLPRINT=GENERICON"
                                                                                   : "QUILLPRINT=GENERICOFF");
 }
 
 void PJLEXT_WritePBAdjust_C63(PDEV* device) {
-  if (!(TKT_Private(device, kTktFeatureWord2, 4) & 0x40) || TKT_Settings(device, kTktPerfectBinding, 2) != 1) return;
+  if (!(TKT_Private(device, private_field::FeatureWord) & 0x40) || TKT_Settings(device, settings_field::PerfectBinding) != 1) return;
   struct Line {
     const char* key;
-    WORD offset;
+    const SettingsField* field;
     LONG limit;
   };
   static constexpr Line kLines[] = {
-      {"PBCOVERADJUSTMENTWIDTH=", kTktCoverWidthAdjust, 50},
-      {"PBCOVERADJUSTMENTHEIGHT=", kTktCoverHeightAdjust, 50},
-      {"PBTRIMANGLEADJUSTMENTTOP=", kTktTrimAngleTop, 100},
-      {"PBTRIMANGLEADJUSTMENTBOTTOM=", kTktTrimAngleBottom, 100},
-      {"PBTRIMANGLEADJUSTMENTSIDE=", kTktTrimAngleSide, 100},
-      {"PBPRINTPOSITIONADJUSTMENT=", kTktPrintPositionAdjust, 50},
-      {"PBTRIMPOSITIONADJUSTMENT=", kTktTrimPositionAdjust, 50},
+      {"PBCOVERADJUSTMENTWIDTH=", &settings_field::CoverWidthAdjust, 50},
+      {"PBCOVERADJUSTMENTHEIGHT=", &settings_field::CoverHeightAdjust, 50},
+      {"PBTRIMANGLEADJUSTMENTTOP=", &settings_field::TrimAngleTop, 100},
+      {"PBTRIMANGLEADJUSTMENTBOTTOM=", &settings_field::TrimAngleBottom, 100},
+      {"PBTRIMANGLEADJUSTMENTSIDE=", &settings_field::TrimAngleSide, 100},
+      {"PBPRINTPOSITIONADJUSTMENT=", &settings_field::PrintPositionAdjust, 50},
+      {"PBTRIMPOSITIONADJUSTMENT=", &settings_field::TrimPositionAdjust, 50},
   };
   for (const Line& l : kLines) {
-    TKT_NumberCrLf(device, l.key, Clamp(TKT_SettingsSigned16(device, l.offset), -l.limit, l.limit));
+    TKT_NumberCrLf(device, l.key, Clamp(TKT_SettingsSigned16(device, *l.field), -l.limit, l.limit));
   }
 }

@@ -98,12 +98,12 @@ DWORD TKT_PaperSizeAsLetter(PDEV* device) {
 
 DWORD TKT_InsertPage(PDEV* device, int i, int shift) {
   if (i < 0 || i >= kTktInsertPageSlots) return 0;
-  const DWORD word = TKT_Settings(device, static_cast<WORD>(kTktInsertPages + 4 * i), 4);
+  const DWORD word = TKT_Settings(device, settings_field::InsertPages, static_cast<DWORD>(i));
   return (word >> shift) & 0x3FF;
 }
 
-DWORD TKT_InsertCount(PDEV* device, WORD countOffset) {
-  const DWORD count = TKT_Settings(device, countOffset, 1);
+DWORD TKT_InsertCount(PDEV* device, const SettingsField& countField) {
+  const DWORD count = TKT_Settings(device, countField);
   return count > static_cast<DWORD>(kTktInsertPageSlots) ? kTktInsertPageSlots : count;
 }
 

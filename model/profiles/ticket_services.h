@@ -47,11 +47,11 @@ BOOL TKT_ComputerName(WCHAR* buffer, DWORD* chars);
 const char* TKT_ClientIdentifier();  // always 32 hexadecimal digits
 
 // Block and property readers (a 16-bit signed field is returned sign-extended).
-inline DWORD TKT_Settings(PDEV* d, WORD offset, DWORD width) { return PRF_SettingsField(d, offset, width); }
-inline LONG TKT_SettingsSigned16(PDEV* d, WORD offset) {
-  return static_cast<SHORT>(static_cast<USHORT>(PRF_SettingsField(d, offset, 2)));
+inline DWORD TKT_Settings(PDEV* d, const SettingsField& field, DWORD index = 0) { return PRF_SettingsField(d, field, index); }
+inline LONG TKT_SettingsSigned16(PDEV* d, const SettingsField& field, DWORD index = 0) {
+  return static_cast<SHORT>(static_cast<USHORT>(PRF_SettingsField(d, field, index)));
 }
-inline DWORD TKT_Private(PDEV* d, WORD offset, DWORD width) { return PRF_PrivateField(d, offset, width); }
+inline DWORD TKT_Private(PDEV* d, const PrivateField& field) { return PRF_PrivateField(d, field); }
 inline DWORD TKT_Prop(PDEV* d, DWORD number, DWORD width) { return PRF_DevmodeProperty(d, number, width); }
 SHORT TKT_Orientation(PDEV* device);
 // Property 116; a user-defined size counts as Letter when the paper-256 flag is 1.
@@ -59,7 +59,7 @@ DWORD TKT_PaperSizeAsLetter(PDEV* device);
 // Page `i` (0..99) of InsertPages, bits `shift`..`shift`+9.
 DWORD TKT_InsertPage(PDEV* device, int i, int shift);
 // A count of InsertPages entries, held to the 100 entries of the array.
-DWORD TKT_InsertCount(PDEV* device, WORD countOffset);
+DWORD TKT_InsertCount(PDEV* device, const SettingsField& countField);
 
 // The code of a media type in the profile's media-type map: first match, 254 when absent.
 USHORT TKT_MediaCode(PDEV* device, USHORT mediaType);

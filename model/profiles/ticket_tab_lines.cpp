@@ -12,7 +12,7 @@ namespace {
 enum class TabVariant { kC21, kC56, kC73 };
 
 void WriteTabSizeLines(PDEV* d) {
-  const bool a4 = TKT_Settings(d, kTktTabPaperSize, 2) == 9;
+  const bool a4 = TKT_Settings(d, settings_field::TabPaperSize) == 9;
   const bool portrait = TKT_Orientation(d) == 1;
   TKT_LineCrLf(d, a4 ? "TABMEDIUMSIZE=A4" : "TABMEDIUMSIZE=LETTER");
   if (a4) {
@@ -27,14 +27,14 @@ void WriteTabSizeLines(PDEV* d) {
 
 void WriteTabInsertion(PDEV* d, TabVariant variant) {
   if (TKT_SpecialJob(d) == 1 || TKT_Prop(d, kTktPropSpecialPages, 1) != 5 ||
-      !(TKT_Settings(d, kTktInsertFlags, 2) & 0x10)) {
+      !(TKT_Settings(d, settings_field::InsertFlags) & 0x10)) {
     return;
   }
-  const DWORD type = TKT_Settings(d, kTktTabType, 1);
+  const DWORD type = TKT_Settings(d, settings_field::TabType);
   if (type == 0) TKT_Line(d, "INSERTIONMODE=BLANK");
   else if (type == 1) TKT_Line(d, "INSERTIONMODE=PRINTFRONT");
 
-  const SHORT source = static_cast<SHORT>(TKT_SettingsSigned16(d, kTktTabSource));
+  const SHORT source = static_cast<SHORT>(TKT_SettingsSigned16(d, settings_field::TabSource));
   const TicketSourceTable table = variant == TabVariant::kC21 ? TicketSourceTable::kTabC21 : TicketSourceTable::kTabC56;
   if (const char* name = TKT_SourceName(table, source, false)) {
     char line[48];
@@ -44,8 +44,8 @@ void WriteTabInsertion(PDEV* d, TabVariant variant) {
 
   if (variant == TabVariant::kC73) {
     char id[9];
-    TKT_MediumIdentifier(d, static_cast<USHORT>(TKT_Settings(d, kTktTabBrandId, 2)),
-                         static_cast<USHORT>(TKT_Settings(d, kTktTabMediaKind, 2)), id);
+    TKT_MediumIdentifier(d, static_cast<USHORT>(TKT_Settings(d, settings_field::TabBrandId)),
+                         static_cast<USHORT>(TKT_Settings(d, settings_field::TabMediaKind)), id);
     char line[32];
     std::snprintf(line, sizeof(line), "INSERTIONID=%s", id);
     TKT_LineCrLf(d, line);
@@ -54,13 +54,13 @@ void WriteTabInsertion(PDEV* d, TabVariant variant) {
   }
 
   // The shift written here is a local value: the user's setting in the devmode stays as chosen.
-  LONG shift = static_cast<LONG>(TKT_Settings(d, kTktTabInsertShift, 1));
-  const DWORD count = TKT_InsertCount(d, kTktTabCount);
+  LONG shift = static_cast<LONG>(TKT_Settings(d, settings_field::TabInsertShift));
+  const DWORD count = TKT_InsertCount(d, settings_field::TabCount);
   if (count != 0) {
     TKT_WritePositions(d, count, 0,
                        variant == TabVariant::kC21 ? TicketPositionForm::kOneLine : TicketPositionForm::kBlocksOf20);
-    if (variant == TabVariant::kC73 && !(TKT_Settings(d, kTktMediaFlags, 4) & 0x100) &&
-        (TKT_Private(d, kTktFeatureWord2, 4) & 0x400)) {
+    if (variant == TabVariant::kC73 && !(TKT_Settings(d, settings_field::MediaFlags) & 0x100) &&
+        (TKT_Private(d, private_field::FeatureWord) & 0x400)) {
       WriteTabSizeLines(d);
       shift = 0;  // the printer places the image on the tab itself
     }

@@ -2,10 +2,9 @@
 
 #include <cstring>
 
-#include "pdl/pclxl/job_block_fields.h"
 #include "pdl/pclxl/job_text.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_state.h"
@@ -53,14 +52,14 @@ void GetWide(const BYTE* record, DWORD at, WCHAR* out, DWORD chars) {
 }
 
 bool LoginFromPrivate(PDEV* pdev) {
-  return PDL_SettingsValue(pdev, kSetLoginMode, 1) == 0 && (PDL_PrivateValue(pdev, kPrvOptionByteB, 1) & 0x10) != 0;
+  return PDL_SettingsValue(pdev, settings_field::LoginMode) == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0;
 }
 
 bool IdentityDialogApplies(PDEV* pdev) {
   const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
-  const DWORD mode = PDL_SettingsValue(pdev, kSetLoginMode, 1);
+  const DWORD mode = PDL_SettingsValue(pdev, settings_field::LoginMode);
   return destination == 0x10 || destination == 0x100 || LoginFromPrivate(pdev) || mode == 2 ||
-         (destination == 4 && PDL_JobPrivateValue(pdev, kJobPrvMailboxDialog, 2) == 1);
+         (destination == 4 && PDL_PrivateValue(pdev, private_field::MailboxDialog) == 1);
 }
 
 void Settle(PdlModuleState* s, DWORD dialog, bool ok) {
@@ -75,20 +74,20 @@ void FillIdentityQuery(PDEV* pdev, BYTE* r) {
   WCHAR text[kPdlIdentityChars + 1];
   if (destination == 0x10) {
     present |= 1;
-    PDL_SettingsWide(pdev, kSetSecureUser, kPdlIdentityChars, text);
+    PDL_SettingsText(pdev, settings_field::SecureUser, text, kPdlIdentityChars + 1);
     PutWide(r, idrec::kSecureUser, text, kPdlIdentityChars);
-    PDL_SettingsWide(pdev, kSetSecurePassword, kPdlIdentityChars, text);
+    PDL_SettingsText(pdev, settings_field::SecurePassword, text, kPdlIdentityChars + 1);
     PutWide(r, idrec::kSecurePassword, text, kPdlIdentityChars);
   }
-  r[idrec::kSecureOption] = static_cast<BYTE>(PDL_JobSettingsValue(pdev, kJobSetSecureOption, 1));
+  r[idrec::kSecureOption] = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::SecureOption));
   if (destination == 0x100) {
     present |= 8;
-    PutLe(r + idrec::kDestinationNumber, PDL_SettingsValue(pdev, kSetDestinationNumber, 2), 2);
+    PutLe(r + idrec::kDestinationNumber, PDL_SettingsValue(pdev, settings_field::DestinationNumber), 2);
     WCHAR name[kPdlDestinationChars + 1];
-    PDL_SettingsWide(pdev, kSetDestinationName, kPdlDestinationChars, name);
+    PDL_SettingsText(pdev, settings_field::DestinationName, name, kPdlDestinationChars + 1);
     PutWide(r, idrec::kDestinationName, name, kPdlDestinationChars);
   }
-  if (destination == 4 && PDL_JobPrivateValue(pdev, kJobPrvMailboxDialog, 2) == 1) {
+  if (destination == 4 && PDL_PrivateValue(pdev, private_field::MailboxDialog) == 1) {
     present |= 4;
     char name[34] = {};
     PDL_GetSetting(pdev, kSetMailboxName, name, 33);
@@ -96,27 +95,27 @@ void FillIdentityQuery(PDEV* pdev, BYTE* r) {
     const DWORD flags = PDL_GetSettingDword(pdev, kSetJobFlags);
     PutLe(r + idrec::kMailboxFlag, (flags >> 29) & 1, 4);
     r[idrec::kMailboxNumber] = PDL_GetSettingByte(pdev, kSetMailboxNumber);
-    DWORD count = PDL_JobSettingsValue(pdev, kJobSetMailboxCount, 2);
+    DWORD count = PDL_SettingsValue(pdev, settings_field::MailboxCount);
     if (count > kPdlMailboxEntries) count = kPdlMailboxEntries;
     for (DWORD i = 0; i < count; ++i) {
-      r[idrec::kMailboxList + i] = static_cast<BYTE>(PDL_JobSettingsValue(pdev, kJobSetMailboxList, 1, i));
+      r[idrec::kMailboxList + i] = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::MailboxNumbers, i));
     }
     r[idrec::kMailboxCount] = static_cast<BYTE>(count);
     PutLe(r + idrec::kMailboxSecondFlag, (flags >> 31) & 1, 4);
   }
-  const DWORD mode = PDL_SettingsValue(pdev, kSetLoginMode, 1);
-  const bool fromPrivate = LoginFromPrivate(pdev) && !((PDL_PrivateValue(pdev, kPrvOptionByteB, 1) & 0x40) != 0 &&
+  const DWORD mode = PDL_SettingsValue(pdev, settings_field::LoginMode);
+  const bool fromPrivate = LoginFromPrivate(pdev) && !((PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x40) != 0 &&
                                                         PDL_GetSettingByte(pdev, kSetLoginException) == 0);
   if (fromPrivate || mode == 2) {
     present |= 2;
     WCHAR password[kPdlIdentityChars + 1];
     if (fromPrivate) {
-      PDL_PrivateWide(pdev, kPrvLoginUser, kPdlIdentityChars, text);
-      PDL_PrivateWide(pdev, kPrvLoginPassword, kPdlIdentityChars, password);
-      PutLe(r + idrec::kLoginSource, PDL_JobPrivateValue(pdev, kJobPrvLoginSource, 2), 4);
+      PDL_PrivateText(pdev, private_field::StoredLoginUser, text, kPdlIdentityChars + 1);
+      PDL_PrivateText(pdev, private_field::StoredLoginPassword, password, kPdlIdentityChars + 1);
+      PutLe(r + idrec::kLoginSource, PDL_PrivateValue(pdev, private_field::LoginSource), 4);
     } else {
-      PDL_SettingsWide(pdev, kSetLoginUser, kPdlIdentityChars, text);
-      PDL_SettingsWide(pdev, kSetLoginPassword, kPdlIdentityChars, password);
+      PDL_SettingsText(pdev, settings_field::LoginUserId, text, kPdlIdentityChars + 1);
+      PDL_SettingsText(pdev, settings_field::LoginPassword, password, kPdlIdentityChars + 1);
       PutLe(r + idrec::kLoginSource, 1, 4);
     }
     PutWide(r, idrec::kLoginUser, text, kPdlIdentityChars);
@@ -126,7 +125,7 @@ void FillIdentityQuery(PDEV* pdev, BYTE* r) {
     auto getName = PDL_Svc(pdev).pfnGetPrinterName;
     PutWide(r, idrec::kPrinterName, getName != nullptr ? getName(pdev) : nullptr, 256);
     r[idrec::kLoginMode] = static_cast<BYTE>(mode);
-    r[idrec::kSecondLoginByte] = static_cast<BYTE>(PDL_JobSettingsValue(pdev, kJobSetSecondLoginByte, 1));
+    r[idrec::kSecondLoginByte] = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::LoginOption));
   }
   PutLe(r + idrec::kPresent, present, 4);
 }
@@ -160,9 +159,9 @@ void TakeIdentityPart(PDEV* pdev, ULONG escape, const BYTE* r) {
       if (id.loginPassword[0] == 0) {
         // The dialog never saw the stored password; an empty answer keeps it.
         if (LoginFromPrivate(pdev)) {
-          PDL_PrivateWide(pdev, kPrvLoginPassword, kPdlIdentityChars, id.loginPassword);
-        } else if (PDL_SettingsValue(pdev, kSetLoginMode, 1) == 2) {
-          PDL_SettingsWide(pdev, kSetLoginPassword, kPdlIdentityChars, id.loginPassword);
+          PDL_PrivateText(pdev, private_field::StoredLoginPassword, id.loginPassword, kPdlIdentityChars + 1);
+        } else if (PDL_SettingsValue(pdev, settings_field::LoginMode) == 2) {
+          PDL_SettingsText(pdev, settings_field::LoginPassword, id.loginPassword, kPdlIdentityChars + 1);
         }
       }
       Settle(s, kDialogLogin, GetLe(r + idrec::kLoginOk, 4) != 0);
@@ -236,8 +235,8 @@ BOOL PDL_FillDevInfo(PDEV* pdev, ULONG size, DEVINFO* info) {
   info->lfAnsiFixFont.lfPitchAndFamily = 0x31;
   info->cFonts = pdev != nullptr ? pdev->cDeviceFonts : 0;  // built by the device-font entry before this one
   const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
-  if (destination == 0x10 || (PDL_PrivateValue(pdev, kPrvOptionByteB, 1) & 0x10) != 0 ||
-      (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_SettingsValue(pdev, kSetFormWordB, 2) == 0)) {
+  if (destination == 0x10 || (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0 ||
+      (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_SettingsValue(pdev, settings_field::FormWordB) == 0)) {
     info->flGraphicsCaps |= kGcapsDontJournal;
   }
   return TRUE;

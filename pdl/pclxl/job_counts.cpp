@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "core/gd/function_cast.h"
-#include "pdl/pclxl/job_block_fields.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
@@ -110,7 +109,7 @@ DWORD PDL_GetDestinationCode(PDEV* pdev, DWORD destination) {
   DWORD code;
   switch (destination & 0xFFFF) {
     case 4:
-      if (PDL_JobPrivateValue(pdev, kJobPrvMailboxListSource, 2) == 1) {
+      if (PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1) {
         code = PDL_State(pdev)->job.mailboxDestinationSwitch == 1 ? 4 : 0x100;
       } else {
         code = (PDL_GetSettingDword(pdev, kSetJobFlags) & 0x80000000) != 0 ? 4 : 0x100;
@@ -120,7 +119,7 @@ DWORD PDL_GetDestinationCode(PDEV* pdev, DWORD destination) {
     case 0x100: code = 0x100; break;
     default: code = 1; break;
   }
-  if (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_JobSettingsValue(pdev, kJobSetFormRegistration, 2) == 1) {
+  if (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
     code = 5;
   }
   return code;
@@ -165,13 +164,13 @@ BOOL PDL_AppendPageRecord(PDEV* pdev, DWORD specialSheet) {
   const bool special = SpecialSheetMode(pdev);
   WORD media = s->pageFields.mediaId;
   if (specialSheet == 1) {
-    media = static_cast<WORD>(PDL_JobSettingsValue(pdev, kJobSetMediaWords, 2, 0));
+    media = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::MediaWords, 0));
   } else if (PDL_GetSettingByte(pdev, kSetSpecialPages) == 3) {
     media = 4;
   }
   const LONG copyCount = PDL_GetCopyCount(pdev);
   const DWORD copies = copyCount > 0 ? static_cast<DWORD>(copyCount) : 1;
-  const bool formFlag = (PDL_SettingsValue(pdev, kSetFlagWord, 4) & 0x100000) != 0;
+  const bool formFlag = (PDL_SettingsValue(pdev, settings_field::SettingsFlags) & 0x100000) != 0;
   DWORD images;
   if (formFlag && s->modes.formMode == 1) {
     const DWORD sheets = job.sheetCounterB > 0 ? job.sheetCounterB - 1 : 0;

@@ -3,10 +3,9 @@
 #include <cstring>
 
 #include "core/gd/function_cast.h"
-#include "pdl/pclxl/job_block_fields.h"
 #include "pdl/pclxl/job_counts.h"
 #include "pdl/pclxl/job_text.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
@@ -36,8 +35,8 @@ void PutLe(BYTE* at, DWORD value) {
 }
 
 bool LoginInForce(PDEV* pdev) {
-  const DWORD mode = PDL_SettingsValue(pdev, kSetLoginMode, 1);
-  return (mode == 0 && (PDL_PrivateValue(pdev, kPrvOptionByteB, 1) & 0x10) != 0) || mode == 2;
+  const DWORD mode = PDL_SettingsValue(pdev, settings_field::LoginMode);
+  return (mode == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0) || mode == 2;
 }
 
 const JOB_INFO_2W* JobInfo(PDEV* pdev) {
@@ -93,10 +92,10 @@ void PDL_SetJobIdentity(PDEV* pdev) {
 
   // 2-3: the owner.
   std::memset(job.ownerName, 0, sizeof(job.ownerName));
-  const DWORD source = PDL_JobPrivateValue(pdev, kJobPrvUserNameSource, 2);
+  const DWORD source = PDL_PrivateValue(pdev, private_field::UserNameSource);
   WCHAR wide[kPdlIdentityChars + 1] = {};
   if (source == 2) {
-    PDL_JobPrivateWide(pdev, kJobPrvStoredUserName, 32, wide);
+    PDL_PrivateText(pdev, private_field::StoredUserName, wide, 32 + 1);
     PDL_WideToAnsi(wide, job.ownerName, sizeof(job.ownerName));
   } else if (source == 1) {
     DWORD size = kPdlIdentityChars;
@@ -121,7 +120,7 @@ void PDL_SetJobIdentity(PDEV* pdev) {
     have = PDL_WideToAnsi(s->identity.secureUser2, chosen, sizeof(chosen)) > 0 || s->identity.secureUser2[0] == 0;
   } else if (PDL_QueryPdevFlag(pdev, kPdevFlagMailbox) != 0 && (destination & kDestMailbox) != 0) {
     const size_t limit = s->device.printerModelId == kModelLongMailboxNames ? 255 : 32;
-    if (PDL_JobPrivateValue(pdev, kJobPrvMailboxListSource, 2) == 1) {
+    if (PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1) {
       if (job.mailboxDocumentName == 1) {
         DocumentName(pdev, chosen, sizeof(chosen), limit);
       } else {
@@ -142,9 +141,9 @@ void PDL_SetJobIdentity(PDEV* pdev) {
       PDL_CopyAnsiCut(chosen, sizeof(chosen), job.documentNameA, 255);
       have = true;
     }
-  } else if (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_JobSettingsValue(pdev, kJobSetFormRegistration, 2) == 1) {
+  } else if (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
     WCHAR form[33] = {};
-    PDL_JobSettingsWide(pdev, kJobSetFormName, 32, form);
+    PDL_SettingsText(pdev, settings_field::FormName, form, 32 + 1);
     PDL_WideToAnsi(form, chosen, sizeof(chosen));
     have = true;
   } else if (job.documentNameA != nullptr) {
@@ -199,7 +198,7 @@ BOOL PDL_SubmitJobIdentity(PDEV* pdev) {
   } else if ((destination & kDestBox) != 0 && job.holdNamePresent != 0) {
     PDL_WideToAnsi(job.holdName, text, sizeof(text));
   } else if ((destination & kDestMailbox) != 0) {
-    if (PDL_JobPrivateValue(pdev, kJobPrvMailboxListSource, 2) == 1) {
+    if (PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1) {
       if (job.mailboxDocumentName == 1 && job.documentNameA != nullptr) {
         PDL_CopyAnsiCut(text, sizeof(text), job.documentNameA, 255);
       } else {
@@ -243,9 +242,9 @@ BOOL PDL_SubmitJobIdentity(PDEV* pdev) {
   if (destination == kDestMailbox) {
     char* boxName = reinterpret_cast<char*>(record + 392);
     const bool fromSettings = (PDL_ProfileFlags(s) & 0x0001) != 0;
-    if (PDL_JobPrivateValue(pdev, kJobPrvMailboxListSource, 2) == 1) {
+    if (PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1) {
       if (job.mailboxFlag == 0) {
-        PutLe(record + 388, fromSettings ? PDL_JobSettingsValue(pdev, kJobSetMailboxNumber, 1) : job.jobMailboxNumber);
+        PutLe(record + 388, fromSettings ? PDL_SettingsValue(pdev, settings_field::MailboxNumbers) : job.jobMailboxNumber);
       }
       if (job.mailboxDocumentName == 1 && job.documentNameA != nullptr) {
         PDL_CopyAnsiCut(boxName, 33, job.documentNameA, 32);
@@ -254,7 +253,7 @@ BOOL PDL_SubmitJobIdentity(PDEV* pdev) {
       }
     } else {
       if ((jobFlags & 0x80000000) == 0) {
-        PutLe(record + 388, fromSettings ? PDL_JobSettingsValue(pdev, kJobSetMailboxNumber, 1)
+        PutLe(record + 388, fromSettings ? PDL_SettingsValue(pdev, settings_field::MailboxNumbers)
                                          : PDL_GetSettingByte(pdev, kSetMailboxNumber));
       }
       if ((jobFlags & 0x20000000) != 0 && job.documentNameA != nullptr) {
@@ -284,16 +283,16 @@ void PDL_LoadJobSecrets(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   PdlJobIdentity& id = s->identity;
   if (id.dialogAccepted[kDialogSecure] == 0 && (PDL_GetSettingWord(pdev, kSetDestination) == kDestSecure)) {
-    PDL_SettingsWide(pdev, kSetSecurePassword, kPdlIdentityChars, id.securePassword);
+    PDL_SettingsText(pdev, settings_field::SecurePassword, id.securePassword, kPdlIdentityChars + 1);
   }
   if (id.dialogAccepted[kDialogLogin] == 0) {
-    const DWORD mode = PDL_SettingsValue(pdev, kSetLoginMode, 1);
-    if (mode == 0 && (PDL_PrivateValue(pdev, kPrvOptionByteB, 1) & 0x10) != 0) {
-      PDL_PrivateWide(pdev, kPrvLoginUser, kPdlIdentityChars, id.loginUser);
-      PDL_PrivateWide(pdev, kPrvLoginPassword, kPdlIdentityChars, id.loginPassword);
+    const DWORD mode = PDL_SettingsValue(pdev, settings_field::LoginMode);
+    if (mode == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0) {
+      PDL_PrivateText(pdev, private_field::StoredLoginUser, id.loginUser, kPdlIdentityChars + 1);
+      PDL_PrivateText(pdev, private_field::StoredLoginPassword, id.loginPassword, kPdlIdentityChars + 1);
     } else if (mode == 2) {
-      PDL_SettingsWide(pdev, kSetLoginUser, kPdlIdentityChars, id.loginUser);
-      PDL_SettingsWide(pdev, kSetLoginPassword, kPdlIdentityChars, id.loginPassword);
+      PDL_SettingsText(pdev, settings_field::LoginUserId, id.loginUser, kPdlIdentityChars + 1);
+      PDL_SettingsText(pdev, settings_field::LoginPassword, id.loginPassword, kPdlIdentityChars + 1);
     }
   }
 }

@@ -8,12 +8,11 @@
 #include "pdl/pclxl/jobattr/jpk_output.h"
 #include "pdl/pclxl/jobattr/jpk_packet.h"
 #include "pdl/pclxl/jobattr/jpk_sections.h"
-#include "pdl/pclxl/job_block_fields.h"
 #include "pdl/pclxl/job_text.h"
 #include "pdl/pclxl/job_values.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/media_code_map.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
@@ -56,8 +55,8 @@ JobPacketSlot* SlotFor(PDEV* pdev) {
 }
 
 bool LoginLinesInForce(PDEV* pdev) {
-  const DWORD mode = PDL_SettingsValue(pdev, kSetLoginMode, 1);
-  return (mode == 0 && (PDL_PrivateValue(pdev, kPrvOptionByteB, 1) & 0x10) != 0) || mode == 2;
+  const DWORD mode = PDL_SettingsValue(pdev, settings_field::LoginMode);
+  return (mode == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0) || mode == 2;
 }
 
 LONG LoginCode(const WCHAR* wide) {
@@ -176,25 +175,25 @@ DWORD* ReportedSize(PDEV* pdev) {
   return slot != nullptr ? &slot->reportedSize : nullptr;
 }
 
-BYTE StapleRemapMode(PDEV* pdev) { return static_cast<BYTE>(PDL_JobSettingsValue(pdev, kJobSetStapleRemapMode, 2)); }
+BYTE StapleRemapMode(PDEV* pdev) { return static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::StapleRemapMode)); }
 
 DWORD Mailboxes(PDEV* pdev, BYTE* boxes, DWORD most) {
   DWORD n = 0;
-  if (PDL_JobPrivateValue(pdev, kJobPrvMailboxListSource, 2) == 1) {
+  if (PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1) {
     const PdlJobIdentity& id = PDL_State(pdev)->identity;
     n = id.mailboxCount < kPdlMailboxEntries ? id.mailboxCount : kPdlMailboxEntries;
     if (n > most) n = most;
     for (DWORD i = 0; i < n; ++i) boxes[i] = id.mailboxList[i];
   } else {
-    n = PDL_JobSettingsValue(pdev, kJobSetMailboxCount, 2);
+    n = PDL_SettingsValue(pdev, settings_field::MailboxCount);
     if (n > kPdlMailboxEntries) n = kPdlMailboxEntries;
     if (n > most) n = most;
-    for (DWORD i = 0; i < n; ++i) boxes[i] = static_cast<BYTE>(PDL_JobSettingsValue(pdev, kJobSetMailboxList, 1, i));
+    for (DWORD i = 0; i < n; ++i) boxes[i] = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::MailboxNumbers, i));
   }
   return n;
 }
 
-WORD Attribute2093Word(PDEV* pdev) { return static_cast<WORD>(PDL_JobSettingsValue(pdev, kJobSetAttribute2093Word, 2)); }
+WORD Attribute2093Word(PDEV* pdev) { return static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::Attribute2093Word)); }
 
 // An N-up layout scales the pages; the layout-mode word says the scale is fixed.
 DWORD LayoutScaling(PDEV* pdev) {
@@ -203,7 +202,7 @@ DWORD LayoutScaling(PDEV* pdev) {
 }
 
 void ImageShifts(PDEV* pdev, SHORT shifts[4]) {
-  for (DWORD i = 0; i < 4; ++i) shifts[i] = static_cast<SHORT>(PDL_JobSettingsValue(pdev, kJobSetImageShift, 2, i));
+  for (DWORD i = 0; i < 4; ++i) shifts[i] = static_cast<SHORT>(PDL_SettingsValue(pdev, settings_field::ImageShift, i));
 }
 
 BYTE SourceKind(PDEV* pdev, WORD sourceId) {
@@ -249,12 +248,15 @@ const JpkSectionServices kSections = {
     [](PDEV* pdev, SIZE_T bytes) { return PDL_Alloc(PDL_State(pdev), bytes); },
     [](PDEV* pdev, void* block) { PDL_Free(PDL_State(pdev), block); },
     &Mailboxes,
-    nullptr,  // no page-counter object in this module: no login item
-    [](PDEV* pdev) -> BYTE { return static_cast<BYTE>(PDL_PrivateValue(pdev, kPrvOptionByteB, 1)); },
+    // The job-identity consumer counts the job's pages for the printer's accounting; with it the
+    // identity list says whether the user logs on at the device.
+    [](PDEV* pdev) -> BOOL { return PDL_State(pdev)->job.consumer != nullptr; },
+    [](PDEV* pdev) -> BYTE { return static_cast<BYTE>(PDL_PrivateValue(pdev, private_field::LoginOptionByte)); },
     &ImageShifts,
     &Attribute2093Word,
     &SourceKind,
     &LayoutScaling,
+    [](PDEV* pdev) -> USHORT { return static_cast<USHORT>(PDL_State(pdev)->pageFields.paperSizeId); },
 };
 
 // The output buffer's reserve takes the template so that every framed block carries it.

@@ -4,13 +4,12 @@
 
 #include "core/gd/function_cast.h"
 #include "model/profiles/model_ops_table.h"
-#include "pdl/pclxl/job_block_fields.h"
 #include "pdl/pclxl/job_counts.h"
 #include "pdl/pclxl/job_identity.h"
 #include "pdl/pclxl/job_sections_bridge.h"
 #include "pdl/pclxl/job_text.h"
 #include "pdl/pclxl/page_recheck.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
@@ -102,7 +101,7 @@ BOOL PDL_StartDoc(PDEV* pdev) {
   }
   // A model that requires an identity no dialog supplied cannot print the document; the user
   // is told why.
-  if (PDL_JobPrivateValue(pdev, kJobPrvIdentityRequest, 2) == 1 &&
+  if (PDL_PrivateValue(pdev, private_field::IdentityRequest) == 1 &&
       (PDL_ProfileFlags(s) & kProfileIdentityRequired) != 0) {
     WarnNoIdentity(pdev);
     return Cancel(pdev);
@@ -126,7 +125,7 @@ BOOL PDL_StartPage(PDEV* pdev) {
     if (auto headerMode = MOP_Get<MOPE_MOP_HasSpineImage>(ops)) s->modes.pageHeaderMode = headerMode(pdev);
   }
   const DWORD pages = s->counters.pagesInJob;
-  const DWORD word = PDL_JobSettingsValue(pdev, kJobSetPageHeaderWord, 2);
+  const DWORD word = PDL_SettingsValue(pdev, settings_field::PageHeaderWord);
   if (s->modes.pageHeaderMode == 0) {
     s->modes.pageHeaderState = 0;
   } else if (pages == 0) {
@@ -182,7 +181,7 @@ BOOL PDL_OpenSession(PDEV* pdev) {
 
 BOOL PDL_SendPage(PDEV* pdev, SURFOBJ*) {
   PdlModuleState* s = PDL_State(pdev);
-  if (PDL_JobSettingsValue(pdev, kJobSetBilling, 1) != 0) {
+  if (PDL_SettingsValue(pdev, settings_field::Billing) != 0) {
     static const char kBilling[] = "KYRELSTRING BILLINGCOUNTER=UNCOUNT";
     XL_Comment(pdev, kBilling, sizeof(kBilling) - 1);
   }
@@ -251,7 +250,7 @@ void PDL_EndJob(PDEV* pdev) {
   const DWORD c = static_cast<DWORD>(copyCount);
   const DWORD pages = s->counters.pagesInJob;
   unsigned long long sent = s->counters.copiesSent;
-  if ((PDL_SettingsValue(pdev, kSetFlagWord, 4) & 0x100000) == 0 ||
+  if ((PDL_SettingsValue(pdev, settings_field::SettingsFlags) & 0x100000) == 0 ||
       (PDL_GetSettingDword(pdev, kSetJobFlags) & 0x20000) != 0) {
     sent += PDL_CountPrintedPages(pdev, pages, c);
   } else {

@@ -4,8 +4,7 @@
 
 #include "model/profiles/model_ops_table.h"
 #include "pdl/pclxl/jobattr/jpk_attributes.h"
-#include "pdl/pclxl/job_block_fields.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/page_geometry.h"
@@ -93,7 +92,7 @@ auto OneOrientation(const PaperDims& paper) {
 
 // 8K and 16K on printers that know them; `needSource` asks for the source that feeds the size.
 bool Match8K16K(PDEV* pdev, const PaperDims& paper, bool needSource, WORD* code) {
-  if ((PDL_PrivateValue(pdev, kPrvFeatureWord, 4) & kFeature8K16K) == 0) return false;
+  if ((PDL_PrivateValue(pdev, private_field::CapabilityWord) & kFeature8K16K) == 0) return false;
   if (paper.height >= 3890 && paper.height <= 3910 && paper.width >= 2690 && paper.width <= 2710 &&
       (!needSource || PDL_HasSourceKind(pdev, kSource8K))) {
     *code = kSize8K;
@@ -272,9 +271,9 @@ BOOL PDL_UsesSpecialMedia(PDEV* pdev) {
   // The paired brand-media word of each media follows the five media words.
   const bool brands = (PDL_ProfileFlags(PDL_State(pdev)) & kProfileMediumComment) != 0;
   for (; *tested >= 0; ++tested) {
-    const WORD media = static_cast<WORD>(PDL_JobSettingsValue(pdev, kJobSetMediaWords, 2, *tested));
+    const WORD media = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::MediaWords, *tested));
     if (media != 4 && media != 14 && media != 22 && media != 15) continue;
-    if (brands && PDL_JobSettingsValue(pdev, kJobSetMediaWords, 2, 5 + *tested) != 0) continue;
+    if (brands && PDL_SettingsValue(pdev, settings_field::MediaWords, 5 + *tested) != 0) continue;
     return TRUE;
   }
   return FALSE;

@@ -1,8 +1,8 @@
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/page_geometry.h"
 
 #include <cstring>
 
-#include "pdl/pclxl/job_block_fields.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
@@ -56,10 +56,10 @@ LONG DotsToPixels(long long dots, LONG unitsPerDot) {
 LONG Sum(long long a, long long b) { return Saturate(a + b); }
 LONG Diff(long long a, long long b) { return Saturate(a - b); }
 
-bool FixedEdges(PDEV* pdev) { return (PDL_JobSettingsValue(pdev, kJobSetEdgeByte, 1) & 0x04) != 0; }
+bool FixedEdges(PDEV* pdev) { return (PDL_SettingsValue(pdev, settings_field::EdgeByte) & 0x04) != 0; }
 
 LONG EdgeDots(PDEV* pdev) {
-  return (PDL_JobPrivateValue(pdev, kJobPrvEdgeOption, 1) & 0x80) != 0 ? kWideEdgeDots : kEdgeDots;
+  return (PDL_PrivateValue(pdev, private_field::EdgeOption) & 0x80) != 0 ? kWideEdgeDots : kEdgeDots;
 }
 
 // The description's margin record into `record`; 0 when the description has none, -1 when the

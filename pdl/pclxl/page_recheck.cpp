@@ -6,7 +6,7 @@
 #include "pdl/pclxl/job_sections_bridge.h"
 #include "pdl/pclxl/jpk_block.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
@@ -39,8 +39,8 @@ void ReopenFraming(PDEV* pdev) {
 // The job's media ticket may have changed with the device reset; the new job takes the new one.
 void ReloadTicketValue(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
-  if ((PDL_SettingsValue(pdev, kSetFlagByte, 1) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
-    s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, kSetTicketA, 2));
+  if ((PDL_SettingsValue(pdev, settings_field::FlagByte) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
+    s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueA));
   }
 }
 
@@ -70,7 +70,7 @@ void WriteJobSectionsAgain(PDEV* pdev, bool withIdentity) {
 
 BOOL PDL_MustSplitJob(PDEV* pdev) {
   const PdlModuleState* s = PDL_State(pdev);
-  const DWORD flags = PDL_SettingsValue(pdev, kSetFlagWord, 4);
+  const DWORD flags = PDL_SettingsValue(pdev, settings_field::SettingsFlags);
   const DWORD jobFlags = PDL_GetSettingDword(pdev, kSetJobFlags);
   const DWORD pages = s->counters.pagesInJob;
   if ((flags & kFormSeparate) == 0 || (jobFlags & kJobFormsOff) != 0) return (jobFlags & kJobAlwaysSplit) != 0;

@@ -8,7 +8,7 @@
 #include "pdl/pclxl/device_fonts.h"
 #include "pdl/pclxl/device_info.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
@@ -56,19 +56,19 @@ void TakeIdentity(PDEV* pdev, PdlModuleState* s) {
   std::memset(&s->identity, 0, sizeof(s->identity));
   const WORD destination = PDL_GetSettingWord(pdev, kSetOutputDestination);
   if (destination == kDestinationSecurePrint) {
-    PDL_SettingsWide(pdev, kSetSecureUser, kPdlIdentityChars, s->identity.secureUser);
-    PDL_SettingsWide(pdev, kSetSecurePassword, kPdlIdentityChars, s->identity.securePassword);
+    PDL_SettingsText(pdev, settings_field::SecureUser, s->identity.secureUser, kPdlIdentityChars + 1);
+    PDL_SettingsText(pdev, settings_field::SecurePassword, s->identity.securePassword, kPdlIdentityChars + 1);
   } else if (destination == kDestinationBox) {
-    s->identity.destinationNumber = static_cast<WORD>(PDL_SettingsValue(pdev, kSetDestinationNumber, 2));
-    PDL_SettingsWide(pdev, kSetDestinationName, kPdlDestinationChars, s->identity.destinationName);
+    s->identity.destinationNumber = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::DestinationNumber));
+    PDL_SettingsText(pdev, settings_field::DestinationName, s->identity.destinationName, kPdlDestinationChars + 1);
   }
-  const DWORD loginMode = PDL_SettingsValue(pdev, kSetLoginMode, 1);
-  if (loginMode == 0 && (PDL_PrivateValue(pdev, kPrvOptionByteB, 1) & 0x10) != 0) {
-    PDL_PrivateWide(pdev, kPrvLoginUser, kPdlIdentityChars, s->identity.loginUser);
-    PDL_PrivateWide(pdev, kPrvLoginPassword, kPdlIdentityChars, s->identity.loginPassword);
+  const DWORD loginMode = PDL_SettingsValue(pdev, settings_field::LoginMode);
+  if (loginMode == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0) {
+    PDL_PrivateText(pdev, private_field::StoredLoginUser, s->identity.loginUser, kPdlIdentityChars + 1);
+    PDL_PrivateText(pdev, private_field::StoredLoginPassword, s->identity.loginPassword, kPdlIdentityChars + 1);
   } else if (loginMode == 2) {
-    PDL_SettingsWide(pdev, kSetLoginUser, kPdlIdentityChars, s->identity.loginUser);
-    PDL_SettingsWide(pdev, kSetLoginPassword, kPdlIdentityChars, s->identity.loginPassword);
+    PDL_SettingsText(pdev, settings_field::LoginUserId, s->identity.loginUser, kPdlIdentityChars + 1);
+    PDL_SettingsText(pdev, settings_field::LoginPassword, s->identity.loginPassword, kPdlIdentityChars + 1);
   }
 }
 
@@ -205,10 +205,10 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   // 14-15: ticket values and the copy mode.
   s->modes.tickets16A = 0;
   s->modes.tickets16B = 0;
-  if ((PDL_SettingsValue(pdev, kSetFlagByte, 1) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
-    s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, kSetTicketA, 2));
+  if ((PDL_SettingsValue(pdev, settings_field::FlagByte) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
+    s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueA));
     if ((PDL_ProfileFlags(s) & kProfileMediumComment) != 0) {
-      s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, kSetTicketB, 2));
+      s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueB));
     }
   }
   s->modes.singleCopyMode = ChooseSingleCopyMode(pdev, s);
@@ -306,6 +306,8 @@ void PDL_ResetGraphicsState(PDEV* pdev) {
   g.clipMode = 3;
   g.nullBrushSent = 0;
   g.charAngle = 0xFFF1;
+  // The font the printer forgets with the page goes from the vector layer's hands as well.
+  if (pdev->Drawing.pfnReleaseFont != nullptr) EntryAs<void (*)(PDEV*)>(pdev->Drawing.pfnReleaseFont)(pdev);
   g.miterLimit = 10.0f;
   g.lineWords[0] = 255;
   g.lineWords[1] = 10000;
@@ -377,7 +379,7 @@ BOOL PDL_ResetPDEV(PDEV* oldPdev, PDEV* newPdev) {
 
   // 1: the form mode of the new device.
   to->modes.mediaTypeToggle = from->modes.mediaTypeToggle;
-  const DWORD newFlags = PDL_SettingsValue(newPdev, kSetFlagWord, 4);
+  const DWORD newFlags = PDL_SettingsValue(newPdev, settings_field::SettingsFlags);
   const DWORD jobFlags = PDL_GetSettingDword(newPdev, kSetJobFlags);
   if ((newFlags & 0x100000) == 0 || (jobFlags & 0x20000) != 0) {
     to->modes.formMode = 0;
@@ -385,8 +387,8 @@ BOOL PDL_ResetPDEV(PDEV* oldPdev, PDEV* newPdev) {
     to->modes.formMode = from->modes.formMode == 1 ? 2 : from->modes.formMode;
   } else {
     to->modes.formMode = 1;
-    const DWORD oldFlags = PDL_SettingsValue(oldPdev, kSetFlagWord, 4);
-    const DWORD oldFlagByte = PDL_SettingsValue(oldPdev, kSetFlagByte, 1);
+    const DWORD oldFlags = PDL_SettingsValue(oldPdev, settings_field::SettingsFlags);
+    const DWORD oldFlagByte = PDL_SettingsValue(oldPdev, settings_field::FlagByte);
     if ((oldFlags & 0x800000) == 0 && (oldFlagByte & 0x02) != 0) to->modes.formSubMode = 1;
   }
 

@@ -87,7 +87,6 @@ const ProfileServices kProfileServices = {
     &GetACP,
     &IsDBCSLeadByteEx,
     &WideCharToMultiByte,
-    ProfileBlockLayout{kBlockFieldAbsent, kBlockFieldAbsent, kBlockFieldAbsent},
 };
 
 }  // namespace

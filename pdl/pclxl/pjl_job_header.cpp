@@ -5,10 +5,9 @@
 #include <utility>
 
 #include "model/profiles/model_ops_table.h"
-#include "pdl/pclxl/job_block_fields.h"
 #include "pdl/pclxl/job_text.h"
 #include "pdl/pclxl/media_code_map.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_state.h"
@@ -55,8 +54,8 @@ bool WritesUel(const PdlModuleState* s) {
 }
 
 bool LoginLinesInForce(PDEV* pdev) {
-  const DWORD mode = PDL_SettingsValue(pdev, kSetLoginMode, 1);
-  return (mode == 0 && (PDL_PrivateValue(pdev, kPrvOptionByteB, 1) & 0x10) != 0) || mode == 2;
+  const DWORD mode = PDL_SettingsValue(pdev, settings_field::LoginMode);
+  return (mode == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0) || mode == 2;
 }
 
 void TicketValueLine(PDEV* pdev, const char* key, const WCHAR* secret) {
@@ -71,14 +70,14 @@ void TicketValueLine(PDEV* pdev, const char* key, const WCHAR* secret) {
 DWORD MailboxList(PDEV* pdev, BYTE* boxes) {
   PdlModuleState* s = PDL_State(pdev);
   DWORD count;
-  if (PDL_JobPrivateValue(pdev, kJobPrvMailboxListSource, 2) == 1) {
+  if (PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1) {
     count = s->identity.mailboxCount;
     if (count > kPdlMailboxEntries) count = kPdlMailboxEntries;
     std::memcpy(boxes, s->identity.mailboxList, count);
   } else {
-    count = PDL_JobSettingsValue(pdev, kJobSetMailboxCount, 2);
+    count = PDL_SettingsValue(pdev, settings_field::MailboxCount);
     if (count > kPdlMailboxEntries) count = kPdlMailboxEntries;
-    for (DWORD i = 0; i < count; ++i) boxes[i] = static_cast<BYTE>(PDL_JobSettingsValue(pdev, kJobSetMailboxList, 1, i));
+    for (DWORD i = 0; i < count; ++i) boxes[i] = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::MailboxNumbers, i));
   }
   return count;
 }
@@ -87,7 +86,7 @@ void WriteImageShift(PDEV* pdev) {
   static const char* const kKeys[4] = {"FRONTSIDEXIMAGESHIFT=", "FRONTSIDEYIMAGESHIFT=", "BACKSIDEXIMAGESHIFT=",
                                        "BACKSIDEYIMAGESHIFT="};
   for (DWORD i = 0; i < 4; ++i) {
-    const SHORT shift = static_cast<SHORT>(PDL_JobSettingsValue(pdev, kJobSetImageShift, 2, i));
+    const SHORT shift = static_cast<SHORT>(PDL_SettingsValue(pdev, settings_field::ImageShift, i));
     XL_TextPrintf(pdev, "%s%s%d\n", kPjlTicketPrefix, kKeys[i], static_cast<int>(-shift));
   }
 }
@@ -105,7 +104,7 @@ const NamedSizeKeyword kNamedSizeKeywords[] = {
 };
 
 SHORT BindingWord(PDEV* pdev, JobBindingWord word) {
-  return static_cast<SHORT>(PDL_JobSettingsValue(pdev, kJobSetBindingWords, 2, word));
+  return static_cast<SHORT>(PDL_SettingsValue(pdev, PDL_BindingField(word)));
 }
 
 void Keyword(PDEV* pdev, const char* keyword) { XL_TextPrintf(pdev, "%s%s\n", kPjlTicketPrefix, keyword); }
@@ -161,7 +160,7 @@ PaperDims BookSize(PDEV* pdev, SHORT paper, SHORT width, SHORT height) {
 }
 
 void WritePerfectBinding(PDEV* pdev) {
-  if (PDL_JobSettingsValue(pdev, kJobSetPerfectBinding, 2) != 1) {
+  if (PDL_SettingsValue(pdev, settings_field::PerfectBinding) != 1) {
     Keyword(pdev, "PERFECTBINDING=GENERICOFF");
     return;
   }
@@ -264,7 +263,7 @@ void PJL_WriteJobHeader(PDEV* pdev) {
     // 10-12: duplex, finishing group and the job-ticket lines in their fixed order.
     PJL_WriteDuplex(pdev);
     Call<MOPE_PJLEXT_WriteFinishingGroup>(pdev, ops);
-    if ((PDL_JobPrivateValue(pdev, kJobPrvOptionByteA, 1) & 0x08) != 0) Call<MOPE_PJL_WriteQty>(pdev, ops);
+    if ((PDL_PrivateValue(pdev, private_field::OptionFlags) & 0x08) != 0) Call<MOPE_PJL_WriteQty>(pdev, ops);
     Call<MOPE_PJL_WriteMediaType>(pdev, ops);
     Call<MOPE_PJL_WriteOutBin>(pdev, ops);
     Call<MOPE_PJL_WriteStaple>(pdev, ops);
@@ -290,12 +289,12 @@ void PJL_WriteJobHeader(PDEV* pdev) {
       PJL_WritePageProtect(pdev, 2);
       if (PDL_GetSettingByte(pdev, kSetEconomy) == 2) XL_WriteString(pdev, "@PJL SET ECONOMODE=ON\n");
       XL_WriteString(pdev, "@PJL SET RET=ON\n");
-      XL_WriteString(pdev, (PDL_JobSettingsValue(pdev, kJobSetResolutionFlags, 1) & 0x02) != 0
+      XL_WriteString(pdev, (PDL_SettingsValue(pdev, settings_field::ResolutionMode) & 0x02) != 0
                                ? "@PJL SET BITSPERPIXEL=2\n"
                                : "@PJL SET BITSPERPIXEL=1\n");
       XL_WriteString(pdev, "@PJL SET TIMEOUT=90\n");
     }
-    const DWORD features = PDL_PrivateValue(pdev, kPrvFeatureWord, 4);
+    const DWORD features = PDL_PrivateValue(pdev, private_field::CapabilityWord);
     if ((features & kFeatureImageShift) != 0) WriteImageShift(pdev);
     if ((features & kFeaturePerfectBinding) != 0) WritePerfectBinding(pdev);
   }
@@ -328,7 +327,7 @@ void PJL_WritePageProtect(PDEV* pdev, DWORD mode) {
 
 SHORT PJL_WriteResolution(PDEV* pdev) {
   const SHORT quality = PDL_PrintQuality(pdev);
-  if ((PDL_JobSettingsValue(pdev, kJobSetResolutionFlags, 1) & 0x02) != 0) {
+  if ((PDL_SettingsValue(pdev, settings_field::ResolutionMode) & 0x02) != 0) {
     XL_TextPrintf(pdev, "%s%s%s", "@PJL SET RESOLUTION=", "2400x600", "\n");
   } else {
     XL_TextPrintf(pdev, "%s%ld%s", "@PJL SET RESOLUTION=", static_cast<long>(quality), "\n");
@@ -342,7 +341,7 @@ void PJL_WriteDuplex(PDEV* pdev) {
 }
 
 void PJL_WriteBinding(PDEV* pdev) {
-  if (PDL_JobSettingsValue(pdev, kJobSetStapleRemapMode, 2) == 1) return;
+  if (PDL_SettingsValue(pdev, settings_field::StapleRemapMode) == 1) return;
   const DWORD duplex = PDL_GetSettingDword(pdev, kSetDuplexFlags);
   const BYTE edge = PDL_GetSettingByte(pdev, kSetBindingEdge);
   const char* value = nullptr;
@@ -359,7 +358,7 @@ void PJL_WriteBinding(PDEV* pdev) {
 void PJLEXT_WriteDevice(PDEV* pdev) {
   const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
   const char* value = "DEVICE=PRINTER";
-  if (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_JobSettingsValue(pdev, kJobSetFormRegistration, 2) == 1) {
+  if (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
     value = "DEVICE=FORM";
   } else if ((destination & kDestPrint) != 0) {
     value = "DEVICE=PRINTER";
@@ -377,7 +376,7 @@ void PJLEXT_WriteMailbox(PDEV* pdev) {
   auto listForm = ops != nullptr ? MOP_Get<MOPE_MOP_SendsMailboxList>(ops) : nullptr;
   long box = 0;
   if (listForm == nullptr) {
-    box = PDL_JobPrivateValue(pdev, kJobPrvMailboxListSource, 2) == 1 ? s->job.jobMailboxNumber
+    box = PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1 ? s->job.jobMailboxNumber
                                                                        : PDL_GetSettingByte(pdev, kSetMailboxNumber);
   } else if (listForm(pdev) != 0) {
     BYTE boxes[kPdlMailboxEntries];
@@ -416,10 +415,10 @@ void PJLEXT_WriteUserName(PDEV* pdev) {
   if ((PDL_GetSettingWord(pdev, kSetDestination) & kDestSecure) != 0) {
     PDL_PjlValueFromWide(s->identity.secureUser, name, sizeof(name), kUserNameBytes);
   } else {
-    const DWORD source = PDL_JobPrivateValue(pdev, kJobPrvUserNameSource, 2);
+    const DWORD source = PDL_PrivateValue(pdev, private_field::UserNameSource);
     WCHAR wide[kPdlIdentityChars + 1] = {};
     if (source == 2) {
-      PDL_JobPrivateWide(pdev, kJobPrvStoredUserName, 32, wide);
+      PDL_PrivateText(pdev, private_field::StoredUserName, wide, 32 + 1);
     } else if (source == 1) {
       DWORD size = kPdlIdentityChars;
       if (!GetComputerNameW(wide, &size)) wide[0] = 0;

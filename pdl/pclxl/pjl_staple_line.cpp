@@ -1,3 +1,4 @@
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pjl_staple_line.h"
 
 #include <cstring>
@@ -5,7 +6,6 @@
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/model_ops_table.h"
 #include "model/profiles/model_profile.h"
-#include "pdl/pclxl/job_block_fields.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_state.h"
@@ -54,11 +54,11 @@ bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr &&
 }  // namespace
 
 BYTE PDL_RemapStaplePosition(PDEV* pdev, BYTE position) {
-  if (PDL_JobSettingsValue(pdev, kJobSetStapleRemapMode, 2) != 1) return position;
-  const DWORD first = PDL_JobSettingsValue(pdev, kJobSetStapleRemapSelectors, 4, 0);
-  const DWORD second = PDL_JobSettingsValue(pdev, kJobSetStapleRemapSelectors, 4, 1);
+  if (PDL_SettingsValue(pdev, settings_field::StapleRemapMode) != 1) return position;
+  const DWORD first = PDL_SettingsValue(pdev, settings_field::StapleRemapSelectors, 0);
+  const DWORD second = PDL_SettingsValue(pdev, settings_field::StapleRemapSelectors, 1);
   if (first == 2) return position;
-  const bool turned = first == 16 || (PDL_JobSettingsValue(pdev, kJobSetStapleRemapFlags, 1) & 0x02) != 0;
+  const bool turned = first == 16 || (PDL_SettingsValue(pdev, settings_field::FoldMode) & 0x02) != 0;
   if (second == 1) {
     if (!turned) return position == 9 ? 11 : position == 12 ? 10 : position == 15 ? 9 : position;
     return position == 15 ? 11 : position == 16 ? 10 : position == 17 ? 9 : position;

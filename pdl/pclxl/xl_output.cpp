@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "pdl/pclxl/jpk_block.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_state.h"
 
@@ -12,7 +12,7 @@ namespace {
 constexpr DWORD kSettingJobFileMode = 312;
 
 bool FormBlockFraming(PDEV* pdev, const PdlModuleState* state) {
-  return PDL_GetSettingByte(pdev, kSettingJobFileMode) == 1 && PDL_SettingsValue(pdev, kSetFormWordB, 2) == 1 &&
+  return PDL_GetSettingByte(pdev, kSettingJobFileMode) == 1 && PDL_SettingsValue(pdev, settings_field::FormWordB) == 1 &&
          state->modes.overlayActive == 0;
 }
 

@@ -2,11 +2,13 @@
 // converted once into a record of pixel points, made relative and simplified, then written as
 // relative line and curve lists.
 #include <cstring>
+#include <vector>
 
 #include "config/util/ut_bytes.h"
 #include "core/gd/cgdifnqif.h"
 #include "core/gd/pdev.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/device_info.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
@@ -14,12 +16,19 @@
 #include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_path_area.h"
 #include "pdl/pclxl/xl_writer.h"
 
 namespace {
 
 constexpr DWORD kSubpathGrowth = 1024;
 constexpr DWORD kFeaturePathLimits = 0x20000;
+// Points one list operator carries: NumberOfPoints is 16-bit, and a line list counts its leading
+// origin; a curve list holds whole curves (65,535 is a multiple of 3).
+constexpr DWORD kLineListLimit = 65534;
+constexpr DWORD kBezierListLimit = 65535;
+// A path refused for the model's point limit.
+constexpr DWORD kErrorPointLimit = kErrorInvalidParameter;
 
 struct SubpathRecord {
   FLONG flags;
@@ -54,6 +63,54 @@ SHORT Clamp16(LONG v) {
 }
 
 GDIIF Gdi(PDEV* pdev) { return pdev->pGdiServices; }
+
+// Lists longer than one operator carries go out as several operators in a row. Each continues
+// the figure from the point the one before ended at, so the figure stays one: its fill, its
+// clip and the joins of its stroke are those of the whole list.
+void WriteLineList(PDEV* pdev, DWORD n, const POINTL* points) {
+  while (n > 0) {
+    const DWORD k = n < kLineListLimit ? n : kLineListLimit;
+    XL_LineRelPath(pdev, k, points);
+    points += k;
+    n -= k;
+  }
+}
+
+void WriteBezierList(PDEV* pdev, DWORD n, const POINTL* points) {
+  while (n > 0) {
+    const DWORD k = n < kBezierListLimit ? n : kBezierListLimit;
+    XL_BezierRelPath(pdev, k, points);
+    points += k;
+    n -= k;
+  }
+}
+
+XlPathArea PathArea(PDEV* pdev) {
+  const PdlPageGeometry& g = PDL_State(pdev)->geometry[0];
+  return XL_PathAreaAround(g.physicalWidth, g.physicalHeight);
+}
+
+bool AllInArea(const XlPathArea& area, const POINTL* points, DWORD count) {
+  for (DWORD i = 0; i < count; ++i) {
+    if (!XL_PointInArea(area, points[i].x, points[i].y)) return false;
+  }
+  return true;
+}
+
+// A figure of lines given by its absolute points, cut to the area: its absolute points again,
+// the start first, a closed one without its closing point. Empty when nothing is inside.
+std::vector<POINTL> ClipLinesToArea(const XlPathArea& area, const POINTL* points, DWORD count, bool closed) {
+  XlFigure figure;
+  figure.start = points[0];
+  figure.closed = closed;
+  for (DWORD i = 1; i < count; ++i) figure.segments.push_back({XlSegmentKind::Line, {}, {}, points[i]});
+  const XlFigure cut = XL_ClipFigureToArea(figure, area);
+  std::vector<POINTL> out;
+  if (cut.segments.empty()) return out;
+  out.push_back(cut.start);
+  for (const XlSegment& seg : cut.segments) out.push_back(seg.to);
+  return out;
+}
 
 void FreePathRecord(PdlModuleState* s, PathRecord* record) {
   if (record == nullptr) return;
@@ -110,6 +167,131 @@ PathRecord* ConvertPath(PDEV* pdev, PATHOBJ* ppo) {
     }
   }
   return record;
+}
+
+SubpathRecord* NewSubpath(PdlModuleState* s, FLONG flags, DWORD capacity) {
+  auto* sub = static_cast<SubpathRecord*>(PDL_Alloc(s, sizeof(SubpathRecord) + sizeof(POINTL) * static_cast<SIZE_T>(capacity)));
+  if (sub != nullptr) sub->flags = flags;
+  return sub;
+}
+
+// The records of a cut figure: one that begins it at its start point (with the lines that
+// follow), then one record for each run of curves or of lines.
+bool AppendFigureRecords(PdlModuleState* s, const XlFigure& figure, std::vector<SubpathRecord*>* out) {
+  const size_t first = out->size();
+  size_t k = 0;
+  const size_t n = figure.segments.size();
+  bool begins = true;
+  while (begins || k < n) {
+    const bool curves = !begins && figure.segments[k].kind == XlSegmentKind::Bezier;
+    size_t end = k;
+    while (end < n && (figure.segments[end].kind == XlSegmentKind::Bezier) == curves) ++end;
+    const DWORD count = static_cast<DWORD>((end - k) * (curves ? 3 : 1) + (begins ? 1 : 0));
+    SubpathRecord* sub = NewSubpath(s, (begins ? PD_BEGINSUBPATH : 0) | (curves ? PD_BEZIERS : 0), count);
+    if (sub == nullptr) {
+      for (size_t i = first; i < out->size(); ++i) PDL_Free(s, (*out)[i]);
+      out->resize(first);
+      return false;
+    }
+    DWORD at = 0;
+    if (begins) sub->points[at++] = figure.start;
+    for (size_t i = k; i < end; ++i) {
+      const XlSegment& seg = figure.segments[i];
+      if (curves) {
+        sub->points[at++] = seg.c1;
+        sub->points[at++] = seg.c2;
+      }
+      sub->points[at++] = seg.to;
+    }
+    sub->count = at;
+    out->push_back(sub);
+    begins = false;
+    k = end;
+  }
+  out->back()->flags |= PD_ENDSUBPATH | (figure.closed ? PD_CLOSEFIGURE : 0);
+  return true;
+}
+
+// Cuts every figure that leaves the area to the area; figures inside keep their records. Works
+// on absolute points, before the path is made relative. False when memory runs out (the record
+// is then as it was).
+bool ClipRecordToArea(PdlModuleState* s, PathRecord* record, const XlPathArea& area) {
+  bool outside = false;
+  for (DWORD i = 0; i < record->subpathCount && !outside; ++i) {
+    const SubpathRecord* sub = record->subpaths[i];
+    for (DWORD k = 0; k < sub->count && !outside; ++k) outside = !XL_PointInArea(area, sub->points[k].x, sub->points[k].y);
+  }
+  if (!outside) return true;
+  record->subpaths[0]->flags |= PD_BEGINSUBPATH;
+  std::vector<SubpathRecord*> kept;
+  std::vector<SubpathRecord*> made;
+  std::vector<SubpathRecord*> replaced;
+  POINTL figureStart{};
+  POINTL previousEnd{};
+  bool previousClosed = false;
+  for (DWORD i = 0; i < record->subpathCount;) {
+    // A figure runs to the next record that begins one, or to a close.
+    DWORD end = i + 1;
+    while (end < record->subpathCount && (record->subpaths[end]->flags & PD_BEGINSUBPATH) == 0 &&
+           (record->subpaths[end - 1]->flags & PD_CLOSEFIGURE) == 0) {
+      ++end;
+    }
+    const bool begins = (record->subpaths[i]->flags & PD_BEGINSUBPATH) != 0;
+    XlFigure figure;
+    figure.start = begins ? record->subpaths[i]->points[0] : previousClosed ? figureStart : previousEnd;
+    figure.closed = (record->subpaths[end - 1]->flags & PD_CLOSEFIGURE) != 0;
+    bool inside = XL_PointInArea(area, figure.start.x, figure.start.y);
+    for (DWORD r = i; r < end; ++r) {
+      const SubpathRecord* sub = record->subpaths[r];
+      const DWORD from = r == i && begins ? 1 : 0;
+      for (DWORD k = from; k < sub->count; ++k) inside = inside && XL_PointInArea(area, sub->points[k].x, sub->points[k].y);
+      if ((sub->flags & PD_BEZIERS) != 0) {
+        for (DWORD k = from; k + 3 <= sub->count; k += 3) {
+          figure.segments.push_back({XlSegmentKind::Bezier, sub->points[k], sub->points[k + 1], sub->points[k + 2]});
+        }
+      } else {
+        for (DWORD k = from; k < sub->count; ++k) figure.segments.push_back({XlSegmentKind::Line, {}, {}, sub->points[k]});
+      }
+      previousEnd = sub->points[sub->count - 1];
+    }
+    figureStart = figure.start;
+    previousClosed = figure.closed;
+    // A figure that continues from the close of the one before is given its own start, as that
+    // figure may have been cut and its first point moved.
+    if (inside && begins) {
+      for (DWORD r = i; r < end; ++r) kept.push_back(record->subpaths[r]);
+    } else {
+      for (DWORD r = i; r < end; ++r) replaced.push_back(record->subpaths[r]);
+      const XlFigure cut = XL_ClipFigureToArea(figure, area);
+      if (!cut.segments.empty()) {
+        std::vector<SubpathRecord*> pieces;
+        if (!AppendFigureRecords(s, cut, &pieces)) {
+          for (SubpathRecord* sub : made) PDL_Free(s, sub);
+          return false;
+        }
+        kept.insert(kept.end(), pieces.begin(), pieces.end());
+        made.insert(made.end(), pieces.begin(), pieces.end());
+      }
+    }
+    i = end;
+  }
+  auto** list = static_cast<SubpathRecord**>(PDL_Alloc(s, sizeof(SubpathRecord*) * (kept.size() + 1)));
+  if (list == nullptr) {
+    for (SubpathRecord* sub : made) PDL_Free(s, sub);
+    return false;
+  }
+  for (SubpathRecord* sub : replaced) PDL_Free(s, sub);
+  PDL_Free(s, record->subpaths);
+  record->subpaths = list;
+  record->capacity = static_cast<DWORD>(kept.size() + 1);
+  record->subpathCount = static_cast<DWORD>(kept.size());
+  record->totalPoints = record->bezierSubpaths = record->lineSubpaths = 0;
+  for (DWORD i = 0; i < record->subpathCount; ++i) {
+    list[i] = kept[i];
+    record->totalPoints += list[i]->count;
+    ++((list[i]->flags & PD_BEZIERS) != 0 ? record->bezierSubpaths : record->lineSubpaths);
+  }
+  return true;
 }
 
 void MakeRelative(PathRecord* record) {
@@ -214,9 +396,9 @@ void WriteSubpaths(PDEV* pdev, const PathRecord* record) {
       --n;
     }
     if (beziers) {
-      XL_BezierRelPath(pdev, n, list);
+      WriteBezierList(pdev, n, list);
     } else {
-      XL_LineRelPath(pdev, n, list);
+      WriteLineList(pdev, n, list);
     }
     if ((sub->flags & PD_CLOSEFIGURE) != 0 && (sub->flags & PD_ENDSUBPATH) != 0) XlEmitter(pdev).Op(XlOp::CloseSubPath);
   }
@@ -231,7 +413,7 @@ struct PointLimits {
 BOOL PDL_CheckPointLimit(PDEV* pdev, DWORD n, DWORD kind) {
   if (kind < 1 || kind > 3) return TRUE;
   const DWORD model = PDL_GetPrinterModelId(pdev);
-  auto feature = [&]() -> bool { return (PDL_PrivateValue(pdev, kPrvFeatureWord, 4) & kFeaturePathLimits) != 0; };
+  auto feature = [&]() -> bool { return (PDL_PrivateValue(pdev, private_field::CapabilityWord) & kFeaturePathLimits) != 0; };
   constexpr PointLimits kSmall{32767, 4095, 1500}, kWide{32767, 32767, 4095}, kMixed{16386, 18726, 4095},
       kTiny{4095, 4095, 1500};
   const PointLimits* limits = nullptr;
@@ -375,15 +557,22 @@ void PDL_FillCurrentPath(PDEV* pdev) {
 void PDL_FillRectl(PDEV* pdev, const RECTL* rect) { PDL_FillRect(pdev, rect); }
 
 BOOL PDL_DrawLine(PDEV* pdev, POINTL from, POINTL to) {
+  const XlPathArea area = PathArea(pdev);
+  const POINTL ends[2] = {from, to};
+  if (!AllInArea(area, ends, 2)) {
+    const std::vector<POINTL> cut = ClipLinesToArea(area, ends, 2, false);
+    if (cut.size() != 2) return TRUE;  // nothing of it on the sheet
+    from = cut[0];
+    to = cut[1];
+  }
   XL_NewPath(pdev);
   XL_SetCursor(pdev, from.x, from.y, TRUE);
   {
     XlEmitter head(pdev);
     OneSegmentHead(head);
   }
-  XlEmitter(pdev)
-      .RawLe16(static_cast<WORD>(Clamp16(to.x - from.x)))
-      .RawLe16(static_cast<WORD>(Clamp16(to.y - from.y)));
+  // Both ends lie in the area, so the step fits 16 bits.
+  XlEmitter(pdev).RawLe16(static_cast<WORD>(to.x - from.x)).RawLe16(static_cast<WORD>(to.y - from.y));
   PDL_StrokeCurrentPath(pdev);
   return TRUE;
 }
@@ -424,7 +613,23 @@ BOOL PDL_DrawShape(PDEV* pdev, const RECTL* rect, DWORD mode) {
 BOOL PDL_DrawPolyline(PDEV* pdev, const POINTL* points, DWORD count, DWORD closed, DWORD mode) {
   if (count == 0) return TRUE;
   if (points == nullptr) return FALSE;
-  if (!PDL_CheckPointLimit(pdev, count, 1)) return FALSE;
+  // A polyline that leaves the area is cut to it; a stroke keeps its closing segment as drawn.
+  std::vector<POINTL> cut;
+  const XlPathArea area = PathArea(pdev);
+  if (!AllInArea(area, points, count)) {
+    std::vector<POINTL> figure(points, points + count);
+    const bool close = closed != 0 && count > 2;
+    if (close && mode == 1) figure.push_back(points[0]);
+    cut = ClipLinesToArea(area, figure.data(), static_cast<DWORD>(figure.size()), close && mode != 1);
+    if (cut.empty()) return TRUE;  // nothing of it on the sheet
+    points = cut.data();
+    count = static_cast<DWORD>(cut.size());
+    if (mode == 1) closed = 0;
+  }
+  if (!PDL_CheckPointLimit(pdev, count, 1)) {
+    PDL_SetLastError(pdev, kErrorPointLimit);
+    return FALSE;
+  }
   const bool addClose = closed != 0 && count > 2 &&
                         (points[count - 1].x != points[0].x || points[count - 1].y != points[0].y);
   const DWORD n = addClose ? count + 1 : count;
@@ -443,10 +648,10 @@ BOOL PDL_DrawPolyline(PDEV* pdev, const POINTL* points, DWORD count, DWORD close
     dot.Flush();
     PDL_StrokeCurrentPath(pdev);
   } else if (mode == 1) {
-    XL_LineRelPath(pdev, n - 1, rel + 1);
+    WriteLineList(pdev, n - 1, rel + 1);
     PDL_StrokeCurrentPath(pdev);
   } else {
-    XL_LineRelPath(pdev, n - 1, rel + 1);
+    WriteLineList(pdev, n - 1, rel + 1);
     XlEmitter(pdev).Op(XlOp::CloseSubPath);
     if (mode == 2) {
       PDL_FillCurrentPath(pdev);
@@ -462,14 +667,22 @@ BOOL PDL_SendPath(PDEV* pdev, PATHOBJ* ppo, DWORD /*unused*/) {
   PathRecord* record = ConvertPath(pdev, ppo);
   if (record == nullptr) return FALSE;
   PdlModuleState* s = PDL_State(pdev);
+  if (!ClipRecordToArea(s, record, PathArea(pdev))) {
+    FreePathRecord(s, record);
+    return FALSE;
+  }
   MakeRelative(record);
   Simplify(record);
   bool beziers = false;
   for (DWORD i = 0; i < record->subpathCount; ++i) beziers = beziers || (record->subpaths[i]->flags & PD_BEZIERS);
   if (!PDL_CheckPointLimit(pdev, LimitCount(record), beziers ? 3 : 2)) {
     FreePathRecord(s, record);
+    PDL_SetLastError(pdev, kErrorPointLimit);
     return FALSE;
   }
+  // Nothing of it reaches the sheet: an empty current path, so the paint that follows paints
+  // nothing rather than the path before.
+  if (record->subpathCount == 0) XL_NewPath(pdev);
   WriteSubpaths(pdev, record);
   FreePathRecord(s, record);
   return TRUE;
@@ -509,6 +722,7 @@ BOOL PDL_ClipToPath(PDEV* pdev, CLIPOBJ* pco, const RECTL* rect, RECTL* bounds, 
   if (!PDL_CheckPointLimit(pdev, LimitCount(record), record->bezierSubpaths != 0 ? 3 : 2)) {
     gdi->entries.pfnEngDeletePath(gdi, ppo);
     FreePathRecord(s, record);
+    PDL_SetLastError(pdev, kErrorPointLimit);
     return FALSE;
   }
   RECTFX fx{};
@@ -528,10 +742,17 @@ BOOL PDL_ClipToPath(PDEV* pdev, CLIPOBJ* pco, const RECTL* rect, RECTL* bounds, 
   v.clipSubpaths = record->subpathCount;
   v.clipBezierSubpaths = record->bezierSubpaths;
   v.clipLineSubpaths = record->lineSubpaths;
+  if (!ClipRecordToArea(s, record, PathArea(pdev))) {
+    v.clipUniq = 0;
+    FreePathRecord(s, record);
+    return FALSE;
+  }
   MakeRelative(record);
   Simplify(record);
-  const bool meets = rect == nullptr || (b.left <= rect->right && b.top <= rect->bottom && rect->left <= b.right &&
-                                         rect->top <= b.bottom);
+  // A clip wholly off the sheet leaves nothing of the clip inside the area.
+  const bool meets = record->subpathCount != 0 &&
+                     (rect == nullptr || (b.left <= rect->right && b.top <= rect->bottom && rect->left <= b.right &&
+                                          rect->top <= b.bottom));
   if (meets) {
     PDL_SetFillMode(pdev, 0);
     WriteSubpaths(pdev, record);
@@ -550,9 +771,24 @@ BOOL PDL_ClipToPolygon(PDEV* pdev, PolygonClipCursor* cursor, DWORD /*unused*/) 
   if (cursor == nullptr || cursor->next == nullptr || *cursor->next == nullptr) return TRUE;
   const PolygonClipRecord* record = *cursor->next;
   if (record->count != 0) {
+    std::vector<POINTL> absolute(record->count);
+    absolute[0] = record->points[0];
+    for (DWORD i = 1; i < record->count; ++i) {
+      absolute[i] = {absolute[i - 1].x + record->points[i].x, absolute[i - 1].y + record->points[i].y};
+    }
+    const XlPathArea area = PathArea(pdev);
+    std::vector<POINTL> rel(record->points, record->points + record->count);
+    if (!AllInArea(area, absolute.data(), record->count)) {
+      std::vector<POINTL> cut = ClipLinesToArea(area, absolute.data(), record->count, true);
+      // Wholly off the sheet: a clip of no area, so that nothing shows through it.
+      if (cut.empty()) cut = {{area.left, area.top}, {area.left, area.top}};
+      rel.assign(cut.size(), POINTL{});
+      rel[0] = cut[0];
+      for (size_t i = 1; i < cut.size(); ++i) rel[i] = {cut[i].x - cut[i - 1].x, cut[i].y - cut[i - 1].y};
+    }
     XL_NewPath(pdev);
-    XL_SetCursor(pdev, record->points[0].x, record->points[0].y, TRUE);
-    XL_LineRelPath(pdev, record->count - 1, record->points + 1);
+    XL_SetCursor(pdev, rel[0].x, rel[0].y, TRUE);
+    WriteLineList(pdev, static_cast<DWORD>(rel.size() - 1), rel.data() + 1);
     XlEmitter(pdev).Op(XlOp::CloseSubPath);
     XL_SetClipReplace(pdev);
     PDL_State(pdev)->vector.clipState = kXlClipPolygon;

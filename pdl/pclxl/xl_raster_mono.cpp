@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/gd/service_objects.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_module.h"
@@ -139,30 +139,38 @@ BOOL PDL_GrayPaletteOption(PDEV* pdev) {
   const DWORD flags = PDL_ProfileFlags(s);
   const DWORD needed = PDL_StreamStyle(s) == 2 ? (kProfileGrayPalette | kProfileScreenPerClass) : kProfileGrayPalette;
   if ((flags & needed) != needed) return FALSE;
-  return (PDL_SettingsValue(pdev, kSetImageOptionWord, 2) & kImageOptionGrayPalette) != 0;
+  return (PDL_SettingsValue(pdev, settings_field::ImageOptionWord) & kImageOptionGrayPalette) != 0;
 }
 
 BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacement& place) {
   PdlModuleState* state = PDL_State(pdev);
   const DWORD sw = static_cast<DWORD>(place.src.right - place.src.left);
-  const DWORD dw = static_cast<DWORD>(place.dst.right - place.dst.left);
+  const long long dw = place.dst.right - place.dst.left;
+  const RECTL& v = place.visible;
+  if (v.right <= v.left || v.bottom <= v.top || dw <= 0) return TRUE;
+  // Only the visible columns are scaled and halftoned: a destination stretched far past the
+  // page costs no more than the page's part of it.
+  const DWORD vw = static_cast<DWORD>(v.right - v.left);
   // The object takes 1, 4, 8 or 24 bits per pixel: direct sources go as RGB triples.
   const DWORD bits = src.bpp >= 16 ? 24 : src.bpp;
   const size_t convertedBytes = (static_cast<size_t>(sw) * bits + 7) / 8 + 4;
-  const size_t halftonedBytes = (static_cast<size_t>(dw) + 7) / 8 + 4;
+  const size_t scaledBytes = (static_cast<size_t>(vw) * bits + 7) / 8 + 4;
+  const size_t halftonedBytes = (static_cast<size_t>(vw) + 7) / 8 + 4;
   const size_t visibleBytes = std::min<size_t>(halftonedBytes, kXlMaxExtent / 8 + 4);
   PVOID object = nullptr;
   if (!PDL_GetInterface(pdev, QIF_GRAY_HALFTONE, &object) || object == nullptr) return FALSE;
   auto* ht = static_cast<HalftoneObject*>(object);
   auto* converted = static_cast<BYTE*>(PDL_Alloc(state, convertedBytes));
+  auto* scaled = static_cast<BYTE*>(PDL_Alloc(state, scaledBytes));
   auto* halftoned = static_cast<BYTE*>(PDL_Alloc(state, halftonedBytes));
   auto* visible = static_cast<BYTE*>(PDL_Alloc(state, visibleBytes));
   const HalftoneEntries& entries = ht->entries;
   PDEV* mapper = src.bpp >= 16 && PDL_ColorTranslationActive(pdev) ? pdev : nullptr;
   BOOL ok = FALSE;
   bool begun = false;
-  if (converted != nullptr && halftoned != nullptr && visible != nullptr && entries.pfnDescribeSource != nullptr &&
-      entries.pfnSelectConverter != nullptr && entries.pfnConvertSelected != nullptr) {
+  if (converted != nullptr && scaled != nullptr && halftoned != nullptr && visible != nullptr &&
+      entries.pfnDescribeSource != nullptr && entries.pfnSelectConverter != nullptr &&
+      entries.pfnConvertSelected != nullptr) {
     // Entry 1 makes the object's context once; a context it has already stays as it is.
     // The object is made for this image, so its screen is the one of the image's object class.
     if (entries.pfnSelectScreen != nullptr) {
@@ -173,27 +181,41 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
     source.colorKind = src.bpp < 16 ? 1 : 4;
     source.paletteCount = src.bpp < 16 ? src.entries : 0;
     source.palette = src.bpp < 16 ? reinterpret_cast<const BYTE*>(src.palette) : nullptr;
-    // Rows arrive mirrored already, so the object is not asked to mirror them.
-    begun = entries.pfnDescribeSource(ht, &source, bits, sw, dw, 0) != 0;
+    // Rows arrive mirrored and at the destination's resolution already: the object neither
+    // mirrors nor scales them.
+    begun = entries.pfnDescribeSource(ht, &source, bits, vw, vw, 0) != 0;
   }
   if (begun) {
     entries.pfnSelectConverter(ht, 0, 0);
+    LONG rowDone = v.top - 1;  // the destination row in `halftoned`
     // Halftoned rows count ink; direct 1-bit image data counts paper, so they go out inverted.
-    ok = SendPieces(pdev, place.visible, kMapDirect, XlColorDepth::e1Bit, 1, kXlImageRowsInvert, visible,
+    ok = SendPieces(pdev, v, kMapDirect, XlColorDepth::e1Bit, 1, kXlImageRowsInvert, visible,
                     [&](LONG y, LONG x0, LONG x1, BYTE* out) {
-                      const LONG i = y - place.dst.top;
-                      ConvertSourceRow(mapper, src, place, SourceLine(src, place, i), true, converted);
-                      std::memset(halftoned, 0, halftonedBytes);
-                      entries.pfnConvertSelected(ht, converted, nullptr, halftoned,
-                                                 static_cast<DWORD>(place.dst.left),
-                                                 static_cast<DWORD>(place.dst.top + i));
-                      PDL_CopyPixelsAt(halftoned, static_cast<DWORD>(x0 - place.dst.left),
-                                       static_cast<DWORD>(x1 - x0), 1, out);
+                      if (y != rowDone) {
+                        const LONG i = y - place.dst.top;
+                        ConvertSourceRow(mapper, src, place, SourceLine(src, place, i), true, converted);
+                        // Destination column x shows source column (x - left) x sw / dw.
+                        for (DWORD k = 0; k < vw; ++k) {
+                          const DWORD from =
+                              static_cast<DWORD>((v.left + static_cast<long long>(k) - place.dst.left) * sw / dw);
+                          if (bits == 24) {
+                            std::memcpy(scaled + 3 * static_cast<size_t>(k), converted + 3 * static_cast<size_t>(from), 3);
+                          } else {
+                            PutPixel(scaled, k, bits, PixelAt(converted, from, bits));
+                          }
+                        }
+                        std::memset(halftoned, 0, halftonedBytes);
+                        entries.pfnConvertSelected(ht, scaled, nullptr, halftoned, static_cast<DWORD>(v.left),
+                                                   static_cast<DWORD>(y));
+                        rowDone = y;
+                      }
+                      PDL_CopyPixelsAt(halftoned, static_cast<DWORD>(x0 - v.left), static_cast<DWORD>(x1 - x0), 1, out);
                       return TRUE;
                     });
     if (entries.pfnEnd != nullptr) entries.pfnEnd(ht);
   }
   PDL_Free(state, converted);
+  PDL_Free(state, scaled);
   PDL_Free(state, halftoned);
   PDL_Free(state, visible);
   if (entries.pfnRelease != nullptr) entries.pfnRelease(ht);

@@ -2,7 +2,7 @@
 // own screen takes it from one of three tables, chosen by the model and the print quality, at
 // the row of the screen selector the user set; every other model uses the screen of its
 // resolution for everything.
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_state.h"
@@ -49,7 +49,7 @@ DWORD PDL_GetScreenForClass(PDEV* pdev, DWORD objectClass) {
   } else if (PDL_PrintQuality(pdev) == 1200) {
     table = kScreensC;
   }
-  const DWORD selector = PDL_SettingsValue(pdev, kSetScreenSelector, 1);
+  const DWORD selector = PDL_SettingsValue(pdev, settings_field::PresetCode);
   const ScreenRow* row = &table[0];  // a selector the tables do not know takes the first row
   for (DWORD i = 0; i < 5; ++i) {
     if (table[i].selector == selector) row = &table[i];

@@ -5,7 +5,7 @@
 
 #include "pdl/pclxl/media_code_map.h"
 #include "pdl/pclxl/page_geometry.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_state.h"
@@ -73,10 +73,10 @@ bool CustomSizeValue(const PdlModuleState* s, WORD* value) {
   return false;
 }
 
-bool HasSecondPage(PDEV* pdev, PdlSettingsField list, PdlSettingsField countField, DWORD page, bool second) {
-  const DWORD count = PDL_SettingsValue(pdev, countField, 1);
-  for (DWORD i = 0; i < count && i < kPdlDuplexListEntries; ++i) {
-    const DWORD entry = PDL_SettingsValue(pdev, list, 4, i);
+bool HasSecondPage(PDEV* pdev, const SettingsField& list, const SettingsField& countField, DWORD page, bool second) {
+  const DWORD count = PDL_SettingsValue(pdev, countField);
+  for (DWORD i = 0; i < count && i < list.count; ++i) {
+    const DWORD entry = PDL_SettingsValue(pdev, list, i);
     const DWORD value = second ? (entry >> 10) & 0x3FF : entry & 0x3FF;
     if (value == page) return true;
   }
@@ -84,13 +84,13 @@ bool HasSecondPage(PDEV* pdev, PdlSettingsField list, PdlSettingsField countFiel
 }
 
 void DecideDuplex(PDEV* pdev, PdlModuleState* s) {
-  if ((PDL_PrivateValue(pdev, kPrvFeatureWord, 4) & 0x40000) == 0) return;
+  if ((PDL_PrivateValue(pdev, private_field::CapabilityWord) & 0x40000) == 0) return;
   DWORD page = s->counters.pagesInJob;
-  if ((PDL_SettingsValue(pdev, kSetFlagWord, 4) & 0x100000) != 0 && page > 0) --page;
-  const DWORD sw = PDL_SettingsValue(pdev, kSetDuplexSwitch, 2);
+  if ((PDL_SettingsValue(pdev, settings_field::SettingsFlags) & 0x100000) != 0 && page > 0) --page;
+  const DWORD sw = PDL_SettingsValue(pdev, settings_field::DuplexSwitch);
   const bool on = (sw & 0x1) != 0;
-  const DWORD range = PDL_SettingsValue(pdev, kSetDuplexRangeMode, 1);
-  const DWORD second = PDL_SettingsValue(pdev, kSetDuplexSecondMode, 1);
+  const DWORD range = PDL_SettingsValue(pdev, settings_field::DuplexRangeMode);
+  const DWORD second = PDL_SettingsValue(pdev, settings_field::DuplexSecondMode);
   const DWORD layout = PDL_GetSettingDword(pdev, kSetLayoutFlags);
   if (page == 0 && on && (range == 1 || range == 2) && (layout & 0x1) != 0) {
     XlEmitter(pdev).Enum(XlSimplexPageMode::eSimplexFrontSide).Attr(XlAttr::SimplexPageMode);
@@ -105,11 +105,11 @@ void DecideDuplex(PDEV* pdev, PdlModuleState* s) {
     return;
   }
   if ((sw & 0x4) != 0 && (second == 1 || second == 2)) {
-    if (HasSecondPage(pdev, kSetDuplexListA, kSetDuplexListACount, page, true)) s->page.duplexPending = 1;
+    if (HasSecondPage(pdev, settings_field::DuplexListA, settings_field::DuplexListACount, page, true)) s->page.duplexPending = 1;
   } else if ((sw & 0x4) != 0 && (range == 0 || range == 3)) {
-    if (HasSecondPage(pdev, kSetDuplexListA, kSetDuplexListACount, page + 1, true)) s->page.duplexPending = 1;
+    if (HasSecondPage(pdev, settings_field::DuplexListA, settings_field::DuplexListACount, page + 1, true)) s->page.duplexPending = 1;
   } else if ((sw & 0x10) != 0) {
-    if (HasSecondPage(pdev, kSetDuplexListB, kSetDuplexListBCount, page, false)) s->page.duplexPending = 1;
+    if (HasSecondPage(pdev, settings_field::DuplexListB, settings_field::DuplexListBCount, page, false)) s->page.duplexPending = 1;
   }
 }
 
@@ -134,15 +134,15 @@ void WriteMediaSize(PDEV* pdev, PdlModuleState* s, const DEVMODEW* dm) {
 }
 
 WORD FormSource(PDEV* pdev) {
-  if ((PDL_SettingsValue(pdev, kSetFlagWord, 4) & 0x800000) != 0) return 7;
-  return static_cast<WORD>(PDL_SettingsValue(pdev, kSetSourceWord, 2));
+  if ((PDL_SettingsValue(pdev, settings_field::SettingsFlags) & 0x800000) != 0) return 7;
+  return static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::SourceWord));
 }
 
 void WriteMediaSourceAndType(PDEV* pdev, PdlModuleState* s) {
   const BYTE special = PDL_GetSettingByte(pdev, kSetSpecialPages);
   const DWORD flags = PDL_ProfileFlags(s);
   const BYTE general = PDL_GeneralFlags(s);
-  const bool fromBlock = (PDL_SettingsValue(pdev, kSetFlagByte, 1) & 0x02) != 0;
+  const bool fromBlock = (PDL_SettingsValue(pdev, settings_field::FlagByte) & 0x02) != 0;
   const bool alternating = (flags & kProfileAlternatingMediaType) != 0 && special == 3 && s->modes.formMode != 1;
   if (special == 3 && PDL_PageSetupByte(s) == 1) {
     WORD code;
@@ -212,10 +212,10 @@ void XL_BeginPageFull(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   if ((PDL_ProfileFlags(s) & kProfileMediumComment) != 0 && (PDL_GeneralFlags(s) & kGeneralMediaTypeUsed) != 0) {
     if (PDL_GetSettingByte(pdev, kSetSpecialPages) == 3 && PDL_PageSetupByte(s) == 1) {
-      s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, kSetTicketA, 2));
-      s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, kSetTicketB, 2));
+      s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueA));
+      s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueB));
       XL_CommentMediumId(pdev, s->modes.tickets16A, s->modes.tickets16B);
-    } else if ((PDL_SettingsValue(pdev, kSetFlagByte, 1) & 0x02) != 0) {
+    } else if ((PDL_SettingsValue(pdev, settings_field::FlagByte) & 0x02) != 0) {
       XL_CommentMediumId(pdev, s->modes.tickets16A, s->modes.tickets16B);
     }
   }

@@ -20,10 +20,21 @@
 namespace {
 
 constexpr BYTE kEsc = 0x1B;
+// Codes below the space print nothing in the resident fonts' symbol sets. Sent as they are they
+// would let a document's text carry control sequences (the universal exit among them) into the
+// stream, where a printer scanning its input for them would act on them; a space prints the
+// same nothing at the same explicit position.
+constexpr BYTE kFirstPrintingCode = 0x20;
+constexpr BYTE kSpace = 0x20;
+// TextData and the spacing arrays carry a 16-bit count.
+constexpr DWORD kMaxTextCodes = 0xFFFF;
+constexpr DWORD kErrorTextTooLong = 87;
 constexpr DWORD kTakenTextMax = 32;
 constexpr DWORD kFontNameMax = 100;
 constexpr DWORD kDownloadedFontKeyBase = 16000;
 // Selection string, its terminator and the font name taken from the tables.
+constexpr DWORD kFontWithoutItalic = 29, kItalicOfFont29 = 31;
+constexpr DWORD kSubstitutedItalicKey = 0x10000;  // beyond every font number and download key
 constexpr DWORD kWorkBufferBytes = kDeviceFontSelectionMax + 1 + kFontNameMax + 1;
 
 LONG Resolution(PDEV* pdev) {
@@ -121,15 +132,17 @@ BOOL PDL_SelectDeviceFont(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, FL
   PdlModuleState* s = PDL_State(pdev);
   PdlTextState* text = PDL_TextState(pdev);
   if (s == nullptr || text == nullptr || font == nullptr) return FALSE;
-  DWORD f = font->deviceFont & 0xFFFF;
-  if (f == 29 && (font->flags & kDeviceTextItalic)) f = 31;
+  const DWORD f = font->deviceFont & 0xFFFF;
   const DeviceFontRecord* record = PDL_DeviceFontRecord(pdev, f);
   if (record == nullptr) return TRUE;
+  // Font 29 has no italic of its own: italic text in it selects the printer's font 31 by name.
+  const bool italicOf29 = PDL_DeviceFontId(pdev, f) == kFontWithoutItalic && (font->flags & kDeviceTextItalic) != 0;
+  const DWORD key = italicOf29 ? f | kSubstitutedItalicKey : f;
   const LONG size = static_cast<LONG>(static_cast<long long>(font->emHeight) * 7200 / Resolution(pdev));
   // The writer's font cache is forgotten at every page end; a key kept beyond it is stale.
   const bool writerKnowsFont = s->gfx.fontSymbolSet != 0xFFFF;
-  if (text->fontKey == f && text->fontHeight == size && writerKnowsFont) return TRUE;
-  const char* name = PDL_GetXLFontName(pdev, f);
+  if (text->fontKey == key && text->fontHeight == size && writerKnowsFont) return TRUE;
+  const char* name = italicOf29 ? PDL_XLFontNameByIndex(kItalicOfFont29) : PDL_GetXLFontName(pdev, f);
   if (name == nullptr) return TRUE;
   BYTE* work = static_cast<BYTE*>(PDL_Alloc(s, kWorkBufferBytes));
   if (work == nullptr) return TRUE;
@@ -142,7 +155,7 @@ BOOL PDL_SelectDeviceFont(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, FL
   fontName[nameChars] = 0;
   const WORD symbolSet = PDL_SymbolSetOfSelection(work, length);
   XL_SetFont(pdev, fontName, symbolSet, static_cast<FLOAT>(size / 12.0));
-  text->fontKey = f;
+  text->fontKey = key;
   text->fontHeight = size;
   PDL_Free(s, work);
   return TRUE;
@@ -164,16 +177,37 @@ BOOL PDL_DrawText(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD coun
     if (angle < 0) angle += 360;
     XL_SetCharAngle(pdev, static_cast<SHORT>(angle));
   }
-  POINTL* points = static_cast<POINTL*>(PDL_Alloc(s, sizeof(POINTL) * count));
+  if (count > kMaxTextCodes) {
+    PDL_SetLastError(pdev, kErrorTextTooLong);
+    return FALSE;
+  }
+  // A run of a double-byte font holds two code bytes for each of its two-byte characters.
+  const bool doubleByte = font != nullptr && font->ifi != nullptr && IsDoubleByteCharset(font->ifi->jWinCharSet);
+  DWORD bytes = count;
+  if (doubleByte) {
+    bytes = 0;
+    for (DWORD i = 0; i < count; ++i) bytes += records[i].byteCount == 2 ? 2 : 1;
+  }
+  auto* points = static_cast<POINTL*>(PDL_Alloc(s, sizeof(POINTL) * count + bytes));
   if (points == nullptr) return FALSE;
-  for (DWORD i = 0; i < count; ++i) points[i] = {records[i].x, records[i].y};
+  BYTE* printable = reinterpret_cast<BYTE*>(points + count);
+  for (DWORD i = 0, at = 0; i < count; ++i) {
+    points[i] = {records[i].x, records[i].y};
+    const bool pair = doubleByte && records[i].byteCount == 2;
+    printable[at] = !pair && codes[at] < kFirstPrintingCode ? kSpace : codes[at];
+    if (pair) {
+      printable[at + 1] = codes[at + 1];
+      at += 2;
+    } else {
+      at += 1;
+    }
+  }
   // Text leaves the printer's cursor behind the string, so the cached point says nothing here.
   PDL_MoveTextCursor(pdev, &points[0], TRUE);
-  // A run of a double-byte font holds two code bytes for each of its two-byte characters.
-  if (font != nullptr && font->ifi != nullptr && IsDoubleByteCharset(font->ifi->jWinCharSet))
-    WriteDoubleByteText(pdev, s, count, codes, records);
+  if (doubleByte)
+    WriteDoubleByteText(pdev, s, count, printable, records);
   else
-    XL_Text(pdev, 0, points[0].x, points[0].y, codes, count, points);
+    XL_Text(pdev, 0, points[0].x, points[0].y, printable, count, points);
   PDL_Free(s, points);
   return TRUE;
 }

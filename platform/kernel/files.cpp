@@ -595,7 +595,29 @@ static std::u16string PlatformEnvironmentValue(const std::u16string& name, bool*
   return XlUtf16FromUtf8(value);
 }
 
-DWORD ExpandEnvironmentStringsW(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize) {
+static std::map<std::string, std::string>& UserEnvironment() {
+  static std::map<std::string, std::string> values;
+  return values;
+}
+
+void XlSetUserEnvironmentValue(const char* name, const char* value) {
+  if (name == nullptr) return;
+  if (value == nullptr) {
+    UserEnvironment().erase(name);
+  } else {
+    UserEnvironment()[name] = value;
+  }
+}
+
+static DWORD Expand(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize, bool forUser);
+
+DWORD XlExpandEnvironmentStringsForUser(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize) {
+  return Expand(lpSrc, lpDst, nSize, true);
+}
+
+DWORD ExpandEnvironmentStringsW(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize) { return Expand(lpSrc, lpDst, nSize, false); }
+
+static DWORD Expand(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize, bool forUser) {
   if (lpSrc == nullptr) return FailWith(ERROR_INVALID_PARAMETER, 0u);
   std::u16string src = lpSrc, out;
   std::size_t i = 0;
@@ -606,7 +628,16 @@ DWORD ExpandEnvironmentStringsW(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize) {
       continue;
     }
     bool found = false;
-    std::u16string value = PlatformEnvironmentValue(src.substr(i + 1, end - i - 1), &found);
+    const std::u16string name = src.substr(i + 1, end - i - 1);
+    std::u16string value;
+    auto own = forUser ? UserEnvironment().find(XlUtf8FromUtf16(name)) : UserEnvironment().end();
+    if (own != UserEnvironment().end()) {
+      found = true;
+      const std::string& v = own->second;
+      value = !v.empty() && v[0] == '/' ? XlWindowsPathFromUnix(v) : XlUtf16FromUtf8(v);
+    } else {
+      value = PlatformEnvironmentValue(name, &found);
+    }
     if (found) {
       out += value;
     } else {
@@ -633,4 +664,7 @@ DWORD GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize) {
 
 void XlSetDiskFreeBytes(long long bytes) { g_diskFree = bytes; }
 
-void xlk::FilesResetForTest() { g_diskFree = -1; }
+void xlk::FilesResetForTest() {
+  g_diskFree = -1;
+  UserEnvironment().clear();
+}

@@ -23,6 +23,8 @@ constexpr DWORD kSlotDownloadText = 48;
 constexpr DWORD kSlotBitmapText = 49;
 constexpr DWORD kSlotSelectClip = 35;
 constexpr DWORD kSlotFillOpaque = 41;
+// The most characters one text call may hold: the stream counts them in 16 bits.
+constexpr ULONG kMaxTextGlyphs = 0xFFFF;
 
 using PFN_TextPath = BOOL (*)(PDEV*, SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*);
 using PFN_DeviceText = BOOL (*)(PDEV*, SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD);
@@ -113,6 +115,13 @@ BOOL Vec_TextOut(PDEV* pdev, SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ*
                                   pboOpaque, pptlOrg, static_cast<ULONG>(mix));
   BOOL result = FALSE;
   do {
+    // A string with no characters has nothing to place, and one past what a text operator's
+    // 16-bit count carries cannot be sent: both are refused with their reason.
+    const ULONG glyphs = pstro->cGlyphs & 0x7FFFFFFF;
+    if (glyphs == 0 || glyphs > kMaxTextGlyphs) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      break;
+    }
     const bool deviceFont = (pfo->flFontType & FO_TYPE_DEVICE) != 0;
     // Device fonts are numbered from 1: face 0 names no font, like a face above the count.
     if (deviceFont && (pfo->iFace == 0 || pfo->iFace > pdev->cDeviceFonts)) {

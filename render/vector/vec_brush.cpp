@@ -149,7 +149,7 @@ ULONG Vec_GetBrushColor(PDEV* pdev, BRUSHOBJ* pbo) {
     return pbo->iSolidColor == kNotSolid ? kNotSolid : MonoEntry(pbo->iSolidColor);
   }
   const ULONG color = pbo->iSolidColor;
-  if (color != kNotSolid && pdev->bProp20040Bit24 != 0) return (color & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0;
+  if (color != kNotSolid && pdev->bForceBlack != 0) return (color & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0;
   return color;
 }
 

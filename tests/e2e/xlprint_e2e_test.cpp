@@ -553,6 +553,124 @@ TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {
   EXPECT_NE(std::string(owner->value.begin(), owner->value.end()).find("alice"), std::string::npos);
 }
 
+// Settings of the model option module's block, set as an application sets them (the block of
+// its devmode reached through the configuration library, the installed options through the
+// printer's device options), reach the job's header on both framings.
+TEST_F(XlprintEndToEnd, ModuleSettingsAndDeviceOptionsReachTheJob) {
+  auto print = [this](const Model& model, const std::vector<PrintSetting>& settings) {
+    PrintOutcome outcome;
+    std::string error;
+    EXPECT_TRUE(Print(model, JobFile(model.packetFramed ? "packet_page.job" : "mono_lines.job"), settings, false,
+                      &outcome, &error))
+        << error;
+    return xlstream::JobView(outcome.bytes);
+  };
+  auto firstByte = [](const xlstream::JobView& v, uint16_t id) {
+    const xldump::PacketAttribute* a = v.packetAttribute(id);
+    return a != nullptr && !a->value.empty() ? int{a->value[0]} : -1;
+  };
+
+  // The printer's capability word, which the model option module computes per model and option
+  // level, decides the image-shift items: present on both framings of these models.
+  {
+    const xlstream::JobView pjl = print(kMonoPjl, {});
+    ExpectJobFrame(pjl, kMonoPjl, 2, "mono lines");
+    for (const char* key : {"FRONTSIDEXIMAGESHIFT", "FRONTSIDEYIMAGESHIFT", "BACKSIDEXIMAGESHIFT", "BACKSIDEYIMAGESHIFT"})
+      EXPECT_EQ(pjl.ticket(key).value_or("absent"), "0") << key;
+    const xlstream::JobView packets = print(kColourPacket, {});
+    for (uint16_t id : {2040, 2041, 2313}) EXPECT_NE(packets.packetAttribute(id), nullptr) << id;
+  }
+
+  // Perfect binding: the job header writes its lines only where the capability word has the
+  // perfect binder (option level 2 of this model), and then reads the job's switch from the
+  // same settings field that the packets' binding mode reads.
+  {
+    EXPECT_FALSE(print(kMonoPjl, {{"perfect-binding", "on"}}).ticket("PERFECTBINDING").has_value());
+    EXPECT_EQ(print(kMonoPjl, {{"option-level", "2"}}).ticket("PERFECTBINDING").value_or(""), "GENERICOFF");
+    const xlstream::JobView on = print(kMonoPjl, {{"option-level", "2"}, {"perfect-binding", "on"}});
+    EXPECT_EQ(on.ticket("PERFECTBINDING").value_or(""), "GENERICON");
+    EXPECT_EQ(on.ticket("LAYOUTPERFECTBINDING").value_or(""), "LEFTFACE");
+    EXPECT_EQ(firstByte(print(kColourPacket, {}), 2176), 1);
+    EXPECT_EQ(firstByte(print(kColourPacket, {{"perfect-binding", "on"}}), 2176), 6);
+  }
+
+  // The output bin of the block: a ticket line on the PJL-framed model, the output item on the
+  // packet-framed one.
+  {
+    EXPECT_EQ(print(kMonoPjl, {}).ticket("OUTPUTBIN").value_or(""), "AUTO");
+    EXPECT_EQ(print(kMonoPjl, {{"bin", "4"}}).ticket("OUTPUTBIN").value_or(""), "FINISHER1");
+    EXPECT_EQ(print(kMonoPjl, {{"bin", "9"}}).ticket("OUTPUTBIN").value_or(""), "FINISHER2");
+    const int plain = firstByte(print(kMonoPacket, {}), 2009);
+    const int finisher = firstByte(print(kMonoPacket, {{"bin", "4"}}), 2009);
+    EXPECT_NE(plain, -1);
+    EXPECT_NE(finisher, -1);
+    EXPECT_NE(finisher, plain);
+  }
+}
+
+// Every field of the module's settings block that a ticket line or a packet item of these
+// models reads, set by its name in the job's devmode as an application would, is found in the
+// decoded job; a job without it has the line or item in another form.
+TEST_F(XlprintEndToEnd, EachBlockFieldReachesItsTicketLineOrPacketItem) {
+  auto print = [this](const Model& model, const std::vector<PrintSetting>& settings) {
+    PrintOutcome outcome;
+    std::string error;
+    EXPECT_TRUE(Print(model, JobFile(model.packetFramed ? "packet_page.job" : "mono_lines.job"), settings, false,
+                      &outcome, &error))
+        << error;
+    return xlstream::JobView(outcome.bytes);
+  };
+  struct TicketCase {
+    const char* field;  // NAME=VALUE of --module-setting
+    const char* key;
+    const char* value;
+  } tickets[] = {
+      {"SettingsFlags=1", "SORTERMODE", "GROUPWOSHIFT"}, {"LineControl=1", "LINECONTROL", "GENERICON"},
+      {"TrimFlags=1", "TRIMMING", "GENERICON"},          {"OutputBin=4", "OUTPUTBIN", "FINISHER1"},
+      {"PrintFace=1", "PRINTFACE", "FACEDOWN"},          {"Refine=1", "REFINE", "GENERICON"},
+      {"SetCount=2", "SHIFTNUMBER", "2"},                {"PageOrder=1", "PAGEORDER", "REVERSE"},
+      {"FoldMode=1", "CFOLD", "GENERICON"},              {"InsertFlags=1", "FRONTCOVERMODE", "BLANK"},
+      {"ChapterPages=1", "CHAPTERSTART", "1"},           {"LoginMode=2", "USERID", ""},
+  };
+  const xlstream::JobView plainPjl = print(kMonoPjl, {});
+  for (const TicketCase& c : tickets) {
+    SCOPED_TRACE(c.field);
+    const xlstream::JobView view = print(kMonoPjl, {{"module-setting", c.field}});
+    ExpectJobFrame(view, kMonoPjl, 2, "mono lines");
+    EXPECT_EQ(view.ticket(c.key).value_or("absent"), c.value);
+    EXPECT_NE(plainPjl.ticket(c.key).value_or("absent"), c.value);
+  }
+  // The resolution mode's 2400-by-600 bit goes into a plain PJL line.
+  EXPECT_EQ(print(kMonoPjl, {{"module-setting", "ResolutionMode=2"}}).pjlSet("RESOLUTION").value_or(""), "2400x600");
+  EXPECT_NE(plainPjl.pjlSet("RESOLUTION").value_or(""), "2400x600");
+
+  struct ItemCase {
+    const char* field;
+    uint16_t id;
+    int firstByte;  // -1: only "differs from the job without the field"
+  } items[] = {
+      {"ResolutionMode=1", 58, -1}, {"LineControl=1", 2179, 1}, {"OutputBin=4", 2009, 0x6A},
+      {"PrintFace=1", 2123, 2},     {"PerfectBinding=1", 2176, 6}, {"OffsetOn=1", 2122, 2},
+      {"FoldMode=1", 2010, -1},     {"InsertFlags=1", 2173, 2},
+  };
+  const xlstream::JobView plainPackets = print(kMonoPacket, {});
+  for (const ItemCase& c : items) {
+    SCOPED_TRACE(c.field);
+    const xlstream::JobView view = print(kMonoPacket, {{"module-setting", c.field}});
+    ExpectJobFrame(view, kMonoPacket, 1, "packet page");
+    const xldump::PacketAttribute* with = view.packetAttribute(c.id);
+    const xldump::PacketAttribute* without = plainPackets.packetAttribute(c.id);
+    ASSERT_NE(with, nullptr);
+    ASSERT_FALSE(with->value.empty());
+    if (c.firstByte >= 0) {
+      EXPECT_EQ(with->value[0], c.firstByte);
+    }
+    if (without != nullptr) {
+      EXPECT_NE(with->value, without->value);
+    }
+  }
+}
+
 // Secure print: the user's PIN reaches the printer in the job header and nowhere else; a job
 // without it carries none.
 TEST_F(XlprintEndToEnd, SecurePrintCarriesThePinToThePrinter) {
@@ -625,6 +743,7 @@ TEST_F(XlprintEndToEnd, TheDeviceAfterAResetSendsTheLineAndFillStateAgain) {
   ASSERT_TRUE(ParseJobDescription("document \"reset state\"\npage\nline 600,600 3000,600 pen=4\n"
                                   "page orientation=landscape\n"
                                   "line 600,2600 4200,2600 pen=40 stroke=hatch:bdiagonal:black\n"
+                                  "line 600,3000 4200,3000 pen=40 stroke=pattern:checker:black\n"
                                   "line 600,1400 1800,1300 3000,1500 pen=30\n"
                                   "polygon 2400,1600 4000,1600 3200,2400 fill=solid:#808080 rule=alternate\n",
                                   "reset state", "", &job, &error))
@@ -642,21 +761,39 @@ TEST_F(XlprintEndToEnd, TheDeviceAfterAResetSendsTheLineAndFillStateAgain) {
     const std::vector<std::string> page2 = view.operatorNamesBetween(*second, "EndPage");
     for (const char* op : {"SetLineJoin", "SetLineCap", "SetFillMode"})
       EXPECT_NE(std::find(page2.begin(), page2.end(), op), page2.end()) << op << " on the page after the reset";
-    // The pen's hatch: one pattern on the second page, with ink and paper both in it.
-    const auto pattern = view.indexOf("BeginRastPattern", *second);
-    ASSERT_TRUE(pattern.has_value());
-    const xlstream::DecodedRaster cell = xlstream::DecodeRastPattern(view.decoding(), *pattern);
-    ASSERT_TRUE(cell.ok) << cell.error;
-    size_t set = 0, bits = 0;
-    for (const auto& row : cell.rows) {
-      for (size_t x = 0; x < cell.width; ++x) {
-        set += (row[x / 8] >> (7 - x % 8)) & 1;
-        ++bits;
+    // The pens' hatch and checker patterns on the second page, each with ink and paper in it (a
+    // checker drawn on the pattern colours of zeroed caches would be black on black).
+    size_t patterns = 0;
+    for (auto at = view.indexOf("BeginRastPattern", *second); at.has_value();
+         at = view.indexOf("BeginRastPattern", *at + 1)) {
+      const xlstream::DecodedRaster cell = xlstream::DecodeRastPattern(view.decoding(), *at);
+      ASSERT_TRUE(cell.ok) << cell.error;
+      size_t set = 0, bits = 0;
+      for (const auto& row : cell.rows) {
+        for (size_t x = 0; x < cell.width; ++x) {
+          set += (row[x / 8] >> (7 - x % 8)) & 1;
+          ++bits;
+        }
       }
+      EXPECT_GT(set, 0u) << "pattern " << patterns;
+      EXPECT_LT(set, bits) << "pattern " << patterns;
+      ++patterns;
     }
-    EXPECT_GT(set, 0u);
-    EXPECT_LT(set, bits);
+    EXPECT_GE(patterns, 2u);
   }
+}
+
+// A model that reports its jobs' pages to the accounting consumer says in the identity list
+// whether the user logs on at the device (no, by default).
+TEST_F(XlprintEndToEnd, TheIdentityListOfAnAccountedModelCarriesTheLoginItem) {
+  PrintOutcome outcome;
+  std::string error;
+  ASSERT_TRUE(Print(kColourPacket, JobFile("packet_page.job"), {}, false, &outcome, &error)) << error;
+  xlstream::JobView view(outcome.bytes);
+  ASSERT_TRUE(view.ok()) << view.errorText();
+  const xldump::PacketAttribute* login = view.packetAttribute(2287);
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->value, (std::vector<uint8_t>{0}));
 }
 
 // A PNG file of the job, copied pixel for pixel, reaches the page as an image of its size;

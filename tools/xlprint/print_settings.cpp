@@ -7,10 +7,13 @@
 #include <map>
 
 #include "config/object/config_object.h"
+#include "config/object/custom_paper_range.h"
 #include "config/object/driver_config_interface.h"
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "config/qmd/qmd_query.h"
+#include "model/options/block_field_write.h"
+#include "model/options/block_field_names.h"
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
 #include "plat/spooler.h"
@@ -44,6 +47,10 @@ constexpr DWORD kSettingPageLayout = 304;
 constexpr DWORD kSettingNupSelector = 305;
 constexpr DWORD kSettingBookletOption = 310;
 constexpr DWORD kSettingStaple = 315;
+// The address of the devmode's module settings block (pointer-sized, read only).
+constexpr DWORD kItemSettingsBlockAddress = 0x10005;
+// The device options record: the u16 at byte 12 holds the offset of the module's private block.
+constexpr DWORD kDeviceOptionsModuleOffsetAt = 12;
 constexpr DWORD kJobNameBytes = 33;
 constexpr DWORD kUserNameChars = 32;
 
@@ -97,8 +104,12 @@ constexpr SettingInfo kSettings[] = {
     {"nup", "1 or a pages-per-sheet count of the model's layouts (2, 4, 6, 9, 16)", true},
     {"user", "the name of the user who prints, 1 to 32 characters", true},
     {"pin", "secure print with a PIN of 1 to 7 digits", true},
-    {"bin", "output bin", false,
-     "the output bin is kept in the driver's module settings, which no devmode property or configuration call sets"},
+    {"bin", "the output bin code: 1 upper, 2 lower, 4 to 99 the finisher's and optional bins", true},
+    {"perfect-binding", "on | off (the job's perfect-binding switch)", true},
+    {"module-setting", "NAME=VALUE: a named field of the model option module's settings block, a number", true},
+    {"option-level", "0 .. 7: the printer's installed option level (a device option)", true},
+    {"device-option", "NAME=VALUE: a named field of the module's block of the printer's device options, a number", true},
+    {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {
@@ -232,6 +243,49 @@ class SettingsWriter {
         return Fail(s, "a PIN is 1 to 7 digits");
       if (!Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode")) return false;
       identity_.pin = s.value;
+    } else if (s.name == "bin") {
+      if (!Integer(v, 1, 99, &n) || n == 3) return Fail(s, "expected an output bin code 1, 2 or 4 to 99");
+      return ModuleSetting(s, settings_field::OutputBin, static_cast<DWORD>(n));
+    } else if (s.name == "perfect-binding") {
+      if (v != "on" && v != "off") return Fail(s, "expected on or off");
+      return ModuleSetting(s, settings_field::PerfectBinding, v == "on" ? 1 : 0);
+    } else if (s.name == "module-setting") {
+      const std::size_t eq = s.value.find('=');
+      const SettingsField* field = eq == std::string::npos ? nullptr : FindNamedSettingsField(s.value.substr(0, eq));
+      if (field == nullptr) return Fail(s, "expected NAME=VALUE with a field name of the module's settings block");
+      const std::string number = s.value.substr(eq + 1);
+      const bool negative = !number.empty() && number[0] == '-';
+      if (!Integer(negative ? number.substr(1) : number, 0, 999999999, &n)) return Fail(s, "the value is a whole number");
+      return ModuleSetting(s, *field, static_cast<DWORD>(negative ? -n : n));
+    } else if (s.name == "device-option") {
+      const std::size_t eq = s.value.find('=');
+      const PrivateField* field = eq == std::string::npos ? nullptr : FindNamedPrivateField(s.value.substr(0, eq));
+      if (field == nullptr) return Fail(s, "expected NAME=VALUE with a field name of the module's device options");
+      if (!Integer(s.value.substr(eq + 1), 0, 999999999, &n)) return Fail(s, "the value is a whole number");
+      return DeviceOption(s, [field, n](BYTE* block) {
+        return WritePrivateValue(block, kPrivateBlockSize, *field, static_cast<DWORD>(n)) != FALSE;
+      });
+    } else if (s.name == "option-level") {
+      if (!Integer(v, 0, 7, &n)) return Fail(s, "expected 0 to 7");
+      return DeviceOption(s, [n](BYTE* block) {
+        return WritePrivateValue(block, kPrivateBlockSize, private_field::OptionCount, static_cast<DWORD>(n)) != FALSE;
+      });
+    } else if (s.name == "source-paper") {
+      long source = 0, paper = 0;
+      const std::size_t colon = v.find(':');
+      const bool negative = colon != std::string::npos && colon + 1 < v.size() && v[colon + 1] == '-';
+      if (colon == std::string::npos || !Integer(v.substr(0, colon), 1, 32767, &source) ||
+          !Integer(v.substr(colon + (negative ? 2 : 1)), 0, 32767, &paper))
+        return Fail(s, "expected SOURCE:PAPER, two paper ids");
+      if (negative) paper = -paper;
+      return DeviceOption(s, [source, paper](BYTE* block) {
+        const auto put16 = [block](DWORD at, DWORD value) {
+          return WritePrivateValue(block, kPrivateBlockSize, private_field::SourceEntries, value & 0xFF, at) &&
+                 WritePrivateValue(block, kPrivateBlockSize, private_field::SourceEntries, (value >> 8) & 0xFF, at + 1);
+        };
+        return put16(PrivateSourceEntry::kSourceId, static_cast<DWORD>(source)) &&
+               put16(PrivateSourceEntry::kPaperId, static_cast<DWORD>(static_cast<WORD>(paper)));
+      });
     } else if (s.name == "user") {
       if (s.value.empty() || XlUtf16FromUtf8(s.value).size() > kUserNameChars) return Fail(s, "a user name is 1 to 32 characters");
       for (unsigned char c : s.value)
@@ -253,6 +307,37 @@ class SettingsWriter {
   bool Set(const PrintSetting& s, DWORD id, T value, const char* what) {
     if (config_->SetDevmodeProperty(config_, dm(), id, &value, sizeof value)) return true;
     return Fail(s, std::string("the driver refused the ") + what + " (devmode setting " + std::to_string(id) + ")");
+  }
+
+  // A field of the module's settings block in the job's devmode, found through the configuration
+  // library's settings-block address item and written through the module's layout.
+  bool ModuleSetting(const PrintSetting& s, const SettingsField& field, DWORD value) {
+    UINT_PTR address = 0;
+    if (!config_->GetDevmodeProperty(config_, dm(), kItemSettingsBlockAddress, &address, sizeof address) || address == 0)
+      return Fail(s, "the devmode has no module settings block");
+    const auto* base = reinterpret_cast<const BYTE*>(dm());
+    const auto* block = reinterpret_cast<BYTE*>(address);
+    if (block < base || block + kSettingsBlockSize > base + bytes_->size())
+      return Fail(s, "the module settings block lies outside the devmode");
+    if (!WriteSettingsValue(bytes_->data() + (block - base), kSettingsBlockSize, field, value))
+      return Fail(s, "the module settings block has no place for it");
+    return true;
+  }
+
+  // A device option of the printer: its device options record, read from the configuration
+  // library, changed in the module's private block and written back for the printer.
+  template <class Change>
+  bool DeviceOption(const PrintSetting& s, Change change) {
+    const DWORD size = config_->GetDeviceOptionsSize(config_);
+    std::vector<BYTE> record(size);
+    if (size < kDeviceOptionsModuleOffsetAt + 2 || !config_->CopyDeviceOptions(config_, record.data()))
+      return Fail(s, "the configuration library gives no device options for the printer");
+    const DWORD at = record[kDeviceOptionsModuleOffsetAt] | (DWORD{record[kDeviceOptionsModuleOffsetAt + 1]} << 8);
+    if (at == 0 || static_cast<unsigned long long>(at) + kPrivateBlockSize > size)
+      return Fail(s, "the printer's device options hold no module block");
+    if (!change(record.data() + at)) return Fail(s, "the module block has no place for it");
+    if (!config_->WriteDeviceOptions(config_, record.data())) return Fail(s, "the configuration library refused the device options");
+    return true;
   }
 
   bool Finishing(const PrintSetting& s, DWORD flag, bool on) {
@@ -332,24 +417,21 @@ class SettingsWriter {
     return true;
   }
 
-  // "custom sizes from 70x148mm to 216x356mm (width x length)" from the description's custom-size
-  // ranges (tenths of a millimetre), empty for a model that takes none.
-  std::string CustomSizeRange() {
-    const PrinterDescription* d = config_->GetDescription(config_);
-    if (d == nullptr || d->device.customSizes.items == nullptr || d->device.customSizes.count == 0) return "";
-    const auto& ranges = d->device.customSizes;
-    QmdPair least = ranges.items[0].minSize, most = ranges.items[0].maxSize;
-    for (WORD i = 1; i < ranges.count; ++i) {
-      if (ranges.items[i].maxSize.a > most.a) most = ranges.items[i].maxSize;
-      if (ranges.items[i].minSize.a < least.a) least = ranges.items[i].minSize;
-    }
-    auto mm = [](long tenths) {
+  // A size in tenths of a millimetre as "WxHmm", with a decimal only where there is one.
+  static std::string Millimetres(LONG width, LONG length) {
+    auto mm = [](LONG tenths) {
       return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : std::string());
     };
-    auto size = [&](const QmdPair& p) {
-      return mm(static_cast<long>(p.a)) + "x" + mm(static_cast<long>(p.b)) + "mm";
-    };
-    return "custom sizes from " + size(least) + " to " + size(most) + " (width x length)";
+    return mm(width) + "x" + mm(length) + "mm";
+  }
+
+  // "custom sizes from 70x148mm to 216x356mm (width x length)" from the model's custom-size range,
+  // empty for a model that takes none.
+  std::string CustomSizeRange() {
+    CustomPaperRange range{};
+    if (!CFG_GetCustomPaperRange(config_->GetDescription(config_), &range)) return "";
+    return "custom sizes from " + Millimetres(range.minWidth, range.minLength) + " to " +
+           Millimetres(range.maxWidth, range.maxLength) + " (width x length)";
   }
 
   bool Paper(const PrintSetting& s, const std::string& v) {
@@ -368,6 +450,12 @@ class SettingsWriter {
         dm()->dmPaperSize = list[i].paperId;
         dm()->dmFields |= kDmPaperSize;
         if (custom) {
+          // A size outside the model's range would be changed to another one by the driver.
+          CustomPaperRange range{};
+          if (CFG_GetCustomPaperRange(config_->GetDescription(config_), &range) &&
+              !CFG_CustomPaperFits(range, w * 10, l * 10)) {
+            return Fail(s, "the model takes " + CustomSizeRange());
+          }
           dm()->dmPaperWidth = static_cast<SHORT>(w * 10);
           dm()->dmPaperLength = static_cast<SHORT>(l * 10);
           dm()->dmFields |= kDmPaperWidth | kDmPaperLength;

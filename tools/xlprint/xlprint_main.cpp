@@ -49,7 +49,9 @@ constexpr char kUsage[] =
     "  --paper NAME|WxHmm  --orientation portrait|landscape  --copies N  --collate on|off\n"
     "  --duplex off|long|short  --resolution DPI  --color color|mono  --source NAME\n"
     "  --media NAME  --staple off|9..17  --punch off|left|right|top|bottom  --fold on|off\n"
-    "  --booklet on|off  --nup N  --user NAME  --job-name NAME  (--bin: refused)\n"
+    "  --booklet on|off  --nup N  --user NAME  --job-name NAME  --bin CODE\n"
+    "  --perfect-binding on|off  --module-setting NAME=VALUE  --option-level N\n"
+    "  --source-paper SOURCE:PAPER  --device-option NAME=VALUE\n"
     "  --pin DIGITS | --pin - (read from standard input) | --pin-file FILE  secure print\n";
 
 struct Options {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/options/block_field_read.h"
 #include "model/profiles/profile_tables.h"
 #include "pdl/pclxl/jobattr/jpk_attributes.h"
 #include "pdl/pclxl/jobattr/jpk_output.h"
@@ -22,35 +23,17 @@ DWORD Setting(PDEV* device, DWORD number, DWORD width) {
   return DWORD{buffer[0]} | (DWORD{buffer[1]} << 8) | (DWORD{buffer[2]} << 16) | (DWORD{buffer[3]} << 24);
 }
 
-// The blocks' sizes as the model option module lays them out; a field past the end reads 0.
-constexpr DWORD kSettingsBlockBytes = 0x620;
-constexpr DWORD kPrivateBlockBytes = 0x638;
-
-DWORD BlockField(const BYTE* block, DWORD size, WORD offset, DWORD width) {
-  if (block == nullptr || DWORD{offset} + width > size) return 0;
-  DWORD v = 0;
-  for (DWORD i = 0; i < width; ++i) v |= DWORD{block[offset + i]} << (8 * i);
-  return v;
+// Fields of the model option module's blocks, read through its layout tables.
+DWORD PrivateValue(PDEV* device, const PrivateField& field) {
+  return ReadPrivateValue(Svc().GetPrivateBlock != nullptr ? Svc().GetPrivateBlock(device) : nullptr, kPrivateBlockSize,
+                          field);
 }
-DWORD PrivateField(PDEV* device, WORD offset, DWORD width) {
-  return BlockField(Svc().GetPrivateBlock != nullptr ? Svc().GetPrivateBlock(device) : nullptr, kPrivateBlockBytes,
-                    offset, width);
-}
-DWORD SettingsField(PDEV* device, WORD offset, DWORD width) {
-  return BlockField(Svc().GetSettingsBlock != nullptr ? Svc().GetSettingsBlock(device) : nullptr, kSettingsBlockBytes,
-                    offset, width);
+DWORD SettingsValue(PDEV* device, const SettingsField& field) {
+  return ReadSettingsValue(Svc().GetSettingsBlock != nullptr ? Svc().GetSettingsBlock(device) : nullptr,
+                           kSettingsBlockSize, field);
 }
 
-// Block fields, little-endian as the model option module stores them.
-constexpr WORD kPrivateFeatureWord = 0x58C;
-constexpr WORD kSettingsPerfectBinding = 0xF6;
-constexpr WORD kSettingsDocNameMode = 0x3CA;
-constexpr WORD kSettingsFinishedPaper = 0x102;       // 16-bit
-constexpr WORD kSettingsInsertFlags = 0x1FC;         // bit 0 front cover, bit 1 back cover
-constexpr WORD kSettingsFrontCoverMode = 0x204;      // byte
-constexpr WORD kSettingsFinishedCustomWidth = 0x5F4;  // 16-bit signed each
-constexpr WORD kSettingsFinishedCustomHeight = 0x5F6;
-
+// Bits of the private capability word (the job-control code's feature word).
 constexpr DWORD kFeaturePerfectBinding = 1u << 27;
 constexpr DWORD kFeatureImageShifts = 1u << 25;
 constexpr DWORD kFeatureBlankList = 1u << 26;
@@ -146,8 +129,8 @@ WORD LanguageCode() {
 
 bool Bit(DWORD value, int n) { return (value >> n) & 1; }
 
-DWORD FeatureWord(PDEV* device) { return PrivateField(device, kPrivateFeatureWord, 4); }
-bool PerfectBinding(PDEV* device) { return SettingsField(device, kSettingsPerfectBinding, 2) == 1; }
+DWORD FeatureWord(PDEV* device) { return PrivateValue(device, private_field::CapabilityWord); }
+bool PerfectBinding(PDEV* device) { return SettingsValue(device, settings_field::PerfectBinding) == 1; }
 BYTE StapleRemapMode(PDEV* device) {
   return Svc().GetStapleRemapMode != nullptr ? Svc().GetStapleRemapMode(device) : 0;
 }
@@ -155,11 +138,11 @@ bool OneOf023(DWORD v) { return v == 0 || v == 2 || v == 3; }
 
 // Attribute 2336 of a perfect-bound job: the finished book's height and width.
 void SendFinishedSize(PDEV* device, JobAttributePacket* p) {
-  USHORT paper = static_cast<USHORT>(SettingsField(device, kSettingsFinishedPaper, 2));
+  USHORT paper = static_cast<USHORT>(SettingsValue(device, settings_field::FinishedPaperSize));
   DWORD dims[2] = {};  // width, height
   if (paper == 256) {
-    dims[0] = static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(SettingsField(device, kSettingsFinishedCustomWidth, 2))));
-    dims[1] = static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(SettingsField(device, kSettingsFinishedCustomHeight, 2))));
+    dims[0] = static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(SettingsValue(device, settings_field::FinishedCustomWidth))));
+    dims[1] = static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(SettingsValue(device, settings_field::FinishedCustomHeight))));
   } else {
     const JpkOutput* out = JPK_Output();
     if (out != nullptr && out->GetPaperDims != nullptr && !out->GetPaperDims(device, paper, dims)) dims[0] = dims[1] = 0;
@@ -444,7 +427,7 @@ void PDL_WriteIdentityList(PDEV* device, JobAttributePacket* p) {
     mode = 4;
   } else {
     mode = 1;
-    if ((s102 == 1 || (s102 & 0x10)) && s312 == 1 && SettingsField(device, kSettingsDocNameMode, 2) == 1) {
+    if ((s102 == 1 || (s102 & 0x10)) && s312 == 1 && SettingsValue(device, settings_field::DocNameMode) == 1) {
       mode = 0x8001;
     }
   }
@@ -563,7 +546,7 @@ void PDL_WriteBindingMode(PDEV* device) {
   BYTE first = 1, second = 0;
   if (!ResetMode(device)) {
     DWORD booklet = Setting(device, 310, 1);
-    if (SettingsField(device, kSettingsPerfectBinding, 2) == 1) {
+    if (SettingsValue(device, settings_field::PerfectBinding) == 1) {
       first = booklet == 0 ? 6 : booklet == 1 ? 7 : 1;
     } else if (Setting(device, 304, 1) == 2) {
       first = booklet == 0 ? 2 : booklet == 1 ? 3 : 1;
@@ -624,9 +607,22 @@ void PDL_WritePaperSource(PDEV* device) {
       second = 5;
     }
     // With the back cover on, the source is not named.
-    if (!(SettingsField(device, kSettingsInsertFlags, 1) & 0x02) && Svc().GetSourceKind != nullptr) {
+    if (!(SettingsValue(device, settings_field::InsertFlags) & 0x02) && Svc().GetSourceKind != nullptr) {
       record.name.kind = Svc().GetSourceKind(device, static_cast<WORD>(Setting(device, 205, 2)));
     }
+    // The model's media descriptor of the page's paper: media code, second byte, size code and
+    // the two dimensions. A model without one keeps the record's zeros.
+    BYTE descriptor[4] = {record.code, record.qualifier, static_cast<BYTE>(record.size),
+                          static_cast<BYTE>(record.size >> 8)};
+    DWORD dims[2] = {record.width, record.length};
+    const USHORT paper = Svc().GetPaperSizeId != nullptr ? Svc().GetPaperSizeId(device) : 0;
+    Slot<MOPE_MOP_MediaDescriptor>(device, reinterpret_cast<MediaCode*>(descriptor), reinterpret_cast<CustomSize*>(dims),
+                                   static_cast<USHORT>(0), paper);
+    record.code = descriptor[0];
+    record.qualifier = descriptor[1];
+    record.size = static_cast<WORD>(descriptor[2] | (descriptor[3] << 8));
+    record.width = dims[0];
+    record.length = dims[1];
   }
   SendB(device, Packet(device), 68, &first, &second, &record);
 }
@@ -650,7 +646,7 @@ void PDL_WriteGutter(PDEV* device) {
       value = -value;
     }
     // So does a front cover in layout 3 bound at edge 3 in portrait.
-    if ((SettingsField(device, kSettingsInsertFlags, 1) & 0x01) && SettingsField(device, kSettingsFrontCoverMode, 1) != 0 &&
+    if ((SettingsValue(device, settings_field::InsertFlags) & 0x01) && SettingsValue(device, settings_field::FrontCoverMode) != 0 &&
         layout == 3 && OneOf023(scaling) && edge == 3 && orientation == 1) {
       value = -value;
     }

@@ -62,6 +62,7 @@ struct JpkSectionServices {
   // The job-attribute source code of a paper source in the model's table; 11 when absent.
   BYTE (*GetSourceKind)(PDEV* device, WORD sourceId);      // 11
   DWORD (*GetLayoutScaling)(PDEV* device);                 // kJpkLayoutScaling* bits; 0
+  USHORT (*GetPaperSizeId)(PDEV* device);                  // the page's paper number; 0
 };
 
 inline constexpr DWORD kJpkLayoutScaling = 0x1;   // the page layout scales the pages

@@ -48,6 +48,11 @@ void XlSetUserName(const std::u16string& name);
 void XlSetLogonDomain(const std::u16string& domain);
 void XlSetUserId(long uid);  // the SID's uid; -1 restores the real uid
 void XlSetThreadToken(bool impersonating);  // calling thread only
+// The logged-on user's own environment value (a Linux path becomes a platform path), which the
+// expansion for a user's token sees in place of the process's; NULL removes it.
+void XlSetUserEnvironmentValue(const char* name, const char* value);
+// %NAME% expansion for the user behind a token: the user's own values first, then the process's.
+DWORD XlExpandEnvironmentStringsForUser(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize);
 void XlSetSystemLocale(LCID lcid);           // also the user locale and languages
 void XlSetAnsiCodePage(UINT codePage);
 void XlSetVersion(DWORD major, DWORD minor, DWORD build);

@@ -190,7 +190,7 @@ TEST_F(ConfigObjectTest, DefaultSlotsOfTheHost) {
   ASSERT_NE(Create(), nullptr);
   DWORD size = 0, count = 9;
   BYTE byte = 0xFF;
-  EXPECT_TRUE(host()->DefSlot53(host(), &byte, &size, &count, 0));
+  EXPECT_TRUE(host()->DefBuildFontFaceName(host(), &byte, &size, &count, 0));
   EXPECT_EQ(byte, 0);
   EXPECT_EQ(size, 64u);
   EXPECT_EQ(count, 0u);

@@ -193,6 +193,85 @@ TEST_F(ResidentText, TheEngineIsToldOfTheFontsAndFacesOutsideThemAreRefused) {
   host.EndSpoolerJob();
 }
 
+// Codes below the space print nothing in the resident symbol sets; a document's text that holds
+// them (the universal exit and a PJL command among them) reaches the job as spaces, so no control
+// sequence of the document's stands in the stream.
+TEST_F(ResidentText, ControlCodesInTheTextGoOutAsSpaces) {
+  const std::u16string hostile = u"A\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x07\x1f\x20~B";
+  const std::vector<BYTE> spooled = PrintPage({{1, hostile, {300, 400}}});
+  host.DisableSurface();
+  host.DisablePdev();
+  xlstream::JobView job(spooled);
+  ASSERT_TRUE(job.ok()) << job.errorText();
+  std::string expected;
+  for (char16_t c : hostile) expected.push_back(c < 0x20 ? ' ' : static_cast<char>(c));
+  const auto* text = job.first("Text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(xlstream::AttrNumbers(*text, "TextData"), Codes(expected));
+  // Each character keeps its own place: the spacing has an entry for every code.
+  const auto spacing = xlstream::AttrNumbers(*text, "XSpacingData");
+  ASSERT_TRUE(spacing.has_value());
+  EXPECT_EQ(spacing->size(), hostile.size());
+  // The only universal exits are the job's own framing ones.
+  const std::string bytes(spooled.begin(), spooled.end());
+  size_t exits = 0;
+  for (size_t at = bytes.find("\x1b%-12345X"); at != std::string::npos; at = bytes.find("\x1b%-12345X", at + 1)) ++exits;
+  EXPECT_EQ(exits, job.uelCount());
+  EXPECT_EQ(bytes.find("@PJL ENTER LANGUAGE=PCL\r"), std::string::npos);
+}
+
+// A text with no characters, or with more than the 65,535 a text operator counts, is refused with
+// its reason (invalid parameter); the longest that fits goes out whole.
+TEST_F(ResidentText, TextsOutsideTheCountTheStreamCarriesAreRefusedWithTheirReason) {
+  EXPECT_TRUE(host.StartSpoolerJob());
+  EXPECT_TRUE(host.StartDoc());
+  EXPECT_TRUE(host.StartPage());
+  auto queryFont = host.Ddi<PFN_QueryFont>(INDEX_DrvQueryFont);
+  auto textOut = host.Ddi<PFN_TextOut>(INDEX_DrvTextOut);
+  ASSERT_NE(queryFont, nullptr);
+  ASSERT_NE(textOut, nullptr);
+  ULONG_PTR id = 0;
+  const IFIMETRICS* ifi = queryFont(reinterpret_cast<DHPDEV>(host.pdev()), 0, 1, &id);
+  ASSERT_NE(ifi, nullptr);
+  FONTOBJ* font = EngBld_CreateDeviceFont(1, ifi, 50, nullptr, 600);
+  const RECTL page{0, 0, 4000, 6000};
+  CLIPOBJ* clip = EngBld_TrivialClip(&page);
+  BRUSHOBJ* black = EngBld_SolidBrush(0);
+  struct Case {
+    size_t length;
+    bool printed;
+  };
+  for (const Case c : {Case{0, false}, Case{65535, true}, Case{65536, false}, Case{100000, false}}) {
+    const std::u16string text(c.length, u'a');
+    // An empty string still has a place to start from; the engine's builder wants one character.
+    STROBJ* run = EngBld_CreateString(font, c.length != 0 ? text.c_str() : u"a", c.length != 0 ? ULONG(c.length) : 1,
+                                      POINTL{300, 400}, nullptr, FALSE);
+    ASSERT_NE(run, nullptr) << c.length;
+    if (c.length == 0) run->cGlyphs = 0;
+    SetLastError(0);
+    EXPECT_EQ(textOut(host.Surface(), run, font, clip, nullptr, nullptr, black, nullptr, nullptr, 0x0D0D) != FALSE,
+              c.printed)
+        << c.length;
+    if (!c.printed) {
+      EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << c.length;
+    }
+    EngBld_DeleteString(run);
+  }
+  EngBld_DeleteFont(font);
+  EngBld_DeleteBrush(black);
+  EXPECT_TRUE(host.SendPage());
+  EXPECT_TRUE(host.EndDoc());
+  host.EndSpoolerJob();
+  host.DisableSurface();
+  host.DisablePdev();
+  xlstream::JobView job(XlSpoolerLastJobBytes());
+  ASSERT_TRUE(job.ok()) << job.errorText();
+  ASSERT_EQ(job.count("Text"), 1u);
+  const auto data = xlstream::AttrNumbers(*job.first("Text"), "TextData");
+  ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(data->size(), 65535u);
+}
+
 // Every block a device's fonts took goes back when the device is disabled, each to its own heap:
 // a second enable and disable leaves the process's heaps as they were.
 TEST_F(ResidentText, DisablingTheDeviceTakesItsFontList) {

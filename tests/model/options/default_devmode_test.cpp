@@ -9,6 +9,8 @@
 #include "model/options/settings_validation.h"
 #include "tests/support/options/fake_host.h"
 
+using namespace settings_field;
+
 namespace {
 
 using options_test::FakeHost;
@@ -141,34 +143,34 @@ TEST(DefaultDevmode, ModelNamesAreComparedExactly) {
   FakeHost fake;
   fake.description.modelName = u"Kyrel vD 5400C EUR PCL5c";
   Build(fake, 2047);
-  EXPECT_NE(GetSettingsField(fake.settingsBlock(), Sec1Field15) & 0x4, 0);
+  EXPECT_NE(GetSettingsField(fake.settingsBlock(), ImageFlags) & 0x4, 0);
   fake.description.modelName = u"kyrel vD 5400C EUR PCL5c";
   Build(fake, 2047);
-  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), Sec1Field15) & 0x4, 0);
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), ImageFlags) & 0x4, 0);
 }
 
 TEST(DefaultDevmode, PerModelSectionValues) {
   FakeHost fake;
   Build(fake, 2071);
-  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), Sec4Field10), 20);
-  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), Sec4Field40), 9);
-  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), Sec6Field24), 4);
-  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), Sec6Field34), 22);
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), TrimPosition), 20);
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), GutterFlags), 9);
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), TabSource), 4);
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), TabMediaKind), 22);
   EXPECT_EQ(fake.Property(0x40001, 2), 0x87);
   const std::vector<BYTE> colour = fake.PropertyBytes(0x50001, 180);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&colour[40])), "\\KYVQSRGB.ICC");
   EXPECT_EQ(colour[38], 1);  // enable
   Build(fake, 3001);
   EXPECT_EQ(GetSettingsField(fake.settingsBlock(), Sec4Field18), 1);
-  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), Sec4Field1), 0);
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), SettingsFlags), 0);
   const std::vector<BYTE> colour3001 = fake.PropertyBytes(0x50001, 180);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&colour3001[40])), "\\KYRVSRGB.ICC");
   EXPECT_EQ(colour3001[38], 0);
   EXPECT_EQ(colour3001[36], 1);   // mode forced on
   EXPECT_EQ(colour3001[149], 0);  // third intent
   Build(fake, 2049);
-  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), Sec4Field1), 0x400000);
-  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), Sec6Field1), 0xC0);
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), SettingsFlags), 0x400000);
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), MediaFlags), 0xC0);
   const std::vector<BYTE> colour2049 = fake.PropertyBytes(0x50001, 180);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&colour2049[40])), "\\SRGBCO~1.ICM");
 }

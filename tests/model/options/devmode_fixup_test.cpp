@@ -7,6 +7,8 @@
 #include "model/options/settings_block_layout.h"
 #include "tests/support/options/fake_host.h"
 
+using namespace settings_field;
+
 namespace {
 
 using options_test::FakeHost;
@@ -46,14 +48,14 @@ class FixupDevmode : public ::testing::Test {
     StoreLe32(fake.block(0x20000) + 80, 0x818205);  // 0x20040
     fake.block(0x90000)[4] = 4;                      // 0x90002
   }
-  void ForceSide() { SetSettingsField(fake.settingsBlock(), Sec4Field40, 0x89); }
+  void ForceSide() { SetSettingsField(fake.settingsBlock(), GutterFlags, 0x89); }
   BOOL Run() { return MDL_FixupDevmode(fake.host(), fake.devmode()); }
   FakeHost fake;
 };
 
 TEST_F(FixupDevmode, UnrestrictedDeviceWithoutTheSideBitLeavesTheDevmodeUntouched) {
   fake.deviceSetting207 = 1;
-  SetSettingsField(fake.settingsBlock(), Sec4Field40, 0x49);
+  SetSettingsField(fake.settingsBlock(), GutterFlags, 0x49);
   const std::vector<BYTE> before(fake.devmodeBytes(), fake.devmodeBytes() + options_test::kDevmodeSize);
   EXPECT_TRUE(Run());
   EXPECT_EQ(std::vector<BYTE>(fake.devmodeBytes(), fake.devmodeBytes() + options_test::kDevmodeSize), before);
@@ -95,7 +97,7 @@ TEST_F(FixupDevmode, RestrictedDeviceKeepsOtherOutputModesAndFeatureSevenSources
   fake.deviceSetting207 = 2;
   fake.description.finishing[1] = 1;
   StoreLe16(fake.block(0x20000) + 4, 0x21);
-  StoreLe32(fake.block(0x20000) + 8, 0x8);  // side bit set, Sec4Field40 clear: the bit goes
+  StoreLe32(fake.block(0x20000) + 8, 0x8);  // side bit set, GutterFlags clear: the bit goes
   EXPECT_TRUE(Run());
   EXPECT_EQ(fake.Property(0x20002, 2), 0x21);
   EXPECT_EQ(fake.Property(0x90002, 1), 4);

@@ -13,6 +13,7 @@
 #include "model/options/private_block_layout.h"
 #include "plat/kernel.h"
 #include "tests/support/options/fake_host.h"
+using namespace private_field;
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "tests/support/options/fake_host.h"
 #include "tests/support/options/stream_areas.h"
 
+using namespace settings_field;
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -22,7 +24,7 @@ class ParseSettings : public ::testing::Test {
   DWORD Parse(WORD driverVersion, Bytes* descriptorOverride = nullptr, Bytes* valueOverride = nullptr) {
     Bytes source(kSettingsBlockSize, 0);
     SetSettingsField(source.data(), Sec10Field1, 5);
-    SetSettingsField(source.data(), Sec1Field15, 0x11);
+    SetSettingsField(source.data(), ImageFlags, 0x11);
     areas = options_test::WriteModulePart(source.data());
     if (descriptorOverride) areas.descriptor = *descriptorOverride;
     if (valueOverride) areas.value = *valueOverride;
@@ -68,11 +70,11 @@ TEST_F(ParseSettings, DamagedStreamFailsKeepingVersionAndIcmButNotWhatWasRead) {
 TEST_F(ParseSettings, PropertyBitsFoldIntoSectionOneFlags) {
   StoreLe32(fake.block(0x20000) + 80, 0xC0000000);
   ASSERT_EQ(Parse(0x60F), 0x620u);
-  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), Sec1Field15), 0xC011);
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), ImageFlags), 0xC011);
   fake.ResetDevmode();
   StoreLe32(fake.block(0x20000) + 80, 0x80000000);
   ASSERT_EQ(Parse(0x60F), 0x620u);
-  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), Sec1Field15), 0x4011);
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), ImageFlags), 0x4011);
 }
 
 struct IcmCase {

@@ -10,6 +10,8 @@
 #include "model/options/settings_stream.h"
 #include "tests/support/options/stream_areas.h"
 
+using namespace settings_field;
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -136,9 +138,9 @@ TEST(ReadSettingsSections, ShortArraysKeepTheirRemainingElements) {
   Bytes v{0x05, 0x06};
   Bytes block(kSettingsBlockSize, 0x33);
   ASSERT_EQ(Read(d, v, block), 1u);
-  EXPECT_EQ(GetSettingsField(block.data(), Sec2Field1, 0), 5);
-  EXPECT_EQ(GetSettingsField(block.data(), Sec2Field1, 1), 6);
-  EXPECT_EQ(GetSettingsField(block.data(), Sec2Field1, 2), 0x33);
+  EXPECT_EQ(GetSettingsField(block.data(), MailboxNumbers, 0), 5);
+  EXPECT_EQ(GetSettingsField(block.data(), MailboxNumbers, 1), 6);
+  EXPECT_EQ(GetSettingsField(block.data(), MailboxNumbers, 2), 0x33);
 }
 
 TEST(ReadSettingsSections, ValueAreaOneByteShortFailsAtTheLastValueWithEarlierFieldsStored) {

@@ -10,6 +10,8 @@
 #include "tests/support/options/fake_host.h"
 #include "tests/support/options/stream_areas.h"
 
+using namespace settings_field;
+
 namespace {
 
 using options_test::FakeHost;
@@ -43,10 +45,10 @@ TEST(SerializeSettings, DescriptorAreaBeginsAndEndsAsTheFormatFixes) {
 TEST(SerializeSettings, SectionTwoCarriesMailboxesCountsAndItsString) {
   FakeHost fake;
   BYTE* block = fake.settingsBlock();
-  for (int i = 0; i < 100; ++i) SetSettingsField(block, Sec2Field1, i + 1, i);
-  SetSettingsField(block, Sec2Field2, 0x1234);
-  SetSettingsField(block, Sec2Field3, -2);
-  for (int i = 0; i < 25; ++i) SetSettingsField(block, Sec2Field4, 0x4100 + i, i);
+  for (int i = 0; i < 100; ++i) SetSettingsField(block, MailboxNumbers, i + 1, i);
+  SetSettingsField(block, MailboxCount, 0x1234);
+  SetSettingsField(block, DestinationNumber, -2);
+  for (int i = 0; i < 25; ++i) SetSettingsField(block, DestinationName, 0x4100 + i, i);
   const options_test::StreamAreas a = options_test::WriteModulePart(block);
   // Section 1 takes 2 + 1 + 20 * 2 descriptor bytes and 39 value bytes before it.
   EXPECT_EQ(Slice(a.descriptor, 45, 13),

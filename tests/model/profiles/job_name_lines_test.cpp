@@ -14,7 +14,6 @@ namespace {
 using profiles_test::FakeDevice;
 
 constexpr DWORD kProp100 = 100, kProp102 = 102, kProp262 = 262, kProp312 = 312;
-constexpr WORD kDocNameMode = 0x3CA, kDocNameText = 0x3D4, kJobInfoSource = 0x5F0;
 
 std::string JobLine(const std::string& name) { return "@PJL JOB NAME=\"" + name + "\"\n"; }
 std::string DocLine(const std::string& name) { return "@PJL COMMENT KYRPJL SET DOCNAME=\"" + name + "\"\n"; }
@@ -75,15 +74,15 @@ TEST_F(NameLines, Case3EscapeJobName) {
 
 TEST_F(NameLines, Case1TypedName) {
   dev.SetProperty(kProp312, 1, 1);
-  dev.SetSettings(kDocNameMode, 1, 2);
+  dev.SetSettings(settings_field::DocNameMode, 1);
   const std::string typed(64, 't');
-  dev.SetSettingsWide(kDocNameText, Wide(typed));
+  dev.SetSettingsWide(settings_field::DocNameText, Wide(typed));
   Document(u"Document");
   for (auto line : {PJL_WriteJobName_C7, PJL_WriteJobName_C27}) EXPECT_EQ(Run(line), JobLine(typed));
   for (auto line : {PJLEXT_WriteDocName_C7, PJLEXT_WriteDocName_C27, PJLEXT_WriteDocName_C56})
     EXPECT_EQ(Run(line), DocLine(typed));
 
-  dev.SetSettingsWide(kDocNameText, u"");
+  dev.SetSettingsWide(settings_field::DocNameText, u"");
   const std::string copy(100, 'c');
   dev.names.documentNameCopy = copy.c_str();
   EXPECT_EQ(Run(PJL_WriteJobName_C7), JobLine(copy.substr(0, 64))) << "empty typed name: the document name";
@@ -101,7 +100,7 @@ TEST_F(NameLines, Case2ConfiguredSource) {
   EXPECT_EQ(Run(PJLEXT_WriteDocName_C27), DocLine("Document"));
   EXPECT_EQ(Run(PJLEXT_WriteDocName_C7), DocLine("Stored")) << "the document name is not selectable";
 
-  dev.SetPrivate(kJobInfoSource, 1, 2);
+  dev.SetPrivate(private_field::JobInfoSource, 1);
   std::strcpy(dev.names.escapeName, "Record");
   EXPECT_EQ(Run(PJL_WriteJobName_C7), JobLine("Record"));
   dev.names.escapeNameWantsDocument = 1;

@@ -68,7 +68,7 @@ TEST_P(EveryClass, OrientationValue) {
   dev.page.paperSizeId = 9;
   EXPECT_EQ(PRF_PageOrientationValue(dev.pdev(), 1), 0);
   EXPECT_EQ(PRF_PageOrientationValue(dev.pdev(), 2), 1);
-  dev.SetSettings(profiles_test::kFakeRotate180Offset, 1, 2);
+  dev.SetSettings(settings_field::Rotate180, 1);
   const bool turns = !kNoOrientationEntry.count(cls) && cls != 15;
   EXPECT_EQ(PRF_PageOrientationValue(dev.pdev(), 1), turns ? 2 : 0);
   EXPECT_EQ(PRF_PageOrientationValue(dev.pdev(), 2), turns ? 3 : 1);

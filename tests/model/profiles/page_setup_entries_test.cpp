@@ -13,12 +13,9 @@
 namespace {
 
 using profiles_test::FakeDevice;
-using profiles_test::kFakeRotate180Offset;
 
 constexpr DWORD kProp110 = 110, kProp190 = 190, kProp301 = 301, kProp302 = 302, kProp304 = 304, kProp305 = 305,
                 kProp319 = 319;
-constexpr WORD kMixedSizeMode = 0xCE, kMixedSizeCriterion = 0xD0, kMixedSizeBinding = 0xD4, kMediaFlags = 0x1E8,
-               kInsertFlags = 0x1FC;
 
 // The page origin as the stream decoder reads it: one SetPageOrigin with an sint16 PageOrigin pair.
 struct Origin {
@@ -100,7 +97,7 @@ TEST_F(PageSetup, BindingEdgeRulesOfTheFullVariant) {
     d.SetProperty(kProp305, c.selector, 1);
     d.page.pageNumber = c.pageNumber;
     d.page.nupLayout = c.nupLayout;
-    d.SetSettings(kFakeRotate180Offset, c.rotate180 ? 1 : 0, 2);
+    d.SetSettings(settings_field::Rotate180, c.rotate180 ? 1 : 0);
     MOP_XLPageOrigin_C07(d.pdev());
     const Origin o = DecodeOrigin(d.xl);
     EXPECT_EQ(o.x, c.x);
@@ -160,9 +157,9 @@ TEST_F(PageSetup, ShiftGatesAndSuppression) {
     d.SetProperty(kProp110, c.layoutFlags, 4);
     d.SetProperty(kProp304, c.pageLayout, 1);
     d.SetProperty(kProp319, c.special, 1);
-    d.SetSettings(kMediaFlags, c.mediaFlags, 4);
-    d.SetSettings(kInsertFlags, c.insertFlags, 2);
-    d.SetSettings(kMixedSizeMode, c.mixedSizeMode, 2);
+    d.SetSettings(settings_field::MediaFlags, c.mediaFlags);
+    d.SetSettings(settings_field::InsertFlags, c.insertFlags);
+    d.SetSettings(settings_field::MixedSizeMode, c.mixedSizeMode);
     d.page.mediaId = c.mediaId;
     MOP_XLPageOrigin_C07(d.pdev());
     EXPECT_EQ(DecodeOrigin(d.xl).x, c.x);
@@ -214,7 +211,7 @@ TEST_F(PageSetup, OtherVariants) {
     d.SetProperty(kProp301, 0, 1);
     d.SetProperty(kProp302, 5, 1);
     d.SetProperty(kProp110, c.layoutFlags, 4);
-    d.SetSettings(kFakeRotate180Offset, c.rotate ? 1 : 0, 2);
+    d.SetSettings(settings_field::Rotate180, c.rotate ? 1 : 0);
     d.page.shiftTrimFlag = c.trim;
     c.variant(d.pdev());
     const Origin o = DecodeOrigin(d.xl);
@@ -250,9 +247,9 @@ TEST_F(PageSetup, MixedSizeBindingEdge) {
     SCOPED_TRACE(testing::Message() << "paper " << c.paper << " binding " << c.binding << " criterion " << c.criterion);
     FakeDevice d;
     d.SetProperty(kProp301, 1, 1);  // "keep" leaves the read edge, 1
-    d.SetSettings(kMixedSizeMode, 1, 2);
-    d.SetSettings(kMixedSizeBinding, c.binding, 4);
-    d.SetSettings(kMixedSizeCriterion, c.criterion, 4);
+    d.SetSettings(settings_field::MixedSizeMode, 1);
+    d.SetSettings(settings_field::MixedSizeBinding, c.binding);
+    d.SetSettings(settings_field::MixedSizeCriterion, c.criterion);
     d.page.paperSizeId = c.paper;
     BYTE edge = 0xFF;
     MOP_MixedBindingEdge(d.pdev(), c.orientation, &edge);
@@ -260,7 +257,7 @@ TEST_F(PageSetup, MixedSizeBindingEdge) {
   }
   FakeDevice plain;
   plain.SetProperty(kProp301, 3, 1);
-  plain.SetSettings(kMixedSizeBinding, 1, 4);
+  plain.SetSettings(settings_field::MixedSizeBinding, 1);
   plain.page.paperSizeId = 8;
   BYTE edge = 0;
   MOP_MixedBindingEdge(plain.pdev(), 1, &edge);
@@ -284,7 +281,7 @@ TEST_F(PageSetup, OrientationValues) {
   };
   for (const Case& c : cases) {
     FakeDevice d;
-    d.SetSettings(kFakeRotate180Offset, c.rotate ? 1 : 0, 2);
+    d.SetSettings(settings_field::Rotate180, c.rotate ? 1 : 0);
     d.page.paperSizeId = c.paper;
     EXPECT_EQ(c.variant(d.pdev(), c.in), c.out) << "paper " << c.paper << " in " << c.in;
   }
@@ -293,7 +290,7 @@ TEST_F(PageSetup, OrientationValues) {
 TEST_F(PageSetup, BindingSkipAndDeviceOptionQueries) {
   FakeDevice d;
   EXPECT_EQ(MOP_SkipsBindingShift_C34(d.pdev(), 1), 0u);
-  d.SetSettings(kMixedSizeMode, 1, 2);
+  d.SetSettings(settings_field::MixedSizeMode, 1);
   EXPECT_EQ(MOP_SkipsBindingShift_C34(d.pdev(), 1), 1u);
   EXPECT_EQ(MOP_SkipsBindingShift_C34(d.pdev(), 0), 0u);
   d.SetProperty(kProp110, 1, 4);
@@ -320,8 +317,8 @@ TEST_F(PageSetup, BindingSkipAndDeviceOptionQueries) {
   };
   for (const OptionCase& c : options) {
     FakeDevice o;
-    o.SetPrivate(profiles_test::kFakeOptionFlagsOffset, c.optionFlags, 1);
-    o.SetPrivate(profiles_test::kFakeMemorySizeOffset, c.memory, 4);
+    o.SetPrivate(private_field::OptionFlags, c.optionFlags);
+    o.SetPrivate(private_field::MemorySize, c.memory);
     o.SetPrivateProperty(519, c.option519);
     o.SetProperty(kProp190, c.finishing, 4);
     EXPECT_EQ(c.variant(o.pdev()), c.result);
@@ -357,9 +354,9 @@ TEST_F(PageSetup, SpineImageAndAlwaysTrue) {
   };
   for (const Case& c : {Case{0x200, 1, 2, 1}, Case{0x000, 1, 2, 0}, Case{0x200, 0, 2, 0}, Case{0x200, 1, 1, 0}}) {
     FakeDevice d;
-    d.SetPrivate(0x590, c.feature2, 4);
-    d.SetSettings(0xF6, c.perfect, 2);
-    d.SetSettings(0xFE, c.spine, 2);
+    d.SetPrivate(private_field::FeatureWord, c.feature2);
+    d.SetSettings(settings_field::PerfectBinding, c.perfect);
+    d.SetSettings(settings_field::CoverSpine, c.spine);
     EXPECT_EQ(MOP_HasSpineImage_C55(d.pdev()), c.result);
   }
   EXPECT_EQ(MOP_True(dev.pdev()), 1u);

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "core/gd/function_cast.h"
+#include "core/gd/pdev.h"
+#include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_session.h"
@@ -50,6 +53,26 @@ TEST(QueryTables, KindsAndSizes) {
   EXPECT_FALSE(PDL_QueryInterface(nullptr, 0, 0, 11, &untouched));
   EXPECT_EQ(untouched.dwVersion, 77u);
   EXPECT_EQ(untouched.cPairs, 77u);
+}
+
+// The end of a page forgets the graphics state, the font included: the vector layer's pending
+// downloaded font is released through the device's hook, once a page.
+int g_fontReleases = 0;
+void CountFontRelease(PDEV*) { ++g_fontReleases; }
+
+TEST(PageEnd, ReleasesTheVectorLayersPendingFont) {
+  FakeCoreDevice dev(kModelPjl);
+  ASSERT_TRUE(dev.Enable());
+  dev.pdev()->Drawing.pfnReleaseFont = AsEntry(&CountFontRelease);
+  g_fontReleases = 0;
+  PDL_EndPageReset(dev.pdev());
+  EXPECT_EQ(g_fontReleases, 1);
+  PDL_EndPageReset(dev.pdev());
+  EXPECT_EQ(g_fontReleases, 2);
+  dev.pdev()->Drawing.pfnReleaseFont = nullptr;
+  PDL_EndPageReset(dev.pdev());  // without a vector layer's hook the page still ends
+  EXPECT_EQ(g_fontReleases, 2);
+  dev.Disable();
 }
 
 TEST(Enable, KeepsTheMediaCodeTableTheProfileBuilt) {
@@ -138,14 +161,14 @@ TEST(Enable, IdentityByOutputDestination) {
   for (const Case& c : cases) {
     FakeCoreDevice dev(kModelPjl);
     dev.SetSetting(102, c.destination, 2);
-    dev.SetSettingsWide(kSetSecureUser, u"alice");
-    dev.SetSettingsWide(kSetSecurePassword, u"1234");
-    dev.SetSettingsWide(kSetDestinationName, u"Box 7");
-    dev.SetSettingsField(kSetDestinationNumber, 7, 2);
-    dev.SetSettingsField(kSetLoginMode, c.loginMode, 1);
-    dev.SetSettingsWide(kSetLoginUser, u"settings-user");
-    dev.SetPrivateField(kPrvOptionByteB, c.optionB, 1);
-    dev.SetPrivateWide(kPrvLoginUser, u"stored-user");
+    dev.SetSettingsWide(settings_field::SecureUser, u"alice");
+    dev.SetSettingsWide(settings_field::SecurePassword, u"1234");
+    dev.SetSettingsWide(settings_field::DestinationName, u"Box 7");
+    dev.SetSettingsField(settings_field::DestinationNumber, 7);
+    dev.SetSettingsField(settings_field::LoginMode, c.loginMode);
+    dev.SetSettingsWide(settings_field::LoginUserId, u"settings-user");
+    dev.SetPrivateField(private_field::LoginOptionByte, c.optionB);
+    dev.SetPrivateWide(private_field::StoredLoginUser, u"stored-user");
     ASSERT_TRUE(dev.Enable());
     const PdlJobIdentity& id = dev.state()->identity;
     EXPECT_EQ(std::u16string(id.secureUser), c.secureUser) << c.destination;
@@ -159,7 +182,7 @@ TEST(Enable, IdentityByOutputDestination) {
 TEST(Enable, OverlongIdentityIsCutToItsField) {
   FakeCoreDevice dev(kModelPjl);
   dev.SetSetting(102, 0x10, 2);
-  dev.SetSettingsWide(kSetSecureUser, std::u16string(40, u'x'));  // runs into the password field
+  dev.SetSettingsWide(settings_field::SecureUser, std::u16string(40, u'x'));  // runs into the password field
   ASSERT_TRUE(dev.Enable());
   EXPECT_EQ(std::u16string(dev.state()->identity.secureUser), std::u16string(kPdlIdentityChars, u'x'));
   dev.Disable();
@@ -212,7 +235,7 @@ class Reset : public ::testing::Test {
  protected:
   void SetUp() override {
     oldDev.SetSetting(102, 0x10, 2);
-    oldDev.SetSettingsWide(kSetSecureUser, u"alice");
+    oldDev.SetSettingsWide(settings_field::SecureUser, u"alice");
     ASSERT_TRUE(oldDev.EnableForJob());
     ASSERT_TRUE(newDev.Enable());
     oldDev.state()->counters.pagesInJob = 3;
@@ -274,11 +297,11 @@ TEST_F(Reset, AFailedCopyKeepsTheOldBuffers) {
 
 TEST_F(Reset, TheFormModeOfTheNewDevice) {
   oldDev.state()->modes.formMode = 1;
-  newDev.SetSettingsField(kSetFlagWord, 0x100000, 4);
+  newDev.SetSettingsField(settings_field::SettingsFlags, 0x100000);
   ASSERT_TRUE(PDL_ResetPDEV(oldDev.pdev(), newDev.pdev()));
   EXPECT_EQ(newDev.state()->modes.formMode, 2);
-  newDev.SetSettingsField(kSetFlagWord, 0x300000, 4);
-  oldDev.SetSettingsField(kSetFlagByte, 0x02, 1);
+  newDev.SetSettingsField(settings_field::SettingsFlags, 0x300000);
+  oldDev.SetSettingsField(settings_field::FlagByte, 0x02);
   ASSERT_TRUE(PDL_ResetPDEV(oldDev.pdev(), newDev.pdev()));
   EXPECT_EQ(newDev.state()->modes.formMode, 1);
   EXPECT_EQ(newDev.state()->modes.formSubMode, 1u);

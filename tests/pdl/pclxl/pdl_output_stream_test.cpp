@@ -51,7 +51,7 @@ TEST_F(OutputStream, FramedBlockCarriesItsPacketHeader) {
 TEST_F(OutputStream, FormRegistrationUsesTheLongerReserve) {
   Frame();
   dev.SetSetting(312, 1, 1);
-  dev.SetSettingsField(kSetFormWordB, 1, 2);
+  dev.SetSettingsField(settings_field::FormWordB, 1);
   EXPECT_EQ(XL_GetReserve(dev.pdev()), 29u);
   const auto bytes = Pattern(4068);
   XL_WriteData(dev.pdev(), bytes.data(), bytes.size());

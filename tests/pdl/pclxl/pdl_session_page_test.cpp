@@ -72,10 +72,10 @@ TEST_F(Pages, TwoPageJobDecodesWithItsAttributes) {
   dev.copies = 3;
   dev.SetSetting(321, 1, 1);  // colour pages
   dev.SetSetting(110, 1, 4);  // duplex
-  dev.SetSettingsField(kSetFlagByte, 0x02, 1);
-  dev.SetSettingsField(kSetTicketA, 9, 2);  // Recycled
-  dev.SetPrivateField(kPrvFeatureWord, 0x40000, 4);
-  dev.SetSettingsField(kSetDuplexSwitch, 1, 2);
+  dev.SetSettingsField(settings_field::FlagByte, 0x02);
+  dev.SetSettingsField(settings_field::TicketValueA, 9);  // Recycled
+  dev.SetPrivateField(private_field::CapabilityWord, 0x40000);
+  dev.SetSettingsField(settings_field::DuplexSwitch, 1);
   StartJob();
   Page();
   // The page records name the sheet by the medium its page set-up chose.
@@ -84,7 +84,7 @@ TEST_F(Pages, TwoPageJobDecodesWithItsAttributes) {
   state()->modes.paperSourceB = 256;
   state()->geometry[1].physicalWidth = state()->geometry[1].unturnedWidth = 4960;
   state()->geometry[1].physicalHeight = state()->geometry[1].unturnedHeight = 7016;
-  dev.SetSettingsField(kSetFlagByte, 0, 1);
+  dev.SetSettingsField(settings_field::FlagByte, 0);
   Page();
   const JobView v = EndJob();
 
@@ -333,13 +333,13 @@ TEST_F(Pages, DuplexModeTable) {
 }
 
 TEST_F(Pages, DuplexRangesDecideWhichPagesCarryTheMode) {
-  dev.SetPrivateField(kPrvFeatureWord, 0x40000, 4);
+  dev.SetPrivateField(private_field::CapabilityWord, 0x40000);
   dev.SetSetting(110, 1, 4);
   // Switch on with list B: pages whose number is the first page of an entry get the mode.
-  dev.SetSettingsField(kSetDuplexSwitch, 0x11, 2);
-  dev.SetSettingsField(kSetDuplexRangeMode, 4, 1);
-  dev.SetSettingsField(kSetDuplexListBCount, 1, 1);
-  dev.SetSettingsField(kSetDuplexListB, 2 | (3 << 10), 4);
+  dev.SetSettingsField(settings_field::DuplexSwitch, 0x11);
+  dev.SetSettingsField(settings_field::DuplexRangeMode, 4);
+  dev.SetSettingsField(settings_field::DuplexListBCount, 1);
+  dev.SetSettingsField(settings_field::DuplexListB, 2 | (3 << 10));
   StartJob();
   for (int i = 0; i < 4; ++i) Page();
   const JobView v = EndJob();
@@ -351,7 +351,7 @@ TEST_F(Pages, DuplexRangesDecideWhichPagesCarryTheMode) {
 TEST_F(Pages, MediumCommentBeforeBeginPage) {
   StartJob();
   state()->profile.general->flags |= 0x20;
-  dev.SetSettingsField(kSetFlagByte, 0x02, 1);
+  dev.SetSettingsField(settings_field::FlagByte, 0x02);
   state()->modes.tickets16A = 0x12;
   state()->modes.tickets16B = 0xAB;
   state()->page.pageIndex = 1;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pdl/pclxl/pdl_module.h"
+#include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_session.h"
 #include "pdl/pclxl/xl_writer.h"
@@ -141,12 +142,31 @@ TEST_F(Writer, RelativePathPointForms) {
   EXPECT_EQ(ops[3].data.tag, 0xFA);
 }
 
-TEST_F(Writer, OutOfRangeSegmentsAreClippedNotWrapped) {
-  const POINTL far[1] = {{70000, -70000}};
-  XL_LineRelPath(pdev(), 1, far);
+TEST_F(Writer, SegmentsPastSixteenBitsKeepTheirVisibleSpan) {
+  // A line from far off the left of an A4 sheet to far off its right, rising 200 dots: the
+  // part across the sheet must be drawn where the line runs, not held at the 16-bit edge.
+  dev.state()->geometry[0].physicalWidth = 4960;
+  dev.state()->geometry[0].physicalHeight = 7016;
+  const POINTL from{-70000, 100}, to{70000, 300};
+  ASSERT_TRUE(PDL_DrawLine(pdev(), from, to));
   const JobView v = Decode();
-  ASSERT_EQ(v.count("LineRelPath"), 1u);
-  EXPECT_EQ(v.operators()[0].data.bytes, (std::vector<uint8_t>{0, 0, 0, 0, 0xFF, 0x7F, 0x00, 0x80}));
+  const auto* cursor = v.first("SetCursor");
+  const auto* segment = v.first("LineRelPath");
+  ASSERT_NE(cursor, nullptr);
+  ASSERT_NE(segment, nullptr);
+  const auto start = AttrXY(*cursor, "Point");
+  ASSERT_TRUE(start);
+  const auto& d = segment->data.bytes;
+  ASSERT_EQ(d.size(), 4u);
+  const double x0 = start->x, y0 = start->y;
+  const double x1 = x0 + static_cast<int16_t>(d[0] | d[1] << 8), y1 = y0 + static_cast<int16_t>(d[2] | d[3] << 8);
+  // It spans the sheet's width and, at both edges of the sheet, runs within a dot of the line.
+  EXPECT_LE(x0, 0.0);
+  EXPECT_GE(x1, 4960.0);
+  auto drawnY = [&](double x) { return y0 + (y1 - y0) * (x - x0) / (x1 - x0); };
+  auto lineY = [&](double x) { return from.y + (to.y - from.y) * (x - from.x) / static_cast<double>(to.x - from.x); };
+  EXPECT_NEAR(drawnY(0), lineY(0), 1.0);
+  EXPECT_NEAR(drawnY(4960), lineY(4960), 1.0);
 }
 
 TEST_F(Writer, RectanglesAndBoxes) {

@@ -2,6 +2,8 @@
 // nothing may be touched outside the bitmaps (the sanitizer build checks every access).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine_test_util.h"
 
 using namespace engtest;
@@ -19,7 +21,16 @@ LONG Coord(Rng& r) {
 
 RECTL Rect(Rng& r) { return RECTL{Coord(r), Coord(r), Coord(r), Coord(r)}; }
 
-TEST(Robustness, RandomCoordinatesNeverOverrun) {
+// The bytes of a bitmap, to see that a call that only reads it left it as it was.
+std::vector<BYTE> BitsOf(const SURFOBJ* so) {
+  const BYTE* bits = static_cast<const BYTE*>(so->pvBits);
+  return std::vector<BYTE>(bits, bits + so->cjBits);
+}
+
+// Drawing calls with random coordinates, depths, clips and operations write only into their
+// destination: the source, mask and pattern bitmaps come out of every call unchanged. Writes
+// outside any bitmap are what the sanitizer run of this test catches.
+TEST(Robustness, RandomCoordinatesWriteOnlyTheirDestination) {
   const ULONG formats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP};
   Rng rng(2024);
   for (int i = 0; i < 2000; ++i) {
@@ -31,6 +42,7 @@ TEST(Robustness, RandomCoordinatesNeverOverrun) {
     FillRandom(src.get(), rng);
     FillRandom(mask.get(), rng);
     FillRandom(pat.get(), rng);
+    const std::vector<BYTE> srcBits = BitsOf(src.get()), maskBits = BitsOf(mask.get()), patBits = BitsOf(pat.get());
     Xlate x(EngBld_XlateForSurfaces(src.get(), dst.get()));
     Brush brush(rng.Next() & 1 ? EngBld_PatternBrush(pat.get(), nullptr, nullptr) : EngBld_SolidBrush(rng.Next()));
     RECTL clipRects[3] = {Rect(rng), Rect(rng), Rect(rng)};
@@ -66,6 +78,9 @@ TEST(Robustness, RandomCoordinatesNeverOverrun) {
     EngLineTo(dst.get(), clip.get(), brush.get(), Coord(rng), Coord(rng), Coord(rng), Coord(rng), nullptr, mix);
     EngPaint(dst.get(), clip.get(), brush.get(), &org, mix);
     EngEraseSurface(dst.get(), &r1, rng.Next());
+    ASSERT_EQ(BitsOf(src.get()), srcBits) << "round " << i;
+    ASSERT_EQ(BitsOf(mask.get()), maskBits) << "round " << i;
+    ASSERT_EQ(BitsOf(pat.get()), patBits) << "round " << i;
   }
 }
 

@@ -129,10 +129,25 @@ TEST(VecTranslate, ColourOrderCodes) {
   EXPECT_EQ(Vec_TranslateColor(d.pdev(), nullptr, 16, 0), 4u);
   EXPECT_EQ(Vec_TranslateColor(d.pdev(), nullptr, 8, 0), 0u);
   EXPECT_EQ(Vec_TranslateColor(d.pdev(), nullptr, 24, 0), 4u);
-  XLATEOBJ* identity = EngBld_CreateXlate(nullptr, nullptr);
-  const DWORD code = Vec_TranslateColor(d.pdev(), identity, 24, 0);
-  EXPECT_TRUE(code == 1 || code == 2 || code == 4 || code == 8) << code;
-  EngBld_DeleteXlate(identity);
+  // A named source palette type is the answer; an identity translation keeps RGB order; one that
+  // is neither RGB nor BGR and has no readable masks is bit fields on a device of 24 bits.
+  ULONG table[256] = {};
+  table[0xFF] = 0xFFFFFF;
+  struct Case {
+    USHORT srcType;
+    FLONG flXlate;
+    DWORD expected;
+  };
+  const Case cases[] = {{PAL_INDEXED, XO_TRIVIAL, 1}, {PAL_BITFIELDS, XO_TRIVIAL, 2}, {PAL_RGB, XO_TABLE, 4},
+                        {PAL_BGR, XO_TRIVIAL, 8},     {0, XO_TRIVIAL, 4},              {0, XO_TABLE, 2}};
+  for (const Case& c : cases) {
+    XLATEOBJ xlate{};
+    xlate.iSrcType = c.srcType;
+    xlate.flXlate = c.flXlate;
+    xlate.cEntries = 256;
+    xlate.pulXlate = table;
+    EXPECT_EQ(Vec_TranslateColor(d.pdev(), &xlate, 24, 0), c.expected) << c.srcType << " " << c.flXlate;
+  }
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(VecBrush, SolidBrushColoursGoThroughTheBrushsColourTransform) {
 
 TEST(VecBrush, BlackOutputTurnsColoursBlack) {
   VecDevice d(true);
-  d.pdev()->bProp20040Bit24 = 1;
+  d.pdev()->bForceBlack = 1;
   BRUSHOBJ* blue = EngBld_SolidBrush(0xFF0000);
   BRUSHOBJ* white = EngBld_SolidBrush(0xFFFFFF);
   EXPECT_EQ(Vec_GetBrushColor(d.pdev(), blue), 0u);

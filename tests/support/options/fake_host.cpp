@@ -201,7 +201,7 @@ PaperSourceRecord* NewSourceList(HostInterface*, DWORD* size) {
   if (size) *size = 0;
   return nullptr;
 }
-BOOL Slot53(HostInterface*, BYTE* buffer, DWORD* size, DWORD* count, DWORD) {
+BOOL BuildFontFaceName(HostInterface*, BYTE* buffer, DWORD* size, DWORD* count, DWORD) {
   if (buffer) buffer[0] = 0;
   if (size) *size = 64;
   if (count) *count = 0;
@@ -257,7 +257,7 @@ FakeHost::FakeHost() {
   t.SetLastError = SetLastErrorSlot;
   t.DefBuildPaperList = BuildPaperList;
   t.DefNewSourceList = NewSourceList;
-  t.DefSlot53 = Slot53;
+  t.DefBuildFontFaceName = BuildFontFaceName;
   t.DefCopyBlock = CopyBlock;
   t.DefFixupAfterConvert = DevmodeHook;
   t.DefMonoFixup = DevmodeHook;

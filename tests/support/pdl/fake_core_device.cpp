@@ -4,6 +4,8 @@
 
 #include "core/gd/function_cast.h"
 #include "pdl/pclxl/pdl_module.h"
+#include "tests/support/options/module_blocks.h"
+#include "tests/support/options/unplaced_values.h"
 
 namespace pdltest {
 
@@ -11,40 +13,6 @@ namespace {
 
 constexpr int kOwnerWord = SVC_RESERVED_WORDS - 1;
 
-PdlBlockLayout MakeTestLayout() {
-  PdlBlockLayout l = PDL_DefaultBlockLayout();
-  WORD* s = l.settings;
-  s[kSetFlagWord] = 0x400;
-  s[kSetFlagByte] = 0x404;
-  s[kSetSourceWord] = 0x406;
-  s[kSetTicketA] = 0x408;
-  s[kSetTicketB] = 0x40A;
-  s[kSetFormWordA] = 0x40C;
-  s[kSetFormWordB] = 0x40E;
-  s[kSetSecureUser] = 0x410;
-  s[kSetSecurePassword] = 0x452;
-  s[kSetDestinationNumber] = 0x494;
-  s[kSetDestinationName] = 0x496;
-  s[kSetLoginMode] = 0x4C8;
-  s[kSetLoginUser] = 0x4CA;
-  s[kSetLoginPassword] = 0x50C;
-  s[kSetCassetteSwitch] = 0x54E;
-  s[kSetCassetteCode] = 0x550;
-  s[kSetDuplexSwitch] = 0x554;
-  s[kSetDuplexRangeMode] = 0x556;
-  s[kSetDuplexSecondMode] = 0x557;
-  s[kSetDuplexListA] = 0x558;
-  s[kSetDuplexListACount] = 0x5D8;
-  s[kSetDuplexListB] = 0x5E0;
-  s[kSetDuplexListBCount] = 0x600;
-  WORD* p = l.privateBlock;
-  p[kPrvOptionByteB] = 1590;
-  p[kPrvLoginUser] = 1180;
-  p[kPrvLoginPassword] = 1250;
-  return l;
-}
-
-const PdlBlockLayout kTestLayout = MakeTestLayout();
 
 void PutLe(std::vector<BYTE>& block, DWORD at, DWORD value, DWORD width) {
   for (DWORD i = 0; i < width && at + i < block.size(); ++i) block[at + i] = static_cast<BYTE>(value >> (8 * i));
@@ -188,9 +156,11 @@ BOOL QueryInterface(PDEV* pdev, ULONG number, PVOID* object) {
 
 }  // namespace
 
-const PdlBlockLayout& TestBlockLayout() { return kTestLayout; }
-
 FakeCoreDevice::FakeCoreDevice(DWORD id) : modelId(id) {
+  // The blocks as the model option module builds them for the model.
+  options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(static_cast<WORD>(id));
+  if (blocks.settings.size() == settingsBlock.size()) settingsBlock = blocks.settings;
+  if (blocks.privateBlock.size() == privateBlock.size()) privateBlock = blocks.privateBlock;
   const size_t size = PDEV_FIXED_SIZE + PDL_GetStateSize();
   const size_t rounded = (size + 15) / 16 * 16;
   storage_ = std::aligned_alloc(16, rounded);
@@ -210,7 +180,6 @@ FakeCoreDevice::FakeCoreDevice(DWORD id) : modelId(id) {
   devmode.dmColor = 1;
   devmode.dmCopies = 1;
   InstallServices();
-  PDL_SetBlockLayout(&kTestLayout);
 }
 
 FakeCoreDevice::~FakeCoreDevice() {
@@ -218,7 +187,8 @@ FakeCoreDevice::~FakeCoreDevice() {
   for (FakeColorObject* c : colorObjects) delete c;
   for (FakeColorTransform* t : colorTransforms) delete t;
   std::free(storage_);
-  PDL_SetBlockLayout(nullptr);
+  unplaced_test::Forget(settingsBlock.data());
+  unplaced_test::Forget(privateBlock.data());
 }
 
 FakeCoreDevice* FakeCoreDevice::Of(PDEV* pdev) {
@@ -261,26 +231,31 @@ void FakeCoreDevice::SetSetting(DWORD number, DWORD value, DWORD width) {
   settings[number] = bytes;
 }
 
-void FakeCoreDevice::SetSettingsField(PdlSettingsField field, DWORD value, DWORD width, DWORD index) {
-  PutLe(settingsBlock, kTestLayout.settings[field] + index * width, value, width);
+void FakeCoreDevice::SetSettingsField(const SettingsField& field, DWORD value, DWORD index) {
+  unplaced_test::SetSettings(settingsBlock.data(), kSettingsBlockSize, field, value, index);
 }
 
-void FakeCoreDevice::SetSettingsWide(PdlSettingsField field, const std::u16string& text) {
-  for (size_t i = 0; i < text.size(); ++i) PutLe(settingsBlock, kTestLayout.settings[field] + 2 * i, text[i], 2);
+void FakeCoreDevice::SetSettingsWide(const SettingsField& field, const std::u16string& text) {
+  unplaced_test::SetSettingsText(settingsBlock.data(), kSettingsBlockSize, field, text.c_str());
 }
 
-void FakeCoreDevice::SetPrivateField(PdlPrivateField field, DWORD value, DWORD width, DWORD index) {
-  PutLe(privateBlock, kTestLayout.privateBlock[field] + index * width, value, width);
+void FakeCoreDevice::SetPrivateField(const PrivateField& field, DWORD value, DWORD index) {
+  unplaced_test::SetPrivate(privateBlock.data(), kPrivateBlockSize, field, value, index);
 }
 
-void FakeCoreDevice::SetPrivateWide(PdlPrivateField field, const std::u16string& text) {
-  for (size_t i = 0; i < text.size(); ++i) PutLe(privateBlock, kTestLayout.privateBlock[field] + 2 * i, text[i], 2);
+void FakeCoreDevice::SetPrivateWide(const PrivateField& field, const std::u16string& text) {
+  unplaced_test::SetPrivateText(privateBlock.data(), kPrivateBlockSize, field, text.c_str());
 }
 
-void FakeCoreDevice::SetSourceRecord(DWORD index, WORD id, SHORT kind) {
-  const DWORD at = kTestLayout.privateBlock[kPrvSourceRecords] + index * kPdlSourceRecordBytes;
-  PutLe(privateBlock, at, id, 2);
-  PutLe(privateBlock, at + 2, static_cast<WORD>(kind), 2);
+void FakeCoreDevice::SetSourceRecord(DWORD index, WORD id, SHORT paperId) {
+  const DWORD at = index * PrivateSourceEntry::kBytes;
+  const auto paper = static_cast<WORD>(paperId);
+  for (DWORD i = 0; i < 2; ++i) {
+    WritePrivateValue(privateBlock.data(), kPrivateBlockSize, private_field::SourceEntries, (id >> (8 * i)) & 0xFF,
+                      at + PrivateSourceEntry::kSourceId + i);
+    WritePrivateValue(privateBlock.data(), kPrivateBlockSize, private_field::SourceEntries, (paper >> (8 * i)) & 0xFF,
+                      at + PrivateSourceEntry::kPaperId + i);
+  }
 }
 
 }  // namespace pdltest

@@ -13,14 +13,11 @@
 
 #include "core/gd/pdev.h"
 #include "core/gd/service_objects.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "model/options/block_field_write.h"
 #include "pdl/pclxl/pdl_state.h"
 #include "plat/spooler.h"
 
 namespace pdltest {
-
-// Where the fake blocks hold the fields whose place the model option module has not fixed.
-const PdlBlockLayout& TestBlockLayout();
 
 struct FakeHeapObject {
   HeapInterface iface;  // must stay first: the object's address is the interface
@@ -66,8 +63,10 @@ class FakeCoreDevice {
   // Answers of the services.
   DEVMODEW devmode{};
   std::map<DWORD, std::vector<BYTE>> settings;   // devmode settings by number (little-endian)
-  std::vector<BYTE> settingsBlock = std::vector<BYTE>(kPdlSettingsBlockBytes);
-  std::vector<BYTE> privateBlock = std::vector<BYTE>(kPdlPrivateBlockBytes);
+  // The model option module's blocks, of its sizes; fields are set through its layout and writer
+  // (the fields on its unplaced list through the tests' store of their values).
+  std::vector<BYTE> settingsBlock = std::vector<BYTE>(kSettingsBlockSize);
+  std::vector<BYTE> privateBlock = std::vector<BYTE>(kPrivateBlockSize);
   std::map<DWORD, DWORD> descriptionItems;
   DWORD modelId;
   LONG copies = 1;
@@ -76,12 +75,12 @@ class FakeCoreDevice {
   bool colorObjectsAvailable = true;
 
   void SetSetting(DWORD number, DWORD value, DWORD width);
-  void SetSettingsField(PdlSettingsField field, DWORD value, DWORD width, DWORD index = 0);
-  void SetSettingsWide(PdlSettingsField field, const std::u16string& text);
-  void SetPrivateField(PdlPrivateField field, DWORD value, DWORD width, DWORD index = 0);
-  void SetPrivateWide(PdlPrivateField field, const std::u16string& text);
-  // Source record i of the private block: entry id and kind.
-  void SetSourceRecord(DWORD index, WORD id, SHORT kind);
+  void SetSettingsField(const SettingsField& field, DWORD value, DWORD index = 0);
+  void SetSettingsWide(const SettingsField& field, const std::u16string& text);
+  void SetPrivateField(const PrivateField& field, DWORD value, DWORD index = 0);
+  void SetPrivateWide(const PrivateField& field, const std::u16string& text);
+  // Paper-source entry i of the private block: its source id and paper id.
+  void SetSourceRecord(DWORD index, WORD id, SHORT paperId);
 
   // What the services saw.
   std::vector<BYTE> output;          // every byte handed to the output write

@@ -5,7 +5,6 @@
 
 #include "core/gd/function_cast.h"
 #include "pdl/pclxl/job_identity.h"
-#include "pdl/pclxl/pdl_block_fields.h"
 
 namespace pdltest {
 
@@ -29,40 +28,6 @@ std::map<PDEV*, DescriptionValueFn>& ChainedValues() {
   return chained;
 }
 
-JobBlockLayout MakeLayout() {
-  JobBlockLayout l = PDL_DefaultJobBlockLayout();
-  WORD* s = l.settings;
-  s[kJobSetSecureOption] = 0x100;
-  s[kJobSetBilling] = 0x101;
-  s[kJobSetSecondLoginByte] = 0x102;
-  s[kJobSetResolutionFlags] = 0x103;
-  s[kJobSetMailboxNumber] = 0x104;
-  s[kJobSetMailboxList] = 0x110;     // 100 bytes
-  s[kJobSetMailboxCount] = 0x180;
-  s[kJobSetImageShift] = 0x182;      // 4 x 16-bit
-  s[kJobSetPerfectBinding] = 0x18A;
-  s[kJobSetBindingWords] = 0x200;    // 12 x 16-bit
-  s[kJobSetStapleRemapMode] = 0x18C;
-  s[kJobSetFormRegistration] = 0x18E;
-  s[kJobSetFormName] = 0x190;        // 32 wide characters
-  s[kJobSetEdgeByte] = 0x1D2;
-  s[kJobSetPageHeaderWord] = 0x1D4;
-  s[kJobSetMediaWords] = 0x1E0;      // 10 x 16-bit
-  s[kJobSetStapleRemapFlags] = 0x1D6;
-  s[kJobSetStapleRemapSelectors] = 0x1D8;  // 2 x 32-bit
-  WORD* p = l.privateBlock;
-  p[kJobPrvOptionByteA] = 1320;
-  p[kJobPrvLoginSource] = 1322;
-  p[kJobPrvIdentityRequest] = 1324;
-  p[kJobPrvMailboxDialog] = 1326;
-  p[kJobPrvMailboxListSource] = 1328;
-  p[kJobPrvUserNameSource] = 1330;
-  p[kJobPrvEdgeOption] = 1332;
-  p[kJobPrvStoredUserName] = 0;      // 32 wide characters
-  return l;
-}
-
-const JobBlockLayout kLayout = MakeLayout();
 
 JobServices* Services(PDEV* pdev) { return JobServices::Of(pdev); }
 
@@ -169,8 +134,6 @@ void ConsumerSummary(PVOID self, DWORD handle, const BYTE* summary) {
 
 }  // namespace
 
-const JobBlockLayout& TestJobBlockLayout() { return kLayout; }
-
 RecordingConsumer::RecordingConsumer() {
   entries[0] = AsEntry(&ConsumerRelease);
   entries[1] = AsEntry(&ConsumerIdentity);
@@ -196,7 +159,6 @@ JobServices::JobServices(FakeCoreDevice& d) : device(d) {
   t.pfnQueryDescriptionList = &DescriptionList;
   t.pfnGetDescriptionFlag = &DescriptionFlag;
   jobInfo.Submitted = SYSTEMTIME{2026, 12, 0, 27, 9, 30, 0, 0};
-  PDL_SetJobBlockLayout(&kLayout);
 }
 
 JobServices::~JobServices() {
@@ -206,7 +168,6 @@ JobServices::~JobServices() {
   pdev->services.svc.pfnGetDescriptionValue = ChainedValues()[pdev];
   ChainedValues().erase(pdev);
   Registry().erase(pdev);
-  PDL_SetJobBlockLayout(nullptr);
 }
 
 JobServices* JobServices::Of(PDEV* pdev) { return Registry().at(pdev); }

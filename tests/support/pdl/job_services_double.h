@@ -8,14 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "pdl/pclxl/job_block_fields.h"
 #include "plat/spooler.h"
 #include "tests/support/pdl/fake_core_device.h"
 
 namespace pdltest {
-
-// Where the job-control fields lie in the fake blocks (places the fake's own layout leaves free).
-const JobBlockLayout& TestJobBlockLayout();
 
 // One paper of the configuration's paper list (180-byte records).
 struct TestPaper {

@@ -1,5 +1,7 @@
 #include "tests/support/profiles/fake_profile_device.h"
 
+#include "tests/support/options/unplaced_values.h"
+
 #include <cstdarg>
 
 #include "pdl/pclxl/pjl_sanitizer.h"
@@ -123,12 +125,7 @@ const ProfileServices kServices = {
     GetPdlState, GetModelProfile, GetHeap, GetStateModelId, GetPageFields, GetJobNameFields,
     XlWriteData, PjlPrintf, NupPlacement, ReportError,
     SetLastErrorFake, GetAcpFake, IsLeadFake, FakeWideCharToMultiByte,
-    {kFakeRotate180Offset, kFakeOptionFlagsOffset, kFakeMemorySizeOffset},
 };
-
-void Put(std::vector<BYTE>& block, WORD offset, DWORD value, DWORD width) {
-  for (DWORD i = 0; i < width; ++i) block.at(offset + i) = static_cast<BYTE>(value >> (8 * i));
-}
 
 }  // namespace
 
@@ -140,6 +137,8 @@ FakeHeap::FakeHeap() {
 FakeDevice::FakeDevice() = default;
 FakeDevice::~FakeDevice() {
   for (void* block : heap.live) ::operator delete(block);
+  unplaced_test::Forget(settings.data());
+  unplaced_test::Forget(privateBlock.data());
 }
 
 void FakeDevice::SetProperty(DWORD number, DWORD value, DWORD width) {
@@ -160,11 +159,15 @@ void FakeDevice::SetPrivateProperty(DWORD id, DWORD value) {
   privateProperties[id] = bytes;
 }
 
-void FakeDevice::SetSettings(WORD offset, DWORD value, DWORD width) { Put(settings, offset, value, width); }
-void FakeDevice::SetPrivate(WORD offset, DWORD value, DWORD width) { Put(privateBlock, offset, value, width); }
+void FakeDevice::SetSettings(const SettingsField& field, DWORD value, DWORD index) {
+  unplaced_test::SetSettings(settings.data(), static_cast<DWORD>(settings.size()), field, value, index);
+}
+void FakeDevice::SetPrivate(const PrivateField& field, DWORD value, DWORD index) {
+  unplaced_test::SetPrivate(privateBlock.data(), static_cast<DWORD>(privateBlock.size()), field, value, index);
+}
 
-void FakeDevice::SetSettingsWide(WORD offset, const std::u16string& text) {
-  for (size_t i = 0; i <= text.size(); ++i) Put(settings, static_cast<WORD>(offset + 2 * i), i < text.size() ? text[i] : 0, 2);
+void FakeDevice::SetSettingsWide(const SettingsField& field, const std::u16string& text) {
+  unplaced_test::SetSettingsText(settings.data(), static_cast<DWORD>(settings.size()), field, text.c_str());
 }
 
 const ProfileServices* FakeServices() { return &kServices; }

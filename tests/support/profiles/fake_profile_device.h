@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/options/block_field_write.h"
 #include "model/profiles/profile_services.h"
 
 namespace profiles_test {
@@ -21,11 +22,6 @@ struct FakeHeap : ProfileHeap {
   std::set<void*> live;
   bool freedUnknown = false;
 };
-
-// Where the fake settings block places the fields the model option module has not fixed here.
-inline constexpr WORD kFakeRotate180Offset = 0x5FC;
-inline constexpr WORD kFakeOptionFlagsOffset = 0x5F4;
-inline constexpr WORD kFakeMemorySizeOffset = 0x5F8;
 
 struct FakeDevice {
   FakeDevice();
@@ -41,8 +37,9 @@ struct FakeDevice {
 
   std::map<DWORD, std::vector<BYTE>> properties;       // devmode properties by number
   std::map<DWORD, std::vector<BYTE>> privateProperties;
-  std::vector<BYTE> settings = std::vector<BYTE>(0x800);
-  std::vector<BYTE> privateBlock = std::vector<BYTE>(0x800);
+  // The model option module's blocks, of the module's sizes; fields are set through its writer.
+  std::vector<BYTE> settings = std::vector<BYTE>(kSettingsBlockSize);
+  std::vector<BYTE> privateBlock = std::vector<BYTE>(kPrivateBlockSize);
   bool hasPrivateBlock = true;
   SHORT orientation = 1;
   SHORT printQuality = 600;
@@ -60,10 +57,10 @@ struct FakeDevice {
   void SetProperty(DWORD number, DWORD value, DWORD width);
   void SetPropertyText(DWORD number, const std::string& text, size_t fieldBytes);
   void SetPrivateProperty(DWORD id, DWORD value);
-  void SetSettings(WORD offset, DWORD value, DWORD width);
-  void SetSettingsWide(WORD offset, const std::u16string& text);
-  void SetPrivate(WORD offset, DWORD value, DWORD width);
-  void SetDeviceLevel(SHORT level) { SetPrivate(0x588, static_cast<WORD>(level), 2); }
+  void SetSettings(const SettingsField& field, DWORD value, DWORD index = 0);
+  void SetSettingsWide(const SettingsField& field, const std::u16string& text);
+  void SetPrivate(const PrivateField& field, DWORD value, DWORD index = 0);
+  void SetDeviceLevel(SHORT level) { SetPrivate(private_field::OptionCount, static_cast<WORD>(level)); }
 };
 
 // The services table over FakeDevice; installed by InstallFakeServices. Code page and last

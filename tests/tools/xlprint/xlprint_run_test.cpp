@@ -220,7 +220,12 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--model 2048 --staple 9 -o " + out, 1, "--staple 9: this model does not staple"},
       {"--model 2048 --nup 8 -o " + out, 1, "--nup 8: the model prints 1, 2, 4, 6, 9, 16 pages per sheet"},
       {"--booklet maybe -o " + out, 1, "--booklet maybe: expected on or off"},
-      {"--bin upper -o " + out, 1, "--bin upper: the output bin is kept in the driver's module settings"},
+      {"--bin upper -o " + out, 1, "--bin upper: expected an output bin code"},
+      {"--option-level 9 -o " + out, 1, "--option-level 9: expected 0 to 7"},
+      {"--source-paper 7 -o " + out, 1, "--source-paper 7: expected SOURCE:PAPER"},
+      {"--module-setting Sec4Field2=1 -o " + out, 1, "a field name of the module's settings block"},
+      {"--module-setting Refine=on -o " + out, 1, "the value is a whole number"},
+      {"--device-option AccountIdText=1 -o " + out, 1, "a field name of the module's device options"},
       {"--user '' -o " + out, 1, "a user name is 1 to 32 characters"},
       {"--user " + std::string(33, 'u') + " -o " + out, 1, "a user name is 1 to 32 characters"},
   };

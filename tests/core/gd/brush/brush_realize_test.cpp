@@ -137,7 +137,7 @@ TEST_F(BrushRealize, RowsCloserThanARowAreRefused) {
 }
 
 TEST_F(BrushRealize, ForceToBlackKeepsOnlyWhite) {
-  pdev->bProp20040Bit24 = 1;
+  pdev->bForceBlack = 1;
   g_translateKind = 8;
   Pattern p(2, 1, 8, true);
   BYTE* row = static_cast<BYTE*>(p.so->pvScan0);

@@ -83,7 +83,15 @@ TEST(DriverServicesTest, EveryServiceSitsInItsSlot) {
   for (DWORD i = 0; i < SVC_RESERVED_WORDS; ++i) EXPECT_EQ(pdev->services.reserved[i], 0u);
 }
 
-TEST(DriverServicesTest, InitialisingNothingIsHarmless) { SVC_InitServices(nullptr); }
+// Without a device nothing is written: an existing device's block stays as it was, byte for byte.
+TEST(DriverServicesTest, InitialisingNothingIsHarmless) {
+  TestPdev pdev;
+  std::vector<BYTE> before(sizeof(DriverServices));
+  std::memcpy(before.data(), &pdev->services, before.size());
+  SVC_InitServices(nullptr);
+  EXPECT_EQ(std::memcmp(before.data(), &pdev->services, before.size()), 0);
+  EXPECT_EQ(pdev->services.dwSignature, PDEV_SIGNATURE);
+}
 
 // Services that answer from a PDEV field or the call record: set the field, read it back.
 struct FieldCase {
@@ -94,6 +102,7 @@ struct FieldCase {
 };
 
 WCHAR kName[] = u"name";
+WCHAR kDigits[] = u"123456789";
 
 std::vector<FieldCase> FieldCases() {
   auto is = [](ULONG_PTR v) { return [v](PDEV*) { return v; }; };
@@ -104,6 +113,9 @@ std::vector<FieldCase> FieldCases() {
       {9, [](PDEV* d) { d->cCopies = 7; }, [](PDEV* d) { return ULONG_PTR(CallSlot<LONG>(d, 9)); }, is(7)},
       {10, [](PDEV* d) { d->hModule = reinterpret_cast<HMODULE>(0x10); },
        [](PDEV* d) { return ULONG_PTR(CallSlot<HMODULE>(d, 10)); }, is(0x10)},
+      // The checksum of "123456789" under the driver's name checksum is 0x593C.
+      {11, [](PDEV* d) { d->pszDeviceName = kDigits; }, [](PDEV* d) { return ULONG_PTR(CallSlot<ULONG>(d, 11)); },
+       is(0x593C)},
       {12, [](PDEV* d) { d->CallRecord.callIndex = 19; }, [](PDEV* d) { return ULONG_PTR(CallSlot<ULONG>(d, 12)); }, is(19)},
       {13, [](PDEV*) {}, [](PDEV* d) { return ULONG_PTR(CallSlot<DdiCallRecord*>(d, 13)); }, [](PDEV* d) { return reinterpret_cast<ULONG_PTR>(&d->CallRecord); }},
       {14, [](PDEV* d) { d->dwState = 0x31; }, [](PDEV* d) { return ULONG_PTR(CallSlot<ULONG>(d, 14)); }, is(0x31)},

@@ -7,6 +7,7 @@
 
 #include "config/object/driver_config_interface.h"
 #include "core/gd/device_caps.h"
+#include "core/gd/driver_state.h"
 #include "core/gd/pdev.h"
 #include "plat/engine.h"
 #include "plat/spooler.h"
@@ -141,7 +142,10 @@ TEST_F(DeviceCapsTest, ColourDeviceInfoAtTwelveHundredDpi) {
   EXPECT_EQ(di.iDitherFormat, BMF_24BPP);
   EXPECT_EQ(di.cxDither, 0);
   EXPECT_EQ(di.lfDefaultFont.lfHeight, -166);
-  EXPECT_EQ(di.flGraphicsCaps, 0x1000011Fu | GCAPS_DONTJOURNAL | GCAPS_SCREENPRECISION | GCAPS_ICM);
+  // Colour management is offered once the driver's colour-management entries are built, and not
+  // while they refuse every call.
+  const FLONG icm = DDI_HasIcmEntries() ? GCAPS_ICM : 0;
+  EXPECT_EQ(di.flGraphicsCaps, 0x1000011Fu | GCAPS_DONTJOURNAL | GCAPS_SCREENPRECISION | icm);
   // A second build replaces the palette.
   HPALETTE first = pdev->hpal;
   ASSERT_TRUE(CAPS_BuildDefaultDevInfo(pdev.get(), sizeof(di), &di, 7));

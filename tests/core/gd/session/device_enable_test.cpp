@@ -12,6 +12,7 @@
 #include "core/gd/spool_output.h"
 #include "plat/engine_control.h"
 #include "plat/kernel.h"
+#include "plat/path_translation.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
 #include "tests/support/session/scripted_pdl.h"
@@ -37,6 +38,46 @@ class DeviceEnableTest : public testing::Test {
     return copy;
   }
 };
+
+// The device knows the system's colour-profile folder from its enable on, a folder that exists.
+TEST_F(DeviceEnableTest, DeviceKnowsTheColourProfileFolder) {
+  PDEV* pdev = host.Enable();
+  ASSERT_NE(pdev, nullptr) << GetLastError();
+  const std::u16string folder = pdev->szColorDir;
+  ASSERT_FALSE(folder.empty());
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << XlUtf8FromUtf16(folder);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  host.DisablePdev();
+}
+
+// A colour device tells the engine it manages colour only when its colour-management entries do
+// their work; entries that refuse every call would lose the job's colour-managed bitmaps.
+TEST(DeviceColourManagement, OfferedOnlyWhenTheEntriesAnswer) {
+  ScriptedPdl script;
+  SessionHost host(u"KYQ2081.QMD", u"Colour Printer");
+  PDEV* pdev = host.Enable();
+  ASSERT_NE(pdev, nullptr) << GetLastError();
+  ASSERT_TRUE(pdev->bColor);
+  if ((host.devInfo().flGraphicsCaps & GCAPS_ICM) != 0) {
+    auto create = host.Ddi<PFN_DrvIcmCreateColorTransform>(INDEX_DrvIcmCreateColorTransform);
+    auto check = host.Ddi<PFN_DrvIcmCheckBitmapBits>(INDEX_DrvIcmCheckBitmapBits);
+    auto remove = host.Ddi<PFN_DrvIcmDeleteColorTransform>(INDEX_DrvIcmDeleteColorTransform);
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(check, nullptr);
+    ASSERT_NE(remove, nullptr);
+    SetLastError(0);
+    HANDLE transform = create(reinterpret_cast<DHPDEV>(pdev), nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+    EXPECT_NE(GetLastError(), DWORD(ERROR_CALL_NOT_IMPLEMENTED));
+    SetLastError(0);
+    check(reinterpret_cast<DHPDEV>(pdev), transform, nullptr, nullptr);
+    EXPECT_NE(GetLastError(), DWORD(ERROR_CALL_NOT_IMPLEMENTED));
+    SetLastError(0);
+    remove(reinterpret_cast<DHPDEV>(pdev), transform);
+    EXPECT_NE(GetLastError(), DWORD(ERROR_CALL_NOT_IMPLEMENTED));
+  }
+  host.DisablePdev();
+}
 
 TEST_F(DeviceEnableTest, DeviceTakesNamesPathsAndCapabilitiesFromThePrinter) {
   PDEV* pdev = host.Enable();

@@ -1,10 +1,15 @@
 // A whole device session through the driver's DDI table, with the job's bytes checked where they
 // arrive: the spooler, an output file, a redirect file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "core/gd/pdev.h"
 #include "core/gd/spool_output.h"
 #include "plat/kernel.h"
+#include "plat/path_translation.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
 #include "tests/support/session/scripted_pdl.h"
@@ -100,6 +105,38 @@ TEST_F(JobOutputTest, TemporaryFileIsDeletedByTheJobEnd) {
   ASSERT_TRUE(host.EndDoc());
   EXPECT_FALSE(SessionFileExists(name));
   EXPECT_EQ(XlSpoolerLastJobBytes(), script.ExpectedJob(1));
+}
+
+// The temporary output goes to the temporary folder of the user the job prints for, not to the
+// one of the process the driver runs in.
+TEST_F(JobOutputTest, TemporaryFileIsInTheUsersTemporaryFolder) {
+  const std::string base = ::testing::TempDir() + "/xl_user_temp_" + std::to_string(getpid());
+  const std::string user = base + "_user", process = base + "_process";
+  ASSERT_EQ(mkdir(user.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(process.c_str(), 0700), 0);
+  const char* savedTmp = std::getenv("TMP");
+  const std::string keptTmp = savedTmp != nullptr ? savedTmp : "";
+  setenv("TMP", process.c_str(), 1);
+  XlSetUserEnvironmentValue("TMP", user.c_str());
+  XlSetThreadToken(true);  // the spooler prints for the user it impersonates
+  EnableDevice();
+  const BOOL selected = SelectOutput(OUT_CODE_TEMP, u"");
+  const std::u16string name = selected ? std::u16string(host.pdev()->pszOutputFile) : std::u16string();
+  XlSetThreadToken(false);
+  XlSetUserEnvironmentValue("TMP", nullptr);
+  if (savedTmp != nullptr) {
+    setenv("TMP", keptTmp.c_str(), 1);
+  } else {
+    unsetenv("TMP");
+  }
+  ASSERT_TRUE(selected);
+  const std::u16string folder = XlWindowsPathFromUnix(user) + u"\\";
+  EXPECT_EQ(name.substr(0, folder.size()), folder);
+  host.DisableSurface();
+  host.DisablePdev();
+  EXPECT_FALSE(SessionFileExists(name));
+  rmdir(user.c_str());
+  rmdir(process.c_str());
 }
 
 TEST_F(JobOutputTest, TemporaryFileIsDeletedWhenTheDeviceEndsWithoutJobEnd) {

@@ -26,7 +26,7 @@ bool ModuleWritesJobs() {
 }
 
 TEST(PclXlModuleSessionTest, BlankPagesMakeOneSessionWithAPagePerPage) {
-  if (!ModuleWritesJobs()) GTEST_SKIP() << "the PDL module lists no job entries yet";
+  ASSERT_TRUE(ModuleWritesJobs()) << "the PDL module must list its four job entries with their functions";
   SessionHost host;
   DEV_SetPdlQuery(nullptr);
   DEV_SetSlotSources(nullptr);

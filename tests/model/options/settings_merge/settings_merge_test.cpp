@@ -12,6 +12,8 @@
 #include "model/options/settings_merge.h"
 #include "tests/support/devmode_io/installed_printer.h"
 
+using namespace settings_field;
+
 namespace devmode_io_test {
 namespace {
 
@@ -42,18 +44,18 @@ class SettingsMergeTest : public InstalledPrinterTest {
 
 TEST_F(SettingsMergeTest, ModeOneKeepsSectionsFiveAndTwo) {
   const LONG kept5 = GetSettingsField(Settings(destination), Sec5Field3);
-  const LONG kept2 = GetSettingsField(Settings(destination), Sec2Field2);
+  const LONG kept2 = GetSettingsField(Settings(destination), MailboxCount);
   SetSettingsField(Settings(source), Sec5Field3, kept5 + 1);
-  SetSettingsField(Settings(source), Sec2Field2, kept2 + 1);
-  SetSettingsField(Settings(source), Sec8Field14, 9);
+  SetSettingsField(Settings(source), MailboxCount, kept2 + 1);
+  SetSettingsField(Settings(source), BodyCustomWidth, 9);
   ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 1));
   EXPECT_EQ(GetSettingsField(Settings(destination), Sec5Field3), kept5);
-  EXPECT_EQ(GetSettingsField(Settings(destination), Sec2Field2), kept2);
-  EXPECT_EQ(GetSettingsField(Settings(destination), Sec8Field14), 9);
+  EXPECT_EQ(GetSettingsField(Settings(destination), MailboxCount), kept2);
+  EXPECT_EQ(GetSettingsField(Settings(destination), BodyCustomWidth), 9);
   for (DWORD mode : {0u, 2u}) {
     ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, mode));
     EXPECT_EQ(GetSettingsField(Settings(destination), Sec5Field3), kept5 + 1);
-    EXPECT_EQ(GetSettingsField(Settings(destination), Sec2Field2), kept2 + 1);
+    EXPECT_EQ(GetSettingsField(Settings(destination), MailboxCount), kept2 + 1);
   }
 }
 
@@ -68,18 +70,18 @@ TEST_F(SettingsMergeTest, TextsAreCopiedBoundedAndTerminated) {
 
 TEST_F(SettingsMergeTest, FormModeNeedsAModelThatSupportsIt) {
   BYTE* s = Settings(source);
-  SetSettingsField(s, Sec7Field2, 1);
+  SetSettingsField(s, DocNameMode, 1);
   DM_BlockInDevmode(destination, BLOCK_70000)[4] = 1;  // form mode 1
   SetModel(destination, 9);                               // a model without form support
   ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
   EXPECT_EQ(DM_BlockInDevmode(destination, BLOCK_70000)[4], 0);
-  EXPECT_EQ(GetSettingsField(Settings(destination), Sec7Field2), 0);
+  EXPECT_EQ(GetSettingsField(Settings(destination), DocNameMode), 0);
   // On a model that supports it the mode stays.
   SetModel(destination, 2048);
   DM_BlockInDevmode(destination, BLOCK_70000)[4] = 1;
   ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
   EXPECT_EQ(DM_BlockInDevmode(destination, BLOCK_70000)[4], 1);
-  EXPECT_EQ(GetSettingsField(Settings(destination), Sec7Field2), 1);
+  EXPECT_EQ(GetSettingsField(Settings(destination), DocNameMode), 1);
 }
 
 TEST_F(SettingsMergeTest, FormLocaleBitFollowsTheDescription) {
@@ -109,11 +111,11 @@ TEST_F(SettingsMergeTest, ModelsThatNeedTheOutputPaperOptionFailWithoutIt) {
 
 TEST_F(SettingsMergeTest, SectionsOfThePendingReconcilersPassThrough) {
   BYTE* s = Settings(source);
-  for (const SettingsField& f : {Sec1Field12, Sec4Field3, Sec6Field5}) {
+  for (const SettingsField& f : {Sec1Field12, MixedSizeMode, TransparencyMediaType}) {
     SetSettingsField(s, f, GetSettingsField(Settings(destination), f) + 3);
   }
   ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
-  for (const SettingsField& f : {Sec1Field12, Sec4Field3, Sec6Field5})
+  for (const SettingsField& f : {Sec1Field12, MixedSizeMode, TransparencyMediaType})
     EXPECT_EQ(GetSettingsField(Settings(destination), f), GetSettingsField(s, f)) << int(f.section) << "." << int(f.id);
 }
 

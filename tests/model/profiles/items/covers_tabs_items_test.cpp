@@ -18,9 +18,6 @@ using Bytes = std::vector<uint8_t>;
 class CoversTabs : public ItemTest {};
 
 constexpr DWORD kSpecialPages = 319;
-constexpr WORD kInsertTypeA = 0x20E, kInsertSourceA = 0x214, kInsertSourceB = 0x216, kTabSource = 0x212;
-constexpr WORD kInsertCountA = 0x219, kInsertCountB = 0x21A, kTabCount = 0x218, kTabType = 0x210;
-constexpr WORD kInsertPages = 0x21C, kInsertPaperSize = 0x3AE, kTabInsertShift = 0x203;
 
 // The media spec as the wire carries it: source, number, name length, media, qualifier, size,
 // two reserved longs, size class.
@@ -35,10 +32,9 @@ Bytes Cat(Bytes a, const Bytes& b) {
 void SetPages(ItemDevice& dev, int shift, std::initializer_list<DWORD> pages) {
   int i = 0;
   for (DWORD p : pages) {
-    DWORD word = 0;
-    std::memcpy(&word, dev.settings.data() + kInsertPages + 4 * i, 4);
+    DWORD word = ReadSettingsValue(dev.settings.data(), kSettingsBlockSize, settings_field::InsertPages, i);
     word |= p << shift;
-    dev.SetSettings(static_cast<WORD>(kInsertPages + 4 * i), word, 4);
+    dev.SetSettings(settings_field::InsertPages, word, static_cast<DWORD>(i));
     ++i;
   }
 }
@@ -58,12 +54,12 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     SCOPED_TRACE("group A before group B, page list and source");
     ItemDevice dev;
     dev.SetProperty(kSpecialPages, 5, 1);
-    dev.SetSettings(kItmInsertFlags, 0x0C, 2);
-    dev.SetSettings(kInsertTypeA, 2, 1);
-    dev.SetSettings(kInsertSourceA, 2, 2);
-    dev.SetSettings(kInsertSourceB, 1, 2);
-    dev.SetSettings(kInsertCountA, 2, 1);
-    dev.SetSettings(kInsertPaperSize, 9, 2);
+    dev.SetSettings(settings_field::InsertFlags, 0x0C);
+    dev.SetSettings(settings_field::InsertTypeA, 2);
+    dev.SetSettings(settings_field::InsertSourceA, 2);
+    dev.SetSettings(settings_field::InsertSourceB, 1);
+    dev.SetSettings(settings_field::InsertCountA, 2);
+    dev.SetSettings(settings_field::InsertPaperSize, 9);
     SetPages(dev, 10, {3, 7});
     MOP_SheetInsertion_C10(dev.pdev());
     // group B's flag makes the type 2
@@ -74,7 +70,7 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     ItemDevice a, b;
     for (ItemDevice* d : {&a, &b}) {
       d->SetProperty(kSpecialPages, 5, 1);
-      d->SetSettings(kItmInsertFlags, 0x04, 2);
+      d->SetSettings(settings_field::InsertFlags, 0x04);
     }
     MOP_SheetInsertion_C10(a.pdev());
     MOP_SheetInsertion_C38(b.pdev());
@@ -85,8 +81,8 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     SCOPED_TRACE("counts are held to the 100 slots of the page array");
     ItemDevice dev;
     dev.SetProperty(kSpecialPages, 5, 1);
-    dev.SetSettings(kItmInsertFlags, 0x04, 2);
-    dev.SetSettings(kInsertCountA, 250, 1);
+    dev.SetSettings(settings_field::InsertFlags, 0x04);
+    dev.SetSettings(settings_field::InsertCountA, 250);
     MOP_SheetInsertion_C35(dev.pdev());
     Bytes v = OnlyValue(dev, 2284);
     EXPECT_EQ(v[1], 100);
@@ -97,10 +93,10 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     for (auto [group, perfect, code] : {std::tuple<WORD, WORD, uint8_t>{0x04, 1, 0xB7}, {0x04, 0, 0xB5}, {0x08, 1, 0xB5}}) {
       ItemDevice dev;
       dev.SetProperty(kSpecialPages, 5, 1);
-      dev.SetSettings(kItmInsertFlags, group, 2);
-      dev.SetSettings(0xF6, perfect, 2);  // perfect binding
-      dev.SetSettings(group == 0x04 ? kInsertSourceA : kInsertSourceB, 403, 2);
-      dev.SetSettings(group == 0x04 ? kInsertCountA : kInsertCountB, 1, 1);
+      dev.SetSettings(settings_field::InsertFlags, group);
+      dev.SetSettings(settings_field::PerfectBinding, perfect);  // perfect binding
+      dev.SetSettings(group == 0x04 ? settings_field::InsertSourceA : settings_field::InsertSourceB, 403);
+      dev.SetSettings(group == 0x04 ? settings_field::InsertCountA : settings_field::InsertCountB, 1);
       SetPages(dev, group == 0x04 ? 10 : 20, {5});
       MOP_SheetInsertion_C55(dev.pdev());
       EXPECT_EQ(OnlyValue(dev, 2284), (Bytes{12, 1, 0, 5, code, 1, 0, 0, 0, 0}));
@@ -110,11 +106,11 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     SCOPED_TRACE("tab group of class 45 carries its shift");
     ItemDevice dev;
     dev.SetProperty(kSpecialPages, 5, 1);
-    dev.SetSettings(kItmInsertFlags, 0x10, 2);
-    dev.SetSettings(kTabCount, 1, 1);
-    dev.SetSettings(kTabType, 3, 1);
-    dev.SetSettings(kTabInsertShift, 12, 1);
-    dev.SetSettings(kTabSource, 264, 2);
+    dev.SetSettings(settings_field::InsertFlags, 0x10);
+    dev.SetSettings(settings_field::TabCount, 1);
+    dev.SetSettings(settings_field::TabType, 3);
+    dev.SetSettings(settings_field::TabInsertShift, 12);
+    dev.SetSettings(settings_field::TabSource, 264);
     SetPages(dev, 0, {9});
     MOP_SheetInsertion_C45(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2284), (Bytes{12, 1, 0, 9, 0x66, 4, 0, 0, 0, 12}));
@@ -125,7 +121,7 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     dev.specialJob = 1;
     dev.SetProperty(kSpecialPages, 5, 1);
     dev.SetProperty(kItmPropSpecialFlags, 1, 4);
-    dev.SetSettings(kInsertPaperSize, 9, 2);
+    dev.SetSettings(settings_field::InsertPaperSize, 9);
     MOP_SheetInsertion_C17(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2110), Cat({1, 1, 1, 0}, Spec(0xB5, 0xFF, 0xFFFE)));
     ItemDevice c35;
@@ -139,9 +135,9 @@ TEST_F(CoversTabs, SheetInsertionForms) {
 
 TEST_F(CoversTabs, CoversOfClass45) {
   ItemDevice dev;
-  dev.SetSettings(kItmInsertFlags, 0x02, 2);
-  dev.SetSettings(0x205, 1, 1);    // back cover printed on the front: crossed to type 3
-  dev.SetSettings(0x208, 1, 2);    // upper tray
+  dev.SetSettings(settings_field::InsertFlags, 0x02);
+  dev.SetSettings(settings_field::BackCoverMode, 1);    // back cover printed on the front: crossed to type 3
+  dev.SetSettings(settings_field::BackCoverSource, 1);    // upper tray
   MOP_Covers_C45(dev.pdev());
   auto packets = dev.Packets();
   ASSERT_EQ(packets.size(), 2u);
@@ -163,28 +159,28 @@ TEST_F(CoversTabs, TabInsertionAndTabStock) {
   {
     ItemDevice dev;
     dev.SetProperty(kSpecialPages, 5, 1);
-    dev.SetSettings(kItmInsertFlags, 0x10, 2);
-    dev.SetSettings(kTabType, 1, 1);
-    dev.SetSettings(kTabCount, 2, 1);
-    dev.SetSettings(kTabInsertShift, 7, 1);
-    dev.SetSettings(kTabSource, 402, 2);
+    dev.SetSettings(settings_field::InsertFlags, 0x10);
+    dev.SetSettings(settings_field::TabType, 1);
+    dev.SetSettings(settings_field::TabCount, 2);
+    dev.SetSettings(settings_field::TabInsertShift, 7);
+    dev.SetSettings(settings_field::TabSource, 402);
     SetPages(dev, 0, {2, 4});
     MOP_TabInsertion_C35(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2194), Cat({4, 5, 0, 2, 0, 2, 0, 4, 0, 0, 0, 7}, Spec(0xB5, 0x22, 0xFFFE)));
     ItemDevice c45 = ItemDevice();
     c45.SetProperty(kSpecialPages, 5, 1);
-    c45.SetSettings(kItmInsertFlags, 0x10, 2);
-    c45.SetSettings(kTabType, 1, 1);
-    c45.SetSettings(kTabSource, 2, 2);
-    c45.SetSettings(0x3B0, 2, 2);
+    c45.SetSettings(settings_field::InsertFlags, 0x10);
+    c45.SetSettings(settings_field::TabType, 1);
+    c45.SetSettings(settings_field::TabSource, 2);
+    c45.SetSettings(settings_field::TabMediaKind, 2);
     MOP_TabInsertion_C45(c45.pdev());
     EXPECT_EQ(OnlyValue(c45, 2282), (Bytes{1, 0x65, 0x31, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5, 1}));
   }
   {
     SCOPED_TRACE("tab stock on A3 keeps kind 1 with the shift");
     ItemDevice dev;
-    dev.SetSettings(kItmMediaFlags, 0x02, 4);
-    dev.SetSettings(0x202, 6, 1);
+    dev.SetSettings(settings_field::MediaFlags, 0x02);
+    dev.SetSettings(settings_field::TabShift, 6);
     dev.pageMediaType = 22;
     dev.page.paperSizeId = 8;
     MOP_TabStockPage_C17(dev.pdev());
@@ -192,8 +188,8 @@ TEST_F(CoversTabs, TabInsertionAndTabStock) {
   }
   {
     ItemDevice dev;
-    dev.SetSettings(kItmMediaFlags, 0x02, 4);
-    dev.SetSettings(0x202, 6, 1);
+    dev.SetSettings(settings_field::MediaFlags, 0x02);
+    dev.SetSettings(settings_field::TabShift, 6);
     dev.pageMediaType = 22;
     dev.page.paperSizeId = 9;
     MOP_TabStockPage_C35(dev.pdev());
@@ -208,18 +204,19 @@ TEST_F(CoversTabs, SheetInsertionOfClass60) {
   struct Case {
     const char* name;
     WORD flags;
-    WORD countField, sourceField;
+    const SettingsField* countField;
+    const SettingsField* sourceField;
     int shift;
     USHORT source;
     DWORD special200;
     Bytes expected;
   } cases[] = {
-      {"group A from 402", 0x04, kInsertCountA, kInsertSourceA, 10, 402, 0, {12, 1, 0, 4, 0xB5, 1, 0, 0, 0, 0}},
-      {"group B from 402 through the table", 0x08, kInsertCountB, kInsertSourceB, 20, 402, 0,
+      {"group A from 402", 0x04, &settings_field::InsertCountA, &settings_field::InsertSourceA, 10, 402, 0, {12, 1, 0, 4, 0xB5, 1, 0, 0, 0, 0}},
+      {"group B from 402 through the table", 0x08, &settings_field::InsertCountB, &settings_field::InsertSourceB, 20, 402, 0,
        {12, 1, 0, 4, 0x42, 1, 0, 0, 0, 0}},
-      {"group A from tray 2", 0x04, kInsertCountA, kInsertSourceA, 10, 2, 0, {12, 1, 0, 4, 0x79, 1, 0, 0, 0, 0}},
-      {"tab group from 402 with its shift", 0x10, kTabCount, kTabSource, 0, 402, 0, {12, 1, 0, 4, 0xB5, 1, 0, 0, 0, 6}},
-      {"interleaved sheets", 0x04, kInsertCountA, kInsertSourceA, 10, 402, 1, {9, 0}},
+      {"group A from tray 2", 0x04, &settings_field::InsertCountA, &settings_field::InsertSourceA, 10, 2, 0, {12, 1, 0, 4, 0x79, 1, 0, 0, 0, 0}},
+      {"tab group from 402 with its shift", 0x10, &settings_field::TabCount, &settings_field::TabSource, 0, 402, 0, {12, 1, 0, 4, 0xB5, 1, 0, 0, 0, 6}},
+      {"interleaved sheets", 0x04, &settings_field::InsertCountA, &settings_field::InsertSourceA, 10, 402, 1, {9, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,10 +225,10 @@ TEST_F(CoversTabs, SheetInsertionOfClass60) {
     dev.profile.paperSourceMapSize = sizeof sources;
     dev.SetProperty(kSpecialPages, 5, 1);
     dev.SetProperty(kItmPropSpecialFlags, c.special200, 4);
-    dev.SetSettings(kItmInsertFlags, c.flags, 2);
-    dev.SetSettings(c.countField, 1, 1);
-    dev.SetSettings(c.sourceField, c.source, 2);
-    dev.SetSettings(kTabInsertShift, 6, 1);
+    dev.SetSettings(settings_field::InsertFlags, c.flags);
+    dev.SetSettings(*c.countField, 1);
+    dev.SetSettings(*c.sourceField, c.source);
+    dev.SetSettings(settings_field::TabInsertShift, 6);
     SetPages(dev, c.shift, {4});
     MOP_SheetInsertion_C60(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2284), c.expected);
@@ -247,17 +244,17 @@ TEST_F(CoversTabs, TabEntryOfClass55) {
     dev.profile.paperSourceMap = sources;
     dev.profile.paperSourceMapSize = sizeof sources;
     dev.SetProperty(kSpecialPages, 5, 1);
-    dev.SetSettings(kItmInsertFlags, 0x10, 2);
-    dev.SetSettings(kTabType, 1, 1);
-    dev.SetSettings(kTabSource, source, 2);
-    dev.SetSettings(0x3B0, 2, 2);  // a tab kind that class 45 would send as 0x31
+    dev.SetSettings(settings_field::InsertFlags, 0x10);
+    dev.SetSettings(settings_field::TabType, 1);
+    dev.SetSettings(settings_field::TabSource, source);
+    dev.SetSettings(settings_field::TabMediaKind, 2);  // a tab kind that class 45 would send as 0x31
     MOP_TabInsertion_C55(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2282), (Bytes{1, code, 0x22, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5, 1})) << source;
   }
   ItemDevice off;
   off.SetProperty(kSpecialPages, 5, 1);
-  off.SetSettings(kItmInsertFlags, 0x10, 2);
-  off.SetSettings(kTabType, 0, 1);
+  off.SetSettings(settings_field::InsertFlags, 0x10);
+  off.SetSettings(settings_field::TabType, 0);
   MOP_TabInsertion_C55(off.pdev());
   EXPECT_TRUE(off.out.empty());
 }
@@ -265,10 +262,10 @@ TEST_F(CoversTabs, TabEntryOfClass55) {
 TEST_F(CoversTabs, SheetInsertionOfClass16UsesTableB) {
   ItemDevice dev;
   dev.SetProperty(kSpecialPages, 5, 1);
-  dev.SetSettings(kItmInsertFlags, 0x04, 2);
-  dev.SetSettings(kInsertSourceA, 2, 2);
-  dev.SetSettings(kInsertCountA, 1, 1);
-  dev.SetSettings(kInsertPaperSize, 1, 2);
+  dev.SetSettings(settings_field::InsertFlags, 0x04);
+  dev.SetSettings(settings_field::InsertSourceA, 2);
+  dev.SetSettings(settings_field::InsertCountA, 1);
+  dev.SetSettings(settings_field::InsertPaperSize, 1);
   SetPages(dev, 10, {6});
   MOP_SheetInsertion_C16(dev.pdev());
   EXPECT_EQ(OnlyValue(dev, 2110), Cat({0x0C, 1, 1, 1, 0, 6}, Spec(0x79, 0xFF, 0x0D)));
@@ -286,8 +283,6 @@ TEST_F(CoversTabs, CoverModeOnASide) {
 // The common cover operation: both items always, front first; the inserters' own source codes,
 // others through the model's table; the size code of the inserted paper.
 TEST_F(CoversTabs, CommonCoversFromTheInsertSettings) {
-  constexpr WORD kInsertFlags = 0x1FC, kFrontMode = 0x204, kBackMode = 0x205, kFrontSource = 0x206, kBackSource = 0x208;
-  constexpr WORD kPerfectBinding = 0xF6;
   PaperSourceEntry sources[] = {{2, 5, 0x79}};
   struct Case {
     const char* name;
@@ -325,13 +320,13 @@ TEST_F(CoversTabs, CommonCoversFromTheInsertSettings) {
     dev.profile.paperSourceMapSize = sizeof sources;
     dev.specialJob = c.special;
     dev.resetMode = c.reset;
-    dev.SetSettings(kInsertFlags, c.flags, 2);
-    dev.SetSettings(kFrontMode, c.frontMode, 1);
-    dev.SetSettings(kBackMode, c.backMode, 1);
-    dev.SetSettings(kFrontSource, c.frontSource, 2);
-    dev.SetSettings(kBackSource, c.backSource, 2);
-    dev.SetSettings(kPerfectBinding, c.perfect, 2);
-    dev.SetSettings(kInsertPaperSize, c.paper, 2);
+    dev.SetSettings(settings_field::InsertFlags, c.flags);
+    dev.SetSettings(settings_field::FrontCoverMode, c.frontMode);
+    dev.SetSettings(settings_field::BackCoverMode, c.backMode);
+    dev.SetSettings(settings_field::FrontCoverSource, c.frontSource);
+    dev.SetSettings(settings_field::BackCoverSource, c.backSource);
+    dev.SetSettings(settings_field::PerfectBinding, c.perfect);
+    dev.SetSettings(settings_field::InsertPaperSize, c.paper);
     PDL_WriteCovers(dev.pdev());
     std::vector<xldump::Packet> packets = dev.Packets();
     ASSERT_EQ(packets.size(), 2u);

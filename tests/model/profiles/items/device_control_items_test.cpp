@@ -20,7 +20,7 @@ TEST_F(DeviceControl, LineControl) {
   const std::pair<WORD, int> cases[] = {{0, -1}, {1, 1}, {2, 2}, {9, 2}};
   for (auto [setting, wire] : cases) {
     ItemDevice dev;
-    dev.SetSettings(kItmLineControl, setting, 2);
+    dev.SetSettings(settings_field::LineControl, setting);
     MOP_LineControl_C10(dev.pdev());
     if (wire < 0) {
       EXPECT_TRUE(dev.out.empty());
@@ -52,13 +52,13 @@ TEST_F(DeviceControl, BoxStore) {
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(c.name);
     ItemDevice dev;
-    dev.SetSettings(kItmBoxStoreOn, c.on, 2);
+    dev.SetSettings(settings_field::FormUseKind, c.on);
     dev.SetProperty(kItmPropJobFileMode, c.jobFileMode, 1);
     dev.specialJob = c.specialJob;
-    dev.SetSettings(kItmBoxStoreMode, c.mode, 2);
+    dev.SetSettings(settings_field::BoxStoreMode, c.mode);
     dev.SetProperty(kItmPropLayoutFlags, c.duplex, 4);
-    dev.SetSettings(kItmBoxNumber, c.number, 4);
-    dev.SetSettingsWide(kItmDocNameText, u"Box");
+    dev.SetSettings(settings_field::BoxNumber, c.number);
+    dev.SetSettingsWide(settings_field::DocNameText, u"Box");
     MOP_BoxStore_C35(dev.pdev());
     if (!c.sent) {
       EXPECT_TRUE(dev.out.empty());
@@ -76,9 +76,9 @@ TEST_F(DeviceControl, BoxStore) {
 
 TEST_F(DeviceControl, LongBoxNameIsCutTo64Characters) {
   ItemDevice dev;
-  dev.SetSettings(kItmBoxStoreOn, 1, 2);
+  dev.SetSettings(settings_field::FormUseKind, 1);
   dev.SetProperty(kItmPropJobFileMode, 2, 1);
-  dev.SetSettingsWide(kItmDocNameText, std::u16string(64, u'b'));
+  dev.SetSettingsWide(settings_field::DocNameText, std::u16string(64, u'b'));
   MOP_BoxStore_C10(dev.pdev());
   Bytes v = OnlyValue(dev, 2178);
   xlstream::PacketValueReader r(v);
@@ -107,9 +107,9 @@ TEST_F(DeviceControl, LongDoubleByteBoxNameIsCutOnACharacterBoundary) {
   profiles_test::SetFakeCodePage(932);
   for (const Case& c : cases) {
     ItemDevice dev;
-    dev.SetSettings(kItmBoxStoreOn, 1, 2);
+    dev.SetSettings(settings_field::FormUseKind, 1);
     dev.SetProperty(kItmPropJobFileMode, 2, 1);
-    dev.SetSettingsWide(kItmDocNameText, c.name);
+    dev.SetSettingsWide(settings_field::DocNameText, c.name);
     MOP_BoxStore_C10(dev.pdev());
     Bytes v = OnlyValue(dev, 2178);
     xlstream::PacketValueReader r(v);
@@ -123,7 +123,7 @@ TEST_F(DeviceControl, LongDoubleByteBoxNameIsCutOnACharacterBoundary) {
 TEST_F(DeviceControl, Resolution) {
   {
     ItemDevice dev;
-    dev.SetSettings(kItmResolutionMode, 0x02, 4);
+    dev.SetSettings(settings_field::ResolutionMode, 0x02);
     MOP_Resolution_C18(dev.pdev());
     auto packets = dev.Packets();
     ASSERT_EQ(packets.size(), 2u);
@@ -134,7 +134,7 @@ TEST_F(DeviceControl, Resolution) {
   }
   for (DWORD mode : {0u, 1u}) {
     ItemDevice dev;
-    dev.SetSettings(kItmResolutionMode, mode, 4);
+    dev.SetSettings(settings_field::ResolutionMode, mode);
     MOP_Resolution_C55(dev.pdev());
     Bytes pair = mode == 1 ? Bytes{8, 0x04, 0xB0, 0x04, 0xB0} : Bytes{8, 0x02, 0x58, 0x02, 0x58};
     EXPECT_EQ(OnlyValue(dev, 58), pair);
@@ -196,12 +196,12 @@ TEST_F(DeviceControl, FirstFormKeywords) {
 TEST_F(DeviceControl, SecondFormKeywords) {
   {
     ItemDevice dev;
-    dev.SetSettings(kItmMediaFlags, 0x10, 4);
-    dev.SetSettings(kItmImageFlags, 0x200, 2);
-    dev.SetSettings(kItmPlainPaperMode, 3, 1);
-    dev.SetSettings(kItmCoatedPaperMode, 2, 1);
+    dev.SetSettings(settings_field::MediaFlags, 0x10);
+    dev.SetSettings(settings_field::ImageFlags, 0x200);
+    dev.SetSettings(settings_field::PlainPaperMode, 3);
+    dev.SetSettings(settings_field::CoatedPaperMode, 2);
     dev.SetProperty(kItmPropLayoutFlags, 1, 4);
-    dev.SetSettings(kItmPrintSpLevel, 3, 2);
+    dev.SetSettings(settings_field::PrintSpLevel, 3);
     MOP_DeviceKeywords_C54(dev.pdev(), &dev.packet);
     EXPECT_EQ(Keywords(dev, 143), (KV{{"MANUAL-2SIDED", "2ND-SIDE"},
                                       {"CAD-MODE", "ON"},
@@ -216,8 +216,8 @@ TEST_F(DeviceControl, SecondFormKeywords) {
   {
     SCOPED_TRACE("unknown modes send nothing in their place");
     ItemDevice dev;
-    dev.SetSettings(kItmPlainPaperMode, 5, 1);
-    dev.SetSettings(kItmPaperSaveCheckOff, 1, 1);
+    dev.SetSettings(settings_field::PlainPaperMode, 5);
+    dev.SetSettings(settings_field::PaperSaveCheckOff, 1);
     dev.SetProperty(kItmPropLayoutFlags, 1, 4);
     MOP_DeviceKeywords_C54(dev.pdev(), &dev.packet);
     EXPECT_EQ(Keywords(dev, 143), (KV{{"CAD-MODE", "OFF"}}));
@@ -225,8 +225,8 @@ TEST_F(DeviceControl, SecondFormKeywords) {
   {
     SCOPED_TRACE("paper save by the job flags");
     ItemDevice dev;
-    dev.SetSettings(kItmPlainPaperMode, 1, 1);
-    dev.SetSettings(kItmCoatedPaperMode, 1, 1);
+    dev.SetSettings(settings_field::PlainPaperMode, 1);
+    dev.SetSettings(settings_field::CoatedPaperMode, 1);
     dev.SetProperty(kItmPropJobFlags, 0x401, 4);
     MOP_DeviceKeywords_C54(dev.pdev(), &dev.packet);
     EXPECT_EQ(Keywords(dev, 143),

@@ -41,7 +41,6 @@ TEST_F(Finishing, StapleRecordsByPaperGroup) {
 // The common staple record: positions 9 to 17 without paper groups, and the turn of the
 // position in mixed-size jobs.
 TEST_F(Finishing, CommonStapleRecordWithTheMixedSizeTurn) {
-  constexpr WORD kMixedMode = 0xCE, kCriterion = 0xD0, kBinding = 0xD4, kFoldMode = 0x130;
   struct Case {
     const char* name;
     BYTE position;
@@ -77,10 +76,10 @@ TEST_F(Finishing, CommonStapleRecordWithTheMixedSizeTurn) {
     SCOPED_TRACE(c.name);
     ItemDevice dev;
     dev.SetProperty(kStaplePosition, c.position, 1);
-    dev.SetSettings(kMixedMode, c.mixed, 2);
-    dev.SetSettings(kCriterion, c.criterion, 4);
-    dev.SetSettings(kBinding, c.binding, 4);
-    dev.SetSettings(kFoldMode, c.fold, 4);
+    dev.SetSettings(settings_field::MixedSizeMode, c.mixed);
+    dev.SetSettings(settings_field::MixedSizeCriterion, c.criterion);
+    dev.SetSettings(settings_field::MixedSizeBinding, c.binding);
+    dev.SetSettings(settings_field::FoldMode, c.fold);
     FinishingRecord r{};
     EXPECT_EQ(PDL_BuildStapleRecord(dev.pdev(), 99, &r), 1u);
     EXPECT_TRUE(r == c.expected) << r.kind << "," << r.count << "," << r.value;
@@ -115,10 +114,10 @@ TEST_F(Finishing, FixedStapleRecordsAndDefaults) {
 TEST_F(Finishing, MixedSizePunchOfClass16NeedsItsDeviceFlag) {
   for (auto [flags, expected] : {std::pair<DWORD, USHORT>{0x08, 3}, {0x00, 1}}) {
     ItemDevice dev;
-    dev.SetSettings(kItmMixedSizeMode, 1, 2);
-    dev.SetSettings(0xD0, 4, 4);
-    dev.SetSettings(0xD4, 1, 4);
-    dev.SetPrivate(kItmDeviceFlags, flags, 1);
+    dev.SetSettings(settings_field::MixedSizeMode, 1);
+    dev.SetSettings(settings_field::MixedSizeCriterion, 4);
+    dev.SetSettings(settings_field::MixedSizeBinding, 1);
+    dev.SetPrivate(private_field::AccessoryFlags, flags);
     dev.SetProperty(kPunchPosition, 0, 1);
     FinishingRecord r{};
     EXPECT_EQ(MOP_PunchRecord_C16(dev.pdev(), 9, &r), 1u);
@@ -155,9 +154,9 @@ TEST_F(Finishing, PunchSaddleZFoldAndTrimRecords) {
     ItemDevice dev;
     dev.SetProperty(kPunchPosition, c.position, 1);
     dev.paper256 = c.paper256;
-    dev.SetSettings(kItmMixedSizeMode, c.mixedMode, 2);
-    dev.SetSettings(0xD0, c.criterion, 4);
-    dev.SetSettings(0xD4, c.binding, 4);
+    dev.SetSettings(settings_field::MixedSizeMode, c.mixedMode);
+    dev.SetSettings(settings_field::MixedSizeCriterion, c.criterion);
+    dev.SetSettings(settings_field::MixedSizeBinding, c.binding);
     FinishingRecord r{};
     EXPECT_EQ(c.op(dev.pdev(), c.paper, &r), 1u);
     EXPECT_TRUE(r == c.expected) << r.kind << "," << r.count << "," << r.value;
@@ -168,7 +167,7 @@ TEST_F(Finishing, PunchSaddleZFoldAndTrimRecords) {
   EXPECT_TRUE(r == (FinishingRecord{2, 0xFFFF, 10}));
   MOP_SaddleRecord_C10(dev.pdev(), 11, 0x08, &r);
   EXPECT_TRUE(r == (FinishingRecord{2, 0xFFFF, 0}));
-  dev.SetPrivate(0x58C, 0x400, 4);
+  dev.SetPrivate(private_field::CapabilityWord, 0x400);
   MOP_SaddleRecord_C17(dev.pdev(), 5, 0x80000, &r);
   EXPECT_TRUE(r == (FinishingRecord{2, 0xFFFF, 10}));
   MOP_SaddleRecord_C10(dev.pdev(), 5, 0x80000, &r);
@@ -226,18 +225,18 @@ TEST_F(Finishing, ClassFoldAndPerfectBindingRecords) {
   ItemDevice dev;
   InstallClass10Records(dev);
   dev.SetProperty(kItmPropFinishing, 0x40, 4);
-  dev.SetSettings(0x130, 1, 4);
-  dev.SetSettings(0x13C, 3, 4);
-  dev.SetPrivate(0x590, 0x1000, 4);
+  dev.SetSettings(settings_field::FoldMode, 1);
+  dev.SetSettings(settings_field::FoldKind, 3);
+  dev.SetPrivate(private_field::FeatureWord, 0x1000);
   MOP_FinishingList_C60(dev.pdev());
   // {4, -, 11} -> 10, 255, 215; {4, -, 15} -> 10, 255, 227
   EXPECT_EQ(OnlyValue(dev, 2010), (Bytes{2, 10, 255, 0, 215, 10, 255, 0, 227}));
 
   ItemDevice pb;
   InstallClass10Records(pb);
-  pb.SetSettings(0xF6, 1, 2);
-  pb.SetSettings(0x102, 9, 2);   // finished A4
-  pb.SetSettings(0x104, 8, 2);   // body A3
+  pb.SetSettings(settings_field::PerfectBinding, 1);
+  pb.SetSettings(settings_field::FinishedPaperSize, 9);   // finished A4
+  pb.SetSettings(settings_field::BodyPaperSize, 8);   // body A3
   MOP_FinishingList_C55(pb.pdev());
   // {7, -, 10} -> 9, 255, 65535; {5, 3, 10} -> 3, 104, 65535
   EXPECT_EQ(OnlyValue(pb, 2010), (Bytes{2, 9, 255, 0xFF, 0xFF, 3, 104, 0xFF, 0xFF}));
@@ -298,7 +297,7 @@ TEST_F(Finishing, SheetCountOfThePageEnd) {
   c10.pagesSinceSetup = 70000;
   MOP_SheetCount_C10(c10.pdev());
   EXPECT_TRUE(c10.out.empty());  // only with feature bit 0x40
-  c10.SetPrivate(0x58C, 0x40, 4);
+  c10.SetPrivate(private_field::CapabilityWord, 0x40);
   MOP_SheetCount_C10(c10.pdev());
   EXPECT_EQ(OnlyValue(c10, 2004), (Bytes{0xFF, 0xFF}));  // held to the 16-bit field
 }
@@ -306,8 +305,8 @@ TEST_F(Finishing, SheetCountOfThePageEnd) {
 TEST_F(Finishing, StoredJobDescriptor) {
   {
     ItemDevice dev;
-    dev.SetSettings(kItmSettingsFlags, 0x2000000, 4);
-    dev.SetSettings(0xE4, 1234, 2);
+    dev.SetSettings(settings_field::SettingsFlags, 0x2000000);
+    dev.SetSettings(settings_field::SecureNumber, 1234);
     MOP_StoredJob_C55(dev.pdev());
     // mode 2, one numbered entry {3, 1234}, then the fixed fields
     EXPECT_EQ(OnlyValue(dev, 2301), (Bytes{2, 1, 3, 0, 0, 0x04, 0xD2, 1, 0, 0x7F, 0xFF, 0x7F, 0xFF, 0, 0, 0, 3, 0, 0, 0,
@@ -317,16 +316,16 @@ TEST_F(Finishing, StoredJobDescriptor) {
     SCOPED_TRACE("special job: mode 1 and the default entry");
     ItemDevice dev;
     dev.specialJob = 1;
-    dev.SetSettings(kItmSettingsFlags, 0x2000000, 4);
-    dev.SetSettings(0xE4, 1234, 2);
+    dev.SetSettings(settings_field::SettingsFlags, 0x2000000);
+    dev.SetSettings(settings_field::SecureNumber, 1234);
     MOP_StoredJob_C17(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2276), (Bytes{1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0E, 0, 0, 0}));
   }
   {
     SCOPED_TRACE("class 35: fields 4 and 5 are 0");
     ItemDevice dev;
-    dev.SetSettings(kItmSettingsFlags, 0x2000000, 4);
-    dev.SetSettings(0xE4, 1234, 2);
+    dev.SetSettings(settings_field::SettingsFlags, 0x2000000);
+    dev.SetSettings(settings_field::SecureNumber, 1234);
     MOP_StoredJob_C35(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2301), (Bytes{2, 1, 3, 0, 0, 0x04, 0xD2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0,
                                            0x0E, 1, 0, 0, 0}));

@@ -45,7 +45,7 @@ TEST_F(Identity, JobDestination) {
     ItemDevice dev;
     dev.SetProperty(kOutputMode, c.mode, 2);
     dev.SetProperty(kItmPropJobFileMode, c.jobFileMode, 1);
-    dev.SetSettings(0x3CA, c.docNameMode, 2);
+    dev.SetSettings(settings_field::DocNameMode, c.docNameMode);
     dev.SetProperty(kMailbox, 7, 1);
     c.op(dev.pdev(), &dev.packet);
     auto packets = dev.Packets();

@@ -84,6 +84,7 @@ const JpkSectionServices kSections = {
     [](PDEV* d) { return AsSection(d)->word2093; },
     [](PDEV*, WORD source) -> BYTE { return source == 2 ? 0x79 : 11; },
     [](PDEV* d) { return AsSection(d)->layoutScaling; },
+    [](PDEV* d) -> USHORT { return static_cast<USHORT>(AsSection(d)->page.paperSizeId); },
 };
 
 class JobSections : public ItemTest {
@@ -148,10 +149,10 @@ TEST_F(JobSections, TwoPageJobWithFinishingInTheOrderOfItsSections) {
   dev.osMajor = 10;
   dev.documentName = "Report";
   dev.jobName = "Report";
-  dev.SetSettings(kItmOutputBin, 4, 1);
-  dev.SetPrivate(kItmDeviceKind, 0x13, 1);
-  dev.SetPrivate(kItmDeviceFlags, 0x20, 1);
-  dev.SetSettings(kItmLineControl, 1, 2);
+  dev.SetSettings(settings_field::OutputBin, 4);
+  dev.SetPrivate(private_field::FinisherCode, 0x13);
+  dev.SetPrivate(private_field::AccessoryFlags, 0x20);
+  dev.SetSettings(settings_field::LineControl, 1);
   dev.SetProperty(kItmPropFinishing, 0x30, 4);  // staple and punch
   dev.SetProperty(116, 9, 2);
   dev.SetProperty(315, 12, 1);
@@ -256,9 +257,6 @@ std::vector<uint8_t> Long(int32_t v) {
           static_cast<uint8_t>(u)};
 }
 
-constexpr WORD kInsertFlags = 0x1FC;
-constexpr WORD kFrontCoverMode = 0x204;
-
 TEST_F(JobSections, GutterSignFollowsEdgeOrientationScalingAndCover) {
   struct Case {
     const char* name;
@@ -301,8 +299,8 @@ TEST_F(JobSections, GutterSignFollowsEdgeOrientationScalingAndCover) {
     dev.remapMode = c.remap;
     dev.resetMode = c.reset;
     if (c.frontCover) {
-      dev.SetSettings(kInsertFlags, 0x01, 2);
-      dev.SetSettings(kFrontCoverMode, 1, 1);
+      dev.SetSettings(settings_field::InsertFlags, 0x01);
+      dev.SetSettings(settings_field::FrontCoverMode, 1);
     }
     PDL_WriteGutter(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2017), Long(c.expected));
@@ -361,8 +359,8 @@ TEST_F(JobSections, GutterGoesThroughTheClasssBindingShift) {
     dev.SetProperty(302, 5, 1);
     dev.SetProperty(110, 0x800, 4);
     dev.SetProperty(kItmPropSpecialPages, c.s319, 1);
-    dev.SetSettings(kItmMediaFlags, c.mediaFlags, 4);
-    dev.SetSettings(kInsertFlags, c.insertFlags, 2);
+    dev.SetSettings(settings_field::MediaFlags, c.mediaFlags);
+    dev.SetSettings(settings_field::InsertFlags, c.insertFlags);
     dev.page.mediaId = c.sheetMedia;
     PDL_WriteGutter(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2017), Long(c.expected));
@@ -403,7 +401,7 @@ TEST_F(JobSections, PaperSourcePairFromTheInterleaveModeAndTheSource) {
     dev.SetProperty(319, c.s319, 1);
     dev.SetProperty(200, c.s200, 4);
     dev.SetProperty(205, c.s205, 2);
-    dev.SetSettings(kInsertFlags, c.insertFlags, 2);
+    dev.SetSettings(settings_field::InsertFlags, c.insertFlags);
     dev.resetMode = c.reset;
     PDL_WritePaperSource(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2112), c.expected);
@@ -412,6 +410,36 @@ TEST_F(JobSections, PaperSourcePairFromTheInterleaveModeAndTheSource) {
   none.general.interleaveStyle = 0;
   PDL_WritePaperSource(none.pdev());
   EXPECT_TRUE(none.out.empty()) << "only models that take interleaved sheets";
+}
+
+// A model with a media descriptor of its own fills the record's media code, size code and
+// dimensions for the page's paper; the reset form stays as it is.
+USHORT g_describedPaper = 0;
+void DescribeMedia(PDEV*, MediaCode* descriptor, CustomSize* dims, USHORT, USHORT paper) {
+  g_describedPaper = paper;
+  BYTE* d = reinterpret_cast<BYTE*>(descriptor);
+  d[0] = 3;     // plain paper
+  d[1] = 1;
+  d[2] = 0x13;  // a size code, low byte first
+  d[3] = 0;
+  DWORD* extents = reinterpret_cast<DWORD*>(dims);
+  extents[0] = 2100;
+  extents[1] = 2970;
+}
+
+TEST_F(JobSections, PaperSourceRecordTakesTheModelsMediaDescriptor) {
+  SectionDevice dev;
+  dev.general.interleaveStyle = 1;
+  dev.SetProperty(205, 2, 2);
+  dev.page.paperSizeId = 9;
+  dev.ops.entry[MOPE_MOP_MediaDescriptor] = MOP_Proc<MOPE_MOP_MediaDescriptor>(&DescribeMedia);
+  g_describedPaper = 0;
+  PDL_WritePaperSource(dev.pdev());
+  EXPECT_EQ(g_describedPaper, 9);
+  // first, second; kind, value, a zero byte, media code, second byte, size code (big-endian), the
+  // two dimensions (big-endian), the closing byte.
+  const std::vector<uint8_t> expected = {1, 0, 0x79, 0, 0, 3, 1, 0, 0x13, 0, 0, 0x08, 0x34, 0, 0, 0x0B, 0x9A, 3};
+  EXPECT_EQ(OnlyValue(dev, 2112), expected);
 }
 
 // The single-packet finishing section: the paper source first, attribute 2093 after slot 28.
@@ -446,7 +474,7 @@ TEST_F(JobSections, SingleFinishingSectionSendsPaperSourceAnd2093) {
 TEST_F(JobSections, ImageShiftsAreSentNegatedWithTheirFeatureBit) {
   SectionDevice dev;
   dev.general.flags = 0x0001;
-  dev.SetPrivate(0x58C, 1u << 25, 4);
+  dev.SetPrivate(private_field::CapabilityWord, 1u << 25);
   dev.shifts[0] = 10;
   dev.shifts[1] = -20;
   dev.shifts[2] = 30;
@@ -461,7 +489,7 @@ TEST_F(JobSections, ImageShiftsAreSentNegatedWithTheirFeatureBit) {
 
   SectionDevice reset;
   reset.general.flags = 0x0001;
-  reset.SetPrivate(0x58C, 1u << 25, 4);
+  reset.SetPrivate(private_field::CapabilityWord, 1u << 25);
   reset.shifts[0] = 10;
   reset.shifts[2] = 30;
   reset.resetMode = 1;
@@ -503,11 +531,11 @@ TEST_F(JobSections, PerfectBindingSendsTheFinishedSize) {
     SCOPED_TRACE(c.name);
     SectionDevice dev;
     dev.general.flags = 0x0001;
-    dev.SetPrivate(0x58C, c.feature, 4);
-    dev.SetSettings(0xF6, c.perfect, 2);
-    dev.SetSettings(0x102, c.paper, 2);
-    dev.SetSettings(0x5F4, 1800, 2);
-    dev.SetSettings(0x5F6, 2500, 2);
+    dev.SetPrivate(private_field::CapabilityWord, c.feature);
+    dev.SetSettings(settings_field::PerfectBinding, c.perfect);
+    dev.SetSettings(settings_field::FinishedPaperSize, c.paper);
+    dev.SetSettings(settings_field::FinishedCustomWidth, 1800);
+    dev.SetSettings(settings_field::FinishedCustomHeight, 2500);
     PDL_WritePageSectionList(dev.pdev(), &dev.packet);
     EXPECT_EQ(Find(dev, 2336), c.expected);
   }

@@ -48,9 +48,9 @@ TEST_F(OutputHandling, OutputBinByVariantAndDevice) {
   for (const BinCase& c : cases) {
     SCOPED_TRACE(c.name);
     ItemDevice dev;
-    dev.SetSettings(kItmOutputBin, c.outputBin, 1);
-    dev.SetPrivate(kItmDeviceKind, c.deviceKind, 1);
-    dev.SetPrivate(kItmDeviceFlags, c.deviceFlags, 1);
+    dev.SetSettings(settings_field::OutputBin, c.outputBin);
+    dev.SetPrivate(private_field::FinisherCode, c.deviceKind);
+    dev.SetPrivate(private_field::AccessoryFlags, c.deviceFlags);
     c.op(dev.pdev());
     if (c.wire.empty()) {
       EXPECT_TRUE(dev.out.empty());
@@ -64,26 +64,26 @@ TEST_F(OutputHandling, MediaTestsOfTheC16AndC17Families) {
   {
     SCOPED_TRACE("C17: transparency as inserted sheet on a kind-11 device");
     ItemDevice dev;
-    dev.SetPrivate(kItmDeviceKind, 11, 1);
+    dev.SetPrivate(private_field::FinisherCode, 11);
     dev.SetProperty(kItmPropSpecialPages, 1, 1);
-    dev.SetSettings(kItmMediaFlags, 0x02, 4);
-    dev.SetSettings(kItmMediaType4, 4, 2);
+    dev.SetSettings(settings_field::MediaFlags, 0x02);
+    dev.SetSettings(settings_field::MediaType4, 4);
     MOP_OutputBin_C17(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2009), (Bytes{18, 1, 0, 0, 0}));
   }
   {
     SCOPED_TRACE("C16: flag 0x4000 on kind 0x15");
     ItemDevice dev;
-    dev.SetPrivate(kItmDeviceKind, 0x15, 1);
-    dev.SetSettings(kItmSettingsFlags, 0x4000, 4);
+    dev.SetPrivate(private_field::FinisherCode, 0x15);
+    dev.SetSettings(settings_field::SettingsFlags, 0x4000);
     MOP_OutputBin_C16(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2009), (Bytes{18, 1, 0, 0, 0}));
   }
   {
     SCOPED_TRACE("C16: kind 0x14 without flag 0x08 makes no test");
     ItemDevice dev;
-    dev.SetPrivate(kItmDeviceKind, 0x14, 1);
-    dev.SetSettings(kItmSettingsFlags, 0x4000, 4);
+    dev.SetPrivate(private_field::FinisherCode, 0x14);
+    dev.SetSettings(settings_field::SettingsFlags, 0x4000);
     dev.SetProperty(kItmPropSpecialPages, 3, 1);
     MOP_OutputBin_C16(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2009), (Bytes{23, 0, 0, 0, 0}));
@@ -91,9 +91,9 @@ TEST_F(OutputHandling, MediaTestsOfTheC16AndC17Families) {
   {
     SCOPED_TRACE("C16: plain paper as the special media does not match");
     ItemDevice dev;
-    dev.SetPrivate(kItmDeviceFlags, 0x08, 1);
+    dev.SetPrivate(private_field::AccessoryFlags, 0x08);
     dev.pageMediaFlag = 1;
-    dev.SetSettings(kItmMediaType5, 2, 2);
+    dev.SetSettings(settings_field::MediaType5, 2);
     MOP_OutputBin_C16(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2009), (Bytes{23, 0, 0, 0, 0}));
   }
@@ -113,8 +113,8 @@ TEST_F(OutputHandling, TrimmingOnlyForItsPaperSizes) {
     SCOPED_TRACE(testing::Message() << "paper " << c.paper << " flags " << int(c.flags));
     ItemDevice dev;
     dev.specialJob = c.specialJob;
-    dev.SetSettings(kItmTrimFlags, c.flags, 1);
-    dev.SetSettings(kItmTrimPosition, 0x0102, 2);
+    dev.SetSettings(settings_field::TrimFlags, c.flags);
+    dev.SetSettings(settings_field::TrimPosition, 0x0102);
     c.op(dev.pdev(), c.paper);
     if (c.sent) {
       EXPECT_EQ(OnlyValue(dev, 2247), (Bytes{0x01, 0x02, 3}));
@@ -161,11 +161,11 @@ TEST_F(OutputHandling, SortOffsetSteps) {
     SCOPED_TRACE(c.name);
     ItemDevice dev;
     dev.general.offsetKind = c.offsetMethod;
-    dev.SetSettings(kItmOffsetOn, c.offsetOn, 2);
+    dev.SetSettings(settings_field::OffsetOn, c.offsetOn);
     dev.SetProperty(kItmPropFinishing, c.finishing, 4);
     dev.SetProperty(kItmPropSaddleFlags, c.saddle, 4);
-    dev.SetSettings(kItmSettingsFlags, c.settingsFlags, 4);
-    dev.SetSettings(kItmSetCount, c.setCount, 2);
+    dev.SetSettings(settings_field::SettingsFlags, c.settingsFlags);
+    dev.SetSettings(settings_field::SetCount, c.setCount);
     dev.specialJob = c.specialJob;
     if (c.entry46) dev.ops.entry[MOPE_MOP_Pkt38] = MOP_Proc<MOPE_MOP_Pkt38>(&NoOp);
     c.op(dev.pdev());
@@ -176,7 +176,7 @@ TEST_F(OutputHandling, SortOffsetSteps) {
 TEST_F(OutputHandling, SortOffsetOfTheC25FinisherDevice) {
   for (DWORD finishing : {0u, 0x10u}) {
     ItemDevice dev;
-    dev.SetPrivate(kItmDeviceKind, 0x1B, 1);
+    dev.SetPrivate(private_field::FinisherCode, 0x1B);
     dev.SetProperty(kItmPropFinishing, finishing, 4);
     MOP_SortOffset_C25(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2122), Bytes{finishing ? BYTE{4} : BYTE{2}});
@@ -187,7 +187,7 @@ TEST_F(OutputHandling, PrintFaceAndFixedItem) {
   const std::pair<BYTE, BYTE> faces[] = {{1, 2}, {2, 1}, {0, 3}, {7, 3}};
   for (auto [face, wire] : faces) {
     ItemDevice dev;
-    dev.SetSettings(kItmPrintFace, face, 1);
+    dev.SetSettings(settings_field::PrintFace, face);
     MOP_PrintFace_C35(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2123), Bytes{wire}) << int(face);
   }
@@ -220,7 +220,7 @@ TEST_F(OutputHandling, MixedSizePage) {
   for (auto [paper, sizeClass] : classes) {
     SCOPED_TRACE(paper);
     ItemDevice dev;
-    dev.SetSettings(kItmMixedSizeMode, 1, 2);
+    dev.SetSettings(settings_field::MixedSizeMode, 1);
     dev.page.paperSizeId = paper;
     dev.ops.entry[MOPE_MOP_MediaDescriptor] = MOP_Proc<MOPE_MOP_MediaDescriptor>(&FillDescriptor);
     MOP_MixedSizePage_C35(dev.pdev());

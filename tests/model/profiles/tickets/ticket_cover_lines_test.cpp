@@ -25,7 +25,7 @@ class Covers : public ::testing::Test {
   void SetUp() override { InstallTicketServices(); }
   void SheetInsertion(DWORD flags) {
     dev.Prop(kTktPropSpecialPages, 5, 1);
-    dev.Settings16(kTktInsertFlags, flags);
+    dev.Settings16(settings_field::InsertFlags, flags);
   }
   TicketDevice dev;
 };
@@ -59,17 +59,17 @@ TEST_F(Covers, SourceTables) {
 
 TEST_F(Covers, CoverLines) {
   EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteCovers_C21).empty());
-  dev.Settings16(kTktInsertFlags, 0x3);
-  dev.Settings8(kTktFrontCoverMode, 0);
-  dev.Settings16(kTktFrontCoverSource, 5);
-  dev.Settings8(kTktBackCoverMode, 3);
-  dev.Settings16(kTktBackCoverSource, 403);
+  dev.Settings16(settings_field::InsertFlags, 0x3);
+  dev.Settings8(settings_field::FrontCoverMode, 0);
+  dev.Settings16(settings_field::FrontCoverSource, 5);
+  dev.Settings8(settings_field::BackCoverMode, 3);
+  dev.Settings16(settings_field::BackCoverSource, 403);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteCovers_C21), (Lines{Lf("FRONTCOVERMODE=BLANK"), Lf("BACKCOVERMODE=PRINTBOTH")}));
-  dev.Settings16(kTktPerfectBinding, 1);
+  dev.Settings16(settings_field::PerfectBinding, 1);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteCovers_C56),
             (Lines{Lf("FRONTCOVERMODE=BLANK"), Lf("BACKCOVERMODE=PRINTBOTH"), Lf("BACKCOVERSOURCE=INSERTER3")}));
-  dev.Settings16(kTktFrontCoverSource, 266);
-  dev.Settings8(kTktFrontCoverMode, 9);
+  dev.Settings16(settings_field::FrontCoverSource, 266);
+  dev.Settings8(settings_field::FrontCoverMode, 9);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteCovers_C34)[0], Lf("FRONTCOVERMODE=BLANK"));
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteCovers_C34).size(), 2u);  // 266 has no name in table 1
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteCovers_C21)[1], Lf("FRONTCOVERSOURCE=TRAY6"));
@@ -94,43 +94,43 @@ TEST_F(Covers, InsertionWithoutGroupAndSlipSheets) {
 
 TEST_F(Covers, GroupsSourcesAndOneLinePositions) {
   SheetInsertion(0x4 | 0x8);
-  dev.Settings8(kTktInsertTypeA, 1);
-  dev.Settings16(kTktInsertSourceA, 402);
-  dev.Settings8(kTktInsertCountA, 3);
-  dev.Settings8(kTktInsertTypeB, 2);
-  dev.Settings16(kTktInsertSourceB, 402);
-  dev.Settings8(kTktInsertCountB, 1);
+  dev.Settings8(settings_field::InsertTypeA, 1);
+  dev.Settings16(settings_field::InsertSourceA, 402);
+  dev.Settings8(settings_field::InsertCountA, 3);
+  dev.Settings8(settings_field::InsertTypeB, 2);
+  dev.Settings16(settings_field::InsertSourceB, 402);
+  dev.Settings8(settings_field::InsertCountB, 1);
   for (int i = 0; i < 3; ++i) dev.InsertPage(i, 1000, 3 + 2 * i, 900);
   const Lines groupA = {Lf("INSERTIONMODE=PRINTFRONT"), Lf("INSERTIONSOURCE=INSERTER1"), Lf("INSERTIONTYPE=AUTO"),
                         CrLf("INSERTIONPOSITIONS=3,5,7")};
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteInsertion_C64), groupA);
-  dev.Settings16(kTktInsertFlags, 0x8);
+  dev.Settings16(settings_field::InsertFlags, 0x8);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteInsertion_C64),
             (Lines{Lf("INSERTIONMODE=PRINTBACK"), Lf("INSERTIONTYPE=AUTO"), CrLf("INSERTIONPOSITIONS=900")}));
   // A mode above 3 drops only its line; a count of 0 leaves out the positions.
-  dev.Settings8(kTktInsertTypeB, 4);
-  dev.Settings8(kTktInsertCountB, 0);
-  dev.Settings16(kTktInsertSourceB, 1);
+  dev.Settings8(settings_field::InsertTypeB, 4);
+  dev.Settings8(settings_field::InsertCountB, 0);
+  dev.Settings16(settings_field::InsertSourceB, 1);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteInsertion_C34), (Lines{Lf("INSERTIONSOURCE=TRAY2"), Lf("INSERTIONTYPE=AUTO")}));
   // The one-line form carries at most 20 positions.
-  dev.Settings8(kTktInsertCountB, 30);
+  dev.Settings8(settings_field::InsertCountB, 30);
   for (int i = 0; i < 30; ++i) dev.InsertPage(i, 0, 0, i + 1);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteInsertion_C21).back(), CrLf("INSERTIONPOSITIONS=" + List(1, 20, 1)));
 }
 
 TEST_F(Covers, BlocksOfTwentyAndTheCountLimit) {
   SheetInsertion(0x4);
-  dev.Settings8(kTktInsertTypeA, 3);
+  dev.Settings8(settings_field::InsertTypeA, 3);
   for (int i = 0; i < 100; ++i) dev.InsertPage(i, 0, 1 + 2 * i, 0);
-  dev.Settings8(kTktInsertCountA, 22);
+  dev.Settings8(settings_field::InsertCountA, 22);
   Lines lines = RunEntry(dev, PJLEXT_WriteInsertion_C56);
   EXPECT_EQ(lines, (Lines{Lf("INSERTIONMODE=PRINTBOTH"), Lf("INSERTIONTYPE=AUTO"),
                           CrLf("INSERTIONPOSITIONS=" + List(1, 20, 2)), CrLf("INSERTIONPOSITIONS1=41,43")}));
-  dev.Settings8(kTktInsertCountA, 20);
+  dev.Settings8(settings_field::InsertCountA, 20);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteInsertion_C56).size(), 3u);
   // A count beyond the array, as a damaged devmode may hold, stops at its 100 entries.
   for (DWORD count : {100u, 101u, 255u}) {
-    dev.Settings8(kTktInsertCountA, count);
+    dev.Settings8(settings_field::InsertCountA, count);
     lines = RunEntry(dev, PJLEXT_WriteInsertion_C56);
     ASSERT_EQ(lines.size(), 7u) << count;
     EXPECT_EQ(lines[6], CrLf("INSERTIONPOSITIONS4=" + List(161, 20, 2)));
@@ -143,9 +143,9 @@ TEST_F(Covers, InsertionIdentifierOfClass73) {
   ASSERT_GT(dev.profile.mediaTypeMapSize, 0u);
   const MediaTypeEntry mapped = dev.profile.mediaTypeMap[0];
   SheetInsertion(0x4);
-  dev.Settings16(kTktMediaType4, mapped.MediaTypeId);
-  dev.Settings16(kTktInsertSourceA, 404);
-  dev.Settings16(kTktPerfectBinding, 1);
+  dev.Settings16(settings_field::MediaType4, mapped.MediaTypeId);
+  dev.Settings16(settings_field::InsertSourceA, 404);
+  dev.Settings16(settings_field::PerfectBinding, 1);
   char id[32];
   std::snprintf(id, sizeof(id), "INSERTIONID=0000%04X", mapped.MediumCode);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteInsertion_C73),

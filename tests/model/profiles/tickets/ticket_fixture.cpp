@@ -69,7 +69,8 @@ constexpr int kHeaderOrder[] = {93, 78, 72, 74, 75, 76, 73, 86, 87, 90, 91, 92, 
 }  // namespace
 
 void TicketDevice::InsertPage(int i, DWORD tab, DWORD groupA, DWORD groupB) {
-  SetSettings(static_cast<WORD>(0x21C + 4 * i), (tab & 0x3FF) | ((groupA & 0x3FF) << 10) | ((groupB & 0x3FF) << 20), 4);
+  SetSettings(settings_field::InsertPages, (tab & 0x3FF) | ((groupA & 0x3FF) << 10) | ((groupB & 0x3FF) << 20),
+              static_cast<DWORD>(i));
 }
 
 void InstallTicketServices(const char* clientIdentifier) {

@@ -28,9 +28,9 @@ struct TicketDevice : profiles_test::FakeDevice {
   std::set<std::pair<USHORT, USHORT>> brandTabStock;  // (media type, brand id) pairs that are tab stock
   int writeStringCalls = 0;
 
-  void Settings16(WORD offset, DWORD value) { SetSettings(offset, value, 2); }
-  void Settings8(WORD offset, DWORD value) { SetSettings(offset, value, 1); }
-  void Settings32(WORD offset, DWORD value) { SetSettings(offset, value, 4); }
+  void Settings16(const SettingsField& field, DWORD value) { SetSettings(field, value); }
+  void Settings8(const SettingsField& field, DWORD value) { SetSettings(field, value); }
+  void Settings32(const SettingsField& field, DWORD value) { SetSettings(field, value); }
   void Prop(DWORD number, DWORD value, DWORD width) { SetProperty(number, value, width); }
   void InsertPage(int i, DWORD tab, DWORD groupA, DWORD groupB);
 };

@@ -174,23 +174,23 @@ TEST_P(HeaderTickets, BookletJobWithFinishingCoverAndSecurePrint) {
   dev.Prop(kTktPropTonerReduction, 2, 1);
   dev.page.paperSizeId = 9;
   dev.page.sizeModeFlag = 1;
-  dev.Settings32(kTktSettingsFlags, 0x2000000 | 0x400000);
-  dev.Settings16(kTktSecureNumber, 1234);
-  dev.Settings16(kTktInsertFlags, 0x1);
-  dev.Settings8(kTktFrontCoverMode, 1);
-  dev.Settings16(kTktFrontCoverSource, 4);
-  dev.Settings8(kTktOutputBin, 4);
-  dev.Settings16(kTktPageOrder, 3);
-  dev.Settings16(kTktSetCount, 5);
-  dev.Settings8(kTktGutterFlags, 0x4 | 0x20);
-  dev.Settings16(kTktGutterValue, 12);
-  dev.Settings16(kTktLineControl, 1);
-  dev.Settings16(kTktRefine, 1);
-  dev.Settings8(kTktPrintFace, 2);
-  dev.Settings8(kTktTrimFlags, 1);
-  dev.Settings16(kTktChapterPages, 1);
-  dev.Settings16(kTktChapterPages + 2, 3);
-  dev.SetPrivate(kTktCapabilityFlags, 0x40000, 4);
+  dev.Settings32(settings_field::SettingsFlags, 0x2000000 | 0x400000);
+  dev.Settings16(settings_field::SecureNumber, 1234);
+  dev.Settings16(settings_field::InsertFlags, 0x1);
+  dev.Settings8(settings_field::FrontCoverMode, 1);
+  dev.Settings16(settings_field::FrontCoverSource, 4);
+  dev.Settings8(settings_field::OutputBin, 4);
+  dev.Settings16(settings_field::PageOrder, 3);
+  dev.Settings16(settings_field::SetCount, 5);
+  dev.Settings8(settings_field::GutterFlags, 0x4 | 0x20);
+  dev.Settings16(settings_field::GutterValue, 12);
+  dev.Settings16(settings_field::LineControl, 1);
+  dev.Settings16(settings_field::Refine, 1);
+  dev.Settings8(settings_field::PrintFace, 2);
+  dev.Settings8(settings_field::TrimFlags, 1);
+  dev.Settings16(settings_field::ChapterPages, 1);
+  dev.SetSettings(settings_field::ChapterPages, 3, 1);
+  dev.SetPrivate(private_field::OptionWordC, 0x40000);
 
   const Lines c20 = {Lf("IMAGESHIFT=0"), Lf("REFINE=GENERICON"), Lf("LINECONTROL=GENERICON"),
                      Lf("TONERREDUCTION=GENERICON")};
@@ -240,17 +240,17 @@ TEST_P(HeaderTickets, FourUpJobWithTabStockAndSlipSheets) {
   dev.Prop(kTktPropNupSelector, 1, 1);
   dev.Prop(kTktPropSpecialPages, 5, 1);
   dev.Prop(kTktPropSpecialFlags, 1, 4);
-  dev.Settings16(kTktInsertFlags, 0x10 | 0x4);
-  dev.Settings32(kTktMediaFlags, 0x2);
-  dev.Settings8(kTktTabType, 1);
-  dev.Settings16(kTktTabSource, 264);
-  dev.Settings8(kTktTabCount, 2);
-  dev.Settings8(kTktTabInsertShift, 8);
-  dev.Settings16(kTktTabMediaKind, kTktTabStockMedia);
-  dev.Settings16(kTktTabPaperSize, 1);
+  dev.Settings16(settings_field::InsertFlags, 0x10 | 0x4);
+  dev.Settings32(settings_field::MediaFlags, 0x2);
+  dev.Settings8(settings_field::TabType, 1);
+  dev.Settings16(settings_field::TabSource, 264);
+  dev.Settings8(settings_field::TabCount, 2);
+  dev.Settings8(settings_field::TabInsertShift, 8);
+  dev.Settings16(settings_field::TabMediaKind, kTktTabStockMedia);
+  dev.Settings16(settings_field::TabPaperSize, 1);
   dev.InsertPage(0, 3, 1, 1);
   dev.InsertPage(1, 7, 1, 1);
-  dev.SetPrivate(kTktFeatureWord2, 0x400, 4);
+  dev.SetPrivate(private_field::FeatureWord, 0x400);
 
   char id[32];
   std::snprintf(id, sizeof(id), "INSERTIONID=0000%04X", TKT_MediaCode(dev.pdev(), kTktTabStockMedia));
@@ -297,15 +297,15 @@ TEST_P(HeaderTickets, FourUpJobWithTabStockAndSlipSheets) {
       {"PJLEXT_WriteQuillPrint_C63", {}},
   });
   ExpectHeader(Common(f));
-  EXPECT_EQ(dev.settings[kTktTabInsertShift], 8);
+  EXPECT_EQ(dev.settings[settings_field::TabInsertShift.offset], 8);
 }
 
 TEST_P(HeaderTickets, SpecialJobLeavesOutCoversInsertionsAndSecurePrint) {
   dev.specialJob = 1;
   dev.Prop(kTktPropSpecialPages, 5, 1);
   dev.Prop(kTktPropSpecialFlags, 1, 4);
-  dev.Settings16(kTktInsertFlags, 0x1 | 0x4 | 0x10);
-  dev.Settings32(kTktSettingsFlags, 0x2000000);
+  dev.Settings16(settings_field::InsertFlags, 0x1 | 0x4 | 0x10);
+  dev.Settings32(settings_field::SettingsFlags, 0x2000000);
   const Lines got = RunHeaderTickets(dev, true);
   for (const std::string& line : got) {
     for (const char* key : {"FRONTCOVER", "INSERTION", "SECRETNUMBER", "TABSHIFT"}) {

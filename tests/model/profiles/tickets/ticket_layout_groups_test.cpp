@@ -51,7 +51,7 @@ TEST_F(Groups, FinishingGroupsInTheirOrder) {
   dev.Prop(kTktPropSaddleFlags, 1, 4);
   dev.Prop(kTktPropLayoutFlags, 0x8, 4);
   dev.Prop(kTktPropSpecialFlags, 1, 4);
-  dev.Settings8(kTktOutputBin, 2);
+  dev.Settings8(settings_field::OutputBin, 2);
   const std::string copies = "@PJL SET COPIES=3\n";
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20),
             (Lines{copies, Lf("SORTERMODE=GENERICON"), Lf("PUNCH=TOP"), Lf("STAPLE=SADDLESTITCH")}));
@@ -90,7 +90,7 @@ TEST_F(Groups, SorterModeByFinishingAndSettingsFlags) {
   };
   for (const Case& c : cases) {
     dev.Prop(kTktPropFinishing, c.finishing, 4);
-    dev.Settings32(kTktSettingsFlags, c.settings);
+    dev.Settings32(settings_field::SettingsFlags, c.settings);
     const Lines none;
     EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "SORTERMODE="), c.c20 ? Lines{Lf(c.c20)} : none)
         << std::hex << c.finishing;
@@ -120,12 +120,12 @@ TEST_F(Groups, PunchByEdgePaperAndMixedSizes) {
     EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "PUNCH="), Lines{Lf(c.c20)}) << c.edge << " " << c.paper;
     EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C56), "PUNCH="), Lines{Lf(c.c56)}) << c.edge << " " << c.paper;
   }
-  dev.Settings16(kTktMixedSizeMode, 1);
-  dev.Settings32(kTktMixedSizeCriterion, 16);
-  dev.Settings32(kTktMixedSizeBinding, 1);
+  dev.Settings16(settings_field::MixedSizeMode, 1);
+  dev.Settings32(settings_field::MixedSizeCriterion, 16);
+  dev.Settings32(settings_field::MixedSizeBinding, 1);
   dev.Prop(kTktPropBindingEdge, 0, 1);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "PUNCH="), Lines{Lf("PUNCH=TOP")});
-  dev.Settings32(kTktMixedSizeBinding, 2);
+  dev.Settings32(settings_field::MixedSizeBinding, 2);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "PUNCH="), Lines{Lf("PUNCH=GENERICOFF")});
 }
 
@@ -134,7 +134,7 @@ TEST_F(Groups, SaddleStitchSizeLists) {
   dev.Prop(kTktPropPaperSize, 5, 2);  // Legal
   dev.Prop(kTktPropLayoutFlags, 0x8, 4);
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C21), "STAPLE=").empty());
-  dev.SetPrivate(kTktFeatureWord, 0x400, 4);
+  dev.SetPrivate(private_field::CapabilityWord, 0x400);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C21), "STAPLE="), Lines{Lf("STAPLE=SADDLESTITCH")});
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "STAPLE=").empty());
   // Without the booklet bits the short list applies: 6 is in it, 8 is not.
@@ -149,13 +149,13 @@ TEST_F(Groups, SaddleStitchSizeLists) {
 
 TEST_F(Groups, FoldingOfClass56) {
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C56), "CFOLD=").empty());
-  dev.Settings32(kTktFoldMode, 1);
+  dev.Settings32(settings_field::FoldMode, 1);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C56), "CFOLD="), Lines{Lf("CFOLD=GENERICON")});
-  dev.SetPrivate(kTktFeatureWord2, 0x1000, 4);
+  dev.SetPrivate(private_field::FeatureWord, 0x1000);
   const std::pair<DWORD, const char*> kinds[] = {{1, "CFOLD=REVERSEOUT"}, {2, "CFOLD=REVERSEIN"}, {4, "CFOLD=OBVERSEIN"},
                                                  {8, "CFOLD=OBVERSEOUT"}, {3, "CFOLD=REVERSEOUT"}};
   for (const auto& [kind, line] : kinds) {
-    dev.Settings32(kTktFoldKind, kind);
+    dev.Settings32(settings_field::FoldKind, kind);
     EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C56), "CFOLD="), Lines{Lf(line)}) << kind;
   }
   // Z-fold wins and needs no particular paper size here; class 21 tests the size.
@@ -169,13 +169,13 @@ TEST_F(Groups, FoldingOfClass56) {
 
 TEST_F(Groups, LineControlRefineAndTonerReduction) {
   for (DWORD lc : {0u, 1u, 2u}) {
-    dev.Settings16(kTktLineControl, lc);
+    dev.Settings16(settings_field::LineControl, lc);
     const Lines want = lc == 0 ? Lines{} : Lines{Lf(lc == 1 ? "LINECONTROL=GENERICON" : "LINECONTROL=GENERICOFF")};
     EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21), "LINECONTROL="), want) << lc;
   }
-  dev.Settings16(kTktRefine, 2);
+  dev.Settings16(settings_field::Refine, 2);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C26), "REFINE="), Lines{Lf("REFINE=GENERICOFF")});
-  dev.Settings16(kTktRefine, 0xFFFF);
+  dev.Settings16(settings_field::Refine, 0xFFFF);
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C26), "REFINE=").empty());
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C20), "TONERREDUCTION="), Lines{Lf("TONERREDUCTION=GENERICOFF")});
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C56), "TONERREDUCTION=").empty());
@@ -186,15 +186,15 @@ TEST_F(Groups, LineControlRefineAndTonerReduction) {
 }
 
 TEST_F(Groups, MixedSizeLines) {
-  dev.Settings16(kTktMixedSizeMode, 1);
-  dev.Settings32(kTktMixedSizeCriterion, 4);
-  dev.Settings32(kTktMixedSizeBinding, 2);
+  dev.Settings16(settings_field::MixedSizeMode, 1);
+  dev.Settings32(settings_field::MixedSizeCriterion, 4);
+  dev.Settings32(settings_field::MixedSizeBinding, 2);
   const Lines lines = RunEntry(dev, PJLEXT_WriteLayoutGroup_C21);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], Lf("CRITERION=JISB4"));
   EXPECT_EQ(lines[1], Lf("MIXBINDING=LEFTTOP"));
-  dev.Settings32(kTktMixedSizeCriterion, 2);
-  dev.Settings32(kTktMixedSizeBinding, 3);
+  dev.Settings32(settings_field::MixedSizeCriterion, 2);
+  dev.Settings32(settings_field::MixedSizeBinding, 3);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21)[0], Lf("IMAGESHIFT=0"));
 }
 
@@ -220,7 +220,7 @@ TEST_F(Groups, ImageShiftSignsAndGates) {
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C20), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=50")});
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C40), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=0")});
   // Mixed sizes: written unsigned of edge, and class 21 needs a device level above 1.
-  dev.Settings16(kTktMixedSizeMode, 1);
+  dev.Settings16(settings_field::MixedSizeMode, 1);
   dev.Prop(kTktPropBindingEdge, 1, 1);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C40), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=50")});
   dev.SetDeviceLevel(1);
@@ -229,30 +229,30 @@ TEST_F(Groups, ImageShiftSignsAndGates) {
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=50")});
   // Tab-stock insertion forces 0 in classes 21 and 40, not in class 20.
   dev.Prop(kTktPropSpecialPages, 5, 1);
-  dev.Settings16(kTktInsertFlags, 0x10);
+  dev.Settings16(settings_field::InsertFlags, 0x10);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=0")});
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C20), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=50")});
 }
 
 TEST_F(Groups, TabShiftByMediaSelection) {
-  dev.Settings32(kTktMediaFlags, 0x2);
-  dev.Settings8(kTktTabShift, 7);
+  dev.Settings32(settings_field::MediaFlags, 0x2);
+  dev.Settings8(settings_field::TabShift, 7);
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21), "TABSHIFT=").empty());
   dev.page.mediaId = 0x16;
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21), "TABSHIFT="), Lines{Lf("TABSHIFT=7")});
   dev.Prop(kTktPropSpecialPages, 1, 1);  // the sheet no longer counts; media type 2 is not looked at
-  dev.Settings16(kTktMediaType2, 0x16);
+  dev.Settings16(settings_field::MediaType2, 0x16);
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21), "TABSHIFT=").empty());
   dev.Prop(kTktPropSpecialPages, 2, 1);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21), "TABSHIFT="), Lines{Lf("TABSHIFT=7")});
   // Class 63 asks the brand-media store, and writes the tab medium lines when the printer takes them.
-  dev.Settings16(kTktMediaType2, 2);
-  dev.Settings16(kTktMediaType3, 27);
-  dev.Settings16(kTktMediaBrand3, 0x41);
+  dev.Settings16(settings_field::MediaType2, 2);
+  dev.Settings16(settings_field::MediaType3, 27);
+  dev.Settings16(settings_field::MediaBrand3, 0x41);
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C63), "TABSHIFT=").empty());
   dev.brandTabStock.insert({27, 0x41});
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C63), "TABSHIFT="), Lines{Lf("TABSHIFT=7")});
-  dev.SetPrivate(kTktFeatureWord2, 0x400, 4);
+  dev.SetPrivate(private_field::FeatureWord, 0x400);
   dev.orientation = 2;
   Lines lines = RunEntry(dev, PJLEXT_WriteLayoutGroup_C63);
   const Lines medium = {CrLf("TABMEDIUMSIZE=LETTER"), CrLf("TABCUSTOMWIDTH=2794"), CrLf("TABCUSTOMHEIGHT=2286"),
@@ -260,14 +260,14 @@ TEST_F(Groups, TabShiftByMediaSelection) {
   auto at = std::find(lines.begin(), lines.end(), medium[0]);
   ASSERT_NE(at, lines.end());
   EXPECT_EQ(Lines(at, at + 4), medium);
-  dev.Settings16(kTktTabMediumPaper, 9);
+  dev.Settings16(settings_field::TabMediumPaper, 9);
   dev.orientation = 1;
   lines = RunEntry(dev, PJLEXT_WriteLayoutGroup_C73);
   at = std::find(lines.begin(), lines.end(), CrLf("TABMEDIUMSIZE=A4"));
   ASSERT_NE(at, lines.end());
   EXPECT_EQ(Lines(at, at + 4),
             (Lines{CrLf("TABMEDIUMSIZE=A4"), CrLf("TABCUSTOMWIDTH=2230"), CrLf("TABCUSTOMHEIGHT=2970"), Lf("TABSHIFT=0")}));
-  dev.Settings32(kTktMediaFlags, 0x202);
+  dev.Settings32(settings_field::MediaFlags, 0x202);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C73), "TAB"), Lines{Lf("TABSHIFT=7")});
 }
 
@@ -287,30 +287,30 @@ TEST_F(Groups, InterleaveSourcesAndMedia) {
             (Lines{Lf("INTERLEAVE=PRINT"), Lf("INTERLEAVESOURCE=AUTO")}));
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C20), "INTERLEAVE"),
             (Lines{Lf("INTERLEAVE=PRINT"), Lf("INTERLEAVESOURCE=TRAY1")}));
-  dev.Settings32(kTktMediaFlags, 0x2);
-  dev.Settings16(kTktInterleaveMediaType, 10);
+  dev.Settings32(settings_field::MediaFlags, 0x2);
+  dev.Settings16(settings_field::InterleaveMediaType, 10);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C27), "INTERLEAVE"),
             (Lines{Lf("INTERLEAVE=PRINT"), Lf("INTERLEAVEMEDIA=LETTERHEAD"), Lf("INTERLEAVESOURCE=AUTO")}));
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C64), "INTERLEAVE"),
             (Lines{Lf("INTERLEAVE=PRINT"), Lf("INTERLEAVEMEDIA=LETTERHEAD1"), Lf("INTERLEAVESOURCE=AUTO")}));
-  dev.Settings16(kTktInterleaveMediaType, 99);
+  dev.Settings16(settings_field::InterleaveMediaType, 99);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C27), "INTERLEAVEMEDIA="), Lines{Lf("INTERLEAVEMEDIA=PAPER")});
 }
 
 TEST_F(Groups, InterleaveIdentifierOfClass63) {
   Build(63, 7);
   Interleaving();
-  dev.Settings32(kTktMediaFlags, 0x2);
-  dev.Settings16(kTktInterleaveMediaType, 0x7777);  // no entry in the media-type map
+  dev.Settings32(settings_field::MediaFlags, 0x2);
+  dev.Settings16(settings_field::InterleaveMediaType, 0x7777);  // no entry in the media-type map
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C63), "INTERLEAVE"),
             (Lines{Lf("INTERLEAVE=BLANK"), CrLf("INTERLEAVEID=000000FE"), Lf("INTERLEAVESOURCE=AUTO")}));
-  dev.Settings16(kTktInterleaveMediaBrand, 0x12);
-  dev.Settings16(kTktInterleaveMediaType, 0xAB);
+  dev.Settings16(settings_field::InterleaveMediaBrand, 0x12);
+  dev.Settings16(settings_field::InterleaveMediaType, 0xAB);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C63), "INTERLEAVEID="), Lines{CrLf("INTERLEAVEID=001200AB")});
   ASSERT_GT(dev.profile.mediaTypeMapSize, 0u);
   const MediaTypeEntry mapped = dev.profile.mediaTypeMap[0];
-  dev.Settings16(kTktInterleaveMediaBrand, 0);
-  dev.Settings16(kTktInterleaveMediaType, mapped.MediaTypeId);
+  dev.Settings16(settings_field::InterleaveMediaBrand, 0);
+  dev.Settings16(settings_field::InterleaveMediaType, mapped.MediaTypeId);
   char want[32];
   std::snprintf(want, sizeof(want), "INTERLEAVEID=0000%04X", mapped.MediumCode);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C63), "INTERLEAVEID="), Lines{CrLf(want)});
@@ -332,22 +332,22 @@ TEST_F(Groups, OutputBinTables) {
   };
   const auto bin = [this](void (*group)(PDEV*)) { return Keyed(RunEntry(dev, group), "OUTPUTBIN="); };
   for (const Case& c : cases) {
-    dev.Settings8(kTktOutputBin, c.bin);
+    dev.Settings8(settings_field::OutputBin, c.bin);
     EXPECT_EQ(bin(PJLEXT_WriteLayoutGroup_C40), Lines{Lf(std::string("OUTPUTBIN=") + c.c40)}) << c.bin;
     EXPECT_EQ(bin(PJLEXT_WriteLayoutGroup_C64), Lines{Lf(std::string("OUTPUTBIN=") + c.c64)}) << c.bin;
     EXPECT_EQ(bin(PJLEXT_WriteLayoutGroup_C56), Lines{Lf(std::string("OUTPUTBIN=") + c.c56)}) << c.bin;
     EXPECT_EQ(bin(PJLEXT_WriteLayoutGroup_C46), Lines{Lf("OUTPUTBIN=AUTO")}) << c.bin;  // device kind 0
   }
-  dev.SetPrivate(kTktDeviceKind, 0x13, 1);
-  dev.Settings8(kTktOutputBin, 11);
+  dev.SetPrivate(private_field::FinisherCode, 0x13);
+  dev.Settings8(settings_field::OutputBin, 11);
   EXPECT_EQ(bin(PJLEXT_WriteLayoutGroup_C46), Lines{Lf("OUTPUTBIN=FINISHER3")});
-  dev.Settings8(kTktOutputBin, 4);
-  dev.SetPrivate(kTktDeviceFlags, 0x80, 1);
+  dev.Settings8(settings_field::OutputBin, 4);
+  dev.SetPrivate(private_field::AccessoryFlags, 0x80);
   EXPECT_EQ(bin(PJLEXT_WriteLayoutGroup_C56), Lines{Lf("OUTPUTBIN=SAMPLETRAY1")});
   // A tab-stock job with punching on the finisher variant 5 goes to the finisher.
-  dev.Settings8(kTktOutputBin, 1);
-  dev.SetPrivate(kTktDeviceVariant, 5, 2);
-  dev.Settings16(kTktInsertFlags, 0x10);
+  dev.Settings8(settings_field::OutputBin, 1);
+  dev.SetPrivate(private_field::DeviceVariant, 5);
+  dev.Settings16(settings_field::InsertFlags, 0x10);
   dev.Prop(kTktPropFinishing, 0x20, 4);
   EXPECT_EQ(bin(PJLEXT_WriteLayoutGroup_C56), Lines{Lf("OUTPUTBIN=FINISHER1")});
 }

@@ -18,13 +18,13 @@ class Options : public ::testing::Test {
     profiles_test::SetFakeCodePage(1252);
   }
   void TearDown() override { profiles_test::SetFakeCodePage(1252); }
-  void Pages(WORD offset, const std::vector<int>& pages) {
-    for (size_t i = 0; i < pages.size(); ++i) dev.Settings16(static_cast<WORD>(offset + 2 * i), static_cast<WORD>(pages[i]));
+  void Pages(const SettingsField& list, const std::vector<int>& pages) {
+    for (size_t i = 0; i < pages.size(); ++i) dev.SetSettings(list, static_cast<WORD>(pages[i]), static_cast<DWORD>(i));
   }
   void Composite(DWORD kind, DWORD pages) {
     dev.Prop(kTktPropJobFileMode, 2, 1);
-    dev.Settings16(kTktCompositeKind, kind);
-    dev.Settings16(kTktCompositePages, pages);
+    dev.Settings16(settings_field::FormUseKind, kind);
+    dev.Settings16(settings_field::BoxStoreMode, pages);
   }
   TicketDevice dev;
 };
@@ -60,24 +60,24 @@ TEST_F(Options, Booklet) {
 }
 
 TEST_F(Options, Trimming) {
-  dev.Settings8(kTktTrimFlags, 0x3);
-  dev.Settings16(kTktTrimPosition, static_cast<WORD>(-12));
+  dev.Settings8(settings_field::TrimFlags, 0x3);
+  dev.Settings16(settings_field::TrimPosition, static_cast<WORD>(-12));
   dev.Prop(kTktPropPaperSize, 13, 2);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTrimming_C21), Lines{Lf("TRIMMING=GENERICOFF")});
   dev.Prop(kTktPropPaperSize, 9, 2);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTrimming_C21), (Lines{Lf("TRIMMING=GENERICON"), Lf("TRIMMINGPOSITION=-12")}));
-  dev.Settings8(kTktTrimFlags, 0x1);
+  dev.Settings8(settings_field::TrimFlags, 0x1);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTrimming_C21), Lines{Lf("TRIMMING=GENERICON")});
 }
 
 TEST_F(Options, CompositeModes) {
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21), Lines{Lf("COMPOSITEMODE=GENERICOFF")});
   Composite(1, 1);
-  dev.Settings32(kTktCompositeId, 4000000000u);
+  dev.Settings32(settings_field::BoxNumber, 4000000000u);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21), (Lines{Lf("COMPOSITEID=4000000000"), Lf("COMPOSITEMODE=ANYPAGE")}));
   dev.Prop(kTktPropLayoutFlags, 0x1, 4);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21)[1], Lf("COMPOSITEMODE=FRONTPAGE"));
-  dev.Settings16(kTktCompositePages, 2);
+  dev.Settings16(settings_field::BoxStoreMode, 2);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21)[1], Lf("COMPOSITEMODE=BACKPAGE"));
   Composite(2, 2);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21)[1], Lf("COMPOSITEMODE=ANYPAGE"));
@@ -91,15 +91,15 @@ TEST_F(Options, CompositeModes) {
 TEST_F(Options, CompositeNamesStayInsideTheirQuotes) {
   Composite(1, 0);
   const std::u16string name64(64, u'n');
-  dev.SetSettingsWide(kTktDocNameText, name64);
+  dev.SetSettingsWide(settings_field::DocNameText, name64);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21),
             (Lines{Lf("COMPOSITENAME=\"" + std::string(64, 'n') + "\""), Lf("COMPOSITEMODE=ANYPAGE")}));
   Composite(2, 0);
-  dev.SetSettingsWide(kTktCompositeFormName, u"Form\"\r\n@PJL SET X=1\x1B");
+  dev.SetSettingsWide(settings_field::CompositeFormName, u"Form\"\r\n@PJL SET X=1\x1B");
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21)[0], Lf("COMPOSITENAME=\"Form@PJL SET X=1\""));
   // Double-byte code page: the 64-byte limit never splits a character.
   profiles_test::SetFakeCodePage(932);
-  dev.SetSettingsWide(kTktCompositeFormName, u"a" + std::u16string(40, u'\x3042'));
+  dev.SetSettingsWide(settings_field::CompositeFormName, u"a" + std::u16string(40, u'\x3042'));
   const Lines lines = RunEntry(dev, PJLEXT_WriteComposite_C21);
   const std::string want = "COMPOSITENAME=\"a" + [] {
     std::string s;
@@ -112,22 +112,22 @@ TEST_F(Options, CompositeNamesStayInsideTheirQuotes) {
 TEST_F(Options, ChapterAndSubsetLists) {
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteChapter_C40),
             (Lines{Lf("CHAPTERSTART=GENERICOFF"), Lf("SUBSETSTAPLING=GENERICOFF")}));
-  Pages(kTktSubsetPages, {4, 8});
+  Pages(settings_field::SubsetPages, {4, 8});
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteChapter_C40),
             (Lines{Lf("CHAPTERSTART=GENERICOFF"), Lf("SUBSETSTAPLING=GENERICOFF")}));
-  Pages(kTktChapterPages, {1, 5, 9, 0});
-  Pages(kTktSubsetPages, {0, 8});
+  Pages(settings_field::ChapterPages, {1, 5, 9, 0});
+  Pages(settings_field::SubsetPages, {0, 8});
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteChapter_C40),
             (Lines{CrLf("CHAPTERSTART=1, 5, 9"), Lf("SUBSETSTAPLING=GENERICOFF")}));
-  Pages(kTktChapterPages, {1, 5, 0, 9});
+  Pages(settings_field::ChapterPages, {1, 5, 0, 9});
   std::vector<int> thirty;
   std::string list;
   for (int i = 1; i <= 30; ++i) {
     thirty.push_back(i * 100);
     list += (i > 1 ? ", " : "") + std::to_string(i * 100);
   }
-  Pages(kTktSubsetPages, thirty);
-  dev.Settings16(kTktSubsetPages + 60, 7);  // the field after the list is not looked at
+  Pages(settings_field::SubsetPages, thirty);
+  dev.Settings16(settings_field::BodyCustomWidth, 7);  // the field after the list is not looked at
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteChapter_C40), (Lines{CrLf("CHAPTERSTART=1, 5"), CrLf("SUBSETSTAPLING=" + list)}));
 }
 
@@ -135,7 +135,7 @@ TEST_F(Options, PrintFaceAndBarcode) {
   const std::pair<DWORD, const char*> faces[] = {
       {0, "PRINTFACE=GENERICOFF"}, {1, "PRINTFACE=FACEDOWN"}, {2, "PRINTFACE=FACEUP"}, {3, "PRINTFACE=GENERICOFF"}};
   for (const auto& [face, line] : faces) {
-    dev.Settings8(kTktPrintFace, face);
+    dev.Settings8(settings_field::PrintFace, face);
     EXPECT_EQ(RunEntry(dev, PJLEXT_WritePrintFace_C40), Lines{Lf(line)});
   }
   const std::string spaces = "\"" + std::string(32, ' ') + "\"";

@@ -15,7 +15,7 @@ class PlainPjl : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallTicketServices();
-    dev.SetPrivate(kTktDeviceKind, 8, 1);
+    dev.SetPrivate(private_field::FinisherCode, 8);
   }
   TicketDevice dev;
 };
@@ -43,7 +43,7 @@ TEST_F(PlainPjl, StapleWordByPaperOrientationAndPosition) {
     EXPECT_EQ(RunEntry(dev, PJL_WriteStaple_C15), Lines{std::string("@PJL SET STAPLE=") + c.word + "\n"})
         << c.paper << " " << c.orientation << " " << c.position;
   }
-  dev.SetPrivate(kTktDeviceKind, 9, 1);
+  dev.SetPrivate(private_field::FinisherCode, 9);
   EXPECT_TRUE(RunEntry(dev, PJL_WriteStaple_C15).empty());
 }
 
@@ -81,31 +81,31 @@ TEST_F(PlainPjl, MediaTypeWordsByClass) {
 }
 
 TEST_F(PlainPjl, OutputBinByFinisherKind) {
-  dev.Settings8(kTktOutputBin, 8);
+  dev.Settings8(settings_field::OutputBin, 8);
   EXPECT_EQ(RunEntry(dev, PJL_WriteOutBin_C15), Lines{"@PJL SET OUTBIN=OPTIONALOUTPUTBIN2\n"});
   dev.Prop(kTktPropFinishing, 0x4, 4);
   EXPECT_EQ(RunEntry(dev, PJL_WriteOutBin_C15), Lines{"@PJL SET OUTBIN=OPTIONALOUTPUTBIN5\n"});
-  dev.SetPrivate(kTktDeviceKind, 9, 1);
+  dev.SetPrivate(private_field::FinisherCode, 9);
   EXPECT_EQ(RunEntry(dev, PJL_WriteOutBin_C15), Lines{"@PJL SET OUTBIN=SORTER\n"});
-  dev.Settings32(kTktSettingsFlags, 0x20000 | 0x40000);
+  dev.Settings32(settings_field::SettingsFlags, 0x20000 | 0x40000);
   EXPECT_EQ(RunEntry(dev, PJL_WriteOutBin_C15), (Lines{"@PJL SET SEVENBIN=STACKING\n", "@PJL SET OUTBIN=SORTER\n"}));
-  dev.Settings32(kTktSettingsFlags, 0x8000);
+  dev.Settings32(settings_field::SettingsFlags, 0x8000);
   EXPECT_EQ(RunEntry(dev, PJL_WriteOutBin_C15), (Lines{"@PJL SET SEVENBIN=MAILBOX\n", "@PJL SET OUTBIN=MAILBOX2\n"}));
-  dev.Settings8(kTktOutputBin, 3);
+  dev.Settings8(settings_field::OutputBin, 3);
   EXPECT_EQ(RunEntry(dev, PJL_WriteOutBin_C15), (Lines{"@PJL SET SEVENBIN=MAILBOX\n", "@PJL SET OUTBIN=UPPER\n"}));
-  dev.SetPrivate(kTktDeviceKind, 0, 1);
-  dev.Settings8(kTktOutputBin, 2);
+  dev.SetPrivate(private_field::FinisherCode, 0);
+  dev.Settings8(settings_field::OutputBin, 2);
   EXPECT_EQ(RunEntry(dev, PJL_WriteOutBin_C15), Lines{"@PJL SET OUTBIN=LOWER\n"});
 }
 
 TEST_F(PlainPjl, JobOffset) {
   dev.page.paperSizeId = 9;
-  dev.Settings8(kTktOutputBin, 16);
+  dev.Settings8(settings_field::OutputBin, 16);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteLayoutGroup_C15), Lines{"@PJL SET JOBOFFSET=ON\n"});
   dev.Prop(kTktPropFinishing, 0x10, 4);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteLayoutGroup_C15), Lines{"@PJL SET JOBOFFSET=OFF\n"});
   dev.Prop(kTktPropFinishing, 0, 4);
-  dev.Settings8(kTktOutputBin, 1);
+  dev.Settings8(settings_field::OutputBin, 1);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteLayoutGroup_C15), Lines{"@PJL SET JOBOFFSET=OFF\n"});
   // Written as one raw string, so the line keeps its single LF.
   EXPECT_GT(dev.writeStringCalls, 0);

@@ -19,8 +19,8 @@ class SecureOrderShift : public ::testing::Test {
 
 TEST_F(SecureOrderShift, SecurePrint) {
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteSecurePrint_C27), Lines{Lf("SECRETTYPE=NONE")});
-  dev.Settings32(kTktSettingsFlags, 0x2000000);
-  dev.Settings16(kTktSecureNumber, 42);
+  dev.Settings32(settings_field::SettingsFlags, 0x2000000);
+  dev.Settings16(settings_field::SecureNumber, 42);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteSecurePrint_C27), (Lines{Lf("SECRETTYPE=AUTO"), CrLf("SECRETNUMBER=42")}));
   dev.specialJob = 2;
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteSecurePrint_C56), (Lines{Lf("SECRETTYPE=AUTO"), CrLf("SECRETNUMBER=42")}));
@@ -51,57 +51,57 @@ TEST_F(SecureOrderShift, PageOrderAndShiftNumber) {
   const std::pair<DWORD, const char*> orders[] = {
       {0, "PAGEORDER=GENERICOFF"}, {1, "PAGEORDER=REVERSE"}, {2, "PAGEORDER=GENERICOFF"}, {3, "PAGEORDER=FORWARD"}};
   for (const auto& [order, line] : orders) {
-    dev.Settings16(kTktPageOrder, order);
+    dev.Settings16(settings_field::PageOrder, order);
     EXPECT_EQ(RunEntry(dev, PJLEXT_WritePageOrder_C56), Lines{Lf(line)});
   }
-  dev.Settings16(kTktSetCount, 9999);
+  dev.Settings16(settings_field::SetCount, 9999);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteShiftNumber_C56), Lines{CrLf("SHIFTNUMBER=9999")});
 }
 
 TEST_F(SecureOrderShift, GutterShift) {
-  dev.Settings8(kTktGutterFlags, 0x4 | 0x8 | 0x20);
+  dev.Settings8(settings_field::GutterFlags, 0x4 | 0x8 | 0x20);
   EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteGutterShift_C56).empty());  // neither booklet nor bit 19
   dev.Prop(kTktPropLayoutFlags, 0x80000, 4);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteGutterShift_C56), Lines{CrLf("GUTTERSHIFT=DEFAULT")});
-  dev.Settings8(kTktGutterFlags, 0x4 | 0x10);
+  dev.Settings8(settings_field::GutterFlags, 0x4 | 0x10);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteGutterShift_C56), Lines{CrLf("GUTTERSHIFT=PERSHEET")});
-  dev.Settings8(kTktGutterFlags, 0x20);
+  dev.Settings8(settings_field::GutterFlags, 0x20);
   EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteGutterShift_C56).empty());
-  dev.Settings8(kTktGutterFlags, 0x4 | 0x20);
+  dev.Settings8(settings_field::GutterFlags, 0x4 | 0x20);
   const std::pair<DWORD, const char*> values[] = {{0, "0"}, {1, "5"}, {995, "995"}, {996, "1000"}, {1016, "1000"}};
   for (const auto& [value, written] : values) {
-    dev.Settings16(kTktGutterValue, value);
+    dev.Settings16(settings_field::GutterValue, value);
     EXPECT_EQ(RunEntry(dev, PJLEXT_WriteGutterShift_C56),
               (Lines{CrLf("GUTTERSHIFT=TOTAL"), CrLf(std::string("GUTTERSHIFTVALUE=") + written)}));
   }
 }
 
 TEST_F(SecureOrderShift, QuillPrintNeedsTheCapability) {
-  dev.Settings32(kTktSettingsFlags, 0x1000000);
+  dev.Settings32(settings_field::SettingsFlags, 0x1000000);
   EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteQuillPrint_C63).empty());
-  dev.SetPrivate(kTktCapabilityFlags, 0x40000, 4);
+  dev.SetPrivate(private_field::OptionWordC, 0x40000);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteQuillPrint_C63), Lines{CrLf("QUILLPRINT=GENERICON")});
-  dev.Settings32(kTktSettingsFlags, 0);
+  dev.Settings32(settings_field::SettingsFlags, 0);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteQuillPrint_C63), Lines{CrLf("QUILLPRINT=GENERICOFF")});
 }
 
 TEST_F(SecureOrderShift, PerfectBindingAdjustmentsClamped) {
-  dev.SetPrivate(kTktFeatureWord2, 0x40, 4);
-  dev.Settings16(kTktCoverWidthAdjust, 51);
-  dev.Settings16(kTktCoverHeightAdjust, static_cast<WORD>(-51));
-  dev.Settings16(kTktTrimAngleTop, static_cast<WORD>(-102));
-  dev.Settings16(kTktTrimAngleBottom, 102);
-  dev.Settings16(kTktTrimAngleSide, 7);
-  dev.Settings16(kTktPrintPositionAdjust, static_cast<WORD>(-3));
-  dev.Settings16(kTktTrimPositionAdjust, 50);
+  dev.SetPrivate(private_field::FeatureWord, 0x40);
+  dev.Settings16(settings_field::CoverWidthAdjust, 51);
+  dev.Settings16(settings_field::CoverHeightAdjust, static_cast<WORD>(-51));
+  dev.Settings16(settings_field::TrimAngleTop, static_cast<WORD>(-102));
+  dev.Settings16(settings_field::TrimAngleBottom, 102);
+  dev.Settings16(settings_field::TrimAngleSide, 7);
+  dev.Settings16(settings_field::PrintPositionAdjust, static_cast<WORD>(-3));
+  dev.Settings16(settings_field::TrimPositionAdjust, 50);
   EXPECT_TRUE(RunEntry(dev, PJLEXT_WritePBAdjust_C63).empty());
-  dev.Settings16(kTktPerfectBinding, 1);
+  dev.Settings16(settings_field::PerfectBinding, 1);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WritePBAdjust_C63),
             (Lines{CrLf("PBCOVERADJUSTMENTWIDTH=50"), CrLf("PBCOVERADJUSTMENTHEIGHT=-50"),
                    CrLf("PBTRIMANGLEADJUSTMENTTOP=-100"), CrLf("PBTRIMANGLEADJUSTMENTBOTTOM=100"),
                    CrLf("PBTRIMANGLEADJUSTMENTSIDE=7"), CrLf("PBPRINTPOSITIONADJUSTMENT=-3"),
                    CrLf("PBTRIMPOSITIONADJUSTMENT=50")}));
-  dev.SetPrivate(kTktFeatureWord2, 0, 4);
+  dev.SetPrivate(private_field::FeatureWord, 0);
   EXPECT_TRUE(RunEntry(dev, PJLEXT_WritePBAdjust_C63).empty());
 }
 

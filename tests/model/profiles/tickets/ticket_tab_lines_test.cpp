@@ -16,16 +16,16 @@ class Tabs : public ::testing::Test {
   void SetUp() override {
     InstallTicketServices();
     dev.Prop(kTktPropSpecialPages, 5, 1);
-    dev.Settings16(kTktInsertFlags, 0x10);
-    dev.Settings16(kTktTabSource, 264);
+    dev.Settings16(settings_field::InsertFlags, 0x10);
+    dev.Settings16(settings_field::TabSource, 264);
   }
   TicketDevice dev;
 };
 
 TEST_F(Tabs, NothingWithoutTabInsertion) {
-  dev.Settings16(kTktInsertFlags, 0x4);
+  dev.Settings16(settings_field::InsertFlags, 0x4);
   EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteTabInsertion_C21).empty());
-  dev.Settings16(kTktInsertFlags, 0x10);
+  dev.Settings16(settings_field::InsertFlags, 0x10);
   dev.Prop(kTktPropSpecialPages, 3, 1);
   EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteTabInsertion_C56).empty());
   dev.Prop(kTktPropSpecialPages, 5, 1);
@@ -34,59 +34,59 @@ TEST_F(Tabs, NothingWithoutTabInsertion) {
 }
 
 TEST_F(Tabs, ModeSourceAndTypeWithoutPages) {
-  dev.Settings8(kTktTabType, 1);
-  dev.Settings8(kTktTabInsertShift, 9);
+  dev.Settings8(settings_field::TabType, 1);
+  dev.Settings8(settings_field::TabInsertShift, 9);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C21),
             (Lines{Lf("INSERTIONMODE=PRINTFRONT"), Lf("INSERTIONSOURCE=TRAY5"), Lf("INSERTIONTYPE=TABSTOCK"),
                    CrLf("TABSHIFT=9")}));
-  dev.Settings8(kTktTabType, 2);
-  dev.Settings16(kTktTabSource, 402);
+  dev.Settings8(settings_field::TabType, 2);
+  dev.Settings16(settings_field::TabSource, 402);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C21), Lines{Lf("INSERTIONTYPE=TABSTOCK")});
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C56), (Lines{Lf("INSERTIONSOURCE=INSERTER1"), Lf("INSERTIONTYPE=TABSTOCK")}));
-  dev.Settings8(kTktTabType, 0);
-  dev.Settings16(kTktTabSource, 2);
+  dev.Settings8(settings_field::TabType, 0);
+  dev.Settings16(settings_field::TabSource, 2);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C56),
             (Lines{Lf("INSERTIONMODE=BLANK"), Lf("INSERTIONSOURCE=TRAY4"), Lf("INSERTIONTYPE=TABSTOCK")}));
 }
 
 TEST_F(Tabs, Class73SizeLinesUseALocalShift) {
-  dev.Settings8(kTktTabType, 1);
-  dev.Settings8(kTktTabInsertShift, 12);
-  dev.Settings16(kTktTabPaperSize, 9);
-  dev.Settings16(kTktTabBrandId, 0x33);
-  dev.Settings16(kTktTabMediaKind, 0x16);
-  dev.SetPrivate(kTktFeatureWord2, 0x400, 4);
+  dev.Settings8(settings_field::TabType, 1);
+  dev.Settings8(settings_field::TabInsertShift, 12);
+  dev.Settings16(settings_field::TabPaperSize, 9);
+  dev.Settings16(settings_field::TabBrandId, 0x33);
+  dev.Settings16(settings_field::TabMediaKind, 0x16);
+  dev.SetPrivate(private_field::FeatureWord, 0x400);
   dev.orientation = 2;
-  dev.Settings8(kTktTabCount, 3);
+  dev.Settings8(settings_field::TabCount, 3);
   for (int i = 0; i < 3; ++i) dev.InsertPage(i, 2 + i, 500, 600);
   const Lines want = {Lf("INSERTIONMODE=PRINTFRONT"), Lf("INSERTIONSOURCE=TRAY5"), CrLf("INSERTIONID=00330016"),
                       CrLf("INSERTIONPOSITIONS=2,3,4"), CrLf("TABMEDIUMSIZE=A4"), CrLf("TABCUSTOMWIDTH=2970"),
                       CrLf("TABCUSTOMHEIGHT=2230"), CrLf("DOCUMENTMEDIUMTYPE=DEFAULT"), CrLf("TABSHIFT=0")};
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C73), want);
   // The setting itself is untouched, so the next job (and the tab items) still see 12.
-  EXPECT_EQ(dev.settings[kTktTabInsertShift], 12);
+  EXPECT_EQ(dev.settings[settings_field::TabInsertShift.offset], 12);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C73), want);
   // Letter in portrait.
-  dev.Settings16(kTktTabPaperSize, 1);
+  dev.Settings16(settings_field::TabPaperSize, 1);
   dev.orientation = 1;
   const Lines letter = RunEntry(dev, PJLEXT_WriteTabInsertion_C73);
   ASSERT_EQ(letter.size(), 9u);
   EXPECT_EQ(Lines(letter.begin() + 4, letter.begin() + 7),
             (Lines{CrLf("TABMEDIUMSIZE=LETTER"), CrLf("TABCUSTOMWIDTH=2286"), CrLf("TABCUSTOMHEIGHT=2794")}));
   // The printer that takes no size lines gets the shift as set.
-  dev.Settings32(kTktMediaFlags, 0x100);
+  dev.Settings32(settings_field::MediaFlags, 0x100);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C73).back(), CrLf("TABSHIFT=12"));
   // Without tab pages there are no size lines either.
-  dev.Settings32(kTktMediaFlags, 0);
-  dev.Settings8(kTktTabCount, 0);
+  dev.Settings32(settings_field::MediaFlags, 0);
+  dev.Settings8(settings_field::TabCount, 0);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTabInsertion_C73),
             (Lines{Lf("INSERTIONMODE=PRINTFRONT"), Lf("INSERTIONSOURCE=TRAY5"), CrLf("INSERTIONID=00330016"),
                    CrLf("TABSHIFT=12")}));
 }
 
 TEST_F(Tabs, PositionsOfTheTwoForms) {
-  dev.Settings8(kTktTabType, 3);
-  dev.Settings8(kTktTabCount, 200);  // beyond the array: 100 entries
+  dev.Settings8(settings_field::TabType, 3);
+  dev.Settings8(settings_field::TabCount, 200);  // beyond the array: 100 entries
   for (int i = 0; i < 100; ++i) dev.InsertPage(i, i + 1, 0, 0);
   const Lines blocks = RunEntry(dev, PJLEXT_WriteTabInsertion_C56);
   ASSERT_EQ(blocks.size(), 7u);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
@@ -15,17 +15,10 @@
 
 namespace colourtest {
 
-inline constexpr WORD kScreenSelectorAt = 0x610;
-inline constexpr WORD kImageOptionAt = 0x612;
-
 class ColourDevice : public ::testing::Test {
  protected:
   void SetUp() override {
-    layout_ = pdltest::TestBlockLayout();
-    layout_.settings[kSetScreenSelector] = kScreenSelectorAt;
-    layout_.settings[kSetImageOptionWord] = kImageOptionAt;
     ASSERT_TRUE(dev.EnableForJob());
-    PDL_SetBlockLayout(&layout_);
     PDL_ResetGraphicsState(pdev());
     PDL_ResetPageState(pdev());
     ASSERT_NE(dev.state()->profile.general, nullptr);
@@ -35,7 +28,6 @@ class ColourDevice : public ::testing::Test {
   }
   void TearDown() override {
     dev.state()->profile.general = saved_;
-    PDL_SetBlockLayout(&pdltest::TestBlockLayout());
     PDL_EndDocReset(pdev());
     dev.Disable();
     EXPECT_TRUE(dev.heap.live.empty()) << "blocks left on the heap";
@@ -43,11 +35,8 @@ class ColourDevice : public ::testing::Test {
   PDEV* pdev() { return dev.pdev(); }
   void SetProfileFlags(DWORD flags) { general_.flags = flags; }
   void SetStreamStyle(BYTE style) { general_.jobFraming = style; }
-  void SetScreenSelector(BYTE selector) { dev.settingsBlock[kScreenSelectorAt] = selector; }
-  void SetImageOption(WORD word) {
-    dev.settingsBlock[kImageOptionAt] = static_cast<BYTE>(word);
-    dev.settingsBlock[kImageOptionAt + 1] = static_cast<BYTE>(word >> 8);
-  }
+  void SetScreenSelector(BYTE selector) { dev.SetSettingsField(settings_field::PresetCode, selector); }
+  void SetImageOption(WORD word) { dev.SetSettingsField(settings_field::ImageOptionWord, word); }
   xlstream::JobView Decode() {
     XL_FlushOutput(pdev());
     xlstream::JobView view = xlstream::JobView::Fragment(dev.output);
@@ -59,7 +48,6 @@ class ColourDevice : public ::testing::Test {
   pdltest::FakeCoreDevice dev;
 
  private:
-  PdlBlockLayout layout_{};
   ModelGeneralBlock general_{};
   ModelGeneralBlock* saved_ = nullptr;
 };

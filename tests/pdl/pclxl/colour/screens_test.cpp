@@ -75,13 +75,13 @@ TEST_F(ColourDevice, ScreenOfAHalftoningObjectFollowsTheModel) {
   EXPECT_EQ(PDL_HalftoneScreenFor(pdev(), 0), 10001u);
 }
 
-// Without a place for the selector in the settings block it reads as 0: the first row.
-TEST_F(ColourDevice, SelectorWithoutAPlaceInTheBlockReadsAsTheFirstRow) {
-  PdlBlockLayout bare = *PDL_BlockLayout();
-  bare.settings[kSetScreenSelector] = kPdlFieldAbsent;
-  PDL_SetBlockLayout(&bare);
-  SetScreenSelector(15);
-  EXPECT_EQ(PDL_GetScreenForClass(pdev(), 0), 10011u);
+// The selector is the settings block's preset code: its default 0 and any value outside the
+// table choose the first row.
+TEST_F(ColourDevice, ASelectorOutsideTheTableReadsAsTheFirstRow) {
+  for (BYTE selector : {0, 16, 200}) {
+    SetScreenSelector(selector);
+    EXPECT_EQ(PDL_GetScreenForClass(pdev(), 0), 10011u) << static_cast<int>(selector);
+  }
 }
 
 }  // namespace

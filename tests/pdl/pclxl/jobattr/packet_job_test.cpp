@@ -23,6 +23,8 @@
 #include "tools/xlprint/job_description.h"
 #include "tools/xlprint/job_player.h"
 
+using namespace settings_field;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -273,8 +275,8 @@ void SetMailboxJob(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
   EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 102, &destination, 2));
   ASSERT_NE(settings, nullptr);
   const BYTE boxes[] = {3, 7, 49};
-  for (size_t i = 0; i < sizeof boxes; ++i) SetSettingsField(settings, Sec2Field1, boxes[i], i);
-  SetSettingsField(settings, Sec2Field2, static_cast<LONG>(sizeof boxes));
+  for (size_t i = 0; i < sizeof boxes; ++i) SetSettingsField(settings, MailboxNumbers, boxes[i], i);
+  SetSettingsField(settings, MailboxCount, static_cast<LONG>(sizeof boxes));
   EXPECT_TRUE(MDL_ValidateSettingsBlock(settings));
 }
 

@@ -54,7 +54,7 @@ TEST(DeviceInfo, GeometryAtTheRealResolution) {
     dev.devmode.dmPrintQuality = c.dpi;
     SetPaper(dev, 0x20023, 2100, 2970);
     SetPaper(dev, 0x20033, 2100, 2970);
-    if (c.edge) dev.settingsBlock[pdltest::TestJobBlockLayout().settings[kJobSetEdgeByte]] = 0x04;
+    if (c.edge) dev.SetSettingsField(settings_field::EdgeByte, 0x04);
     ASSERT_TRUE(dev.Enable());
     const PdlPageGeometry& g = dev.state()->geometry[0];
     EXPECT_EQ(g.physicalWidth, c.width) << c.dpi;
@@ -155,10 +155,10 @@ TEST_F(Escapes, SupportQuery) {
   const DWORD login = kEscIdentityLogin;
   std::vector<BYTE> in(4);
   std::memcpy(in.data(), &login, 4);
-  d.dev.SetSettingsField(kSetLoginMode, 1, 1);
+  d.dev.SetSettingsField(settings_field::LoginMode, 1);
   EXPECT_EQ(Escape(kEscQueryEscSupport, in, 4), 0u);
   EXPECT_EQ(handled, 0u);
-  d.dev.SetSettingsField(kSetLoginMode, 2, 1);
+  d.dev.SetSettingsField(settings_field::LoginMode, 2);
   EXPECT_EQ(Escape(kEscQueryEscSupport, in, 4), 1u);
   EXPECT_EQ(handled, 1u);
   EXPECT_EQ(Escape(kEscQueryEscSupport, in, 2), 0u);  // shorter than its escape number
@@ -185,10 +185,10 @@ TEST_F(Escapes, PassThroughChecksItsCountAndOpensTheJob) {
 }
 
 TEST_F(Escapes, IdentityQueryNeverHandsOutTheStoredPassword) {
-  d.dev.SetSettingsField(kSetLoginMode, 0, 1);
-  d.dev.SetPrivateField(kPrvOptionByteB, 0x10, 1);
-  d.dev.SetPrivateWide(kPrvLoginUser, u"1001");
-  d.dev.SetPrivateWide(kPrvLoginPassword, u"topsecret");
+  d.dev.SetSettingsField(settings_field::LoginMode, 0);
+  d.dev.SetPrivateField(private_field::LoginOptionByte, 0x10);
+  d.dev.SetPrivateWide(private_field::StoredLoginUser, u"1001");
+  d.dev.SetPrivateWide(private_field::StoredLoginPassword, u"topsecret");
   std::vector<BYTE> small(100);
   EXPECT_EQ(Escape(kEscIdentityQuery, {}, 0, &small), 0u);
   EXPECT_EQ(d.dev.lastError, kErrorInvalidParameter);
@@ -245,7 +245,7 @@ TEST_F(Escapes, SecurePrintJobNameReachesTheNameFields) {
 
 TEST_F(Escapes, MailboxCountFromTheDialogIsBounded) {
   d.dev.SetSetting(102, 4, 2);
-  d.SetJobPrivate(kJobPrvMailboxDialog, 1, 2);
+  d.SetJobPrivate(private_field::MailboxDialog, 1);
   std::vector<BYTE> answer(kIdentityRecordBytes);
   answer[idrec::kMailboxCount] = 200;
   answer[idrec::kMailboxOk] = 1;

@@ -69,7 +69,7 @@ TEST(JobCounts, CodeTables) {
     EXPECT_EQ(PDL_GetDestinationCode(d.pdev(), c.value), c.expected) << c.value;
   }
   d.dev.SetSetting(312, 1, 1);
-  d.SetJobSettings(kJobSetFormRegistration, 1, 2);
+  d.SetJobSettings(settings_field::FormRegistration, 1);
   EXPECT_EQ(PDL_GetDestinationCode(d.pdev(), 1), 5u);
 }
 

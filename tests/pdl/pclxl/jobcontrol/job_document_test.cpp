@@ -144,7 +144,7 @@ TEST(DocumentHooks, ACancelledDialogOrAMissingIdentityRefusesTheDocument) {
     JobDevice d;
     ASSERT_TRUE(d.enabled);
     d.state()->profile.general->flags |= 0x1000;
-    d.SetJobPrivate(kJobPrvIdentityRequest, 1, 2);
+    d.SetJobPrivate(private_field::IdentityRequest, 1);
     XlClearRecordedMessageBoxes();
     EXPECT_FALSE(PDL_StartDoc(d.pdev()));
     EXPECT_EQ(d.dev.lastError, 63u);
@@ -158,9 +158,9 @@ TEST(DocumentHooks, ACancelledDialogOrAMissingIdentityRefusesTheDocument) {
 TEST(DocumentHooks, SecretsLastForTheJobOnly) {
   JobDevice d;
   ASSERT_TRUE(d.enabled);
-  d.dev.SetSettingsField(kSetLoginMode, 2, 1);
-  d.dev.SetSettingsWide(kSetLoginUser, u"4711");
-  d.dev.SetSettingsWide(kSetLoginPassword, u"hunter2");
+  d.dev.SetSettingsField(settings_field::LoginMode, 2);
+  d.dev.SetSettingsWide(settings_field::LoginUserId, u"4711");
+  d.dev.SetSettingsWide(settings_field::LoginPassword, u"hunter2");
   ASSERT_TRUE(PDL_StartDoc(d.pdev()));
   EXPECT_EQ(std::u16string(d.state()->identity.loginPassword), u"hunter2");
   ASSERT_TRUE(PDL_StartPage(d.pdev()));
@@ -180,7 +180,7 @@ TEST(DocumentHooks, SecretsLastForTheJobOnly) {
 TEST(DocumentHooks, BillingCommentEndsEveryPage) {
   JobDevice d;
   ASSERT_TRUE(d.enabled);
-  d.SetJobSettings(kJobSetBilling, 1, 1);
+  d.SetJobSettings(settings_field::Billing, 1);
   PrintDocument(d, 2);
   const JobView v(d.dev.output);
   ASSERT_TRUE(v.ok()) << v.errorText();

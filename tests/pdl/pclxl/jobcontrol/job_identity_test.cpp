@@ -92,7 +92,7 @@ TEST(JobIdentity, SecurePrintOwnsTheJob) {
   JobDevice d;
   ASSERT_TRUE(d.enabled);
   d.dev.SetSetting(102, 0x10, 2);
-  d.SetJobPrivate(kJobPrvUserNameSource, 2, 2);
+  d.SetJobPrivate(private_field::UserNameSource, 2);
   const std::u16string user = u"night-shift-operator-with-a-long-name";
   std::copy(user.begin(), user.end(), d.state()->identity.secureUser);
   ASSERT_TRUE(PDL_StartDoc(d.pdev()));

@@ -47,14 +47,8 @@ struct JobDevice {
 
   PDEV* pdev() { return dev.pdev(); }
   PdlModuleState* state() { return dev.state(); }
-  void SetJobSettings(JobSettingsField f, DWORD value, DWORD width, DWORD index = 0) {
-    const WORD at = pdltest::TestJobBlockLayout().settings[f];
-    for (DWORD i = 0; i < width; ++i) dev.settingsBlock[at + index * width + i] = static_cast<BYTE>(value >> (8 * i));
-  }
-  void SetJobPrivate(JobPrivateField f, DWORD value, DWORD width) {
-    const WORD at = pdltest::TestJobBlockLayout().privateBlock[f];
-    for (DWORD i = 0; i < width; ++i) dev.privateBlock[at + i] = static_cast<BYTE>(value >> (8 * i));
-  }
+  void SetJobSettings(const SettingsField& f, DWORD value, DWORD index = 0) { dev.SetSettingsField(f, value, index); }
+  void SetJobPrivate(const PrivateField& f, DWORD value) { dev.SetPrivateField(f, value); }
   // Empties every entry of the model's operations table.
   void ClearOps() {
     ModelOpsTable* ops = state()->profile.ops;

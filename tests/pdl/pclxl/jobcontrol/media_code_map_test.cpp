@@ -55,7 +55,7 @@ TEST(MediaCodeMap, CustomSizesMatchNamedSizes) {
     NamedSizeDevice d;
     ASSERT_TRUE(d.enabled);
     if (c.sourceKind != 0) d.dev.SetSourceRecord(0, 5, c.sourceKind);
-    if (c.feature8K) d.dev.SetPrivateField(kPrvFeatureWord, kFeature8K16K, 4);
+    if (c.feature8K) d.dev.SetPrivateField(private_field::CapabilityWord, kFeature8K16K);
     d.jobs.papers = {{300, c.width, c.height}};
     WORD code = 0;
     EXPECT_EQ(PDL_MatchNamedSize(d.pdev(), 300, &code) != FALSE, c.named) << c.what;
@@ -142,7 +142,7 @@ TEST(MediaCodeMap, PageSizeMatchesTheNamedSizes) {
     ASSERT_TRUE(d.enabled);
     if (c.sourceKind != 0) d.dev.SetSourceRecord(0, 5, c.sourceKind);
     if (c.anySource) d.state()->profile.general->flags |= 0x0800;
-    if (c.feature8K) d.dev.SetPrivateField(kPrvFeatureWord, kFeature8K16K, 4);
+    if (c.feature8K) d.dev.SetPrivateField(private_field::CapabilityWord, kFeature8K16K);
     const LONG size[2] = {c.width, c.height};
     d.dev.settings[119].assign(reinterpret_cast<const BYTE*>(size), reinterpret_cast<const BYTE*>(size) + 8);
     WORD code = 0;
@@ -192,7 +192,7 @@ TEST(MediaCodeMap, ThePageStreamAndThePacketsShareOneCustomPageMatch) {
     NamedSizeDevice d;
     ASSERT_TRUE(d.enabled);
     d.dev.SetSourceRecord(0, 5, c.sourceKind);
-    if (c.feature8K) d.dev.SetPrivateField(kPrvFeatureWord, kFeature8K16K, 4);
+    if (c.feature8K) d.dev.SetPrivateField(private_field::CapabilityWord, kFeature8K16K);
     if (!c.entry101) d.state()->profile.ops->entry[MOPE_MOP_IsFormMatchSource] = nullptr;
     d.dev.devmode.dmPrintQuality = 600;
     d.dev.devmode.dmOrientation = 1;
@@ -268,7 +268,7 @@ TEST(MediaCodeMap, SpecialMediaBySheetMode) {
     JobDevice d;
     ASSERT_TRUE(d.enabled);
     d.dev.SetSetting(319, c.mode, 1);
-    d.SetJobSettings(kJobSetMediaWords, c.media, 2, static_cast<DWORD>(c.slot));
+    d.SetJobSettings(settings_field::MediaWords, c.media, static_cast<DWORD>(c.slot));
     EXPECT_EQ(PDL_UsesSpecialMedia(d.pdev()) != FALSE, c.expected) << int(c.mode) << " " << c.slot;
   }
 }

@@ -33,8 +33,8 @@ struct GeometryDevice {
   ~GeometryDevice() { dev.Disable(); }
   const PdlPageGeometry& block(int i) { return dev.state()->geometry[i]; }
   void SetEdge(bool wide) {
-    dev.settingsBlock[pdltest::TestJobBlockLayout().settings[kJobSetEdgeByte]] = 0x04;
-    if (wide) dev.privateBlock[pdltest::TestJobBlockLayout().privateBlock[kJobPrvEdgeOption]] = 0x80;
+    dev.SetSettingsField(settings_field::EdgeByte, 0x04);
+    if (wide) dev.SetPrivateField(private_field::EdgeOption, 0x80);
   }
 
   pdltest::FakeCoreDevice dev{jobtest::kModel};

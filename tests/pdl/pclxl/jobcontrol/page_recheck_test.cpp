@@ -22,7 +22,7 @@ constexpr DWORD kSplitEveryPage = 0x40000;  // setting 100
 struct RecheckDevice : JobDevice {
   explicit RecheckDevice(HeaderStyle style, DWORD headerWord = 1) : JobDevice(style) {
     state()->profile.ops->entry[MOPE_MOP_HasSpineImage] = reinterpret_cast<MopProc>(&HeaderPages);
-    SetJobSettings(kJobSetPageHeaderWord, headerWord, 2);
+    SetJobSettings(settings_field::PageHeaderWord, headerWord);
   }
   bool Print(int pages) {
     if (!PDL_StartDoc(pdev())) return false;
@@ -63,12 +63,12 @@ TEST(PageRecheck, ASplitTakesTheTicketValueAgain) {
   RecheckDevice d(HeaderStyle::ExtendedPjl);
   ASSERT_TRUE(d.enabled);
   d.dev.SetSetting(100, kSplitEveryPage, 4);
-  d.dev.SetSettingsField(kSetFlagByte, 0x02, 1);
-  d.dev.SetSettingsField(kSetTicketA, 3, 2);
+  d.dev.SetSettingsField(settings_field::FlagByte, 0x02);
+  d.dev.SetSettingsField(settings_field::TicketValueA, 3);
   ASSERT_TRUE(PDL_StartDoc(d.pdev()));
   ASSERT_TRUE(PDL_StartPage(d.pdev()));
   PDL_SendPage(d.pdev(), nullptr);
-  d.dev.SetSettingsField(kSetTicketA, 12, 2);
+  d.dev.SetSettingsField(settings_field::TicketValueA, 12);
   ASSERT_TRUE(PDL_StartPage(d.pdev()));
   EXPECT_EQ(d.state()->modes.tickets16A, 12);
   PDL_SendPage(d.pdev(), nullptr);
@@ -158,7 +158,7 @@ TEST(PageRecheck, SplitRules) {
   for (const Case& c : cases) {
     JobDevice d;
     ASSERT_TRUE(d.enabled);
-    d.dev.SetSettingsField(kSetFlagWord, c.flagWord, 4);
+    d.dev.SetSettingsField(settings_field::SettingsFlags, c.flagWord);
     d.dev.SetSetting(100, c.setting100, 4);
     d.state()->modes.formMode = c.formMode;
     d.state()->counters.pagesInJob = c.pages;

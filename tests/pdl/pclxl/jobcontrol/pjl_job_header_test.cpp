@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/profiles/class_catalogue.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pjl_job_header.h"
 #include "pdl/pclxl/pjl_staple_line.h"
 #include "pdl/pclxl/xl_output.h"
@@ -66,8 +67,8 @@ TEST(PjlJobHeader, ExtendedPjlLineByLine) {
   JobDevice d(HeaderStyle::ExtendedPjl);
   ASSERT_TRUE(d.enabled);
   InstallAllMarkers(d);
-  d.SetJobPrivate(kJobPrvOptionByteA, 0x08, 1);
-  d.dev.SetSettingsField(kSetLoginMode, 2, 1);
+  d.SetJobPrivate(private_field::OptionFlags, 0x08);
+  d.dev.SetSettingsField(settings_field::LoginMode, 2);
   d.state()->identity.loginUser[0] = 0;
   const std::u16string user = u"1234";
   std::copy(user.begin(), user.end(), d.state()->identity.loginUser);
@@ -92,7 +93,7 @@ TEST(PjlJobHeader, PlainPjlLineByLine) {
   d.dev.SetSetting(319, 1, 1);   // a special-pages mode: the tray switch goes off
   d.dev.SetSetting(325, 2, 1);   // economy mode
   d.dev.SetSetting(110, 1, 4);   // duplex
-  d.SetJobSettings(kJobSetResolutionFlags, 0x02, 1);
+  d.SetJobSettings(settings_field::ResolutionMode, 0x02);
   std::vector<std::string> slots(kTicketSlots.begin() + 1, kTicketSlots.end());  // no QTY line
   EXPECT_EQ(Header(d), Join({{"UEL", "PJL @PJL JOB LF", "PJL @PJL COMMENT KYREL QXWN Driver 1.0 LF",
                               "PJL @PJL COMMENT SLOT=93 CRLF", "PJL @PJL SET TRAYSWITCH=OFF LF",
@@ -163,7 +164,7 @@ TEST(PjlJobHeader, OutsideValuesAreSanitised) {
   ASSERT_TRUE(d.enabled);
   d.ClearOps();
   d.dev.SetSetting(102, 0x10, 2);  // secure print
-  d.dev.SetSettingsField(kSetLoginMode, 2, 1);
+  d.dev.SetSettingsField(settings_field::LoginMode, 2);
   const std::u16string evil = u"12\r\n@PJL SET\x1B\"X";
   std::copy(evil.begin(), evil.end(), d.state()->identity.loginUser);
   std::copy(evil.begin(), evil.end(), d.state()->identity.securePassword);
@@ -214,8 +215,8 @@ TEST(PjlJobHeader, MailboxListSplitsAtFifty) {
     ASSERT_TRUE(d.enabled);
     d.ClearOps();
     d.state()->profile.ops->entry[MOPE_MOP_SendsMailboxList] = reinterpret_cast<MopProc>(&ListForm);
-    for (size_t i = 0; i < c.boxes.size(); ++i) d.SetJobSettings(kJobSetMailboxList, c.boxes[i], 1, static_cast<DWORD>(i));
-    d.SetJobSettings(kJobSetMailboxCount, c.storedCount, 2);
+    for (size_t i = 0; i < c.boxes.size(); ++i) d.SetJobSettings(settings_field::MailboxNumbers, c.boxes[i], static_cast<DWORD>(i));
+    d.SetJobSettings(settings_field::MailboxCount, c.storedCount);
     PDL_AllocOutput(d.pdev());
     PJLEXT_WriteMailbox(d.pdev());
     XL_FlushOutput(d.pdev());
@@ -234,9 +235,9 @@ TEST(PjlJobHeader, ImageShiftIsNegatedAndBindingFollowsTheEdge) {
   JobDevice d(HeaderStyle::ExtendedPjl);
   ASSERT_TRUE(d.enabled);
   d.ClearOps();
-  d.dev.SetPrivateField(kPrvFeatureWord, 0x2000000, 4);
-  d.SetJobSettings(kJobSetImageShift, 12, 2, 0);
-  d.SetJobSettings(kJobSetImageShift, static_cast<DWORD>(-5), 2, 1);
+  d.dev.SetPrivateField(private_field::CapabilityWord, 0x2000000);
+  d.SetJobSettings(settings_field::ImageShift, 12, 0);
+  d.SetJobSettings(settings_field::ImageShift, static_cast<DWORD>(-5), 1);
   d.dev.SetSetting(110, 1, 4);
   d.dev.SetSetting(301, 2, 1);
   const std::vector<std::string> items = Header(d);
@@ -252,9 +253,9 @@ TEST(PjlJobHeader, PerfectBindingLines) {
   JobDevice d(HeaderStyle::ExtendedPjl);
   ASSERT_TRUE(d.enabled);
   d.ClearOps();
-  d.dev.SetPrivateField(kPrvFeatureWord, 0x8000000, 4);
-  d.SetJobSettings(kJobSetPerfectBinding, 1, 2);
-  auto word = [&](JobBindingWord w, SHORT v) { d.SetJobSettings(kJobSetBindingWords, static_cast<WORD>(v), 2, w); };
+  d.dev.SetPrivateField(private_field::CapabilityWord, 0x8000000);
+  d.SetJobSettings(settings_field::PerfectBinding, 1);
+  auto word = [&](JobBindingWord w, SHORT v) { d.SetJobSettings(PDL_BindingField(w), static_cast<WORD>(v)); };
   word(kBindCoverLaidOut, 3);
   word(kBindSpineMode, 2);
   word(kBindCoverPaper, 256);
@@ -288,7 +289,7 @@ TEST(PjlJobHeader, PerfectBindingOff) {
   JobDevice d(HeaderStyle::ExtendedPjl);
   ASSERT_TRUE(d.enabled);
   d.ClearOps();
-  d.dev.SetPrivateField(kPrvFeatureWord, 0x8000000, 4);
+  d.dev.SetPrivateField(private_field::CapabilityWord, 0x8000000);
   const std::vector<std::string> items = Header(d);
   ASSERT_GE(items.size(), 3u);
   EXPECT_EQ(items[items.size() - 3], "PJL @PJL COMMENT KYRPJL SET PERFECTBINDING=GENERICOFF CRLF");
@@ -359,10 +360,10 @@ TEST(PjlJobHeader, StapleLineByPositionAndRemap) {
     d.dev.SetSetting(190, c.finishing, 4);
     d.dev.SetSetting(130, c.saddle, 4);
     d.dev.SetSetting(315, c.position, 1);
-    d.SetJobSettings(kJobSetStapleRemapMode, c.remapMode, 2);
-    d.SetJobSettings(kJobSetStapleRemapSelectors, c.first, 4, 0);
-    d.SetJobSettings(kJobSetStapleRemapSelectors, c.second, 4, 1);
-    d.SetJobSettings(kJobSetStapleRemapFlags, c.flags, 1);
+    d.SetJobSettings(settings_field::StapleRemapMode, c.remapMode);
+    d.SetJobSettings(settings_field::StapleRemapSelectors, c.first, 0);
+    d.SetJobSettings(settings_field::StapleRemapSelectors, c.second, 1);
+    d.SetJobSettings(settings_field::FoldMode, c.flags);
     const std::vector<std::string> lines = LinesOf(d, &PCLCMD_WriteStaple);
     if (c.value == nullptr) {
       EXPECT_TRUE(lines.empty()) << int(c.position);

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "pdl/pclxl/jobattr/jpk_output.h"
-#include "pdl/pclxl/job_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
 #include "tests/pdl/pclxl/jobcontrol/job_test_fixture.h"
 
@@ -97,11 +97,9 @@ TEST(JoinedJobValues, TheUserDefinedPaperCountsAsMatchedWhileTheSourceLockHolds)
   EXPECT_EQ(JPK_Paper256Flag(d.pdev()), 0u);
 }
 
-TEST(JoinedJobValues, TheAttribute2093WordGoesOutOnlyWhereItsPlaceIsKnown) {
-  const JobBlockLayout* before = PDL_JobBlockLayout();
-  JobBlockLayout placed = *before;
-  constexpr WORD kAt = 0x1F8;
-  placed.settings[kJobSetAttribute2093Word] = kAt;
+// The word has no place in the module's settings block (it is on the unplaced list): a print
+// never sends it; a test gives it a value to reach the encoder.
+TEST(JoinedJobValues, TheAttribute2093WordGoesOutOnlyWhenItHasAValue) {
   struct Case {
     bool known;
     WORD word;
@@ -113,11 +111,9 @@ TEST(JoinedJobValues, TheAttribute2093WordGoesOutOnlyWhereItsPlaceIsKnown) {
     SCOPED_TRACE(testing::Message() << c.known << " " << c.word << " " << static_cast<int>(c.formMode));
     SectionDevice d(false);
     ASSERT_TRUE(d.enabled);
-    PDL_SetJobBlockLayout(c.known ? &placed : before);
-    d.dev.settingsBlock[kAt] = static_cast<BYTE>(c.word);
+    if (c.known) d.dev.SetSettingsField(settings_field::Attribute2093Word, c.word);
     d.state()->modes.formMode = c.formMode;
     PrintTwoPages(d);
-    PDL_SetJobBlockLayout(before);
     const JobView v(d.dev.output);
     ASSERT_TRUE(v.ok()) << v.errorText();
     EXPECT_EQ(FinishingValue(v, 2093), c.sent);

@@ -8,7 +8,7 @@
 #include "pdl/pclxl/jobattr/jpk_packet.h"
 #include "pdl/pclxl/job_sections_bridge.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
-#include "pdl/pclxl/pdl_block_fields.h"
+#include "pdl/pclxl/module_blocks.h"
 #include "tests/pdl/pclxl/jobcontrol/job_test_fixture.h"
 
 namespace {
@@ -38,9 +38,9 @@ TEST(JoinedPackets, EveryPacketCarriesTheJobsLoginCodesOnlyWithLoginLines) {
     SCOPED_TRACE(c.loginMode);
     JobDevice d(HeaderStyle::Bare20);
     ASSERT_TRUE(d.enabled);
-    d.dev.SetSettingsField(kSetLoginMode, c.loginMode, 1);
-    d.dev.SetSettingsWide(kSetLoginUser, u"4711");
-    d.dev.SetSettingsWide(kSetLoginPassword, u"1234");
+    d.dev.SetSettingsField(settings_field::LoginMode, c.loginMode);
+    d.dev.SetSettingsWide(settings_field::LoginUserId, u"4711");
+    d.dev.SetSettingsWide(settings_field::LoginPassword, u"1234");
     PrintTwoPages(d);
     const JobView v(d.dev.output);
     ASSERT_TRUE(v.ok()) << v.errorText();
@@ -56,7 +56,7 @@ TEST(JoinedPackets, TheSecurePasswordIsWipedAtTheJobEnd) {
   JobDevice d(HeaderStyle::Bare20);
   ASSERT_TRUE(d.enabled);
   d.dev.SetSetting(102, kDestinationSecure, 2);
-  d.dev.SetSettingsWide(kSetSecurePassword, u"4321");
+  d.dev.SetSettingsWide(settings_field::SecurePassword, u"4321");
   ASSERT_TRUE(PDL_StartDoc(d.pdev()));
   EXPECT_EQ(std::u16string(d.state()->identity.securePassword), u"4321");
   ASSERT_TRUE(PDL_StartPage(d.pdev()));

@@ -233,9 +233,10 @@ TEST_F(RasterMono, HalftonedImagesDecodeToTheScreenedSourcePixels) {
         const RECTL shown{std::max(d.left, g.clip.left), std::max(d.top, g.clip.top), std::min(d.right, g.clip.right),
                           std::min(d.bottom, g.clip.bottom)};
         ASSERT_EQ(page.size(), static_cast<size_t>((shown.right - shown.left) * (shown.bottom - shown.top)));
-        // Rows are screened at their page position, from the destination's top-left.
+        // Rows are screened at their page position; only the part on the page is converted.
         ASSERT_FALSE(ht.log.rows.empty());
-        EXPECT_EQ(ht.log.rows.front().x, d.left);
+        EXPECT_EQ(ht.log.rows.front().x, shown.left);
+        EXPECT_EQ(ht.log.destinationWidth, static_cast<DWORD>(shown.right - shown.left));
         EXPECT_EQ(ht.log.rows.front().y, shown.top);
         for (LONG y = shown.top; y < shown.bottom; ++y)
           for (LONG x = shown.left; x < shown.right; ++x) {
@@ -247,6 +248,45 @@ TEST_F(RasterMono, HalftonedImagesDecodeToTheScreenedSourcePixels) {
           }
       }
     }
+  }
+}
+
+// An image stretched far past the page is scaled and halftoned only where the page shows it:
+// each row's work is the visible width, not the destination's million pixels.
+TEST_F(RasterMono, StretchedImagesAreHalftonedOnlyWhereThePageShowsThem) {
+  struct Stretch {
+    const char* name;
+    RECTL dst;
+  };
+  const RECTL clip{0, 0, 1200, 40};
+  const Stretch cases[] = {
+      {"right", {-300, 10, 1000000, 30}},
+      {"both ways", {-500000, 0, 500000, 25}},
+      {"mirrored", {999000, 5, -1000, 35}},
+  };
+  Source source(BMF_24BPP);
+  for (const Stretch& c : cases) {
+    SCOPED_TRACE(c.name);
+    imgtest::HalftoneDouble ht(pdev());
+    ASSERT_TRUE(PDL_DrawImage(pdev(), source.so(), source.colors(), nullptr, &c.dst, &kSrc, &clip));
+    RECTL d = c.dst;
+    PDL_NormalizeRect(&d, nullptr);
+    const RECTL shown{std::max(d.left, clip.left), std::max(d.top, clip.top), std::min(d.right, clip.right),
+                      std::min(d.bottom, clip.bottom)};
+    EXPECT_EQ(ht.log.destinationWidth, static_cast<DWORD>(shown.right - shown.left));
+    EXPECT_LE(ht.log.sourceWidth, ht.log.destinationWidth);
+    const JobView view = Decode();
+    Page page;
+    ASSERT_TRUE(Paint(view, page));
+    ASSERT_EQ(page.size(), static_cast<size_t>((shown.right - shown.left) * (shown.bottom - shown.top)));
+    for (LONG y = shown.top; y < shown.bottom; ++y)
+      for (LONG x = shown.left; x < shown.right; ++x) {
+        const POINTL p = SourcePixelOf(c.dst, x, y);
+        const bool ink = imgtest::HalftoneInk(imgtest::GrayOf(source.Rgb(p.x, p.y)), x, y);
+        const auto it = page.find({x, y});
+        ASSERT_NE(it, page.end()) << x << "," << y;
+        ASSERT_EQ(it->second, ink ? 0u : 1u) << "at " << x << "," << y;
+      }
   }
 }
 

@@ -12,6 +12,8 @@
 #include "pdl/pclxl/xl_text.h"
 #include "pdl/pclxl/xl_text_state.h"
 #include "plat/engine.h"
+#include "plat/kernel.h"
+#include "plat/resource.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/text/device_font_list.h"
 
@@ -113,6 +115,60 @@ TEST_F(DeviceFonts, ResidentFontListIsTheDescriptionsIdList) {
     dev.pdev()->cDeviceFonts = 0;
     PDL_FreeResidentFonts(dev.pdev(), fonts, count);
   }
+}
+
+// A metric resource that holds several PFM files one after another: the two 16-bit marks, the
+// offset of the first file at byte 12, then the files, each as long as its own size field says.
+std::vector<BYTE> PfmDirectory(const std::vector<std::vector<BYTE>>& files) {
+  std::vector<BYTE> out(16, 0);
+  out[0] = 3244 & 0xFF, out[1] = 3244 >> 8;
+  out[2] = 784 & 0xFF, out[3] = 784 >> 8;
+  out[12] = 16;
+  for (const auto& f : files) out.insert(out.end(), f.begin(), f.end());
+  return out;
+}
+
+// One PFM file of the driver file's resources, cut to the size its header gives.
+std::vector<BYTE> PfmFile(DWORD type, DWORD id) {
+  HRSRC res = FindResourceW(texttest::DriverFileModule(), MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type));
+  if (res == nullptr) return {};
+  const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(texttest::DriverFileModule(), res)));
+  const DWORD size = SizeofResource(texttest::DriverFileModule(), res);
+  const DWORD declared = size >= 6 ? DWORD(data[2]) | DWORD(data[3]) << 8 | DWORD(data[4]) << 16 | DWORD(data[5]) << 24 : 0;
+  return std::vector<BYTE>(data, data + (declared != 0 && declared <= size ? declared : size));
+}
+
+// Ids 2101 to 2114 name directories: consecutive fonts of one id take the directory's files in
+// turn, and the fonts after them are single resources again.
+TEST_F(DeviceFonts, ADirectoryIdGivesItsFilesInTurn) {
+  const bool fullSet = dev.state()->profile.general != nullptr && dev.state()->profile.general->fontSet == 2;
+  const DWORD type = fullSet ? 259 : 258;
+  const std::vector<BYTE> courier = PfmFile(type, 1), courierBold = PfmFile(type, 2);
+  ASSERT_FALSE(courier.empty());
+  ASSERT_FALSE(courierBold.empty());
+  const std::vector<BYTE> directory = PfmDirectory({courier, courierBold});
+  const XlResourceEntry entries[] = {{static_cast<int>(type), 2101, directory.data(), static_cast<DWORD>(directory.size())}};
+  XlResourceRegistration registered(&__dso_handle, entries, 1);
+  dev.pdev()->services.svc.pfnQueryDescriptionList = &ListedFontIds;
+  g_listedIds = {2101, 2101, 2};
+  PVOID* fonts = nullptr;
+  ULONG count = 0;
+  ASSERT_TRUE(PDL_LoadResidentFonts(dev.pdev(), GetModuleHandleW(nullptr), &fonts, &count));
+  ASSERT_EQ(count, 3u);
+  // The oracle: the same two files built from their own single resources.
+  texttest::DeviceFontList singles(dev.pdev(), type, 2);
+  ASSERT_TRUE(singles.complete());
+  const DeviceFontRecord* expected[] = {singles[1], singles[2], singles[2]};
+  for (ULONG f = 0; f < count; ++f) {
+    SCOPED_TRACE(f + 1);
+    const auto* r = static_cast<const DeviceFontRecord*>(fonts[f]);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->dwListValue, g_listedIds[f]);
+    EXPECT_EQ(FaceOf(DeviceFontMetrics(r), &IFIMETRICS::dpwszFaceName),
+              FaceOf(DeviceFontMetrics(expected[f]), &IFIMETRICS::dpwszFaceName));
+    EXPECT_EQ(std::memcmp(r->widths, expected[f]->widths, sizeof(r->widths)), 0);
+  }
+  PDL_FreeResidentFonts(dev.pdev(), fonts, count);
 }
 
 TEST_F(DeviceFonts, MetricsNamesAndWidthsOfKnownFaces) {
