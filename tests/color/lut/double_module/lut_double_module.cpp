@@ -39,7 +39,8 @@ void MakeTables() {
 BOOL Open(DWORD* instance, const char* model, DWORD, const char*) {
   g_noInstance = model != nullptr && std::strcmp(model, "no instance") == 0;
   *instance = g_noInstance ? 0 : 7;
-  MakeTables();
+  // Without an instance nothing is released, so nothing is made.
+  if (!g_noInstance) MakeTables();
   return TRUE;
 }
 
