@@ -44,6 +44,12 @@ constexpr GridTables kGrid = MakeGridTables();
 // The per-pixel steps are inlined into each kernel so that a scanline runs without calls.
 #define CM_INLINE [[gnu::always_inline]] inline
 
+// Axis orders (0 red, 1 green, 2 blue) from the largest fraction down, by the comparisons
+// red >= green (bit 0), green >= blue (bit 1), red >= blue (bit 2); ties keep the order red,
+// green, blue, and the two contradictory patterns never occur.
+constexpr BYTE kAxisOrder[8][3] = {{2, 1, 0}, {2, 0, 1}, {1, 2, 0}, {0, 1, 2},
+                                   {0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {0, 1, 2}};
+
 // The four vertices and weights of a colour's tetrahedron, as node indices.
 struct Tetrahedron {
   DWORD node[4];
@@ -60,29 +66,19 @@ CM_INLINE Tetrahedron Locate(DWORD colour) {
   const DWORD base = (pb.cell * N + pg.cell) * N + pr.cell;
   // Axis moves to the far node, in node units. The axes go from the largest fraction down, ties
   // in the order red, green, blue (a tie leaves a zero weight, so any order gives the same sums).
-  const DWORD mr = pr.farCell - pr.cell, mg = (pg.farCell - pg.cell) * N, mb = (pb.farCell - pb.cell) * N * N;
-  const DWORD fr = pr.fraction, fg = pg.fraction, fb = pb.fraction;
-  DWORD m1, m2, f1, f2, f3;
-  if (fr >= fg) {
-    if (fg >= fb) {
-      m1 = mr, m2 = mg, f1 = fr, f2 = fg, f3 = fb;
-    } else if (fr >= fb) {
-      m1 = mr, m2 = mb, f1 = fr, f2 = fb, f3 = fg;
-    } else {
-      m1 = mb, m2 = mr, f1 = fb, f2 = fr, f3 = fg;
-    }
-  } else if (fr >= fb) {
-    m1 = mg, m2 = mr, f1 = fg, f2 = fr, f3 = fb;
-  } else if (fg >= fb) {
-    m1 = mg, m2 = mb, f1 = fg, f2 = fb, f3 = fr;
-  } else {
-    m1 = mb, m2 = mg, f1 = fb, f2 = fg, f3 = fr;
-  }
+  const DWORD move[3] = {pr.farCell - pr.cell, (pg.farCell - pg.cell) * N, (pb.farCell - pb.cell) * N * N};
+  const DWORD frac[3] = {pr.fraction, pg.fraction, pb.fraction};
+  // The order without branches: three comparisons pick one of the six orders.
+  const DWORD which = static_cast<DWORD>(frac[0] >= frac[1]) | (static_cast<DWORD>(frac[1] >= frac[2]) << 1) |
+                      (static_cast<DWORD>(frac[0] >= frac[2]) << 2);
+  const BYTE* order = kAxisOrder[which];
+  const DWORD m1 = move[order[0]], m2 = move[order[1]];
+  const DWORD f1 = frac[order[0]], f2 = frac[order[1]], f3 = frac[order[2]];
   Tetrahedron t;
   t.node[0] = base;
   t.node[1] = base + m1;
   t.node[2] = t.node[1] + m2;
-  t.node[3] = base + mr + mg + mb;
+  t.node[3] = base + move[0] + move[1] + move[2];
   t.weight[0] = step - f1;
   t.weight[1] = f1 - f2;
   t.weight[2] = f2 - f3;
