@@ -5,7 +5,6 @@
 #pragma once
 
 #include "plat/basetypes.h"
-#include "plat/ddi.h"
 
 inline constexpr DWORD CMI_KIND_HALFTONE = 1;
 inline constexpr DWORD CMI_KIND_LUT = 2;
@@ -19,11 +18,18 @@ inline constexpr LONG CMI_MAX_LEVEL_ICC = 3;
 inline constexpr DWORD CMI_ENTRY_SLOTS = 12;
 inline constexpr DWORD CMI_DRIVER_DIRECTORY_CHARS = 260;
 
-// Entry points of one kind and level, slot by slot. Each caller casts a slot to the signature
-// that the kind and level give it.
+using PFN_CmiEntry = void (*)();
+
+// Entry points of one kind and level, slot by slot; slots a level does not use are null. Each
+// caller casts a slot to the signature that the kind and level give it.
 struct ColourModuleEntryTable {
-  PFN slots[CMI_ENTRY_SLOTS];
+  PFN_CmiEntry Slots[CMI_ENTRY_SLOTS];
 };
+
+template <typename F>
+inline F CMI_SlotAs(const ColourModuleEntryTable* table, DWORD slot) {
+  return reinterpret_cast<F>(table->Slots[slot]);
+}
 
 // Exported names.
 inline constexpr const char* CMI_GET_LEVEL_INFO = "CMI_GetLevelInfo";

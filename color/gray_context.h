@@ -23,7 +23,7 @@ struct GrayColourTable {
   WORD formatCode;       // 4 or 8 for direct colour; 24- and 32-bit rows convert only then
   WORD reserved;
   const BYTE* palette;   // entries of 4 bytes: red, green, blue, unused
-  DWORD paletteCount;    // entries behind palette; an index past them reads as without a table
+  DWORD paletteCount;    // entries behind palette; an index past them takes the last entry
 };
 
 using PFN_GrayOfPixel = BYTE (*)(const GrayRowContext* context, BYTE r, BYTE g, BYTE b);

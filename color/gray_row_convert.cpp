@@ -9,14 +9,15 @@ namespace {
 
 constexpr BYTE kCacheFilled = 1;
 
-// The gray of a palette index; an index the table does not hold reads as without a table, where
-// the index is a lightness of its depth (1-bit 0 black, 1 white).
+// The gray of a palette index. An index past the table's entries takes its last entry; without
+// a table (or entries) the index is a lightness of its depth (1-bit 0 black, 1 white).
 BYTE IndexGray(GrayRowContext* c, DWORD index, DWORD depth) {
   const GrayColourTable* table = c->colourTable;
-  if (table == nullptr || table->palette == nullptr || index >= table->paletteCount) {
+  if (table == nullptr || table->palette == nullptr || table->paletteCount == 0) {
     const DWORD top = (1u << depth) - 1;
     return static_cast<BYTE>(255 - index * 255 / top);
   }
+  if (index >= table->paletteCount) index = table->paletteCount - 1;
   BYTE* cached = c->paletteCache != nullptr && 2 * index + 1 < c->cacheBytes ? c->paletteCache + 2 * index : nullptr;
   if (cached != nullptr && cached[0] == kCacheFilled) return cached[1];
   const BYTE* entry = table->palette + 4 * static_cast<SIZE_T>(index);
@@ -82,8 +83,12 @@ void GraysOfDirect(const GrayRowContext* c, const BYTE* src, BYTE* gray, LONG wi
   }
 }
 
+// A set mask bit keeps its pixel; a clear one makes it paper. (Writing the bits themselves as
+// grays, 1 and 0, would print nothing: both are paper on the ink scale.)
 void ApplyMask(const BYTE* mask, BYTE* gray, LONG width) {
-  for (LONG i = 0; i < width; ++i) gray[i] = (mask[i >> 3] & (0x80 >> (i & 7))) != 0 ? 1 : 0;
+  for (LONG i = 0; i < width; ++i) {
+    if ((mask[i >> 3] & (0x80 >> (i & 7))) == 0) gray[i] = 0;
+  }
 }
 
 // The scaled row: in place when not mirrored (growing rows from the end, shrinking ones from the

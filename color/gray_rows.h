@@ -23,8 +23,8 @@ void GRY_FreeRows(GrayRowContext* context);
 
 // Convert one source row into (output width + 7) / 8 bytes and return that count (0 for a context
 // without prepared rows). x and y are the output position of the row's first pixel. A variants set
-// a bit for ink, B variants for paper; the Mask variants first replace the row's grays by its mask
-// bits (most significant first, one per source pixel). A missing source row prints as paper.
+// a bit for ink, B variants for paper; the Mask variants first make paper of the pixels whose mask
+// bit (most significant first, one per source pixel) is clear. A missing source row prints as paper.
 LONG GRY_ConvertRowA(GrayRowContext* context, const BYTE* sourceRow, const BYTE* maskBits, BYTE* outputBits, LONG x,
                      LONG y);
 LONG GRY_ConvertRowB(GrayRowContext* context, const BYTE* sourceRow, const BYTE* maskBits, BYTE* outputBits, LONG x,

@@ -57,7 +57,7 @@ struct LutEngine {
   CmDensityCurves DensityLuts;
   HMODULE ModuleHandle;
   DWORD ModuleInstance;
-  PFN ModuleRelease;
+  PFN_CmiEntry ModuleRelease;
   DWORD SpecialKernelSet;
   const BYTE* GrayLuts[CM_TYPE_COUNT];
   DWORD OwnedCopies[CM_TYPE_COUNT][3];

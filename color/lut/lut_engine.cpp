@@ -255,7 +255,7 @@ LutEngine* CM_Create(const ColourEngineParams* params, const char* modelName, WO
 void CM_Delete(LutEngine* ctx) {
   if (ctx == nullptr) return;
   if (ctx->ModuleRelease != nullptr && ctx->ModuleInstance != 0) {
-    EntryAs<PFN_CMI_Release>(ctx->ModuleRelease)(&ctx->ModuleInstance);
+    reinterpret_cast<PFN_CMI_Release>(ctx->ModuleRelease)(&ctx->ModuleInstance);
   }
   if (ctx->ModuleHandle != nullptr) FreeLibrary(ctx->ModuleHandle);
   Free(ctx->ObjectTable);

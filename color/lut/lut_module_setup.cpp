@@ -78,40 +78,40 @@ bool CopyModuleTables(CmContext* ctx) {
 
 void SetupLevels1To5(CmContext* ctx, const ColourModuleEntryTable* table, LONG level, const char* model, DWORD kind,
                      const char* directory) {
-  if (auto open = EntryAs<PFN_CMI_Open>(table->slots[CMI_SLOT_OPEN])) open(&ctx->ModuleInstance, model, kind, directory);
+  if (auto open = CMI_SlotAs<PFN_CMI_Open>(table, CMI_SLOT_OPEN)) open(&ctx->ModuleInstance, model, kind, directory);
   if (level == 1 && ctx->ModuleInstance == 0) return;
-  ctx->ModuleRelease = table->slots[CMI_SLOT_RELEASE];
-  PFN build = table->slots[CM_SLOT_BUILD];
+  ctx->ModuleRelease = table->Slots[CMI_SLOT_RELEASE];
+  PFN_CmiEntry build = table->Slots[CM_SLOT_BUILD];
   if (build == nullptr) return;
   ColourEngineParams& p = ctx->Params;
   const auto* setupA = reinterpret_cast<const void* const*>(p.SetupBlockA);
   switch (level) {
     case 1:
-      EntryAs<PFN_CM_Build1>(build)(&ctx->ModuleInstance, model, kind, ctx->TypeModes, &ctx->GrayMethod, ctx->MatrixMemo);
+      reinterpret_cast<PFN_CM_Build1>(build)(&ctx->ModuleInstance, model, kind, ctx->TypeModes, &ctx->GrayMethod, ctx->MatrixMemo);
       break;
     case 2:
-      EntryAs<PFN_CM_Build2>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord,
+      reinterpret_cast<PFN_CM_Build2>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord,
                                      p.ChannelSetup, ctx->TypeModes, &ctx->GrayMethod, ctx->TypeBlocks,
                                      &ctx->OutputCurves);
       break;
     case 3:
-      EntryAs<PFN_CM_Build3>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord, setupA,
+      reinterpret_cast<PFN_CM_Build3>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord, setupA,
                                      p.ObjectTypeSelectors, ctx->TypeModes, &ctx->GrayMethod, ctx->TypeBlocks,
                                      &ctx->DensityLuts);
       break;
     case 4:
-      EntryAs<PFN_CM_Build4>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord, setupA,
+      reinterpret_cast<PFN_CM_Build4>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord, setupA,
                                      p.ObjectTypeSelectors, ctx->TypeModes, &ctx->GrayMethod, ctx->TypeBlocks,
                                      &ctx->DensityLuts, &ctx->SpecialKernelSet);
       break;
     default:
-      EntryAs<PFN_CM_Build5>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord, setupA,
+      reinterpret_cast<PFN_CM_Build5>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord, setupA,
                                      p.ObjectTypeSelectors, ctx->TypeModes, &ctx->GrayMethod, ctx->TypeBlocks,
                                      &ctx->DensityLuts, &ctx->SpecialKernelSet, ctx->GrayLuts);
       break;
   }
   if (CopyModuleTables(ctx) && ctx->ModuleRelease != nullptr) {
-    EntryAs<PFN_CMI_Release>(ctx->ModuleRelease)(&ctx->ModuleInstance);
+    reinterpret_cast<PFN_CMI_Release>(ctx->ModuleRelease)(&ctx->ModuleInstance);
     ctx->ModuleRelease = nullptr;
   }
 }
@@ -159,7 +159,7 @@ void AllocateCalibrationTables(CmContext* ctx) {
 DWORD SlotOfRecord(DWORD id) { return id == 0x8101 ? 0 : id == 0x8201 ? 1 : 2; }
 
 void BuildObjectTable(CmContext* ctx, const ColourModuleEntryTable* table, const char* model, DWORD kind) {
-  auto count = EntryAs<PFN_CM_ObjectCount>(table->slots[CM_SLOT_OBJECT_COUNT]);
+  auto count = CMI_SlotAs<PFN_CM_ObjectCount>(table, CM_SLOT_OBJECT_COUNT);
   if (count == nullptr) return;
   DWORD n = count(&ctx->ModuleInstance, model, kind);
   if (n == 0) return;
@@ -185,7 +185,7 @@ void BuildObjectTable(CmContext* ctx, const ColourModuleEntryTable* table, const
   std::memcpy(other->InkLimits, ctx->InkLimits, sizeof(other->InkLimits));
   objects->Count = static_cast<WORD>(n);
   DWORD filled = 0;
-  if (auto record = EntryAs<PFN_CM_ObjectRecord>(table->slots[CM_SLOT_OBJECT_RECORD])) {
+  if (auto record = CMI_SlotAs<PFN_CM_ObjectRecord>(table, CM_SLOT_OBJECT_RECORD)) {
     for (DWORD k = 1; k <= kMaxObjectRecords && filled < n; ++k) {
       CmObjectEntry& e = objects->Entries[filled];
       if (record(&ctx->ModuleInstance, model, kind, k, &e.Id, &e.UseOwnTables, &e.SourceType, &e.Value300,
@@ -216,23 +216,23 @@ void BuildObjectTable(CmContext* ctx, const ColourModuleEntryTable* table, const
 
 void SetupLevels6And7(CmContext* ctx, const ColourModuleEntryTable* table, const char* model, DWORD kind,
                       const char* directory) {
-  if (auto open = EntryAs<PFN_CMI_Open>(table->slots[CMI_SLOT_OPEN])) open(&ctx->ModuleInstance, model, kind, directory);
-  ctx->ModuleRelease = table->slots[CMI_SLOT_RELEASE];
+  if (auto open = CMI_SlotAs<PFN_CMI_Open>(table, CMI_SLOT_OPEN)) open(&ctx->ModuleInstance, model, kind, directory);
+  ctx->ModuleRelease = table->Slots[CMI_SLOT_RELEASE];
   for (DWORD ch = 0; ch < CM_CHANNELS; ++ch) {
     const unsigned long long limit = static_cast<unsigned long long>(ctx->Params.InkLimitPercent[ch]) * 4080 / 100;
     ctx->InkLimits[ch] = static_cast<WORD>(limit > 0xFFFF ? 0xFFFF : limit);
   }
   AllocateCalibrationTables(ctx);
-  if (PFN build = table->slots[CM_SLOT_BUILD_FULL]) {
+  if (PFN_CmiEntry build = table->Slots[CM_SLOT_BUILD_FULL]) {
     ColourEngineParams& p = ctx->Params;
-    EntryAs<PFN_CM_Build6>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.SetupGroups,
+    reinterpret_cast<PFN_CM_Build6>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.SetupGroups,
                                    p.ObjectTypeSelectors, ctx->TypeModes, ctx->TypeBlocks, &ctx->DensityLuts,
                                    &ctx->SpecialKernelSet, ctx->WideLuts, ctx->GrayToBlackModes,
                                    ctx->GrayIndexTables, ctx->WideTypeTables, ctx->OutputBits, ctx->BoostTables,
                                    ctx->ModuleDensityLuts);
   }
   BuildObjectTable(ctx, table, model, kind);
-  if (auto end = EntryAs<PFN_CM_EndSetup>(table->slots[CM_SLOT_END_SETUP])) end(&ctx->ModuleInstance);
+  if (auto end = CMI_SlotAs<PFN_CM_EndSetup>(table, CM_SLOT_END_SETUP)) end(&ctx->ModuleInstance);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The colour module of the colour models: serves the LUT conversion engine (kind 2) at every
-// level with tables sampled from the sRGB and printer CMYK profiles at build time. An open
+// The colour module of the printer family (PDL kinds 0x100 and 0x200): the halftoning part
+// answers kind 1; this part serves the LUT conversion engine (kind 2) at every level with tables sampled from the sRGB and printer CMYK profiles at build time. An open
 // instance holds its own copies of the tables; releasing it frees them, so the engine must have
 // copied whatever it keeps reading.
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "color/colour_module_interface.h"
 #include "color/lut/lut_module_regions.h"
 #include "color/module/colour_module_data.h"
+#include "color/module/colour_module_parts.h"
 #include "plat/basetypes.h"
 
 namespace {
@@ -236,8 +237,8 @@ BOOL ObjectRecordAt(DWORD* instance, const char*, DWORD, DWORD k, DWORD* id, DWO
 }
 
 template <typename F>
-PFN Slot(F f) {
-  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(f));
+PFN_CmiEntry Slot(F f) {
+  return reinterpret_cast<PFN_CmiEntry>(f);
 }
 
 const ColourModuleEntryTable* LutTable(LONG level) {
@@ -257,7 +258,8 @@ const ColourModuleEntryTable* LutTable(LONG level) {
 
 }  // namespace
 
-XL_EXPORT LONG CMI_GetLevelInfo(const char* modelName, DWORD, DWORD kind, const char*) {
+XL_EXPORT LONG CMI_GetLevelInfo(const char* modelName, DWORD pdlKind, DWORD kind, const char* driverDirectory) {
+  if (kind == CMI_KIND_HALFTONE) return CMI_HalftoneLevelInfo(modelName, pdlKind, kind, driverDirectory);
   if (modelName == nullptr || kind != CMI_KIND_LUT) return 0;
   for (const ModelLevel& m : kModels)
     if (std::strcmp(m.model, modelName) == 0) return m.level;
@@ -265,5 +267,6 @@ XL_EXPORT LONG CMI_GetLevelInfo(const char* modelName, DWORD, DWORD kind, const 
 }
 
 XL_EXPORT const ColourModuleEntryTable* CMI_GetEntryPoint(DWORD kind, LONG level) {
+  if (kind == CMI_KIND_HALFTONE) return CMI_HalftoneEntryPoint(kind, level);
   return kind == CMI_KIND_LUT ? LutTable(level) : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "core/gd/colour_interface_values.h"
 #include "core/gd/driver_services.h"
 #include "core/gd/pdev.h"
 #include "core/gd/service_objects.h"
@@ -21,30 +22,7 @@ static_assert(sizeof(HalftoneSource) == sizeof(GrayColourTable));
 namespace {
 
 constexpr DWORD kPropHalftoneMode = 0x20041;
-constexpr DWORD kPrivatePdlKind = 252;
-constexpr DWORD kPublicSizeField = 68;
-constexpr DWORD kDriverExtraField = 70;
 constexpr DWORD kDitherKind = GRY_KIND_DITHER;
-
-WORD ReadWord(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-
-// The 16-bit PDL kind of the private devmode, 0 when the devmode does not reach it.
-WORD EngineLevel(const PDEV* pdev) {
-  const auto* dm = static_cast<const BYTE*>(pdev->pDevmode);
-  if (dm == nullptr) return 0;
-  const DWORD size = static_cast<DWORD>(ReadWord(dm + kPublicSizeField)) + ReadWord(dm + kDriverExtraField);
-  return size >= kPrivatePdlKind + 2 ? ReadWord(dm + kPrivatePdlKind) : 0;
-}
-
-void ReadModelName(PDEV* pdev, CHAR* name) {
-  name[0] = '\0';
-  auto modelName = pdev->services.svc.pfnGetModelName;
-  LPCWSTR wide = modelName != nullptr ? modelName(pdev) : nullptr;
-  if (wide == nullptr) return;
-  const int written = WideCharToMultiByte(CP_ACP, 0, wide, -1, name, GRAY_HALFTONE_MODEL_NAME_BYTES, nullptr, nullptr);
-  if (written <= 0) name[0] = '\0';
-  name[GRAY_HALFTONE_MODEL_NAME_BYTES - 1] = '\0';
-}
 
 void GRY_Release(GrayHalftoneInterface* self) {
   if (self == nullptr) return;
@@ -135,8 +113,8 @@ BOOL QIF_CreateGrayHalftone(PDEV* pdev, PVOID* ppObject) {
   if (pdev != nullptr) {
     DWORD mode = 0;
     if (SVC_GetDevmodeProperty(pdev, kPropHalftoneMode, &mode, sizeof(mode))) self->dwHalftoneMode = mode;
-    ReadModelName(pdev, self->szModelName);
-    self->wEngineLevel = EngineLevel(pdev);
+    CIV_ReadModelName(pdev, self->szModelName, GRAY_HALFTONE_MODEL_NAME_BYTES);
+    self->wEngineLevel = CIV_EngineLevel(pdev);
   }
   *ppObject = self;
   return TRUE;

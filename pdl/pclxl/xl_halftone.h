@@ -23,7 +23,8 @@ using PFN_HalftoneConverter = LONG (*)(void* context, const BYTE* source, const 
 struct HalftoneObject;
 // Entries 6 to 9 return the bytes of the row written, (width + 7) / 8; x and y are the output
 // position of the row's first pixel (signed). The A entries set a bit for ink, the B entries for
-// paper; the mask entries print the 1-bit mask's set bits as gray 1 and its clear bits as 0.
+// paper; the mask entries keep the pixels under the 1-bit mask's set bits and print paper under
+// its clear bits.
 struct HalftoneEntries {
   void (*pfnRelease)(HalftoneObject* self);                                                     // 0
   // Creates the context once: the screen's built-in matrix id and the tone flag.

@@ -43,7 +43,7 @@ TEST(GrayHalftone, OrderedDitherRowsOfTheBuiltInMatrices) {
       {3, 7, 0xC1}, {3, 15, 0xC1}, {3, -1, 0xC1}, {2, 0, 0xC1}, {1, 1, 0x66}, {4, 0, 0xAA}, {4, 3, 0x55},
   };
   for (const auto& k : cases) {
-    Context c(GRY_KIND_DITHER, k.matrix);
+    Context c(GRY_KIND_DITHER, k.matrix, 0, 0, graytest::kModelWithoutModule);
     ASSERT_TRUE(c.PrepareGray(8));
     EXPECT_EQ(HalftoneA(c, Bytes(8, 128), 0, k.y), Bytes{k.expected}) << k.matrix << " row " << k.y;
   }
@@ -59,7 +59,7 @@ TEST(GrayHalftone, MatrixFourPrintsGrayNineOncePerSixteenPixels) {
 }
 
 TEST(GrayHalftone, DitherPhaseFollowsTheRowsStartColumn) {
-  Context c(GRY_KIND_DITHER, 3);
+  Context c(GRY_KIND_DITHER, 3, 0, 0, graytest::kModelWithoutModule);
   ASSERT_TRUE(c.PrepareGray(2));
   // x = -1: the first pixel meets column 7 (101), the second column 0 (91).
   EXPECT_EQ(HalftoneA(c, {102, 92}, -1, 0), Bytes{0xC0});

@@ -12,6 +12,7 @@
 #include "core/gd/driver_state.h"
 #include "plat/kernel_control.h"
 #include "tests/color/gray_test_context.h"
+#include "tests/support/color/engine_screen.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST(GrayRows, EveryDepthDithersThroughTheMatrix) {
       {24, nullptr, 4, rgb, 0xFF},        {32, nullptr, 4, rgbx, 0xFF},
   };
   for (const auto& k : cases) {
-    Context c(GRY_KIND_DITHER, 3);
+    Context c(GRY_KIND_DITHER, 3, 0, 0, graytest::kModelWithoutModule);
     const Bytes empty;
     const GrayColourTable table = Table(k.palette != nullptr ? *k.palette : empty, 0, k.format);
     ASSERT_TRUE(GRY_PrepareRows(c.get(), &table, k.depth, 8, 8, 0)) << k.depth;
@@ -146,8 +147,7 @@ TEST(GrayRows, GrayModelPrintersConvertDirectRowsByFormulaUnlessToned) {
   EXPECT_EQ(GraysOf(toned, {255, 0, 0}), Bytes{0});
 }
 
-// A model without a colour module still gets both engines; the halftoning engine's built-in
-// screens give no module matrix, so a dither context keeps the built-in matrix of its mode.
+// The LUT engine without a colour module converts with its defaults.
 TEST(GrayRows, EnginesWithoutAColourModuleKeepTheirDefaults) {
   const ColourEngineParams params{};
   LutEngine* lut = CM_Create(&params, "Kyrel QLX7300 TAVS", 0x100);
@@ -164,15 +164,23 @@ TEST(GrayRows, EnginesWithoutAColourModuleKeepTheirDefaults) {
   CM_Delete(lut);
   EXPECT_EQ(CM_ConvertChannelValue(nullptr, 0, 2), -1);
 
-  HalftoneEngine* ht = HT_Create(&params, "Kyrel QLX7300 TAVS", 0x100);
-  ASSERT_NE(ht, nullptr);
-  HT_Delete(ht);
-  // Kind bits 0x40 name a colour module, so the context asks the halftoning engine for its matrix.
+}
+
+// Kind bits 0x40 name a colour module, so the context takes the halftoning engine's screen (its
+// built-in one when no module file answers), exported as 254 less each threshold.
+TEST(GrayRows, ModelsWithAColourModuleDitherWithTheEnginesScreen) {
   char module[CMN_MODULE_NAME_BYTES];
   ASSERT_NE(CMN_GetModuleFileName(nullptr, 0x40, module, sizeof(module)), nullptr);
+  const screentest::EngineScreen screen = screentest::EngineScreenOf(nullptr, 0x40, 3);
+  ASSERT_GT(screen.n, 0);
   Context dither(GRY_KIND_DITHER, 3, 0, 0, nullptr, 0x40);
-  EXPECT_EQ(dither->ditherMatrix, GRY_BuiltInMatrix(3));
-  EXPECT_EQ(dither->moduleMatrix, nullptr);
+  ASSERT_NE(dither->moduleMatrix, nullptr);
+  EXPECT_EQ(dither->ditherMatrix, dither->moduleMatrix);
+  ASSERT_EQ(dither->matrixSize, static_cast<DWORD>(screen.n));
+  EXPECT_EQ(Bytes(dither->ditherMatrix, dither->ditherMatrix + screen.n * screen.n), screen.thresholds);
+  // Mode 4 keeps the built-in matrix even where a module serves the printer.
+  Context builtIn(GRY_KIND_DITHER, 4, 0, 0, nullptr, 0x40);
+  EXPECT_EQ(builtIn->ditherMatrix, GRY_BuiltInMatrix(4));
 }
 
 TEST(GrayRows, SameTableIdentityKeepsThePaletteGrays) {
@@ -189,10 +197,14 @@ TEST(GrayRows, SameTableIdentityKeepsThePaletteGrays) {
   table.identity = 0;
   ASSERT_TRUE(GRY_PrepareRows(c.get(), &table, 8, 8, 8, 0));
   EXPECT_EQ(ConvertA(c, Bytes(8, 1), 0, 0), Bytes{0x00});
-  // An index past the palette reads as a lightness.
+  // An index past the palette takes its last entry: white here, black once the last is black.
   table.paletteCount = 1;
   ASSERT_TRUE(GRY_PrepareRows(c.get(), &table, 8, 8, 8, 0));
-  EXPECT_EQ(ConvertA(c, Bytes(8, 1), 0, 0), Bytes{0xFF});
+  EXPECT_EQ(ConvertA(c, Bytes(8, 1), 0, 0), Bytes{0x00});
+  EXPECT_EQ(ConvertA(c, Bytes(8, 200), 0, 0), Bytes{0x00});
+  SetEntry(palette, 0, 0, 0, 0);
+  ASSERT_TRUE(GRY_PrepareRows(c.get(), &table, 8, 8, 8, 0));
+  EXPECT_EQ(ConvertA(c, Bytes(8, 200), 0, 0), Bytes{0xFF});
 }
 
 TEST(GrayRows, ScalingAndMirroringPickTheNearestSourcePixel) {
@@ -220,16 +232,20 @@ TEST(GrayRows, ScalingAndMirroringPickTheNearestSourcePixel) {
   }
 }
 
-TEST(GrayRows, MaskVariantsReplaceTheGraysOfRowsThatAreNotMirrored) {
+// A set mask bit keeps its pixel, a clear one is paper.
+TEST(GrayRows, MaskVariantsKeepThePixelsOfSetMaskBitsInRowsThatAreNotMirrored) {
   const Bytes black(8, 0);
   const Bytes mask = {0xF0};
   Bytes out(1);
   Context c(GRY_KIND_THRESHOLD, 0);
   ASSERT_TRUE(GRY_PrepareRows(c.get(), nullptr, 8, 8, 8, 0));
   EXPECT_EQ(GRY_ConvertRowMaskA(c.get(), black.data(), mask.data(), out.data(), 0, 0), 1);
-  EXPECT_EQ(out, Bytes{0x00});
+  EXPECT_EQ(out, Bytes{0xF0});
   GRY_ConvertRowMaskB(c.get(), black.data(), mask.data(), out.data(), 0, 0);
-  EXPECT_EQ(out, Bytes{0xFF});
+  EXPECT_EQ(out, Bytes{0x0F});
+  const Bytes white(8, 255);
+  GRY_ConvertRowMaskA(c.get(), white.data(), mask.data(), out.data(), 0, 0);
+  EXPECT_EQ(out, Bytes{0x00}) << "paper under a set bit stays paper";
   GRY_ConvertRowB(c.get(), black.data(), mask.data(), out.data(), 0, 0);
   EXPECT_EQ(out, Bytes{0x00}) << "the plain variants read no mask";
   ASSERT_TRUE(GRY_PrepareRows(c.get(), nullptr, 8, 8, 8, 1));
@@ -243,7 +259,7 @@ TEST(GrayRows, DitherContextsFallBackOnTheFirstBuiltInMatrix) {
     DWORD matrix;
   } cases[] = {{0, 3}, {600, 3}, {10008, 3}, {1, 1}, {2, 2}, {4, 4}};
   for (const auto& k : cases) {
-    Context c(GRY_KIND_DITHER, k.mode);
+    Context c(GRY_KIND_DITHER, k.mode, 0, 0, graytest::kModelWithoutModule);
     EXPECT_EQ(c->ditherMatrix, GRY_BuiltInMatrix(k.matrix)) << k.mode;
     EXPECT_EQ(c->matrixSize, 8u);
   }

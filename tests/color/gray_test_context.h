@@ -8,6 +8,9 @@
 
 namespace graytest {
 
+// A printer that no colour module serves: its dither contexts keep the built-in matrices.
+inline constexpr const char* kModelWithoutModule = "Kyrel vD C4000 series PCL5c";
+
 class Context {
  public:
   Context(DWORD kind, DWORD halftoneMode, DWORD errorBytes = 0, DWORD toneFlag = 0, const char* model = nullptr,

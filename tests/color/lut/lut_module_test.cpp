@@ -40,12 +40,15 @@ TEST(LutModule, ServesEveryLevelOfKindTwoAndTheModelsItKnows) {
   EXPECT_EQ(level(kLevel7Model, kPclXl, CMI_KIND_LUT, ""), 7);
   EXPECT_EQ(level("Kyrel QL C5400 KX", kPclXl, CMI_KIND_LUT, ""), 4);
   EXPECT_EQ(level("Kyrel XL Drive", kPclXl, CMI_KIND_LUT, ""), 0);
-  EXPECT_EQ(level(kLevel4Model, kPclXl, CMI_KIND_HALFTONE, ""), 0);
+  // The same file answers the halftoning engine for its part.
+  EXPECT_EQ(level(kLevel4Model, kPclXl, CMI_KIND_HALFTONE, ""), 3);
+  EXPECT_NE(entry(CMI_KIND_HALFTONE, 3), nullptr);
+  EXPECT_EQ(level(kLevel4Model, kPclXl, CMI_KIND_ICC, ""), 0);
   for (LONG l = 1; l <= 7; ++l) {
     const ColourModuleEntryTable* t = entry(CMI_KIND_LUT, l);
     ASSERT_NE(t, nullptr) << l;
-    EXPECT_NE(t->slots[CMI_SLOT_OPEN], nullptr) << l;
-    EXPECT_NE(t->slots[l <= 5 ? CM_SLOT_BUILD : CM_SLOT_BUILD_FULL], nullptr) << l;
+    EXPECT_NE(t->Slots[CMI_SLOT_OPEN], nullptr) << l;
+    EXPECT_NE(t->Slots[l <= 5 ? CM_SLOT_BUILD : CM_SLOT_BUILD_FULL], nullptr) << l;
   }
   EXPECT_EQ(entry(CMI_KIND_LUT, 0), nullptr);
   EXPECT_EQ(entry(CMI_KIND_LUT, 8), nullptr);

@@ -100,8 +100,8 @@ BOOL Record(DWORD*, const char*, DWORD, DWORD k, DWORD* id, DWORD* own, DWORD* s
 }
 
 template <typename F>
-PFN Slot(F f) {
-  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(f));
+PFN_CmiEntry Slot(F f) {
+  return reinterpret_cast<PFN_CmiEntry>(f);
 }
 
 }  // namespace

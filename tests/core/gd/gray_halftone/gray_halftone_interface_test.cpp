@@ -19,6 +19,8 @@
 #include "plat/codepage.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
+#include "tests/support/color/engine_screen.h"
+#include "core/gd/colour_interface_values.h"
 #include "tests/support/session/session_host.h"
 #include "tests/support/xlstream/xl_attribute_readers.h"
 #include "tests/support/xlstream/xl_job_view.h"
@@ -27,10 +29,6 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-// Matrix 3 against gray 128, row by row: ink where a threshold is below 128. A device's
-// patterns get this screen: the PDL module names no built-in one and no colour module serves
-// the sample printer in this build.
-constexpr BYTE kMatrix3At128[8] = {0x81, 0x00, 0x18, 0x1C, 0x1C, 0x00, 0x81, 0xC1};
 
 class GrayHalftoneInterfaceTest : public ::testing::Test {
  protected:
@@ -105,11 +103,11 @@ TEST_F(GrayHalftoneInterfaceTest, MethodsForwardToOneContext) {
   EXPECT_EQ(out[0], 0x88);
   EXPECT_EQ(e.pfnConvertA(object, gray9.data(), out.data(), DWORD(-1), 4), 1);
   EXPECT_EQ(out[0], 0x44);
-  const Bytes mask = {0xFF};
+  const Bytes mask = {0x0F};
   EXPECT_EQ(e.pfnConvertMaskA(object, black.data(), mask.data(), out.data(), 0, 0), 1);
-  EXPECT_EQ(out[0], 0x00) << "the mask's gray 1 is paper";
+  EXPECT_EQ(out[0], 0x0F) << "black under the mask's set bits, paper under its clear ones";
   EXPECT_EQ(e.pfnConvertMaskB(object, black.data(), mask.data(), out.data(), 0, 0), 1);
-  EXPECT_EQ(out[0], 0xFF);
+  EXPECT_EQ(out[0], 0xF0);
   EXPECT_TRUE(e.pfnUnprepare(object));
   EXPECT_EQ(e.pfnConvertA(object, black.data(), out.data(), 0, 0), 0) << "rows freed";
   QIF_Release(QIF_GRAY_HALFTONE, object);
@@ -162,6 +160,12 @@ TEST_F(GrayHalftoneInterfaceTest, PdlRowsOfEveryDepthFollowTheScreen) {
       {3, &full, Bytes(8, 200), 0xFF},   {5, nullptr, rgb, 0xFF},
       {6, nullptr, rgbx, 0xFF},
   };
+  // Patterns take the halftoning engine's screen of the device's model for the pattern class.
+  char model[GRAY_HALFTONE_MODEL_NAME_BYTES];
+  CIV_ReadModelName(pdev(), model, sizeof(model));
+  const screentest::EngineScreen screen =
+      screentest::EngineScreenOf(model, CIV_EngineLevel(pdev()), PDL_HalftoneScreenFor(pdev(), 1));
+  ASSERT_GT(screen.n, 0);
   for (const auto& k : cases) {
     std::vector<const BYTE*> rows(8, k.row.data());
     Bytes out(8, 0xEE);
@@ -169,7 +173,7 @@ TEST_F(GrayHalftoneInterfaceTest, PdlRowsOfEveryDepthFollowTheScreen) {
     ASSERT_TRUE(PDL_HalftoneRows(pdev(), k.format, count, k.palette != nullptr ? k.palette->data() : nullptr, 8, 8,
                                  rows.data(), out.data()))
         << k.format;
-    for (int y = 0; y < 8; ++y) EXPECT_EQ(out[y], kMatrix3At128[y] & k.mask) << "format " << k.format << " row " << y;
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(out[y], screen.InkByte(128, 0, y) & k.mask) << "format " << k.format << " row " << y;
   }
 }
 

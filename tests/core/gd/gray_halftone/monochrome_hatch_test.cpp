@@ -10,6 +10,9 @@
 #include "pdl/pclxl/xl_output.h"
 #include "plat/kernel.h"
 #include "plat/spooler_control.h"
+#include "core/gd/colour_interface_values.h"
+#include "core/gd/gray_halftone_interface.h"
+#include "tests/support/color/engine_screen.h"
 #include "tests/support/session/session_host.h"
 #include "tests/support/xlstream/xl_attribute_readers.h"
 #include "tests/support/xlstream/xl_job_view.h"
@@ -22,8 +25,6 @@ bool HatchLine(ULONG style, int x, int y) {
   return style == 0 ? y % 16 >= 14 : (x % 16 == 8 || x % 16 == 9);
 }
 
-// Matrix 3 against gray 128, row by row: the screen of a device's patterns in this build.
-constexpr BYTE kMatrix3At128[8] = {0x81, 0x00, 0x18, 0x1C, 0x1C, 0x00, 0x81, 0xC1};
 
 class MonochromeHatch : public ::testing::Test {
  protected:
@@ -79,6 +80,12 @@ TEST_F(MonochromeHatch, BlackLinesOnWhitePrintAsTheHatchCell) {
 }
 
 TEST_F(MonochromeHatch, GrayLinesAreDitheredByTheScreen) {
+  // The screen of patterns: the halftoning engine's for the device's model and the pattern class.
+  char model[GRAY_HALFTONE_MODEL_NAME_BYTES];
+  CIV_ReadModelName(host.pdev(), model, sizeof(model));
+  const screentest::EngineScreen screen =
+      screentest::EngineScreenOf(model, CIV_EngineLevel(host.pdev()), PDL_HalftoneScreenFor(host.pdev(), 1));
+  ASSERT_GT(screen.n, 0);
   const std::vector<BYTE> spooled = PrintHatches({0}, 0x7F7F7F);  // gray 128
   host.DisableSurface();
   host.DisablePdev();
@@ -89,7 +96,7 @@ TEST_F(MonochromeHatch, GrayLinesAreDitheredByTheScreen) {
   ASSERT_EQ(raster.rows.size(), 32u);
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      const bool screenInk = (kMatrix3At128[y % 8] >> (7 - x % 8)) & 1;
+      const bool screenInk = screen.Ink(128, x, y);
       const bool paper = (raster.rows[y][x / 8] >> (7 - x % 8)) & 1;
       ASSERT_EQ(paper, !(HatchLine(0, x, y) && screenInk)) << x << "," << y;
     }

@@ -1,0 +1,202 @@
+// The two error-diffusion kinds: the shift-register noise, the tone extremes, the blank rows of
+// skipped row numbers, serpentine bit placement, gray density and rows past the capacity.
+#include "color/halftone/ht_diffusion.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/color/halftone/ht_test_support.h"
+
+namespace {
+
+using httest::Bytes;
+using httest::MakeScreen;
+
+TEST(HtDiffusionNoise, ShiftRegisterTablesStartWithTheirCheckValues) {
+  const struct {
+    DWORD plane;
+    bool tableA;
+    DWORD zeros;
+    std::vector<int> then;
+  } cases[] = {
+      {0, true, 17, {4, 6, 7, 8, 4, 2, 1}},
+      {0, false, 7, {-4, -6, -7, -8, 4, 2, 1}},
+  };
+  std::vector<SHORT> a(HT_NOISE_TABLE_ENTRIES), b(HT_NOISE_TABLE_ENTRIES);
+  for (const auto& k : cases) {
+    HT_GenerateDiffusionNoise(k.plane, a.data(), b.data());
+    const std::vector<SHORT>& t = k.tableA ? a : b;
+    for (DWORD i = 0; i < k.zeros; ++i) EXPECT_EQ(t[i], 0) << (k.tableA ? "A " : "B ") << i;
+    for (size_t i = 0; i < k.then.size(); ++i) EXPECT_EQ(t[k.zeros + i], k.then[i]) << (k.tableA ? "A " : "B ") << i;
+  }
+  for (DWORD plane = 0; plane < 4; ++plane) {
+    HT_GenerateDiffusionNoise(plane, a.data(), b.data());
+    for (DWORD i = 0; i < HT_NOISE_TABLE_ENTRIES; ++i) {
+      ASSERT_LE(std::abs(a[i]), 8) << plane;
+      ASSERT_LE(std::abs(b[i]), 8) << plane;
+    }
+  }
+}
+
+// Rows of one plane through a kernel; the ink of each row.
+std::vector<Bytes> RunRows(HtScreen* s, PFN_HtKernel kernel, const Bytes& row, LONG rows, DWORD step = 1) {
+  std::vector<Bytes> out;
+  for (LONG y = 0; y < rows; ++y) {
+    Bytes bits((row.size() / step + 7) / 8, 0xEE);
+    kernel(s, row.data(), bits.data(), 0, y);
+    out.push_back(bits);
+  }
+  return out;
+}
+
+double InkShare(const std::vector<Bytes>& rows, DWORD width) {
+  size_t ink = 0;
+  for (const Bytes& r : rows)
+    for (DWORD x = 0; x < width; ++x) ink += (r[x / 8] >> (7 - x % 8)) & 1;
+  return static_cast<double>(ink) / (static_cast<double>(rows.size()) * width);
+}
+
+TEST(HtDiffusion, ToneExtremesPrintNoneOrAll) {
+  for (WORD selector : {WORD(0x2000), WORD(0x1000)}) {
+    auto s = MakeScreen(selector);
+    const DWORD width = 77;
+    PFN_HtKernel kernel = HT_SelectScreenKernel(s.get(), 0, 0, width, 0, 0);
+    ASSERT_NE(kernel, nullptr);
+    EXPECT_EQ(InkShare(RunRows(s.get(), kernel, Bytes(width, 0), 20), width), 0.0) << selector;
+    EXPECT_EQ(InkShare(RunRows(s.get(), kernel, Bytes(width, 255), 20), width), 1.0) << selector;
+    // The bits past the run in the last byte stay 0.
+    const auto rows = RunRows(s.get(), kernel, Bytes(width, 255), 2);
+    EXPECT_EQ(rows[1].back(), 0xF8) << selector;
+  }
+}
+
+TEST(HtDiffusion, MidGrayPrintsAboutHalf) {
+  for (WORD selector : {WORD(0x2000), WORD(0x1000)}) {
+    auto s = MakeScreen(selector);
+    const DWORD width = 600;
+    PFN_HtKernel kernel = HT_SelectScreenKernel(s.get(), 0, 0, width, 0, 0);
+    const BYTE* tone = selector == 0x2000 ? HT_DiffusionToneTable(s.get()) : s->DiffusionB->ToneTable;
+    BYTE sample = 0;
+    while (tone[sample] < 128) ++sample;
+    const double share = InkShare(RunRows(s.get(), kernel, Bytes(width, sample), 60), width);
+    EXPECT_NEAR(share, tone[sample] / 255.0, 0.06) << selector;
+  }
+}
+
+TEST(HtDiffusionA, FirstPixelOfMidGrayWithoutHistoryPrints) {
+  // Colour: identity tones, four samples a pixel. E = 2 x ((128 + 0 + 8) / 17) = 16 > W = 0.
+  auto s = MakeScreen(0x2000, 1);
+  PFN_HtKernel kernel = HT_SelectScreenKernel(s.get(), 0, 0, 1, 0, 0);
+  const Bytes samples = {128, 0, 0, 0};
+  Bytes out(1, 0xEE);
+  kernel(s.get(), samples.data(), out.data(), 0, 0);
+  EXPECT_EQ(out[0], 0x80);
+}
+
+TEST(HtDiffusionA, SkippedRowsInsertBlankRows) {
+  const struct {
+    LONG previous, next;
+    LONG counterGrowth;
+  } cases[] = {{3, 4, 1}, {3, 5, 2}, {3, 10, 3}};
+  for (const auto& k : cases) {
+    auto s = MakeScreen(0x2000);
+    PFN_HtKernel kernel = HT_SelectScreenKernel(s.get(), 0, 0, 8, 0, 0);
+    const Bytes row(8, 100);
+    Bytes out(1);
+    for (LONG y = 0; y <= k.previous; ++y) kernel(s.get(), row.data(), out.data(), 0, y);
+    const LONG before = s->DiffusionA->Planes[0].RowCounter;
+    kernel(s.get(), row.data(), out.data(), 0, k.next);
+    EXPECT_EQ(s->DiffusionA->Planes[0].RowCounter - before, k.counterGrowth) << k.next;
+    EXPECT_EQ(s->DiffusionA->Planes[0].LastRow, k.next);
+  }
+  auto s = MakeScreen(0x2000);
+  PFN_HtKernel kernel = HT_SelectScreenKernel(s.get(), 0, 0, 8, 0, 0);
+  const Bytes row(8, 100);
+  Bytes out(1);
+  kernel(s.get(), row.data(), out.data(), 0, 6);
+  kernel(s.get(), row.data(), out.data(), 0, 2);
+  EXPECT_EQ(s->DiffusionA->Planes[0].RowCounter, 1) << "a row number going back restarts the count";
+}
+
+TEST(HtDiffusionB, RightToLeftRowsPlaceTheirPixelsFromTheRunsStart) {
+  auto s = MakeScreen(0x1000);
+  PFN_HtKernel kernel = HT_SelectScreenKernel(s.get(), 6, 6, 5, 0, 0);
+  const struct {
+    Bytes samples;
+    Bytes expected;
+  } cases[] = {
+      {{255, 0, 0, 0, 0}, {0x02, 0x00}},  // the first pixel, written last
+      {{0, 0, 0, 0, 255}, {0x00, 0x20}},  // the last pixel, written first
+      {{255, 255, 255, 255, 255}, {0x03, 0xE0}},
+  };
+  for (const auto& k : cases) {
+    Bytes out(3, 0xEE);
+    kernel(s.get(), k.samples.data(), out.data(), 0, 1);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 2), k.expected);
+    EXPECT_EQ(out[2], 0xEE);
+  }
+}
+
+// The byte and the bit of the first pixel both come from the run's start, whatever its phase.
+TEST(HtDiffusion, OutputPlacementFollowsTheStartNotThePhase) {
+  for (WORD selector : {WORD(0x2000), WORD(0x1000)}) {
+    auto s = MakeScreen(selector);
+    PFN_HtKernel kernel = HT_SelectScreenKernel(s.get(), 6, 11, 3, 0, 0);
+    const Bytes samples(3, 255);
+    Bytes out(3, 0xEE);
+    kernel(s.get(), samples.data(), out.data(), 0, 0);
+    EXPECT_EQ(out, (Bytes{0x00, 0x1C, 0xEE})) << selector;
+  }
+}
+
+TEST(HtDiffusion, RowsPastTheCapacityAreRefusedAndWideRowsServed) {
+  for (WORD selector : {WORD(0x2000), WORD(0x1000)}) {
+    auto s = MakeScreen(selector);
+    // A3 at 1200 dpi.
+    const DWORD wide = 14032;
+    const Bytes row(wide, 255);
+    Bytes out((wide + 7) / 8, 0);
+    PFN_HtKernel kernel = HT_SelectScreenKernel(s.get(), 0, 0, wide, 0, 0);
+    EXPECT_EQ(kernel(s.get(), row.data(), out.data(), 0, 0), TRUE) << selector;
+    EXPECT_EQ(out.back(), 0xFF);
+    const Bytes tooWide(HT_DIFFUSION_A_MAX_PIXELS + 8, 255);
+    Bytes untouched((tooWide.size() + 7) / 8, 0xEE);
+    kernel = HT_SelectScreenKernel(s.get(), 9, 0, HT_DIFFUSION_A_MAX_PIXELS, 0, 0);
+    EXPECT_EQ(kernel(s.get(), tooWide.data(), untouched.data(), 0, 1), 0) << selector;
+    EXPECT_EQ(untouched, Bytes(untouched.size(), 0xEE));
+  }
+}
+
+TEST(HtDiffusion, ToneTablesRiseFromZeroToFull) {
+  auto gray2 = MakeScreen(0x2004), gray1 = MakeScreen(0x2002), plain = MakeScreen(0x2000), b = MakeScreen(0x1000);
+  for (HtScreen* s : {gray2.get(), gray1.get(), plain.get(), b.get()}) ASSERT_NE(HT_SelectScreenKernel(s, 0, 0, 1, 0, 0), nullptr);
+  const struct {
+    const BYTE* table;
+    std::vector<int> first, last;
+  } cases[] = {
+      {HT_DiffusionToneTable(gray2.get()), {0, 5, 10, 15, 20, 25, 29, 33}, {189, 199, 208, 218, 227, 236, 246, 255}},
+      {HT_DiffusionToneTable(gray1.get()), {0, 1, 2, 3, 4, 5, 6, 6}, {200, 208, 215, 223, 231, 239, 247, 255}},
+      {HT_DiffusionToneTable(plain.get()), {0, 1, 3, 4, 5, 6, 8, 9}, {253, 254, 254, 254, 254, 254, 255, 255}},
+      {b->DiffusionB->ToneTable, {0, 5, 8, 11, 13, 16, 18, 20}, {250, 251, 251, 252, 253, 253, 254, 255}},
+  };
+  for (const auto& k : cases) {
+    for (int p = 0; p < 4; ++p) {
+      const BYTE* t = k.table + 256 * p;
+      for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(t[i], k.first[i]) << i;
+        EXPECT_EQ(t[248 + i], k.last[i]) << i;
+      }
+      for (int i = 1; i < 256; ++i) ASSERT_LE(t[i - 1], t[i]) << i;
+    }
+  }
+  const signed char row0[16] = {15, -15, 0, 0, -9, 9, -3, 3, -6, 6, -14, 14, -16, 16, 1, -1};
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(b->DiffusionB->NoiseThresholds[0][c], row0[c]);
+  for (int r = 0; r < 32; ++r)
+    for (int c = 0; c < 32; c += 2) {
+      ASSERT_EQ(b->DiffusionB->NoiseThresholds[r][c], -b->DiffusionB->NoiseThresholds[r][c + 1]);
+      ASSERT_LE(std::abs(b->DiffusionB->NoiseThresholds[r][c]), 16);
+    }
+}
+
+}  // namespace
