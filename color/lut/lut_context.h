@@ -107,11 +107,8 @@ inline SIZE_T CmPixelBytes(DWORD format) { return format == 1 ? 4 : 3; }
 
 // Writes a packed colour as the scanline's K, Y, M, C bytes.
 inline void CmWritePacked(BYTE* destination, DWORD i, DWORD packed) {
-  BYTE* p = destination + 4 * static_cast<SIZE_T>(i);
-  p[0] = static_cast<BYTE>(packed >> 24);
-  p[1] = static_cast<BYTE>(packed >> 16);
-  p[2] = static_cast<BYTE>(packed >> 8);
-  p[3] = static_cast<BYTE>(packed);
+  const DWORD kymc = __builtin_bswap32(packed);  // little-endian memory: K first
+  __builtin_memcpy(destination + 4 * static_cast<SIZE_T>(i), &kymc, sizeof(kymc));
 }
 
 // Kernel choice, after creation and again after the colour module's set-up.
