@@ -11,6 +11,7 @@
 #include "core/gd/device_caps.h"
 #include "core/gd/driver_state.h"
 #include "core/gd/function_cast.h"
+#include "core/gd/held_job.h"
 #include "core/gd/job_lifecycle.h"
 #include "core/gd/page_transform_switch.h"
 #include "core/gd/pdev.h"
@@ -484,6 +485,7 @@ BOOL ResetPdev(PDEV* pdevOld, PDEV* pdevNew) {
     SVC_RestoreLastError(pdevOld);
     return FALSE;
   }
+  HELD_ResetDevice(pdevOld, pdevNew);
   if (bDocStarted) SVC_LoadSlotTablesFrom(pdevNew, DEV_SlotSources());
   Addin_ResetPDEV(&pdevNew->Addins, &pdevOld->Addins);
   SVC_CopyLastError(pdevOld, pdevNew);
@@ -591,6 +593,7 @@ VOID DrvDisablePDEV(DHPDEV dhpdev) {
         const DWORD dwError = SVC_GetLastError(pdev);
         Addin_UnloadAll(&pdev->Addins);
         if (SVC_GetLastError(pdev) != dwError) SVC_RestoreLastError(pdev);
+        HELD_DisableDevice(pdev);
         DEV_DestroyPDEV(pdev);
       },
       [](EXCEPTION_POINTERS* pointers) { return CFG_ReportException(pointers, u"DrvDisablePDEV"); },

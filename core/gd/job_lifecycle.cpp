@@ -12,6 +12,7 @@
 #include "core/gd/cgdifnqif.h"
 #include "core/gd/ddi_guard.h"
 #include "core/gd/function_cast.h"
+#include "core/gd/held_job.h"
 #include "core/gd/pdev.h"
 #include "core/gd/renderer_entries.h"
 #include "core/gd/session_neighbours.h"
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr DWORD kJobFlagCancelled = 0x1;
+// DrvEndDoc flag: the application aborted the document.
+constexpr FLONG kEndDocAbort = 0x1;
 constexpr DWORD kFlCapsRasterFontSubst = 0x1000000;
 constexpr DWORD kCachedFontSubstTable = 2;
 constexpr DWORD kEnumeratorHashedStrings = 3;
@@ -86,6 +89,8 @@ BOOL StartDoc(PDEV* pdev, SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
     return RestoreAndFail(pdev);
   }
   if ((pdev->dwState & PDEV_STATE_DOC_CONTINUED) == 0) {
+    // A job the printer asks to hold goes to the spooler as before when it cannot be held.
+    HELD_StartDocument(pdev);
     pdev->dwJobId = dwJobId;
     pdev->cPages = 0;
     pdev->dwState &= ~(PDEV_STATE_JOB_HEADER_SENT | PDEV_STATE_PAGE_STARTED | PDEV_STATE_SKIP_PAGE_STARTS);
@@ -165,6 +170,7 @@ BOOL EndDoc(PDEV* pdev, SURFOBJ* pso, FLONG fl) {
   if (auto docEnd = EntryAs<PFN_PdlStartDoc>(pdev->pfnPdlHook.pfnDocEndHook)) {
     if (!docEnd(pdev)) return PdlFailure(pdev);
   }
+  const BOOL bReleased = HELD_EndDocument(pdev, (fl & kEndDocAbort) != 0);
   OUT_DeleteTemporaryFile(pdev);
   DOC_ReleaseResources(pdev);
   pdev->dwJobFlags = 0;
@@ -174,6 +180,10 @@ BOOL EndDoc(PDEV* pdev, SURFOBJ* pso, FLONG fl) {
   }
   pdev->dwState &= ~(PDEV_STATE_DOC_STARTED | PDEV_STATE_JOB_HEADER_SENT | PDEV_STATE_DOC_CONTINUED);
   if (pdev->dwState & PDEV_STATE_OUTPUT_ABORTED) return FailForAbortedOutput(pdev);
+  if (!bReleased) {
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return FALSE;
+  }
   return TRUE;
 }
 

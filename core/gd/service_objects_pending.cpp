@@ -47,18 +47,10 @@ BOOL JobFile_CreateInterface(PDEV* pdev, PVOID* ppObject) { return CreatePending
 BOOL QIF_CreateColorExtension(PDEV* pdev, PVOID* ppObject) {
   return CreatePending(pdev, QIF_COLOR_EXTENSION, ppObject);
 }
-BOOL QIF_CreateJobExtension(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
-  return CreatePending(pdev, ulNumber, ppObject);
-}
 BOOL QIF_CreateAppColorManagement(PDEV* pdev, PVOID* ppObject) {
   return CreatePending(pdev, QIF_APP_COLOR_MANAGEMENT, ppObject);
 }
 BOOL QIF_CreateColorPipeline(PDEV* pdev, PVOID* ppObject) {
   return CreatePending(pdev, QIF_COLOR_PIPELINE, ppObject);
 }
-BOOL QIF_CreateTempFile(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_TEMP_FILE, ppObject); }
-BOOL QIF_CreateFaxLanguage(PDEV* pdev, PVOID* ppObject) {
-  return CreatePending(pdev, QIF_FAX_LANGUAGE, ppObject);
-}
-BOOL QIF_CreateVarit(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) { return CreatePending(pdev, ulNumber, ppObject); }
 BOOL QIF_CreateGradient(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_GRADIENT_FILL, ppObject); }

@@ -4,6 +4,7 @@
 
 #include "core/gd/function_cast.h"
 #include "pdl/pclxl/job_counts.h"
+#include "pdl/pclxl/job_identity_layout.h"
 #include "pdl/pclxl/job_text.h"
 #include "pdl/pclxl/module_blocks.h"
 #include "pdl/pclxl/pdl_core.h"
@@ -176,17 +177,17 @@ BOOL PDL_SubmitJobIdentity(PDEV* pdev) {
     PDL_WideToAnsi(s->identity.loginUser, ansi, sizeof(ansi));
     loginId = PDL_ParseDecimal(ansi);
   }
-  PutLe(record + 0, 568);
-  PutLe(record + 4, 0x00020000);
+  PutLe(record + kJobIdentitySizeOffset, kJobIdentitySizeWord);
+  PutLe(record + kJobIdentityVersionOffset, kJobIdentityVersion);
   auto getJobId = PDL_Svc(pdev).pfnGetJobId;
-  PutLe(record + 8, getJobId != nullptr ? getJobId(pdev) : 0);
+  PutLe(record + kJobIdentityJobIdOffset, getJobId != nullptr ? getJobId(pdev) : 0);
   PutLe(record + 92, static_cast<DWORD>(loginId));
   PutLe(record + 96, 0xFFFFFFFF);
   PutLe(record + 100, 0xFFFFFFFF);
   PutLe(record + 104, PDL_GetDestinationCode(pdev, destination));
 
   // 5: names (owner at most 20 characters, short names 32, long names 255).
-  char* owner = reinterpret_cast<char*>(record + 12);
+  char* owner = reinterpret_cast<char*>(record + kJobIdentityOwnerOffset);
   char* shortName = reinterpret_cast<char*>(record + 36);
   char* longName = reinterpret_cast<char*>(record + 108);
   char text[kJobLongNameBytes] = {};
@@ -269,8 +270,8 @@ BOOL PDL_SubmitJobIdentity(PDEV* pdev) {
     auto submit = EntryAs<DWORD (*)(PVOID, BYTE*, BYTE*)>(EntryAt(consumer, 1));
     if (submit != nullptr) {
       job.consumerJobHandle = submit(consumer, record, reply);
-      std::memcpy(job.identityReply, reply, kJobIdentityReplyBytes);
-      std::memcpy(&job.identityReplyValue, reply + 80, 4);
+      std::memcpy(job.identityReply, reply + kJobIdentityReplyTextOffset, kJobIdentityReplyBytes);
+      std::memcpy(&job.identityReplyValue, reply + kJobIdentityReplyValueOffset, 4);
       std::memcpy(&job.consumerValue, record + 100, 4);
     }
   }

@@ -11,6 +11,7 @@
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/pjl_sibling_lines.h"
 #include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_output.h"
 #include "plat/kernel.h"
@@ -238,6 +239,8 @@ void PJL_WriteJobHeader(PDEV* pdev) {
       Call<MOPE_PJL_WriteJobName>(pdev, ops);
     }
     XL_WriteString(pdev, "@PJL COMMENT KYREL QXWN Driver 1.0\n");
+    PJL_WriteJobExtensionLine(pdev);
+    PJL_WriteFaxHeader(pdev);
 
     // 5-8: mailbox, login, client id, secure-print password.
     if (PDL_QueryPdevFlag(pdev, kPdevFlagMailbox) != 0 && (destination & kDestMailbox) != 0) PJLEXT_WriteMailbox(pdev);

@@ -116,7 +116,8 @@ DWORD AttributesOf(const std::string& path, const struct stat& st) {
   return a == 0 ? FILE_ATTRIBUTE_NORMAL : a;
 }
 
-HANDLE OpenFile(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
+// A file the call creates gets createMode (before the process's mask).
+HANDLE OpenFile(const std::string& path, DWORD access, DWORD disposition, DWORD flags, mode_t createMode = 0666) {
   if (path.empty()) return FailWith(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
   bool read = (access & (GENERIC_READ | GENERIC_ALL | 0x0001)) != 0;
   bool write = (access & (GENERIC_WRITE | GENERIC_ALL | 0x0002 | 0x0004)) != 0;
@@ -136,7 +137,7 @@ HANDLE OpenFile(const std::string& path, DWORD access, DWORD disposition, DWORD 
     default: return FailWith(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   }
   if ((oflags & O_TRUNC) && !write) oflags = (oflags & ~O_ACCMODE) | O_RDWR;
-  int fd = open(path.c_str(), oflags, 0666);
+  int fd = open(path.c_str(), oflags, createMode);
   if (fd < 0) return FailWith(ErrorOfErrno(errno, path), INVALID_HANDLE_VALUE);
   auto file = std::make_shared<FileObject>();
   file->fd = fd;
@@ -519,7 +520,8 @@ UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique, 
     UINT n = ((start + i) % 0xFFFF) + 1;
     std::u16string name = nameOf(n);
     if (name.size() >= MAX_PATH) return FailWith(ERROR_BUFFER_OVERFLOW, 0u);
-    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Private to its owner from the start: whoever reopens the name by CREATE_ALWAYS keeps that.
+    HANDLE h = OpenFile(XlUnixPathFromWindows(name.c_str()), GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0600);
     if (h != INVALID_HANDLE_VALUE) {
       CloseHandle(h);
       CopyOut(name, lpTempFileName, MAX_PATH);

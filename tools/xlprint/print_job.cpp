@@ -1,9 +1,46 @@
 #include "tools/xlprint/print_job.h"
 
+#include "core/gd/fax_language_module.h"
+#include "plat/errors.h"
 #include "plat/kernel_control.h"
+#include "plat/registry.h"
 #include "plat/path_translation.h"
+#include "plat/spooler.h"
 #include "plat/spooler_control.h"
 #include "tools/xlprint/secure_print.h"
+
+namespace {
+
+// A fax job's recipients are the user's fax recipient list while the job prints, as the fax
+// dialog would leave them; the list is taken away again afterwards.
+class FaxRecipientsScope {
+ public:
+  explicit FaxRecipientsScope(const std::vector<std::string>& recipients) {
+    if (recipients.empty()) return;
+    std::u16string lines;
+    for (const auto& r : recipients) lines += XlUtf16FromUtf8(r) + u'\0';
+    lines += u'\0';
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, FAX_RECIPIENTS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr) !=
+        ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
+    }
+    RegSetValueExW(key_, FAX_RECIPIENTS_VALUE, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(lines.data()),
+                   static_cast<DWORD>(lines.size() * sizeof(WCHAR)));
+  }
+  ~FaxRecipientsScope() {
+    if (key_ == nullptr) return;
+    RegDeleteValueW(key_, FAX_RECIPIENTS_VALUE);
+    RegCloseKey(key_);
+  }
+  FaxRecipientsScope(const FaxRecipientsScope&) = delete;
+  FaxRecipientsScope& operator=(const FaxRecipientsScope&) = delete;
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+}  // namespace
 
 bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& job, PrintOutcome* outcome,
                            std::string* error) {
@@ -33,6 +70,15 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
     }
     bool set;
   } user(identity.userName);
+  FaxRecipientsScope fax(identity.faxRecipients);
+  if (identity.holdJob) {
+    const DWORD hold = 1;
+    if (SetPrinterDataW(host.printer(), u"HoldJob", REG_DWORD, reinterpret_cast<const BYTE*>(&hold), sizeof(hold)) !=
+        ERROR_SUCCESS) {
+      *error = "cannot ask the printer to hold the job";
+      return false;
+    }
+  }
   if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), error)) return false;
   if (!identity.pin.empty()) {
     const std::u16string jobName = identity.jobName.empty() ? job.documentName : XlUtf16FromUtf8(identity.jobName);

@@ -56,6 +56,9 @@ constexpr DWORD kUserNameChars = 32;
 
 // Finishing flags of setting 190, page layouts of setting 304.
 constexpr WORD kOutputSecurePrint = 0x10;
+constexpr WORD kOutputFax = 2;
+constexpr std::size_t kFaxNumberDigits = 32;
+constexpr std::size_t kFaxNameChars = 40;
 constexpr std::size_t kPinDigits = 7;  // the printer keeps the first seven
 constexpr DWORD kFinishStaple = 0x10;
 constexpr DWORD kFinishPunch = 0x20;
@@ -104,6 +107,8 @@ constexpr SettingInfo kSettings[] = {
     {"nup", "1 or a pages-per-sheet count of the model's layouts (2, 4, 6, 9, 16)", true},
     {"user", "the name of the user who prints, 1 to 32 characters", true},
     {"pin", "secure print with a PIN of 1 to 7 digits", true},
+    {"hold", "on | off: the driver holds the job in a temporary work file and sends it whole when it ends", true},
+    {"fax", "send as a fax to NUMBER[,NAME] (1 to 32 digits, a name of at most 40 characters; repeat for more)", true},
     {"bin", "the output bin code: 1 upper, 2 lower, 4 to 99 the finisher's and optional bins", true},
     {"perfect-binding", "on | off (the job's perfect-binding switch)", true},
     {"module-setting", "NAME=VALUE: a named field of the model option module's settings block, a number", true},
@@ -243,6 +248,20 @@ class SettingsWriter {
         return Fail(s, "a PIN is 1 to 7 digits");
       if (!Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode")) return false;
       identity_.pin = s.value;
+    } else if (s.name == "hold") {
+      if (v != "on" && v != "off") return Fail(s, "expected on or off");
+      identity_.holdJob = v == "on";
+    } else if (s.name == "fax") {
+      const std::size_t comma = s.value.find(',');
+      const std::string number = s.value.substr(0, comma);
+      const std::string name = comma == std::string::npos ? std::string() : s.value.substr(comma + 1);
+      if (number.empty() || number.size() > kFaxNumberDigits || number.find_first_not_of("0123456789") != std::string::npos)
+        return Fail(s, "a fax number is 1 to 32 digits");
+      if (XlUtf16FromUtf8(name).size() > kFaxNameChars) return Fail(s, "a recipient's name is at most 40 characters");
+      for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == ';') return Fail(s, "a recipient's name has no control characters or ';'");
+      if (!Set(s, kSettingOutputMode, kOutputFax, "fax output mode")) return false;
+      identity_.faxRecipients.push_back(number + ";" + name);
     } else if (s.name == "bin") {
       if (!Integer(v, 1, 99, &n) || n == 3) return Fail(s, "expected an output bin code 1, 2 or 4 to 99");
       return ModuleSetting(s, settings_field::OutputBin, static_cast<DWORD>(n));

@@ -49,6 +49,10 @@ struct JobIdentity {
   std::string userName;  // reported as the logged-on user while the job prints
   std::string jobName;   // the document name the application starts the job with
   std::string pin;       // secure print: handed to the driver in its escape, never traced
+  // A fax job's recipients, "number;name", in the user's fax recipient list while the job prints.
+  std::vector<std::string> faxRecipients;
+  // The printer's data asks the driver to hold the job until it ends.
+  bool holdJob = false;
   JobIdentity() = default;
   JobIdentity(const JobIdentity&) = default;
   JobIdentity& operator=(const JobIdentity& other) {
@@ -57,6 +61,8 @@ struct JobIdentity {
       userName = other.userName;
       jobName = other.jobName;
       pin = other.pin;
+      faxRecipients = other.faxRecipients;
+      holdJob = other.holdJob;
     }
     return *this;
   }

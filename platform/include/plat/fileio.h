@@ -126,7 +126,8 @@ BOOL UnmapViewOfFile(LPCVOID lpBaseAddress);
 
 // Temporary folder: %TMP%, else %TEMP%, else /tmp; always ends with a backslash.
 DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer);
-// "<path>\<prefix up to 3 chars><hex>.TMP"; with uUnique 0 the file is created (unique name).
+// "<path>\<prefix up to 3 chars><hex>.TMP"; with uUnique 0 the file is created (unique name),
+// readable and writable by its owner only (a later CREATE_ALWAYS of the name keeps that).
 UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique, LPWSTR lpTempFileName);
 BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
                          PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes);

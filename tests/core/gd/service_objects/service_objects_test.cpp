@@ -7,13 +7,15 @@
 #include "core/gd/pdev.h"
 #include "core/gd/service_objects.h"
 #include "plat/kernel_control.h"
-#include "tests/support/core/test_pdev.h"
+#include "tests/support/core/sibling_device.h"
 
 namespace {
 
 class ServiceObjectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A device printing to fax, so that every number has its object.
+    pdev_.SetWord(102, 2);
     heaps_ = XlHeapLiveHeaps();
     driverBlocks_ = XlHeapLiveBlocks(QIF_DriverHeap());
   }
@@ -33,7 +35,7 @@ class ServiceObjectsTest : public ::testing::Test {
 
   SIZE_T heaps_ = 0;
   SIZE_T driverBlocks_ = 0;
-  TestPdev pdev_;
+  SiblingDevice pdev_;
 };
 
 TEST_F(ServiceObjectsTest, EveryNumberHandsOutAnObjectItsReleaseEntryEnds) {
@@ -56,8 +58,9 @@ TEST_F(ServiceObjectsTest, FaxInterfaceEntryZeroDoesNotRelease) {
   PVOID fax = Query(QIF_FAX_LANGUAGE);
   ASSERT_NE(fax, nullptr);
   SIZE_T blocks = XlHeapLiveBlocks(QIF_DriverHeap());
-  EntryAs<LONG_PTR (*)(PVOID)>(EntryAt(fax, 0))(fax);
-  EXPECT_EQ(XlHeapLiveBlocks(QIF_DriverHeap()), blocks);
+  // Entry 0 loads the language information: the object stays and gains its copy.
+  EXPECT_EQ(EntryAs<BOOL (*)(PVOID, DWORD)>(EntryAt(fax, 0))(fax, 0), TRUE);
+  EXPECT_EQ(XlHeapLiveBlocks(QIF_DriverHeap()), blocks + 1);
   QIF_Release(QIF_FAX_LANGUAGE, fax);
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "model/profiles/class_catalogue.h"
@@ -414,3 +417,37 @@ TEST(PjlJobHeader, StapleLineIsInstalledWhereTheClassNamesIt) {
 }
 
 }  // namespace
+
+// The job-identity consumer's reply text becomes one comment line behind the driver's own,
+// through the sanitiser; a text that does not end within its field is not taken.
+TEST(PjlJobHeader, TheConsumersReplyLineIsSanitised) {
+  struct Case {
+    std::string reply;
+    std::optional<std::string> line;
+  };
+  const Case cases[] = {
+      {"KYRELJOBEXT JOB=7", "PJL @PJL COMMENT KYRELJOBEXT JOB=7 LF"},
+      {"A\r\n@PJL SET X=\"1\"\x1B%-12345X", "PJL @PJL COMMENT A@PJL SET X=1%-12345X LF"},
+      {"", std::nullopt},
+      {"\r\n\x1B", std::nullopt},
+      {std::string(kJobIdentityReplyBytes, 'B'), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    JobDevice d(HeaderStyle::ExtendedPjl);
+    ASSERT_TRUE(d.enabled);
+    BYTE* reply = d.state()->job.identityReply;
+    std::memset(reply, 0, kJobIdentityReplyBytes);
+    std::memcpy(reply, c.reply.data(), c.reply.size());
+    const auto items = Header(d);
+    auto driverLine = std::find(items.begin(), items.end(), "PJL @PJL COMMENT KYREL QXWN Driver 1.0 LF");
+    ASSERT_NE(driverLine, items.end());
+    ASSERT_NE(driverLine + 1, items.end());
+    if (c.line) {
+      EXPECT_EQ(*(driverLine + 1), *c.line);
+    } else {
+      EXPECT_EQ((driverLine + 1)->rfind("PJL @PJL COMMENT KYRELJOBEXT", 0), std::string::npos);
+      EXPECT_NE(*(driverLine + 1), "PJL @PJL COMMENT  LF");
+      for (const auto& item : items) EXPECT_EQ(item.find("BBBB"), std::string::npos) << item;
+    }
+  }
+}
