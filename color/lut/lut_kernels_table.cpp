@@ -198,6 +198,18 @@ CM_INLINE DWORD ConvertDensity(const CmContext* ctx, DWORD colour, DWORD variant
   // Channel by channel in registers: the four values never pass through memory.
   DWORD c = 0, m = 0, y = 0, k = 0;
   if (Deep) {
+#if defined(__SSE2__)
+    // Four channels at once: the 16 x 16-bit products are exact in 32 bits (high and low halves).
+    __m128i acc = _mm_setzero_si128();
+    for (int v = 0; v < 4; ++v) {
+      const __m128i node = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 8 * static_cast<SIZE_T>(t.node[v])));
+      const __m128i w = _mm_set1_epi16(static_cast<short>(t.weight[v]));
+      acc = _mm_add_epi32(acc, _mm_unpacklo_epi16(_mm_mullo_epi16(node, w), _mm_mulhi_epu16(node, w)));
+    }
+    alignas(16) DWORD lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
+    y = lanes[0], k = lanes[1], c = lanes[2], m = lanes[3];
+#else
     for (int v = 0; v < 4; ++v) {
       unsigned long long node;
       std::memcpy(&node, table + 8 * static_cast<SIZE_T>(t.node[v]), sizeof(node));
@@ -207,6 +219,7 @@ CM_INLINE DWORD ConvertDensity(const CmContext* ctx, DWORD colour, DWORD variant
       c += w * static_cast<DWORD>((node >> 32) & 0xFFFF);
       m += w * static_cast<DWORD>(node >> 48);
     }
+#endif
     if (N == CM_GRID16) {
       c /= 272, m /= 272, y /= 272, k /= 272;
     } else {
