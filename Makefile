@@ -45,7 +45,9 @@ test-asan: deps $(ASAN)/build.ninja
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest -j $(JOBS) --output-on-failure --timeout 900
 
+# The image-page benchmark sets the driver beside another PCL XL writer when that is installed.
 bench: build
+	@.ci/install-deps ghostscript || echo "bench: without ghostscript the image pages are measured alone"
 	@set -e; found=0; for b in $(BUILD)/bench-bin/*; do [ -x "$$b" ] || continue; found=1; \
 	  echo "== $$(basename $$b)"; $$b --benchmark_min_time=0.2; done; \
 	  [ $$found = 1 ] || echo "no benchmarks built"

@@ -2,10 +2,12 @@
 // into the current layout and refreshed by the model option module, or the default record.
 #include <cstring>
 
+#include "config/cfgfile/config_file_object.h"
 #include "config/devmode/devmode_bytes.h"
 #include "config/devoptions/device_options.h"
 #include "config/object/config_heap.h"
 #include "config/object/config_object.h"
+#include "config/object/extension_dll.h"
 #include "config/object/config_printer.h"
 #include "config/object/config_tables.h"
 #include "config/spooler/spl_layer.h"
@@ -23,6 +25,7 @@ inline constexpr DWORD kFromFormat28 = 0x100;
 inline constexpr DWORD kFromFormat256 = 0x200;
 inline constexpr DWORD kFromUnknownFormat = 0x400;
 inline constexpr DWORD kModuleRefused = 0x1;
+inline constexpr DWORD kExtensionRefused = 0x10000;
 
 inline constexpr DWORD kBuildingOptions = 4;  // bit of ConfigObject::buildsInProgress
 
@@ -30,6 +33,9 @@ inline constexpr DWORD kBuildingOptions = 4;  // bit of ConfigObject::buildsInPr
 inline constexpr DWORD kCodeCurrent = 16;
 inline constexpr DWORD kCodeFormat256 = 2;
 inline constexpr DWORD kCodeFormat28 = 1;
+
+inline constexpr DWORD kFormat28HeaderBytes = 28;
+inline constexpr DWORD kFormat256HeaderBytes = 36;
 
 void StartCurrentHeader(ConfigObject* o, BYTE* record) {
   DM_StoreU32(record + dopt::kSignatureAt, DOPT_MakeSignature(CFG_GetDescriptionCached(o)));
@@ -54,7 +60,13 @@ void FillFromStored(ConfigObject* o, BYTE* record, const BYTE* stored, DWORD sto
     // then lie behind a header of the current layout rather than over it.
     StartCurrentHeader(o, record);
   } else if (state & kModuleRefused) {
-    std::memcpy(record, stored, dopt::kHeaderSize);
+    std::memcpy(record, stored, storedSize < dopt::kHeaderSize ? storedSize : dopt::kHeaderSize);
+  } else if (state & kExtensionRefused) {
+    // The header and the module's part; the extension's conversion fills its own.
+    SIZE_T part = static_cast<SIZE_T>(DM_LoadU16(stored + dopt::kHeaderSizeAt)) + DM_LoadU16(stored + dopt::kModuleSizeAt);
+    if (part > storedSize) part = storedSize;
+    if (part > o->deviceOptionsSize) part = o->deviceOptionsSize;
+    std::memcpy(record, stored, part);
   } else {
     std::memcpy(record, stored, storedSize < o->deviceOptionsSize ? storedSize : o->deviceOptionsSize);
   }
@@ -66,6 +78,13 @@ void FillFromStored(ConfigObject* o, BYTE* record, const BYTE* stored, DWORD sto
 bool SoundCurrentHeader(const ConfigObject* o, const BYTE* stored) {
   return DM_LoadU16(stored + dopt::kHeaderSizeAt) == dopt::kHeaderSize &&
          DM_LoadU16(stored + dopt::kModuleSizeAt) <= o->deviceOptionsSize - dopt::kHeaderSize;
+}
+
+// Bytes of the header of a stored record's format: its fields are read only when all are there.
+DWORD HeaderBytesOf(WORD format) {
+  if (format == dopt::kFormat28) return kFormat28HeaderBytes;
+  if (format == dopt::kFormat256) return kFormat256HeaderBytes;
+  return dopt::kHeaderSize;
 }
 
 }  // namespace
@@ -96,13 +115,33 @@ BYTE* DOPT_ReadStored(ConfigObject* o, DWORD* size) {
   return block;
 }
 
+BYTE* DOPT_ReadConfigFile(ConfigObject* o, DWORD* size) {
+  if (size != nullptr) *size = 0;
+  ConfigFileObject* file = CFG_OpenConfigFile(o);
+  if (file == nullptr) return nullptr;
+  const DWORD stored = file->GetItemSize(file, CFF_ITEM_DEVICE_OPTIONS);
+  BYTE* block = nullptr;
+  if (stored != 0 && stored <= kLargestStored) {
+    // The same room as a record of the printer data, so short records read the same way.
+    const DWORD room = stored > o->deviceOptionsSize ? stored : o->deviceOptionsSize;
+    block = static_cast<BYTE*>(CFG_Alloc(static_cast<SIZE_T>(room) + o->deviceOptionsSize));
+    if (block != nullptr && !file->GetItem(file, CFF_ITEM_DEVICE_OPTIONS, block, room)) {
+      CFG_HeapFree(block);
+      block = nullptr;
+    }
+    if (block != nullptr && size != nullptr) *size = stored;
+  }
+  file->Release(file);
+  return block;
+}
+
 BOOL DOPT_InitDefault(ConfigObject* o, BYTE* record) {
   if (record == nullptr || CFG_GetDescriptionCached(o) == nullptr) return FALSE;
   std::memset(record, 0, dopt::kHeaderSize);
   StartCurrentHeader(o, record);
   BOOL result = TRUE;
   if (auto init = CFG_ModuleSlot<PFN_MDL_InitPrivateBlock>(o, MDLFN_InitPrivateBlock)) result = init(&o->host, record);
-  // No extension library is loaded by this driver, so there is no extension part to initialise.
+  if (auto extension = EXT_Slot<PFN_EXT_InitOptions>(o, EXTFN_InitOptions)) result = extension(&o->host, record);
   return result;
 }
 
@@ -114,9 +153,8 @@ BYTE* BuildData(ConfigObject* o) {
   if (record == nullptr) return nullptr;
 
   DWORD storedSize = 0;
-  // The configuration file holds no device options for the printers of this driver; the printer
-  // data is the only store.
   BYTE* stored = DOPT_ReadStored(o, &storedSize);
+  if (stored == nullptr) stored = DOPT_ReadConfigFile(o, &storedSize);
   if (stored == nullptr) {
     DOPT_InitDefault(o, record);
     return record;
@@ -127,7 +165,10 @@ BYTE* BuildData(ConfigObject* o) {
   bool rejected = false;
   DWORD code = kCodeCurrent;
   DWORD state = 0;
-  if (first == dopt::kFormat28) {
+  if (storedSize < HeaderBytesOf(first)) {
+    // A record shorter than its own header carries no fields to take.
+    rejected = true;
+  } else if (first == dopt::kFormat28) {
     code = kCodeFormat28;
     state = kFromFormat28;
   } else if (DM_LoadU16(stored + 2) != pdlId) {
@@ -149,12 +190,17 @@ BYTE* BuildData(ConfigObject* o) {
     if (auto refresh = CFG_ModuleSlot<PFN_MDL_RefreshPrivateBlock>(o, MDLFN_RefreshPrivateBlock)) {
       if (!refresh(&o->host, stored, code)) state |= kModuleRefused;
     }
+    if (auto refresh = EXT_Slot<PFN_EXT_RefreshOptions>(o, EXTFN_RefreshOptions)) {
+      if (!refresh(&o->host, stored, storedSize, code)) state |= kExtensionRefused;
+    }
     FillFromStored(o, record, stored, storedSize, state);
     wholeCopied = state == 0;
     DOPT_ReadLockButton(o, record);
     if (state != 0) {
       if (auto convert = CFG_ModuleSlot<PFN_MDL_ConvertPrivateBlock>(o, MDLFN_ConvertPrivateBlock))
         convert(&o->host, record, stored, code);
+      if (auto convert = EXT_Slot<PFN_EXT_ConvertOptions>(o, EXTFN_ConvertOptions))
+        convert(&o->host, record, o->deviceOptionsSize, stored, storedSize, code);
     }
   }
   if (wholeCopied && o->chunkedDeviceOptions != 0) {

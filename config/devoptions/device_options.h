@@ -45,6 +45,8 @@ BYTE* DOPT_GetData(ConfigObject* object);
 // size (so that every item and the module's part of a short record can be read within it), its
 // stored bytes in front. *size receives the stored bytes. Null when there is none.
 BYTE* DOPT_ReadStored(ConfigObject* object, DWORD* size);
+// Item 2066 of the configuration file, in a block like the one DOPT_ReadStored gives.
+BYTE* DOPT_ReadConfigFile(ConfigObject* object, DWORD* size);
 BOOL DOPT_InitDefault(ConfigObject* object, BYTE* record);
 // Merges the per-user lock-button state into the record's flags.
 void DOPT_ReadLockButton(ConfigObject* object, BYTE* record);

@@ -10,6 +10,7 @@
 #include "config/export/stream_items.h"
 #include "config/export/stream_reader.h"
 #include "config/object/config_object.h"
+#include "config/object/extension_dll.h"
 #include "config/object/config_tables.h"
 #include "model/options/settings_stream_context.h"
 
@@ -164,17 +165,29 @@ BOOL DM_ImportExported(ConfigObject* o, const DEVMODEW* exported, DEVMODEW* inte
           if (size == 0) return FALSE;
           DM_StoreU16(dm + dmhdr::kSettingsSize, size);
         }
-      } else if (tag != kSectionExtensionPart) {
-        // No extension library reads a part of its own here; anything else is foreign.
-        return FALSE;
+      } else if (tag == kSectionExtensionPart) {
+        if (auto items = EXT_Slot<PFN_EXT_ReadItems>(o, EXTFN_ReadItems)) {
+          // The extension finds its part by the header's size, which is its own one here.
+          DM_StoreU16(dm + dmhdr::kExtensionSize, o->extensionSettingsBytes);
+          if (items(&o->host, internal, &reader) == 0) return FALSE;
+        }
+      } else {
+        return FALSE;  // a part nobody writes
       }
       if (reader.status != 1) return FALSE;
       if (tag == kSectionExtensionPart) break;
       if (!DM_ReadTagByte(&reader, &tag)) return FALSE;
     }
-    if (tag == kSectionExtensionPart) DM_StoreU16(dm + dmhdr::kExtensionSize, 0);
+    if (tag == kSectionExtensionPart && EXT_Slot<PFN_EXT_ReadItems>(o, EXTFN_ReadItems) == nullptr)
+      DM_StoreU16(dm + dmhdr::kExtensionSize, 0);
   }
   if (reader.status != 1) return FALSE;
+  // Parts claimed beyond the internal size make the devmode unusable; within it, an extension
+  // size means nothing without an extension, and would only send readers past the settings.
+  const LONGLONG claimed = static_cast<LONGLONG>(DM_LoadI16(dm + dmhdr::kFixedSize)) +
+                           DM_LoadI16(dm + dmhdr::kSettingsSize) + DM_LoadI16(dm + dmhdr::kExtensionSize);
+  if (claimed > static_cast<LONGLONG>(o->internalDevmodeSize)) return FALSE;
+  if (o->extensionTable == nullptr) DM_StoreU16(dm + dmhdr::kExtensionSize, 0);
   // The parts the header now claims must lie inside the internal devmode.
   if (!DM_IsSoundInternalDevmode(dm, o->internalDevmodeSize, CFG_ModuleSettingsBytes(o))) return FALSE;
   if (isUser && !DM_CheckPrivateBlocks(o, internal)) return FALSE;

@@ -6,6 +6,7 @@
 #include "config/devmode/devmode_layout.h"
 #include "config/export/stream_items.h"
 #include "config/object/config_object.h"
+#include "config/object/extension_dll.h"
 #include "model/options/settings_stream_context.h"
 
 void DM_PutTag(DevmodeStreamWriter* w, BYTE tag) {
@@ -74,6 +75,31 @@ DWORD PackModulePart(ConfigObject* o, DEVMODEW* internal, bool write, DevmodeStr
   return counts;
 }
 
+// The extension writes its items after a section byte of its own, in front of the top level's
+// closing zero, which therefore moves behind them.
+DWORD PackExtensionPart(ConfigObject* o, DEVMODEW* internal, bool write, DevmodeStreamWriter* w) {
+  auto items = EXT_Slot<PFN_EXT_WriteItems>(o, EXTFN_WriteItems);
+  if (items == nullptr) return 0;
+  SettingsStreamContext part{};
+  const bool writing = write && w->tagCursor != nullptr && w->valueCursor != nullptr;
+  if (writing) {
+    w->tagCursor[-1] = kSectionExtensionPart;
+    part.descriptorCursor = w->tagCursor;
+    part.valueCursor = w->valueCursor;
+  }
+  const DWORD counts = items(&o->host, internal, writing ? &part : nullptr);
+  const WORD tags = static_cast<WORD>(counts >> 16);
+  const WORD values = static_cast<WORD>(counts);
+  if (writing) {
+    w->tagCursor = part.descriptorCursor;
+    w->valueCursor = part.valueCursor;
+    *w->tagCursor++ = 0;
+  }
+  w->tagCount = static_cast<WORD>(w->tagCount + tags + 1);
+  w->valueCount = static_cast<WORD>(w->valueCount + values);
+  return counts;
+}
+
 }  // namespace
 
 DWORD DM_PackPrivate(ConfigObject* o, DEVMODEW* internal, BYTE* header, DevmodeStreamWriter* w) {
@@ -105,7 +131,11 @@ DWORD DM_PackPrivate(ConfigObject* o, DEVMODEW* internal, BYTE* header, DevmodeS
     DM_StoreU16(header + dmhdr::kSettingsSize, module & 0xFFFF);
     DM_StoreU16(header + 334, module >> 16);
   }
-  // No extension library is loaded by this driver (its module names none), so no extension part.
+  const DWORD extension = PackExtensionPart(o, internal, write, w);
+  if (write && EXT_Slot<PFN_EXT_WriteItems>(o, EXTFN_WriteItems) != nullptr) {
+    DM_StoreU16(header + dmhdr::kExtensionSize, extension & 0xFFFF);
+    DM_StoreU16(header + 336, (extension >> 16) + 1);  // with its section byte
+  }
   if (write) {
     DM_StoreU32(header + 328, mask);
     DM_StoreU16(header + 332, w->tagCount);

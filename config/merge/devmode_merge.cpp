@@ -8,6 +8,7 @@
 #include "config/devmode/devmode_layout.h"
 #include "config/object/config_heap.h"
 #include "config/object/config_object.h"
+#include "config/object/extension_dll.h"
 #include "config/object/config_tables.h"
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
@@ -163,7 +164,9 @@ BOOL DM_MergeDevmode(ConfigObject* o, DWORD mode, const DEVMODEW* source, DEVMOD
   BOOL result = TRUE;
   if (auto settings = CFG_ModuleSlot<PFN_MDL_MergeSettings>(o, MDLFN_MergeSettings))
     result = settings(&o->host, src, destination, mode);
-  // No extension library is loaded by this driver, so there is no extension merge to call.
+  if (result) {
+    if (auto extension = EXT_Slot<PFN_EXT_Merge>(o, EXTFN_Merge)) result = extension(&o->host, src, destination, mode);
+  }
   if (result) {
     if (auto fixup = CFG_ModuleSlot<PFN_HOST_MonoFixup>(o, 56)) result = fixup(&o->host, destination);
   }

@@ -5,6 +5,7 @@
 #include "config/devmode/devmode_classify.h"
 #include "config/devmode/devmode_layout.h"
 #include "config/object/config_heap.h"
+#include "config/object/extension_dll.h"
 #include "config/object/config_printer.h"
 #include "config/object/config_tables.h"
 #include "config/object/paper_records.h"
@@ -93,6 +94,20 @@ BOOL CFG_InitFromModuleInfo(ConfigObject* o) {
   std::memset(&info, 0, sizeof info);
   auto getInfo = CFG_ModuleSlot<PFN_MDL_GetModuleInfo>(o, 1);
   if (getInfo == nullptr || !getInfo(&o->host, &info)) return FALSE;
+  if (auto extensionInfo = EXT_Slot<PFN_EXT_ModuleInfo>(o, EXTFN_ModuleInfo)) {
+    // The sizes become the module's plus the extension's; the extension's own are kept apart.
+    const DWORD settings = info.settingsBlockSize;
+    const DWORD privateBlock = info.privateBlockSize;
+    info.settingsBlockSize = 0;
+    info.privateBlockSize = 0;
+    if (!extensionInfo(&o->host, &info)) return FALSE;
+    o->extensionSettingsBytes = info.settingsBlockSize;
+    o->extensionOptionBytes = info.privateBlockSize;
+    // Sizes the header's 16-bit words could not hold are not taken.
+    if (o->extensionSettingsBytes > 0x4000 || o->extensionOptionBytes > 0x4000) return FALSE;
+    info.settingsBlockSize += settings;
+    info.privateBlockSize += privateBlock;
+  }
   o->moduleFlags = info.flags;
   o->sectionMask = info.devmodeBlockMask | 1u;
   std::memcpy(o->pdlName, info.pdlName, sizeof o->pdlName);
@@ -162,9 +177,8 @@ DriverConfigInterface* CFG_CreateConfig(const ConfigCreateParams* params, DWORD 
     }
     o->lastError = 0;
   }
-  // No extension library is loaded: slot 31 names none in this driver, and a module naming one
-  // is refused rather than loading an unknown library.
-  if (ok && CFG_ModuleSlot<ModuleProc>(o, 31) != nullptr) ok = false;
+  // The model option module of this driver names no extension; one that does gets it loaded.
+  if (ok) ok = CFG_LoadExtension(o) != FALSE;
   if (ok) ok = CFG_InitFromModuleInfo(o) != FALSE;
   if (ok) {
     if (auto init = CFG_ModuleSlot<void (*)(HostInterface*, void*)>(o, 33))
@@ -181,6 +195,7 @@ DriverConfigInterface* CFG_CreateConfig(const ConfigCreateParams* params, DWORD 
 BOOL CFG_DestroyConfig(DriverConfigInterface* iface) {
   ConfigObject* o = CFG_FromConfig(iface);
   if (o == nullptr) return FALSE;
+  EXT_Unload(o);
   if (o->privateAreaOffset != 0) {
     if (auto term = CFG_ModuleSlot<void (*)(HostInterface*, void*)>(o, 34))
       term(&o->host, reinterpret_cast<BYTE*>(o) + o->privateAreaOffset);

@@ -97,7 +97,9 @@ struct ConfigObject {
   WCHAR productKeyName[kProductKeyChars];
   PWSTR resourceDllName;
   HMODULE resourceDll;
-  void* extensionTable;
+  void* extensionTable;            // ExtensionTable of the loaded extension, or null
+  DWORD extensionSettingsBytes;     // the extension's part of the devmode
+  DWORD extensionOptionBytes;       // the extension's part of the device options
   const ModuleAppEntry* appTable;
   DWORD appFlags;
   DWORD appLookupDone;

@@ -12,6 +12,8 @@
 #include "config/object/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/config_tables.h"
+#include "config/object/extension_dll.h"
+#include "config/sources/stored_devmodes.h"
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "config/sources/devmode_sources.h"
@@ -87,6 +89,13 @@ BOOL BuildFromScratch(ConfigObject* o, DEVMODEW* devmode) {
   if (auto moduleDefaults = CFG_ModuleSlot<PFN_MDL_SetDefaultDevmode>(o, 2)) {
     if (!moduleDefaults(&o->host, devmode)) return FALSE;
   }
+  // The extension's part lies behind the module's settings, inside the internal size.
+  const DWORD extension = o->extensionTable != nullptr ? o->extensionSettingsBytes : 0;
+  DM_StoreU16(p + dmhdr::kExtensionSize, extension);
+  if (!DM_IsSoundInternalDevmode(p, o->internalDevmodeSize, CFG_ModuleSettingsBytes(o))) return FALSE;
+  if (auto extensionDefaults = EXT_Slot<PFN_EXT_DefaultDevmode>(o, EXTFN_DefaultDevmode)) {
+    if (!extensionDefaults(&o->host, devmode)) return FALSE;
+  }
   return TRUE;
 }
 
@@ -105,15 +114,18 @@ DEVMODEW* DM_BuildDefaultDevmode(ConfigObject* o, DWORD wantCopy, DWORD tryConfi
     auto* devmode = static_cast<DEVMODEW*>(CFG_Alloc(o->internalDevmodeSize));
     if (devmode == nullptr) return nullptr;
     bool keepHeld = false;
+    bool fromFile = false;
     if (tryConfigFile != 0) {
-      // No stored default can be read from the configuration file yet; it counts as tried.
+      // The configuration file's default is tried once per object.
+      const bool firstTry = o->configFileTried == 0;
       o->configFileTried = 1;
-      keepHeld = o->builtDefaultDevmode != nullptr;
+      fromFile = firstTry && DM_LoadConfigFileDevmode(o, devmode);
+      keepHeld = !fromFile && o->builtDefaultDevmode != nullptr;
     }
     if (keepHeld) {
       CFG_HeapFree(devmode);
     } else {
-      if (!BuildFromScratch(o, devmode)) {
+      if (!fromFile && !BuildFromScratch(o, devmode)) {
         CFG_HeapFree(devmode);
         return nullptr;
       }

@@ -2,6 +2,7 @@
 // use and hand out a pointer into it or a copy of it.
 #include <cstring>
 
+#include "config/cfgfile/config_file_object.h"
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
 #include "config/devmode/devmode_property.h"
@@ -12,6 +13,7 @@
 #include "config/object/config_heap.h"
 #include "config/object/config_methods.h"
 #include "config/object/config_object.h"
+#include "config/sources/devmode_convert.h"
 #include "config/object/config_printer.h"
 #include "config/object/config_tables.h"
 #include "config/object/paper_records.h"
@@ -31,7 +33,8 @@ BOOL CFG_CreateSubObject(DCI* iface, DWORD kind, void** out) {
   switch (kind) {
     case CFGSUB_ResourceAccessor: return CFG_CreateResourceAccessor(o, out);
     case CFGSUB_FontSubstBuilder: return CFG_CreateFontSubstBuilder(o, out);
-    default: return FALSE;  // the configuration-file reader is not part of this library yet
+    case CFGSUB_ConfigFile: return CFG_CreateConfigFileObject(o, out);
+    default: return FALSE;
   }
 }
 
@@ -305,9 +308,12 @@ void CFG_CopyLastError(DCI* iface, DCI* other) {
 
 PCWSTR CFG_GetInfoString(DCI* iface) { return Obj(iface)->infoString; }
 
-// The configuration file and the devmode conversion entry belong to parts still to come.
-BOOL CFG_GetConfigFileName(DCI*, PCWSTR, PWSTR, PWSTR, DWORD) { return FALSE; }
-BOOL CFG_ConvertDevmode(DCI*, DWORD_PTR, DEVMODEW*, void*, DWORD*, DWORD) { return FALSE; }
+BOOL CFG_GetConfigFileName(DCI* iface, PCWSTR fileName, PWSTR outName, PWSTR outDirectory, DWORD nameSize) {
+  return CFG_ConfigFileTiedName(Obj(iface), fileName, outName, outDirectory, nameSize);
+}
+BOOL CFG_ConvertDevmode(DCI* iface, DWORD_PTR unused, DEVMODEW* source, void* buffer, DWORD* size, DWORD mode) {
+  return DM_ConvertDevmode(Obj(iface), unused, source, buffer, size, mode);
+}
 
 FORM_INFO_1W* CFG_GetForms(DCI* iface, DWORD* size, DWORD* count) {
   ConfigObject* o = Obj(iface);

@@ -213,9 +213,6 @@ BOOL HOST_DefMonoFixup(HostInterface* host, DEVMODEW* devmode) {
   return TRUE;
 }
 
-// The library's device capabilities are a part still to come: no capability is answered.
-DWORD CFG_DefDeviceCapabilities(HostInterface*, HANDLE, PCWSTR, PCWSTR, DWORD, PVOID, DEVMODEW*) { return 0; }
-
 namespace {
 
 const HostInterface kHostTemplate = {

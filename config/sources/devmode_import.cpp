@@ -1,5 +1,8 @@
 #include "config/sources/devmode_import.h"
 
+#include "config/sources/older_devmode.h"
+
+#include <cstring>
 #include <vector>
 
 #include "config/devmode/devmode_bytes.h"
@@ -9,6 +12,7 @@
 #include "config/export/import_exported.h"
 #include "config/object/config_methods.h"
 #include "config/object/config_object.h"
+#include "config/object/extension_dll.h"
 #include "config/object/config_tables.h"
 
 BOOL CFG_ImportDevmodeInto(ConfigObject* o, DEVMODEW* target, const DEVMODEW* source, DWORD convertFlag,
@@ -45,11 +49,29 @@ BOOL CFG_ImportDevmodeInto(ConfigObject* o, DEVMODEW* target, const DEVMODEW* so
         if (auto fixup = CFG_ModuleSlot<PFN_HOST_FixupAfterConvert>(o, 55)) fixup(&o->host, target);
       }
       break;
+    case DMKIND_Older500:
+    case DMKIND_Older500OtherPdl:
+    case DMKIND_OlderEarly:
+      ok = DM_ImportOlder(o, target, exported, held);
+      break;
     default:
-      // Older private layouts are read by their own importer, still to come; until then they
-      // are not usable and the caller falls back to the default devmode.
       ok = FALSE;
       break;
+  }
+  if (ok && o->extensionTable != nullptr) {
+    // A devmode made without the extension brings no part of it: the default's part stands in.
+    BYTE* t = DM_Bytes(target);
+    if (DM_LoadU16(t + dmhdr::kExtensionSize) != o->extensionSettingsBytes) {
+      DM_StoreU16(t + dmhdr::kExtensionSize, o->extensionSettingsBytes);
+      DEVMODEW* defaults = DM_BuildDefaultDevmode(o, 0, 0);
+      BYTE* to = DM_SettingsPartInDevmode(target, o->extensionSettingsBytes, TRUE);
+      BYTE* from = defaults != nullptr ? DM_SettingsPartInDevmode(defaults, o->extensionSettingsBytes, TRUE) : nullptr;
+      if (to == nullptr) ok = FALSE;
+      else if (from != nullptr) std::memcpy(to, from, o->extensionSettingsBytes);
+    }
+  }
+  if (ok) {
+    if (auto validate = EXT_Slot<PFN_EXT_ValidateImported>(o, EXTFN_ValidateImported)) ok = validate(&o->host, target);
   }
   if (ok) {
     using PFN_Slot38 = BOOL (*)(HostInterface*, DEVMODEW*, DWORD);

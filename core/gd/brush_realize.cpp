@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/gd/argument_transforms.h"
 #include "core/gd/driver_services.h"
 #include "core/gd/driver_state.h"
 #include "core/gd/function_cast.h"
 #include "core/gd/pdev.h"
 #include "core/gd/slot_table.h"
 #include "core/gd/transform_block.h"
+#include "core/gd/wrapped_objects.h"
 #include "plat/kernel.h"
 
 namespace {
@@ -197,5 +199,17 @@ BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SUR
     static const ULONG kRotated[kHatchStyles] = {1, 0, 3, 2, 4, 5};
     iHatch = kRotated[iHatch];
   }
-  return slot(pdev, pbo, psoTarget, psoPattern, psoMask, pxlo, iHatch);
+  if (!pdev->bXformMode) return slot(pdev, pbo, psoTarget, psoPattern, psoMask, pxlo, iHatch);
+  // The pattern reaches the slot turned like the page; the engine's surfaces never do.
+  auto* target = static_cast<SURFOBJ*>(XF_WrapObject(pdev, psoTarget, XF_WRAP_SURFACE, nullptr));
+  auto* pattern = psoPattern != nullptr ? static_cast<SURFOBJ*>(XF_WrapObject(pdev, psoPattern, XF_WRAP_SURFACE, nullptr)) : nullptr;
+  auto* mask = psoMask != nullptr ? static_cast<SURFOBJ*>(XF_WrapObject(pdev, psoMask, XF_WRAP_SURFACE, nullptr)) : nullptr;
+  BOOL bResult = FALSE;
+  if (target != nullptr && (psoPattern == nullptr || pattern != nullptr) && (psoMask == nullptr || mask != nullptr)) {
+    bResult = slot(pdev, pbo, target, pattern, mask, pxlo, iHatch);
+  }
+  XF_UnwrapObject(pdev, mask);
+  XF_UnwrapObject(pdev, pattern);
+  XF_UnwrapObject(pdev, target);
+  return bResult;
 }

@@ -174,12 +174,17 @@ DWORD DdiRec_ArgumentCount(DWORD iDdi) {
 BOOL DdiRec_Rop3UsesSource(DWORD rop3) { return kRopTable.IgnoresSource(rop3 & 0xFF) ? FALSE : TRUE; }
 
 DWORD DdiRec_Record(PDEV* pdev, DWORD iDdi, void* const* ppArgs) {
+  return DdiRec_RecordThrough(pdev, iDdi, ppArgs, nullptr);
+}
+
+DWORD DdiRec_RecordThrough(PDEV* pdev, DWORD iDdi, void* const* ppArgs, PFN_DdiRecArgs pfnArgs) {
   if (pdev == nullptr) return 0;
   DdiCallRecord& record = pdev->CallRecord;
   BeginRecord(record, iDdi);
   const RecordedCall* call = FindRecordedCall(iDdi);
   if (call == nullptr || ppArgs == nullptr) return 0;
   for (DWORD n = 1; n <= call->cArgs; ++n) record.args[n - 1] = ReadArgument(*call, ppArgs, n);
+  if (pfnArgs != nullptr && !pfnArgs(pdev, iDdi, record)) return 0;
   record.objectClass = ObjectClassOf(*call, record);
   MeasureCall(pdev, *call);
   XF_NoteClip(pdev, iDdi, ArgAs<CLIPOBJ>(record, call->iClip));

@@ -48,6 +48,11 @@ using PFN_DdiRecEnd = DWORD (*)(PDEV* pdev, DWORD iDdi, void* const* ppArgs);
 DWORD DdiRec_Record(PDEV* pdev, DWORD iDdi, void* const* ppArgs);
 DWORD DdiRec_RecordDone(PDEV* pdev, DWORD iDdi, void* const* ppArgs);
 
+// The pre-hook's steps with a step that replaces the arguments just read, before the call is
+// classified, measured and its clip noted; a step that fails ends the hook with 0.
+using PFN_DdiRecArgs = BOOL (*)(PDEV* pdev, DWORD iDdi, DdiCallRecord& record);
+DWORD DdiRec_RecordThrough(PDEV* pdev, DWORD iDdi, void* const* ppArgs, PFN_DdiRecArgs pfnArgs);
+
 // The same pair with the page transform on.
 DWORD DdiRec_RecordTransformed(PDEV* pdev, DWORD iDdi, void* const* ppArgs);
 DWORD DdiRec_ReleaseTransformed(PDEV* pdev, DWORD iDdi, void* const* ppArgs);

@@ -50,7 +50,7 @@ BOOL GDIIF_GetSourceArea(GDIIF self, SURFOBJ* pso, RECTL* prcl) {
 }
 
 SURFOBJ* GDIIF_EngLockSurface(GDIIF self, HSURF hsurf) {
-  if (self != nullptr && self->pdev != nullptr && self->pdev->bXformMode) return XF_EngLockSurface(hsurf);
+  if (self != nullptr && self->pdev != nullptr && self->pdev->bXformMode) return XF_EngLockSurface(self->pdev, hsurf);
   return EngLockSurface(hsurf);
 }
 

@@ -13,6 +13,7 @@
 #include "core/gd/function_cast.h"
 #include "core/gd/held_job.h"
 #include "core/gd/job_lifecycle.h"
+#include "core/gd/page_transform.h"
 #include "core/gd/page_transform_switch.h"
 #include "core/gd/pdev.h"
 #include "core/gd/rendering_interface.h"
@@ -361,6 +362,7 @@ DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsur
   if (auto fillGdi = Hook<PFN_PdlFillGdiInfo>(a, PDL_FILL_GDIINFO)) {
     if (!fillGdi(pdev, sizeof(GDIINFO), &pdev->GdiInfo)) return FailWithPdev(pdev);
   }
+  if (XF_WantsAdjustment(pdev) && !XF_AdjustGdiInfo(pdev, 0, nullptr)) return FailWithPdev(pdev);
   if (pdevcaps != nullptr) std::memcpy(pdevcaps, &pdev->GdiInfo, cjCaps < sizeof(GDIINFO) ? cjCaps : sizeof(GDIINFO));
   if (auto fillDev = Hook<PFN_PdlFillDevInfo>(a, PDL_FILL_DEVINFO)) {
     if (!fillDev(pdev, sizeof(DEVINFO), &pdev->DevInfo)) return FailWithPdev(pdev);

@@ -12,7 +12,10 @@
 #include "core/gd/cgdifnqif.h"
 #include "core/gd/ddi_guard.h"
 #include "core/gd/function_cast.h"
+#include "core/gd/argument_transforms.h"
 #include "core/gd/held_job.h"
+#include "core/gd/page_transform.h"
+#include "core/gd/wrapped_objects.h"
 #include "core/gd/pdev.h"
 #include "core/gd/renderer_entries.h"
 #include "core/gd/session_neighbours.h"
@@ -133,6 +136,7 @@ BOOL StartPage(PDEV* pdev, SURFOBJ* pso) {
   if (auto startPage = EntryAs<PFN_PdlStartPage>(pdev->pfnPdlHook.pfnStartPage)) {
     if (!startPage(pdev)) return PdlFailure(pdev);
   }
+  if (pdev->Caps[PDEV_CAPS_FLCAPS2] & PDEV_FLCAPS2_PAGE_TRANSFORM) XF_ApplyOffset(pdev);
   pdev->dwState |= PDEV_STATE_PAGE_STARTED;
   pdev->dwState &= ~(PDEV_STATE_DRAWING_SUPPRESSED | PDEV_STATE_DOC_CONTINUED);
   Addin_StartPage(&pdev->Addins);
@@ -151,7 +155,16 @@ BOOL SendPage(PDEV* pdev, SURFOBJ* pso) {
   Addin_SendPage(&pdev->Addins);
   if ((pdev->dwState & PDEV_STATE_PAGE_STARTED) == 0) ++pdev->cPages;
   if (auto sendPage = EntryAs<PFN_PdlSendPage>(pdev->pfnPdlHook.pfnSendPage)) {
-    if (!sendPage(pdev, pso)) return PdlFailure(pdev);
+    // With the page transform on the module sees the surface as the device holds it; a surface
+    // that cannot be wrapped ends the page without it.
+    auto* surface = pso != nullptr ? static_cast<SURFOBJ*>(XF_WrapObject(pdev, pso, XF_WRAP_SURFACE, nullptr)) : nullptr;
+    if (pso != nullptr && surface == nullptr) {
+      pdev->dwState &= ~PDEV_STATE_PAGE_STARTED;
+      return TRUE;
+    }
+    const BOOL bSent = sendPage(pdev, surface);
+    if (surface != pso) XF_UnwrapObject(pdev, surface);
+    if (!bSent) return PdlFailure(pdev);
   }
   pdev->dwState &= ~PDEV_STATE_PAGE_STARTED;
   if (pdev->dwState & PDEV_STATE_OUTPUT_ABORTED) return FailForAbortedOutput(pdev);

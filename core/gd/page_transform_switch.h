@@ -19,5 +19,6 @@ PVOID XF_GetOriginalObject(PDEV* pdev, PVOID pvObject);
 
 // Pieces of the wrapped-object layer that the interface and the switch call.
 BOOL XF_GetSourceArea(SURFOBJ* psoWrapped, RECTL* prcl);
-SURFOBJ* XF_EngLockSurface(HSURF hsurf);
+// The engine's lock of a surface, handed out as a wrapper that shares its bits.
+SURFOBJ* XF_EngLockSurface(PDEV* pdev, HSURF hsurf);
 void XF_SetClipRepeat(CLIPOBJ* pcoWrapped, BOOL bSame);

@@ -53,4 +53,3 @@ BOOL QIF_CreateAppColorManagement(PDEV* pdev, PVOID* ppObject) {
 BOOL QIF_CreateColorPipeline(PDEV* pdev, PVOID* ppObject) {
   return CreatePending(pdev, QIF_COLOR_PIPELINE, ppObject);
 }
-BOOL QIF_CreateGradient(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_GRADIENT_FILL, ppObject); }

@@ -6,6 +6,7 @@
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
 #include "pdl/pclxl/xl_emitter.h"
+#include "pdl/pclxl/xl_image_rows.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_raster_compress.h"
 
@@ -49,11 +50,20 @@ void CloseBlock(PDEV* pdev, XlImageBlocks* blocks) {
 
 }  // namespace
 
-DWORD PDL_MaxDeltaRowBytes() {
+namespace {
+
+constexpr DWORD LongestDeltaRow() {
   DWORD n = 0xFFFF;
   while (DeltaRow_MaxEncodedSize(n) > 0xFFFF) --n;
   return n;
 }
+
+// Asked for every row: worked out once, by the compiler.
+constexpr DWORD kMaxDeltaRowBytes = LongestDeltaRow();
+
+}  // namespace
+
+DWORD PDL_MaxDeltaRowBytes() { return kMaxDeltaRowBytes; }
 
 BOOL PDL_BeginImageBlocks(PDEV* pdev, XlImageBlocks* blocks) {
   PdlModuleState* s = PDL_State(pdev);
@@ -87,21 +97,21 @@ BOOL PDL_AddImageRows(PDEV* pdev, XlImageBlocks* blocks, DWORD /*width*/, const 
   for (DWORD k = 0; k < count; ++k, row += static_cast<ptrdiff_t>(stride)) {
     if (blocks->dataLength + reserve > kXlImageBlockDataBytes) CloseBlock(pdev, blocks);
     if (blocks->dataLength == 0 && blocks->blockHeight == 0) blocks->startLine = static_cast<WORD>(startLine + k);
-    // The caller's rows stay untouched (they may be the engine's bitmap): invert into the work row.
-    BYTE* work = blocks->work;
+    // The caller's rows stay untouched (they may be the engine's bitmap): they are inverted into
+    // the work row; otherwise they are encoded where they are (the run-length pad is implied).
+    const BYTE* data = row;
     if (flags & kXlImageRowsInvert) {
-      for (DWORD i = 0; i < length; ++i) work[i] = static_cast<BYTE>(~row[i]);
-    } else {
-      std::memcpy(work, row, length);
+      PDL_InvertRow(row, length, blocks->work);
+      data = blocks->work;
     }
     BYTE* out = blocks->buffer + kXlImageBlockHeaderBytes + blocks->dataLength;
     DWORD encoded;
     if (rle) {
-      encoded = RLE_EncodeRow(work, padded, length, out);
+      encoded = RLE_EncodeRow(data, padded, length, out);
     } else {
-      encoded = 2 + DeltaRow_EncodeRow(work, length, blocks->seed, out + 2);
+      encoded = 2 + DeltaRow_EncodeRow(data, length, blocks->seed, out + 2);
       PutWord(out, encoded - 2);
-      std::memcpy(blocks->seed, work, length);
+      std::memcpy(blocks->seed, data, length);
     }
     blocks->dataLength += encoded;
     ++blocks->blockHeight;

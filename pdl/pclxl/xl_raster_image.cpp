@@ -14,9 +14,9 @@
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_image_blocks.h"
 #include "pdl/pclxl/xl_image_geometry.h"
+#include "pdl/pclxl/xl_image_rows.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_writer.h"
-#include "plat/wstring.h"
 
 namespace {
 
@@ -31,32 +31,28 @@ struct ImageForm {
   DWORD outBpp;             // bits of one output pixel: 1, 4, 8 or 24
   XlColorMapping mapping;
   XlColorDepth depth;
-  DWORD rowFlags;           // kXlImageRowsInvert when the gray rows count ink
+  BOOL grayInk;             // gray rows go out as ink (255 minus the level) rather than as levels
   BOOL mapColors;           // direct pixels go through the colour translation
 };
 
-void PutRgb(BYTE* out, DWORD i, ULONG rgb) {
-  out[3 * static_cast<size_t>(i)] = static_cast<BYTE>(rgb);
-  out[3 * static_cast<size_t>(i) + 1] = static_cast<BYTE>(rgb >> 8);
-  out[3 * static_cast<size_t>(i) + 2] = static_cast<BYTE>(rgb >> 16);
-}
-
-void ConvertRow(PDEV* pdev, const ImageSource& src, const ImageForm& form, const BYTE* line, DWORD first, DWORD pixels,
-                BYTE* out) {
+// The row of the piece as it goes to the block writer: the source's own bytes where they are
+// already what is sent, else converted into `row`.
+const BYTE* ConvertRow(PDEV* pdev, const ImageSource& src, const ImageForm& form, const BYTE* line, DWORD first,
+                       DWORD pixels, BOOL mirrored, BYTE* row) {
   if (src.bpp < 16) {
-    PDL_CopyPixelsAt(line, first, pixels, src.bpp, out);
-    return;
+    PDL_CopyPixelsAt(line, first, pixels, src.bpp, row);
+    if (mirrored) PDL_MirrorRow(row, form.outBpp, pixels);
+    return row;
   }
-  for (DWORD i = 0; i < pixels; ++i) {
-    ULONG rgb = PDL_ImagePixelRgb(src, line, first + i);
-    if (form.mapColors) rgb = PDL_MapImagePixel(pdev, rgb);
-    if (form.rgbRows) {
-      PutRgb(out, i, rgb);
-    } else {
-      const DWORD lum = (30 * (rgb & 0xFF) + 59 * ((rgb >> 8) & 0xFF) + 11 * ((rgb >> 16) & 0xFF)) / 100;
-      out[i] = static_cast<BYTE>(255 - lum);  // ink; the block writer inverts it back
-    }
-  }
+  // Rows of a colour device go out as its device colour, converted in the row copy.
+  const BOOL deviceColour = form.rgbRows && PDL_DeviceColourActive(pdev);
+  if (form.rgbRows && !mirrored && !form.mapColors && !deviceColour && PDL_ImageRowIsRgb(src))
+    return line + 3 * static_cast<size_t>(first);
+  PDL_ImageRowRgb(src, line, first, pixels, mirrored, row);
+  if (form.mapColors) PDL_MapImageRow(pdev, row, pixels);
+  if (deviceColour) PDL_DeviceColourRow(pdev, row, pixels);
+  if (!form.rgbRows) PDL_GrayRowFromRgb(row, pixels, form.grayInk, row);
+  return row;
 }
 
 void SendPalette(PDEV* pdev, const ImageSource& src, BOOL rgb) {
@@ -107,14 +103,13 @@ BOOL SendImagePiece(PDEV* pdev, const ImageSource& src, const ImageForm& form, c
   }
   XL_BeginImageHeader(pdev, form.mapping, form.depth, pixels, rows, &d);
   const BYTE* scan0 = static_cast<const BYTE*>(src.so->pvScan0);
+  const BOOL mirrored = (flips & kXlFlipX) != 0;
   BOOL ok = TRUE;
   for (DWORD r = 0; r < rows && ok; ++r) {
     const LONG y = (flips & kXlFlipY) ? s.bottom - 1 - static_cast<LONG>(r) : s.top + static_cast<LONG>(r);
     const BYTE* line = scan0 + static_cast<ptrdiff_t>(y) * src.so->lDelta;
-    ConvertRow(pdev, src, form, line, static_cast<DWORD>(s.left), pixels, row);
-    if (form.rgbRows) PDL_DeviceColourRow(pdev, row, pixels);
-    if (flips & kXlFlipX) PDL_MirrorRow(row, form.outBpp, pixels);
-    ok = PDL_AddImageRows(pdev, &blocks, pixels, row, rowBytes, static_cast<LONG>(rowBytes), 1, form.rowFlags, r);
+    const BYTE* out = ConvertRow(pdev, src, form, line, static_cast<DWORD>(s.left), pixels, mirrored, row);
+    ok = PDL_AddImageRows(pdev, &blocks, pixels, out, rowBytes, static_cast<LONG>(rowBytes), 1, 0, r);
     if (ok && Aborted(pdev)) ok = FALSE;
   }
   PDL_EndImageBlocks(pdev, &blocks);
@@ -161,32 +156,6 @@ void MapSpan(LONG s0, LONG s1, LONG S0, LONG S1, LONG D0, LONG D1, bool mirrored
 }
 
 }  // namespace
-
-ULONG PDL_ImagePixelRgb(const XlImageSource& src, const BYTE* line, DWORD x) {
-  switch (src.bpp) {
-    case 16: {
-      const ULONG v = line[2 * static_cast<size_t>(x)] | (line[2 * static_cast<size_t>(x) + 1] << 8);
-      if (src.pxlo != nullptr) return XLATEOBJ_iXlate(src.pxlo, v) & 0xFFFFFF;
-      // 5-5-5: red in bits 10-14, green 5-9, blue 0-4.
-      const ULONG r = static_cast<ULONG>(MulDiv(static_cast<int>((v >> 10) & 31), 255, 31));
-      const ULONG g = static_cast<ULONG>(MulDiv(static_cast<int>((v >> 5) & 31), 255, 31));
-      const ULONG b = static_cast<ULONG>(MulDiv(static_cast<int>(v & 31), 255, 31));
-      return r | (g << 8) | (b << 16);
-    }
-    case 24: {
-      const BYTE* p = line + 3 * static_cast<size_t>(x);
-      if (src.paletteType == PAL_BGR) return p[2] | (p[1] << 8) | (static_cast<ULONG>(p[0]) << 16);
-      return p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16);
-    }
-    default: {
-      const BYTE* p = line + 4 * static_cast<size_t>(x);
-      if (src.paletteType == PAL_RGB) return p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16);
-      if (src.paletteType == PAL_BGR) return p[2] | (p[1] << 8) | (static_cast<ULONG>(p[0]) << 16);
-      const ULONG v = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<ULONG>(p[3]) << 24);
-      return XLATEOBJ_iXlate(src.pxlo, v) & 0xFFFFFF;
-    }
-  }
-}
 
 ULONG PDL_MapImagePixel(PDEV* pdev, ULONG rgb) {
   WORD r = static_cast<BYTE>(rgb), g = static_cast<BYTE>(rgb >> 8), b = static_cast<BYTE>(rgb >> 16);
@@ -314,8 +283,9 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
     form.outBpp = form.rgbRows ? 24 : 8;
     form.mapping = XlColorMapping::eDirectPixel;
     form.depth = XlColorDepth::e8Bit;
-    // Gray rows count ink; they go out inverted, except under ROP 226, whose rows are sent as ink.
-    form.rowFlags = form.rgbRows || state->vector.rop226 ? 0 : kXlImageRowsInvert;
+    // Gray rows count ink and go out inverted, as levels, except under ROP 226, whose rows are
+    // sent as ink.
+    form.grayInk = !form.rgbRows && state->vector.rop226;
   }
 
   // Split into images the stream can carry: 16-bit sizes, and a delta-row count per row.
@@ -328,7 +298,9 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   const unsigned long long nx = std::max((sw + maxPixels - 1) / maxPixels, (dw + kXlMaxExtent - 1) / kXlMaxExtent);
   const unsigned long long ny = std::max((sh + kXlMaxExtent - 1) / kXlMaxExtent, (dh + kXlMaxExtent - 1) / kXlMaxExtent);
   const unsigned long long pieceWidth = (sw + nx - 1) / nx;
-  const size_t rowBytes = static_cast<size_t>((pieceWidth + 1) * form.outBpp / 8 + 8);
+  // Direct pixels are converted to RGB triples first, also where they go out as gray.
+  const unsigned long long rowBits = src.bpp >= 16 ? 24 : form.outBpp;
+  const size_t rowBytes = static_cast<size_t>((pieceWidth + 1) * rowBits / 8 + 8);
   auto* row = static_cast<BYTE*>(PDL_Alloc(state, rowBytes));
   if (row == nullptr) return FALSE;
 

@@ -66,8 +66,6 @@ struct XlImagePlacement {
   DWORD flips;
 };
 
-// Pixel x of a source row of 16 bits per pixel and more as 0x00BBGGRR.
-ULONG PDL_ImagePixelRgb(const XlImageSource& src, const BYTE* line, DWORD x);
 // A 0x00BBGGRR colour through the colour translation as it is set up for the image.
 ULONG PDL_MapImagePixel(PDEV* pdev, ULONG rgb);
 // The palette an indexed source is sent with: while the colour translation is active, a copy

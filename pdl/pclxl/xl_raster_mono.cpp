@@ -16,6 +16,7 @@
 #include "pdl/pclxl/xl_halftone.h"
 #include "pdl/pclxl/xl_image_blocks.h"
 #include "pdl/pclxl/xl_image_geometry.h"
+#include "pdl/pclxl/xl_image_rows.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_raster_image.h"
 
@@ -61,24 +62,14 @@ const BYTE* SourceLine(const XlImageSource& src, const XlImagePlacement& p, LONG
 void ConvertSourceRow(PDEV* pdev, const XlImageSource& src, const XlImagePlacement& p, const BYTE* line, bool rgb,
                       BYTE* out) {
   const DWORD pixels = static_cast<DWORD>(p.src.right - p.src.left);
-  DWORD outBits = src.bpp;
   if (src.bpp < 16) {
     PDL_CopyPixelsAt(line, static_cast<DWORD>(p.src.left), pixels, src.bpp, out);
-  } else {
-    for (DWORD i = 0; i < pixels; ++i) {
-      ULONG c = PDL_ImagePixelRgb(src, line, static_cast<DWORD>(p.src.left) + i);
-      if (pdev != nullptr) c = PDL_MapImagePixel(pdev, c);
-      if (rgb) {
-        out[3 * static_cast<size_t>(i)] = static_cast<BYTE>(c);
-        out[3 * static_cast<size_t>(i) + 1] = static_cast<BYTE>(c >> 8);
-        out[3 * static_cast<size_t>(i) + 2] = static_cast<BYTE>(c >> 16);
-      } else {
-        out[i] = static_cast<BYTE>(255 - GrayLevel(c));
-      }
-    }
-    outBits = rgb ? 24 : 8;
+    if (p.flips & kXlFlipX) PDL_MirrorRow(out, src.bpp, pixels);
+    return;
   }
-  if (p.flips & kXlFlipX) PDL_MirrorRow(out, outBits, pixels);
+  PDL_ImageRowRgb(src, line, static_cast<DWORD>(p.src.left), pixels, (p.flips & kXlFlipX) != 0, out);
+  if (pdev != nullptr) PDL_MapImageRow(pdev, out, pixels);
+  if (!rgb) PDL_GrayRowFromRgb(out, pixels, TRUE, out);
 }
 
 // Sends the visible part as images of at most 65535 x 65535 pixels; `row` fills one output row
@@ -164,11 +155,19 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
   auto* scaled = static_cast<BYTE*>(PDL_Alloc(state, scaledBytes));
   auto* halftoned = static_cast<BYTE*>(PDL_Alloc(state, halftonedBytes));
   auto* visible = static_cast<BYTE*>(PDL_Alloc(state, visibleBytes));
+  // Destination column v.left + k shows source column (v.left + k - left) x sw / dw: worked out
+  // once for the image, and not at all where the image is not scaled.
+  const DWORD firstColumn = static_cast<DWORD>(v.left - place.dst.left);
+  const bool unscaled = static_cast<long long>(sw) == dw;
+  auto* columns = unscaled ? nullptr : static_cast<DWORD*>(PDL_Alloc(state, sizeof(DWORD) * static_cast<size_t>(vw)));
+  if (columns != nullptr)
+    for (DWORD k = 0; k < vw; ++k) columns[k] = static_cast<DWORD>((firstColumn + static_cast<long long>(k)) * sw / dw);
   const HalftoneEntries& entries = ht->entries;
   PDEV* mapper = src.bpp >= 16 && PDL_ColorTranslationActive(pdev) ? pdev : nullptr;
   BOOL ok = FALSE;
   bool begun = false;
   if (converted != nullptr && scaled != nullptr && halftoned != nullptr && visible != nullptr &&
+      (unscaled || columns != nullptr) &&
       entries.pfnDescribeSource != nullptr && entries.pfnSelectConverter != nullptr &&
       entries.pfnConvertSelected != nullptr) {
     // Entry 1 makes the object's context once; a context it has already stays as it is.
@@ -194,14 +193,20 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
                       if (y != rowDone) {
                         const LONG i = y - place.dst.top;
                         ConvertSourceRow(mapper, src, place, SourceLine(src, place, i), true, converted);
-                        // Destination column x shows source column (x - left) x sw / dw.
-                        for (DWORD k = 0; k < vw; ++k) {
-                          const DWORD from =
-                              static_cast<DWORD>((v.left + static_cast<long long>(k) - place.dst.left) * sw / dw);
-                          if (bits == 24) {
-                            std::memcpy(scaled + 3 * static_cast<size_t>(k), converted + 3 * static_cast<size_t>(from), 3);
-                          } else {
-                            PutPixel(scaled, k, bits, PixelAt(converted, from, bits));
+                        if (unscaled && bits == 24) {
+                          std::memcpy(scaled, converted + 3 * static_cast<size_t>(firstColumn), 3 * static_cast<size_t>(vw));
+                        } else {
+                          for (DWORD k = 0; k < vw; ++k) {
+                            const DWORD from = unscaled ? firstColumn + k : columns[k];
+                            if (bits == 24) {
+                              const BYTE* c = converted + 3 * static_cast<size_t>(from);
+                              BYTE* t = scaled + 3 * static_cast<size_t>(k);
+                              t[0] = c[0];
+                              t[1] = c[1];
+                              t[2] = c[2];
+                            } else {
+                              PutPixel(scaled, k, bits, PixelAt(converted, from, bits));
+                            }
                           }
                         }
                         std::memset(halftoned, 0, halftonedBytes);
@@ -216,6 +221,7 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
   }
   PDL_Free(state, converted);
   PDL_Free(state, scaled);
+  PDL_Free(state, columns);
   PDL_Free(state, halftoned);
   PDL_Free(state, visible);
   if (entries.pfnRelease != nullptr) entries.pfnRelease(ht);
@@ -228,8 +234,10 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
   const long long dw = place.dst.right - place.dst.left;
   const bool indexed = src.bpp < 16;
   const DWORD rowBits = indexed ? src.bpp : 8;
-  const size_t convertedBytes = (static_cast<size_t>(sw) * rowBits + 7) / 8 + 4;
-  const size_t outBytes = std::max<size_t>(convertedBytes, kXlMaxExtent + 4);
+  const size_t sourceRowBytes = (static_cast<size_t>(sw) * rowBits + 7) / 8 + 4;
+  // Direct pixels are converted to RGB triples before they become gray.
+  const size_t convertedBytes = indexed ? sourceRowBytes : 3 * static_cast<size_t>(sw) + 4;
+  const size_t outBytes = std::max<size_t>(sourceRowBytes, kXlMaxExtent + 4);
   auto* converted = static_cast<BYTE*>(PDL_Alloc(state, convertedBytes));
   auto* out = static_cast<BYTE*>(PDL_Alloc(state, outBytes));
   PDEV* mapper = !indexed && PDL_ColorTranslationActive(pdev) ? pdev : nullptr;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "core/gd/page_transform.h"
 #include "core/gd/page_transform_switch.h"
 #include "core/gd/pdev.h"
 #include "core/gd/transform_block.h"
@@ -536,7 +538,16 @@ PageMap PageMapOf(PDEV* pdev) {
   return m;
 }
 
-RECTL MapRect(const PageMap& m, const RECTL& r) {
+// A page rectangle on the device, through the device's page transform; without an active one
+// through the plain map.
+RECTL MapRect(PDEV* pdev, const PageMap& m, const RECTL& r) {
+  if (pdev != nullptr && pdev->pXform != nullptr && pdev->pXform->xf.bActive) {
+    RECTL out = r;
+    XF_Map(&pdev->pXform->xf, &out, &r, XF_KIND_RECTL, XF_MATRIX_PAGE, nullptr);
+    if (out.right < out.left) std::swap(out.left, out.right);
+    if (out.bottom < out.top) std::swap(out.top, out.bottom);
+    return out;
+  }
   auto mx = [&](double x, double y) { return m.xx * x + m.xy * y + m.dx; };
   auto my = [&](double x, double y) { return m.yx * x + m.yy * y + m.dy; };
   const double ax = mx(r.left, r.top), ay = my(r.left, r.top);
@@ -567,7 +578,7 @@ bool EmitStack(ScanConverter* c, const PageMap& m, LONG first) {
   HeapBuffer<RECTL>& mapped = c->stackRects;
   const SIZE_T base = mapped.count;
   for (LONG i = first; i >= 0; i = c->stackNext[static_cast<SIZE_T>(i)]) {
-    if (!mapped.Push(MapRect(m, mapped[static_cast<SIZE_T>(i)]))) return false;
+    if (!mapped.Push(MapRect(c->pdev, m, mapped[static_cast<SIZE_T>(i)]))) return false;
   }
   for (SIZE_T i = base; i < base + n; ++i) {
     const RECTL& r = mapped[i];

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -68,22 +69,40 @@ HBITMAP LoadJobImage(const std::string& file, SIZEL* size, std::string* error) {
     *error = "the image " + file + " is too large (at most " + std::to_string(kMaxImageSide) + " pixels a side)";
     return nullptr;
   }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-  // A transparent image is composed over white paper.
-  png_color white{255, 255, 255};
-  if (!png_image_finish_read(&image, &white, rgb.data(), 0, nullptr)) {
-    *error = "cannot decode the image " + file + ": " + image.message;
+  // Decoded straight into the engine's bitmap in its own byte order (blue, green, red): the
+  // image is held once, and libpng's decoder state is gone before the page is drawn.
+  const LONG width = static_cast<LONG>(image.width), height = static_cast<LONG>(image.height);
+  HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, 0, BMF_24BPP, BMF_TOPDOWN | BMF_NOZEROINIT, nullptr);
+  SURFOBJ* pso = bitmap != nullptr ? EngLockSurface(reinterpret_cast<HSURF>(bitmap)) : nullptr;
+  if (pso == nullptr) {
+    if (bitmap != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
     png_image_free(&image);
-    return nullptr;
-  }
-  LONG width = static_cast<LONG>(image.width), height = static_cast<LONG>(image.height);
-  png_image_free(&image);
-  HBITMAP bitmap = BitmapFromRgb(rgb, width, height);
-  if (bitmap == nullptr) {
     *error = "out of memory for the image " + file;
     return nullptr;
   }
+  image.format = PNG_FORMAT_BGR;
+  // A transparent image is composed over white paper.
+  png_color white{255, 255, 255};
+  // The row stride counts components, which are bytes here.
+  const bool decoded = png_image_finish_read(&image, &white, pso->pvScan0, pso->lDelta, nullptr) != 0;
+  if (decoded) {
+    // The bytes that pad a row to the bitmap's stride are the bitmap's, not the image's: zero.
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    if (static_cast<std::size_t>(pso->lDelta) > rowBytes) {
+      for (LONG y = 0; y < height; ++y) {
+        auto* row = static_cast<unsigned char*>(pso->pvScan0) + static_cast<std::ptrdiff_t>(y) * pso->lDelta;
+        std::memset(row + rowBytes, 0, static_cast<std::size_t>(pso->lDelta) - rowBytes);
+      }
+    }
+  }
+  EngUnlockSurface(pso);
+  if (!decoded) {
+    *error = "cannot decode the image " + file + ": " + image.message;
+    png_image_free(&image);
+    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+    return nullptr;
+  }
+  png_image_free(&image);
   *size = SIZEL{width, height};
   return bitmap;
 }

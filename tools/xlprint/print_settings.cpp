@@ -8,6 +8,7 @@
 
 #include "config/object/config_object.h"
 #include "config/object/custom_paper_range.h"
+#include "config/object/device_capabilities.h"
 #include "config/object/driver_config_interface.h"
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
@@ -571,4 +572,71 @@ bool BuildDevmode(DriverHost& host, const std::vector<PrintSetting>& settings, s
   devmode->swap(exported);
   *identity = writer.identity();
   return true;
+}
+
+namespace {
+
+std::string Utf8Slot(const std::vector<char16_t>& all, std::size_t index, std::size_t chars) {
+  const char16_t* p = all.data() + index * chars;
+  std::size_t n = 0;
+  while (n < chars && p[n] != 0) ++n;
+  return XlUtf8FromUtf16(std::u16string(p, n));
+}
+
+// A name list answer: the count first, then the slots.
+std::string NameList(DriverConfigInterface* cfg, DWORD capability, std::size_t slotChars) {
+  const DWORD n = cfg->DeviceCapabilities(cfg, nullptr, capability, nullptr, nullptr);
+  if (n == 0 || n == 0xFFFFFFFF) return "none";
+  std::vector<char16_t> names(static_cast<std::size_t>(n) * slotChars + 1, 0);
+  cfg->DeviceCapabilities(cfg, nullptr, capability, names.data(), nullptr);
+  std::string out;
+  for (DWORD i = 0; i < n; ++i) out += (i == 0 ? "" : ", ") + Utf8Slot(names, i, slotChars);
+  return out;
+}
+
+}  // namespace
+
+int ListPrinterCapabilities(DriverHost& host, unsigned modelId) {
+  PrinterConfig config(host);
+  DriverConfigInterface* cfg = config.get();
+  if (cfg == nullptr) {
+    std::fprintf(stderr, "xlprint: the configuration library cannot open the printer (error %u)\n",
+                 static_cast<unsigned>(GetLastError()));
+    return 1;
+  }
+  auto ask = [cfg](DWORD capability, void* out = nullptr) {
+    return cfg->DeviceCapabilities(cfg, nullptr, capability, out, nullptr);
+  };
+  std::printf("\nmodel %u answers:\n", modelId);
+  std::printf("  papers       %s\n", NameList(cfg, DC_PAPERNAMES, kDcPaperNameChars).c_str());
+  std::printf("  sources      %s\n", NameList(cfg, DC_BINNAMES, kDcBinNameChars).c_str());
+  std::printf("  media ready  %s\n", NameList(cfg, DC_MEDIAREADY, kDcPaperNameChars).c_str());
+  const DWORD resolutions = ask(DC_ENUMRESOLUTIONS);
+  std::vector<LONG> dpi(2 * static_cast<std::size_t>(resolutions == 0xFFFFFFFF ? 0 : resolutions) + 2, 0);
+  if (resolutions != 0xFFFFFFFF) ask(DC_ENUMRESOLUTIONS, dpi.data());
+  std::string list;
+  for (DWORD i = 0; resolutions != 0xFFFFFFFF && i < resolutions; ++i)
+    list += (i == 0 ? "" : ", ") + std::to_string(dpi[2 * i]);
+  std::printf("  resolutions  %s dpi\n", list.empty() ? "none" : list.c_str());
+  const DWORD nupCount = ask(DC_NUP);
+  std::vector<DWORD> nup(nupCount == 0xFFFFFFFF ? 0 : nupCount, 0);
+  if (!nup.empty()) ask(DC_NUP, nup.data());
+  list.clear();
+  for (std::size_t i = 0; i < nup.size(); ++i) list += (i == 0 ? "" : ", ") + std::to_string(nup[i]);
+  std::printf("  pages/sheet  %s\n", list.c_str());
+  const DWORD minExtent = ask(DC_MINEXTENT), maxExtent = ask(DC_MAXEXTENT);
+  std::printf("  paper sizes  %.1fx%.1fmm to %.1fx%.1fmm\n", (minExtent & 0xFFFF) / 10.0, (minExtent >> 16) / 10.0,
+              (maxExtent & 0xFFFF) / 10.0, (maxExtent >> 16) / 10.0);
+  std::printf("  copies       up to %u\n", static_cast<unsigned>(ask(DC_COPIES)));
+  auto yesNo = [](DWORD v) { return v == 1 ? "yes" : "no"; };
+  std::printf("  duplex %s, collate %s, staple %s, colour %s\n", yesNo(ask(DC_DUPLEX)), yesNo(ask(DC_COLLATE)),
+              yesNo(ask(DC_STAPLE)), yesNo(ask(DC_COLORDEVICE)));
+  char16_t personality[kDcPersonalityChars] = {};
+  ask(DC_PERSONALITY, personality);
+  std::printf("  language     %s\n", XlUtf8FromUtf16(std::u16string(personality)).c_str());
+  std::printf("  print rate   %u pages per minute, memory %u\n", static_cast<unsigned>(ask(DC_PRINTRATEPPM)),
+              static_cast<unsigned>(ask(DC_PRINTERMEM)));
+  std::printf("  devmode      %u bytes public, %u private, version 0x%X\n", static_cast<unsigned>(ask(DC_SIZE)),
+              static_cast<unsigned>(ask(DC_EXTRA)), static_cast<unsigned>(ask(DC_VERSION)));
+  return 0;
 }

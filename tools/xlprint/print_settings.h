@@ -43,6 +43,9 @@ struct PrintSetting {
 bool IsPrintSettingName(const std::string& name);
 // Prints the settings and their values.
 int ListPrintSettings();
+// Prints what the driver's configuration library answers to the device-capability queries
+// for the model of the host's printer.
+int ListPrinterCapabilities(DriverHost& host, unsigned modelId);
 // Who prints and under which name: what the system and the application say rather than the
 // devmode. Empty members leave the machine's user and the job's document name.
 struct JobIdentity {

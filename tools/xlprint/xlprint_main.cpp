@@ -36,7 +36,7 @@ namespace {
 constexpr char kDefaultModel[] = "2048";
 constexpr char kUsage[] =
     "usage: xlprint [options] [JOB] -o OUT\n"
-    "       xlprint --list-models | --list-settings | --ddi-table\n"
+    "       xlprint --list-models | --list-settings [--model ID] | --ddi-table\n"
     "  JOB                 job description file (default: the built-in two-page sample)\n"
     "  -o, --output OUT    file that receives the job's bytes (- for standard output)\n"
     "  --model ID|NAME     printer model (default 2048)\n"
@@ -276,10 +276,22 @@ int main(int argc, char** argv) {
       return Error("--registry " + options.registryFile + ": " + std::strerror(errno));
     XlRegistrySetBackingFile(options.registryFile);
   }
-  if (options.listSettings) return ListPrintSettings();
-
   std::string error;
   std::vector<PrinterModel> models;
+  if (options.listSettings) {
+    ListPrintSettings();
+    // What the model's driver answers for it, when the model can be found.
+    if (!ListPrinterModels(options.driverDir, &models, &error)) return 0;
+    const PrinterModel* listed = FindPrinterModel(models, options.model);
+    if (listed == nullptr) return 0;
+    DriverHostSetup setup;
+    setup.driverDir = options.driverDir;
+    setup.printerName = XlUtf16FromUtf8(options.printer);
+    setup.dataFile = XlUtf16FromUtf8(listed->dataFile);
+    DriverHost host;
+    if (!host.Open(setup, &error)) return Error(error);
+    return ListPrinterCapabilities(host, listed->id);
+  }
   if (!ListPrinterModels(options.driverDir, &models, &error)) return Error(error);
   if (options.listModels) return ListModels(models);
   const PrinterModel* model = FindPrinterModel(models, options.model);

@@ -216,6 +216,30 @@ TEST_F(DeviceOptionsTest, DamagedStoredRecordsAreReadWithinTheirBytes) {
   }
 }
 
+TEST_F(DeviceOptionsTest, StoredRecordsShorterThanTheirHeaderGiveTheDefault) {
+  Start();
+  const DWORD defaultFlags = Item(513);
+  const DWORD defaultItem514 = Item(514, 2);
+  // Each record carries values where its layout's fields would be, but stops before its header
+  // ends: none of them may be taken.
+  std::vector<BYTE> f28(27, 0x5A), f256(35, 0x5A), f512(35, 0x5A);
+  DM_StoreU16(f28.data(), 28);
+  DM_StoreU16(f256.data(), 256);
+  DM_StoreU16(f256.data() + 2, pdlId);
+  DM_StoreU16(f512.data(), 512);
+  DM_StoreU16(f512.data() + 2, pdlId);
+  DM_StoreU16(f512.data() + 12, 36);
+  DM_StoreU16(f512.data() + 14, 0);
+  for (const std::vector<BYTE>* r : {&f28, &f256, &f512}) {
+    Store(*r, static_cast<DWORD>(r->size()));
+    Restart();
+    ASSERT_NE(Data(), nullptr);
+    EXPECT_EQ(Item(513), defaultFlags) << r->size();
+    EXPECT_EQ(Item(514, 2), defaultItem514) << r->size();
+    EXPECT_EQ(Item(261, 2), kModulePartSize);
+  }
+}
+
 TEST_F(DeviceOptionsTest, LockButtonOfTheUserOverridesTheStoredBit) {
   Start();
   std::vector<BYTE> r = CurrentRecord();

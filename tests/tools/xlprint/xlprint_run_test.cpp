@@ -82,6 +82,28 @@ TEST(Xlprint, ListsTheModelsOfTheDriverDirectory) {
   EXPECT_TRUE(colour) << "2081 is a class 63 colour model";
 }
 
+TEST(Xlprint, ListsWhatTheModelAnswersBesideTheSettings) {
+  // 2048 is the mono model, 2081 the colour one (as --list-models says).
+  const struct {
+    const char* model;
+    const char* colour;
+  } cases[] = {{"2048", "colour no"}, {"2081", "colour yes"}};
+  for (const auto& c : cases) {
+    XlprintRun run = RunXlprint(std::string("--list-settings --model ") + c.model);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(HasPrefix(run, "--paper")) << "the settings come first";
+    EXPECT_TRUE(HasPrefix(run, std::string("model ") + c.model + " answers:"));
+    EXPECT_TRUE(HasPrefix(run, "  pages/sheet  1, 2, 4, 6, 8, 9, 16"));
+    bool papers = false, colour = false;
+    for (const auto& l : run.lines) {
+      if (l.rfind("  papers ", 0) == 0) papers = l.find("A4") != std::string::npos;
+      if (l.find(c.colour) != std::string::npos) colour = true;
+    }
+    EXPECT_TRUE(papers) << c.model;
+    EXPECT_TRUE(colour) << c.model;
+  }
+}
+
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

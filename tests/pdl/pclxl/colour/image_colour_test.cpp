@@ -146,6 +146,38 @@ TEST_F(ImageColour, DirectColourRowsGoOutMapped) {
   }
 }
 
+// Rows of one colour in runs, with black among them: every pixel of a run comes out as that
+// colour mapped by itself, and black of class 2 takes the array form, at any place in a row.
+TEST_F(ImageColour, RunsOfOneColourGoOutMappedPixelByPixel) {
+  Source source(BMF_24BPP);
+  const ULONG kRed = 0x0000C0, kTeal = 0x808000;
+  const ULONG rows[kHeight][kWidth] = {{kRed, kRed, kRed, kRed, kRed, kRed},
+                                       {0, 0, kTeal, kTeal, 0, kRed},
+                                       {kTeal, 0, kTeal, 0, kTeal, 0}};
+  for (LONG y = 0; y < kHeight; ++y) {
+    BYTE* line = static_cast<BYTE*>(source.so()->pvScan0) + static_cast<ptrdiff_t>(y) * source.so()->lDelta;
+    for (LONG x = 0; x < kWidth; ++x)
+      for (int k = 0; k < 3; ++k) line[3 * x + k] = static_cast<BYTE>(rows[y][x] >> (8 * k));
+  }
+  for (ULONG objectClass : {1u, 2u}) {
+    SCOPED_TRACE("class " + std::to_string(objectClass));
+    ColourTranslationDouble xlate(pdev());
+    ObjectClassOverride callClass(pdev(), objectClass);
+    ColourPage();
+    ASSERT_TRUE(Draw(source));
+    const auto image = Decode().image();
+    ASSERT_TRUE(image.ok) << image.error;
+    for (LONG y = 0; y < kHeight; ++y)
+      for (LONG x = 0; x < kWidth; ++x) {
+        const ULONG v = rows[y][x];
+        const ULONG want = v == 0 && objectClass == 2 ? imgtest::TranslateArray(v) : TranslateOne(v);
+        const auto& row = image.rows[static_cast<size_t>(y)];
+        const ULONG got = row[3 * x] | (row[3 * x + 1] << 8) | (static_cast<ULONG>(row[3 * x + 2]) << 16);
+        ASSERT_EQ(got, want) << "at " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(ImageColour, IndexedPalettesGoOutMappedOnColourAndGrayPages) {
   Source source(BMF_8BPP);
   for (int colorPage = 0; colorPage < 2; ++colorPage) {

@@ -22,9 +22,12 @@ Bytes Rle(const Bytes& row, size_t padded) {
 }
 Bytes Rle(const Bytes& row) { return Rle(row, row.size()); }
 
+// The encoding; the encoder may use its output area as scratch, but never past the stated most.
 Bytes Delta(const Bytes& row, const Bytes& seed) {
-  Bytes out(DeltaRow_MaxEncodedSize(row.size()) + 16, 0xEE);
+  const size_t most = DeltaRow_MaxEncodedSize(row.size());
+  Bytes out(most + 16, 0xEE);
   const DWORD n = DeltaRow_EncodeRow(row.data(), static_cast<DWORD>(row.size()), seed.data(), out.data());
+  EXPECT_EQ(std::count(out.begin() + static_cast<ptrdiff_t>(most), out.end(), 0xEE), 16) << "written past the most";
   out.resize(n);
   return out;
 }
@@ -123,6 +126,77 @@ TEST(RleEncode, RoundTripsWithinGrowth) {
   }
 }
 
+// The run-length code as the format's encoder states it, step by step: each byte with the run of
+// equal real bytes behind it; a run of one joins or opens a literal of at most 128 bytes; a
+// longer run is a repeat of at most 128; a two-byte repeat right behind a literal that has room
+// joins the literal when a single byte follows.
+Bytes PlainRle(const Bytes& row, size_t padded) {
+  enum { Start, Literal, AfterRepeat, RepeatAfterLiteral } state = Start;
+  Bytes out;
+  size_t literal = 0, repeat = 0;
+  for (size_t i = 0; i < padded;) {
+    const uint8_t b = i < row.size() ? row[i] : 0;
+    size_t r = 1;
+    if (i < row.size())
+      while (i + r < row.size() && row[i + r] == b) ++r;
+    i += r;
+    for (bool done = false; !done;) {
+      if (state == RepeatAfterLiteral) {
+        if (r == 1 && out[repeat] == 0xFF && out[literal] <= 125) {
+          out[literal] = static_cast<uint8_t>(out[literal] + 2);
+          out[repeat] = out[repeat + 1];  // both copies are literal bytes now
+          state = out[literal] == 127 ? Start : Literal;
+        } else {
+          state = AfterRepeat;
+        }
+        continue;
+      }
+      if (r == 1) {
+        if (state == Literal) {
+          out.push_back(b);
+          if (++out[literal] == 127) state = Start;
+        } else {
+          literal = out.size();
+          out.push_back(0);
+          out.push_back(b);
+          state = Literal;
+        }
+        done = true;
+        continue;
+      }
+      state = state == Literal ? RepeatAfterLiteral : AfterRepeat;
+      const size_t now = std::min<size_t>(r, 128);
+      repeat = out.size();
+      out.push_back(static_cast<uint8_t>(257 - now));
+      out.push_back(b);
+      r -= now;
+      done = r == 0;
+    }
+  }
+  return out;
+}
+
+// Runs of every length up to past two repeats, at every position of a word, before and after
+// literals, and cut short by the end of the real bytes.
+TEST(RleEncode, MatchesTheStatedSteps) {
+  for (size_t before = 0; before < 10; ++before) {
+    for (size_t run : {1u, 2u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 127u, 128u, 129u, 130u, 256u, 257u, 300u}) {
+      for (size_t after : {0u, 1u, 2u, 5u}) {
+        Bytes row;
+        for (size_t k = 0; k < before; ++k) row.push_back(static_cast<uint8_t>(100 + k));
+        row.insert(row.end(), run, 0x5A);
+        for (size_t k = 0; k < after; ++k) row.push_back(static_cast<uint8_t>(k % 2 ? 0x5A : 7));
+        const size_t padded = (row.size() + 3) / 4 * 4;
+        ASSERT_EQ(Rle(row, padded), PlainRle(row, padded)) << before << " " << run << " " << after;
+      }
+    }
+  }
+  for (const RowKind& kind : kKinds) {
+    const Bytes row = kind.make(1000, 5);
+    EXPECT_EQ(Rle(row, 1000), PlainRle(row, 1000)) << kind.name;
+  }
+}
+
 TEST(DeltaRowEncode, KnownEncodings) {
   const Bytes seed(300, 0);
   EXPECT_TRUE(Delta(seed, seed).empty());
@@ -151,6 +225,64 @@ TEST(DeltaRowEncode, RoundTripsWithinGrowth) {
         seed = row;
       }
     }
+  }
+}
+
+// The delta-row commands as the format defines them, byte by byte: a run of changed bytes is cut
+// into commands of at most eight, the offset counts the unchanged bytes since the last command.
+Bytes PlainDelta(const Bytes& row, const Bytes& seed) {
+  Bytes out;
+  size_t lastEnd = 0;
+  auto command = [&](size_t start, size_t count) {
+    const size_t offset = start - lastEnd;
+    out.push_back(static_cast<uint8_t>(((count - 1) << 5) | std::min<size_t>(offset, 31)));
+    if (offset >= 31) {
+      size_t rest = offset - 31;
+      for (; rest >= 255; rest -= 255) out.push_back(255);
+      out.push_back(static_cast<uint8_t>(rest));
+    }
+    out.insert(out.end(), row.begin() + static_cast<ptrdiff_t>(start), row.begin() + static_cast<ptrdiff_t>(start + count));
+    lastEnd = start + count;
+  };
+  for (size_t i = 0; i < row.size();) {
+    if (row[i] == seed[i]) {
+      ++i;
+      continue;
+    }
+    size_t count = 1;
+    while (count < 8 && i + count < row.size() && row[i + count] != seed[i + count]) ++count;
+    command(i, count);
+    i += count;
+  }
+  return out;
+}
+
+// Rows whose changed runs and unchanged gaps fall on every position of the encoder's word and
+// window boundaries, and long gaps whose offsets need one or more extension bytes.
+TEST(DeltaRowEncode, MatchesThePlainByteWalk) {
+  std::mt19937 g(11);
+  for (size_t n : {1u, 7u, 8u, 9u, 55u, 56u, 57u, 63u, 64u, 65u, 127u, 128u, 129u, 200u, 1000u, 7440u}) {
+    for (int pattern = 0; pattern < 40; ++pattern) {
+      Bytes seed(n), row(n);
+      for (auto& b : seed) b = static_cast<uint8_t>(g());
+      row = seed;
+      // Runs of changed bytes of lengths 1..70 with gaps of 0..300 unchanged bytes.
+      const size_t maxRun = 1 + pattern % 70 + (pattern > 30 ? 8 : 0), maxGap = pattern % 4 == 0 ? 300 : 1 + pattern % 9;
+      for (size_t i = g() % 70; i < n;) {
+        const size_t run = 1 + g() % maxRun;
+        for (size_t k = 0; k < run && i < n; ++k, ++i) row[i] = static_cast<uint8_t>(seed[i] ^ (1 + g() % 255));
+        i += g() % (maxGap + 1);
+      }
+      ASSERT_EQ(Delta(row, seed), PlainDelta(row, seed)) << "n " << n << " pattern " << pattern;
+    }
+  }
+  // A single change after exactly 285, 286, 540 and 541 unchanged bytes: one and two extensions.
+  for (size_t at : {30u, 31u, 285u, 286u, 540u, 541u, 796u}) {
+    const Bytes seed(at + 70, 0x40);
+    Bytes row = seed;
+    row[at] = 1;
+    row[at + 60] = 2;
+    EXPECT_EQ(Delta(row, seed), PlainDelta(row, seed)) << "change at " << at;
   }
 }
 

@@ -1,0 +1,89 @@
+#include "config/object/extension_dll.h"
+
+#include <mutex>
+
+#include "config/object/config_file_paths.h"
+#include "config/object/config_heap.h"
+#include "config/object/config_object.h"
+#include "plat/module.h"
+#include "plat/wstring.h"
+
+namespace {
+
+// The library is shared by every configuration object of the process.
+std::mutex g_lock;
+HMODULE g_module = nullptr;
+DWORD g_count = 0;
+
+inline constexpr DWORD kKindCreationMode1 = 1;
+inline constexpr DWORD kKindOther = 2;
+
+void Release() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (g_count == 0) return;
+  if (--g_count == 0 && g_module != nullptr) {
+    FreeLibrary(g_module);
+    g_module = nullptr;
+  }
+}
+
+}  // namespace
+
+DWORD EXT_Load(ConfigObject* o, DWORD kind, DWORD load) {
+  auto name = CFG_ModuleSlot<PFN_MDL_ExtensionName>(o, MDLFN_ExtensionName);
+  if (name == nullptr) return EXTLOAD_None;
+  if (load == 0) return name(&o->host, kind, nullptr) ? EXTLOAD_Ready : EXTLOAD_None;
+  WCHAR file[MAX_PATH] = {};
+  if (!name(&o->host, kind, file)) return EXTLOAD_None;
+  file[MAX_PATH - 1] = 0;
+  PCWSTR directory = CFG_GetDriverDirectory(o);
+  // The module names a file of the driver package, never a path elsewhere.
+  if (directory == nullptr || !CFG_IsBareFileName(file)) return EXTLOAD_Failed;
+  WCHAR path[MAX_PATH] = {};
+  if (StringCchPrintfW(path, MAX_PATH, u"%s\\%s", directory, file) != 0) return EXTLOAD_Failed;
+
+  HMODULE module = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (g_count == 0) {
+      g_module = LoadLibraryW(path);
+      if (g_module == nullptr) return EXTLOAD_Failed;
+    }
+    ++g_count;
+    module = g_module;
+  }
+  auto* table = static_cast<ExtensionTable*>(CFG_Alloc(sizeof(ExtensionTable)));
+  auto entry = reinterpret_cast<PFN_ExtGetFunctions>(GetProcAddress(module, kExtensionEntryName));
+  if (table != nullptr && entry != nullptr && entry(table, kExtensionSlotCount)) {
+    o->extensionTable = table;
+    return EXTLOAD_Ready;
+  }
+  CFG_HeapFree(table);
+  // Without a table the object never unloads it, so this load is taken back here.
+  Release();
+  return EXTLOAD_Unfilled;
+}
+
+void EXT_Unload(ConfigObject* o) {
+  if (o->extensionTable == nullptr) return;
+  CFG_HeapFree(o->extensionTable);
+  o->extensionTable = nullptr;
+  Release();
+}
+
+BOOL CFG_LoadExtension(ConfigObject* o) {
+  const DWORD kind = o->creationMode == 1 ? kKindCreationMode1 : kKindOther;
+  if (EXT_Load(o, kind, 0) != EXTLOAD_Ready) return TRUE;
+  return EXT_Load(o, kind, 1) != EXTLOAD_Failed;
+}
+
+void (*EXT_Entry(const ConfigObject* o, DWORD slot))() {
+  if (o == nullptr || slot >= kExtensionSlotCount) return nullptr;
+  const auto* table = static_cast<const ExtensionTable*>(o->extensionTable);
+  return table != nullptr ? table->slots[slot] : nullptr;
+}
+
+DWORD EXT_LoadCount() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_count;
+}
