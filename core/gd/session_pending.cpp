@@ -1,7 +1,7 @@
 // The neighbours of the device session that are built with their own subsystems, as the
 // session meets them until then: no add-in is loaded (every dispatcher sees an empty list and
-// no filter takes the output), the rendering layer creates no renderer object, builds an
-// empty image-filter chain and applies no density level.
+// no filter takes the output), the rendering layer builds an empty image-filter chain and
+// applies no density level.
 // Each definition goes away when the real one is linked in.
 #include "core/gd/addin_hooks.h"
 #include "core/gd/pdev.h"
@@ -23,8 +23,4 @@ BOOL Addin_WriteStream(AddinList*, const void*, DWORD, DWORD* pcbWritten, DWORD*
   return FALSE;
 }
 
-BOOL Rnd_CreateRenderer(PDEV*, DWORD, DWORD) { return FALSE; }
-void Rnd_DeleteRenderer(PDEV* pdev) {
-  if (pdev != nullptr) pdev->pRenderer = nullptr;
-}
 void ApplyDensityLevel(PDEV*) {}

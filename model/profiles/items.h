@@ -143,6 +143,11 @@ void MOP_TabInsertion_C55(PDEV* device);
 // Entry 23: pages on tab stock (item 0x5F).
 void MOP_TabStockPage_C17(PDEV* device);
 void MOP_TabStockPage_C35(PDEV* device);
+// Classes 58 to 81 (and 55, 60 at their higher device levels): covers as items 0x86 and 0x87,
+// the tab-sheet entry list 0x89, and the tab-stock page item 0x88.
+void MOP_Slot14_C61(PDEV* device);
+void MOP_Pkt5F_C65(PDEV* device);
+void MOP_Pkt5F_b_C65(PDEV* device);
 
 // Entry 35: the binding shift of the device-control section.
 void MOP_BindingShift_C17(PDEV* device, LONG shift);

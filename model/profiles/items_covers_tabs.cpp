@@ -2,6 +2,7 @@
 // another source. Each is sent in its off form when the feature is off (but the 0x35 tab items).
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
@@ -18,6 +19,20 @@ constexpr DWORD kItemTabEntries = 0x35;
 constexpr DWORD kItemFrontCover = 0x5D;
 constexpr DWORD kItemBackCover = 0x5E;
 constexpr DWORD kItemTabPages = 0x5F;
+constexpr DWORD kItemFrontCoverSource = 0x86;
+constexpr DWORD kItemBackCoverSource = 0x87;
+constexpr DWORD kItemTabStockSource = 0x88;
+constexpr DWORD kItemTabSheetEntries = 0x89;
+
+constexpr BYTE kSourceNothingLookedUp = 0x0B;
+constexpr BYTE kMediaFlagNone = 0xFE;
+constexpr WORD kSizeCodeNone = 0xFFFE;
+constexpr BYTE kUnitsTenthsOfMm = 3;
+constexpr BYTE kMediaTypeTwoCodes = 1;
+constexpr DWORD kMediaFlagsByMediaType = 0x02;
+constexpr DWORD kMediaFlagsTabSheetSize = 0x100;  // the tab sheets keep their own size
+constexpr DWORD kMediaFlagsTabStockSize = 0x200;  // pages on tab stock keep their own size
+constexpr DWORD kFeatureTabMediumSizes = 0x400;
 
 constexpr DWORD kInsertPageSlots = 100;
 constexpr DWORD kPropSpecialPagesNumber = 319;
@@ -57,10 +72,10 @@ bool Find(const SourcePair (&table)[K], USHORT source, BYTE* code) {
   return false;
 }
 
-BYTE ProfileSourceCode(PDEV* device, USHORT source) {
-  const PaperSourceEntry* e = PRF_FindPaperSource(PRF_Profile(device), static_cast<SHORT>(source));
-  return e != nullptr ? e->TrayCode : BYTE{11};
-}
+// The PDL module's source lookups over the model's table: the bin code (11 when the table lacks
+// the source) and the tray code (7 when it lacks it).
+BYTE ProfileSourceCode(PDEV* device, USHORT source) { return PRF_Svc().LookupBinCode(device, source); }
+BYTE TrayCode(PDEV* device, USHORT source) { return PRF_Svc().LookupSourceCode(device, source); }
 
 // The source code of a source, and whether the variant's table holds it.
 bool SourceCode(PDEV* device, Sources table, Group group, USHORT source, BYTE* code) {
@@ -357,7 +372,7 @@ void PDL_WriteCovers(PDEV* device) {
         case 402: media.name.kind = 0xB5; break;
         case 403: media.name.kind = perfect ? 0xB7 : 0xB5; break;
         case 404: media.name.kind = perfect ? 0xB8 : 0xB6; break;
-        default: media.name.kind = ProfileSourceCode(device, source); break;
+        default: media.name.kind = TrayCode(device, source); break;
       }
       media.size = PaperSizeCode(paper);
     }
@@ -372,3 +387,117 @@ void MOP_TabInsertion_C55(PDEV* device) { TabEntry(device, false); }
 
 void MOP_TabStockPage_C17(PDEV* device) { TabStock(device, 0xFF); }
 void MOP_TabStockPage_C35(PDEV* device) { TabStock(device, 0xFE); }
+
+namespace {
+
+// A media spec as the packets of classes 58 to 81 carry it: the source code, the two codes of the
+// medium, the size code and the custom size in tenths of a millimetre.
+JpkSourceSpec MediaSpec(BYTE source, WORD codeA, WORD codeB) {
+  JpkSourceSpec spec{};
+  spec.name = JpkNameRecord{source, 0, nullptr};
+  spec.source.kind = kMediaTypeTwoCodes;
+  spec.source.first = codeA;
+  spec.source.second = codeB;
+  spec.source.endByte = kMediaFlagNone;
+  spec.source.endWord = kSizeCodeNone;
+  spec.closing = kUnitsTenthsOfMm;
+  return spec;
+}
+
+BYTE InserterCode(PDEV* device, USHORT source) {
+  const bool perfect = Settings(device, settings_field::PerfectBinding) == 1;
+  switch (source) {
+    case 402: return 0xB5;
+    case 403: return perfect ? 0xB7 : 0xB5;
+    case 404: return perfect ? 0xB8 : 0xB6;
+    default: return TrayCode(device, source);
+  }
+}
+
+// The printer's own tab-stock sizes, A4 tab or letter tab, when it knows them and the job keeps
+// no size of its own (its settings bit clear); turned for a landscape page.
+bool TabStockSize(PDEV* device, DWORD ownSizeBit, const SettingsField& sizeField, JpkSourceSpec* spec) {
+  if ((PRF_PrivateField(device, private_field::FeatureWord) & kFeatureTabMediumSizes) == 0) return false;
+  if ((Settings(device, settings_field::MediaFlags) & ownSizeBit) != 0) return false;
+  const bool a4 = Settings(device, sizeField) == 9;
+  DWORD width = a4 ? 2230 : 2286;
+  DWORD height = a4 ? 2970 : 2794;
+  if (PRF_Svc().GetDevmodeOrientation(device) != 1) std::swap(width, height);
+  spec->source.endWord = a4 ? 0x02 : 0x0D;
+  spec->first = width;
+  spec->second = height;
+  return true;
+}
+
+}  // namespace
+
+void MOP_Slot14_C61(PDEV* device) {
+  const bool reset = JPK_SpecialJob(device) == 1;
+  const WORD flags = InsertFlags(device);
+  BYTE mode = 1;
+  BYTE position = 1;
+  JpkSourceSpec spec = MediaSpec(kSourceNotGiven, 0, 0xFE);
+  if (!reset && (flags & 0x01)) {
+    mode = 2;
+    position = MOP_MapSlot14Code(static_cast<SHORT>(Settings(device, settings_field::FrontCoverMode)), 1);
+    spec.name.kind = InserterCode(device, static_cast<USHORT>(Settings(device, settings_field::FrontCoverSource)));
+  }
+  spec.source.endWord = PaperSizeCode(static_cast<USHORT>(Settings(device, settings_field::InsertPaperSize)));
+  SendA(device, kItemFrontCoverSource, &mode, &position, &spec);
+  // A device reset repeats the front item's values.
+  if (!reset) {
+    if (flags & 0x02) {
+      mode = 3;
+      position = MOP_MapSlot14Code(static_cast<SHORT>(Settings(device, settings_field::BackCoverMode)), 2);
+      spec.name.kind = InserterCode(device, static_cast<USHORT>(Settings(device, settings_field::BackCoverSource)));
+    } else {
+      mode = 1;
+      position = 1;
+      spec.name.kind = kSourceNotGiven;
+    }
+  }
+  SendA(device, kItemBackCoverSource, &mode, &position, &spec);
+}
+
+void MOP_Pkt5F_C65(PDEV* device) {
+  if (JPK_SpecialJob(device) == 1 || PRF_DevmodeProperty(device, kPropSpecialPagesNumber, 1) != 5) return;
+  if ((InsertFlags(device) & 0x10) == 0 || (Settings(device, settings_field::TabType) & 0x01) == 0) return;
+  WORD codes[2] = {};
+  PRF_Svc().LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::TabMediaKind)),
+                            static_cast<WORD>(Settings(device, settings_field::TabBrandId)), codes);
+  JpkSourceSpec spec = MediaSpec(0, codes[0], codes[1]);
+  TabStockSize(device, kMediaFlagsTabSheetSize, settings_field::TabPaperSize, &spec);
+  JpkSourceEntry entry{};
+  entry.kind = ProfileSourceCode(device, static_cast<USHORT>(Settings(device, settings_field::TabSource)));
+  entry.source = spec.source;
+  entry.first = spec.first;
+  entry.second = spec.second;
+  entry.closing = kUnitsTenthsOfMm;
+  entry.tail[0] = static_cast<BYTE>(Settings(device, settings_field::Sec6Field31));
+  entry.tail[1] = 1;
+  const BYTE count = 1;
+  SendA(device, kItemTabSheetEntries, &entry, &count, nullptr);
+}
+
+void MOP_Pkt5F_b_C65(PDEV* device) {
+  JpkTabValue header{1, 0, 0, 0};
+  JpkSourceSpec spec = MediaSpec(kSourceNothingLookedUp, 0, 0xFE);
+  const PdlPageFields* page = PRF_Page(device);
+  const WORD mediaKey = page != nullptr ? page->mediaId : 0;
+  const WORD mediaSubKey = page != nullptr ? page->brandMediaId : 0;
+  if (JPK_SpecialJob(device) != 1 && (Settings(device, settings_field::MediaFlags) & kMediaFlagsByMediaType) != 0 &&
+      PRF_Svc().IsTabStock(device, mediaKey, mediaSubKey)) {
+    header.kind = 3;
+    header.subKind = static_cast<BYTE>(Settings(device, settings_field::Sec6Field31));
+    spec.source.first = mediaSubKey;
+    spec.source.second = (mediaKey == 0x2B || mediaKey == 0x31) ? 0x31 : kTabStockMedia;
+    if (!TabStockSize(device, kMediaFlagsTabStockSize, settings_field::TabMediumPaper, &spec)) {
+      spec.source.endWord = (page != nullptr && page->paperSizeId == 9) ? 0x02 : 0x0D;
+      header.shift = static_cast<LONG>(Settings(device, settings_field::TabShift));
+    }
+  }
+  JobAttributePacket* packet = JPK_Packet(device);
+  if (packet != nullptr) {
+    JPK_Send(device, packet, JPK_EncodeAttributeB(packet, kItemTabStockSource, &header, nullptr, &spec));
+  }
+}

@@ -33,6 +33,7 @@ struct PdlPageFields {
   LONG nupCellOffsetX;
   LONG nupCellOffsetY;
   USHORT mediaId;              // media code of the current sheet; 0x16 = tab stock
+  USHORT brandMediaId;         // brand-media id of the current sheet; 0 = none
   SHORT paperSourceId;         // the model's paper-source number
   SHORT paperSizeId;           // platform paper number
   DWORD shiftTrimFlag;
@@ -79,6 +80,22 @@ struct ProfileServices {
   BOOL (*IsDBCSLeadByteEx)(UINT codePage, BYTE value);
   int (*WideCharToMultiByte)(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR bytes,
                              int byteCount, LPCSTR defaultChar, BOOL* usedDefaultChar);
+
+  // The PDL module's paper, media and paper-source operations over the model's tables: the
+  // operations ask the module, so a job's packets, its header and its page stream agree.
+  // The job-attribute size code of a paper id (0xFFFE when none; 19 and the paper's size in
+  // tenths of a millimetre for a custom paper the model names no size for).
+  void (*MapPaperSize)(PDEV* device, WORD paperId, WORD* code, LONG size[2]);
+  // The size code of the job's user-defined page when it matches a size the model names.
+  BOOL (*MatchPageSizeCode)(PDEV* device, WORD* code);
+  BYTE (*LookupSourceCode)(PDEV* device, WORD sourceId);  // the source's tray code; 7 when none
+  BYTE (*LookupBinCode)(PDEV* device, WORD sourceId);     // the same code; 11 when none
+  // The two media codes of a medium: codes[0] the brand-media id, codes[1] the media id itself
+  // when a brand is given, else the model's medium code for it (0xFE when none).
+  void (*LookupMediaCode)(PDEV* device, WORD mediaId, WORD brandMediaId, WORD codes[2]);
+  SHORT (*ClampOffset)(SHORT value, LONG limit);  // to -100..100 when the limit is 100, else -50..50
+  BOOL (*UsesSpecialMedia)(PDEV* device);         // a sheet of the job takes media 4, 14, 15 or 22
+  BOOL (*IsTabStock)(PDEV* device, WORD mediaCode, WORD brandMediaId);
 };
 
 void PRF_SetServices(const ProfileServices* services);

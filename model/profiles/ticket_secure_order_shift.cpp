@@ -1,5 +1,6 @@
 // Entries 83 (secure print and the booklet flag), 90 (page order), 91 (sets between job
 // offsets), 92 (gutter shift), 94 (QUILLPRINT) and 105 (perfect-binding adjustments).
+#include "model/profiles/profile_device.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/ticket_services.h"
 #include "model/profiles/tickets.h"
@@ -21,7 +22,6 @@ void WriteSecurePrint(PDEV* d, bool bookletFlag) {
   TKT_Line(d, booklet ? "BOOKLETFLAG=TRUE" : "BOOKLETFLAG=FALSE");
 }
 
-LONG Clamp(LONG v, LONG low, LONG high) { return v < low ? low : v > high ? high : v; }
 
 }  // namespace
 
@@ -77,6 +77,6 @@ void PJLEXT_WritePBAdjust_C63(PDEV* device) {
       {"PBTRIMPOSITIONADJUSTMENT=", &settings_field::TrimPositionAdjust, 50},
   };
   for (const Line& l : kLines) {
-    TKT_NumberCrLf(device, l.key, Clamp(TKT_SettingsSigned16(device, *l.field), -l.limit, l.limit));
+    TKT_NumberCrLf(device, l.key, PRF_Svc().ClampOffset(static_cast<SHORT>(TKT_SettingsSigned16(device, *l.field)), l.limit));
   }
 }

@@ -107,19 +107,12 @@ DWORD TKT_InsertCount(PDEV* device, const SettingsField& countField) {
   return count > static_cast<DWORD>(kTktInsertPageSlots) ? kTktInsertPageSlots : count;
 }
 
-USHORT TKT_MediaCode(PDEV* device, USHORT mediaType) {
-  const ModelProfile* profile = PRF_Profile(device);
-  if (!profile || !profile->mediaTypeMap) return kTktMediaCodeAbsent;
-  const DWORD count = profile->mediaTypeMapSize / sizeof(MediaTypeEntry);
-  for (DWORD i = 0; i < count; ++i) {
-    if (profile->mediaTypeMap[i].MediaTypeId == mediaType) return profile->mediaTypeMap[i].MediumCode;
-  }
-  return kTktMediaCodeAbsent;
-}
-
+// The medium's two codes as the PDL module looks them up (the brand, then the media id itself
+// when a brand is given, else the model's code for it), printed as the medium comment prints them.
 void TKT_MediumIdentifier(PDEV* device, USHORT brand, USHORT mediaType, char out[9]) {
-  const USHORT second = brand != 0 ? mediaType : TKT_MediaCode(device, mediaType);
-  std::snprintf(out, 9, "%04X%04X", static_cast<unsigned>(brand), static_cast<unsigned>(second));
+  WORD codes[2] = {};
+  PRF_Svc().LookupMediaCode(device, mediaType, brand, codes);
+  std::snprintf(out, 9, "%04X%04X", static_cast<unsigned>(codes[0]), static_cast<unsigned>(codes[1]));
 }
 
 void TKT_Line(PDEV* device, const char* keyValue) {

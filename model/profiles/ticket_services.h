@@ -61,8 +61,6 @@ DWORD TKT_InsertPage(PDEV* device, int i, int shift);
 // A count of InsertPages entries, held to the 100 entries of the array.
 DWORD TKT_InsertCount(PDEV* device, const SettingsField& countField);
 
-// The code of a media type in the profile's media-type map: first match, 254 when absent.
-USHORT TKT_MediaCode(PDEV* device, USHORT mediaType);
 // "%04X%04X" of the brand-media id, then the media type itself when the brand is set, else its
 // code in the media-type map.
 void TKT_MediumIdentifier(PDEV* device, USHORT brand, USHORT mediaType, char out[9]);

@@ -16,6 +16,7 @@
 #include "pdl/pclxl/pjl_staple_line.h"
 #include "pdl/pclxl/xl_device_colour.h"
 #include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/xl_session.h"
 #include "pdl/pclxl/xl_text_state.h"
 #include "plat/spooler.h"
 
@@ -211,6 +212,8 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
       s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueB));
     }
   }
+  // The job header and the job's packets describe the first sheet before its page begins.
+  PDL_SetPagePaperAndSource(pdev);
   s->modes.singleCopyMode = ChooseSingleCopyMode(pdev, s);
 
   // 16: output mode, buffers, source lock, cassette values and the colour mode.

@@ -2,7 +2,10 @@
 // state and output, and the platform; with it the job-ticket and job-attribute packet tables.
 #include "core/gd/service_objects.h"
 #include "model/profiles/profile_services.h"
+#include "pdl/pclxl/brand_media_tab.h"
 #include "pdl/pclxl/job_sections_bridge.h"
+#include "pdl/pclxl/jobattr/jpk_attributes.h"
+#include "pdl/pclxl/media_code_map.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
@@ -63,6 +66,26 @@ ProfileHeap* GetHeap(PdlModuleState* state) {
   return &state->device.profileHeap.base;
 }
 
+void MapPaperSize(PDEV* pdev, WORD paperId, WORD* code, LONG size[2]) {
+  PaperDims dims{};
+  PDL_MapPaperSize(pdev, paperId, code, &dims);
+  size[0] = dims.width;
+  size[1] = dims.height;
+}
+
+BYTE LookupBinCode(PDEV* pdev, WORD sourceId) {
+  JpkNameRecord record{};
+  PDL_FillSourceRecord(pdev, PDL_State(pdev), &record, sourceId);
+  return record.kind;
+}
+
+void LookupMediaCode(PDEV* pdev, WORD mediaId, WORD brandMediaId, WORD codes[2]) {
+  MediaCodePair pair{};
+  PDL_LookupMediaCode(pdev, mediaId, brandMediaId, &pair);
+  codes[0] = static_cast<WORD>(pair.given);
+  codes[1] = static_cast<WORD>(pair.code);
+}
+
 const ProfileServices kProfileServices = {
     &GetDevmodeProperty,
     &PDL_GetSettingsBlock,
@@ -87,6 +110,14 @@ const ProfileServices kProfileServices = {
     &GetACP,
     &IsDBCSLeadByteEx,
     &WideCharToMultiByte,
+    &MapPaperSize,
+    [](PDEV* pdev, WORD* code) { return PDL_MatchPageSizeCode(pdev, PDL_State(pdev), code); },
+    &PDL_LookupSourceCode,
+    &LookupBinCode,
+    &LookupMediaCode,
+    &PDL_ClampOffset,
+    &PDL_UsesSpecialMedia,
+    &PDL_LoadBrandMedia,
 };
 
 }  // namespace

@@ -113,9 +113,13 @@ void DecideDuplex(PDEV* pdev, PdlModuleState* s) {
   }
 }
 
+// The paper the page is printed on, in the platform's numbering.
+WORD PagePaperCode(const PdlModuleState* s, const DEVMODEW* dm) {
+  return s->modes.formMode == 1 ? static_cast<WORD>(dm != nullptr ? dm->dmPaperSize : 0) : s->modes.paperSourceB;
+}
+
 void WriteMediaSize(PDEV* pdev, PdlModuleState* s, const DEVMODEW* dm) {
-  const DWORD paper = s->modes.formMode == 1 ? static_cast<WORD>(dm != nullptr ? dm->dmPaperSize : 0)
-                                             : s->modes.paperSourceB;
+  const DWORD paper = PagePaperCode(s, dm);
   WORD custom = 0;
   const WORD value = PDL_LookupPaperSizeValue(pdev, paper);
   if (CustomSizeValue(s, &custom) && value == custom) {
@@ -138,23 +142,45 @@ WORD FormSource(PDEV* pdev) {
   return static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::SourceWord));
 }
 
+// Where the page's sheet comes from: the job's tray setting, the form's source, the job's
+// default source or the automatic source, as the job's settings and the profile decide.
+enum class PageSourceRule { kTraySetting, kDefaultSource, kAutomatic };
+
+PageSourceRule PageSourceRuleOf(PDEV* pdev, const PdlModuleState* s) {
+  if (PDL_GetSettingByte(pdev, kSetSpecialPages) == 3 && PDL_PageSetupByte(s) == 1) return PageSourceRule::kTraySetting;
+  const bool fromBlock = (PDL_SettingsValue(pdev, settings_field::FlagByte) & 0x02) != 0;
+  if (!fromBlock || (PDL_GeneralFlags(s) & kGeneralMediaTypeUsed) == 0) return PageSourceRule::kDefaultSource;
+  return PageSourceRule::kAutomatic;
+}
+
+bool AlternatesMediaType(PDEV* pdev, const PdlModuleState* s) {
+  return (PDL_ProfileFlags(s) & kProfileAlternatingMediaType) != 0 && PDL_GetSettingByte(pdev, kSetSpecialPages) == 3 &&
+         s->modes.formMode != 1;
+}
+
+WORD PageSourceCode(PDEV* pdev, const PdlModuleState* s) {
+  switch (PageSourceRuleOf(pdev, s)) {
+    case PageSourceRule::kTraySetting:
+      if (s->modes.formMode == 1) return FormSource(pdev);
+      return (PDL_SettingsValue(pdev, settings_field::FlagByte) & 0x02) != 0 ? 4 : PDL_GetSettingWord(pdev, kSetTraySource);
+    case PageSourceRule::kDefaultSource:
+      return s->modes.formMode == 1 ? FormSource(pdev) : s->modes.defaultSource;
+    case PageSourceRule::kAutomatic:
+      break;
+  }
+  return AlternatesMediaType(pdev, s) ? 4 : 7;
+}
+
 void WriteMediaSourceAndType(PDEV* pdev, PdlModuleState* s) {
-  const BYTE special = PDL_GetSettingByte(pdev, kSetSpecialPages);
   const DWORD flags = PDL_ProfileFlags(s);
   const BYTE general = PDL_GeneralFlags(s);
-  const bool fromBlock = (PDL_SettingsValue(pdev, settings_field::FlagByte) & 0x02) != 0;
-  const bool alternating = (flags & kProfileAlternatingMediaType) != 0 && special == 3 && s->modes.formMode != 1;
-  if (special == 3 && PDL_PageSetupByte(s) == 1) {
-    WORD code;
-    if (s->modes.formMode == 1) {
-      code = FormSource(pdev);
-    } else {
-      code = fromBlock ? 4 : PDL_GetSettingWord(pdev, kSetTraySource);
-    }
+  const bool alternating = AlternatesMediaType(pdev, s);
+  const PageSourceRule rule = PageSourceRuleOf(pdev, s);
+  const WORD code = static_cast<WORD>(s->pageFields.paperSourceId);
+  if (rule == PageSourceRule::kTraySetting) {
     XL_SetMediaSource(pdev, PDL_LookupPaperSourceValue(pdev, code));
     if ((general & kGeneralMediaTypeUsed) != 0 && (flags & kProfileMediumComment) == 0) XL_SetMediaType(pdev, 4);
-  } else if (!fromBlock || (general & kGeneralMediaTypeUsed) == 0) {
-    const WORD code = s->modes.formMode == 1 ? FormSource(pdev) : s->modes.defaultSource;
+  } else if (rule == PageSourceRule::kDefaultSource) {
     XL_SetMediaSource(pdev, PDL_LookupPaperSourceValue(pdev, code));
     if (alternating) {
       XL_SetMediaType(pdev, s->modes.mediaTypeToggle == 0 ? 4 : 2);
@@ -165,7 +191,7 @@ void WriteMediaSourceAndType(PDEV* pdev, PdlModuleState* s) {
       if (any != nullptr && any(pdev) != 0) XL_WriteMediaTypeName(pdev, "Any", 3);
     }
   } else {
-    XL_SetMediaSource(pdev, PDL_LookupPaperSourceValue(pdev, alternating ? 4 : 7));
+    XL_SetMediaSource(pdev, PDL_LookupPaperSourceValue(pdev, code));
     if ((flags & kProfileMediumComment) == 0) XL_SetMediaType(pdev, s->modes.tickets16A);
   }
 }
@@ -228,8 +254,10 @@ void XL_BeginPage(PDEV* pdev) {
   const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
   const SHORT o = dm != nullptr ? dm->dmOrientation : 1;
   PDL_ResetPageState(pdev);
-  // The sheet's medium as the page records and the model's page items name it.
-  s->pageFields.mediaId = s->modes.tickets16A;
+  // The sheet's medium, paper and source as the page records and the model's page items name
+  // them, before the size is matched: the model's source query decides from the source whether
+  // the page may take one of its named sizes.
+  PDL_SetPagePaperAndSource(pdev);
 
   DecideDuplex(pdev, s);
 
@@ -253,6 +281,14 @@ void XL_BeginPage(PDEV* pdev) {
     XL_SetDuplexMode(pdev);
     s->page.duplexPending = 0;
   }
+}
+
+void PDL_SetPagePaperAndSource(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  s->pageFields.paperSizeId = static_cast<SHORT>(PagePaperCode(s, PDL_GetPublicDevmode(pdev)));
+  s->pageFields.paperSourceId = static_cast<SHORT>(PageSourceCode(pdev, s));
+  s->pageFields.mediaId = s->modes.tickets16A;
+  s->pageFields.brandMediaId = s->modes.tickets16B;
 }
 
 void XL_SetMediaSource(PDEV* pdev, WORD source) {

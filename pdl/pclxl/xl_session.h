@@ -18,6 +18,9 @@ void XL_EndPage(PDEV* pdev);
 // Resets the page state at a page (newJob 0) or job boundary. TRUE.
 BOOL XL_InitISOCommand(PDEV* pdev, BOOL newJob);
 
+// The page's paper, paper source, medium and brand medium in the model's page fields: from the
+// job's settings at enable, so the job header sees them, and again as each page begins.
+void PDL_SetPagePaperAndSource(PDEV* pdev);
 void XL_SetMediaSource(PDEV* pdev, WORD source);
 void XL_SetDuplexMode(PDEV* pdev);
 void XL_SetMediaType(PDEV* pdev, WORD type);

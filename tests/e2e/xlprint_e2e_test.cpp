@@ -671,6 +671,87 @@ TEST_F(XlprintEndToEnd, EachBlockFieldReachesItsTicketLineOrPacketItem) {
   }
 }
 
+// A paper source that the printer's device options record as feeding 16K (195 x 270 mm) lets a
+// page of that size go out under the printer's own 16K size code, as long as the page is fed
+// from a source the model takes named sizes from (its automatic source here, not the first
+// cassette); without the record the page keeps its custom size. On both framings.
+TEST_F(XlprintEndToEnd, ASourceRecordOfTheSizeGivesThePageItsNamedSize) {
+  constexpr int64_t kSize16KCode = 1212;
+  struct Case {
+    const char* source;
+    bool record;
+    bool named;
+  } cases[] = {
+      {"Auto select", true, true},
+      {"Auto select", false, false},
+      {"Cassette 1", true, false},
+  };
+  for (const Model& model : {kMonoPjl, kMonoPacket}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(model.dataFile) + " " + c.source + (c.record ? " with" : " without") + " record");
+      std::vector<PrintSetting> settings = {{"paper", "195x270mm"}, {"source", c.source}};
+      if (c.record) settings.push_back({"source-paper", "7:4328"});
+      PrintOutcome outcome;
+      std::string error;
+      ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), settings, false, &outcome, &error)) << error;
+      const xlstream::JobView view(outcome.bytes);
+      ASSERT_TRUE(view.ok()) << view.errorText();
+      const auto pages = view.all("BeginPage");
+      ASSERT_EQ(pages.size(), 2u);
+      for (const xldump::Operator* page : pages) {
+        if (c.named) {
+          EXPECT_EQ(xlstream::AttrInt(*page, "MediaSize").value_or(-1), kSize16KCode);
+          EXPECT_FALSE(xlstream::HasAttr(*page, "CustomMediaSize"));
+        } else {
+          EXPECT_FALSE(xlstream::HasAttr(*page, "MediaSize"));
+          EXPECT_EQ(xlstream::AttrXY(*page, "CustomMediaSize"), (xlstream::XY{1950, 2700}));
+        }
+      }
+    }
+  }
+}
+
+// A printer of the packet-framed mono model at device level 2 takes its covers and tab-stock
+// pages in the later items (0x86, 0x87 and 0x88, attributes 2347, 2348 and 2349): the job always
+// carries them, in their off form when the job has no covers, and a front cover from the first
+// inserter reaches the front item. At level 1 the common cover items (2173, 2174) go instead.
+TEST_F(XlprintEndToEnd, CoverItemsFollowTheDeviceLevel) {
+  auto print = [this](const std::vector<PrintSetting>& settings) {
+    PrintOutcome outcome;
+    std::string error;
+    EXPECT_TRUE(Print(kMonoPacket, JobFile("packet_page.job"), settings, false, &outcome, &error)) << error;
+    return xlstream::JobView(outcome.bytes);
+  };
+  auto head = [](const xlstream::JobView& view, uint16_t id) {
+    const xldump::PacketAttribute* a = view.packetAttribute(id);
+    if (a == nullptr || a->value.size() < 3) return std::vector<uint8_t>{};
+    return std::vector<uint8_t>(a->value.begin(), a->value.begin() + 3);
+  };
+  const std::vector<uint8_t> off = {1, 1, 0x0C};  // mode off, position 1, no source given
+
+  const xlstream::JobView levelOne = print({});
+  ExpectJobFrame(levelOne, kMonoPacket, 1, "packet page");
+  EXPECT_NE(levelOne.packetAttribute(2173), nullptr);
+  EXPECT_EQ(levelOne.packetAttribute(2347), nullptr);
+
+  const xlstream::JobView plain = print({{"option-level", "2"}});
+  ExpectJobFrame(plain, kMonoPacket, 1, "packet page");
+  EXPECT_EQ(plain.packetAttribute(2173), nullptr);
+  EXPECT_EQ(head(plain, 2347), off);
+  EXPECT_EQ(head(plain, 2348), off);
+  ASSERT_NE(plain.packetAttribute(2349), nullptr);
+  EXPECT_EQ(plain.packetAttribute(2349)->value[0], 1);  // no tab stock in this job
+
+  const xlstream::JobView front = print({{"option-level", "2"},
+                                         {"module-setting", "InsertFlags=1"},
+                                         {"module-setting", "FrontCoverSource=402"},
+                                         {"module-setting", "FrontCoverMode=1"}});
+  ExpectJobFrame(front, kMonoPacket, 1, "packet page");
+  // Front cover on, printed on its front (position 2), from the first inserter (0xB5).
+  EXPECT_EQ(head(front, 2347), (std::vector<uint8_t>{2, 2, 0xB5}));
+  EXPECT_EQ(head(front, 2348), off);
+}
+
 // Secure print: the user's PIN reaches the printer in the job header and nowhere else; a job
 // without it carries none.
 TEST_F(XlprintEndToEnd, SecurePrintCarriesThePinToThePrinter) {

@@ -1,9 +1,11 @@
 #include "tests/support/profiles/fake_profile_device.h"
 
+#include "tests/support/options/module_blocks.h"
 #include "tests/support/options/unplaced_values.h"
 
 #include <cstdarg>
 
+#include "model/profiles/profile_lookup.h"
 #include "pdl/pclxl/pjl_sanitizer.h"
 
 namespace profiles_test {
@@ -119,12 +121,41 @@ void SetLastErrorFake(DWORD e) { g_lastError = e; }
 UINT GetAcpFake() { return g_codePage; }
 BOOL IsLeadFake(UINT cp, BYTE b) { return PJL_IsBuiltinLeadByte(cp, b); }
 
+// The PDL module's lookups over the device's profile tables, with the module's defaults.
+void MapPaperSizeFake(PDEV* device, WORD paperId, WORD* code, LONG size[2]) {
+  *code = PRF_DevicePaperCode(&Dev(device)->profile, static_cast<SHORT>(paperId));
+  size[0] = size[1] = 0;
+}
+BOOL MatchPageSizeCodeFake(PDEV*, WORD*) { return FALSE; }
+BYTE LookupSourceCodeFake(PDEV* device, WORD sourceId) {
+  return PRF_TrayCode(&Dev(device)->profile, static_cast<SHORT>(sourceId));
+}
+BYTE LookupBinCodeFake(PDEV* device, WORD sourceId) {
+  return PRF_BinCode(&Dev(device)->profile, static_cast<SHORT>(sourceId));
+}
+void LookupMediaCodeFake(PDEV* device, WORD mediaId, WORD brandMediaId, WORD codes[2]) {
+  codes[0] = brandMediaId;
+  codes[1] = brandMediaId != 0 ? mediaId : PRF_MediumCode(&Dev(device)->profile, mediaId);
+}
+SHORT ClampOffsetFake(SHORT value, LONG limit) {
+  const SHORT bound = limit == 100 ? 100 : 50;
+  return value < -bound ? static_cast<SHORT>(-bound) : value > bound ? bound : value;
+}
+BOOL UsesSpecialMediaFake(PDEV*) { return FALSE; }
+BOOL IsTabStockFake(PDEV* device, WORD mediaCode, WORD brandMediaId) {
+  const FakeDevice* d = Dev(device);
+  if (brandMediaId != 0 && d->tabStockBrands.count(brandMediaId) != 0) return TRUE;
+  return brandMediaId == 0 && (mediaCode == 0x16 || mediaCode == 0x2B);
+}
+
 const ProfileServices kServices = {
     GetDevmodeProperty, GetSettingsBlock, GetPrivateBlock, GetPrivateBlockProperty, GetOrientation,
     GetPrintQuality, GetModelId, GetDeviceResolution, GetDocumentName,
     GetPdlState, GetModelProfile, GetHeap, GetStateModelId, GetPageFields, GetJobNameFields,
     XlWriteData, PjlPrintf, NupPlacement, ReportError,
     SetLastErrorFake, GetAcpFake, IsLeadFake, FakeWideCharToMultiByte,
+    MapPaperSizeFake, MatchPageSizeCodeFake, LookupSourceCodeFake, LookupBinCodeFake, LookupMediaCodeFake,
+    ClampOffsetFake, UsesSpecialMediaFake, IsTabStockFake,
 };
 
 }  // namespace
@@ -134,7 +165,13 @@ FakeHeap::FakeHeap() {
   Free = HeapFree;
 }
 
-FakeDevice::FakeDevice() = default;
+FakeDevice::FakeDevice() {
+  // A device starts with the blocks the model option module writes for its reference model, as
+  // a printed job gets them; a test changes single fields through the module's writer.
+  options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(kReferenceModelId);
+  if (blocks.settings.size() == settings.size()) settings = blocks.settings;
+  if (blocks.privateBlock.size() == privateBlock.size()) privateBlock = blocks.privateBlock;
+}
 FakeDevice::~FakeDevice() {
   for (void* block : heap.live) ::operator delete(block);
   unplaced_test::Forget(settings.data());

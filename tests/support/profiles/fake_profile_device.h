@@ -23,6 +23,9 @@ struct FakeHeap : ProfileHeap {
   bool freedUnknown = false;
 };
 
+// The model whose default blocks a fake device starts from.
+inline constexpr WORD kReferenceModelId = 2048;
+
 struct FakeDevice {
   FakeDevice();
   ~FakeDevice();
@@ -37,10 +40,12 @@ struct FakeDevice {
 
   std::map<DWORD, std::vector<BYTE>> properties;       // devmode properties by number
   std::map<DWORD, std::vector<BYTE>> privateProperties;
-  // The model option module's blocks, of the module's sizes; fields are set through its writer.
+  // The model option module's blocks as it writes them by default for the reference model;
+  // fields are set through its writer.
   std::vector<BYTE> settings = std::vector<BYTE>(kSettingsBlockSize);
   std::vector<BYTE> privateBlock = std::vector<BYTE>(kPrivateBlockSize);
   bool hasPrivateBlock = true;
+  std::set<WORD> tabStockBrands;  // brand-media ids the printer's brand-media list names tab stock
   SHORT orientation = 1;
   SHORT printQuality = 600;
   DWORD deviceResolution = 600;

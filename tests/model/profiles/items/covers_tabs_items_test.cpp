@@ -43,8 +43,10 @@ TEST_F(CoversTabs, SheetInsertionForms) {
   {
     SCOPED_TRACE("sheet insertion mode without groups");
     ItemDevice a, b;
-    a.SetProperty(kSpecialPages, 5, 1);
-    b.SetProperty(kSpecialPages, 5, 1);
+    for (ItemDevice* d : {&a, &b}) {
+      d->SetProperty(kSpecialPages, 5, 1);
+      d->SetSettings(settings_field::InsertFlags, 0);  // the module's default holds group A
+    }
     MOP_SheetInsertion_C10(a.pdev());
     MOP_SheetInsertion_C38(b.pdev());
     EXPECT_EQ(OnlyValue(a, 2110), Cat({0x0C, 1, 1, 0}, Spec(0x0C, 0xFF, 0xFFFE)));
@@ -99,7 +101,9 @@ TEST_F(CoversTabs, SheetInsertionForms) {
       dev.SetSettings(group == 0x04 ? settings_field::InsertCountA : settings_field::InsertCountB, 1);
       SetPages(dev, group == 0x04 ? 10 : 20, {5});
       MOP_SheetInsertion_C55(dev.pdev());
-      EXPECT_EQ(OnlyValue(dev, 2284), (Bytes{12, 1, 0, 5, code, 1, 0, 0, 0, 0}));
+      // The module's default types: group A blank (sent as 1), group B print front (sent as 2).
+      const uint8_t type = group == 0x04 ? 1 : 2;
+      EXPECT_EQ(OnlyValue(dev, 2284), (Bytes{12, 1, 0, 5, code, type, 0, 0, 0, 0}));
     }
   }
   {
@@ -212,10 +216,11 @@ TEST_F(CoversTabs, SheetInsertionOfClass60) {
     Bytes expected;
   } cases[] = {
       {"group A from 402", 0x04, &settings_field::InsertCountA, &settings_field::InsertSourceA, 10, 402, 0, {12, 1, 0, 4, 0xB5, 1, 0, 0, 0, 0}},
+      // Group B and the tab group print on the front by the module's default (type 2).
       {"group B from 402 through the table", 0x08, &settings_field::InsertCountB, &settings_field::InsertSourceB, 20, 402, 0,
-       {12, 1, 0, 4, 0x42, 1, 0, 0, 0, 0}},
+       {12, 1, 0, 4, 0x42, 2, 0, 0, 0, 0}},
       {"group A from tray 2", 0x04, &settings_field::InsertCountA, &settings_field::InsertSourceA, 10, 2, 0, {12, 1, 0, 4, 0x79, 1, 0, 0, 0, 0}},
-      {"tab group from 402 with its shift", 0x10, &settings_field::TabCount, &settings_field::TabSource, 0, 402, 0, {12, 1, 0, 4, 0xB5, 1, 0, 0, 0, 6}},
+      {"tab group from 402 with its shift", 0x10, &settings_field::TabCount, &settings_field::TabSource, 0, 402, 0, {12, 1, 0, 4, 0xB5, 2, 0, 0, 0, 6}},
       {"interleaved sheets", 0x04, &settings_field::InsertCountA, &settings_field::InsertSourceA, 10, 402, 1, {9, 0}},
   };
   for (const Case& c : cases) {
@@ -306,8 +311,9 @@ TEST_F(CoversTabs, CommonCoversFromTheInsertSettings) {
        Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE))},
       {"tray source through the table, size not mapped", 0x01, 0, 0, 2, 0, 0, 7, 0, Cat({2, 1}, Spec(0x79, 0xFE, 0xFFFE)),
        Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE))},
+      // The covers take the tray code, whose lookup answers 7 for a source the table lacks.
       {"source missing from the table", 0x02, 0, 1, 0, 7, 0, 0, 0, Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE)),
-       Cat({3, 3}, Spec(11, 0xFE, 0xFFFE))},
+       Cat({3, 3}, Spec(7, 0xFE, 0xFFFE))},
       {"special job sends both off", 0x03, 1, 1, 402, 402, 0, 9, 1, Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE)),
        Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE))},
       {"device reset sends both off", 0x03, 1, 1, 402, 402, 0, 9, 0, Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE)),
@@ -342,3 +348,215 @@ TEST_F(CoversTabs, CommonCoversFromTheInsertSettings) {
 
 }  // namespace
 }  // namespace items_test
+
+namespace media_selection {
+
+using items_test::Bytes;
+
+void Word(Bytes& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v >> 8));
+  b.push_back(static_cast<uint8_t>(v));
+}
+void Long(Bytes& b, uint32_t v) {
+  Word(b, static_cast<uint16_t>(v >> 16));
+  Word(b, static_cast<uint16_t>(v));
+}
+
+// The two codes of a medium as the packets carry them: the two-codes kind, code A, code B,
+// seven reserved bytes, the media flag and the size code.
+Bytes MediumCodes(uint16_t a, uint16_t b, uint16_t size) {
+  Bytes out{1};
+  Word(out, a);
+  Word(out, b);
+  out.insert(out.end(), 7, 0);
+  out.push_back(0xFE);
+  Word(out, size);
+  return out;
+}
+
+// A media spec: the source (code, 0, no name), the medium's codes, the custom size, units 3.
+Bytes MediaSpec(uint8_t source, uint16_t a, uint16_t b, uint16_t size, uint32_t w = 0, uint32_t h = 0) {
+  Bytes out{source, 0, 0};
+  const Bytes codes = MediumCodes(a, b, size);
+  out.insert(out.end(), codes.begin(), codes.end());
+  Long(out, w);
+  Long(out, h);
+  out.push_back(3);
+  return out;
+}
+
+Bytes Pair(uint8_t mode, uint8_t position, const Bytes& spec) {
+  Bytes out{mode, position};
+  out.insert(out.end(), spec.begin(), spec.end());
+  return out;
+}
+
+constexpr uint16_t kFrontCoverSource = 2347;  // item 0x86
+constexpr uint16_t kBackCoverSource = 2348;   // item 0x87
+constexpr uint16_t kTabStockSource = 2349;    // item 0x88
+constexpr uint16_t kTabSheetEntries = 2346;   // item 0x89
+
+class MediaSelection : public items_test::ItemTest {};
+
+// Covers of the later classes: the front item, then the back item, each with its mode, the
+// position code of its print mode and side, and its source: the inserters by their own codes, any
+// other source by the model's tray code (7 when the table lacks it).
+TEST_F(MediaSelection, CoverSourcesFrontThenBack) {
+  PaperSourceEntry sources[] = {{2, 5, 0x79}};
+  struct Case {
+    const char* name;
+    WORD flags;
+    BYTE frontMode, backMode;
+    USHORT frontSource, backSource;
+    WORD perfect;
+    USHORT paper;
+    BYTE reset;
+    Bytes front, back;
+  } cases[] = {
+      {"both off", 0, 1, 1, 402, 402, 0, 0, 0, Pair(1, 1, MediaSpec(0x0C, 0, 0xFE, 0xFFFE)),
+       Pair(1, 1, MediaSpec(0x0C, 0, 0xFE, 0xFFFE))},
+      {"front from 403 with perfect binding, A4 in both", 0x01, 1, 0, 403, 0, 1, 9, 0,
+       Pair(2, 2, MediaSpec(0xB7, 0, 0xFE, 0x02)), Pair(1, 1, MediaSpec(0x0C, 0, 0xFE, 0x02))},
+      {"back printed on its back from tray 2", 0x02, 0, 1, 0, 2, 0, 1, 0, Pair(1, 1, MediaSpec(0x0C, 0, 0xFE, 0x0D)),
+       Pair(3, 3, MediaSpec(0x79, 0, 0xFE, 0x0D))},
+      {"both sides, 404 and a source the table lacks", 0x03, 3, 2, 404, 7, 0, 17, 0,
+       Pair(2, 4, MediaSpec(0xB6, 0, 0xFE, 0x0B)), Pair(3, 2, MediaSpec(7, 0, 0xFE, 0x0B))},
+      {"a device reset repeats the front item", 0x03, 1, 1, 402, 402, 0, 9, 1, Pair(1, 1, MediaSpec(0x0C, 0, 0xFE, 0x02)),
+       Pair(1, 1, MediaSpec(0x0C, 0, 0xFE, 0x02))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    items_test::ItemDevice dev;
+    dev.profile.paperSourceMap = sources;
+    dev.profile.paperSourceMapSize = sizeof sources;
+    dev.specialJob = c.reset;
+    dev.SetSettings(settings_field::InsertFlags, c.flags);
+    dev.SetSettings(settings_field::FrontCoverMode, c.frontMode);
+    dev.SetSettings(settings_field::BackCoverMode, c.backMode);
+    dev.SetSettings(settings_field::FrontCoverSource, c.frontSource);
+    dev.SetSettings(settings_field::BackCoverSource, c.backSource);
+    dev.SetSettings(settings_field::PerfectBinding, c.perfect);
+    dev.SetSettings(settings_field::InsertPaperSize, c.paper);
+    MOP_Slot14_C61(dev.pdev());
+    const std::vector<xldump::Packet> packets = dev.Packets();
+    ASSERT_EQ(packets.size(), 2u);
+    ASSERT_EQ(packets[0].attributes.size(), 1u);
+    ASSERT_EQ(packets[1].attributes.size(), 1u);
+    EXPECT_EQ(packets[0].attributes[0].id, kFrontCoverSource);
+    EXPECT_EQ(packets[0].attributes[0].value, c.front);
+    EXPECT_EQ(packets[1].attributes[0].id, kBackCoverSource);
+    EXPECT_EQ(packets[1].attributes[0].value, c.back);
+  }
+}
+
+// The tab-sheet entry: only for tab sheets printed on the front in sheet-insertion mode; its
+// medium by the brand or the model's media map, and the printer's tab size when it knows them.
+TEST_F(MediaSelection, TabSheetEntry) {
+  PaperSourceEntry sources[] = {{2, 5, 0x79}};
+  MediaTypeEntry media[] = {{22, 0x22}};
+  struct Case {
+    const char* name;
+    DWORD specialPages;
+    WORD flags;
+    BYTE tabType;
+    USHORT source;
+    WORD brand;
+    DWORD features;
+    DWORD mediaFlags;
+    SHORT orientation;
+    Bytes expected;  // empty: no item
+  } cases[] = {
+      {"not in sheet-insertion mode", 0, 0x10, 1, 2, 0, 0, 0, 1, {}},
+      {"tab sheets not printed on the front", 5, 0x10, 2, 2, 0, 0, 0, 1, {}},
+      {"no tab sheets", 5, 0x04, 1, 2, 0, 0, 0, 1, {}},
+      {"from tray 2, medium through the map", 5, 0x10, 1, 2, 0, 0, 0, 1, {}},
+      {"a brand names its medium itself", 5, 0x10, 1, 2, 7, 0, 0, 1, {}},
+      {"printer's A4 tab, turned for landscape", 5, 0x10, 1, 2, 0, 0x400, 0, 2, {}},
+      {"the job keeps its own size", 5, 0x10, 1, 2, 0, 0x400, 0x100, 2, {}},
+      {"a source the table lacks", 5, 0x10, 1, 3, 0, 0, 0, 1, {}},
+  };
+  auto entry = [](uint8_t source, uint16_t a, uint16_t b, uint16_t size, uint32_t w, uint32_t h) {
+    Bytes out{1, source};
+    const Bytes codes = MediumCodes(a, b, size);
+    out.insert(out.end(), codes.begin(), codes.end());
+    Long(out, w);
+    Long(out, h);
+    out.insert(out.end(), {3, 5, 1});  // units, the module's default Sec6Field31 of 5, then 1
+    return out;
+  };
+  cases[3].expected = entry(0x79, 0, 0x22, 0xFFFE, 0, 0);
+  cases[4].expected = entry(0x79, 7, 22, 0xFFFE, 0, 0);
+  cases[5].expected = entry(0x79, 0, 0x22, 0x02, 2970, 2230);
+  cases[6].expected = entry(0x79, 0, 0x22, 0xFFFE, 0, 0);
+  cases[7].expected = entry(11, 0, 0x22, 0xFFFE, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    items_test::ItemDevice dev;
+    dev.profile.paperSourceMap = sources;
+    dev.profile.paperSourceMapSize = sizeof sources;
+    dev.profile.mediaTypeMap = media;
+    dev.profile.mediaTypeMapSize = sizeof media;
+    dev.orientation = c.orientation;
+    dev.SetProperty(items_test::kSpecialPages, c.specialPages, 1);
+    dev.SetSettings(settings_field::InsertFlags, c.flags);
+    dev.SetSettings(settings_field::TabType, c.tabType);
+    dev.SetSettings(settings_field::TabSource, c.source);
+    dev.SetSettings(settings_field::TabMediaKind, 22);
+    dev.SetSettings(settings_field::TabBrandId, c.brand);
+    dev.SetSettings(settings_field::TabPaperSize, 9);
+    dev.SetSettings(settings_field::MediaFlags, c.mediaFlags);
+    dev.SetPrivate(private_field::FeatureWord, c.features);
+    MOP_Pkt5F_C65(dev.pdev());
+    if (c.expected.empty()) {
+      EXPECT_TRUE(dev.Packets().empty());
+    } else {
+      EXPECT_EQ(items_test::OnlyValue(dev, kTabSheetEntries), c.expected);
+    }
+  }
+}
+
+// The tab-stock page item goes out on every call; a sheet of tab stock (by its medium, or by a
+// brand the printer's list names tab stock) carries the tab medium and its size.
+TEST_F(MediaSelection, TabStockPage) {
+  auto value = [](uint8_t mode, uint8_t second, uint32_t shift, const Bytes& spec) {
+    Bytes out{mode, second, 0, 0};
+    Long(out, shift);
+    out.insert(out.end(), spec.begin(), spec.end());
+    return out;
+  };
+  struct Case {
+    const char* name;
+    DWORD mediaFlags;
+    WORD media, brand;
+    SHORT paper;
+    DWORD features;
+    BYTE reset;
+    Bytes expected;
+  } cases[] = {
+      {"media not chosen by type", 0, 0x16, 0, 9, 0, 0, value(1, 0, 0, MediaSpec(0x0B, 0, 0xFE, 0xFFFE))},
+      {"plain sheet", 0x02, 0x02, 0, 9, 0, 0, value(1, 0, 0, MediaSpec(0x0B, 0, 0xFE, 0xFFFE))},
+      {"tab stock on A4 with the job's shift", 0x02, 0x16, 0, 9, 0, 0, value(3, 5, 12, MediaSpec(0x0B, 0, 0x22, 0x02))},
+      {"tab stock on another paper counts as letter", 0x02, 0x16, 0, 8, 0, 0, value(3, 5, 12, MediaSpec(0x0B, 0, 0x22, 0x0D))},
+      {"a brand of tab stock, printer's letter tab", 0x02, 0x2B, 4, 1, 0x400, 0,
+       value(3, 5, 0, MediaSpec(0x0B, 4, 0x31, 0x0D, 2286, 2794))},
+      {"the job keeps its own size", 0x202, 0x16, 0, 9, 0x400, 0, value(3, 5, 12, MediaSpec(0x0B, 0, 0x22, 0x02))},
+      {"a device reset sends the off form", 0x02, 0x16, 0, 9, 0, 1, value(1, 0, 0, MediaSpec(0x0B, 0, 0xFE, 0xFFFE))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    items_test::ItemDevice dev;
+    dev.specialJob = c.reset;
+    dev.tabStockBrands = {4};
+    dev.page.mediaId = c.media;
+    dev.page.brandMediaId = c.brand;
+    dev.page.paperSizeId = c.paper;
+    dev.SetSettings(settings_field::MediaFlags, c.mediaFlags);
+    dev.SetSettings(settings_field::TabShift, 12);
+    dev.SetSettings(settings_field::TabMediumPaper, 1);
+    dev.SetPrivate(private_field::FeatureWord, c.features);
+    MOP_Pkt5F_b_C65(dev.pdev());
+    EXPECT_EQ(items_test::OnlyValue(dev, kTabStockSource), c.expected);
+  }
+}
+
+}  // namespace media_selection

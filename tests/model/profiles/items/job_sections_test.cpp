@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "model/options/block_field_read.h"
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
@@ -499,6 +500,9 @@ TEST_F(JobSections, ImageShiftsAreSentNegatedWithTheirFeatureBit) {
 
   SectionDevice without;
   without.general.flags = 0x0001;
+  without.SetPrivate(private_field::CapabilityWord,
+                     ReadPrivateValue(without.privateBlock.data(), kPrivateBlockSize, private_field::CapabilityWord) &
+                         ~(1u << 25));
   without.shifts[0] = 10;
   PDL_WriteFinishingSectionList(without.pdev(), &without.packet);
   EXPECT_FALSE(Find(without, 2040).has_value());

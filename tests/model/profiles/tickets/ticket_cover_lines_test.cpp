@@ -123,17 +123,18 @@ TEST_F(Covers, BlocksOfTwentyAndTheCountLimit) {
   dev.Settings8(settings_field::InsertTypeA, 3);
   for (int i = 0; i < 100; ++i) dev.InsertPage(i, 0, 1 + 2 * i, 0);
   dev.Settings8(settings_field::InsertCountA, 22);
+  // Group A's source is the module's default, 1, the second tray.
   Lines lines = RunEntry(dev, PJLEXT_WriteInsertion_C56);
-  EXPECT_EQ(lines, (Lines{Lf("INSERTIONMODE=PRINTBOTH"), Lf("INSERTIONTYPE=AUTO"),
+  EXPECT_EQ(lines, (Lines{Lf("INSERTIONMODE=PRINTBOTH"), Lf("INSERTIONSOURCE=TRAY2"), Lf("INSERTIONTYPE=AUTO"),
                           CrLf("INSERTIONPOSITIONS=" + List(1, 20, 2)), CrLf("INSERTIONPOSITIONS1=41,43")}));
   dev.Settings8(settings_field::InsertCountA, 20);
-  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteInsertion_C56).size(), 3u);
+  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteInsertion_C56).size(), 4u);
   // A count beyond the array, as a damaged devmode may hold, stops at its 100 entries.
   for (DWORD count : {100u, 101u, 255u}) {
     dev.Settings8(settings_field::InsertCountA, count);
     lines = RunEntry(dev, PJLEXT_WriteInsertion_C56);
-    ASSERT_EQ(lines.size(), 7u) << count;
-    EXPECT_EQ(lines[6], CrLf("INSERTIONPOSITIONS4=" + List(161, 20, 2)));
+    ASSERT_EQ(lines.size(), 8u) << count;
+    EXPECT_EQ(lines[7], CrLf("INSERTIONPOSITIONS4=" + List(161, 20, 2)));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/op_bindings.h"
+#include "model/profiles/profile_lookup.h"
 #include "model/profiles/ticket_fields.h"
 #include "tests/model/profiles/tickets/ticket_fixture.h"
 
@@ -142,7 +143,7 @@ TEST_P(HeaderTickets, JobWithoutOptions) {
       {"PJLEXT_WriteChapter_C40", {Lf("CHAPTERSTART=GENERICOFF"), Lf("SUBSETSTAPLING=GENERICOFF")}},
       {"PJLEXT_WritePrintFace_C40", {Lf("PRINTFACE=GENERICOFF")}},
       {"PJLEXT_WritePageOrder_C56", {Lf("PAGEORDER=GENERICOFF")}},
-      {"PJLEXT_WriteShiftNumber_C56", {CrLf("SHIFTNUMBER=0")}},
+      {"PJLEXT_WriteShiftNumber_C56", {CrLf("SHIFTNUMBER=1")}},  // the default set count
       {"PJLEXT_WriteGutterShift_C56", {}},
       {"PJLEXT_WriteNupHint_C21", {Lf("NUPHINT=1")}},
       {"PJLEXT_WriteSecurePrint_C27", {Lf("SECRETTYPE=NONE")}},
@@ -253,7 +254,7 @@ TEST_P(HeaderTickets, FourUpJobWithTabStockAndSlipSheets) {
   dev.SetPrivate(private_field::FeatureWord, 0x400);
 
   char id[32];
-  std::snprintf(id, sizeof(id), "INSERTIONID=0000%04X", TKT_MediaCode(dev.pdev(), kTktTabStockMedia));
+  std::snprintf(id, sizeof(id), "INSERTIONID=0000%04X", PRF_MediumCode(&dev.profile, kTktTabStockMedia));
   const Lines tabHead = {Lf("INSERTIONMODE=PRINTFRONT"), Lf("INSERTIONSOURCE=TRAY5")};
   const Lines positions = {CrLf("INSERTIONPOSITIONS=3,7")};
   const Lines c20 = {Lf("IMAGESHIFT=0"), Lf("TONERREDUCTION=GENERICOFF")};
@@ -279,7 +280,7 @@ TEST_P(HeaderTickets, FourUpJobWithTabStockAndSlipSheets) {
       {"PJLEXT_WriteChapter_C40", {Lf("CHAPTERSTART=GENERICOFF"), Lf("SUBSETSTAPLING=GENERICOFF")}},
       {"PJLEXT_WritePrintFace_C40", {Lf("PRINTFACE=GENERICOFF")}},
       {"PJLEXT_WritePageOrder_C56", {Lf("PAGEORDER=GENERICOFF")}},
-      {"PJLEXT_WriteShiftNumber_C56", {CrLf("SHIFTNUMBER=0")}},
+      {"PJLEXT_WriteShiftNumber_C56", {CrLf("SHIFTNUMBER=1")}},  // the default set count
       {"PJLEXT_WriteGutterShift_C56", {}},
       {"PJLEXT_WriteNupHint_C21", {Lf("NUPHINT=4")}},
       {"PJLEXT_WriteSecurePrint_C27", {Lf("SECRETTYPE=NONE")}},

@@ -2,6 +2,7 @@
 // families in the group of each class.
 #include <gtest/gtest.h>
 
+#include "model/options/block_field_read.h"
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/tickets.h"
@@ -62,11 +63,12 @@ TEST_F(Groups, FinishingGroupsInTheirOrder) {
             (Lines{copies, Lf("SORTERMODE=GENERICON"), Lf("PUNCH=TOP"), Lf("ZFOLD=GENERICON"),
                    Lf("SLIPSHEET=GENERICON"), Lf("STAPLE=SADDLESTITCH"), Lf("OUTPUTBIN=FINISHER2")}));
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteFinishingGroup_C26), (Lines{Lf("SORTERMODE=GENERICON"), Lf("STAPLE=SADDLESTITCH")}));
+  // The module's default settings flags have shift output on: sorting with shift.
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteFinishingGroup_C40),
-            (Lines{copies, Lf("SORTERMODE=SORTWOSHIFT"), Lf("PUNCH=TOP"), Lf("ZFOLD=GENERICON"),
+            (Lines{copies, Lf("SORTERMODE=GENERICON"), Lf("PUNCH=TOP"), Lf("ZFOLD=GENERICON"),
                    Lf("SLIPSHEET=GENERICON"), Lf("STAPLE=SADDLESTITCH")}));
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteFinishingGroup_C56),
-            (Lines{copies, Lf("SORTERMODE=SORTWOSHIFT"), Lf("PUNCH=TOP"), Lf("ZFOLD=GENERICON"),
+            (Lines{copies, Lf("SORTERMODE=GENERICON"), Lf("PUNCH=TOP"), Lf("ZFOLD=GENERICON"),
                    Lf("STAPLE=SADDLESTITCH")}));
 }
 
@@ -133,8 +135,11 @@ TEST_F(Groups, SaddleStitchSizeLists) {
   dev.Prop(kTktPropSaddleFlags, 1, 4);
   dev.Prop(kTktPropPaperSize, 5, 2);  // Legal
   dev.Prop(kTktPropLayoutFlags, 0x8, 4);
+  // A printer whose capability word lacks Legal saddle stitching, then one that has it.
+  const DWORD capability = ReadPrivateValue(dev.privateBlock.data(), kPrivateBlockSize, private_field::CapabilityWord);
+  dev.SetPrivate(private_field::CapabilityWord, capability & ~0x400u);
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C21), "STAPLE=").empty());
-  dev.SetPrivate(private_field::CapabilityWord, 0x400);
+  dev.SetPrivate(private_field::CapabilityWord, capability | 0x400u);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C21), "STAPLE="), Lines{Lf("STAPLE=SADDLESTITCH")});
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "STAPLE=").empty());
   // Without the booklet bits the short list applies: 6 is in it, 8 is not.

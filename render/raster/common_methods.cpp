@@ -1,0 +1,30 @@
+#include "render/raster/common_methods.h"
+
+#include <cstring>
+
+#include "core/gd/pdev.h"
+#include "render/raster/renderer_object.h"
+
+BOOL Rnd_ReturnTrue4(PDEV*, ULONG_PTR, ULONG_PTR, ULONG_PTR) { return TRUE; }
+BOOL Rnd_ReturnTrue(ULONG_PTR, ULONG_PTR, ULONG_PTR) { return TRUE; }
+BOOL Rnd_ReturnFalse(ULONG_PTR, ULONG_PTR) { return FALSE; }
+
+WORD Rnd_GetPlanes(PDEV* pdev) {
+  const RendererStateHead* state = Rnd_State(pdev);
+  return state != nullptr ? state->record.wPlanes : 1;
+}
+
+WORD Rnd_GetBitsPerPixel(PDEV* pdev) {
+  const RendererStateHead* state = Rnd_State(pdev);
+  if (state != nullptr) return state->record.wBitsPerPixel;
+  return pdev != nullptr ? pdev->wRenderBpp : 0;
+}
+
+BOOL Rnd_GetBandState(PDEV* pdev, RendererBandState* pOut) {
+  const RendererStateHead* state = Rnd_State(pdev);
+  if (state == nullptr || pOut == nullptr) return FALSE;
+  std::memcpy(pOut, &state->band, sizeof(RendererBandState));
+  return TRUE;
+}
+
+ULONG Rnd_QueryColorOutput(PDEV* pdev) { return pdev != nullptr && pdev->bColor ? 1 : 0; }
