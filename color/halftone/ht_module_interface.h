@@ -4,22 +4,11 @@
 // the thresholds out of the record before it releases the module.
 #pragma once
 
+#include "color/colour_module_interface.h"
 #include "plat/basetypes.h"
 
-inline constexpr DWORD CMI_KIND_HALFTONE = 1;
-inline constexpr DWORD CMI_ENTRY_SLOTS = 12;
-inline constexpr DWORD CMI_DIRECTORY_CHARS = 260;
+inline constexpr DWORD CMI_DIRECTORY_CHARS = CMI_DRIVER_DIRECTORY_CHARS;
 inline constexpr DWORD HT_DIFFUSION_TABLE_BYTES = 1024;
-
-using PFN_CmiEntry = void (*)();
-
-// Slots that a level does not use are null.
-struct ColourModuleEntryTable {
-  PFN_CmiEntry Slots[CMI_ENTRY_SLOTS];
-};
-
-using PFN_CMI_GetLevelInfo = LONG (*)(const char* modelName, DWORD pdlKind, DWORD kind, const char* directory);
-using PFN_CMI_GetEntryPoint = const ColourModuleEntryTable* (*)(DWORD kind, LONG level);
 
 inline constexpr DWORD HT_INSTALL_ONE_SET = 1;        // one matrix set, 8-bit
 inline constexpr DWORD HT_INSTALL_PER_PLANE = 2;      // one matrix per plane, 8-bit

@@ -12,6 +12,7 @@
 #include "config/object/config_tables.h"
 #include "config/spooler/spl_layer.h"
 #include "config/util/ut_printer_data.h"
+#include "model/options/private_block_secrets.h"
 
 namespace {
 
@@ -78,6 +79,24 @@ void FillFromStored(ConfigObject* o, BYTE* record, const BYTE* stored, DWORD sto
 bool SoundCurrentHeader(const ConfigObject* o, const BYTE* stored) {
   return DM_LoadU16(stored + dopt::kHeaderSizeAt) == dopt::kHeaderSize &&
          DM_LoadU16(stored + dopt::kModuleSizeAt) <= o->deviceOptionsSize - dopt::kHeaderSize;
+}
+
+// Where each stored header layout keeps the module part's offset and size.
+bool StoredModulePartFits(const BYTE* stored, DWORD storedSize) {
+  const WORD format = DM_LoadU16(stored);
+  DWORD offsetAt = 12;
+  DWORD sizeAt = 14;
+  if (format == dopt::kFormat28) {
+    offsetAt = 0;
+    sizeAt = 2;
+  } else if (format == dopt::kFormat256) {
+    offsetAt = 8;
+    sizeAt = 10;
+  }
+  if (storedSize < sizeAt + 2) return false;
+  const unsigned long long end =
+      static_cast<unsigned long long>(DM_LoadU16(stored + offsetAt)) + DM_LoadU16(stored + sizeAt);
+  return end <= storedSize;
 }
 
 // Bytes of the header of a stored record's format: its fields are read only when all are there.
@@ -197,8 +216,14 @@ BYTE* BuildData(ConfigObject* o) {
     wholeCopied = state == 0;
     DOPT_ReadLockButton(o, record);
     if (state != 0) {
-      if (auto convert = CFG_ModuleSlot<PFN_MDL_ConvertPrivateBlock>(o, MDLFN_ConvertPrivateBlock))
+      // A module part said to reach past the stored record is damaged: the module gets a fresh
+      // record rather than a conversion that would read beyond the data.
+      if (!StoredModulePartFits(stored, storedSize)) {
+        DOPT_InitDefault(o, record);
+        DOPT_ReadLockButton(o, record);
+      } else if (auto convert = CFG_ModuleSlot<PFN_MDL_ConvertPrivateBlock>(o, MDLFN_ConvertPrivateBlock)) {
         convert(&o->host, record, stored, code);
+      }
       if (auto convert = EXT_Slot<PFN_EXT_ConvertOptions>(o, EXTFN_ConvertOptions))
         convert(&o->host, record, o->deviceOptionsSize, stored, storedSize, code);
     }
@@ -230,8 +255,17 @@ BOOL DOPT_Write(ConfigObject* o, const BYTE* record) {
   if (record == nullptr) return FALSE;
   HANDLE printer = CFG_GetPrinterHandle(o);
   if (printer == nullptr) return FALSE;
+  // The module part may hold the current user's account texts; the printer's data is shared by
+  // every user, so what is written there goes without them.
+  auto* copy = static_cast<BYTE*>(CFG_Alloc(o->deviceOptionsSize));
+  if (copy == nullptr) return FALSE;
+  std::memcpy(copy, record, o->deviceOptionsSize);
+  const WORD moduleAt = DM_LoadU16(copy + dopt::kHeaderSizeAt);
+  if (moduleAt < o->deviceOptionsSize) WipeSecretPrivateFields(copy + moduleAt, o->deviceOptionsSize - moduleAt);
   SPL_DeleteBinaryData(printer, kOptionValue, SPL_VALUE_DEVICE_OPTION);
-  if (!SPL_WriteBinaryData(printer, nullptr, kOptionValue, record, o->deviceOptionsSize, SPL_VALUE_DEVICE_OPTION))
-    return FALSE;
+  const BOOL written =
+      SPL_WriteBinaryData(printer, nullptr, kOptionValue, copy, o->deviceOptionsSize, SPL_VALUE_DEVICE_OPTION);
+  CFG_HeapFree(copy);
+  if (!written) return FALSE;
   return SPL_SetDwordData(printer, nullptr, kOptionSizeValue, 0, SPL_VALUE_DEVICE_OPTION_SIZE);
 }

@@ -105,6 +105,16 @@ const KernelRow kKernels[] = {
 };
 
 // A run-length bitmap is expanded into a plain one of its depth and that one is turned.
+// The rotated copy stands for the caller's surface: it answers to the caller's handles.
+void TakeSurfaceIdentity(SURFOBJ* copy, const SURFOBJ* pso) {
+  copy->dhsurf = pso->dhsurf;
+  copy->hsurf = pso->hsurf;
+  copy->dhpdev = pso->dhpdev;
+  copy->hdev = pso->hdev;
+  copy->iUniq = pso->iUniq;
+  copy->iType = pso->iType;
+}
+
 BOOL TransformCompressed(SurfaceWrapHeader* pHeader, SURFOBJ* pso) {
   const ULONG iFormat = pso->iBitmapFormat == BMF_4RLE ? BMF_4BPP : BMF_8BPP;
   const ULONG bpp = XF_FormatBits(iFormat);
@@ -119,15 +129,7 @@ BOOL TransformCompressed(SurfaceWrapHeader* pHeader, SURFOBJ* pso) {
     if (EngBitBlt(plain, pso, nullptr, nullptr, nullptr, &rcl, &origin, nullptr, nullptr, nullptr, kRopSourceCopy)) {
       bResult = XF_TransformSurface(pHeader, plain);
       // The copy stands for the caller's surface, not for the expansion that is deleted below.
-      if (bResult) {
-        SURFOBJ* copy = XF_SurfaceCopy(pHeader);
-        copy->dhsurf = pso->dhsurf;
-        copy->hsurf = pso->hsurf;
-        copy->dhpdev = pso->dhpdev;
-        copy->hdev = pso->hdev;
-        copy->iUniq = pso->iUniq;
-        copy->iType = pso->iType;
-      }
+      if (bResult) TakeSurfaceIdentity(XF_SurfaceCopy(pHeader), pso);
     }
     EngUnlockSurface(plain);
   }
@@ -211,6 +213,13 @@ BOOL XF_TransformSurface(SurfaceWrapHeader* pHeader, SURFOBJ* pso) {
     default: iMove = xf.bMirror ? XF_MOVE_TRANSPOSE : XF_MOVE_REV_TRANSPOSE; break;
   }
   const LONG srcStride = pso->lDelta < 0 ? -pso->lDelta : pso->lDelta;
+  // Every row is read: a bitmap whose memory holds only some of its rows is not turned.
+  if (pso->cjBits != 0 &&
+      static_cast<ULONGLONG>(pso->cjBits) < static_cast<ULONGLONG>(srcStride) * static_cast<ULONGLONG>(pso->sizlBitmap.cy)) {
+    HeapFree(QIF_DriverHeap(), 0, bits);
+    copy->pvBits = nullptr;
+    return FALSE;
+  }
   RotationSource source = {static_cast<const BYTE*>(pso->pvBits), srcStride, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
   // The kernels take memory row 0 first: for a bottom-up source that is the lowest address.
   if (pso->lDelta < 0 && pso->pvScan0 != nullptr) {
@@ -222,13 +231,8 @@ BOOL XF_TransformSurface(SurfaceWrapHeader* pHeader, SURFOBJ* pso) {
     copy->pvBits = nullptr;
     return FALSE;
   }
-  copy->dhsurf = pso->dhsurf;
-  copy->hsurf = pso->hsurf;
-  copy->dhpdev = pso->dhpdev;
-  copy->hdev = pso->hdev;
-  copy->iUniq = pso->iUniq;
+  TakeSurfaceIdentity(copy, pso);
   copy->iBitmapFormat = pso->iBitmapFormat;
-  copy->iType = pso->iType;
   copy->sizlBitmap = size;
   copy->cjBits = static_cast<ULONG>(cb);
   copy->pvBits = bits;

@@ -16,7 +16,8 @@ struct DDI_NoAdjust {
   void operator()(PDEV*, A&...) const {}
 };
 
-// Steps 2 to 4: the device of a surface, the aborted-output and the suppressed-drawing tests.
+// What every drawing entry checks before it draws: the surface belongs to a sound device, the
+// output has not been aborted, and drawing is not suppressed.
 // Returns the PDEV to go on with, or NULL with *pbResult holding the entry's answer.
 inline PDEV* DDI_GateEnter(SURFOBJ* pso, BOOL* pbResult) {
   auto* pdev = pso != nullptr ? reinterpret_cast<PDEV*>(pso->dhpdev) : nullptr;
@@ -39,8 +40,10 @@ inline PDEV* DDI_GateEnter(SURFOBJ* pso, BOOL* pbResult) {
   return pdev;
 }
 
-// Steps 5 to 10 over one slot pair. `beforePre` runs before the pre-hook, `afterPre` between the
-// pre-hook and the slot; both may change the arguments the slot receives.
+// The call itself over the slot pair of the device's drawing path: the call record's begin
+// (which runs the transform's pre-hook), the slot, the record's end. `beforePre` runs before the
+// pre-hook, `afterPre` between the pre-hook and the slot; both may change the arguments the slot
+// receives.
 template <class BeforePre, class AfterPre, class... Args>
 inline BOOL DDI_GateDispatch(PDEV* pdev, DWORD iDdi, DWORD iVectorSlot, BeforePre&& beforePre, AfterPre&& afterPre,
                              Args... args) {

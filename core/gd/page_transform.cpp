@@ -50,6 +50,25 @@ TransformMatrix* Current(PageTransform* pxf) { return pxf->pCurrent != nullptr ?
 
 bool Copies(const PageTransform* pxf) { return pxf == nullptr || !pxf->bActive; }
 
+// Nothing to write, or nothing to read (the output is then cleared): the mapping is done.
+template <typename T>
+bool NothingToMap(T* pOut, const T* pIn) {
+  if (pOut == nullptr) return true;
+  if (pIn == nullptr) {
+    *pOut = T{};
+    return true;
+  }
+  return false;
+}
+
+// No transform in force: the value passes through unchanged.
+template <typename T>
+bool PassesThrough(const PageTransform* pxf, T* pOut, const T* pIn) {
+  if (!Copies(pxf)) return false;
+  *pOut = *pIn;
+  return true;
+}
+
 // Exact integer mapping of a point at 100 %: the rotation table's point column plus t.
 void ExactPoint(const PageTransform* pxf, LONG x, LONG y, LONG tx, LONG ty, LONG* px, LONG* py) {
   const Rotation* r = FindRotation(pxf->ulAngle, pxf->bMirror);
@@ -344,11 +363,7 @@ BOOL XF_MapArray(PDEV* pdev, PVOID pvOut, const void* pvIn, ULONG cCount, DWORD 
 }
 
 void XF_ScaleLong(PageTransform* pxf, LONG* pOut, const LONG* pIn) {
-  if (pOut == nullptr) return;
-  if (pIn == nullptr) {
-    *pOut = 0;
-    return;
-  }
+  if (NothingToMap(pOut, pIn)) return;
   if (pxf == nullptr) {
     *pOut = *pIn;
     return;
@@ -357,11 +372,7 @@ void XF_ScaleLong(PageTransform* pxf, LONG* pOut, const LONG* pIn) {
 }
 
 void XF_ScaleFix(PageTransform* pxf, FIX* pOut, const FIX* pIn) {
-  if (pOut == nullptr) return;
-  if (pIn == nullptr) {
-    *pOut = 0;
-    return;
-  }
+  if (NothingToMap(pOut, pIn)) return;
   if (pxf == nullptr) {
     *pOut = *pIn;
     return;
@@ -370,24 +381,13 @@ void XF_ScaleFix(PageTransform* pxf, FIX* pOut, const FIX* pIn) {
 }
 
 void XF_ScaleFloat(PageTransform* pxf, FLOAT* pOut, const FLOAT* pIn) {
-  if (pOut == nullptr) return;
-  if (pIn == nullptr) {
-    *pOut = 0.0f;
-    return;
-  }
+  if (NothingToMap(pOut, pIn)) return;
   *pOut = pxf == nullptr ? *pIn : *pIn * ScaleFactor(pxf);
 }
 
 void XF_MapPointl(PageTransform* pxf, POINTL* pOut, const POINTL* pIn) {
-  if (pOut == nullptr) return;
-  if (pIn == nullptr) {
-    *pOut = {0, 0};
-    return;
-  }
-  if (Copies(pxf)) {
-    *pOut = *pIn;
-    return;
-  }
+  if (NothingToMap(pOut, pIn)) return;
+  if (PassesThrough(pxf, pOut, pIn)) return;
   const TransformMatrix& m = *Current(pxf);
   const POINTL p = *pIn;
   if (!XF_IsScaled(pxf->eScale)) {
@@ -399,15 +399,8 @@ void XF_MapPointl(PageTransform* pxf, POINTL* pOut, const POINTL* pIn) {
 }
 
 void XF_MapPointFix(PageTransform* pxf, POINTFIX* pOut, const POINTFIX* pIn) {
-  if (pOut == nullptr) return;
-  if (pIn == nullptr) {
-    *pOut = {0, 0};
-    return;
-  }
-  if (Copies(pxf)) {
-    *pOut = *pIn;
-    return;
-  }
+  if (NothingToMap(pOut, pIn)) return;
+  if (PassesThrough(pxf, pOut, pIn)) return;
   const TransformMatrix& m = *Current(pxf);
   const POINTFIX p = *pIn;
   if (!XF_IsScaled(pxf->eScale)) {
@@ -421,26 +414,15 @@ void XF_MapPointFix(PageTransform* pxf, POINTFIX* pOut, const POINTFIX* pIn) {
 }
 
 void XF_MapSize(PageTransform* pxf, SIZEL* pOut, const SIZEL* pIn) {
-  if (pOut == nullptr) return;
-  if (pIn == nullptr) {
-    *pOut = {0, 0};
-    return;
-  }
+  if (NothingToMap(pOut, pIn)) return;
   SIZEL s = *pIn;
   if (pxf != nullptr && (pxf->ulAngle == 90 || pxf->ulAngle == 270)) Swap(s.cx, s.cy);
   *pOut = s;
 }
 
 void XF_MapRectl(PageTransform* pxf, RECTL* pOut, const RECTL* pIn) {
-  if (pOut == nullptr) return;
-  if (pIn == nullptr) {
-    *pOut = {0, 0, 0, 0};
-    return;
-  }
-  if (Copies(pxf)) {
-    *pOut = *pIn;
-    return;
-  }
+  if (NothingToMap(pOut, pIn)) return;
+  if (PassesThrough(pxf, pOut, pIn)) return;
   const TransformMatrix& m = *Current(pxf);
   const RECTL r = *pIn;
   if (!XF_IsScaled(pxf->eScale)) {
@@ -466,15 +448,8 @@ void XF_MapRectl(PageTransform* pxf, RECTL* pOut, const RECTL* pIn) {
 }
 
 void XF_MapRectFix(PageTransform* pxf, RECTFX* pOut, const RECTFX* pIn) {
-  if (pOut == nullptr) return;
-  if (pIn == nullptr) {
-    *pOut = {0, 0, 0, 0};
-    return;
-  }
-  if (Copies(pxf)) {
-    *pOut = *pIn;
-    return;
-  }
+  if (NothingToMap(pOut, pIn)) return;
+  if (PassesThrough(pxf, pOut, pIn)) return;
   const TransformMatrix& m = *Current(pxf);
   const RECTFX r = *pIn;
   if (!XF_IsScaled(pxf->eScale)) {
@@ -493,11 +468,7 @@ void XF_MapRectFix(PageTransform* pxf, RECTFX* pOut, const RECTFX* pIn) {
 }
 
 void XF_MapVertex(PageTransform* pxf, TRIVERTEX* pOut, const TRIVERTEX* pIn) {
-  if (pOut == nullptr) return;
-  if (pIn == nullptr) {
-    *pOut = {};
-    return;
-  }
+  if (NothingToMap(pOut, pIn)) return;
   TRIVERTEX v = *pIn;
   POINTL p = {v.x, v.y};
   XF_MapPointl(pxf, &p, &p);

@@ -40,9 +40,6 @@ BOOL CreatePending(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
 
 }  // namespace
 
-BOOL QIF_CreateLutConversion(PDEV* pdev, PVOID* ppObject) {
-  return CreatePending(pdev, QIF_LUT_CONVERSION, ppObject);
-}
 BOOL QIF_CreatePrinterColorMatching(PDEV* pdev, PVOID* ppObject) {
   return CreatePending(pdev, QIF_PRINTER_COLOR_MATCHING, ppObject);
 }

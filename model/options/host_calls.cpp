@@ -34,3 +34,11 @@ DWORD HostDefDeviceCapabilities(HostInterface* host, HANDLE printer, PCWSTR prin
                                 DWORD capability, PVOID output, DEVMODEW* devmode) {
   return host->DefDeviceCapabilities(host, printer, printerName, deviceName, capability, output, devmode);
 }
+
+PCWSTR HostGetPrinterName(HostInterface* host) { return host->GetPrinterName(host); }
+
+HANDLE HostGetHandle(HostInterface* host, DWORD kind) { return host->GetHandle(host, kind); }
+
+BOOL HostGetPrinter(HostInterface* host, HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
+  return host->GetPrinter(host, printer, level, buffer, size, needed);
+}

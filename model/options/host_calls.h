@@ -32,3 +32,8 @@ BOOL HostMergePublicFields(HostInterface* host, DEVMODEW* source, DEVMODEW* dest
 DWORD HostDefDeviceCapabilities(HostInterface* host, HANDLE printer, PCWSTR printerName,
                                 PCWSTR deviceName, DWORD capability, PVOID output,
                                 DEVMODEW* devmode);                             // slot 26
+PCWSTR HostGetPrinterName(HostInterface* host);                                 // slot 3
+HANDLE HostGetHandle(HostInterface* host, DWORD kind);                          // slot 5
+inline constexpr DWORD HOSTHANDLE_PrinterHandle = 1;
+BOOL HostGetPrinter(HostInterface* host, HANDLE printer, DWORD level, BYTE* buffer, DWORD size,
+                    DWORD* needed);                                             // slot 31

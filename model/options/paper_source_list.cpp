@@ -1,6 +1,7 @@
 // The paper sources a printer offers with its installed options: the description's own sources,
 // the feeder groups the installed options switch on, and the settings the user gave each source
 // (kept in the module private block).
+#include <cstring>
 #include <initializer_list>
 
 #include "config/object/config_heap.h"
@@ -108,9 +109,18 @@ class SourceListBuilder {
 
   DWORD used() const { return used_; }
 
+  PaperSourceRecord* list() const { return list_; }
+  DWORD capacity() const { return capacity_; }
+  bool failed() const { return failed_; }
+
+  // The last record stays empty: it ends the list. A model can switch the same group on twice,
+  // so a full list grows rather than being written past its end.
   void Append(const WCHAR* name, DWORD nameCapacity, SHORT sourceId) {
-    // The last record stays empty: it ends the list.
-    if (used_ + 1 >= capacity_) return;
+    if (failed_) return;
+    if (used_ + 1 >= capacity_ && !Grow()) {
+      failed_ = true;
+      return;
+    }
     PaperSourceRecord& r = list_[used_++];
     CopyName(r.name, name, nameCapacity);
     r.sourceId = sourceId;
@@ -151,12 +161,25 @@ class SourceListBuilder {
   }
 
  private:
+  bool Grow() {
+    const DWORD grown = capacity_ + kGrowRecords;
+    auto* bigger = static_cast<PaperSourceRecord*>(CFG_Alloc(static_cast<SIZE_T>(grown) * sizeof(PaperSourceRecord)));
+    if (bigger == nullptr) return false;
+    std::memcpy(bigger, list_, static_cast<SIZE_T>(capacity_) * sizeof(PaperSourceRecord));
+    CFG_HeapFree(list_);
+    list_ = bigger;
+    capacity_ = grown;
+    return true;
+  }
+
+  static constexpr DWORD kGrowRecords = 8;
   HostInterface* host_;
   const PrinterDescription* d_;
   WCHAR* text_;
   PaperSourceRecord* list_;
   DWORD capacity_;
   DWORD used_ = 0;
+  bool failed_ = false;
 };
 
 // The user's settings of a source, from the first private entry of the same name and number.
@@ -218,16 +241,10 @@ PaperSourceRecord* MDL_GetPaperSourceList(HostInterface* host, DWORD* size) {
   const DWORD optionWordA = privateBlock != nullptr ? GetPrivateField(privateBlock, OptionWordA) : 0;
   const DWORD optionWordB = privateBlock != nullptr ? GetPrivateField(privateBlock, OptionWordB) : 0;
 
-  // Room for every source of every group, the extra source and the end record; one model can
-  // list a group twice, so the largest group is counted once more.
+  // Room for every source of every group, the extra source and the end record.
   DWORD capacity = base->count + 2;
-  DWORD largestGroup = 0;
   const QmdList<FeederUnit>& groups = d->device.units.feederUnits;
-  for (WORD i = 0; groups.items != nullptr && i < groups.count; ++i) {
-    capacity += groups.items[i].sources.count;
-    if (groups.items[i].sources.count > largestGroup) largestGroup = groups.items[i].sources.count;
-  }
-  capacity += largestGroup;
+  for (WORD i = 0; groups.items != nullptr && i < groups.count; ++i) capacity += groups.items[i].sources.count;
   auto* list = static_cast<PaperSourceRecord*>(CFG_Alloc(capacity * sizeof(PaperSourceRecord)));
   if (list == nullptr) {
     CFG_HeapFree(text);
@@ -257,10 +274,15 @@ PaperSourceRecord* MDL_GetPaperSourceList(HostInterface* host, DWORD* size) {
     HostLoadString(host, kExtraSourceText, text, kTextCapacity);
     builder.Append(text, kTextCapacity, kExtraSource);
   }
+  CFG_HeapFree(text);
+  list = builder.list();
+  if (builder.failed()) {
+    CFG_HeapFree(list);
+    return nullptr;
+  }
   for (DWORD i = 0; i < builder.used(); ++i)
     FillSettings(list[i], privateBlock, model, d->device.defaultPaper, d->general.languageId, optionWordB);
 
-  CFG_HeapFree(text);
-  if (size != nullptr) *size = capacity * static_cast<DWORD>(sizeof(PaperSourceRecord));
+  if (size != nullptr) *size = builder.capacity() * static_cast<DWORD>(sizeof(PaperSourceRecord));
   return list;
 }

@@ -25,4 +25,3 @@ BOOL MDL_ReconcileSourcesAndMedia(SettingsMergeContext* c) {
   PassSectionThrough(c, 6);
   return TRUE;
 }
-BOOL MDL_LoadAccountTable(SettingsMergeContext*) { return TRUE; }

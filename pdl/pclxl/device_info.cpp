@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "config/util/ut_printer_data.h"
+#include "core/gd/page_transform.h"
+#include "core/gd/pdev.h"
 #include "pdl/pclxl/job_text.h"
 #include "pdl/pclxl/lifecycle_hooks.h"
 #include "pdl/pclxl/module_blocks.h"
@@ -198,13 +201,35 @@ ULONG Invalid(PDEV* pdev) {
   return FALSE;
 }
 
+bool WantsQuarterTurn(PDEV* pdev) {
+  if (pdev == nullptr || PDL_State(pdev) == nullptr) return false;
+  auto get = PDL_Svc(pdev).pfnGetPrinterHandle;
+  HANDLE printer = get != nullptr ? get(pdev) : nullptr;
+  return printer != nullptr &&
+         UT_GetPrinterDataDword(printer, nullptr, kPdlPageTransformValue, 0) == kPdlPageTransformQuarterTurn;
+}
+
+// The device page is the page GDI is shown, turned: its width is the shown page's height.
+void AskQuarterTurn(PDEV* pdev, DWORD* block) {
+  const RECTL& shown = PDL_State(pdev)->geometry[0].printable[0];
+  const FLOAT noScale = 100.0f;
+  block[PDEV_CAPS_FLCAPS2] |= PDEV_FLCAPS2_PAGE_TRANSFORM;
+  block[PDEV_CAPS_ORIENTATION] = kPdlPageTransformQuarterTurn / 90;
+  block[PDEV_CAPS_PAGE_WIDTH] = static_cast<DWORD>(shown.bottom - shown.top);
+  block[PDEV_CAPS_PAGE_HEIGHT] = static_cast<DWORD>(shown.right - shown.left);
+  std::memcpy(&block[PDEV_CAPS_SCALE], &noScale, sizeof(noScale));
+}
+
 }  // namespace
 
-BOOL PDL_GetCapsBlock(PDEV*, ULONG size, DWORD* block) {
+BOOL PDL_GetCapsBlock(PDEV* pdev, ULONG size, DWORD* block) {
   if (block == nullptr || size < 4 * sizeof(DWORD)) return FALSE;
   block[3] = kCapsWordBase | (GetSystemDefaultLCID() == 0x411 ? 0x04000000 : 0x04100000);
+  if (size >= PDEV_CAPS_WORDS * sizeof(DWORD) && WantsQuarterTurn(pdev)) AskQuarterTurn(pdev, block);
   return TRUE;
 }
+
+BOOL PDL_OrientationChanged(PDEV* pdev, PVOID, ULONG) { return pdev != nullptr && PDL_ComputePageGeometry(pdev); }
 
 BOOL PDL_FillGdiInfo(PDEV* pdev, ULONG size, GDIINFO* info) {
   if (info == nullptr || size < sizeof(GDIINFO)) return FALSE;

@@ -21,6 +21,12 @@ inline constexpr ULONG kEscIdentityMailbox = 0x3003;
 inline constexpr ULONG kEscIdentityDestination = 0x3004;
 inline constexpr DWORD kErrorInvalidParameter = 87;
 
+// Printer-data value (a DWORD) that asks this module to have the page printed through the
+// driver's page transform, turned by 90 degrees; a diagnostic. Any other value, or none, leaves
+// the page transform off.
+inline constexpr WCHAR kPdlPageTransformValue[] = u"PageTransform";
+inline constexpr DWORD kPdlPageTransformQuarterTurn = 90;
+
 // The 1612-byte record of the identity escapes; byte offsets of its fields.
 inline constexpr DWORD kIdentityRecordBytes = 1612;
 namespace idrec {
@@ -53,6 +59,9 @@ inline constexpr DWORD kMailboxOk = 1604;
 inline constexpr DWORD kIdentityLoginPasswordStored = 0x10;
 
 BOOL PDL_GetCapsBlock(PDEV* pdev, ULONG size, DWORD* block);
+// After the page transform turned the devmode to the device page's orientation: the page this
+// module describes, clips to and places its items on is that device page from then on.
+BOOL PDL_OrientationChanged(PDEV* pdev, PVOID pState, ULONG ulAngle);
 BOOL PDL_FillGdiInfo(PDEV* pdev, ULONG size, GDIINFO* info);
 BOOL PDL_FillDevInfo(PDEV* pdev, ULONG size, DEVINFO* info);
 BOOL PDL_GetPrintableArea(PDEV* pdev, PVOID record);

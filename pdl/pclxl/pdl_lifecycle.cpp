@@ -14,6 +14,7 @@
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
 #include "pdl/pclxl/pjl_staple_line.h"
+#include "pdl/pclxl/xl_device_colour.h"
 #include "pdl/pclxl/xl_output.h"
 #include "pdl/pclxl/xl_session.h"
 #include "pdl/pclxl/xl_text_state.h"
@@ -259,6 +260,7 @@ void PDL_ResetOutputState(PDEV* pdev) {
   s->output.outCursor = nullptr;
   s->colors.colorTranslation = nullptr;
   s->colors.colorMatching = nullptr;
+  s->colors.lutConversion = nullptr;
 }
 
 BOOL PDL_AllocOutput(PDEV* pdev) {
@@ -278,7 +280,7 @@ BOOL PDL_AllocOutput(PDEV* pdev) {
     auto prepare = EntryAs<BOOL (*)(PVOID, PVOID, PVOID)>(EntryAt(s->colors.colorMatching, 6));
     if (prepare != nullptr) prepare(s->colors.colorMatching, nullptr, nullptr);
   }
-  return TRUE;
+  return PDL_OpenDeviceColour(pdev);
 }
 
 void PDL_FreeOutput(PDEV* pdev) {
@@ -292,6 +294,7 @@ void PDL_FreeOutput(PDEV* pdev) {
   ReleaseObject(s->colors.colorMatching);
   s->colors.colorTranslation = nullptr;
   s->colors.colorMatching = nullptr;
+  PDL_CloseDeviceColour(pdev);
   PDL_Free(s, s->output.outBuffer);
   s->output.outBuffer = nullptr;
   s->output.outCursor = nullptr;

@@ -59,6 +59,7 @@ const FunctionPair kLifecycle[kPdlLifecycleCount] = {
     {PDL_ESCAPE, Fn(&PDL_Escape)},
     {PDL_QUERY_DEVICE_INFO, Fn(&PDL_QueryDeviceInfo)},
     {PDL_GET_PRINTABLE_AREA, Fn(&PDL_GetPrintableArea)},
+    {PDL_ORIENTATION_CHANGED, Fn(&PDL_OrientationChanged)},
 };
 
 // Graphics slots: stroke, fill, stroke-and-fill, an open slot, the glyph query, blits, fonts.

@@ -199,6 +199,7 @@ struct PdlRasterState {
 struct PdlColorObjects {
   PVOID colorTranslation;   // interface 11
   PVOID colorMatching;      // interface 3
+  PVOID lutConversion;      // interface 2, on colour devices
 };
 
 // The byte transfer the rendering layer applies through the core: identity tables, so data pass

@@ -12,6 +12,7 @@
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
 #include "pdl/pclxl/xl_emitter.h"
+#include "pdl/pclxl/xl_device_colour.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_halftone.h"
 #include "pdl/pclxl/xl_output.h"
@@ -360,6 +361,7 @@ void PDL_MapColorTriplet(PDEV* pdev, PVOID colorObject, BYTE* red, BYTE* green, 
   *red = static_cast<BYTE>(r);
   *green = static_cast<BYTE>(g);
   *blue = static_cast<BYTE>(b);
+  PDL_DeviceColourTriplet(pdev, red, green, blue);
 }
 
 void PDL_MapColor(PDEV* pdev, ULONG color, PVOID colorObject, BYTE* red, BYTE* green, BYTE* blue) {

@@ -6,21 +6,12 @@
 #include <cstring>
 #include <utility>
 
+#include "core/gd/bitmap_rotation.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
 
-DWORD PDL_GetBitsPerPixel(ULONG iBitmapFormat) {
-  switch (iBitmapFormat) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-  }
-}
+DWORD PDL_GetBitsPerPixel(ULONG iBitmapFormat) { return XF_FormatBits(iBitmapFormat); }
 
 DWORD PDL_GetPaletteType(PDEV* pdev, XLATEOBJ* pxlo, DWORD bitsPerPixel) {
   if (bitsPerPixel == 16) return PAL_RGB;

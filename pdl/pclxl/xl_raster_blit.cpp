@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/gd/function_cast.h"
+#include "core/gd/gdi_services_calls.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_image_geometry.h"
@@ -24,7 +25,7 @@ bool RopFromCall(DWORD ddiIndex) {
 }
 
 // Clip rectangles of the call, each cut to the destination; none when nothing is visible.
-bool ClipRects(CLIPOBJ* pco, const RECTL& dst, std::vector<RECTL>& out) {
+bool ClipRects(PDEV* pdev, CLIPOBJ* pco, const RECTL& dst, std::vector<RECTL>& out) {
   auto add = [&](const RECTL& r) {
     const RECTL c{std::max(r.left, dst.left), std::max(r.top, dst.top), std::min(r.right, dst.right),
                   std::min(r.bottom, dst.bottom)};
@@ -38,14 +39,14 @@ bool ClipRects(CLIPOBJ* pco, const RECTL& dst, std::vector<RECTL>& out) {
     add(pco->rclBounds);
     return true;
   }
-  CLIPOBJ_cEnumStart(pco, TRUE, CT_RECTANGLES, CD_ANY, 0);
+  GdiSvc_CLIPOBJ_cEnumStart(pdev, pco, TRUE, CT_RECTANGLES, CD_ANY, 0);
   struct {
     ULONG c;
     RECTL arcl[16];
   } batch;
   BOOL more;
   do {
-    more = CLIPOBJ_bEnum(pco, sizeof(batch), reinterpret_cast<ULONG*>(&batch));
+    more = GdiSvc_CLIPOBJ_bEnum(pdev, pco, sizeof(batch), reinterpret_cast<ULONG*>(&batch));
     for (ULONG i = 0; i < std::min<ULONG>(batch.c, 16); ++i) add(batch.arcl[i]);
   } while (more);
   return true;
@@ -93,7 +94,7 @@ BOOL PDL_BitBltImage(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoM
   RECTL dst = *prclDst;
   PDL_NormalizeRect(&dst, nullptr);
   std::vector<RECTL> rects;
-  ClipRects(pco, dst, rects);
+  ClipRects(pdev, pco, dst, rects);
   BOOL visible = TRUE;
   PDL_PrepareBlit(pdev, psoSrc, pco, colors, prclDst, pbo, pptlBrush, params, &visible);
   BOOL ok = TRUE;

@@ -9,6 +9,7 @@
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_module.h"
 #include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/xl_device_colour.h"
 #include "pdl/pclxl/xl_emitter.h"
 #include "pdl/pclxl/xl_graphics.h"
 #include "pdl/pclxl/xl_image_blocks.h"
@@ -43,9 +44,13 @@ const BYTE* ConvertRow(PDEV* pdev, const ImageSource& src, const ImageForm& form
     if (mirrored) PDL_MirrorRow(row, form.outBpp, pixels);
     return row;
   }
-  if (form.rgbRows && !mirrored && !form.mapColors && PDL_ImageRowIsRgb(src)) return line + 3 * static_cast<size_t>(first);
+  // Rows of a colour device go out as its device colour, converted in the row copy.
+  const BOOL deviceColour = form.rgbRows && PDL_DeviceColourActive(pdev);
+  if (form.rgbRows && !mirrored && !form.mapColors && !deviceColour && PDL_ImageRowIsRgb(src))
+    return line + 3 * static_cast<size_t>(first);
   PDL_ImageRowRgb(src, line, first, pixels, mirrored, row);
   if (form.mapColors) PDL_MapImageRow(pdev, row, pixels);
+  if (deviceColour) PDL_DeviceColourRow(pdev, row, pixels);
   if (!form.rgbRows) PDL_GrayRowFromRgb(row, pixels, form.grayInk, row);
   return row;
 }
@@ -65,6 +70,7 @@ void SendPalette(PDEV* pdev, const ImageSource& src, BOOL rgb) {
       data[size++] = static_cast<BYTE>((5 * r + 9 * g + 2 * b) >> 4);
     }
   }
+  if (rgb) PDL_DeviceColourRow(pdev, data, n);
   XlEmitter(pdev)
       .Enum(rgb ? XlColorSpace::eRGB : XlColorSpace::eGray)
       .Attr(XlAttr::ColorSpace)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/util/ut_bytes.h"
+#include "core/gd/gdi_services_calls.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/device_fonts.h"
 #include "pdl/pclxl/pdl_core.h"
@@ -235,7 +236,7 @@ void PDL_SelectDownloadedFont(PDEV* pdev, LONG fontId, LONG height) {
 LONG PDL_GetEmHeight(PDEV* pdev, const IFIMETRICS* ifi, XFORMOBJ* pxo) {
   if (ifi == nullptr || pxo == nullptr) return 0;
   POINTL in{0, ifi->fwdUnitsPerEm}, out{};
-  if (!XFORMOBJ_bApplyXform(pxo, XF_LTOFX, 1, &in, &out)) return 0;
+  if (!GdiSvc_XFORMOBJ_bApplyXform(pdev, pxo, XF_LTOFX, 1, &in, &out)) return 0;
   const LONG h = UT_Hypot(out.x, out.y);
   return MulDiv(h, 72, Resolution(pdev)) * 100 / 16;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/gd/gdi_services_calls.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/pdl_core.h"
 #include "pdl/pclxl/pdl_general.h"
@@ -70,7 +71,7 @@ void FreeFont(PDEV* pdev, XlTrueTypeData* data) {
 // Opens the font file of the font object for outline download; FALSE sends its glyphs as bitmaps.
 BOOL OpenFontFile(PDEV* pdev, FONTOBJ* pfo, const IFIMETRICS* ifi, XlTrueTypeData* data) {
   ULONG size = 0;
-  const BYTE* file = static_cast<const BYTE*>(FONTOBJ_pvTrueTypeFontFile(pfo, &size));
+  const BYTE* file = static_cast<const BYTE*>(GdiSvc_FONTOBJ_pvTrueTypeFontFile(pdev, pfo, &size));
   if (file == nullptr || size == 0) return FALSE;
   const char16_t* face =
       ifi->dpwszFaceName != 0 ? reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName)
@@ -107,7 +108,7 @@ BOOL PDL_ChooseFontMode(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* /*pco*
   PdlTextState* text = PDL_TextState(pdev);
   if (text == nullptr || pstro == nullptr || pfo == nullptr || values == nullptr) return FALSE;
   auto* data = static_cast<XlTrueTypeData*>(values->sharedBuffer);
-  const IFIMETRICS* ifi = FONTOBJ_pifi(pfo);
+  const IFIMETRICS* ifi = GdiSvc_FONTOBJ_pifi(pdev, pfo);
   if (data == nullptr || ifi == nullptr) return FALSE;
   FreeFont(pdev, data);
   text->trueType = data;
@@ -132,7 +133,7 @@ BOOL PDL_ChooseFontMode(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* /*pco*
   }
   if (mode == kDlcModeOutline) {
     POINTL in[2] = {{1000, 0}, {0, 1000}}, out[2] = {};
-    if (pxo == nullptr || !XFORMOBJ_bApplyXform(pxo, XF_LTOL, 2, in, out) || out[0].x != out[1].y || out[0].x < 1 ||
+    if (pxo == nullptr || !GdiSvc_XFORMOBJ_bApplyXform(pdev, pxo, XF_LTOL, 2, in, out) || out[0].x != out[1].y || out[0].x < 1 ||
         out[0].y != 0 || out[1].x != 0)
       data->flags &= ~kXlTrueTypeUsable;
   }
@@ -178,7 +179,7 @@ ULONG PDL_TransformGlyph(PDEV* pdev, STROBJ* /*pstro*/, FONTOBJ* pfo, const IFIM
   if (orientation == 1 && variablePitch) return 0;
   POINTL box[2] = {{ifi->rclFontBox.left, ifi->rclFontBox.top}, {ifi->rclFontBox.right, ifi->rclFontBox.bottom}};
   POINTL corners[2] = {};
-  if (!XFORMOBJ_bApplyXform(pxo, XF_LTOL, 2, box, corners)) return 0;
+  if (!GdiSvc_XFORMOBJ_bApplyXform(pdev, pxo, XF_LTOL, 2, box, corners)) return 0;
   const bool dbcs = pfo != nullptr && (pfo->flFontType & FO_DBCS_FONT) != 0;
   LONGLONG w, h;
   if (variablePitch) {
@@ -186,7 +187,7 @@ ULONG PDL_TransformGlyph(PDEV* pdev, STROBJ* /*pstro*/, FONTOBJ* pfo, const IFIM
     h = LONGLONG(corners[1].y) - corners[0].y;
   } else {
     POINTL advance{dbcs ? ifi->fwdMaxCharInc : ifi->fwdAveCharWidth, 0}, moved{};
-    if (!XFORMOBJ_bApplyXform(pxo, XF_LTOL, 1, &advance, &moved)) return 0;
+    if (!GdiSvc_XFORMOBJ_bApplyXform(pdev, pxo, XF_LTOL, 1, &advance, &moved)) return 0;
     if (orientation != 0) {
       h = LONGLONG(corners[1].y) - corners[0].y;
       w = moved.x;

@@ -4,6 +4,7 @@
 // primitives.
 #include <cstring>
 
+#include "core/gd/gdi_services_calls.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/xl_font_download.h"
 #include "plat/kernel.h"
@@ -93,10 +94,10 @@ BOOL InitSlot(void* context, DownloadFontCache* cache, FontSlot* slot, const Gly
   const IFIMETRICS* ifi = c.ifi;
   POINTL box[2] = {{ifi->rclFontBox.left, ifi->rclFontBox.top}, {ifi->rclFontBox.right, ifi->rclFontBox.bottom}};
   POINTL corners[2] = {};
-  if (!XFORMOBJ_bApplyXform(c.pxo, XF_LTOL, 2, box, corners)) corners[0] = corners[1] = {0, 0};
+  if (!GdiSvc_XFORMOBJ_bApplyXform(c.pdev, c.pxo, XF_LTOL, 2, box, corners)) corners[0] = corners[1] = {0, 0};
   const bool fixedPitch = (ifi->jWinPitchAndFamily & 1) != 0;
   POINTL advanceIn{map->id == 1 ? ifi->fwdAveCharWidth : ifi->fwdMaxCharInc, 0}, advance{};
-  if (fixedPitch && !XFORMOBJ_bApplyXform(c.pxo, XF_LTOL, 1, &advanceIn, &advance)) advance = {0, 0};
+  if (fixedPitch && !GdiSvc_XFORMOBJ_bApplyXform(c.pdev, c.pxo, XF_LTOL, 1, &advanceIn, &advance)) advance = {0, 0};
   DownloadFontInfo info{};
   info.cxMax = LONG(c.pfo->cxMax);
   info.variablePitch = (ifi->jWinPitchAndFamily >> 1) & 1;
@@ -133,7 +134,7 @@ DWORD GlyphSize(void* context, FontSlot* slot, WORD code) {
   if (format != kGlyphFormatTrueType) {
     HGLYPH hg = Glyph(c);
     GLYPHDATA* gd = nullptr;
-    if (FONTOBJ_cGetGlyphs(c.pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)) != 1 || gd == nullptr ||
+    if (GdiSvc_FONTOBJ_cGetGlyphs(c.pdev, c.pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)) != 1 || gd == nullptr ||
         gd->gdf.pgb == nullptr)
       return 0;
     c.glyphData = gd;
@@ -259,8 +260,8 @@ void Vec_ReleaseDownloadCache(PDEV* pdev) {
 BOOL Vec_DownloadFontTextOut(PDEV* pdev, SURFOBJ* /*pso*/, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco,
                              BRUSHOBJ* pboFore) {
   if (pdev == nullptr || pstro == nullptr || pfo == nullptr || pstro->pwszOrg == nullptr) return FALSE;
-  XFORMOBJ* pxo = FONTOBJ_pxoGetXform(pfo);
-  const IFIMETRICS* ifi = FONTOBJ_pifi(pfo);
+  XFORMOBJ* pxo = GdiSvc_FONTOBJ_pxoGetXform(pdev, pfo);
+  const IFIMETRICS* ifi = GdiSvc_FONTOBJ_pifi(pdev, pfo);
   if (pxo == nullptr || ifi == nullptr) return FALSE;
   const SIZE_T n = pstro->cGlyphs & 0x7FFFFFFF;
   if (n == 0) return FALSE;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/gd/gdi_services_calls.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_services.h"
 #include "render/raster/renderer_object.h"
@@ -20,14 +21,15 @@ RECTL Ordered(const RECTL& rcl) {
 // The extent of a call by preference: the clip's bounds, the path's, the call's rectangle, the
 // whole band.
 void Record(SURFOBJ* pso, const CLIPOBJ* pco, PATHOBJ* ppo, const RECTL* prcl) {
-  RendererStateHead* state = Rnd_State(Rnd_PdevOfSurface(pso));
+  PDEV* pdev = Rnd_PdevOfSurface(pso);
+  RendererStateHead* state = Rnd_State(pdev);
   if (state == nullptr) return;
   RECTL rcl;
   if (pco != nullptr) {
     rcl = pco->rclBounds;
   } else if (ppo != nullptr) {
     RECTFX rcfx{};
-    PATHOBJ_vGetBounds(ppo, &rcfx);
+    GdiSvc_PATHOBJ_vGetBounds(pdev, ppo, &rcfx);
     rcl = Rnd_PathExtent(rcfx);
   } else if (prcl != nullptr) {
     rcl = Ordered(*prcl);

@@ -1,14 +1,15 @@
 // The glyph positions of a string, batch by batch: the string's own position array as a single
-// batch when it carries one, else the engine's enumeration. Every batch is checked against the
+// batch when it carries one, else the enumeration through the device's services. Every batch is checked against the
 // string's glyph count, so a record array sized by that count is never overrun.
 #pragma once
 
+#include "core/gd/gdi_services_calls.h"
 #include "plat/engine.h"
 
 class GlyphBatches {
  public:
-  explicit GlyphBatches(STROBJ* pstro) : pstro_(pstro), total_(pstro->cGlyphs & 0x7FFFFFFF) {
-    if (pstro_->pgp == nullptr) STROBJ_vEnumStart(pstro_);
+  GlyphBatches(PDEV* pdev, STROBJ* pstro) : pdev_(pdev), pstro_(pstro), total_(pstro->cGlyphs & 0x7FFFFFFF) {
+    if (pstro_->pgp == nullptr) GdiSvc_STROBJ_vEnumStart(pdev_, pstro_);
   }
 
   // The next batch and the index of its first glyph in the string; false when the string is
@@ -24,7 +25,7 @@ class GlyphBatches {
       positions = pstro_->pgp;
       more_ = false;
     } else {
-      more_ = STROBJ_bEnumPositionsOnly(pstro_, &batch, &positions) != FALSE;
+      more_ = GdiSvc_STROBJ_bEnumPositionsOnly(pdev_, pstro_, &batch, &positions) != FALSE;
       if (batch == 0 || positions == nullptr) return Fail();
     }
     if (batch > total_ - done_) return Fail();
@@ -45,6 +46,7 @@ class GlyphBatches {
     return false;
   }
 
+  PDEV* pdev_;
   STROBJ* pstro_;
   ULONG total_;
   ULONG done_ = 0, last_ = 0;

@@ -5,6 +5,7 @@
 
 #include "config/util/ut_bytes.h"
 #include "core/gd/clip_rect_list.h"
+#include "core/gd/gdi_services_calls.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/device_fonts.h"
 #include "plat/kernel.h"
@@ -42,9 +43,9 @@ F SlotOr(PDEV* pdev, DWORD slot, F fallback) {
   return f != nullptr ? f : fallback;
 }
 
-LONG Length(XFORMOBJ* pxo, LONG x, LONG y) {
+LONG Length(PDEV* pdev, XFORMOBJ* pxo, LONG x, LONG y) {
   POINTL in{x, y}, out{};
-  if (!XFORMOBJ_bApplyXform(pxo, XF_LTOFX, 1, &in, &out)) return 0;
+  if (!GdiSvc_XFORMOBJ_bApplyXform(pdev, pxo, XF_LTOFX, 1, &in, &out)) return 0;
   return UT_Hypot(out.x >> 4, out.y >> 4);
 }
 
@@ -66,7 +67,7 @@ BOOL BuildDeviceGlyphRecords(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, const XFOR
   auto byteCount = SlotOr<PFN_ByteCount>(pdev, kSlotByteCount, &Vec_GetCharByteCount);
   auto kind = SlotOr<PFN_GlyphKind>(pdev, kSlotGlyphKind, &Vec_IsNotPrivateUseChar);
   auto matrix = SlotOr<PFN_Matrix>(pdev, kSlotGlyphMatrix, &Vec_GetGlyphMatrix);
-  GlyphBatches batches(pstro);
+  GlyphBatches batches(pdev, pstro);
   const ULONG total = batches.total();
   ULONG spaces = 0;
   const BYTE* mb = t->mb;
@@ -128,16 +129,16 @@ BOOL PrepareDeviceText(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, DWORD index, Dev
   if (Vec_IsDbcsFont(deviceIfi, pfo) && family[0] == u'@') t->font.flags |= kDeviceTextVertical;
   if ((pfo->flFontType & FO_SIM_ITALIC) || (record->style & kDeviceFontItalic)) t->font.flags |= kDeviceTextItalic;
   if ((pfo->flFontType & FO_SIM_BOLD) || (record->style & kDeviceFontBold)) t->font.flags |= kDeviceTextBold;
-  t->font.ifi = substituted ? FONTOBJ_pifi(pfo) : deviceIfi;
+  t->font.ifi = substituted ? GdiSvc_FONTOBJ_pifi(pdev, pfo) : deviceIfi;
   if (t->font.ifi == nullptr) return FALSE;
-  XFORMOBJ* pxo = FONTOBJ_pxoGetXform(pfo);
+  XFORMOBJ* pxo = GdiSvc_FONTOBJ_pxoGetXform(pdev, pfo);
   if (pxo == nullptr) return FALSE;
   XFORML xform{};
-  XFORMOBJ_iGetXform(pxo, &xform);
+  GdiSvc_XFORMOBJ_iGetXform(pdev, pxo, &xform);
   const IFIMETRICS* ifi = t->font.ifi;
-  t->font.emHeight = Length(pxo, 0, ifi->fwdUnitsPerEm);
-  t->font.emWidth = Length(pxo, ifi->fwdUnitsPerEm, 0);
-  const LONG fixedAdvance = Vec_IsDbcsFont(ifi, pfo) ? 0 : Length(pxo, ifi->fwdAveCharWidth, 0);
+  t->font.emHeight = Length(pdev, pxo, 0, ifi->fwdUnitsPerEm);
+  t->font.emWidth = Length(pdev, pxo, ifi->fwdUnitsPerEm, 0);
+  const LONG fixedAdvance = Vec_IsDbcsFont(ifi, pfo) ? 0 : Length(pdev, pxo, ifi->fwdAveCharWidth, 0);
   const int n = WideCharToMultiByte(Vec_CharSetToCodePage(pdev, pstro, ifi->jWinCharSet), 0, pstro->pwszOrg,
                                     static_cast<int>(count), reinterpret_cast<LPSTR>(t->mb),
                                     static_cast<int>(2 * count + 2), nullptr, nullptr);
@@ -225,13 +226,13 @@ BOOL DrawDeviceGlyphRunsClipped(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ
       return result;
     }
   }
-  if (CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0) == kEnumError) return FALSE;
+  if (GdiSvc_CLIPOBJ_cEnumStart(pdev, pco, FALSE, CT_RECTANGLES, CD_ANY, 0) == kEnumError) return FALSE;
   for (BOOL more = TRUE; more;) {
     struct {
       ULONG c;
       RECTL rcl[1];
     } e{};
-    more = CLIPOBJ_bEnum(pco, sizeof e, reinterpret_cast<ULONG*>(&e));
+    more = GdiSvc_CLIPOBJ_bEnum(pdev, pco, sizeof e, reinterpret_cast<ULONG*>(&e));
     if (e.c == kEnumError) return FALSE;
     for (ULONG k = 0; k < e.c && k < 1; ++k) {
       if (!pass.Under(e.rcl[k])) return FALSE;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/gd/call_record.h"
+#include "core/gd/gdi_services_calls.h"
 #include "core/gd/pdev.h"
 #include "plat/kernel.h"
 #include "render/text/glyph_batches.h"
@@ -23,27 +24,27 @@ using PFN_GlyphBitmap = BOOL (*)(PDEV*, STROBJ*, FONTOBJ*, CLIPOBJ*, HGLYPH, con
 using PFN_BitBlt = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
                             BRUSHOBJ*, POINTL*, ROP4);
 
-GLYPHBITS* GlyphBits(FONTOBJ* pfo, HGLYPH hg) {
+GLYPHBITS* GlyphBits(PDEV* pdev, FONTOBJ* pfo, HGLYPH hg) {
   GLYPHDATA* gd = nullptr;
-  if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)) != 1 || gd == nullptr) return nullptr;
+  if (GdiSvc_FONTOBJ_cGetGlyphs(pdev, pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)) != 1 || gd == nullptr) return nullptr;
   return gd->gdf.pgb;
 }
 
 DWORD GlyphRowBytes(const GLYPHBITS* gb) { return (static_cast<DWORD>(gb->sizlBitmap.cx) + 7) / 8; }
 
 // The region's rectangles that meet the box; FALSE on an enumeration error.
-BOOL RegionRects(CLIPOBJ* pco, std::vector<RECTL>* out) {
+BOOL RegionRects(PDEV* pdev, CLIPOBJ* pco, std::vector<RECTL>* out) {
   if (pco->iDComplexity != DC_COMPLEX) {
     out->push_back(pco->rclBounds);
     return TRUE;
   }
-  CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
+  GdiSvc_CLIPOBJ_cEnumStart(pdev, pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
   for (bool more = true; more;) {
     struct {
       ULONG c;
       RECTL rcl[8];
     } e{};
-    more = CLIPOBJ_bEnum(pco, sizeof e, reinterpret_cast<ULONG*>(&e)) != FALSE;
+    more = GdiSvc_CLIPOBJ_bEnum(pdev, pco, sizeof e, reinterpret_cast<ULONG*>(&e)) != FALSE;
     if (e.c > 8) return FALSE;
     for (ULONG k = 0; k < e.c; ++k) out->push_back(e.rcl[k]);
     if (out->size() > 1000000) return FALSE;
@@ -64,11 +65,11 @@ BOOL Vec_RectStrictlyInside(const RECTL* a, const RECTL* b) {
 
 // Every horizontal band of the box between two rectangle edges must be covered from the box's
 // left to its right by the rectangles of that band; a gap between two bands is outside.
-BOOL Vec_RectInClipRegion(PDEV* /*pdev*/, const RECTL* box, CLIPOBJ* pco) {
+BOOL Vec_RectInClipRegion(PDEV* pdev, const RECTL* box, CLIPOBJ* pco) {
   if (pco == nullptr) return TRUE;
   if (box->left >= box->right || box->top >= box->bottom) return TRUE;
   std::vector<RECTL> rects;
-  if (!RegionRects(pco, &rects)) return FALSE;
+  if (!RegionRects(pdev, pco, &rects)) return FALSE;
   std::vector<LONG> ys{box->top, box->bottom};
   for (const RECTL& r : rects) {
     if (r.top > box->top && r.top < box->bottom) ys.push_back(r.top);
@@ -94,9 +95,9 @@ BOOL Vec_RectInClipRegion(PDEV* /*pdev*/, const RECTL* box, CLIPOBJ* pco) {
   return TRUE;
 }
 
-LONG Vec_GetTextOrientation(PDEV* /*pdev*/, XFORMOBJ* pxo) {
+LONG Vec_GetTextOrientation(PDEV* pdev, XFORMOBJ* pxo) {
   POINTL in[2] = {{1000, 0}, {0, 1000}}, out[2] = {};
-  if (pxo == nullptr || !XFORMOBJ_bApplyXform(pxo, XF_LTOL, 2, in, out)) return -1;
+  if (pxo == nullptr || !GdiSvc_XFORMOBJ_bApplyXform(pdev, pxo, XF_LTOL, 2, in, out)) return -1;
   if (out[0].x > 0 && out[0].y == 0 && out[1].x == 0 && out[1].y > 0) return 0;
   if (out[0].x == 0 && out[0].y > 0 && out[1].x < 0 && out[1].y == 0) return 1;
   return -1;
@@ -112,12 +113,12 @@ LONG Vec_BuildGlyphRecords(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
   if (ifi != nullptr && !Vec_IsDbcsFont(ifi, nullptr) && (ifi->jWinPitchAndFamily & 1) &&
       (pstro->flAccel & SO_FLAG_DEFAULT_PLACEMENT) && (pstro->flAccel & 0x70) && pxo != nullptr) {
     POINTL in{ifi->fwdAveCharWidth, 0};
-    fixed = XFORMOBJ_bApplyXform(pxo, XF_LTOL, 1, &in, &advance) != FALSE;
+    fixed = GdiSvc_XFORMOBJ_bApplyXform(pdev, pxo, XF_LTOL, 1, &in, &advance) != FALSE;
   }
   const LONG orientation = Vec_GetTextOrientation(pdev, pxo);
   const bool glyphIndexText = (pstro->flAccel & SO_GLYPHINDEX_TEXTOUT) != 0;
   ULONG spaces = 0;
-  GlyphBatches batches(pstro);
+  GlyphBatches batches(pdev, pstro);
   const BYTE* code = codes;
   GLYPHPOS* pgp = nullptr;
   ULONG batch = 0, first = 0;
@@ -143,7 +144,7 @@ LONG Vec_BuildGlyphRecords(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
       r.code = static_cast<WORD>(code[0] << 8 | code[1]);
       if (!glyphIndexText && r.code == 0x0020) ++spaces;
       if (clipClass != 0) {
-        GLYPHBITS* gb = GlyphBits(pfo, positions[done].hg);
+        GLYPHBITS* gb = GlyphBits(pdev, pfo, positions[done].hg);
         if (gb == nullptr) return -1;
         const RECTL boxr{gb->ptlOrigin.x + r.x, gb->ptlOrigin.y + r.y, gb->ptlOrigin.x + r.x + gb->sizlBitmap.cx,
                          gb->ptlOrigin.y + r.y + gb->sizlBitmap.cy};
@@ -196,7 +197,7 @@ BOOL Vec_BltGlyphClipped(PDEV* pdev, GLYPHBITS* bits, const RECTL* box) {
 }
 
 BOOL Vec_DrawGlyphBitmap(PDEV* pdev, STROBJ* /*pstro*/, FONTOBJ* pfo, CLIPOBJ* pco, HGLYPH hg, const POINTL* origin) {
-  GLYPHBITS* gb = GlyphBits(pfo, hg);
+  GLYPHBITS* gb = GlyphBits(pdev, pfo, hg);
   if (gb == nullptr || gb->sizlBitmap.cx < 1 || gb->sizlBitmap.cy < 1) return FALSE;
   const SIZE_T bytes = static_cast<SIZE_T>(GlyphRowBytes(gb)) * static_cast<SIZE_T>(gb->sizlBitmap.cy);
   bool blank = true;
@@ -216,8 +217,8 @@ BOOL Vec_DrawGlyphBitmap(PDEV* pdev, STROBJ* /*pstro*/, FONTOBJ* pfo, CLIPOBJ* p
 BOOL Vec_CanDownloadText(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro) {
   if (pstro == nullptr || pfo == nullptr || pstro->pwszOrg == nullptr || (pstro->cGlyphs & 0x7FFFFFFF) == 0) return FALSE;
   if (pfo->iUniq == 0) return FALSE;
-  XFORMOBJ* pxo = FONTOBJ_pxoGetXform(pfo);
-  const IFIMETRICS* ifi = FONTOBJ_pifi(pfo);
+  XFORMOBJ* pxo = GdiSvc_FONTOBJ_pxoGetXform(pdev, pfo);
+  const IFIMETRICS* ifi = GdiSvc_FONTOBJ_pifi(pdev, pfo);
   if (pxo == nullptr || ifi == nullptr) return FALSE;
   auto transform = Vec_Prim<PFN_TransformGlyph>(pdev, kPrimTransformGlyph);
   return transform != nullptr && transform(pdev, pstro, pfo, ifi, pxo, Vec_GetTextOrientation(pdev, pxo)) != 0;
@@ -225,8 +226,8 @@ BOOL Vec_CanDownloadText(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro) {
 
 BOOL Vec_BitmapTextOut(PDEV* pdev, SURFOBJ* /*pso*/, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pboFore) {
   if (pstro == nullptr || pfo == nullptr || (pstro->cGlyphs & 0x7FFFFFFF) == 0) return FALSE;
-  XFORMOBJ* pxo = FONTOBJ_pxoGetXform(pfo);
-  const IFIMETRICS* ifi = FONTOBJ_pifi(pfo);
+  XFORMOBJ* pxo = GdiSvc_FONTOBJ_pxoGetXform(pdev, pfo);
+  const IFIMETRICS* ifi = GdiSvc_FONTOBJ_pifi(pdev, pfo);
   if (pxo == nullptr || ifi == nullptr) return FALSE;
   const SIZE_T count = pstro->cGlyphs & 0x7FFFFFFF;
   const SIZE_T bytes = (sizeof(GlyphRecord) + sizeof(GLYPHPOS)) * (count + 1);

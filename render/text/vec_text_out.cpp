@@ -1,6 +1,7 @@
 // The text entry of the vector path and the small services of device text: code pages, byte
 // counts, glyph kinds, glyph matrices and the font substitution lookup.
 #include "config/object/enumerators.h"
+#include "core/gd/gdi_services_calls.h"
 #include "core/gd/pdev.h"
 #include "pdl/pclxl/device_fonts.h"
 #include "plat/kernel.h"
@@ -89,7 +90,7 @@ BOOL Vec_FindSubstituteDeviceFont(PDEV* pdev, FONTOBJ* pfo, DWORD* index) {
   *index = 0;
   auto* table = static_cast<StringTableEnumerator*>(pdev->pFontSubstEnum);
   if (pdev->cDeviceFonts == 0 || table == nullptr || !pdev->bFontSubst) return FALSE;
-  const IFIMETRICS* ifi = FONTOBJ_pifi(pfo);
+  const IFIMETRICS* ifi = GdiSvc_FONTOBJ_pifi(pdev, pfo);
   if (ifi == nullptr) return FALSE;
   const WCHAR* face = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);
   if (table->Lookup == nullptr || table->Value == nullptr || !table->Lookup(table, face, 1)) return FALSE;

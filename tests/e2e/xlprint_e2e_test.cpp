@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "plat/path_translation.h"
+#include "tests/support/image/png_file.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
 #include "tools/xldump/xl_listing.h"
@@ -326,7 +327,8 @@ TEST_F(XlprintEndToEnd, EveryBlitAndGradientWritesAnImage) {
 }
 
 // What the engine draws for the driver comes back in the device's own channel order: a red
-// gradient prints red, not blue, on the first device and on the one a reset brings.
+// gradient prints red, not blue, on the first device and on the one a reset brings. The colour
+// model converts to its inks, so the dark end carries less red than it was given.
 TEST_F(XlprintEndToEnd, AnEngineDrawnGradientKeepsItsColours) {
   JobDescription job;
   std::string error;
@@ -351,15 +353,16 @@ TEST_F(XlprintEndToEnd, AnEngineDrawnGradientKeepsItsColours) {
       const auto& row = raster.rows[y];
       for (size_t x : {size_t{0}, raster.width / 2, raster.width - 2}) {
         const uint8_t* rgb = &row[x * 3];
-        EXPECT_GE(rgb[0], 0xC0) << "row " << y << " column " << x;
+        EXPECT_GE(rgb[0], 0x80) << "row " << y << " column " << x;
         EXPECT_LE(rgb[2], 0x10) << "row " << y << " column " << x;
       }
     }
   }
 }
 
-// An application's colours reach the page as it gave them: the host realises them in the
-// device palette's channel order, as the engine does.
+// An application's colours reach the page in their own channels: the host realises them in the
+// device palette's channel order, as the engine does, and the colour models' conversion to their
+// inks keeps a red red and a blue blue.
 TEST_F(XlprintEndToEnd, PenAndBrushColoursKeepTheirChannels) {
   JobDescription job;
   std::string error;
@@ -373,14 +376,22 @@ TEST_F(XlprintEndToEnd, PenAndBrushColoursKeepTheirChannels) {
     ASSERT_TRUE(Print(model, job, {}, false, &outcome, &error)) << error;
     xlstream::JobView view(outcome.bytes);
     ExpectJobFrame(view, model, 1, "colours");
-    auto sets = [&view](const char* op, std::vector<double> rgb) {
-      for (const auto* source : view.all(op))
-        if (xlstream::AttrNumbers(*source, "RGBColor") == rgb) return true;
+    // A source whose channel `strong` is above 100 and whose other two are below 40.
+    auto sets = [&view](const char* op, size_t strong) {
+      for (const auto* source : view.all(op)) {
+        const auto found = xlstream::AttrNumbers(*source, "RGBColor");
+        if (!found || found->size() != 3 || (*found)[strong] <= 100) continue;
+        const std::vector<double>& rgb = *found;
+        bool others = true;
+        for (size_t i = 0; i < 3; ++i)
+          if (i != strong && rgb[i] >= 40) others = false;
+        if (others) return true;
+      }
       return false;
     };
-    EXPECT_TRUE(sets("SetBrushSource", {192, 0, 0}));
-    EXPECT_TRUE(sets("SetPenSource", {0, 0, 192}));
-    EXPECT_FALSE(sets("SetBrushSource", {0, 0, 192}));
+    EXPECT_TRUE(sets("SetBrushSource", 0));
+    EXPECT_TRUE(sets("SetPenSource", 2));
+    EXPECT_FALSE(sets("SetBrushSource", 2));
   }
 }
 
@@ -888,12 +899,8 @@ TEST_F(XlprintEndToEnd, APngFileOfTheJobPrintsAsItsPixels) {
   }
   const std::string dir = ::testing::TempDir();
   const std::string good = dir + "/xlprint_e2e_halves.png";
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kWidth;
-  image.height = kHeight;
-  image.format = PNG_FORMAT_RGB;
-  ASSERT_TRUE(png_image_write_to_file(&image, good.c_str(), 0, pixels.data(), 0, nullptr)) << image.message;
+  std::string message;
+  ASSERT_TRUE(pngtest::WritePngFile(good, kWidth, kHeight, PNG_FORMAT_RGB, pixels.data(), &message)) << message;
 
   JobDescription job;
   std::string error;

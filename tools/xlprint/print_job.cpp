@@ -1,6 +1,7 @@
 #include "tools/xlprint/print_job.h"
 
 #include "core/gd/fax_language_module.h"
+#include "pdl/pclxl/device_info.h"
 #include "plat/errors.h"
 #include "plat/kernel_control.h"
 #include "plat/registry.h"
@@ -78,6 +79,24 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
       *error = "cannot ask the printer to hold the job";
       return false;
     }
+  }
+  // Only for this job: the value is taken back when the job is done, so the next job on the
+  // same printer prints plain again.
+  struct PageTransformScope {
+    PageTransformScope(HANDLE printer, DWORD angle) : printer(angle != 0 ? printer : nullptr) {
+      if (this->printer != nullptr)
+        ok = SetPrinterDataW(printer, kPdlPageTransformValue, REG_DWORD, reinterpret_cast<const BYTE*>(&angle),
+                             sizeof(angle)) == ERROR_SUCCESS;
+    }
+    ~PageTransformScope() {
+      if (printer != nullptr) DeletePrinterDataW(printer, kPdlPageTransformValue);
+    }
+    HANDLE printer;
+    bool ok = true;
+  } pageTransform(host.printer(), request.pageTransform);
+  if (!pageTransform.ok) {
+    *error = "cannot ask the driver for the page transform";
+    return false;
   }
   if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), error)) return false;
   if (!identity.pin.empty()) {

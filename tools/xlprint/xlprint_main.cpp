@@ -47,6 +47,7 @@ constexpr char kUsage[] =
     "  --addin FILE.ZPI    install the driver with this add-in description file of the driver\n"
     "                      directory (repeatable; PGOBSERV.ZPI observes, PJLCMNT.ZPI comments)\n"
     "  --registry FILE     keep the registry (per-user settings) in FILE between runs\n"
+    "  --page-transform 90 diagnostic: print the page through the driver's page transform, turned\n"
     "print settings (see --list-settings for the values):\n"
     "  --paper NAME|WxHmm  --orientation portrait|landscape  --copies N  --collate on|off\n"
     "  --duplex off|long|short  --resolution DPI  --color color|mono  --source NAME\n"
@@ -68,6 +69,7 @@ struct Options {
   bool listModels = false;
   bool listSettings = false;
   bool ddiTable = false;
+  unsigned pageTransform = 0;
   std::vector<PrintSetting> settings;
   std::string pinFile;  // --pin-file FILE, or "-" for --pin - (standard input)
   int pinsGiven = 0;
@@ -120,6 +122,15 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
     else if (arg == "-o" || arg == "--output") { if (!value(&options->output)) return false; }
     else if (arg == "--pin-file") { if (!value(&options->pinFile)) return false; ++options->pinsGiven; }
     else if (arg == "-v" || arg == "--verbose") options->verbose = true;
+    else if (arg == "--page-transform") {
+      std::string angle;
+      if (!value(&angle)) return false;
+      if (angle != "0" && angle != "90") {
+        *exitCode = Usage("--page-transform " + angle + ": the page transform turns by 90 (or 0 for none)");
+        return false;
+      }
+      options->pageTransform = angle == "90" ? 90 : 0;
+    }
     else if (arg == "--skip-refused") options->skipRefused = true;
     else if (arg == "--list-models") options->listModels = true;
     else if (arg == "--list-settings") options->listSettings = true;
@@ -334,6 +345,7 @@ int main(int argc, char** argv) {
     for (auto& s : request.settings) s.Forget();
   };
   request.play.skipRefused = options.skipRefused || options.jobFile.empty();
+  request.pageTransform = options.pageTransform;
   // The spooled bytes go to OUT as the driver writes them; a regular OUT takes its new content
   // only once the whole job stands, and keeps what it held after any failure.
   OutputFile out;

@@ -7,33 +7,20 @@
 
 #include <cstdlib>
 
+#include "bench/tools/xlprint/driver_print_loop.h"
 #include "tools/xlprint/print_job.h"
 #include "tools/xlprint/sample_job.h"
 
 namespace {
 
 void BM_PrintSampleJob(benchmark::State& state, const char16_t* dataFile) {
-  JobDescription job;
-  std::string error;
-  if (!ParseJobDescription(SampleJobText(), "sample", "", &job, &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  PrintRequest request;
-  request.host.driverDir = DefaultDriverDirectory();
-  request.host.printerName = u"bench printer";
-  request.host.dataFile = dataFile;
+  PrintRequest request = BenchPrintRequest(dataFile);
   request.play.skipRefused = true;
   std::size_t pages = 0, bytes = 0;
-  for (auto _ : state) {
-    PrintOutcome outcome;
-    if (!PrintJobThroughDriver(request, job, &outcome, &error)) {
-      state.SkipWithError(error.c_str());
-      break;
-    }
+  PrintEachIteration(state, SampleJobText(), "sample", request, [&](const PrintOutcome& outcome) {
     pages += outcome.pages;
     bytes += outcome.byteCount;
-  }
+  });
   state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
   state.counters["bytes_per_page"] = pages != 0 ? static_cast<double>(bytes) / static_cast<double>(pages) : 0.0;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/tools/xlprint/driver_print_loop.h"
 #include "tools/xlprint/print_job.h"
 
 namespace {
@@ -21,26 +22,11 @@ std::string LongPolygon() {
 }
 
 void BM_PrintFarItem(benchmark::State& state, std::string (*jobText)(), const char16_t* dataFile) {
-  JobDescription job;
-  std::string error;
-  if (!ParseJobDescription(jobText(), "bench", "", &job, &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  PrintRequest request;
-  request.host.driverDir = DefaultDriverDirectory();
-  request.host.printerName = u"bench printer";
-  request.host.dataFile = dataFile;
   std::size_t bytes = 0, jobs = 0;
-  for (auto _ : state) {
-    PrintOutcome outcome;
-    if (!PrintJobThroughDriver(request, job, &outcome, &error)) {
-      state.SkipWithError(error.c_str());
-      break;
-    }
+  PrintEachIteration(state, jobText(), "bench", BenchPrintRequest(dataFile), [&](const PrintOutcome& outcome) {
     bytes += outcome.bytes.size();
     ++jobs;
-  }
+  });
   state.counters["bytes_per_job"] = jobs != 0 ? static_cast<double>(bytes) / static_cast<double>(jobs) : 0.0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "color/halftone/ht_module_interface.h"
 #include "color/halftone/module/module_screens.h"
+#include "color/module/colour_module_parts.h"
 
 namespace {
 
@@ -85,10 +86,10 @@ const ColourModuleEntryTable kLevel3 = {{
 
 }  // namespace
 
-XL_EXPORT LONG CMI_GetLevelInfo(const char*, DWORD, DWORD kind, const char*) {
+LONG CMI_HalftoneLevelInfo(const char*, DWORD, DWORD kind, const char*) {
   return kind == CMI_KIND_HALFTONE ? kServedLevel : 0;
 }
 
-XL_EXPORT const ColourModuleEntryTable* CMI_GetEntryPoint(DWORD kind, LONG level) {
+const ColourModuleEntryTable* CMI_HalftoneEntryPoint(DWORD kind, LONG level) {
   return kind == CMI_KIND_HALFTONE && level == kServedLevel ? &kLevel3 : nullptr;
 }

@@ -12,6 +12,7 @@
 #include "config/object/config_tables.h"
 #include "config/qmd/qmd_description.h"
 #include "config/spooler/spl_layer.h"
+#include "model/options/private_block_layout.h"
 #include "plat/errors.h"
 #include "plat/registry.h"
 #include "plat/spooler_control.h"
@@ -197,6 +198,41 @@ TEST_F(DeviceOptionsTest, StoredRecordsByLayout) {
     EXPECT_EQ(Item(519, 2), c.item519);
     EXPECT_EQ(Item(258), (static_cast<DWORD>(modelId) << 16) | 0x080E);
   }
+}
+
+// An older driver's record: its header and a module part in a layout of its own, which the
+// module's conversion carries into the current block at load.
+TEST_F(DeviceOptionsTest, OlderModulePartsAreConvertedAtLoadAndDamagedOnesGiveTheDefault) {
+  Start();
+  constexpr DWORD kOldPart = 1464;
+  std::vector<BYTE> r(36 + kOldPart, 0);
+  DM_StoreU16(r.data(), 256);
+  DM_StoreU16(r.data() + 2, pdlId);
+  DM_StoreU16(r.data() + 8, 36);
+  DM_StoreU16(r.data() + 10, kOldPart);
+  BYTE* old = r.data() + 36;
+  DM_StoreU32(old + 4, 0x8);             // installed options
+  DM_StoreU32(old + 8, 0x1);             // duplex unit
+  DM_StoreU16(old + 1390, u'Q');         // account id text
+  Store(r, static_cast<DWORD>(r.size()));
+  Restart();
+  ASSERT_NE(Data(), nullptr);
+  const BYTE* block = Data() + 36;
+  EXPECT_EQ(GetPrivateField(block, private_field::OptionWordA), 0x8u);
+  EXPECT_EQ(GetPrivateField(block, private_field::OptionWordB), 0x1u);
+  EXPECT_EQ(GetPrivateField(block, private_field::AccountIdText), static_cast<DWORD>(u'Q'));
+  EXPECT_EQ(GetPrivateField(block, private_field::BlockVersion), 0x60Fu);
+  EXPECT_EQ(Item(258), (static_cast<DWORD>(modelId) << 16) | 0x080E);
+
+  // The header claims a part far longer than the record holds: nothing behind the data is read.
+  DM_StoreU16(r.data() + 10, 8652);
+  Store(r, static_cast<DWORD>(r.size()));
+  Restart();
+  ASSERT_NE(Data(), nullptr);
+  block = Data() + 36;
+  EXPECT_EQ(GetPrivateField(block, private_field::OptionWordA), 0u);
+  EXPECT_EQ(GetPrivateField(block, private_field::AccountIdText), 0u);
+  EXPECT_EQ(GetPrivateField(block, private_field::BlockVersion), 0x60Fu);
 }
 
 TEST_F(DeviceOptionsTest, DamagedStoredRecordsAreReadWithinTheirBytes) {

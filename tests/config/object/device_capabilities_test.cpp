@@ -11,6 +11,7 @@
 #include "config/object/device_capabilities.h"
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
+#include "model/options/private_block_layout.h"
 #include "tests/config/object/config_fixture.h"
 
 namespace config_test {
@@ -133,9 +134,16 @@ TEST_P(DeviceCapabilitiesTest, DescriptionValuesAndDevmodeFields) {
   EXPECT_EQ(Ask(DC_PRINTRATEPPM), static_cast<DWORD>(d->device.classNumber));
   EXPECT_EQ(Ask(DC_PRINTERMEM), d->device.pair120[0]);
   EXPECT_EQ(Ask(DC_COLORDEVICE), d->device.colorState != 0 ? 1u : 0u);
-  EXPECT_EQ(Ask(DC_DUPLEX), d->device.finishing.states[QMD_FIN_DUPLEX] != 0 ? 1u : 0u);
+  // Duplex and stapling are the model module's answers: they follow the installed options of the
+  // device options (the default record installs no finisher, so nothing staples).
+  const BYTE* options = iface->GetDeviceOptions(iface);
+  ASSERT_NE(options, nullptr);
+  const BYTE* block = options + DM_LoadU16(options + 12);
+  const DWORD duplexWord = d->device.finishing.states[QMD_FIN_DUPLEX];
+  EXPECT_EQ(Ask(DC_DUPLEX), duplexWord == 0 ? 0u : duplexWord == 1 ? (GetPrivateField(block, private_field::OptionWordB) & 1) : 1u);
   EXPECT_EQ(Ask(DC_COLLATE), d->device.finishing.states[QMD_FIN_HANDLING] != 0 ? 1u : 0u);
-  EXPECT_EQ(Ask(DC_STAPLE), d->device.finishing.states[QMD_FIN_STAPLE] != 0 ? 1u : 0u);
+  ASSERT_EQ(GetPrivateField(block, private_field::FinisherCode), 0u);
+  EXPECT_EQ(Ask(DC_STAPLE), 0u);
 
   const DEVMODEW* current = iface->GetDevmode(iface, CFGDM_Current);
   ASSERT_NE(current, nullptr);

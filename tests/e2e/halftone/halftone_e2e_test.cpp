@@ -10,6 +10,7 @@
 
 #include "color/halftone/module/module_screens.h"
 #include "plat/path_translation.h"
+#include "tests/support/image/png_file.h"
 #include "tests/support/xlstream/xl_attribute_readers.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xlprint/driver_host.h"
@@ -25,12 +26,8 @@ TEST(XlprintHalftone, MonoImagesAreTheSourceThroughTheModulesScreen) {
     for (int x = 0; x < kWidth; ++x) pixels[y * kWidth + x] = level(x, y);
   const std::string dir = ::testing::TempDir();
   const std::string file = dir + "/xlprint_halftone_ramp.png";
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kWidth;
-  image.height = kHeight;
-  image.format = PNG_FORMAT_GRAY;
-  ASSERT_TRUE(png_image_write_to_file(&image, file.c_str(), 0, pixels.data(), 0, nullptr)) << image.message;
+  std::string message;
+  ASSERT_TRUE(pngtest::WritePngFile(file, kWidth, kHeight, PNG_FORMAT_GRAY, pixels.data(), &message)) << message;
   JobDescription job;
   std::string error;
   ASSERT_TRUE(ParseJobDescription("document \"ramp\"\npage\nimage file=xlprint_halftone_ramp.png 613,707 blt=copy\n",

@@ -52,6 +52,14 @@ class ResidentText : public ::testing::Test {
     ASSERT_NE(host.Enable(), nullptr) << GetLastError();
     ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
     ASSERT_GT(host.pdev()->cDeviceFonts, 0u) << "the device announces no resident fonts";
+    queryFont = host.Ddi<PFN_QueryFont>(INDEX_DrvQueryFont);
+    textOut = host.Ddi<PFN_TextOut>(INDEX_DrvTextOut);
+  }
+
+  // The metrics of a resident face as the engine asks the driver for them.
+  const IFIMETRICS* QueryFace(ULONG face) {
+    ULONG_PTR id = 0;
+    return queryFont(reinterpret_cast<DHPDEV>(host.pdev()), 0, face, &id);
   }
 
 
@@ -60,8 +68,6 @@ class ResidentText : public ::testing::Test {
     EXPECT_TRUE(host.StartSpoolerJob());
     EXPECT_TRUE(host.StartDoc());
     EXPECT_TRUE(host.StartPage()) << GetLastError();
-    auto queryFont = host.Ddi<PFN_QueryFont>(INDEX_DrvQueryFont);
-    auto textOut = host.Ddi<PFN_TextOut>(INDEX_DrvTextOut);
     EXPECT_NE(queryFont, nullptr);
     EXPECT_NE(textOut, nullptr);
     const RECTL page{0, 0, 4000, 6000};
@@ -69,8 +75,7 @@ class ResidentText : public ::testing::Test {
     BRUSHOBJ* black = EngBld_SolidBrush(0);
     for (const Line& line : lines) {
       if (queryFont == nullptr || textOut == nullptr) break;
-      ULONG_PTR id = 0;
-      const IFIMETRICS* ifi = queryFont(reinterpret_cast<DHPDEV>(host.pdev()), 0, line.face, &id);
+      const IFIMETRICS* ifi = QueryFace(line.face);
       EXPECT_NE(ifi, nullptr) << "face " << line.face;
       if (ifi == nullptr) continue;
       FONTOBJ* font = EngBld_CreateDeviceFont(line.face, ifi, 50, nullptr, 600);
@@ -89,6 +94,8 @@ class ResidentText : public ::testing::Test {
   }
 
   SessionHost host;
+  PFN_QueryFont queryFont = nullptr;
+  PFN_TextOut textOut = nullptr;
   // After the host: its set-up would otherwise replace the built-in PDL query and slot sources.
   texttest::DriverFileScope driverFile;
   std::vector<std::string> names;  // the PCL XL name of each line's face
@@ -125,12 +132,9 @@ TEST_F(ResidentText, EachLineSelectsItsFontAndPrintsItsCodes) {
 TEST_F(ResidentText, TheSameFontOnTheNextPageIsSelectedAgain) {
   EXPECT_TRUE(host.StartSpoolerJob());
   EXPECT_TRUE(host.StartDoc());
-  auto queryFont = host.Ddi<PFN_QueryFont>(INDEX_DrvQueryFont);
-  auto textOut = host.Ddi<PFN_TextOut>(INDEX_DrvTextOut);
   ASSERT_NE(queryFont, nullptr);
   ASSERT_NE(textOut, nullptr);
-  ULONG_PTR id = 0;
-  const IFIMETRICS* ifi = queryFont(reinterpret_cast<DHPDEV>(host.pdev()), 0, 1, &id);
+  const IFIMETRICS* ifi = QueryFace(1);
   ASSERT_NE(ifi, nullptr);
   FONTOBJ* font = EngBld_CreateDeviceFont(1, ifi, 50, nullptr, 600);
   const RECTL page{0, 0, 4000, 6000};
@@ -166,12 +170,9 @@ TEST_F(ResidentText, TheEngineIsToldOfTheFontsAndFacesOutsideThemAreRefused) {
   EXPECT_TRUE(host.StartSpoolerJob());
   EXPECT_TRUE(host.StartDoc());
   EXPECT_TRUE(host.StartPage());
-  auto queryFont = host.Ddi<PFN_QueryFont>(INDEX_DrvQueryFont);
-  auto textOut = host.Ddi<PFN_TextOut>(INDEX_DrvTextOut);
   ASSERT_NE(queryFont, nullptr);
   ASSERT_NE(textOut, nullptr);
-  ULONG_PTR id = 0;
-  const IFIMETRICS* ifi = queryFont(reinterpret_cast<DHPDEV>(host.pdev()), 0, 1, &id);
+  const IFIMETRICS* ifi = QueryFace(1);
   ASSERT_NE(ifi, nullptr);
   const RECTL page{0, 0, 4000, 6000};
   CLIPOBJ* clip = EngBld_TrivialClip(&page);
@@ -226,12 +227,9 @@ TEST_F(ResidentText, TextsOutsideTheCountTheStreamCarriesAreRefusedWithTheirReas
   EXPECT_TRUE(host.StartSpoolerJob());
   EXPECT_TRUE(host.StartDoc());
   EXPECT_TRUE(host.StartPage());
-  auto queryFont = host.Ddi<PFN_QueryFont>(INDEX_DrvQueryFont);
-  auto textOut = host.Ddi<PFN_TextOut>(INDEX_DrvTextOut);
   ASSERT_NE(queryFont, nullptr);
   ASSERT_NE(textOut, nullptr);
-  ULONG_PTR id = 0;
-  const IFIMETRICS* ifi = queryFont(reinterpret_cast<DHPDEV>(host.pdev()), 0, 1, &id);
+  const IFIMETRICS* ifi = QueryFace(1);
   ASSERT_NE(ifi, nullptr);
   FONTOBJ* font = EngBld_CreateDeviceFont(1, ifi, 50, nullptr, 600);
   const RECTL page{0, 0, 4000, 6000};

@@ -214,6 +214,37 @@ TEST_F(SourceListTest, ModelsWithTheirOwnBaseRules) {
   EXPECT_EQ(Names(List()), (std::vector<std::u16string>{u"Cassette", u"Manual"}));
 }
 
+// Model 2071 lists one group twice: a list counted for each group once grows on the library's
+// heap instead of running past its end, and a failed growth gives no list and leaks nothing.
+TEST_F(SourceListTest, AGroupListedTwiceGrowsTheList) {
+  std::vector<Source> deck;
+  std::vector<std::u16string> want = {u"Cassette"};
+  for (int i = 0; i < 6; ++i) deck.push_back({u"Deck " + std::u16string(1, u'A' + i), static_cast<WORD>(20 + i)});
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Source& s : deck) want.push_back(s.name);
+  want.push_back(u"Side");
+  Describe(2071, {{u"Cassette", 1}, {u"Manual", 4}}, {{u"Deck", deck}, {u"Side", {{u"Side", 11}}}});
+  fake_.strings[10328] = u"Deck";
+  fake_.strings[10329] = u"Side";
+  Options(0x200040);
+  HANDLE heap = CFG_Heap();
+  const SIZE_T before = XlHeapLiveBlocks(heap);
+  DWORD size = 0;
+  PaperSourceRecord* list = MDL_GetPaperSourceList(fake_.host(), &size);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(XlHeapLiveBlocks(heap), before + 1);
+  std::vector<std::u16string> got;
+  for (DWORD i = 0; i < size / sizeof(PaperSourceRecord) && list[i].name[0] != 0; ++i) got.push_back(list[i].name);
+  EXPECT_EQ(got, want);
+  EXPECT_GT(size, want.size() * sizeof(PaperSourceRecord)) << "room for the end record";
+  CFG_HeapFree(list);
+
+  XlHeapFailNthAllocation(heap, 3);  // scratch, list, then the growth
+  EXPECT_EQ(MDL_GetPaperSourceList(fake_.host(), &size), nullptr);
+  XlHeapFailNthAllocation(heap, 0);
+  EXPECT_EQ(XlHeapLiveBlocks(heap), before);
+}
+
 // Both blocks come from the configuration library's heap: a failure there at either allocation
 // gives no list and leaves nothing behind.
 TEST_F(SourceListTest, TheListAndItsScratchComeFromTheLibrarysHeap) {

@@ -5,9 +5,12 @@
 
 namespace geomtest {
 
-bool Inside(const std::vector<Polygon>& polygons, int64_t X, int64_t Y, bool winding) {
-  int crossings = 0;
-  int sum = 0;
+namespace {
+
+// Calls visit(n, dy, dir) for each edge that crosses the 28.4 height Y, the upper end included
+// and the lower one excluded: the edge's x there is n / dy, dir is +1 for a downward edge.
+template <typename Visit>
+void ForEachCrossing(const std::vector<Polygon>& polygons, int64_t Y, Visit visit) {
   for (const Polygon& p : polygons) {
     for (size_t i = 0; i < p.size(); ++i) {
       POINTFIX a = p[i], b = p[(i + 1) % p.size()];
@@ -18,41 +21,39 @@ bool Inside(const std::vector<Polygon>& polygons, int64_t X, int64_t Y, bool win
         dir = -1;
       }
       if (Y < a.y || Y >= b.y) continue;
-      // The edge's x at Y is at or left of X: x_a + (Y - y_a) dx / dy <= X.
-      const __int128 lhs = __int128(a.x) * (b.y - a.y) + __int128(Y - a.y) * (int64_t{b.x} - a.x);
-      const __int128 rhs = __int128(X) * (b.y - a.y);
-      if (lhs <= rhs) {
-        ++crossings;
-        sum += dir;
-      }
+      const __int128 n = __int128(a.x) * (b.y - a.y) + __int128(Y - a.y) * (int64_t{b.x} - a.x);
+      visit(n, __int128(b.y - a.y), dir);
     }
   }
+}
+
+}  // namespace
+
+bool Inside(const std::vector<Polygon>& polygons, int64_t X, int64_t Y, bool winding) {
+  int crossings = 0;
+  int sum = 0;
+  ForEachCrossing(polygons, Y, [&](__int128 n, __int128 dy, int dir) {
+    // The edge's x at Y is at or left of X.
+    if (n <= __int128(X) * dy) {
+      ++crossings;
+      sum += dir;
+    }
+  });
   return winding ? sum != 0 : (crossings % 2) != 0;
 }
 
 std::vector<bool> RowInside(const std::vector<Polygon>& polygons, int64_t y, int64_t x0, int64_t x1, bool winding) {
   const int64_t Y = 16 * y;
   std::vector<int> delta(static_cast<size_t>(x1 - x0 + 1), 0), parity(static_cast<size_t>(x1 - x0 + 1), 0);
-  for (const Polygon& p : polygons) {
-    for (size_t i = 0; i < p.size(); ++i) {
-      POINTFIX a = p[i], b = p[(i + 1) % p.size()];
-      if (a.y == b.y) continue;
-      int dir = 1;
-      if (b.y < a.y) {
-        std::swap(a, b);
-        dir = -1;
-      }
-      if (Y < a.y || Y >= b.y) continue;
-      // The smallest pixel x with x_edge <= 16 x: ceil(n / d) for x_edge = n / (16 d).
-      const __int128 n = __int128(a.x) * (b.y - a.y) + __int128(Y - a.y) * (int64_t{b.x} - a.x);
-      const __int128 d = __int128(16) * (b.y - a.y);
-      __int128 q = n / d;
-      if (n % d > 0) ++q;
-      const int64_t first = q < x0 ? x0 : q > x1 ? x1 : static_cast<int64_t>(q);
-      delta[static_cast<size_t>(first - x0)] += dir;
-      parity[static_cast<size_t>(first - x0)] ^= 1;
-    }
-  }
+  ForEachCrossing(polygons, Y, [&](__int128 n, __int128 dy, int dir) {
+    // The smallest pixel x with x_edge <= 16 x: ceil(n / d) for x_edge = n / (16 d).
+    const __int128 d = __int128(16) * dy;
+    __int128 q = n / d;
+    if (n % d > 0) ++q;
+    const int64_t first = q < x0 ? x0 : q > x1 ? x1 : static_cast<int64_t>(q);
+    delta[static_cast<size_t>(first - x0)] += dir;
+    parity[static_cast<size_t>(first - x0)] ^= 1;
+  });
   std::vector<bool> out(static_cast<size_t>(x1 - x0));
   int sum = 0, odd = 0;
   for (size_t i = 0; i < out.size(); ++i) {

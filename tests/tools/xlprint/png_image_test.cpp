@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plat/engine.h"
+#include "tests/support/image/png_file.h"
 #include "tools/xlprint/png_image.h"
 
 namespace {
@@ -20,16 +21,6 @@ struct Rgb {
 };
 
 std::string TempFile(const std::string& name) { return ::testing::TempDir() + "/png_image_test_" + name; }
-
-bool WritePng(const std::string& path, png_uint_32 width, png_uint_32 height, png_uint_32 format,
-              const std::vector<uint8_t>& pixels) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = format;
-  return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
-}
 
 // The bitmap's pixels as red, green, blue, and whether every byte past a row's pixels is zero.
 struct Loaded {
@@ -98,7 +89,7 @@ TEST(PngImage, PixelsOfEveryColourTypeAreStoredBlueGreenRed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = TempFile(std::string(c.name) + ".png");
-    ASSERT_TRUE(WritePng(path, kWidth, kHeight, c.format, c.pixels));
+    ASSERT_TRUE(pngtest::WritePngFile(path, kWidth, kHeight, c.format, c.pixels.data()));
     const Loaded got = Load(path);
     std::remove(path.c_str());
     ASSERT_TRUE(got.ok) << got.error;
@@ -114,7 +105,7 @@ TEST(PngImage, DamagedFilesAreRefusedByName) {
   const std::string path = TempFile("cut.png");
   std::vector<uint8_t> rgb(64 * 64 * 3);
   for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7 + i / 192);
-  ASSERT_TRUE(WritePng(path, 64, 64, PNG_FORMAT_RGB, rgb));
+  ASSERT_TRUE(pngtest::WritePngFile(path, 64, 64, PNG_FORMAT_RGB, rgb.data()));
   // The header and the start of the pixel data, without their end.
   std::ifstream in(path, std::ios::binary);
   std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -15,6 +15,7 @@
 #include "plat/spooler_control.h"
 #include "tests/core/gd/blits/page_canvas.h"
 #include "tests/support/session/session_host.h"
+#include "tests/support/session/started_page.h"
 #include "tests/support/xlstream/xl_attribute_readers.h"
 #include "tests/support/xlstream/xl_job_view.h"
 
@@ -73,13 +74,7 @@ class BlitEntries : public ::testing::TestWithParam<Model> {
  protected:
   BlitEntries() : host(GetParam().dataFile, u"Blit Printer") {}
   void SetUp() override {
-    DEV_SetPdlQuery(nullptr);
-    DEV_SetSlotSources(nullptr);
-    ASSERT_NE(host.Enable(), nullptr) << GetLastError();
-    ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
-    ASSERT_TRUE(host.StartSpoolerJob());
-    ASSERT_TRUE(host.StartDoc());
-    ASSERT_TRUE(host.StartPage()) << GetLastError();
+    ASSERT_NO_FATAL_FAILURE(sessiontest::StartPageOnBuiltInModule(host));
     clip = EngBld_TrivialClip(&page);
   }
   void TearDown() override {
@@ -88,12 +83,7 @@ class BlitEntries : public ::testing::TestWithParam<Model> {
   }
   // Ends the page and the job; the decoded job.
   xlstream::JobView Finish() {
-    EXPECT_TRUE(host.SendPage());
-    EXPECT_TRUE(host.EndDoc());
-    host.EndSpoolerJob();
-    host.DisableSurface();
-    host.DisablePdev();
-    return xlstream::JobView(XlSpoolerLastJobBytes());
+    return sessiontest::FinishPage(host);
   }
   XLATEOBJ* Xlate(SURFOBJ* src) {
     xlates.push_back(EngBld_XlateForSurfaces(src, host.Surface()));

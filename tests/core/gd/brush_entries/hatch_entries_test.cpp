@@ -12,6 +12,7 @@
 #include "plat/kernel.h"
 #include "plat/spooler_control.h"
 #include "tests/support/session/session_host.h"
+#include "tests/support/session/started_page.h"
 #include "tests/support/xlstream/xl_attribute_readers.h"
 #include "tests/support/xlstream/xl_job_view.h"
 
@@ -55,25 +56,14 @@ class HatchEntries : public ::testing::TestWithParam<Model> {
  protected:
   HatchEntries() : host(GetParam().dataFile, u"Hatch Printer") {}
   void SetUp() override {
-    DEV_SetPdlQuery(nullptr);
-    DEV_SetSlotSources(nullptr);
-    ASSERT_NE(host.Enable(), nullptr) << GetLastError();
-    ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
-    ASSERT_TRUE(host.StartSpoolerJob());
-    ASSERT_TRUE(host.StartDoc());
-    ASSERT_TRUE(host.StartPage()) << GetLastError();
+    ASSERT_NO_FATAL_FAILURE(sessiontest::StartPageOnBuiltInModule(host));
     clip = EngBld_TrivialClip(&page);
   }
   void TearDown() override {
     if (clip != nullptr) EngDeleteClip(clip);
   }
   xlstream::JobView Finish() {
-    EXPECT_TRUE(host.SendPage());
-    EXPECT_TRUE(host.EndDoc());
-    host.EndSpoolerJob();
-    host.DisableSurface();
-    host.DisablePdev();
-    return xlstream::JobView(XlSpoolerLastJobBytes());
+    return sessiontest::FinishPage(host);
   }
   // Black lines on white on the monochrome model, dark red on light yellow on the colour one.
   BRUSHOBJ* Hatch(ULONG style) {

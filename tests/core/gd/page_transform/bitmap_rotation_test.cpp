@@ -136,6 +136,16 @@ TEST(BitmapRotation, QuarterTurnedSurfaceCopyIsBottomUpAndHoldsEveryPixelWhereTh
   XF_UnwrapSurface(wrapped);
 }
 
+// A bitmap whose memory holds only some of its rows (as a temporary covering only the rows a
+// call touches) is not turned: reading its missing rows would run past its memory.
+TEST(BitmapRotation, ABitmapShortOfItsRowsIsRefused) {
+  TransformedDevice device(90, false, 1000, 2000);
+  EngineBitmap bitmap(10, 6, BMF_8BPP, 0);
+  ASSERT_NE(bitmap.pso, nullptr);
+  bitmap.pso->cjBits = static_cast<ULONG>(2 * (bitmap.pso->lDelta < 0 ? -bitmap.pso->lDelta : bitmap.pso->lDelta));
+  EXPECT_EQ(XF_WrapSurface(bitmap.pso, device.pdev->pXform, TRUE), nullptr);
+}
+
 TEST(BitmapRotation, HalfTurnOfATopDownSurfaceAndUnturnedPagesShareBits) {
   TransformedDevice device(180, false, 1000, 2000);
   EngineBitmap bitmap(5, 4, BMF_24BPP, BMF_TOPDOWN);

@@ -30,17 +30,35 @@ BOOL QueryWithHalftone(PDEV* pdev, ULONG number, PVOID* object) {
   return g_query(pdev, number, object);
 }
 
-TEST(RasterHalftoneEngine, BlackPrintsInkWhitePaper) {
-  CoreTest_EnsureDriverHeap();  // the object lives on the driver's heap
+// A monochrome device halftoning its images, whose interface query answers the gray halftone
+// object; the query is put back and the job closed after each test.
+class RasterHalftoneEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoreTest_EnsureDriverHeap();  // the object lives on the driver's heap
+    ASSERT_TRUE(dev.EnableForJob());
+    PDL_ResetGraphicsState(dev.pdev());
+    PDL_ResetPageState(dev.pdev());
+    dev.state()->modes.colorMode = 0;
+    dev.state()->modes.isColor = 0;
+    dev.state()->raster.setting329 = 1;
+    g_query = PDL_Svc(dev.pdev()).pfnQueryInterface;
+    PDL_Svc(dev.pdev()).pfnQueryInterface = &QueryWithHalftone;
+    hooked = true;
+  }
+
+  void TearDown() override {
+    if (!hooked) return;
+    PDL_Svc(dev.pdev()).pfnQueryInterface = g_query;
+    PDL_EndDocReset(dev.pdev());
+    dev.Disable();
+  }
+
   pdltest::FakeCoreDevice dev;
-  ASSERT_TRUE(dev.EnableForJob());
-  PDL_ResetGraphicsState(dev.pdev());
-  PDL_ResetPageState(dev.pdev());
-  dev.state()->modes.colorMode = 0;
-  dev.state()->modes.isColor = 0;
-  dev.state()->raster.setting329 = 1;
-  g_query = PDL_Svc(dev.pdev()).pfnQueryInterface;
-  PDL_Svc(dev.pdev()).pfnQueryInterface = &QueryWithHalftone;
+  bool hooked = false;
+};
+
+TEST_F(RasterHalftoneEngine, BlackPrintsInkWhitePaper) {
   for (BYTE level : {BYTE{0x00}, BYTE{0xFF}}) {
     SCOPED_TRACE(level);
     std::vector<BYTE> bits(static_cast<size_t>(120) * 10, level);
@@ -69,25 +87,12 @@ TEST(RasterHalftoneEngine, BlackPrintsInkWhitePaper) {
     EngUnlockSurface(so);
     EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
   }
-  PDL_Svc(dev.pdev()).pfnQueryInterface = g_query;
-  PDL_EndDocReset(dev.pdev());
-  dev.Disable();
 }
 
 // A gray ramp at its own size: every decoded pixel is the source's gray through the screen that
 // the halftoning engine gives the device's model for the image's object class, pixel by pixel
 // at its page position.
-TEST(RasterHalftoneEngine, DecodedImageIsTheSourceThroughTheEnginesScreen) {
-  CoreTest_EnsureDriverHeap();
-  pdltest::FakeCoreDevice dev;
-  ASSERT_TRUE(dev.EnableForJob());
-  PDL_ResetGraphicsState(dev.pdev());
-  PDL_ResetPageState(dev.pdev());
-  dev.state()->modes.colorMode = 0;
-  dev.state()->modes.isColor = 0;
-  dev.state()->raster.setting329 = 1;
-  g_query = PDL_Svc(dev.pdev()).pfnQueryInterface;
-  PDL_Svc(dev.pdev()).pfnQueryInterface = &QueryWithHalftone;
+TEST_F(RasterHalftoneEngine, DecodedImageIsTheSourceThroughTheEnginesScreen) {
   char model[GRAY_HALFTONE_MODEL_NAME_BYTES];
   CIV_ReadModelName(dev.pdev(), model, sizeof(model));
   const screentest::EngineScreen screen = screentest::EngineScreenOf(
@@ -123,9 +128,6 @@ TEST(RasterHalftoneEngine, DecodedImageIsTheSourceThroughTheEnginesScreen) {
   }
   EngUnlockSurface(so);
   EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
-  PDL_Svc(dev.pdev()).pfnQueryInterface = g_query;
-  PDL_EndDocReset(dev.pdev());
-  dev.Disable();
 }
 
 }  // namespace

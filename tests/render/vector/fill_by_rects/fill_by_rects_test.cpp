@@ -10,6 +10,7 @@
 #include "render/vector/vec_layer.h"
 #include "tests/support/geometry/geometry_oracle.h"
 #include "tests/support/session/session_host.h"
+#include "tests/support/session/started_page.h"
 #include "tests/support/xlstream/xl_attribute_readers.h"
 #include "tests/support/xlstream/xl_job_view.h"
 
@@ -22,23 +23,12 @@ class FillByRects : public ::testing::Test {
  protected:
   FillByRects() : host(u"KYQ2048.QMD", u"Rect Fill Printer") {}
   void SetUp() override {
-    DEV_SetPdlQuery(nullptr);
-    DEV_SetSlotSources(nullptr);
-    ASSERT_NE(host.Enable(), nullptr) << GetLastError();
-    ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
-    ASSERT_TRUE(host.StartSpoolerJob());
-    ASSERT_TRUE(host.StartDoc());
-    ASSERT_TRUE(host.StartPage()) << GetLastError();
+    ASSERT_NO_FATAL_FAILURE(sessiontest::StartPageOnBuiltInModule(host));
     // A page-description module that can neither clip nor take paths: fills go by rectangles.
     host.pdev()->Drawing.flVectorCaps2 = VEC_CAP2_NO_VECTOR_CLIP;
   }
   xlstream::JobView Finish() {
-    EXPECT_TRUE(host.SendPage());
-    EXPECT_TRUE(host.EndDoc());
-    host.EndSpoolerJob();
-    host.DisableSurface();
-    host.DisablePdev();
-    return xlstream::JobView(XlSpoolerLastJobBytes());
+    return sessiontest::FinishPage(host);
   }
   SessionHost host;
 };

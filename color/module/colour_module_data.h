@@ -1,0 +1,15 @@
+// The colour module's tables, generated at build time from the sRGB and printer CMYK profiles.
+// Grids hold the node of cells (r, g, b) at (b N + g) N + r.
+#pragma once
+
+inline constexpr unsigned kGrid16Nodes = 16 * 16 * 16;
+inline constexpr unsigned kGrid32Nodes = 32 * 32 * 32;
+
+// 8-bit nodes C, M, Y, K.
+extern const unsigned char kGrid16Bytes[kGrid16Nodes * 4];
+extern const unsigned char kGrid32Bytes[kGrid32Nodes * 4];
+// 16-bit nodes Y, K, C, M, each 16 times a 12-bit density.
+extern const unsigned short kGrid16Deep[kGrid16Nodes * 4];
+extern const unsigned short kGrid32Deep[kGrid32Nodes * 4];
+// 12-bit ink density of each input gray level (0 black .. 255 white) on the printer.
+extern const unsigned short kNeutralDensity[256];

@@ -1,0 +1,238 @@
+// Build-time generator of the colour module's data: makes the printer's CMYK profile (an ink
+// model of four process inks on white paper (a version 2 profile, Lab in the version 2 encoding), with grey-component replacement and a 300 % total
+// ink limit), writes it as an ICC file, and samples the sRGB -> printer conversion on the node
+// grids the LUT engine interpolates in, written out as C++ tables.
+//
+// Usage: colour_table_generator PROFILE_OUT TABLES_CPP_OUT
+#include <lcms2.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Transmission of each ink at full coverage in linear red, green, blue.
+constexpr double kInk[4][3] = {
+    {0.14, 0.70, 0.94},  // cyan
+    {0.93, 0.22, 0.68},  // magenta
+    {0.97, 0.91, 0.12},  // yellow
+    {0.05, 0.05, 0.055}, // black
+};
+constexpr double kTotalInkLimit = 3.0;
+constexpr int kClutPoints = 33;
+
+// Linear reflectance of a CMYK coverage (each 0..1).
+void InkModel(const double ink[4], double rgb[3]) {
+  for (int ch = 0; ch < 3; ++ch) {
+    double t = 1.0;
+    for (int i = 0; i < 4; ++i) t *= 1.0 - ink[i] * (1.0 - kInk[i][ch]);
+    rgb[ch] = t;
+  }
+}
+
+const char* Sep(size_t i, size_t perLine) { return i == 0 ? "\n" : (i % perLine ? "," : ",\n"); }
+
+double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+// Inverse of the ink model for a target linear reflectance: black from the darkness of the
+// lightest channel, then cyan, magenta and yellow solved channel by channel.
+void Separate(const double target[3], double ink[4]) {
+  const double lightest = std::max({target[0], target[1], target[2]});
+  const double dark = 1.0 - std::pow(Clamp01(lightest), 1.0 / 2.2);
+  ink[3] = dark <= 0.35 ? 0.0 : std::pow((dark - 0.35) / 0.65, 1.3) * 0.98;
+  ink[0] = ink[1] = ink[2] = 0.0;
+  for (int iter = 0; iter < 60; ++iter) {
+    for (int i = 0; i < 3; ++i) {
+      // Channel i is absorbed mostly by ink i (cyan: red, magenta: green, yellow: blue).
+      double others = 1.0;
+      for (int j = 0; j < 4; ++j)
+        if (j != i) others *= 1.0 - ink[j] * (1.0 - kInk[j][i]);
+      const double want = others > 1e-9 ? target[i] / others : 0.0;
+      ink[i] = Clamp01((1.0 - want) / (1.0 - kInk[i][i]));
+    }
+  }
+  const double total = ink[0] + ink[1] + ink[2] + ink[3];
+  if (total > kTotalInkLimit) {
+    const double scale = (kTotalInkLimit - ink[3]) / (ink[0] + ink[1] + ink[2]);
+    for (int i = 0; i < 3; ++i) ink[i] *= scale;
+  }
+}
+
+struct Context {
+  cmsHTRANSFORM linearToLab;
+  cmsHTRANSFORM labToLinear;
+};
+
+int SampleForward(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
+  auto* c = static_cast<Context*>(cargo);
+  double ink[4], rgb[3];
+  for (int i = 0; i < 4; ++i) ink[i] = in[i] / 65535.0;
+  InkModel(ink, rgb);
+  cmsCIELab lab;
+  cmsDoTransform(c->linearToLab, rgb, &lab, 1);
+  cmsFloat2LabEncodedV2(out, &lab);
+  return TRUE;
+}
+
+int SampleReverse(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
+  auto* c = static_cast<Context*>(cargo);
+  cmsCIELab lab;
+  cmsLabEncoded2FloatV2(&lab, in);
+  double rgb[3];
+  cmsDoTransform(c->labToLinear, &lab, rgb, 1);
+  for (double& v : rgb) v = Clamp01(v);
+  double ink[4];
+  Separate(rgb, ink);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<cmsUInt16Number>(std::lround(Clamp01(ink[i]) * 65535.0));
+  return TRUE;
+}
+
+cmsHPROFILE LinearSrgb() {
+  cmsCIExyY white;
+  cmsWhitePointFromTemp(&white, 6504);
+  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+  cmsToneCurve* curves[3] = {linear, linear, linear};
+  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsFreeToneCurve(linear);
+  return p;
+}
+
+cmsHPROFILE MakePrinterProfile() {
+  cmsHPROFILE linear = LinearSrgb();
+  cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+  Context c{cmsCreateTransform(linear, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE),
+            cmsCreateTransform(lab, TYPE_Lab_DBL, linear, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE)};
+  cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(p, 2.1);
+  cmsSetDeviceClass(p, cmsSigOutputClass);
+  cmsSetColorSpace(p, cmsSigCmykData);
+  cmsSetPCS(p, cmsSigLabData);
+  cmsSetHeaderRenderingIntent(p, INTENT_RELATIVE_COLORIMETRIC);
+  cmsMLU* desc = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetASCII(desc, "en", "US", "Printer CMYK (ink model, 300% TAC)");
+  cmsWriteTag(p, cmsSigProfileDescriptionTag, desc);
+  cmsMLU* copyright = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetASCII(copyright, "en", "US", "No copyright, use freely");
+  cmsWriteTag(p, cmsSigCopyrightTag, copyright);
+  cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+
+  cmsPipeline* forward = cmsPipelineAlloc(nullptr, 4, 3);
+  cmsStage* fclut = cmsStageAllocCLut16bit(nullptr, 17, 4, 3, nullptr);
+  cmsStageSampleCLut16bit(fclut, SampleForward, &c, 0);
+  cmsPipelineInsertStage(forward, cmsAT_END, fclut);
+  cmsWriteTag(p, cmsSigAToB0Tag, forward);
+
+  cmsPipeline* reverse = cmsPipelineAlloc(nullptr, 3, 4);
+  cmsStage* rclut = cmsStageAllocCLut16bit(nullptr, kClutPoints, 3, 4, nullptr);
+  cmsStageSampleCLut16bit(rclut, SampleReverse, &c, 0);
+  cmsPipelineInsertStage(reverse, cmsAT_END, rclut);
+  cmsWriteTag(p, cmsSigBToA0Tag, reverse);
+
+  cmsPipelineFree(forward);
+  cmsPipelineFree(reverse);
+  cmsMLUfree(desc);
+  cmsMLUfree(copyright);
+  cmsDeleteTransform(c.linearToLab);
+  cmsDeleteTransform(c.labToLinear);
+  cmsCloseProfile(lab);
+  cmsCloseProfile(linear);
+  return p;
+}
+
+// The node grid's input value of node n: 17 n on the 16-point grid; on the 32-point grid the
+// remapped 8 n, taken back to the 0..255 scale.
+double NodeInput(int n, int points) { return points == 16 ? 17.0 * n : 8.0 * n * 255.0 / 248.0; }
+
+std::vector<std::array<double, 4>> SampleGrid(cmsHTRANSFORM xf, int points) {
+  std::vector<std::array<double, 4>> nodes;
+  nodes.reserve(static_cast<size_t>(points) * points * points);
+  for (int b = 0; b < points; ++b)
+    for (int g = 0; g < points; ++g)
+      for (int r = 0; r < points; ++r) {
+        cmsUInt16Number in[3] = {static_cast<cmsUInt16Number>(std::lround(NodeInput(r, points) * 257.0)),
+                                 static_cast<cmsUInt16Number>(std::lround(NodeInput(g, points) * 257.0)),
+                                 static_cast<cmsUInt16Number>(std::lround(NodeInput(b, points) * 257.0))};
+        cmsUInt16Number out[4];
+        cmsDoTransform(xf, in, out, 1);
+        nodes.push_back({out[0] / 65535.0, out[1] / 65535.0, out[2] / 65535.0, out[3] / 65535.0});
+      }
+  return nodes;
+}
+
+void WriteBytes(FILE* f, const char* name, const std::vector<std::array<double, 4>>& nodes) {
+  std::fprintf(f, "extern const unsigned char %s[%zu] = {", name, nodes.size() * 4);
+  size_t i = 0;
+  for (const auto& n : nodes)
+    for (int ch = 0; ch < 4; ++ch) { std::fprintf(f, "%s%ld", Sep(i, 24), std::lround(n[ch] * 255.0)); ++i; }
+  std::fprintf(f, "};\n");
+}
+
+// 16-bit nodes: Y, K, C, M, each 16 times a 12-bit density.
+void WriteDeep(FILE* f, const char* name, const std::vector<std::array<double, 4>>& nodes) {
+  static constexpr int kOrder[4] = {2, 3, 0, 1};
+  std::fprintf(f, "extern const unsigned short %s[%zu] = {", name, nodes.size() * 4);
+  size_t i = 0;
+  for (const auto& n : nodes)
+    for (int ch : kOrder) { std::fprintf(f, "%s%ld", Sep(i, 16), 16 * std::lround(n[ch] * 4080.0)); ++i; }
+  std::fprintf(f, "};\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s PROFILE_OUT TABLES_CPP_OUT\n", argv[0]);
+    return 2;
+  }
+  cmsSetLogErrorHandler([](cmsContext, cmsUInt32Number, const char* text) { std::fprintf(stderr, "lcms: %s\n", text); });
+  cmsHPROFILE printer = MakePrinterProfile();
+  if (!cmsSaveProfileToFile(printer, argv[1])) {
+    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    return 1;
+  }
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsHTRANSFORM xf = cmsCreateTransform(srgb, TYPE_RGB_16, printer, TYPE_CMYK_16, INTENT_RELATIVE_COLORIMETRIC,
+                                        cmsFLAGS_NOOPTIMIZE);
+  // The neutral axis in fine steps, for the gray-to-black curves.
+  std::vector<std::array<double, 4>> neutral;
+  for (int v = 0; v < 256; ++v) {
+    cmsUInt16Number in[3] = {static_cast<cmsUInt16Number>(v * 257), static_cast<cmsUInt16Number>(v * 257),
+                             static_cast<cmsUInt16Number>(v * 257)};
+    cmsUInt16Number out[4];
+    cmsDoTransform(xf, in, out, 1);
+    neutral.push_back({out[0] / 65535.0, out[1] / 65535.0, out[2] / 65535.0, out[3] / 65535.0});
+  }
+  const auto grid16 = SampleGrid(xf, 16);
+  const auto grid32 = SampleGrid(xf, 32);
+  FILE* f = std::fopen(argv[2], "w");
+  if (f == nullptr) {
+    std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    return 1;
+  }
+  std::fprintf(f, "// Generated at build time from the sRGB and printer CMYK profiles; do not edit.\n");
+  std::fprintf(f, "#include \"color/module/colour_module_data.h\"\n\n");
+  WriteBytes(f, "kGrid16Bytes", grid16);
+  WriteBytes(f, "kGrid32Bytes", grid32);
+  WriteDeep(f, "kGrid16Deep", grid16);
+  WriteDeep(f, "kGrid32Deep", grid32);
+  // Visual density of the neutral axis: the ink a gray level of the input needs on the
+  // printer, as the sum of the four inks' lightness contributions, scaled to 12 bits.
+  std::fprintf(f, "extern const unsigned short kNeutralDensity[256] = {");
+  for (int v = 0; v < 256; ++v) {
+    const auto& n = neutral[static_cast<size_t>(v)];
+    const double ink = std::min(1.0, n[3] + 0.333 * std::min({n[0], n[1], n[2]}));
+    std::fprintf(f, "%s%ld", Sep(static_cast<size_t>(v), 16), std::lround(ink * 4080.0));
+  }
+  std::fprintf(f, "};\n");
+  std::fclose(f);
+  cmsDeleteTransform(xf);
+  cmsCloseProfile(srgb);
+  cmsCloseProfile(printer);
+  return 0;
+}

@@ -1,0 +1,87 @@
+// The engine's set-up with a colour module that plays one case per model name: what is copied,
+// when the instance may go, and what the engine keeps when the module gives less.
+#include <gtest/gtest.h>
+
+#include "plat/module.h"
+#include "tests/color/lut/lut_test_engine.h"
+
+namespace {
+
+using luttest::Engine;
+using luttest::Rgb;
+
+constexpr WORD kDoubleKind = 0xC000;
+constexpr WORD kColour = CM_FLAG_COLOUR;
+
+template <typename F>
+F Export(const LutEngine* e, const char* name) {
+  return reinterpret_cast<F>(GetProcAddress(e->ModuleHandle, name));
+}
+
+DWORD Releases(const LutEngine* e) { return Export<DWORD (*)()>(e, "LutDouble_Releases")(); }
+DWORD Builds(const LutEngine* e) { return Export<DWORD (*)()>(e, "LutDouble_Builds")(); }
+
+TEST(LutSetup, ATableLeftByAddressKeepsTheInstanceOpen) {
+  for (const char* model : {"one table", "mode eight"}) {
+    SCOPED_TRACE(model);
+    Engine e(kColour, model, kDoubleKind);
+    ASSERT_NE(e->ModuleHandle, nullptr);
+    const DWORD releasesBefore = Releases(e.get());
+    // Nothing was copied for type 0, and the module's table is still the one in use.
+    EXPECT_EQ(e->OwnedCopies[0][CM_OWNED_TABLE_A], 0u);
+    EXPECT_EQ(e->TypeBlocks[0].TableA, Export<const BYTE* (*)()>(e.get(), "LutDouble_Table")());
+    EXPECT_NE(e->ModuleRelease, nullptr);
+    EXPECT_EQ(Releases(e.get()), releasesBefore);
+  }
+  // Mode 2 with only its variant-0 table converts from the module's nodes (C, M, Y, K = 10, 20,
+  // 30, 40 everywhere) through the output curves, which the module left at zero.
+  Engine e(kColour, "one table", kDoubleKind);
+  EXPECT_EQ(CM_ConvertColor(e.get(), Rgb(100, 50, 20), 0, 0), 0u);
+  e->OutputCurves[CM_CH_C][10] = 11;
+  e->OutputCurves[CM_CH_K][40] = 44;
+  EXPECT_EQ(CM_ConvertColor(e.get(), Rgb(100, 51, 20), 0, 0), 11u | (44u << 24));
+}
+
+TEST(LutSetup, ACopiedGrayCurveLetsTheInstanceGoBeforeCreationEnds) {
+  Engine gray(0, "gray curve", kDoubleKind);
+  ASSERT_NE(gray->ModuleHandle, nullptr);
+  EXPECT_EQ(gray->OwnedCopies[1][CM_OWNED_GRAY_LUT], 1u);
+  EXPECT_EQ(gray->ModuleRelease, nullptr);
+  EXPECT_EQ(Export<const BYTE* (*)()>(gray.get(), "LutDouble_Table")(), nullptr);  // the module's tables are gone
+  // The copy is the module's curve: ink 255 - level through 255 - i.
+  EXPECT_EQ(CM_ConvertColor(gray.get(), Rgb(0, 0, 0), 0, 1), 0u);
+  EXPECT_EQ(CM_ConvertColor(gray.get(), Rgb(0, 0, 0), 0, 0), 255u);
+}
+
+TEST(LutSetup, ALevel1ModuleWithoutAnInstanceIsNotAskedToBuild) {
+  Engine e(kColour, "no instance", kDoubleKind);
+  ASSERT_NE(e->ModuleHandle, nullptr);
+  const DWORD builds = Builds(e.get());
+  Engine again(kColour, "no instance", kDoubleKind);
+  EXPECT_EQ(Builds(again.get()), builds);
+  EXPECT_EQ(again->TypeModes[0], CM_NO_MODE);
+}
+
+TEST(LutSetup, Level0LeavesTheDefaultConversion) {
+  Engine e(kColour, "level zero", kDoubleKind);
+  ASSERT_NE(e->ModuleHandle, nullptr);
+  for (DWORD m : e->TypeModes) EXPECT_EQ(m, CM_NO_MODE);
+  EXPECT_EQ(CM_ConvertColor(e.get(), Rgb(255, 0, 0), 0, 0), 255u << 8 | 255u << 16);
+}
+
+TEST(LutSetup, TheObjectTableHoldsAsManyRecordsAsTheCount) {
+  Engine e(kColour, "two records", kDoubleKind);
+  ASSERT_NE(e->ObjectTable, nullptr);
+  EXPECT_EQ(e->ObjectTable->Count, 2u);
+  EXPECT_EQ(e->ObjectTable->Entries[0].Id, 0x8201u);
+  EXPECT_EQ(e->ObjectTable->Entries[1].Id, 0x8301u);
+  WORD value = 0;
+  EXPECT_FALSE(CM_GetObjectValue(e.get(), 0x8401, 600, &value));
+  // The first record has tables of its own (type 1's, in slot 1); the second none, so its
+  // slot has no kernels.
+  EXPECT_EQ(e->ObjectContext->ColourKernels[1], e->ColourKernels[1]);
+  EXPECT_EQ(e->ObjectContext->ColourKernels[2], nullptr);
+  EXPECT_EQ(CM_ConvertColor(e.get(), Rgb(0, 128, 255), 0, 0x8301), CM_ConvertColor(e.get(), Rgb(0, 128, 255), 0, 2));
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// An engine for the tests, created from a parameter block with the build's driver directory in
+// place (where the colour module lives), and deleted at the end of the test.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include "color/lut/lut_context.h"
+#include "color/lut/lut_engine.h"
+#include "core/gd/driver_state.h"
+#include "plat/path_translation.h"
+#include "tests/support/core/test_pdev.h"
+
+namespace luttest {
+
+// The driver package's common name, served at level 4, and the colour model served at level 7.
+inline constexpr const char* kLevel4Model = "Kyrel XL Driver";
+inline constexpr const char* kLevel7Model = "Kyrel vD 3550ci KX";
+inline constexpr WORD kPclXl = 0x200;
+// A kind whose module file the build does not carry.
+inline constexpr WORD kNoModuleKind = 0;
+
+inline void UseBuildDriverDirectory() {
+  const char* dir = std::getenv("XL_DRIVER_DIR");
+  if (dir != nullptr) DDI_SetDriverDirectory((XlWindowsPathFromUnix(dir) + u"\\libxldrv.so").c_str());
+}
+
+class Engine {
+ public:
+  explicit Engine(WORD flags, const char* model = "no module", WORD kind = kNoModuleKind,
+                  const DWORD inkPercent[4] = nullptr) {
+    CoreTest_EnsureDriverHeap();
+    UseBuildDriverDirectory();
+    ColourEngineParams p{};
+    p.Flags = flags;
+    static const DWORD kZeros[3] = {0, 0, 0};
+    p.CallerBlock = kZeros;
+    for (int i = 0; i < 4; ++i) p.InkLimitPercent[i] = inkPercent != nullptr ? inkPercent[i] : 100;
+    e_ = CM_Create(&p, model, kind);
+  }
+  ~Engine() { CM_Delete(e_); }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  LutEngine* get() const { return e_; }
+  LutEngine* operator->() const { return e_; }
+
+ private:
+  LutEngine* e_;
+};
+
+inline DWORD Rgb(DWORD r, DWORD g, DWORD b) { return r | (g << 8) | (b << 16); }
+inline DWORD Cyan(DWORD packed) { return packed & 0xFF; }
+inline DWORD Magenta(DWORD packed) { return (packed >> 8) & 0xFF; }
+inline DWORD Yellow(DWORD packed) { return (packed >> 16) & 0xFF; }
+inline DWORD Black(DWORD packed) { return packed >> 24; }
+
+}  // namespace luttest
