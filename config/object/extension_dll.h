@@ -22,6 +22,8 @@ enum ExtensionSlot : DWORD {
   EXTFN_RefreshOptions = 5,
   EXTFN_InitOptions = 6,
   EXTFN_ConvertOptions = 7,
+  EXTFN_ResetDevmodes = 9,
+  EXTFN_AbortDoc = 10,
   EXTFN_ValidateImported = 13,
 };
 
@@ -34,6 +36,12 @@ using PFN_EXT_RefreshOptions = BOOL (*)(HostInterface* host, const BYTE* stored,
 using PFN_EXT_InitOptions = BOOL (*)(HostInterface* host, BYTE* record);
 using PFN_EXT_ConvertOptions = BOOL (*)(HostInterface* host, BYTE* record, DWORD recordSize, const BYTE* stored,
                                         DWORD storedSize, DWORD format);
+// Told of a device reset: both devmodes with the offsets of their extension parts and whether the
+// old device prints through a filter PDEV; non-zero asks for the new filter record to be refilled.
+using PFN_EXT_ResetDevmodes = BOOL (*)(const DEVMODEW* oldDevmode, DWORD oldExtensionOffset, DEVMODEW* newDevmode,
+                                       DWORD newExtensionOffset, BOOL oldHasFilter);
+// Told of an aborted document: the UI module's devmode export, the printer name, the exported devmode.
+using PFN_EXT_AbortDoc = void (*)(void (*kyrelDeviceModeW)(), PCWSTR printerName, const void* exportedDevmode);
 using PFN_EXT_ValidateImported = BOOL (*)(HostInterface* host, DEVMODEW* devmode);
 
 struct ExtensionTable {

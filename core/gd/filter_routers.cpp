@@ -4,6 +4,9 @@
 // answered here or by the driver itself, never by the filter.
 #include <cstring>
 
+#include "config/devmode/devmode_layout.h"
+#include "config/object/driver_config_interface.h"
+#include "config/object/extension_dll.h"
 #include "core/gd/driver_services.h"
 #include "core/gd/driver_state.h"
 #include "core/gd/escape_handler.h"
@@ -11,10 +14,12 @@
 #include "core/gd/filter_routers.h"
 #include "core/gd/function_cast.h"
 #include "core/gd/icm_entries.h"
+#include "core/gd/page_transform.h"
 #include "core/gd/pdev.h"
 #include "plat/engine.h"
 #include "plat/heap.h"
 #include "plat/kernel.h"
+#include "plat/module.h"
 
 namespace {
 
@@ -23,6 +28,7 @@ constexpr DWORD kFilterModeBit = 0x2;
 constexpr DWORD kJobFlagCancelled = 0x1;
 constexpr DWORD kCancelPauseMs = 10;
 constexpr ULONG kEscJobFlags = 0x3100;
+constexpr FLONG kEndDocAbort = 0x1;  // DrvEndDoc flag: the document was aborted
 
 PDEV* DeviceOf(DHPDEV dhpdev) {
   auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
@@ -78,6 +84,48 @@ bool AttachFilter(PDEV* pdev, PVOID pFilter) {
   return false;
 }
 
+// The extension library's entry of a device's configuration object, NULL without one.
+template <class Fn>
+Fn ExtensionEntry(PDEV* pdev, DWORD iSlot) {
+  DriverConfigInterface* config = pdev != nullptr ? pdev->pConfig : nullptr;
+  if (config == nullptr || config->GetExtensionTable == nullptr) return nullptr;
+  auto* table = static_cast<const ExtensionTable*>(config->GetExtensionTable(config));
+  return table != nullptr ? reinterpret_cast<Fn>(table->slots[iSlot]) : nullptr;
+}
+
+// Where a devmode's extension part starts (after the fixed part and the settings block); FALSE
+// when the devmode's own sizes put it outside the devmode.
+bool ExtensionOffsetOf(PVOID pDevmode, DWORD* pOffset) {
+  auto* devmode = static_cast<DEVMODEW*>(pDevmode);
+  const BYTE* part = DM_SettingsPartInDevmode(devmode, 0, TRUE);
+  if (part == nullptr) return false;
+  *pOffset = static_cast<DWORD>(part - reinterpret_cast<const BYTE*>(devmode));
+  return true;
+}
+
+// Tells the extension that the document was aborted, with the devmode as the UI module exports it.
+void TellExtensionOfAbort(PDEV* pdev) {
+  auto abort = ExtensionEntry<PFN_EXT_AbortDoc>(pdev, EXTFN_AbortDoc);
+  if (abort == nullptr) return;
+  HMODULE hUi = SVC_LoadDriverLibrary(pdev, pdev->szConfigFile);
+  if (hUi == nullptr) return;
+  if (auto fn = GetProcAddress(hUi, "KyrelDeviceModeW")) {
+    DWORD cbExported = 0;
+    if (PVOID pExported = SP_ExportDevmodeForFilter(pdev, DDI_DriverHeap(), &cbExported)) {
+      abort(reinterpret_cast<void (*)()>(fn), pdev->pszPrinterName, pExported);
+      HeapFree(DDI_DriverHeap(), 0, pExported);
+    }
+  }
+  FreeLibrary(hUi);
+}
+
+// A device that prints without its filter still gets the page-transform adjustment its
+// DrvEnablePDEV left out for filter mode.
+bool AdjustUnfiltered(PDEV* pdev, ULONG cb, GDIINFO* pGdiInfo) {
+  if ((pdev->Caps[PDEV_CAPS_FLCAPS2] & PDEV_FLCAPS2_PAGE_TRANSFORM) == 0) return true;
+  return DDI_XformAdjustGdiInfo(pdev, cb, pGdiInfo) != FALSE;
+}
+
 }  // namespace
 
 DHPDEV SP_DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
@@ -87,15 +135,16 @@ DHPDEV SP_DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF*
                                 pwszDeviceName, hDriver);
   PDEV* pdev = DeviceOf(dhpdev);
   if (pdev == nullptr || !InFilterMode(pdev)) return dhpdev;
-  if (SP_IsHostProcess(u"spoolsv") || !SP_LoadFilterModule(pdev)) return dhpdev;
-  auto enable = EntryAs<PFN_FilterEnablePDEV>(SP_FilterEntry(FLT_ENABLE_PDEV));
-  if (enable == nullptr || SP_FilterEntry(FLT_DISABLE_PDEV) == nullptr) {
+  if (!SP_IsHostProcess(u"spoolsv") && SP_LoadFilterModule(pdev)) {
+    auto enable = EntryAs<PFN_FilterEnablePDEV>(SP_FilterEntry(FLT_ENABLE_PDEV));
+    if (enable != nullptr && SP_FilterEntry(FLT_DISABLE_PDEV) != nullptr) {
+      PVOID pFilter = enable(pdm, pdev->pszPrinterName, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo, pdi, hdev,
+                             pdev->pszDeviceName, hDriver);
+      if (AttachFilter(pdev, pFilter)) return dhpdev;
+    }
     SP_ReleaseFilterModule();
-    return dhpdev;
   }
-  PVOID pFilter = enable(pdm, pdev->pszPrinterName, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo, pdi, hdev,
-                         pdev->pszDeviceName, hDriver);
-  if (!AttachFilter(pdev, pFilter)) SP_ReleaseFilterModule();
+  AdjustUnfiltered(pdev, pdevcaps != nullptr ? cjCaps : 0, reinterpret_cast<GDIINFO*>(pdevcaps));
   return dhpdev;
 }
 
@@ -114,12 +163,14 @@ BOOL SP_DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  bool bDroppedFilter = false;
   if (pdevOld->bFilterDocStarted != 0) {
     const bool bOldFilter = SP_FilterPdev(pdevOld) != nullptr;
     const bool bNewFilter = SP_FilterPdev(pdevNew) != nullptr;
     if (!bOldFilter && bNewFilter) {
       // A document started without the filter goes on without it.
       SP_FreeFilterPdev(pdevNew);
+      bDroppedFilter = true;
     } else if (bOldFilter && !bNewFilter) {
       // A document started through the filter goes on through it.
       DWORD cbExported = 0;
@@ -144,7 +195,21 @@ BOOL SP_DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
       if (!bAttached) return FALSE;
     }
   }
+  // The extension carries its own part of the devmode over; the offsets come from each devmode's
+  // own sizes, so one whose sizes do not hold is not handed over.
+  if (auto carry = ExtensionEntry<PFN_EXT_ResetDevmodes>(pdevOld, EXTFN_ResetDevmodes)) {
+    DWORD offOld = 0, offNew = 0;
+    if (ExtensionOffsetOf(pdevOld->pDevmode, &offOld) && ExtensionOffsetOf(pdevNew->pDevmode, &offNew)) {
+      const BOOL bOldFilter = SP_FilterPdev(pdevOld) != nullptr ? TRUE : FALSE;
+      if (carry(static_cast<const DEVMODEW*>(pdevOld->pDevmode), offOld, static_cast<DEVMODEW*>(pdevNew->pDevmode),
+                offNew, bOldFilter) &&
+          bOldFilter && SP_FilterPdev(pdevNew) != nullptr) {
+        SP_FillFilterRecord(pdevNew, SP_FilterPdev(pdevNew));
+      }
+    }
+  }
   BOOL bResult = DrvResetPDEV(dhpdevOld, dhpdevNew);
+  if (bDroppedFilter) AdjustUnfiltered(pdevNew, 0, nullptr);
   PVOID pOldFilter = SP_FilterPdev(pdevOld);
   PVOID pNewFilter = SP_FilterPdev(pdevNew);
   if (pOldFilter != nullptr && pNewFilter != nullptr) {
@@ -190,6 +255,7 @@ BOOL SP_DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
 
 BOOL SP_DrvEndDoc(SURFOBJ* pso, FLONG fl) {
   PDEV* pdev = DeviceOf(pso);
+  if (pdev != nullptr && fl == kEndDocAbort) TellExtensionOfAbort(pdev);
   const BOOL bResult = Route<&DrvEndDoc, BOOL>(pdev, FLT_END_DOC, pso, fl);
   if (pdev != nullptr) {
     pdev->bFilterDocStarted = 0;

@@ -5,10 +5,16 @@
 #include <cstring>
 #include <vector>
 
+#include "config/devmode/devmode_bytes.h"
+#include "config/devmode/devmode_layout.h"
+#include "config/object/config_object.h"
 #include "config/object/driver_config_interface.h"
+#include "config/object/extension_dll.h"
 #include "core/gd/device_enable.h"
 #include "core/gd/driver_state.h"
 #include "core/gd/filter_module.h"
+#include "core/gd/function_cast.h"
+#include "core/gd/page_transform.h"
 #include "core/gd/pdev.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
@@ -200,6 +206,178 @@ TEST_F(FilterRoutersTest, ResetInsideAFilteredDocumentKeepsTheFilter) {
   EXPECT_TRUE(host.EndDoc());
   EXPECT_EQ(host.pdev()->bFilterDocStarted, 0u);
   host.EndSpoolerJob();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr FLONG kEndDocAbort = 0x1;
+
+// A PDL module that asks for the page transform with a quarter turn.
+BOOL TurnedCaps(PDEV*, ULONG, DWORD* caps) {
+  caps[PDEV_CAPS_FLCAPS2] = PDEV_FLCAPS2_PAGE_TRANSFORM;
+  caps[PDEV_CAPS_ORIENTATION] = 1;
+  caps[PDEV_CAPS_PAGE_WIDTH] = 4800;
+  caps[PDEV_CAPS_PAGE_HEIGHT] = 6800;
+  return TRUE;
+}
+bool Turned(const PDEV* pdev) {
+  return pdev->pXform != nullptr && pdev->pXform->xf.bActive != 0 && pdev->pXform->xf.ulAngle == 90;
+}
+
+TEST_F(FilterRoutersTest, TheFilterModeTransformRunsOnlyWhereNoFilterIsAttached) {
+  script.module.lifecycle[PDL_GET_CAPS_BLOCK] = AsEntry(TurnedCaps);
+  script.module.Install();
+  const struct {
+    const char16_t* host;
+    bool filter;
+  } kCases[] = {{u"C:\\Apps\\winword.exe", true}, {u"C:\\Windows\\System32\\spoolsv.exe", false}};
+  for (const auto& c : kCases) {
+    XlSetExecutablePath(c.host);
+    DDI_CaptureHostExeName();
+    PDEV* pdev = EnableInMode(true);
+    ASSERT_NE(pdev, nullptr) << XlUtf8FromUtf16(c.host);
+    EXPECT_EQ(SP_FilterPdev(pdev) != nullptr, c.filter) << XlUtf8FromUtf16(c.host);
+    // The filter turns the page itself; without it the device does.
+    EXPECT_EQ(Turned(pdev), !c.filter) << XlUtf8FromUtf16(c.host);
+    host.DisableSurface();
+    host.DisablePdev();
+  }
+  // A document started without the filter (inside the spooler) drops the new device's filter on
+  // reset, and that device then turns its page itself.
+  XlSetExecutablePath(u"C:\\Windows\\System32\\spoolsv.exe");
+  DDI_CaptureHostExeName();
+  ASSERT_NE(EnableInMode(true), nullptr);
+  ASSERT_EQ(SP_FilterPdev(host.pdev()), nullptr);
+  std::vector<BYTE> filtered = DevmodeInModeOf(host.pdev(), true);
+  ASSERT_TRUE(host.StartSpoolerJob());
+  ASSERT_TRUE(host.StartDoc());
+  XlSetExecutablePath(u"");
+  DDI_CaptureHostExeName();
+  ASSERT_TRUE(host.Reset(reinterpret_cast<DEVMODEW*>(filtered.data())));
+  EXPECT_EQ(SP_FilterPdev(host.pdev()), nullptr);
+  EXPECT_TRUE(Turned(host.pdev()));
+  EXPECT_TRUE(host.EndDoc());
+  host.EndSpoolerJob();
+}
+
+// An extension double for the reset and abort entries; it is put into the configuration object
+// for the test and the object's own table is given back afterwards.
+struct ExtensionDouble {
+  ExtensionTable table{};
+  ConfigObject* object = nullptr;
+  void* previous = nullptr;
+  void Install(PDEV* pdev) {
+    object = CFG_FromConfig(pdev->pConfig);
+    previous = object->extensionTable;
+    object->extensionTable = &table;
+  }
+  ~ExtensionDouble() {
+    if (object != nullptr) object->extensionTable = previous;
+  }
+};
+
+constexpr SHORT kMarkCopies = 77;
+struct ResetCall {
+  int calls = 0;
+  const DEVMODEW* oldDevmode = nullptr;
+  DWORD oldOffset = 0;
+  DEVMODEW* newDevmode = nullptr;
+  DWORD newOffset = 0;
+  BOOL oldHasFilter = FALSE;
+  BOOL answer = FALSE;
+} g_reset;
+BOOL RecordReset(const DEVMODEW* oldDm, DWORD oldOff, DEVMODEW* newDm, DWORD newOff, BOOL oldHasFilter) {
+  ++g_reset.calls;
+  g_reset.oldDevmode = oldDm;
+  g_reset.oldOffset = oldOff;
+  g_reset.newDevmode = newDm;
+  g_reset.newOffset = newOff;
+  g_reset.oldHasFilter = oldHasFilter;
+  newDm->dmCopies = kMarkCopies;  // seen in the filter record only when it is refilled
+  return g_reset.answer;
+}
+DWORD ExtensionOffset(const DEVMODEW* devmode) {
+  const BYTE* p = DM_Bytes(devmode);
+  return static_cast<DWORD>(DM_LoadI16(p + dmhdr::kFixedSize) + DM_LoadI16(p + dmhdr::kSettingsSize));
+}
+
+TEST_F(FilterRoutersTest, ResetHandsBothDevmodesToTheExtensionAndRefillsWhenAsked) {
+  const struct {
+    BOOL answer;
+    bool refilled;
+  } kCases[] = {{TRUE, true}, {FALSE, false}};
+  for (const auto& c : kCases) {
+    PDEV* pdev = EnableInMode(true);
+    ASSERT_NE(pdev, nullptr);
+    ASSERT_NE(SP_FilterPdev(pdev), nullptr);
+    ExtensionDouble extension;
+    extension.table.slots[EXTFN_ResetDevmodes] = reinterpret_cast<void (*)()>(&RecordReset);
+    extension.Install(pdev);
+    g_reset = {};
+    g_reset.answer = c.answer;
+    const DEVMODEW* oldDevmode = static_cast<const DEVMODEW*>(pdev->pDevmode);
+    const DWORD oldOffset = ExtensionOffset(oldDevmode);
+    std::vector<BYTE> again = DevmodeInModeOf(pdev, true);
+    ASSERT_TRUE(host.Reset(reinterpret_cast<DEVMODEW*>(again.data())));
+    ASSERT_EQ(g_reset.calls, 1);
+    EXPECT_EQ(g_reset.oldDevmode, oldDevmode);
+    EXPECT_EQ(g_reset.oldOffset, oldOffset);
+    EXPECT_EQ(g_reset.newDevmode, host.pdev()->pDevmode);
+    EXPECT_EQ(g_reset.newOffset, ExtensionOffset(g_reset.newDevmode));
+    EXPECT_GT(g_reset.newOffset, static_cast<DWORD>(dmhdr::kEnd));
+    EXPECT_TRUE(g_reset.oldHasFilter);
+    auto* head = static_cast<FilterPdevHead*>(SP_FilterPdev(host.pdev()));
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(head->pExportedDevmode, nullptr);
+    EXPECT_EQ(static_cast<const DEVMODEW*>(head->pExportedDevmode)->dmCopies == kMarkCopies, c.refilled)
+        << c.answer;
+    host.DisableSurface();
+    host.DisablePdev();
+  }
+}
+
+struct AbortCall {
+  int calls = 0;
+  bool uiEntry = false;
+  std::u16string printer;
+  std::u16string exportedName;
+} g_abort;
+void RecordAbort(void (*kyrelDeviceModeW)(), PCWSTR printer, const void* exported) {
+  ++g_abort.calls;
+  g_abort.uiEntry = kyrelDeviceModeW != nullptr;
+  g_abort.printer = printer != nullptr ? printer : u"";
+  g_abort.exportedName = exported != nullptr ? static_cast<const DEVMODEW*>(exported)->dmDeviceName : u"";
+}
+
+TEST_F(FilterRoutersTest, AbortedDocumentIsToldToTheExtensionWithTheExportedDevmode) {
+  const struct {
+    FLONG fl;
+    int calls;
+  } kCases[] = {{kEndDocAbort, 1}, {0, 0}};
+  for (const auto& c : kCases) {
+    PDEV* pdev = EnableInMode(true);
+    ASSERT_NE(pdev, nullptr);
+    ExtensionDouble extension;
+    extension.table.slots[EXTFN_AbortDoc] = reinterpret_cast<void (*)()>(&RecordAbort);
+    extension.Install(pdev);
+    g_abort = {};
+    ASSERT_TRUE(host.StartSpoolerJob());
+    ASSERT_TRUE(host.StartDoc());
+    host.EndDoc(c.fl);
+    EXPECT_EQ(host.pdev()->bFilterDocStarted, 0u);
+    host.EndSpoolerJob();
+    ASSERT_EQ(g_abort.calls, c.calls) << c.fl;
+    if (c.calls != 0) {
+      EXPECT_TRUE(g_abort.uiEntry);
+      EXPECT_EQ(g_abort.printer, std::u16string(pdev->pszPrinterName));
+      EXPECT_EQ(g_abort.exportedName,
+                std::u16string(static_cast<const DEVMODEW*>(pdev->pDevmode)->dmDeviceName));
+    }
+    host.DisableSurface();
+    host.DisablePdev();
+  }
 }
 
 }  // namespace
