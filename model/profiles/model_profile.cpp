@@ -44,32 +44,29 @@ void AppendText(WCHAR* text, size_t* length, size_t capacity, const char16_t* mo
   text[*length] = 0;
 }
 
-void ReportUnknownModel(PDEV* device, DWORD modelId) {
+// Refuses the device with the unknown-model error and logs `before` number `after`.
+void ReportRefusal(PDEV* device, const char16_t* before, DWORD number, const char16_t* after) {
   const ProfileServices& svc = PRF_Svc();
   if (svc.SetLastError) svc.SetLastError(kErrorUnknownModel);
   if (!svc.ReportError) return;
   WCHAR text[128];
   size_t length = 0;
   text[0] = 0;
-  AppendText(text, &length, 128, u"The printer model id ");
-  AppendDecimal(text, &length, 128, modelId);
-  AppendText(text, &length, 128, u" has no model class; the device cannot be enabled.");
+  AppendText(text, &length, 128, before);
+  AppendDecimal(text, &length, 128, number);
+  AppendText(text, &length, 128, after);
   svc.ReportError(device, text);
+}
+
+void ReportUnknownModel(PDEV* device, DWORD modelId) {
+  ReportRefusal(device, u"The printer model id ", modelId, u" has no model class; the device cannot be enabled.");
 }
 
 // A catalogue that names an operation nobody knows is a build fault, not a model without the
 // operation: the device is refused, and the log says which class.
 void ReportUnknownOperation(PDEV* device, DWORD modelClass) {
-  const ProfileServices& svc = PRF_Svc();
-  if (svc.SetLastError) svc.SetLastError(kErrorUnknownModel);
-  if (!svc.ReportError) return;
-  WCHAR text[128];
-  size_t length = 0;
-  text[0] = 0;
-  AppendText(text, &length, 128, u"The operations of model class ");
-  AppendDecimal(text, &length, 128, modelClass);
-  AppendText(text, &length, 128, u" name an operation that is not known; the device cannot be enabled.");
-  svc.ReportError(device, text);
+  ReportRefusal(device, u"The operations of model class ", modelClass,
+                u" name an operation that is not known; the device cannot be enabled.");
 }
 
 }  // namespace
