@@ -262,24 +262,28 @@ TEST_F(FilterRoutersTest, TheFilterModeTransformRunsOnlyWhereNoFilterIsAttached)
   host.EndSpoolerJob();
 }
 
-// An extension double for the reset and abort entries; it is put into the configuration object
-// for the test and the object's own table is given back afterwards.
+// An extension table of the test in a configuration object that has none of its own; it must be
+// taken out again before the object is destroyed (which frees the table of a loaded extension).
 struct ExtensionDouble {
   ExtensionTable table{};
   ConfigObject* object = nullptr;
-  void* previous = nullptr;
-  void Install(PDEV* pdev) {
+  bool Install(PDEV* pdev, DWORD iSlot, void (*entry)()) {
     object = CFG_FromConfig(pdev->pConfig);
-    previous = object->extensionTable;
+    if (object->extensionTable != nullptr) return false;
+    table.slots[iSlot] = entry;
     object->extensionTable = &table;
+    return true;
   }
-  ~ExtensionDouble() {
-    if (object != nullptr) object->extensionTable = previous;
+  void Remove() {
+    if (object != nullptr) object->extensionTable = nullptr;
+    object = nullptr;
   }
+  ~ExtensionDouble() { Remove(); }
 };
 
 constexpr SHORT kMarkCopies = 77;
 struct ResetCall {
+  ExtensionDouble* extension = nullptr;
   int calls = 0;
   const DEVMODEW* oldDevmode = nullptr;
   DWORD oldOffset = 0;
@@ -290,6 +294,8 @@ struct ResetCall {
 } g_reset;
 BOOL RecordReset(const DEVMODEW* oldDm, DWORD oldOff, DEVMODEW* newDm, DWORD newOff, BOOL oldHasFilter) {
   ++g_reset.calls;
+  // The old device, and its configuration object, are disabled right after the reset.
+  if (g_reset.extension != nullptr) g_reset.extension->Remove();
   g_reset.oldDevmode = oldDm;
   g_reset.oldOffset = oldOff;
   g_reset.newDevmode = newDm;
@@ -313,9 +319,9 @@ TEST_F(FilterRoutersTest, ResetHandsBothDevmodesToTheExtensionAndRefillsWhenAske
     ASSERT_NE(pdev, nullptr);
     ASSERT_NE(SP_FilterPdev(pdev), nullptr);
     ExtensionDouble extension;
-    extension.table.slots[EXTFN_ResetDevmodes] = reinterpret_cast<void (*)()>(&RecordReset);
-    extension.Install(pdev);
+    ASSERT_TRUE(extension.Install(pdev, EXTFN_ResetDevmodes, reinterpret_cast<void (*)()>(&RecordReset)));
     g_reset = {};
+    g_reset.extension = &extension;
     g_reset.answer = c.answer;
     const DEVMODEW* oldDevmode = static_cast<const DEVMODEW*>(pdev->pDevmode);
     const DWORD oldOffset = ExtensionOffset(oldDevmode);
@@ -360,14 +366,14 @@ TEST_F(FilterRoutersTest, AbortedDocumentIsToldToTheExtensionWithTheExportedDevm
     PDEV* pdev = EnableInMode(true);
     ASSERT_NE(pdev, nullptr);
     ExtensionDouble extension;
-    extension.table.slots[EXTFN_AbortDoc] = reinterpret_cast<void (*)()>(&RecordAbort);
-    extension.Install(pdev);
+    ASSERT_TRUE(extension.Install(pdev, EXTFN_AbortDoc, reinterpret_cast<void (*)()>(&RecordAbort)));
     g_abort = {};
     ASSERT_TRUE(host.StartSpoolerJob());
     ASSERT_TRUE(host.StartDoc());
     host.EndDoc(c.fl);
     EXPECT_EQ(host.pdev()->bFilterDocStarted, 0u);
     host.EndSpoolerJob();
+    extension.Remove();
     ASSERT_EQ(g_abort.calls, c.calls) << c.fl;
     if (c.calls != 0) {
       EXPECT_TRUE(g_abort.uiEntry);
