@@ -102,23 +102,6 @@ CM_INLINE void Sums8(const BYTE* table, const Tetrahedron& t, DWORD sums[CM_CHAN
   sums[CM_CH_K] = k;
 }
 
-// 16-bit nodes hold Y, K, C, M.
-CM_INLINE void Sums16(const BYTE* table, const Tetrahedron& t, DWORD sums[CM_CHANNELS]) {
-  DWORD y = 0, k = 0, c = 0, m = 0;
-  for (int v = 0; v < 4; ++v) {
-    WORD n[4];
-    std::memcpy(n, table + 8 * static_cast<SIZE_T>(t.node[v]), sizeof(n));
-    y += t.weight[v] * n[0];
-    k += t.weight[v] * n[1];
-    c += t.weight[v] * n[2];
-    m += t.weight[v] * n[3];
-  }
-  sums[CM_CH_C] = c;
-  sums[CM_CH_M] = m;
-  sums[CM_CH_Y] = y;
-  sums[CM_CH_K] = k;
-}
-
 CM_INLINE DWORD Rescale12(DWORD sum) { return (sum * 3855 + 2048) >> 12; }
 
 CM_INLINE const BYTE* TableOf(const CmContext* ctx, DWORD variant, DWORD slot) {
