@@ -44,9 +44,6 @@ BOOL QIF_CreatePrinterColorMatching(PDEV* pdev, PVOID* ppObject) {
   return CreatePending(pdev, QIF_PRINTER_COLOR_MATCHING, ppObject);
 }
 BOOL JobFile_CreateInterface(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_JOB_FILE, ppObject); }
-BOOL QIF_CreateColorExtension(PDEV* pdev, PVOID* ppObject) {
-  return CreatePending(pdev, QIF_COLOR_EXTENSION, ppObject);
-}
 BOOL QIF_CreateAppColorManagement(PDEV* pdev, PVOID* ppObject) {
   return CreatePending(pdev, QIF_APP_COLOR_MANAGEMENT, ppObject);
 }

@@ -14,8 +14,10 @@ namespace {
 class ServiceObjectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A device printing to fax, so that every number has its object.
+    // A device printing to fax, in the job output mode that has the colour extension slot, so
+    // that every number has its object.
     pdev_.SetWord(102, 2);
+    pdev_->wJobOutputMode = 2;
     heaps_ = XlHeapLiveHeaps();
     driverBlocks_ = XlHeapLiveBlocks(QIF_DriverHeap());
   }
