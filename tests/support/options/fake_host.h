@@ -29,6 +29,9 @@ struct FakeDescription {
   WORD defaultColorMode = 0;
   std::u16string modelName = u"Kyrel Test Model";
   DWORD finishing[11] = {};
+  WORD fontSetLetter = 0;
+  DWORD boxNameState = 0;
+  DWORD extraSourceState = 0;
   bool operator==(const FakeDescription&) const = default;
 };
 
@@ -63,6 +66,8 @@ class FakeHost {
   bool deviceSetting207Readable = true;
 
   std::map<UINT, std::u16string> strings;
+  // Printer-data values the module wrote, by name.
+  std::map<std::u16string, std::vector<BYTE>> printerData;
   BOOL mergePublicResult = TRUE;
   int mergePublicCalls = 0;
 
