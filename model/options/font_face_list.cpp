@@ -4,7 +4,7 @@
 #include "config/qmd/qmd_description.h"
 #include "model/options/font_name_table.h"
 #include "model/options/host_calls.h"
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 #include "model/options/module_functions.h"
 #include "plat/sysinfo.h"
 
