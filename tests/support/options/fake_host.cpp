@@ -323,6 +323,14 @@ const PrinterDescription* FakeHost::ParsedDescription() {
   parsed_.device.module.fontSetLetter = description.fontSetLetter;
   parsed_.device.module.boxNameState = description.boxNameState;
   parsed_.device.module.extraSourceState = description.extraSourceState;
+  parsed_.device.module.collationState = description.collationState;
+  parsed_.device.module.secondBinGroupState = description.secondBinGroupState;
+  parsed_.device.module.offsetStackingState = description.offsetStackingState;
+  parsed_.device.module.sourceOptionState = description.sourceOptionState;
+  parsedRecords_.clear();
+  for (const auto& [kind, value] : description.valueRecords) parsedRecords_.push_back(ValueRecordEntry{kind, value});
+  parsed_.device.module.valueRecords = {0, static_cast<WORD>(parsedRecords_.size()),
+                                        parsedRecords_.empty() ? nullptr : parsedRecords_.data()};
   return &parsed_;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/object/host_interface.h"
@@ -32,6 +33,11 @@ struct FakeDescription {
   WORD fontSetLetter = 0;
   DWORD boxNameState = 0;
   DWORD extraSourceState = 0;
+  DWORD collationState = 0;
+  DWORD secondBinGroupState = 0;
+  DWORD offsetStackingState = 0;
+  DWORD sourceOptionState = 0;
+  std::vector<std::pair<SHORT, LONG>> valueRecords;  // {kind, value}
   bool operator==(const FakeDescription&) const = default;
 };
 
@@ -87,6 +93,7 @@ class FakeHost {
   std::vector<BYTE> devmode_;
   PrinterDescription parsed_{};
   FakeDescription parsedFrom_{};
+  std::vector<ValueRecordEntry> parsedRecords_;
   bool parsedValid_ = false;
 
  public:
