@@ -369,3 +369,24 @@ HGLOBAL MemCb_Alloc(ModuleCallbackSet*, DWORD flFlags, SIZE_T cb) {
 }
 
 HGLOBAL MemCb_GlobalFree(ModuleCallbackSet*, HGLOBAL hMem) { return GlobalFree(hMem); }
+
+ModuleCallbackSet* Rnd_BuildCallbackSet(PDEV* pdev, DWORD dwColourCallbackFlag, DWORD dwEngineCallbackFlag) {
+  if (pdev == nullptr) return nullptr;
+  auto* set = static_cast<ModuleCallbackSet*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, sizeof(ModuleCallbackSet)));
+  if (set == nullptr) return nullptr;
+  set->dwSignature = CB_SET_SIGNATURE;
+  set->dwVersion = CB_SET_VERSION;
+  set->pdev = pdev;
+  // A table that cannot be built is left out; the module is handed the set all the same.
+  ClrCb_Build(pdev->hHeap, set, dwColourCallbackFlag);
+  (void)dwEngineCallbackFlag;
+  MemCb_Build(pdev->hHeap, set);
+  return set;
+}
+
+void Rnd_FreeCallbackSet(PDEV* pdev, ModuleCallbackSet* set) {
+  if (pdev == nullptr || set == nullptr) return;
+  ClrCb_Free(pdev->hHeap, set);
+  MemCb_FreeTable(pdev->hHeap, set);
+  HeapFree(pdev->hHeap, 0, set);
+}
