@@ -3,12 +3,12 @@
 // halftoning engine), created on demand, each at most once, and the conversions over them.
 #include "render/raster/colour_session.h"
 
-#include "core/gd/driver_services.h"
-#include "core/gd/function_cast.h"
-#include "core/gd/halftone_interface.h"
-#include "core/gd/lut_conversion_interface.h"
-#include "core/gd/pdev.h"
-#include "core/gd/service_objects.h"
+#include "core/services/driver_services.h"
+#include "core/entry/function_cast.h"
+#include "core/colour/halftone_interface.h"
+#include "core/colour/lut_conversion_interface.h"
+#include "core/device/pdev.h"
+#include "core/services/service_objects.h"
 #include "plat/heap.h"
 #include "render/raster/colour_session_calls.h"
 

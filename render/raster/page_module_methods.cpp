@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/gd/driver_services.h"
-#include "core/gd/function_cast.h"
-#include "core/gd/halftone_interface.h"
-#include "core/gd/pdev.h"
+#include "core/services/driver_services.h"
+#include "core/entry/function_cast.h"
+#include "core/colour/halftone_interface.h"
+#include "core/device/pdev.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_services.h"

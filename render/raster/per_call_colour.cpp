@@ -1,8 +1,8 @@
 #include "render/raster/per_call_colour.h"
 
-#include "core/gd/driver_services.h"
-#include "core/gd/function_cast.h"
-#include "core/gd/service_objects.h"
+#include "core/services/driver_services.h"
+#include "core/entry/function_cast.h"
+#include "core/services/service_objects.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 // restored whatever the method answers.
 #include "render/raster/raster_forwards.h"
 
-#include "core/gd/call_record.h"
-#include "core/gd/cgdifnqif.h"
-#include "core/gd/function_cast.h"
-#include "core/gd/page_transform_switch.h"
-#include "core/gd/pdev.h"
+#include "core/drawing/call_record.h"
+#include "core/services/gdi_services_interface.h"
+#include "core/entry/function_cast.h"
+#include "core/transform/page_transform_switch.h"
+#include "core/device/pdev.h"
 #include "render/raster/renderer_object.h"
 
 namespace {

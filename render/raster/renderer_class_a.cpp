@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/gd/driver_services.h"
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
+#include "core/services/driver_services.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
 #include "plat/engine_services.h"
 #include "plat/heap.h"
 #include "plat/userui.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/gd/device_surface.h"
+#include "core/device/device_surface.h"
 #include "plat/basetypes.h"
 
 enum RendererRequestWord : DWORD {
