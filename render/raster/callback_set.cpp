@@ -12,6 +12,7 @@
 #include "plat/engine_services.h"
 #include "plat/heap.h"
 #include "render/raster/colour_session_calls.h"
+#include "render/raster/module_callback_tables.h"
 #include "render/raster/renderer_object.h"
 
 namespace {
@@ -379,7 +380,8 @@ ModuleCallbackSet* Rnd_BuildCallbackSet(PDEV* pdev, DWORD dwColourCallbackFlag, 
   set->pdev = pdev;
   // A table that cannot be built is left out; the module is handed the set all the same.
   ClrCb_Build(pdev->hHeap, set, dwColourCallbackFlag);
-  (void)dwEngineCallbackFlag;
+  ImgCb_Build(pdev->hHeap, set, dwEngineCallbackFlag);
+  EngCb_Build(pdev->hHeap, set);
   MemCb_Build(pdev->hHeap, set);
   return set;
 }
@@ -387,6 +389,8 @@ ModuleCallbackSet* Rnd_BuildCallbackSet(PDEV* pdev, DWORD dwColourCallbackFlag, 
 void Rnd_FreeCallbackSet(PDEV* pdev, ModuleCallbackSet* set) {
   if (pdev == nullptr || set == nullptr) return;
   ClrCb_Free(pdev->hHeap, set);
+  ImgCb_Free(pdev->hHeap, set);
+  EngCb_Free(pdev->hHeap, set);
   MemCb_FreeTable(pdev->hHeap, set);
   HeapFree(pdev->hHeap, 0, set);
 }

@@ -15,6 +15,7 @@
 #include "render/raster/common_methods.h"
 #include "render/raster/digital_registration.h"
 #include "render/raster/drawn_bounds.h"
+#include "render/raster/module_callback_tables.h"
 #include "render/raster/module_loader.h"
 #include "render/raster/page_module_methods.h"
 #include "render/raster/pattern_conversion.h"
@@ -539,14 +540,7 @@ BOOL RndA_PreScaleFactors(PDEV* pdev, const RECTL* prclDest, const SURFOBJ* psoS
   // Small sources and a missing render value would divide by nothing.
   if (r <= 0 || sw < 5 || sh < 5) return FALSE;
   if (dw / sw < r / 110 || dh / sh < r / 110) return FALSE;
-  const auto factor = [r](LONGLONG d, LONGLONG s) {
-    LONGLONG f = (s * r / 2 + d * 200) / (s * r);
-    if (f == 1) return LONGLONG{2};
-    const LONGLONG t = d * 200 / r;
-    if ((f + 1) * s - t < t - f * s) ++f;
-    return f;
-  };
-  const LONGLONG fx = factor(dw, sw), fy = factor(dh, sh);
+  const LONGLONG fx = Rnd_EnlargementFactor(dw, sw, r), fy = Rnd_EnlargementFactor(dh, sh, r);
   *psizlOut = {static_cast<LONG>(psoSrc->sizlBitmap.cx * fx), static_cast<LONG>(psoSrc->sizlBitmap.cy * fy)};
   *prclOut = {0, 0, static_cast<LONG>(prclSrc->right * fx), static_cast<LONG>(prclSrc->bottom * fy)};
   return TRUE;
