@@ -9,11 +9,21 @@
 #include "plat/errors.h"
 #include "plat/heap.h"
 #include "plat/sync.h"
+#include "render/raster/renderer_class_a.h"
 #include "render/raster/renderer_object.h"
 
 namespace {
 
 const RendererClass* g_classes[RND_CLASS_COUNT] = {};
+
+// The class an id names: one registered in its place (the tests' classes), else the built one.
+const RendererClass* ClassOf(RendererClassId id) {
+  if (g_classes[id] != nullptr) return g_classes[id];
+  switch (id) {
+    case RND_CLASS_A: return RndA_Class();
+    default: return nullptr;
+  }
+}
 
 void* HeapZeroed(PDEV* pdev, SIZE_T cb) { return HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, cb); }
 
@@ -90,8 +100,8 @@ BOOL Rnd_CreateRenderer(PDEV* pdev, DWORD flMode, DWORD dwArgument) {
   const RendererClassId id = Rnd_SelectClass(flMode);
   // A wrapping class is built on top of the class it wraps.
   const RendererClassId base = id == RND_CLASS_B ? RND_CLASS_C : id;
-  const RendererClass* baseClass = id != RND_CLASS_NONE ? g_classes[base] : nullptr;
-  const RendererClass* wrapClass = id == RND_CLASS_B ? g_classes[RND_CLASS_B] : nullptr;
+  const RendererClass* baseClass = id != RND_CLASS_NONE ? ClassOf(base) : nullptr;
+  const RendererClass* wrapClass = id == RND_CLASS_B ? ClassOf(RND_CLASS_B) : nullptr;
   if (baseClass == nullptr || baseClass->pfnBuild == nullptr ||
       (id == RND_CLASS_B && (wrapClass == nullptr || wrapClass->pfnWrap == nullptr))) {
     pdev->pRenderer = nullptr;

@@ -117,6 +117,7 @@ constexpr SettingInfo kSettings[] = {
     {"device-option", "NAME=VALUE: a named field of the module's block of the printer's device options, a number", true},
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
+    {"raster", "MODE: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits)", true},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {
@@ -199,6 +200,13 @@ class SettingsWriter {
       }
       mode = v == "on" ? (mode | kFilterModeBit) : (mode & ~kFilterModeBit);
       return Set(s, kFilterModeProperty, mode, "filter mode");
+    } else if (s.name == "raster") {
+      // The raster path renders at few bits a pixel; the printer data names the renderer.
+      constexpr DWORD kRenderPathProperty = 0x20044, kRenderBitsProperty = 0x20045;
+      if (!Integer(v, 1, 0x7FFFFFFF, &n)) return Fail(s, "expected a render mode number");
+      identity_.renderMode = static_cast<unsigned>(n);
+      if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
+      return Set(s, kRenderBitsProperty, DWORD{1}, "render depth");
     } else if (s.name == "collate") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       dm()->dmCollate = v == "on" ? 1 : 0;

@@ -56,6 +56,8 @@ struct JobIdentity {
   std::vector<std::string> faxRecipients;
   // The printer's data asks the driver to hold the job until it ends.
   bool holdJob = false;
+  // The raster path: the printer's "RenderMode" value while the job prints (0: none).
+  unsigned renderMode = 0;
   JobIdentity() = default;
   JobIdentity(const JobIdentity&) = default;
   JobIdentity& operator=(const JobIdentity& other) {
@@ -66,6 +68,7 @@ struct JobIdentity {
       pin = other.pin;
       faxRecipients = other.faxRecipients;
       holdJob = other.holdJob;
+      renderMode = other.renderMode;
     }
     return *this;
   }

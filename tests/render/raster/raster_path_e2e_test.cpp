@@ -1,0 +1,164 @@
+// A job on the raster path end to end: xlprint draws it through slot table A into renderer
+// class A and its registration module, the module renders the page band by band, and every band
+// reaches the stream as an image. The band images are decoded from the stream, put together at
+// their cursors and compared with a plain reference raster of the job's shapes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plat/kernel_control.h"
+#include "plat/path_translation.h"
+#include "tests/support/xlstream/xl_job_view.h"
+#include "tools/xldump/xl_decoder.h"
+#include "tools/xldump/xl_listing.h"
+#include "tools/xlprint/print_job.h"
+
+namespace {
+
+constexpr char kColourModel[] = "KYQ2081.QMD";
+constexpr uint32_t kColourModelId = 2081;
+constexpr char kRegistration2Bit[] = "2049";  // class A, four planes of two bits
+constexpr size_t kModuleBandRows = 256;
+
+struct Rgb {
+  uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+// The printer's image colour processing may move a component by a few steps.
+constexpr int kImageTolerance = 4;
+bool Near(const Rgb& a, const Rgb& b) {
+  return std::abs(a.r - b.r) <= kImageTolerance && std::abs(a.g - b.g) <= kImageTolerance &&
+         std::abs(a.b - b.b) <= kImageTolerance;
+}
+constexpr Rgb kWhite{255, 255, 255};
+
+// The job's shapes in dots (1/600 inch at 600 dpi, one dot a pixel); a filled rectangle covers
+// its right and bottom edges too.
+struct Shape {
+  long left, top, right, bottom;
+  Rgb colour;
+};
+const Shape kShapes[] = {
+    {600, 600, 1200, 900, {255, 0, 0}},
+    {1500, 600, 2100, 1500, {0, 0, 255}},
+    {600, 1800, 3000, 1860, {0, 0, 0}},
+    {2400, 2400, 2700, 4000, {0, 255, 255}},
+};
+
+struct Page {
+  size_t width = 0, height = 0;
+  std::vector<Rgb> pixels;
+  Rgb at(size_t x, size_t y) const { return pixels[y * width + x]; }
+};
+
+std::string JobText() {
+  std::ifstream in(std::string(XL_RASTER_JOBS) + "/raster_shapes.job");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool PrintRaster(const std::vector<PrintSetting>& extra, PrintOutcome* outcome, std::string* error) {
+  JobDescription job;
+  if (!ParseJobDescription(JobText(), "raster_shapes.job", XL_RASTER_JOBS, &job, error)) return false;
+  PrintRequest request;
+  request.host.driverDir = DefaultDriverDirectory();
+  request.host.printerName = u"raster printer";
+  request.host.dataFile = XlUtf16FromUtf8(kColourModel);
+  request.settings = {{"color", "color"}, {"raster", kRegistration2Bit}};
+  request.settings.insert(request.settings.end(), extra.begin(), extra.end());
+  return PrintJobThroughDriver(request, job, outcome, error);
+}
+
+// Every image of the first page decoded and placed at its cursor on a white page.
+Page Composite(const xlstream::JobView& view, size_t* pcImages) {
+  Page page;
+  std::vector<std::pair<xlstream::XY, xlstream::DecodedRaster>> images;
+  const auto end = view.indexOf("EndPage").value_or(view.operators().size());
+  for (size_t i = 0; i < end; ++i) {
+    if (std::string(view.operators()[i].name() ? view.operators()[i].name() : "") != "BeginImage") continue;
+    const xldump::Operator* cursor = view.lastBefore("SetCursor", i);
+    xlstream::DecodedRaster raster = xlstream::DecodeImage(view.decoding(), i);
+    EXPECT_TRUE(raster.ok) << raster.error;
+    EXPECT_EQ(raster.components, 3u);
+    EXPECT_EQ(raster.bitsPerComponent, 8u);
+    if (cursor == nullptr || !raster.ok) continue;
+    const xlstream::XY at = xlstream::AttrXY(*cursor, "Point").value_or(xlstream::XY{});
+    page.width = std::max(page.width, static_cast<size_t>(at.x) + raster.width);
+    page.height = std::max(page.height, static_cast<size_t>(at.y) + raster.height);
+    images.emplace_back(at, std::move(raster));
+  }
+  *pcImages = images.size();
+  page.pixels.assign(page.width * page.height, kWhite);
+  for (const auto& [at, raster] : images) {
+    for (size_t y = 0; y < raster.height; ++y) {
+      for (size_t x = 0; x < raster.width; ++x) {
+        const uint8_t* p = &raster.rows[y][x * 3];
+        page.pixels[(static_cast<size_t>(at.y) + y) * page.width + static_cast<size_t>(at.x) + x] = {p[0], p[1], p[2]};
+      }
+    }
+  }
+  return page;
+}
+
+Rgb Reference(long x, long y) {
+  Rgb colour = kWhite;
+  for (const Shape& s : kShapes) {
+    if (x >= s.left && x <= s.right && y >= s.top && y <= s.bottom) colour = s.colour;
+  }
+  return colour;
+}
+
+TEST(RasterPathEndToEnd, BandsOfTheRegistrationRendererDecodeToTheJobsShapes) {
+  PrintOutcome outcome;
+  std::string error;
+  ASSERT_TRUE(PrintRaster({}, &outcome, &error)) << error;
+  xlstream::JobView view(outcome.bytes);
+  ASSERT_TRUE(view.ok()) << view.errorText();
+  xldump::DecodeOptions options;
+  options.model = kColourModelId;
+  options.requireCompleteJob = true;
+  EXPECT_EQ(xldump::FormatErrors(xldump::Decode(outcome.bytes, options)), "");
+  // No vector primitive: the page is nothing but band images.
+  EXPECT_EQ(view.count("PaintPath"), 0u);
+  EXPECT_EQ(view.count("Rectangle"), 0u);
+
+  size_t cImages = 0;
+  const Page page = Composite(view, &cImages);
+  ASSERT_GT(page.height, 4000u);
+  // One image a module band: the page's height in bands of 256 rows, the last one shorter.
+  EXPECT_EQ(cImages, (page.height + kModuleBandRows - 1) / kModuleBandRows);
+  size_t cWrong = 0;
+  for (size_t y = 0; y < page.height; ++y) {
+    for (size_t x = 0; x < page.width; ++x) {
+      if (!Near(page.at(x, y), Reference(static_cast<long>(x), static_cast<long>(y)))) {
+        if (cWrong == 0) {
+          const Rgb got = page.at(x, y), want = Reference(static_cast<long>(x), static_cast<long>(y));
+          ADD_FAILURE() << "first difference at (" << x << ", " << y << "): " << int(got.r) << "," << int(got.g) << ","
+                        << int(got.b) << " instead of " << int(want.r) << "," << int(want.g) << "," << int(want.b);
+        }
+        ++cWrong;
+      }
+    }
+  }
+  EXPECT_EQ(cWrong, 0u);
+}
+
+TEST(RasterPathEndToEnd, MissingRegistrationValuesAreReportedOnceAndThePagePrints) {
+  XlClearRecordedMessageBoxes();
+  PrintOutcome outcome;
+  std::string error;
+  ASSERT_TRUE(PrintRaster({}, &outcome, &error)) << error;
+  size_t cRegistry = 0;
+  for (const auto& box : XlRecordedMessageBoxes()) {
+    if (box.caption == u"レジストリエラー") ++cRegistry;
+  }
+  EXPECT_EQ(cRegistry, 1u);
+  EXPECT_GE(xlstream::JobView(outcome.bytes).count("BeginImage"), 1u);
+}
+
+}  // namespace
