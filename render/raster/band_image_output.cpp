@@ -7,6 +7,7 @@
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_types.h"
+#include "render/raster/classes/band_layout.h"
 #include "render/raster/renderer_object.h"
 
 namespace {
@@ -44,7 +45,10 @@ BOOL Rnd_WriteBandImage(PDEV* pdev, SURFOBJ* psoBand, POINTL* pptlOrigin) {
   const RendererStateHead* state = Rnd_State(pdev);
   if (state == nullptr || psoBand == nullptr || pptlOrigin == nullptr || psoBand->pvScan0 == nullptr) return FALSE;
   const LONG cx = psoBand->sizlBitmap.cx, cy = psoBand->sizlBitmap.cy;
-  const DWORD cPlanes = state->record.wPlanes, cBits = state->record.wBitsPerPixel;
+  const RndBandLayout layout = Rnd_BandLayout(state);
+  const DWORD cPlanes = layout.cPlanes, cBits = layout.cBits;
+  const bool bRgb = cPlanes == 1 && cBits == 24;
+  const DWORD dwFlip = layout.bSetIsWhite && cPlanes == 1 ? 0xFFFFFF : 0;
   if (cx <= 0 || cy <= 0 || cPlanes == 0) return FALSE;
   const LONG cbRow = psoBand->lDelta < 0 ? -psoBand->lDelta : psoBand->lDelta;
   const LONG cbPlane = cbRow / static_cast<LONG>(cPlanes);
@@ -64,7 +68,9 @@ BOOL Rnd_WriteBandImage(PDEV* pdev, SURFOBJ* psoBand, POINTL* pptlOrigin) {
     const BYTE* src = static_cast<const BYTE*>(psoBand->pvScan0) + static_cast<LONG_PTR>(y) * psoBand->lDelta;
     BYTE* dst = static_cast<BYTE*>(psoImage->pvScan0) + static_cast<LONG_PTR>(y) * psoImage->lDelta;
     for (LONG x = 0; x < cx; ++x) {
-      const DWORD colour = Rnd_BandPixelColour(src, x, cPlanes, cBits, cbPlane);
+      const DWORD colour = bRgb ? (src[3 * x] | static_cast<DWORD>(src[3 * x + 1]) << 8 |
+                                   static_cast<DWORD>(src[3 * x + 2]) << 16)
+                                : Rnd_BandPixelColour(src, x, cPlanes, cBits, cbPlane) ^ dwFlip;
       dst[3 * x] = static_cast<BYTE>(colour);
       dst[3 * x + 1] = static_cast<BYTE>(colour >> 8);
       dst[3 * x + 2] = static_cast<BYTE>(colour >> 16);

@@ -9,6 +9,7 @@
 #include "plat/errors.h"
 #include "plat/heap.h"
 #include "plat/sync.h"
+#include "render/raster/classes/renderer_classes.h"
 #include "render/raster/renderer_class_a.h"
 #include "render/raster/renderer_object.h"
 
@@ -21,6 +22,11 @@ const RendererClass* ClassOf(RendererClassId id) {
   if (g_classes[id] != nullptr) return g_classes[id];
   switch (id) {
     case RND_CLASS_A: return RndA_Class();
+    case RND_CLASS_B: return RndB_Class();
+    case RND_CLASS_C: return RndC_Class();
+    case RND_CLASS_D: return RndD_Class();
+    case RND_CLASS_E: return RndE_Class();
+    case RND_CLASS_F: return RndF_Class();
     default: return nullptr;
   }
 }

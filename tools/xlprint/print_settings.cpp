@@ -117,7 +117,7 @@ constexpr SettingInfo kSettings[] = {
     {"device-option", "NAME=VALUE: a named field of the module's block of the printer's device options, a number", true},
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
-    {"raster", "MODE: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits)", true},
+    {"raster", "MODE[:BITS]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value, decimal or 0x-hex (2049: digital registration, 2 bits; 256 mode module; 1024 and 0x40000400 page-description modules; 512 engine), BITS the depth 1, 8 or 24; engine: the engine renderer at one bit", true},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {
@@ -201,12 +201,31 @@ class SettingsWriter {
       mode = v == "on" ? (mode | kFilterModeBit) : (mode & ~kFilterModeBit);
       return Set(s, kFilterModeProperty, mode, "filter mode");
     } else if (s.name == "raster") {
-      // The raster path renders at few bits a pixel; the printer data names the renderer.
-      constexpr DWORD kRenderPathProperty = 0x20044, kRenderBitsProperty = 0x20045;
-      if (!Integer(v, 1, 0x7FFFFFFF, &n)) return Fail(s, "expected a render mode number");
-      identity_.renderMode = static_cast<unsigned>(n);
+      // The printer data names the renderer; the depth is one bit unless the value says
+      // otherwise. "engine" asks for the one-bit output that the engine renderer draws.
+      constexpr DWORD kRenderPathProperty = 0x20044, kRenderBitsProperty = 0x20045, kOutputBitsProperty = 0x20046;
+      const size_t colon = v.find(':');
+      const std::string mode = v.substr(0, colon);
+      long bits = 1;
+      if (colon != std::string::npos && (!Integer(v.substr(colon + 1), 1, 24, &bits) || (bits != 1 && bits != 8 && bits != 24))) {
+        return Fail(s, "expected a depth of 1, 8 or 24 bits after the colon");
+      }
+      if (mode == "engine") {
+        if (!Set(s, kOutputBitsProperty, DWORD{1}, "output depth")) return false;
+      } else {
+        unsigned long value = 0;
+        const bool bHex = mode.size() > 2 && (mode.compare(0, 2, "0x") == 0 || mode.compare(0, 2, "0X") == 0);
+        const std::string digits = bHex ? mode.substr(2) : mode;
+        const char* set = bHex ? "0123456789abcdefABCDEF" : "0123456789";
+        if (digits.empty() || digits.size() > 8 || digits.find_first_not_of(set) != std::string::npos) {
+          return Fail(s, "expected a render mode number");
+        }
+        value = std::strtoul(digits.c_str(), nullptr, bHex ? 16 : 10);
+        if (value == 0 || value > 0xFFFFFFFFul) return Fail(s, "expected a render mode number");
+        identity_.renderMode = static_cast<unsigned>(value);
+      }
       if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
-      return Set(s, kRenderBitsProperty, DWORD{1}, "render depth");
+      return Set(s, kRenderBitsProperty, static_cast<DWORD>(bits), "render depth");
     } else if (s.name == "collate") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       dm()->dmCollate = v == "on" ? 1 : 0;
