@@ -29,7 +29,7 @@ struct Xform {
   bool gamut;
   cmsUInt32Number intent;
   cmsUInt32Number flags;
-  cmsHPROFILE chain[4];
+  cmsHPROFILE chain[6];
   cmsUInt32Number chainLength;
   cmsHTRANSFORM colours;   // 16-bit records of four values
   cmsHTRANSFORM pixels;    // three 8-bit channels packed in order
@@ -103,17 +103,24 @@ cmsHTRANSFORM Make(Xform* x, cmsUInt32Number in, cmsUInt32Number out, cmsUInt32N
   return cmsCreateMultiprofileTransform(x->chain, x->chainLength, in, out, x->intent, x->flags | extra);
 }
 
-// Source, optional target, destination, and sRGB after a destination that is not RGB.
+// Source, the optional target, destination, and sRGB after a destination that is not RGB. A
+// device in the middle of the chain appears twice: reached as an output, left as an input.
 bool BuildChain(Xform* x, const IccProfileRef* source, const IccProfileRef* destination,
                 const IccProfileRef* target) {
   x->chain[x->chainLength++] = OpenReference(source);
-  if (HasData(target)) x->chain[x->chainLength++] = OpenReference(target);
+  if (HasData(target)) {
+    x->chain[x->chainLength++] = OpenReference(target);
+    x->chain[x->chainLength++] = OpenReference(target);
+  }
   x->chain[x->chainLength++] = OpenReference(destination);
   for (cmsUInt32Number i = 0; i < x->chainLength; ++i)
     if (x->chain[i] == nullptr) return false;
   if (cmsGetColorSpace(x->chain[0]) != cmsSigRgbData) return false;
-  if (cmsGetColorSpace(x->chain[x->chainLength - 1]) != cmsSigRgbData) x->chain[x->chainLength++] = cmsCreate_sRGBProfile();
-  return x->chain[x->chainLength - 1] != nullptr;
+  if (cmsGetColorSpace(x->chain[x->chainLength - 1]) != cmsSigRgbData) {
+    x->chain[x->chainLength++] = OpenReference(destination);
+    x->chain[x->chainLength++] = cmsCreate_sRGBProfile();
+  }
+  return x->chain[x->chainLength - 1] != nullptr && x->chain[x->chainLength - 2] != nullptr;
 }
 
 bool ValidPixmap(const IccPixmapDesc* d) {
