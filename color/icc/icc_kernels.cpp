@@ -11,8 +11,10 @@ namespace {
 // Tuning of the tables: the exponents of the curves and the weight of each channel.
 constexpr double kLightExponent = 1.0 / 1.67;
 constexpr double kWeightExponentA = 1.667;
-constexpr double kWeightExponentB = 2.2;
-constexpr double kMixExponent = 2.2;
+// The 2.2 curves are rounded up, from a slightly steeper exponent: that keeps set B's values at
+// the middle of the range.
+constexpr double kWeightExponentB = 2.202;
+constexpr double kMixExponent = 2.202;
 constexpr WORD kWeightMaxA[3] = {1280, 2303, 512};
 constexpr WORD kWeightMaxB[3] = {895, 2635, 565};
 constexpr WORD kMixMax[3][3] = {{2750, 1209, 136}, {47, 3945, 102}, {74, 302, 3719}};
@@ -21,6 +23,9 @@ constexpr BYTE kByteWeightMax[3] = {53, 184, 18};
 WORD PowerWeight(WORD max, double exponent, int x) {
   return static_cast<WORD>(std::lround(max * std::pow(x / 255.0, exponent)));
 }
+WORD PowerWeightUp(WORD max, double exponent, int x) {
+  return static_cast<WORD>(std::ceil(max * std::pow(x / 255.0, exponent) - 1e-9));
+}
 
 IccKernelTables BuildTables() {
   IccKernelTables t{};
@@ -28,9 +33,9 @@ IccKernelTables BuildTables() {
   for (int k = 0; k < 3; ++k) {
     for (int x = 0; x < 256; ++x) {
       t.a[k][x] = PowerWeight(kWeightMaxA[k], kWeightExponentA, x);
-      t.b[k][x] = PowerWeight(kWeightMaxB[k], kWeightExponentB, x);
+      t.b[k][x] = PowerWeightUp(kWeightMaxB[k], kWeightExponentB, x);
       t.s[k][x] = static_cast<BYTE>(std::lround(kByteWeightMax[k] * x / 255.0));
-      for (int j = 0; j < 3; ++j) t.mix[k][j][x] = PowerWeight(kMixMax[k][j], kMixExponent, x);
+      for (int j = 0; j < 3; ++j) t.mix[k][j][x] = PowerWeightUp(kMixMax[k][j], kMixExponent, x);
     }
   }
   return t;
