@@ -8,7 +8,7 @@
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "model/options/host_calls.h"
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 #include "model/options/module_functions.h"
 #include "model/options/private_block_layout.h"
 #include "plat/kernel.h"
@@ -219,9 +219,7 @@ void FillSettings(PaperSourceRecord& r, const BYTE* privateBlock, WORD model, WO
   r.value = (r.sourceId == kAutoSource || r.sourceId == kExtraSource || manualFlagged) ? 1 : 0;
 }
 
-// The description's word for the extra source 500 has no field of its own in the parsed
-// description yet, so the extra source is never listed.
-bool HasExtraSource(const PrinterDescription*) { return false; }
+bool HasExtraSource(const PrinterDescription* d) { return d->device.module.extraSourceState != QMD_STATE_DISABLE; }
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 #include "model/options/module_functions.h"
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_validation.h"
@@ -184,6 +184,37 @@ TEST(DefaultDevmode, CollationFollowsTheFinishingWord) {
   Build(fake, 2046);
   EXPECT_EQ(fake.Property(0x60001, 4) & 0x1, 0x1);
   EXPECT_EQ(LoadLe16(fake.devmodeBytes() + 100), 1);
+}
+
+// The description's states and numbered defaults, each against the same description without it.
+TEST(DefaultDevmode, DescriptionStatesAndRecordsDecideTheirDefaults) {
+  FakeHost fake;
+  Build(fake, 2047);
+  EXPECT_EQ(fake.Property(0x60001, 4) & 0x109, 0x100);
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), OffsetOn), 0);
+  EXPECT_EQ(fake.Property(0x90008, 1), 0);
+  EXPECT_EQ(fake.Property(0x30011, 1), 15);
+
+  fake.description.collationState = 2;
+  fake.description.secondBinGroupState = 2;
+  fake.description.offsetStackingState = 1;
+  fake.description.sourceOptionState = 1;
+  fake.description.valueRecords = {{7, 3}, {2, 12}, {2, 30}};
+  Build(fake, 2047);
+  EXPECT_EQ(fake.Property(0x60001, 4) & 0x109, 0x9);
+  EXPECT_EQ(LoadLe16(fake.devmodeBytes() + 100), 1);  // collated
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), OffsetOn), 1);
+  EXPECT_EQ(fake.Property(0x90008, 1), 2);
+  EXPECT_EQ(fake.Property(0x30011, 1), 12);  // the first kind-2 record
+
+  // An OFF state: collation and the bin group stay off, offset stacking is still offered.
+  fake.description.collationState = 1;
+  fake.description.secondBinGroupState = 1;
+  fake.description.valueRecords = {{7, 3}};
+  Build(fake, 2047);
+  EXPECT_EQ(fake.Property(0x60001, 4) & 0x109, 0x100);
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), OffsetOn), 1);
+  EXPECT_EQ(fake.Property(0x30011, 1), 15);
 }
 
 TEST(DefaultDevmode, RefusesADevmodeWithoutSettingsBlock) {
