@@ -13,6 +13,9 @@
 #include "model/profiles/profile_tables.h"
 #include "plat/basetypes.h"
 
+// The highest model class number a catalogue may describe.
+inline constexpr DWORD kHighestModelClass = 81;
+
 struct MopInstall {
   BYTE entry;
   const char* variant;  // null: the entry is emptied (level patches only)
