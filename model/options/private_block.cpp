@@ -7,6 +7,7 @@
 #include "model/options/host_calls.h"
 #include "model/options/le_bytes.h"
 #include "model/options/model_id_sets.h"
+#include "model/options/model_rules.h"
 #include "model/options/module_functions.h"
 #include "model/options/printer_facts.h"
 #include "model/options/private_block_layout.h"
@@ -421,6 +422,28 @@ void MDL_FillInitialPrivateBlock(BYTE* block, LONG model, WORD pdlKind) {
   }
   if (ModelIn(model, {{2065, 2068}, 2084, 2085}))
     SetPrivateField(block, AccessoryFlags, GetPrivateField(block, AccessoryFlags) | 0x200);
+}
+
+void MDL_ComputeCapabilitiesByRules(BYTE* block, LONG model, WORD pdlKind, DWORD localeWord) {
+  const DWORD oldCap = GetPrivateField(block, CapabilityWord);
+  CapabilityWords w = MDL_RefreshRuleWords(block, model, pdlKind);
+  if (localeWord == kLocaleJapanese) {
+    w.capability &= ~0x1u;
+  } else if (oldCap & 0x1) {
+    w.capability |= 0x1;
+  }
+  if (oldCap & 0x2) w.capability |= 0x2;
+  SetPrivateField(block, CapabilityWord, w.capability);
+  SetPrivateField(block, FeatureWord, w.feature);
+  SetPrivateField(block, ExtraWord, w.extra);
+}
+
+void MDL_FillInitialPrivateBlockByRules(BYTE* block, LONG model, WORD pdlKind) {
+  std::memset(block, 0, kPrivateBlockSize);
+  SetPrivateField(block, BlockVersion, kPrivateBlockVersion);
+  SetPrivateField(block, DeviceClassWord, kDefaultDeviceClassWord);
+  MDL_SetSingleBit(block + OptionBitSet.offset, 1);
+  MDL_ApplyInitialRules(block, model, pdlKind);
 }
 
 BOOL MDL_InitPrivateBlock(HostInterface* host, BYTE* deviceOptions) {

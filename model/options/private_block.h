@@ -10,3 +10,5 @@ struct HostInterface;
 void MDL_ComputeCapabilities(BYTE* block, LONG model, WORD pdlKind, DWORD localeWord);
 // The initial block of a model (signature and size of the header not included).
 void MDL_FillInitialPrivateBlock(BYTE* block, LONG model, WORD pdlKind);
+void MDL_ComputeCapabilitiesByRules(BYTE* block, LONG model, WORD pdlKind, DWORD localeWord);
+void MDL_FillInitialPrivateBlockByRules(BYTE* block, LONG model, WORD pdlKind);
