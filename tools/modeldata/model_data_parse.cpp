@@ -79,6 +79,9 @@ const std::set<std::string> kRefreshTargets = {"CapabilityWord", "FeatureWord", 
 const std::set<std::string> kConditionFields = {"AccountSwitch", "OptionCount", "PdlKind"};
 const std::set<std::string> kCompares = {"=", "!=", "<", "<=", ">", ">="};
 
+// Words that open a directive of their own: inside a block they mean its "end" is missing.
+const std::set<std::string> kBlockOpeners = {"class", "general", "model", "set", "table"};
+
 const char* const kClassTableKinds[] = {"PaperSizeMap", "PaperSourceMap", "PrintableAreaTable",
                                         "FormTable",    "MediaTypeMap",   "ModelOpsTable"};
 
@@ -192,6 +195,11 @@ class Reader {
       if (w[0] == "end") {
         if (w.size() != 1) return Fail("'end' takes no value");
         return true;
+      }
+      if (kBlockOpeners.count(w[0])) {
+        const int next = Line();
+        index_ = open;
+        return Fail(Quote(lines_[open][0]) + " block has no 'end' before line " + std::to_string(next));
       }
       body->push_back({Line(), w});
     }
