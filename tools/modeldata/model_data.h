@@ -14,11 +14,12 @@
 //   model ID ... end                 a printer model (of the file's class, if any) and its rules:
 //     initial FIELD = VALUE [if COND [and COND]...]      private block at initialisation
 //     refresh FIELD = | |= VALUE [if COND [and COND]...] capability words at every refresh
+//     in SET...                                         the model belongs to these sets
 //     where COND is OPERAND OP VALUE, OPERAND OptionCount, PdlKind or a private block field,
 //     OP one of = != < <= > >=, and a PdlKind VALUE PCLXL, PCL5e, PCL5c or a number
 //   table KIND NAME ... end          a named table: one row a line (ModelOpsTable: entry variant,
 //                                    variant "-" empties the entry)
-//   set NAME ID|FIRST-LAST...        a named set of model ids
+//   set NAME                         a named set of model ids, its members by their "in" lines
 // Names are lower case letters, digits and '-'. Every table is referenced and no two tables of
 // one kind hold the same rows: a table several classes share is named once.
 #pragma once
@@ -63,6 +64,7 @@ struct Model {
   std::uint32_t modelClass = 0;  // 0: the model has no class
   std::vector<Step> initial;
   std::vector<Step> refresh;
+  std::vector<std::pair<std::string, Where>> sets;  // the sets the model is in
   Where where;
 };
 
@@ -82,7 +84,7 @@ struct ClassEntry {
 struct IdSet {
   std::string name;
   Where where;
-  std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges;  // its members as runs, made by CheckData
 };
 
 struct ModelData {

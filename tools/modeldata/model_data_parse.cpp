@@ -412,7 +412,13 @@ class Reader {
     const size_t close = index_;
     for (auto& [line, sw] : body) {
       index_ = static_cast<size_t>(line - 1);
-      if (sw[0] != "initial" && sw[0] != "refresh") return Fail("a model holds 'initial' and 'refresh' steps, not " + Quote(sw[0]));
+      if (sw[0] == "in") {
+        if (sw.size() < 2) return Fail("'in' names at least one set");
+        for (size_t i = 1; i < sw.size(); ++i) m.sets.push_back({sw[i], Here()});
+        continue;
+      }
+      if (sw[0] != "initial" && sw[0] != "refresh")
+        return Fail("a model holds 'in' lines and 'initial' and 'refresh' steps, not " + Quote(sw[0]));
       if (!StepLine(sw, &m)) return false;
     }
     index_ = close;
@@ -422,20 +428,11 @@ class Reader {
   }
 
   bool SetLine(const std::vector<std::string>& w) {
-    if (w.size() < 3) return Fail("'set' is a name and at least one model id");
+    if (!Arity(w, 2)) return false;
     if (!ValidName(w[1])) return Fail("set name " + Quote(w[1]) + " is not lower case letters, digits and '-'");
     IdSet s;
     s.name = w[1];
     s.where = Here();
-    for (size_t i = 2; i < w.size(); ++i) {
-      const size_t dash = w[i].find('-', 1);
-      std::int64_t first, last;
-      if (!Number(w[i].substr(0, dash), 1, kU16, "model id", &first)) return false;
-      last = first;
-      if (dash != std::string::npos && !Number(w[i].substr(dash + 1), 1, kU16, "model id", &last)) return false;
-      if (last < first) return Fail("range " + Quote(w[i]) + " ends before it starts");
-      s.ranges.push_back({first, last});
-    }
     data_->sets.push_back(s);
     return true;
   }
@@ -500,9 +497,27 @@ bool CheckData(ModelData* data, std::string* error) {
   for (const Model& m : data->models)
     if (!models.insert({m.id, &m}).second)
       return fail(m.where, "model " + std::to_string(m.id) + " is already described at " + At(models[m.id]->where));
-  std::set<std::string> sets;
-  for (const IdSet& s : data->sets)
-    if (!sets.insert(s.name).second) return fail(s.where, "set '" + s.name + "' is named twice");
+  std::map<std::string, IdSet*> sets;
+  for (IdSet& s : data->sets) {
+    if (sets.count(s.name)) return fail(s.where, "set '" + s.name + "' is already named at " + At(sets[s.name]->where));
+    sets[s.name] = &s;
+    s.ranges.clear();
+  }
+  std::map<std::string, std::set<std::uint32_t>> members;
+  for (const Model& m : data->models) {
+    for (auto& [name, where] : m.sets) {
+      if (!sets.count(name)) return fail(where, "model " + std::to_string(m.id) + " is in set '" + name + "', which no file names");
+      if (!members[name].insert(m.id).second)
+        return fail(where, "model " + std::to_string(m.id) + " is in set '" + name + "' twice");
+    }
+  }
+  for (IdSet& s : data->sets) {
+    if (members[s.name].empty()) return fail(s.where, "set '" + s.name + "' has no model in it");
+    for (std::uint32_t id : members[s.name]) {
+      if (!s.ranges.empty() && s.ranges.back().second + 1 == id) s.ranges.back().second = id;
+      else s.ranges.push_back({id, id});
+    }
+  }
   std::sort(data->classes.begin(), data->classes.end(),
             [](const ClassEntry& a, const ClassEntry& b) { return a.number < b.number; });
   std::sort(data->models.begin(), data->models.end(), [](const Model& a, const Model& b) { return a.id < b.id; });

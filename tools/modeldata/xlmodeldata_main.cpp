@@ -15,14 +15,7 @@ void Usage() {
                "usage: xlmodeldata [--catalogue OUT.cpp] [--rules OUT.cpp] [--sets OUT.h] [--namespace NS] FILE.mdl...\n");
 }
 
-// Writes the file only when its text changes, so that an unchanged table compiles nothing again.
-bool WriteIfChanged(const std::string& path, const std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
-    std::ostringstream old;
-    old << in.rdbuf();
-    if (old.str() == text) return true;
-  }
+bool Write(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
@@ -78,8 +71,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "xlmodeldata: %s\n", error.c_str());
     return 1;
   }
-  if (!catalogue.empty() && !WriteIfChanged(catalogue, modeldata::EmitCatalogue(data, nameSpace))) return 1;
-  if (!rules.empty() && !WriteIfChanged(rules, modeldata::EmitRules(data))) return 1;
-  if (!sets.empty() && !WriteIfChanged(sets, modeldata::EmitSets(data))) return 1;
+  if (!catalogue.empty() && !Write(catalogue, modeldata::EmitCatalogue(data, nameSpace))) return 1;
+  if (!rules.empty() && !Write(rules, modeldata::EmitRules(data))) return 1;
+  if (!sets.empty() && !Write(sets, modeldata::EmitSets(data))) return 1;
   return 0;
 }

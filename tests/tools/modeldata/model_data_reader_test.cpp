@@ -19,10 +19,10 @@ const char* const kGeneral =
     "  offsetKind 1\n  skipNoOpPaint 1\n  lineJoinReset 1\n  jobInfoKind 3\n  glyphMode 0\n  flags 0x0\n"
     "end\n";
 
-std::string ClassFile(int number, const std::string& sizes, int model) {
+std::string ClassFile(int number, const std::string& sizes, int model, const std::string& sets = "") {
   return "class " + std::to_string(number) + "\nresolution 600\n" + kGeneral + "PaperSizeMap " + sizes +
          "\nPaperSourceMap sources\nPrintableAreaTable areas\nModelOpsTable ops\n"
-         "model " + std::to_string(model) + "\n  refresh CapabilityWord = 0x20 if OptionCount > 1 and PdlKind = PCLXL\nend\n";
+         "model " + std::to_string(model) + "\n" + sets + "  refresh CapabilityWord = 0x20 if OptionCount > 1 and PdlKind = PCLXL\nend\n";
 }
 
 const char* const kShared =
@@ -31,7 +31,11 @@ const char* const kShared =
     "table PrintableAreaTable areas\n  9 90 83 83 133 6841 4746\nend\n"
     "table ModelOpsTable ops\n  MOP_XLPageSetup MOP_XLPageSetup_C09\n  MOP_XLPageOrigin MOP_XLPageOrigin_C09\nend\n";
 
-Files SoundFiles() { return {{"shared.mdl", kShared}, {"class_09.mdl", ClassFile(9, "sizes", 1001)}}; }
+Files SoundFiles() {
+  return {{"shared.mdl", kShared + std::string("set group-a\nset group-b\n")},
+          {"class_09.mdl", ClassFile(9, "sizes", 1001, "  in group-a group-b\n")},
+          {"class_10.mdl", ClassFile(10, "sizes", 1002, "  in group-b\n")}};
+}
 
 // The reader's verdict: "" when the files compile, else its message.
 std::string Compile(const Files& files, modeldata::ModelData* out = nullptr) {
@@ -47,9 +51,13 @@ std::string Compile(const Files& files, modeldata::ModelData* out = nullptr) {
 TEST(ModelDataReader, ASoundSetCompilesIntoItsRows) {
   modeldata::ModelData data;
   ASSERT_EQ(Compile(SoundFiles(), &data), "");
-  ASSERT_EQ(data.classes.size(), 1u);
+  ASSERT_EQ(data.classes.size(), 2u);
   EXPECT_EQ(data.classes[0].models, std::vector<std::uint32_t>{1001});
-  ASSERT_EQ(data.models.size(), 1u);
+  ASSERT_EQ(data.models.size(), 2u);
+  ASSERT_EQ(data.sets.size(), 2u);
+  using Runs = std::vector<std::pair<std::int64_t, std::int64_t>>;
+  EXPECT_EQ(data.sets[0].ranges, (Runs{{1001, 1001}}));
+  EXPECT_EQ(data.sets[1].ranges, (Runs{{1001, 1002}})) << "neighbouring ids are one run";
   ASSERT_EQ(data.models[0].refresh.size(), 1u);
   const modeldata::Step& step = data.models[0].refresh[0];
   EXPECT_EQ(step.value, 0x20u);
@@ -58,6 +66,7 @@ TEST(ModelDataReader, ASoundSetCompilesIntoItsRows) {
   // The closing all-zero entry of a form table is the compiler's, never a row of the file.
   const std::string catalogue = modeldata::EmitCatalogue(data, "");
   EXPECT_NE(catalogue.find("{1001, 9}"), std::string::npos);
+  EXPECT_NE(catalogue.find("{1002, 10}"), std::string::npos);
   EXPECT_NE(catalogue.find("kPaperSizeMap_sizes, 2"), std::string::npos);
 }
 
@@ -98,7 +107,9 @@ TEST(ModelDataReader, FaultsAreRefusedWithTheirFileAndLine) {
       {"conditions joined by or", {{"c.mdl", Replace(cls, "> 1 and", "> 1 or")}}, "c.mdl:26: conditions are joined by 'and', not 'or'"},
       {"zero form row", {{"shared.mdl", std::string(kShared) + "table FormTable f\n  0 0 0 0\nend\n"}}, "shared.mdl:16: an all-zero FormTable row"},
       {"class line late", {{"c.mdl", "resolution 600\n" + cls}}, "c.mdl:1: 'resolution' outside a class file"},
-      {"inverted set range", {{"s.mdl", "set group-a 2065-2060\n"}}, "s.mdl:1: range '2065-2060' ends before it starts"},
+      {"set without members", {{"shared.mdl", kShared}, {"c.mdl", cls}, {"s.mdl", "set group-a\n"}}, "s.mdl:1: set 'group-a' has no model in it"},
+      {"member of an unnamed set", {{"shared.mdl", kShared}, {"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  in group-b\n")}}, "c.mdl:26: model 1001 is in set 'group-b', which no file names"},
+      {"set with ids of its own", {{"s.mdl", "set group-a 2065\n"}}, "s.mdl:1: 'set' takes 1 value(s)"},
   };
   for (const Fault& f : faults) {
     const std::string error = Compile(f.files);
