@@ -45,13 +45,16 @@ struct ModelRuleStep {
 };
 
 // A model's steps, run in the order written: at initialisation on the zeroed block, at refresh on
-// the three capability words (cleared first).
+// the three capability words (cleared first); and the option levels a converted block may keep.
 struct ModelRules {
   DWORD modelId;
   const ModelRuleStep* initial;
   DWORD initialCount;
   const ModelRuleStep* refresh;
   DWORD refreshCount;
+  const WORD* optionLevels;  // null: every level is kept
+  DWORD optionLevelCount;
+  WORD optionLevelOtherwise;  // the level that replaces any other
 };
 
 // The rules in model id order.

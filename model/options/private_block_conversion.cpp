@@ -6,6 +6,7 @@
 #include "model/options/host_calls.h"
 #include "model/options/little_endian.h"
 #include "model/options/model_id_sets.h"
+#include "model/options/model_rules.h"
 #include "model_data/model_id_set_data.h"
 #include "model/options/module_functions.h"
 #include "model/options/printer_facts.h"
@@ -383,30 +384,6 @@ constexpr MaskCode kFamilyACodes[] = {
 };
 constexpr MaskFlag kFamilyAFlags[] = {{0x80, 0x1}, {0x100, 0x2}, {0x8000, 0x4}, {0x40000000, 0x8}};
 
-struct OptionCountRule {
-  ModelIdSet models;
-  std::initializer_list<WORD> valid;
-  WORD replacement;
-};
-
-const OptionCountRule kOptionCountRules[] = {
-    {model_sets::kOptionLevels01, {0, 1}, 0},
-    {model_sets::kOptionLevels012, {0, 1, 2}, 0},
-    {model_sets::kOptionLevels0234, {0, 2, 3, 4}, 0},
-    {model_sets::kOptionLevels023, {0, 2, 3}, 0},
-    {model_sets::kOptionLevels234, {2, 3, 4}, 2},
-    {model_sets::kOptionLevels137, {1, 3, 7}, 1},
-    {model_sets::kOptionLevels56, {5, 6}, 6},
-    {model_sets::kOptionLevels12, {1, 2}, 1},
-    {model_sets::kOptionLevels13, {1, 3}, 1},
-    {model_sets::kOptionLevels123, {1, 2, 3}, 1},
-    {model_sets::kOptionLevels12More, {1, 2}, 1},
-    {model_sets::kOptionLevels23, {2, 3}, 2},
-    {model_sets::kOptionLevels12347, {1, 2, 3, 4, 7}, 1},
-    {model_sets::kOptionLevels124, {1, 2, 4}, 1},
-    {model_sets::kOptionLevels1247, {1, 2, 4, 7}, 1},
-};
-
 }  // namespace
 
 void MDL_MapAccessoryMaskA(BYTE* block, DWORD mask, LONG model) {
@@ -448,14 +425,13 @@ void MDL_NormaliseOptionCount(BYTE* block, LONG model) {
     SetPrivateField(block, BlockVersion, kPrivateBlockVersion);
     return;
   }
-  for (const OptionCountRule& rule : kOptionCountRules) {
-    if (!ModelIn(model, rule.models)) continue;
+  // The model's option-levels row (the model data): a level it lists is kept as it is.
+  const ModelRules* rules = MDL_FindModelRules(model);
+  if (rules != nullptr && rules->optionLevels != nullptr) {
     const DWORD n = GetPrivateField(block, OptionCount);
-    for (WORD v : rule.valid)
-      if (n == v) return;
-    SetPrivateField(block, OptionCount, rule.replacement);
-    SetPrivateField(block, BlockVersion, kPrivateBlockVersion);
-    return;
+    for (DWORD i = 0; i < rules->optionLevelCount; ++i)
+      if (n == rules->optionLevels[i]) return;
+    SetPrivateField(block, OptionCount, rules->optionLevelOtherwise);
   }
   SetPrivateField(block, BlockVersion, kPrivateBlockVersion);
 }

@@ -15,6 +15,8 @@
 //     initial FIELD = VALUE [if COND [and COND]...]      private block at initialisation
 //     refresh FIELD = | |= VALUE [if COND [and COND]...] capability words at every refresh
 //     in SET...                                         the model belongs to these sets
+//     option-levels LEVEL... else LEVEL                 the option levels a converted block may
+//                                                       keep, and the level any other becomes
 //     where COND is OPERAND OP VALUE, OPERAND OptionCount, PdlKind or a private block field,
 //     OP one of = != < <= > >=, and a PdlKind VALUE PCLXL, PCL5e, PCL5c or a number
 //   table KIND NAME ... end          a named table: one row a line (ModelOpsTable: entry variant,
@@ -65,6 +67,8 @@ struct Model {
   std::vector<Step> initial;
   std::vector<Step> refresh;
   std::vector<std::pair<std::string, Where>> sets;  // the sets the model is in
+  std::vector<std::int64_t> optionLevels;           // empty: any level is kept
+  std::int64_t optionLevelElse = 0;
   Where where;
 };
 

@@ -193,27 +193,35 @@ std::string EmitRules(const ModelData& data) {
   o << "#include \"model/options/model_rules.h\"\n\n";
   o << "namespace {\n\n";
   size_t count = 0;
+  auto hasRules = [](const Model& m) { return !m.initial.empty() || !m.refresh.empty() || !m.optionLevels.empty(); };
   for (const Model& m : data.models) {
-    if (m.initial.empty() && m.refresh.empty()) continue;
+    if (!hasRules(m)) continue;
     ++count;
     o << "// Model " << m.id << ": " << m.where.file << ":" << m.where.line << "\n";
     if (!m.initial.empty()) EmitSteps(o, "kInitial_" + std::to_string(m.id), m.initial);
     if (!m.refresh.empty()) EmitSteps(o, "kRefresh_" + std::to_string(m.id), m.refresh);
+    if (!m.optionLevels.empty()) {
+      o << "const WORD kOptionLevels_" << m.id << "[] = {";
+      for (size_t i = 0; i < m.optionLevels.size(); ++i) o << (i ? ", " : "") << m.optionLevels[i];
+      o << "};\n";
+    }
     o << "\n";
   }
   o << "}  // namespace\n\n";
   o << "extern const ModelRules kModelRules[] = {\n";
   for (const Model& m : data.models) {
-    if (m.initial.empty() && m.refresh.empty()) continue;
+    if (!hasRules(m)) continue;
     const std::string id = std::to_string(m.id);
     o << "    {" << id << ", ";
     if (m.initial.empty()) o << "nullptr, 0, ";
     else o << "kInitial_" << id << ", " << m.initial.size() << ", ";
-    if (m.refresh.empty()) o << "nullptr, 0";
-    else o << "kRefresh_" << id << ", " << m.refresh.size();
+    if (m.refresh.empty()) o << "nullptr, 0, ";
+    else o << "kRefresh_" << id << ", " << m.refresh.size() << ", ";
+    if (m.optionLevels.empty()) o << "nullptr, 0, 0";
+    else o << "kOptionLevels_" << id << ", " << m.optionLevels.size() << ", " << m.optionLevelElse;
     o << "},\n";
   }
-  if (count == 0) o << "    {0, nullptr, 0, nullptr, 0},\n";
+  if (count == 0) o << "    {0, nullptr, 0, nullptr, 0, nullptr, 0, 0},\n";
   o << "};\nextern const size_t kModelRuleCount = " << count << ";\n";
   return o.str();
 }

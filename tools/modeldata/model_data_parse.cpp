@@ -399,6 +399,21 @@ class Reader {
     return true;
   }
 
+  bool OptionLevels(const std::vector<std::string>& w, Model* m) {
+    if (!m->optionLevels.empty()) return Fail("a second 'option-levels' line");
+    if (w.size() < 4 || w[w.size() - 2] != "else") return Fail("'option-levels' is LEVEL... else LEVEL");
+    for (size_t i = 1; i + 2 < w.size(); ++i) {
+      std::int64_t v;
+      if (!Number(w[i], 0, 0x7FFF, "option level", &v)) return false;
+      m->optionLevels.push_back(v);
+    }
+    if (!Number(w.back(), 0, 0x7FFF, "option level", &m->optionLevelElse)) return false;
+    // A replaced level must itself be kept, or a second conversion would change it again.
+    if (std::find(m->optionLevels.begin(), m->optionLevels.end(), m->optionLevelElse) == m->optionLevels.end())
+      return Fail("the level after 'else' is not among the levels kept");
+    return true;
+  }
+
   bool ModelBlock(const std::vector<std::string>& w) {
     if (!Arity(w, 2)) return false;
     Model m;
@@ -417,8 +432,12 @@ class Reader {
         for (size_t i = 1; i < sw.size(); ++i) m.sets.push_back({sw[i], Here()});
         continue;
       }
+      if (sw[0] == "option-levels") {
+        if (!OptionLevels(sw, &m)) return false;
+        continue;
+      }
       if (sw[0] != "initial" && sw[0] != "refresh")
-        return Fail("a model holds 'in' lines and 'initial' and 'refresh' steps, not " + Quote(sw[0]));
+        return Fail("a model holds 'in', 'option-levels', 'initial' and 'refresh' lines, not " + Quote(sw[0]));
       if (!StepLine(sw, &m)) return false;
     }
     index_ = close;

@@ -33,7 +33,7 @@ const char* const kShared =
 
 Files SoundFiles() {
   return {{"shared.mdl", kShared + std::string("set group-a\nset group-b\n")},
-          {"class_09.mdl", ClassFile(9, "sizes", 1001, "  in group-a group-b\n")},
+          {"class_09.mdl", ClassFile(9, "sizes", 1001, "  in group-a group-b\n  option-levels 1 2 4 else 1\n")},
           {"class_10.mdl", ClassFile(10, "sizes", 1002, "  in group-b\n")}};
 }
 
@@ -58,6 +58,8 @@ TEST(ModelDataReader, ASoundSetCompilesIntoItsRows) {
   using Runs = std::vector<std::pair<std::int64_t, std::int64_t>>;
   EXPECT_EQ(data.sets[0].ranges, (Runs{{1001, 1001}}));
   EXPECT_EQ(data.sets[1].ranges, (Runs{{1001, 1002}})) << "neighbouring ids are one run";
+  EXPECT_EQ(data.models[0].optionLevels, (std::vector<std::int64_t>{1, 2, 4}));
+  EXPECT_EQ(data.models[0].optionLevelElse, 1);
   ASSERT_EQ(data.models[0].refresh.size(), 1u);
   const modeldata::Step& step = data.models[0].refresh[0];
   EXPECT_EQ(step.value, 0x20u);
@@ -109,6 +111,8 @@ TEST(ModelDataReader, FaultsAreRefusedWithTheirFileAndLine) {
       {"class line late", {{"c.mdl", "resolution 600\n" + cls}}, "c.mdl:1: 'resolution' outside a class file"},
       {"set without members", {{"shared.mdl", kShared}, {"c.mdl", cls}, {"s.mdl", "set group-a\n"}}, "s.mdl:1: set 'group-a' has no model in it"},
       {"member of an unnamed set", {{"shared.mdl", kShared}, {"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  in group-b\n")}}, "c.mdl:26: model 1001 is in set 'group-b', which no file names"},
+      {"option levels without else", {{"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  option-levels 1 2\n")}}, "c.mdl:26: 'option-levels' is LEVEL... else LEVEL"},
+      {"replacement level not kept", {{"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  option-levels 1 2 else 3\n")}}, "c.mdl:26: the level after 'else' is not among the levels kept"},
       {"set with ids of its own", {{"s.mdl", "set group-a 2065\n"}}, "s.mdl:1: 'set' takes 1 value(s)"},
   };
   for (const Fault& f : faults) {
