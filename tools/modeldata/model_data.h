@@ -22,6 +22,11 @@
 //   table KIND NAME ... end          a named table: one row a line (ModelOpsTable: entry variant,
 //                                    variant "-" empties the entry)
 //   set NAME                         a named set of model ids, its members by their "in" lines
+//   function ENTRY FUNCTION COLUMN... end
+//                                    an entry whose variants differ only in constants: the one
+//                                    function that serves them all, the names of its row's
+//                                    columns (a last name ending in "..." takes any number), and
+//                                    one "VARIANT value..." row a variant
 // Names are lower case letters, digits and '-'. Every table is referenced and no two tables of
 // one kind hold the same rows: a table several classes share is named once.
 #pragma once
@@ -91,7 +96,23 @@ struct IdSet {
   std::vector<std::pair<std::int64_t, std::int64_t>> ranges;  // its members as runs, made by CheckData
 };
 
+struct VariantRow {
+  std::string variant;
+  std::vector<std::int64_t> values;
+  Where where;
+};
+
+// An operations entry served by one function reading a row of constants per variant.
+struct RowFunction {
+  int entry = 0;
+  std::string function;
+  std::vector<std::string> columns;
+  std::vector<VariantRow> rows;
+  Where where;
+};
+
 struct ModelData {
+  std::vector<RowFunction> functions;
   std::vector<ClassEntry> classes;
   std::map<std::string, Table> tables;  // by "kind name"
   std::vector<Model> models;
@@ -105,10 +126,12 @@ bool ParseFile(const std::string& path, const std::string& text, ModelData* data
 // no two tables alike, each class and model once, every class complete. FALSE with the fault.
 bool CheckData(ModelData* data, std::string* error);
 
-// The C++ sources: the catalogue and the pairs; the private block rules; the model id sets.
+// The C++ sources: the catalogue and the pairs; the private block rules; the model id sets; the
+// operation variants served by one function and a row.
 // With a namespace the catalogue's symbols are defined in it.
 std::string EmitCatalogue(const ModelData& data, const std::string& nameSpace);
 std::string EmitRules(const ModelData& data);
 std::string EmitSets(const ModelData& data);
+std::string EmitVariants(const ModelData& data);
 
 }  // namespace modeldata

@@ -2,6 +2,8 @@
 // the private block rules and the model id sets.
 #include <sstream>
 
+#include "model/profiles/model_ops_table.h"
+
 #include "tools/modeldata/model_data.h"
 
 namespace modeldata {
@@ -125,6 +127,22 @@ void EmitSteps(std::ostream& o, const std::string& symbol, const std::vector<Ste
   o << "};\n";
 }
 
+std::string EntryName(int entry) {
+#define XL_MD_NAME(n, entryName, result, params) \
+  if (entry == n) return #entryName;
+  XL_MODEL_OPS_ENTRIES(XL_MD_NAME)
+#undef XL_MD_NAME
+  return "";
+}
+
+std::string EntryResult(int entry) {
+#define XL_MD_RESULT(n, entryName, result, params) \
+  if (entry == n) return #result;
+  XL_MODEL_OPS_ENTRIES(XL_MD_RESULT)
+#undef XL_MD_RESULT
+  return "";
+}
+
 }  // namespace
 
 std::string EmitCatalogue(const ModelData& data, const std::string& nameSpace) {
@@ -239,6 +257,41 @@ std::string EmitSets(const ModelData& data) {
     o << "};\n";
   }
   o << "\n}  // namespace model_sets\n";
+  return o.str();
+}
+
+}  // namespace modeldata
+
+namespace modeldata {
+
+std::string EmitVariants(const ModelData& data) {
+  std::ostringstream o;
+  o << kBanner << "// The operation variants that one function serves, each with its row of constants.\n";
+  o << "#include \"model/profiles/variant_rows.h\"\n\nnamespace {\n\n";
+  size_t count = 0;
+  for (const RowFunction& f : data.functions) {
+    const std::string result = EntryResult(f.entry);
+    o << "// " << EntryName(f.entry) << ": " << f.where.file << ":" << f.where.line << "\n";
+    for (const VariantRow& r : f.rows) {
+      ++count;
+      o << "const LONG kRow_" << r.variant << "[] = {";
+      for (size_t i = 0; i < r.values.size(); ++i) o << (i ? ", " : "") << r.values[i];
+      if (r.values.empty()) o << "0";
+      o << "};\n";
+      o << result << " " << r.variant << "(PDEV* device) { " << (result == "void" ? "" : "return ") << f.function
+        << "(device, {kRow_" << r.variant << ", " << r.values.size() << "}); }\n";
+    }
+    o << "\n";
+  }
+  o << "}  // namespace\n\n";
+  o << "extern const MopBinding kRowBindings[] = {\n";
+  for (const RowFunction& f : data.functions) {
+    const std::string entry = "MOPE_" + EntryName(f.entry);
+    for (const VariantRow& r : f.rows)
+      o << "    {\"" << r.variant << "\", " << entry << ", MOP_Proc<" << entry << ">(&" << r.variant << ")},\n";
+  }
+  if (count == 0) o << "    {nullptr, 0, nullptr},\n";
+  o << "};\nextern const size_t kRowBindingCount = " << count << ";\n";
   return o.str();
 }
 

@@ -80,10 +80,19 @@ const std::set<std::string> kConditionFields = {"AccountSwitch", "OptionCount", 
 const std::set<std::string> kCompares = {"=", "!=", "<", "<=", ">", ">="};
 
 // Words that open a directive of their own: inside a block they mean its "end" is missing.
-const std::set<std::string> kBlockOpeners = {"class", "general", "model", "set", "table"};
+const std::set<std::string> kBlockOpeners = {"class", "function", "general", "model", "set", "table"};
 
 const char* const kClassTableKinds[] = {"PaperSizeMap", "PaperSourceMap", "PrintableAreaTable",
                                         "FormTable",    "MediaTypeMap",   "ModelOpsTable"};
+
+// The parameter list of an entry, as written in the operations table.
+std::string EntryParameters(int entry) {
+#define XL_MD_PARAMS(n, entryName, result, params) \
+  if (entry == n) return #params;
+  XL_MODEL_OPS_ENTRIES(XL_MD_PARAMS)
+#undef XL_MD_PARAMS
+  return "";
+}
 
 int EntryNumber(const std::string& name) {
 #define XL_MD_ENTRY(n, entryName, result, params) \
@@ -235,6 +244,7 @@ class Reader {
     if (d == "table") return TableBlock(w);
     if (d == "model") return ModelBlock(w);
     if (d == "set") return SetLine(w);
+    if (d == "function") return FunctionBlock(w);
     if (d == "level") {
       if (!NeedClass(d) || !Arity(w, 3)) return false;
       if (!class_->levelRule.empty()) return Fail("a second 'level' line");
@@ -443,6 +453,53 @@ class Reader {
     index_ = close;
     if (class_) class_->models.push_back(m.id);
     data_->models.push_back(m);
+    return true;
+  }
+
+  bool FunctionBlock(const std::vector<std::string>& w) {
+    if (w.size() < 4) return Fail("'function' is ENTRY FUNCTION COLUMN...");
+    RowFunction f;
+    f.where = Here();
+    f.entry = EntryNumber(w[1]);
+    if (f.entry < 0) return Fail("unknown operations entry " + Quote(w[1]));
+    if (EntryParameters(f.entry) != "(PDEV*)")
+      return Fail("entry " + Quote(w[1]) + " takes more than the device; its variants cannot share a row function");
+    for (const RowFunction& other : data_->functions)
+      if (other.entry == f.entry) return Fail("entry " + Quote(w[1]) + " already has a row function");
+    if (!ValidIdentifier(w[2])) return Fail("function name " + Quote(w[2]) + " is not a name");
+    f.function = w[2];
+    f.columns.assign(w.begin() + 3, w.end());
+    const bool open = f.columns.back().size() > 3 && f.columns.back().compare(f.columns.back().size() - 3, 3, "...") == 0;
+    std::vector<std::pair<int, std::vector<std::string>>> body;
+    const size_t start = index_;
+    if (!Block(&body)) return false;
+    const size_t close = index_;
+    for (auto& [line, rw] : body) {
+      index_ = static_cast<size_t>(line - 1);
+      if (!ValidIdentifier(rw[0])) return Fail("variant name " + Quote(rw[0]) + " is not a name");
+      const size_t values = rw.size() - 1;
+      if (open ? values < f.columns.size() - 1 : values != f.columns.size())
+        return Fail("variant " + Quote(rw[0]) + " has " + std::to_string(values) + " value(s) for " +
+                    std::to_string(f.columns.size()) + " column(s)" + (open ? " (the last any number)" : ""));
+      for (const RowFunction& other : data_->functions)
+        for (const modeldata::VariantRow& r : other.rows)
+          if (r.variant == rw[0]) return Fail("variant " + Quote(rw[0]) + " already has a row");
+      for (const modeldata::VariantRow& r : f.rows)
+        if (r.variant == rw[0]) return Fail("variant " + Quote(rw[0]) + " already has a row");
+      modeldata::VariantRow row;
+      row.variant = rw[0];
+      row.where = Here();
+      for (size_t i = 1; i < rw.size(); ++i) {
+        std::int64_t v;
+        if (!Number(rw[i], kS32Min, kS32Max, "row value", &v)) return false;
+        row.values.push_back(v);
+      }
+      f.rows.push_back(row);
+    }
+    index_ = start;
+    if (f.rows.empty()) return Fail("function " + Quote(f.function) + " serves no variant");
+    index_ = close;
+    data_->functions.push_back(f);
     return true;
   }
 

@@ -12,7 +12,8 @@ namespace {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: xlmodeldata [--catalogue OUT.cpp] [--rules OUT.cpp] [--sets OUT.h] [--namespace NS] FILE.mdl...\n");
+               "usage: xlmodeldata [--catalogue OUT.cpp] [--rules OUT.cpp] [--sets OUT.h] [--variants OUT.cpp]\n"
+               "                   [--namespace NS] FILE.mdl...\n");
 }
 
 bool Write(const std::string& path, const std::string& text) {
@@ -29,11 +30,11 @@ bool Write(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string catalogue, rules, sets, nameSpace;
+  std::string catalogue, rules, sets, variants, nameSpace;
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    std::string* target = a == "--catalogue" ? &catalogue : a == "--rules" ? &rules : a == "--sets" ? &sets
+    std::string* target = a == "--catalogue" ? &catalogue : a == "--rules" ? &rules : a == "--sets" ? &sets : a == "--variants" ? &variants
                         : a == "--namespace" ? &nameSpace : nullptr;
     if (target) {
       if (i + 1 >= argc) {
@@ -74,5 +75,6 @@ int main(int argc, char** argv) {
   if (!catalogue.empty() && !Write(catalogue, modeldata::EmitCatalogue(data, nameSpace))) return 1;
   if (!rules.empty() && !Write(rules, modeldata::EmitRules(data))) return 1;
   if (!sets.empty() && !Write(sets, modeldata::EmitSets(data))) return 1;
+  if (!variants.empty() && !Write(variants, modeldata::EmitVariants(data))) return 1;
   return 0;
 }

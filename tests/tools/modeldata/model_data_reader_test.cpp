@@ -31,8 +31,14 @@ const char* const kShared =
     "table PrintableAreaTable areas\n  9 90 83 83 133 6841 4746\nend\n"
     "table ModelOpsTable ops\n  MOP_XLPageSetup MOP_XLPageSetup_C09\n  MOP_XLPageOrigin MOP_XLPageOrigin_C09\nend\n";
 
+const char* const kRows =
+    "function MOP_XLPageOrigin PRF_WritePageOriginByRow shift trim\n  MOP_XLPageOrigin_C07 1 0\nend\n"
+    "function MOP_IsFormMatchSource PRF_IsFormMatchSourceByRow sources...\n  MOP_IsFormMatchSource_C10 2 7 264\n"
+    "  MOP_IsFormMatchSource_C99\nend\n";
+
 Files SoundFiles() {
   return {{"shared.mdl", kShared + std::string("set group-a\nset group-b\n")},
+          {"rows.mdl", kRows},
           {"class_09.mdl", ClassFile(9, "sizes", 1001, "  in group-a group-b\n  option-levels 1 2 4 else 1\n")},
           {"class_10.mdl", ClassFile(10, "sizes", 1002, "  in group-b\n")}};
 }
@@ -65,6 +71,13 @@ TEST(ModelDataReader, ASoundSetCompilesIntoItsRows) {
   EXPECT_EQ(step.value, 0x20u);
   ASSERT_EQ(step.conditions.size(), 2u);
   EXPECT_EQ(step.conditions[1].value, 0x200);  // PCLXL
+  ASSERT_EQ(data.functions.size(), 2u);
+  EXPECT_EQ(data.functions[1].rows[0].values, (std::vector<std::int64_t>{2, 7, 264}));
+  EXPECT_TRUE(data.functions[1].rows[1].values.empty()) << "an open column may hold nothing";
+  const std::string variants = modeldata::EmitVariants(data);
+  EXPECT_NE(variants.find("void MOP_XLPageOrigin_C07(PDEV* device) { PRF_WritePageOriginByRow(device, {kRow_MOP_XLPageOrigin_C07, 2}); }"),
+            std::string::npos);
+  EXPECT_NE(variants.find("DWORD MOP_IsFormMatchSource_C10(PDEV* device) { return PRF_IsFormMatchSourceByRow("), std::string::npos);
   // The closing all-zero entry of a form table is the compiler's, never a row of the file.
   const std::string catalogue = modeldata::EmitCatalogue(data, "");
   EXPECT_NE(catalogue.find("{1001, 9}"), std::string::npos);
@@ -113,6 +126,10 @@ TEST(ModelDataReader, FaultsAreRefusedWithTheirFileAndLine) {
       {"member of an unnamed set", {{"shared.mdl", kShared}, {"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  in group-b\n")}}, "c.mdl:26: model 1001 is in set 'group-b', which no file names"},
       {"option levels without else", {{"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  option-levels 1 2\n")}}, "c.mdl:26: 'option-levels' is LEVEL... else LEVEL"},
       {"replacement level not kept", {{"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  option-levels 1 2 else 3\n")}}, "c.mdl:26: the level after 'else' is not among the levels kept"},
+      {"row function for an entry with more arguments", {{"r.mdl", "function MOP_XLOrientation F a\n  V 1\nend\n"}}, "r.mdl:1: entry 'MOP_XLOrientation' takes more than the device"},
+      {"row of the wrong width", {{"r.mdl", Replace(kRows, "MOP_XLPageOrigin_C07 1 0", "MOP_XLPageOrigin_C07 1 0 1")}}, "r.mdl:2: variant 'MOP_XLPageOrigin_C07' has 3 value(s) for 2 column(s)"},
+      {"variant with two rows", {{"r.mdl", Replace(kRows, "MOP_IsFormMatchSource_C99", "MOP_XLPageOrigin_C07")}}, "r.mdl:6: variant 'MOP_XLPageOrigin_C07' already has a row"},
+      {"entry with two row functions", {{"r.mdl", std::string(kRows) + "function MOP_XLPageOrigin G a\n  W 1\nend\n"}}, "r.mdl:8: entry 'MOP_XLPageOrigin' already has a row function"},
       {"set with ids of its own", {{"s.mdl", "set group-a 2065\n"}}, "s.mdl:1: 'set' takes 1 value(s)"},
   };
   for (const Fault& f : faults) {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "model/options/model_rules.h"
 #include "model/profiles/class_catalogue.h"
+#include "model/profiles/op_bindings.h"
+#include "model/profiles/variant_rows.h"
 
 namespace {
 
@@ -104,6 +107,24 @@ TEST(ModelDataTables, TablesHeldAlikeAreOneTable) {
   ExpectNoTwins<FormEntry>("FormTable", forms);
   ExpectNoTwins<MediaTypeEntry>("MediaTypeMap", media);
   EXPECT_LT(arrays, 3 * count) << "classes that hold a table alike share its array";
+}
+
+TEST(ModelDataTables, EveryRowVariantIsBoundAndInstalledBySomeClass) {
+  ASSERT_GT(kRowBindingCount, 0u);
+  size_t count = 0;
+  const ModelClassDescription* const* all = PRF_AllClassDescriptions(&count);
+  for (size_t i = 0; i < kRowBindingCount; ++i) {
+    const MopBinding& b = kRowBindings[i];
+    const MopBinding* found = PRF_FindBinding(b.variant, b.entry);
+    ASSERT_NE(found, nullptr) << b.variant;
+    EXPECT_EQ(found->proc, b.proc) << b.variant;
+    bool installed = false;
+    for (size_t c = 0; c < count && !installed; ++c)
+      for (DWORD k = 0; k < all[c]->opsCount; ++k)
+        installed |= all[c]->ops[k].entry == b.entry && all[c]->ops[k].variant != nullptr &&
+                     std::string(all[c]->ops[k].variant) == b.variant;
+    EXPECT_TRUE(installed) << b.variant << " has a row but no class installs it";
+  }
 }
 
 TEST(ModelDataTables, RulesAreInModelOrderAndSetOnlyTheWordsTheyMay) {
