@@ -224,13 +224,13 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
     EXPECT_EQ(packets[0].opcode, 107);
 
     // Page section: job kind and name, copies (the description forces them), collation, output
-    // bin, sort offset, print face, the finishing list, sheet insertion, binding, stored job,
-    // front and back cover.
+    // bin, sort offset, print face, the finishing list, sheet insertion, binding, the sheet size
+    // of mixed-size jobs, stored job, front and back cover, the set count.
     size_t finishingAt = 0;
     ASSERT_LT(pageAt, packets.size());
     EXPECT_EQ(Section(packets, pageAt, 23, &finishingAt),
-              (std::vector<uint16_t>{60020, 2227, 2091, 2007, 2008, 2009, 2122, 2123, 2010, 2284, 2176, 2301, 2173,
-                                     2174}));
+              (std::vector<uint16_t>{60020, 2227, 2091, 2007, 2008, 2009, 2122, 2123, 2010, 2284, 2176, 2213, 2301,
+                                     2173, 2174, 2328}));
     const xldump::PacketAttribute* pageCopies = In(packets, pageAt, finishingAt, 2007);
     ASSERT_NE(pageCopies, nullptr);
     EXPECT_EQ(pageCopies->value, c.pageCopies);
@@ -244,12 +244,12 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
     EXPECT_EQ(front->value, c.frontCover);
     EXPECT_EQ(back->value, c.backCover);
 
-    // Finishing section: language, copies, tab-stock pages, duplex, binding edge, gutter,
-    // resolution.
+    // Finishing section: language, layout kind, the list item, the job's medium, copies, the
+    // interleave item, tab-stock pages, duplex, binding edge, gutter, resolution, preset pairs.
     size_t streamAt = 0;
     ASSERT_LT(finishingAt, packets.size());
     EXPECT_EQ(Section(packets, finishingAt, 26, &streamAt),
-              (std::vector<uint16_t>{60023, 46, 2007, 2194, 2015, 2016, 2017, 58}));
+              (std::vector<uint16_t>{60023, 46, 2229, 2158, 2029, 2007, 2112, 2194, 2015, 2016, 2017, 58, 2198}));
     const xldump::PacketAttribute* finishingCopies = In(packets, finishingAt, streamAt, 2007);
     ASSERT_NE(finishingCopies, nullptr);
     EXPECT_EQ(finishingCopies->value, c.finishingCopies);
