@@ -171,9 +171,9 @@ FakeDevice* g_workstationDevice = nullptr;
 BOOL GetComputerNameFake(LPWSTR buffer, DWORD* chars) {
   const FakeDevice* d = g_workstationDevice;
   if (d == nullptr || !d->computerNameAnswers || buffer == nullptr || chars == nullptr) return FALSE;
-  if (d->computerName.size() + 1 > *chars) return FALSE;
-  std::memcpy(buffer, d->computerName.c_str(), (d->computerName.size() + 1) * sizeof(WCHAR));
-  *chars = static_cast<DWORD>(d->computerName.size());
+  if (d->workstationComputer.size() + 1 > *chars) return FALSE;
+  std::memcpy(buffer, d->workstationComputer.c_str(), (d->workstationComputer.size() + 1) * sizeof(WCHAR));
+  *chars = static_cast<DWORD>(d->workstationComputer.size());
   return TRUE;
 }
 

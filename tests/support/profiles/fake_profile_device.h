@@ -56,7 +56,7 @@ struct FakeDevice {
   bool pageExtentKnown = false;
   LONG pageExtentDots[2] = {0, 0};   // the page as drawn, upright, in device dots
   // The computer's name and the user's workstation information (the most recent device answers).
-  std::u16string computerName = u"WORKSTATION7";
+  std::u16string workstationComputer = u"WORKSTATION7";
   bool computerNameAnswers = true;
   std::u16string logonDomain = u"WORKSTATION7";
   DWORD workstationStatus = 0;          // not 0: the query fails
