@@ -322,3 +322,56 @@ TEST_F(PacketJob, ColourModelSendsFinishingInsertsAndImageShifts) {
 }
 
 }  // namespace
+
+// The later classes: inserted tab sheets (item 0x89, attribute 2346) on a class-77 printer, and
+// interleaved transparencies, printed after each transparency, in the interleave item of the
+// class's table: 0x44 (2112) on class 78, 0x8C (2351) on class 77.
+void SetTabSheets(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
+  BYTE special = 5;  // sheet insertion
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 319, &special, 1));
+  ASSERT_NE(settings, nullptr);
+  Put(settings, settings_field::InsertFlags.offset, 0x10, 2);
+  Put(settings, settings_field::TabType.offset, 1, 1);
+  Put(settings, settings_field::TabSource.offset, 1, 2);
+  Put(settings, settings_field::TabCount.offset, 1, 1);
+  Put(settings, settings_field::InsertPages.offset, 2, 4);
+}
+
+void SetTransparencyInterleave(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE*) {
+  BYTE special = 3;
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 319, &special, 1));
+  DWORD printed = 0x02;
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 200, &printed, 4));
+  WORD source = 1;
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 205, &source, 2));
+}
+
+TEST_F(PacketJob, LaterClassesTakeTabSheetsAndInterleavedTransparencies) {
+  {
+    const xlstream::JobView v(Print("KYQ2069.QMD", &SetTabSheets));
+    ASSERT_TRUE(v.ok()) << v.errorText();
+    const xldump::PacketAttribute* tabs = v.packetAttribute(2346);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_GE(tabs->value.size(), 2u);
+    EXPECT_EQ(tabs->value[0], 1);     // one entry
+    EXPECT_EQ(tabs->value[1], 0x65);  // from the upper tray's code in the class's source map
+  }
+  {
+    const xlstream::JobView v(Print("KYQ2097.QMD", &SetTransparencyInterleave));
+    ASSERT_TRUE(v.ok()) << v.errorText();
+    const xldump::PacketAttribute* sheets = v.packetAttribute(2112);
+    ASSERT_NE(sheets, nullptr);
+    ASSERT_GE(sheets->value.size(), 3u);
+    EXPECT_EQ(Bytes(sheets->value.begin(), sheets->value.begin() + 2), (Bytes{3, 5}));  // printed sheets, 5
+    EXPECT_EQ(v.packetAttribute(2351), nullptr);
+  }
+  {
+    const xlstream::JobView v(Print("KYQ2069.QMD", &SetTransparencyInterleave));
+    ASSERT_TRUE(v.ok()) << v.errorText();
+    const xldump::PacketAttribute* sheets = v.packetAttribute(2351);
+    ASSERT_NE(sheets, nullptr);
+    ASSERT_GE(sheets->value.size(), 3u);
+    EXPECT_EQ(Bytes(sheets->value.begin(), sheets->value.begin() + 2), (Bytes{3, 5}));
+    EXPECT_EQ(v.packetAttribute(2112), nullptr);
+  }
+}

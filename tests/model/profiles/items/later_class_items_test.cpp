@@ -3,7 +3,9 @@
 // send: settings value in, wire bytes (or no item) out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "model/profiles/items_fields.h"
@@ -191,6 +193,30 @@ TEST_F(LaterClassItems, StoredJobCarriesTheSecureNumberOnlyInSecurePrint) {
     EXPECT_EQ(r.dword(), c.mode == 2 ? 4711u : c.mode == 1 ? 1u : 0u);
     EXPECT_TRUE(dev.events.empty());
   }
+}
+
+// A packet buffer that still holds an earlier, longer packet: the item carries its own bytes
+// only, and a code without a value sends nothing at all.
+TEST_F(LaterClassItems, AReusedPacketBufferLeavesNoStaleByte) {
+  ItemDevice dev;
+  std::fill(std::begin(dev.packet.bytes) + kJpkHeaderSize, std::end(dev.packet.bytes), BYTE{0xAA});
+  dev.SetSettings(settings_field::Sec1Field28, 2);
+  Bound<MOPE_MOP_Pkt83>("MOP_Pkt83_C65")(dev.pdev());
+  EXPECT_EQ(OnlyValue(dev, 2341), (Bytes{3, 1, 5, 2, 5, 3, 1}));
+  dev.out.clear();
+  dev.SetSettings(settings_field::Sec1Field17, 10);
+  Bound<MOPE_MOP_Pkt6B_b>("MOP_Pkt6B_b_C65")(dev.pdev());
+  EXPECT_TRUE(dev.out.empty());
+  std::fill(std::begin(dev.packet.bytes) + kJpkHeaderSize, std::end(dev.packet.bytes), BYTE{0xAA});
+  dev.SetSettings(settings_field::PaperSaveCheckOff, 1);
+  dev.SetSettings(settings_field::PrintSpeedLevel, 1);
+  dev.SetSettings(settings_field::PrintSpeedLevel2, 0);
+  Bound<MOPE_MOP_DeviceKeywords>("MOP_DeviceKeywords_C78")(dev.pdev(), &dev.packet);
+  const std::vector<xldump::Packet> packets = dev.Packets();
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].strings, (std::vector<std::string>{"PRINT-SP-LEVEL", "MODE1"}));
+  // Eight bytes of words ahead of the two counted strings, and nothing after them.
+  EXPECT_EQ(packets[0].length, 8 + (1 + 14) + (1 + 5));
 }
 
 // ---- Keyword packets ------------------------------------------------------------------------------
