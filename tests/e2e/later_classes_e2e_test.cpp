@@ -199,6 +199,24 @@ TEST_F(LaterClasses, BookletFinishingAndCoversOnClass77) {
   EXPECT_EQ(plain.packetAttribute(2314), nullptr);
 }
 
+// The front and back cover items of the class's own cover operation, on the class-65 sample too.
+TEST_F(LaterClasses, CoversReachTheirItemsOnClass65) {
+  const xlstream::JobView view = Print(ModelOfClass(65), {{"module-setting", "InsertFlags=3"},
+                                                          {"module-setting", "FrontCoverMode=3"},
+                                                          {"module-setting", "FrontCoverSource=1"},
+                                                          {"module-setting", "BackCoverMode=1"},
+                                                          {"module-setting", "BackCoverSource=404"}});
+  ASSERT_TRUE(view.ok()) << view.errorText();
+  const Bytes front = Value(view, 2347);
+  const Bytes back = Value(view, 2348);
+  ASSERT_GE(front.size(), 3u);
+  ASSERT_GE(back.size(), 3u);
+  // Both sides printed (position 4) from the upper tray (its tray code 101); the back printed on
+  // its front side (position 3 on side 2) from the third inserter.
+  EXPECT_EQ(Bytes(front.begin(), front.begin() + 3), (Bytes{2, 4, 101}));
+  EXPECT_EQ(Bytes(back.begin(), back.begin() + 3), (Bytes{3, 3, 0xB6}));
+}
+
 // Class 78 sends its print-speed keywords, each in a packet of its own and once.
 TEST_F(LaterClasses, SpeedLevelKeywordsOfClass78) {
   const xlstream::JobView view =
