@@ -4,6 +4,7 @@
 // the class's operations table unusable (see class_catalogue.cpp).
 #include "model/profiles/op_bindings.h"
 
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -200,13 +201,13 @@ const MopBinding kBindings[] = {
 #define VARIANT(name, entry) {#name, entry}
 
 // Operations still to be built; until then the entries that install them stay empty and the
-// callers take their fallbacks. Most belong to the model classes 58 to 81.
-const MopVariant kUnbuilt[] = {
-    VARIANT(PCLCMD_WriteStaple, MOPE_PJL_WriteStaple),
-};
+// callers take their fallbacks. None is left.
+const std::array<MopVariant, 0> kUnbuilt{};
 
 // Entry 95: the PDL module's own BeginPage writer sets the page up, and nothing calls entry 95.
+// Entry 73's staple line is the PDL module's own, which it installs in the tables that name it.
 const MopVariant kServedElsewhere[] = {
+    VARIANT(PCLCMD_WriteStaple, MOPE_PJL_WriteStaple),
     VARIANT(MOP_XLPageSetup_C07, MOPE_MOP_XLPageSetup),
     VARIANT(MOP_XLPageSetup_C09, MOPE_MOP_XLPageSetup),
     VARIANT(MOP_XLPageSetup_C11, MOPE_MOP_XLPageSetup),
@@ -217,8 +218,8 @@ const MopVariant kServedElsewhere[] = {
 
 #undef VARIANT
 
-template <size_t N>
-bool Lists(const MopVariant (&list)[N], const char* variant, int entry) {
+template <typename List>
+bool Lists(const List& list, const char* variant, int entry) {
   for (const MopVariant& v : list) {
     if (v.entry == entry && std::strcmp(v.variant, variant) == 0) return true;
   }
@@ -266,6 +267,6 @@ bool PRF_IsVariantServedElsewhere(const char* variant, int entry) {
 }
 
 const MopVariant* PRF_UnbuiltVariants(size_t* count) {
-  if (count) *count = sizeof(kUnbuilt) / sizeof(kUnbuilt[0]);
-  return kUnbuilt;
+  if (count) *count = kUnbuilt.size();
+  return kUnbuilt.data();
 }
