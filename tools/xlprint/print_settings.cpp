@@ -118,6 +118,7 @@ constexpr SettingInfo kSettings[] = {
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
     {"raster", "MODE[:BITS]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value, decimal or 0x-hex (2049: digital registration, 2 bits; 256 mode module; 1024 and 0x40000400 page-description modules; 512 engine), BITS the depth 1, 8 or 24; engine: the engine renderer at one bit", true},
+    {"icm", "on | off: the driver matches the job's colours through the printer's ICC profiles", true},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {
@@ -226,6 +227,16 @@ class SettingsWriter {
       }
       if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
       return Set(s, kRenderBitsProperty, static_cast<DWORD>(bits), "render depth");
+    } else if (s.name == "icm") {
+      if (v != "on" && v != "off") return Fail(s, "expected on or off");
+      // The matching switch of each of the three object classes in the colour-matching block.
+      constexpr DWORD kColourMatchingProperty = 0x50001, kBlockBytes = 180, kClassBytes = 56, kSwitch = 36;
+      BYTE block[kBlockBytes] = {};
+      if (!config_->GetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
+        return Fail(s, "the driver has no colour-matching settings");
+      for (DWORD k = 0; k < 3; ++k) block[kClassBytes * k + kSwitch] = v == "on" ? 1 : 0;
+      if (!config_->SetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
+        return Fail(s, "the driver refused the colour-matching settings");
     } else if (s.name == "collate") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       dm()->dmCollate = v == "on" ? 1 : 0;
