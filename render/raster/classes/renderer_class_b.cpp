@@ -268,6 +268,8 @@ BOOL RndB_NextBand(PDEV* pdev, SURFOBJ* pso, POINTL* pptlOrigin) {
 }
 
 // The recording flag around one drawing call: only the innermost call of a nesting is replayed.
+// A replay that fails leaves the call's own result: the page holds what was drawn, and failing
+// the call would make the engine draw it a second time.
 struct Recording {
   RendererTailB* b;
   explicit Recording(RendererTailB* tail) : b(tail) {
@@ -359,8 +361,8 @@ BOOL RndB_StretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOB
   auto fn = InnerMethod<decltype(&RndB_StretchBlt)>(pdev, RND_SLOT_STRETCH_BLT);
   if (fn == nullptr) return FALSE;
   Recording rec(TailOf(pdev));
-  BOOL bResult = fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
-  if (rec.Replay(bResult)) bResult = ReplayBlit(*rec.b, pco, prclDest, KindOfSource(psoSrc)) && bResult;
+  const BOOL bResult = fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+  if (rec.Replay(bResult)) ReplayBlit(*rec.b, pco, prclDest, KindOfSource(psoSrc));
   return bResult;
 }
 
@@ -409,16 +411,15 @@ BOOL RndB_StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLI
   auto fn = InnerMethod<decltype(&RndB_StretchBltROP)>(pdev, RND_SLOT_STRETCH_BLT_ROP);
   if (fn == nullptr) return FALSE;
   Recording rec(TailOf(pdev));
-  BOOL bResult = fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4);
+  const BOOL bResult = fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4);
   if (rec.Replay(bResult)) {
     RendererTailB& b = *rec.b;
-    bResult = ReplayRop(b, pco, prclDest, pbo, static_cast<ROP4>(rop4), KindOfSource(psoSrc),
+    ReplayRop(b, pco, prclDest, pbo, static_cast<ROP4>(rop4), KindOfSource(psoSrc),
                         [&](BRUSHOBJ* brush, ROP4 reduced) {
                           auto blt = MapEntry<decltype(&RndB_StretchBltROP)>(b, MM_ENTRY_STRETCH_BLT_ROP);
                           return blt != nullptr && blt(&b.map, psoSrc, psoMask, pco, nullptr, pca, pptlHTOrg,
                                                        prclDest, prclSrc, pptlMask, iMode, brush, reduced);
-                        }) &&
-              bResult;
+                        });
   }
   return bResult;
 }
@@ -440,14 +441,13 @@ BOOL RndB_Paint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
   auto fn = InnerMethod<decltype(&RndB_Paint)>(pdev, RND_SLOT_PAINT);
   if (fn == nullptr) return FALSE;
   Recording rec(TailOf(pdev));
-  BOOL bResult = fn(pso, pco, pbo, pptlBrushOrg, mix);
+  const BOOL bResult = fn(pso, pco, pbo, pptlBrushOrg, mix);
   if (rec.Replay(bResult)) {
     RendererTailB& b = *rec.b;
-    bResult = ReplayMixed(b, pbo, mix, RNDB_KIND_GRAPHICS, [&](BRUSHOBJ* brush, MIX reduced) {
+    ReplayMixed(b, pbo, mix, RNDB_KIND_GRAPHICS, [&](BRUSHOBJ* brush, MIX reduced) {
                 auto paint = MapEntry<decltype(&RndB_Paint)>(b, MM_ENTRY_PAINT);
                 return paint != nullptr && paint(&b.map, pco, brush, pptlBrushOrg, reduced);
-              }) &&
-              bResult;
+              });
   }
   return bResult;
 }
@@ -458,15 +458,14 @@ BOOL RndB_StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BR
   auto fn = InnerMethod<decltype(&RndB_StrokePath)>(pdev, RND_SLOT_STROKE_PATH);
   if (fn == nullptr) return FALSE;
   Recording rec(TailOf(pdev));
-  BOOL bResult = fn(pso, ppo, pco, pxo, pbo, pptlBrushOrg, plineattrs, mix);
+  const BOOL bResult = fn(pso, ppo, pco, pxo, pbo, pptlBrushOrg, plineattrs, mix);
   if (rec.Replay(bResult)) {
     RendererTailB& b = *rec.b;
-    bResult = ReplayMixed(b, pbo, mix, RNDB_KIND_GRAPHICS, [&](BRUSHOBJ* brush, MIX reduced) {
+    ReplayMixed(b, pbo, mix, RNDB_KIND_GRAPHICS, [&](BRUSHOBJ* brush, MIX reduced) {
                 auto stroke = MapEntry<decltype(&RndB_StrokePath)>(b, MM_ENTRY_STROKE_PATH);
                 PATHOBJ_vEnumStart(ppo);
                 return stroke != nullptr && stroke(&b.map, ppo, pco, pxo, brush, pptlBrushOrg, plineattrs, reduced);
-              }) &&
-              bResult;
+              });
   }
   return bResult;
 }
@@ -477,15 +476,14 @@ BOOL RndB_FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POIN
   auto fn = InnerMethod<decltype(&RndB_FillPath)>(pdev, RND_SLOT_FILL_PATH);
   if (fn == nullptr) return FALSE;
   Recording rec(TailOf(pdev));
-  BOOL bResult = fn(pso, ppo, pco, pbo, pptlBrushOrg, mix, flOptions);
+  const BOOL bResult = fn(pso, ppo, pco, pbo, pptlBrushOrg, mix, flOptions);
   if (rec.Replay(bResult)) {
     RendererTailB& b = *rec.b;
-    bResult = ReplayMixed(b, pbo, mix, RNDB_KIND_GRAPHICS, [&](BRUSHOBJ* brush, MIX reduced) {
+    ReplayMixed(b, pbo, mix, RNDB_KIND_GRAPHICS, [&](BRUSHOBJ* brush, MIX reduced) {
                 auto fill = MapEntry<decltype(&RndB_FillPath)>(b, MM_ENTRY_FILL_PATH);
                 PATHOBJ_vEnumStart(ppo);
                 return fill != nullptr && fill(&b.map, ppo, pco, brush, pptlBrushOrg, reduced, flOptions);
-              }) &&
-              bResult;
+              });
   }
   return bResult;
 }
@@ -496,16 +494,15 @@ BOOL RndB_TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL
   auto fn = InnerMethod<decltype(&RndB_TextOut)>(pdev, RND_SLOT_TEXT_OUT);
   if (fn == nullptr) return FALSE;
   Recording rec(TailOf(pdev));
-  BOOL bResult = fn(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
+  const BOOL bResult = fn(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
   if (rec.Replay(bResult)) {
     RendererTailB& b = *rec.b;
-    bResult = ReplayMixed(b, pboFore, mix, RNDB_KIND_TEXT, [&](BRUSHOBJ* brush, MIX reduced) {
+    ReplayMixed(b, pboFore, mix, RNDB_KIND_TEXT, [&](BRUSHOBJ* brush, MIX reduced) {
                 auto text = MapEntry<decltype(&RndB_TextOut)>(b, MM_ENTRY_TEXT_OUT);
                 if (pstro != nullptr) STROBJ_vEnumStart(pstro);
                 return text != nullptr && text(&b.map, pstro, pfo, pco, prclExtra, nullptr, brush, nullptr, pptlOrg,
                                                reduced);
-              }) &&
-              bResult;
+              });
   }
   return bResult;
 }

@@ -253,7 +253,13 @@ BOOL RndF_RealizeBrush(BRUSHOBJ* pbo, SURFOBJ*, SURFOBJ* psoPattern, SURFOBJ*, X
   return TRUE;
 }
 
-BOOL RndF_GetSurfaceInfo(PDEV*, SURFOBJ*) { return TRUE; }
+// The band bitmap's description, or FALSE: a caller is never left with an output it thinks filled.
+BOOL RndF_GetSurfaceInfo(PDEV* pdev, SURFOBJ* pOut) {
+  SURFOBJ* band = BandOf(StateF(pdev));
+  if (band == nullptr || pOut == nullptr) return FALSE;
+  *pOut = *band;
+  return TRUE;
+}
 BOOL RndF_ReturnZero(PDEV*) { return 0; }
 ULONG RndF_AuxSurfaceInfo(PDEV*, SURFOBJ*) { return 0; }
 

@@ -300,6 +300,24 @@ TEST(ColourUseRenderer, WithoutColourInformationThereIsNoMapAndNoMoreMemory) {
   EXPECT_GT(b.Method<ULONG (*)(PDEV*, SurfaceRequest*)>(RND_SLOT_QUERY_MEMORY)(b.pdev(), &request), cbC);
 }
 
+TEST(ColourUseRenderer, AReplayThatFailsLeavesTheDrawnCallSucceeded) {
+  ClassDevice dev;
+  ASSERT_TRUE(dev.Enable(0x128, 16, 16));
+  // The map's module loses its paint entry: every replay of a paint fails.
+  auto* state = reinterpret_cast<RendererStateB*>(Rnd_State(dev.pdev()));
+  ASSERT_NE(state->b.apfnModule, nullptr);
+  state->b.apfnModule[MM_ENTRY_PAINT] = nullptr;
+  CLIPOBJ clip = RectClip({0, 0, 8, 8});
+  BRUSHOBJ red{0x0000FF, nullptr, 0};
+  auto paint = dev.Method<BOOL (*)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX)>(RND_SLOT_PAINT);
+  EXPECT_TRUE(paint(dev.surface(), &clip, &red, nullptr, 0x0D0D));
+  // The page itself holds the paint.
+  SURFOBJ info{};
+  ASSERT_TRUE(dev.Method<BOOL (*)(PDEV*, SURFOBJ*)>(RND_SLOT_GET_SURFACE_INFO)(dev.pdev(), &info));
+  EXPECT_EQ(static_cast<const BYTE*>(info.pvScan0)[0], 0xFF);
+  EXPECT_EQ(static_cast<const BYTE*>(info.pvScan0)[1], 0x00);
+}
+
 TEST(ColourUseRenderer, StrokeAndFillIsLeftToTheEngine) {
   ClassDevice dev;
   ASSERT_TRUE(dev.Enable(0x128, 16, 16));
@@ -503,6 +521,17 @@ TEST(EngineRenderer, APatternBrushKeepsItsTilingFromBandToBand) {
   origin = RndF_BandBrushOrigin(&head, &solid, &given);
   EXPECT_EQ(origin.x, 3);
   EXPECT_EQ(origin.y, 5);
+}
+
+TEST(EngineRenderer, SurfaceInfoDescribesTheBandBitmapOrFails) {
+  ClassDevice dev;
+  SURFOBJ info{};
+  ASSERT_TRUE(dev.Enable(0x211, 40, 8));
+  ASSERT_TRUE(dev.Method<BOOL (*)(PDEV*, SURFOBJ*)>(RND_SLOT_GET_SURFACE_INFO)(dev.pdev(), &info));
+  EXPECT_EQ(info.sizlBitmap.cx, 40);
+  EXPECT_EQ(info.sizlBitmap.cy, 8);
+  EXPECT_EQ(info.pvScan0, dev.surface()->pvScan0);
+  EXPECT_FALSE(dev.Method<BOOL (*)(PDEV*, SURFOBJ*)>(RND_SLOT_GET_SURFACE_INFO)(dev.pdev(), nullptr));
 }
 
 TEST(EngineRenderer, EveryBandIsHandedOnAndClearedToWhite) {

@@ -15,6 +15,7 @@
 #include "plat/path_translation.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
+#include "render/raster/renderer_object.h"
 #include "tests/support/session/scripted_pdl.h"
 #include "tests/support/session/session_host.h"
 
@@ -201,10 +202,16 @@ TEST_F(DeviceEnableTest, RasterPathStaysWithoutABandOutputOfThePdlModule) {
   EXPECT_EQ(pdev->wRenderPath, 1);
   EXPECT_TRUE(XlRecordedEvents().empty());
   const ULONG cObjects = EngCtl_LiveObjectCount();
+  // The mode-module classes the printer's render mode chooses, as if they were not built.
+  const RendererClass unbuilt = {nullptr, nullptr};
+  const RendererClass* previousC = Rnd_RegisterClass(RND_CLASS_C, &unbuilt);
+  const RendererClass* previousB = Rnd_RegisterClass(RND_CLASS_B, &unbuilt);
   SetLastError(0);
   EXPECT_EQ(host.EnableSurface(), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
   EXPECT_EQ(EngCtl_LiveObjectCount(), cObjects);
+  Rnd_RegisterClass(RND_CLASS_B, previousB);
+  Rnd_RegisterClass(RND_CLASS_C, previousC);
 }
 
 DWORD g_renderBpp = 8;
