@@ -563,6 +563,147 @@ ULONG RndE_GetAuxSurfaceInfo(PDEV* pdev, SURFOBJ* pOut) { return AuxSurfaceInfo(
 
 BOOL RndDE_SetShiftPoints(PDEV*, PVOID) { return TRUE; }
 
+// ---- class E's blits of very large sources, in strips ----
+
+constexpr ULONGLONG kStripBytes = 0xFA00000;
+
+bool NeedsStrips(const SURFOBJ* psoSrc) {
+  return psoSrc != nullptr && psoSrc->pvScan0 != nullptr && psoSrc->lDelta != 0 && psoSrc->cjBits > kStripBytes;
+}
+
+LONG StripLimitRows(const SURFOBJ* pso) {
+  const ULONGLONG cbRow = static_cast<ULONGLONG>(pso->lDelta < 0 ? -static_cast<LONGLONG>(pso->lDelta) : pso->lDelta);
+  const ULONGLONG rows = kStripBytes / cbRow;
+  return rows == 0 ? 1 : static_cast<LONG>(std::min<ULONGLONG>(rows, 0x7FFFFFFF));
+}
+
+// Rows y0 .. y0 + cRows - 1 of a surface as a surface of their own; flipped, its first row is
+// the last of them.
+SURFOBJ StripOf(const SURFOBJ* pso, LONG y0, LONG cRows, bool bFlip) {
+  SURFOBJ strip = *pso;
+  const LONG cbRow = pso->lDelta < 0 ? -pso->lDelta : pso->lDelta;
+  BYTE* first = static_cast<BYTE*>(pso->pvScan0) + static_cast<LONG_PTR>(y0) * pso->lDelta;
+  strip.sizlBitmap.cy = cRows;
+  strip.cjBits = static_cast<ULONG>(static_cast<ULONGLONG>(cbRow) * static_cast<ULONGLONG>(cRows));
+  strip.iUniq = 0;
+  strip.fjBitmap = static_cast<USHORT>(strip.fjBitmap | 4);
+  if (bFlip) {
+    strip.pvScan0 = first + static_cast<LONG_PTR>(cRows - 1) * pso->lDelta;
+    strip.lDelta = -pso->lDelta;
+  } else {
+    strip.pvScan0 = first;
+  }
+  strip.pvBits = strip.lDelta > 0 ? strip.pvScan0
+                                  : static_cast<BYTE*>(strip.pvScan0) + static_cast<LONG_PTR>(cRows - 1) * strip.lDelta;
+  return strip;
+}
+
+// Source rows that destination rows [d, d + k) of a stretch take, with r the source rows a
+// destination row in 32 fraction bits.
+LONG SourceRowAt(ULONGLONG r32, LONG d) {
+  return static_cast<LONG>((static_cast<unsigned __int128>(r32) * static_cast<ULONGLONG>(d)) >> 32);
+}
+
+// Cuts a blit of `cRows` destination rows into strips; `each` draws one (destination rows
+// [d, d + k), source rows [s0, s1)). A failed strip stops the call.
+template <typename Each>
+BOOL ForEachStrip(LONG cDestRows, LONG cSourceRows, LONG cLimitRows, bool bStretch, Each&& each) {
+  const ULONGLONG r32 =
+      bStretch && cDestRows > 0 ? (static_cast<ULONGLONG>(cSourceRows) << 32) / static_cast<ULONGLONG>(cDestRows) : 0;
+  for (LONG d = 0; d < cDestRows;) {
+    LONG k;
+    if (bStretch) {
+      k = RndE_StretchStripRows(r32, cDestRows - d, cLimitRows);
+    } else {
+      k = std::min(cLimitRows, cDestRows - d);
+    }
+    const LONG s0 = bStretch ? SourceRowAt(r32, d) : d;
+    LONG s1 = bStretch ? SourceRowAt(r32, d + k) : d + k;
+    if (s1 <= s0) s1 = s0 + 1;
+    if (!each(d, k, s0, std::min(s1, std::max(cSourceRows, s0 + 1)))) return FALSE;
+    d += k;
+  }
+  return TRUE;
+}
+
+BOOL RndE_CopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc) {
+  if (!NeedsStrips(psoSrc) || prclDest == nullptr) return RndA_CopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
+  const POINTL ptlSrc = pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0};
+  const LONG cRows = prclDest->bottom - prclDest->top;
+  return ForEachStrip(cRows, cRows, StripLimitRows(psoSrc), false, [&](LONG d, LONG k, LONG s0, LONG) {
+    SURFOBJ strip = StripOf(psoSrc, ptlSrc.y + s0, k, false);
+    RECTL rcl = {prclDest->left, prclDest->top + d, prclDest->right, prclDest->top + d + k};
+    POINTL ptl = {ptlSrc.x, 0};
+    return RndA_CopyBits(psoDest, &strip, pco, pxlo, &rcl, &ptl);
+  });
+}
+
+BOOL RndE_BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
+                 POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
+  if (!NeedsStrips(psoSrc) || prclTrg == nullptr) {
+    return RndA_BitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+  }
+  const bool bFlip = prclTrg->top > prclTrg->bottom;
+  const RECTL dest = {prclTrg->left, std::min(prclTrg->top, prclTrg->bottom), prclTrg->right,
+                      std::max(prclTrg->top, prclTrg->bottom)};
+  const POINTL ptlSrc = pptlSrc != nullptr ? *pptlSrc : POINTL{0, 0};
+  const LONG cRows = dest.bottom - dest.top;
+  return ForEachStrip(cRows, cRows, StripLimitRows(psoSrc), false, [&](LONG d, LONG k, LONG s0, LONG) {
+    // A bottom-up destination takes the source from its far end, each strip turned over.
+    const LONG y0 = bFlip ? ptlSrc.y + cRows - s0 - k : ptlSrc.y + s0;
+    SURFOBJ strip = StripOf(psoSrc, y0, k, bFlip);
+    RECTL rcl = {dest.left, dest.top + d, dest.right, dest.top + d + k};
+    POINTL ptl = {ptlSrc.x, 0};
+    POINTL ptlMask = pptlMask != nullptr ? POINTL{pptlMask->x, pptlMask->y + d} : POINTL{0, 0};
+    return RndA_BitBlt(psoTrg, &strip, psoMask, pco, pxlo, &rcl, &ptl, pptlMask != nullptr ? &ptlMask : nullptr, pbo,
+                       pptlBrush, rop4);
+  });
+}
+
+// A stretched blit cut by destination rows; the source (and a mask with bits) follows.
+template <typename Draw>
+BOOL StretchInStrips(SURFOBJ* psoSrc, SURFOBJ* psoMask, RECTL* prclDest, RECTL* prclSrc, Draw&& draw) {
+  const bool bFlip = prclDest->top > prclDest->bottom;
+  const RECTL dest = {prclDest->left, std::min(prclDest->top, prclDest->bottom), prclDest->right,
+                      std::max(prclDest->top, prclDest->bottom)};
+  const LONG srcTop = std::min(prclSrc->top, prclSrc->bottom);
+  const LONG cSource = std::abs(prclSrc->bottom - prclSrc->top);
+  const LONG cDest = dest.bottom - dest.top;
+  const bool bCutMask = psoMask != nullptr && psoMask->pvScan0 != nullptr;
+  return ForEachStrip(cDest, cSource, StripLimitRows(psoSrc), true, [&](LONG d, LONG k, LONG s0, LONG s1) {
+    const LONG cRows = s1 - s0;
+    const LONG y0 = bFlip ? srcTop + cSource - s1 : srcTop + s0;
+    SURFOBJ strip = StripOf(psoSrc, y0, cRows, bFlip);
+    SURFOBJ mask = bCutMask ? StripOf(psoMask, y0, cRows, bFlip) : SURFOBJ{};
+    RECTL rclDest = {dest.left, dest.top + d, dest.right, dest.top + d + k};
+    RECTL rclSrc = {prclSrc->left, 0, prclSrc->right, cRows};
+    return draw(&strip, bCutMask ? &mask : psoMask, &rclDest, &rclSrc);
+  });
+}
+
+BOOL RndE_StretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                     COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                     ULONG iMode) {
+  if (!NeedsStrips(psoSrc) || prclDest == nullptr || prclSrc == nullptr) {
+    return RndD_StretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+  }
+  return StretchInStrips(psoSrc, psoMask, prclDest, prclSrc, [&](SURFOBJ* src, SURFOBJ* mask, RECTL* d, RECTL* s) {
+    return RndD_StretchBlt(psoDest, src, mask, pco, pxlo, pca, pptlHTOrg, d, s, pptlMask, iMode);
+  });
+}
+
+BOOL RndE_StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                        COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                        ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
+  if (!NeedsStrips(psoSrc) || prclDest == nullptr || prclSrc == nullptr) {
+    return RndD_StretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
+                              pbo, rop4);
+  }
+  return StretchInStrips(psoSrc, psoMask, prclDest, prclSrc, [&](SURFOBJ* src, SURFOBJ* mask, RECTL* d, RECTL* s) {
+    return RndD_StretchBltROP(psoDest, src, mask, pco, pxlo, pca, pptlHTOrg, d, s, pptlMask, iMode, pbo, rop4);
+  });
+}
+
 void BuildDE(RendererObject* object, const Variant& variant) {
   const auto set = [&](DWORD slot, PFN pfn) { object->apfnMethod[slot - 1] = pfn; };
   set(RND_SLOT_INIT, variant.bExtended ? AsEntry(RndE_Init) : AsEntry(RndD_Init));
@@ -575,16 +716,16 @@ void BuildDE(RendererObject* object, const Variant& variant) {
   set(RND_SLOT_SEND_PAGE, AsEntry(RndD_SendPage));
   set(RND_SLOT_START_BANDING, AsEntry(RndA_StartBanding));
   set(RND_SLOT_NEXT_BAND, AsEntry(RndDE_NextBand));
-  set(RND_SLOT_COPY_BITS, AsEntry(RndA_CopyBits));
-  set(RND_SLOT_BIT_BLT, AsEntry(RndA_BitBlt));
+  set(RND_SLOT_COPY_BITS, variant.bExtended ? AsEntry(RndE_CopyBits) : AsEntry(RndA_CopyBits));
+  set(RND_SLOT_BIT_BLT, variant.bExtended ? AsEntry(RndE_BitBlt) : AsEntry(RndA_BitBlt));
   set(RND_SLOT_PAINT, AsEntry(RndA_Paint));
   set(RND_SLOT_STROKE_PATH, AsEntry(RndE_StrokePath));
   set(RND_SLOT_FILL_PATH, AsEntry(RndD_FillPath));
   set(RND_SLOT_STROKE_AND_FILL_PATH, AsEntry(RndD_StrokeAndFillPath));
   set(RND_SLOT_TEXT_OUT, AsEntry(RndA_TextOut));
-  set(RND_SLOT_STRETCH_BLT, AsEntry(RndD_StretchBlt));
+  set(RND_SLOT_STRETCH_BLT, variant.bExtended ? AsEntry(RndE_StretchBlt) : AsEntry(RndD_StretchBlt));
   set(RND_SLOT_REALIZE_BRUSH, AsEntry(RndA_RealizeBrush));
-  set(RND_SLOT_STRETCH_BLT_ROP, AsEntry(RndD_StretchBltROP));
+  set(RND_SLOT_STRETCH_BLT_ROP, variant.bExtended ? AsEntry(RndE_StretchBltROP) : AsEntry(RndD_StretchBltROP));
   set(RND_SLOT_ALPHA_BLEND, AsEntry(RndD_AlphaBlend));
   set(RND_SLOT_TRANSPARENT_BLT, AsEntry(RndD_TransparentBlt));
   set(RND_SLOT_PLG_BLT, AsEntry(RndA_PlgBlt));
@@ -619,6 +760,15 @@ const RendererModuleTable kRndERecords = {sizeof(kRecordsE) / sizeof(kRecordsE[0
 
 const RendererClass* RndD_Class() { return &kClassD; }
 const RendererClass* RndE_Class() { return &kClassE; }
+
+LONG RndE_StretchStripRows(ULONGLONG r32, LONG cRemaining, LONG cLimitRows) {
+  if (cRemaining <= 0) return 0;
+  if (r32 == 0 || cLimitRows <= 0) return cRemaining;
+  // The most destination rows whose source rows, floor(r x k), stay within the limit.
+  const unsigned __int128 bound = (static_cast<unsigned __int128>(cLimitRows) + 1) << 32;
+  const unsigned __int128 k = (bound - 1) / r32;
+  return static_cast<LONG>(std::max<unsigned __int128>(1, std::min<unsigned __int128>(k, static_cast<ULONGLONG>(cRemaining))));
+}
 
 DWORD RndD_ModeCode(ULONG ulRenderOption) {
   switch (ulRenderOption) {

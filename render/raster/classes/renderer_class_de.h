@@ -37,5 +37,10 @@ struct RndDESurfaceSize {
 };
 RndDESurfaceSize RndDE_LimitSurface(SIZEL sizlPage, LONG lOrientation, LONG cBandRows);
 
+// Class E's stretched blits of very large sources go in strips: the destination rows a strip
+// takes from cRemaining, r32 the source rows a destination row (32 fraction bits), so that its
+// source rows floor(r x k) stay within cLimitRows; at least one.
+LONG RndE_StretchStripRows(ULONGLONG r32, LONG cRemaining, LONG cLimitRows);
+
 // Class D's mode code from the render option.
 DWORD RndD_ModeCode(ULONG ulRenderOption);

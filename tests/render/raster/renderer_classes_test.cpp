@@ -405,6 +405,23 @@ TEST(PageModuleRenderers, TheSurfaceIsLimitedByOrientationInWholeBands) {
   EXPECT_EQ(halfTurn.sizl.cy, 0x7F00);
 }
 
+TEST(PageModuleRenderers, StretchStripsTakeTheMostRowsWhoseSourceFitsTheLimit) {
+  struct Case {
+    double ratio;
+    LONG cRemaining, cLimit, k;
+  };
+  const Case cases[] = {
+      {2.0, 1000, 100, 50},  // floor(2 x 50) = 100 fits, 51 would take 102 rows
+      {0.5, 1000, 100, 201}, // floor(0.5 x 201) = 100
+      {3.0, 10, 100, 10},    // the rows left are fewer
+      {1000.0, 50, 10, 1},   // one destination row needs more than the limit: still one
+  };
+  for (const Case& c : cases) {
+    const auto r32 = static_cast<ULONGLONG>(c.ratio * 4294967296.0);
+    EXPECT_EQ(RndE_StretchStripRows(r32, c.cRemaining, c.cLimit), c.k) << c.ratio;
+  }
+}
+
 TEST(PageModuleRenderers, ModeCodesOfTheRenderOptions) {
   const DWORD expected[] = {0, 6, 4, 0, 0, 2, 1, 5, 3, 7, 0};
   for (ULONG option = 0; option < 11; ++option) EXPECT_EQ(RndD_ModeCode(option), expected[option]) << option;
