@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Monochrome output, whose gray device profile makes transforms quickly, unless the byte asks
   // for colour.
   p.Words[ICC_PARAM_OUTPUT_MODE] = size > ICC_SELECTION_BYTES && data[ICC_SELECTION_BYTES] == kColourByte ? 2 : 1;
-  p.Words[ICC_PARAM_CALLER] = size > ICC_SELECTION_BYTES + 1 ? static_cast<DWORD>(data[ICC_SELECTION_BYTES + 1] % 3) << 16 : 0;
+  const DWORD special = size > ICC_SELECTION_BYTES + 1 ? data[ICC_SELECTION_BYTES + 1] % 3 : 0;
+  p.Words[ICC_PARAM_CALLER] = special << 16;
   p.Words[ICC_PARAM_RESOLUTION] = 600;
   const std::string file = setup.folder + "/FUZZ.ICC";
   if (FILE* f = std::fopen(file.c_str(), "wb")) {
