@@ -29,6 +29,9 @@ struct Setup {
     const std::string driver = std::getenv("XL_DRIVER_DIR");
     if (DDI_State()->hDriverHeap == nullptr) DDI_State()->hDriverHeap = HeapCreate(0, DRIVER_HEAP_INITIAL_SIZE, 0);
     DDI_State()->hModule = LoadLibraryW((XlWindowsPathFromUnix(driver) + u"\\TRV32P.DLL").c_str());
+    // The engine loads and frees the colour module with every input; a reference held here keeps
+    // it mapped, so the fuzzer's counters in it stay where they were registered.
+    LoadLibraryW((XlWindowsPathFromUnix(driver) + u"\\KyGECM32.DLL").c_str());
     DDI_SetDriverDirectory((XlWindowsPathFromUnix(driver) + u"\\libxldrv.so").c_str());
     char tmpl[] = "/tmp/icc_selection_fuzzXXXXXX";
     folder = mkdtemp(tmpl) != nullptr ? tmpl : "/tmp";
