@@ -48,7 +48,7 @@ BOOL Rnd_WriteBandImage(PDEV* pdev, SURFOBJ* psoBand, POINTL* pptlOrigin) {
   if (cx <= 0 || cy <= 0 || cPlanes == 0) return FALSE;
   const LONG cbRow = psoBand->lDelta < 0 ? -psoBand->lDelta : psoBand->lDelta;
   const LONG cbPlane = cbRow / static_cast<LONG>(cPlanes);
-  if (static_cast<ULONGLONG>(cbPlane) * 8 < static_cast<ULONGLONG>(cx) * cBits) return FALSE;
+  if (cBits == 0 || static_cast<ULONGLONG>(cbPlane) * 8 < static_cast<ULONGLONG>(cx) * cBits) return FALSE;
   auto pfnBlt = EntryAs<PFN_BitBltSlot>(pdev->slots.apfnSlot[kVectorBitBltSlot]);
   if (pfnBlt == nullptr || pdev->hSurface == nullptr) return FALSE;
 
@@ -60,11 +60,22 @@ BOOL Rnd_WriteBandImage(PDEV* pdev, SURFOBJ* psoBand, POINTL* pptlOrigin) {
     if (hImage != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(hImage));
     return FALSE;
   }
+  // A renderer without a module draws in the engine's own formats: colours as they are, and
+  // one-bit pixels white where set (ink where set once the band was inverted).
+  const bool bEngineFormat = state->record.dwModuleFlag == 0;
   for (LONG y = 0; y < cy; ++y) {
     const BYTE* src = static_cast<const BYTE*>(psoBand->pvScan0) + static_cast<LONG_PTR>(y) * psoBand->lDelta;
     BYTE* dst = static_cast<BYTE*>(psoImage->pvScan0) + static_cast<LONG_PTR>(y) * psoImage->lDelta;
     for (LONG x = 0; x < cx; ++x) {
-      const DWORD colour = Rnd_BandPixelColour(src, x, cPlanes, cBits, cbPlane);
+      DWORD colour;
+      if (bEngineFormat && cBits == 24) {
+        colour = src[3 * x] | src[3 * x + 1] << 8 | static_cast<DWORD>(src[3 * x + 2]) << 16;
+      } else if (bEngineFormat) {
+        const bool bSet = (src[x >> 3] & (0x80 >> (x & 7))) != 0;
+        colour = bSet != (state->bInvert != 0) ? 0xFFFFFF : 0;
+      } else {
+        colour = Rnd_BandPixelColour(src, x, cPlanes, cBits, cbPlane);
+      }
       dst[3 * x] = static_cast<BYTE>(colour);
       dst[3 * x + 1] = static_cast<BYTE>(colour >> 8);
       dst[3 * x + 2] = static_cast<BYTE>(colour >> 16);

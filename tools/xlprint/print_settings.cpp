@@ -117,7 +117,7 @@ constexpr SettingInfo kSettings[] = {
     {"device-option", "NAME=VALUE: a named field of the module's block of the printer's device options, a number", true},
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
-    {"raster", "MODE: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits)", true},
+    {"raster", "MODE[,24]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits; 512: the engine's own bands), at few bits a pixel or with ,24 in continuous tone", true},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {
@@ -203,10 +203,13 @@ class SettingsWriter {
     } else if (s.name == "raster") {
       // The raster path renders at few bits a pixel; the printer data names the renderer.
       constexpr DWORD kRenderPathProperty = 0x20044, kRenderBitsProperty = 0x20045;
-      if (!Integer(v, 1, 0x7FFFFFFF, &n)) return Fail(s, "expected a render mode number");
+      const std::size_t comma = v.find(',');
+      const std::string depth = comma == std::string::npos ? std::string() : v.substr(comma + 1);
+      if (!Integer(v.substr(0, comma), 1, 0x7FFFFFFF, &n)) return Fail(s, "expected a render mode number");
+      if (!depth.empty() && depth != "24") return Fail(s, "the only other depth is 24");
       identity_.renderMode = static_cast<unsigned>(n);
       if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
-      return Set(s, kRenderBitsProperty, DWORD{1}, "render depth");
+      return Set(s, kRenderBitsProperty, DWORD{depth.empty() ? 1u : 24u}, "render depth");
     } else if (s.name == "collate") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       dm()->dmCollate = v == "on" ? 1 : 0;

@@ -22,6 +22,7 @@ namespace {
 constexpr char kColourModel[] = "KYQ2081.QMD";
 constexpr uint32_t kColourModelId = 2081;
 constexpr char kRegistration2Bit[] = "2049";  // class A, four planes of two bits
+constexpr char kEngine24Bit[] = "512,24";     // class F, the engine's 24-bit bands
 constexpr size_t kModuleBandRows = 256;
 
 struct Rgb {
@@ -62,15 +63,14 @@ std::string JobText() {
   return text.str();
 }
 
-bool PrintRaster(const std::vector<PrintSetting>& extra, PrintOutcome* outcome, std::string* error) {
+bool PrintRaster(const char* pszRaster, PrintOutcome* outcome, std::string* error) {
   JobDescription job;
   if (!ParseJobDescription(JobText(), "raster_shapes.job", XL_RASTER_JOBS, &job, error)) return false;
   PrintRequest request;
   request.host.driverDir = DefaultDriverDirectory();
   request.host.printerName = u"raster printer";
   request.host.dataFile = XlUtf16FromUtf8(kColourModel);
-  request.settings = {{"color", "color"}, {"raster", kRegistration2Bit}};
-  request.settings.insert(request.settings.end(), extra.begin(), extra.end());
+  request.settings = {{"color", "color"}, {"raster", pszRaster}};
   return PrintJobThroughDriver(request, job, outcome, error);
 }
 
@@ -113,10 +113,18 @@ Rgb Reference(long x, long y) {
   return colour;
 }
 
-TEST(RasterPathEndToEnd, BandsOfTheRegistrationRendererDecodeToTheJobsShapes) {
+struct RasterCase {
+  const char* name;
+  const char* raster;
+  size_t bandRows;  // rows of each band image but the last; 0: the page is one band
+};
+
+class RasterPathEndToEnd : public ::testing::TestWithParam<RasterCase> {};
+
+TEST_P(RasterPathEndToEnd, BandImagesDecodeToTheJobsShapes) {
   PrintOutcome outcome;
   std::string error;
-  ASSERT_TRUE(PrintRaster({}, &outcome, &error)) << error;
+  ASSERT_TRUE(PrintRaster(GetParam().raster, &outcome, &error)) << error;
   xlstream::JobView view(outcome.bytes);
   ASSERT_TRUE(view.ok()) << view.errorText();
   xldump::DecodeOptions options;
@@ -130,8 +138,8 @@ TEST(RasterPathEndToEnd, BandsOfTheRegistrationRendererDecodeToTheJobsShapes) {
   size_t cImages = 0;
   const Page page = Composite(view, &cImages);
   ASSERT_GT(page.height, 4000u);
-  // One image a module band: the page's height in bands of 256 rows, the last one shorter.
-  EXPECT_EQ(cImages, (page.height + kModuleBandRows - 1) / kModuleBandRows);
+  const size_t rows = GetParam().bandRows;
+  EXPECT_EQ(cImages, rows == 0 ? 1u : (page.height + rows - 1) / rows);
   size_t cWrong = 0;
   for (size_t y = 0; y < page.height; ++y) {
     for (size_t x = 0; x < page.width; ++x) {
@@ -148,11 +156,16 @@ TEST(RasterPathEndToEnd, BandsOfTheRegistrationRendererDecodeToTheJobsShapes) {
   EXPECT_EQ(cWrong, 0u);
 }
 
-TEST(RasterPathEndToEnd, MissingRegistrationValuesAreReportedOnceAndThePagePrints) {
+INSTANTIATE_TEST_SUITE_P(Renderers, RasterPathEndToEnd,
+                         ::testing::Values(RasterCase{"RegistrationModuleBands", kRegistration2Bit, kModuleBandRows},
+                                           RasterCase{"EngineBands", kEngine24Bit, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RasterPathRegistration, MissingRegistrationValuesAreReportedOnceAndThePagePrints) {
   XlClearRecordedMessageBoxes();
   PrintOutcome outcome;
   std::string error;
-  ASSERT_TRUE(PrintRaster({}, &outcome, &error)) << error;
+  ASSERT_TRUE(PrintRaster(kRegistration2Bit, &outcome, &error)) << error;
   size_t cRegistry = 0;
   for (const auto& box : XlRecordedMessageBoxes()) {
     if (box.caption == u"レジストリエラー") ++cRegistry;
