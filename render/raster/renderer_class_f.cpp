@@ -137,18 +137,7 @@ BOOL NextBand(PDEV* pdev, SURFOBJ* pso, POINTL* pptlOrigin) {
 
 bool OwnedByDevice(const SURFOBJ* pso) { return pso != nullptr && pso->dhpdev != nullptr; }
 
-// A pattern brush is aligned to the page, not the band: its origin moves with the band.
-POINTL BrushOrigin(PDEV* pdev, BRUSHOBJ* pbo, const POINTL* pptl) {
-  const POINTL given = pptl != nullptr ? *pptl : POINTL{0, 0};
-  RendererStateF* state = StateOf(pdev);
-  if (state == nullptr || !state->head.band.bBanded || pbo == nullptr || pbo->iSolidColor != kPatternBrush) return given;
-  const auto* realised = static_cast<const DWORD*>(pbo->pvRbrush != nullptr ? pbo->pvRbrush : BRUSHOBJ_pvGetRbrush(pbo));
-  if (realised == nullptr) return given;
-  const LONG w = static_cast<LONG>(realised[3]), h = static_cast<LONG>(realised[4]);
-  if (w <= 0 || h <= 0) return given;
-  const POINTL& band = state->head.band.ptlCurrent;
-  return {w - (band.x % w), h - (band.y % h)};
-}
+POINTL BrushOrigin(PDEV* pdev, BRUSHOBJ* pbo, const POINTL* pptl) { return RndF_BrushOrigin(pdev, pbo, pptl); }
 
 BOOL CopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc) {
   if (OwnedByDevice(psoDest) && psoDest->iBitmapFormat == BMF_1BPP && !OwnedByDevice(psoSrc) && prclDest != nullptr &&
@@ -328,6 +317,19 @@ void BuildF(RendererObject* object) {
 const RendererClass kClassF = {BuildF, nullptr};
 
 }  // namespace
+
+// A pattern brush is aligned to the page, not the band: its origin moves with the band.
+POINTL RndF_BrushOrigin(PDEV* pdev, BRUSHOBJ* pbo, const POINTL* pptl) {
+  const POINTL given = pptl != nullptr ? *pptl : POINTL{0, 0};
+  RendererStateF* state = StateOf(pdev);
+  if (state == nullptr || !state->head.band.bBanded || pbo == nullptr || pbo->iSolidColor != kPatternBrush) return given;
+  const auto* realised = static_cast<const DWORD*>(pbo->pvRbrush != nullptr ? pbo->pvRbrush : BRUSHOBJ_pvGetRbrush(pbo));
+  if (realised == nullptr) return given;
+  const LONG w = static_cast<LONG>(realised[3]), h = static_cast<LONG>(realised[4]);
+  if (w <= 0 || h <= 0) return given;
+  const POINTL& band = state->head.band.ptlCurrent;
+  return {w - (band.x % w), h - (band.y % h)};
+}
 
 const RendererModuleTable kRndFRecords = {sizeof(kRecords) / sizeof(kRecords[0]), kRecords};
 

@@ -22,4 +22,7 @@ SIZE_T RndF_FitToMemory(SIZE_T cbSize);
 void RndF_InvertBand(SURFOBJ* band);
 // White over the band or a rectangle of it (one-bit: only the rectangle's pixels).
 BOOL RndF_EraseSurface(PDEV* pdev, SURFOBJ* band, const RECTL* prcl);
+// The origin a pattern brush is drawn with in the current band (page-aligned); solid brushes
+// and unbanded pages keep the given origin.
+POINTL RndF_BrushOrigin(PDEV* pdev, BRUSHOBJ* pbo, const POINTL* pptl);
 BOOL RndF_ScanInk(const SURFOBJ* band, DWORD dwModeId, LONG bInvert, const RECTL& cut, RECTL* prclOut);
