@@ -7,6 +7,7 @@
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_types.h"
+#include "render/raster/renderer_class_de.h"
 #include "render/raster/renderer_object.h"
 
 namespace {
@@ -63,18 +64,23 @@ BOOL Rnd_WriteBandImage(PDEV* pdev, SURFOBJ* psoBand, POINTL* pptlOrigin) {
   // A renderer without a module draws in the engine's own formats: colours as they are, and
   // one-bit pixels white where set (ink where set once the band was inverted).
   const bool bEngineFormat = state->record.dwModuleFlag == 0;
+  // The few-bit gray of the first page-description module marks white with set bits.
+  const bool bWhiteBits = RndD_BandBitsMarkWhite(pdev) != FALSE;
   for (LONG y = 0; y < cy; ++y) {
     const BYTE* src = static_cast<const BYTE*>(psoBand->pvScan0) + static_cast<LONG_PTR>(y) * psoBand->lDelta;
     BYTE* dst = static_cast<BYTE*>(psoImage->pvScan0) + static_cast<LONG_PTR>(y) * psoImage->lDelta;
     for (LONG x = 0; x < cx; ++x) {
       DWORD colour;
-      if (bEngineFormat && cBits == 24) {
+      if (cBits == 24) {
         colour = src[3 * x] | src[3 * x + 1] << 8 | static_cast<DWORD>(src[3 * x + 2]) << 16;
+      } else if (cBits == 8 && cPlanes == 1) {
+        colour = src[x] | static_cast<DWORD>(src[x]) << 8 | static_cast<DWORD>(src[x]) << 16;
       } else if (bEngineFormat) {
         const bool bSet = (src[x >> 3] & (0x80 >> (x & 7))) != 0;
         colour = bSet != (state->bInvert != 0) ? 0xFFFFFF : 0;
       } else {
         colour = Rnd_BandPixelColour(src, x, cPlanes, cBits, cbPlane);
+        if (bWhiteBits) colour ^= 0xFFFFFF;
       }
       dst[3 * x] = static_cast<BYTE>(colour);
       dst[3 * x + 1] = static_cast<BYTE>(colour >> 8);
