@@ -118,6 +118,7 @@ constexpr SettingInfo kSettings[] = {
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
     {"raster", "MODE[,24]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits; 1025 and 0x40000401: the page-description modules, 2 bits; 512: the engine's own bands), at few bits a pixel or with ,24 in continuous tone", true},
+    {"icm", "on | off: the driver matches the job's colours through the printer's ICC profiles", true},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {
@@ -215,6 +216,16 @@ class SettingsWriter {
       identity_.renderMode = static_cast<unsigned>(mode);
       if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
       return Set(s, kRenderBitsProperty, DWORD{depth.empty() ? 1u : 24u}, "render depth");
+    } else if (s.name == "icm") {
+      if (v != "on" && v != "off") return Fail(s, "expected on or off");
+      // The matching switch of each of the three object classes in the colour-matching block.
+      constexpr DWORD kColourMatchingProperty = 0x50001, kBlockBytes = 180, kClassBytes = 56, kSwitch = 36;
+      BYTE block[kBlockBytes] = {};
+      if (!config_->GetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
+        return Fail(s, "the driver has no colour-matching settings");
+      for (DWORD k = 0; k < 3; ++k) block[kClassBytes * k + kSwitch] = v == "on" ? 1 : 0;
+      if (!config_->SetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
+        return Fail(s, "the driver refused the colour-matching settings");
     } else if (s.name == "collate") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       dm()->dmCollate = v == "on" ? 1 : 0;
