@@ -7,6 +7,7 @@
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_types.h"
+#include "render/raster/renderer_class_c.h"
 #include "render/raster/renderer_class_de.h"
 #include "render/raster/renderer_object.h"
 
@@ -41,9 +42,18 @@ DWORD Rnd_BandPixelColour(const BYTE* pbRow, LONG x, DWORD cPlanes, DWORD cBits,
   return r | g << 8 | b << 16;
 }
 
-BOOL Rnd_WriteBandImage(PDEV* pdev, SURFOBJ* psoBand, POINTL* pptlOrigin) {
+BOOL Rnd_WriteBandImage(PDEV* pdev, SURFOBJ* psoGiven, POINTL* pptlOrigin) {
   const RendererStateHead* state = Rnd_State(pdev);
-  if (state == nullptr || psoBand == nullptr || pptlOrigin == nullptr || psoBand->pvScan0 == nullptr) return FALSE;
+  if (state == nullptr || psoGiven == nullptr || pptlOrigin == nullptr) return FALSE;
+  // A renderer that emits its device surface describes the band's rows through its surface
+  // information.
+  SURFOBJ info{};
+  SURFOBJ* psoBand = psoGiven;
+  if (psoGiven->pvScan0 == nullptr) {
+    auto get = EntryAs<BOOL (*)(PDEV*, SURFOBJ*)>(Rnd_Method(Rnd_Object(pdev), RND_SLOT_GET_SURFACE_INFO));
+    if (get == nullptr || !get(pdev, &info) || info.pvScan0 == nullptr) return FALSE;
+    psoBand = &info;
+  }
   const LONG cx = psoBand->sizlBitmap.cx, cy = psoBand->sizlBitmap.cy;
   const DWORD cPlanes = state->record.wPlanes, cBits = state->record.wBitsPerPixel;
   if (cx <= 0 || cy <= 0 || cPlanes == 0) return FALSE;
@@ -65,7 +75,7 @@ BOOL Rnd_WriteBandImage(PDEV* pdev, SURFOBJ* psoBand, POINTL* pptlOrigin) {
   // one-bit pixels white where set (ink where set once the band was inverted).
   const bool bEngineFormat = state->record.dwModuleFlag == 0;
   // The few-bit gray of the first page-description module marks white with set bits.
-  const bool bWhiteBits = RndD_BandBitsMarkWhite(pdev) != FALSE;
+  const bool bWhiteBits = RndD_BandBitsMarkWhite(pdev) || RndC_BandBitsMarkWhite(pdev);
   for (LONG y = 0; y < cy; ++y) {
     const BYTE* src = static_cast<const BYTE*>(psoBand->pvScan0) + static_cast<LONG_PTR>(y) * psoBand->lDelta;
     BYTE* dst = static_cast<BYTE*>(psoImage->pvScan0) + static_cast<LONG_PTR>(y) * psoImage->lDelta;

@@ -10,6 +10,7 @@
 #include "plat/heap.h"
 #include "plat/sync.h"
 #include "render/raster/renderer_class_a.h"
+#include "render/raster/renderer_class_c.h"
 #include "render/raster/renderer_class_de.h"
 #include "render/raster/renderer_class_f.h"
 #include "render/raster/renderer_object.h"
@@ -23,6 +24,7 @@ const RendererClass* ClassOf(RendererClassId id) {
   if (g_classes[id] != nullptr) return g_classes[id];
   switch (id) {
     case RND_CLASS_A: return RndA_Class();
+    case RND_CLASS_C: return RndC_Class();
     case RND_CLASS_D: return RndD_Class();
     case RND_CLASS_E: return RndE_Class();
     case RND_CLASS_F: return RndF_Class();

@@ -174,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Renderers, RasterPathEndToEnd,
                                            RasterCase{"PageModuleContinuousTone", "1024,24", kModuleBandRows, false},
                                            RasterCase{"PageModuleGrayMarksWhite", "1025", kModuleBandRows, true},
                                            RasterCase{"WideningPageModuleBands", "0x40000401", kModuleBandRows, false},
+                                           RasterCase{"ModeModulePlanes", "256", 0, false},
+                                           RasterCase{"ModeModuleGrayMarksWhite", "256", 0, true},
                                            RasterCase{"EngineBands", kEngine24Bit, 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
