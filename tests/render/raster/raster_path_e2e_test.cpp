@@ -176,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Renderers, RasterPathEndToEnd,
                                            RasterCase{"WideningPageModuleBands", "0x40000401", kModuleBandRows, false},
                                            RasterCase{"ModeModulePlanes", "256", 0, false},
                                            RasterCase{"ModeModuleGrayMarksWhite", "256", 0, true},
+                                           RasterCase{"ColourUseRecorderContinuousTone", "256,24", 0, false},
+                                           RasterCase{"ColourUseRecorderGray", "256,24", 0, true},
                                            RasterCase{"EngineBands", kEngine24Bit, 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

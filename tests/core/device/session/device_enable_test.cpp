@@ -192,8 +192,8 @@ TEST_F(DeviceEnableTest, RasterPathStaysWithoutABandOutputOfThePdlModule) {
   EXPECT_TRUE(XlRecordedEvents().empty());
   host.DisablePdev();
 
-  // With a band-output entry the raster path stays; without a renderer layer the surface fails
-  // with error 8 and leaves nothing behind.
+  // With a band-output entry the raster path stays too; the renderer's surface is released
+  // whole when the device's surface goes.
   script.module.lifecycle[PDL_BAND_OUTPUT] = PdlDouble_Entry(PDL_BAND_OUTPUT);
   XlClearRecordedEvents();
   pdev = host.Enable();
@@ -201,9 +201,10 @@ TEST_F(DeviceEnableTest, RasterPathStaysWithoutABandOutputOfThePdlModule) {
   EXPECT_EQ(pdev->wRenderPath, 1);
   EXPECT_TRUE(XlRecordedEvents().empty());
   const ULONG cObjects = EngCtl_LiveObjectCount();
-  SetLastError(0);
-  EXPECT_EQ(host.EnableSurface(), nullptr);
-  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_NE(host.EnableSurface(), nullptr);
+  EXPECT_NE(pdev->pRenderer, nullptr);
+  host.DisableSurface();
+  EXPECT_EQ(pdev->pRenderer, nullptr);
   EXPECT_EQ(EngCtl_LiveObjectCount(), cObjects);
 }
 
