@@ -7,7 +7,8 @@
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_types.h"
-#include "render/raster/classes/band_layout.h"
+#include "render/raster/renderer_class_c.h"
+#include "render/raster/renderer_class_de.h"
 #include "render/raster/renderer_object.h"
 
 namespace {
@@ -41,18 +42,24 @@ DWORD Rnd_BandPixelColour(const BYTE* pbRow, LONG x, DWORD cPlanes, DWORD cBits,
   return r | g << 8 | b << 16;
 }
 
-BOOL Rnd_WriteBandImage(PDEV* pdev, SURFOBJ* psoBand, POINTL* pptlOrigin) {
+BOOL Rnd_WriteBandImage(PDEV* pdev, SURFOBJ* psoGiven, POINTL* pptlOrigin) {
   const RendererStateHead* state = Rnd_State(pdev);
-  if (state == nullptr || psoBand == nullptr || pptlOrigin == nullptr || psoBand->pvScan0 == nullptr) return FALSE;
+  if (state == nullptr || psoGiven == nullptr || pptlOrigin == nullptr) return FALSE;
+  // A renderer that emits its device surface describes the band's rows through its surface
+  // information.
+  SURFOBJ info{};
+  SURFOBJ* psoBand = psoGiven;
+  if (psoGiven->pvScan0 == nullptr) {
+    auto get = EntryAs<BOOL (*)(PDEV*, SURFOBJ*)>(Rnd_Method(Rnd_Object(pdev), RND_SLOT_GET_SURFACE_INFO));
+    if (get == nullptr || !get(pdev, &info) || info.pvScan0 == nullptr) return FALSE;
+    psoBand = &info;
+  }
   const LONG cx = psoBand->sizlBitmap.cx, cy = psoBand->sizlBitmap.cy;
-  const RndBandLayout layout = Rnd_BandLayout(state);
-  const DWORD cPlanes = layout.cPlanes, cBits = layout.cBits;
-  const bool bRgb = cPlanes == 1 && cBits == 24;
-  const DWORD dwFlip = layout.bSetIsWhite && cPlanes == 1 ? 0xFFFFFF : 0;
+  const DWORD cPlanes = state->record.wPlanes, cBits = state->record.wBitsPerPixel;
   if (cx <= 0 || cy <= 0 || cPlanes == 0) return FALSE;
   const LONG cbRow = psoBand->lDelta < 0 ? -psoBand->lDelta : psoBand->lDelta;
   const LONG cbPlane = cbRow / static_cast<LONG>(cPlanes);
-  if (static_cast<ULONGLONG>(cbPlane) * 8 < static_cast<ULONGLONG>(cx) * cBits) return FALSE;
+  if (cBits == 0 || static_cast<ULONGLONG>(cbPlane) * 8 < static_cast<ULONGLONG>(cx) * cBits) return FALSE;
   auto pfnBlt = EntryAs<PFN_BitBltSlot>(pdev->slots.apfnSlot[kVectorBitBltSlot]);
   if (pfnBlt == nullptr || pdev->hSurface == nullptr) return FALSE;
 
@@ -64,13 +71,27 @@ BOOL Rnd_WriteBandImage(PDEV* pdev, SURFOBJ* psoBand, POINTL* pptlOrigin) {
     if (hImage != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(hImage));
     return FALSE;
   }
+  // A renderer without a module draws in the engine's own formats: colours as they are, and
+  // one-bit pixels white where set (ink where set once the band was inverted).
+  const bool bEngineFormat = state->record.dwModuleFlag == 0;
+  // The few-bit gray of the first page-description module marks white with set bits.
+  const bool bWhiteBits = RndD_BandBitsMarkWhite(pdev) || RndC_BandBitsMarkWhite(pdev);
   for (LONG y = 0; y < cy; ++y) {
     const BYTE* src = static_cast<const BYTE*>(psoBand->pvScan0) + static_cast<LONG_PTR>(y) * psoBand->lDelta;
     BYTE* dst = static_cast<BYTE*>(psoImage->pvScan0) + static_cast<LONG_PTR>(y) * psoImage->lDelta;
     for (LONG x = 0; x < cx; ++x) {
-      const DWORD colour = bRgb ? (src[3 * x] | static_cast<DWORD>(src[3 * x + 1]) << 8 |
-                                   static_cast<DWORD>(src[3 * x + 2]) << 16)
-                                : Rnd_BandPixelColour(src, x, cPlanes, cBits, cbPlane) ^ dwFlip;
+      DWORD colour;
+      if (cBits == 24) {
+        colour = src[3 * x] | src[3 * x + 1] << 8 | static_cast<DWORD>(src[3 * x + 2]) << 16;
+      } else if (cBits == 8 && cPlanes == 1) {
+        colour = src[x] | static_cast<DWORD>(src[x]) << 8 | static_cast<DWORD>(src[x]) << 16;
+      } else if (bEngineFormat) {
+        const bool bSet = (src[x >> 3] & (0x80 >> (x & 7))) != 0;
+        colour = bSet != (state->bInvert != 0) ? 0xFFFFFF : 0;
+      } else {
+        colour = Rnd_BandPixelColour(src, x, cPlanes, cBits, cbPlane);
+        if (bWhiteBits) colour ^= 0xFFFFFF;
+      }
       dst[3 * x] = static_cast<BYTE>(colour);
       dst[3 * x + 1] = static_cast<BYTE>(colour >> 8);
       dst[3 * x + 2] = static_cast<BYTE>(colour >> 16);

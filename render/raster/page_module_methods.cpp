@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/services/driver_services.h"
 #include "core/entry/function_cast.h"
@@ -63,7 +64,7 @@ const BYTE* RowOf(const SURFOBJ& band, LONG y) {
 }
 
 // First and last set pixel (bits per pixel b) of a span [x0, x1) in a row segment of cb bytes.
-bool SpanInk(const BYTE* pb, LONG cb, DWORD cBits, LONG x0, LONG x1, LONG* pFirst, LONG* pEnd) {
+bool SpanInk(const BYTE* pb, LONG cb, DWORD cBits, LONG x0, LONG x1, LONG* pFirst, LONG* pEnd, bool bZeroInk = false) {
   const LONG perByte = static_cast<LONG>(8 / cBits);
   x0 = std::max<LONG>(x0, 0);
   x1 = std::min<LONG>(x1, cb * perByte);
@@ -71,7 +72,9 @@ bool SpanInk(const BYTE* pb, LONG cb, DWORD cBits, LONG x0, LONG x1, LONG* pFirs
   for (LONG x = x0; x < x1; ++x) {
     const BYTE v = pb[x / perByte];
     const DWORD shift = 8 - cBits * static_cast<DWORD>(x % perByte + 1);
-    if (((v >> shift) & ((1u << cBits) - 1)) == 0) continue;
+    const DWORD level = (v >> shift) & ((1u << cBits) - 1);
+    // Ink is a set bit, or, where set bits are white, a pixel with a zero bit.
+    if (bZeroInk ? level == (1u << cBits) - 1 : level == 0) continue;
     if (!bAny) *pFirst = x;
     *pEnd = x + 1;
     bAny = true;
@@ -279,10 +282,10 @@ BOOL RndA_GradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX
       [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); }, [] {});
 }
 
-BOOL RndE_StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+BOOL RndD_StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
                      LINEATTRS* plineattrs, MIX mix) {
   RendererStateA* state = StateOf(PdevOf(pso));
-  auto fn = Module<decltype(&RndE_StrokePath)>(state, QRD_ENTRY_STROKE_PATH);
+  auto fn = Module<decltype(&RndD_StrokePath)>(state, QRD_ENTRY_STROKE_PATH);
   if (fn == nullptr) return FALSE;
   BRUSHOBJ copy{};
   const bool bCosmetic = plineattrs != nullptr && (plineattrs->fl & LA_GEOMETRIC) == 0;
@@ -389,17 +392,17 @@ BOOL RndE_GetInkBounds(PDEV* pdev, SURFOBJ* pso, RECTL* prclOut, const RECTL* pr
   const SURFOBJ& band = state->band;
   const DWORD cBits = state->head.record.wBitsPerPixel;
   const DWORD cPlanes = state->head.record.wPlanes;
-  const DWORD dwMode = state->head.record.dwModeId;
   const LONG cbRow = RowBytesOf(band);
   if (band.pvScan0 == nullptr || cbRow <= 0 || cBits == 0 || cPlanes == 0) return FALSE;
   RECTL ink = {0x7FFFFFFF, 0, static_cast<LONG>(0x80000000), 0};
   bool bAny = false;
+  const bool bZeroInk = RndDE_GrayBitsMarkWhite(state);
   const LONG cyRows = std::min(cut.bottom, band.sizlBitmap.cy);
   for (LONG y = std::max<LONG>(cut.top, 0); y < cyRows; ++y) {
     const BYTE* row = RowOf(band, y);
     LONG first = 0, end = 0;
     bool bRow = false;
-    if (dwMode == 1 || dwMode == 2 || cBits == 24 || cBits == 8) {
+    if (cBits == 24 || cBits == 8) {
       if (cBits == 24) {
         bRow = RndA_FindInkSpan24(row, cut.left, cut.right - cut.left, &first, &end);
       } else {
@@ -414,7 +417,7 @@ BOOL RndE_GetInkBounds(PDEV* pdev, SURFOBJ* pso, RECTL* prclOut, const RECTL* pr
       const LONG cbPlane = cbRow / static_cast<LONG>(cPlanes);
       for (DWORD plane = 0; plane < cPlanes && cbPlane > 0; ++plane) {
         LONG f = 0, e = 0;
-        if (SpanInk(row + plane * cbPlane, cbPlane, cBits, cut.left, cut.right, &f, &e)) {
+        if (SpanInk(row + plane * cbPlane, cbPlane, cBits, cut.left, cut.right, &f, &e, bZeroInk)) {
           first = bRow ? std::min(first, f) : f;
           end = bRow ? std::max(end, e) : e;
           bRow = true;
@@ -526,6 +529,63 @@ void RndA_FreeHalftoneTables(PDEV* pdev, RendererStateA* state) {
   state->pHalftoneExtra = nullptr;
   for (PVOID& table : state->apHalftone) {
     FreeTable(pdev, table);
+    table = nullptr;
+  }
+}
+
+BOOL RndDE_GrayBitsMarkWhite(const RendererStateA* state) {
+  return state != nullptr && state->dwPageClass == RND_CLASS_D && state->head.record.wPlanes == 1 &&
+         state->head.record.wBitsPerPixel < 8;
+}
+
+// Class D's tables {count, 1, tile pointers}: the pattern list's tiles in list order; in mono
+// form each cell's bytes reversed and every byte v turned to 254 - v.
+BOOL RndD_BuildHalftoneTables(PDEV* pdev, RendererStateA* state) {
+  if (pdev == nullptr || state == nullptr) return FALSE;
+  for (PVOID& table : state->apHalftone) table = nullptr;
+  state->pHalftoneExtra = nullptr;
+  constexpr DWORD kTypes[3] = {1, 4, 2};
+  const bool bMono = SVC_IsColourJob(pdev) != 1;
+  for (DWORD i = 0; i < 3; ++i) {
+    const LONG cb = ScreenExport(state, kTypes[i], nullptr);
+    if (cb <= 0) return FALSE;
+    std::vector<BYTE> buffer(static_cast<SIZE_T>(cb));
+    if (ScreenExport(state, kTypes[i], buffer.data()) != cb) return FALSE;
+    auto* full = static_cast<ULONG_PTR*>(TableFromExport(pdev, buffer.data(), cb));
+    if (full == nullptr) return FALSE;
+    // The same tiles under a header of two words.
+    const ULONG_PTR cTiles = full[0];
+    for (ULONG_PTR t = 0; t < cTiles; ++t) {
+      auto* tile = reinterpret_cast<HalftoneTile*>(full[3 + t]);
+      if (!bMono) continue;
+      const SIZE_T cCells = SIZE_T{tile->cx} * tile->cy;
+      for (SIZE_T c = 0; c < cCells; ++c) {
+        BYTE* cell = tile->abCells + c * tile->cbCell;
+        std::reverse(cell, cell + tile->cbCell);
+        for (DWORD b = 0; b < tile->cbCell; ++b) cell[b] = static_cast<BYTE>(254 - cell[b]);
+      }
+    }
+    full[1] = 1;
+    std::memmove(full + 2, full + 3, cTiles * sizeof(ULONG_PTR));
+    full[2 + cTiles] = 0;
+    state->apHalftone[i] = full;
+  }
+  return TRUE;
+}
+
+void RndDE_FreeHalftoneTables(PDEV* pdev, RendererStateA* state) {
+  if (pdev == nullptr || state == nullptr) return;
+  if (state->dwPageClass != RND_CLASS_D) {
+    RndA_FreeHalftoneTables(pdev, state);
+    return;
+  }
+  for (PVOID& table : state->apHalftone) {
+    if (table == nullptr) continue;
+    auto* words = static_cast<ULONG_PTR*>(table);
+    for (ULONG_PTR i = 0; i < words[0]; ++i) {
+      if (words[2 + i] != 0) HeapFree(pdev->hHeap, 0, reinterpret_cast<PVOID>(words[2 + i]));
+    }
+    HeapFree(pdev->hHeap, 0, table);
     table = nullptr;
   }
 }

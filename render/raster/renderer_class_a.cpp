@@ -152,6 +152,7 @@ const RendererModuleRecord* RndA_Init(PDEV* pdev, DWORD flMode, const RendererMo
   RendererStateA* state = StateA(pdev);
   if (state == nullptr) return nullptr;
   state->apfnModule = nullptr;
+  state->dwPageClass = RND_CLASS_A;
   state->bEngineCallback = (flMode & 0x1000000) != 0 ? 1 : 0;
   if (flMode & kModeAuto) {
     state->dwColourUseMode = kModeAuto;

@@ -1,6 +1,7 @@
 // Renderer class A, digital registration: the page goes to the registration module, which keeps
 // it whole and renders it band by band when the page is sent, shifting each plane by the shift
-// points it was given. This header gives its state block and the methods other classes share.
+// points it was given. Its state block is shared by the renderers of the page-description
+// modules (classes D and E), whose modules keep the page the same way.
 #pragma once
 
 #include "plat/basetypes.h"
@@ -53,6 +54,8 @@ struct RendererStateA {
   BYTE* pbCompactSet;
   BYTE* pbParameters;
   QrdShiftPoints shift;
+  DWORD dwPageClass;    // RND_CLASS_A, RND_CLASS_D or RND_CLASS_E: which of them drives the module
+  LONG bEngineBanded;   // the engine plays the page back in bands of the surface
 };
 
 // The registration module's records (6), for the factory's Init and the tests.

@@ -9,27 +9,24 @@
 #include "plat/errors.h"
 #include "plat/heap.h"
 #include "plat/sync.h"
-#include "render/raster/classes/renderer_classes.h"
 #include "render/raster/renderer_class_a.h"
+#include "render/raster/renderer_class_b.h"
+#include "render/raster/renderer_class_c.h"
+#include "render/raster/renderer_class_de.h"
+#include "render/raster/renderer_class_f.h"
 #include "render/raster/renderer_object.h"
 
 namespace {
 
-const RendererClass* g_classes[RND_CLASS_COUNT] = {};
-
-// The class an id names: one registered in its place (the tests' classes), else the built one.
-const RendererClass* ClassOf(RendererClassId id) {
-  if (g_classes[id] != nullptr) return g_classes[id];
-  switch (id) {
-    case RND_CLASS_A: return RndA_Class();
-    case RND_CLASS_B: return RndB_Class();
-    case RND_CLASS_C: return RndC_Class();
-    case RND_CLASS_D: return RndD_Class();
-    case RND_CLASS_E: return RndE_Class();
-    case RND_CLASS_F: return RndF_Class();
-    default: return nullptr;
-  }
+// The classes built with the driver; an entry may be replaced (the tests' classes, or none).
+const RendererClass** Classes() {
+  static const RendererClass* classes[RND_CLASS_COUNT] = {
+      nullptr, RndA_Class(), RndB_Class(), RndC_Class(), RndD_Class(), RndE_Class(), RndF_Class(),
+  };
+  return classes;
 }
+
+const RendererClass* ClassOf(RendererClassId id) { return Classes()[id]; }
 
 void* HeapZeroed(PDEV* pdev, SIZE_T cb) { return HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, cb); }
 
@@ -76,8 +73,8 @@ RendererClassId Rnd_SelectClass(DWORD flMode) {
 
 const RendererClass* Rnd_RegisterClass(RendererClassId id, const RendererClass* cls) {
   if (id == RND_CLASS_NONE || id >= RND_CLASS_COUNT) return nullptr;
-  const RendererClass* previous = g_classes[id];
-  g_classes[id] = cls;
+  const RendererClass* previous = Classes()[id];
+  Classes()[id] = cls;
   return previous;
 }
 

@@ -117,7 +117,7 @@ constexpr SettingInfo kSettings[] = {
     {"device-option", "NAME=VALUE: a named field of the module's block of the printer's device options, a number", true},
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
-    {"raster", "MODE[:BITS]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value, decimal or 0x-hex (2049: digital registration, 2 bits; 256 mode module; 1024 and 0x40000400 page-description modules; 512 engine), BITS the depth 1, 8 or 24; engine: the engine renderer at one bit", true},
+    {"raster", "MODE[,24]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits; 1025 and 0x40000401: the page-description modules, 2 bits; 512: the engine's own bands), at few bits a pixel or with ,24 in continuous tone", true},
     {"icm", "on | off: the driver matches the job's colours through the printer's ICC profiles", true},
 };
 
@@ -202,31 +202,20 @@ class SettingsWriter {
       mode = v == "on" ? (mode | kFilterModeBit) : (mode & ~kFilterModeBit);
       return Set(s, kFilterModeProperty, mode, "filter mode");
     } else if (s.name == "raster") {
-      // The printer data names the renderer; the depth is one bit unless the value says
-      // otherwise. "engine" asks for the one-bit output that the engine renderer draws.
-      constexpr DWORD kRenderPathProperty = 0x20044, kRenderBitsProperty = 0x20045, kOutputBitsProperty = 0x20046;
-      const size_t colon = v.find(':');
-      const std::string mode = v.substr(0, colon);
-      long bits = 1;
-      if (colon != std::string::npos && (!Integer(v.substr(colon + 1), 1, 24, &bits) || (bits != 1 && bits != 8 && bits != 24))) {
-        return Fail(s, "expected a depth of 1, 8 or 24 bits after the colon");
+      // The raster path renders at few bits a pixel; the printer data names the renderer.
+      constexpr DWORD kRenderPathProperty = 0x20044, kRenderBitsProperty = 0x20045;
+      const std::size_t comma = v.find(',');
+      const std::string depth = comma == std::string::npos ? std::string() : v.substr(comma + 1);
+      const std::string number = v.substr(0, comma);
+      char* end = nullptr;
+      const unsigned long mode = number.empty() || number.size() > 10 ? 0 : std::strtoul(number.c_str(), &end, 0);
+      if (mode == 0 || mode > 0xFFFFFFFFul || end == nullptr || *end != 0) {
+        return Fail(s, "expected a render mode number (decimal or 0x hexadecimal)");
       }
-      if (mode == "engine") {
-        if (!Set(s, kOutputBitsProperty, DWORD{1}, "output depth")) return false;
-      } else {
-        unsigned long value = 0;
-        const bool bHex = mode.size() > 2 && (mode.compare(0, 2, "0x") == 0 || mode.compare(0, 2, "0X") == 0);
-        const std::string digits = bHex ? mode.substr(2) : mode;
-        const char* set = bHex ? "0123456789abcdefABCDEF" : "0123456789";
-        if (digits.empty() || digits.size() > 8 || digits.find_first_not_of(set) != std::string::npos) {
-          return Fail(s, "expected a render mode number");
-        }
-        value = std::strtoul(digits.c_str(), nullptr, bHex ? 16 : 10);
-        if (value == 0 || value > 0xFFFFFFFFul) return Fail(s, "expected a render mode number");
-        identity_.renderMode = static_cast<unsigned>(value);
-      }
+      if (!depth.empty() && depth != "24") return Fail(s, "the only other depth is 24");
+      identity_.renderMode = static_cast<unsigned>(mode);
       if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
-      return Set(s, kRenderBitsProperty, static_cast<DWORD>(bits), "render depth");
+      return Set(s, kRenderBitsProperty, DWORD{depth.empty() ? 1u : 24u}, "render depth");
     } else if (s.name == "icm") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       // The matching switch of each of the three object classes in the colour-matching block.

@@ -22,6 +22,7 @@ namespace {
 constexpr char kColourModel[] = "KYQ2081.QMD";
 constexpr uint32_t kColourModelId = 2081;
 constexpr char kRegistration2Bit[] = "2049";  // class A, four planes of two bits
+constexpr char kEngine24Bit[] = "512,24";     // class F, the engine's 24-bit bands
 constexpr size_t kModuleBandRows = 256;
 
 struct Rgb {
@@ -62,15 +63,14 @@ std::string JobText() {
   return text.str();
 }
 
-bool PrintRaster(const std::vector<PrintSetting>& extra, PrintOutcome* outcome, std::string* error) {
+bool PrintRaster(const char* pszRaster, PrintOutcome* outcome, std::string* error, bool bGray = false) {
   JobDescription job;
   if (!ParseJobDescription(JobText(), "raster_shapes.job", XL_RASTER_JOBS, &job, error)) return false;
   PrintRequest request;
   request.host.driverDir = DefaultDriverDirectory();
   request.host.printerName = u"raster printer";
   request.host.dataFile = XlUtf16FromUtf8(kColourModel);
-  request.settings = {{"color", "color"}, {"raster", kRegistration2Bit}};
-  request.settings.insert(request.settings.end(), extra.begin(), extra.end());
+  request.settings = {{"color", bGray ? "mono" : "color"}, {"raster", pszRaster}};
   return PrintJobThroughDriver(request, job, outcome, error);
 }
 
@@ -84,8 +84,9 @@ Page Composite(const xlstream::JobView& view, size_t* pcImages) {
     const xldump::Operator* cursor = view.lastBefore("SetCursor", i);
     xlstream::DecodedRaster raster = xlstream::DecodeImage(view.decoding(), i);
     EXPECT_TRUE(raster.ok) << raster.error;
-    EXPECT_EQ(raster.components, 3u);
-    EXPECT_EQ(raster.bitsPerComponent, 8u);
+    // Colour pages come as RGB, gray pages as one gray component.
+    EXPECT_TRUE(raster.components == 3u || raster.components == 1u) << raster.components;
+    EXPECT_TRUE(raster.bitsPerComponent == 8u || (raster.components == 1u && raster.bitsPerComponent == 1u));
     if (cursor == nullptr || !raster.ok) continue;
     const xlstream::XY at = xlstream::AttrXY(*cursor, "Point").value_or(xlstream::XY{});
     page.width = std::max(page.width, static_cast<size_t>(at.x) + raster.width);
@@ -97,8 +98,16 @@ Page Composite(const xlstream::JobView& view, size_t* pcImages) {
   for (const auto& [at, raster] : images) {
     for (size_t y = 0; y < raster.height; ++y) {
       for (size_t x = 0; x < raster.width; ++x) {
-        const uint8_t* p = &raster.rows[y][x * 3];
-        page.pixels[(static_cast<size_t>(at.y) + y) * page.width + static_cast<size_t>(at.x) + x] = {p[0], p[1], p[2]};
+        Rgb pixel;
+        if (raster.bitsPerComponent == 1) {
+          // One-bit gray: a set bit is white.
+          const uint8_t v = (raster.rows[y][x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+          pixel = {v, v, v};
+        } else {
+          const uint8_t* p = &raster.rows[y][x * raster.components];
+          pixel = raster.components == 3 ? Rgb{p[0], p[1], p[2]} : Rgb{p[0], p[0], p[0]};
+        }
+        page.pixels[(static_cast<size_t>(at.y) + y) * page.width + static_cast<size_t>(at.x) + x] = pixel;
       }
     }
   }
@@ -113,10 +122,19 @@ Rgb Reference(long x, long y) {
   return colour;
 }
 
-TEST(RasterPathEndToEnd, BandsOfTheRegistrationRendererDecodeToTheJobsShapes) {
+struct RasterCase {
+  const char* name;
+  const char* raster;
+  size_t bandRows;  // rows of each band image but the last; 0: the page is one band
+  bool gray;        // gray output: only black and white of the reference are compared
+};
+
+class RasterPathEndToEnd : public ::testing::TestWithParam<RasterCase> {};
+
+TEST_P(RasterPathEndToEnd, BandImagesDecodeToTheJobsShapes) {
   PrintOutcome outcome;
   std::string error;
-  ASSERT_TRUE(PrintRaster({}, &outcome, &error)) << error;
+  ASSERT_TRUE(PrintRaster(GetParam().raster, &outcome, &error, GetParam().gray)) << error;
   xlstream::JobView view(outcome.bytes);
   ASSERT_TRUE(view.ok()) << view.errorText();
   xldump::DecodeOptions options;
@@ -130,12 +148,14 @@ TEST(RasterPathEndToEnd, BandsOfTheRegistrationRendererDecodeToTheJobsShapes) {
   size_t cImages = 0;
   const Page page = Composite(view, &cImages);
   ASSERT_GT(page.height, 4000u);
-  // One image a module band: the page's height in bands of 256 rows, the last one shorter.
-  EXPECT_EQ(cImages, (page.height + kModuleBandRows - 1) / kModuleBandRows);
+  const size_t rows = GetParam().bandRows;
+  EXPECT_EQ(cImages, rows == 0 ? 1u : (page.height + rows - 1) / rows);
   size_t cWrong = 0;
   for (size_t y = 0; y < page.height; ++y) {
     for (size_t x = 0; x < page.width; ++x) {
-      if (!Near(page.at(x, y), Reference(static_cast<long>(x), static_cast<long>(y)))) {
+      const Rgb want = Reference(static_cast<long>(x), static_cast<long>(y));
+      if (GetParam().gray && !(want == kWhite) && !(want == Rgb{0, 0, 0})) continue;
+      if (!Near(page.at(x, y), want)) {
         if (cWrong == 0) {
           const Rgb got = page.at(x, y), want = Reference(static_cast<long>(x), static_cast<long>(y));
           ADD_FAILURE() << "first difference at (" << x << ", " << y << "): " << int(got.r) << "," << int(got.g) << ","
@@ -148,11 +168,24 @@ TEST(RasterPathEndToEnd, BandsOfTheRegistrationRendererDecodeToTheJobsShapes) {
   EXPECT_EQ(cWrong, 0u);
 }
 
-TEST(RasterPathEndToEnd, MissingRegistrationValuesAreReportedOnceAndThePagePrints) {
+INSTANTIATE_TEST_SUITE_P(Renderers, RasterPathEndToEnd,
+                         ::testing::Values(RasterCase{"RegistrationModuleBands", kRegistration2Bit, kModuleBandRows, false},
+                                           RasterCase{"PageModuleBands", "1025", kModuleBandRows, false},
+                                           RasterCase{"PageModuleContinuousTone", "1024,24", kModuleBandRows, false},
+                                           RasterCase{"PageModuleGrayMarksWhite", "1025", kModuleBandRows, true},
+                                           RasterCase{"WideningPageModuleBands", "0x40000401", kModuleBandRows, false},
+                                           RasterCase{"ModeModulePlanes", "256", 0, false},
+                                           RasterCase{"ModeModuleGrayMarksWhite", "256", 0, true},
+                                           RasterCase{"ColourUseRecorderContinuousTone", "256,24", 0, false},
+                                           RasterCase{"ColourUseRecorderGray", "256,24", 0, true},
+                                           RasterCase{"EngineBands", kEngine24Bit, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RasterPathRegistration, MissingRegistrationValuesAreReportedOnceAndThePagePrints) {
   XlClearRecordedMessageBoxes();
   PrintOutcome outcome;
   std::string error;
-  ASSERT_TRUE(PrintRaster({}, &outcome, &error)) << error;
+  ASSERT_TRUE(PrintRaster(kRegistration2Bit, &outcome, &error)) << error;
   size_t cRegistry = 0;
   for (const auto& box : XlRecordedMessageBoxes()) {
     if (box.caption == u"レジストリエラー") ++cRegistry;

@@ -41,12 +41,9 @@ TEST(RendererClassChoice, FirstRuleThatHoldsChoosesTheClass) {
   for (const ClassCase& c : table) EXPECT_EQ(Rnd_SelectClass(c.flMode), c.id) << std::hex << c.flMode;
 }
 
-// A class registered without its builder, standing for one that is not built.
-const RendererClass kUnbuilt = {nullptr, nullptr};
-
 TEST(RendererFactory, RefusesFlagsWithoutAClassOrABuiltClassLeavingNothing) {
   RasterDevice dev;
-  ScopedClass noC(RND_CLASS_C, &kUnbuilt);
+  ScopedClass noC(RND_CLASS_C, nullptr);
   for (DWORD flMode : {0x18u, 0x40000000u, 0x111u}) {
     SetLastError(0);
     EXPECT_FALSE(Rnd_CreateRenderer(dev.pdev(), flMode, 0)) << std::hex << flMode;
@@ -118,7 +115,7 @@ TEST(RendererFactory, AFailedAllocationLeavesNoRenderer) {
 TEST(RendererFactory, ColourUseClassNeedsItsWrapperBuilt) {
   RasterDevice dev;
   ScopedClass c(RND_CLASS_C, &kTestClass);
-  ScopedClass b(RND_CLASS_B, &kUnbuilt);
+  ScopedClass b(RND_CLASS_B, nullptr);
   SetLastError(0);
   EXPECT_FALSE(Rnd_CreateRenderer(dev.pdev(), 0x118, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);

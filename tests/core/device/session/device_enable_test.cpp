@@ -15,7 +15,6 @@
 #include "plat/path_translation.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
-#include "render/raster/renderer_object.h"
 #include "tests/support/session/scripted_pdl.h"
 #include "tests/support/session/session_host.h"
 
@@ -193,8 +192,8 @@ TEST_F(DeviceEnableTest, RasterPathStaysWithoutABandOutputOfThePdlModule) {
   EXPECT_TRUE(XlRecordedEvents().empty());
   host.DisablePdev();
 
-  // With a band-output entry the raster path stays; without a renderer layer the surface fails
-  // with error 8 and leaves nothing behind.
+  // With a band-output entry the raster path stays too; the renderer's surface is released
+  // whole when the device's surface goes.
   script.module.lifecycle[PDL_BAND_OUTPUT] = PdlDouble_Entry(PDL_BAND_OUTPUT);
   XlClearRecordedEvents();
   pdev = host.Enable();
@@ -202,16 +201,11 @@ TEST_F(DeviceEnableTest, RasterPathStaysWithoutABandOutputOfThePdlModule) {
   EXPECT_EQ(pdev->wRenderPath, 1);
   EXPECT_TRUE(XlRecordedEvents().empty());
   const ULONG cObjects = EngCtl_LiveObjectCount();
-  // The mode-module classes the printer's render mode chooses, as if they were not built.
-  const RendererClass unbuilt = {nullptr, nullptr};
-  const RendererClass* previousC = Rnd_RegisterClass(RND_CLASS_C, &unbuilt);
-  const RendererClass* previousB = Rnd_RegisterClass(RND_CLASS_B, &unbuilt);
-  SetLastError(0);
-  EXPECT_EQ(host.EnableSurface(), nullptr);
-  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_NE(host.EnableSurface(), nullptr);
+  EXPECT_NE(pdev->pRenderer, nullptr);
+  host.DisableSurface();
+  EXPECT_EQ(pdev->pRenderer, nullptr);
   EXPECT_EQ(EngCtl_LiveObjectCount(), cObjects);
-  Rnd_RegisterClass(RND_CLASS_B, previousB);
-  Rnd_RegisterClass(RND_CLASS_C, previousC);
 }
 
 DWORD g_renderBpp = 8;

@@ -1,8 +1,10 @@
-// The digital-registration rendering module the class A renderer loads from the driver
-// directory. It keeps the whole page in a 24-bit engine bitmap that the graphics engine draws
-// every call into, and when the page is sent it renders the page band by band into the
-// driver's band buffer in the record's depth: one gray plane, or C, M, Y and K planes one after
-// another on every row (set bits are ink), followed by each band's four-bit attribute rows.
+// A page-holding rendering module (digital registration, or a page-description module) loaded
+// from the driver directory. It keeps the whole page in a 24-bit engine bitmap that the graphics
+// engine draws every call into, and when the page is sent it renders the page band by band into
+// the driver's band buffer in the record's depth: 24-bit colour, 8-bit gray (0xFF white), a
+// few-bit gray plane, or C, M, Y and K planes one after another on every row (set bits are ink;
+// the few-bit gray of the first page-description module marks white instead), followed by each
+// band's four-bit attribute rows.
 #include <algorithm>
 #include <cstring>
 
@@ -27,7 +29,12 @@ struct ModeDepth {
   DWORD cPlanes;
   DWORD cBits;
 };
-constexpr ModeDepth kModes[] = {{3, 4, 1}, {4, 4, 2}, {5, 4, 4}, {6, 1, 1}, {7, 1, 2}, {8, 1, 4}};
+constexpr ModeDepth kModes[] = {{1, 1, 8}, {2, 1, 24}, {3, 4, 1}, {4, 4, 2}, {5, 4, 4}, {6, 1, 1}, {7, 1, 2}, {8, 1, 4}};
+constexpr DWORD kVersion = XL_PAGE_MODULE_VERSION;
+constexpr bool kWhiteGrayBits = XL_PAGE_MODULE_WHITE_GRAY_BITS != 0;
+// The registration module's rows are rounded to 16 bytes, the page-description modules' to 4,
+// as the renderers size their band buffers.
+constexpr bool kRegistration = XL_PAGE_MODULE_REGISTRATION != 0;
 
 struct ModuleSurface {
   DWORD dwSignature;
@@ -47,7 +54,9 @@ struct ModuleSurface {
   DWORD dwShiftWidth;
 };
 
-SIZE_T Rounded16(ULONGLONG cBits) { return static_cast<SIZE_T>(((cBits + 127) >> 3) & ~0xFULL); }
+SIZE_T RowBytes(ULONGLONG cBits) {
+  return kRegistration ? static_cast<SIZE_T>(((cBits + 127) >> 3) & ~0xFULL) : static_cast<SIZE_T>((cBits + 31) / 32 * 4);
+}
 
 ModuleSurface* Of(QrdModuleSurface h) {
   auto* s = reinterpret_cast<ModuleSurface*>(h);
@@ -88,10 +97,19 @@ DWORD GrayInk(const BYTE* rgb) { return 255u - (rgb[0] * 299u + rgb[1] * 587u + 
 
 void RenderRow(const ModuleSurface* s, const BYTE* src, BYTE* dst) {
   std::memset(dst, 0, s->cbPlaneRow * s->cPlanes);
+  if (s->cBits == 24) {
+    std::memcpy(dst, src, static_cast<SIZE_T>(s->cx) * 3);
+    return;
+  }
   for (LONG x = 0; x < s->cx; ++x) {
     const BYTE* p = src + static_cast<SIZE_T>(x) * 3;
+    if (s->cBits == 8) {
+      dst[x] = static_cast<BYTE>(255 - GrayInk(p));
+      continue;
+    }
     if (s->cPlanes == 1) {
-      PutLevel(dst, x, s->cBits, Level(s->cBits, GrayInk(p)));
+      const BYTE level = Level(s->cBits, GrayInk(p));
+      PutLevel(dst, x, s->cBits, kWhiteGrayBits ? static_cast<BYTE>(((1u << s->cBits) - 1) - level) : level);
       continue;
     }
     DWORD ink[4];
@@ -201,12 +219,17 @@ QrdModuleSurface QrdCreateSurfaceEx(PVOID pvBand, SIZEL* psizl, DWORD dwModeId, 
   s->cPlanes = depth->cPlanes;
   s->cBits = depth->cBits;
   s->cBandRows = static_cast<LONG>(cBandRows);
-  s->cbPlaneRow = Rounded16(static_cast<ULONGLONG>(s->cBits) * s->cx);
-  s->cbAttributeRow = Rounded16(static_cast<ULONGLONG>(kAttributeBits) * s->cx);
+  s->cbPlaneRow = RowBytes(static_cast<ULONGLONG>(s->cBits) * s->cx);
+  s->cbAttributeRow = RowBytes(static_cast<ULONGLONG>(kAttributeBits) * s->cx);
   s->dwRotationCode = params->dwRotationCode;
   if (pbParameters != nullptr) std::memcpy(s->abParameters, pbParameters, kParameterBytes);
   ErasePage(s);
   return reinterpret_cast<QrdModuleSurface>(s);
+}
+
+QrdModuleSurface QrdCreateSurface(PVOID pvBand, SIZEL* psizl, DWORD dwModeId, DWORD cBandRows, PVOID pCallbacks,
+                                  const QrdCreationParameters* params) {
+  return QrdCreateSurfaceEx(pvBand, psizl, dwModeId, cBandRows, pCallbacks, params, nullptr);
 }
 
 BOOL QrdDeleteSurface(QrdModuleSurface h) {
@@ -265,7 +288,13 @@ BOOL QrdRenderNextBand(QrdModuleSurface h, QrdBandDescription* band, QrdBandDesc
   band->cjBits = static_cast<ULONG>(cbImageRow * static_cast<SIZE_T>(cRows));
   band->pvBits = band->pvScan0 = s->pbBand;
   band->lDelta = static_cast<LONG>(cbImageRow);
-  band->iBitmapFormat = s->cBits == 1 ? BMF_1BPP : (s->cBits == 4 ? BMF_4BPP : 0);
+  switch (s->cBits) {
+    case 1: band->iBitmapFormat = BMF_1BPP; break;
+    case 4: band->iBitmapFormat = BMF_4BPP; break;
+    case 8: band->iBitmapFormat = BMF_8BPP; break;
+    case 24: band->iBitmapFormat = BMF_24BPP; break;
+    default: band->iBitmapFormat = 0; break;
+  }
   *colour = *band;
   colour->cjBits = static_cast<ULONG>(s->cbAttributeRow * static_cast<SIZE_T>(cRows));
   colour->pvBits = colour->pvScan0 = attributes;
@@ -307,7 +336,7 @@ PFN Entry(F f) {
 XL_EXPORT BOOL QRD_InitInterface(PFN* apfnTable) {
   if (apfnTable == nullptr) return FALSE;
   const auto version = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(apfnTable[QRD_ENTRY_VERSION]));
-  if (version != QRD_VERSION_EXTENDED) return FALSE;
+  if (version != kVersion) return FALSE;
   apfnTable[QRD_ENTRY_ALPHA_BLEND] = Entry(QrdAlphaBlend);
   apfnTable[QRD_ENTRY_GRADIENT_FILL] = Entry(QrdGradientFill);
   apfnTable[QRD_ENTRY_PLG_BLT] = Entry(QrdPlgBlt);
@@ -316,6 +345,7 @@ XL_EXPORT BOOL QRD_InitInterface(PFN* apfnTable) {
   apfnTable[QRD_ENTRY_BIT_BLT] = Entry(QrdBitBlt);
   apfnTable[QRD_ENTRY_COPY_BITS] = Entry(QrdCopyBits);
   apfnTable[QRD_ENTRY_DELETE_SURFACE] = Entry(QrdDeleteSurface);
+  apfnTable[QRD_ENTRY_CREATE_SURFACE] = Entry(QrdCreateSurface);
   apfnTable[QRD_ENTRY_FILL_PATH] = Entry(QrdFillPath);
   apfnTable[QRD_ENTRY_BEGIN_PAGE_OUTPUT] = Entry(QrdBeginPageOutput);
   apfnTable[QRD_ENTRY_RENDER_NEXT_BAND] = Entry(QrdRenderNextBand);
@@ -329,7 +359,10 @@ XL_EXPORT BOOL QRD_InitInterface(PFN* apfnTable) {
   apfnTable[QRD_ENTRY_STROKE_PATH] = Entry(QrdStrokePath);
   apfnTable[QRD_ENTRY_TEXT_OUT] = Entry(QrdTextOut);
   apfnTable[QRD_ENTRY_ACCEPT_PAGE_INFORMATION] = Entry(QrdAcceptPageInformation);
-  apfnTable[QRD_ENTRY_CREATE_SURFACE_EX] = Entry(QrdCreateSurfaceEx);
-  apfnTable[QRD_ENTRY_SET_SHIFT_POINTS] = Entry(QrdSetShiftPoints);
+  // Only the digital-registration module's table has room for its two entries.
+  if (kRegistration) {
+    apfnTable[QRD_ENTRY_CREATE_SURFACE_EX] = Entry(QrdCreateSurfaceEx);
+    apfnTable[QRD_ENTRY_SET_SHIFT_POINTS] = Entry(QrdSetShiftPoints);
+  }
   return TRUE;
 }
