@@ -530,7 +530,8 @@ RndABandRows RndA_ComputeBandRows(DWORD cBits, DWORD cPlanes, LONG cxAcross, LON
 
 BOOL RndA_PreScaleFactors(PDEV* pdev, const RECTL* prclDest, const SURFOBJ* psoSrc, const RECTL* prclSrc,
                           RECTL* prclOut, SIZEL* psizlOut) {
-  if (prclDest == nullptr || psoSrc == nullptr || prclSrc == nullptr || prclOut == nullptr || psizlOut == nullptr) {
+  if (pdev == nullptr || prclDest == nullptr || psoSrc == nullptr || prclSrc == nullptr || prclOut == nullptr ||
+      psizlOut == nullptr) {
     return FALSE;
   }
   const LONGLONG r = SVC_GetDevmodeResolution(pdev);

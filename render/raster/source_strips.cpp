@@ -79,12 +79,13 @@ void RndE_StretchStrips(LONG cSrc, LONG cDest, LONG cLimit, RndStrip* pStrips, L
   const ULONGLONG r = (static_cast<ULONGLONG>(cSrc) << 32) / static_cast<ULONGLONG>(cDest);
   const auto srcRow = [r](LONG d) { return static_cast<LONG>((r * static_cast<ULONGLONG>(d)) >> 32); };
   for (LONG d = 0; d < cDest && *pcStrips < cMax;) {
-    LONG k = r != 0 ? static_cast<LONG>(std::min<ULONGLONG>(
-                          static_cast<ULONGLONG>(cDest - d), ((static_cast<ULONGLONG>(cLimit) + 1) << 32) - 1) / r)
-                    : cDest - d;
+    // The most destination rows whose source rows stay within the limit: floor(r x k) <= limit.
+    const ULONGLONG kMost = r != 0 ? (((static_cast<ULONGLONG>(cLimit) + 1) << 32) - 1) / r : static_cast<ULONGLONG>(cDest);
+    LONG k = static_cast<LONG>(std::min<ULONGLONG>(static_cast<ULONGLONG>(cDest - d), kMost));
     k = std::clamp<LONG>(k, 1, cDest - d);
     const LONG s0 = srcRow(d);
-    const LONG s1 = std::max(srcRow(d + k), s0 + 1);
+    // The last strip takes the source to its end: the ratio's truncation may leave a row.
+    const LONG s1 = d + k == cDest ? cSrc : std::max(srcRow(d + k), s0 + 1);
     pStrips[(*pcStrips)++] = {d, k, s0, std::min(s1, cSrc) - s0};
     d += k;
   }
