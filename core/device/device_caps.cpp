@@ -6,7 +6,7 @@
 
 #include "config/object/driver_config_interface.h"
 #include "config/qmd/qmd_description.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/codepage.h"
 #include "plat/engine.h"
 #include "plat/spooler.h"

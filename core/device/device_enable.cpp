@@ -10,14 +10,14 @@
 #include "core/entry/ddi_guard.h"
 #include "core/device/device_caps.h"
 #include "core/device/driver_state.h"
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/output/held_job.h"
 #include "core/device/job_lifecycle.h"
 #include "core/transform/page_transform.h"
 #include "core/transform/page_transform_switch.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "core/device/rendering_interface.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "core/device/session_neighbours.h"
 #include "core/output/spool_output.h"
 #include "plat/eventlog.h"
@@ -26,6 +26,9 @@
 #include "plat/spooler.h"
 #include "render/fontcache/download_cache_lifecycle.h"
 #include "render/image/image_filter_chain.h"
+#include "core/device/pdev_lifecycle.h"
+#include "core/services/service_functions.h"
+#include "core/device/slot_loading.h"
 
 namespace {
 

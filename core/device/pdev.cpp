@@ -1,7 +1,8 @@
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 
 #include "plat/heap.h"
 #include "plat/kernel.h"
+#include "core/device/pdev_lifecycle.h"
 
 PDEV* PDEV_Allocate(HANDLE hHeap, SIZE_T cbPdlState) {
   // The state size comes from a module; keep the sum from wrapping.

@@ -1,8 +1,10 @@
-#include "core/device/slot_table.h"
+#include "contracts/device/slot_table.h"
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "core/device/rendering_interface.h"
+#include "core/services/service_functions.h"
+#include "core/device/slot_loading.h"
 
 DWORD SLOT_SlotOfIndex(DWORD iIndex) {
   if (iIndex <= 61) return iIndex;

@@ -7,19 +7,20 @@
 #include "config/devmode/devmode_layout.h"
 #include "config/object/driver_config_interface.h"
 #include "config/object/extension_dll.h"
-#include "core/services/driver_services.h"
+#include "contracts/device/driver_services.h"
 #include "core/device/driver_state.h"
 #include "core/escapes/escape_handler.h"
 #include "core/filter/filter_module.h"
 #include "core/filter/filter_routers.h"
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/colour/icm_entries.h"
 #include "core/transform/page_transform.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine.h"
 #include "plat/heap.h"
 #include "plat/kernel.h"
 #include "plat/module.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/transform/bitmap_rotation.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
 

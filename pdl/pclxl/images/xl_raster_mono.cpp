@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_general.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "config/util/ut_bytes.h"
-#include "core/services/gdi_services_calls.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_calls.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/fonts/device_fonts.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_module.h"

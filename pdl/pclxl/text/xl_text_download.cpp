@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "core/services/gdi_services_calls.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_calls.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_general.h"
 #include "pdl/pclxl/module/pdl_module.h"

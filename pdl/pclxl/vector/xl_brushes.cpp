@@ -4,9 +4,9 @@
 // pattern left over from an earlier call.
 #include <cstring>
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_general.h"
 #include "pdl/pclxl/module/pdl_module.h"

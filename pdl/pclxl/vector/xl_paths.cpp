@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "config/util/ut_bytes.h"
-#include "core/services/gdi_services_interface.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/device_info.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "pdl/pclxl/module/pdl_core.h"

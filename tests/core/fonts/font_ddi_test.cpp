@@ -10,9 +10,9 @@
 
 #include "core/device/driver_state.h"
 #include "core/fonts/font_ddi.h"
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/fonts/glyph_sets.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/fonts/device_fonts.h"
 #include "plat/engine.h"
 #include "plat/engine_builders.h"

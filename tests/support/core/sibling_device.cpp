@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/device/driver_state.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/path_translation.h"
 
 namespace {

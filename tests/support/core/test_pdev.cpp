@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "core/device/driver_state.h"
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
+#include "core/device/pdev_lifecycle.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

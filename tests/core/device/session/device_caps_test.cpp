@@ -8,7 +8,7 @@
 #include "config/object/driver_config_interface.h"
 #include "core/device/device_caps.h"
 #include "core/device/driver_state.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine.h"
 #include "plat/spooler.h"
 #include "tests/support/core/test_pdev.h"

@@ -4,7 +4,7 @@
 
 #include "core/device/driver_state.h"
 #include "core/fonts/font_ddi.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "tests/support/session/session_host.h"

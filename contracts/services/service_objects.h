@@ -5,6 +5,7 @@
 #pragma once
 
 #include "plat/basetypes.h"
+#include "contracts/function_cast.h"
 #include "plat/ddi.h"
 
 struct PDEV;
@@ -38,31 +39,12 @@ enum ServiceInterfaceNumber : ULONG {
 inline constexpr DWORD QIF_ReleaseEntry(ULONG ulNumber) { return ulNumber == QIF_FAX_LANGUAGE ? 1 : 0; }
 
 // Releases an object of the registry through its release entry; NULL is ignored.
-void QIF_Release(ULONG ulNumber, PVOID pObject);
-
-// Providers: (owner PDEV, out object) -> 1 with the new object, or 0 with *ppObject NULL. The
-// two-variant providers also receive the number.
-using PFN_QifProvider = BOOL (*)(PDEV* pdev, PVOID* ppObject);
-using PFN_QifVariantProvider = BOOL (*)(PDEV* pdev, ULONG ulNumber, PVOID* ppObject);
-
-BOOL QIF_CreateHeap(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateHalftone(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateLutConversion(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreatePrinterColorMatching(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateGrayHalftone(PDEV* pdev, PVOID* ppObject);
-BOOL JobFile_CreateInterface(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateColorExtension(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateClipList(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateBemx(PDEV* pdev, ULONG ulNumber, PVOID* ppObject);
-BOOL QIF_CreateAppColorManagement(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateColorPipeline(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateWorkFile(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateFaxLanguage(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateVarit(PDEV* pdev, ULONG ulNumber, PVOID* ppObject);
-BOOL QIF_CreateScanConv(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateGdiServices(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateWidener(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateGradient(PDEV* pdev, PVOID* ppObject);
+inline void QIF_Release(ULONG ulNumber, PVOID pObject) {
+  if (pObject == nullptr) return;
+  using Release = void (*)(PVOID);
+  auto release = EntryAs<Release>(EntryAt(pObject, QIF_ReleaseEntry(ulNumber)));
+  release(pObject);
+}
 
 // The heap interface (number 0): a private heap of its own, independent of the device.
 struct HeapInterface;
@@ -77,6 +59,3 @@ struct HeapInterface {
   HeapInterfaceEntries entries;
   HANDLE hHeap;
 };
-
-// The process-wide driver heap that service objects come from.
-HANDLE QIF_DriverHeap();

@@ -83,10 +83,3 @@ struct GdiServicesInterface {
 
 static_assert(sizeof(GdiServicesEntries) == GDIIF_ENTRY_COUNT * sizeof(PFN),
               "one entry point per slot");
-
-// Provider of registry number 17: clears *ppObject, then allocates a new object from the driver
-// heap. FALSE when memory runs out.
-BOOL QIF_CreateGdiServices(PDEV* pdev, PVOID* ppObject);
-
-// The template the provider copies.
-const GdiServicesEntries* GDIIF_Template();

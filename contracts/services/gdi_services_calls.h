@@ -4,8 +4,8 @@
 // reaches the engine directly, which is what the interface does with the transform off.
 #pragma once
 
-#include "core/services/gdi_services_interface.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine_services.h"
 
 inline GDIIF GdiSvc_Of(PDEV* pdev) { return pdev != nullptr ? pdev->pGdiServices : nullptr; }
