@@ -7,7 +7,7 @@
 
 #include "color/colour_module_naming.h"
 #include "color/lut/lut_kernels.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
 #include "plat/heap.h"
 #include "plat/module.h"

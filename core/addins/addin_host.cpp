@@ -5,7 +5,7 @@
 #include <new>
 
 #include "contracts/device/driver_services.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/device/pdev.h"
 #include "plat/combase.h"
 #include "plat/heap.h"

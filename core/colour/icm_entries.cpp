@@ -10,7 +10,7 @@
 #include "config/util/ut_bytes.h"
 #include "core/entry/ddi_guard.h"
 #include "contracts/device/driver_services.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
 #include "core/colour/icm_entries.h"
 #include "core/colour/icm_transform.h"
@@ -19,6 +19,7 @@
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "core/services/service_functions.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "core/device/device_caps.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "plat/codepage.h"
 #include "plat/engine.h"
 #include "plat/spooler.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/addins/addin_hooks.h"
 #include "core/entry/ddi_guard.h"
 #include "core/device/device_caps.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
 #include "core/output/held_job.h"
 #include "core/device/job_lifecycle.h"

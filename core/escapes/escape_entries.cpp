@@ -3,12 +3,13 @@
 // the support query for itself.
 #include "core/entry/ddi_guard.h"
 #include "contracts/device/driver_services.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "core/escapes/escape_handler.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "plat/kernel.h"
 #include "core/services/service_functions.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

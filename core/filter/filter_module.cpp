@@ -4,7 +4,7 @@
 
 #include "config/object/driver_config_interface.h"
 #include "contracts/device/driver_services.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "plat/heap.h"

@@ -8,7 +8,7 @@
 #include "config/object/driver_config_interface.h"
 #include "config/object/extension_dll.h"
 #include "contracts/device/driver_services.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "core/escapes/escape_handler.h"
 #include "core/filter/filter_module.h"
 #include "core/filter/filter_routers.h"
@@ -21,6 +21,7 @@
 #include "plat/kernel.h"
 #include "plat/module.h"
 #include "core/services/service_functions.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "config/util/ut_bytes.h"
 #include "core/entry/ddi_guard.h"
 #include "contracts/device/driver_services.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
 #include "core/fonts/glyph_sets.h"
 #include "contracts/device/pdev.h"
@@ -16,6 +16,7 @@
 #include "plat/kernel.h"
 #include "plat/spooler.h"
 #include "core/services/service_functions.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

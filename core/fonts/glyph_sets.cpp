@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "pdl/pclxl/fonts/device_fonts.h"

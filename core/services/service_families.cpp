@@ -9,7 +9,7 @@
 #include "config/qmd/qmd_query.h"
 #include "contracts/services/gdi_services_interface.h"
 #include "contracts/device/driver_services.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "core/device/renderer_entries.h"

@@ -1,6 +1,6 @@
 #include "contracts/services/service_objects.h"
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "plat/heap.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 #include "pdl/pclxl/job/job_text.h"
 #include "pdl/pclxl/job/media_code_map.h"
 #include "pdl/pclxl/module/module_blocks.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "core/fonts/font_ddi.h"
 #include "contracts/function_cast.h"
 #include "core/fonts/glyph_sets.h"

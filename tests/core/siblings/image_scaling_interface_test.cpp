@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "core/siblings/image_scaling_interface.h"
 #include "contracts/services/service_objects.h"
 #include "plat/engine_types.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "core/siblings/job_extension_interface.h"
 #include "contracts/services/service_objects.h"
 #include "pdl/pclxl/job/job_identity.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/device/device_enable.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/device/pdev.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"

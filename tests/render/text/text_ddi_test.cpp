@@ -9,7 +9,7 @@
 #include "config/object/driver_config_interface.h"
 #include "config/object/sub_objects.h"
 #include "core/device/device_enable.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "core/fonts/font_ddi.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"

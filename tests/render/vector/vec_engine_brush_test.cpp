@@ -7,7 +7,7 @@
 #include "core/drawing/brush_realize.h"
 #include "core/filter/filter_routers.h"
 #include "contracts/device/driver_services.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "plat/engine_builders.h"
@@ -15,6 +15,7 @@
 #include "tests/render/vector/vec_test_device.h"
 #include "core/device/pdev_lifecycle.h"
 #include "core/services/service_functions.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

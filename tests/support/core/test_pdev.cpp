@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
 #include "core/device/pdev_lifecycle.h"
 #include "core/services/service_functions.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/device/device_enable.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"

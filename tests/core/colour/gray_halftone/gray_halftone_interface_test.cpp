@@ -10,7 +10,7 @@
 #include "color/gray_tables.h"
 #include "core/device/device_enable.h"
 #include "contracts/device/driver_services.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"
 #include "pdl/pclxl/module/pdl_state.h"

@@ -11,7 +11,7 @@
 #include "config/object/driver_config_interface.h"
 #include "config/object/extension_dll.h"
 #include "core/device/device_enable.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "core/filter/filter_module.h"
 #include "contracts/function_cast.h"
 #include "core/transform/page_transform.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "contracts/device/pdev.h"
 #include "core/services/service_families.h"
 #include "plat/engine.h"

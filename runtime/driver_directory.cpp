@@ -3,7 +3,7 @@
 // The library is loaded by its absolute path ("<directory>\<file>"), so the process's current
 // directory is never switched: another thread of the host that reads or changes it meanwhile
 // cannot make the load pick another file or leave the directory wrong.
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 
 namespace {
 

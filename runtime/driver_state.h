@@ -1,7 +1,7 @@
-// State shared by every device of the process: the driver heap, the module handle, the host
-// executable's name, the three driver-wide locks, the cached glyph sets, the driver directory,
-// the fixed-pitch setting and the font-management hook slot. Everything per device lives in
-// the PDEV.
+// The driver file's process-wide runtime, one per loaded driver file as a library keeps its own
+// data: the driver heap, the module handle, the host executable's name, the three driver-wide
+// locks, the cached glyph sets, the driver directory, the fixed-pitch setting and the
+// font-management hook slot. Everything per device lives in the PDEV.
 #pragma once
 
 #include "plat/ddi.h"
@@ -24,9 +24,6 @@ struct DriverState {
   DWORD fFixedPitch;
 };
 
-// The library entry of the driver file, called by the loader on attach and detach.
-extern "C" BOOL DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
-
 // The process's one instance (all zero at load).
 DriverState* DDI_State();
 
@@ -44,11 +41,6 @@ CRITICAL_SECTION* DDI_GlyphSetLock();
 FD_GLYPHSET* DDI_DefaultGlyphSet();
 FD_GLYPHSET** DDI_DoubleByteGlyphSetSlot();
 
-// The table handed to the engine (DDI_TABLE_ENTRIES entries).
-const DRVFN* DDI_Table();
-// TRUE when the table's image colour management entries are built (none refuses its call).
-BOOL DDI_HasIcmEntries();
-
 // Driver directory: set from the installed driver's path (its last element dropped) by every
 // DrvEnablePDEV; copied out under the driver-directory lock. FALSE when the capacity does not
 // exceed the directory's length.
@@ -65,11 +57,6 @@ void DDI_SetFontMgmtHook(PFN pfnHook);
 void DDI_ReleaseFontMgmtHook();
 PFN DDI_GetFontMgmtHook();
 LONG DDI_FontMgmtHookUses();
-
-// TRUE when the pointer is a PDEV whose two signatures hold; every DDI entry that receives a
-// device checks it first.
-struct PDEV;
-BOOL DDI_IsValidPDEV(const PDEV* pdev);
 
 // The host executable's base name from its full path: after the last '\' or ':', at most
 // MAX_PATH - 1 characters, always terminated.

@@ -1,5 +1,5 @@
 // The driver-wide state and its accessors.
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 
 #include <atomic>
 #include <mutex>
