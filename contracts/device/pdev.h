@@ -247,6 +247,11 @@ inline constexpr SIZE_T PDEV_FIXED_SIZE = sizeof(PDEV);
 
 inline PVOID PDEV_PdlStateAddress(PDEV* pdev) { return reinterpret_cast<BYTE*>(pdev) + PDEV_FIXED_SIZE; }
 
+// Whether both signatures hold.
+inline BOOL PDEV_HasSignatures(const PDEV* pdev) {
+  return pdev != nullptr && pdev->services.dwSignature == PDEV_SIGNATURE && pdev->dwTailSignature == PDEV_SIGNATURE;
+}
+
 static_assert(offsetof(PDEV, dwTailSignature) + sizeof(DWORD) == sizeof(PDEV),
               "the tail signature is the last word of the fixed part, right before the PDL state");
 static_assert(offsetof(PDEV, services) == 0, "the services block is the head of the PDEV");

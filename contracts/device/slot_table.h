@@ -38,3 +38,22 @@ struct GraphicsSlotTable {
   PFN apfnSlot[GFX_SLOT_COUNT];
   PFN apfnPrimitive[GFX_PRIMITIVE_COUNT];
 };
+
+// Slot number of a kind-1 / table A / table B index, GFX_NO_SLOT for an ignored index.
+inline DWORD SLOT_SlotOfIndex(DWORD iIndex) {
+  if (iIndex <= 61) return iIndex;
+  if (iIndex == 62) return 63;
+  if (iIndex <= 68) return iIndex + 5;
+  if (iIndex <= 74) return GFX_NO_SLOT;
+  if (iIndex == 75) return 62;
+  if (iIndex <= 79) return iIndex - 12;
+  return GFX_NO_SLOT;
+}
+
+// Primitive number of a kind-2 index, GFX_NO_SLOT for an ignored index.
+inline DWORD SLOT_PrimitiveOfIndex(DWORD iIndex) {
+  if (iIndex <= 6) return iIndex;
+  if (iIndex <= 47) return iIndex + 1;
+  if (iIndex == 48) return 7;
+  return GFX_NO_SLOT;
+}

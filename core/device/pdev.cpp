@@ -25,10 +25,6 @@ void PDEV_SetTailSignature(PDEV* pdev) {
   if (pdev != nullptr) pdev->dwTailSignature = PDEV_SIGNATURE;
 }
 
-BOOL PDEV_HasSignatures(const PDEV* pdev) {
-  return pdev != nullptr && pdev->services.dwSignature == PDEV_SIGNATURE && pdev->dwTailSignature == PDEV_SIGNATURE;
-}
-
 void PDEV_StorePdlHooks(PDEV* pdev, const PFN apfnLifecycle[PDL_LIFECYCLE_COUNT]) {
   if (pdev == nullptr || apfnLifecycle == nullptr) return;
   PdlHooks& hooks = pdev->pfnPdlHook;

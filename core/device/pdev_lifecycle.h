@@ -15,9 +15,6 @@ PDEV* PDEV_Create(SIZE_T cbPdlState);
 // Writes the tail signature; the head signature is written with the services block.
 void PDEV_SetTailSignature(PDEV* pdev);
 
-// Whether both signatures hold.
-BOOL PDEV_HasSignatures(const PDEV* pdev);
-
 // Files the kept lifecycle entries (indexed 0..28, NULL for absent) in pfnPdlHook.
 void PDEV_StorePdlHooks(PDEV* pdev, const PFN apfnLifecycle[PDL_LIFECYCLE_COUNT]);
 

@@ -3,10 +3,6 @@
 
 #include "contracts/device/slot_table.h"
 
-// Slot number of a kind-1 / table A / table B index, GFX_NO_SLOT for an ignored index.
-DWORD SLOT_SlotOfIndex(DWORD iIndex);
-// Primitive number of a kind-2 index, GFX_NO_SLOT for an ignored index.
-DWORD SLOT_PrimitiveOfIndex(DWORD iIndex);
 
 // The rendering layer's two tables: a getter that fills a record and an installer that writes
 // each pair into its slot when that slot is still empty.

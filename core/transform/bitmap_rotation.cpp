@@ -169,18 +169,6 @@ PFN_RotationKernel XF_RotationKernel(DWORD iMovement, ULONG cBitsPerPixel) {
   return nullptr;
 }
 
-ULONG XF_FormatBits(ULONG iBitmapFormat) {
-  switch (iBitmapFormat) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-  }
-}
-
 BOOL XF_TransformSurface(SurfaceWrapHeader* pHeader, SURFOBJ* pso) {
   if (pHeader == nullptr || pso == nullptr || pHeader->head.pContext == nullptr) return FALSE;
   SURFOBJ* copy = XF_SurfaceCopy(pHeader);

@@ -10,7 +10,6 @@
 #include "plat/heap.h"
 #include "plat/sync.h"
 #include "render/raster/renderer_object.h"
-#include "core/device/pdev_lifecycle.h"
 
 namespace {
 

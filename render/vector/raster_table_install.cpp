@@ -6,7 +6,6 @@
 #include "core/device/rendering_interface.h"
 #include "contracts/device/slot_table.h"
 #include "contracts/device/pdev.h"
-#include "core/device/slot_loading.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "contracts/function_cast.h"
 #include "contracts/services/service_objects.h"
 #include "render/vector/vec_layer.h"
-#include "core/device/slot_loading.h"
 
 PFN Vec_Primitive(PDEV* pdev, DWORD index) {
   const DWORD primitive = SLOT_PrimitiveOfIndex(index);

@@ -8,7 +8,6 @@
 #include "render/image/vec_blits.h"
 #include "render/text/vec_text.h"
 #include "render/vector/vec_layer.h"
-#include "core/device/slot_loading.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 struct DEVMODEW;           // plat/spooler.h
 struct PRINTER_DEFAULTSW;  // plat/spooler.h
 struct FORM_INFO_1W;       // plat/spooler.h
-struct PaperRecord;        // config/object/paper_records.h (180-byte paper list element)
-struct PaperSourceRecord;  // config/object/paper_records.h (100-byte paper-source list element)
-struct CountedBlockRecord; // config/object/paper_records.h (data pointer + 16-bit byte count)
+struct PaperRecord;        // contracts/config/paper_records.h (180-byte paper list element)
+struct PaperSourceRecord;  // contracts/config/paper_records.h (100-byte paper-source list element)
+struct CountedBlockRecord; // contracts/config/paper_records.h (data pointer + 16-bit byte count)
 
 struct HostInterface;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "pdl/pjl/pjl_sanitizer.h"
+#include "pdl/pjl/sanitizer/pjl_sanitizer.h"
 
 namespace {
 

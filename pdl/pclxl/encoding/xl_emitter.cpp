@@ -1,8 +1,6 @@
-#include "pdl/pclxl/stream/xl_emitter.h"
+#include "pdl/pclxl/encoding/xl_emitter.h"
 
 #include <cstring>
-
-#include "pdl/pclxl/stream/xl_output.h"
 
 namespace {
 
@@ -10,8 +8,6 @@ bool FitsU16(LONG v) { return v >= 0 && v <= 0xFFFF; }
 bool FitsS16(LONG v) { return v >= -32768 && v <= 32767; }
 
 }  // namespace
-
-XlEmitter::XlEmitter(PDEV* pdev) : XlEmitter(pdev, &XL_WriteData) {}
 
 XlEmitter& XlEmitter::SInt16XY(SHORT x, SHORT y) {
   return Tag(XlTag::sint16_xy).RawLe16(static_cast<WORD>(x)).RawLe16(static_cast<WORD>(y));

@@ -11,7 +11,7 @@
 
 #include <type_traits>
 
-#include "pdl/pclxl/stream/xl_vocabulary.h"
+#include "pdl/pclxl/encoding/xl_vocabulary.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
@@ -22,6 +22,7 @@ using XlByteSink = BOOL (*)(PDEV* pdev, const void* data, DWORD length);
 class XlEmitter {
  public:
   // Into the PDL module's output stream (XL_WriteData).
+  // Into the PDL module's output stream (defined with the stream, pdl/pclxl/stream/xl_output.cpp).
   explicit XlEmitter(PDEV* pdev);
   XlEmitter(PDEV* pdev, XlByteSink sink) : pdev_(pdev), sink_(sink) {}
   ~XlEmitter() { Flush(); }

@@ -1,5 +1,5 @@
 // PJL value sanitiser: control characters and quotes out, limits kept on character boundaries.
-#include "pdl/pjl/pjl_sanitizer.h"
+#include "pdl/pjl/sanitizer/pjl_sanitizer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 
 #include <cstring>
 
