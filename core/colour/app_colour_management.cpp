@@ -9,6 +9,8 @@
 #include "plat/engine.h"
 #include "plat/heap.h"
 #include "plat/spooler.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

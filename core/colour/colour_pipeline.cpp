@@ -4,6 +4,7 @@
 #include "core/colour/colour_matching_interfaces.h"
 #include "contracts/services/service_objects.h"
 #include "plat/heap.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

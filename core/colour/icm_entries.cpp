@@ -13,7 +13,7 @@
 #include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
 #include "core/colour/icm_entries.h"
-#include "core/colour/icm_transform.h"
+#include "color/icc/icm_transform.h"
 #include "contracts/device/pdev.h"
 #include "plat/heap.h"
 #include "plat/engine.h"

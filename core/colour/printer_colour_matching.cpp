@@ -12,6 +12,8 @@
 #include "plat/heap.h"
 #include "plat/spooler.h"
 #include "plat/module.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "contracts/services/gdi_services_interface.h"
+#include "core/services/service_providers.h"
 
 // Provider of registry number 17: clears *ppObject, then allocates a new object from the driver
 // heap. FALSE when memory runs out.
