@@ -8,7 +8,7 @@
 #include "model/profiles/items_fields.h"
 #include "model/profiles/media_descriptor.h"
 #include "model/profiles/op_bindings.h"
-#include "model/profiles/profile_tables.h"
+#include "contracts/model/profile_tables.h"
 #include "tests/model/profiles/items/item_fixture.h"
 #include "tests/support/xlstream/xl_packet_readers.h"
 
