@@ -14,6 +14,7 @@
 #include "model/profiles/job_name_lines.h"
 #include "model/profiles/page_setup_entries.h"
 #include "model/profiles/tickets.h"
+#include "model/profiles/variant_rows.h"
 
 namespace {
 
@@ -29,19 +30,9 @@ const MopBinding kBindings[] = {
     BIND(MOP_SendsMediaSource_C18, MOPE_MOP_SendsMediaSource),
     BIND(MOP_XLOrientation_C10, MOPE_MOP_XLOrientation),
     BIND(MOP_XLOrientation_C15, MOPE_MOP_XLOrientation),
-    BIND(MOP_XLPageOrigin_C07, MOPE_MOP_XLPageOrigin),
-    BIND(MOP_XLPageOrigin_C09, MOPE_MOP_XLPageOrigin),
-    BIND(MOP_XLPageOrigin_C18, MOPE_MOP_XLPageOrigin),
-    BIND(MOP_XLPageOrigin_C30, MOPE_MOP_XLPageOrigin),
     BIND(MOP_HasDeviceOption_C15, MOPE_MOP_HasDeviceOption),
     BIND(MOP_HasDeviceOption_C18, MOPE_MOP_HasDeviceOption),
     BIND(MOP_HasDeviceOption_C30, MOPE_MOP_HasDeviceOption),
-    BIND(MOP_IsFormMatchSource_C10, MOPE_MOP_IsFormMatchSource),
-    BIND(MOP_IsFormMatchSource_C16, MOPE_MOP_IsFormMatchSource),
-    BIND(MOP_IsFormMatchSource_C26, MOPE_MOP_IsFormMatchSource),
-    BIND(MOP_IsFormMatchSource_C38, MOPE_MOP_IsFormMatchSource),
-    BIND(MOP_IsFormMatchSource_C45, MOPE_MOP_IsFormMatchSource),
-    BIND(MOP_IsFormMatchSource_C55, MOPE_MOP_IsFormMatchSource),
     BIND(MOP_HasSpineImage_C55, MOPE_MOP_HasSpineImage),
     BIND(PJLEXT_WriteDocName_C7, MOPE_PJLEXT_WriteDocName),
     BIND(PJLEXT_WriteDocName_C27, MOPE_PJLEXT_WriteDocName),
@@ -230,10 +221,12 @@ bool Lists(const List& list, const char* variant, int entry) {
 
 namespace {
 
-// The bindings of this file and of the item files, in one list.
+// The bindings written here, those of the variants served by a row function of the model data,
+// and those of the item files, in one list.
 const std::vector<MopBinding>& AllBindings() {
   static const std::vector<MopBinding> all = [] {
     std::vector<MopBinding> made(std::begin(kBindings), std::end(kBindings));
+    made.insert(made.end(), kRowBindings, kRowBindings + kRowBindingCount);
     for (const MopBindingGroup& g : {PRF_MediaItemBindings(), PRF_LayoutItemBindings(), PRF_BookletItemBindings(),
                                      PRF_LaterClassItemBindings(), PRF_KeywordItemBindings()}) {
       made.insert(made.end(), g.bindings, g.bindings + g.count);
