@@ -96,6 +96,28 @@ TEST_F(LaterClasses, EverySampleModelPrintsTheSampleJob) {
   }
 }
 
+// The PJL-framed classes 58 and 73 write their job-ticket lines from their own tables: the
+// trimming and slip-sheet lines only in class 58, the shift-number line only in class 73; both
+// write the booklet line of the job.
+TEST_F(LaterClasses, PjlFramedClassesWriteTheLinesOfTheirTables) {
+  struct Expect {
+    uint32_t modelClass;
+    bool trimming;
+    bool shiftNumber;
+  };
+  for (const Expect& e : {Expect{58, true, false}, Expect{73, false, true}}) {
+    const Model& m = ModelOfClass(e.modelClass);
+    SCOPED_TRACE(m.id);
+    const xlstream::JobView view = Print(m, {{"booklet", "on"}});
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    const std::string ticket = "@PJL COMMENT KYRPJL SET ";
+    EXPECT_NE(view.findPjl(ticket + "BOOKLET=GENERICON"), nullptr);
+    EXPECT_EQ(view.findPjl(ticket + "TRIMMING=") != nullptr, e.trimming);
+    EXPECT_EQ(view.findPjl(ticket + "SLIPSHEET=") != nullptr, e.trimming);
+    EXPECT_EQ(view.findPjl(ticket + "SHIFTNUMBER=") != nullptr, e.shiftNumber);
+  }
+}
+
 // The job's medium, the interleave item and the resolution item each come from the variant the
 // class's table holds: the single-code medium (item 0x42) and the older interleave item (0x44) in
 // classes 59, 67, 70, 71, 78 and 80, the two-code medium (0x8B) and the media-spec interleave
