@@ -253,9 +253,14 @@ void JobMediaSpec(PDEV* device) {
   WORD sizeCode = profile != nullptr ? PRF_DevicePaperCode(profile, static_cast<SHORT>(paper)) : kSizeNone;
   CustomSize size{0, 0};
   WORD matched = 0;
-  if (paper == kPaperUserDefined && !PRF_Svc().MatchPageSizeCode(device, &matched)) {
-    sizeCode = kSizeCustom;
-    PRF_CustomPageSize(device, &size);
+  if (paper == kPaperUserDefined) {
+    // A user size the model names keeps that size's code; any other is sent as its size.
+    if (PRF_Svc().MatchPageSizeCode(device, &matched)) {
+      sizeCode = matched;
+    } else {
+      sizeCode = kSizeCustom;
+      PRF_CustomPageSize(device, &size);
+    }
   }
   if (SpecialJob(device)) {
     sizeCode = kSizeNone;
