@@ -96,6 +96,19 @@ TEST_F(LaterClasses, EverySampleModelPrintsTheSampleJob) {
   }
 }
 
+// Statement paper goes to BeginPage as the class's own 16-bit size code, a departure the strict
+// check allows on these models.
+TEST_F(LaterClasses, TheClassesOwnSizeCodesPassTheStrictCheck) {
+  for (const Model& m : kModels) {
+    SCOPED_TRACE(m.id);
+    const xlstream::JobView view = Print(m, {{"paper", "Statement"}});
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    const auto* page = view.first("BeginPage");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(xlstream::HasAttr(*page, "MediaSize"));
+  }
+}
+
 // The PJL-framed classes 58 and 73 write their job-ticket lines from their own tables: the
 // trimming and slip-sheet lines only in class 58, the shift-number line only in class 73; both
 // write the booklet line of the job.
