@@ -206,7 +206,7 @@ TEST_F(LaterClasses, PerfectBindingOnClass55FollowsTheDeviceLevel) {
   EXPECT_EQ(older.packetAttribute(2357), nullptr) << "no adjustments at this level";
 }
 
-// A booklet with a gutter, stapling and both covers on a class-77 printer.
+// A booklet with a gutter and both covers, and a stapled job, on a class-77 printer.
 TEST_F(LaterClasses, BookletFinishingAndCoversOnClass77) {
   const Model& m = ModelOfClass(77);
   const xlstream::JobView view = Print(m, {{"booklet", "on"},
@@ -227,6 +227,10 @@ TEST_F(LaterClasses, BookletFinishingAndCoversOnClass77) {
   ASSERT_GE(back.size(), 3u);
   EXPECT_EQ(Bytes(front.begin(), front.begin() + 3), (Bytes{2, 2, 0xB5}));
   EXPECT_EQ(Bytes(back.begin(), back.begin() + 3), (Bytes{3, 2, 0xB5}));  // printed on its back, first inserter
+
+  // Two staples on the left: one finishing record.
+  const xlstream::JobView stapled = Print(m, {{"staple", "12"}});
+  EXPECT_EQ(Value(stapled, 2010), (Bytes{1, 12, 103, 0, 211}));
 
   const xlstream::JobView plain = Print(m, {});
   EXPECT_EQ(Value(plain, 2229), Bytes{2});
