@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_types.h"

@@ -5,15 +5,17 @@
 
 #include <cstring>
 
-#include "core/services/driver_services.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/device/slot_table.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "render/raster/raster_services.h"
+#include "contracts/device/slot_table.h"
 #include "plat/engine_services.h"
 #include "plat/heap.h"
 #include "render/raster/colour_session_calls.h"
 #include "render/raster/module_callback_tables.h"
 #include "render/raster/renderer_object.h"
+#include "core/services/service_functions.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ F Slot(PDEV* pdev, DWORD iSlot) {
   return EntryAs<F>(pdev->slots.apfnSlot[iSlot]);
 }
 
-DWORD RenderOption(PDEV* pdev) { return SVC_GetDevmodeProperty40005(pdev); }
+DWORD RenderOption(PDEV* pdev) { return RndSvc_GetRenderOption(pdev); }
 
 bool ColourOutput(PDEV* pdev) {
   auto query = EntryAs<ULONG (*)(PDEV*)>(Rnd_Method(Rnd_Object(pdev), RND_SLOT_COLOUR_OUTPUT_QUERY));

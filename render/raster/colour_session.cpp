@@ -3,12 +3,13 @@
 // halftoning engine), created on demand, each at most once, and the conversions over them.
 #include "render/raster/colour_session.h"
 
-#include "core/services/driver_services.h"
-#include "core/entry/function_cast.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/function_cast.h"
 #include "core/colour/halftone_interface.h"
 #include "core/colour/lut_conversion_interface.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/pdev.h"
+#include "render/raster/raster_services.h"
+#include "contracts/services/service_objects.h"
 #include "plat/heap.h"
 #include "render/raster/colour_session_calls.h"
 
@@ -80,7 +81,7 @@ void ConfigureLut(LutConversionInterface* lut, const ColourRequest* request) {
 }
 
 bool OpenIccEngine(PDEV* pdev, ColourSession* session) {
-  if (!SVC_QueryInterface(pdev, QIF_PRINTER_COLOR_MATCHING, &session->pIccEngine) || session->pIccEngine == nullptr) {
+  if (!RndSvc_QueryInterface(pdev, QIF_PRINTER_COLOR_MATCHING, &session->pIccEngine) || session->pIccEngine == nullptr) {
     session->pIccEngine = nullptr;
     return false;
   }
@@ -100,7 +101,7 @@ bool OpenIccEngine(PDEV* pdev, ColourSession* session) {
 BOOL ClrSess_Open(PDEV* pdev, ColourSession* session) {
   if (pdev == nullptr || session == nullptr) return FALSE;
   if (session->pIccPostConversion == nullptr &&
-      (!SVC_QueryInterface(pdev, QIF_COLOR_PIPELINE, &session->pIccPostConversion) ||
+      (!RndSvc_QueryInterface(pdev, QIF_COLOR_PIPELINE, &session->pIccPostConversion) ||
        session->pIccPostConversion == nullptr)) {
     session->pIccPostConversion = nullptr;
     return FALSE;
@@ -116,7 +117,7 @@ BOOL ClrSess_Open(PDEV* pdev, ColourSession* session) {
   if (block == nullptr) return FALSE;
   BOOL bResult = TRUE;
   if (session->pLutEngine == nullptr) {
-    if (!SVC_QueryInterface(pdev, QIF_LUT_CONVERSION, &session->pLutEngine) || session->pLutEngine == nullptr) {
+    if (!RndSvc_QueryInterface(pdev, QIF_LUT_CONVERSION, &session->pLutEngine) || session->pLutEngine == nullptr) {
       session->pLutEngine = nullptr;
       HeapFree(pdev->hHeap, 0, block);
       return FALSE;
@@ -132,7 +133,7 @@ BOOL ClrSess_Open(PDEV* pdev, ColourSession* session) {
     lut->entries.pfnCreateEngine(lut, block, bDescriptor ? descriptor : nullptr);
   }
   if (session->pHalftoneEngine == nullptr) {
-    if (SVC_QueryInterface(pdev, QIF_HALFTONE, &session->pHalftoneEngine) && session->pHalftoneEngine != nullptr) {
+    if (RndSvc_QueryInterface(pdev, QIF_HALFTONE, &session->pHalftoneEngine) && session->pHalftoneEngine != nullptr) {
       HalftoneInterface* halftone = Halftone(session);
       halftone->entries.pfnGetDefaults(halftone, block);
       QueryDeviceInfo(pdev, kDeviceInfoEngineParameters, block);
@@ -195,7 +196,7 @@ DWORD ClrSess_ConvertColorCMYK(PDEV* pdev, ColourSession* session, const ColourR
     return CLR_NO_COLOUR;
   }
   for (DWORD& o : out) o &= 0xFF;
-  if (SVC_IsColourJob(pdev) == 1) return out[0] << 24 | out[1] << 16 | out[2] << 8 | out[3];
+  if (RndSvc_IsColorDevice(pdev) == 1) return out[0] << 24 | out[1] << 16 | out[2] << 8 | out[3];
   return out[3] << 24 | out[2] << 16 | out[1] << 8 | out[0];
 }
 
@@ -229,7 +230,7 @@ BOOL ClrSess_GetIccObjectValue(PDEV* pdev, ColourSession* session, DWORD dwObjec
   *pwValue = 0;
   if (session == nullptr || session->pIccEngine == nullptr) return TRUE;
   auto query = Entry<BOOL (*)(PVOID, DWORD, DWORD, WORD*)>(session->pIccEngine, kIccObjectValue);
-  return query != nullptr && query(session->pIccEngine, dwObjectId, SVC_GetDevmodeResolution(pdev), pwValue);
+  return query != nullptr && query(session->pIccEngine, dwObjectId, RndSvc_GetRenderValue(pdev), pwValue);
 }
 
 BOOL ClrSess_GetLutObjectValue(PDEV* pdev, ColourSession* session, DWORD dwObjectId, WORD* pwValue) {
@@ -237,7 +238,7 @@ BOOL ClrSess_GetLutObjectValue(PDEV* pdev, ColourSession* session, DWORD dwObjec
   *pwValue = 0;
   if (session == nullptr || session->pLutEngine == nullptr) return TRUE;
   LutConversionInterface* lut = Lut(session);
-  return lut->entries.pfnGetValue(lut, dwObjectId, SVC_GetDevmodeResolution(pdev), pwValue);
+  return lut->entries.pfnGetValue(lut, dwObjectId, RndSvc_GetRenderValue(pdev), pwValue);
 }
 
 BOOL ClrSess_GetHalftoneObjectValue(PDEV* pdev, ColourSession* session, DWORD dwObjectId, WORD* pwValue) {
@@ -246,7 +247,7 @@ BOOL ClrSess_GetHalftoneObjectValue(PDEV* pdev, ColourSession* session, DWORD dw
   if (session == nullptr || session->pHalftoneEngine == nullptr) return TRUE;
   HalftoneInterface* halftone = Halftone(session);
   return halftone->entries.pfnGetValue(halftone, static_cast<WORD>(dwObjectId),
-                                       static_cast<WORD>(SVC_GetDevmodeResolution(pdev)), pwValue);
+                                       static_cast<WORD>(RndSvc_GetRenderValue(pdev)), pwValue);
 }
 
 BOOL ClrSess_TestObjectProperty(PDEV*, ColourSession* session, DWORD dwObjectId, DWORD dwTest, DWORD* pdwResult) {

@@ -1,6 +1,6 @@
 #include "render/raster/digital_registration.h"
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/errors.h"
 #include "plat/spooler.h"
 

@@ -2,10 +2,11 @@
 
 #include <cstring>
 
-#include "core/device/pdev.h"
-#include "core/entry/function_cast.h"
-#include "core/services/driver_services.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/pdev.h"
+#include "render/raster/raster_services.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/services/service_objects.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_services.h"
@@ -106,7 +107,7 @@ BOOL ImgCb_Build(HANDLE hHeap, ModuleCallbackSet* set, DWORD dwEngineCallbackFla
   table->apfn[1] = AsEntry(ImgCb_Call2);
   table->apfn[2] = AsEntry(ImgCb_Call3);
   table->apfn[3] = AsEntry(ImgCb_Call4);
-  return SVC_QueryInterface(pdev, QIF_IMAGE_SCALING, &slot->pService);
+  return RndSvc_QueryInterface(pdev, QIF_IMAGE_SCALING, &slot->pService);
 }
 
 void ImgCb_Free(HANDLE hHeap, ModuleCallbackSet* set) {
@@ -127,7 +128,7 @@ BOOL ImgCb_PrepareScale(ModuleCallbackSet* set, const SIZEL* psizlSrc, const SIZ
   ImageServiceSlot* slot = SlotOf(set);
   auto begin = ServiceEntry<LONG (*)(PVOID, const SIZEL*, const SIZEL*, ULONG, ULONG, ULONG, ULONG)>(slot, kImageBegin);
   if (begin == nullptr || psizlSrc == nullptr || psizlDst == nullptr || psizlOut == nullptr) return FALSE;
-  const LONGLONG r = SVC_GetDevmodeResolution(set->pdev);
+  const LONGLONG r = RndSvc_GetRenderValue(set->pdev);
   const LONGLONG sw = psizlSrc->cx, sh = psizlSrc->cy, dw = psizlDst->cx, dh = psizlDst->cy;
   // A source or render value of nothing has no enlargement.
   if (r <= 0 || sw <= 0 || sh <= 0) return FALSE;

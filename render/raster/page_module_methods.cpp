@@ -4,10 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/services/driver_services.h"
-#include "core/entry/function_cast.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/function_cast.h"
 #include "core/colour/halftone_interface.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
+#include "render/raster/raster_services.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_services.h"
@@ -545,7 +546,7 @@ BOOL RndD_BuildHalftoneTables(PDEV* pdev, RendererStateA* state) {
   for (PVOID& table : state->apHalftone) table = nullptr;
   state->pHalftoneExtra = nullptr;
   constexpr DWORD kTypes[3] = {1, 4, 2};
-  const bool bMono = SVC_IsColourJob(pdev) != 1;
+  const bool bMono = RndSvc_IsColorDevice(pdev) != 1;
   for (DWORD i = 0; i < 3; ++i) {
     const LONG cb = ScreenExport(state, kTypes[i], nullptr);
     if (cb <= 0) return FALSE;

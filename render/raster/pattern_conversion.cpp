@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine_services.h"
 #include "plat/engine_types.h"
 #include "plat/heap.h"

@@ -1,8 +1,9 @@
 #include "render/raster/per_call_colour.h"
 
-#include "core/services/driver_services.h"
-#include "core/entry/function_cast.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/function_cast.h"
+#include "contracts/services/service_objects.h"
+#include "render/raster/raster_services.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ ColourContext* Open(ModuleCallbackSet* set) {
     ctx->pIcmCurrent = nullptr;
   }
   PVOID object = nullptr;
-  if (!SVC_QueryInterface(set->pdev, QIF_APP_COLOR_MANAGEMENT, &object) || object == nullptr) return nullptr;
+  if (!RndSvc_QueryInterface(set->pdev, QIF_APP_COLOR_MANAGEMENT, &object) || object == nullptr) return nullptr;
   ctx->pIcmCurrent = object;
   return ctx;
 }

@@ -4,11 +4,12 @@
 // restored whatever the method answers.
 #include "render/raster/raster_forwards.h"
 
-#include "core/drawing/call_record.h"
-#include "core/services/gdi_services_interface.h"
-#include "core/entry/function_cast.h"
+#include "contracts/device/call_record.h"
+#include "core/drawing/call_recording.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/function_cast.h"
 #include "core/transform/page_transform_switch.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "render/raster/renderer_object.h"
 
 namespace {

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/services/driver_services.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "render/raster/raster_services.h"
 #include "plat/engine_services.h"
 #include "plat/heap.h"
 #include "plat/userui.h"
@@ -106,7 +107,7 @@ LONG PageRotation(const RendererStateA* state) {
 
 bool BlackMarkingProperty(PDEV* pdev) {
   DWORD dwValue = 0;
-  return SVC_GetDevmodeProperty(pdev, kPropBlackMarking, &dwValue, sizeof(dwValue)) && dwValue == 1;
+  return RndSvc_GetDevmodeProperty(pdev, kPropBlackMarking, &dwValue, sizeof(dwValue)) && dwValue == 1;
 }
 
 bool ShiftPointsFit(const RendererStateA* state) {
@@ -247,7 +248,7 @@ HSURF RndA_EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   params.dwRotationCode = state->page.dwRotationCode;
   params.dwPageWord = state->page.dwCleared;
   params.dwModeCode = state->page.dwModeCode | ((flRequest & RND_REQ_FLAG_RENDER_VALUE) ? kColourRenderValueFlag : 0);
-  const WORD wRenderValue = static_cast<WORD>(SVC_GetDevmodeResolution(pdev));
+  const WORD wRenderValue = static_cast<WORD>(RndSvc_GetRenderValue(pdev));
   for (WORD& w : params.awRenderValue) w = wRenderValue;
   params.dwColourValues = ((static_cast<DWORD>(ClrCb_GetSpecialValueB(state->pCallbacks)) << 16) |
                            ClrCb_GetSpecialValueA(state->pCallbacks))
@@ -295,7 +296,7 @@ HSURF RndA_EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   Rnd_SetBandState(&head, &band);
 
   const LONG lDivisor = Rnd_RequestWord(request, RND_REQ_LEVEL_DIVISOR);
-  Rnd_SetPatternLevel(pdev, lDivisor != 0 ? static_cast<LONG>(SVC_GetDevmodeResolution(pdev) / static_cast<DWORD>(lDivisor)) : 0);
+  Rnd_SetPatternLevel(pdev, lDivisor != 0 ? static_cast<LONG>(RndSvc_GetRenderValue(pdev) / static_cast<DWORD>(lDivisor)) : 0);
 
   HSURF hsurf = EngCreateDeviceSurface(state->hModuleSurface, sizl, kDeviceSurfaceFormat);
   if (hsurf == nullptr) {
@@ -534,7 +535,7 @@ BOOL RndA_PreScaleFactors(PDEV* pdev, const RECTL* prclDest, const SURFOBJ* psoS
       psizlOut == nullptr) {
     return FALSE;
   }
-  const LONGLONG r = SVC_GetDevmodeResolution(pdev);
+  const LONGLONG r = RndSvc_GetRenderValue(pdev);
   const LONGLONG dw = std::llabs(static_cast<LONGLONG>(prclDest->right) - prclDest->left);
   const LONGLONG dh = std::llabs(static_cast<LONGLONG>(prclDest->bottom) - prclDest->top);
   const LONGLONG sw = std::llabs(static_cast<LONGLONG>(prclSrc->right) - prclSrc->left);

@@ -7,9 +7,10 @@
 #include <cstring>
 
 #include "core/device/device_surface.h"
-#include "core/device/pdev.h"
-#include "core/entry/function_cast.h"
-#include "core/services/driver_services.h"
+#include "contracts/device/pdev.h"
+#include "render/raster/raster_services.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/driver_services.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_services.h"
@@ -161,7 +162,7 @@ void CreateMap(PDEV* pdev, RendererStateB* state, const SurfaceRequest* request)
   map.pbBuffer = static_cast<BYTE*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, cb));
   map.pCallbacks = map.pbBuffer != nullptr ? MapCallbacks(pdev) : nullptr;
   if (map.pCallbacks == nullptr) return DestroyMap(pdev, map);
-  const DWORD dwRenderValue = (request->flRenderMode & RND_REQ_FLAG_RENDER_VALUE) ? SVC_GetDevmodeResolution(pdev) : 0;
+  const DWORD dwRenderValue = (request->flRenderMode & RND_REQ_FLAG_RENDER_VALUE) ? RndSvc_GetRenderValue(pdev) : 0;
   const POINTL granularity = {Rnd_RequestWord(request, RND_REQ_COLUMN_GRANULARITY),
                               Rnd_RequestWord(request, RND_REQ_ROW_GRANULARITY)};
   auto create = MapModule<PFN_ModeCreateSurface>(map, MODE_ENTRY_CREATE_SURFACE);

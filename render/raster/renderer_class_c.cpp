@@ -7,9 +7,10 @@
 #include <cstring>
 
 #include "core/device/device_surface.h"
-#include "core/device/pdev.h"
-#include "core/entry/function_cast.h"
-#include "core/services/driver_services.h"
+#include "contracts/device/pdev.h"
+#include "render/raster/raster_services.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/driver_services.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_services.h"
@@ -77,7 +78,7 @@ const RendererModuleRecord* Init(PDEV* pdev, DWORD flMode, const RendererModuleT
   state->bEngineCallback = (flMode & 0x1000000) != 0 ? 1 : 0;
   state->apfnModule = nullptr;
   DWORD dwValue = 0;
-  state->bBlackMarking = SVC_GetDevmodeProperty(pdev, kPropBlackMarking, &dwValue, sizeof(dwValue)) && dwValue == 1;
+  state->bBlackMarking = RndSvc_GetDevmodeProperty(pdev, kPropBlackMarking, &dwValue, sizeof(dwValue)) && dwValue == 1;
   return Rnd_FindModuleRecord(table != nullptr ? table : &kRndCRecords, flMode);
 }
 
@@ -101,7 +102,7 @@ HMODULE RndC_LoadModule(PDEV* pdev, const SurfaceRequest* request, const Rendere
     if (bBare && !(cch == 1 && pszNamed[0] == u'.') && !(cch == 2 && pszNamed[0] == u'.' && pszNamed[1] == u'.')) {
       WCHAR szName[RND_REQ_MODULE_NAME_CHARS] = {};
       std::memcpy(szName, pszNamed, cch * sizeof(WCHAR));
-      hModule = SVC_LoadDriverLibrary(pdev, szName);
+      hModule = RndSvc_LoadDriverModule(pdev, szName);
     }
   }
   if (hModule == nullptr) return nullptr;
@@ -168,7 +169,7 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   if ((flRequest & RND_REQ_FLAG_GRAY) && (flRequest & RND_REQ_FLAG_BLACK_MARKING)) state->bBlackMarking = 1;
   if (flRequest & RND_REQ_FLAG_COLOUR_CALLBACK) state->bColourCallback = 1;
   if (flRequest & RND_REQ_FLAG_ALWAYS_EMIT) state->head.bAlwaysEmit = 1;
-  const DWORD dwRenderValue = (flRequest & RND_REQ_FLAG_RENDER_VALUE) ? SVC_GetDevmodeResolution(pdev) : 0;
+  const DWORD dwRenderValue = (flRequest & RND_REQ_FLAG_RENDER_VALUE) ? RndSvc_GetRenderValue(pdev) : 0;
   state->pCallbacks = Rnd_BuildCallbackSet(pdev, state->bColourCallback, state->bEngineCallback);
   if (state->pCallbacks == nullptr) {
     Release(pdev, state);
@@ -192,7 +193,7 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   request->cx = static_cast<DWORD>(sizl.cx);
   request->cy = static_cast<DWORD>(sizl.cy);
   const LONG lDivisor = Rnd_RequestWord(request, RND_REQ_LEVEL_DIVISOR);
-  Rnd_SetPatternLevel(pdev, lDivisor != 0 ? static_cast<LONG>(SVC_GetDevmodeResolution(pdev) / static_cast<DWORD>(lDivisor)) : 0);
+  Rnd_SetPatternLevel(pdev, lDivisor != 0 ? static_cast<LONG>(RndSvc_GetRenderValue(pdev) / static_cast<DWORD>(lDivisor)) : 0);
   HSURF hsurf = EngCreateDeviceSurface(state->hModuleSurface, sizl, BMF_24BPP);
   if (hsurf == nullptr) {
     Release(pdev, state);

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "core/device/device_surface.h"
-#include "core/device/pdev.h"
-#include "core/entry/function_cast.h"
-#include "core/services/driver_services.h"
+#include "contracts/device/pdev.h"
+#include "render/raster/raster_services.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/driver_services.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_services.h"
@@ -97,7 +98,7 @@ const RendererModuleRecord* InitWith(PDEV* pdev, DWORD flMode, const RendererMod
     state->dwColourUseMode = (flMode & kModeColour) ? kModeColour : kModeGray;
   }
   DWORD dwValue = 0;
-  state->bBlackMarking = SVC_GetDevmodeProperty(pdev, kPropBlackMarking, &dwValue, sizeof(dwValue)) && dwValue == 1;
+  state->bBlackMarking = RndSvc_GetDevmodeProperty(pdev, kPropBlackMarking, &dwValue, sizeof(dwValue)) && dwValue == 1;
   return Rnd_FindModuleRecord(table, flMode);
 }
 
@@ -121,7 +122,7 @@ HMODULE LoadNamedModule(PDEV* pdev, const WCHAR* pszName) {
   WCHAR szName[RND_REQ_MODULE_NAME_CHARS] = {};
   std::memcpy(szName, pszName, cch * sizeof(WCHAR));
   if ((cch == 1 && szName[0] == u'.') || (cch == 2 && szName[0] == u'.' && szName[1] == u'.')) return nullptr;
-  return SVC_LoadDriverLibrary(pdev, szName);
+  return RndSvc_LoadDriverModule(pdev, szName);
 }
 
 void ReleaseSurface(PDEV* pdev, RendererStateA* state) {
@@ -169,7 +170,7 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   if (IsE(state)) {
     state->page.dwModeCode = ClrCb_GetModeCode(state->pCallbacks);
   } else {
-    const DWORD dwOption = SVC_GetDevmodeProperty40005(pdev);
+    const DWORD dwOption = RndSvc_GetRenderOption(pdev);
     state->page.dwModeCode = dwOption < sizeof(kModeCodesD) / sizeof(kModeCodesD[0]) ? kModeCodesD[dwOption] : 0;
   }
 
@@ -200,7 +201,7 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   params.dwRotationCode = state->page.dwRotationCode;
   params.dwPageWord = state->page.dwCleared;
   params.dwModeCode = state->page.dwModeCode | ((flRequest & RND_REQ_FLAG_RENDER_VALUE) ? kRenderValueFlag : 0);
-  const WORD wRenderValue = static_cast<WORD>(SVC_GetDevmodeResolution(pdev));
+  const WORD wRenderValue = static_cast<WORD>(RndSvc_GetRenderValue(pdev));
   for (WORD& w : params.awRenderValue) w = wRenderValue;
   if (IsE(state)) {
     params.dwColourValues = ((static_cast<DWORD>(ClrCb_GetSpecialValueB(state->pCallbacks)) << 16) |
@@ -244,7 +245,7 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   Rnd_SetBandState(&head, &band);
   const LONG lDivisor = Rnd_RequestWord(request, RND_REQ_LEVEL_DIVISOR);
   Rnd_SetPatternLevel(pdev,
-                      lDivisor != 0 ? static_cast<LONG>(SVC_GetDevmodeResolution(pdev) / static_cast<DWORD>(lDivisor)) : 0);
+                      lDivisor != 0 ? static_cast<LONG>(RndSvc_GetRenderValue(pdev) / static_cast<DWORD>(lDivisor)) : 0);
   HSURF hsurf = EngCreateDeviceSurface(state->hModuleSurface, sizl, kDeviceSurfaceFormat);
   if (hsurf == nullptr) {
     RndDE_FreeHalftoneTables(pdev, state);

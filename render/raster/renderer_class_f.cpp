@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/device/device_surface.h"
-#include "core/device/pdev.h"
-#include "core/entry/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/function_cast.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_services.h"

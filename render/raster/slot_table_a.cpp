@@ -1,9 +1,9 @@
 // Table A: the raster path's forwards and colour-session functions by function id, installed at
 // device set-up after the PDL module's entries and the core's defaults and before table B.
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/device/rendering_interface.h"
-#include "core/device/slot_table.h"
-#include "core/device/pdev.h"
+#include "contracts/device/slot_table.h"
+#include "contracts/device/pdev.h"
 #include "render/raster/colour_session.h"
 #include "render/raster/raster_forwards.h"
 

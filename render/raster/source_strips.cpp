@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/device/pdev.h"
-#include "core/entry/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/function_cast.h"
 #include "plat/engine_objects.h"
 #include "render/raster/page_module_methods.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/device/pdev.h"
-#include "core/entry/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/function_cast.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_services.h"
 #include "plat/engine_types.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/device/device_surface.h"
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/device/session_neighbours.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_types.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/device/device_surface.h"
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_types.h"

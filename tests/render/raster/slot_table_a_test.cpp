@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/device/rendering_interface.h"
-#include "core/device/slot_table.h"
-#include "core/entry/function_cast.h"
+#include "contracts/device/slot_table.h"
+#include "contracts/function_cast.h"
 #include "render/raster/colour_session.h"
 #include "render/raster/colour_session_calls.h"
 #include "render/raster/raster_forwards.h"
