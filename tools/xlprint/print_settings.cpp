@@ -117,7 +117,7 @@ constexpr SettingInfo kSettings[] = {
     {"device-option", "NAME=VALUE: a named field of the module's block of the printer's device options, a number", true},
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
-    {"raster", "MODE[,24]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits; 1025 and 0x40000401: the page-description modules, 2 bits; 512: the engine's own bands), at few bits a pixel or with ,24 in continuous tone", true},
+    {"raster", "MODE[,24]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits; 1025 and 0x40000401: the page-description modules, 2 bits; 512: the engine's own bands), at few bits a pixel or with ,24 in continuous tone; engine: the one-bit output the engine renderer draws", true},
     {"icm", "on | off: the driver matches the job's colours through the printer's ICC profiles", true},
 };
 
@@ -204,6 +204,13 @@ class SettingsWriter {
     } else if (s.name == "raster") {
       // The raster path renders at few bits a pixel; the printer data names the renderer.
       constexpr DWORD kRenderPathProperty = 0x20044, kRenderBitsProperty = 0x20045;
+      if (v == "engine") {
+        // One-bit output: the device asks for the engine renderer whatever the printer data says.
+        constexpr DWORD kOutputBitsProperty = 0x20046;
+        if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
+        if (!Set(s, kRenderBitsProperty, DWORD{1}, "render depth")) return false;
+        return Set(s, kOutputBitsProperty, DWORD{1}, "output depth");
+      }
       const std::size_t comma = v.find(',');
       const std::string depth = comma == std::string::npos ? std::string() : v.substr(comma + 1);
       const std::string number = v.substr(0, comma);
