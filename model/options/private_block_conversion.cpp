@@ -146,8 +146,8 @@ DWORD MoveClassBits(DWORD w) {
   return w;
 }
 
-// The 1005 finisher kept as its own code, then R1.
-void Rule1005(BYTE* block, DWORD mask) {
+// Mask bit 0x100 kept as finisher code 0x16, then R1.
+void FinisherCode16ThenR1(BYTE* block, DWORD mask) {
   if (mask & 0x100) SetPrivateField(block, FinisherCode, 0x16);
   R1(block);
 }
@@ -221,7 +221,7 @@ bool ConvertFamilyA(BYTE* block, const OldPart& old, LONG model) {
       R4(block);
       R1(block);
     }
-    if (ModelIn(model, model_sets::kConversionFinisher16)) Rule1005(block, mask);
+    if (ModelIn(model, model_sets::kConversionFinisher16)) FinisherCode16ThenR1(block, mask);
     if (ModelIn(model, model_sets::kConversionRemap5)) R5(block);
   }
   return true;
@@ -242,7 +242,7 @@ bool ConvertFamilyB(BYTE* block, const OldPart& old, LONG model) {
     if (ModelIn(model, model_sets::kConversionBOptionCountByCapability)) takeCount = (oldCap & 0x400000) != 0;
     if (takeCount) SetPrivateField(block, OptionCount, old.U16(1380));
     if (ModelIn(model, model_sets::kConversionB1464Remap1)) R1(block);
-    if (ModelIn(model, model_sets::kConversionFinisher16)) Rule1005(block, mask);
+    if (ModelIn(model, model_sets::kConversionFinisher16)) FinisherCode16ThenR1(block, mask);
     if (ModelIn(model, model_sets::kConversionB1464Remap2)) R2(block);
     if (ModelIn(model, model_sets::kConversionBRemap3)) R3(block);
     if (ModelIn(model, model_sets::kConversionB1464Remap5)) R5(block);
