@@ -4,7 +4,7 @@
 // without control characters or double quotes and cut on a character boundary.
 #pragma once
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 
 // Their variants differ only in the name's limit and the document-name switch: one function each
 // reads the variant's row (variant_rows.h, the model data's operation rows).
