@@ -1,7 +1,8 @@
 // Renderer class B: a mode-module renderer that also keeps a colour-use map of the band. Every
 // drawing call that succeeded is drawn again on a second surface of the mode module, in four
 // one-bit planes, with its colours replaced by marks of what it drew (images, graphics, text) and
-// whether it inverted what lay below; the band output reads the map and the colour-use word.
+// whether it inverted what lay below; the band output reads the map and the colour-use word. A
+// replay that fails leaves the call drawn: failing it would make the engine draw it again.
 #include "render/raster/renderer_class_b.h"
 
 #include <cstring>
@@ -360,12 +361,12 @@ BOOL StretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pc
   PDEV* pdev = Rnd_PdevOfSurface(psoDest) ? Rnd_PdevOfSurface(psoDest) : Rnd_PdevOfSurface(psoSrc);
   return Record(pdev, [&](RendererStateB* state) {
     auto fn = Inner<decltype(&StretchBlt)>(pdev, RND_SLOT_STRETCH_BLT);
-    BOOL bResult = fn != nullptr && fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+    const BOOL bResult = fn != nullptr && fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
     if (Replaying(state, bResult)) {
       Begin(state->map, ImageKind(psoSrc));
       BRUSHOBJ black{RndB_MarkOfColour(0, state->map.flTranslation) & kWhite, nullptr, 0};
       RECTL dest = prclDest != nullptr ? *prclDest : RECTL{};
-      if (!PaintMap(state->map, pco, prclDest != nullptr ? &dest : nullptr, &black, kMixCopyPen)) bResult = FALSE;
+      PaintMap(state->map, pco, prclDest != nullptr ? &dest : nullptr, &black, kMixCopyPen);
       state->map.flTranslation = 0;
     }
     state->bRecording = 0;
@@ -423,9 +424,7 @@ BOOL StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
                    fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4);
     if (Replaying(state, bResult)) {
       POINTL ptlSrc = prclSrc != nullptr ? POINTL{prclSrc->left, prclSrc->top} : POINTL{0, 0};
-      if (!ReplayBlit(state, psoSrc, psoMask, pco, pxlo, prclDest, &ptlSrc, pptlMask, pbo, static_cast<ROP4>(rop4))) {
-        bResult = FALSE;
-      }
+      ReplayBlit(state, psoSrc, psoMask, pco, pxlo, prclDest, &ptlSrc, pptlMask, pbo, static_cast<ROP4>(rop4));
     }
     state->bRecording = 0;
     return bResult;
@@ -444,12 +443,12 @@ BOOL Paint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX 
   PDEV* pdev = Rnd_PdevOfSurface(pso);
   return Record(pdev, [&](RendererStateB* state) {
     auto fn = Inner<decltype(&Paint)>(pdev, RND_SLOT_PAINT);
-    BOOL bResult = fn != nullptr && fn(pso, pco, pbo, pptlBrushOrg, mix);
+    const BOOL bResult = fn != nullptr && fn(pso, pco, pbo, pptlBrushOrg, mix);
     if (Replaying(state, bResult)) {
       Begin(state->map, 2);
       const MIX reduced = ReducedMix(state->map, mix, pbo);
       BRUSHOBJ brush = ReplayBrush(state->map, pbo);
-      if (!PaintMap(state->map, pco, nullptr, &brush, reduced)) bResult = FALSE;
+      PaintMap(state->map, pco, nullptr, &brush, reduced);
       state->map.flTranslation = 0;
     }
     state->bRecording = 0;
@@ -462,14 +461,14 @@ BOOL StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOB
   PDEV* pdev = Rnd_PdevOfSurface(pso);
   return Record(pdev, [&](RendererStateB* state) {
     auto fn = Inner<decltype(&StrokePath)>(pdev, RND_SLOT_STROKE_PATH);
-    BOOL bResult = fn != nullptr && fn(pso, ppo, pco, pxo, pbo, pptlBrushOrg, pla, mix);
+    const BOOL bResult = fn != nullptr && fn(pso, ppo, pco, pxo, pbo, pptlBrushOrg, pla, mix);
     if (Replaying(state, bResult)) {
       Begin(state->map, 2);
       const MIX reduced = ReducedMix(state->map, mix, pbo);
       BRUSHOBJ brush = ReplayBrush(state->map, pbo);
       auto stroke = MapModule<decltype(&StrokePath)>(state->map, MODE_ENTRY_STROKE_PATH);
       PATHOBJ_vEnumStart(ppo);
-      if (stroke == nullptr || !stroke(&state->map.info, ppo, pco, pxo, &brush, nullptr, pla, reduced)) bResult = FALSE;
+      if (stroke != nullptr) stroke(&state->map.info, ppo, pco, pxo, &brush, nullptr, pla, reduced);
       state->map.flTranslation = 0;
     }
     state->bRecording = 0;
@@ -481,14 +480,14 @@ BOOL FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* p
   PDEV* pdev = Rnd_PdevOfSurface(pso);
   return Record(pdev, [&](RendererStateB* state) {
     auto fn = Inner<decltype(&FillPath)>(pdev, RND_SLOT_FILL_PATH);
-    BOOL bResult = fn != nullptr && fn(pso, ppo, pco, pbo, pptlBrushOrg, mix, fl);
+    const BOOL bResult = fn != nullptr && fn(pso, ppo, pco, pbo, pptlBrushOrg, mix, fl);
     if (Replaying(state, bResult)) {
       Begin(state->map, 2);
       const MIX reduced = ReducedMix(state->map, mix, pbo);
       BRUSHOBJ brush = ReplayBrush(state->map, pbo);
       auto fill = MapModule<decltype(&FillPath)>(state->map, MODE_ENTRY_FILL_PATH);
       PATHOBJ_vEnumStart(ppo);
-      if (fill == nullptr || !fill(&state->map.info, ppo, pco, &brush, nullptr, reduced, fl)) bResult = FALSE;
+      if (fill != nullptr) fill(&state->map.info, ppo, pco, &brush, nullptr, reduced, fl);
       state->map.flTranslation = 0;
     }
     state->bRecording = 0;
@@ -505,16 +504,14 @@ BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prc
   PDEV* pdev = Rnd_PdevOfSurface(pso);
   return Record(pdev, [&](RendererStateB* state) {
     auto fn = Inner<decltype(&TextOut)>(pdev, RND_SLOT_TEXT_OUT);
-    BOOL bResult = fn != nullptr && fn(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
+    const BOOL bResult = fn != nullptr && fn(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
     if (Replaying(state, bResult)) {
       Begin(state->map, 4);
       const MIX reduced = ReducedMix(state->map, mix, pboFore);
       BRUSHOBJ brush = ReplayBrush(state->map, pboFore);
       auto text = MapModule<decltype(&TextOut)>(state->map, MODE_ENTRY_TEXT_OUT);
       if (pstro != nullptr) STROBJ_vEnumStart(pstro);
-      if (text == nullptr || !text(&state->map.info, pstro, pfo, pco, prclExtra, nullptr, &brush, nullptr, pptlOrg, reduced)) {
-        bResult = FALSE;
-      }
+      if (text != nullptr) text(&state->map.info, pstro, pfo, pco, prclExtra, nullptr, &brush, nullptr, pptlOrg, reduced);
       state->map.flTranslation = 0;
     }
     state->bRecording = 0;

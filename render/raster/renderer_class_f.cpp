@@ -251,7 +251,13 @@ BOOL GetInkBounds(PDEV* pdev, SURFOBJ* pso, RECTL* prclOut, const RECTL* prcl) {
   return RndF_ScanInk(band, state->head.record.dwModeId, state->head.bInvert, cut, prclOut);
 }
 
-BOOL GetSurfaceInfo(PDEV*, SURFOBJ*) { return TRUE; }
+// The band bitmap's description; nothing written, and FALSE, without one.
+BOOL GetSurfaceInfo(PDEV* pdev, SURFOBJ* pOut) {
+  SURFOBJ* band = Band(StateOf(pdev));
+  if (band == nullptr || pOut == nullptr) return FALSE;
+  *pOut = *band;
+  return TRUE;
+}
 
 BOOL ColourCallbackQuery(PDEV*) { return FALSE; }
 
