@@ -105,11 +105,9 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
 
 void DisableSurface(PDEV* pdev) {
   RendererStateF* state = StateOf(pdev);
-  if (state == nullptr || state->hBand == nullptr) return;
+  if (state == nullptr) return;
   // The bitmap is also the device's surface: deleted here once, not again by the surface end.
-  if (pdev->hSurface == state->hBand) pdev->hSurface = nullptr;
-  EngDeleteSurface(state->hBand);
-  state->hBand = nullptr;
+  Rnd_DeleteDeviceSurface(pdev, &state->hBand);
 }
 
 SURFOBJ* Band(RendererStateF* state) {
