@@ -17,6 +17,7 @@
 namespace {
 
 constexpr LONGLONG kEnlargeDivisor = 110;
+constexpr LONGLONG kSmallestSource = 5;
 constexpr unsigned kImageRelease = 0;
 constexpr unsigned kImageBegin = 1;
 constexpr unsigned kImageQuery = 2;
@@ -130,8 +131,8 @@ BOOL ImgCb_PrepareScale(ModuleCallbackSet* set, const SIZEL* psizlSrc, const SIZ
   if (begin == nullptr || psizlSrc == nullptr || psizlDst == nullptr || psizlOut == nullptr) return FALSE;
   const LONGLONG r = RndSvc_GetRenderValue(set->pdev);
   const LONGLONG sw = psizlSrc->cx, sh = psizlSrc->cy, dw = psizlDst->cx, dh = psizlDst->cy;
-  // A source or render value of nothing has no enlargement.
-  if (r <= 0 || sw <= 0 || sh <= 0) return FALSE;
+  // Sources under 5 x 5 and a render value of nothing have no enlargement (nor a division).
+  if (r <= 0 || sw < kSmallestSource || sh < kSmallestSource) return FALSE;
   if (dw / sw < r / kEnlargeDivisor || dh / sh < r / kEnlargeDivisor) return FALSE;
   const LONGLONG fx = Rnd_EnlargementFactor(dw, sw, r), fy = Rnd_EnlargementFactor(dh, sh, r);
   *psizlOut = {static_cast<LONG>(sw * fx - 1), static_cast<LONG>(sh * fy - 1)};

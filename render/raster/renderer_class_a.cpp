@@ -304,15 +304,18 @@ HSURF RndA_EnableSurface(PDEV* pdev, SurfaceRequest* request) {
     ReleaseSurface(pdev, state);
     return nullptr;
   }
+  state->hDeviceSurface = hsurf;
   request->cx = static_cast<DWORD>(state->cxAcross);
   request->cy = static_cast<DWORD>(state->cBandRows);
   if (const DWORD dwScale = Rnd_RequestLineScale(request)) head.eLineScale = static_cast<FLOAT>(dwScale) * kLineScaleUnit;
   return hsurf;
 }
 
+
 void RndA_DisableSurface(PDEV* pdev) {
   RendererStateA* state = StateA(pdev);
   if (state == nullptr) return;
+  Rnd_DeleteDeviceSurface(pdev, &state->hDeviceSurface);
   RndA_FreeHalftoneTables(pdev, state);
   ReleaseSurface(pdev, state);
   Rnd_FreePatternBuffers(pdev);

@@ -1,7 +1,8 @@
 // Renderer class B: a mode-module renderer that also keeps a colour-use map of the band. Every
 // drawing call that succeeded is drawn again on a second surface of the mode module, in four
 // one-bit planes, with its colours replaced by marks of what it drew (images, graphics, text) and
-// whether it inverted what lay below; the band output reads the map and the colour-use word.
+// whether it inverted what lay below; the band output reads the map and the colour-use word. A
+// replay that fails leaves the call drawn: failing it would make the engine draw it again.
 #include "render/raster/renderer_class_b.h"
 
 #include <cstring>
@@ -290,8 +291,6 @@ BOOL GetAuxSurfaceInfo(PDEV* pdev, SURFOBJ* pOut) {
 
 // ---- replays ----
 
-// A replay only adds marks: when it fails the call keeps its own result, since the page holds
-// what was drawn and a failure would make the engine draw the call a second time.
 bool Replaying(RendererStateB* state, BOOL bDrawn) { return state != nullptr && state->map.bEnabled && bDrawn && state->bRecording; }
 
 // The replay's brush: the call's solid colour (a pattern as mid gray, none as black) as its mark.
@@ -422,7 +421,7 @@ BOOL StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
   PDEV* pdev = Rnd_PdevOfSurface(psoDest) ? Rnd_PdevOfSurface(psoDest) : Rnd_PdevOfSurface(psoSrc);
   return Record(pdev, [&](RendererStateB* state) {
     auto fn = Inner<decltype(&StretchBltROP)>(pdev, RND_SLOT_STRETCH_BLT_ROP);
-    const BOOL bResult = fn != nullptr &&
+    BOOL bResult = fn != nullptr &&
                    fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4);
     if (Replaying(state, bResult)) {
       POINTL ptlSrc = prclSrc != nullptr ? POINTL{prclSrc->left, prclSrc->top} : POINTL{0, 0};

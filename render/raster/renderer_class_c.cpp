@@ -199,13 +199,16 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
     Release(pdev, state);
     return nullptr;
   }
+  state->hDeviceSurface = hsurf;
   if (state->head.band.bBanded) EngMarkBandingSurface(hsurf);
   return hsurf;
 }
 
+
 void DisableSurface(PDEV* pdev) {
   RendererStateC* state = StateOf(pdev);
   if (state == nullptr) return;
+  Rnd_DeleteDeviceSurface(pdev, &state->hDeviceSurface);
   Release(pdev, state);
   Rnd_FreePatternBuffers(pdev);
 }

@@ -21,7 +21,7 @@ struct RendererStateC {
   LONG bColourCallback;
   LONG bEngineCallback;
   LONG bBlackMarking;
-  PVOID apHalftone[3];
+  HSURF hDeviceSurface;  // the engine's surface over the module surface, owned by the renderer
 };
 
 extern const RendererModuleTable kRndCRecords;

@@ -252,6 +252,7 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
     ReleaseSurface(pdev, state);
     return nullptr;
   }
+  state->hDeviceSurface = hsurf;
   request->cx = static_cast<DWORD>(state->cxAcross);
   request->cy = static_cast<DWORD>(state->cBandRows);
   if (state->bEngineBanded) EngMarkBandingSurface(hsurf);
@@ -261,9 +262,11 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   return hsurf;
 }
 
+
 void DisableSurface(PDEV* pdev) {
   RendererStateA* state = StateOf(pdev);
   if (state == nullptr) return;
+  Rnd_DeleteDeviceSurface(pdev, &state->hDeviceSurface);
   RndDE_FreeHalftoneTables(pdev, state);
   ReleaseSurface(pdev, state);
   Rnd_FreePatternBuffers(pdev);

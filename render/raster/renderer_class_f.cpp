@@ -105,11 +105,9 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
 
 void DisableSurface(PDEV* pdev) {
   RendererStateF* state = StateOf(pdev);
-  if (state == nullptr || state->hBand == nullptr) return;
+  if (state == nullptr) return;
   // The bitmap is also the device's surface: deleted here once, not again by the surface end.
-  if (pdev->hSurface == state->hBand) pdev->hSurface = nullptr;
-  EngDeleteSurface(state->hBand);
-  state->hBand = nullptr;
+  Rnd_DeleteDeviceSurface(pdev, &state->hBand);
 }
 
 SURFOBJ* Band(RendererStateF* state) {
@@ -251,7 +249,7 @@ BOOL GetInkBounds(PDEV* pdev, SURFOBJ* pso, RECTL* prclOut, const RECTL* prcl) {
   return RndF_ScanInk(band, state->head.record.dwModeId, state->head.bInvert, cut, prclOut);
 }
 
-// The band bitmap's description, or FALSE: a caller is never left with an output it thinks filled.
+// The band bitmap's description; nothing written, and FALSE, without one.
 BOOL GetSurfaceInfo(PDEV* pdev, SURFOBJ* pOut) {
   SURFOBJ* band = Band(StateOf(pdev));
   if (band == nullptr || pOut == nullptr) return FALSE;

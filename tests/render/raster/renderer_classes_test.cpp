@@ -1,16 +1,20 @@
 // The renderer classes' own arithmetic and pixel work, by table: the colour-use recorder's marks
 // and reductions, the band rows of the page modules, the module surface limits, the strips of a
-// tall stretch, the mode module's band inversion and byte scan, and the enlargement factors.
+// tall stretch, the mode module's band inversion and byte scan, the enlargement factors, and the
+// factory building each class from its mode flags.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "core/device/session_neighbours.h"
+#include "plat/engine_types.h"
 #include "render/raster/module_callback_tables.h"
 #include "render/raster/page_module_methods.h"
 #include "render/raster/renderer_class_a.h"
 #include "render/raster/renderer_class_b.h"
 #include "render/raster/renderer_class_c.h"
 #include "render/raster/renderer_class_de.h"
+#include "tests/render/raster/raster_test_device.h"
 
 namespace {
 
@@ -176,6 +180,42 @@ TEST(ModeModule, InkScanOverFourPlanes) {
   EXPECT_EQ(ink.top, 3);
   EXPECT_EQ(ink.bottom, 4);
   EXPECT_FALSE(RndC_ScanBytes(&band, 4, {0, 4, 32, 8}, &ink));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RendererFactoryClasses, EachClassBitBuildsItsClassWithTheRecordOfItsDepth) {
+  struct Case {
+    DWORD flMode;
+    DWORD dwModeId;
+    WORD wPlanes;
+    WORD wBits;
+    const char* module;
+    bool wrapped;
+  } cases[] = {
+      {0x822, 4, 4, 2, "Vorlmask.DLL", false},          // digital registration
+      {0x121, 0x40001, 4, 1, "KYMB4HsZ.dll", false},    // mode module, four one-bit planes
+      {0x128, 5, 1, 24, "KYMB4HsZ.dll", true},          // colour-use recorder around it
+      {0x422, 4, 4, 2, "KYMB4HRU.DLL", false},          // page-description module
+      {0x40000418, 1, 1, 8, "KYMB4HRW.DLL", false},     // its extended sibling
+      {0x211, BMF_1BPP, 1, 1, "Win32k.sys", false},     // the engine's own bands
+      {0x228, BMF_24BPP, 1, 24, "Win32k.sys", false},
+  };
+  for (const Case& c : cases) {
+    rastertest::RasterDevice dev;
+    ASSERT_TRUE(Rnd_CreateRenderer(dev.pdev(), c.flMode, 0)) << std::hex << c.flMode;
+    const RendererStateHead* state = Rnd_State(dev.pdev());
+    EXPECT_EQ(state->record.dwModeId, c.dwModeId) << std::hex << c.flMode;
+    EXPECT_EQ(state->record.wPlanes, c.wPlanes);
+    EXPECT_EQ(state->record.wBitsPerPixel, c.wBits);
+    EXPECT_STREQ(state->record.szModule, c.module);
+    EXPECT_EQ(Rnd_Object(dev.pdev())->pInner != nullptr, c.wrapped);
+    EXPECT_EQ(state->bInvert, (c.flMode & 0x40000000) != 0 ? 1 : 0);
+    Rnd_DeleteRenderer(dev.pdev());
+    EXPECT_EQ(dev.LiveBlocks(), 0u);
+  }
 }
 
 }  // namespace
