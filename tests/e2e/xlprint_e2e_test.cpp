@@ -785,7 +785,9 @@ TEST_F(XlprintEndToEnd, CoverItemsFollowTheDeviceLevel) {
   ASSERT_NE(plain.packetAttribute(2349), nullptr);
   EXPECT_EQ(plain.packetAttribute(2349)->value[0], 1);  // no tab stock in this job
 
+  // The inserters are installed (accessory bit 0x1): the merge keeps a cover source of theirs.
   const xlstream::JobView front = print({{"option-level", "2"},
+                                         {"device-option", "AccessoryFlags=1"},
                                          {"module-setting", "InsertFlags=1"},
                                          {"module-setting", "FrontCoverSource=402"},
                                          {"module-setting", "FrontCoverMode=1"}});

@@ -148,17 +148,20 @@ Bytes Cat(Bytes a, const Bytes& b) {
 // The dialog's settings of the job: two-left staple; a front cover printed on its front from
 // inserter 402 and a blank back cover from inserter 404, both A4; one blank sheet from 402
 // before page 2.
-// A stapling finisher in the printer's device options: the merge of a devmode keeps stapling
-// only where the options record a finisher that staples.
-void InstallStaplingFinisher(DriverConfigInterface* cfg) {
+// A stapling finisher and the sheet inserters in the printer's device options: the merge of a
+// devmode keeps stapling and inserter sources only where the options have them.
+void InstallFinisherAndInserters(DriverConfigInterface* cfg) {
   constexpr DWORD kModuleOffsetAt = 12;
   constexpr DWORD kStaplingFinisher = 0x2E;
+  constexpr DWORD kInserters = 0x100;
   std::vector<BYTE> record(cfg->GetDeviceOptionsSize(cfg));
   ASSERT_GE(record.size(), kModuleOffsetAt + 2);
   ASSERT_TRUE(cfg->CopyDeviceOptions(cfg, record.data()));
   const DWORD at = record[kModuleOffsetAt] | (DWORD{record[kModuleOffsetAt + 1]} << 8);
   ASSERT_LE(at + kPrivateBlockSize, record.size());
-  SetPrivateField(record.data() + at, private_field::FinisherCode, kStaplingFinisher);
+  BYTE* block = record.data() + at;
+  SetPrivateField(block, private_field::FinisherCode, kStaplingFinisher);
+  SetPrivateField(block, private_field::AccessoryFlags, GetPrivateField(block, private_field::AccessoryFlags) | kInserters);
   ASSERT_TRUE(cfg->WriteDeviceOptions(cfg, record.data()));
 }
 
@@ -189,8 +192,8 @@ void SetThreeCopies(DriverConfigInterface*, DEVMODEW* dm, BYTE*) {
   dm->dmCopies = 3;
 }
 
-void SetStaplerFinishingCoversAndInserts(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
-  InstallStaplingFinisher(cfg);
+void SetFinisherFinishingCoversAndInserts(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
+  InstallFinisherAndInserters(cfg);
   SetFinishingCoversAndInserts(cfg, dm, settings);
 }
 
@@ -218,13 +221,14 @@ struct SectionCase {
 
 TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
   const SectionCase cases[] = {
-      // The device of this test starts from an empty device-options record: no finisher is
-      // installed, so the merge drops the staple (the colour model's test installs one).
+      // The device of this test starts from an empty device-options record: no finisher and no
+      // inserter is installed, so the merge drops the staple and gives the covers and the
+      // inserted sheet the paper's own source (the colour model's test installs both).
       {"finishing, covers and inserts", &SetFinishingCoversAndInserts,
        {0},
-       // page-list kind 12, one entry: page 2, source 0xB5, blank, no shift
-       {12, 1, 0, 2, 0xB5, 1, 0, 0, 0, 0},
-       Cat({2, 2}, CoverSpec(0xB5, 0x02)), Cat({3, 1}, CoverSpec(0xB6, 0x02)), {0, 1}, {0, 1}},
+       // page-list kind 12, one entry: page 2, the paper's source, blank, no shift
+       {12, 1, 0, 2, 7, 1, 0, 0, 0, 0},
+       Cat({2, 2}, CoverSpec(7, 0x02)), Cat({3, 1}, CoverSpec(7, 0x02)), {0, 1}, {0, 1}},
       {"the printer's defaults", [](DriverConfigInterface*, DEVMODEW*, BYTE*) {},
        {0}, {1, 0}, Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), {0, 1}, {0, 1}},
       {"three copies", &SetThreeCopies,
@@ -320,7 +324,7 @@ TEST_F(PacketJob, AMailboxJobNamesTheDevmodesBoxesInTheIdentityList) {
 // The colour model of the same family: its finishing list and inserted sheet in the page
 // section, and the image shifts its feature word asks for in the finishing section.
 TEST_F(PacketJob, ColourModelSendsFinishingInsertsAndImageShifts) {
-  const xlstream::JobView v(Print("KYQ2065.QMD", &SetStaplerFinishingCoversAndInserts));
+  const xlstream::JobView v(Print("KYQ2065.QMD", &SetFinisherFinishingCoversAndInserts));
   ASSERT_TRUE(v.ok()) << v.errorText();
   const std::vector<xldump::Packet>& packets = v.packets();
   size_t pageAt = 0, finishingAt = 0, streamAt = 0;
