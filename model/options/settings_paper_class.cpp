@@ -1,4 +1,6 @@
 #include "model/options/settings_paper_class.h"
+#include "model/options/model_id_sets.h"
+#include "model_data/model_id_set_data.h"
 
 #include "config/qmd/qmd_description.h"
 #include "model/options/private_block_layout.h"
@@ -22,7 +24,7 @@ DWORD PrivateWord(const BYTE* options, const PrivateField& field) {
 LONG MDL_GetPaperClass(const BYTE* deviceOptions, const PrinterDescription* description, SHORT paperId) {
   if (description == nullptr) return kClassOther;
   const DWORD wordA = PrivateWord(deviceOptions, private_field::OptionWordA);
-  if (description->general.printerModelId == 2071 && (wordA & (0x200000 | 0x40)) && (paperId == 6 || paperId == 11))
+  if (ModelIn(description->general.printerModelId, model_sets::kOutputBinRow13) && (wordA & (0x200000 | 0x40)) && (paperId == 6 || paperId == 11))
     return kClassFirst;
   return kClassOther;
 }

@@ -4,6 +4,7 @@
 // back once, only where a rule changed them.
 #include "model/options/devmode_property.h"
 #include "model/options/model_id_sets.h"
+#include "model_data/model_id_set_data.h"
 #include "model/options/printer_facts.h"
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_finishing_groups.h"
@@ -112,7 +113,7 @@ class Finishing {
   // A staple the printer cannot set: collated sets instead (uncollated on models 5 and 8);
   // `thorough` also drops the opposite collation bit.
   void Unstaple(bool thorough) {
-    if (ModelIn(model_, {5, 8})) w_ = (w_ & ~(thorough ? 0x111u : 0x11u)) | kFinNoCollation;
+    if (ModelIn(model_, model_sets::kFinishingRule1)) w_ = (w_ & ~(thorough ? 0x111u : 0x11u)) | kFinNoCollation;
     else w_ = (w_ & ~(thorough ? 0x110u : 0x10u)) | kFinCollate;
     markW_ = true;
     SetProp(kPropStaplePosition, 0, 1);
@@ -196,14 +197,14 @@ void Finishing::PairBits() {
       f_ |= kFlagPair;
       markF_ = true;
     }
-    if (model_ == 3) {
+    if (ModelIn(model_, model_sets::kFinishingRule12)) {
       w_ &= ~kFinPairLow;
       DropPairFlag();
     }
     return;
   }
   if (w_ & kFinPairHigh) SetW(w_ & ~kFinPairHigh);
-  const ModelIdSet pairModels = {14, 2005, 2007, 2008};
+  const ModelIdSet pairModels = model_sets::kFinishingPairModels;
   if (ModelIn(model_, pairModels)) {
     if (!ModelIn(MergeModelOf(c_->source), pairModels)) {
       if (!(w_ & kFinPairLow)) SetW(w_ | kFinPairLow | kFinPairHigh);
@@ -221,7 +222,7 @@ void Finishing::PairBits() {
       w_ |= kFinPairHigh;
       markW_ = true;
     }
-  } else if (!ModelIn(model_, {2032, 2033, 2041})) {
+  } else if (!ModelIn(model_, model_sets::kFinishingRule2)) {
     if (w_ & kFinPairLow) SetW(w_ & ~kFinPairLow);
     DropPairFlag();
   }
@@ -229,7 +230,7 @@ void Finishing::PairBits() {
 
 // The sort group: models 3, 5 and 8 always name one, others none.
 void Finishing::SortGroup() {
-  if (ModelIn(model_, {3, 5, 8})) {
+  if (ModelIn(model_, model_sets::kSortGroup)) {
     if (!(w_ & kFinSortGroup)) SetW(w_ | 0x400);
   } else if (w_ & kFinSortGroup) {
     SetW(w_ & ~kFinSortGroup);
@@ -237,7 +238,7 @@ void Finishing::SortGroup() {
 }
 
 void Finishing::CollationDefault() {
-  const bool uncollatedModels = ModelIn(model_, {7, 1005, 1022});
+  const bool uncollatedModels = ModelIn(model_, model_sets::kFinishingRule3);
   if (!(w_ & (kFinCollate | kFinStaple | kFinNoCollation))) {
     if (uncollatedModels) {
       w_ |= kFinNoCollation;
@@ -254,7 +255,7 @@ void Finishing::CollationDefault() {
 }
 
 void Finishing::OffsetSetting() {
-  if (MergeDescriptionFeature(c_, kFeatureOffset) == 0 || (ModelIn(model_, {1013, 1024}) && code_ != 0x1B)) {
+  if (MergeDescriptionFeature(c_, kFeatureOffset) == 0 || (ModelIn(model_, model_sets::kFinishingRule4) && code_ != 0x1B)) {
     if (S(OffsetOn) == 1) SetD(OffsetOn, 0);
   } else if (S(OffsetOn) == 0) {
     SetD(OffsetOn, 1);
@@ -281,7 +282,7 @@ inline constexpr DWORD kFlagsJobOffset = 0x400000;
 
 void Finishing::InsertedSheetMedia() {
   const bool s4 = InFinishingGroup(model_, FG::S4);
-  if (!s4 && model_ != 2071) {
+  if (!s4 && !ModelIn(model_, model_sets::kOutputBinRow13)) {
     SetD(SettingsFlags, Dv(SettingsFlags) & ~(kFlagsInsertMedia | kFlagsInsertSecond));
     return;
   }
@@ -314,11 +315,11 @@ void Finishing::InsertedSheetMedia() {
 }
 
 void Finishing::FurtherCopies() {
-  SetD(Sec4Field15, ModelIn(model_, {5, 8}) ? S(Sec4Field15) : 0);
-  if (ModelIn(model_, {2048, 2060, 2064, 2079, 2081, 2082, 2092})) Copy(PageOrder);
-  if (ModelIn(model_, {2059, 2096})) {
+  SetD(Sec4Field15, ModelIn(model_, model_sets::kFinishingRule1) ? S(Sec4Field15) : 0);
+  if (ModelIn(model_, model_sets::kFinishingRule5)) Copy(PageOrder);
+  if (ModelIn(model_, model_sets::kFinishingRule6)) {
     for (const SettingsField& f : {Sec4Field46, PlainPaperMode, CoatedPaperMode}) Copy(f);
-  } else if (model_ == 2075) {
+  } else if (ModelIn(model_, model_sets::kFinishingRule13)) {
     Copy(Sec4Field46);
     Copy(CoatedPaperMode);
   }
@@ -333,7 +334,7 @@ void Finishing::FurtherCopies() {
 
 void Finishing::OutputBin() {
   DWORD bin = S(settings_field::OutputBin);
-  const bool exempt = ModelIn(model_, {{2065, 2068}, 2084, 2085});
+  const bool exempt = ModelIn(model_, model_sets::kOutputBinRow6);
   const bool noFinisher = (code_ == 0 && flags_ == 0) || code_ == 0x14 ||
                           ((code_ == 0x17 || code_ == 0x30) && !(flags_ & 0x10)) ||
                           (code_ == 0x1A && !(flags_ & 0x30)) ||
@@ -357,10 +358,10 @@ void Finishing::SecureAndFlags() {
 
 void Finishing::SortGroupOfModels() {
   const bool oneSlot = code_ < 2;
-  if (model_ == 3) {
+  if (ModelIn(model_, model_sets::kFinishingRule12)) {
     if (oneSlot) SetW((w_ & ~0x3800u) | 0x400);
     else if ((w_ & kFinStaple) && (w_ & 0x400)) SetW((w_ & ~0x3400u) | 0x800);
-  } else if (ModelIn(model_, {5, 8})) {
+  } else if (ModelIn(model_, model_sets::kFinishingRule1)) {
     if (oneSlot) {
       if (optionTwo_ && (w_ & kFinCollate)) SetW((w_ & ~(0x3800u | kFinCollate)) | 0x500);
       else SetW((w_ & ~0x3800u) | 0x400);
@@ -375,7 +376,7 @@ void Finishing::SortGroupOfModels() {
 // The mailbox modes of models 2007 and 2008 against their finisher; the finishing word changes
 // with them but is written back only where another rule marks it.
 void Finishing::FinisherModes() {
-  if (!ModelIn(model_, {2007, 2008})) return;
+  if (!ModelIn(model_, model_sets::kFinishingRule7)) return;
   DWORD flags = S(SettingsFlags);
   bool collated = false;
   if (code_ == 0) {
@@ -406,7 +407,7 @@ void Finishing::FinisherModes() {
 }
 
 void Finishing::Stapling() {
-  if (InListA(code_) || (model_ == 2060 && code_ == 0x14) || (flags_ & 0x8)) {
+  if (InListA(code_) || (ModelIn(model_, model_sets::kFinishingRule14) && code_ == 0x14) || (flags_ & 0x8)) {
     const DWORD paper = static_cast<DWORD>(SourceOutputPaper());
     if (w_ & kFinStaple) {
       if (InFinishingGroup(model_, FG::G1) && In(paper, {6, 11})) {
@@ -457,7 +458,7 @@ void Finishing::OtherFinishing() {
   if ((w_ & kFinFold) && !folder) SetW(w_ & ~kFinFold);
   const bool cFolder = In(code_, {0x2E, 0x2F}) && (flags_ & (0x2 | 0x1000));
   if ((S(FoldMode) & 0x1) && !cFolder) SetD(FoldMode, Dv(FoldMode) & ~0x1u);
-  if ((w_ & kFinFold) && cap.present && cap.fold == 0 && (S(MixedSizeMode) == 0 || model_ == 7)) SetW(w_ & ~kFinFold);
+  if ((w_ & kFinFold) && cap.present && cap.fold == 0 && (S(MixedSizeMode) == 0 || ModelIn(model_, model_sets::kFinishingRule15))) SetW(w_ & ~kFinFold);
 }
 
 // Per-model limits of duplex and collation with the device setting; FALSE when it cannot be read.
@@ -477,32 +478,30 @@ BOOL Finishing::ModelRules() {
   };
   auto stapleMode = [&] { return Prop(kPropStapleMode, 1) & 0xFF; };
   bool two = false;
-  if (model_ == 2004) {
+  if (ModelIn(model_, model_sets::kCollationStapleDuplex)) {
     if (!(wordB_ & kOptionDuplexUnit) && stapleMode() == kStapleModeDuplex) SetProp(kPropStapleMode, 0, 1);
     if (!settingIsTwo(&two)) return FALSE;
     if (two) uncollate(kFinCollate);
-  } else if (model_ == 14 || model_ == 2005) {
+  } else if (ModelIn(model_, model_sets::kCollationUncollate5)) {
     if (!settingIsTwo(&two)) return FALSE;
     if (two) uncollate(kFinCollate | kFinPairLow);
-  } else if (model_ == 2007 || model_ == 2008) {
+  } else if (ModelIn(model_, model_sets::kCollationNoCollation)) {
     if (!settingIsTwo(&two)) return FALSE;
     if (two) {
       w_ &= ~kFinPairLow;
       if (!(wordB_ & 0x8)) w_ = (w_ & ~0x11u) | kFinNoCollation;
       markW_ = true;
     }
-  } else if (ModelIn(model_, {1013, 1024, 2009, 2032, 2033, 2041})) {
+  } else if (ModelIn(model_, model_sets::kCollationByMemory)) {
     if (!settingIsTwo(&two)) return FALSE;
     if (two && MergePrivateWord(c_, InitialWord44) < 0x00FA0000) uncollate(0x11);
-  } else if (ModelIn(model_, {2046, 2070, 2097})) {
+  } else if (ModelIn(model_, model_sets::kCollationFollows)) {
     followCollate((w_ & kFinCollate) != 0);
-  } else if (model_ == 2059 || model_ == 2075) {
+  } else if (ModelIn(model_, model_sets::kCollationFollowsUnless8)) {
     followCollate(!(wordB_ & 0x8) && (w_ & kFinCollate));
-  } else if (model_ == 3001) {
+  } else if (ModelIn(model_, model_sets::kCollationDuplexStapleNeedsUnit)) {
     if (!settingIsTwo(&two)) return FALSE;
     if (stapleMode() == kStapleModeDuplex && (!(wordB_ & kOptionDuplexUnit) || two)) SetProp(kPropStapleMode, 0, 1);
-  } else if (model_ == 2096) {
-    followCollate(!(wordB_ & 0x8) && (w_ & kFinCollate));
   }
   return TRUE;
 }
@@ -574,7 +573,7 @@ void Finishing::MixedSizes() {
       break;
     case 11:
       if (!(criterion & 0x2)) {
-        if (ModelIn(model_, {1005, 1022})) {
+        if (ModelIn(model_, model_sets::kFinishingRule8)) {
           force(0x2, true);
           copy();
         } else {
@@ -596,7 +595,7 @@ void Finishing::Trimming() {
   if (InFinishingGroup(model_, FG::P1)) {
     Copy(TrimFlags);
     Copy(TrimPosition);
-  } else if (ModelIn(model_, {2047, 2048, 2071, 2081})) {
+  } else if (ModelIn(model_, model_sets::kFinishingRule9)) {
     const DWORD position = S(TrimPosition);
     if (position >= 20 && position <= 200) {
       Copy(TrimFlags);
@@ -612,10 +611,10 @@ void Finishing::Trimming() {
 }
 
 void Finishing::FlagWordByModel() {
-  if (ModelIn(model_, {2007, 2008})) {
+  if (ModelIn(model_, model_sets::kFinishingRule7)) {
     Copy(SettingsFlags);
     Copy(Sec4Field17);
-  } else if (ModelIn(model_, {7, 1005, 1018, 1022, 1029, 1030, 2015, 2020, 2061, 2062, 2067, 2068, 2074, 2085, 3001})) {
+  } else if (ModelIn(model_, model_sets::kFinishingRule10)) {
     Follow(SettingsFlags, 0x4000);
   } else {
     SetD(SettingsFlags, Dv(SettingsFlags) & ~0x4000u);
@@ -696,7 +695,7 @@ void Finishing::DuplexAgainstPaper() {
 void Finishing::FoldPaper() {
   if (Dv(MixedSizeMode) != 0) return;
   const DWORD paper = static_cast<DWORD>(OutputPaper());
-  const bool foldable = ModelIn(model_, {2072, 2078, 2079, 2082, 2091, 2092}) ? In(paper, {1, 3, 4, 5, 8, 9, 12, 17})
+  const bool foldable = ModelIn(model_, model_sets::kOutputBinRow8) ? In(paper, {1, 3, 4, 5, 8, 9, 12, 17})
                                                                                : In(paper, {3, 4, 8, 12, 17});
   if (!foldable) SetProp(kPropFinishing, Prop(kPropFinishing, 4) & ~kFinFold, 4);
 }
@@ -749,7 +748,7 @@ BOOL Finishing::Run() {
       Copy(SettingsFlags);
       if (!(capability_ & 0x1) && (Dv(SettingsFlags) & kFlagsInsertMedia))
         SetD(SettingsFlags, Dv(SettingsFlags) & ~(kFlagsInsertMedia | kFlagsInsertSecond | kFlagsInsertAlt));
-    } else if (ModelIn(model_, {1003, 1026, 1021})) {
+    } else if (ModelIn(model_, model_sets::kFinishingRule11)) {
       Copy(SettingsFlags);
       if (!(Dv(SettingsFlags) & kFlagsInsertMedia))
         SetD(SettingsFlags, Dv(SettingsFlags) & ~(kFlagsInsertMedia | kFlagsInsertSecond | kFlagsInsertAlt));

@@ -7,6 +7,7 @@
 #include "model/options/brand_media_list.h"
 #include "model/options/devmode_property.h"
 #include "model/options/model_id_sets.h"
+#include "model_data/model_id_set_data.h"
 #include "model/options/printer_facts.h"
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_merge_access.h"
@@ -102,7 +103,7 @@ void Sources::OutputMediaOfModel() {
     feedRule();
   } else if (In(printerModel_, {1013, 1020, 1024, 2046, 2059, 2070, 2075, 2096, 2097})) {
     feedRule();
-  } else if (printerModel_ != 3001) {
+  } else if (!ModelIn(printerModel_, model_sets::kSourceRule6)) {
     const DWORD options = Prop(kPropMediaOptions, 4);
     if (MergeDescriptionValue3(c_) != 0 && (options & 0x1) && !(flags_ & 0x1)) SetProp(kPropMediaOptions, options & ~0x1u, 4);
   }
@@ -196,11 +197,9 @@ void Sources::SectionMedia(LONG paperClass) {
     if (withTabs && In(D(24), from)) SetD(24, tabTo);
   };
   if (!(wordA_ & 0x1) &&
-      ModelIn(model_, {1005, 1018, 1019, 1022, 1025, {1028, 1030}, 2010, 2011, 2015, 2020, 2028, 2029, 2034,
-                       {2037, 2040}, 2044, 2051, 2057, 2058, 2061, 2062, {2065, 2068}, 2073, 2074, 2076, 2077,
-                       {2083, 2085}, 2094, 2098, 2099}))
+      ModelIn(model_, model_sets::kSourceRule1))
     replace({2, 264}, paperClass, false, 0);
-  if (model_ == 2071) {
+  if (ModelIn(model_, model_sets::kOutputBinRow13)) {
     const bool large = (wordA_ & 0x200000) != 0;
     const bool tray = (wordA_ & 0x40) != 0;
     if (!large && !tray) replace({2, 264, 265}, paperClass, true, 4);
@@ -230,13 +229,12 @@ void Sources::OutputMediaByPrinter() {
   const bool tray = (wordA_ & 0x40) != 0;
   if (In(printerModel_, {2069, 2080})) {
     if (v == 266 && !tray) out = 4;
-  } else if (printerModel_ == 2071) {
+  } else if (ModelIn(printerModel_, model_sets::kOutputBinRow13)) {
     if (v == 4 && (tray || large)) out = 1;
     if (In(v, {2, 264, 265}) && !large && !tray) out = 4;
     if (In(v, {266, 267, 268}) && !tray) out = large ? 1 : 4;
     if (v == 269 && !(wordA_ & 0x2)) out = !large && !tray ? 4 : 1;
-  } else if (ModelIn(printerModel_, {1018, 1019, 1025, {1028, 1030}, 2015, 2020, {2037, 2040}, 2057, 2058, 2061,
-                                     2062, {2065, 2068}, 2073, 2074, 2084, 2085, 2094, 2095, 2098, 2099})) {
+  } else if (ModelIn(printerModel_, model_sets::kSourceRule2)) {
     if (In(v, {2, 264}) && !(wordA_ & 0x1)) out = 4;
   }
   if (out != v) SetProp(kPropOutputMedia, static_cast<DWORD>(out), 2);
@@ -259,7 +257,7 @@ void Sources::Run() {
     SetD(1, byMedia ? (D(1) | kMediaFlagsByMedia) : (D(1) & ~static_cast<LONG>(kMediaFlagsByMedia)));
   }
   if (mediaFeature && (D(1) & kMediaFlagsByMedia) &&
-      !ModelIn(printerModel_, {2047, 2065, 2066, 2069, {2071, 2073}, {2076, 2084}, {2091, 2095}, 2098, 2099}))
+      !ModelIn(printerModel_, model_sets::kSourceRule3))
     UsableSources();
   const SHORT paper = static_cast<SHORT>(Prop(kPropOutputPaper, 2));
   const LONG paperClass = MDL_GetPaperClass(c_->deviceOptions, MergeDescription(c_), paper);
@@ -267,7 +265,7 @@ void Sources::Run() {
   if (optionTwo) SetD(8, D(7));
   OutputMediaByPrinter();
   if ((Prop(kPropStapleMode, 1) & 0xFF) == 0) SetD(8, D(7));
-  if (printerModel_ == 3001 && DefaultSource() == kSourceManual && DevmodeI16(d_, devmode_offset::kDuplex) != 1)
+  if (ModelIn(printerModel_, model_sets::kSourceRule6) && DefaultSource() == kSourceManual && DevmodeI16(d_, devmode_offset::kDuplex) != 1)
     SetDevmodeU16(d_, devmode_offset::kDefaultSource, static_cast<WORD>(kSourceAuto));
   const DWORD finishing = Prop(kPropFinishing, 4);
   if (MergeDescriptionFeature(c_, kFeatureTabs) == 2 && DefaultSource() != kSourceAuto && (finishing & 0x80) &&
@@ -313,20 +311,20 @@ DWORD Sources::Restrict(DWORD mask) const {
   if (w & 0x20) mask &= SourceMaskOf(SourceCondition::Punch, model_);
   if (w & 0x100) clear({22, 43});
   if (k == 3) mask &= SourceMaskOf(SourceCondition::SaddleStitch, model_);
-  if (model_ == 2008) {
+  if (ModelIn(model_, model_sets::kSourceRule7)) {
     const LONG bins = GetSettingsField(dst_, settings_field::Sec4Field17);
     const bool mailbox = MergePrivateWord(c_, FinisherCode) == 9 && (GetSettingsField(dst_, settings_field::SettingsFlags) & 0x8000);
     if (mailbox ? In(bins, {4, 8, 16, 32, 64, 128, 256}) : In(bins, {512, 2048})) clear({4, 12, 13});
   }
-  if (model_ == 2008 && s != 4) {
+  if (ModelIn(model_, model_sets::kSourceRule7) && s != 4) {
     if (s == 5) clear({4, 9, 10, 11, 12, 13, 17, 18});
     else if (s != 7 && s != kSourceManual) clear({4, 12, 13});
-  } else if (ModelIn(model_, {2001, 2002, 2004}) && In(s, {1, 3, 5, 7})) {
+  } else if (ModelIn(model_, model_sets::kSourceRule4) && In(s, {1, 3, 5, 7})) {
     clear({4});
-  } else if ((model_ == 2032 && In(s, {1, 2, 3})) || (model_ == 2033 && In(s, {1, 3})) ||
-             (model_ == 2041 && In(s, {1, 2, 3}))) {
+  } else if ((ModelIn(model_, model_sets::kSourceRule8) && In(s, {1, 2, 3})) || (ModelIn(model_, model_sets::kSourceRule9) && In(s, {1, 3})) ||
+             (ModelIn(model_, model_sets::kSourceRule10) && In(s, {1, 2, 3}))) {
     clear({1, 2, 4, 5, 6});
-  } else if (ModelIn(model_, {1013, 1024, 2009}) && In(s, {1, 2, 3, 264})) {
+  } else if (ModelIn(model_, model_sets::kSourceRule5) && In(s, {1, 2, 3, 264})) {
     clear({3, 4, 12, 15});
   }
   if ((Prop(kPropOutputMode, 2) & 0xFFFF) == 4 && !(capability_ & 0x200)) clear({22, 43});
