@@ -239,7 +239,8 @@ constexpr PlainMove kSection8Moves[] = {
 template <std::size_t N>
 constexpr bool DestinationsExist(const PlainMove (&moves)[N]) {
   for (const PlainMove& m : moves)
-    if (FindSettingsField(m.section, m.to) == nullptr) return false;
+    if (m.section > kMaxSettingsSectionTag || m.to > kMaxSettingsFieldId || kSettingsFieldIndex.at[m.section][m.to] < 0)
+      return false;
   return true;
 }
 static_assert(DestinationsExist(kSection1Moves) && DestinationsExist(kSection4EarlyMoves) &&
