@@ -2,11 +2,12 @@
 // is built, its provider hands out an object of the registry's common shape: its release entry
 // and otherwise entries that do nothing and answer 0, so a caller sees a failing engine rather
 // than a missing object. Each definition goes away when the real provider is linked in.
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "plat/heap.h"
+#include "core/services/service_providers.h"
 
 namespace {
 
