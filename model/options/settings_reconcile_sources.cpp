@@ -11,7 +11,7 @@
 #include "model/options/printer_facts.h"
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_merge_access.h"
-#include "model/options/settings_paper_class.h"
+#include "model/options/paper_class.h"
 #include "model/options/settings_source_masks.h"
 #include "plat/heap.h"
 
@@ -260,7 +260,8 @@ void Sources::Run() {
       !ModelIn(printerModel_, model_sets::kSourceRule3))
     UsableSources();
   const SHORT paper = static_cast<SHORT>(Prop(kPropOutputPaper, 2));
-  const LONG paperClass = MDL_GetPaperClass(c_->deviceOptions, MergeDescription(c_), paper);
+  const LONG paperClass =
+      static_cast<LONG>(MDL_GetPaperClass(h_, c_->deviceOptions, MergeDescription(c_), static_cast<WORD>(paper)));
   SectionMedia(paperClass);
   if (optionTwo) SetD(8, D(7));
   OutputMediaByPrinter();
