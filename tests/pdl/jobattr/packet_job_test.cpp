@@ -223,12 +223,12 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
   const SectionCase cases[] = {
       // The device of this test starts from an empty device-options record: no finisher and no
       // inserter is installed, so the merge drops the staple and gives the covers and the
-      // inserted sheet the paper's own source (the colour model's test installs both).
+      // inserted sheet the medium of the paper's class (the colour model's test installs both).
       {"finishing, covers and inserts", &SetFinishingCoversAndInserts,
        {0},
-       // page-list kind 12, one entry: page 2, the paper's source, blank, no shift
-       {12, 1, 0, 2, 7, 1, 0, 0, 0, 0},
-       Cat({2, 2}, CoverSpec(7, 0x02)), Cat({3, 1}, CoverSpec(7, 0x02)), {0, 1}, {0, 1}},
+       // page-list kind 12, one entry: page 2, the paper's class (0x8D), blank, no shift
+       {12, 1, 0, 2, 0x8D, 1, 0, 0, 0, 0},
+       Cat({2, 2}, CoverSpec(0x8D, 0x02)), Cat({3, 1}, CoverSpec(0x8D, 0x02)), {0, 1}, {0, 1}},
       {"the printer's defaults", [](DriverConfigInterface*, DEVMODEW*, BYTE*) {},
        {0}, {1, 0}, Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), {0, 1}, {0, 1}},
       {"three copies", &SetThreeCopies,

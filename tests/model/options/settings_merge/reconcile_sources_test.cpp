@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/util/ut_printer_data.h"
+#include "model/options/paper_class.h"
 #include "model/options/settings_source_masks.h"
 #include "tests/model/options/settings_merge/merge_fixture.h"
 
@@ -124,14 +125,17 @@ TEST_F(ReconcileSourcesTest, SourcesAreLeftAloneWhenThePrinterDoesNotChooseByMed
 }
 
 TEST_F(ReconcileSourcesTest, InserterMediaNeedTheInserters) {
+  // The medium a source falls back to is the output paper's class in the description's groups.
+  const LONG paperClass = static_cast<LONG>(
+      MDL_PaperClassOf(privateBlock, description, static_cast<WORD>(Prop(destination, 0x20031, 2))));
   struct Case {
     const char* name;
     DWORD flags;
     LONG cover, insert;
   };
   const Case cases[] = {
-      {"no inserter", 0, 4, 4},
-      {"inserter for covers", 0x1, 402, 4},
+      {"no inserter", 0, paperClass, paperClass},
+      {"inserter for covers", 0x1, 402, paperClass},
       {"inserters for both", 0x100, 402, 403},
   };
   for (const Case& t : cases) {
