@@ -393,9 +393,17 @@ class SettingsWriter {
   template <class Change>
   bool DeviceOption(const PrintSetting& s, Change change) {
     const DWORD size = config_->GetDeviceOptionsSize(config_);
-    std::vector<BYTE> record(size);
-    if (size < kDeviceOptionsModuleOffsetAt + 2 || !config_->CopyDeviceOptions(config_, record.data()))
-      return Fail(s, "the configuration library gives no device options for the printer");
+    // The configuration keeps the record it loaded; the options of this run build on the record
+    // the previous one wrote, so that each adds to the others.
+    std::vector<BYTE>& record = deviceOptions_;
+    if (size < kDeviceOptionsModuleOffsetAt + 2) return Fail(s, "the configuration library gives no device options for the printer");
+    if (record.size() != size) {
+      record.assign(size, 0);
+      if (!config_->CopyDeviceOptions(config_, record.data())) {
+        record.clear();
+        return Fail(s, "the configuration library gives no device options for the printer");
+      }
+    }
     const DWORD at = record[kDeviceOptionsModuleOffsetAt] | (DWORD{record[kDeviceOptionsModuleOffsetAt + 1]} << 8);
     if (at == 0 || static_cast<unsigned long long>(at) + kPrivateBlockSize > size)
       return Fail(s, "the printer's device options hold no module block");
@@ -558,6 +566,7 @@ class SettingsWriter {
 
   DriverConfigInterface* config_;
   std::vector<unsigned char>* bytes_;
+  std::vector<BYTE> deviceOptions_;
   std::string error_;
   JobIdentity identity_;
 };
