@@ -43,7 +43,6 @@ BOOL CreatePending(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
 BOOL QIF_CreatePrinterColorMatching(PDEV* pdev, PVOID* ppObject) {
   return CreatePending(pdev, QIF_PRINTER_COLOR_MATCHING, ppObject);
 }
-BOOL JobFile_CreateInterface(PDEV* pdev, PVOID* ppObject) { return CreatePending(pdev, QIF_JOB_FILE, ppObject); }
 BOOL QIF_CreateAppColorManagement(PDEV* pdev, PVOID* ppObject) {
   return CreatePending(pdev, QIF_APP_COLOR_MANAGEMENT, ppObject);
 }

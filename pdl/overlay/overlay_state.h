@@ -1,0 +1,11 @@
+// What the PDL module keeps of the overlay feature for one device.
+#pragma once
+
+#include "plat/basetypes.h"
+
+struct JobFileInterface;
+
+struct PdlOverlayState {
+  JobFileInterface* object;  // interface 5, from enable (or the first overlay escape) to disable
+  DWORD selectionChanged;    // an application changed the selection while the job runs
+};
