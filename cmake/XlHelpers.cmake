@@ -26,6 +26,27 @@ macro(xl_glob_sources var)
   file(GLOB ${var} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 endmacro()
 
+# The sources of a component spread over folders by concern: every .cpp in this directory and
+# below it, leaving out each folder (and what lies below it) that has a list of its own.
+function(xl_glob_tree_sources var)
+  set(found "")
+  _xl_glob_tree(${CMAKE_CURRENT_SOURCE_DIR} found)
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+function(_xl_glob_tree dir out)
+  file(GLOB here CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(all ${${out}} ${here})
+  file(GLOB children LIST_DIRECTORIES true ${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND NOT EXISTS ${child}/CMakeLists.txt)
+      _xl_glob_tree(${child} all)
+    endif()
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
 # Shared objects must resolve every symbol at link time. Not in the fuzz build: clang leaves the
 # sanitizer runtime to the executable, so its symbols stay open in shared objects.
 function(_xl_no_undefined target)

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "color/halftone/ht_diffusion_tables.h"
-#include "core/gd/driver_state.h"
+#include "core/device/driver_state.h"
 #include "plat/heap.h"
 
 namespace {

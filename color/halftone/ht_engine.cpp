@@ -2,7 +2,7 @@
 #include "color/halftone/halftone_engine.h"
 
 #include "color/colour_module_naming.h"
-#include "core/gd/driver_state.h"
+#include "core/device/driver_state.h"
 #include "plat/heap.h"
 #include "plat/module.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "color/halftone/halftone_engine.h"
-#include "core/gd/driver_state.h"
+#include "core/device/driver_state.h"
 #include "plat/heap.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "color/halftone/ht_diffusion.h"
 #include "color/halftone/ht_tables.h"
-#include "core/gd/driver_state.h"
+#include "core/device/driver_state.h"
 #include "plat/heap.h"
 
 namespace {

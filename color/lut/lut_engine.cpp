@@ -7,8 +7,8 @@
 
 #include "color/colour_module_naming.h"
 #include "color/lut/lut_kernels.h"
-#include "core/gd/driver_state.h"
-#include "core/gd/function_cast.h"
+#include "core/device/driver_state.h"
+#include "core/entry/function_cast.h"
 #include "plat/heap.h"
 #include "plat/module.h"
 

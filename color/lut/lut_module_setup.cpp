@@ -5,8 +5,8 @@
 
 #include "color/colour_module_naming.h"
 #include "color/lut/lut_context.h"
-#include "core/gd/driver_state.h"
-#include "core/gd/function_cast.h"
+#include "core/device/driver_state.h"
+#include "core/entry/function_cast.h"
 #include "plat/codepage.h"
 #include "plat/heap.h"
 #include "plat/module.h"

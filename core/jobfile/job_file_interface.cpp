@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "config/object/driver_config_interface.h"
-#include "core/gd/driver_services.h"
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
-#include "core/gd/service_objects.h"
+#include "core/services/driver_services.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
+#include "core/services/service_objects.h"
 #include "core/jobfile/job_file_folder.h"
 #include "core/jobfile/job_file_output.h"
 #include "core/jobfile/job_file_settings.h"

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "core/gd/pdev.h"
+#include "core/device/pdev.h"
 #include "core/jobfile/job_file_folder.h"
 #include "core/jobfile/job_file_header.h"
 #include "core/jobfile/job_file_interface.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pdl/pclxl/device_info.h"
+#include "pdl/pclxl/module/device_info.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/pdl/job_services_double.h"
 

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/gd/pdev.h"
-#include "core/gd/service_objects.h"
-#include "pdl/pclxl/device_fonts.h"
-#include "pdl/pclxl/pdl_core.h"
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/pdl_state.h"
+#include "core/device/pdev.h"
+#include "core/services/service_objects.h"
+#include "pdl/pclxl/fonts/device_fonts.h"
+#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/module/pdl_state.h"
 #include "plat/engine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "pdl/pclxl/truetype/truetype_reader.h"
+#include "pdl/pclxl/fonts/truetype/truetype_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char16_t kFace[] = u"@Seed Sans";

@@ -9,7 +9,7 @@
 #include "config/util/ut_registry.h"
 #include "model/options/department_accounting.h"
 #include "model/options/host_calls.h"
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 #include "model/options/private_block_layout.h"
 #include "model/options/settings_merge.h"
 #include "plat/registry.h"

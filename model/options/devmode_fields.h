@@ -3,7 +3,7 @@
 // are reached field by field through the little-endian helpers, never through a cast.
 #pragma once
 
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 #include "plat/basetypes.h"
 
 struct DEVMODEW;

@@ -8,7 +8,7 @@
 #include "config/object/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "model/options/host_calls.h"
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 #include "model/options/module_functions.h"
 #include "model/options/private_block_layout.h"
 #include "plat/kernel.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "model/options/host_calls.h"
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 #include "model/options/model_id_sets.h"
 #include "model/options/module_functions.h"
 #include "model/options/printer_facts.h"

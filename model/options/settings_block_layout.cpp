@@ -1,6 +1,6 @@
 #include "model/options/settings_block_layout.h"
 
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 
 
 LONG GetSettingsField(const BYTE* block, const SettingsField& field, std::size_t index) {

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "model/options/host_calls.h"
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 #include "model/options/module_functions.h"
 #include "model/options/settings_block_layout.h"
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "model/profiles/profile_device.h"
-#include "pdl/pclxl/xl_emitter.h"
+#include "pdl/pclxl/stream/xl_emitter.h"
 
 namespace {
 

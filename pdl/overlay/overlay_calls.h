@@ -2,7 +2,7 @@
 // interface calls them.
 #pragma once
 
-#include "core/gd/function_cast.h"
+#include "core/entry/function_cast.h"
 #include "core/jobfile/job_file_interface.h"
 
 namespace overlay_call {

@@ -8,9 +8,9 @@
 #include "pdl/overlay/overlay_calls.h"
 #include "pdl/overlay/overlay_messages.h"
 #include "pdl/overlay/overlay_streams.h"
-#include "pdl/pclxl/pdl_core.h"
-#include "pdl/pclxl/pdl_state.h"
-#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/stream/xl_output.h"
 #include "plat/spooler.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "pdl/overlay/overlay_messages.h"
 
 #include "core/jobfile/job_file_interface.h"
-#include "pdl/pclxl/pdl_core.h"
+#include "pdl/pclxl/module/pdl_core.h"
 #include "plat/userui.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The overlay object's life on a device and the overlay escapes an application sends.
 #include <cstring>
 
-#include "core/gd/service_objects.h"
+#include "core/services/service_objects.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_calls.h"
-#include "pdl/pclxl/module_blocks.h"
-#include "pdl/pclxl/pdl_core.h"
-#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/module/module_blocks.h"
+#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/module/pdl_state.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "core/jobfile/job_file_output.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_calls.h"
-#include "pdl/pclxl/pdl_core.h"
-#include "pdl/pclxl/pdl_state.h"
-#include "pdl/pclxl/xl_emitter.h"
-#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/stream/xl_emitter.h"
+#include "pdl/pclxl/stream/xl_output.h"
 #include "plat/spooler.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/engine/eng_punt.h"
+#include "platform/engine/eng_managed_surface.h"
 #include "platform/engine/eng_blit.h"
 
 #include <algorithm>

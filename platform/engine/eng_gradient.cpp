@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/eng_blit.h"
-#include "platform/engine/eng_punt.h"
+#include "platform/engine/eng_managed_surface.h"
 #include "platform/engine/eng_region.h"
 #include "platform/engine/eng_resample.h"
 #include "platform/engine/eng_rop.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "platform/engine/eng_path.h"
-#include "platform/engine/eng_punt.h"
+#include "platform/engine/eng_managed_surface.h"
 #include "platform/engine/eng_scan.h"
 #include "platform/engine/eng_stroke.h"
 #include "platform/engine/eng_xform.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/engine/eng_font.h"
-#include "platform/engine/eng_punt.h"
+#include "platform/engine/eng_managed_surface.h"
 #include "platform/engine/eng_region.h"
 #include "platform/engine/eng_scan.h"
 #include "platform/engine/eng_strobj.h"

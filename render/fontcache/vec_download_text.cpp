@@ -4,9 +4,9 @@
 // primitives.
 #include <cstring>
 
-#include "core/gd/gdi_services_calls.h"
-#include "core/gd/pdev.h"
-#include "pdl/pclxl/xl_font_download.h"
+#include "core/services/gdi_services_calls.h"
+#include "core/device/pdev.h"
+#include "pdl/pclxl/fonts/xl_font_download.h"
 #include "plat/kernel.h"
 #include "plat/spooler.h"
 #include "render/fontcache/cache_values.h"

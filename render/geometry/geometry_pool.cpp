@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/gd/driver_state.h"
+#include "core/device/driver_state.h"
 #include "plat/heap.h"
 
 namespace {

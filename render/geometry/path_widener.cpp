@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/gd/cgdifnqif.h"
-#include "core/gd/pdev.h"
+#include "core/services/gdi_services_interface.h"
+#include "core/device/pdev.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <utility>
 
-#include "core/gd/page_transform.h"
-#include "core/gd/page_transform_switch.h"
-#include "core/gd/pdev.h"
-#include "core/gd/transform_block.h"
+#include "core/transform/page_transform.h"
+#include "core/transform/page_transform_switch.h"
+#include "core/device/pdev.h"
+#include "core/transform/transform_block.h"
 #include "render/geometry/heap_buffer.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
-#include "core/gd/service_families.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
+#include "core/services/service_families.h"
 #include "plat/wstring.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "core/gd/driver_services.h"
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
-#include "core/gd/rop3.h"
-#include "core/gd/slot_table.h"
+#include "core/services/driver_services.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
+#include "core/drawing/rop3.h"
+#include "core/device/slot_table.h"
 #include "plat/spooler.h"
 #include "render/image/image_analysis.h"
 #include "render/image/image_formats.h"

@@ -3,7 +3,7 @@
 // image of the vector path enters it through slot 45.
 #pragma once
 
-#include "core/gd/service_families.h"
+#include "core/services/service_families.h"
 #include "render/image/image_reduction.h"
 
 struct PDEV;

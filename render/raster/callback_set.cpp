@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "core/gd/driver_services.h"
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
-#include "core/gd/slot_table.h"
+#include "core/services/driver_services.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
+#include "core/device/slot_table.h"
 #include "plat/engine_services.h"
 #include "plat/heap.h"
 #include "render/raster/colour_session_calls.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/gd/pdev.h"
+#include "core/device/pdev.h"
 #include "plat/errors.h"
 #include "plat/sync.h"
 #include "render/raster/renderer_object.h"

@@ -3,9 +3,9 @@
 // PDEV or none at all.
 #include <cstring>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
-#include "core/gd/session_neighbours.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
+#include "core/device/session_neighbours.h"
 #include "plat/errors.h"
 #include "plat/heap.h"
 #include "plat/sync.h"

@@ -3,8 +3,8 @@
 // reaches it word by word (entry n is word n), so the layout is fixed.
 #pragma once
 
-#include "core/gd/renderer_entries.h"
-#include "core/gd/session_neighbours.h"
+#include "core/device/renderer_entries.h"
+#include "core/device/session_neighbours.h"
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
 #include "render/raster/module_record.h"

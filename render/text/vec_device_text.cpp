@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "config/util/ut_bytes.h"
-#include "core/gd/clip_rect_list.h"
-#include "core/gd/gdi_services_calls.h"
-#include "core/gd/pdev.h"
-#include "pdl/pclxl/device_fonts.h"
+#include "core/geometry/clip_rect_list.h"
+#include "core/services/gdi_services_calls.h"
+#include "core/device/pdev.h"
+#include "pdl/pclxl/fonts/device_fonts.h"
 #include "plat/kernel.h"
 #include "render/text/glyph_batches.h"
 #include "render/text/vec_text.h"

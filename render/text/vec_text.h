@@ -2,7 +2,7 @@
 // or through the font substitution table), glyph records and glyphs sent as images.
 #pragma once
 
-#include "pdl/pclxl/xl_text.h"
+#include "pdl/pclxl/text/xl_text.h"
 #include "render/fontcache/download_cache_lifecycle.h"
 #include "plat/engine.h"
 

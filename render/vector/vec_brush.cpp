@@ -3,8 +3,8 @@
 // solid colour.
 #include <cstring>
 
-#include "core/gd/clip_rect_list.h"
-#include "pdl/pclxl/xl_graphics.h"
+#include "core/geometry/clip_rect_list.h"
+#include "pdl/pclxl/vector/xl_graphics.h"
 #include "render/vector/vec_layer.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // of slots 29-46 that turn drawing calls into the PDL module's kind-2 primitives.
 #pragma once
 
-#include "core/gd/brush_realize.h"
-#include "core/gd/cgdifnqif.h"
-#include "core/gd/pdev.h"
-#include "core/gd/service_families.h"
+#include "core/drawing/brush_realize.h"
+#include "core/services/gdi_services_interface.h"
+#include "core/device/pdev.h"
+#include "core/services/service_families.h"
 #include "plat/basetypes.h"
 #include "plat/engine.h"
 

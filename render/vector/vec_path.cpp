@@ -1,9 +1,9 @@
 // The engine's path calls on the vector path: a path becomes one shape primitive where it can,
 // else the whole path is sent and painted; clips the module cannot express are cut by the
 // engine (cosmetic lines) or scan-converted into rectangles (fills).
-#include "core/gd/page_transform_switch.h"
-#include "core/gd/scan_conversion_interface.h"
-#include "core/gd/service_objects.h"
+#include "core/transform/page_transform_switch.h"
+#include "core/geometry/scan_conversion_interface.h"
+#include "core/services/service_objects.h"
 #include "plat/heap.h"
 #include "render/vector/vec_layer.h"
 

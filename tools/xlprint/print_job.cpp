@@ -1,7 +1,7 @@
 #include "tools/xlprint/print_job.h"
 
-#include "core/gd/fax_language_module.h"
-#include "pdl/pclxl/device_info.h"
+#include "core/siblings/fax_language_module.h"
+#include "pdl/pclxl/module/device_info.h"
 #include "plat/errors.h"
 #include "plat/kernel_control.h"
 #include "plat/registry.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 #include "model/options/module_functions.h"
 #include "tests/support/options/fake_host.h"
 

@@ -3,9 +3,9 @@
 // (one per 4075 bytes: every block but the last is full).
 #include <benchmark/benchmark.h>
 
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/xl_emitter.h"
-#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/stream/xl_emitter.h"
+#include "pdl/pclxl/stream/xl_output.h"
 #include "tests/support/pdl/fake_core_device.h"
 
 namespace {

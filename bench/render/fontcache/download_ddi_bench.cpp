@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/gd/device_enable.h"
-#include "core/gd/driver_state.h"
-#include "core/gd/pdev.h"
+#include "core/device/device_enable.h"
+#include "core/device/driver_state.h"
+#include "core/device/pdev.h"
 #include "plat/engine_builders.h"
 #include "plat/spooler.h"
 #include "plat/spooler_control.h"

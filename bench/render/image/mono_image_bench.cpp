@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/pdl_state.h"
-#include "pdl/pclxl/xl_image_geometry.h"
-#include "pdl/pclxl/xl_output.h"
-#include "pdl/pclxl/xl_raster_image.h"
-#include "pdl/pclxl/xl_session.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/images/xl_image_geometry.h"
+#include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/images/xl_raster_image.h"
+#include "pdl/pclxl/session/xl_session.h"
 #include "plat/engine.h"
 #include "tests/support/image/halftone_double.h"
 #include "tests/support/pdl/a4_photo_page.h"

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
-#include "core/gd/slot_table.h"
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/xl_output.h"
-#include "pdl/pclxl/xl_session.h"
-#include "pdl/pclxl/xl_text.h"
-#include "pdl/pclxl/xl_text_state.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
+#include "core/device/slot_table.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/session/xl_session.h"
+#include "pdl/pclxl/text/xl_text.h"
+#include "pdl/pclxl/text/xl_text_state.h"
 #include "plat/engine_builders.h"
 #include "plat/heap.h"
 #include "render/text/vec_text.h"

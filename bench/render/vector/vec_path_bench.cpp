@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/slot_table.h"
-#include "core/gd/rendering_interface.h"
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/xl_output.h"
-#include "pdl/pclxl/xl_session.h"
+#include "core/entry/function_cast.h"
+#include "core/device/slot_table.h"
+#include "core/device/rendering_interface.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/session/xl_session.h"
 #include "plat/engine_builders.h"
 #include "plat/heap.h"
 #include "render/vector/vec_layer.h"

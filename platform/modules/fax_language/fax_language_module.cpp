@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/gd/fax_language_module.h"
+#include "core/siblings/fax_language_module.h"
 #include "plat/codepage.h"
 #include "plat/errors.h"
 #include "plat/registry.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/gd/image_scaling_module.h"
+#include "core/siblings/image_scaling_module.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/gd/job_extension_module.h"
-#include "pdl/pclxl/job_identity_layout.h"
+#include "core/siblings/job_extension_module.h"
+#include "pdl/pclxl/job/job_identity_layout.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/gd/device_enable.h"
-#include "core/gd/driver_state.h"
-#include "core/gd/pdev.h"
-#include "core/gd/spool_output.h"
-#include "pdl/pclxl/device_fonts.h"
+#include "core/device/device_enable.h"
+#include "core/device/driver_state.h"
+#include "core/device/pdev.h"
+#include "core/output/spool_output.h"
+#include "pdl/pclxl/fonts/device_fonts.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 #include "model/options/module_functions.h"
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_validation.h"

@@ -8,7 +8,7 @@
 #include "config/devoptions/device_options.h"
 #include "config/object/config_methods.h"
 #include "model/options/department_accounting.h"
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 #include "model/options/private_block_layout.h"
 #include "model/options/settings_merge.h"
 #include "plat/errors.h"

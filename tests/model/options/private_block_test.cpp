@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 #include "model/options/module_functions.h"
 #include "model/options/private_block.h"
 #include "model/options/private_block_layout.h"

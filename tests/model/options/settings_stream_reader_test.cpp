@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_stream.h"
 #include "tests/support/options/stream_areas.h"

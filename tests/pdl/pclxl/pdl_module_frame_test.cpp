@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
-#include "pdl/pclxl/lifecycle_hooks.h"
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/xl_output.h"
-#include "pdl/pclxl/xl_session.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
+#include "pdl/pclxl/session/lifecycle_hooks.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/session/xl_session.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
 #include "tests/support/pdl/fake_core_device.h"

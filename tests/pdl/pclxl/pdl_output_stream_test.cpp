@@ -2,9 +2,9 @@
 // line ends of binary elements.
 #include <gtest/gtest.h>
 
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/xl_emitter.h"
-#include "pdl/pclxl/xl_output.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/stream/xl_emitter.h"
+#include "pdl/pclxl/stream/xl_output.h"
 #include "tests/support/pdl/fake_core_device.h"
 
 namespace {

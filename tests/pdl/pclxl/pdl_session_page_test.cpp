@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/xl_output.h"
-#include "pdl/pclxl/xl_session.h"
-#include "pdl/pclxl/xl_writer.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/session/xl_session.h"
+#include "pdl/pclxl/stream/xl_writer.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_listing.h"

@@ -1,11 +1,11 @@
 // The operator and attribute writer, checked by decoding what it wrote.
 #include <gtest/gtest.h>
 
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/xl_graphics.h"
-#include "pdl/pclxl/xl_output.h"
-#include "pdl/pclxl/xl_session.h"
-#include "pdl/pclxl/xl_writer.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/vector/xl_graphics.h"
+#include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/session/xl_session.h"
+#include "pdl/pclxl/stream/xl_writer.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/xlstream/xl_job_view.h"
 

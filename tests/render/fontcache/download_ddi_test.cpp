@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "core/gd/device_enable.h"
-#include "core/gd/driver_state.h"
-#include "core/gd/pdev.h"
+#include "core/device/device_enable.h"
+#include "core/device/driver_state.h"
+#include "core/device/pdev.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
 #include "plat/spooler.h"
 #include "plat/spooler_control.h"
-#include "pdl/pclxl/truetype/truetype_reader.h"
+#include "pdl/pclxl/fonts/truetype/truetype_reader.h"
 #include "render/fontcache/download_font_cache.h"
-#include "tests/pdl/pclxl/fontdl/font_files.h"
-#include "tests/pdl/pclxl/fontdl/sfnt_rebuild.h"
+#include "tests/pdl/pclxl/fonts/font_files.h"
+#include "tests/pdl/pclxl/fonts/sfnt_rebuild.h"
 #include "tests/support/session/session_host.h"
 #include "tests/support/text/device_font_list.h"
 #include "tests/support/xlstream/xl_attribute_readers.h"

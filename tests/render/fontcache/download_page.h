@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "pdl/pclxl/xl_emitter.h"
-#include "pdl/pclxl/xl_font_download.h"
-#include "pdl/pclxl/xl_output.h"
-#include "pdl/pclxl/xl_text.h"
+#include "pdl/pclxl/stream/xl_emitter.h"
+#include "pdl/pclxl/fonts/xl_font_download.h"
+#include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/text/xl_text.h"
 #include "plat/heap.h"
 #include "render/fontcache/glyph_placement.h"
 

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "core/gd/pdev.h"
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/xl_font_download.h"
-#include "pdl/pclxl/xl_output.h"
-#include "pdl/pclxl/xl_text.h"
-#include "pdl/pclxl/xl_text_state.h"
+#include "core/device/pdev.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/fonts/xl_font_download.h"
+#include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/text/xl_text.h"
+#include "pdl/pclxl/text/xl_text_state.h"
 #include "plat/heap.h"
 #include "render/fontcache/glyph_placement.h"
 #include "tests/render/fontcache/download_page.h"
-#include "tests/pdl/pclxl/fontdl/font_files.h"
+#include "tests/pdl/pclxl/fonts/font_files.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/xlstream/xl_job_view.h"
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "core/gd/pdev.h"
-#include "core/gd/transform_block.h"
+#include "core/device/pdev.h"
+#include "core/transform/transform_block.h"
 #include "plat/engine_builders.h"
 #include "plat/engine_control.h"
 #include "render/geometry/scan_converter.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/gd/driver_services.h"
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
-#include "core/gd/service_objects.h"
-#include "core/gd/slot_table.h"
+#include "core/services/driver_services.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
+#include "core/services/service_objects.h"
+#include "core/device/slot_table.h"
 #include "plat/engine.h"
 #include "plat/engine_builders.h"
 #include "plat/spooler.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/slot_table.h"
+#include "core/entry/function_cast.h"
+#include "core/device/slot_table.h"
 #include "plat/engine_builders.h"
 #include "render/image/image_formats.h"
 #include "render/image/vec_blits.h"

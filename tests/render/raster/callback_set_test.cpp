@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/slot_table.h"
+#include "core/entry/function_cast.h"
+#include "core/device/slot_table.h"
 #include "plat/heap.h"
 #include "render/raster/callback_set.h"
 #include "render/raster/colour_session_calls.h"

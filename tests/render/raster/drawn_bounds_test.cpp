@@ -1,8 +1,8 @@
 // What a band records of its drawing calls: their extents, and rows of equal-width images.
 #include <gtest/gtest.h>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/session_neighbours.h"
+#include "core/entry/function_cast.h"
+#include "core/device/session_neighbours.h"
 #include "plat/engine_objects.h"
 #include "render/raster/drawn_bounds.h"
 #include "tests/render/raster/raster_test_device.h"

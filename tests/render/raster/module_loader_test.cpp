@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/session_neighbours.h"
+#include "core/entry/function_cast.h"
+#include "core/device/session_neighbours.h"
 #include "render/raster/module_loader.h"
 #include "tests/render/raster/raster_test_device.h"
 

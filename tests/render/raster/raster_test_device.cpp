@@ -1,6 +1,6 @@
 #include "tests/render/raster/raster_test_device.h"
 
-#include "core/gd/function_cast.h"
+#include "core/entry/function_cast.h"
 #include "plat/kernel_control.h"
 #include "render/raster/band_setup.h"
 #include "render/raster/common_methods.h"

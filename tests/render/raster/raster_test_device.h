@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/gd/pdev.h"
+#include "core/device/pdev.h"
 #include "render/raster/renderer_object.h"
 
 namespace rastertest {

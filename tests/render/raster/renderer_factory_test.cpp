@@ -2,9 +2,9 @@
 // refusal that leaves nothing behind.
 #include <gtest/gtest.h>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/renderer_entries.h"
-#include "core/gd/session_neighbours.h"
+#include "core/entry/function_cast.h"
+#include "core/device/renderer_entries.h"
+#include "core/device/session_neighbours.h"
 #include "plat/errors.h"
 #include "plat/heap.h"
 #include "plat/kernel_control.h"

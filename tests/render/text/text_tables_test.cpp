@@ -2,11 +2,11 @@
 // text primitives, and the module's glyph question in slot 68 over the vector default.
 #include <gtest/gtest.h>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
-#include "core/gd/rendering_interface.h"
-#include "core/gd/slot_table.h"
-#include "pdl/pclxl/xl_text.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
+#include "core/device/rendering_interface.h"
+#include "core/device/slot_table.h"
+#include "pdl/pclxl/text/xl_text.h"
 #include "render/text/vec_text.h"
 #include "tests/support/pdl/fake_core_device.h"
 

@@ -1,8 +1,8 @@
 // Interface 7: clip regions as merged rectangle lists inside a bound.
 #include <gtest/gtest.h>
 
-#include "core/gd/clip_rect_list.h"
-#include "core/gd/service_objects.h"
+#include "core/geometry/clip_rect_list.h"
+#include "core/services/service_objects.h"
 #include "plat/engine_builders.h"
 #include "tests/render/vector/vec_test_device.h"
 

@@ -2,8 +2,8 @@
 // the engine; images reach the image slot with the call's blocks.
 #include <gtest/gtest.h>
 
-#include "core/gd/driver_services.h"
-#include "core/gd/function_cast.h"
+#include "core/services/driver_services.h"
+#include "core/entry/function_cast.h"
 #include "plat/engine_builders.h"
 #include "tests/render/vector/vec_test_device.h"
 

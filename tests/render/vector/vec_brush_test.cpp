@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/slot_table.h"
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/xl_session.h"
+#include "core/entry/function_cast.h"
+#include "core/device/slot_table.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/session/xl_session.h"
 #include "plat/engine_builders.h"
 #include "tests/render/vector/vec_test_device.h"
 

@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "core/gd/brush_realize.h"
-#include "core/gd/filter_routers.h"
-#include "core/gd/driver_services.h"
-#include "core/gd/driver_state.h"
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
+#include "core/drawing/brush_realize.h"
+#include "core/filter/filter_routers.h"
+#include "core/services/driver_services.h"
+#include "core/device/driver_state.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
 #include "plat/engine_builders.h"
 #include "plat/engine_control.h"
 #include "tests/render/vector/vec_test_device.h"

@@ -2,8 +2,8 @@
 // decoding the primitives they write: a table of paths by line attributes and fill modes.
 #include <gtest/gtest.h>
 
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/xl_session.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/session/xl_session.h"
 #include "plat/engine_builders.h"
 #include "tests/render/vector/vec_test_device.h"
 

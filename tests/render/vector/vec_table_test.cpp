@@ -2,9 +2,9 @@
 // functions, the default handler array gets them always.
 #include <gtest/gtest.h>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/rendering_interface.h"
-#include "pdl/pclxl/xl_graphics.h"
+#include "core/entry/function_cast.h"
+#include "core/device/rendering_interface.h"
+#include "pdl/pclxl/vector/xl_graphics.h"
 #include "plat/engine_builders.h"
 #include "tests/render/vector/vec_test_device.h"
 

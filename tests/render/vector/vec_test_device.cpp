@@ -4,15 +4,15 @@
 
 #include <cstring>
 
-#include "core/gd/clip_rect_list.h"
-#include "core/gd/function_cast.h"
-#include "core/gd/service_objects.h"
-#include "core/gd/slot_table.h"
-#include "core/gd/rendering_interface.h"
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/xl_halftone.h"
-#include "pdl/pclxl/xl_output.h"
-#include "pdl/pclxl/xl_session.h"
+#include "core/geometry/clip_rect_list.h"
+#include "core/entry/function_cast.h"
+#include "core/services/service_objects.h"
+#include "core/device/slot_table.h"
+#include "core/device/rendering_interface.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/colour/xl_halftone.h"
+#include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/session/xl_session.h"
 #include "plat/heap.h"
 
 namespace vectest {

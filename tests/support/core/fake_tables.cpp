@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/slot_table.h"
+#include "core/entry/function_cast.h"
+#include "core/device/slot_table.h"
 #include "tests/support/core/pdl_module_double.h"
 
 namespace {

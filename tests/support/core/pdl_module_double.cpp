@@ -1,7 +1,7 @@
 #include "tests/support/core/pdl_module_double.h"
 
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/gd/driver_state.h"
-#include "core/gd/pdev.h"
+#include "core/device/driver_state.h"
+#include "core/device/pdev.h"
 #include "plat/path_translation.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/gd/driver_state.h"
-#include "core/gd/function_cast.h"
+#include "core/device/driver_state.h"
+#include "core/entry/function_cast.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "tests/support/image/colour_translation_double.h"
 
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
-#include "pdl/pclxl/pdl_state.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
+#include "pdl/pclxl/module/pdl_state.h"
 
 namespace imgtest {
 

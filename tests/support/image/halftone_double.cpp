@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
-#include "core/gd/service_objects.h"
-#include "pdl/pclxl/xl_halftone.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
+#include "core/services/service_objects.h"
+#include "pdl/pclxl/colour/xl_halftone.h"
 
 namespace imgtest {
 

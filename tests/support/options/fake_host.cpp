@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "model/options/le_bytes.h"
+#include "model/options/little_endian.h"
 
 namespace options_test {
 namespace {

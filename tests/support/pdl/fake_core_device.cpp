@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "core/gd/function_cast.h"
-#include "pdl/pclxl/pdl_module.h"
+#include "core/entry/function_cast.h"
+#include "pdl/pclxl/module/pdl_module.h"
 #include "tests/support/options/module_blocks.h"
 #include "tests/support/options/unplaced_values.h"
 

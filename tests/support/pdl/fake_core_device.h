@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/gd/pdev.h"
-#include "core/gd/service_objects.h"
+#include "core/device/pdev.h"
+#include "core/services/service_objects.h"
 #include "model/options/block_field_write.h"
-#include "pdl/pclxl/pdl_state.h"
+#include "pdl/pclxl/module/pdl_state.h"
 #include "plat/spooler.h"
 
 namespace pdltest {

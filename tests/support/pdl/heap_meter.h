@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <unordered_map>
 
-#include "core/gd/service_objects.h"
+#include "core/services/service_objects.h"
 
 namespace pdltest {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <map>
 
-#include "core/gd/function_cast.h"
-#include "pdl/pclxl/job_identity.h"
+#include "core/entry/function_cast.h"
+#include "pdl/pclxl/job/job_identity.h"
 
 namespace pdltest {
 

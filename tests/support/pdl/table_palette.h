@@ -2,7 +2,7 @@
 // translation object's own table (null and a count of 0 without one).
 #pragma once
 
-#include "pdl/pclxl/xl_raster_image.h"
+#include "pdl/pclxl/images/xl_raster_image.h"
 
 namespace pdltest {
 

@@ -6,7 +6,7 @@
 #include <cstdarg>
 
 #include "model/profiles/profile_lookup.h"
-#include "pdl/pclxl/pjl_sanitizer.h"
+#include "pdl/pjl/pjl_sanitizer.h"
 
 namespace profiles_test {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
 
 namespace {
 

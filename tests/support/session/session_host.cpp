@@ -4,7 +4,7 @@
 
 #include "config/object/config_heap.h"
 #include "config/object/config_object.h"
-#include "core/gd/device_enable.h"
+#include "core/device/device_enable.h"
 #include "plat/engine_control.h"
 #include "plat/kernel.h"
 #include "plat/path_translation.h"

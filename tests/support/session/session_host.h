@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/gd/pdev.h"
+#include "core/device/pdev.h"
 #include "plat/ddi.h"
 #include "plat/engine.h"
 #include "plat/spooler.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/gd/device_enable.h"
+#include "core/device/device_enable.h"
 #include "plat/kernel.h"
 #include "plat/spooler_control.h"
 #include "tests/support/session/session_host.h"

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/gd/device_enable.h"
-#include "core/gd/driver_state.h"
-#include "core/gd/pdev.h"
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/pdl_state.h"
+#include "core/device/device_enable.h"
+#include "core/device/driver_state.h"
+#include "core/device/pdev.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/module/pdl_state.h"
 #include "plat/path_translation.h"
 
 namespace texttest {

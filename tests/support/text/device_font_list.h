@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "pdl/pclxl/device_fonts.h"
+#include "pdl/pclxl/fonts/device_fonts.h"
 #include "plat/kernel.h"
 
 namespace texttest {

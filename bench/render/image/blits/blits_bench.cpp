@@ -7,14 +7,14 @@
 #include <random>
 #include <vector>
 
-#include "core/gd/cgdifnqif.h"
-#include "core/gd/function_cast.h"
-#include "core/gd/pdev.h"
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/pdl_state.h"
-#include "pdl/pclxl/xl_output.h"
-#include "pdl/pclxl/xl_raster_blit.h"
-#include "pdl/pclxl/xl_session.h"
+#include "core/services/gdi_services_interface.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/images/xl_raster_blit.h"
+#include "pdl/pclxl/session/xl_session.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "render/image/image_filter_chain.h"

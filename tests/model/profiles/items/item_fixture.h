@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdl/pclxl/jobattr/jpk_output.h"
+#include "pdl/jobattr/jpk_output.h"
 #include "tests/support/profiles/fake_profile_device.h"
 #include "tools/xldump/xl_decoder.h"
 

@@ -12,7 +12,7 @@
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/page_setup_entries.h"
-#include "pdl/pclxl/jobattr/jpk_sections.h"
+#include "pdl/jobattr/jpk_sections.h"
 #include "tests/model/profiles/items/item_fixture.h"
 #include "tests/support/xlstream/xl_packet_readers.h"
 

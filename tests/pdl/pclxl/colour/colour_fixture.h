@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "pdl/pclxl/module_blocks.h"
-#include "pdl/pclxl/pdl_core.h"
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/pdl_state.h"
-#include "pdl/pclxl/xl_output.h"
-#include "pdl/pclxl/xl_session.h"
+#include "pdl/pclxl/module/module_blocks.h"
+#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/session/xl_session.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/xlstream/xl_job_view.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdl/pclxl/xl_graphics.h"
+#include "pdl/pclxl/vector/xl_graphics.h"
 #include "tests/pdl/pclxl/colour/colour_fixture.h"
 #include "tests/support/image/colour_translation_double.h"
 #include "tests/support/xlstream/xl_attribute_readers.h"

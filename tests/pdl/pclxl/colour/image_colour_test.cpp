@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "pdl/pclxl/xl_graphics.h"
-#include "pdl/pclxl/xl_image_geometry.h"
-#include "pdl/pclxl/xl_raster_image.h"
+#include "pdl/pclxl/vector/xl_graphics.h"
+#include "pdl/pclxl/images/xl_image_geometry.h"
+#include "pdl/pclxl/images/xl_raster_image.h"
 #include "plat/engine.h"
 #include "tests/pdl/pclxl/colour/colour_fixture.h"
 #include "tests/support/image/colour_translation_double.h"

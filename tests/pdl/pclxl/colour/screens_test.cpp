@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pdl/pclxl/xl_graphics.h"
+#include "pdl/pclxl/vector/xl_graphics.h"
 #include "tests/pdl/pclxl/colour/colour_fixture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/gd/pdev.h"
-#include "pdl/pclxl/device_fonts.h"
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/xl_text.h"
-#include "pdl/pclxl/xl_text_state.h"
+#include "core/device/pdev.h"
+#include "pdl/pclxl/fonts/device_fonts.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/text/xl_text.h"
+#include "pdl/pclxl/text/xl_text_state.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "plat/resource.h"

@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/gd/pdev.h"
-#include "pdl/pclxl/pdl_module.h"
-#include "pdl/pclxl/xl_output.h"
-#include "pdl/pclxl/xl_session.h"
-#include "pdl/pclxl/xl_text.h"
-#include "pdl/pclxl/xl_text_state.h"
+#include "core/device/pdev.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/session/xl_session.h"
+#include "pdl/pclxl/text/xl_text.h"
+#include "pdl/pclxl/text/xl_text_state.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
 #include "tests/support/pdl/fake_core_device.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/gd/device_enable.h"
-#include "core/gd/pdev.h"
+#include "core/device/device_enable.h"
+#include "core/device/pdev.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
 #include "plat/spooler_control.h"

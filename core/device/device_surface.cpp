@@ -1,0 +1,191 @@
+// DrvEnableSurface gives the engine the page surface: a device surface on the vector path, the
+// renderer object's surface on the raster path, or what the PDL module supplies. A set-up that
+// fails part way deletes what it created.
+#include "core/device/device_surface.h"
+
+#include <cstring>
+
+#include "core/services/gdi_services_interface.h"
+#include "core/entry/ddi_guard.h"
+#include "core/device/device_enable.h"
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
+#include "core/device/renderer_entries.h"
+#include "core/services/service_objects.h"
+#include "core/device/session_neighbours.h"
+#include "core/transform/transform_block.h"
+#include "plat/kernel.h"
+#include "plat/spooler.h"
+
+namespace {
+
+constexpr DWORD kPropFlags = 0x20040;
+constexpr DWORD kPropRenderBpp = 0x20045;
+constexpr DWORD kPropOutputBpp = 0x20046;
+constexpr DWORD kBaseRenderMode = 256;
+
+using PFN_PdlSurfaceHook = BOOL (*)(PDEV*, ULONG ulRenderPath, SurfaceRequest*);
+using PFN_PdlSurfaceEnd = void (*)(PDEV*, ULONG ulRenderPath);
+using PFN_PdlBandOutput = PFN (*)(PDEV*);
+using PFN_RendererSurface = HSURF (*)(PDEV*, SurfaceRequest*);
+using PFN_RendererCall = void (*)(PDEV*);
+
+PDEV* ValidPdev(DHPDEV dhpdev) {
+  auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
+  return PDEV_HasSignatures(pdev) ? pdev : nullptr;
+}
+
+DWORD DevmodeByte(PDEV* pdev, DWORD dwId) {
+  DWORD dwValue = 0;
+  DEV_ReadDevmodeValue(pdev, dwId, 1, &dwValue);
+  return dwValue;
+}
+
+void DeleteSurface(PDEV* pdev, HSURF hsurf) {
+  if (hsurf == nullptr) return;
+  if (GdiServicesInterface* gdi = pdev->pGdiServices) {
+    gdi->entries.pfnEngDeleteSurface(gdi, hsurf);
+  } else {
+    EngDeleteSurface(hsurf);
+  }
+}
+
+HSURF FailSurface(PDEV* pdev, bool bCreatedSurface, bool bCreatedRenderer) {
+  if (bCreatedSurface) {
+    if (bCreatedRenderer) {
+      // The renderer object owns its surface: its surface end releases it.
+      SURF_EndRenderer(pdev);
+    } else {
+      DeleteSurface(pdev, pdev->hSurface);
+    }
+  }
+  if (bCreatedRenderer) Rnd_DeleteRenderer(pdev);
+  pdev->hSurface = nullptr;
+  SVC_RestoreLastError(pdev);
+  return nullptr;
+}
+
+HSURF EnableSurface(PDEV* pdev) {
+  SVC_LoadSlotTablesFrom(pdev, DEV_SlotSources());
+  auto surfaceHook = EntryAs<PFN_PdlSurfaceHook>(pdev->pfnPdlHook.pfnSurfaceHook);
+  SurfaceRequest request;
+  std::memset(&request, 0, sizeof(request));
+  request.cbSize = sizeof(request);
+  request.cx = pdev->GdiInfo.ulHorzRes;
+  request.cy = pdev->GdiInfo.ulVertRes;
+  bool bCreatedSurface = false;
+  bool bCreatedRenderer = false;
+  FLONG flHooks;
+
+  if (pdev->wRenderPath == 0) {
+    request.flHooks = SURF_HOOKS_VECTOR;
+    const ULONG iFormat = pdev->wOutputBpp == 1 ? BMF_1BPP : BMF_24BPP;
+    if (surfaceHook != nullptr && surfaceHook(pdev, pdev->wRenderPath, &request)) pdev->hSurface = request.hsurfOut;
+    flHooks = request.flHooks;
+    if (pdev->hSurface == nullptr) {
+      SIZEL sizl = {static_cast<LONG>(request.cx), static_cast<LONG>(request.cy)};
+      pdev->hSurface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), sizl, iFormat);
+      if (pdev->hSurface == nullptr) return FailSurface(pdev, false, false);
+      bCreatedSurface = true;
+    }
+  } else {
+    request.flHooks = SURF_HOOKS_RASTER;
+    request.flRenderMode = SURF_RenderModeFlags(pdev);
+    if (surfaceHook != nullptr) {
+      surfaceHook(pdev, pdev->wRenderPath, &request);
+      pdev->hSurface = request.hsurfOut;
+    }
+    flHooks = request.flHooks;
+    if (pdev->hSurface == nullptr) {
+      if (!Rnd_CreateRenderer(pdev, request.flRenderMode, 0)) {
+        SVC_SetLastError(pdev, ERROR_NOT_ENOUGH_MEMORY);
+        return FailSurface(pdev, false, false);
+      }
+      bCreatedRenderer = true;
+      auto rendererSurface = EntryAs<PFN_RendererSurface>(RDR_Entry(pdev, RDR_ENTRY_ENABLE_SURFACE));
+      pdev->hSurface = rendererSurface != nullptr ? rendererSurface(pdev, &request) : nullptr;
+      if (pdev->hSurface == nullptr) {
+        SVC_SetLastError(pdev, ERROR_PRINT_CANCELLED);
+        return FailSurface(pdev, false, true);
+      }
+      bCreatedSurface = true;
+    }
+  }
+
+  if (pdev->bXformMode && pdev->pXform != nullptr && pdev->pXform->xf.bActive && pdev->pXformInfo == nullptr) {
+    if (!SVC_QueryInterface(pdev, QIF_SCAN_CONVERSION, &pdev->pXformInfo)) {
+      return FailSurface(pdev, bCreatedSurface, bCreatedRenderer);
+    }
+  }
+  if (!EngAssociateSurface(pdev->hSurface, pdev->hdev, flHooks)) {
+    return FailSurface(pdev, bCreatedSurface, bCreatedRenderer);
+  }
+  if (pdev->wRenderPath == 1) {
+    if (auto bandOutput = EntryAs<PFN_PdlBandOutput>(pdev->pfnPdlHook.pfnBandOutput)) {
+      pdev->pfnPdlHook.dwHook17Result = bandOutput(pdev);
+    }
+  }
+  return pdev->hSurface;
+}
+
+void DisableSurface(PDEV* pdev) {
+  if (auto surfaceEnd = EntryAs<PFN_PdlSurfaceEnd>(pdev->pfnPdlHook.pfnSurfaceHook2)) {
+    surfaceEnd(pdev, pdev->wRenderPath);
+  }
+  if (pdev->wRenderPath == 1 && pdev->pRenderer != nullptr) SURF_EndRenderer(pdev);
+  if (pdev->hSurface != nullptr) {
+    DeleteSurface(pdev, pdev->hSurface);
+    pdev->hSurface = nullptr;
+  }
+  SVC_RestoreLastError(pdev);
+}
+
+}  // namespace
+
+void SURF_EndRenderer(PDEV* pdev) {
+  if (auto end = EntryAs<PFN_RendererCall>(RDR_Entry(pdev, RDR_ENTRY_DISABLE_SURFACE))) end(pdev);
+  if (auto end = EntryAs<PFN_RendererCall>(RDR_Entry(pdev, RDR_ENTRY_END_TEMPORARY))) end(pdev);
+}
+
+DWORD SURF_RenderModeFlags(PDEV* pdev) {
+  if (DevmodeByte(pdev, kPropOutputBpp) == 1) return 0x211;
+  DWORD flMode = kBaseRenderMode;
+  DWORD dwType = 0, dwValue = 0, cbNeeded = 0;
+  if (GetPrinterDataW(pdev->hPrinter, u"RenderMode", &dwType, reinterpret_cast<LPBYTE>(&dwValue),
+                      sizeof(dwValue), &cbNeeded) == ERROR_SUCCESS &&
+      cbNeeded == sizeof(dwValue) && dwValue != 0) {
+    flMode = dwValue;
+  }
+  if (DevmodeByte(pdev, kPropRenderBpp) == 1) {
+    flMode += pdev->bColor ? 0x21 : 0x11;
+  } else {
+    flMode += pdev->bColor ? 0x28 : 0x18;
+  }
+  DWORD dwFlags = 0;
+  DEV_ReadDevmodeValue(pdev, kPropFlags, 4, &dwFlags);
+  if (dwFlags & 0x200000) flMode += 0x1000000;
+  return flMode;
+}
+
+HSURF DrvEnableSurface(DHPDEV dhpdev) {
+  return DDI_Guarded<HSURF>(u"DrvEnableSurface", nullptr, [&]() -> HSURF {
+    PDEV* pdev = ValidPdev(dhpdev);
+    if (pdev == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    DDI_ClearAllocFailure(pdev);
+    return EnableSurface(pdev);
+  });
+}
+
+VOID DrvDisableSurface(DHPDEV dhpdev) {
+  DDI_GuardedVoid(u"DrvDisableSurface", [&] {
+    PDEV* pdev = ValidPdev(dhpdev);
+    if (pdev == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return;
+    }
+    DisableSurface(pdev);
+  });
+}

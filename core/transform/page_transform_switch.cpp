@@ -1,0 +1,36 @@
+#include "core/transform/page_transform_switch.h"
+
+#include "core/drawing/call_record.h"
+#include "core/device/pdev.h"
+#include "core/services/service_objects.h"
+
+BOOL XF_InitSwitch(PDEV* pdev) {
+  if (pdev == nullptr) return FALSE;
+  pdev->bXformMode = (pdev->Caps[PDEV_CAPS_FLCAPS2] & PDEV_FLCAPS2_PAGE_TRANSFORM) != 0 ? 1 : 0;
+  if (pdev->pXform != nullptr) pdev->pXform->calls.iColumn = pdev->bXformMode ? GDI_COLUMN_TRANSFORM : GDI_COLUMN_ENGINE;
+  if (pdev->bXformMode) {
+    pdev->pfnCallRecordBegin = DdiRec_RecordTransformed;
+    pdev->pfnCallRecordEnd = DdiRec_ReleaseTransformed;
+  } else {
+    pdev->pfnCallRecordBegin = DdiRec_Record;
+    pdev->pfnCallRecordEnd = DdiRec_RecordDone;
+  }
+  PVOID pObject = nullptr;
+  BOOL bResult = SVC_QueryInterface(pdev, QIF_GDI_SERVICES, &pObject);
+  pdev->pGdiServices = static_cast<GdiServicesInterface*>(pObject);
+  return bResult;
+}
+
+void XF_NoteClip(PDEV* pdev, DWORD iDdi, CLIPOBJ* pco) {
+  if (pdev == nullptr || pco == nullptr) return;
+  if ((pdev->Caps[PDEV_CAPS_FLCAPS2] & PDEV_FLCAPS2_PAGE_TRANSFORM) == 0) return;
+  ClipMemo& memo = pdev->Clip;
+  BOOL bSame = pdev->bXformMode && pco->iUniq != 0 && memo.iLastUniq != 0 && memo.iLastUniq == pco->iUniq &&
+               memo.iLastDdi == iDdi && memo.iLastComplexity == pco->iDComplexity;
+  memo.bSameClip = bSame ? 1 : 0;
+  // Only a switched-on device hands the drawing code clip wrappers that carry the flag as well.
+  if (pdev->bXformMode) XF_SetClipRepeat(pco, bSame);
+  memo.iLastDdi = iDdi;
+  memo.iLastUniq = pco->iUniq;
+  memo.iLastComplexity = pco->iDComplexity;
+}

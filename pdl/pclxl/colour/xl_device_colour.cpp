@@ -1,0 +1,118 @@
+#include "pdl/pclxl/colour/xl_device_colour.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/entry/function_cast.h"
+#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/vector/xl_graphics.h"
+
+namespace {
+
+constexpr ULONG kLutInterface = 2;
+// Entries of the LUT conversion interface.
+constexpr unsigned kEntryRelease = 0, kEntryDefaults = 1, kEntryCreate = 2, kEntryOptions = 3, kEntryWidth = 4,
+                   kEntryLine = 5, kEntryOne = 7;
+constexpr SIZE_T kSetupBytes = 98704;
+constexpr SIZE_T kSetupInkLimits = 98684;  // four u32, percent, Y, M, C, K
+constexpr DWORD kFullInk = 100;
+constexpr DWORD kChunk = 256;              // pixels converted at once
+constexpr LONG kKeep = -1;
+
+template <typename F>
+F EntryOf(PVOID object, unsigned i) {
+  return object != nullptr ? EntryAs<F>(EntryAt(object, i)) : nullptr;
+}
+
+void Release(PVOID object) {
+  if (auto release = EntryOf<void (*)(PVOID)>(object, kEntryRelease)) release(object);
+}
+
+// The class of the drawing call for the engine's object id.
+void SetClass(PDEV* pdev, PVOID lut) {
+  using Options = PVOID (*)(PVOID, LONG, LONG, DWORD);
+  if (auto options = EntryOf<Options>(lut, kEntryOptions))
+    options(lut, static_cast<LONG>(PDL_CurrentObjectClass(pdev)), kKeep, 0);
+}
+
+}  // namespace
+
+void PDL_DeviceColourToRgb(DWORD cmyk, BYTE* red, BYTE* green, BYTE* blue) {
+  const DWORD c = cmyk & 0xFF, m = (cmyk >> 8) & 0xFF, y = (cmyk >> 16) & 0xFF, k = cmyk >> 24;
+  *red = static_cast<BYTE>(255 - std::min<DWORD>(255, c + k));
+  *green = static_cast<BYTE>(255 - std::min<DWORD>(255, m + k));
+  *blue = static_cast<BYTE>(255 - std::min<DWORD>(255, y + k));
+}
+
+BOOL PDL_OpenDeviceColour(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  if (s->colors.lutConversion != nullptr || !s->modes.isColor) return TRUE;
+  PVOID lut = nullptr;
+  if (!PDL_GetInterface(pdev, kLutInterface, &lut) || lut == nullptr) return TRUE;
+  auto* setup = static_cast<BYTE*>(PDL_Alloc(s, kSetupBytes));
+  BOOL created = FALSE;
+  if (setup != nullptr) {
+    if (auto defaults = EntryOf<void (*)(PVOID, BYTE*)>(lut, kEntryDefaults)) defaults(lut, setup);
+    // The printer's own limits are in its tables; the engine's clamps stay open.
+    for (SIZE_T ch = 0; ch < 4; ++ch) {
+      const DWORD v = kFullInk;
+      std::memcpy(setup + kSetupInkLimits + 4 * ch, &v, sizeof(v));
+    }
+    if (auto create = EntryOf<BOOL (*)(PVOID, const BYTE*, const DWORD*)>(lut, kEntryCreate))
+      created = create(lut, setup, nullptr);
+    PDL_Free(s, setup);
+  }
+  if (!created) {
+    Release(lut);
+    return TRUE;
+  }
+  s->colors.lutConversion = lut;
+  return TRUE;
+}
+
+void PDL_CloseDeviceColour(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  Release(s->colors.lutConversion);
+  s->colors.lutConversion = nullptr;
+}
+
+BOOL PDL_DeviceColourActive(PDEV* pdev) {
+  const PdlModuleState* s = PDL_State(pdev);
+  return s->colors.lutConversion != nullptr && s->modes.colorMode != 0 ? TRUE : FALSE;
+}
+
+void PDL_DeviceColourTriplet(PDEV* pdev, BYTE* red, BYTE* green, BYTE* blue) {
+  if (!PDL_DeviceColourActive(pdev)) return;
+  PVOID lut = PDL_State(pdev)->colors.lutConversion;
+  auto one = EntryOf<DWORD (*)(PVOID, DWORD, DWORD)>(lut, kEntryOne);
+  if (one == nullptr) return;
+  SetClass(pdev, lut);
+  const DWORD cmyk = one(lut, *red | (*green << 8) | (static_cast<DWORD>(*blue) << 16), 0);
+  PDL_DeviceColourToRgb(cmyk, red, green, blue);
+}
+
+void PDL_DeviceColourRow(PDEV* pdev, BYTE* rgb, DWORD count) {
+  if (!PDL_DeviceColourActive(pdev) || rgb == nullptr) return;
+  PVOID lut = PDL_State(pdev)->colors.lutConversion;
+  auto width = EntryOf<BOOL (*)(PVOID, DWORD)>(lut, kEntryWidth);
+  auto line = EntryOf<LONG (*)(PVOID, const BYTE*, BYTE*)>(lut, kEntryLine);
+  if (width == nullptr || line == nullptr) return;
+  SetClass(pdev, lut);
+  BYTE kymc[4 * kChunk];
+  for (DWORD done = 0; done < count;) {
+    const DWORD n = std::min(kChunk, count - done);
+    BYTE* at = rgb + 3 * static_cast<SIZE_T>(done);
+    width(lut, n);
+    if (line(lut, at, kymc) != 0) return;
+    for (DWORD i = 0; i < n; ++i) {
+      const BYTE* p = kymc + 4 * static_cast<SIZE_T>(i);  // K, Y, M, C
+      const DWORD k = p[0];
+      at[3 * i] = static_cast<BYTE>(255 - std::min<DWORD>(255, p[3] + k));
+      at[3 * i + 1] = static_cast<BYTE>(255 - std::min<DWORD>(255, p[2] + k));
+      at[3 * i + 2] = static_cast<BYTE>(255 - std::min<DWORD>(255, p[1] + k));
+    }
+    done += n;
+  }
+}

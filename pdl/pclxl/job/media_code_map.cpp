@@ -1,0 +1,280 @@
+#include "pdl/pclxl/job/media_code_map.h"
+
+#include <cstring>
+
+#include "model/profiles/model_ops_table.h"
+#include "pdl/jobattr/jpk_attributes.h"
+#include "pdl/pclxl/module/module_blocks.h"
+#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/module/pdl_general.h"
+#include "pdl/pclxl/session/page_geometry.h"
+#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/session/xl_session.h"
+
+namespace {
+
+constexpr DWORD kFeature8K16K = 0x1000000;
+constexpr SHORT kSourceNamedSizes = -3;
+constexpr SHORT kSource8K = 4327;
+constexpr SHORT kSource16K = 4328;
+constexpr DWORD kSetSpecialPages = 319;
+constexpr DWORD kSetCustomPageSize = 119;
+constexpr BYTE kSourceKindAbsent = 11;
+constexpr DWORD kPaperListCap = 4096;  // a list without its end record is read no further
+constexpr LONG kTolerance = 10;
+
+// The configuration's paper list: 180-byte records (kind, paper id, two names, width and length
+// in tenths of a millimetre, ...), ended by a record whose kind is 0 or below.
+constexpr size_t kPaperRecordBytes = 180;
+constexpr size_t kPaperWidthAt = 132;
+constexpr size_t kPaperLengthAt = 136;
+
+struct PaperRecordView {
+  LONG width;
+  LONG length;
+};
+
+template <typename T>
+T ReadAt(const BYTE* record, size_t at) {
+  T value;
+  std::memcpy(&value, record + at, sizeof(T));
+  return value;
+}
+
+bool FindPaper(PDEV* pdev, WORD paperId, PaperRecordView* out) {
+  auto get = PDL_Svc(pdev).pfnRefreshPaperList;
+  const BYTE* list = get != nullptr ? static_cast<const BYTE*>(get(pdev)) : nullptr;
+  if (list == nullptr) return false;
+  for (DWORD i = 0; i < kPaperListCap; ++i) {
+    const BYTE* record = list + i * kPaperRecordBytes;
+    if (ReadAt<SHORT>(record, 0) <= 0) break;
+    if (ReadAt<WORD>(record, 2) == paperId) {
+      *out = PaperRecordView{ReadAt<LONG>(record, kPaperWidthAt), ReadAt<LONG>(record, kPaperLengthAt)};
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Near(LONG a, LONG b) {
+  const long long d = static_cast<long long>(a) - b;
+  return d >= -kTolerance && d <= kTolerance;
+}
+
+bool SourceXAllows(PDEV* pdev) {
+  const ModelOpsTable* ops = PDL_Ops(PDL_State(pdev));
+  auto query = ops != nullptr ? MOP_Get<MOPE_MOP_IsFormMatchSource>(ops) : nullptr;
+  return query == nullptr || query(pdev) != 0;
+}
+
+// The profile's named sizes: the form table, ended by its all-zero entry or its byte size.
+template <typename Match>
+bool WalkNamedSizes(const PdlModuleState* s, bool bySizeCode, Match match, WORD* code) {
+  const FormEntry* table = s->profile.formTable;
+  if (table == nullptr) return false;
+  const DWORD count = s->profile.formTableSize / sizeof(FormEntry);
+  for (DWORD i = 0; i < count; ++i) {
+    const FormEntry& e = table[i];
+    const WORD key = bySizeCode ? e.DevicePaperCode : e.MediaSizeCode;
+    if (key == 0) break;
+    if (match(static_cast<LONG>(e.Width), static_cast<LONG>(e.Length))) {
+      *code = key;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The size-code match: both extents within the tolerance, upright only.
+auto OneOrientation(const PaperDims& paper) {
+  return [paper](LONG w, LONG h) { return Near(h, paper.height) && Near(w, paper.width); };
+}
+
+// 8K and 16K on printers that know them; `needSource` asks for the source that feeds the size.
+bool Match8K16K(PDEV* pdev, const PaperDims& paper, bool needSource, WORD* code) {
+  if ((PDL_PrivateValue(pdev, private_field::CapabilityWord) & kFeature8K16K) == 0) return false;
+  if (paper.height >= 3890 && paper.height <= 3910 && paper.width >= 2690 && paper.width <= 2710 &&
+      (!needSource || PDL_HasSourceKind(pdev, kSource8K))) {
+    *code = kSize8K;
+    return true;
+  }
+  if (paper.height >= 2690 && paper.height <= 2710 && paper.width >= 1940 && paper.width <= 1960 &&
+      (!needSource || PDL_HasSourceKind(pdev, kSource16K))) {
+    *code = kSize16K;
+    return true;
+  }
+  return false;
+}
+
+// The two users of the custom-page match differ in where the page's size comes from, in whether
+// the model must answer for the page's source, in the code column of the named sizes and in the
+// codes and feeding sources of 8K and 16K.
+struct CustomPageRule {
+  bool entry101Required;        // the model's source query must be there and agree
+  bool settingUnlessFixedScale; // the user's size (setting 119) unless the layout is at a fixed scale
+  bool keywordCodes;            // named sizes by keyword code, else by size code
+  bool eightKSourceAlways;      // 8K and 16K need their own source unless the model takes any
+  WORD code8K;
+  WORD code16K;
+};
+constexpr CustomPageRule kCustomPageRules[] = {
+    {true, false, true, true, 1211, 1212},              // CustomPageUse::kPageStream
+    {false, true, false, false, kSize8K, kSize16K},     // CustomPageUse::kJobAttributes
+};
+
+}  // namespace
+
+BOOL PDL_IsCustomPaperId(WORD paperId) { return paperId == 256 || (paperId >= 300 && paperId <= 3999); }
+
+void PDL_MapPaperSize(PDEV* pdev, WORD paperId, WORD* code, PaperDims* size) {
+  *code = kPaperCodeNone;
+  *size = PaperDims{0, 0};
+  const PdlModuleState* s = PDL_State(pdev);
+  const PaperSizeEntry* table = s->profile.paperSizeMap;
+  const DWORD count = table != nullptr ? s->profile.paperSizeMapSize / sizeof(PaperSizeEntry) : 0;
+  const LONG wanted = static_cast<SHORT>(paperId);
+  for (DWORD i = 0; i < count; ++i) {
+    if (static_cast<LONG>(table[i].PaperId) == wanted) {
+      *code = table[i].DevicePaperCode;
+      break;
+    }
+  }
+  if (!PDL_IsCustomPaperId(paperId)) return;
+  *code = kPaperCodeCustom;
+  WORD matched = 0;
+  if (PDL_MatchPaperIdCode(pdev, &matched, paperId)) {
+    *code = matched;
+    return;
+  }
+  PaperRecordView paper{};
+  if (FindPaper(pdev, paperId, &paper)) {
+    *size = PaperDims{paper.width, paper.length};
+  } else {
+    *code = kPaperCodeNone;
+  }
+}
+
+BOOL PDL_GetPaperSize(PDEV* pdev, WORD paperId, PaperDims* size) {
+  PaperRecordView paper{};
+  if (!FindPaper(pdev, paperId, &paper)) return FALSE;
+  *size = PaperDims{static_cast<SHORT>(paper.width), static_cast<SHORT>(paper.length)};
+  return TRUE;
+}
+
+void PDL_GetPaperDims(PDEV* pdev, WORD paperId, PaperDims* size) {
+  PaperRecordView paper{};
+  *size = FindPaper(pdev, paperId, &paper) ? PaperDims{paper.width, paper.length} : PaperDims{0, 0};
+}
+
+BOOL PDL_MatchNamedSize(PDEV* pdev, WORD paperId, WORD* code) {
+  if (!(paperId == 256 || (paperId >= 300 && paperId <= 4000))) return FALSE;
+  const ModelOpsTable* ops = PDL_Ops(PDL_State(pdev));
+  auto query = ops != nullptr ? MOP_Get<MOPE_MOP_IsFormMatchSource>(ops) : nullptr;
+  if (!PDL_HasSourceKind(pdev, kSourceNamedSizes) || query == nullptr || query(pdev) == 0) return FALSE;
+  PaperDims paper{};
+  if (!PDL_GetPaperSize(pdev, paperId, &paper)) return FALSE;
+  auto match = [&](LONG w, LONG h) {
+    return (Near(w, paper.width) && Near(h, paper.height)) || (Near(w, paper.height) && Near(h, paper.width));
+  };
+  return WalkNamedSizes(PDL_State(pdev), false, match, code) ? TRUE : FALSE;
+}
+
+BOOL PDL_MatchPaperIdCode(PDEV* pdev, WORD* code, WORD paperId) {
+  const PdlModuleState* s = PDL_State(pdev);
+  if (s->modes.sourceLockedFlag == 0 || !SourceXAllows(pdev)) return FALSE;
+  PaperDims paper{};
+  PDL_GetPaperDims(pdev, paperId, &paper);
+  if (PDL_HasSourceKind(pdev, kSourceNamedSizes) && WalkNamedSizes(s, true, OneOrientation(paper), code)) return TRUE;
+  return Match8K16K(pdev, paper, true, code) ? TRUE : FALSE;
+}
+
+BOOL PDL_MatchCustomPage(PDEV* pdev, const PdlModuleState* state, CustomPageUse use, WORD* code) {
+  const CustomPageRule& rule = kCustomPageRules[static_cast<int>(use)];
+  if (state->modes.sourceLockedFlag == 0) return FALSE;
+  const ModelOpsTable* ops = PDL_Ops(state);
+  auto allows = ops != nullptr ? MOP_Get<MOPE_MOP_IsFormMatchSource>(ops) : nullptr;
+  if (allows == nullptr ? rule.entry101Required : allows(pdev) == 0) return FALSE;
+  PaperDims page{};
+  if (rule.settingUnlessFixedScale && state->pageFields.sizeModeFlag == 0) {
+    LONG size[2] = {0, 0};
+    PDL_GetSetting(pdev, kSetCustomPageSize, size, sizeof(size));
+    page = PaperDims{size[0], size[1]};
+  } else {
+    // The page as the device draws it, upright, back in tenths of a millimetre.
+    const PdlPageGeometry& g = state->geometry[1];
+    const bool upright = PDL_Orientation(pdev) == 1;
+    page = PaperDims{PDL_GeometryPixelsToTenths(pdev, g, upright ? g.physicalWidth : g.physicalHeight),
+                     PDL_GeometryPixelsToTenths(pdev, g, upright ? g.physicalHeight : g.physicalWidth)};
+  }
+  const bool anySource = (PDL_ProfileFlags(state) & kProfileNamedCustomSizes) != 0;
+  const bool namedSource = anySource || PDL_HasSourceKind(pdev, kSourceNamedSizes);
+  if (namedSource && WalkNamedSizes(state, !rule.keywordCodes, OneOrientation(page), code)) return TRUE;
+  const bool needSource = !anySource && (rule.eightKSourceAlways || namedSource);
+  if (!Match8K16K(pdev, page, needSource, code)) return FALSE;
+  *code = *code == kSize8K ? rule.code8K : rule.code16K;
+  return TRUE;
+}
+
+BOOL PDL_MatchPageSizeCode(PDEV* pdev, const PdlModuleState* state, WORD* code) {
+  return PDL_MatchCustomPage(pdev, state, CustomPageUse::kJobAttributes, code);
+}
+
+BYTE PDL_LookupSourceCode(PDEV* pdev, WORD sourceId) {
+  const PdlModuleState* s = PDL_State(pdev);
+  const PaperSourceEntry* table = s->profile.paperSourceMap;
+  DWORD count = table != nullptr ? s->profile.paperSourceMapSize / sizeof(PaperSourceEntry) : 0;
+  if (count > kMaxTableEntries) count = kMaxTableEntries;
+  const LONG wanted = static_cast<SHORT>(sourceId);
+  for (DWORD i = 0; i < count; ++i) {
+    if (static_cast<LONG>(table[i].BinId) == wanted) return table[i].TrayCode;
+  }
+  return 7;
+}
+
+void PDL_FillSourceRecord(PDEV*, const PdlModuleState* state, JpkNameRecord* record, WORD sourceId) {
+  if (record == nullptr) return;
+  const PaperSourceEntry* table = state->profile.paperSourceMap;
+  DWORD count = table != nullptr ? state->profile.paperSourceMapSize / sizeof(PaperSourceEntry) : 0;
+  if (count > kMaxTableEntries) count = kMaxTableEntries;
+  const LONG wanted = static_cast<SHORT>(sourceId);
+  BYTE kind = kSourceKindAbsent;
+  for (DWORD i = 0; i < count; ++i) {
+    if (static_cast<LONG>(table[i].BinId) == wanted) {
+      kind = table[i].TrayCode;
+      break;
+    }
+  }
+  *record = JpkNameRecord{kind, 0, nullptr};
+}
+
+void PDL_LookupMediaCode(PDEV* pdev, WORD mediaId, DWORD given, MediaCodePair* out) {
+  out->given = given;
+  out->code = given != 0 ? mediaId : PDL_MediaCodeTableLookup(pdev, mediaId);
+}
+
+SHORT PDL_ClampOffset(SHORT value, LONG limit) {
+  const SHORT bound = limit == 100 ? 100 : 50;
+  return value < -bound ? static_cast<SHORT>(-bound) : value > bound ? bound : value;
+}
+
+BOOL PDL_UsesSpecialMedia(PDEV* pdev) {
+  static const int kMain[] = {0, -1};
+  static const int kCoverInserts[] = {1, 3, 4, -1};
+  static const int kAll[] = {1, 2, 3, 4, -1};
+  const int* tested;
+  switch (PDL_GetSettingByte(pdev, kSetSpecialPages)) {
+    case 0: tested = kMain; break;
+    case 1: tested = kCoverInserts; break;
+    case 2: tested = kAll; break;
+    default: return FALSE;
+  }
+  // The paired brand-media word of each media follows the five media words.
+  const bool brands = (PDL_ProfileFlags(PDL_State(pdev)) & kProfileMediumComment) != 0;
+  for (; *tested >= 0; ++tested) {
+    const WORD media = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::MediaWords, *tested));
+    if (media != 4 && media != 14 && media != 22 && media != 15) continue;
+    if (brands && PDL_SettingsValue(pdev, settings_field::MediaWords, 5 + *tested) != 0) continue;
+    return TRUE;
+  }
+  return FALSE;
+}

@@ -1,0 +1,445 @@
+// Device enable, disable and reset, and the state helpers the job hooks call.
+#include <cstring>
+
+#include "core/entry/function_cast.h"
+#include "core/device/pdev.h"
+#include "core/services/service_objects.h"
+#include "model/profiles/model_profile.h"
+#include "pdl/pclxl/fonts/device_fonts.h"
+#include "pdl/pclxl/module/device_info.h"
+#include "pdl/pclxl/session/lifecycle_hooks.h"
+#include "pdl/pclxl/module/module_blocks.h"
+#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/module/pdl_general.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pjl/pjl_staple_line.h"
+#include "pdl/pclxl/colour/xl_device_colour.h"
+#include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/session/xl_session.h"
+#include "pdl/pclxl/text/xl_text_state.h"
+#include "pdl/overlay/overlay.h"
+#include "plat/spooler.h"
+
+namespace {
+
+constexpr DWORD kHeapZeroFill = 8;
+constexpr DWORD kErrorPrintCancelled = 63;
+
+// Settings read at enable.
+constexpr DWORD kSetJobFlags = 100;
+constexpr DWORD kSetOutputDestination = 102;
+constexpr DWORD kSetPaperSourceA = 111;
+constexpr DWORD kSetPaperSourceB = 116;
+constexpr DWORD kSetFormFlags = 170;
+constexpr DWORD kSetFinishingFlags = 190;
+constexpr DWORD kSetTraySourceA = 202;
+constexpr DWORD kSetTraySourceB = 208;
+constexpr DWORD kSetTrueTypeFlags = 220;
+constexpr DWORD kSetResolution = 224;
+constexpr DWORD kSetJobFileMode = 312;
+constexpr DWORD kSetSpecialPages = 319;
+constexpr DWORD kSetRasterOption = 329;
+constexpr DWORD kConfigTrayMode = 0x207;
+
+constexpr DWORD kDestinationSecurePrint = 0x10;
+constexpr DWORD kDestinationBox = 0x100;
+
+// Job-attribute bytes carried into the new buffer on a device reset: the block header's reserve.
+constexpr DWORD kCarriedReserve = 21;
+
+void ReleaseObject(PVOID object) {
+  if (object == nullptr) return;
+  auto release = EntryAs<void (*)(PVOID)>(EntryAt(object, 0));
+  if (release != nullptr) release(object);
+}
+
+void TakeIdentity(PDEV* pdev, PdlModuleState* s) {
+  std::memset(&s->identity, 0, sizeof(s->identity));
+  const WORD destination = PDL_GetSettingWord(pdev, kSetOutputDestination);
+  if (destination == kDestinationSecurePrint) {
+    PDL_SettingsText(pdev, settings_field::SecureUser, s->identity.secureUser, kPdlIdentityChars + 1);
+    PDL_SettingsText(pdev, settings_field::SecurePassword, s->identity.securePassword, kPdlIdentityChars + 1);
+  } else if (destination == kDestinationBox) {
+    s->identity.destinationNumber = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::DestinationNumber));
+    PDL_SettingsText(pdev, settings_field::DestinationName, s->identity.destinationName, kPdlDestinationChars + 1);
+  }
+  const DWORD loginMode = PDL_SettingsValue(pdev, settings_field::LoginMode);
+  if (loginMode == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0) {
+    PDL_PrivateText(pdev, private_field::StoredLoginUser, s->identity.loginUser, kPdlIdentityChars + 1);
+    PDL_PrivateText(pdev, private_field::StoredLoginPassword, s->identity.loginPassword, kPdlIdentityChars + 1);
+  } else if (loginMode == 2) {
+    PDL_SettingsText(pdev, settings_field::LoginUserId, s->identity.loginUser, kPdlIdentityChars + 1);
+    PDL_SettingsText(pdev, settings_field::LoginPassword, s->identity.loginPassword, kPdlIdentityChars + 1);
+  }
+}
+
+DWORD ChooseResolutionValue(const PdlModuleState* s, WORD dpi) {
+  switch (dpi) {
+    case 300: return PDL_ResolutionValue(s, 0);
+    case 1200: return PDL_ResolutionValue(s, 2);
+    case 2400: return PDL_ResolutionValue(s, 3);
+    default: return PDL_ResolutionValue(s, 1);  // 400, 600 and anything else
+  }
+}
+
+DWORD ChooseSingleCopyMode(PDEV* pdev, const PdlModuleState* s) {
+  if (const ModelOpsTable* ops = PDL_Ops(s)) {
+    if (auto hasOption = MOP_Get<MOPE_MOP_HasDeviceOption>(ops)) return hasOption(pdev) != 1 ? 1 : 0;
+  }
+  return ((PDL_ProfileFlags(s) & kProfileSingleCopy) != 0 && (s->modes.setting190 & 0x100) == 0) ? 1 : 0;
+}
+
+}  // namespace
+
+PdlModuleState* PDL_State(PDEV* pdev) { return static_cast<PdlModuleState*>(pdev->services.pPdlState); }
+
+ULONG PDL_GetStateSize() { return static_cast<ULONG>(sizeof(PdlModuleState)); }
+
+void* PDL_Alloc(PdlModuleState* state, SIZE_T size) {
+  HeapInterface* heap = state->device.heap;
+  if (heap == nullptr || heap->entries.pfnAlloc == nullptr) return nullptr;
+  return heap->entries.pfnAlloc(heap, kHeapZeroFill, size);
+}
+
+void PDL_Free(PdlModuleState* state, void* block) {
+  HeapInterface* heap = state->device.heap;
+  if (block != nullptr && heap != nullptr && heap->entries.pfnFree != nullptr) heap->entries.pfnFree(heap, block);
+}
+
+BOOL PDL_DupBlock(PdlModuleState* state, void** out, const void* source, DWORD* outSize, DWORD size) {
+  *out = nullptr;
+  if (source == nullptr || size == 0) {
+    if (outSize != nullptr) *outSize = 0;
+    return TRUE;
+  }
+  void* block = PDL_Alloc(state, size);
+  if (block == nullptr) {
+    if (outSize != nullptr) *outSize = 0;
+    return FALSE;
+  }
+  std::memcpy(block, source, size);
+  *out = block;
+  if (outSize != nullptr) *outSize = size;
+  return TRUE;
+}
+
+BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
+  PdlModuleState* s = static_cast<PdlModuleState*>(stateArea);
+  if (s == nullptr || pdev->services.pPdlState != stateArea) return FALSE;
+  PDL_InstallProfileServices();
+
+  // 1-2: the device's identity and the description values.
+  const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
+  PVOID heap = nullptr;
+  if (!PDL_GetInterface(pdev, QIF_HEAP, &heap)) return FALSE;
+  s->device.heap = static_cast<HeapInterface*>(heap);
+  s->device.printerModelId = PDL_GetPrinterModelId(pdev);
+  s->modes.isColor = PDL_IsColorDevice(pdev);
+  s->modes.setting190 = PDL_GetSettingDword(pdev, kSetFinishingFlags);
+  s->modes.overlayEnabled = 1;
+  s->modes.imageConverted = 0;
+  s->modes.glyphFlag = 0;
+  s->modes.overlayPageFlag = 0;
+  s->device.descItem12 = PDL_GetDescriptionDword(pdev, 12);
+  s->device.jobLanguageKind = PDL_GetDescriptionDword(pdev, 13);
+  s->device.descItem10 = PDL_GetDescriptionDword(pdev, 10);
+  s->device.descItem11 = PDL_GetDescriptionDword(pdev, 11);
+
+  // The profile builder fills the media-code table: whatever clears it must come first, or the
+  // built table would be lost and every media lookup would miss.
+  s->modes.formSubMode = 0;
+  s->modes.mediaTypeToggle = 0;
+  s->profile.mediaTypeMap = nullptr;
+  s->profile.mediaTypeMapSize = 0;
+
+  // 3: the model profile.
+  if (!PRF_InitModelProfile(pdev)) return FALSE;
+  PDL_InstallModuleOperations(pdev);
+
+  // 5-7: paper sources and the identity of the job.
+  s->modes.paperSourceA = PDL_GetSettingWord(pdev, kSetPaperSourceA);
+  s->modes.paperSourceB = PDL_GetSettingWord(pdev, kSetPaperSourceB);
+  const BYTE specialPages = PDL_GetSettingByte(pdev, kSetSpecialPages);
+  const DWORD trayMode = PDL_GetConfigValue(pdev, kConfigTrayMode);
+  if (trayMode == 2) s->modes.paperSourceB = s->modes.paperSourceA;
+  TakeIdentity(pdev, s);
+  if ((specialPages == 1 || specialPages == 2) && trayMode == 2) {
+    s->modes.defaultSource = PDL_GetSettingWord(pdev, kSetTraySourceA);
+  } else if (specialPages == 3 && trayMode == 2) {
+    s->modes.defaultSource = PDL_GetSettingWord(pdev, kSetTraySourceB);
+  } else {
+    s->modes.defaultSource = dm != nullptr ? static_cast<WORD>(dm->dmDefaultSource) : 0;
+  }
+
+  // 8-9: resolution value and the stream's dialect.
+  s->modes.resolutionValue = ChooseResolutionValue(s, PDL_GetSettingWord(pdev, kSetResolution));
+  if (PDL_StreamStyle(s) == 2) {
+    s->device.headerFlags = kPdlHeaderBareStream;
+    s->device.profileWord = PDL_ProfileWord(s);
+  } else {
+    s->device.headerFlags = 0;
+  }
+  PDL_InstallLutTransforms(s);
+
+  // 11-13: font download mode, raster options and the form mode.
+  const DWORD ttFlags = PDL_GetSettingDword(pdev, kSetTrueTypeFlags);
+  if ((ttFlags & 0x200) == 0) {
+    s->modes.ttDownloadMode = 2;
+  } else {
+    s->modes.ttDownloadMode = (dm != nullptr && dm->dmTTOption == 4) ? 1 : 0;
+  }
+  s->raster.setting329 = PDL_GetSettingByte(pdev, kSetRasterOption);
+  const BYTE jobFileMode = PDL_GetSettingByte(pdev, kSetJobFileMode);
+  s->raster.counters[0] = 0;
+  s->raster.counters[1] = 128;
+  if ((jobFileMode == 2 && PDL_SettingsValue(pdev, settings_field::FormWordA) == 0) ||
+      (jobFileMode == 1 && PDL_SettingsValue(pdev, settings_field::FormWordB) == 0)) {
+    if (!PDL_CreateOverlayObject(pdev, FALSE)) return FALSE;
+  }
+  if (jobFileMode == 1) {
+    const DWORD formFlags = PDL_GetSettingDword(pdev, kSetFormFlags);
+    if ((formFlags & 0x4) != 0) {
+      s->modes.ttDownloadMode = 2;
+    } else if (s->modes.ttDownloadMode < 1) {
+      s->modes.ttDownloadMode = 1;
+    }
+  }
+  s->modes.profileGlyphMode = PDL_TtGlyphMode(s) == 2 ? 1 : 0;
+  if (PDL_StreamStyle(s) == 2 && specialPages >= 1 && specialPages <= 3) s->modes.ttDownloadMode = 2;
+
+  // 14-15: ticket values and the copy mode.
+  s->modes.tickets16A = 0;
+  s->modes.tickets16B = 0;
+  if ((PDL_SettingsValue(pdev, settings_field::FlagByte) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
+    s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueA));
+    if ((PDL_ProfileFlags(s) & kProfileMediumComment) != 0) {
+      s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueB));
+    }
+  }
+  // The job header and the job's packets describe the first sheet before its page begins.
+  PDL_SetPagePaperAndSource(pdev);
+  s->modes.singleCopyMode = ChooseSingleCopyMode(pdev, s);
+
+  // 16: output mode, buffers, source lock, cassette values and the colour mode.
+  PDL_SetOutputMode(pdev, 0, 0x80000000);
+  PDL_ResetOutputState(pdev);
+  s->modes.sourceLockedFlag =
+      ((PDL_ProfileFlags(s) & kProfileNamedCustomSizes) != 0 || PDL_HasSourceKind(pdev, 0)) ? 1 : 0;
+  s->modes.cassetteValue = 0;
+  s->modes.cassetteMode = 4;
+  s->modes.colorMode = PDL_QueryPdevFlag(pdev, kPdevFlagColorOutput);
+  // The page geometry at the devmode's real resolution; none below 1 dot per inch.
+  return PDL_ComputePageGeometry(pdev);
+}
+
+void PDL_DisablePDEV(PDEV* pdev, PVOID stateArea) {
+  PdlModuleState* s = static_cast<PdlModuleState*>(stateArea);
+  if (s == nullptr) return;
+  PDL_ReleaseJobControl(pdev);
+  PDL_ReleaseOverlayObject(pdev);
+  PDL_FreeOutput(pdev);
+  // The resident fonts were built from the module's heap, so they go before it.
+  if (pdev != nullptr) {
+    PDL_FreeResidentFonts(pdev, static_cast<PVOID*>(pdev->pDeviceFonts), pdev->cDeviceFonts);
+    pdev->pDeviceFonts = nullptr;
+    pdev->cDeviceFonts = 0;
+  }
+  PDL_ReleaseTextState(pdev);
+  PRF_FreeModelProfile(pdev);
+  HeapInterface* heap = s->device.heap;
+  s->device.heap = nullptr;
+  if (heap != nullptr && heap->entries.pfnRelease != nullptr) heap->entries.pfnRelease(heap);
+}
+
+BOOL PDL_ResetRasterCache(PDEV* pdev) {
+  PdlRasterState& r = PDL_State(pdev)->raster;
+  r.scratch[0] = r.scratch[1] = nullptr;
+  r.scratchSize[0] = r.scratchSize[1] = 0;
+  r.lastRasterId = -1;
+  return TRUE;
+}
+
+void PDL_ResetOutputState(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  s->output.outBuffer = nullptr;
+  s->output.outCursor = nullptr;
+  s->colors.colorTranslation = nullptr;
+  s->colors.colorMatching = nullptr;
+  s->colors.lutConversion = nullptr;
+}
+
+BOOL PDL_AllocOutput(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  if (s->output.outBuffer == nullptr) {
+    s->output.outCount = 0;
+    s->output.outBuffer = static_cast<BYTE*>(PDL_Alloc(s, kPdlOutBufferSize));
+    s->output.outCursor = s->output.outBuffer;
+    if (s->output.outBuffer == nullptr) return FALSE;
+  }
+  if (s->colors.colorTranslation == nullptr &&
+      !PDL_GetInterface(pdev, QIF_COLOR_PIPELINE, &s->colors.colorTranslation)) {
+    return FALSE;
+  }
+  if (s->colors.colorMatching == nullptr) {
+    if (!PDL_GetInterface(pdev, QIF_PRINTER_COLOR_MATCHING, &s->colors.colorMatching)) return FALSE;
+    auto prepare = EntryAs<BOOL (*)(PVOID, PVOID, PVOID)>(EntryAt(s->colors.colorMatching, 6));
+    if (prepare != nullptr) prepare(s->colors.colorMatching, nullptr, nullptr);
+  }
+  return PDL_OpenDeviceColour(pdev);
+}
+
+void PDL_FreeOutput(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  for (int i = 0; i < 2; ++i) {
+    PDL_Free(s, s->raster.scratch[i]);
+    s->raster.scratch[i] = nullptr;
+    s->raster.scratchSize[i] = 0;
+  }
+  ReleaseObject(s->colors.colorTranslation);
+  ReleaseObject(s->colors.colorMatching);
+  s->colors.colorTranslation = nullptr;
+  s->colors.colorMatching = nullptr;
+  PDL_CloseDeviceColour(pdev);
+  PDL_Free(s, s->output.outBuffer);
+  s->output.outBuffer = nullptr;
+  s->output.outCursor = nullptr;
+  s->output.outCount = 0;
+}
+
+void PDL_ResetGraphicsState(PDEV* pdev) {
+  PdlGraphicsCache& g = PDL_State(pdev)->gfx;
+  g.fontName[0] = 0;
+  g.fontSymbolSet = 0xFFFF;
+  g.fontCharSize = -1.0f;
+  g.clipMode = 3;
+  g.nullBrushSent = 0;
+  g.charAngle = 0xFFF1;
+  // The font the printer forgets with the page goes from the vector layer's hands as well.
+  if (pdev->Drawing.pfnReleaseFont != nullptr) EntryAs<void (*)(PDEV*)>(pdev->Drawing.pfnReleaseFont)(pdev);
+  g.miterLimit = 10.0f;
+  g.lineWords[0] = 255;
+  g.lineWords[1] = 10000;
+  g.lineWords[2] = 0;
+  g.lineWords[3] = 1000;
+  g.penPatternWord = 0;
+  g.brushPatternWord = 0;
+  g.clipState = 0;
+  g.clipRect = RECTL{0, 0, 0, 0};
+  g.pathBounds = RECTL{0, 0, 0, 0};
+  PDL_ResetVectorCaches(pdev);
+  PDL_ResetRasterCache(pdev);
+}
+
+BOOL PDL_StartDocReset(PDEV* pdev) {
+  if (PDL_GetPageCount(pdev) != 0 && (PDL_GetJobStateFlags(pdev) & kJobDeviceReset) != 0) {
+    PDL_ResetRasterCache(pdev);
+  } else {
+    PDL_ResetGraphicsState(pdev);
+  }
+  return PDL_AllocOutput(pdev);
+}
+
+BOOL PDL_StartPageReset(PDEV* pdev) {
+  PDL_ResetGraphicsState(pdev);
+  return PDL_AllocOutput(pdev);
+}
+
+void PDL_EndDocReset(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  s->counters.copiesSent = 0;
+  s->counters.pagesInJob = 0;
+  s->counters.sheets = 0;
+  s->counters.sheetsBack = 0;
+  s->counters.pageRecordCount = 0;
+  PDL_FreeOutput(pdev);
+}
+
+BOOL PDL_CopyState(PDEV* newPdev, PDEV* oldPdev) {
+  PdlModuleState* to = PDL_State(newPdev);
+  const PdlModuleState* from = PDL_State(oldPdev);
+  to->gfx = from->gfx;
+  // The line, fill, clip and pattern-colour caches are part of what the printer was last told; a
+  // new device that started them zeroed would take GDI's first join, cap and rule as sent.
+  to->vector = from->vector;
+  to->modes.singleCopyMode = from->modes.singleCopyMode;
+  to->counters = from->counters;
+  to->output.outFlags |= from->output.outFlags & kPdlOutFailed;
+  if (!PDL_AllocOutput(newPdev)) return FALSE;
+  if (from->output.outBuffer != nullptr) std::memcpy(to->output.outBuffer, from->output.outBuffer, kCarriedReserve);
+  for (int i = 0; i < 2; ++i) {
+    void* copy = nullptr;
+    if (!PDL_DupBlock(to, &copy, from->raster.scratch[i], &to->raster.scratchSize[i], from->raster.scratchSize[i])) {
+      return FALSE;
+    }
+    to->raster.scratch[i] = static_cast<BYTE*>(copy);
+  }
+  to->page = from->page;
+  to->pageFields = from->pageFields;
+  to->geometry[0] = from->geometry[0];
+  to->geometry[1] = from->geometry[1];
+  to->modes.colorMode = from->modes.colorMode;
+  return TRUE;
+}
+
+BOOL PDL_ResetPDEV(PDEV* oldPdev, PDEV* newPdev) {
+  PdlModuleState* from = PDL_State(oldPdev);
+  PdlModuleState* to = PDL_State(newPdev);
+
+  // 1: the form mode of the new device.
+  to->modes.mediaTypeToggle = from->modes.mediaTypeToggle;
+  const DWORD newFlags = PDL_SettingsValue(newPdev, settings_field::SettingsFlags);
+  const DWORD jobFlags = PDL_GetSettingDword(newPdev, kSetJobFlags);
+  if ((newFlags & 0x100000) == 0 || (jobFlags & 0x20000) != 0) {
+    to->modes.formMode = 0;
+  } else if ((newFlags & 0x200000) == 0) {
+    to->modes.formMode = from->modes.formMode == 1 ? 2 : from->modes.formMode;
+  } else {
+    to->modes.formMode = 1;
+    const DWORD oldFlags = PDL_SettingsValue(oldPdev, settings_field::SettingsFlags);
+    const DWORD oldFlagByte = PDL_SettingsValue(oldPdev, settings_field::FlagByte);
+    if ((oldFlags & 0x800000) == 0 && (oldFlagByte & 0x02) != 0) to->modes.formSubMode = 1;
+  }
+
+  // 2-3: the profile and the description values.
+  if (!PRF_CopyProfileOnReset(oldPdev, newPdev)) return FALSE;
+  to->device.descItem12 = from->device.descItem12;
+  to->device.jobLanguageKind = from->device.jobLanguageKind;
+  to->device.descItem10 = from->device.descItem10;
+  to->device.descItem11 = from->device.descItem11;
+  to->device.headerFlags = from->device.headerFlags;
+  to->modes.imageConverted = from->modes.imageConverted;
+  to->modes.glyphFlag = from->modes.glyphFlag;
+
+  // 5: the overlay settings and an unfinished job file go with the device.
+  if (!PDL_CopyOverlayObject(newPdev, oldPdev)) return FALSE;
+
+  // 4-6: identity once the document has started; nothing more before the job is opened.
+  const ULONG oldState = PDL_GetJobStateFlags(oldPdev);
+  if ((oldState & kJobDocStarted) != 0) {
+    to->identity = from->identity;
+    std::memcpy(to->counters.jobTemplateWords, from->counters.jobTemplateWords, sizeof(to->counters.jobTemplateWords));
+    if (!PDL_MoveJobControl(oldPdev, newPdev)) return FALSE;
+  }
+  if ((oldState & kJobOpened) == 0) return TRUE;
+
+  // 7: the open job moves over; the old device's pending output leaves first.
+  to->modes.tickets16A = from->modes.tickets16A;
+  to->modes.tickets16B = from->modes.tickets16B;
+  to->modes.profileGlyphMode = from->modes.profileGlyphMode;
+  to->modes.sourceLockedFlag = from->modes.sourceLockedFlag;
+  to->modes.overlayPageFlag = from->modes.overlayPageFlag;
+  to->modes.overlayEnabled = from->modes.overlayEnabled;
+  auto releaseFont = EntryAs<void (*)(PDEV*)>(oldPdev->Drawing.pfnReleaseFont);
+  if (releaseFont != nullptr) releaseFont(oldPdev);
+  XL_FlushOutput(oldPdev);
+  if (XL_OutputFailed(oldPdev)) {
+    PDL_SetLastError(oldPdev, kErrorPrintCancelled);
+    PDL_SetJobStateFlags(newPdev, kJobOutputFailed);
+  }
+
+  // 8-9: caches, counters, buffers and page state; the old buffers go once all is copied.
+  if (!PDL_CopyState(newPdev, oldPdev)) return FALSE;
+  PDL_FreeOutput(oldPdev);
+  return TRUE;
+}

@@ -1,0 +1,133 @@
+#include "pdl/pclxl/session/page_recheck.h"
+
+#include <cstring>
+
+#include "pdl/jobattr/jpk_sections.h"
+#include "pdl/pclxl/job/job_sections_bridge.h"
+#include "pdl/jobattr/jpk_block.h"
+#include "pdl/pclxl/session/lifecycle_hooks.h"
+#include "pdl/pclxl/module/module_blocks.h"
+#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/module/pdl_general.h"
+#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pjl/pjl_job_header.h"
+#include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/session/xl_session.h"
+
+namespace {
+
+constexpr DWORD kSetJobFlags = 100;
+constexpr DWORD kFormSeparate = 0x100000;
+constexpr DWORD kFormSinglePass = 0x200000;
+constexpr DWORD kJobFormsOff = 0x20000;
+constexpr DWORD kJobAlwaysSplit = 0x40000;
+constexpr BYTE kHeaderStateAgain = 2;
+constexpr DWORD kProfileAttributeLists = 0x0001;
+
+bool Bare(const PdlModuleState* s) { return (s->device.headerFlags & kPdlHeaderBareStream) != 0; }
+bool AttributeLists(const PdlModuleState* s) { return (PDL_ProfileFlags(s) & kProfileAttributeLists) != 0; }
+
+// The block header of the job goes back to the head of the output buffer so that every framed
+// block of the new part of the job carries it, and framing starts again.
+void ReopenFraming(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  if (s->output.outBuffer != nullptr) std::memcpy(s->output.outBuffer, s->counters.jobTemplate, kJpkBlockHeaderSize);
+  PDL_StartFraming(pdev);
+}
+
+// The job's media ticket may have changed with the device reset; the new job takes the new one.
+void ReloadTicketValue(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  if ((PDL_SettingsValue(pdev, settings_field::FlagByte) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
+    s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueA));
+  }
+}
+
+void WriteJobSectionsAgain(PDEV* pdev, bool withIdentity) {
+  PdlModuleState* s = PDL_State(pdev);
+  JobAttributePacket* packet = PDL_JobPacket(pdev);
+  if (packet == nullptr) return;
+  const bool lists = AttributeLists(s);
+  if (withIdentity) {
+    if (lists) {
+      PDL_WriteIdentityList(pdev, packet);
+    } else {
+      PDL_WriteIdentitySection(pdev, packet);
+    }
+  }
+  ReloadTicketValue(pdev);
+  if (lists) {
+    PDL_WritePageSectionList(pdev, packet);
+    PDL_WriteFinishingSectionList(pdev, packet);
+  } else {
+    PDL_WritePageSection(pdev, packet);
+    PDL_WriteFinishingSection(pdev, packet);
+  }
+}
+
+}  // namespace
+
+BOOL PDL_MustSplitJob(PDEV* pdev) {
+  const PdlModuleState* s = PDL_State(pdev);
+  const DWORD flags = PDL_SettingsValue(pdev, settings_field::SettingsFlags);
+  const DWORD jobFlags = PDL_GetSettingDword(pdev, kSetJobFlags);
+  const DWORD pages = s->counters.pagesInJob;
+  if ((flags & kFormSeparate) == 0 || (jobFlags & kJobFormsOff) != 0) return (jobFlags & kJobAlwaysSplit) != 0;
+  if ((flags & kFormSinglePass) == 0) return s->modes.formMode == 2 && pages < 2;
+  return pages >= 2;
+}
+
+namespace {
+
+// The running job ends at the page boundary and a new one opens; the sections of a bare stream
+// go out between the two sessions, never inside one.
+void RestartJob(PDEV* pdev, bool withIdentity) {
+  PdlModuleState* s = PDL_State(pdev);
+  const bool bare = Bare(s);
+  if (bare) ReopenFraming(pdev);
+  XL_EndSession(pdev);
+  PJL_WriteEndOfJob(pdev);
+  XL_FlushOutput(pdev);
+  if (bare) {
+    PDL_WriteEndSections(pdev);
+    WriteJobSectionsAgain(pdev, withIdentity);
+  } else {
+    ReloadTicketValue(pdev);
+  }
+  PDL_OpenSession(pdev);
+  if (bare) ReopenFraming(pdev);
+}
+
+}  // namespace
+
+void PDL_RestartJob(PDEV* pdev) { RestartJob(pdev, true); }
+
+void PDL_RestartJobShort(PDEV* pdev) {
+  if (!Bare(PDL_State(pdev))) return;
+  RestartJob(pdev, false);
+}
+
+BOOL PDL_PageRecheck(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  // The page settings a device reset saved belong to the overlay provider, and with them the
+  // differences that close a form; without them only a page-header section asks for the check.
+  if (s->modes.pageHeaderState != kHeaderStateAgain) return TRUE;
+
+  if (PDL_MustSplitJob(pdev)) {
+    PDL_RestartJob(pdev);
+    XL_FlushOutput(pdev);
+    if (!PDL_StartPageReset(pdev)) return FALSE;
+    if (Bare(s)) ReopenFraming(pdev);
+    XL_InitISOCommand(pdev, FALSE);
+    return TRUE;
+  }
+  s->page.duplexPending = 0;
+  s->modes.pageHeaderState = 0;
+  if (Bare(s)) {
+    PDL_RestartJobShort(pdev);
+    XL_FlushOutput(pdev);
+    ReopenFraming(pdev);
+  }
+  return TRUE;
+}

@@ -1,0 +1,35 @@
+// Per-device text state: the current font key and height, the font-removed word, the text
+// transform cache, the character-definition state and the PFM directory run.
+#pragma once
+
+#include "pdl/pclxl/fonts/device_fonts.h"
+#include "pdl/pclxl/fonts/xl_font_download.h"
+#include "plat/basetypes.h"
+
+struct PDEV;
+
+inline constexpr DWORD kCharDefinitionOpen = 82;
+inline constexpr DWORD kCharDefinitionClosed = 84;
+
+struct PdlTextState {
+  DWORD fontKey;            // device font number, or downloaded font number + 16000; 0 = none
+  LONG fontHeight;
+  DWORD fontRemoved;
+  SHORT xform[4];           // the text transform last sent as a character angle
+  BOOL xformKnown;
+  DWORD charDefinition;
+  DWORD downloadedTextSize;
+  DeviceFontDirectoryRun directoryRun;
+  XlFontDownloadState download;
+  DWORD downloadMode;           // the cache's download mode for the current text call
+  struct XlTrueTypeData* trueType;  // the font preparation of the current text call, or null
+};
+
+// The device's text state (part of the module state); null for a device without module state.
+PdlTextState* PDL_TextState(PDEV* pdev);
+// Forgets the device's text state (device disabled).
+void PDL_ReleaseTextState(PDEV* pdev);
+// Start of a sheet: the next text selects its font again.
+void PDL_ResetTextPageState(PDEV* pdev);
+// Page end, page start, after a font header: the transform cache is unknown.
+void PDL_InvalidateTextCaches(PDEV* pdev);

@@ -1,0 +1,324 @@
+// A two-page job on a packet-framed sample model with finishing, covers and inserted sheets set
+// in its devmode the way the printing dialog keeps them, printed through the driver and decoded:
+// the identity, page and finishing sections ahead of the framed page stream, the closing packets
+// after it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "config/object/config_object.h"
+#include "config/object/driver_config_interface.h"
+#include "core/device/device_enable.h"
+#include "model/options/settings_block_layout.h"
+#include "model/options/settings_validation.h"
+#include "plat/kernel.h"
+#include "plat/kernel_control.h"
+#include "plat/path_translation.h"
+#include "tests/support/core/test_pdev.h"
+#include "tests/support/session/session_host.h"
+#include "tests/support/xlstream/xl_job_view.h"
+#include "tools/xlprint/driver_host.h"
+#include "tools/xlprint/job_description.h"
+#include "tools/xlprint/job_player.h"
+
+using namespace settings_field;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Two pages of drawing that every model prints: a fill and lines.
+constexpr char kJob[] = R"(document "packet job"
+page
+rect 600,1000 2400,2000 fill=solid:#000000
+page
+line 600,1000 4200,1000 pen=6
+line 600,1200 4200,1200
+)";
+
+// Settings-block fields of the dialog's cover and insertion page.
+constexpr WORD kInsertFlags = 0x1FC;       // front cover, back cover, insertion group A
+constexpr WORD kFrontCoverMode = 0x204;
+constexpr WORD kBackCoverMode = 0x205;
+constexpr WORD kFrontCoverSource = 0x206;
+constexpr WORD kBackCoverSource = 0x208;
+constexpr WORD kInsertTypeA = 0x20E;
+constexpr WORD kInsertSourceA = 0x214;
+constexpr WORD kInsertCountA = 0x219;
+constexpr WORD kInsertPages = 0x21C;       // page of group A in bits 10-19
+constexpr WORD kInsertPaperSize = 0x3AE;
+constexpr DWORD kSettingsAddress = 0x10005;
+
+void Put(BYTE* block, WORD offset, DWORD value, DWORD width) {
+  for (DWORD i = 0; i < width; ++i) block[offset + i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+class PacketJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoreTest_EnsureDriverHeap();
+    DEV_SetConfigCreator(SessionCreateConfig);
+    XlSetComputerName(u"PRINTHOST");
+  }
+  void TearDown() override { DEV_SetConfigCreator(nullptr); }
+
+  // The printer's devmode with `edit` applied through the configuration library, then the job.
+  template <class Edit>
+  static Bytes Print(const char* model, Edit edit) {
+    DriverHostSetup setup;
+    setup.driverDir = std::getenv("XL_DRIVER_DIR");
+    setup.printerName = u"packet printer";
+    setup.dataFile = XlUtf16FromUtf8(model);
+    setup.linkedEnableDriver = DrvEnableDriver;
+    DriverHost host;
+    std::string error;
+    EXPECT_TRUE(host.Open(setup, &error)) << error;
+    CRITICAL_SECTION lock;
+    InitializeCriticalSection(&lock);
+    const std::u16string name = host.printerName();
+    ConfigCreateParams params{host.printer(), name.c_str(), host.driverModule(), host.driverModule(),
+                              nullptr, nullptr, nullptr, &lock};
+    DriverConfigInterface* cfg = CFG_CreateConfig(&params, 1);
+    EXPECT_NE(cfg, nullptr);
+    Bytes devmode;
+    if (cfg != nullptr) {
+      const DEVMODEW* current = cfg->GetDevmode(cfg, CFGDM_Current);
+      EXPECT_NE(current, nullptr);
+      if (current != nullptr) {
+        const BYTE* at = reinterpret_cast<const BYTE*>(current);
+        devmode.assign(at, at + current->dmSize + current->dmDriverExtra);
+        auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+        UINT_PTR address = 0;
+        EXPECT_TRUE(cfg->GetDevmodeProperty(cfg, dm, kSettingsAddress, &address, sizeof address));
+        edit(cfg, dm, reinterpret_cast<BYTE*>(address));
+        // Applications hold the exported form; the driver imports it.
+        Bytes exported(cfg->GetExportDevmodeSize(cfg));
+        EXPECT_TRUE(cfg->ExportDevmode(cfg, dm, exported.data()));
+        devmode = exported;
+      }
+      CFG_DestroyConfig(cfg);
+    }
+    DeleteCriticalSection(&lock);
+    EXPECT_TRUE(host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), &error))
+        << error;
+    JobDescription job;
+    EXPECT_TRUE(ParseJobDescription(kJob, "packet job", "", &job, &error)) << error;
+    PlayOptions play;
+    PlayResult played;
+    EXPECT_TRUE(PlayJob(host, job, play, &played, &error)) << error;
+    EXPECT_EQ(host.pagesSent(), 2u);
+    const std::vector<BYTE> bytes = host.JobBytes();
+    return Bytes(bytes.begin(), bytes.end());
+  }
+};
+
+// Attribute numbers of the packets from `from` up to the first packet with opcode `until`; a
+// packet without attributes stands as 60000 + its opcode.
+std::vector<uint16_t> Section(const std::vector<xldump::Packet>& packets, size_t from, uint16_t until, size_t* end) {
+  std::vector<uint16_t> ids;
+  size_t i = from;
+  for (; i < packets.size() && (i == from || packets[i].opcode != until); ++i) {
+    if (packets[i].attributes.empty()) ids.push_back(static_cast<uint16_t>(60000 + packets[i].opcode));
+    for (const auto& a : packets[i].attributes) ids.push_back(a.id);
+  }
+  *end = i;
+  return ids;
+}
+
+const xldump::PacketAttribute* In(const std::vector<xldump::Packet>& packets, size_t from, size_t to, uint16_t id) {
+  for (size_t i = from; i < to && i < packets.size(); ++i) {
+    for (const auto& a : packets[i].attributes) {
+      if (a.id == id) return &a;
+    }
+  }
+  return nullptr;
+}
+
+Bytes CoverSpec(uint8_t source, uint16_t size) {
+  return {source, 0, 0, 0xFE, 0xFE, static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size), 0, 0, 0, 0, 0, 0, 0, 0, 3};
+}
+Bytes Cat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The dialog's settings of the job: two-left staple; a front cover printed on its front from
+// inserter 402 and a blank back cover from inserter 404, both A4; one blank sheet from 402
+// before page 2.
+void SetFinishingCoversAndInserts(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
+  DWORD finishing = 0x10;
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 190, &finishing, 4));
+  BYTE staple = 12;
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 315, &staple, 1));
+  BYTE special = 5;  // sheet insertion
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 319, &special, 1));
+  ASSERT_NE(settings, nullptr);
+  Put(settings, kInsertFlags, 0x07, 2);
+  Put(settings, kFrontCoverMode, 1, 1);
+  Put(settings, kBackCoverMode, 0, 1);
+  Put(settings, kFrontCoverSource, 402, 2);
+  Put(settings, kBackCoverSource, 404, 2);
+  Put(settings, kInsertTypeA, 0, 1);
+  Put(settings, kInsertSourceA, 402, 2);
+  Put(settings, kInsertCountA, 1, 1);
+  Put(settings, kInsertPages, 2u << 10, 4);
+  Put(settings, kInsertPaperSize, 9, 2);
+  EXPECT_TRUE(MDL_ValidateSettingsBlock(settings)) << "the dialog keeps every field in range";
+}
+
+// Three copies with the printer's default finishing, which has the printer repeat the pages.
+void SetThreeCopies(DriverConfigInterface*, DEVMODEW* dm, BYTE*) {
+  dm->dmFields |= DM_COPIES;
+  dm->dmCopies = 3;
+}
+
+// Three copies with no sorting, stapling or stacking.
+void SetThreeCopiesWithoutFinishing(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
+  SetThreeCopies(cfg, dm, settings);
+  DWORD finishing = 0;
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 190, &finishing, 4));
+}
+
+struct SectionCase {
+  const char* name;
+  void (*edit)(DriverConfigInterface*, DEVMODEW*, BYTE*);
+  Bytes finishingList;  // 2010
+  Bytes sheets;         // 2284
+  Bytes frontCover;     // 2173
+  Bytes backCover;      // 2174
+  // 2007 of the page and of the finishing section: the page section sends one copy unless the
+  // finishing flags have the printer repeat the pages; the finishing section then sends one.
+  Bytes pageCopies;
+  Bytes finishingCopies;
+};
+
+TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
+  const SectionCase cases[] = {
+      {"finishing, covers and inserts", &SetFinishingCoversAndInserts,
+       // one record: staple, two staples, on the left
+       {1, 12, 103, 0, 211},
+       // page-list kind 12, one entry: page 2, source 0xB5, blank, no shift
+       {12, 1, 0, 2, 0xB5, 1, 0, 0, 0, 0},
+       Cat({2, 2}, CoverSpec(0xB5, 0x02)), Cat({3, 1}, CoverSpec(0xB6, 0x02)), {0, 1}, {0, 1}},
+      {"the printer's defaults", [](DriverConfigInterface*, DEVMODEW*, BYTE*) {},
+       {0}, {1, 0}, Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), {0, 1}, {0, 1}},
+      {"three copies", &SetThreeCopies,
+       {0}, {1, 0}, Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), {0, 3}, {0, 1}},
+      {"three copies without finishing", &SetThreeCopiesWithoutFinishing,
+       {0}, {1, 0}, Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), {0, 1}, {0, 3}},
+  };
+  for (const SectionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const xlstream::JobView v(Print("KYQ2072.QMD", c.edit));
+    ASSERT_TRUE(v.ok()) << v.errorText();
+    EXPECT_EQ(v.findPjl("@PJL"), nullptr);
+    const std::vector<xldump::Packet>& packets = v.packets();
+    ASSERT_FALSE(packets.empty());
+
+    // Identity: one attribute list opening with the mode entry.
+    size_t pageAt = 0;
+    EXPECT_EQ(Section(packets, 0, 20, &pageAt),
+              (std::vector<uint16_t>{240, 304, 4, 279, 6, 13, 280, 12, 9, 2007, 18}));
+    EXPECT_EQ(packets[0].opcode, 107);
+
+    // Page section: job kind and name, copies (the description forces them), collation, output
+    // bin, sort offset, print face, the finishing list, sheet insertion, binding, stored job,
+    // front and back cover.
+    size_t finishingAt = 0;
+    ASSERT_LT(pageAt, packets.size());
+    EXPECT_EQ(Section(packets, pageAt, 23, &finishingAt),
+              (std::vector<uint16_t>{60020, 2227, 2091, 2007, 2008, 2009, 2122, 2123, 2010, 2284, 2176, 2301, 2173,
+                                     2174}));
+    const xldump::PacketAttribute* pageCopies = In(packets, pageAt, finishingAt, 2007);
+    ASSERT_NE(pageCopies, nullptr);
+    EXPECT_EQ(pageCopies->value, c.pageCopies);
+    const xldump::PacketAttribute* list = In(packets, pageAt, finishingAt, 2010);
+    const xldump::PacketAttribute* sheets = In(packets, pageAt, finishingAt, 2284);
+    const xldump::PacketAttribute* front = In(packets, pageAt, finishingAt, 2173);
+    const xldump::PacketAttribute* back = In(packets, pageAt, finishingAt, 2174);
+    ASSERT_TRUE(list != nullptr && sheets != nullptr && front != nullptr && back != nullptr);
+    EXPECT_EQ(list->value, c.finishingList);
+    EXPECT_EQ(sheets->value, c.sheets);
+    EXPECT_EQ(front->value, c.frontCover);
+    EXPECT_EQ(back->value, c.backCover);
+
+    // Finishing section: language, copies, tab-stock pages, duplex, binding edge, gutter,
+    // resolution.
+    size_t streamAt = 0;
+    ASSERT_LT(finishingAt, packets.size());
+    EXPECT_EQ(Section(packets, finishingAt, 26, &streamAt),
+              (std::vector<uint16_t>{60023, 46, 2007, 2194, 2015, 2016, 2017, 58}));
+    const xldump::PacketAttribute* finishingCopies = In(packets, finishingAt, streamAt, 2007);
+    ASSERT_NE(finishingCopies, nullptr);
+    EXPECT_EQ(finishingCopies->value, c.finishingCopies);
+
+    // The framed stream, then page end, sheet count and sheet end, the job totals and the close.
+    std::vector<uint16_t> tail;
+    for (size_t i = streamAt; i < packets.size(); ++i) {
+      if (packets[i].opcode != 26 || tail.empty() || tail.back() != 26) tail.push_back(packets[i].opcode);
+    }
+    EXPECT_EQ(tail, (std::vector<uint16_t>{26, 25, 21, 22, 18, 18, 19}));
+    const xlstream::JobView inner(v.blockStream());
+    ASSERT_TRUE(inner.ok()) << inner.errorText();
+    ASSERT_NE(inner.streamHeader(), nullptr);
+    EXPECT_EQ(inner.count("BeginPage"), 2u);
+    EXPECT_TRUE(inner.containsInOrder({"BeginSession", "BeginPage", "EndPage", "BeginPage", "EndPage", "EndSession"}));
+  }
+}
+
+// A mailbox job: the boxes the dialog keeps in the devmode's mailbox section reach the identity
+// list, one entry each.
+void SetMailboxJob(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
+  WORD destination = 4;  // mailbox
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 102, &destination, 2));
+  ASSERT_NE(settings, nullptr);
+  const BYTE boxes[] = {3, 7, 49};
+  for (size_t i = 0; i < sizeof boxes; ++i) SetSettingsField(settings, MailboxNumbers, boxes[i], i);
+  SetSettingsField(settings, MailboxCount, static_cast<LONG>(sizeof boxes));
+  EXPECT_TRUE(MDL_ValidateSettingsBlock(settings));
+}
+
+TEST_F(PacketJob, AMailboxJobNamesTheDevmodesBoxesInTheIdentityList) {
+  const xlstream::JobView v(Print("KYQ2072.QMD", &SetMailboxJob));
+  ASSERT_TRUE(v.ok()) << v.errorText();
+  const std::vector<xldump::Packet>& packets = v.packets();
+  size_t pageAt = 0;
+  Section(packets, 0, 20, &pageAt);
+  const xldump::PacketAttribute* boxes = In(packets, 0, pageAt, 304);
+  ASSERT_NE(boxes, nullptr);
+  // Kind 3, a 16-bit count, then three 32-bit words an entry with the box in the second.
+  Bytes expected{3, 0, 3};
+  for (uint8_t box : {3, 7, 49}) expected = Cat(expected, {0, 0, 0, 0, 0, 0, 0, box, 0, 0, 0, 0});
+  EXPECT_EQ(boxes->value, expected);
+}
+
+// The colour model of the same family: its finishing list and inserted sheet in the page
+// section, and the image shifts its feature word asks for in the finishing section.
+TEST_F(PacketJob, ColourModelSendsFinishingInsertsAndImageShifts) {
+  const xlstream::JobView v(Print("KYQ2065.QMD", &SetFinishingCoversAndInserts));
+  ASSERT_TRUE(v.ok()) << v.errorText();
+  const std::vector<xldump::Packet>& packets = v.packets();
+  size_t pageAt = 0, finishingAt = 0, streamAt = 0;
+  Section(packets, 0, 20, &pageAt);
+  Section(packets, pageAt, 23, &finishingAt);
+  Section(packets, finishingAt, 26, &streamAt);
+  ASSERT_LT(streamAt, packets.size());
+  const xldump::PacketAttribute* list = In(packets, pageAt, finishingAt, 2010);
+  const xldump::PacketAttribute* sheets = In(packets, pageAt, finishingAt, 2284);
+  ASSERT_TRUE(list != nullptr && sheets != nullptr);
+  EXPECT_EQ(list->value, (Bytes{1, 12, 103, 0, 211}));
+  EXPECT_EQ(sheets->value, (Bytes{12, 1, 0, 2, 0xB5, 1, 0, 0, 0, 0}));
+  const xldump::PacketAttribute* frontX = In(packets, finishingAt, streamAt, 2040);
+  const xldump::PacketAttribute* frontY = In(packets, finishingAt, streamAt, 2041);
+  const xldump::PacketAttribute* backShift = In(packets, finishingAt, streamAt, 2313);
+  ASSERT_TRUE(frontX != nullptr && frontY != nullptr && backShift != nullptr);
+  EXPECT_EQ(frontX->value, (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(backShift->value, (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0}));
+  const xlstream::JobView inner(v.blockStream());
+  ASSERT_TRUE(inner.ok()) << inner.errorText();
+  EXPECT_EQ(inner.count("BeginPage"), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The running job's values that the job-attribute sections and the model's packet items read of
+// the module's state: the first pass of a special job sends neutral values, the user-defined
+// paper counts as matched while the source lock holds, the attribute-2093 word goes out only
+// where its settings place is known, and an N-up layout that is not at a fixed scale turns the
+// gutter round.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "pdl/jobattr/jpk_output.h"
+#include "pdl/pclxl/module/module_blocks.h"
+#include "pdl/pclxl/session/lifecycle_hooks.h"
+#include "tests/pdl/pclxl/job/job_test_fixture.h"
+
+namespace {
+
+using jobtest::HeaderStyle;
+using jobtest::JobDevice;
+using xlstream::JobView;
+
+constexpr DWORD kFlagCopiesForced = 11;
+constexpr DWORD kGeneralAttributeList = 0x0001;
+constexpr uint16_t kOpFinishing = 23;
+constexpr uint16_t kOpBlock = 26;
+
+void PrintTwoPages(JobDevice& d) {
+  ASSERT_TRUE(PDL_StartDoc(d.pdev()));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(PDL_StartPage(d.pdev()));
+    EXPECT_TRUE(PDL_SendPage(d.pdev(), nullptr));
+  }
+  EXPECT_TRUE(PDL_EndDoc(d.pdev(), 0));
+}
+
+// A bare-stream device whose model writes no items of its own: what the sections send is theirs.
+struct SectionDevice : JobDevice {
+  explicit SectionDevice(bool attributeList) : JobDevice(HeaderStyle::Bare20) {
+    if (!enabled) return;
+    ClearOps();
+    ModelGeneralBlock* g = state()->profile.general;
+    g->flags = attributeList ? (g->flags | kGeneralAttributeList) : (g->flags & ~kGeneralAttributeList);
+    jobs.descriptionFlags[kFlagCopiesForced] = 1;
+  }
+};
+
+// The big-endian value of attribute `id` in the finishing section; nullopt when it is not sent.
+std::optional<long long> FinishingValue(const JobView& v, uint16_t id) {
+  bool inSection = false;
+  for (const xldump::Packet& p : v.packets()) {
+    if (p.opcode == kOpFinishing) inSection = true;
+    if (p.opcode == kOpBlock && inSection) break;
+    if (!inSection) continue;
+    for (const xldump::PacketAttribute& a : p.attributes) {
+      if (a.id != id || a.value.empty() || a.value.size() > 4) continue;
+      unsigned long long u = 0;
+      for (uint8_t b : a.value) u = (u << 8) | b;
+      const unsigned bits = static_cast<unsigned>(a.value.size() * 8);
+      const bool negative = (u >> (bits - 1)) != 0;
+      return negative ? static_cast<long long>(u) - (1LL << bits) : static_cast<long long>(u);
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(JoinedJobValues, TheFirstPassOfASpecialJobSendsNeutralSectionValues) {
+  struct Case {
+    BYTE formMode;
+    long long copies, duplex, gutter;
+  } cases[] = {{0, 3, 4, 50}, {2, 3, 4, 50}, {1, 1, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.formMode));
+    SectionDevice d(false);
+    ASSERT_TRUE(d.enabled);
+    d.dev.copies = 3;
+    d.dev.SetSetting(190, 0, 4);
+    d.dev.SetSetting(110, 0x801, 4);  // two-sided, the gutter wanted
+    d.dev.SetSetting(302, 5, 1);
+    d.dev.SetSetting(301, 0, 1);
+    d.state()->modes.formMode = c.formMode;
+    EXPECT_EQ(JPK_SpecialJob(d.pdev()), c.formMode);
+    EXPECT_EQ(JPK_ResetMode(d.pdev()), c.formMode);
+    PrintTwoPages(d);
+    const JobView v(d.dev.output);
+    ASSERT_TRUE(v.ok()) << v.errorText();
+    EXPECT_EQ(FinishingValue(v, 2007), c.copies);
+    EXPECT_EQ(FinishingValue(v, 2015), c.duplex);
+    EXPECT_EQ(FinishingValue(v, 2017), c.gutter);
+  }
+}
+
+TEST(JoinedJobValues, TheUserDefinedPaperCountsAsMatchedWhileTheSourceLockHolds) {
+  JobDevice d(HeaderStyle::Bare20);
+  ASSERT_TRUE(d.enabled);
+  d.state()->modes.sourceLockedFlag = 1;
+  EXPECT_EQ(JPK_Paper256Flag(d.pdev()), 1u);
+  d.state()->modes.sourceLockedFlag = 0;
+  EXPECT_EQ(JPK_Paper256Flag(d.pdev()), 0u);
+}
+
+// The word has no place in the module's settings block (it is on the unplaced list): a print
+// never sends it; a test gives it a value to reach the encoder.
+TEST(JoinedJobValues, TheAttribute2093WordGoesOutOnlyWhenItHasAValue) {
+  struct Case {
+    bool known;
+    WORD word;
+    BYTE formMode;
+    std::optional<long long> sent;
+  } cases[] = {{false, 1, 0, std::nullopt}, {true, 1, 0, 2}, {true, 2, 0, 1},
+               {true, 3, 0, std::nullopt}, {true, 1, 1, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.known << " " << c.word << " " << static_cast<int>(c.formMode));
+    SectionDevice d(false);
+    ASSERT_TRUE(d.enabled);
+    if (c.known) d.dev.SetSettingsField(settings_field::Attribute2093Word, c.word);
+    d.state()->modes.formMode = c.formMode;
+    PrintTwoPages(d);
+    const JobView v(d.dev.output);
+    ASSERT_TRUE(v.ok()) << v.errorText();
+    EXPECT_EQ(FinishingValue(v, 2093), c.sent);
+  }
+}
+
+TEST(JoinedJobValues, AnNupLayoutNotAtAFixedScaleTurnsTheGutter) {
+  struct Case {
+    DWORD nupLayout, sizeModeFlag;
+    BYTE selector;
+    long long gutter;
+  } cases[] = {{0, 0, 0, 50}, {4, 0, 0, -50}, {4, 0, 3, -50}, {4, 1, 0, 50}, {4, 0, 1, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nupLayout << " " << c.sizeModeFlag << " " << static_cast<int>(c.selector));
+    SectionDevice d(true);
+    ASSERT_TRUE(d.enabled);
+    d.dev.SetSetting(110, 0x800, 4);
+    d.dev.SetSetting(302, 5, 1);
+    d.dev.SetSetting(301, 2, 1);  // bound at the top, the page upright: no turn of its own
+    d.dev.SetSetting(305, c.selector, 1);
+    d.dev.devmode.dmOrientation = 1;
+    d.state()->pageFields.nupLayout = c.nupLayout;
+    d.state()->pageFields.sizeModeFlag = c.sizeModeFlag;
+    PrintTwoPages(d);
+    const JobView v(d.dev.output);
+    ASSERT_TRUE(v.ok()) << v.errorText();
+    EXPECT_EQ(FinishingValue(v, 2017), c.gutter);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The job-attribute packets of a bare stream on the module's test device: the header template
+// carries the login codes only when login lines are in force, and the job's secrets and packet
+// buffer do not outlive the document.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdl/jobattr/jpk_packet.h"
+#include "pdl/pclxl/job/job_sections_bridge.h"
+#include "pdl/pclxl/session/lifecycle_hooks.h"
+#include "pdl/pclxl/module/module_blocks.h"
+#include "tests/pdl/pclxl/job/job_test_fixture.h"
+
+namespace {
+
+using jobtest::HeaderStyle;
+using jobtest::JobDevice;
+using xlstream::JobView;
+
+constexpr DWORD kDestinationSecure = 0x10;
+
+void PrintTwoPages(JobDevice& d) {
+  ASSERT_TRUE(PDL_StartDoc(d.pdev()));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(PDL_StartPage(d.pdev()));
+    EXPECT_TRUE(PDL_SendPage(d.pdev(), nullptr));
+  }
+  EXPECT_TRUE(PDL_EndDoc(d.pdev(), 0));
+}
+
+TEST(JoinedPackets, EveryPacketCarriesTheJobsLoginCodesOnlyWithLoginLines) {
+  struct Case {
+    DWORD loginMode;
+    uint32_t user;
+    uint32_t password;
+  } cases[] = {{2, 4711, 1234}, {1, 0xFFFF0000u, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loginMode);
+    JobDevice d(HeaderStyle::Bare20);
+    ASSERT_TRUE(d.enabled);
+    d.dev.SetSettingsField(settings_field::LoginMode, c.loginMode);
+    d.dev.SetSettingsWide(settings_field::LoginUserId, u"4711");
+    d.dev.SetSettingsWide(settings_field::LoginPassword, u"1234");
+    PrintTwoPages(d);
+    const JobView v(d.dev.output);
+    ASSERT_TRUE(v.ok()) << v.errorText();
+    ASSERT_FALSE(v.packets().empty());
+    for (const xldump::Packet& p : v.packets()) {
+      EXPECT_EQ(p.userCode, c.user) << "opcode " << p.opcode;
+      EXPECT_EQ(p.passwordCode, c.password) << "opcode " << p.opcode;
+    }
+  }
+}
+
+TEST(JoinedPackets, TheSecurePasswordIsWipedAtTheJobEnd) {
+  JobDevice d(HeaderStyle::Bare20);
+  ASSERT_TRUE(d.enabled);
+  d.dev.SetSetting(102, kDestinationSecure, 2);
+  d.dev.SetSettingsWide(settings_field::SecurePassword, u"4321");
+  ASSERT_TRUE(PDL_StartDoc(d.pdev()));
+  EXPECT_EQ(std::u16string(d.state()->identity.securePassword), u"4321");
+  ASSERT_TRUE(PDL_StartPage(d.pdev()));
+  EXPECT_TRUE(PDL_SendPage(d.pdev(), nullptr));
+  EXPECT_NE(PDL_JobPacket(d.pdev()), nullptr);
+  EXPECT_TRUE(PDL_EndDoc(d.pdev(), 0));
+  for (WCHAR c : d.state()->identity.securePassword) EXPECT_EQ(c, 0);
+  // The next document reads the password again from its settings.
+  ASSERT_TRUE(PDL_StartDoc(d.pdev()));
+  EXPECT_EQ(std::u16string(d.state()->identity.securePassword), u"4321");
+  EXPECT_TRUE(PDL_EndDoc(d.pdev(), 0));
+}
+
+TEST(JoinedPackets, APacketBufferIsMadeFromTheTemplateAndReleased) {
+  JobDevice d(HeaderStyle::Bare20);
+  ASSERT_TRUE(d.enabled);
+  PDL_PrepareJobPacketTemplate(d.pdev());
+  JobAttributePacket* p = PDL_JobPacket(d.pdev());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->bytes[0], kJpkMagic0);
+  EXPECT_EQ(p->bytes[1], kJpkMagic1);
+  // A builder's leftovers behind the header stay; the header is the template again.
+  p->bytes[0] = 0;
+  p->bytes[kJpkHeaderSize] = 0x5A;
+  EXPECT_EQ(PDL_JobPacket(d.pdev()), p);
+  EXPECT_EQ(p->bytes[0], kJpkMagic0);
+  PDL_ReleaseJobPacket(d.pdev());
+  PDL_ReleaseJobPacket(d.pdev());  // nothing left to release
+  ASSERT_NE(PDL_JobPacket(d.pdev()), nullptr);
+}
+
+}  // namespace
