@@ -287,6 +287,39 @@ struct OptionUnitSection {
   QmdList<MemoryEntry> memoryUnits;   // 0x197
 };
 
+// Papers that the model option module treats alike (its paper classes): a group kind and the
+// paper ids of the group.
+struct PaperGroupEntry {
+  WORD kind;                  // [2] number
+  QmdList<WORD> papers;       // 0x159: count [2], items 0x15B{[2] PaperKeywords}, end mark 0xFFFF
+};
+
+// A family of paper groups (list 0x1B4, item 0x1B5): its own group list 0x1B2.
+struct PaperFamilyEntry {
+  QmdList<PaperGroupEntry> groups;
+};
+
+// Item 0x1BD of list 0x1BC: a numbered value the model option module takes as a default.
+struct ValueRecordEntry {
+  SHORT kind;                 // [2] number
+  LONG value;                 // [3] number
+};
+
+// What the model option module reads of the printer beyond the sections above; a description
+// without these blocks leaves every field 0 (no groups, no font set, every state DISABLE).
+struct ModuleDescription {
+  QmdList<PaperGroupEntry> paperGroups;     // 0x1B2: count [2], item 0x1B3
+  QmdList<PaperFamilyEntry> paperFamilies;  // 0x1B4: count [2], item 0x1B5{0x1B2}
+  WORD fontSetLetter;         // 0x1B6{[1]}: first byte of the value, the resident-font set
+  DWORD boxNameState;         // 0x1B7{[2] AvailabilityKeywords}: the printer keeps box names
+  DWORD collationState;       // 0x1B8{[2]}: ON collates by default
+  DWORD secondBinGroupState;  // 0x1B9{[2]}: ON turns on the second optional bin group
+  DWORD offsetStackingState;  // 0x1BA{[2]}: OFF or ON offsets jobs by default
+  DWORD sourceOptionState;    // 0x1BB{[2]}: not DISABLE sets the source option of block 0x90000
+  QmdList<ValueRecordEntry> valueRecords;   // 0x1BC: count [2], item 0x1BD
+  DWORD extraSourceState;     // 0x1BE{[2]}: not DISABLE: the printer has source 500
+};
+
 struct DeviceSection {
   WORD printerClass;              // 0x2000011 PrinterClassKeywords
   WORD classNumber;               // 0x2000012
@@ -336,6 +369,7 @@ struct DeviceSection {
   DWORD state19D;                 // 0x20001C1
   DWORD states19E[5];             // 0x20101C2: 0x19E, 0x19F, 0x1A0, 0x1A1, 0x1AA
   OptionUnitSection units;
+  ModuleDescription module;       // 0x1B2 .. 0x1BE
 };
 
 // ---- Supplement section (block 0x198) ----

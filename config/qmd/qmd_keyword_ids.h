@@ -47,7 +47,11 @@
   X(0x1A1, State1A1) X(0x1A2, Tag1) X(0x1A3, Tag2) X(0x1A4, TrueTypeCount)                    \
   X(0x1A5, PaperMedia) X(0x1A6, ConfigFile) X(0x1A8, FirstName) X(0x1AA, State1AA)            \
   X(0x1AB, ConfigData) X(0x1AC, ColorModes) X(0x1AD, DefaultColorMode) X(0x1AE, ColorMode)    \
-  X(0x1AF, ColorModeSpaces) X(0x1B0, ColorModeSpace1) X(0x1B1, ColorModeSpace2)
+  X(0x1AF, ColorModeSpaces) X(0x1B0, ColorModeSpace1) X(0x1B1, ColorModeSpace2)       \
+  X(0x1B2, PaperGroups) X(0x1B3, PaperGroup) X(0x1B4, PaperFamilies) X(0x1B5, PaperFamily)   \
+  X(0x1B6, FontSet) X(0x1B7, BoxNames) X(0x1B8, DefaultCollation) X(0x1B9, SecondBinGroup)   \
+  X(0x1BA, OffsetStacking) X(0x1BB, SourceOption) X(0x1BC, ValueRecords)                     \
+  X(0x1BD, ValueRecord) X(0x1BE, ExtraSource)
 
 enum QmdKeywordId : WORD {
 #define QMD_KEYWORD_ENUM(value, name) QMD_KW_##name = value,

@@ -383,7 +383,7 @@ BOOL QmdParseDeviceSection(QmdReader* r, DeviceSection& s) {
           return QmdStepOf(WordBlock(r, s.states19E[slot], AvailabilityKeywords));
         }));
       case QMD_KW_OptionUnits: return QmdStepOf(QmdParseOptionUnits(r, s.units));
-      default: return QMD_STEP_SKIP;
+      default: return QmdParseModuleDescription(r, t, s.module);
     }
   });
 }
@@ -419,4 +419,5 @@ void QmdFreeDeviceSection(DeviceSection& s) {
   QmdFreeList(s.units.nameUnits);
   QmdFreeList(s.units.storageUnits);
   QmdFreeList(s.units.memoryUnits);
+  QmdFreeModuleDescription(s.module);
 }

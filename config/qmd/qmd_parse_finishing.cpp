@@ -134,24 +134,28 @@ namespace {
 void MarkSourcePaper(WORD& paper) { paper = QMD_MISSING_WORD; }
 }  // namespace
 
+BOOL QmdParsePaperIds(QmdReader* r, QmdList<WORD>& papers) {
+  // Every [2] of the paper items fills the next slot, however the items group them.
+  SIZE_T index = 0;
+  return QmdParseBlock(r, [&](WORD k) {
+    if (k == QMD_V_MAIN) return QmdStepOf(QmdReadCount(r, papers, MarkSourcePaper));
+    if (k != QMD_KW_Paper) return QMD_STEP_SKIP;
+    return QmdStepOf(QmdParseBlock(r, [&](WORD v) {
+      if (v != QMD_V_MAIN) return QMD_STEP_SKIP;
+      return QmdStepOf(QmdListItem(papers, index, [&](WORD& paper) {
+        paper = QmdWord16(r, PaperKeywords);
+        return TRUE;
+      }));
+    }));
+  });
+}
+
 BOOL QmdParseSourceEntry(QmdReader* r, SourceEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
     if (t == QMD_V_NAME) { QmdText(r, e.name); return QMD_STEP_DONE; }
     if (t == QMD_V_MAIN) { e.bin = QmdWord16(r, BinKeywords); return QMD_STEP_DONE; }
     if (t != QMD_KW_Papers) return QMD_STEP_SKIP;
-    // Every [2] of the paper items fills the next slot, however the items group them.
-    SIZE_T index = 0;
-    return QmdStepOf(QmdParseBlock(r, [&](WORD k) {
-      if (k == QMD_V_MAIN) return QmdStepOf(QmdReadCount(r, e.papers, MarkSourcePaper));
-      if (k != QMD_KW_Paper) return QMD_STEP_SKIP;
-      return QmdStepOf(QmdParseBlock(r, [&](WORD v) {
-        if (v != QMD_V_MAIN) return QMD_STEP_SKIP;
-        return QmdStepOf(QmdListItem(e.papers, index, [&](WORD& paper) {
-          paper = QmdWord16(r, PaperKeywords);
-          return TRUE;
-        }));
-      }));
-    }));
+    return QmdStepOf(QmdParsePaperIds(r, e.papers));
   });
 }
 

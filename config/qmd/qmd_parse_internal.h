@@ -61,6 +61,8 @@ void QmdFreeNested(FontUnit& e);
 void QmdFreeNested(PaperUnit& e);
 void QmdFreeNested(FeederUnit& e);
 void QmdFreeNested(FinisherUnit& e);
+void QmdFreeNested(PaperGroupEntry& e);
+void QmdFreeNested(PaperFamilyEntry& e);
 template <class T>
 void QmdFreeNested(T&) {}
 
@@ -112,6 +114,8 @@ BOOL QmdParseStorageEntry(QmdReader* r, StorageEntry& e);
 BOOL QmdParseMemoryEntry(QmdReader* r, MemoryEntry& e);
 BOOL QmdParseNameEntry(QmdReader* r, QmdNameEntry& e);
 BOOL QmdParseSourceEntry(QmdReader* r, SourceEntry& e);
+// Block 0x159 of paper ids: count [2], items 0x15B whose every [2] fills the next slot.
+BOOL QmdParsePaperIds(QmdReader* r, QmdList<WORD>& papers);
 BOOL QmdParseBinEntry(QmdReader* r, BinEntry& e);
 BOOL QmdParseBinPaperEntry(QmdReader* r, BinPaperEntry& e);
 BOOL QmdParseHalftoneEntry(QmdReader* r, HalftoneEntry& e);
@@ -150,6 +154,9 @@ BOOL QmdParseFlagList(QmdReader* r, QmdList<T>& list, const QmdKeywordRow* flagT
 BOOL QmdParseGeneralSection(QmdReader* r, GeneralSection& s);
 BOOL QmdParseDeviceSection(QmdReader* r, DeviceSection& s);
 BOOL QmdParseOptionUnits(QmdReader* r, OptionUnitSection& s);
+// The module's blocks 0x1B2 .. 0x1BE of the device section; QMD_STEP_SKIP for any other token.
+QmdStep QmdParseModuleDescription(QmdReader* r, WORD token, ModuleDescription& s);
+void QmdFreeModuleDescription(ModuleDescription& s);
 BOOL QmdParseSupplementSection(QmdReader* r, SupplementSection& s);
 BOOL QmdParseConfigFileRef(QmdReader* r, ConfigFileRef& s);
 void QmdFreeDeviceSection(DeviceSection& s);

@@ -42,3 +42,7 @@ HANDLE HostGetHandle(HostInterface* host, DWORD kind) { return host->GetHandle(h
 BOOL HostGetPrinter(HostInterface* host, HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
   return host->GetPrinter(host, printer, level, buffer, size, needed);
 }
+
+BOOL HostWritePrinterData(HostInterface* host, HANDLE printer, PCWSTR name, const BYTE* data, DWORD size) {
+  return host->WritePrinterDataEx(host, printer, 0, name, data, size, 0);
+}

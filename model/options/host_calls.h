@@ -37,3 +37,5 @@ HANDLE HostGetHandle(HostInterface* host, DWORD kind);                          
 inline constexpr DWORD HOSTHANDLE_PrinterHandle = 1;
 BOOL HostGetPrinter(HostInterface* host, HANDLE printer, DWORD level, BYTE* buffer, DWORD size,
                     DWORD* needed);                                             // slot 31
+BOOL HostWritePrinterData(HostInterface* host, HANDLE printer, PCWSTR name, const BYTE* data,
+                          DWORD size);                                          // slot 36, kind 0

@@ -219,9 +219,7 @@ void FillSettings(PaperSourceRecord& r, const BYTE* privateBlock, WORD model, WO
   r.value = (r.sourceId == kAutoSource || r.sourceId == kExtraSource || manualFlagged) ? 1 : 0;
 }
 
-// The description's word for the extra source 500 has no field of its own in the parsed
-// description yet, so the extra source is never listed.
-bool HasExtraSource(const PrinterDescription*) { return false; }
+bool HasExtraSource(const PrinterDescription* d) { return d->device.module.extraSourceState != QMD_STATE_DISABLE; }
 
 }  // namespace
 

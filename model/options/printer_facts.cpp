@@ -3,6 +3,13 @@
 #include "config/qmd/qmd_description.h"
 #include "model/options/host_calls.h"
 
+namespace {
+
+// The numbered default whose value becomes the block-3 default of item 0x30011.
+constexpr SHORT kValueRecordKind2 = 2;
+
+}  // namespace
+
 BOOL MDL_GetPrinterFacts(HostInterface* host, PrinterFacts* facts) {
   *facts = PrinterFacts{};
   const auto* d =
@@ -16,6 +23,20 @@ BOOL MDL_GetPrinterFacts(HostInterface* host, PrinterFacts* facts) {
   facts->localeWord = d->general.languageId;
   facts->colourDefault = d->device.defaultColorMode;
   facts->feature7 = d->device.finishing.states[QMD_FIN_144];
+  const ModuleDescription& m = d->device.module;
+  facts->collationDefault = m.collationState;
+  facts->finishingWord8 = m.secondBinGroupState;
+  facts->offsetOnWord = m.offsetStackingState;
+  facts->sourceWord90008 = m.sourceOptionState;
+  for (WORD i = 0; m.valueRecords.items != nullptr && i < m.valueRecords.count; ++i) {
+    if (m.valueRecords.items[i].kind != kValueRecordKind2) continue;
+    facts->hasKind2Record = TRUE;
+    facts->kind2RecordValue = m.valueRecords.items[i].value;
+    break;
+  }
+  facts->fontSetLetter = m.fontSetLetter;
+  facts->boxNameWord = m.boxNameState;
+  facts->hasExtraSource = m.extraSourceState != QMD_STATE_DISABLE ? TRUE : FALSE;
   for (DWORD i = 0; i + 1 < 64 && d->general.modelName[i] != 0; ++i) facts->modelName[i] = d->general.modelName[i];
   return TRUE;
 }

@@ -25,7 +25,10 @@ struct PrinterFacts {
   DWORD sourceWord90008;    // non-zero sets property 0x90008 to 2
   DWORD feature7;           // description feature 7
   BOOL hasKind2Record;      // the 8-byte {kind, value} list holds a kind-2 record
-  LONG kind2RecordValue;
+  LONG kind2RecordValue;    // the value of the first such record
+  WORD fontSetLetter;       // resident-font set of the printer, 0 when the description names none
+  DWORD boxNameWord;        // non-zero: the printer keeps box names in its data
+  BOOL hasExtraSource;      // the printer has the extra paper source 500
   WCHAR modelName[64];
 };
 

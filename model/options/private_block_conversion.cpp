@@ -408,7 +408,52 @@ const OptionCountRule kOptionCountRules[] = {
     {{2081}, {1, 2, 4, 7}, 1},
 };
 
+// Box names of the oldest large layouts: 100 records after the source entries, moved into the
+// printer's data in the form the current driver keeps them.
+struct BoxNameLayout {
+  DWORD partSize;
+  DWORD recordBytes;
+  DWORD nameBytes;   // the name field; the name must end inside it
+  DWORD valueAt;     // u32 of the record
+};
+constexpr BoxNameLayout kBoxNameLayouts[] = {
+    {4652, 32, 28, 28},
+    {8652, 72, 66, 68},
+    {8656, 72, 66, 68},
+};
+constexpr DWORD kBoxNamesAt = 1380;
+
+const BoxNameLayout* BoxNamesOf(DWORD partSize) {
+  for (const BoxNameLayout& l : kBoxNameLayouts)
+    if (l.partSize == partSize) return &l;
+  return nullptr;
+}
+
+// False when a stored name does not end inside its field: nothing is written then.
+bool BuildBoxNames(const OldPart& old, const BoxNameLayout& layout, BYTE* value) {
+  std::memset(value, 0, kBoxNameValueBytes);
+  for (DWORD i = 0; i < kBoxNameCount; ++i) {
+    const DWORD from = kBoxNamesAt + i * layout.recordBytes;
+    BYTE* to = value + i * kBoxNameRecordBytes;
+    DWORD n = 0;
+    while (n < layout.nameBytes && old.U8(from + n) != 0) ++n;
+    if (n >= layout.nameBytes || n >= kBoxNameChars) return false;
+    for (DWORD c = 0; c < n; ++c) to[c] = static_cast<BYTE>(old.U8(from + c));
+    StoreLe32(to + kBoxNameValueAt, old.U32(from + layout.valueAt));
+  }
+  return true;
+}
+
 }  // namespace
+
+BOOL MDL_MoveBoxNames(HostInterface* host, const BYTE* oldPart, DWORD oldSize) {
+  const BoxNameLayout* layout = BoxNamesOf(oldSize);
+  if (layout == nullptr || oldPart == nullptr) return TRUE;
+  BYTE value[kBoxNameValueBytes];
+  if (!BuildBoxNames(OldPart{oldPart, oldSize}, *layout, value)) return FALSE;
+  HostWritePrinterData(host, HostGetHandle(host, HOSTHANDLE_PrinterHandle), kBoxNameValueName, value, sizeof value);
+  return TRUE;
+}
 
 void MDL_MapAccessoryMaskA(BYTE* block, DWORD mask, LONG model) {
   DWORD flags = GetPrivateField(block, AccessoryFlags);
@@ -480,7 +525,8 @@ BOOL MDL_ConvertPrivateBlock(HostInterface* host, BYTE* newOptions, const BYTE* 
   if (block == nullptr || newOptions == nullptr) return FALSE;
   if (oldPart == nullptr || !HostGetDeviceOptionProperty(host, const_cast<BYTE*>(storedOptions), kModulePartSizeItem,
                                                          &oldSize, sizeof oldSize) ||
-      !MDL_ConvertPrivateBlockPart(block, oldPart, oldSize, facts.modelId)) {
+      !MDL_ConvertPrivateBlockPart(block, oldPart, oldSize, facts.modelId) ||
+      (facts.boxNameWord != 0 && !MDL_MoveBoxNames(host, oldPart, oldSize))) {
     MDL_InitPrivateBlock(host, newOptions);
     return FALSE;
   }

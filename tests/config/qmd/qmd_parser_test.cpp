@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "config/qmd/qmd_format.h"
 #include "config/qmd/qmd_keyword_ids.h"
 #include "config/qmd/qmd_parser.h"
 #include "config/qmd/qmd_query.h"
@@ -311,6 +313,111 @@ TEST_F(QmdParserTest, SampleModelsParseWithTheirModelData) {
     EXPECT_EQ(d->device.baseResolution.defaultResolution, 600);
     EXPECT_NE(d->device.finishing.states[QMD_FIN_DUPLEX], 0u);
     EXPECT_EQ(d->device.customSizes.count, 1);
+    QMD_FreeDescription(d);
+  }
+}
+
+namespace {
+
+// One paper group: kind, then its papers by keyword.
+void PaperGroup(QmdImageBuilder& b, const char* kind, const std::vector<const char*>& papers, int count = -1) {
+  b.Open(QMD_KW_PaperGroup).Value(QMD_V_MAIN, kind).Open(QMD_KW_Papers);
+  b.Value(QMD_V_MAIN, std::to_string(count < 0 ? papers.size() : static_cast<std::size_t>(count)));
+  for (const char* p : papers) b.Block(QMD_KW_Paper, QMD_V_MAIN, p);
+  b.End().End();
+}
+
+std::vector<WORD> Papers(const PaperGroupEntry& g) { return std::vector<WORD>(g.papers.items, g.papers.items + g.papers.count); }
+
+}  // namespace
+
+TEST_F(QmdParserTest, ModuleBlocksOfTheDeviceSection) {
+  QmdImageBuilder b;
+  b.Open(QMD_KW_Device);
+  b.Open(QMD_KW_PaperGroups).Value(QMD_V_MAIN, "2");
+  PaperGroup(b, "1", {"DMPAPER_A4", "DMPAPER_LETTER"});
+  PaperGroup(b, "3", {"DMPAPER_A3", "DMPAPER_A5", "DMPAPER_LEGAL"}, 2);  // the third paper is dropped
+  PaperGroup(b, "2", {"DMPAPER_A5"});                                    // beyond the count: dropped
+  b.End();
+  b.Open(QMD_KW_PaperFamilies).Value(QMD_V_MAIN, "1").Open(QMD_KW_PaperFamily);
+  b.Open(QMD_KW_PaperGroups).Value(QMD_V_MAIN, "1");
+  PaperGroup(b, "5", {"DMPAPER_A5"});
+  b.End().End().End();
+  b.Block(QMD_KW_FontSet, QMD_V_NAME, "Qx")
+      .Block(QMD_KW_BoxNames, QMD_V_MAIN, "ON")
+      .Block(QMD_KW_DefaultCollation, QMD_V_MAIN, "ON")
+      .Block(QMD_KW_SecondBinGroup, QMD_V_MAIN, "OFF")
+      .Block(QMD_KW_OffsetStacking, QMD_V_MAIN, "ON")
+      .Block(QMD_KW_SourceOption, QMD_V_MAIN, "Sometimes")  // not a state word
+      .Block(QMD_KW_ExtraSource, QMD_V_MAIN, "ON");
+  b.Open(QMD_KW_ValueRecords).Value(QMD_V_MAIN, "2");
+  b.Open(QMD_KW_ValueRecord).Value(QMD_V_MAIN, "2").Value(QMD_V_SECOND, "-5").End();
+  b.Open(QMD_KW_ValueRecord).Value(QMD_V_MAIN, "7").Value(QMD_V_SECOND, "40").End();
+  b.End();
+  b.Block(QMD_KW_ColorCapability, QMD_V_MAIN, "ON");  // a later value still lands in its field
+  b.End();
+  Parsed p(b);
+  ASSERT_NE(p.d, nullptr) << p.error;
+  const ModuleDescription& m = p.d->device.module;
+  ASSERT_EQ(m.paperGroups.count, 2);
+  EXPECT_EQ(m.paperGroups.items[0].kind, 1);
+  EXPECT_EQ(Papers(m.paperGroups.items[0]), (std::vector<WORD>{9, 1}));
+  EXPECT_EQ(m.paperGroups.items[1].kind, 3);
+  EXPECT_EQ(Papers(m.paperGroups.items[1]), (std::vector<WORD>{8, 11}));
+  ASSERT_EQ(m.paperFamilies.count, 1);
+  ASSERT_EQ(m.paperFamilies.items[0].groups.count, 1);
+  EXPECT_EQ(m.paperFamilies.items[0].groups.items[0].kind, 5);
+  EXPECT_EQ(Papers(m.paperFamilies.items[0].groups.items[0]), (std::vector<WORD>{11}));
+  EXPECT_EQ(m.fontSetLetter, 'Q');
+  EXPECT_EQ(m.boxNameState, QMD_STATE_ON);
+  EXPECT_EQ(m.collationState, QMD_STATE_ON);
+  EXPECT_EQ(m.secondBinGroupState, QMD_STATE_OFF);
+  EXPECT_EQ(m.offsetStackingState, QMD_STATE_ON);
+  EXPECT_EQ(m.sourceOptionState, 0xFFFFu);
+  EXPECT_EQ(m.extraSourceState, QMD_STATE_ON);
+  ASSERT_EQ(m.valueRecords.count, 2);
+  EXPECT_EQ(m.valueRecords.items[0].kind, 2);
+  EXPECT_EQ(m.valueRecords.items[0].value, -5);
+  EXPECT_EQ(m.valueRecords.items[1].kind, 7);
+  EXPECT_EQ(m.valueRecords.items[1].value, 40);
+  EXPECT_EQ(p.d->device.colorState, QMD_STATE_ON);
+}
+
+TEST_F(QmdParserTest, ADescriptionWithoutTheModuleBlocksLeavesThemEmpty) {
+  QmdImageBuilder b;
+  b.Open(QMD_KW_Device).Block(QMD_KW_ColorCapability, QMD_V_MAIN, "ON").End();
+  Parsed p(b);
+  ASSERT_NE(p.d, nullptr);
+  const ModuleDescription& m = p.d->device.module;
+  EXPECT_EQ(m.paperGroups.count, 0);
+  EXPECT_EQ(m.paperGroups.items, nullptr);
+  EXPECT_EQ(m.paperFamilies.count, 0);
+  EXPECT_EQ(m.valueRecords.count, 0);
+  EXPECT_EQ(m.fontSetLetter, 0);
+  for (DWORD state : {m.boxNameState, m.collationState, m.secondBinGroupState, m.offsetStackingState,
+                      m.sourceOptionState, m.extraSourceState})
+    EXPECT_EQ(state, QMD_STATE_DISABLE);
+}
+
+TEST_F(QmdParserTest, SampleModelsCarryTheModuleBlocks) {
+  const struct {
+    const char* file;
+    WORD fontSet;
+    DWORD collation, extraSource;
+    WORD groups, families;
+  } models[] = {{"KYQ2048.QMD", 'I', QMD_STATE_OFF, QMD_STATE_DISABLE, 2, 0},
+                {"KYQ2065.QMD", 'q', QMD_STATE_ON, QMD_STATE_ON, 3, 1},
+                {"KYQ2072.QMD", 'Q', QMD_STATE_OFF, QMD_STATE_ON, 3, 0},
+                {"KYQ2081.QMD", 'N', QMD_STATE_ON, QMD_STATE_DISABLE, 2, 1}};
+  for (const auto& m : models) {
+    QmdLoadResult result = {};
+    PrinterDescription* d = QMD_LoadDescription(DriverFile(m.file).c_str(), &result);
+    ASSERT_NE(d, nullptr) << m.file;
+    EXPECT_EQ(d->device.module.fontSetLetter, m.fontSet) << m.file;
+    EXPECT_EQ(d->device.module.collationState, m.collation) << m.file;
+    EXPECT_EQ(d->device.module.extraSourceState, m.extraSource) << m.file;
+    EXPECT_EQ(d->device.module.paperGroups.count, m.groups) << m.file;
+    EXPECT_EQ(d->device.module.paperFamilies.count, m.families) << m.file;
     QMD_FreeDescription(d);
   }
 }

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "config/object/config_heap.h"
+#include "config/object/device_capabilities.h"
 #include "config/object/paper_records.h"
 #include "config/util/ut_printer_data.h"
 #include "model/options/brand_media_list.h"
 #include "model/options/module_functions.h"
 #include "model/options/printer_facts.h"
+#include "model/options/private_block_layout.h"
 #include "plat/errors.h"
 #include "plat/registry.h"
 #include "plat/spooler.h"
@@ -140,3 +142,30 @@ TEST_F(BrandMediaTest, AMissingCharacterCodeGivesNoList) {
 }
 
 }  // namespace
+
+// The configuration library offers the brand media as further bins once the printer's feature
+// word switches them on, and only then.
+TEST_F(BrandMediaTest, TheLibrarysBinListsOfferTheBrandMediaWhenSwitchedOn) {
+  Machine(0, 2, true, Records({"Gloss 120", "Matte"}));
+  auto bins = [this] {
+    const DWORD n = iface->DeviceCapabilities(iface, nullptr, DC_BINS, nullptr, nullptr);
+    std::vector<WORD> ids(n);
+    iface->DeviceCapabilities(iface, nullptr, DC_BINS, ids.data(), nullptr);
+    std::vector<char16_t> slots(static_cast<size_t>(n) * kDcBinNameChars + 1, 0);
+    EXPECT_EQ(iface->DeviceCapabilities(iface, nullptr, DC_BINNAMES, slots.data(), nullptr), n);
+    std::vector<std::pair<WORD, std::u16string>> out;
+    for (DWORD i = 0; i < n; ++i) out.emplace_back(ids[i], std::u16string(slots.data() + i * kDcBinNameChars));
+    return out;
+  };
+  auto* block = static_cast<BYTE*>(host()->GetObject(host(), 12, nullptr));
+  ASSERT_NE(block, nullptr);
+  const DWORD features = GetPrivateField(block, private_field::FeatureWord);
+  SetPrivateField(block, private_field::FeatureWord, features & ~0x40000u);
+  const auto plain = bins();
+  for (const auto& [id, name] : plain) EXPECT_EQ(id & 0x4000, 0) << std::string(name.begin(), name.end());
+  SetPrivateField(block, private_field::FeatureWord, features | 0x40000u);
+  const auto offered = bins();
+  ASSERT_EQ(offered.size(), plain.size() + 2);
+  EXPECT_EQ(offered[plain.size()], (std::pair<WORD, std::u16string>{0x4000, u"Gloss 120"}));
+  EXPECT_EQ(offered[plain.size() + 1], (std::pair<WORD, std::u16string>{0x4001, u"Matte"}));
+}

@@ -186,6 +186,37 @@ TEST(DefaultDevmode, CollationFollowsTheFinishingWord) {
   EXPECT_EQ(LoadLe16(fake.devmodeBytes() + 100), 1);
 }
 
+// The description's states and numbered defaults, each against the same description without it.
+TEST(DefaultDevmode, DescriptionStatesAndRecordsDecideTheirDefaults) {
+  FakeHost fake;
+  Build(fake, 2047);
+  EXPECT_EQ(fake.Property(0x60001, 4) & 0x109, 0x100);
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), OffsetOn), 0);
+  EXPECT_EQ(fake.Property(0x90008, 1), 0);
+  EXPECT_EQ(fake.Property(0x30011, 1), 15);
+
+  fake.description.collationState = 2;
+  fake.description.secondBinGroupState = 2;
+  fake.description.offsetStackingState = 1;
+  fake.description.sourceOptionState = 1;
+  fake.description.valueRecords = {{7, 3}, {2, 12}, {2, 30}};
+  Build(fake, 2047);
+  EXPECT_EQ(fake.Property(0x60001, 4) & 0x109, 0x9);
+  EXPECT_EQ(LoadLe16(fake.devmodeBytes() + 100), 1);  // collated
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), OffsetOn), 1);
+  EXPECT_EQ(fake.Property(0x90008, 1), 2);
+  EXPECT_EQ(fake.Property(0x30011, 1), 12);  // the first kind-2 record
+
+  // An OFF state: collation and the bin group stay off, offset stacking is still offered.
+  fake.description.collationState = 1;
+  fake.description.secondBinGroupState = 1;
+  fake.description.valueRecords = {{7, 3}};
+  Build(fake, 2047);
+  EXPECT_EQ(fake.Property(0x60001, 4) & 0x109, 0x100);
+  EXPECT_EQ(GetSettingsField(fake.settingsBlock(), OffsetOn), 1);
+  EXPECT_EQ(fake.Property(0x30011, 1), 15);
+}
+
 TEST(DefaultDevmode, RefusesADevmodeWithoutSettingsBlock) {
   FakeHost fake;
   fake.hasSettingsBlock = false;

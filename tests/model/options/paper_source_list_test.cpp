@@ -277,3 +277,26 @@ TEST_F(SourceListTest, NoListWithoutBaseSources) {
 }
 
 }  // namespace
+
+TEST_F(SourceListTest, TheExtraSourceFollowsTheDescriptionAndTheModel) {
+  fake_.strings[10727] = u"Extra feed";
+  const struct {
+    WORD model;
+    DWORD state;
+    bool listed;
+  } cases[] = {{2047, QMD_STATE_ON, true},  {2047, QMD_STATE_OFF, true},  {2047, QMD_STATE_DISABLE, false},
+               {2001, QMD_STATE_ON, false}, {2008, QMD_STATE_ON, false}, {2086, QMD_STATE_ON, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    SCOPED_TRACE(c.state);
+    fake_.description.extraSourceState = c.state;
+    Describe(c.model, {{u"Cassette", 1}, {u"Auto", 7}});
+    const auto list = List();
+    ASSERT_EQ(list.size(), c.model == 2086 ? 1u : (c.listed ? 3u : 2u));
+    if (!c.listed) continue;
+    EXPECT_EQ(Name(list.back()), u"Extra feed");
+    EXPECT_EQ(list.back().sourceId, 500);
+    EXPECT_EQ(list.back().value, 1u);
+    EXPECT_EQ(list.back().value2, 9);
+  }
+}

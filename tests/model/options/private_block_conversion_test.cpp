@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "model/options/little_endian.h"
@@ -362,3 +363,80 @@ TEST(ConvertPrivateBlock, AFailedConversionLeavesTheFreshInitialRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stored part of one of the box-name layouts, each box record named "Box <i>" with value 100 + i.
+std::vector<BYTE> BoxPart(DWORD size, DWORD recordBytes, DWORD valueAt) {
+  std::vector<BYTE> part(size, 0);
+  for (DWORD i = 0; i < 100 && 1380 + (i + 1) * recordBytes <= size; ++i) {
+    const std::string name = "Box " + std::to_string(i);
+    BYTE* r = &part[1380 + i * recordBytes];
+    std::copy(name.begin(), name.end(), r);
+    StoreLe32(r + valueAt, 100 + i);
+  }
+  return part;
+}
+
+struct BoxLayoutCase {
+  DWORD size, recordBytes, nameBytes, valueAt;
+};
+constexpr BoxLayoutCase kBoxLayouts[] = {{4652, 32, 28, 28}, {8652, 72, 66, 68}, {8656, 72, 66, 68}};
+
+}  // namespace
+
+TEST(ConvertPrivateBlock, BoxNamesOfTheLargeLayoutsMoveIntoThePrintersData) {
+  for (const BoxLayoutCase& c : kBoxLayouts) {
+    SCOPED_TRACE(c.size);
+    std::vector<BYTE> stored = StoredRecord(BoxPart(c.size, c.recordBytes, c.valueAt));
+    FakeHost fake;
+    fake.description.modelId = 2047;
+    fake.description.boxNameState = 2;
+    ASSERT_TRUE(MDL_ConvertPrivateBlock(fake.host(), fake.options.data(), stored.data(), 16));
+    ASSERT_EQ(fake.printerData.count(u"BoxName"), 1u);
+    const std::vector<BYTE>& value = fake.printerData[u"BoxName"];
+    ASSERT_EQ(value.size(), 7200u);
+    for (DWORD i = 0; i < 100; ++i) {
+      const BYTE* r = &value[i * 72];
+      const std::string want = "Box " + std::to_string(i);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(r)), want);
+      for (DWORD b = static_cast<DWORD>(want.size()); b < 68; ++b) ASSERT_EQ(r[b], 0) << i << " byte " << b;
+      EXPECT_EQ(LoadLe32(r + 68), 100 + i);
+    }
+  }
+}
+
+TEST(ConvertPrivateBlock, BoxNamesStayOutOfThePrintersDataWithoutTheWordOrInOtherLayouts) {
+  struct Case {
+    DWORD size;
+    DWORD boxNameState;
+  } cases[] = {{8652, 0}, {1456, 2}, {1512, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::vector<BYTE> stored = StoredRecord(BoxPart(c.size, 72, 68));
+    FakeHost fake;
+    fake.description.modelId = 2047;
+    fake.description.boxNameState = c.boxNameState;
+    MDL_ConvertPrivateBlock(fake.host(), fake.options.data(), stored.data(), 16);
+    EXPECT_TRUE(fake.printerData.empty());
+  }
+}
+
+TEST(ConvertPrivateBlock, ABoxNameFillingItsFieldFailsToTheFreshRecordAndWritesNothing) {
+  for (const BoxLayoutCase& c : kBoxLayouts) {
+    SCOPED_TRACE(c.size);
+    std::vector<BYTE> part = BoxPart(c.size, c.recordBytes, c.valueAt);
+    StoreLe32(&part[4], 0x42);  // the old part's OptionWordA, which a kept conversion would carry
+    std::fill(&part[1380 + 7 * c.recordBytes], &part[1380 + 7 * c.recordBytes + c.nameBytes], 'x');
+    std::vector<BYTE> stored = StoredRecord(part);
+    FakeHost fake;
+    fake.description.modelId = 2047;
+    fake.description.boxNameState = 2;
+    EXPECT_FALSE(MDL_ConvertPrivateBlock(fake.host(), fake.options.data(), stored.data(), 16));
+    EXPECT_TRUE(fake.printerData.empty());
+    FakeHost fresh;
+    fresh.description.modelId = 2047;
+    ASSERT_TRUE(MDL_InitPrivateBlock(fresh.host(), fresh.options.data()));
+    EXPECT_EQ(fake.options, fresh.options);
+  }
+}

@@ -228,7 +228,11 @@ BOOL GetPrinterDriverSlot(HostInterface*, HANDLE, PWSTR, DWORD, BYTE*, DWORD, DW
 DWORD SetPrinterDataSlot(HostInterface*, HANDLE, PCWSTR, DWORD, const BYTE*, DWORD) { return 1; }
 DWORD GetPrinterDataSlot(HostInterface*, HANDLE, PCWSTR, DWORD*, BYTE*, DWORD, DWORD*) { return 2; }
 DWORD DeletePrinterDataSlot(HostInterface*, HANDLE, PCWSTR) { return 2; }
-BOOL WritePrinterDataExSlot(HostInterface*, HANDLE, DWORD, PCWSTR, const BYTE*, DWORD, DWORD) { return FALSE; }
+BOOL WritePrinterDataExSlot(HostInterface* host, HANDLE, DWORD, PCWSTR name, const BYTE* data, DWORD size, DWORD) {
+  if (name == nullptr || (data == nullptr && size != 0)) return FALSE;
+  FakeHost::From(host)->printerData[name].assign(data, data + size);
+  return TRUE;
+}
 BOOL ReadPrinterDataExSlot(HostInterface*, HANDLE, DWORD, PCWSTR, BYTE*, DWORD*, DWORD) { return FALSE; }
 BOOL GetOsVersionKind(HostInterface*, void*) { return FALSE; }
 
@@ -316,6 +320,17 @@ const PrinterDescription* FakeHost::ParsedDescription() {
   parsed_.device.colorState = description.colourState;
   parsed_.device.defaultColorMode = description.defaultColorMode;
   for (int i = 0; i < QMD_FIN_COUNT; ++i) parsed_.device.finishing.states[i] = description.finishing[i];
+  parsed_.device.module.fontSetLetter = description.fontSetLetter;
+  parsed_.device.module.boxNameState = description.boxNameState;
+  parsed_.device.module.extraSourceState = description.extraSourceState;
+  parsed_.device.module.collationState = description.collationState;
+  parsed_.device.module.secondBinGroupState = description.secondBinGroupState;
+  parsed_.device.module.offsetStackingState = description.offsetStackingState;
+  parsed_.device.module.sourceOptionState = description.sourceOptionState;
+  parsedRecords_.clear();
+  for (const auto& [kind, value] : description.valueRecords) parsedRecords_.push_back(ValueRecordEntry{kind, value});
+  parsed_.device.module.valueRecords = {0, static_cast<WORD>(parsedRecords_.size()),
+                                        parsedRecords_.empty() ? nullptr : parsedRecords_.data()};
   return &parsed_;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/object/host_interface.h"
@@ -29,6 +30,14 @@ struct FakeDescription {
   WORD defaultColorMode = 0;
   std::u16string modelName = u"Kyrel Test Model";
   DWORD finishing[11] = {};
+  WORD fontSetLetter = 0;
+  DWORD boxNameState = 0;
+  DWORD extraSourceState = 0;
+  DWORD collationState = 0;
+  DWORD secondBinGroupState = 0;
+  DWORD offsetStackingState = 0;
+  DWORD sourceOptionState = 0;
+  std::vector<std::pair<SHORT, LONG>> valueRecords;  // {kind, value}
   bool operator==(const FakeDescription&) const = default;
 };
 
@@ -63,6 +72,8 @@ class FakeHost {
   bool deviceSetting207Readable = true;
 
   std::map<UINT, std::u16string> strings;
+  // Printer-data values the module wrote, by name.
+  std::map<std::u16string, std::vector<BYTE>> printerData;
   BOOL mergePublicResult = TRUE;
   int mergePublicCalls = 0;
 
@@ -82,6 +93,7 @@ class FakeHost {
   std::vector<BYTE> devmode_;
   PrinterDescription parsed_{};
   FakeDescription parsedFrom_{};
+  std::vector<ValueRecordEntry> parsedRecords_;
   bool parsedValid_ = false;
 
  public:
