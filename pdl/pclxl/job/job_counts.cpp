@@ -76,6 +76,16 @@ void FinishingEntry(const PdlFinishingEntry& e, BYTE* out) {
 
 }  // namespace
 
+BYTE PDL_LayoutCode(PDEV* pdev) { return LayoutCode(pdev); }
+
+void PDL_FinishingCodes(const PdlFinishingEntry& entry, DWORD words[3]) {
+  BYTE packed[4] = {};
+  FinishingEntry(entry, packed);
+  words[0] = packed[0];
+  words[1] = packed[1];
+  words[2] = static_cast<DWORD>(packed[2] | (packed[3] << 8));
+}
+
 DWORD PDL_CountPrintedPages(PDEV* pdev, DWORD pages, DWORD copies) {
   const PdlModuleState* s = PDL_State(pdev);
   DWORD divisor = 1;
