@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/entry/function_cast.h"
+#include "pdl/overlay/overlay.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_general.h"
@@ -105,6 +106,8 @@ DWORD PDL_CountPrintedPages(PDEV* pdev, DWORD pages, DWORD copies) {
     count = (count + divisor - 1) / divisor;
   }
   if (copies != 0) count *= copies;
+  // Overlay pages the overlay settings print several times each.
+  count *= static_cast<unsigned long long>(PDL_OverlayPageMultiplier(pdev));
   if (SpecialSheetMode(pdev)) count *= 2;
   return CapCount(s, count);
 }
