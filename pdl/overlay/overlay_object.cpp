@@ -4,6 +4,8 @@
 #include "core/services/service_objects.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_calls.h"
+#include "pdl/overlay/overlay_summary.h"
+#include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_state.h"
@@ -66,7 +68,13 @@ BOOL PDL_CreateOverlayObject(PDEV* pdev, BOOL force) {
 
 void PDL_ReleaseOverlayObject(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
-  if (s == nullptr || s->overlay.object == nullptr) return;
+  if (s == nullptr) return;
+  if (s->overlay.kept != nullptr) {
+    PDL_FreeOverlaySummary(pdev, s->overlay.kept);
+    PDL_Free(s, s->overlay.kept);
+    s->overlay.kept = nullptr;
+  }
+  if (s->overlay.object == nullptr) return;
   overlay_call::Release(s->overlay.object);
   s->overlay.object = nullptr;
 }
@@ -83,6 +91,8 @@ BOOL PDL_CopyOverlayObject(PDEV* newPdev, PDEV* oldPdev) {
   if (a != nullptr && b != nullptr) std::memcpy(a, b, kOverlayWorkAreaBytes);
   to->modes.overlayActive = PDL_State(oldPdev)->modes.overlayActive;
   to->overlay.selectionChanged = PDL_State(oldPdev)->overlay.selectionChanged;
+  // Within a document the first page on the new device compares its settings with these.
+  if ((PDL_GetJobStateFlags(oldPdev) & kJobDocStarted) != 0 && !PDL_KeepOverlaySummary(newPdev, oldPdev)) return FALSE;
   return TRUE;
 }
 
