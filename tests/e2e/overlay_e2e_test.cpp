@@ -131,6 +131,30 @@ TEST_F(OverlayEndToEnd, RecordedOnOnePagePlayedOnTwo) {
                                     "PushGS", "ExecStream", "PopGS", "Text", "EndPage"}));
 }
 
+TEST_F(OverlayEndToEnd, ATurnedPageStartsTheJobAgainWithItsOverlay) {
+  PrintOutcome outcome;
+  std::string error;
+  ASSERT_TRUE(Print(kRecord, &outcome, &error)) << error;
+  const std::string turned =
+      "overlay use \"letterhead\"\n"
+      "page\n"
+      "text 600,1500 \"first page\"\n"
+      "page orientation=landscape\n"
+      "text 600,1500 \"second page\"\n";
+  ASSERT_TRUE(Print(turned, &outcome, &error)) << error;
+  xldump::DecodeOptions strict;
+  strict.requireCompleteJob = true;
+  EXPECT_TRUE(xldump::Decode(outcome.bytes, strict).ok()) << xlstream::JobView(outcome.bytes).errorText();
+  // The printer forgets a stream with its session: the new session after the device reset
+  // defines the overlay again before its page executes it.
+  const xlstream::JobView view(outcome.bytes);
+  EXPECT_EQ(view.count("BeginSession"), 2u);
+  EXPECT_EQ(view.count("BeginStream"), 2u);
+  EXPECT_EQ(view.count("ExecStream"), 2u);
+  EXPECT_TRUE(view.containsInOrder({"BeginSession", "BeginStream", "BeginPage", "ExecStream", "EndPage", "EndSession",
+                                    "BeginSession", "BeginStream", "BeginPage", "ExecStream", "EndPage", "EndSession"}));
+}
+
 TEST_F(OverlayEndToEnd, APrintingJobRefusesAnOverlayItCannotPrint) {
   PrintOutcome outcome;
   std::string error;
