@@ -100,11 +100,12 @@ DWORD BoundedCount(HANDLE printer, const WCHAR* key, bool user, DWORD n) {
 
 }  // namespace
 
+// Callers size their buffers by this count, so it is bounded here as for the list.
 DWORD MDL_ReadBrandMediaCount(HANDLE printer, PCWSTR printerName, WORD pdlKind) {
   WCHAR key[kKeyChars];
   if (!BuildKey(pdlKind, printerName, key)) return 0;
-  const DWORD n = ChosenDword(printer, key, UseUserCopy(printer, key), kCount);
-  return n == kMissing ? 0 : n;
+  const bool user = UseUserCopy(printer, key);
+  return BoundedCount(printer, key, user, ChosenDword(printer, key, user, kCount));
 }
 
 BOOL MDL_ReadBrandMediaParams(HANDLE printer, PCWSTR printerName, BYTE* buffer, WORD pdlKind, DWORD size) {

@@ -11,7 +11,8 @@ inline constexpr DWORD kBrandMediaNameAt = 14;  // ANSI name, zero-terminated
 inline constexpr DWORD kBrandMediaMaxCount = 200;
 inline constexpr SHORT kBrandMediaSourceBit = 0x4000;
 
-// The count of the chosen copy; 0 when the printer's language keeps no store or it is missing.
+// The count of the chosen copy; 0 when the printer's language keeps no store, the count is
+// missing, or it claims more records than the store holds or than the cap allows.
 DWORD MDL_ReadBrandMediaCount(HANDLE printer, PCWSTR printerName, WORD pdlKind);
 // Reads the chosen copy's parameter records, exactly `size` bytes of them, into the buffer.
 BOOL MDL_ReadBrandMediaParams(HANDLE printer, PCWSTR printerName, BYTE* buffer, WORD pdlKind, DWORD size);

@@ -7,6 +7,7 @@
 #include "model/options/devmode_property.h"
 #include "model/options/host_calls.h"
 #include "model/options/model_id_sets.h"
+#include "model_data/model_id_set_data.h"
 #include "model/options/settings_block_layout.h"
 #include "model/options/colour_matching_record.h"
 
@@ -46,12 +47,10 @@ void AddDuplexFlagsUnlessSet(const DefaultsContext& c) {
 
 void SetColourProfiles(const DefaultsContext& c, BYTE* record) {
   const LONG m = c.model;
-  const bool groupRv = ModelIn(m, {1018, 1019, 1023, 1025, {1027, 1030}, 2015, 2016, 2020, 2021, 2032, 2033, 2041,
-                                   2061, 2062, 3001});
-  const bool groupVq = ModelIn(m, {{2037, 2040}, {2053, 2059}, {2065, 2069}, 2071, {2073, 2075}, 2080, 2084, 2085,
-                                   {2093, 2096}, 2098, 2099});
+  const bool groupRv = ModelIn(m, model_sets::kColourProfileRv);
+  const bool groupVq = ModelIn(m, model_sets::kColourProfileVq);
   const char* profile = groupRv ? "\\KYRVSRGB.ICC" : groupVq ? "\\KYVQSRGB.ICC" : "\\SRGBCO~1.ICM";
-  const BYTE enable = ((groupRv || groupVq) && m != 3001) ? 1 : 0;
+  const BYTE enable = ((groupRv || groupVq) && !ModelIn(m, model_sets::kColourProfileOff)) ? 1 : 0;
   for (DWORD at : kColourObjects) {
     std::memset(record + at + kColourObjectProfile, 0, 14);
     std::memcpy(record + at + kColourObjectProfile, profile, std::strlen(profile));
@@ -71,7 +70,7 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
   Set(c, Sec1Field32, 4);
 
   SetProp(c, 0x40001,
-          ModelIn(m, {2059, {2065, 2069}, 2071, 2073, 2074, 2075, 2080, 2084, 2085, {2093, 2096}, 2098, 2099}) ? 0x87
+          ModelIn(m, model_sets::kColourMode87) ? 0x87
                                                                                                              : 0x81,
           2);
   SetProp(c, 0x40008, 0, 1);
@@ -87,16 +86,15 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
 
   BYTE record[kColourRecordSize] = {};
   MDL_GetDevProp(c.host, c.devmode, 0x50001, record, sizeof record);
-  const bool groupA = ModelIn(m, {1018, 1019, 1023, 1025, {1027, 1030}, 2015, 2016, 2020, 2021, 2032, 2033,
-                                  {2037, 2041}, {2053, 2059}, 2061, 2062, {2065, 2069}, 2071, {2073, 2075}, 2080,
-                                  2084, 2085, {2093, 2096}, 2098, 2099});
-  if (groupA || m == 3001) {
+  const bool groupA = ModelIn(m, model_sets::kColourRecordDefaults);
+  if (groupA) {
     const bool colourMode = Prop(c, 0x20043, 1) != 0;
     if (colourMode) record[kColourRecordSwitch] = 0;
-    const BYTE a = (colourMode || m == 3001) ? 1 : 0;
+    const bool matchingOn = ModelIn(m, model_sets::kColourRecordMatchingOn);
+    const BYTE a = (colourMode || matchingOn) ? 1 : 0;
     SetDevmodeU32(c.devmode, devmode_offset::kICMMethod, kIcmMethodNone);
     SetDevmodeU32(c.devmode, devmode_offset::kICMIntent, 2);
-    const BYTE intents[3] = {2, 0, static_cast<BYTE>(m == 3001 ? 0 : 4)};
+    const BYTE intents[3] = {2, 0, static_cast<BYTE>(matchingOn ? 0 : 4)};
     for (int i = 0; i < 3; ++i) {
       record[kColourObjects[i] + kColourObjectMode] = a;
       record[kColourObjects[i] + kColourObjectIntent] = intents[i];
@@ -122,8 +120,7 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
     SetProp(c, 0x20043, d == 2 ? 1 : 2, 1);
   }
 
-  if (ModelIn(m, {1018, 1023, 1025, 1030, 2015, 2016, 2032, 2033, 2037, 2039, 2041, 2053, 2055, 2059, 2065, 2066,
-                  2069, 2071, 2073, 2075, 2084, {2093, 2096}, 2098, 2099})) {
+  if (ModelIn(m, model_sets::kColourSettingQuality)) {
     const LONG setting = DeviceSetting207(c);
     DWORD mode = Prop(c, 0x20043, 1);
     if (mode != 0) {
@@ -142,13 +139,13 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
 
   SetBits(c, ImageFlags, 0x1);
   ClearBits(c, ImageFlags, 0x200);
-  if (ModelIn(m, {2037, 2039, 2053, 2055, 2059, 2065, 2066, 2069, 2071, 2073, 2084, {2093, 2096}, 2098, 2099})) {
+  if (ModelIn(m, model_sets::kImageFlagsClear102c)) {
     ClearBits(c, ImageFlags, 0x102C);
   } else {
     ClearBits(c, ImageFlags, 0x1020);
   }
   SetBits(c, ImageFlags, 0x80);
-  if (m == 2075) SetBits(c, ImageFlags, 0x88);
+  if (ModelIn(m, model_sets::kImageFlags88)) SetBits(c, ImageFlags, 0x88);
 
   static constexpr const char16_t* kPcl5cEuropeModels[] = {u"Kyrel vD 5400C EUR PCL5c", u"Kyrel vD 4600C EUR PCL5c",
                                                            u"Kyrel vD 2200C EUR PCL5c"};
@@ -157,8 +154,8 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
       SetBits(c, ImageFlags, 0x4);
   }
 
-  if (ModelIn(m, {2047, 2072, 2078, 2079, 2081, 2082, 2091, 2092})) ClearBits(c, ImageFlags, 0x800);
-  if (ModelIn(m, {2065, 2066, 2069, 2073, 2084, 2093, 2094, 2095, 2098, 2099})) SetBits(c, ImageFlags, 0x800);
+  if (ModelIn(m, model_sets::kImageFlag800Off)) ClearBits(c, ImageFlags, 0x800);
+  if (ModelIn(m, model_sets::kImageFlag800On)) SetBits(c, ImageFlags, 0x800);
 
   Set(c, ImageSetting, 7);
   Set(c, Sec1Field17, 0);
@@ -167,11 +164,11 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
   Set(c, Sec1Field21, 0);
   Set(c, Sec1Field22, 0);
   Set(c, Sec1Field23, 2);
-  Set(c, PresetCode, ModelIn(m, {2046, 2047, 2048, 2070, 2072, 2078, 2079, 2081, 2082, {2086, 2092}, 2097}) ? 12 : 0);
+  Set(c, PresetCode, ModelIn(m, model_sets::kPresetCode12) ? 12 : 0);
 
   // Item 0x40003 through its older number.
-  if (ModelIn(m, {2059, 2075, 2096})) SetProp(c, 0x145, 1, 2);
-  if (ModelIn(m, {2065, 2066, 2069, 2073, 2084, 2093, 2094, 2095, 2098, 2099})) SetProp(c, 0x145, 0, 2);
+  if (ModelIn(m, model_sets::kItem145One)) SetProp(c, 0x145, 1, 2);
+  if (ModelIn(m, model_sets::kImageFlag800On)) SetProp(c, 0x145, 0, 2);
 
   ClearBits(c, ImageFlags, 0x2000);
 }
@@ -180,24 +177,24 @@ void MDL_InitQualityDefaults(DefaultsContext& c) {
   const LONG m = c.model;
   LONG v = 50;
   if (IsColour(c)) {
-    if (m != 2041) SetProp(c, 0x30010, Prop(c, 0x30010, 4) | 0x10, 4);
-    v = m == 2041 ? 50 : 100;
+    const bool half = ModelIn(m, model_sets::kColourQualityHalf);
+    if (!half) SetProp(c, 0x30010, Prop(c, 0x30010, 4) | 0x10, 4);
+    v = half ? 50 : 100;
   }
-  if (ModelIn(m, {1020, 2046, 2070, 2097})) v = 0;
+  if (ModelIn(m, model_sets::kQualityValueZero)) v = 0;
   SetProp(c, 0x30013, static_cast<DWORD>(v), 2);
   SetProp(c, 0x30011, c.facts.hasKind2Record ? static_cast<DWORD>(c.facts.kind2RecordValue) : 15, 1);
 
   DWORD f = Prop(c, 0x20010, 4);
-  if (ModelIn(m, {5, 8, 14, 2005})) {
+  if (ModelIn(m, model_sets::kDuplexFlag80)) {
     f |= 0x80;
     AddDuplexFlagsUnlessSet(c);
   }
-  if (ModelIn(m, {1013, 1024, 2009, 2046, 2070, 2097})) {
+  if (ModelIn(m, model_sets::kDuplexFlag20)) {
     f |= 0x20;
     AddDuplexFlagsUnlessSet(c);
   }
-  if (ModelIn(m, {1018, 1023, 1025, 1030, 2015, 2016, 2037, 2039, 2053, 2055, 2065, 2066, 2069, 2071, 2073, 2084,
-                  2093, 2094, 2095, 2098, 2099})) {
+  if (ModelIn(m, model_sets::kDeviceSettingFlag4000)) {
     f = DeviceSetting207(c) == 2 ? (f & ~0x4000u) : (f | 0x4000u);
   }
   SetProp(c, 0x20010, f, 4);
@@ -210,7 +207,7 @@ void MDL_InitSection4Defaults(DefaultsContext& c) {
   DWORD h = Prop(c, 0x60007, 2);
 
   if (c.facts.collationDefault == 2 ||
-      ModelIn(m, {1013, 1020, 1024, 2007, 2008, 2009, 2046, 2059, 2070, 2075, 2096, 2097})) {
+      ModelIn(m, model_sets::kCollateDefault)) {
     w |= 0x1;
   } else {
     w |= 0x100;
@@ -218,13 +215,13 @@ void MDL_InitSection4Defaults(DefaultsContext& c) {
   w = c.facts.finishingWord8 == 2 ? (w | 0x8) : (w & ~0x8u);
   Set(c, OffsetOn, (c.facts.offsetOnWord == 1 || c.facts.offsetOnWord == 2) ? 1 : 0);
 
-  if (ModelIn(m, {5, 8, 14, 2005})) w |= 0x4;
-  if (ModelIn(m, {3, 5, 8})) {
+  if (ModelIn(m, model_sets::kDuplexFlag80)) w |= 0x4;
+  if (ModelIn(m, model_sets::kSortGroup)) {
     w = (w & ~0x3800u) | 0x400;
     b = 1;
     h = 1;
   }
-  if (ModelIn(m, {2007, 2008})) Set(c, Sec4Field17, 1);
+  if (ModelIn(m, model_sets::kFinishingField17)) Set(c, Sec4Field17, 1);
 
   for (const SettingsField* f :
        {&Sec4Field15, &Sec4Field25, &Sec4Field26, &LineControl, &MixedSizeMode, &MixedSizeCriterion, &MixedSizeBinding, &Refine,
@@ -257,18 +254,17 @@ void MDL_InitSection4Defaults(DefaultsContext& c) {
   ClearBits(c, Sec4Field36, 0x3);
   SetBits(c, Sec4Field36, 0x8);
 
-  Set(c, TrimPosition, ModelIn(m, {2047, 2048, 2071, 2081}) ? 20 : 0);
+  Set(c, TrimPosition, ModelIn(m, model_sets::kTrimPosition20) ? 20 : 0);
   ClearBits(c, FoldMode, 0x5);
 
-  if (ModelIn(m, {7, 12, 15, 1008, 1009, 1010, 1012, 1013, 1015, 1016, 1017, 1020, 1024, 1026, 2009, 2032, 2033,
-                  2041, 2046, 2059, 2070, 2075, 2096, 2097, 3001})) {
+  if (ModelIn(m, model_sets::kFinishingField18)) {
     Set(c, Sec4Field18, 1);
   } else {
     Set(c, Sec4Field18, 0);
     Set(c, SettingsFlags, 0x400000);
   }
 
-  if (ModelIn(m, {2047, 2048, {2065, 2069}, {2071, 2074}, {2076, 2085}, {2091, 2095}, 2098, 2099}))
+  if (ModelIn(m, model_sets::kGutterFlags))
     Set(c, GutterFlags, IsUsEnglish(c) ? 9 : 0x49);
 
   const DWORD fields = DevmodeU32(c.devmode, devmode_offset::kFields);
@@ -292,12 +288,12 @@ void MDL_InitSection4Defaults(DefaultsContext& c) {
 
 void MDL_InitSection6Defaults(DefaultsContext& c) {
   const LONG m = c.model;
-  if (ModelIn(m, {2009, 2032, 2033, 2041})) {
+  if (ModelIn(m, model_sets::kMediaSource270AndItem90006)) {
     SetProp(c, 0x90009, 270, 2);
     SetProp(c, 0x90006, 1, 2);
   }
-  if (ModelIn(m, {1013, 1020, 1024, 2046, 2059, 2070, 2075, 2096, 2097})) SetProp(c, 0x90006, 1, 2);
-  if (ModelIn(m, {14, {2001, 2004}, 2007, 2008})) SetProp(c, 0x90009, 270, 2);
+  if (ModelIn(m, model_sets::kItem90006)) SetProp(c, 0x90006, 1, 2);
+  if (ModelIn(m, model_sets::kMediaSource270)) SetProp(c, 0x90009, 270, 2);
   if (c.facts.sourceWord90008 != 0) SetProp(c, 0x90008, 2, 1);
 
   for (const SettingsField* f : {&MediaType1, &MediaType2, &MediaType3, &InterleaveMediaType, &MediaType4, &Sec6Field9})
@@ -319,9 +315,9 @@ void MDL_InitSection6Defaults(DefaultsContext& c) {
   Set(c, TabType, 1);
 
   LONG f24 = 2;
-  if (ModelIn(m, {1018, 1019, 1029, 1030, 2015, 2020, 2061, 2062, {2065, 2068}, 2071, 2084, 2085, 2094, 2095}))
+  if (ModelIn(m, model_sets::kTabSource4))
     f24 = 4;
-  else if (ModelIn(m, {2069, 2080}))
+  else if (ModelIn(m, model_sets::kTabSource1))
     f24 = 1;
   Set(c, TabSource, f24);
 
@@ -332,14 +328,14 @@ void MDL_InitSection6Defaults(DefaultsContext& c) {
   Set(c, InsertCountB, 0);
   Set(c, Sec6Field31, 5);
   Set(c, TabMediaKind,
-      ModelIn(m, {2047, 2065, 2066, 2069, 2071, 2072, {2078, 2082}, 2084, {2091, 2095}}) ? 22 : 1);
+      ModelIn(m, model_sets::kTabMedia22) ? 22 : 1);
 
   for (const SettingsField* f : {&MediaBrand1, &MediaBrand2, &MediaBrand3, &BrandMediaId, &TabBrandId, &MediaBrand4,
                                  &InterleaveMediaBrand, &Sec6Field42, &Sec6Field45, &InsertPaperSize})
     Set(c, *f, 0);
   std::memset(SettingsFieldBytes(c.block, InsertPages), 0, SettingsFieldSize(InsertPages));
   Set(c, MediaFlags,
-      0xC0 | (ModelIn(m, {2047, 2069, 2072, 2078, 2079, 2081, 2082, 2091, 2092, 2093}) ? 0x300 : 0));
+      0xC0 | (ModelIn(m, model_sets::kMediaFlags300) ? 0x300 : 0));
   Set(c, TabPaperSize, IsUsEnglish(c) ? 1 : 9);
   Set(c, TabMediumPaper, IsUsEnglish(c) ? 1 : 9);
 }

@@ -1,19 +1,17 @@
-// Sets of printer model ids as single ids and inclusive ranges: the per-model rules read as
-// data, e.g. ModelIn(m, {5, 8, {2065, 2068}}).
+// Sets of printer model ids as runs of ids. The named sets a rule tests come from the model data
+// files (model_sets::k..., compiled from resources/modeldata): code names a set, never an id.
 #pragma once
 
-#include <initializer_list>
+#include <span>
 
 #include "plat/basetypes.h"
 
 struct ModelIdRange {
-  constexpr ModelIdRange(LONG id) : first(id), last(id) {}
-  constexpr ModelIdRange(LONG from, LONG to) : first(from), last(to) {}
   LONG first;
   LONG last;
 };
 
-using ModelIdSet = std::initializer_list<ModelIdRange>;
+using ModelIdSet = std::span<const ModelIdRange>;
 
 constexpr bool ModelIn(LONG model, ModelIdSet set) {
   for (const ModelIdRange& r : set)

@@ -2,7 +2,9 @@
 
 #include "config/qmd/qmd_description.h"
 #include "model/options/host_calls.h"
+#include "model/options/model_id_sets.h"
 #include "model/options/private_block_layout.h"
+#include "model_data/model_id_set_data.h"
 using namespace private_field;
 
 namespace {
@@ -12,8 +14,7 @@ constexpr WORD kGroupSecond = 2;
 constexpr WORD kGroupThird = 3;
 constexpr WORD kGroupFamilyFirst = 5;
 constexpr DWORD kFamilyLookupBit = 0x4;       // OptionWordB: the first class comes from the families
-constexpr DWORD kFeederBits = 0x200000 | 0x40;  // OptionWordA of the one model with its own rule
-constexpr WORD kOwnRuleModel = 2071;
+constexpr DWORD kFeederBits = 0x200000 | 0x40;  // OptionWordA of the models with a rule of their own
 
 bool Holds(const PaperGroupEntry& g, WORD paperId) {
   for (WORD i = 0; g.papers.items != nullptr && i < g.papers.count; ++i)
@@ -53,7 +54,7 @@ DWORD MDL_PaperClassOf(const BYTE* privateBlock, const PrinterDescription* d, WO
   if (InFirstGroupOfKind(m.paperGroups, kGroupSecond, paperId)) return 2;
   if (InFirstGroupOfKind(m.paperGroups, kGroupThird, paperId)) return 3;
   if (InAnyFamilyGroupOfKind(m.paperFamilies, kGroupSecond, paperId)) return 2;
-  if (d->general.printerModelId == kOwnRuleModel && (optionWordA & kFeederBits) != 0 && (paperId == 6 || paperId == 11))
+  if (ModelIn(d->general.printerModelId, model_sets::kPaperClassOneByFeeders) && (optionWordA & kFeederBits) != 0 && (paperId == 6 || paperId == 11))
     return 1;
   return kPaperClassOther;
 }

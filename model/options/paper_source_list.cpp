@@ -10,7 +10,9 @@
 #include "model/options/host_calls.h"
 #include "model/options/little_endian.h"
 #include "model/options/module_functions.h"
+#include "model/options/model_id_sets.h"
 #include "model/options/private_block_layout.h"
+#include "model_data/model_id_set_data.h"
 #include "plat/kernel.h"
 using namespace private_field;
 
@@ -43,43 +45,36 @@ struct OptionGroup {
 };
 
 struct ModelGroups {
-  std::initializer_list<WORD> models;
+  ModelIdSet models;
   std::initializer_list<OptionGroup> groups;
   bool envelopeRename;
 };
 
 // Feeder groups that only some models have, in the order each model lists them.
 const ModelGroups kModelGroups[] = {
-    {{12, 15, 3001}, {{0x800, 10140}, {0x1000, 10141}}, false},
-    {{1006, 1011, 1015, 1017, 2014, 2019, 2026, 2027, 2064}, {{0x2, 10142}, {0x40, 10143}}, false},
-    {{1007, 1016, 2012, 2017, 2024, 2025}, {{0x2, 10144}, {0x40, 10145}}, false},
-    {{1005, 1022, 1025, 1028, 2010, 2011, 2028, 2029, 2034, 2035, 2037, 2038, 2039, 2040, 2042, 2044, 2057, 2058,
-      2065, 2066, 2067, 2068, 2073, 2074, 2076, 2077, 2083, 2084, 2085, 2089, 2094, 2095, 2098, 2099},
+    {model_sets::kFeederGroups1, {{0x800, 10140}, {0x1000, 10141}}, false},
+    {model_sets::kFeederGroups2, {{0x2, 10142}, {0x40, 10143}}, false},
+    {model_sets::kFeederGroups3, {{0x2, 10144}, {0x40, 10145}}, false},
+    {model_sets::kFeederGroups4,
      {{0x1, 10068}},
      true},
-    {{1013, 2036, 2043, 2088}, {{0x100, 10149}, {0x200, 10150}, {0x400, 10151}}, false},
-    {{2009}, {{0x100, 10146}, {0x200, 10147}, {0x400, 10148}}, false},
-    {{2032, 2041}, {{0x100, 10093}, {0x200, 10094}}, false},
-    {{2033}, {{0x100, 10093}}, false},
-    {{2045, 2063, 2087}, {{0x1, 10253}}, false},
-    {{2046, 2070, 2075, 2097}, {{0x1, 10252}}, false},
-    {{2047, 2048, 2081}, {{0x2, 10256}, {0x40, 10257}}, false},
-    {{2059, 2096}, {{0x20000, 10263}, {0x40000, 10264}, {0x80000, 10265}}, false},
-    {{2069, 2080}, {{0x2, 10304}, {0x40, 10305}}, false},
-    {{2071}, {{0x2, 10327}, {0x200000, 10328}, {0x40, 10328}, {0x40, 10329}}, false},
-    {{2072, 2078, 2079, 2082, 2091, 2092}, {{0x2, 10314}, {0x40, 10315}}, false},
-    {{2090}, {{0x1, 10150}}, false},
+    {model_sets::kFeederGroups5, {{0x100, 10149}, {0x200, 10150}, {0x400, 10151}}, false},
+    {model_sets::kFeederGroups6, {{0x100, 10146}, {0x200, 10147}, {0x400, 10148}}, false},
+    {model_sets::kFeederGroups7, {{0x100, 10093}, {0x200, 10094}}, false},
+    {model_sets::kFeederGroups8, {{0x100, 10093}}, false},
+    {model_sets::kFeederGroups9, {{0x1, 10253}}, false},
+    {model_sets::kFeederGroups10, {{0x1, 10252}}, false},
+    {model_sets::kFeederGroups11, {{0x2, 10256}, {0x40, 10257}}, false},
+    {model_sets::kFeederGroups12, {{0x20000, 10263}, {0x40000, 10264}, {0x80000, 10265}}, false},
+    {model_sets::kFeederGroups13, {{0x2, 10304}, {0x40, 10305}}, false},
+    {model_sets::kFeederGroups14, {{0x2, 10327}, {0x200000, 10328}, {0x40, 10328}, {0x40, 10329}}, false},
+    {model_sets::kFeederGroups15, {{0x2, 10314}, {0x40, 10315}}, false},
+    {model_sets::kFeederGroups16, {{0x1, 10150}}, false},
 };
 
 // Groups every model adds before its own, in this order.
 constexpr OptionGroup kCommonGroups[] = {{0x1, 10075}, {0x8, 10146}, {0x10, 10090}, {0x4, 10070}};
 constexpr OptionGroup kLastGroup{0x2, 10066};
-
-bool ModelIn(WORD model, std::initializer_list<WORD> models) {
-  for (WORD m : models)
-    if (m == model) return true;
-  return false;
-}
 
 const ModelGroups* GroupsOfModel(WORD model) {
   for (const ModelGroups& row : kModelGroups)
@@ -215,7 +210,7 @@ void FillSettings(PaperSourceRecord& r, const BYTE* privateBlock, WORD model, WO
     r.value4 = static_cast<SHORT>(0xFFFE);
   }
   const bool manualFlagged =
-      r.sourceId == kManualSource && ModelIn(model, {2001, 2002, 2003, 2004, 2007, 2008, 2009, 2032, 2033, 2041});
+      r.sourceId == kManualSource && ModelIn(model, model_sets::kManualSourceFlagged);
   r.value = (r.sourceId == kAutoSource || r.sourceId == kExtraSource || manualFlagged) ? 1 : 0;
 }
 
@@ -254,8 +249,8 @@ PaperSourceRecord* MDL_GetPaperSourceList(HostInterface* host, DWORD* size) {
   for (WORD i = 0; i < base->count; ++i) {
     const SourceEntry& s = base->items[i];
     const SHORT id = static_cast<SHORT>(s.bin);
-    if (model == 2071 && id == kManualSource && (optionWordA & (0x200000 | 0x40)) != 0) continue;
-    if (model == 2086) {
+    if (ModelIn(model, model_sets::kManualSourceHiddenByOptions) && id == kManualSource && (optionWordA & (0x200000 | 0x40)) != 0) continue;
+    if (ModelIn(model, model_sets::kSourcesAutoOnly)) {
       if (id != kAutoSource || autoTaken) continue;
       autoTaken = true;
     }
@@ -267,7 +262,7 @@ PaperSourceRecord* MDL_GetPaperSourceList(HostInterface* host, DWORD* size) {
     if (own->envelopeRename && (optionWordB & 0x4) != 0) builder.RenameEnvelopeSource();
   }
   builder.AddGroupIf(optionWordA, kLastGroup);
-  if (HasExtraSource(d) && !ModelIn(model, {2001, 2002, 2004, 2008, 2086})) {
+  if (HasExtraSource(d) && !ModelIn(model, model_sets::kNoExtraSource)) {
     for (int i = 0; i < kTextCapacity; ++i) text[i] = 0;
     HostLoadString(host, kExtraSourceText, text, kTextCapacity);
     builder.Append(text, kTextCapacity, kExtraSource);

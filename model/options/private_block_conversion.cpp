@@ -6,6 +6,8 @@
 #include "model/options/host_calls.h"
 #include "model/options/little_endian.h"
 #include "model/options/model_id_sets.h"
+#include "model/options/model_rules.h"
+#include "model_data/model_id_set_data.h"
 #include "model/options/module_functions.h"
 #include "model/options/printer_facts.h"
 #include "model/options/private_block.h"
@@ -160,7 +162,7 @@ bool ConvertShort(BYTE* block, const OldPart& old, LONG model) {
   SetPrivateField(block, JobRecordValue, old.U32(20));
   if (!CopyWide(block, ReservedName52, 0, old, 24, kWideName34)) return false;
   if (old.size == 36) {
-    if (ModelIn(model, {2001, 2002}) && (old.U32(8) & 0x4) != 0) {
+    if (ModelIn(model, model_sets::kConversionShortDuplexBitMoves) && (old.U32(8) & 0x4) != 0) {
       SetPrivateField(block, OptionWordA, GetPrivateField(block, OptionWordA) | 0x4);
       SetPrivateField(block, OptionWordB, GetPrivateField(block, OptionWordB) & ~0x4u);
     }
@@ -206,20 +208,21 @@ bool ConvertFamilyA(BYTE* block, const OldPart& old, LONG model) {
       break;
   }
   if (old.size == 4652 || old.size == 8652) {
-    if (ModelIn(model, {12, 15})) R4(block);
-    if (ModelIn(model, {7, 12, 15})) R1(block);
+    if (ModelIn(model, model_sets::kConversionARemap4)) R4(block);
+    if (ModelIn(model, model_sets::kConversionAEarlyRemap1)) R1(block);
   } else if (old.size == 8656) {
-    if (ModelIn(model, {12, 15})) R4(block);
-    if (ModelIn(model, {7, 12, 15, 1003, 1005, {1006, 1012}, 2012, 2014, 2024, 2026})) R1(block);
-    if (model == 1005 && (mask & 0x100) != 0) SetPrivateField(block, FinisherCode, 0x16);
+    if (ModelIn(model, model_sets::kConversionARemap4)) R4(block);
+    if (ModelIn(model, model_sets::kConversionA8656Remap1)) R1(block);
+    if (ModelIn(model, model_sets::kConversionFinisher16) && (mask & 0x100) != 0)
+      SetPrivateField(block, FinisherCode, 0x16);
   } else {
-    if (ModelIn(model, {7, 1003, {1006, 1012}, 2012, 2014, 2024, 2026})) R1(block);
-    if (ModelIn(model, {12, 15})) {
+    if (ModelIn(model, model_sets::kConversionARemap1)) R1(block);
+    if (ModelIn(model, model_sets::kConversionARemap4)) {
       R4(block);
       R1(block);
     }
-    if (model == 1005) Rule1005(block, mask);
-    if (ModelIn(model, {1013, 2009})) R5(block);
+    if (ModelIn(model, model_sets::kConversionFinisher16)) Rule1005(block, mask);
+    if (ModelIn(model, model_sets::kConversionRemap5)) R5(block);
   }
   return true;
 }
@@ -235,33 +238,33 @@ bool ConvertFamilyB(BYTE* block, const OldPart& old, LONG model) {
   if (old.size == 1464) {
     SetPrivateField(block, DeviceClassWord, MoveClassBits(old.U32(12)));
     bool takeCount = true;
-    if (ModelIn(model, {2010, 2011, 2028, 2029, 2034})) takeCount = false;
-    if (ModelIn(model, {1023, 2016})) takeCount = (oldCap & 0x400000) != 0;
+    if (ModelIn(model, model_sets::kConversionBDropsOptionCount)) takeCount = false;
+    if (ModelIn(model, model_sets::kConversionBOptionCountByCapability)) takeCount = (oldCap & 0x400000) != 0;
     if (takeCount) SetPrivateField(block, OptionCount, old.U16(1380));
-    if (ModelIn(model, {7, 12, 15, 1003, 1008})) R1(block);
-    if (model == 1005) Rule1005(block, mask);
-    if (ModelIn(model, {1006, 1009, 1011, 1012, 1015, 1017})) R2(block);
-    if (ModelIn(model, {1007, 1010, 1016, 2012, 2017, 2024, 2025})) R3(block);
-    if (model == 2009) R5(block);
-    if (model == 1013) {
+    if (ModelIn(model, model_sets::kConversionB1464Remap1)) R1(block);
+    if (ModelIn(model, model_sets::kConversionFinisher16)) Rule1005(block, mask);
+    if (ModelIn(model, model_sets::kConversionB1464Remap2)) R2(block);
+    if (ModelIn(model, model_sets::kConversionBRemap3)) R3(block);
+    if (ModelIn(model, model_sets::kConversionB1464Remap5)) R5(block);
+    if (ModelIn(model, model_sets::kConversionB1464FinisherByMask)) {
       if (mask & 0x200) SetPrivateField(block, FinisherCode, 0x1B);
       else if (mask & 0x400) SetPrivateField(block, FinisherCode, 0x1C);
       R6(block);
     }
-    if (ModelIn(model, {1018, 1019}) && (oldCap & 0x20) == 0) {
+    if (ModelIn(model, model_sets::kConversionB1464FinisherFTo11) && (oldCap & 0x20) == 0) {
       if (mask & 0x800) SetPrivateField(block, FinisherCode, 0x0F);
       else if (mask & 0x1000) SetPrivateField(block, FinisherCode, 0x10);
       else if (mask & 0x2000) SetPrivateField(block, FinisherCode, 0x11);
     }
-    if (model == 3001) R7(block);
+    if (ModelIn(model, model_sets::kConversionB1464Remap7)) R7(block);
     return true;
   }
   SetPrivateField(block, OptionCount, old.U16(1380));
-  if (ModelIn(model, {1013, 2009})) R5(block);
-  if (ModelIn(model, {7, 12, 15, 1003, 1005, 1008})) R1(block);
-  if (ModelIn(model, {1006, 1009, 1011, 1012, 1015, 1017, 2014, 2019, 2026, 2027})) R2(block);
-  if (ModelIn(model, {1007, 1010, 1016, 2012, 2017, 2024, 2025})) R3(block);
-  if (old.size == 1472 && ModelIn(model, {2047, 2048})) R8(block);
+  if (ModelIn(model, model_sets::kConversionRemap5)) R5(block);
+  if (ModelIn(model, model_sets::kConversionBRemap1)) R1(block);
+  if (ModelIn(model, model_sets::kConversionBRemap2)) R2(block);
+  if (ModelIn(model, model_sets::kConversionBRemap3)) R3(block);
+  if (old.size == 1472 && ModelIn(model, model_sets::kConversionB1472Remap8)) R8(block);
   return true;
 }
 
@@ -347,23 +350,23 @@ struct FamilyBRow {
 };
 
 const FamilyBRow kFamilyB[] = {
-    {{2010, 2011, 2028, 2029, 2034, 2044}, {{0x10000, 0x10}, {0x100000, 0x20}},
+    {model_sets::kAccessoryMaskBRow1, {{0x10000, 0x10}, {0x100000, 0x20}},
      {{0x40, 0x15}, {0x20, 0x1A}, {0x40000, 0x12}, {0x80000, 0x13}}},
-    {{1006, 1007, {1009, 1012}, {1015, 1017}, 2012, 2014, 2017, 2019, {2024, 2027}}, {{0x80, 0x1}, {0x100, 0x2}},
+    {model_sets::kAccessoryMaskBRow2, {{0x80, 0x1}, {0x100, 0x2}},
      {{0x10, 0x0A}, {0x100000, 0x0B}, {0x200000, 0x0C}, {0x400000, 0x0D}, {0x800000, 0x0E}}},
-    {{7}, {{0x80, 0x1}, {0x100, 0x2}}, {{0x10, 0x1D}, {0x20, 0x1E}}},
-    {{12, 15}, {}, {{0x1, 0x20}, {0x2, 0x21}, {0x4, 0x22}, {0x8, 0x23}}},
-    {{1003, 1008, 1021, 1026}, {}, {{0x800, 0x14}, {0x200, 0x12}, {0x400, 0x13}}},
-    {{1005, 1022}, {{0x80, 0x8}}, {{0x40, 0x15}, {0x200, 0x16}}},
-    {{1013}, {}, {{0x400, 0x1B}, {0x800, 0x1C}}},
-    {{1018, 1019, 1029, 1030, 2015, 2020}, {}, {{0x1000, 0x0F}, {0x2000, 0x10}, {0x4000, 0x11}}},
-    {{1023, 1027, 2016, 2021, {2053, 2056}}, {{0x100000, 0x20}}, {{0x800, 0x14}, {0x200000, 0x18}, {0x400000, 0x19}}},
-    {{1025, 1028, {2037, 2040}}, {{0x10000, 0x10}, {0x100000, 0x20}},
+    {model_sets::kAccessoryMaskBRow3, {{0x80, 0x1}, {0x100, 0x2}}, {{0x10, 0x1D}, {0x20, 0x1E}}},
+    {model_sets::kAccessoryMaskBRow4, {}, {{0x1, 0x20}, {0x2, 0x21}, {0x4, 0x22}, {0x8, 0x23}}},
+    {model_sets::kAccessoryMaskBRow5, {}, {{0x800, 0x14}, {0x200, 0x12}, {0x400, 0x13}}},
+    {model_sets::kAccessoryMaskBRow6, {{0x80, 0x8}}, {{0x40, 0x15}, {0x200, 0x16}}},
+    {model_sets::kAccessoryMaskBRow7, {}, {{0x400, 0x1B}, {0x800, 0x1C}}},
+    {model_sets::kAccessoryMaskBRow8, {}, {{0x1000, 0x0F}, {0x2000, 0x10}, {0x4000, 0x11}}},
+    {model_sets::kAccessoryMaskBRow9, {{0x100000, 0x20}}, {{0x800, 0x14}, {0x200000, 0x18}, {0x400000, 0x19}}},
+    {model_sets::kAccessoryMaskBRow10, {{0x10000, 0x10}, {0x100000, 0x20}},
      {{0x40, 0x15}, {0x20000, 0x17}, {0x40000, 0x18}, {0x80000, 0x19}}},
-    {{2030, 2031}, {}, {{0x800, 0x14}, {0x40000, 0x12}, {0x80000, 0x13}}},
-    {{2035, 2036, 2042, 2043}, {{0x100000, 0x20}}, {{0x40, 0x15}, {0x20, 0x27}}},
-    {{2047, 2048}, {{0x4, 0x40}, {0x8, 0x80}, {0x20, 0x100}, {0x80, 0x2}}, {{0x1, 0x28}, {0x2, 0x29}}},
-    {{3001}, {}, {{0x8, 0x24}, {0x4, 0x25}, {0x10, 0x26}}},
+    {model_sets::kAccessoryMaskBRow11, {}, {{0x800, 0x14}, {0x40000, 0x12}, {0x80000, 0x13}}},
+    {model_sets::kAccessoryMaskBRow12, {{0x100000, 0x20}}, {{0x40, 0x15}, {0x20, 0x27}}},
+    {model_sets::kAccessoryMaskBRow13, {{0x4, 0x40}, {0x8, 0x80}, {0x20, 0x100}, {0x80, 0x2}}, {{0x1, 0x28}, {0x2, 0x29}}},
+    {model_sets::kAccessoryMaskBRow14, {}, {{0x8, 0x24}, {0x4, 0x25}, {0x10, 0x26}}},
 };
 
 // Every other model: the last bit present decides.
@@ -380,33 +383,6 @@ constexpr MaskCode kFamilyACodes[] = {
     {0x800000, 0x24}, {0x1000000, 0x26}, {0x4000000, 0x0B}, {0x8000000, 0x0C}, {0x20000000, 0x15},
 };
 constexpr MaskFlag kFamilyAFlags[] = {{0x80, 0x1}, {0x100, 0x2}, {0x8000, 0x4}, {0x40000000, 0x8}};
-
-struct OptionCountRule {
-  ModelIdSet models;
-  std::initializer_list<WORD> valid;
-  WORD replacement;
-};
-
-const OptionCountRule kOptionCountRules[] = {
-    {{1003}, {0, 1}, 0},
-    {{1005}, {0, 1, 2}, 0},
-    {{1006, 1007, 1011}, {0, 2, 3, 4}, 0},
-    {{1009, 1010, 1012}, {0, 2, 3}, 0},
-    {{1015, 1016, 1017}, {2, 3, 4}, 2},
-    {{1018}, {1, 3, 7}, 1},
-    {{1019}, {5, 6}, 6},
-    {{1023, 1030}, {1, 2}, 1},
-    {{1025, 1027}, {1, 3}, 1},
-    {{2010, 2011, 2028, 2029, 2034}, {1, 2, 3}, 1},
-    {{2012, 2014, 2015, 2016, 2024, 2026, 2037, 2039, {2053, 2056}, {2065, 2069}, {2071, 2074}, 2078, 2079, 2080,
-      2082, 2084, 2085, 2091, 2092},
-     {1, 2},
-     1},
-    {{2044}, {2, 3}, 2},
-    {{2047}, {1, 2, 3, 4, 7}, 1},
-    {{2048}, {1, 2, 4}, 1},
-    {{2081}, {1, 2, 4, 7}, 1},
-};
 
 // Box names of the oldest large layouts: 100 records after the source entries, moved into the
 // printer's data in the form the current driver keeps them.
@@ -462,7 +438,7 @@ void MDL_MapAccessoryMaskA(BYTE* block, DWORD mask, LONG model) {
   SetPrivateField(block, AccessoryFlags, flags);
   for (const MaskCode& c : kFamilyACodes) {
     if ((mask & c.bit) == 0) continue;
-    SetPrivateField(block, FinisherCode, (c.bit == 0x10 && model == 7) ? 0x1D : c.code);
+    SetPrivateField(block, FinisherCode, (c.bit == 0x10 && ModelIn(model, model_sets::kAccessoryMaskACode1d)) ? 0x1D : c.code);
   }
 }
 
@@ -494,14 +470,13 @@ void MDL_NormaliseOptionCount(BYTE* block, LONG model) {
     SetPrivateField(block, BlockVersion, kPrivateBlockVersion);
     return;
   }
-  for (const OptionCountRule& rule : kOptionCountRules) {
-    if (!ModelIn(model, rule.models)) continue;
+  // The model's option-levels row (the model data): a level it lists is kept as it is.
+  const ModelRules* rules = MDL_FindModelRules(model);
+  if (rules != nullptr && rules->optionLevels != nullptr) {
     const DWORD n = GetPrivateField(block, OptionCount);
-    for (WORD v : rule.valid)
-      if (n == v) return;
-    SetPrivateField(block, OptionCount, rule.replacement);
-    SetPrivateField(block, BlockVersion, kPrivateBlockVersion);
-    return;
+    for (DWORD i = 0; i < rules->optionLevelCount; ++i)
+      if (n == rules->optionLevels[i]) return;
+    SetPrivateField(block, OptionCount, rules->optionLevelOtherwise);
   }
   SetPrivateField(block, BlockVersion, kPrivateBlockVersion);
 }

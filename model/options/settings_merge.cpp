@@ -6,6 +6,7 @@
 #include "model/options/devmode_property.h"
 #include "model/options/host_calls.h"
 #include "model/options/model_id_sets.h"
+#include "model_data/model_id_set_data.h"
 #include "model/options/module_functions.h"
 #include "model/options/printer_facts.h"
 #include "model/options/private_block_layout.h"
@@ -81,15 +82,15 @@ BOOL ModelRules(SettingsMergeContext* c) {
   DEVMODEW* d = c->destination;
   auto staple = [&] { return MDL_GetDevPropWord(c->host, d, kPropStapleMode, 1) & 0xFF; };
   auto clear = [&] { MDL_SetDevPropWord(c->host, d, kPropStapleMode, 0, 1); };
-  if (ModelIn(model, {3, 5, 7, 8, 10, 12, 14, 1001, {2001, 2003}, 2005})) {
+  if (ModelIn(model, model_sets::kStapleMode3NeedsPaperOption)) {
     if (OutputPaperOption(c, c->deviceOptions) && staple() == 3) clear();
-  } else if (ModelIn(model, {2004, 2007, 2008})) {
+  } else if (ModelIn(model, model_sets::kStapleModes34NeedOneSide)) {
     bool readable = false;
     const bool two = OutputPaperOption(c, nullptr, &readable);
     if (!readable) return FALSE;
     const DWORD s = staple();
     if (two && (s == 3 || s == 4)) clear();
-  } else if (model == 3001) {
+  } else if (ModelIn(model, model_sets::kStapleMode4NeedsDuplexUnit)) {
     const bool two = OutputPaperOption(c, c->deviceOptions);
     if (staple() == 4 && (!(PrivateWord(c, OptionWordB) & 1) || two)) clear();
   }
@@ -122,23 +123,18 @@ BOOL MDL_MergeOutputPaper(SettingsMergeContext* c) {
 
 BOOL MDL_FormKind2Supported(SettingsMergeContext* c) {
   const LONG m = ModelOf(c->destination);
-  if (ModelIn(m, {7, 12, 15, {1005, 1013}, {1015, 1019}, {1021, 1030}, {2001, 2003}, {2008, 2012}, {2014, 2017},
-                  {2019, 2021}, {2024, 2031}, 2034, {2037, 2040}, 2044, 2047, 2048, {2053, 2062}, {2064, 2069},
-                  {2071, 2085}, {2091, 2096}, 2098, 2099}))
+  if (ModelIn(m, model_sets::kFormKind2))
     return TRUE;
-  return m == 1003 && PrivateWord(c, AccountSwitch) == 1;
+  return ModelIn(m, model_sets::kFormKindsByAccountSwitch) && PrivateWord(c, AccountSwitch) == 1;
 }
 
 BOOL MDL_FormKind1Supported(SettingsMergeContext* c) {
   const LONG m = ModelOf(c->destination);
-  if (ModelIn(m, {{1015, 1017}, 1021, 1026, 2010, 2011, 2017, 2019, 2025, {2028, 2031}, 2034, {2037, 2040}, 2044,
-                  2048, {2053, 2058}, {2060, 2062}, {2064, 2069}, 2071, 2073, 2074, 2076, 2077, 2080, 2081,
-                  {2083, 2085}, {2093, 2095}, 2098, 2099}))
+  if (ModelIn(m, model_sets::kFormKind1))
     return TRUE;
-  if (ModelIn(m, {{1005, 1007}, {1009, 1012}, 1022, 2012, 2014, 2024, 2026, 2027, 2047, 2072, 2078, 2079, 2082,
-                  2091, 2092}))
+  if (ModelIn(m, model_sets::kFormKind1ByCapability))
     return (PrivateWord(c, CapabilityWord) & 4) != 0;
-  return m == 1003 && PrivateWord(c, AccountSwitch) == 1;
+  return ModelIn(m, model_sets::kFormKindsByAccountSwitch) && PrivateWord(c, AccountSwitch) == 1;
 }
 
 BOOL MDL_ReconcileFormMode(SettingsMergeContext* c) {

@@ -3,6 +3,7 @@
 // rules below then remove what this printer cannot do.
 #include "model/options/devmode_property.h"
 #include "model/options/model_id_sets.h"
+#include "model_data/model_id_set_data.h"
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_merge_access.h"
 
@@ -59,9 +60,9 @@ void SetPublicCollation(DEVMODEW* d, DWORD w) {
   SetDevmodeU16(d, devmode_offset::kCollate, static_cast<WORD>(collate));
 }
 
-// The sort group: models 3, 5 and 8 always name one, others none.
+// The sort group: some models always name one, others none.
 void SortGroupRule(FinishingState& s, LONG model) {
-  if (ModelIn(model, {3, 5, 8})) {
+  if (ModelIn(model, model_sets::kSortGroup)) {
     if (!(s.w & kFinSortGroup)) {
       s.w |= 0x400;
       s.markW = true;
@@ -91,34 +92,32 @@ BOOL ModelFinishingRules(SettingsMergeContext* c, FinishingState& s, LONG model)
     s.markF = true;
   };
   bool two = false;
-  if (model == 2004) {
+  if (ModelIn(model, model_sets::kCollationStapleDuplex)) {
     if (!(wordB & kOptionDuplexUnit) && (MDL_GetDevPropWord(h, d, kPropStapleMode, 1) & 0xFF) == kStapleModeDuplex)
       MDL_SetDevPropWord(h, d, kPropStapleMode, 0, 1);
     if (!settingIsTwo(&two)) return FALSE;
     if (two) uncollate(0x1);
-  } else if (model == 14 || model == 2005) {
+  } else if (ModelIn(model, model_sets::kCollationUncollate5)) {
     if (!settingIsTwo(&two)) return FALSE;
     if (two) uncollate(0x1 | 0x4);
-  } else if (model == 2007 || model == 2008) {
+  } else if (ModelIn(model, model_sets::kCollationNoCollation)) {
     if (!settingIsTwo(&two)) return FALSE;
     if (two) {
       s.w &= ~0x4u;
       if (!(wordB & 0x8)) s.w = (s.w & ~0x11u) | kFinNoCollation;
       s.markW = true;
     }
-  } else if (ModelIn(model, {1013, 1024, 2009, 2032, 2033, 2041})) {
+  } else if (ModelIn(model, model_sets::kCollationByMemory)) {
     if (!settingIsTwo(&two)) return FALSE;
     if (two && MergePrivateWord(c, InitialWord44) < 0x00FA0000) uncollate(0x11);
-  } else if (ModelIn(model, {2046, 2070, 2097})) {
+  } else if (ModelIn(model, model_sets::kCollationFollows)) {
     followCollate((s.w & kFinCollate) != 0);
-  } else if (model == 2059 || model == 2075) {
+  } else if (ModelIn(model, model_sets::kCollationFollowsUnless8)) {
     followCollate(!(wordB & 0x8) && (s.w & kFinCollate));
-  } else if (model == 3001) {
+  } else if (ModelIn(model, model_sets::kCollationDuplexStapleNeedsUnit)) {
     if (!settingIsTwo(&two)) return FALSE;
     if ((MDL_GetDevPropWord(h, d, kPropStapleMode, 1) & 0xFF) == kStapleModeDuplex && (!(wordB & kOptionDuplexUnit) || two))
       MDL_SetDevPropWord(h, d, kPropStapleMode, 0, 1);
-  } else if (model == 2096) {
-    followCollate(!(wordB & 0x8) && (s.w & kFinCollate));
   }
   return TRUE;
 }

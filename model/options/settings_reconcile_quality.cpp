@@ -7,6 +7,7 @@
 #include "model/options/default_devmode.h"
 #include "model/options/devmode_property.h"
 #include "model/options/model_id_sets.h"
+#include "model_data/model_id_set_data.h"
 #include "model/options/printer_facts.h"
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_merge_access.h"
@@ -50,16 +51,12 @@ inline constexpr LONG kZoomMin = 25;
 inline constexpr LONG kZoomMax = 400;
 
 // Models whose colour setting 0x20043 picks the quality and layout bits.
-constexpr ModelIdSet kGroupA = {1018, 1023, 1025, 1030, 2015, 2016, 2032, 2033, 2037, 2039, 2041, 2053, 2055, 2059,
-                                2065, 2066, 2069, 2071, 2073, 2075, 2084, {2093, 2096}, 2098, 2099};
+constexpr ModelIdSet kGroupA = model_sets::kColourSettingQuality;
 // Models whose image flag 0x8 stands on its own.
-constexpr ModelIdSet kGroupB = {2037, 2039, 2053, 2055, 2059, 2065, 2066, 2069, 2071, 2073, 2075, 2084, {2093, 2096},
-                                2098, 2099};
+constexpr ModelIdSet kGroupB = model_sets::kImageFlag8Alone;
 // Models that keep the source's matching mode of a device profile.
-constexpr ModelIdSet kKeepsDeviceMatching = {1019, {1027, 1029}, 2020, 2021, 2038, 2040, 2054, {2056, 2058}, 2061,
-                                            2062, 2067, 2068, 2074, 2080, 2085, 3001};
-constexpr ModelIdSet kLayoutFlagModels = {1018, 1019, 1023, 1025, {1027, 1030}, 2015, 2016, 2020, 2021,
-                                          {2037, 2040}, {2053, 2058}, 2061, 2062, 2093, 3001};
+constexpr ModelIdSet kKeepsDeviceMatching = model_sets::kKeepsDeviceMatching;
+constexpr ModelIdSet kLayoutFlagModels = model_sets::kLayoutFlag4;
 
 DWORD Get(SettingsMergeContext* c, DEVMODEW* dm, DWORD id, DWORD size) { return MDL_GetDevPropWord(c->host, dm, id, size); }
 void Put(SettingsMergeContext* c, DEVMODEW* dm, DWORD id, DWORD value, DWORD size) {
@@ -147,9 +144,9 @@ void ReconcileImageFlags(SettingsMergeContext* c, LONG model) {
     follow(0x4);
   }
   const DWORD features = MergePrivateWord(c, FeatureWord);
-  if (ModelIn(model, {2072, 2078, 2091, 2092})) follow(0x800);
-  else if (ModelIn(model, {2079, 2081, 2082})) v = (features & 0x8000) ? ((v & ~0x800u) | (s & 0x800)) : (v & ~0x800u);
-  else if (model == 2047) v = (features & 0x80) ? ((v & ~0x800u) | (s & 0x800)) : (v & ~0x800u);
+  if (ModelIn(model, model_sets::kImageFlag800Follows)) follow(0x800);
+  else if (ModelIn(model, model_sets::kImageFlag800ByFeature8000)) v = (features & 0x8000) ? ((v & ~0x800u) | (s & 0x800)) : (v & ~0x800u);
+  else if (ModelIn(model, model_sets::kImageFlag800ByFeature80)) v = (features & 0x80) ? ((v & ~0x800u) | (s & 0x800)) : (v & ~0x800u);
   SetDst(c, ImageFlags, static_cast<LONG>(v));
 }
 
@@ -341,7 +338,7 @@ BOOL MDL_ReconcileLayout(SettingsMergeContext* c) {
   const DWORD k = Get(c, d, kPropScaleKind, 1) & 0xFF;
   const DWORD l = Get(c, d, kPropScalingMode, 1) & 0xFF;
   BOOL result = TRUE;
-  if (!ModelIn(MergeModelOf(c->source), {3, 5, 8}) && ModelIn(MergeModelOf(d), {3, 5, 8})) {
+  if (!ModelIn(MergeModelOf(c->source), model_sets::kSortGroup) && ModelIn(MergeModelOf(d), model_sets::kSortGroup)) {
     DefaultsContext defaults{c->host, d, c->destinationSettings, MergeModelOf(d), {}};
     MDL_GetPrinterFacts(c->host, &defaults.facts);
     MDL_InitQualityDefaults(defaults);

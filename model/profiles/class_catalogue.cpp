@@ -8,24 +8,19 @@
 
 namespace {
 
-constexpr DWORD kHighestClass = 81;
-
 struct CatalogueIndex {
-  std::array<const ModelClassDescription*, kHighestClass + 1> byClass{};
-  std::array<const ModelClassDescription*, kHighestClass + 1> ordered{};
+  std::array<const ModelClassDescription*, kHighestModelClass + 1> byClass{};
+  std::array<const ModelClassDescription*, kHighestModelClass + 1> ordered{};
   size_t count = 0;
 };
 
 const CatalogueIndex& Index() {
   static const CatalogueIndex index = [] {
     CatalogueIndex made;
-    auto add = [&made](const ModelClassDescription* const* part, size_t count) {
-      for (size_t i = 0; i < count; ++i) {
-        if (part[i]->modelClass <= kHighestClass) made.byClass[part[i]->modelClass] = part[i];
-      }
-    };
-    add(kCatalogue_07_57, kCatalogueCount_07_57);
-    add(kCatalogue_58_81, kCatalogueCount_58_81);
+    for (size_t i = 0; i < kClassCatalogueCount; ++i) {
+      const ModelClassDescription* d = kClassCatalogue[i];
+      if (d->modelClass <= kHighestModelClass) made.byClass[d->modelClass] = d;
+    }
     for (const ModelClassDescription* d : made.byClass) {
       if (d) made.ordered[made.count++] = d;
     }
@@ -65,7 +60,7 @@ bool PRF_InstallsAreKnown(const MopInstall* installs, DWORD count) {
 }
 
 const ModelClassDescription* PRF_FindClassDescription(DWORD modelClass) {
-  if (modelClass > kHighestClass) return nullptr;
+  if (modelClass > kHighestModelClass) return nullptr;
   return Index().byClass[modelClass];
 }
 
@@ -77,8 +72,8 @@ const ModelClassDescription* const* PRF_AllClassDescriptions(size_t* count) {
 
 const ModelOpsTemplates* PRF_OpsTemplates(const ModelClassDescription* description) {
   static const auto templates = [] {
-    std::array<ClassTemplates, kHighestClass + 1> made{};
-    for (DWORD cls = 0; cls <= kHighestClass; ++cls) {
+    std::array<ClassTemplates, kHighestModelClass + 1> made{};
+    for (DWORD cls = 0; cls <= kHighestModelClass; ++cls) {
       const ModelClassDescription* d = PRF_FindClassDescription(cls);
       if (!d) continue;
       ModelOpsTemplates& t = made[cls].tables;
@@ -91,7 +86,7 @@ const ModelOpsTemplates* PRF_OpsTemplates(const ModelClassDescription* descripti
     }
     return made;
   }();
-  if (!description || description->modelClass > kHighestClass) return nullptr;
+  if (!description || description->modelClass > kHighestModelClass) return nullptr;
   if (PRF_FindClassDescription(description->modelClass) != description) return nullptr;
   // A table that would hold an empty entry for a name nobody knows is no table: the class
   // cannot be built.

@@ -13,6 +13,9 @@
 #include "model/profiles/profile_tables.h"
 #include "plat/basetypes.h"
 
+// The highest model class number a catalogue may describe.
+inline constexpr DWORD kHighestModelClass = 81;
+
 struct MopInstall {
   BYTE entry;
   const char* variant;  // null: the entry is emptied (level patches only)
@@ -79,14 +82,13 @@ struct ModelClassPair {
   DWORD modelId;
   DWORD modelClass;
 };
-// The pairs in stored order, ending with {0, 0}.
+// The pairs, ending with {0, 0}: the models of each class in class order, compiled from the model
+// data files.
 extern const ModelClassPair ModelClassPairTable[];
 
 // The class of the last pair with the model id in a {0, 0}-terminated table; 0 when none.
 DWORD PRF_LookupClassInPairs(const ModelClassPair* pairs, DWORD modelId);
 
-// Catalogue parts (one per group of classes).
-extern const ModelClassDescription* const kCatalogue_07_57[];
-extern const size_t kCatalogueCount_07_57;
-extern const ModelClassDescription* const kCatalogue_58_81[];
-extern const size_t kCatalogueCount_58_81;
+// Every class description, compiled from the model data files (resources/modeldata).
+extern const ModelClassDescription* const kClassCatalogue[];
+extern const size_t kClassCatalogueCount;

@@ -5,11 +5,14 @@
 #include "model/profiles/op_bindings.h"
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "model/profiles/items.h"
 #include "model/profiles/job_name_lines.h"
 #include "model/profiles/page_setup_entries.h"
 #include "model/profiles/tickets.h"
+#include "model/profiles/variant_rows.h"
 
 namespace {
 
@@ -25,19 +28,9 @@ const MopBinding kBindings[] = {
     BIND(MOP_SendsMediaSource_C18, MOPE_MOP_SendsMediaSource),
     BIND(MOP_XLOrientation_C10, MOPE_MOP_XLOrientation),
     BIND(MOP_XLOrientation_C15, MOPE_MOP_XLOrientation),
-    BIND(MOP_XLPageOrigin_C07, MOPE_MOP_XLPageOrigin),
-    BIND(MOP_XLPageOrigin_C09, MOPE_MOP_XLPageOrigin),
-    BIND(MOP_XLPageOrigin_C18, MOPE_MOP_XLPageOrigin),
-    BIND(MOP_XLPageOrigin_C30, MOPE_MOP_XLPageOrigin),
     BIND(MOP_HasDeviceOption_C15, MOPE_MOP_HasDeviceOption),
     BIND(MOP_HasDeviceOption_C18, MOPE_MOP_HasDeviceOption),
     BIND(MOP_HasDeviceOption_C30, MOPE_MOP_HasDeviceOption),
-    BIND(MOP_IsFormMatchSource_C10, MOPE_MOP_IsFormMatchSource),
-    BIND(MOP_IsFormMatchSource_C16, MOPE_MOP_IsFormMatchSource),
-    BIND(MOP_IsFormMatchSource_C26, MOPE_MOP_IsFormMatchSource),
-    BIND(MOP_IsFormMatchSource_C38, MOPE_MOP_IsFormMatchSource),
-    BIND(MOP_IsFormMatchSource_C45, MOPE_MOP_IsFormMatchSource),
-    BIND(MOP_IsFormMatchSource_C55, MOPE_MOP_IsFormMatchSource),
     BIND(MOP_HasSpineImage_C55, MOPE_MOP_HasSpineImage),
     BIND(PJLEXT_WriteDocName_C7, MOPE_PJLEXT_WriteDocName),
     BIND(PJLEXT_WriteDocName_C27, MOPE_PJLEXT_WriteDocName),
@@ -296,15 +289,23 @@ bool Lists(const MopVariant (&list)[N], const char* variant, int entry) {
 
 const MopBinding* PRF_FindBinding(const char* variant, int entry) {
   if (!variant) return nullptr;
-  for (const MopBinding& b : kBindings) {
-    if (b.entry == entry && std::strcmp(b.variant, variant) == 0) return &b;
+  size_t count = 0;
+  const MopBinding* all = PRF_AllBindings(&count);
+  for (size_t i = 0; i < count; ++i) {
+    if (all[i].entry == entry && std::strcmp(all[i].variant, variant) == 0) return &all[i];
   }
   return nullptr;
 }
 
 const MopBinding* PRF_AllBindings(size_t* count) {
-  if (count) *count = sizeof(kBindings) / sizeof(kBindings[0]);
-  return kBindings;
+  // The bindings written here, then those of the variants served by a row function.
+  static const std::vector<MopBinding> all = [] {
+    std::vector<MopBinding> made(std::begin(kBindings), std::end(kBindings));
+    made.insert(made.end(), kRowBindings, kRowBindings + kRowBindingCount);
+    return made;
+  }();
+  if (count) *count = all.size();
+  return all.data();
 }
 
 bool PRF_IsUnbuiltVariant(const char* variant, int entry) {

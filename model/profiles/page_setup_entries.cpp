@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "model/profiles/profile_device.h"
+#include "model/profiles/variant_rows.h"
 #include "pdl/pclxl/stream/xl_emitter.h"
 
 namespace {
@@ -39,13 +40,6 @@ DWORD PagesPerSheet(DWORD selector) {
   }
 }
 
-bool SourceIn(PDEV* device, std::initializer_list<int> sources) {
-  const int source = PRF_Page(device)->paperSourceId;
-  for (int s : sources) {
-    if (s == source) return true;
-  }
-  return false;
-}
 
 struct OriginRules {
   bool shift;        // binding-margin shift at all (the class-9 variant has none)
@@ -254,10 +248,13 @@ void MOP_MixedBindingEdge(PDEV* device, USHORT orientation, BYTE* edge) {
   }
 }
 
-void MOP_XLPageOrigin_C07(PDEV* device) { WritePageOrigin(device, {true, true, true, true, true, false}); }
-void MOP_XLPageOrigin_C09(PDEV* device) { WritePageOrigin(device, {false, false, false, false, false, false}); }
-void MOP_XLPageOrigin_C18(PDEV* device) { WritePageOrigin(device, {true, false, false, false, false, true}); }
-void MOP_XLPageOrigin_C30(PDEV* device) { WritePageOrigin(device, {true, false, false, false, false, false}); }
+// The row's columns, in the order the data names them.
+enum OriginColumn : DWORD { kOriginShift, kOriginMixedEdge, kOriginGates, kOriginFullMask, kOriginRotate, kOriginTrim };
+
+void PRF_WritePageOriginByRow(PDEV* device, VariantRow row) {
+  WritePageOrigin(device, {row.At(kOriginShift) != 0, row.At(kOriginMixedEdge) != 0, row.At(kOriginGates) != 0,
+                           row.At(kOriginFullMask) != 0, row.At(kOriginRotate) != 0, row.At(kOriginTrim) != 0});
+}
 
 USHORT PRF_PageOrientationValue(PDEV* device, USHORT orientation) {
   const ModelProfile* profile = PRF_Profile(device);
@@ -292,12 +289,12 @@ DWORD MOP_HasDeviceOption_C30(PDEV* device) {
   return (optionPresent || (PRF_DevmodeProperty(device, kPropFinishingFlags, 4) & 0x100)) ? 1 : 0;
 }
 
-DWORD MOP_IsFormMatchSource_C16(PDEV* device) { return SourceIn(device, {1, 2, 3, 7, 264, 500}); }
-DWORD MOP_IsFormMatchSource_C10(PDEV* device) { return SourceIn(device, {2, 7, 264, 266, 500}); }
-DWORD MOP_IsFormMatchSource_C55(PDEV* device) { return SourceIn(device, {2, 4, 7, 264, 266, 500}); }
-DWORD MOP_IsFormMatchSource_C26(PDEV* device) { return SourceIn(device, {1, 2, 3, 7, 264, 265, 266}); }
-DWORD MOP_IsFormMatchSource_C45(PDEV* device) { return SourceIn(device, {2, 4, 7, 264, 500}); }
-DWORD MOP_IsFormMatchSource_C38(PDEV* device) { return SourceIn(device, {1, 2, 3, 4, 7, 264, 500}); }
+DWORD PRF_IsFormMatchSourceByRow(PDEV* device, VariantRow row) {
+  const LONG source = PRF_Page(device)->paperSourceId;
+  for (DWORD i = 0; i < row.count; ++i)
+    if (row.values[i] == source) return 1;
+  return 0;
+}
 
 DWORD MOP_HasSpineImage_C55(PDEV* device) {
   return (PRF_PrivateField(device, private_field::FeatureWord) & 0x200) &&

@@ -20,11 +20,9 @@ DWORD MOP_SendsMediaSource_C18(PDEV* device);
 USHORT MOP_XLOrientation_C10(PDEV* device, USHORT orientation);
 USHORT MOP_XLOrientation_C15(PDEV* device, USHORT orientation);
 
-// Entry 99: writes SetPageOrigin for the page, with the binding-margin shift of the variant.
-void MOP_XLPageOrigin_C07(PDEV* device);
-void MOP_XLPageOrigin_C09(PDEV* device);
-void MOP_XLPageOrigin_C18(PDEV* device);
-void MOP_XLPageOrigin_C30(PDEV* device);
+// Entry 99 (SetPageOrigin with the binding-margin shift of the variant) and entry 101 (whether a
+// user-defined size on the page's paper source is matched to a form) are served by row functions
+// (variant_rows.h): their variants differ only in constants.
 
 // The binding edge of the page in mixed-size binding (devmode property 301 otherwise).
 void MOP_MixedBindingEdge(PDEV* device, USHORT orientation, BYTE* edge);
@@ -40,13 +38,6 @@ DWORD MOP_HasDeviceOption_C15(PDEV* device);
 DWORD MOP_HasDeviceOption_C18(PDEV* device);
 DWORD MOP_HasDeviceOption_C30(PDEV* device);
 
-// Entry 101: nonzero when a user-defined size on the page's paper source is matched to a form.
-DWORD MOP_IsFormMatchSource_C10(PDEV* device);
-DWORD MOP_IsFormMatchSource_C16(PDEV* device);
-DWORD MOP_IsFormMatchSource_C26(PDEV* device);
-DWORD MOP_IsFormMatchSource_C38(PDEV* device);
-DWORD MOP_IsFormMatchSource_C45(PDEV* device);
-DWORD MOP_IsFormMatchSource_C55(PDEV* device);
 
 // Entry 102 of class 55: a perfect-binding job with an image on the cover spine.
 DWORD MOP_HasSpineImage_C55(PDEV* device);

@@ -121,6 +121,7 @@ constexpr SettingInfo kSettings[] = {
     {"device-option", "NAME=VALUE: a named field of the module's block of the printer's device options, a number", true},
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
+    {"icm", "on | off: the driver matches the job's colours through the printer's ICC profiles", true},
     {"overlay-record", "NAME: the job is recorded as the overlay NAME (a bare file name) instead of printing", true},
     {"overlay-use", "NAME: the pages print over the overlay NAME recorded before", true},
 };
@@ -205,6 +206,16 @@ class SettingsWriter {
       }
       mode = v == "on" ? (mode | kFilterModeBit) : (mode & ~kFilterModeBit);
       return Set(s, kFilterModeProperty, mode, "filter mode");
+    } else if (s.name == "icm") {
+      if (v != "on" && v != "off") return Fail(s, "expected on or off");
+      // The matching switch of each of the three object classes in the colour-matching block.
+      constexpr DWORD kColourMatchingProperty = 0x50001, kBlockBytes = 180, kClassBytes = 56, kSwitch = 36;
+      BYTE block[kBlockBytes] = {};
+      if (!config_->GetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
+        return Fail(s, "the driver has no colour-matching settings");
+      for (DWORD k = 0; k < 3; ++k) block[kClassBytes * k + kSwitch] = v == "on" ? 1 : 0;
+      if (!config_->SetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
+        return Fail(s, "the driver refused the colour-matching settings");
     } else if (s.name == "collate") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       dm()->dmCollate = v == "on" ? 1 : 0;

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "model/profiles/model_profile.h"
-#include "model/profiles/page_setup_entries.h"
+#include "model/profiles/op_bindings.h"
 #include "tests/support/profiles/fake_profile_device.h"
 
 namespace {
@@ -25,10 +25,17 @@ void BM_PageOriginWithBindingShift(benchmark::State& state) {
   dev.SetProperty(301, 0, 1);
   dev.SetProperty(302, 5, 1);
   dev.SetProperty(110, 1, 4);
+  // The variant by its name, as the catalogue installs it.
+  const MopBinding* origin = PRF_FindBinding("MOP_XLPageOrigin_C07", MOPE_MOP_XLPageOrigin);
+  if (origin == nullptr) {
+    state.SkipWithError("MOP_XLPageOrigin_C07 is not bound");
+    return;
+  }
+  const auto writeOrigin = reinterpret_cast<MOP_XLPageOrigin_Fn>(origin->proc);
   DWORD page = 0;
   for (auto _ : state) {
     dev.page.pageNumber = page++;
-    MOP_XLPageOrigin_C07(dev.pdev());
+    writeOrigin(dev.pdev());
     dev.xl.clear();
   }
 }

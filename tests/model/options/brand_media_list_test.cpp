@@ -131,6 +131,12 @@ TEST_F(BrandMediaTest, ACountBeyondTheStoredRecordsGivesNoList) {
   EXPECT_EQ(List(), (Names{u"null"}));
   User(1, 2, Records({"One", "Two"}));
   EXPECT_EQ(List(), (Names{u"One", u"Two"}));
+  // The count the settings merge sizes its buffer by is bounded the same way.
+  EXPECT_EQ(MDL_ReadBrandMediaCount(printer_, kPrinter, kPdlKindPclXl), 2u);
+  User(1, 5, Records({"One", "Two"}));
+  EXPECT_EQ(MDL_ReadBrandMediaCount(printer_, kPrinter, kPdlKindPclXl), 0u);
+  User(1, 0x40000000, Records({"One", "Two"}));
+  EXPECT_EQ(MDL_ReadBrandMediaCount(printer_, kPrinter, kPdlKindPclXl), 0u);
   RemoveUserKey();
   Machine(0, 3, true, Records({"One", "Two"}));
   EXPECT_EQ(List(), (Names{u"null"}));

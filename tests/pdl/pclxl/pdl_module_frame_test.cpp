@@ -231,6 +231,20 @@ TEST(StateHelpers, OutputLivesFromDocumentStartToEnd) {
   noColor.Disable();
 }
 
+// Printer colour matching needs its tone module; without it the job goes on unmatched rather
+// than failing at its start.
+TEST(PdlOutputSetup, GoesOnWithoutPrinterColourMatching) {
+  FakeCoreDevice dev(kModelPjl);
+  dev.printerMatchingAvailable = false;
+  ASSERT_TRUE(dev.Enable());
+  ASSERT_TRUE(PDL_StartDocReset(dev.pdev()));
+  EXPECT_NE(dev.state()->colors.colorTranslation, nullptr);
+  EXPECT_EQ(dev.state()->colors.colorMatching, nullptr);
+  PDL_EndDocReset(dev.pdev());
+  dev.Disable();
+  EXPECT_TRUE(dev.heap.live.empty());
+}
+
 class Reset : public ::testing::Test {
  protected:
   void SetUp() override {

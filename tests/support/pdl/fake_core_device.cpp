@@ -142,6 +142,7 @@ BOOL QueryInterface(PDEV* pdev, ULONG number, PVOID* object) {
     *object = t;
     return TRUE;
   }
+  if (number == QIF_PRINTER_COLOR_MATCHING && !d->printerMatchingAvailable) return FALSE;
   if ((number == QIF_COLOR_PIPELINE || number == QIF_PRINTER_COLOR_MATCHING) && d->colorObjectsAvailable) {
     auto* c = new FakeColorObject{};
     c->entries[0] = AsEntry(&ColorRelease);

@@ -73,6 +73,8 @@ class FakeCoreDevice {
   ULONG pageCount = 0;
   BOOL colorJob = FALSE;
   bool colorObjectsAvailable = true;
+  // False: printer colour matching (interface 3) cannot be had, as without its tone module.
+  bool printerMatchingAvailable = true;
 
   void SetSetting(DWORD number, DWORD value, DWORD width);
   void SetSettingsField(const SettingsField& field, DWORD value, DWORD index = 0);

@@ -1,0 +1,166 @@
+// A colour job with ICM on, printed end to end on the KYQ2081: every colour it sets is the ICC
+// match of the job's colour (source sRGB, the printer's device profile, the class's intent) and
+// then the printer's ink conversion, as littleCMS gives both on the same profiles. With ICM off
+// the same job carries the ink conversion of the job's own colours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "plat/path_translation.h"
+#include "tests/support/xlstream/xl_job_view.h"
+#include "tools/xlprint/print_job.h"
+
+#include <lcms2.h>
+
+namespace {
+
+struct Rgb3 {
+  int r, g, b;
+};
+
+std::string DriverDir() { return std::getenv("XL_DRIVER_DIR") != nullptr ? std::getenv("XL_DRIVER_DIR") : ""; }
+
+class Oracle {
+ public:
+  Oracle() {
+    srgb_ = cmsCreate_sRGBProfile();
+    source_ = cmsOpenProfileFromFile((DriverDir() + "/color/SRGBCO~1.ICM").c_str(), "r");
+    device_ = cmsOpenProfileFromFile((DriverDir() + "/color/KYN808B.icc").c_str(), "r");
+    printer_ = cmsOpenProfileFromFile(XL_PRINTER_CMYK_PROFILE, "r");
+    if (printer_ != nullptr) ink_ = cmsCreateTransform(srgb_, TYPE_RGB_8, printer_, TYPE_CMYK_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    if (source_ != nullptr && device_ != nullptr) {
+      cmsHPROFILE chain[4] = {source_, device_, device_, srgb_};
+      for (cmsUInt32Number intent : {INTENT_PERCEPTUAL, INTENT_SATURATION})
+        match_.push_back(cmsCreateMultiprofileTransform(chain, 4, TYPE_RGB_16, TYPE_RGB_16, intent, 0));
+    }
+  }
+  ~Oracle() {
+    for (auto t : match_)
+      if (t) cmsDeleteTransform(t);
+    if (ink_) cmsDeleteTransform(ink_);
+    for (auto p : {printer_, device_, source_, srgb_})
+      if (p) cmsCloseProfile(p);
+  }
+  bool ok() const { return ink_ != nullptr && match_.size() == 2 && match_[0] != nullptr && match_[1] != nullptr; }
+  // The engine's match: 16-bit records of the bytes, the high bytes back.
+  Rgb3 Matched(Rgb3 c, bool perceptual) const {
+    const cmsUInt16Number in[3] = {cmsUInt16Number(c.r << 8), cmsUInt16Number(c.g << 8), cmsUInt16Number(c.b << 8)};
+    cmsUInt16Number out[3];
+    cmsDoTransform(match_[perceptual ? 0 : 1], in, out, 1);
+    return {out[0] >> 8, out[1] >> 8, out[2] >> 8};
+  }
+  Rgb3 Carried(Rgb3 c) const {
+    const unsigned char in[3] = {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                                 static_cast<unsigned char>(c.b)};
+    unsigned char ink[4];
+    cmsDoTransform(ink_, in, ink, 1);
+    auto channel = [&](int i) { return 255 - std::min(255, ink[i] + ink[3]); };
+    return {channel(0), channel(1), channel(2)};
+  }
+
+ private:
+  cmsHPROFILE srgb_ = nullptr, source_ = nullptr, device_ = nullptr, printer_ = nullptr;
+  cmsHTRANSFORM ink_ = nullptr;
+  std::vector<cmsHTRANSFORM> match_;
+};
+
+// The ink conversion interpolates in its own tables: a channel may differ by a few levels.
+constexpr int kTolerance = 8;
+
+bool Near(const std::vector<double>& got, Rgb3 want) {
+  return got.size() == 3 && std::abs(got[0] - want.r) <= kTolerance && std::abs(got[1] - want.g) <= kTolerance &&
+         std::abs(got[2] - want.b) <= kTolerance;
+}
+
+int Distance(Rgb3 a, Rgb3 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+PrintOutcome Print(const JobDescription& job, const char* icm) {
+  PrintRequest request;
+  request.host.driverDir = DefaultDriverDirectory();
+  request.host.printerName = u"colour printer";
+  request.host.dataFile = u"KYQ2081.QMD";
+  request.settings.emplace_back("icm", icm);
+  PrintOutcome outcome;
+  std::string error;
+  EXPECT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
+  return outcome;
+}
+
+// The first colour other than black (the page's own start) set by an operator, and the middle
+// pixel of the first image.
+struct Decoded {
+  std::vector<double> brush, pen, pixel;
+};
+
+Decoded Decode(const PrintOutcome& outcome) {
+  Decoded d;
+  xlstream::JobView view(outcome.bytes);
+  auto set = [&view](const char* op) {
+    for (const auto* source : view.all(op)) {
+      const auto rgb = xlstream::AttrNumbers(*source, "RGBColor");
+      if (rgb && rgb->size() == 3 && (*rgb)[0] + (*rgb)[1] + (*rgb)[2] > 0) return *rgb;
+    }
+    return std::vector<double>{};
+  };
+  d.brush = set("SetBrushSource");
+  d.pen = set("SetPenSource");
+  const xlstream::DecodedRaster raster = view.image(0);
+  if (raster.ok && raster.components == 3) {
+    const auto& row = raster.rows[raster.height / 2];
+    d.pixel = {double(row[0]), double(row[1]), double(row[2])};
+  }
+  return d;
+}
+
+std::string Show(const std::vector<double>& v) {
+  std::string s;
+  for (double d : v) s += std::to_string(static_cast<int>(d)) + " ";
+  return s;
+}
+
+TEST(IcmJob, DecodedColoursAreTheMatchedOnes) {
+  Oracle oracle;
+  ASSERT_TRUE(oracle.ok());
+  JobDescription job;
+  std::string error;
+  // Blues and greens the printer's gamut moves.
+  ASSERT_TRUE(ParseJobDescription("document \"matched\"\npage\n"
+                                  "rect 600,1000 2000,2000 fill=solid:#0000E0\n"
+                                  "line 600,600 3000,600 pen=8 color=#2020E0\n"
+                                  "gradient 600,3000 3000,3300 from=#00E0C0 to=#00E0C0\n",
+                                  "matched", "", &job, &error))
+      << error;
+  const Rgb3 brush{0x00, 0x00, 0xE0}, pen{0x20, 0x20, 0xE0}, pixel{0x00, 0xE0, 0xC0};
+  const Decoded on = Decode(Print(job, "on"));
+  const Decoded off = Decode(Print(job, "off"));
+  // Brushes and pens are drawn as class 1 (saturation in the printer's defaults), the
+  // gradient's image as class 2 (perceptual).
+  const struct {
+    const char* what;
+    const std::vector<double>& on;
+    const std::vector<double>& off;
+    Rgb3 colour;
+    bool perceptual;
+  } kCases[] = {{"brush", on.brush, off.brush, brush, false},
+                {"pen", on.pen, off.pen, pen, false},
+                {"image", on.pixel, off.pixel, pixel, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Rgb3 matched = oracle.Carried(oracle.Matched(c.colour, c.perceptual));
+    const Rgb3 plain = oracle.Carried(c.colour);
+    EXPECT_TRUE(Near(c.on, matched)) << Show(c.on) << "wants " << matched.r << " " << matched.g << " " << matched.b;
+    EXPECT_TRUE(Near(c.off, plain)) << Show(c.off) << "wants " << plain.r << " " << plain.g << " " << plain.b;
+    // The match moved the colour: the two jobs carry different colours, as the oracle's do.
+    ASSERT_EQ(c.on.size(), 3u);
+    ASSERT_EQ(c.off.size(), 3u);
+    const int moved = static_cast<int>(std::abs(c.on[0] - c.off[0]) + std::abs(c.on[1] - c.off[1]) +
+                                       std::abs(c.on[2] - c.off[2]));
+    EXPECT_GE(moved, Distance(matched, plain) / 2) << Show(c.on) << "against " << Show(c.off);
+    EXPECT_GT(moved, 0);
+  }
+}
+
+}  // namespace

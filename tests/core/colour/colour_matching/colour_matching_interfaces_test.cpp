@@ -1,0 +1,199 @@
+// The colour matching interfaces: printer matching (tone step, then the ICC engine), the
+// application's transform by the brush's and translation object's flags, and the pipeline
+// that picks between them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "color/icc/icc_context.h"
+#include "core/colour/colour_matching_interfaces.h"
+#include "core/device/driver_state.h"
+#include "core/services/service_objects.h"
+#include "plat/engine.h"
+#include "plat/path_translation.h"
+#include "plat/spooler.h"
+#include "tests/support/core/test_pdev.h"
+
+namespace {
+
+std::u16string DriverDir() {
+  const char* dir = std::getenv("XL_DRIVER_DIR");
+  return XlWindowsPathFromUnix(dir != nullptr ? dir : "");
+}
+
+class ColourMatching : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoreTest_EnsureDriverHeap();
+    // The engine loads the colour library beside the driver file; a module of the driver
+    // directory stands in for it.
+    library_ = LoadLibraryW((DriverDir() + u"\\TRV32P.DLL").c_str());
+    ASSERT_NE(library_, nullptr);
+    DDI_State()->hModule = library_;
+    DDI_SetDriverDirectory((DriverDir() + u"\\libxldrv.so").c_str());
+    colourDir_ = DriverDir() + u"\\color";
+    pdev_->dwReady = 1;
+  }
+  void TearDown() override {
+    QIF_Release(QIF_PRINTER_COLOR_MATCHING, printer_);
+    DDI_State()->hModule = nullptr;
+    FreeLibrary(library_);
+  }
+  PrinterColourMatching* Printer() {
+    PVOID object = nullptr;
+    EXPECT_TRUE(SVC_QueryInterface(pdev_.get(), QIF_PRINTER_COLOR_MATCHING, &object));
+    printer_ = static_cast<PrinterColourMatching*>(object);
+    if (printer_ != nullptr) printer_->pszColourDir = printer_->pszProfileDir = colourDir_.c_str();
+    return printer_;
+  }
+
+  HMODULE library_ = nullptr;
+  TestPdev pdev_;
+  std::u16string colourDir_;
+  PrinterColourMatching* printer_ = nullptr;
+};
+
+TEST_F(ColourMatching, PrinterMatchingStartsTheToneModuleAndTheEngine) {
+  PrinterColourMatching* p = Printer();
+  ASSERT_NE(p, nullptr);
+  WORD params[3] = {9, 9, 9};
+  p->entries.pfnGetParams(p, params);
+  EXPECT_EQ(params[0], 1);
+  EXPECT_EQ(params[1] | params[2], 0);
+  EXPECT_EQ(p->entries.pfnIsReady(p), 1u);
+  ASSERT_TRUE(p->entries.pfnInit(p, nullptr));
+  ASSERT_NE(p->pEngine, nullptr);
+  ASSERT_NE(p->hTone, nullptr);
+  IccContext* engine = p->pEngine;
+  EXPECT_TRUE(p->entries.pfnInit(p, nullptr));
+  EXPECT_EQ(p->pEngine, engine) << "a second start keeps what the first made";
+  // Without tone values and with table 0 every class passes colours through.
+  EXPECT_EQ(p->entries.pfnMatchOne(p, 0xAA123456), 0x123456u);
+  BYTE line[6] = {1, 2, 3, 4, 5, 6};
+  EXPECT_TRUE(p->entries.pfnMatchLine(p, line, 2));
+  EXPECT_EQ(line[5], 6);
+}
+
+TEST_F(ColourMatching, AToneAdjustedClassGoesThroughTheToneModuleFirst) {
+  PrinterColourMatching* p = Printer();
+  ASSERT_NE(p, nullptr);
+  // Class 1: lightness +6, its switch on.
+  p->abColourBlock[56 + 32 + 2] = 6;
+  p->abColourBlock[174 - 1] = 1;
+  ASSERT_TRUE(p->entries.pfnInit(p, nullptr));
+  p->entries.pfnSetOptions(p, 1, -1);
+  const ULONG lighter = p->entries.pfnMatchOne(p, 0x404040);
+  for (int b = 0; b < 3; ++b) EXPECT_GT((lighter >> (8 * b)) & 0xFF, 0x40u) << b;
+  EXPECT_EQ(p->entries.pfnToneOne(p, 0x404040), lighter);
+  // Class 0 has no tone values.
+  p->entries.pfnSetOptions(p, 0, -1);
+  EXPECT_EQ(p->entries.pfnMatchOne(p, 0x404040), 0x404040u);
+}
+
+TEST_F(ColourMatching, ALineTheEngineRefusesIsReportedAsFailed) {
+  PrinterColourMatching* p = Printer();
+  ASSERT_NE(p, nullptr);
+  p->abColourBlock[170] = 0;
+  p->abColourBlock[171] = 2;
+  p->abColourBlock[36] = 1;
+  std::strcpy(reinterpret_cast<char*>(p->abColourBlock + 40), "SRGBCO~1.ICM");
+  ASSERT_TRUE(p->entries.pfnInit(p, nullptr));
+  p->entries.pfnSetOptions(p, 0, 0);
+  BYTE line[6] = {0, 200, 40, 30, 60, 200};
+  EXPECT_TRUE(p->entries.pfnMatchLine(p, line, 2));
+  ASSERT_NE(p->pEngine->parts[0].transform, nullptr);
+  // A transform the library does not know: its refusal comes back as FALSE, not as success.
+  TRVXFORM real = p->pEngine->parts[0].transform;
+  DWORD bogus[4] = {};
+  p->pEngine->parts[0].transform = bogus;
+  EXPECT_FALSE(p->entries.pfnMatchLine(p, line, 2));
+  p->pEngine->parts[0].transform = real;
+}
+
+TEST_F(ColourMatching, WithoutTheToneModuleThereIsNoPrinterMatching) {
+  DDI_SetDriverDirectory((colourDir_ + u"\\libxldrv.so").c_str());  // a folder without the module
+  PVOID object = reinterpret_cast<PVOID>(1);
+  EXPECT_FALSE(SVC_QueryInterface(pdev_.get(), QIF_PRINTER_COLOR_MATCHING, &object));
+  EXPECT_EQ(object, nullptr);
+}
+
+TEST_F(ColourMatching, ApplicationModesFollowTheFlagsTheMethodAndTheCaps) {
+  const struct {
+    FLONG flags;
+    DWORD method;
+    DWORD caps0;
+    DWORD mode;
+  } kCases[] = {
+      {BR_HOST_ICM | BR_DEVICE_ICM, 1, 0, ICM_MODE_PASS},
+      {BR_DEVICE_ICM, 1, 0, ICM_MODE_OFF},
+      {BR_DEVICE_ICM, 2, 1, ICM_MODE_TRANSFORM},
+      {BR_DEVICE_ICM, 2, 2, ICM_MODE_DEVICE_PASS},
+      {BR_DEVICE_ICM, 4, 0, ICM_MODE_DEVICE_PASS},
+      {BR_DEVICE_ICM, 2, 0, ICM_MODE_TRANSFORM},
+      {0, 2, 0, ICM_MODE_OFF},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.flags * 100 + c.method * 10 + c.caps0);
+    PVOID object = nullptr;
+    ASSERT_TRUE(SVC_QueryInterface(pdev_.get(), QIF_APP_COLOR_MANAGEMENT, &object));
+    auto* a = static_cast<AppColourManagement*>(object);
+    a->dwIcmMethod = c.method;
+    a->dwCaps0 = c.caps0;
+    a->dwIcmAllowed = 1;
+    BRUSHOBJ brush{};
+    brush.flColorType = c.flags;
+    a->entries.pfnSelectBrush(a, &brush);
+    EXPECT_EQ(a->dwMode, c.mode);
+    a->entries.pfnSetOptions(a, 1, 0);
+    BYTE line[3] = {1, 2, 3};
+    const bool passes = c.mode == ICM_MODE_PASS || c.mode == ICM_MODE_DEVICE_PASS;
+    // The engine stand-in attaches no transform: mode 2 has nothing to match with.
+    EXPECT_EQ(a->entries.pfnMatchLine(a, line, 1) != FALSE, passes);
+    EXPECT_EQ(a->entries.pfnMatchOne(a, 0x123456), passes ? 0x123456u : static_cast<ULONG>(-1));
+    EXPECT_EQ(a->entries.pfnIsOn(a) != FALSE, c.mode != ICM_MODE_OFF);
+    QIF_Release(QIF_APP_COLOR_MANAGEMENT, a);
+  }
+}
+
+TEST_F(ColourMatching, ThePipelineChoosesPerCall) {
+  PVOID object = nullptr;
+  ASSERT_TRUE(SVC_QueryInterface(pdev_.get(), QIF_COLOR_PIPELINE, &object));
+  auto* pipe = static_cast<ColourPipeline*>(object);
+  pipe->entries.pfnSelect(pipe, nullptr, nullptr, 1, 0);
+  EXPECT_FALSE(pipe->entries.pfnIsActive(pipe));
+  EXPECT_EQ(pipe->entries.pfnMatchOne(pipe, 0x123456), 0x123456u);
+  BYTE line[3] = {1, 2, 3};
+  EXPECT_FALSE(pipe->entries.pfnMatchLine(pipe, line, 1));
+
+  PrinterColourMatching* p = Printer();
+  ASSERT_NE(p, nullptr);
+  p->abColourBlock[56 + 32 + 2] = 6;
+  p->abColourBlock[174 - 1] = 1;
+  ASSERT_TRUE(p->entries.pfnInit(p, nullptr));
+  pipe->entries.pfnSelect(pipe, p, nullptr, 1, 0);
+  EXPECT_TRUE(pipe->entries.pfnIsActive(pipe));
+  const ULONG printerOnly = pipe->entries.pfnMatchOne(pipe, 0x404040);
+  EXPECT_NE(printerOnly, 0x404040u);
+
+  // An application that matched its colours itself: the tone step, then its colours as given.
+  ASSERT_TRUE(SVC_QueryInterface(pdev_.get(), QIF_APP_COLOR_MANAGEMENT, &object));
+  auto* a = static_cast<AppColourManagement*>(object);
+  BRUSHOBJ brush{};
+  brush.flColorType = BR_HOST_ICM;
+  a->entries.pfnSelectBrush(a, &brush);
+  pipe->entries.pfnSelect(pipe, p, a, 1, 0);
+  EXPECT_EQ(pipe->dwChained, 1u);
+  EXPECT_EQ(pipe->entries.pfnMatchOne(pipe, 0x404040), p->entries.pfnToneOne(p, 0x404040));
+  // Format option 4 sends gray to the post-conversion: one byte of lightness.
+  pipe->entries.pfnSelect(pipe, p, a, 1, 4);
+  const ULONG gray = pipe->entries.pfnMatchOne(pipe, 0x404040);
+  EXPECT_LE(gray, 0xFFu);
+  EXPECT_EQ(ICCM_IccSingleColourCode(4), 4u);
+  EXPECT_EQ(ICCM_SingleColourCode(4), 1u);
+  QIF_Release(QIF_APP_COLOR_MANAGEMENT, a);
+  QIF_Release(QIF_COLOR_PIPELINE, pipe);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The model data reader: a sound set of files compiles, and every kind of fault is refused with
+// the file and line it is on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/modeldata/model_data.h"
+
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+const char* const kGeneral =
+    "general\n"
+    "  profileNumber 9\n  jobFraming 2\n  packetVersion 1\n  jobInfoDefault 1\n  mediaTypeMode 0x1\n"
+    "  screenId 1014 1012 -1 -1 -1 -1 -1 -1\n  fontSet 1\n  modelKind 2\n  headerStyle 3\n  interleaveStyle 0\n"
+    "  offsetKind 1\n  skipNoOpPaint 1\n  lineJoinReset 1\n  jobInfoKind 3\n  glyphMode 0\n  flags 0x0\n"
+    "end\n";
+
+std::string ClassFile(int number, const std::string& sizes, int model, const std::string& sets = "") {
+  return "class " + std::to_string(number) + "\nresolution 600\n" + kGeneral + "PaperSizeMap " + sizes +
+         "\nPaperSourceMap sources\nPrintableAreaTable areas\nModelOpsTable ops\n"
+         "model " + std::to_string(model) + "\n" + sets + "  refresh CapabilityWord = 0x20 if OptionCount > 1 and PdlKind = PCLXL\nend\n";
+}
+
+const char* const kShared =
+    "table PaperSizeMap sizes\n  9 2 2\n  1 0 13\nend\n"
+    "table PaperSourceMap sources\n  7 1 11\nend\n"
+    "table PrintableAreaTable areas\n  9 90 83 83 133 6841 4746\nend\n"
+    "table ModelOpsTable ops\n  MOP_XLPageSetup MOP_XLPageSetup_C09\n  MOP_XLPageOrigin MOP_XLPageOrigin_C09\nend\n";
+
+const char* const kRows =
+    "function MOP_XLPageOrigin PRF_WritePageOriginByRow shift trim\n  MOP_XLPageOrigin_C07 1 0\nend\n"
+    "function MOP_IsFormMatchSource PRF_IsFormMatchSourceByRow sources...\n  MOP_IsFormMatchSource_C10 2 7 264\n"
+    "  MOP_IsFormMatchSource_C99\nend\n";
+
+Files SoundFiles() {
+  return {{"shared.mdl", kShared + std::string("set group-a\nset group-b\n")},
+          {"rows.mdl", kRows},
+          {"class_09.mdl", ClassFile(9, "sizes", 1001, "  in group-a group-b\n  option-levels 1 2 4 else 1\n")},
+          {"class_10.mdl", ClassFile(10, "sizes", 1002, "  in group-b\n")}};
+}
+
+// The reader's verdict: "" when the files compile, else its message.
+std::string Compile(const Files& files, modeldata::ModelData* out = nullptr) {
+  modeldata::ModelData data;
+  std::string error;
+  for (auto& [path, text] : files)
+    if (!modeldata::ParseFile(path, text, &data, &error)) return error;
+  if (!modeldata::CheckData(&data, &error)) return error;
+  if (out) *out = data;
+  return "";
+}
+
+TEST(ModelDataReader, ASoundSetCompilesIntoItsRows) {
+  modeldata::ModelData data;
+  ASSERT_EQ(Compile(SoundFiles(), &data), "");
+  ASSERT_EQ(data.classes.size(), 2u);
+  EXPECT_EQ(data.classes[0].models, std::vector<std::uint32_t>{1001});
+  ASSERT_EQ(data.models.size(), 2u);
+  ASSERT_EQ(data.sets.size(), 2u);
+  using Runs = std::vector<std::pair<std::int64_t, std::int64_t>>;
+  EXPECT_EQ(data.sets[0].ranges, (Runs{{1001, 1001}}));
+  EXPECT_EQ(data.sets[1].ranges, (Runs{{1001, 1002}})) << "neighbouring ids are one run";
+  EXPECT_EQ(data.models[0].optionLevels, (std::vector<std::int64_t>{1, 2, 4}));
+  EXPECT_EQ(data.models[0].optionLevelElse, 1);
+  ASSERT_EQ(data.models[0].refresh.size(), 1u);
+  const modeldata::Step& step = data.models[0].refresh[0];
+  EXPECT_EQ(step.value, 0x20u);
+  ASSERT_EQ(step.conditions.size(), 2u);
+  EXPECT_EQ(step.conditions[1].value, 0x200);  // PCLXL
+  ASSERT_EQ(data.functions.size(), 2u);
+  EXPECT_EQ(data.functions[1].rows[0].values, (std::vector<std::int64_t>{2, 7, 264}));
+  EXPECT_TRUE(data.functions[1].rows[1].values.empty()) << "an open column may hold nothing";
+  const std::string variants = modeldata::EmitVariants(data);
+  EXPECT_NE(variants.find("void MOP_XLPageOrigin_C07(PDEV* device) { PRF_WritePageOriginByRow(device, {kRow_MOP_XLPageOrigin_C07, 2}); }"),
+            std::string::npos);
+  EXPECT_NE(variants.find("DWORD MOP_IsFormMatchSource_C10(PDEV* device) { return PRF_IsFormMatchSourceByRow("), std::string::npos);
+  // The closing all-zero entry of a form table is the compiler's, never a row of the file.
+  const std::string catalogue = modeldata::EmitCatalogue(data, "");
+  EXPECT_NE(catalogue.find("{1001, 9}"), std::string::npos);
+  EXPECT_NE(catalogue.find("{1002, 10}"), std::string::npos);
+  EXPECT_NE(catalogue.find("kPaperSizeMap_sizes, 2"), std::string::npos);
+}
+
+struct Fault {
+  const char* what;
+  Files files;
+  const char* expected;  // the start of the message: file and line, then the cause
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(ModelDataReader, FaultsAreRefusedWithTheirFileAndLine) {
+  const std::string cls = ClassFile(9, "sizes", 1001);
+  const std::vector<Fault> faults = {
+      {"unknown directive", {{"shared.mdl", std::string(kShared) + "colour red\n"}}, "shared.mdl:15: unknown directive 'colour'"},
+      {"short row", {{"shared.mdl", Replace(kShared, "  1 0 13\n", "  1 0\n")}}, "shared.mdl:3: a PaperSizeMap row has 3 values"},
+      {"value out of range", {{"shared.mdl", Replace(kShared, "  7 1 11\n", "  7 1 300\n")}}, "shared.mdl:6: TrayCode: 300 is out of range"},
+      {"octal-looking number", {{"shared.mdl", Replace(kShared, "  7 1 11\n", "  7 1 1x1\n")}}, "shared.mdl:6: TrayCode: '1x1' is not a number"},
+      {"block without end", {{"shared.mdl", Replace(kShared, "  7 1 11\nend\n", "  7 1 11\n")}}, "shared.mdl:5: 'table' block has no 'end' before line 7"},
+      {"unknown entry", {{"shared.mdl", Replace(kShared, "MOP_XLPageOrigin MOP", "MOP_PageOrigin MOP")}}, "shared.mdl:13: unknown operations entry"},
+      {"entry twice", {{"shared.mdl", Replace(kShared, "MOP_XLPageOrigin MOP_XLPageOrigin_C09", "MOP_XLPageSetup MOP_True")}}, "shared.mdl:13: operations entry 'MOP_XLPageSetup' given twice"},
+      {"name twice", {{"shared.mdl", std::string(kShared) + "table PaperSourceMap sources\n  1 4 101\nend\n"}}, "shared.mdl:15: PaperSourceMap 'sources' is already named at shared.mdl:5"},
+      {"same rows twice", {{"shared.mdl", std::string(kShared) + "table PaperSizeMap sizes-again\n  9 2 2\n  1 0 13\nend\n"}, {"c.mdl", cls}, {"d.mdl", ClassFile(10, "sizes-again", 1003)}}, "shared.mdl:15: PaperSizeMap 'sizes-again' holds the same rows as 'sizes' (shared.mdl:1)"},
+      {"table nobody uses", {{"shared.mdl", std::string(kShared) + "table MediaTypeMap spare\n  2 3\nend\n"}, {"c.mdl", cls}}, "shared.mdl:15: MediaTypeMap 'spare' is named but no class refers to it"},
+      {"missing table", {{"shared.mdl", kShared}, {"c.mdl", Replace(cls, "PaperSizeMap sizes", "PaperSizeMap sizes-b")}}, "c.mdl:1: class 9 refers to PaperSizeMap 'sizes-b', which no file names"},
+      {"class incomplete", {{"shared.mdl", kShared}, {"c.mdl", Replace(cls, "resolution 600\n", "")}}, "c.mdl:1: class 9 has no 'resolution'"},
+      {"general field missing", {{"shared.mdl", kShared}, {"c.mdl", Replace(cls, "  glyphMode 0\n", "")}}, "c.mdl:3: general block lacks field 'glyphMode'"},
+      {"class twice", {{"shared.mdl", kShared}, {"c.mdl", cls}, {"d.mdl", ClassFile(9, "sizes", 1003)}}, "d.mdl:1: class 9 is already described at c.mdl:1"},
+      {"model twice", {{"shared.mdl", kShared}, {"c.mdl", cls}, {"d.mdl", ClassFile(10, "sizes", 1001)}}, "d.mdl:25: model 1001 is already described at c.mdl:25"},
+      {"class out of range", {{"c.mdl", Replace(cls, "class 9", "class 82")}}, "c.mdl:1: class number: 82 is out of range"},
+      {"refresh of another field", {{"c.mdl", Replace(cls, "refresh CapabilityWord", "refresh OptionWordB")}}, "c.mdl:26: 'refresh' cannot set 'OptionWordB'"},
+      {"condition on an unknown operand", {{"c.mdl", Replace(cls, "if OptionCount", "if Level")}}, "c.mdl:26: a condition cannot test 'Level'"},
+      {"conditions joined by or", {{"c.mdl", Replace(cls, "> 1 and", "> 1 or")}}, "c.mdl:26: conditions are joined by 'and', not 'or'"},
+      {"zero form row", {{"shared.mdl", std::string(kShared) + "table FormTable f\n  0 0 0 0\nend\n"}}, "shared.mdl:16: an all-zero FormTable row"},
+      {"class line late", {{"c.mdl", "resolution 600\n" + cls}}, "c.mdl:1: 'resolution' outside a class file"},
+      {"set without members", {{"shared.mdl", kShared}, {"c.mdl", cls}, {"s.mdl", "set group-a\n"}}, "s.mdl:1: set 'group-a' has no model in it"},
+      {"member of an unnamed set", {{"shared.mdl", kShared}, {"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  in group-b\n")}}, "c.mdl:26: model 1001 is in set 'group-b', which no file names"},
+      {"option levels without else", {{"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  option-levels 1 2\n")}}, "c.mdl:26: 'option-levels' is LEVEL... else LEVEL"},
+      {"replacement level not kept", {{"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  option-levels 1 2 else 3\n")}}, "c.mdl:26: the level after 'else' is not among the levels kept"},
+      {"row function for an entry with more arguments", {{"r.mdl", "function MOP_XLOrientation F a\n  V 1\nend\n"}}, "r.mdl:1: entry 'MOP_XLOrientation' takes more than the device"},
+      {"row of the wrong width", {{"r.mdl", Replace(kRows, "MOP_XLPageOrigin_C07 1 0", "MOP_XLPageOrigin_C07 1 0 1")}}, "r.mdl:2: variant 'MOP_XLPageOrigin_C07' has 3 value(s) for 2 column(s)"},
+      {"variant with two rows", {{"r.mdl", Replace(kRows, "MOP_IsFormMatchSource_C99", "MOP_XLPageOrigin_C07")}}, "r.mdl:6: variant 'MOP_XLPageOrigin_C07' already has a row"},
+      {"entry with two row functions", {{"r.mdl", std::string(kRows) + "function MOP_XLPageOrigin G a\n  W 1\nend\n"}}, "r.mdl:8: entry 'MOP_XLPageOrigin' already has a row function"},
+      {"set with ids of its own", {{"s.mdl", "set group-a 2065\n"}}, "s.mdl:1: 'set' takes 1 value(s)"},
+  };
+  for (const Fault& f : faults) {
+    const std::string error = Compile(f.files);
+    EXPECT_EQ(error.rfind(f.expected, 0), 0u) << f.what << ": " << error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// What the tables compiled from the checked-in model data promise: every model resolves to one
+// class with complete tables, a table several classes hold alike is one table, and the rules are
+// ordered for their lookup.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/options/model_rules.h"
+#include "model/profiles/class_catalogue.h"
+#include "model/profiles/op_bindings.h"
+#include "model/profiles/variant_rows.h"
+
+namespace {
+
+TEST(ModelDataTables, EveryPairedModelResolvesToAClassWithCompleteTables) {
+  std::set<DWORD> seen;
+  size_t pairs = 0;
+  for (const ModelClassPair* p = ModelClassPairTable; p->modelId != 0; ++p, ++pairs) {
+    EXPECT_TRUE(seen.insert(p->modelId).second) << "model " << p->modelId << " paired twice";
+    const ModelClassDescription* d = PRF_FindClassDescription(p->modelClass);
+    ASSERT_NE(d, nullptr) << "model " << p->modelId;
+    ASSERT_NE(d->general, nullptr);
+    EXPECT_GT(d->paperSizeCount, 0u) << d->modelClass;
+    EXPECT_GT(d->paperSourceCount, 0u) << d->modelClass;
+    EXPECT_GT(d->printableAreaCount, 0u) << d->modelClass;
+    EXPECT_GT(d->opsCount, 0u) << d->modelClass;
+    EXPECT_NE(PRF_OpsTemplates(d), nullptr) << "class " << d->modelClass << " names an unknown operation";
+    bool listed = false;
+    for (DWORD i = 0; i < d->modelIdCount; ++i) listed |= d->modelIds[i] == p->modelId;
+    EXPECT_TRUE(listed) << "model " << p->modelId << " is not among the ids of class " << d->modelClass;
+    if (d->forms) {
+      const FormEntry& last = d->forms[d->formCount - 1];
+      EXPECT_EQ(last.MediaSizeCode | last.DevicePaperCode | last.Width | last.Length, 0u) << d->modelClass;
+    }
+  }
+  size_t ids = 0, count = 0;
+  const ModelClassDescription* const* all = PRF_AllClassDescriptions(&count);
+  for (size_t i = 0; i < count; ++i) ids += all[i]->modelIdCount;
+  EXPECT_EQ(ids, pairs) << "every model id of a class has its pair";
+}
+
+// Field by field: padding bytes carry nothing.
+bool Same(const PaperSizeEntry& a, const PaperSizeEntry& b) {
+  return a.PaperId == b.PaperId && a.MediaSizeCode == b.MediaSizeCode && a.DevicePaperCode == b.DevicePaperCode;
+}
+bool Same(const PaperSourceEntry& a, const PaperSourceEntry& b) {
+  return a.BinId == b.BinId && a.MediaSourceCode == b.MediaSourceCode && a.TrayCode == b.TrayCode;
+}
+bool Same(const PrintableAreaRecord& a, const PrintableAreaRecord& b) {
+  return a.PaperId == b.PaperId && a.TopMargin == b.TopMargin && a.LeftMargin == b.LeftMargin &&
+         a.BottomMargin == b.BottomMargin && a.RightMargin == b.RightMargin && a.PrintableLength == b.PrintableLength &&
+         a.PrintableWidth == b.PrintableWidth;
+}
+bool Same(const FormEntry& a, const FormEntry& b) {
+  return a.MediaSizeCode == b.MediaSizeCode && a.DevicePaperCode == b.DevicePaperCode && a.Width == b.Width &&
+         a.Length == b.Length;
+}
+bool Same(const MediaTypeEntry& a, const MediaTypeEntry& b) {
+  return a.MediaTypeId == b.MediaTypeId && a.MediumCode == b.MediumCode;
+}
+
+struct Counted {
+  const void* rows;
+  DWORD count;
+  DWORD modelClass;
+};
+
+// Two tables of one kind with the same rows are one array: sharing is written once in the data,
+// and the compiler keeps it. The number of arrays is returned.
+template <typename T>
+size_t ExpectNoTwins(const char* kind, const std::vector<Counted>& tables) {
+  std::set<const void*> arrays;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    if (!tables[i].rows) continue;
+    arrays.insert(tables[i].rows);
+    for (size_t k = i + 1; k < tables.size(); ++k) {
+      if (!tables[k].rows || tables[k].rows == tables[i].rows || tables[k].count != tables[i].count) continue;
+      const T* a = static_cast<const T*>(tables[i].rows);
+      const T* b = static_cast<const T*>(tables[k].rows);
+      bool same = true;
+      for (DWORD r = 0; r < tables[i].count; ++r) same = same && Same(a[r], b[r]);
+      EXPECT_FALSE(same) << kind << " of classes " << tables[i].modelClass << " and " << tables[k].modelClass
+                         << " are twin arrays";
+    }
+  }
+  return arrays.size();
+}
+
+TEST(ModelDataTables, TablesHeldAlikeAreOneTable) {
+  size_t count = 0;
+  const ModelClassDescription* const* all = PRF_AllClassDescriptions(&count);
+  std::vector<Counted> sizes, sources, areas, forms, media;
+  for (size_t i = 0; i < count; ++i) {
+    const ModelClassDescription& d = *all[i];
+    sizes.push_back({d.paperSizes, d.paperSizeCount, d.modelClass});
+    sources.push_back({d.paperSources, d.paperSourceCount, d.modelClass});
+    areas.push_back({d.printableAreas, d.printableAreaCount, d.modelClass});
+    forms.push_back({d.forms, d.formCount, d.modelClass});
+    media.push_back({d.mediaTypes, d.mediaTypeCount, d.modelClass});
+    media.push_back({d.level.mediaTypes, d.level.mediaTypeCount, d.modelClass});
+  }
+  const size_t arrays = ExpectNoTwins<PaperSizeEntry>("PaperSizeMap", sizes) +
+                        ExpectNoTwins<PaperSourceEntry>("PaperSourceMap", sources) +
+                        ExpectNoTwins<PrintableAreaRecord>("PrintableAreaTable", areas);
+  ExpectNoTwins<FormEntry>("FormTable", forms);
+  ExpectNoTwins<MediaTypeEntry>("MediaTypeMap", media);
+  EXPECT_LT(arrays, 3 * count) << "classes that hold a table alike share its array";
+}
+
+TEST(ModelDataTables, EveryRowVariantIsBoundAndInstalledBySomeClass) {
+  ASSERT_GT(kRowBindingCount, 0u);
+  size_t count = 0;
+  const ModelClassDescription* const* all = PRF_AllClassDescriptions(&count);
+  for (size_t i = 0; i < kRowBindingCount; ++i) {
+    const MopBinding& b = kRowBindings[i];
+    const MopBinding* found = PRF_FindBinding(b.variant, b.entry);
+    ASSERT_NE(found, nullptr) << b.variant;
+    EXPECT_EQ(found->proc, b.proc) << b.variant;
+    bool installed = false;
+    for (size_t c = 0; c < count && !installed; ++c)
+      for (DWORD k = 0; k < all[c]->opsCount; ++k)
+        installed |= all[c]->ops[k].entry == b.entry && all[c]->ops[k].variant != nullptr &&
+                     std::string(all[c]->ops[k].variant) == b.variant;
+    EXPECT_TRUE(installed) << b.variant << " has a row but no class installs it";
+  }
+}
+
+TEST(ModelDataTables, RulesAreInModelOrderAndSetOnlyTheWordsTheyMay) {
+  ASSERT_GT(kModelRuleCount, 0u);
+  for (size_t i = 0; i < kModelRuleCount; ++i) {
+    const ModelRules& r = kModelRules[i];
+    if (i > 0) {
+      EXPECT_LT(kModelRules[i - 1].modelId, r.modelId) << "the lookup is a binary search";
+    }
+    EXPECT_EQ(MDL_FindModelRules(static_cast<LONG>(r.modelId)), &r);
+    for (DWORD k = 0; k < r.refreshCount; ++k) {
+      const WORD offset = r.refresh[k].target->offset;
+      EXPECT_TRUE(offset == private_field::CapabilityWord.offset || offset == private_field::FeatureWord.offset ||
+                  offset == private_field::ExtraWord.offset)
+          << "model " << r.modelId;
+    }
+  }
+  EXPECT_EQ(MDL_FindModelRules(2049), nullptr);
+  EXPECT_EQ(MDL_FindModelRules(0), nullptr);
+}
+
+}  // namespace

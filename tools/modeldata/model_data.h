@@ -1,0 +1,137 @@
+// The model data files: the readable rows of what differs between printer models (the class
+// catalogue, the model-to-class pairs, the private block's per-model rules and the named model id
+// sets), their reader and checks, and the C++ tables the driver links, written from them.
+//
+// Syntax, one directive a line, '#' to the end of a line is a comment:
+//   class N                          this file describes model class N (once, first)
+//   resolution DPI                   the dots per inch of its printable-area records
+//   general ... end                  the general block: one "field value..." line per field
+//   PaperSizeMap NAME                the class's tables, by name (PaperSourceMap,
+//                                    PrintableAreaTable, FormTable, MediaTypeMap, ModelOpsTable)
+//   level RULE LEVEL                 older-ops-at-or-below | variant-at-or-above, device level
+//   level-media-types NAME           the level variant's media-type map
+//   level-ops NAME                   the level variant's operations patch
+//   model ID ... end                 a printer model (of the file's class, if any) and its rules:
+//     initial FIELD = VALUE [if COND [and COND]...]      private block at initialisation
+//     refresh FIELD = | |= VALUE [if COND [and COND]...] capability words at every refresh
+//     in SET...                                         the model belongs to these sets
+//     option-levels LEVEL... else LEVEL                 the option levels a converted block may
+//                                                       keep, and the level any other becomes
+//     where COND is OPERAND OP VALUE, OPERAND OptionCount, PdlKind or a private block field,
+//     OP one of = != < <= > >=, and a PdlKind VALUE PCLXL, PCL5e, PCL5c or a number
+//   table KIND NAME ... end          a named table: one row a line (ModelOpsTable: entry variant,
+//                                    variant "-" empties the entry)
+//   set NAME                         a named set of model ids, its members by their "in" lines
+//   function ENTRY FUNCTION COLUMN... end
+//                                    an entry whose variants differ only in constants: the one
+//                                    function that serves them all, the names of its row's
+//                                    columns (a last name ending in "..." takes any number), and
+//                                    one "VARIANT value..." row a variant
+// Names are lower case letters, digits and '-'. Every table is referenced and no two tables of
+// one kind hold the same rows: a table several classes share is named once.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace modeldata {
+
+struct Where {
+  std::string file;
+  int line = 0;
+};
+
+struct Table {
+  std::string kind;
+  std::string name;
+  Where where;
+  std::vector<std::vector<std::int64_t>> rows;           // numeric tables
+  std::vector<std::pair<int, std::string>> installs;     // ModelOpsTable: entry, variant ("" empties)
+  int references = 0;
+};
+
+struct Condition {
+  std::string operand;  // OptionCount, PdlKind or a field name
+  std::string compare;  // = != < <= > >=
+  std::int64_t value = 0;
+};
+
+struct Step {
+  std::string target;
+  bool addBits = false;  // |= rather than =
+  std::uint32_t value = 0;
+  std::vector<Condition> conditions;
+  Where where;
+};
+
+struct Model {
+  std::uint32_t id = 0;
+  std::uint32_t modelClass = 0;  // 0: the model has no class
+  std::vector<Step> initial;
+  std::vector<Step> refresh;
+  std::vector<std::pair<std::string, Where>> sets;  // the sets the model is in
+  std::vector<std::int64_t> optionLevels;           // empty: any level is kept
+  std::int64_t optionLevelElse = 0;
+  Where where;
+};
+
+struct ClassEntry {
+  std::uint32_t number = 0;
+  Where where;
+  std::int64_t resolution = -1;
+  std::map<std::string, std::vector<std::int64_t>> general;
+  std::map<std::string, std::string> tables;  // kind -> table name
+  std::string levelRule;                      // "" none
+  std::int64_t level = 0;
+  std::string levelMediaTypes;
+  std::string levelOps;
+  std::vector<std::uint32_t> models;
+};
+
+struct IdSet {
+  std::string name;
+  Where where;
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges;  // its members as runs, made by CheckData
+};
+
+struct VariantRow {
+  std::string variant;
+  std::vector<std::int64_t> values;
+  Where where;
+};
+
+// An operations entry served by one function reading a row of constants per variant.
+struct RowFunction {
+  int entry = 0;
+  std::string function;
+  std::vector<std::string> columns;
+  std::vector<VariantRow> rows;
+  Where where;
+};
+
+struct ModelData {
+  std::vector<RowFunction> functions;
+  std::vector<ClassEntry> classes;
+  std::map<std::string, Table> tables;  // by "kind name"
+  std::vector<Model> models;
+  std::vector<IdSet> sets;
+};
+
+// Reads one data file into *data. FALSE with "file:line: what" in *error on the first fault.
+bool ParseFile(const std::string& path, const std::string& text, ModelData* data, std::string* error);
+
+// The checks across files: every reference resolves, every table is referenced once named,
+// no two tables alike, each class and model once, every class complete. FALSE with the fault.
+bool CheckData(ModelData* data, std::string* error);
+
+// The C++ sources: the catalogue and the pairs; the private block rules; the model id sets; the
+// operation variants served by one function and a row.
+// With a namespace the catalogue's symbols are defined in it.
+std::string EmitCatalogue(const ModelData& data, const std::string& nameSpace);
+std::string EmitRules(const ModelData& data);
+std::string EmitSets(const ModelData& data);
+std::string EmitVariants(const ModelData& data);
+
+}  // namespace modeldata

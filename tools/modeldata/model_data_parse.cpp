@@ -1,0 +1,603 @@
+// The reader of the model data files and the checks across them.
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "model/profiles/class_catalogue.h"
+#include "model/profiles/model_ops_table.h"
+#include "tools/modeldata/model_data.h"
+
+namespace modeldata {
+namespace {
+
+// One column of a numeric table: its name and the range its stored field holds.
+struct Column {
+  const char* name;
+  std::int64_t min;
+  std::int64_t max;
+};
+constexpr std::int64_t kU8 = 0xFF, kU16 = 0xFFFF, kU32 = 0xFFFFFFFFll;
+constexpr std::int64_t kS32Min = -0x80000000ll, kS32Max = 0x7FFFFFFFll;
+
+struct TableKind {
+  const char* kind;
+  std::vector<Column> columns;  // empty: the operations table
+};
+
+const std::vector<TableKind>& TableKinds() {
+  static const std::vector<TableKind> kinds = {
+      {"PaperSizeMap", {{"PaperId", 0, kU32}, {"MediaSizeCode", 0, kU32}, {"DevicePaperCode", 0, kU16}}},
+      {"PaperSourceMap", {{"BinId", 0, kU32}, {"MediaSourceCode", 0, kU32}, {"TrayCode", 0, kU8}}},
+      {"PrintableAreaTable",
+       {{"PaperId", 0, kU32},
+        {"TopMargin", kS32Min, kS32Max},
+        {"LeftMargin", kS32Min, kS32Max},
+        {"BottomMargin", kS32Min, kS32Max},
+        {"RightMargin", kS32Min, kS32Max},
+        {"PrintableLength", kS32Min, kS32Max},
+        {"PrintableWidth", kS32Min, kS32Max}}},
+      {"FormTable", {{"MediaSizeCode", 0, kU16}, {"DevicePaperCode", 0, kU16}, {"Width", 0, kU32}, {"Length", 0, kU32}}},
+      {"MediaTypeMap", {{"MediaTypeId", 0, kU16}, {"MediumCode", 0, kU16}}},
+      {"ModelOpsTable", {}},
+  };
+  return kinds;
+}
+
+const TableKind* FindKind(const std::string& kind) {
+  for (const TableKind& k : TableKinds())
+    if (kind == k.kind) return &k;
+  return nullptr;
+}
+
+// The general block's fields, in their stored order, with their element count and range.
+struct GeneralField {
+  const char* name;
+  int count;
+  std::int64_t min;
+  std::int64_t max;
+};
+const std::vector<GeneralField>& GeneralFields() {
+  static const std::vector<GeneralField> fields = {
+      {"profileNumber", 1, 0, kU32}, {"jobFraming", 1, 0, kU8},     {"packetVersion", 1, 0, kU32},
+      {"jobInfoDefault", 1, 0, kU8}, {"mediaTypeMode", 1, 0, kU8},  {"screenId", kScreenIdCount, kS32Min, kS32Max},
+      {"fontSet", 1, 0, kU8},        {"modelKind", 1, 0, kU8},      {"headerStyle", 1, 0, kU8},
+      {"interleaveStyle", 1, 0, kU8}, {"offsetKind", 1, 0, kU8},    {"skipNoOpPaint", 1, 0, kU8},
+      {"lineJoinReset", 1, 0, kU8},  {"jobInfoKind", 1, 0, kU16},   {"glyphMode", 1, 0, kU32},
+      {"flags", 1, 0, kU32},
+  };
+  return fields;
+}
+
+// The private block fields a model's rules may set or test; refresh steps set only the three
+// recomputed words.
+const std::set<std::string> kInitialTargets = {"AccessoryFlags", "OptionWordB", "DeviceClassWord", "InitialWord44",
+                                               "OptionCount",    "CapabilityWord", "FeatureWord", "ExtraWord"};
+const std::set<std::string> kRefreshTargets = {"CapabilityWord", "FeatureWord", "ExtraWord"};
+const std::set<std::string> kConditionFields = {"AccountSwitch", "OptionCount", "PdlKind"};
+const std::set<std::string> kCompares = {"=", "!=", "<", "<=", ">", ">="};
+
+// Words that open a directive of their own: inside a block they mean its "end" is missing.
+const std::set<std::string> kBlockOpeners = {"class", "function", "general", "model", "set", "table"};
+
+const char* const kClassTableKinds[] = {"PaperSizeMap", "PaperSourceMap", "PrintableAreaTable",
+                                        "FormTable",    "MediaTypeMap",   "ModelOpsTable"};
+
+// The parameter list of an entry, as written in the operations table.
+std::string EntryParameters(int entry) {
+#define XL_MD_PARAMS(n, entryName, result, params) \
+  if (entry == n) return #params;
+  XL_MODEL_OPS_ENTRIES(XL_MD_PARAMS)
+#undef XL_MD_PARAMS
+  return "";
+}
+
+int EntryNumber(const std::string& name) {
+#define XL_MD_ENTRY(n, entryName, result, params) \
+  if (name == #entryName) return n;
+  XL_MODEL_OPS_ENTRIES(XL_MD_ENTRY)
+#undef XL_MD_ENTRY
+  return -1;
+}
+
+bool ValidName(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!(std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '-'))
+      return false;
+  return true;
+}
+
+bool ValidIdentifier(const std::string& s) {
+  if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
+}
+
+// Decimal or 0x hexadecimal, with an optional minus sign; no octal.
+bool ParseNumber(const std::string& s, std::int64_t* value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && s[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  int base = 10;
+  if (s.size() - i > 2 && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= s.size()) return false;
+  std::int64_t v = 0;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return false;
+    v = v * base + d;
+    if (v > 0xFFFFFFFFll) return false;
+  }
+  *value = negative ? -v : v;
+  return true;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+class Reader {
+ public:
+  Reader(const std::string& path, const std::string& text, ModelData* data) : path_(path), data_(data) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t hash = line.find('#');
+      if (hash != std::string::npos) line.erase(hash);
+      std::istringstream words(line);
+      std::vector<std::string> w;
+      for (std::string word; words >> word;) w.push_back(word);
+      lines_.push_back(w);
+    }
+  }
+
+  bool Run(std::string* error) {
+    error_ = error;
+    for (index_ = 0; index_ < lines_.size(); ++index_) {
+      const std::vector<std::string>& w = lines_[index_];
+      if (w.empty()) continue;
+      if (!Directive(w)) return false;
+    }
+    if (class_) data_->classes.push_back(*class_);
+    return true;
+  }
+
+ private:
+  int Line() const { return static_cast<int>(index_) + 1; }
+  Where Here() const { return {path_, Line()}; }
+
+  bool Fail(const std::string& what) {
+    *error_ = path_ + ":" + std::to_string(Line()) + ": " + what;
+    return false;
+  }
+
+  bool Number(const std::string& s, std::int64_t min, std::int64_t max, const std::string& what, std::int64_t* v) {
+    if (!ParseNumber(s, v)) return Fail(what + ": " + Quote(s) + " is not a number");
+    if (*v < min || *v > max)
+      return Fail(what + ": " + s + " is out of range " + std::to_string(min) + ".." + std::to_string(max));
+    return true;
+  }
+
+  bool Arity(const std::vector<std::string>& w, size_t n) {
+    if (w.size() != n) return Fail(Quote(w[0]) + " takes " + std::to_string(n - 1) + " value(s)");
+    return true;
+  }
+
+  // The lines up to the closing "end" of a block opened on the current line.
+  bool Block(std::vector<std::pair<int, std::vector<std::string>>>* body) {
+    const size_t open = index_;
+    for (++index_; index_ < lines_.size(); ++index_) {
+      const std::vector<std::string>& w = lines_[index_];
+      if (w.empty()) continue;
+      if (w[0] == "end") {
+        if (w.size() != 1) return Fail("'end' takes no value");
+        return true;
+      }
+      if (kBlockOpeners.count(w[0])) {
+        const int next = Line();
+        index_ = open;
+        return Fail(Quote(lines_[open][0]) + " block has no 'end' before line " + std::to_string(next));
+      }
+      body->push_back({Line(), w});
+    }
+    index_ = open;
+    return Fail(Quote(lines_[open][0]) + " block has no 'end'");
+  }
+
+  bool NeedClass(const std::string& directive) {
+    if (!class_) return Fail(Quote(directive) + " outside a class file (no 'class' line before it)");
+    return true;
+  }
+
+  bool Directive(const std::vector<std::string>& w) {
+    const std::string& d = w[0];
+    if (d == "class") {
+      if (!Arity(w, 2)) return false;
+      if (class_) return Fail("a second 'class' line: one class a file");
+      if (seenOther_) return Fail("'class' must come before every other directive of the file");
+      std::int64_t n;
+      if (!Number(w[1], 1, kHighestModelClass, "class number", &n)) return false;
+      class_ = ClassEntry{};
+      class_->number = static_cast<std::uint32_t>(n);
+      class_->where = Here();
+      return true;
+    }
+    seenOther_ = true;
+    if (d == "resolution") {
+      if (!NeedClass(d) || !Arity(w, 2)) return false;
+      if (class_->resolution >= 0) return Fail("a second 'resolution' line");
+      return Number(w[1], 1, kU32, "resolution", &class_->resolution);
+    }
+    if (d == "general") return General(w);
+    if (d == "table") return TableBlock(w);
+    if (d == "model") return ModelBlock(w);
+    if (d == "set") return SetLine(w);
+    if (d == "function") return FunctionBlock(w);
+    if (d == "level") {
+      if (!NeedClass(d) || !Arity(w, 3)) return false;
+      if (!class_->levelRule.empty()) return Fail("a second 'level' line");
+      if (w[1] != "older-ops-at-or-below" && w[1] != "variant-at-or-above")
+        return Fail("level rule " + Quote(w[1]) + " is neither older-ops-at-or-below nor variant-at-or-above");
+      class_->levelRule = w[1];
+      return Number(w[2], -0x8000, 0x7FFF, "device level", &class_->level);
+    }
+    if (d == "level-media-types" || d == "level-ops") {
+      if (!NeedClass(d) || !Arity(w, 2)) return false;
+      std::string& slot = d == "level-ops" ? class_->levelOps : class_->levelMediaTypes;
+      if (!slot.empty()) return Fail("a second " + Quote(d) + " line");
+      if (!ValidName(w[1])) return Fail("table name " + Quote(w[1]) + " is not lower case letters, digits and '-'");
+      slot = w[1];
+      return true;
+    }
+    for (const char* kind : kClassTableKinds) {
+      if (d != kind) continue;
+      if (!NeedClass(d) || !Arity(w, 2)) return false;
+      if (class_->tables.count(d)) return Fail("a second " + Quote(d) + " line");
+      if (!ValidName(w[1])) return Fail("table name " + Quote(w[1]) + " is not lower case letters, digits and '-'");
+      class_->tables[d] = w[1];
+      return true;
+    }
+    if (d == "end") return Fail("'end' without an open block");
+    return Fail("unknown directive " + Quote(d));
+  }
+
+  bool General(const std::vector<std::string>& w) {
+    if (!NeedClass(w[0]) || !Arity(w, 1)) return false;
+    if (!class_->general.empty()) return Fail("a second 'general' block");
+    std::vector<std::pair<int, std::vector<std::string>>> body;
+    const size_t open = index_;
+    if (!Block(&body)) return false;
+    const size_t close = index_;
+    for (auto& [line, fw] : body) {
+      index_ = static_cast<size_t>(line - 1);
+      const GeneralField* field = nullptr;
+      for (const GeneralField& f : GeneralFields())
+        if (fw[0] == f.name) field = &f;
+      if (!field) return Fail("unknown general block field " + Quote(fw[0]));
+      if (class_->general.count(fw[0])) return Fail("general block field " + Quote(fw[0]) + " given twice");
+      if (fw.size() != static_cast<size_t>(field->count) + 1)
+        return Fail("general block field " + Quote(fw[0]) + " takes " + std::to_string(field->count) + " value(s)");
+      std::vector<std::int64_t> values;
+      for (size_t i = 1; i < fw.size(); ++i) {
+        std::int64_t v;
+        if (!Number(fw[i], field->min, field->max, fw[0], &v)) return false;
+        values.push_back(v);
+      }
+      class_->general[fw[0]] = values;
+    }
+    for (const GeneralField& f : GeneralFields()) {
+      if (class_->general.count(f.name)) continue;
+      index_ = open;
+      return Fail(std::string("general block lacks field ") + Quote(f.name));
+    }
+    index_ = close;
+    return true;
+  }
+
+  bool TableBlock(const std::vector<std::string>& w) {
+    if (!Arity(w, 3)) return false;
+    const TableKind* kind = FindKind(w[1]);
+    if (!kind) return Fail("unknown table kind " + Quote(w[1]));
+    if (!ValidName(w[2])) return Fail("table name " + Quote(w[2]) + " is not lower case letters, digits and '-'");
+    const std::string key = w[1] + " " + w[2];
+    if (data_->tables.count(key)) {
+      const Where& first = data_->tables[key].where;
+      return Fail(w[1] + " " + Quote(w[2]) + " is already named at " + first.file + ":" + std::to_string(first.line));
+    }
+    Table t;
+    t.kind = w[1];
+    t.name = w[2];
+    t.where = Here();
+    std::vector<std::pair<int, std::vector<std::string>>> body;
+    const size_t open = index_;
+    if (!Block(&body)) return false;
+    const size_t close = index_;
+    std::set<int> entries;
+    for (auto& [line, rw] : body) {
+      index_ = static_cast<size_t>(line - 1);
+      if (kind->columns.empty()) {
+        if (rw.size() != 2) return Fail("an operations row is an entry name and a variant name (or '-')");
+        const int entry = EntryNumber(rw[0]);
+        if (entry < 0) return Fail("unknown operations entry " + Quote(rw[0]));
+        if (!entries.insert(entry).second) return Fail("operations entry " + Quote(rw[0]) + " given twice");
+        if (rw[1] != "-" && !ValidIdentifier(rw[1])) return Fail("variant name " + Quote(rw[1]) + " is not a name");
+        t.installs.push_back({entry, rw[1] == "-" ? "" : rw[1]});
+        continue;
+      }
+      if (rw.size() != kind->columns.size()) {
+        std::string names;
+        for (const Column& c : kind->columns) names += std::string(names.empty() ? "" : " ") + c.name;
+        return Fail("a " + t.kind + " row has " + std::to_string(kind->columns.size()) + " values (" + names + "), not " +
+                    std::to_string(rw.size()));
+      }
+      std::vector<std::int64_t> row;
+      for (size_t i = 0; i < rw.size(); ++i) {
+        std::int64_t v;
+        if (!Number(rw[i], kind->columns[i].min, kind->columns[i].max, kind->columns[i].name, &v)) return false;
+        row.push_back(v);
+      }
+      if (t.kind == "FormTable" && std::all_of(row.begin(), row.end(), [](std::int64_t v) { return v == 0; }))
+        return Fail("an all-zero FormTable row: the closing entry is added, and no row before it may be zero");
+      t.rows.push_back(row);
+    }
+    index_ = open;
+    const size_t count = kind->columns.empty() ? t.installs.size() : t.rows.size();
+    if (count == 0) return Fail(t.kind + " " + Quote(t.name) + " has no rows");
+    const size_t limit = t.kind == "FormTable" ? kMaxTableEntries - 1 : kMaxTableEntries;
+    if (!kind->columns.empty() && count > limit)
+      return Fail(t.kind + " " + Quote(t.name) + " has " + std::to_string(count) + " rows, more than the readers count (" +
+                  std::to_string(limit) + ")");
+    index_ = close;
+    data_->tables[key] = t;
+    return true;
+  }
+
+  bool Condition(const std::vector<std::string>& w, size_t* i, modeldata::Condition* c) {
+    if (*i + 3 > w.size()) return Fail("a condition is OPERAND OP VALUE");
+    c->operand = w[*i];
+    c->compare = w[*i + 1];
+    if (!kConditionFields.count(c->operand)) return Fail("a condition cannot test " + Quote(c->operand));
+    if (!kCompares.count(c->compare)) return Fail("unknown comparison " + Quote(c->compare));
+    const std::string& v = w[*i + 2];
+    if (c->operand == "PdlKind" && v == "PCLXL") c->value = 0x200;
+    else if (c->operand == "PdlKind" && v == "PCL5e") c->value = 0x100;
+    else if (c->operand == "PdlKind" && v == "PCL5c") c->value = 0x110;
+    else if (!Number(v, kS32Min, kU32, "condition value", &c->value)) return false;
+    *i += 3;
+    return true;
+  }
+
+  bool StepLine(const std::vector<std::string>& w, Model* m) {
+    const bool refresh = w[0] == "refresh";
+    if (w.size() < 4) return Fail(Quote(w[0]) + " is FIELD = VALUE [if CONDITION [and CONDITION]...]");
+    Step s;
+    s.where = Here();
+    s.target = w[1];
+    const std::set<std::string>& targets = refresh ? kRefreshTargets : kInitialTargets;
+    if (!targets.count(s.target)) return Fail(Quote(w[0]) + " cannot set " + Quote(s.target));
+    if (w[2] == "|=") s.addBits = true;
+    else if (w[2] != "=") return Fail("a step sets with '=' or adds bits with '|=', not " + Quote(w[2]));
+    std::int64_t v;
+    if (!Number(w[3], 0, kU32, s.target, &v)) return false;
+    s.value = static_cast<std::uint32_t>(v);
+    size_t i = 4;
+    if (i < w.size()) {
+      if (w[i] != "if") return Fail("after the value comes 'if', not " + Quote(w[i]));
+      ++i;
+      for (;;) {
+        modeldata::Condition c;
+        if (!Condition(w, &i, &c)) return false;
+        s.conditions.push_back(c);
+        if (i == w.size()) break;
+        if (w[i] != "and") return Fail("conditions are joined by 'and', not " + Quote(w[i]));
+        ++i;
+      }
+    }
+    (refresh ? m->refresh : m->initial).push_back(s);
+    return true;
+  }
+
+  bool OptionLevels(const std::vector<std::string>& w, Model* m) {
+    if (!m->optionLevels.empty()) return Fail("a second 'option-levels' line");
+    if (w.size() < 4 || w[w.size() - 2] != "else") return Fail("'option-levels' is LEVEL... else LEVEL");
+    for (size_t i = 1; i + 2 < w.size(); ++i) {
+      std::int64_t v;
+      if (!Number(w[i], 0, 0x7FFF, "option level", &v)) return false;
+      m->optionLevels.push_back(v);
+    }
+    if (!Number(w.back(), 0, 0x7FFF, "option level", &m->optionLevelElse)) return false;
+    // A replaced level must itself be kept, or a second conversion would change it again.
+    if (std::find(m->optionLevels.begin(), m->optionLevels.end(), m->optionLevelElse) == m->optionLevels.end())
+      return Fail("the level after 'else' is not among the levels kept");
+    return true;
+  }
+
+  bool ModelBlock(const std::vector<std::string>& w) {
+    if (!Arity(w, 2)) return false;
+    Model m;
+    m.where = Here();
+    std::int64_t id;
+    if (!Number(w[1], 1, kU16, "model id", &id)) return false;
+    m.id = static_cast<std::uint32_t>(id);
+    m.modelClass = class_ ? class_->number : 0;
+    std::vector<std::pair<int, std::vector<std::string>>> body;
+    if (!Block(&body)) return false;
+    const size_t close = index_;
+    for (auto& [line, sw] : body) {
+      index_ = static_cast<size_t>(line - 1);
+      if (sw[0] == "in") {
+        if (sw.size() < 2) return Fail("'in' names at least one set");
+        for (size_t i = 1; i < sw.size(); ++i) m.sets.push_back({sw[i], Here()});
+        continue;
+      }
+      if (sw[0] == "option-levels") {
+        if (!OptionLevels(sw, &m)) return false;
+        continue;
+      }
+      if (sw[0] != "initial" && sw[0] != "refresh")
+        return Fail("a model holds 'in', 'option-levels', 'initial' and 'refresh' lines, not " + Quote(sw[0]));
+      if (!StepLine(sw, &m)) return false;
+    }
+    index_ = close;
+    if (class_) class_->models.push_back(m.id);
+    data_->models.push_back(m);
+    return true;
+  }
+
+  bool FunctionBlock(const std::vector<std::string>& w) {
+    if (w.size() < 4) return Fail("'function' is ENTRY FUNCTION COLUMN...");
+    RowFunction f;
+    f.where = Here();
+    f.entry = EntryNumber(w[1]);
+    if (f.entry < 0) return Fail("unknown operations entry " + Quote(w[1]));
+    if (EntryParameters(f.entry) != "(PDEV*)")
+      return Fail("entry " + Quote(w[1]) + " takes more than the device; its variants cannot share a row function");
+    for (const RowFunction& other : data_->functions)
+      if (other.entry == f.entry) return Fail("entry " + Quote(w[1]) + " already has a row function");
+    if (!ValidIdentifier(w[2])) return Fail("function name " + Quote(w[2]) + " is not a name");
+    f.function = w[2];
+    f.columns.assign(w.begin() + 3, w.end());
+    const bool open = f.columns.back().size() > 3 && f.columns.back().compare(f.columns.back().size() - 3, 3, "...") == 0;
+    std::vector<std::pair<int, std::vector<std::string>>> body;
+    const size_t start = index_;
+    if (!Block(&body)) return false;
+    const size_t close = index_;
+    for (auto& [line, rw] : body) {
+      index_ = static_cast<size_t>(line - 1);
+      if (!ValidIdentifier(rw[0])) return Fail("variant name " + Quote(rw[0]) + " is not a name");
+      const size_t values = rw.size() - 1;
+      if (open ? values < f.columns.size() - 1 : values != f.columns.size())
+        return Fail("variant " + Quote(rw[0]) + " has " + std::to_string(values) + " value(s) for " +
+                    std::to_string(f.columns.size()) + " column(s)" + (open ? " (the last any number)" : ""));
+      for (const RowFunction& other : data_->functions)
+        for (const modeldata::VariantRow& r : other.rows)
+          if (r.variant == rw[0]) return Fail("variant " + Quote(rw[0]) + " already has a row");
+      for (const modeldata::VariantRow& r : f.rows)
+        if (r.variant == rw[0]) return Fail("variant " + Quote(rw[0]) + " already has a row");
+      modeldata::VariantRow row;
+      row.variant = rw[0];
+      row.where = Here();
+      for (size_t i = 1; i < rw.size(); ++i) {
+        std::int64_t v;
+        if (!Number(rw[i], kS32Min, kS32Max, "row value", &v)) return false;
+        row.values.push_back(v);
+      }
+      f.rows.push_back(row);
+    }
+    index_ = start;
+    if (f.rows.empty()) return Fail("function " + Quote(f.function) + " serves no variant");
+    index_ = close;
+    data_->functions.push_back(f);
+    return true;
+  }
+
+  bool SetLine(const std::vector<std::string>& w) {
+    if (!Arity(w, 2)) return false;
+    if (!ValidName(w[1])) return Fail("set name " + Quote(w[1]) + " is not lower case letters, digits and '-'");
+    IdSet s;
+    s.name = w[1];
+    s.where = Here();
+    data_->sets.push_back(s);
+    return true;
+  }
+
+  std::string path_;
+  ModelData* data_;
+  std::vector<std::vector<std::string>> lines_;
+  size_t index_ = 0;
+  std::optional<ClassEntry> class_;
+  bool seenOther_ = false;
+  std::string* error_ = nullptr;
+};
+
+std::string At(const Where& w) { return w.file + ":" + std::to_string(w.line); }
+
+}  // namespace
+
+bool ParseFile(const std::string& path, const std::string& text, ModelData* data, std::string* error) {
+  Reader reader(path, text, data);
+  return reader.Run(error);
+}
+
+bool CheckData(ModelData* data, std::string* error) {
+  auto fail = [error](const Where& w, const std::string& what) {
+    *error = At(w) + ": " + what;
+    return false;
+  };
+  std::map<std::uint32_t, const ClassEntry*> classes;
+  for (const ClassEntry& c : data->classes) {
+    if (!classes.insert({c.number, &c}).second)
+      return fail(c.where, "class " + std::to_string(c.number) + " is already described at " + At(classes[c.number]->where));
+    if (c.resolution < 0) return fail(c.where, "class " + std::to_string(c.number) + " has no 'resolution'");
+    if (c.general.empty()) return fail(c.where, "class " + std::to_string(c.number) + " has no 'general' block");
+    for (const char* kind : {"PaperSizeMap", "PaperSourceMap", "PrintableAreaTable", "ModelOpsTable"})
+      if (!c.tables.count(kind)) return fail(c.where, "class " + std::to_string(c.number) + " names no " + kind);
+    if (c.models.empty()) return fail(c.where, "class " + std::to_string(c.number) + " has no model");
+    if (!c.levelRule.empty() && c.levelOps.empty())
+      return fail(c.where, "class " + std::to_string(c.number) + " has a 'level' rule but no 'level-ops'");
+    if (c.levelRule.empty() && (!c.levelOps.empty() || !c.levelMediaTypes.empty()))
+      return fail(c.where, "class " + std::to_string(c.number) + " has level tables but no 'level' rule");
+    std::vector<std::pair<std::string, std::string>> refs(c.tables.begin(), c.tables.end());
+    if (!c.levelMediaTypes.empty()) refs.push_back({"MediaTypeMap", c.levelMediaTypes});
+    if (!c.levelOps.empty()) refs.push_back({"ModelOpsTable", c.levelOps});
+    for (auto& [kind, name] : refs) {
+      auto it = data->tables.find(kind + " " + name);
+      if (it == data->tables.end())
+        return fail(c.where, "class " + std::to_string(c.number) + " refers to " + kind + " '" + name + "', which no file names");
+      ++it->second.references;
+    }
+  }
+  for (auto it = data->tables.begin(); it != data->tables.end(); ++it) {
+    const Table& t = it->second;
+    if (t.references == 0) return fail(t.where, t.kind + " '" + t.name + "' is named but no class refers to it");
+    for (auto other = std::next(it); other != data->tables.end(); ++other) {
+      const Table& o = other->second;
+      if (o.kind != t.kind || o.rows != t.rows || o.installs != t.installs) continue;
+      return fail(o.where, t.kind + " '" + o.name + "' holds the same rows as '" + t.name + "' (" + At(t.where) +
+                               "): name a shared table once and refer to it");
+    }
+  }
+  std::map<std::uint32_t, const Model*> models;
+  for (const Model& m : data->models)
+    if (!models.insert({m.id, &m}).second)
+      return fail(m.where, "model " + std::to_string(m.id) + " is already described at " + At(models[m.id]->where));
+  std::map<std::string, IdSet*> sets;
+  for (IdSet& s : data->sets) {
+    if (sets.count(s.name)) return fail(s.where, "set '" + s.name + "' is already named at " + At(sets[s.name]->where));
+    sets[s.name] = &s;
+    s.ranges.clear();
+  }
+  std::map<std::string, std::set<std::uint32_t>> members;
+  for (const Model& m : data->models) {
+    for (auto& [name, where] : m.sets) {
+      if (!sets.count(name)) return fail(where, "model " + std::to_string(m.id) + " is in set '" + name + "', which no file names");
+      if (!members[name].insert(m.id).second)
+        return fail(where, "model " + std::to_string(m.id) + " is in set '" + name + "' twice");
+    }
+  }
+  for (IdSet& s : data->sets) {
+    if (members[s.name].empty()) return fail(s.where, "set '" + s.name + "' has no model in it");
+    for (std::uint32_t id : members[s.name]) {
+      if (!s.ranges.empty() && s.ranges.back().second + 1 == id) s.ranges.back().second = id;
+      else s.ranges.push_back({id, id});
+    }
+  }
+  std::sort(data->classes.begin(), data->classes.end(),
+            [](const ClassEntry& a, const ClassEntry& b) { return a.number < b.number; });
+  std::sort(data->models.begin(), data->models.end(), [](const Model& a, const Model& b) { return a.id < b.id; });
+  return true;
+}
+
+}  // namespace modeldata
