@@ -316,6 +316,21 @@ TEST_F(JobFileTest, AJobFileIsWrittenFinishedAndReadBackByteForByte) {
   EXPECT_EQ(back, stream);
 }
 
+TEST_F(JobFileTest, AStreamThatShrinksWhileItIsReadFailsItsRead) {
+  JobFileInterface* o = Ready(1, "shrinking");
+  Register(o, std::vector<BYTE>(1000, 0x55));
+  ASSERT_EQ(JobFile_FinishHeader(o), 0u);
+  ASSERT_TRUE(JobFile_SetEntryName(o, 1, "shrinking"));
+  JobFileData data{};
+  ASSERT_TRUE(JobFile_OpenEntryData(o, 1, &data));
+  ASSERT_EQ(data.length, 1000u);
+  fs::resize_file(Folder() / "shrinking", jobfile::kRecordBytes + 400);
+  std::vector<BYTE> piece(256);
+  EXPECT_TRUE(JobFile_ReadData(&data, piece.data(), 256));
+  EXPECT_FALSE(JobFile_ReadData(&data, piece.data(), 256)) << "a short read is a failed read";
+  JobFile_CloseData(&data);
+}
+
 TEST_F(JobFileTest, AFailedJobLeavesNoJobFile) {
   JobFileInterface* o = Ready(1, "broken");
   Register(o, {1, 2, 3});
