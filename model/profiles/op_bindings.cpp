@@ -4,10 +4,12 @@
 // the class's operations table unusable (see class_catalogue.cpp).
 #include "model/profiles/op_bindings.h"
 
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <vector>
 
+#include "model/profiles/item_bindings.h"
 #include "model/profiles/items.h"
 #include "model/profiles/job_name_lines.h"
 #include "model/profiles/page_setup_entries.h"
@@ -190,83 +192,13 @@ const MopBinding kBindings[] = {
 #define VARIANT(name, entry) {#name, entry}
 
 // Operations still to be built; until then the entries that install them stay empty and the
-// callers take their fallbacks. Most belong to the model classes 58 to 81.
-const MopVariant kUnbuilt[] = {
-    VARIANT(MOP_OutputBin_C61, MOPE_MOP_OutputBin),
-    VARIANT(MOP_OutputBin_C65, MOPE_MOP_OutputBin),
-    VARIANT(MOP_OutputBin_C69, MOPE_MOP_OutputBin),
-    VARIANT(MOP_OutputBin_C75, MOPE_MOP_OutputBin),
-    VARIANT(MOP_OutputBin_C76, MOPE_MOP_OutputBin),
-    VARIANT(MOP_OutputBin_C77, MOPE_MOP_OutputBin),
-    VARIANT(MOP_Resolution_C65, MOPE_MOP_Resolution),
-    VARIANT(MOP_DeviceKeywords_C55, MOPE_MOP_DeviceKeywords),
-    VARIANT(MOP_DeviceKeywords_C78, MOPE_MOP_DeviceKeywords),
-    VARIANT(MOP_MixedSizePage_C65, MOPE_MOP_MixedSizePage),
-    VARIANT(MOP_Slot22_C61, MOPE_MOP_MixedSizePage),
-    VARIANT(MOP_MediaDescriptor_C09, MOPE_MOP_MediaDescriptor),
-    VARIANT(MOP_MediaDescriptor_C18, MOPE_MOP_MediaDescriptor),
-    VARIANT(MOP_MediaDescriptor_C25, MOPE_MOP_MediaDescriptor),
-    VARIANT(MOP_MediaDescriptor_C30, MOPE_MOP_MediaDescriptor),
-    VARIANT(MOP_MediaDescriptor_C35, MOPE_MOP_MediaDescriptor),
-    VARIANT(MOP_MediaDescriptor_C50, MOPE_MOP_MediaDescriptor),
-    VARIANT(MOP_MediaDescriptor_C54, MOPE_MOP_MediaDescriptor),
-    VARIANT(MOP_MediaDescriptor_C59, MOPE_MOP_MediaDescriptor),
-    VARIANT(MOP_MediaDescriptor_C60, MOPE_MOP_MediaDescriptor),
-    VARIANT(MOP_MediaDescriptor_C67, MOPE_MOP_MediaDescriptor),
-    VARIANT(MOP_MediaDescriptor_C71, MOPE_MOP_MediaDescriptor),
-    VARIANT(MOP_MediaDescriptor_C80, MOPE_MOP_MediaDescriptor),
-    VARIANT(MOP_JobMediaDescriptor_C09, MOPE_MOP_JobMediaDescriptor),
-    VARIANT(MOP_JobMediaDescriptor_C18, MOPE_MOP_JobMediaDescriptor),
-    VARIANT(MOP_JobMediaDescriptor_C35, MOPE_MOP_JobMediaDescriptor),
-    VARIANT(MOP_JobMediaDescriptor_C54, MOPE_MOP_JobMediaDescriptor),
-    VARIANT(MOP_Slot26_C61, MOPE_MOP_JobMediaDescriptor),
-    VARIANT(MOP_Pkt41_C09, MOPE_MOP_Pkt41),
-    VARIANT(MOP_Pkt41_C66, MOPE_MOP_Pkt41),
-    VARIANT(MOP_Pkt4A_C18, MOPE_MOP_Pkt4A),
-    VARIANT(MOP_LayoutKind_C10, MOPE_MOP_LayoutKind),
-    VARIANT(MOP_StoredJob_C65, MOPE_MOP_StoredJob),
-    VARIANT(MOP_Pkt4B_C35, MOPE_MOP_Pkt4B),
-    VARIANT(MOP_Pkt4C_C35, MOPE_MOP_Pkt4C),
-    VARIANT(MOP_Pkt4C_C54, MOPE_MOP_Pkt4C),
-    VARIANT(MOP_InterleaveSheets_C35, MOPE_MOP_InterleaveSheets),
-    VARIANT(MOP_InterleaveSheets_C55, MOPE_MOP_InterleaveSheets),
-    VARIANT(MOP_Pkt44_C54, MOPE_MOP_InterleaveSheets),
-    VARIANT(MOP_Pkt44_C61, MOPE_MOP_InterleaveSheets),
-    VARIANT(MOP_Pkt38_C55, MOPE_MOP_Pkt38),
-    VARIANT(MOP_Pkt37_C55, MOPE_MOP_Pkt37),
-    VARIANT(MOP_Pkt3D_C55, MOPE_MOP_Pkt3D),
-    VARIANT(MOP_GutterShift_C55, MOPE_MOP_GutterShift),
-    VARIANT(MOP_Pkt6B_C54, MOPE_MOP_Pkt6B),
-    VARIANT(MOP_Slot51_C67, MOPE_MOP_Pkt6B),
-    VARIANT(MOP_StrItem82_C59, MOPE_MOP_StrItem82),
-    VARIANT(MOP_Pkt50_C65, MOPE_MOP_Pkt50),
-    VARIANT(MOP_Pkt50_C68, MOPE_MOP_Pkt50),
-    VARIANT(MOP_Pkt81_C65, MOPE_MOP_Pkt81),
-    VARIANT(MOP_Pkt6F_C65, MOPE_MOP_Pkt6F),
-    VARIANT(MOP_Pkt6B_b_C65, MOPE_MOP_Pkt6B_b),
-    VARIANT(MOP_Pkt83_C65, MOPE_MOP_Pkt83),
-    VARIANT(MOP_Pkt65_C65, MOPE_MOP_Pkt65),
-    VARIANT(MOP_Pkt8D_C65, MOPE_MOP_Pkt8D),
-    VARIANT(MOP_Pkt6D_C65, MOPE_MOP_Pkt6D),
-    VARIANT(MOP_Pkt36_C65, MOPE_MOP_Pkt36),
-    VARIANT(MOP_Pkt78_C69, MOPE_MOP_Pkt78),
-    VARIANT(MOP_Pkt90_C65, MOPE_MOP_Pkt90),
-    VARIANT(MOP_Pkt3E_C55, MOPE_MOP_Pkt3E),
-    VARIANT(MOP_Pkt3B_C55, MOPE_MOP_Pkt3B),
-    VARIANT(MOP_Pkt95, MOPE_MOP_Pkt3B),
-    VARIANT(MOP_Pkt3A_C55, MOPE_MOP_Pkt3A),
-    VARIANT(MOP_Pkt96, MOPE_MOP_Pkt3A),
-    VARIANT(MOP_PerfectBindingAdjust_C55, MOPE_MOP_PerfectBindingAdjust),
-    VARIANT(MOP_Pkt85_C77, MOPE_MOP_Pkt85),
-    VARIANT(MOP_Pkt4F_C80, MOPE_MOP_Pkt4F),
-    VARIANT(MOP_Pkt7A_C80, MOPE_MOP_Pkt7A),
-    VARIANT(PCLCMD_WriteStaple, MOPE_PJL_WriteStaple),
-    VARIANT(MOP_IsFormMatchSource_C59, MOPE_MOP_IsFormMatchSource),
-    VARIANT(MOP_IsFormMatchSource_C80, MOPE_MOP_IsFormMatchSource),
-};
+// callers take their fallbacks. None is left.
+const std::array<MopVariant, 0> kUnbuilt{};
 
 // Entry 95: the PDL module's own BeginPage writer sets the page up, and nothing calls entry 95.
+// Entry 73's staple line is the PDL module's own, which it installs in the tables that name it.
 const MopVariant kServedElsewhere[] = {
+    VARIANT(PCLCMD_WriteStaple, MOPE_PJL_WriteStaple),
     VARIANT(MOP_XLPageSetup_C07, MOPE_MOP_XLPageSetup),
     VARIANT(MOP_XLPageSetup_C09, MOPE_MOP_XLPageSetup),
     VARIANT(MOP_XLPageSetup_C11, MOPE_MOP_XLPageSetup),
@@ -277,8 +209,8 @@ const MopVariant kServedElsewhere[] = {
 
 #undef VARIANT
 
-template <size_t N>
-bool Lists(const MopVariant (&list)[N], const char* variant, int entry) {
+template <typename List>
+bool Lists(const List& list, const char* variant, int entry) {
   for (const MopVariant& v : list) {
     if (v.entry == entry && std::strcmp(v.variant, variant) == 0) return true;
   }
@@ -287,25 +219,37 @@ bool Lists(const MopVariant (&list)[N], const char* variant, int entry) {
 
 }  // namespace
 
+namespace {
+
+// The bindings of this file and of the item files, in one list.
+const std::vector<MopBinding>& AllBindings() {
+  // The bindings written here, those of the variants served by a row function, then the groups
+  // of the later item files.
+  static const std::vector<MopBinding> all = [] {
+    std::vector<MopBinding> made(std::begin(kBindings), std::end(kBindings));
+    made.insert(made.end(), kRowBindings, kRowBindings + kRowBindingCount);
+    for (const MopBindingGroup& g : {PRF_MediaItemBindings(), PRF_LayoutItemBindings(), PRF_BookletItemBindings(),
+                                     PRF_LaterClassItemBindings(), PRF_KeywordItemBindings()}) {
+      made.insert(made.end(), g.bindings, g.bindings + g.count);
+    }
+    return made;
+  }();
+  return all;
+}
+
+}  // namespace
+
 const MopBinding* PRF_FindBinding(const char* variant, int entry) {
   if (!variant) return nullptr;
-  size_t count = 0;
-  const MopBinding* all = PRF_AllBindings(&count);
-  for (size_t i = 0; i < count; ++i) {
-    if (all[i].entry == entry && std::strcmp(all[i].variant, variant) == 0) return &all[i];
+  for (const MopBinding& b : AllBindings()) {
+    if (b.entry == entry && std::strcmp(b.variant, variant) == 0) return &b;
   }
   return nullptr;
 }
 
 const MopBinding* PRF_AllBindings(size_t* count) {
-  // The bindings written here, then those of the variants served by a row function.
-  static const std::vector<MopBinding> all = [] {
-    std::vector<MopBinding> made(std::begin(kBindings), std::end(kBindings));
-    made.insert(made.end(), kRowBindings, kRowBindings + kRowBindingCount);
-    return made;
-  }();
-  if (count) *count = all.size();
-  return all.data();
+  if (count) *count = AllBindings().size();
+  return AllBindings().data();
 }
 
 bool PRF_IsUnbuiltVariant(const char* variant, int entry) {
@@ -317,6 +261,6 @@ bool PRF_IsVariantServedElsewhere(const char* variant, int entry) {
 }
 
 const MopVariant* PRF_UnbuiltVariants(size_t* count) {
-  if (count) *count = sizeof(kUnbuilt) / sizeof(kUnbuilt[0]);
-  return kUnbuilt;
+  if (count) *count = kUnbuilt.size();
+  return kUnbuilt.data();
 }

@@ -96,6 +96,20 @@ struct ProfileServices {
   SHORT (*ClampOffset)(SHORT value, LONG limit);  // to -100..100 when the limit is 100, else -50..50
   BOOL (*UsesSpecialMedia)(PDEV* device);         // a sheet of the job takes media 4, 14, 15 or 22
   BOOL (*IsTabStock)(PDEV* device, WORD mediaCode, WORD brandMediaId);
+
+  // The page as the device draws it, width and height in device dots, upright; FALSE when the
+  // page size is not known yet.
+  BOOL (*GetPageExtentDots)(PDEV* device, LONG extents[2]);
+  // The page-header state of the page being started: the count entry 102 answered (0: none) and
+  // the kind (1 on the first pages of the job, 2 later, 0 without a count).
+  void (*GetPageKind)(PDEV* device, DWORD* count, BYTE* kind);
+  DWORD (*GetDevmodeIcmMethod)(PDEV* device);  // dmICMMethod of the current devmode; 1
+  SHORT (*GetDevmodeDuplex)(PDEV* device);     // dmDuplex of the current devmode; 1
+  // Platform: the computer's name and the logged-on user's workstation information (level 1),
+  // freed with NetApiBufferFree.
+  BOOL (*GetComputerNameW)(LPWSTR buffer, DWORD* chars);
+  DWORD (*NetWkstaUserGetInfo)(LPWSTR reserved, DWORD level, LPBYTE* buffer);
+  DWORD (*NetApiBufferFree)(LPVOID buffer);
 };
 
 void PRF_SetServices(const ProfileServices* services);

@@ -14,6 +14,8 @@
 #include "pdl/pclxl/session/xl_session.h"
 #include "plat/codepage.h"
 #include "plat/eventlog.h"
+#include "plat/security.h"
+#include "plat/spooler.h"
 #include "plat/sync.h"
 
 namespace {
@@ -86,6 +88,31 @@ void LookupMediaCode(PDEV* pdev, WORD mediaId, WORD brandMediaId, WORD codes[2])
   codes[1] = static_cast<WORD>(pair.code);
 }
 
+// The page as the device draws it, in its orientation.
+BOOL GetPageExtentDots(PDEV* pdev, LONG extents[2]) {
+  const PdlPageGeometry& g = PDL_State(pdev)->geometry[1];
+  if (g.physicalWidth <= 0 || g.physicalHeight <= 0) return FALSE;
+  extents[0] = g.physicalWidth;
+  extents[1] = g.physicalHeight;
+  return TRUE;
+}
+
+void GetPageKind(PDEV* pdev, DWORD* count, BYTE* kind) {
+  const PdlModuleState* s = PDL_State(pdev);
+  *count = s->modes.pageHeaderMode;
+  *kind = static_cast<BYTE>(s->modes.pageHeaderState);
+}
+
+DWORD GetDevmodeIcmMethod(PDEV* pdev) {
+  const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
+  return dm != nullptr ? dm->dmICMMethod : 1;
+}
+
+SHORT GetDevmodeDuplex(PDEV* pdev) {
+  const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
+  return dm != nullptr ? dm->dmDuplex : 1;
+}
+
 const ProfileServices kProfileServices = {
     &GetDevmodeProperty,
     &PDL_GetSettingsBlock,
@@ -118,6 +145,13 @@ const ProfileServices kProfileServices = {
     &PDL_ClampOffset,
     &PDL_UsesSpecialMedia,
     &PDL_LoadBrandMedia,
+    &GetPageExtentDots,
+    &GetPageKind,
+    &GetDevmodeIcmMethod,
+    &GetDevmodeDuplex,
+    &GetComputerNameW,
+    &NetWkstaUserGetInfo,
+    &NetApiBufferFree,
 };
 
 }  // namespace

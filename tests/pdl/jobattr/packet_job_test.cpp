@@ -224,13 +224,13 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
     EXPECT_EQ(packets[0].opcode, 107);
 
     // Page section: job kind and name, copies (the description forces them), collation, output
-    // bin, sort offset, print face, the finishing list, sheet insertion, binding, stored job,
-    // front and back cover.
+    // bin, sort offset, print face, the finishing list, sheet insertion, binding, the sheet size
+    // of mixed-size jobs, stored job, front and back cover, the set count.
     size_t finishingAt = 0;
     ASSERT_LT(pageAt, packets.size());
     EXPECT_EQ(Section(packets, pageAt, 23, &finishingAt),
-              (std::vector<uint16_t>{60020, 2227, 2091, 2007, 2008, 2009, 2122, 2123, 2010, 2284, 2176, 2301, 2173,
-                                     2174}));
+              (std::vector<uint16_t>{60020, 2227, 2091, 2007, 2008, 2009, 2122, 2123, 2010, 2284, 2176, 2213, 2301,
+                                     2173, 2174, 2328}));
     const xldump::PacketAttribute* pageCopies = In(packets, pageAt, finishingAt, 2007);
     ASSERT_NE(pageCopies, nullptr);
     EXPECT_EQ(pageCopies->value, c.pageCopies);
@@ -244,12 +244,12 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
     EXPECT_EQ(front->value, c.frontCover);
     EXPECT_EQ(back->value, c.backCover);
 
-    // Finishing section: language, copies, tab-stock pages, duplex, binding edge, gutter,
-    // resolution.
+    // Finishing section: language, layout kind, the list item, the job's medium, copies, the
+    // interleave item, tab-stock pages, duplex, binding edge, gutter, resolution, preset pairs.
     size_t streamAt = 0;
     ASSERT_LT(finishingAt, packets.size());
     EXPECT_EQ(Section(packets, finishingAt, 26, &streamAt),
-              (std::vector<uint16_t>{60023, 46, 2007, 2194, 2015, 2016, 2017, 58}));
+              (std::vector<uint16_t>{60023, 46, 2229, 2158, 2029, 2007, 2112, 2194, 2015, 2016, 2017, 58, 2198}));
     const xldump::PacketAttribute* finishingCopies = In(packets, finishingAt, streamAt, 2007);
     ASSERT_NE(finishingCopies, nullptr);
     EXPECT_EQ(finishingCopies->value, c.finishingCopies);
@@ -322,3 +322,56 @@ TEST_F(PacketJob, ColourModelSendsFinishingInsertsAndImageShifts) {
 }
 
 }  // namespace
+
+// The later classes: inserted tab sheets (item 0x89, attribute 2346) on a class-77 printer, and
+// interleaved transparencies, printed after each transparency, in the interleave item of the
+// class's table: 0x44 (2112) on class 78, 0x8C (2351) on class 77.
+void SetTabSheets(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
+  BYTE special = 5;  // sheet insertion
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 319, &special, 1));
+  ASSERT_NE(settings, nullptr);
+  Put(settings, settings_field::InsertFlags.offset, 0x10, 2);
+  Put(settings, settings_field::TabType.offset, 1, 1);
+  Put(settings, settings_field::TabSource.offset, 1, 2);
+  Put(settings, settings_field::TabCount.offset, 1, 1);
+  Put(settings, settings_field::InsertPages.offset, 2, 4);
+}
+
+void SetTransparencyInterleave(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE*) {
+  BYTE special = 3;
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 319, &special, 1));
+  DWORD printed = 0x02;
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 200, &printed, 4));
+  WORD source = 1;
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 205, &source, 2));
+}
+
+TEST_F(PacketJob, LaterClassesTakeTabSheetsAndInterleavedTransparencies) {
+  {
+    const xlstream::JobView v(Print("KYQ2069.QMD", &SetTabSheets));
+    ASSERT_TRUE(v.ok()) << v.errorText();
+    const xldump::PacketAttribute* tabs = v.packetAttribute(2346);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_GE(tabs->value.size(), 2u);
+    EXPECT_EQ(tabs->value[0], 1);     // one entry
+    EXPECT_EQ(tabs->value[1], 0x65);  // from the upper tray's code in the class's source map
+  }
+  {
+    const xlstream::JobView v(Print("KYQ2097.QMD", &SetTransparencyInterleave));
+    ASSERT_TRUE(v.ok()) << v.errorText();
+    const xldump::PacketAttribute* sheets = v.packetAttribute(2112);
+    ASSERT_NE(sheets, nullptr);
+    ASSERT_GE(sheets->value.size(), 3u);
+    EXPECT_EQ(Bytes(sheets->value.begin(), sheets->value.begin() + 2), (Bytes{3, 5}));  // printed sheets, 5
+    EXPECT_EQ(v.packetAttribute(2351), nullptr);
+  }
+  {
+    const xlstream::JobView v(Print("KYQ2069.QMD", &SetTransparencyInterleave));
+    ASSERT_TRUE(v.ok()) << v.errorText();
+    const xldump::PacketAttribute* sheets = v.packetAttribute(2351);
+    ASSERT_NE(sheets, nullptr);
+    ASSERT_GE(sheets->value.size(), 3u);
+    EXPECT_EQ(Bytes(sheets->value.begin(), sheets->value.begin() + 2), (Bytes{3, 5}));
+    EXPECT_EQ(v.packetAttribute(2112), nullptr);
+  }
+}

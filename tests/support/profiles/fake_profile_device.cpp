@@ -7,6 +7,7 @@
 
 #include "model/profiles/profile_lookup.h"
 #include "pdl/pjl/pjl_sanitizer.h"
+#include "plat/security.h"
 
 namespace profiles_test {
 namespace {
@@ -148,6 +149,59 @@ BOOL IsTabStockFake(PDEV* device, WORD mediaCode, WORD brandMediaId) {
   return brandMediaId == 0 && (mediaCode == 0x16 || mediaCode == 0x2B);
 }
 
+BOOL GetPageExtentDotsFake(PDEV* device, LONG extents[2]) {
+  const FakeDevice* d = Dev(device);
+  if (!d->pageExtentKnown) return FALSE;
+  extents[0] = d->pageExtentDots[0];
+  extents[1] = d->pageExtentDots[1];
+  return TRUE;
+}
+
+void GetPageKindFake(PDEV* device, DWORD* count, BYTE* kind) {
+  *count = Dev(device)->pageKindCount;
+  *kind = Dev(device)->pageKind;
+}
+
+DWORD GetIcmMethodFake(PDEV* device) { return Dev(device)->icmMethod; }
+SHORT GetDuplexFake(PDEV* device) { return Dev(device)->duplex; }
+
+// The computer and the current device for the workstation query; one fake device at a time.
+FakeDevice* g_workstationDevice = nullptr;
+
+BOOL GetComputerNameFake(LPWSTR buffer, DWORD* chars) {
+  const FakeDevice* d = g_workstationDevice;
+  if (d == nullptr || !d->computerNameAnswers || buffer == nullptr || chars == nullptr) return FALSE;
+  if (d->workstationComputer.size() + 1 > *chars) return FALSE;
+  std::memcpy(buffer, d->workstationComputer.c_str(), (d->workstationComputer.size() + 1) * sizeof(WCHAR));
+  *chars = static_cast<DWORD>(d->workstationComputer.size());
+  return TRUE;
+}
+
+struct FakeWorkstationInfo {
+  WKSTA_USER_INFO_1 info;
+  std::u16string domain;
+};
+
+DWORD NetWkstaUserGetInfoFake(LPWSTR, DWORD level, LPBYTE* buffer) {
+  FakeDevice* d = g_workstationDevice;
+  if (buffer != nullptr) *buffer = nullptr;
+  if (d == nullptr || level != 1 || buffer == nullptr || d->workstationStatus != 0) return d ? d->workstationStatus : 1;
+  if (!d->workstationReturnsBuffer) return 0;
+  auto* block = new FakeWorkstationInfo{};
+  block->domain = d->logonDomain;
+  block->info.wkui1_logon_domain = block->domain.data();
+  ++d->workstationBuffers;
+  *buffer = reinterpret_cast<LPBYTE>(block);
+  return 0;
+}
+
+DWORD NetApiBufferFreeFake(LPVOID buffer) {
+  if (buffer == nullptr) return 0;
+  if (g_workstationDevice != nullptr) --g_workstationDevice->workstationBuffers;
+  delete static_cast<FakeWorkstationInfo*>(buffer);
+  return 0;
+}
+
 const ProfileServices kServices = {
     GetDevmodeProperty, GetSettingsBlock, GetPrivateBlock, GetPrivateBlockProperty, GetOrientation,
     GetPrintQuality, GetModelId, GetDeviceResolution, GetDocumentName,
@@ -156,6 +210,7 @@ const ProfileServices kServices = {
     SetLastErrorFake, GetAcpFake, IsLeadFake, FakeWideCharToMultiByte,
     MapPaperSizeFake, MatchPageSizeCodeFake, LookupSourceCodeFake, LookupBinCodeFake, LookupMediaCodeFake,
     ClampOffsetFake, UsesSpecialMediaFake, IsTabStockFake,
+    GetPageExtentDotsFake, GetPageKindFake, GetIcmMethodFake, GetDuplexFake, GetComputerNameFake, NetWkstaUserGetInfoFake, NetApiBufferFreeFake,
 };
 
 }  // namespace
@@ -171,8 +226,10 @@ FakeDevice::FakeDevice() {
   options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(kReferenceModelId);
   if (blocks.settings.size() == settings.size()) settings = blocks.settings;
   if (blocks.privateBlock.size() == privateBlock.size()) privateBlock = blocks.privateBlock;
+  g_workstationDevice = this;
 }
 FakeDevice::~FakeDevice() {
+  if (g_workstationDevice == this) g_workstationDevice = nullptr;
   for (void* block : heap.live) ::operator delete(block);
   unplaced_test::Forget(settings.data());
   unplaced_test::Forget(privateBlock.data());

@@ -1,0 +1,182 @@
+// Layout, binding and finisher items of the device-control section: the list item 0x41, the
+// image setting, the layout kind, refinement, the property-325 switch, the preset pairs and the
+// page kind. Variants that differ in a row of values are one function over their rows.
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "model/profiles/item_bindings.h"
+#include "model/profiles/items_fields.h"
+#include "model/profiles/profile_device.h"
+#include "pdl/jobattr/jpk_attributes.h"
+#include "pdl/jobattr/jpk_output.h"
+
+namespace {
+
+constexpr DWORD kItemListKinds = 0x41;
+constexpr DWORD kItemImageSetting = 0x4A;
+constexpr DWORD kItemRefine = 0x4B;
+constexpr DWORD kItemProp325 = 0x4C;
+constexpr DWORD kItemPageKind = 0x3E;
+constexpr DWORD kItemLayoutKind = 0x64;
+constexpr DWORD kItemPresetPairs = 0x6B;
+
+constexpr DWORD kPropNupSelector = 305;
+constexpr DWORD kProp325 = 325;
+constexpr DWORD kLayoutBooklet = 2;
+constexpr DWORD kLayoutNup = 3;
+constexpr DWORD kImageFlagImageSetting = 0x100;
+constexpr DWORD kMediaFlagsByMediaType = 0x02;
+constexpr DWORD kSpecialPagesInterleave = 3;
+
+DWORD Settings(PDEV* d, const SettingsField& field) { return PRF_SettingsField(d, field); }
+DWORD Prop(PDEV* d, DWORD number, DWORD width) { return PRF_DevmodeProperty(d, number, width); }
+
+void SendB(PDEV* device, DWORD item, const void* input, const void* extra = nullptr, const void* record = nullptr) {
+  JobAttributePacket* packet = JPK_Packet(device);
+  if (packet == nullptr) return;
+  JPK_Send(device, packet, JPK_EncodeAttributeB(packet, item, input, extra, record));
+}
+
+// Entry 27: a list of one element {kind, 0}; some models name another kind for transparencies
+// interleaved by media type.
+struct ListKindRow {
+  const char* variant;
+  BYTE kind;
+  BYTE interleaveByTypeKind;
+};
+constexpr ListKindRow kListKindRows[] = {
+    {"MOP_Pkt41_C09", 0x0B, 0x0B},
+    {"MOP_Pkt41_C66", 0x0B, 0x07},
+};
+
+template <size_t Row>
+void ListKinds(PDEV* device) {
+  const ListKindRow& row = kListKindRows[Row];
+  const bool byType = (Settings(device, settings_field::MediaFlags) & kMediaFlagsByMediaType) != 0 &&
+                      Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave;
+  const JpkKindEntry entry{byType ? row.interleaveByTypeKind : row.kind, 0, nullptr};
+  const BYTE count = 1;
+  SendB(device, kItemListKinds, &entry, &count);
+}
+
+void ImageSetting(PDEV* device) {
+  if ((Settings(device, settings_field::ImageFlags) & kImageFlagImageSetting) == 0) return;
+  const BYTE value = static_cast<BYTE>(Settings(device, settings_field::ImageSetting));
+  SendB(device, kItemImageSetting, &value);
+}
+
+// The layout kind of the job: 3 for a booklet, by pages per sheet for N-up, else 2.
+BYTE LayoutKindValue(PDEV* device) {
+  if (JPK_SpecialJob(device) == 1) return 2;
+  switch (Prop(device, kItmPropPageLayout, 1)) {
+    case kLayoutBooklet: return 3;
+    case kLayoutNup:
+      switch (Prop(device, kPropNupSelector, 1)) {
+        case 0: return 3;
+        case 1: return 4;
+        case 2: return 9;
+        case 3: return 5;
+        case 4: return 6;
+        case 5: return 7;
+        default: return 2;
+      }
+    default: return 2;
+  }
+}
+
+void LayoutKind(PDEV* device) {
+  const BYTE value = LayoutKindValue(device);
+  SendB(device, kItemLayoutKind, &value);
+}
+
+void Refine(PDEV* device, JobAttributePacket*) {
+  BYTE value = 0;
+  switch (Settings(device, settings_field::Refine)) {
+    case 1: value = 2; break;
+    case 2: value = 1; break;
+    default: return;
+  }
+  SendB(device, kItemRefine, &value);
+}
+
+// Entry 41: 1 when property 325 is 2, else 0 (the encoder sends 2 or 1); the later models send
+// nothing while the property is 0.
+struct Prop325Row {
+  const char* variant;
+  bool sendsWhenZero;
+};
+constexpr Prop325Row kProp325Rows[] = {
+    {"MOP_Pkt4C_C35", true},
+    {"MOP_Pkt4C_C54", false},
+};
+
+template <size_t Row>
+void Prop325(PDEV* device, JobAttributePacket*) {
+  const DWORD value = Prop(device, kProp325, 1);
+  if (value == 0 && !kProp325Rows[Row].sendsWhenZero) return;
+  const BYTE on = value == 2 ? 1 : 0;
+  SendB(device, kItemProp325, &on);
+}
+
+// Entry 51: three pairs {0x0B, a}, {0x0C, b}, {0x0D, c} by the preset code; a code the model
+// gives no values for sends no item.
+struct PresetValues {
+  BYTE code;
+  BYTE a, b, c;
+};
+struct PresetRow {
+  const char* variant;
+  PresetValues values[5];
+};
+constexpr PresetRow kPresetRows[] = {
+    {"MOP_Pkt6B_C54", {{11, 4, 2, 3}, {12, 1, 3, 3}, {13, 2, 2, 2}, {14, 4, 4, 2}, {15, 3, 3, 3}}},
+    {"MOP_Slot51_C67", {{11, 1, 2, 3}, {12, 1, 3, 3}, {13, 2, 2, 2}, {14, 1, 1, 2}, {15, 3, 3, 3}}},
+};
+
+// A pair list item: each pair as the 16-bit value key | value << 8, in memory order.
+void SendPairs(PDEV* device, DWORD item, const BYTE (*pairs)[2], BYTE count) {
+  WORD words[8] = {};
+  if (count > std::size(words)) return;
+  for (BYTE i = 0; i < count; ++i) words[i] = static_cast<WORD>(pairs[i][0] | (pairs[i][1] << 8));
+  SendB(device, item, words, &count);
+}
+
+template <size_t Row>
+void PresetPairs(PDEV* device) {
+  const DWORD code = Settings(device, settings_field::PresetCode);
+  for (const PresetValues& v : kPresetRows[Row].values) {
+    if (v.code != code) continue;
+    const BYTE pairs[3][2] = {{0x0B, v.a}, {0x0C, v.b}, {0x0D, v.c}};
+    SendPairs(device, kItemPresetPairs, pairs, 3);
+    return;
+  }
+}
+
+void PageKind(PDEV* device) {
+  DWORD count = 0;
+  BYTE kind = 0;
+  if (PRF_Svc().GetPageKind != nullptr) PRF_Svc().GetPageKind(device, &count, &kind);
+  if (count == 0) return;
+  const BYTE value = kind == 1 ? 7 : 4;
+  SendB(device, kItemPageKind, &value);
+}
+
+}  // namespace
+
+void PRF_SendPairList(PDEV* device, DWORD item, const BYTE (*pairs)[2], BYTE count) { SendPairs(device, item, pairs, count); }
+
+MopBindingGroup PRF_LayoutItemBindings() {
+  static const std::vector<MopBinding> bindings = [] {
+    std::vector<MopBinding> made;
+    PRF_BindRows<MOPE_MOP_Pkt41>(made, kListKindRows, [](auto r) { return &ListKinds<decltype(r)::value>; });
+    PRF_BindRows<MOPE_MOP_Pkt4C>(made, kProp325Rows, [](auto r) { return &Prop325<decltype(r)::value>; });
+    PRF_BindRows<MOPE_MOP_Pkt6B>(made, kPresetRows, [](auto r) { return &PresetPairs<decltype(r)::value>; });
+    made.push_back({"MOP_Pkt4A_C18", MOPE_MOP_Pkt4A, MOP_Proc<MOPE_MOP_Pkt4A>(&ImageSetting)});
+    made.push_back({"MOP_LayoutKind_C10", MOPE_MOP_LayoutKind, MOP_Proc<MOPE_MOP_LayoutKind>(&LayoutKind)});
+    made.push_back({"MOP_Pkt4B_C35", MOPE_MOP_Pkt4B, MOP_Proc<MOPE_MOP_Pkt4B>(&Refine)});
+    made.push_back({"MOP_Pkt3E_C55", MOPE_MOP_Pkt3E, MOP_Proc<MOPE_MOP_Pkt3E>(&PageKind)});
+    return made;
+  }();
+  return {bindings.data(), bindings.size()};
+}

@@ -1,0 +1,473 @@
+// Media descriptors and the items built on them: the descriptor of a media type and paper
+// (entry 25), the job's medium (entry 26), the interleaved sheets (entry 44), the sheet-size item
+// of mixed-size jobs of the later classes (entry 22), and the paper-source predicate that lets a
+// user-defined size be matched against the named sizes (entry 101).
+//
+// The variants of one entry differ in a row of values: each entry is one function over its
+// table of rows, bound under the variant names.
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "model/profiles/item_bindings.h"
+#include "model/profiles/items_fields.h"
+#include "model/profiles/media_descriptor.h"
+#include "model/profiles/profile_device.h"
+#include "model/profiles/profile_lookup.h"
+#include "pdl/jobattr/jpk_attributes.h"
+#include "pdl/jobattr/jpk_output.h"
+
+namespace {
+
+constexpr DWORD kItemMixedSize = 0x2C;
+constexpr DWORD kItemJobMedia = 0x42;
+constexpr DWORD kItemInterleave = 0x44;
+constexpr DWORD kItemJobMediaSpec = 0x8B;
+constexpr DWORD kItemInterleaveSpec = 0x8C;
+
+constexpr DWORD kPropCustomPageSize = 119;    // two 32-bit dimensions
+constexpr DWORD kPropInterleaveSource = 205;  // 16-bit
+constexpr DWORD kSpecialPagesInterleave = 3;
+constexpr DWORD kSpecialFlagPrintedSheets = 0x02;
+constexpr DWORD kMediaFlagsByMediaType = 0x02;
+constexpr DWORD kSettingsFlagSpecialJobMedia = 0x800000;
+constexpr BYTE kMediaTransparency = 4;
+constexpr BYTE kSourceNothingLookedUp = 0x0B;
+constexpr BYTE kSourceAbsent = 11;  // the source code of a source the model's table lacks
+constexpr BYTE kClosingByte = 3;
+constexpr BYTE kUnitsTenthsOfMm = 3;
+constexpr BYTE kMediaTypeTwoCodes = 1;
+constexpr DWORD kInterleaveCount = 5;
+
+DWORD Settings(PDEV* d, const SettingsField& field) { return PRF_SettingsField(d, field); }
+DWORD Prop(PDEV* d, DWORD number, DWORD width) { return PRF_DevmodeProperty(d, number, width); }
+bool SpecialJob(PDEV* d) { return JPK_SpecialJob(d) == 1; }
+bool ByMediaType(PDEV* d) { return (Settings(d, settings_field::MediaFlags) & kMediaFlagsByMediaType) != 0; }
+
+USHORT JobPaper(PDEV* d) {
+  const PdlPageFields* page = PRF_Page(d);
+  return page != nullptr ? static_cast<USHORT>(page->paperSizeId) : 0;
+}
+USHORT JobMedia(PDEV* d) {
+  const PdlPageFields* page = PRF_Page(d);
+  return page != nullptr ? page->mediaId : 0;
+}
+USHORT JobBrandMedia(PDEV* d) {
+  const PdlPageFields* page = PRF_Page(d);
+  return page != nullptr ? page->brandMediaId : 0;
+}
+const ModelGeneralBlock* General(PDEV* d) {
+  const ModelProfile* p = PRF_Profile(d);
+  return p != nullptr ? p->general : nullptr;
+}
+bool InterleavingDevice(PDEV* d) {
+  const ModelGeneralBlock* g = General(d);
+  return g != nullptr && g->interleaveStyle == 1;
+}
+
+void SendA(PDEV* device, DWORD item, const void* input, const void* extra, const void* record) {
+  JobAttributePacket* packet = JPK_Packet(device);
+  if (packet == nullptr) return;
+  JPK_Send(device, packet, JPK_EncodeAttributeA(packet, item, input, extra, record));
+}
+void SendB(PDEV* device, DWORD item, const void* input, const void* extra, const void* record) {
+  JobAttributePacket* packet = JPK_Packet(device);
+  if (packet == nullptr) return;
+  JPK_Send(device, packet, JPK_EncodeAttributeB(packet, item, input, extra, record));
+}
+
+// ---- Entry 25: the media descriptor ---------------------------------------------------------
+
+struct MediaTypeCode {
+  USHORT mediaType;
+  BYTE code;
+};
+
+struct DescriptorRow {
+  const char* variant;
+  // The table is used only with sheets chosen by media type or a special job with media of its
+  // own; otherwise transparencies keep their code and every other type takes the fallback.
+  bool gated;
+  BYTE fallback;
+  WORD sizeMissing;        // size code of a paper the model's paper-size map lacks
+  bool customFromSetting;  // a user-defined page takes the user's size while no layout scales it
+  const MediaTypeCode* codes;
+  size_t count;
+};
+
+constexpr MediaTypeCode kCodesC09[] = {{2, 3},   {3, 8},   {4, 4},   {8, 10},  {9, 11},  {10, 16},
+                                       {11, 19}, {12, 7},  {13, 21}, {14, 20}, {15, 6},  {17, 12},
+                                       {18, 33}, {19, 26}, {21, 18}, {22, 34}};
+constexpr MediaTypeCode kCodesC18[] = {{2, 3}, {3, 8}, {4, 4}, {8, 10}, {12, 7}, {15, 6}};
+constexpr MediaTypeCode kCodesC25[] = {{2, 3}, {3, 8}, {4, 4}, {12, 7}, {15, 6}};
+constexpr MediaTypeCode kCodesC30[] = {{2, 3}, {3, 8}, {4, 4}, {8, 10}, {12, 7}, {15, 6}, {18, 33}};
+constexpr MediaTypeCode kCodesC50[] = {{2, 3},  {3, 8},   {4, 4},   {9, 11},  {12, 7},  {15, 6},
+                                       {17, 12}, {18, 33}, {21, 18}, {22, 34}, {35, 47}, {36, 42}};
+constexpr MediaTypeCode kCodesC54[] = {{2, 3}, {3, 8}, {4, 4}, {7, 9}, {8, 10}, {15, 6}};
+constexpr MediaTypeCode kCodesC60[] = {{2, 3},  {3, 8},   {4, 4},   {9, 11},  {10, 48}, {12, 7},
+                                       {14, 20}, {17, 12}, {18, 33}, {21, 18}, {22, 34}};
+constexpr MediaTypeCode kCodesC59[] = {{2, 3}, {3, 8}, {4, 4}, {8, 10}, {12, 7}, {15, 6}, {35, 47}, {36, 42}};
+constexpr MediaTypeCode kCodesC67[] = {{2, 3}, {3, 8}, {4, 4}, {6, 10}, {7, 47}, {15, 6}};
+constexpr MediaTypeCode kCodesC71[] = {{2, 3},  {3, 8},   {4, 4},   {9, 11},  {12, 7}, {15, 6},
+                                       {17, 12}, {18, 33}, {21, 18}, {35, 47}, {36, 42}};
+constexpr MediaTypeCode kCodesC80[] = {{2, 3}, {3, 8}, {5, 36}, {7, 42}, {8, 10}, {12, 7}, {15, 6}};
+
+#define CODES(t) t, std::size(t)
+constexpr DescriptorRow kDescriptorRows[] = {
+    {"MOP_MediaDescriptor_C09", true, kMediaNoneOlder, kSizeNoneOlder, false, CODES(kCodesC09)},
+    {"MOP_MediaDescriptor_C18", false, kMediaNoneOlder, kSizeNoneOlder, false, CODES(kCodesC18)},
+    {"MOP_MediaDescriptor_C25", false, kMediaNoneOlder, kSizeNoneOlder, false, CODES(kCodesC25)},
+    {"MOP_MediaDescriptor_C30", false, kMediaNoneOlder, kSizeNoneOlder, true, CODES(kCodesC30)},
+    {"MOP_MediaDescriptor_C35", true, kMediaNone, kSizeNoneOlder, false, CODES(kCodesC09)},
+    {"MOP_MediaDescriptor_C50", true, kMediaNone, kSizeNoneOlder, false, CODES(kCodesC50)},
+    {"MOP_MediaDescriptor_C54", false, kMediaNone, kSizeNoneOlder, false, CODES(kCodesC54)},
+    {"MOP_MediaDescriptor_C60", true, kMediaNone, kSizeNoneOlder, false, CODES(kCodesC60)},
+    {"MOP_MediaDescriptor_C59", false, kMediaNone, kSizeNone, false, CODES(kCodesC59)},
+    {"MOP_MediaDescriptor_C67", false, kMediaNone, kSizeNone, false, CODES(kCodesC67)},
+    {"MOP_MediaDescriptor_C71", true, kMediaNone, kSizeNone, false, CODES(kCodesC71)},
+    {"MOP_MediaDescriptor_C80", false, kMediaNone, kSizeNone, false, CODES(kCodesC80)},
+};
+#undef CODES
+
+BYTE MediaTypeCodeOf(PDEV* device, const DescriptorRow& row, USHORT mediaType) {
+  const bool useTable = !row.gated || ByMediaType(device) ||
+                        (Settings(device, settings_field::SettingsFlags) & kSettingsFlagSpecialJobMedia) != 0;
+  if (!useTable) return mediaType == kMediaTransparency ? kMediaTransparency : row.fallback;
+  for (size_t i = 0; i < row.count; ++i) {
+    if (row.codes[i].mediaType == mediaType) return row.codes[i].code;
+  }
+  return row.fallback;
+}
+
+template <size_t Row>
+void MediaDescriptor(PDEV* device, MediaCode* code, CustomSize* size, USHORT mediaType, USHORT paper) {
+  const DescriptorRow& row = kDescriptorRows[Row];
+  if (code == nullptr || size == nullptr) return;
+  WORD sizeCode = row.sizeMissing;
+  const ModelProfile* profile = PRF_Profile(device);
+  if (profile != nullptr && PRF_FindPaperSize(profile, static_cast<SHORT>(paper)) != nullptr) {
+    sizeCode = PRF_DevicePaperCode(profile, static_cast<SHORT>(paper));
+  }
+  *size = CustomSize{0, 0};
+  if (paper == kPaperUserDefined) {
+    WORD matched = 0;
+    if (PRF_Svc().MatchPageSizeCode != nullptr && PRF_Svc().MatchPageSizeCode(device, &matched)) {
+      sizeCode = matched;
+    } else {
+      sizeCode = kSizeCustom;
+      const PdlPageFields* page = PRF_Page(device);
+      if (row.customFromSetting && page != nullptr && page->sizeModeFlag == 0) {
+        DWORD dims[2] = {0, 0};
+        PRF_Svc().GetDevmodeProperty(device, kPropCustomPageSize, dims, sizeof dims);
+        *size = CustomSize{dims[0], dims[1]};
+      } else {
+        PRF_CustomPageSize(device, size);
+      }
+    }
+  }
+  *code = PRF_MakeDescriptor(MediaTypeCodeOf(device, row, mediaType), sizeCode);
+}
+
+// ---- Entry 26: the job's medium ---------------------------------------------------------------
+
+enum class JobMediaRule : BYTE {
+  TransparencyByMediaType,  // by media type: the transparencies' type while interleaving; else 4 or 0
+  TransparencyCode,         // 4 while interleaving, else the job's media
+  TransparencyAlways,       // the transparencies' type while interleaving, else the job's media
+};
+enum class SpecialJobRule : BYTE { None, OlderCodes, LaterCodes };
+
+struct JobMediaRow {
+  const char* variant;
+  JobMediaRule media;
+  SpecialJobRule special;
+};
+
+constexpr JobMediaRow kJobMediaRows[] = {
+    {"MOP_JobMediaDescriptor_C09", JobMediaRule::TransparencyByMediaType, SpecialJobRule::OlderCodes},
+    {"MOP_JobMediaDescriptor_C18", JobMediaRule::TransparencyCode, SpecialJobRule::None},
+    {"MOP_JobMediaDescriptor_C35", JobMediaRule::TransparencyByMediaType, SpecialJobRule::LaterCodes},
+    {"MOP_JobMediaDescriptor_C54", JobMediaRule::TransparencyAlways, SpecialJobRule::LaterCodes},
+};
+
+bool TransparencyInterleave(PDEV* device) {
+  return InterleavingDevice(device) && Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave;
+}
+
+// The media type the job's descriptor is made for. The transparencies' type is handed on here
+// only: the job's own media stays what it is for every later item and page.
+USHORT JobMediaType(PDEV* device, JobMediaRule rule) {
+  const bool interleave = TransparencyInterleave(device);
+  const USHORT transparency = static_cast<USHORT>(Settings(device, settings_field::TransparencyMediaType));
+  switch (rule) {
+    case JobMediaRule::TransparencyByMediaType:
+      if (ByMediaType(device)) return interleave ? transparency : JobMedia(device);
+      return interleave ? kMediaTransparency : 0;
+    case JobMediaRule::TransparencyCode: return interleave ? kMediaTransparency : JobMedia(device);
+    case JobMediaRule::TransparencyAlways: return interleave ? transparency : JobMedia(device);
+  }
+  return 0;
+}
+
+template <size_t Row>
+void JobMediaDescriptor(PDEV* device) {
+  const JobMediaRow& row = kJobMediaRows[Row];
+  const bool older = row.special == SpecialJobRule::OlderCodes;
+  MediaCode code = PRF_MakeDescriptor(older ? kMediaNoneOlder : kMediaNone, older ? kSizeNoneOlder : kSizeNone);
+  CustomSize size{0, 0};
+  const USHORT paper = JobPaper(device);
+  PRF_FillMediaDescriptor(device, &code, &size, JobMediaType(device, row.media), paper);
+  if (row.special != SpecialJobRule::None && SpecialJob(device)) {
+    if (Settings(device, settings_field::SettingsFlags) & kSettingsFlagSpecialJobMedia) {
+      PRF_FillMediaDescriptor(device, &code, &size, static_cast<USHORT>(Settings(device, settings_field::MediaType0)),
+                              paper);
+    } else {
+      code.typeCode = older ? kMediaNoneOlder : kMediaNone;
+    }
+    PRF_SetDescriptorSize(&code, older ? kSizeNoneOlder : kSizeNone);
+    size = CustomSize{0, 0};
+  }
+  const BYTE closing = kClosingByte;
+  SendB(device, kItemJobMedia, &code, &size, &closing);
+}
+
+// The job's medium of the later classes (item 0x8B): two media codes in place of one.
+void JobMediaSpec(PDEV* device) {
+  const bool interleave = Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave;
+  WORD codes[2] = {0, kMediaNone};
+  if (ByMediaType(device)) {
+    // While interleaving the transparencies' type and brand are looked up, for this item only.
+    const WORD key = interleave ? static_cast<WORD>(Settings(device, settings_field::TransparencyMediaType))
+                                : JobMedia(device);
+    const WORD subKey = interleave ? static_cast<WORD>(Settings(device, settings_field::Sec6Field42))
+                                   : JobBrandMedia(device);
+    PRF_Svc().LookupMediaCode(device, key, subKey, codes);
+  } else if (interleave) {
+    codes[1] = kMediaTransparency;
+  }
+  const USHORT paper = JobPaper(device);
+  const ModelProfile* profile = PRF_Profile(device);
+  WORD sizeCode = profile != nullptr ? PRF_DevicePaperCode(profile, static_cast<SHORT>(paper)) : kSizeNone;
+  CustomSize size{0, 0};
+  WORD matched = 0;
+  if (paper == kPaperUserDefined && !PRF_Svc().MatchPageSizeCode(device, &matched)) {
+    sizeCode = kSizeCustom;
+    PRF_CustomPageSize(device, &size);
+  }
+  if (SpecialJob(device)) {
+    sizeCode = kSizeNone;
+    size = CustomSize{0, 0};
+    codes[0] = 0;
+    codes[1] = kMediaNone;
+    if (Settings(device, settings_field::SettingsFlags) & kSettingsFlagSpecialJobMedia) {
+      PRF_Svc().LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::MediaType0)), 0, codes);
+    }
+  }
+  JpkSourceRecord spec{};
+  spec.kind = kMediaTypeTwoCodes;
+  spec.first = codes[0];
+  spec.second = codes[1];
+  spec.endByte = kMediaNone;
+  spec.endWord = sizeCode;
+  SendB(device, kItemJobMediaSpec, &spec, &size.width, &size.height);
+}
+
+// ---- Entry 44: interleaved sheets ----------------------------------------------------------------
+
+struct InterleaveMode {
+  BYTE mode;   // 1 none, 2 blank sheets, 3 printed sheets
+  BYTE count;
+};
+
+InterleaveMode Interleave(PDEV* device) {
+  if (Prop(device, kItmPropSpecialPages, 1) != kSpecialPagesInterleave) return {1, 0};
+  const bool printed = (Prop(device, kItmPropSpecialFlags, 4) & kSpecialFlagPrintedSheets) != 0;
+  return {static_cast<BYTE>(printed ? 3 : 2), static_cast<BYTE>(kInterleaveCount)};
+}
+
+enum class InterleaveType : BYTE { PlainWhenTyped, None };
+
+struct InterleaveRow {
+  const char* variant;
+  InterleaveType type;  // media type of interleaved sheets not chosen by media type
+};
+constexpr InterleaveRow kInterleaveRows[] = {
+    {"MOP_InterleaveSheets_C35", InterleaveType::PlainWhenTyped},
+    {"MOP_InterleaveSheets_C55", InterleaveType::None},
+};
+
+template <size_t Row>
+void InterleaveSheets(PDEV* device) {
+  const InterleaveRow& row = kInterleaveRows[Row];
+  if (!InterleavingDevice(device)) return;
+  InterleaveMode mode = Interleave(device);
+  JpkMediaRecord record{{kSourceAbsent, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
+  USHORT mediaType = 0;
+  if (!ByMediaType(device)) {
+    record.name.kind = PRF_Svc().LookupBinCode(device, static_cast<WORD>(Prop(device, kPropInterleaveSource, 2)));
+    const ModelGeneralBlock* g = General(device);
+    const bool typed = g != nullptr && (g->mediaTypeMode & 0x05) == 0x05;
+    mediaType = row.type == InterleaveType::PlainWhenTyped && typed ? 2 : 0;
+  } else {
+    mediaType = static_cast<USHORT>(Settings(device, settings_field::InterleaveMediaType));
+  }
+  MediaCode code = PRF_MakeDescriptor(kMediaNone, kSizeNone);
+  CustomSize size{0, 0};
+  PRF_FillMediaDescriptor(device, &code, &size, mediaType, JobPaper(device));
+  if (SpecialJob(device)) {
+    mode = {1, 0};
+    record.name.kind = kSourceAbsent;
+    code = PRF_MakeDescriptor(kMediaNone, kSizeNone);
+    size = CustomSize{0, 0};
+  }
+  record.code = code.typeCode;
+  record.qualifier = code.second;
+  record.size = PRF_DescriptorSize(code);
+  record.width = size.width;
+  record.length = size.height;
+  SendB(device, kItemInterleave, &mode.mode, &mode.count, &record);
+}
+
+// Item 0x44 of classes 59 and 78: the interleaved sheets' source and descriptor.
+void InterleaveSheetsC54(PDEV* device) {
+  InterleaveMode mode = Interleave(device);
+  JpkMediaRecord record{{0, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
+  record.name.kind = PRF_Svc().LookupBinCode(device, static_cast<WORD>(Prop(device, kPropInterleaveSource, 2)));
+  MediaCode code = PRF_MakeDescriptor(kMediaNone, kSizeNone);
+  CustomSize size{0, 0};
+  PRF_FillMediaDescriptor(device, &code, &size, static_cast<USHORT>(Settings(device, settings_field::InterleaveMediaType)),
+                          JobPaper(device));
+  record.code = code.typeCode;
+  record.qualifier = code.second;
+  record.size = PRF_DescriptorSize(code);
+  record.width = size.width;
+  record.length = size.height;
+  SendB(device, kItemInterleave, &mode.mode, &mode.count, &record);
+}
+
+// Item 0x8C of the later classes: the interleaved sheets' source and medium as a media spec.
+void InterleaveSpec(PDEV* device) {
+  InterleaveMode mode{1, kInterleaveCount};
+  if (Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave && !SpecialJob(device)) {
+    mode.mode = (Prop(device, kItmPropSpecialFlags, 4) & kSpecialFlagPrintedSheets) ? 3 : 2;
+  }
+  JpkSourceSpec spec{};
+  WORD codes[2] = {0, kMediaNone};
+  if (!ByMediaType(device)) {
+    spec.name.kind = PRF_Svc().LookupBinCode(device, static_cast<WORD>(Prop(device, kPropInterleaveSource, 2)));
+  } else {
+    spec.name.kind = kSourceNothingLookedUp;
+    PRF_Svc().LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::InterleaveMediaType)),
+                              static_cast<WORD>(Settings(device, settings_field::Sec6Field45)), codes);
+  }
+  WORD sizeCode = kSizeNone;
+  LONG custom[2] = {0, 0};
+  PRF_Svc().MapPaperSize(device, JobPaper(device), &sizeCode, custom);
+  spec.source.kind = kMediaTypeTwoCodes;
+  spec.source.first = codes[0];
+  spec.source.second = codes[1];
+  spec.source.endByte = kMediaNone;
+  spec.source.endWord = sizeCode;
+  spec.first = static_cast<DWORD>(custom[0]);
+  spec.second = static_cast<DWORD>(custom[1]);
+  spec.closing = kUnitsTenthsOfMm;
+  SendB(device, kItemInterleaveSpec, &mode.mode, &mode.count, &spec);
+}
+
+// ---- Entry 22: the sheet size of mixed-size jobs of the later classes -----------------------------
+
+struct MixedSizeRow {
+  const char* variant;
+  BYTE media;
+  WORD sizeNone;
+};
+constexpr MixedSizeRow kMixedSizeRows[] = {
+    {"MOP_MixedSizePage_C65", kMediaNoneOlder, kSizeNoneOlder},
+    {"MOP_Slot22_C61", kMediaNone, kSizeNone},
+};
+
+template <size_t Row>
+void MixedSizeSheet(PDEV* device) {
+  const MixedSizeRow& row = kMixedSizeRows[Row];
+  MediaCode code = PRF_MakeDescriptor(row.media, row.sizeNone);
+  const CustomSize size{0, 0};
+  DWORD sizeClass = 3;
+  if (Settings(device, settings_field::MixedSizeMode) == 1) {
+    // The auxiliary paper of a mixed-size job.
+    const USHORT paper = static_cast<USHORT>(Settings(device, settings_field::MixedSizeCriterion));
+    const ModelProfile* profile = PRF_Profile(device);
+    PRF_SetDescriptorSize(&code, profile != nullptr ? PRF_DevicePaperCode(profile, static_cast<SHORT>(paper)) : kSizeNone);
+    switch (paper) {
+      case 3: case 4: case 5: case 8: case 12: case 17: sizeClass = 1; break;
+      case 6: case 11: sizeClass = 2; break;
+      default: sizeClass = 3; break;
+    }
+  }
+  const BYTE classByte = static_cast<BYTE>(sizeClass);
+  SendA(device, kItemMixedSize, &code, &size, &classByte);
+}
+
+// ---- Entry 101: sources on which a user-defined size may be a named one ------------------------------
+
+struct SourceSetRow {
+  const char* variant;
+  const SHORT* sources;
+  size_t count;
+};
+constexpr SHORT kSourcesC59[] = {7, 270};
+constexpr SHORT kSourcesC80[] = {2, 3, 7, 264, 270};
+constexpr SourceSetRow kSourceSetRows[] = {
+    {"MOP_IsFormMatchSource_C59", kSourcesC59, std::size(kSourcesC59)},
+    {"MOP_IsFormMatchSource_C80", kSourcesC80, std::size(kSourcesC80)},
+};
+
+template <size_t Row>
+DWORD IsSourceInSet(PDEV* device) {
+  const SourceSetRow& row = kSourceSetRows[Row];
+  const PdlPageFields* page = PRF_Page(device);
+  if (page == nullptr) return 0;
+  for (size_t i = 0; i < row.count; ++i) {
+    if (row.sources[i] == page->paperSourceId) return 1;
+  }
+  return 0;
+}
+
+// One binding per row of a table, each the entry's function over its own row.
+}  // namespace
+
+bool PRF_FillMediaDescriptor(PDEV* device, MediaCode* code, CustomSize* size, USHORT mediaType, USHORT paper) {
+  const ModelProfile* profile = PRF_Profile(device);
+  auto fill = profile != nullptr && profile->ops != nullptr ? MOP_Get<MOPE_MOP_MediaDescriptor>(profile->ops) : nullptr;
+  if (fill == nullptr) return false;
+  fill(device, code, size, mediaType, paper);
+  return true;
+}
+
+bool PRF_CustomPageSize(PDEV* device, CustomSize* size) {
+  LONG extents[2] = {0, 0};
+  if (PRF_Svc().GetPageExtentDots == nullptr || !PRF_Svc().GetPageExtentDots(device, extents)) return false;
+  const DWORD dpi = PRF_PageResolution(device);
+  const bool portrait = PRF_Svc().GetDevmodeOrientation(device) == 1;
+  const LONG width = PRF_DotsToTenthsMm(portrait ? extents[0] : extents[1], dpi);
+  const LONG height = PRF_DotsToTenthsMm(portrait ? extents[1] : extents[0], dpi);
+  *size = CustomSize{static_cast<DWORD>(width), static_cast<DWORD>(height)};
+  return true;
+}
+
+MopBindingGroup PRF_MediaItemBindings() {
+  static const std::vector<MopBinding> bindings = [] {
+    std::vector<MopBinding> made;
+    PRF_BindRows<MOPE_MOP_MediaDescriptor>(made, kDescriptorRows, [](auto r) { return &MediaDescriptor<decltype(r)::value>; });
+    PRF_BindRows<MOPE_MOP_JobMediaDescriptor>(made, kJobMediaRows, [](auto r) { return &JobMediaDescriptor<decltype(r)::value>; });
+    PRF_BindRows<MOPE_MOP_InterleaveSheets>(made, kInterleaveRows, [](auto r) { return &InterleaveSheets<decltype(r)::value>; });
+    PRF_BindRows<MOPE_MOP_MixedSizePage>(made, kMixedSizeRows, [](auto r) { return &MixedSizeSheet<decltype(r)::value>; });
+    PRF_BindRows<MOPE_MOP_IsFormMatchSource>(made, kSourceSetRows, [](auto r) { return &IsSourceInSet<decltype(r)::value>; });
+    made.push_back({"MOP_Slot26_C61", MOPE_MOP_JobMediaDescriptor, MOP_Proc<MOPE_MOP_JobMediaDescriptor>(&JobMediaSpec)});
+    made.push_back({"MOP_Pkt44_C54", MOPE_MOP_InterleaveSheets, MOP_Proc<MOPE_MOP_InterleaveSheets>(&InterleaveSheetsC54)});
+    made.push_back({"MOP_Pkt44_C61", MOPE_MOP_InterleaveSheets, MOP_Proc<MOPE_MOP_InterleaveSheets>(&InterleaveSpec)});
+    return made;
+  }();
+  return {bindings.data(), bindings.size()};
+}

@@ -1,0 +1,232 @@
+// Jobs on the sample models of the model classes 55 and 58 to 81, printed end to end through the
+// driver by the xlprint host and decoded: each class's operations table reaches the job stream,
+// and finishing, covers, booklets and perfect binding reach their items.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plat/path_translation.h"
+#include "tests/support/xlstream/xl_job_view.h"
+#include "tools/xldump/xl_decoder.h"
+#include "tools/xldump/xl_listing.h"
+#include "tools/xlprint/print_job.h"
+#include "tools/xlprint/sample_job.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Model {
+  uint32_t id;
+  uint32_t modelClass;
+  bool packetFramed;
+};
+
+// The sample descriptions of these classes, one a class.
+constexpr Model kModels[] = {
+    {2047, 55, true}, {2064, 58, false}, {2070, 59, true}, {2076, 61, true}, {2077, 62, true}, {2065, 65, true},
+    {2084, 66, true}, {2086, 67, true},  {2066, 68, true}, {2073, 69, true}, {2090, 70, true}, {2087, 71, true},
+    {2092, 73, false}, {2091, 74, true}, {2095, 75, true}, {2093, 76, true}, {2069, 77, true}, {2097, 78, true},
+    {2098, 79, true}, {2096, 80, true}, {2099, 81, true},
+};
+
+const Model& ModelOfClass(uint32_t modelClass) {
+  for (const Model& m : kModels) {
+    if (m.modelClass == modelClass) return m;
+  }
+  ADD_FAILURE() << "no sample model of class " << modelClass;
+  return kModels[0];
+}
+
+class LaterClasses : public ::testing::Test {
+ protected:
+  // The two-page packet job of the e2e jobs, or the host's sample, on `model` with `settings`;
+  // every job is checked strictly, with the departures held to the model.
+  static xlstream::JobView Print(const Model& model, const std::vector<PrintSetting>& settings, bool sample = false) {
+    JobDescription job;
+    std::string error;
+    if (sample) {
+      EXPECT_TRUE(ParseJobDescription(SampleJobText(), "sample", "", &job, &error)) << error;
+    } else {
+      std::ifstream in(std::string(XL_E2E_JOBS) + "/packet_page.job");
+      std::stringstream text;
+      text << in.rdbuf();
+      EXPECT_TRUE(ParseJobDescription(text.str(), "packet_page.job", XL_E2E_JOBS, &job, &error)) << error;
+    }
+    PrintRequest request;
+    request.host.driverDir = DefaultDriverDirectory();
+    request.host.printerName = u"later classes";
+    request.host.dataFile = XlUtf16FromUtf8("KYQ" + std::to_string(model.id) + ".QMD");
+    request.settings = settings;
+    request.play.skipRefused = sample;
+    PrintOutcome outcome;
+    EXPECT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
+    xldump::DecodeOptions options;
+    options.model = model.id;
+    options.requireCompleteJob = true;
+    EXPECT_EQ(xldump::FormatErrors(xldump::Decode(outcome.bytes, options)), "") << model.id;
+    return xlstream::JobView(outcome.bytes);
+  }
+
+  static Bytes Value(const xlstream::JobView& view, uint16_t id) {
+    const xldump::PacketAttribute* a = view.packetAttribute(id);
+    return a != nullptr ? a->value : Bytes{};
+  }
+};
+
+// Every sample model prints the sample job; the PJL-framed classes wrap it in their job header
+// and send no packet, the packet-framed ones frame it in packets.
+TEST_F(LaterClasses, EverySampleModelPrintsTheSampleJob) {
+  for (const Model& m : kModels) {
+    SCOPED_TRACE(m.id);
+    const xlstream::JobView view = Print(m, {}, true);
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    EXPECT_EQ(view.count("BeginPage"), 2u);
+    if (m.packetFramed) {
+      EXPECT_FALSE(view.packets().empty());
+      EXPECT_EQ(view.findPjl("@PJL ENTER LANGUAGE=PCLXL"), nullptr);
+    } else {
+      EXPECT_TRUE(view.packets().empty());
+      EXPECT_NE(view.findPjl("@PJL ENTER LANGUAGE=PCLXL"), nullptr);
+    }
+  }
+}
+
+// The job's medium, the interleave item and the resolution item each come from the variant the
+// class's table holds: the single-code medium (item 0x42) and the older interleave item (0x44) in
+// classes 59, 67, 70, 71, 78 and 80, the two-code medium (0x8B) and the media-spec interleave
+// item (0x8C) in the others; classes 65 to 81 but 67, 70, 71 and 78 send the resolution pair.
+TEST_F(LaterClasses, EachClassSendsTheMediaItemsOfItsTable) {
+  struct Expect {
+    uint32_t modelClass;
+    bool singleCodeMedium;
+    bool olderInterleave;  // item 0x44; else 0x8C when the class has one, see below
+    bool mediaSpecInterleave;
+    bool resolutionPair;
+  };
+  const Expect cases[] = {
+      {59, true, true, false, false},  {61, false, false, true, false}, {62, false, false, true, false},
+      {65, false, false, true, true},  {66, false, false, true, true},  {67, true, false, false, false},
+      {68, false, false, true, true},  {69, false, false, true, true},  {70, true, false, false, false},
+      {71, true, false, false, false}, {74, false, false, true, false}, {75, false, false, true, true},
+      {76, false, false, true, true},  {77, false, false, true, true},  {78, true, true, false, false},
+      {79, false, false, true, true},  {80, true, false, false, true},  {81, false, false, true, true},
+  };
+  for (const Expect& e : cases) {
+    const Model& m = ModelOfClass(e.modelClass);
+    SCOPED_TRACE(m.id);
+    const xlstream::JobView view = Print(m, {});
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    EXPECT_EQ(view.packetAttribute(2029) != nullptr, e.singleCodeMedium);
+    EXPECT_EQ(view.packetAttribute(2350) != nullptr, !e.singleCodeMedium);
+    EXPECT_EQ(view.packetAttribute(2112) != nullptr, e.olderInterleave);
+    EXPECT_EQ(view.packetAttribute(2351) != nullptr, e.mediaSpecInterleave);
+    const Bytes resolution = Value(view, 58);
+    if (e.resolutionPair) {
+      ASSERT_EQ(resolution.size(), 5u);
+      EXPECT_EQ(resolution[0], 8);  // an explicit pair follows
+    }
+  }
+}
+
+// Class 55 at device level 5 and above describes the perfect binder's media in the newer records
+// (items 0x95 and 0x96) and, above level 6, sends its trim and cover adjustments; at level 4 and
+// below the older records (0x3B and 0x3A) go instead.
+TEST_F(LaterClasses, PerfectBindingOnClass55FollowsTheDeviceLevel) {
+  const Model& m = ModelOfClass(55);
+  const std::vector<PrintSetting> binding = {{"perfect-binding", "on"},
+                                             {"module-setting", "CoverSpine=2"},
+                                             {"module-setting", "CoverLaidOut=3"},
+                                             {"module-setting", "CoverSheetSource=404"},
+                                             {"module-setting", "TrimPositionAdjust=51"},  // the most the dialog keeps
+                                             {"module-setting", "TrimAngleTop=-102"}};
+  auto at = [&](const char* level) {
+    std::vector<PrintSetting> s = binding;
+    s.push_back({"option-level", level});
+    return Print(m, s);
+  };
+  const xlstream::JobView newer = at("7");
+  ASSERT_TRUE(newer.ok()) << newer.errorText();
+  EXPECT_NE(newer.packetAttribute(2361), nullptr);
+  const Bytes cover = Value(newer, 2360);
+  ASSERT_EQ(cover.size(), 30u);
+  EXPECT_EQ(Bytes(cover.begin(), cover.begin() + 4), (Bytes{1, 1, 1, 0xB8}));  // both spine flags, the inserter
+  EXPECT_EQ(Bytes(cover.end() - 3, cover.end()), (Bytes{1, 4, 3}));           // laid out on both sides, image
+  EXPECT_EQ(Value(newer, 2325), (Bytes{0, 50, 0xFF, 0xCE, 0x7F, 0xFF, 3}));    // the trim adjustment, held to 50
+  EXPECT_EQ(Value(newer, 2358), (Bytes{0xFF, 0x9C, 0, 0, 0, 0, 3}));          // the top angle, held to -100
+  EXPECT_EQ(newer.packetAttribute(2335), nullptr);
+
+  const xlstream::JobView older = at("3");
+  ASSERT_TRUE(older.ok()) << older.errorText();
+  EXPECT_EQ(older.packetAttribute(2361), nullptr);
+  EXPECT_EQ(older.packetAttribute(2360), nullptr);
+  EXPECT_NE(older.packetAttribute(2335), nullptr);
+  const Bytes olderCover = Value(older, 2338);
+  ASSERT_EQ(olderCover.size(), 19u);
+  EXPECT_EQ(Bytes(olderCover.begin(), olderCover.begin() + 6), (Bytes{1, 1, 1, 0xB8, 8, 0xFE}));
+  EXPECT_EQ(older.packetAttribute(2357), nullptr) << "no adjustments at this level";
+}
+
+// A booklet with a gutter, stapling and both covers on a class-77 printer.
+TEST_F(LaterClasses, BookletFinishingAndCoversOnClass77) {
+  const Model& m = ModelOfClass(77);
+  const xlstream::JobView view = Print(m, {{"booklet", "on"},
+                                           {"module-setting", "GutterFlags=22"},  // wanted, on, per sheet
+                                           {"module-setting", "GutterValue=12"},
+                                           {"module-setting", "InsertFlags=3"},
+                                           {"module-setting", "FrontCoverMode=1"},
+                                           {"module-setting", "FrontCoverSource=402"},
+                                           {"module-setting", "BackCoverMode=2"},
+                                           {"module-setting", "BackCoverSource=403"}});
+  ASSERT_TRUE(view.ok()) << view.errorText();
+  EXPECT_EQ(Value(view, 2229), Bytes{3}) << "booklet layout";
+  EXPECT_EQ(Value(view, 2337), (Bytes{2, 0, 0, 0, 15, 2})) << "gutter per sheet, in steps of 5";
+  EXPECT_EQ(Value(view, 2314).size(), 1u) << "the booklet switch";
+  const Bytes front = Value(view, 2347);
+  const Bytes back = Value(view, 2348);
+  ASSERT_GE(front.size(), 3u);
+  ASSERT_GE(back.size(), 3u);
+  EXPECT_EQ(Bytes(front.begin(), front.begin() + 3), (Bytes{2, 2, 0xB5}));
+  EXPECT_EQ(Bytes(back.begin(), back.begin() + 3), (Bytes{3, 2, 0xB5}));  // printed on its back, first inserter
+
+  const xlstream::JobView plain = Print(m, {});
+  EXPECT_EQ(Value(plain, 2229), Bytes{2});
+  EXPECT_EQ(plain.packetAttribute(2337), nullptr);
+  EXPECT_EQ(plain.packetAttribute(2314), nullptr);
+}
+
+// The front and back cover items of the class's own cover operation, on the class-65 sample too.
+TEST_F(LaterClasses, CoversReachTheirItemsOnClass65) {
+  const xlstream::JobView view = Print(ModelOfClass(65), {{"module-setting", "InsertFlags=3"},
+                                                          {"module-setting", "FrontCoverMode=3"},
+                                                          {"module-setting", "FrontCoverSource=1"},
+                                                          {"module-setting", "BackCoverMode=1"},
+                                                          {"module-setting", "BackCoverSource=404"}});
+  ASSERT_TRUE(view.ok()) << view.errorText();
+  const Bytes front = Value(view, 2347);
+  const Bytes back = Value(view, 2348);
+  ASSERT_GE(front.size(), 3u);
+  ASSERT_GE(back.size(), 3u);
+  // Both sides printed (position 4) from the upper tray (its tray code 101); the back printed on
+  // its front side (position 3 on side 2) from the third inserter.
+  EXPECT_EQ(Bytes(front.begin(), front.begin() + 3), (Bytes{2, 4, 101}));
+  EXPECT_EQ(Bytes(back.begin(), back.begin() + 3), (Bytes{3, 3, 0xB6}));
+}
+
+// Class 78 sends its print-speed keywords, each in a packet of its own and once.
+TEST_F(LaterClasses, SpeedLevelKeywordsOfClass78) {
+  const xlstream::JobView view =
+      Print(ModelOfClass(78), {{"module-setting", "PrintSpeedLevel=2"}, {"module-setting", "PrintSpeedLevel2=5"}});
+  ASSERT_TRUE(view.ok()) << view.errorText();
+  std::vector<std::vector<std::string>> keywords;
+  for (const xldump::Packet& p : view.packets()) {
+    if (p.opcode == 29) keywords.push_back(p.strings);
+  }
+  EXPECT_EQ(keywords, (std::vector<std::vector<std::string>>{{"PRINT-SP-LEVEL", "MODE2"}, {"PRINT-SP-LEVEL2", "OFF"}}));
+}
+
+}  // namespace
