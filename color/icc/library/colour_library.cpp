@@ -32,8 +32,8 @@ struct Xform {
   cmsHPROFILE chain[6];
   cmsUInt32Number chainLength;
   cmsHTRANSFORM colours;   // 16-bit records of four values
-  cmsHTRANSFORM pixels;    // three 8-bit channels packed in order
-  // Packed layouts made on first use: (reversed, four-byte pixels).
+  cmsHTRANSFORM pixels;    // gamut checks: three 8-bit channels packed in order
+  // Matching of packed layouts, made on first use: (reversed, four-byte pixels).
   cmsHTRANSFORM layout[2][2];
   std::mutex lock;
 };
@@ -153,6 +153,16 @@ cmsUInt32Number PackedFormat(int reversed, int wide) {
   return reversed ? TYPE_BGR_8 : TYPE_RGB_8;
 }
 
+cmsHTRANSFORM PackedTransform(Xform* x, int reversed, int wide) {
+  std::lock_guard<std::mutex> hold(x->lock);
+  cmsHTRANSFORM& slot = x->layout[reversed][wide];
+  if (slot == nullptr) {
+    const cmsUInt32Number f = PackedFormat(reversed, wide);
+    slot = Make(x, f, f, wide ? cmsFLAGS_COPY_ALPHA : 0);
+  }
+  return slot;
+}
+
 }  // namespace
 
 XL_EXPORT DWORD TRVInitialize(const DWORD* record) {
@@ -186,9 +196,10 @@ XL_EXPORT DWORD TRVCreateColorMatchingXform(const IccProfileRef* source, const I
     DeleteXform(x);
     return TRV_ERROR_PROFILE;
   }
+  // The colour-record transform is made now, so a refusal is known at once; the pixel
+  // transforms are made at their first use, since many callers match single colours only.
   x->colours = Make(x, TYPE_RGBA_16, TYPE_RGBA_16, 0);
-  x->pixels = Make(x, TYPE_RGB_8, TYPE_RGB_8, 0);
-  if (x->colours == nullptr || x->pixels == nullptr) {
+  if (x->colours == nullptr) {
     DeleteXform(x);
     return TRV_ERROR_TRANSFORM;
   }
@@ -273,23 +284,14 @@ XL_EXPORT DWORD TRVMatchPixmap(TRVXFORM transform, const IccPixmapDesc* source, 
   BYTE* in = PackedLayout(source, &srcReversed, &srcWide);
   BYTE* out = PackedLayout(destination, &dstReversed, &dstWide);
   if (in != nullptr && out != nullptr && srcReversed == dstReversed && srcWide == dstWide) {
-    cmsHTRANSFORM t = nullptr;
-    if (!srcReversed && !srcWide) {
-      t = x->pixels;
-    } else {
-      std::lock_guard<std::mutex> hold(x->lock);
-      cmsHTRANSFORM& slot = x->layout[srcReversed][srcWide];
-      if (slot == nullptr) {
-        const cmsUInt32Number f = PackedFormat(srcReversed, srcWide);
-        slot = Make(x, f, f, srcWide ? cmsFLAGS_COPY_ALPHA : 0);
-      }
-      t = slot;
-    }
+    cmsHTRANSFORM t = PackedTransform(x, srcReversed, srcWide);
     if (t == nullptr) return TRV_ERROR_TRANSFORM;
     cmsDoTransform(t, in, out, count);
     return TRV_OK;
   }
   // Any other layout goes through a packed copy, a chunk at a time.
+  cmsHTRANSFORM packedRgb = PackedTransform(x, 0, 0);
+  if (packedRgb == nullptr) return TRV_ERROR_TRANSFORM;
   BYTE packed[3 * kChunkPixels];
   for (DWORD done = 0; done < count;) {
     const DWORD n = count - done < kChunkPixels ? count - done : kChunkPixels;
@@ -297,7 +299,7 @@ XL_EXPORT DWORD TRVMatchPixmap(TRVXFORM transform, const IccPixmapDesc* source, 
       const SIZE_T at = static_cast<SIZE_T>(done + i) * source->wPixelStride;
       for (DWORD c = 0; c < 3; ++c) packed[3 * i + c] = source->pChannel[c][at];
     }
-    cmsDoTransform(x->pixels, packed, packed, n);
+    cmsDoTransform(packedRgb, packed, packed, n);
     for (DWORD i = 0; i < n; ++i) {
       const SIZE_T at = static_cast<SIZE_T>(done + i) * destination->wPixelStride;
       for (DWORD c = 0; c < 3; ++c) destination->pChannel[c][at] = packed[3 * i + c];

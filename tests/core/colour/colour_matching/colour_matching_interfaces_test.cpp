@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "color/icc/icc_context.h"
 #include "core/colour/colour_matching_interfaces.h"
@@ -90,6 +91,21 @@ TEST_F(ColourMatching, AToneAdjustedClassGoesThroughTheToneModuleFirst) {
   // Class 0 has no tone values.
   p->entries.pfnSetOptions(p, 0, -1);
   EXPECT_EQ(p->entries.pfnMatchOne(p, 0x404040), 0x404040u);
+}
+
+TEST_F(ColourMatching, LinesLongerThanTheToneModulesCountGoInPieces) {
+  PrinterColourMatching* p = Printer();
+  ASSERT_NE(p, nullptr);
+  p->abColourBlock[56 + 32 + 2] = 6;
+  p->abColourBlock[174 - 1] = 1;
+  ASSERT_TRUE(p->entries.pfnInit(p, nullptr));
+  p->entries.pfnSetOptions(p, 1, 0);
+  // The module counts pixels in 16 bits: 40000 pixels would wrap to a negative count.
+  const DWORD n = 40000;
+  std::vector<BYTE> line(3 * n, 0x40);
+  ASSERT_TRUE(p->entries.pfnToneLine(p, line.data(), n));
+  const ULONG one = p->entries.pfnToneOne(p, 0x404040);
+  for (DWORD i : {0u, 32766u, 32767u, 39999u}) EXPECT_EQ(line[3 * i], one & 0xFF) << i;
 }
 
 TEST_F(ColourMatching, ALineTheEngineRefusesIsReportedAsFailed) {
