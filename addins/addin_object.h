@@ -5,7 +5,7 @@
 #include <atomic>
 #include <new>
 
-#include "core/addins/addin_interface.h"
+#include "contracts/addins/addin_interface.h"
 #include "plat/combase.h"
 #include "plat/heap.h"
 #include "plat/kernel.h"

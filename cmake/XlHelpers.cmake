@@ -3,6 +3,75 @@
 
 set_property(GLOBAL PROPERTY XL_DRIVER_COMPONENTS "")
 
+# The layer table (cmake/layers.txt): for each layer its folders and the layers it may use. The
+# include check reads the same table.
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/layers.txt _xl_layer_lines REGEX "^[^#].*[|].*[|]")
+set(XL_LAYERS "")
+foreach(line ${_xl_layer_lines})
+  string(REPLACE "|" ";" fields "${line}")
+  list(GET fields 0 name)
+  list(GET fields 1 folders)
+  list(LENGTH fields n)
+  set(uses "")
+  if(n GREATER 2)
+    list(GET fields 2 uses)
+  endif()
+  string(STRIP "${name}" name)
+  string(REGEX REPLACE "[ \t]+" ";" folders "${folders}")
+  string(REGEX REPLACE "[ \t]+" ";" uses "${uses}")
+  list(REMOVE_ITEM folders "")
+  list(REMOVE_ITEM uses "")
+  list(APPEND XL_LAYERS ${name})
+  set(XL_LAYER_FOLDERS_${name} ${folders})
+  set(XL_LAYER_USES_${name} ${name} ${uses})
+endforeach()
+
+# The layer of a folder (relative to the source root, ending with '/'): the layer of the longest
+# folder of the table that holds it; empty when none does.
+function(xl_layer_of folder out)
+  set(best "")
+  set(best_length 0)
+  foreach(layer ${XL_LAYERS})
+    foreach(f ${XL_LAYER_FOLDERS_${layer}})
+      string(LENGTH "${f}" length)
+      string(FIND "${folder}" "${f}" at)
+      if(at EQUAL 0 AND length GREATER best_length)
+        set(best ${layer})
+        set(best_length ${length})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when a driver component names a dependency that its layer may not use.
+function(_xl_check_component_layers)
+  get_property(components GLOBAL PROPERTY XL_DRIVER_COMPONENTS)
+  foreach(component ${components})
+    get_target_property(folder ${component} XL_FOLDER)
+    xl_layer_of("${folder}" layer)
+    get_target_property(deps ${component} XL_DEPS)
+    foreach(dep ${deps})
+      if(NOT TARGET ${dep})
+        continue()
+      endif()
+      get_target_property(real ${dep} ALIASED_TARGET)
+      if(NOT real)
+        set(real ${dep})
+      endif()
+      get_target_property(dep_folder ${real} XL_FOLDER)
+      if(NOT dep_folder)
+        continue()
+      endif()
+      xl_layer_of("${dep_folder}" dep_layer)
+      if(NOT dep_layer IN_LIST XL_LAYER_USES_${layer})
+        message(FATAL_ERROR "component ${component} (layer ${layer}) may not depend on ${dep} (layer ${dep_layer}): "
+                            "a lower layer reaches a higher one through a function table it owns (cmake/layers.txt)")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # Adds ROOT and every directory below it (sorted) that holds a CMakeLists.txt. A directory's
 # list never adds its children itself: this walk does, so a new directory needs only its own list.
 function(xl_add_subdirectories root)
@@ -62,7 +131,8 @@ endfunction()
 
 # xl_driver_component(NAME SOURCES ... [DEPS ...])
 # A static, position-independent piece of the driver file. Every component is linked whole into
-# libxldrv.so; tests link the components they exercise directly.
+# libxldrv.so; tests link the components they exercise directly. DEPS names only components of
+# the layers the component's layer may use (checked when the driver file is configured).
 function(xl_driver_component name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -72,6 +142,8 @@ function(xl_driver_component name)
   _xl_common_target(${name})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PUBLIC xlplatform ${ARG_DEPS})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES XL_FOLDER "${folder}/" XL_DEPS "${ARG_DEPS}")
   set_property(GLOBAL APPEND PROPERTY XL_DRIVER_COMPONENTS ${name})
 endfunction()
 
@@ -96,17 +168,14 @@ function(xl_link_driver_file)
   endif()
   target_link_libraries(xldrv PRIVATE xlplatform)
   _xl_no_undefined(xldrv)
-  # Every component at once, for tests and tools that reach across subsystems; the group lets the
-  # linker resolve calls between components in any direction.
-  add_library(xl_driver_all INTERFACE)
-  if(components)
-    target_link_libraries(xl_driver_all INTERFACE "$<LINK_GROUP:RESCAN,${components}>")
-  endif()
-  target_link_libraries(xl_driver_all INTERFACE xlplatform)
+  _xl_check_component_layers()
   # The resident fonts' metrics are resources that nothing references by name: a program with the
-  # driver code linked in carries them whole, under its own module, as the driver file does.
+  # core linked in (a test of the device) carries them whole, under its own module, as the driver
+  # file does.
+  add_library(xl_resident_font_metrics INTERFACE)
   if(TARGET xl_fontmetrics)
-    target_link_options(xl_driver_all INTERFACE
+    add_dependencies(xl_resident_font_metrics xl_fontmetrics)
+    target_link_options(xl_resident_font_metrics INTERFACE
       "LINKER:--whole-archive" "$<TARGET_FILE:xl_fontmetrics>" "LINKER:--no-whole-archive")
   endif()
 endfunction()
@@ -139,9 +208,8 @@ function(xl_test name)
   _xl_common_target(${name})
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/environment/build_directories.cpp PROPERTIES
     COMPILE_DEFINITIONS "XL_BUILD_DRIVER_DIR=\"${XL_DRIVER_DIR}\";XL_BUILD_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
-  # After the components it names, every other component: a test exercises one subsystem but its
-  # code may call any neighbour, as in the driver file.
-  target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS} xl_driver_all GTest::gtest GTest::gmock GTest::gtest_main)
+  # The components and doubles it names, and what they depend on: nothing else.
+  target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "XL_DRIVER_DIR=${XL_DRIVER_DIR};XL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   set_property(GLOBAL APPEND PROPERTY XL_TEST_TARGETS ${name})
@@ -152,7 +220,7 @@ function(xl_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _xl_common_target(${name})
-  target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS} xl_driver_all benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
   set_property(GLOBAL APPEND PROPERTY XL_BENCH_TARGETS ${name})
 endfunction()

@@ -8,7 +8,7 @@
 #include "color/gray_tables.h"
 #include "color/halftone/halftone_engine.h"
 #include "color/lut/lut_engine.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/heap.h"
 
 namespace {

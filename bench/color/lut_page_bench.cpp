@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "color/lut/lut_engine.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/path_translation.h"
 #include "tests/support/core/test_pdev.h"
 

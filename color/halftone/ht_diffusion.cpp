@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "color/halftone/ht_diffusion_tables.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/heap.h"
 
 namespace {

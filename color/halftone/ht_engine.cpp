@@ -2,7 +2,7 @@
 #include "color/halftone/halftone_engine.h"
 
 #include "color/colour_module_naming.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/heap.h"
 #include "plat/module.h"
 

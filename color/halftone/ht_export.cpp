@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "color/halftone/halftone_engine.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/heap.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "color/halftone/ht_screen.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/heap.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "color/colour_module_naming.h"
 #include "color/halftone/halftone_engine.h"
 #include "color/halftone/ht_diffusion.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/codepage.h"
 #include "plat/heap.h"
 #include "plat/module.h"

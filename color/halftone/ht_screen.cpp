@@ -6,7 +6,7 @@
 
 #include "color/halftone/ht_diffusion.h"
 #include "color/halftone/ht_tables.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/heap.h"
 
 namespace {

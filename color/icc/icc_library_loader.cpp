@@ -1,6 +1,6 @@
 #include "color/icc/icc_library_loader.h"
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/wstring.h"
 
 namespace {

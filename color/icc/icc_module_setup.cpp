@@ -6,7 +6,7 @@
 #include "color/colour_module_interface.h"
 #include "color/colour_module_naming.h"
 #include "color/icc/icc_context.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/codepage.h"
 #include "plat/heap.h"
 

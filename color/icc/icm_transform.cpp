@@ -4,7 +4,7 @@
 
 #include "color/icc/icc_library_loader.h"
 #include "color/icc/icm_transform_object.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/heap.h"
 
 namespace {

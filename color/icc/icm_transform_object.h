@@ -4,7 +4,7 @@
 #pragma once
 
 #include "color/icc/colour_library.h"
-#include "core/colour/icm_transform.h"
+#include "color/icc/icm_transform.h"
 #include "plat/module.h"
 
 inline constexpr DWORD ICM_ENTRY_COUNT = 13;

@@ -7,8 +7,8 @@
 
 #include "color/colour_module_naming.h"
 #include "color/lut/lut_kernels.h"
-#include "core/device/driver_state.h"
-#include "core/entry/function_cast.h"
+#include "runtime/driver_state.h"
+#include "contracts/function_cast.h"
 #include "plat/heap.h"
 #include "plat/module.h"
 

@@ -5,8 +5,8 @@
 
 #include "color/colour_module_naming.h"
 #include "color/lut/lut_context.h"
-#include "core/device/driver_state.h"
-#include "core/entry/function_cast.h"
+#include "runtime/driver_state.h"
+#include "contracts/function_cast.h"
 #include "plat/codepage.h"
 #include "plat/heap.h"
 #include "plat/module.h"

@@ -4,7 +4,7 @@
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/object/config_file_paths.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/config_tables.h"
 #include "config/qmd/qmd_description.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "config/devmode/devmode_bytes.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "plat/fileio.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "config/cfgfile/config_file_object.h"
 #include "config/devmode/devmode_bytes.h"
 #include "config/devoptions/device_options.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/extension_dll.h"
 #include "config/object/config_printer.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "config/devmode/devmode_bytes.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/config_printer.h"
 #include "config/spooler/spl_layer.h"

@@ -5,7 +5,7 @@
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/object/extension_dll.h"
-#include "config/object/host_interface.h"
+#include "contracts/config/host_interface.h"
 #include "model/options/module_functions.h"
 #include "model/options/settings_stream_context.h"
 #include "plat/kernel.h"

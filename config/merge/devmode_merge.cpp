@@ -6,11 +6,11 @@
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_defaults.h"
 #include "config/devmode/devmode_layout.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/extension_dll.h"
 #include "config/object/config_tables.h"
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include "config/devmode/devmode_classify.h"
 #include "config/devmode/devmode_layout.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/extension_dll.h"
 #include "config/object/config_printer.h"
 #include "config/object/config_tables.h"
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_cache.h"
 #include "plat/errors.h"
 #include "plat/module.h"

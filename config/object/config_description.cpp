@@ -3,7 +3,7 @@
 // reference.
 #include "config/devmode/devmode_classify.h"
 #include "config/export/export_devmode.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/config_printer.h"
 #include "config/object/config_tables.h"

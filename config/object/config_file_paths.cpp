@@ -1,6 +1,6 @@
 #include "config/object/config_file_paths.h"
 
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/config_printer.h"
 #include "config/object/config_tables.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "config/object/driver_config_interface.h"
-#include "config/object/host_interface.h"
+#include "contracts/config/host_interface.h"
 
 // Host interface methods (slots 1..38 that are not shared with the driver interface).
 DWORD HOST_GetModelId(HostInterface* host);

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "config/object/driver_config_interface.h"
-#include "config/object/host_interface.h"
+#include "contracts/config/host_interface.h"
 #include "model/options/module_functions.h"
 #include "plat/basetypes.h"
 #include "plat/sync.h"

@@ -3,7 +3,7 @@
 // values and the spooler forms.
 #include <cstring>
 
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/config_printer.h"
 #include "config/object/spooler_passthrough.h"

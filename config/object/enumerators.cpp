@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "config/devmode/devmode_bytes.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_tables.h"
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 #include "plat/codepage.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "config/object/config_file_paths.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_object.h"
 #include "plat/module.h"
 #include "plat/wstring.h"

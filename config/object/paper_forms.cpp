@@ -7,7 +7,7 @@
 #include "config/object/config_printer.h"
 #include "config/object/config_tables.h"
 #include "config/object/paper_forms.h"
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "plat/spooler.h"
 

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "config/devmode/devmode_bytes.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/config_printer.h"
 #include "config/object/config_tables.h"
 #include "config/object/paper_forms.h"
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "plat/codepage.h"
 

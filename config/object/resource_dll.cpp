@@ -3,7 +3,7 @@
 // that loaded the driver.
 #include <cstring>
 
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/config_tables.h"
 #include "config/qmd/qmd_description.h"

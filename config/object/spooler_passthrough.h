@@ -1,7 +1,7 @@
 // Host interface slots 28..38: the spooler-handle layer handed to the model option module.
 #pragma once
 
-#include "config/object/host_interface.h"
+#include "contracts/config/host_interface.h"
 
 BOOL HOST_OpenPrinter(HostInterface* host, PWSTR name, HANDLE* printer, PRINTER_DEFAULTSW* defaults);
 BOOL HOST_ClosePrinter(HostInterface* host, HANDLE printer);

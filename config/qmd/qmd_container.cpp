@@ -1,5 +1,5 @@
 // The container reader: header checks, the two sections and the skipping rule.
-#include "config/qmd/qmd_format.h"
+#include "contracts/formats/qmd_format.h"
 #include "config/qmd/qmd_memory.h"
 #include "config/qmd/qmd_reader.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "config/qmd/qmd_description.h"
-#include "config/qmd/qmd_format.h"
-#include "config/qmd/qmd_keyword_ids.h"
+#include "contracts/formats/qmd_format.h"
+#include "contracts/formats/qmd_keyword_ids.h"
 #include "config/qmd/qmd_keywords.h"
 #include "config/qmd/qmd_memory.h"
 #include "config/qmd/qmd_reader.h"

@@ -7,7 +7,7 @@
 #include "config/devmode/devmode_layout.h"
 #include "config/export/export_devmode.h"
 #include "config/merge/devmode_merge.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/config_tables.h"
 #include "config/sources/devmode_import.h"

@@ -9,7 +9,7 @@
 #include "config/export/stream_items.h"
 #include "config/object/config_object.h"
 #include "config/object/config_tables.h"
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "model/options/settings_stream_context.h"
 #include "plat/spooler.h"

@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "core/services/driver_services.h"
-#include "core/device/pdev.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/device/pdev.h"
 #include "plat/combase.h"
 #include "plat/profile.h"
 #include "plat/spooler.h"
 #include "plat/wstring.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

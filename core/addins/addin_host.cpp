@@ -4,14 +4,15 @@
 #include <cstring>
 #include <new>
 
-#include "core/services/driver_services.h"
-#include "core/device/driver_state.h"
-#include "core/device/pdev.h"
+#include "contracts/device/driver_services.h"
+#include "runtime/driver_state.h"
+#include "contracts/device/pdev.h"
 #include "plat/combase.h"
 #include "plat/heap.h"
 #include "plat/kernel.h"
 #include "plat/module.h"
 #include "plat/wstring.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // device-mode call, and the next stage of the output chain.
 #pragma once
 
-#include "core/addins/addin_interface.h"
+#include "contracts/addins/addin_interface.h"
 
 struct PDEV;
 

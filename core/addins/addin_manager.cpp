@@ -6,18 +6,19 @@
 #include <vector>
 
 #include "core/addins/addin_hooks.h"
-#include "core/addins/addin_interface.h"
+#include "contracts/addins/addin_interface.h"
 #include "core/addins/addin_host.h"
 #include "core/addins/addin_declarations.h"
-#include "core/services/driver_services.h"
+#include "contracts/device/driver_services.h"
 #include "core/escapes/escape_handler.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "core/output/spool_output.h"
 #include "plat/combase.h"
 #include "plat/heap.h"
 #include "plat/kernel.h"
 #include "plat/module.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

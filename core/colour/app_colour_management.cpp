@@ -3,12 +3,14 @@
 #include "color/icc/icm_transform_object.h"
 #include "core/colour/colour_matching_interfaces.h"
 #include "core/colour/icm_entries.h"
-#include "core/services/driver_services.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "plat/engine.h"
 #include "plat/heap.h"
 #include "plat/spooler.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "core/services/driver_services.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/services/service_objects.h"
 #include "plat/heap.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // from its release and its state copy its entries do nothing.
 #pragma once
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 
 inline constexpr DWORD CX_ENTRY_COUNT = 8;
 inline constexpr DWORD CX_STATE_WORDS = 9;

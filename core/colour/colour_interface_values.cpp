@@ -1,7 +1,7 @@
 #include "core/colour/colour_interface_values.h"
 
-#include "core/services/driver_services.h"
-#include "core/device/pdev.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/device/pdev.h"
 #include "plat/codepage.h"
 
 namespace {

@@ -2,8 +2,9 @@
 // or the application's transform between the tone step and the post-conversion of the printer's.
 #include "color/icc/icc_engine.h"
 #include "core/colour/colour_matching_interfaces.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "plat/heap.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -3,12 +3,14 @@
 #include <cstddef>
 
 #include "core/colour/colour_interface_values.h"
-#include "core/services/driver_services.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "pdl/pclxl/colour/xl_halftone.h"
 #include "plat/codepage.h"
 #include "plat/heap.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
 
 // The PDL module reaches the object through its own view of the table and of the colour table.
 static_assert(offsetof(HalftoneEntries, pfnHalftoneRow) == offsetof(GrayHalftoneEntries, pfnConvertA));

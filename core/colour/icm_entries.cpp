@@ -9,15 +9,17 @@
 #include "config/qmd/qmd_query.h"
 #include "config/util/ut_bytes.h"
 #include "core/entry/ddi_guard.h"
-#include "core/services/driver_services.h"
-#include "core/device/driver_state.h"
-#include "core/entry/function_cast.h"
+#include "contracts/device/driver_services.h"
+#include "runtime/driver_state.h"
+#include "contracts/function_cast.h"
 #include "core/colour/icm_entries.h"
-#include "core/colour/icm_transform.h"
-#include "core/device/pdev.h"
+#include "color/icc/icm_transform.h"
+#include "contracts/device/pdev.h"
 #include "plat/heap.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
+#include "core/services/service_functions.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

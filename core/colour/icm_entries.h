@@ -1,7 +1,7 @@
 // The handle the driver hands the engine for a colour transform: both providers' transforms.
 #pragma once
 
-#include "core/colour/icm_transform.h"
+#include "color/icc/icm_transform.h"
 #include "plat/basetypes.h"
 
 // The first word says who made the handle; the routers to the filter module dispatch on it.

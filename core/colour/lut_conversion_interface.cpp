@@ -2,13 +2,15 @@
 
 #include <cstring>
 
-#include "core/drawing/call_record.h"
-#include "core/services/driver_services.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/call_record.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "plat/codepage.h"
 #include "plat/heap.h"
 #include "plat/spooler.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -6,12 +6,14 @@
 #include "config/qmd/qmd_query.h"
 #include "core/colour/colour_interface_values.h"
 #include "core/colour/colour_matching_interfaces.h"
-#include "core/services/driver_services.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "plat/heap.h"
 #include "plat/spooler.h"
 #include "plat/module.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

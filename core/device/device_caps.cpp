@@ -1,15 +1,16 @@
 #include "core/device/device_caps.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "config/object/driver_config_interface.h"
 #include "config/qmd/qmd_description.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/codepage.h"
 #include "plat/engine.h"
 #include "plat/spooler.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // query and graphics slot sources from (tests put doubles there).
 #pragma once
 
-#include "core/device/pdl_interface.h"
-#include "core/device/slot_table.h"
+#include "contracts/device/pdl_interface.h"
+#include "core/device/slot_loading.h"
 
 struct PDEV;
 struct ConfigCreateParams;

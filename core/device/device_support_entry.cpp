@@ -2,12 +2,14 @@
 // is about to make.
 #include "core/transform/argument_transforms.h"
 #include "core/entry/ddi_guard.h"
-#include "core/services/driver_services.h"
-#include "core/device/driver_state.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/device/driver_services.h"
+#include "runtime/driver_state.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "core/transform/wrapped_objects.h"
 #include "plat/kernel.h"
+#include "core/services/service_functions.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

@@ -5,17 +5,20 @@
 
 #include <cstring>
 
-#include "core/services/gdi_services_interface.h"
+#include "contracts/services/gdi_services_interface.h"
 #include "core/entry/ddi_guard.h"
 #include "core/device/device_enable.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "core/device/renderer_entries.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "core/device/session_neighbours.h"
 #include "core/transform/transform_block.h"
 #include "plat/kernel.h"
 #include "plat/spooler.h"
+#include "core/device/pdev_lifecycle.h"
+#include "core/services/service_functions.h"
+#include "core/device/slot_loading.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 
 #include "plat/heap.h"
 #include "plat/kernel.h"
+#include "core/device/pdev_lifecycle.h"
 
 PDEV* PDEV_Allocate(HANDLE hHeap, SIZE_T cbPdlState) {
   // The state size comes from a module; keep the sum from wrapping.
@@ -22,10 +23,6 @@ PDEV* PDEV_Create(SIZE_T cbPdlState) {
 
 void PDEV_SetTailSignature(PDEV* pdev) {
   if (pdev != nullptr) pdev->dwTailSignature = PDEV_SIGNATURE;
-}
-
-BOOL PDEV_HasSignatures(const PDEV* pdev) {
-  return pdev != nullptr && pdev->services.dwSignature == PDEV_SIGNATURE && pdev->dwTailSignature == PDEV_SIGNATURE;
 }
 
 void PDEV_StorePdlHooks(PDEV* pdev, const PFN apfnLifecycle[PDL_LIFECYCLE_COUNT]) {

@@ -2,7 +2,7 @@
 // implements these; the core only calls them at device set-up.
 #pragma once
 
-#include "core/device/pdl_interface.h"
+#include "contracts/device/pdl_interface.h"
 #include "render/fontcache/download_font_cache.h"
 
 struct PDEV;

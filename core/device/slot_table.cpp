@@ -1,25 +1,11 @@
-#include "core/device/slot_table.h"
+#include "contracts/device/slot_table.h"
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "core/device/rendering_interface.h"
+#include "core/services/service_functions.h"
+#include "core/device/slot_loading.h"
 
-DWORD SLOT_SlotOfIndex(DWORD iIndex) {
-  if (iIndex <= 61) return iIndex;
-  if (iIndex == 62) return 63;
-  if (iIndex <= 68) return iIndex + 5;
-  if (iIndex <= 74) return GFX_NO_SLOT;
-  if (iIndex == 75) return 62;
-  if (iIndex <= 79) return iIndex - 12;
-  return GFX_NO_SLOT;
-}
-
-DWORD SLOT_PrimitiveOfIndex(DWORD iIndex) {
-  if (iIndex <= 6) return iIndex;
-  if (iIndex <= 47) return iIndex + 1;
-  if (iIndex == 48) return 7;
-  return GFX_NO_SLOT;
-}
 
 namespace {
 

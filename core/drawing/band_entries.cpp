@@ -2,12 +2,14 @@
 // back band by band; the renderer decides the bands and renders each, and the last band (or an
 // aborted output) ends the page.
 #include "core/entry/ddi_guard.h"
-#include "core/services/driver_services.h"
-#include "core/device/driver_state.h"
-#include "core/device/pdev.h"
-#include "core/entry/function_cast.h"
+#include "contracts/device/driver_services.h"
+#include "runtime/driver_state.h"
+#include "contracts/device/pdev.h"
+#include "contracts/function_cast.h"
 #include "core/device/renderer_entries.h"
 #include "plat/kernel.h"
+#include "core/services/service_functions.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

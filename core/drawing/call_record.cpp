@@ -1,14 +1,15 @@
-#include "core/drawing/call_record.h"
+#include "contracts/device/call_record.h"
 
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
-#include "core/services/gdi_services_interface.h"
+#include "contracts/services/gdi_services_interface.h"
 #include "core/transform/page_transform_switch.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/heap.h"
+#include "core/drawing/call_recording.h"
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include "plat/codepage.h"
 #include "plat/spooler.h"
 #include "plat/wstring.h"
+#include "core/device/pdev_lifecycle.h"
+#include "core/services/service_functions.h"
+#include "core/drawing/call_recording.h"
 
 namespace {
 

@@ -4,11 +4,12 @@
 // into error 8. Inline so that a call costs a few loads and two indirect calls on top of its slot.
 #pragma once
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "core/output/spool_output.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
+#include "core/device/pdev_lifecycle.h"
 
 // A step that leaves the arguments as they are.
 struct DDI_NoAdjust {

@@ -2,7 +2,8 @@
 // order. The entries a filter module may take are its routers.
 #include "core/filter/filter_routers.h"
 #include "plat/ddi.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The driver file's entry into the process and the graphics engine: the library entry and the
 // three driver-level DDI functions.
 #include "core/entry/ddi_guard.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "core/fonts/glyph_sets.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
+#include "core/entry/driver_entry.h"
 
 // The printer-description cache belongs to the configuration library; it is started and
 // emptied here when that part is linked into the driver file.

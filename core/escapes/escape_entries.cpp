@@ -2,12 +2,14 @@
 // escape handler; drawing escapes go through the drawing-escape slot, whose default answers only
 // the support query for itself.
 #include "core/entry/ddi_guard.h"
-#include "core/services/driver_services.h"
-#include "core/device/driver_state.h"
+#include "contracts/device/driver_services.h"
+#include "runtime/driver_state.h"
 #include "core/escapes/escape_handler.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "plat/kernel.h"
+#include "core/services/service_functions.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

@@ -9,11 +9,12 @@
 #include "config/devmode/devmode_layout.h"
 #include "config/object/driver_config_interface.h"
 #include "config/qmd/qmd_query.h"
-#include "core/services/driver_services.h"
-#include "core/device/pdev.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/device/pdev.h"
 #include "plat/codepage.h"
 #include "plat/heap.h"
 #include "plat/kernel.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

@@ -3,14 +3,15 @@
 #include <cstring>
 
 #include "config/object/driver_config_interface.h"
-#include "core/services/driver_services.h"
-#include "core/device/driver_state.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/device/driver_services.h"
+#include "runtime/driver_state.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "plat/heap.h"
 #include "plat/kernel.h"
 #include "plat/module.h"
 #include "plat/sync.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 #include <cstring>
 
 #include "core/transform/page_transform.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "core/transform/wrapped_objects.h"
 #include "plat/heap.h"
 #include "plat/usergdi.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/device/driver_state.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "runtime/driver_state.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/fonts/device_fonts.h"
 #include "plat/kernel.h"
 

@@ -2,11 +2,12 @@
 // bands, then optionally down columns and into chains. Everything lives in the object's own heap.
 #include "core/geometry/clip_rect_list.h"
 
-#include "core/services/gdi_services_interface.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "plat/heap.h"
+#include "core/services/service_providers.h"
 
 struct ClipRectBlock {
   HANDLE heap;

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/services/gdi_services_interface.h"
-#include "core/services/driver_services.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "plat/heap.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 
 #include <algorithm>
 
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "plat/debugout.h"
 #include "plat/heap.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -3,11 +3,13 @@
 // by one from the converter's memory.
 #include "core/geometry/scan_conversion_interface.h"
 
-#include "core/services/gdi_services_interface.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/device/pdev.h"
 #include "core/transform/transform_block.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "plat/heap.h"
+#include "core/services/service_providers.h"
+#include "core/services/gdi_services_provider.h"
 
 namespace {
 

@@ -3,12 +3,13 @@
 #include <map>
 #include <mutex>
 
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "core/output/work_file_interface.h"
 #include "plat/errors.h"
 #include "plat/registry.h"
 #include "plat/spooler.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 #include "config/object/driver_config_interface.h"
 #include "config/util/ut_last_error.h"
 #include "core/addins/addin_hooks.h"
-#include "core/services/driver_services.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "plat/kernel.h"
 #include "plat/spooler.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

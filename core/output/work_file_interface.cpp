@@ -1,13 +1,14 @@
 #include "core/output/work_file_interface.h"
 
 #include "config/util/ut_last_error.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "core/output/spool_output.h"
 #include "plat/fileio.h"
 #include "plat/heap.h"
 #include "plat/sync.h"
 #include "plat/wstring.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
-#include "core/services/driver_services.h"
+#include "contracts/device/driver_services.h"
 
 #include <cstring>
 
-#include "core/drawing/call_record.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/device/call_record.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "core/services/service_functions.h"
+#include "core/drawing/call_recording.h"
 
 namespace {
 

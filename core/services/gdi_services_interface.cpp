@@ -1,13 +1,15 @@
-#include "core/services/gdi_services_interface.h"
+#include "contracts/services/gdi_services_interface.h"
 
 #include <type_traits>
 
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/transform/page_transform_switch.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "core/device/renderer_entries.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "plat/heap.h"
+#include "core/services/service_providers.h"
+#include "core/services/gdi_services_provider.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 #include <cstring>
 
 #include "config/qmd/qmd_names.h"
-#include "core/services/driver_services.h"
-#include "core/device/pdev.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/device/pdev.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

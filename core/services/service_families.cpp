@@ -7,11 +7,11 @@
 #include "config/object/enumerators.h"
 #include "config/qmd/qmd_names.h"
 #include "config/qmd/qmd_query.h"
-#include "core/services/gdi_services_interface.h"
-#include "core/services/driver_services.h"
-#include "core/device/driver_state.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/device/driver_services.h"
+#include "runtime/driver_state.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "core/device/renderer_entries.h"
 #include "core/device/session_neighbours.h"
 #include "core/transform/transform_block.h"
@@ -20,6 +20,7 @@
 #include "plat/module.h"
 #include "plat/spooler.h"
 #include "render/fontcache/cache_values.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

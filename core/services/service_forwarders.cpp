@@ -1,12 +1,13 @@
 // Services that forward to the configuration object, to the renderer object and to the
 // download-font cache, each with the answer the slot gives when the target is missing.
 #include "config/object/driver_config_interface.h"
-#include "core/services/driver_services.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "core/device/renderer_entries.h"
 #include "core/device/rendering_interface.h"
 #include "plat/kernel.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

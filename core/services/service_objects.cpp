@@ -1,9 +1,12 @@
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 
-#include "core/device/driver_state.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "runtime/driver_state.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "plat/heap.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
+#include "core/services/gdi_services_provider.h"
 
 namespace {
 
@@ -88,9 +91,3 @@ BOOL SVC_QueryInterface(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
   return TRUE;
 }
 
-void QIF_Release(ULONG ulNumber, PVOID pObject) {
-  if (pObject == nullptr) return;
-  using Release = void (*)(PVOID);
-  auto release = EntryAs<Release>(EntryAt(pObject, QIF_ReleaseEntry(ulNumber)));
-  release(pObject);
-}

@@ -1,14 +1,15 @@
-#include "core/siblings/fax_language_interface.h"
+#include "contracts/services/fax_language_interface.h"
 
 #include <cstring>
 
-#include "core/siblings/fax_language_module.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/modules/fax_language_module.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "plat/heap.h"
 #include "plat/module.h"
 #include "plat/wstring.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 #include "core/siblings/image_scaling_interface.h"
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "plat/engine_types.h"
 #include "plat/heap.h"
 #include "plat/module.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

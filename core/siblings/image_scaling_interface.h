@@ -4,7 +4,7 @@
 // device's page size.
 #pragma once
 
-#include "core/siblings/image_scaling_module.h"
+#include "contracts/modules/image_scaling_module.h"
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
 #include "plat/engine_objects.h"

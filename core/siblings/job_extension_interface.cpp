@@ -1,10 +1,11 @@
 #include "core/siblings/job_extension_interface.h"
 
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "plat/codepage.h"
 #include "plat/heap.h"
 #include "plat/module.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

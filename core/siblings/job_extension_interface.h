@@ -3,7 +3,7 @@
 // printer name in the ANSI code page with every call.
 #pragma once
 
-#include "core/siblings/job_extension_module.h"
+#include "contracts/modules/job_extension_module.h"
 #include "plat/basetypes.h"
 
 inline constexpr DWORD BEMX_PRINTER_NAME_BYTES = 520;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/transform/page_transform.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "core/transform/wrapped_objects.h"
 
 PVOID XF_WrapObject(PDEV* pdev, PVOID pvObject, DWORD iKind, DWORD* pcOut) {

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "core/transform/page_transform.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "core/transform/wrapped_objects.h"
 #include "plat/heap.h"
+#include "core/services/service_providers.h"
 
 namespace {
 
@@ -166,18 +167,6 @@ PFN_RotationKernel XF_RotationKernel(DWORD iMovement, ULONG cBitsPerPixel) {
     if (row.bpp == cBitsPerPixel) return row.apfn[iMovement];
   }
   return nullptr;
-}
-
-ULONG XF_FormatBits(ULONG iBitmapFormat) {
-  switch (iBitmapFormat) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-  }
 }
 
 BOOL XF_TransformSurface(SurfaceWrapHeader* pHeader, SURFOBJ* pso) {

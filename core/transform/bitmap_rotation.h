@@ -3,6 +3,7 @@
 // copy of a surface for a surface wrapper.
 #pragma once
 
+#include "contracts/bitmap_format.h"
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
 #include "plat/engine.h"
@@ -37,8 +38,7 @@ XF_DECLARE_KERNELS(32)
 // The kernel of a movement at a depth (1, 4, 8, 16, 24, 32), NULL for any other depth.
 PFN_RotationKernel XF_RotationKernel(DWORD iMovement, ULONG cBitsPerPixel);
 
-// Bits per pixel of an uncompressed bitmap format, 0 for any other.
-ULONG XF_FormatBits(ULONG iBitmapFormat);
+
 
 // Fills the surface copy of a wrapper: GDI's bits shared on an unturned page, else a rotated,
 // bottom-up copy owned by the wrapper.

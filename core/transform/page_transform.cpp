@@ -5,9 +5,9 @@
 
 #include "config/object/driver_config_interface.h"
 #include "core/device/device_enable.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/device/pdl_interface.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/device/pdl_interface.h"
 #include "plat/heap.h"
 #include "plat/spooler.h"
 

@@ -1,8 +1,10 @@
 #include "core/transform/page_transform_switch.h"
 
-#include "core/drawing/call_record.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/call_record.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
+#include "core/services/service_functions.h"
+#include "core/drawing/call_recording.h"
 
 BOOL XF_InitSwitch(PDEV* pdev) {
   if (pdev == nullptr) return FALSE;

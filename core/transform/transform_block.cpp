@@ -1,8 +1,9 @@
 #include "core/transform/transform_block.h"
 
-#include "core/entry/function_cast.h"
-#include "core/services/service_objects.h"
+#include "contracts/function_cast.h"
+#include "contracts/services/service_objects.h"
 #include "plat/heap.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

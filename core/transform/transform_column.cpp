@@ -1,8 +1,8 @@
 // The transform-aware column of the engine call table, pair by pair, and the pieces of the
 // wrapped-object layer that the services interface and the switch call.
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/transform/page_transform_switch.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "core/transform/transform_object_services.h"
 #include "core/transform/wrapped_objects.h"
 

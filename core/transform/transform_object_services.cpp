@@ -9,10 +9,11 @@
 #include "core/fonts/glyph_scaling.h"
 #include "core/transform/page_transform.h"
 #include "core/geometry/scan_conversion_interface.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "core/transform/wrapped_objects.h"
 #include "plat/debugout.h"
 #include "plat/heap.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

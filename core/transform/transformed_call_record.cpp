@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "core/transform/argument_transforms.h"
-#include "core/drawing/call_record.h"
+#include "contracts/device/call_record.h"
 #include "core/transform/page_transform.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "core/transform/wrapped_objects.h"
 #include "plat/heap.h"
+#include "core/services/service_functions.h"
+#include "core/drawing/call_recording.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include "core/transform/bitmap_rotation.h"
 #include "core/fonts/glyph_scaling.h"
 #include "core/transform/page_transform.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "plat/heap.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

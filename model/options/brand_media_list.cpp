@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "config/object/config_heap.h"
-#include "config/object/paper_records.h"
+#include "config/util/config_heap.h"
+#include "contracts/config/paper_records.h"
 #include "config/util/ut_bytes.h"
 #include "config/util/ut_printer_data.h"
 #include "config/util/ut_registry.h"

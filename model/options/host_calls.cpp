@@ -1,6 +1,6 @@
 #include "model/options/host_calls.h"
 
-#include "config/object/host_interface.h"
+#include "contracts/config/host_interface.h"
 
 void* HostGetObject(HostInterface* host, DWORD kind, void* object) { return host->GetObject(host, kind, object); }
 

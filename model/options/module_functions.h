@@ -10,9 +10,9 @@
 #include "model/options/settings_stream_context.h"
 #include "plat/basetypes.h"
 
-struct HostInterface;      // config/object/host_interface.h (38 methods after the offset word)
+struct HostInterface;      // contracts/config/host_interface.h (38 methods after the offset word)
 struct DEVMODEW;           // plat/spooler.h
-struct PaperSourceRecord;  // config/object/paper_records.h (100-byte list element)
+struct PaperSourceRecord;  // contracts/config/paper_records.h (100-byte list element)
 struct ModuleInfo;
 
 // Ids of the module function table. 31, 35 and 51 are listed with a null function.

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "config/object/config_heap.h"
-#include "config/object/paper_records.h"
+#include "config/util/config_heap.h"
+#include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "model/options/host_calls.h"
 #include "model/options/little_endian.h"

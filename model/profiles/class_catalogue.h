@@ -9,8 +9,8 @@
 
 #include <cstddef>
 
-#include "model/profiles/model_ops_table.h"
-#include "model/profiles/profile_tables.h"
+#include "contracts/model/model_ops_table.h"
+#include "contracts/model/profile_tables.h"
 #include "plat/basetypes.h"
 
 // The highest model class number a catalogue may describe.

@@ -4,7 +4,7 @@
 // and sends it through the packet output seam; an item the encoder refuses is not sent.
 #pragma once
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 #include "plat/basetypes.h"
 
 // Entry 0: output bin (item 0x25).

@@ -4,7 +4,7 @@
 // without control characters or double quotes and cut on a character boundary.
 #pragma once
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 
 void PJL_WriteJobName_C7(PDEV* device);    // name limit 32 bytes
 void PJL_WriteJobName_C27(PDEV* device);   // 80 bytes

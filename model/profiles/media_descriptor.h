@@ -4,7 +4,7 @@
 // words with no padding.
 #pragma once
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 #include "plat/basetypes.h"
 
 struct MediaCode {

@@ -1,8 +1,8 @@
 // The model profile of a device: its class lookup, construction, reset copy and release.
 #pragma once
 
-#include "model/profiles/model_ops_table.h"
-#include "model/profiles/profile_tables.h"
+#include "contracts/model/model_ops_table.h"
+#include "contracts/model/profile_tables.h"
 #include "plat/basetypes.h"
 
 struct PDEV;

@@ -221,10 +221,9 @@ bool Lists(const List& list, const char* variant, int entry) {
 
 namespace {
 
-// The bindings of this file and of the item files, in one list.
+// The bindings written here, those of the variants served by a row function of the model data,
+// and those of the item files, in one list.
 const std::vector<MopBinding>& AllBindings() {
-  // The bindings written here, those of the variants served by a row function, then the groups
-  // of the later item files.
   static const std::vector<MopBinding> all = [] {
     std::vector<MopBinding> made(std::begin(kBindings), std::end(kBindings));
     made.insert(made.end(), kRowBindings, kRowBindings + kRowBindingCount);

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 
 struct MopBinding {
   const char* variant;

@@ -6,7 +6,7 @@
 
 #include "model/profiles/profile_device.h"
 #include "model/profiles/variant_rows.h"
-#include "pdl/pclxl/stream/xl_emitter.h"
+#include "pdl/pclxl/encoding/xl_emitter.h"
 
 namespace {
 

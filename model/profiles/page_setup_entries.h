@@ -2,7 +2,7 @@
 // answer shared by several entries.
 #pragma once
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 #include "plat/basetypes.h"
 
 // Entries 43, 88, 96 and 97 of the classes that install it: always 1.

@@ -2,7 +2,7 @@
 // platform entries of the ProfileServices table.
 #pragma once
 
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "model/profiles/profile_services.h"
 #include "plat/basetypes.h"
 

@@ -3,7 +3,7 @@
 // header of the PDL module calls them once per job, in its fixed order.
 #pragma once
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 
 // Entry 71, layout group (mixed sizes, interleaving, image and tab shift, refine, line
 // control, toner reduction, output bin), and entry 72, finishing group (copies, sorting,

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "model/options/block_field_read.h"
-#include "model/profiles/profile_tables.h"
+#include "contracts/model/profile_tables.h"
 #include "pdl/jobattr/jpk_attributes.h"
 #include "pdl/jobattr/jpk_output.h"
 

@@ -8,7 +8,7 @@
 // named with it.
 #pragma once
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 #include "pdl/jobattr/jpk_packet.h"
 #include "plat/basetypes.h"
 

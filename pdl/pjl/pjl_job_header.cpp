@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 #include "pdl/pclxl/job/job_text.h"
 #include "pdl/pclxl/job/media_code_map.h"
 #include "pdl/pclxl/module/module_blocks.h"
@@ -12,7 +12,7 @@
 #include "pdl/pclxl/module/pdl_general.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "pdl/pjl/pjl_sibling_lines.h"
-#include "pdl/pclxl/stream/xl_emitter.h"
+#include "pdl/pclxl/encoding/xl_emitter.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "plat/kernel.h"
 

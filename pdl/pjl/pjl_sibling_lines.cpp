@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/siblings/fax_language_interface.h"
-#include "core/services/service_objects.h"
-#include "pdl/pclxl/job/job_identity_layout.h"
+#include "contracts/services/fax_language_interface.h"
+#include "contracts/services/service_objects.h"
+#include "contracts/modules/job_identity_layout.h"
 #include "pdl/pclxl/job/job_text.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "pdl/pjl/pjl_job_header.h"
-#include "pdl/pjl/pjl_sanitizer.h"
+#include "pdl/pjl/sanitizer/pjl_sanitizer.h"
 #include "pdl/pclxl/stream/xl_output.h"
 
 namespace {

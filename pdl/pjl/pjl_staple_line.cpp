@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "model/profiles/class_catalogue.h"
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 #include "model/profiles/model_profile.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_general.h"

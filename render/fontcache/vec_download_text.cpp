@@ -4,8 +4,8 @@
 // primitives.
 #include <cstring>
 
-#include "core/services/gdi_services_calls.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_calls.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/fonts/xl_font_download.h"
 #include "plat/kernel.h"
 #include "plat/spooler.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/heap.h"
 
 namespace {

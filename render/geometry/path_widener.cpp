@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/services/gdi_services_interface.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/device/pdev.h"
 
 namespace {
 

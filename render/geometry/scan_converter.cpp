@@ -9,7 +9,7 @@
 
 #include "core/transform/page_transform.h"
 #include "core/transform/page_transform_switch.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "core/transform/transform_block.h"
 #include "render/geometry/heap_buffer.h"
 

@@ -6,7 +6,7 @@
 // edge (included) to its right edge (excluded). Rectangles have exclusive right and bottom.
 #pragma once
 
-#include "core/services/gdi_services_interface.h"
+#include "contracts/services/gdi_services_interface.h"
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
 #include "plat/engine.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "core/services/service_families.h"
 #include "plat/wstring.h"
 

@@ -4,16 +4,17 @@
 
 #include <cstring>
 
-#include "core/services/driver_services.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/drawing/rop3.h"
-#include "core/device/slot_table.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/rop3.h"
+#include "contracts/device/slot_table.h"
 #include "plat/spooler.h"
 #include "render/image/image_analysis.h"
 #include "render/image/image_formats.h"
 #include "render/image/image_trim.h"
 #include "render/vector/vec_layer.h"
+#include "core/services/service_functions.h"
 
 LONG Vec_Rop3ToMix(DWORD rop3);
 

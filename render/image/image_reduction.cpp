@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/spooler.h"
 #include "render/image/image_formats.h"
 

@@ -1,6 +1,6 @@
 // StretchBlt and StretchBltROP on the vector path: the ROP4 decides between nothing, a brush
 // fill and an image; what cannot be printed so goes to the engine's own stretch.
-#include "core/drawing/rop3.h"
+#include "contracts/rop3.h"
 #include "render/image/image_filter_chain.h"
 #include "render/image/image_formats.h"
 #include "render/image/vec_blits.h"

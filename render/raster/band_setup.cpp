@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "render/raster/renderer_object.h"
 
 namespace {

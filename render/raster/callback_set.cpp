@@ -5,14 +5,15 @@
 
 #include <cstring>
 
-#include "core/services/driver_services.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/device/slot_table.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/device/slot_table.h"
 #include "plat/engine_services.h"
 #include "plat/heap.h"
 #include "render/raster/colour_session_calls.h"
 #include "render/raster/renderer_object.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

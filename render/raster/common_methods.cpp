@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "render/raster/renderer_object.h"
 
 BOOL Rnd_ReturnTrue4(PDEV*, ULONG_PTR, ULONG_PTR, ULONG_PTR) { return TRUE; }

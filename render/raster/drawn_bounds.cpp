@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/services/gdi_services_calls.h"
+#include "contracts/services/gdi_services_calls.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_services.h"
 #include "render/raster/renderer_object.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/errors.h"
 #include "plat/sync.h"
 #include "render/raster/renderer_object.h"

@@ -3,8 +3,8 @@
 // PDEV or none at all.
 #include <cstring>
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "core/device/session_neighbours.h"
 #include "plat/errors.h"
 #include "plat/heap.h"

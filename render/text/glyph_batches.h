@@ -3,7 +3,7 @@
 // string's glyph count, so a record array sized by that count is never overrun.
 #pragma once
 
-#include "core/services/gdi_services_calls.h"
+#include "contracts/services/gdi_services_calls.h"
 #include "plat/engine.h"
 
 class GlyphBatches {

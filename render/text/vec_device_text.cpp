@@ -5,8 +5,8 @@
 
 #include "config/util/ut_bytes.h"
 #include "core/geometry/clip_rect_list.h"
-#include "core/services/gdi_services_calls.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_calls.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/fonts/device_fonts.h"
 #include "plat/kernel.h"
 #include "render/text/glyph_batches.h"

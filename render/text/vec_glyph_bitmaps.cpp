@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/drawing/call_record.h"
-#include "core/services/gdi_services_calls.h"
-#include "core/device/pdev.h"
+#include "contracts/device/call_record.h"
+#include "contracts/services/gdi_services_calls.h"
+#include "contracts/device/pdev.h"
 #include "plat/kernel.h"
 #include "render/text/glyph_batches.h"
 #include "render/text/vec_text.h"

@@ -1,8 +1,8 @@
 // The text entry of the vector path and the small services of device text: code pages, byte
 // counts, glyph kinds, glyph matrices and the font substitution lookup.
 #include "config/object/enumerators.h"
-#include "core/services/gdi_services_calls.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_calls.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/fonts/device_fonts.h"
 #include "plat/kernel.h"
 #include "render/text/vec_text.h"

@@ -2,10 +2,10 @@
 // device set-up after the PDL module's entries and the core's defaults and before table B.
 // The forwards and the colour sessions are built with the renderers; until then their entries
 // carry no function and install nothing.
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/device/rendering_interface.h"
-#include "core/device/slot_table.h"
-#include "core/device/pdev.h"
+#include "contracts/device/slot_table.h"
+#include "contracts/device/pdev.h"
 
 namespace {
 

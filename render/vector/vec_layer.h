@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/drawing/brush_realize.h"
-#include "core/services/gdi_services_interface.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/device/pdev.h"
 #include "core/services/service_families.h"
 #include "plat/basetypes.h"
 #include "plat/engine.h"

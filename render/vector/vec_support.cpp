@@ -1,7 +1,7 @@
 // What every part of the vector layer shares: typed calls of the PDL module's primitives, the
 // engine services, the call record and rectangle arithmetic.
-#include "core/entry/function_cast.h"
-#include "core/services/service_objects.h"
+#include "contracts/function_cast.h"
+#include "contracts/services/service_objects.h"
 #include "render/vector/vec_layer.h"
 
 PFN Vec_Primitive(PDEV* pdev, DWORD index) {

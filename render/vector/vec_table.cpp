@@ -1,9 +1,9 @@
 // Table B: the vector path's functions by slot, installed into the empty slots of a PDEV at
 // device set-up and always into the default handler array, so that a PDL module hook holding a
 // slot can call through to the vector function of that slot.
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/device/rendering_interface.h"
-#include "core/device/slot_table.h"
+#include "contracts/device/slot_table.h"
 #include "render/image/image_filter_chain.h"
 #include "render/image/vec_blits.h"
 #include "render/text/vec_text.h"

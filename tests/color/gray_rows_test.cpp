@@ -9,7 +9,7 @@
 #include "color/gray_tables.h"
 #include "color/halftone/halftone_engine.h"
 #include "color/lut/lut_engine.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/kernel_control.h"
 #include "tests/color/gray_test_context.h"
 #include "tests/support/color/engine_screen.h"

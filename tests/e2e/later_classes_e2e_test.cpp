@@ -96,6 +96,41 @@ TEST_F(LaterClasses, EverySampleModelPrintsTheSampleJob) {
   }
 }
 
+// Statement paper goes to BeginPage as the class's own 16-bit size code, a departure the strict
+// check allows on these models.
+TEST_F(LaterClasses, TheClassesOwnSizeCodesPassTheStrictCheck) {
+  for (const Model& m : kModels) {
+    SCOPED_TRACE(m.id);
+    const xlstream::JobView view = Print(m, {{"paper", "Statement"}});
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    const auto* page = view.first("BeginPage");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(xlstream::HasAttr(*page, "MediaSize"));
+  }
+}
+
+// The PJL-framed classes 58 and 73 write their job-ticket lines from their own tables: the
+// trimming and slip-sheet lines only in class 58, the shift-number line only in class 73; both
+// write the booklet line of the job.
+TEST_F(LaterClasses, PjlFramedClassesWriteTheLinesOfTheirTables) {
+  struct Expect {
+    uint32_t modelClass;
+    bool trimming;
+    bool shiftNumber;
+  };
+  for (const Expect& e : {Expect{58, true, false}, Expect{73, false, true}}) {
+    const Model& m = ModelOfClass(e.modelClass);
+    SCOPED_TRACE(m.id);
+    const xlstream::JobView view = Print(m, {{"booklet", "on"}});
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    const std::string ticket = "@PJL COMMENT KYRPJL SET ";
+    EXPECT_NE(view.findPjl(ticket + "BOOKLET=GENERICON"), nullptr);
+    EXPECT_EQ(view.findPjl(ticket + "TRIMMING=") != nullptr, e.trimming);
+    EXPECT_EQ(view.findPjl(ticket + "SLIPSHEET=") != nullptr, e.trimming);
+    EXPECT_EQ(view.findPjl(ticket + "SHIFTNUMBER=") != nullptr, e.shiftNumber);
+  }
+}
+
 // The job's medium, the interleave item and the resolution item each come from the variant the
 // class's table holds: the single-code medium (item 0x42) and the older interleave item (0x44) in
 // classes 59, 67, 70, 71, 78 and 80, the two-code medium (0x8B) and the media-spec interleave
@@ -171,7 +206,7 @@ TEST_F(LaterClasses, PerfectBindingOnClass55FollowsTheDeviceLevel) {
   EXPECT_EQ(older.packetAttribute(2357), nullptr) << "no adjustments at this level";
 }
 
-// A booklet with a gutter, stapling and both covers on a class-77 printer.
+// A booklet with a gutter and both covers, and a stapled job, on a class-77 printer.
 TEST_F(LaterClasses, BookletFinishingAndCoversOnClass77) {
   const Model& m = ModelOfClass(77);
   const xlstream::JobView view = Print(m, {{"booklet", "on"},
@@ -192,6 +227,10 @@ TEST_F(LaterClasses, BookletFinishingAndCoversOnClass77) {
   ASSERT_GE(back.size(), 3u);
   EXPECT_EQ(Bytes(front.begin(), front.begin() + 3), (Bytes{2, 2, 0xB5}));
   EXPECT_EQ(Bytes(back.begin(), back.begin() + 3), (Bytes{3, 2, 0xB5}));  // printed on its back, first inserter
+
+  // Two staples on the left: one finishing record.
+  const xlstream::JobView stapled = Print(m, {{"staple", "12"}});
+  EXPECT_EQ(Value(stapled, 2010), (Bytes{1, 12, 103, 0, 211}));
 
   const xlstream::JobView plain = Print(m, {});
   EXPECT_EQ(Value(plain, 2229), Bytes{2});

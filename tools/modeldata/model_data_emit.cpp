@@ -2,7 +2,7 @@
 // the private block rules and the model id sets.
 #include <sstream>
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 
 #include "tools/modeldata/model_data.h"
 

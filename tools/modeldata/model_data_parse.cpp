@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "model/profiles/class_catalogue.h"
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 #include "tools/modeldata/model_data.h"
 
 namespace modeldata {

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "config/qmd/qmd_format.h"
+#include "contracts/formats/qmd_format.h"
 #include "tools/qmdc/qmd_names_table.h"
 #include "tools/qmdc/qmd_text.h"
 

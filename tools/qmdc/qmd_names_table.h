@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "config/qmd/qmd_keyword_ids.h"
+#include "contracts/formats/qmd_keyword_ids.h"
 
 // The keyword's name, or its number as 0x%03X when it has none.
 std::string QmdKeywordName(std::uint16_t token);

@@ -1,6 +1,6 @@
 #include "tools/xlprint/print_job.h"
 
-#include "core/siblings/fax_language_module.h"
+#include "contracts/modules/fax_language_module.h"
 #include "pdl/pclxl/module/device_info.h"
 #include "plat/errors.h"
 #include "plat/kernel_control.h"

@@ -10,7 +10,7 @@
 #include "config/object/custom_paper_range.h"
 #include "config/object/device_capabilities.h"
 #include "config/object/driver_config_interface.h"
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "config/qmd/qmd_query.h"
 #include "model/options/block_field_write.h"

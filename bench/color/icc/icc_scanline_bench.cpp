@@ -14,7 +14,7 @@
 
 #include "bench/tools/xlprint/image_pages/a4_pages.h"
 #include "color/icc/icc_engine.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/module.h"
 #include "plat/path_translation.h"
 #include "tests/support/core/test_pdev.h"

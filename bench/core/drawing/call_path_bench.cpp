@@ -2,10 +2,10 @@
 // (push and pop), and an engine service reached through interface 17 instead of directly.
 #include <benchmark/benchmark.h>
 
-#include "core/drawing/call_record.h"
-#include "core/services/gdi_services_interface.h"
+#include "contracts/device/call_record.h"
+#include "contracts/services/gdi_services_interface.h"
 #include "core/transform/page_transform_switch.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine_builders.h"
 #include "tests/support/core/test_pdev.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/device/device_enable.h"
-#include "core/device/driver_state.h"
-#include "core/device/pdev.h"
+#include "runtime/driver_state.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine_builders.h"
 #include "plat/spooler.h"
 #include "plat/spooler_control.h"

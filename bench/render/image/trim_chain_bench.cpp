@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "pdl/pclxl/stream/xl_output.h"

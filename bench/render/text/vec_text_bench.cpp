@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/device/slot_table.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/device/slot_table.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
@@ -17,6 +17,7 @@
 #include "render/text/vec_text.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/text/device_font_list.h"
+#include "core/device/slot_loading.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/entry/function_cast.h"
-#include "core/device/slot_table.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/slot_table.h"
 #include "core/device/rendering_interface.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/stream/xl_output.h"
@@ -15,6 +15,8 @@
 #include "plat/heap.h"
 #include "render/vector/vec_layer.h"
 #include "tests/support/pdl/fake_core_device.h"
+#include "core/device/slot_loading.h"
+#include "core/services/gdi_services_provider.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The name tables of the device fonts.
 #include <cstring>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include <initializer_list>
 
 #include "pdl/pclxl/fonts/device_fonts.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/drawing/call_record.h"
-#include "core/services/gdi_services_interface.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/call_record.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "pdl/pclxl/images/xl_image_geometry.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/transform/bitmap_rotation.h"
-#include "core/device/pdev.h"
+#include "contracts/bitmap_format.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
 

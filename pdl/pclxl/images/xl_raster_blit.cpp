@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/entry/function_cast.h"
-#include "core/services/gdi_services_calls.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/services/gdi_services_calls.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/images/xl_image_geometry.h"
 

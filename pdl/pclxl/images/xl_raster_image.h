@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/services/service_families.h"
-#include "pdl/pclxl/stream/xl_vocabulary.h"
+#include "pdl/pclxl/encoding/xl_vocabulary.h"
 #include "plat/basetypes.h"
 #include "plat/engine.h"
 

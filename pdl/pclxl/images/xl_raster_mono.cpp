@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_general.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/stream/xl_emitter.h"
+#include "pdl/pclxl/encoding/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/colour/xl_halftone.h"
 #include "pdl/pclxl/images/xl_image_blocks.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "pdl/pclxl/module/pdl_core.h"

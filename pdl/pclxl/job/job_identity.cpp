@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "pdl/pclxl/job/job_counts.h"
-#include "pdl/pclxl/job/job_identity_layout.h"
+#include "contracts/modules/job_identity_layout.h"
 #include "pdl/pclxl/job/job_text.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "pdl/pclxl/module/pdl_core.h"

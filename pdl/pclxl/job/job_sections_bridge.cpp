@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "model/profiles/profile_tables.h"
+#include "contracts/model/profile_tables.h"
 #include "pdl/jobattr/jpk_output.h"
 #include "pdl/jobattr/jpk_packet.h"
 #include "pdl/jobattr/jpk_sections.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pdl/pjl/pjl_sanitizer.h"
+#include "pdl/pjl/sanitizer/pjl_sanitizer.h"
 #include "plat/codepage.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 #include "pdl/jobattr/jpk_attributes.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "pdl/pclxl/module/pdl_core.h"

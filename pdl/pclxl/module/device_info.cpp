@@ -5,7 +5,7 @@
 
 #include "config/util/ut_printer_data.h"
 #include "core/transform/page_transform.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/job/job_text.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "pdl/pclxl/module/module_blocks.h"

@@ -3,7 +3,7 @@
 // These wrappers give each slot the name the module's code reads best with.
 #pragma once
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/basetypes.h"
 
 struct DEVMODEW;
@@ -12,7 +12,7 @@ struct DEVMODEW;
 inline constexpr DWORD kPdevFlagColorOutput = 2;
 inline constexpr DWORD kPdevFlagCopiesForced = 11;
 
-// Job-state bits of the core (its own names are in core/device/pdev.h).
+// Job-state bits of the core (its own names are in contracts/device/pdev.h).
 inline constexpr ULONG kJobDocStarted = PDEV_STATE_DOC_STARTED;
 inline constexpr ULONG kJobOutputFailed = PDEV_STATE_OUTPUT_ABORTED;
 inline constexpr ULONG kJobOpened = PDEV_STATE_JOB_HEADER_SENT;

@@ -3,7 +3,7 @@
 // writers depend on, in one place. A state without a profile reads as all zero.
 #pragma once
 
-#include "model/profiles/profile_tables.h"
+#include "contracts/model/profile_tables.h"
 #include "pdl/pclxl/module/pdl_state.h"
 
 // Profile flag bits read by the stream writers.

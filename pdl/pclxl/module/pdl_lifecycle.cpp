@@ -1,9 +1,9 @@
 // Device enable, disable and reset, and the state helpers the job hooks call.
 #include <cstring>
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "model/profiles/model_profile.h"
 #include "pdl/pclxl/fonts/device_fonts.h"
 #include "pdl/pclxl/module/device_info.h"

@@ -2,7 +2,7 @@
 // the job hooks, and the module's heap.
 #pragma once
 
-#include "core/device/pdl_interface.h"
+#include "contracts/device/pdl_interface.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
@@ -13,7 +13,7 @@ inline constexpr DWORD kPdlLifecycleCount = 16;
 inline constexpr DWORD kPdlDrawHookCount = 9;
 inline constexpr DWORD kPdlPrimitiveCount = 44;
 
-// The module's table query is the core's PDL_QueryInterface (core/device/pdl_interface.h).
+// The module's table query is the core's PDL_QueryInterface (contracts/device/pdl_interface.h).
 
 ULONG PDL_GetStateSize();
 BOOL PDL_EnablePDEV(PDEV* pdev, PVOID state);

@@ -1,6 +1,6 @@
 // The services table through which the model profile code reaches the core, this module's
 // state and output, and the platform; with it the job-ticket and job-attribute packet tables.
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "model/profiles/profile_services.h"
 #include "pdl/pclxl/job/tab_stock_media.h"
 #include "pdl/pclxl/job/job_sections_bridge.h"

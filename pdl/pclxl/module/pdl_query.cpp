@@ -1,9 +1,9 @@
 // The three tables the core asks the module for. Every pair keeps its place; an entry whose
 // function belongs to a part of the module not built yet carries no function, which leaves the
 // core's slot empty for its own defaults.
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/device/pdl_interface.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/device/pdl_interface.h"
 #include "model/profiles/page_setup_entries.h"
 #include "pdl/pclxl/fonts/device_fonts.h"
 #include "pdl/pclxl/module/device_info.h"

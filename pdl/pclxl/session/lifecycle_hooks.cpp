@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/entry/function_cast.h"
-#include "model/profiles/model_ops_table.h"
+#include "contracts/function_cast.h"
+#include "contracts/model/model_ops_table.h"
 #include "pdl/pclxl/job/job_counts.h"
 #include "pdl/pclxl/job/job_identity.h"
 #include "pdl/pclxl/job/job_sections_bridge.h"

@@ -1,5 +1,7 @@
 #include "pdl/pclxl/stream/xl_output.h"
 
+#include "pdl/pclxl/encoding/xl_emitter.h"
+
 #include <cstring>
 
 #include "pdl/jobattr/jpk_block.h"
@@ -172,3 +174,7 @@ void PDL_FormatDecimal(LONG value, char* buffer) {
 }
 
 void PDL_Trace(const char* /*label*/) {}
+
+// The emitter's own default sink: the module's output stream. Defined with the stream, so the
+// encoder below the module stays free of it.
+XlEmitter::XlEmitter(PDEV* pdev) : XlEmitter(pdev, &XL_WriteData) {}

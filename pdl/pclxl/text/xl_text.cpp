@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "config/util/ut_bytes.h"
-#include "core/services/gdi_services_calls.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_calls.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/fonts/device_fonts.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/stream/xl_emitter.h"
+#include "pdl/pclxl/encoding/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/text/xl_text_state.h"

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "core/services/gdi_services_calls.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_calls.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_general.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/stream/xl_emitter.h"
+#include "pdl/pclxl/encoding/xl_emitter.h"
 #include "pdl/pclxl/fonts/xl_font_download.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/text/xl_text.h"

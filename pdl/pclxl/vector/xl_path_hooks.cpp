@@ -1,7 +1,7 @@
 // The module's graphics-slot hooks of the three path calls: the drawing itself is the vector
 // path's, reached through the default handler of the same slot.
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 
 namespace {

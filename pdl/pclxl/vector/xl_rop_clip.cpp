@@ -1,11 +1,11 @@
 // Raster operations, transfer modes and the clip rectangle. Each writer compares with what it
 // last sent and stays silent on a repeat; the page start marks the caches unknown.
-#include "core/services/driver_services.h"
-#include "core/device/pdev.h"
-#include "core/drawing/rop3.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/device/pdev.h"
+#include "contracts/rop3.h"
 #include "pdl/pclxl/module/pdl_general.h"
 #include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/stream/xl_emitter.h"
+#include "pdl/pclxl/encoding/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"

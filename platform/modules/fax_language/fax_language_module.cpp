@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/siblings/fax_language_module.h"
+#include "contracts/modules/fax_language_module.h"
 #include "plat/codepage.h"
 #include "plat/errors.h"
 #include "plat/registry.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/siblings/image_scaling_module.h"
+#include "contracts/modules/image_scaling_module.h"
 
 namespace {
 

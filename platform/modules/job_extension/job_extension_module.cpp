@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/siblings/job_extension_module.h"
-#include "pdl/pclxl/job/job_identity_layout.h"
+#include "contracts/modules/job_extension_module.h"
+#include "contracts/modules/job_identity_layout.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // values, and both export records byte by byte.
 #include <gtest/gtest.h>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/heap.h"
 #include "tests/color/halftone/ht_test_support.h"
 

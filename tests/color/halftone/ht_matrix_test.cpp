@@ -3,7 +3,7 @@
 
 #include <numeric>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/heap.h"
 #include "tests/color/halftone/ht_test_support.h"
 

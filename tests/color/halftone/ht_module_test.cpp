@@ -10,7 +10,7 @@
 #include "color/halftone/ht_diffusion.h"
 #include "color/halftone/ht_tables.h"
 #include "plat/module.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/path_translation.h"
 #include "tests/color/halftone/ht_test_support.h"
 

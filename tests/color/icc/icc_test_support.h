@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/module.h"
 #include "plat/path_translation.h"
 

@@ -7,7 +7,7 @@
 
 #include "color/lut/lut_context.h"
 #include "color/lut/lut_engine.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/path_translation.h"
 #include "tests/support/core/test_pdev.h"
 

@@ -7,7 +7,7 @@
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/devoptions/device_options.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_methods.h"
 #include "config/object/config_tables.h"
 #include "config/qmd/qmd_description.h"

@@ -8,7 +8,7 @@
 #include "config/export/export_devmode.h"
 #include "config/export/import_exported.h"
 #include "config/export/stream_items.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_tables.h"
 #include "tests/support/devmode_io/installed_printer.h"
 

@@ -7,7 +7,7 @@
 #include "config/devmode/devmode_layout.h"
 #include "config/export/export_devmode.h"
 #include "config/export/import_exported.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_tables.h"
 #include "tests/support/devmode_io/installed_printer.h"
 

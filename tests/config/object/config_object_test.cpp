@@ -4,7 +4,7 @@
 #include "config/devmode/devmode_property.h"
 #include "config/object/config_methods.h"
 #include "config/object/config_tables.h"
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 #include "plat/sync.h"
 #include "tests/config/object/config_fixture.h"
 

@@ -6,11 +6,11 @@
 
 #include "config/devmode/devmode_layout.h"
 #include "config/object/config_file_paths.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_methods.h"
 #include "config/object/config_printer.h"
 #include "config/object/config_tables.h"
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 #include "config/object/sub_objects.h"
 #include "config/qmd/qmd_description.h"
 #include "plat/path_translation.h"

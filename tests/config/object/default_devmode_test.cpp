@@ -2,10 +2,10 @@
 
 #include "config/devmode/devmode_layout.h"
 #include "config/devmode/devmode_property.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_methods.h"
 #include "config/object/config_tables.h"
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 #include "tests/config/object/config_fixture.h"
 
 namespace config_test {

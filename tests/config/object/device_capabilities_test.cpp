@@ -9,7 +9,7 @@
 
 #include "config/devmode/devmode_layout.h"
 #include "config/object/device_capabilities.h"
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "model/options/private_block_layout.h"
 #include "tests/config/object/config_fixture.h"

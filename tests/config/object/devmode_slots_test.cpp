@@ -6,9 +6,9 @@
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_tables.h"
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "tests/support/devmode_io/installed_printer.h"
 

@@ -6,7 +6,7 @@
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/object/enumerators.h"
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 
 namespace {
 

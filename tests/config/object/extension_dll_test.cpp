@@ -12,7 +12,7 @@
 #include "config/devoptions/device_options.h"
 #include "config/export/export_devmode.h"
 #include "config/extension_module/separator_extension.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_tables.h"
 #include "config/object/extension_dll.h"
 #include "config/sources/devmode_import.h"

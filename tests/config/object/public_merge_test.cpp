@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "config/devmode/devmode_layout.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_tables.h"
 #include "tests/config/object/config_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "config/qmd/qmd_cache.h"
-#include "config/qmd/qmd_keyword_ids.h"
+#include "contracts/formats/qmd_keyword_ids.h"
 #include "config/qmd/qmd_names.h"
 #include "config/qmd/qmd_query.h"
 #include "plat/kernel_control.h"

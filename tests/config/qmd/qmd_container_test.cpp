@@ -1,7 +1,7 @@
 // The container: header checks, offsets against the file size, the skipping rule and the cursors.
 #include <gtest/gtest.h>
 
-#include "config/qmd/qmd_keyword_ids.h"
+#include "contracts/formats/qmd_keyword_ids.h"
 #include "config/qmd/qmd_parser.h"
 #include "tests/support/qmd/qmd_image_builder.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "config/qmd/qmd_format.h"
-#include "config/qmd/qmd_keyword_ids.h"
+#include "contracts/formats/qmd_format.h"
+#include "contracts/formats/qmd_keyword_ids.h"
 #include "config/qmd/qmd_parser.h"
 #include "config/qmd/qmd_query.h"
 #include "plat/kernel_control.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "config/qmd/qmd_keyword_ids.h"
+#include "contracts/formats/qmd_keyword_ids.h"
 #include "config/qmd/qmd_parser.h"
 #include "config/qmd/qmd_query.h"
 #include "plat/kernel_control.h"

@@ -13,7 +13,7 @@
 #include "config/devmode/devmode_layout.h"
 #include "config/devoptions/device_options.h"
 #include "config/export/export_devmode.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_tables.h"
 #include "config/qmd/qmd_description.h"
 #include "config/qmd/qmd_names.h"

@@ -6,10 +6,11 @@
 #include <stdexcept>
 
 #include "core/entry/ddi_guard.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/ddi.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

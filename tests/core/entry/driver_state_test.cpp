@@ -4,12 +4,14 @@
 #include <thread>
 #include <vector>
 
-#include "core/device/driver_state.h"
-#include "core/device/pdev.h"
+#include "runtime/driver_state.h"
+#include "contracts/device/pdev.h"
 #include "plat/ddi.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
 #include "plat/path_translation.h"
+#include "core/device/pdev_lifecycle.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

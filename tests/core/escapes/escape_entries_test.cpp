@@ -13,7 +13,7 @@
 #include "config/qmd/qmd_query.h"
 #include "core/device/device_enable.h"
 #include "core/escapes/escape_handler.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/device_info.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"

@@ -8,11 +8,11 @@
 #include <map>
 #include <vector>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "core/fonts/font_ddi.h"
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/fonts/glyph_sets.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/fonts/device_fonts.h"
 #include "plat/engine.h"
 #include "plat/engine_builders.h"

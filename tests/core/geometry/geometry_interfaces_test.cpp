@@ -3,16 +3,19 @@
 #include <cmath>
 #include <vector>
 
-#include "core/services/gdi_services_interface.h"
+#include "contracts/services/gdi_services_interface.h"
 #include "core/geometry/path_widening_interface.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "core/geometry/scan_conversion_interface.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "core/transform/transform_block.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel_control.h"
 #include "tests/support/core/test_pdev.h"
 #include "tests/support/geometry/geometry_oracle.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
+#include "core/services/gdi_services_provider.h"
 
 namespace {
 

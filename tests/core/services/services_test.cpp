@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "plat/kernel.h"
 #include "tests/support/core/test_pdev.h"
+#include "core/services/service_functions.h"
+#include "core/drawing/call_recording.h"
 
 namespace {
 

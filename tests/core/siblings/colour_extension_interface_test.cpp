@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "core/colour/colour_extension_interface.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "plat/heap.h"
 #include "plat/kernel_control.h"
 #include "tests/support/core/sibling_device.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -3,13 +3,15 @@
 #include <cstring>
 #include <string>
 
-#include "core/siblings/fax_language_interface.h"
-#include "core/siblings/fax_language_module.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/fax_language_interface.h"
+#include "contracts/modules/fax_language_module.h"
+#include "contracts/services/service_objects.h"
 #include "plat/kernel_control.h"
 #include "plat/module.h"
 #include "plat/registry.h"
 #include "tests/support/core/sibling_device.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
 
 using namespace std::string_literals;
 

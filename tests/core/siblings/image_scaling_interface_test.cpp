@@ -3,12 +3,14 @@
 #include <cmath>
 #include <vector>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "core/siblings/image_scaling_interface.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "plat/engine_types.h"
 #include "plat/kernel_control.h"
 #include "tests/support/core/sibling_device.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "core/siblings/job_extension_interface.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "pdl/pclxl/job/job_identity.h"
-#include "pdl/pclxl/job/job_identity_layout.h"
+#include "contracts/modules/job_identity_layout.h"
 #include "plat/kernel_control.h"
 #include "tests/support/core/sibling_device.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

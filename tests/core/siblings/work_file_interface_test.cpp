@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "core/output/work_file_interface.h"
 #include "plat/fileio.h"
 #include "plat/kernel_control.h"
@@ -15,6 +15,8 @@
 #include "plat/spooler.h"
 #include "plat/spooler_control.h"
 #include "tests/support/core/test_pdev.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

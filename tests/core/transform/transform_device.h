@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "core/services/gdi_services_interface.h"
+#include "contracts/services/gdi_services_interface.h"
 #include "core/transform/page_transform.h"
 #include "core/transform/page_transform_switch.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/spooler.h"
 #include "tests/support/core/test_pdev.h"
 

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "core/transform/argument_transforms.h"
-#include "core/drawing/call_record.h"
-#include "core/entry/function_cast.h"
+#include "contracts/device/call_record.h"
+#include "contracts/function_cast.h"
 #include "core/geometry/scan_conversion_interface.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "core/transform/transform_object_services.h"
 #include "core/transform/wrapped_objects.h"
 #include "plat/engine_builders.h"
 #include "tests/core/transform/transform_device.h"
+#include "core/drawing/call_recording.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/device_capabilities.h"
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 #include "config/util/ut_printer_data.h"
 #include "model/options/brand_media_list.h"
 #include "model/options/module_functions.h"

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "plat/kernel_control.h"
 
 #include <string>
 #include <vector>
 
-#include "config/object/paper_records.h"
+#include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "model/options/little_endian.h"
 #include "model/options/module_functions.h"

@@ -2,7 +2,7 @@
 // and value bytes the wire must carry, read back through the stream decoder.
 #include "pdl/jobattr/jpk_attributes.h"
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/stream/xl_output.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdl/pclxl/stream/xl_emitter.h"
+#include "pdl/pclxl/encoding/xl_emitter.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_vocabulary.h"
 

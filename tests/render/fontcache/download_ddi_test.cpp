@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/device/device_enable.h"
-#include "core/device/driver_state.h"
-#include "core/device/pdev.h"
+#include "runtime/driver_state.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
 #include "plat/spooler.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/fonts/xl_font_download.h"
 #include "pdl/pclxl/stream/xl_output.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <random>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/kernel_control.h"
 #include "render/geometry/geometry_pool.h"
 #include "tests/support/core/test_pdev.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "core/transform/transform_block.h"
 #include "plat/engine_builders.h"
 #include "plat/engine_control.h"

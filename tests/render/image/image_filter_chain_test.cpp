@@ -5,17 +5,18 @@
 #include <cstring>
 #include <vector>
 
-#include "core/services/driver_services.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
-#include "core/device/slot_table.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
+#include "contracts/device/slot_table.h"
 #include "plat/engine.h"
 #include "plat/engine_builders.h"
 #include "plat/spooler.h"
 #include "render/image/image_filter_chain.h"
 #include "render/image/image_formats.h"
 #include "tests/support/core/test_pdev.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine.h"
 #include "render/image/image_formats.h"
 #include "render/image/image_reduction.h"

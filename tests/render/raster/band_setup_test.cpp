@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/device/session_neighbours.h"
 #include "render/raster/band_setup.h"
 #include "render/raster/drawn_bounds.h"

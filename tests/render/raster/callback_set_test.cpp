@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/entry/function_cast.h"
-#include "core/device/slot_table.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/slot_table.h"
 #include "plat/heap.h"
 #include "render/raster/callback_set.h"
 #include "render/raster/colour_session_calls.h"

@@ -1,7 +1,7 @@
 // What a band records of its drawing calls: their extents, and rows of equal-width images.
 #include <gtest/gtest.h>
 
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/device/session_neighbours.h"
 #include "plat/engine_objects.h"
 #include "render/raster/drawn_bounds.h"

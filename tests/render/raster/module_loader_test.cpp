@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/device/session_neighbours.h"
 #include "render/raster/module_loader.h"
 #include "tests/render/raster/raster_test_device.h"

@@ -1,10 +1,11 @@
 #include "tests/render/raster/raster_test_device.h"
 
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "plat/kernel_control.h"
 #include "render/raster/band_setup.h"
 #include "render/raster/common_methods.h"
 #include "render/raster/drawn_bounds.h"
+#include "core/device/pdev_lifecycle.h"
 
 namespace rastertest {
 

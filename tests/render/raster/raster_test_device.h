@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "render/raster/renderer_object.h"
 
 namespace rastertest {

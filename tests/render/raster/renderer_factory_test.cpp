@@ -2,7 +2,7 @@
 // refusal that leaves nothing behind.
 #include <gtest/gtest.h>
 
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/device/renderer_entries.h"
 #include "core/device/session_neighbours.h"
 #include "plat/errors.h"

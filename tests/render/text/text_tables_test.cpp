@@ -2,13 +2,14 @@
 // text primitives, and the module's glyph question in slot 68 over the vector default.
 #include <gtest/gtest.h>
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "core/device/rendering_interface.h"
-#include "core/device/slot_table.h"
+#include "contracts/device/slot_table.h"
 #include "pdl/pclxl/text/xl_text.h"
 #include "render/text/vec_text.h"
 #include "tests/support/pdl/fake_core_device.h"
+#include "core/device/slot_loading.h"
 
 namespace {
 

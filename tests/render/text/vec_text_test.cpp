@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "config/object/enumerators.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/device/slot_table.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/device/slot_table.h"
 #include "pdl/pclxl/fonts/device_fonts.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
@@ -23,6 +23,7 @@
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/text/device_font_list.h"
 #include "tests/support/xlstream/xl_job_view.h"
+#include "core/device/slot_loading.h"
 
 namespace {
 

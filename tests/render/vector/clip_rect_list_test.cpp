@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "core/geometry/clip_rect_list.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "plat/engine_builders.h"
 #include "tests/render/vector/vec_test_device.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -2,10 +2,11 @@
 // the engine; images reach the image slot with the call's blocks.
 #include <gtest/gtest.h>
 
-#include "core/services/driver_services.h"
-#include "core/entry/function_cast.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/function_cast.h"
 #include "plat/engine_builders.h"
 #include "tests/render/vector/vec_test_device.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

@@ -4,12 +4,13 @@
 
 #include <vector>
 
-#include "core/entry/function_cast.h"
-#include "core/device/slot_table.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/slot_table.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "plat/engine_builders.h"
 #include "tests/render/vector/vec_test_device.h"
+#include "core/device/slot_loading.h"
 
 namespace {
 

@@ -6,13 +6,16 @@
 
 #include "core/drawing/brush_realize.h"
 #include "core/filter/filter_routers.h"
-#include "core/services/driver_services.h"
-#include "core/device/driver_state.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/device/driver_services.h"
+#include "runtime/driver_state.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine_builders.h"
 #include "plat/engine_control.h"
 #include "tests/render/vector/vec_test_device.h"
+#include "core/device/pdev_lifecycle.h"
+#include "core/services/service_functions.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

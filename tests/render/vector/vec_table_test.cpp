@@ -2,11 +2,12 @@
 // functions, the default handler array gets them always.
 #include <gtest/gtest.h>
 
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/device/rendering_interface.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "plat/engine_builders.h"
 #include "tests/render/vector/vec_test_device.h"
+#include "core/device/slot_loading.h"
 
 namespace {
 

@@ -5,15 +5,18 @@
 #include <cstring>
 
 #include "core/geometry/clip_rect_list.h"
-#include "core/entry/function_cast.h"
-#include "core/services/service_objects.h"
-#include "core/device/slot_table.h"
+#include "contracts/function_cast.h"
+#include "contracts/services/service_objects.h"
+#include "contracts/device/slot_table.h"
 #include "core/device/rendering_interface.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/colour/xl_halftone.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "plat/heap.h"
+#include "core/device/slot_loading.h"
+#include "core/services/service_providers.h"
+#include "core/services/gdi_services_provider.h"
 
 namespace vectest {
 

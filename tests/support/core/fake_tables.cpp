@@ -3,9 +3,10 @@
 #include <array>
 #include <utility>
 
-#include "core/entry/function_cast.h"
-#include "core/device/slot_table.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/slot_table.h"
 #include "tests/support/core/pdl_module_double.h"
+#include "core/device/slot_loading.h"
 
 namespace {
 

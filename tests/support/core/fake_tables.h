@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/device/pdl_interface.h"
+#include "contracts/device/pdl_interface.h"
 
 enum class FakeTable : LONG_PTR {
   Pdl = 1,        // the PDL module's drawing slots (kind 1)

@@ -1,7 +1,7 @@
 #include "tests/support/core/pdl_module_double.h"
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "core/device/pdl_interface.h"
+#include "contracts/device/pdl_interface.h"
 #include "tests/support/core/fake_tables.h"
 
 struct PdlModuleDouble {

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
-#include "core/device/driver_state.h"
-#include "core/entry/function_cast.h"
+#include "runtime/driver_state.h"
+#include "contracts/function_cast.h"
+#include "core/device/pdev_lifecycle.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

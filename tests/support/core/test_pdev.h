@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/object/driver_config_interface.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 
 // The driver configuration interface of a configuration object. Each recording slot notes
 // (slot, arguments) and answers the configured values; the other slots are empty.

@@ -1,7 +1,7 @@
 #include "tests/support/image/colour_translation_double.h"
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_state.h"
 
 namespace imgtest {

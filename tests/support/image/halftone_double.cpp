@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "pdl/pclxl/colour/xl_halftone.h"
 
 namespace imgtest {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "config/object/host_interface.h"
+#include "contracts/config/host_interface.h"
 #include "config/qmd/qmd_description.h"
 #include "plat/basetypes.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "tests/support/options/module_blocks.h"
 #include "tests/support/options/unplaced_values.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "model/options/block_field_write.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "plat/spooler.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <unordered_map>
 
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 
 namespace pdltest {
 

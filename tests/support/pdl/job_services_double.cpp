@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "pdl/pclxl/job/job_identity.h"
 
 namespace pdltest {

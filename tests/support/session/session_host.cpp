@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_object.h"
 #include "core/device/device_enable.h"
 #include "plat/engine_control.h"

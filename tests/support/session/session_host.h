@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/ddi.h"
 #include "plat/engine.h"
 #include "plat/spooler.h"

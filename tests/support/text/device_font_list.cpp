@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/device/device_enable.h"
-#include "core/device/driver_state.h"
-#include "core/device/pdev.h"
+#include "runtime/driver_state.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "plat/path_translation.h"

@@ -7,16 +7,17 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/drawing/call_record.h"
-#include "core/services/gdi_services_interface.h"
+#include "contracts/device/call_record.h"
+#include "contracts/services/gdi_services_interface.h"
 #include "core/transform/page_transform_switch.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "core/output/spool_output.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
 #include "tests/support/core/test_pdev.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "core/services/gdi_services_interface.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "pdl/pclxl/stream/xl_output.h"
@@ -20,6 +20,7 @@
 #include "render/image/image_filter_chain.h"
 #include "render/image/vec_blits.h"
 #include "tests/support/pdl/fake_core_device.h"
+#include "core/services/gdi_services_provider.h"
 
 namespace {
 

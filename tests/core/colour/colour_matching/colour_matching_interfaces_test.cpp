@@ -10,12 +10,13 @@
 
 #include "color/icc/icc_context.h"
 #include "core/colour/colour_matching_interfaces.h"
-#include "core/device/driver_state.h"
-#include "core/services/service_objects.h"
+#include "runtime/driver_state.h"
+#include "contracts/services/service_objects.h"
 #include "plat/engine.h"
 #include "plat/path_translation.h"
 #include "plat/spooler.h"
 #include "tests/support/core/test_pdev.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "color/gray_tables.h"
 #include "core/device/device_enable.h"
-#include "core/services/driver_services.h"
-#include "core/device/driver_state.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/driver_services.h"
+#include "runtime/driver_state.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/colour/xl_halftone.h"
@@ -24,6 +24,7 @@
 #include "tests/support/session/session_host.h"
 #include "tests/support/xlstream/xl_attribute_readers.h"
 #include "tests/support/xlstream/xl_job_view.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

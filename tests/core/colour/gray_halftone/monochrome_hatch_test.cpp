@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/device/device_enable.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "plat/kernel.h"

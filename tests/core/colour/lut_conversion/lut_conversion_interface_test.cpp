@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "color/lut/lut_context.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "tests/support/core/test_pdev.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

@@ -2,14 +2,18 @@
 
 #include <cstring>
 
-#include "core/services/gdi_services_interface.h"
+#include "contracts/services/gdi_services_interface.h"
 #include "core/transform/page_transform_switch.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "tests/support/core/fake_tables.h"
 #include "plat/kernel_control.h"
 #include "tests/support/core/pdl_module_double.h"
 #include "tests/support/core/test_pdev.h"
+#include "core/device/pdev_lifecycle.h"
+#include "core/services/service_functions.h"
+#include "core/drawing/call_recording.h"
+#include "core/device/slot_loading.h"
 
 namespace {
 

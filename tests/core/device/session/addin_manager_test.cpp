@@ -10,14 +10,15 @@
 #include "core/addins/addin_declarations.h"
 #include "core/addins/addin_hooks.h"
 #include "core/addins/addin_host.h"
-#include "core/addins/addin_interface.h"
-#include "core/services/driver_services.h"
-#include "core/device/pdev.h"
+#include "contracts/addins/addin_interface.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/device/pdev.h"
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
 #include "plat/spooler_control.h"
 #include "tests/support/session/scripted_pdl.h"
 #include "tests/support/session/session_host.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

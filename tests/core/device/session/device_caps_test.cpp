@@ -7,11 +7,12 @@
 
 #include "config/object/driver_config_interface.h"
 #include "core/device/device_caps.h"
-#include "core/device/driver_state.h"
-#include "core/device/pdev.h"
+#include "runtime/driver_state.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine.h"
 #include "plat/spooler.h"
 #include "tests/support/core/test_pdev.h"
+#include "core/entry/driver_entry.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "config/object/driver_config_interface.h"
 #include "core/device/device_enable.h"
 #include "core/device/device_surface.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
 #include "core/output/spool_output.h"
 #include "plat/engine_control.h"
 #include "plat/kernel.h"
@@ -17,6 +17,7 @@
 #include "plat/spooler_control.h"
 #include "tests/support/session/scripted_pdl.h"
 #include "tests/support/session/session_host.h"
+#include "core/device/pdev_lifecycle.h"
 
 namespace {
 

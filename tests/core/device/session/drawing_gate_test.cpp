@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/device/slot_table.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/device/slot_table.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"

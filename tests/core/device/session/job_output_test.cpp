@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "core/output/spool_output.h"
 #include "plat/kernel.h"
 #include "plat/path_translation.h"

@@ -1,12 +1,13 @@
 // Choosing the output destination of a device, and the raw write's rules.
 #include <gtest/gtest.h>
 
-#include "core/services/driver_services.h"
-#include "core/device/pdev.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/device/pdev.h"
 #include "core/output/spool_output.h"
 #include "plat/kernel.h"
 #include "tests/support/core/test_pdev.h"
 #include "tests/support/session/session_host.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "core/transform/page_transform.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "core/transform/transform_block.h"
 #include "core/transform/wrapped_objects.h"
 #include "plat/spooler.h"

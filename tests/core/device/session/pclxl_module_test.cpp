@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/device/device_enable.h"
-#include "core/device/pdev.h"
-#include "core/device/pdl_interface.h"
+#include "contracts/device/pdev.h"
+#include "contracts/device/pdl_interface.h"
 #include "core/output/spool_output.h"
 #include "plat/kernel.h"
 #include "plat/spooler_control.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/colour/icm_entries.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "core/device/renderer_entries.h"
 #include "core/transform/transform_block.h"
 #include "plat/engine.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "core/device/driver_state.h"
-#include "core/device/pdev.h"
+#include "runtime/driver_state.h"
+#include "contracts/device/pdev.h"
 #include "core/services/service_families.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
@@ -15,6 +15,7 @@
 #include "tests/support/core/test_pdev.h"
 #include "tests/support/session/scripted_pdl.h"
 #include "tests/support/session/session_host.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/device/slot_table.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/device/slot_table.h"
 #include "tests/support/core/fake_tables.h"
 #include "tests/support/core/pdl_module_double.h"
 #include "tests/support/core/test_pdev.h"
+#include "core/services/service_functions.h"
+#include "core/device/slot_loading.h"
 
 namespace {
 

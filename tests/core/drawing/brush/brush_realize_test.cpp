@@ -5,15 +5,16 @@
 #include <vector>
 
 #include "core/drawing/brush_realize.h"
-#include "core/services/driver_services.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/device/slot_table.h"
+#include "contracts/device/driver_services.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/device/slot_table.h"
 #include "core/transform/transform_block.h"
 #include "plat/engine.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
 #include "tests/support/core/test_pdev.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/device/device_enable.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine_builders.h"
 #include "plat/engine_control.h"
 #include "plat/kernel.h"

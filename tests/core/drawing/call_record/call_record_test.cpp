@@ -6,17 +6,18 @@
 #include <utility>
 #include <vector>
 
-#include "core/drawing/call_record.h"
-#include "core/services/gdi_services_interface.h"
-#include "core/entry/function_cast.h"
+#include "contracts/device/call_record.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/function_cast.h"
 #include "core/transform/transform_block.h"
 #include "core/transform/page_transform_switch.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/ddi.h"
 #include "plat/engine_builders.h"
 #include "plat/spooler.h"
 #include "plat/kernel_control.h"
 #include "tests/support/core/test_pdev.h"
+#include "core/drawing/call_recording.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // set, which maps the code page's characters to their codes.
 #include <gtest/gtest.h>
 
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "core/fonts/font_ddi.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "tests/support/session/session_host.h"

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "core/geometry/gradient_fill_interface.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "tests/support/core/test_pdev.h"
+#include "core/services/service_functions.h"
 
 namespace {
 

@@ -5,15 +5,18 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/drawing/call_record.h"
-#include "core/services/gdi_services_interface.h"
-#include "core/entry/function_cast.h"
+#include "contracts/device/call_record.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/function_cast.h"
 #include "core/transform/page_transform_switch.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel_control.h"
 #include "tests/support/core/test_pdev.h"
+#include "core/drawing/call_recording.h"
+#include "core/services/service_providers.h"
+#include "core/services/gdi_services_provider.h"
 
 namespace {
 

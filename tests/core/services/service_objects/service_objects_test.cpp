@@ -2,12 +2,14 @@
 
 #include <cstring>
 
-#include "core/services/gdi_services_interface.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "plat/kernel_control.h"
 #include "tests/support/core/sibling_device.h"
+#include "core/services/service_functions.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // size between the two calls.
 #include <cstring>
 
-#include "core/siblings/fax_language_module.h"
+#include "contracts/modules/fax_language_module.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
 #include "config/devoptions/device_options.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_tables.h"
 #include "config/qmd/qmd_description.h"
 #include "model/options/devmode_property.h"

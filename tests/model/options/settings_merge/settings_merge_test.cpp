@@ -4,7 +4,7 @@
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
-#include "config/object/config_heap.h"
+#include "config/util/config_heap.h"
 #include "config/object/config_tables.h"
 #include "config/qmd/qmd_description.h"
 #include "model/options/settings_block_layout.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "pdl/pclxl/stream/xl_output.h"

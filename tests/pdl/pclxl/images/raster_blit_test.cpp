@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/entry/function_cast.h"
+#include "contracts/function_cast.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
@@ -20,6 +20,7 @@
 #include "tests/support/core/test_pdev.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/xlstream/xl_job_view.h"
+#include "core/services/service_providers.h"
 
 namespace {
 

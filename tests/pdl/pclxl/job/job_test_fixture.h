@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "tests/support/pdl/fake_core_device.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/fonts/device_fonts.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/text/xl_text.h"

@@ -3,8 +3,8 @@
 // from the cursor through every list, must be the figure's own, in one unbroken figure.
 #include <gtest/gtest.h>
 
-#include "core/services/gdi_services_interface.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "plat/engine_builders.h"

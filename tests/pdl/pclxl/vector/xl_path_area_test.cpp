@@ -7,8 +7,8 @@
 #include <cmath>
 #include <functional>
 
-#include "core/services/gdi_services_interface.h"
-#include "core/device/pdev.h"
+#include "contracts/services/gdi_services_interface.h"
+#include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/vector/xl_path_area.h"

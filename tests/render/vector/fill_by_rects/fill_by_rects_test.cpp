@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/device/device_enable.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
 #include "plat/spooler_control.h"

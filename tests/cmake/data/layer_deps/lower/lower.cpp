@@ -1,0 +1,1 @@
+int FixtureLower() { return 1; }

@@ -1,0 +1,2 @@
+int FixtureLower();
+int FixtureUpper() { return FixtureLower() + 1; }

@@ -1,0 +1,78 @@
+// xllayercheck: fails when a file includes a file of a layer the layer table does not allow.
+//   xllayercheck --root DIR --rules FILE [--known FILE]
+// Violations named in the known list (lines "file -> included") are reported as standing debt
+// and do not fail the check; a known entry that no longer occurs is reported so it can go.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tools/layercheck/include_scan.h"
+#include "tools/layercheck/layer_rules.h"
+
+namespace {
+
+bool ReadText(const char* path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  *text = s.str();
+  return true;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: xllayercheck --root DIR --rules FILE [--known FILE]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* root = nullptr;
+  const char* rulesPath = nullptr;
+  const char* knownPath = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (i + 1 < argc && std::strcmp(argv[i], "--root") == 0) root = argv[++i];
+    else if (i + 1 < argc && std::strcmp(argv[i], "--rules") == 0) rulesPath = argv[++i];
+    else if (i + 1 < argc && std::strcmp(argv[i], "--known") == 0) knownPath = argv[++i];
+    else return Usage();
+  }
+  if (root == nullptr || rulesPath == nullptr) return Usage();
+  std::string text, error;
+  LayerRules rules;
+  if (!ReadText(rulesPath, &text) || !LC_ParseRules(text, &rules, &error)) {
+    std::fprintf(stderr, "xllayercheck: %s: %s\n", rulesPath, error.empty() ? "cannot read" : error.c_str());
+    return 2;
+  }
+  std::set<std::string> known;
+  if (knownPath != nullptr) {
+    if (!ReadText(knownPath, &text)) {
+      std::fprintf(stderr, "xllayercheck: %s: cannot read\n", knownPath);
+      return 2;
+    }
+    known = LC_ParseKnownList(text);
+  }
+  const auto violations = LC_FindViolations(root, LC_ListSources(root), rules);
+  int fresh = 0;
+  std::set<std::string> seen;
+  for (const IncludeEdge& v : violations) {
+    const std::string key = LC_EdgeKey(v);
+    seen.insert(key);
+    if (known.count(key) != 0) continue;
+    ++fresh;
+    std::printf("%s:%d: layer %s may not include %s (layer %s)\n", v.file.c_str(), v.line, v.fromLayer.c_str(),
+                v.included.c_str(), v.toLayer.c_str());
+  }
+  size_t gone = 0;
+  for (const std::string& k : known) {
+    if (seen.count(k) == 0) {
+      ++gone;
+      std::printf("known entry no longer occurs (remove it from the list): %s\n", k.c_str());
+    }
+  }
+  std::printf("%zu include(s) against the layers: %d new, %zu known%s\n", violations.size(), fresh,
+              violations.size() - static_cast<size_t>(fresh), gone != 0 ? ", some known entries gone" : "");
+  return fresh == 0 ? 0 : 1;
+}
