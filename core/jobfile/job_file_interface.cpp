@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "config/object/driver_config_interface.h"
-#include "core/services/driver_services.h"
-#include "core/entry/function_cast.h"
-#include "core/device/pdev.h"
-#include "core/services/service_objects.h"
+#include "core/services/service_providers.h"
+#include "contracts/function_cast.h"
+#include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "core/jobfile/job_file_folder.h"
 #include "core/jobfile/job_file_output.h"
 #include "core/jobfile/job_file_settings.h"
@@ -159,6 +159,8 @@ BOOL QueryEntryName(JobFileInterface* self, const void* in, DWORD inSize, void* 
   return TakeEscapeName(static_cast<const BYTE*>(in) + 2, inSize - 2, entry->name);
 }
 
+static_assert(JF_CloseData + 1 == JF_SlotCount, "every slot has its entry below");
+
 const JobFileInterface kTemplate = {
     {
         AsEntry(JobFile_Release), AsEntry(JobFile_Init), AsEntry(JobFile_GetWorkArea), AsEntry(JobFile_GetKind),
@@ -170,6 +172,8 @@ const JobFileInterface kTemplate = {
         AsEntry(JobFile_Query), AsEntry(JobFile_FinishHeader), AsEntry(JobFile_CreateFile),
         AsEntry(JobFile_SetOutputStatus), AsEntry(JobFile_GetOutputStatus), AsEntry(JobFile_SetOutputFailed),
         AsEntry(JobFile_GetOutputFailed), AsEntry(JobFile_GetSavedKind), AsEntry(JobFile_SetSavedKind),
+        AsEntry(JobFile_ReadEntryHeader), AsEntry(JobFile_OpenEntryData), AsEntry(JobFile_ReadData),
+        AsEntry(JobFile_CloseData),
     },
     nullptr,
     nullptr,

@@ -8,67 +8,10 @@
 // opens is that folder and the name.
 #pragma once
 
-#include "core/jobfile/job_file_header.h"
+#include "contracts/services/job_file_interface.h"
+#include "pdl/overlay/job_file_record.h"
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
-
-struct PDEV;
-struct JobFileInterface;
-
-inline constexpr DWORD kJobFileNameBytes = 260;
-inline constexpr DWORD kJobFileMaxEntries = 256;
-inline constexpr DWORD kJobFileQueryEntries = 8;  // the entry escape addresses eight entries
-
-// Escapes the object answers.
-inline constexpr DWORD kEscJobFileMode = 0x2106;
-inline constexpr DWORD kEscOverlaySelection = 0x2107;
-inline constexpr DWORD kEscJobFileName = 0x2108;
-inline constexpr DWORD kEscOverlayEntryName = 0x2109;
-
-// Slots of the object's entry table, in table order.
-enum JobFileSlot : DWORD {
-  JF_Release = 0,
-  JF_Init,
-  JF_GetWorkArea,
-  JF_GetKind,
-  JF_SetKind,
-  JF_GetSingleEntry,
-  JF_SetSingleEntry,
-  JF_GetRegistering,
-  JF_SetRegistering,
-  JF_GetName,
-  JF_SetName,
-  JF_GetEntry,
-  JF_SetEntryName,
-  JF_GetEntryValue,
-  JF_SetEntryValue,
-  JF_CopyFrom,
-  JF_BuildHeader,
-  JF_CheckSpace,
-  JF_CheckFile,
-  JF_Reset,
-  JF_Query,
-  JF_FinishHeader,
-  JF_CreateFile,
-  JF_SetOutputStatus,
-  JF_GetOutputStatus,
-  JF_SetOutputFailed,
-  JF_GetOutputFailed,
-  JF_GetSavedKind,
-  JF_SetSavedKind,
-  JF_SlotCount
-};
-
-// Results of JobFile_CheckFile.
-inline constexpr DWORD kJobFileOk = 0;
-inline constexpr DWORD kJobFileCannotOpen = 1;
-inline constexpr DWORD kJobFileTooShort = 2;
-inline constexpr DWORD kJobFileNotJobFile = 4;
-// Results of JobFile_CheckSpace.
-inline constexpr DWORD kJobSpaceOk = 0;
-inline constexpr DWORD kJobSpaceDiskFull = 1;
-inline constexpr DWORD kJobSpaceExists = 2;
-inline constexpr DWORD kJobSpaceBadPath = 4;
 
 struct JobFileEntry {
   char name[kJobFileNameBytes];  // a bare job-file name, empty when the entry is free
@@ -91,17 +34,6 @@ struct JobFileState {
   char createdPath[kJobFileNameBytes];
   DWORD savedOutputMode;
   HANDLE savedOutputFile;
-};
-
-// The application's new overlay selection while a job runs (device, object, value, device state
-// flags): applied by the object's user; FALSE refuses the escape.
-using JobFileSelectionCallback = BOOL (*)(PDEV*, JobFileInterface*, WORD, DWORD);
-
-struct JobFileInterface {
-  PFN apfnEntry[JF_SlotCount];
-  PDEV* pdev;
-  JobFileState* state;
-  const BYTE* settingsBlock;  // the devmode's job-file settings block, not owned
 };
 
 // The registry's provider of interface 5.

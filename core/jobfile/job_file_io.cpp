@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "core/jobfile/job_file_folder.h"
-#include "core/jobfile/job_file_header.h"
+#include "pdl/overlay/job_file_record.h"
 #include "core/jobfile/job_file_interface.h"
 #include "core/jobfile/job_file_output.h"
 #include "core/jobfile/job_file_settings.h"
@@ -298,12 +298,12 @@ BOOL JobFile_OpenEntryData(JobFileInterface* self, DWORD entry, JobFileData* dat
   return TRUE;
 }
 
-BOOL JobFile_ReadData(JobFileData* data, BYTE* buffer, DWORD size) {
+BOOL JobFile_ReadData(JobFileInterface*, JobFileData* data, BYTE* buffer, DWORD size) {
   if (data == nullptr || !IsOpen(data->file) || buffer == nullptr) return FALSE;
   return ReadExactly(data->file, buffer, size) ? TRUE : FALSE;
 }
 
-void JobFile_CloseData(JobFileData* data) {
+void JobFile_CloseData(JobFileInterface*, JobFileData* data) {
   if (data == nullptr || !IsOpen(data->file)) return;
   CloseHandle(data->file);
   data->file = nullptr;

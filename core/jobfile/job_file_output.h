@@ -3,10 +3,9 @@
 // fails), and the reading of a finished job file's page stream for an overlay.
 #pragma once
 
-#include "core/jobfile/job_file_header.h"
+#include "contracts/services/job_file_interface.h"
+#include "pdl/overlay/job_file_record.h"
 #include "plat/basetypes.h"
-
-struct JobFileInterface;
 
 // Closes and removes an unfinished job file this object created (a job that never finished),
 // giving the device its output routing back.
@@ -18,15 +17,10 @@ void JobFile_MoveFile(JobFileInterface* to, JobFileInterface* from);
 // kJobFileTooShort, or kJobFileNotJobFile (no signature).
 DWORD JobFile_ReadEntryHeader(JobFileInterface* self, DWORD entry, jobfile::Header* header);
 
-// A finished job file's page stream, open for reading from its first byte.
-struct JobFileData {
-  HANDLE file;
-  DWORD length;   // bytes of the page stream: the file's size less the stream's offset
-};
 // Opens entry i's job file and checks it: a job-file header whose stream offset lies inside the
 // file and whose stored length is not 0 and is the real length of the stream. FALSE (and
 // nothing open) otherwise.
 BOOL JobFile_OpenEntryData(JobFileInterface* self, DWORD entry, JobFileData* data);
 // Exactly `size` bytes of the stream; FALSE on a failed or short read.
-BOOL JobFile_ReadData(JobFileData* data, BYTE* buffer, DWORD size);
-void JobFile_CloseData(JobFileData* data);
+BOOL JobFile_ReadData(JobFileInterface* self, JobFileData* data, BYTE* buffer, DWORD size);
+void JobFile_CloseData(JobFileInterface* self, JobFileData* data);

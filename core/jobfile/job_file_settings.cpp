@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "config/object/driver_config_interface.h"
-#include "core/services/driver_services.h"
-#include "core/device/pdev.h"
+#include "core/services/service_functions.h"
+#include "contracts/device/pdev.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <string>
 
 #include "config/object/driver_config_interface.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "core/jobfile/job_file_interface.h"
 #include "core/jobfile/job_file_output.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
+#include "core/services/service_functions.h"
 #include "tests/support/core/test_pdev.h"
 
 namespace {
@@ -66,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BYTE piece[256];
     for (DWORD left = stream.length; left > 0;) {
       const DWORD n = left < sizeof(piece) ? left : sizeof(piece);
-      if (!JobFile_ReadData(&stream, piece, n)) __builtin_trap();  // the checked length is the file's own
+      if (!JobFile_ReadData(d.object, &stream, piece, n)) __builtin_trap();  // the checked length is the file's own
       left -= n;
     }
-    JobFile_CloseData(&stream);
+    JobFile_CloseData(d.object, &stream);
   }
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/profiles/model_ops_table.h"
+#include "contracts/model/model_ops_table.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_calls.h"
 #include "pdl/pclxl/job/job_counts.h"

@@ -2,8 +2,9 @@
 // interface calls them.
 #pragma once
 
-#include "core/entry/function_cast.h"
-#include "core/jobfile/job_file_interface.h"
+#include "contracts/function_cast.h"
+#include "contracts/services/job_file_interface.h"
+#include "pdl/overlay/job_file_record.h"
 
 namespace overlay_call {
 
@@ -36,5 +37,13 @@ inline DWORD FinishHeader(JobFileInterface* o) { return Call<DWORD>(o, JF_Finish
 inline BOOL CreateFile(JobFileInterface* o) { return Call<BOOL>(o, JF_CreateFile); }
 inline BOOL SetOutputFailed(JobFileInterface* o, DWORD v) { return Call<BOOL>(o, JF_SetOutputFailed, v); }
 inline WORD SavedKind(JobFileInterface* o) { return Call<WORD>(o, JF_GetSavedKind); }
+inline DWORD ReadEntryHeader(JobFileInterface* o, DWORD i, jobfile::Header* h) {
+  return Call<DWORD>(o, JF_ReadEntryHeader, i, h);
+}
+inline BOOL OpenEntryData(JobFileInterface* o, DWORD i, JobFileData* d) { return Call<BOOL>(o, JF_OpenEntryData, i, d); }
+inline BOOL ReadData(JobFileInterface* o, JobFileData* d, BYTE* buffer, DWORD size) {
+  return Call<BOOL>(o, JF_ReadData, d, buffer, size);
+}
+inline void CloseData(JobFileInterface* o, JobFileData* d) { Call<void>(o, JF_CloseData, d); }
 
 }  // namespace overlay_call

@@ -2,8 +2,7 @@
 // recording job, the streams of a printing job and their execution on each page.
 #include <cstring>
 
-#include "core/jobfile/job_file_header.h"
-#include "core/jobfile/job_file_output.h"
+#include "pdl/overlay/job_file_record.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_calls.h"
 #include "pdl/overlay/overlay_messages.h"
@@ -72,7 +71,7 @@ DWORD CheckEntry(PDEV* pdev, DWORD entry, bool single) {
     if (check == kJobFileTooShort || check == kJobFileNotJobFile) return kStatusNotJobFile;
   }
   jobfile::Header header;
-  const DWORD read = JobFile_ReadEntryHeader(o, entry, &header);
+  const DWORD read = overlay_call::ReadEntryHeader(o, entry, &header);
   if (read == kJobFileCannotOpen) return kStatusCannotOpen;
   if (read != kJobFileOk) return kStatusNotJobFile;
   return CompareWithJob(pdev, header, single);

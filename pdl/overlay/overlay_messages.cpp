@@ -1,6 +1,6 @@
 #include "pdl/overlay/overlay_messages.h"
 
-#include "core/jobfile/job_file_interface.h"
+#include "contracts/services/job_file_interface.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "plat/userui.h"
 

@@ -1,7 +1,7 @@
 // The overlay object's life on a device and the overlay escapes an application sends.
 #include <cstring>
 
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_calls.h"
 #include "pdl/overlay/overlay_summary.h"

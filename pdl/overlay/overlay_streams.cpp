@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#include "core/jobfile/job_file_output.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_calls.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/stream/xl_emitter.h"
+#include "pdl/pclxl/encoding/xl_emitter.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "plat/spooler.h"
 
@@ -43,7 +42,7 @@ DWORD PDL_OverlayStreamName(DWORD overlay, char* name) {
 
 BOOL PDL_DefineOverlayStream(PDEV* pdev, JobFileInterface* object, DWORD overlay) {
   JobFileData data{};
-  if (!JobFile_OpenEntryData(object, overlay, &data)) return FALSE;
+  if (!overlay_call::OpenEntryData(object, overlay, &data)) return FALSE;
   {
     XlEmitter e(pdev);
     StreamNameAttribute(e, overlay);
@@ -56,11 +55,11 @@ BOOL PDL_DefineOverlayStream(PDEV* pdev, JobFileInterface* object, DWORD overlay
   BOOL sound = TRUE;
   for (DWORD left = data.length; left > 0 && sound;) {
     const DWORD n = left < sizeof(piece) ? left : static_cast<DWORD>(sizeof(piece));
-    sound = JobFile_ReadData(&data, piece, n);
+    sound = overlay_call::ReadData(object, &data, piece, n);
     if (sound) XL_WriteData(pdev, piece, n);
     left -= n;
   }
-  JobFile_CloseData(&data);
+  overlay_call::CloseData(object, &data);
   if (!sound) return FALSE;
   XlEmitter(pdev).Op(XlOp::EndStream);
   return TRUE;

@@ -1,7 +1,7 @@
 // The overlay streams in the page stream and the job-file header a recording job opens with.
 #pragma once
 
-#include "core/jobfile/job_file_header.h"
+#include "pdl/overlay/job_file_record.h"
 #include "plat/basetypes.h"
 
 struct PDEV;

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "config/object/driver_config_interface.h"
-#include "core/device/pdev.h"
+#include "contracts/device/pdev.h"
 #include "core/jobfile/job_file_folder.h"
-#include "core/jobfile/job_file_header.h"
+#include "pdl/overlay/job_file_record.h"
 #include "core/jobfile/job_file_interface.h"
 #include "core/jobfile/job_file_output.h"
-#include "core/services/service_objects.h"
+#include "contracts/services/service_objects.h"
+#include "core/services/service_functions.h"
 #include "plat/fileio.h"
 #include "plat/spooler.h"
 #include "tests/support/core/test_pdev.h"
@@ -309,10 +310,10 @@ TEST_F(JobFileTest, AJobFileIsWrittenFinishedAndReadBackByteForByte) {
   ASSERT_TRUE(JobFile_OpenEntryData(o, 1, &data));
   EXPECT_EQ(data.length, stream.size());
   std::vector<BYTE> back(stream.size());
-  EXPECT_TRUE(JobFile_ReadData(&data, back.data(), static_cast<DWORD>(back.size())));
+  EXPECT_TRUE(JobFile_ReadData(o, &data, back.data(), static_cast<DWORD>(back.size())));
   BYTE beyond = 0;
-  EXPECT_FALSE(JobFile_ReadData(&data, &beyond, 1)) << "nothing after the stream";
-  JobFile_CloseData(&data);
+  EXPECT_FALSE(JobFile_ReadData(o, &data, &beyond, 1)) << "nothing after the stream";
+  JobFile_CloseData(o, &data);
   EXPECT_EQ(back, stream);
 }
 
@@ -326,9 +327,9 @@ TEST_F(JobFileTest, AStreamThatShrinksWhileItIsReadFailsItsRead) {
   ASSERT_EQ(data.length, 1000u);
   fs::resize_file(Folder() / "shrinking", jobfile::kRecordBytes + 400);
   std::vector<BYTE> piece(256);
-  EXPECT_TRUE(JobFile_ReadData(&data, piece.data(), 256));
-  EXPECT_FALSE(JobFile_ReadData(&data, piece.data(), 256)) << "a short read is a failed read";
-  JobFile_CloseData(&data);
+  EXPECT_TRUE(JobFile_ReadData(o, &data, piece.data(), 256));
+  EXPECT_FALSE(JobFile_ReadData(o, &data, piece.data(), 256)) << "a short read is a failed read";
+  JobFile_CloseData(o, &data);
 }
 
 TEST_F(JobFileTest, AFailedJobLeavesNoJobFile) {
@@ -410,7 +411,7 @@ TEST_F(JobFileTest, CheckAndReadRefuseWhatIsNoWholeJobFile) {
     EXPECT_EQ(JobFile_CheckFile(o, 2), c.check) << c.name;
     JobFileData data{};
     EXPECT_EQ(JobFile_OpenEntryData(o, 2, &data) != FALSE, c.readable) << c.name;
-    JobFile_CloseData(&data);
+    JobFile_CloseData(o, &data);
   }
   EXPECT_EQ(JobFile_CheckFile(o, 5), kJobFileCannotOpen) << "an entry without a name";
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/device/pdl_interface.h"
-#include "core/entry/function_cast.h"
+#include "contracts/device/pdl_interface.h"
+#include "contracts/function_cast.h"
 #include "pdl/jobrecords/job_records.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"

@@ -1,4 +1,4 @@
-// The record at the head of every job file, the one layout its builder, its writer, its finisher
+// The record at the head of every job file: the one layout its builder, its writer, its finisher
 // and every reader go through. A job file is this 517-byte record followed by the registered
 // job's page stream; an overlay is such a file sent to the printer as a stream.
 #pragma once

@@ -1,4 +1,4 @@
-#include "core/jobfile/job_file_header.h"
+#include "pdl/overlay/job_file_record.h"
 
 #include <cstring>
 
