@@ -84,6 +84,14 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
       return false;
     }
   }
+  if (identity.renderMode != 0) {
+    const DWORD mode = identity.renderMode;
+    if (SetPrinterDataW(host.printer(), u"RenderMode", REG_DWORD, reinterpret_cast<const BYTE*>(&mode), sizeof(mode)) !=
+        ERROR_SUCCESS) {
+      *error = "cannot give the printer its render mode";
+      return false;
+    }
+  }
   // Only for this job: the value is taken back when the job is done, so the next job on the
   // same printer prints plain again.
   struct PageTransformScope {

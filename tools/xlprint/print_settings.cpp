@@ -121,6 +121,7 @@ constexpr SettingInfo kSettings[] = {
     {"device-option", "NAME=VALUE: a named field of the module's block of the printer's device options, a number", true},
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
+    {"raster", "MODE[,24]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits; 1025 and 0x40000401: the page-description modules, 2 bits; 512: the engine's own bands), at few bits a pixel or with ,24 in continuous tone; engine: the one-bit output the engine renderer draws", true},
     {"icm", "on | off: the driver matches the job's colours through the printer's ICC profiles", true},
     {"overlay-record", "NAME: the job is recorded as the overlay NAME (a bare file name) instead of printing", true},
     {"overlay-use", "NAME: the pages print over the overlay NAME recorded before", true},
@@ -206,6 +207,28 @@ class SettingsWriter {
       }
       mode = v == "on" ? (mode | kFilterModeBit) : (mode & ~kFilterModeBit);
       return Set(s, kFilterModeProperty, mode, "filter mode");
+    } else if (s.name == "raster") {
+      // The raster path renders at few bits a pixel; the printer data names the renderer.
+      constexpr DWORD kRenderPathProperty = 0x20044, kRenderBitsProperty = 0x20045;
+      if (v == "engine") {
+        // One-bit output: the device asks for the engine renderer whatever the printer data says.
+        constexpr DWORD kOutputBitsProperty = 0x20046;
+        if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
+        if (!Set(s, kRenderBitsProperty, DWORD{1}, "render depth")) return false;
+        return Set(s, kOutputBitsProperty, DWORD{1}, "output depth");
+      }
+      const std::size_t comma = v.find(',');
+      const std::string depth = comma == std::string::npos ? std::string() : v.substr(comma + 1);
+      const std::string number = v.substr(0, comma);
+      char* end = nullptr;
+      const unsigned long mode = number.empty() || number.size() > 10 ? 0 : std::strtoul(number.c_str(), &end, 0);
+      if (mode == 0 || mode > 0xFFFFFFFFul || end == nullptr || *end != 0) {
+        return Fail(s, "expected a render mode number (decimal or 0x hexadecimal)");
+      }
+      if (!depth.empty() && depth != "24") return Fail(s, "the only other depth is 24");
+      identity_.renderMode = static_cast<unsigned>(mode);
+      if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
+      return Set(s, kRenderBitsProperty, DWORD{depth.empty() ? 1u : 24u}, "render depth");
     } else if (s.name == "icm") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       // The matching switch of each of the three object classes in the colour-matching block.

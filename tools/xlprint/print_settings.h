@@ -58,6 +58,8 @@ struct JobIdentity {
   bool holdJob = false;
   // The job is recorded as an overlay: the driver writes it into a job file, not to the printer.
   bool recordsOverlay = false;
+  // The raster path: the printer's "RenderMode" value while the job prints (0: none).
+  unsigned renderMode = 0;
   JobIdentity() = default;
   JobIdentity(const JobIdentity&) = default;
   JobIdentity& operator=(const JobIdentity& other) {
@@ -69,6 +71,7 @@ struct JobIdentity {
       faxRecipients = other.faxRecipients;
       holdJob = other.holdJob;
       recordsOverlay = other.recordsOverlay;
+      renderMode = other.renderMode;
     }
     return *this;
   }
