@@ -42,6 +42,10 @@ constexpr DWORD kSettingLayoutFlags = 110;
 constexpr DWORD kSettingFinishing = 190;
 constexpr DWORD kSettingResolution = 224;
 constexpr DWORD kSettingJobName = 262;
+// The devmode's job-file settings: the mode (1 record, 2 print over) and the file name.
+constexpr DWORD kSettingJobFileMode = 312;
+constexpr DWORD kSettingJobFileName = 176;
+constexpr DWORD kJobFileNameField = 128;
 constexpr DWORD kSettingBindingEdge = 301;
 constexpr DWORD kSettingPagesPerSheet = 303;
 constexpr DWORD kSettingPageLayout = 304;
@@ -119,6 +123,8 @@ constexpr SettingInfo kSettings[] = {
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
     {"raster", "MODE[,24]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits; 1025 and 0x40000401: the page-description modules, 2 bits; 512: the engine's own bands), at few bits a pixel or with ,24 in continuous tone; engine: the one-bit output the engine renderer draws", true},
     {"icm", "on | off: the driver matches the job's colours through the printer's ICC profiles", true},
+    {"overlay-record", "NAME: the job is recorded as the overlay NAME (a bare file name) instead of printing", true},
+    {"overlay-use", "NAME: the pages print over the overlay NAME recorded before", true},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {
@@ -268,6 +274,21 @@ class SettingsWriter {
       if (n != 0 && !Feature(kFeatureStaple)) return Fail(s, "this model does not staple");
       if (n != 0 && !Set(s, kSettingStaple, static_cast<BYTE>(n), "staple position")) return false;
       return Finishing(s, kFinishStaple, n != 0);
+    } else if (s.name == "overlay-record" || s.name == "overlay-use") {
+      // The driver checks the name again; a plain message here is kinder than its refusal.
+      const std::string& name = s.value;
+      if (name.empty() || name.size() >= kJobFileNameField || name == "." || name == ".." ||
+          name.find_first_of("\\/:*?\"<>|") != std::string::npos)
+        return Fail(s, "an overlay name is a bare file name of 1 to 127 bytes, without folders");
+      for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F) return Fail(s, "an overlay name has no control characters");
+      const BYTE mode = s.name == "overlay-record" ? 1 : 2;
+      if (!Set(s, kSettingJobFileMode, mode, "overlay mode")) return false;
+      char text[kJobFileNameField] = {};
+      std::memcpy(text, name.data(), name.size());
+      if (!config_->SetDevmodeProperty(config_, dm(), kSettingJobFileName, text, sizeof text))
+        return Fail(s, "the driver refused the overlay name");
+      if (mode == 1) identity_.recordsOverlay = true;
     } else if (s.name == "job-name") {
       if (s.value.empty() || s.value.size() > kJobNameBytes) return Fail(s, "a job name is 1 to 33 bytes");
       char text[kJobNameBytes + 1] = {};
