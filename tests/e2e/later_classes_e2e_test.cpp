@@ -170,10 +170,13 @@ TEST_F(LaterClasses, EachClassSendsTheMediaItemsOfItsTable) {
 
 // Class 55 at device level 5 and above describes the perfect binder's media in the newer records
 // (items 0x95 and 0x96) and, above level 6, sends its trim and cover adjustments; at level 4 and
-// below the older records (0x3B and 0x3A) go instead.
+// below the older records (0x3B and 0x3A) go instead. The binder and the inserter that feeds
+// its covers are installed (accessory bits 0x100 and 0x80): without them the merge of the job's
+// devmode turns perfect binding off and takes the cover medium back.
 TEST_F(LaterClasses, PerfectBindingOnClass55FollowsTheDeviceLevel) {
   const Model& m = ModelOfClass(55);
-  const std::vector<PrintSetting> binding = {{"perfect-binding", "on"},
+  const std::vector<PrintSetting> binding = {{"device-option", "AccessoryFlags=384"},
+                                             {"perfect-binding", "on"},
                                              {"module-setting", "CoverSpine=2"},
                                              {"module-setting", "CoverLaidOut=3"},
                                              {"module-setting", "CoverSheetSource=404"},
@@ -206,10 +209,13 @@ TEST_F(LaterClasses, PerfectBindingOnClass55FollowsTheDeviceLevel) {
   EXPECT_EQ(older.packetAttribute(2357), nullptr) << "no adjustments at this level";
 }
 
-// A booklet with a gutter and both covers, and a stapled job, on a class-77 printer.
+// A booklet with a gutter and both covers, and a stapled job, on a class-77 printer with its
+// inserters and a stapling finisher installed (accessory bit 0x1, finisher code 0x2E): the merge
+// keeps inserter sources and stapling only then.
 TEST_F(LaterClasses, BookletFinishingAndCoversOnClass77) {
   const Model& m = ModelOfClass(77);
-  const xlstream::JobView view = Print(m, {{"booklet", "on"},
+  const xlstream::JobView view = Print(m, {{"device-option", "AccessoryFlags=1"},
+                                           {"booklet", "on"},
                                            {"module-setting", "GutterFlags=22"},  // wanted, on, per sheet
                                            {"module-setting", "GutterValue=12"},
                                            {"module-setting", "InsertFlags=3"},
@@ -229,7 +235,7 @@ TEST_F(LaterClasses, BookletFinishingAndCoversOnClass77) {
   EXPECT_EQ(Bytes(back.begin(), back.begin() + 3), (Bytes{3, 2, 0xB5}));  // printed on its back, first inserter
 
   // Two staples on the left: one finishing record.
-  const xlstream::JobView stapled = Print(m, {{"staple", "12"}});
+  const xlstream::JobView stapled = Print(m, {{"device-option", "FinisherCode=46"}, {"staple", "12"}});
   EXPECT_EQ(Value(stapled, 2010), (Bytes{1, 12, 103, 0, 211}));
 
   const xlstream::JobView plain = Print(m, {});
@@ -238,9 +244,11 @@ TEST_F(LaterClasses, BookletFinishingAndCoversOnClass77) {
   EXPECT_EQ(plain.packetAttribute(2314), nullptr);
 }
 
-// The front and back cover items of the class's own cover operation, on the class-65 sample too.
+// The front and back cover items of the class's own cover operation, on the class-65 sample too,
+// with the inserters installed (accessory bit 0x1 beside the model's own 0x200).
 TEST_F(LaterClasses, CoversReachTheirItemsOnClass65) {
-  const xlstream::JobView view = Print(ModelOfClass(65), {{"module-setting", "InsertFlags=3"},
+  const xlstream::JobView view = Print(ModelOfClass(65), {{"device-option", "AccessoryFlags=513"},
+                                                          {"module-setting", "InsertFlags=3"},
                                                           {"module-setting", "FrontCoverMode=3"},
                                                           {"module-setting", "FrontCoverSource=1"},
                                                           {"module-setting", "BackCoverMode=1"},
