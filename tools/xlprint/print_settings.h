@@ -56,6 +56,8 @@ struct JobIdentity {
   std::vector<std::string> faxRecipients;
   // The printer's data asks the driver to hold the job until it ends.
   bool holdJob = false;
+  // The job is recorded as an overlay: the driver writes it into a job file, not to the printer.
+  bool recordsOverlay = false;
   // The raster path: the printer's "RenderMode" value while the job prints (0: none).
   unsigned renderMode = 0;
   JobIdentity() = default;
@@ -68,6 +70,7 @@ struct JobIdentity {
       pin = other.pin;
       faxRecipients = other.faxRecipients;
       holdJob = other.holdJob;
+      recordsOverlay = other.recordsOverlay;
       renderMode = other.renderMode;
     }
     return *this;
