@@ -28,6 +28,15 @@ DWORD PRF_IsFormMatchSourceByRow(PDEV* device, VariantRow row);
 void PRF_WriteJobNameByRow(PDEV* device, VariantRow row);
 void PRF_WriteDocNameByRow(PDEV* device, VariantRow row);
 
+// Entry of the sheet-insertion item: the item's form, the source table (0 the plain table, 1
+// the plain table with the tab and inserter sources, 2 the second table, 3 the perfect binder's
+// sources before the model's own, 4 the inserter source before the model's own), whether the
+// special-page flags may ask for interleaved sheets, whether tab sheets are inserted, and whether
+// a tab stock of the printer's own size keeps the sheets unshifted.
+void PRF_WriteSheetInsertionByRow(PDEV* device, VariantRow row);
+// Entry of the tab-stock page item: the medium code of its off form.
+void PRF_WriteTabStockPageByRow(PDEV* device, VariantRow row);
+
 // The variants served by a row function, bound to their generated entry points.
 extern const MopBinding kRowBindings[];
 extern const size_t kRowBindingCount;
