@@ -128,10 +128,6 @@ void PDL_WriteCovers(PDEV* device);
 // Position code of a cover mode (0 blank, 1 front, 2 back, 3 both) on a side (1 front, 2 back).
 BYTE MOP_MapSlot14Code(SHORT mode, WORD side);
 // Entry 15: tab-sheet insertion (item 0x5F or 0x35).
-void MOP_TabInsertion_C17(PDEV* device);
-void MOP_TabInsertion_C35(PDEV* device);
-void MOP_TabInsertion_C45(PDEV* device);
-void MOP_TabInsertion_C55(PDEV* device);
 // Entry 23: pages on tab stock (item 0x5F).
 // Classes 58 to 81 (and 55, 60 at their higher device levels): covers as items 0x86 and 0x87,
 // the tab-sheet entry list 0x89, and the tab-stock page item 0x88.

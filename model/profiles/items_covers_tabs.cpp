@@ -383,10 +383,13 @@ void PDL_WriteCovers(PDEV* device) {
   }
 }
 
-void MOP_TabInsertion_C17(PDEV* device) { TabPages(device, 0xFF); }
-void MOP_TabInsertion_C35(PDEV* device) { TabPages(device, 0xFE); }
-void MOP_TabInsertion_C45(PDEV* device) { TabEntry(device, true); }
-void MOP_TabInsertion_C55(PDEV* device) { TabEntry(device, false); }
+void PRF_WriteTabInsertionByRow(PDEV* device, VariantRow row) {
+  if (row.At(0) == static_cast<LONG>(kItemTabPages)) {
+    TabPages(device, static_cast<BYTE>(row.At(1)));
+  } else {
+    TabEntry(device, row.At(2) != 0);
+  }
+}
 
 // The medium code of the item's off form.
 void PRF_WriteTabStockPageByRow(PDEV* device, VariantRow row) { TabStock(device, static_cast<BYTE>(row.At(0))); }

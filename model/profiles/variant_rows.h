@@ -34,6 +34,10 @@ void PRF_WriteDocNameByRow(PDEV* device, VariantRow row);
 // special-page flags may ask for interleaved sheets, whether tab sheets are inserted, and whether
 // a tab stock of the printer's own size keeps the sheets unshifted.
 void PRF_WriteSheetInsertionByRow(PDEV* device, VariantRow row);
+// Entry of the tab insertion: the item's form (0x5F the tab pages, 0x35 one tab entry), the medium
+// code of the 0x5F form's off form, and whether the 0x35 form names the tab source by its own
+// two codes rather than the model's bin code.
+void PRF_WriteTabInsertionByRow(PDEV* device, VariantRow row);
 // Entry of the tab-stock page item: the medium code of its off form.
 void PRF_WriteTabStockPageByRow(PDEV* device, VariantRow row);
 
