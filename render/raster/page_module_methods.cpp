@@ -6,7 +6,6 @@
 
 #include "contracts/device/driver_services.h"
 #include "contracts/function_cast.h"
-#include "core/colour/halftone_interface.h"
 #include "contracts/device/pdev.h"
 #include "render/raster/raster_services.h"
 #include "plat/engine_draw.h"
@@ -83,21 +82,9 @@ bool SpanInk(const BYTE* pb, LONG cb, DWORD cBits, LONG x0, LONG x1, LONG* pFirs
   return bAny;
 }
 
-// The colour session's screen export for an object type, through the halftoning engine.
-HalftoneInterface* HalftoneOf(const RendererStateA* state) {
-  if (state->pCallbacks == nullptr || state->pCallbacks->pColour == nullptr ||
-      state->pCallbacks->pColour->pContext == nullptr) {
-    return nullptr;
-  }
-  return static_cast<HalftoneInterface*>(state->pCallbacks->pColour->pContext->session.pHalftoneEngine);
-}
-
 LONG ScreenExport(const RendererStateA* state, DWORD dwType, BYTE* pbBuffer) {
-  HalftoneInterface* ht = HalftoneOf(state);
-  if (ht == nullptr) return -1;
-  const ColourContext* ctx = state->pCallbacks->pColour->pContext;
-  ht->entries.pfnSetClass(ht, static_cast<LONG>(ctx->pfnMapId(dwType)), 0);
-  return ht->entries.pfnExportScreen(ht, pbBuffer, 0);
+  return pbBuffer == nullptr ? ClrCb_GetScreenExportSize(state->pCallbacks, dwType, 0)
+                             : ClrCb_GetScreenExport(state->pCallbacks, pbBuffer, dwType, 0);
 }
 
 DWORD Word(const BYTE* pb) {
@@ -132,7 +119,10 @@ PVOID TableFromExport(PDEV* pdev, const BYTE* pb, LONG cb) {
   table[0] = cItems;
   table[1] = 1;
   table[2] = 1;
-  LONG at = kHeaderBytes;
+  // The list says where its items start (its second word), after a header of at least three.
+  const DWORD dwFirst = Word(pb + 4);
+  LONG at = dwFirst >= static_cast<DWORD>(kHeaderBytes) && dwFirst <= static_cast<DWORD>(cb) ? static_cast<LONG>(dwFirst)
+                                                                                            : kHeaderBytes;
   for (DWORD i = 0; i < cItems; ++i) {
     constexpr LONG kItemHeader = 28;
     if (at + kItemHeader > cb) return FreeTable(pdev, table), nullptr;
