@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "color/icc/icc_engine.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/heap.h"
 #include "plat/module.h"
 #include "plat/path_translation.h"

@@ -23,6 +23,9 @@ namespace {
 
 // Public devmode field flags.
 constexpr DWORD kDmOrientation = 0x00000001;
+// The printer's own profile, which an application's device colour management matches to.
+constexpr const char* kPrinterIcmProfile = "KYN808B.icc";
+constexpr std::size_t kProfileNameChars = 64;
 constexpr DWORD kDmPaperSize = 0x00000002;
 constexpr DWORD kDmPaperLength = 0x00000004;
 constexpr DWORD kDmPaperWidth = 0x00000008;
@@ -118,6 +121,8 @@ constexpr SettingInfo kSettings[] = {
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
     {"icm", "on | off: the driver matches the job's colours through the printer's ICC profiles", true},
+    {"app-icm", "off | on | PROFILE: the application asks for colour management done by the device, with the "
+                "printer's profile KYN808B.icc or PROFILE of the colour folder (colour models)", true},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {
@@ -270,6 +275,25 @@ class SettingsWriter {
         return Fail(s, "a PIN is 1 to 7 digits");
       if (!Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode")) return false;
       identity_.pin = s.value;
+    } else if (s.name == "app-icm") {
+      // The application's context asks the driver to manage its colours: the engine then has the
+      // driver make the device's colour transform and hands it with every brush and palette.
+      constexpr DWORD kDmIcmMethod = 0x00800000, kIcmMethodNone = 1, kIcmMethodDriver = 3;
+      identity_.deviceIcmProfile.clear();
+      if (v == "off") {
+        dm()->dmICMMethod = kIcmMethodNone;
+        dm()->dmFields |= kDmIcmMethod;
+        return true;
+      }
+      const std::string profile = v == "on" ? std::string(kPrinterIcmProfile) : s.value;
+      if (profile.empty() || profile.size() > kProfileNameChars ||
+          profile.find_first_of("\\/:") != std::string::npos || profile.find("..") != std::string::npos)
+        return Fail(s, "expected on, off or the bare file name of a profile in the colour folder");
+      for (unsigned char c : profile)
+        if (c < 0x20 || c == 0x7F) return Fail(s, "a profile name has no control characters");
+      dm()->dmICMMethod = kIcmMethodDriver;
+      dm()->dmFields |= kDmIcmMethod;
+      identity_.deviceIcmProfile = XlUtf16FromUtf8(profile);
     } else if (s.name == "hold") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       identity_.holdJob = v == "on";

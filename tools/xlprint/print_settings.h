@@ -56,6 +56,9 @@ struct JobIdentity {
   std::vector<std::string> faxRecipients;
   // The printer's data asks the driver to hold the job until it ends.
   bool holdJob = false;
+  // Set: the application asks for colour management done by the device, to this profile of the
+  // colour folder.
+  std::u16string deviceIcmProfile;
   JobIdentity() = default;
   JobIdentity(const JobIdentity&) = default;
   JobIdentity& operator=(const JobIdentity& other) {
@@ -66,6 +69,7 @@ struct JobIdentity {
       pin = other.pin;
       faxRecipients = other.faxRecipients;
       holdJob = other.holdJob;
+      deviceIcmProfile = other.deviceIcmProfile;
     }
     return *this;
   }

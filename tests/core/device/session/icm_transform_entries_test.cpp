@@ -10,7 +10,7 @@
 
 #include "color/icc/icm_transform_object.h"
 #include "core/colour/icm_entries.h"
-#include "core/device/driver_state.h"
+#include "runtime/driver_state.h"
 #include "plat/engine.h"
 #include "plat/module.h"
 #include "plat/path_translation.h"
