@@ -121,6 +121,8 @@ constexpr SettingInfo kSettings[] = {
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
     {"icm", "on | off: the driver matches the job's colours through the printer's ICC profiles", true},
+    {"icm-table", "0 .. 3: the table colours are mapped through when ICC matching is off (3: the colour "
+                  "module's colour cube)", true},
     {"app-icm", "off | on | PROFILE: the application asks for colour management done by the device, with the "
                 "printer's profile KYN808B.icc or PROFILE of the colour folder (colour models)", true},
 };
@@ -213,6 +215,17 @@ class SettingsWriter {
       if (!config_->GetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
         return Fail(s, "the driver has no colour-matching settings");
       for (DWORD k = 0; k < 3; ++k) block[kClassBytes * k + kSwitch] = v == "on" ? 1 : 0;
+      if (!config_->SetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
+        return Fail(s, "the driver refused the colour-matching settings");
+    } else if (s.name == "icm-table") {
+      long table = 0;
+      if (!Integer(v, 0, 3, &table)) return Fail(s, "expected a table 0 to 3");
+      // The table index of each of the three object classes in the colour-matching block.
+      constexpr DWORD kColourMatchingProperty = 0x50001, kBlockBytes = 180, kClassBytes = 56, kTable = 38;
+      BYTE block[kBlockBytes] = {};
+      if (!config_->GetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
+        return Fail(s, "the driver has no colour-matching settings");
+      for (DWORD k = 0; k < 3; ++k) block[kClassBytes * k + kTable] = static_cast<BYTE>(table);
       if (!config_->SetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
         return Fail(s, "the driver refused the colour-matching settings");
     } else if (s.name == "collate") {

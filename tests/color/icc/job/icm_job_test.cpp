@@ -4,6 +4,7 @@
 // the same job carries the ink conversion of the job's own colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -269,6 +270,118 @@ TEST(IcmJob, TheApplicationsTransformMatchesThroughTheDevice) {
   // The swatches tell something apart: some print, some do not.
   EXPECT_GT(out, 0u);
   EXPECT_LT(out, kSwatches.size());
+}
+
+}  // namespace
+
+namespace {
+
+// The colour module's colour cube, written here from its definition: the printer's reproduction
+// of each node of a 16-point grid (inputs 17 n), sRGB through the printer's CMYK profile and back,
+// relative colorimetric, interpolated between nodes in tetrahedra.
+class CubeOracle {
+ public:
+  CubeOracle() {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE printer = cmsOpenProfileFromFile(XL_PRINTER_CMYK_PROFILE, "r");
+    if (printer != nullptr) {
+      cmsHTRANSFORM to = cmsCreateTransform(srgb, TYPE_RGB_16, printer, TYPE_CMYK_16, INTENT_RELATIVE_COLORIMETRIC,
+                                            cmsFLAGS_NOOPTIMIZE);
+      cmsHTRANSFORM back = cmsCreateTransform(printer, TYPE_CMYK_16, srgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
+                                              cmsFLAGS_NOOPTIMIZE);
+      if (to != nullptr && back != nullptr) {
+        for (int n = 0; n < 4096; ++n) {
+          const int node[3] = {n % 16, (n / 16) % 16, n / 256};
+          cmsUInt16Number in[3], ink[4], out[3];
+          for (int c = 0; c < 3; ++c) in[c] = static_cast<cmsUInt16Number>(17 * node[c] * 257);
+          cmsDoTransform(to, in, ink, 1);
+          cmsDoTransform(back, ink, out, 1);
+          for (int c = 0; c < 3; ++c) nodes_[n][c] = static_cast<int>(std::lround(out[c] / 257.0));
+        }
+        ok_ = true;
+      }
+      if (to != nullptr) cmsDeleteTransform(to);
+      if (back != nullptr) cmsDeleteTransform(back);
+      cmsCloseProfile(printer);
+    }
+    cmsCloseProfile(srgb);
+  }
+  bool ok() const { return ok_; }
+  Rgb3 Mapped(Rgb3 c) const {
+    const int x[3] = {c.r, c.g, c.b};
+    int g[3], f[3], next[3];
+    for (int k = 0; k < 3; ++k) {
+      g[k] = x[k] / 17;
+      f[k] = x[k] % 17;
+      next[k] = std::min(g[k] + 1, 15);
+    }
+    int order[3] = {0, 1, 2};
+    std::stable_sort(order, order + 3, [&](int a, int b) { return f[a] > f[b]; });
+    int at[3] = {g[0], g[1], g[2]};
+    const int weights[4] = {17 - f[order[0]], f[order[0]] - f[order[1]], f[order[1]] - f[order[2]], f[order[2]]};
+    int sum[3] = {0, 0, 0};
+    for (int step = 0; step < 4; ++step) {
+      if (step > 0) at[order[step - 1]] = next[order[step - 1]];
+      const auto& node = nodes_[at[2] * 256 + at[1] * 16 + at[0]];
+      for (int k = 0; k < 3; ++k) sum[k] += weights[step] * node[k];
+    }
+    return {sum[0] / 17, sum[1] / 17, sum[2] / 17};
+  }
+
+ private:
+  bool ok_ = false;
+  int nodes_[4096][3] = {};
+};
+
+PrintOutcome PrintWithTable(const JobDescription& job, const char* table) {
+  PrintRequest request;
+  request.host.driverDir = DefaultDriverDirectory();
+  request.host.printerName = u"colour printer";
+  request.host.dataFile = u"KYQ2081.QMD";
+  request.settings.emplace_back("icm-table", table);
+  PrintOutcome outcome;
+  std::string error;
+  EXPECT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
+  return outcome;
+}
+
+// Table 3 of the colour-matching settings: the colour module's colour cube maps brushes, pens and
+// images after the plain tone, before the ink conversion; with table 0 the same job carries the
+// ink conversion of its own colours.
+TEST(IcmJob, TableThreeMapsThroughTheColourModulesCube) {
+  Oracle ink;
+  CubeOracle cube;
+  ASSERT_TRUE(ink.ok());
+  ASSERT_TRUE(cube.ok());
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("document \"cube\"\npage\n"
+                                  "rect 600,1000 2000,2000 fill=solid:#0000E0\n"
+                                  "line 600,600 3000,600 pen=8 color=#2020E0\n"
+                                  "gradient 600,3000 3000,3300 from=#00E0C0 to=#00E0C0\n",
+                                  "cube", "", &job, &error))
+      << error;
+  const Decoded mapped = Decode(PrintWithTable(job, "3"));
+  const Decoded plain = Decode(PrintWithTable(job, "0"));
+  const struct {
+    const char* what;
+    const std::vector<double>& mapped;
+    const std::vector<double>& plain;
+    Rgb3 colour;
+  } kCases[] = {{"brush", mapped.brush, plain.brush, {0x00, 0x00, 0xE0}},
+                {"pen", mapped.pen, plain.pen, {0x20, 0x20, 0xE0}},
+                {"image", mapped.pixel, plain.pixel, {0x00, 0xE0, 0xC0}}};
+  int moved = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Rgb3 want = ink.Carried(cube.Mapped(c.colour));
+    const Rgb3 own = ink.Carried(c.colour);
+    moved = std::max(moved, Distance(want, own));
+    EXPECT_TRUE(Near(c.mapped, want)) << Show(c.mapped) << "wants " << want.r << " " << want.g << " " << want.b;
+    EXPECT_TRUE(Near(c.plain, own)) << Show(c.plain) << "wants " << own.r << " " << own.g << " " << own.b;
+  }
+  // The cube moves these colours by more than the ink conversion's tolerance.
+  EXPECT_GT(moved, 2 * kTolerance);
 }
 
 }  // namespace
