@@ -176,16 +176,6 @@ LPWSTR CopyName(PDEV* pdev, LPCWSTR pszName, DWORD* pcch, bool* pbAllocFailed) {
   return copy;
 }
 
-// The raster path hands every band to the PDL module's band-output entry. A module without one
-// would print blank pages reported as printed, so such a device draws on the vector path.
-void ReportVectorFallback() {
-  HANDLE hSource = RegisterEventSourceW(nullptr, u"KyrelPrinterDriver3");
-  if (hSource == nullptr) return;
-  LPCWSTR apszStrings[1] = {u"The printer's page-description module renders no bands; the device draws on the vector path."};
-  ReportEventW(hSource, EVENTLOG_WARNING_TYPE, 0, 0x80000002u, nullptr, 1, 0, apszStrings, nullptr);
-  DeregisterEventSource(hSource);
-}
-
 bool FillDeviceSettings(PDEV* pdev) {
   PDEV_SetTailSignature(pdev);
   DriverConfigInterface* config = pdev->pConfig;
@@ -194,10 +184,6 @@ bool FillDeviceSettings(PDEV* pdev) {
   DWORD dwValue = 0;
   DEV_ReadDevmodeValue(pdev, kPropRenderPath, 1, &dwValue);
   pdev->wRenderPath = dwValue != 0 ? 1 : 0;
-  if (pdev->wRenderPath == 1 && pdev->pfnPdlHook.pfnBandOutput == nullptr) {
-    ReportVectorFallback();
-    pdev->wRenderPath = 0;
-  }
   dwValue = 0;
   DEV_ReadDevmodeValue(pdev, kPropRenderBpp, 1, &dwValue);
   pdev->wRenderBpp = (dwValue == 8 || dwValue == 24) ? static_cast<WORD>(dwValue) : 1;

@@ -127,6 +127,8 @@ HSURF EnableSurface(PDEV* pdev) {
     if (auto bandOutput = EntryAs<PFN_PdlBandOutput>(pdev->pfnPdlHook.pfnBandOutput)) {
       pdev->pfnPdlHook.dwHook17Result = bandOutput(pdev);
     }
+    // A PDL module that renders no bands of its own gets them as page images.
+    if (pdev->pfnPdlHook.dwHook17Result == nullptr) pdev->pfnPdlHook.dwHook17Result = AsEntry(Rnd_WriteBandImage);
   }
   return pdev->hSurface;
 }

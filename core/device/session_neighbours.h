@@ -10,6 +10,8 @@ struct PDEV;
 
 BOOL Rnd_CreateRenderer(PDEV* pdev, DWORD flRenderMode, DWORD dwReserved);
 void Rnd_DeleteRenderer(PDEV* pdev);
+// The raster layer's band output: the band sent to the page as an image.
+BOOL Rnd_WriteBandImage(PDEV* pdev, SURFOBJ* psoBand, POINTL* pptlOrigin);
 BOOL ImgFilter_SetupChain(PDEV* pdev);
 void ApplyDensityLevel(PDEV* pdev);
 

@@ -69,10 +69,7 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
   for (const SettingsField* f : {&Sec1Field28, &Sec1Field29, &Sec1Field33, &Sec1Field39}) Set(c, *f, 0);
   Set(c, Sec1Field32, 4);
 
-  SetProp(c, 0x40001,
-          ModelIn(m, model_sets::kColourMode87) ? 0x87
-                                                                                                             : 0x81,
-          2);
+  SetProp(c, 0x40001, ModelIn(m, model_sets::kColourMode87) ? 0x87 : 0x81, 2);
   SetProp(c, 0x40008, 0, 1);
 
   if (c.facts.pdlKind == kPdlKindPcl5e || c.facts.pdlKind == kPdlKindPclXl) {

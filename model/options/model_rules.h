@@ -44,6 +44,12 @@ struct ModelRuleStep {
   DWORD conditionCount;
 };
 
+// A bit of an option or mask word and what it stands for (a text id, a flag, a finisher code).
+struct ModelBitValue {
+  DWORD bit;
+  DWORD value;
+};
+
 // A model's steps, run in the order written: at initialisation on the zeroed block, at refresh on
 // the three capability words (cleared first); and the option levels a converted block may keep.
 struct ModelRules {
@@ -55,6 +61,12 @@ struct ModelRules {
   const WORD* optionLevels;  // null: every level is kept
   DWORD optionLevelCount;
   WORD optionLevelOtherwise;  // the level that replaces any other
+  const ModelBitValue* feederGroups;  // its own feeder groups of the paper-source list, in order
+  DWORD feederGroupCount;
+  const ModelBitValue* accessoryFlags;  // the second accessory mask: flags added per bit
+  DWORD accessoryFlagCount;
+  const ModelBitValue* accessoryCodes;  // the finisher code of the first bit present
+  DWORD accessoryCodeCount;
 };
 
 // The rules in model id order.

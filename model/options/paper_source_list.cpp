@@ -11,6 +11,7 @@
 #include "model/options/little_endian.h"
 #include "model/options/module_functions.h"
 #include "model/options/model_id_sets.h"
+#include "model/options/model_rules.h"
 #include "model/options/private_block_layout.h"
 #include "model_data/model_id_set_data.h"
 #include "plat/kernel.h"
@@ -44,43 +45,9 @@ struct OptionGroup {
   UINT text;
 };
 
-struct ModelGroups {
-  ModelIdSet models;
-  std::initializer_list<OptionGroup> groups;
-  bool envelopeRename;
-};
-
-// Feeder groups that only some models have, in the order each model lists them.
-const ModelGroups kModelGroups[] = {
-    {model_sets::kFeederGroups1, {{0x800, 10140}, {0x1000, 10141}}, false},
-    {model_sets::kFeederGroups2, {{0x2, 10142}, {0x40, 10143}}, false},
-    {model_sets::kFeederGroups3, {{0x2, 10144}, {0x40, 10145}}, false},
-    {model_sets::kFeederGroups4,
-     {{0x1, 10068}},
-     true},
-    {model_sets::kFeederGroups5, {{0x100, 10149}, {0x200, 10150}, {0x400, 10151}}, false},
-    {model_sets::kFeederGroups6, {{0x100, 10146}, {0x200, 10147}, {0x400, 10148}}, false},
-    {model_sets::kFeederGroups7, {{0x100, 10093}, {0x200, 10094}}, false},
-    {model_sets::kFeederGroups8, {{0x100, 10093}}, false},
-    {model_sets::kFeederGroups9, {{0x1, 10253}}, false},
-    {model_sets::kFeederGroups10, {{0x1, 10252}}, false},
-    {model_sets::kFeederGroups11, {{0x2, 10256}, {0x40, 10257}}, false},
-    {model_sets::kFeederGroups12, {{0x20000, 10263}, {0x40000, 10264}, {0x80000, 10265}}, false},
-    {model_sets::kFeederGroups13, {{0x2, 10304}, {0x40, 10305}}, false},
-    {model_sets::kFeederGroups14, {{0x2, 10327}, {0x200000, 10328}, {0x40, 10328}, {0x40, 10329}}, false},
-    {model_sets::kFeederGroups15, {{0x2, 10314}, {0x40, 10315}}, false},
-    {model_sets::kFeederGroups16, {{0x1, 10150}}, false},
-};
-
 // Groups every model adds before its own, in this order.
 constexpr OptionGroup kCommonGroups[] = {{0x1, 10075}, {0x8, 10146}, {0x10, 10090}, {0x4, 10070}};
 constexpr OptionGroup kLastGroup{0x2, 10066};
-
-const ModelGroups* GroupsOfModel(WORD model) {
-  for (const ModelGroups& row : kModelGroups)
-    if (ModelIn(model, row.models)) return &row;
-  return nullptr;
-}
 
 bool SameWide(const WCHAR* a, const WCHAR* b, DWORD capacity) {
   for (DWORD i = 0; i < capacity; ++i) {
@@ -257,9 +224,11 @@ PaperSourceRecord* MDL_GetPaperSourceList(HostInterface* host, DWORD* size) {
     builder.Append(s.name, 64, id);
   }
   for (const OptionGroup& g : kCommonGroups) builder.AddGroupIf(optionWordA, g);
-  if (const ModelGroups* own = GroupsOfModel(model); own != nullptr) {
-    for (const OptionGroup& g : own->groups) builder.AddGroupIf(optionWordA, g);
-    if (own->envelopeRename && (optionWordB & 0x4) != 0) builder.RenameEnvelopeSource();
+  // The model's own feeder groups (the model data), in the order it lists them.
+  if (const ModelRules* own = MDL_FindModelRules(model); own != nullptr && own->feederGroups != nullptr) {
+    for (DWORD i = 0; i < own->feederGroupCount; ++i)
+      builder.AddGroupIf(optionWordA, {own->feederGroups[i].bit, static_cast<UINT>(own->feederGroups[i].value)});
+    if (ModelIn(model, model_sets::kFeederEnvelopeRename) && (optionWordB & 0x4) != 0) builder.RenameEnvelopeSource();
   }
   builder.AddGroupIf(optionWordA, kLastGroup);
   if (HasExtraSource(d) && !ModelIn(model, model_sets::kNoExtraSource)) {

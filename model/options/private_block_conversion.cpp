@@ -146,8 +146,8 @@ DWORD MoveClassBits(DWORD w) {
   return w;
 }
 
-// The 1005 finisher kept as its own code, then R1.
-void Rule1005(BYTE* block, DWORD mask) {
+// Mask bit 0x100 kept as finisher code 0x16, then R1.
+void FinisherCode16ThenR1(BYTE* block, DWORD mask) {
   if (mask & 0x100) SetPrivateField(block, FinisherCode, 0x16);
   R1(block);
 }
@@ -221,7 +221,7 @@ bool ConvertFamilyA(BYTE* block, const OldPart& old, LONG model) {
       R4(block);
       R1(block);
     }
-    if (ModelIn(model, model_sets::kConversionFinisher16)) Rule1005(block, mask);
+    if (ModelIn(model, model_sets::kConversionFinisher16)) FinisherCode16ThenR1(block, mask);
     if (ModelIn(model, model_sets::kConversionRemap5)) R5(block);
   }
   return true;
@@ -242,7 +242,7 @@ bool ConvertFamilyB(BYTE* block, const OldPart& old, LONG model) {
     if (ModelIn(model, model_sets::kConversionBOptionCountByCapability)) takeCount = (oldCap & 0x400000) != 0;
     if (takeCount) SetPrivateField(block, OptionCount, old.U16(1380));
     if (ModelIn(model, model_sets::kConversionB1464Remap1)) R1(block);
-    if (ModelIn(model, model_sets::kConversionFinisher16)) Rule1005(block, mask);
+    if (ModelIn(model, model_sets::kConversionFinisher16)) FinisherCode16ThenR1(block, mask);
     if (ModelIn(model, model_sets::kConversionB1464Remap2)) R2(block);
     if (ModelIn(model, model_sets::kConversionBRemap3)) R3(block);
     if (ModelIn(model, model_sets::kConversionB1464Remap5)) R5(block);
@@ -343,32 +343,6 @@ struct MaskFlag {
   DWORD flag;
 };
 
-struct FamilyBRow {
-  ModelIdSet models;
-  std::initializer_list<MaskFlag> flags;
-  std::initializer_list<MaskCode> codes;
-};
-
-const FamilyBRow kFamilyB[] = {
-    {model_sets::kAccessoryMaskBRow1, {{0x10000, 0x10}, {0x100000, 0x20}},
-     {{0x40, 0x15}, {0x20, 0x1A}, {0x40000, 0x12}, {0x80000, 0x13}}},
-    {model_sets::kAccessoryMaskBRow2, {{0x80, 0x1}, {0x100, 0x2}},
-     {{0x10, 0x0A}, {0x100000, 0x0B}, {0x200000, 0x0C}, {0x400000, 0x0D}, {0x800000, 0x0E}}},
-    {model_sets::kAccessoryMaskBRow3, {{0x80, 0x1}, {0x100, 0x2}}, {{0x10, 0x1D}, {0x20, 0x1E}}},
-    {model_sets::kAccessoryMaskBRow4, {}, {{0x1, 0x20}, {0x2, 0x21}, {0x4, 0x22}, {0x8, 0x23}}},
-    {model_sets::kAccessoryMaskBRow5, {}, {{0x800, 0x14}, {0x200, 0x12}, {0x400, 0x13}}},
-    {model_sets::kAccessoryMaskBRow6, {{0x80, 0x8}}, {{0x40, 0x15}, {0x200, 0x16}}},
-    {model_sets::kAccessoryMaskBRow7, {}, {{0x400, 0x1B}, {0x800, 0x1C}}},
-    {model_sets::kAccessoryMaskBRow8, {}, {{0x1000, 0x0F}, {0x2000, 0x10}, {0x4000, 0x11}}},
-    {model_sets::kAccessoryMaskBRow9, {{0x100000, 0x20}}, {{0x800, 0x14}, {0x200000, 0x18}, {0x400000, 0x19}}},
-    {model_sets::kAccessoryMaskBRow10, {{0x10000, 0x10}, {0x100000, 0x20}},
-     {{0x40, 0x15}, {0x20000, 0x17}, {0x40000, 0x18}, {0x80000, 0x19}}},
-    {model_sets::kAccessoryMaskBRow11, {}, {{0x800, 0x14}, {0x40000, 0x12}, {0x80000, 0x13}}},
-    {model_sets::kAccessoryMaskBRow12, {{0x100000, 0x20}}, {{0x40, 0x15}, {0x20, 0x27}}},
-    {model_sets::kAccessoryMaskBRow13, {{0x4, 0x40}, {0x8, 0x80}, {0x20, 0x100}, {0x80, 0x2}}, {{0x1, 0x28}, {0x2, 0x29}}},
-    {model_sets::kAccessoryMaskBRow14, {}, {{0x8, 0x24}, {0x4, 0x25}, {0x10, 0x26}}},
-};
-
 // Every other model: the last bit present decides.
 constexpr MaskCode kFamilyBOther[] = {{0x1000, 0x01},  {0x2000, 0x02},   {0x4000, 0x03},
                                       {0x10000, 0x04}, {0x20000, 0x05},  {0x40000, 0x06},
@@ -445,15 +419,14 @@ void MDL_MapAccessoryMaskA(BYTE* block, DWORD mask, LONG model) {
 void MDL_MapAccessoryMaskB(BYTE* block, DWORD mask, LONG model) {
   DWORD flags = (mask & 0x8000) ? 0x4 : 0;
   DWORD code = 0;
-  const FamilyBRow* row = nullptr;
-  for (const FamilyBRow& r : kFamilyB)
-    if (ModelIn(model, r.models)) row = &r;
-  if (row != nullptr) {
-    for (const MaskFlag& f : row->flags)
-      if (mask & f.bit) flags |= f.flag;
-    for (const MaskCode& c : row->codes) {
-      if (mask & c.bit) {
-        code = c.code;
+  // The model's own flag and code tables (the model data), else the common codes.
+  const ModelRules* own = MDL_FindModelRules(model);
+  if (own != nullptr && own->accessoryCodes != nullptr) {
+    for (DWORD i = 0; i < own->accessoryFlagCount; ++i)
+      if (mask & own->accessoryFlags[i].bit) flags |= own->accessoryFlags[i].value;
+    for (DWORD i = 0; i < own->accessoryCodeCount; ++i) {
+      if (mask & own->accessoryCodes[i].bit) {
+        code = own->accessoryCodes[i].value;
         break;
       }
     }

@@ -60,7 +60,7 @@ inline constexpr PrivateField AccountIdText{1442, 2, 16, true};
 inline constexpr PrivateField AccountCodeText{1474, 2, 16, true};
 inline constexpr PrivateField AccountValues{1506, 2, 2, false};
 inline constexpr PrivateField DeviceVariant{1510, 2, 1, false};
-// 1 on model 1003 with no option level adds the 0x4 capability.
+// 1 adds the 0x4 capability on a model whose refresh rows test it (the model data).
 inline constexpr PrivateField AccountSwitch{1512, 2, 1, false};
 inline constexpr PrivateField BlockVersion{1516, 4, 1, false};
 // The module's block flags word: 1 = the job information comes from the application (names

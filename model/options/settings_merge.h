@@ -37,5 +37,9 @@ BOOL MDL_ReconcileQuality(SettingsMergeContext* c);
 BOOL MDL_ReconcileColourMatching(SettingsMergeContext* c);  // run by MDL_ReconcileQuality on colour printers
 BOOL MDL_ReconcileLayout(SettingsMergeContext* c);  // 0 when device option 0x207 cannot be read
 BOOL MDL_ReconcileSourcesAndMedia(SettingsMergeContext* c);
+// Clears from `mask` the bits of the sources the destination's duplex and finishing cannot use.
+BOOL MDL_RestrictSourceMask(SettingsMergeContext* c, DWORD* mask);
+// The first source of the description's list that the restricted installed sources hold; -1 for none.
+SHORT MDL_FirstUsableSource(SettingsMergeContext* c);
 BOOL MDL_ReconcileFinishing(SettingsMergeContext* c);  // 0 makes the whole merge fail
 BOOL MDL_LoadAccountTable(SettingsMergeContext* c);

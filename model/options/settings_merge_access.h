@@ -34,8 +34,34 @@ inline DWORD MergeDescriptionFeature(const SettingsMergeContext* c, DWORD featur
   const PrinterDescription* d = MergeDescription(c);
   if (d == nullptr) return 0;
   if (feature == 2) return d->device.colorState;
+  if (feature == 17) return d->device.media.flag;
   if (feature >= 6 && feature <= 16) return d->device.finishing.states[feature - 6];
   if (feature == 23) return d->device.state19D;
   if (feature >= 24 && feature <= 28) return d->device.states19E[feature - 24];
   return 0;
 }
+
+// The two device values the finishing and source rules read: the state that ties bits 0x4 and
+// 0x8 of the finishing word to the printer, and the flag that lets 0x90001 keep its bit 0x1.
+inline DWORD MergeDescriptionValue1(const SettingsMergeContext* c) {
+  const PrinterDescription* d = MergeDescription(c);
+  return d != nullptr ? d->device.state157 : 0;
+}
+inline DWORD MergeDescriptionValue3(const SettingsMergeContext* c) {
+  const PrinterDescription* d = MergeDescription(c);
+  return d != nullptr ? d->device.flags158[1] : 0;
+}
+
+inline DWORD MergeLocaleWord(const SettingsMergeContext* c) {
+  const PrinterDescription* d = MergeDescription(c);
+  return d != nullptr ? d->general.languageId : 0;
+}
+
+// What one paper allows of the finishing, as its restriction block in the description says.
+// Each word is an availability state: 0 not allowed; for two-sided printing 1 means allowed
+// unless device option 0x207 is 2.
+struct PaperCapability {
+  bool present;  // the paper has a restriction block
+  DWORD duplex, twoSided, staple, fold, punch;
+};
+PaperCapability MergePaperCapability(const SettingsMergeContext* c, SHORT paperId);

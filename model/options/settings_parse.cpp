@@ -4,7 +4,9 @@
 #include "model/options/module_functions.h"
 #include "model/options/printer_facts.h"
 #include "model/options/settings_block_layout.h"
+#include "model/options/settings_older_generations.h"
 #include "model/options/settings_stream.h"
+#include "plat/heap.h"
 
 using namespace settings_field;
 
@@ -13,17 +15,12 @@ namespace {
 inline constexpr DWORD kPropColourFlags = 0x20040;
 inline constexpr DWORD kCurrentDriverVersion = 0x60F;
 
-// Driver versions whose stream the current reader understands; every other version was written
-// by an older generation with a layout of its own.
-bool IsCurrentGeneration(WORD driverVersion) {
-  return driverVersion < 0x300 || driverVersion == 0x410 || driverVersion >= 0x500;
-}
-
-void FoldPropertyBits(HostInterface* host, DEVMODEW* devmode, BYTE* block) {
-  const DWORD flags = MDL_GetDevPropWord(host, devmode, kPropColourFlags, 4);
+// Older generations did not all keep these two property bits in the image flags.
+void FoldPropertyBits(HostInterface* host, DEVMODEW* devmode, BYTE* block, DWORD foldMask) {
+  const DWORD flags = MDL_GetDevPropWord(host, devmode, kPropColourFlags, 4) & foldMask;
   DWORD f15 = static_cast<DWORD>(GetSettingsField(block, ImageFlags));
-  if (flags & 0x80000000u) f15 |= 0x4000;
-  if (flags & 0x40000000u) f15 |= 0x8000;
+  if (flags & kFoldBit31) f15 |= 0x4000;
+  if (flags & kFoldBit30) f15 |= 0x8000;
   SetSettingsField(block, ImageFlags, static_cast<LONG>(f15));
 }
 
@@ -46,13 +43,24 @@ DWORD MDL_ParseSettings(HostInterface* host, DEVMODEW* devmode, SettingsStreamCo
   BYTE* block = static_cast<BYTE*>(HostGetObject(host, HOSTOBJ_ModuleSettingsBlock, devmode));
   if (!described || block == nullptr) return 0;
 
-  // Streams of older generations are refused until their readers exist; the caller then keeps
-  // what it has (older layouts) or rejects the import (current layout).
-  if (!IsCurrentGeneration(DevmodeU16(devmode, devmode_offset::kDriverVersion))) return 0;
-
-  MDL_ReadSettingsSections(context, block);
-  FoldPropertyBits(host, devmode, block);
-  if (context->status != 1) return 0;
+  const SettingsGeneration generation = SettingsGenerationOf(DevmodeU16(devmode, devmode_offset::kDriverVersion));
+  if (generation == SettingsGeneration::Current) {
+    MDL_ReadSettingsSections(context, block);
+    FoldPropertyBits(host, devmode, block, SettingsGenerationFoldMask(generation));
+    if (context->status != 1) return 0;
+  } else {
+    auto* record = static_cast<OldSettingsRecord*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(OldSettingsRecord)));
+    if (record == nullptr) return 0;
+    const DWORD status = MDL_ReadOldSettings(generation, context, record);
+    // A stream that breaks its generation's grammar (cut short, an unknown section or field, an
+    // array longer than its slot) is refused whole: converting what came before the break would
+    // write zeros over every setting the stream did not get to. The importer of older layouts
+    // keeps the block it has.
+    if (status == 1) MDL_ConvertOldSettings(generation, record, block);
+    HeapFree(GetProcessHeap(), 0, record);
+    if (status != 1) return 0;
+    FoldPropertyBits(host, devmode, block, SettingsGenerationFoldMask(generation));
+  }
 
   SetDevmodeU16(devmode, devmode_offset::kDriverVersion, kCurrentDriverVersion);
   AlignIcmWithPrinter(host, devmode, facts.colourCapability);

@@ -16,6 +16,7 @@
 #include "model/profiles/media_descriptor.h"
 #include "model/profiles/profile_device.h"
 #include "model/profiles/profile_lookup.h"
+#include "model/profiles/variant_rows.h"
 #include "pdl/jobattr/jpk_attributes.h"
 #include "pdl/jobattr/jpk_output.h"
 
@@ -252,9 +253,14 @@ void JobMediaSpec(PDEV* device) {
   WORD sizeCode = profile != nullptr ? PRF_DevicePaperCode(profile, static_cast<SHORT>(paper)) : kSizeNone;
   CustomSize size{0, 0};
   WORD matched = 0;
-  if (paper == kPaperUserDefined && !PRF_Svc().MatchPageSizeCode(device, &matched)) {
-    sizeCode = kSizeCustom;
-    PRF_CustomPageSize(device, &size);
+  if (paper == kPaperUserDefined) {
+    // A user size the model names keeps that size's code; any other is sent as its size.
+    if (PRF_Svc().MatchPageSizeCode(device, &matched)) {
+      sizeCode = matched;
+    } else {
+      sizeCode = kSizeCustom;
+      PRF_CustomPageSize(device, &size);
+    }
   }
   if (SpecialJob(device)) {
     sizeCode = kSizeNone;
@@ -411,13 +417,14 @@ void MixedSizeSheet(PDEV* device) {
 
 // ---- Entry 101: sources on which a user-defined size may be a named one ------------------------------
 
+// The rows of the later classes, served by the model data's row function of the entry.
 struct SourceSetRow {
   const char* variant;
-  const SHORT* sources;
-  size_t count;
+  const LONG* sources;
+  DWORD count;
 };
-constexpr SHORT kSourcesC59[] = {7, 270};
-constexpr SHORT kSourcesC80[] = {2, 3, 7, 264, 270};
+constexpr LONG kSourcesC59[] = {7, 270};
+constexpr LONG kSourcesC80[] = {2, 3, 7, 264, 270};
 constexpr SourceSetRow kSourceSetRows[] = {
     {"MOP_IsFormMatchSource_C59", kSourcesC59, std::size(kSourcesC59)},
     {"MOP_IsFormMatchSource_C80", kSourcesC80, std::size(kSourcesC80)},
@@ -425,16 +432,9 @@ constexpr SourceSetRow kSourceSetRows[] = {
 
 template <size_t Row>
 DWORD IsSourceInSet(PDEV* device) {
-  const SourceSetRow& row = kSourceSetRows[Row];
-  const PdlPageFields* page = PRF_Page(device);
-  if (page == nullptr) return 0;
-  for (size_t i = 0; i < row.count; ++i) {
-    if (row.sources[i] == page->paperSourceId) return 1;
-  }
-  return 0;
+  return PRF_IsFormMatchSourceByRow(device, VariantRow{kSourceSetRows[Row].sources, kSourceSetRows[Row].count});
 }
 
-// One binding per row of a table, each the entry's function over its own row.
 }  // namespace
 
 bool PRF_FillMediaDescriptor(PDEV* device, MediaCode* code, CustomSize* size, USHORT mediaType, USHORT paper) {

@@ -2,10 +2,12 @@
 // escape records, the devmode's stored name or the print job's document name.
 #include "model/profiles/job_name_lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "model/profiles/profile_device.h"
 #include "model/profiles/pjl_value.h"
+#include "model/profiles/variant_rows.h"
 
 namespace {
 
@@ -110,8 +112,18 @@ void WriteDocName(PDEV* device, const NameVariant& v) {
 
 }  // namespace
 
-void PJL_WriteJobName_C7(PDEV* device) { WriteJobName(device, {32, true, true}); }
-void PJL_WriteJobName_C27(PDEV* device) { WriteJobName(device, {80, true, true}); }
-void PJLEXT_WriteDocName_C7(PDEV* device) { WriteDocName(device, {32, false, false}); }
-void PJLEXT_WriteDocName_C27(PDEV* device) { WriteDocName(device, {255, true, false}); }
-void PJLEXT_WriteDocName_C56(PDEV* device) { WriteDocName(device, {128, true, false}); }
+namespace {
+
+// The row's columns: the name's byte limit (never past the buffer) and the document-name switch.
+enum NameColumn : DWORD { kNameLimit, kNameDocumentSelectable };
+
+NameVariant VariantOf(VariantRow row, bool jobName) {
+  const LONG limit = row.At(kNameLimit);
+  const size_t capped = limit < 0 ? 0 : std::min(static_cast<size_t>(limit), kNameBufferBytes - 1);
+  return {capped, row.At(kNameDocumentSelectable) != 0, jobName};
+}
+
+}  // namespace
+
+void PRF_WriteJobNameByRow(PDEV* device, VariantRow row) { WriteJobName(device, VariantOf(row, true)); }
+void PRF_WriteDocNameByRow(PDEV* device, VariantRow row) { WriteDocName(device, VariantOf(row, false)); }

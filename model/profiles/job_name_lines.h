@@ -6,8 +6,5 @@
 
 #include "contracts/model/model_ops_table.h"
 
-void PJL_WriteJobName_C7(PDEV* device);    // name limit 32 bytes
-void PJL_WriteJobName_C27(PDEV* device);   // 80 bytes
-void PJLEXT_WriteDocName_C7(PDEV* device);   // 32 bytes, the document name is not selectable
-void PJLEXT_WriteDocName_C27(PDEV* device);  // 255 bytes
-void PJLEXT_WriteDocName_C56(PDEV* device);  // 128 bytes
+// Their variants differ only in the name's limit and the document-name switch: one function each
+// reads the variant's row (variant_rows.h, the model data's operation rows).

@@ -34,11 +34,6 @@ const MopBinding kBindings[] = {
     BIND(MOP_HasDeviceOption_C18, MOPE_MOP_HasDeviceOption),
     BIND(MOP_HasDeviceOption_C30, MOPE_MOP_HasDeviceOption),
     BIND(MOP_HasSpineImage_C55, MOPE_MOP_HasSpineImage),
-    BIND(PJLEXT_WriteDocName_C7, MOPE_PJLEXT_WriteDocName),
-    BIND(PJLEXT_WriteDocName_C27, MOPE_PJLEXT_WriteDocName),
-    BIND(PJLEXT_WriteDocName_C56, MOPE_PJLEXT_WriteDocName),
-    BIND(PJL_WriteJobName_C7, MOPE_PJL_WriteJobName),
-    BIND(PJL_WriteJobName_C27, MOPE_PJL_WriteJobName),
     // Job-ticket lines of the PJL job header.
     BIND(PJLEXT_WriteLayoutGroup_C15, MOPE_PJLEXT_WriteLayoutGroup),
     BIND(PJLEXT_WriteLayoutGroup_C20, MOPE_PJLEXT_WriteLayoutGroup),
@@ -221,10 +216,9 @@ bool Lists(const List& list, const char* variant, int entry) {
 
 namespace {
 
-// The bindings of this file and of the item files, in one list.
+// The bindings written here, those of the variants served by a row function of the model data,
+// and those of the item files, in one list.
 const std::vector<MopBinding>& AllBindings() {
-  // The bindings written here, those of the variants served by a row function, then the groups
-  // of the later item files.
   static const std::vector<MopBinding> all = [] {
     std::vector<MopBinding> made(std::begin(kBindings), std::end(kBindings));
     made.insert(made.end(), kRowBindings, kRowBindings + kRowBindingCount);

@@ -23,6 +23,11 @@ void PRF_WritePageOriginByRow(PDEV* device, VariantRow row);
 // Entry 101: whether the page's paper source is one of the row's sources.
 DWORD PRF_IsFormMatchSourceByRow(PDEV* device, VariantRow row);
 
+// Entry 104 (the PJL JOB line) and entry 103 (the DOCNAME line): the name's byte limit and
+// whether the configured source may give the document name.
+void PRF_WriteJobNameByRow(PDEV* device, VariantRow row);
+void PRF_WriteDocNameByRow(PDEV* device, VariantRow row);
+
 // The variants served by a row function, bound to their generated entry points.
 extern const MopBinding kRowBindings[];
 extern const size_t kRowBindingCount;

@@ -8,10 +8,12 @@
 #include "contracts/device/driver_services.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
+#include "render/raster/raster_services.h"
 #include "contracts/device/slot_table.h"
 #include "plat/engine_services.h"
 #include "plat/heap.h"
 #include "render/raster/colour_session_calls.h"
+#include "render/raster/module_callback_tables.h"
 #include "render/raster/renderer_object.h"
 #include "core/services/service_functions.h"
 
@@ -45,7 +47,7 @@ F Slot(PDEV* pdev, DWORD iSlot) {
   return EntryAs<F>(pdev->slots.apfnSlot[iSlot]);
 }
 
-DWORD RenderOption(PDEV* pdev) { return SVC_GetDevmodeProperty40005(pdev); }
+DWORD RenderOption(PDEV* pdev) { return RndSvc_GetRenderOption(pdev); }
 
 bool ColourOutput(PDEV* pdev) {
   auto query = EntryAs<ULONG (*)(PDEV*)>(Rnd_Method(Rnd_Object(pdev), RND_SLOT_COLOUR_OUTPUT_QUERY));
@@ -370,3 +372,27 @@ HGLOBAL MemCb_Alloc(ModuleCallbackSet*, DWORD flFlags, SIZE_T cb) {
 }
 
 HGLOBAL MemCb_GlobalFree(ModuleCallbackSet*, HGLOBAL hMem) { return GlobalFree(hMem); }
+
+ModuleCallbackSet* Rnd_BuildCallbackSet(PDEV* pdev, DWORD dwColourCallbackFlag, DWORD dwEngineCallbackFlag) {
+  if (pdev == nullptr) return nullptr;
+  auto* set = static_cast<ModuleCallbackSet*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, sizeof(ModuleCallbackSet)));
+  if (set == nullptr) return nullptr;
+  set->dwSignature = CB_SET_SIGNATURE;
+  set->dwVersion = CB_SET_VERSION;
+  set->pdev = pdev;
+  // A table that cannot be built is left out; the module is handed the set all the same.
+  ClrCb_Build(pdev->hHeap, set, dwColourCallbackFlag);
+  ImgCb_Build(pdev->hHeap, set, dwEngineCallbackFlag);
+  EngCb_Build(pdev->hHeap, set);
+  MemCb_Build(pdev->hHeap, set);
+  return set;
+}
+
+void Rnd_FreeCallbackSet(PDEV* pdev, ModuleCallbackSet* set) {
+  if (pdev == nullptr || set == nullptr) return;
+  ClrCb_Free(pdev->hHeap, set);
+  ImgCb_Free(pdev->hHeap, set);
+  EngCb_Free(pdev->hHeap, set);
+  MemCb_FreeTable(pdev->hHeap, set);
+  HeapFree(pdev->hHeap, 0, set);
+}

@@ -76,3 +76,8 @@ BYTE ClrCb_GetModeCode(const ModuleCallbackSet* set);
 VOID MemCb_DeletePath(ModuleCallbackSet* set, PATHOBJ* ppo);
 HGLOBAL MemCb_Alloc(ModuleCallbackSet* set, DWORD flFlags, SIZE_T cb);
 HGLOBAL MemCb_GlobalFree(ModuleCallbackSet* set, HGLOBAL hMem);
+
+// The whole set in the order colour, image, engine objects, memory, on the PDEV's heap; none
+// only when the set itself cannot be had.
+ModuleCallbackSet* Rnd_BuildCallbackSet(PDEV* pdev, DWORD dwColourCallbackFlag, DWORD dwEngineCallbackFlag);
+void Rnd_FreeCallbackSet(PDEV* pdev, ModuleCallbackSet* set);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "contracts/device/pdev.h"
+#include "plat/engine_draw.h"
 #include "render/raster/renderer_object.h"
 
 BOOL Rnd_ReturnTrue4(PDEV*, ULONG_PTR, ULONG_PTR, ULONG_PTR) { return TRUE; }
@@ -28,3 +29,10 @@ BOOL Rnd_GetBandState(PDEV* pdev, RendererBandState* pOut) {
 }
 
 ULONG Rnd_QueryColorOutput(PDEV* pdev) { return pdev != nullptr && pdev->bColor ? 1 : 0; }
+
+void Rnd_DeleteDeviceSurface(PDEV* pdev, HSURF* phsurf) {
+  if (pdev == nullptr || phsurf == nullptr || *phsurf == nullptr) return;
+  if (pdev->hSurface == *phsurf) pdev->hSurface = nullptr;
+  EngDeleteSurface(*phsurf);
+  *phsurf = nullptr;
+}

@@ -15,3 +15,5 @@ WORD Rnd_GetBitsPerPixel(PDEV* pdev);
 // Copies the band state whole; the out buffer holds RND_BAND_STATE_WORDS words.
 BOOL Rnd_GetBandState(PDEV* pdev, RendererBandState* pOut);
 ULONG Rnd_QueryColorOutput(PDEV* pdev);
+// The renderer's device surface goes with it, once: the surface end then finds none to delete.
+void Rnd_DeleteDeviceSurface(PDEV* pdev, HSURF* phsurf);

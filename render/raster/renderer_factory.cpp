@@ -9,11 +9,24 @@
 #include "plat/errors.h"
 #include "plat/heap.h"
 #include "plat/sync.h"
+#include "render/raster/renderer_class_a.h"
+#include "render/raster/renderer_class_b.h"
+#include "render/raster/renderer_class_c.h"
+#include "render/raster/renderer_class_de.h"
+#include "render/raster/renderer_class_f.h"
 #include "render/raster/renderer_object.h"
 
 namespace {
 
-const RendererClass* g_classes[RND_CLASS_COUNT] = {};
+// The classes built with the driver; an entry may be replaced (the tests' classes, or none).
+const RendererClass** Classes() {
+  static const RendererClass* classes[RND_CLASS_COUNT] = {
+      nullptr, RndA_Class(), RndB_Class(), RndC_Class(), RndD_Class(), RndE_Class(), RndF_Class(),
+  };
+  return classes;
+}
+
+const RendererClass* ClassOf(RendererClassId id) { return Classes()[id]; }
 
 void* HeapZeroed(PDEV* pdev, SIZE_T cb) { return HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, cb); }
 
@@ -60,8 +73,8 @@ RendererClassId Rnd_SelectClass(DWORD flMode) {
 
 const RendererClass* Rnd_RegisterClass(RendererClassId id, const RendererClass* cls) {
   if (id == RND_CLASS_NONE || id >= RND_CLASS_COUNT) return nullptr;
-  const RendererClass* previous = g_classes[id];
-  g_classes[id] = cls;
+  const RendererClass* previous = Classes()[id];
+  Classes()[id] = cls;
   return previous;
 }
 
@@ -90,8 +103,8 @@ BOOL Rnd_CreateRenderer(PDEV* pdev, DWORD flMode, DWORD dwArgument) {
   const RendererClassId id = Rnd_SelectClass(flMode);
   // A wrapping class is built on top of the class it wraps.
   const RendererClassId base = id == RND_CLASS_B ? RND_CLASS_C : id;
-  const RendererClass* baseClass = id != RND_CLASS_NONE ? g_classes[base] : nullptr;
-  const RendererClass* wrapClass = id == RND_CLASS_B ? g_classes[RND_CLASS_B] : nullptr;
+  const RendererClass* baseClass = id != RND_CLASS_NONE ? ClassOf(base) : nullptr;
+  const RendererClass* wrapClass = id == RND_CLASS_B ? ClassOf(RND_CLASS_B) : nullptr;
   if (baseClass == nullptr || baseClass->pfnBuild == nullptr ||
       (id == RND_CLASS_B && (wrapClass == nullptr || wrapClass->pfnWrap == nullptr))) {
     pdev->pRenderer = nullptr;

@@ -5,6 +5,7 @@
 
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
+#include "plat/engine_objects.h"
 #include "render/raster/module_record.h"
 
 inline constexpr DWORD RND_BAND_STATE_WORDS = 14;
@@ -39,22 +40,7 @@ struct BandUsageEntry {
 };
 
 // A surface description in the engine's surface-object layout, with bits the state block owns.
-struct ConvertedSurface {
-  DHSURF dhsurf;
-  HSURF hsurf;
-  DHPDEV dhpdev;
-  HDEV hdev;
-  LONG cx;
-  LONG cy;
-  ULONG cjBits;
-  PVOID pvBits;
-  PVOID pvScan0;
-  LONG lDelta;
-  ULONG iUniq;
-  ULONG iBitmapFormat;
-  USHORT iType;
-  USHORT fjBitmap;
-};
+using ConvertedSurface = SURFOBJ;
 
 struct RendererStateHead {
   RendererBandState band;

@@ -5,6 +5,8 @@
 namespace {
 
 const XlStringResource kStrings[] = {
+    // Overlay files.
+    {8019, u"The overlay file %s cannot be used with this job."},
     // Watermark defaults and the text font of the page layout.
     {8710, u"Arial"},
     {8776, u"Confidential"},
@@ -44,9 +46,21 @@ const XlStringResource kStrings[] = {
     {10327, u"Paper feeder PF-640"},
     {10328, u"Paper feeder PF-650"},
     {10329, u"Paper feeder PF-660"},
+    // Overlays and job files.
+    {10713, u"The overlay file %s was made for another printer model."},
+    {10714, u"The overlay file %s cannot be opened."},
+    {10715, u"The file %s is not an overlay file."},
+    {10716, u"The overlay file %s cannot be created: the name or its folder cannot be used."},
+    {10717, u"The overlay file %s could not be completed and has been removed."},
+    {10718, u"The overlay file %s was made at another resolution."},
+    {10719, u"The overlay file %s was made for another colour mode."},
+    {10721, u"The overlay %s was made for another paper. Cancel the job?"},
+    {10722, u"The overlay file %s exists already. Keep it and cancel this job?"},
     // Settings and messages.
     {10726, u"Default Settings"},
     {10727, u"Manual feed tray"},
+    {10731, u"The overlay %s was made for another paper orientation. Cancel the job?"},
+    {10735, u"Overlay"},
     {10738, u"This job carries no user identification and cannot be printed."},
     {10739, u"Printing"},
 };

@@ -96,6 +96,41 @@ TEST_F(LaterClasses, EverySampleModelPrintsTheSampleJob) {
   }
 }
 
+// Statement paper goes to BeginPage as the class's own 16-bit size code, a departure the strict
+// check allows on these models.
+TEST_F(LaterClasses, TheClassesOwnSizeCodesPassTheStrictCheck) {
+  for (const Model& m : kModels) {
+    SCOPED_TRACE(m.id);
+    const xlstream::JobView view = Print(m, {{"paper", "Statement"}});
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    const auto* page = view.first("BeginPage");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(xlstream::HasAttr(*page, "MediaSize"));
+  }
+}
+
+// The PJL-framed classes 58 and 73 write their job-ticket lines from their own tables: the
+// trimming and slip-sheet lines only in class 58, the shift-number line only in class 73; both
+// write the booklet line of the job.
+TEST_F(LaterClasses, PjlFramedClassesWriteTheLinesOfTheirTables) {
+  struct Expect {
+    uint32_t modelClass;
+    bool trimming;
+    bool shiftNumber;
+  };
+  for (const Expect& e : {Expect{58, true, false}, Expect{73, false, true}}) {
+    const Model& m = ModelOfClass(e.modelClass);
+    SCOPED_TRACE(m.id);
+    const xlstream::JobView view = Print(m, {{"booklet", "on"}});
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    const std::string ticket = "@PJL COMMENT KYRPJL SET ";
+    EXPECT_NE(view.findPjl(ticket + "BOOKLET=GENERICON"), nullptr);
+    EXPECT_EQ(view.findPjl(ticket + "TRIMMING=") != nullptr, e.trimming);
+    EXPECT_EQ(view.findPjl(ticket + "SLIPSHEET=") != nullptr, e.trimming);
+    EXPECT_EQ(view.findPjl(ticket + "SHIFTNUMBER=") != nullptr, e.shiftNumber);
+  }
+}
+
 // The job's medium, the interleave item and the resolution item each come from the variant the
 // class's table holds: the single-code medium (item 0x42) and the older interleave item (0x44) in
 // classes 59, 67, 70, 71, 78 and 80, the two-code medium (0x8B) and the media-spec interleave
@@ -135,10 +170,13 @@ TEST_F(LaterClasses, EachClassSendsTheMediaItemsOfItsTable) {
 
 // Class 55 at device level 5 and above describes the perfect binder's media in the newer records
 // (items 0x95 and 0x96) and, above level 6, sends its trim and cover adjustments; at level 4 and
-// below the older records (0x3B and 0x3A) go instead.
+// below the older records (0x3B and 0x3A) go instead. The binder and the inserter that feeds
+// its covers are installed (accessory bits 0x100 and 0x80): without them the merge of the job's
+// devmode turns perfect binding off and takes the cover medium back.
 TEST_F(LaterClasses, PerfectBindingOnClass55FollowsTheDeviceLevel) {
   const Model& m = ModelOfClass(55);
-  const std::vector<PrintSetting> binding = {{"perfect-binding", "on"},
+  const std::vector<PrintSetting> binding = {{"device-option", "AccessoryFlags=384"},
+                                             {"perfect-binding", "on"},
                                              {"module-setting", "CoverSpine=2"},
                                              {"module-setting", "CoverLaidOut=3"},
                                              {"module-setting", "CoverSheetSource=404"},
@@ -171,10 +209,13 @@ TEST_F(LaterClasses, PerfectBindingOnClass55FollowsTheDeviceLevel) {
   EXPECT_EQ(older.packetAttribute(2357), nullptr) << "no adjustments at this level";
 }
 
-// A booklet with a gutter, stapling and both covers on a class-77 printer.
+// A booklet with a gutter and both covers, and a stapled job, on a class-77 printer with its
+// inserters and a stapling finisher installed (accessory bit 0x1, finisher code 0x2E): the merge
+// keeps inserter sources and stapling only then.
 TEST_F(LaterClasses, BookletFinishingAndCoversOnClass77) {
   const Model& m = ModelOfClass(77);
-  const xlstream::JobView view = Print(m, {{"booklet", "on"},
+  const xlstream::JobView view = Print(m, {{"device-option", "AccessoryFlags=1"},
+                                           {"booklet", "on"},
                                            {"module-setting", "GutterFlags=22"},  // wanted, on, per sheet
                                            {"module-setting", "GutterValue=12"},
                                            {"module-setting", "InsertFlags=3"},
@@ -193,15 +234,21 @@ TEST_F(LaterClasses, BookletFinishingAndCoversOnClass77) {
   EXPECT_EQ(Bytes(front.begin(), front.begin() + 3), (Bytes{2, 2, 0xB5}));
   EXPECT_EQ(Bytes(back.begin(), back.begin() + 3), (Bytes{3, 2, 0xB5}));  // printed on its back, first inserter
 
+  // Two staples on the left: one finishing record.
+  const xlstream::JobView stapled = Print(m, {{"device-option", "FinisherCode=46"}, {"staple", "12"}});
+  EXPECT_EQ(Value(stapled, 2010), (Bytes{1, 12, 103, 0, 211}));
+
   const xlstream::JobView plain = Print(m, {});
   EXPECT_EQ(Value(plain, 2229), Bytes{2});
   EXPECT_EQ(plain.packetAttribute(2337), nullptr);
   EXPECT_EQ(plain.packetAttribute(2314), nullptr);
 }
 
-// The front and back cover items of the class's own cover operation, on the class-65 sample too.
+// The front and back cover items of the class's own cover operation, on the class-65 sample too,
+// with the inserters installed (accessory bit 0x1 beside the model's own 0x200).
 TEST_F(LaterClasses, CoversReachTheirItemsOnClass65) {
-  const xlstream::JobView view = Print(ModelOfClass(65), {{"module-setting", "InsertFlags=3"},
+  const xlstream::JobView view = Print(ModelOfClass(65), {{"device-option", "AccessoryFlags=513"},
+                                                          {"module-setting", "InsertFlags=3"},
                                                           {"module-setting", "FrontCoverMode=3"},
                                                           {"module-setting", "FrontCoverSource=1"},
                                                           {"module-setting", "BackCoverMode=1"},

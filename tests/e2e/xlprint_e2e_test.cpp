@@ -536,9 +536,17 @@ TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {
   const xldump::PacketAttribute* none = plain.packetAttribute(2010);
   ASSERT_NE(none, nullptr);
   std::vector<std::vector<uint8_t>> records{none->value};
-  for (const PrintSetting& setting : {PrintSetting{"punch", "left"}, PrintSetting{"fold", "on"}, PrintSetting{"staple", "9"}}) {
+  // The printer's device options install the finisher that punches, folds and staples (the merge
+  // of the job's devmode keeps only what an installed finisher can do); Z-folding takes a paper
+  // large enough to fold.
+  const std::vector<PrintSetting> finisher = {{"device-option", "FinisherCode=46"}, {"device-option", "AccessoryFlags=518"}};
+  const PrintSetting punch{"punch", "left"}, fold{"fold", "on"}, staple{"staple", "9"};
+  for (const PrintSetting& setting : {punch, fold, staple}) {
     SCOPED_TRACE(setting.name);
-    ASSERT_TRUE(Print(kColourPacket, JobFile("packet_page.job"), {{"paper", "A4"}, setting}, false, &outcome, &error)) << error;
+    std::vector<PrintSetting> settings = finisher;
+    settings.push_back({"paper", setting.name == fold.name ? "A3" : "A4"});
+    settings.push_back(setting);
+    ASSERT_TRUE(Print(kColourPacket, JobFile("packet_page.job"), settings, false, &outcome, &error)) << error;
     xlstream::JobView view(outcome.bytes);
     ExpectJobFrame(view, kColourPacket, 1, "packet page");
     const xldump::PacketAttribute* finishing = view.packetAttribute(2010);
@@ -583,26 +591,33 @@ TEST_F(XlprintEndToEnd, ModuleSettingsAndDeviceOptionsReachTheJob) {
   }
 
   // Perfect binding: the job header writes its lines only where the capability word has the
-  // perfect binder (option level 2 of this model), and then reads the job's switch from the
-  // same settings field that the packets' binding mode reads.
+  // perfect binder (option level 2 of this model), and then reads the job's switch, which the
+  // merge keeps only when the device options have the binder installed (accessory bit 0x100).
+  // The colour model has no binder at any option level: its binding mode stays off.
   {
     EXPECT_FALSE(print(kMonoPjl, {{"perfect-binding", "on"}}).ticket("PERFECTBINDING").has_value());
     EXPECT_EQ(print(kMonoPjl, {{"option-level", "2"}}).ticket("PERFECTBINDING").value_or(""), "GENERICOFF");
-    const xlstream::JobView on = print(kMonoPjl, {{"option-level", "2"}, {"perfect-binding", "on"}});
+    const xlstream::JobView on =
+        print(kMonoPjl, {{"option-level", "2"}, {"device-option", "AccessoryFlags=256"}, {"perfect-binding", "on"}});
     EXPECT_EQ(on.ticket("PERFECTBINDING").value_or(""), "GENERICON");
     EXPECT_EQ(on.ticket("LAYOUTPERFECTBINDING").value_or(""), "LEFTFACE");
+    EXPECT_EQ(print(kMonoPjl, {{"option-level", "2"}, {"perfect-binding", "on"}}).ticket("PERFECTBINDING").value_or(""),
+              "GENERICOFF");
     EXPECT_EQ(firstByte(print(kColourPacket, {}), 2176), 1);
-    EXPECT_EQ(firstByte(print(kColourPacket, {{"perfect-binding", "on"}}), 2176), 6);
+    EXPECT_EQ(firstByte(print(kColourPacket, {{"device-option", "AccessoryFlags=768"}, {"perfect-binding", "on"}}), 2176), 1);
   }
 
   // The output bin of the block: a ticket line on the PJL-framed model, the output item on the
-  // packet-framed one.
+  // packet-framed one. The merge keeps a bin that the installed finisher has; without one the
+  // job goes to the printer's own tray.
   {
+    const PrintSetting pjlFinisher{"device-option", "FinisherCode=40"};
     EXPECT_EQ(print(kMonoPjl, {}).ticket("OUTPUTBIN").value_or(""), "AUTO");
-    EXPECT_EQ(print(kMonoPjl, {{"bin", "4"}}).ticket("OUTPUTBIN").value_or(""), "FINISHER1");
-    EXPECT_EQ(print(kMonoPjl, {{"bin", "9"}}).ticket("OUTPUTBIN").value_or(""), "FINISHER2");
+    EXPECT_EQ(print(kMonoPjl, {pjlFinisher, {"bin", "4"}}).ticket("OUTPUTBIN").value_or(""), "FINISHER1");
+    EXPECT_EQ(print(kMonoPjl, {pjlFinisher, {"bin", "9"}}).ticket("OUTPUTBIN").value_or(""), "FINISHER2");
+    EXPECT_EQ(print(kMonoPjl, {{"bin", "4"}}).ticket("OUTPUTBIN").value_or(""), "AUTO");
     const int plain = firstByte(print(kMonoPacket, {}), 2009);
-    const int finisher = firstByte(print(kMonoPacket, {{"bin", "4"}}), 2009);
+    const int finisher = firstByte(print(kMonoPacket, {{"device-option", "FinisherCode=46"}, {"bin", "4"}}), 2009);
     EXPECT_NE(plain, -1);
     EXPECT_NE(finisher, -1);
     EXPECT_NE(finisher, plain);
@@ -621,22 +636,30 @@ TEST_F(XlprintEndToEnd, EachBlockFieldReachesItsTicketLineOrPacketItem) {
         << error;
     return xlstream::JobView(outcome.bytes);
   };
+  // Fields that only a finisher can carry out name the finisher the device options must have:
+  // the merge of the devmode keeps them only then.
+  const std::vector<PrintSetting> none;
+  const std::vector<PrintSetting> binFinisher = {{"device-option", "FinisherCode=40"}};
+  const std::vector<PrintSetting> folder = {{"device-option", "FinisherCode=46"}, {"device-option", "AccessoryFlags=2"}};
   struct TicketCase {
     const char* field;  // NAME=VALUE of --module-setting
     const char* key;
     const char* value;
+    const std::vector<PrintSetting>& options;
   } tickets[] = {
-      {"SettingsFlags=1", "SORTERMODE", "GROUPWOSHIFT"}, {"LineControl=1", "LINECONTROL", "GENERICON"},
-      {"TrimFlags=1", "TRIMMING", "GENERICON"},          {"OutputBin=4", "OUTPUTBIN", "FINISHER1"},
-      {"PrintFace=1", "PRINTFACE", "FACEDOWN"},          {"Refine=1", "REFINE", "GENERICON"},
-      {"SetCount=2", "SHIFTNUMBER", "2"},                {"PageOrder=1", "PAGEORDER", "REVERSE"},
-      {"FoldMode=1", "CFOLD", "GENERICON"},              {"InsertFlags=1", "FRONTCOVERMODE", "BLANK"},
-      {"ChapterPages=1", "CHAPTERSTART", "1"},           {"LoginMode=2", "USERID", ""},
+      {"SettingsFlags=1", "SORTERMODE", "GROUPWOSHIFT", none}, {"LineControl=1", "LINECONTROL", "GENERICON", none},
+      {"TrimFlags=1", "TRIMMING", "GENERICON", none},          {"OutputBin=4", "OUTPUTBIN", "FINISHER1", binFinisher},
+      {"PrintFace=1", "PRINTFACE", "FACEDOWN", none},          {"Refine=1", "REFINE", "GENERICON", none},
+      {"SetCount=2", "SHIFTNUMBER", "2", none},                {"PageOrder=1", "PAGEORDER", "REVERSE", none},
+      {"FoldMode=1", "CFOLD", "GENERICON", folder},            {"InsertFlags=1", "FRONTCOVERMODE", "BLANK", none},
+      {"ChapterPages=1", "CHAPTERSTART", "1", none},           {"LoginMode=2", "USERID", "", none},
   };
   const xlstream::JobView plainPjl = print(kMonoPjl, {});
   for (const TicketCase& c : tickets) {
     SCOPED_TRACE(c.field);
-    const xlstream::JobView view = print(kMonoPjl, {{"module-setting", c.field}});
+    std::vector<PrintSetting> settings = c.options;
+    settings.push_back({"module-setting", c.field});
+    const xlstream::JobView view = print(kMonoPjl, settings);
     ExpectJobFrame(view, kMonoPjl, 2, "mono lines");
     EXPECT_EQ(view.ticket(c.key).value_or("absent"), c.value);
     EXPECT_NE(plainPjl.ticket(c.key).value_or("absent"), c.value);
@@ -645,19 +668,28 @@ TEST_F(XlprintEndToEnd, EachBlockFieldReachesItsTicketLineOrPacketItem) {
   EXPECT_EQ(print(kMonoPjl, {{"module-setting", "ResolutionMode=2"}}).pjlSet("RESOLUTION").value_or(""), "2400x600");
   EXPECT_NE(plainPjl.pjlSet("RESOLUTION").value_or(""), "2400x600");
 
+  // This model has neither a perfect binder nor the offset feature at any option level: the
+  // merge turns both switches off, and their items come out as in the job without them.
+  const std::vector<PrintSetting> packetFinisher = {{"device-option", "FinisherCode=46"}};
+  const std::vector<PrintSetting> binder = {{"device-option", "AccessoryFlags=256"}};
   struct ItemCase {
     const char* field;
     uint16_t id;
     int firstByte;  // -1: only "differs from the job without the field"
+    const std::vector<PrintSetting>& options;
+    bool reaches = true;  // false: the printer cannot do it, the item is the plain job's
   } items[] = {
-      {"LineControl=1", 2179, 1}, {"OutputBin=4", 2009, 0x6A},
-      {"PrintFace=1", 2123, 2},     {"PerfectBinding=1", 2176, 6}, {"OffsetOn=1", 2122, 2},
-      {"FoldMode=1", 2010, -1},     {"InsertFlags=1", 2173, 2},
+      {"LineControl=1", 2179, 1, none},       {"OutputBin=4", 2009, 0x6A, packetFinisher},
+      {"PrintFace=1", 2123, 2, none},         {"PerfectBinding=1", 2176, 1, binder, false},
+      {"OffsetOn=1", 2122, -1, none, false},  {"FoldMode=1", 2010, -1, folder},
+      {"InsertFlags=1", 2173, 2, none},
   };
   const xlstream::JobView plainPackets = print(kMonoPacket, {});
   for (const ItemCase& c : items) {
     SCOPED_TRACE(c.field);
-    const xlstream::JobView view = print(kMonoPacket, {{"module-setting", c.field}});
+    std::vector<PrintSetting> settings = c.options;
+    settings.push_back({"module-setting", c.field});
+    const xlstream::JobView view = print(kMonoPacket, settings);
     ExpectJobFrame(view, kMonoPacket, 1, "packet page");
     const xldump::PacketAttribute* with = view.packetAttribute(c.id);
     const xldump::PacketAttribute* without = plainPackets.packetAttribute(c.id);
@@ -666,8 +698,11 @@ TEST_F(XlprintEndToEnd, EachBlockFieldReachesItsTicketLineOrPacketItem) {
     if (c.firstByte >= 0) {
       EXPECT_EQ(with->value[0], c.firstByte);
     }
-    if (without != nullptr) {
+    if (without != nullptr && c.reaches) {
       EXPECT_NE(with->value, without->value);
+    } else if (!c.reaches) {
+      ASSERT_NE(without, nullptr);
+      EXPECT_EQ(with->value, without->value);
     }
   }
   // The resolution item follows the job's resolution: the merge derives its bits from it.
@@ -750,7 +785,9 @@ TEST_F(XlprintEndToEnd, CoverItemsFollowTheDeviceLevel) {
   ASSERT_NE(plain.packetAttribute(2349), nullptr);
   EXPECT_EQ(plain.packetAttribute(2349)->value[0], 1);  // no tab stock in this job
 
+  // The inserters are installed (accessory bit 0x1): the merge keeps a cover source of theirs.
   const xlstream::JobView front = print({{"option-level", "2"},
+                                         {"device-option", "AccessoryFlags=1"},
                                          {"module-setting", "InsertFlags=1"},
                                          {"module-setting", "FrontCoverSource=402"},
                                          {"module-setting", "FrontCoverMode=1"}});

@@ -15,6 +15,9 @@
 //     initial FIELD = VALUE [if COND [and COND]...]      private block at initialisation
 //     refresh FIELD = | |= VALUE [if COND [and COND]...] capability words at every refresh
 //     in SET...                                         the model belongs to these sets
+//     feeder-groups NAME                                its own feeder groups (a FeederGroups table)
+//     accessory-flags NAME, accessory-codes NAME        its second accessory mask's flag and code
+//                                                       tables (AccessoryFlags, AccessoryCodes)
 //     option-levels LEVEL... else LEVEL                 the option levels a converted block may
 //                                                       keep, and the level any other becomes
 //     where COND is OPERAND OP VALUE, OPERAND OptionCount, PdlKind or a private block field,
@@ -72,6 +75,7 @@ struct Model {
   std::vector<Step> initial;
   std::vector<Step> refresh;
   std::vector<std::pair<std::string, Where>> sets;  // the sets the model is in
+  std::map<std::string, std::pair<std::string, Where>> tables;  // kind -> table name
   std::vector<std::int64_t> optionLevels;           // empty: any level is kept
   std::int64_t optionLevelElse = 0;
   Where where;

@@ -40,12 +40,19 @@ std::string Hex(std::int64_t v) {
   return o.str();
 }
 
+// The tables the catalogue holds; the others belong to the models' rules.
+bool CatalogueKind(const std::string& kind) {
+  return kind == "PaperSizeMap" || kind == "PaperSourceMap" || kind == "PrintableAreaTable" || kind == "FormTable" ||
+         kind == "MediaTypeMap" || kind == "ModelOpsTable";
+}
+
 const char* RowType(const std::string& kind) {
   if (kind == "PaperSizeMap") return "PaperSizeEntry";
   if (kind == "PaperSourceMap") return "PaperSourceEntry";
   if (kind == "PrintableAreaTable") return "PrintableAreaRecord";
   if (kind == "FormTable") return "FormEntry";
   if (kind == "MediaTypeMap") return "MediaTypeEntry";
+  if (!CatalogueKind(kind)) return "ModelBitValue";
   return "MopInstall";
 }
 
@@ -152,6 +159,7 @@ std::string EmitCatalogue(const ModelData& data, const std::string& nameSpace) {
   if (!nameSpace.empty()) o << "namespace " << nameSpace << " {\n";
   o << "namespace {\n\n";
   for (auto& [key, t] : data.tables) {
+    if (!CatalogueKind(t.kind)) continue;
     EmitTable(o, t);
     o << "\n";
   }
@@ -210,8 +218,15 @@ std::string EmitRules(const ModelData& data) {
   o << kBanner << "// The private block's per-model rules, by model id.\n";
   o << "#include \"model/options/model_rules.h\"\n\n";
   o << "namespace {\n\n";
+  for (auto& [key, t] : data.tables) {
+    if (CatalogueKind(t.kind)) continue;
+    EmitTable(o, t);
+    o << "\n";
+  }
   size_t count = 0;
-  auto hasRules = [](const Model& m) { return !m.initial.empty() || !m.refresh.empty() || !m.optionLevels.empty(); };
+  auto hasRules = [](const Model& m) {
+    return !m.initial.empty() || !m.refresh.empty() || !m.optionLevels.empty() || !m.tables.empty();
+  };
   for (const Model& m : data.models) {
     if (!hasRules(m)) continue;
     ++count;
@@ -237,9 +252,14 @@ std::string EmitRules(const ModelData& data) {
     else o << "kRefresh_" << id << ", " << m.refresh.size() << ", ";
     if (m.optionLevels.empty()) o << "nullptr, 0, 0";
     else o << "kOptionLevels_" << id << ", " << m.optionLevels.size() << ", " << m.optionLevelElse;
+    for (const char* kind : {"FeederGroups", "AccessoryFlags", "AccessoryCodes"}) {
+      auto t = m.tables.find(kind);
+      o << ", ";
+      EmitReference(o, data, kind, t == m.tables.end() ? std::string() : t->second.first);
+    }
     o << "},\n";
   }
-  if (count == 0) o << "    {0, nullptr, 0, nullptr, 0, nullptr, 0, 0},\n";
+  if (count == 0) o << "    {0, nullptr, 0, nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0},\n";
   o << "};\nextern const size_t kModelRuleCount = " << count << ";\n";
   return o.str();
 }

@@ -42,6 +42,9 @@ const std::vector<TableKind>& TableKinds() {
       {"FormTable", {{"MediaSizeCode", 0, kU16}, {"DevicePaperCode", 0, kU16}, {"Width", 0, kU32}, {"Length", 0, kU32}}},
       {"MediaTypeMap", {{"MediaTypeId", 0, kU16}, {"MediumCode", 0, kU16}}},
       {"ModelOpsTable", {}},
+      {"FeederGroups", {{"OptionBit", 0, kU32}, {"TextId", 0, kU32}}},
+      {"AccessoryFlags", {{"MaskBit", 0, kU32}, {"Flag", 0, kU32}}},
+      {"AccessoryCodes", {{"MaskBit", 0, kU32}, {"FinisherCode", 0, kU8}}},
   };
   return kinds;
 }
@@ -93,6 +96,10 @@ std::string EntryParameters(int entry) {
 #undef XL_MD_PARAMS
   return "";
 }
+
+// The tables a model section refers to, by its directive.
+const std::map<std::string, std::string> kModelTableDirectives = {
+    {"feeder-groups", "FeederGroups"}, {"accessory-flags", "AccessoryFlags"}, {"accessory-codes", "AccessoryCodes"}};
 
 int EntryNumber(const std::string& name) {
 #define XL_MD_ENTRY(n, entryName, result, params) \
@@ -442,6 +449,13 @@ class Reader {
         for (size_t i = 1; i < sw.size(); ++i) m.sets.push_back({sw[i], Here()});
         continue;
       }
+      if (auto kind = kModelTableDirectives.find(sw[0]); kind != kModelTableDirectives.end()) {
+        if (sw.size() != 2) return Fail(Quote(sw[0]) + " takes 1 value(s)");
+        if (m.tables.count(kind->second)) return Fail("a second " + Quote(sw[0]) + " line");
+        if (!ValidName(sw[1])) return Fail("table name " + Quote(sw[1]) + " is not lower case letters, digits and '-'");
+        m.tables[kind->second] = {sw[1], Here()};
+        continue;
+      }
       if (sw[0] == "option-levels") {
         if (!OptionLevels(sw, &m)) return false;
         continue;
@@ -559,9 +573,17 @@ bool CheckData(ModelData* data, std::string* error) {
       ++it->second.references;
     }
   }
+  for (const Model& m : data->models) {
+    for (auto& [kind, ref] : m.tables) {
+      auto it = data->tables.find(kind + " " + ref.first);
+      if (it == data->tables.end())
+        return fail(ref.second, "model " + std::to_string(m.id) + " refers to " + kind + " '" + ref.first + "', which no file names");
+      ++it->second.references;
+    }
+  }
   for (auto it = data->tables.begin(); it != data->tables.end(); ++it) {
     const Table& t = it->second;
-    if (t.references == 0) return fail(t.where, t.kind + " '" + t.name + "' is named but no class refers to it");
+    if (t.references == 0) return fail(t.where, t.kind + " '" + t.name + "' is named but nothing refers to it");
     for (auto other = std::next(it); other != data->tables.end(); ++other) {
       const Table& o = other->second;
       if (o.kind != t.kind || o.rows != t.rows || o.installs != t.installs) continue;

@@ -16,11 +16,14 @@ void Usage() {
                "                   [--namespace NS] FILE.mdl...\n");
 }
 
+// The whole file or nothing: the text goes to a temporary file that then takes the name.
 bool Write(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const std::string temporary = path + ".part";
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
-  if (!out) {
+  if (!out || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
     std::fprintf(stderr, "xlmodeldata: %s cannot be written\n", path.c_str());
     return false;
   }

@@ -102,7 +102,7 @@ struct AllowedDeparture {
   uint8_t op;
   uint16_t attribute;
   const char* reason;
-  uint32_t models[4];  // model ids, 0 ends the list
+  uint32_t models[32];  // model ids, 0 ends the list
   // An operator that must follow on the same page, before its first colour or drawing
   // operator, with the same value of the attribute; 0: none.
   uint8_t followedBy;

@@ -360,6 +360,21 @@ bool ParseLines(const std::string& text, std::size_t begin, std::size_t end, int
       if (job != nullptr) job->documentName = XlUtf16FromUtf8(tokens[1].value);
       continue;
     }
+    if (first.key.empty() && !first.quoted && first.value == "overlay") {
+      if (tokens.size() != 3 || !tokens[1].key.empty() || tokens[1].quoted || !tokens[2].key.empty() ||
+          (tokens[1].value != "record" && tokens[1].value != "use"))
+        return parser.Fail("overlay needs a verb and a name: overlay record \"NAME\" or overlay use \"NAME\"");
+      if (job != nullptr && !job->pages.empty()) return parser.Fail("overlay items come before the first page");
+      if (tokens[2].value.empty()) return parser.Fail("an overlay needs a name");
+      if (job != nullptr) {
+        std::string& slot = tokens[1].value == "record" ? job->overlayRecord : job->overlayUse;
+        if (!slot.empty()) return parser.Fail("the overlay item is given twice");
+        slot = tokens[2].value;
+        if (!job->overlayRecord.empty() && !job->overlayUse.empty())
+          return parser.Fail("a job either records an overlay or prints over one");
+      }
+      continue;
+    }
     if (first.key.empty() && !first.quoted && first.value == "page") {
       if (job == nullptr) return parser.Fail("the job text changed while it printed");
       JobPage page{lineNumber, {}};

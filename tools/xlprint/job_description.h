@@ -101,6 +101,9 @@ struct JobText {
 
 struct JobDescription {
   std::u16string documentName = u"xlprint job";
+  // Overlay items of the job text: record the job as this overlay, or print over this one.
+  std::string overlayRecord;
+  std::string overlayUse;
   std::vector<JobPage> pages;
   std::shared_ptr<const JobText> source;  // set for an outline
 };

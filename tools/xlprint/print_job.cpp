@@ -60,7 +60,11 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
   } sink(request);
   std::vector<unsigned char> devmode;
   JobIdentity identity;
-  if (!BuildDevmode(host, request.settings, &devmode, &identity, error)) return false;
+  // The job text's overlay items are settings of the job like the print dialog's.
+  std::vector<PrintSetting> settings = request.settings;
+  if (!job.overlayRecord.empty()) settings.push_back({"overlay-record", job.overlayRecord});
+  if (!job.overlayUse.empty()) settings.push_back({"overlay-use", job.overlayUse});
+  if (!BuildDevmode(host, settings, &devmode, &identity, error)) return false;
   // The job's owner is whoever the system says is logged on; the machine's user again afterwards.
   struct UserScope {
     explicit UserScope(const std::string& name) : set(!name.empty()) {
@@ -77,6 +81,14 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
     if (SetPrinterDataW(host.printer(), u"HoldJob", REG_DWORD, reinterpret_cast<const BYTE*>(&hold), sizeof(hold)) !=
         ERROR_SUCCESS) {
       *error = "cannot ask the printer to hold the job";
+      return false;
+    }
+  }
+  if (identity.renderMode != 0) {
+    const DWORD mode = identity.renderMode;
+    if (SetPrinterDataW(host.printer(), u"RenderMode", REG_DWORD, reinterpret_cast<const BYTE*>(&mode), sizeof(mode)) !=
+        ERROR_SUCCESS) {
+      *error = "cannot give the printer its render mode";
       return false;
     }
   }
@@ -108,14 +120,14 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
     if (!sent) return false;
   }
   PlayOptions play = request.play;
-  for (const auto& s : request.settings)
+  for (const auto& s : settings)
     if (s.name == "orientation") play.orientation = s.value == "landscape" ? JobOrientation::Landscape : JobOrientation::Portrait;
   // A page in the other orientation: the job's settings again with that orientation.
   play.resetDevmode = [&](JobOrientation orientation, std::vector<unsigned char>* reset, std::string* why) {
-    std::vector<PrintSetting> settings = request.settings;
-    settings.push_back({"orientation", orientation == JobOrientation::Landscape ? "landscape" : "portrait"});
+    std::vector<PrintSetting> again = settings;
+    again.push_back({"orientation", orientation == JobOrientation::Landscape ? "landscape" : "portrait"});
     JobIdentity ignored;
-    return BuildDevmode(host, settings, reset, &ignored, why);
+    return BuildDevmode(host, again, reset, &ignored, why);
   };
   // The job name the dialog gives is the document name the application starts the job with.
   if (!identity.jobName.empty()) play.documentName = XlUtf16FromUtf8(identity.jobName);
@@ -123,7 +135,9 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
   if (!request.sink) outcome->bytes = host.JobBytes();
   outcome->byteCount = host.JobByteCount();
   outcome->pages = host.pagesSent();
-  if (outcome->byteCount == 0) {
+  outcome->recordedOverlay = identity.recordsOverlay;
+  // A recorded overlay goes into its job file; the printer gets nothing.
+  if (outcome->byteCount == 0 && !identity.recordsOverlay) {
     *error = "the driver wrote no bytes for the job";
     return false;
   }

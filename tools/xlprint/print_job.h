@@ -31,6 +31,7 @@ struct PrintOutcome {
   std::vector<unsigned char> bytes;
   unsigned long long byteCount = 0;  // the job's bytes, kept or streamed
   unsigned pages = 0;
+  bool recordedOverlay = false;  // the job went into an overlay's job file
   PlayResult played;
 };
 

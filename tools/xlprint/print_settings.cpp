@@ -45,6 +45,10 @@ constexpr DWORD kSettingLayoutFlags = 110;
 constexpr DWORD kSettingFinishing = 190;
 constexpr DWORD kSettingResolution = 224;
 constexpr DWORD kSettingJobName = 262;
+// The devmode's job-file settings: the mode (1 record, 2 print over) and the file name.
+constexpr DWORD kSettingJobFileMode = 312;
+constexpr DWORD kSettingJobFileName = 176;
+constexpr DWORD kJobFileNameField = 128;
 constexpr DWORD kSettingBindingEdge = 301;
 constexpr DWORD kSettingPagesPerSheet = 303;
 constexpr DWORD kSettingPageLayout = 304;
@@ -120,11 +124,14 @@ constexpr SettingInfo kSettings[] = {
     {"device-option", "NAME=VALUE: a named field of the module's block of the printer's device options, a number", true},
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
+    {"raster", "MODE[,24]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits; 1025 and 0x40000401: the page-description modules, 2 bits; 512: the engine's own bands), at few bits a pixel or with ,24 in continuous tone; engine: the one-bit output the engine renderer draws", true},
     {"icm", "on | off: the driver matches the job's colours through the printer's ICC profiles", true},
     {"icm-table", "0 .. 3: the table colours are mapped through when ICC matching is off (3: the colour "
                   "module's colour cube)", true},
     {"app-icm", "off | on | PROFILE: the application asks for colour management done by the device, with the "
                 "printer's profile KYN808B.icc or PROFILE of the colour folder (colour models)", true},
+    {"overlay-record", "NAME: the job is recorded as the overlay NAME (a bare file name) instead of printing", true},
+    {"overlay-use", "NAME: the pages print over the overlay NAME recorded before", true},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {
@@ -207,6 +214,28 @@ class SettingsWriter {
       }
       mode = v == "on" ? (mode | kFilterModeBit) : (mode & ~kFilterModeBit);
       return Set(s, kFilterModeProperty, mode, "filter mode");
+    } else if (s.name == "raster") {
+      // The raster path renders at few bits a pixel; the printer data names the renderer.
+      constexpr DWORD kRenderPathProperty = 0x20044, kRenderBitsProperty = 0x20045;
+      if (v == "engine") {
+        // One-bit output: the device asks for the engine renderer whatever the printer data says.
+        constexpr DWORD kOutputBitsProperty = 0x20046;
+        if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
+        if (!Set(s, kRenderBitsProperty, DWORD{1}, "render depth")) return false;
+        return Set(s, kOutputBitsProperty, DWORD{1}, "output depth");
+      }
+      const std::size_t comma = v.find(',');
+      const std::string depth = comma == std::string::npos ? std::string() : v.substr(comma + 1);
+      const std::string number = v.substr(0, comma);
+      char* end = nullptr;
+      const unsigned long mode = number.empty() || number.size() > 10 ? 0 : std::strtoul(number.c_str(), &end, 0);
+      if (mode == 0 || mode > 0xFFFFFFFFul || end == nullptr || *end != 0) {
+        return Fail(s, "expected a render mode number (decimal or 0x hexadecimal)");
+      }
+      if (!depth.empty() && depth != "24") return Fail(s, "the only other depth is 24");
+      identity_.renderMode = static_cast<unsigned>(mode);
+      if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
+      return Set(s, kRenderBitsProperty, DWORD{depth.empty() ? 1u : 24u}, "render depth");
     } else if (s.name == "icm") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       // The matching switch of each of the three object classes in the colour-matching block.
@@ -263,6 +292,21 @@ class SettingsWriter {
       if (n != 0 && !Feature(kFeatureStaple)) return Fail(s, "this model does not staple");
       if (n != 0 && !Set(s, kSettingStaple, static_cast<BYTE>(n), "staple position")) return false;
       return Finishing(s, kFinishStaple, n != 0);
+    } else if (s.name == "overlay-record" || s.name == "overlay-use") {
+      // The driver checks the name again; a plain message here is kinder than its refusal.
+      const std::string& name = s.value;
+      if (name.empty() || name.size() >= kJobFileNameField || name == "." || name == ".." ||
+          name.find_first_of("\\/:*?\"<>|") != std::string::npos)
+        return Fail(s, "an overlay name is a bare file name of 1 to 127 bytes, without folders");
+      for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F) return Fail(s, "an overlay name has no control characters");
+      const BYTE mode = s.name == "overlay-record" ? 1 : 2;
+      if (!Set(s, kSettingJobFileMode, mode, "overlay mode")) return false;
+      char text[kJobFileNameField] = {};
+      std::memcpy(text, name.data(), name.size());
+      if (!config_->SetDevmodeProperty(config_, dm(), kSettingJobFileName, text, sizeof text))
+        return Fail(s, "the driver refused the overlay name");
+      if (mode == 1) identity_.recordsOverlay = true;
     } else if (s.name == "job-name") {
       if (s.value.empty() || s.value.size() > kJobNameBytes) return Fail(s, "a job name is 1 to 33 bytes");
       char text[kJobNameBytes + 1] = {};
@@ -407,9 +451,17 @@ class SettingsWriter {
   template <class Change>
   bool DeviceOption(const PrintSetting& s, Change change) {
     const DWORD size = config_->GetDeviceOptionsSize(config_);
-    std::vector<BYTE> record(size);
-    if (size < kDeviceOptionsModuleOffsetAt + 2 || !config_->CopyDeviceOptions(config_, record.data()))
-      return Fail(s, "the configuration library gives no device options for the printer");
+    // The configuration keeps the record it loaded; the options of this run build on the record
+    // the previous one wrote, so that each adds to the others.
+    std::vector<BYTE>& record = deviceOptions_;
+    if (size < kDeviceOptionsModuleOffsetAt + 2) return Fail(s, "the configuration library gives no device options for the printer");
+    if (record.size() != size) {
+      record.assign(size, 0);
+      if (!config_->CopyDeviceOptions(config_, record.data())) {
+        record.clear();
+        return Fail(s, "the configuration library gives no device options for the printer");
+      }
+    }
     const DWORD at = record[kDeviceOptionsModuleOffsetAt] | (DWORD{record[kDeviceOptionsModuleOffsetAt + 1]} << 8);
     if (at == 0 || static_cast<unsigned long long>(at) + kPrivateBlockSize > size)
       return Fail(s, "the printer's device options hold no module block");
@@ -572,6 +624,7 @@ class SettingsWriter {
 
   DriverConfigInterface* config_;
   std::vector<unsigned char>* bytes_;
+  std::vector<BYTE> deviceOptions_;
   std::string error_;
   JobIdentity identity_;
 };

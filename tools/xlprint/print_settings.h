@@ -59,6 +59,10 @@ struct JobIdentity {
   // Set: the application asks for colour management done by the device, to this profile of the
   // colour folder.
   std::u16string deviceIcmProfile;
+  // The job is recorded as an overlay: the driver writes it into a job file, not to the printer.
+  bool recordsOverlay = false;
+  // The raster path: the printer's "RenderMode" value while the job prints (0: none).
+  unsigned renderMode = 0;
   JobIdentity() = default;
   JobIdentity(const JobIdentity&) = default;
   JobIdentity& operator=(const JobIdentity& other) {
@@ -70,6 +74,8 @@ struct JobIdentity {
       faxRecipients = other.faxRecipients;
       holdJob = other.holdJob;
       deviceIcmProfile = other.deviceIcmProfile;
+      recordsOverlay = other.recordsOverlay;
+      renderMode = other.renderMode;
     }
     return *this;
   }

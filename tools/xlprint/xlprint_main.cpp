@@ -358,6 +358,9 @@ int main(int argc, char** argv) {
     return Error(out.writeError().empty() ? error : out.writeError());
   }
   if (!out.Commit(&error)) return Error(error);
+  if (outcome.recordedOverlay) {
+    std::fprintf(stderr, "xlprint: the job was recorded as an overlay (%u pages); the printer got no bytes\n", outcome.pages);
+  }
   if (options.verbose || outcome.played.itemsSkipped != 0) {
     std::fprintf(stderr, "xlprint: %u pages, %u items drawn, %u skipped (refused by the driver; -v names them), %llu bytes\n",
                  outcome.pages, outcome.played.itemsDrawn, outcome.played.itemsSkipped, outcome.byteCount);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "contracts/function_cast.h"
+#include "pdl/overlay/overlay.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_general.h"
@@ -76,6 +77,16 @@ void FinishingEntry(const PdlFinishingEntry& e, BYTE* out) {
 
 }  // namespace
 
+BYTE PDL_LayoutCode(PDEV* pdev) { return LayoutCode(pdev); }
+
+void PDL_FinishingCodes(const PdlFinishingEntry& entry, DWORD words[3]) {
+  BYTE packed[4] = {};
+  FinishingEntry(entry, packed);
+  words[0] = packed[0];
+  words[1] = packed[1];
+  words[2] = static_cast<DWORD>(packed[2] | (packed[3] << 8));
+}
+
 DWORD PDL_CountPrintedPages(PDEV* pdev, DWORD pages, DWORD copies) {
   const PdlModuleState* s = PDL_State(pdev);
   DWORD divisor = 1;
@@ -95,6 +106,8 @@ DWORD PDL_CountPrintedPages(PDEV* pdev, DWORD pages, DWORD copies) {
     count = (count + divisor - 1) / divisor;
   }
   if (copies != 0) count *= copies;
+  // Overlay pages the overlay settings print several times each.
+  count *= static_cast<unsigned long long>(PDL_OverlayPageMultiplier(pdev));
   if (SpecialSheetMode(pdev)) count *= 2;
   return CapCount(s, count);
 }

@@ -1,4 +1,5 @@
 #include "pdl/pclxl/module/device_info.h"
+#include "pdl/overlay/overlay.h"
 
 #include <cstring>
 
@@ -319,7 +320,8 @@ LONG PDL_QueryEscape(PDEV* pdev, ULONG escape, DWORD* handled) {
     *handled = 1;
     return TRUE;
   }
-  return FALSE;  // overlay escapes are answered once overlays are built
+  if (PDL_IsOverlayEscape(escape)) return PDL_QueryOverlayEscape(pdev, handled);
+  return FALSE;
 }
 
 ULONG PDL_Escape(PDEV* pdev, SURFOBJ*, ULONG escape, ULONG inSize, PVOID input, ULONG outSize, PVOID output,
@@ -364,6 +366,6 @@ ULONG PDL_Escape(PDEV* pdev, SURFOBJ*, ULONG escape, ULONG inSize, PVOID input, 
     TakeIdentityPart(pdev, escape, in);
     return TRUE;
   }
-  if (escape >= 0x2106 && escape <= 0x2109) return static_cast<ULONG>(-1);  // no overlay provider yet
+  if (PDL_IsOverlayEscape(escape)) return PDL_OverlayEscape(pdev, escape, inSize, input, outSize, output, handled);
   return 1;
 }

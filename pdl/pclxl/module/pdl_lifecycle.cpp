@@ -18,6 +18,7 @@
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "pdl/pclxl/text/xl_text_state.h"
+#include "pdl/overlay/overlay.h"
 #include "plat/spooler.h"
 
 namespace {
@@ -192,6 +193,10 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   const BYTE jobFileMode = PDL_GetSettingByte(pdev, kSetJobFileMode);
   s->raster.counters[0] = 0;
   s->raster.counters[1] = 128;
+  if ((jobFileMode == 2 && PDL_SettingsValue(pdev, settings_field::FormWordA) == 0) ||
+      (jobFileMode == 1 && PDL_SettingsValue(pdev, settings_field::FormWordB) == 0)) {
+    if (!PDL_CreateOverlayObject(pdev, FALSE)) return FALSE;
+  }
   if (jobFileMode == 1) {
     const DWORD formFlags = PDL_GetSettingDword(pdev, kSetFormFlags);
     if ((formFlags & 0x4) != 0) {
@@ -232,6 +237,7 @@ void PDL_DisablePDEV(PDEV* pdev, PVOID stateArea) {
   PdlModuleState* s = static_cast<PdlModuleState*>(stateArea);
   if (s == nullptr) return;
   PDL_ReleaseJobControl(pdev);
+  PDL_ReleaseOverlayObject(pdev);
   PDL_FreeOutput(pdev);
   // The resident fonts were built from the module's heap, so they go before it.
   if (pdev != nullptr) {
@@ -404,6 +410,9 @@ BOOL PDL_ResetPDEV(PDEV* oldPdev, PDEV* newPdev) {
   to->device.headerFlags = from->device.headerFlags;
   to->modes.imageConverted = from->modes.imageConverted;
   to->modes.glyphFlag = from->modes.glyphFlag;
+
+  // 5: the overlay settings and an unfinished job file go with the device.
+  if (!PDL_CopyOverlayObject(newPdev, oldPdev)) return FALSE;
 
   // 4-6: identity once the document has started; nothing more before the job is opened.
   const ULONG oldState = PDL_GetJobStateFlags(oldPdev);

@@ -8,6 +8,7 @@
 #include "pdl/pclxl/fonts/device_fonts.h"
 #include "pdl/pclxl/module/device_info.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
+#include "pdl/jobrecords/job_records.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/images/xl_blend.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
@@ -81,7 +82,7 @@ const FunctionPair kPrimitives[kPdlPrimitiveCount] = {
     {27, Fn(&PDL_PaintPath)}, {28, Fn(&PDL_SetFillMode)}, {33, Fn(&PDL_DrawBitmap)}, {30, Fn(&PDL_SetTextColor)},
     {31, Fn(&PDL_SelectDeviceFont)}, {32, Fn(&PDL_DrawText)}, {29, Fn(&PDL_DrawImage)}, {36, Fn(&PDL_DownloadFontHeader)}, {37, Fn(&PDL_DownloadChar)},
     {38, Fn(&PDL_DrawDownloadedText)}, {39, Fn(&PDL_RemoveFont)}, {34, Fn(&PDL_GetGlyphDataSize)},
-    {35, Fn(&PDL_TransformGlyph)}, {42, nullptr}, {40, Fn(&PDL_GetFontCapsOf)}, {41, Fn(&PDL_GetGlyphModeFlags)}, {45, Fn(&PDL_TransparentBlt)}, {44, Fn(&PDL_AlphaBlend)}, {43, Fn(&PDL_IsSameFont)},
+    {35, Fn(&PDL_TransformGlyph)}, {42, Fn(&PDL_WriteJobRecords)}, {40, Fn(&PDL_GetFontCapsOf)}, {41, Fn(&PDL_GetGlyphModeFlags)}, {45, Fn(&PDL_TransparentBlt)}, {44, Fn(&PDL_AlphaBlend)}, {43, Fn(&PDL_IsSameFont)},
 };
 
 }  // namespace

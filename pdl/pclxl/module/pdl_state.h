@@ -3,6 +3,7 @@
 // from the PDEV. It is one struct of per-concern parts so that each writer touches only its own.
 #pragma once
 
+#include "pdl/overlay/overlay_state.h"
 #include "model/profiles/model_profile.h"
 #include "model/profiles/profile_services.h"
 #include "pdl/pclxl/vector/xl_graphics_state.h"
@@ -229,6 +230,7 @@ struct PdlModuleState {
   PdlVectorCaches vector;       // line, fill, clip and pattern-colour caches of the vector primitives
   PdlTextState text;            // current font, character angle and character-definition state
   PdlLutTransforms lut;         // set at enable
+  PdlOverlayState overlay;      // the overlay object and its job state
 };
 
 // The state of a device: the address the core stored in the services block.

@@ -18,6 +18,7 @@
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "pdl/pclxl/stream/xl_writer.h"
+#include "pdl/overlay/overlay.h"
 #include "plat/userui.h"
 
 namespace {
@@ -95,6 +96,9 @@ BOOL PDL_StartDoc(PDEV* pdev) {
   s->job.jobFailed = 0;
   PDL_LoadJobSecrets(pdev);
   if (BareStream(s)) PDL_PrepareJobPacketTemplate(pdev);
+  if ((PDL_GetJobStateFlags(pdev) & (kJobDocStarted | kJobOpened)) == 0 && !PDL_OverlayDocumentCheck(pdev)) {
+    return Cancel(pdev);
+  }
   if (!StoreDocumentName(pdev)) return Cancel(pdev);
   for (DWORD i = 0; i < kDialogCount; ++i) {
     if (s->identity.dialogCancelled[i] != 0) return Cancel(pdev);
@@ -146,9 +150,11 @@ BOOL PDL_StartPage(PDEV* pdev) {
     return FALSE;
   }
 
-  // 5-8: the page.
+  // 5-8: the page, over the overlays it carries.
+  PDL_OverlayBeforePage(pdev);
   ++s->page.pageIndex;
   XL_StartPageGraphics(pdev);
+  PDL_OverlayPageStart(pdev);
   ++s->counters.pagesInJob;
   ++s->job.sheetCounterA;
   ++s->job.sheetCounterB;
@@ -156,7 +162,11 @@ BOOL PDL_StartPage(PDEV* pdev) {
 }
 
 void PDL_OpenJob(PDEV* pdev) {
-  if (PDL_State(pdev)->modes.overlayActive == 0) PDL_WriteJobStart(pdev);
+  // A recording job writes its job file's header in place of the job's header and session.
+  if (!PDL_OverlayOpenRecording(pdev)) {
+    PDL_WriteJobStart(pdev);
+    PDL_OverlayDefineStreams(pdev);
+  }
   XL_InitISOCommand(pdev, FALSE);
   auto clear = PDL_Svc(pdev).pfnClearStateFlags;
   if (clear != nullptr) clear(pdev, kJobDeviceReset);
@@ -218,12 +228,14 @@ BOOL PDL_EndDoc(PDEV* pdev, FLONG) {
   const DWORD special200 = PDL_GetSettingDword(pdev, kSetSpecialFlags);
   const BYTE special319 = PDL_GetSettingByte(pdev, kSetSpecialPages);
   PDL_CloseJob(pdev);
+  const bool recordingLost = !PDL_OverlayDocumentEnd(pdev);
   s->job.jobPagesTotal += PDL_GetDocCopyCount(pdev);
   PDL_AppendPageRecord(pdev, (special319 == 3 && (special200 & 0x2) != 0) ? 1 : 0);
   PDL_SubmitJobSummary(pdev);
 
   // A job whose bytes did not all leave is a failed job, whatever the stream absorbed.
-  const bool failed = XL_OutputFailed(pdev) || (PDL_GetJobStateFlags(pdev) & kJobOutputFailed) != 0;
+  const bool failed =
+      recordingLost || XL_OutputFailed(pdev) || (PDL_GetJobStateFlags(pdev) & kJobOutputFailed) != 0;
   s->job.jobFailed = failed ? 1 : 0;
   ResetJobControl(pdev);
   PDL_WipeJobSecrets(pdev);
@@ -237,6 +249,7 @@ BOOL PDL_EndDoc(PDEV* pdev, FLONG) {
 void PDL_CloseJob(PDEV* pdev) {
   if ((PDL_GetJobStateFlags(pdev) & kJobOpened) == 0) return;
   if (PDL_State(pdev)->modes.overlayActive == 0) {
+    PDL_OverlayJobEnd(pdev);
     XL_EndSession(pdev);
     PDL_EndJob(pdev);
   }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "pdl/jobattr/jpk_sections.h"
+#include "pdl/overlay/overlay.h"
+#include "pdl/overlay/overlay_summary.h"
 #include "pdl/pclxl/job/job_sections_bridge.h"
 #include "pdl/jobattr/jpk_block.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
@@ -110,9 +112,24 @@ void PDL_RestartJobShort(PDEV* pdev) {
 
 BOOL PDL_PageRecheck(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
-  // The page settings a device reset saved belong to the overlay provider, and with them the
-  // differences that close a form; without them only a page-header section asks for the check.
-  if (s->modes.pageHeaderState != kHeaderStateAgain) return TRUE;
+  // The page settings a device reset kept tell what changed with it; a job printing over (not
+  // recording) overlays whose settings changed starts again, so the printer gets the overlays of
+  // the new settings. Without a job with overlays only a page-header section asks for the check.
+  DWORD changes = 0;
+  BOOL hadForm = FALSE;
+  const bool kept = PDL_TakeOverlayChanges(pdev, &changes, &hadForm) != FALSE;
+  const bool form = kept && hadForm != FALSE && s->modes.overlayActive == 0;
+  if (!form && s->modes.pageHeaderState != kHeaderStateAgain) return TRUE;
+  if (form && (changes & kSummaryClosesForm) != 0) {
+    PDL_OverlayJobEnd(pdev);
+    PDL_RestartJob(pdev);
+    PDL_OverlayDefineStreams(pdev);
+    XL_FlushOutput(pdev);
+    if (!PDL_StartPageReset(pdev)) return FALSE;
+    if (Bare(s)) ReopenFraming(pdev);
+    XL_InitISOCommand(pdev, FALSE);
+    return TRUE;
+  }
 
   if (PDL_MustSplitJob(pdev)) {
     PDL_RestartJob(pdev);
@@ -122,9 +139,10 @@ BOOL PDL_PageRecheck(PDEV* pdev) {
     XL_InitISOCommand(pdev, FALSE);
     return TRUE;
   }
-  s->page.duplexPending = 0;
-  s->modes.pageHeaderState = 0;
-  if (Bare(s)) {
+  s->page.duplexPending = (changes & kSummaryDuplex) != 0 ? 1 : 0;
+  const bool headerAgain = s->modes.pageHeaderState == kHeaderStateAgain;
+  if (headerAgain) s->modes.pageHeaderState = 0;
+  if ((headerAgain || (changes & kSummarySettingsBlock) != 0) && Bare(s)) {
     PDL_RestartJobShort(pdev);
     XL_FlushOutput(pdev);
     ReopenFraming(pdev);

@@ -1,4 +1,5 @@
 #include "pdl/pclxl/session/xl_session.h"
+#include "pdl/overlay/overlay.h"
 
 #include <cstdio>
 #include <cstring>
@@ -364,7 +365,11 @@ void XL_StartPageGraphics(PDEV* pdev) {
     if (dm != nullptr && dm->dmColor == 1) s->modes.colorMode = 0;
   }
   if (s->page.pageIndex == 1) {
-    if (s->modes.overlayActive == 0) XL_BeginPageFull(pdev);
+    if (s->modes.overlayActive == 0) {
+      XL_BeginPageFull(pdev);
+    } else {
+      PDL_WriteOverlayStreamHeader(pdev);
+    }
   } else {
     XlEmitter(pdev).Op(XlOp::SetPageDefaultCTM);
   }

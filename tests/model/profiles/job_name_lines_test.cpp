@@ -7,9 +7,16 @@
 #include "model/profiles/job_name_lines.h"
 #include "model/profiles/profile_platform.h"
 #include "plat/kernel_control.h"
+#include "tests/support/profiles/bound_variants.h"
 #include "tests/support/profiles/fake_profile_device.h"
 
 namespace {
+
+XL_BOUND_VARIANT(void, MOPE_PJL_WriteJobName, PJL_WriteJobName_C7)
+XL_BOUND_VARIANT(void, MOPE_PJL_WriteJobName, PJL_WriteJobName_C27)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteDocName, PJLEXT_WriteDocName_C7)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteDocName, PJLEXT_WriteDocName_C27)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteDocName, PJLEXT_WriteDocName_C56)
 
 using profiles_test::FakeDevice;
 

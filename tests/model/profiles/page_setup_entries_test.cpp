@@ -6,36 +6,23 @@
 #include <vector>
 
 #include "model/profiles/model_profile.h"
-#include "model/profiles/op_bindings.h"
 #include "model/profiles/page_setup_entries.h"
+#include "tests/support/profiles/bound_variants.h"
 #include "tests/support/profiles/fake_profile_device.h"
 #include "tools/xldump/xl_decoder.h"
 
 namespace {
 
-// Variants served by a row function, reached as the catalogue reaches them: by their names.
-template <int Entry>
-typename MopEntryType<Entry>::type Bound(const char* variant) {
-  const MopBinding* b = PRF_FindBinding(variant, Entry);
-  if (b == nullptr) ADD_FAILURE() << variant << " is not bound";
-  return b ? reinterpret_cast<typename MopEntryType<Entry>::type>(b->proc) : nullptr;
-}
-#define XL_ROW_VARIANT(result, entry, name) \
-  result name(PDEV* d) {                    \
-    auto fn = Bound<entry>(#name);          \
-    return fn ? fn(d) : result();           \
-  }
-XL_ROW_VARIANT(void, MOPE_MOP_XLPageOrigin, MOP_XLPageOrigin_C07)
-XL_ROW_VARIANT(void, MOPE_MOP_XLPageOrigin, MOP_XLPageOrigin_C09)
-XL_ROW_VARIANT(void, MOPE_MOP_XLPageOrigin, MOP_XLPageOrigin_C18)
-XL_ROW_VARIANT(void, MOPE_MOP_XLPageOrigin, MOP_XLPageOrigin_C30)
-XL_ROW_VARIANT(DWORD, MOPE_MOP_IsFormMatchSource, MOP_IsFormMatchSource_C10)
-XL_ROW_VARIANT(DWORD, MOPE_MOP_IsFormMatchSource, MOP_IsFormMatchSource_C16)
-XL_ROW_VARIANT(DWORD, MOPE_MOP_IsFormMatchSource, MOP_IsFormMatchSource_C26)
-XL_ROW_VARIANT(DWORD, MOPE_MOP_IsFormMatchSource, MOP_IsFormMatchSource_C38)
-XL_ROW_VARIANT(DWORD, MOPE_MOP_IsFormMatchSource, MOP_IsFormMatchSource_C45)
-XL_ROW_VARIANT(DWORD, MOPE_MOP_IsFormMatchSource, MOP_IsFormMatchSource_C55)
-#undef XL_ROW_VARIANT
+XL_BOUND_VARIANT(void, MOPE_MOP_XLPageOrigin, MOP_XLPageOrigin_C07)
+XL_BOUND_VARIANT(void, MOPE_MOP_XLPageOrigin, MOP_XLPageOrigin_C09)
+XL_BOUND_VARIANT(void, MOPE_MOP_XLPageOrigin, MOP_XLPageOrigin_C18)
+XL_BOUND_VARIANT(void, MOPE_MOP_XLPageOrigin, MOP_XLPageOrigin_C30)
+XL_BOUND_VARIANT(DWORD, MOPE_MOP_IsFormMatchSource, MOP_IsFormMatchSource_C10)
+XL_BOUND_VARIANT(DWORD, MOPE_MOP_IsFormMatchSource, MOP_IsFormMatchSource_C16)
+XL_BOUND_VARIANT(DWORD, MOPE_MOP_IsFormMatchSource, MOP_IsFormMatchSource_C26)
+XL_BOUND_VARIANT(DWORD, MOPE_MOP_IsFormMatchSource, MOP_IsFormMatchSource_C38)
+XL_BOUND_VARIANT(DWORD, MOPE_MOP_IsFormMatchSource, MOP_IsFormMatchSource_C45)
+XL_BOUND_VARIANT(DWORD, MOPE_MOP_IsFormMatchSource, MOP_IsFormMatchSource_C55)
 
 using profiles_test::FakeDevice;
 

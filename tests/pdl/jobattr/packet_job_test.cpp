@@ -11,6 +11,7 @@
 #include "config/object/config_object.h"
 #include "config/object/driver_config_interface.h"
 #include "core/device/device_enable.h"
+#include "model/options/private_block_layout.h"
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_validation.h"
 #include "plat/kernel.h"
@@ -147,6 +148,23 @@ Bytes Cat(Bytes a, const Bytes& b) {
 // The dialog's settings of the job: two-left staple; a front cover printed on its front from
 // inserter 402 and a blank back cover from inserter 404, both A4; one blank sheet from 402
 // before page 2.
+// A stapling finisher and the sheet inserters in the printer's device options: the merge of a
+// devmode keeps stapling and inserter sources only where the options have them.
+void InstallFinisherAndInserters(DriverConfigInterface* cfg) {
+  constexpr DWORD kModuleOffsetAt = 12;
+  constexpr DWORD kStaplingFinisher = 0x2E;
+  constexpr DWORD kInserters = 0x100;
+  std::vector<BYTE> record(cfg->GetDeviceOptionsSize(cfg));
+  ASSERT_GE(record.size(), kModuleOffsetAt + 2);
+  ASSERT_TRUE(cfg->CopyDeviceOptions(cfg, record.data()));
+  const DWORD at = record[kModuleOffsetAt] | (DWORD{record[kModuleOffsetAt + 1]} << 8);
+  ASSERT_LE(at + kPrivateBlockSize, record.size());
+  BYTE* block = record.data() + at;
+  SetPrivateField(block, private_field::FinisherCode, kStaplingFinisher);
+  SetPrivateField(block, private_field::AccessoryFlags, GetPrivateField(block, private_field::AccessoryFlags) | kInserters);
+  ASSERT_TRUE(cfg->WriteDeviceOptions(cfg, record.data()));
+}
+
 void SetFinishingCoversAndInserts(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
   DWORD finishing = 0x10;
   EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 190, &finishing, 4));
@@ -174,7 +192,14 @@ void SetThreeCopies(DriverConfigInterface*, DEVMODEW* dm, BYTE*) {
   dm->dmCopies = 3;
 }
 
-// Three copies with no sorting, stapling or stacking.
+void SetFinisherFinishingCoversAndInserts(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
+  InstallFinisherAndInserters(cfg);
+  SetFinishingCoversAndInserts(cfg, dm, settings);
+}
+
+// Three copies whose finishing word names no collation: the driver's merge gives them the
+// printer's own, and this printer collates in its hardware (its description's handling
+// feature), so the pages go once with the copy count in the page section.
 void SetThreeCopiesWithoutFinishing(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
   SetThreeCopies(cfg, dm, settings);
   DWORD finishing = 0;
@@ -196,18 +221,20 @@ struct SectionCase {
 
 TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
   const SectionCase cases[] = {
+      // The device of this test starts from an empty device-options record: no finisher and no
+      // inserter is installed, so the merge drops the staple and gives the covers and the
+      // inserted sheet the medium of the paper's class (the colour model's test installs both).
       {"finishing, covers and inserts", &SetFinishingCoversAndInserts,
-       // one record: staple, two staples, on the left
-       {1, 12, 103, 0, 211},
-       // page-list kind 12, one entry: page 2, source 0xB5, blank, no shift
-       {12, 1, 0, 2, 0xB5, 1, 0, 0, 0, 0},
-       Cat({2, 2}, CoverSpec(0xB5, 0x02)), Cat({3, 1}, CoverSpec(0xB6, 0x02)), {0, 1}, {0, 1}},
+       {0},
+       // page-list kind 12, one entry: page 2, the paper's class (0x8D), blank, no shift
+       {12, 1, 0, 2, 0x8D, 1, 0, 0, 0, 0},
+       Cat({2, 2}, CoverSpec(0x8D, 0x02)), Cat({3, 1}, CoverSpec(0x8D, 0x02)), {0, 1}, {0, 1}},
       {"the printer's defaults", [](DriverConfigInterface*, DEVMODEW*, BYTE*) {},
        {0}, {1, 0}, Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), {0, 1}, {0, 1}},
       {"three copies", &SetThreeCopies,
        {0}, {1, 0}, Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), {0, 3}, {0, 1}},
-      {"three copies without finishing", &SetThreeCopiesWithoutFinishing,
-       {0}, {1, 0}, Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), {0, 1}, {0, 3}},
+      {"three copies without a collation choice", &SetThreeCopiesWithoutFinishing,
+       {0}, {1, 0}, Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), Cat({1, 1}, CoverSpec(0x0C, 0xFFFE)), {0, 3}, {0, 1}},
   };
   for (const SectionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -297,7 +324,7 @@ TEST_F(PacketJob, AMailboxJobNamesTheDevmodesBoxesInTheIdentityList) {
 // The colour model of the same family: its finishing list and inserted sheet in the page
 // section, and the image shifts its feature word asks for in the finishing section.
 TEST_F(PacketJob, ColourModelSendsFinishingInsertsAndImageShifts) {
-  const xlstream::JobView v(Print("KYQ2065.QMD", &SetFinishingCoversAndInserts));
+  const xlstream::JobView v(Print("KYQ2065.QMD", &SetFinisherFinishingCoversAndInserts));
   ASSERT_TRUE(v.ok()) << v.errorText();
   const std::vector<xldump::Packet>& packets = v.packets();
   size_t pageAt = 0, finishingAt = 0, streamAt = 0;

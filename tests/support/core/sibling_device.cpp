@@ -17,6 +17,12 @@ BOOL GetProperty(DriverConfigInterface* iface, DEVMODEW*, DWORD id, void* buffer
   return TRUE;
 }
 
+// A devmode with the job-file settings block, all zero (no registration, no overlays).
+BYTE* FindBlock(DriverConfigInterface*, DEVMODEW*, DWORD id) {
+  static BYTE jobFileBlock[266] = {};
+  return id == 0x70000 ? jobFileBlock : nullptr;
+}
+
 }  // namespace
 
 std::u16string SiblingDevice_DriverDirectory() {
@@ -26,6 +32,7 @@ std::u16string SiblingDevice_DriverDirectory() {
 
 SiblingDevice::SiblingDevice() : devmode_{} {
   devmode_.iface.GetDevmodeProperty = GetProperty;
+  devmode_.iface.FindDevmodeBlock = FindBlock;
   driverDir_ = SiblingDevice_DriverDirectory();
   const std::u16string driverFile = driverDir_ + u"\\libxldrv.so";
   DDI_SetDriverDirectory(driverFile.c_str());

@@ -110,7 +110,7 @@ TEST(ModelDataReader, FaultsAreRefusedWithTheirFileAndLine) {
       {"entry twice", {{"shared.mdl", Replace(kShared, "MOP_XLPageOrigin MOP_XLPageOrigin_C09", "MOP_XLPageSetup MOP_True")}}, "shared.mdl:13: operations entry 'MOP_XLPageSetup' given twice"},
       {"name twice", {{"shared.mdl", std::string(kShared) + "table PaperSourceMap sources\n  1 4 101\nend\n"}}, "shared.mdl:15: PaperSourceMap 'sources' is already named at shared.mdl:5"},
       {"same rows twice", {{"shared.mdl", std::string(kShared) + "table PaperSizeMap sizes-again\n  9 2 2\n  1 0 13\nend\n"}, {"c.mdl", cls}, {"d.mdl", ClassFile(10, "sizes-again", 1003)}}, "shared.mdl:15: PaperSizeMap 'sizes-again' holds the same rows as 'sizes' (shared.mdl:1)"},
-      {"table nobody uses", {{"shared.mdl", std::string(kShared) + "table MediaTypeMap spare\n  2 3\nend\n"}, {"c.mdl", cls}}, "shared.mdl:15: MediaTypeMap 'spare' is named but no class refers to it"},
+      {"table nobody uses", {{"shared.mdl", std::string(kShared) + "table MediaTypeMap spare\n  2 3\nend\n"}, {"c.mdl", cls}}, "shared.mdl:15: MediaTypeMap 'spare' is named but nothing refers to it"},
       {"missing table", {{"shared.mdl", kShared}, {"c.mdl", Replace(cls, "PaperSizeMap sizes", "PaperSizeMap sizes-b")}}, "c.mdl:1: class 9 refers to PaperSizeMap 'sizes-b', which no file names"},
       {"class incomplete", {{"shared.mdl", kShared}, {"c.mdl", Replace(cls, "resolution 600\n", "")}}, "c.mdl:1: class 9 has no 'resolution'"},
       {"general field missing", {{"shared.mdl", kShared}, {"c.mdl", Replace(cls, "  glyphMode 0\n", "")}}, "c.mdl:3: general block lacks field 'glyphMode'"},
@@ -130,6 +130,7 @@ TEST(ModelDataReader, FaultsAreRefusedWithTheirFileAndLine) {
       {"row of the wrong width", {{"r.mdl", Replace(kRows, "MOP_XLPageOrigin_C07 1 0", "MOP_XLPageOrigin_C07 1 0 1")}}, "r.mdl:2: variant 'MOP_XLPageOrigin_C07' has 3 value(s) for 2 column(s)"},
       {"variant with two rows", {{"r.mdl", Replace(kRows, "MOP_IsFormMatchSource_C99", "MOP_XLPageOrigin_C07")}}, "r.mdl:6: variant 'MOP_XLPageOrigin_C07' already has a row"},
       {"entry with two row functions", {{"r.mdl", std::string(kRows) + "function MOP_XLPageOrigin G a\n  W 1\nend\n"}}, "r.mdl:8: entry 'MOP_XLPageOrigin' already has a row function"},
+      {"model refers to a missing table", {{"shared.mdl", kShared}, {"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  feeder-groups feeders-a\n")}}, "c.mdl:26: model 1001 refers to FeederGroups 'feeders-a', which no file names"},
       {"set with ids of its own", {{"s.mdl", "set group-a 2065\n"}}, "s.mdl:1: 'set' takes 1 value(s)"},
   };
   for (const Fault& f : faults) {

@@ -182,21 +182,19 @@ DriverConfigInterface* CreateRasterConfig(const ConfigCreateParams* params, DWOR
   return iface;
 }
 
-TEST_F(DeviceEnableTest, RasterPathWithoutBandOutputDrawsOnTheVectorPath) {
+TEST_F(DeviceEnableTest, RasterPathStaysWithoutABandOutputOfThePdlModule) {
+  // The raster layer sends the bands of a PDL module without a band output as page images: the
+  // device stays on the raster path and nothing is reported.
   DEV_SetConfigCreator(CreateRasterConfig);
   XlClearRecordedEvents();
   PDEV* pdev = host.Enable();
   ASSERT_NE(pdev, nullptr);
-  EXPECT_EQ(pdev->wRenderPath, 0);
-  ASSERT_EQ(XlRecordedEvents().size(), 1u);
-  EXPECT_EQ(XlRecordedEvents()[0].source, u"KyrelPrinterDriver3");
-  ASSERT_NE(host.EnableSurface(), nullptr);
-  EXPECT_EQ(EngCtl_GetSurfaceHooks(reinterpret_cast<HSURF>(pdev->hSurface)), 0x1A4FBu);
-  host.DisableSurface();
+  EXPECT_EQ(pdev->wRenderPath, 1);
+  EXPECT_TRUE(XlRecordedEvents().empty());
   host.DisablePdev();
 
-  // With a band-output entry the raster path stays; without a renderer layer the surface fails
-  // with error 8 and leaves nothing behind.
+  // With a band-output entry the raster path stays too; the renderer's surface is released
+  // whole when the device's surface goes.
   script.module.lifecycle[PDL_BAND_OUTPUT] = PdlDouble_Entry(PDL_BAND_OUTPUT);
   XlClearRecordedEvents();
   pdev = host.Enable();
@@ -204,9 +202,10 @@ TEST_F(DeviceEnableTest, RasterPathWithoutBandOutputDrawsOnTheVectorPath) {
   EXPECT_EQ(pdev->wRenderPath, 1);
   EXPECT_TRUE(XlRecordedEvents().empty());
   const ULONG cObjects = EngCtl_LiveObjectCount();
-  SetLastError(0);
-  EXPECT_EQ(host.EnableSurface(), nullptr);
-  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_NE(host.EnableSurface(), nullptr);
+  EXPECT_NE(pdev->pRenderer, nullptr);
+  host.DisableSurface();
+  EXPECT_EQ(pdev->pRenderer, nullptr);
   EXPECT_EQ(EngCtl_LiveObjectCount(), cObjects);
 }
 

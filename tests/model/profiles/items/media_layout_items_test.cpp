@@ -262,6 +262,38 @@ TEST_F(MediaItems, LaterJobMediumSpec) {
   }
 }
 
+// A user-defined page that matches a size the model names is sent with that size's code.
+BOOL MatchAsA4(PDEV*, WORD* code) {
+  *code = 2;
+  return TRUE;
+}
+
+TEST_F(MediaItems, AMatchedUserSizeKeepsTheNamedSizesCode) {
+  ProfileServices services = *profiles_test::FakeServices();
+  services.MatchPageSizeCode = &MatchAsA4;
+  PRF_SetServices(&services);
+  Device dev;
+  dev.page.paperSizeId = 256;
+  dev.pageExtentKnown = true;
+  dev.pageExtentDots[0] = 4800;
+  dev.pageExtentDots[1] = 6000;
+  dev.SetSettings(settings_field::MediaFlags, 0);
+  dev.Install<MOPE_MOP_JobMediaDescriptor>("MOP_Slot26_C61")(dev.pdev());
+  const Bytes v = OnlyValue(dev, 2350);
+  xlstream::PacketValueReader r(v);
+  r.skip(13);
+  EXPECT_EQ(r.word(), 2);
+  EXPECT_EQ(r.dword(), 0u);
+  EXPECT_EQ(r.dword(), 0u);
+  auto fill = dev.Install<MOPE_MOP_MediaDescriptor>("MOP_MediaDescriptor_C59");
+  MediaCode code{};
+  CustomSize size{9, 9};
+  fill(dev.pdev(), &code, &size, 2, 256);
+  EXPECT_EQ(PRF_DescriptorSize(code), 2);
+  EXPECT_EQ(size.width, 0u);
+  profiles_test::InstallFakeServices();
+}
+
 // ---- Entry 44 ---------------------------------------------------------------------------------
 
 struct InterleaveExpect {

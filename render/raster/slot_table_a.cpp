@@ -1,21 +1,44 @@
 // Table A: the raster path's forwards and colour-session functions by function id, installed at
 // device set-up after the PDL module's entries and the core's defaults and before table B.
-// The forwards and the colour sessions are built with the renderers; until then their entries
-// carry no function and install nothing.
 #include "contracts/function_cast.h"
 #include "core/device/rendering_interface.h"
 #include "contracts/device/slot_table.h"
 #include "contracts/device/pdev.h"
+#include "render/raster/colour_session.h"
+#include "render/raster/raster_forwards.h"
 
 namespace {
 
 constexpr DWORD kRasterTableCount = 27;
 
 const FunctionPair kRasterTable[kRasterTableCount] = {
-    {1, nullptr},  {3, nullptr},  {5, nullptr},  {7, nullptr},  {9, nullptr},  {11, nullptr}, {13, nullptr},
-    {15, nullptr}, {17, nullptr}, {20, nullptr}, {22, nullptr}, {24, nullptr}, {26, nullptr}, {28, nullptr},
-    {55, nullptr}, {56, nullptr}, {57, nullptr}, {58, nullptr}, {59, nullptr}, {60, nullptr}, {61, nullptr},
-    {75, nullptr}, {62, nullptr}, {76, nullptr}, {77, nullptr}, {78, nullptr}, {79, nullptr},
+    {1, AsEntry(Rdr_TextOut)},
+    {3, AsEntry(Rdr_BitBlt)},
+    {5, AsEntry(Rdr_CopyBits)},
+    {7, AsEntry(Rdr_StretchBlt)},
+    {9, AsEntry(Rdr_StrokePath)},
+    {11, AsEntry(Rdr_FillPath)},
+    {13, AsEntry(Rdr_StrokeAndFillPath)},
+    {15, AsEntry(Rdr_Paint)},
+    {17, AsEntry(Rdr_LineTo)},
+    {20, AsEntry(Rdr_StretchBltROP)},
+    {22, AsEntry(Rdr_AlphaBlend)},
+    {24, AsEntry(Rdr_GradientFill)},
+    {26, AsEntry(Rdr_TransparentBlt)},
+    {28, AsEntry(Rdr_PlgBlt)},
+    {55, AsEntry(ClrSess_Open)},
+    {56, AsEntry(ClrSess_Close)},
+    {57, AsEntry(ClrSess_MatchColor)},
+    {58, AsEntry(ClrSess_MatchScanline)},
+    {59, AsEntry(ClrSess_ConvertColorCMYK)},
+    {60, AsEntry(ClrSess_SetConvertValue)},
+    {61, AsEntry(ClrSess_ConvertScanline)},
+    {75, AsEntry(ClrSess_ConvertChannelScanline)},
+    {62, AsEntry(ClrSess_ResetConvert)},
+    {76, AsEntry(ClrSess_GetIccObjectValue)},
+    {77, AsEntry(ClrSess_GetLutObjectValue)},
+    {78, AsEntry(ClrSess_GetHalftoneObjectValue)},
+    {79, AsEntry(ClrSess_TestObjectProperty)},
 };
 
 bool KnownId(DWORD id) {
@@ -45,7 +68,6 @@ void Rdr_FillDriverTable(PDEV* pdev) {
   if (pdev == nullptr) return;
   for (const FunctionPair& pair : kRasterTable) {
     const DWORD slot = SLOT_SlotOfIndex(pair.iIndex);
-    // An entry not built yet leaves the default the core placed there.
-    if (slot < SVC_DEFAULT_HANDLER_COUNT && pair.pfn != nullptr) pdev->services.apfnDefault[slot] = pair.pfn;
+    if (slot < SVC_DEFAULT_HANDLER_COUNT) pdev->services.apfnDefault[slot] = pair.pfn;
   }
 }

@@ -1,0 +1,17 @@
+// The constant data of the finishing reconciliation: the groups of printer models whose
+// finishing rules agree, and the output-bin values each model's finisher allows.
+#pragma once
+
+#include "model/options/model_id_sets.h"
+#include "plat/basetypes.h"
+
+enum class FinishingGroup {
+  S1, S2, S3, S4, G1, G2, G3, Y1, Y2, Z1, Z2, P1, T1,
+};
+
+// G3 is every model that is neither in G1 nor in G2.
+bool InFinishingGroup(LONG model, FinishingGroup group);
+
+// The output-bin value `value` as the model's finisher (`finisherCode`) and accessories
+// (`accessoryFlags`) allow it: the value itself, or 0 when it lies outside the allowed set.
+DWORD AllowedOutputBin(LONG model, DWORD finisherCode, DWORD accessoryFlags, DWORD value);

@@ -1,0 +1,338 @@
+// The mode rendering module loaded from the driver directory by the mode-module renderer (and
+// by the colour-use recorder for its map). The engine draws every call into a 24-bit working
+// band that the module keeps in the driver's buffer after the band rows; after each call the
+// rectangle the call may have touched is rendered into the band rows in the mode's format:
+// one bit (set is white, as the engine's own one-bit format), four one-bit planes C, M, Y, K
+// (set is no ink; the renderer inverts them), 8-bit gray (0xFF white) or 24-bit colour.
+#include <algorithm>
+#include <cstring>
+
+#include "plat/basetypes.h"
+#include "plat/ddi.h"
+#include "plat/engine_draw.h"
+#include "plat/engine_objects.h"
+#include "plat/engine_services.h"
+#include "plat/engine_types.h"
+#include "plat/heap.h"
+#include "render/raster/mode_module_interface.h"
+
+namespace {
+
+constexpr DWORD kSignature = 0x45444F4D;
+constexpr ULONG kWhite = 0xFFFFFF;
+constexpr DWORD kInkThreshold = 128;
+
+struct Surface {
+  DWORD dwSignature;
+  DWORD dwModeId;
+  LONG cx;
+  LONG cy;
+  DWORD cPlanes;
+  DWORD cBits;
+  BYTE* pbBand;
+  SIZE_T cbPlaneRow;
+  HBITMAP hWork;
+  SURFOBJ* psoWork;
+};
+
+SIZE_T PlaneRow(DWORD cBits, LONG cx) { return static_cast<SIZE_T>((static_cast<ULONGLONG>(cBits) * cx + 31) / 32 * 4); }
+
+bool Depth(DWORD dwModeId, DWORD* pcPlanes, DWORD* pcBits) {
+  switch (dwModeId) {
+    case MODE_ID_BILEVEL: *pcPlanes = 1, *pcBits = 1; return true;
+    case MODE_ID_BILEVEL_PLANES:
+    case MODE_ID_COLOUR_USE: *pcPlanes = 4, *pcBits = 1; return true;
+    case MODE_ID_GRAY: *pcPlanes = 1, *pcBits = 8; return true;
+    case MODE_ID_COLOUR: *pcPlanes = 1, *pcBits = 24; return true;
+    default: return false;
+  }
+}
+
+Surface* Of(ModeModuleSurface h) {
+  auto* s = reinterpret_cast<Surface*>(h);
+  return s != nullptr && s->dwSignature == kSignature ? s : nullptr;
+}
+
+Surface* OfObject(const SURFOBJ* pso) { return pso != nullptr ? Of(reinterpret_cast<ModeModuleSurface>(pso->dhsurf)) : nullptr; }
+
+SURFOBJ* Work(SURFOBJ* pso) {
+  Surface* s = OfObject(pso);
+  return s != nullptr ? s->psoWork : pso;
+}
+
+void PutBit(BYTE* row, LONG x, bool bSet) {
+  if (bSet) row[x >> 3] = static_cast<BYTE>(row[x >> 3] | (0x80 >> (x & 7)));
+  else row[x >> 3] = static_cast<BYTE>(row[x >> 3] & ~(0x80 >> (x & 7)));
+}
+
+// Renders [left, right) x [top, bottom) of the working band into the band rows.
+void Render(Surface* s, RECTL rcl) {
+  rcl.left = std::max<LONG>(rcl.left, 0);
+  rcl.top = std::max<LONG>(rcl.top, 0);
+  rcl.right = std::min(rcl.right, s->cx);
+  rcl.bottom = std::min(rcl.bottom, s->cy);
+  const SIZE_T cbRow = s->cbPlaneRow * s->cPlanes;
+  for (LONG y = rcl.top; y < rcl.bottom; ++y) {
+    const BYTE* src = static_cast<const BYTE*>(s->psoWork->pvScan0) + static_cast<LONG_PTR>(y) * s->psoWork->lDelta;
+    BYTE* dst = s->pbBand + cbRow * static_cast<SIZE_T>(y);
+    for (LONG x = rcl.left; x < rcl.right; ++x) {
+      const BYTE* p = src + static_cast<SIZE_T>(x) * 3;  // red, green, blue
+      const DWORD gray = (p[0] * 299u + p[1] * 587u + p[2] * 114u + 500u) / 1000u;
+      switch (s->dwModeId) {
+        case MODE_ID_BILEVEL: PutBit(dst, x, gray >= kInkThreshold); break;
+        case MODE_ID_GRAY: dst[x] = static_cast<BYTE>(gray); break;
+        case MODE_ID_COLOUR: std::memcpy(dst + 3 * x, p, 3); break;
+        default: {
+          const DWORD c = 255u - p[0], m = 255u - p[1], yel = 255u - p[2];
+          const DWORD k = std::min({c, m, yel});
+          const DWORD inks[4] = {c - k, m - k, yel - k, k};
+          for (DWORD plane = 0; plane < 4; ++plane) PutBit(dst + plane * s->cbPlaneRow, x, inks[plane] < kInkThreshold);
+          break;
+        }
+      }
+    }
+  }
+}
+
+RECTL Whole(const Surface* s) { return {0, 0, s->cx, s->cy}; }
+
+RECTL Touched(const Surface* s, const CLIPOBJ* pco, const RECTL* prcl, PATHOBJ* ppo) {
+  if (pco != nullptr && pco->iDComplexity != DC_TRIVIAL) return pco->rclBounds;
+  if (prcl != nullptr) {
+    return {std::min(prcl->left, prcl->right), std::min(prcl->top, prcl->bottom), std::max(prcl->left, prcl->right) + 1,
+            std::max(prcl->top, prcl->bottom) + 1};
+  }
+  if (ppo != nullptr) {
+    RECTFX fx{};
+    PATHOBJ_vGetBounds(ppo, &fx);
+    return {(fx.xLeft >> 4) - 2, (fx.yTop >> 4) - 2, ((fx.xRight + 15) >> 4) + 2, ((fx.yBottom + 15) >> 4) + 2};
+  }
+  return Whole(s);
+}
+
+template <typename Call>
+BOOL Drawn(SURFOBJ* pso, const RECTL& rcl, Call&& call) {
+  const BOOL bResult = call();
+  if (Surface* s = OfObject(pso); s != nullptr && bResult) Render(s, rcl);
+  return bResult;
+}
+
+// ---- drawing ----
+
+BOOL ModeCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc) {
+  Surface* s = OfObject(psoDest);
+  return Drawn(psoDest, s ? Touched(s, pco, prclDest, nullptr) : RECTL{},
+               [&] { return EngCopyBits(Work(psoDest), Work(psoSrc), pco, pxlo, prclDest, pptlSrc); });
+}
+
+BOOL ModeBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
+                POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
+  Surface* s = OfObject(psoTrg);
+  return Drawn(psoTrg, s ? Touched(s, pco, prclTrg, nullptr) : RECTL{}, [&] {
+    return EngBitBlt(Work(psoTrg), Work(psoSrc), psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+  });
+}
+
+BOOL ModeStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                    COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                    ULONG iMode) {
+  Surface* s = OfObject(psoDest);
+  return Drawn(psoDest, s ? Touched(s, pco, prclDest, nullptr) : RECTL{}, [&] {
+    return EngStretchBlt(Work(psoDest), Work(psoSrc), psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask,
+                         iMode);
+  });
+}
+
+BOOL ModeStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                       COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                       ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
+  Surface* s = OfObject(psoDest);
+  return Drawn(psoDest, s ? Touched(s, pco, prclDest, nullptr) : RECTL{}, [&] {
+    return EngStretchBltROP(Work(psoDest), Work(psoSrc), psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc,
+                            pptlMask, iMode, pbo, rop4);
+  });
+}
+
+BOOL ModeStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                    LINEATTRS* pla, MIX mix) {
+  Surface* s = OfObject(pso);
+  return Drawn(pso, s ? Touched(s, pco, nullptr, ppo) : RECTL{},
+               [&] { return EngStrokePath(Work(pso), ppo, pco, pxo, pbo, pptlBrushOrg, pla, mix); });
+}
+
+BOOL ModeFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix, FLONG fl) {
+  Surface* s = OfObject(pso);
+  return Drawn(pso, s ? Touched(s, pco, nullptr, ppo) : RECTL{},
+               [&] { return EngFillPath(Work(pso), ppo, pco, pbo, pptlBrushOrg, mix, fl); });
+}
+
+BOOL ModeStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
+                           LINEATTRS* pla, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill, FLONG fl) {
+  Surface* s = OfObject(pso);
+  return Drawn(pso, s ? Touched(s, pco, nullptr, ppo) : RECTL{}, [&] {
+    return EngStrokeAndFillPath(Work(pso), ppo, pco, pxo, pboStroke, pla, pboFill, pptlBrushOrg, mixFill, fl);
+  });
+}
+
+BOOL ModePaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
+  Surface* s = OfObject(pso);
+  return Drawn(pso, s ? Touched(s, pco, nullptr, nullptr) : RECTL{},
+               [&] { return EngPaint(Work(pso), pco, pbo, pptlBrushOrg, mix); });
+}
+
+BOOL ModeTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                 BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+  Surface* s = OfObject(pso);
+  const RECTL* prcl = prclOpaque != nullptr ? prclOpaque : (pstro != nullptr ? &pstro->rclBkGround : nullptr);
+  return Drawn(pso, s ? Touched(s, pco, prcl, nullptr) : RECTL{}, [&] {
+    return EngTextOut(Work(pso), pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
+  });
+}
+
+BOOL ModeAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, RECTL* prclSrc,
+                    BLENDOBJ* pBlendObj) {
+  Surface* s = OfObject(psoDest);
+  return Drawn(psoDest, s ? Touched(s, pco, prclDest, nullptr) : RECTL{},
+               [&] { return EngAlphaBlend(Work(psoDest), Work(psoSrc), pco, pxlo, prclDest, prclSrc, pBlendObj); });
+}
+
+BOOL ModeRealizeBrush(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) { return TRUE; }
+
+// ---- surface ----
+
+ULONG ModeQueryMemory(const SIZEL* psizl, DWORD dwModeId) {
+  DWORD cPlanes = 0, cBits = 0;
+  if (psizl == nullptr || psizl->cx <= 0 || psizl->cy <= 0 || !Depth(dwModeId, &cPlanes, &cBits)) return 0;
+  // The 24-bit working band the engine draws into.
+  const ULONGLONG cb = static_cast<ULONGLONG>(PlaneRow(24, psizl->cx)) * static_cast<ULONGLONG>(psizl->cy);
+  return cb > 0xFFFFFFFFULL ? 0 : static_cast<ULONG>(cb);
+}
+
+ModeModuleSurface ModeCreateSurface(PVOID pvBuffer, SIZEL* psizl, SIZE_T cbBuffer, DWORD dwModeId, const POINTL*, LONG,
+                                    DWORD, PVOID) {
+  DWORD cPlanes = 0, cBits = 0;
+  if (pvBuffer == nullptr || psizl == nullptr || psizl->cx <= 0 || psizl->cy <= 0 || !Depth(dwModeId, &cPlanes, &cBits)) {
+    return nullptr;
+  }
+  const SIZE_T cbPlaneRow = PlaneRow(cBits, psizl->cx);
+  const SIZE_T cbWorkRow = PlaneRow(24, psizl->cx);
+  // A buffer too small for the band: the band is shortened to the rows that fit.
+  const SIZE_T cbPerRow = cbPlaneRow * cPlanes + cbWorkRow;
+  const LONG cRows = static_cast<LONG>(std::min<SIZE_T>(static_cast<SIZE_T>(psizl->cy), cbBuffer / cbPerRow));
+  if (cRows <= 0) return nullptr;
+  auto* s = static_cast<Surface*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Surface)));
+  if (s == nullptr) return nullptr;
+  s->dwSignature = kSignature;
+  s->dwModeId = dwModeId;
+  s->cx = psizl->cx;
+  s->cy = cRows;
+  s->cPlanes = cPlanes;
+  s->cBits = cBits;
+  s->pbBand = static_cast<BYTE*>(pvBuffer);
+  s->cbPlaneRow = cbPlaneRow;
+  const SIZEL sizlWork = {s->cx, s->cy};
+  s->hWork = EngCreateBitmap(sizlWork, static_cast<LONG>(cbWorkRow), BMF_24BPP, BMF_TOPDOWN,
+                             s->pbBand + cbPlaneRow * cPlanes * static_cast<SIZE_T>(cRows));
+  s->psoWork = s->hWork != nullptr ? EngLockSurface(reinterpret_cast<HSURF>(s->hWork)) : nullptr;
+  if (s->psoWork == nullptr) {
+    if (s->hWork != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(s->hWork));
+    HeapFree(GetProcessHeap(), 0, s);
+    return nullptr;
+  }
+  RECTL all = Whole(s);
+  EngEraseSurface(s->psoWork, &all, kWhite);
+  Render(s, all);
+  psizl->cy = cRows;
+  return reinterpret_cast<ModeModuleSurface>(s);
+}
+
+BOOL ModeDeleteSurface(ModeModuleSurface h) {
+  Surface* s = Of(h);
+  if (s == nullptr) return FALSE;
+  EngDeleteSurface(reinterpret_cast<HSURF>(s->hWork));
+  s->dwSignature = 0;
+  HeapFree(GetProcessHeap(), 0, s);
+  return TRUE;
+}
+
+BOOL ModeGetSurfaceInfo(ModeModuleSurface h, SURFOBJ* pOut) {
+  Surface* s = Of(h);
+  if (s == nullptr || pOut == nullptr) return FALSE;
+  *pOut = {};
+  pOut->dhsurf = h;
+  pOut->sizlBitmap = {s->cx, s->cy};
+  pOut->lDelta = static_cast<LONG>(s->cbPlaneRow * s->cPlanes);
+  pOut->cjBits = static_cast<ULONG>(s->cbPlaneRow * s->cPlanes * static_cast<SIZE_T>(s->cy));
+  pOut->pvBits = pOut->pvScan0 = s->pbBand;
+  pOut->iBitmapFormat = s->cBits == 1 ? BMF_1BPP : (s->cBits == 8 ? BMF_8BPP : BMF_24BPP);
+  return TRUE;
+}
+
+BOOL ModeEraseSurface(SURFOBJ* pso, const RECTL* prcl) {
+  Surface* s = OfObject(pso);
+  if (s == nullptr) return FALSE;
+  RECTL rcl = prcl != nullptr ? *prcl : Whole(s);
+  EngEraseSurface(s->psoWork, &rcl, kWhite);
+  Render(s, rcl);
+  return TRUE;
+}
+
+// The bounds of what is not white in the working band, within the rectangle.
+BOOL ModeRefineInkBounds(SURFOBJ* pso, const RECTL* prclIn, RECTL* prclOut) {
+  Surface* s = OfObject(pso);
+  if (s == nullptr || prclIn == nullptr || prclOut == nullptr) return FALSE;
+  const RECTL in = *prclIn;
+  RECTL ink = {0x7FFFFFFF, 0x7FFFFFFF, -1, -1};
+  for (LONG y = std::max<LONG>(in.top, 0); y < std::min(in.bottom, s->cy); ++y) {
+    const BYTE* row = static_cast<const BYTE*>(s->psoWork->pvScan0) + static_cast<LONG_PTR>(y) * s->psoWork->lDelta;
+    for (LONG x = std::max<LONG>(in.left, 0); x < std::min(in.right, s->cx); ++x) {
+      const BYTE* p = row + 3 * x;
+      if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF) continue;
+      ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
+    }
+  }
+  if (ink.right < 0) {
+    *prclOut = {0, 0, 0, 0};
+    return FALSE;
+  }
+  *prclOut = ink;
+  return TRUE;
+}
+
+BOOL ModeBandNotify(SURFOBJ* pso, POINTL*) { return OfObject(pso) != nullptr; }
+BOOL ModeSetHalftoneTables(ModeModuleSurface h, PVOID, PVOID, PVOID) { return Of(h) != nullptr; }
+
+template <typename F>
+PFN Entry(F f) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(f));
+}
+
+BOOL Fill(PFN* apfn) {
+  if (apfn == nullptr) return FALSE;
+  if (static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(apfn[MODE_ENTRY_VERSION])) != MODE_INTERFACE_VERSION) return FALSE;
+  apfn[MODE_ENTRY_DELETE_SURFACE] = Entry(ModeDeleteSurface);
+  apfn[MODE_ENTRY_COPY_BITS] = Entry(ModeCopyBits);
+  apfn[MODE_ENTRY_BIT_BLT] = Entry(ModeBitBlt);
+  apfn[MODE_ENTRY_STRETCH_BLT] = Entry(ModeStretchBlt);
+  apfn[MODE_ENTRY_STRETCH_BLT_ROP] = Entry(ModeStretchBltROP);
+  apfn[MODE_ENTRY_STROKE_PATH] = Entry(ModeStrokePath);
+  apfn[MODE_ENTRY_FILL_PATH] = Entry(ModeFillPath);
+  apfn[MODE_ENTRY_STROKE_AND_FILL_PATH] = Entry(ModeStrokeAndFillPath);
+  apfn[MODE_ENTRY_PAINT] = Entry(ModePaint);
+  apfn[MODE_ENTRY_TEXT_OUT] = Entry(ModeTextOut);
+  apfn[MODE_ENTRY_REALIZE_BRUSH] = Entry(ModeRealizeBrush);
+  apfn[MODE_ENTRY_ERASE_SURFACE] = Entry(ModeEraseSurface);
+  apfn[MODE_ENTRY_GET_SURFACE_INFO] = Entry(ModeGetSurfaceInfo);
+  apfn[MODE_ENTRY_REFINE_INK_BOUNDS] = Entry(ModeRefineInkBounds);
+  apfn[MODE_ENTRY_QUERY_MEMORY] = Entry(ModeQueryMemory);
+  apfn[MODE_ENTRY_BAND_NOTIFY] = Entry(ModeBandNotify);
+  apfn[MODE_ENTRY_SET_HALFTONE_TABLES] = Entry(ModeSetHalftoneTables);
+  apfn[MODE_ENTRY_CREATE_SURFACE] = Entry(ModeCreateSurface);
+  apfn[MODE_ENTRY_ALPHA_BLEND] = Entry(ModeAlphaBlend);
+  return TRUE;
+}
+
+}  // namespace
+
+XL_EXPORT BOOL BMODE_InitInterface(PFN* apfnTable) { return Fill(apfnTable); }
+XL_EXPORT BOOL FMODE_InitInterface(PFN* apfnTable) { return Fill(apfnTable); }

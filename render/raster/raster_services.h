@@ -1,0 +1,37 @@
+// The driver services the renderers use, reached through the services block at the head of the
+// PDEV: the raster layer calls no function of the core by address.
+#pragma once
+
+#include "contracts/device/pdev.h"
+
+inline BOOL RndSvc_GetDevmodeProperty(PDEV* pdev, DWORD dwId, PVOID pvBuffer, DWORD cbBuffer) {
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnGetDevmodeProperty : nullptr;
+  return fn != nullptr ? fn(pdev, dwId, pvBuffer, cbBuffer) : FALSE;
+}
+
+// The render option, devmode property 0x40005.
+inline ULONG RndSvc_GetRenderOption(PDEV* pdev) {
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnGetDevmodeProperty40005 : nullptr;
+  return fn != nullptr ? fn(pdev) : 0;
+}
+
+// The render value: the devmode's resolution.
+inline ULONG RndSvc_GetRenderValue(PDEV* pdev) {
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnGetDevmodeResolution : nullptr;
+  return fn != nullptr ? fn(pdev) : 0;
+}
+
+inline BOOL RndSvc_IsColorDevice(PDEV* pdev) {
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnIsColourJob : nullptr;
+  return fn != nullptr ? fn(pdev) : FALSE;
+}
+
+inline HMODULE RndSvc_LoadDriverModule(PDEV* pdev, LPCWSTR pszFileName) {
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnLoadDriverLibrary : nullptr;
+  return fn != nullptr ? fn(pdev, pszFileName) : nullptr;
+}
+
+inline BOOL RndSvc_QueryInterface(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnQueryInterface : nullptr;
+  return fn != nullptr ? fn(pdev, ulNumber, ppObject) : FALSE;
+}

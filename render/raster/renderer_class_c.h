@@ -1,0 +1,42 @@
+// Renderer class C: the mode-module renderer, whose module draws every call into the band
+// buffer the renderer owns.
+#pragma once
+
+#include "core/device/device_surface.h"
+#include "plat/basetypes.h"
+#include "plat/ddi.h"
+#include "plat/module.h"
+#include "render/raster/callback_set.h"
+#include "render/raster/mode_module_interface.h"
+#include "render/raster/renderer_object.h"
+
+struct RendererStateC {
+  RendererStateHead head;
+  ModeModuleSurface hModuleSurface;
+  SURFOBJ info;  // the module's surface information: the band rows in the buffer
+  HMODULE hModule;
+  ModuleCallbackSet* pCallbacks;
+  BYTE* pbBandBuffer;
+  PFN* apfnModule;  // MODE_ENTRY_COUNT entries
+  LONG bColourCallback;
+  LONG bEngineCallback;
+  LONG bBlackMarking;
+  HSURF hDeviceSurface;  // the engine's surface over the module surface, owned by the renderer
+};
+
+extern const RendererModuleTable kRndCRecords;
+const RendererClass* RndC_Class();
+
+// Loads the module the request names (its second name, a bare file name shorter than its field)
+// or the record's, and fills the interface table through the record's entry. None on failure.
+HMODULE RndC_LoadModule(PDEV* pdev, const SurfaceRequest* request, const RendererModuleRecord* record, PFN* apfnTable);
+// Bytes of the band rows, and the buffer for them and the module's own need under the
+// available memory (never below 16 MiB when memory is short).
+SIZE_T RndC_BandRowBytes(DWORD cBits, DWORD cPlanes, SIZEL sizl);
+SIZE_T RndC_FitBuffer(SIZE_T cbRows, SIZE_T cbNeed);
+// The inversion of a band before it goes out: one-bit gray with the invert flag, four planes
+// always.
+void RndC_InvertBand(const SURFOBJ* info, DWORD dwModeId, LONG bInvert);
+BOOL RndC_ScanBytes(const SURFOBJ* info, DWORD cPlanes, const RECTL& cut, RECTL* prclOut);
+// TRUE when the PDEV's renderer is class C in one-bit gray without inversion: set bits are white.
+BOOL RndC_BandBitsMarkWhite(PDEV* pdev);

@@ -1,0 +1,199 @@
+// Each renderer class on the raster path end to end: xlprint asks for the class through the
+// printer's render mode and depth, the class renders the job's shapes through its module (or the
+// engine), and the band images are decoded from the stream, put together at their cursors and
+// compared with a plain reference raster of the shapes in the depth the class renders at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plat/path_translation.h"
+#include "tests/support/xlstream/xl_job_view.h"
+#include "tools/xldump/xl_decoder.h"
+#include "tools/xldump/xl_listing.h"
+#include "tools/xlprint/print_job.h"
+
+namespace {
+
+constexpr char kColourModel[] = "KYQ2081.QMD";
+constexpr uint32_t kColourModelId = 2081;
+
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kWhite{255, 255, 255};
+
+// The depth a class renders the page at, and so what a colour of the job becomes on paper.
+enum class Depth { Rgb24, Gray1, Cmyk1 };
+
+int Luma(const Rgb& c) { return (c.r * 299 + c.g * 587 + c.b * 114 + 500) / 1000; }
+
+// A plain reference of the printed colour: full colour kept, one bit of gray by a threshold of the
+// luminance at half, four planes of one bit by full under-colour removal then a threshold.
+Rgb OnPaper(const Rgb& c, Depth depth) {
+  switch (depth) {
+    case Depth::Rgb24: return c;
+    case Depth::Gray1: return Luma(c) >= 128 ? kWhite : Rgb{0, 0, 0};
+    case Depth::Cmyk1: {
+      const int cy = 255 - c.r, m = 255 - c.g, ye = 255 - c.b, k = std::min({cy, m, ye});
+      const bool ink[4] = {cy - k >= 128, m - k >= 128, ye - k >= 128, k >= 128};
+      const auto channel = [&](bool own) { return (own || ink[3]) ? 0 : 255; };
+      return {channel(ink[0]), channel(ink[1]), channel(ink[2])};
+    }
+  }
+  return c;
+}
+
+// The job's shapes in dots; a filled rectangle covers its right and bottom edges too.
+struct Shape {
+  long left, top, right, bottom;
+  Rgb colour;
+};
+const Shape kShapes[] = {
+    {600, 600, 1200, 900, {255, 0, 0}},
+    {1500, 600, 2100, 1500, {0, 0, 255}},
+    {600, 1800, 3000, 1860, {0, 0, 0}},
+    {2400, 2400, 2700, 4000, {0, 255, 255}},
+};
+
+Rgb Reference(long x, long y, Depth depth) {
+  Rgb colour = kWhite;
+  for (const Shape& s : kShapes) {
+    if (x >= s.left && x <= s.right && y >= s.top && y <= s.bottom) colour = s.colour;
+  }
+  return OnPaper(colour, depth);
+}
+
+struct Page {
+  size_t width = 0, height = 0;
+  std::vector<Rgb> pixels;
+  Rgb at(size_t x, size_t y) const { return pixels[y * width + x]; }
+};
+
+std::string JobText() {
+  std::ifstream in(std::string(XL_RASTER_JOBS) + "/raster_shapes.job");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Page Composite(const xlstream::JobView& view, size_t* pcImages) {
+  Page page;
+  std::vector<std::pair<xlstream::XY, xlstream::DecodedRaster>> images;
+  const auto end = view.indexOf("EndPage").value_or(view.operators().size());
+  for (size_t i = 0; i < end; ++i) {
+    if (std::string(view.operators()[i].name() ? view.operators()[i].name() : "") != "BeginImage") continue;
+    const xldump::Operator* cursor = view.lastBefore("SetCursor", i);
+    xlstream::DecodedRaster raster = xlstream::DecodeImage(view.decoding(), i);
+    EXPECT_TRUE(raster.ok) << raster.error;
+    // Colour jobs send colour images, mono jobs gray ones.
+    const bool bColour = raster.components == 3 && raster.bitsPerComponent == 8;
+    const bool bGray = raster.components == 1 && (raster.bitsPerComponent == 8 || raster.bitsPerComponent == 1);
+    if (cursor == nullptr || !raster.ok || (!bColour && !bGray)) continue;
+    const xlstream::XY at = xlstream::AttrXY(*cursor, "Point").value_or(xlstream::XY{});
+    page.width = std::max(page.width, static_cast<size_t>(at.x) + raster.width);
+    page.height = std::max(page.height, static_cast<size_t>(at.y) + raster.height);
+    images.emplace_back(at, std::move(raster));
+  }
+  *pcImages = images.size();
+  page.pixels.assign(page.width * page.height, kWhite);
+  for (const auto& [at, raster] : images) {
+    for (size_t y = 0; y < raster.height; ++y) {
+      for (size_t x = 0; x < raster.width; ++x) {
+        const std::vector<uint8_t>& row = raster.rows[y];
+        Rgb colour;
+        if (raster.components == 3) {
+          colour = {row[x * 3], row[x * 3 + 1], row[x * 3 + 2]};
+        } else if (raster.bitsPerComponent == 8) {
+          colour = {row[x], row[x], row[x]};
+        } else {
+          // One-bit gray: a set bit is white.
+          const int level = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+          colour = {level, level, level};
+        }
+        page.pixels[(static_cast<size_t>(at.y) + y) * page.width + static_cast<size_t>(at.x) + x] = colour;
+      }
+    }
+  }
+  return page;
+}
+
+struct ClassCase {
+  const char* name;
+  const char* raster;  // the raster setting: render mode and depth
+  const char* colour;  // colour or mono job
+  Depth depth;
+  bool bModuleBands;   // the page-description modules send the page in bands of 256 rows
+};
+
+// Cases the other raster path test leaves out: the engine renderer chosen by the device's
+// one-bit output rather than the printer data, the mode module without its colour-use wrapper,
+// the extended page module at one bit in four planes and the page module's one-bit gray.
+const ClassCase kCases[] = {
+    {"EngineOneBitFromTheOutputDepth", "engine", "mono", Depth::Gray1, false},
+    {"ModeModuleFullColourWithoutColourUse", "0x2000100,24", "color", Depth::Rgb24, false},
+    {"ExtendedPageModuleFourPlanes", "0x40000400", "color", Depth::Cmyk1, true},
+    {"PageModuleOneBitGray", "1024", "mono", Depth::Gray1, true},
+};
+
+class RendererClassEndToEnd : public testing::TestWithParam<ClassCase> {};
+
+TEST_P(RendererClassEndToEnd, BandImagesDecodeToTheShapesAtTheClassDepth) {
+  const ClassCase& c = GetParam();
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription(JobText(), "raster_shapes.job", XL_RASTER_JOBS, &job, &error)) << error;
+  PrintRequest request;
+  request.host.driverDir = DefaultDriverDirectory();
+  request.host.printerName = u"raster printer";
+  request.host.dataFile = XlUtf16FromUtf8(kColourModel);
+  request.settings = {{"color", c.colour}, {"raster", c.raster}};
+  PrintOutcome outcome;
+  ASSERT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
+
+  xlstream::JobView view(outcome.bytes);
+  ASSERT_TRUE(view.ok()) << view.errorText();
+  xldump::DecodeOptions options;
+  options.model = kColourModelId;
+  options.requireCompleteJob = true;
+  EXPECT_EQ(xldump::FormatErrors(xldump::Decode(outcome.bytes, options)), "");
+  EXPECT_EQ(view.count("PaintPath"), 0u);
+  EXPECT_EQ(view.count("Rectangle"), 0u);
+
+  size_t cImages = 0;
+  const Page page = Composite(view, &cImages);
+  ASSERT_GT(page.height, 4000u);
+  ASSERT_GT(page.width, 3000u);
+  if (c.bModuleBands) {
+    EXPECT_EQ(cImages, (page.height + 255) / 256);
+  } else {
+    EXPECT_EQ(cImages, 1u);
+  }
+  // The printer's image colour processing may move a component by a few steps.
+  const int tolerance = 4;
+  size_t cWrong = 0;
+  for (size_t y = 0; y < page.height; ++y) {
+    for (size_t x = 0; x < page.width; ++x) {
+      const Rgb got = page.at(x, y), want = Reference(static_cast<long>(x), static_cast<long>(y), c.depth);
+      if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+          std::abs(got.b - want.b) <= tolerance) {
+        continue;
+      }
+      if (cWrong == 0) {
+        ADD_FAILURE() << "first difference at (" << x << ", " << y << "): " << got.r << "," << got.g << "," << got.b
+                      << " instead of " << want.r << "," << want.g << "," << want.b;
+      }
+      ++cWrong;
+    }
+  }
+  EXPECT_EQ(cWrong, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, RendererClassEndToEnd, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ClassCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
