@@ -128,6 +128,15 @@ struct DriverServiceTable {
   void (*pfnCopyLastError)(PDEV*, PDEV* pdevOther);                                            // 97
 };
 
+inline constexpr ULONG SVC_MAX_PALETTE_ENTRIES = 256;
+
+// The colour-translation record slot 57 receives from the vector blits.
+struct ColourTranslationRecord {
+  ULONG_PTR flFlags;          // 0x1: build a palette, 0x2: the table object's table will do
+  XLATEOBJ* pxlo;             // translation object
+  XLATEOBJ* pxloTable;        // object whose pulXlate serves as the table
+};
+
 // The block at the head of the PDEV.
 struct DriverServices {
   DWORD dwSignature;                             // PDEV_SIGNATURE

@@ -39,6 +39,12 @@ inline constexpr DWORD PDEV_CAPS_FLCAPS = 3;
 inline constexpr DWORD PDEV_CAPS_FLCAPS2 = 4;
 inline constexpr DWORD PDEV_CAPS_OFFSET_X = 8;
 inline constexpr DWORD PDEV_CAPS_OFFSET_Y = 9;
+// The page transform's words of the capability block.
+inline constexpr DWORD PDEV_CAPS_ORIENTATION = 7;
+inline constexpr DWORD PDEV_CAPS_PAGE_WIDTH = 10;
+inline constexpr DWORD PDEV_CAPS_PAGE_HEIGHT = 11;
+inline constexpr DWORD PDEV_CAPS_SCALE_FLAGS = 12;
+inline constexpr DWORD PDEV_CAPS_SCALE = 13;
 inline constexpr DWORD PDEV_CAPS_DEFAULT = 14;
 inline constexpr DWORD PDEV_FLCAPS2_PAGE_TRANSFORM = 0x8;
 

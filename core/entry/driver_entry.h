@@ -2,6 +2,7 @@
 // and the device check every DDI entry that receives a device runs first.
 #pragma once
 
+#include "contracts/host/host_exports.h"
 #include "runtime/driver_state.h"
 
 // The library entry of the driver file, called by the loader on attach and detach.
@@ -14,3 +15,6 @@ BOOL DDI_HasIcmEntries();
 // device checks it first.
 struct PDEV;
 BOOL DDI_IsValidPDEV(const PDEV* pdev);
+
+// The driver file's host table (contracts/host/host_exports.h).
+XL_EXPORT const XlHostExports* XlGetHostExports();

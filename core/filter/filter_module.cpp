@@ -1,4 +1,4 @@
-#include "core/filter/filter_module.h"
+#include "contracts/modules/filter_module.h"
 
 #include <cstring>
 
@@ -12,6 +12,7 @@
 #include "plat/module.h"
 #include "plat/sync.h"
 #include "core/services/service_functions.h"
+#include "core/filter/filter_module_loader.h"
 
 namespace {
 

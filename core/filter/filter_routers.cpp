@@ -10,7 +10,7 @@
 #include "contracts/device/driver_services.h"
 #include "runtime/driver_state.h"
 #include "core/escapes/escape_handler.h"
-#include "core/filter/filter_module.h"
+#include "contracts/modules/filter_module.h"
 #include "core/filter/filter_routers.h"
 #include "contracts/function_cast.h"
 #include "core/colour/icm_entries.h"
@@ -22,6 +22,7 @@
 #include "plat/module.h"
 #include "core/services/service_functions.h"
 #include "core/entry/driver_entry.h"
+#include "core/filter/filter_module_loader.h"
 
 namespace {
 

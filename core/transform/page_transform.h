@@ -22,13 +22,6 @@ inline constexpr DWORD XF_MATRIX_PAGE = 0;
 inline constexpr DWORD XF_MATRIX_BITMAP = 1;
 inline constexpr DWORD XF_MATRIX_SCALED_BITMAP = 2;
 
-// Words of the capability block read here.
-inline constexpr DWORD PDEV_CAPS_ORIENTATION = 7;
-inline constexpr DWORD PDEV_CAPS_PAGE_WIDTH = 10;
-inline constexpr DWORD PDEV_CAPS_PAGE_HEIGHT = 11;
-inline constexpr DWORD PDEV_CAPS_SCALE_FLAGS = 12;
-inline constexpr DWORD PDEV_CAPS_SCALE = 13;
-
 // Orientation code bits.
 inline constexpr DWORD XF_ORIENT_ROTATION_MASK = 0x3;
 inline constexpr DWORD XF_ORIENT_MIRROR = 0x4;

@@ -98,10 +98,10 @@ void Sources::OutputMediaOfModel() {
     const LONG v = static_cast<SHORT>(Prop(kPropFeedMedia, 2));
     if (v < 1 || (v > 3 && v != 264)) SetProp(kPropFeedMedia, 1, 2);
   };
-  if (In(printerModel_, {2009, 2032, 2033, 2041})) {
+  if (ModelIn(printerModel_, model_sets::kOutputMediaManual)) {
     if ((Prop(kPropStapleMode, 1) & 0xFF) != 3) SetProp(kPropOutputMedia, static_cast<DWORD>(kSourceManual), 2);
     feedRule();
-  } else if (In(printerModel_, {1013, 1020, 1024, 2046, 2059, 2070, 2075, 2096, 2097})) {
+  } else if (ModelIn(printerModel_, model_sets::kOutputMediaFeedRule)) {
     feedRule();
   } else if (!ModelIn(printerModel_, model_sets::kSourceRule6)) {
     const DWORD options = Prop(kPropMediaOptions, 4);
@@ -227,7 +227,7 @@ void Sources::OutputMediaByPrinter() {
   LONG out = v;
   const bool large = (wordA_ & 0x200000) != 0;
   const bool tray = (wordA_ & 0x40) != 0;
-  if (In(printerModel_, {2069, 2080})) {
+  if (ModelIn(printerModel_, model_sets::kOutputMedia266ToUpper)) {
     if (v == 266 && !tray) out = 4;
   } else if (ModelIn(printerModel_, model_sets::kOutputBinRow13)) {
     if (v == 4 && (tray || large)) out = 1;

@@ -3,7 +3,7 @@
 // each to the driver's own implementation through the list the driver filled into its filter PDEV.
 #include <string>
 
-#include "core/filter/filter_module.h"
+#include "contracts/modules/filter_module.h"
 #include "plat/fileio.h"
 #include "plat/heap.h"
 #include "plat/kernel.h"

@@ -2,7 +2,7 @@
 // kinds a filter module is handed (sizes first, then the data) and the add-ins' host call.
 #include <cstring>
 
-#include "core/filter/filter_module.h"
+#include "contracts/modules/filter_module.h"
 #include "plat/basetypes.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/xlprint/driver_exports.h"
 #include "plat/ddi.h"
 #include "plat/engine.h"
 
@@ -25,6 +26,8 @@ struct DriverHostSetup {
   // Tests that link the driver's components instead of loading the driver file name its entry
   // here; the driver file is then not loaded.
   PFN_DrvEnableDriver linkedEnableDriver = nullptr;
+  // With a linked entry, the host table of the same linked driver.
+  const XlHostExports* linkedHostExports = nullptr;
 };
 
 class DriverHost {
@@ -72,6 +75,10 @@ class DriverHost {
   const DRVENABLEDATA& table() const { return ded_; }
   bool applicationIcm() const { return !icmProfile_.empty(); }
   HMODULE driverModule() const { return driver_; }
+  // The driver's host table: the linked one, or the loaded driver file's.
+  const XlHostExports* hostExports() const {
+    return setup_.linkedEnableDriver != nullptr ? setup_.linkedHostExports : XlHostExportsOf(driver_);
+  }
   const std::u16string& printerName() const { return setup_.printerName; }
   SURFOBJ* surface() const { return pso_; }
   HDEV engineDevice() const { return hdev_; }

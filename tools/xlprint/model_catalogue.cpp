@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "config/qmd/qmd_cache.h"
 #include "config/qmd/qmd_query.h"
-#include "model/profiles/class_catalogue.h"
 #include "plat/path_translation.h"
+#include "tools/xlprint/driver_exports.h"
 
 namespace {
 
@@ -38,23 +37,29 @@ bool ListPrinterModels(const std::string& driverDir, std::vector<PrinterModel>* 
     if (EndsWithQmd(entry->d_name)) files.push_back(entry->d_name);
   }
   closedir(dir);
-  QMD_CacheInit();
+  // The descriptions are read by the driver file's own reader, as the driver reads them.
+  const XlHostExports* driver = XlHostExportsOf(XlLoadDriverFile(driverDir));
+  if (driver == nullptr) {
+    *error = "cannot load the driver file of " + driverDir;
+    return false;
+  }
+  driver->DescriptionCacheInit();
   for (const auto& file : files) {
     std::u16string path = XlWindowsPathFromUnix(driverDir + "/" + file);
-    PrinterDescription* description = QMD_AcquireDescription(path.c_str());
+    PrinterDescription* description = driver->AcquireDescription(path.c_str(), nullptr);
     if (description == nullptr) continue;
     PrinterModel model;
-    model.id = static_cast<unsigned>(QMD_GetProperty(description, QMD_PROP_MODEL_ID));
-    const auto* name = reinterpret_cast<const WCHAR*>(QMD_GetProperty(description, QMD_PROP_MODEL_NAME));
+    model.id = static_cast<unsigned>(driver->GetDescriptionProperty(description, QMD_PROP_MODEL_ID));
+    const auto* name = reinterpret_cast<const WCHAR*>(driver->GetDescriptionProperty(description, QMD_PROP_MODEL_NAME));
     if (name != nullptr) model.name = XlUtf8FromUtf16(name);
-    model.printerClass = static_cast<unsigned>(PRF_LookupClassInPairs(ModelClassPairTable, model.id));
+    model.printerClass = static_cast<unsigned>(driver->ModelClass(model.id));
     DWORD colour = 0;
-    model.colour = QMD_GetFeature(description, 2, &colour) && colour != 0;
+    model.colour = driver->GetDescriptionFeature(description, 2, &colour) && colour != 0;
     model.dataFile = file;
-    QMD_ReleaseDescription(description);
+    driver->ReleaseDescription(description);
     models->push_back(model);
   }
-  QMD_CacheClear();
+  driver->DescriptionCacheClear();
   std::sort(models->begin(), models->end(), [](const PrinterModel& a, const PrinterModel& b) { return a.id < b.id; });
   return true;
 }

@@ -13,6 +13,7 @@
 #include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "config/qmd/qmd_query.h"
+#include "tools/xlprint/driver_exports.h"
 #include "model/options/block_field_write.h"
 #include "model/options/block_field_names.h"
 #include "plat/kernel.h"
@@ -153,18 +154,25 @@ bool Integer(const std::string& text, long lo, long hi, long* out) {
   return true;
 }
 
+// The driver file's host table: the configuration library and the description queries come from
+// the loaded driver file, never from a copy linked into the host.
+const XlHostExports* g_driver = nullptr;
+const XlHostExports& Driver() { return *g_driver; }
+
 // A configuration object of the installed printer, as the driver's own dialog holds one.
 class PrinterConfig {
  public:
   explicit PrinterConfig(DriverHost& host) {
     InitializeCriticalSection(&lock_);
     name_ = host.printerName();
+    g_driver = host.hostExports();
+    if (g_driver == nullptr) return;
     ConfigCreateParams params{host.printer(), name_.c_str(), host.driverModule(), host.driverModule(),
                               nullptr, nullptr, nullptr, &lock_};
-    config_ = CFG_CreateConfig(&params, 1);
+    config_ = g_driver->CreateConfig(&params, 1);
   }
   ~PrinterConfig() {
-    if (config_ != nullptr) CFG_DestroyConfig(config_);
+    if (config_ != nullptr) g_driver->DestroyConfig(config_);
     DeleteCriticalSection(&lock_);
   }
   DriverConfigInterface* get() const { return config_; }
@@ -200,7 +208,7 @@ class SettingsWriter {
       dm()->dmOrientation = v == "portrait" ? 1 : 2;
       dm()->dmFields |= kDmOrientation;
     } else if (s.name == "copies") {
-      long most = static_cast<long>(QMD_GetProperty(config_->GetDescription(config_), QMD_PROP_MAX_COPIES));
+      long most = static_cast<long>(Driver().GetDescriptionProperty(config_->GetDescription(config_), QMD_PROP_MAX_COPIES));
       if (most <= 0 || most > 32767) most = 999;
       if (!Integer(v, 1, most, &n)) return Fail(s, "the model prints 1 to " + std::to_string(most) + " copies");
       dm()->dmCopies = static_cast<SHORT>(n);
@@ -270,7 +278,7 @@ class SettingsWriter {
     } else if (s.name == "color") {
       if (v != "color" && v != "colour" && v != "mono") return Fail(s, "expected color or mono");
       DWORD colour = 0;
-      QMD_GetFeature(config_->GetDescription(config_), kFeatureColour, &colour);
+      Driver().GetDescriptionFeature(config_->GetDescription(config_), kFeatureColour, &colour);
       if (v != "mono" && colour == 0) return Fail(s, "this model prints in black and white only");
       dm()->dmColor = v == "mono" ? 1 : 2;
       dm()->dmFields |= kDmColor;
@@ -422,7 +430,7 @@ class SettingsWriter {
  private:
   bool Feature(DWORD flag) {
     DWORD value = 0;
-    return QMD_GetFeature(config_->GetDescription(config_), flag, &value) && value != 0;
+    return Driver().GetDescriptionFeature(config_->GetDescription(config_), flag, &value) && value != 0;
   }
 
   template <class T>
@@ -529,11 +537,11 @@ class SettingsWriter {
     if (!Integer(v, 1, 32767, &dpi)) return Fail(s, "expected dots per inch");
     const PrinterDescription* d = config_->GetDescription(config_);
     DWORD needed = 0, count = 0;
-    QMD_GetResolutions(d, 0, nullptr, 0, &needed, &count);
+    Driver().GetResolutions(d, 0, nullptr, 0, &needed, &count);
     std::vector<int32_t> list(count + 1);
     std::string known;
     bool found = false;
-    if (count != 0 && QMD_GetResolutions(d, 0, list.data(), static_cast<DWORD>(list.size() * sizeof(int32_t)), &needed, &count)) {
+    if (count != 0 && Driver().GetResolutions(d, 0, list.data(), static_cast<DWORD>(list.size() * sizeof(int32_t)), &needed, &count)) {
       for (DWORD i = 0; i < count; ++i) {
         found = found || list[i] == dpi;
         known += (known.empty() ? "" : ", ") + std::to_string(list[i]);
@@ -559,7 +567,7 @@ class SettingsWriter {
   // empty for a model that takes none.
   std::string CustomSizeRange() {
     CustomPaperRange range{};
-    if (!CFG_GetCustomPaperRange(config_->GetDescription(config_), &range)) return "";
+    if (!Driver().GetCustomPaperRange(config_->GetDescription(config_), &range)) return "";
     return "custom sizes from " + Millimetres(range.minWidth, range.minLength) + " to " +
            Millimetres(range.maxWidth, range.maxLength) + " (width x length)";
   }
@@ -582,8 +590,8 @@ class SettingsWriter {
         if (custom) {
           // A size outside the model's range would be changed to another one by the driver.
           CustomPaperRange range{};
-          if (CFG_GetCustomPaperRange(config_->GetDescription(config_), &range) &&
-              !CFG_CustomPaperFits(range, w * 10, l * 10)) {
+          if (Driver().GetCustomPaperRange(config_->GetDescription(config_), &range) &&
+              !Driver().CustomPaperFits(range, w * 10, l * 10)) {
             return Fail(s, "the model takes " + CustomSizeRange());
           }
           dm()->dmPaperWidth = static_cast<SHORT>(w * 10);

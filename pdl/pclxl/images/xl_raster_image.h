@@ -5,7 +5,7 @@
 // with rows too long for one delta-row count, are sent as several images side by side.
 #pragma once
 
-#include "core/services/service_families.h"
+#include "contracts/device/driver_services.h"
 #include "pdl/pclxl/encoding/xl_vocabulary.h"
 #include "plat/basetypes.h"
 #include "plat/engine.h"

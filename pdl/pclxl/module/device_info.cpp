@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "config/util/ut_printer_data.h"
-#include "core/transform/page_transform.h"
 #include "contracts/device/pdev.h"
 #include "pdl/pclxl/job/job_text.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/entry/driver_entry.h"
 #include "config/object/config_object.h"
 #include "config/object/driver_config_interface.h"
 #include "core/device/device_enable.h"
@@ -73,6 +74,7 @@ class PacketJob : public ::testing::Test {
     setup.printerName = u"packet printer";
     setup.dataFile = XlUtf16FromUtf8(model);
     setup.linkedEnableDriver = DrvEnableDriver;
+    setup.linkedHostExports = XlGetHostExports();
     DriverHost host;
     std::string error;
     EXPECT_TRUE(host.Open(setup, &error)) << error;

@@ -12,7 +12,7 @@
 #include "config/object/extension_dll.h"
 #include "core/device/device_enable.h"
 #include "runtime/driver_state.h"
-#include "core/filter/filter_module.h"
+#include "contracts/modules/filter_module.h"
 #include "contracts/function_cast.h"
 #include "core/transform/page_transform.h"
 #include "contracts/device/pdev.h"
@@ -22,6 +22,7 @@
 #include "plat/spooler_control.h"
 #include "tests/support/session/scripted_pdl.h"
 #include "tests/support/session/session_host.h"
+#include "core/filter/filter_module_loader.h"
 
 namespace {
 

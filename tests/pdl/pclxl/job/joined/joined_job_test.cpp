@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/entry/driver_entry.h"
 #include "core/device/device_enable.h"
 #include "plat/kernel_control.h"
 #include "plat/path_translation.h"
@@ -40,6 +41,7 @@ class JoinedJob : public ::testing::Test {
     request.host.printerName = u"joined printer";
     request.host.dataFile = XlUtf16FromUtf8(model);
     request.host.linkedEnableDriver = DrvEnableDriver;
+    request.host.linkedHostExports = XlGetHostExports();
     request.settings = settings;
     request.play.skipRefused = true;
     PrintOutcome outcome;
