@@ -1,5 +1,5 @@
 // The colour module of the printer family (PDL kinds 0x100 and 0x200): the halftoning part
-// answers kind 1; this part serves the LUT conversion engine (kind 2) at every level with tables sampled from the sRGB and printer CMYK profiles at build time. An open
+// answers kind 1, the ICC part kind 3; this part serves the LUT conversion engine (kind 2) at every level with tables sampled from the sRGB and printer CMYK profiles at build time. An open
 // instance holds its own copies of the tables; releasing it frees them, so the engine must have
 // copied whatever it keeps reading.
 #include <algorithm>
@@ -260,6 +260,7 @@ const ColourModuleEntryTable* LutTable(LONG level) {
 
 XL_EXPORT LONG CMI_GetLevelInfo(const char* modelName, DWORD pdlKind, DWORD kind, const char* driverDirectory) {
   if (kind == CMI_KIND_HALFTONE) return CMI_HalftoneLevelInfo(modelName, pdlKind, kind, driverDirectory);
+  if (kind == CMI_KIND_ICC) return CMI_IccLevelInfo(modelName, pdlKind, kind, driverDirectory);
   if (modelName == nullptr || kind != CMI_KIND_LUT) return 0;
   for (const ModelLevel& m : kModels)
     if (std::strcmp(m.model, modelName) == 0) return m.level;
@@ -268,5 +269,6 @@ XL_EXPORT LONG CMI_GetLevelInfo(const char* modelName, DWORD pdlKind, DWORD kind
 
 XL_EXPORT const ColourModuleEntryTable* CMI_GetEntryPoint(DWORD kind, LONG level) {
   if (kind == CMI_KIND_HALFTONE) return CMI_HalftoneEntryPoint(kind, level);
+  if (kind == CMI_KIND_ICC) return CMI_IccEntryPoint(kind, level);
   return kind == CMI_KIND_LUT ? LutTable(level) : nullptr;
 }

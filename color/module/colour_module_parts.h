@@ -8,3 +8,6 @@
 // Kind 1, the halftoning engine's part.
 LONG CMI_HalftoneLevelInfo(const char* modelName, DWORD pdlKind, DWORD kind, const char* driverDirectory);
 const ColourModuleEntryTable* CMI_HalftoneEntryPoint(DWORD kind, LONG level);
+// Kind 3, the ICC engine's part.
+LONG CMI_IccLevelInfo(const char* modelName, DWORD pdlKind, DWORD kind, const char* driverDirectory);
+const ColourModuleEntryTable* CMI_IccEntryPoint(DWORD kind, LONG level);

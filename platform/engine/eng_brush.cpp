@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/engine/eng_icm.h"
 #include "platform/engine/eng_registry.h"
 #include "plat/engine_builders.h"
 
@@ -119,6 +120,7 @@ EngBrush* NewBrush() {
   auto* b = new (std::nothrow) EngBrush();
   if (!b) return nullptr;
   RegAdd(b, Kind::Brush);
+  if ((b->colorTransform = EngIcm_CurrentTransform()) != nullptr) b->bo.flColorType |= BR_DEVICE_ICM;
   return b;
 }
 
@@ -255,4 +257,7 @@ ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo) {
   return b->type == EngBrush::Type::Solid ? b->origColor : 0xFFFFFFFFu;
 }
 
-HANDLE BRUSHOBJ_hGetColorTransform(BRUSHOBJ*) { return nullptr; }
+HANDLE BRUSHOBJ_hGetColorTransform(BRUSHOBJ* pbo) {
+  EngBrush* b = pbo != nullptr ? BrushFromObject(pbo) : nullptr;
+  return b != nullptr ? b->colorTransform : nullptr;
+}

@@ -20,6 +20,7 @@ struct EngBrush {
   EngXlate* xlate = nullptr;      // pattern colours to the target's
   SURFOBJ* target = nullptr;
   void* rbrush = nullptr;
+  HANDLE colorTransform = nullptr;  // the context's device colour transform when it was built
 };
 
 EngBrush* BrushFromObject(BRUSHOBJ* pbo);

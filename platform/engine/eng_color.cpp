@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/engine/eng_bitmap.h"
+#include "platform/engine/eng_icm.h"
 #include "platform/engine/eng_registry.h"
 #include "platform/engine/eng_surface.h"
 
@@ -173,6 +174,7 @@ EngXlate* NewXlate(const EngPalette* src, const EngPalette* dst) {
   }
   x->xo.iSrcType = static_cast<USHORT>(x->src.mode);
   x->xo.iDstType = static_cast<USHORT>(x->dst.mode);
+  if ((x->colorTransform = EngIcm_CurrentTransform()) != nullptr) x->xo.flXlate |= XO_DEVICE_ICM;
   RegAdd(x, Kind::Xlate);
   return x;
 }
@@ -308,4 +310,7 @@ ULONG XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPal, ULONG* pPal) 
   return n;
 }
 
-HANDLE XLATEOBJ_hGetColorTransform(XLATEOBJ*) { return nullptr; }
+HANDLE XLATEOBJ_hGetColorTransform(XLATEOBJ* pxlo) {
+  auto* x = pxlo != nullptr ? RegGet<EngXlate>(pxlo, Kind::Xlate) : nullptr;
+  return x != nullptr ? x->colorTransform : nullptr;
+}

@@ -34,6 +34,7 @@ struct EngXlate {
   EngPalette dst;
   bool identity = false;
   std::vector<ULONG> table;  // indexed sources: translated entry per index
+  HANDLE colorTransform = nullptr;  // the context's device colour transform when it was built
 };
 
 EngXlate* NewXlate(const EngPalette* src, const EngPalette* dst);

@@ -8,6 +8,7 @@
 #include "contracts/device/driver_services.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
+#include "core/colour/halftone_interface.h"
 #include "render/raster/raster_services.h"
 #include "contracts/device/slot_table.h"
 #include "plat/engine_services.h"
@@ -395,4 +396,29 @@ void Rnd_FreeCallbackSet(PDEV* pdev, ModuleCallbackSet* set) {
   EngCb_Free(pdev->hHeap, set);
   MemCb_FreeTable(pdev->hHeap, set);
   HeapFree(pdev->hHeap, 0, set);
+}
+
+namespace {
+
+HalftoneInterface* HalftoneEngineOf(const ModuleCallbackSet* set) {
+  const ColourContext* ctx = ContextOf(set);
+  return ctx != nullptr ? static_cast<HalftoneInterface*>(ctx->session.pHalftoneEngine) : nullptr;
+}
+
+}  // namespace
+
+LONG ClrCb_GetScreenExportSize(const ModuleCallbackSet* set, DWORD dwType, DWORD) {
+  HalftoneInterface* ht = HalftoneEngineOf(set);
+  if (ht == nullptr) return -1;
+  ht->entries.pfnSetClass(ht, static_cast<LONG>(ContextOf(set)->pfnMapId(dwType)), 0);
+  return ht->entries.pfnExportScreen(ht, nullptr, 0);
+}
+
+LONG ClrCb_GetScreenExport(const ModuleCallbackSet* set, BYTE* pbBuffer, DWORD dwType, DWORD dwColourForm) {
+  HalftoneInterface* ht = HalftoneEngineOf(set);
+  if (ht == nullptr || pbBuffer == nullptr) return -1;
+  // The engine fills without saying how much: the size is the one it asks for.
+  const LONG cb = ClrCb_GetScreenExportSize(set, dwType, dwColourForm);
+  if (cb <= 0) return -1;
+  return ht->entries.pfnExportScreen(ht, pbBuffer, 0) < 0 ? -1 : cb;
 }

@@ -66,6 +66,10 @@ BOOL ClrCb_ConvertScanlineEx(ModuleCallbackSet* set, PVOID pSrc, PVOID pDst, DWO
 
 // Accessors of the colour context for the renderer classes.
 BOOL ClrCb_HasAllPatternFlags(const ModuleCallbackSet* set);
+// The halftoning engine's screen export for an object type (or a bit depth): its size, -1
+// without an engine; and the export itself into a buffer of that size (its size, or -1).
+LONG ClrCb_GetScreenExportSize(const ModuleCallbackSet* set, DWORD dwType, DWORD dwColourForm);
+LONG ClrCb_GetScreenExport(const ModuleCallbackSet* set, BYTE* pbBuffer, DWORD dwType, DWORD dwColourForm);
 WORD ClrCb_GetSpecialValueA(const ModuleCallbackSet* set);
 WORD ClrCb_GetSpecialValueB(const ModuleCallbackSet* set);
 BOOL ClrCb_HasSpecialHalftoneA(const ModuleCallbackSet* set);

@@ -229,8 +229,13 @@ BOOL ClrSess_GetIccObjectValue(PDEV* pdev, ColourSession* session, DWORD dwObjec
   if (pwValue == nullptr) return FALSE;
   *pwValue = 0;
   if (session == nullptr || session->pIccEngine == nullptr) return TRUE;
-  auto query = Entry<BOOL (*)(PVOID, DWORD, DWORD, WORD*)>(session->pIccEngine, kIccObjectValue);
-  return query != nullptr && query(session->pIccEngine, dwObjectId, RndSvc_GetRenderValue(pdev), pwValue);
+  // The ICC object answers a 32-bit value; it is read whole and narrowed here, never written
+  // into the caller's 16-bit word.
+  auto query = Entry<BOOL (*)(PVOID, DWORD, DWORD, DWORD*)>(session->pIccEngine, kIccObjectValue);
+  DWORD value = 0;
+  if (query == nullptr || !query(session->pIccEngine, dwObjectId, RndSvc_GetRenderValue(pdev), &value)) return FALSE;
+  *pwValue = static_cast<WORD>(value);
+  return TRUE;
 }
 
 BOOL ClrSess_GetLutObjectValue(PDEV* pdev, ColourSession* session, DWORD dwObjectId, WORD* pwValue) {

@@ -6,8 +6,8 @@
 
 #include "contracts/device/driver_services.h"
 #include "contracts/function_cast.h"
-#include "core/colour/halftone_interface.h"
 #include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
 #include "render/raster/raster_services.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
@@ -83,21 +83,9 @@ bool SpanInk(const BYTE* pb, LONG cb, DWORD cBits, LONG x0, LONG x1, LONG* pFirs
   return bAny;
 }
 
-// The colour session's screen export for an object type, through the halftoning engine.
-HalftoneInterface* HalftoneOf(const RendererStateA* state) {
-  if (state->pCallbacks == nullptr || state->pCallbacks->pColour == nullptr ||
-      state->pCallbacks->pColour->pContext == nullptr) {
-    return nullptr;
-  }
-  return static_cast<HalftoneInterface*>(state->pCallbacks->pColour->pContext->session.pHalftoneEngine);
-}
-
 LONG ScreenExport(const RendererStateA* state, DWORD dwType, BYTE* pbBuffer) {
-  HalftoneInterface* ht = HalftoneOf(state);
-  if (ht == nullptr) return -1;
-  const ColourContext* ctx = state->pCallbacks->pColour->pContext;
-  ht->entries.pfnSetClass(ht, static_cast<LONG>(ctx->pfnMapId(dwType)), 0);
-  return ht->entries.pfnExportScreen(ht, pbBuffer, 0);
+  return pbBuffer == nullptr ? ClrCb_GetScreenExportSize(state->pCallbacks, dwType, 0)
+                             : ClrCb_GetScreenExport(state->pCallbacks, pbBuffer, dwType, 0);
 }
 
 DWORD Word(const BYTE* pb) {
@@ -132,7 +120,10 @@ PVOID TableFromExport(PDEV* pdev, const BYTE* pb, LONG cb) {
   table[0] = cItems;
   table[1] = 1;
   table[2] = 1;
-  LONG at = kHeaderBytes;
+  // The list says where its items start (its second word), after a header of at least three.
+  const DWORD dwFirst = Word(pb + 4);
+  LONG at = dwFirst >= static_cast<DWORD>(kHeaderBytes) && dwFirst <= static_cast<DWORD>(cb) ? static_cast<LONG>(dwFirst)
+                                                                                            : kHeaderBytes;
   for (DWORD i = 0; i < cItems; ++i) {
     constexpr LONG kItemHeader = 28;
     if (at + kItemHeader > cb) return FreeTable(pdev, table), nullptr;
@@ -324,16 +315,66 @@ BOOL RndD_StrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* 
       });
 }
 
+namespace {
+
+// A stretched source the module gets enlarged first (engine-callback renderers): the image
+// service scales it by whole factors near the module's own resolution; whatever cannot be
+// enlarged goes as it is.
+class EnlargedSource {
+ public:
+  EnlargedSource(PDEV* pdev, const RendererStateA* state, RECTL* prclDest, SURFOBJ* psoSrc, RECTL* prclSrc)
+      : source_(psoSrc), rect_(prclSrc) {
+    SIZEL sizl{};
+    if (state == nullptr || !state->bEngineCallback || psoSrc == nullptr || prclSrc == nullptr ||
+        !RndA_PreScaleFactors(pdev, prclDest, psoSrc, prclSrc, &rclEnlarged_, &sizl)) {
+      return;
+    }
+    if (!RndSvc_QueryInterface(pdev, QIF_IMAGE_SCALING2, &service_) || service_ == nullptr) return;
+    auto scale = EntryAs<SURFOBJ* (*)(PVOID, const SURFOBJ*, const SIZEL*)>(EntryAt(service_, kScaleEntry));
+    enlarged_ = scale != nullptr ? scale(service_, psoSrc, &sizl) : nullptr;
+    if (enlarged_ != nullptr) {
+      source_ = enlarged_;
+      rect_ = &rclEnlarged_;
+    }
+  }
+  ~EnlargedSource() {
+    if (service_ == nullptr) return;
+    if (enlarged_ != nullptr) {
+      if (auto release = EntryAs<void (*)(PVOID, SURFOBJ*)>(EntryAt(service_, kFreeEntry))) release(service_, enlarged_);
+    }
+    if (auto release = EntryAs<void (*)(PVOID)>(EntryAt(service_, 0))) release(service_);
+  }
+  EnlargedSource(const EnlargedSource&) = delete;
+  EnlargedSource& operator=(const EnlargedSource&) = delete;
+  SURFOBJ* source() const { return source_; }
+  RECTL* rect() const { return rect_; }
+
+ private:
+  static constexpr unsigned kScaleEntry = 1;
+  static constexpr unsigned kFreeEntry = 2;
+  PVOID service_ = nullptr;
+  SURFOBJ* enlarged_ = nullptr;
+  SURFOBJ* source_;
+  RECTL* rect_;
+  RECTL rclEnlarged_{};
+};
+
+}  // namespace
+
 BOOL RndD_StretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                      COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
                      ULONG iMode) {
-  RendererStateA* state = StateOf(PdevOf(psoDest, psoSrc));
+  PDEV* pdev = PdevOf(psoDest, psoSrc);
+  RendererStateA* state = StateOf(pdev);
   auto fn = Module<decltype(&RndD_StretchBlt)>(state, QRD_ENTRY_STRETCH_BLT);
   if (fn == nullptr) return FALSE;
-  (void)iMode;
+  const EnlargedSource src(pdev, state, prclDest, psoSrc, prclSrc);
   return Draw(
       state,
-      [&] { return fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, kModuleStretchMode); },
+      [&] {
+        return fn(psoDest, src.source(), psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, src.rect(), pptlMask,
+                  kModuleStretchMode);
+      },
       [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); },
       [&] { Rnd_RecordStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode); });
 }
@@ -341,17 +382,19 @@ BOOL RndD_StretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOB
 BOOL RndD_StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                         COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
                         ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
-  RendererStateA* state = StateOf(PdevOf(psoDest, psoSrc));
+  PDEV* pdev = PdevOf(psoDest, psoSrc);
+  RendererStateA* state = StateOf(pdev);
   auto fn = Module<decltype(&RndD_StretchBltROP)>(state, QRD_ENTRY_STRETCH_BLT_ROP);
   if (fn == nullptr) {
     return EngStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask,
                             kModuleStretchMode, pbo, rop4);
   }
+  const EnlargedSource src(pdev, state, prclDest, psoSrc, prclSrc);
   return Draw(
       state,
       [&] {
-        return fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, kModuleStretchMode,
-                  pbo, rop4);
+        return fn(psoDest, src.source(), psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, src.rect(), pptlMask,
+                  kModuleStretchMode, pbo, rop4);
       },
       [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); },
       [&] {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/device/device_surface.h"
 #include "contracts/device/pdev.h"
@@ -118,6 +119,7 @@ HMODULE RndC_LoadModule(PDEV* pdev, const SurfaceRequest* request, const Rendere
 namespace {
 
 void Release(PDEV* pdev, RendererStateC* state) {
+  RndC_FreeHalftoneTables(pdev, state);
   if (state->hModuleSurface != nullptr) {
     if (auto del = Module<PFN_ModeDeleteSurface>(state, MODE_ENTRY_DELETE_SURFACE)) del(state->hModuleSurface);
   }
@@ -190,6 +192,13 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
     return nullptr;
   }
   Rnd_SetupBands(&state->head, sizlPage, sizl, lOrientation, 0);
+  if (record.dwModeId == MODE_ID_BILEVEL || record.dwModeId == MODE_ID_BILEVEL_PLANES) {
+    if (RndC_BuildHalftoneTables(pdev, state)) {
+      if (auto tables = Module<PFN_ModeSetHalftoneTables>(state, MODE_ENTRY_SET_HALFTONE_TABLES)) {
+        tables(state->hModuleSurface, state->apHalftone[0], state->apHalftone[1], state->apHalftone[2]);
+      }
+    }
+  }
   request->cx = static_cast<DWORD>(sizl.cx);
   request->cy = static_cast<DWORD>(sizl.cy);
   const LONG lDivisor = Rnd_RequestWord(request, RND_REQ_LEVEL_DIVISOR);
@@ -572,4 +581,118 @@ BOOL RndC_ScanBytes(const SURFOBJ* info, DWORD cPlanes, const RECTL& cut, RECTL*
   }
   *prclOut = ink;
   return TRUE;
+}
+
+namespace {
+
+constexpr DWORD kTableHeaderWords = 7;
+constexpr DWORD kTableFirstTile = 28;
+constexpr LONG kListHeader = 12;
+constexpr LONG kItemHeader = 28;
+
+DWORD ReadWord(const BYTE* pb) {
+  return static_cast<DWORD>(pb[0]) | static_cast<DWORD>(pb[1]) << 8 | static_cast<DWORD>(pb[2]) << 16 |
+         static_cast<DWORD>(pb[3]) << 24;
+}
+
+}  // namespace
+
+PVOID RndC_TableFromList(HANDLE hHeap, const BYTE* pbList, LONG cbList, bool bTranspose, bool bThirdTileOnly) {
+  if (pbList == nullptr || cbList < kListHeader) return nullptr;
+  const DWORD cTiles = ReadWord(pbList + 8);
+  if (cTiles == 0 || cTiles > static_cast<DWORD>(cbList) || (bThirdTileOnly && cTiles < 3)) return nullptr;
+  // The items in list order, each checked against the list's size.
+  std::vector<const BYTE*> items;
+  // The list says where its items start (its second word), after a header of at least three.
+  const DWORD dwFirst = ReadWord(pbList + 4);
+  LONG at = dwFirst >= static_cast<DWORD>(kListHeader) && dwFirst <= static_cast<DWORD>(cbList) ? static_cast<LONG>(dwFirst)
+                                                                                                  : kListHeader;
+  for (DWORD i = 0; i < cTiles; ++i) {
+    if (at + kItemHeader > cbList) return nullptr;
+    const DWORD cbItem = ReadWord(pbList + at);
+    if (cbItem < static_cast<DWORD>(kItemHeader) || at + static_cast<LONGLONG>(cbItem) > cbList) return nullptr;
+    items.push_back(pbList + at);
+    at += static_cast<LONG>(cbItem);
+  }
+  const auto dims = [](const BYTE* item, DWORD* w, DWORD* h, DWORD* cell) {
+    *cell = ReadWord(item + 16);
+    *w = ReadWord(item + 20);
+    *h = ReadWord(item + 24);
+  };
+  DWORD w0, h0, cell0;
+  dims(items[0], &w0, &h0, &cell0);
+  const ULONGLONG cbTile = static_cast<ULONGLONG>(w0) * h0 * cell0;
+  if (cbTile == 0 || cbTile > 0x1000000) return nullptr;
+  for (const BYTE* item : items) {
+    DWORD w, h, cell;
+    dims(item, &w, &h, &cell);
+    if (w != w0 || h != h0 || cell != cell0 || kItemHeader + cbTile > ReadWord(item)) return nullptr;
+  }
+  const SIZE_T cb = kTableFirstTile + static_cast<SIZE_T>(cbTile) * cTiles;
+  auto* table = static_cast<BYTE*>(HeapAlloc(hHeap, HEAP_ZERO_MEMORY, cb));
+  if (table == nullptr) return nullptr;
+  auto* header = reinterpret_cast<DWORD*>(table);
+  header[0] = cTiles;
+  header[1] = 1;
+  header[2] = bTranspose ? h0 : w0;
+  header[3] = bTranspose ? w0 : h0;
+  header[4] = kTableFirstTile;
+  header[5] = static_cast<DWORD>(cbTile);
+  header[6] = 0;
+  static_assert(kTableHeaderWords * sizeof(DWORD) == kTableFirstTile);
+  for (DWORD i = 0; i < cTiles; ++i) {
+    const BYTE* item = items[bThirdTileOnly ? 2 : cTiles - 1 - i] + kItemHeader;
+    BYTE* tile = table + kTableFirstTile + static_cast<SIZE_T>(cbTile) * i;
+    if (!bTranspose || cell0 != 1) {
+      std::memcpy(tile, item, static_cast<SIZE_T>(cbTile));
+      continue;
+    }
+    // Row k of the stored tile is column (width - 1 - k) of the list's tile, top to bottom.
+    for (DWORD k = 0; k < w0; ++k) {
+      for (DWORD y = 0; y < h0; ++y) tile[k * h0 + y] = item[y * w0 + (w0 - 1 - k)];
+    }
+  }
+  return table;
+}
+
+BOOL RndC_BuildHalftoneTables(PDEV* pdev, RendererStateC* state) {
+  if (pdev == nullptr || state == nullptr) return FALSE;
+  for (PVOID& table : state->apHalftone) table = nullptr;
+  const DWORD dwColourForm = RndSvc_IsColorDevice(pdev) == 1 ? 1 : 0;
+  constexpr DWORD kDepths[3] = {1, 2, 4};
+  LONG acb[3];
+  LONG cbLargest = 0;
+  for (DWORD i = 0; i < 3; ++i) {
+    acb[i] = ClrCb_GetScreenExportSize(state->pCallbacks, kDepths[i], dwColourForm);
+    if (acb[i] <= 0) return FALSE;
+    cbLargest = std::max(cbLargest, acb[i]);
+  }
+  const LONG lOrientation = state->head.lSurfaceOrientation;
+  const bool bTranspose = (lOrientation == 90 || lOrientation == 270) && ClrCb_HasAllPatternFlags(state->pCallbacks);
+  std::vector<BYTE> buffer(static_cast<SIZE_T>(cbLargest));
+  for (DWORD i = 0; i < 3; ++i) {
+    const LONG cb = ClrCb_GetScreenExport(state->pCallbacks, buffer.data(), kDepths[i], dwColourForm);
+    state->apHalftone[i] = cb > 0 && cb <= cbLargest
+                               ? RndC_TableFromList(pdev->hHeap, buffer.data(), cb, bTranspose, dwColourForm && i > 0)
+                               : nullptr;
+    if (state->apHalftone[i] == nullptr) {
+      RndC_FreeHalftoneTables(pdev, state);
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+void RndC_FreeHalftoneTables(PDEV* pdev, RendererStateC* state) {
+  if (pdev == nullptr || state == nullptr) return;
+  for (DWORD i = 0; i < 3; ++i) {
+    PVOID table = state->apHalftone[i];
+    if (table == nullptr) continue;
+    // A table shared by two slots is freed once.
+    for (DWORD j = i + 1; j < 3; ++j) {
+      if (state->apHalftone[j] == table) state->apHalftone[j] = nullptr;
+    }
+    HeapFree(pdev->hHeap, 0, table);
+    state->apHalftone[i] = nullptr;
+  }
 }

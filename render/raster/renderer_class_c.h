@@ -22,6 +22,7 @@ struct RendererStateC {
   LONG bEngineCallback;
   LONG bBlackMarking;
   HSURF hDeviceSurface;  // the engine's surface over the module surface, owned by the renderer
+  PVOID apHalftone[3];   // bi-level modes: the tables for 1, 2 and 4 bits
 };
 
 extern const RendererModuleTable kRndCRecords;
@@ -38,5 +39,13 @@ SIZE_T RndC_FitBuffer(SIZE_T cbRows, SIZE_T cbNeed);
 // always.
 void RndC_InvertBand(const SURFOBJ* info, DWORD dwModeId, LONG bInvert);
 BOOL RndC_ScanBytes(const SURFOBJ* info, DWORD cPlanes, const RECTL& cut, RECTL* prclOut);
+// The bi-level modes' halftone tables from the colour session's pattern lists: a header
+// {tile count, 1, width, height, 28, bytes a tile, 0} and the tiles in reverse order, turned a
+// quarter for a surface at 90 or 270 degrees when the session's patterns are to be transposed.
+BOOL RndC_BuildHalftoneTables(PDEV* pdev, RendererStateC* state);
+void RndC_FreeHalftoneTables(PDEV* pdev, RendererStateC* state);
+// One table from a pattern list; none when the list is malformed or a tile's size differs.
+PVOID RndC_TableFromList(HANDLE hHeap, const BYTE* pbList, LONG cbList, bool bTranspose, bool bThirdTileOnly);
+
 // TRUE when the PDEV's renderer is class C in one-bit gray without inversion: set bits are white.
 BOOL RndC_BandBitsMarkWhite(PDEV* pdev);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "plat/engine_builders.h"
 #include "plat/engine_control.h"
 #include "plat/kernel_control.h"
 #include "plat/kernel.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr ULONG kEngineVersion = DDI_DRIVER_VERSION_NT5_01;
 // DrvEndDoc flag of a job the application abandoned.
 constexpr FLONG kAbortDocument = 0x0001;
+// The sRGB profile of the colour folder: the colour space of an application's context.
+constexpr const WCHAR* kSourceProfile = u"SRGBCO~1.ICM";
 
 const char* ErrorMeaning(DWORD error) {
   switch (error) {
@@ -204,6 +207,7 @@ bool DriverHost::ResetDevice(DEVMODEW* devmode, std::string* error) {
     return false;
   }
   // The old device goes; the document continues on the new one.
+  EndApplicationIcm();
   EngUnlockSurface(pso_);
   disableSurface(dhpdev_);
   Traced("DrvDisableSurface", true, "of the old device");
@@ -219,7 +223,34 @@ bool DriverHost::ResetDevice(DEVMODEW* devmode, std::string* error) {
   if (setup_.verbose) {
     std::fprintf(stderr, "xlprint: device reset to %ux%u pixels\n", gdiInfo_.ulHorzRes, gdiInfo_.ulVertRes);
   }
+  return icmProfile_.empty() || MakeApplicationIcm(error);
+}
+
+bool DriverHost::BeginApplicationIcm(const std::u16string& deviceProfile, std::string* error) {
+  EndApplicationIcm();
+  icmProfile_ = deviceProfile;
+  return MakeApplicationIcm(error);
+}
+
+bool DriverHost::MakeApplicationIcm(std::string* error) {
+  // The engine offers device colour management only to a driver that declares it.
+  if ((devInfo_.flGraphicsCaps & GCAPS_ICM) == 0) {
+    *error = "the device does not manage colours itself (a monochrome model, or no colour transform entries)";
+    return false;
+  }
+  SetLastError(0);
+  const bool made = EngBld_BeginDeviceIcm(&ded_, dhpdev_, kSourceProfile, icmProfile_.c_str()) != FALSE;
+  if (!Traced("DrvIcmCreateColorTransform", made, XlUtf8FromUtf16(icmProfile_))) {
+    *error = "no colour transform to the profile '" + XlUtf8FromUtf16(icmProfile_) +
+             "' (a profile of the colour folder the driver accepts)";
+    return false;
+  }
   return true;
+}
+
+void DriverHost::EndApplicationIcm() {
+  if (EngBld_DeviceIcmTransform() == nullptr) return;
+  Traced("DrvIcmDeleteColorTransform", EngBld_EndDeviceIcm() != FALSE);
 }
 
 bool DriverHost::StartDocument(const std::u16string& name, std::string* error) {
@@ -282,6 +313,8 @@ unsigned long long DriverHost::JobByteCount() const { return XlSpoolerLastJobByt
 
 void DriverHost::Close() {
   if (documentStarted_) EndDocument(true, nullptr);
+  EndApplicationIcm();
+  icmProfile_.clear();
   if (pso_ != nullptr) EngUnlockSurface(pso_);
   pso_ = nullptr;
   if (hsurf_ != nullptr) {

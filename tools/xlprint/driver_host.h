@@ -46,6 +46,11 @@ class DriverHost {
   // DrvCompletePDEV, DrvEnableSurface, then the old surface and device disabled. The document
   // goes on on the new device. On failure the old device stays.
   bool ResetDevice(DEVMODEW* devmode, std::string* error);
+  // The application's context asks for colour management done by the device: the engine has the
+  // driver make the device's colour transform from the context's sRGB profile to the printer's
+  // profile (a file of the colour folder) and attaches it to the brushes and translations it
+  // builds. It is made again on the new device of a reset and deleted when the device goes.
+  bool BeginApplicationIcm(const std::u16string& deviceProfile, std::string* error);
   // The spooler job and DrvStartDoc; DrvStartPage; DrvSendPage; DrvEndDoc and the spooler's end.
   bool StartDocument(const std::u16string& name, std::string* error);
   bool StartPage(std::string* error);
@@ -68,6 +73,7 @@ class DriverHost {
   static std::string DdiFailure(const char* name, DWORD error);
 
   const DRVENABLEDATA& table() const { return ded_; }
+  bool applicationIcm() const { return !icmProfile_.empty(); }
   HMODULE driverModule() const { return driver_; }
   // The driver's host table: the linked one, or the loaded driver file's.
   const XlHostExports* hostExports() const {
@@ -85,6 +91,9 @@ class DriverHost {
   DWORD pagesSent() const { return pagesSent_; }
 
  private:
+  bool MakeApplicationIcm(std::string* error);
+  void EndApplicationIcm();
+  std::u16string icmProfile_;
   DriverHostSetup setup_;
   HMODULE driver_ = nullptr;
   DRVENABLEDATA ded_{};

@@ -184,10 +184,11 @@ class LineParser {
     static const std::map<std::string, JobItemKind> kKinds = {
         {"text", JobItemKind::Text},       {"line", JobItemKind::Line},     {"rect", JobItemKind::Rect},
         {"polygon", JobItemKind::Polygon}, {"bezier", JobItemKind::Bezier}, {"image", JobItemKind::Image},
-        {"gradient", JobItemKind::Gradient}, {"clip", JobItemKind::Clip},     {"escape", JobItemKind::Escape}};
+        {"gradient", JobItemKind::Gradient}, {"clip", JobItemKind::Clip},     {"escape", JobItemKind::Escape},
+        {"gamut", JobItemKind::Gamut}};
     auto it = kKinds.find(kind);
     if (it == kKinds.end() || tokens[0].quoted || !tokens[0].key.empty())
-      return Fail("unknown item '" + kind + "' (page, text, line, rect, polygon, bezier, gradient, image, clip, escape)");
+      return Fail("unknown item '" + kind + "' (page, text, line, rect, polygon, bezier, gradient, image, clip, escape, gamut)");
     item->kind = it->second;
     item->line = line_;
     bool haveText = false, haveSize = false, clipNone = false;
@@ -311,6 +312,9 @@ class LineParser {
         return needPoints(1, "its top left corner X,Y");
       case JobItemKind::Escape:
         if (item->escapeQuery == 0) return Fail("escape needs query=NUMBER");
+        return true;
+      case JobItemKind::Gamut:
+        if (item->file.empty()) return Fail("gamut needs file=PNG");
         return true;
       case JobItemKind::Clip:
         if (clipNone != item->clipRects.empty()) return Fail("clip is 'clip none' or 'clip rect=L,T,R,B ...'");

@@ -39,7 +39,7 @@ struct JobPen {
   JobFill brush;              // a hatch or pattern the line is drawn with; None: the pen's colour
 };
 
-enum class JobItemKind { Text, Line, Rect, Polygon, Bezier, Gradient, Image, Clip, Escape };
+enum class JobItemKind { Text, Line, Rect, Polygon, Bezier, Gradient, Image, Clip, Escape, Gamut };
 
 struct JobItem {
   JobItemKind kind = JobItemKind::Line;

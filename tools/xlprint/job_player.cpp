@@ -35,6 +35,7 @@ const char* ItemName(JobItemKind kind) {
     case JobItemKind::Image: return "image";
     case JobItemKind::Clip: return "clip";
     case JobItemKind::Escape: return "escape";
+    case JobItemKind::Gamut: return "gamut";
   }
   return "item";
 }
@@ -82,7 +83,8 @@ class Player {
       std::string why;
       DWORD code = 0;
       if (Item(item, &why, &code)) {
-        if (item.kind != JobItemKind::Clip && item.kind != JobItemKind::Escape) ++result_->itemsDrawn;
+        if (item.kind != JobItemKind::Clip && item.kind != JobItemKind::Escape && item.kind != JobItemKind::Gamut)
+          ++result_->itemsDrawn;
         continue;
       }
       if (options_.skipRefused && code != 0) {
@@ -297,6 +299,7 @@ class Player {
         return true;
       }
       case JobItemKind::Escape: return Escape(item);
+      case JobItemKind::Gamut: return Gamut(item, &o, why);
       case JobItemKind::Text: return Text(item, &o, why, code);
       case JobItemKind::Gradient: return Gradient(item, &o, why, code);
       case JobItemKind::Image: return Image(item, &o, why, code);
@@ -556,6 +559,39 @@ class Player {
     return true;
   }
 
+  // The application's gamut check of an image (CheckBitmapBits), which the engine hands to the
+  // driver's transform as a 24-bit bitmap: one answer a pixel, non-zero when the printer cannot
+  // reproduce the colour.
+  bool Gamut(const JobItem& item, Objects* o, std::string* why) {
+    if (EngBld_DeviceIcmTransform() == nullptr) {
+      *why = "a gamut check needs the device's colour management (--app-icm)";
+      return false;
+    }
+    SIZEL pixels{};
+    HBITMAP bitmap = LoadJobImage(item.file, &pixels, why);
+    if (bitmap == nullptr) return false;
+    o->surfaces.push_back(reinterpret_cast<HSURF>(bitmap));
+    SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+    if (source == nullptr) return Fail(why, "image surface");
+    o->locked.push_back(source);
+
+    std::vector<BYTE> results(static_cast<std::size_t>(pixels.cx) * static_cast<std::size_t>(pixels.cy), 0);
+    SetLastError(0);
+    const bool ok = EngBld_CheckBitmapBits(source, results.data()) != FALSE;
+    GamutCheck check;
+    check.pixels = static_cast<unsigned>(results.size());
+    for (BYTE r : results) check.outOfGamut += r != 0 ? 1u : 0u;
+    check.results = std::move(results);
+    host_.Traced("DrvIcmCheckBitmapBits", ok,
+                 std::to_string(check.outOfGamut) + " of " + std::to_string(check.pixels) + " pixels out of gamut");
+    if (!ok) {
+      *why = DriverHost::DdiFailure("DrvIcmCheckBitmapBits", GetLastError());
+      return false;
+    }
+    result_->gamutChecks.push_back(std::move(check));
+    return true;
+  }
+
   bool Gradient(const JobItem& item, Objects* o, std::string* why, DWORD* code) {
     const POINTL a = Device(item.points[0]), b = Device(item.points[1]);
     auto c16 = [](uint8_t v) { return static_cast<COLOR16>(v << 8); };
@@ -567,8 +603,15 @@ class Player {
     POINTL ditherOrigin{0, 0};
     auto gradientFill = host_.Ddi<BOOL (*)(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*,
                                            ULONG)>(INDEX_DrvGradientFill);
+    // The vertices are in the context's colours; under the device's colour management the
+    // engine hands the translation that carries the device's transform with them.
+    XLATEOBJ* xlate = nullptr;
+    if (EngBld_DeviceIcmTransform() != nullptr) {
+      if ((xlate = EngBld_CreateXlate(nullptr, nullptr)) == nullptr) return Fail(why, "colour translation");
+      o->xlates.push_back(xlate);
+    }
     SetLastError(0);
-    return Answer("DrvGradientFill", gradientFill(pso_, o->clip, nullptr, vertices, 2, &mesh, 1, &extents, &ditherOrigin,
+    return Answer("DrvGradientFill", gradientFill(pso_, o->clip, xlate, vertices, 2, &mesh, 1, &extents, &ditherOrigin,
                                                   item.vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H),
                   why, code);
   }

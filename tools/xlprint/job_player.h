@@ -21,9 +21,17 @@ struct PlayOptions {
   std::u16string documentName;
 };
 
+// One gamut item's answers: a byte a pixel, row by row, non-zero out of the printer's gamut.
+struct GamutCheck {
+  unsigned pixels = 0;
+  unsigned outOfGamut = 0;
+  std::vector<unsigned char> results;
+};
+
 struct PlayResult {
   unsigned itemsDrawn = 0;
   unsigned itemsSkipped = 0;
+  std::vector<GamutCheck> gamutChecks;
 };
 
 // The whole document: StartDocument, the pages, EndDocument. FALSE with *error naming the page,

@@ -111,6 +111,7 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
     return false;
   }
   if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), error)) return false;
+  if (!identity.deviceIcmProfile.empty() && !host.BeginApplicationIcm(identity.deviceIcmProfile, error)) return false;
   if (!identity.pin.empty()) {
     const std::u16string jobName = identity.jobName.empty() ? job.documentName : XlUtf16FromUtf8(identity.jobName);
     const bool sent = SendSecurePrintIdentity(host, identity.userName, jobName, identity.pin, error);

@@ -24,6 +24,9 @@ namespace {
 
 // Public devmode field flags.
 constexpr DWORD kDmOrientation = 0x00000001;
+// The printer's own profile, which an application's device colour management matches to.
+constexpr const char* kPrinterIcmProfile = "KYN808B.icc";
+constexpr std::size_t kProfileNameChars = 64;
 constexpr DWORD kDmPaperSize = 0x00000002;
 constexpr DWORD kDmPaperLength = 0x00000004;
 constexpr DWORD kDmPaperWidth = 0x00000008;
@@ -124,6 +127,10 @@ constexpr SettingInfo kSettings[] = {
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
     {"raster", "MODE[,24]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits; 1025 and 0x40000401: the page-description modules, 2 bits; 512: the engine's own bands), at few bits a pixel or with ,24 in continuous tone; engine: the one-bit output the engine renderer draws", true},
     {"icm", "on | off: the driver matches the job's colours through the printer's ICC profiles", true},
+    {"icm-table", "0 .. 3: the table colours are mapped through when ICC matching is off (3: the colour "
+                  "module's colour cube)", true},
+    {"app-icm", "off | on | PROFILE: the application asks for colour management done by the device, with the "
+                "printer's profile KYN808B.icc or PROFILE of the colour folder (colour models)", true},
     {"overlay-record", "NAME: the job is recorded as the overlay NAME (a bare file name) instead of printing", true},
     {"overlay-use", "NAME: the pages print over the overlay NAME recorded before", true},
 };
@@ -247,6 +254,17 @@ class SettingsWriter {
       for (DWORD k = 0; k < 3; ++k) block[kClassBytes * k + kSwitch] = v == "on" ? 1 : 0;
       if (!config_->SetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
         return Fail(s, "the driver refused the colour-matching settings");
+    } else if (s.name == "icm-table") {
+      long table = 0;
+      if (!Integer(v, 0, 3, &table)) return Fail(s, "expected a table 0 to 3");
+      // The table index of each of the three object classes in the colour-matching block.
+      constexpr DWORD kColourMatchingProperty = 0x50001, kBlockBytes = 180, kClassBytes = 56, kTable = 38;
+      BYTE block[kBlockBytes] = {};
+      if (!config_->GetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
+        return Fail(s, "the driver has no colour-matching settings");
+      for (DWORD k = 0; k < 3; ++k) block[kClassBytes * k + kTable] = static_cast<BYTE>(table);
+      if (!config_->SetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
+        return Fail(s, "the driver refused the colour-matching settings");
     } else if (s.name == "collate") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       dm()->dmCollate = v == "on" ? 1 : 0;
@@ -322,6 +340,25 @@ class SettingsWriter {
         return Fail(s, "a PIN is 1 to 7 digits");
       if (!Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode")) return false;
       identity_.pin = s.value;
+    } else if (s.name == "app-icm") {
+      // The application's context asks the driver to manage its colours: the engine then has the
+      // driver make the device's colour transform and hands it with every brush and palette.
+      constexpr DWORD kDmIcmMethod = 0x00800000, kIcmMethodNone = 1, kIcmMethodDriver = 3;
+      identity_.deviceIcmProfile.clear();
+      if (v == "off") {
+        dm()->dmICMMethod = kIcmMethodNone;
+        dm()->dmFields |= kDmIcmMethod;
+        return true;
+      }
+      const std::string profile = v == "on" ? std::string(kPrinterIcmProfile) : s.value;
+      if (profile.empty() || profile.size() > kProfileNameChars ||
+          profile.find_first_of("\\/:") != std::string::npos || profile.find("..") != std::string::npos)
+        return Fail(s, "expected on, off or the bare file name of a profile in the colour folder");
+      for (unsigned char c : profile)
+        if (c < 0x20 || c == 0x7F) return Fail(s, "a profile name has no control characters");
+      dm()->dmICMMethod = kIcmMethodDriver;
+      dm()->dmFields |= kDmIcmMethod;
+      identity_.deviceIcmProfile = XlUtf16FromUtf8(profile);
     } else if (s.name == "hold") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       identity_.holdJob = v == "on";

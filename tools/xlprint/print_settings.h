@@ -56,6 +56,9 @@ struct JobIdentity {
   std::vector<std::string> faxRecipients;
   // The printer's data asks the driver to hold the job until it ends.
   bool holdJob = false;
+  // Set: the application asks for colour management done by the device, to this profile of the
+  // colour folder.
+  std::u16string deviceIcmProfile;
   // The job is recorded as an overlay: the driver writes it into a job file, not to the printer.
   bool recordsOverlay = false;
   // The raster path: the printer's "RenderMode" value while the job prints (0: none).
@@ -70,6 +73,7 @@ struct JobIdentity {
       pin = other.pin;
       faxRecipients = other.faxRecipients;
       holdJob = other.holdJob;
+      deviceIcmProfile = other.deviceIcmProfile;
       recordsOverlay = other.recordsOverlay;
       renderMode = other.renderMode;
     }

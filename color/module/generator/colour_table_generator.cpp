@@ -230,6 +230,20 @@ int main(int argc, char** argv) {
     std::fprintf(f, "%s%ld", Sep(static_cast<size_t>(v), 16), std::lround(ink * 4080.0));
   }
   std::fprintf(f, "};\n");
+  // What the printer gives back for each node of the 16-point grid: sRGB through the printer's
+  // inks and back, relative colorimetric.
+  cmsHTRANSFORM back = cmsCreateTransform(printer, TYPE_CMYK_16, srgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
+                                          cmsFLAGS_NOOPTIMIZE);
+  std::fprintf(f, "extern const unsigned char kGamutCube16[%zu] = {", grid16.size() * 3);
+  size_t written = 0;
+  for (const auto& n : grid16) {
+    cmsUInt16Number ink[4], rgb[3];
+    for (int ch = 0; ch < 4; ++ch) ink[ch] = static_cast<cmsUInt16Number>(std::lround(n[ch] * 65535.0));
+    cmsDoTransform(back, ink, rgb, 1);
+    for (int ch = 0; ch < 3; ++ch) std::fprintf(f, "%s%ld", Sep(written++, 24), std::lround(rgb[ch] / 257.0));
+  }
+  std::fprintf(f, "};\n");
+  cmsDeleteTransform(back);
   std::fclose(f);
   cmsDeleteTransform(xf);
   cmsCloseProfile(srgb);

@@ -36,6 +36,25 @@ XLATEOBJ* EngBld_CreateXlate(HPALETTE hpalSrc, HPALETTE hpalDst);
 XLATEOBJ* EngBld_XlateForSurfaces(SURFOBJ* psoSrc, SURFOBJ* psoDst);
 VOID EngBld_DeleteXlate(XLATEOBJ* pxlo);
 
+// Device colour management of the application's context (image colour management done by the
+// device): the engine makes the device's colour transform through the driver's
+// DrvIcmCreateColorTransform from the context's sRGB source profile and the printer's profile
+// (bare file names in the system colour directory), and hands it with every brush
+// (BR_DEVICE_ICM, BRUSHOBJ_hGetColorTransform) and colour translation (XO_DEVICE_ICM,
+// XLATEOBJ_hGetColorTransform) it builds until the end, which deletes it through
+// DrvIcmDeleteColorTransform. One device at a time, as one application context. FALSE when the
+// driver lacks the entries, a profile cannot be read, or the driver makes no transform.
+BOOL EngBld_BeginDeviceIcm(const DRVENABLEDATA* pded, DHPDEV dhpdev, LPCWSTR pwszSourceProfile,
+                           LPCWSTR pwszDeviceProfile);
+// The transform attached while device colour management is on, else NULL.
+HANDLE EngBld_DeviceIcmTransform();
+// The application's gamut check of a 24- or 32-bit bitmap (CheckBitmapBits): one result byte a
+// pixel, 0 for a colour the device can print, through DrvIcmCheckBitmapBits. FALSE without
+// device colour management or when the driver fails.
+BOOL EngBld_CheckBitmapBits(SURFOBJ* pso, BYTE* pResults);
+// Deletes the transform through the driver; nothing when none is attached.
+BOOL EngBld_EndDeviceIcm();
+
 // Transforms.
 XFORMOBJ* EngBld_CreateXform(const XFORML* pxform);
 VOID EngBld_DeleteXform(XFORMOBJ* pxo);

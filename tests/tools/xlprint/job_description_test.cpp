@@ -141,6 +141,7 @@ TEST(JobDescription, FaultsNameTheLineAndTheCause) {
       {"page\nimage file=a.png 0,0 blt=stretch\n", "job.txt:2: blt=copy is the only blit named"},
       {"page\nescape\n", "job.txt:2: escape needs query=NUMBER"},
       {"page\nescape query=x\n", "job.txt:2: an escape is query=NUMBER"},
+      {"page\ngamut\n", "job.txt:2: gamut needs file=PNG"},
   };
   for (const auto& c : cases) {
     JobDescription job;

@@ -283,6 +283,11 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
     std::ofstream job(badJob);
     job << "page\ncircle 10,10 r=5\n";
   }
+  const std::string gamutJob = Scratch("gamut.job");
+  {
+    std::ofstream job(gamutJob);
+    job << "page\ngamut file=builtin:gradient\n";
+  }
   const std::string hugeJob = Scratch("huge.job");
   {
     std::ofstream job(hugeJob);
@@ -316,6 +321,13 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--module-setting Refine=on -o " + out, 1, "the value is a whole number"},
       {"--device-option AccountIdText=1 -o " + out, 1, "a field name of the module's device options"},
       {"--user '' -o " + out, 1, "a user name is 1 to 32 characters"},
+      // Device colour management: a monochrome device does not offer it, a profile is a bare
+      // name of the colour folder, and a gamut check needs it.
+      {"--model 2048 --app-icm on -o " + out, 1, "the device does not manage colours itself"},
+      {"--model 2081 --app-icm ../KYN808B.icc -o " + out, 1, "the bare file name of a profile in the colour folder"},
+      {"--model 2081 --app-icm NOSUCH.ICC -o " + out, 1, "no colour transform to the profile 'NOSUCH.ICC'"},
+      {"--model 2081 " + gamutJob + " -o " + out, 1, "a gamut check needs the device's colour management"},
+      {"--model 2081 --icm-table 4 -o " + out, 1, "--icm-table 4: expected a table 0 to 3"},
       {"--user " + std::string(33, 'u') + " -o " + out, 1, "a user name is 1 to 32 characters"},
   };
   for (const auto& c : cases) {
@@ -326,6 +338,7 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
     EXPECT_FALSE(Exists(out)) << c.arguments;
   }
   std::remove(badJob.c_str());
+  std::remove(gamutJob.c_str());
   std::remove(hugeJob.c_str());
 }
 

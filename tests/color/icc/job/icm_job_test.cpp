@@ -4,11 +4,14 @@
 // the same job carries the ink conversion of the job's own colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "plat/bitmap_io.h"
+#include "plat/engine.h"
 #include "plat/path_translation.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xlprint/print_job.h"
@@ -25,10 +28,11 @@ std::string DriverDir() { return std::getenv("XL_DRIVER_DIR") != nullptr ? std::
 
 class Oracle {
  public:
-  Oracle() {
+  // The device profile the colours are matched to, a file of the colour folder.
+  explicit Oracle(const char* deviceProfile = "KYN808B.icc") {
     srgb_ = cmsCreate_sRGBProfile();
     source_ = cmsOpenProfileFromFile((DriverDir() + "/color/SRGBCO~1.ICM").c_str(), "r");
-    device_ = cmsOpenProfileFromFile((DriverDir() + "/color/KYN808B.icc").c_str(), "r");
+    device_ = cmsOpenProfileFromFile((DriverDir() + "/color/" + deviceProfile).c_str(), "r");
     printer_ = cmsOpenProfileFromFile(XL_PRINTER_CMYK_PROFILE, "r");
     if (printer_ != nullptr) ink_ = cmsCreateTransform(srgb_, TYPE_RGB_8, printer_, TYPE_CMYK_8, INTENT_RELATIVE_COLORIMETRIC, 0);
     if (source_ != nullptr && device_ != nullptr) {
@@ -51,6 +55,28 @@ class Oracle {
     cmsUInt16Number out[3];
     cmsDoTransform(match_[perceptual ? 0 : 1], in, out, 1);
     return {out[0] >> 8, out[1] >> 8, out[2] >> 8};
+  }
+  // Whether the device cannot reproduce a colour: littleCMS's own gamut check through a proofing
+  // transform to Lab with the device proofed (perceptual, proofed relative colorimetric); the
+  // alarm is a value no Lab colour has. The process-wide alarm codes are given back after.
+  bool OutOfGamut(Rgb3 c) const {
+    cmsUInt16Number saved[cmsMAXCHANNELS];
+    cmsGetAlarmCodes(saved);
+    cmsUInt16Number alarm[cmsMAXCHANNELS];
+    for (auto& a : alarm) a = 0xFFFF;
+    cmsSetAlarmCodes(alarm);
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM check =
+        cmsCreateProofingTransform(source_, TYPE_RGB_8, lab, TYPE_Lab_16, device_, INTENT_PERCEPTUAL,
+                                   INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_GAMUTCHECK | cmsFLAGS_SOFTPROOFING);
+    const unsigned char in[3] = {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                                 static_cast<unsigned char>(c.b)};
+    cmsUInt16Number out[3] = {};
+    if (check != nullptr) cmsDoTransform(check, in, out, 1);
+    if (check != nullptr) cmsDeleteTransform(check);
+    cmsCloseProfile(lab);
+    cmsSetAlarmCodes(saved);
+    return out[0] == 0xFFFF && out[1] == 0xFFFF && out[2] == 0xFFFF;
   }
   Rgb3 Carried(Rgb3 c) const {
     const unsigned char in[3] = {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
@@ -77,12 +103,13 @@ bool Near(const std::vector<double>& got, Rgb3 want) {
 
 int Distance(Rgb3 a, Rgb3 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
-PrintOutcome Print(const JobDescription& job, const char* icm) {
+PrintOutcome Print(const JobDescription& job, const char* icm, const char* appIcm = nullptr) {
   PrintRequest request;
   request.host.driverDir = DefaultDriverDirectory();
   request.host.printerName = u"colour printer";
   request.host.dataFile = u"KYQ2081.QMD";
   request.settings.emplace_back("icm", icm);
+  if (appIcm != nullptr) request.settings.emplace_back("app-icm", appIcm);
   PrintOutcome outcome;
   std::string error;
   EXPECT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
@@ -161,6 +188,200 @@ TEST(IcmJob, DecodedColoursAreTheMatchedOnes) {
     EXPECT_GE(moved, Distance(matched, plain) / 2) << Show(c.on) << "against " << Show(c.off);
     EXPECT_GT(moved, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A 24-bit PNG of the pixels, row by row, written through the engine's image writer.
+bool WritePng(const std::string& path, LONG width, LONG height, const std::vector<Rgb3>& pixels) {
+  HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
+  SURFOBJ* pso = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+  if (pso == nullptr) return false;
+  for (LONG i = 0; i < width * height; ++i) {
+    BYTE* px = static_cast<BYTE*>(pso->pvScan0) + (i / width) * pso->lDelta + 3 * (i % width);
+    px[0] = static_cast<BYTE>(pixels[static_cast<std::size_t>(i)].b);
+    px[1] = static_cast<BYTE>(pixels[static_cast<std::size_t>(i)].g);
+    px[2] = static_cast<BYTE>(pixels[static_cast<std::size_t>(i)].r);
+  }
+  const bool ok = EngIO_WritePng(pso, path.c_str()) != FALSE;
+  EngUnlockSurface(pso);
+  EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+  return ok;
+}
+
+// An application that asks for colour management done by the device: the engine has the driver
+// make the device's transform to the profile it names (here the other device profile of the
+// colour folder, which the driver's own matching never uses) and hands it with every brush and
+// colour translation. The decoded colours of brushes and pens are the application transform's
+// match, then the ink conversion (the PDL module's image writer is handed no application
+// transform: images keep the printer's own matching); the gamut item's answers are littleCMS's
+// check of the same pixels.
+TEST(IcmJob, TheApplicationsTransformMatchesThroughTheDevice) {
+  Oracle oracle("KYM707B.icc");
+  Oracle driverOwn;
+  ASSERT_TRUE(oracle.ok());
+  ASSERT_TRUE(driverOwn.ok());
+  // A small image of colours the gamut check tells apart; red and blue are equal in every swatch,
+  // so the check reads them in either byte order alike.
+  const std::vector<Rgb3> kSwatches = {{0x80, 0x80, 0x80}, {0x00, 0xFF, 0x00}, {0x40, 0x40, 0x40},
+                                       {0x20, 0xFF, 0x20}, {0xC0, 0xC0, 0xC0}, {0x00, 0xE0, 0x00}};
+  const std::string swatches = ::testing::TempDir() + "/icm_swatches.png";
+  ASSERT_TRUE(WritePng(swatches, 3, 2, kSwatches));
+
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("document \"application\"\npage\n"
+                                  "rect 600,1000 2000,2000 fill=solid:#0000E0\n"
+                                  "line 600,600 3000,600 pen=8 color=#2020E0\n"
+                                  "gamut file=" + swatches + "\n",
+                                  "application", "", &job, &error))
+      << error;
+  const PrintOutcome outcome = Print(job, "off", "KYM707B.icc");
+  const Decoded got = Decode(outcome);
+  const struct {
+    const char* what;
+    const std::vector<double>& got;
+    Rgb3 colour;
+    bool perceptual;
+  } kCases[] = {{"brush", got.brush, {0x00, 0x00, 0xE0}, false},
+                {"pen", got.pen, {0x20, 0x20, 0xE0}, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Rgb3 matched = oracle.Carried(oracle.Matched(c.colour, c.perceptual));
+    EXPECT_TRUE(Near(c.got, matched)) << Show(c.got) << "wants " << matched.r << " " << matched.g << " " << matched.b;
+    // Not the driver's own match to its device profile: the application's transform did it.
+    const Rgb3 own = driverOwn.Carried(driverOwn.Matched(c.colour, c.perceptual));
+    if (Distance(matched, own) > 3 * kTolerance) {
+      EXPECT_FALSE(Near(c.got, own)) << Show(c.got);
+    }
+  }
+  ASSERT_EQ(outcome.played.gamutChecks.size(), 1u);
+  const GamutCheck& check = outcome.played.gamutChecks[0];
+  ASSERT_EQ(check.results.size(), kSwatches.size());
+  unsigned out = 0;
+  for (std::size_t i = 0; i < kSwatches.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(check.results[i] != 0, oracle.OutOfGamut(kSwatches[i]));
+    out += oracle.OutOfGamut(kSwatches[i]) ? 1 : 0;
+  }
+  EXPECT_EQ(check.outOfGamut, out);
+  // The swatches tell something apart: some print, some do not.
+  EXPECT_GT(out, 0u);
+  EXPECT_LT(out, kSwatches.size());
+}
+
+}  // namespace
+
+namespace {
+
+// The colour module's colour cube, written here from its definition: the printer's reproduction
+// of each node of a 16-point grid (inputs 17 n), sRGB through the printer's CMYK profile and back,
+// relative colorimetric, interpolated between nodes in tetrahedra.
+class CubeOracle {
+ public:
+  CubeOracle() {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE printer = cmsOpenProfileFromFile(XL_PRINTER_CMYK_PROFILE, "r");
+    if (printer != nullptr) {
+      cmsHTRANSFORM to = cmsCreateTransform(srgb, TYPE_RGB_16, printer, TYPE_CMYK_16, INTENT_RELATIVE_COLORIMETRIC,
+                                            cmsFLAGS_NOOPTIMIZE);
+      cmsHTRANSFORM back = cmsCreateTransform(printer, TYPE_CMYK_16, srgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
+                                              cmsFLAGS_NOOPTIMIZE);
+      if (to != nullptr && back != nullptr) {
+        for (int n = 0; n < 4096; ++n) {
+          const int node[3] = {n % 16, (n / 16) % 16, n / 256};
+          cmsUInt16Number in[3], ink[4], out[3];
+          for (int c = 0; c < 3; ++c) in[c] = static_cast<cmsUInt16Number>(17 * node[c] * 257);
+          cmsDoTransform(to, in, ink, 1);
+          cmsDoTransform(back, ink, out, 1);
+          for (int c = 0; c < 3; ++c) nodes_[n][c] = static_cast<int>(std::lround(out[c] / 257.0));
+        }
+        ok_ = true;
+      }
+      if (to != nullptr) cmsDeleteTransform(to);
+      if (back != nullptr) cmsDeleteTransform(back);
+      cmsCloseProfile(printer);
+    }
+    cmsCloseProfile(srgb);
+  }
+  bool ok() const { return ok_; }
+  Rgb3 Mapped(Rgb3 c) const {
+    const int x[3] = {c.r, c.g, c.b};
+    int g[3], f[3], next[3];
+    for (int k = 0; k < 3; ++k) {
+      g[k] = x[k] / 17;
+      f[k] = x[k] % 17;
+      next[k] = std::min(g[k] + 1, 15);
+    }
+    int order[3] = {0, 1, 2};
+    std::stable_sort(order, order + 3, [&](int a, int b) { return f[a] > f[b]; });
+    int at[3] = {g[0], g[1], g[2]};
+    const int weights[4] = {17 - f[order[0]], f[order[0]] - f[order[1]], f[order[1]] - f[order[2]], f[order[2]]};
+    int sum[3] = {0, 0, 0};
+    for (int step = 0; step < 4; ++step) {
+      if (step > 0) at[order[step - 1]] = next[order[step - 1]];
+      const auto& node = nodes_[at[2] * 256 + at[1] * 16 + at[0]];
+      for (int k = 0; k < 3; ++k) sum[k] += weights[step] * node[k];
+    }
+    return {sum[0] / 17, sum[1] / 17, sum[2] / 17};
+  }
+
+ private:
+  bool ok_ = false;
+  int nodes_[4096][3] = {};
+};
+
+PrintOutcome PrintWithTable(const JobDescription& job, const char* table) {
+  PrintRequest request;
+  request.host.driverDir = DefaultDriverDirectory();
+  request.host.printerName = u"colour printer";
+  request.host.dataFile = u"KYQ2081.QMD";
+  request.settings.emplace_back("icm-table", table);
+  PrintOutcome outcome;
+  std::string error;
+  EXPECT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
+  return outcome;
+}
+
+// Table 3 of the colour-matching settings: the colour module's colour cube maps brushes, pens and
+// images after the plain tone, before the ink conversion; with table 0 the same job carries the
+// ink conversion of its own colours.
+TEST(IcmJob, TableThreeMapsThroughTheColourModulesCube) {
+  Oracle ink;
+  CubeOracle cube;
+  ASSERT_TRUE(ink.ok());
+  ASSERT_TRUE(cube.ok());
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("document \"cube\"\npage\n"
+                                  "rect 600,1000 2000,2000 fill=solid:#0000E0\n"
+                                  "line 600,600 3000,600 pen=8 color=#2020E0\n"
+                                  "gradient 600,3000 3000,3300 from=#00E0C0 to=#00E0C0\n",
+                                  "cube", "", &job, &error))
+      << error;
+  const Decoded mapped = Decode(PrintWithTable(job, "3"));
+  const Decoded plain = Decode(PrintWithTable(job, "0"));
+  const struct {
+    const char* what;
+    const std::vector<double>& mapped;
+    const std::vector<double>& plain;
+    Rgb3 colour;
+  } kCases[] = {{"brush", mapped.brush, plain.brush, {0x00, 0x00, 0xE0}},
+                {"pen", mapped.pen, plain.pen, {0x20, 0x20, 0xE0}},
+                {"image", mapped.pixel, plain.pixel, {0x00, 0xE0, 0xC0}}};
+  int moved = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Rgb3 want = ink.Carried(cube.Mapped(c.colour));
+    const Rgb3 own = ink.Carried(c.colour);
+    moved = std::max(moved, Distance(want, own));
+    EXPECT_TRUE(Near(c.mapped, want)) << Show(c.mapped) << "wants " << want.r << " " << want.g << " " << want.b;
+    EXPECT_TRUE(Near(c.plain, own)) << Show(c.plain) << "wants " << own.r << " " << own.g << " " << own.b;
+  }
+  // The cube moves these colours by more than the ink conversion's tolerance.
+  EXPECT_GT(moved, 2 * kTolerance);
 }
 
 }  // namespace
