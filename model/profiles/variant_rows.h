@@ -41,6 +41,10 @@ void PRF_WriteTabInsertionByRow(PDEV* device, VariantRow row);
 // Entry of the tab-stock page item: the medium code of its off form.
 void PRF_WriteTabStockPageByRow(PDEV* device, VariantRow row);
 
+// Entry of the output kind: the row's pairs of output bin and the kind it sends; any other bin
+// sends the kind that takes any output.
+void PRF_WriteOutputKindByRow(PDEV* device, VariantRow row);
+
 // The variants served by a row function, bound to their generated entry points.
 extern const MopBinding kRowBindings[];
 extern const size_t kRowBindingCount;
