@@ -45,6 +45,13 @@ void PRF_WriteTabStockPageByRow(PDEV* device, VariantRow row);
 // sends the kind that takes any output.
 void PRF_WriteOutputKindByRow(PDEV* device, VariantRow row);
 
+// Entry 27: the one-element kind list, by its kind and the kind of transparencies interleaved by
+// media type.
+void PRF_WriteListKindByRow(PDEV* device, VariantRow row);
+// Entry 51: the row's groups of preset code and the three values it pairs with 0x0B, 0x0C and
+// 0x0D; a code the row gives no values for sends no item.
+void PRF_WritePresetPairsByRow(PDEV* device, VariantRow row);
+
 // The variants served by a row function, bound to their generated entry points.
 extern const MopBinding kRowBindings[];
 extern const size_t kRowBindingCount;
