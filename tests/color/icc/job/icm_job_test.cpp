@@ -214,10 +214,9 @@ bool WritePng(const std::string& path, LONG width, LONG height, const std::vecto
 // An application that asks for colour management done by the device: the engine has the driver
 // make the device's transform to the profile it names (here the other device profile of the
 // colour folder, which the driver's own matching never uses) and hands it with every brush and
-// colour translation. The decoded colours of brushes and pens are the application transform's
-// match, then the ink conversion (the PDL module's image writer is handed no application
-// transform: images keep the printer's own matching); the gamut item's answers are littleCMS's
-// check of the same pixels.
+// colour translation. The decoded colours of brushes, pens and images are the application
+// transform's match, then the ink conversion (images as class 2, perceptual); the gamut item's
+// answers are littleCMS's check of the same pixels.
 TEST(IcmJob, TheApplicationsTransformMatchesThroughTheDevice) {
   Oracle oracle("KYM707B.icc");
   Oracle driverOwn;
@@ -229,12 +228,16 @@ TEST(IcmJob, TheApplicationsTransformMatchesThroughTheDevice) {
                                        {0x20, 0xFF, 0x20}, {0xC0, 0xC0, 0xC0}, {0x00, 0xE0, 0x00}};
   const std::string swatches = ::testing::TempDir() + "/icm_swatches.png";
   ASSERT_TRUE(WritePng(swatches, 3, 2, kSwatches));
+  const Rgb3 kImageColour{0x00, 0xE0, 0xC0};
+  const std::string flat = ::testing::TempDir() + "/icm_flat.png";
+  ASSERT_TRUE(WritePng(flat, 8, 8, std::vector<Rgb3>(64, kImageColour)));
 
   JobDescription job;
   std::string error;
   ASSERT_TRUE(ParseJobDescription("document \"application\"\npage\n"
                                   "rect 600,1000 2000,2000 fill=solid:#0000E0\n"
                                   "line 600,600 3000,600 pen=8 color=#2020E0\n"
+                                  "image file=" + flat + " 600,3000 size=800x800\n"
                                   "gamut file=" + swatches + "\n",
                                   "application", "", &job, &error))
       << error;
@@ -246,7 +249,8 @@ TEST(IcmJob, TheApplicationsTransformMatchesThroughTheDevice) {
     Rgb3 colour;
     bool perceptual;
   } kCases[] = {{"brush", got.brush, {0x00, 0x00, 0xE0}, false},
-                {"pen", got.pen, {0x20, 0x20, 0xE0}, false}};
+                {"pen", got.pen, {0x20, 0x20, 0xE0}, false},
+                {"image", got.pixel, kImageColour, true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     const Rgb3 matched = oracle.Carried(oracle.Matched(c.colour, c.perceptual));
