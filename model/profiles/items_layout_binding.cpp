@@ -156,7 +156,7 @@ void PresetPairs(PDEV* device) {
 void PageKind(PDEV* device) {
   DWORD count = 0;
   BYTE kind = 0;
-  if (PRF_Svc().GetPageKind != nullptr) PRF_Svc().GetPageKind(device, &count, &kind);
+  if (PRF_Svc(device).GetPageKind != nullptr) PRF_Svc(device).GetPageKind(device, &count, &kind);
   if (count == 0) return;
   const BYTE value = kind == 1 ? 7 : 4;
   SendB(device, kItemPageKind, &value);

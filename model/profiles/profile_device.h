@@ -24,7 +24,7 @@ inline constexpr DWORD kPropSpecialPages = 319;      // byte
 inline constexpr DWORD kPrivatePropDeviceOption = 519;  // 32-bit
 inline constexpr int kStoredJobNameBytes = 34;
 
-const ProfileServices& PRF_Svc();
+const ProfileServices& PRF_Svc(PDEV* device);  // the device's table; set before any entry runs
 
 PdlModuleState* PRF_State(PDEV* device);
 ModelProfile* PRF_Profile(PDEV* device);
