@@ -159,5 +159,5 @@ const ProfileServices kProfileServices = {
 void PDL_InstallProfileServices(PDEV* pdev) {
   PRF_SetServices(pdev, &kProfileServices);
   PDL_InstallTicketServices(pdev);
-  PDL_InstallJobSectionServices();
+  PDL_InstallJobSectionServices(pdev);
 }

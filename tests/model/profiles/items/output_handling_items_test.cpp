@@ -229,8 +229,8 @@ TEST_F(OutputHandling, MixedSizePage) {
 }
 
 TEST_F(OutputHandling, NoPacketBufferNoOutput) {
-  JPK_SetOutput(nullptr);
   ItemDevice dev;
+  JPK_SetOutput(dev.pdev(), nullptr);
   MOP_Pkt2D_C10(dev.pdev());
   MOP_OutputBin_C10(dev.pdev());
   EXPECT_TRUE(dev.out.empty());
