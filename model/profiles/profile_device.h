@@ -1,6 +1,6 @@
 // Reading the device's values for the model operations: devmode properties by number with an
 // explicit width, fields of the model option module's settings and private blocks, and the PDL
-// module state's profile and page fields, all through the installed ProfileServices.
+// module state's profile and page fields, all through the device's ProfileServices.
 #pragma once
 
 #include "model/options/block_field_read.h"

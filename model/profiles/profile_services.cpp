@@ -1,4 +1,4 @@
-// The installed neighbour services and the device readers built on them.
+// The device's neighbour services and the device readers built on them.
 #include "model/profiles/profile_device.h"
 
 #include <cstring>

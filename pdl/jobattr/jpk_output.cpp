@@ -1,4 +1,4 @@
-// The installed output seam and its readers.
+// The device's output seam and its readers.
 #include "pdl/jobattr/jpk_output.h"
 
 #include "contracts/device/pdev.h"
