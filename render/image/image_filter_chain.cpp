@@ -14,6 +14,7 @@
 #include "render/image/image_formats.h"
 #include "render/image/image_trim.h"
 #include "render/vector/vec_layer.h"
+#include "core/services/service_families.h"
 #include "core/services/service_functions.h"
 
 LONG Vec_Rop3ToMix(DWORD rop3);

@@ -2,7 +2,7 @@
 // buffer the renderer owns.
 #pragma once
 
-#include "core/device/device_surface.h"
+#include "contracts/device/surface_request.h"
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
 #include "plat/module.h"
