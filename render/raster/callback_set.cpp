@@ -16,7 +16,6 @@
 #include "render/raster/colour_session_calls.h"
 #include "render/raster/module_callback_tables.h"
 #include "render/raster/renderer_object.h"
-#include "core/services/service_functions.h"
 
 namespace {
 

@@ -35,3 +35,16 @@ inline BOOL RndSvc_QueryInterface(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
   auto fn = pdev != nullptr ? pdev->services.svc.pfnQueryInterface : nullptr;
   return fn != nullptr ? fn(pdev, ulNumber, ppObject) : FALSE;
 }
+
+inline DWORD* RndSvc_GetTranslatePalette(PDEV* pdev, PVOID pColourRecord, ULONG iFormat, FLONG flRequest,
+                                         ULONG* pcEntries) {
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnGetTranslatePalette : nullptr;
+  if (fn != nullptr) return fn(pdev, pColourRecord, iFormat, flRequest, pcEntries);
+  if (pcEntries != nullptr) *pcEntries = 0;
+  return nullptr;
+}
+
+inline BOOL RndSvc_SetOutputFlags(PDEV* pdev, DWORD dwOperation, DWORD dwValue) {
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnSetOutputFlags : nullptr;
+  return fn != nullptr ? fn(pdev, dwOperation, dwValue) : FALSE;
+}
