@@ -48,3 +48,16 @@ inline BOOL RndSvc_SetOutputFlags(PDEV* pdev, DWORD dwOperation, DWORD dwValue) 
   auto fn = pdev != nullptr ? pdev->services.svc.pfnSetOutputFlags : nullptr;
   return fn != nullptr ? fn(pdev, dwOperation, dwValue) : FALSE;
 }
+
+// Saves the call record and describes a sub-call instead (service 53); the result always goes
+// to RndSvc_DdiRecPop, also when it is null.
+template <typename... Args>
+DdiCallRecord* RndSvc_DdiRecPush(PDEV* pdev, DWORD iDdi, DWORD dwPath, Args... args) {
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnDdiRecPush : nullptr;
+  return fn != nullptr ? fn(pdev, iDdi, dwPath, args...) : nullptr;
+}
+
+inline BOOL RndSvc_DdiRecPop(PDEV* pdev, DdiCallRecord* pSaved) {
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnDdiRecPop : nullptr;
+  return fn != nullptr ? fn(pdev, pSaved) : FALSE;
+}
