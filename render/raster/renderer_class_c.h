@@ -7,7 +7,7 @@
 #include "plat/ddi.h"
 #include "plat/module.h"
 #include "render/raster/callback_set.h"
-#include "render/raster/mode_module_interface.h"
+#include "contracts/modules/mode_module_interface.h"
 #include "render/raster/renderer_object.h"
 
 struct RendererStateC {
