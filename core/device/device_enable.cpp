@@ -16,7 +16,7 @@
 #include "core/transform/page_transform.h"
 #include "core/transform/page_transform_switch.h"
 #include "contracts/device/pdev.h"
-#include "core/device/rendering_interface.h"
+#include "render/rendering_interface.h"
 #include "contracts/services/service_objects.h"
 #include "core/device/session_neighbours.h"
 #include "core/output/spool_output.h"

@@ -1,27 +1,12 @@
-// The surface request record handed to the PDL module's surface entry and to the renderer
-// object, and the render mode flags of the raster path.
+// The core's side of a surface request: the render mode flags of the raster path and the
+// renderer object's surface end.
 #pragma once
 
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
+#include "contracts/device/surface_request.h"
 
 struct PDEV;
-
-inline constexpr FLONG SURF_HOOKS_VECTOR = 0x1A4FB;
-inline constexpr FLONG SURF_HOOKS_RASTER = 0x3A47F;
-// The request's words after hsurfOut belong to the renderer object and the PDL module.
-inline constexpr DWORD SURF_REQUEST_TAIL_WORDS = 35;
-
-struct SurfaceRequest {
-  DWORD cbSize;        // sizeof(SurfaceRequest)
-  DWORD cx;            // the hook may change width, height and hooks
-  DWORD cy;
-  DWORD flHooks;
-  DWORD dwRenderer[5];
-  DWORD flRenderMode;  // raster path only
-  HSURF hsurfOut;      // the surface a PDL surface entry supplies
-  DWORD dwTail[SURF_REQUEST_TAIL_WORDS];
-};
 
 // Render mode flags of the raster path from the devmode and the printer data value "RenderMode".
 DWORD SURF_RenderModeFlags(PDEV* pdev);

@@ -2,7 +2,7 @@
 
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
-#include "core/device/rendering_interface.h"
+#include "render/rendering_interface.h"
 #include "core/services/service_functions.h"
 #include "core/device/slot_loading.h"
 

@@ -4,29 +4,9 @@
 
 #include "plat/basetypes.h"
 #include "plat/engine.h"
+#include "contracts/services/clip_rect_list.h"
 
 struct PDEV;
-struct ClipRectList;
-
-inline constexpr DWORD CLIP_MERGE_NONE = 0;
-inline constexpr DWORD CLIP_MERGE_VERTICAL = 1;
-inline constexpr DWORD CLIP_MERGE_CHAINS = 2;
-
-struct ClipRectListEntries {
-  void (*pfnRelease)(ClipRectList* self);                                                  // 0
-  BOOL (*pfnSetClip)(ClipRectList* self, CLIPOBJ* pco, const RECTL* prclBound, DWORD mode); // 1
-  ULONG (*pfnGetCount)(ClipRectList* self);                                                // 2
-  RECTL* (*pfnGetRects)(ClipRectList* self);                                               // 3
-};
-
-struct ClipRectBlock;
-
-struct ClipRectList {
-  ClipRectListEntries entries;
-  PDEV* owner;
-  HANDLE heap;
-  ClipRectBlock* list;
-};
 
 void CLIP_Release(ClipRectList* self);
 BOOL CLIP_SetClip(ClipRectList* self, CLIPOBJ* pco, const RECTL* prclBound, DWORD mode);

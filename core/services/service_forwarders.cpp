@@ -5,7 +5,7 @@
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "core/device/renderer_entries.h"
-#include "core/device/rendering_interface.h"
+#include "render/rendering_interface.h"
 #include "plat/kernel.h"
 #include "core/services/service_functions.h"
 

@@ -1,55 +1,12 @@
-// The page transform's per-device block: the transform context and the table of engine calls
-// that the GDI-services interface forwards through.
+// The page transform's per-device block as the core creates and frees it.
 #pragma once
 
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
 #include "plat/engine.h"
+#include "contracts/device/transform_block.h"
 
 struct PDEV;
-
-inline constexpr DWORD GDI_CALL_PAIRS = 44;
-
-// Column selector values of the call table.
-inline constexpr DWORD GDI_COLUMN_ENGINE = 0;
-inline constexpr DWORD GDI_COLUMN_TRANSFORM = 1;
-
-struct TransformMatrix {
-  FLOAT xx, xy, yx, yy, dx, dy;
-};
-
-struct PageTransform {
-  DWORD bActive;
-  DWORD ulAngle;
-  DWORD bMirror;
-  FLOAT eScale;
-  LONG lOffsetX;
-  LONG lOffsetY;
-  RECTL rclPage;
-  PVOID* ppClipConverter;        // the PDEV's slot of service interface 16
-  TransformMatrix* pCurrent;
-  TransformMatrix mxPage;
-  TransformMatrix mxBitmap;
-  TransformMatrix mxScaledBitmap;
-  PVOID pGlyphPositions;         // owned by the glyph scaling
-  DWORD bResolutionDiffers;
-};
-
-// One engine service: the engine's function and its transform-aware counterpart.
-struct GdiCallPair {
-  PFN pfnEngine;
-  PFN pfnTransform;
-};
-
-struct GdiCallTable {
-  GdiCallPair aPairs[GDI_CALL_PAIRS];
-  DWORD iColumn;
-};
-
-struct TransformBlock {
-  PageTransform xf;
-  GdiCallTable calls;
-};
 
 // Allocates the zero-filled block from the driver heap and fills its call table. FALSE for a
 // NULL out pointer or no memory (out is then NULL).

@@ -14,7 +14,7 @@
 #include "plat/engine_services.h"
 #include "plat/engine_types.h"
 #include "plat/heap.h"
-#include "render/raster/mode_module_interface.h"
+#include "contracts/modules/mode_module_interface.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "plat/engine_services.h"
 #include "plat/engine_types.h"
 #include "plat/heap.h"
-#include "render/raster/qrd_module_interface.h"
+#include "contracts/modules/qrd_module_interface.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // It writes nothing itself; the text layer and the PDL module consult it.
 #pragma once
 
+#include "contracts/device/download_prep_values.h"
 #include "plat/basetypes.h"
 #include "render/fontcache/glyph_code_map.h"
 
@@ -17,11 +18,6 @@ inline constexpr DWORD kDlcUseSet = 1;
 inline constexpr DWORD kDlcUseAdd = 2;
 inline constexpr DWORD kDlcUsePin = 3;
 
-// Download modes.
-inline constexpr DWORD kDlcModeOutline = 1;
-inline constexpr DWORD kDlcModeBitmap = 2;
-inline constexpr DWORD kDlcModeNone = 256;
-
 struct DownloadFontInfo {
   LONG advanceX, advanceY;  // fixed pitch only; 0 for a variable-pitch font
   LONG cxMax;
@@ -34,13 +30,6 @@ struct DownloadDescriptor {
   PVOID sharedBuffer;       // owned by the cache
   DWORD initialUsed;
   DWORD downloadMode;       // kDlcMode*
-  DWORD glyphFormat;
-};
-
-// The descriptor values a text call carries to the module's glyph preparation and back.
-struct DownloadPrepValues {
-  PVOID sharedBuffer;
-  DWORD downloadMode;
   DWORD glyphFormat;
 };
 

@@ -10,7 +10,7 @@
 #include "core/transform/page_transform.h"
 #include "core/transform/page_transform_switch.h"
 #include "contracts/device/pdev.h"
-#include "core/transform/transform_block.h"
+#include "contracts/device/transform_block.h"
 #include "render/geometry/heap_buffer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
-#include "core/services/service_families.h"
+#include "render/image/translate_palette.h"
 #include "plat/wstring.h"
 
 namespace {

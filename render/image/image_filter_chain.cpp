@@ -14,7 +14,8 @@
 #include "render/image/image_formats.h"
 #include "render/image/image_trim.h"
 #include "render/vector/vec_layer.h"
-#include "core/services/service_functions.h"
+#include "render/image/translate_palette.h"
+#include "render/raster/raster_services.h"
 
 LONG Vec_Rop3ToMix(DWORD rop3);
 
@@ -399,7 +400,7 @@ BOOL MonoTrimStage(const ImageArgs& a, PFN_VecImageCall next) {
   ULONG count = 0;
   auto* cb = static_cast<ImgColorBlock*>(a.colors);
   const DWORD* palette =
-      cb != nullptr ? SVC_GetTranslatePalette(a.pdev, cb, BMF_1BPP, cb->flFlags, &count) : nullptr;
+      cb != nullptr ? RndSvc_GetTranslatePalette(a.pdev, cb, BMF_1BPP, cb->flFlags, &count) : nullptr;
   if (palette == nullptr || count < 2) return a.To(next);
   const ULONG c0 = palette[0] & 0xFFFFFF, c1 = palette[1] & 0xFFFFFF;
   RECTL src = *a.prclSrc, dst = *a.prclDst;
@@ -462,7 +463,7 @@ BOOL MarginTrimStage(const ImageArgs& a, PFN_VecImageCall next) {
 void ImgFilter_InitFlags(PDEV* pdev) {
   pdev->Drawing.flOutput = 0xFFFFFFFF;
   DWORD level = 0xFFFFFFFF;
-  SVC_GetDevmodeProperty(pdev, kSettingImageLevel, &level, sizeof(level));
+  RndSvc_GetDevmodeProperty(pdev, kSettingImageLevel, &level, sizeof(level));
   DWORD clear = 0;
   switch (level) {
     case 0: clear = 0x3E; break;
@@ -471,7 +472,7 @@ void ImgFilter_InitFlags(PDEV* pdev) {
     case 150: clear = 0x20; break;
     default: break;
   }
-  if (clear) SVC_SetOutputFlags(pdev, 2, clear);
+  if (clear) RndSvc_SetOutputFlags(pdev, 2, clear);
   pdev->Drawing.dwOutputValue = 0xFFFFFFFF;
   const auto* devmode = static_cast<const DEVMODEW*>(pdev->pDevmode);
   pdev->Drawing.dwWorkResolution = devmode != nullptr ? static_cast<DWORD>(static_cast<LONG>(devmode->dmPrintQuality)) : 0;

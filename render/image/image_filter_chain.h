@@ -3,7 +3,7 @@
 // image of the vector path enters it through slot 45.
 #pragma once
 
-#include "core/services/service_families.h"
+#include "contracts/device/driver_services.h"
 #include "render/image/image_reduction.h"
 
 struct PDEV;

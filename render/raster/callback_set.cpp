@@ -8,7 +8,7 @@
 #include "contracts/device/driver_services.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
-#include "core/colour/halftone_interface.h"
+#include "contracts/services/halftone_interface.h"
 #include "render/raster/raster_services.h"
 #include "contracts/device/slot_table.h"
 #include "plat/engine_services.h"
@@ -16,7 +16,6 @@
 #include "render/raster/colour_session_calls.h"
 #include "render/raster/module_callback_tables.h"
 #include "render/raster/renderer_object.h"
-#include "core/services/service_functions.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "contracts/device/driver_services.h"
 #include "contracts/function_cast.h"
-#include "core/colour/halftone_interface.h"
-#include "core/colour/lut_conversion_interface.h"
+#include "contracts/services/halftone_interface.h"
+#include "contracts/services/lut_conversion_interface.h"
 #include "contracts/device/pdev.h"
 #include "render/raster/raster_services.h"
 #include "contracts/services/service_objects.h"

@@ -5,11 +5,11 @@
 #include "render/raster/raster_forwards.h"
 
 #include "contracts/device/call_record.h"
-#include "core/drawing/call_recording.h"
 #include "contracts/services/gdi_services_interface.h"
 #include "contracts/function_cast.h"
 #include "core/transform/page_transform_switch.h"
 #include "contracts/device/pdev.h"
+#include "render/raster/raster_services.h"
 #include "render/raster/renderer_object.h"
 
 namespace {
@@ -46,9 +46,9 @@ BOOL CallMethod(PDEV* pdev, DWORD iSlot, Args... args) {
 template <typename Body, typename... Args>
 BOOL Forward(PDEV* pdev, DWORD iDdi, Body&& body, Args... args) {
   if (pdev == nullptr) return FALSE;
-  DdiCallRecord* saved = DdiRec_Push(pdev, iDdi, DDIREC_PATH_RASTER, args...);
+  DdiCallRecord* saved = RndSvc_DdiRecPush(pdev, iDdi, DDIREC_PATH_RASTER, args...);
   const BOOL bResult = body();
-  DdiRec_Pop(pdev, saved);
+  RndSvc_DdiRecPop(pdev, saved);
   return bResult;
 }
 

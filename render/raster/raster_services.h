@@ -35,3 +35,29 @@ inline BOOL RndSvc_QueryInterface(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
   auto fn = pdev != nullptr ? pdev->services.svc.pfnQueryInterface : nullptr;
   return fn != nullptr ? fn(pdev, ulNumber, ppObject) : FALSE;
 }
+
+inline DWORD* RndSvc_GetTranslatePalette(PDEV* pdev, PVOID pColourRecord, ULONG iFormat, FLONG flRequest,
+                                         ULONG* pcEntries) {
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnGetTranslatePalette : nullptr;
+  if (fn != nullptr) return fn(pdev, pColourRecord, iFormat, flRequest, pcEntries);
+  if (pcEntries != nullptr) *pcEntries = 0;
+  return nullptr;
+}
+
+inline BOOL RndSvc_SetOutputFlags(PDEV* pdev, DWORD dwOperation, DWORD dwValue) {
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnSetOutputFlags : nullptr;
+  return fn != nullptr ? fn(pdev, dwOperation, dwValue) : FALSE;
+}
+
+// Saves the call record and describes a sub-call instead (service 53); the result always goes
+// to RndSvc_DdiRecPop, also when it is null.
+template <typename... Args>
+DdiCallRecord* RndSvc_DdiRecPush(PDEV* pdev, DWORD iDdi, DWORD dwPath, Args... args) {
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnDdiRecPush : nullptr;
+  return fn != nullptr ? fn(pdev, iDdi, dwPath, args...) : nullptr;
+}
+
+inline BOOL RndSvc_DdiRecPop(PDEV* pdev, DdiCallRecord* pSaved) {
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnDdiRecPop : nullptr;
+  return fn != nullptr ? fn(pdev, pSaved) : FALSE;
+}

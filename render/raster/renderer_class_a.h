@@ -8,7 +8,7 @@
 #include "plat/ddi.h"
 #include "plat/module.h"
 #include "render/raster/callback_set.h"
-#include "render/raster/qrd_module_interface.h"
+#include "contracts/modules/qrd_module_interface.h"
 #include "render/raster/renderer_object.h"
 
 struct PDEV;

@@ -2,12 +2,12 @@
 // buffer the renderer owns.
 #pragma once
 
-#include "core/device/device_surface.h"
+#include "contracts/device/surface_request.h"
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
 #include "plat/module.h"
 #include "render/raster/callback_set.h"
-#include "render/raster/mode_module_interface.h"
+#include "contracts/modules/mode_module_interface.h"
 #include "render/raster/renderer_object.h"
 
 struct RendererStateC {

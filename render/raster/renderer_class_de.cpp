@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/device/device_surface.h"
+#include "contracts/device/surface_request.h"
 #include "contracts/device/pdev.h"
 #include "render/raster/raster_services.h"
 #include "contracts/function_cast.h"

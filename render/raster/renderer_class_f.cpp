@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/device/device_surface.h"
+#include "contracts/device/surface_request.h"
 #include "contracts/device/pdev.h"
 #include "contracts/function_cast.h"
 #include "plat/engine_draw.h"

@@ -5,7 +5,7 @@
 
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
-#include "core/device/session_neighbours.h"
+#include "render/raster/renderer_factory.h"
 #include "plat/errors.h"
 #include "plat/heap.h"
 #include "plat/sync.h"

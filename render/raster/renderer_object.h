@@ -3,8 +3,8 @@
 // reaches it word by word (entry n is word n), so the layout is fixed.
 #pragma once
 
-#include "core/device/renderer_entries.h"
-#include "core/device/session_neighbours.h"
+#include "contracts/device/renderer_entries.h"
+#include "render/raster/renderer_factory.h"
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
 #include "render/raster/module_record.h"

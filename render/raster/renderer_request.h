@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/device/device_surface.h"
+#include "contracts/device/surface_request.h"
 #include "plat/basetypes.h"
 
 enum RendererRequestWord : DWORD {

@@ -1,7 +1,7 @@
 // Table A: the raster path's forwards and colour-session functions by function id, installed at
 // device set-up after the PDL module's entries and the core's defaults and before table B.
 #include "contracts/function_cast.h"
-#include "core/device/rendering_interface.h"
+#include "render/rendering_interface.h"
 #include "contracts/device/slot_table.h"
 #include "contracts/device/pdev.h"
 #include "render/raster/colour_session.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "config/util/ut_bytes.h"
-#include "core/geometry/clip_rect_list.h"
+#include "contracts/services/clip_rect_list.h"
 #include "contracts/services/gdi_services_calls.h"
 #include "contracts/device/pdev.h"
 #include "pdl/pclxl/fonts/device_fonts.h"

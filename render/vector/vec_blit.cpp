@@ -1,6 +1,6 @@
 // BitBlt and CopyBits on the vector path: the ROP4 decides between a brush fill and an image;
 // images go to the image writer slot, or through the page's image filter chain.
-#include "core/geometry/clip_rect_list.h"
+#include "contracts/services/clip_rect_list.h"
 #include "contracts/rop3.h"
 #include "render/vector/vec_layer.h"
 

@@ -3,7 +3,8 @@
 // solid colour.
 #include <cstring>
 
-#include "core/geometry/clip_rect_list.h"
+#include "contracts/device/realized_brush.h"
+#include "contracts/services/clip_rect_list.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "render/vector/vec_layer.h"
 

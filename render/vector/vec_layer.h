@@ -2,10 +2,8 @@
 // of slots 29-46 that turn drawing calls into the PDL module's kind-2 primitives.
 #pragma once
 
-#include "core/drawing/brush_realize.h"
 #include "contracts/services/gdi_services_interface.h"
 #include "contracts/device/pdev.h"
-#include "core/services/service_families.h"
 #include "plat/basetypes.h"
 #include "plat/engine.h"
 

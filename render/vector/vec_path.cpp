@@ -2,7 +2,8 @@
 // else the whole path is sent and painted; clips the module cannot express are cut by the
 // engine (cosmetic lines) or scan-converted into rectangles (fills).
 #include "core/transform/page_transform_switch.h"
-#include "core/geometry/scan_conversion_interface.h"
+#include "render/geometry/scan_conversion_object.h"
+#include "contracts/device/realized_brush.h"
 #include "contracts/services/service_objects.h"
 #include "plat/heap.h"
 #include "render/vector/vec_layer.h"

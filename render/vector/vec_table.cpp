@@ -2,7 +2,7 @@
 // device set-up and always into the default handler array, so that a PDL module hook holding a
 // slot can call through to the vector function of that slot.
 #include "contracts/function_cast.h"
-#include "core/device/rendering_interface.h"
+#include "render/rendering_interface.h"
 #include "contracts/device/slot_table.h"
 #include "render/image/image_filter_chain.h"
 #include "render/image/vec_blits.h"

@@ -7,7 +7,7 @@
 
 #include "contracts/function_cast.h"
 #include "contracts/device/slot_table.h"
-#include "core/device/rendering_interface.h"
+#include "render/rendering_interface.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"

@@ -5,7 +5,7 @@
 
 #include "pdl/pclxl/fonts/truetype/truetype_reader.h"
 #include "plat/engine.h"
-#include "render/fontcache/download_font_cache.h"
+#include "contracts/device/download_prep_values.h"
 
 struct PDEV;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "contracts/function_cast.h"
-#include "core/device/session_neighbours.h"
+#include "render/raster/renderer_factory.h"
 #include "render/raster/band_setup.h"
 #include "render/raster/drawn_bounds.h"
 #include "tests/render/raster/raster_test_device.h"

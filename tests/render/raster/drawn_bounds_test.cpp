@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "contracts/function_cast.h"
-#include "core/device/session_neighbours.h"
+#include "render/raster/renderer_factory.h"
 #include "plat/engine_objects.h"
 #include "render/raster/drawn_bounds.h"
 #include "tests/render/raster/raster_test_device.h"

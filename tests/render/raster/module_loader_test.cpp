@@ -5,7 +5,7 @@
 #include <string>
 
 #include "contracts/function_cast.h"
-#include "core/device/session_neighbours.h"
+#include "render/raster/renderer_factory.h"
 #include "render/raster/module_loader.h"
 #include "tests/render/raster/raster_test_device.h"
 

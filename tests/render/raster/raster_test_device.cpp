@@ -6,6 +6,7 @@
 #include "render/raster/common_methods.h"
 #include "render/raster/drawn_bounds.h"
 #include "core/device/pdev_lifecycle.h"
+#include "core/drawing/call_recording.h"
 
 namespace rastertest {
 
@@ -66,6 +67,9 @@ RasterDevice::RasterDevice() {
   pdev_ = PDEV_Create(0);
   pdev_->services.dwSignature = PDEV_SIGNATURE;
   PDEV_SetTailSignature(pdev_);
+  // The forwards record each call through the services block, as the core fills it.
+  pdev_->services.svc.pfnDdiRecPush = DdiRec_Push;
+  pdev_->services.svc.pfnDdiRecPop = DdiRec_Pop;
   surface_.dhpdev = reinterpret_cast<DHPDEV>(pdev_);
   surface_.sizlBitmap = {1000, 300};
   baseline_ = XlHeapLiveBlocks(pdev_->hHeap);

@@ -8,7 +8,7 @@
 
 #include "core/device/device_surface.h"
 #include "contracts/function_cast.h"
-#include "core/device/session_neighbours.h"
+#include "render/raster/renderer_factory.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_types.h"
 #include "plat/kernel_control.h"

@@ -18,7 +18,7 @@
 #include "plat/errors.h"
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
-#include "render/raster/mode_module_interface.h"
+#include "contracts/modules/mode_module_interface.h"
 #include "render/raster/renderer_class_b.h"
 #include "render/raster/renderer_object.h"
 #include "render/raster/renderer_request.h"

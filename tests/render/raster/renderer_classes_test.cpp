@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/device/session_neighbours.h"
+#include "render/raster/renderer_factory.h"
 #include "plat/engine_types.h"
 #include "render/raster/module_callback_tables.h"
 #include "render/raster/page_module_methods.h"

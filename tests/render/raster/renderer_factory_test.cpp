@@ -4,7 +4,7 @@
 
 #include "contracts/function_cast.h"
 #include "core/device/renderer_entries.h"
-#include "core/device/session_neighbours.h"
+#include "render/raster/renderer_factory.h"
 #include "plat/errors.h"
 #include "plat/heap.h"
 #include "plat/kernel_control.h"

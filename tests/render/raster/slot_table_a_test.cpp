@@ -3,7 +3,7 @@
 // and what the colour session answers without its engines or with a translation table only.
 #include <gtest/gtest.h>
 
-#include "core/device/rendering_interface.h"
+#include "render/rendering_interface.h"
 #include "contracts/device/slot_table.h"
 #include "contracts/function_cast.h"
 #include "render/raster/colour_session.h"

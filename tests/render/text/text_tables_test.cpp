@@ -4,7 +4,7 @@
 
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
-#include "core/device/rendering_interface.h"
+#include "render/rendering_interface.h"
 #include "contracts/device/slot_table.h"
 #include "pdl/pclxl/text/xl_text.h"
 #include "render/text/vec_text.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "contracts/function_cast.h"
-#include "core/device/rendering_interface.h"
+#include "render/rendering_interface.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "plat/engine_builders.h"
 #include "tests/render/vector/vec_test_device.h"

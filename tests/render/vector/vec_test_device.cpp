@@ -1,3 +1,4 @@
+#include "contracts/device/realized_brush.h"
 #include "tests/render/vector/vec_test_device.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 #include "contracts/function_cast.h"
 #include "contracts/services/service_objects.h"
 #include "contracts/device/slot_table.h"
-#include "core/device/rendering_interface.h"
+#include "render/rendering_interface.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/colour/xl_halftone.h"
 #include "pdl/pclxl/stream/xl_output.h"
