@@ -54,8 +54,14 @@ HANDLE ICM_GetTransform(AppColourManagement* self) {
   HANDLE h = nullptr;
   if (self->dwSourceKind == ICM_SOURCE_BRUSH && self->pbo != nullptr) h = BRUSHOBJ_hGetColorTransform(self->pbo);
   if (self->dwSourceKind == ICM_SOURCE_XLATE && self->pxlo != nullptr) h = XLATEOBJ_hGetColorTransform(self->pxlo);
-  const auto* handle = static_cast<const ColorTransformHandle*>(h);
-  return handle != nullptr && handle->dwOwner == COLOR_TRANSFORM_OWNER_DRIVER ? h : nullptr;
+  // A handle the driver made reaches it marked as the filter module's when the device goes
+  // through that module; it is ours all the same. Anything else of a foreign mark is not read.
+  if (h == nullptr) return nullptr;
+  if (!ICM_IsDriverTransform(h)) {
+    const auto* handle = static_cast<const ColorTransformHandle*>(h);
+    return handle->dwOwner == COLOR_TRANSFORM_OWNER_DRIVER ? h : nullptr;
+  }
+  return h;
 }
 
 void ICM_SetOptions(AppColourManagement* self, LONG objectClass, LONG formatOption) {

@@ -1,7 +1,10 @@
 // The image colour management entries: a colour transform handle combines the PDL module's own
 // transform and the colour code's transform made from the devmode's colour-matching block; the
 // bitmap check reports, per pixel, whether a colour is in the device's gamut.
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
@@ -75,6 +78,32 @@ IcmTransform* CreateIcmTransform(PDEV* pdev, LPLOGCOLORSPACEW pLogColorSpace, PV
                              intent1, intent2, intent3, dwReserved);
 }
 
+std::mutex& LiveTransformsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<HANDLE>& LiveTransforms() {
+  static std::vector<HANDLE> live;
+  return live;
+}
+
+bool RememberTransform(HANDLE h) {
+  std::lock_guard<std::mutex> guard(LiveTransformsLock());
+  try {
+    LiveTransforms().push_back(h);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void ForgetTransform(HANDLE h) {
+  std::lock_guard<std::mutex> guard(LiveTransformsLock());
+  auto& live = LiveTransforms();
+  live.erase(std::remove(live.begin(), live.end(), h), live.end());
+}
+
 void DeletePdlTransform(PDEV* pdev, ULONG_PTR hPdl) {
   if (auto remove = EntryAs<PFN_PdlDeleteColorTransform>(pdev->pfnPdlHook.pfnDeleteColorTransform)) remove(pdev, hPdl);
 }
@@ -109,6 +138,12 @@ HANDLE DrvIcmCreateColorTransform(DHPDEV dhpdev, LPLOGCOLORSPACEW pLogColorSpace
     handle->dwOwner = COLOR_TRANSFORM_OWNER_DRIVER;
     handle->pIcm = icm;
     handle->hPdl = hPdl;
+    if (!RememberTransform(handle)) {
+      if (icm != nullptr) ICM_DeleteTransform(icm);
+      if (hPdl != 0) DeletePdlTransform(pdev, hPdl);
+      HeapFree(DDI_DriverHeap(), 0, handle);
+      return nullptr;
+    }
     return handle;
   });
 }
@@ -119,6 +154,7 @@ BOOL DrvIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE hcmXform) {
     if (pdev == nullptr) return FALSE;
     if (hcmXform == nullptr) return TRUE;
     auto* handle = static_cast<ColorTransformHandle*>(hcmXform);
+    ForgetTransform(hcmXform);
     if (handle->pIcm != nullptr) ICM_DeleteTransform(handle->pIcm);
     if (handle->hPdl != 0) DeletePdlTransform(pdev, handle->hPdl);
     HeapFree(DDI_DriverHeap(), 0, handle);
@@ -165,4 +201,11 @@ BOOL DrvIcmCheckBitmapBits(DHPDEV dhpdev, HANDLE hColorTransform, SURFOBJ* pso, 
     if (row24 != nullptr) HeapFree(pdev->hHeap, 0, row24);
     return TRUE;
   });
+}
+
+BOOL ICM_IsDriverTransform(HANDLE hcmXform) {
+  if (hcmXform == nullptr) return FALSE;
+  std::lock_guard<std::mutex> guard(LiveTransformsLock());
+  const auto& live = LiveTransforms();
+  return std::find(live.begin(), live.end(), hcmXform) != live.end() ? TRUE : FALSE;
 }

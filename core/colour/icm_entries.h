@@ -13,3 +13,9 @@ struct ColorTransformHandle {
   IcmTransform* pIcm;
   ULONG_PTR hPdl;  // the PDL module's transform, 0 without one
 };
+
+// The handles this driver made and has not yet deleted. A handle made through the filter module
+// carries the filter's mark in its first word although the driver made it; the application
+// colour management asks here before it reads anything of a handle not marked as the driver's,
+// so a transform some other module made is never read as one of ours.
+BOOL ICM_IsDriverTransform(HANDLE hcmXform);

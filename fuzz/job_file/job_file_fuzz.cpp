@@ -13,6 +13,7 @@
 #include "core/jobfile/job_file_output.h"
 #include "contracts/services/service_objects.h"
 #include "core/services/service_functions.h"
+#include "plat/module.h"
 #include "tests/support/core/test_pdev.h"
 
 namespace {
@@ -25,6 +26,10 @@ BYTE* Find(DriverConfigInterface*, DEVMODEW*, DWORD id) { return id == 0x70000 ?
 struct Device {
   Device() {
     CoreTest_EnsureDriverHeap();
+    // Expanding the folder's environment strings loads and frees the user-environment module with
+    // every input; a reference held here keeps it mapped, so the fuzzer's counters in it stay
+    // where they were registered.
+    LoadLibraryW(u"USERENV.DLL");
     char pattern[] = "/tmp/fuzz_job_file_XXXXXX";
     if (mkdtemp(pattern) != nullptr) folder = pattern;
     setenv("TMP", folder.c_str(), 1);

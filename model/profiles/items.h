@@ -120,14 +120,6 @@ void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes])
 void PRF_TrimMachineName(const WCHAR* name, WCHAR* out, int limit);
 
 // Entry 13: sheet insertion (item 0x2E or 0x34).
-void MOP_SheetInsertion_C10(PDEV* device);
-void MOP_SheetInsertion_C16(PDEV* device);
-void MOP_SheetInsertion_C17(PDEV* device);
-void MOP_SheetInsertion_C35(PDEV* device);
-void MOP_SheetInsertion_C38(PDEV* device);
-void MOP_SheetInsertion_C45(PDEV* device);
-void MOP_SheetInsertion_C55(PDEV* device);
-void MOP_SheetInsertion_C60(PDEV* device);
 // Entry 14: front and back covers (items 0x5D, 0x5E).
 void MOP_Covers_C45(PDEV* device);
 // The common cover operation of entry 14: items 0x5D and 0x5E with the inserters' own source
@@ -136,13 +128,7 @@ void PDL_WriteCovers(PDEV* device);
 // Position code of a cover mode (0 blank, 1 front, 2 back, 3 both) on a side (1 front, 2 back).
 BYTE MOP_MapSlot14Code(SHORT mode, WORD side);
 // Entry 15: tab-sheet insertion (item 0x5F or 0x35).
-void MOP_TabInsertion_C17(PDEV* device);
-void MOP_TabInsertion_C35(PDEV* device);
-void MOP_TabInsertion_C45(PDEV* device);
-void MOP_TabInsertion_C55(PDEV* device);
 // Entry 23: pages on tab stock (item 0x5F).
-void MOP_TabStockPage_C17(PDEV* device);
-void MOP_TabStockPage_C35(PDEV* device);
 // Classes 58 to 81 (and 55, 60 at their higher device levels): covers as items 0x86 and 0x87,
 // the tab-sheet entry list 0x89, and the tab-stock page item 0x88.
 void MOP_Slot14_C61(PDEV* device);

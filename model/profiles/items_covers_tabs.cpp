@@ -8,6 +8,7 @@
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
 #include "model/profiles/profile_lookup.h"
+#include "model/profiles/variant_rows.h"
 #include "pdl/jobattr/jpk_attributes.h"
 #include "pdl/jobattr/jpk_output.h"
 
@@ -58,7 +59,8 @@ constexpr SourcePair kTableAPlus[] = {{1, 0x8D},   {2, 0x65},   {3, 0x8E},   {4,
                                       {264, 0x66}, {265, 0xA1}, {266, 0xA1}, {402, 0xB5}};
 constexpr SourcePair kTableB[] = {{1, 0x65}, {2, 0x79}, {3, 0x66}, {4, 0x07}, {5, 0x65}, {264, 0x7A}, {265, 0xA1}};
 
-enum class Sources { A, APlus, B, C55, C60 };
+// The source tables, numbered as the model data's sheet-insertion rows name them.
+enum class Sources { A = 0, APlus = 1, B = 2, C55 = 3, C60 = 4 };
 enum class Group { None, A, B, Tab };
 
 template <size_t K>
@@ -157,31 +159,28 @@ BYTE InsertType(PDEV* device, WORD flags, bool tabs) {
   return static_cast<BYTE>(t + 1);
 }
 
-enum class Variant2E { C10, C16, C17 };
-
-void SheetsForm2E(PDEV* device, Variant2E variant) {
-  Sources table = variant == Variant2E::C16 ? Sources::B : variant == Variant2E::C17 ? Sources::APlus : Sources::A;
-  bool c17 = variant == Variant2E::C17;
+// Tab sheets, the interleave flag and the insert size of the off form come together in this form.
+void SheetsForm2E(PDEV* device, Sources table, bool tabs) {
   bool special = JPK_SpecialJob(device) == 1;
   WORD flags = InsertFlags(device);
   USHORT insertPaper = static_cast<USHORT>(Settings(device, settings_field::InsertPaperSize));
   JpkSheetValue value{1, 1, 1, 0};
   JpkMediaRecord media = NotGiven(0xFF);
   WORD pages[kInsertPageSlots] = {};
-  bool interleaved = c17 && (PRF_DevmodeProperty(device, kItmPropSpecialFlags, 4) & 0x01);
+  bool interleaved = tabs && (PRF_DevmodeProperty(device, kItmPropSpecialFlags, 4) & 0x01);
   if (interleaved) media.name.kind = 0xB5;
 
-  bool off = special || PRF_DevmodeProperty(device, kPropSpecialPagesNumber, 1) != 5 || ((flags & 0x10) && !c17);
-  Group group = ChooseGroup(flags, c17);
-  // C17 takes tab sheets only when their type is blank.
-  if (c17 && group == Group::Tab && Settings(device, settings_field::TabType) != 0) off = true;
+  bool off = special || PRF_DevmodeProperty(device, kPropSpecialPagesNumber, 1) != 5 || ((flags & 0x10) && !tabs);
+  Group group = ChooseGroup(flags, tabs);
+  // Tab sheets are taken only when their type is blank.
+  if (tabs && group == Group::Tab && Settings(device, settings_field::TabType) != 0) off = true;
   if (off) {
-    if (c17 && !special) media.size = PaperSizeCode(insertPaper);
+    if (tabs && !special) media.size = PaperSizeCode(insertPaper);
     SendA(device, kItemSheetsA, &value, pages, &media);
     return;
   }
   value.kind = interleaved ? 9 : 0x0C;
-  value.type = (flags & 0x08) ? 2 : InsertType(device, flags, c17);
+  value.type = (flags & 0x08) ? 2 : InsertType(device, flags, tabs);
   if (group != Group::None) {
     GroupFields f = Fields(group);
     DWORD count = Count(device, *f.countField);
@@ -192,7 +191,7 @@ void SheetsForm2E(PDEV* device, Variant2E variant) {
     if (SourceCode(device, table, group, static_cast<USHORT>(Settings(device, *f.sourceField)), &code)) {
       media.name.kind = code;
     }
-    if (c17 && group == Group::Tab) media.code = kTabStockMedia;
+    if (tabs && group == Group::Tab) media.code = kTabStockMedia;
   }
   media.size = PaperSizeCode(insertPaper);
   SendA(device, kItemSheetsA, &value, pages, &media);
@@ -315,14 +314,18 @@ void TabStock(PDEV* device, BYTE notGivenMedia) {
 
 }  // namespace
 
-void MOP_SheetInsertion_C10(PDEV* device) { SheetsForm2E(device, Variant2E::C10); }
-void MOP_SheetInsertion_C16(PDEV* device) { SheetsForm2E(device, Variant2E::C16); }
-void MOP_SheetInsertion_C17(PDEV* device) { SheetsForm2E(device, Variant2E::C17); }
-void MOP_SheetInsertion_C35(PDEV* device) { SheetsForm34(device, Sources::APlus, true, false, false); }
-void MOP_SheetInsertion_C38(PDEV* device) { SheetsForm34(device, Sources::B, false, false, false); }
-void MOP_SheetInsertion_C45(PDEV* device) { SheetsForm34(device, Sources::APlus, true, true, false); }
-void MOP_SheetInsertion_C55(PDEV* device) { SheetsForm34(device, Sources::C55, true, true, true); }
-void MOP_SheetInsertion_C60(PDEV* device) { SheetsForm34(device, Sources::C60, true, true, false); }
+// The sheet item's form (0x2E or 0x34), the source table, whether the special-page flags may ask
+// for interleaved sheets, whether tab sheets are inserted, and whether a tab stock of the
+// printer's own size keeps the sheets unshifted.
+void PRF_WriteSheetInsertionByRow(PDEV* device, VariantRow row) {
+  const Sources table = static_cast<Sources>(row.At(1));
+  const bool tabs = row.At(3) != 0;
+  if (row.At(0) == static_cast<LONG>(kItemSheetsA)) {
+    SheetsForm2E(device, table, tabs);
+  } else {
+    SheetsForm34(device, table, row.At(2) != 0, tabs, row.At(4) != 0);
+  }
+}
 
 void MOP_Covers_C45(PDEV* device) {
   bool special = JPK_SpecialJob(device) == 1;
@@ -380,13 +383,16 @@ void PDL_WriteCovers(PDEV* device) {
   }
 }
 
-void MOP_TabInsertion_C17(PDEV* device) { TabPages(device, 0xFF); }
-void MOP_TabInsertion_C35(PDEV* device) { TabPages(device, 0xFE); }
-void MOP_TabInsertion_C45(PDEV* device) { TabEntry(device, true); }
-void MOP_TabInsertion_C55(PDEV* device) { TabEntry(device, false); }
+void PRF_WriteTabInsertionByRow(PDEV* device, VariantRow row) {
+  if (row.At(0) == static_cast<LONG>(kItemTabPages)) {
+    TabPages(device, static_cast<BYTE>(row.At(1)));
+  } else {
+    TabEntry(device, row.At(2) != 0);
+  }
+}
 
-void MOP_TabStockPage_C17(PDEV* device) { TabStock(device, 0xFF); }
-void MOP_TabStockPage_C35(PDEV* device) { TabStock(device, 0xFE); }
+// The medium code of the item's off form.
+void PRF_WriteTabStockPageByRow(PDEV* device, VariantRow row) { TabStock(device, static_cast<BYTE>(row.At(0))); }
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
+#include "model/profiles/variant_rows.h"
 #include "pdl/jobattr/jpk_attributes.h"
 #include "pdl/jobattr/jpk_output.h"
 
@@ -67,28 +68,6 @@ void SendByte(PDEV* device, DWORD item, BYTE value) { SendB(device, item, &value
 
 void SendOutputKind(PDEV* device, DWORD kind) { SendA(device, kItemOutputBin, &kind); }
 DWORD Bin(PDEV* d) { return Settings(d, settings_field::OutputBin); }
-
-struct BinKind {
-  DWORD bin;
-  DWORD kind;
-};
-struct BinKindRow {
-  const char* variant;
-  BinKind kinds[8];
-};
-constexpr BinKindRow kBinKindRows[] = {
-    {"MOP_OutputBin_C69", {{4, 11}, {5, 20}, {6, 22}, {7, 21}, {8, 8}, {9, 12}, {12, 8}, {15, 21}}},
-    {"MOP_OutputBin_C77", {{1, 11}, {2, 12}, {3, 13}}},
-};
-
-template <size_t Row>
-void OutputKindByBin(PDEV* device) {
-  const DWORD bin = Bin(device);
-  for (const BinKind& k : kBinKindRows[Row].kinds) {
-    if (k.kind != 0 && k.bin == bin) return SendOutputKind(device, k.kind);
-  }
-  SendOutputKind(device, kOutputAny);
-}
 
 void OutputKindC61(PDEV* device) {
   const bool code15 = ModelCode(device) == 0x15;
@@ -322,10 +301,17 @@ void Item7A(PDEV* device) {
 
 }  // namespace
 
+void PRF_WriteOutputKindByRow(PDEV* device, VariantRow row) {
+  const LONG bin = static_cast<LONG>(Bin(device));
+  for (DWORD i = 0; i + 1 < row.count; i += 2) {
+    if (row.At(i) == bin) return SendOutputKind(device, static_cast<DWORD>(row.At(i + 1)));
+  }
+  SendOutputKind(device, kOutputAny);
+}
+
 MopBindingGroup PRF_LaterClassItemBindings() {
   static const std::vector<MopBinding> bindings = [] {
     std::vector<MopBinding> made;
-    PRF_BindRows<MOPE_MOP_OutputBin>(made, kBinKindRows, [](auto r) { return &OutputKindByBin<decltype(r)::value>; });
     PRF_BindRows<MOPE_MOP_Pkt50>(made, kItem50Rows, [](auto r) { return &Item50<decltype(r)::value>; });
     const MopBinding single[] = {
         {"MOP_OutputBin_C61", MOPE_MOP_OutputBin, MOP_Proc<MOPE_MOP_OutputBin>(&OutputKindC61)},

@@ -8,6 +8,7 @@
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
+#include "model/profiles/variant_rows.h"
 #include "pdl/jobattr/jpk_attributes.h"
 #include "pdl/jobattr/jpk_output.h"
 
@@ -36,28 +37,6 @@ void SendB(PDEV* device, DWORD item, const void* input, const void* extra = null
   JobAttributePacket* packet = JPK_Packet(device);
   if (packet == nullptr) return;
   JPK_Send(device, packet, JPK_EncodeAttributeB(packet, item, input, extra, record));
-}
-
-// Entry 27: a list of one element {kind, 0}; some models name another kind for transparencies
-// interleaved by media type.
-struct ListKindRow {
-  const char* variant;
-  BYTE kind;
-  BYTE interleaveByTypeKind;
-};
-constexpr ListKindRow kListKindRows[] = {
-    {"MOP_Pkt41_C09", 0x0B, 0x0B},
-    {"MOP_Pkt41_C66", 0x0B, 0x07},
-};
-
-template <size_t Row>
-void ListKinds(PDEV* device) {
-  const ListKindRow& row = kListKindRows[Row];
-  const bool byType = (Settings(device, settings_field::MediaFlags) & kMediaFlagsByMediaType) != 0 &&
-                      Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave;
-  const JpkKindEntry entry{byType ? row.interleaveByTypeKind : row.kind, 0, nullptr};
-  const BYTE count = 1;
-  SendB(device, kItemListKinds, &entry, &count);
 }
 
 void ImageSetting(PDEV* device) {
@@ -119,38 +98,12 @@ void Prop325(PDEV* device, JobAttributePacket*) {
   SendB(device, kItemProp325, &on);
 }
 
-// Entry 51: three pairs {0x0B, a}, {0x0C, b}, {0x0D, c} by the preset code; a code the model
-// gives no values for sends no item.
-struct PresetValues {
-  BYTE code;
-  BYTE a, b, c;
-};
-struct PresetRow {
-  const char* variant;
-  PresetValues values[5];
-};
-constexpr PresetRow kPresetRows[] = {
-    {"MOP_Pkt6B_C54", {{11, 4, 2, 3}, {12, 1, 3, 3}, {13, 2, 2, 2}, {14, 4, 4, 2}, {15, 3, 3, 3}}},
-    {"MOP_Slot51_C67", {{11, 1, 2, 3}, {12, 1, 3, 3}, {13, 2, 2, 2}, {14, 1, 1, 2}, {15, 3, 3, 3}}},
-};
-
 // A pair list item: each pair as the 16-bit value key | value << 8, in memory order.
 void SendPairs(PDEV* device, DWORD item, const BYTE (*pairs)[2], BYTE count) {
   WORD words[8] = {};
   if (count > std::size(words)) return;
   for (BYTE i = 0; i < count; ++i) words[i] = static_cast<WORD>(pairs[i][0] | (pairs[i][1] << 8));
   SendB(device, item, words, &count);
-}
-
-template <size_t Row>
-void PresetPairs(PDEV* device) {
-  const DWORD code = Settings(device, settings_field::PresetCode);
-  for (const PresetValues& v : kPresetRows[Row].values) {
-    if (v.code != code) continue;
-    const BYTE pairs[3][2] = {{0x0B, v.a}, {0x0C, v.b}, {0x0D, v.c}};
-    SendPairs(device, kItemPresetPairs, pairs, 3);
-    return;
-  }
 }
 
 void PageKind(PDEV* device) {
@@ -164,14 +117,32 @@ void PageKind(PDEV* device) {
 
 }  // namespace
 
+void PRF_WriteListKindByRow(PDEV* device, VariantRow row) {
+  const bool byType = (Settings(device, settings_field::MediaFlags) & kMediaFlagsByMediaType) != 0 &&
+                      Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave;
+  const JpkKindEntry entry{static_cast<BYTE>(byType ? row.At(1) : row.At(0)), 0, nullptr};
+  const BYTE count = 1;
+  SendB(device, kItemListKinds, &entry, &count);
+}
+
+void PRF_WritePresetPairsByRow(PDEV* device, VariantRow row) {
+  const LONG code = static_cast<LONG>(Settings(device, settings_field::PresetCode));
+  for (DWORD i = 0; i + 3 < row.count; i += 4) {
+    if (row.At(i) != code) continue;
+    const BYTE pairs[3][2] = {{0x0B, static_cast<BYTE>(row.At(i + 1))},
+                              {0x0C, static_cast<BYTE>(row.At(i + 2))},
+                              {0x0D, static_cast<BYTE>(row.At(i + 3))}};
+    SendPairs(device, kItemPresetPairs, pairs, 3);
+    return;
+  }
+}
+
 void PRF_SendPairList(PDEV* device, DWORD item, const BYTE (*pairs)[2], BYTE count) { SendPairs(device, item, pairs, count); }
 
 MopBindingGroup PRF_LayoutItemBindings() {
   static const std::vector<MopBinding> bindings = [] {
     std::vector<MopBinding> made;
-    PRF_BindRows<MOPE_MOP_Pkt41>(made, kListKindRows, [](auto r) { return &ListKinds<decltype(r)::value>; });
     PRF_BindRows<MOPE_MOP_Pkt4C>(made, kProp325Rows, [](auto r) { return &Prop325<decltype(r)::value>; });
-    PRF_BindRows<MOPE_MOP_Pkt6B>(made, kPresetRows, [](auto r) { return &PresetPairs<decltype(r)::value>; });
     made.push_back({"MOP_Pkt4A_C18", MOPE_MOP_Pkt4A, MOP_Proc<MOPE_MOP_Pkt4A>(&ImageSetting)});
     made.push_back({"MOP_LayoutKind_C10", MOPE_MOP_LayoutKind, MOP_Proc<MOPE_MOP_LayoutKind>(&LayoutKind)});
     made.push_back({"MOP_Pkt4B_C35", MOPE_MOP_Pkt4B, MOP_Proc<MOPE_MOP_Pkt4B>(&Refine)});

@@ -415,26 +415,6 @@ void MixedSizeSheet(PDEV* device) {
   SendA(device, kItemMixedSize, &code, &size, &classByte);
 }
 
-// ---- Entry 101: sources on which a user-defined size may be a named one ------------------------------
-
-// The rows of the later classes, served by the model data's row function of the entry.
-struct SourceSetRow {
-  const char* variant;
-  const LONG* sources;
-  DWORD count;
-};
-constexpr LONG kSourcesC59[] = {7, 270};
-constexpr LONG kSourcesC80[] = {2, 3, 7, 264, 270};
-constexpr SourceSetRow kSourceSetRows[] = {
-    {"MOP_IsFormMatchSource_C59", kSourcesC59, std::size(kSourcesC59)},
-    {"MOP_IsFormMatchSource_C80", kSourcesC80, std::size(kSourcesC80)},
-};
-
-template <size_t Row>
-DWORD IsSourceInSet(PDEV* device) {
-  return PRF_IsFormMatchSourceByRow(device, VariantRow{kSourceSetRows[Row].sources, kSourceSetRows[Row].count});
-}
-
 }  // namespace
 
 bool PRF_FillMediaDescriptor(PDEV* device, MediaCode* code, CustomSize* size, USHORT mediaType, USHORT paper) {
@@ -463,7 +443,6 @@ MopBindingGroup PRF_MediaItemBindings() {
     PRF_BindRows<MOPE_MOP_JobMediaDescriptor>(made, kJobMediaRows, [](auto r) { return &JobMediaDescriptor<decltype(r)::value>; });
     PRF_BindRows<MOPE_MOP_InterleaveSheets>(made, kInterleaveRows, [](auto r) { return &InterleaveSheets<decltype(r)::value>; });
     PRF_BindRows<MOPE_MOP_MixedSizePage>(made, kMixedSizeRows, [](auto r) { return &MixedSizeSheet<decltype(r)::value>; });
-    PRF_BindRows<MOPE_MOP_IsFormMatchSource>(made, kSourceSetRows, [](auto r) { return &IsSourceInSet<decltype(r)::value>; });
     made.push_back({"MOP_Slot26_C61", MOPE_MOP_JobMediaDescriptor, MOP_Proc<MOPE_MOP_JobMediaDescriptor>(&JobMediaSpec)});
     made.push_back({"MOP_Pkt44_C54", MOPE_MOP_InterleaveSheets, MOP_Proc<MOPE_MOP_InterleaveSheets>(&InterleaveSheetsC54)});
     made.push_back({"MOP_Pkt44_C61", MOPE_MOP_InterleaveSheets, MOP_Proc<MOPE_MOP_InterleaveSheets>(&InterleaveSpec)});

@@ -28,6 +28,30 @@ DWORD PRF_IsFormMatchSourceByRow(PDEV* device, VariantRow row);
 void PRF_WriteJobNameByRow(PDEV* device, VariantRow row);
 void PRF_WriteDocNameByRow(PDEV* device, VariantRow row);
 
+// Entry of the sheet-insertion item: the item's form, the source table (0 the plain table, 1
+// the plain table with the tab and inserter sources, 2 the second table, 3 the perfect binder's
+// sources before the model's own, 4 the inserter source before the model's own), whether the
+// special-page flags may ask for interleaved sheets, whether tab sheets are inserted, and whether
+// a tab stock of the printer's own size keeps the sheets unshifted.
+void PRF_WriteSheetInsertionByRow(PDEV* device, VariantRow row);
+// Entry of the tab insertion: the item's form (0x5F the tab pages, 0x35 one tab entry), the medium
+// code of the 0x5F form's off form, and whether the 0x35 form names the tab source by its own
+// two codes rather than the model's bin code.
+void PRF_WriteTabInsertionByRow(PDEV* device, VariantRow row);
+// Entry of the tab-stock page item: the medium code of its off form.
+void PRF_WriteTabStockPageByRow(PDEV* device, VariantRow row);
+
+// Entry of the output kind: the row's pairs of output bin and the kind it sends; any other bin
+// sends the kind that takes any output.
+void PRF_WriteOutputKindByRow(PDEV* device, VariantRow row);
+
+// Entry 27: the one-element kind list, by its kind and the kind of transparencies interleaved by
+// media type.
+void PRF_WriteListKindByRow(PDEV* device, VariantRow row);
+// Entry 51: the row's groups of preset code and the three values it pairs with 0x0B, 0x0C and
+// 0x0D; a code the row gives no values for sends no item.
+void PRF_WritePresetPairsByRow(PDEV* device, VariantRow row);
+
 // The variants served by a row function, bound to their generated entry points.
 extern const MopBinding kRowBindings[];
 extern const size_t kRowBindingCount;

@@ -1,7 +1,10 @@
 // The DDI filter module of the driver package: it takes the devices the driver hands it, records
 // every call it is given, one line each, in DDIFILTER.LOG of the temporary folder, and forwards
 // each to the driver's own implementation through the list the driver filled into its filter PDEV.
+#include <algorithm>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "contracts/modules/filter_module.h"
 #include "plat/fileio.h"
@@ -18,6 +21,31 @@ struct RecorderPdev {
 };
 
 RecorderPdev* Of(PVOID p) { return static_cast<RecorderPdev*>(p); }
+
+// The colour-transform entries are handed the driver's device alone, without this module's
+// PDEV: the live filter PDEVs let them find the device's list of the driver's entry points.
+std::mutex g_liveLock;
+std::vector<RecorderPdev*> g_live;
+
+void Attach(RecorderPdev* p) {
+  std::lock_guard<std::mutex> guard(g_liveLock);
+  try {
+    g_live.push_back(p);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void Detach(RecorderPdev* p) {
+  std::lock_guard<std::mutex> guard(g_liveLock);
+  g_live.erase(std::remove(g_live.begin(), g_live.end(), p), g_live.end());
+}
+
+RecorderPdev* FilterOfDevice(DHPDEV dhpdev) {
+  std::lock_guard<std::mutex> guard(g_liveLock);
+  for (RecorderPdev* p : g_live)
+    if (dhpdev != nullptr && p->dhpdev == dhpdev && p->head.pDdiList != nullptr) return p;
+  return nullptr;
+}
 
 template <class F>
 PFN AsPfn(F f) {
@@ -46,6 +74,7 @@ void Record(PVOID pFilter, const char* name) {
 PVOID F_EnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE) {
   auto* p = static_cast<RecorderPdev*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(RecorderPdev)));
   Record(p, "DrvEnablePDEV");
+  if (p != nullptr) Attach(p);
   return p;
 }
 
@@ -59,7 +88,9 @@ BOOL F_ResetPDEV(PVOID pOld, PVOID pNew) {
 
 void F_DisablePDEV(PVOID pFilter) {
   Record(pFilter, "DrvDisablePDEV");
-  if (pFilter != nullptr) HeapFree(GetProcessHeap(), 0, pFilter);
+  if (pFilter == nullptr) return;
+  Detach(Of(pFilter));
+  HeapFree(GetProcessHeap(), 0, pFilter);
 }
 
 void F_DisableSurface(PVOID pFilter) {
@@ -173,6 +204,21 @@ BOOL F_DrvTransparentBlt(SURFOBJ * psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEO
   return Own<PFN_DrvTransparentBlt>(pFilter, DDL_TransparentBlt)(psoDst, psoSrc, pco, pxlo, prclDst, prclSrc, iTransColor, ulReserved);
 }
 
+HANDLE F_DrvIcmCreateColorTransform(DHPDEV dhpdev, LPLOGCOLORSPACEW pLogColorSpace, PVOID pvSourceProfile, ULONG cjSourceProfile, PVOID pvDestProfile, ULONG cjDestProfile, PVOID pvTargetProfile, ULONG cjTargetProfile, DWORD dwReserved) {
+  RecorderPdev* p = FilterOfDevice(dhpdev);
+  Record(p, "DrvIcmCreateColorTransform");
+  if (p == nullptr) return nullptr;
+  return Own<PFN_DrvIcmCreateColorTransform>(p, DDL_IcmCreateColorTransform)(dhpdev, pLogColorSpace, pvSourceProfile, cjSourceProfile, pvDestProfile, cjDestProfile, pvTargetProfile, cjTargetProfile, dwReserved);
+}
+
+// A transform whose device this module no longer holds cannot be handed back to the driver.
+BOOL F_DrvIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE hcmXform) {
+  RecorderPdev* p = FilterOfDevice(dhpdev);
+  Record(p, "DrvIcmDeleteColorTransform");
+  if (p == nullptr) return FALSE;
+  return Own<PFN_DrvIcmDeleteColorTransform>(p, DDL_IcmDeleteColorTransform)(dhpdev, hcmXform);
+}
+
 const PFN kTable[FILTER_TABLE_ENTRIES] = {
   AsPfn(&F_EnablePDEV),
   AsPfn(&F_CompletePDEV),
@@ -200,8 +246,8 @@ const PFN kTable[FILTER_TABLE_ENTRIES] = {
   AsPfn(&F_DrvPlgBlt),
   AsPfn(&F_DrvAlphaBlend),
   AsPfn(&F_DrvTransparentBlt),
-  nullptr,
-  nullptr};
+  AsPfn(&F_DrvIcmCreateColorTransform),
+  AsPfn(&F_DrvIcmDeleteColorTransform)};
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include "contracts/function_cast.h"
 #include "contracts/services/gdi_services_calls.h"
 #include "contracts/device/pdev.h"
+#include "contracts/services/service_objects.h"
+#include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/images/xl_image_geometry.h"
 
@@ -16,6 +18,8 @@ constexpr DWORD kRopSourceCopy = 0xCC;
 constexpr DWORD kSlotSelectBrush = 38;
 constexpr DWORD kSlotSendImage = 43;  // the vector layer's image sender in the default handlers
 constexpr DWORD kShapeFill = 2;
+constexpr unsigned kIcmEntryRelease = 0;
+constexpr unsigned kIcmEntrySelectTranslation = 6;
 using PFN_SelectBrush = BOOL (*)(PDEV*, BRUSHOBJ*, POINTL*, DWORD, DWORD, LONG, PVOID, PFN);
 using PFN_SendImage = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XlImageColorBlock*, RECTL*, RECTL*,
                                POINTL*, BRUSHOBJ*, POINTL*, XlImageParams*);
@@ -50,6 +54,54 @@ bool ClipRects(PDEV* pdev, CLIPOBJ* pco, const RECTL& dst, std::vector<RECTL>& o
     for (ULONG i = 0; i < std::min<ULONG>(batch.c, 16); ++i) add(batch.arcl[i]);
   } while (more);
   return true;
+}
+
+// The application's colour management of the call, selected with the call's translation so that
+// a transform the engine attached to it matches the image's colours; null when there is none.
+PVOID ImageColourManagement(PDEV* pdev, const XlImageColorBlock* colors) {
+  if (colors == nullptr || colors->pxlo == nullptr) return nullptr;
+  PVOID object = nullptr;
+  if (!PDL_GetInterface(pdev, QIF_APP_COLOR_MANAGEMENT, &object)) return nullptr;
+  using PFN_SelectTranslation = void (*)(PVOID, XLATEOBJ*);
+  if (auto select = EntryAs<PFN_SelectTranslation>(EntryAt(object, kIcmEntrySelectTranslation)))
+    select(object, colors->pxlo);
+  return object;
+}
+
+void ReleaseColourManagement(PVOID object) {
+  if (object == nullptr) return;
+  using PFN_Release = void (*)(PVOID);
+  if (auto release = EntryAs<PFN_Release>(EntryAt(object, kIcmEntryRelease))) release(object);
+}
+
+BOOL DrawUnderClip(PDEV* pdev, SURFOBJ* psoSrc, CLIPOBJ* pco, XlImageColorBlock* colors, PVOID icm,
+                   const RECTL* prclDst, const RECTL* prclSrc, const std::vector<RECTL>& rects, bool needSource) {
+  BOOL ok = TRUE;
+  if (pco != nullptr && pco->iDComplexity == DC_COMPLEX) {
+    // A complex clip goes as polygons: each becomes the clip path, its bounds the image's clip.
+    XlClipPolygonList* list = PDL_BuildClipPolygons(pdev, rects.data(), static_cast<DWORD>(rects.size()));
+    if (list == nullptr) return FALSE;
+    for (DWORD k = 0; k < list->count; ++k) {
+      const RECTL bounds = PDL_PolygonBounds(list->polygons[k]);
+      PDL_ClipToPolygon(pdev, &list->cursor, 0);
+      if (!needSource) {
+        PDL_DrawShape(pdev, &bounds, kShapeFill);
+      } else if (!PDL_DrawImage(pdev, psoSrc, colors, icm, prclDst, prclSrc, &bounds)) {
+        ok = FALSE;
+      }
+    }
+    PDL_FreePolygonList(pdev, list);
+    return ok;
+  }
+  for (const RECTL& r : rects) {
+    if (!needSource) {
+      // Foreground and background differ and neither reads the source: the brush fills the area.
+      PDL_DrawShape(pdev, &r, kShapeFill);
+    } else if (!PDL_DrawImage(pdev, psoSrc, colors, icm, prclDst, prclSrc, &r)) {
+      ok = FALSE;
+    }
+  }
+  return ok;
 }
 
 }  // namespace
@@ -97,30 +149,9 @@ BOOL PDL_BitBltImage(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoM
   ClipRects(pdev, pco, dst, rects);
   BOOL visible = TRUE;
   PDL_PrepareBlit(pdev, psoSrc, pco, colors, prclDst, pbo, pptlBrush, params, &visible);
-  BOOL ok = TRUE;
-  if (pco != nullptr && pco->iDComplexity == DC_COMPLEX) {
-    // A complex clip goes as polygons: each becomes the clip path, its bounds the image's clip.
-    XlClipPolygonList* list = PDL_BuildClipPolygons(pdev, rects.data(), static_cast<DWORD>(rects.size()));
-    if (list == nullptr) return FALSE;
-    for (DWORD k = 0; k < list->count; ++k) {
-      const RECTL bounds = PDL_PolygonBounds(list->polygons[k]);
-      PDL_ClipToPolygon(pdev, &list->cursor, 0);
-      if (!needSource) {
-        PDL_DrawShape(pdev, &bounds, kShapeFill);
-      } else if (!PDL_DrawImage(pdev, psoSrc, colors, nullptr, prclDst, prclSrc, &bounds)) {
-        ok = FALSE;
-      }
-    }
-    PDL_FreePolygonList(pdev, list);
-    return ok;
-  }
-  for (const RECTL& r : rects) {
-    if (!needSource) {
-      // Foreground and background differ and neither reads the source: the brush fills the area.
-      PDL_DrawShape(pdev, &r, kShapeFill);
-    } else if (!PDL_DrawImage(pdev, psoSrc, colors, nullptr, prclDst, prclSrc, &r)) {
-      ok = FALSE;
-    }
-  }
+  PVOID icm = needSource ? ImageColourManagement(pdev, colors) : nullptr;
+  const BOOL ok = DrawUnderClip(pdev, psoSrc, pco, colors, icm, prclDst, prclSrc, rects, needSource);
+  ReleaseColourManagement(icm);
   return ok;
 }
+

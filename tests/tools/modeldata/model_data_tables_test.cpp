@@ -118,11 +118,15 @@ TEST(ModelDataTables, EveryRowVariantIsBoundAndInstalledBySomeClass) {
     const MopBinding* found = PRF_FindBinding(b.variant, b.entry);
     ASSERT_NE(found, nullptr) << b.variant;
     EXPECT_EQ(found->proc, b.proc) << b.variant;
+    // A class installs a variant through its own operations or through its level patch.
+    auto installs = [&b](const MopInstall* ops, DWORD n) {
+      for (DWORD k = 0; k < n; ++k)
+        if (ops[k].entry == b.entry && ops[k].variant != nullptr && std::string(ops[k].variant) == b.variant) return true;
+      return false;
+    };
     bool installed = false;
     for (size_t c = 0; c < count && !installed; ++c)
-      for (DWORD k = 0; k < all[c]->opsCount; ++k)
-        installed |= all[c]->ops[k].entry == b.entry && all[c]->ops[k].variant != nullptr &&
-                     std::string(all[c]->ops[k].variant) == b.variant;
+      installed = installs(all[c]->ops, all[c]->opsCount) || installs(all[c]->level.patch, all[c]->level.patchCount);
     EXPECT_TRUE(installed) << b.variant << " has a row but no class installs it";
   }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,11 +104,12 @@ bool Near(const std::vector<double>& got, Rgb3 want) {
 
 int Distance(Rgb3 a, Rgb3 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
-PrintOutcome Print(const JobDescription& job, const char* icm, const char* appIcm = nullptr) {
+PrintOutcome Print(const JobDescription& job, const char* icm, const char* appIcm = nullptr,
+                   const char16_t* dataFile = u"KYQ2081.QMD") {
   PrintRequest request;
   request.host.driverDir = DefaultDriverDirectory();
   request.host.printerName = u"colour printer";
-  request.host.dataFile = u"KYQ2081.QMD";
+  request.host.dataFile = dataFile;
   request.settings.emplace_back("icm", icm);
   if (appIcm != nullptr) request.settings.emplace_back("app-icm", appIcm);
   PrintOutcome outcome;
@@ -214,11 +216,10 @@ bool WritePng(const std::string& path, LONG width, LONG height, const std::vecto
 // An application that asks for colour management done by the device: the engine has the driver
 // make the device's transform to the profile it names (here the other device profile of the
 // colour folder, which the driver's own matching never uses) and hands it with every brush and
-// colour translation. The decoded colours of brushes and pens are the application transform's
-// match, then the ink conversion (the PDL module's image writer is handed no application
-// transform: images keep the printer's own matching); the gamut item's answers are littleCMS's
-// check of the same pixels.
-TEST(IcmJob, TheApplicationsTransformMatchesThroughTheDevice) {
+// colour translation. The decoded colours of brushes, pens and images are the application
+// transform's match, then the ink conversion (images as class 2, perceptual); the gamut item's
+// answers are littleCMS's check of the same pixels.
+void ExpectTheApplicationsTransform(const char16_t* dataFile) {
   Oracle oracle("KYM707B.icc");
   Oracle driverOwn;
   ASSERT_TRUE(oracle.ok());
@@ -229,16 +230,20 @@ TEST(IcmJob, TheApplicationsTransformMatchesThroughTheDevice) {
                                        {0x20, 0xFF, 0x20}, {0xC0, 0xC0, 0xC0}, {0x00, 0xE0, 0x00}};
   const std::string swatches = ::testing::TempDir() + "/icm_swatches.png";
   ASSERT_TRUE(WritePng(swatches, 3, 2, kSwatches));
+  const Rgb3 kImageColour{0x00, 0xE0, 0xC0};
+  const std::string flat = ::testing::TempDir() + "/icm_flat.png";
+  ASSERT_TRUE(WritePng(flat, 8, 8, std::vector<Rgb3>(64, kImageColour)));
 
   JobDescription job;
   std::string error;
   ASSERT_TRUE(ParseJobDescription("document \"application\"\npage\n"
                                   "rect 600,1000 2000,2000 fill=solid:#0000E0\n"
                                   "line 600,600 3000,600 pen=8 color=#2020E0\n"
+                                  "image file=" + flat + " 600,3000 size=800x800\n"
                                   "gamut file=" + swatches + "\n",
                                   "application", "", &job, &error))
       << error;
-  const PrintOutcome outcome = Print(job, "off", "KYM707B.icc");
+  const PrintOutcome outcome = Print(job, "off", "KYM707B.icc", dataFile);
   const Decoded got = Decode(outcome);
   const struct {
     const char* what;
@@ -246,7 +251,8 @@ TEST(IcmJob, TheApplicationsTransformMatchesThroughTheDevice) {
     Rgb3 colour;
     bool perceptual;
   } kCases[] = {{"brush", got.brush, {0x00, 0x00, 0xE0}, false},
-                {"pen", got.pen, {0x20, 0x20, 0xE0}, false}};
+                {"pen", got.pen, {0x20, 0x20, 0xE0}, false},
+                {"image", got.pixel, kImageColour, true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     const Rgb3 matched = oracle.Carried(oracle.Matched(c.colour, c.perceptual));
@@ -270,6 +276,32 @@ TEST(IcmJob, TheApplicationsTransformMatchesThroughTheDevice) {
   // The swatches tell something apart: some print, some do not.
   EXPECT_GT(out, 0u);
   EXPECT_LT(out, kSwatches.size());
+}
+
+TEST(IcmJob, TheApplicationsTransformMatchesThroughTheDevice) { ExpectTheApplicationsTransform(u"KYQ2081.QMD"); }
+
+// The 3550ci's description puts its devices through the package's DDI filter module: the device's
+// transform is made and deleted through the module's entries, and the driver still matches
+// through it although the router marks it as the module's.
+TEST(IcmJob, TheApplicationsTransformMatchesThroughTheFilterModule) {
+  const std::string temp = ::testing::TempDir() + "/icm_filter_tmp";
+  std::system(("rm -rf '" + temp + "' && mkdir -p '" + temp + "'").c_str());
+  const char* saved = std::getenv("TMP");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("TMP", temp.c_str(), 1);
+  ExpectTheApplicationsTransform(u"KYQ2065.QMD");
+  if (saved != nullptr) {
+    setenv("TMP", previous.c_str(), 1);
+  } else {
+    unsetenv("TMP");
+  }
+  std::ifstream log(temp + "/DDIFILTER.LOG");
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(log, line);) calls.push_back(line);
+  auto count = [&](const std::string& name) { return std::count(calls.begin(), calls.end(), name); };
+  EXPECT_EQ(count("DrvIcmCreateColorTransform"), 1);
+  EXPECT_EQ(count("DrvIcmDeleteColorTransform"), 1);
+  std::system(("rm -rf '" + temp + "'").c_str());
 }
 
 }  // namespace

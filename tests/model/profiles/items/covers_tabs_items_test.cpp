@@ -9,10 +9,26 @@
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "tests/model/profiles/items/item_fixture.h"
+#include "tests/support/profiles/bound_variants.h"
 #include "tests/support/xlstream/xl_packet_readers.h"
 
 namespace items_test {
 namespace {
+
+XL_BOUND_VARIANT(void, MOPE_MOP_SheetInsertion, MOP_SheetInsertion_C10)
+XL_BOUND_VARIANT(void, MOPE_MOP_SheetInsertion, MOP_SheetInsertion_C16)
+XL_BOUND_VARIANT(void, MOPE_MOP_SheetInsertion, MOP_SheetInsertion_C17)
+XL_BOUND_VARIANT(void, MOPE_MOP_SheetInsertion, MOP_SheetInsertion_C35)
+XL_BOUND_VARIANT(void, MOPE_MOP_SheetInsertion, MOP_SheetInsertion_C38)
+XL_BOUND_VARIANT(void, MOPE_MOP_SheetInsertion, MOP_SheetInsertion_C45)
+XL_BOUND_VARIANT(void, MOPE_MOP_SheetInsertion, MOP_SheetInsertion_C55)
+XL_BOUND_VARIANT(void, MOPE_MOP_SheetInsertion, MOP_SheetInsertion_C60)
+XL_BOUND_VARIANT(void, MOPE_MOP_TabInsertion, MOP_TabInsertion_C17)
+XL_BOUND_VARIANT(void, MOPE_MOP_TabInsertion, MOP_TabInsertion_C35)
+XL_BOUND_VARIANT(void, MOPE_MOP_TabInsertion, MOP_TabInsertion_C45)
+XL_BOUND_VARIANT(void, MOPE_MOP_TabInsertion, MOP_TabInsertion_C55)
+XL_BOUND_VARIANT(void, MOPE_MOP_TabStockPage, MOP_TabStockPage_C17)
+XL_BOUND_VARIANT(void, MOPE_MOP_TabStockPage, MOP_TabStockPage_C35)
 
 using Bytes = std::vector<uint8_t>;
 class CoversTabs : public ItemTest {};
