@@ -4,6 +4,7 @@
 #pragma once
 
 #include "contracts/device/call_record.h"
+#include "contracts/device/device_bridges.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/device/slot_table.h"
 #include "plat/basetypes.h"
@@ -244,6 +245,7 @@ struct PDEV {
   SURFOBJ* hDocLockedSurface;
   ClipMemo Clip;
   DWORD dwDrawingState[2];
+  DeviceBridges Bridges;      // upward tables of the layers below the PDL module
   DWORD dwReserved;          // keeps the tail signature the fixed part's last word
   DWORD dwTailSignature;
 };

@@ -17,9 +17,9 @@ void Wipe(void* buffer, size_t bytes) {
 
 }  // namespace
 
-int PRF_AnsiFromWide(const WCHAR* wide, char* out, int limit) {
+int PRF_AnsiFromWide(PDEV* device, const WCHAR* wide, char* out, int limit) {
   out[0] = '\0';
-  const ProfileServices& svc = PRF_Svc();
+  const ProfileServices& svc = PRF_Svc(device);
   if (wide == nullptr || svc.WideCharToMultiByte == nullptr || limit <= 0) return 0;
   int chars = 0;
   while (chars < kMaxChars && wide[chars] != 0) ++chars;

@@ -53,7 +53,7 @@ DWORD Prop(PDEV* d, DWORD number, DWORD width) { return PRF_DevmodeProperty(d, n
 bool PerfectBinding(PDEV* d) { return Settings(d, settings_field::PerfectBinding) == 1; }
 bool HasPerfectBinder(PDEV* d) { return (PRF_PrivateField(d, private_field::CapabilityWord) & kFeaturePerfectBinder) != 0; }
 SHORT Clamp(PDEV* d, const SettingsField& field, LONG limit) {
-  return PRF_Svc().ClampOffset(SignedSetting(d, field), limit);
+  return PRF_Svc(d).ClampOffset(SignedSetting(d, field), limit);
 }
 bool IsUserDefinedPaper(USHORT paper) { return paper == kPaperUserDefined || (paper >= 300 && paper <= 3999); }
 
@@ -136,7 +136,7 @@ void BodySize(PDEV* device, WORD* code, DWORD dims[2]) {
     return;
   }
   LONG size[2] = {0, 0};
-  PRF_Svc().MapPaperSize(device, paper, code, size);
+  PRF_Svc(device).MapPaperSize(device, paper, code, size);
   const bool turn = IsUserDefinedPaper(paper);
   dims[0] = static_cast<DWORD>(turn ? size[1] : size[0]);
   dims[1] = static_cast<DWORD>(turn ? size[0] : size[1]);
@@ -153,7 +153,7 @@ void CoverSize(PDEV* device, WORD* code, DWORD dims[2]) {
     return;
   }
   LONG size[2] = {0, 0};
-  PRF_Svc().MapPaperSize(device, paper, code, size);
+  PRF_Svc(device).MapPaperSize(device, paper, code, size);
   dims[0] = static_cast<DWORD>(size[0]);
   dims[1] = static_cast<DWORD>(size[1]);
 }
@@ -181,7 +181,7 @@ void BodyMediumNewer(PDEV* device) {
   WORD codes[2] = {0, kMediaNone};
   if (Settings(device, settings_field::MediaFlags) & kMediaFlagsByMediaType) {
     const PdlPageFields* page = PRF_Page(device);
-    PRF_Svc().LookupMediaCode(device, page != nullptr ? page->mediaId : 0, page != nullptr ? page->brandMediaId : 0,
+    PRF_Svc(device).LookupMediaCode(device, page != nullptr ? page->mediaId : 0, page != nullptr ? page->brandMediaId : 0,
                               codes);
   }
   JpkSwitchSource value{};
@@ -217,7 +217,7 @@ Spine CoverSpine(PDEV* device) {
 
 BYTE CoverSource(PDEV* device) {
   const USHORT source = static_cast<USHORT>(Settings(device, settings_field::CoverSheetSource));
-  return source == kInserterCoverSource ? kInserterCoverCode : PRF_Svc().LookupSourceCode(device, source);
+  return source == kInserterCoverSource ? kInserterCoverCode : PRF_Svc(device).LookupSourceCode(device, source);
 }
 
 void CoverSheet(PDEV* device) {

@@ -76,8 +76,8 @@ bool Find(const SourcePair (&table)[K], USHORT source, BYTE* code) {
 
 // The PDL module's source lookups over the model's table: the bin code (11 when the table lacks
 // the source) and the tray code (7 when it lacks it).
-BYTE ProfileSourceCode(PDEV* device, USHORT source) { return PRF_Svc().LookupBinCode(device, source); }
-BYTE TrayCode(PDEV* device, USHORT source) { return PRF_Svc().LookupSourceCode(device, source); }
+BYTE ProfileSourceCode(PDEV* device, USHORT source) { return PRF_Svc(device).LookupBinCode(device, source); }
+BYTE TrayCode(PDEV* device, USHORT source) { return PRF_Svc(device).LookupSourceCode(device, source); }
 
 // The source code of a source, and whether the variant's table holds it.
 bool SourceCode(PDEV* device, Sources table, Group group, USHORT source, BYTE* code) {
@@ -428,7 +428,7 @@ bool TabStockSize(PDEV* device, DWORD ownSizeBit, const SettingsField& sizeField
   const bool a4 = Settings(device, sizeField) == 9;
   DWORD width = a4 ? 2230 : 2286;
   DWORD height = a4 ? 2970 : 2794;
-  if (PRF_Svc().GetDevmodeOrientation(device) != 1) std::swap(width, height);
+  if (PRF_Svc(device).GetDevmodeOrientation(device) != 1) std::swap(width, height);
   spec->source.endWord = a4 ? 0x02 : 0x0D;
   spec->first = width;
   spec->second = height;
@@ -469,7 +469,7 @@ void MOP_Pkt5F_C65(PDEV* device) {
   if (JPK_SpecialJob(device) == 1 || PRF_DevmodeProperty(device, kPropSpecialPagesNumber, 1) != 5) return;
   if ((InsertFlags(device) & 0x10) == 0 || (Settings(device, settings_field::TabType) & 0x01) == 0) return;
   WORD codes[2] = {};
-  PRF_Svc().LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::TabMediaKind)),
+  PRF_Svc(device).LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::TabMediaKind)),
                             static_cast<WORD>(Settings(device, settings_field::TabBrandId)), codes);
   JpkSourceSpec spec = MediaSpec(0, codes[0], codes[1]);
   TabStockSize(device, kMediaFlagsTabSheetSize, settings_field::TabPaperSize, &spec);
@@ -492,7 +492,7 @@ void MOP_Pkt5F_b_C65(PDEV* device) {
   const WORD mediaKey = page != nullptr ? page->mediaId : 0;
   const WORD mediaSubKey = page != nullptr ? page->brandMediaId : 0;
   if (JPK_SpecialJob(device) != 1 && (Settings(device, settings_field::MediaFlags) & kMediaFlagsByMediaType) != 0 &&
-      PRF_Svc().IsTabStock(device, mediaKey, mediaSubKey)) {
+      PRF_Svc(device).IsTabStock(device, mediaKey, mediaSubKey)) {
     header.kind = 3;
     header.subKind = static_cast<BYTE>(Settings(device, settings_field::Sec6Field31));
     spec.source.first = mediaSubKey;

@@ -38,7 +38,7 @@ void Keyword(PDEV* device, JobAttributePacket* packet, WORD value, const char* k
 bool PaperSaveOff(PDEV* device, bool perfectBoundDuplex) {
   if (Prop(device, kItmPropLayoutFlags, 4) & 0x01) return true;
   if (perfectBoundDuplex && Settings(device, settings_field::PerfectBinding) == 1 &&
-      PRF_Svc().GetDevmodeDuplex != nullptr && PRF_Svc().GetDevmodeDuplex(device) == 1) {
+      PRF_Svc(device).GetDevmodeDuplex != nullptr && PRF_Svc(device).GetDevmodeDuplex(device) == 1) {
     return true;
   }
   const DWORD jobFlags = Prop(device, kItmPropJobFlags, 4);
@@ -87,12 +87,12 @@ bool SameAsciiName(const WCHAR* a, const WCHAR* b) {
 // The domain in the ANSI code page, in a buffer from the PDL module's heap sized for two bytes a
 // character (a double-byte code page), then appended to the identity list.
 void AppendDomain(PDEV* device, JobAttributePacket* list, const WCHAR* domain, size_t chars) {
-  ProfileHeap* heap = PRF_Svc().GetHeap(PRF_State(device));
-  if (heap == nullptr || PRF_Svc().WideCharToMultiByte == nullptr) return;
+  ProfileHeap* heap = PRF_Svc(device).GetHeap(PRF_State(device));
+  if (heap == nullptr || PRF_Svc(device).WideCharToMultiByte == nullptr) return;
   const SIZE_T bytes = 2 * chars + 1;
   char* ansi = static_cast<char*>(heap->Alloc(heap, kProfileHeapZeroFill, bytes));
   if (ansi == nullptr) return;
-  const int made = PRF_Svc().WideCharToMultiByte(PRF_Svc().GetACP(), 0, domain, static_cast<int>(chars), ansi,
+  const int made = PRF_Svc(device).WideCharToMultiByte(PRF_Svc(device).GetACP(), 0, domain, static_cast<int>(chars), ansi,
                                                  static_cast<int>(bytes - 1), nullptr, nullptr);
   if (made > 0) {
     ansi[made] = '\0';
@@ -104,7 +104,7 @@ void AppendDomain(PDEV* device, JobAttributePacket* list, const WCHAR* domain, s
 }
 
 void LogonDomain(PDEV* device, JobAttributePacket* list) {
-  const ProfileServices& svc = PRF_Svc();
+  const ProfileServices& svc = PRF_Svc(device);
   if (list == nullptr || svc.GetComputerNameW == nullptr || svc.NetWkstaUserGetInfo == nullptr) return;
   WCHAR computer[kComputerNameChars] = {};
   DWORD chars = kComputerNameChars;

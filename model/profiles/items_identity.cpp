@@ -28,7 +28,7 @@ constexpr DWORD kPasswordWireChars = 7;
 constexpr DWORD kPasswordChars = 32;
 constexpr int kNameChars = 15;
 
-const JpkOutput* Out() { return JPK_Output(); }
+const JpkOutput* Out(PDEV* device) { return JPK_Output(device); }
 
 DWORD Prop(PDEV* d, DWORD number, DWORD width) { return PRF_DevmodeProperty(d, number, width); }
 
@@ -48,14 +48,14 @@ void Wipe(void* buffer, size_t bytes) {
 
 BYTE MailboxNumber(PDEV* device) {
   if (PRF_PrivateField(device, private_field::JobInfoSource) == 1) {
-    return Out() != nullptr && Out()->GetSelectedMailbox != nullptr ? Out()->GetSelectedMailbox(device) : 0;
+    return Out(device) != nullptr && Out(device)->GetSelectedMailbox != nullptr ? Out(device)->GetSelectedMailbox(device) : 0;
   }
   return static_cast<BYTE>(Prop(device, kPropMailbox, 1));
 }
 
 void SendDestination(PDEV* device, JobAttributePacket* packet, WORD mode, DWORD value) {
   if (packet != nullptr) JPK_Send(device, packet, JPK_EncodeOp17(packet, mode, value));
-  if (Out() != nullptr && Out()->FlushBlock != nullptr) Out()->FlushBlock(device, 0x1010);
+  if (Out(device) != nullptr && Out(device)->FlushBlock != nullptr) Out(device)->FlushBlock(device, 0x1010);
 }
 
 // Supplied password with the secure-print output mode: the kind, then the password. A password
@@ -63,8 +63,8 @@ void SendDestination(PDEV* device, JobAttributePacket* packet, WORD mode, DWORD 
 bool SecureJob(PDEV* device, WCHAR (&password)[kPasswordChars + 1]) {
   std::memset(password, 0, sizeof password);
   if (!(Prop(device, kPropOutputMode, 2) & 0x10)) return false;
-  if (Out() == nullptr || Out()->GetSecurePassword == nullptr) return false;
-  return Out()->GetSecurePassword(device, password, kPasswordChars + 1) != FALSE;
+  if (Out(device) == nullptr || Out(device)->GetSecurePassword == nullptr) return false;
+  return Out(device)->GetSecurePassword(device, password, kPasswordChars + 1) != FALSE;
 }
 
 void SendKindAndPassword(PDEV* device, JobAttributePacket* packet, bool withPassword) {
@@ -77,12 +77,12 @@ void SendKindAndPassword(PDEV* device, JobAttributePacket* packet, bool withPass
     return;
   }
   char ansi[2 * kPasswordChars + 1];
-  int n = withPassword ? PRF_AnsiFromWide(password, ansi, 2 * kPasswordChars) : 0;
+  int n = withPassword ? PRF_AnsiFromWide(device, password, ansi, 2 * kPasswordChars) : 0;
   Wipe(password, sizeof password);
   if (withPassword && static_cast<DWORD>(n) > kPasswordWireChars) {
     Wipe(ansi, sizeof ansi);
-    if (Out() != nullptr && Out()->FailJob != nullptr) {
-      Out()->FailJob(device, u"The secure-print password is longer than 7 characters; the job is not printed.");
+    if (Out(device) != nullptr && Out(device)->FailJob != nullptr) {
+      Out(device)->FailJob(device, u"The secure-print password is longer than 7 characters; the job is not printed.");
     }
     return;
   }
@@ -93,12 +93,12 @@ void SendKindAndPassword(PDEV* device, JobAttributePacket* packet, bool withPass
 }
 
 DWORD MajorVersion(PDEV* device) {
-  DWORD major = Out() != nullptr && Out()->GetOsMajorVersion != nullptr ? Out()->GetOsMajorVersion(device) : 0;
+  DWORD major = Out(device) != nullptr && Out(device)->GetOsMajorVersion != nullptr ? Out(device)->GetOsMajorVersion(device) : 0;
   return major == 0 ? 6 : major;
 }
 
-WORD StringCodeOfLanguage() {
-  WORD lang = Out() != nullptr && Out()->GetSystemDefaultLangID != nullptr ? Out()->GetSystemDefaultLangID() : 0x409;
+WORD StringCodeOfLanguage(PDEV* device) {
+  WORD lang = Out(device) != nullptr && Out(device)->GetSystemDefaultLangID != nullptr ? Out(device)->GetSystemDefaultLangID() : 0x409;
   switch (lang) {
     case 0x0412: return 34;
     case 0x0804: return 33;
@@ -108,7 +108,7 @@ WORD StringCodeOfLanguage() {
 }
 
 void SendDocumentName(PDEV* device, JobAttributePacket* packet, WORD code) {
-  const CHAR* name = Out() != nullptr && Out()->GetDocumentName != nullptr ? Out()->GetDocumentName(device) : nullptr;
+  const CHAR* name = Out(device) != nullptr && Out(device)->GetDocumentName != nullptr ? Out(device)->GetDocumentName(device) : nullptr;
   SendC(device, packet, kItemDocumentName, name != nullptr ? name : "", &code, nullptr);
 }
 
@@ -138,30 +138,30 @@ void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes])
   if (MajorVersion(device) == 6) {
     std::memcpy(record, "00000000", 8);
   } else {
-    DWORD identity = Out() != nullptr && Out()->GetJobIdentity != nullptr ? Out()->GetJobIdentity(device) : 0;
+    DWORD identity = Out(device) != nullptr && Out(device)->GetJobIdentity != nullptr ? Out(device)->GetJobIdentity(device) : 0;
     std::snprintf(text, sizeof text, "%.8lx", static_cast<unsigned long>(identity));
     std::memcpy(record, text, 8);
   }
-  DWORD jobId = Out() != nullptr && Out()->GetJobId != nullptr ? Out()->GetJobId(device) : 0;
+  DWORD jobId = Out(device) != nullptr && Out(device)->GetJobId != nullptr ? Out(device)->GetJobId(device) : 0;
   std::snprintf(text, sizeof text, "%.8lx", static_cast<unsigned long>(jobId));
   std::memcpy(record + 8, text, 8);
 
   WCHAR machine[64] = {};
-  if (Out() != nullptr && Out()->GetJobMachineName != nullptr &&
-      Out()->GetJobMachineName(device, machine, 64) != FALSE) {
+  if (Out(device) != nullptr && Out(device)->GetJobMachineName != nullptr &&
+      Out(device)->GetJobMachineName(device, machine, 64) != FALSE) {
     machine[63] = 0;
     WCHAR trimmed[kNameChars + 1];
     PRF_TrimMachineName(machine, trimmed, kNameChars);
     char ansi[kNameChars + 1];
-    int n = PRF_AnsiFromWide(trimmed, ansi, kNameChars);
+    int n = PRF_AnsiFromWide(device, trimmed, ansi, kNameChars);
     std::memcpy(record + 16, ansi, n);
   }
   WCHAR computer[kNameChars + 2] = {};
   DWORD chars = kNameChars + 1;
-  if (Out() != nullptr && Out()->GetComputerNameW != nullptr && Out()->GetComputerNameW(computer, &chars) != FALSE) {
+  if (Out(device) != nullptr && Out(device)->GetComputerNameW != nullptr && Out(device)->GetComputerNameW(computer, &chars) != FALSE) {
     computer[kNameChars] = 0;
     char ansi[kNameChars + 1];
-    int n = PRF_AnsiFromWide(computer, ansi, kNameChars);
+    int n = PRF_AnsiFromWide(device, computer, ansi, kNameChars);
     std::memcpy(record + 32, ansi, n);
   }
 }
@@ -213,14 +213,14 @@ void MOP_SecureJobKind_C50(PDEV* device, JobAttributePacket* packet, DWORD phase
 }
 
 void MOP_StrItem10(PDEV* device, JobAttributePacket* packet) {
-  DWORD code = Out() != nullptr && Out()->GetIdentityCode != nullptr ? Out()->GetIdentityCode(device) : 0;
+  DWORD code = Out(device) != nullptr && Out(device)->GetIdentityCode != nullptr ? Out(device)->GetIdentityCode(device) : 0;
   if (code != 0) SendC(device, packet, kItemAccounting, &code, nullptr, nullptr);
 }
 
 void MOP_JobCopies_C10(PDEV* device) {
   WORD copies = 1;
   if (Prop(device, kItmPropJobFlags, 4) & 0x20000) {
-    LONG count = Out() != nullptr && Out()->GetCopies != nullptr ? Out()->GetCopies(device) : 1;
+    LONG count = Out(device) != nullptr && Out(device)->GetCopies != nullptr ? Out(device)->GetCopies(device) : 1;
     copies = static_cast<WORD>(count);
   }
   SendC(device, JPK_Packet(device), kItemCopies, &copies, nullptr, nullptr);
@@ -239,7 +239,7 @@ void MOP_DocumentName_C10(PDEV* device, JobAttributePacket* packet) {
 void MOP_DocumentName_C31(PDEV* device, JobAttributePacket* packet) { SendDocumentName(device, packet, 3); }
 
 void MOP_DocumentName_C35(PDEV* device, JobAttributePacket* packet) {
-  SendDocumentName(device, packet, StringCodeOfLanguage());
+  SendDocumentName(device, packet, StringCodeOfLanguage(device));
 }
 
 void MOP_StrItem1E(PDEV* device) {

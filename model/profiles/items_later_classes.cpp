@@ -91,7 +91,7 @@ void OutputKindC65(PDEV* device) {
     case 0: {
       const bool special = (Settings(device, settings_field::InsertFlags) & kInsertFlagTabStock) != 0 ||
                            Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave ||
-                           PRF_Svc().UsesSpecialMedia(device);
+                           PRF_Svc(device).UsesSpecialMedia(device);
       kind = special ? 8 : kOutputAny;
       break;
     }
@@ -231,7 +231,7 @@ void Item83(PDEV* device) {
 }
 
 void Item65(PDEV* device, JobAttributePacket*) {
-  const DWORD method = PRF_Svc().GetDevmodeIcmMethod != nullptr ? PRF_Svc().GetDevmodeIcmMethod(device) : 1;
+  const DWORD method = PRF_Svc(device).GetDevmodeIcmMethod != nullptr ? PRF_Svc(device).GetDevmodeIcmMethod(device) : 1;
   if (method != 1 && method != 3) return;
   SendByte(device, kItem65, 6);
 }

@@ -109,7 +109,7 @@ void SendPairs(PDEV* device, DWORD item, const BYTE (*pairs)[2], BYTE count) {
 void PageKind(PDEV* device) {
   DWORD count = 0;
   BYTE kind = 0;
-  if (PRF_Svc().GetPageKind != nullptr) PRF_Svc().GetPageKind(device, &count, &kind);
+  if (PRF_Svc(device).GetPageKind != nullptr) PRF_Svc(device).GetPageKind(device, &count, &kind);
   if (count == 0) return;
   const BYTE value = kind == 1 ? 7 : 4;
   SendB(device, kItemPageKind, &value);

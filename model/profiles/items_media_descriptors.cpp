@@ -154,14 +154,14 @@ void MediaDescriptor(PDEV* device, MediaCode* code, CustomSize* size, USHORT med
   *size = CustomSize{0, 0};
   if (paper == kPaperUserDefined) {
     WORD matched = 0;
-    if (PRF_Svc().MatchPageSizeCode != nullptr && PRF_Svc().MatchPageSizeCode(device, &matched)) {
+    if (PRF_Svc(device).MatchPageSizeCode != nullptr && PRF_Svc(device).MatchPageSizeCode(device, &matched)) {
       sizeCode = matched;
     } else {
       sizeCode = kSizeCustom;
       const PdlPageFields* page = PRF_Page(device);
       if (row.customFromSetting && page != nullptr && page->sizeModeFlag == 0) {
         DWORD dims[2] = {0, 0};
-        PRF_Svc().GetDevmodeProperty(device, kPropCustomPageSize, dims, sizeof dims);
+        PRF_Svc(device).GetDevmodeProperty(device, kPropCustomPageSize, dims, sizeof dims);
         *size = CustomSize{dims[0], dims[1]};
       } else {
         PRF_CustomPageSize(device, size);
@@ -244,7 +244,7 @@ void JobMediaSpec(PDEV* device) {
                                 : JobMedia(device);
     const WORD subKey = interleave ? static_cast<WORD>(Settings(device, settings_field::Sec6Field42))
                                    : JobBrandMedia(device);
-    PRF_Svc().LookupMediaCode(device, key, subKey, codes);
+    PRF_Svc(device).LookupMediaCode(device, key, subKey, codes);
   } else if (interleave) {
     codes[1] = kMediaTransparency;
   }
@@ -255,7 +255,7 @@ void JobMediaSpec(PDEV* device) {
   WORD matched = 0;
   if (paper == kPaperUserDefined) {
     // A user size the model names keeps that size's code; any other is sent as its size.
-    if (PRF_Svc().MatchPageSizeCode(device, &matched)) {
+    if (PRF_Svc(device).MatchPageSizeCode(device, &matched)) {
       sizeCode = matched;
     } else {
       sizeCode = kSizeCustom;
@@ -268,7 +268,7 @@ void JobMediaSpec(PDEV* device) {
     codes[0] = 0;
     codes[1] = kMediaNone;
     if (Settings(device, settings_field::SettingsFlags) & kSettingsFlagSpecialJobMedia) {
-      PRF_Svc().LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::MediaType0)), 0, codes);
+      PRF_Svc(device).LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::MediaType0)), 0, codes);
     }
   }
   JpkSourceRecord spec{};
@@ -312,7 +312,7 @@ void InterleaveSheets(PDEV* device) {
   JpkMediaRecord record{{kSourceAbsent, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
   USHORT mediaType = 0;
   if (!ByMediaType(device)) {
-    record.name.kind = PRF_Svc().LookupBinCode(device, static_cast<WORD>(Prop(device, kPropInterleaveSource, 2)));
+    record.name.kind = PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, kPropInterleaveSource, 2)));
     const ModelGeneralBlock* g = General(device);
     const bool typed = g != nullptr && (g->mediaTypeMode & 0x05) == 0x05;
     mediaType = row.type == InterleaveType::PlainWhenTyped && typed ? 2 : 0;
@@ -340,7 +340,7 @@ void InterleaveSheets(PDEV* device) {
 void InterleaveSheetsC54(PDEV* device) {
   InterleaveMode mode = Interleave(device);
   JpkMediaRecord record{{0, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
-  record.name.kind = PRF_Svc().LookupBinCode(device, static_cast<WORD>(Prop(device, kPropInterleaveSource, 2)));
+  record.name.kind = PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, kPropInterleaveSource, 2)));
   MediaCode code = PRF_MakeDescriptor(kMediaNone, kSizeNone);
   CustomSize size{0, 0};
   PRF_FillMediaDescriptor(device, &code, &size, static_cast<USHORT>(Settings(device, settings_field::InterleaveMediaType)),
@@ -362,15 +362,15 @@ void InterleaveSpec(PDEV* device) {
   JpkSourceSpec spec{};
   WORD codes[2] = {0, kMediaNone};
   if (!ByMediaType(device)) {
-    spec.name.kind = PRF_Svc().LookupBinCode(device, static_cast<WORD>(Prop(device, kPropInterleaveSource, 2)));
+    spec.name.kind = PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, kPropInterleaveSource, 2)));
   } else {
     spec.name.kind = kSourceNothingLookedUp;
-    PRF_Svc().LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::InterleaveMediaType)),
+    PRF_Svc(device).LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::InterleaveMediaType)),
                               static_cast<WORD>(Settings(device, settings_field::Sec6Field45)), codes);
   }
   WORD sizeCode = kSizeNone;
   LONG custom[2] = {0, 0};
-  PRF_Svc().MapPaperSize(device, JobPaper(device), &sizeCode, custom);
+  PRF_Svc(device).MapPaperSize(device, JobPaper(device), &sizeCode, custom);
   spec.source.kind = kMediaTypeTwoCodes;
   spec.source.first = codes[0];
   spec.source.second = codes[1];
@@ -427,9 +427,9 @@ bool PRF_FillMediaDescriptor(PDEV* device, MediaCode* code, CustomSize* size, US
 
 bool PRF_CustomPageSize(PDEV* device, CustomSize* size) {
   LONG extents[2] = {0, 0};
-  if (PRF_Svc().GetPageExtentDots == nullptr || !PRF_Svc().GetPageExtentDots(device, extents)) return false;
+  if (PRF_Svc(device).GetPageExtentDots == nullptr || !PRF_Svc(device).GetPageExtentDots(device, extents)) return false;
   const DWORD dpi = PRF_PageResolution(device);
-  const bool portrait = PRF_Svc().GetDevmodeOrientation(device) == 1;
+  const bool portrait = PRF_Svc(device).GetDevmodeOrientation(device) == 1;
   const LONG width = PRF_DotsToTenthsMm(portrait ? extents[0] : extents[1], dpi);
   const LONG height = PRF_DotsToTenthsMm(portrait ? extents[1] : extents[0], dpi);
   *size = CustomSize{static_cast<DWORD>(width), static_cast<DWORD>(height)};

@@ -17,7 +17,7 @@ constexpr int kMaxFinishingRecords = 7;
 constexpr DWORD kPropPaperSizeNumber = 116;
 constexpr int kJobNameChars = 32;
 
-const JpkOutput* Out() { return JPK_Output(); }
+const JpkOutput* Out(PDEV* device) { return JPK_Output(device); }
 
 void SendA(PDEV* device, DWORD item, const void* input, const void* extra, const void* record) {
   JobAttributePacket* packet = JPK_Packet(device);
@@ -66,7 +66,7 @@ void PaperPair(PDEV* device, const SettingsField& paperField, const SettingsFiel
     dims[1] = static_cast<DWORD>(width);
     return;
   }
-  if (Out() != nullptr && Out()->GetPaperDims != nullptr) Out()->GetPaperDims(device, paper, dims);
+  if (Out(device) != nullptr && Out(device)->GetPaperDims != nullptr) Out(device)->GetPaperDims(device, paper, dims);
 }
 
 void FinishingList(PDEV* device, ListVariant variant) {
@@ -126,8 +126,8 @@ void FinishingList(PDEV* device, ListVariant variant) {
     stored[4 * i + 1] = static_cast<BYTE>(list.records[i].count);
     std::memcpy(stored + 4 * i + 2, &list.records[i].value, 2);
   }
-  if (Out() != nullptr && Out()->StoreFinishingList != nullptr) {
-    Out()->StoreFinishingList(device, stored, static_cast<DWORD>(list.count));
+  if (Out(device) != nullptr && Out(device)->StoreFinishingList != nullptr) {
+    Out(device)->StoreFinishingList(device, stored, static_cast<DWORD>(list.count));
   }
   BYTE count = static_cast<BYTE>(list.count);
   SendA(device, kItemFinishingList, list.records, &count, nullptr);
@@ -145,7 +145,7 @@ void MOP_JobNameItems_C10(PDEV* device) {
   BYTE kind = special ? 1 : 2;
   SendA(device, kItemJobKind, &kind, nullptr, nullptr);
   if (special) return;
-  const CHAR* name = Out() != nullptr && Out()->GetJobName != nullptr ? Out()->GetJobName(device) : nullptr;
+  const CHAR* name = Out(device) != nullptr && Out(device)->GetJobName != nullptr ? Out(device)->GetJobName(device) : nullptr;
   char text[kJobNameChars + 1] = {};
   if (name != nullptr) std::strncpy(text, name, kJobNameChars);
   ModelProfile* profile = PRF_Profile(device);
@@ -170,7 +170,7 @@ DWORD PRF_CopyCount(PDEV* device, DWORD pages, DWORD factor) {
     count = pages <= 1 ? pages : ((pages + 3) / 4) * 2;
   }
   if (factor != 0) count *= factor;
-  DWORD stored = Out() != nullptr && Out()->GetStoredJobCopies != nullptr ? Out()->GetStoredJobCopies(device) : 0;
+  DWORD stored = Out(device) != nullptr && Out(device)->GetStoredJobCopies != nullptr ? Out(device)->GetStoredJobCopies(device) : 0;
   if (stored != 0) count *= stored;
   if (PRF_DevmodeProperty(device, 319, 1) == 3 && (PRF_DevmodeProperty(device, kItmPropSpecialFlags, 4) & 0x02)) count *= 2;
   ModelProfile* profile = PRF_Profile(device);
@@ -185,12 +185,12 @@ namespace {
 DWORD SheetCount(PDEV* device) {
   if (JPK_SpecialJob(device) == 2) return 1;
   DWORD factor = 1;
-  bool copyMode = Out() != nullptr && Out()->GetCopyModeFlags != nullptr && Out()->GetCopyModeFlags(device);
+  bool copyMode = Out(device) != nullptr && Out(device)->GetCopyModeFlags != nullptr && Out(device)->GetCopyModeFlags(device);
   if (!(PRF_DevmodeProperty(device, kItmPropJobFlags, 4) & 0x20000) && !copyMode) {
-    LONG copies = Out() != nullptr && Out()->GetCopies != nullptr ? Out()->GetCopies(device) : 1;
+    LONG copies = Out(device) != nullptr && Out(device)->GetCopies != nullptr ? Out(device)->GetCopies(device) : 1;
     factor = copies > 0 ? static_cast<DWORD>(copies) : 1;
   }
-  DWORD pages = Out() != nullptr && Out()->GetPagesSinceSetup != nullptr ? Out()->GetPagesSinceSetup(device) : 0;
+  DWORD pages = Out(device) != nullptr && Out(device)->GetPagesSinceSetup != nullptr ? Out(device)->GetPagesSinceSetup(device) : 0;
   return PRF_CopyCount(device, pages, factor);
 }
 

@@ -46,7 +46,7 @@ void AppendText(WCHAR* text, size_t* length, size_t capacity, const char16_t* mo
 
 // Refuses the device with the unknown-model error and logs `before` number `after`.
 void ReportRefusal(PDEV* device, const char16_t* before, DWORD number, const char16_t* after) {
-  const ProfileServices& svc = PRF_Svc();
+  const ProfileServices& svc = PRF_Svc(device);
   if (svc.SetLastError) svc.SetLastError(kErrorUnknownModel);
   if (!svc.ReportError) return;
   WCHAR text[128];
@@ -76,8 +76,8 @@ DWORD PRF_LookupModelClass(PDEV* /*device*/, DWORD modelId) {
 }
 
 DWORD PRF_InitModelProfile(PDEV* device) {
-  if (!PRF_Services()) return 0;
-  const ProfileServices& svc = PRF_Svc();
+  if (!PRF_Services(device)) return 0;
+  const ProfileServices& svc = PRF_Svc(device);
   const DWORD modelId = svc.GetStateModelId(PRF_State(device));
   const DWORD modelClass = PRF_LookupModelClass(device, modelId);
   const ModelClassDescription* description = PRF_FindClassDescription(modelClass);
@@ -95,8 +95,8 @@ DWORD PRF_InitModelProfile(PDEV* device) {
 DWORD PRF_BuildProfile(PDEV* device, DWORD modelClass) {
   const ModelClassDescription* d = PRF_FindClassDescription(modelClass);
   const ModelOpsTemplates* ops = PRF_OpsTemplates(d);
-  if (!d || !ops || !PRF_Services()) return 0;
-  const ProfileServices& svc = PRF_Svc();
+  if (!d || !ops || !PRF_Services(device)) return 0;
+  const ProfileServices& svc = PRF_Svc(device);
   PdlModuleState* state = PRF_State(device);
   ModelProfile* p = svc.GetModelProfile(state);
   ProfileHeap* heap = svc.GetHeap(state);
@@ -142,8 +142,8 @@ DWORD PRF_BuildProfile(PDEV* device, DWORD modelClass) {
 }
 
 BOOL PRF_CopyProfileOnReset(PDEV* oldDevice, PDEV* newDevice) {
-  if (!PRF_Services()) return FALSE;
-  const ProfileServices& svc = PRF_Svc();
+  if (!PRF_Services(newDevice)) return FALSE;
+  const ProfileServices& svc = PRF_Svc(newDevice);
   const ModelProfile* from = svc.GetModelProfile(PRF_State(oldDevice));
   ModelProfile* to = svc.GetModelProfile(PRF_State(newDevice));
   ProfileHeap* heap = svc.GetHeap(PRF_State(newDevice));
@@ -188,8 +188,8 @@ BOOL PRF_CopyProfileOnReset(PDEV* oldDevice, PDEV* newDevice) {
 }
 
 void PRF_FreeModelProfile(PDEV* device) {
-  if (!PRF_Services()) return;
-  const ProfileServices& svc = PRF_Svc();
+  if (!PRF_Services(device)) return;
+  const ProfileServices& svc = PRF_Svc(device);
   PdlModuleState* state = PRF_State(device);
   ModelProfile* p = svc.GetModelProfile(state);
   ProfileHeap* heap = svc.GetHeap(state);

@@ -17,7 +17,7 @@ constexpr BYTE kEdgeBottom = 3;
 constexpr USHORT kMediaTabStock = 0x16;
 
 USHORT Orientation(PDEV* device) {
-  const ProfileServices& svc = PRF_Svc();
+  const ProfileServices& svc = PRF_Svc(device);
   SHORT o = svc.GetDevmodeOrientation ? svc.GetDevmodeOrientation(device) : 1;
   return o == 2 ? 2 : 1;
 }
@@ -63,7 +63,7 @@ bool Gated(PDEV* device, DWORD special) {
 }
 
 void WritePageOrigin(PDEV* device, const OriginRules& rules) {
-  const ProfileServices& svc = PRF_Svc();
+  const ProfileServices& svc = PRF_Svc(device);
   PdlPageFields* page = PRF_Page(device);
   const USHORT o = Orientation(device);
   LONG dx = 0;
@@ -77,7 +77,7 @@ void WritePageOrigin(PDEV* device, const OriginRules& rules) {
       edge = static_cast<BYTE>(PRF_DevmodeProperty(device, kPropBindingEdge, 1));
     }
     const DWORD margin = PRF_DevmodeProperty(device, kPropBindingMargin, 1);
-    const DWORD resolution = PRF_Svc().GetDeviceResolution ? (svc.GetDeviceResolution(device) & 0xFFFF) : 0;
+    const DWORD resolution = PRF_Svc(device).GetDeviceResolution ? (svc.GetDeviceResolution(device) & 0xFFFF) : 0;
     const DWORD special = PRF_DevmodeProperty(device, kPropSpecialPages, 1);
 
     if (!(rules.gates && Gated(device, special))) {
@@ -267,7 +267,7 @@ BOOL PRF_WriteMediaTypeAny(PDEV* device) {
   const ModelProfile* profile = PRF_Profile(device);
   auto entry = profile && profile->ops ? MOP_Get<MOPE_MOP_SendsMediaTypeAny>(profile->ops) : nullptr;
   if (!entry || !entry(device)) return FALSE;
-  const XlByteSink sink = PRF_Svc().XL_WriteData;
+  const XlByteSink sink = PRF_Svc(device).XL_WriteData;
   XlEmitter(device, sink).ArrayHead(XlTag::ubyte_array, 3);
   XlEmitter(device, sink).Data("Any", 3);
   XlEmitter(device, sink).Attr(XlAttr::MediaType);

@@ -1,6 +1,6 @@
 // Reading the device's values for the model operations: devmode properties by number with an
 // explicit width, fields of the model option module's settings and private blocks, and the PDL
-// module state's profile and page fields, all through the installed ProfileServices.
+// module state's profile and page fields, all through the device's ProfileServices.
 #pragma once
 
 #include "model/options/block_field_read.h"
@@ -24,7 +24,7 @@ inline constexpr DWORD kPropSpecialPages = 319;      // byte
 inline constexpr DWORD kPrivatePropDeviceOption = 519;  // 32-bit
 inline constexpr int kStoredJobNameBytes = 34;
 
-const ProfileServices& PRF_Svc();
+const ProfileServices& PRF_Svc(PDEV* device);  // the device's table; set before any entry runs
 
 PdlModuleState* PRF_State(PDEV* device);
 ModelProfile* PRF_Profile(PDEV* device);

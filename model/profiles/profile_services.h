@@ -1,8 +1,8 @@
 // What the model profile code needs of its neighbours: the driver services of the core, the
 // PDL module's state, heap and output formatters, and a few platform calls.
 //
-// The PDL module fills one ProfileServices table and installs it with PRF_SetServices before it
-// enables its first device; the table is constant afterwards. The device and the PDL module state
+// The PDL module fills a ProfileServices table and sets it in each device it enables with
+// PRF_SetServices; the table is constant afterwards. The device and the PDL module state
 // stay opaque here: the profile code reaches their members only through this table.
 #pragma once
 
@@ -112,5 +112,7 @@ struct ProfileServices {
   DWORD (*NetApiBufferFree)(LPVOID buffer);
 };
 
-void PRF_SetServices(const ProfileServices* services);
-const ProfileServices* PRF_Services();
+// The device's table, held in the device: set when the PDL module enables it, read by every
+// profile entry from the device it is handed.
+void PRF_SetServices(PDEV* device, const ProfileServices* services);
+const ProfileServices* PRF_Services(PDEV* device);

@@ -33,7 +33,7 @@ void PageList(PDEV* d, const char* key, const SettingsField& list) {
   char head[64];
   std::snprintf(head, sizeof(head), "%s%s", kTicketPrefix, key);
   TKT_WriteString(d, head);
-  const ProfileServices& svc = PRF_Svc();
+  const ProfileServices& svc = PRF_Svc(d);
   for (int i = 0;; ++i) {
     svc.PJL_Printf(d, "%ld", static_cast<long>(page(i)));
     if (i + 1 >= kTktPageListSlots || page(i + 1) == 0) break;
@@ -96,7 +96,7 @@ void PJLEXT_WriteComposite_C21(PDEV* device) {
     TKT_Line(device, "COMPOSITEMODE=GENERICOFF");
     return;
   }
-  const ProfileServices& svc = PRF_Svc();
+  const ProfileServices& svc = PRF_Svc(device);
   const DWORD id = TKT_Settings(device, settings_field::BoxNumber);
   if (id != 0) {
     char digits[16];
@@ -107,7 +107,7 @@ void PJLEXT_WriteComposite_C21(PDEV* device) {
     ReadSettingsWide(device, kind == 1 ? settings_field::DocNameText : settings_field::CompositeFormName, kTktNameTextChars, wide);
     // The name is bounded in bytes of the code page and cut on a character boundary.
     char name[kPjlValueBufferBytes];
-    const size_t n = PRF_PjlValueFromWide(name, sizeof(name) - 1, wide, kCompositeNameBytes);
+    const size_t n = PRF_PjlValueFromWide(device, name, sizeof(name) - 1, wide, kCompositeNameBytes);
     name[n] = '"';
     name[n + 1] = 0;
     svc.PJL_Printf(device, "%s%s%s%s", kTicketPrefix, "COMPOSITENAME=\"", name, "\n");
@@ -150,7 +150,7 @@ void PJLEXT_WriteBarcode_C46(PDEV* device) {
 
 void PJLEXT_WriteClientId_C40(PDEV* device) {
   char value[kClientIdBytes + 1];
-  std::memcpy(value, TKT_ClientIdentifier(), 32);
+  std::memcpy(value, TKT_ClientIdentifier(device), 32);
   std::snprintf(value + 32, 17, "%08x%08x", static_cast<unsigned>(TKT_JobIdentity(device)),
                 static_cast<unsigned>(TKT_JobId(device)));
 
@@ -159,7 +159,7 @@ void PJLEXT_WriteClientId_C40(PDEV* device) {
   const WCHAR* machine = wide;
   if (TKT_JobMachineName(device, wide, kPjlValueBufferBytes)) {
     while (*machine == u'\\') ++machine;
-    PRF_PjlValueFromWide(ansi, sizeof(ansi), machine, kMachineFieldBytes);
+    PRF_PjlValueFromWide(device, ansi, sizeof(ansi), machine, kMachineFieldBytes);
   } else {
     ansi[0] = 0;
   }
@@ -167,16 +167,16 @@ void PJLEXT_WriteClientId_C40(PDEV* device) {
 
   DWORD chars = kComputerNameChars;
   WCHAR computer[kComputerNameChars];
-  if (TKT_ComputerName(computer, &chars)) {
+  if (TKT_ComputerName(device, computer, &chars)) {
     computer[kComputerNameChars - 1] = 0;
-    PRF_PjlValueFromWide(ansi, sizeof(ansi), computer, kMachineFieldBytes);
+    PRF_PjlValueFromWide(device, ansi, sizeof(ansi), computer, kMachineFieldBytes);
   } else {
     ansi[0] = 0;
   }
   PadField(value + 64, kMachineFieldBytes, ansi);
   value[kClientIdBytes] = 0;
 
-  PRF_Svc().PJL_Printf(device, "%s%s%s%s%s", kTicketPrefix, "CLIENTID=\"", value, "\"", "\r\n");
+  PRF_Svc(device).PJL_Printf(device, "%s%s%s%s%s", kTicketPrefix, "CLIENTID=\"", value, "\"", "\r\n");
   // The identifier and the names it is made of are not left behind on the stack.
   TKT_Wipe(value, sizeof(value));
   TKT_Wipe(ansi, sizeof(ansi));

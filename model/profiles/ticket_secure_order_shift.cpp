@@ -77,6 +77,6 @@ void PJLEXT_WritePBAdjust_C63(PDEV* device) {
       {"PBTRIMPOSITIONADJUSTMENT=", &settings_field::TrimPositionAdjust, 50},
   };
   for (const Line& l : kLines) {
-    TKT_NumberCrLf(device, l.key, PRF_Svc().ClampOffset(static_cast<SHORT>(TKT_SettingsSigned16(device, *l.field)), l.limit));
+    TKT_NumberCrLf(device, l.key, PRF_Svc(device).ClampOffset(static_cast<SHORT>(TKT_SettingsSigned16(device, *l.field)), l.limit));
   }
 }

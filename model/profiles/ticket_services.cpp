@@ -3,11 +3,10 @@
 
 #include <cstdio>
 
+#include "contracts/device/pdev.h"
 #include "model/profiles/ticket_fields.h"
 
 namespace {
-
-const TicketServices* g_tickets = nullptr;
 
 // The implementation's default client identifier.
 constexpr char kDefaultClientIdentifier[] = "00000000000000000000000000000000";
@@ -16,37 +15,40 @@ constexpr size_t kClientIdentifierDigits = 32;
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 PdlModuleState* State(PDEV* device) { return PRF_State(device); }
+const TicketServices* Tickets(PDEV* device) { return device != nullptr ? device->Bridges.tickets : nullptr; }
 
 }  // namespace
 
-void PRF_SetTicketServices(const TicketServices* services) { g_tickets = services; }
-const TicketServices* PRF_TicketServices() { return g_tickets; }
+void PRF_SetTicketServices(PDEV* device, const TicketServices* services) {
+  if (device != nullptr) device->Bridges.tickets = services;
+}
+const TicketServices* PRF_TicketServices(PDEV* device) { return device != nullptr ? device->Bridges.tickets : nullptr; }
 
-LONG TKT_Copies(PDEV* device) { return g_tickets && g_tickets->GetCopies ? g_tickets->GetCopies(device) : 1; }
+LONG TKT_Copies(PDEV* device) { return Tickets(device) && Tickets(device)->GetCopies ? Tickets(device)->GetCopies(device) : 1; }
 
 BYTE TKT_SpecialJob(PDEV* device) {
-  return g_tickets && g_tickets->GetSpecialJobFlag ? g_tickets->GetSpecialJobFlag(State(device)) : 0;
+  return Tickets(device) && Tickets(device)->GetSpecialJobFlag ? Tickets(device)->GetSpecialJobFlag(State(device)) : 0;
 }
 
 USHORT TKT_BrandMediaId(PDEV* device) {
-  return g_tickets && g_tickets->GetBrandMediaId ? g_tickets->GetBrandMediaId(State(device)) : 0;
+  return Tickets(device) && Tickets(device)->GetBrandMediaId ? Tickets(device)->GetBrandMediaId(State(device)) : 0;
 }
 
 DWORD TKT_Paper256(PDEV* device) {
-  return g_tickets && g_tickets->GetPaper256Flag ? g_tickets->GetPaper256Flag(State(device)) : 0;
+  return Tickets(device) && Tickets(device)->GetPaper256Flag ? Tickets(device)->GetPaper256Flag(State(device)) : 0;
 }
 
 DWORD TKT_JobIdentity(PDEV* device) {
-  return g_tickets && g_tickets->GetJobIdentity ? g_tickets->GetJobIdentity(State(device)) : 0;
+  return Tickets(device) && Tickets(device)->GetJobIdentity ? Tickets(device)->GetJobIdentity(State(device)) : 0;
 }
 
 BOOL TKT_IsTabStock(PDEV* device, USHORT mediaType, USHORT brandMediaId) {
-  if (g_tickets && g_tickets->IsTabStock) return g_tickets->IsTabStock(device, mediaType, brandMediaId);
+  if (Tickets(device) && Tickets(device)->IsTabStock) return Tickets(device)->IsTabStock(device, mediaType, brandMediaId);
   return brandMediaId == 0 && mediaType == kTktTabStockMedia;
 }
 
 SHORT TKT_NupOrientation(PDEV* device, SHORT orientation) {
-  if (g_tickets && g_tickets->NupOrientation) return g_tickets->NupOrientation(device, orientation);
+  if (Tickets(device) && Tickets(device)->NupOrientation) return Tickets(device)->NupOrientation(device, orientation);
   if (TKT_Prop(device, kTktPropPageLayout, 1) != 3) return orientation;
   const DWORD selector = TKT_Prop(device, kTktPropNupSelector, 1);
   if (selector != 0 && selector != 2 && selector != 3) return orientation;
@@ -55,29 +57,29 @@ SHORT TKT_NupOrientation(PDEV* device, SHORT orientation) {
   return orientation;
 }
 
-DWORD TKT_JobId(PDEV* device) { return g_tickets && g_tickets->GetJobId ? g_tickets->GetJobId(device) : 0; }
+DWORD TKT_JobId(PDEV* device) { return Tickets(device) && Tickets(device)->GetJobId ? Tickets(device)->GetJobId(device) : 0; }
 
 BOOL TKT_JobMachineName(PDEV* device, WCHAR* buffer, DWORD chars) {
   if (chars == 0) return FALSE;
   buffer[0] = 0;
-  if (!g_tickets || !g_tickets->GetJobMachineName) return FALSE;
-  const BOOL ok = g_tickets->GetJobMachineName(device, buffer, chars);
+  if (!Tickets(device) || !Tickets(device)->GetJobMachineName) return FALSE;
+  const BOOL ok = Tickets(device)->GetJobMachineName(device, buffer, chars);
   buffer[chars - 1] = 0;
   return ok;
 }
 
-BOOL TKT_ComputerName(WCHAR* buffer, DWORD* chars) {
+BOOL TKT_ComputerName(PDEV* device, WCHAR* buffer, DWORD* chars) {
   if (!chars || *chars == 0) return FALSE;
   const DWORD capacity = *chars;
   buffer[0] = 0;
-  if (!g_tickets || !g_tickets->GetComputerNameW) return FALSE;
-  const BOOL ok = g_tickets->GetComputerNameW(buffer, chars);
+  if (!Tickets(device) || !Tickets(device)->GetComputerNameW) return FALSE;
+  const BOOL ok = Tickets(device)->GetComputerNameW(buffer, chars);
   buffer[capacity - 1] = 0;
   return ok;
 }
 
-const char* TKT_ClientIdentifier() {
-  const char* setting = g_tickets ? g_tickets->clientIdentifier : nullptr;
+const char* TKT_ClientIdentifier(PDEV* device) {
+  const char* setting = Tickets(device) ? Tickets(device)->clientIdentifier : nullptr;
   if (!setting) return kDefaultClientIdentifier;
   // A setting that is not exactly 32 hexadecimal digits would change the fixed-width value.
   for (size_t i = 0; i < kClientIdentifierDigits; ++i) {
@@ -87,7 +89,7 @@ const char* TKT_ClientIdentifier() {
 }
 
 SHORT TKT_Orientation(PDEV* device) {
-  const ProfileServices& svc = PRF_Svc();
+  const ProfileServices& svc = PRF_Svc(device);
   return svc.GetDevmodeOrientation ? svc.GetDevmodeOrientation(device) : 1;
 }
 
@@ -111,31 +113,31 @@ DWORD TKT_InsertCount(PDEV* device, const SettingsField& countField) {
 // when a brand is given, else the model's code for it), printed as the medium comment prints them.
 void TKT_MediumIdentifier(PDEV* device, USHORT brand, USHORT mediaType, char out[9]) {
   WORD codes[2] = {};
-  PRF_Svc().LookupMediaCode(device, mediaType, brand, codes);
+  PRF_Svc(device).LookupMediaCode(device, mediaType, brand, codes);
   std::snprintf(out, 9, "%04X%04X", static_cast<unsigned>(codes[0]), static_cast<unsigned>(codes[1]));
 }
 
 void TKT_Line(PDEV* device, const char* keyValue) {
-  PRF_Svc().PJL_Printf(device, "%s%s%s", kTicketPrefix, keyValue, "\n");
+  PRF_Svc(device).PJL_Printf(device, "%s%s%s", kTicketPrefix, keyValue, "\n");
 }
 
 void TKT_Number(PDEV* device, const char* keyWithEquals, LONG value) {
-  PRF_Svc().PJL_Printf(device, "%s%s%ld%s", kTicketPrefix, keyWithEquals, static_cast<long>(value), "\n");
+  PRF_Svc(device).PJL_Printf(device, "%s%s%ld%s", kTicketPrefix, keyWithEquals, static_cast<long>(value), "\n");
 }
 
 void TKT_LineCrLf(PDEV* device, const char* keyValue) {
-  PRF_Svc().PJL_Printf(device, "%s%s\n", kTicketPrefix, keyValue);
+  PRF_Svc(device).PJL_Printf(device, "%s%s\n", kTicketPrefix, keyValue);
 }
 
 void TKT_NumberCrLf(PDEV* device, const char* keyWithEquals, LONG value) {
-  PRF_Svc().PJL_Printf(device, "%s%s%ld\n", kTicketPrefix, keyWithEquals, static_cast<long>(value));
+  PRF_Svc(device).PJL_Printf(device, "%s%s%ld\n", kTicketPrefix, keyWithEquals, static_cast<long>(value));
 }
 
 void TKT_WriteString(PDEV* device, const char* text) {
-  if (g_tickets && g_tickets->WriteString) {
-    g_tickets->WriteString(device, text);
+  if (Tickets(device) && Tickets(device)->WriteString) {
+    Tickets(device)->WriteString(device, text);
   } else {
-    PRF_Svc().PJL_Printf(device, "%s", text);
+    PRF_Svc(device).PJL_Printf(device, "%s", text);
   }
 }
 

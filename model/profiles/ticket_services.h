@@ -3,7 +3,7 @@
 // identity, the tab-stock test, the N-up orientation, the raw string writer, the spooler job and
 // the computer name, and the client identifier setting.
 //
-// The PDL module installs one TicketServices table with PRF_SetTicketServices; without one (or
+// The PDL module sets a TicketServices table in each device with PRF_SetTicketServices; without one (or
 // with an entry left null) each reader falls back to the neutral value named with it.
 #pragma once
 
@@ -30,8 +30,9 @@ struct TicketServices {
   const char* clientIdentifier;
 };
 
-void PRF_SetTicketServices(const TicketServices* services);
-const TicketServices* PRF_TicketServices();
+// The device's table, held in the device and set when the PDL module enables it.
+void PRF_SetTicketServices(PDEV* device, const TicketServices* services);
+const TicketServices* PRF_TicketServices(PDEV* device);
 
 // Readers with their fallbacks.
 LONG TKT_Copies(PDEV* device);
@@ -43,8 +44,8 @@ BOOL TKT_IsTabStock(PDEV* device, USHORT mediaType, USHORT brandMediaId);
 SHORT TKT_NupOrientation(PDEV* device, SHORT orientation);
 DWORD TKT_JobId(PDEV* device);
 BOOL TKT_JobMachineName(PDEV* device, WCHAR* buffer, DWORD chars);
-BOOL TKT_ComputerName(WCHAR* buffer, DWORD* chars);
-const char* TKT_ClientIdentifier();  // always 32 hexadecimal digits
+BOOL TKT_ComputerName(PDEV* device, WCHAR* buffer, DWORD* chars);
+const char* TKT_ClientIdentifier(PDEV* device);  // always 32 hexadecimal digits
 
 // Block and property readers (a 16-bit signed field is returned sign-extended).
 inline DWORD TKT_Settings(PDEV* d, const SettingsField& field, DWORD index = 0) { return PRF_SettingsField(d, field, index); }

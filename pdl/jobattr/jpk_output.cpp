@@ -1,38 +1,38 @@
-// The installed output seam and its readers.
+// The device's output seam and its readers.
 #include "pdl/jobattr/jpk_output.h"
 
-namespace {
-const JpkOutput* g_output = nullptr;
-}
+#include "contracts/device/pdev.h"
 
-void JPK_SetOutput(const JpkOutput* output) { g_output = output; }
-const JpkOutput* JPK_Output() { return g_output; }
+void JPK_SetOutput(PDEV* device, const JpkOutput* output) {
+  if (device != nullptr) device->Bridges.jobOutput = output;
+}
+const JpkOutput* JPK_Output(PDEV* device) { return device != nullptr ? device->Bridges.jobOutput : nullptr; }
 
 JobAttributePacket* JPK_Packet(PDEV* device) {
-  return g_output != nullptr && g_output->GetPacket != nullptr ? g_output->GetPacket(device) : nullptr;
+  return JPK_Output(device) != nullptr && JPK_Output(device)->GetPacket != nullptr ? JPK_Output(device)->GetPacket(device) : nullptr;
 }
 
 BYTE JPK_SpecialJob(PDEV* device) {
-  return g_output != nullptr && g_output->GetSpecialJobFlag != nullptr ? g_output->GetSpecialJobFlag(device) : 0;
+  return JPK_Output(device) != nullptr && JPK_Output(device)->GetSpecialJobFlag != nullptr ? JPK_Output(device)->GetSpecialJobFlag(device) : 0;
 }
 
 DWORD JPK_PageMediaFlag(PDEV* device) {
-  return g_output != nullptr && g_output->GetPageMediaFlag != nullptr ? g_output->GetPageMediaFlag(device) : 0;
+  return JPK_Output(device) != nullptr && JPK_Output(device)->GetPageMediaFlag != nullptr ? JPK_Output(device)->GetPageMediaFlag(device) : 0;
 }
 
 USHORT JPK_PageMediaType(PDEV* device) {
-  return g_output != nullptr && g_output->GetPageMediaType != nullptr ? g_output->GetPageMediaType(device) : 0;
+  return JPK_Output(device) != nullptr && JPK_Output(device)->GetPageMediaType != nullptr ? JPK_Output(device)->GetPageMediaType(device) : 0;
 }
 
 void JPK_Send(PDEV* device, const JobAttributePacket* packet, DWORD size) {
   if (size == 0 || packet == nullptr || size > sizeof(packet->bytes)) return;
-  if (g_output != nullptr && g_output->WriteData != nullptr) g_output->WriteData(device, packet->bytes, size);
+  if (JPK_Output(device) != nullptr && JPK_Output(device)->WriteData != nullptr) JPK_Output(device)->WriteData(device, packet->bytes, size);
 }
 
 BYTE JPK_ResetMode(PDEV* device) {
-  return g_output != nullptr && g_output->GetResetMode != nullptr ? g_output->GetResetMode(device) : 0;
+  return JPK_Output(device) != nullptr && JPK_Output(device)->GetResetMode != nullptr ? JPK_Output(device)->GetResetMode(device) : 0;
 }
 
 DWORD JPK_Paper256Flag(PDEV* device) {
-  return g_output != nullptr && g_output->GetPaper256Flag != nullptr ? g_output->GetPaper256Flag(device) : 0;
+  return JPK_Output(device) != nullptr && JPK_Output(device)->GetPaper256Flag != nullptr ? JPK_Output(device)->GetPaper256Flag(device) : 0;
 }

@@ -1,5 +1,5 @@
 // The output seam of the packet writers: where a finished packet goes and what the writers read
-// of the running job. The PDL module installs one JpkOutput table with JPK_SetOutput; without it
+// of the running job. The PDL module sets a JpkOutput table in each device with JPK_SetOutput; without it
 // (or with an entry left null) packets are dropped and each reader gives the neutral value
 // named with it.
 #pragma once
@@ -51,8 +51,9 @@ struct JpkOutput {
   BYTE (*GetResetMode)(PDEV* device);                 // 0
 };
 
-void JPK_SetOutput(const JpkOutput* output);
-const JpkOutput* JPK_Output();
+// The device's table, held in the device and set when the PDL module enables it.
+void JPK_SetOutput(PDEV* device, const JpkOutput* output);
+const JpkOutput* JPK_Output(PDEV* device);
 
 // Readers with their fallbacks.
 JobAttributePacket* JPK_Packet(PDEV* device);  // null without a packet buffer

@@ -4,32 +4,34 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/options/block_field_read.h"
+#include "contracts/device/pdev.h"
 #include "contracts/model/profile_tables.h"
+#include "model/options/block_field_read.h"
 #include "pdl/jobattr/jpk_attributes.h"
 #include "pdl/jobattr/jpk_output.h"
 
 namespace {
 
-const JpkSectionServices* g_services = nullptr;
-
 const JpkSectionServices kNone{};
-const JpkSectionServices& Svc() { return g_services != nullptr ? *g_services : kNone; }
+const JpkSectionServices& Svc(PDEV* device) {
+  const JpkSectionServices* services = device != nullptr ? device->Bridges.jobSections : nullptr;
+  return services != nullptr ? *services : kNone;
+}
 
 // Settings by number, as wide as asked, zero-extended.
 DWORD Setting(PDEV* device, DWORD number, DWORD width) {
   BYTE buffer[4] = {};
-  if (Svc().GetSetting != nullptr) Svc().GetSetting(device, number, buffer, width);
+  if (Svc(device).GetSetting != nullptr) Svc(device).GetSetting(device, number, buffer, width);
   return DWORD{buffer[0]} | (DWORD{buffer[1]} << 8) | (DWORD{buffer[2]} << 16) | (DWORD{buffer[3]} << 24);
 }
 
 // Fields of the model option module's blocks, read through its layout tables.
 DWORD PrivateValue(PDEV* device, const PrivateField& field) {
-  return ReadPrivateValue(Svc().GetPrivateBlock != nullptr ? Svc().GetPrivateBlock(device) : nullptr, kPrivateBlockSize,
+  return ReadPrivateValue(Svc(device).GetPrivateBlock != nullptr ? Svc(device).GetPrivateBlock(device) : nullptr, kPrivateBlockSize,
                           field);
 }
 DWORD SettingsValue(PDEV* device, const SettingsField& field) {
-  return ReadSettingsValue(Svc().GetSettingsBlock != nullptr ? Svc().GetSettingsBlock(device) : nullptr,
+  return ReadSettingsValue(Svc(device).GetSettingsBlock != nullptr ? Svc(device).GetSettingsBlock(device) : nullptr,
                            kSettingsBlockSize, field);
 }
 
@@ -42,33 +44,33 @@ constexpr DWORD kFeatureTrimming = 0x10;
 constexpr DWORD kMaxMailboxes = 100;
 constexpr BYTE kSourceKindAbsent = 11;
 
-const ModelOpsTable* Ops(PDEV* device) { return Svc().GetOps != nullptr ? Svc().GetOps(device) : nullptr; }
+const ModelOpsTable* Ops(PDEV* device) { return Svc(device).GetOps != nullptr ? Svc(device).GetOps(device) : nullptr; }
 DWORD ProfileFlags(PDEV* device) {
-  const ModelGeneralBlock* g = Svc().GetGeneral != nullptr ? Svc().GetGeneral(device) : nullptr;
+  const ModelGeneralBlock* g = Svc(device).GetGeneral != nullptr ? Svc(device).GetGeneral(device) : nullptr;
   return g != nullptr ? g->flags : 0;
 }
 WORD StringCode(PDEV* device) {
-  const ModelGeneralBlock* g = Svc().GetGeneral != nullptr ? Svc().GetGeneral(device) : nullptr;
+  const ModelGeneralBlock* g = Svc(device).GetGeneral != nullptr ? Svc(device).GetGeneral(device) : nullptr;
   return g != nullptr ? g->jobInfoKind : WORD{17};
 }
-bool ResetMode(PDEV* device) { return Svc().GetResetMode != nullptr && Svc().GetResetMode(device) == 1; }
+bool ResetMode(PDEV* device) { return Svc(device).GetResetMode != nullptr && Svc(device).GetResetMode(device) == 1; }
 
 void OrFlags(PDEV* device, WORD bits) {
-  if (Svc().GetHeaderFlags != nullptr && Svc().SetHeaderFlags != nullptr) {
-    Svc().SetHeaderFlags(device, static_cast<WORD>(Svc().GetHeaderFlags(device) | bits));
+  if (Svc(device).GetHeaderFlags != nullptr && Svc(device).SetHeaderFlags != nullptr) {
+    Svc(device).SetHeaderFlags(device, static_cast<WORD>(Svc(device).GetHeaderFlags(device) | bits));
   }
 }
 void ClearFlags(PDEV* device, WORD bits) {
-  if (Svc().GetHeaderFlags != nullptr && Svc().SetHeaderFlags != nullptr) {
-    Svc().SetHeaderFlags(device, static_cast<WORD>(Svc().GetHeaderFlags(device) & ~bits));
+  if (Svc(device).GetHeaderFlags != nullptr && Svc(device).SetHeaderFlags != nullptr) {
+    Svc(device).SetHeaderFlags(device, static_cast<WORD>(Svc(device).GetHeaderFlags(device) & ~bits));
   }
 }
 void SetFlags(PDEV* device, WORD flags) {
-  if (Svc().SetHeaderFlags != nullptr) Svc().SetHeaderFlags(device, flags);
+  if (Svc(device).SetHeaderFlags != nullptr) Svc(device).SetHeaderFlags(device, flags);
 }
 
 void Flush(PDEV* device) {
-  const JpkOutput* out = JPK_Output();
+  const JpkOutput* out = JPK_Output(device);
   if (out != nullptr && out->FlushBlock != nullptr) out->FlushBlock(device, 0);
 }
 
@@ -111,13 +113,13 @@ bool Filled(PDEV* device) {
 JobAttributePacket* Packet(PDEV* device) { return JPK_Packet(device); }
 
 DWORD MajorVersion(PDEV* device) {
-  const JpkOutput* out = JPK_Output();
+  const JpkOutput* out = JPK_Output(device);
   DWORD major = out != nullptr && out->GetOsMajorVersion != nullptr ? out->GetOsMajorVersion(device) : 0;
   return major == 0 ? 6 : major;
 }
 
-WORD LanguageCode() {
-  const JpkOutput* out = JPK_Output();
+WORD LanguageCode(PDEV* device) {
+  const JpkOutput* out = JPK_Output(device);
   WORD lang = out != nullptr && out->GetSystemDefaultLangID != nullptr ? out->GetSystemDefaultLangID() : 0x409;
   switch (lang) {
     case 0x412: return 34;
@@ -132,7 +134,7 @@ bool Bit(DWORD value, int n) { return (value >> n) & 1; }
 DWORD FeatureWord(PDEV* device) { return PrivateValue(device, private_field::CapabilityWord); }
 bool PerfectBinding(PDEV* device) { return SettingsValue(device, settings_field::PerfectBinding) == 1; }
 BYTE StapleRemapMode(PDEV* device) {
-  return Svc().GetStapleRemapMode != nullptr ? Svc().GetStapleRemapMode(device) : 0;
+  return Svc(device).GetStapleRemapMode != nullptr ? Svc(device).GetStapleRemapMode(device) : 0;
 }
 bool OneOf023(DWORD v) { return v == 0 || v == 2 || v == 3; }
 
@@ -144,7 +146,7 @@ void SendFinishedSize(PDEV* device, JobAttributePacket* p) {
     dims[0] = static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(SettingsValue(device, settings_field::FinishedCustomWidth))));
     dims[1] = static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(SettingsValue(device, settings_field::FinishedCustomHeight))));
   } else {
-    const JpkOutput* out = JPK_Output();
+    const JpkOutput* out = JPK_Output(device);
     if (out != nullptr && out->GetPaperDims != nullptr && !out->GetPaperDims(device, paper, dims)) dims[0] = dims[1] = 0;
   }
   JpkValue60 value{19, dims[1], dims[0], 2};
@@ -154,7 +156,7 @@ void SendFinishedSize(PDEV* device, JobAttributePacket* p) {
 // Attributes 2040, 2041 and 2313: the image shifts, negated as the printer counts them.
 void SendImageShifts(PDEV* device, JobAttributePacket* p) {
   SHORT shifts[4] = {};
-  if (!ResetMode(device) && Svc().GetImageShifts != nullptr) Svc().GetImageShifts(device, shifts);
+  if (!ResetMode(device) && Svc(device).GetImageShifts != nullptr) Svc(device).GetImageShifts(device, shifts);
   LONG frontX = -LONG{shifts[0]};
   LONG frontY = -LONG{shifts[1]};
   SendB(device, p, 91, &frontX);
@@ -169,18 +171,18 @@ void SendImageShifts(PDEV* device, JobAttributePacket* p) {
 
 // Attribute 2093 from the settings block's word: 1 sends 2 and 2 sends 1; other values nothing.
 void Send2093(PDEV* device, JobAttributePacket* p) {
-  if (ResetMode(device) || Svc().GetSettings2093Word == nullptr) return;
-  WORD word = Svc().GetSettings2093Word(device);
+  if (ResetMode(device) || Svc(device).GetSettings2093Word == nullptr) return;
+  WORD word = Svc(device).GetSettings2093Word(device);
   if (word != 1 && word != 2) return;
   BYTE value = word == 1 ? 2 : 1;
   SendB(device, p, 75, &value);
 }
 
 void SendCopies(PDEV* device, JobAttributePacket* p, bool finishing, bool list) {
-  if (Svc().SendsCopies == nullptr || !Svc().SendsCopies(device)) return;
+  if (Svc(device).SendsCopies == nullptr || !Svc(device).SendsCopies(device)) return;
   LONG formCopies = 0;
-  bool formKind2 = Svc().GetOverlayFormCopies != nullptr && Svc().GetOverlayFormCopies(device, &formCopies);
-  const JpkOutput* out = JPK_Output();
+  bool formKind2 = Svc(device).GetOverlayFormCopies != nullptr && Svc(device).GetOverlayFormCopies(device, &formCopies);
+  const JpkOutput* out = JPK_Output(device);
   LONG copies = out != nullptr && out->GetCopies != nullptr ? out->GetCopies(device) : 1;
   DWORD s100 = Setting(device, 100, 4);
   DWORD s190 = Setting(device, 190, 4);
@@ -223,12 +225,12 @@ void SendDestinations(PDEV* device, JobAttributePacket* list, WORD s102, WORD mo
   BYTE kind = 3;
   WORD count = 0;
   DWORD* entries = nullptr;
-  if (mode == 4 && Svc().GetMailboxes != nullptr) {
+  if (mode == 4 && Svc(device).GetMailboxes != nullptr) {
     BYTE boxes[kMaxMailboxes] = {};
-    DWORD n = Svc().GetMailboxes(device, boxes, kMaxMailboxes);
+    DWORD n = Svc(device).GetMailboxes(device, boxes, kMaxMailboxes);
     if (n > kMaxMailboxes) n = kMaxMailboxes;
-    if (n != 0 && Svc().HeapAlloc != nullptr) {
-      entries = static_cast<DWORD*>(Svc().HeapAlloc(device, SIZE_T{12} * n));
+    if (n != 0 && Svc(device).HeapAlloc != nullptr) {
+      entries = static_cast<DWORD*>(Svc(device).HeapAlloc(device, SIZE_T{12} * n));
     }
     if (entries != nullptr) {
       std::memset(entries, 0, SIZE_T{12} * n);
@@ -240,13 +242,13 @@ void SendDestinations(PDEV* device, JobAttributePacket* list, WORD s102, WORD mo
     }
   }
   SendC(device, list, 29, &kind, entries, &count);
-  if (entries != nullptr && Svc().HeapFree != nullptr) Svc().HeapFree(device, entries);
+  if (entries != nullptr && Svc(device).HeapFree != nullptr) Svc(device).HeapFree(device, entries);
 }
 
 void PageSection(PDEV* device, JobAttributePacket* p, bool list) {
   OrFlags(device, kJpkHeaderPageOpen);
   USHORT paper = static_cast<USHORT>(Setting(device, 116, 2));
-  if (Svc().ResetPageCounter != nullptr) Svc().ResetPageCounter(device);
+  if (Svc(device).ResetPageCounter != nullptr) Svc(device).ResetPageCounter(device);
   JPK_Send(device, p, JPK_EncodeOp20(p));
   Slot<MOPE_MOP_JobNameItems>(device);
   SendCopies(device, p, false, list);
@@ -345,7 +347,9 @@ void FinishingSection(PDEV* device, JobAttributePacket* p, bool list) {
 
 }  // namespace
 
-void JPK_SetSectionServices(const JpkSectionServices* services) { g_services = services; }
+void JPK_SetSectionServices(PDEV* device, const JpkSectionServices* services) {
+  if (device != nullptr) device->Bridges.jobSections = services;
+}
 
 void PDL_BuildIdentityText(const char* computerName, DWORD jobId, char (&text)[41]) {
   std::memset(text, ' ', 40);
@@ -379,15 +383,15 @@ void PDL_WriteIdentitySection(PDEV* device, JobAttributePacket* p) {
   OrFlags(device, kJpkHeaderIdentity);
   Slot<MOPE_MOP_JobDestination>(device, p);
   Slot<MOPE_MOP_SecureJobKind>(device, p, DWORD{0});
-  const JpkOutput* out = JPK_Output();
+  const JpkOutput* out = JPK_Output(device);
   if (major == 6) {
     char computer[16] = {};
     WCHAR wide[17] = {};
     DWORD chars = 16;
     if (out != nullptr && out->GetComputerNameW != nullptr && out->GetComputerNameW(wide, &chars) &&
-        Svc().WideToAnsi != nullptr) {
+        Svc(device).WideToAnsi != nullptr) {
       wide[15] = 0;
-      Svc().WideToAnsi(wide, computer, 15);
+      Svc(device).WideToAnsi(wide, computer, 15);
     }
     DWORD jobId = out != nullptr && out->GetJobId != nullptr ? out->GetJobId(device) : 0;
     char text[41];
@@ -397,17 +401,17 @@ void PDL_WriteIdentitySection(PDEV* device, JobAttributePacket* p) {
     DWORD zero = 0;
     SendC(device, p, 8, &zero);
   } else {
-    SendC(device, p, 2, Text(Svc().GetIdentityReplyText, device));
+    SendC(device, p, 2, Text(Svc(device).GetIdentityReplyText, device));
     Flush(device);
-    DWORD value = Svc().GetIdentityReplyValue != nullptr ? Svc().GetIdentityReplyValue(device) : 0;
+    DWORD value = Svc(device).GetIdentityReplyValue != nullptr ? Svc(device).GetIdentityReplyValue(device) : 0;
     SendC(device, p, 8, &value);
   }
   Slot<MOPE_MOP_SecureJobKind>(device, p, DWORD{1});
   Slot<MOPE_MOP_StrItem10>(device, p);
   WORD code = StringCode(device);
-  SendC(device, p, 0, Text(Svc().GetShortJobName, device), &code);
-  SendC(device, p, 1, Text(Svc().GetOwnerName, device), &code);
-  const SYSTEMTIME* time = Svc().GetSubmissionTime != nullptr ? Svc().GetSubmissionTime(device) : nullptr;
+  SendC(device, p, 0, Text(Svc(device).GetShortJobName, device), &code);
+  SendC(device, p, 1, Text(Svc(device).GetOwnerName, device), &code);
+  const SYSTEMTIME* time = Svc(device).GetSubmissionTime != nullptr ? Svc(device).GetSubmissionTime(device) : nullptr;
   if (time != nullptr) SendC(device, p, 3, time);
   Slot<MOPE_MOP_SecureJobKind>(device, p, DWORD{2});
   Slot<MOPE_MOP_JobIdentity>(device, p);
@@ -433,16 +437,16 @@ void PDL_WriteIdentityList(PDEV* device, JobAttributePacket* p) {
   }
   JpkListHeap heap{[](void* owner, SIZE_T size) -> void* {
                      PDEV* d = static_cast<PDEV*>(owner);
-                     return Svc().HeapAlloc != nullptr ? Svc().HeapAlloc(d, size) : nullptr;
+                     return Svc(d).HeapAlloc != nullptr ? Svc(d).HeapAlloc(d, size) : nullptr;
                    },
                    device};
   JobAttributePacket* list = JPK_BuildModeList(p->bytes, mode, nullptr, heap);
   if (list != nullptr) {
     SendDestinations(device, list, s102, mode);
-    WORD code = LanguageCode();
-    SendC(device, list, 0, Text(Svc().GetShortJobName, device), &code);
+    WORD code = LanguageCode(device);
+    SendC(device, list, 0, Text(Svc(device).GetShortJobName, device), &code);
     Slot<MOPE_MOP_DocumentName>(device, list);
-    SendC(device, list, 1, Text(Svc().GetOwnerName, device), &code);
+    SendC(device, list, 1, Text(Svc(device).GetOwnerName, device), &code);
     Slot<MOPE_MOP_SecureJobKind>(device, list, DWORD{2});
     if (Filled<MOPE_MOP_JobIdentity>(device)) {
       Slot<MOPE_MOP_JobIdentity>(device, list);
@@ -450,18 +454,18 @@ void PDL_WriteIdentityList(PDEV* device, JobAttributePacket* p) {
       Slot<MOPE_MOP_StrItem10>(device, list);
     }
     Slot<MOPE_MOP_StrItem11>(device, list, static_cast<USHORT>(s102));
-    const SYSTEMTIME* time = Svc().GetSubmissionTime != nullptr ? Svc().GetSubmissionTime(device) : nullptr;
+    const SYSTEMTIME* time = Svc(device).GetSubmissionTime != nullptr ? Svc(device).GetSubmissionTime(device) : nullptr;
     if (time != nullptr) SendC(device, list, 3, time);
-    if ((ProfileFlags(device) & 0x0400) && Svc().HasPageCounter != nullptr && Svc().HasPageCounter(device)) {
+    if ((ProfileFlags(device) & 0x0400) && Svc(device).HasPageCounter != nullptr && Svc(device).HasPageCounter(device)) {
       BYTE login = PDL_TestLoginOption(device) ? 1 : 0;
       SendC(device, list, 27, &login);
     }
     Slot<MOPE_MOP_StrItem82>(device, list);
     JPK_Send(device, list, JPK_FinishList(list));
-    if (Svc().HeapFree != nullptr) Svc().HeapFree(device, list);
+    if (Svc(device).HeapFree != nullptr) Svc(device).HeapFree(device, list);
   }
   Slot<MOPE_MOP_JobCopies>(device);
-  DWORD replyValue = Svc().GetIdentityReplyValue != nullptr ? Svc().GetIdentityReplyValue(device) : 0;
+  DWORD replyValue = Svc(device).GetIdentityReplyValue != nullptr ? Svc(device).GetIdentityReplyValue(device) : 0;
   Slot<MOPE_MOP_StrItem08>(device, p, static_cast<void*>(&replyValue));
   if (FeatureWord(device) & kFeatureBlankList) Slot<MOPE_MOP_StrItem1E>(device);
   Flush(device);
@@ -474,12 +478,12 @@ void PDL_WriteFinishingSectionList(PDEV* device, JobAttributePacket* p) { Finish
 
 void PDL_StartFraming(PDEV* device) {
   Flush(device);
-  if (Svc().SetFraming != nullptr) Svc().SetFraming(device, TRUE);
+  if (Svc(device).SetFraming != nullptr) Svc(device).SetFraming(device, TRUE);
 }
 
 void PDL_WriteEmptyBlock(PDEV* device) {
   Flush(device);
-  if (Svc().SetFraming != nullptr) Svc().SetFraming(device, FALSE);
+  if (Svc(device).SetFraming != nullptr) Svc(device).SetFraming(device, FALSE);
   JobAttributePacket* p = Packet(device);
   if (p == nullptr) return;
   // A block packet with no data and more to come: kind byte 1 alone, the last-block flag clear.
@@ -510,7 +514,7 @@ void PDL_WriteSheetEnd(PDEV* device) {
 void PDL_WriteJobTotals(PDEV* device) {
   JobAttributePacket* p = Packet(device);
   if (p == nullptr) return;
-  DWORD sheets = Svc().GetSheetCount != nullptr ? Svc().GetSheetCount(device) : 0;
+  DWORD sheets = Svc(device).GetSheetCount != nullptr ? Svc(device).GetSheetCount(device) : 0;
   if (ProfileFlags(device) & 0x0001) {
     SendC(device, p, 22, &sheets);
   } else {
@@ -518,8 +522,8 @@ void PDL_WriteJobTotals(PDEV* device) {
     SendC(device, p, 9, &word);
   }
   Flush(device);
-  DWORD sent = Svc().GetBytesSent != nullptr ? Svc().GetBytesSent(device) : 0;
-  DWORD* reported = Svc().GetReportedSize != nullptr ? Svc().GetReportedSize(device) : nullptr;
+  DWORD sent = Svc(device).GetBytesSent != nullptr ? Svc(device).GetBytesSent(device) : 0;
+  DWORD* reported = Svc(device).GetReportedSize != nullptr ? Svc(device).GetReportedSize(device) : nullptr;
   // The size counts this attribute (26 bytes) and the closing packet (21 bytes) as well.
   DWORD size = sent + 47 - (reported != nullptr ? *reported : 0);
   SendC(device, p, 10, &size);
@@ -574,7 +578,7 @@ void PDL_WriteBindingEdge(PDEV* device) {
   BYTE remap = StapleRemapMode(device);
   BYTE value;
   if (remap == 1) {
-    value = Svc().GetLayoutBindingCode != nullptr ? Svc().GetLayoutBindingCode(device) : 6;
+    value = Svc(device).GetLayoutBindingCode != nullptr ? Svc(device).GetLayoutBindingCode(device) : 6;
   } else if (PDL_IsBookletWithoutFold(device)) {
     value = 4;
   } else if (Setting(device, 304, 1) == 2) {
@@ -588,12 +592,12 @@ void PDL_WriteBindingEdge(PDEV* device) {
 }
 
 BOOL PDL_TestLoginOption(PDEV* device) {
-  BYTE option = Svc().GetLoginOptionByte != nullptr ? Svc().GetLoginOptionByte(device) : 0;
+  BYTE option = Svc(device).GetLoginOptionByte != nullptr ? Svc(device).GetLoginOptionByte(device) : 0;
   return (option & 0x50) == 0x50 && Setting(device, 321, 1) == 0;
 }
 
 void PDL_WritePaperSource(PDEV* device) {
-  const ModelGeneralBlock* g = Svc().GetGeneral != nullptr ? Svc().GetGeneral(device) : nullptr;
+  const ModelGeneralBlock* g = Svc(device).GetGeneral != nullptr ? Svc(device).GetGeneral(device) : nullptr;
   if (g == nullptr || g->interleaveStyle != 1) return;
   BYTE first = 1;
   BYTE second = 0;
@@ -607,15 +611,15 @@ void PDL_WritePaperSource(PDEV* device) {
       second = 5;
     }
     // With the back cover on, the source is not named.
-    if (!(SettingsValue(device, settings_field::InsertFlags) & 0x02) && Svc().GetSourceKind != nullptr) {
-      record.name.kind = Svc().GetSourceKind(device, static_cast<WORD>(Setting(device, 205, 2)));
+    if (!(SettingsValue(device, settings_field::InsertFlags) & 0x02) && Svc(device).GetSourceKind != nullptr) {
+      record.name.kind = Svc(device).GetSourceKind(device, static_cast<WORD>(Setting(device, 205, 2)));
     }
     // The model's media descriptor of the page's paper: media code, second byte, size code and
     // the two dimensions. A model without one keeps the record's zeros.
     BYTE descriptor[4] = {record.code, record.qualifier, static_cast<BYTE>(record.size),
                           static_cast<BYTE>(record.size >> 8)};
     DWORD dims[2] = {record.width, record.length};
-    const USHORT paper = Svc().GetPaperSizeId != nullptr ? Svc().GetPaperSizeId(device) : 0;
+    const USHORT paper = Svc(device).GetPaperSizeId != nullptr ? Svc(device).GetPaperSizeId(device) : 0;
     Slot<MOPE_MOP_MediaDescriptor>(device, reinterpret_cast<MediaCode*>(descriptor), reinterpret_cast<CustomSize*>(dims),
                                    static_cast<USHORT>(0), paper);
     record.code = descriptor[0];
@@ -637,8 +641,8 @@ void PDL_WriteGutter(PDEV* device) {
   if (remap != 1) {
     DWORD edge = Setting(device, 301, 1);
     DWORD scaling = Setting(device, 305, 1);
-    SHORT orientation = Svc().GetOrientation != nullptr ? Svc().GetOrientation(device) : 1;
-    DWORD layoutScaling = Svc().GetLayoutScaling != nullptr ? Svc().GetLayoutScaling(device) : 0;
+    SHORT orientation = Svc(device).GetOrientation != nullptr ? Svc(device).GetOrientation(device) : 1;
+    DWORD layoutScaling = Svc(device).GetLayoutScaling != nullptr ? Svc(device).GetLayoutScaling(device) : 0;
     if (edge == 1 || ((edge == 2 || edge == 3) && orientation == 2)) value = -value;
     // A scaled layout (not by a fixed factor) bound at edge 2 or 3 flips the sign once more.
     if ((layoutScaling & kJpkLayoutScaling) && !(layoutScaling & kJpkLayoutFixedScale) && OneOf023(scaling) &&

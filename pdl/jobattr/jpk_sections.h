@@ -68,7 +68,8 @@ struct JpkSectionServices {
 inline constexpr DWORD kJpkLayoutScaling = 0x1;   // the page layout scales the pages
 inline constexpr DWORD kJpkLayoutFixedScale = 0x2;  // ... by a fixed factor
 
-void JPK_SetSectionServices(const JpkSectionServices* services);
+// The device's table, held in the device and set when the PDL module enables it.
+void JPK_SetSectionServices(PDEV* device, const JpkSectionServices* services);
 
 void PDL_WriteJobSections(PDEV* device);
 void PDL_WriteIdentitySection(PDEV* device, JobAttributePacket* packet);

@@ -25,6 +25,8 @@
 //   table KIND NAME ... end          a named table: one row a line (ModelOpsTable: entry variant,
 //                                    variant "-" empties the entry)
 //   set NAME                         a named set of model ids, its members by their "in" lines
+//   set-list NAME ... end            an ordered list of "SET VALUE" rows: the first set that
+//                                    holds a model gives its value (one list a condition)
 //   function ENTRY FUNCTION COLUMN... end
 //                                    an entry whose variants differ only in constants: the one
 //                                    function that serves them all, the names of its row's
@@ -106,6 +108,20 @@ struct VariantRow {
   Where where;
 };
 
+// An ordered list of sets, each with the value a model in it takes; the first set holding a model
+// decides.
+struct SetValueRow {
+  std::string set;
+  std::uint32_t value = 0;
+  Where where;
+};
+
+struct SetList {
+  std::string name;
+  Where where;
+  std::vector<SetValueRow> rows;
+};
+
 // An operations entry served by one function reading a row of constants per variant.
 struct RowFunction {
   int entry = 0;
@@ -121,6 +137,7 @@ struct ModelData {
   std::map<std::string, Table> tables;  // by "kind name"
   std::vector<Model> models;
   std::vector<IdSet> sets;
+  std::vector<SetList> setLists;
 };
 
 // Reads one data file into *data. FALSE with "file:line: what" in *error on the first fault.

@@ -1,5 +1,6 @@
 // The C++ tables written from the model data: the class catalogue with the model-to-class pairs,
 // the private block rules and the model id sets.
+#include <cstdio>
 #include <sstream>
 
 #include "contracts/model/model_ops_table.h"
@@ -273,6 +274,18 @@ std::string EmitSets(const ModelData& data) {
     o << "inline constexpr ModelIdRange " << SetSymbol(s.name) << "[] = {";
     for (size_t i = 0; i < s.ranges.size(); ++i) {
       o << (i ? ", " : "") << "{" << s.ranges[i].first << ", " << s.ranges[i].second << "}";
+    }
+    o << "};\n";
+  }
+  o << "\n// A set and the value its models take; a list's first row whose set holds a model decides.\n";
+  o << "struct ModelSetValue {\n  ModelIdSet models;\n  DWORD value;\n};\n";
+  for (const SetList& l : data.setLists) {
+    o << "\n// " << l.where.file << ":" << l.where.line << "\n";
+    o << "inline constexpr ModelSetValue " << SetSymbol(l.name) << "[] = {\n";
+    for (const SetValueRow& r : l.rows) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "0x%08Xu", r.value);
+      o << "    {" << SetSymbol(r.set) << ", " << hex << "},\n";
     }
     o << "};\n";
   }

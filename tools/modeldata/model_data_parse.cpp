@@ -83,7 +83,7 @@ const std::set<std::string> kConditionFields = {"AccountSwitch", "OptionCount", 
 const std::set<std::string> kCompares = {"=", "!=", "<", "<=", ">", ">="};
 
 // Words that open a directive of their own: inside a block they mean its "end" is missing.
-const std::set<std::string> kBlockOpeners = {"class", "function", "general", "model", "set", "table"};
+const std::set<std::string> kBlockOpeners = {"class", "function", "general", "model", "set", "set-list", "table"};
 
 const char* const kClassTableKinds[] = {"PaperSizeMap", "PaperSourceMap", "PrintableAreaTable",
                                         "FormTable",    "MediaTypeMap",   "ModelOpsTable"};
@@ -251,6 +251,7 @@ class Reader {
     if (d == "table") return TableBlock(w);
     if (d == "model") return ModelBlock(w);
     if (d == "set") return SetLine(w);
+    if (d == "set-list") return SetListBlock(w);
     if (d == "function") return FunctionBlock(w);
     if (d == "level") {
       if (!NeedClass(d) || !Arity(w, 3)) return false;
@@ -527,6 +528,34 @@ class Reader {
     return true;
   }
 
+  bool SetListBlock(const std::vector<std::string>& w) {
+    if (!Arity(w, 2)) return false;
+    if (!ValidName(w[1])) return Fail("set list name " + Quote(w[1]) + " is not lower case letters, digits and '-'");
+    SetList list;
+    list.name = w[1];
+    list.where = Here();
+    std::vector<std::pair<int, std::vector<std::string>>> body;
+    const size_t open = index_;
+    if (!Block(&body)) return false;
+    const size_t close = index_;
+    std::set<std::string> seen;
+    for (auto& [line, rw] : body) {
+      index_ = static_cast<size_t>(line - 1);
+      if (rw.size() != 2) return Fail("a set list row is a set name and a value");
+      if (!ValidName(rw[0])) return Fail("set name " + Quote(rw[0]) + " is not lower case letters, digits and '-'");
+      // A set listed twice could never decide the second time: the first row already took its models.
+      if (!seen.insert(rw[0]).second) return Fail("set " + Quote(rw[0]) + " is listed twice");
+      std::int64_t v;
+      if (!Number(rw[1], 0, kU32, "value", &v)) return false;
+      list.rows.push_back({rw[0], static_cast<std::uint32_t>(v), Here()});
+    }
+    index_ = open;
+    if (list.rows.empty()) return Fail("set list " + Quote(list.name) + " has no rows");
+    index_ = close;
+    data_->setLists.push_back(list);
+    return true;
+  }
+
   std::string path_;
   ModelData* data_;
   std::vector<std::vector<std::string>> lines_;
@@ -615,6 +644,12 @@ bool CheckData(ModelData* data, std::string* error) {
       if (!s.ranges.empty() && s.ranges.back().second + 1 == id) s.ranges.back().second = id;
       else s.ranges.push_back({id, id});
     }
+  }
+  std::set<std::string> listNames;
+  for (const SetList& l : data->setLists) {
+    if (!listNames.insert(l.name).second) return fail(l.where, "set list '" + l.name + "' is named twice");
+    for (const SetValueRow& r : l.rows)
+      if (!sets.count(r.set)) return fail(r.where, "set list '" + l.name + "' names set '" + r.set + "', which no file names");
   }
   std::sort(data->classes.begin(), data->classes.end(),
             [](const ClassEntry& a, const ClassEntry& b) { return a.number < b.number; });

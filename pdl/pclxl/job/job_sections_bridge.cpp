@@ -310,8 +310,8 @@ void PDL_ReleaseJobPacket(PDEV* pdev) {
   PDL_Free(s, packet);
 }
 
-void PDL_InstallJobSectionServices() {
-  if (JPK_Output() != &kOutput) JPK_SetOutput(&kOutput);
-  JPK_SetSectionServices(&kSections);
-  PDL_SetJobSectionWriters(&OpeningSections, &ClosingSections);
+void PDL_InstallJobSectionServices(PDEV* pdev) {
+  JPK_SetOutput(pdev, &kOutput);
+  JPK_SetSectionServices(pdev, &kSections);
+  PDL_SetJobSectionWriters(pdev, &OpeningSections, &ClosingSections);
 }

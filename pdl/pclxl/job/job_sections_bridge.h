@@ -9,7 +9,7 @@ struct PDEV;
 struct JobAttributePacket;
 
 // Installs JpkOutput, JpkSectionServices and the opening and closing section writers.
-void PDL_InstallJobSectionServices();
+void PDL_InstallJobSectionServices(PDEV* pdev);
 
 // The job's 20-byte header template, built at the document start of a bare stream: user and
 // password codes (mode 3) only when login lines are in force and the job carries a login.

@@ -78,6 +78,6 @@ BOOL PDL_JobMachineName(PDEV* pdev, WCHAR* buffer, DWORD chars) {
   return TRUE;
 }
 
-void PDL_InstallTicketServices() {
-  if (PRF_TicketServices() != &kTicketServices) PRF_SetTicketServices(&kTicketServices);
+void PDL_InstallTicketServices(PDEV* pdev) {
+  PRF_SetTicketServices(pdev, &kTicketServices);
 }

@@ -6,7 +6,7 @@
 
 struct PDEV;
 
-void PDL_InstallTicketServices();
+void PDL_InstallTicketServices(PDEV* pdev);
 
 // The raw string writer of the ticket lines: the bytes of a text that ends within 256 bytes,
 // unchanged (a line feed stays a bare line feed); nothing and FALSE for an unterminated text.

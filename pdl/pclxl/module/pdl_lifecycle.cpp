@@ -127,7 +127,7 @@ BOOL PDL_DupBlock(PdlModuleState* state, void** out, const void* source, DWORD* 
 BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   PdlModuleState* s = static_cast<PdlModuleState*>(stateArea);
   if (s == nullptr || pdev->services.pPdlState != stateArea) return FALSE;
-  PDL_InstallProfileServices();
+  PDL_InstallProfileServices(pdev);
 
   // 1-2: the device's identity and the description values.
   const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);

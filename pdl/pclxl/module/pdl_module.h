@@ -38,5 +38,5 @@ void PDL_Free(PdlModuleState* state, void* block);
 // and succeeds; an allocation failure stores size 0 and fails.
 BOOL PDL_DupBlock(PdlModuleState* state, void** out, const void* source, DWORD* outSize, DWORD size);
 
-// Installs the model profile code's services table (once, before the first device).
-void PDL_InstallProfileServices();
+// Sets the model profile code's tables in the device being enabled.
+void PDL_InstallProfileServices(PDEV* pdev);

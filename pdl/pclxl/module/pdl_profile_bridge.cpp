@@ -156,8 +156,8 @@ const ProfileServices kProfileServices = {
 
 }  // namespace
 
-void PDL_InstallProfileServices() {
-  if (PRF_Services() != &kProfileServices) PRF_SetServices(&kProfileServices);
-  PDL_InstallTicketServices();
-  PDL_InstallJobSectionServices();
+void PDL_InstallProfileServices(PDEV* pdev) {
+  PRF_SetServices(pdev, &kProfileServices);
+  PDL_InstallTicketServices(pdev);
+  PDL_InstallJobSectionServices(pdev);
 }

@@ -32,8 +32,6 @@ constexpr DWORD kProfileIdentityRequired = 0x1000;
 constexpr UINT kStringNoIdentity = 10738;
 constexpr UINT kStringNoIdentityTitle = 10739;
 
-PdlSectionWriter g_openingSections = nullptr;
-PdlSectionWriter g_closingSections = nullptr;
 
 bool BareStream(const PdlModuleState* s) { return (s->device.headerFlags & kPdlHeaderBareStream) != 0; }
 
@@ -85,9 +83,9 @@ void ResetJobControl(PDEV* pdev) {
 
 }  // namespace
 
-void PDL_SetJobSectionWriters(PdlSectionWriter opening, PdlSectionWriter closing) {
-  g_openingSections = opening;
-  g_closingSections = closing;
+void PDL_SetJobSectionWriters(PDEV* pdev, PdlSectionWriter opening, PdlSectionWriter closing) {
+  pdev->Bridges.openingSections = opening;
+  pdev->Bridges.closingSections = closing;
 }
 
 BOOL PDL_StartDoc(PDEV* pdev) {
@@ -178,7 +176,7 @@ void PDL_WriteJobStart(PDEV* pdev) {
     PDL_OpenSession(pdev);
     return;
   }
-  if (g_openingSections != nullptr) g_openingSections(pdev);
+  if (pdev->Bridges.openingSections != nullptr) pdev->Bridges.openingSections(pdev);
   PJL_WriteJobHeader(pdev);
   XL_BeginSession(pdev);
 }
@@ -272,7 +270,7 @@ void PDL_EndJob(PDEV* pdev) {
   if ((PDL_ProfileFlags(s) & kProfileNoCopyCap) == 0 && sent > 65535) sent = 65535;
   s->counters.copiesSent = sent > 0xFFFFFFFFULL ? 0xFFFFFFFF : static_cast<DWORD>(sent);
   PJL_WriteEndOfJob(pdev);
-  if (BareStream(s) && g_closingSections != nullptr) g_closingSections(pdev);
+  if (BareStream(s) && pdev->Bridges.closingSections != nullptr) pdev->Bridges.closingSections(pdev);
 }
 
 void PDL_ReleaseJobControl(PDEV* pdev) {

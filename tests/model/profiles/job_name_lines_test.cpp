@@ -169,7 +169,7 @@ TEST_F(NameLines, LongWideNamesConvertWithinTheDestination) {
 TEST_F(NameLines, PlatformCodePageConversion) {
   ProfileServices services = *profiles_test::FakeServices();
   PRF_FillPlatformServices(&services);
-  PRF_SetServices(&services);
+  PRF_SetServices(dev.pdev(), &services);
   XlSetAnsiCodePage(932);
   Document(u"A\x3042\x3042\x3042\"\r");
   EXPECT_EQ(Run(PJLEXT_WriteDocName_C27), DocLine("A\x82\xa0\x82\xa0\x82\xa0"));

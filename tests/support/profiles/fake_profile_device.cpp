@@ -212,6 +212,8 @@ const ProfileServices kServices = {
     ClampOffsetFake, UsesSpecialMediaFake, IsTabStockFake,
     GetPageExtentDotsFake, GetPageKindFake, GetIcmMethodFake, GetDuplexFake, GetComputerNameFake, NetWkstaUserGetInfoFake, NetApiBufferFreeFake,
 };
+const ProfileServices* g_newDeviceServices = &kServices;
+
 
 }  // namespace
 
@@ -221,6 +223,7 @@ FakeHeap::FakeHeap() {
 }
 
 FakeDevice::FakeDevice() {
+  PRF_SetServices(pdev(), g_newDeviceServices);
   // A device starts with the blocks the model option module writes for its reference model, as
   // a printed job gets them; a test changes single fields through the module's writer.
   options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(kReferenceModelId);
@@ -265,7 +268,8 @@ void FakeDevice::SetSettingsWide(const SettingsField& field, const std::u16strin
 }
 
 const ProfileServices* FakeServices() { return &kServices; }
-void InstallFakeServices() { PRF_SetServices(&kServices); }
+void InstallFakeServices() { g_newDeviceServices = &kServices; }
+void SetServicesForNewDevices(const ProfileServices* services) { g_newDeviceServices = services; }
 void SetFakeCodePage(UINT codePage) { g_codePage = codePage; }
 DWORD FakeLastError() { return g_lastError; }
 void ResetFakeLastError() { g_lastError = 0; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/options/block_field_write.h"
+#include "contracts/device/pdev.h"
 #include "model/profiles/profile_services.h"
 
 namespace profiles_test {
@@ -29,8 +30,9 @@ inline constexpr WORD kReferenceModelId = 2048;
 struct FakeDevice {
   FakeDevice();
   ~FakeDevice();
-  PDEV* pdev() { return reinterpret_cast<PDEV*>(this); }
+  PDEV* pdev() { return &head; }
 
+  PDEV head{};  // first: the device's own tables live in it, and pdev() is this device
   FakeHeap heap;
   ProfileHeap* heapInUse = nullptr;  // another heap in place of the counting one
   DWORD modelId = 0;
@@ -81,10 +83,12 @@ struct FakeDevice {
   void SetDeviceLevel(SHORT level) { SetPrivate(private_field::OptionCount, static_cast<WORD>(level)); }
 };
 
-// The services table over FakeDevice; installed by InstallFakeServices. Code page and last
+// The services table over FakeDevice; every fake device carries it unless a test sets another. Code page and last
 // error are process-wide, as on the platform.
 const ProfileServices* FakeServices();
 void InstallFakeServices();
+// The services table the fake devices created from now on carry (InstallFakeServices: the fake's own).
+void SetServicesForNewDevices(const ProfileServices* services);
 void SetFakeCodePage(UINT codePage);
 DWORD FakeLastError();
 void ResetFakeLastError();

@@ -132,6 +132,10 @@ TEST(ModelDataReader, FaultsAreRefusedWithTheirFileAndLine) {
       {"entry with two row functions", {{"r.mdl", std::string(kRows) + "function MOP_XLPageOrigin G a\n  W 1\nend\n"}}, "r.mdl:8: entry 'MOP_XLPageOrigin' already has a row function"},
       {"model refers to a missing table", {{"shared.mdl", kShared}, {"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  feeder-groups feeders-a\n")}}, "c.mdl:26: model 1001 refers to FeederGroups 'feeders-a', which no file names"},
       {"set with ids of its own", {{"s.mdl", "set group-a 2065\n"}}, "s.mdl:1: 'set' takes 1 value(s)"},
+      {"set list naming an unnamed set", {{"shared.mdl", kShared}, {"c.mdl", cls}, {"l.mdl", "set-list masks\n  group-c 0xFF\nend\n"}}, "l.mdl:2: set list 'masks' names set 'group-c', which no file names"},
+      {"set listed twice", {{"l.mdl", "set-list masks\n  group-c 0xFF\n  group-c 0xF0\nend\n"}}, "l.mdl:3: set 'group-c' is listed twice"},
+      {"set list value out of range", {{"l.mdl", "set-list masks\n  group-c 0x100000000\nend\n"}}, "l.mdl:2: value: '0x100000000' is not a number"},
+      {"empty set list", {{"l.mdl", "set-list masks\nend\n"}}, "l.mdl:1: set list 'masks' has no rows"},
   };
   for (const Fault& f : faults) {
     const std::string error = Compile(f.files);

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "plat/bitmap_io.h"
 #include "plat/engine.h"
@@ -20,6 +23,11 @@
 #include <lcms2.h>
 
 namespace {
+
+// Builds of the tests may run side by side on one machine: a file of this process's own.
+std::string ProcessTempPath(const std::string& name) {
+  return ::testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
+}
 
 struct Rgb3 {
   int r, g, b;
@@ -228,10 +236,10 @@ void ExpectTheApplicationsTransform(const char16_t* dataFile) {
   // so the check reads them in either byte order alike.
   const std::vector<Rgb3> kSwatches = {{0x80, 0x80, 0x80}, {0x00, 0xFF, 0x00}, {0x40, 0x40, 0x40},
                                        {0x20, 0xFF, 0x20}, {0xC0, 0xC0, 0xC0}, {0x00, 0xE0, 0x00}};
-  const std::string swatches = ::testing::TempDir() + "/icm_swatches.png";
+  const std::string swatches = ProcessTempPath("icm_swatches.png");
   ASSERT_TRUE(WritePng(swatches, 3, 2, kSwatches));
   const Rgb3 kImageColour{0x00, 0xE0, 0xC0};
-  const std::string flat = ::testing::TempDir() + "/icm_flat.png";
+  const std::string flat = ProcessTempPath("icm_flat.png");
   ASSERT_TRUE(WritePng(flat, 8, 8, std::vector<Rgb3>(64, kImageColour)));
 
   JobDescription job;
@@ -284,8 +292,9 @@ TEST(IcmJob, TheApplicationsTransformMatchesThroughTheDevice) { ExpectTheApplica
 // transform is made and deleted through the module's entries, and the driver still matches
 // through it although the router marks it as the module's.
 TEST(IcmJob, TheApplicationsTransformMatchesThroughTheFilterModule) {
-  const std::string temp = ::testing::TempDir() + "/icm_filter_tmp";
-  std::system(("rm -rf '" + temp + "' && mkdir -p '" + temp + "'").c_str());
+  const std::string temp = ProcessTempPath("icm_filter_tmp");
+  std::filesystem::remove_all(temp);
+  std::filesystem::create_directories(temp);
   const char* saved = std::getenv("TMP");
   const std::string previous = saved != nullptr ? saved : "";
   setenv("TMP", temp.c_str(), 1);
@@ -301,7 +310,7 @@ TEST(IcmJob, TheApplicationsTransformMatchesThroughTheFilterModule) {
   auto count = [&](const std::string& name) { return std::count(calls.begin(), calls.end(), name); };
   EXPECT_EQ(count("DrvIcmCreateColorTransform"), 1);
   EXPECT_EQ(count("DrvIcmDeleteColorTransform"), 1);
-  std::system(("rm -rf '" + temp + "'").c_str());
+  std::filesystem::remove_all(temp);
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ const JpkOutput kOutput = {
 
 ItemDevice::ItemDevice() {
   g_current = this;
+  JPK_SetOutput(pdev(), &kOutput);
   JPK_InitHeader(packet.bytes, 0, 0, 0, 0);
   profile.general = &general;
   profile.ops = &ops;
@@ -79,10 +80,9 @@ std::vector<xldump::Packet> ItemDevice::Packets() const {
 
 void ItemTest::SetUp() {
   profiles_test::InstallFakeServices();
-  JPK_SetOutput(&kOutput);
 }
 
-void ItemTest::TearDown() { JPK_SetOutput(nullptr); }
+void ItemTest::TearDown() {}
 
 std::vector<uint8_t> OnlyValue(const ItemDevice& dev, uint16_t attribute) {
   std::vector<xldump::Packet> packets = dev.Packets();

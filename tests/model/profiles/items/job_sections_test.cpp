@@ -20,6 +20,7 @@ namespace items_test {
 namespace {
 
 struct SectionDevice : ItemDevice {
+  SectionDevice();
   WORD headerFlags = 0;
   bool framing = false;
   std::vector<bool> framingChanges;
@@ -88,16 +89,11 @@ const JpkSectionServices kSections = {
     [](PDEV* d) -> USHORT { return static_cast<USHORT>(AsSection(d)->page.paperSizeId); },
 };
 
+SectionDevice::SectionDevice() { JPK_SetSectionServices(pdev(), &kSections); }
+
 class JobSections : public ItemTest {
  protected:
-  void SetUp() override {
-    ItemTest::SetUp();
-    JPK_SetSectionServices(&kSections);
-  }
-  void TearDown() override {
-    JPK_SetSectionServices(nullptr);
-    ItemTest::TearDown();
-  }
+  // Every section device carries the fake's section services (set in its constructor).
 };
 
 // A class-38-like table: output bin, sort offset, finishing list with records, covers off,
@@ -580,9 +576,8 @@ TEST_F(JobSections, MailboxEntriesLeftOutWhenTheHeapRefusesThem) {
   calls = 0;
   JpkSectionServices services = kSections;
   services.HeapAlloc = [](PDEV*, SIZE_T size) -> void* { return ++calls == 1 ? std::calloc(1, size) : nullptr; };
-  JPK_SetSectionServices(&services);
+  JPK_SetSectionServices(dev.pdev(), &services);
   PDL_WriteIdentityList(dev.pdev(), &dev.packet);
-  JPK_SetSectionServices(&kSections);
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(Find(dev, 304), (std::vector<uint8_t>{3, 0, 0}));
 }

@@ -271,7 +271,7 @@ BOOL MatchAsA4(PDEV*, WORD* code) {
 TEST_F(MediaItems, AMatchedUserSizeKeepsTheNamedSizesCode) {
   ProfileServices services = *profiles_test::FakeServices();
   services.MatchPageSizeCode = &MatchAsA4;
-  PRF_SetServices(&services);
+  profiles_test::SetServicesForNewDevices(&services);
   Device dev;
   dev.page.paperSizeId = 256;
   dev.pageExtentKnown = true;
@@ -634,7 +634,7 @@ struct CoverCase {
 TEST_F(BookletItems, PerfectBinderMediaNewerRecords) {
   ProfileServices services = *profiles_test::FakeServices();
   services.MapPaperSize = &MapPaperSizeForBinding;
-  PRF_SetServices(&services);
+  profiles_test::SetServicesForNewDevices(&services);
   static PaperSourceEntry kSources[] = {{3, 5, 0x66}};
   const CoverCase cases[] = {
       {"no spine image", 0, 0, {1, 1, 1, 1}},
@@ -704,7 +704,7 @@ TEST_F(BookletItems, PerfectBinderMediaNewerRecords) {
 TEST_F(BookletItems, PerfectBinderMediaOlderRecords) {
   ProfileServices services = *profiles_test::FakeServices();
   services.MapPaperSize = &MapPaperSizeForBinding;
-  PRF_SetServices(&services);
+  profiles_test::SetServicesForNewDevices(&services);
   {
     Device dev;
     dev.SetSettings(settings_field::MediaFlags, 2);

@@ -228,9 +228,21 @@ TEST_F(OutputHandling, MixedSizePage) {
   }
 }
 
+// A device without an output table drops its packets while a second device in the same process
+// still writes its own: the table belongs to the device, not to the process.
+TEST_F(OutputHandling, OutputTablesStayWithTheirDevices) {
+  ItemDevice silent;
+  JPK_SetOutput(silent.pdev(), nullptr);
+  ItemDevice written;
+  MOP_OutputBin_C10(written.pdev());
+  MOP_OutputBin_C10(silent.pdev());
+  EXPECT_TRUE(silent.out.empty());
+  EXPECT_EQ(written.Packets().size(), 1u);
+}
+
 TEST_F(OutputHandling, NoPacketBufferNoOutput) {
-  JPK_SetOutput(nullptr);
   ItemDevice dev;
+  JPK_SetOutput(dev.pdev(), nullptr);
   MOP_Pkt2D_C10(dev.pdev());
   MOP_OutputBin_C10(dev.pdev());
   EXPECT_TRUE(dev.out.empty());

@@ -76,8 +76,9 @@ void TicketDevice::InsertPage(int i, DWORD tab, DWORD groupA, DWORD groupB) {
 void InstallTicketServices(const char* clientIdentifier) {
   profiles_test::InstallFakeServices();
   g_services.clientIdentifier = clientIdentifier;
-  PRF_SetTicketServices(&g_services);
 }
+
+const TicketServices* FakeTicketServices() { return &g_services; }
 
 std::vector<std::string> DecodedLines(const std::string& bytes) {
   std::vector<std::string> lines;

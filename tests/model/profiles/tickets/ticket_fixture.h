@@ -14,7 +14,10 @@
 
 namespace tickets_test {
 
+const TicketServices* FakeTicketServices();
+
 struct TicketDevice : profiles_test::FakeDevice {
+  TicketDevice() { PRF_SetTicketServices(pdev(), FakeTicketServices()); }
   LONG copies = 1;
   BYTE specialJob = 0;
   USHORT brandMediaId = 0;
@@ -35,7 +38,7 @@ struct TicketDevice : profiles_test::FakeDevice {
   void InsertPage(int i, DWORD tab, DWORD groupA, DWORD groupB);
 };
 
-// Installs the profile services and the ticket services over TicketDevice.
+// Gives new TicketDevices the fake profile services, and the ticket table this client identifier.
 void InstallTicketServices(const char* clientIdentifier = nullptr);
 
 // Every PJL line of the captured bytes, decoded, as its text followed by its exact line end

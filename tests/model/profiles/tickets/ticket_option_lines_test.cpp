@@ -171,6 +171,23 @@ TEST_F(Options, ClientIdentifierFields) {
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteClientId_C40), Lines{CrLf("CLIENTID=\"" + blank + "\"")});
 }
 
+// Two devices in one process each keep the ticket table they were given: the second device's
+// identifier never shows in the first device's line, before or after the second one writes.
+TEST_F(Options, DevicesKeepTheirOwnTicketTables) {
+  const char* const kOtherIdentifier = "FEDCBA9876543210FEDCBA9876543210";
+  TicketServices otherTable = *FakeTicketServices();
+  otherTable.clientIdentifier = kOtherIdentifier;
+  TicketDevice other;
+  PRF_SetTicketServices(other.pdev(), &otherTable);
+  const std::string tail = "00000000" "00000000" + std::string(32, ' ');
+  const Lines own{CrLf("CLIENTID=\"" + std::string(32, '0') + tail + "\"")};
+  const Lines others{CrLf("CLIENTID=\"" + std::string(kOtherIdentifier) + tail + "\"")};
+  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteClientId_C40), own);
+  EXPECT_EQ(RunEntry(other, PJLEXT_WriteClientId_C40), others);
+  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteClientId_C40), own);
+  EXPECT_EQ(PRF_TicketServices(dev.pdev()), FakeTicketServices());
+}
+
 TEST_F(Options, ClientIdentifierInADoubleByteCodePage) {
   profiles_test::SetFakeCodePage(932);
   dev.hasMachineName = true;
