@@ -21,6 +21,7 @@ namespace {
 constexpr ULONG kEngineVersion = DDI_DRIVER_VERSION_NT5_01;
 // DrvEndDoc flag of a job the application abandoned.
 constexpr FLONG kAbortDocument = 0x0001;
+constexpr LONG kLastBand = -1;  // both origin words once the page has no more bands
 // The sRGB profile of the colour folder: the colour space of an application's context.
 constexpr const WCHAR* kSourceProfile = u"SRGBCO~1.ICM";
 
@@ -66,6 +67,7 @@ DriverHost::~DriverHost() { Close(); }
 bool DriverHost::Open(const DriverHostSetup& setup, std::string* error) {
   setup_ = setup;
   XlSetSystemModuleDirectory(setup.driverDir);
+  XlSetAvailablePhysicalMemory(static_cast<SIZE_T>(setup.availableMemory));
   XlSpoolerSetDriverDirectory(XlWindowsPathFromUnix(setup.driverDir));
 
   PFN_DrvEnableDriver enable = setup.linkedEnableDriver;
@@ -289,6 +291,37 @@ bool DriverHost::SendPage(std::string* error) {
   return true;
 }
 
+bool DriverHost::IsBandingSurface() const {
+  return hsurf_ != nullptr && EngCtl_IsBandingSurface(hsurf_) != FALSE;
+}
+
+bool DriverHost::StartBanding(POINTL* origin, std::string* error) {
+  *origin = POINTL{0, 0};
+  auto start = Ddi<BOOL (*)(SURFOBJ*, POINTL*)>(INDEX_DrvStartBanding);
+  auto next = Ddi<BOOL (*)(SURFOBJ*, POINTL*)>(INDEX_DrvNextBand);
+  if (start == nullptr || next == nullptr) {
+    *error = "the driver marks a banding surface but lacks the band entries";
+    return false;
+  }
+  SetLastError(0);
+  if (!Traced("DrvStartBanding", start(pso_, origin) != FALSE)) {
+    *error = DdiFailure("DrvStartBanding", GetLastError());
+    return false;
+  }
+  return true;
+}
+
+bool DriverHost::NextBand(POINTL* origin, std::string* error) {
+  SetLastError(0);
+  const bool ok = Ddi<BOOL (*)(SURFOBJ*, POINTL*)>(INDEX_DrvNextBand)(pso_, origin) != FALSE;
+  if (!Traced("DrvNextBand", ok, std::to_string(origin->x) + "," + std::to_string(origin->y))) {
+    *error = DdiFailure("DrvNextBand", GetLastError());
+    return false;
+  }
+  if (origin->x == kLastBand && origin->y == kLastBand) ++pagesSent_;
+  return true;
+}
+
 bool DriverHost::EndDocument(bool abort, std::string* error) {
   if (!documentStarted_) return true;
   documentStarted_ = false;
@@ -341,4 +374,5 @@ void DriverHost::Close() {
   ded_ = DRVENABLEDATA{};
   if (driver_ != nullptr) FreeLibrary(driver_);
   driver_ = nullptr;
+  if (setup_.availableMemory != 0) XlSetAvailablePhysicalMemory(0);
 }

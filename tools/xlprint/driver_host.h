@@ -20,6 +20,9 @@ struct DriverHostSetup {
   std::u16string printerName;
   std::u16string dataFile;        // the model's printer description file, e.g. KYQ2048.QMD
   bool verbose = false;           // trace every DDI call on stderr
+  // Diagnostic: the free physical memory the machine reports while the driver is open (0: the
+  // machine's own figure). Little of it makes a renderer band the page for the engine.
+  unsigned long long availableMemory = 0;
   // Dependent files of the installed driver beyond its own (add-in description files, .ZPI),
   // bare names taken from the driver directory.
   std::vector<std::u16string> dependentFiles = {};
@@ -55,6 +58,11 @@ class DriverHost {
   bool StartDocument(const std::u16string& name, std::string* error);
   bool StartPage(std::string* error);
   bool SendPage(std::string* error);
+  // The band loop of a banding surface: DrvStartBanding gives the first band's origin on the
+  // page, DrvNextBand the next one, (-1, -1) once the driver has ended the page itself.
+  bool IsBandingSurface() const;
+  bool StartBanding(POINTL* origin, std::string* error);
+  bool NextBand(POINTL* origin, std::string* error);
   bool EndDocument(bool abort, std::string* error);
   // Surface and device released, driver disabled and unloaded (also done by the destructor).
   void Close();

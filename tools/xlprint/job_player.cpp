@@ -23,6 +23,7 @@ constexpr ULONG kQueryFontTreeGlyphSet = 3;   // QFT_GLYPHSET
 constexpr ULONG kQueryEscapeSupport = 8;      // QUERYESCSUPPORT
 constexpr DWORD kFirstFontEscape = 0x100;
 constexpr DWORD kLastFontEscape = 0x3FE;
+constexpr LONG kLastBand = -1;  // both origin words once the driver has ended the page
 
 const char* ItemName(JobItemKind kind) {
   switch (kind) {
@@ -79,27 +80,69 @@ class Player {
       if (!Reset(page.orientation, error)) return Where(number, page.line, "page", error);
     }
     if (!host_.StartPage(error)) return Where(number, page.line, "page", error);
+    if (host_.IsBandingSurface()) return Bands(page, items, number, error);
+    if (!Items(items, number, true, error)) return false;
+    if (!host_.SendPage(error)) return Where(number, page.line, "page", error);
+    return true;
+  }
+
+ private:
+  // The engine's playback of a page on a banding surface: every drawing call of the page once a
+  // band, in the band's coordinates and clipped to it, until the driver ends the page. A page
+  // has at most one band a device row or column, so a driver that never ends it cannot hold
+  // the run.
+  bool Bands(const JobPage& page, const std::vector<JobItem>& items, unsigned number, std::string* error) {
+    const std::vector<RECTL> pageClip = clipRects_;
+    const unsigned long bandLimit =
+        static_cast<unsigned long>(std::max(host_.gdiInfo().ulHorzRes, host_.gdiInfo().ulVertRes)) + 1;
+    POINTL origin{0, 0};
+    if (!host_.StartBanding(&origin, error)) return Where(number, page.line, "page", error);
+    banding_ = true;
+    bool ok = true;
+    for (unsigned long n = 0; ok; ++n) {
+      if (n == bandLimit) {
+        *error = "the driver did not end the page after " + std::to_string(n) + " bands";
+        ok = Where(number, page.line, "page", error);
+        break;
+      }
+      band_ = origin;
+      clipRects_ = pageClip;
+      ++result_->bands;
+      if (!Items(items, number, n == 0, error)) {
+        ok = false;
+        break;
+      }
+      if (!host_.NextBand(&origin, error)) {
+        ok = Where(number, page.line, "page", error);
+        break;
+      }
+      if (origin.x == kLastBand && origin.y == kLastBand) break;
+    }
+    banding_ = false;
+    band_ = POINTL{0, 0};
+    return ok;
+  }
+
+  bool Items(const std::vector<JobItem>& items, unsigned number, bool count, std::string* error) {
     for (const JobItem& item : items) {
       std::string why;
       DWORD code = 0;
       if (Item(item, &why, &code)) {
-        if (item.kind != JobItemKind::Clip && item.kind != JobItemKind::Escape && item.kind != JobItemKind::Gamut)
+        if (count && item.kind != JobItemKind::Clip && item.kind != JobItemKind::Escape && item.kind != JobItemKind::Gamut)
           ++result_->itemsDrawn;
         continue;
       }
       if (options_.skipRefused && code != 0) {
-        ++result_->itemsSkipped;
+        if (count) ++result_->itemsSkipped;
         if (host_.verbose()) std::fprintf(stderr, "xlprint: note: page %u, line %d (%s) skipped: %s\n", number, item.line, ItemName(item.kind), Shown(why).c_str());
         continue;
       }
       *error = why;
       return Where(number, item.line, ItemName(item.kind), error);
     }
-    if (!host_.SendPage(error)) return Where(number, page.line, "page", error);
     return true;
   }
 
- private:
   void TakeDevice() {
     pso_ = host_.surface();
     LearnChannelOrder();
@@ -129,8 +172,11 @@ class Player {
 
   LONG X(int32_t dots) const { return static_cast<LONG>(static_cast<long long>(dots) * dpiX_ / kJobDpi); }
   LONG Y(int32_t dots) const { return static_cast<LONG>(static_cast<long long>(dots) * dpiY_ / kJobDpi); }
-  POINTL Device(const JobPoint& p) const { return POINTL{X(p.x), Y(p.y)}; }
-  POINTFIX Fix(const JobPoint& p) const { return POINTFIX{X(p.x) * 16, Y(p.y) * 16}; }
+  // On a banding surface the engine draws each band with the page moved up and left by the
+  // band's origin, so the band's own pixels start at the surface's (0, 0).
+  POINTL Device(const JobPoint& p) const { return POINTL{X(p.x) - band_.x, Y(p.y) - band_.y}; }
+  POINTFIX Fix(const JobPoint& p) const { return POINTFIX{Device(p).x * 16, Device(p).y * 16}; }
+  POINTL BandOrigin() const { return POINTL{-band_.x, -band_.y}; }
 
   // Where the device's palette keeps red, green and blue in a pixel, learnt as the engine
   // realises an application's colour: through a translation from an 0x00RRGGBB surface.
@@ -177,8 +223,21 @@ class Player {
   }
 
   CLIPOBJ* Clip(const RECTL& bounds) {
-    if (clipRects_.empty()) return EngBld_TrivialClip(&bounds);
-    return EngBld_ClipFromRects(clipRects_.data(), static_cast<ULONG>(clipRects_.size()));
+    if (!banding_) {
+      if (clipRects_.empty()) return EngBld_TrivialClip(&bounds);
+      return EngBld_ClipFromRects(clipRects_.data(), static_cast<ULONG>(clipRects_.size()));
+    }
+    // A band's calls never reach past the band: the page's clip cut to the band surface.
+    std::vector<RECTL> inBand;
+    for (const RECTL& r : clipRects_.empty() ? std::vector<RECTL>{page_} : clipRects_) {
+      const RECTL c = Intersection(r, page_);
+      if (c.left < c.right && c.top < c.bottom) inBand.push_back(c);
+    }
+    return EngBld_ClipFromRects(inBand.data(), static_cast<ULONG>(inBand.size()));
+  }
+
+  static RECTL Intersection(const RECTL& a, const RECTL& b) {
+    return RECTL{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
   }
 
   BRUSHOBJ* Brush(const JobFill& fill, Objects* o) {
@@ -273,7 +332,8 @@ class Player {
   }
 
   RECTL Bounds(const std::vector<JobPoint>& points) const {
-    RECTL r{X(points[0].x), Y(points[0].y), X(points[0].x), Y(points[0].y)};
+    const POINTL first = Device(points[0]);
+    RECTL r{first.x, first.y, first.x, first.y};
     for (const auto& p : points) {
       POINTL d = Device(p);
       if (d.x < r.left) r.left = d.x;
@@ -288,7 +348,7 @@ class Player {
 
   bool Item(const JobItem& item, std::string* why, DWORD* code) {
     Objects o;
-    POINTL brushOrigin{0, 0};
+    POINTL brushOrigin = BandOrigin();
     switch (item.kind) {
       case JobItemKind::Clip: {
         clipRects_.clear();
@@ -365,7 +425,8 @@ class Player {
 
     if (!stroke && item.kind == JobItemKind::Rect && item.fill.kind == JobFillKind::Solid && clipRects_.empty()) {
       // A filled rectangle without an outline is the region painting applications ask for.
-      CLIPOBJ* region = EngBld_ClipFromRects(&bounds, 1);
+      const RECTL painted = banding_ ? Intersection(bounds, page_) : bounds;
+      CLIPOBJ* region = EngBld_ClipFromRects(&painted, painted.left < painted.right && painted.top < painted.bottom ? 1 : 0);
       if (region == nullptr) return Fail(why, "clip");
       EngDeleteClip(o->clip);
       o->clip = region;
@@ -438,7 +499,7 @@ class Player {
     BRUSHOBJ* fore = EngBld_SolidBrush(Pixel(item.color));
     if (fore == nullptr) return Fail(why, "brush");
     o->brushes.push_back(fore);
-    POINTL origin{0, 0};
+    POINTL origin = BandOrigin();
     auto textOut = host_.Ddi<BOOL (*)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
                                       MIX)>(INDEX_DrvTextOut);
     SetLastError(0);
@@ -671,7 +732,7 @@ class Player {
       RECTL bounds{std::min(at.x, at.x + skew), at.y, std::max(at.x + w, at.x + w + skew), at.y + h};
       EngDeleteClip(o->clip);
       if ((o->clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
-      POINTL brushOrigin{0, 0};
+      POINTL brushOrigin = BandOrigin();
       auto plgBlt = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
                                        POINTFIX*, RECTL*, POINTL*, ULONG)>(INDEX_DrvPlgBlt);
       SetLastError(0);
@@ -714,6 +775,8 @@ class Player {
   LONG dpiX_ = kJobDpi, dpiY_ = kJobDpi;
   RECTL page_{};
   std::vector<RECTL> clipRects_;
+  bool banding_ = false;
+  POINTL band_{0, 0};  // the current band's origin on the page
 };
 
 }  // namespace

@@ -31,6 +31,7 @@ struct GamutCheck {
 struct PlayResult {
   unsigned itemsDrawn = 0;
   unsigned itemsSkipped = 0;
+  unsigned bands = 0;  // bands the engine played on a banding surface (0: whole pages)
   std::vector<GamutCheck> gamutChecks;
 };
 

@@ -47,6 +47,8 @@ constexpr char kUsage[] =
     "  --addin FILE.ZPI    install the driver with this add-in description file of the driver\n"
     "                      directory (repeatable; PGOBSERV.ZPI observes, PJLCMNT.ZPI comments)\n"
     "  --registry FILE     keep the registry (per-user settings) in FILE between runs\n"
+    "  --available-memory BYTES  diagnostic: the free memory the machine reports; little of it\n"
+    "                      makes a raster-path renderer band the page for the engine\n"
     "  --page-transform 90 diagnostic: print the page through the driver's page transform, turned\n"
     "print settings (see --list-settings for the values):\n"
     "  --paper NAME|WxHmm  --orientation portrait|landscape  --copies N  --collate on|off\n"
@@ -70,6 +72,7 @@ struct Options {
   bool listSettings = false;
   bool ddiTable = false;
   unsigned pageTransform = 0;
+  unsigned long long availableMemory = 0;
   std::vector<PrintSetting> settings;
   std::string pinFile;  // --pin-file FILE, or "-" for --pin - (standard input)
   int pinsGiven = 0;
@@ -130,6 +133,17 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
         return false;
       }
       options->pageTransform = angle == "90" ? 90 : 0;
+    }
+    else if (arg == "--available-memory") {
+      std::string bytes;
+      if (!value(&bytes)) return false;
+      char* end = nullptr;
+      const unsigned long long n = bytes.empty() || bytes[0] == '-' ? 0 : std::strtoull(bytes.c_str(), &end, 10);
+      if (n == 0 || end == nullptr || *end != 0) {
+        *exitCode = Usage("--available-memory " + bytes + ": give the free memory in bytes, above 0");
+        return false;
+      }
+      options->availableMemory = n;
     }
     else if (arg == "--skip-refused") options->skipRefused = true;
     else if (arg == "--list-models") options->listModels = true;
@@ -333,6 +347,7 @@ int main(int argc, char** argv) {
   request.host.dataFile = model != nullptr ? XlUtf16FromUtf8(model->dataFile) : u"";
   for (const std::string& addin : options.addins) request.host.dependentFiles.push_back(XlUtf16FromUtf8(addin));
   request.host.verbose = options.verbose;
+  request.host.availableMemory = options.availableMemory;
   if (options.ddiTable) {
     DriverHost host;
     if (!host.Open(request.host, &error)) return Error(error);
@@ -364,6 +379,7 @@ int main(int argc, char** argv) {
   if (options.verbose || outcome.played.itemsSkipped != 0) {
     std::fprintf(stderr, "xlprint: %u pages, %u items drawn, %u skipped (refused by the driver; -v names them), %llu bytes\n",
                  outcome.pages, outcome.played.itemsDrawn, outcome.played.itemsSkipped, outcome.byteCount);
+    if (outcome.played.bands != 0) std::fprintf(stderr, "xlprint: the engine played %u bands\n", outcome.played.bands);
   }
   return 0;
 }

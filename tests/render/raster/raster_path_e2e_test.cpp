@@ -24,6 +24,7 @@ constexpr uint32_t kColourModelId = 2081;
 constexpr char kRegistration2Bit[] = "2049";  // class A, four planes of two bits
 constexpr char kEngine24Bit[] = "512,24";     // class F, the engine's 24-bit bands
 constexpr size_t kModuleBandRows = 256;
+constexpr unsigned long long kLittleMemory = 1 << 20;
 
 struct Rgb {
   uint8_t r, g, b;
@@ -63,13 +64,15 @@ std::string JobText() {
   return text.str();
 }
 
-bool PrintRaster(const char* pszRaster, PrintOutcome* outcome, std::string* error, bool bGray = false) {
+bool PrintRaster(const char* pszRaster, PrintOutcome* outcome, std::string* error, bool bGray = false,
+                 unsigned long long cbAvailable = 0) {
   JobDescription job;
   if (!ParseJobDescription(JobText(), "raster_shapes.job", XL_RASTER_JOBS, &job, error)) return false;
   PrintRequest request;
   request.host.driverDir = DefaultDriverDirectory();
   request.host.printerName = u"raster printer";
   request.host.dataFile = XlUtf16FromUtf8(kColourModel);
+  request.host.availableMemory = cbAvailable;
   request.settings = {{"color", bGray ? "mono" : "color"}, {"raster", pszRaster}};
   return PrintJobThroughDriver(request, job, outcome, error);
 }
@@ -127,6 +130,9 @@ struct RasterCase {
   const char* raster;
   size_t bandRows;  // rows of each band image but the last; 0: the page is one band
   bool gray;        // gray output: only black and white of the reference are compared
+  // Non-zero: the machine reports this little free memory, so the renderer bands the page for
+  // the engine, which plays the page's calls once a band.
+  unsigned long long cbAvailable = 0;
 };
 
 class RasterPathEndToEnd : public ::testing::TestWithParam<RasterCase> {};
@@ -134,7 +140,7 @@ class RasterPathEndToEnd : public ::testing::TestWithParam<RasterCase> {};
 TEST_P(RasterPathEndToEnd, BandImagesDecodeToTheJobsShapes) {
   PrintOutcome outcome;
   std::string error;
-  ASSERT_TRUE(PrintRaster(GetParam().raster, &outcome, &error, GetParam().gray)) << error;
+  ASSERT_TRUE(PrintRaster(GetParam().raster, &outcome, &error, GetParam().gray, GetParam().cbAvailable)) << error;
   xlstream::JobView view(outcome.bytes);
   ASSERT_TRUE(view.ok()) << view.errorText();
   xldump::DecodeOptions options;
@@ -149,7 +155,14 @@ TEST_P(RasterPathEndToEnd, BandImagesDecodeToTheJobsShapes) {
   const Page page = Composite(view, &cImages);
   ASSERT_GT(page.height, 4000u);
   const size_t rows = GetParam().bandRows;
-  EXPECT_EQ(cImages, rows == 0 ? 1u : (page.height + rows - 1) / rows);
+  if (GetParam().cbAvailable != 0) {
+    // One image a band the engine played, and more than one band on the page.
+    EXPECT_GT(cImages, 1u);
+    EXPECT_EQ(outcome.played.bands, cImages);
+  } else {
+    EXPECT_EQ(cImages, rows == 0 ? 1u : (page.height + rows - 1) / rows);
+    EXPECT_EQ(outcome.played.bands, 0u);
+  }
   size_t cWrong = 0;
   for (size_t y = 0; y < page.height; ++y) {
     for (size_t x = 0; x < page.width; ++x) {
@@ -178,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Renderers, RasterPathEndToEnd,
                                            RasterCase{"ModeModuleGrayMarksWhite", "256", 0, true},
                                            RasterCase{"ColourUseRecorderContinuousTone", "256,24", 0, false},
                                            RasterCase{"ColourUseRecorderGray", "256,24", 0, true},
-                                           RasterCase{"EngineBands", kEngine24Bit, 0, false}),
+                                           RasterCase{"EngineBands", kEngine24Bit, 0, false},
+                                           RasterCase{"EngineBandsPlayedByTheEngine", kEngine24Bit, 0, false, kLittleMemory}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RasterPathRegistration, MissingRegistrationValuesAreReportedOnceAndThePagePrints) {
