@@ -4,10 +4,7 @@
 #pragma once
 
 #include "plat/basetypes.h"
+#include "render/image/density_level.h"
 #include "render/image/image_filter_chain.h"
 #include "render/raster/band_image_output.h"
 #include "render/raster/renderer_factory.h"
-
-struct PDEV;
-
-void ApplyDensityLevel(PDEV* pdev);
