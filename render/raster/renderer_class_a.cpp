@@ -337,24 +337,10 @@ BOOL RndA_NextBand(PDEV* pdev, SURFOBJ* pso, POINTL* pptlOrigin) {
   RendererStateA* state = StateA(pdev);
   if (state == nullptr || pptlOrigin == nullptr || state->cBandRows <= 0) return FALSE;
   RendererBandState& band = state->head.band;
-  const DWORD dwCode = state->page.dwRotationCode;
-  const LONG e = (dwCode == QRD_ROTATION_270 || dwCode == QRD_ROTATION_90) ? state->head.cxBand : state->head.cyBand;
-  LONG n = static_cast<LONG>((static_cast<LONGLONG>(e) + state->cBandRows - 1) / state->cBandRows);
-  const LONG cLeft = band.cBands - band.iBand;
-  POINTL ptlNext;
-  LONG p = 0;
-  if (n < cLeft) {
-    p = band.ptlCurrent.y + e;
-    switch (band.lRotation) {
-      case 90: ptlNext = {state->cyAlong - e - p, 0}; break;
-      case 180: ptlNext = {0, state->cyAlong - e - p}; break;
-      case 270: ptlNext = {p, 0}; break;
-      default: ptlNext = {0, p}; break;
-    }
-  } else {
-    ptlNext = {-1, -1};
-    n = cLeft;
-  }
+  const RndANextBand next = RndA_NextBandStep(state);
+  const LONG n = next.cRows;
+  const POINTL ptlNext = next.ptlOrigin;
+  const LONG p = next.lAlong;
 
   BOOL bResult = FALSE;
   DWORD dwLocal = 0;
@@ -550,4 +536,20 @@ BOOL RndA_PreScaleFactors(PDEV* pdev, const RECTL* prclDest, const SURFOBJ* psoS
   *psizlOut = {static_cast<LONG>(psoSrc->sizlBitmap.cx * fx), static_cast<LONG>(psoSrc->sizlBitmap.cy * fy)};
   *prclOut = {0, 0, static_cast<LONG>(prclSrc->right * fx), static_cast<LONG>(prclSrc->bottom * fy)};
   return TRUE;
+}
+
+RndANextBand RndA_NextBandStep(const RendererStateA* state) {
+  const RendererBandState& band = state->head.band;
+  const DWORD dwCode = state->page.dwRotationCode;
+  const LONG e = (dwCode == QRD_ROTATION_270 || dwCode == QRD_ROTATION_90) ? state->head.cxBand : state->head.cyBand;
+  const LONG n = static_cast<LONG>((static_cast<LONGLONG>(e) + state->cBandRows - 1) / state->cBandRows);
+  const LONG cLeft = band.cBands - band.iBand;
+  if (n >= cLeft) return {cLeft, {-1, -1}, 0};
+  const LONG p = band.ptlCurrent.y + e;
+  switch (band.lRotation) {
+    case 90: return {n, {state->cyAlong - e - p, 0}, p};
+    case 180: return {n, {0, state->cyAlong - e - p}, p};
+    case 270: return {n, {p, 0}, p};
+    default: return {n, {0, p}, p};
+  }
 }

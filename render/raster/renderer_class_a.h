@@ -73,6 +73,16 @@ struct RndABandRows {
 };
 RndABandRows RndA_ComputeBandRows(DWORD cBits, DWORD cPlanes, LONG cxAcross, LONG lBandExtent, LONG lGranularity);
 
+// The next band of a module-driven page: how many of the module's band rows the band takes and the
+// origin the engine is handed ({-1, -1} after the last band), and where along the page the band
+// starts (0 after the last band).
+struct RndANextBand {
+  LONG cRows;
+  POINTL ptlOrigin;
+  LONG lAlong;
+};
+RndANextBand RndA_NextBandStep(const RendererStateA* state);
+
 // The pre-enlargement of a stretched source: FALSE when the source is not to be enlarged.
 BOOL RndA_PreScaleFactors(PDEV* pdev, const RECTL* prclDest, const SURFOBJ* psoSrc, const RECTL* prclSrc,
                           RECTL* prclOut, SIZEL* psizlOut);

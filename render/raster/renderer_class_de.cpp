@@ -288,24 +288,11 @@ BOOL NextBand(PDEV* pdev, SURFOBJ*, POINTL* pptlOrigin) {
   RendererStateA* state = StateOf(pdev);
   if (state == nullptr || pptlOrigin == nullptr || state->cBandRows <= 0) return FALSE;
   RendererBandState& band = state->head.band;
-  const DWORD dwCode = state->page.dwRotationCode;
-  const LONG e = (dwCode == QRD_ROTATION_270 || dwCode == QRD_ROTATION_90) ? state->head.cxBand : state->head.cyBand;
-  LONG n = static_cast<LONG>((static_cast<LONGLONG>(e) + state->cBandRows - 1) / state->cBandRows);
-  const LONG cLeft = band.cBands - band.iBand;
-  POINTL ptlNext;
-  LONG p = 0;
-  if (n < cLeft) {
-    p = band.ptlCurrent.y + e;
-    switch (band.lRotation) {
-      case 90: ptlNext = {state->cyAlong - e - p, 0}; break;
-      case 180: ptlNext = {0, state->cyAlong - e - p}; break;
-      case 270: ptlNext = {p, 0}; break;
-      default: ptlNext = {0, p}; break;
-    }
-  } else {
-    ptlNext = {-1, -1};
-    n = cLeft;
-  }
+  const DWORD dwCode = state->page.dwRotationCode;  // the rotation the band was set up with
+  const RndANextBand next = RndA_NextBandStep(state);
+  const LONG n = next.cRows;
+  const POINTL ptlNext = next.ptlOrigin;
+  const LONG p = next.lAlong;
   BOOL bResult = FALSE;
   DWORD dwLocal = 0;
   auto begin = Module<PFN_QrdBeginPageOutput>(state, QRD_ENTRY_BEGIN_PAGE_OUTPUT);
