@@ -5,6 +5,7 @@
 
 #include "contracts/device/call_record.h"
 #include "contracts/device/device_bridges.h"
+#include "contracts/device/device_sources.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/device/slot_table.h"
 #include "plat/basetypes.h"
@@ -246,6 +247,7 @@ struct PDEV {
   ClipMemo Clip;
   DWORD dwDrawingState[2];
   DeviceBridges Bridges;      // upward tables of the layers below the PDL module
+  DeviceSources Sources;      // what the device was built from: the driver's own or its host's
   DWORD dwReserved;          // keeps the tail signature the fixed part's last word
   DWORD dwTailSignature;
 };

@@ -23,6 +23,7 @@
 #include "core/services/service_functions.h"
 #include "core/entry/driver_entry.h"
 #include "core/filter/filter_module_loader.h"
+#include "core/device/device_enable.h"
 
 namespace {
 
@@ -131,11 +132,11 @@ bool AdjustUnfiltered(PDEV* pdev, ULONG cb, GDIINFO* pGdiInfo) {
 
 }  // namespace
 
-DHPDEV SP_DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
-                        ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName,
-                        HANDLE hDriver) {
-  DHPDEV dhpdev = DrvEnablePDEV(pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo, pdi, hdev,
-                                pwszDeviceName, hDriver);
+DHPDEV SP_EnablePDEVFrom(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat,
+                         HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi,
+                         HDEV hdev, LPWSTR pwszDeviceName, HANDLE hDriver) {
+  DHPDEV dhpdev = DEV_EnablePDEVFrom(pSources, pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo,
+                                     pdi, hdev, pwszDeviceName, hDriver);
   PDEV* pdev = DeviceOf(dhpdev);
   if (pdev == nullptr || !InFilterMode(pdev)) return dhpdev;
   if (!SP_IsHostProcess(u"spoolsv") && SP_LoadFilterModule(pdev)) {
@@ -149,6 +150,13 @@ DHPDEV SP_DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF*
   }
   AdjustUnfiltered(pdev, pdevcaps != nullptr ? cjCaps : 0, reinterpret_cast<GDIINFO*>(pdevcaps));
   return dhpdev;
+}
+
+DHPDEV SP_DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
+                        ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName,
+                        HANDLE hDriver) {
+  return SP_EnablePDEVFrom(DEV_DriverSources(), pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo,
+                           pdi, hdev, pwszDeviceName, hDriver);
 }
 
 VOID SP_DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {

@@ -79,7 +79,7 @@ class FilterRoutersTest : public testing::Test {
     return devmode;
   }
   PDEV* EnableInMode(bool bFilter) {
-    DEV_SetConfigCreator(bFilter ? ConfigInFilterCapableMode : SessionCreateConfig);
+    host.SetConfigCreator(bFilter ? ConfigInFilterCapableMode : SessionCreateConfig);
     std::vector<BYTE> devmode = DevmodeInMode(bFilter);
     if (devmode.empty()) return nullptr;
     PDEV* pdev = host.Enable(reinterpret_cast<DEVMODEW*>(devmode.data()));
