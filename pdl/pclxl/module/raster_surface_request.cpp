@@ -1,0 +1,27 @@
+#include "pdl/pclxl/module/raster_surface_request.h"
+
+#include "config/util/ut_printer_data.h"
+#include "contracts/device/pdev.h"
+#include "contracts/device/surface_request.h"
+#include "pdl/pclxl/module/pdl_core.h"
+
+namespace {
+
+constexpr ULONG kRasterPath = 1;
+
+// A value within 1..most, else 0 (the renderer's own).
+DWORD Bounded(DWORD value, DWORD most) { return value <= most ? value : 0; }
+
+}  // namespace
+
+BOOL PDL_SurfaceRequest(PDEV* pdev, ULONG ulRenderPath, SurfaceRequest* request) {
+  if (pdev == nullptr || request == nullptr || ulRenderPath != kRasterPath) return FALSE;
+  auto get = PDL_Svc(pdev).pfnGetPrinterHandle;
+  HANDLE printer = get != nullptr ? get(pdev) : nullptr;
+  if (printer == nullptr) return FALSE;
+  request->dwTail[SURF_REQ_TAIL_LINE_SCALE] =
+      Bounded(UT_GetPrinterDataDword(printer, nullptr, kPdlRasterLineScaleValue, 0), kPdlRasterLineScaleMost);
+  request->dwRenderer[SURF_REQ_BAND_EXTENT] =
+      Bounded(UT_GetPrinterDataDword(printer, nullptr, kPdlRasterBandRowsValue, 0), kPdlRasterBandRowsMost);
+  return FALSE;
+}
