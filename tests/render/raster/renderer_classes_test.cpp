@@ -151,6 +151,29 @@ TEST(PageModules, EnlargementFactorsOfAStretchedSource) {
   EXPECT_FALSE(RndA_PreScaleFactors(nullptr, &dest, &src, &srcRect, &out, &size));
 }
 
+ULONG RenderValue600(PDEV*) { return 600; }
+
+TEST(PageModules, AnEnlargedSourceKeepsThePartOfTheSourceAskedFor) {
+  rastertest::RasterDevice device;
+  device.pdev()->services.svc.pfnGetDevmodeResolution = RenderValue600;
+  SURFOBJ src{};
+  src.sizlBitmap = {40, 30};
+  // Columns 10 to 19 and rows 5 to 14 onto 200 x 200: 200 x 200 / (10 x 600) = 6.67, so 7.
+  const RECTL dest = {0, 0, 200, 200}, part = {10, 5, 20, 15};
+  RECTL out{};
+  SIZEL size{};
+  ASSERT_TRUE(RndA_PreScaleFactors(device.pdev(), &dest, &src, &part, &out, &size));
+  EXPECT_EQ(size.cx, 40 * 7);
+  EXPECT_EQ(size.cy, 30 * 7);
+  EXPECT_EQ(out.left, 70);
+  EXPECT_EQ(out.top, 35);
+  EXPECT_EQ(out.right, 140);
+  EXPECT_EQ(out.bottom, 105);
+  // Under (render value / 110) = 5 times larger the source goes as it is.
+  const RECTL near = {0, 0, 49, 200};
+  EXPECT_FALSE(RndA_PreScaleFactors(device.pdev(), &near, &src, &part, &out, &size));
+}
+
 TEST(ModeModule, FourPlanesAreInvertedAndOneBitOnlyWithTheFlag) {
   std::vector<BYTE> bits(2 * 16, 0x0F);
   SURFOBJ band{};
