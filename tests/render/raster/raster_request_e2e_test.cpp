@@ -125,6 +125,7 @@ const RequestCase kCases[] = {
     {"ExtendedPageModuleWidensThinLinesToTheLineScale", {{"raster", "0x40000401"}, {"thin-lines", "6"}}, 6, 256},
     {"ExtendedPageModuleWidensInBandsOfTheAskedRows",
      {{"raster", "0x40000401"}, {"thin-lines", "6"}, {"band-rows", "100"}}, 6, 100},
+    {"RegistrationModuleWidensThinLinesToTheLineScale", {{"raster", "2049"}, {"thin-lines", "6"}}, 6, 256},
     {"PageModuleHasNoWidening", {{"raster", "1025"}, {"thin-lines", "6"}}, 1, 256},
     {"EngineRendererBandsThePageInTheAskedRows", {{"raster", "512,24"}, {"band-rows", "700"}}, 1, 700},
 };
