@@ -2,7 +2,7 @@
 
 #include "contracts/modules/fax_language_module.h"
 #include "pdl/pclxl/module/device_info.h"
-#include "pdl/pclxl/module/raster_surface_request.h"
+#include "contracts/device/raster_request_values.h"
 #include "plat/errors.h"
 #include "plat/kernel_control.h"
 #include "plat/registry.h"
@@ -126,8 +126,8 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
     HANDLE printer;
     const WCHAR* name;
     bool ok = true;
-  } lineScale(host.printer(), kPdlRasterLineScaleValue, identity.rasterLineScale),
-      bandRows(host.printer(), kPdlRasterBandRowsValue, identity.rasterBandRows);
+  } lineScale(host.printer(), kRasterLineScaleValue, identity.rasterLineScale),
+      bandRows(host.printer(), kRasterBandRowsValue, identity.rasterBandRows);
   if (!lineScale.ok || !bandRows.ok) {
     *error = "cannot give the printer its raster line scale and band rows";
     return false;

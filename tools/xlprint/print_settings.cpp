@@ -16,7 +16,7 @@
 #include "tools/xlprint/driver_exports.h"
 #include "model/options/block_field_write.h"
 #include "model/options/block_field_names.h"
-#include "pdl/pclxl/module/raster_surface_request.h"
+#include "contracts/device/raster_request_values.h"
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
 #include "plat/spooler.h"
@@ -270,12 +270,12 @@ class SettingsWriter {
       return Set(s, kFlagsProperty, flags, "flags");
     } else if (s.name == "thin-lines") {
       const DWORD sixteenths = Sixteenths(v);
-      if (sixteenths == 0 || sixteenths > kPdlRasterLineScaleMost) {
+      if (sixteenths == 0 || sixteenths > kRasterLineScaleMost) {
         return Fail(s, "expected a width above 0 and up to 64 pixels, e.g. 3 or 2.5");
       }
       identity_.rasterLineScale = sixteenths;
     } else if (s.name == "band-rows") {
-      if (!Integer(v, 1, kPdlRasterBandRowsMost, &n)) return Fail(s, "expected 1 to 65535 rows");
+      if (!Integer(v, 1, kRasterBandRowsMost, &n)) return Fail(s, "expected 1 to 65535 rows");
       identity_.rasterBandRows = static_cast<unsigned>(n);
     } else if (s.name == "icm") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");

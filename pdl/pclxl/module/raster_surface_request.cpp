@@ -20,8 +20,8 @@ BOOL PDL_SurfaceRequest(PDEV* pdev, ULONG ulRenderPath, SurfaceRequest* request)
   HANDLE printer = get != nullptr ? get(pdev) : nullptr;
   if (printer == nullptr) return FALSE;
   request->dwTail[SURF_REQ_TAIL_LINE_SCALE] =
-      Bounded(UT_GetPrinterDataDword(printer, nullptr, kPdlRasterLineScaleValue, 0), kPdlRasterLineScaleMost);
+      Bounded(UT_GetPrinterDataDword(printer, nullptr, kRasterLineScaleValue, 0), kRasterLineScaleMost);
   request->dwRenderer[SURF_REQ_BAND_EXTENT] =
-      Bounded(UT_GetPrinterDataDword(printer, nullptr, kPdlRasterBandRowsValue, 0), kPdlRasterBandRowsMost);
+      Bounded(UT_GetPrinterDataDword(printer, nullptr, kRasterBandRowsValue, 0), kRasterBandRowsMost);
   return FALSE;
 }

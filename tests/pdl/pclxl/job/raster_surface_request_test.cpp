@@ -55,13 +55,13 @@ TEST_F(RasterSurfaceRequest, ThePrintersValuesWithinTheirRangesReachTheRequest) 
   };
   const Case cases[] = {
       {96, 100, 96, 100},
-      {kPdlRasterLineScaleMost, kPdlRasterBandRowsMost, kPdlRasterLineScaleMost, kPdlRasterBandRowsMost},
-      {kPdlRasterLineScaleMost + 1, kPdlRasterBandRowsMost + 1, 0, 0},
+      {kRasterLineScaleMost, kRasterBandRowsMost, kRasterLineScaleMost, kRasterBandRowsMost},
+      {kRasterLineScaleMost + 1, kRasterBandRowsMost + 1, 0, 0},
       {0xFFFFFFFF, 0x80000000, 0, 0},
   };
   for (const Case& c : cases) {
-    Value(kPdlRasterLineScaleValue, c.lineScale);
-    Value(kPdlRasterBandRowsValue, c.bandRows);
+    Value(kRasterLineScaleValue, c.lineScale);
+    Value(kRasterBandRowsValue, c.bandRows);
     const SurfaceRequest request = Asked(1);
     EXPECT_EQ(request.dwTail[SURF_REQ_TAIL_LINE_SCALE], c.wantScale) << c.lineScale;
     EXPECT_EQ(request.dwRenderer[SURF_REQ_BAND_EXTENT], c.wantRows) << c.bandRows;
@@ -69,8 +69,8 @@ TEST_F(RasterSurfaceRequest, ThePrintersValuesWithinTheirRangesReachTheRequest) 
 }
 
 TEST_F(RasterSurfaceRequest, TheVectorPathAndAMissingPrinterLeaveTheRequestAsItWas) {
-  Value(kPdlRasterLineScaleValue, 96);
-  Value(kPdlRasterBandRowsValue, 100);
+  Value(kRasterLineScaleValue, 96);
+  Value(kRasterBandRowsValue, 100);
   SurfaceRequest vector = Asked(0);
   EXPECT_EQ(vector.dwTail[SURF_REQ_TAIL_LINE_SCALE], 0u);
   EXPECT_EQ(vector.dwRenderer[SURF_REQ_BAND_EXTENT], 0u);
@@ -78,7 +78,7 @@ TEST_F(RasterSurfaceRequest, TheVectorPathAndAMissingPrinterLeaveTheRequestAsItW
   SurfaceRequest none = Asked(1);
   EXPECT_EQ(none.dwTail[SURF_REQ_TAIL_LINE_SCALE], 0u);
   EXPECT_EQ(none.dwRenderer[SURF_REQ_BAND_EXTENT], 0u);
-  ASSERT_EQ(DeletePrinterDataW(printer, kPdlRasterLineScaleValue), ERROR_SUCCESS);
+  ASSERT_EQ(DeletePrinterDataW(printer, kRasterLineScaleValue), ERROR_SUCCESS);
   d.jobs.printerHandle = printer;
   EXPECT_EQ(Asked(1).dwTail[SURF_REQ_TAIL_LINE_SCALE], 0u) << "no value: none";
 }
