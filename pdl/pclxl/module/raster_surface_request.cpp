@@ -21,7 +21,9 @@ BOOL PDL_SurfaceRequest(PDEV* pdev, ULONG ulRenderPath, SurfaceRequest* request)
   if (printer == nullptr) return FALSE;
   request->dwTail[SURF_REQ_TAIL_LINE_SCALE] =
       Bounded(UT_GetPrinterDataDword(printer, nullptr, kRasterLineScaleValue, 0), kRasterLineScaleMost);
-  request->dwRenderer[SURF_REQ_BAND_EXTENT] =
-      Bounded(UT_GetPrinterDataDword(printer, nullptr, kRasterBandRowsValue, 0), kRasterBandRowsMost);
+  // A band is never taller than the page: the renderers size their band buffers by it.
+  const DWORD cRows = Bounded(UT_GetPrinterDataDword(printer, nullptr, kRasterBandRowsValue, 0), kRasterBandRowsMost);
+  const DWORD cPage = request->cx > request->cy ? request->cx : request->cy;
+  request->dwRenderer[SURF_REQ_BAND_EXTENT] = cRows < cPage ? cRows : cPage;
   return FALSE;
 }

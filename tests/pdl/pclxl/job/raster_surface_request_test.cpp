@@ -1,5 +1,5 @@
 // The module's surface entry: on the raster path the line scale and band rows of the printer's
-// data go into the request; values out of range, the vector path and a missing printer leave
+// data go into the request, a band no taller than the page; values out of range, the vector path and a missing printer leave
 // the renderer its own; the module never supplies a surface.
 #include <gtest/gtest.h>
 
@@ -40,6 +40,8 @@ class RasterSurfaceRequest : public ::testing::Test {
     SurfaceRequest request;
     std::memset(&request, 0, sizeof(request));
     request.cbSize = sizeof(request);
+    request.cx = 4900;
+    request.cy = 6400;
     EXPECT_FALSE(PDL_SurfaceRequest(d.pdev(), ulRenderPath, &request)) << "the module supplies no surface";
     EXPECT_EQ(request.hsurfOut, nullptr);
     return request;
@@ -55,7 +57,8 @@ TEST_F(RasterSurfaceRequest, ThePrintersValuesWithinTheirRangesReachTheRequest) 
   };
   const Case cases[] = {
       {96, 100, 96, 100},
-      {kRasterLineScaleMost, kRasterBandRowsMost, kRasterLineScaleMost, kRasterBandRowsMost},
+      {kRasterLineScaleMost, 6400, kRasterLineScaleMost, 6400},
+      {1, kRasterBandRowsMost, 1, 6400},  // never taller than the page
       {kRasterLineScaleMost + 1, kRasterBandRowsMost + 1, 0, 0},
       {0xFFFFFFFF, 0x80000000, 0, 0},
   };
