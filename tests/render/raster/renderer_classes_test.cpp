@@ -104,6 +104,12 @@ TEST(PageModules, SurfaceLimitsBandTallPagesForTheEngine) {
       {180, {4800, 40000}, {4800, 32512}, 1},
       {90, {40000, 4800}, {32512, 4800}, 1},
       {270, {140000, 4800}, {65536, 4800}, 1},
+      // Within the long limit but above the area limit: the page's length is halved, in whole
+      // bands; a page under both limits is one engine band whatever its orientation.
+      {0, {70000, 70000}, {70000, 34816}, 1},
+      {90, {70000, 70000}, {32512, 70000}, 1},
+      {180, {4800, 32512}, {4800, 32512}, 0},
+      {270, {6800, 4800}, {6800, 4800}, 0},
   };
   for (const Case& c : cases) {
     LONG rows = 256, banded = -1;
