@@ -96,6 +96,14 @@ struct FilterRecord {
   DWORD flOptions;  // bit 0: per-printer form of the filter module's file name
 };
 
+// A hold on the filter module: the module reference taken (the platform's module table counts
+// the references of every device of the process) and the table its GetSPFNTBL returned. A device
+// keeps one while it has a filter PDEV.
+struct FilterModuleHold {
+  HMODULE hModule;
+  const PFN* pTable;
+};
+
 struct AddinRecord {
   PVOID pAddin;              // add-in interface
   PFN pfnDllCanUnloadNow;
@@ -202,6 +210,7 @@ struct PDEV {
   DWORD bFilterDocStarted;
   WCHAR szConfigFile[MAX_PATH];
   FilterRecord Filter;
+  FilterModuleHold FilterModule;  // held from the filter PDEV's creation to its destruction
   AddinList Addins;
   PVOID pAddinCallbacks;
   WCHAR szEscapeText[PDEV_ESCAPE_TEXT_CHARS];
