@@ -585,8 +585,7 @@ BOOL RndC_ScanBytes(const SURFOBJ* info, DWORD cPlanes, const RECTL& cut, RECTL*
 
 namespace {
 
-constexpr DWORD kTableHeaderWords = 7;
-constexpr DWORD kTableFirstTile = 28;
+constexpr DWORD kTableFirstTile = sizeof(ModeHalftoneTableHeader);
 constexpr LONG kListHeader = 12;
 constexpr LONG kItemHeader = 28;
 
@@ -631,15 +630,14 @@ PVOID RndC_TableFromList(HANDLE hHeap, const BYTE* pbList, LONG cbList, bool bTr
   const SIZE_T cb = kTableFirstTile + static_cast<SIZE_T>(cbTile) * cTiles;
   auto* table = static_cast<BYTE*>(HeapAlloc(hHeap, HEAP_ZERO_MEMORY, cb));
   if (table == nullptr) return nullptr;
-  auto* header = reinterpret_cast<DWORD*>(table);
-  header[0] = cTiles;
-  header[1] = 1;
-  header[2] = bTranspose ? h0 : w0;
-  header[3] = bTranspose ? w0 : h0;
-  header[4] = kTableFirstTile;
-  header[5] = static_cast<DWORD>(cbTile);
-  header[6] = 0;
-  static_assert(kTableHeaderWords * sizeof(DWORD) == kTableFirstTile);
+  auto* header = reinterpret_cast<ModeHalftoneTableHeader*>(table);
+  header->cTiles = cTiles;
+  header->dwVersion = MODE_HALFTONE_TABLE_VERSION;
+  header->cxTile = bTranspose ? h0 : w0;
+  header->cyTile = bTranspose ? w0 : h0;
+  header->dwFirstTile = kTableFirstTile;
+  header->cbTile = static_cast<DWORD>(cbTile);
+  header->dwReserved = 0;
   for (DWORD i = 0; i < cTiles; ++i) {
     const BYTE* item = items[bThirdTileOnly ? 2 : cTiles - 1 - i] + kItemHeader;
     BYTE* tile = table + kTableFirstTile + static_cast<SIZE_T>(cbTile) * i;

@@ -130,11 +130,9 @@ struct ClassCase {
   bool bModuleBands;   // the page-description modules send the page in bands of 256 rows
 };
 
-// Cases the other raster path test leaves out: the engine renderer chosen by the device's
-// one-bit output rather than the printer data, the mode module without its colour-use wrapper,
+// Cases the other raster path test leaves out: the mode module without its colour-use wrapper,
 // the extended page module at one bit in four planes and the page module's one-bit gray.
 const ClassCase kCases[] = {
-    {"EngineOneBitFromTheOutputDepth", "engine", "mono", Depth::Gray1, false},
     {"ModeModuleFullColourWithoutColourUse", "0x2000100,24", "color", Depth::Rgb24, false},
     {"ExtendedPageModuleFourPlanes", "0x40000400", "color", Depth::Cmyk1, true},
     {"PageModuleOneBitGray", "1024", "mono", Depth::Gray1, true},
@@ -195,5 +193,103 @@ TEST_P(RendererClassEndToEnd, BandImagesDecodeToTheShapesAtTheClassDepth) {
 
 INSTANTIATE_TEST_SUITE_P(Classes, RendererClassEndToEnd, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ClassCase>& info) { return std::string(info.param.name); });
+
+// The mode module's one-bit gray puts the model's gray on paper through the printer's halftone
+// screen, laid from the page's origin in tiles of 16 x 16 pixels. Without the screen's
+// thresholds at hand the reference is what any such screen must give: black all dots, white
+// none, each shade the same tile over and over, and more ink (the model's gray of the colour
+// taken from 255) covering more of the tile. A plain threshold at half, the module's rendering
+// without the screen, gives whole areas of one level instead.
+struct ScreenCase {
+  const char* name;
+  const char* raster;
+};
+const ScreenCase kScreenCases[] = {
+    // The one-bit output setting reaches the mode module's one-bit gray.
+    {"OneBitOutputSetting", "engine"},
+    {"ModeModuleOneBitGray", "0x2000100"},
+};
+constexpr long kScreenTile = 16;
+
+// The model's gray of a colour: its colour class weighs red, green and blue by 5, 9 and 2
+// sixteenths, rounded down.
+int ModelGray(const Rgb& c) { return (5 * c.r + 9 * c.g + 2 * c.b) >> 4; }
+
+class ScreenedOneBitGray : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScreenedOneBitGray, ShadesAreTiledDotsThatGrowWithTheInk) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription(JobText(), "raster_shapes.job", XL_RASTER_JOBS, &job, &error)) << error;
+  PrintRequest request;
+  request.host.driverDir = DefaultDriverDirectory();
+  request.host.printerName = u"raster printer";
+  request.host.dataFile = XlUtf16FromUtf8(kColourModel);
+  request.settings = {{"color", "mono"}, {"raster", GetParam().raster}};
+  PrintOutcome outcome;
+  ASSERT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
+  xlstream::JobView view(outcome.bytes);
+  ASSERT_TRUE(view.ok()) << view.errorText();
+  size_t cImages = 0;
+  const Page page = Composite(view, &cImages);
+  ASSERT_GT(page.height, 4000u);
+  ASSERT_EQ(cImages, 1u);
+
+  const auto dot = [&](long x, long y) { return page.at(static_cast<size_t>(x), static_cast<size_t>(y)).r == 0; };
+  // Outside the shapes and inside black: exactly white and black.
+  size_t cWrong = 0;
+  for (long y = 0; y < static_cast<long>(page.height); ++y) {
+    for (long x = 0; x < static_cast<long>(page.width); ++x) {
+      const Rgb want = Reference(x, y, Depth::Rgb24);
+      const bool bWhite = want.r == 255 && want.g == 255 && want.b == 255;
+      const bool bBlack = want.r == 0 && want.g == 0 && want.b == 0;
+      if ((bWhite && dot(x, y)) || (bBlack && !dot(x, y))) ++cWrong;
+    }
+  }
+  EXPECT_EQ(cWrong, 0u);
+  // Each shade: one tile repeated across the shape, covering the more the more ink.
+  struct Coverage {
+    int ink;
+    double fraction;
+  };
+  std::vector<Coverage> shades;
+  for (const Shape& s : kShapes) {
+    const int ink = 255 - ModelGray(s.colour);
+    if (ink == 0 || ink == 255) continue;
+    size_t cDots = 0, cTile = 0, cRepeatWrong = 0;
+    // Whole tiles from the page's grid inside the shape.
+    const long left = (s.left + kScreenTile - 1) / kScreenTile * kScreenTile;
+    const long top = (s.top + kScreenTile - 1) / kScreenTile * kScreenTile;
+    for (long y = top; y < top + kScreenTile; ++y) {
+      for (long x = left; x < left + kScreenTile; ++x) {
+        cDots += dot(x, y) ? 1 : 0;
+        ++cTile;
+        for (long ty = y; ty + kScreenTile <= s.bottom; ty += kScreenTile) {
+          for (long tx = x; tx + kScreenTile <= s.right; tx += kScreenTile) {
+            if (dot(tx, ty) != dot(x, y)) ++cRepeatWrong;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(cRepeatWrong, 0u) << "ink " << ink;
+    const double fraction = static_cast<double>(cDots) / static_cast<double>(cTile);
+    EXPECT_GT(fraction, 0.0) << "ink " << ink;
+    EXPECT_LT(fraction, 1.0) << "ink " << ink;
+    // A tone screen puts about as much of the tile under ink as the ink asks for.
+    EXPECT_NEAR(fraction, ink / 255.0, 0.2) << "ink " << ink;
+    shades.push_back({ink, fraction});
+  }
+  ASSERT_GE(shades.size(), 2u);
+  for (const Coverage& a : shades) {
+    for (const Coverage& b : shades) {
+      if (a.ink < b.ink) {
+        EXPECT_LT(a.fraction, b.fraction) << a.ink << " against " << b.ink;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ScreenedOneBitGray, testing::ValuesIn(kScreenCases),
+                         [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
