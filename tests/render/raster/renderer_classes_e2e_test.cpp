@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "color/halftone/module/module_screens.h"
 #include "plat/path_translation.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
@@ -194,33 +195,63 @@ TEST_P(RendererClassEndToEnd, BandImagesDecodeToTheShapesAtTheClassDepth) {
 INSTANTIATE_TEST_SUITE_P(Classes, RendererClassEndToEnd, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ClassCase>& info) { return std::string(info.param.name); });
 
-// The mode module's one-bit gray puts the model's gray on paper through the printer's halftone
-// screen, laid from the page's origin in tiles of 16 x 16 pixels. Without the screen's
-// thresholds at hand the reference is what any such screen must give: black all dots, white
-// none, each shade the same tile over and over, and more ink (the model's gray of the colour
-// taken from 255) covering more of the tile. A plain threshold at half, the module's rendering
-// without the screen, gives whole areas of one level instead.
+// The mode module's gray on a mono job: the model's gray of each colour, put on paper through the
+// printer family's clustered-dot screen laid from the page's origin, a dot where the ink (255
+// less the gray) is above the pixel's threshold. In one bit the module screens the band through
+// the halftone tables the renderer hands it; in eight bits the band carries the gray and the
+// printer's image path screens it. Either way the page is the same.
 struct ScreenCase {
   const char* name;
   const char* raster;
+  // Steps the printer's image colour processing may move a gray it screens: a pixel whose
+  // threshold is that close to its ink may go either way.
+  int tolerance;
 };
 const ScreenCase kScreenCases[] = {
     // The one-bit output setting reaches the mode module's one-bit gray.
-    {"OneBitOutputSetting", "engine"},
-    {"ModeModuleOneBitGray", "0x2000100"},
+    {"OneBitOutputSetting", "engine", 0},
+    {"ModeModuleOneBitGray", "0x2000100", 0},
+    {"ModeModuleEightBitGray", "0x2000100,24", 4},
 };
-constexpr long kScreenTile = 16;
 
 // The model's gray of a colour: its colour class weighs red, green and blue by 5, 9 and 2
-// sixteenths, rounded down.
+// sixteenths, rounded down. The job's colours are ones where other weightings part: green is 143
+// here but 150 by luminance, magenta 111 and not 105.
 int ModelGray(const Rgb& c) { return (5 * c.r + 9 * c.g + 2 * c.b) >> 4; }
+const Shape kGrayShapes[] = {
+    {600, 600, 1200, 900, {0, 255, 0}},
+    {1500, 600, 2100, 1500, {255, 0, 255}},
+    {600, 1800, 3000, 1860, {0, 0, 0}},
+    {2400, 2400, 2700, 4000, {255, 0, 0}},
+};
 
-class ScreenedOneBitGray : public testing::TestWithParam<ScreenCase> {};
+Rgb GrayJobColour(long x, long y) {
+  Rgb colour = kWhite;
+  for (const Shape& s : kGrayShapes) {
+    if (x >= s.left && x <= s.right && y >= s.top && y <= s.bottom) colour = s.colour;
+  }
+  return colour;
+}
 
-TEST_P(ScreenedOneBitGray, ShadesAreTiledDotsThatGrowWithTheInk) {
+std::string GrayJobText() {
+  std::ifstream in(std::string(XL_RASTER_JOBS) + "/raster_grays.job");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// How far the pixel's ink is above its threshold: a dot where positive.
+int AboveThreshold(const Rgb& c, size_t x, size_t y) {
+  const BYTE threshold = kHtmDotScreen[(y % HTM_DOT_SIZE) * HTM_DOT_SIZE + x % HTM_DOT_SIZE];
+  return 255 - ModelGray(c) - threshold;
+}
+
+class ScreenedGray : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScreenedGray, ThePageIsTheModelsGrayThroughTheScreen) {
   JobDescription job;
   std::string error;
-  ASSERT_TRUE(ParseJobDescription(JobText(), "raster_shapes.job", XL_RASTER_JOBS, &job, &error)) << error;
+  ASSERT_TRUE(ParseJobDescription(GrayJobText(), "raster_grays.job", XL_RASTER_JOBS, &job, &error)) << error;
   PrintRequest request;
   request.host.driverDir = DefaultDriverDirectory();
   request.host.printerName = u"raster printer";
@@ -230,66 +261,29 @@ TEST_P(ScreenedOneBitGray, ShadesAreTiledDotsThatGrowWithTheInk) {
   ASSERT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
   xlstream::JobView view(outcome.bytes);
   ASSERT_TRUE(view.ok()) << view.errorText();
+  EXPECT_EQ(view.count("PaintPath"), 0u);
   size_t cImages = 0;
   const Page page = Composite(view, &cImages);
   ASSERT_GT(page.height, 4000u);
   ASSERT_EQ(cImages, 1u);
-
-  const auto dot = [&](long x, long y) { return page.at(static_cast<size_t>(x), static_cast<size_t>(y)).r == 0; };
-  // Outside the shapes and inside black: exactly white and black.
   size_t cWrong = 0;
-  for (long y = 0; y < static_cast<long>(page.height); ++y) {
-    for (long x = 0; x < static_cast<long>(page.width); ++x) {
-      const Rgb want = Reference(x, y, Depth::Rgb24);
-      const bool bWhite = want.r == 255 && want.g == 255 && want.b == 255;
-      const bool bBlack = want.r == 0 && want.g == 0 && want.b == 0;
-      if ((bWhite && dot(x, y)) || (bBlack && !dot(x, y))) ++cWrong;
+  for (size_t y = 0; y < page.height; ++y) {
+    for (size_t x = 0; x < page.width; ++x) {
+      const Rgb want = GrayJobColour(static_cast<long>(x), static_cast<long>(y));
+      const bool bDot = page.at(x, y).r == 0;
+      const int above = AboveThreshold(want, x, y);
+      if (bDot == (above > 0) || std::abs(above) <= GetParam().tolerance) continue;
+      if (cWrong == 0) {
+        ADD_FAILURE() << "first difference at (" << x << ", " << y << "): " << (bDot ? "a dot" : "paper") << " for "
+                      << want.r << "," << want.g << "," << want.b;
+      }
+      ++cWrong;
     }
   }
   EXPECT_EQ(cWrong, 0u);
-  // Each shade: one tile repeated across the shape, covering the more the more ink.
-  struct Coverage {
-    int ink;
-    double fraction;
-  };
-  std::vector<Coverage> shades;
-  for (const Shape& s : kShapes) {
-    const int ink = 255 - ModelGray(s.colour);
-    if (ink == 0 || ink == 255) continue;
-    size_t cDots = 0, cTile = 0, cRepeatWrong = 0;
-    // Whole tiles from the page's grid inside the shape.
-    const long left = (s.left + kScreenTile - 1) / kScreenTile * kScreenTile;
-    const long top = (s.top + kScreenTile - 1) / kScreenTile * kScreenTile;
-    for (long y = top; y < top + kScreenTile; ++y) {
-      for (long x = left; x < left + kScreenTile; ++x) {
-        cDots += dot(x, y) ? 1 : 0;
-        ++cTile;
-        for (long ty = y; ty + kScreenTile <= s.bottom; ty += kScreenTile) {
-          for (long tx = x; tx + kScreenTile <= s.right; tx += kScreenTile) {
-            if (dot(tx, ty) != dot(x, y)) ++cRepeatWrong;
-          }
-        }
-      }
-    }
-    EXPECT_EQ(cRepeatWrong, 0u) << "ink " << ink;
-    const double fraction = static_cast<double>(cDots) / static_cast<double>(cTile);
-    EXPECT_GT(fraction, 0.0) << "ink " << ink;
-    EXPECT_LT(fraction, 1.0) << "ink " << ink;
-    // A tone screen puts about as much of the tile under ink as the ink asks for.
-    EXPECT_NEAR(fraction, ink / 255.0, 0.2) << "ink " << ink;
-    shades.push_back({ink, fraction});
-  }
-  ASSERT_GE(shades.size(), 2u);
-  for (const Coverage& a : shades) {
-    for (const Coverage& b : shades) {
-      if (a.ink < b.ink) {
-        EXPECT_LT(a.fraction, b.fraction) << a.ink << " against " << b.ink;
-      }
-    }
-  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, ScreenedOneBitGray, testing::ValuesIn(kScreenCases),
+INSTANTIATE_TEST_SUITE_P(Settings, ScreenedGray, testing::ValuesIn(kScreenCases),
                          [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
