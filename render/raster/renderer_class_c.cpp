@@ -3,6 +3,8 @@
 // hands the band to the band output and erases it for the next.
 #include "render/raster/renderer_class_c.h"
 
+#include "render/raster/band_image_output.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "plat/engine_services.h"
 #include "plat/engine_types.h"
 #include "plat/heap.h"
+#include "render/raster/band_image_output.h"
 #include "render/raster/band_page_methods.h"
 #include "render/raster/band_setup.h"
 #include "render/raster/common_methods.h"
@@ -170,6 +173,10 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   const DWORD flRequest = request->flRenderMode;
   if ((flRequest & RND_REQ_FLAG_GRAY) && (flRequest & RND_REQ_FLAG_BLACK_MARKING)) state->bBlackMarking = 1;
   if (flRequest & RND_REQ_FLAG_COLOUR_CALLBACK) state->bColourCallback = 1;
+  // Bands that go out as images are matched to the printer by the vector path's image path:
+  // matched here too, their colours would be matched twice. The module still converts through
+  // the session for gray and ink, which the image path leaves alone.
+  if (Rnd_BandsGoOutAsImages(pdev)) state->bColourCallback = 1;
   if (flRequest & RND_REQ_FLAG_ALWAYS_EMIT) state->head.bAlwaysEmit = 1;
   const DWORD dwRenderValue = (flRequest & RND_REQ_FLAG_RENDER_VALUE) ? RndSvc_GetRenderValue(pdev) : 0;
   state->pCallbacks = Rnd_BuildCallbackSet(pdev, state->bColourCallback, state->bEngineCallback);
