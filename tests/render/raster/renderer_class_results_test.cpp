@@ -90,7 +90,8 @@ class ClassDevice {
 
   SIZE_T LiveBlocks() const { return dev_.LiveBlocks(); }
 
-  bool Enable(DWORD flMode, LONG cx, LONG cy, DWORD flRequest = 0, const std::u16string& secondModule = u"") {
+  bool Enable(DWORD flMode, LONG cx, LONG cy, DWORD flRequest = 0, const std::u16string& secondModule = u"",
+              DWORD dwLineScale = 0) {
     if (!Rnd_CreateRenderer(pdev(), flMode, 0)) return false;
     SurfaceRequest request{};
     std::memcpy(&request.dwTail[RND_REQ_TAIL_SECOND_MODULE], secondModule.data(),
@@ -99,6 +100,7 @@ class ClassDevice {
     request.cx = static_cast<DWORD>(cx);
     request.cy = static_cast<DWORD>(cy);
     request.flRenderMode = flMode | flRequest;
+    request.dwTail[RND_REQ_TAIL_LINE_SCALE] = dwLineScale;
     hsurf_ = Method<HSURF (*)(PDEV*, SurfaceRequest*)>(RND_SLOT_ENABLE_SURFACE)(pdev(), &request);
     if (hsurf_ == nullptr) return false;
     surface_ = *EngLockSurface(hsurf_);
@@ -310,6 +312,19 @@ TEST(PageModuleRenderers, ClassDsGrayPlanesKeepPaperAsSetBitsAndClassEsInk) {
         EXPECT_EQ(Bit(g_seen[0].bits, g_seen[0].cbRow, x, y), bInk != bPaperSet) << std::hex << flMode << " " << x;
       }
     }
+  }
+}
+
+TEST(PageModuleRenderers, OnlyTheExtendedModuleTakesTheLineScaleAndNotOnAPageTheEngineBands) {
+  struct Case {
+    DWORD flMode;
+    LONG cy;       // 140,000 rows pass the surface's limit: the engine bands the page
+    FLOAT eScale;  // the line scale the renderer keeps for 96 sixteenths asked
+  } cases[] = {{0x40000411, 32, 6.0f}, {0x40000411, 140000, 0.0f}, {0x411, 32, 0.0f}};
+  for (const Case& c : cases) {
+    ClassDevice dev;
+    ASSERT_TRUE(dev.Enable(c.flMode, 64, c.cy, 0, u"", 96)) << std::hex << c.flMode << std::dec << " " << c.cy;
+    EXPECT_EQ(Rnd_State(dev.pdev())->eLineScale, c.eScale) << std::hex << c.flMode << std::dec << " " << c.cy;
   }
 }
 
