@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/object/config_object.h"
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "core/device/device_enable.h"
 #include "core/device/device_surface.h"
 #include "contracts/function_cast.h"
