@@ -6,8 +6,9 @@
 #include <set>
 #include <sstream>
 
-#include "model/profiles/class_catalogue.h"
+#include "contracts/model/model_classes.h"
 #include "contracts/model/model_ops_table.h"
+#include "contracts/model/profile_tables.h"
 #include "tools/modeldata/model_data.h"
 
 namespace modeldata {
