@@ -425,8 +425,9 @@ WORD PDL_LookupPaperSourceValue(PDEV* pdev, DWORD code) {
     if (s->profile.paperSourceMap[i].BinId == code) return static_cast<WORD>(s->profile.paperSourceMap[i].MediaSourceCode);
   }
   // The extra source a printer description may offer is in no model's map. Like the automatic
-  // source it leaves the tray to the printer (the job-attribute packets send it as "no source
-  // looked up"); sent as the default source, the default tray would feed whatever it holds.
+  // source it leaves the tray to the printer (the job-attribute packets send it with the code of
+  // a source nothing was looked up for); as the default source, the default tray would feed
+  // whatever it holds.
   if (code == kExtraPaperSource) return PDL_LookupPaperSourceValue(pdev, kAutomaticPaperSource);
   return 0;
 }
