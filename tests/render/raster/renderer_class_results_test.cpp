@@ -18,7 +18,9 @@
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
 #include "contracts/modules/mode_module_interface.h"
+#include "render/raster/band_image_output.h"
 #include "render/raster/renderer_class_b.h"
+#include "render/raster/renderer_class_c.h"
 #include "render/raster/renderer_object.h"
 #include "render/raster/renderer_request.h"
 #include "tests/render/raster/raster_test_device.h"
@@ -227,6 +229,22 @@ TEST(ModeModuleRenderer, ABandWithNothingDrawnIsNotHandedOnUnlessEveryBandIsAske
     ASSERT_TRUE(dev.Enable(0x111, 32, 8, flRequest));
     EXPECT_TRUE(dev.Method<BOOL (*)(PDEV*, SURFOBJ*)>(RND_SLOT_SEND_PAGE)(dev.pdev(), dev.surface()));
     EXPECT_EQ(g_seen.size(), flRequest != 0 ? 1u : 0u);
+  }
+}
+
+
+TEST(ModeModuleRenderer, BandsThatGoOutAsImagesAreLeftForTheImagePathToMatch) {
+  // The raster layer's own band writer hands each band to the vector path as an image, which
+  // matches its colours itself: the module's colour entries then copy instead of matching. A
+  // band output of the device's own leaves the matching to the module.
+  for (const bool bWriter : {false, true}) {
+    ClassDevice dev;
+    if (bWriter) dev.pdev()->pfnPdlHook.dwHook17Result = AsEntry(Rnd_WriteBandImage);
+    ASSERT_TRUE(dev.Enable(0x128 | 0x2000000, 16, 8));
+    const auto* state = reinterpret_cast<const RendererStateC*>(Rnd_State(dev.pdev()));
+    ASSERT_NE(state->pCallbacks, nullptr);
+    ASSERT_NE(state->pCallbacks->pColour, nullptr);
+    EXPECT_EQ(state->pCallbacks->pColour->pContext->bBypass, bWriter ? 1 : 0) << bWriter;
   }
 }
 
