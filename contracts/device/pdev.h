@@ -105,6 +105,14 @@ struct FilterModuleHold {
   const PFN* pTable;
 };
 
+// The colour transforms a device made and has not yet deleted: a handle the engine hands back is
+// read only when it is one of them.
+struct ColorTransformList {
+  HANDLE* phHandles;  // from the device's heap
+  DWORD cHandles;
+  DWORD cCapacity;
+};
+
 struct AddinRecord {
   PVOID pAddin;              // add-in interface
   PFN pfnDllCanUnloadNow;
@@ -259,6 +267,7 @@ struct PDEV {
   DeviceBridges Bridges;      // upward tables of the layers below the PDL module
   DeviceSources Sources;      // what the device was built from: the driver's own or its host's
   WorkFileObject* pHeldWorkFile;  // the work file of a held document, from its start to its end
+  ColorTransformList ColorTransforms;
   DWORD dwReserved;          // keeps the tail signature the fixed part's last word
   DWORD dwTailSignature;
 };
