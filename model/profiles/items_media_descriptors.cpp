@@ -81,94 +81,25 @@ void SendB(PDEV* device, DWORD item, const void* input, const void* extra, const
 
 // ---- Entry 25: the media descriptor ---------------------------------------------------------
 
-struct MediaTypeCode {
-  USHORT mediaType;
-  BYTE code;
-};
+// The columns of a descriptor variant's row.
+constexpr DWORD kDescriptorGated = 0;         // the codes apply only to sheets chosen by media type
+constexpr DWORD kDescriptorFallback = 1;      // the code of a type the table lacks
+constexpr DWORD kDescriptorSizeMissing = 2;   // size code of a paper the paper-size map lacks
+constexpr DWORD kDescriptorCustomFromSetting = 3;  // a user size comes from the setting while no layout scales it
+constexpr DWORD kDescriptorCodes = 0;         // table column: media type, media code
 
-struct DescriptorRow {
-  const char* variant;
-  // The table is used only with sheets chosen by media type or a special job with media of its
-  // own; otherwise transparencies keep their code and every other type takes the fallback.
-  bool gated;
-  BYTE fallback;
-  WORD sizeMissing;        // size code of a paper the model's paper-size map lacks
-  bool customFromSetting;  // a user-defined page takes the user's size while no layout scales it
-  const MediaTypeCode* codes;
-  size_t count;
-};
-
-constexpr MediaTypeCode kCodesC09[] = {{2, 3},   {3, 8},   {4, 4},   {8, 10},  {9, 11},  {10, 16},
-                                       {11, 19}, {12, 7},  {13, 21}, {14, 20}, {15, 6},  {17, 12},
-                                       {18, 33}, {19, 26}, {21, 18}, {22, 34}};
-constexpr MediaTypeCode kCodesC18[] = {{2, 3}, {3, 8}, {4, 4}, {8, 10}, {12, 7}, {15, 6}};
-constexpr MediaTypeCode kCodesC25[] = {{2, 3}, {3, 8}, {4, 4}, {12, 7}, {15, 6}};
-constexpr MediaTypeCode kCodesC30[] = {{2, 3}, {3, 8}, {4, 4}, {8, 10}, {12, 7}, {15, 6}, {18, 33}};
-constexpr MediaTypeCode kCodesC50[] = {{2, 3},  {3, 8},   {4, 4},   {9, 11},  {12, 7},  {15, 6},
-                                       {17, 12}, {18, 33}, {21, 18}, {22, 34}, {35, 47}, {36, 42}};
-constexpr MediaTypeCode kCodesC54[] = {{2, 3}, {3, 8}, {4, 4}, {7, 9}, {8, 10}, {15, 6}};
-constexpr MediaTypeCode kCodesC60[] = {{2, 3},  {3, 8},   {4, 4},   {9, 11},  {10, 48}, {12, 7},
-                                       {14, 20}, {17, 12}, {18, 33}, {21, 18}, {22, 34}};
-constexpr MediaTypeCode kCodesC59[] = {{2, 3}, {3, 8}, {4, 4}, {8, 10}, {12, 7}, {15, 6}, {35, 47}, {36, 42}};
-constexpr MediaTypeCode kCodesC67[] = {{2, 3}, {3, 8}, {4, 4}, {6, 10}, {7, 47}, {15, 6}};
-constexpr MediaTypeCode kCodesC71[] = {{2, 3},  {3, 8},   {4, 4},   {9, 11},  {12, 7}, {15, 6},
-                                       {17, 12}, {18, 33}, {21, 18}, {35, 47}, {36, 42}};
-constexpr MediaTypeCode kCodesC80[] = {{2, 3}, {3, 8}, {5, 36}, {7, 42}, {8, 10}, {12, 7}, {15, 6}};
-
-#define CODES(t) t, std::size(t)
-constexpr DescriptorRow kDescriptorRows[] = {
-    {"MOP_MediaDescriptor_C09", true, kMediaNoneOlder, kSizeNoneOlder, false, CODES(kCodesC09)},
-    {"MOP_MediaDescriptor_C18", false, kMediaNoneOlder, kSizeNoneOlder, false, CODES(kCodesC18)},
-    {"MOP_MediaDescriptor_C25", false, kMediaNoneOlder, kSizeNoneOlder, false, CODES(kCodesC25)},
-    {"MOP_MediaDescriptor_C30", false, kMediaNoneOlder, kSizeNoneOlder, true, CODES(kCodesC30)},
-    {"MOP_MediaDescriptor_C35", true, kMediaNone, kSizeNoneOlder, false, CODES(kCodesC09)},
-    {"MOP_MediaDescriptor_C50", true, kMediaNone, kSizeNoneOlder, false, CODES(kCodesC50)},
-    {"MOP_MediaDescriptor_C54", false, kMediaNone, kSizeNoneOlder, false, CODES(kCodesC54)},
-    {"MOP_MediaDescriptor_C60", true, kMediaNone, kSizeNoneOlder, false, CODES(kCodesC60)},
-    {"MOP_MediaDescriptor_C59", false, kMediaNone, kSizeNone, false, CODES(kCodesC59)},
-    {"MOP_MediaDescriptor_C67", false, kMediaNone, kSizeNone, false, CODES(kCodesC67)},
-    {"MOP_MediaDescriptor_C71", true, kMediaNone, kSizeNone, false, CODES(kCodesC71)},
-    {"MOP_MediaDescriptor_C80", false, kMediaNone, kSizeNone, false, CODES(kCodesC80)},
-};
-#undef CODES
-
-BYTE MediaTypeCodeOf(PDEV* device, const DescriptorRow& row, USHORT mediaType) {
-  const bool useTable = !row.gated || ByMediaType(device) ||
+BYTE MediaTypeCodeOf(PDEV* device, VariantRow row, USHORT mediaType) {
+  const BYTE fallback = static_cast<BYTE>(row.At(kDescriptorFallback));
+  // A gated table is used only with sheets chosen by media type or a special job with media of
+  // its own; otherwise transparencies keep their code and every other type takes the fallback.
+  const bool useTable = row.At(kDescriptorGated) == 0 || ByMediaType(device) ||
                         (Settings(device, settings_field::SettingsFlags) & kSettingsFlagSpecialJobMedia) != 0;
-  if (!useTable) return mediaType == kMediaTransparency ? kMediaTransparency : row.fallback;
-  for (size_t i = 0; i < row.count; ++i) {
-    if (row.codes[i].mediaType == mediaType) return row.codes[i].code;
+  if (!useTable) return mediaType == kMediaTransparency ? kMediaTransparency : fallback;
+  const VariantTable codes = row.Table(kDescriptorCodes);
+  for (DWORD i = 0; i < codes.rows; ++i) {
+    if (codes.At(i, 0) == mediaType) return static_cast<BYTE>(codes.At(i, 1));
   }
-  return row.fallback;
-}
-
-template <size_t Row>
-void MediaDescriptor(PDEV* device, MediaCode* code, CustomSize* size, USHORT mediaType, USHORT paper) {
-  const DescriptorRow& row = kDescriptorRows[Row];
-  if (code == nullptr || size == nullptr) return;
-  WORD sizeCode = row.sizeMissing;
-  const ModelProfile* profile = PRF_Profile(device);
-  if (profile != nullptr && PRF_FindPaperSize(profile, static_cast<SHORT>(paper)) != nullptr) {
-    sizeCode = PRF_DevicePaperCode(profile, static_cast<SHORT>(paper));
-  }
-  *size = CustomSize{0, 0};
-  if (paper == kPaperUserDefined) {
-    WORD matched = 0;
-    if (PRF_Svc(device).MatchPageSizeCode != nullptr && PRF_Svc(device).MatchPageSizeCode(device, &matched)) {
-      sizeCode = matched;
-    } else {
-      sizeCode = kSizeCustom;
-      const PdlPageFields* page = PRF_Page(device);
-      if (row.customFromSetting && page != nullptr && page->sizeModeFlag == 0) {
-        DWORD dims[2] = {0, 0};
-        PRF_Svc(device).GetDevmodeProperty(device, kPropCustomPageSize, dims, sizeof dims);
-        *size = CustomSize{dims[0], dims[1]};
-      } else {
-        PRF_CustomPageSize(device, size);
-      }
-    }
-  }
-  *code = PRF_MakeDescriptor(MediaTypeCodeOf(device, row, mediaType), sizeCode);
+  return fallback;
 }
 
 // ---- Entry 26: the job's medium ---------------------------------------------------------------
@@ -417,6 +348,34 @@ void MixedSizeSheet(PDEV* device) {
 
 }  // namespace
 
+void PRF_FillMediaDescriptorByRow(PDEV* device, VariantRow row, MediaCode* code, CustomSize* size, USHORT mediaType,
+                                  USHORT paper) {
+  if (code == nullptr || size == nullptr) return;
+  WORD sizeCode = static_cast<WORD>(row.At(kDescriptorSizeMissing));
+  const ModelProfile* profile = PRF_Profile(device);
+  if (profile != nullptr && PRF_FindPaperSize(profile, static_cast<SHORT>(paper)) != nullptr) {
+    sizeCode = PRF_DevicePaperCode(profile, static_cast<SHORT>(paper));
+  }
+  *size = CustomSize{0, 0};
+  if (paper == kPaperUserDefined) {
+    WORD matched = 0;
+    if (PRF_Svc(device).MatchPageSizeCode != nullptr && PRF_Svc(device).MatchPageSizeCode(device, &matched)) {
+      sizeCode = matched;
+    } else {
+      sizeCode = kSizeCustom;
+      const PdlPageFields* page = PRF_Page(device);
+      if (row.At(kDescriptorCustomFromSetting) != 0 && page != nullptr && page->sizeModeFlag == 0) {
+        DWORD dims[2] = {0, 0};
+        PRF_Svc(device).GetDevmodeProperty(device, kPropCustomPageSize, dims, sizeof dims);
+        *size = CustomSize{dims[0], dims[1]};
+      } else {
+        PRF_CustomPageSize(device, size);
+      }
+    }
+  }
+  *code = PRF_MakeDescriptor(MediaTypeCodeOf(device, row, mediaType), sizeCode);
+}
+
 bool PRF_FillMediaDescriptor(PDEV* device, MediaCode* code, CustomSize* size, USHORT mediaType, USHORT paper) {
   const ModelProfile* profile = PRF_Profile(device);
   auto fill = profile != nullptr && profile->ops != nullptr ? MOP_Get<MOPE_MOP_MediaDescriptor>(profile->ops) : nullptr;
@@ -439,7 +398,6 @@ bool PRF_CustomPageSize(PDEV* device, CustomSize* size) {
 MopBindingGroup PRF_MediaItemBindings() {
   static const std::vector<MopBinding> bindings = [] {
     std::vector<MopBinding> made;
-    PRF_BindRows<MOPE_MOP_MediaDescriptor>(made, kDescriptorRows, [](auto r) { return &MediaDescriptor<decltype(r)::value>; });
     PRF_BindRows<MOPE_MOP_JobMediaDescriptor>(made, kJobMediaRows, [](auto r) { return &JobMediaDescriptor<decltype(r)::value>; });
     PRF_BindRows<MOPE_MOP_InterleaveSheets>(made, kInterleaveRows, [](auto r) { return &InterleaveSheets<decltype(r)::value>; });
     PRF_BindRows<MOPE_MOP_MixedSizePage>(made, kMixedSizeRows, [](auto r) { return &MixedSizeSheet<decltype(r)::value>; });

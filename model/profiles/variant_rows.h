@@ -8,13 +8,28 @@
 #include "model/profiles/op_bindings.h"
 #include "plat/basetypes.h"
 
-// The constants of one variant, in the columns its data block names.
+// A table a variant's row names, its rows one after the other.
+struct VariantTable {
+  const LONG* values;
+  DWORD rows;
+  DWORD width;
+
+  // The value of a row's column; 0 outside the table.
+  LONG At(DWORD row, DWORD column) const { return row < rows && column < width ? values[row * width + column] : 0; }
+};
+
+// The constants of one variant, in the columns its data block names: the numeric columns in
+// order, and the tables its table columns name, in order.
 struct VariantRow {
   const LONG* values;
   DWORD count;
+  const VariantTable* tables = nullptr;
+  DWORD tableCount = 0;
 
-  // The value of a column; 0 past the row's end.
+  // The value of a numeric column; 0 past the row's end.
   LONG At(DWORD column) const { return column < count ? values[column] : 0; }
+  // A table column's table; an empty table past the row's end.
+  VariantTable Table(DWORD column) const { return column < tableCount ? tables[column] : VariantTable{nullptr, 0, 0}; }
 };
 
 // Entry 99: the page origin, by the steps the row switches on (shift, mixedEdge, gates,
@@ -52,6 +67,21 @@ void PRF_WriteListKindByRow(PDEV* device, VariantRow row);
 // 0x0D; a code the row gives no values for sends no item.
 void PRF_WritePresetPairsByRow(PDEV* device, VariantRow row);
 
+// Entry 25: the media descriptor of a media type and paper, by the row's gate (whether the codes
+// apply only to sheets chosen by media type), fallback media code, size code of a paper the map
+// lacks, user-size rule and media-type codes.
+void PRF_FillMediaDescriptorByRow(PDEV* device, VariantRow row, MediaCode* code, CustomSize* size, USHORT mediaType,
+                                  USHORT paper);
+
 // The variants served by a row function, bound to their generated entry points.
 extern const MopBinding kRowBindings[];
 extern const size_t kRowBindingCount;
+
+// Each of those variants with its entry and its row, in the order of the data.
+struct VariantRowEntry {
+  const char* variant;
+  int entry;
+  const VariantRow* row;
+};
+extern const VariantRowEntry kVariantRows[];
+extern const size_t kVariantRowCount;
