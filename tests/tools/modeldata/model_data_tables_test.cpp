@@ -131,6 +131,56 @@ TEST(ModelDataTables, EveryRowVariantIsBoundAndInstalledBySomeClass) {
   }
 }
 
+// The rows of one entry's variants, as compiled.
+std::vector<const VariantRowEntry*> RowsOf(int entry) {
+  std::vector<const VariantRowEntry*> rows;
+  for (size_t i = 0; i < kVariantRowCount; ++i)
+    if (kVariantRows[i].entry == entry) rows.push_back(&kVariantRows[i]);
+  return rows;
+}
+
+TEST(ModelDataTables, EveryRowIsTheRowOfABoundVariant) {
+  ASSERT_EQ(kVariantRowCount, kRowBindingCount);
+  for (size_t i = 0; i < kVariantRowCount; ++i) {
+    EXPECT_STREQ(kVariantRows[i].variant, kRowBindings[i].variant);
+    EXPECT_EQ(kVariantRows[i].entry, kRowBindings[i].entry) << kVariantRows[i].variant;
+    ASSERT_NE(kVariantRows[i].row, nullptr);
+    for (DWORD t = 0; t < kVariantRows[i].row->tableCount; ++t) {
+      const VariantTable table = kVariantRows[i].row->Table(t);
+      EXPECT_GT(table.rows, 0u) << kVariantRows[i].variant;
+      EXPECT_GT(table.width, 0u) << kVariantRows[i].variant;
+    }
+  }
+}
+
+// The lookup takes a type's first row, so each type has one; every code is a byte, and a type
+// the table lacks takes a neutral code, as does a paper the model's map lacks.
+TEST(ModelDataTables, MediaDescriptorRowsHoldNeutralCodesAndOneCodePerMediaType) {
+  const std::vector<const VariantRowEntry*> rows = RowsOf(MOPE_MOP_MediaDescriptor);
+  ASSERT_FALSE(rows.empty());
+  std::set<const LONG*> arrays;
+  for (const VariantRowEntry* e : rows) {
+    SCOPED_TRACE(e->variant);
+    const VariantRow& row = *e->row;
+    ASSERT_EQ(row.count, 4u);
+    EXPECT_TRUE(row.At(0) == 0 || row.At(0) == 1);
+    EXPECT_TRUE(row.At(1) == 0xFE || row.At(1) == 0xFF);
+    EXPECT_TRUE(row.At(2) == 0xFFFE || row.At(2) == 0xFFFF);
+    EXPECT_TRUE(row.At(3) == 0 || row.At(3) == 1);
+    ASSERT_EQ(row.tableCount, 1u);
+    const VariantTable codes = row.Table(0);
+    ASSERT_EQ(codes.width, 2u);
+    std::set<LONG> types;
+    for (DWORD r = 0; r < codes.rows; ++r) {
+      EXPECT_TRUE(types.insert(codes.At(r, 0)).second) << "media type " << codes.At(r, 0) << " twice";
+      EXPECT_GE(codes.At(r, 1), 0);
+      EXPECT_LE(codes.At(r, 1), 0xFF);
+    }
+    arrays.insert(codes.values);
+  }
+  EXPECT_LT(arrays.size(), rows.size()) << "variants that hold a code table alike share its array";
+}
+
 TEST(ModelDataTables, RulesAreInModelOrderAndSetOnlyTheWordsTheyMay) {
   ASSERT_GT(kModelRuleCount, 0u);
   for (size_t i = 0; i < kModelRuleCount; ++i) {
