@@ -31,8 +31,6 @@ void MOP_PrintFace_C35(PDEV* device);
 // Entry 21: fixed item 0x2D.
 void MOP_Pkt2D_C10(PDEV* device);
 // Entry 22: sheet-size item of mixed-size jobs (item 0x2C).
-void MOP_MixedSizePage_C10(PDEV* device);
-void MOP_MixedSizePage_C35(PDEV* device);
 
 // Entry 11: line control (item 0x52).
 void MOP_LineControl_C10(PDEV* device);

@@ -106,8 +106,6 @@ const MopBinding kBindings[] = {
     BIND(MOP_SortOffset_C55, MOPE_MOP_SortOffset),
     BIND(MOP_PrintFace_C35, MOPE_MOP_PrintFace),
     BIND(MOP_Pkt2D_C10, MOPE_MOP_Pkt2D),
-    BIND(MOP_MixedSizePage_C10, MOPE_MOP_MixedSizePage),
-    BIND(MOP_MixedSizePage_C35, MOPE_MOP_MixedSizePage),
     BIND(MOP_LineControl_C10, MOPE_MOP_LineControl),
     BIND(MOP_BoxStore_C10, MOPE_MOP_BoxStore),
     BIND(MOP_BoxStore_C35, MOPE_MOP_BoxStore),

@@ -73,6 +73,20 @@ void PRF_WritePresetPairsByRow(PDEV* device, VariantRow row);
 void PRF_FillMediaDescriptorByRow(PDEV* device, VariantRow row, MediaCode* code, CustomSize* size, USHORT mediaType,
                                   USHORT paper);
 
+// Entry 26: the job's medium (item 0x42), by the media type the row hands the descriptor while
+// transparencies are interleaved and otherwise, its special-job rule and its neutral codes.
+void PRF_WriteJobMediaByRow(PDEV* device, VariantRow row);
+// Entry 44: the interleaved sheets (item 0x44), by the media type of sheets not chosen by media
+// type on a model that types its media.
+void PRF_WriteInterleaveSheetsByRow(PDEV* device, VariantRow row);
+// Entry 22: the sheet of a mixed-size job (item 0x2C), by the unspecified sheet's media and size
+// codes and whether the size comes from the settings' auxiliary paper or the page's.
+void PRF_WriteMixedSizeSheetByRow(PDEV* device, VariantRow row);
+// Entry 41: the property-325 item, by whether it is sent while the property is 0.
+void PRF_WriteProp325ByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
+// Entry 53: item 0x50, by the ImageFlags bit that makes it 1 rather than 3.
+void PRF_WriteItem50ByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
+
 // The variants served by a row function, bound to their generated entry points.
 extern const MopBinding kRowBindings[];
 extern const size_t kRowBindingCount;

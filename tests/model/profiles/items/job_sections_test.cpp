@@ -11,6 +11,7 @@
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
+#include "model/profiles/op_bindings.h"
 #include "model/profiles/page_setup_entries.h"
 #include "pdl/jobattr/jpk_sections.h"
 #include "tests/model/profiles/items/item_fixture.h"
@@ -107,7 +108,7 @@ void InstallTable(ModelOpsTable& ops) {
   set(MOPE_MOP_StapleRecord, MOP_Proc<MOPE_MOP_StapleRecord>(&MOP_StapleRecord_C09));
   set(MOPE_MOP_PunchRecord, MOP_Proc<MOPE_MOP_PunchRecord>(&MOP_PunchRecord_C38));
   set(MOPE_MOP_JobNameItems, MOP_Proc<MOPE_MOP_JobNameItems>(&MOP_JobNameItems_C10));
-  set(MOPE_MOP_MixedSizePage, MOP_Proc<MOPE_MOP_MixedSizePage>(&MOP_MixedSizePage_C35));
+  set(MOPE_MOP_MixedSizePage, PRF_FindBinding("MOP_MixedSizePage_C35", MOPE_MOP_MixedSizePage)->proc);
   set(MOPE_MOP_OmitLayoutItem, MOP_Proc<MOPE_MOP_OmitLayoutItem>(&MOP_True));
   set(MOPE_MOP_LineControl, MOP_Proc<MOPE_MOP_LineControl>(&MOP_LineControl_C10));
   set(MOPE_MOP_BoxStore, MOP_Proc<MOPE_MOP_BoxStore>(&MOP_BoxStore_C35));
