@@ -181,6 +181,38 @@ TEST(ModelDataTables, MediaDescriptorRowsHoldNeutralCodesAndOneCodePerMediaType)
   EXPECT_LT(arrays.size(), rows.size()) << "variants that hold a code table alike share its array";
 }
 
+// The neutral descriptor of the older variants (0xFF, 0xFFFF) or the later ones (0xFE, 0xFFFE),
+// never a mix.
+bool NeutralPair(LONG media, LONG size) { return (media == 0xFF && size == 0xFFFF) || (media == 0xFE && size == 0xFFFE); }
+bool Switch(LONG v) { return v == 0 || v == 1; }
+
+TEST(ModelDataTables, MediaItemRowsHoldTheValuesTheirFunctionsKnow) {
+  struct Expect {
+    int entry;
+    DWORD width;
+    bool (*sound)(const VariantRow&);
+  };
+  const Expect expects[] = {
+      {MOPE_MOP_JobMediaDescriptor, 5,
+       [](const VariantRow& r) {
+         return r.At(0) >= 0 && r.At(0) <= 2 && Switch(r.At(1)) && Switch(r.At(2)) && NeutralPair(r.At(3), r.At(4));
+       }},
+      {MOPE_MOP_InterleaveSheets, 1, [](const VariantRow& r) { return r.At(0) >= 0 && r.At(0) <= 0xFFFF; }},
+      {MOPE_MOP_MixedSizePage, 3, [](const VariantRow& r) { return NeutralPair(r.At(0), r.At(1)) && Switch(r.At(2)); }},
+      {MOPE_MOP_Pkt4C, 1, [](const VariantRow& r) { return Switch(r.At(0)); }},
+      // No bit, or one ImageFlags bit.
+      {MOPE_MOP_Pkt50, 1, [](const VariantRow& r) { return r.At(0) >= 0 && (r.At(0) & (r.At(0) - 1)) == 0; }},
+  };
+  for (const Expect& e : expects) {
+    const std::vector<const VariantRowEntry*> rows = RowsOf(e.entry);
+    EXPECT_FALSE(rows.empty()) << "entry " << e.entry;
+    for (const VariantRowEntry* r : rows) {
+      EXPECT_EQ(r->row->count, e.width) << r->variant;
+      EXPECT_TRUE(e.sound(*r->row)) << r->variant;
+    }
+  }
+}
+
 TEST(ModelDataTables, RulesAreInModelOrderAndSetOnlyTheWordsTheyMay) {
   ASSERT_GT(kModelRuleCount, 0u);
   for (size_t i = 0; i < kModelRuleCount; ++i) {
