@@ -1,13 +1,15 @@
 // The function tables a device's lower layers call upwards through. Each table's type belongs to
-// the layer that calls through it (the model profiles, the job-attribute packets); the PDL module
-// fills these slots when it enables the device, and every caller reads them from the device it
-// was handed. Two devices in one process may therefore run with different tables.
+// the layer that calls through it (the model profiles, the job-attribute packets, the rendering
+// layer); the PDL module fills the first ones when it enables the device, the core the page
+// transform's when it sets the device's transform switch, and every caller reads them from the
+// device it was handed. Two devices in one process may therefore run with different tables.
 #pragma once
 
 struct ProfileServices;
 struct TicketServices;
 struct JpkOutput;
 struct JpkSectionServices;
+struct PageTransformServices;
 struct PDEV;
 
 struct DeviceBridges {
@@ -19,4 +21,5 @@ struct DeviceBridges {
   // the PDL module's job session calls them, its packet code sets them.
   void (*openingSections)(PDEV* device);
   void (*closingSections)(PDEV* device);
+  const PageTransformServices* pageTransform;  // the rendering layer's view of the page transform
 };

@@ -13,6 +13,22 @@ inline constexpr DWORD GDI_CALL_PAIRS = 44;
 inline constexpr DWORD GDI_COLUMN_ENGINE = 0;
 inline constexpr DWORD GDI_COLUMN_TRANSFORM = 1;
 
+// Kinds of mapped values.
+inline constexpr DWORD XF_KIND_LONG = 0;
+inline constexpr DWORD XF_KIND_FIX = 1;
+inline constexpr DWORD XF_KIND_FLOAT = 2;
+inline constexpr DWORD XF_KIND_POINTL = 3;
+inline constexpr DWORD XF_KIND_POINTFIX = 4;
+inline constexpr DWORD XF_KIND_SIZEL = 5;
+inline constexpr DWORD XF_KIND_RECTL = 6;
+inline constexpr DWORD XF_KIND_RECTFX = 7;
+inline constexpr DWORD XF_KIND_VERTEX = 8;
+
+// Matrix choices of a mapping.
+inline constexpr DWORD XF_MATRIX_PAGE = 0;
+inline constexpr DWORD XF_MATRIX_BITMAP = 1;
+inline constexpr DWORD XF_MATRIX_SCALED_BITMAP = 2;
+
 struct TransformMatrix {
   FLOAT xx, xy, yx, yy, dx, dy;
 };

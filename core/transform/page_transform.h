@@ -6,22 +6,6 @@
 
 struct PDEV;
 
-// Kinds of mapped values.
-inline constexpr DWORD XF_KIND_LONG = 0;
-inline constexpr DWORD XF_KIND_FIX = 1;
-inline constexpr DWORD XF_KIND_FLOAT = 2;
-inline constexpr DWORD XF_KIND_POINTL = 3;
-inline constexpr DWORD XF_KIND_POINTFIX = 4;
-inline constexpr DWORD XF_KIND_SIZEL = 5;
-inline constexpr DWORD XF_KIND_RECTL = 6;
-inline constexpr DWORD XF_KIND_RECTFX = 7;
-inline constexpr DWORD XF_KIND_VERTEX = 8;
-
-// Matrix choices of XF_Map.
-inline constexpr DWORD XF_MATRIX_PAGE = 0;
-inline constexpr DWORD XF_MATRIX_BITMAP = 1;
-inline constexpr DWORD XF_MATRIX_SCALED_BITMAP = 2;
-
 // Orientation code bits.
 inline constexpr DWORD XF_ORIENT_ROTATION_MASK = 0x3;
 inline constexpr DWORD XF_ORIENT_MIRROR = 0x4;

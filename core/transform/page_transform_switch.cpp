@@ -5,6 +5,15 @@
 #include "contracts/services/service_objects.h"
 #include "core/services/service_functions.h"
 #include "core/drawing/call_recording.h"
+#include "core/transform/page_transform.h"
+#include "render/geometry/page_transform_services.h"
+
+namespace {
+
+// The rendering layer reaches the transform through its own table, never by name.
+constexpr PageTransformServices kRenderTransformServices = {XF_GetOriginalObject, XF_Map};
+
+}  // namespace
 
 BOOL XF_InitSwitch(PDEV* pdev) {
   if (pdev == nullptr) return FALSE;
@@ -17,6 +26,7 @@ BOOL XF_InitSwitch(PDEV* pdev) {
     pdev->pfnCallRecordBegin = DdiRec_Record;
     pdev->pfnCallRecordEnd = DdiRec_RecordDone;
   }
+  RndXf_SetServices(pdev, &kRenderTransformServices);
   PVOID pObject = nullptr;
   BOOL bResult = SVC_QueryInterface(pdev, QIF_GDI_SERVICES, &pObject);
   pdev->pGdiServices = static_cast<GdiServicesInterface*>(pObject);

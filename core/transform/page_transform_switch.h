@@ -7,8 +7,8 @@
 struct PDEV;
 
 // Sets the transform mode switch of a PDEV from its capability block: bXformMode, the call
-// table's column, the call-record hook pair; then obtains interface 17 into pGdiServices. The
-// result is that of the interface request.
+// table's column, the call-record hook pair and the rendering layer's page-transform table; then
+// obtains interface 17 into pGdiServices. The result is that of the interface request.
 BOOL XF_InitSwitch(PDEV* pdev);
 
 // Notes whether a recorded call repeats the previous call's clip (service 89).

@@ -7,11 +7,10 @@
 #include <cmath>
 #include <utility>
 
-#include "core/transform/page_transform.h"
-#include "core/transform/page_transform_switch.h"
 #include "contracts/device/pdev.h"
 #include "contracts/device/transform_block.h"
 #include "render/geometry/heap_buffer.h"
+#include "render/geometry/page_transform_services.h"
 
 namespace {
 
@@ -543,7 +542,7 @@ PageMap PageMapOf(PDEV* pdev) {
 RECTL MapRect(PDEV* pdev, const PageMap& m, const RECTL& r) {
   if (pdev != nullptr && pdev->pXform != nullptr && pdev->pXform->xf.bActive) {
     RECTL out = r;
-    XF_Map(&pdev->pXform->xf, &out, &r, XF_KIND_RECTL, XF_MATRIX_PAGE, nullptr);
+    RndXf_Map(pdev, &pdev->pXform->xf, &out, &r, XF_KIND_RECTL, XF_MATRIX_PAGE, nullptr);
     if (out.right < out.left) std::swap(out.left, out.right);
     if (out.bottom < out.top) std::swap(out.top, out.bottom);
     return out;
@@ -651,7 +650,7 @@ bool StackBatch(ScanConverter* c, const PageMap& m, const ClipBatch& batch) {
 bool BuildClipPolygons(ScanConverter* c, CLIPOBJ* pco) {
   c->clip.Clear();
   GDIIF gdi = Gdi(c);
-  auto* original = static_cast<CLIPOBJ*>(XF_GetOriginalObject(c->pdev, pco));
+  auto* original = RndXf_Original(c->pdev, pco);
   if (original == nullptr) {
     PATHOBJ* outline = gdi != nullptr ? gdi->entries.pfnCLIPOBJ_ppoGetPath(gdi, pco) : CLIPOBJ_ppoGetPath(pco);
     if (outline == nullptr) return false;

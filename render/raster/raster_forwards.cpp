@@ -7,8 +7,8 @@
 #include "contracts/device/call_record.h"
 #include "contracts/services/gdi_services_interface.h"
 #include "contracts/function_cast.h"
-#include "core/transform/page_transform_switch.h"
 #include "contracts/device/pdev.h"
+#include "render/geometry/page_transform_services.h"
 #include "render/raster/raster_services.h"
 #include "render/raster/renderer_object.h"
 
@@ -31,7 +31,7 @@ constexpr DWORD kDdiPlgBlt = 70;
 
 template <typename T>
 T* Original(PDEV* pdev, T* object) {
-  return object != nullptr ? static_cast<T*>(XF_GetOriginalObject(pdev, object)) : nullptr;
+  return object != nullptr ? RndXf_Original(pdev, object) : nullptr;
 }
 
 // The renderer's method for a slot with the call's (already unwrapped) arguments; a device

@@ -534,7 +534,11 @@ BOOL RndA_PreScaleFactors(PDEV* pdev, const RECTL* prclDest, const SURFOBJ* psoS
   if (dw / sw < r / 110 || dh / sh < r / 110) return FALSE;
   const LONGLONG fx = Rnd_EnlargementFactor(dw, sw, r), fy = Rnd_EnlargementFactor(dh, sh, r);
   *psizlOut = {static_cast<LONG>(psoSrc->sizlBitmap.cx * fx), static_cast<LONG>(psoSrc->sizlBitmap.cy * fy)};
-  *prclOut = {0, 0, static_cast<LONG>(prclSrc->right * fx), static_cast<LONG>(prclSrc->bottom * fy)};
+  // The enlarged source keeps the part of the source the call asked for: its rectangle is the
+  // asked one enlarged, not one from the corner, which would squeeze the rows and columns before
+  // it into the destination too.
+  *prclOut = {static_cast<LONG>(prclSrc->left * fx), static_cast<LONG>(prclSrc->top * fy),
+              static_cast<LONG>(prclSrc->right * fx), static_cast<LONG>(prclSrc->bottom * fy)};
   return TRUE;
 }
 

@@ -1,5 +1,5 @@
-// What a renderer reads of the surface request record: the words after the page size and
-// hooks, by name. The record itself belongs to the core's surface set-up.
+// What a renderer reads of the surface request record, through the record's own word names.
+// The record itself belongs to the core's surface set-up.
 #pragma once
 
 #include <cstring>
@@ -8,22 +8,18 @@
 #include "plat/basetypes.h"
 
 enum RendererRequestWord : DWORD {
-  RND_REQ_ORIENTATION = 0,
-  RND_REQ_COLUMN_GRANULARITY = 1,
-  RND_REQ_ROW_GRANULARITY = 2,
-  RND_REQ_BAND_EXTENT = 3,
-  RND_REQ_LEVEL_DIVISOR = 4,
+  RND_REQ_ORIENTATION = SURF_REQ_ORIENTATION,
+  RND_REQ_COLUMN_GRANULARITY = SURF_REQ_COLUMN_GRANULARITY,
+  RND_REQ_ROW_GRANULARITY = SURF_REQ_ROW_GRANULARITY,
+  RND_REQ_BAND_EXTENT = SURF_REQ_BAND_EXTENT,
+  RND_REQ_LEVEL_DIVISOR = SURF_REQ_LEVEL_DIVISOR,
 };
 
-// Words of the request's tail: the line scale, the two module names (32 wide characters each)
-// and the pointer to a compact digital-registration parameter set.
-inline constexpr DWORD RND_REQ_MODULE_NAME_CHARS = 32;
-inline constexpr DWORD RND_REQ_TAIL_LINE_SCALE = 0;
-inline constexpr DWORD RND_REQ_TAIL_FIRST_MODULE = 1;
-inline constexpr DWORD RND_REQ_TAIL_SECOND_MODULE = RND_REQ_TAIL_FIRST_MODULE + RND_REQ_MODULE_NAME_CHARS / 2;
-inline constexpr DWORD RND_REQ_TAIL_PARAMETER_SET = RND_REQ_TAIL_SECOND_MODULE + RND_REQ_MODULE_NAME_CHARS / 2;
-static_assert((RND_REQ_TAIL_PARAMETER_SET + sizeof(void*) / sizeof(DWORD)) * sizeof(DWORD) <=
-              sizeof(SurfaceRequest::dwTail));
+inline constexpr DWORD RND_REQ_MODULE_NAME_CHARS = SURF_REQ_MODULE_NAME_CHARS;
+inline constexpr DWORD RND_REQ_TAIL_LINE_SCALE = SURF_REQ_TAIL_LINE_SCALE;
+inline constexpr DWORD RND_REQ_TAIL_FIRST_MODULE = SURF_REQ_TAIL_FIRST_MODULE;
+inline constexpr DWORD RND_REQ_TAIL_SECOND_MODULE = SURF_REQ_TAIL_SECOND_MODULE;
+inline constexpr DWORD RND_REQ_TAIL_PARAMETER_SET = SURF_REQ_TAIL_PARAMETER_SET;
 
 // Request flags carried in the mode-flag word.
 inline constexpr DWORD RND_REQ_FLAG_GRAY = 0x10;

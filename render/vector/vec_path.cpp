@@ -1,7 +1,7 @@
 // The engine's path calls on the vector path: a path becomes one shape primitive where it can,
 // else the whole path is sent and painted; clips the module cannot express are cut by the
 // engine (cosmetic lines) or scan-converted into rectangles (fills).
-#include "core/transform/page_transform_switch.h"
+#include "render/geometry/page_transform_services.h"
 #include "render/geometry/scan_conversion_object.h"
 #include "contracts/device/realized_brush.h"
 #include "contracts/services/service_objects.h"
@@ -29,7 +29,7 @@ BOOL MixAllowsOutput(PDEV* pdev, MIX mix, SURFOBJ* pso) {
   auto escape = reinterpret_cast<PFN_PdlEscape>(reinterpret_cast<void (*)()>(pdev->pfnPdlHook.pfnEscape));
   if (escape == nullptr) return FALSE;
   ULONG query = kPostScriptPassthrough;
-  auto* original = static_cast<SURFOBJ*>(XF_GetOriginalObject(pdev, pso));
+  auto* original = RndXf_Original(pdev, pso);
   return escape(pdev, original, kQueryEscSupport, sizeof(query), &query, 0, nullptr) == 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "contracts/modules/fax_language_module.h"
 #include "pdl/pclxl/module/device_info.h"
+#include "contracts/device/raster_request_values.h"
 #include "plat/errors.h"
 #include "plat/kernel_control.h"
 #include "plat/registry.h"
@@ -108,6 +109,27 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
   } pageTransform(host.printer(), request.pageTransform);
   if (!pageTransform.ok) {
     *error = "cannot ask the driver for the page transform";
+    return false;
+  }
+  // The raster path's line scale and band rows the PDL module reads, for this job only as well.
+  struct PrinterValueScope {
+    PrinterValueScope(HANDLE printer, const WCHAR* name, DWORD value) : printer(value != 0 ? printer : nullptr), name(name) {
+      if (this->printer != nullptr)
+        ok = SetPrinterDataW(this->printer, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) ==
+             ERROR_SUCCESS;
+    }
+    ~PrinterValueScope() {
+      if (printer != nullptr) DeletePrinterDataW(printer, name);
+    }
+    PrinterValueScope(const PrinterValueScope&) = delete;
+    PrinterValueScope& operator=(const PrinterValueScope&) = delete;
+    HANDLE printer;
+    const WCHAR* name;
+    bool ok = true;
+  } lineScale(host.printer(), kRasterLineScaleValue, identity.rasterLineScale),
+      bandRows(host.printer(), kRasterBandRowsValue, identity.rasterBandRows);
+  if (!lineScale.ok || !bandRows.ok) {
+    *error = "cannot give the printer its raster line scale and band rows";
     return false;
   }
   if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), error)) return false;

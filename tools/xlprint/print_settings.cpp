@@ -16,6 +16,7 @@
 #include "tools/xlprint/driver_exports.h"
 #include "model/options/block_field_write.h"
 #include "model/options/block_field_names.h"
+#include "contracts/device/raster_request_values.h"
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
 #include "plat/spooler.h"
@@ -126,6 +127,9 @@ constexpr SettingInfo kSettings[] = {
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
     {"raster", "MODE[,24]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits; 1025 and 0x40000401: the page-description modules, 2 bits; 512: the engine's own bands), at few bits a pixel or with ,24 in continuous tone; engine: the one-bit output the engine renderer draws", true},
+    {"thin-lines", "PIXELS (up to 64, in steps of 1/16): on the raster path no line is drawn thinner (renderers that widen lines: 2049, 0x40000401)", true},
+    {"band-rows", "ROWS (1 .. 65535): on the raster path the renderer renders and sends the page in bands of that many rows", true},
+    {"enlarge-sources", "on | off: on the raster path a renderer module gets stretched images enlarged by whole factors first, by linear interpolation (renderers 2049, 1025, 0x40000401)", true},
     {"icm", "on | off: the driver matches the job's colours through the printer's ICC profiles", true},
     {"icm-table", "0 .. 3: the table colours are mapped through when ICC matching is off (3: the colour "
                   "module's colour cube)", true},
@@ -152,6 +156,17 @@ bool Integer(const std::string& text, long lo, long hi, long* out) {
   if (v < lo || v > hi) return false;
   *out = v;
   return true;
+}
+
+// A width in pixels, "3" or "2.5", in sixteenths rounded to the nearest; 0 for anything else.
+DWORD Sixteenths(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789.") != std::string::npos ||
+      text.find('.') != text.rfind('.') || text.front() == '.' || text.back() == '.') {
+    return 0;
+  }
+  const double width = std::strtod(text.c_str(), nullptr);
+  if (!(width > 0.0) || width > 64.0) return 0;
+  return static_cast<DWORD>(width * 16.0 + 0.5);
 }
 
 // The driver file's host table: the configuration library and the description queries come from
@@ -244,6 +259,24 @@ class SettingsWriter {
       identity_.renderMode = static_cast<unsigned>(mode);
       if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
       return Set(s, kRenderBitsProperty, DWORD{depth.empty() ? 1u : 24u}, "render depth");
+    } else if (s.name == "enlarge-sources") {
+      if (v != "on" && v != "off") return Fail(s, "expected on or off");
+      constexpr DWORD kFlagsProperty = 0x20040, kEnlargeSourcesBit = 0x200000;
+      DWORD flags = 0;
+      if (!config_->GetDevmodeProperty(config_, dm(), kFlagsProperty, &flags, sizeof flags)) {
+        return Fail(s, "the driver has no flags setting");
+      }
+      flags = v == "on" ? (flags | kEnlargeSourcesBit) : (flags & ~kEnlargeSourcesBit);
+      return Set(s, kFlagsProperty, flags, "flags");
+    } else if (s.name == "thin-lines") {
+      const DWORD sixteenths = Sixteenths(v);
+      if (sixteenths == 0 || sixteenths > kRasterLineScaleMost) {
+        return Fail(s, "expected a width above 0 and up to 64 pixels, e.g. 3 or 2.5");
+      }
+      identity_.rasterLineScale = sixteenths;
+    } else if (s.name == "band-rows") {
+      if (!Integer(v, 1, kRasterBandRowsMost, &n)) return Fail(s, "expected 1 to 65535 rows");
+      identity_.rasterBandRows = static_cast<unsigned>(n);
     } else if (s.name == "icm") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       // The matching switch of each of the three object classes in the colour-matching block.

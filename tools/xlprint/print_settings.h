@@ -63,6 +63,10 @@ struct JobIdentity {
   bool recordsOverlay = false;
   // The raster path: the printer's "RenderMode" value while the job prints (0: none).
   unsigned renderMode = 0;
+  // The raster path's thinnest line (sixteenths of a device pixel) and band rows asked of the
+  // PDL module through the printer's data while the job prints (0: the renderer's own).
+  unsigned rasterLineScale = 0;
+  unsigned rasterBandRows = 0;
   JobIdentity() = default;
   JobIdentity(const JobIdentity&) = default;
   JobIdentity& operator=(const JobIdentity& other) {
@@ -76,6 +80,8 @@ struct JobIdentity {
       deviceIcmProfile = other.deviceIcmProfile;
       recordsOverlay = other.recordsOverlay;
       renderMode = other.renderMode;
+      rasterLineScale = other.rasterLineScale;
+      rasterBandRows = other.rasterBandRows;
     }
     return *this;
   }

@@ -9,7 +9,7 @@ struct PDEV;
 struct PdlModuleState;
 struct SURFOBJ;
 
-inline constexpr DWORD kPdlLifecycleCount = 16;
+inline constexpr DWORD kPdlLifecycleCount = 17;
 inline constexpr DWORD kPdlDrawHookCount = 9;
 inline constexpr DWORD kPdlPrimitiveCount = 44;
 

@@ -10,6 +10,7 @@
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "pdl/jobrecords/job_records.h"
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/module/raster_surface_request.h"
 #include "pdl/pclxl/images/xl_blend.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/images/xl_raster_blit.h"
@@ -61,6 +62,7 @@ const FunctionPair kLifecycle[kPdlLifecycleCount] = {
     {PDL_QUERY_DEVICE_INFO, Fn(&PDL_QueryDeviceInfo)},
     {PDL_GET_PRINTABLE_AREA, Fn(&PDL_GetPrintableArea)},
     {PDL_ORIENTATION_CHANGED, Fn(&PDL_OrientationChanged)},
+    {PDL_SURFACE_HOOK, Fn(&PDL_SurfaceRequest)},
 };
 
 // Graphics slots: stroke, fill, stroke-and-fill, an open slot, the glyph query, blits, fonts.

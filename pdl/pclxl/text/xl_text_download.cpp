@@ -15,7 +15,6 @@
 #include "pdl/pclxl/text/xl_text_state.h"
 #include "pdl/pclxl/stream/xl_writer.h"
 #include "plat/spooler.h"
-#include "render/fontcache/cache_values.h"
 
 static_assert(sizeof(XlTrueTypeData) <= 48, "the cache's shared buffer holds the font preparation");
 
@@ -29,21 +28,25 @@ constexpr DWORD kSlotCellHeight = 13;
 constexpr DWORD kSlotUniq = 2, kSlotTTUniq = 3, kSlotFontType = 4, kSlotGlyphFormat = 5, kSlotCodeMap = 1;
 constexpr FLONG kSimulations = FO_SIM_BOLD | FO_SIM_ITALIC;
 
-LONG SlotIdentifier(PVOID slot) {
+// A slot is the download-font cache's: its fields are read and set through the driver services
+// that answer for the cache (62, 64, 65), never by the cache's layout.
+ULONG_PTR SlotInfo(PDEV* pdev, PVOID slot, DWORD key) {
+  auto get = pdev != nullptr ? PDL_Svc(pdev).pfnGetFontSlotValue : nullptr;
   ULONG_PTR v = 0;
-  return DLC_GetSlotField(static_cast<const FontSlot*>(slot), kSlotIdentifier, &v) ? LONG(LONG_PTR(v)) : 0;
+  return get != nullptr && get(pdev, key, slot, &v) ? v : 0;
 }
 
-ULONG_PTR SlotInfo(PVOID slot, DWORD key) {
+LONG SlotIdentifier(PDEV* pdev, PVOID slot) { return LONG(LONG_PTR(SlotInfo(pdev, slot, kSlotIdentifier))); }
+
+ULONG_PTR SlotValue(PDEV* pdev, PVOID slot, DWORD key) {
+  auto get = pdev != nullptr ? PDL_Svc(pdev).pfnGetFontValue : nullptr;
   ULONG_PTR v = 0;
-  DLC_GetSlotField(static_cast<const FontSlot*>(slot), key, &v);
-  return v;
+  return get != nullptr && get(pdev, key, slot, &v) ? v : 0;
 }
 
-ULONG_PTR SlotValue(PVOID slot, DWORD key) {
-  ULONG_PTR v = 0;
-  DLC_GetSlotDescriptorValue(static_cast<const FontSlot*>(slot), key, &v);
-  return v;
+void SetSlotValue(PDEV* pdev, PVOID slot, DWORD key, ULONG_PTR value) {
+  auto set = pdev != nullptr ? PDL_Svc(pdev).pfnSetFontValue : nullptr;
+  if (set != nullptr) set(pdev, key, slot, value);
 }
 
 BOOL ProfileGlyphMode(PDEV* pdev) {
@@ -154,7 +157,7 @@ BOOL PDL_DestroyFont(PDEV* pdev) {
 
 DWORD PDL_GetGlyphDataSize(PDEV* pdev, PVOID glyphData, PVOID slot, PVOID /*workBuffer*/, WORD code,
                            WORD /*glyphId*/, HGLYPH /*hg*/) {
-  if (SlotValue(slot, kSlotGlyphFormat) == kXlGlyphFormatTrueType) {
+  if (SlotValue(pdev, slot, kSlotGlyphFormat) == kXlGlyphFormatTrueType) {
     const TtFont* font = CurrentFont(pdev);
     if (font == nullptr) return 0;
     const WORD glyph = TT_LookupGlyph(font, code);
@@ -218,7 +221,7 @@ BOOL PDL_DownloadFontHeader(PDEV* pdev, PVOID slot, const IFIMETRICS* /*ifi*/, X
   PdlTextState* text = PDL_TextState(pdev);
   PdlModuleState* s = PDL_State(pdev);
   if (text == nullptr || s == nullptr || slot == nullptr || pfo == nullptr) return FALSE;
-  const LONG fontId = SlotIdentifier(slot);
+  const LONG fontId = SlotIdentifier(pdev, slot);
   const XlTrueTypeData* data = text->trueType;
   DWORD kind = kXlGlyphFormatBitmap;
   if (text->downloadMode == kDlcModeOutline && (pfo->flFontType & kSimulations) == 0 && data != nullptr &&
@@ -233,15 +236,15 @@ BOOL PDL_DownloadFontHeader(PDEV* pdev, PVOID slot, const IFIMETRICS* /*ifi*/, X
     }
     XL_DownloadBitmapHeader(pdev, &text->download, fontId, WORD(PDL_PrintQuality(pdev)));
   }
-  DLC_SetSlotDescriptorValue(static_cast<FontSlot*>(slot), kSlotGlyphFormat, kind);
+  SetSlotValue(pdev, slot, kSlotGlyphFormat, kind);
   return TRUE;
 }
 
 BOOL PDL_DownloadChar(PDEV* pdev, HGLYPH /*hg*/, PVOID glyphData, const IFIMETRICS* /*ifi*/, WORD code, WORD glyphId,
                       PVOID slot, PVOID /*workBuffer*/, DWORD /*size*/) {
   if (slot == nullptr) return FALSE;
-  const LONG fontId = SlotIdentifier(slot);
-  if (SlotValue(slot, kSlotGlyphFormat) == kXlGlyphFormatTrueType) {
+  const LONG fontId = SlotIdentifier(pdev, slot);
+  if (SlotValue(pdev, slot, kSlotGlyphFormat) == kXlGlyphFormatTrueType) {
     const TtFont* font = CurrentFont(pdev);
     if (font == nullptr) return FALSE;
     return XL_DownloadTrueTypeGlyph(pdev, fontId, font, glyphId, TT_LookupGlyph(font, code), ProfileGlyphMode(pdev));
@@ -252,8 +255,8 @@ BOOL PDL_DownloadChar(PDEV* pdev, HGLYPH /*hg*/, PVOID glyphData, const IFIMETRI
   const bool empty = gb->sizlBitmap.cx < 1 || gb->sizlBitmap.cy < 1;
   const LONG width = empty ? 0 : gb->sizlBitmap.cx, height = empty ? 0 : gb->sizlBitmap.cy;
   // No glyph larger than the font's cell: the printer's font would not hold it.
-  const LONG cellWidth = LONG(LONG_PTR(SlotInfo(slot, kSlotCellWidth)));
-  const LONG cellHeight = LONG(LONG_PTR(SlotInfo(slot, kSlotCellHeight)));
+  const LONG cellWidth = LONG(LONG_PTR(SlotInfo(pdev, slot, kSlotCellWidth)));
+  const LONG cellHeight = LONG(LONG_PTR(SlotInfo(pdev, slot, kSlotCellHeight)));
   if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF || (cellWidth > 0 && width > cellWidth) ||
       (cellHeight > 0 && height > cellHeight))
     return FALSE;
@@ -272,7 +275,7 @@ BOOL PDL_DrawDownloadedText(PDEV* pdev, const GLYPHPOS* first, PVOID slot, const
   if (n == 0) return TRUE;
   if (n > 0xFFFF) return FALSE;
   XL_EndChar(pdev);
-  PDL_SelectDownloadedFont(pdev, SlotIdentifier(slot), LONG(text->downloadedTextSize));
+  PDL_SelectDownloadedFont(pdev, SlotIdentifier(pdev, slot), LONG(text->downloadedTextSize));
   XL_SetCharAngle(pdev, 0);
   auto* dx = static_cast<SHORT*>(PDL_Alloc(s, 2ULL * sizeof(SHORT) * n));
   if (dx == nullptr) return FALSE;
@@ -316,7 +319,7 @@ BOOL PDL_RemoveFont(PDEV* pdev, PVOID /*slot*/, LONG identifier, DWORD /*unused*
   for (LONG i = 0; i < kCacheSlots && getSlot != nullptr; ++i) {
     PVOID slot = getSlot(pdev, ULONG(i));
     if (slot == nullptr) break;
-    const LONG id = SlotIdentifier(slot);
+    const LONG id = SlotIdentifier(pdev, slot);
     if (id != 0) XL_RemoveFont(pdev, &text->download, id);
   }
   text->download.headerKey = 0;
@@ -334,13 +337,13 @@ BOOL PDL_IsSameFont(PDEV* pdev, PVOID slot, FONTOBJ* pfo, DWORD codeMapId) {
   if (slot == nullptr || pfo == nullptr) return FALSE;
   const PdlTextState* text = PDL_TextState(pdev);
   // The glyph ids of a slot follow its code map, so no font of another map is ever the same.
-  if (SlotValue(slot, kSlotCodeMap) != codeMapId) return FALSE;
-  const bool sameUniq = SlotValue(slot, kSlotUniq) == pfo->iUniq;
-  const bool outlines = SlotValue(slot, kSlotGlyphFormat) == kXlGlyphFormatTrueType && text != nullptr &&
+  if (SlotValue(pdev, slot, kSlotCodeMap) != codeMapId) return FALSE;
+  const bool sameUniq = SlotValue(pdev, slot, kSlotUniq) == pfo->iUniq;
+  const bool outlines = SlotValue(pdev, slot, kSlotGlyphFormat) == kXlGlyphFormatTrueType && text != nullptr &&
                         text->trueType != nullptr && (text->trueType->flags & kXlTrueTypeUsable) &&
                         text->trueType->font != nullptr;
   if (!outlines) return sameUniq;
   // Outlines serve every size of the face; only the simulations make another font of it.
-  return sameUniq || (SlotValue(slot, kSlotTTUniq) == ULONG_PTR(DWORD(pfo->iTTUniq)) &&
-                      (SlotValue(slot, kSlotFontType) & kSimulations) == (pfo->flFontType & kSimulations));
+  return sameUniq || (SlotValue(pdev, slot, kSlotTTUniq) == ULONG_PTR(DWORD(pfo->iTTUniq)) &&
+                      (SlotValue(pdev, slot, kSlotFontType) & kSimulations) == (pfo->flFontType & kSimulations));
 }

@@ -11,6 +11,7 @@
 #include "contracts/services/service_objects.h"
 #include "core/transform/transform_object_services.h"
 #include "core/transform/wrapped_objects.h"
+#include "render/geometry/page_transform_services.h"
 #include "plat/engine_builders.h"
 #include "tests/core/transform/transform_device.h"
 #include "core/drawing/call_recording.h"
@@ -158,11 +159,29 @@ TEST(WrappedObjects, NeverWrappedPointerAnswersForItself) {
   CLIPOBJ* wrapped = XF_WrapClip(&clip, device.pdev->pXform);
   ASSERT_NE(wrapped, nullptr);
   EXPECT_EQ(XF_GetOriginalObject(device.pdev.get(), wrapped), &clip);
+  // The rendering layer reaches the same lookup through the table the switch installed.
+  EXPECT_EQ(RndXf_Original(device.pdev.get(), wrapped), &clip);
+  EXPECT_EQ(RndXf_Original(device.pdev.get(), &lure.clip), &lure.clip);
   device.pdev->bXformMode = 0;
   EXPECT_EQ(XF_GetOriginalObject(device.pdev.get(), wrapped), wrapped) << "switch off: the object itself";
+  EXPECT_EQ(RndXf_Original(device.pdev.get(), wrapped), wrapped);
   device.pdev->bXformMode = 1;
   XF_UnwrapClip(wrapped);
   XF_UnwrapObject(device.pdev.get(), &lure.clip);  // ignored
+}
+
+TEST(WrappedObjects, RenderingLayerMapsThroughTheDevicesPageTransform) {
+  TransformedDevice device(90, false, 1000, 2000);
+  const RECTL page = {10, 20, 110, 70};
+  RECTL mapped{};
+  ASSERT_TRUE(RndXf_Map(device.pdev.get(), device.xf(), &mapped, &page, XF_KIND_RECTL, XF_MATRIX_PAGE, nullptr));
+  // A quarter turn onto a device page 2000 high: (x, y) goes to (y, 2000 - x), the corners
+  // ordered again.
+  EXPECT_EQ(mapped.left, 20);
+  EXPECT_EQ(mapped.top, 1890);
+  EXPECT_EQ(mapped.right, 70);
+  EXPECT_EQ(mapped.bottom, 1990);
+  EXPECT_FALSE(RndXf_Map(device.pdev.get(), device.xf(), &mapped, &page, 9, XF_MATRIX_PAGE, nullptr));
 }
 
 TEST(WrappedObjects, EmptyPathBatchEndsTheEnumerationAndClipsHaveNoPath) {

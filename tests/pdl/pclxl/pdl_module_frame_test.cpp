@@ -32,7 +32,7 @@ TEST(QueryTables, KindsAndSizes) {
   FunctionTableRecord r{};
   ASSERT_TRUE(PDL_QueryInterface(nullptr, 0, 0, sizeof(r), &r));
   EXPECT_EQ(r.dwVersion, 1u);
-  EXPECT_EQ(Indexes(r), (std::vector<DWORD>{0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 21, 27, 28}));
+  EXPECT_EQ(Indexes(r), (std::vector<DWORD>{0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 21, 27, 28, 7}));
   EXPECT_NE(r.pPairs[0].pfn, nullptr);
   ASSERT_TRUE(PDL_QueryInterface(nullptr, 1, 0, sizeof(r), &r));
   EXPECT_EQ(Indexes(r), (std::vector<DWORD>{8, 10, 12, 6, 63, 43, 44, 50, 51}));

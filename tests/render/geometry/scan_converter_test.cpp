@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "contracts/device/pdev.h"
-#include "core/transform/transform_block.h"
+#include "contracts/device/transform_block.h"
 #include "plat/engine_builders.h"
 #include "plat/engine_control.h"
 #include "render/geometry/scan_converter.h"
 #include "tests/support/core/test_pdev.h"
 #include "tests/support/geometry/geometry_oracle.h"
+#include "tests/support/geometry/page_transform_double.h"
 
 namespace {
 
@@ -294,13 +295,13 @@ TEST_F(ScanConverterCases, ASelfOverlappingStarFillsItsCentreOnlyByWinding) {
 TEST(ScanConverterTurnedPage, ComplexClipsGoThroughThePageTransform) {
   CoreTest_EnsureDriverHeap();
   TestPdev pdev;
-  TransformBlock* block = nullptr;
-  ASSERT_TRUE(XF_Create(&block));
-  pdev->pXform = block;
-  block->xf.bActive = 1;
-  block->xf.ulAngle = 90;
+  TransformBlock block{};
+  pdev->pXform = &block;
+  RndXf_SetServices(pdev.get(), geomtest::PlainPageTransform());
+  block.xf.bActive = 1;
+  block.xf.ulAngle = 90;
   const LONG pageWidth = kDevice.bottom;  // the turned page's width is the device's height
-  block->xf.mxPage = {0, 1, -1, 0, 0, static_cast<FLOAT>(pageWidth)};  // (x, y) -> (y, w - x)
+  block.xf.mxPage = {0, 1, -1, 0, 0, static_cast<FLOAT>(pageWidth)};  // (x, y) -> (y, w - x)
   ScanConverter* conv = ScanConv_Create(pdev.get(), kDevice.left, kDevice.top, kDevice.right, kDevice.bottom,
                                         SCAN_POLYGON_CLIPS);
   std::mt19937 rng(90);
@@ -329,7 +330,6 @@ TEST(ScanConverterTurnedPage, ComplexClipsGoThroughThePageTransform) {
   EngDeleteClip(clip);
   ScanConv_Delete(conv);
   pdev->pXform = nullptr;
-  XF_Destroy(block);
 }
 
 }  // namespace

@@ -104,6 +104,12 @@ TEST(PageModules, SurfaceLimitsBandTallPagesForTheEngine) {
       {180, {4800, 40000}, {4800, 32512}, 1},
       {90, {40000, 4800}, {32512, 4800}, 1},
       {270, {140000, 4800}, {65536, 4800}, 1},
+      // Within the long limit but above the area limit: the page's length is halved, in whole
+      // bands; a page under both limits is one engine band whatever its orientation.
+      {0, {70000, 70000}, {70000, 34816}, 1},
+      {90, {70000, 70000}, {32512, 70000}, 1},
+      {180, {4800, 32512}, {4800, 32512}, 0},
+      {270, {6800, 4800}, {6800, 4800}, 0},
   };
   for (const Case& c : cases) {
     LONG rows = 256, banded = -1;
@@ -149,6 +155,29 @@ TEST(PageModules, EnlargementFactorsOfAStretchedSource) {
   RECTL out{};
   SIZEL size{};
   EXPECT_FALSE(RndA_PreScaleFactors(nullptr, &dest, &src, &srcRect, &out, &size));
+}
+
+ULONG RenderValue600(PDEV*) { return 600; }
+
+TEST(PageModules, AnEnlargedSourceKeepsThePartOfTheSourceAskedFor) {
+  rastertest::RasterDevice device;
+  device.pdev()->services.svc.pfnGetDevmodeResolution = RenderValue600;
+  SURFOBJ src{};
+  src.sizlBitmap = {40, 30};
+  // Columns 10 to 19 and rows 5 to 14 onto 200 x 200: 200 x 200 / (10 x 600) = 6.67, so 7.
+  const RECTL dest = {0, 0, 200, 200}, part = {10, 5, 20, 15};
+  RECTL out{};
+  SIZEL size{};
+  ASSERT_TRUE(RndA_PreScaleFactors(device.pdev(), &dest, &src, &part, &out, &size));
+  EXPECT_EQ(size.cx, 40 * 7);
+  EXPECT_EQ(size.cy, 30 * 7);
+  EXPECT_EQ(out.left, 70);
+  EXPECT_EQ(out.top, 35);
+  EXPECT_EQ(out.right, 140);
+  EXPECT_EQ(out.bottom, 105);
+  // Under (render value / 110) = 5 times larger the source goes as it is.
+  const RECTL near = {0, 0, 49, 200};
+  EXPECT_FALSE(RndA_PreScaleFactors(device.pdev(), &near, &src, &part, &out, &size));
 }
 
 TEST(ModeModule, FourPlanesAreInvertedAndOneBitOnlyWithTheFlag) {

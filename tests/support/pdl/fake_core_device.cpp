@@ -4,6 +4,7 @@
 
 #include "contracts/function_cast.h"
 #include "pdl/pclxl/module/pdl_module.h"
+#include "render/fontcache/cache_values.h"
 #include "tests/support/options/module_blocks.h"
 #include "tests/support/options/unplaced_values.h"
 
@@ -48,6 +49,17 @@ BOOL SetModeWords(PDEV* pdev, ULONG value, ULONG flags) {
 }
 void SetLastError_(PDEV* pdev, DWORD code) { FakeCoreDevice::Of(pdev)->lastError = code; }
 BOOL GetDeviceOptionProperty(PDEV*, ULONG_PTR, PVOID, ULONG_PTR) { return FALSE; }
+
+// A font slot's fields, by the cache's own keys, as the core's services answer them.
+BOOL GetFontSlotValue(PDEV*, DWORD key, PVOID slot, ULONG_PTR* value) {
+  return DLC_GetSlotField(static_cast<const FontSlot*>(slot), key, value);
+}
+BOOL GetFontValue(PDEV*, DWORD key, PVOID slot, ULONG_PTR* value) {
+  return DLC_GetSlotDescriptorValue(static_cast<const FontSlot*>(slot), key, value);
+}
+BOOL SetFontValue(PDEV*, DWORD key, PVOID slot, ULONG_PTR value) {
+  return DLC_SetSlotDescriptorValue(static_cast<FontSlot*>(slot), key, value);
+}
 
 BOOL GetDescriptionValue(PDEV* pdev, DWORD kind, PVOID buffer, DWORD size, DWORD* needed) {
   FakeCoreDevice* d = FakeCoreDevice::Of(pdev);
@@ -214,6 +226,9 @@ void FakeCoreDevice::InstallServices() {
   t.pfnSetModeWords = &SetModeWords;
   t.pfnSetLastError = &SetLastError_;
   t.pfnGetDeviceOptionProperty = &GetDeviceOptionProperty;
+  t.pfnGetFontSlotValue = &GetFontSlotValue;
+  t.pfnGetFontValue = &GetFontValue;
+  t.pfnSetFontValue = &SetFontValue;
   t.pfnGetDescriptionValue = &GetDescriptionValue;
   t.pfnQueryInterface = &QueryInterface;
   t.pfnWrite = &Write;

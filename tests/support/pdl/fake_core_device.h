@@ -1,8 +1,9 @@
 // A device for the PDL module's tests. The PDEV is built as the core builds it (zero-filled fixed
 // part, the module state right behind it, the state address in the services block), but its
-// driver services are doubles that answer from the fields below, capture every output write and
-// can fail the Nth write or the flush. The heap object counts blocks and can fail its Nth
-// allocation, so tests see leaks and allocation failures.
+// driver services are doubles that answer from the fields below (a download-font slot by the
+// cache's own keys), capture every output write and can fail the Nth write or the flush. The
+// heap object counts blocks and can fail its Nth allocation, so tests see leaks and allocation
+// failures.
 #pragma once
 
 #include <cstring>
