@@ -80,9 +80,6 @@ void MOP_JobNameItems_C10(PDEV* device);
 void MOP_SheetCount_C10(PDEV* device);
 void MOP_SheetCount_C35(PDEV* device);
 // Entry 39: stored-job descriptor (item 0x32 or 0x33).
-void MOP_StoredJob_C17(PDEV* device);
-void MOP_StoredJob_C35(PDEV* device);
-void MOP_StoredJob_C55(PDEV* device);
 // PDL_GetCopyCount: sheet sides of `pages` pages times `factor` copies.
 DWORD PRF_CopyCount(PDEV* device, DWORD pages, DWORD factor);
 

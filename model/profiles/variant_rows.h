@@ -87,6 +87,18 @@ void PRF_WriteProp325ByRow(PDEV* device, VariantRow row, JobAttributePacket* pac
 // Entry 53: item 0x50, by the ImageFlags bit that makes it 1 rather than 3.
 void PRF_WriteItem50ByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
 
+// Entry 39: the stored-job item, by its item number and the record's fixed fields.
+void PRF_WriteStoredJobByRow(PDEV* device, VariantRow row);
+// Entry 75: the plain PJL media type line, by whether media types have words of their own.
+void PRF_WritePlainMediaTypeByRow(PDEV* device, VariantRow row);
+// Entries 80 to 83, the job-ticket lines of covers, inserted sheets, tab-stock insertion and
+// secure print: by the numbered source-name tables, the line forms and the lines each variant
+// adds.
+void PRF_WriteCoversByRow(PDEV* device, VariantRow row);
+void PRF_WriteInsertionByRow(PDEV* device, VariantRow row);
+void PRF_WriteTabInsertionLinesByRow(PDEV* device, VariantRow row);
+void PRF_WriteSecurePrintByRow(PDEV* device, VariantRow row);
+
 // The variants served by a row function, bound to their generated entry points.
 extern const MopBinding kRowBindings[];
 extern const size_t kRowBindingCount;
