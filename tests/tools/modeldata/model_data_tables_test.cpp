@@ -213,6 +213,42 @@ TEST(ModelDataTables, MediaItemRowsHoldTheValuesTheirFunctionsKnow) {
   }
 }
 
+// The cover and insertion sources are named by the tables 1 to 6, the tab sources by 7 and 8.
+bool SourceTable(LONG v) { return v >= 1 && v <= 6; }
+bool TabSourceTable(LONG v) { return v == 7 || v == 8; }
+
+TEST(ModelDataTables, StoredJobAndTicketRowsHoldTheValuesTheirFunctionsKnow) {
+  struct Expect {
+    int entry;
+    DWORD width;
+    bool (*sound)(const VariantRow&);
+  };
+  const Expect expects[] = {
+      {MOPE_MOP_StoredJob, 5,
+       [](const VariantRow& r) {
+         return (r.At(0) == 0x32 || r.At(0) == 0x33) && r.At(1) >= 0 && r.At(1) <= 0xFFFF && r.At(2) >= 0 &&
+                r.At(2) <= 0xFFFF && r.At(3) >= 0 && r.At(3) <= 0xFFFF && r.At(4) >= 0 && r.At(4) <= 0xFF;
+       }},
+      {MOPE_PJL_WriteMediaType, 1, [](const VariantRow& r) { return Switch(r.At(0)); }},
+      {MOPE_PJLEXT_WriteCovers, 1, [](const VariantRow& r) { return SourceTable(r.At(0)); }},
+      {MOPE_PJLEXT_WriteInsertion, 5,
+       [](const VariantRow& r) {
+         return Switch(r.At(0)) && Switch(r.At(1)) && Switch(r.At(2)) && SourceTable(r.At(3)) && SourceTable(r.At(4));
+       }},
+      {MOPE_PJLEXT_WriteTabInsertion, 4,
+       [](const VariantRow& r) { return TabSourceTable(r.At(0)) && Switch(r.At(1)) && Switch(r.At(2)) && Switch(r.At(3)); }},
+      {MOPE_PJLEXT_WriteSecurePrint, 1, [](const VariantRow& r) { return Switch(r.At(0)); }},
+  };
+  for (const Expect& e : expects) {
+    const std::vector<const VariantRowEntry*> rows = RowsOf(e.entry);
+    EXPECT_FALSE(rows.empty()) << "entry " << e.entry;
+    for (const VariantRowEntry* r : rows) {
+      EXPECT_EQ(r->row->count, e.width) << r->variant;
+      EXPECT_TRUE(e.sound(*r->row)) << r->variant;
+    }
+  }
+}
+
 TEST(ModelDataTables, RulesAreInModelOrderAndSetOnlyTheWordsTheyMay) {
   ASSERT_GT(kModelRuleCount, 0u);
   for (size_t i = 0; i < kModelRuleCount; ++i) {
