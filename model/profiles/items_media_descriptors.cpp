@@ -3,8 +3,10 @@
 // of mixed-size jobs of the later classes (entry 22), and the paper-source predicate that lets a
 // user-defined size be matched against the named sizes (entry 101).
 //
-// The variants of one entry differ in a row of values: each entry is one function over its
-// table of rows, bound under the variant names.
+// The variants of entries 22, 25, 26 and 44 that differ only in constants are one function each
+// over the variant's row of the model data (operation_rows.mdl; the media-type codes of entry 25
+// are tables of the class files), bound under the variant names by the compiled rows. The
+// variants with logic of their own are bound here.
 #include <array>
 #include <cstring>
 #include <iterator>
