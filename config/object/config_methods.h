@@ -3,7 +3,7 @@
 // of the host interface take the host table pointer.
 #pragma once
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "contracts/config/host_interface.h"
 
 // Host interface methods (slots 1..38 that are not shared with the driver interface).

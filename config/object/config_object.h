@@ -6,7 +6,8 @@
 // Every owned pointer is a block of the configuration heap, freed by CFG_DestroyConfig.
 #pragma once
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/config_create_params.h"
+#include "contracts/config/driver_config_interface.h"
 #include "contracts/config/host_interface.h"
 #include "model/options/module_functions.h"
 #include "plat/basetypes.h"
@@ -35,17 +36,6 @@ inline constexpr DWORD kSettingsNameChars = 32;
 inline constexpr DWORD kProductKeyChars = 32;
 inline constexpr DWORD kInfoStringChars = 260;
 inline constexpr DWORD kFallbackBlockCount = 5;  // 0x30000, 0x40000, 0x50000, 0x60000, 0x90000
-
-struct ConfigCreateParams {
-  HANDLE printer;
-  PCWSTR printerName;
-  HMODULE moduleA;
-  HMODULE moduleB;
-  const DEVMODEW* userDevmode;
-  PCWSTR descriptionPath;
-  HANDLE engineDevice;
-  CRITICAL_SECTION* sharedLock;
-};
 
 struct SizedBlock {
   BYTE* data;

@@ -1,16 +1,10 @@
-// The custom paper sizes a model takes: the smallest and largest of the printer description's
-// custom-size ranges. The devmode merge holds a size to it; the host refuses a size outside it.
+// The custom paper range of a printer description, and whether a size lies inside it.
 #pragma once
 
+#include "contracts/config/custom_paper_range.h"
 #include "plat/basetypes.h"
 
 struct PrinterDescription;
-
-// Tenths of a millimetre.
-struct CustomPaperRange {
-  LONG minWidth, minLength;
-  LONG maxWidth, maxLength;
-};
 
 // FALSE when the description lists no custom-size range (the model takes no custom size).
 BOOL CFG_GetCustomPaperRange(const PrinterDescription* desc, CustomPaperRange* range);

@@ -9,7 +9,7 @@
 #include "config/object/config_methods.h"
 #include "config/object/config_object.h"
 #include "config/object/config_tables.h"
-#include "config/object/device_capabilities.h"
+#include "contracts/config/device_capabilities.h"
 #include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "config/qmd/qmd_query.h"

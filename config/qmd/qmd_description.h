@@ -7,6 +7,7 @@
 // Fields filled from a keyword table hold 0xFFFF when the file's word is not in the table.
 #pragma once
 
+#include "contracts/config/description_properties.h"
 #include "plat/basetypes.h"
 
 inline constexpr WORD QMD_MISSING_WORD = 0xFFFF;
@@ -125,11 +126,6 @@ struct QualityEntry {
   WCHAR name[64];
   WORD quality;       // QualityKeywords
   WORD colorSpace;    // ColorSpaceKeywords
-};
-
-struct LayoutEntry {
-  WCHAR name[64];
-  WORD layout;        // LayoutKeywords; end mark 0xFFFF
 };
 
 struct StaplePositionEntry {

@@ -9,15 +9,8 @@
 #pragma once
 
 #include "config/qmd/qmd_description.h"
+#include "contracts/config/description_properties.h"
 #include "plat/basetypes.h"
-
-// Ids used by name elsewhere.
-inline constexpr DWORD QMD_PROP_MODEL_ID = 0x1000001;
-inline constexpr DWORD QMD_PROP_MODEL_NAME = 0x1010006;
-inline constexpr DWORD QMD_PROP_COLOR_STATE = 0x2000001;
-inline constexpr DWORD QMD_PROP_MAX_COPIES = 0x2000002;
-inline constexpr DWORD QMD_PROP_PRINTER_CLASS = 0x2000011;
-inline constexpr DWORD QMD_PROP_TRUETYPE_COUNT = 0x3000007;
 
 // The value or address the id names (pointer-sized, as addresses are); 0 for a NULL description,
 // an unknown section or an id the section does not know.

@@ -1,6 +1,7 @@
 // What the driver file offers a host beside the DDI, as one table behind one export: the
 // configuration object the driver's own dialog holds, the printer description queries the
-// dialog reads, the custom paper range, and the class of a model. A host loads the driver file
+// dialog reads, the custom paper range, the class of a model, and the fields of the model option
+// module's blocks, written by name through the module's own layout. A host loads the driver file
 // and asks it for the table; it links none of the driver's code.
 #pragma once
 
@@ -27,6 +28,16 @@ struct XlHostExports {
   BOOL (*GetCustomPaperRange)(const PrinterDescription* description, CustomPaperRange* range);
   BOOL (*CustomPaperFits)(const CustomPaperRange& range, LONG width, LONG length);
   DWORD (*ModelClass)(DWORD modelId);
+  // The model option module's settings block (inside a devmode) and private block (inside a
+  // device options record): their sizes, a scalar field of each written by its name, and the
+  // source and paper ids of one paper-source record of the private block. FALSE for an unknown
+  // name or record, or a field that does not fit the block; a null block only asks whether the
+  // name is known.
+  DWORD cbSettingsBlock;
+  DWORD cbPrivateBlock;
+  BOOL (*WriteSettingsField)(BYTE* block, DWORD blockSize, const char* name, DWORD value);
+  BOOL (*WritePrivateField)(BYTE* block, DWORD blockSize, const char* name, DWORD value);
+  BOOL (*WriteSourcePaper)(BYTE* block, DWORD blockSize, DWORD record, WORD sourceId, WORD paperId);
 };
 
 // The export's name and type.

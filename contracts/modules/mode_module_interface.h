@@ -44,6 +44,23 @@ enum ModeEntry : DWORD {
 
 using ModeModuleSurface = DHSURF;
 
+// A halftone table the renderer builds for a bi-level mode from the colour session's screens:
+// this header, then the tiles, each a tile's width x height cells row by row, one threshold a
+// cell for one-bit screens. A pixel of ink above its cell's threshold is a dot. A table of four
+// tiles holds them for the planes black, yellow, magenta and cyan in that order (the screens'
+// own order turned round); a table of one serves every plane.
+struct ModeHalftoneTableHeader {
+  DWORD cTiles;
+  DWORD dwVersion;
+  DWORD cxTile;
+  DWORD cyTile;
+  DWORD dwFirstTile;  // byte offset of the first tile from the header
+  DWORD cbTile;
+  DWORD dwReserved;
+};
+inline constexpr DWORD MODE_HALFTONE_TABLE_VERSION = 1;
+inline constexpr DWORD MODE_HALFTONE_TABLE_COUNT = 3;  // for 1, 2 and 4 bits
+
 using PFN_ModeInitInterface = BOOL (*)(PFN* apfnTable);
 using PFN_ModeDeleteSurface = BOOL (*)(ModeModuleSurface);
 using PFN_ModeEraseSurface = BOOL (*)(SURFOBJ*, const RECTL*);

@@ -8,7 +8,7 @@
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "config/qmd/qmd_query.h"
 #include "config/util/ut_bytes.h"
 #include "core/entry/ddi_guard.h"

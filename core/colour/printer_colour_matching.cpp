@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "color/icc/icc_engine.h"
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "config/qmd/qmd_query.h"
 #include "core/colour/colour_interface_values.h"
 #include "core/colour/colour_matching_interfaces.h"

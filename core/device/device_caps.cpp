@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "config/qmd/qmd_description.h"
 #include "contracts/device/pdev.h"
 #include "plat/codepage.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "config/object/enumerators.h"
 #include "core/addins/addin_hooks.h"
 #include "contracts/services/gdi_services_interface.h"

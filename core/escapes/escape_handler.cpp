@@ -7,7 +7,7 @@
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "config/qmd/qmd_query.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/device/pdev.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "contracts/device/driver_services.h"
 #include "runtime/driver_state.h"
 #include "contracts/function_cast.h"

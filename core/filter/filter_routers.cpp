@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "config/devmode/devmode_layout.h"
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "config/object/extension_dll.h"
 #include "contracts/device/driver_services.h"
 #include "runtime/driver_state.h"

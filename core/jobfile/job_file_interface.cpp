@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "core/services/service_providers.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"

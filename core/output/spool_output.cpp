@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "config/util/ut_last_error.h"
 #include "core/addins/addin_hooks.h"
 #include "contracts/device/driver_services.h"

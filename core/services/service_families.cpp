@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "config/object/enumerators.h"
 #include "config/qmd/qmd_names.h"
 #include "config/qmd/qmd_query.h"

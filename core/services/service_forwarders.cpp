@@ -1,6 +1,6 @@
 // Services that forward to the configuration object, to the renderer object and to the
 // download-font cache, each with the answer the slot gives when the target is missing.
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "core/device/device_enable.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "contracts/device/pdev.h"
 #include "core/jobfile/job_file_interface.h"
 #include "core/jobfile/job_file_output.h"

@@ -1,5 +1,7 @@
-// The constant data of the finishing reconciliation: the groups of printer models whose
-// finishing rules agree, and the output-bin values each model's finisher allows.
+// The finishing reconciliation's questions to the model data: which group of printer models
+// whose finishing rules agree a model is in, and which output-bin values its finisher allows.
+// The members and the values are rows of resources/modeldata (finishing_rules.mdl and the sets
+// the models' sections join).
 #pragma once
 
 #include "model/options/model_id_sets.h"
@@ -9,7 +11,6 @@ enum class FinishingGroup {
   S1, S2, S3, S4, G1, G2, G3, Y1, Y2, Z1, Z2, P1, T1,
 };
 
-// G3 is every model that is neither in G1 nor in G2.
 bool InFinishingGroup(LONG model, FinishingGroup group);
 
 // The output-bin value `value` as the model's finisher (`finisherCode`) and accessories

@@ -9,12 +9,10 @@
 
 #include <cstddef>
 
+#include "contracts/model/model_classes.h"
 #include "contracts/model/model_ops_table.h"
 #include "contracts/model/profile_tables.h"
 #include "plat/basetypes.h"
-
-// The highest model class number a catalogue may describe.
-inline constexpr DWORD kHighestModelClass = 81;
 
 struct MopInstall {
   BYTE entry;

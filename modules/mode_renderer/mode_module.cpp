@@ -4,6 +4,10 @@
 // rectangle the call may have touched is rendered into the band rows in the mode's format:
 // one bit (set is white, as the engine's own one-bit format), four one-bit planes C, M, Y, K
 // (set is no ink; the renderer inverts them), 8-bit gray (0xFF white) or 24-bit colour.
+// Colours go through the driver's colour session by the callback set: 24-bit colour is matched
+// in place, gray and the planes are converted to ink, and the one-bit modes put ink on paper
+// through the halftone tables the renderer hands over. Only the colour-use map, which records
+// which colours were used rather than what they look like, keeps the drawn colours as they are.
 #include <algorithm>
 #include <cstring>
 
@@ -14,13 +18,17 @@
 #include "plat/engine_services.h"
 #include "plat/engine_types.h"
 #include "plat/heap.h"
+#include "contracts/function_cast.h"
 #include "contracts/modules/mode_module_interface.h"
+#include "contracts/modules/module_callback_set.h"
 
 namespace {
 
 constexpr DWORD kSignature = 0x45444F4D;
 constexpr ULONG kWhite = 0xFFFFFF;
 constexpr DWORD kInkThreshold = 128;
+constexpr DWORD kPlaneCount = 4;
+constexpr DWORD kColourInkBytes = 4;  // cyan, magenta, yellow, black: the module's planes
 
 struct Surface {
   DWORD dwSignature;
@@ -33,6 +41,10 @@ struct Surface {
   SIZE_T cbPlaneRow;
   HBITMAP hWork;
   SURFOBJ* psoWork;
+  ModuleCallbackSet* pCallbacks;  // the driver's, or none
+  BYTE* pbInk;                    // one converted row: up to four ink bytes a pixel
+  const ModeHalftoneTableHeader* pHalftone;  // the one-bit table, or none
+  POINTL ptlBand;                 // the band's origin on the page, for the screen's phase
 };
 
 SIZE_T PlaneRow(DWORD cBits, LONG cx) { return static_cast<SIZE_T>((static_cast<ULONGLONG>(cBits) * cx + 31) / 32 * 4); }
@@ -65,30 +77,109 @@ void PutBit(BYTE* row, LONG x, bool bSet) {
   else row[x >> 3] = static_cast<BYTE>(row[x >> 3] & ~(0x80 >> (x & 7)));
 }
 
+// The module's own ink of a pixel, for a colour session that has no engine to convert with.
+DWORD OwnGrayInk(const BYTE* p) { return 255u - (p[0] * 299u + p[1] * 587u + p[2] * 114u + 500u) / 1000u; }
+
+// Ink of a row of pixels from the colour session: one byte a pixel for the gray modes, four for
+// the planes. The module's own conversion is written first and stays where the session has no
+// engine for it.
+const BYTE* InkRow(Surface* s, const BYTE* src, LONG cPixels) {
+  const bool bPlanes = s->cPlanes == kPlaneCount;
+  for (LONG i = 0; i < cPixels; ++i) {
+    const BYTE* p = src + static_cast<SIZE_T>(i) * 3;
+    if (!bPlanes) {
+      s->pbInk[i] = static_cast<BYTE>(OwnGrayInk(p));
+      continue;
+    }
+    const DWORD c = 255u - p[0], m = 255u - p[1], yel = 255u - p[2];
+    const DWORD k = std::min({c, m, yel});
+    BYTE* ink = s->pbInk + static_cast<SIZE_T>(i) * kColourInkBytes;
+    ink[0] = static_cast<BYTE>(c - k), ink[1] = static_cast<BYTE>(m - k), ink[2] = static_cast<BYTE>(yel - k);
+    ink[3] = static_cast<BYTE>(k);
+  }
+  if (auto convert = EntryAs<PFN_CbConvertScanline>(CB_ColourEntry(s->pCallbacks, CB_COLOUR_CONVERT_SCANLINE))) {
+    convert(s->pCallbacks, const_cast<BYTE*>(src), s->pbInk, static_cast<DWORD>(cPixels), CB_OBJECT_TYPE_GRAPHICS,
+            CB_COLOUR_MODE_RGB);
+  }
+  return s->pbInk;
+}
+
+LONG Wrap(LONG v, DWORD n) {
+  const LONG r = v % static_cast<LONG>(n);
+  return r < 0 ? r + static_cast<LONG>(n) : r;
+}
+
+// Whether ink at a page position is a dot: above its cell of the plane's halftone tile, or, with
+// no table, at least half.
+bool Dot(const Surface* s, DWORD plane, LONG x, LONG y, DWORD ink) {
+  const ModeHalftoneTableHeader* t = s->pHalftone;
+  if (t == nullptr) return ink >= kInkThreshold;
+  // Four tiles come black first.
+  const DWORD tile = t->cTiles == kPlaneCount ? kPlaneCount - 1 - plane : 0;
+  const BYTE* cells = reinterpret_cast<const BYTE*>(t) + t->dwFirstTile + static_cast<SIZE_T>(t->cbTile) * tile;
+  const SIZE_T cell = static_cast<SIZE_T>(Wrap(y, t->cyTile)) * t->cxTile + static_cast<SIZE_T>(Wrap(x, t->cxTile));
+  return ink > cells[cell];
+}
+
 // Renders [left, right) x [top, bottom) of the working band into the band rows.
 void Render(Surface* s, RECTL rcl) {
   rcl.left = std::max<LONG>(rcl.left, 0);
   rcl.top = std::max<LONG>(rcl.top, 0);
   rcl.right = std::min(rcl.right, s->cx);
   rcl.bottom = std::min(rcl.bottom, s->cy);
+  if (rcl.right <= rcl.left) return;
   const SIZE_T cbRow = s->cbPlaneRow * s->cPlanes;
+  const LONG cPixels = rcl.right - rcl.left;
   for (LONG y = rcl.top; y < rcl.bottom; ++y) {
     const BYTE* src = static_cast<const BYTE*>(s->psoWork->pvScan0) + static_cast<LONG_PTR>(y) * s->psoWork->lDelta;
     BYTE* dst = s->pbBand + cbRow * static_cast<SIZE_T>(y);
-    for (LONG x = rcl.left; x < rcl.right; ++x) {
-      const BYTE* p = src + static_cast<SIZE_T>(x) * 3;  // red, green, blue
-      const DWORD gray = (p[0] * 299u + p[1] * 587u + p[2] * 114u + 500u) / 1000u;
-      switch (s->dwModeId) {
-        case MODE_ID_BILEVEL: PutBit(dst, x, gray >= kInkThreshold); break;
-        case MODE_ID_GRAY: dst[x] = static_cast<BYTE>(gray); break;
-        case MODE_ID_COLOUR: std::memcpy(dst + 3 * x, p, 3); break;
-        default: {
+    const LONG yPage = y + s->ptlBand.y;
+    switch (s->dwModeId) {
+      case MODE_ID_COLOUR: {
+        BYTE* out = dst + 3 * static_cast<SIZE_T>(rcl.left);
+        std::memcpy(out, src + 3 * static_cast<SIZE_T>(rcl.left), 3 * static_cast<SIZE_T>(cPixels));
+        // A session that matches nothing leaves the colours as drawn.
+        if (auto match = EntryAs<PFN_CbMatchScanline>(CB_ColourEntry(s->pCallbacks, CB_COLOUR_MATCH_SCANLINE_EX))) {
+          match(s->pCallbacks, out, out, static_cast<DWORD>(cPixels), CB_OBJECT_TYPE_GRAPHICS, CB_COLOUR_MODE_RGB);
+        }
+        break;
+      }
+      case MODE_ID_GRAY: {
+        const BYTE* ink = InkRow(s, src + 3 * static_cast<SIZE_T>(rcl.left), cPixels);
+        for (LONG i = 0; i < cPixels; ++i) dst[rcl.left + i] = static_cast<BYTE>(255u - ink[i]);
+        break;
+      }
+      case MODE_ID_BILEVEL: {
+        const BYTE* ink = InkRow(s, src + 3 * static_cast<SIZE_T>(rcl.left), cPixels);
+        for (LONG i = 0; i < cPixels; ++i) {
+          const LONG x = rcl.left + i;
+          PutBit(dst, x, !Dot(s, 0, x + s->ptlBand.x, yPage, ink[i]));
+        }
+        break;
+      }
+      case MODE_ID_BILEVEL_PLANES: {
+        const BYTE* ink = InkRow(s, src + 3 * static_cast<SIZE_T>(rcl.left), cPixels);
+        for (LONG i = 0; i < cPixels; ++i) {
+          const LONG x = rcl.left + i;
+          const BYTE* pixel = ink + static_cast<SIZE_T>(i) * kColourInkBytes;
+          for (DWORD plane = 0; plane < kPlaneCount; ++plane) {
+            PutBit(dst + plane * s->cbPlaneRow, x, !Dot(s, plane, x + s->ptlBand.x, yPage, pixel[plane]));
+          }
+        }
+        break;
+      }
+      default: {
+        // The colour-use map: which inks the drawn colours use, by a plain separation.
+        for (LONG x = rcl.left; x < rcl.right; ++x) {
+          const BYTE* p = src + static_cast<SIZE_T>(x) * 3;
           const DWORD c = 255u - p[0], m = 255u - p[1], yel = 255u - p[2];
           const DWORD k = std::min({c, m, yel});
-          const DWORD inks[4] = {c - k, m - k, yel - k, k};
-          for (DWORD plane = 0; plane < 4; ++plane) PutBit(dst + plane * s->cbPlaneRow, x, inks[plane] < kInkThreshold);
-          break;
+          const DWORD inks[kPlaneCount] = {c - k, m - k, yel - k, k};
+          for (DWORD plane = 0; plane < kPlaneCount; ++plane) {
+            PutBit(dst + plane * s->cbPlaneRow, x, inks[plane] < kInkThreshold);
+          }
         }
+        break;
       }
     }
   }
@@ -208,8 +299,31 @@ ULONG ModeQueryMemory(const SIZEL* psizl, DWORD dwModeId) {
   return cb > 0xFFFFFFFFULL ? 0 : static_cast<ULONG>(cb);
 }
 
+ModuleCallbackSet* CallbacksOf(PVOID pvCallbacks) {
+  auto* set = static_cast<ModuleCallbackSet*>(pvCallbacks);
+  return set != nullptr && set->dwSignature == CB_SET_SIGNATURE && set->dwVersion == CB_SET_VERSION ? set : nullptr;
+}
+
+// A one-bit table the module can read: one threshold a cell, its tiles inside what it says.
+const ModeHalftoneTableHeader* OneBitTable(PVOID pvTable) {
+  const auto* t = static_cast<const ModeHalftoneTableHeader*>(pvTable);
+  if (t == nullptr || t->dwVersion != MODE_HALFTONE_TABLE_VERSION || t->cTiles == 0 || t->cxTile == 0 ||
+      t->cyTile == 0 || t->dwFirstTile < sizeof(ModeHalftoneTableHeader)) {
+    return nullptr;
+  }
+  if (static_cast<ULONGLONG>(t->cxTile) * t->cyTile != t->cbTile) return nullptr;
+  return t;
+}
+
+void FreeSurface(Surface* s) {
+  if (s->hWork != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(s->hWork));
+  if (s->pbInk != nullptr) HeapFree(GetProcessHeap(), 0, s->pbInk);
+  s->dwSignature = 0;
+  HeapFree(GetProcessHeap(), 0, s);
+}
+
 ModeModuleSurface ModeCreateSurface(PVOID pvBuffer, SIZEL* psizl, SIZE_T cbBuffer, DWORD dwModeId, const POINTL*, LONG,
-                                    DWORD, PVOID) {
+                                    DWORD, PVOID pvCallbacks) {
   DWORD cPlanes = 0, cBits = 0;
   if (pvBuffer == nullptr || psizl == nullptr || psizl->cx <= 0 || psizl->cy <= 0 || !Depth(dwModeId, &cPlanes, &cBits)) {
     return nullptr;
@@ -230,13 +344,15 @@ ModeModuleSurface ModeCreateSurface(PVOID pvBuffer, SIZEL* psizl, SIZE_T cbBuffe
   s->cBits = cBits;
   s->pbBand = static_cast<BYTE*>(pvBuffer);
   s->cbPlaneRow = cbPlaneRow;
+  s->pCallbacks = CallbacksOf(pvCallbacks);
+  s->pbInk = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
+                                          static_cast<SIZE_T>(s->cx) * kColourInkBytes + kColourInkBytes));
   const SIZEL sizlWork = {s->cx, s->cy};
   s->hWork = EngCreateBitmap(sizlWork, static_cast<LONG>(cbWorkRow), BMF_24BPP, BMF_TOPDOWN,
                              s->pbBand + cbPlaneRow * cPlanes * static_cast<SIZE_T>(cRows));
   s->psoWork = s->hWork != nullptr ? EngLockSurface(reinterpret_cast<HSURF>(s->hWork)) : nullptr;
-  if (s->psoWork == nullptr) {
-    if (s->hWork != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(s->hWork));
-    HeapFree(GetProcessHeap(), 0, s);
+  if (s->psoWork == nullptr || s->pbInk == nullptr) {
+    FreeSurface(s);
     return nullptr;
   }
   RECTL all = Whole(s);
@@ -249,9 +365,7 @@ ModeModuleSurface ModeCreateSurface(PVOID pvBuffer, SIZEL* psizl, SIZE_T cbBuffe
 BOOL ModeDeleteSurface(ModeModuleSurface h) {
   Surface* s = Of(h);
   if (s == nullptr) return FALSE;
-  EngDeleteSurface(reinterpret_cast<HSURF>(s->hWork));
-  s->dwSignature = 0;
-  HeapFree(GetProcessHeap(), 0, s);
+  FreeSurface(s);
   return TRUE;
 }
 
@@ -299,8 +413,21 @@ BOOL ModeRefineInkBounds(SURFOBJ* pso, const RECTL* prclIn, RECTL* prclOut) {
   return TRUE;
 }
 
-BOOL ModeBandNotify(SURFOBJ* pso, POINTL*) { return OfObject(pso) != nullptr; }
-BOOL ModeSetHalftoneTables(ModeModuleSurface h, PVOID, PVOID, PVOID) { return Of(h) != nullptr; }
+// The band's origin keeps the screen where it is on the page from band to band.
+BOOL ModeBandNotify(SURFOBJ* pso, POINTL* pptlOrigin) {
+  Surface* s = OfObject(pso);
+  if (s == nullptr) return FALSE;
+  if (pptlOrigin != nullptr && pptlOrigin->x >= 0 && pptlOrigin->y >= 0) s->ptlBand = *pptlOrigin;
+  return TRUE;
+}
+
+// The tables stay the renderer's; the module renders its one-bit modes through the first.
+BOOL ModeSetHalftoneTables(ModeModuleSurface h, PVOID pvOneBit, PVOID, PVOID) {
+  Surface* s = Of(h);
+  if (s == nullptr) return FALSE;
+  s->pHalftone = OneBitTable(pvOneBit);
+  return s->pHalftone != nullptr;
+}
 
 template <typename F>
 PFN Entry(F f) {

@@ -42,6 +42,14 @@ DWORD Rnd_BandPixelColour(const BYTE* pbRow, LONG x, DWORD cPlanes, DWORD cBits,
   return r | g << 8 | b << 16;
 }
 
+BOOL Rnd_BandsGoOutAsImages(PDEV* pdev) {
+  if (pdev == nullptr) return FALSE;
+  // A device enabled again keeps the band output it had.
+  if (pdev->pfnPdlHook.dwHook17Result != nullptr) return pdev->pfnPdlHook.dwHook17Result == AsEntry(Rnd_WriteBandImage);
+  auto query = EntryAs<PFN (*)(PDEV*)>(pdev->pfnPdlHook.pfnBandOutput);
+  return query == nullptr || query(pdev) == nullptr;
+}
+
 BOOL Rnd_WriteBandImage(PDEV* pdev, SURFOBJ* psoGiven, POINTL* pptlOrigin) {
   const RendererStateHead* state = Rnd_State(pdev);
   if (state == nullptr || psoGiven == nullptr || pptlOrigin == nullptr) return FALSE;

@@ -4,38 +4,10 @@
 
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
+#include "contracts/modules/module_callback_set.h"
 #include "render/raster/colour_context.h"
 
 struct PDEV;
-
-inline constexpr DWORD CB_SET_SIGNATURE = 0x52535452;
-inline constexpr DWORD CB_SET_VERSION = 2;
-inline constexpr DWORD CB_COLOUR_TABLE_VERSION = 1;
-inline constexpr DWORD CB_COLOUR_ENTRY_COUNT = 13;
-inline constexpr DWORD CB_MEMORY_TABLE_VERSION = 2;
-inline constexpr DWORD CB_MEMORY_ENTRY_COUNT = 3;
-
-struct ColourCallbackTable {
-  ULONG_PTR ulVersion;
-  PFN apfn[CB_COLOUR_ENTRY_COUNT];  // apfn[n - 1] is slot n
-  ColourContext* pContext;
-};
-
-struct MemoryCallbackTable {
-  ULONG_PTR ulVersion;
-  PFN apfn[CB_MEMORY_ENTRY_COUNT];
-  ULONG_PTR ulEnd;
-};
-
-struct ModuleCallbackSet {
-  DWORD dwSignature;
-  DWORD dwVersion;
-  PDEV* pdev;
-  ColourCallbackTable* pColour;
-  PVOID pImage;
-  PVOID pEngine;
-  MemoryCallbackTable* pMemory;
-};
 
 // Builds the colour table and its context into the set and opens the colour session. FALSE
 // when a block cannot be had (the pointer stays none) or the session does not open (the table

@@ -3,6 +3,8 @@
 // hands the band to the band output and erases it for the next.
 #include "render/raster/renderer_class_c.h"
 
+#include "render/raster/band_image_output.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "plat/engine_services.h"
 #include "plat/engine_types.h"
 #include "plat/heap.h"
+#include "render/raster/band_image_output.h"
 #include "render/raster/band_page_methods.h"
 #include "render/raster/band_setup.h"
 #include "render/raster/common_methods.h"
@@ -170,6 +173,10 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   const DWORD flRequest = request->flRenderMode;
   if ((flRequest & RND_REQ_FLAG_GRAY) && (flRequest & RND_REQ_FLAG_BLACK_MARKING)) state->bBlackMarking = 1;
   if (flRequest & RND_REQ_FLAG_COLOUR_CALLBACK) state->bColourCallback = 1;
+  // Bands that go out as images are matched to the printer by the vector path's image path:
+  // matched here too, their colours would be matched twice. The module still converts through
+  // the session for gray and ink, which the image path leaves alone.
+  if (Rnd_BandsGoOutAsImages(pdev)) state->bColourCallback = 1;
   if (flRequest & RND_REQ_FLAG_ALWAYS_EMIT) state->head.bAlwaysEmit = 1;
   const DWORD dwRenderValue = (flRequest & RND_REQ_FLAG_RENDER_VALUE) ? RndSvc_GetRenderValue(pdev) : 0;
   state->pCallbacks = Rnd_BuildCallbackSet(pdev, state->bColourCallback, state->bEngineCallback);
@@ -585,8 +592,7 @@ BOOL RndC_ScanBytes(const SURFOBJ* info, DWORD cPlanes, const RECTL& cut, RECTL*
 
 namespace {
 
-constexpr DWORD kTableHeaderWords = 7;
-constexpr DWORD kTableFirstTile = 28;
+constexpr DWORD kTableFirstTile = sizeof(ModeHalftoneTableHeader);
 constexpr LONG kListHeader = 12;
 constexpr LONG kItemHeader = 28;
 
@@ -631,15 +637,14 @@ PVOID RndC_TableFromList(HANDLE hHeap, const BYTE* pbList, LONG cbList, bool bTr
   const SIZE_T cb = kTableFirstTile + static_cast<SIZE_T>(cbTile) * cTiles;
   auto* table = static_cast<BYTE*>(HeapAlloc(hHeap, HEAP_ZERO_MEMORY, cb));
   if (table == nullptr) return nullptr;
-  auto* header = reinterpret_cast<DWORD*>(table);
-  header[0] = cTiles;
-  header[1] = 1;
-  header[2] = bTranspose ? h0 : w0;
-  header[3] = bTranspose ? w0 : h0;
-  header[4] = kTableFirstTile;
-  header[5] = static_cast<DWORD>(cbTile);
-  header[6] = 0;
-  static_assert(kTableHeaderWords * sizeof(DWORD) == kTableFirstTile);
+  auto* header = reinterpret_cast<ModeHalftoneTableHeader*>(table);
+  header->cTiles = cTiles;
+  header->dwVersion = MODE_HALFTONE_TABLE_VERSION;
+  header->cxTile = bTranspose ? h0 : w0;
+  header->cyTile = bTranspose ? w0 : h0;
+  header->dwFirstTile = kTableFirstTile;
+  header->cbTile = static_cast<DWORD>(cbTile);
+  header->dwReserved = 0;
   for (DWORD i = 0; i < cTiles; ++i) {
     const BYTE* item = items[bThirdTileOnly ? 2 : cTiles - 1 - i] + kItemHeader;
     BYTE* tile = table + kTableFirstTile + static_cast<SIZE_T>(cbTile) * i;

@@ -27,6 +27,18 @@
 //   set NAME                         a named set of model ids, its members by their "in" lines
 //   set-list NAME ... end            an ordered list of "SET VALUE" rows: the first set that
 //                                    holds a model gives its value (one list a condition)
+//   set NAME same-as SET             a set of the same models as another
+//   set NAME outside SET...          a set of every model id in none of the sets named
+//   allowed-values NAME ... end      an ordered list of rows, the first matching one deciding
+//                                    which values of a setting stand:
+//                                      SET [code CODE...] [flags BITS] [without BITS] VERDICT
+//                                    a model of SET, its finisher code one of CODE (no "code":
+//                                    any), its accessory flags with every BITS of "flags" set and
+//                                    every BITS of "without" clear; VERDICT "allow VALUE..."
+//                                    (values 0..31, FIRST..LAST a run; any other becomes 0),
+//                                    "keep" (any value stands) or "refuse" (none); a set's rows
+//                                    stand together and end with one for any code and flags, and
+//                                    the list ends with "else VERDICT" for every other model
 //   function ENTRY FUNCTION COLUMN... end
 //                                    an entry whose variants differ only in constants: the one
 //                                    function that serves them all, the names of its row's
@@ -103,6 +115,8 @@ struct ClassEntry {
 struct IdSet {
   std::string name;
   Where where;
+  std::string derivation;          // "" its members by "in" lines; "same-as" or "outside"
+  std::vector<std::string> bases;  // the sets it is made from
   std::vector<std::pair<std::int64_t, std::int64_t>> ranges;  // its members as runs, made by CheckData
 };
 
@@ -127,6 +141,23 @@ struct SetList {
   std::vector<SetValueRow> rows;
 };
 
+// A row of an allowed-values list.
+struct AllowedValueRow {
+  std::string set;                  // "" the closing "else" row: every model no set took
+  std::vector<std::int64_t> codes;  // empty: any finisher code
+  std::uint32_t flagsSet = 0;       // accessory flag bits that must all be set
+  std::uint32_t flagsClear = 0;     // and those that must all be clear
+  bool keep = false;                // any value stands
+  std::uint32_t allowed = 0;        // else bit v: value v stands (0: "refuse")
+  Where where;
+};
+
+struct AllowedValueList {
+  std::string name;
+  Where where;
+  std::vector<AllowedValueRow> rows;
+};
+
 // An operations entry served by one function reading a row of constants per variant.
 struct RowFunction {
   int entry = 0;
@@ -144,6 +175,7 @@ struct ModelData {
   std::vector<Model> models;
   std::vector<IdSet> sets;
   std::vector<SetList> setLists;
+  std::vector<AllowedValueList> allowedValues;
 };
 
 // Reads one data file into *data. FALSE with "file:line: what" in *error on the first fault.
@@ -155,6 +187,15 @@ bool CheckData(ModelData* data, std::string* error);
 
 // Whether tables of this kind are named only by operation rows (a "NAME:KIND" column).
 bool IsRowTableKind(const std::string& kind);
+
+// Allowed-value lists and sets made from sets (model_data_allowed_values.cpp): one row of a list
+// (its words; FALSE with the cause in *why), a set line's "same-as"/"outside" form, the sets'
+// members once the plain sets have theirs, the lists' checks, and their C++ rows.
+bool ParseAllowedValueRow(const std::vector<std::string>& words, AllowedValueRow* row, std::string* why);
+bool ParseDerivedSet(const std::vector<std::string>& words, IdSet* set, std::string* why);
+bool DeriveSets(ModelData* data, std::string* error);
+bool CheckAllowedValues(ModelData* data, std::string* error);
+std::string EmitAllowedValues(const ModelData& data);
 
 // The C++ sources: the catalogue and the pairs; the private block rules; the model id sets; the
 // operation variants served by one function and a row.

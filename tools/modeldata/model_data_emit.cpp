@@ -313,6 +313,7 @@ std::string EmitSets(const ModelData& data) {
     }
     o << "};\n";
   }
+  o << EmitAllowedValues(data);
   o << "\n}  // namespace model_sets\n";
   return o.str();
 }

@@ -6,8 +6,9 @@
 #include <set>
 #include <sstream>
 
-#include "model/profiles/class_catalogue.h"
+#include "contracts/model/model_classes.h"
 #include "contracts/model/model_ops_table.h"
+#include "contracts/model/profile_tables.h"
 #include "tools/modeldata/model_data.h"
 
 namespace modeldata {
@@ -87,7 +88,7 @@ const std::set<std::string> kConditionFields = {"AccountSwitch", "OptionCount", 
 const std::set<std::string> kCompares = {"=", "!=", "<", "<=", ">", ">="};
 
 // Words that open a directive of their own: inside a block they mean its "end" is missing.
-const std::set<std::string> kBlockOpeners = {"class", "function", "general", "model", "set", "set-list", "table"};
+const std::set<std::string> kBlockOpeners = {"allowed-values", "class", "function", "general", "model", "set", "set-list", "table"};
 
 const char* const kClassTableKinds[] = {"PaperSizeMap", "PaperSourceMap", "PrintableAreaTable",
                                         "FormTable",    "MediaTypeMap",   "ModelOpsTable"};
@@ -256,6 +257,7 @@ class Reader {
     if (d == "model") return ModelBlock(w);
     if (d == "set") return SetLine(w);
     if (d == "set-list") return SetListBlock(w);
+    if (d == "allowed-values") return AllowedValuesBlock(w);
     if (d == "function") return FunctionBlock(w);
     if (d == "level") {
       if (!NeedClass(d) || !Arity(w, 3)) return false;
@@ -552,11 +554,14 @@ class Reader {
   }
 
   bool SetLine(const std::vector<std::string>& w) {
-    if (!Arity(w, 2)) return false;
+    const bool derived = w.size() > 2 && (w[2] == "same-as" || w[2] == "outside");
+    if (!derived && !Arity(w, 2)) return false;
     if (!ValidName(w[1])) return Fail("set name " + Quote(w[1]) + " is not lower case letters, digits and '-'");
     IdSet s;
     s.name = w[1];
     s.where = Here();
+    std::string why;
+    if (derived && !ParseDerivedSet(w, &s, &why)) return Fail(why);
     data_->sets.push_back(s);
     return true;
   }
@@ -586,6 +591,29 @@ class Reader {
     if (list.rows.empty()) return Fail("set list " + Quote(list.name) + " has no rows");
     index_ = close;
     data_->setLists.push_back(list);
+    return true;
+  }
+
+  bool AllowedValuesBlock(const std::vector<std::string>& w) {
+    if (!Arity(w, 2)) return false;
+    if (!ValidName(w[1])) return Fail("list name " + Quote(w[1]) + " is not lower case letters, digits and '-'");
+    AllowedValueList list;
+    list.name = w[1];
+    list.where = Here();
+    std::vector<std::pair<int, std::vector<std::string>>> body;
+    if (!Block(&body)) return false;
+    const size_t close = index_;
+    for (auto& [line, rw] : body) {
+      index_ = static_cast<size_t>(line - 1);
+      AllowedValueRow row;
+      std::string why;
+      if (rw[0] != "else" && !ValidName(rw[0])) return Fail("set name " + Quote(rw[0]) + " is not lower case letters, digits and '-'");
+      if (!ParseAllowedValueRow(rw, &row, &why)) return Fail(why);
+      row.where = Here();
+      list.rows.push_back(row);
+    }
+    index_ = close;
+    data_->allowedValues.push_back(list);
     return true;
   }
 
@@ -691,23 +719,28 @@ bool CheckData(ModelData* data, std::string* error) {
   for (const Model& m : data->models) {
     for (auto& [name, where] : m.sets) {
       if (!sets.count(name)) return fail(where, "model " + std::to_string(m.id) + " is in set '" + name + "', which no file names");
+      if (!sets[name]->derivation.empty())
+        return fail(where, "model " + std::to_string(m.id) + " is in set '" + name + "', which is made from other sets");
       if (!members[name].insert(m.id).second)
         return fail(where, "model " + std::to_string(m.id) + " is in set '" + name + "' twice");
     }
   }
   for (IdSet& s : data->sets) {
+    if (!s.derivation.empty()) continue;
     if (members[s.name].empty()) return fail(s.where, "set '" + s.name + "' has no model in it");
     for (std::uint32_t id : members[s.name]) {
       if (!s.ranges.empty() && s.ranges.back().second + 1 == id) s.ranges.back().second = id;
       else s.ranges.push_back({id, id});
     }
   }
+  if (!DeriveSets(data, error)) return false;
   std::set<std::string> listNames;
   for (const SetList& l : data->setLists) {
     if (!listNames.insert(l.name).second) return fail(l.where, "set list '" + l.name + "' is named twice");
     for (const SetValueRow& r : l.rows)
       if (!sets.count(r.set)) return fail(r.where, "set list '" + l.name + "' names set '" + r.set + "', which no file names");
   }
+  if (!CheckAllowedValues(data, error)) return false;
   std::sort(data->classes.begin(), data->classes.end(),
             [](const ClassEntry& a, const ClassEntry& b) { return a.number < b.number; });
   std::sort(data->models.begin(), data->models.end(), [](const Model& a, const Model& b) { return a.id < b.id; });

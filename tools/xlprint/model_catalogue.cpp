@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "config/qmd/qmd_query.h"
+#include "contracts/config/description_properties.h"
 #include "plat/path_translation.h"
 #include "tools/xlprint/driver_exports.h"
 

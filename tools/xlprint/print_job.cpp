@@ -1,7 +1,7 @@
 #include "tools/xlprint/print_job.h"
 
+#include "contracts/host/printer_data_values.h"
 #include "contracts/modules/fax_language_module.h"
-#include "pdl/pclxl/module/device_info.h"
 #include "contracts/device/raster_request_values.h"
 #include "plat/errors.h"
 #include "plat/kernel_control.h"

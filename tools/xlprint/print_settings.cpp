@@ -6,16 +6,13 @@
 #include <cstring>
 #include <map>
 
-#include "config/object/config_object.h"
-#include "config/object/custom_paper_range.h"
-#include "config/object/device_capabilities.h"
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/config_create_params.h"
+#include "contracts/config/custom_paper_range.h"
+#include "contracts/config/description_properties.h"
+#include "contracts/config/device_capabilities.h"
+#include "contracts/config/driver_config_interface.h"
 #include "contracts/config/paper_records.h"
-#include "config/qmd/qmd_description.h"
-#include "config/qmd/qmd_query.h"
 #include "tools/xlprint/driver_exports.h"
-#include "model/options/block_field_write.h"
-#include "model/options/block_field_names.h"
 #include "contracts/device/raster_request_values.h"
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
@@ -408,30 +405,32 @@ class SettingsWriter {
       identity_.faxRecipients.push_back(number + ";" + name);
     } else if (s.name == "bin") {
       if (!Integer(v, 1, 99, &n) || n == 3) return Fail(s, "expected an output bin code 1, 2 or 4 to 99");
-      return ModuleSetting(s, settings_field::OutputBin, static_cast<DWORD>(n));
+      return ModuleSetting(s, "OutputBin", static_cast<DWORD>(n));
     } else if (s.name == "perfect-binding") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
-      return ModuleSetting(s, settings_field::PerfectBinding, v == "on" ? 1 : 0);
+      return ModuleSetting(s, "PerfectBinding", v == "on" ? 1 : 0);
     } else if (s.name == "module-setting") {
       const std::size_t eq = s.value.find('=');
-      const SettingsField* field = eq == std::string::npos ? nullptr : FindNamedSettingsField(s.value.substr(0, eq));
-      if (field == nullptr) return Fail(s, "expected NAME=VALUE with a field name of the module's settings block");
+      const std::string name = eq == std::string::npos ? std::string() : s.value.substr(0, eq);
+      if (name.empty() || !Driver().WriteSettingsField(nullptr, 0, name.c_str(), 0))
+        return Fail(s, "expected NAME=VALUE with a field name of the module's settings block");
       const std::string number = s.value.substr(eq + 1);
       const bool negative = !number.empty() && number[0] == '-';
       if (!Integer(negative ? number.substr(1) : number, 0, 999999999, &n)) return Fail(s, "the value is a whole number");
-      return ModuleSetting(s, *field, static_cast<DWORD>(negative ? -n : n));
+      return ModuleSetting(s, name.c_str(), static_cast<DWORD>(negative ? -n : n));
     } else if (s.name == "device-option") {
       const std::size_t eq = s.value.find('=');
-      const PrivateField* field = eq == std::string::npos ? nullptr : FindNamedPrivateField(s.value.substr(0, eq));
-      if (field == nullptr) return Fail(s, "expected NAME=VALUE with a field name of the module's device options");
+      const std::string name = eq == std::string::npos ? std::string() : s.value.substr(0, eq);
+      if (name.empty() || !Driver().WritePrivateField(nullptr, 0, name.c_str(), 0))
+        return Fail(s, "expected NAME=VALUE with a field name of the module's device options");
       if (!Integer(s.value.substr(eq + 1), 0, 999999999, &n)) return Fail(s, "the value is a whole number");
-      return DeviceOption(s, [field, n](BYTE* block) {
-        return WritePrivateValue(block, kPrivateBlockSize, *field, static_cast<DWORD>(n)) != FALSE;
+      return DeviceOption(s, [name, n](BYTE* block) {
+        return Driver().WritePrivateField(block, Driver().cbPrivateBlock, name.c_str(), static_cast<DWORD>(n)) != FALSE;
       });
     } else if (s.name == "option-level") {
       if (!Integer(v, 0, 7, &n)) return Fail(s, "expected 0 to 7");
       return DeviceOption(s, [n](BYTE* block) {
-        return WritePrivateValue(block, kPrivateBlockSize, private_field::OptionCount, static_cast<DWORD>(n)) != FALSE;
+        return Driver().WritePrivateField(block, Driver().cbPrivateBlock, "OptionCount", static_cast<DWORD>(n)) != FALSE;
       });
     } else if (s.name == "source-paper") {
       long source = 0, paper = 0;
@@ -442,12 +441,8 @@ class SettingsWriter {
         return Fail(s, "expected SOURCE:PAPER, two paper ids");
       if (negative) paper = -paper;
       return DeviceOption(s, [source, paper](BYTE* block) {
-        const auto put16 = [block](DWORD at, DWORD value) {
-          return WritePrivateValue(block, kPrivateBlockSize, private_field::SourceEntries, value & 0xFF, at) &&
-                 WritePrivateValue(block, kPrivateBlockSize, private_field::SourceEntries, (value >> 8) & 0xFF, at + 1);
-        };
-        return put16(PrivateSourceEntry::kSourceId, static_cast<DWORD>(source)) &&
-               put16(PrivateSourceEntry::kPaperId, static_cast<DWORD>(static_cast<WORD>(paper)));
+        return Driver().WriteSourcePaper(block, Driver().cbPrivateBlock, 0, static_cast<WORD>(source),
+                                         static_cast<WORD>(paper)) != FALSE;
       });
     } else if (s.name == "user") {
       if (s.value.empty() || XlUtf16FromUtf8(s.value).size() > kUserNameChars) return Fail(s, "a user name is 1 to 32 characters");
@@ -474,15 +469,16 @@ class SettingsWriter {
 
   // A field of the module's settings block in the job's devmode, found through the configuration
   // library's settings-block address item and written through the module's layout.
-  bool ModuleSetting(const PrintSetting& s, const SettingsField& field, DWORD value) {
+  bool ModuleSetting(const PrintSetting& s, const char* field, DWORD value) {
     UINT_PTR address = 0;
     if (!config_->GetDevmodeProperty(config_, dm(), kItemSettingsBlockAddress, &address, sizeof address) || address == 0)
       return Fail(s, "the devmode has no module settings block");
     const auto* base = reinterpret_cast<const BYTE*>(dm());
     const auto* block = reinterpret_cast<BYTE*>(address);
-    if (block < base || block + kSettingsBlockSize > base + bytes_->size())
+    const DWORD size = Driver().cbSettingsBlock;
+    if (block < base || block + size > base + bytes_->size())
       return Fail(s, "the module settings block lies outside the devmode");
-    if (!WriteSettingsValue(bytes_->data() + (block - base), kSettingsBlockSize, field, value))
+    if (!Driver().WriteSettingsField(bytes_->data() + (block - base), size, field, value))
       return Fail(s, "the module settings block has no place for it");
     return true;
   }
@@ -504,7 +500,7 @@ class SettingsWriter {
       }
     }
     const DWORD at = record[kDeviceOptionsModuleOffsetAt] | (DWORD{record[kDeviceOptionsModuleOffsetAt + 1]} << 8);
-    if (at == 0 || static_cast<unsigned long long>(at) + kPrivateBlockSize > size)
+    if (at == 0 || static_cast<unsigned long long>(at) + Driver().cbPrivateBlock > size)
       return Fail(s, "the printer's device options hold no module block");
     if (!change(record.data() + at)) return Fail(s, "the module block has no place for it");
     if (!config_->WriteDeviceOptions(config_, record.data())) return Fail(s, "the configuration library refused the device options");
@@ -553,9 +549,11 @@ class SettingsWriter {
     const PrinterDescription* d = config_->GetDescription(config_);
     std::string known;
     WORD code = 0;
-    for (WORD i = 0; d != nullptr && d->device.layouts.items != nullptr && i < d->device.layouts.count; ++i) {
+    const auto* layouts = reinterpret_cast<const LayoutEntry*>(Driver().GetDescriptionProperty(d, QMD_PROP_LAYOUT_ITEMS));
+    const auto layoutCount = static_cast<WORD>(Driver().GetDescriptionProperty(d, QMD_PROP_LAYOUT_COUNT));
+    for (WORD i = 0; layouts != nullptr && i < layoutCount; ++i) {
       for (const NupCode& n : kNupCodes) {
-        if (n.code != d->device.layouts.items[i].layout) continue;
+        if (n.code != layouts[i].layout) continue;
         known += (known.empty() ? "" : ", ") + std::to_string(n.pages);
         if (n.pages == pages) code = n.code;
       }

@@ -4,6 +4,7 @@
 // job-identity escapes through which the driver's user interface hands over its dialogs).
 #pragma once
 
+#include "contracts/host/printer_data_values.h"
 #include "pdl/pclxl/session/page_geometry.h"
 #include "plat/basetypes.h"
 
@@ -20,12 +21,6 @@ inline constexpr ULONG kEscIdentityLogin = 0x3002;
 inline constexpr ULONG kEscIdentityMailbox = 0x3003;
 inline constexpr ULONG kEscIdentityDestination = 0x3004;
 inline constexpr DWORD kErrorInvalidParameter = 87;
-
-// Printer-data value (a DWORD) that asks this module to have the page printed through the
-// driver's page transform, turned by 90 degrees; a diagnostic. Any other value, or none, leaves
-// the page transform off.
-inline constexpr WCHAR kPdlPageTransformValue[] = u"PageTransform";
-inline constexpr DWORD kPdlPageTransformQuarterTurn = 90;
 
 // The 1612-byte record of the identity escapes; byte offsets of its fields.
 inline constexpr DWORD kIdentityRecordBytes = 1612;

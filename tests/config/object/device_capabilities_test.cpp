@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/devmode/devmode_layout.h"
-#include "config/object/device_capabilities.h"
+#include "contracts/config/device_capabilities.h"
 #include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "model/options/private_block_layout.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "config/qmd/qmd_query.h"
 #include "core/device/device_enable.h"
 #include "core/escapes/escape_handler.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "contracts/device/pdev.h"
 #include "core/jobfile/job_file_folder.h"
 #include "pdl/overlay/job_file_record.h"

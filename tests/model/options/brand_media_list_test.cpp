@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/util/config_heap.h"
-#include "config/object/device_capabilities.h"
+#include "contracts/config/device_capabilities.h"
 #include "contracts/config/paper_records.h"
 #include "config/util/ut_printer_data.h"
 #include "model/options/brand_media_list.h"

@@ -10,7 +10,7 @@
 
 #include "core/entry/driver_entry.h"
 #include "config/object/config_object.h"
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "core/device/device_enable.h"
 #include "model/options/private_block_layout.h"
 #include "model/options/settings_block_layout.h"

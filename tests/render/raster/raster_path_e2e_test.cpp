@@ -133,6 +133,9 @@ struct RasterCase {
   // Non-zero: the machine reports this little free memory, so the renderer bands the page for
   // the engine, which plays the page's calls once a band.
   unsigned long long cbAvailable = 0;
+  // The colours go through the printer's colour conversion and halftone screen (black too is the
+  // printer's rich black, screened): only the paper of the reference is compared.
+  bool screened = false;
 };
 
 class RasterPathEndToEnd : public ::testing::TestWithParam<RasterCase> {};
@@ -168,6 +171,7 @@ TEST_P(RasterPathEndToEnd, BandImagesDecodeToTheJobsShapes) {
     for (size_t x = 0; x < page.width; ++x) {
       const Rgb want = Reference(static_cast<long>(x), static_cast<long>(y));
       if (GetParam().gray && !(want == kWhite) && !(want == Rgb{0, 0, 0})) continue;
+      if (GetParam().screened && !(want == kWhite)) continue;
       if (!Near(page.at(x, y), want)) {
         if (cWrong == 0) {
           const Rgb got = page.at(x, y), want = Reference(static_cast<long>(x), static_cast<long>(y));
@@ -187,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Renderers, RasterPathEndToEnd,
                                            RasterCase{"PageModuleContinuousTone", "1024,24", kModuleBandRows, false},
                                            RasterCase{"PageModuleGrayMarksWhite", "1025", kModuleBandRows, true},
                                            RasterCase{"WideningPageModuleBands", "0x40000401", kModuleBandRows, false},
-                                           RasterCase{"ModeModulePlanes", "256", 0, false},
+                                           RasterCase{"ModeModulePlanes", "256", 0, false, 0, true},
                                            RasterCase{"ModeModuleGrayMarksWhite", "256", 0, true},
                                            RasterCase{"ColourUseRecorderContinuousTone", "256,24", 0, false},
                                            RasterCase{"ColourUseRecorderGray", "256,24", 0, true},

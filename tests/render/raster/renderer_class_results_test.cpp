@@ -19,7 +19,9 @@
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
 #include "contracts/modules/mode_module_interface.h"
+#include "render/raster/band_image_output.h"
 #include "render/raster/renderer_class_b.h"
+#include "render/raster/renderer_class_c.h"
 #include "render/raster/renderer_object.h"
 #include "render/raster/renderer_request.h"
 #include "tests/render/raster/raster_test_device.h"
@@ -90,7 +92,8 @@ class ClassDevice {
 
   SIZE_T LiveBlocks() const { return dev_.LiveBlocks(); }
 
-  bool Enable(DWORD flMode, LONG cx, LONG cy, DWORD flRequest = 0, const std::u16string& secondModule = u"") {
+  bool Enable(DWORD flMode, LONG cx, LONG cy, DWORD flRequest = 0, const std::u16string& secondModule = u"",
+              DWORD dwLineScale = 0) {
     if (!Rnd_CreateRenderer(pdev(), flMode, 0)) return false;
     SurfaceRequest request{};
     std::memcpy(&request.dwTail[RND_REQ_TAIL_SECOND_MODULE], secondModule.data(),
@@ -99,6 +102,7 @@ class ClassDevice {
     request.cx = static_cast<DWORD>(cx);
     request.cy = static_cast<DWORD>(cy);
     request.flRenderMode = flMode | flRequest;
+    request.dwTail[RND_REQ_TAIL_LINE_SCALE] = dwLineScale;
     hsurf_ = Method<HSURF (*)(PDEV*, SurfaceRequest*)>(RND_SLOT_ENABLE_SURFACE)(pdev(), &request);
     if (hsurf_ == nullptr) return false;
     surface_ = *EngLockSurface(hsurf_);
@@ -230,6 +234,22 @@ TEST(ModeModuleRenderer, ABandWithNothingDrawnIsNotHandedOnUnlessEveryBandIsAske
 }
 
 
+TEST(ModeModuleRenderer, BandsThatGoOutAsImagesAreLeftForTheImagePathToMatch) {
+  // The raster layer's own band writer hands each band to the vector path as an image, which
+  // matches its colours itself: the module's colour entries then copy instead of matching. A
+  // band output of the device's own leaves the matching to the module.
+  for (const bool bWriter : {false, true}) {
+    ClassDevice dev;
+    if (bWriter) dev.pdev()->pfnPdlHook.dwHook17Result = AsEntry(Rnd_WriteBandImage);
+    ASSERT_TRUE(dev.Enable(0x128 | 0x2000000, 16, 8));
+    const auto* state = reinterpret_cast<const RendererStateC*>(Rnd_State(dev.pdev()));
+    ASSERT_NE(state->pCallbacks, nullptr);
+    ASSERT_NE(state->pCallbacks->pColour, nullptr);
+    EXPECT_EQ(state->pCallbacks->pColour->pContext->bBypass, bWriter ? 1 : 0) << bWriter;
+  }
+}
+
+
 // ---- the colour-use map ----
 
 TEST(ColourUseRenderer, ThePaintIsMarkedAsGraphicsOnTheMap) {
@@ -310,6 +330,19 @@ TEST(PageModuleRenderers, ClassDsGrayPlanesKeepPaperAsSetBitsAndClassEsInk) {
         EXPECT_EQ(Bit(g_seen[0].bits, g_seen[0].cbRow, x, y), bInk != bPaperSet) << std::hex << flMode << " " << x;
       }
     }
+  }
+}
+
+TEST(PageModuleRenderers, OnlyTheExtendedModuleTakesTheLineScaleAndNotOnAPageTheEngineBands) {
+  struct Case {
+    DWORD flMode;
+    LONG cy;       // 140,000 rows pass the surface's limit: the engine bands the page
+    FLOAT eScale;  // the line scale the renderer keeps for 96 sixteenths asked
+  } cases[] = {{0x40000411, 32, 6.0f}, {0x40000411, 140000, 0.0f}, {0x411, 32, 0.0f}};
+  for (const Case& c : cases) {
+    ClassDevice dev;
+    ASSERT_TRUE(dev.Enable(c.flMode, 64, c.cy, 0, u"", 96)) << std::hex << c.flMode << std::dec << " " << c.cy;
+    EXPECT_EQ(Rnd_State(dev.pdev())->eLineScale, c.eScale) << std::hex << c.flMode << std::dec << " " << c.cy;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "color/halftone/module/module_screens.h"
 #include "plat/path_translation.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
@@ -130,11 +131,9 @@ struct ClassCase {
   bool bModuleBands;   // the page-description modules send the page in bands of 256 rows
 };
 
-// Cases the other raster path test leaves out: the engine renderer chosen by the device's
-// one-bit output rather than the printer data, the mode module without its colour-use wrapper,
+// Cases the other raster path test leaves out: the mode module without its colour-use wrapper,
 // the extended page module at one bit in four planes and the page module's one-bit gray.
 const ClassCase kCases[] = {
-    {"EngineOneBitFromTheOutputDepth", "engine", "mono", Depth::Gray1, false},
     {"ModeModuleFullColourWithoutColourUse", "0x2000100,24", "color", Depth::Rgb24, false},
     {"ExtendedPageModuleFourPlanes", "0x40000400", "color", Depth::Cmyk1, true},
     {"PageModuleOneBitGray", "1024", "mono", Depth::Gray1, true},
@@ -195,5 +194,96 @@ TEST_P(RendererClassEndToEnd, BandImagesDecodeToTheShapesAtTheClassDepth) {
 
 INSTANTIATE_TEST_SUITE_P(Classes, RendererClassEndToEnd, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ClassCase>& info) { return std::string(info.param.name); });
+
+// The mode module's gray on a mono job: the model's gray of each colour, put on paper through the
+// printer family's clustered-dot screen laid from the page's origin, a dot where the ink (255
+// less the gray) is above the pixel's threshold. In one bit the module screens the band through
+// the halftone tables the renderer hands it; in eight bits the band carries the gray and the
+// printer's image path screens it. Either way the page is the same.
+struct ScreenCase {
+  const char* name;
+  const char* raster;
+  // Steps the printer's image colour processing may move a gray it screens: a pixel whose
+  // threshold is that close to its ink may go either way.
+  int tolerance;
+};
+const ScreenCase kScreenCases[] = {
+    // The one-bit output setting reaches the mode module's one-bit gray.
+    {"OneBitOutputSetting", "engine", 0},
+    {"ModeModuleOneBitGray", "0x2000100", 0},
+    {"ModeModuleEightBitGray", "0x2000100,24", 4},
+};
+
+// The model's gray of a colour: its colour class weighs red, green and blue by 5, 9 and 2
+// sixteenths, rounded down. The job's colours are ones where other weightings part: green is 143
+// here but 150 by luminance, magenta 111 and not 105.
+int ModelGray(const Rgb& c) { return (5 * c.r + 9 * c.g + 2 * c.b) >> 4; }
+const Shape kGrayShapes[] = {
+    {600, 600, 1200, 900, {0, 255, 0}},
+    {1500, 600, 2100, 1500, {255, 0, 255}},
+    {600, 1800, 3000, 1860, {0, 0, 0}},
+    {2400, 2400, 2700, 4000, {255, 0, 0}},
+};
+
+Rgb GrayJobColour(long x, long y) {
+  Rgb colour = kWhite;
+  for (const Shape& s : kGrayShapes) {
+    if (x >= s.left && x <= s.right && y >= s.top && y <= s.bottom) colour = s.colour;
+  }
+  return colour;
+}
+
+std::string GrayJobText() {
+  std::ifstream in(std::string(XL_RASTER_JOBS) + "/raster_grays.job");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// How far the pixel's ink is above its threshold: a dot where positive.
+int AboveThreshold(const Rgb& c, size_t x, size_t y) {
+  const BYTE threshold = kHtmDotScreen[(y % HTM_DOT_SIZE) * HTM_DOT_SIZE + x % HTM_DOT_SIZE];
+  return 255 - ModelGray(c) - threshold;
+}
+
+class ScreenedGray : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScreenedGray, ThePageIsTheModelsGrayThroughTheScreen) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription(GrayJobText(), "raster_grays.job", XL_RASTER_JOBS, &job, &error)) << error;
+  PrintRequest request;
+  request.host.driverDir = DefaultDriverDirectory();
+  request.host.printerName = u"raster printer";
+  request.host.dataFile = XlUtf16FromUtf8(kColourModel);
+  request.settings = {{"color", "mono"}, {"raster", GetParam().raster}};
+  PrintOutcome outcome;
+  ASSERT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
+  xlstream::JobView view(outcome.bytes);
+  ASSERT_TRUE(view.ok()) << view.errorText();
+  EXPECT_EQ(view.count("PaintPath"), 0u);
+  size_t cImages = 0;
+  const Page page = Composite(view, &cImages);
+  ASSERT_GT(page.height, 4000u);
+  ASSERT_EQ(cImages, 1u);
+  size_t cWrong = 0;
+  for (size_t y = 0; y < page.height; ++y) {
+    for (size_t x = 0; x < page.width; ++x) {
+      const Rgb want = GrayJobColour(static_cast<long>(x), static_cast<long>(y));
+      const bool bDot = page.at(x, y).r == 0;
+      const int above = AboveThreshold(want, x, y);
+      if (bDot == (above > 0) || std::abs(above) <= GetParam().tolerance) continue;
+      if (cWrong == 0) {
+        ADD_FAILURE() << "first difference at (" << x << ", " << y << "): " << (bDot ? "a dot" : "paper") << " for "
+                      << want.r << "," << want.g << "," << want.b;
+      }
+      ++cWrong;
+    }
+  }
+  EXPECT_EQ(cWrong, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ScreenedGray, testing::ValuesIn(kScreenCases),
+                         [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "config/object/sub_objects.h"
 #include "core/device/device_enable.h"
 #include "runtime/driver_state.h"

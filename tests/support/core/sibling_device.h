@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "tests/support/core/test_pdev.h"
 
 class SiblingDevice {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "contracts/device/pdev.h"
 
 // The driver configuration interface of a configuration object. Each recording slot notes

@@ -106,6 +106,50 @@ TEST(ModelDataReader, ASoundSetCompilesIntoItsRows) {
   EXPECT_NE(catalogue.find("kPaperSizeMap_sizes, 2"), std::string::npos);
 }
 
+// group-a holds 1001, group-b 1001 and 1002.
+const char* const kAllowed =
+    "set group-c same-as group-b\n"
+    "set others outside group-a group-b\n"
+    "allowed-values bins\n"
+    "  group-a code 0x15 0x1A flags 0x10 without 0x800 allow 0 5 7..9\n"
+    "  group-a keep\n"
+    "  group-b code 0 refuse\n"
+    "  group-b allow 31\n"
+    "  else keep\n"
+    "end\n";
+
+Files WithFile(const std::string& name, const std::string& text) {
+  Files files = SoundFiles();
+  files.push_back({name, text});
+  return files;
+}
+
+TEST(ModelDataReader, AllowedValueListsAndSetsMadeFromSets) {
+  modeldata::ModelData data;
+  ASSERT_EQ(Compile(WithFile("allowed.mdl", kAllowed), &data), "");
+  using Runs = std::vector<std::pair<std::int64_t, std::int64_t>>;
+  ASSERT_EQ(data.sets.size(), 4u);
+  EXPECT_EQ(data.sets[2].ranges, (Runs{{1001, 1002}}));
+  EXPECT_EQ(data.sets[3].ranges, (Runs{{-0x80000000ll, 1000}, {1003, 0x7FFFFFFF}})) << "every LONG model id but theirs";
+  ASSERT_EQ(data.allowedValues.size(), 1u);
+  const std::vector<modeldata::AllowedValueRow>& rows = data.allowedValues[0].rows;
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0].codes, (std::vector<std::int64_t>{0x15, 0x1A}));
+  EXPECT_EQ(rows[0].flagsSet, 0x10u);
+  EXPECT_EQ(rows[0].flagsClear, 0x800u);
+  EXPECT_EQ(rows[0].allowed, (1u << 0) | (1u << 5) | (1u << 7) | (1u << 8) | (1u << 9));
+  EXPECT_TRUE(rows[1].keep);
+  EXPECT_FALSE(rows[2].keep);
+  EXPECT_EQ(rows[2].allowed, 0u) << "refuse lets no value stand";
+  EXPECT_EQ(rows[3].allowed, 0x80000000u);
+  EXPECT_TRUE(rows[4].set.empty() && rows[4].keep);
+  const std::string sets = modeldata::EmitSets(data);
+  EXPECT_NE(sets.find("inline constexpr ModelIdRange kOthers[] = {{-2147483648, 1000}, {1003, 2147483647}};"), std::string::npos);
+  EXPECT_NE(sets.find("inline constexpr DWORD kBinsCodes0[] = {0x15u, 0x1Au};"), std::string::npos);
+  EXPECT_NE(sets.find("    {kGroupA, kBinsCodes0, 0x10u, 0x800u, false, 0x3A1u},  // allowed.mdl:4"), std::string::npos);
+  EXPECT_NE(sets.find("    {{}, {}, 0x0u, 0x0u, true, 0x0u},  // allowed.mdl:8"), std::string::npos);
+}
+
 struct Fault {
   const char* what;
   Files files;
@@ -161,9 +205,40 @@ TEST(ModelDataReader, FaultsAreRefusedWithTheirFileAndLine) {
       {"set listed twice", {{"l.mdl", "set-list masks\n  group-c 0xFF\n  group-c 0xF0\nend\n"}}, "l.mdl:3: set 'group-c' is listed twice"},
       {"set list value out of range", {{"l.mdl", "set-list masks\n  group-c 0x100000000\nend\n"}}, "l.mdl:2: value: '0x100000000' is not a number"},
       {"empty set list", {{"l.mdl", "set-list masks\nend\n"}}, "l.mdl:1: set list 'masks' has no rows"},
+      {"allowed value out of the word", {{"a.mdl", Replace(kAllowed, "allow 31", "allow 32")}}, "a.mdl:7: allowed value '32' is not a value (0..31"},
+      {"falling run of values", {{"a.mdl", Replace(kAllowed, "7..9", "9..7")}}, "a.mdl:4: allowed values '9..7' are not a rising range"},
+      {"allowed value twice", {{"a.mdl", Replace(kAllowed, "allow 0 5 7..9", "allow 0 5 7..9 8")}}, "a.mdl:4: allowed value 8 given twice"},
+      {"allow without a value", {{"a.mdl", Replace(kAllowed, "allow 31", "allow")}}, "a.mdl:7: 'allow' names no value"},
+      {"unknown verdict", {{"a.mdl", Replace(kAllowed, "group-a keep", "group-a drop")}}, "a.mdl:5: a row is SET [code CODE...]"},
+      {"verdict with a value", {{"a.mdl", Replace(kAllowed, "group-a keep", "group-a keep 4")}}, "a.mdl:5: 'keep' takes no value"},
+      {"finisher code beyond a byte", {{"a.mdl", Replace(kAllowed, "code 0x15 0x1A", "code 0x15 0x11A")}}, "a.mdl:4: finisher code '0x11A' is not a code (0..0xFF)"},
+      {"code without codes", {{"a.mdl", Replace(kAllowed, "group-b code 0 refuse", "group-b code refuse")}}, "a.mdl:6: 'code' names no finisher code"},
+      {"flag bits both set and clear", {{"a.mdl", Replace(kAllowed, "without 0x800", "without 0x810")}}, "a.mdl:4: flag bits both set and clear"},
+      {"flags of no bit", {{"a.mdl", Replace(kAllowed, "flags 0x10", "flags 0")}}, "a.mdl:4: 'flags' takes the bits, a number other than 0"},
+      {"else with a condition", {{"a.mdl", Replace(kAllowed, "else keep", "else code 4 keep")}}, "a.mdl:8: the 'else' row decides for every other model: it takes no 'code'"},
+      {"row an earlier row decides", {{"a.mdl", Replace(kAllowed, "  group-b allow 31\n", "  group-b code 0 without 0x4 allow 1\n  group-b allow 31\n")}}, "a.mdl:7: the row at a.mdl:6 always decides before this one"},
+      {"row after the set's last", {{"a.mdl", Replace(kAllowed, "  group-a keep\n", "  group-a keep\n  group-a code 3 keep\n")}}, "a.mdl:6: the row at a.mdl:5 always decides before this one"},
+      {"a set's rows apart", {{"a.mdl", Replace(kAllowed, "  else keep\n", "  group-a code 2 refuse\n  else keep\n")}}, "a.mdl:8: set 'group-a' has rows already"},
+      {"set without a closing row", {{"a.mdl", Replace(kAllowed, "  group-b allow 31\n", "")}}, "a.mdl:6: the rows of set 'group-b' end without a row for any code and flags"},
+      {"list without else", {{"a.mdl", Replace(kAllowed, "  else keep\n", "")}}, "a.mdl:7: allowed-values list 'bins' ends without its 'else' row"},
+      {"else before other rows", {{"a.mdl", Replace(kAllowed, "  group-a keep\n", "  group-a keep\n  else refuse\n")}}, "a.mdl:6: the 'else' row must be the list's last"},
+      {"list without rows", {{"a.mdl", "allowed-values bins\nend\n"}}, "a.mdl:1: allowed-values list 'bins' has no rows"},
+      {"list named twice", {{"a.mdl", std::string(kAllowed) + "allowed-values bins\n  else keep\nend\n"}}, "a.mdl:10: allowed-values list 'bins' is named twice"},
+      {"list naming an unnamed set", {{"a.mdl", Replace(kAllowed, "group-b code 0 refuse\n  group-b", "group-d code 0 refuse\n  group-d")}}, "a.mdl:6: allowed-values list 'bins' names set 'group-d', which no file names"},
+      {"set whose models earlier sets took", {{"a.mdl", "allowed-values bins\n  group-b keep\n  group-a keep\n  else keep\nend\n"}}, "a.mdl:3: every model of set 'group-a' is in a set listed before it"},
+      {"model in a set made from sets", {{"a.mdl", kAllowed}, {"c.mdl", Replace(ClassFile(11, "sizes", 1003), "model 1003\n", "model 1003\n  in group-c\n")}}, "c.mdl:26: model 1003 is in set 'group-c', which is made from other sets"},
+      {"set made from an unnamed set", {{"a.mdl", Replace(kAllowed, "same-as group-b", "same-as group-e")}}, "a.mdl:1: set 'group-c' is made from 'group-e', which no file names"},
+      {"set made from a made set", {{"a.mdl", Replace(kAllowed, "outside group-a group-b", "outside group-c")}}, "a.mdl:2: set 'others' is made from 'group-c', itself made from other sets"},
+      {"same-as two sets", {{"a.mdl", Replace(kAllowed, "same-as group-b", "same-as group-a group-b")}}, "a.mdl:1: 'same-as' names one set"},
   };
   for (const Fault& f : faults) {
-    const std::string error = Compile(f.files);
+    // A list or a made set is checked beside the sound files, whose sets it names.
+    Files files = f.files;
+    if (files[0].first == "a.mdl") {
+      Files sound = SoundFiles();
+      files.insert(files.begin(), sound.begin(), sound.end());
+    }
+    const std::string error = Compile(files);
     EXPECT_EQ(error.rfind(f.expected, 0), 0u) << f.what << ": " << error;
   }
 }

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "core/device/device_caps.h"
 #include "runtime/driver_state.h"
 #include "contracts/device/pdev.h"

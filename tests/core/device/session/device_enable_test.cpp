@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "config/object/config_object.h"
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "core/device/device_enable.h"
 #include "core/device/device_surface.h"
 #include "contracts/function_cast.h"

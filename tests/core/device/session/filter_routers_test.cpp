@@ -8,7 +8,7 @@
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
 #include "config/object/config_object.h"
-#include "config/object/driver_config_interface.h"
+#include "contracts/config/driver_config_interface.h"
 #include "config/object/extension_dll.h"
 #include "core/device/device_enable.h"
 #include "runtime/driver_state.h"
