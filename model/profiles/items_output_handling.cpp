@@ -3,6 +3,7 @@
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
+#include "model/profiles/variant_rows.h"
 #include "pdl/jobattr/jpk_attributes.h"
 #include "pdl/jobattr/jpk_output.h"
 
@@ -192,7 +193,8 @@ void MOP_OutputBin_C55(PDEV* device) {
 
 void MOP_OutputBin_C60(PDEV* device) { SendOutputKind(device, FinisherBinKind(OutputBin(device)), 0); }
 
-void MOP_Trimming_C17(PDEV* device, USHORT paperSize) {
+void PRF_WriteTrimmingByRow(PDEV* device, VariantRow row, USHORT paperSize) {
+  if (row.At(0) != 0 && JPK_SpecialJob(device) == 1) return;
   BYTE flags = static_cast<BYTE>(Settings(device, settings_field::TrimFlags));
   if ((flags & 0x03) != 0x03) return;
   switch (paperSize) {
@@ -201,11 +203,6 @@ void MOP_Trimming_C17(PDEV* device, USHORT paperSize) {
   }
   WORD position = static_cast<WORD>(Settings(device, settings_field::TrimPosition));
   SendA(device, kItemTrimming, &position, nullptr, nullptr);
-}
-
-void MOP_Trimming_C35(PDEV* device, USHORT paperSize) {
-  if (JPK_SpecialJob(device) == 1) return;
-  MOP_Trimming_C17(device, paperSize);
 }
 
 void MOP_SortOffset_C09(PDEV* device) {

@@ -99,6 +99,14 @@ void PRF_WriteInsertionByRow(PDEV* device, VariantRow row);
 void PRF_WriteTabInsertionLinesByRow(PDEV* device, VariantRow row);
 void PRF_WriteSecurePrintByRow(PDEV* device, VariantRow row);
 
+// Entry 12: the trimming item for the paper size, by whether it is left out during the first
+// pass of a two-pass job.
+void PRF_WriteTrimmingByRow(PDEV* device, VariantRow row, USHORT paperSize);
+// Entries 37 and 38: the job identity and the document name, by the capability word bit they
+// need and, for the name, whether its character-set code follows the system's language.
+void PRF_WriteJobIdentityByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
+void PRF_WriteDocumentNameByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
+
 // The variants served by a row function, bound to their generated entry points.
 extern const MopBinding kRowBindings[];
 extern const size_t kRowBindingCount;

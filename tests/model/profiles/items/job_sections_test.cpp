@@ -114,8 +114,8 @@ void InstallTable(ModelOpsTable& ops) {
   set(MOPE_MOP_BoxStore, MOP_Proc<MOPE_MOP_BoxStore>(&MOP_BoxStore_C35));
   set(MOPE_MOP_JobDestination, MOP_Proc<MOPE_MOP_JobDestination>(&MOP_JobDestination_C09));
   set(MOPE_MOP_SecureJobKind, MOP_Proc<MOPE_MOP_SecureJobKind>(&MOP_SecureJobKind_C09));
-  set(MOPE_MOP_JobIdentity, MOP_Proc<MOPE_MOP_JobIdentity>(&MOP_JobIdentity_C31));
-  set(MOPE_MOP_DocumentName, MOP_Proc<MOPE_MOP_DocumentName>(&MOP_DocumentName_C35));
+  set(MOPE_MOP_JobIdentity, PRF_FindBinding("MOP_JobIdentity_C31", MOPE_MOP_JobIdentity)->proc);
+  set(MOPE_MOP_DocumentName, PRF_FindBinding("MOP_DocumentName_C35", MOPE_MOP_DocumentName)->proc);
   set(MOPE_MOP_JobCopies, MOP_Proc<MOPE_MOP_JobCopies>(&MOP_JobCopies_C10));
 }
 

@@ -102,21 +102,23 @@ TEST_F(OutputHandling, MediaTestsOfTheC16AndC17Families) {
 
 TEST_F(OutputHandling, TrimmingOnlyForItsPaperSizes) {
   struct Case {
-    void (*op)(PDEV*, USHORT);
+    const char* variant;
     USHORT paper;
     BYTE flags;
     BYTE specialJob;
     bool sent;
-  } cases[] = {{MOP_Trimming_C17, 9, 3, 0, true},  {MOP_Trimming_C17, 11, 3, 0, false},
-               {MOP_Trimming_C17, 17, 1, 0, false}, {MOP_Trimming_C17, 1, 3, 1, true},
-               {MOP_Trimming_C35, 1, 3, 1, false},  {MOP_Trimming_C35, 12, 3, 0, true}};
+  } cases[] = {{"MOP_Trimming_C17", 9, 3, 0, true},  {"MOP_Trimming_C17", 11, 3, 0, false},
+               {"MOP_Trimming_C17", 17, 1, 0, false}, {"MOP_Trimming_C17", 1, 3, 1, true},
+               {"MOP_Trimming_C35", 1, 3, 1, false},  {"MOP_Trimming_C35", 12, 3, 0, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "paper " << c.paper << " flags " << int(c.flags));
+    SCOPED_TRACE(testing::Message() << c.variant << " paper " << c.paper << " flags " << int(c.flags));
+    const MopBinding* op = PRF_FindBinding(c.variant, MOPE_MOP_Trimming);
+    ASSERT_NE(op, nullptr);
     ItemDevice dev;
     dev.specialJob = c.specialJob;
     dev.SetSettings(settings_field::TrimFlags, c.flags);
     dev.SetSettings(settings_field::TrimPosition, 0x0102);
-    c.op(dev.pdev(), c.paper);
+    reinterpret_cast<MOP_Trimming_Fn>(op->proc)(dev.pdev(), c.paper);
     if (c.sent) {
       EXPECT_EQ(OnlyValue(dev, 2247), (Bytes{0x01, 0x02, 3}));
     } else {
