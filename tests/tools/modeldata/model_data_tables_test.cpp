@@ -217,7 +217,7 @@ TEST(ModelDataTables, MediaItemRowsHoldTheValuesTheirFunctionsKnow) {
 bool SourceTable(LONG v) { return v >= 1 && v <= 6; }
 bool TabSourceTable(LONG v) { return v == 7 || v == 8; }
 
-TEST(ModelDataTables, StoredJobAndTicketRowsHoldTheValuesTheirFunctionsKnow) {
+TEST(ModelDataTables, StoredJobIdentityAndTicketRowsHoldTheValuesTheirFunctionsKnow) {
   struct Expect {
     int entry;
     DWORD width;
@@ -238,6 +238,11 @@ TEST(ModelDataTables, StoredJobAndTicketRowsHoldTheValuesTheirFunctionsKnow) {
       {MOPE_PJLEXT_WriteTabInsertion, 4,
        [](const VariantRow& r) { return TabSourceTable(r.At(0)) && Switch(r.At(1)) && Switch(r.At(2)) && Switch(r.At(3)); }},
       {MOPE_PJLEXT_WriteSecurePrint, 1, [](const VariantRow& r) { return Switch(r.At(0)); }},
+      {MOPE_MOP_Trimming, 1, [](const VariantRow& r) { return Switch(r.At(0)); }},
+      // No gate, or one bit of the capability word.
+      {MOPE_MOP_JobIdentity, 1, [](const VariantRow& r) { return r.At(0) >= 0 && (r.At(0) & (r.At(0) - 1)) == 0; }},
+      {MOPE_MOP_DocumentName, 2,
+       [](const VariantRow& r) { return r.At(0) >= 0 && (r.At(0) & (r.At(0) - 1)) == 0 && Switch(r.At(1)); }},
   };
   for (const Expect& e : expects) {
     const std::vector<const VariantRowEntry*> rows = RowsOf(e.entry);
