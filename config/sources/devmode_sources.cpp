@@ -15,8 +15,23 @@
 #include "config/qmd/qmd_description.h"
 #include "config/sources/devmode_import.h"
 #include "config/spooler/spl_layer.h"
+#include "plat/eventlog.h"
 
 namespace {
+
+constexpr DWORD kSettingsRefusedEventId = 0x80000003;  // warning severity
+
+// A job's devmode of this driver that the checks refuse loses its private settings to the
+// defaults. The job still prints, so the user is told here that what was chosen is not used.
+void ReportRefusedSettings(const ConfigObject* o) {
+  HANDLE source = RegisterEventSourceW(nullptr, u"KyrelPrinterDriver3");
+  if (source == nullptr) return;
+  LPCWSTR strings[2] = {o->printerName != nullptr ? o->printerName : u"?",
+                        u"the job's driver settings are damaged or hold a value outside its range; the job is "
+                        u"printed with the printer's default settings in their place"};
+  ReportEventW(source, EVENTLOG_WARNING_TYPE, 0, kSettingsRefusedEventId, nullptr, 2, 0, strings, nullptr);
+  DeregisterEventSource(source);
+}
 
 DEVMODEW* NewDevmode(ConfigObject* o, const DEVMODEW* from) {
   auto* dm = static_cast<DEVMODEW*>(CFG_Alloc(o->internalDevmodeSize));
@@ -120,7 +135,9 @@ DEVMODEW* CFG_BuildCurrentDevmode(ConfigObject* o) {
     std::memcpy(work, defaults, o->internalDevmodeSize);
   } else if (charset == o->devmodeCharset) {
     const bool ours = (kind == DMKIND_Exported || kind == DMKIND_ExportedEarlier) && MadeForThisModel(o, u);
-    if (!ours || !CFG_ImportDevmodeInto(o, work, user, 0)) {
+    const bool refused = ours && !CFG_ImportDevmodeInto(o, work, user, 0);
+    if (refused) ReportRefusedSettings(o);
+    if (!ours || refused) {
       std::memset(work, 0, o->internalDevmodeSize);
       std::memcpy(work, u, dmpub::kPublicSize);
     }

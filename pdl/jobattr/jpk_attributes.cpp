@@ -509,13 +509,17 @@ bool TabSource(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 139 of B (2350): a source record, two longs and a byte.
+// Item 139 of B (2350): a media type record, the custom width and height and the units byte.
+// The closing byte gives the units of that size, tenths of a millimetre as in every other media
+// record; a zero there would leave the custom size without units.
+constexpr BYTE kUnitsTenthsOfMm = 3;
+
 bool SourceLongs(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
   SourceRecord(w, *static_cast<const JpkSourceRecord*>(a.input));
   w.u32(a.extra != nullptr ? InLong(a.extra) : 0);
   w.u32(a.record != nullptr ? InLong(a.record) : 0);
-  w.u8(0);
+  w.u8(kUnitsTenthsOfMm);
   return true;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "plat/eventlog.h"
+#include "plat/kernel_control.h"
 #include "plat/path_translation.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
@@ -207,6 +209,30 @@ TEST_F(LaterClasses, PerfectBindingOnClass55FollowsTheDeviceLevel) {
   ASSERT_EQ(olderCover.size(), 19u);
   EXPECT_EQ(Bytes(olderCover.begin(), olderCover.begin() + 6), (Bytes{1, 1, 1, 0xB8, 8, 0xFE}));
   EXPECT_EQ(older.packetAttribute(2357), nullptr) << "no adjustments at this level";
+}
+
+// A module setting outside the range the driver accepts makes it refuse the job's own settings:
+// the job prints with the defaults (no perfect binding), and the event log says so; a job whose
+// settings all pass writes no such event.
+TEST_F(LaterClasses, RefusedModuleSettingsAreReported) {
+  const Model& m = ModelOfClass(55);
+  auto print = [&](const char* trim) {
+    XlClearRecordedEvents();
+    const xlstream::JobView view = Print(m, {{"device-option", "AccessoryFlags=384"},
+                                             {"option-level", "7"},
+                                             {"perfect-binding", "on"},
+                                             {"module-setting", std::string("TrimPositionAdjust=") + trim}});
+    size_t warnings = 0;
+    for (const XlRecordedEvent& e : XlRecordedEvents())
+      if (e.type == EVENTLOG_WARNING_TYPE && e.source == u"KyrelPrinterDriver3") ++warnings;
+    return std::make_pair(view.packetAttribute(2361) != nullptr, warnings);
+  };
+  const auto kept = print("51");
+  EXPECT_TRUE(kept.first);
+  EXPECT_EQ(kept.second, 0u);
+  const auto refused = print("80");
+  EXPECT_FALSE(refused.first) << "the defaults have no perfect binding";
+  EXPECT_GE(refused.second, 1u);
 }
 
 // A booklet with a gutter and both covers, and a stapled job, on a class-77 printer with its

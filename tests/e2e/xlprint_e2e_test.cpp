@@ -487,6 +487,22 @@ TEST_F(XlprintEndToEnd, SourceAndBookletReachTheJob) {
   EXPECT_EQ(view.pjlSet("DUPLEX").value_or(""), "ON");
 }
 
+// The extra source of a printer description is in no model's source map: its pages leave the
+// tray to the printer, as the automatic source does, instead of asking for the default tray.
+TEST_F(XlprintEndToEnd, TheExtraSourceLeavesTheTrayToThePrinter) {
+  for (const Model& model : {kColourPacket, kMonoPacket}) {
+    SCOPED_TRACE(model.dataFile);
+    PrintOutcome outcome;
+    std::string error;
+    ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), {{"source", "Manual feed tray"}}, false, &outcome, &error))
+        << error;
+    xlstream::JobView view(outcome.bytes);
+    ExpectJobFrame(view, model, 2, "mono lines");
+    for (const auto* page : view.all("BeginPage"))
+      EXPECT_EQ(xlstream::AttrEnum(*page, "MediaSource").value_or(""), "eAutoSelect");
+  }
+}
+
 // Finishing, layout and identity settings reach the job header: as ticket lines on the
 // PJL-framed models, as job-attribute items on the packet-framed one.
 TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {

@@ -24,6 +24,8 @@ constexpr DWORD kJobLanguageOpaqueSource = 11;
 constexpr DWORD kSourceTxSelector = 0x8000;
 constexpr DWORD kSetFinishingFlags = 190;
 constexpr DWORD kSetTraySource = 208;
+constexpr DWORD kAutomaticPaperSource = 7;
+constexpr DWORD kExtraPaperSource = 500;
 constexpr DWORD kSetBindingEdge = 301;
 constexpr DWORD kSetPageLayout = 304;
 constexpr DWORD kSetSpecialPages = 319;
@@ -422,6 +424,11 @@ WORD PDL_LookupPaperSourceValue(PDEV* pdev, DWORD code) {
   for (DWORD i = 0; i < PaperSourceEntries(s); ++i) {
     if (s->profile.paperSourceMap[i].BinId == code) return static_cast<WORD>(s->profile.paperSourceMap[i].MediaSourceCode);
   }
+  // The extra source a printer description may offer is in no model's map. Like the automatic
+  // source it leaves the tray to the printer (the job-attribute packets send it with the code of
+  // a source nothing was looked up for); as the default source, the default tray would feed
+  // whatever it holds.
+  if (code == kExtraPaperSource) return PDL_LookupPaperSourceValue(pdev, kAutomaticPaperSource);
   return 0;
 }
 

@@ -253,7 +253,7 @@ TEST(JpkAttributeRows, SourceAndSwitchValues) {
       {JpkEncoder::A, 149, &off, nullptr, nullptr, 2361, Bytes{0} + Bytes(24, 0)},
       {JpkEncoder::A, 150, nullptr, nullptr, nullptr, 2360, Bytes{0} + Bytes(29, 0)},
       {JpkEncoder::B, 139, &named, &l7, nullptr, 2350,
-       {2, 0, 0, 0, 0, 0, 17, 2, 'A', 'B', 0, 0, 0, 0, 1, 2, 3, 0, 0, 0, 7, 0, 0, 0, 0, 0}},
+       {2, 0, 0, 0, 0, 0, 17, 2, 'A', 'B', 0, 0, 0, 0, 1, 2, 3, 0, 0, 0, 7, 0, 0, 0, 0, 3}},
       {JpkEncoder::B, 65, kinds, &b2, nullptr, 2158, {2, 2, 0, 1, 'X', 5, 9, 0}},
       {JpkEncoder::B, 65, kinds, nullptr, nullptr, 2158, {0}},
       {JpkEncoder::B, 88, &two, pairA, pairB, 2032, {2, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8}},

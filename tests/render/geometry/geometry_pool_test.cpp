@@ -7,7 +7,7 @@
 #include "runtime/driver_state.h"
 #include "plat/kernel_control.h"
 #include "render/geometry/geometry_pool.h"
-#include "tests/support/core/test_pdev.h"
+#include "tests/support/render/render_test_device.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ const PoolCallbacks kCounting{CountingHeap::Alloc, CountingHeap::Free, POOL_Roun
 class GeometryPool : public ::testing::Test {
  protected:
   void SetUp() override {
-    CoreTest_EnsureDriverHeap();
+    rendertest::EnsureDriverHeap();
     CountingHeap::live = 0;
     CountingHeap::failAfter = -1;
     root = POOL_CreateRoot(&kCounting);
@@ -174,7 +174,7 @@ TEST_F(GeometryPool, RandomTrafficKeepsContentsAndListsSound) {
 }
 
 TEST(GeometryPoolTree, APoolUnderAPoolTakesItsChunksFromItsParent) {
-  CoreTest_EnsureDriverHeap();
+  rendertest::EnsureDriverHeap();
   CountingHeap::live = 0;
   CountingHeap::failAfter = -1;
   GeoPool* root = POOL_CreateRoot(&kCounting);
@@ -198,7 +198,7 @@ TEST(GeometryPoolDefaults, TheDefaultCallbacksUseTheDriverHeapAndRoundToChunks) 
   EXPECT_EQ(POOL_RoundChunk(1), 16384u);
   EXPECT_EQ(POOL_RoundChunk(16384), 16384u);
   EXPECT_EQ(POOL_RoundChunk(16385), 32768u);
-  CoreTest_EnsureDriverHeap();
+  rendertest::EnsureDriverHeap();
   const SIZE_T before = XlHeapLiveBlocks(DDI_DriverHeap());
   GeoPool* root = POOL_CreateRoot(nullptr);
   ASSERT_NE(root, nullptr);

@@ -7,7 +7,7 @@
 #include "plat/engine_builders.h"
 #include "plat/engine_control.h"
 #include "render/geometry/path_widener.h"
-#include "tests/support/core/test_pdev.h"
+#include "tests/support/render/render_test_device.h"
 #include "tests/support/geometry/geometry_oracle.h"
 
 namespace {
@@ -108,7 +108,7 @@ void ExpectMatchesStroke(const std::vector<Polygon>& outline, const StrokeSpec& 
 
 class WidenerTest : public ::testing::Test {
  protected:
-  void SetUp() override { CoreTest_EnsureDriverHeap(); }
+  void SetUp() override { rendertest::EnsureDriverHeap(); }
 };
 
 struct SegmentCase {

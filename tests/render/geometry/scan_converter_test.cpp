@@ -10,9 +10,8 @@
 #include "plat/engine_builders.h"
 #include "plat/engine_control.h"
 #include "render/geometry/scan_converter.h"
-#include "tests/support/core/test_pdev.h"
+#include "tests/support/render/render_test_device.h"
 #include "tests/support/geometry/geometry_oracle.h"
-#include "tests/support/geometry/page_transform_double.h"
 
 namespace {
 
@@ -86,7 +85,7 @@ void ExpectPixels(const Result& r, const std::vector<Polygon>& polys, bool windi
 class ScanConverterTest : public ::testing::TestWithParam<std::tuple<FLONG, DWORD>> {
  protected:
   void SetUp() override {
-    CoreTest_EnsureDriverHeap();
+    rendertest::EnsureDriverHeap();
     conv = ScanConv_Create(nullptr, kDevice.left, kDevice.top, kDevice.right, kDevice.bottom, 0);
     ASSERT_NE(conv, nullptr);
   }
@@ -227,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(RulesAndGrouping, ScanConverterTest,
 class ScanConverterCases : public ::testing::Test {
  protected:
   void SetUp() override {
-    CoreTest_EnsureDriverHeap();
+    rendertest::EnsureDriverHeap();
     conv = ScanConv_Create(nullptr, kDevice.left, kDevice.top, kDevice.right, kDevice.bottom, 0);
   }
   void TearDown() override { ScanConv_Delete(conv); }
@@ -293,11 +292,10 @@ TEST_F(ScanConverterCases, ASelfOverlappingStarFillsItsCentreOnlyByWinding) {
 // The polygon method on a page turned by 90 degrees: the page's clip rectangles are mapped to
 // the device and the fill is the path within them.
 TEST(ScanConverterTurnedPage, ComplexClipsGoThroughThePageTransform) {
-  CoreTest_EnsureDriverHeap();
-  TestPdev pdev;
+  rendertest::EnsureDriverHeap();
+  rendertest::RenderTestDevice pdev;
   TransformBlock block{};
-  pdev->pXform = &block;
-  RndXf_SetServices(pdev.get(), geomtest::PlainPageTransform());
+  pdev->pXform = &block;  // mapped through the device's plain page-transform table
   block.xf.bActive = 1;
   block.xf.ulAngle = 90;
   const LONG pageWidth = kDevice.bottom;  // the turned page's width is the device's height

@@ -1,17 +1,31 @@
-// The vector path's output density from the devmode's density setting, as the device keeps it in
-// its output value through the output-flags service.
+// The vector path's output density from the devmode's density setting, handed to the device's
+// output-flags service to be kept as its output value.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "contracts/device/pdev.h"
 #include "render/image/density_level.h"
-#include "tests/support/core/test_pdev.h"
+#include "tests/support/render/render_test_device.h"
 
 namespace {
 
 constexpr DWORD kDensitySettingProperty = 0x40008;
+constexpr DWORD kStoreOutputValue = 3;  // the output-flags service's "store the value" operation
 
 LONG g_setting = 0;
 bool g_answers = true;
+
+struct OutputFlagsCall {
+  DWORD operation;
+  DWORD value;
+};
+std::vector<OutputFlagsCall> g_calls;
+
+BOOL RecordOutputFlags(PDEV*, DWORD dwOperation, DWORD dwValue) {
+  g_calls.push_back({dwOperation, dwValue});
+  return TRUE;
+}
 
 BOOL DensitySetting(PDEV*, DWORD dwId, PVOID pvBuffer, DWORD cbBuffer) {
   if (!g_answers || dwId != kDensitySettingProperty || cbBuffer < sizeof(LONG)) return FALSE;
@@ -30,14 +44,16 @@ TEST(DensityLevel, EachSettingGivesItsOutputValue) {
       {25, true, 0}, {-1, true, 0},  {200, true, 0},  {50, false, 0},  // unread: the printer's own
   };
   for (const Case& c : kCases) {
-    TestPdev pdev;
-    ASSERT_NE(pdev->services.svc.pfnSetOutputFlags, nullptr);
+    rendertest::RenderTestDevice pdev;
+    pdev->services.svc.pfnSetOutputFlags = RecordOutputFlags;
     pdev->services.svc.pfnGetDevmodeProperty = DensitySetting;
-    pdev->Drawing.dwOutputValue = 0xABCD;
+    g_calls.clear();
     g_setting = c.setting;
     g_answers = c.answers;
     ApplyDensityLevel(pdev.get());
-    EXPECT_EQ(pdev->Drawing.dwOutputValue, c.outputValue) << c.setting << (c.answers ? "" : " unread");
+    ASSERT_EQ(g_calls.size(), 1u) << c.setting;
+    EXPECT_EQ(g_calls[0].operation, kStoreOutputValue) << c.setting;
+    EXPECT_EQ(g_calls[0].value, c.outputValue) << c.setting << (c.answers ? "" : " unread");
   }
 }
 

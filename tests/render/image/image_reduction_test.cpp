@@ -10,7 +10,7 @@
 #include "plat/engine.h"
 #include "render/image/image_formats.h"
 #include "render/image/image_reduction.h"
-#include "tests/support/core/test_pdev.h"
+#include "tests/support/render/render_test_device.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ struct Bitmap {
 
 class Reduction : public ::testing::Test {
  protected:
-  void SetUp() override { CoreTest_EnsureDriverHeap(); }
+  void SetUp() override { rendertest::EnsureDriverHeap(); }
   VecImageParams Stretch() const { return VecImageParams{32, 20, 0xCCCC, {}}; }
-  TestPdev pdev;
+  rendertest::RenderTestDevice pdev;
 };
 
 TEST(ReductionRatio, TableWalk) {

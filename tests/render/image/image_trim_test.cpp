@@ -8,7 +8,7 @@
 #include "plat/engine.h"
 #include "render/image/image_formats.h"
 #include "render/image/image_trim.h"
-#include "tests/support/core/test_pdev.h"
+#include "tests/support/render/render_test_device.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ TEST(ImageTrim, ScaledDestinationKeepsExactlyThePixelsOfTheKeptSource) {
 }
 
 TEST(ImageTrim, ContentBoundsOfColourImages) {
-  CoreTest_EnsureDriverHeap();
-  TestPdev pdev;
+  rendertest::EnsureDriverHeap();
+  rendertest::RenderTestDevice pdev;
   HSURF h = nullptr;
   SURFOBJ* so = nullptr;
   ASSERT_TRUE(Vec_CreateTempBitmap(pdev.get(), &h, &so, 8, 6, BMF_32BPP));
@@ -70,8 +70,8 @@ TEST(ImageTrim, ContentBoundsOfColourImages) {
 // Bits outside the source rectangle in its edge bytes never count as content; an image of
 // nothing but no-ops is left whole.
 TEST(ImageTrim, MonoTrimLooksOnlyInsideTheRectangle) {
-  CoreTest_EnsureDriverHeap();
-  TestPdev pdev;
+  rendertest::EnsureDriverHeap();
+  rendertest::RenderTestDevice pdev;
   HSURF h = nullptr;
   SURFOBJ* so = nullptr;
   ASSERT_TRUE(Vec_CreateTempBitmap(pdev.get(), &h, &so, 24, 2, BMF_1BPP));

@@ -5,8 +5,6 @@
 #include "render/raster/band_setup.h"
 #include "render/raster/common_methods.h"
 #include "render/raster/drawn_bounds.h"
-#include "core/device/pdev_lifecycle.h"
-#include "core/drawing/call_recording.h"
 
 namespace rastertest {
 
@@ -63,26 +61,18 @@ const RendererModuleRecord kTestRecords[2] = {
 
 const RendererClass kTestClass = {BuildTestClass, nullptr};
 
-RasterDevice::RasterDevice() {
-  pdev_ = PDEV_Create(0);
-  pdev_->services.dwSignature = PDEV_SIGNATURE;
-  PDEV_SetTailSignature(pdev_);
-  // The forwards record each call through the services block, as the core fills it.
-  pdev_->services.svc.pfnDdiRecPush = DdiRec_Push;
-  pdev_->services.svc.pfnDdiRecPop = DdiRec_Pop;
+RasterDevice::RasterDevice() : device_(0) {
+  pdev_ = device_.get();
   surface_.dhpdev = reinterpret_cast<DHPDEV>(pdev_);
   surface_.sizlBitmap = {1000, 300};
   baseline_ = XlHeapLiveBlocks(pdev_->hHeap);
   g_device = this;
 }
 
-RasterDevice::~RasterDevice() {
-  g_device = nullptr;
-  PDEV_DestroyHeap(pdev_);
-}
+RasterDevice::~RasterDevice() { g_device = nullptr; }
 
 void RasterDevice::InstallBandOutput() { pdev_->pfnPdlHook.dwHook17Result = AsEntry(RecordBand); }
 
-SIZE_T RasterDevice::LiveBlocks() const { return XlHeapLiveBlocks(pdev_->hHeap) - baseline_; }
+SIZE_T RasterDevice::LiveBlocks() const { return device_.LiveBlocks() - baseline_; }
 
 }  // namespace rastertest

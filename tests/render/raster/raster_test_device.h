@@ -1,4 +1,4 @@
-// A PDEV on its own device heap for the renderer's tests, a renderer class made of the common
+// A device made without the core for the renderer's tests, a renderer class made of the common
 // methods (so the factory and the band loop run as a real class would run them), and a
 // band-output hook that records every band handed to it.
 #pragma once
@@ -7,6 +7,7 @@
 
 #include "contracts/device/pdev.h"
 #include "render/raster/renderer_object.h"
+#include "tests/support/render/render_test_device.h"
 
 namespace rastertest {
 
@@ -33,6 +34,7 @@ class RasterDevice {
   BOOL bandResult = TRUE;
 
  private:
+  rendertest::RenderTestDevice device_;
   PDEV* pdev_ = nullptr;
   SURFOBJ surface_{};
   SIZE_T baseline_ = 0;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/device/device_surface.h"
 #include "contracts/function_cast.h"
 #include "render/raster/renderer_factory.h"
 #include "plat/engine_draw.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/device/device_surface.h"
 #include "contracts/function_cast.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"

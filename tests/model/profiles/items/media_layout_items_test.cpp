@@ -259,6 +259,8 @@ TEST_F(MediaItems, LaterJobMediumSpec) {
     EXPECT_EQ(r.word(), c.size);
     EXPECT_EQ(r.dword(), c.width);
     EXPECT_EQ(r.dword(), c.height);
+    EXPECT_EQ(r.byte(), 3);  // the custom size is in tenths of a millimetre
+    EXPECT_TRUE(r.atEnd());
   }
 }
 
