@@ -12,6 +12,8 @@
 
 namespace texttest {
 
+// The driver file's module handle and its font records: driver_file_fonts.cpp.
+
 DriverFileScope::DriverFileScope() : saved_(DDI_State()->hModule) {
   DDI_State()->hModule = DriverFileModule();
   loaded_ = DDI_State()->hModule != nullptr;
