@@ -123,7 +123,7 @@ constexpr SettingInfo kSettings[] = {
     {"device-option", "NAME=VALUE: a named field of the module's block of the printer's device options, a number", true},
     {"source-paper", "SOURCE:PAPER, the paper ids of a paper source's first entry (a device option)", true},
     {"ddi-filter", "on | off: the device goes through the package's DDI filter module", true},
-    {"raster", "MODE[,24]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits; 1025 and 0x40000401: the page-description modules, 2 bits; 512: the engine's own bands), at few bits a pixel or with ,24 in continuous tone; engine: the one-bit output the engine renderer draws", true},
+    {"raster", "MODE[,24]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits; 1025 and 0x40000401: the page-description modules, 2 bits; 512: the engine's own bands), at few bits a pixel or with ,24 in continuous tone; engine: asks for one-bit output, which the PCL XL models' settings turn back into 24 bits, so the mode module's one-bit gray prints", true},
     {"thin-lines", "PIXELS (up to 64, in steps of 1/16): on the raster path no line is drawn thinner (renderers that widen lines: 2049, 0x40000401)", true},
     {"band-rows", "ROWS (1 .. 65535): on the raster path the renderer renders and sends the page in bands of that many rows", true},
     {"enlarge-sources", "on | off: on the raster path a renderer module gets stretched images enlarged by whole factors first, by linear interpolation (renderers 2049, 1025, 0x40000401)", true},
@@ -238,7 +238,8 @@ class SettingsWriter {
       // The raster path renders at few bits a pixel; the printer data names the renderer.
       constexpr DWORD kRenderPathProperty = 0x20044, kRenderBitsProperty = 0x20045;
       if (v == "engine") {
-        // One-bit output: the device asks for the engine renderer whatever the printer data says.
+        // One-bit output asks for the engine renderer whatever the printer data says; the PCL XL
+        // models' settings merge turns the output depth back into 24 bits, so the mode module draws.
         constexpr DWORD kOutputBitsProperty = 0x20046;
         if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
         if (!Set(s, kRenderBitsProperty, DWORD{1}, "render depth")) return false;

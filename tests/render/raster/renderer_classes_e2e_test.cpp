@@ -286,4 +286,42 @@ TEST_P(ScreenedGray, ThePageIsTheModelsGrayThroughTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Settings, ScreenedGray, testing::ValuesIn(kScreenCases),
                          [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
+// With the printer's colour matching on, a band goes to the page as an image that the image path
+// matches. The mode module's 24-bit band must come out as the engine renderer's band of the same
+// page does (the engine draws without any colour session): matched once, not once in the module
+// and again on the way out.
+TEST(ModeModuleColourMatching, ABandIsMatchedOnceOnItsWayToThePage) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription(JobText(), "raster_shapes.job", XL_RASTER_JOBS, &job, &error)) << error;
+  std::vector<Page> pages;
+  for (const char* raster : {"0x2000100,24", "512,24"}) {
+    PrintRequest request;
+    request.host.driverDir = DefaultDriverDirectory();
+    request.host.printerName = u"raster printer";
+    request.host.dataFile = XlUtf16FromUtf8(kColourModel);
+    request.settings = {{"color", "color"}, {"icm", "on"}, {"raster", raster}};
+    PrintOutcome outcome;
+    ASSERT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << raster << ": " << error;
+    xlstream::JobView view(outcome.bytes);
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    size_t cImages = 0;
+    pages.push_back(Composite(view, &cImages));
+    ASSERT_GT(pages.back().height, 4000u) << raster;
+  }
+  const Page& module = pages[0];
+  const Page& engine = pages[1];
+  bool bMatched = false;
+  for (const Shape& s : kShapes) {
+    const size_t x = static_cast<size_t>((s.left + s.right) / 2), y = static_cast<size_t>((s.top + s.bottom) / 2);
+    const Rgb a = module.at(x, y), b = engine.at(x, y);
+    EXPECT_TRUE(std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1)
+        << "at " << x << "," << y << ": " << a.r << "," << a.g << "," << a.b << " against " << b.r << "," << b.g << ","
+        << b.b;
+    bMatched = bMatched || a.r != s.colour.r || a.g != s.colour.g || a.b != s.colour.b;
+  }
+  // The matching is on: some colour of the job moved.
+  EXPECT_TRUE(bMatched);
+}
+
 }  // namespace
