@@ -16,7 +16,7 @@ struct DriverState {
   WCHAR szHostExeName[MAX_PATH];
   DWORD fInitialised;
   CRITICAL_SECTION csGlyphSet;      // guards both glyph-set slots
-  CRITICAL_SECTION csFilterModule;  // lent to configuration objects and the filter module's count
+  CRITICAL_SECTION csFilterModule;  // lent to configuration objects (their description fetch)
   CRITICAL_SECTION csDriverDir;     // guards szDriverDir
   FD_GLYPHSET* pGlyphSetDefault;
   FD_GLYPHSET* pGlyphSetDoubleByte;

@@ -16,9 +16,6 @@
 
 namespace {
 
-PFN_MDL_GetFunctionTable g_moduleEntry = nullptr;
-
-PFN_MDL_GetFunctionTable ModuleEntry() { return g_moduleEntry != nullptr ? g_moduleEntry : &MDL_GetFunctionTable; }
 
 inline constexpr DWORD kFormPaperIdFirst = 300;
 inline constexpr DWORD kFormPaperIdLast = 4000;
@@ -73,8 +70,6 @@ INT CFG_ModuleSlotIndex(DWORD id) {
     if (kModuleSlotIds[i] == id) return static_cast<INT>(i);
   return -1;
 }
-
-void CFG_SetModuleEntry(PFN_MDL_GetFunctionTable entry) { g_moduleEntry = entry; }
 
 BOOL CFG_InstallModuleSlots(ConfigObject* o, const ModuleTableRecord* record) {
   InstallDefaults(o);
@@ -141,9 +136,15 @@ BOOL CFG_InitFromModuleInfo(ConfigObject* o) {
 }
 
 DriverConfigInterface* CFG_CreateConfig(const ConfigCreateParams* params, DWORD mode) {
+  return CFG_CreateConfigWith(params, mode, nullptr);
+}
+
+DriverConfigInterface* CFG_CreateConfigWith(const ConfigCreateParams* params, DWORD mode,
+                                            PFN_MDL_GetFunctionTable moduleEntry) {
   if (params == nullptr) return nullptr;
+  if (moduleEntry == nullptr) moduleEntry = &MDL_GetFunctionTable;
   ModuleTableRecord record{};
-  if (!ModuleEntry()(params->printer, 0, 1, 12, &record) || record.count == 0) return nullptr;
+  if (!moduleEntry(params->printer, 0, 1, 12, &record) || record.count == 0) return nullptr;
 
   DWORD privateSize = 0;
   for (DWORD i = 0; record.table != nullptr && i < record.count; ++i) {

@@ -37,6 +37,9 @@ inline constexpr DWORD kProductKeyChars = 32;
 inline constexpr DWORD kInfoStringChars = 260;
 inline constexpr DWORD kFallbackBlockCount = 5;  // 0x30000, 0x40000, 0x50000, 0x60000, 0x90000
 
+// The model option module's table entry.
+using PFN_MDL_GetFunctionTable = BOOL (*)(HANDLE, DWORD, DWORD, DWORD, ModuleTableRecord*);
+
 struct SizedBlock {
   BYTE* data;
   DWORD size;
@@ -88,6 +91,7 @@ struct ConfigObject {
   PWSTR resourceDllName;
   HMODULE resourceDll;
   void* extensionTable;            // ExtensionTable of the loaded extension, or null
+  HMODULE extensionModule;         // the object's reference on the extension library while it has a table
   DWORD extensionSettingsBytes;     // the extension's part of the devmode
   DWORD extensionOptionBytes;       // the extension's part of the device options
   const ModuleAppEntry* appTable;
@@ -127,11 +131,11 @@ Fn CFG_ModuleSlot(const ConfigObject* object, DWORD id) {
   return index < 0 ? nullptr : reinterpret_cast<Fn>(object->moduleSlots[index]);
 }
 
-// The module's entry point, replaceable by tests that stand in for the model option module.
-using PFN_MDL_GetFunctionTable = BOOL (*)(HANDLE, DWORD, DWORD, DWORD, ModuleTableRecord*);
-void CFG_SetModuleEntry(PFN_MDL_GetFunctionTable entry);  // null: the linked module
-
 DriverConfigInterface* CFG_CreateConfig(const ConfigCreateParams* params, DWORD mode);
+// The same with the model option module whose table entry is `moduleEntry` (null: the linked
+// module), for a creator that stands in for the module.
+DriverConfigInterface* CFG_CreateConfigWith(const ConfigCreateParams* params, DWORD mode,
+                                            PFN_MDL_GetFunctionTable moduleEntry);
 BOOL CFG_DestroyConfig(DriverConfigInterface* iface);
 BOOL CFG_InstallModuleSlots(ConfigObject* object, const ModuleTableRecord* record);
 BOOL CFG_InitFromModuleInfo(ConfigObject* object);

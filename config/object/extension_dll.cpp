@@ -1,7 +1,5 @@
 #include "config/object/extension_dll.h"
 
-#include <mutex>
-
 #include "config/object/config_file_paths.h"
 #include "config/util/config_heap.h"
 #include "config/object/config_object.h"
@@ -10,22 +8,8 @@
 
 namespace {
 
-// The library is shared by every configuration object of the process.
-std::mutex g_lock;
-HMODULE g_module = nullptr;
-DWORD g_count = 0;
-
 inline constexpr DWORD kKindCreationMode1 = 1;
 inline constexpr DWORD kKindOther = 2;
-
-void Release() {
-  std::lock_guard<std::mutex> hold(g_lock);
-  if (g_count == 0) return;
-  if (--g_count == 0 && g_module != nullptr) {
-    FreeLibrary(g_module);
-    g_module = nullptr;
-  }
-}
 
 }  // namespace
 
@@ -42,25 +26,21 @@ DWORD EXT_Load(ConfigObject* o, DWORD kind, DWORD load) {
   WCHAR path[MAX_PATH] = {};
   if (StringCchPrintfW(path, MAX_PATH, u"%s\\%s", directory, file) != 0) return EXTLOAD_Failed;
 
-  HMODULE module = nullptr;
-  {
-    std::lock_guard<std::mutex> hold(g_lock);
-    if (g_count == 0) {
-      g_module = LoadLibraryW(path);
-      if (g_module == nullptr) return EXTLOAD_Failed;
-    }
-    ++g_count;
-    module = g_module;
-  }
+  // Each object takes its own reference: the platform's module table loads the library once for
+  // the process, counts the objects' references and frees it with the last; an object whose
+  // module names another file gets that file's library.
+  HMODULE module = LoadLibraryW(path);
+  if (module == nullptr) return EXTLOAD_Failed;
   auto* table = static_cast<ExtensionTable*>(CFG_Alloc(sizeof(ExtensionTable)));
   auto entry = reinterpret_cast<PFN_ExtGetFunctions>(GetProcAddress(module, kExtensionEntryName));
   if (table != nullptr && entry != nullptr && entry(table, kExtensionSlotCount)) {
     o->extensionTable = table;
+    o->extensionModule = module;
     return EXTLOAD_Ready;
   }
   CFG_HeapFree(table);
   // Without a table the object never unloads it, so this load is taken back here.
-  Release();
+  FreeLibrary(module);
   return EXTLOAD_Unfilled;
 }
 
@@ -68,7 +48,8 @@ void EXT_Unload(ConfigObject* o) {
   if (o->extensionTable == nullptr) return;
   CFG_HeapFree(o->extensionTable);
   o->extensionTable = nullptr;
-  Release();
+  if (o->extensionModule != nullptr) FreeLibrary(o->extensionModule);
+  o->extensionModule = nullptr;
 }
 
 BOOL CFG_LoadExtension(ConfigObject* o) {
@@ -81,9 +62,4 @@ void (*EXT_Entry(const ConfigObject* o, DWORD slot))() {
   if (o == nullptr || slot >= kExtensionSlotCount) return nullptr;
   const auto* table = static_cast<const ExtensionTable*>(o->extensionTable);
   return table != nullptr ? table->slots[slot] : nullptr;
-}
-
-DWORD EXT_LoadCount() {
-  std::lock_guard<std::mutex> hold(g_lock);
-  return g_count;
 }

@@ -75,5 +75,3 @@ template <class Fn>
 Fn EXT_Slot(const ConfigObject* object, DWORD slot) {
   return reinterpret_cast<Fn>(EXT_Entry(object, slot));
 }
-// Process-wide load count of the extension library (for tests of its lifetime).
-DWORD EXT_LoadCount();

@@ -5,6 +5,7 @@
 
 #include "contracts/device/call_record.h"
 #include "contracts/device/device_bridges.h"
+#include "contracts/device/device_sources.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/device/slot_table.h"
 #include "plat/basetypes.h"
@@ -93,6 +94,14 @@ struct FilterRecord {
   RECTL rclArea;
   WCHAR szModule[32];
   DWORD flOptions;  // bit 0: per-printer form of the filter module's file name
+};
+
+// A hold on the filter module: the module reference taken (the platform's module table counts
+// the references of every device of the process) and the table its GetSPFNTBL returned. A device
+// keeps one while it has a filter PDEV.
+struct FilterModuleHold {
+  HMODULE hModule;
+  const PFN* pTable;
 };
 
 struct AddinRecord {
@@ -201,6 +210,7 @@ struct PDEV {
   DWORD bFilterDocStarted;
   WCHAR szConfigFile[MAX_PATH];
   FilterRecord Filter;
+  FilterModuleHold FilterModule;  // held from the filter PDEV's creation to its destruction
   AddinList Addins;
   PVOID pAddinCallbacks;
   WCHAR szEscapeText[PDEV_ESCAPE_TEXT_CHARS];
@@ -246,6 +256,7 @@ struct PDEV {
   ClipMemo Clip;
   DWORD dwDrawingState[2];
   DeviceBridges Bridges;      // upward tables of the layers below the PDL module
+  DeviceSources Sources;      // what the device was built from: the driver's own or its host's
   DWORD dwReserved;          // keeps the tail signature the fixed part's last word
   DWORD dwTailSignature;
 };

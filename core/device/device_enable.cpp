@@ -32,10 +32,6 @@
 
 namespace {
 
-PFN_PDL_QueryInterface g_pdlQuery = nullptr;
-const SlotTableSources* g_slotSources = nullptr;
-PFN_CreateConfig g_createConfig = nullptr;
-
 constexpr DWORD kPropDocumentMode = 0x20002;
 constexpr DWORD kPropFlags = 0x20040;
 constexpr DWORD kPropResolution = 0x20041;
@@ -147,9 +143,9 @@ bool SetDriverDirectory(EnableAttempt& a) {
   return true;
 }
 
-bool ReadLifecycleTable(EnableAttempt& a) {
+bool ReadLifecycleTable(EnableAttempt& a, const DeviceSources* pSources) {
   FunctionTableRecord record{};
-  if (!DEV_PdlQuery()(a.pszPrinterName, PDL_TABLE_LIFECYCLE, FUNCTION_TABLE_VERSION, sizeof(record), &record)) {
+  if (!pSources->pfnPdlQuery(a.pszPrinterName, PDL_TABLE_LIFECYCLE, FUNCTION_TABLE_VERSION, sizeof(record), &record)) {
     return false;
   }
   for (DWORD i = 0; record.pPairs != nullptr && i < record.cPairs; ++i) {
@@ -224,7 +220,7 @@ void HandAddinsTheDevmode(PDEV* pdev) {
   HeapFree(pdev->hHeap, 0, buffer);
 }
 
-DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
+DHPDEV EnablePdev(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
                   ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName,
                   HANDLE hPrinter) {
   EnableAttempt a;
@@ -239,14 +235,14 @@ DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsur
 
   ConfigCreateParams params{hPrinter, a.pszPrinterName, DDI_ModuleHandle(), DDI_ModuleHandle(),
                             pdm,      nullptr,          hdev,              DDI_FilterModuleLock()};
-  a.pConfig = (g_createConfig != nullptr ? g_createConfig : &CFG_CreateConfig)(&params, 1);
+  a.pConfig = pSources->pfnCreateConfig(&params, 1);
   if (a.pConfig == nullptr) return FailBeforePdev(a);
   PrinterDescription* description = a.pConfig->GetDescription(a.pConfig);
   if (description == nullptr) return FailBeforePdev(a);
   BYTE* deviceOptions = a.pConfig->GetDeviceOptions(a.pConfig);
   if (deviceOptions == nullptr) return FailBeforePdev(a);
 
-  if (!ReadLifecycleTable(a)) return FailBeforePdev(a);
+  if (!ReadLifecycleTable(a, pSources)) return FailBeforePdev(a);
   auto getStateSize = Hook<PFN_PdlGetStateSize>(a, PDL_GET_STATE_SIZE);
   if (getStateSize == nullptr) return FailBeforePdev(a);
   PDEV* pdev = PDEV_Allocate(a.hHeap, getStateSize());
@@ -256,6 +252,7 @@ DHPDEV EnablePdev(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsur
   }
 
   // From here on the PDEV owns the heap, the configuration object and the font hook.
+  pdev->Sources = *pSources;
   pdev->hPrinter = pdev->hPrinter2 = hPrinter;
   pdev->pszDriverDir = a.pszDriverDir;
   pdev->hModule = pdev->hModule2 = DDI_ModuleHandle();
@@ -477,12 +474,12 @@ BOOL ResetPdev(PDEV* pdevOld, PDEV* pdevNew) {
     return FALSE;
   }
   HELD_ResetDevice(pdevOld, pdevNew);
-  if (bDocStarted) SVC_LoadSlotTablesFrom(pdevNew, DEV_SlotSources());
+  if (bDocStarted) SVC_LoadSlotTablesFrom(pdevNew, DEV_SourcesOf(pdevNew)->pSlotSources);
   Addin_ResetPDEV(&pdevNew->Addins, &pdevOld->Addins);
   SVC_CopyLastError(pdevOld, pdevNew);
   if (bHeaderSent) {
     DOC_ReleaseResources(pdevOld);
-    SVC_LoadSlotTablesFrom(pdevNew, DEV_SlotSources());
+    SVC_LoadSlotTablesFrom(pdevNew, DEV_SourcesOf(pdevNew)->pSlotSources);
     if (pdevNew->wRenderPath == 1) pdevNew->pfnPdlHook.dwHook17Result = pdevOld->pfnPdlHook.dwHook17Result;
     DOC_SetupFontSubst(pdevNew);
   }
@@ -491,11 +488,14 @@ BOOL ResetPdev(PDEV* pdevOld, PDEV* pdevNew) {
 
 }  // namespace
 
-void DEV_SetPdlQuery(PFN_PDL_QueryInterface pfnQuery) { g_pdlQuery = pfnQuery; }
-PFN_PDL_QueryInterface DEV_PdlQuery() { return g_pdlQuery != nullptr ? g_pdlQuery : &PDL_QueryInterface; }
-void DEV_SetConfigCreator(PFN_CreateConfig pfnCreate) { g_createConfig = pfnCreate; }
-void DEV_SetSlotSources(const SlotTableSources* pSources) { g_slotSources = pSources; }
-const SlotTableSources* DEV_SlotSources() { return g_slotSources != nullptr ? g_slotSources : SVC_DriverSlotSources(); }
+const DeviceSources* DEV_DriverSources() {
+  static const DeviceSources sources = {&PDL_QueryInterface, SVC_DriverSlotSources(), &CFG_CreateConfig};
+  return &sources;
+}
+
+const DeviceSources* DEV_SourcesOf(const PDEV* pdev) {
+  return pdev != nullptr && pdev->Sources.pSlotSources != nullptr ? &pdev->Sources : DEV_DriverSources();
+}
 
 BOOL DEV_ReadDevmodeValue(PDEV* pdev, DWORD dwId, DWORD cb, DWORD* pdwValue) {
   DriverConfigInterface* config = pdev->pConfig;
@@ -552,13 +552,26 @@ void DEV_DestroyPDEV(PDEV* pdev) {
   PDEV_DestroyHeap(pdev);
 }
 
+DHPDEV DEV_EnablePDEVFrom(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat,
+                          HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi,
+                          HDEV hdev, LPWSTR pwszDeviceName, HANDLE hPrinter) {
+  // What the host leaves out is the driver's own.
+  const DeviceSources* own = DEV_DriverSources();
+  DeviceSources sources = pSources != nullptr ? *pSources : *own;
+  if (sources.pfnPdlQuery == nullptr) sources.pfnPdlQuery = own->pfnPdlQuery;
+  if (sources.pSlotSources == nullptr) sources.pSlotSources = own->pSlotSources;
+  if (sources.pfnCreateConfig == nullptr) sources.pfnCreateConfig = own->pfnCreateConfig;
+  return DDI_Guarded<DHPDEV>(u"DrvEnablePDEV", nullptr, [&] {
+    return EnablePdev(&sources, pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo, pdi, hdev,
+                      pwszDeviceName, hPrinter);
+  });
+}
+
 DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
                      ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName,
                      HANDLE hPrinter) {
-  return DDI_Guarded<DHPDEV>(u"DrvEnablePDEV", nullptr, [&] {
-    return EnablePdev(pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo, pdi, hdev,
-                      pwszDeviceName, hPrinter);
-  });
+  return DEV_EnablePDEVFrom(DEV_DriverSources(), pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps,
+                            cjDevInfo, pdi, hdev, pwszDeviceName, hPrinter);
 }
 
 VOID DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {

@@ -1,25 +1,23 @@
-// Device enable, completion, reset and destruction, and where the device takes its PDL module
-// query and graphics slot sources from (tests put doubles there).
+// Device enable, completion, reset and destruction.
 #pragma once
 
-#include "contracts/device/pdl_interface.h"
+#include "contracts/device/device_sources.h"
 #include "core/device/slot_loading.h"
+#include "plat/ddi.h"
 
 struct PDEV;
-struct ConfigCreateParams;
-struct DriverConfigInterface;
 
-// The PDL module's query that DrvEnablePDEV asks; NULL restores the linked module's.
-void DEV_SetPdlQuery(PFN_PDL_QueryInterface pfnQuery);
-PFN_PDL_QueryInterface DEV_PdlQuery();
-// Sources of the graphics slot table loaded at surface enable, reset and document continuation;
-// NULL restores the driver's own.
-void DEV_SetSlotSources(const SlotTableSources* pSources);
-const SlotTableSources* DEV_SlotSources();
+// The driver's own sources: the linked PDL module, the driver's slot sources, the configuration
+// library's creation.
+const DeviceSources* DEV_DriverSources();
+// The sources a device was built from; the driver's own for a device that was not enabled.
+const DeviceSources* DEV_SourcesOf(const PDEV* pdev);
 
-// The configuration object's creation that DrvEnablePDEV calls; NULL restores the library's.
-using PFN_CreateConfig = DriverConfigInterface* (*)(const ConfigCreateParams* pParams, DWORD dwMode);
-void DEV_SetConfigCreator(PFN_CreateConfig pfnCreate);
+// DrvEnablePDEV with the device built from `pSources` (DrvEnablePDEV passes the driver's own); a
+// member left empty, or no record at all, means the driver's own. The device keeps a copy.
+DHPDEV DEV_EnablePDEVFrom(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat,
+                          HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi,
+                          HDEV hdev, LPWSTR pwszDeviceName, HANDLE hPrinter);
 
 // Releases everything a device holds and destroys its private heap, in the fixed order of the
 // device's end. Also the failure path of DrvEnablePDEV once the PDEV exists.

@@ -69,7 +69,7 @@ HSURF FailSurface(PDEV* pdev, bool bCreatedSurface, bool bCreatedRenderer) {
 }
 
 HSURF EnableSurface(PDEV* pdev) {
-  SVC_LoadSlotTablesFrom(pdev, DEV_SlotSources());
+  SVC_LoadSlotTablesFrom(pdev, DEV_SourcesOf(pdev)->pSlotSources);
   auto surfaceHook = EntryAs<PFN_PdlSurfaceHook>(pdev->pfnPdlHook.pfnSurfaceHook);
   SurfaceRequest request;
   std::memset(&request, 0, sizeof(request));

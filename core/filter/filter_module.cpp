@@ -10,7 +10,6 @@
 #include "plat/heap.h"
 #include "plat/kernel.h"
 #include "plat/module.h"
-#include "plat/sync.h"
 #include "core/services/service_functions.h"
 #include "core/filter/filter_module_loader.h"
 
@@ -21,13 +20,6 @@ constexpr DWORD kPropFilterMode = 0x20001;
 constexpr DWORD kFilterModeBit = 0x2;
 constexpr DWORD kTableVersion = 1;
 constexpr DWORD kNameModeBit = 0x1;
-
-struct FilterModuleState {
-  LONG cLoads;
-  HMODULE hModule;
-  const PFN* pTable;
-};
-FilterModuleState g_filter = {};
 
 template <class F>
 PFN AsPfn(F f) {
@@ -96,48 +88,42 @@ PVOID SP_FilterPdev(const PDEV* pdev) {
 
 static void SetFilterPdev(PDEV* pdev, PVOID p) { pdev->services.reserved[kFilterWord] = reinterpret_cast<ULONG_PTR>(p); }
 
-const PFN* SP_FilterTable() { return g_filter.pTable; }
-
-PFN SP_FilterEntry(DWORD iEntry) {
-  const PFN* table = g_filter.pTable;
-  return table != nullptr && iEntry < FILTER_TABLE_ENTRIES ? table[iEntry] : nullptr;
+PFN SP_FilterEntry(const FilterModuleHold& hold, DWORD iEntry) {
+  return hold.pTable != nullptr && iEntry < FILTER_TABLE_ENTRIES ? hold.pTable[iEntry] : nullptr;
 }
 
-LONG SP_FilterLoadCount() { return g_filter.cLoads; }
+PFN SP_FilterEntry(const PDEV* pdev, DWORD iEntry) {
+  return pdev != nullptr ? SP_FilterEntry(pdev->FilterModule, iEntry) : nullptr;
+}
 
 const DriverDdiList* SP_DriverDdiList() {
   static const DriverDdiList list = BuildDriverList();
   return &list;
 }
 
-BOOL SP_LoadFilterModule(PDEV* pdev) {
-  if (pdev == nullptr || pdev->Filter.szModule[0] == 0) return FALSE;
-  EnterCriticalSection(DDI_FilterModuleLock());
-  if (g_filter.cLoads == 0) {
-    g_filter.hModule = SVC_LoadDriverLibraryEx(pdev, pdev->Filter.szModule, pdev->Filter.flOptions & kNameModeBit);
-    if (g_filter.hModule != nullptr) {
-      auto get = reinterpret_cast<PFN_GetSPFNTBL>(GetProcAddress(g_filter.hModule, "GetSPFNTBL"));
-      g_filter.pTable = get != nullptr ? get(kTableVersion) : nullptr;
-      if (g_filter.pTable == nullptr) {
-        FreeLibrary(g_filter.hModule);
-        g_filter.hModule = nullptr;
-      }
-    }
+// Each hold takes its own module reference: the platform's module table loads the module once
+// for the process and frees it with the last reference, and a device whose record names another
+// file (the per-printer form of the name) gets that file's module, not the one another device
+// happened to load first.
+BOOL SP_LoadFilterModule(PDEV* pdev, FilterModuleHold* pHold) {
+  if (pdev == nullptr || pHold == nullptr || pdev->Filter.szModule[0] == 0) return FALSE;
+  if (pHold->pTable != nullptr) return TRUE;
+  HMODULE hModule = SVC_LoadDriverLibraryEx(pdev, pdev->Filter.szModule, pdev->Filter.flOptions & kNameModeBit);
+  if (hModule == nullptr) return FALSE;
+  auto get = reinterpret_cast<PFN_GetSPFNTBL>(GetProcAddress(hModule, "GetSPFNTBL"));
+  const PFN* pTable = get != nullptr ? get(kTableVersion) : nullptr;
+  if (pTable == nullptr) {
+    FreeLibrary(hModule);
+    return FALSE;
   }
-  const BOOL bLoaded = g_filter.pTable != nullptr ? TRUE : FALSE;
-  if (bLoaded) ++g_filter.cLoads;
-  LeaveCriticalSection(DDI_FilterModuleLock());
-  return bLoaded;
+  *pHold = FilterModuleHold{hModule, pTable};
+  return TRUE;
 }
 
-void SP_ReleaseFilterModule() {
-  EnterCriticalSection(DDI_FilterModuleLock());
-  if (g_filter.cLoads > 0 && --g_filter.cLoads == 0) {
-    if (g_filter.hModule != nullptr) FreeLibrary(g_filter.hModule);
-    g_filter.hModule = nullptr;
-    g_filter.pTable = nullptr;
-  }
-  LeaveCriticalSection(DDI_FilterModuleLock());
+void SP_ReleaseFilterModule(FilterModuleHold* pHold) {
+  if (pHold == nullptr) return;
+  if (pHold->hModule != nullptr) FreeLibrary(pHold->hModule);
+  *pHold = FilterModuleHold{};
 }
 
 BOOL SP_IsHostProcess(LPCWSTR pszName) {
@@ -250,8 +236,8 @@ void SP_FreeFilterPdev(PDEV* pdev) {
   FreeToDriverHeap(head->pExportedDevmode);
   FreeToDriverHeap(head->pUiData400);
   FreeToDriverHeap(head->pUiData42F);
-  if (auto disable = EntryAs<void (*)(PVOID)>(SP_FilterEntry(FLT_DISABLE_PDEV))) disable(pFilterPdev);
-  SP_ReleaseFilterModule();
+  if (auto disable = EntryAs<void (*)(PVOID)>(SP_FilterEntry(pdev, FLT_DISABLE_PDEV))) disable(pFilterPdev);
+  SP_ReleaseFilterModule(&pdev->FilterModule);
   SetFilterPdev(pdev, nullptr);
 }
 

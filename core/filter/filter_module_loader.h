@@ -5,18 +5,20 @@
 
 // The filter PDEV of a device (services block word 1), NULL without one.
 PVOID SP_FilterPdev(const PDEV* pdev);
-// The loaded module's table, NULL while it is not loaded.
-const PFN* SP_FilterTable();
-PFN SP_FilterEntry(DWORD iEntry);
+// An entry of a hold's table, of the table the device holds; NULL while nothing is held or the
+// module does not handle the call.
+PFN SP_FilterEntry(const FilterModuleHold& hold, DWORD iEntry);
+PFN SP_FilterEntry(const PDEV* pdev, DWORD iEntry);
 
-BOOL SP_LoadFilterModule(PDEV* pdev);
-void SP_ReleaseFilterModule();
+// Loads the module named by the device's filter record into `pHold` (one module reference) and
+// takes its table: TRUE when the table is there. A hold already filled is left as it is.
+BOOL SP_LoadFilterModule(PDEV* pdev, FilterModuleHold* pHold);
+// Gives the hold's reference back and empties it.
+void SP_ReleaseFilterModule(FilterModuleHold* pHold);
 BOOL SP_FillFilterRecord(PDEV* pdev, PVOID pFilterPdev);
 void SP_FreeFilterPdev(PDEV* pdev);
 BOOL SP_IsHostProcess(LPCWSTR pszName);
 DWORD SP_HostKind();
-// The load count (for tests and the reset rules).
-LONG SP_FilterLoadCount();
 // The driver's own implementations, in list order.
 const DriverDdiList* SP_DriverDdiList();
 // Exports the device's devmode with the filter-mode bit cleared for the export (and set again).

@@ -23,6 +23,7 @@
 #include "core/services/service_functions.h"
 #include "core/entry/driver_entry.h"
 #include "core/filter/filter_module_loader.h"
+#include "core/device/device_enable.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ template <auto Own, class R, class... A>
 R Route(PDEV* pdev, DWORD iEntry, A... args) {
   PVOID pFilter = SP_FilterPdev(pdev);
   if (pFilter == nullptr) return Own(args...);
-  auto fn = EntryAs<R (*)(A..., PVOID)>(SP_FilterEntry(iEntry));
+  auto fn = EntryAs<R (*)(A..., PVOID)>(SP_FilterEntry(pdev, iEntry));
   if (fn == nullptr) return R{};
   return fn(args..., pFilter);
 }
@@ -56,7 +57,7 @@ void RouteVoid(PDEV* pdev, DWORD iEntry, A... args) {
     Own(args...);
     return;
   }
-  if (auto fn = EntryAs<void (*)(A..., PVOID)>(SP_FilterEntry(iEntry))) fn(args..., pFilter);
+  if (auto fn = EntryAs<void (*)(A..., PVOID)>(SP_FilterEntry(pdev, iEntry))) fn(args..., pFilter);
 }
 
 DWORD ReadU32(const void* p) {
@@ -83,7 +84,7 @@ bool AttachFilter(PDEV* pdev, PVOID pFilter) {
     SP_SetFilterPdev(pdev, pFilter);
     return true;
   }
-  if (auto disable = EntryAs<PFN_FilterPdevOnly>(SP_FilterEntry(FLT_DISABLE_PDEV))) disable(pFilter);
+  if (auto disable = EntryAs<PFN_FilterPdevOnly>(SP_FilterEntry(pdev, FLT_DISABLE_PDEV))) disable(pFilter);
   return false;
 }
 
@@ -131,31 +132,38 @@ bool AdjustUnfiltered(PDEV* pdev, ULONG cb, GDIINFO* pGdiInfo) {
 
 }  // namespace
 
-DHPDEV SP_DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
-                        ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName,
-                        HANDLE hDriver) {
-  DHPDEV dhpdev = DrvEnablePDEV(pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo, pdi, hdev,
-                                pwszDeviceName, hDriver);
+DHPDEV SP_EnablePDEVFrom(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat,
+                         HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi,
+                         HDEV hdev, LPWSTR pwszDeviceName, HANDLE hDriver) {
+  DHPDEV dhpdev = DEV_EnablePDEVFrom(pSources, pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo,
+                                     pdi, hdev, pwszDeviceName, hDriver);
   PDEV* pdev = DeviceOf(dhpdev);
   if (pdev == nullptr || !InFilterMode(pdev)) return dhpdev;
-  if (!SP_IsHostProcess(u"spoolsv") && SP_LoadFilterModule(pdev)) {
-    auto enable = EntryAs<PFN_FilterEnablePDEV>(SP_FilterEntry(FLT_ENABLE_PDEV));
-    if (enable != nullptr && SP_FilterEntry(FLT_DISABLE_PDEV) != nullptr) {
+  if (!SP_IsHostProcess(u"spoolsv") && SP_LoadFilterModule(pdev, &pdev->FilterModule)) {
+    auto enable = EntryAs<PFN_FilterEnablePDEV>(SP_FilterEntry(pdev, FLT_ENABLE_PDEV));
+    if (enable != nullptr && SP_FilterEntry(pdev, FLT_DISABLE_PDEV) != nullptr) {
       PVOID pFilter = enable(pdm, pdev->pszPrinterName, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo, pdi, hdev,
                              pdev->pszDeviceName, hDriver);
       if (AttachFilter(pdev, pFilter)) return dhpdev;
     }
-    SP_ReleaseFilterModule();
+    SP_ReleaseFilterModule(&pdev->FilterModule);
   }
   AdjustUnfiltered(pdev, pdevcaps != nullptr ? cjCaps : 0, reinterpret_cast<GDIINFO*>(pdevcaps));
   return dhpdev;
+}
+
+DHPDEV SP_DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
+                        ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName,
+                        HANDLE hDriver) {
+  return SP_EnablePDEVFrom(DEV_DriverSources(), pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo,
+                           pdi, hdev, pwszDeviceName, hDriver);
 }
 
 VOID SP_DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
   DrvCompletePDEV(dhpdev, hdev);
   PDEV* pdev = DeviceOf(dhpdev);
   if (PVOID pFilter = SP_FilterPdev(pdev)) {
-    if (auto complete = EntryAs<PFN_FilterComplete>(SP_FilterEntry(FLT_COMPLETE_PDEV))) complete(pFilter, hdev);
+    if (auto complete = EntryAs<PFN_FilterComplete>(SP_FilterEntry(pdev, FLT_COMPLETE_PDEV))) complete(pFilter, hdev);
   }
 }
 
@@ -180,19 +188,19 @@ BOOL SP_DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
       PVOID pExported = SP_ExportDevmodeForFilter(pdevNew, pdevNew->hHeap, &cbExported);
       if (pExported == nullptr) return FALSE;
       bool bAttached = false;
-      if (SP_LoadFilterModule(pdevNew)) {
-        if (auto enable = EntryAs<PFN_FilterEnablePDEV>(SP_FilterEntry(FLT_ENABLE_PDEV))) {
+      if (SP_LoadFilterModule(pdevNew, &pdevNew->FilterModule)) {
+        if (auto enable = EntryAs<PFN_FilterEnablePDEV>(SP_FilterEntry(pdevNew, FLT_ENABLE_PDEV))) {
           PVOID pFilter = enable(static_cast<DEVMODEW*>(pExported), pdevNew->pszPrinterName, 0, nullptr, 0,
                                  reinterpret_cast<ULONG*>(&pdevNew->GdiInfo), 0, &pdevNew->DevInfo, pdevNew->hdev,
                                  pdevNew->pszDeviceName, pdevNew->hPrinter);
           bAttached = AttachFilter(pdevNew, pFilter);
           if (bAttached) {
-            if (auto complete = EntryAs<PFN_FilterComplete>(SP_FilterEntry(FLT_COMPLETE_PDEV))) {
+            if (auto complete = EntryAs<PFN_FilterComplete>(SP_FilterEntry(pdevNew, FLT_COMPLETE_PDEV))) {
               complete(pFilter, pdevNew->hdev);
             }
           }
         }
-        if (!bAttached) SP_ReleaseFilterModule();
+        if (!bAttached) SP_ReleaseFilterModule(&pdevNew->FilterModule);
       }
       HeapFree(pdevNew->hHeap, 0, pExported);
       if (!bAttached) return FALSE;
@@ -216,7 +224,7 @@ BOOL SP_DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
   PVOID pOldFilter = SP_FilterPdev(pdevOld);
   PVOID pNewFilter = SP_FilterPdev(pdevNew);
   if (pOldFilter != nullptr && pNewFilter != nullptr) {
-    if (auto reset = EntryAs<PFN_FilterReset>(SP_FilterEntry(FLT_RESET_PDEV))) bResult = reset(pOldFilter, pNewFilter);
+    if (auto reset = EntryAs<PFN_FilterReset>(SP_FilterEntry(pdevOld, FLT_RESET_PDEV))) bResult = reset(pOldFilter, pNewFilter);
   }
   pdevNew->bFilterDocStarted = pdevOld->bFilterDocStarted;
   return bResult;
@@ -239,7 +247,7 @@ VOID SP_DrvDisableSurface(DHPDEV dhpdev) {
     DrvDisableSurface(dhpdev);
     return;
   }
-  if (auto disable = EntryAs<PFN_FilterPdevOnly>(SP_FilterEntry(FLT_DISABLE_SURFACE))) disable(pFilter);
+  if (auto disable = EntryAs<PFN_FilterPdevOnly>(SP_FilterEntry(pdev, FLT_DISABLE_SURFACE))) disable(pFilter);
 }
 
 BOOL SP_DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
@@ -397,7 +405,7 @@ HANDLE SP_DrvIcmCreateColorTransform(DHPDEV dhpdev, LPLOGCOLORSPACEW pLogColorSp
     return DrvIcmCreateColorTransform(dhpdev, pLogColorSpace, pvSourceProfile, cjSourceProfile, pvDestProfile,
                                       cjDestProfile, pvTargetProfile, cjTargetProfile, dwReserved);
   }
-  auto create = EntryAs<PFN_DrvIcmCreateColorTransform>(SP_FilterEntry(FLT_ICM_CREATE_TRANSFORM));
+  auto create = EntryAs<PFN_DrvIcmCreateColorTransform>(SP_FilterEntry(pdev, FLT_ICM_CREATE_TRANSFORM));
   if (create == nullptr) return nullptr;
   HANDLE h = create(dhpdev, pLogColorSpace, pvSourceProfile, cjSourceProfile, pvDestProfile, cjDestProfile,
                     pvTargetProfile, cjTargetProfile, dwReserved);
@@ -414,10 +422,14 @@ BOOL SP_DrvIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE hcmXform) {
   if (dwOwner == COLOR_TRANSFORM_OWNER_DRIVER) return DrvIcmDeleteColorTransform(dhpdev, hcmXform);
   if (dwOwner != COLOR_TRANSFORM_OWNER_FILTER) return FALSE;
   PDEV* pdev = DeviceOf(dhpdev);
+  if (pdev == nullptr) return FALSE;
+  // A device without a filter PDEV borrows the module for the call.
   const bool bBorrowed = SP_FilterPdev(pdev) == nullptr;
-  if (bBorrowed && (pdev == nullptr || !SP_LoadFilterModule(pdev))) return FALSE;
-  auto remove = EntryAs<PFN_DrvIcmDeleteColorTransform>(SP_FilterEntry(FLT_ICM_DELETE_TRANSFORM));
+  FilterModuleHold borrowed{};
+  if (bBorrowed && !SP_LoadFilterModule(pdev, &borrowed)) return FALSE;
+  const FilterModuleHold& hold = bBorrowed ? borrowed : pdev->FilterModule;
+  auto remove = EntryAs<PFN_DrvIcmDeleteColorTransform>(SP_FilterEntry(hold, FLT_ICM_DELETE_TRANSFORM));
   const BOOL bResult = remove != nullptr ? remove(dhpdev, hcmXform) : FALSE;
-  if (bBorrowed) SP_ReleaseFilterModule();
+  if (bBorrowed) SP_ReleaseFilterModule(&borrowed);
   return bResult;
 }

@@ -3,6 +3,10 @@
 
 #include "plat/ddi.h"
 
+struct DeviceSources;
+
+// The enable router with the device built from `pSources` (SP_DrvEnablePDEV passes the driver's own).
+DHPDEV SP_EnablePDEVFrom(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName, HANDLE hDriver);
 DHPDEV SP_DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName, HANDLE hDriver);
 VOID SP_DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev);
 BOOL SP_DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew);

@@ -30,8 +30,7 @@ class Document {
     setenv("XL_DRIVER_DIR", XL_BENCH_DRIVER_DIR, 0);
     host_ = new SessionHost();
     DDI_State()->hModule = texttest::DriverFileModule();
-    DEV_SetPdlQuery(nullptr);
-    DEV_SetSlotSources(nullptr);
+    host_->UseDriverModule();
     DEVMODEW dm{};
     dm.dmSize = sizeof(DEVMODEW);
     dm.dmFields = DM_TTOPTION;

@@ -38,3 +38,14 @@ struct PdlJobControl {
   DWORD holdNamePresent;
   DWORD holdFlags;            // bit 0: name the kept job after its document instead
 };
+
+struct JobAttributePacket;
+
+// The buffer a bare-stream job builds its job-attribute packets in (made from the module heap on
+// first use, wiped and freed at the document's end and at the device's end) and the job size the
+// closing section has reported. Kept apart from PdlJobControl, which a reset hands whole to the
+// new device: each device builds its packets in a buffer of its own.
+struct PdlJobPacketBuffer {
+  JobAttributePacket* packet;
+  DWORD reportedSize;
+};

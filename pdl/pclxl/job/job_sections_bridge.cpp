@@ -2,7 +2,6 @@
 #include "pdl/pclxl/job/job_sections_bridge.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "contracts/model/profile_tables.h"
 #include "pdl/jobattr/jpk_output.h"
@@ -24,34 +23,16 @@
 
 namespace {
 
-// One packet buffer per enabled device, with the job size the closing section has reported.
-// The module state has no member for them, so they are kept here by the state's address.
-struct JobPacketSlot {
-  const PdlModuleState* owner;
-  JobAttributePacket* packet;
-  DWORD reportedSize;
-};
-constexpr size_t kPacketSlots = 64;
-JobPacketSlot g_slots[kPacketSlots];
-std::mutex g_slotsLock;
-
-JobPacketSlot* FindSlot(const PdlModuleState* s) {
-  for (JobPacketSlot& slot : g_slots) {
-    if (slot.owner == s) return &slot;
-  }
-  return nullptr;
-}
-
-JobPacketSlot* SlotFor(PDEV* pdev) {
+// The device's packet buffer, made on first use; null when the module heap refuses it.
+PdlJobPacketBuffer* BufferFor(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
-  std::lock_guard<std::mutex> lock(g_slotsLock);
-  if (JobPacketSlot* slot = FindSlot(s)) return slot;
-  JobPacketSlot* slot = FindSlot(nullptr);
-  if (slot == nullptr) return nullptr;
-  auto* packet = static_cast<JobAttributePacket*>(PDL_Alloc(s, sizeof(JobAttributePacket)));
-  if (packet == nullptr) return nullptr;
-  *slot = JobPacketSlot{s, packet, 0};
-  return slot;
+  PdlJobPacketBuffer& buffer = s->jobPacket;
+  if (buffer.packet == nullptr) {
+    buffer.packet = static_cast<JobAttributePacket*>(PDL_Alloc(s, sizeof(JobAttributePacket)));
+    if (buffer.packet == nullptr) return nullptr;
+    buffer.reportedSize = 0;
+  }
+  return &buffer;
 }
 
 bool LoginLinesInForce(PDEV* pdev) {
@@ -171,8 +152,8 @@ DWORD BytesSent(PDEV* pdev) {
 }
 
 DWORD* ReportedSize(PDEV* pdev) {
-  JobPacketSlot* slot = SlotFor(pdev);
-  return slot != nullptr ? &slot->reportedSize : nullptr;
+  PdlJobPacketBuffer* buffer = BufferFor(pdev);
+  return buffer != nullptr ? &buffer->reportedSize : nullptr;
 }
 
 BYTE StapleRemapMode(PDEV* pdev) { return static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::StapleRemapMode)); }
@@ -263,7 +244,7 @@ const JpkSectionServices kSections = {
 void OpeningSections(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   if (s->output.outBuffer != nullptr) std::memcpy(s->output.outBuffer, s->counters.jobTemplate, kJpkBlockHeaderSize);
-  if (JobPacketSlot* slot = SlotFor(pdev)) slot->reportedSize = 0;
+  if (PdlJobPacketBuffer* buffer = BufferFor(pdev)) buffer->reportedSize = 0;
   PDL_WriteJobSections(pdev);
 }
 
@@ -289,25 +270,20 @@ void PDL_PrepareJobPacketTemplate(PDEV* pdev) {
 }
 
 JobAttributePacket* PDL_JobPacket(PDEV* pdev) {
-  JobPacketSlot* slot = SlotFor(pdev);
-  if (slot == nullptr) return nullptr;
+  PdlJobPacketBuffer* buffer = BufferFor(pdev);
+  if (buffer == nullptr) return nullptr;
   // Every packet starts from the job's template; what a builder leaves behind it is its own.
-  std::memcpy(slot->packet->bytes, PDL_State(pdev)->counters.jobTemplate, kJpkHeaderSize);
-  return slot->packet;
+  std::memcpy(buffer->packet->bytes, PDL_State(pdev)->counters.jobTemplate, kJpkHeaderSize);
+  return buffer->packet;
 }
 
 void PDL_ReleaseJobPacket(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
-  JobAttributePacket* packet = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(g_slotsLock);
-    JobPacketSlot* slot = FindSlot(s);
-    if (slot == nullptr) return;
-    packet = slot->packet;
-    *slot = JobPacketSlot{};
-  }
-  PDL_WipeSecret(packet->bytes, sizeof(packet->bytes));
-  PDL_Free(s, packet);
+  PdlJobPacketBuffer& buffer = s->jobPacket;
+  if (buffer.packet == nullptr) return;
+  PDL_WipeSecret(buffer.packet->bytes, sizeof(buffer.packet->bytes));
+  PDL_Free(s, buffer.packet);
+  buffer = PdlJobPacketBuffer{};
 }
 
 void PDL_InstallJobSectionServices(PDEV* pdev) {

@@ -227,6 +227,7 @@ struct PdlModuleState {
   PdlPageState page;
   PdlPageFields pageFields;     // the model operations' page set-up fields
   PdlJobControl job;            // identity, consumer, page records and counters of the job
+  PdlJobPacketBuffer jobPacket;  // the bare stream's packet buffer
   PdlVectorCaches vector;       // line, fill, clip and pattern-colour caches of the vector primitives
   PdlTextState text;            // current font, character angle and character-definition state
   PdlLutTransforms lut;         // set at enable

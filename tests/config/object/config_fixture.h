@@ -35,7 +35,7 @@ class ConfigObjectTest : public testing::Test {
     params.printerName = u"Office Printer";
     params.descriptionPath = path.c_str();
     params.userDevmode = user;
-    iface = CFG_CreateConfig(&params, 1);
+    iface = CFG_CreateConfigWith(&params, 1, config_test::CurrentModuleEntry());
     return iface;
   }
   ConfigObject* object() { return CFG_FromConfig(iface); }

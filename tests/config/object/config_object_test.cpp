@@ -52,9 +52,9 @@ TEST_F(ConfigObjectTest, CreationFailures) {
   ConfigCreateParams params{};
   params.printerName = u"";
   params.descriptionPath = u"";
-  EXPECT_EQ(CFG_CreateConfig(&params, 1), nullptr);  // an empty description path
+  EXPECT_EQ(CFG_CreateConfigWith(&params, 1, config_test::CurrentModuleEntry()), nullptr);  // an empty description path
   params.descriptionPath = nullptr;
-  DriverConfigInterface* unnamed = CFG_CreateConfig(&params, 1);
+  DriverConfigInterface* unnamed = CFG_CreateConfigWith(&params, 1, config_test::CurrentModuleEntry());
   ASSERT_NE(unnamed, nullptr);  // an empty printer name is ignored
   EXPECT_EQ(CFG_FromConfig(unnamed)->printerName, nullptr);
   EXPECT_EQ(iface = unnamed, unnamed);
@@ -166,7 +166,7 @@ TEST_F(ConfigObjectTest, NoDescriptionLeavesQueriesEmpty) {
   path = DriverFile("MISSING.QMD");
   ConfigCreateParams params{};
   params.descriptionPath = path.c_str();
-  iface = CFG_CreateConfig(&params, 1);
+  iface = CFG_CreateConfigWith(&params, 1, config_test::CurrentModuleEntry());
   ASSERT_NE(iface, nullptr);
   DWORD needed = 77;
   EXPECT_FALSE(iface->GetDescInfo(iface, 1, nullptr, 0, &needed));

@@ -46,7 +46,7 @@ class PrinterConfigTest : public ConfigObjectTest {
   DriverConfigInterface* CreateForPrinter() {
     ConfigCreateParams params{};
     params.printerName = kPrinter;
-    iface = CFG_CreateConfig(&params, 1);
+    iface = CFG_CreateConfigWith(&params, 1, config_test::CurrentModuleEntry());
     return iface;
   }
   void SetDword(const char16_t* name, DWORD value) {
@@ -105,7 +105,7 @@ TEST_F(PrinterConfigTest, TheCreatorsHandleIsNotClosed) {
   ConfigCreateParams params{};
   params.printer = printer;
   params.printerName = kPrinter;
-  iface = CFG_CreateConfig(&params, 1);
+  iface = CFG_CreateConfigWith(&params, 1, config_test::CurrentModuleEntry());
   ASSERT_NE(iface, nullptr);
   EXPECT_EQ(iface->GetPrinterHandle(iface), printer);
   CFG_DestroyConfig(iface);
@@ -180,7 +180,7 @@ TEST_F(PrinterConfigTest, LandscapeFormsTurnedWhenTheModuleAsks) {
   CFG_DestroyConfig(iface);
   ConfigCreateParams params{};
   params.printerName = kPrinter;
-  iface = CFG_CreateConfig(&params, 2);
+  iface = CFG_CreateConfigWith(&params, 2, config_test::CurrentModuleEntry());
   ASSERT_NE(iface, nullptr);
   wide = Paper(300);
   ASSERT_NE(wide, nullptr);

@@ -3,7 +3,9 @@
 // one does with an extension size it is handed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "config/object/config_tables.h"
 #include "config/object/extension_dll.h"
 #include "config/sources/devmode_import.h"
+#include "plat/kernel_control.h"
+#include "plat/module.h"
 #include "tests/support/devmode_io/installed_printer.h"
 
 namespace devmode_io_test {
@@ -43,6 +47,13 @@ BOOL ModuleWithExtension(HANDLE context, DWORD reserved, DWORD version, DWORD si
   return TRUE;
 }
 
+// The references the process holds on an extension library of the driver directory, as the
+// platform's module table counts them (0 when it is not loaded).
+LONG ExtensionReferences(const char16_t* file = u"XLEXTSET.DLL") {
+  HMODULE module = GetModuleHandleW(file);
+  return module != nullptr ? XlModuleRefCount(module) : 0;
+}
+
 class ExtensionDllTest : public InstalledPrinterTest {
  protected:
   void SetUp() override {
@@ -54,12 +65,12 @@ class ExtensionDllTest : public InstalledPrinterTest {
     CFG_DestroyConfig(iface);
     iface = nullptr;
     g_extensionName = u"XLEXTSET.DLL";
-    CFG_SetModuleEntry(ModuleWithExtension);
+    config_test::UseModuleEntry(ModuleWithExtension);
   }
   void TearDown() override {
     InstalledPrinterTest::TearDown();
     g_extensionName.clear();
-    EXPECT_EQ(EXT_LoadCount(), 0u);
+    EXPECT_EQ(ExtensionReferences(), 0);
   }
   BYTE* Part(DEVMODEW* devmode) {
     return static_cast<BYTE*>(host()->GetObject(host(), HOSTGET_ExtensionSettingsPart, devmode));
@@ -71,17 +82,42 @@ class ExtensionDllTest : public InstalledPrinterTest {
 TEST_F(ExtensionDllTest, LoadedOncePerProcessAndCounted) {
   ASSERT_NE(Create(), nullptr);
   EXPECT_NE(object()->extensionTable, nullptr);
-  EXPECT_EQ(EXT_LoadCount(), 1u);
+  EXPECT_EQ(ExtensionReferences(), 1);
   ConfigCreateParams params{};
   params.printerName = kPrinter;
-  DriverConfigInterface* second = CFG_CreateConfig(&params, 1);
+  DriverConfigInterface* second = CFG_CreateConfigWith(&params, 1, config_test::CurrentModuleEntry());
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(EXT_LoadCount(), 2u);
+  EXPECT_EQ(ExtensionReferences(), 2);
   CFG_DestroyConfig(second);
-  EXPECT_EQ(EXT_LoadCount(), 1u);
+  EXPECT_EQ(ExtensionReferences(), 1);
   // Its sizes are added to the module's.
   EXPECT_EQ(object()->internalDevmodeSize, plainInternal + ((0x620 + sepext::kDevmodePartBytes + 3) & ~3u) - 0x620);
   EXPECT_EQ(object()->deviceOptionsSize, plainOptions + sepext::kOptionsPartBytes);
+}
+
+// Objects whose modules name different extension files each load the file their module names:
+// the second object gets its own file's library, not the one the first happened to load, and
+// each library goes with the last object that holds it.
+TEST_F(ExtensionDllTest, EachObjectLoadsTheFileItsModuleNames) {
+  const char* dir = std::getenv("XL_DRIVER_DIR");
+  ASSERT_NE(dir, nullptr);
+  const std::filesystem::path copy = std::filesystem::path(dir) / "XLEXTCPY.DLL";
+  std::filesystem::copy_file(std::filesystem::path(dir) / "XLEXTSET.DLL", copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  ASSERT_NE(Create(), nullptr);
+  g_extensionName = u"XLEXTCPY.DLL";
+  ConfigCreateParams params{};
+  params.printerName = kPrinter;
+  DriverConfigInterface* second = CFG_CreateConfigWith(&params, 1, config_test::CurrentModuleEntry());
+  std::filesystem::remove(copy);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(ExtensionReferences(u"XLEXTSET.DLL"), 1);
+  EXPECT_EQ(ExtensionReferences(u"XLEXTCPY.DLL"), 1);
+  EXPECT_EQ(CFG_FromConfig(second)->extensionModule, GetModuleHandleW(u"XLEXTCPY.DLL"));
+  EXPECT_EQ(object()->extensionModule, GetModuleHandleW(u"XLEXTSET.DLL"));
+  CFG_DestroyConfig(second);
+  EXPECT_EQ(ExtensionReferences(u"XLEXTCPY.DLL"), 0);
+  EXPECT_EQ(ExtensionReferences(u"XLEXTSET.DLL"), 1);
 }
 
 TEST_F(ExtensionDllTest, ItsSettingHasADefaultAndIsMergedWithinItsRange) {
@@ -171,7 +207,7 @@ TEST_F(ExtensionDllTest, NamesThatCannotBeLoadedFailTheObject) {
   for (const char16_t* name : {u"MISSING.DLL", u"..\\XLEXTSET.DLL", u"/tmp/XLEXTSET.DLL"}) {
     g_extensionName = name;
     EXPECT_EQ(Create(), nullptr);
-    EXPECT_EQ(EXT_LoadCount(), 0u);
+    EXPECT_EQ(ExtensionReferences(), 0);
   }
   // A module that says there is no extension gets none, and the object stands.
   g_extensionName.clear();

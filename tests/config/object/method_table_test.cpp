@@ -45,7 +45,7 @@ TEST_F(ConfigObjectTest, HostHandlesByKind) {
   params.engineDevice = reinterpret_cast<HANDLE>(0x3000);
   path = DriverFile("KYQ2048.QMD");
   params.descriptionPath = path.c_str();
-  iface = CFG_CreateConfig(&params, 1);
+  iface = CFG_CreateConfigWith(&params, 1, config_test::CurrentModuleEntry());
   ASSERT_NE(iface, nullptr);
   const struct {
     DWORD kind;
@@ -92,14 +92,14 @@ TEST_F(ConfigObjectTest, OpenPrinterRetriedWhileTheSpoolerAnswers87) {
   XlSpoolerFailCall(XL_SPL_OPEN_PRINTER, 87, 5);
   ConfigCreateParams params{};
   params.printerName = u"Retry Printer";
-  iface = CFG_CreateConfig(&params, 1);
+  iface = CFG_CreateConfigWith(&params, 1, config_test::CurrentModuleEntry());
   ASSERT_NE(iface, nullptr);
   EXPECT_NE(iface->GetPrinterHandle(iface), nullptr);
   EXPECT_EQ(XlSleepCallCount(), 5u);
   XlSpoolerFailCall(XL_SPL_OPEN_PRINTER, 5, 2);
   ConfigCreateParams other{};
   other.printerName = u"Retry Printer";
-  DriverConfigInterface* denied = CFG_CreateConfig(&other, 1);
+  DriverConfigInterface* denied = CFG_CreateConfigWith(&other, 1, config_test::CurrentModuleEntry());
   ASSERT_NE(denied, nullptr);
   EXPECT_EQ(denied->GetPrinterHandle(denied), nullptr);  // both opens refused with another error
   CFG_DestroyConfig(denied);

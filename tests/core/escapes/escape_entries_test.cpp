@@ -31,8 +31,7 @@ class EscapeEntries : public ::testing::Test {
  protected:
   EscapeEntries() : host(u"KYQ2048.QMD", u"Escape Printer") {}
   void SetUp() override {
-    DEV_SetPdlQuery(nullptr);
-    DEV_SetSlotSources(nullptr);
+    host.UseDriverModule();
     ASSERT_NE(host.Enable(), nullptr) << GetLastError();
     ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
     escape = host.Ddi<PFN_DrvEscape>(INDEX_DrvEscape);

@@ -18,8 +18,7 @@ class OverlayEscapes : public ::testing::Test {
  protected:
   OverlayEscapes() : host(u"KYQ2048.QMD", u"Overlay Escape Printer") {}
   void SetUp() override {
-    DEV_SetPdlQuery(nullptr);
-    DEV_SetSlotSources(nullptr);
+    host.UseDriverModule();
     ASSERT_NE(host.Enable(), nullptr);
     ASSERT_NE(host.EnableSurface(), nullptr);
     escape = host.Ddi<PFN_DrvEscape>(INDEX_DrvEscape);

@@ -96,8 +96,7 @@ class ResidentText : public ::testing::Test {
   SessionHost host;
   PFN_QueryFont queryFont = nullptr;
   PFN_TextOut textOut = nullptr;
-  // After the host: its set-up would otherwise replace the built-in PDL query and slot sources.
-  texttest::DriverFileScope driverFile;
+  texttest::DriverFileScope driverFile{host};
   std::vector<std::string> names;  // the PCL XL name of each line's face
 };
 
@@ -359,7 +358,7 @@ TEST(ResidentFontList, AListedFontWithoutMetricsFailsTheEnable) {
   }
   {
     SessionHost host(std::u16string(name.begin(), name.end()), u"Unlisted font printer");
-    texttest::DriverFileScope driverFile;
+    texttest::DriverFileScope driverFile{host};
     ASSERT_TRUE(driverFile.loaded());
     SetLastError(0);
     EXPECT_EQ(host.Enable(), nullptr);

@@ -11,7 +11,6 @@
 #include "core/entry/driver_entry.h"
 #include "config/object/config_object.h"
 #include "contracts/config/driver_config_interface.h"
-#include "core/device/device_enable.h"
 #include "model/options/private_block_layout.h"
 #include "model/options/settings_block_layout.h"
 #include "model/options/settings_validation.h"
@@ -61,10 +60,8 @@ class PacketJob : public ::testing::Test {
  protected:
   void SetUp() override {
     CoreTest_EnsureDriverHeap();
-    DEV_SetConfigCreator(SessionCreateConfig);
     XlSetComputerName(u"PRINTHOST");
   }
-  void TearDown() override { DEV_SetConfigCreator(nullptr); }
 
   // The printer's devmode with `edit` applied through the configuration library, then the job.
   template <class Edit>
@@ -73,7 +70,7 @@ class PacketJob : public ::testing::Test {
     setup.driverDir = std::getenv("XL_DRIVER_DIR");
     setup.printerName = u"packet printer";
     setup.dataFile = XlUtf16FromUtf8(model);
-    setup.linkedEnableDriver = DrvEnableDriver;
+    setup.linkedEnableDriver = SessionEnableDriver;
     setup.linkedHostExports = XlGetHostExports();
     DriverHost host;
     std::string error;

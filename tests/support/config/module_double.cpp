@@ -8,6 +8,7 @@ namespace {
 
 ModuleDouble g_double;
 std::vector<ModuleFunctionPair> g_table;
+PFN_MDL_GetFunctionTable g_entry = nullptr;
 
 BOOL GetInfo(HostInterface*, ModuleInfo* info) {
   if (!g_double.infoResult) return FALSE;
@@ -62,12 +63,16 @@ BOOL GetTable(HANDLE, DWORD, DWORD, DWORD, ModuleTableRecord* record) {
 
 }  // namespace
 
+PFN_MDL_GetFunctionTable CurrentModuleEntry() { return g_entry; }
+
 ModuleDouble& UseModuleDouble() {
   g_double = ModuleDouble{};
-  CFG_SetModuleEntry(GetTable);
+  g_entry = GetTable;
   return g_double;
 }
 
-void UseLinkedModule() { CFG_SetModuleEntry(nullptr); }
+void UseModuleEntry(PFN_MDL_GetFunctionTable entry) { g_entry = entry; }
+
+void UseLinkedModule() { g_entry = nullptr; }
 
 }  // namespace config_test

@@ -31,8 +31,13 @@ struct ModuleDouble {
   int termAreaCalls = 0;
 };
 
-// Installs the double as the module of every configuration object created from now on.
+// The module entry the tests' configuration objects are created with (their fixtures put it into
+// the creation parameters): the double's after UseModuleDouble, a test's own after UseModuleEntry,
+// null (the linked module) after UseLinkedModule.
+PFN_MDL_GetFunctionTable CurrentModuleEntry();
+// Resets the double and makes it the module of the objects created from now on.
 ModuleDouble& UseModuleDouble();
+void UseModuleEntry(PFN_MDL_GetFunctionTable entry);
 // Goes back to the linked model option module.
 void UseLinkedModule();
 

@@ -34,7 +34,7 @@ class InstalledPrinterTest : public testing::Test {
     ConfigCreateParams params{};
     params.printerName = kPrinter;
     params.userDevmode = user;
-    iface = CFG_CreateConfig(&params, 1);
+    iface = CFG_CreateConfigWith(&params, 1, config_test::CurrentModuleEntry());
     return iface;
   }
   ConfigObject* object() { return CFG_FromConfig(iface); }

@@ -1,10 +1,12 @@
 #include "tests/support/session/session_host.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "config/util/config_heap.h"
 #include "config/object/config_object.h"
 #include "core/device/device_enable.h"
+#include "core/filter/filter_routers.h"
 #include "plat/engine_control.h"
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
@@ -35,7 +37,35 @@ DriverConfigInterface* SessionCreateConfig(const ConfigCreateParams* params, DWO
 
 namespace {
 
+const DeviceSources* SessionConfigSources() {
+  static const DeviceSources sources = {DEV_DriverSources()->pfnPdlQuery, DEV_DriverSources()->pSlotSources,
+                                        SessionCreateConfig};
+  return &sources;
+}
+
+DHPDEV EnableWithSessionConfig(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
+                               ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName,
+                               HANDLE hPrinter) {
+  return SP_EnablePDEVFrom(SessionConfigSources(), pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps,
+                           cjDevInfo, pdi, hdev, pwszDeviceName, hPrinter);
+}
+
 }  // namespace
+
+BOOL SessionEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
+  if (!DrvEnableDriver(iEngineVersion, cj, pded)) return FALSE;
+  // The driver's table is constant: the copy with the one entry replaced is made once.
+  static const std::vector<DRVFN> table = [pded] {
+    std::vector<DRVFN> entries(pded->pdrvfn, pded->pdrvfn + pded->c);
+    for (DRVFN& entry : entries) {
+      if (entry.iFunc == INDEX_DrvEnablePDEV) entry.pfn = reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&EnableWithSessionConfig));
+    }
+    return entries;
+  }();
+  pded->pdrvfn = const_cast<DRVFN*>(table.data());
+  pded->c = static_cast<ULONG>(table.size());
+  return TRUE;
+}
 
 std::u16string SessionDriverDirectory() {
   const char* dir = std::getenv("XL_DRIVER_DIR");
@@ -72,10 +102,8 @@ SessionHost::SessionHost(const std::u16string& dataFile, const std::u16string& p
   XlSpoolerInstallPrinter(setup);
   OpenPrinterW(printer.c_str(), &hPrinter_, nullptr);
 
-  DEV_SetPdlQuery(PdlDouble_QueryInterface);
-  DEV_SetConfigCreator(SessionCreateConfig);
+  sources_ = DeviceSources{PdlDouble_QueryInterface, FakeSlotSources(), SessionCreateConfig};
   SetFakeVectorTable(FakePairTable::Of(FakeTable::Vector, VectorTableIndices()));
-  DEV_SetSlotSources(FakeSlotSources());
 
   DrvEnableDriver(kEngineVersion, sizeof(ded_), &ded_);
   hdev_ = EngCtl_CreateDevice(&ded_);
@@ -88,21 +116,21 @@ SessionHost::~SessionHost() {
   if (hdev_ != nullptr) EngCtl_DeleteDevice(hdev_);
   if (ded_.pdrvfn != nullptr) Ddi<VOID (*)()>(INDEX_DrvDisableDriver)();
   if (hPrinter_ != nullptr) ClosePrinter(hPrinter_);
-  DEV_SetPdlQuery(nullptr);
-  DEV_SetConfigCreator(nullptr);
-  DEV_SetSlotSources(nullptr);
   ResetFakeRenderingTables();
   XlSpoolerRemovePrinter(printerName_);
 }
 
+void SessionHost::UseDriverModule() {
+  sources_.pfnPdlQuery = DEV_DriverSources()->pfnPdlQuery;
+  sources_.pSlotSources = DEV_DriverSources()->pSlotSources;
+}
+
 PDEV* SessionHost::Enable(DEVMODEW* devmode) {
-  auto enable = Ddi<DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE)>(
-      INDEX_DrvEnablePDEV);
   HSURF ahsurfPatterns[6] = {};
   std::u16string device = u"Session Device";
-  DHPDEV dhpdev = enable(devmode, const_cast<LPWSTR>(printerName_.c_str()), 6, ahsurfPatterns, sizeof(gdiInfo_),
-                         reinterpret_cast<ULONG*>(&gdiInfo_), sizeof(devInfo_), &devInfo_, hdev_, device.data(),
-                         hPrinter_);
+  DHPDEV dhpdev = SP_EnablePDEVFrom(&sources_, devmode, const_cast<LPWSTR>(printerName_.c_str()), 6, ahsurfPatterns,
+                                    sizeof(gdiInfo_), reinterpret_cast<ULONG*>(&gdiInfo_), sizeof(devInfo_), &devInfo_,
+                                    hdev_, device.data(), hPrinter_);
   pdev_ = reinterpret_cast<PDEV*>(dhpdev);
   if (pdev_ == nullptr) return nullptr;
   EngCtl_SetDevicePdev(hdev_, dhpdev);

@@ -1,12 +1,16 @@
 // A host for device-session tests: a sample printer installed in the spooler stand-in, the driver
 // enabled through DrvEnableDriver, an engine device, and the device's DDI calls made through the
-// table the driver handed over, the way the engine makes them.
+// table the driver handed over, the way the engine makes them. Only DrvEnablePDEV differs: the
+// host enables its devices through the filter router with its own device sources, so that the
+// PDL module, the slot tables and the configuration object can be doubles without anything of
+// the driver's changing for other hosts of the process.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "contracts/device/pdev.h"
+#include "contracts/device/device_sources.h"
 #include "plat/ddi.h"
 #include "plat/engine.h"
 #include "plat/spooler.h"
@@ -33,6 +37,12 @@ class SessionHost {
 
   // DrvEnablePDEV (with `devmode` from the application, NULL for none) and DrvCompletePDEV.
   PDEV* Enable(DEVMODEW* devmode = nullptr);
+  // Devices enabled from now on take the driver's own PDL module and slot sources.
+  void UseDriverModule();
+  // Devices enabled from now on create their configuration object with `create` (NULL: the
+  // library's own).
+  void SetConfigCreator(PFN_CreateConfig create) { sources_.pfnCreateConfig = create; }
+  const DeviceSources& sources() const { return sources_; }
   HSURF EnableSurface();
   SURFOBJ* Surface() const { return pso_; }
   // The host's spooler job around a document (the print subsystem starts it before the driver).
@@ -65,6 +75,7 @@ class SessionHost {
   std::u16string printerName_;
   HANDLE hPrinter_ = nullptr;
   DRVENABLEDATA ded_{};
+  DeviceSources sources_{};
   HDEV hdev_ = nullptr;
   PDEV* pdev_ = nullptr;
   HSURF hsurf_ = nullptr;
@@ -80,6 +91,11 @@ struct DriverConfigInterface;
 // The configuration object the host's devices get: the library's, with a zeroed device-option
 // record where the library does not build one yet.
 DriverConfigInterface* SessionCreateConfig(const ConfigCreateParams* params, DWORD mode);
+
+// DrvEnableDriver for hosts that load no driver file and take the linked driver's table (the
+// xlprint host library's linked mode): the driver's own table, except that its DrvEnablePDEV
+// builds each device with SessionCreateConfig in place of the library's creation.
+BOOL SessionEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded);
 
 // The build's driver directory in the platform's path form, and a file in it.
 std::u16string SessionDriverDirectory();

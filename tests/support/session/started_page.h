@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/device/device_enable.h"
 #include "plat/kernel.h"
 #include "plat/spooler_control.h"
 #include "tests/support/session/session_host.h"
@@ -15,8 +14,7 @@ namespace sessiontest {
 // Enables the device and its surface and starts a job, a document and a page. Call it under
 // ASSERT_NO_FATAL_FAILURE so that a step that fails ends the caller's set-up.
 inline void StartPageOnBuiltInModule(SessionHost& host) {
-  DEV_SetPdlQuery(nullptr);
-  DEV_SetSlotSources(nullptr);
+  host.UseDriverModule();
   ASSERT_NE(host.Enable(), nullptr) << GetLastError();
   ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
   ASSERT_TRUE(host.StartSpoolerJob());

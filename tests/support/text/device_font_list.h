@@ -6,6 +6,8 @@
 #include "pdl/pclxl/fonts/device_fonts.h"
 #include "plat/kernel.h"
 
+class SessionHost;
+
 namespace texttest {
 
 // The driver file of the build tree, loaded for its resources (null when it cannot be found).
@@ -13,10 +15,10 @@ HMODULE DriverFileModule();
 
 // For tests that drive the DDI with the driver code linked in: while it lives, the driver's module
 // handle is the driver file of the build tree (whose resources hold the fonts' metrics, as the
-// engine's load would give) and the device enable uses the built-in PDL query and slot sources.
+// engine's load would give) and the host's devices use the built-in PDL query and slot sources.
 class DriverFileScope {
  public:
-  DriverFileScope();
+  explicit DriverFileScope(SessionHost& host);
   ~DriverFileScope();
   DriverFileScope(const DriverFileScope&) = delete;
   DriverFileScope& operator=(const DriverFileScope&) = delete;

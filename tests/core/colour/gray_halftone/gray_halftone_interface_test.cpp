@@ -35,8 +35,7 @@ class GrayHalftoneInterfaceTest : public ::testing::Test {
  protected:
   // The device of the driver's own PDL module and slot tables.
   void SetUp() override {
-    DEV_SetPdlQuery(nullptr);
-    DEV_SetSlotSources(nullptr);
+    host.UseDriverModule();
     ASSERT_NE(host.Enable(), nullptr) << GetLastError();
   }
 

@@ -29,8 +29,7 @@ bool HatchLine(ULONG style, int x, int y) {
 class MonochromeHatch : public ::testing::Test {
  protected:
   void SetUp() override {
-    DEV_SetPdlQuery(nullptr);
-    DEV_SetSlotSources(nullptr);
+    host.UseDriverModule();
     ASSERT_NE(host.Enable(), nullptr) << GetLastError();
     ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
     ASSERT_EQ(host.pdev()->bColor, 0u) << "the sample printer is monochrome";

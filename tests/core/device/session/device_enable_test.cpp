@@ -1,7 +1,10 @@
 // Device enable, reset, surface and destruction over the sample printer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "config/object/config_object.h"
 #include "contracts/config/driver_config_interface.h"
@@ -15,6 +18,7 @@
 #include "plat/path_translation.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
+#include "tests/support/core/fake_tables.h"
 #include "tests/support/session/scripted_pdl.h"
 #include "tests/support/session/session_host.h"
 #include "core/device/pdev_lifecycle.h"
@@ -39,6 +43,33 @@ class DeviceEnableTest : public testing::Test {
     return copy;
   }
 };
+
+// Each device keeps what it was built from: one over the host's PDL double and fake slot tables,
+// one over the driver's own modules, side by side in one process. Enabling the second does not
+// move the first onto the driver's modules: its surface still loads the fake tables, the other's
+// loads none of them.
+TEST_F(DeviceEnableTest, TwoDevicesLoadTheirSlotTablesFromTheirOwnSources) {
+  PDEV* doubled = host.Enable();
+  ASSERT_NE(doubled, nullptr) << GetLastError();
+  host.UseDriverModule();
+  PDEV* own = host.Enable();
+  ASSERT_NE(own, nullptr) << GetLastError();
+  auto enableSurface = host.Ddi<HSURF (*)(DHPDEV)>(INDEX_DrvEnableSurface);
+  auto disableSurface = host.Ddi<VOID (*)(DHPDEV)>(INDEX_DrvDisableSurface);
+  auto disablePdev = host.Ddi<VOID (*)(DHPDEV)>(INDEX_DrvDisablePDEV);
+
+  FakeSourceLog().clear();
+  ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
+  EXPECT_TRUE(FakeSourceLog().empty());
+  host.DisableSurface();
+  host.DisablePdev();
+
+  ASSERT_NE(enableSurface(reinterpret_cast<DHPDEV>(doubled)), nullptr) << GetLastError();
+  const std::vector<std::string>& log = FakeSourceLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "vector:install"), log.end());
+  disableSurface(reinterpret_cast<DHPDEV>(doubled));
+  disablePdev(reinterpret_cast<DHPDEV>(doubled));
+}
 
 // The device knows the system's colour-profile folder from its enable on, a folder that exists.
 TEST_F(DeviceEnableTest, DeviceKnowsTheColourProfileFolder) {
@@ -185,7 +216,7 @@ DriverConfigInterface* CreateRasterConfig(const ConfigCreateParams* params, DWOR
 TEST_F(DeviceEnableTest, RasterPathStaysWithoutABandOutputOfThePdlModule) {
   // The raster layer sends the bands of a PDL module without a band output as page images: the
   // device stays on the raster path and nothing is reported.
-  DEV_SetConfigCreator(CreateRasterConfig);
+  host.SetConfigCreator(CreateRasterConfig);
   XlClearRecordedEvents();
   PDEV* pdev = host.Enable();
   ASSERT_NE(pdev, nullptr);
@@ -221,7 +252,7 @@ DriverConfigInterface* CreateDepthConfig(const ConfigCreateParams* params, DWORD
 }
 
 TEST_F(DeviceEnableTest, RenderModeFlagsFromThePrinterDataAndTheDepths) {
-  DEV_SetConfigCreator(CreateDepthConfig);
+  host.SetConfigCreator(CreateDepthConfig);
   g_renderBpp = g_outputBpp = 8;
   PDEV* pdev = host.Enable();
   ASSERT_NE(pdev, nullptr);

@@ -34,6 +34,13 @@ constexpr DWORD kPrintCancelled = 63;
 
 using PFN_Escape = ULONG (*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);
 
+// The references the process holds on the filter module, as the platform's module table counts
+// them (0 when it is not loaded).
+LONG FilterModuleReferences() {
+  HMODULE module = GetModuleHandleW(u"QPF10S.DLL");
+  return module != nullptr ? XlModuleRefCount(module) : 0;
+}
+
 // The printer's device options put it in the mode whose devmodes keep the filter-mode bits (the
 // session's own record is all zero).
 constexpr DWORD kDeviceOptionMode = 519;
@@ -79,7 +86,7 @@ class FilterRoutersTest : public testing::Test {
     return devmode;
   }
   PDEV* EnableInMode(bool bFilter) {
-    DEV_SetConfigCreator(bFilter ? ConfigInFilterCapableMode : SessionCreateConfig);
+    host.SetConfigCreator(bFilter ? ConfigInFilterCapableMode : SessionCreateConfig);
     std::vector<BYTE> devmode = DevmodeInMode(bFilter);
     if (devmode.empty()) return nullptr;
     PDEV* pdev = host.Enable(reinterpret_cast<DEVMODEW*>(devmode.data()));
@@ -95,7 +102,7 @@ TEST_F(FilterRoutersTest, WithoutFilterModeNoModuleIsLoaded) {
   PDEV* pdev = EnableInMode(false);
   ASSERT_NE(pdev, nullptr);
   EXPECT_EQ(SP_FilterPdev(pdev), nullptr);
-  EXPECT_EQ(SP_FilterLoadCount(), 0);
+  EXPECT_EQ(FilterModuleReferences(), 0);
   DWORD filterDevice = 7;
   EXPECT_EQ(Escape(0x2401, 0, nullptr, sizeof filterDevice, &filterDevice), 1u);
   EXPECT_EQ(filterDevice, 0u);
@@ -146,7 +153,7 @@ TEST_F(FilterRoutersTest, FilterModeGivesTheDeviceAFilledFilterPdevAndTheJobStay
   ASSERT_NE(pdev, nullptr) << GetLastError();
   auto* head = static_cast<FilterPdevHead*>(SP_FilterPdev(pdev));
   ASSERT_NE(head, nullptr);
-  EXPECT_EQ(SP_FilterLoadCount(), 1);
+  EXPECT_EQ(FilterModuleReferences(), 1);
   EXPECT_EQ(head->pDdiList, SP_DriverDdiList());
   EXPECT_EQ(head->pDdiList->apfn[DDL_SendPage], reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvSendPage)));
   ASSERT_NE(head->pUiData400, nullptr);
@@ -169,7 +176,34 @@ TEST_F(FilterRoutersTest, FilterModeGivesTheDeviceAFilledFilterPdevAndTheJobStay
   EXPECT_EQ(XlSpoolerLastJobBytes(), script.ExpectedJob(2));
   host.DisableSurface();
   host.DisablePdev();
-  EXPECT_EQ(SP_FilterLoadCount(), 0);
+  EXPECT_EQ(FilterModuleReferences(), 0);
+}
+
+// Each filtered device holds the module and its table itself: the first device's end leaves the
+// second's filter in place (the module stays loaded for it) and its job still goes through it.
+TEST_F(FilterRoutersTest, TwoFilteredDevicesEachHoldTheModule) {
+  host.SetConfigCreator(ConfigInFilterCapableMode);
+  std::vector<BYTE> devmode = DevmodeInMode(true);
+  ASSERT_FALSE(devmode.empty());
+  PDEV* first = host.Enable(reinterpret_cast<DEVMODEW*>(devmode.data()));
+  ASSERT_NE(first, nullptr) << GetLastError();
+  ASSERT_NE(SP_FilterPdev(first), nullptr);
+  PDEV* second = host.Enable(reinterpret_cast<DEVMODEW*>(devmode.data()));
+  ASSERT_NE(second, nullptr) << GetLastError();
+  ASSERT_NE(SP_FilterPdev(second), nullptr);
+  EXPECT_EQ(FilterModuleReferences(), 2);
+
+  host.Ddi<VOID (*)(DHPDEV)>(INDEX_DrvDisablePDEV)(reinterpret_cast<DHPDEV>(first));
+  EXPECT_EQ(FilterModuleReferences(), 1);
+  ASSERT_NE(SP_FilterEntry(second, FLT_SEND_PAGE), nullptr);
+  ASSERT_NE(host.EnableSurface(), nullptr);
+  ASSERT_TRUE(host.StartSpoolerJob());
+  ASSERT_TRUE(host.PrintJob(2));
+  host.EndSpoolerJob();
+  EXPECT_EQ(XlSpoolerLastJobBytes(), script.ExpectedJob(2));
+  host.DisableSurface();
+  host.DisablePdev();
+  EXPECT_EQ(FilterModuleReferences(), 0);
 }
 
 TEST_F(FilterRoutersTest, InsideTheSpoolerNoFilterPdevIsMade) {
@@ -178,7 +212,7 @@ TEST_F(FilterRoutersTest, InsideTheSpoolerNoFilterPdevIsMade) {
   PDEV* pdev = EnableInMode(true);
   ASSERT_NE(pdev, nullptr);
   EXPECT_EQ(SP_FilterPdev(pdev), nullptr);
-  EXPECT_EQ(SP_FilterLoadCount(), 0);
+  EXPECT_EQ(FilterModuleReferences(), 0);
 }
 
 TEST_F(FilterRoutersTest, CancelledJobNeverReachesTheFilter) {
@@ -203,7 +237,7 @@ TEST_F(FilterRoutersTest, ResetInsideAFilteredDocumentKeepsTheFilter) {
   ASSERT_TRUE(host.Reset(reinterpret_cast<DEVMODEW*>(plain.data())));
   EXPECT_NE(SP_FilterPdev(host.pdev()), nullptr);
   EXPECT_EQ(host.pdev()->bFilterDocStarted, 1u);
-  EXPECT_EQ(SP_FilterLoadCount(), 1);
+  EXPECT_EQ(FilterModuleReferences(), 1);
   EXPECT_TRUE(host.EndDoc());
   EXPECT_EQ(host.pdev()->bFilterDocStarted, 0u);
   host.EndSpoolerJob();

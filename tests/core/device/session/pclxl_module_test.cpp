@@ -28,8 +28,7 @@ bool ModuleWritesJobs() {
 TEST(PclXlModuleSessionTest, BlankPagesMakeOneSessionWithAPagePerPage) {
   ASSERT_TRUE(ModuleWritesJobs()) << "the PDL module must list its four job entries with their functions";
   SessionHost host;
-  DEV_SetPdlQuery(nullptr);
-  DEV_SetSlotSources(nullptr);
+  host.UseDriverModule();
   ASSERT_NE(host.Enable(), nullptr) << GetLastError();
   ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
   const std::u16string path = SessionScratchPath(u"session_pclxl.prn");
@@ -83,8 +82,7 @@ TEST(PclXlModuleSessionTest, UserNameFromTheEscapeIsSanitisedInThePjlHeader) {
   };
   for (const auto& c : kCases) {
     SessionHost host;
-    DEV_SetPdlQuery(nullptr);
-    DEV_SetSlotSources(nullptr);
+    host.UseDriverModule();
     ASSERT_NE(host.Enable(), nullptr) << GetLastError();
     ASSERT_NE(host.EnableSurface(), nullptr) << GetLastError();
     auto escape = host.Ddi<ULONG (*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID)>(INDEX_DrvEscape);

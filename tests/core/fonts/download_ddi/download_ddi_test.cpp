@@ -139,8 +139,7 @@ class DownloadThroughDdi : public ::testing::Test {
   }
 
   SessionHost host;
-  // After the host: its set-up would otherwise replace the built-in PDL query and slot sources.
-  texttest::DriverFileScope driverFile;
+  texttest::DriverFileScope driverFile{host};
   DEVMODEW devmode{};
   PFN_TextOut textOut = nullptr;
   std::vector<FONTOBJ*> fonts;

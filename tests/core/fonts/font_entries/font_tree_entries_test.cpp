@@ -26,7 +26,7 @@ HGLYPH HandleOf(const FD_GLYPHSET* set, WCHAR wc) {
 TEST(FontTreeEntries, ResidentFaceGetsTheDefaultGlyphSet) {
   SessionHost host(u"KYQ2048.QMD", u"Font Tree Printer");
   // The driver's own PDL module and slot tables, and its file's font resources.
-  texttest::DriverFileScope driverFile;
+  texttest::DriverFileScope driverFile{host};
   ASSERT_TRUE(driverFile.loaded()) << "no driver file in XL_DRIVER_DIR";
   PDEV* pdev = host.Enable();
   ASSERT_NE(pdev, nullptr) << GetLastError();

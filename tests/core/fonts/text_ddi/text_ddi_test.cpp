@@ -143,8 +143,7 @@ class TextThroughDdi : public ::testing::Test {
   static constexpr DWORD kPropFlags = 0x20040;
   static constexpr DWORD kFlagFontSubstitution = 0x800;
   SessionHost host;
-  // After the host: its set-up would otherwise replace the built-in PDL query and slot sources.
-  texttest::DriverFileScope driverFile;
+  texttest::DriverFileScope driverFile{host};
   RECTL page{0, 0, 4000, 6000};
   CLIPOBJ* clip = nullptr;
   BRUSHOBJ* black = nullptr;

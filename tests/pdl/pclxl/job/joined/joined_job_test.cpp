@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/entry/driver_entry.h"
-#include "core/device/device_enable.h"
 #include "plat/kernel_control.h"
 #include "plat/path_translation.h"
 #include "tests/support/core/test_pdev.h"
@@ -27,10 +26,8 @@ class JoinedJob : public ::testing::Test {
  protected:
   void SetUp() override {
     CoreTest_EnsureDriverHeap();
-    DEV_SetConfigCreator(SessionCreateConfig);
     XlSetComputerName(u"PRINTHOST");
   }
-  void TearDown() override { DEV_SetConfigCreator(nullptr); }
 
   static std::vector<unsigned char> Print(const char* model, const std::vector<PrintSetting>& settings) {
     JobDescription job;
@@ -40,7 +37,7 @@ class JoinedJob : public ::testing::Test {
     request.host.driverDir = std::getenv("XL_DRIVER_DIR");
     request.host.printerName = u"joined printer";
     request.host.dataFile = XlUtf16FromUtf8(model);
-    request.host.linkedEnableDriver = DrvEnableDriver;
+    request.host.linkedEnableDriver = SessionEnableDriver;
     request.host.linkedHostExports = XlGetHostExports();
     request.settings = settings;
     request.play.skipRefused = true;

@@ -3,7 +3,9 @@
 // buffer do not outlive the document.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "pdl/jobattr/jpk_packet.h"
 #include "pdl/pclxl/job/job_sections_bridge.h"
@@ -86,6 +88,28 @@ TEST(JoinedPackets, APacketBufferIsMadeFromTheTemplateAndReleased) {
   PDL_ReleaseJobPacket(d.pdev());
   PDL_ReleaseJobPacket(d.pdev());  // nothing left to release
   ASSERT_NE(PDL_JobPacket(d.pdev()), nullptr);
+}
+
+// Each device builds its packets in a buffer of its own, however many devices the process holds:
+// one device's release leaves the others' buffers and what their builders left in them.
+TEST(JoinedPackets, EveryDeviceBuildsInABufferOfItsOwn) {
+  constexpr int kDevices = 80;  // more than a fixed table of running jobs would hold
+  std::vector<std::unique_ptr<JobDevice>> devices;
+  std::vector<JobAttributePacket*> packets;
+  for (int i = 0; i < kDevices; ++i) {
+    devices.push_back(std::make_unique<JobDevice>(HeaderStyle::Bare20));
+    ASSERT_TRUE(devices.back()->enabled);
+    PDL_PrepareJobPacketTemplate(devices.back()->pdev());
+    JobAttributePacket* p = PDL_JobPacket(devices.back()->pdev());
+    ASSERT_NE(p, nullptr) << "device " << i;
+    p->bytes[kJpkHeaderSize] = static_cast<BYTE>(i);
+    packets.push_back(p);
+  }
+  PDL_ReleaseJobPacket(devices[0]->pdev());
+  for (int i = 1; i < kDevices; ++i) {
+    EXPECT_EQ(PDL_JobPacket(devices[i]->pdev()), packets[i]);
+    EXPECT_EQ(packets[i]->bytes[kJpkHeaderSize], static_cast<BYTE>(i));
+  }
 }
 
 }  // namespace
