@@ -1,9 +1,8 @@
-// Operation variants bound by the item files themselves: the variants that differ only in a row
-// of values are one function over a table of rows, bound under each variant's name here.
+// Operation variants bound by the item files themselves, each under its variant's name (the
+// variants that differ only in constants are bound with their rows from the model data).
 #pragma once
 
 #include <cstddef>
-#include <utility>
 #include <vector>
 
 #include "model/profiles/op_bindings.h"
@@ -25,18 +24,6 @@ MopBindingGroup PRF_BookletItemBindings();
 MopBindingGroup PRF_LaterClassItemBindings();
 // Device keyword packets and the logon domain (entries 18, 52), and the staple line (entry 73).
 MopBindingGroup PRF_KeywordItemBindings();
-
-// One binding per row of a table of variants (each row names its variant), each the entry's
-// function `fn` gives for the row's index.
-template <int Entry, typename Rows, typename Fn, std::size_t... R>
-void PRF_BindRows(std::vector<MopBinding>& out, const Rows& rows, Fn fn, std::index_sequence<R...>) {
-  (out.push_back(MopBinding{rows[R].variant, Entry, MOP_Proc<Entry>(fn(std::integral_constant<std::size_t, R>{}))}),
-   ...);
-}
-template <int Entry, std::size_t N, typename Row, typename Fn>
-void PRF_BindRows(std::vector<MopBinding>& out, const Row (&rows)[N], Fn fn) {
-  PRF_BindRows<Entry>(out, rows, fn, std::make_index_sequence<N>{});
-}
 
 // A pair list item (encoder B): each {key, value} pair as one 16-bit value key | value << 8;
 // at most 8 pairs, more send nothing.

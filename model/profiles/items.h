@@ -18,8 +18,6 @@ void MOP_OutputBin_C45(PDEV* device);
 void MOP_OutputBin_C55(PDEV* device);
 void MOP_OutputBin_C60(PDEV* device);
 // Entry 12: trimming position (item 0x31) for the paper size.
-void MOP_Trimming_C17(PDEV* device, USHORT paperSize);
-void MOP_Trimming_C35(PDEV* device, USHORT paperSize);
 // Entry 19: sort-offset mode (item 0x27).
 void MOP_SortOffset_C09(PDEV* device);
 void MOP_SortOffset_C10(PDEV* device);
@@ -31,8 +29,6 @@ void MOP_PrintFace_C35(PDEV* device);
 // Entry 21: fixed item 0x2D.
 void MOP_Pkt2D_C10(PDEV* device);
 // Entry 22: sheet-size item of mixed-size jobs (item 0x2C).
-void MOP_MixedSizePage_C10(PDEV* device);
-void MOP_MixedSizePage_C35(PDEV* device);
 
 // Entry 11: line control (item 0x52).
 void MOP_LineControl_C10(PDEV* device);
@@ -82,9 +78,6 @@ void MOP_JobNameItems_C10(PDEV* device);
 void MOP_SheetCount_C10(PDEV* device);
 void MOP_SheetCount_C35(PDEV* device);
 // Entry 39: stored-job descriptor (item 0x32 or 0x33).
-void MOP_StoredJob_C17(PDEV* device);
-void MOP_StoredJob_C35(PDEV* device);
-void MOP_StoredJob_C55(PDEV* device);
 // PDL_GetCopyCount: sheet sides of `pages` pages times `factor` copies.
 DWORD PRF_CopyCount(PDEV* device, DWORD pages, DWORD factor);
 
@@ -100,12 +93,7 @@ void MOP_StrItem10(PDEV* device, JobAttributePacket* packet);
 // Entry 31: job copies (item 0x23).
 void MOP_JobCopies_C10(PDEV* device);
 // Entry 37: job identity record (item 0x13).
-void MOP_JobIdentity_C10(PDEV* device, JobAttributePacket* packet);
-void MOP_JobIdentity_C31(PDEV* device, JobAttributePacket* packet);
 // Entry 38: document name (item 0x14).
-void MOP_DocumentName_C10(PDEV* device, JobAttributePacket* packet);
-void MOP_DocumentName_C31(PDEV* device, JobAttributePacket* packet);
-void MOP_DocumentName_C35(PDEV* device, JobAttributePacket* packet);
 // Entry 42: three blank list records (item 0x1E).
 void MOP_StrItem1E(PDEV* device);
 // Entry 45: identity value (item 0x08).

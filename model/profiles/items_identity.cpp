@@ -7,6 +7,7 @@
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
+#include "model/profiles/variant_rows.h"
 #include "pdl/jobattr/jpk_attributes.h"
 #include "pdl/jobattr/jpk_output.h"
 
@@ -97,13 +98,16 @@ DWORD MajorVersion(PDEV* device) {
   return major == 0 ? 6 : major;
 }
 
+// The character-set code of a text without a language of its own.
+constexpr WORD kStringCodeDefault = 3;
+
 WORD StringCodeOfLanguage(PDEV* device) {
   WORD lang = Out(device) != nullptr && Out(device)->GetSystemDefaultLangID != nullptr ? Out(device)->GetSystemDefaultLangID() : 0x409;
   switch (lang) {
     case 0x0412: return 34;
     case 0x0804: return 33;
     case 0x0404: return 2026;
-    default: return 3;
+    default: return kStringCodeDefault;
   }
 }
 
@@ -116,6 +120,11 @@ void SendIdentity(PDEV* device, JobAttributePacket* packet) {
   BYTE record[48];
   PRF_BuildIdentityRecord(device, record);
   SendC(device, packet, kItemIdentity, record, nullptr, nullptr);
+}
+
+// A variant's capability-word gate: 0 needs no bit.
+bool CapabilityGate(PDEV* device, LONG bit) {
+  return bit == 0 || (PRF_PrivateField(device, private_field::CapabilityWord) & static_cast<DWORD>(bit)) != 0;
 }
 
 }  // namespace
@@ -226,20 +235,13 @@ void MOP_JobCopies_C10(PDEV* device) {
   SendC(device, JPK_Packet(device), kItemCopies, &copies, nullptr, nullptr);
 }
 
-void MOP_JobIdentity_C10(PDEV* device, JobAttributePacket* packet) {
-  if (PRF_PrivateField(device, private_field::CapabilityWord) & 0x8000) SendIdentity(device, packet);
+void PRF_WriteJobIdentityByRow(PDEV* device, VariantRow row, JobAttributePacket* packet) {
+  if (CapabilityGate(device, row.At(0))) SendIdentity(device, packet);
 }
 
-void MOP_JobIdentity_C31(PDEV* device, JobAttributePacket* packet) { SendIdentity(device, packet); }
-
-void MOP_DocumentName_C10(PDEV* device, JobAttributePacket* packet) {
-  if (PRF_PrivateField(device, private_field::CapabilityWord) & 0x10000) SendDocumentName(device, packet, 3);
-}
-
-void MOP_DocumentName_C31(PDEV* device, JobAttributePacket* packet) { SendDocumentName(device, packet, 3); }
-
-void MOP_DocumentName_C35(PDEV* device, JobAttributePacket* packet) {
-  SendDocumentName(device, packet, StringCodeOfLanguage(device));
+void PRF_WriteDocumentNameByRow(PDEV* device, VariantRow row, JobAttributePacket* packet) {
+  if (!CapabilityGate(device, row.At(0))) return;
+  SendDocumentName(device, packet, row.At(1) != 0 ? StringCodeOfLanguage(device) : kStringCodeDefault);
 }
 
 void MOP_StrItem1E(PDEV* device) {

@@ -40,7 +40,6 @@ constexpr DWORD kCapabilityPageDescriptor = 0x40000;
 constexpr DWORD kInsertFlagTabStock = 0x10;
 constexpr DWORD kSpecialPagesInterleave = 3;
 constexpr DWORD kResolutionFine = 0x01;
-constexpr DWORD kImageFlagItem50One = 0x80;
 constexpr DWORD kImageFlagItem8D = 0x2000;
 constexpr DWORD kImageFlagItem85 = 0x1000;
 constexpr DWORD kImageFlagItem6DOff = 0x08;
@@ -170,21 +169,6 @@ void StoredJob(PDEV* device) {
 
 // ---- Entries 53 to 63 and 68 to 70 ---------------------------------------------------------------------
 
-struct Item50Row {
-  const char* variant;
-  DWORD oneWhenImageFlag;  // 0: always 3
-};
-constexpr Item50Row kItem50Rows[] = {
-    {"MOP_Pkt50_C65", 0},
-    {"MOP_Pkt50_C68", kImageFlagItem50One},
-};
-
-template <size_t Row>
-void Item50(PDEV* device, JobAttributePacket*) {
-  const DWORD bit = kItem50Rows[Row].oneWhenImageFlag;
-  SendByte(device, kItem50, (bit != 0 && (Settings(device, settings_field::ImageFlags) & bit)) ? 1 : 3);
-}
-
 void Item81(PDEV* device) {
   BYTE code = 10;
   switch (Settings(device, settings_field::Sec1Field29)) {
@@ -301,6 +285,12 @@ void Item7A(PDEV* device) {
 
 }  // namespace
 
+// Item 0x50: 1 while the row's ImageFlags bit is set, else 3.
+void PRF_WriteItem50ByRow(PDEV* device, VariantRow row, JobAttributePacket*) {
+  const DWORD bit = static_cast<DWORD>(row.At(0));
+  SendByte(device, kItem50, (bit != 0 && (Settings(device, settings_field::ImageFlags) & bit)) ? 1 : 3);
+}
+
 void PRF_WriteOutputKindByRow(PDEV* device, VariantRow row) {
   const LONG bin = static_cast<LONG>(Bin(device));
   for (DWORD i = 0; i + 1 < row.count; i += 2) {
@@ -310,32 +300,26 @@ void PRF_WriteOutputKindByRow(PDEV* device, VariantRow row) {
 }
 
 MopBindingGroup PRF_LaterClassItemBindings() {
-  static const std::vector<MopBinding> bindings = [] {
-    std::vector<MopBinding> made;
-    PRF_BindRows<MOPE_MOP_Pkt50>(made, kItem50Rows, [](auto r) { return &Item50<decltype(r)::value>; });
-    const MopBinding single[] = {
-        {"MOP_OutputBin_C61", MOPE_MOP_OutputBin, MOP_Proc<MOPE_MOP_OutputBin>(&OutputKindC61)},
-        {"MOP_OutputBin_C65", MOPE_MOP_OutputBin, MOP_Proc<MOPE_MOP_OutputBin>(&OutputKindC65)},
-        {"MOP_OutputBin_C75", MOPE_MOP_OutputBin, MOP_Proc<MOPE_MOP_OutputBin>(&OutputKindC75)},
-        {"MOP_OutputBin_C76", MOPE_MOP_OutputBin, MOP_Proc<MOPE_MOP_OutputBin>(&OutputKindC76)},
-        {"MOP_Resolution_C65", MOPE_MOP_Resolution, MOP_Proc<MOPE_MOP_Resolution>(&Resolution)},
-        {"MOP_StoredJob_C65", MOPE_MOP_StoredJob, MOP_Proc<MOPE_MOP_StoredJob>(&StoredJob)},
-        {"MOP_Pkt81_C65", MOPE_MOP_Pkt81, MOP_Proc<MOPE_MOP_Pkt81>(&Item81)},
-        {"MOP_Pkt6F_C65", MOPE_MOP_Pkt6F, MOP_Proc<MOPE_MOP_Pkt6F>(&Item6F)},
-        {"MOP_Pkt6B_b_C65", MOPE_MOP_Pkt6B_b, MOP_Proc<MOPE_MOP_Pkt6B_b>(&Item6BSix)},
-        {"MOP_Pkt83_C65", MOPE_MOP_Pkt83, MOP_Proc<MOPE_MOP_Pkt83>(&Item83)},
-        {"MOP_Pkt65_C65", MOPE_MOP_Pkt65, MOP_Proc<MOPE_MOP_Pkt65>(&Item65)},
-        {"MOP_Pkt8D_C65", MOPE_MOP_Pkt8D, MOP_Proc<MOPE_MOP_Pkt8D>(&Item8D)},
-        {"MOP_Pkt6D_C65", MOPE_MOP_Pkt6D, MOP_Proc<MOPE_MOP_Pkt6D>(&Item6D)},
-        {"MOP_Pkt36_C65", MOPE_MOP_Pkt36, MOP_Proc<MOPE_MOP_Pkt36>(&PageSizeDescriptor)},
-        {"MOP_Pkt78_C69", MOPE_MOP_Pkt78, MOP_Proc<MOPE_MOP_Pkt78>(&Item78)},
-        {"MOP_Pkt90_C65", MOPE_MOP_Pkt90, MOP_Proc<MOPE_MOP_Pkt90>(&Item90)},
-        {"MOP_Pkt85_C77", MOPE_MOP_Pkt85, MOP_Proc<MOPE_MOP_Pkt85>(&Item85)},
-        {"MOP_Pkt4F_C80", MOPE_MOP_Pkt4F, MOP_Proc<MOPE_MOP_Pkt4F>(&Item4F)},
-        {"MOP_Pkt7A_C80", MOPE_MOP_Pkt7A, MOP_Proc<MOPE_MOP_Pkt7A>(&Item7A)},
-    };
-    made.insert(made.end(), std::begin(single), std::end(single));
-    return made;
-  }();
-  return {bindings.data(), bindings.size()};
+  static const MopBinding bindings[] = {
+      {"MOP_OutputBin_C61", MOPE_MOP_OutputBin, MOP_Proc<MOPE_MOP_OutputBin>(&OutputKindC61)},
+      {"MOP_OutputBin_C65", MOPE_MOP_OutputBin, MOP_Proc<MOPE_MOP_OutputBin>(&OutputKindC65)},
+      {"MOP_OutputBin_C75", MOPE_MOP_OutputBin, MOP_Proc<MOPE_MOP_OutputBin>(&OutputKindC75)},
+      {"MOP_OutputBin_C76", MOPE_MOP_OutputBin, MOP_Proc<MOPE_MOP_OutputBin>(&OutputKindC76)},
+      {"MOP_Resolution_C65", MOPE_MOP_Resolution, MOP_Proc<MOPE_MOP_Resolution>(&Resolution)},
+      {"MOP_StoredJob_C65", MOPE_MOP_StoredJob, MOP_Proc<MOPE_MOP_StoredJob>(&StoredJob)},
+      {"MOP_Pkt81_C65", MOPE_MOP_Pkt81, MOP_Proc<MOPE_MOP_Pkt81>(&Item81)},
+      {"MOP_Pkt6F_C65", MOPE_MOP_Pkt6F, MOP_Proc<MOPE_MOP_Pkt6F>(&Item6F)},
+      {"MOP_Pkt6B_b_C65", MOPE_MOP_Pkt6B_b, MOP_Proc<MOPE_MOP_Pkt6B_b>(&Item6BSix)},
+      {"MOP_Pkt83_C65", MOPE_MOP_Pkt83, MOP_Proc<MOPE_MOP_Pkt83>(&Item83)},
+      {"MOP_Pkt65_C65", MOPE_MOP_Pkt65, MOP_Proc<MOPE_MOP_Pkt65>(&Item65)},
+      {"MOP_Pkt8D_C65", MOPE_MOP_Pkt8D, MOP_Proc<MOPE_MOP_Pkt8D>(&Item8D)},
+      {"MOP_Pkt6D_C65", MOPE_MOP_Pkt6D, MOP_Proc<MOPE_MOP_Pkt6D>(&Item6D)},
+      {"MOP_Pkt36_C65", MOPE_MOP_Pkt36, MOP_Proc<MOPE_MOP_Pkt36>(&PageSizeDescriptor)},
+      {"MOP_Pkt78_C69", MOPE_MOP_Pkt78, MOP_Proc<MOPE_MOP_Pkt78>(&Item78)},
+      {"MOP_Pkt90_C65", MOPE_MOP_Pkt90, MOP_Proc<MOPE_MOP_Pkt90>(&Item90)},
+      {"MOP_Pkt85_C77", MOPE_MOP_Pkt85, MOP_Proc<MOPE_MOP_Pkt85>(&Item85)},
+      {"MOP_Pkt4F_C80", MOPE_MOP_Pkt4F, MOP_Proc<MOPE_MOP_Pkt4F>(&Item4F)},
+      {"MOP_Pkt7A_C80", MOPE_MOP_Pkt7A, MOP_Proc<MOPE_MOP_Pkt7A>(&Item7A)},
+  };
+  return {bindings, std::size(bindings)};
 }

@@ -79,25 +79,6 @@ void Refine(PDEV* device, JobAttributePacket*) {
   SendB(device, kItemRefine, &value);
 }
 
-// Entry 41: 1 when property 325 is 2, else 0 (the encoder sends 2 or 1); the later models send
-// nothing while the property is 0.
-struct Prop325Row {
-  const char* variant;
-  bool sendsWhenZero;
-};
-constexpr Prop325Row kProp325Rows[] = {
-    {"MOP_Pkt4C_C35", true},
-    {"MOP_Pkt4C_C54", false},
-};
-
-template <size_t Row>
-void Prop325(PDEV* device, JobAttributePacket*) {
-  const DWORD value = Prop(device, kProp325, 1);
-  if (value == 0 && !kProp325Rows[Row].sendsWhenZero) return;
-  const BYTE on = value == 2 ? 1 : 0;
-  SendB(device, kItemProp325, &on);
-}
-
 // A pair list item: each pair as the 16-bit value key | value << 8, in memory order.
 void SendPairs(PDEV* device, DWORD item, const BYTE (*pairs)[2], BYTE count) {
   WORD words[8] = {};
@@ -137,12 +118,20 @@ void PRF_WritePresetPairsByRow(PDEV* device, VariantRow row) {
   }
 }
 
+// Entry 41: 1 when property 325 is 2, else 0 (the encoder sends 2 or 1); the row says whether
+// the item goes out while the property is 0.
+void PRF_WriteProp325ByRow(PDEV* device, VariantRow row, JobAttributePacket*) {
+  const DWORD value = Prop(device, kProp325, 1);
+  if (value == 0 && row.At(0) == 0) return;
+  const BYTE on = value == 2 ? 1 : 0;
+  SendB(device, kItemProp325, &on);
+}
+
 void PRF_SendPairList(PDEV* device, DWORD item, const BYTE (*pairs)[2], BYTE count) { SendPairs(device, item, pairs, count); }
 
 MopBindingGroup PRF_LayoutItemBindings() {
   static const std::vector<MopBinding> bindings = [] {
     std::vector<MopBinding> made;
-    PRF_BindRows<MOPE_MOP_Pkt4C>(made, kProp325Rows, [](auto r) { return &Prop325<decltype(r)::value>; });
     made.push_back({"MOP_Pkt4A_C18", MOPE_MOP_Pkt4A, MOP_Proc<MOPE_MOP_Pkt4A>(&ImageSetting)});
     made.push_back({"MOP_LayoutKind_C10", MOPE_MOP_LayoutKind, MOP_Proc<MOPE_MOP_LayoutKind>(&LayoutKind)});
     made.push_back({"MOP_Pkt4B_C35", MOPE_MOP_Pkt4B, MOP_Proc<MOPE_MOP_Pkt4B>(&Refine)});

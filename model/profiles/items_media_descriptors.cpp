@@ -3,8 +3,10 @@
 // of mixed-size jobs of the later classes (entry 22), and the paper-source predicate that lets a
 // user-defined size be matched against the named sizes (entry 101).
 //
-// The variants of one entry differ in a row of values: each entry is one function over its
-// table of rows, bound under the variant names.
+// The variants of entries 22, 25, 26 and 44 that differ only in constants are one function each
+// over the variant's row of the model data (operation_rows.mdl; the media-type codes of entry 25
+// are tables of the class files), bound under the variant names by the compiled rows. The
+// variants with logic of their own are bound here.
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -81,117 +83,37 @@ void SendB(PDEV* device, DWORD item, const void* input, const void* extra, const
 
 // ---- Entry 25: the media descriptor ---------------------------------------------------------
 
-struct MediaTypeCode {
-  USHORT mediaType;
-  BYTE code;
-};
+// The columns of a descriptor variant's row.
+constexpr DWORD kDescriptorGated = 0;         // the codes apply only to sheets chosen by media type
+constexpr DWORD kDescriptorFallback = 1;      // the code of a type the table lacks
+constexpr DWORD kDescriptorSizeMissing = 2;   // size code of a paper the paper-size map lacks
+constexpr DWORD kDescriptorCustomFromSetting = 3;  // a user size comes from the setting while no layout scales it
+constexpr DWORD kDescriptorCodes = 0;         // table column: media type, media code
 
-struct DescriptorRow {
-  const char* variant;
-  // The table is used only with sheets chosen by media type or a special job with media of its
-  // own; otherwise transparencies keep their code and every other type takes the fallback.
-  bool gated;
-  BYTE fallback;
-  WORD sizeMissing;        // size code of a paper the model's paper-size map lacks
-  bool customFromSetting;  // a user-defined page takes the user's size while no layout scales it
-  const MediaTypeCode* codes;
-  size_t count;
-};
-
-constexpr MediaTypeCode kCodesC09[] = {{2, 3},   {3, 8},   {4, 4},   {8, 10},  {9, 11},  {10, 16},
-                                       {11, 19}, {12, 7},  {13, 21}, {14, 20}, {15, 6},  {17, 12},
-                                       {18, 33}, {19, 26}, {21, 18}, {22, 34}};
-constexpr MediaTypeCode kCodesC18[] = {{2, 3}, {3, 8}, {4, 4}, {8, 10}, {12, 7}, {15, 6}};
-constexpr MediaTypeCode kCodesC25[] = {{2, 3}, {3, 8}, {4, 4}, {12, 7}, {15, 6}};
-constexpr MediaTypeCode kCodesC30[] = {{2, 3}, {3, 8}, {4, 4}, {8, 10}, {12, 7}, {15, 6}, {18, 33}};
-constexpr MediaTypeCode kCodesC50[] = {{2, 3},  {3, 8},   {4, 4},   {9, 11},  {12, 7},  {15, 6},
-                                       {17, 12}, {18, 33}, {21, 18}, {22, 34}, {35, 47}, {36, 42}};
-constexpr MediaTypeCode kCodesC54[] = {{2, 3}, {3, 8}, {4, 4}, {7, 9}, {8, 10}, {15, 6}};
-constexpr MediaTypeCode kCodesC60[] = {{2, 3},  {3, 8},   {4, 4},   {9, 11},  {10, 48}, {12, 7},
-                                       {14, 20}, {17, 12}, {18, 33}, {21, 18}, {22, 34}};
-constexpr MediaTypeCode kCodesC59[] = {{2, 3}, {3, 8}, {4, 4}, {8, 10}, {12, 7}, {15, 6}, {35, 47}, {36, 42}};
-constexpr MediaTypeCode kCodesC67[] = {{2, 3}, {3, 8}, {4, 4}, {6, 10}, {7, 47}, {15, 6}};
-constexpr MediaTypeCode kCodesC71[] = {{2, 3},  {3, 8},   {4, 4},   {9, 11},  {12, 7}, {15, 6},
-                                       {17, 12}, {18, 33}, {21, 18}, {35, 47}, {36, 42}};
-constexpr MediaTypeCode kCodesC80[] = {{2, 3}, {3, 8}, {5, 36}, {7, 42}, {8, 10}, {12, 7}, {15, 6}};
-
-#define CODES(t) t, std::size(t)
-constexpr DescriptorRow kDescriptorRows[] = {
-    {"MOP_MediaDescriptor_C09", true, kMediaNoneOlder, kSizeNoneOlder, false, CODES(kCodesC09)},
-    {"MOP_MediaDescriptor_C18", false, kMediaNoneOlder, kSizeNoneOlder, false, CODES(kCodesC18)},
-    {"MOP_MediaDescriptor_C25", false, kMediaNoneOlder, kSizeNoneOlder, false, CODES(kCodesC25)},
-    {"MOP_MediaDescriptor_C30", false, kMediaNoneOlder, kSizeNoneOlder, true, CODES(kCodesC30)},
-    {"MOP_MediaDescriptor_C35", true, kMediaNone, kSizeNoneOlder, false, CODES(kCodesC09)},
-    {"MOP_MediaDescriptor_C50", true, kMediaNone, kSizeNoneOlder, false, CODES(kCodesC50)},
-    {"MOP_MediaDescriptor_C54", false, kMediaNone, kSizeNoneOlder, false, CODES(kCodesC54)},
-    {"MOP_MediaDescriptor_C60", true, kMediaNone, kSizeNoneOlder, false, CODES(kCodesC60)},
-    {"MOP_MediaDescriptor_C59", false, kMediaNone, kSizeNone, false, CODES(kCodesC59)},
-    {"MOP_MediaDescriptor_C67", false, kMediaNone, kSizeNone, false, CODES(kCodesC67)},
-    {"MOP_MediaDescriptor_C71", true, kMediaNone, kSizeNone, false, CODES(kCodesC71)},
-    {"MOP_MediaDescriptor_C80", false, kMediaNone, kSizeNone, false, CODES(kCodesC80)},
-};
-#undef CODES
-
-BYTE MediaTypeCodeOf(PDEV* device, const DescriptorRow& row, USHORT mediaType) {
-  const bool useTable = !row.gated || ByMediaType(device) ||
+BYTE MediaTypeCodeOf(PDEV* device, VariantRow row, USHORT mediaType) {
+  const BYTE fallback = static_cast<BYTE>(row.At(kDescriptorFallback));
+  // A gated table is used only with sheets chosen by media type or a special job with media of
+  // its own; otherwise transparencies keep their code and every other type takes the fallback.
+  const bool useTable = row.At(kDescriptorGated) == 0 || ByMediaType(device) ||
                         (Settings(device, settings_field::SettingsFlags) & kSettingsFlagSpecialJobMedia) != 0;
-  if (!useTable) return mediaType == kMediaTransparency ? kMediaTransparency : row.fallback;
-  for (size_t i = 0; i < row.count; ++i) {
-    if (row.codes[i].mediaType == mediaType) return row.codes[i].code;
+  if (!useTable) return mediaType == kMediaTransparency ? kMediaTransparency : fallback;
+  const VariantTable codes = row.Table(kDescriptorCodes);
+  for (DWORD i = 0; i < codes.rows; ++i) {
+    if (codes.At(i, 0) == mediaType) return static_cast<BYTE>(codes.At(i, 1));
   }
-  return row.fallback;
-}
-
-template <size_t Row>
-void MediaDescriptor(PDEV* device, MediaCode* code, CustomSize* size, USHORT mediaType, USHORT paper) {
-  const DescriptorRow& row = kDescriptorRows[Row];
-  if (code == nullptr || size == nullptr) return;
-  WORD sizeCode = row.sizeMissing;
-  const ModelProfile* profile = PRF_Profile(device);
-  if (profile != nullptr && PRF_FindPaperSize(profile, static_cast<SHORT>(paper)) != nullptr) {
-    sizeCode = PRF_DevicePaperCode(profile, static_cast<SHORT>(paper));
-  }
-  *size = CustomSize{0, 0};
-  if (paper == kPaperUserDefined) {
-    WORD matched = 0;
-    if (PRF_Svc(device).MatchPageSizeCode != nullptr && PRF_Svc(device).MatchPageSizeCode(device, &matched)) {
-      sizeCode = matched;
-    } else {
-      sizeCode = kSizeCustom;
-      const PdlPageFields* page = PRF_Page(device);
-      if (row.customFromSetting && page != nullptr && page->sizeModeFlag == 0) {
-        DWORD dims[2] = {0, 0};
-        PRF_Svc(device).GetDevmodeProperty(device, kPropCustomPageSize, dims, sizeof dims);
-        *size = CustomSize{dims[0], dims[1]};
-      } else {
-        PRF_CustomPageSize(device, size);
-      }
-    }
-  }
-  *code = PRF_MakeDescriptor(MediaTypeCodeOf(device, row, mediaType), sizeCode);
+  return fallback;
 }
 
 // ---- Entry 26: the job's medium ---------------------------------------------------------------
 
-enum class JobMediaRule : BYTE {
-  TransparencyByMediaType,  // by media type: the transparencies' type while interleaving; else 4 or 0
-  TransparencyCode,         // 4 while interleaving, else the job's media
-  TransparencyAlways,       // the transparencies' type while interleaving, else the job's media
-};
-enum class SpecialJobRule : BYTE { None, OlderCodes, LaterCodes };
-
-struct JobMediaRow {
-  const char* variant;
-  JobMediaRule media;
-  SpecialJobRule special;
-};
-
-constexpr JobMediaRow kJobMediaRows[] = {
-    {"MOP_JobMediaDescriptor_C09", JobMediaRule::TransparencyByMediaType, SpecialJobRule::OlderCodes},
-    {"MOP_JobMediaDescriptor_C18", JobMediaRule::TransparencyCode, SpecialJobRule::None},
-    {"MOP_JobMediaDescriptor_C35", JobMediaRule::TransparencyByMediaType, SpecialJobRule::LaterCodes},
-    {"MOP_JobMediaDescriptor_C54", JobMediaRule::TransparencyAlways, SpecialJobRule::LaterCodes},
-};
+// The columns of a job-medium variant's row.
+constexpr DWORD kJobMediaTransparencyType = 0;  // 2 always, 1 with sheets by media type, 0 never
+constexpr DWORD kJobMediaUntypedJobMedia = 1;   // sheets not by media type, no interleave: the job's media
+constexpr DWORD kJobMediaSpecialJob = 2;        // the special job's own media or the neutral codes
+constexpr DWORD kJobMediaNoneMedia = 3;
+constexpr DWORD kJobMediaNoneSize = 4;
+constexpr LONG kTransparencyTypeAlways = 2;
+constexpr LONG kTransparencyTypeByMediaType = 1;
 
 bool TransparencyInterleave(PDEV* device) {
   return InterleavingDevice(device) && Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave;
@@ -199,39 +121,14 @@ bool TransparencyInterleave(PDEV* device) {
 
 // The media type the job's descriptor is made for. The transparencies' type is handed on here
 // only: the job's own media stays what it is for every later item and page.
-USHORT JobMediaType(PDEV* device, JobMediaRule rule) {
-  const bool interleave = TransparencyInterleave(device);
-  const USHORT transparency = static_cast<USHORT>(Settings(device, settings_field::TransparencyMediaType));
-  switch (rule) {
-    case JobMediaRule::TransparencyByMediaType:
-      if (ByMediaType(device)) return interleave ? transparency : JobMedia(device);
-      return interleave ? kMediaTransparency : 0;
-    case JobMediaRule::TransparencyCode: return interleave ? kMediaTransparency : JobMedia(device);
-    case JobMediaRule::TransparencyAlways: return interleave ? transparency : JobMedia(device);
+USHORT JobMediaType(PDEV* device, VariantRow row) {
+  const bool byType = ByMediaType(device);
+  if (TransparencyInterleave(device)) {
+    const LONG rule = row.At(kJobMediaTransparencyType);
+    const bool typed = rule == kTransparencyTypeAlways || (rule == kTransparencyTypeByMediaType && byType);
+    return typed ? static_cast<USHORT>(Settings(device, settings_field::TransparencyMediaType)) : kMediaTransparency;
   }
-  return 0;
-}
-
-template <size_t Row>
-void JobMediaDescriptor(PDEV* device) {
-  const JobMediaRow& row = kJobMediaRows[Row];
-  const bool older = row.special == SpecialJobRule::OlderCodes;
-  MediaCode code = PRF_MakeDescriptor(older ? kMediaNoneOlder : kMediaNone, older ? kSizeNoneOlder : kSizeNone);
-  CustomSize size{0, 0};
-  const USHORT paper = JobPaper(device);
-  PRF_FillMediaDescriptor(device, &code, &size, JobMediaType(device, row.media), paper);
-  if (row.special != SpecialJobRule::None && SpecialJob(device)) {
-    if (Settings(device, settings_field::SettingsFlags) & kSettingsFlagSpecialJobMedia) {
-      PRF_FillMediaDescriptor(device, &code, &size, static_cast<USHORT>(Settings(device, settings_field::MediaType0)),
-                              paper);
-    } else {
-      code.typeCode = older ? kMediaNoneOlder : kMediaNone;
-    }
-    PRF_SetDescriptorSize(&code, older ? kSizeNoneOlder : kSizeNone);
-    size = CustomSize{0, 0};
-  }
-  const BYTE closing = kClosingByte;
-  SendB(device, kItemJobMedia, &code, &size, &closing);
+  return byType || row.At(kJobMediaUntypedJobMedia) != 0 ? JobMedia(device) : 0;
 }
 
 // The job's medium of the later classes (item 0x8B): two media codes in place of one.
@@ -293,48 +190,10 @@ InterleaveMode Interleave(PDEV* device) {
   return {static_cast<BYTE>(printed ? 3 : 2), static_cast<BYTE>(kInterleaveCount)};
 }
 
-enum class InterleaveType : BYTE { PlainWhenTyped, None };
-
-struct InterleaveRow {
-  const char* variant;
-  InterleaveType type;  // media type of interleaved sheets not chosen by media type
-};
-constexpr InterleaveRow kInterleaveRows[] = {
-    {"MOP_InterleaveSheets_C35", InterleaveType::PlainWhenTyped},
-    {"MOP_InterleaveSheets_C55", InterleaveType::None},
-};
-
-template <size_t Row>
-void InterleaveSheets(PDEV* device) {
-  const InterleaveRow& row = kInterleaveRows[Row];
-  if (!InterleavingDevice(device)) return;
-  InterleaveMode mode = Interleave(device);
-  JpkMediaRecord record{{kSourceAbsent, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
-  USHORT mediaType = 0;
-  if (!ByMediaType(device)) {
-    record.name.kind = PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, kPropInterleaveSource, 2)));
-    const ModelGeneralBlock* g = General(device);
-    const bool typed = g != nullptr && (g->mediaTypeMode & 0x05) == 0x05;
-    mediaType = row.type == InterleaveType::PlainWhenTyped && typed ? 2 : 0;
-  } else {
-    mediaType = static_cast<USHORT>(Settings(device, settings_field::InterleaveMediaType));
-  }
-  MediaCode code = PRF_MakeDescriptor(kMediaNone, kSizeNone);
-  CustomSize size{0, 0};
-  PRF_FillMediaDescriptor(device, &code, &size, mediaType, JobPaper(device));
-  if (SpecialJob(device)) {
-    mode = {1, 0};
-    record.name.kind = kSourceAbsent;
-    code = PRF_MakeDescriptor(kMediaNone, kSizeNone);
-    size = CustomSize{0, 0};
-  }
-  record.code = code.typeCode;
-  record.qualifier = code.second;
-  record.size = PRF_DescriptorSize(code);
-  record.width = size.width;
-  record.length = size.height;
-  SendB(device, kItemInterleave, &mode.mode, &mode.count, &record);
-}
+// The column of an interleaved-sheets variant's row: the media type of sheets not chosen by
+// media type on a model whose general block types its media (bits 0x01 and 0x04).
+constexpr DWORD kInterleaveTypedPlainType = 0;
+constexpr BYTE kMediaTypeModeTyped = 0x05;
 
 // Item 0x44 of classes 59 and 78: the interleaved sheets' source and descriptor.
 void InterleaveSheetsC54(PDEV* device) {
@@ -384,38 +243,126 @@ void InterleaveSpec(PDEV* device) {
 
 // ---- Entry 22: the sheet size of mixed-size jobs of the later classes -----------------------------
 
-struct MixedSizeRow {
-  const char* variant;
-  BYTE media;
-  WORD sizeNone;
-};
-constexpr MixedSizeRow kMixedSizeRows[] = {
-    {"MOP_MixedSizePage_C65", kMediaNoneOlder, kSizeNoneOlder},
-    {"MOP_Slot22_C61", kMediaNone, kSizeNone},
-};
+// The columns of a mixed-size sheet variant's row.
+constexpr DWORD kMixedSizeNoneMedia = 0;
+constexpr DWORD kMixedSizeNoneSize = 1;
+constexpr DWORD kMixedSizeAuxiliaryPaper = 2;  // the settings' auxiliary paper rather than the page's
 
-template <size_t Row>
-void MixedSizeSheet(PDEV* device) {
-  const MixedSizeRow& row = kMixedSizeRows[Row];
-  MediaCode code = PRF_MakeDescriptor(row.media, row.sizeNone);
-  const CustomSize size{0, 0};
-  DWORD sizeClass = 3;
-  if (Settings(device, settings_field::MixedSizeMode) == 1) {
-    // The auxiliary paper of a mixed-size job.
-    const USHORT paper = static_cast<USHORT>(Settings(device, settings_field::MixedSizeCriterion));
-    const ModelProfile* profile = PRF_Profile(device);
-    PRF_SetDescriptorSize(&code, profile != nullptr ? PRF_DevicePaperCode(profile, static_cast<SHORT>(paper)) : kSizeNone);
-    switch (paper) {
-      case 3: case 4: case 5: case 8: case 12: case 17: sizeClass = 1; break;
-      case 6: case 11: sizeClass = 2; break;
-      default: sizeClass = 3; break;
-    }
+// The size class of a mixed-size job's paper: 1 the large papers, 2 the small ones, 3 any other.
+BYTE MixedSizeClass(USHORT paper) {
+  switch (paper) {
+    case 3: case 4: case 5: case 8: case 12: case 17: return 1;
+    case 6: case 11: return 2;
+    default: return 3;
   }
-  const BYTE classByte = static_cast<BYTE>(sizeClass);
-  SendA(device, kItemMixedSize, &code, &size, &classByte);
 }
 
 }  // namespace
+
+void PRF_WriteJobMediaByRow(PDEV* device, VariantRow row) {
+  const BYTE noneMedia = static_cast<BYTE>(row.At(kJobMediaNoneMedia));
+  const WORD noneSize = static_cast<WORD>(row.At(kJobMediaNoneSize));
+  MediaCode code = PRF_MakeDescriptor(noneMedia, noneSize);
+  CustomSize size{0, 0};
+  const USHORT paper = JobPaper(device);
+  PRF_FillMediaDescriptor(device, &code, &size, JobMediaType(device, row), paper);
+  if (row.At(kJobMediaSpecialJob) != 0 && SpecialJob(device)) {
+    if (Settings(device, settings_field::SettingsFlags) & kSettingsFlagSpecialJobMedia) {
+      PRF_FillMediaDescriptor(device, &code, &size, static_cast<USHORT>(Settings(device, settings_field::MediaType0)),
+                              paper);
+    } else {
+      code.typeCode = noneMedia;
+    }
+    PRF_SetDescriptorSize(&code, noneSize);
+    size = CustomSize{0, 0};
+  }
+  const BYTE closing = kClosingByte;
+  SendB(device, kItemJobMedia, &code, &size, &closing);
+}
+
+void PRF_WriteInterleaveSheetsByRow(PDEV* device, VariantRow row) {
+  if (!InterleavingDevice(device)) return;
+  InterleaveMode mode = Interleave(device);
+  JpkMediaRecord record{{kSourceAbsent, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
+  USHORT mediaType = 0;
+  if (!ByMediaType(device)) {
+    record.name.kind = PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, kPropInterleaveSource, 2)));
+    const ModelGeneralBlock* g = General(device);
+    const bool typed = g != nullptr && (g->mediaTypeMode & kMediaTypeModeTyped) == kMediaTypeModeTyped;
+    mediaType = typed ? static_cast<USHORT>(row.At(kInterleaveTypedPlainType)) : 0;
+  } else {
+    mediaType = static_cast<USHORT>(Settings(device, settings_field::InterleaveMediaType));
+  }
+  MediaCode code = PRF_MakeDescriptor(kMediaNone, kSizeNone);
+  CustomSize size{0, 0};
+  PRF_FillMediaDescriptor(device, &code, &size, mediaType, JobPaper(device));
+  if (SpecialJob(device)) {
+    mode = {1, 0};
+    record.name.kind = kSourceAbsent;
+    code = PRF_MakeDescriptor(kMediaNone, kSizeNone);
+    size = CustomSize{0, 0};
+  }
+  record.code = code.typeCode;
+  record.qualifier = code.second;
+  record.size = PRF_DescriptorSize(code);
+  record.width = size.width;
+  record.length = size.height;
+  SendB(device, kItemInterleave, &mode.mode, &mode.count, &record);
+}
+
+void PRF_WriteMixedSizeSheetByRow(PDEV* device, VariantRow row) {
+  const BYTE noneMedia = static_cast<BYTE>(row.At(kMixedSizeNoneMedia));
+  MediaCode code = PRF_MakeDescriptor(noneMedia, static_cast<WORD>(row.At(kMixedSizeNoneSize)));
+  CustomSize size{0, 0};
+  BYTE sizeClass = 3;
+  if (Settings(device, settings_field::MixedSizeMode) == 1) {
+    USHORT paper = 0;
+    if (row.At(kMixedSizeAuxiliaryPaper) != 0) {
+      paper = static_cast<USHORT>(Settings(device, settings_field::MixedSizeCriterion));
+      const ModelProfile* profile = PRF_Profile(device);
+      PRF_SetDescriptorSize(&code, profile != nullptr ? PRF_DevicePaperCode(profile, static_cast<SHORT>(paper)) : kSizeNone);
+    } else {
+      // The descriptor entry gives the page's size code and dimensions; the media bytes stay
+      // the unspecified sheet's.
+      paper = JobPaper(device);
+      const USHORT mediaType = ByMediaType(device) ? JPK_PageMediaType(device) : 0;
+      if (PRF_FillMediaDescriptor(device, &code, &size, mediaType, paper)) {
+        code.typeCode = noneMedia;
+        code.second = kMediaNone;
+      }
+    }
+    sizeClass = MixedSizeClass(paper);
+  }
+  SendA(device, kItemMixedSize, &code, &size, &sizeClass);
+}
+
+void PRF_FillMediaDescriptorByRow(PDEV* device, VariantRow row, MediaCode* code, CustomSize* size, USHORT mediaType,
+                                  USHORT paper) {
+  if (code == nullptr || size == nullptr) return;
+  WORD sizeCode = static_cast<WORD>(row.At(kDescriptorSizeMissing));
+  const ModelProfile* profile = PRF_Profile(device);
+  if (profile != nullptr && PRF_FindPaperSize(profile, static_cast<SHORT>(paper)) != nullptr) {
+    sizeCode = PRF_DevicePaperCode(profile, static_cast<SHORT>(paper));
+  }
+  *size = CustomSize{0, 0};
+  if (paper == kPaperUserDefined) {
+    WORD matched = 0;
+    if (PRF_Svc(device).MatchPageSizeCode != nullptr && PRF_Svc(device).MatchPageSizeCode(device, &matched)) {
+      sizeCode = matched;
+    } else {
+      sizeCode = kSizeCustom;
+      const PdlPageFields* page = PRF_Page(device);
+      if (row.At(kDescriptorCustomFromSetting) != 0 && page != nullptr && page->sizeModeFlag == 0) {
+        DWORD dims[2] = {0, 0};
+        PRF_Svc(device).GetDevmodeProperty(device, kPropCustomPageSize, dims, sizeof dims);
+        *size = CustomSize{dims[0], dims[1]};
+      } else {
+        PRF_CustomPageSize(device, size);
+      }
+    }
+  }
+  *code = PRF_MakeDescriptor(MediaTypeCodeOf(device, row, mediaType), sizeCode);
+}
 
 bool PRF_FillMediaDescriptor(PDEV* device, MediaCode* code, CustomSize* size, USHORT mediaType, USHORT paper) {
   const ModelProfile* profile = PRF_Profile(device);
@@ -439,10 +386,6 @@ bool PRF_CustomPageSize(PDEV* device, CustomSize* size) {
 MopBindingGroup PRF_MediaItemBindings() {
   static const std::vector<MopBinding> bindings = [] {
     std::vector<MopBinding> made;
-    PRF_BindRows<MOPE_MOP_MediaDescriptor>(made, kDescriptorRows, [](auto r) { return &MediaDescriptor<decltype(r)::value>; });
-    PRF_BindRows<MOPE_MOP_JobMediaDescriptor>(made, kJobMediaRows, [](auto r) { return &JobMediaDescriptor<decltype(r)::value>; });
-    PRF_BindRows<MOPE_MOP_InterleaveSheets>(made, kInterleaveRows, [](auto r) { return &InterleaveSheets<decltype(r)::value>; });
-    PRF_BindRows<MOPE_MOP_MixedSizePage>(made, kMixedSizeRows, [](auto r) { return &MixedSizeSheet<decltype(r)::value>; });
     made.push_back({"MOP_Slot26_C61", MOPE_MOP_JobMediaDescriptor, MOP_Proc<MOPE_MOP_JobMediaDescriptor>(&JobMediaSpec)});
     made.push_back({"MOP_Pkt44_C54", MOPE_MOP_InterleaveSheets, MOP_Proc<MOPE_MOP_InterleaveSheets>(&InterleaveSheetsC54)});
     made.push_back({"MOP_Pkt44_C61", MOPE_MOP_InterleaveSheets, MOP_Proc<MOPE_MOP_InterleaveSheets>(&InterleaveSpec)});

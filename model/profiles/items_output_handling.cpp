@@ -3,6 +3,7 @@
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
+#include "model/profiles/variant_rows.h"
 #include "pdl/jobattr/jpk_attributes.h"
 #include "pdl/jobattr/jpk_output.h"
 
@@ -126,31 +127,6 @@ DWORD OffsetOn(PDEV* d) { return Settings(d, settings_field::OffsetOn); }
 DWORD Finishing(PDEV* d) { return Prop(d, kItmPropFinishing, 4); }
 bool SaddleStitch(PDEV* d) { return Prop(d, kItmPropSaddleFlags, 4) & 0x01; }
 
-void MixedSizePage(PDEV* device, BYTE media, BYTE second, WORD unspecifiedSize) {
-  BYTE descriptor[4] = {media, second, static_cast<BYTE>(unspecifiedSize), static_cast<BYTE>(unspecifiedSize >> 8)};
-  DWORD dims[2] = {0, 0};
-  BYTE sizeClass = 3;
-  if (Settings(device, settings_field::MixedSizeMode) == 1) {
-    ModelProfile* profile = PRF_Profile(device);
-    auto fill = profile != nullptr && profile->ops != nullptr ? MOP_Get<MOPE_MOP_MediaDescriptor>(profile->ops) : nullptr;
-    PdlPageFields* page = PRF_Page(device);
-    USHORT paper = page != nullptr ? static_cast<USHORT>(page->paperSizeId) : 0;
-    if (fill != nullptr) {
-      // The descriptor entry fills {media, second, size code} and the two dimensions.
-      USHORT mediaType = (Settings(device, settings_field::MediaFlags) & 0x02) ? JPK_PageMediaType(device) : 0;
-      fill(device, reinterpret_cast<MediaCode*>(descriptor), reinterpret_cast<CustomSize*>(dims), mediaType, paper);
-      descriptor[0] = media;
-      descriptor[1] = second;
-    }
-    switch (paper) {
-      case 3: case 4: case 5: case 8: case 12: case 17: sizeClass = 1; break;
-      case 6: case 11: sizeClass = 2; break;
-      default: sizeClass = 3; break;
-    }
-  }
-  SendA(device, kItemMixedSize, descriptor, dims, &sizeClass);
-}
-
 }  // namespace
 
 void MOP_OutputBin_C09(PDEV* device) {
@@ -217,7 +193,8 @@ void MOP_OutputBin_C55(PDEV* device) {
 
 void MOP_OutputBin_C60(PDEV* device) { SendOutputKind(device, FinisherBinKind(OutputBin(device)), 0); }
 
-void MOP_Trimming_C17(PDEV* device, USHORT paperSize) {
+void PRF_WriteTrimmingByRow(PDEV* device, VariantRow row, USHORT paperSize) {
+  if (row.At(0) != 0 && JPK_SpecialJob(device) == 1) return;
   BYTE flags = static_cast<BYTE>(Settings(device, settings_field::TrimFlags));
   if ((flags & 0x03) != 0x03) return;
   switch (paperSize) {
@@ -226,11 +203,6 @@ void MOP_Trimming_C17(PDEV* device, USHORT paperSize) {
   }
   WORD position = static_cast<WORD>(Settings(device, settings_field::TrimPosition));
   SendA(device, kItemTrimming, &position, nullptr, nullptr);
-}
-
-void MOP_Trimming_C35(PDEV* device, USHORT paperSize) {
-  if (JPK_SpecialJob(device) == 1) return;
-  MOP_Trimming_C17(device, paperSize);
 }
 
 void MOP_SortOffset_C09(PDEV* device) {
@@ -301,5 +273,3 @@ void MOP_Pkt2D_C10(PDEV* device) {
   SendA(device, kItemFixed2D, &one, &zero, nullptr);
 }
 
-void MOP_MixedSizePage_C10(PDEV* device) { MixedSizePage(device, 0xFF, 0xFE, 0xFFFF); }
-void MOP_MixedSizePage_C35(PDEV* device) { MixedSizePage(device, 0xFE, 0xFE, 0xFFFE); }

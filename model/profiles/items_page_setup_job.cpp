@@ -5,6 +5,7 @@
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
+#include "model/profiles/variant_rows.h"
 #include "pdl/jobattr/jpk_attributes.h"
 #include "pdl/jobattr/jpk_output.h"
 
@@ -230,6 +231,7 @@ void MOP_SheetCount_C35(PDEV* device) {
   SendA(device, 0x16, &count, nullptr, nullptr);
 }
 
-void MOP_StoredJob_C17(PDEV* device) { StoredJob(device, 0x32, 0, 0, 0, 0); }
-void MOP_StoredJob_C35(PDEV* device) { StoredJob(device, 0x33, 0, 0, 3, 1); }
-void MOP_StoredJob_C55(PDEV* device) { StoredJob(device, 0x33, 0x7FFF, 0x7FFF, 3, 1); }
+void PRF_WriteStoredJobByRow(PDEV* device, VariantRow row) {
+  StoredJob(device, static_cast<DWORD>(row.At(0)), static_cast<WORD>(row.At(1)), static_cast<WORD>(row.At(2)),
+            static_cast<WORD>(row.At(3)), static_cast<BYTE>(row.At(4)));
+}

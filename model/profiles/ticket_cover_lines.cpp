@@ -6,6 +6,7 @@
 #include "model/profiles/ticket_services.h"
 #include "model/profiles/ticket_source_names.h"
 #include "model/profiles/tickets.h"
+#include "model/profiles/variant_rows.h"
 
 namespace {
 
@@ -77,13 +78,9 @@ using PF = TicketPositionForm;
 
 }  // namespace
 
-void PJLEXT_WriteCovers_C34(PDEV* device) { WriteCovers(device, TS::k1); }
-void PJLEXT_WriteCovers_C21(PDEV* device) { WriteCovers(device, TS::k2); }
-void PJLEXT_WriteCovers_C56(PDEV* device) { WriteCovers(device, TS::k4); }
+void PRF_WriteCoversByRow(PDEV* device, VariantRow row) { WriteCovers(device, static_cast<TS>(row.At(0))); }
 
-void PJLEXT_WriteInsertion_C34(PDEV* device) { WriteInsertion(device, {false, PF::kOneLine, true, TS::k1, TS::k1}); }
-void PJLEXT_WriteInsertion_C21(PDEV* device) { WriteInsertion(device, {false, PF::kOneLine, true, TS::k2, TS::k2}); }
-void PJLEXT_WriteInsertion_C58(PDEV* device) { WriteInsertion(device, {false, PF::kBlocksOf20, true, TS::k2, TS::k2}); }
-void PJLEXT_WriteInsertion_C56(PDEV* device) { WriteInsertion(device, {false, PF::kBlocksOf20, false, TS::k4, TS::k5}); }
-void PJLEXT_WriteInsertion_C64(PDEV* device) { WriteInsertion(device, {false, PF::kBlocksOf20, false, TS::k2, TS::k3}); }
-void PJLEXT_WriteInsertion_C73(PDEV* device) { WriteInsertion(device, {true, PF::kBlocksOf20, false, TS::k6, TS::k5}); }
+void PRF_WriteInsertionByRow(PDEV* device, VariantRow row) {
+  WriteInsertion(device, {row.At(0) != 0, row.At(1) != 0 ? PF::kBlocksOf20 : PF::kOneLine, row.At(2) != 0,
+                          static_cast<TS>(row.At(3)), static_cast<TS>(row.At(4))});
+}

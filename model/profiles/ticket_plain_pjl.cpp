@@ -6,6 +6,7 @@
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/ticket_services.h"
 #include "model/profiles/tickets.h"
+#include "model/profiles/variant_rows.h"
 
 namespace {
 
@@ -99,8 +100,7 @@ void PJL_WriteQty_C15(PDEV* device) {
   TKT_WriteString(device, line);
 }
 
-void PJL_WriteMediaType_C8(PDEV* device) { WriteMediaType(device, false); }
-void PJL_WriteMediaType_C15(PDEV* device) { WriteMediaType(device, true); }
+void PRF_WritePlainMediaTypeByRow(PDEV* device, VariantRow row) { WriteMediaType(device, row.At(0) != 0); }
 
 void PJL_WriteOutBin_C15(PDEV* device) {
   const DWORD kind = DeviceKind(device);

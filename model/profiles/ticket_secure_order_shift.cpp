@@ -4,6 +4,7 @@
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/ticket_services.h"
 #include "model/profiles/tickets.h"
+#include "model/profiles/variant_rows.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ void WriteSecurePrint(PDEV* d, bool bookletFlag) {
 
 }  // namespace
 
-void PJLEXT_WriteSecurePrint_C27(PDEV* device) { WriteSecurePrint(device, false); }
-void PJLEXT_WriteSecurePrint_C56(PDEV* device) { WriteSecurePrint(device, true); }
+void PRF_WriteSecurePrintByRow(PDEV* device, VariantRow row) { WriteSecurePrint(device, row.At(0) != 0); }
 
 void PJLEXT_WritePageOrder_C56(PDEV* device) {
   const DWORD order = TKT_Settings(device, settings_field::PageOrder);

@@ -6,10 +6,9 @@
 #include "model/profiles/ticket_services.h"
 #include "model/profiles/ticket_source_names.h"
 #include "model/profiles/tickets.h"
+#include "model/profiles/variant_rows.h"
 
 namespace {
-
-enum class TabVariant { kC21, kC56, kC73 };
 
 void WriteTabSizeLines(PDEV* d) {
   const bool a4 = TKT_Settings(d, settings_field::TabPaperSize) == 9;
@@ -25,7 +24,15 @@ void WriteTabSizeLines(PDEV* d) {
   TKT_LineCrLf(d, "DOCUMENTMEDIUMTYPE=DEFAULT");
 }
 
-void WriteTabInsertion(PDEV* d, TabVariant variant) {
+// The columns of a tab-insertion variant's row.
+constexpr DWORD kTabSourceTable = 0;
+constexpr DWORD kTabInsertionId = 1;     // an INSERTIONID line in place of INSERTIONTYPE
+constexpr DWORD kTabPositionBlocks = 2;  // the positions in blocks of 20 rather than one line
+constexpr DWORD kTabSizeLines = 3;       // the tab size lines when the printer places the image
+
+}  // namespace
+
+void PRF_WriteTabInsertionLinesByRow(PDEV* d, VariantRow row) {
   if (TKT_SpecialJob(d) == 1 || TKT_Prop(d, kTktPropSpecialPages, 1) != 5 ||
       !(TKT_Settings(d, settings_field::InsertFlags) & 0x10)) {
     return;
@@ -35,14 +42,14 @@ void WriteTabInsertion(PDEV* d, TabVariant variant) {
   else if (type == 1) TKT_Line(d, "INSERTIONMODE=PRINTFRONT");
 
   const SHORT source = static_cast<SHORT>(TKT_SettingsSigned16(d, settings_field::TabSource));
-  const TicketSourceTable table = variant == TabVariant::kC21 ? TicketSourceTable::kTabC21 : TicketSourceTable::kTabC56;
+  const TicketSourceTable table = static_cast<TicketSourceTable>(row.At(kTabSourceTable));
   if (const char* name = TKT_SourceName(table, source, false)) {
     char line[48];
     std::snprintf(line, sizeof(line), "INSERTIONSOURCE=%s", name);
     TKT_Line(d, line);
   }
 
-  if (variant == TabVariant::kC73) {
+  if (row.At(kTabInsertionId) != 0) {
     char id[9];
     TKT_MediumIdentifier(d, static_cast<USHORT>(TKT_Settings(d, settings_field::TabBrandId)),
                          static_cast<USHORT>(TKT_Settings(d, settings_field::TabMediaKind)), id);
@@ -58,8 +65,8 @@ void WriteTabInsertion(PDEV* d, TabVariant variant) {
   const DWORD count = TKT_InsertCount(d, settings_field::TabCount);
   if (count != 0) {
     TKT_WritePositions(d, count, 0,
-                       variant == TabVariant::kC21 ? TicketPositionForm::kOneLine : TicketPositionForm::kBlocksOf20);
-    if (variant == TabVariant::kC73 && !(TKT_Settings(d, settings_field::MediaFlags) & 0x100) &&
+                       row.At(kTabPositionBlocks) != 0 ? TicketPositionForm::kBlocksOf20 : TicketPositionForm::kOneLine);
+    if (row.At(kTabSizeLines) != 0 && !(TKT_Settings(d, settings_field::MediaFlags) & 0x100) &&
         (TKT_Private(d, private_field::FeatureWord) & 0x400)) {
       WriteTabSizeLines(d);
       shift = 0;  // the printer places the image on the tab itself
@@ -67,9 +74,3 @@ void WriteTabInsertion(PDEV* d, TabVariant variant) {
   }
   if (type == 1) TKT_NumberCrLf(d, "TABSHIFT=", shift);
 }
-
-}  // namespace
-
-void PJLEXT_WriteTabInsertion_C21(PDEV* device) { WriteTabInsertion(device, TabVariant::kC21); }
-void PJLEXT_WriteTabInsertion_C56(PDEV* device) { WriteTabInsertion(device, TabVariant::kC56); }
-void PJLEXT_WriteTabInsertion_C73(PDEV* device) { WriteTabInsertion(device, TabVariant::kC73); }

@@ -31,8 +31,6 @@ void PJLEXT_WriteFinishingGroup_C56(PDEV* device);
 void PJL_WriteJobOffset(PDEV* device);
 void PJL_WriteStaple_C15(PDEV* device);
 void PJL_WriteQty_C15(PDEV* device);
-void PJL_WriteMediaType_C8(PDEV* device);
-void PJL_WriteMediaType_C15(PDEV* device);
 void PJL_WriteOutBin_C15(PDEV* device);
 
 // Single job-ticket options.
@@ -47,22 +45,8 @@ void PJLEXT_WriteBarcode_C46(PDEV* device);
 void PJLEXT_WriteClientId_C40(PDEV* device);
 
 // Covers and sheet insertion (entries 80, 81), tab-stock insertion (entry 82).
-void PJLEXT_WriteCovers_C21(PDEV* device);
-void PJLEXT_WriteCovers_C34(PDEV* device);
-void PJLEXT_WriteCovers_C56(PDEV* device);
-void PJLEXT_WriteInsertion_C21(PDEV* device);
-void PJLEXT_WriteInsertion_C34(PDEV* device);
-void PJLEXT_WriteInsertion_C56(PDEV* device);
-void PJLEXT_WriteInsertion_C58(PDEV* device);
-void PJLEXT_WriteInsertion_C64(PDEV* device);
-void PJLEXT_WriteInsertion_C73(PDEV* device);
-void PJLEXT_WriteTabInsertion_C21(PDEV* device);
-void PJLEXT_WriteTabInsertion_C56(PDEV* device);
-void PJLEXT_WriteTabInsertion_C73(PDEV* device);
 
 // Secure print, page order, shift number, gutter shift, QUILLPRINT, perfect-binding adjustments.
-void PJLEXT_WriteSecurePrint_C27(PDEV* device);
-void PJLEXT_WriteSecurePrint_C56(PDEV* device);
 void PJLEXT_WritePageOrder_C56(PDEV* device);
 void PJLEXT_WriteShiftNumber_C56(PDEV* device);
 void PJLEXT_WriteGutterShift_C56(PDEV* device);

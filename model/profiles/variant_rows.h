@@ -8,13 +8,28 @@
 #include "model/profiles/op_bindings.h"
 #include "plat/basetypes.h"
 
-// The constants of one variant, in the columns its data block names.
+// A table a variant's row names, its rows one after the other.
+struct VariantTable {
+  const LONG* values;
+  DWORD rows;
+  DWORD width;
+
+  // The value of a row's column; 0 outside the table.
+  LONG At(DWORD row, DWORD column) const { return row < rows && column < width ? values[row * width + column] : 0; }
+};
+
+// The constants of one variant, in the columns its data block names: the numeric columns in
+// order, and the tables its table columns name, in order.
 struct VariantRow {
   const LONG* values;
   DWORD count;
+  const VariantTable* tables = nullptr;
+  DWORD tableCount = 0;
 
-  // The value of a column; 0 past the row's end.
+  // The value of a numeric column; 0 past the row's end.
   LONG At(DWORD column) const { return column < count ? values[column] : 0; }
+  // A table column's table; an empty table past the row's end.
+  VariantTable Table(DWORD column) const { return column < tableCount ? tables[column] : VariantTable{nullptr, 0, 0}; }
 };
 
 // Entry 99: the page origin, by the steps the row switches on (shift, mixedEdge, gates,
@@ -52,6 +67,55 @@ void PRF_WriteListKindByRow(PDEV* device, VariantRow row);
 // 0x0D; a code the row gives no values for sends no item.
 void PRF_WritePresetPairsByRow(PDEV* device, VariantRow row);
 
+// Entry 25: the media descriptor of a media type and paper, by the row's gate (whether the codes
+// apply only to sheets chosen by media type), fallback media code, size code of a paper the map
+// lacks, user-size rule and media-type codes.
+void PRF_FillMediaDescriptorByRow(PDEV* device, VariantRow row, MediaCode* code, CustomSize* size, USHORT mediaType,
+                                  USHORT paper);
+
+// Entry 26: the job's medium (item 0x42), by the media type the row hands the descriptor while
+// transparencies are interleaved and otherwise, its special-job rule and its neutral codes.
+void PRF_WriteJobMediaByRow(PDEV* device, VariantRow row);
+// Entry 44: the interleaved sheets (item 0x44), by the media type of sheets not chosen by media
+// type on a model that types its media.
+void PRF_WriteInterleaveSheetsByRow(PDEV* device, VariantRow row);
+// Entry 22: the sheet of a mixed-size job (item 0x2C), by the unspecified sheet's media and size
+// codes and whether the size comes from the settings' auxiliary paper or the page's.
+void PRF_WriteMixedSizeSheetByRow(PDEV* device, VariantRow row);
+// Entry 41: the property-325 item, by whether it is sent while the property is 0.
+void PRF_WriteProp325ByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
+// Entry 53: item 0x50, by the ImageFlags bit that makes it 1 rather than 3.
+void PRF_WriteItem50ByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
+
+// Entry 39: the stored-job item, by its item number and the record's fixed fields.
+void PRF_WriteStoredJobByRow(PDEV* device, VariantRow row);
+// Entry 75: the plain PJL media type line, by whether media types have words of their own.
+void PRF_WritePlainMediaTypeByRow(PDEV* device, VariantRow row);
+// Entries 80 to 83, the job-ticket lines of covers, inserted sheets, tab-stock insertion and
+// secure print: by the numbered source-name tables, the line forms and the lines each variant
+// adds.
+void PRF_WriteCoversByRow(PDEV* device, VariantRow row);
+void PRF_WriteInsertionByRow(PDEV* device, VariantRow row);
+void PRF_WriteTabInsertionLinesByRow(PDEV* device, VariantRow row);
+void PRF_WriteSecurePrintByRow(PDEV* device, VariantRow row);
+
+// Entry 12: the trimming item for the paper size, by whether it is left out during the first
+// pass of a two-pass job.
+void PRF_WriteTrimmingByRow(PDEV* device, VariantRow row, USHORT paperSize);
+// Entries 37 and 38: the job identity and the document name, by the capability word bit they
+// need and, for the name, whether its character-set code follows the system's language.
+void PRF_WriteJobIdentityByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
+void PRF_WriteDocumentNameByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
+
 // The variants served by a row function, bound to their generated entry points.
 extern const MopBinding kRowBindings[];
 extern const size_t kRowBindingCount;
+
+// Each of those variants with its entry and its row, in the order of the data.
+struct VariantRowEntry {
+  const char* variant;
+  int entry;
+  const VariantRow* row;
+};
+extern const VariantRowEntry kVariantRows[];
+extern const size_t kVariantRowCount;

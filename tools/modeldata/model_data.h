@@ -42,8 +42,12 @@
 //   function ENTRY FUNCTION COLUMN... end
 //                                    an entry whose variants differ only in constants: the one
 //                                    function that serves them all, the names of its row's
-//                                    columns (a last name ending in "..." takes any number), and
-//                                    one "VARIANT value..." row a variant
+//                                    columns (a last name ending in "..." takes any number; a
+//                                    name "NAME:KIND" takes the name of a table of that kind,
+//                                    e.g. MediaCodeTable), and one "VARIANT value..." row a
+//                                    variant. The function is called with the device, the
+//                                    variant's row and the entry's further arguments, and
+//                                    returns the entry's result
 // Names are lower case letters, digits and '-'. Every table is referenced and no two tables of
 // one kind hold the same rows: a table several classes share is named once.
 #pragma once
@@ -118,7 +122,8 @@ struct IdSet {
 
 struct VariantRow {
   std::string variant;
-  std::vector<std::int64_t> values;
+  std::vector<std::int64_t> values;  // the numeric columns, in order
+  std::vector<std::string> tables;   // the table columns' table names, in order
   Where where;
 };
 
@@ -158,6 +163,7 @@ struct RowFunction {
   int entry = 0;
   std::string function;
   std::vector<std::string> columns;
+  std::vector<std::string> tableKinds;  // the kind of each table column, in order
   std::vector<VariantRow> rows;
   Where where;
 };
@@ -178,6 +184,9 @@ bool ParseFile(const std::string& path, const std::string& text, ModelData* data
 // The checks across files: every reference resolves, every table is referenced once named,
 // no two tables alike, each class and model once, every class complete. FALSE with the fault.
 bool CheckData(ModelData* data, std::string* error);
+
+// Whether tables of this kind are named only by operation rows (a "NAME:KIND" column).
+bool IsRowTableKind(const std::string& kind);
 
 // Allowed-value lists and sets made from sets (model_data_allowed_values.cpp): one row of a list
 // (its words; FALSE with the cause in *why), a set line's "same-as"/"outside" form, the sets'

@@ -2,6 +2,7 @@
 // the private block rules and the model id sets.
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 #include "contracts/model/model_ops_table.h"
 
@@ -151,6 +152,29 @@ std::string EntryResult(int entry) {
   return "";
 }
 
+// The parameter types of an entry after the device, as the operations table writes them.
+std::vector<std::string> EntryFurtherParameters(int entry) {
+  std::string list;
+#define XL_MD_PARAMS(n, entryName, result, params) \
+  if (entry == n) list = #params;
+  XL_MODEL_OPS_ENTRIES(XL_MD_PARAMS)
+#undef XL_MD_PARAMS
+  std::vector<std::string> types;
+  std::string current;
+  for (char c : list) {
+    if (c == '(' || c == ')') continue;
+    if (c == ',') {
+      types.push_back(current);
+      current.clear();
+    } else if (c != ' ' || !current.empty()) {
+      current += c;
+    }
+  }
+  if (!current.empty()) types.push_back(current);
+  if (!types.empty()) types.erase(types.begin());  // the device
+  return types;
+}
+
 }  // namespace
 
 std::string EmitCatalogue(const ModelData& data, const std::string& nameSpace) {
@@ -220,7 +244,7 @@ std::string EmitRules(const ModelData& data) {
   o << "#include \"model/options/model_rules.h\"\n\n";
   o << "namespace {\n\n";
   for (auto& [key, t] : data.tables) {
-    if (CatalogueKind(t.kind)) continue;
+    if (CatalogueKind(t.kind) || IsRowTableKind(t.kind)) continue;
     EmitTable(o, t);
     o << "\n";
   }
@@ -302,9 +326,28 @@ std::string EmitVariants(const ModelData& data) {
   std::ostringstream o;
   o << kBanner << "// The operation variants that one function serves, each with its row of constants.\n";
   o << "#include \"model/profiles/variant_rows.h\"\n\nnamespace {\n\n";
+  for (auto& [key, t] : data.tables) {
+    if (!IsRowTableKind(t.kind)) continue;
+    o << "// " << t.where.file << ":" << t.where.line << "\n";
+    o << "const LONG " << TableSymbol(t.kind, t.name) << "[] = {";
+    bool first = true;
+    for (const std::vector<std::int64_t>& row : t.rows)
+      for (std::int64_t v : row) {
+        o << (first ? "" : ", ") << v;
+        first = false;
+      }
+    o << "};\n";
+  }
+  o << "\n";
   size_t count = 0;
   for (const RowFunction& f : data.functions) {
     const std::string result = EntryResult(f.entry);
+    const std::vector<std::string> further = EntryFurtherParameters(f.entry);
+    std::string parameters = "PDEV* device", arguments;
+    for (size_t i = 0; i < further.size(); ++i) {
+      parameters += ", " + further[i] + " a" + std::to_string(i + 1);
+      arguments += ", a" + std::to_string(i + 1);
+    }
     o << "// " << EntryName(f.entry) << ": " << f.where.file << ":" << f.where.line << "\n";
     for (const VariantRow& r : f.rows) {
       ++count;
@@ -312,8 +355,20 @@ std::string EmitVariants(const ModelData& data) {
       for (size_t i = 0; i < r.values.size(); ++i) o << (i ? ", " : "") << r.values[i];
       if (r.values.empty()) o << "0";
       o << "};\n";
-      o << result << " " << r.variant << "(PDEV* device) { " << (result == "void" ? "" : "return ") << f.function
-        << "(device, {kRow_" << r.variant << ", " << r.values.size() << "}); }\n";
+      std::string row = "kRow_" + r.variant + ", " + std::to_string(r.values.size());
+      if (!r.tables.empty()) {
+        o << "const VariantTable kTables_" << r.variant << "[] = {";
+        for (size_t i = 0; i < r.tables.size(); ++i) {
+          const Table& t = data.tables.at(f.tableKinds[i] + " " + r.tables[i]);
+          const size_t width = t.rows.empty() ? 0 : t.rows[0].size();
+          o << (i ? ", " : "") << "{" << TableSymbol(t.kind, t.name) << ", " << t.rows.size() << ", " << width << "}";
+        }
+        o << "};\n";
+        row += ", kTables_" + r.variant + ", " + std::to_string(r.tables.size());
+      }
+      o << "const VariantRow kVariantRow_" << r.variant << " = {" << row << "};\n";
+      o << result << " " << r.variant << "(" << parameters << ") { " << (result == "void" ? "" : "return ") << f.function
+        << "(device, kVariantRow_" << r.variant << arguments << "); }\n";
     }
     o << "\n";
   }
@@ -325,7 +380,13 @@ std::string EmitVariants(const ModelData& data) {
       o << "    {\"" << r.variant << "\", " << entry << ", MOP_Proc<" << entry << ">(&" << r.variant << ")},\n";
   }
   if (count == 0) o << "    {nullptr, 0, nullptr},\n";
-  o << "};\nextern const size_t kRowBindingCount = " << count << ";\n";
+  o << "};\nextern const size_t kRowBindingCount = " << count << ";\n\n";
+  o << "extern const VariantRowEntry kVariantRows[] = {\n";
+  for (const RowFunction& f : data.functions)
+    for (const VariantRow& r : f.rows)
+      o << "    {\"" << r.variant << "\", MOPE_" << EntryName(f.entry) << ", &kVariantRow_" << r.variant << "},\n";
+  if (count == 0) o << "    {nullptr, 0, nullptr},\n";
+  o << "};\nextern const size_t kVariantRowCount = " << count << ";\n";
   return o.str();
 }
 

@@ -26,6 +26,9 @@ constexpr std::int64_t kS32Min = -0x80000000ll, kS32Max = 0x7FFFFFFFll;
 struct TableKind {
   const char* kind;
   std::vector<Column> columns;  // empty: the operations table
+  // A table that only operation rows refer to (a "NAME:KIND" column), looked up by its first
+  // column: a key given twice would never be reached the second time.
+  bool rowTable = false;
 };
 
 const std::vector<TableKind>& TableKinds() {
@@ -46,6 +49,7 @@ const std::vector<TableKind>& TableKinds() {
       {"FeederGroups", {{"OptionBit", 0, kU32}, {"TextId", 0, kU32}}},
       {"AccessoryFlags", {{"MaskBit", 0, kU32}, {"Flag", 0, kU32}}},
       {"AccessoryCodes", {{"MaskBit", 0, kU32}, {"FinisherCode", 0, kU8}}},
+      {"MediaCodeTable", {{"MediaTypeId", 0, kU16}, {"MediaCode", 0, kU8}}, true},
   };
   return kinds;
 }
@@ -360,6 +364,11 @@ class Reader {
       }
       if (t.kind == "FormTable" && std::all_of(row.begin(), row.end(), [](std::int64_t v) { return v == 0; }))
         return Fail("an all-zero FormTable row: the closing entry is added, and no row before it may be zero");
+      if (kind->rowTable)
+        for (const std::vector<std::int64_t>& before : t.rows)
+          if (before[0] == row[0])
+            return Fail("a " + t.kind + " row for " + kind->columns[0].name + " " + std::to_string(row[0]) +
+                        " is given twice: the first one is found");
       t.rows.push_back(row);
     }
     index_ = open;
@@ -479,14 +488,32 @@ class Reader {
     f.where = Here();
     f.entry = EntryNumber(w[1]);
     if (f.entry < 0) return Fail("unknown operations entry " + Quote(w[1]));
-    if (EntryParameters(f.entry) != "(PDEV*)")
-      return Fail("entry " + Quote(w[1]) + " takes more than the device; its variants cannot share a row function");
+    // The generated entry point hands the row function the device, the row, then the entry's
+    // further arguments as they come.
+    if (EntryParameters(f.entry).rfind("(PDEV*", 0) != 0)
+      return Fail("entry " + Quote(w[1]) + " does not take the device first; its variants cannot share a row function");
     for (const RowFunction& other : data_->functions)
       if (other.entry == f.entry) return Fail("entry " + Quote(w[1]) + " already has a row function");
     if (!ValidIdentifier(w[2])) return Fail("function name " + Quote(w[2]) + " is not a name");
     f.function = w[2];
     f.columns.assign(w.begin() + 3, w.end());
-    const bool open = f.columns.back().size() > 3 && f.columns.back().compare(f.columns.back().size() - 3, 3, "...") == 0;
+    auto isOpen = [](const std::string& c) { return c.size() > 3 && c.compare(c.size() - 3, 3, "...") == 0; };
+    std::vector<std::string> columnKinds;  // "" a number, else the kind of table the column names
+    for (size_t i = 0; i < f.columns.size(); ++i) {
+      const std::string& c = f.columns[i];
+      if (isOpen(c) && i + 1 != f.columns.size()) return Fail("only the last column may take any number of values");
+      const size_t colon = c.find(':');
+      if (colon == std::string::npos) {
+        columnKinds.push_back("");
+        continue;
+      }
+      const std::string kind = c.substr(colon + 1);
+      const TableKind* k = FindKind(kind);
+      if (k == nullptr || !k->rowTable) return Fail("column " + Quote(c) + " names no kind of table a row may refer to");
+      columnKinds.push_back(kind);
+      f.tableKinds.push_back(kind);
+    }
+    const bool open = isOpen(f.columns.back());
     std::vector<std::pair<int, std::vector<std::string>>> body;
     const size_t start = index_;
     if (!Block(&body)) return false;
@@ -507,6 +534,12 @@ class Reader {
       row.variant = rw[0];
       row.where = Here();
       for (size_t i = 1; i < rw.size(); ++i) {
+        const size_t column = std::min(i - 1, columnKinds.size() - 1);
+        if (!columnKinds[column].empty()) {
+          if (!ValidName(rw[i])) return Fail("table name " + Quote(rw[i]) + " is not lower case letters, digits and '-'");
+          row.tables.push_back(rw[i]);
+          continue;
+        }
         std::int64_t v;
         if (!Number(rw[i], kS32Min, kS32Max, "row value", &v)) return false;
         row.values.push_back(v);
@@ -595,7 +628,30 @@ class Reader {
 
 std::string At(const Where& w) { return w.file + ":" + std::to_string(w.line); }
 
+// The tables the operation rows name: each must be named by some file, with the column's kind.
+bool CountRowTableReferences(ModelData* data, std::string* error) {
+  for (const RowFunction& f : data->functions) {
+    for (const VariantRow& r : f.rows) {
+      for (size_t i = 0; i < r.tables.size(); ++i) {
+        auto it = data->tables.find(f.tableKinds[i] + " " + r.tables[i]);
+        if (it == data->tables.end()) {
+          *error = At(r.where) + ": variant '" + r.variant + "' refers to " + f.tableKinds[i] + " '" + r.tables[i] +
+                   "', which no file names";
+          return false;
+        }
+        ++it->second.references;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool IsRowTableKind(const std::string& kind) {
+  const TableKind* k = FindKind(kind);
+  return k != nullptr && k->rowTable;
+}
 
 bool ParseFile(const std::string& path, const std::string& text, ModelData* data, std::string* error) {
   Reader reader(path, text, data);
@@ -638,6 +694,7 @@ bool CheckData(ModelData* data, std::string* error) {
       ++it->second.references;
     }
   }
+  if (!CountRowTableReferences(data, error)) return false;
   for (auto it = data->tables.begin(); it != data->tables.end(); ++it) {
     const Table& t = it->second;
     if (t.references == 0) return fail(t.where, t.kind + " '" + t.name + "' is named but nothing refers to it");

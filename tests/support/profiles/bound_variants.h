@@ -23,3 +23,12 @@ typename MopEntryType<Entry>::type BoundVariant(const char* variant) {
     auto fn = profiles_test::BoundVariant<entry>(#name);             \
     return fn ? fn(d) : result();                                    \
   }
+
+// The same for an entry with further arguments after the device.
+#define XL_BOUND_VARIANT_ARGS(entry, name)                 \
+  template <typename... Args>                              \
+  auto name(PDEV* d, Args... args) {                       \
+    auto fn = profiles_test::BoundVariant<entry>(#name);   \
+    using Result = decltype(fn(d, args...));               \
+    return fn ? fn(d, args...) : Result();                 \
+  }

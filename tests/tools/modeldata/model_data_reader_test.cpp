@@ -36,9 +36,16 @@ const char* const kRows =
     "function MOP_IsFormMatchSource PRF_IsFormMatchSourceByRow sources...\n  MOP_IsFormMatchSource_C10 2 7 264\n"
     "  MOP_IsFormMatchSource_C99\nend\n";
 
+// A row function of an entry with further arguments, its rows naming a table.
+const char* const kTableRows =
+    "table MediaCodeTable codes-a\n  2 3\n  4 4\nend\n"
+    "function MOP_MediaDescriptor PRF_FillMediaDescriptorByRow gated codes:MediaCodeTable fallback\n"
+    "  MOP_MediaDescriptor_C09 1 codes-a 0xFF\nend\n";
+
 Files SoundFiles() {
   return {{"shared.mdl", kShared + std::string("set group-a\nset group-b\n")},
           {"rows.mdl", kRows},
+          {"table_rows.mdl", kTableRows},
           {"class_09.mdl", ClassFile(9, "sizes", 1001, "  in group-a group-b\n  option-levels 1 2 4 else 1\n")},
           {"class_10.mdl", ClassFile(10, "sizes", 1002, "  in group-b\n")}};
 }
@@ -71,12 +78,26 @@ TEST(ModelDataReader, ASoundSetCompilesIntoItsRows) {
   EXPECT_EQ(step.value, 0x20u);
   ASSERT_EQ(step.conditions.size(), 2u);
   EXPECT_EQ(step.conditions[1].value, 0x200);  // PCLXL
-  ASSERT_EQ(data.functions.size(), 2u);
+  ASSERT_EQ(data.functions.size(), 3u);
   EXPECT_EQ(data.functions[1].rows[0].values, (std::vector<std::int64_t>{2, 7, 264}));
   EXPECT_TRUE(data.functions[1].rows[1].values.empty()) << "an open column may hold nothing";
   const std::string variants = modeldata::EmitVariants(data);
-  EXPECT_NE(variants.find("void MOP_XLPageOrigin_C07(PDEV* device) { PRF_WritePageOriginByRow(device, {kRow_MOP_XLPageOrigin_C07, 2}); }"),
+  EXPECT_NE(variants.find("const VariantRow kVariantRow_MOP_XLPageOrigin_C07 = {kRow_MOP_XLPageOrigin_C07, 2};"),
             std::string::npos);
+  EXPECT_NE(variants.find("void MOP_XLPageOrigin_C07(PDEV* device) { PRF_WritePageOriginByRow(device, kVariantRow_MOP_XLPageOrigin_C07); }"),
+            std::string::npos);
+  // The numeric columns are the row, the table columns its tables; the entry's further
+  // arguments are handed on in their order.
+  const modeldata::VariantRow& tabled = data.functions[2].rows[0];
+  EXPECT_EQ(tabled.values, (std::vector<std::int64_t>{1, 0xFF}));
+  EXPECT_EQ(tabled.tables, std::vector<std::string>{"codes-a"});
+  EXPECT_NE(variants.find("const LONG kMediaCodeTable_codes_a[] = {2, 3, 4, 4};"), std::string::npos);
+  EXPECT_NE(variants.find("const VariantTable kTables_MOP_MediaDescriptor_C09[] = {{kMediaCodeTable_codes_a, 2, 2}};"),
+            std::string::npos);
+  EXPECT_NE(variants.find("void MOP_MediaDescriptor_C09(PDEV* device, MediaCode* a1, CustomSize* a2, USHORT a3, USHORT a4) { "
+                          "PRF_FillMediaDescriptorByRow(device, kVariantRow_MOP_MediaDescriptor_C09, a1, a2, a3, a4); }"),
+            std::string::npos);
+  EXPECT_EQ(modeldata::EmitRules(data).find("codes_a"), std::string::npos) << "a row's table belongs to the rows alone";
   EXPECT_NE(variants.find("DWORD MOP_IsFormMatchSource_C10(PDEV* device) { return PRF_IsFormMatchSourceByRow("), std::string::npos);
   // The closing all-zero entry of a form table is the compiler's, never a row of the file.
   const std::string catalogue = modeldata::EmitCatalogue(data, "");
@@ -170,7 +191,11 @@ TEST(ModelDataReader, FaultsAreRefusedWithTheirFileAndLine) {
       {"member of an unnamed set", {{"shared.mdl", kShared}, {"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  in group-b\n")}}, "c.mdl:26: model 1001 is in set 'group-b', which no file names"},
       {"option levels without else", {{"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  option-levels 1 2\n")}}, "c.mdl:26: 'option-levels' is LEVEL... else LEVEL"},
       {"replacement level not kept", {{"c.mdl", Replace(cls, "model 1001\n", "model 1001\n  option-levels 1 2 else 3\n")}}, "c.mdl:26: the level after 'else' is not among the levels kept"},
-      {"row function for an entry with more arguments", {{"r.mdl", "function MOP_XLOrientation F a\n  V 1\nend\n"}}, "r.mdl:1: entry 'MOP_XLOrientation' takes more than the device"},
+      {"row naming a table no file names", {{"r.mdl", Replace(kTableRows, "1 codes-a", "1 codes-b")}}, "r.mdl:6: variant 'MOP_MediaDescriptor_C09' refers to MediaCodeTable 'codes-b', which no file names"},
+      {"row table of a kind rows do not name", {{"r.mdl", Replace(kTableRows, "codes:MediaCodeTable", "codes:PaperSizeMap")}}, "r.mdl:5: column 'codes:PaperSizeMap' names no kind of table a row may refer to"},
+      {"media type twice in a code table", {{"r.mdl", Replace(kTableRows, "  4 4\n", "  2 4\n")}}, "r.mdl:3: a MediaCodeTable row for MediaTypeId 2 is given twice"},
+      {"media code out of a byte", {{"r.mdl", Replace(kTableRows, "  4 4\n", "  4 256\n")}}, "r.mdl:3: MediaCode: 256 is out of range"},
+      {"open column before the last", {{"r.mdl", "function MOP_XLPageOrigin F a... b\n  V 1\nend\n"}}, "r.mdl:1: only the last column may take any number of values"},
       {"row of the wrong width", {{"r.mdl", Replace(kRows, "MOP_XLPageOrigin_C07 1 0", "MOP_XLPageOrigin_C07 1 0 1")}}, "r.mdl:2: variant 'MOP_XLPageOrigin_C07' has 3 value(s) for 2 column(s)"},
       {"variant with two rows", {{"r.mdl", Replace(kRows, "MOP_IsFormMatchSource_C99", "MOP_XLPageOrigin_C07")}}, "r.mdl:6: variant 'MOP_XLPageOrigin_C07' already has a row"},
       {"entry with two row functions", {{"r.mdl", std::string(kRows) + "function MOP_XLPageOrigin G a\n  W 1\nend\n"}}, "r.mdl:8: entry 'MOP_XLPageOrigin' already has a row function"},

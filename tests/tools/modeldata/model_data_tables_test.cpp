@@ -131,6 +131,129 @@ TEST(ModelDataTables, EveryRowVariantIsBoundAndInstalledBySomeClass) {
   }
 }
 
+// The rows of one entry's variants, as compiled.
+std::vector<const VariantRowEntry*> RowsOf(int entry) {
+  std::vector<const VariantRowEntry*> rows;
+  for (size_t i = 0; i < kVariantRowCount; ++i)
+    if (kVariantRows[i].entry == entry) rows.push_back(&kVariantRows[i]);
+  return rows;
+}
+
+TEST(ModelDataTables, EveryRowIsTheRowOfABoundVariant) {
+  ASSERT_EQ(kVariantRowCount, kRowBindingCount);
+  for (size_t i = 0; i < kVariantRowCount; ++i) {
+    EXPECT_STREQ(kVariantRows[i].variant, kRowBindings[i].variant);
+    EXPECT_EQ(kVariantRows[i].entry, kRowBindings[i].entry) << kVariantRows[i].variant;
+    ASSERT_NE(kVariantRows[i].row, nullptr);
+    for (DWORD t = 0; t < kVariantRows[i].row->tableCount; ++t) {
+      const VariantTable table = kVariantRows[i].row->Table(t);
+      EXPECT_GT(table.rows, 0u) << kVariantRows[i].variant;
+      EXPECT_GT(table.width, 0u) << kVariantRows[i].variant;
+    }
+  }
+}
+
+// The lookup takes a type's first row, so each type has one; every code is a byte, and a type
+// the table lacks takes a neutral code, as does a paper the model's map lacks.
+TEST(ModelDataTables, MediaDescriptorRowsHoldNeutralCodesAndOneCodePerMediaType) {
+  const std::vector<const VariantRowEntry*> rows = RowsOf(MOPE_MOP_MediaDescriptor);
+  ASSERT_FALSE(rows.empty());
+  std::set<const LONG*> arrays;
+  for (const VariantRowEntry* e : rows) {
+    SCOPED_TRACE(e->variant);
+    const VariantRow& row = *e->row;
+    ASSERT_EQ(row.count, 4u);
+    EXPECT_TRUE(row.At(0) == 0 || row.At(0) == 1);
+    EXPECT_TRUE(row.At(1) == 0xFE || row.At(1) == 0xFF);
+    EXPECT_TRUE(row.At(2) == 0xFFFE || row.At(2) == 0xFFFF);
+    EXPECT_TRUE(row.At(3) == 0 || row.At(3) == 1);
+    ASSERT_EQ(row.tableCount, 1u);
+    const VariantTable codes = row.Table(0);
+    ASSERT_EQ(codes.width, 2u);
+    std::set<LONG> types;
+    for (DWORD r = 0; r < codes.rows; ++r) {
+      EXPECT_TRUE(types.insert(codes.At(r, 0)).second) << "media type " << codes.At(r, 0) << " twice";
+      EXPECT_GE(codes.At(r, 1), 0);
+      EXPECT_LE(codes.At(r, 1), 0xFF);
+    }
+    arrays.insert(codes.values);
+  }
+  EXPECT_LT(arrays.size(), rows.size()) << "variants that hold a code table alike share its array";
+}
+
+// The neutral descriptor of the older variants (0xFF, 0xFFFF) or the later ones (0xFE, 0xFFFE),
+// never a mix.
+bool NeutralPair(LONG media, LONG size) { return (media == 0xFF && size == 0xFFFF) || (media == 0xFE && size == 0xFFFE); }
+bool Switch(LONG v) { return v == 0 || v == 1; }
+
+TEST(ModelDataTables, MediaItemRowsHoldTheValuesTheirFunctionsKnow) {
+  struct Expect {
+    int entry;
+    DWORD width;
+    bool (*sound)(const VariantRow&);
+  };
+  const Expect expects[] = {
+      {MOPE_MOP_JobMediaDescriptor, 5,
+       [](const VariantRow& r) {
+         return r.At(0) >= 0 && r.At(0) <= 2 && Switch(r.At(1)) && Switch(r.At(2)) && NeutralPair(r.At(3), r.At(4));
+       }},
+      {MOPE_MOP_InterleaveSheets, 1, [](const VariantRow& r) { return r.At(0) >= 0 && r.At(0) <= 0xFFFF; }},
+      {MOPE_MOP_MixedSizePage, 3, [](const VariantRow& r) { return NeutralPair(r.At(0), r.At(1)) && Switch(r.At(2)); }},
+      {MOPE_MOP_Pkt4C, 1, [](const VariantRow& r) { return Switch(r.At(0)); }},
+      // No bit, or one ImageFlags bit.
+      {MOPE_MOP_Pkt50, 1, [](const VariantRow& r) { return r.At(0) >= 0 && (r.At(0) & (r.At(0) - 1)) == 0; }},
+  };
+  for (const Expect& e : expects) {
+    const std::vector<const VariantRowEntry*> rows = RowsOf(e.entry);
+    EXPECT_FALSE(rows.empty()) << "entry " << e.entry;
+    for (const VariantRowEntry* r : rows) {
+      EXPECT_EQ(r->row->count, e.width) << r->variant;
+      EXPECT_TRUE(e.sound(*r->row)) << r->variant;
+    }
+  }
+}
+
+// The cover and insertion sources are named by the tables 1 to 6, the tab sources by 7 and 8.
+bool SourceTable(LONG v) { return v >= 1 && v <= 6; }
+bool TabSourceTable(LONG v) { return v == 7 || v == 8; }
+
+TEST(ModelDataTables, StoredJobIdentityAndTicketRowsHoldTheValuesTheirFunctionsKnow) {
+  struct Expect {
+    int entry;
+    DWORD width;
+    bool (*sound)(const VariantRow&);
+  };
+  const Expect expects[] = {
+      {MOPE_MOP_StoredJob, 5,
+       [](const VariantRow& r) {
+         return (r.At(0) == 0x32 || r.At(0) == 0x33) && r.At(1) >= 0 && r.At(1) <= 0xFFFF && r.At(2) >= 0 &&
+                r.At(2) <= 0xFFFF && r.At(3) >= 0 && r.At(3) <= 0xFFFF && r.At(4) >= 0 && r.At(4) <= 0xFF;
+       }},
+      {MOPE_PJL_WriteMediaType, 1, [](const VariantRow& r) { return Switch(r.At(0)); }},
+      {MOPE_PJLEXT_WriteCovers, 1, [](const VariantRow& r) { return SourceTable(r.At(0)); }},
+      {MOPE_PJLEXT_WriteInsertion, 5,
+       [](const VariantRow& r) {
+         return Switch(r.At(0)) && Switch(r.At(1)) && Switch(r.At(2)) && SourceTable(r.At(3)) && SourceTable(r.At(4));
+       }},
+      {MOPE_PJLEXT_WriteTabInsertion, 4,
+       [](const VariantRow& r) { return TabSourceTable(r.At(0)) && Switch(r.At(1)) && Switch(r.At(2)) && Switch(r.At(3)); }},
+      {MOPE_PJLEXT_WriteSecurePrint, 1, [](const VariantRow& r) { return Switch(r.At(0)); }},
+      {MOPE_MOP_Trimming, 1, [](const VariantRow& r) { return Switch(r.At(0)); }},
+      // No gate, or one bit of the capability word.
+      {MOPE_MOP_JobIdentity, 1, [](const VariantRow& r) { return r.At(0) >= 0 && (r.At(0) & (r.At(0) - 1)) == 0; }},
+      {MOPE_MOP_DocumentName, 2,
+       [](const VariantRow& r) { return r.At(0) >= 0 && (r.At(0) & (r.At(0) - 1)) == 0 && Switch(r.At(1)); }},
+  };
+  for (const Expect& e : expects) {
+    const std::vector<const VariantRowEntry*> rows = RowsOf(e.entry);
+    EXPECT_FALSE(rows.empty()) << "entry " << e.entry;
+    for (const VariantRowEntry* r : rows) {
+      EXPECT_EQ(r->row->count, e.width) << r->variant;
+      EXPECT_TRUE(e.sound(*r->row)) << r->variant;
+    }
+  }
+}
+
 TEST(ModelDataTables, RulesAreInModelOrderAndSetOnlyTheWordsTheyMay) {
   ASSERT_GT(kModelRuleCount, 0u);
   for (size_t i = 0; i < kModelRuleCount; ++i) {

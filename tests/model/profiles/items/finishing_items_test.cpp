@@ -6,9 +6,14 @@
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "tests/model/profiles/items/item_fixture.h"
+#include "tests/support/profiles/bound_variants.h"
 
 namespace items_test {
 namespace {
+
+XL_BOUND_VARIANT(void, MOPE_MOP_StoredJob, MOP_StoredJob_C17)
+XL_BOUND_VARIANT(void, MOPE_MOP_StoredJob, MOP_StoredJob_C35)
+XL_BOUND_VARIANT(void, MOPE_MOP_StoredJob, MOP_StoredJob_C55)
 
 using Bytes = std::vector<uint8_t>;
 class Finishing : public ItemTest {};

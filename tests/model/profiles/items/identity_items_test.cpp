@@ -10,9 +10,16 @@
 #include "model/profiles/items_fields.h"
 #include "tests/model/profiles/items/item_fixture.h"
 #include "tests/support/xlstream/xl_packet_readers.h"
+#include "tests/support/profiles/bound_variants.h"
 
 namespace items_test {
 namespace {
+
+XL_BOUND_VARIANT_ARGS(MOPE_MOP_JobIdentity, MOP_JobIdentity_C10)
+XL_BOUND_VARIANT_ARGS(MOPE_MOP_JobIdentity, MOP_JobIdentity_C31)
+XL_BOUND_VARIANT_ARGS(MOPE_MOP_DocumentName, MOP_DocumentName_C10)
+XL_BOUND_VARIANT_ARGS(MOPE_MOP_DocumentName, MOP_DocumentName_C31)
+XL_BOUND_VARIANT_ARGS(MOPE_MOP_DocumentName, MOP_DocumentName_C35)
 
 using Bytes = std::vector<uint8_t>;
 class Identity : public ItemTest {};

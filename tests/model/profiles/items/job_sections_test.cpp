@@ -11,6 +11,7 @@
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
+#include "model/profiles/op_bindings.h"
 #include "model/profiles/page_setup_entries.h"
 #include "pdl/jobattr/jpk_sections.h"
 #include "tests/model/profiles/items/item_fixture.h"
@@ -107,14 +108,14 @@ void InstallTable(ModelOpsTable& ops) {
   set(MOPE_MOP_StapleRecord, MOP_Proc<MOPE_MOP_StapleRecord>(&MOP_StapleRecord_C09));
   set(MOPE_MOP_PunchRecord, MOP_Proc<MOPE_MOP_PunchRecord>(&MOP_PunchRecord_C38));
   set(MOPE_MOP_JobNameItems, MOP_Proc<MOPE_MOP_JobNameItems>(&MOP_JobNameItems_C10));
-  set(MOPE_MOP_MixedSizePage, MOP_Proc<MOPE_MOP_MixedSizePage>(&MOP_MixedSizePage_C35));
+  set(MOPE_MOP_MixedSizePage, PRF_FindBinding("MOP_MixedSizePage_C35", MOPE_MOP_MixedSizePage)->proc);
   set(MOPE_MOP_OmitLayoutItem, MOP_Proc<MOPE_MOP_OmitLayoutItem>(&MOP_True));
   set(MOPE_MOP_LineControl, MOP_Proc<MOPE_MOP_LineControl>(&MOP_LineControl_C10));
   set(MOPE_MOP_BoxStore, MOP_Proc<MOPE_MOP_BoxStore>(&MOP_BoxStore_C35));
   set(MOPE_MOP_JobDestination, MOP_Proc<MOPE_MOP_JobDestination>(&MOP_JobDestination_C09));
   set(MOPE_MOP_SecureJobKind, MOP_Proc<MOPE_MOP_SecureJobKind>(&MOP_SecureJobKind_C09));
-  set(MOPE_MOP_JobIdentity, MOP_Proc<MOPE_MOP_JobIdentity>(&MOP_JobIdentity_C31));
-  set(MOPE_MOP_DocumentName, MOP_Proc<MOPE_MOP_DocumentName>(&MOP_DocumentName_C35));
+  set(MOPE_MOP_JobIdentity, PRF_FindBinding("MOP_JobIdentity_C31", MOPE_MOP_JobIdentity)->proc);
+  set(MOPE_MOP_DocumentName, PRF_FindBinding("MOP_DocumentName_C35", MOPE_MOP_DocumentName)->proc);
   set(MOPE_MOP_JobCopies, MOP_Proc<MOPE_MOP_JobCopies>(&MOP_JobCopies_C10));
 }
 

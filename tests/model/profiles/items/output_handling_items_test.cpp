@@ -5,6 +5,7 @@
 
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
+#include "model/profiles/op_bindings.h"
 #include "tests/model/profiles/items/item_fixture.h"
 
 namespace items_test {
@@ -101,21 +102,23 @@ TEST_F(OutputHandling, MediaTestsOfTheC16AndC17Families) {
 
 TEST_F(OutputHandling, TrimmingOnlyForItsPaperSizes) {
   struct Case {
-    void (*op)(PDEV*, USHORT);
+    const char* variant;
     USHORT paper;
     BYTE flags;
     BYTE specialJob;
     bool sent;
-  } cases[] = {{MOP_Trimming_C17, 9, 3, 0, true},  {MOP_Trimming_C17, 11, 3, 0, false},
-               {MOP_Trimming_C17, 17, 1, 0, false}, {MOP_Trimming_C17, 1, 3, 1, true},
-               {MOP_Trimming_C35, 1, 3, 1, false},  {MOP_Trimming_C35, 12, 3, 0, true}};
+  } cases[] = {{"MOP_Trimming_C17", 9, 3, 0, true},  {"MOP_Trimming_C17", 11, 3, 0, false},
+               {"MOP_Trimming_C17", 17, 1, 0, false}, {"MOP_Trimming_C17", 1, 3, 1, true},
+               {"MOP_Trimming_C35", 1, 3, 1, false},  {"MOP_Trimming_C35", 12, 3, 0, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "paper " << c.paper << " flags " << int(c.flags));
+    SCOPED_TRACE(testing::Message() << c.variant << " paper " << c.paper << " flags " << int(c.flags));
+    const MopBinding* op = PRF_FindBinding(c.variant, MOPE_MOP_Trimming);
+    ASSERT_NE(op, nullptr);
     ItemDevice dev;
     dev.specialJob = c.specialJob;
     dev.SetSettings(settings_field::TrimFlags, c.flags);
     dev.SetSettings(settings_field::TrimPosition, 0x0102);
-    c.op(dev.pdev(), c.paper);
+    reinterpret_cast<MOP_Trimming_Fn>(op->proc)(dev.pdev(), c.paper);
     if (c.sent) {
       EXPECT_EQ(OnlyValue(dev, 2247), (Bytes{0x01, 0x02, 3}));
     } else {
@@ -206,14 +209,21 @@ void FillDescriptor(PDEV*, MediaCode* code, CustomSize* size, USHORT, USHORT) {
   std::memcpy(size, dims, sizeof dims);
 }
 
+// The mixed-size variants are bound by name with their rows.
+void MixedSizePage(const char* variant, PDEV* device) {
+  const MopBinding* b = PRF_FindBinding(variant, MOPE_MOP_MixedSizePage);
+  ASSERT_NE(b, nullptr) << variant;
+  reinterpret_cast<MOP_MixedSizePage_Fn>(b->proc)(device);
+}
+
 TEST_F(OutputHandling, MixedSizePage) {
   {
     SCOPED_TRACE("outside mixed-size mode");
     ItemDevice dev;
-    MOP_MixedSizePage_C35(dev.pdev());
+    MixedSizePage("MOP_MixedSizePage_C35", dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2213), (Bytes{0xFE, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3}));
     ItemDevice dev10;
-    MOP_MixedSizePage_C10(dev10.pdev());
+    MixedSizePage("MOP_MixedSizePage_C10", dev10.pdev());
     EXPECT_EQ(OnlyValue(dev10, 2213), (Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 3}));
   }
   const std::pair<SHORT, BYTE> classes[] = {{8, 1}, {11, 2}, {9, 3}};
@@ -223,7 +233,7 @@ TEST_F(OutputHandling, MixedSizePage) {
     dev.SetSettings(settings_field::MixedSizeMode, 1);
     dev.page.paperSizeId = paper;
     dev.ops.entry[MOPE_MOP_MediaDescriptor] = MOP_Proc<MOPE_MOP_MediaDescriptor>(&FillDescriptor);
-    MOP_MixedSizePage_C35(dev.pdev());
+    MixedSizePage("MOP_MixedSizePage_C35", dev.pdev());
     EXPECT_EQ(OnlyValue(dev, 2213), (Bytes{0xFE, 0xFE, 0x12, 0x34, 0, 0, 0x08, 0x34, 0, 0, 0x0B, 0x9A, sizeClass}));
   }
 }

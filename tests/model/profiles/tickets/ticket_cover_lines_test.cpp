@@ -8,9 +8,20 @@
 #include "model/profiles/ticket_source_names.h"
 #include "model/profiles/tickets.h"
 #include "tests/model/profiles/tickets/ticket_fixture.h"
+#include "tests/support/profiles/bound_variants.h"
 
 namespace tickets_test {
 namespace {
+
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteCovers, PJLEXT_WriteCovers_C21)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteCovers, PJLEXT_WriteCovers_C34)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteCovers, PJLEXT_WriteCovers_C56)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteInsertion, PJLEXT_WriteInsertion_C21)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteInsertion, PJLEXT_WriteInsertion_C34)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteInsertion, PJLEXT_WriteInsertion_C56)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteInsertion, PJLEXT_WriteInsertion_C58)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteInsertion, PJLEXT_WriteInsertion_C64)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteInsertion, PJLEXT_WriteInsertion_C73)
 
 using Lines = std::vector<std::string>;
 

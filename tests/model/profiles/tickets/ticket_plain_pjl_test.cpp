@@ -5,9 +5,13 @@
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/tickets.h"
 #include "tests/model/profiles/tickets/ticket_fixture.h"
+#include "tests/support/profiles/bound_variants.h"
 
 namespace tickets_test {
 namespace {
+
+XL_BOUND_VARIANT(void, MOPE_PJL_WriteMediaType, PJL_WriteMediaType_C8)
+XL_BOUND_VARIANT(void, MOPE_PJL_WriteMediaType, PJL_WriteMediaType_C15)
 
 using Lines = std::vector<std::string>;
 

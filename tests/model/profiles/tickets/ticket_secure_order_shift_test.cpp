@@ -5,9 +5,13 @@
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/tickets.h"
 #include "tests/model/profiles/tickets/ticket_fixture.h"
+#include "tests/support/profiles/bound_variants.h"
 
 namespace tickets_test {
 namespace {
+
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteSecurePrint, PJLEXT_WriteSecurePrint_C27)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteSecurePrint, PJLEXT_WriteSecurePrint_C56)
 
 using Lines = std::vector<std::string>;
 

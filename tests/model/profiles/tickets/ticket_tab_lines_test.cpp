@@ -5,9 +5,14 @@
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/tickets.h"
 #include "tests/model/profiles/tickets/ticket_fixture.h"
+#include "tests/support/profiles/bound_variants.h"
 
 namespace tickets_test {
 namespace {
+
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteTabInsertion, PJLEXT_WriteTabInsertion_C21)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteTabInsertion, PJLEXT_WriteTabInsertion_C56)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteTabInsertion, PJLEXT_WriteTabInsertion_C73)
 
 using Lines = std::vector<std::string>;
 
