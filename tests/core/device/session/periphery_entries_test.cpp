@@ -279,6 +279,21 @@ TEST_F(PeripheryEntriesTest, AColourTransformIsReadOnlyByTheDeviceThatMadeIt) {
   EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
 }
 
+// A reset re-creates the device: the new one takes the transforms over and deletes them.
+TEST_F(PeripheryEntriesTest, AResetHandsTheColourTransformsToTheNewDevice) {
+  EnableWith(true);
+  auto create = host.Ddi<PFN_CreateXform>(INDEX_DrvIcmCreateColorTransform);
+  alignas(8) BYTE spaceBytes[600] = {};
+  auto* space = reinterpret_cast<LPLOGCOLORSPACEW>(spaceBytes);
+  PdlColourEntries::transformAnswer = 0x7170;
+  HANDLE kept = create(Device(), space, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_TRUE(host.Reset()) << GetLastError();
+  EXPECT_TRUE(ICM_IsDriverTransform(host.pdev(), kept));
+  EXPECT_TRUE(DrvIcmDeleteColorTransform(Device(), kept));
+  EXPECT_EQ(PdlColourEntries::deleted.back(), 0x7170u);
+}
+
 TEST_F(PeripheryEntriesTest, NoProviderOrAHandledRefusalMakesNoTransform) {
   EnableWith(true);
   auto create = host.Ddi<PFN_CreateXform>(INDEX_DrvIcmCreateColorTransform);
