@@ -13,6 +13,7 @@
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
+#include "tests/support/core/test_pdev.h"
 #include "tests/support/session/scripted_pdl.h"
 #include "tests/support/session/session_host.h"
 
@@ -225,24 +226,25 @@ TEST_F(PeripheryEntriesTest, ColourTransformHandleCarriesThePdlTransformToItsRel
 // record the driver never made are refused without being read or freed.
 TEST_F(PeripheryEntriesTest, AColourTransformIsReadOnlyByTheDeviceThatMadeIt) {
   EnableWith(true);
-  SessionHost other(u"KYQ2048.QMD", u"Second Session Printer");
-  ASSERT_NE(other.Enable(), nullptr) << GetLastError();
-  ASSERT_NE(other.EnableSurface(), nullptr) << GetLastError();
+  // A second device of the process with the same PDL colour entries.
+  TestPdev other;
+  other->pfnPdlHook.pfnCreateColorTransform = AsPfn(&PdlColourEntries::Create);
+  other->pfnPdlHook.pfnDeleteColorTransform = AsPfn(&PdlColourEntries::Delete);
   auto create = host.Ddi<PFN_CreateXform>(INDEX_DrvIcmCreateColorTransform);
   auto check = host.Ddi<PFN_CheckBits>(INDEX_DrvIcmCheckBitmapBits);
-  const auto otherDevice = reinterpret_cast<DHPDEV>(other.pdev());
+  const auto otherDevice = reinterpret_cast<DHPDEV>(other.get());
   alignas(8) BYTE spaceBytes[600] = {};
   auto* space = reinterpret_cast<LPLOGCOLORSPACEW>(spaceBytes);
   PdlColourEntries::transformAnswer = 0x5150;
   HANDLE mine = create(Device(), space, nullptr, 0, nullptr, 0, nullptr, 0, 0);
   ASSERT_NE(mine, nullptr);
   PdlColourEntries::transformAnswer = 0x6160;
-  HANDLE theirs = create(otherDevice, space, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+  HANDLE theirs = DrvIcmCreateColorTransform(otherDevice, space, nullptr, 0, nullptr, 0, nullptr, 0, 0);
   ASSERT_NE(theirs, nullptr);
   EXPECT_TRUE(ICM_IsDriverTransform(host.pdev(), mine));
   EXPECT_FALSE(ICM_IsDriverTransform(host.pdev(), theirs));
-  EXPECT_TRUE(ICM_IsDriverTransform(other.pdev(), theirs));
-  EXPECT_FALSE(ICM_IsDriverTransform(other.pdev(), mine));
+  EXPECT_TRUE(ICM_IsDriverTransform(other.get(), theirs));
+  EXPECT_FALSE(ICM_IsDriverTransform(other.get(), mine));
 
   const SIZEL size = {2, 1};
   HBITMAP bitmap = EngCreateBitmap(size, 0, BMF_24BPP, 0, nullptr);
