@@ -418,11 +418,16 @@ HANDLE SP_DrvIcmCreateColorTransform(DHPDEV dhpdev, LPLOGCOLORSPACEW pLogColorSp
 
 BOOL SP_DrvIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE hcmXform) {
   if (dhpdev == nullptr || hcmXform == nullptr) return FALSE;
-  const DWORD dwOwner = ReadU32(hcmXform);
-  if (dwOwner == COLOR_TRANSFORM_OWNER_DRIVER) return DrvIcmDeleteColorTransform(dhpdev, hcmXform);
-  if (dwOwner != COLOR_TRANSFORM_OWNER_FILTER) return FALSE;
   PDEV* pdev = DeviceOf(dhpdev);
   if (pdev == nullptr) return FALSE;
+  // The owner word is read only from a handle the device made and still holds: a deleted
+  // handle, another device's or a foreign one is left to the device's filter module, which
+  // knows its own, and refused without one.
+  const bool bListed = ICM_IsDriverTransform(pdev, hcmXform) != FALSE;
+  if (!bListed && SP_FilterPdev(pdev) == nullptr) return FALSE;
+  const DWORD dwOwner = bListed ? ReadU32(hcmXform) : COLOR_TRANSFORM_OWNER_FILTER;
+  if (dwOwner == COLOR_TRANSFORM_OWNER_DRIVER) return DrvIcmDeleteColorTransform(dhpdev, hcmXform);
+  if (dwOwner != COLOR_TRANSFORM_OWNER_FILTER) return FALSE;
   // A device without a filter PDEV borrows the module for the call.
   const bool bBorrowed = SP_FilterPdev(pdev) == nullptr;
   FilterModuleHold borrowed{};

@@ -212,6 +212,8 @@ TEST_F(PeripheryEntriesTest, ColourTransformHandleCarriesThePdlTransformToItsRel
   EXPECT_EQ(static_cast<ColorTransformHandle*>(h)->dwOwner, COLOR_TRANSFORM_OWNER_DRIVER);
   EXPECT_TRUE(remove(Device(), h));
   EXPECT_EQ(PdlColourEntries::deleted, std::vector<ULONG_PTR>{0x5150});
+  // Deleted, the handle is refused by the table's router without being read again.
+  EXPECT_FALSE(remove(Device(), h));
   // The table's router refuses a missing handle; the driver's own entry takes it as done.
   EXPECT_FALSE(remove(Device(), nullptr));
   EXPECT_TRUE(DrvIcmDeleteColorTransform(Device(), nullptr));
@@ -219,6 +221,11 @@ TEST_F(PeripheryEntriesTest, ColourTransformHandleCarriesThePdlTransformToItsRel
   // A handle whose owner word names neither the driver nor the filter module is not released.
   DWORD foreign[4] = {2, 0, 0, 0};
   EXPECT_FALSE(remove(Device(), foreign));
+  // Nor is one that only carries a maker's mark: the device never made it.
+  for (const DWORD mark : {COLOR_TRANSFORM_OWNER_DRIVER, COLOR_TRANSFORM_OWNER_FILTER}) {
+    DWORD forged[4] = {mark, 0, 0, 0};
+    EXPECT_FALSE(remove(Device(), forged)) << mark;
+  }
   EXPECT_EQ(PdlColourEntries::deleted.size(), 1u);
 }
 
