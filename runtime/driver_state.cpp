@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <unordered_set>
 
 #include "plat/engine.h"
 
@@ -18,6 +19,12 @@ struct FontMgmtHook {
   LONG uses = 0;
 };
 FontMgmtHook g_fontHook;
+
+struct WrappedObjects {
+  std::mutex lock;
+  std::unordered_set<const void*> live;
+};
+WrappedObjects g_wrapped;
 
 }  // namespace
 
@@ -65,6 +72,26 @@ PFN DDI_GetFontMgmtHook() {
 LONG DDI_FontMgmtHookUses() {
   std::lock_guard<std::mutex> hold(g_fontHook.lock);
   return g_fontHook.uses;
+}
+
+BOOL DDI_TrackWrappedObject(const void* pvObject) {
+  std::lock_guard<std::mutex> hold(g_wrapped.lock);
+  try {
+    g_wrapped.live.insert(pvObject);
+  } catch (...) {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void DDI_UntrackWrappedObject(const void* pvObject) {
+  std::lock_guard<std::mutex> hold(g_wrapped.lock);
+  g_wrapped.live.erase(pvObject);
+}
+
+BOOL DDI_IsWrappedObject(const void* pvObject) {
+  std::lock_guard<std::mutex> hold(g_wrapped.lock);
+  return g_wrapped.live.count(pvObject) != 0;
 }
 
 void DDI_BaseNameOfPath(LPCWSTR pszPath, LPWSTR pszName) {

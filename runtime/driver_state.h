@@ -1,7 +1,7 @@
 // The driver file's process-wide runtime, one per loaded driver file as a library keeps its own
 // data: the driver heap, the module handle, the host executable's name, the three driver-wide
-// locks, the cached glyph sets, the driver directory, the fixed-pitch setting and the
-// font-management hook slot. Everything per device lives in the PDEV.
+// locks, the cached glyph sets, the driver directory, the fixed-pitch setting, the
+// font-management hook slot and the index of live page-transform wrappers. Everything per device lives in the PDEV.
 #pragma once
 
 #include "plat/ddi.h"
@@ -57,6 +57,14 @@ void DDI_SetFontMgmtHook(PFN pfnHook);
 void DDI_ReleaseFontMgmtHook();
 PFN DDI_GetFontMgmtHook();
 LONG DDI_FontMgmtHookUses();
+
+// The live wrappers the page transform hands the drawing code, by address. The transform-aware
+// GDI services take the engine's own arguments, without the device, so this driver-wide index is
+// how an address is known to be a wrapper before the word in front of it is read. Guarded, since
+// devices may be driven from several threads; FALSE from the track call when it cannot grow.
+BOOL DDI_TrackWrappedObject(const void* pvObject);
+void DDI_UntrackWrappedObject(const void* pvObject);
+BOOL DDI_IsWrappedObject(const void* pvObject);
 
 // The host executable's base name from its full path: after the last '\' or ':', at most
 // MAX_PATH - 1 characters, always terminated.

@@ -1,8 +1,6 @@
 #include "core/transform/wrapped_objects.h"
 
 #include <cstring>
-#include <mutex>
-#include <unordered_set>
 
 #include "core/transform/bitmap_rotation.h"
 #include "core/fonts/glyph_scaling.h"
@@ -10,38 +8,14 @@
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"
 #include "plat/heap.h"
+#include "runtime/driver_state.h"
 #include "core/services/service_providers.h"
 
 namespace {
 
-// Every live wrapper, by the address handed to the drawing code. Devices may be driven from
-// different threads, so the set is guarded.
-std::mutex& TrackLock() {
-  static std::mutex lock;
-  return lock;
-}
-std::unordered_set<const void*>& Tracked() {
-  static std::unordered_set<const void*> set;
-  return set;
-}
-
-bool Track(const void* pv) {
-  std::lock_guard<std::mutex> guard(TrackLock());
-  try {
-    Tracked().insert(pv);
-  } catch (...) {
-    return false;
-  }
-  return true;
-}
-void Untrack(const void* pv) {
-  std::lock_guard<std::mutex> guard(TrackLock());
-  Tracked().erase(pv);
-}
-bool IsTracked(const void* pv) {
-  std::lock_guard<std::mutex> guard(TrackLock());
-  return Tracked().count(pv) != 0;
-}
+bool Track(const void* pv) { return DDI_TrackWrappedObject(pv) != FALSE; }
+void Untrack(const void* pv) { DDI_UntrackWrappedObject(pv); }
+bool IsTracked(const void* pv) { return DDI_IsWrappedObject(pv) != FALSE; }
 
 // The object block: the header pointer, then the copy.
 template <typename T>
