@@ -11,6 +11,7 @@
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/op_bindings.h"
 #include "model/profiles/variant_rows.h"
+#include "model_data/model_id_set_data.h"
 
 namespace {
 
@@ -252,6 +253,15 @@ TEST(ModelDataTables, StoredJobIdentityAndTicketRowsHoldTheValuesTheirFunctionsK
       EXPECT_TRUE(e.sound(*r->row)) << r->variant;
     }
   }
+}
+
+TEST(ModelDataTables, Pcl5cColourFlagModelsAreTheHandWrittenNames) {
+  // The names the default devmode compared the model name with, as written in its code.
+  const std::u16string kHandWritten[] = {u"Kyrel vD 5400C EUR PCL5c", u"Kyrel vD 4600C EUR PCL5c",
+                                         u"Kyrel vD 2200C EUR PCL5c"};
+  ASSERT_EQ(std::size(model_sets::kPcl5cColourFlagModels), std::size(kHandWritten));
+  for (size_t i = 0; i < std::size(kHandWritten); ++i)
+    EXPECT_EQ(std::u16string(model_sets::kPcl5cColourFlagModels[i]), kHandWritten[i]) << i;
 }
 
 TEST(ModelDataTables, RulesAreInModelOrderAndSetOnlyTheWordsTheyMay) {
