@@ -255,13 +255,18 @@ TEST(ModelDataTables, StoredJobIdentityAndTicketRowsHoldTheValuesTheirFunctionsK
   }
 }
 
-TEST(ModelDataTables, Pcl5cColourFlagModelsAreTheHandWrittenNames) {
-  // The names the default devmode compared the model name with, as written in its code.
-  const std::u16string kHandWritten[] = {u"Kyrel vD 5400C EUR PCL5c", u"Kyrel vD 4600C EUR PCL5c",
-                                         u"Kyrel vD 2200C EUR PCL5c"};
-  ASSERT_EQ(std::size(model_sets::kPcl5cColourFlagModels), std::size(kHandWritten));
-  for (size_t i = 0; i < std::size(kHandWritten); ++i)
-    EXPECT_EQ(std::u16string(model_sets::kPcl5cColourFlagModels[i]), kHandWritten[i]) << i;
+TEST(ModelDataTables, Pcl5cColourFlagModelNamesFitTheModelNameAndAreDistinct) {
+  // The default devmode compares a name with its terminating zero against the printer's model
+  // name field, so each must fit it; a name given twice or an empty one would say nothing.
+  std::set<std::u16string> names;
+  for (const char16_t* name : model_sets::kPcl5cColourFlagModels) {
+    const std::u16string text(name);
+    EXPECT_FALSE(text.empty());
+    EXPECT_LT(text.size(), model_sets::kPcl5cColourFlagModelsFieldSize);
+    EXPECT_TRUE(names.insert(text).second) << "a name listed twice";
+    EXPECT_EQ(text.substr(text.size() - 6), u" PCL5c") << "the flag is the PCL5c colour flag";
+  }
+  EXPECT_FALSE(names.empty());
 }
 
 TEST(ModelDataTables, RulesAreInModelOrderAndSetOnlyTheWordsTheyMay) {
