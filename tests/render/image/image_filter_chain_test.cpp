@@ -15,8 +15,7 @@
 #include "plat/spooler.h"
 #include "render/image/image_filter_chain.h"
 #include "render/image/image_formats.h"
-#include "tests/support/core/test_pdev.h"
-#include "core/services/service_functions.h"
+#include "tests/support/render/render_test_device.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ BOOL QueryTransform(PDEV*, ULONG number, PVOID* object) {
 class FilterChain : public ::testing::Test {
  protected:
   void SetUp() override {
-    CoreTest_EnsureDriverHeap();
+    pdev.UseImageServices();
     pdev->slots.apfnSlot[43] = AsEntry(&Writer);
     pdev->slots.apfnSlot[45] = AsEntry(&Vec_OutputImage);
     pdev->slots.apfnSlot[40] = AsEntry(&FillSolid);
@@ -93,7 +92,7 @@ class FilterChain : public ::testing::Test {
     return Vec_OutputImage(pdev.get(), nullptr, src, mask, nullptr, colors, dst, srcRect, nullptr, nullptr, nullptr,
                            params, first.iKind, first.pfnNext);
   }
-  TestPdev pdev;
+  rendertest::RenderTestDevice pdev;
 };
 
 TEST_F(FilterChain, FlagsBuildTheirStagesInOrder) {
@@ -222,7 +221,8 @@ TEST_F(FilterChain, MaskedRopOfAnIndexedSourceSplitsOnColours) {
       for (const WriterCall& c : g_calls) EXPECT_EQ(c.format, ULONG(BMF_24BPP));
       // The colours the image writer would print for the indices, from the same palette service.
       ULONG entries = 0;
-      const DWORD* printed = SVC_GetTranslatePalette(pdev.get(), &colors, format, colors.flFlags, &entries);
+      const DWORD* printed =
+          pdev->services.svc.pfnGetTranslatePalette(pdev.get(), &colors, format, colors.flFlags, &entries);
       ASSERT_NE(printed, nullptr);
       ASSERT_EQ(entries, last + 1);
       EXPECT_NE(printed[0] & 0xFFFFFF, 0u);
@@ -337,6 +337,8 @@ TEST_F(FilterChain, SolidAndTwoColourImages) {
 
 namespace {
 
+constexpr DWORD kImageLevelProperty = 0x40008;  // the devmode's image-processing level
+
 // The image-processing level decides the flags; the flag-service value and the resolution copy
 // start afresh at every device set-up.
 TEST_F(FilterChain, InitFlagsFollowTheImageLevel) {
@@ -351,13 +353,11 @@ TEST_F(FilterChain, InitFlagsFollowTheImageLevel) {
                         {200, true, 0x3F, {3, 4, 7, 9, 8}}, {0, false, 0x3F, {3, 4, 7, 9, 8}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
-    ConfigInterfaceDouble config;
-    config.devmodeValue = c.level;
-    config.result = c.present ? TRUE : FALSE;
+    pdev.devmodeProperties.clear();
+    if (c.present) pdev.devmodeProperties[kImageLevelProperty] = c.level;
     DEVMODEW devmode{};
     devmode.dmPrintQuality = 600;
     pdev->pDevmode = &devmode;
-    pdev->pConfig = c.present ? config.Interface() : nullptr;
     pdev->Drawing.flOutput = 0;
     pdev->Drawing.dwOutputValue = 5;
     pdev->Drawing.dwWorkResolution = 0;
@@ -367,7 +367,6 @@ TEST_F(FilterChain, InitFlagsFollowTheImageLevel) {
     ImgFilter_SetupChain(pdev.get());
     EXPECT_EQ(pdev->Drawing.flOutput, c.flags);
     EXPECT_EQ(Kinds(), c.kinds);
-    pdev->pConfig = nullptr;
     pdev->pDevmode = nullptr;
   }
 }

@@ -10,7 +10,6 @@
 #include "render/image/image_formats.h"
 #include "render/image/vec_blits.h"
 #include "tests/render/vector/vec_test_device.h"
-#include "core/device/slot_loading.h"
 
 namespace {
 

@@ -12,6 +12,7 @@ namespace rastertest {
 
 struct Rgb {
   int r, g, b;
+  bool operator==(const Rgb&) const = default;
 };
 inline constexpr Rgb kWhitePixel{255, 255, 255};
 

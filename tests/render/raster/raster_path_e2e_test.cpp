@@ -12,6 +12,7 @@
 
 #include "plat/kernel_control.h"
 #include "plat/path_translation.h"
+#include "tests/render/raster/band_page.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
 #include "tools/xldump/xl_listing.h"
@@ -26,17 +27,14 @@ constexpr char kEngine24Bit[] = "512,24";     // class F, the engine's 24-bit ba
 constexpr size_t kModuleBandRows = 256;
 constexpr unsigned long long kLittleMemory = 1 << 20;
 
-struct Rgb {
-  uint8_t r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
+using rastertest::Rgb;
 // The printer's image colour processing may move a component by a few steps.
 constexpr int kImageTolerance = 4;
 bool Near(const Rgb& a, const Rgb& b) {
   return std::abs(a.r - b.r) <= kImageTolerance && std::abs(a.g - b.g) <= kImageTolerance &&
          std::abs(a.b - b.b) <= kImageTolerance;
 }
-constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kWhite = rastertest::kWhitePixel;
 
 // The job's shapes in dots (1/600 inch at 600 dpi, one dot a pixel); a filled rectangle covers
 // its right and bottom edges too.
@@ -51,11 +49,7 @@ const Shape kShapes[] = {
     {2400, 2400, 2700, 4000, {0, 255, 255}},
 };
 
-struct Page {
-  size_t width = 0, height = 0;
-  std::vector<Rgb> pixels;
-  Rgb at(size_t x, size_t y) const { return pixels[y * width + x]; }
-};
+using Page = rastertest::BandPage;
 
 std::string JobText() {
   std::ifstream in(std::string(XL_RASTER_JOBS) + "/raster_shapes.job");
@@ -79,41 +73,8 @@ bool PrintRaster(const char* pszRaster, PrintOutcome* outcome, std::string* erro
 
 // Every image of the first page decoded and placed at its cursor on a white page.
 Page Composite(const xlstream::JobView& view, size_t* pcImages) {
-  Page page;
-  std::vector<std::pair<xlstream::XY, xlstream::DecodedRaster>> images;
-  const auto end = view.indexOf("EndPage").value_or(view.operators().size());
-  for (size_t i = 0; i < end; ++i) {
-    if (std::string(view.operators()[i].name() ? view.operators()[i].name() : "") != "BeginImage") continue;
-    const xldump::Operator* cursor = view.lastBefore("SetCursor", i);
-    xlstream::DecodedRaster raster = xlstream::DecodeImage(view.decoding(), i);
-    EXPECT_TRUE(raster.ok) << raster.error;
-    // Colour pages come as RGB, gray pages as one gray component.
-    EXPECT_TRUE(raster.components == 3u || raster.components == 1u) << raster.components;
-    EXPECT_TRUE(raster.bitsPerComponent == 8u || (raster.components == 1u && raster.bitsPerComponent == 1u));
-    if (cursor == nullptr || !raster.ok) continue;
-    const xlstream::XY at = xlstream::AttrXY(*cursor, "Point").value_or(xlstream::XY{});
-    page.width = std::max(page.width, static_cast<size_t>(at.x) + raster.width);
-    page.height = std::max(page.height, static_cast<size_t>(at.y) + raster.height);
-    images.emplace_back(at, std::move(raster));
-  }
-  *pcImages = images.size();
-  page.pixels.assign(page.width * page.height, kWhite);
-  for (const auto& [at, raster] : images) {
-    for (size_t y = 0; y < raster.height; ++y) {
-      for (size_t x = 0; x < raster.width; ++x) {
-        Rgb pixel;
-        if (raster.bitsPerComponent == 1) {
-          // One-bit gray: a set bit is white.
-          const uint8_t v = (raster.rows[y][x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
-          pixel = {v, v, v};
-        } else {
-          const uint8_t* p = &raster.rows[y][x * raster.components];
-          pixel = raster.components == 3 ? Rgb{p[0], p[1], p[2]} : Rgb{p[0], p[0], p[0]};
-        }
-        page.pixels[(static_cast<size_t>(at.y) + y) * page.width + static_cast<size_t>(at.x) + x] = pixel;
-      }
-    }
-  }
+  Page page = rastertest::ComposeFirstPage(view);
+  *pcImages = page.imageRows.size();
   return page;
 }
 

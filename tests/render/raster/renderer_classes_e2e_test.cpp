@@ -13,6 +13,7 @@
 
 #include "color/halftone/module/module_screens.h"
 #include "plat/path_translation.h"
+#include "tests/render/raster/band_page.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
 #include "tools/xldump/xl_listing.h"
@@ -23,10 +24,8 @@ namespace {
 constexpr char kColourModel[] = "KYQ2081.QMD";
 constexpr uint32_t kColourModelId = 2081;
 
-struct Rgb {
-  int r, g, b;
-};
-constexpr Rgb kWhite{255, 255, 255};
+using rastertest::Rgb;
+constexpr Rgb kWhite = rastertest::kWhitePixel;
 
 // The depth a class renders the page at, and so what a colour of the job becomes on paper.
 enum class Depth { Rgb24, Gray1, Cmyk1 };
@@ -69,11 +68,7 @@ Rgb Reference(long x, long y, Depth depth) {
   return OnPaper(colour, depth);
 }
 
-struct Page {
-  size_t width = 0, height = 0;
-  std::vector<Rgb> pixels;
-  Rgb at(size_t x, size_t y) const { return pixels[y * width + x]; }
-};
+using Page = rastertest::BandPage;
 
 std::string JobText() {
   std::ifstream in(std::string(XL_RASTER_JOBS) + "/raster_shapes.job");
@@ -83,43 +78,8 @@ std::string JobText() {
 }
 
 Page Composite(const xlstream::JobView& view, size_t* pcImages) {
-  Page page;
-  std::vector<std::pair<xlstream::XY, xlstream::DecodedRaster>> images;
-  const auto end = view.indexOf("EndPage").value_or(view.operators().size());
-  for (size_t i = 0; i < end; ++i) {
-    if (std::string(view.operators()[i].name() ? view.operators()[i].name() : "") != "BeginImage") continue;
-    const xldump::Operator* cursor = view.lastBefore("SetCursor", i);
-    xlstream::DecodedRaster raster = xlstream::DecodeImage(view.decoding(), i);
-    EXPECT_TRUE(raster.ok) << raster.error;
-    // Colour jobs send colour images, mono jobs gray ones.
-    const bool bColour = raster.components == 3 && raster.bitsPerComponent == 8;
-    const bool bGray = raster.components == 1 && (raster.bitsPerComponent == 8 || raster.bitsPerComponent == 1);
-    if (cursor == nullptr || !raster.ok || (!bColour && !bGray)) continue;
-    const xlstream::XY at = xlstream::AttrXY(*cursor, "Point").value_or(xlstream::XY{});
-    page.width = std::max(page.width, static_cast<size_t>(at.x) + raster.width);
-    page.height = std::max(page.height, static_cast<size_t>(at.y) + raster.height);
-    images.emplace_back(at, std::move(raster));
-  }
-  *pcImages = images.size();
-  page.pixels.assign(page.width * page.height, kWhite);
-  for (const auto& [at, raster] : images) {
-    for (size_t y = 0; y < raster.height; ++y) {
-      for (size_t x = 0; x < raster.width; ++x) {
-        const std::vector<uint8_t>& row = raster.rows[y];
-        Rgb colour;
-        if (raster.components == 3) {
-          colour = {row[x * 3], row[x * 3 + 1], row[x * 3 + 2]};
-        } else if (raster.bitsPerComponent == 8) {
-          colour = {row[x], row[x], row[x]};
-        } else {
-          // One-bit gray: a set bit is white.
-          const int level = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
-          colour = {level, level, level};
-        }
-        page.pixels[(static_cast<size_t>(at.y) + y) * page.width + static_cast<size_t>(at.x) + x] = colour;
-      }
-    }
-  }
+  Page page = rastertest::ComposeFirstPage(view);
+  *pcImages = page.imageRows.size();
   return page;
 }
 

@@ -23,7 +23,6 @@
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/text/device_font_list.h"
 #include "tests/support/xlstream/xl_job_view.h"
-#include "core/device/slot_loading.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "contracts/function_cast.h"
 #include "plat/engine_builders.h"
 #include "tests/render/vector/vec_test_device.h"
-#include "core/services/service_functions.h"
 
 namespace {
 
@@ -180,6 +179,12 @@ TEST(VecImage, FullyClippedImageIsDoneWithNothingDrawn) {
 
 namespace {
 
+// The depth services as the driver answers them on a device without a renderer object: from the
+// device's own fields.
+ULONG RenderPathOf(PDEV* pdev) { return pdev->wRenderPath; }
+ULONG RenderBitsOf(PDEV* pdev) { return pdev->wRenderBpp; }
+ULONG OutputBitsOf(PDEV* pdev) { return pdev->wOutputBpp; }
+
 // A translation whose primaries say nothing and whose bit fields cannot be read: only a one-bit
 // vector device with a one-bit surface takes the swapped order (or nothing, with bit 31 of the
 // flags); any other device translates each pixel, so red and blue never trade places where the
@@ -200,9 +205,9 @@ TEST(VecTranslate, UnreadableTranslationsFollowTheRenderingAndSurfaceDepths) {
     SCOPED_TRACE(testing::Message() << c.renderBpp << " on " << c.outputBpp << ", flags " << std::hex << c.flags);
     VecDevice d;
     PDEV* p = d.pdev();
-    p->services.svc.pfnGetRenderPath = &SVC_GetRenderPath;
-    p->services.svc.pfnGetBitsPerPixel = &SVC_GetBitsPerPixel;
-    p->services.svc.pfnGetOutputBitsPerPixel = &SVC_GetOutputBitsPerPixel;
+    p->services.svc.pfnGetRenderPath = &RenderPathOf;
+    p->services.svc.pfnGetBitsPerPixel = &RenderBitsOf;
+    p->services.svc.pfnGetOutputBitsPerPixel = &OutputBitsOf;
     p->wRenderPath = 0;
     p->wRenderBpp = c.renderBpp;
     p->wOutputBpp = c.outputBpp;

@@ -10,7 +10,6 @@
 #include "pdl/pclxl/session/xl_session.h"
 #include "plat/engine_builders.h"
 #include "tests/render/vector/vec_test_device.h"
-#include "core/device/slot_loading.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "core/geometry/clip_rect_list.h"
 #include "contracts/function_cast.h"
 #include "contracts/services/service_objects.h"
 #include "contracts/device/slot_table.h"
@@ -15,9 +14,8 @@
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "plat/heap.h"
-#include "core/device/slot_loading.h"
-#include "core/services/service_providers.h"
-#include "core/services/gdi_services_provider.h"
+#include "tests/support/render/clip_list_double.h"
+#include "tests/support/render/engine_gdi_services.h"
 
 namespace vectest {
 
@@ -88,7 +86,7 @@ BOOL Query(PDEV* pdev, ULONG number, PVOID* object) {
   }
   if (number == QIF_CLIP_LIST) {
     if (g_current != nullptr && g_current->noClipList) return FALSE;
-    return QIF_CreateClipList(pdev, object);
+    return rendertest::CreateClipList(pdev, object);
   }
   return g_baseQuery(pdev, number, object);
 }
@@ -113,8 +111,8 @@ VecDevice::VecDevice(bool color, DWORD modelId) : dev(modelId) {
   if (!dev.EnableForJob()) ADD_FAILURE() << "the device does not enable";
   PDEV* p = dev.pdev();
   p->hHeap = HeapCreate(0, 8192, 0);
-  // The engine services as the core's interface 17 gives them, straight to the engine.
-  p->pGdiServices = new GdiServicesInterface{*GDIIF_Template(), p};
+  // The engine services as interface 17 gives them on an unturned page, straight to the engine.
+  p->pGdiServices = rendertest::NewEngineGdiServices(p);
   g_baseQuery = p->services.svc.pfnQueryInterface;
   p->services.svc.pfnQueryInterface = &Query;
   p->services.svc.pfnGetRealizedBrush = &RealizedBrush;
@@ -132,7 +130,7 @@ VecDevice::VecDevice(bool color, DWORD modelId) : dev(modelId) {
 
 VecDevice::~VecDevice() {
   PDEV* p = dev.pdev();
-  if (p->Drawing.pClipList != nullptr) CLIP_Release(static_cast<ClipRectList*>(p->Drawing.pClipList));
+  if (auto* list = static_cast<ClipRectList*>(p->Drawing.pClipList)) list->entries.pfnRelease(list);
   delete p->pGdiServices;
   p->pGdiServices = nullptr;
   p->services.svc.pfnQueryInterface = g_baseQuery;

@@ -1,8 +1,12 @@
 #include "tests/support/render/render_test_device.h"
 
 #include <cstdarg>
+#include <cstring>
+#include <map>
 
 #include "contracts/device/call_record.h"
+#include "render/image/translate_palette.h"
+#include "plat/engine.h"
 #include "plat/heap.h"
 #include "plat/kernel_control.h"
 #include "render/geometry/page_transform_services.h"
@@ -35,6 +39,51 @@ BOOL PopRecord(PDEV* pdev, DdiCallRecord* pSaved) {
 
 [[maybe_unused]] const bool g_driverHeapReady = (EnsureDriverHeap(), true);
 
+std::map<PDEV*, RenderTestDevice*>& Devices() {
+  static std::map<PDEV*, RenderTestDevice*> devices;
+  return devices;
+}
+
+BOOL DevmodeProperty(PDEV* pdev, DWORD dwId, PVOID pvBuffer, DWORD cbBuffer) {
+  const auto device = Devices().find(pdev);
+  if (device == Devices().end() || pvBuffer == nullptr || cbBuffer < sizeof(DWORD)) return FALSE;
+  const auto value = device->second->devmodeProperties.find(dwId);
+  if (value == device->second->devmodeProperties.end()) return FALSE;
+  std::memcpy(pvBuffer, &value->second, sizeof(DWORD));
+  return TRUE;
+}
+
+// Operation 1 sets flags, 2 clears them, 3 keeps the value, 0 does nothing; others are refused.
+BOOL OutputFlags(PDEV* pdev, DWORD dwOperation, DWORD dwValue) {
+  switch (dwOperation) {
+    case 0: return TRUE;
+    case 1: pdev->Drawing.flOutput |= dwValue; return TRUE;
+    case 2: pdev->Drawing.flOutput &= ~dwValue; return TRUE;
+    case 3: pdev->Drawing.dwOutputValue = dwValue; return TRUE;
+    default: return FALSE;
+  }
+}
+
+// The substitute table when the record offers one and the caller takes it; else a palette of the
+// source depth built from the translation, the device keeping the latest one.
+DWORD* TranslatePalette(PDEV* pdev, PVOID pColourRecord, ULONG iFormat, FLONG flRequest, ULONG* pcEntries) {
+  if (pcEntries != nullptr) *pcEntries = 0;
+  const auto* record = static_cast<const ColourTranslationRecord*>(pColourRecord);
+  if (pdev == nullptr || record == nullptr || pcEntries == nullptr) return nullptr;
+  if ((record->flFlags & flRequest & 0x2) != 0 && record->pxloTable != nullptr) {
+    *pcEntries = record->pxloTable->cEntries;
+    return reinterpret_cast<DWORD*>(record->pxloTable->pulXlate);
+  }
+  if ((record->flFlags & 0x1) == 0) return nullptr;
+  const ULONG bits = iFormat == BMF_1BPP ? 1 : iFormat == BMF_4BPP || iFormat == BMF_4RLE ? 4
+                     : iFormat == BMF_8BPP || iFormat == BMF_8RLE                    ? 8
+                                                                                      : 0;
+  if (bits == 0) return nullptr;
+  SVC_FreePalette(pdev, pdev->pXlatePalette);
+  pdev->pXlatePalette = SVC_BuildPalette(pdev, record->pxlo, bits, pcEntries);
+  return pdev->pXlatePalette;
+}
+
 }  // namespace
 
 void EnsureDriverHeap() {
@@ -56,10 +105,20 @@ RenderTestDevice::RenderTestDevice(SIZE_T cbPdlState) {
   pdev_->services.svc.pfnDdiRecPush = PushRecord;
   pdev_->services.svc.pfnDdiRecPop = PopRecord;
   RndXf_SetServices(pdev_, geomtest::PlainPageTransform());
+  Devices()[pdev_] = this;
 }
 
 RenderTestDevice::~RenderTestDevice() {
-  if (pdev_ != nullptr) HeapDestroy(pdev_->hHeap);
+  if (pdev_ == nullptr) return;
+  Devices().erase(pdev_);
+  HeapDestroy(pdev_->hHeap);
+}
+
+void RenderTestDevice::UseImageServices() {
+  if (pdev_ == nullptr) return;
+  pdev_->services.svc.pfnGetDevmodeProperty = DevmodeProperty;
+  pdev_->services.svc.pfnSetOutputFlags = OutputFlags;
+  pdev_->services.svc.pfnGetTranslatePalette = TranslatePalette;
 }
 
 SIZE_T RenderTestDevice::LiveBlocks() const { return pdev_ != nullptr ? XlHeapLiveBlocks(pdev_->hHeap) : 0; }

@@ -12,14 +12,7 @@
 
 namespace texttest {
 
-HMODULE DriverFileModule() {
-  static HMODULE module = [] {
-    const char* dir = std::getenv("XL_DRIVER_DIR");
-    std::u16string path = XlWindowsPathFromUnix(std::string(dir != nullptr ? dir : ".") + "/libxldrv.so");
-    return LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  }();
-  return module;
-}
+// The driver file's module handle and its font records: driver_file_fonts.cpp.
 
 DriverFileScope::DriverFileScope(SessionHost& host) : saved_(DDI_State()->hModule) {
   DDI_State()->hModule = DriverFileModule();
@@ -28,33 +21,5 @@ DriverFileScope::DriverFileScope(SessionHost& host) : saved_(DDI_State()->hModul
 }
 
 DriverFileScope::~DriverFileScope() { DDI_State()->hModule = saved_; }
-
-DeviceFontList::DeviceFontList(PDEV* pdev, DWORD type, DWORD count) : pdev_(pdev), records_(count, nullptr) {
-  HMODULE module = DriverFileModule();
-  for (DWORD f = 1; f <= count; ++f) {
-    records_[f - 1] = module ? PDL_LoadDeviceFont(pdev, module, type, f, f, 0) : nullptr;
-    complete_ = complete_ && records_[f - 1] != nullptr;
-  }
-  pdev_->pDeviceFonts = records_.data();
-  pdev_->cDeviceFonts = count;
-  // As a description listing fonts 1..count in order: font f is the resource of id f.
-  PdlModuleState* state = PDL_State(pdev_);
-  PDL_ForgetDeviceFontIds(pdev_);
-  state->device.deviceFontIds = static_cast<DWORD*>(PDL_Alloc(state, sizeof(DWORD) * (count + 1)));
-  if (state->device.deviceFontIds != nullptr) {
-    for (DWORD f = 1; f <= count; ++f) state->device.deviceFontIds[f - 1] = f;
-    state->device.deviceFontIds[count] = 0;
-    state->device.deviceFontCount = count;
-  }
-  complete_ = complete_ && state->device.deviceFontIds != nullptr;
-}
-
-DeviceFontList::~DeviceFontList() {
-  PDL_ForgetDeviceFontIds(pdev_);
-  pdev_->pDeviceFonts = nullptr;
-  pdev_->cDeviceFonts = 0;
-  for (DeviceFontRecord* r : records_)
-    if (r) PDL_Free(PDL_State(pdev_), r);
-}
 
 }  // namespace texttest

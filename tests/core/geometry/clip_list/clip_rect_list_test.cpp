@@ -1,11 +1,15 @@
 // Interface 7: clip regions as merged rectangle lists inside a bound.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "core/geometry/clip_rect_list.h"
 #include "contracts/services/service_objects.h"
 #include "plat/engine_builders.h"
-#include "tests/render/vector/vec_test_device.h"
+#include "tests/support/core/test_pdev.h"
 #include "core/services/service_providers.h"
+#include "core/services/gdi_services_provider.h"
 
 namespace {
 
@@ -14,11 +18,18 @@ using Rects = std::vector<std::tuple<LONG, LONG, LONG, LONG>>;
 class ClipList : public ::testing::Test {
  protected:
   void SetUp() override {
+    PVOID gdi = nullptr;
+    ASSERT_TRUE(QIF_CreateGdiServices(d.get(), &gdi));
+    d->pGdiServices = static_cast<GdiServicesInterface*>(gdi);
     PVOID object = nullptr;
-    ASSERT_TRUE(QIF_CreateClipList(d.pdev(), &object));
+    ASSERT_TRUE(QIF_CreateClipList(d.get(), &object));
     list = static_cast<ClipRectList*>(object);
   }
-  void TearDown() override { list->entries.pfnRelease(list); }
+  void TearDown() override {
+    list->entries.pfnRelease(list);
+    d->pGdiServices->entries.pfnRelease(d->pGdiServices);
+    d->pGdiServices = nullptr;
+  }
   Rects Build(const std::vector<RECTL>& parts, RECTL bound, DWORD mode) {
     CLIPOBJ* clip = EngBld_ClipFromRects(parts.data(), static_cast<ULONG>(parts.size()));
     EXPECT_TRUE(list->entries.pfnSetClip(list, clip, &bound, mode));
@@ -30,7 +41,7 @@ class ClipList : public ::testing::Test {
     EngDeleteClip(clip);
     return out;
   }
-  vectest::VecDevice d;
+  TestPdev d;
   ClipRectList* list = nullptr;
 };
 
@@ -38,10 +49,10 @@ class ClipList : public ::testing::Test {
 // complex clip still gives its rectangles, not an empty list that would report nothing drawn as
 // drawn.
 TEST_F(ClipList, WithoutTheGdiServicesObjectTheEngineEnumerates) {
-  auto* saved = d.pdev()->pGdiServices;
-  d.pdev()->pGdiServices = nullptr;
+  auto* saved = d->pGdiServices;
+  d->pGdiServices = nullptr;
   const Rects rects = Build({{0, 0, 10, 10}, {20, 0, 30, 10}}, {0, 0, 100, 100}, 1);
-  d.pdev()->pGdiServices = saved;
+  d->pGdiServices = saved;
   EXPECT_EQ(rects, (Rects{{0, 0, 10, 10}, {20, 0, 30, 10}}));
 }
 
