@@ -117,5 +117,3 @@ void CM_SelectKernels(CmContext* ctx);
 void CM_SetupModule(CmContext* ctx, const char* modelName, WORD pdlKind);
 // The processor test: 1 when the 64-bit SIMD integer instructions are there.
 DWORD CM_QueryMmx();
-// Tests force the answer of the processor test (0 or 1), or -1 to ask the processor again.
-void CM_OverrideMmx(LONG answer);

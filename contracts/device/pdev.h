@@ -16,6 +16,7 @@ struct GdiServicesInterface;
 struct TransformBlock;
 struct DownloadFontCache;
 struct DriverConfigInterface;
+struct WorkFileObject;
 
 // Device state flags (dwState).
 inline constexpr DWORD PDEV_STATE_DOC_STARTED = 0x01;
@@ -102,6 +103,14 @@ struct FilterRecord {
 struct FilterModuleHold {
   HMODULE hModule;
   const PFN* pTable;
+};
+
+// The colour transforms a device made and has not yet deleted: a handle the engine hands back is
+// read only when it is one of them.
+struct ColorTransformList {
+  HANDLE* phHandles;  // from the device's heap
+  DWORD cHandles;
+  DWORD cCapacity;
 };
 
 struct AddinRecord {
@@ -257,6 +266,8 @@ struct PDEV {
   DWORD dwDrawingState[2];
   DeviceBridges Bridges;      // upward tables of the layers below the PDL module
   DeviceSources Sources;      // what the device was built from: the driver's own or its host's
+  WorkFileObject* pHeldWorkFile;  // the work file of a held document, from its start to its end
+  ColorTransformList ColorTransforms;
   DWORD dwReserved;          // keeps the tail signature the fixed part's last word
   DWORD dwTailSignature;
 };

@@ -55,13 +55,9 @@ HANDLE ICM_GetTransform(AppColourManagement* self) {
   if (self->dwSourceKind == ICM_SOURCE_BRUSH && self->pbo != nullptr) h = BRUSHOBJ_hGetColorTransform(self->pbo);
   if (self->dwSourceKind == ICM_SOURCE_XLATE && self->pxlo != nullptr) h = XLATEOBJ_hGetColorTransform(self->pxlo);
   // A handle the driver made reaches it marked as the filter module's when the device goes
-  // through that module; it is ours all the same. Anything else of a foreign mark is not read.
-  if (h == nullptr) return nullptr;
-  if (!ICM_IsDriverTransform(h)) {
-    const auto* handle = static_cast<const ColorTransformHandle*>(h);
-    return handle->dwOwner == COLOR_TRANSFORM_OWNER_DRIVER ? h : nullptr;
-  }
-  return h;
+  // through that module; it is ours all the same. A handle the device did not make (another
+  // module's, another device's, one already deleted) is not read, whatever its first word says.
+  return ICM_IsDriverTransform(self->pdev, h) ? h : nullptr;
 }
 
 void ICM_SetOptions(AppColourManagement* self, LONG objectClass, LONG formatOption) {
@@ -111,6 +107,7 @@ BOOL QIF_CreateAppColorManagement(PDEV* pdev, PVOID* ppObject) {
       static_cast<AppColourManagement*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(AppColourManagement)));
   if (self == nullptr) return FALSE;
   self->entries = kTemplate;
+  self->pdev = pdev;
   if (pdev != nullptr) {
     const auto* dm = static_cast<const DEVMODEW*>(pdev->pDevmode);
     self->dwIcmMethod = dm != nullptr ? dm->dmICMMethod : 0;

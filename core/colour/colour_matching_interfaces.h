@@ -102,6 +102,7 @@ struct AppColourManagement {
   BRUSHOBJ* pbo;
   XLATEOBJ* pxlo;
   DWORD dwIcmAllowed;
+  const PDEV* pdev;  // the device whose colour transforms it may read
 };
 
 struct ColourPipelineEntries {

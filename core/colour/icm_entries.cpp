@@ -1,10 +1,7 @@
 // The image colour management entries: a colour transform handle combines the PDL module's own
 // transform and the colour code's transform made from the devmode's colour-matching block; the
 // bitmap check reports, per pixel, whether a colour is in the device's gamut.
-#include <algorithm>
 #include <cstring>
-#include <mutex>
-#include <vector>
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
@@ -78,30 +75,35 @@ IcmTransform* CreateIcmTransform(PDEV* pdev, LPLOGCOLORSPACEW pLogColorSpace, PV
                              intent1, intent2, intent3, dwReserved);
 }
 
-std::mutex& LiveTransformsLock() {
-  static std::mutex lock;
-  return lock;
-}
+constexpr DWORD kFirstListCapacity = 8;
 
-std::vector<HANDLE>& LiveTransforms() {
-  static std::vector<HANDLE> live;
-  return live;
-}
-
-bool RememberTransform(HANDLE h) {
-  std::lock_guard<std::mutex> guard(LiveTransformsLock());
-  try {
-    LiveTransforms().push_back(h);
-  } catch (const std::bad_alloc&) {
-    return false;
+bool RememberTransform(PDEV* pdev, HANDLE h) {
+  ColorTransformList& list = pdev->ColorTransforms;
+  if (list.cHandles == list.cCapacity) {
+    const DWORD cNew = list.cCapacity == 0 ? kFirstListCapacity : list.cCapacity * 2;
+    if (cNew <= list.cCapacity) return false;
+    const SIZE_T cb = static_cast<SIZE_T>(cNew) * sizeof(HANDLE);
+    auto* grown = static_cast<HANDLE*>(list.phHandles == nullptr ? HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, cb)
+                                                                  : HeapReAlloc(pdev->hHeap, HEAP_ZERO_MEMORY,
+                                                                                list.phHandles, cb));
+    if (grown == nullptr) return false;
+    list.phHandles = grown;
+    list.cCapacity = cNew;
   }
+  list.phHandles[list.cHandles++] = h;
   return true;
 }
 
-void ForgetTransform(HANDLE h) {
-  std::lock_guard<std::mutex> guard(LiveTransformsLock());
-  auto& live = LiveTransforms();
-  live.erase(std::remove(live.begin(), live.end(), h), live.end());
+// Takes the handle out of the device's list; false when it is none of the device's.
+bool ForgetTransform(PDEV* pdev, HANDLE h) {
+  ColorTransformList& list = pdev->ColorTransforms;
+  for (DWORD i = 0; i < list.cHandles; ++i) {
+    if (list.phHandles[i] != h) continue;
+    list.phHandles[i] = list.phHandles[--list.cHandles];
+    list.phHandles[list.cHandles] = nullptr;
+    return true;
+  }
+  return false;
 }
 
 void DeletePdlTransform(PDEV* pdev, ULONG_PTR hPdl) {
@@ -138,7 +140,7 @@ HANDLE DrvIcmCreateColorTransform(DHPDEV dhpdev, LPLOGCOLORSPACEW pLogColorSpace
     handle->dwOwner = COLOR_TRANSFORM_OWNER_DRIVER;
     handle->pIcm = icm;
     handle->hPdl = hPdl;
-    if (!RememberTransform(handle)) {
+    if (!RememberTransform(pdev, handle)) {
       if (icm != nullptr) ICM_DeleteTransform(icm);
       if (hPdl != 0) DeletePdlTransform(pdev, hPdl);
       HeapFree(DDI_DriverHeap(), 0, handle);
@@ -153,8 +155,12 @@ BOOL DrvIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE hcmXform) {
     PDEV* pdev = ValidDevice(dhpdev);
     if (pdev == nullptr) return FALSE;
     if (hcmXform == nullptr) return TRUE;
+    // A handle this device did not make, or one already deleted, is never read.
+    if (!ForgetTransform(pdev, hcmXform)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
     auto* handle = static_cast<ColorTransformHandle*>(hcmXform);
-    ForgetTransform(hcmXform);
     if (handle->pIcm != nullptr) ICM_DeleteTransform(handle->pIcm);
     if (handle->hPdl != 0) DeletePdlTransform(pdev, handle->hPdl);
     HeapFree(DDI_DriverHeap(), 0, handle);
@@ -166,7 +172,7 @@ BOOL DrvIcmCheckBitmapBits(DHPDEV dhpdev, HANDLE hColorTransform, SURFOBJ* pso, 
   return DDI_Guarded<BOOL>(u"DrvIcmCheckBitmapBits", FALSE, [&]() -> BOOL {
     auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
     if (pdev == nullptr || !DDI_IsValidPDEV(pdev)) return FALSE;
-    if (hColorTransform == nullptr || pso == nullptr || paResults == nullptr ||
+    if (!ICM_IsDriverTransform(pdev, hColorTransform) || pso == nullptr || paResults == nullptr ||
         (pso->iBitmapFormat != BMF_24BPP && pso->iBitmapFormat != BMF_32BPP) || pso->pvScan0 == nullptr ||
         pso->sizlBitmap.cx <= 0 || pso->sizlBitmap.cy <= 0) {
       SVC_RestoreLastError(pdev);
@@ -203,9 +209,23 @@ BOOL DrvIcmCheckBitmapBits(DHPDEV dhpdev, HANDLE hColorTransform, SURFOBJ* pso, 
   });
 }
 
-BOOL ICM_IsDriverTransform(HANDLE hcmXform) {
-  if (hcmXform == nullptr) return FALSE;
-  std::lock_guard<std::mutex> guard(LiveTransformsLock());
-  const auto& live = LiveTransforms();
-  return std::find(live.begin(), live.end(), hcmXform) != live.end() ? TRUE : FALSE;
+BOOL ICM_IsDriverTransform(const PDEV* pdev, HANDLE hcmXform) {
+  if (pdev == nullptr || hcmXform == nullptr) return FALSE;
+  const ColorTransformList& list = pdev->ColorTransforms;
+  for (DWORD i = 0; i < list.cHandles; ++i) {
+    if (list.phHandles[i] == hcmXform) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL ICM_ResetDevice(PDEV* pdevOld, PDEV* pdevNew) {
+  ColorTransformList& old = pdevOld->ColorTransforms;
+  for (DWORD i = 0; i < old.cHandles; ++i) {
+    if (RememberTransform(pdevNew, old.phHandles[i])) continue;
+    // The new device keeps none of them: the old one still answers for all.
+    pdevNew->ColorTransforms.cHandles = 0;
+    return FALSE;
+  }
+  old.cHandles = 0;
+  return TRUE;
 }

@@ -14,8 +14,13 @@ struct ColorTransformHandle {
   ULONG_PTR hPdl;  // the PDL module's transform, 0 without one
 };
 
-// The handles this driver made and has not yet deleted. A handle made through the filter module
-// carries the filter's mark in its first word although the driver made it; the application
-// colour management asks here before it reads anything of a handle not marked as the driver's,
-// so a transform some other module made is never read as one of ours.
-BOOL ICM_IsDriverTransform(HANDLE hcmXform);
+struct PDEV;
+
+// Whether the handle is one the device made and has not yet deleted. A handle made through the
+// filter module carries the filter's mark in its first word although the driver made it; the
+// application colour management asks here before it reads anything of a handle, so a transform
+// some other module or device made, or one already deleted, is never read as one of ours.
+BOOL ICM_IsDriverTransform(const PDEV* pdev, HANDLE hcmXform);
+// The re-created device takes over the transforms of the old one (the engine deletes them
+// through it). FALSE when its list cannot hold them; the old device then keeps them.
+BOOL ICM_ResetDevice(PDEV* pdevOld, PDEV* pdevNew);

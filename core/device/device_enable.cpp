@@ -11,6 +11,7 @@
 #include "core/device/device_caps.h"
 #include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
+#include "core/colour/icm_entries.h"
 #include "core/output/held_job.h"
 #include "core/device/job_lifecycle.h"
 #include "core/transform/page_transform.h"
@@ -469,7 +470,7 @@ BOOL ResetPdev(PDEV* pdevOld, PDEV* pdevNew) {
     }
   }
   CopyRedirectState(pdevNew, pdevOld);
-  if (!MoveOwnedResources(pdevOld, pdevNew)) {
+  if (!MoveOwnedResources(pdevOld, pdevNew) || !ICM_ResetDevice(pdevOld, pdevNew)) {
     SVC_RestoreLastError(pdevOld);
     return FALSE;
   }

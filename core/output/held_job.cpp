@@ -1,8 +1,5 @@
 #include "core/output/held_job.h"
 
-#include <map>
-#include <mutex>
-
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"
 #include "core/output/work_file_interface.h"
@@ -13,27 +10,16 @@
 
 namespace {
 
-// The work files of the devices that hold their document; devices of different threads meet
-// here, so the table has a lock of its own.
-std::mutex g_lock;
-std::map<const PDEV*, WorkFileObject*>& Held() {
-  static std::map<const PDEV*, WorkFileObject*> held;
-  return held;
-}
-
-WorkFileObject* Take(const PDEV* pdev) {
-  std::lock_guard<std::mutex> guard(g_lock);
-  auto it = Held().find(pdev);
-  if (it == Held().end()) return nullptr;
-  WorkFileObject* object = it->second;
-  Held().erase(it);
+// The work file lives in the device that holds the document: each device has its own, and a
+// device that goes away takes nothing of another's with it.
+WorkFileObject* Take(PDEV* pdev) {
+  if (pdev == nullptr) return nullptr;
+  WorkFileObject* object = pdev->pHeldWorkFile;
+  pdev->pHeldWorkFile = nullptr;
   return object;
 }
 
-void Put(const PDEV* pdev, WorkFileObject* object) {
-  std::lock_guard<std::mutex> guard(g_lock);
-  Held()[pdev] = object;
-}
+void Put(PDEV* pdev, WorkFileObject* object) { pdev->pHeldWorkFile = object; }
 
 bool HoldAsked(PDEV* pdev) {
   DWORD type = 0, value = 0, needed = 0;
@@ -48,10 +34,7 @@ bool HoldAsked(PDEV* pdev) {
 BOOL HELD_StartDocument(PDEV* pdev) {
   if (pdev == nullptr || !HoldAsked(pdev)) return TRUE;
   // A document already held (a restarted one) keeps its file.
-  if (WorkFileObject* held = Take(pdev)) {
-    Put(pdev, held);
-    return TRUE;
-  }
+  if (pdev->pHeldWorkFile != nullptr) return TRUE;
   PVOID object = nullptr;
   if (!SVC_QueryInterface(pdev, QIF_TEMP_FILE, &object)) return FALSE;
   auto* file = static_cast<WorkFileObject*>(object);

@@ -1,6 +1,9 @@
 // Time, version, locale and memory figures; each can be fixed by a test.
 #include <sys/sysinfo.h>
 #include <time.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 
 #include <atomic>
 #include <cstring>
@@ -20,6 +23,7 @@ struct Settings {
   LCID locale = 0;
   DWORD major = 0, minor = 0, build = 0;
   SIZE_T availPhys = 0;
+  LONG mmxAnswer = -1;  // -1: ask the processor
 };
 
 Settings& The() {
@@ -146,6 +150,21 @@ SIZE_T MachineAvailablePhysical() {
   struct sysinfo info;
   if (sysinfo(&info) == 0) return static_cast<SIZE_T>(info.freeram) * info.mem_unit;
   return SIZE_T{1} << 30;
+}
+
+constexpr unsigned kFeatureLeaf = 1;
+constexpr unsigned kMmxBit = 1u << 23;  // EDX of leaf 1
+
+BOOL MachineHasMmx() {
+#if defined(__x86_64__) || defined(__i386__)
+  // Leaf 0 reports the highest leaf; leaf 1 must be within it.
+  if (__get_cpuid_max(0, nullptr) < kFeatureLeaf) return FALSE;
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(kFeatureLeaf, &a, &b, &c, &d)) return FALSE;
+  return (d & kMmxBit) != 0 ? TRUE : FALSE;
+#else
+  return FALSE;
+#endif
 }
 
 }  // namespace
@@ -287,6 +306,22 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status) {
   status->dwAvailVirtual = SIZE_T{1} << 46;
 }
 
+BOOL IsProcessorFeaturePresent(DWORD feature) {
+  if (feature != PF_MMX_INSTRUCTIONS_AVAILABLE) return FALSE;
+  LONG answer;
+  {
+    std::lock_guard<std::mutex> hold(The().lock);
+    answer = The().mmxAnswer;
+  }
+  return answer >= 0 ? static_cast<BOOL>(answer != 0) : MachineHasMmx();
+}
+
+void XlSetProcessorFeature(DWORD feature, LONG answer) {
+  if (feature != PF_MMX_INSTRUCTIONS_AVAILABLE) return;
+  std::lock_guard<std::mutex> hold(The().lock);
+  The().mmxAnswer = answer < 0 ? -1 : (answer != 0 ? 1 : 0);
+}
+
 void XlSetFixedSystemTime(const SYSTEMTIME* utc, LONG localOffsetMinutes) {
   std::lock_guard<std::mutex> hold(The().lock);
   The().fixedTime = utc != nullptr;
@@ -323,5 +358,6 @@ void XlKernelResetForTest() {
   XlSetSystemLocale(0);
   XlSetVersion(0, 0, 0);
   XlSetAvailablePhysicalMemory(0);
+  XlSetProcessorFeature(PF_MMX_INSTRUCTIONS_AVAILABLE, -1);
   XlSetAnsiCodePage(0);
 }

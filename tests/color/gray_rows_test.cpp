@@ -319,7 +319,7 @@ TEST(GrayRows, BadRowsAreRefused) {
 }
 
 TEST(GrayRows, AllocationFailuresLeaveNothingBehind) {
-  CoreTest_EnsureDriverHeap();
+  colourtest::EnsureDriverHeap();
   HANDLE heap = DDI_DriverHeap();
   ASSERT_NE(heap, nullptr);
   Bytes palette = Palette(256, 0);
@@ -343,7 +343,7 @@ TEST(GrayRows, AllocationFailuresLeaveNothingBehind) {
 }
 
 TEST(GrayRows, PreparingAgainWithoutFreeingKeepsNoOldBuffers) {
-  CoreTest_EnsureDriverHeap();
+  colourtest::EnsureDriverHeap();
   HANDLE heap = DDI_DriverHeap();
   const SIZE_T before = XlHeapLiveBlocks(heap);
   {

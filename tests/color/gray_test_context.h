@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "color/gray_rows.h"
-#include "tests/support/core/test_pdev.h"
+#include "tests/support/color/driver_heap.h"
 
 namespace graytest {
 
@@ -15,7 +15,7 @@ class Context {
  public:
   Context(DWORD kind, DWORD halftoneMode, DWORD errorBytes = 0, DWORD toneFlag = 0, const char* model = nullptr,
           WORD pdlKind = 0)
-      : c_((CoreTest_EnsureDriverHeap(), GRY_Create(kind, 0, halftoneMode, errorBytes, toneFlag, model, pdlKind))) {}
+      : c_((colourtest::EnsureDriverHeap(), GRY_Create(kind, 0, halftoneMode, errorBytes, toneFlag, model, pdlKind))) {}
   ~Context() {
     GRY_FreeRows(c_);
     GRY_Destroy(c_);

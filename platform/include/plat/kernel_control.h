@@ -57,6 +57,8 @@ void XlSetSystemLocale(LCID lcid);           // also the user locale and languag
 void XlSetAnsiCodePage(UINT codePage);
 void XlSetVersion(DWORD major, DWORD minor, DWORD build);
 void XlSetAvailablePhysicalMemory(SIZE_T bytes);  // 0: the machine's
+// The answer of IsProcessorFeaturePresent for one feature: 0 or 1, -1 the machine's own.
+void XlSetProcessorFeature(DWORD feature, LONG answer);
 
 // ---- Event log
 struct XlRecordedEvent {

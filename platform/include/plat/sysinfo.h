@@ -42,6 +42,10 @@ BOOL GetVersionExW(LPOSVERSIONINFOW lpVersionInformation);
 // Low byte major, next byte minor, high word build (bit 31 clear on the NT platform).
 DWORD GetVersion();
 
+// Processor features the machine reports (a test may fix the answer, plat/kernel_control.h).
+inline constexpr DWORD PF_MMX_INSTRUCTIONS_AVAILABLE = 3;
+BOOL IsProcessorFeaturePresent(DWORD ProcessorFeature);
+
 // Locales (default 0x409) and their code pages.
 using LCID = DWORD;
 using LANGID = WORD;

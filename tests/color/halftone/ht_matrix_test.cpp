@@ -42,7 +42,7 @@ TEST(HtRotation, QuarterTurnsMoveCellsAndHalfTurnsUndoThemselves) {
 }
 
 TEST(HtCommonTile, SizeIsTheLcmAndEveryPlaneRepeats) {
-  CoreTest_EnsureDriverHeap();
+  colourtest::EnsureDriverHeap();
   const DWORD sizes[4] = {6, 8, 12, 16};
   EXPECT_EQ(HT_CommonTileSize(sizes), 48u);
   std::vector<Bytes> planes;

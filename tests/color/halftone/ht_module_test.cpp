@@ -25,7 +25,7 @@ constexpr WORD kMonoPdlKind = 0x200;
 class HtModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CoreTest_EnsureDriverHeap();
+    colourtest::EnsureDriverHeap();
     const char* dir = std::getenv("XL_DRIVER_DIR");
     ASSERT_NE(dir, nullptr);
     const std::u16string driver = XlWindowsPathFromUnix(dir) + u"\\libxldrv.so";

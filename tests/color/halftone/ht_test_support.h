@@ -7,7 +7,7 @@
 
 #include "color/halftone/halftone_engine.h"
 #include "color/halftone/ht_screen.h"
-#include "tests/support/core/test_pdev.h"
+#include "tests/support/color/driver_heap.h"
 
 namespace httest {
 
@@ -19,7 +19,7 @@ struct ScreenDeleter {
 using Screen = std::unique_ptr<HtScreen, ScreenDeleter>;
 
 inline Screen MakeScreen(WORD selector, WORD flags = 0) {
-  CoreTest_EnsureDriverHeap();
+  colourtest::EnsureDriverHeap();
   ColourEngineParams p{};
   p.Flags = flags;
   p.ScreenSelector = selector;
@@ -33,7 +33,7 @@ using Engine = std::unique_ptr<HalftoneEngine, EngineDeleter>;
 
 // An engine for a printer no colour module serves, with the three selectors and flags.
 inline Engine MakeEngine(WORD s0, WORD s1, WORD s2, WORD flags = 0) {
-  CoreTest_EnsureDriverHeap();
+  colourtest::EnsureDriverHeap();
   ColourEngineParams p{};
   p.Flags = flags;
   p.ObjectTypeSelectors[0] = s0;

@@ -10,7 +10,7 @@
 #include "color/icc/icc_context.h"
 #include "color/icc/icc_engine.h"
 #include "tests/color/icc/icc_test_support.h"
-#include "tests/support/core/test_pdev.h"
+#include "tests/support/color/driver_heap.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ struct Selection {
 class IccEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    CoreTest_EnsureDriverHeap();
+    colourtest::EnsureDriverHeap();
     module_ = icctest::UseDriverDirectoryModule();
     ASSERT_NE(module_, nullptr);
     colourDir_ = icctest::WindowsPath(icctest::DriverDir() + "/color");

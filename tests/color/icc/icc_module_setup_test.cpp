@@ -8,7 +8,7 @@
 #include "color/icc/icc_context.h"
 #include "color/icc/icc_engine.h"
 #include "tests/color/icc/icc_test_support.h"
-#include "tests/support/core/test_pdev.h"
+#include "tests/support/color/driver_heap.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr WORD kDoubleModuleKind = 0x6000;
 class IccModuleSetup : public ::testing::Test {
  protected:
   void SetUp() override {
-    CoreTest_EnsureDriverHeap();
+    colourtest::EnsureDriverHeap();
     library_ = icctest::UseDriverDirectoryModule();
     ASSERT_NE(library_, nullptr);
     double_ = LoadLibraryW(icctest::WindowsPath(icctest::DriverDir() + "/KyUYCM32.DLL").c_str());

@@ -6,7 +6,7 @@
 
 #include "color/icc/icm_transform_object.h"
 #include "tests/color/icc/icc_test_support.h"
-#include "tests/support/core/test_pdev.h"
+#include "tests/support/color/driver_heap.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using icctest::Direct;
 class IcmTransforms : public ::testing::Test {
  protected:
   void SetUp() override {
-    CoreTest_EnsureDriverHeap();
+    colourtest::EnsureDriverHeap();
     library_ = icctest::UseDriverDirectoryModule();
     ASSERT_NE(library_, nullptr);
     srgb_ = icctest::ColourFolderProfile("SRGBCO~1.ICM");

@@ -8,6 +8,8 @@
 
 #include "color/lut/lut_kernels.h"
 #include "color/lut/lut_matrix_tables.h"
+#include "plat/kernel_control.h"
+#include "plat/sysinfo.h"
 #include "tests/color/lut/lut_test_engine.h"
 
 namespace {
@@ -239,11 +241,11 @@ TEST(LutEngine, TheSimdDivisionBy17EqualsThePlainOneForEverySum) {
 }
 
 TEST(LutEngine, TheProcessorTestCanBeForcedAndMode2GivesTheSameEitherWay) {
-  CM_OverrideMmx(0);
+  XlSetProcessorFeature(PF_MMX_INSTRUCTIONS_AVAILABLE, 0);
   Engine plain(kColour);
-  CM_OverrideMmx(1);
+  XlSetProcessorFeature(PF_MMX_INSTRUCTIONS_AVAILABLE, 1);
   Engine simd(kColour);
-  CM_OverrideMmx(-1);
+  XlSetProcessorFeature(PF_MMX_INSTRUCTIONS_AVAILABLE, -1);
   EXPECT_EQ(plain->HasMmx, 0u);
   EXPECT_EQ(simd->HasMmx, 1u);
   const std::vector<BYTE> t = MarkedTable16();

@@ -73,7 +73,7 @@ TEST(LutModule, Level4TablesAreCopiedAndTheInstanceReleasedAtOnce) {
 }
 
 TEST(LutModule, Level7KeepsItsInstanceAndFreesOnlyWhatTheEngineMade) {
-  CoreTest_EnsureDriverHeap();
+  colourtest::EnsureDriverHeap();
   const SIZE_T before = XlHeapLiveBlocks(DDI_DriverHeap());
   {
     const DWORD limits[4] = {100, 50, 0, 75};

@@ -9,7 +9,7 @@
 #include "color/lut/lut_engine.h"
 #include "runtime/driver_state.h"
 #include "plat/path_translation.h"
-#include "tests/support/core/test_pdev.h"
+#include "tests/support/color/driver_heap.h"
 
 namespace luttest {
 
@@ -29,7 +29,7 @@ class Engine {
  public:
   explicit Engine(WORD flags, const char* model = "no module", WORD kind = kNoModuleKind,
                   const DWORD inkPercent[4] = nullptr) {
-    CoreTest_EnsureDriverHeap();
+    colourtest::EnsureDriverHeap();
     UseBuildDriverDirectory();
     ColourEngineParams p{};
     p.Flags = flags;

@@ -8,6 +8,7 @@
 
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"
+#include "core/output/held_job.h"
 #include "core/output/work_file_interface.h"
 #include "plat/fileio.h"
 #include "plat/kernel_control.h"
@@ -189,6 +190,49 @@ TEST_F(WorkFileTest, EmptyAndUnmadeFiles) {
   EXPECT_FALSE(o->methods.pfnCreate(o));
   EXPECT_EQ(pdev_->dwRedirectFlags, 0u);
   o->methods.pfnDelete(o, TRUE);
+}
+
+// Two devices of one printer hold their documents at once: each keeps its own work file, one
+// document's end replays only its own output, and a device that goes away deletes only its own.
+TEST_F(WorkFileTest, EachDeviceHoldsItsOwnDocument) {
+  const DWORD hold = 1;
+  ASSERT_EQ(SetPrinterDataW(printer_, HELD_JOB_VALUE, REG_DWORD, reinterpret_cast<const BYTE*>(&hold), sizeof hold),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  TestPdev second;
+  second->hPrinter = printer_;
+  ASSERT_TRUE(HELD_StartDocument(pdev_.get()));
+  ASSERT_TRUE(HELD_StartDocument(second.get()));
+  ASSERT_NE(pdev_->pHeldWorkFile, nullptr);
+  ASSERT_NE(second->pHeldWorkFile, nullptr);
+  EXPECT_NE(pdev_->pHeldWorkFile, second->pHeldWorkFile);
+  EXPECT_EQ(Files().size(), 2u);
+  WorkFileObject* const firstFile = pdev_->pHeldWorkFile;
+  ASSERT_TRUE(HELD_StartDocument(pdev_.get()));
+  EXPECT_EQ(pdev_->pHeldWorkFile, firstFile) << "a restarted document keeps its file";
+
+  Write(pdev_->hRedirectFile, 300);
+  Write(second->hRedirectFile, 70);
+  ASSERT_TRUE(HELD_EndDocument(pdev_.get(), FALSE));
+  EXPECT_EQ(received_.size(), 300u) << "only the first device's document reaches the printer";
+  EXPECT_EQ(pdev_->pHeldWorkFile, nullptr);
+  EXPECT_EQ(Files().size(), 1u);
+
+  // The second device is re-created by a reset: the new one takes its file over, the old one
+  // no longer holds anything.
+  TestPdev next;
+  next->hPrinter = printer_;
+  next->hRedirectFile = second->hRedirectFile;
+  next->dwRedirectFlags = second->dwRedirectFlags;
+  HELD_ResetDevice(second.get(), next.get());
+  EXPECT_EQ(second->pHeldWorkFile, nullptr);
+  ASSERT_NE(next->pHeldWorkFile, nullptr);
+  HELD_DisableDevice(second.get());
+  EXPECT_EQ(Files().size(), 1u) << "the old device's end leaves the adopted file";
+  HELD_DisableDevice(next.get());
+  EXPECT_EQ(next->pHeldWorkFile, nullptr);
+  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(received_.size(), 300u) << "a device that goes away replays nothing";
+  EXPECT_TRUE(HELD_EndDocument(next.get(), FALSE)) << "nothing held any more";
 }
 
 }  // namespace

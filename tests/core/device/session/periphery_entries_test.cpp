@@ -13,6 +13,7 @@
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
+#include "tests/support/core/test_pdev.h"
 #include "tests/support/session/scripted_pdl.h"
 #include "tests/support/session/session_host.h"
 
@@ -219,6 +220,80 @@ TEST_F(PeripheryEntriesTest, ColourTransformHandleCarriesThePdlTransformToItsRel
   DWORD foreign[4] = {2, 0, 0, 0};
   EXPECT_FALSE(remove(Device(), foreign));
   EXPECT_EQ(PdlColourEntries::deleted.size(), 1u);
+}
+
+// A colour transform belongs to the device that made it: another device, a deleted handle and a
+// record the driver never made are refused without being read or freed.
+TEST_F(PeripheryEntriesTest, AColourTransformIsReadOnlyByTheDeviceThatMadeIt) {
+  EnableWith(true);
+  // A second device of the process with the same PDL colour entries.
+  TestPdev other;
+  other->pfnPdlHook.pfnCreateColorTransform = AsPfn(&PdlColourEntries::Create);
+  other->pfnPdlHook.pfnDeleteColorTransform = AsPfn(&PdlColourEntries::Delete);
+  auto create = host.Ddi<PFN_CreateXform>(INDEX_DrvIcmCreateColorTransform);
+  auto check = host.Ddi<PFN_CheckBits>(INDEX_DrvIcmCheckBitmapBits);
+  const auto otherDevice = reinterpret_cast<DHPDEV>(other.get());
+  alignas(8) BYTE spaceBytes[600] = {};
+  auto* space = reinterpret_cast<LPLOGCOLORSPACEW>(spaceBytes);
+  PdlColourEntries::transformAnswer = 0x5150;
+  HANDLE mine = create(Device(), space, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+  ASSERT_NE(mine, nullptr);
+  PdlColourEntries::transformAnswer = 0x6160;
+  HANDLE theirs = DrvIcmCreateColorTransform(otherDevice, space, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_TRUE(ICM_IsDriverTransform(host.pdev(), mine));
+  EXPECT_FALSE(ICM_IsDriverTransform(host.pdev(), theirs));
+  EXPECT_TRUE(ICM_IsDriverTransform(other.get(), theirs));
+  EXPECT_FALSE(ICM_IsDriverTransform(other.get(), mine));
+
+  const SIZEL size = {2, 1};
+  HBITMAP bitmap = EngCreateBitmap(size, 0, BMF_24BPP, 0, nullptr);
+  SURFOBJ* pso = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+  ASSERT_NE(pso, nullptr);
+  std::vector<BYTE> results(2, 0xAA);
+  EXPECT_FALSE(check(otherDevice, mine, pso, results.data()));
+  EXPECT_EQ(results, std::vector<BYTE>(2, 0xAA)) << "another device's handle writes no result";
+  EXPECT_TRUE(check(Device(), mine, pso, results.data()));
+  EXPECT_EQ(results, std::vector<BYTE>(2, 0));
+
+  const SIZE_T badFrees = XlHeapBadPointerCount();
+  SetLastError(0);
+  EXPECT_FALSE(DrvIcmDeleteColorTransform(otherDevice, mine));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_TRUE(PdlColourEntries::deleted.empty()) << "another device deletes nothing of this one's";
+  EXPECT_TRUE(DrvIcmDeleteColorTransform(Device(), mine));
+  EXPECT_EQ(PdlColourEntries::deleted, std::vector<ULONG_PTR>{0x5150});
+  // Deleted once, the handle is gone: neither a second delete nor a check reads it.
+  EXPECT_FALSE(DrvIcmDeleteColorTransform(Device(), mine));
+  EXPECT_FALSE(check(Device(), mine, pso, results.data()));
+  // A record shaped like the driver's that it never made is not the driver's.
+  alignas(8) BYTE made[sizeof(ColorTransformHandle)] = {};
+  const DWORD owner = COLOR_TRANSFORM_OWNER_DRIVER;
+  std::memcpy(made, &owner, sizeof owner);
+  EXPECT_FALSE(DrvIcmDeleteColorTransform(Device(), made));
+  EXPECT_FALSE(check(Device(), made, pso, results.data()));
+  EXPECT_EQ(XlHeapBadPointerCount(), badFrees) << "nothing the driver did not allocate was freed";
+  EXPECT_EQ(PdlColourEntries::deleted.size(), 1u);
+
+  EXPECT_TRUE(DrvIcmDeleteColorTransform(otherDevice, theirs));
+  EXPECT_EQ(PdlColourEntries::deleted, (std::vector<ULONG_PTR>{0x5150, 0x6160}));
+  EngUnlockSurface(pso);
+  EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+}
+
+// A reset re-creates the device: the new one takes the transforms over and deletes them.
+TEST_F(PeripheryEntriesTest, AResetHandsTheColourTransformsToTheNewDevice) {
+  EnableWith(true);
+  auto create = host.Ddi<PFN_CreateXform>(INDEX_DrvIcmCreateColorTransform);
+  alignas(8) BYTE spaceBytes[600] = {};
+  auto* space = reinterpret_cast<LPLOGCOLORSPACEW>(spaceBytes);
+  PdlColourEntries::transformAnswer = 0x7170;
+  HANDLE kept = create(Device(), space, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_TRUE(host.Reset()) << GetLastError();
+  EXPECT_TRUE(ICM_IsDriverTransform(host.pdev(), kept));
+  EXPECT_TRUE(DrvIcmDeleteColorTransform(Device(), kept));
+  EXPECT_EQ(PdlColourEntries::deleted.back(), 0x7170u);
 }
 
 TEST_F(PeripheryEntriesTest, NoProviderOrAHandledRefusalMakesNoTransform) {

@@ -1,8 +1,9 @@
-// The halftoned writer over the device's own gray and halftone object: whatever its screen, a
-// black source prints nearly all ink and a white one none, in decodable 1-bit images of the
-// visible size.
+// The halftoned writer over a gray and halftone object made of the colour layer's gray rows:
+// whatever its screen, a black source prints nearly all ink and a white one none, in decodable
+// 1-bit images of the visible size.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "contracts/services/service_objects.h"
@@ -12,50 +13,41 @@
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/images/xl_raster_image.h"
 #include "pdl/pclxl/session/xl_session.h"
-#include "core/colour/colour_interface_values.h"
-#include "core/colour/gray_halftone_interface.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "plat/engine.h"
 #include "tests/support/color/engine_screen.h"
-#include "tests/support/core/test_pdev.h"
+#include "tests/support/color/driver_heap.h"
 #include "tests/support/pdl/fake_core_device.h"
+#include "tests/support/pdl/gray_halftone_double.h"
 #include "tests/support/xlstream/xl_job_view.h"
-#include "core/services/service_providers.h"
 
 namespace {
-
-BOOL (*g_query)(PDEV*, ULONG, PVOID*) = nullptr;
-
-BOOL QueryWithHalftone(PDEV* pdev, ULONG number, PVOID* object) {
-  if (number == QIF_GRAY_HALFTONE) return QIF_CreateGrayHalftone(pdev, object);
-  return g_query(pdev, number, object);
-}
 
 // A monochrome device halftoning its images, whose interface query answers the gray halftone
 // object; the query is put back and the job closed after each test.
 class RasterHalftoneEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    CoreTest_EnsureDriverHeap();  // the object lives on the driver's heap
+    colourtest::EnsureDriverHeap();  // the gray rows live on the driver's heap
     ASSERT_TRUE(dev.EnableForJob());
     PDL_ResetGraphicsState(dev.pdev());
     PDL_ResetPageState(dev.pdev());
     dev.state()->modes.colorMode = 0;
     dev.state()->modes.isColor = 0;
     dev.state()->raster.setting329 = 1;
-    g_query = PDL_Svc(dev.pdev()).pfnQueryInterface;
-    PDL_Svc(dev.pdev()).pfnQueryInterface = &QueryWithHalftone;
+    halftone = std::make_unique<pdltest::GrayHalftoneDouble>(dev.pdev());
     hooked = true;
   }
 
   void TearDown() override {
     if (!hooked) return;
-    PDL_Svc(dev.pdev()).pfnQueryInterface = g_query;
+    halftone.reset();
     PDL_EndDocReset(dev.pdev());
     dev.Disable();
   }
 
   pdltest::FakeCoreDevice dev;
+  std::unique_ptr<pdltest::GrayHalftoneDouble> halftone;
   bool hooked = false;
 };
 
@@ -94,10 +86,9 @@ TEST_F(RasterHalftoneEngine, BlackPrintsInkWhitePaper) {
 // the halftoning engine gives the device's model for the image's object class, pixel by pixel
 // at its page position.
 TEST_F(RasterHalftoneEngine, DecodedImageIsTheSourceThroughTheEnginesScreen) {
-  char model[GRAY_HALFTONE_MODEL_NAME_BYTES];
-  CIV_ReadModelName(dev.pdev(), model, sizeof(model));
-  const screentest::EngineScreen screen = screentest::EngineScreenOf(
-      model, CIV_EngineLevel(dev.pdev()), PDL_HalftoneScreenFor(dev.pdev(), PDL_CurrentObjectClass(dev.pdev())));
+  const screentest::EngineScreen screen =
+      screentest::EngineScreenOf(halftone->modelName.c_str(), halftone->engineLevel,
+                                 PDL_HalftoneScreenFor(dev.pdev(), PDL_CurrentObjectClass(dev.pdev())));
   ASSERT_GT(screen.n, 0);
 
   const LONG w = 48, h = 20, left = 101, top = 37;
