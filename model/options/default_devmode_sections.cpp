@@ -144,9 +144,10 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
   SetBits(c, ImageFlags, 0x80);
   if (ModelIn(m, model_sets::kImageFlags88)) SetBits(c, ImageFlags, 0x88);
 
-  static constexpr const char16_t* kPcl5cEuropeModels[] = {u"Kyrel vD 5400C EUR PCL5c", u"Kyrel vD 4600C EUR PCL5c",
-                                                           u"Kyrel vD 2200C EUR PCL5c"};
-  for (const char16_t* name : kPcl5cEuropeModels) {
+  // A listed name with its terminating zero fits the model name's field, so the whole-name
+  // comparison stays inside it.
+  static_assert(model_sets::kPcl5cColourFlagModelsFieldSize <= sizeof(c.facts.modelName) / sizeof(c.facts.modelName[0]));
+  for (const char16_t* name : model_sets::kPcl5cColourFlagModels) {
     if (std::char_traits<char16_t>::compare(c.facts.modelName, name, std::char_traits<char16_t>::length(name) + 1) == 0)
       SetBits(c, ImageFlags, 0x4);
   }

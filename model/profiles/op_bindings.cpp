@@ -57,8 +57,6 @@ const MopBinding kBindings[] = {
     BIND(PJL_WriteQty_C15, MOPE_PJL_WriteQty),
     BIND(PJL_WriteOutBin_C15, MOPE_PJL_WriteOutBin),
     BIND(PJLEXT_WriteNupHint_C21, MOPE_PJLEXT_WriteNupHint),
-    BIND(PJLEXT_WriteBooklet_C20, MOPE_PJLEXT_WriteBooklet),
-    BIND(PJLEXT_WriteBooklet_C26, MOPE_PJLEXT_WriteBooklet),
     BIND(PJLEXT_WriteTrimming_C21, MOPE_PJLEXT_WriteTrimming),
     BIND(PJLEXT_WriteComposite_C21, MOPE_PJLEXT_WriteComposite),
     BIND(PJLEXT_WriteChapter_C40, MOPE_PJLEXT_WriteChapter),

@@ -9,12 +9,14 @@
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/ticket_services.h"
 #include "model/profiles/tickets.h"
+#include "model/profiles/variant_rows.h"
 
 namespace {
 
 constexpr size_t kCompositeNameBytes = 64;
 constexpr size_t kMachineFieldBytes = 16;
 constexpr DWORD kComputerNameChars = 16;  // buffer, terminator included
+constexpr size_t kBookletWordChars = 32;  // the booklet row's text field, terminator included
 constexpr size_t kClientIdBytes = 80;
 
 // A wide text of the settings block, at most `chars` characters, always terminated.
@@ -67,15 +69,20 @@ void PJLEXT_WriteNupHint_C21(PDEV* device) {
   TKT_Line(device, line);
 }
 
-static void WriteBooklet(PDEV* device, const char* on) {
+void PRF_WriteBookletByRow(PDEV* device, VariantRow row) {
   const bool booklet = TKT_Prop(device, kTktPropPageLayout, 1) == 2 &&
                        !(TKT_Prop(device, kTktPropLayoutFlags, 4) & 0x8) &&
                        TKT_Prop(device, kTktPropBookletOption, 1) == 0;
-  TKT_Line(device, booklet ? on : "BOOKLET=GENERICOFF");
+  if (!booklet) {
+    TKT_Line(device, "BOOKLET=GENERICOFF");
+    return;
+  }
+  // The ticket line is ASCII: a unit outside it would be no word the printer knows.
+  char on[kBookletWordChars] = {};
+  const char16_t* word = row.Text(0);
+  for (size_t i = 0; i + 1 < sizeof on && word[i] != 0; ++i) on[i] = word[i] < 0x80 ? static_cast<char>(word[i]) : '?';
+  TKT_Line(device, on);
 }
-
-void PJLEXT_WriteBooklet_C20(PDEV* device) { WriteBooklet(device, "BOOKLET=GENERICON"); }
-void PJLEXT_WriteBooklet_C26(PDEV* device) { WriteBooklet(device, "BOOKLET=FIRSTLEFT"); }
 
 void PJLEXT_WriteTrimming_C21(PDEV* device) {
   const DWORD flags = TKT_Settings(device, settings_field::TrimFlags);

@@ -35,8 +35,6 @@ void PJL_WriteOutBin_C15(PDEV* device);
 
 // Single job-ticket options.
 void PJLEXT_WriteNupHint_C21(PDEV* device);
-void PJLEXT_WriteBooklet_C20(PDEV* device);
-void PJLEXT_WriteBooklet_C26(PDEV* device);
 void PJLEXT_WriteTrimming_C21(PDEV* device);
 void PJLEXT_WriteComposite_C21(PDEV* device);
 void PJLEXT_WriteChapter_C40(PDEV* device);

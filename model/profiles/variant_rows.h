@@ -25,11 +25,15 @@ struct VariantRow {
   DWORD count;
   const VariantTable* tables = nullptr;
   DWORD tableCount = 0;
+  const char16_t* const* texts = nullptr;  // the text columns' texts, UTF-16, each ending in 0
+  DWORD textCount = 0;
 
   // The value of a numeric column; 0 past the row's end.
   LONG At(DWORD column) const { return column < count ? values[column] : 0; }
   // A table column's table; an empty table past the row's end.
   VariantTable Table(DWORD column) const { return column < tableCount ? tables[column] : VariantTable{nullptr, 0, 0}; }
+  // A text column's text; an empty text past the row's end.
+  const char16_t* Text(DWORD column) const { return column < textCount ? texts[column] : u""; }
 };
 
 // Entry 99: the page origin, by the steps the row switches on (shift, mixedEdge, gates,
@@ -55,6 +59,9 @@ void PRF_WriteSheetInsertionByRow(PDEV* device, VariantRow row);
 void PRF_WriteTabInsertionByRow(PDEV* device, VariantRow row);
 // Entry of the tab-stock page item: the medium code of its off form.
 void PRF_WriteTabStockPageByRow(PDEV* device, VariantRow row);
+
+// Entry 78: the booklet line of the job ticket, the row's text its word for a booklet.
+void PRF_WriteBookletByRow(PDEV* device, VariantRow row);
 
 // Entry of the output kind: the row's pairs of output bin and the kind it sends; any other bin
 // sends the kind that takes any output.

@@ -47,7 +47,13 @@
 //                                    e.g. MediaCodeTable), and one "VARIANT value..." row a
 //                                    variant. The function is called with the device, the
 //                                    variant's row and the entry's further arguments, and
-//                                    returns the entry's result
+//                                    returns the entry's result; a name "NAME:textN" takes a
+//                                    quoted text (below) held in a field of N UTF-16 units, its
+//                                    terminating zero among them
+//   text-list NAME N ... end         a named list of texts, one quoted text a line, each held in
+//                                    a field of N UTF-16 units, its terminating zero among them
+// A text is written in double quotes, UTF-8, with the escapes \\, \" and \uXXXX; '#' inside
+// it is part of the text. The compiler writes it as UTF-16 and refuses one its field cannot hold.
 // Names are lower case letters, digits and '-'. Every table is referenced and no two tables of
 // one kind hold the same rows: a table several classes share is named once.
 #pragma once
@@ -124,7 +130,16 @@ struct VariantRow {
   std::string variant;
   std::vector<std::int64_t> values;  // the numeric columns, in order
   std::vector<std::string> tables;   // the table columns' table names, in order
+  std::vector<std::u16string> texts;  // the text columns' texts, in order
   Where where;
+};
+
+// A named list of texts, each to fit a field of `size` UTF-16 units with its terminating zero.
+struct TextList {
+  std::string name;
+  Where where;
+  std::int64_t size = 0;
+  std::vector<std::u16string> texts;
 };
 
 // An ordered list of sets, each with the value a model in it takes; the first set holding a model
@@ -164,6 +179,7 @@ struct RowFunction {
   std::string function;
   std::vector<std::string> columns;
   std::vector<std::string> tableKinds;  // the kind of each table column, in order
+  std::vector<std::int64_t> textSizes;  // the field size of each text column, in order
   std::vector<VariantRow> rows;
   Where where;
 };
@@ -176,7 +192,13 @@ struct ModelData {
   std::vector<IdSet> sets;
   std::vector<SetList> setLists;
   std::vector<AllowedValueList> allowedValues;
+  std::vector<TextList> textLists;
 };
+
+// A quoted word of a data file as UTF-16 (model_data_text.cpp); FALSE with the cause in *why.
+bool ReadText(const std::string& word, std::u16string* out, std::string* why);
+// UTF-16 units as the initialiser of a char16_t array, its terminating zero last.
+std::string Utf16Array(const std::u16string& text);
 
 // Reads one data file into *data. FALSE with "file:line: what" in *error on the first fault.
 bool ParseFile(const std::string& path, const std::string& text, ModelData* data, std::string* error);

@@ -313,6 +313,16 @@ std::string EmitSets(const ModelData& data) {
     }
     o << "};\n";
   }
+  for (const TextList& l : data.textLists) {
+    const std::string symbol = SetSymbol(l.name);
+    o << "\n// " << l.where.file << ":" << l.where.line << ": UTF-16, each to fit " << l.size
+      << " units with its terminating zero\n";
+    for (size_t i = 0; i < l.texts.size(); ++i)
+      o << "inline constexpr char16_t " << symbol << "_" << i << "[] = " << Utf16Array(l.texts[i]) << ";\n";
+    o << "inline constexpr const char16_t* " << symbol << "[] = {";
+    for (size_t i = 0; i < l.texts.size(); ++i) o << (i ? ", " : "") << symbol << "_" << i;
+    o << "};\ninline constexpr std::size_t " << symbol << "FieldSize = " << l.size << ";\n";
+  }
   o << EmitAllowedValues(data);
   o << "\n}  // namespace model_sets\n";
   return o.str();
@@ -365,6 +375,15 @@ std::string EmitVariants(const ModelData& data) {
         }
         o << "};\n";
         row += ", kTables_" + r.variant + ", " + std::to_string(r.tables.size());
+      }
+      if (!r.texts.empty()) {
+        for (size_t i = 0; i < r.texts.size(); ++i)
+          o << "const char16_t kText_" << r.variant << "_" << i << "[] = " << Utf16Array(r.texts[i]) << ";\n";
+        o << "const char16_t* const kTexts_" << r.variant << "[] = {";
+        for (size_t i = 0; i < r.texts.size(); ++i) o << (i ? ", " : "") << "kText_" << r.variant << "_" << i;
+        o << "};\n";
+        if (r.tables.empty()) row += ", nullptr, 0";
+        row += ", kTexts_" + r.variant + ", " + std::to_string(r.texts.size());
       }
       o << "const VariantRow kVariantRow_" << r.variant << " = {" << row << "};\n";
       o << result << " " << r.variant << "(" << parameters << ") { " << (result == "void" ? "" : "return ") << f.function

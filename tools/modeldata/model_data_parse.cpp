@@ -22,6 +22,7 @@ struct Column {
 };
 constexpr std::int64_t kU8 = 0xFF, kU16 = 0xFFFF, kU32 = 0xFFFFFFFFll;
 constexpr std::int64_t kS32Min = -0x80000000ll, kS32Max = 0x7FFFFFFFll;
+constexpr std::int64_t kTextFieldLimit = 0x1000;  // the largest text field a row or list may give
 
 struct TableKind {
   const char* kind;
@@ -88,7 +89,8 @@ const std::set<std::string> kConditionFields = {"AccountSwitch", "OptionCount", 
 const std::set<std::string> kCompares = {"=", "!=", "<", "<=", ">", ">="};
 
 // Words that open a directive of their own: inside a block they mean its "end" is missing.
-const std::set<std::string> kBlockOpeners = {"allowed-values", "class", "function", "general", "model", "set", "set-list", "table"};
+const std::set<std::string> kBlockOpeners = {"allowed-values", "class", "function", "general", "model", "set", "set-list", "table",
+                                             "text-list"};
 
 const char* const kClassTableKinds[] = {"PaperSizeMap", "PaperSourceMap", "PrintableAreaTable",
                                         "FormTable",    "MediaTypeMap",   "ModelOpsTable"};
@@ -160,18 +162,38 @@ bool ParseNumber(const std::string& s, std::int64_t* value) {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
+// A line's words up to a '#' comment. A word opened by '"' is a text: it runs to the next '"'
+// that no backslash escapes, spaces and '#' included (to the line's end when none closes it,
+// which the text's reader then refuses).
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < line.size()) {
+    const char c = line[at];
+    if (c == '#') break;
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++at;
+      continue;
+    }
+    const size_t start = at;
+    if (c == '"') {
+      for (++at; at < line.size() && line[at] != '"'; ++at)
+        if (line[at] == '\\' && at + 1 < line.size()) ++at;
+      if (at < line.size()) ++at;
+    }
+    while (at < line.size() && !std::isspace(static_cast<unsigned char>(line[at])) && line[at] != '#') ++at;
+    words.push_back(line.substr(start, at - start));
+  }
+  return words;
+}
+
 class Reader {
  public:
   Reader(const std::string& path, const std::string& text, ModelData* data) : path_(path), data_(data) {
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-      const size_t hash = line.find('#');
-      if (hash != std::string::npos) line.erase(hash);
-      std::istringstream words(line);
-      std::vector<std::string> w;
-      for (std::string word; words >> word;) w.push_back(word);
-      lines_.push_back(w);
+      lines_.push_back(Words(line));
     }
   }
 
@@ -259,6 +281,7 @@ class Reader {
     if (d == "set-list") return SetListBlock(w);
     if (d == "allowed-values") return AllowedValuesBlock(w);
     if (d == "function") return FunctionBlock(w);
+    if (d == "text-list") return TextListBlock(w);
     if (d == "level") {
       if (!NeedClass(d) || !Arity(w, 3)) return false;
       if (!class_->levelRule.empty()) return Fail("a second 'level' line");
@@ -508,6 +531,14 @@ class Reader {
         continue;
       }
       const std::string kind = c.substr(colon + 1);
+      if (kind.rfind("text", 0) == 0) {
+        std::int64_t size;
+        if (!TextSize(kind.substr(4), &size)) return Fail("column " + Quote(c) + ": a text column is NAME:textN, N its field's size (2.." +
+                                                   std::to_string(kTextFieldLimit) + ")");
+        columnKinds.push_back("text");
+        f.textSizes.push_back(size);
+        continue;
+      }
       const TableKind* k = FindKind(kind);
       if (k == nullptr || !k->rowTable) return Fail("column " + Quote(c) + " names no kind of table a row may refer to");
       columnKinds.push_back(kind);
@@ -535,6 +566,12 @@ class Reader {
       row.where = Here();
       for (size_t i = 1; i < rw.size(); ++i) {
         const size_t column = std::min(i - 1, columnKinds.size() - 1);
+        if (columnKinds[column] == "text") {
+          std::u16string text;
+          if (!Text(rw[i], f.textSizes[row.texts.size()], &text)) return false;
+          row.texts.push_back(text);
+          continue;
+        }
         if (!columnKinds[column].empty()) {
           if (!ValidName(rw[i])) return Fail("table name " + Quote(rw[i]) + " is not lower case letters, digits and '-'");
           row.tables.push_back(rw[i]);
@@ -563,6 +600,53 @@ class Reader {
     std::string why;
     if (derived && !ParseDerivedSet(w, &s, &why)) return Fail(why);
     data_->sets.push_back(s);
+    return true;
+  }
+
+  // A field's size in UTF-16 units, its terminating zero among them.
+  static bool TextSize(const std::string& s, std::int64_t* size) {
+    return ParseNumber(s, size) && *size >= 2 && *size <= kTextFieldLimit;
+  }
+
+  // A quoted text that a field of `size` units must hold with its terminating zero.
+  bool Text(const std::string& word, std::int64_t size, std::u16string* text) {
+    std::string why;
+    if (!ReadText(word, text, &why)) return Fail(why);
+    if (static_cast<std::int64_t>(text->size()) >= size)
+      return Fail("text " + word + " takes " + std::to_string(text->size()) + " UTF-16 units; its field holds " +
+                  std::to_string(size - 1) + " besides the terminating zero");
+    return true;
+  }
+
+  bool TextListBlock(const std::vector<std::string>& w) {
+    if (!Arity(w, 3)) return false;
+    if (!ValidName(w[1])) return Fail("text list name " + Quote(w[1]) + " is not lower case letters, digits and '-'");
+    for (const TextList& other : data_->textLists)
+      if (other.name == w[1]) return Fail("text list " + Quote(w[1]) + " is already named at " + other.where.file + ":" +
+                                          std::to_string(other.where.line));
+    TextList list;
+    list.name = w[1];
+    list.where = Here();
+    if (!TextSize(w[2], &list.size))
+      return Fail("text list " + Quote(w[1]) + ": field size " + Quote(w[2]) + " is not a number 2.." + std::to_string(kTextFieldLimit));
+    std::vector<std::pair<int, std::vector<std::string>>> body;
+    const size_t open = index_;
+    if (!Block(&body)) return false;
+    const size_t close = index_;
+    for (auto& [line, rw] : body) {
+      index_ = static_cast<size_t>(line - 1);
+      if (rw.size() != 1) return Fail("a text list row is one quoted text");
+      std::u16string text;
+      if (!Text(rw[0], list.size, &text)) return false;
+      // A text given twice says nothing the first did not.
+      for (const std::u16string& t : list.texts)
+        if (t == text) return Fail("text " + rw[0] + " is listed twice");
+      list.texts.push_back(text);
+    }
+    index_ = open;
+    if (list.texts.empty()) return Fail("text list " + Quote(list.name) + " has no texts");
+    index_ = close;
+    data_->textLists.push_back(list);
     return true;
   }
 

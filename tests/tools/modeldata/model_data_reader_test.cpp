@@ -150,6 +150,34 @@ TEST(ModelDataReader, AllowedValueListsAndSetsMadeFromSets) {
   EXPECT_NE(sets.find("    {{}, {}, 0x0u, 0x0u, true, 0x0u},  // allowed.mdl:8"), std::string::npos);
 }
 
+// Texts: a row's text column and a named list, UTF-8 in the file, UTF-16 in the tables.
+const char* const kTexts =
+    "function PJLEXT_WriteBooklet PRF_WriteBookletByRow on:text8\n"
+    "  PJLEXT_WriteBooklet_C20 \"A \\\"b\\\\ #\"  # a comment after the text\n"
+    "end\n"
+    "text-list names 6\n  \"\xC3\xA9t\xC3\xA9\"\n  \"\\u20AC\xF0\x9F\x98\x80\"\nend\n";
+
+TEST(ModelDataReader, TextsAreReadAsUtf16AndWrittenAsArrays) {
+  Files files = SoundFiles();
+  files.push_back({"texts.mdl", kTexts});
+  modeldata::ModelData data;
+  ASSERT_EQ(Compile(files, &data), "");
+  ASSERT_EQ(data.functions.back().rows.size(), 1u);
+  EXPECT_EQ(data.functions.back().rows[0].texts, std::vector<std::u16string>{u"A \"b\\ #"});
+  ASSERT_EQ(data.textLists.size(), 1u);
+  // A character beyond the 16-bit plane takes a surrogate pair.
+  EXPECT_EQ(data.textLists[0].texts, (std::vector<std::u16string>{u"\u00E9t\u00E9", u"\u20AC\U0001F600"}));
+  const std::string variants = modeldata::EmitVariants(data);
+  EXPECT_NE(variants.find("const char16_t kText_PJLEXT_WriteBooklet_C20_0[] = {0x0041, 0x0020, 0x0022, 0x0062, 0x005C, "
+                          "0x0020, 0x0023, 0};"),
+            std::string::npos);
+  EXPECT_NE(variants.find("= {kRow_PJLEXT_WriteBooklet_C20, 0, nullptr, 0, kTexts_PJLEXT_WriteBooklet_C20, 1};"),
+            std::string::npos);
+  const std::string sets = modeldata::EmitSets(data);
+  EXPECT_NE(sets.find("inline constexpr char16_t kNames_1[] = {0x20AC, 0xD83D, 0xDE00, 0};"), std::string::npos);
+  EXPECT_NE(sets.find("inline constexpr const char16_t* kNames[] = {kNames_0, kNames_1};"), std::string::npos);
+}
+
 struct Fault {
   const char* what;
   Files files;
@@ -230,6 +258,18 @@ TEST(ModelDataReader, FaultsAreRefusedWithTheirFileAndLine) {
       {"set made from an unnamed set", {{"a.mdl", Replace(kAllowed, "same-as group-b", "same-as group-e")}}, "a.mdl:1: set 'group-c' is made from 'group-e', which no file names"},
       {"set made from a made set", {{"a.mdl", Replace(kAllowed, "outside group-a group-b", "outside group-c")}}, "a.mdl:2: set 'others' is made from 'group-c', itself made from other sets"},
       {"same-as two sets", {{"a.mdl", Replace(kAllowed, "same-as group-b", "same-as group-a group-b")}}, "a.mdl:1: 'same-as' names one set"},
+      {"text too long for its field", {{"t.mdl", Replace(kTexts, "#\"  #", "#!\"  #")}}, "t.mdl:2: text \"A \\\"b\\\\ #!\" takes 8 UTF-16 units; its field holds 7"},
+      {"list text too long for its field", {{"t.mdl", Replace(kTexts, "names 6", "names 3")}}, "t.mdl:5: text \"\xC3\xA9t\xC3\xA9\" takes 3 UTF-16 units; its field holds 2"},
+      {"bad escape", {{"t.mdl", Replace(kTexts, "\\u20AC", "\\q20AC")}}, "t.mdl:6: text \"\\q20AC"},
+      {"escape of half a surrogate pair", {{"t.mdl", Replace(kTexts, "\\u20AC", "\\uD83D")}}, "t.mdl:6: text \"\\uD83D"},
+      {"short escape", {{"t.mdl", Replace(kTexts, "\\u20AC", "\\u20")}}, "t.mdl:6: text \"\\u20"},
+      {"text without its closing quote", {{"t.mdl", Replace(kTexts, "#\"  #", "#  #")}}, "t.mdl:2: text \"A \\\"b\\\\ #  # a comment after the text has no closing quote"},
+      {"text that is not UTF-8", {{"t.mdl", Replace(kTexts, "\xC3\xA9t", "\xC3t")}}, "t.mdl:5: text \"\xC3t\xC3\xA9\" is not UTF-8"},
+      {"number in a text column", {{"t.mdl", Replace(kTexts, "C20 \"A \\\"b\\\\ #\"", "C20 7")}}, "t.mdl:2: '7' is not a quoted text"},
+      {"text column without its size", {{"t.mdl", Replace(kTexts, "on:text8", "on:text")}}, "t.mdl:1: column 'on:text': a text column is NAME:textN"},
+      {"text listed twice", {{"t.mdl", Replace(kTexts, "\\u20AC\xF0\x9F\x98\x80", "\xC3\xA9t\xC3\xA9")}}, "t.mdl:6: text \"\xC3\xA9t\xC3\xA9\" is listed twice"},
+      {"empty text list", {{"t.mdl", "text-list names 6\nend\n"}}, "t.mdl:1: text list 'names' has no texts"},
+      {"text list named twice", {{"t.mdl", std::string(kTexts) + "text-list names 8\n  \"x\"\nend\n"}}, "t.mdl:8: text list 'names' is already named at t.mdl:4"},
   };
   for (const Fault& f : faults) {
     // A list or a made set is checked beside the sound files, whose sets it names.

@@ -11,6 +11,7 @@
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/op_bindings.h"
 #include "model/profiles/variant_rows.h"
+#include "model_data/model_id_set_data.h"
 
 namespace {
 
@@ -252,6 +253,40 @@ TEST(ModelDataTables, StoredJobIdentityAndTicketRowsHoldTheValuesTheirFunctionsK
       EXPECT_TRUE(e.sound(*r->row)) << r->variant;
     }
   }
+}
+
+TEST(ModelDataTables, BookletRowsHoldOneTicketWordOfPrintableAscii) {
+  // The booklet line is a job-ticket line: its word is a BOOKLET= value, printable ASCII, inside
+  // the function's 32-unit field, and the words set the variants apart.
+  const std::vector<const VariantRowEntry*> rows = RowsOf(MOPE_PJLEXT_WriteBooklet);
+  ASSERT_FALSE(rows.empty());
+  std::set<std::u16string> words;
+  for (const VariantRowEntry* r : rows) {
+    SCOPED_TRACE(r->variant);
+    EXPECT_EQ(r->row->count, 0u);
+    ASSERT_EQ(r->row->textCount, 1u);
+    const std::u16string word(r->row->Text(0));
+    EXPECT_LT(word.size(), 32u);
+    EXPECT_EQ(word.rfind(u"BOOKLET=", 0), 0u);
+    EXPECT_GT(word.size(), 8u);
+    for (char16_t u : word) EXPECT_TRUE(u > 0x20 && u < 0x7F) << static_cast<unsigned>(u);
+    EXPECT_NE(word, u"BOOKLET=GENERICOFF") << "the word for no booklet is the function's own";
+    EXPECT_TRUE(words.insert(word).second) << "two variants alike";
+  }
+}
+
+TEST(ModelDataTables, Pcl5cColourFlagModelNamesFitTheModelNameAndAreDistinct) {
+  // The default devmode compares a name with its terminating zero against the printer's model
+  // name field, so each must fit it; a name given twice or an empty one would say nothing.
+  std::set<std::u16string> names;
+  for (const char16_t* name : model_sets::kPcl5cColourFlagModels) {
+    const std::u16string text(name);
+    EXPECT_FALSE(text.empty());
+    EXPECT_LT(text.size(), model_sets::kPcl5cColourFlagModelsFieldSize);
+    EXPECT_TRUE(names.insert(text).second) << "a name listed twice";
+    EXPECT_EQ(text.substr(text.size() - 6), u" PCL5c") << "the flag is the PCL5c colour flag";
+  }
+  EXPECT_FALSE(names.empty());
 }
 
 TEST(ModelDataTables, RulesAreInModelOrderAndSetOnlyTheWordsTheyMay) {

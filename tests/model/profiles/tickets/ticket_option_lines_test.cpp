@@ -5,6 +5,11 @@
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/tickets.h"
 #include "tests/model/profiles/tickets/ticket_fixture.h"
+#include "tests/support/profiles/bound_variants.h"
+
+// The booklet variants are served by one function reading their row.
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteBooklet, PJLEXT_WriteBooklet_C20)
+XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteBooklet, PJLEXT_WriteBooklet_C26)
 
 namespace tickets_test {
 namespace {
