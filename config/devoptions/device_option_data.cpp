@@ -12,7 +12,7 @@
 #include "config/object/config_tables.h"
 #include "config/spooler/spl_layer.h"
 #include "config/util/ut_printer_data.h"
-#include "model/options/private_block_secrets.h"
+#include "config/options/private_block_secrets.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "config/object/config_object.h"
 #include "config/object/extension_dll.h"
 #include "config/object/config_tables.h"
-#include "model/options/settings_stream_context.h"
+#include "config/options/settings_stream_context.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // flag and every loop stops there.
 #pragma once
 
-#include "model/options/settings_stream_context.h"
+#include "config/options/settings_stream_context.h"
 #include "plat/basetypes.h"
 
 struct StreamList;

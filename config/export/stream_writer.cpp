@@ -7,7 +7,7 @@
 #include "config/export/stream_items.h"
 #include "config/object/config_object.h"
 #include "config/object/extension_dll.h"
-#include "model/options/settings_stream_context.h"
+#include "config/options/settings_stream_context.h"
 
 void DM_PutTag(DevmodeStreamWriter* w, BYTE tag) {
   if (w->tagCursor != nullptr) *w->tagCursor++ = tag;

@@ -6,8 +6,8 @@
 #include "config/devmode/devmode_bytes.h"
 #include "config/object/extension_dll.h"
 #include "contracts/config/host_interface.h"
-#include "model/options/module_functions.h"
-#include "model/options/settings_stream_context.h"
+#include "config/options/module_functions.h"
+#include "config/options/settings_stream_context.h"
 #include "plat/kernel.h"
 
 namespace {

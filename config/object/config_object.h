@@ -9,7 +9,7 @@
 #include "contracts/config/config_create_params.h"
 #include "contracts/config/driver_config_interface.h"
 #include "contracts/config/host_interface.h"
-#include "model/options/module_functions.h"
+#include "config/options/module_functions.h"
 #include "plat/basetypes.h"
 #include "plat/sync.h"
 

@@ -11,7 +11,7 @@
 #include "config/object/config_tables.h"
 #include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
-#include "model/options/settings_stream_context.h"
+#include "config/options/settings_stream_context.h"
 #include "plat/spooler.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "config/object/custom_paper_range.h"
 #include "config/qmd/qmd_cache.h"
 #include "config/qmd/qmd_query.h"
-#include "model/options/block_field_names.h"
-#include "model/options/block_field_write.h"
+#include "config/options/block_field_names.h"
+#include "config/options/block_field_write.h"
 #include "model/profiles/class_catalogue.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "model/options/private_block_conversion.h"
-#include "model/options/private_block_layout.h"
+#include "config/options/private_block_conversion.h"
+#include "config/options/private_block_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2 || size > 0xFFFF + 2) return 0;

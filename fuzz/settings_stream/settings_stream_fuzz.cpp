@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "model/options/settings_block_layout.h"
-#include "model/options/settings_stream.h"
+#include "config/options/settings_block_layout.h"
+#include "config/options/settings_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;

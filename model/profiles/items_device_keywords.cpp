@@ -6,8 +6,8 @@
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
-#include "pdl/jobattr/jpk_attributes.h"
-#include "pdl/jobattr/jpk_output.h"
+#include "encoding/jobattr/jpk_attributes.h"
+#include "encoding/jobattr/jpk_output.h"
 #include "plat/security.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
 #include "model/profiles/variant_rows.h"
-#include "pdl/jobattr/jpk_attributes.h"
-#include "pdl/jobattr/jpk_output.h"
+#include "encoding/jobattr/jpk_attributes.h"
+#include "encoding/jobattr/jpk_output.h"
 
 namespace {
 

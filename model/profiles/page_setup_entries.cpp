@@ -6,7 +6,7 @@
 
 #include "model/profiles/profile_device.h"
 #include "model/profiles/variant_rows.h"
-#include "pdl/pclxl/encoding/xl_emitter.h"
+#include "encoding/pclxl/xl_emitter.h"
 
 namespace {
 

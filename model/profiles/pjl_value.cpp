@@ -1,7 +1,7 @@
 #include "model/profiles/pjl_value.h"
 
 #include "model/profiles/profile_device.h"
-#include "pdl/pjl/sanitizer/pjl_sanitizer.h"
+#include "encoding/pjl_sanitizer/pjl_sanitizer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // module state's profile and page fields, all through the device's ProfileServices.
 #pragma once
 
-#include "model/options/block_field_read.h"
+#include "config/options/block_field_read.h"
 #include "model/profiles/profile_services.h"
 #include "plat/basetypes.h"
 

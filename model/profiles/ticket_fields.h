@@ -1,9 +1,9 @@
 // Where the job-ticket writers find their inputs: the devmode properties they read by number.
 // The fields of the model option module's settings and private blocks are read by the module's
-// own layout tables (model/options/block_field_read.h).
+// own layout tables (config/options/block_field_read.h).
 #pragma once
 
-#include "model/options/block_field_read.h"
+#include "config/options/block_field_read.h"
 #include "plat/basetypes.h"
 
 // Element counts of the block's arrays that the writers walk.

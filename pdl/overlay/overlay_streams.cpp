@@ -6,7 +6,7 @@
 #include "pdl/overlay/overlay_calls.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/encoding/xl_emitter.h"
+#include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "plat/spooler.h"
 

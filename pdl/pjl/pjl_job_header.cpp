@@ -12,7 +12,7 @@
 #include "pdl/pclxl/module/pdl_general.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "pdl/pjl/pjl_sibling_lines.h"
-#include "pdl/pclxl/encoding/xl_emitter.h"
+#include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "plat/kernel.h"
 

@@ -10,7 +10,7 @@
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "pdl/pjl/pjl_job_header.h"
-#include "pdl/pjl/sanitizer/pjl_sanitizer.h"
+#include "encoding/pjl_sanitizer/pjl_sanitizer.h"
 #include "pdl/pclxl/stream/xl_output.h"
 
 namespace {

@@ -241,7 +241,7 @@ std::string EmitCatalogue(const ModelData& data, const std::string& nameSpace) {
 std::string EmitRules(const ModelData& data) {
   std::ostringstream o;
   o << kBanner << "// The private block's per-model rules, by model id.\n";
-  o << "#include \"model/options/model_rules.h\"\n\n";
+  o << "#include \"config/options/model_rules.h\"\n\n";
   o << "namespace {\n\n";
   for (auto& [key, t] : data.tables) {
     if (CatalogueKind(t.kind) || IsRowTableKind(t.kind)) continue;
@@ -292,7 +292,7 @@ std::string EmitRules(const ModelData& data) {
 std::string EmitSets(const ModelData& data) {
   std::ostringstream o;
   o << kBanner << "// The named sets of printer model ids.\n#pragma once\n\n";
-  o << "#include \"model/options/model_id_sets.h\"\n\nnamespace model_sets {\n\n";
+  o << "#include \"config/options/model_id_sets.h\"\n\nnamespace model_sets {\n\n";
   for (const IdSet& s : data.sets) {
     o << "// " << s.where.file << ":" << s.where.line << "\n";
     o << "inline constexpr ModelIdRange " << SetSymbol(s.name) << "[] = {";

@@ -5,7 +5,7 @@
 
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/encoding/xl_emitter.h"
+#include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/images/xl_image_rows.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/images/xl_raster_compress.h"

@@ -6,7 +6,7 @@
 // decoder keeps it from BeginImage to EndImage.
 #pragma once
 
-#include "pdl/pclxl/encoding/xl_vocabulary.h"
+#include "encoding/pclxl/xl_vocabulary.h"
 #include "plat/basetypes.h"
 
 struct PDEV;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "contracts/device/driver_services.h"
-#include "pdl/pclxl/encoding/xl_vocabulary.h"
+#include "encoding/pclxl/xl_vocabulary.h"
 #include "plat/basetypes.h"
 #include "plat/engine.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "contracts/model/profile_tables.h"
-#include "pdl/jobattr/jpk_output.h"
-#include "pdl/jobattr/jpk_packet.h"
-#include "pdl/jobattr/jpk_sections.h"
+#include "encoding/jobattr/jpk_output.h"
+#include "encoding/jobattr/jpk_packet.h"
+#include "encoding/jobattr/jpk_sections.h"
 #include "pdl/pclxl/job/job_text.h"
 #include "pdl/pclxl/job/job_values.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pdl/pjl/sanitizer/pjl_sanitizer.h"
+#include "encoding/pjl_sanitizer/pjl_sanitizer.h"
 #include "plat/codepage.h"
 
 namespace {

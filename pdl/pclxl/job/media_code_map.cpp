@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "contracts/model/model_ops_table.h"
-#include "pdl/jobattr/jpk_attributes.h"
+#include "encoding/jobattr/jpk_attributes.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_general.h"

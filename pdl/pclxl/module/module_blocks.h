@@ -1,9 +1,9 @@
 // The model option module's settings block and private block of the device's current devmode,
-// read by the fields of the module's own layout tables (model/options): every read is
+// read by the fields of the module's own layout tables (config/options): every read is
 // bounds-checked against the block's size, and a field the layout has not placed reads 0.
 #pragma once
 
-#include "model/options/block_field_read.h"
+#include "config/options/block_field_read.h"
 #include "plat/basetypes.h"
 
 struct PDEV;

@@ -4,7 +4,7 @@
 #include "model/profiles/profile_services.h"
 #include "pdl/pclxl/job/tab_stock_media.h"
 #include "pdl/pclxl/job/job_sections_bridge.h"
-#include "pdl/jobattr/jpk_attributes.h"
+#include "encoding/jobattr/jpk_attributes.h"
 #include "pdl/pclxl/job/media_code_map.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_module.h"

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "pdl/jobattr/jpk_sections.h"
+#include "encoding/jobattr/jpk_sections.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_summary.h"
 #include "pdl/pclxl/job/job_sections_bridge.h"
-#include "pdl/jobattr/jpk_block.h"
+#include "encoding/jobattr/jpk_block.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "pdl/pclxl/module/pdl_core.h"

@@ -10,7 +10,7 @@
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_general.h"
 #include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/encoding/xl_emitter.h"
+#include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/stream/xl_writer.h"

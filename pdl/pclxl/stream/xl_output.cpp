@@ -1,10 +1,10 @@
 #include "pdl/pclxl/stream/xl_output.h"
 
-#include "pdl/pclxl/encoding/xl_emitter.h"
+#include "encoding/pclxl/xl_emitter.h"
 
 #include <cstring>
 
-#include "pdl/jobattr/jpk_block.h"
+#include "encoding/jobattr/jpk_block.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_state.h"

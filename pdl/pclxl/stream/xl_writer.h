@@ -3,7 +3,7 @@
 // they last sent in the state's graphics cache and leave out a repeat.
 #pragma once
 
-#include "pdl/pclxl/encoding/xl_vocabulary.h"
+#include "encoding/pclxl/xl_vocabulary.h"
 #include "plat/basetypes.h"
 
 struct PDEV;

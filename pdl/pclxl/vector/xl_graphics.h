@@ -3,7 +3,7 @@
 // kind-2 primitives by index; the other writers of the module call them directly.
 #pragma once
 
-#include "pdl/pclxl/encoding/xl_vocabulary.h"
+#include "encoding/pclxl/xl_vocabulary.h"
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
 #include "plat/engine.h"

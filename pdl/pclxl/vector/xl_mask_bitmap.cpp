@@ -6,7 +6,7 @@
 
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/encoding/xl_emitter.h"
+#include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/images/xl_image_blocks.h"
 #include "pdl/pclxl/stream/xl_output.h"

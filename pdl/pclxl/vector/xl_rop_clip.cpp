@@ -5,7 +5,7 @@
 #include "contracts/rop3.h"
 #include "pdl/pclxl/module/pdl_general.h"
 #include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/encoding/xl_emitter.h"
+#include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"

@@ -12,7 +12,7 @@
 #include "config/object/config_tables.h"
 #include "config/qmd/qmd_description.h"
 #include "config/spooler/spl_layer.h"
-#include "model/options/private_block_layout.h"
+#include "config/options/private_block_layout.h"
 #include "plat/errors.h"
 #include "plat/registry.h"
 #include "plat/spooler_control.h"

@@ -11,7 +11,7 @@
 #include "contracts/config/device_capabilities.h"
 #include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
-#include "model/options/private_block_layout.h"
+#include "config/options/private_block_layout.h"
 #include "tests/config/object/config_fixture.h"
 
 namespace config_test {

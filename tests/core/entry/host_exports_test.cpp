@@ -6,7 +6,7 @@
 
 #include "contracts/host/host_exports.h"
 #include "core/entry/driver_entry.h"
-#include "model/options/block_field_read.h"
+#include "config/options/block_field_read.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdl/pclxl/encoding/xl_emitter.h"
+#include "encoding/pclxl/xl_emitter.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_vocabulary.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pdl/pclxl/encoding/xl_vocabulary.h"
+#include "encoding/pclxl/xl_vocabulary.h"
 #include "tools/xldump/xl_vocabulary.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdl/pclxl/encoding/xl_emitter.h"
+#include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/fonts/xl_font_download.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/text/xl_text.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "model/options/little_endian.h"
+#include "config/options/little_endian.h"
 
 namespace options_test {
 namespace {

@@ -1,8 +1,8 @@
 #include "tests/support/options/module_blocks.h"
 
-#include "model/options/module_functions.h"
-#include "model/options/private_block_layout.h"
-#include "model/options/settings_block_layout.h"
+#include "config/options/module_functions.h"
+#include "config/options/private_block_layout.h"
+#include "config/options/settings_block_layout.h"
 #include "tests/support/options/fake_host.h"
 
 namespace options_test {

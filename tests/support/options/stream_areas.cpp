@@ -1,7 +1,7 @@
 #include "tests/support/options/stream_areas.h"
 
-#include "model/options/settings_block_layout.h"
-#include "model/options/settings_stream.h"
+#include "config/options/settings_block_layout.h"
+#include "config/options/settings_stream.h"
 
 namespace options_test {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "model/options/settings_stream_context.h"
+#include "config/options/settings_stream_context.h"
 #include "plat/basetypes.h"
 
 namespace options_test {

@@ -7,7 +7,7 @@
 #include <map>
 #include <tuple>
 
-#include "model/options/block_field_write.h"
+#include "config/options/block_field_write.h"
 
 namespace unplaced_test {
 

@@ -6,7 +6,7 @@
 #include <cstdarg>
 
 #include "model/profiles/profile_lookup.h"
-#include "pdl/pjl/sanitizer/pjl_sanitizer.h"
+#include "encoding/pjl_sanitizer/pjl_sanitizer.h"
 #include "plat/security.h"
 
 namespace profiles_test {

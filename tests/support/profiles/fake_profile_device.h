@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/options/block_field_write.h"
+#include "config/options/block_field_write.h"
 #include "contracts/device/pdev.h"
 #include "model/profiles/profile_services.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/options/model_rules.h"
+#include "config/options/model_rules.h"
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/op_bindings.h"
 #include "model/profiles/variant_rows.h"

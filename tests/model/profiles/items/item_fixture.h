@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdl/jobattr/jpk_output.h"
+#include "encoding/jobattr/jpk_output.h"
 #include "tests/support/profiles/fake_profile_device.h"
 #include "tools/xldump/xl_decoder.h"
 

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <optional>
 
-#include "model/options/block_field_read.h"
+#include "config/options/block_field_read.h"
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/op_bindings.h"
 #include "model/profiles/page_setup_entries.h"
-#include "pdl/jobattr/jpk_sections.h"
+#include "encoding/jobattr/jpk_sections.h"
 #include "tests/model/profiles/items/item_fixture.h"
 #include "tests/support/xlstream/xl_packet_readers.h"
 

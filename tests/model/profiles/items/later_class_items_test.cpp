@@ -10,7 +10,7 @@
 
 #include "model/profiles/items_fields.h"
 #include "model/profiles/op_bindings.h"
-#include "pdl/jobattr/jpk_attributes.h"
+#include "encoding/jobattr/jpk_attributes.h"
 #include "tests/model/profiles/items/item_fixture.h"
 #include "tests/support/xlstream/xl_packet_readers.h"
 

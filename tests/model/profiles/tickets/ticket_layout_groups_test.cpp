@@ -2,7 +2,7 @@
 // families in the group of each class.
 #include <gtest/gtest.h>
 
-#include "model/options/block_field_read.h"
+#include "config/options/block_field_read.h"
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/tickets.h"

@@ -1,7 +1,7 @@
 // Paper ids, sources and media in the codes of a model; custom sizes matched to named sizes.
 #include <gtest/gtest.h>
 
-#include "pdl/jobattr/jpk_attributes.h"
+#include "encoding/jobattr/jpk_attributes.h"
 #include "pdl/pclxl/job/media_code_map.h"
 #include "pdl/pclxl/job/job_values.h"
 #include "model/profiles/ticket_services.h"

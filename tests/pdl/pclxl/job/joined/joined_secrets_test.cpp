@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdl/jobattr/jpk_packet.h"
+#include "encoding/jobattr/jpk_packet.h"
 #include "pdl/pclxl/job/job_sections_bridge.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "pdl/pclxl/module/module_blocks.h"
