@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -77,8 +78,8 @@ std::vector<std::pair<int, std::string>> LC_QuotedIncludes(const std::string& te
   return out;
 }
 
-std::vector<IncludeEdge> LC_FindViolations(const std::string& root, const std::vector<std::string>& files,
-                                           const LayerRules& rules) {
+std::vector<IncludeEdge> LC_FindLayerIncludes(const std::string& root, const std::vector<std::string>& files,
+                                              const LayerRules& rules) {
   std::vector<IncludeEdge> out;
   for (const std::string& file : files) {
     const Layer* from = LC_LayerOf(rules, file);
@@ -89,9 +90,20 @@ std::vector<IncludeEdge> LC_FindViolations(const std::string& root, const std::v
       const std::string target = Resolve(root, file, included);
       if (target.empty()) continue;
       const Layer* to = LC_LayerOf(rules, target);
-      if (to == nullptr || LC_MayInclude(*from, *to)) continue;
+      if (to == nullptr) continue;
       out.push_back({file, target, from->name, to->name, line});
     }
+  }
+  return out;
+}
+
+std::vector<IncludeEdge> LC_FindViolations(const std::string& root, const std::vector<std::string>& files,
+                                           const LayerRules& rules) {
+  std::vector<IncludeEdge> out;
+  for (IncludeEdge& edge : LC_FindLayerIncludes(root, files, rules)) {
+    const Layer* from = LC_LayerOf(rules, edge.file);
+    const Layer* to = LC_LayerOf(rules, edge.included);
+    if (!LC_MayInclude(*from, *to)) out.push_back(std::move(edge));
   }
   return out;
 }

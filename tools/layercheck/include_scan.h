@@ -21,6 +21,11 @@ struct IncludeEdge {
 // system headers and are left out; so are includes inside comments.
 std::vector<std::pair<int, std::string>> LC_QuotedIncludes(const std::string& text);
 
+// Every include of the files (paths relative to root) between two files that layers own, the
+// allowed ones too, resolved as the build resolves them.
+std::vector<IncludeEdge> LC_FindLayerIncludes(const std::string& root, const std::vector<std::string>& files,
+                                              const LayerRules& rules);
+
 // Every include of the files (paths relative to root) that goes against the table. A file's
 // include of a path the tree does not hold is not an edge.
 std::vector<IncludeEdge> LC_FindViolations(const std::string& root, const std::vector<std::string>& files,

@@ -1,4 +1,5 @@
-// xllayercheck: fails when a file includes a file of a layer the layer table does not allow.
+// xllayercheck: fails when a file includes a file of a layer the layer table does not allow, or
+// when two top-level folders include each other.
 //   xllayercheck --root DIR --rules FILE [--known FILE]
 // Violations named in the known list (lines "file -> included") are reported as standing debt
 // and do not fail the check; a known entry that no longer occurs is reported so it can go.
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/layercheck/folder_pairs.h"
 #include "tools/layercheck/include_scan.h"
 #include "tools/layercheck/layer_rules.h"
 
@@ -54,7 +56,8 @@ int main(int argc, char** argv) {
     }
     known = LC_ParseKnownList(text);
   }
-  const auto violations = LC_FindViolations(root, LC_ListSources(root), rules);
+  const std::vector<std::string> files = LC_ListSources(root);
+  const auto violations = LC_FindViolations(root, files, rules);
   int fresh = 0;
   std::set<std::string> seen;
   for (const IncludeEdge& v : violations) {
@@ -74,5 +77,12 @@ int main(int argc, char** argv) {
   }
   std::printf("%zu include(s) against the layers: %d new, %zu known%s\n", violations.size(), fresh,
               violations.size() - static_cast<size_t>(fresh), gone != 0 ? ", some known entries gone" : "");
-  return fresh == 0 ? 0 : 1;
+  const auto pairs = LC_FindFolderPairs(root, files, rules);
+  for (const FolderPair& p : pairs) {
+    std::printf("folders %s/ and %s/ include each other: %s:%d -> %s, %s:%d -> %s\n", p.first.c_str(),
+                p.second.c_str(), p.firstToSecond.file.c_str(), p.firstToSecond.line, p.firstToSecond.included.c_str(),
+                p.secondToFirst.file.c_str(), p.secondToFirst.line, p.secondToFirst.included.c_str());
+  }
+  std::printf("%zu pair(s) of top-level folders include each other\n", pairs.size());
+  return fresh == 0 && pairs.empty() ? 0 : 1;
 }

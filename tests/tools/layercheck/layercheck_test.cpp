@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "tools/layercheck/folder_pairs.h"
 #include "tools/layercheck/include_scan.h"
 #include "tools/layercheck/layer_rules.h"
 
@@ -45,6 +46,13 @@ class FixtureTree {
     std::string error;
     EXPECT_TRUE(LC_ParseRules(kRules, &rules, &error)) << error;
     return LC_FindViolations(root_.string(), LC_ListSources(root_.string()), rules);
+  }
+  std::vector<FolderPair> FolderPairs(const char* rulesText) {
+    LayerRules rules;
+    std::string error;
+    EXPECT_TRUE(LC_ParseRules(rulesText, &rules, &error)) << error;
+    EXPECT_TRUE(LC_FindViolations(root_.string(), LC_ListSources(root_.string()), rules).empty());
+    return LC_FindFolderPairs(root_.string(), LC_ListSources(root_.string()), rules);
   }
 
  private:
@@ -145,5 +153,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayerTableFaults,
                                            BadTable{"a |  |\n", "line 1: layer a owns no folder"},
                                            BadTable{"two words | a/ |\n", "line 1: a layer needs"},
                                            BadTable{"# nothing\n", "names no layer"}));
+
+// A layer whose folder lies inside another layer's top-level folder lets two top-level folders
+// include each other although every include follows the table.
+TEST(LayerCheck, FindsTopLevelFoldersThatIncludeEachOther) {
+  FixtureTree tree;
+  tree.Write("top/low/part.h", "#pragma once\n");
+  tree.Write("mid/service.h", "#pragma once\n#include \"base/util.h\"\n#include \"top/low/part.h\"\n");
+  const char kInterleaved[] =
+      "base | base/ platform/ |\n"
+      "low  | top/low/        | base\n"
+      "mid  | mid/            | base low\n"
+      "top  | top/            | base mid low\n";
+  const auto pairs = tree.FolderPairs(kInterleaved);
+  ASSERT_EQ(pairs.size(), 1u);
+  EXPECT_EQ(pairs[0].first, "mid");
+  EXPECT_EQ(pairs[0].second, "top");
+  EXPECT_EQ(pairs[0].firstToSecond.file, "mid/service.h");
+  EXPECT_EQ(pairs[0].firstToSecond.included, "top/low/part.h");
+  EXPECT_EQ(pairs[0].firstToSecond.line, 3);
+  EXPECT_EQ(pairs[0].secondToFirst.file, "top/device.h");
+  EXPECT_EQ(pairs[0].secondToFirst.included, "mid/service.h");
+}
+
+TEST(LayerCheck, FoldersThatIncludeOneWayAreNoPair) {
+  FixtureTree tree;
+  tree.Write("low/part.h", "#pragma once\n");
+  tree.Write("mid/service.h", "#pragma once\n#include \"base/util.h\"\n#include \"low/part.h\"\n");
+  const char kStacked[] =
+      "base | base/ platform/ |\n"
+      "low  | low/            | base\n"
+      "mid  | mid/            | base low\n"
+      "top  | top/            | base mid low\n";
+  EXPECT_TRUE(tree.FolderPairs(kStacked).empty());
+}
 
 }  // namespace
