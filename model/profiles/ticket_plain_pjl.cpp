@@ -38,30 +38,21 @@ DWORD DeviceKind(PDEV* d) { return TKT_Private(d, private_field::FinisherCode); 
 DWORD Finishing(PDEV* d) { return TKT_Prop(d, kTktPropFinishing, 4); }
 DWORD OutputBin(PDEV* d) { return TKT_Settings(d, settings_field::OutputBin); }
 
-void WriteMediaType(PDEV* d, bool c15) {
+// The media type's word from the row's table, else the row's word for any other type. The words
+// are ASCII; a unit outside it would not be a PJL word, so it ends the word.
+void WriteMediaType(PDEV* d, VariantRow row) {
   if (TKT_Prop(d, kTktPropSpecialPages, 1) != 0) return;
   const PdlPageFields* page = PRF_Page(d);
   const USHORT media = page ? page->mediaId : 0;
-  static constexpr const char* kCustom[] = {"CUSTOM1", "CUSTOM2", "CUSTOM3", "CUSTOM4", "CUSTOM5", "CUSTOM6"};
-  const char* word;
-  if (media == 4) {
-    word = "TRANSPARENCY";
-  } else if (!c15) {
-    word = media == 33 ? "SPECIAL" : "PAPER";
-  } else if (media >= 27 && media <= 32) {
-    word = kCustom[media - 27];
-  } else {
-    switch (media) {
-      case 9: word = "RECYCLED"; break;
-      case 10: word = "LETTERHEAD"; break;
-      case 11: word = "ROUGH"; break;
-      case 12: word = "LABELS"; break;
-      case 13: word = "CARDSTOCK"; break;
-      case 17: word = "COLOR"; break;
-      case 18: word = "BOND"; break;
-      default: word = "PLAIN"; break;
+  const VariantTable words = row.Table(0);
+  const char16_t* text = row.Text(0);
+  for (DWORD r = 0; r < words.rows; ++r)
+    if (words.At(r, 0) == media) {
+      text = words.Text(r);
+      break;
     }
-  }
+  char word[16] = {};
+  for (size_t i = 0; i + 1 < sizeof(word) && text[i] > 0x20 && text[i] < 0x7F; ++i) word[i] = static_cast<char>(text[i]);
   WriteSet<40>(d, "@PJL SET MEDIATYPE=%s\n", word);
 }
 
@@ -100,7 +91,7 @@ void PJL_WriteQty_C15(PDEV* device) {
   TKT_WriteString(device, line);
 }
 
-void PRF_WritePlainMediaTypeByRow(PDEV* device, VariantRow row) { WriteMediaType(device, row.At(0) != 0); }
+void PRF_WritePlainMediaTypeByRow(PDEV* device, VariantRow row) { WriteMediaType(device, row); }
 
 void PJL_WriteOutBin_C15(PDEV* device) {
   const DWORD kind = DeviceKind(device);

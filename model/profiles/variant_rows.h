@@ -13,9 +13,12 @@ struct VariantTable {
   const LONG* values;
   DWORD rows;
   DWORD width;
+  const char16_t* const* texts = nullptr;  // a table of texts: each row's text, UTF-16, ending in 0
 
   // The value of a row's column; 0 outside the table.
   LONG At(DWORD row, DWORD column) const { return row < rows && column < width ? values[row * width + column] : 0; }
+  // A row's text; an empty text outside the table or in a table without texts.
+  const char16_t* Text(DWORD row) const { return texts != nullptr && row < rows ? texts[row] : u""; }
 };
 
 // The constants of one variant, in the columns its data block names: the numeric columns in
@@ -96,7 +99,8 @@ void PRF_WriteItem50ByRow(PDEV* device, VariantRow row, JobAttributePacket* pack
 
 // Entry 39: the stored-job item, by its item number and the record's fixed fields.
 void PRF_WriteStoredJobByRow(PDEV* device, VariantRow row);
-// Entry 75: the plain PJL media type line, by whether media types have words of their own.
+// Entry 75: the plain PJL media type line, by the row's table of media types and their words
+// and the word of any other type.
 void PRF_WritePlainMediaTypeByRow(PDEV* device, VariantRow row);
 // Entries 80 to 83, the job-ticket lines of covers, inserted sheets, tab-stock insertion and
 // secure print: by the numbered source-name tables, the line forms and the lines each variant

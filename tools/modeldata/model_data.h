@@ -23,7 +23,8 @@
 //     where COND is OPERAND OP VALUE, OPERAND OptionCount, PdlKind or a private block field,
 //     OP one of = != < <= > >=, and a PdlKind VALUE PCLXL, PCL5e, PCL5c or a number
 //   table KIND NAME ... end          a named table: one row a line (ModelOpsTable: entry variant,
-//                                    variant "-" empties the entry)
+//                                    variant "-" empties the entry; MediaWordTable: a media type
+//                                    id and its quoted word, held in 16 UTF-16 units)
 //   set NAME                         a named set of model ids, its members by their "in" lines
 //   set-list NAME ... end            an ordered list of "SET VALUE" rows: the first set that
 //                                    holds a model gives its value (one list a condition)
@@ -75,6 +76,7 @@ struct Table {
   std::string name;
   Where where;
   std::vector<std::vector<std::int64_t>> rows;           // numeric tables
+  std::vector<std::u16string> texts;                     // a row table's text column, a text a row
   std::vector<std::pair<int, std::string>> installs;     // ModelOpsTable: entry, variant ("" empties)
   int references = 0;
 };

@@ -347,6 +347,14 @@ std::string EmitVariants(const ModelData& data) {
         first = false;
       }
     o << "};\n";
+    if (!t.texts.empty()) {
+      const std::string symbol = TableSymbol(t.kind, t.name);
+      for (size_t i = 0; i < t.texts.size(); ++i)
+        o << "const char16_t " << symbol << "_text_" << i << "[] = " << Utf16Array(t.texts[i]) << ";\n";
+      o << "const char16_t* const " << symbol << "_texts[] = {";
+      for (size_t i = 0; i < t.texts.size(); ++i) o << (i ? ", " : "") << symbol << "_text_" << i;
+      o << "};\n";
+    }
   }
   o << "\n";
   size_t count = 0;
@@ -371,7 +379,9 @@ std::string EmitVariants(const ModelData& data) {
         for (size_t i = 0; i < r.tables.size(); ++i) {
           const Table& t = data.tables.at(f.tableKinds[i] + " " + r.tables[i]);
           const size_t width = t.rows.empty() ? 0 : t.rows[0].size();
-          o << (i ? ", " : "") << "{" << TableSymbol(t.kind, t.name) << ", " << t.rows.size() << ", " << width << "}";
+          o << (i ? ", " : "") << "{" << TableSymbol(t.kind, t.name) << ", " << t.rows.size() << ", " << width;
+          if (!t.texts.empty()) o << ", " << TableSymbol(t.kind, t.name) << "_texts";
+          o << "}";
         }
         o << "};\n";
         row += ", kTables_" + r.variant + ", " + std::to_string(r.tables.size());

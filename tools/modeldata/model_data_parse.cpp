@@ -30,6 +30,9 @@ struct TableKind {
   // A table that only operation rows refer to (a "NAME:KIND" column), looked up by its first
   // column: a key given twice would never be reached the second time.
   bool rowTable = false;
+  // Non-zero: each row ends in a quoted text held in a field of this many UTF-16 units, its
+  // terminating zero among them.
+  std::int64_t textSize = 0;
 };
 
 const std::vector<TableKind>& TableKinds() {
@@ -51,6 +54,7 @@ const std::vector<TableKind>& TableKinds() {
       {"AccessoryFlags", {{"MaskBit", 0, kU32}, {"Flag", 0, kU32}}},
       {"AccessoryCodes", {{"MaskBit", 0, kU32}, {"FinisherCode", 0, kU8}}},
       {"MediaCodeTable", {{"MediaTypeId", 0, kU16}, {"MediaCode", 0, kU8}}, true},
+      {"MediaWordTable", {{"MediaTypeId", 0, kU16}}, true, 16},
   };
   return kinds;
 }
@@ -373,14 +377,16 @@ class Reader {
         t.installs.push_back({entry, rw[1] == "-" ? "" : rw[1]});
         continue;
       }
-      if (rw.size() != kind->columns.size()) {
+      const size_t width = kind->columns.size() + (kind->textSize ? 1 : 0);
+      if (rw.size() != width) {
         std::string names;
         for (const Column& c : kind->columns) names += std::string(names.empty() ? "" : " ") + c.name;
-        return Fail("a " + t.kind + " row has " + std::to_string(kind->columns.size()) + " values (" + names + "), not " +
+        if (kind->textSize) names += " TEXT";
+        return Fail("a " + t.kind + " row has " + std::to_string(width) + " values (" + names + "), not " +
                     std::to_string(rw.size()));
       }
       std::vector<std::int64_t> row;
-      for (size_t i = 0; i < rw.size(); ++i) {
+      for (size_t i = 0; i < kind->columns.size(); ++i) {
         std::int64_t v;
         if (!Number(rw[i], kind->columns[i].min, kind->columns[i].max, kind->columns[i].name, &v)) return false;
         row.push_back(v);
@@ -392,6 +398,12 @@ class Reader {
           if (before[0] == row[0])
             return Fail("a " + t.kind + " row for " + kind->columns[0].name + " " + std::to_string(row[0]) +
                         " is given twice: the first one is found");
+      if (kind->textSize) {
+        std::u16string text;
+        if (!Text(rw.back(), kind->textSize, &text)) return false;
+        if (text.empty()) return Fail("a " + t.kind + " row's text is empty");
+        t.texts.push_back(text);
+      }
       t.rows.push_back(row);
     }
     index_ = open;
@@ -784,7 +796,7 @@ bool CheckData(ModelData* data, std::string* error) {
     if (t.references == 0) return fail(t.where, t.kind + " '" + t.name + "' is named but nothing refers to it");
     for (auto other = std::next(it); other != data->tables.end(); ++other) {
       const Table& o = other->second;
-      if (o.kind != t.kind || o.rows != t.rows || o.installs != t.installs) continue;
+      if (o.kind != t.kind || o.rows != t.rows || o.texts != t.texts || o.installs != t.installs) continue;
       return fail(o.where, t.kind + " '" + o.name + "' holds the same rows as '" + t.name + "' (" + At(t.where) +
                                "): name a shared table once and refer to it");
     }

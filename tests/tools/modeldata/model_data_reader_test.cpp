@@ -178,6 +178,30 @@ TEST(ModelDataReader, TextsAreReadAsUtf16AndWrittenAsArrays) {
   EXPECT_NE(sets.find("inline constexpr const char16_t* kNames[] = {kNames_0, kNames_1};"), std::string::npos);
 }
 
+// A table of words by media id, a row naming it with the word of every other id.
+const char* const kWordRows =
+    "table MediaWordTable words-a\n  4 \"TRANSPARENCY\"\n  33 \"SPECIAL\"\nend\n"
+    "function PJL_WriteMediaType PRF_WritePlainMediaTypeByRow words:MediaWordTable otherwise:text16\n"
+    "  PJL_WriteMediaType_C8 words-a \"PAPER\"\nend\n";
+
+TEST(ModelDataReader, WordTablesPairEachIdWithItsTextAndRowsNameThem) {
+  Files files = SoundFiles();
+  files.push_back({"words.mdl", kWordRows});
+  modeldata::ModelData data;
+  ASSERT_EQ(Compile(files, &data), "");
+  const modeldata::Table& t = data.tables.at("MediaWordTable words-a");
+  EXPECT_EQ(t.rows, (std::vector<std::vector<std::int64_t>>{{4}, {33}}));
+  EXPECT_EQ(t.texts, (std::vector<std::u16string>{u"TRANSPARENCY", u"SPECIAL"}));
+  const std::string variants = modeldata::EmitVariants(data);
+  EXPECT_NE(variants.find("const LONG kMediaWordTable_words_a[] = {4, 33};"), std::string::npos);
+  EXPECT_NE(variants.find("const char16_t kMediaWordTable_words_a_text_1[] = {0x0053, 0x0050, 0x0045, 0x0043, 0x0049, "
+                          "0x0041, 0x004C, 0};"),
+            std::string::npos);
+  EXPECT_NE(variants.find("const VariantTable kTables_PJL_WriteMediaType_C8[] = {{kMediaWordTable_words_a, 2, 1, "
+                          "kMediaWordTable_words_a_texts}};"),
+            std::string::npos);
+}
+
 struct Fault {
   const char* what;
   Files files;
@@ -269,6 +293,13 @@ TEST(ModelDataReader, FaultsAreRefusedWithTheirFileAndLine) {
       {"text column without its size", {{"t.mdl", Replace(kTexts, "on:text8", "on:text")}}, "t.mdl:1: column 'on:text': a text column is NAME:textN"},
       {"text listed twice", {{"t.mdl", Replace(kTexts, "\\u20AC\xF0\x9F\x98\x80", "\xC3\xA9t\xC3\xA9")}}, "t.mdl:6: text \"\xC3\xA9t\xC3\xA9\" is listed twice"},
       {"empty text list", {{"t.mdl", "text-list names 6\nend\n"}}, "t.mdl:1: text list 'names' has no texts"},
+      {"word too long for its field", {{"w.mdl", Replace(kWordRows, "\"SPECIAL\"", "\"SPECIALSPECIALSPECIAL\"")}}, "w.mdl:3: text \"SPECIALSPECIALSPECIAL\" takes 21 UTF-16 units; its field holds 15"},
+      {"media id twice in a word table", {{"w.mdl", Replace(kWordRows, "  33 ", "  4 ")}}, "w.mdl:3: a MediaWordTable row for MediaTypeId 4 is given twice"},
+      {"word table row without its word", {{"w.mdl", Replace(kWordRows, "  33 \"SPECIAL\"", "  33")}}, "w.mdl:3: a MediaWordTable row has 2 values (MediaTypeId TEXT), not 1"},
+      {"number for a word", {{"w.mdl", Replace(kWordRows, "\"SPECIAL\"", "7")}}, "w.mdl:3: '7' is not a quoted text"},
+      {"empty word", {{"w.mdl", Replace(kWordRows, "\"SPECIAL\"", "\"\"")}}, "w.mdl:3: a MediaWordTable row's text is empty"},
+      {"media id out of range", {{"w.mdl", Replace(kWordRows, "  33 ", "  70000 ")}}, "w.mdl:3: MediaTypeId: 70000 is out of range"},
+      {"word table nobody names", {{"w.mdl", std::string(kWordRows) + "table MediaWordTable words-b\n  4 \"X\"\nend\n"}}, "w.mdl:8: MediaWordTable 'words-b' is named but nothing refers to it"},
       {"text list named twice", {{"t.mdl", std::string(kTexts) + "text-list names 8\n  \"x\"\nend\n"}}, "t.mdl:8: text list 'names' is already named at t.mdl:4"},
   };
   for (const Fault& f : faults) {

@@ -230,7 +230,6 @@ TEST(ModelDataTables, StoredJobIdentityAndTicketRowsHoldTheValuesTheirFunctionsK
          return (r.At(0) == 0x32 || r.At(0) == 0x33) && r.At(1) >= 0 && r.At(1) <= 0xFFFF && r.At(2) >= 0 &&
                 r.At(2) <= 0xFFFF && r.At(3) >= 0 && r.At(3) <= 0xFFFF && r.At(4) >= 0 && r.At(4) <= 0xFF;
        }},
-      {MOPE_PJL_WriteMediaType, 1, [](const VariantRow& r) { return Switch(r.At(0)); }},
       {MOPE_PJLEXT_WriteCovers, 1, [](const VariantRow& r) { return SourceTable(r.At(0)); }},
       {MOPE_PJLEXT_WriteInsertion, 5,
        [](const VariantRow& r) {
@@ -272,6 +271,76 @@ TEST(ModelDataTables, BookletRowsHoldOneTicketWordOfPrintableAscii) {
     for (char16_t u : word) EXPECT_TRUE(u > 0x20 && u < 0x7F) << static_cast<unsigned>(u);
     EXPECT_NE(word, u"BOOKLET=GENERICOFF") << "the word for no booklet is the function's own";
     EXPECT_TRUE(words.insert(word).second) << "two variants alike";
+  }
+}
+
+// The plain PJL media type words as the ticket code held them before they became data: the two
+// variants' words for every media id.
+const char* HandWrittenMediaWord(unsigned media, bool namedTypes) {
+  static const char* const kCustom[] = {"CUSTOM1", "CUSTOM2", "CUSTOM3", "CUSTOM4", "CUSTOM5", "CUSTOM6"};
+  if (media == 4) return "TRANSPARENCY";
+  if (!namedTypes) return media == 33 ? "SPECIAL" : "PAPER";
+  if (media >= 27 && media <= 32) return kCustom[media - 27];
+  switch (media) {
+    case 9: return "RECYCLED";
+    case 10: return "LETTERHEAD";
+    case 11: return "ROUGH";
+    case 12: return "LABELS";
+    case 13: return "CARDSTOCK";
+    case 17: return "COLOR";
+    case 18: return "BOND";
+    default: return "PLAIN";
+  }
+}
+
+// A media id's word in a compiled row: its table's first row for the id, else the row's word.
+std::u16string CompiledMediaWord(const VariantRow& row, unsigned media) {
+  const VariantTable words = row.Table(0);
+  for (DWORD r = 0; r < words.rows; ++r)
+    if (words.At(r, 0) == static_cast<LONG>(media)) return words.Text(r);
+  return row.Text(0);
+}
+
+TEST(ModelDataTables, PlainMediaTypeRowsGiveEveryMediaIdTheHandWrittenWord) {
+  const std::vector<const VariantRowEntry*> rows = RowsOf(MOPE_PJL_WriteMediaType);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const VariantRowEntry* r : rows) {
+    SCOPED_TRACE(r->variant);
+    const bool namedTypes = std::string(r->variant) == "PJL_WriteMediaType_C15";
+    ASSERT_TRUE(namedTypes || std::string(r->variant) == "PJL_WriteMediaType_C8");
+    for (unsigned media = 0; media <= 0xFFFF; ++media) {
+      const char* word = HandWrittenMediaWord(media, namedTypes);
+      const std::u16string expected(word, word + std::char_traits<char>::length(word));
+      ASSERT_EQ(CompiledMediaWord(*r->row, media), expected) << "media " << media;
+    }
+  }
+}
+
+TEST(ModelDataTables, PlainMediaTypeRowsHoldPjlWordsOncePerMediaId) {
+  // The line is "@PJL SET MEDIATYPE=WORD": each word printable ASCII without a space or '=', and
+  // short enough for the line's buffer; an id given twice would never be reached the second time.
+  const std::vector<const VariantRowEntry*> rows = RowsOf(MOPE_PJL_WriteMediaType);
+  ASSERT_FALSE(rows.empty());
+  auto pjlWord = [](const std::u16string& w) {
+    if (w.empty() || w.size() >= 16) return false;
+    for (char16_t u : w)
+      if (u <= 0x20 || u >= 0x7F || u == u'=' || u == u'"') return false;
+    return true;
+  };
+  for (const VariantRowEntry* r : rows) {
+    SCOPED_TRACE(r->variant);
+    ASSERT_EQ(r->row->tableCount, 1u);
+    ASSERT_EQ(r->row->textCount, 1u);
+    EXPECT_TRUE(pjlWord(r->row->Text(0)));
+    const VariantTable words = r->row->Table(0);
+    ASSERT_EQ(words.width, 1u);
+    ASSERT_NE(words.texts, nullptr);
+    std::set<LONG> ids;
+    for (DWORD i = 0; i < words.rows; ++i) {
+      EXPECT_TRUE(ids.insert(words.At(i, 0)).second) << "media " << words.At(i, 0);
+      EXPECT_TRUE(pjlWord(words.Text(i))) << "media " << words.At(i, 0);
+      EXPECT_NE(std::u16string(words.Text(i)), std::u16string(r->row->Text(0))) << "a row the fallback already gives";
+    }
   }
 }
 
