@@ -20,12 +20,13 @@ void KeyWord(PDEV* d, const char* key, const char* word) {
   TKT_Line(d, line);
 }
 
-void Source(PDEV* d, const char* key, const SettingsField& field, TicketSourceTable table) {
+void Source(PDEV* d, const char* key, const SettingsField& field, const VariantTable& table) {
   const SHORT word = static_cast<SHORT>(TKT_SettingsSigned16(d, field));
-  if (const char* name = TKT_SourceName(table, word, PerfectBinding(d))) KeyWord(d, key, name);
+  char name[kTktSourceNameSize];
+  if (TKT_SourceName(table, word, PerfectBinding(d), name)) KeyWord(d, key, name);
 }
 
-void WriteCovers(PDEV* d, TicketSourceTable table) {
+void WriteCovers(PDEV* d, const VariantTable& table) {
   if (TKT_SpecialJob(d) == 1) return;
   const DWORD flags = TKT_Settings(d, settings_field::InsertFlags);
   const auto cover = [d, table](const char* modeKey, const SettingsField& modeField, const char* sourceKey,
@@ -42,8 +43,8 @@ struct InsertionVariant {
   bool insertionId;  // INSERTIONID line in place of INSERTIONTYPE
   TicketPositionForm positions;
   bool slipSheet;
-  TicketSourceTable sourceA;
-  TicketSourceTable sourceB;
+  VariantTable sourceA;
+  VariantTable sourceB;
 };
 
 void WriteInsertion(PDEV* d, const InsertionVariant& v) {
@@ -73,14 +74,13 @@ void WriteInsertion(PDEV* d, const InsertionVariant& v) {
   if (v.slipSheet && (TKT_Prop(d, kTktPropSpecialFlags, 4) & 0x1)) TKT_Line(d, "SLIPSHEET=GENERICON");
 }
 
-using TS = TicketSourceTable;
 using PF = TicketPositionForm;
 
 }  // namespace
 
-void PRF_WriteCoversByRow(PDEV* device, VariantRow row) { WriteCovers(device, static_cast<TS>(row.At(0))); }
+void PRF_WriteCoversByRow(PDEV* device, VariantRow row) { WriteCovers(device, row.Table(0)); }
 
 void PRF_WriteInsertionByRow(PDEV* device, VariantRow row) {
   WriteInsertion(device, {row.At(0) != 0, row.At(1) != 0 ? PF::kBlocksOf20 : PF::kOneLine, row.At(2) != 0,
-                          static_cast<TS>(row.At(3)), static_cast<TS>(row.At(4))});
+                          row.Table(0), row.Table(1)});
 }

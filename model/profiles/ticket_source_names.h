@@ -1,11 +1,13 @@
 // Names of the paper-source words in the cover, sheet-insertion and tab-stock lines.
 #pragma once
 
+#include "model/profiles/variant_rows.h"
 #include "plat/basetypes.h"
 
-// The six source tables of the cover and insertion writers, and the tab-stock tables.
-enum class TicketSourceTable : BYTE { k1 = 1, k2, k3, k4, k5, k6, kTabC21, kTabC56 };
+// The longest source name with its terminating zero.
+inline constexpr size_t kTktSourceNameSize = 16;
 
-// The name of a paper-source word (compared as a signed 16-bit number), null when the table
-// lacks it. `perfectBinding` renames inserters 403 and 404 in tables 4 and 6.
-const char* TKT_SourceName(TicketSourceTable table, SHORT word, bool perfectBinding);
+// The name of a paper-source word (compared as a signed 16-bit number) in a variant's source-name
+// table, as ASCII into `name`; FALSE when the table lacks the word. `perfectBinding` takes the
+// row's second name, the inserters' names while perfect binding is on.
+bool TKT_SourceName(const VariantTable& table, SHORT word, bool perfectBinding, char (&name)[kTktSourceNameSize]);

@@ -25,10 +25,10 @@ void WriteTabSizeLines(PDEV* d) {
 }
 
 // The columns of a tab-insertion variant's row.
-constexpr DWORD kTabSourceTable = 0;
-constexpr DWORD kTabInsertionId = 1;     // an INSERTIONID line in place of INSERTIONTYPE
-constexpr DWORD kTabPositionBlocks = 2;  // the positions in blocks of 20 rather than one line
-constexpr DWORD kTabSizeLines = 3;       // the tab size lines when the printer places the image
+constexpr DWORD kTabSourceTable = 0;     // its one table column
+constexpr DWORD kTabInsertionId = 0;     // an INSERTIONID line in place of INSERTIONTYPE
+constexpr DWORD kTabPositionBlocks = 1;  // the positions in blocks of 20 rather than one line
+constexpr DWORD kTabSizeLines = 2;       // the tab size lines when the printer places the image
 
 }  // namespace
 
@@ -42,8 +42,8 @@ void PRF_WriteTabInsertionLinesByRow(PDEV* d, VariantRow row) {
   else if (type == 1) TKT_Line(d, "INSERTIONMODE=PRINTFRONT");
 
   const SHORT source = static_cast<SHORT>(TKT_SettingsSigned16(d, settings_field::TabSource));
-  const TicketSourceTable table = static_cast<TicketSourceTable>(row.At(kTabSourceTable));
-  if (const char* name = TKT_SourceName(table, source, false)) {
+  char name[kTktSourceNameSize];
+  if (TKT_SourceName(row.Table(kTabSourceTable), source, false, name)) {
     char line[48];
     std::snprintf(line, sizeof(line), "INSERTIONSOURCE=%s", name);
     TKT_Line(d, line);

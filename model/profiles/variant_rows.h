@@ -13,12 +13,15 @@ struct VariantTable {
   const LONG* values;
   DWORD rows;
   DWORD width;
-  const char16_t* const* texts = nullptr;  // a table of texts: each row's text, UTF-16, ending in 0
+  const char16_t* const* texts = nullptr;  // a table of texts: each row's texts, UTF-16, ending in 0
+  DWORD textWidth = 0;                     // the texts of a row
 
   // The value of a row's column; 0 outside the table.
   LONG At(DWORD row, DWORD column) const { return row < rows && column < width ? values[row * width + column] : 0; }
-  // A row's text; an empty text outside the table or in a table without texts.
-  const char16_t* Text(DWORD row) const { return texts != nullptr && row < rows ? texts[row] : u""; }
+  // A row's text of a text column; an empty text outside the table or in a table without texts.
+  const char16_t* Text(DWORD row, DWORD column = 0) const {
+    return texts != nullptr && row < rows && column < textWidth ? texts[row * textWidth + column] : u"";
+  }
 };
 
 // The constants of one variant, in the columns its data block names: the numeric columns in
@@ -103,8 +106,8 @@ void PRF_WriteStoredJobByRow(PDEV* device, VariantRow row);
 // and the word of any other type.
 void PRF_WritePlainMediaTypeByRow(PDEV* device, VariantRow row);
 // Entries 80 to 83, the job-ticket lines of covers, inserted sheets, tab-stock insertion and
-// secure print: by the numbered source-name tables, the line forms and the lines each variant
-// adds.
+// secure print: by the source-name tables their rows name, the line forms and the lines each
+// variant adds.
 void PRF_WriteCoversByRow(PDEV* device, VariantRow row);
 void PRF_WriteInsertionByRow(PDEV* device, VariantRow row);
 void PRF_WriteTabInsertionLinesByRow(PDEV* device, VariantRow row);

@@ -24,7 +24,9 @@
 //     OP one of = != < <= > >=, and a PdlKind VALUE PCLXL, PCL5e, PCL5c or a number
 //   table KIND NAME ... end          a named table: one row a line (ModelOpsTable: entry variant,
 //                                    variant "-" empties the entry; MediaWordTable: a media type
-//                                    id and its quoted word, held in 16 UTF-16 units)
+//                                    id and its quoted word, held in 16 UTF-16 units;
+//                                    SourceNameTable: a paper-source word, its quoted name and its
+//                                    name while perfect binding is on, each held in 16 units)
 //   set NAME                         a named set of model ids, its members by their "in" lines
 //   set-list NAME ... end            an ordered list of "SET VALUE" rows: the first set that
 //                                    holds a model gives its value (one list a condition)
@@ -76,7 +78,7 @@ struct Table {
   std::string name;
   Where where;
   std::vector<std::vector<std::int64_t>> rows;           // numeric tables
-  std::vector<std::u16string> texts;                     // a row table's text column, a text a row
+  std::vector<std::u16string> texts;                     // a row table's text columns, row by row
   std::vector<std::pair<int, std::string>> installs;     // ModelOpsTable: entry, variant ("" empties)
   int references = 0;
 };

@@ -380,7 +380,8 @@ std::string EmitVariants(const ModelData& data) {
           const Table& t = data.tables.at(f.tableKinds[i] + " " + r.tables[i]);
           const size_t width = t.rows.empty() ? 0 : t.rows[0].size();
           o << (i ? ", " : "") << "{" << TableSymbol(t.kind, t.name) << ", " << t.rows.size() << ", " << width;
-          if (!t.texts.empty()) o << ", " << TableSymbol(t.kind, t.name) << "_texts";
+          if (!t.texts.empty())
+            o << ", " << TableSymbol(t.kind, t.name) << "_texts, " << t.texts.size() / t.rows.size();
           o << "}";
         }
         o << "};\n";

@@ -30,9 +30,10 @@ struct TableKind {
   // A table that only operation rows refer to (a "NAME:KIND" column), looked up by its first
   // column: a key given twice would never be reached the second time.
   bool rowTable = false;
-  // Non-zero: each row ends in a quoted text held in a field of this many UTF-16 units, its
-  // terminating zero among them.
+  // Non-zero: each row ends in `textColumns` quoted texts, each held in a field of this many
+  // UTF-16 units, its terminating zero among them.
   std::int64_t textSize = 0;
+  size_t textColumns = 1;
 };
 
 const std::vector<TableKind>& TableKinds() {
@@ -55,6 +56,8 @@ const std::vector<TableKind>& TableKinds() {
       {"AccessoryCodes", {{"MaskBit", 0, kU32}, {"FinisherCode", 0, kU8}}},
       {"MediaCodeTable", {{"MediaTypeId", 0, kU16}, {"MediaCode", 0, kU8}}, true},
       {"MediaWordTable", {{"MediaTypeId", 0, kU16}}, true, 16},
+      // A source's name, and its name while perfect binding is on (inserters renamed then).
+      {"SourceNameTable", {{"SourceWord", -0x8000, 0x7FFF}}, true, 16, 2},
   };
   return kinds;
 }
@@ -377,11 +380,12 @@ class Reader {
         t.installs.push_back({entry, rw[1] == "-" ? "" : rw[1]});
         continue;
       }
-      const size_t width = kind->columns.size() + (kind->textSize ? 1 : 0);
+      const size_t texts = kind->textSize ? kind->textColumns : 0;
+      const size_t width = kind->columns.size() + texts;
       if (rw.size() != width) {
         std::string names;
         for (const Column& c : kind->columns) names += std::string(names.empty() ? "" : " ") + c.name;
-        if (kind->textSize) names += " TEXT";
+        for (size_t i = 0; i < texts; ++i) names += " TEXT";
         return Fail("a " + t.kind + " row has " + std::to_string(width) + " values (" + names + "), not " +
                     std::to_string(rw.size()));
       }
@@ -398,9 +402,9 @@ class Reader {
           if (before[0] == row[0])
             return Fail("a " + t.kind + " row for " + kind->columns[0].name + " " + std::to_string(row[0]) +
                         " is given twice: the first one is found");
-      if (kind->textSize) {
+      for (size_t i = kind->columns.size(); i < rw.size(); ++i) {
         std::u16string text;
-        if (!Text(rw.back(), kind->textSize, &text)) return false;
+        if (!Text(rw[i], kind->textSize, &text)) return false;
         if (text.empty()) return Fail("a " + t.kind + " row's text is empty");
         t.texts.push_back(text);
       }

@@ -198,7 +198,26 @@ TEST(ModelDataReader, WordTablesPairEachIdWithItsTextAndRowsNameThem) {
                           "0x0041, 0x004C, 0};"),
             std::string::npos);
   EXPECT_NE(variants.find("const VariantTable kTables_PJL_WriteMediaType_C8[] = {{kMediaWordTable_words_a, 2, 1, "
-                          "kMediaWordTable_words_a_texts}};"),
+                          "kMediaWordTable_words_a_texts, 1}};"),
+            std::string::npos);
+}
+
+// A table of paper-source names, each with its name while perfect binding is on.
+const char* const kSourceRows =
+    "table SourceNameTable names-a\n  -1 \"TRAY1\" \"TRAY1\"\n  403 \"INSERTER1\" \"INSERTER3\"\nend\n"
+    "function PJLEXT_WriteCovers PRF_WriteCoversByRow sources:SourceNameTable\n"
+    "  PJLEXT_WriteCovers_C21 names-a\nend\n";
+
+TEST(ModelDataReader, SourceNameTablesHoldTwoTextsARow) {
+  Files files = SoundFiles();
+  files.push_back({"sources.mdl", kSourceRows});
+  modeldata::ModelData data;
+  ASSERT_EQ(Compile(files, &data), "");
+  const modeldata::Table& t = data.tables.at("SourceNameTable names-a");
+  EXPECT_EQ(t.rows, (std::vector<std::vector<std::int64_t>>{{-1}, {403}}));
+  EXPECT_EQ(t.texts, (std::vector<std::u16string>{u"TRAY1", u"TRAY1", u"INSERTER1", u"INSERTER3"}));
+  EXPECT_NE(modeldata::EmitVariants(data).find("const VariantTable kTables_PJLEXT_WriteCovers_C21[] = "
+                                               "{{kSourceNameTable_names_a, 2, 1, kSourceNameTable_names_a_texts, 2}};"),
             std::string::npos);
 }
 
@@ -300,6 +319,11 @@ TEST(ModelDataReader, FaultsAreRefusedWithTheirFileAndLine) {
       {"empty word", {{"w.mdl", Replace(kWordRows, "\"SPECIAL\"", "\"\"")}}, "w.mdl:3: a MediaWordTable row's text is empty"},
       {"media id out of range", {{"w.mdl", Replace(kWordRows, "  33 ", "  70000 ")}}, "w.mdl:3: MediaTypeId: 70000 is out of range"},
       {"word table nobody names", {{"w.mdl", std::string(kWordRows) + "table MediaWordTable words-b\n  4 \"X\"\nend\n"}}, "w.mdl:8: MediaWordTable 'words-b' is named but nothing refers to it"},
+      {"source row without its perfect-binding name", {{"s.mdl", Replace(kSourceRows, " \"INSERTER3\"", "")}}, "s.mdl:3: a SourceNameTable row has 3 values (SourceWord TEXT TEXT), not 2"},
+      {"source word beyond a signed 16-bit word", {{"s.mdl", Replace(kSourceRows, "  403 ", "  40000 ")}}, "s.mdl:3: SourceWord: 40000 is out of range"},
+      {"source word twice", {{"s.mdl", Replace(kSourceRows, "  403 ", "  -1 ")}}, "s.mdl:3: a SourceNameTable row for SourceWord -1 is given twice"},
+      {"source name too long for its field", {{"s.mdl", Replace(kSourceRows, "\"INSERTER3\"", "\"INSERTERNUMBERTHREE\"")}}, "s.mdl:3: text \"INSERTERNUMBERTHREE\" takes 19 UTF-16 units; its field holds 15"},
+      {"empty perfect-binding name", {{"s.mdl", Replace(kSourceRows, "\"INSERTER3\"", "\"\"")}}, "s.mdl:3: a SourceNameTable row's text is empty"},
       {"text list named twice", {{"t.mdl", std::string(kTexts) + "text-list names 8\n  \"x\"\nend\n"}}, "t.mdl:8: text list 'names' is already named at t.mdl:4"},
   };
   for (const Fault& f : faults) {

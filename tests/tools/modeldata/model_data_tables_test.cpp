@@ -3,6 +3,7 @@
 // ordered for their lookup.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -214,9 +215,6 @@ TEST(ModelDataTables, MediaItemRowsHoldTheValuesTheirFunctionsKnow) {
   }
 }
 
-// The cover and insertion sources are named by the tables 1 to 6, the tab sources by 7 and 8.
-bool SourceTable(LONG v) { return v >= 1 && v <= 6; }
-bool TabSourceTable(LONG v) { return v == 7 || v == 8; }
 
 TEST(ModelDataTables, StoredJobIdentityAndTicketRowsHoldTheValuesTheirFunctionsKnow) {
   struct Expect {
@@ -230,13 +228,11 @@ TEST(ModelDataTables, StoredJobIdentityAndTicketRowsHoldTheValuesTheirFunctionsK
          return (r.At(0) == 0x32 || r.At(0) == 0x33) && r.At(1) >= 0 && r.At(1) <= 0xFFFF && r.At(2) >= 0 &&
                 r.At(2) <= 0xFFFF && r.At(3) >= 0 && r.At(3) <= 0xFFFF && r.At(4) >= 0 && r.At(4) <= 0xFF;
        }},
-      {MOPE_PJLEXT_WriteCovers, 1, [](const VariantRow& r) { return SourceTable(r.At(0)); }},
-      {MOPE_PJLEXT_WriteInsertion, 5,
-       [](const VariantRow& r) {
-         return Switch(r.At(0)) && Switch(r.At(1)) && Switch(r.At(2)) && SourceTable(r.At(3)) && SourceTable(r.At(4));
-       }},
-      {MOPE_PJLEXT_WriteTabInsertion, 4,
-       [](const VariantRow& r) { return TabSourceTable(r.At(0)) && Switch(r.At(1)) && Switch(r.At(2)) && Switch(r.At(3)); }},
+      {MOPE_PJLEXT_WriteCovers, 0, [](const VariantRow& r) { return r.tableCount == 1; }},
+      {MOPE_PJLEXT_WriteInsertion, 3,
+       [](const VariantRow& r) { return Switch(r.At(0)) && Switch(r.At(1)) && Switch(r.At(2)) && r.tableCount == 2; }},
+      {MOPE_PJLEXT_WriteTabInsertion, 3,
+       [](const VariantRow& r) { return Switch(r.At(0)) && Switch(r.At(1)) && Switch(r.At(2)) && r.tableCount == 1; }},
       {MOPE_PJLEXT_WriteSecurePrint, 1, [](const VariantRow& r) { return Switch(r.At(0)); }},
       {MOPE_MOP_Trimming, 1, [](const VariantRow& r) { return Switch(r.At(0)); }},
       // No gate, or one bit of the capability word.
@@ -342,6 +338,119 @@ TEST(ModelDataTables, PlainMediaTypeRowsHoldPjlWordsOncePerMediaId) {
       EXPECT_NE(std::u16string(words.Text(i)), std::u16string(r->row->Text(0))) << "a row the fallback already gives";
     }
   }
+}
+
+// The job-ticket source names as the ticket code held them before they became data: tables 1 to
+// 6 of the cover and insertion lines, 7 and 8 of the tab lines; null where a table lacks a word.
+const char* HandWrittenSourceName(int t, int word, bool perfectBinding) {
+  if (t == 7 || t == 8) {
+    if (word == 2) return "TRAY4";
+    if (word == 264) return "TRAY5";
+    if (word == 402 && t == 8) return "INSERTER1";
+    return nullptr;
+  }
+  switch (word) {
+    case 1: return "TRAY2";
+    case 2: return "TRAY4";
+    case 3: return "TRAY3";
+    case 4: return "TRAY1";
+    case 264: return "TRAY5";
+    case 265: return "TRAY6";
+    case 266: return t == 1 ? nullptr : "TRAY6";
+    case 402: return t == 2 || t == 6 ? "INSERTER1" : nullptr;
+    case 403:
+      if (t == 5) return "INSERTER1";
+      if (t == 4 || t == 6) return perfectBinding ? "INSERTER3" : "INSERTER1";
+      return nullptr;
+    case 404:
+      if (t == 5) return "INSERTER2";
+      if (t == 4 || t == 6) return perfectBinding ? "INSERTER4" : "INSERTER2";
+      return nullptr;
+    default: return nullptr;
+  }
+}
+
+const VariantRow* RowOfVariant(const char* variant) {
+  for (size_t i = 0; i < kVariantRowCount; ++i)
+    if (std::string(kVariantRows[i].variant) == variant) return kVariantRows[i].row;
+  return nullptr;
+}
+
+TEST(ModelDataTables, SourceNameTablesGiveEverySourceWordTheHandWrittenName) {
+  // Each variant's table columns with the numbered table the ticket code gave it.
+  struct Use {
+    const char* variant;
+    DWORD column;
+    int table;
+  };
+  const Use uses[] = {
+      {"PJLEXT_WriteCovers_C21", 0, 2},       {"PJLEXT_WriteCovers_C34", 0, 1},       {"PJLEXT_WriteCovers_C56", 0, 4},
+      {"PJLEXT_WriteInsertion_C21", 0, 2},    {"PJLEXT_WriteInsertion_C21", 1, 2},    {"PJLEXT_WriteInsertion_C34", 0, 1},
+      {"PJLEXT_WriteInsertion_C34", 1, 1},    {"PJLEXT_WriteInsertion_C56", 0, 4},    {"PJLEXT_WriteInsertion_C56", 1, 5},
+      {"PJLEXT_WriteInsertion_C58", 0, 2},    {"PJLEXT_WriteInsertion_C58", 1, 2},    {"PJLEXT_WriteInsertion_C64", 0, 2},
+      {"PJLEXT_WriteInsertion_C64", 1, 3},    {"PJLEXT_WriteInsertion_C73", 0, 6},    {"PJLEXT_WriteInsertion_C73", 1, 5},
+      {"PJLEXT_WriteTabInsertion_C21", 0, 7}, {"PJLEXT_WriteTabInsertion_C56", 0, 8}, {"PJLEXT_WriteTabInsertion_C73", 0, 8},
+  };
+  size_t covered = 0;
+  for (int entry : {MOPE_PJLEXT_WriteCovers, MOPE_PJLEXT_WriteInsertion, MOPE_PJLEXT_WriteTabInsertion})
+    for (const VariantRowEntry* r : RowsOf(entry)) covered += r->row->tableCount;
+  EXPECT_EQ(covered, std::size(uses)) << "a variant's table the comparison leaves out";
+  for (const Use& u : uses) {
+    SCOPED_TRACE(std::string(u.variant) + " table " + std::to_string(u.column));
+    const VariantRow* row = RowOfVariant(u.variant);
+    ASSERT_NE(row, nullptr);
+    ASSERT_LT(u.column, row->tableCount);
+    const VariantTable names = row->Table(u.column);
+    for (int word = -0x8000; word <= 0x7FFF; ++word)
+      for (bool perfectBinding : {false, true}) {
+        // A tab source is never renamed.
+        const char* expected = HandWrittenSourceName(u.table, word, perfectBinding && u.table < 7);
+        std::u16string got;
+        bool found = false;
+        for (DWORD i = 0; i < names.rows && !found; ++i)
+          if (names.At(i, 0) == word) {
+            found = true;
+            if (u.table < 7) got = names.Text(i, perfectBinding ? 1 : 0);
+            else got = names.Text(i, 0);
+          }
+        ASSERT_EQ(found, expected != nullptr) << "word " << word;
+        if (expected) {
+          ASSERT_EQ(got, std::u16string(expected, expected + std::char_traits<char>::length(expected)))
+              << "word " << word << (perfectBinding ? " with perfect binding" : "");
+        }
+      }
+  }
+}
+
+TEST(ModelDataTables, SourceNameTablesHoldTicketWordsOncePerSource) {
+  // A name goes out as "KEY=NAME" in a ticket line: printable ASCII without a space, '=' or a
+  // quote, inside the reader's buffer; a word given twice would never be reached the second time;
+  // only inserters are renamed while perfect binding is on.
+  auto ticketWord = [](const std::u16string& w) {
+    if (w.empty() || w.size() >= 16) return false;
+    for (char16_t u : w)
+      if (u <= 0x20 || u >= 0x7F || u == u'=' || u == u'"') return false;
+    return true;
+  };
+  for (int entry : {MOPE_PJLEXT_WriteCovers, MOPE_PJLEXT_WriteInsertion, MOPE_PJLEXT_WriteTabInsertion})
+    for (const VariantRowEntry* r : RowsOf(entry))
+      for (DWORD t = 0; t < r->row->tableCount; ++t) {
+        SCOPED_TRACE(std::string(r->variant) + " table " + std::to_string(t));
+        const VariantTable names = r->row->Table(t);
+        ASSERT_EQ(names.width, 1u);
+        ASSERT_EQ(names.textWidth, 2u);
+        std::set<LONG> words;
+        for (DWORD i = 0; i < names.rows; ++i) {
+          EXPECT_TRUE(words.insert(names.At(i, 0)).second) << "word " << names.At(i, 0);
+          const std::u16string name = names.Text(i, 0), bound = names.Text(i, 1);
+          EXPECT_TRUE(ticketWord(name)) << "word " << names.At(i, 0);
+          EXPECT_TRUE(ticketWord(bound)) << "word " << names.At(i, 0);
+          if (name != bound) {
+            EXPECT_EQ(name.rfind(u"INSERTER", 0), 0u) << "word " << names.At(i, 0);
+            EXPECT_EQ(bound.rfind(u"INSERTER", 0), 0u) << "word " << names.At(i, 0);
+          }
+        }
+      }
 }
 
 TEST(ModelDataTables, Pcl5cColourFlagModelNamesFitTheModelNameAndAreDistinct) {

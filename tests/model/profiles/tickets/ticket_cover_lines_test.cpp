@@ -7,6 +7,7 @@
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/ticket_source_names.h"
 #include "model/profiles/tickets.h"
+#include "model/profiles/variant_rows.h"
 #include "tests/model/profiles/tickets/ticket_fixture.h"
 #include "tests/support/profiles/bound_variants.h"
 
@@ -41,8 +42,21 @@ class Covers : public ::testing::Test {
   TicketDevice dev;
 };
 
+// The six source tables, each as a variant's row names it.
+VariantTable SourceTable(int t) {
+  struct Use {
+    const char* variant;
+    DWORD column;
+  };
+  static const Use uses[] = {{"PJLEXT_WriteCovers_C34", 0},    {"PJLEXT_WriteCovers_C21", 0},
+                             {"PJLEXT_WriteInsertion_C64", 1}, {"PJLEXT_WriteCovers_C56", 0},
+                             {"PJLEXT_WriteInsertion_C56", 1}, {"PJLEXT_WriteInsertion_C73", 0}};
+  for (size_t i = 0; i < kVariantRowCount; ++i)
+    if (std::string(kVariantRows[i].variant) == uses[t - 1].variant) return kVariantRows[i].row->Table(uses[t - 1].column);
+  return VariantTable{nullptr, 0, 0};
+}
+
 TEST_F(Covers, SourceTables) {
-  using T = TicketSourceTable;
   struct Case {
     SHORT word;
     bool perfectBinding;
@@ -62,8 +76,12 @@ TEST_F(Covers, SourceTables) {
   };
   for (const Case& c : cases) {
     for (int t = 0; t < 6; ++t) {
-      const char* got = TKT_SourceName(static_cast<T>(t + 1), c.word, c.perfectBinding);
-      EXPECT_STREQ(got, c.names[t]) << c.word << " table " << t + 1;
+      char name[kTktSourceNameSize];
+      const bool found = TKT_SourceName(SourceTable(t + 1), c.word, c.perfectBinding, name);
+      EXPECT_EQ(found, c.names[t] != nullptr) << c.word << " table " << t + 1;
+      if (found && c.names[t]) {
+        EXPECT_STREQ(name, c.names[t]) << c.word << " table " << t + 1;
+      }
     }
   }
 }
