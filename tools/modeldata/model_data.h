@@ -204,6 +204,12 @@ bool ReadText(const std::string& word, std::u16string* out, std::string* why);
 // UTF-16 units as the initialiser of a char16_t array, its terminating zero last.
 std::string Utf16Array(const std::u16string& text);
 
+// A number of the data: decimal or 0x hexadecimal, with an optional minus sign, no octal, at most
+// 0xFFFFFFFF in magnitude.
+bool ParseNumber(const std::string& s, std::int64_t* value);
+// The C++ name of a set or list of the data: "quality-group-a" -> "kQualityGroupA".
+std::string SetSymbol(const std::string& name);
+
 // Reads one data file into *data. FALSE with "file:line: what" in *error on the first fault.
 bool ParseFile(const std::string& path, const std::string& text, ModelData* data, std::string* error);
 

@@ -19,26 +19,10 @@ constexpr std::int64_t kLowestModelId = -0x80000000ll, kHighestModelId = 0x7FFFF
 
 std::string At(const Where& w) { return w.file + ":" + std::to_string(w.line); }
 
-// Decimal or 0x hexadecimal, no sign.
+// Decimal or 0x hexadecimal, no sign, at most max.
 bool Unsigned(const std::string& s, std::int64_t max, std::int64_t* v) {
-  size_t i = 0;
-  int base = 10;
-  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    base = 16;
-    i = 2;
-  }
-  if (i >= s.size()) return false;
   std::int64_t value = 0;
-  for (; i < s.size(); ++i) {
-    const char c = s[i];
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
-    value = value * base + d;
-    if (value > max) return false;
-  }
+  if (s.empty() || s[0] == '-' || !ParseNumber(s, &value) || value > max) return false;
   *v = value;
   return true;
 }
@@ -99,20 +83,6 @@ bool HoldsAnyOutside(const Runs& runs, Runs taken) {
 
 bool AnyCodeAndFlags(const AllowedValueRow& row) { return row.codes.empty() && row.flagsSet == 0 && row.flagsClear == 0; }
 
-// "allowed-output-bins" -> "kAllowedOutputBins".
-std::string Symbol(const std::string& name) {
-  std::string id = "k";
-  bool up = true;
-  for (char c : name) {
-    if (c == '-') {
-      up = true;
-      continue;
-    }
-    id += up && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    up = false;
-  }
-  return id;
-}
 
 std::string Hex(std::uint32_t v) {
   char text[16];
@@ -291,7 +261,7 @@ std::string EmitAllowedValues(const ModelData& data) {
        "  DWORD allowed;                  // else bit v: value v stands; any other value becomes 0\n"
        "};\n";
   for (const AllowedValueList& list : data.allowedValues) {
-    const std::string symbol = Symbol(list.name);
+    const std::string symbol = SetSymbol(list.name);
     o << "\n// " << At(list.where) << "\n";
     for (size_t r = 0; r < list.rows.size(); ++r) {
       const AllowedValueRow& row = list.rows[r];
@@ -303,7 +273,7 @@ std::string EmitAllowedValues(const ModelData& data) {
     o << "inline constexpr AllowedValueRow " << symbol << "[] = {\n";
     for (size_t r = 0; r < list.rows.size(); ++r) {
       const AllowedValueRow& row = list.rows[r];
-      o << "    {" << (row.set.empty() ? "{}" : Symbol(row.set)) << ", ";
+      o << "    {" << (row.set.empty() ? "{}" : SetSymbol(row.set)) << ", ";
       if (row.codes.empty()) o << "{}";
       else o << symbol << "Codes" << r;
       o << ", " << Hex(row.flagsSet) << ", " << Hex(row.flagsClear) << ", " << (row.keep ? "true" : "false") << ", "

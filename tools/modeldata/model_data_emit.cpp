@@ -19,20 +19,6 @@ std::string Identifier(const std::string& name) {
   return id;
 }
 
-// "quality-group-a" -> "kQualityGroupA".
-std::string SetSymbol(const std::string& name) {
-  std::string id = "k";
-  bool up = true;
-  for (char c : name) {
-    if (c == '-') {
-      up = true;
-      continue;
-    }
-    id += up && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    up = false;
-  }
-  return id;
-}
 
 std::string TableSymbol(const std::string& kind, const std::string& name) { return "k" + kind + "_" + Identifier(name); }
 
@@ -176,6 +162,20 @@ std::vector<std::string> EntryFurtherParameters(int entry) {
 }
 
 }  // namespace
+
+std::string SetSymbol(const std::string& name) {
+  std::string id = "k";
+  bool up = true;
+  for (char c : name) {
+    if (c == '-') {
+      up = true;
+      continue;
+    }
+    id += up && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    up = false;
+  }
+  return id;
+}
 
 std::string EmitCatalogue(const ModelData& data, const std::string& nameSpace) {
   std::ostringstream o;

@@ -138,34 +138,6 @@ bool ValidIdentifier(const std::string& s) {
   return true;
 }
 
-// Decimal or 0x hexadecimal, with an optional minus sign; no octal.
-bool ParseNumber(const std::string& s, std::int64_t* value) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && s[i] == '-') {
-    negative = true;
-    ++i;
-  }
-  int base = 10;
-  if (s.size() - i > 2 && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  if (i >= s.size()) return false;
-  std::int64_t v = 0;
-  for (; i < s.size(); ++i) {
-    const char c = s[i];
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
-    v = v * base + d;
-    if (v > 0xFFFFFFFFll) return false;
-  }
-  *value = negative ? -v : v;
-  return true;
-}
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
@@ -747,6 +719,34 @@ bool CountRowTableReferences(ModelData* data, std::string* error) {
 }
 
 }  // namespace
+
+bool ParseNumber(const std::string& s, std::int64_t* value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && s[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  int base = 10;
+  if (s.size() - i > 2 && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= s.size()) return false;
+  std::int64_t v = 0;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return false;
+    v = v * base + d;
+    if (v > 0xFFFFFFFFll) return false;
+  }
+  *value = negative ? -v : v;
+  return true;
+}
 
 bool IsRowTableKind(const std::string& kind) {
   const TableKind* k = FindKind(kind);
