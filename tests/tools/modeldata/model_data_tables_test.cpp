@@ -188,13 +188,27 @@ TEST(ModelDataTables, MediaDescriptorRowsHoldNeutralCodesAndOneCodePerMediaType)
 bool NeutralPair(LONG media, LONG size) { return (media == 0xFF && size == 0xFFFF) || (media == 0xFE && size == 0xFFFE); }
 bool Switch(LONG v) { return v == 0 || v == 1; }
 
+// What an entry's rows must hold: their width, and values its function knows.
+struct RowExpectation {
+  int entry;
+  DWORD width;
+  bool (*sound)(const VariantRow&);
+};
+
+template <size_t N>
+void ExpectRowsSound(const RowExpectation (&expects)[N]) {
+  for (const RowExpectation& e : expects) {
+    const std::vector<const VariantRowEntry*> rows = RowsOf(e.entry);
+    EXPECT_FALSE(rows.empty()) << "entry " << e.entry;
+    for (const VariantRowEntry* r : rows) {
+      EXPECT_EQ(r->row->count, e.width) << r->variant;
+      EXPECT_TRUE(e.sound(*r->row)) << r->variant;
+    }
+  }
+}
+
 TEST(ModelDataTables, MediaItemRowsHoldTheValuesTheirFunctionsKnow) {
-  struct Expect {
-    int entry;
-    DWORD width;
-    bool (*sound)(const VariantRow&);
-  };
-  const Expect expects[] = {
+  const RowExpectation expects[] = {
       {MOPE_MOP_JobMediaDescriptor, 5,
        [](const VariantRow& r) {
          return r.At(0) >= 0 && r.At(0) <= 2 && Switch(r.At(1)) && Switch(r.At(2)) && NeutralPair(r.At(3), r.At(4));
@@ -205,24 +219,11 @@ TEST(ModelDataTables, MediaItemRowsHoldTheValuesTheirFunctionsKnow) {
       // No bit, or one ImageFlags bit.
       {MOPE_MOP_Pkt50, 1, [](const VariantRow& r) { return r.At(0) >= 0 && (r.At(0) & (r.At(0) - 1)) == 0; }},
   };
-  for (const Expect& e : expects) {
-    const std::vector<const VariantRowEntry*> rows = RowsOf(e.entry);
-    EXPECT_FALSE(rows.empty()) << "entry " << e.entry;
-    for (const VariantRowEntry* r : rows) {
-      EXPECT_EQ(r->row->count, e.width) << r->variant;
-      EXPECT_TRUE(e.sound(*r->row)) << r->variant;
-    }
-  }
+  ExpectRowsSound(expects);
 }
 
-
 TEST(ModelDataTables, StoredJobIdentityAndTicketRowsHoldTheValuesTheirFunctionsKnow) {
-  struct Expect {
-    int entry;
-    DWORD width;
-    bool (*sound)(const VariantRow&);
-  };
-  const Expect expects[] = {
+  const RowExpectation expects[] = {
       {MOPE_MOP_StoredJob, 5,
        [](const VariantRow& r) {
          return (r.At(0) == 0x32 || r.At(0) == 0x33) && r.At(1) >= 0 && r.At(1) <= 0xFFFF && r.At(2) >= 0 &&
@@ -240,14 +241,7 @@ TEST(ModelDataTables, StoredJobIdentityAndTicketRowsHoldTheValuesTheirFunctionsK
       {MOPE_MOP_DocumentName, 2,
        [](const VariantRow& r) { return r.At(0) >= 0 && (r.At(0) & (r.At(0) - 1)) == 0 && Switch(r.At(1)); }},
   };
-  for (const Expect& e : expects) {
-    const std::vector<const VariantRowEntry*> rows = RowsOf(e.entry);
-    EXPECT_FALSE(rows.empty()) << "entry " << e.entry;
-    for (const VariantRowEntry* r : rows) {
-      EXPECT_EQ(r->row->count, e.width) << r->variant;
-      EXPECT_TRUE(e.sound(*r->row)) << r->variant;
-    }
-  }
+  ExpectRowsSound(expects);
 }
 
 TEST(ModelDataTables, BookletRowsHoldOneTicketWordOfPrintableAscii) {
