@@ -158,7 +158,8 @@ constexpr unsigned kMmxBit = 1u << 23;  // EDX of leaf 1
 BOOL MachineHasMmx() {
 #if defined(__x86_64__) || defined(__i386__)
   // Leaf 0 reports the highest leaf; leaf 1 must be within it.
-  if (__get_cpuid_max(0, nullptr) < kFeatureLeaf) return FALSE;
+  // One compiler's header answers int, the other's unsigned.
+  if (static_cast<unsigned>(__get_cpuid_max(0, nullptr)) < kFeatureLeaf) return FALSE;
   unsigned a = 0, b = 0, c = 0, d = 0;
   if (!__get_cpuid(kFeatureLeaf, &a, &b, &c, &d)) return FALSE;
   return (d & kMmxBit) != 0 ? TRUE : FALSE;
