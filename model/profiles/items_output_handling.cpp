@@ -12,7 +12,6 @@ namespace {
 constexpr DWORD kItemOutputBin = 0x25;
 constexpr DWORD kItemSortOffset = 0x27;
 constexpr DWORD kItemPrintFace = 0x2B;
-constexpr DWORD kItemMixedSize = 0x2C;
 constexpr DWORD kItemFixed2D = 0x2D;
 constexpr DWORD kItemTrimming = 0x31;
 
