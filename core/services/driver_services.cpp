@@ -6,6 +6,7 @@
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "core/services/service_functions.h"
+#include "render/image/translate_palette.h"
 #include "core/drawing/call_recording.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "plat/module.h"
 #include "plat/spooler.h"
 #include "render/fontcache/cache_values.h"
+#include "render/image/translate_palette.h"
 #include "core/services/service_functions.h"
 
 namespace {
@@ -217,37 +218,6 @@ PVOID SVC_GetRealizedBrush(PDEV* pdev, BRUSHOBJ* pbo) {
   PVOID pvRbrush = BRUSHOBJ_pvGetRbrush(pbo);
   pdev->bBrushRealised = pvRbrush != nullptr ? 1 : 0;
   return pvRbrush;
-}
-
-DWORD* SVC_GetTranslatePalette(PDEV* pdev, PVOID pColourRecord, ULONG iFormat, FLONG flRequest, ULONG* pcEntries) {
-  if (pcEntries != nullptr) *pcEntries = 0;
-  const auto* record = static_cast<const ColourTranslationRecord*>(pColourRecord);
-  if (pdev == nullptr || record == nullptr || pcEntries == nullptr) return nullptr;
-  if ((record->flFlags & flRequest & 0x2) != 0 && record->pxloTable != nullptr) {
-    *pcEntries = record->pxloTable->cEntries;
-    return reinterpret_cast<DWORD*>(record->pxloTable->pulXlate);
-  }
-  if ((record->flFlags & 0x1) == 0) return nullptr;
-  SVC_FreePalette(pdev, pdev->pXlatePalette);
-  pdev->pXlatePalette = nullptr;
-  ULONG ulBits;
-  switch (iFormat) {
-    case BMF_1BPP:
-      ulBits = 1;
-      break;
-    case BMF_4BPP:
-    case BMF_4RLE:
-      ulBits = 4;
-      break;
-    case BMF_8BPP:
-    case BMF_8RLE:
-      ulBits = 8;
-      break;
-    default:
-      return nullptr;
-  }
-  pdev->pXlatePalette = SVC_BuildPalette(pdev, record->pxlo, ulBits, pcEntries);
-  return pdev->pXlatePalette;
 }
 
 BOOL SVC_QueryDescriptionList(PDEV* pdev, DWORD dwKind, DWORD dwSelector, PVOID pvBuffer, DWORD cbBuffer,

@@ -67,8 +67,6 @@ ULONG SVC_ClearStateFlags(PDEV*, ULONG flMask);
 BOOL SVC_SetCopies(PDEV*, LONG lCopies);
 ULONG SVC_SetStateFlags(PDEV*, ULONG flMask);
 BOOL SVC_SetModeWords(PDEV*, ULONG ulValue, ULONG flFlags);
-DWORD* SVC_GetTranslatePalette(PDEV*, PVOID pColourRecord, ULONG iFormat, FLONG flRequest,
-                               ULONG* pcEntries);
 void SVC_Nop(PDEV*);
 BOOL SVC_QueryDescriptionList(PDEV*, DWORD dwKind, DWORD dwSelector, PVOID pvBuffer,
                               DWORD cbBuffer, DWORD* pcbNeeded, DWORD* pcItems);

@@ -190,6 +190,16 @@ InterleaveMode Interleave(PDEV* device) {
   return {static_cast<BYTE>(printed ? 3 : 2), static_cast<BYTE>(kInterleaveCount)};
 }
 
+// Item 0x44: the interleaving mode, then the sheets' source record with its descriptor and size.
+void SendInterleave(PDEV* device, InterleaveMode mode, JpkMediaRecord* record, MediaCode code, CustomSize size) {
+  record->code = code.typeCode;
+  record->qualifier = code.second;
+  record->size = PRF_DescriptorSize(code);
+  record->width = size.width;
+  record->length = size.height;
+  SendB(device, kItemInterleave, &mode.mode, &mode.count, record);
+}
+
 // The column of an interleaved-sheets variant's row: the media type of sheets not chosen by
 // media type on a model whose general block types its media (bits 0x01 and 0x04).
 constexpr DWORD kInterleaveTypedPlainType = 0;
@@ -204,12 +214,7 @@ void InterleaveSheetsC54(PDEV* device) {
   CustomSize size{0, 0};
   PRF_FillMediaDescriptor(device, &code, &size, static_cast<USHORT>(Settings(device, settings_field::InterleaveMediaType)),
                           JobPaper(device));
-  record.code = code.typeCode;
-  record.qualifier = code.second;
-  record.size = PRF_DescriptorSize(code);
-  record.width = size.width;
-  record.length = size.height;
-  SendB(device, kItemInterleave, &mode.mode, &mode.count, &record);
+  SendInterleave(device, mode, &record, code, size);
 }
 
 // Item 0x8C of the later classes: the interleaved sheets' source and medium as a media spec.
@@ -302,12 +307,7 @@ void PRF_WriteInterleaveSheetsByRow(PDEV* device, VariantRow row) {
     code = PRF_MakeDescriptor(kMediaNone, kSizeNone);
     size = CustomSize{0, 0};
   }
-  record.code = code.typeCode;
-  record.qualifier = code.second;
-  record.size = PRF_DescriptorSize(code);
-  record.width = size.width;
-  record.length = size.height;
-  SendB(device, kItemInterleave, &mode.mode, &mode.count, &record);
+  SendInterleave(device, mode, &record, code, size);
 }
 
 void PRF_WriteMixedSizeSheetByRow(PDEV* device, VariantRow row) {

@@ -42,3 +42,34 @@ DWORD* SVC_BuildPalette(PDEV* pdev, XLATEOBJ* pxlo, ULONG ulBits, ULONG* pcEntri
 void SVC_FreePalette(PDEV* pdev, DWORD* pPalette) {
   if (pdev != nullptr && pPalette != nullptr) HeapFree(pdev->hHeap, 0, pPalette);
 }
+
+DWORD* SVC_GetTranslatePalette(PDEV* pdev, PVOID pColourRecord, ULONG iFormat, FLONG flRequest, ULONG* pcEntries) {
+  if (pcEntries != nullptr) *pcEntries = 0;
+  const auto* record = static_cast<const ColourTranslationRecord*>(pColourRecord);
+  if (pdev == nullptr || record == nullptr || pcEntries == nullptr) return nullptr;
+  if ((record->flFlags & flRequest & 0x2) != 0 && record->pxloTable != nullptr) {
+    *pcEntries = record->pxloTable->cEntries;
+    return reinterpret_cast<DWORD*>(record->pxloTable->pulXlate);
+  }
+  if ((record->flFlags & 0x1) == 0) return nullptr;
+  SVC_FreePalette(pdev, pdev->pXlatePalette);
+  pdev->pXlatePalette = nullptr;
+  ULONG ulBits;
+  switch (iFormat) {
+    case BMF_1BPP:
+      ulBits = 1;
+      break;
+    case BMF_4BPP:
+    case BMF_4RLE:
+      ulBits = 4;
+      break;
+    case BMF_8BPP:
+    case BMF_8RLE:
+      ulBits = 8;
+      break;
+    default:
+      return nullptr;
+  }
+  pdev->pXlatePalette = SVC_BuildPalette(pdev, record->pxlo, ulBits, pcEntries);
+  return pdev->pXlatePalette;
+}

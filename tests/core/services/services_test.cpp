@@ -10,6 +10,7 @@
 #include "plat/kernel.h"
 #include "tests/support/core/test_pdev.h"
 #include "core/services/service_functions.h"
+#include "render/image/translate_palette.h"
 #include "core/drawing/call_recording.h"
 
 namespace {

@@ -64,25 +64,6 @@ BOOL OutputFlags(PDEV* pdev, DWORD dwOperation, DWORD dwValue) {
   }
 }
 
-// The substitute table when the record offers one and the caller takes it; else a palette of the
-// source depth built from the translation, the device keeping the latest one.
-DWORD* TranslatePalette(PDEV* pdev, PVOID pColourRecord, ULONG iFormat, FLONG flRequest, ULONG* pcEntries) {
-  if (pcEntries != nullptr) *pcEntries = 0;
-  const auto* record = static_cast<const ColourTranslationRecord*>(pColourRecord);
-  if (pdev == nullptr || record == nullptr || pcEntries == nullptr) return nullptr;
-  if ((record->flFlags & flRequest & 0x2) != 0 && record->pxloTable != nullptr) {
-    *pcEntries = record->pxloTable->cEntries;
-    return reinterpret_cast<DWORD*>(record->pxloTable->pulXlate);
-  }
-  if ((record->flFlags & 0x1) == 0) return nullptr;
-  const ULONG bits = iFormat == BMF_1BPP ? 1 : iFormat == BMF_4BPP || iFormat == BMF_4RLE ? 4
-                     : iFormat == BMF_8BPP || iFormat == BMF_8RLE                    ? 8
-                                                                                      : 0;
-  if (bits == 0) return nullptr;
-  SVC_FreePalette(pdev, pdev->pXlatePalette);
-  pdev->pXlatePalette = SVC_BuildPalette(pdev, record->pxlo, bits, pcEntries);
-  return pdev->pXlatePalette;
-}
 
 }  // namespace
 
@@ -118,7 +99,7 @@ void RenderTestDevice::UseImageServices() {
   if (pdev_ == nullptr) return;
   pdev_->services.svc.pfnGetDevmodeProperty = DevmodeProperty;
   pdev_->services.svc.pfnSetOutputFlags = OutputFlags;
-  pdev_->services.svc.pfnGetTranslatePalette = TranslatePalette;
+  pdev_->services.svc.pfnGetTranslatePalette = SVC_GetTranslatePalette;
 }
 
 SIZE_T RenderTestDevice::LiveBlocks() const { return pdev_ != nullptr ? XlHeapLiveBlocks(pdev_->hHeap) : 0; }
