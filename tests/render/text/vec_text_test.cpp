@@ -21,6 +21,7 @@
 #include "plat/kernel.h"
 #include "render/text/vec_text.h"
 #include "tests/support/pdl/fake_core_device.h"
+#include "tests/support/render/engine_gdi_services.h"
 #include "tests/support/text/device_font_list.h"
 #include "tests/support/xlstream/xl_job_view.h"
 
@@ -239,6 +240,51 @@ TEST_F(VecText, ComplexClipThatCannotBeWalkedFailsTheText) {
   EngBld_DeleteString(s);
   EngBld_DeleteFont(pfo);
   EXPECT_EQ(Decode().count("Text"), 0u);
+}
+
+// The start of a complex region's enumeration answers a count, 0xFFFFFFFF when the engine did not
+// count (every complex region under no limit), 1 when a turned page's region has started, and 0 when
+// the turned page's start failed: only that last one is a region that cannot be walked.
+ULONG g_startAnswer = 0;
+ULONG AnswerStart(GDIIF g, CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit) {
+  rendertest::EngineGdiServices()->pfnCLIPOBJ_cEnumStart(g, pco, bAll, iType, iDirection, cLimit);
+  return g_startAnswer;
+}
+
+TEST_F(VecText, ComplexClipEnumerationStartAnswers) {
+  struct Case {
+    const char* what;
+    ULONG start;
+    BOOL result;
+    size_t texts;
+  } const cases[] = {
+      {"counted", 2, TRUE, 2},
+      {"not counted", 0xFFFFFFFF, TRUE, 2},
+      {"turned page started", 1, TRUE, 2},
+      {"turned page start failed", 0, FALSE, 0},
+  };
+  const RECTL rects[] = {{0, 0, 400, 300}, {0, 300, 250, 600}};
+  GdiServicesInterface services{*rendertest::EngineGdiServices(), pdev()};
+  services.entries.pfnCLIPOBJ_cEnumStart = AnswerStart;
+  GdiServicesInterface* const held = pdev()->pGdiServices;
+  pdev()->pGdiServices = &services;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_startAnswer = c.start;
+    dev.output.clear();
+    CLIPOBJ* complex = EngBld_ClipFromRects(rects, 2);
+    ASSERT_NE(complex, nullptr);
+    FONTOBJ* pfo = DeviceFont(37);
+    STROBJ* s = EngBld_CreateString(pfo, u"Clip", 4, {100, 320}, nullptr, FALSE);
+    ASSERT_NE(s, nullptr);
+    pdev()->dwFontFlags |= VEC_TEXT_COMPLEX_CLIP;
+    EXPECT_EQ(Vec_DeviceFontTextOut(pdev(), nullptr, s, pfo, complex, brush, 0), c.result);
+    EngBld_DeleteString(s);
+    EngBld_DeleteFont(pfo);
+    EngDeleteClip(complex);
+    EXPECT_EQ(Decode().count("Text"), c.texts);
+  }
+  pdev()->pGdiServices = held;
 }
 
 // Device text is converted for its foreground brush: the colour-transform service is handed the
