@@ -179,6 +179,26 @@ TEST_F(FilterRoutersTest, FilterModeGivesTheDeviceAFilledFilterPdevAndTheJobStay
   EXPECT_EQ(FilterModuleReferences(), 0);
 }
 
+// A refill (as a reset inside a filtered document asks for) replaces the record's blocks: the
+// driver heap holds as many blocks after any number of refills as after the first fill.
+TEST_F(FilterRoutersTest, RefillingTheFilterRecordReplacesItsBlocks) {
+  PDEV* pdev = EnableInMode(true);
+  ASSERT_NE(pdev, nullptr);
+  auto* head = static_cast<FilterPdevHead*>(SP_FilterPdev(pdev));
+  ASSERT_NE(head, nullptr);
+  ASSERT_NE(head->pUiData42F, nullptr);
+  const SIZE_T filled = XlHeapLiveBlocks(DDI_DriverHeap());
+  for (int refill = 1; refill <= 3; ++refill) {
+    ASSERT_TRUE(SP_FillFilterRecord(pdev, head));
+    EXPECT_EQ(XlHeapLiveBlocks(DDI_DriverHeap()), filled) << "refill " << refill;
+    ASSERT_NE(head->pUiData400, nullptr);
+    EXPECT_NE(static_cast<const DWORD*>(head->pUiData400)[UI_DATA_MAIN_EXTRA_WORD], 0u);
+    EXPECT_NE(head->pUiData42F, nullptr);
+  }
+  host.DisableSurface();
+  host.DisablePdev();
+}
+
 // Each filtered device holds the module and its table itself: the first device's end leaves the
 // second's filter in place (the module stays loaded for it) and its job still goes through it.
 TEST_F(FilterRoutersTest, TwoFilteredDevicesEachHoldTheModule) {
