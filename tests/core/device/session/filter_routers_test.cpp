@@ -248,14 +248,20 @@ TEST_F(FilterRoutersTest, CancelledJobNeverReachesTheFilter) {
   EXPECT_EQ(host.pdev()->bFilterDocStarted, 0u);
 }
 
+// A document started through the filter goes on through it when the device is reset to one that
+// came up without a filter (inside the spooler no filter is attached at enable).
 TEST_F(FilterRoutersTest, ResetInsideAFilteredDocumentKeepsTheFilter) {
   ASSERT_NE(EnableInMode(true), nullptr);
+  ASSERT_NE(SP_FilterPdev(host.pdev()), nullptr);
   ASSERT_TRUE(host.StartSpoolerJob());
   ASSERT_TRUE(host.StartDoc());
   EXPECT_EQ(host.pdev()->bFilterDocStarted, 1u);
-  std::vector<BYTE> plain = DevmodeInModeOf(host.pdev(), false);
-  ASSERT_TRUE(host.Reset(reinterpret_cast<DEVMODEW*>(plain.data())));
+  std::vector<BYTE> again = DevmodeInModeOf(host.pdev(), true);
+  XlSetExecutablePath(u"C:\\Windows\\System32\\spoolsv.exe");
+  DDI_CaptureHostExeName();
+  ASSERT_TRUE(host.Reset(reinterpret_cast<DEVMODEW*>(again.data())));
   EXPECT_NE(SP_FilterPdev(host.pdev()), nullptr);
+  EXPECT_EQ(host.pdev()->pDevmode, host.pdev()->pDevmodeEnabled);
   EXPECT_EQ(host.pdev()->bFilterDocStarted, 1u);
   EXPECT_EQ(FilterModuleReferences(), 1);
   EXPECT_TRUE(host.EndDoc());
@@ -313,6 +319,26 @@ TEST_F(FilterRoutersTest, TheFilterModeTransformRunsOnlyWhereNoFilterIsAttached)
   ASSERT_TRUE(host.Reset(reinterpret_cast<DEVMODEW*>(filtered.data())));
   EXPECT_EQ(SP_FilterPdev(host.pdev()), nullptr);
   EXPECT_TRUE(Turned(host.pdev()));
+  EXPECT_TRUE(host.EndDoc());
+  host.EndSpoolerJob();
+  host.DisableSurface();
+  host.DisablePdev();
+  // The other way round: a document started through the filter is reset to a device that came up
+  // without one (inside the spooler) and turned its page itself; the filter it is handed again
+  // turns the page, so the device no longer does.
+  XlSetExecutablePath(u"C:\\Apps\\winword.exe");
+  DDI_CaptureHostExeName();
+  ASSERT_NE(EnableInMode(true), nullptr);
+  ASSERT_NE(SP_FilterPdev(host.pdev()), nullptr);
+  ASSERT_FALSE(Turned(host.pdev()));
+  std::vector<BYTE> again = DevmodeInModeOf(host.pdev(), true);
+  ASSERT_TRUE(host.StartSpoolerJob());
+  ASSERT_TRUE(host.StartDoc());
+  XlSetExecutablePath(u"C:\\Windows\\System32\\spoolsv.exe");
+  DDI_CaptureHostExeName();
+  ASSERT_TRUE(host.Reset(reinterpret_cast<DEVMODEW*>(again.data())));
+  EXPECT_NE(SP_FilterPdev(host.pdev()), nullptr);
+  EXPECT_FALSE(Turned(host.pdev()));
   EXPECT_TRUE(host.EndDoc());
   host.EndSpoolerJob();
 }
