@@ -149,6 +149,36 @@ TEST_F(StoredDevmodesTest, StoredDefaultsThatDoNotCoverThemselvesAreNotUsed) {
   }
 }
 
+// The stored default's sizes are read where its character set puts them: an ANSI devmode (its
+// 148-byte public part says so at byte 36) is held to the sizes at 36 and 38, as the import reads it.
+TEST(StoredDevmodeSizes, EachFormIsHeldToItsOwnSizes) {
+  struct Case {
+    const char* what;
+    bool ansi;
+    WORD driverExtra;
+    DWORD item;
+    BOOL fits;
+  } const cases[] = {
+      {"wide, whole", false, 400, 620, TRUE},       {"wide, past its item", false, 401, 620, FALSE},
+      {"ANSI, whole", true, 400, 548, TRUE},        {"ANSI, past its item", true, 401, 548, FALSE},
+      {"ANSI, smaller than a wide one", true, 100, 248, TRUE},
+      {"ANSI, short of its header", true, 50, 229, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> item(c.item, 0);
+    if (c.ansi) {
+      DM_StoreU16(item.data() + 36, 148);
+      DM_StoreU16(item.data() + 38, c.driverExtra);
+      std::memcpy(item.data() + 66, "A4 paper", 8);  // the ANSI form name, where the wide sizes are
+    } else {
+      DM_StoreU16(item.data() + dmpub::kSize, dmpub::kPublicSize);
+      DM_StoreU16(item.data() + dmpub::kDriverExtra, c.driverExtra);
+    }
+    EXPECT_EQ(DM_StoredDevmodeFitsItem(item.data(), c.item), c.fits);
+  }
+}
+
 TEST_F(StoredDevmodesTest, ConfigurationFileProfilesAreSteppedInsideTheirItem) {
   Start();
   const std::vector<BYTE> stored = ExportedWithTray3();
