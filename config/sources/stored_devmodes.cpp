@@ -178,8 +178,6 @@ BOOL DM_WriteProfile(ConfigObject* o, PCWSTR profileName, const BYTE* record, co
   return ok;
 }
 
-DEVMODEW* CFG_LoadPrinterDataProfile(ConfigObject* o, PCWSTR name) { return DM_LoadNamedProfile(o, name); }
-
 DEVMODEW* CFG_LoadConfigFileProfile(ConfigObject* o, PWSTR name, DWORD nameChars) {
   ConfigFileObject* file = CFG_OpenConfigFile(o);
   if (file == nullptr) return nullptr;
