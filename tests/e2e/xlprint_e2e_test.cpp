@@ -503,6 +503,33 @@ TEST_F(XlprintEndToEnd, TheExtraSourceLeavesTheTrayToThePrinter) {
   }
 }
 
+// Collation reaches the driver where it takes it from, its finishing flags: the sorter mode of the
+// PJL-framed models, the packets' collate item (attribute 2008) of the packet-framed ones.
+TEST_F(XlprintEndToEnd, CollationReachesTheJob) {
+  constexpr uint16_t kCollateItem = 2008;
+  for (const Model& model : {kMonoPjl, kColourPjl, kColourPacket, kMonoPacket}) {
+    SCOPED_TRACE(model.dataFile);
+    for (const char* collate : {"on", "off"}) {
+      SCOPED_TRACE(collate);
+      const bool on = std::string(collate) == "on";
+      PrintOutcome outcome;
+      std::string error;
+      ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), {{"copies", "2"}, {"collate", collate}}, false, &outcome,
+                        &error))
+          << error;
+      xlstream::JobView view(outcome.bytes);
+      ASSERT_TRUE(view.ok()) << view.errorText();
+      if (model.packetFramed) {
+        const xldump::PacketAttribute* item = view.packetAttribute(kCollateItem);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->value, (std::vector<uint8_t>{static_cast<uint8_t>(on ? 0x0B : 0x0F)}));
+      } else {
+        EXPECT_EQ(view.ticket("SORTERMODE").value_or("absent"), on ? "GENERICON" : "GROUP");
+      }
+    }
+  }
+}
+
 // Finishing, layout and identity settings reach the job header: as ticket lines on the
 // PJL-framed models, as job-attribute items on the packet-framed one.
 TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {
