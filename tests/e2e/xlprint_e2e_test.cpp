@@ -488,14 +488,17 @@ TEST_F(XlprintEndToEnd, SourceAndBookletReachTheJob) {
   EXPECT_EQ(view.pjlSet("DUPLEX").value_or(""), "ON");
 }
 
-// The extra source of a printer description is in no model's source map: its pages leave the
-// tray to the printer, as the automatic source does, instead of asking for the default tray.
+// The extra source of a printer description (500) is in no model's source map: its pages leave
+// the tray to the printer, as the automatic source does, instead of asking for the default tray,
+// and it is listed under the name of what it does: the printer takes the tray that holds the job's
+// medium.
 TEST_F(XlprintEndToEnd, TheExtraSourceLeavesTheTrayToThePrinter) {
   for (const Model& model : {kColourPacket, kMonoPacket}) {
     SCOPED_TRACE(model.dataFile);
     PrintOutcome outcome;
     std::string error;
-    ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), {{"source", "Manual feed tray"}}, false, &outcome, &error))
+    ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), {{"source", "Auto select by media type"}}, false, &outcome,
+                      &error))
         << error;
     xlstream::JobView view(outcome.bytes);
     ExpectJobFrame(view, model, 2, "mono lines");
