@@ -463,10 +463,10 @@ TEST(ClassCatalogue, TemplatesHoldExactlyTheBuiltVariants) {
   }
 }
 
-// Every variant that a class installs, in its table or its level patch, is bound, or named in
-// the list of operations not built yet (entry 95's in the list of those served elsewhere): no
-// entry is empty by accident. The unbuilt list holds nothing stale.
-TEST(ClassCatalogue, EveryInstalledVariantIsBoundOrListedAsUnbuilt) {
+// Every variant that a class installs, in its table or its level patch, is bound, or is one of
+// those the PDL module serves itself: no entry is empty by accident. That list holds nothing stale:
+// each of its variants is installed somewhere and none is bound.
+TEST(ClassCatalogue, EveryInstalledVariantIsBoundOrServedElsewhere) {
   size_t descriptions = 0;
   const ModelClassDescription* const* all = PRF_AllClassDescriptions(&descriptions);
   std::set<std::pair<std::string, int>> installed;
@@ -476,8 +476,8 @@ TEST(ClassCatalogue, EveryInstalledVariantIsBoundOrListedAsUnbuilt) {
     auto check = [&](const MopInstall& m) {
       if (m.variant == nullptr) return;
       installed.emplace(m.variant, m.entry);
-      const int kinds = (PRF_FindBinding(m.variant, m.entry) != nullptr) + PRF_IsUnbuiltVariant(m.variant, m.entry) +
-                        PRF_IsVariantServedElsewhere(m.variant, m.entry);
+      const int kinds =
+          (PRF_FindBinding(m.variant, m.entry) != nullptr) + PRF_IsVariantServedElsewhere(m.variant, m.entry);
       EXPECT_EQ(kinds, 1) << m.variant << " at entry " << int(m.entry);
     };
     for (DWORD i = 0; i < d.opsCount; ++i) check(d.ops[i]);
@@ -485,11 +485,12 @@ TEST(ClassCatalogue, EveryInstalledVariantIsBoundOrListedAsUnbuilt) {
     EXPECT_TRUE(PRF_InstallsAreKnown(d.ops, d.opsCount));
     EXPECT_NE(PRF_OpsTemplates(&d), nullptr);
   }
-  size_t unbuilt = 0;
-  const MopVariant* list = PRF_UnbuiltVariants(&unbuilt);
-  for (size_t i = 0; i < unbuilt; ++i) {
+  size_t elsewhere = 0;
+  const MopVariant* list = PRF_VariantsServedElsewhere(&elsewhere);
+  ASSERT_GT(elsewhere, 0u);
+  for (size_t i = 0; i < elsewhere; ++i) {
     EXPECT_TRUE(installed.count({list[i].variant, list[i].entry})) << list[i].variant << " is installed nowhere";
-    EXPECT_EQ(PRF_FindBinding(list[i].variant, list[i].entry), nullptr) << list[i].variant << " is built";
+    EXPECT_EQ(PRF_FindBinding(list[i].variant, list[i].entry), nullptr) << list[i].variant << " is bound";
   }
 }
 
