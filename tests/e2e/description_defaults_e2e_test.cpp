@@ -97,16 +97,7 @@ std::vector<std::string> Decoded(const std::vector<unsigned char>& bytes) {
 }
 
 xlstream::JobView PrintDefaults(const std::string& driverDir, const std::string& model) {
-  JobDescription job;
-  std::string error;
-  EXPECT_TRUE(ParseJobDescription(kJob, "defaults", "", &job, &error)) << error;
-  PrintRequest request;
-  request.host.driverDir = driverDir;
-  request.host.printerName = u"e2e description printer";
-  request.host.dataFile = XlUtf16FromUtf8("KYQ" + model + ".QMD");
-  PrintOutcome outcome;
-  EXPECT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
-  return xlstream::JobView(outcome.bytes);
+  return xlstream::JobView(PrintBytes(driverDir, model, {}));
 }
 
 }  // namespace

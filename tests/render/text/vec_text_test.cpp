@@ -82,6 +82,18 @@ class VecText : public ::testing::Test {
   FONTOBJ* DeviceFont(DWORD f, LONG em = 50) {
     return EngBld_CreateDeviceFont(f, DeviceFontMetrics((*fonts)[f]), em, nullptr, 600);
   }
+  // "Clip" in device font 37 under a complex clip, as the font selection leaves it to be drawn.
+  BOOL ClippedDeviceText(CLIPOBJ* complex) {
+    FONTOBJ* pfo = DeviceFont(37);
+    STROBJ* s = EngBld_CreateString(pfo, u"Clip", 4, {100, 320}, nullptr, FALSE);
+    EXPECT_NE(s, nullptr);
+    pdev()->dwFontFlags |= VEC_TEXT_COMPLEX_CLIP;
+    const BOOL drawn = s != nullptr && Vec_DeviceFontTextOut(pdev(), nullptr, s, pfo, complex, brush, 0);
+    EXPECT_EQ(pdev()->dwFontFlags & VEC_TEXT_COMPLEX_CLIP, 0u);
+    EngBld_DeleteString(s);
+    EngBld_DeleteFont(pfo);
+    return drawn;
+  }
   BOOL TextOut(FONTOBJ* pfo, const char16_t* text, POINTL at, CLIPOBJ* pco = nullptr) {
     STROBJ* s = EngBld_CreateString(pfo, text, static_cast<ULONG>(std::char_traits<char16_t>::length(text)), at,
                                     nullptr, FALSE);
@@ -211,14 +223,7 @@ TEST_F(VecText, ComplexClipDrawsOnceForEveryRectangleThatMeetsTheText) {
   const RECTL rects[] = {{0, 0, 400, 300}, {0, 300, 250, 600}, {3000, 3000, 3100, 3100}};
   CLIPOBJ* complex = EngBld_ClipFromRects(rects, 3);
   ASSERT_NE(complex, nullptr);
-  FONTOBJ* pfo = DeviceFont(37);
-  STROBJ* s = EngBld_CreateString(pfo, u"Clip", 4, {100, 320}, nullptr, FALSE);
-  ASSERT_NE(s, nullptr);
-  pdev()->dwFontFlags |= VEC_TEXT_COMPLEX_CLIP;
-  ASSERT_TRUE(Vec_DeviceFontTextOut(pdev(), nullptr, s, pfo, complex, brush, 0));
-  EXPECT_EQ(pdev()->dwFontFlags & VEC_TEXT_COMPLEX_CLIP, 0u);
-  EngBld_DeleteString(s);
-  EngBld_DeleteFont(pfo);
+  EXPECT_TRUE(ClippedDeviceText(complex));
   EngDeleteClip(complex);
   JobView v = Decode();
   EXPECT_EQ(v.count("Text"), 2u) << "the far rectangle does not meet the text";
@@ -231,14 +236,7 @@ TEST_F(VecText, ComplexClipThatCannotBeWalkedFailsTheText) {
   CLIPOBJ unknown{};  // no clip of the engine's: its rectangles cannot be enumerated
   unknown.iDComplexity = DC_COMPLEX;
   unknown.rclBounds = {0, 0, 400, 600};
-  FONTOBJ* pfo = DeviceFont(37);
-  STROBJ* s = EngBld_CreateString(pfo, u"Clip", 4, {100, 320}, nullptr, FALSE);
-  ASSERT_NE(s, nullptr);
-  pdev()->dwFontFlags |= VEC_TEXT_COMPLEX_CLIP;
-  EXPECT_FALSE(Vec_DeviceFontTextOut(pdev(), nullptr, s, pfo, &unknown, brush, 0));
-  EXPECT_EQ(pdev()->dwFontFlags & VEC_TEXT_COMPLEX_CLIP, 0u);
-  EngBld_DeleteString(s);
-  EngBld_DeleteFont(pfo);
+  EXPECT_FALSE(ClippedDeviceText(&unknown));
   EXPECT_EQ(Decode().count("Text"), 0u);
 }
 
@@ -274,13 +272,7 @@ TEST_F(VecText, ComplexClipEnumerationStartAnswers) {
     dev.output.clear();
     CLIPOBJ* complex = EngBld_ClipFromRects(rects, 2);
     ASSERT_NE(complex, nullptr);
-    FONTOBJ* pfo = DeviceFont(37);
-    STROBJ* s = EngBld_CreateString(pfo, u"Clip", 4, {100, 320}, nullptr, FALSE);
-    ASSERT_NE(s, nullptr);
-    pdev()->dwFontFlags |= VEC_TEXT_COMPLEX_CLIP;
-    EXPECT_EQ(Vec_DeviceFontTextOut(pdev(), nullptr, s, pfo, complex, brush, 0), c.result);
-    EngBld_DeleteString(s);
-    EngBld_DeleteFont(pfo);
+    EXPECT_EQ(ClippedDeviceText(complex), c.result);
     EngDeleteClip(complex);
     EXPECT_EQ(Decode().count("Text"), c.texts);
   }
