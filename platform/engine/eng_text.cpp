@@ -33,7 +33,9 @@ struct ResidentFace {
       for (std::size_t i = 0; i < most && p[i] != 0; ++i) text.push_back(p[i]);
       return text;
     };
-    const bool bold = (ifi->fsSelection & FM_SEL_BOLD) != 0, italic = (ifi->fsSelection & FM_SEL_ITALIC) != 0;
+    // By weight: a medium face that calls itself bold prints medium.
+    constexpr USHORT kSemiBold = 600;
+    const bool bold = ifi->usWinWeight >= kSemiBold, italic = (ifi->fsSelection & FM_SEL_ITALIC) != 0;
     std::string path = FindFontFileForFace(name(ifi->dpwszFamilyName), bold, italic);
     if (path.empty()) path = FindFontFileForFace(name(ifi->dpwszFaceName), bold, italic);
     std::shared_ptr<FontFile> file = LoadFontFile(path);
