@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "color/triple_runs.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "plat/wstring.h"
 
@@ -220,23 +221,13 @@ void PDL_MapImageRow(PDEV* pdev, BYTE* rgb, DWORD pixels) {
 }
 
 DWORD PDL_RowRuns(const BYTE* rgb, DWORD pixels, DWORD limit, BYTE* colours, DWORD* lengths) {
-  if (pixels == 0) return 0;
   DWORD runs = 0;
-  DWORD start = 0;
-  DWORD colour = rgb[0] | (rgb[1] << 8) | (static_cast<DWORD>(rgb[2]) << 16);
-  // Every pixel but the last is read as a word: its fourth byte is still the row's.
-  for (DWORD i = 1; i <= pixels; ++i) {
-    DWORD next = 0;
-    if (i < pixels) {
-      const BYTE* p = rgb + 3 * static_cast<size_t>(i);
-      next = i + 1 < pixels ? (Load32(p) & 0xFFFFFF) : p[0] | (p[1] << 8) | (static_cast<DWORD>(p[2]) << 16);
-      if (next == colour) continue;
-    }
+  for (DWORD start = 0; start < pixels;) {
     if (runs == limit) return 0;
-    PutTriple(colours + 3 * static_cast<size_t>(runs), colour);
-    lengths[runs++] = i - start;
-    start = i;
-    colour = next;
+    const DWORD end = GRY_TripleRunEnd(rgb, start, pixels);
+    std::memcpy(colours + 3 * static_cast<size_t>(runs), rgb + 3 * static_cast<size_t>(start), 3);
+    lengths[runs++] = end - start;
+    start = end;
   }
   return runs;
 }
