@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,8 +118,9 @@ struct CountingSpooler {
 using PFN_StretchBlt = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
                                 RECTL*, POINTL*, ULONG);
 
-void ReportShares(benchmark::State& state, StageSampler& sampler, double decodeShare) {
-  const auto shares = sampler.Shares();
+using StageShares = std::array<double, static_cast<int>(Stage::Count)>;
+
+void ReportShares(benchmark::State& state, const StageShares& shares, double decodeShare) {
   for (int i = 0; i < static_cast<int>(Stage::Count); ++i)
     state.counters[std::string("share_") + StageName(static_cast<Stage>(i))] = shares[i] * (1 - decodeShare);
   if (decodeShare > 0) state.counters["share_decode"] = decodeShare;
@@ -216,18 +218,23 @@ void BM_DriverStage(benchmark::State& state, PageKind kind, const char16_t* data
   // On a shared machine the fastest page is the nearest to what one core does alone.
   state.counters["best_Mpixel_per_s"] = static_cast<double>(kPagePixels) / 1e6 / fastest;
   state.counters["bytes_per_pixel"] = static_cast<double>(printer.pageBytes()) / static_cast<double>(kPagePixels);
-  ReportShares(state, sampler, 0);
+  ReportShares(state, sampler.Shares(), 0);
 }
 
-double DriverStageSeconds(PageKind kind, const char16_t* dataFile, StageSampler& sampler) {
+// The shares of the driver's steps on a page of a model, and the seconds of a page; the shares
+// are read while the driver is loaded, for its symbols. Negative seconds when it failed.
+double DriverStageShares(PageKind kind, const char16_t* dataFile, StageShares* shares) {
+  StageSampler sampler;
   DriverStagePrinter printer(kind, dataFile, false);
   double total = 0;
-  for (int i = 0; i < 3; ++i) {
+  constexpr int kPages = 3;
+  for (int i = 0; i < kPages; ++i) {
     const double seconds = printer.PrintPage(sampler);
     if (seconds < 0) return -1;
     total += seconds;
   }
-  return total / 3;
+  *shares = sampler.Shares();
+  return total / kPages;
 }
 
 #define XL_DRIVER_STAGE(name, kind, file, icm) \
@@ -449,10 +456,10 @@ void BM_SideBySide(benchmark::State& state, PageKind kind, const char* model, co
   }
   // The steps of the host's work on the page: its decoding, then the driver's steps, sampled.
   {
-    StageSampler sampler;
     const std::u16string file = std::string(model) == "2048" ? u"KYQ2048.QMD" : u"KYQ2081.QMD";
-    const double driverSeconds = DriverStageSeconds(kind, file.c_str(), sampler);
-    if (driverSeconds > 0) ReportShares(state, sampler, decodeSeconds / (decodeSeconds + driverSeconds));
+    StageShares shares{};
+    const double driverSeconds = DriverStageShares(kind, file.c_str(), &shares);
+    if (driverSeconds > 0) ReportShares(state, shares, decodeSeconds / (decodeSeconds + driverSeconds));
   }
   state.counters["xlprint_ms"] = best.seconds * 1e3;
   state.counters["xlprint_cpu_ms"] = best.cpuSeconds * 1e3;
