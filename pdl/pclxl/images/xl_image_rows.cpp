@@ -221,9 +221,11 @@ void PDL_MapImageRow(PDEV* pdev, BYTE* rgb, DWORD pixels) {
 }
 
 DWORD PDL_RowRuns(const BYTE* rgb, DWORD pixels, DWORD limit, BYTE* colours, DWORD* lengths) {
+  // A row whose first pixels hardly repeat (a photograph) is given up early: its start tells.
+  constexpr DWORD kProbe = 64;
   DWORD runs = 0;
   for (DWORD start = 0; start < pixels;) {
-    if (runs == limit) return 0;
+    if (runs == limit || (runs == kProbe && start < 2 * kProbe)) return 0;
     const DWORD end = GRY_TripleRunEnd(rgb, start, pixels);
     std::memcpy(colours + 3 * static_cast<size_t>(runs), rgb + 3 * static_cast<size_t>(start), 3);
     lengths[runs++] = end - start;

@@ -39,7 +39,8 @@ void PDL_GrayRowFromRgb(const BYTE* rgb, DWORD pixels, BOOL ink, BYTE* out);
 void PDL_InvertRow(const BYTE* row, DWORD length, BYTE* out);
 
 // The runs of equal triples of a row: their colours (3 bytes each) and lengths; the number of
-// runs, or 0 (nothing written past that) once more than `limit` runs are found.
+// runs, or 0 once more than `limit` runs are found or the row's first 64 runs cover fewer than
+// 128 pixels (what was written is then of no use).
 DWORD PDL_RowRuns(const BYTE* rgb, DWORD pixels, DWORD limit, BYTE* colours, DWORD* lengths);
 // Lays the runs back into a row of triples.
 void PDL_ExpandRuns(const BYTE* colours, const DWORD* lengths, DWORD runs, BYTE* rgb);
