@@ -5,8 +5,9 @@
 // a monochrome model, with the default settings and with the printer's ICC matching on (`icm`),
 // as the host does for a job image; the time is that of the call alone (the driver converting,
 // screening, compressing and writing the image to the spooler). Reported: Mpixel/s of source
-// pixels, the page's bytes a pixel, and the share of the call's processor time in each step of
-// the image path (conversion, screening, encoding, writing), from stack samples.
+// pixels, the page's bytes a pixel, and the share of the call's time in each step of
+// the image path (conversion, screening, encoding, writing), from stack samples of pages drawn
+// after the timed ones.
 //
 // Side by side: the xlprint program printing the page from a PNG file on each model, end to end
 // (its processor time, its peak memory against the image's own size plus 12 MiB), and, when the
@@ -162,17 +163,18 @@ class DriverStagePrinter {
   unsigned long long pageBytes() const { return pageBytes_; }
 
   // One page; the seconds of the DrvStretchBlt call alone, or a negative number on failure.
-  double PrintPage(StageSampler& sampler) {
+  // With a sampler the call's stack is sampled (which slows it: sampled pages are not timed).
+  double PrintPage(StageSampler* sampler) {
     if (!ready_) return -1;
     const unsigned long long before = spooler_.bytes;
     if (!host_.StartPage(&error_)) return -1;
     RECTL source = target_;
     POINTL halftoneOrigin{0, 0};
     const auto start = Clock::now();
-    sampler.Begin();
+    if (sampler != nullptr) sampler->Begin();
     const BOOL drawn = stretchBlt_(host_.surface(), page_.surface(), nullptr, clip_, xlate_, nullptr, &halftoneOrigin,
                                    &target_, &source, nullptr, COLORONCOLOR);
-    sampler.End();
+    if (sampler != nullptr) sampler->End();
     const double seconds = Seconds(Clock::now() - start);
     if (!drawn) {
       error_ = "DrvStretchBlt failed";
@@ -203,15 +205,18 @@ void BM_DriverStage(benchmark::State& state, PageKind kind, const char16_t* data
     return;
   }
   double fastest = 1e9;
-  StageSampler sampler;
   for (auto _ : state) {
-    const double seconds = printer.PrintPage(sampler);
+    const double seconds = printer.PrintPage(nullptr);
     if (seconds < 0) {
       state.SkipWithError(printer.error().c_str());
       break;
     }
     state.SetIterationTime(seconds);
     fastest = std::min(fastest, seconds);
+  }
+  StageSampler sampler;
+  constexpr int kSampledPages = 3;
+  for (int i = 0; i < kSampledPages && printer.PrintPage(&sampler) >= 0; ++i) {
   }
   state.counters["Mpixel_per_s"] = benchmark::Counter(static_cast<double>(kPagePixels) / 1e6,
                                                       benchmark::Counter::kIsIterationInvariantRate);
@@ -229,8 +234,8 @@ double DriverStageShares(PageKind kind, const char16_t* dataFile, StageShares* s
   double total = 0;
   constexpr int kPages = 3;
   for (int i = 0; i < kPages; ++i) {
-    const double seconds = printer.PrintPage(sampler);
-    if (seconds < 0) return -1;
+    const double seconds = printer.PrintPage(nullptr);
+    if (seconds < 0 || printer.PrintPage(&sampler) < 0) return -1;
     total += seconds;
   }
   *shares = sampler.Shares();
