@@ -195,8 +195,10 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
                       if (y != rowDone) {
                         const LONG i = y - place.dst.top;
                         ConvertSourceRow(mapper, src, place, SourceLine(src, place, i), true, converted, runWork);
+                        // Unscaled triples are handed over where they were converted.
+                        const BYTE* shown = scaled;
                         if (unscaled && bits == 24) {
-                          std::memcpy(scaled, converted + 3 * static_cast<size_t>(firstColumn), 3 * static_cast<size_t>(vw));
+                          shown = converted + 3 * static_cast<size_t>(firstColumn);
                         } else {
                           for (DWORD k = 0; k < vw; ++k) {
                             const DWORD from = unscaled ? firstColumn + k : columns[k];
@@ -212,7 +214,7 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
                           }
                         }
                         std::memset(halftoned, 0, halftonedBytes);
-                        entries.pfnConvertSelected(ht, scaled, nullptr, halftoned, static_cast<DWORD>(v.left),
+                        entries.pfnConvertSelected(ht, shown, nullptr, halftoned, static_cast<DWORD>(v.left),
                                                    static_cast<DWORD>(y));
                         rowDone = y;
                       }
