@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "tests/color/gray_test_context.h"
 
@@ -165,6 +167,69 @@ TEST(GrayHalftone, DiffusionOfASinglePixelStaysInsideItsBuffer) {
   ASSERT_TRUE(c.PrepareGray(1));
   EXPECT_EQ(HalftoneA(c, {200}, 0, 0), Bytes{0x80});
   EXPECT_EQ(HalftoneA(c, {100}, 0, 1), Bytes{0x00});
+}
+
+}  // namespace
+
+namespace {
+
+// The fixed threshold and the ordered dither pack whole bytes at once; a plain rule, one pixel at
+// a time, says what each bit must be: ink where the gray is above the threshold that the screen
+// puts at that pixel. Rows of every length around the steps the packing takes, from any phase,
+// read from any alignment; the output is followed by guard bytes.
+TEST(GrayHalftone, ScreensPackEveryRowAsThePixelRuleSays) {
+  std::srand(7);
+  constexpr size_t kGuard = 16;
+  const struct {
+    DWORD kind, matrix;
+    const char* model;
+  } screens[] = {{GRY_KIND_THRESHOLD, 0, nullptr},
+                 {GRY_KIND_DITHER, 1, graytest::kModelWithoutModule},
+                 {GRY_KIND_DITHER, 2, graytest::kModelWithoutModule},
+                 {GRY_KIND_DITHER, 3, graytest::kModelWithoutModule},
+                 {GRY_KIND_DITHER, 4, graytest::kModelWithoutModule},
+                 {GRY_KIND_DITHER, 3, nullptr}};
+  std::vector<LONG> widths;
+  for (LONG w = 1; w <= 40; ++w) widths.push_back(w);
+  for (LONG w : {63, 64, 65, 127, 128, 129, 511, 512, 513, 1025, 2480}) widths.push_back(w);
+  for (const auto& screen : screens) {
+    for (LONG width : widths) {
+      Context c(screen.kind, screen.matrix, 0, 0, screen.model);
+      ASSERT_TRUE(c.PrepareGray(width));
+      const DWORD n = screen.kind == GRY_KIND_DITHER ? c->matrixSize : 1;
+      ASSERT_GT(n, 0u);
+      for (LONG x : {0L, 1L, 5L, -3L, 17L, 1001L}) {
+        const LONG y = (width + x) % 23 - 4;
+        const size_t align = static_cast<size_t>(width + x + 16) % 16;
+        Bytes grayBuffer(align + static_cast<size_t>(width) + kGuard);
+        for (auto& b : grayBuffer) b = static_cast<BYTE>(std::rand());
+        const BYTE* gray = grayBuffer.data() + align;
+        const size_t bytes = (static_cast<size_t>(width) + 7) / 8;
+        for (bool paper : {false, true}) {
+          SCOPED_TRACE("kind " + std::to_string(screen.kind) + " matrix " + std::to_string(screen.matrix) + ", width " +
+                       std::to_string(width) + ", x " + std::to_string(x) + (paper ? ", paper bits" : ""));
+          Bytes out(bytes + kGuard, 0xEE);
+          const LONG answered = paper ? GRY_HalftoneRowB(c.get(), gray, out.data(), x, y)
+                                      : GRY_HalftoneRowA(c.get(), gray, out.data(), x, y);
+          ASSERT_EQ(answered, static_cast<LONG>(bytes));
+          Bytes want(bytes, 0);
+          const DWORD row = static_cast<DWORD>(((y % static_cast<LONG>(n)) + static_cast<LONG>(n)) % static_cast<LONG>(n));
+          for (LONG i = 0; i < width; ++i) {
+            const DWORD column = static_cast<DWORD>((((x + i) % static_cast<LONG>(n)) + static_cast<LONG>(n)) % static_cast<LONG>(n));
+            const BYTE threshold = screen.kind == GRY_KIND_DITHER ? c->ditherMatrix[row * n + column] : 128;
+            if ((gray[i] > threshold) != paper) want[static_cast<size_t>(i) / 8] |= static_cast<BYTE>(0x80 >> (i % 8));
+          }
+          // Paper bits past the row's end: clear, except a dither whose matrix is not 8 or 16 wide
+          // inverts its last byte whole.
+          if (paper && (width % 8) != 0 && screen.kind == GRY_KIND_DITHER && n != 8 && n != 16)
+            want[bytes - 1] |= static_cast<BYTE>(0xFF >> (width % 8));
+          ASSERT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(bytes)), want);
+          ASSERT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(bytes), out.end()), Bytes(kGuard, 0xEE))
+              << "written past the row";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
