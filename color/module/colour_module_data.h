@@ -15,5 +15,6 @@ extern const unsigned short kGrid32Deep[kGrid32Nodes * 4];
 // the printer gives back for it, bytes R, G, B, node (r, g, b) at (b 16 + g) 16 + r.
 inline constexpr unsigned kCubeNodes = kGrid16Nodes;
 extern const unsigned char kGamutCube16[kCubeNodes * 3];
-// 12-bit ink density of each input gray level (0 black .. 255 white) on the printer.
+// 12-bit density of the black ink alone that prints each input gray level (0 black .. 255
+// white) at its lightness.
 extern const unsigned short kNeutralDensity[256];

@@ -1,7 +1,7 @@
-// Build-time generator of the colour module's data: makes the printer's CMYK profile (an ink
-// model of four process inks on white paper (a version 2 profile, Lab in the version 2 encoding), with grey-component replacement and a 300 % total
-// ink limit), writes it as an ICC file, and samples the sRGB -> printer conversion on the node
-// grids the LUT engine interpolates in, written out as C++ tables.
+// Build-time generator of the colour module's data: makes the printer's CMYK profile (the
+// printer's reproduction of its inks, a version 2 profile with Lab in the version 2 encoding,
+// with grey-component replacement and a total ink limit), writes it as an ICC file, and samples the sRGB -> printer
+// conversion on the node grids the LUT engine interpolates in, written out as C++ tables.
 //
 // Usage: colour_table_generator PROFILE_OUT TABLES_CPP_OUT
 #include <lcms2.h>
@@ -16,50 +16,45 @@
 
 namespace {
 
-// Transmission of each ink at full coverage in linear red, green, blue.
-constexpr double kInk[4][3] = {
-    {0.14, 0.70, 0.94},  // cyan
-    {0.93, 0.22, 0.68},  // magenta
-    {0.97, 0.91, 0.12},  // yellow
-    {0.05, 0.05, 0.055}, // black
-};
-constexpr double kTotalInkLimit = 3.0;
-constexpr int kClutPoints = 33;
+// The printer takes the PCL XL page's RGB as sRGB, and the driver carries a device colour as the
+// RGB whose channels are 255 less the channel's ink and black: an ink set prints as that sRGB
+// colour. The printer's reproduction of its inks is thus this one, and the tables sampled from
+// the profile give back the job's colours; only the split into black and colour inks is the
+// module's choice.
+constexpr int kClutPoints = 65;
+// The most ink the paper takes, as a sum of the four coverages: two full colour inks are more,
+// so the fullest red, green and blue are beyond the printer.
+constexpr double kTotalInkLimit = 1.8;
+
+double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+double SrgbToLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double LinearToSrgb(double v) { return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055; }
 
 // Linear reflectance of a CMYK coverage (each 0..1).
 void InkModel(const double ink[4], double rgb[3]) {
-  for (int ch = 0; ch < 3; ++ch) {
-    double t = 1.0;
-    for (int i = 0; i < 4; ++i) t *= 1.0 - ink[i] * (1.0 - kInk[i][ch]);
-    rgb[ch] = t;
-  }
+  for (int ch = 0; ch < 3; ++ch) rgb[ch] = SrgbToLinear(1.0 - std::min(1.0, ink[ch] + ink[3]));
 }
 
 const char* Sep(size_t i, size_t perLine) { return i == 0 ? "\n" : (i % perLine ? "," : ",\n"); }
 
-double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
-
 // Inverse of the ink model for a target linear reflectance: black from the darkness of the
-// lightest channel, then cyan, magenta and yellow solved channel by channel.
+// lightest channel (none in light colours, rising to nearly all of it in the darkest), the
+// colour inks make up the rest of each channel.
 void Separate(const double target[3], double ink[4]) {
-  const double lightest = std::max({target[0], target[1], target[2]});
-  const double dark = 1.0 - std::pow(Clamp01(lightest), 1.0 / 2.2);
-  ink[3] = dark <= 0.35 ? 0.0 : std::pow((dark - 0.35) / 0.65, 1.3) * 0.98;
-  ink[0] = ink[1] = ink[2] = 0.0;
-  for (int iter = 0; iter < 60; ++iter) {
-    for (int i = 0; i < 3; ++i) {
-      // Channel i is absorbed mostly by ink i (cyan: red, magenta: green, yellow: blue).
-      double others = 1.0;
-      for (int j = 0; j < 4; ++j)
-        if (j != i) others *= 1.0 - ink[j] * (1.0 - kInk[j][i]);
-      const double want = others > 1e-9 ? target[i] / others : 0.0;
-      ink[i] = Clamp01((1.0 - want) / (1.0 - kInk[i][i]));
-    }
-  }
-  const double total = ink[0] + ink[1] + ink[2] + ink[3];
-  if (total > kTotalInkLimit) {
-    const double scale = (kTotalInkLimit - ink[3]) / (ink[0] + ink[1] + ink[2]);
-    for (int i = 0; i < 3; ++i) ink[i] *= scale;
+  double encoded[3];
+  for (int ch = 0; ch < 3; ++ch) encoded[ch] = LinearToSrgb(Clamp01(target[ch]));
+  const double dark = 1.0 - std::max({encoded[0], encoded[1], encoded[2]});
+  ink[3] = dark <= 0.35 ? 0.0 : std::min(dark, std::pow((dark - 0.35) / 0.65, 1.3) * 0.98);
+  // Over the limit, black takes over from the colour inks (up to all of the darkness), and only
+  // what is still over comes off the colour inks.
+  const double sum = encoded[0] + encoded[1] + encoded[2];
+  ink[3] = std::clamp((3.0 - sum - kTotalInkLimit) / 2.0, ink[3], dark);
+  for (int ch = 0; ch < 3; ++ch) ink[ch] = Clamp01(1.0 - encoded[ch] - ink[3]);
+  const double colour = ink[0] + ink[1] + ink[2];
+  if (ink[3] + colour > kTotalInkLimit) {
+    const double scale = (kTotalInkLimit - ink[3]) / colour;
+    for (int ch = 0; ch < 3; ++ch) ink[ch] *= scale;
   }
 }
 
@@ -115,7 +110,7 @@ cmsHPROFILE MakePrinterProfile() {
   cmsSetPCS(p, cmsSigLabData);
   cmsSetHeaderRenderingIntent(p, INTENT_RELATIVE_COLORIMETRIC);
   cmsMLU* desc = cmsMLUalloc(nullptr, 1);
-  cmsMLUsetASCII(desc, "en", "US", "Printer CMYK (ink model, 300% TAC)");
+  cmsMLUsetASCII(desc, "en", "US", "Printer CMYK (page RGB carried inks, grey-component replacement, 180% TAC)");
   cmsWriteTag(p, cmsSigProfileDescriptionTag, desc);
   cmsMLU* copyright = cmsMLUalloc(nullptr, 1);
   cmsMLUsetASCII(copyright, "en", "US", "No copyright, use freely");
@@ -199,15 +194,35 @@ int main(int argc, char** argv) {
   cmsHPROFILE srgb = cmsCreate_sRGBProfile();
   cmsHTRANSFORM xf = cmsCreateTransform(srgb, TYPE_RGB_16, printer, TYPE_CMYK_16, INTENT_RELATIVE_COLORIMETRIC,
                                         cmsFLAGS_NOOPTIMIZE);
-  // The neutral axis in fine steps, for the gray-to-black curves.
-  std::vector<std::array<double, 4>> neutral;
+  // The neutral axis, for the gray-to-black curves: the black ink alone whose print has the
+  // lightness of each gray level, found on the printer's own reproduction.
+  cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+  cmsHTRANSFORM grayToLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                               cmsFLAGS_NOOPTIMIZE);
+  cmsHTRANSFORM inkToLab = cmsCreateTransform(printer, TYPE_CMYK_16, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                              cmsFLAGS_NOOPTIMIZE);
+  auto blackLightness = [inkToLab](double k) {
+    const cmsUInt16Number ink[4] = {0, 0, 0, static_cast<cmsUInt16Number>(std::lround(k * 65535.0))};
+    cmsCIELab out;
+    cmsDoTransform(inkToLab, ink, &out, 1);
+    return out.L;
+  };
+  std::vector<double> neutralBlack;
   for (int v = 0; v < 256; ++v) {
-    cmsUInt16Number in[3] = {static_cast<cmsUInt16Number>(v * 257), static_cast<cmsUInt16Number>(v * 257),
-                             static_cast<cmsUInt16Number>(v * 257)};
-    cmsUInt16Number out[4];
-    cmsDoTransform(xf, in, out, 1);
-    neutral.push_back({out[0] / 65535.0, out[1] / 65535.0, out[2] / 65535.0, out[3] / 65535.0});
+    const cmsUInt16Number in[3] = {static_cast<cmsUInt16Number>(v * 257), static_cast<cmsUInt16Number>(v * 257),
+                                   static_cast<cmsUInt16Number>(v * 257)};
+    cmsCIELab want;
+    cmsDoTransform(grayToLab, in, &want, 1);
+    double lo = 0.0, hi = 1.0;  // lightness falls as black rises
+    for (int step = 0; step < 40; ++step) {
+      const double mid = 0.5 * (lo + hi);
+      (blackLightness(mid) > want.L ? lo : hi) = mid;
+    }
+    neutralBlack.push_back(0.5 * (lo + hi));
   }
+  cmsDeleteTransform(inkToLab);
+  cmsDeleteTransform(grayToLab);
+  cmsCloseProfile(lab);
   const auto grid16 = SampleGrid(xf, 16);
   const auto grid32 = SampleGrid(xf, 32);
   FILE* f = std::fopen(argv[2], "w");
@@ -221,14 +236,10 @@ int main(int argc, char** argv) {
   WriteBytes(f, "kGrid32Bytes", grid32);
   WriteDeep(f, "kGrid16Deep", grid16);
   WriteDeep(f, "kGrid32Deep", grid32);
-  // Visual density of the neutral axis: the ink a gray level of the input needs on the
-  // printer, as the sum of the four inks' lightness contributions, scaled to 12 bits.
+  // 12-bit density of the black that prints each gray level.
   std::fprintf(f, "extern const unsigned short kNeutralDensity[256] = {");
-  for (int v = 0; v < 256; ++v) {
-    const auto& n = neutral[static_cast<size_t>(v)];
-    const double ink = std::min(1.0, n[3] + 0.333 * std::min({n[0], n[1], n[2]}));
-    std::fprintf(f, "%s%ld", Sep(static_cast<size_t>(v), 16), std::lround(ink * 4080.0));
-  }
+  for (int v = 0; v < 256; ++v)
+    std::fprintf(f, "%s%ld", Sep(static_cast<size_t>(v), 16), std::lround(neutralBlack[static_cast<size_t>(v)] * 4080.0));
   std::fprintf(f, "};\n");
   // What the printer gives back for each node of the 16-point grid: sRGB through the printer's
   // inks and back, relative colorimetric.

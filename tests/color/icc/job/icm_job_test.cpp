@@ -234,8 +234,8 @@ void ExpectTheApplicationsTransform(const char16_t* dataFile) {
   ASSERT_TRUE(driverOwn.ok());
   // A small image of colours the gamut check tells apart; red and blue are equal in every swatch,
   // so the check reads them in either byte order alike.
-  const std::vector<Rgb3> kSwatches = {{0x80, 0x80, 0x80}, {0x00, 0xFF, 0x00}, {0x40, 0x40, 0x40},
-                                       {0x20, 0xFF, 0x20}, {0xC0, 0xC0, 0xC0}, {0x00, 0xE0, 0x00}};
+  const std::vector<Rgb3> kSwatches = {{0x80, 0x80, 0x80}, {0xFF, 0x00, 0x00}, {0x40, 0x40, 0x40},
+                                       {0xFF, 0x20, 0x20}, {0xC0, 0xC0, 0xC0}, {0x00, 0xE0, 0x00}};
   const std::string swatches = ProcessTempPath("icm_swatches.png");
   ASSERT_TRUE(WritePng(swatches, 3, 2, kSwatches));
   const Rgb3 kImageColour{0x00, 0xE0, 0xC0};
@@ -397,8 +397,8 @@ TEST(IcmJob, TableThreeMapsThroughTheColourModulesCube) {
   JobDescription job;
   std::string error;
   ASSERT_TRUE(ParseJobDescription("document \"cube\"\npage\n"
-                                  "rect 600,1000 2000,2000 fill=solid:#0000E0\n"
-                                  "line 600,600 3000,600 pen=8 color=#2020E0\n"
+                                  "rect 600,1000 2000,2000 fill=solid:#FF0000\n"
+                                  "line 600,600 3000,600 pen=8 color=#0000FF\n"
                                   "gradient 600,3000 3000,3300 from=#00E0C0 to=#00E0C0\n",
                                   "cube", "", &job, &error))
       << error;
@@ -409,19 +409,20 @@ TEST(IcmJob, TableThreeMapsThroughTheColourModulesCube) {
     const std::vector<double>& mapped;
     const std::vector<double>& plain;
     Rgb3 colour;
-  } kCases[] = {{"brush", mapped.brush, plain.brush, {0x00, 0x00, 0xE0}},
-                {"pen", mapped.pen, plain.pen, {0x20, 0x20, 0xE0}},
+  } kCases[] = {{"brush", mapped.brush, plain.brush, {0xFF, 0x00, 0x00}},
+                {"pen", mapped.pen, plain.pen, {0x00, 0x00, 0xFF}},
                 {"image", mapped.pixel, plain.pixel, {0x00, 0xE0, 0xC0}}};
-  int moved = 0;
+  int moved = 0;  // how far the cube itself takes a colour
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     const Rgb3 want = ink.Carried(cube.Mapped(c.colour));
     const Rgb3 own = ink.Carried(c.colour);
-    moved = std::max(moved, Distance(want, own));
+    moved = std::max(moved, Distance(cube.Mapped(c.colour), c.colour));
     EXPECT_TRUE(Near(c.mapped, want)) << Show(c.mapped) << "wants " << want.r << " " << want.g << " " << want.b;
     EXPECT_TRUE(Near(c.plain, own)) << Show(c.plain) << "wants " << own.r << " " << own.g << " " << own.b;
   }
-  // The cube moves these colours by more than the ink conversion's tolerance.
+  // The cases are colours the cube acts on: the fullest red and blue, which the printer cannot
+  // reach, move by more than the ink conversion's tolerance.
   EXPECT_GT(moved, 2 * kTolerance);
 }
 
