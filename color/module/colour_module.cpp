@@ -87,7 +87,7 @@ std::unique_ptr<Instance> MakeInstance() {
   return in;
 }
 
-BOOL Open(DWORD* instance, const char*, DWORD, const char*) {
+BOOL Open(DWORD* instance, const char*, const char*) {
   if (instance == nullptr) return FALSE;
   std::unique_ptr<Instance> made = MakeInstance();
   std::lock_guard<std::mutex> hold(g_lock);

@@ -66,7 +66,7 @@ void Fill(Instance& in) {
   in.askedTable.fill(kNoTable);
 }
 
-BOOL Open(DWORD* instance, const char*, DWORD, const char*) {
+BOOL Open(DWORD* instance, const char*, const char*) {
   if (instance == nullptr) return FALSE;
   std::lock_guard<std::mutex> hold(g_lock);
   for (DWORD i = 0; i < kMaxInstances; ++i) {
