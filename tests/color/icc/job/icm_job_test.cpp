@@ -1,7 +1,8 @@
-// A colour job with ICM on, printed end to end on the KYQ2081: every colour it sets is the ICC
-// match of the job's colour (source sRGB, the printer's device profile, the class's intent) and
-// then the printer's ink conversion, as littleCMS gives both on the same profiles. With ICM off
-// the same job carries the ink conversion of the job's own colours.
+// A colour job with ICM on, printed end to end on the KYQ2081: every colour it sets carries the
+// ICC match of the job's colour (source sRGB, the printer's device profile, the class's intent),
+// as littleCMS gives it on the same profiles. With ICM off the same job carries the job's own
+// colours. The printer prints the page's RGB as sRGB, so a carried colour is the colour that
+// prints: what the job carries is held against the colour itself, not against a conversion.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,8 +43,6 @@ class Oracle {
     srgb_ = cmsCreate_sRGBProfile();
     source_ = cmsOpenProfileFromFile((DriverDir() + "/color/SRGBCO~1.ICM").c_str(), "r");
     device_ = cmsOpenProfileFromFile((DriverDir() + "/color/" + deviceProfile).c_str(), "r");
-    printer_ = cmsOpenProfileFromFile(XL_PRINTER_CMYK_PROFILE, "r");
-    if (printer_ != nullptr) ink_ = cmsCreateTransform(srgb_, TYPE_RGB_8, printer_, TYPE_CMYK_8, INTENT_RELATIVE_COLORIMETRIC, 0);
     if (source_ != nullptr && device_ != nullptr) {
       cmsHPROFILE chain[4] = {source_, device_, device_, srgb_};
       for (cmsUInt32Number intent : {INTENT_PERCEPTUAL, INTENT_SATURATION})
@@ -53,11 +52,10 @@ class Oracle {
   ~Oracle() {
     for (auto t : match_)
       if (t) cmsDeleteTransform(t);
-    if (ink_) cmsDeleteTransform(ink_);
-    for (auto p : {printer_, device_, source_, srgb_})
+    for (auto p : {device_, source_, srgb_})
       if (p) cmsCloseProfile(p);
   }
-  bool ok() const { return ink_ != nullptr && match_.size() == 2 && match_[0] != nullptr && match_[1] != nullptr; }
+  bool ok() const { return match_.size() == 2 && match_[0] != nullptr && match_[1] != nullptr; }
   // The engine's match: 16-bit records of the bytes, the high bytes back.
   Rgb3 Matched(Rgb3 c, bool perceptual) const {
     const cmsUInt16Number in[3] = {cmsUInt16Number(c.r << 8), cmsUInt16Number(c.g << 8), cmsUInt16Number(c.b << 8)};
@@ -87,22 +85,17 @@ class Oracle {
     cmsSetAlarmCodes(saved);
     return out[0] == 0xFFFF && out[1] == 0xFFFF && out[2] == 0xFFFF;
   }
-  Rgb3 Carried(Rgb3 c) const {
-    const unsigned char in[3] = {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
-                                 static_cast<unsigned char>(c.b)};
-    unsigned char ink[4];
-    cmsDoTransform(ink_, in, ink, 1);
-    auto channel = [&](int i) { return 255 - std::min(255, ink[i] + ink[3]); };
-    return {channel(0), channel(1), channel(2)};
-  }
+  // What a job carries for a colour to print: the colour itself, as the printer takes the page's
+  // RGB.
+  static Rgb3 Carried(Rgb3 c) { return c; }
 
  private:
-  cmsHPROFILE srgb_ = nullptr, source_ = nullptr, device_ = nullptr, printer_ = nullptr;
-  cmsHTRANSFORM ink_ = nullptr;
+  cmsHPROFILE srgb_ = nullptr, source_ = nullptr, device_ = nullptr;
   std::vector<cmsHTRANSFORM> match_;
 };
 
-// The ink conversion interpolates in its own tables: a channel may differ by a few levels.
+// The ink conversion interpolates in its tables and carries inks as RGB: a channel may differ by a
+// few levels.
 constexpr int kTolerance = 8;
 
 bool Near(const std::vector<double>& got, Rgb3 want) {
@@ -318,13 +311,13 @@ TEST(IcmJob, TheApplicationsTransformMatchesThroughTheFilterModule) {
 namespace {
 
 // The colour module's colour cube, written here from its definition: the printer's reproduction
-// of each node of a 16-point grid (inputs 17 n), sRGB through the printer's CMYK profile and back,
-// relative colorimetric, interpolated between nodes in tetrahedra.
+// of each node of a 16-point grid (inputs 17 n) under colour-managed output, sRGB through the
+// device profile and back, relative colorimetric, interpolated between nodes in tetrahedra.
 class CubeOracle {
  public:
   CubeOracle() {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE printer = cmsOpenProfileFromFile(XL_PRINTER_CMYK_PROFILE, "r");
+    cmsHPROFILE printer = cmsOpenProfileFromFile((DriverDir() + "/color/KYN808B.icc").c_str(), "r");
     if (printer != nullptr) {
       cmsHTRANSFORM to = cmsCreateTransform(srgb, TYPE_RGB_16, printer, TYPE_CMYK_16, INTENT_RELATIVE_COLORIMETRIC,
                                             cmsFLAGS_NOOPTIMIZE);
