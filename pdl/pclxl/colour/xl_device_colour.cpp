@@ -107,11 +107,10 @@ void PDL_DeviceColourRow(PDEV* pdev, BYTE* rgb, DWORD count) {
     width(lut, n);
     if (line(lut, at, kymc) != 0) return;
     for (DWORD i = 0; i < n; ++i) {
-      const BYTE* p = kymc + 4 * static_cast<SIZE_T>(i);  // K, Y, M, C
-      const DWORD k = p[0];
-      at[3 * i] = static_cast<BYTE>(255 - std::min<DWORD>(255, p[3] + k));
-      at[3 * i + 1] = static_cast<BYTE>(255 - std::min<DWORD>(255, p[2] + k));
-      at[3 * i + 2] = static_cast<BYTE>(255 - std::min<DWORD>(255, p[1] + k));
+      const BYTE* p = kymc + 4 * static_cast<SIZE_T>(i);  // K, Y, M, C: the packed colour's bytes reversed
+      const DWORD cmyk = p[3] | (static_cast<DWORD>(p[2]) << 8) | (static_cast<DWORD>(p[1]) << 16) |
+                         (static_cast<DWORD>(p[0]) << 24);
+      PDL_DeviceColourToRgb(cmyk, &at[3 * i], &at[3 * i + 1], &at[3 * i + 2]);
     }
     done += n;
   }
