@@ -346,36 +346,32 @@ Bytes RampRow(int width, long y) {
   return row;
 }
 
-TEST(HtDiffusionA, RowsFollowTheQuantiserTheNeighbourhoodAndTheNoise) {
-  constexpr int kWidth = 61;
-  auto s = MakeScreen(0x2000);
-  PFN_HtKernel kernel = HT_SelectScreenKernel(s.get(), 0, 0, kWidth, 0, 0);
+// The screen's kernel and the reference agree on every row of the ramp, row numbers in order.
+template <class Reference>
+void ExpectRowsFollowTheReference(WORD selector, int width, const std::vector<long>& rows) {
+  auto s = MakeScreen(selector);
+  PFN_HtKernel kernel = HT_SelectScreenKernel(s.get(), 0, 0, width, 0, 0);
   ASSERT_NE(kernel, nullptr);
-  DiffusionAReference reference(s.get(), kWidth);
-  // Consecutive rows, then gaps of one and of several rows (blank rows let the errors decay),
-  // then a row number going back.
-  for (long y : {0L, 1L, 2L, 3L, 4L, 5L, 6L, 7L, 9L, 10L, 15L, 16L, 17L, 3L, 4L, 5L}) {
-    const Bytes row = RampRow(kWidth, y);
+  Reference reference(s.get(), width);
+  for (long y : rows) {
+    const Bytes row = RampRow(width, y);
     const Bytes want = reference.Row(row, y);
-    Bytes got((kWidth + 7) / 8, 0xEE);
+    Bytes got((width + 7) / 8, 0xEE);
     kernel(s.get(), row.data(), got.data(), 0, y);
     ASSERT_EQ(got, want) << "row " << y;
   }
 }
 
+TEST(HtDiffusionA, RowsFollowTheQuantiserTheNeighbourhoodAndTheNoise) {
+  // Consecutive rows, then gaps of one and of several rows (blank rows let the errors decay),
+  // then a row number going back.
+  ExpectRowsFollowTheReference<DiffusionAReference>(0x2000, 61, {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 15, 16, 17, 3, 4, 5});
+}
+
 TEST(HtDiffusionB, SerpentineRowsFollowTheFilterWeights) {
-  constexpr int kWidth = 53;
-  auto s = MakeScreen(0x1000);
-  PFN_HtKernel kernel = HT_SelectScreenKernel(s.get(), 0, 0, kWidth, 0, 0);
-  ASSERT_NE(kernel, nullptr);
-  DiffusionBReference reference(s.get(), kWidth);
-  for (long y = 0; y < 40; ++y) {
-    const Bytes row = RampRow(kWidth, y);
-    const Bytes want = reference.Row(row, y);
-    Bytes got((kWidth + 7) / 8, 0xEE);
-    kernel(s.get(), row.data(), got.data(), 0, y);
-    ASSERT_EQ(got, want) << "row " << y;
-  }
+  std::vector<long> rows(40);
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = static_cast<long>(y);
+  ExpectRowsFollowTheReference<DiffusionBReference>(0x1000, 53, rows);
 }
 
 }  // namespace
