@@ -1,4 +1,5 @@
-// The colour module's tables, generated at build time from the sRGB and printer CMYK profiles.
+// The colour module's tables, generated at build time with the printer's CMYK profiles: the
+// printer's separation of sRGB colours, and its reproduction under colour-managed output.
 // Grids hold the node of cells (r, g, b) at (b N + g) N + r.
 #pragma once
 

@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", argv[3]);
     return 1;
   }
-  std::fprintf(f, "// Generated at build time from the sRGB and printer CMYK profiles; do not edit.\n");
+  std::fprintf(f, "// Generated at build time with the printer's CMYK profiles; do not edit.\n");
   std::fprintf(f, "#include \"color/module/colour_module_data.h\"\n\n");
   WriteBytes(f, "kGrid16Bytes", grid16);
   WriteBytes(f, "kGrid32Bytes", grid32);
