@@ -182,6 +182,7 @@ struct PdlPageState {
   LONG transferModes[2];
   LONG spareWords[2];
   DWORD pageFlags[4];
+  DWORD brushBitmapDefined;  // a 1-bit bitmap brush pattern is defined on the page
   LONG offsetX;             // page offsets the model operations set
   LONG offsetY;
   CHAR mediaTypeName[kPdlMediaTypeNameBytes];
