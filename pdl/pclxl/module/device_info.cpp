@@ -26,7 +26,6 @@ constexpr DWORD kSetMailboxName = 262;
 constexpr DWORD kSetJobFileMode = 312;
 constexpr DWORD kSetLoginException = 321;
 constexpr DWORD kSetMailboxNumber = 332;
-constexpr DWORD kDialogSecure = 0, kDialogLogin = 1, kDialogMailbox = 2, kDialogDestination = 3;
 constexpr ULONG kGcapsDontJournal = 0x2000;
 constexpr DWORD kCapsWordBase = 0x03070447;
 
