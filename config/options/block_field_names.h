@@ -137,15 +137,23 @@ inline constexpr NamedPrivateField kNamedPrivateFields[] = {
     {"OptionWordA", &private_field::OptionWordA},
     {"OptionWordB", &private_field::OptionWordB},
     {"DeviceClassWord", &private_field::DeviceClassWord},
+    {"OptionFlags", &private_field::OptionFlags},
+    {"LoginOptionByte", &private_field::LoginOptionByte},
+    {"LoginSource", &private_field::LoginSource},
     {"OptionWordC", &private_field::OptionWordC},
+    {"MemorySize", &private_field::MemorySize},
     {"JobRecordValue", &private_field::JobRecordValue},
+    {"IdentityRequest", &private_field::IdentityRequest},
     {"OptionCount", &private_field::OptionCount},
     {"CapabilityWord", &private_field::CapabilityWord},
     {"FeatureWord", &private_field::FeatureWord},
+    {"MailboxDialog", &private_field::MailboxDialog},
     {"ExtraWord", &private_field::ExtraWord},
     {"DeviceVariant", &private_field::DeviceVariant},
     {"AccountSwitch", &private_field::AccountSwitch},
     {"JobInfoSource", &private_field::JobInfoSource},
+    {"UserNameSource", &private_field::UserNameSource},
+    {"EdgeOption", &private_field::EdgeOption},
 };
 
 inline const PrivateField* FindNamedPrivateField(std::string_view name) {

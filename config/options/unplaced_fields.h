@@ -62,17 +62,6 @@ inline constexpr UnplacedBlockField kUnplacedBlockFields[] = {
     {"settings", "MediaWords", unplaced_reason::kJobControl},
     {"settings", "Attribute2093Word", unplaced_reason::kJobControl},
     {"settings", "Rotate180", unplaced_reason::kTickets},
-    {"private", "OptionFlags", unplaced_reason::kJobControl},
-    {"private", "LoginOptionByte", unplaced_reason::kJobControl},
-    {"private", "StoredLoginUser", unplaced_reason::kJobControl},
-    {"private", "StoredLoginPassword", unplaced_reason::kJobControl},
-    {"private", "LoginSource", unplaced_reason::kJobControl},
-    {"private", "IdentityRequest", unplaced_reason::kJobControl},
-    {"private", "MailboxDialog", unplaced_reason::kJobControl},
-    {"private", "UserNameSource", unplaced_reason::kJobControl},
-    {"private", "StoredUserName", unplaced_reason::kJobControl},
-    {"private", "EdgeOption", unplaced_reason::kJobControl},
-    {"private", "MemorySize", unplaced_reason::kTickets},
 };
 inline constexpr std::size_t kUnplacedBlockFieldCount = sizeof(kUnplacedBlockFields) / sizeof(kUnplacedBlockFields[0]);
 
@@ -98,11 +87,6 @@ constexpr SettingsField Setting(const char* name, BYTE typeCode, WORD count) {
   return IndexOf("settings", name) >= 0
              ? SettingsField{0, static_cast<BYTE>(IndexOf("settings", name)), typeCode, kFieldUnplaced, count}
              : throw "an unplaced settings field must be on the list";
-}
-constexpr PrivateField Private(const char* name, BYTE width, WORD count, bool secret = false) {
-  return IndexOf("private", name) >= 0
-             ? PrivateField{kFieldUnplaced, width, count, secret, static_cast<BYTE>(IndexOf("private", name))}
-             : throw "an unplaced private field must be on the list";
 }
 }  // namespace unplaced_detail
 static_assert(kUnplacedBlockFieldCount < 256);
@@ -160,20 +144,6 @@ inline constexpr SettingsField Attribute2093Word = unplaced_detail::Setting("Att
 inline constexpr SettingsField Rotate180 = unplaced_detail::Setting("Rotate180", 6, 1);
 }  // namespace settings_field
 
-namespace private_field {
-inline constexpr PrivateField OptionFlags = unplaced_detail::Private("OptionFlags", 1, 1);  // bit 3: the QTY line
-// Bit 4 login lines by default; bits 4 and 6 the login attribute; bit 6 login only with setting 321.
-inline constexpr PrivateField LoginOptionByte = unplaced_detail::Private("LoginOptionByte", 1, 1);
-inline constexpr PrivateField StoredLoginUser = unplaced_detail::Private("StoredLoginUser", 2, 34);
-inline constexpr PrivateField StoredLoginPassword = unplaced_detail::Private("StoredLoginPassword", 2, 34, true);
-inline constexpr PrivateField LoginSource = unplaced_detail::Private("LoginSource", 2, 1);
-inline constexpr PrivateField IdentityRequest = unplaced_detail::Private("IdentityRequest", 2, 1);
-inline constexpr PrivateField MailboxDialog = unplaced_detail::Private("MailboxDialog", 2, 1);
-inline constexpr PrivateField UserNameSource = unplaced_detail::Private("UserNameSource", 2, 1);  // 2 stored, 1 computer, other owner
-inline constexpr PrivateField StoredUserName = unplaced_detail::Private("StoredUserName", 2, 33);
-inline constexpr PrivateField EdgeOption = unplaced_detail::Private("EdgeOption", 1, 1);  // bit 7: margins of 200 dots
-inline constexpr PrivateField MemorySize = unplaced_detail::Private("MemorySize", 4, 1);
-}  // namespace private_field
 
 // Every unplaced descriptor, for the checks below and for the tests.
 inline constexpr const SettingsField* kUnplacedSettingsFields[] = {
@@ -208,19 +178,6 @@ inline constexpr const SettingsField* kUnplacedSettingsFields[] = {
     &settings_field::Attribute2093Word,
     &settings_field::Rotate180,
 };
-inline constexpr const PrivateField* kUnplacedPrivateFields[] = {
-    &private_field::OptionFlags,
-    &private_field::LoginOptionByte,
-    &private_field::StoredLoginUser,
-    &private_field::StoredLoginPassword,
-    &private_field::LoginSource,
-    &private_field::IdentityRequest,
-    &private_field::MailboxDialog,
-    &private_field::UserNameSource,
-    &private_field::StoredUserName,
-    &private_field::EdgeOption,
-    &private_field::MemorySize,
-};
 
 namespace unplaced_detail {
 // Each list entry stands for exactly one descriptor of its block.
@@ -228,7 +185,6 @@ constexpr bool ListAndDescriptorsAgree() {
   for (std::size_t i = 0; i < kUnplacedBlockFieldCount; ++i) {
     int uses = 0;
     for (const SettingsField* f : kUnplacedSettingsFields) uses += UnplacedIndex(*f) == i ? 1 : 0;
-    for (const PrivateField* f : kUnplacedPrivateFields) uses += UnplacedIndex(*f) == i ? 1 : 0;
     if (uses != 1) return false;
   }
   return true;
