@@ -1,8 +1,9 @@
-// Fields that the other modules read from the module settings block and the module private
-// block but that the module's layout does not hold: what each holds is known from its readers,
-// where it lies is given by no document. They stand in this one list with the reason; a read of
-// any of them gives 0 or an empty text, so the paths behind them stay closed in a real print
-// until the field finds its place. Each descriptor below must be named in the list (checked at
+// Fields that the other modules read from the module settings block but that the block's layout
+// does not hold: what each holds is known from its readers, where it lies is given by no
+// document, and the block has no free place for it (every byte of the block belongs to a stored
+// field; the bytes between fields are not carried by the tagged settings stream). They stand in
+// this one list with the reason; a read of any of them gives 0 or an empty text, so the paths
+// behind them stay closed in a real print until the field finds its place. Each descriptor below must be named in the list (checked at
 // compile time) and carries its index in the list.
 //
 // Tests of the paths behind these fields give them values through an UnplacedFieldSource, keyed
@@ -18,7 +19,7 @@
 inline constexpr WORD kFieldUnplaced = 0xFFFF;
 
 struct UnplacedBlockField {
-  const char* block;   // "settings" or "private"
+  const char* block;   // "settings"
   const char* name;
   const char* reason;
 };
@@ -26,8 +27,6 @@ struct UnplacedBlockField {
 namespace unplaced_reason {
 inline constexpr const char* kJobControl =
     "read by the job header, identity and packet code; the block's layout has no field of this meaning";
-inline constexpr const char* kWidth =
-    "read as a 33-character text; the block's only texts passed on with the output modes are narrower";
 inline constexpr const char* kTickets = "read by the model operations; no document gives its offset";
 }  // namespace unplaced_reason
 
@@ -38,8 +37,6 @@ inline constexpr UnplacedBlockField kUnplacedBlockFields[] = {
     {"settings", "TicketValueB", unplaced_reason::kJobControl},
     {"settings", "FormWordA", unplaced_reason::kJobControl},
     {"settings", "FormWordB", unplaced_reason::kJobControl},
-    {"settings", "SecureUser", unplaced_reason::kWidth},
-    {"settings", "SecurePassword", unplaced_reason::kWidth},
     {"settings", "SecureOption", unplaced_reason::kJobControl},
     {"settings", "Billing", unplaced_reason::kJobControl},
     {"settings", "CassetteSwitch", unplaced_reason::kJobControl},
@@ -55,8 +52,6 @@ inline constexpr UnplacedBlockField kUnplacedBlockFields[] = {
     {"settings", "ImageShift", unplaced_reason::kJobControl},
     {"settings", "StapleRemapMode", unplaced_reason::kJobControl},
     {"settings", "StapleRemapSelectors", unplaced_reason::kJobControl},
-    {"settings", "FormRegistration", unplaced_reason::kJobControl},
-    {"settings", "FormName", unplaced_reason::kJobControl},
     {"settings", "EdgeByte", unplaced_reason::kJobControl},
     {"settings", "PageHeaderWord", unplaced_reason::kJobControl},
     {"settings", "MediaWords", unplaced_reason::kJobControl},
@@ -117,8 +112,6 @@ inline constexpr SettingsField TicketValueA = unplaced_detail::Setting("TicketVa
 inline constexpr SettingsField TicketValueB = unplaced_detail::Setting("TicketValueB", 6, 1);
 inline constexpr SettingsField FormWordA = unplaced_detail::Setting("FormWordA", 6, 1);
 inline constexpr SettingsField FormWordB = unplaced_detail::Setting("FormWordB", 6, 1);
-inline constexpr SettingsField SecureUser = unplaced_detail::Setting("SecureUser", 8, 34);
-inline constexpr SettingsField SecurePassword = unplaced_detail::Setting("SecurePassword", 8, 34);  // a secret
 inline constexpr SettingsField SecureOption = unplaced_detail::Setting("SecureOption", 2, 1);
 inline constexpr SettingsField Billing = unplaced_detail::Setting("Billing", 2, 1);
 inline constexpr SettingsField CassetteSwitch = unplaced_detail::Setting("CassetteSwitch", 6, 1);
@@ -134,8 +127,6 @@ inline constexpr SettingsField ImageOptionWord = unplaced_detail::Setting("Image
 inline constexpr SettingsField ImageShift = unplaced_detail::Setting("ImageShift", 1, 4);  // front X, front Y, back X, back Y
 inline constexpr SettingsField StapleRemapMode = unplaced_detail::Setting("StapleRemapMode", 6, 1);
 inline constexpr SettingsField StapleRemapSelectors = unplaced_detail::Setting("StapleRemapSelectors", 3, 2);
-inline constexpr SettingsField FormRegistration = unplaced_detail::Setting("FormRegistration", 6, 1);
-inline constexpr SettingsField FormName = unplaced_detail::Setting("FormName", 8, 33);
 inline constexpr SettingsField EdgeByte = unplaced_detail::Setting("EdgeByte", 2, 1);  // bit 2: fixed margins of 4.2 mm
 inline constexpr SettingsField PageHeaderWord = unplaced_detail::Setting("PageHeaderWord", 6, 1);
 // Main, cover A, cover B, insert A, insert B media, then their five brand-media words.
@@ -153,8 +144,6 @@ inline constexpr const SettingsField* kUnplacedSettingsFields[] = {
     &settings_field::TicketValueB,
     &settings_field::FormWordA,
     &settings_field::FormWordB,
-    &settings_field::SecureUser,
-    &settings_field::SecurePassword,
     &settings_field::SecureOption,
     &settings_field::Billing,
     &settings_field::CassetteSwitch,
@@ -170,8 +159,6 @@ inline constexpr const SettingsField* kUnplacedSettingsFields[] = {
     &settings_field::ImageShift,
     &settings_field::StapleRemapMode,
     &settings_field::StapleRemapSelectors,
-    &settings_field::FormRegistration,
-    &settings_field::FormName,
     &settings_field::EdgeByte,
     &settings_field::PageHeaderWord,
     &settings_field::MediaWords,
