@@ -640,6 +640,30 @@ TEST_F(XlprintEndToEnd, ModuleSettingsAndDeviceOptionsReachTheJob) {
   }
 }
 
+// Device options of the printer that the job control reads, set by their names in the
+// printer's device options: the user-name source names the job after the computer, and the
+// option byte's login bit makes the job carry the login lines with the printer's stored login.
+TEST_F(XlprintEndToEnd, JobControlDeviceOptionsReachTheJob) {
+  auto print = [this](const std::vector<PrintSetting>& settings) {
+    PrintOutcome outcome;
+    std::string error;
+    EXPECT_TRUE(Print(kMonoPjl, JobFile("mono_lines.job"), settings, false, &outcome, &error)) << error;
+    return xlstream::JobView(outcome.bytes);
+  };
+  const xlstream::JobView plain = print({});
+  const xlstream::JobView computer = print({{"device-option", "UserNameSource=1"}});
+  ExpectJobFrame(computer, kMonoPjl, 2, "mono lines");
+  ASSERT_TRUE(plain.ticket("USERNAME").has_value());
+  ASSERT_TRUE(computer.ticket("USERNAME").has_value());
+  EXPECT_NE(*computer.ticket("USERNAME"), *plain.ticket("USERNAME")) << "the computer's name, not the job owner's";
+
+  EXPECT_FALSE(plain.ticket("USERID").has_value());
+  const xlstream::JobView login = print({{"device-option", "LoginOptionByte=16"}});
+  ExpectJobFrame(login, kMonoPjl, 2, "mono lines");
+  EXPECT_TRUE(login.ticket("USERID").has_value());
+  EXPECT_TRUE(login.ticket("USERPWD").has_value());
+}
+
 // Every field of the module's settings block that a ticket line or a packet item of these
 // models reads, set by its name in the job's devmode as an application would, is found in the
 // decoded job; a job without it has the line or item in another form.
