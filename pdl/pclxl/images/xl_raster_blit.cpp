@@ -11,6 +11,7 @@
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/images/xl_image_geometry.h"
+#include "pdl/pclxl/images/xl_raster_image.h"
 
 namespace {
 
@@ -140,8 +141,9 @@ BOOL PDL_BitBltImage(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoM
     }
     needSource = XL_RopUsesSource(fg) || XL_RopUsesSource(bg);
   }
-  // A call that needs its source and has none cannot be drawn.
-  if (needSource && (psoSrc == nullptr || prclSrc == nullptr)) return FALSE;
+  // A call that needs its source and has none, or whose destination lies where no page does,
+  // cannot be drawn: the blit fails before anything is sent.
+  if (needSource && (psoSrc == nullptr || prclSrc == nullptr || !PDL_ImageRectFitsPage(*prclDst))) return FALSE;
   RECTL dst = *prclDst;
   PDL_NormalizeRect(&dst, nullptr);
   std::vector<RECTL> rects;
