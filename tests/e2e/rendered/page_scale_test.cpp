@@ -53,23 +53,27 @@ rendering::Page RenderedPage(const std::vector<uint8_t>& job) {
   return rendered.pages.empty() ? rendering::Page{} : rendered.pages[0];
 }
 
-TEST(PageScale, TheTransformScalesThePageAboutItsOrigin) {
+TEST(PageScale, TheScaledPageIsThePlainPageScaledAboutItsOrigin) {
   XL_REQUIRE_RENDERER();
   const rendering::Page plain = RenderedPage(PrintWith({}));
   const auto plainInk = rendering::InkBounds(plain);
   ASSERT_TRUE(plainInk.has_value());
-  for (DWORD percent : {50u, 150u}) {
-    SCOPED_TRACE(percent);
-    const rendering::Page scaled = RenderedPage(PrintWith({{kPdlPageScaleValue, percent}}));
-    ASSERT_EQ(scaled.width, plain.width) << "the paper stays as it is";
-    const auto ink = rendering::InkBounds(scaled);
-    ASSERT_TRUE(ink.has_value());
-    const double factor = percent / 100.0;
-    // The block's extent and its distance from the page's corner scale alike (within a pixel or
-    // two of the rendering at 50 dots per inch), so the origin stays where it was.
-    EXPECT_NEAR(ink->right - ink->left, (plainInk->right - plainInk->left) * factor, 2.0);
-    EXPECT_NEAR(ink->bottom - ink->top, (plainInk->bottom - plainInk->top) * factor, 2.0);
-    EXPECT_NEAR(ink->bottom, plainInk->bottom * factor, 4.0);
+  // Through the transform, and through the page size GDI is shown (scale mode 2): the same page.
+  for (DWORD mode : {0u, kPdlPageScaleThroughGdiInfo}) {
+    for (DWORD percent : {50u, 150u}) {
+      SCOPED_TRACE(testing::Message() << percent << "% in scale mode " << mode);
+      const rendering::Page scaled =
+          RenderedPage(PrintWith({{kPdlPageScaleValue, percent}, {kPdlPageScaleModeValue, mode}}));
+      ASSERT_EQ(scaled.width, plain.width) << "the paper stays as it is";
+      const auto ink = rendering::InkBounds(scaled);
+      ASSERT_TRUE(ink.has_value());
+      const double factor = percent / 100.0;
+      // The block's extent and its distance from the page's corner scale alike (within a pixel or
+      // two of the rendering at 50 dots per inch), so the origin stays where it was.
+      EXPECT_NEAR(ink->right - ink->left, (plainInk->right - plainInk->left) * factor, 2.0);
+      EXPECT_NEAR(ink->bottom - ink->top, (plainInk->bottom - plainInk->top) * factor, 2.0);
+      EXPECT_NEAR(ink->bottom, plainInk->bottom * factor, 4.0);
+    }
   }
 }
 
