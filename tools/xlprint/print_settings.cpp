@@ -255,8 +255,9 @@ class SettingsWriter {
       if (mode == 0 || mode > 0xFFFFFFFFul || end == nullptr || *end != 0) {
         return Fail(s, "expected a render mode number (decimal or 0x hexadecimal)");
       }
-      if (!depth.empty() && depth != "24") return Fail(s, "the only other depth is 24");
+      if (comma != std::string::npos && depth != "24") return Fail(s, "the only other depth is 24 (MODE,24)");
       identity_.renderMode = static_cast<unsigned>(mode);
+      identity_.renderDepth24 = !depth.empty();
       if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
       return Set(s, kRenderBitsProperty, DWORD{depth.empty() ? 1u : 24u}, "render depth");
     } else if (s.name == "enlarge-sources") {
