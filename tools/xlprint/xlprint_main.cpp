@@ -416,9 +416,13 @@ int main(int argc, char** argv) {
     return Error(out.writeError().empty() ? error : out.writeError());
   }
   if (!out.Commit(&error)) return Error(error);
-  // The driver's settings are in the registry file only if every save of it worked.
-  const std::string registryError = XlRegistryBackingFileError();
-  if (!registryError.empty()) return Error("--registry: the settings were not saved: " + registryError);
+  // The driver's settings are in the registry file only if every save of it worked; a last save
+  // makes the file even when the job changed nothing.
+  if (!options.registryFile.empty()) {
+    std::string saveError = XlRegistryBackingFileError();
+    if (saveError.empty()) XlRegistrySaveFile(options.registryFile, &saveError);
+    if (!saveError.empty()) return Error("--registry " + options.registryFile + ": the settings were not saved: " + saveError);
+  }
   if (outcome.recordedOverlay) {
     std::fprintf(stderr, "xlprint: the job was recorded as an overlay (%u pages); the printer got no bytes\n", outcome.pages);
   }
