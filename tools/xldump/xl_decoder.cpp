@@ -448,6 +448,12 @@ class JobDecoder {
                   (rule == DataRule::WithNumberOfPoints && op.find(uint16_t{77}) != nullptr);
     dataAllowed_ = expectData_;
     const uint64_t start = op.startOffset;
+    ++out_.operatorCounts[code];
+    if (!options_.keepOperators) {
+      out_.operators.clear();
+      out_.operators.push_back(std::move(op));
+      return;
+    }
     out_.operators.push_back(std::move(op));
     addItem(ItemKind::Operator, out_.operators.size() - 1, start);
   }
@@ -520,6 +526,7 @@ void MergeFramed(Decoding& out, Decoding& framed, const OffsetMap& map) {
   AppendShifted(out.packets, framed.packets);
   AppendShifted(out.items, framed.items);
   AppendShifted(out.errors, framed.errors);
+  for (size_t code = 0; code < out.operatorCounts.size(); ++code) out.operatorCounts[code] += framed.operatorCounts[code];
   out.errorsCut = out.errorsCut || framed.errorsCut;
 }
 
@@ -545,8 +552,7 @@ void CheckJobIsComplete(Decoding& d) {
     d.errors.push_back({0, "empty job: no PJL, no packets, no PCL XL"});
     return;
   }
-  const bool session = std::any_of(d.operators.begin(), d.operators.end(),
-                                   [](const Operator& op) { return op.code == 0x42; });  // EndSession
+  const bool session = d.operatorCounts[0x42] != 0;  // EndSession
   if (!session) {
     const char* what = d.streamHeaders.empty() ? "the job holds no PCL XL stream"
                                                : "the job holds no complete PCL XL session (BeginSession ... EndSession)";

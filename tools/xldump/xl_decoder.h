@@ -4,6 +4,7 @@
 // malformed byte becomes a diagnostic with its offset instead of a crash or an over-read.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -146,7 +147,9 @@ struct Diagnostic {
 
 struct Decoding {
   uint64_t size = 0;
-  std::vector<ItemRef> items;  // everything, in file order
+  // Every operator decoded, by its code, whether or not the operators are kept.
+  std::array<uint64_t, 256> operatorCounts{};
+  std::vector<ItemRef> items;  // everything, in file order (operators only when kept)
   std::vector<Uel> uels;
   std::vector<PjlLine> pjlLines;
   std::vector<StreamHeader> streamHeaders;
@@ -174,6 +177,11 @@ struct DecodeOptions {
   // pieces of a job (a header alone, a page); `xldump --check` turns it on.
   bool requireCompleteJob = false;
   size_t maxErrors = 200;
+  // Off: each operator is checked and counted as it is decoded, then let go once the next one
+  // starts (its embedded data with it), so a job of any length decodes in the memory of its
+  // bytes; `operators` then holds the last one alone and `items` none. The check and the
+  // summary need no more.
+  bool keepOperators = true;
 };
 
 Decoding Decode(std::span<const uint8_t> bytes, const DecodeOptions& options = {});

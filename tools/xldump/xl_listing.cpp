@@ -221,13 +221,16 @@ std::string FormatListing(const Decoding& d) {
 
 std::string FormatSummary(const Decoding& d) {
   std::map<std::string, size_t> counts;
-  size_t pages = 0, sessions = 0;
-  for (const Operator& op : d.operators) {
+  uint64_t operators = 0;
+  for (size_t code = 0; code < d.operatorCounts.size(); ++code) {
+    if (d.operatorCounts[code] == 0) continue;
+    Operator op;
+    op.code = static_cast<uint8_t>(code);
     const char* name = op.name();
-    ++counts[name ? name : "?"];
-    if (op.code == 0x43) ++pages;
-    if (op.code == 0x41) ++sessions;
+    counts[name ? name : "?"] += d.operatorCounts[code];
+    operators += d.operatorCounts[code];
   }
+  const uint64_t pages = d.operatorCounts[0x43], sessions = d.operatorCounts[0x41];
   size_t lf = 0, crlf = 0;
   for (const PjlLine& line : d.pjlLines) {
     if (line.lineEnd == LineEnd::LF) ++lf;
@@ -247,7 +250,7 @@ std::string FormatSummary(const Decoding& d) {
     const char* name = PacketOpcodeName(opcode);
     out += "  " + std::to_string(opcode) + " " + (name ? name : "?") + " " + std::to_string(count) + "\n";
   }
-  out += "operators: " + std::to_string(d.operators.size()) + "\n";
+  out += "operators: " + std::to_string(operators) + "\n";
   std::vector<std::pair<std::string, size_t>> byCount(counts.begin(), counts.end());
   std::stable_sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
   for (const auto& [name, count] : byCount) out += "  " + name + " " + std::to_string(count) + "\n";

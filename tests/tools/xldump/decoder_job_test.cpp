@@ -125,5 +125,32 @@ TEST(DecodesJob, SummaryCountsPagesOperatorsPjlLinesAndPackets) {
   EXPECT_NE(summary.find("errors: 0\n"), std::string::npos) << summary;
 }
 
+// Without the operators kept, the check and the summary see what they saw with them: the same
+// faults at the same offsets and the same counts; only the last operator is held.
+TEST(DecodesJob, TheCheckAndSummaryKeepNoOperators) {
+  const Bytes cutShort = Cat({xltest::kUel, Text("@PJL JOB\n@PJL ENTER LANGUAGE=PCLXL\n"), xltest::kStreamHeader,
+                              xltest::Session(Cat({xltest::kBeginPage, xltest::kEndPage, xltest::kBeginPage}))});
+  const Bytes whole = Cat({xltest::kUel, Text("@PJL JOB\n@PJL ENTER LANGUAGE=PCLXL\n"), xltest::kStreamHeader,
+                           xltest::Session(Cat({xltest::kBeginPage, xltest::kEndPage})), xltest::kUel,
+                           Text("@PJL EOJ\n"), xltest::kUel});
+  for (const Bytes* job : {&cutShort, &whole}) {
+    DecodeOptions kept;
+    kept.requireCompleteJob = true;
+    DecodeOptions compact = kept;
+    compact.keepOperators = false;
+    const Decoding a = Decode(*job, kept), b = Decode(*job, compact);
+    EXPECT_EQ(FormatErrors(a), FormatErrors(b));
+    EXPECT_EQ(FormatSummary(a), FormatSummary(b));
+    EXPECT_EQ(b.operators.size(), 1u);
+    EXPECT_LT(b.items.size(), a.items.size());
+  }
+  EXPECT_FALSE(Decode(cutShort, [] {
+                 DecodeOptions o;
+                 o.requireCompleteJob = true;
+                 o.keepOperators = false;
+                 return o;
+               }()).ok());
+}
+
 }  // namespace
 }  // namespace xldump
