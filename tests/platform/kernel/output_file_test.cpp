@@ -15,21 +15,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/environment/file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Get(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using xltest::FileText;
+using xltest::PutFileText;
 
 mode_t Mode(const fs::path& path) {
   struct stat st;
@@ -71,35 +68,35 @@ TEST_F(OutputFileTest, EachKindOfOutIsWrittenTheWayItsKindNeeds) {
   const KindCase cases[] = {
       {"NewName", [](const fs::path& d) { return d / "new.prn"; }, XlOutputFile::Kind::Replaced,
        [&](const fs::path& d) {
-         EXPECT_EQ(Get(d / "new.prn"), job);
+         EXPECT_EQ(FileText(d / "new.prn"), job);
          const mode_t mask = umask(0);
          umask(mask);
          EXPECT_EQ(Mode(d / "new.prn") & 07777, 0666u & ~mask);
        }},
       {"RegularFileKeepsItsMode",
        [](const fs::path& d) {
-         Put(d / "old.prn", "previous content, longer than the job");
+         PutFileText(d / "old.prn", "previous content, longer than the job");
          chmod((d / "old.prn").c_str(), 0640);
          fs::create_hard_link(d / "old.prn", d / "second-name.prn");
          return d / "old.prn";
        },
        XlOutputFile::Kind::Replaced,
        [&](const fs::path& d) {
-         EXPECT_EQ(Get(d / "old.prn"), job);
+         EXPECT_EQ(FileText(d / "old.prn"), job);
          EXPECT_EQ(Mode(d / "old.prn") & 07777, 0640u);
          // Replaced by a rename: the old file itself was never written.
-         EXPECT_EQ(Get(d / "second-name.prn"), "previous content, longer than the job");
+         EXPECT_EQ(FileText(d / "second-name.prn"), "previous content, longer than the job");
        }},
       {"LinkToAFile",
        [](const fs::path& d) {
-         Put(d / "target.prn", "previous");
+         PutFileText(d / "target.prn", "previous");
          fs::create_symlink("target.prn", d / "link.prn");
          return d / "link.prn";
        },
        XlOutputFile::Kind::Replaced,
        [&](const fs::path& d) {
          EXPECT_TRUE(fs::is_symlink(d / "link.prn"));
-         EXPECT_EQ(Get(d / "target.prn"), job);
+         EXPECT_EQ(FileText(d / "target.prn"), job);
        }},
       {"LinkChainToANameNotYetTaken",
        [](const fs::path& d) {
@@ -112,7 +109,7 @@ TEST_F(OutputFileTest, EachKindOfOutIsWrittenTheWayItsKindNeeds) {
        [&](const fs::path& d) {
          EXPECT_TRUE(fs::is_symlink(d / "outer.prn"));
          EXPECT_TRUE(fs::is_symlink(d / "sub" / "inner.prn"));
-         EXPECT_EQ(Get(d / "sub" / "made.prn"), job);
+         EXPECT_EQ(FileText(d / "sub" / "made.prn"), job);
        }},
       {"CharacterDevice", [](const fs::path&) { return fs::path("/dev/null"); }, XlOutputFile::Kind::Stream,
        [](const fs::path&) { EXPECT_TRUE(S_ISCHR(Mode("/dev/null"))); }},
@@ -138,7 +135,7 @@ TEST_F(OutputFileTest, FifoIsWrittenStraightToItsReader) {
   const fs::path fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string received;
-  std::thread reader([&] { received = Get(fifo); });
+  std::thread reader([&] { received = FileText(fifo); });
   XlOutputFile file;
   std::string error;
   const bool opened = file.Open(fifo.string(), &error);
@@ -153,7 +150,7 @@ TEST_F(OutputFileTest, FifoIsWrittenStraightToItsReader) {
 // After a failure OUT holds what it held before, and no temporary file stays behind.
 TEST_F(OutputFileTest, FailuresLeaveOutAsItWas) {
   const fs::path out = dir / "kept.prn";
-  Put(out, "previous");
+  PutFileText(out, "previous");
   {
     XlOutputFile file;
     std::string error;
@@ -167,7 +164,7 @@ TEST_F(OutputFileTest, FailuresLeaveOutAsItWas) {
     ASSERT_TRUE(file.Open(out.string(), &error)) << error;
     ASSERT_TRUE(file.Write("partial", 7, &error));
   }  // never committed
-  EXPECT_EQ(Get(out), "previous");
+  EXPECT_EQ(FileText(out), "previous");
   EXPECT_TRUE(NoTemporaryLeft());
 
   const struct {
@@ -199,9 +196,9 @@ TEST_F(OutputFileTest, FailuresLeaveOutAsItWas) {
 TEST_F(OutputFileTest, PlantedNamesAreNeverFollowedAndTheTemporaryIsPrivate) {
   const fs::path out = dir / "job.prn";
   const fs::path victim = dir / "victim";
-  Put(out, "previous");
+  PutFileText(out, "previous");
   chmod(out.c_str(), 0644);
-  Put(victim, "the victim's own");
+  PutFileText(victim, "the victim's own");
   for (const char* planted : {"job.prn.part", "job.prn.tmp", "job.prn.partXXXXXX"})
     fs::create_symlink(victim, dir / planted);
   XlOutputFile file;
@@ -214,9 +211,9 @@ TEST_F(OutputFileTest, PlantedNamesAreNeverFollowedAndTheTemporaryIsPrivate) {
   ASSERT_EQ(temporaries.size(), 1u);
   EXPECT_EQ(Mode(temporaries[0]) & 07777, 0600u);
   ASSERT_TRUE(file.Commit(&error)) << error;
-  EXPECT_EQ(Get(out), "secret");
+  EXPECT_EQ(FileText(out), "secret");
   EXPECT_EQ(Mode(out) & 07777, 0644u);
-  EXPECT_EQ(Get(victim), "the victim's own");
+  EXPECT_EQ(FileText(victim), "the victim's own");
   EXPECT_FALSE(fs::exists(temporaries[0]));
 }
 
@@ -224,7 +221,7 @@ TEST_F(OutputFileTest, PlantedNamesAreNeverFollowedAndTheTemporaryIsPrivate) {
 // file opened for appending keeps what it held.
 TEST_F(OutputFileTest, ALinkToADescriptorNameWritesWhereTheDescriptorStands) {
   const fs::path jobs = dir / "jobs.prn";
-  Put(jobs, "earlier jobs;");
+  PutFileText(jobs, "earlier jobs;");
   const int fd = open(jobs.c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(fd, 0);
   fs::create_symlink("/dev/fd/" + std::to_string(fd), dir / "link.prn");
@@ -234,7 +231,7 @@ TEST_F(OutputFileTest, ALinkToADescriptorNameWritesWhereTheDescriptorStands) {
   EXPECT_EQ(file.kind(), XlOutputFile::Kind::Stream);
   ASSERT_TRUE(file.Write("this job", 8, &error) && file.Commit(&error)) << error;
   close(fd);
-  EXPECT_EQ(Get(jobs), "earlier jobs;this job");
+  EXPECT_EQ(FileText(jobs), "earlier jobs;this job");
   EXPECT_TRUE(fs::is_symlink(dir / "link.prn"));
 }
 
@@ -242,7 +239,7 @@ TEST_F(OutputFileTest, ALinkToADescriptorNameWritesWhereTheDescriptorStands) {
 // past the size limit is a write error (SIGXFSZ does not end the writer).
 TEST_F(OutputFileTest, EndingSignalsRemoveTheTemporary) {
   const fs::path out = dir / "job.prn";
-  Put(out, "previous");
+  PutFileText(out, "previous");
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     const pid_t child = fork();
@@ -258,7 +255,7 @@ TEST_F(OutputFileTest, EndingSignalsRemoveTheTemporary) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), signal);
-    EXPECT_EQ(Get(out), "previous");
+    EXPECT_EQ(FileText(out), "previous");
     EXPECT_TRUE(NoTemporaryLeft());
   }
   const pid_t child = fork();
@@ -276,7 +273,7 @@ TEST_F(OutputFileTest, EndingSignalsRemoveTheTemporary) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(Get(out), "previous");
+  EXPECT_EQ(FileText(out), "previous");
   EXPECT_TRUE(NoTemporaryLeft());
 }
 
@@ -284,7 +281,7 @@ TEST_F(OutputFileTest, EndingSignalsRemoveTheTemporary) {
 // already had are put back (a replaced file its old content, a new one gone).
 TEST_F(OutputFileTest, ASetOfOutputsCommitsAllOrNothing) {
   const fs::path first = dir / "first.cpp", second = dir / "second.cpp", third = dir / "third.h";
-  Put(first, "old first");
+  PutFileText(first, "old first");
   {
     XlOutputFile a, b, c;
     std::string error;
@@ -296,7 +293,7 @@ TEST_F(OutputFileTest, ASetOfOutputsCommitsAllOrNothing) {
     EXPECT_FALSE(XlCommitOutputFiles({&a, &b, &c}, &error));
     EXPECT_NE(error.find("cannot write " + third.string()), std::string::npos) << error;
   }
-  EXPECT_EQ(Get(first), "old first");
+  EXPECT_EQ(FileText(first), "old first");
   EXPECT_FALSE(fs::exists(second));
   EXPECT_TRUE(fs::is_directory(third));
   EXPECT_EQ(TemporariesLeft(), std::vector<std::string>{});
@@ -307,8 +304,8 @@ TEST_F(OutputFileTest, ASetOfOutputsCommitsAllOrNothing) {
   ASSERT_TRUE(a.Open(first.string(), &error) && a.Write("new first", 9, &error)) << error;
   ASSERT_TRUE(b.Open(second.string(), &error) && b.Write("new second", 10, &error)) << error;
   ASSERT_TRUE(XlCommitOutputFiles({&a, &b}, &error)) << error;
-  EXPECT_EQ(Get(first), "new first");
-  EXPECT_EQ(Get(second), "new second");
+  EXPECT_EQ(FileText(first), "new first");
+  EXPECT_EQ(FileText(second), "new second");
   EXPECT_EQ(TemporariesLeft(), std::vector<std::string>{});
 }
 

@@ -9,22 +9,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/environment/file_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Get(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using xltest::FileText;
+using xltest::PutFileText;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -58,7 +54,7 @@ class Writers : public testing::Test {
     dir = fs::temp_directory_path() / ("writers_run_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    Put(dir / "good.txt", "General { ModelId { [1] \"7\" } }\n");
+    PutFileText(dir / "good.txt", "General { ModelId { [1] \"7\" } }\n");
   }
   void TearDown() override { fs::remove_all(dir); }
   std::vector<std::string> Leftovers() {
@@ -102,32 +98,32 @@ TEST_F(Writers, EachKindOfOutIsWrittenThroughOrRefused) {
     const fs::path victim = dir / "victim";
     auto fresh = [&] {
       for (const char* name : {"out", "target", "victim", "out.part", "out.tmp", "sink", "fifo"}) fs::remove_all(dir / name);
-      Put(victim, "the victim's own");
+      PutFileText(victim, "the victim's own");
     };
     auto wrote = [&](const fs::path& at) {
-      const std::string got = Get(at);
+      const std::string got = FileText(at);
       return !got.empty() && got != w.previous && got.rfind(w.begins, 0) == 0;
     };
 
     fresh();
-    Put(out, w.previous);
+    PutFileText(out, w.previous);
     EXPECT_EQ(Shell(w.command(dir, Quoted(out.string()))), 0) << "regular";
     EXPECT_TRUE(wrote(out)) << "regular";
 
     fresh();
-    Put(dir / "target", w.previous);
+    PutFileText(dir / "target", w.previous);
     fs::create_symlink("target", out);
     EXPECT_EQ(Shell(w.command(dir, Quoted(out.string()))), 0) << "link";
     EXPECT_TRUE(fs::is_symlink(out)) << "the link stays";
     EXPECT_TRUE(wrote(dir / "target")) << "link";
 
     fresh();
-    Put(out, w.previous);
+    PutFileText(out, w.previous);
     fs::create_symlink(victim, dir / "out.part");
     fs::create_symlink(victim, dir / "out.tmp");
     EXPECT_EQ(Shell(w.command(dir, Quoted(out.string()))), 0) << "planted";
     EXPECT_TRUE(wrote(out)) << "planted";
-    EXPECT_EQ(Get(victim), "the victim's own") << "planted names are never followed";
+    EXPECT_EQ(FileText(victim), "the victim's own") << "planted names are never followed";
     fs::remove(dir / "out.part");
     fs::remove(dir / "out.tmp");
 
@@ -180,17 +176,17 @@ TEST_F(Writers, TheLogIsWrittenOnlyIntoTheUsersOwnFile) {
   auto fresh = [&] {
     fs::remove_all(temp);
     fs::create_directories(temp);
-    Put(victim, "the victim's own");
+    PutFileText(victim, "the victim's own");
   };
 
   fresh();
   ASSERT_EQ(Shell(print), 0);
-  ASSERT_EQ(Get(log).rfind("DrvEnablePDEV\n", 0), 0u);
+  ASSERT_EQ(FileText(log).rfind("DrvEnablePDEV\n", 0), 0u);
   EXPECT_EQ(fs::status(folder).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
   EXPECT_EQ(fs::status(log).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
-  const std::size_t once = Get(log).size();
+  const std::size_t once = FileText(log).size();
   ASSERT_EQ(Shell(print), 0);
-  EXPECT_EQ(Get(log).size(), 2 * once) << "appended";
+  EXPECT_EQ(FileText(log).size(), 2 * once) << "appended";
 
   const struct {
     const char* name;
@@ -207,10 +203,10 @@ TEST_F(Writers, TheLogIsWrittenOnlyIntoTheUsersOwnFile) {
     fresh();
     p.plant();
     EXPECT_EQ(Shell(print), 0);
-    EXPECT_EQ(Get(victim), "the victim's own");
+    EXPECT_EQ(FileText(victim), "the victim's own");
     EXPECT_FALSE(fs::exists(dir / "DDIFILTER.LOG"));
     if (fs::is_regular_file(fs::symlink_status(log))) {
-      EXPECT_EQ(Get(log), "");
+      EXPECT_EQ(FileText(log), "");
     }
   }
 
@@ -218,10 +214,10 @@ TEST_F(Writers, TheLogIsWrittenOnlyIntoTheUsersOwnFile) {
   fresh();
   fs::create_directories(folder);
   fs::permissions(folder, fs::perms::owner_all);
-  Put(log, std::string(1u << 20, 'x'));
+  PutFileText(log, std::string(1u << 20, 'x'));
   ASSERT_EQ(Shell(print), 0);
   EXPECT_EQ(fs::file_size(folder / "DDIFILTER.LOG.old"), 1u << 20);
-  EXPECT_EQ(Get(log).rfind("DrvEnablePDEV\n", 0), 0u);
+  EXPECT_EQ(FileText(log).rfind("DrvEnablePDEV\n", 0), 0u);
   EXPECT_LT(fs::file_size(log), 1u << 20);
 }
 
