@@ -86,6 +86,7 @@ class JobDecoder {
     }
     if (pclxl_ && !stopped_) endPclXl(in_.size());
     if (expectHeaderAt_ && !stopped_) addError(*expectHeaderAt_, "ENTER LANGUAGE=PCLXL is not followed by a PCL XL stream header");
+    if (options_.onItem) handOverOperator();
   }
 
  private:
@@ -114,7 +115,20 @@ class JobDecoder {
   }
 
   void addItem(ItemKind kind, size_t index, uint64_t offset) {
-    out_.items.push_back({kind, static_cast<uint32_t>(index), offset});
+    const ItemRef item{kind, static_cast<uint32_t>(index), offset};
+    if (options_.onItem) {
+      handOverOperator();
+      options_.onItem(out_, item);
+    }
+    out_.items.push_back(item);
+  }
+
+  // The operator decoded last is complete once anything else begins, or the job ends.
+  void handOverOperator() {
+    if (!pendingOperator_) return;
+    const ItemRef item = *pendingOperator_;
+    pendingOperator_.reset();
+    options_.onItem(out_, item);
   }
 
   // ---- text: universal exit, PJL lines, packets, stream header ----
@@ -449,13 +463,12 @@ class JobDecoder {
     dataAllowed_ = expectData_;
     const uint64_t start = op.startOffset;
     ++out_.operatorCounts[code];
-    if (!options_.keepOperators) {
-      out_.operators.clear();
-      out_.operators.push_back(std::move(op));
-      return;
-    }
+    if (options_.onItem) handOverOperator();
+    if (!options_.keepOperators) out_.operators.clear();
     out_.operators.push_back(std::move(op));
-    addItem(ItemKind::Operator, out_.operators.size() - 1, start);
+    const ItemRef item{ItemKind::Operator, static_cast<uint32_t>(out_.operators.size() - 1), start};
+    if (options_.onItem) pendingOperator_ = item;
+    if (options_.keepOperators) out_.items.push_back(item);
   }
 
   ByteReader in_;
@@ -472,6 +485,7 @@ class JobDecoder {
   std::vector<Attribute> pendingAttributes_;
   bool expectData_ = false;
   bool dataAllowed_ = false;
+  std::optional<ItemRef> pendingOperator_;
   SequenceChecker sequence_;
   FontChecker fonts_;
 };
@@ -587,6 +601,7 @@ Decoding Decode(std::span<const uint8_t> bytes, const DecodeOptions& options) {
     Decoding framed;
     DecodeOptions framedOptions = options;
     framedOptions.start = StartMode::Job;
+    framedOptions.onItem = nullptr;
     framedOptions.maxErrors = options.maxErrors > out.errors.size() ? options.maxErrors - out.errors.size() : 0;
     if (framedOptions.maxErrors > 0) {
       JobDecoder inner(outer.blockStream, framedOptions, framed, true);

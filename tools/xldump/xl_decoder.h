@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -182,6 +183,11 @@ struct DecodeOptions {
   // bytes; `operators` then holds the last one alone and `items` none. The check and the
   // summary need no more.
   bool keepOperators = true;
+  // Set: each item of the job is handed over as soon as it is complete (an operator once its
+  // embedded data is read), in file order, while the Decoding holds it; with keepOperators off
+  // a listing of any length is made in the memory of the job's bytes. Items of a stream carried
+  // in block packets are not handed over.
+  std::function<void(const Decoding& decoding, const ItemRef& item)> onItem = nullptr;
 };
 
 Decoding Decode(std::span<const uint8_t> bytes, const DecodeOptions& options = {});

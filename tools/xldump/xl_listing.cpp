@@ -191,30 +191,34 @@ std::string FormatAttributeValue(const Attribute& attribute) {
   return out + ")";
 }
 
+std::string FormatItem(const Decoding& d, const ItemRef& item) {
+  std::string out;
+  switch (item.kind) {
+    case ItemKind::Uel:
+      out += OffsetText(item.offset) + (d.uels[item.index].framed ? "> " : "  ") + "UEL\n";
+      break;
+    case ItemKind::PjlLine: {
+      const PjlLine& line = d.pjlLines[item.index];
+      out += OffsetText(item.offset) + (line.framed ? "> " : "  ") + "PJL \"" + Printable(MaskSecrets(line.text)) + "\" [" +
+             LineEndName(line.lineEnd) + "]\n";
+      break;
+    }
+    case ItemKind::StreamHeader: {
+      const StreamHeader& h = d.streamHeaders[item.index];
+      const char* binding = h.binding == ')' ? "binary little-endian" : h.binding == '(' ? "binary big-endian" : "ASCII";
+      out += OffsetText(item.offset) + (h.framed ? "> " : "  ") + "STREAM \"" + Printable(h.text) + "\" " + binding +
+             ", class " + std::to_string(h.protocolClass) + "." + std::to_string(h.revision) + "\n";
+      break;
+    }
+    case ItemKind::Operator: ListOperator(d.operators[item.index], out); break;
+    case ItemKind::Packet: ListPacket(d.packets[item.index], out); break;
+  }
+  return out;
+}
+
 std::string FormatListing(const Decoding& d) {
   std::string out;
-  for (const ItemRef& item : d.items) {
-    switch (item.kind) {
-      case ItemKind::Uel:
-        out += OffsetText(item.offset) + (d.uels[item.index].framed ? "> " : "  ") + "UEL\n";
-        break;
-      case ItemKind::PjlLine: {
-        const PjlLine& line = d.pjlLines[item.index];
-        out += OffsetText(item.offset) + (line.framed ? "> " : "  ") + "PJL \"" + Printable(MaskSecrets(line.text)) + "\" [" +
-               LineEndName(line.lineEnd) + "]\n";
-        break;
-      }
-      case ItemKind::StreamHeader: {
-        const StreamHeader& h = d.streamHeaders[item.index];
-        const char* binding = h.binding == ')' ? "binary little-endian" : h.binding == '(' ? "binary big-endian" : "ASCII";
-        out += OffsetText(item.offset) + (h.framed ? "> " : "  ") + "STREAM \"" + Printable(h.text) + "\" " + binding +
-               ", class " + std::to_string(h.protocolClass) + "." + std::to_string(h.revision) + "\n";
-        break;
-      }
-      case ItemKind::Operator: ListOperator(d.operators[item.index], out); break;
-      case ItemKind::Packet: ListPacket(d.packets[item.index], out); break;
-    }
-  }
+  for (const ItemRef& item : d.items) out += FormatItem(d, item);
   out += FormatErrors(d);
   return out;
 }

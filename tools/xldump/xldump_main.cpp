@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -146,16 +147,43 @@ int main(int argc, char** argv) {
   xldump::DecodeOptions options;
   options.model = model;
   options.requireCompleteJob = check;
-  // Only the listing shows each operator: the check and the summary let each go once checked.
-  options.keepOperators = !summary && !check;
+  // No operator is kept: the check and the summary let each go once checked, and the listing
+  // writes each out as it is decoded, unless part of the job travels in block packets, whose
+  // stream is decoded after the packets around it and placed among them by offset.
+  options.keepOperators = false;
   const xldump::Decoding decoding = xldump::Decode(job.bytes(), options);
+  const bool listing = !summary && !check;
+  const bool blocks = std::any_of(decoding.packets.begin(), decoding.packets.end(),
+                                  [](const xldump::Packet& p) { return p.blockPayloadSize != 0; });
+  if (listing && !blocks) {
+    bool written = true;
+    xldump::DecodeOptions streamed = options;
+    streamed.onItem = [&written](const xldump::Decoding& d, const xldump::ItemRef& item) {
+      const std::string text = xldump::FormatItem(d, item);
+      written = written && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    };
+    const xldump::Decoding again = xldump::Decode(job.bytes(), streamed);
+    if (!written || !WriteOut(xldump::FormatErrors(again))) {
+      std::fprintf(stderr, "xldump: cannot write to standard output: %s\n", std::strerror(errno));
+      return kExitTrouble;
+    }
+    return 0;
+  }
+  if (listing) {
+    options.keepOperators = true;
+    const xldump::Decoding kept = xldump::Decode(job.bytes(), options);
+    if (!WriteOut(xldump::FormatListing(kept))) {
+      std::fprintf(stderr, "xldump: cannot write to standard output: %s\n", std::strerror(errno));
+      return kExitTrouble;
+    }
+    return 0;
+  }
   std::string out;
   if (summary) out += xldump::FormatSummary(decoding);
   if (check) {
     out += xldump::FormatErrors(decoding);
     if (decoding.ok()) out += "ok\n";
   }
-  if (!summary && !check) out += xldump::FormatListing(decoding);
   if (!WriteOut(out)) {
     std::fprintf(stderr, "xldump: cannot write to standard output: %s\n", std::strerror(errno));
     return kExitTrouble;

@@ -397,9 +397,22 @@ TEST_F(JobFileTest, AJobFileBeingWrittenIsNeitherReplacedNorDeleted) {
   const std::vector<BYTE> file = ReadAll(Folder() / "race");
   ASSERT_EQ(file.size(), jobfile::kRecordBytes + 100u);
   EXPECT_EQ(file.back(), 0x11);
-  // Finished, it is an earlier job file like any other: the next recording replaces it.
+  // Finished, it is an earlier job file like any other: a recording that saw it replaces it.
   EXPECT_TRUE(JobFile_CreateFile(other));
   EXPECT_EQ(second->dwOutputMode, PDEV_OUTPUT_FILE);
+  JobFile_Release(other);
+  fs::remove(Folder() / "race");
+
+  // A recording that found the name free loses to one that took it since, finished or not.
+  ASSERT_TRUE(SVC_QueryInterface(second.get(), QIF_JOB_FILE, &made));
+  other = static_cast<JobFileInterface*>(made);
+  ASSERT_TRUE(JobFile_Init(other, 8, 4632));
+  second->dwOutputMode = PDEV_OUTPUT_SPOOLER;
+  EXPECT_EQ(JobFile_CheckSpace(other), kJobSpaceOk);
+  Register(first, std::vector<BYTE>(50, 0x22));
+  EXPECT_EQ(JobFile_FinishHeader(first), 0u);
+  EXPECT_FALSE(JobFile_CreateFile(other));
+  EXPECT_EQ(ReadAll(Folder() / "race").size(), jobfile::kRecordBytes + 50u);
   JobFile_Release(other);
   second->pConfig = nullptr;
   second->pDevmode = nullptr;
