@@ -343,6 +343,12 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--module-setting Refine=1234567890 -o " + out, 1, "the value is out of range"},
       {"--job-name " + std::string(100000, 'j') + " -o " + out, 1,
        "--job-name " + std::string(80, 'j') + "... (100000 bytes): a job name is 1 to 33 bytes"},
+      // Values that would be taken without a word are refused with one.
+      {"--list-settings --model 9999", 1, "unknown printer model '9999'"},
+      {"--list-settings --driver-dir /nonexistent/dir", 1, "cannot read the driver directory /nonexistent/dir"},
+      {"--addin NOSUCH.ZPI -o " + out, 1, "--addin NOSUCH.ZPI: the driver directory"},
+      {"--band-rows 64 -o " + out, 1, "--band-rows 64: only the raster path (--raster MODE) takes it"},
+      {"--registry '' -o " + out, 2, "--registry: no file named"},
   };
   for (const auto& c : cases) {
     std::remove(out.c_str());
@@ -532,6 +538,17 @@ TEST_F(XlprintOutput, MessagesSayWhatIsWrongAndShowOutsideTextEscaped) {
   // A registry file not there yet is no fault: the run starts with an empty registry.
   const XlprintRun made = RunShell(Xlprint("--registry " + Quoted(dir + "/new-registry") + " -o " + out));
   EXPECT_EQ(made.status, 0) << made.errors;
+}
+
+// A listing that does not all reach standard output is a failure.
+TEST_F(XlprintOutput, ListingsFailOnAFullStandardOutput) {
+  for (const char* listing : {"--list-models", "--list-settings", "--ddi-table", "--help"}) {
+    SCOPED_TRACE(listing);
+    const XlprintRun run = RunShell(Xlprint(std::string(listing) + " > /dev/full"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("xlprint: cannot write standard output: No space left on device"), std::string::npos) << run.errors;
+    EXPECT_EQ(RunShell(Xlprint(std::string(listing) + " > /dev/null")).status, 0);
+  }
 }
 
 // Ten users record an overlay of one name at once: the job file is held without sharing while
