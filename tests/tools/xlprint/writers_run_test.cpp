@@ -2,11 +2,13 @@
 // be: each writes through it or refuses it, never follows a name planted beside it, and never
 // leaves a part of its output behind. The writers: xlprint's job (-o), qmdc's description (-o),
 // xlmodeldata's tables (--sets), xlprint's registry file (--registry) and the DDI recorder's log.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -151,6 +153,38 @@ TEST_F(Writers, EachKindOfOutIsWrittenThroughOrRefused) {
     fresh();
     EXPECT_NE(Shell(w.command(dir, "/dev/full")), 0) << "full disk";
 
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+}
+
+// A run ended by SIGINT, SIGTERM or SIGHUP while the job is written takes its temporary with it:
+// OUT keeps what it held, and no part of the job (nor a secure job's PIN) stays beside it.
+TEST_F(Writers, AnEndedRunLeavesNoTemporary) {
+  std::string job = "page\n";
+  for (int i = 0; i < 200000; ++i) job += "rect 600,600 " + std::to_string(640 + i % 3000) + ",640 fill=solid:#C0C0C0\n";
+  PutFileText(dir / "long.job", job);
+  const fs::path out = dir / "out.prn";
+  const std::string jobPath = (dir / "long.job").string(), outPath = out.string();
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    PutFileText(out, "previous");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDERR_FILENO);
+      execl(kXlprint.c_str(), kXlprint.c_str(), "--pin", "1234", jobPath.c_str(), "-o", outPath.c_str(), nullptr);
+      _exit(127);
+    }
+    // The signal goes once the temporary is there (or after ten seconds at the latest).
+    for (int wait = 0; wait < 200 && Leftovers().empty(); ++wait) usleep(50000);
+    const bool temporarySeen = !Leftovers().empty();
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(temporarySeen);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(FileText(out) == "previous") << "OUT was replaced";
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   }
 }
