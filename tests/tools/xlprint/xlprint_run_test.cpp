@@ -349,6 +349,13 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--addin NOSUCH.ZPI -o " + out, 1, "--addin NOSUCH.ZPI: the driver directory"},
       {"--band-rows 64 -o " + out, 1, "--band-rows 64: only the raster path (--raster MODE) takes it"},
       {"--registry '' -o " + out, 2, "--registry: no file named"},
+      // Render modes: a depth after the comma or none, and modes no renderer draws on the model
+      // (refused by the driver as invalid, not as a lack of memory).
+      {"--raster 256, -o " + out, 1, "--raster 256,: the only other depth is 24"},
+      {"--raster 256,8 -o " + out, 1, "the only other depth is 24"},
+      {"--raster 1 -o " + out, 1, "the driver has no renderer for --raster 1 on this model (DrvEnableSurface failed: error 87"},
+      {"--raster 255 -o " + out, 1, "the driver has no renderer for --raster 255 on this model"},
+      {"--model 2081 --raster 1025,24 -o " + out, 1, "the driver has no renderer for --raster 1025,24 on this model"},
   };
   for (const auto& c : cases) {
     std::remove(out.c_str());
