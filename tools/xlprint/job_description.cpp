@@ -188,7 +188,8 @@ class LineParser {
         {"gamut", JobItemKind::Gamut}};
     auto it = kKinds.find(kind);
     if (it == kKinds.end() || tokens[0].quoted || !tokens[0].key.empty())
-      return Fail("unknown item '" + kind + "' (page, text, line, rect, polygon, bezier, gradient, image, clip, escape, gamut)");
+      return Fail("unknown item '" + kind +
+                  "' (document, overlay, page, text, line, rect, polygon, bezier, gradient, image, clip, escape, gamut)");
     item->kind = it->second;
     item->line = line_;
     bool haveText = false, haveSize = false, clipNone = false;

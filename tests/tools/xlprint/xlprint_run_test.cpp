@@ -160,7 +160,7 @@ TEST(Xlprint, PrintsThroughTheObservingAndTheFilteringAddins) {
   xlstream::JobView plain(ReadBytes(out + ".2"));
   ASSERT_TRUE(plain.ok()) << plain.errorText();
   EXPECT_EQ(plain.pjlTexts().at(0).rfind("@PJL JOB", 0), 0u);
-  std::ifstream log(temp + "/PAGEOBSERVER.LOG");
+  std::ifstream log(temp + "/xlprint-" + std::to_string(geteuid()) + "/PAGEOBSERVER.LOG");
   std::vector<std::string> events;
   for (std::string line; std::getline(log, line);) events.push_back(line);
   const std::vector<std::string> expected = {"SetHost", "OnEnablePDEV", "OnStartDoc job=1", "OnStartPage",
@@ -185,7 +185,7 @@ TEST(Xlprint, PrintsThroughTheDdiFilterModule) {
   ASSERT_TRUE(view.ok()) << view.errorText();
   EXPECT_EQ(view.count("BeginPage"), 2u);
   EXPECT_EQ(filtered, ReadBytes(out + ".plain"));
-  std::ifstream log(temp + "/DDIFILTER.LOG");
+  std::ifstream log(temp + "/xlprint-" + std::to_string(geteuid()) + "/DDIFILTER.LOG");
   std::vector<std::string> calls;
   for (std::string line; std::getline(log, line);) calls.push_back(line);
   auto count = [&](const std::string& name) { return std::count(calls.begin(), calls.end(), name); };
@@ -293,6 +293,8 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
     std::ofstream job(hugeJob);
   }
   ASSERT_EQ(truncate(hugeJob.c_str(), 17 * 1024 * 1024), 0);
+  std::string seventeenFaxes;
+  for (int i = 0; i < 17; ++i) seventeenFaxes += " --fax 03000000" + std::string(i < 10 ? "0" : "") + std::to_string(i);
   struct Case {
     std::string arguments;
     int status;
@@ -318,7 +320,7 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--option-level 9 -o " + out, 1, "--option-level 9: expected 0 to 7"},
       {"--source-paper 7 -o " + out, 1, "--source-paper 7: expected SOURCE:PAPER"},
       {"--module-setting Sec4Field2=1 -o " + out, 1, "a field name of the module's settings block"},
-      {"--module-setting Refine=on -o " + out, 1, "the value is a whole number"},
+      {"--module-setting Refine=on -o " + out, 1, "the value is not a whole number"},
       {"--device-option AccountIdText=1 -o " + out, 1, "a field name of the module's device options"},
       {"--user '' -o " + out, 1, "a user name is 1 to 32 characters"},
       // Device colour management: a monochrome device does not offer it, a profile is a bare
@@ -329,6 +331,24 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--model 2081 " + gamutJob + " -o " + out, 1, "a gamut check needs the device's colour management"},
       {"--model 2081 --icm-table 4 -o " + out, 1, "--icm-table 4: expected a table 0 to 3"},
       {"--user " + std::string(33, 'u') + " -o " + out, 1, "a user name is 1 to 32 characters"},
+      // Names the system takes for a device or for another file are refused before anything prints.
+      {"--overlay-record CON -o " + out, 1, "--overlay-record CON: an overlay name is not a device name"},
+      {"--overlay-record con.txt -o " + out, 1, "--overlay-record con.txt: an overlay name is not a device name"},
+      {"--overlay-use LPT1 -o " + out, 1, "--overlay-use LPT1: an overlay name is not a device name"},
+      {"--overlay-record x. -o " + out, 1, "--overlay-record x.: an overlay name does not end in a dot or a blank"},
+      {"--overlay-record 'a ' -o " + out, 1, "--overlay-record a : an overlay name does not end in a dot or a blank"},
+      {seventeenFaxes + " -o " + out, 1, "--fax 0300000016: a fax goes to at most 16 recipients"},
+      // Numbers: beyond 64 bits, out of range rather than no number, and a long value cut short.
+      {"--available-memory 18446744073709551616 -o " + out, 2, "more bytes than a 64-bit count holds"},
+      {"--module-setting Refine=1234567890 -o " + out, 1, "the value is out of range"},
+      {"--job-name " + std::string(100000, 'j') + " -o " + out, 1,
+       "--job-name " + std::string(80, 'j') + "... (100000 bytes): a job name is 1 to 33 bytes"},
+      // Values that would be taken without a word are refused with one.
+      {"--list-settings --model 9999", 1, "unknown printer model '9999'"},
+      {"--list-settings --driver-dir /nonexistent/dir", 1, "cannot read the driver directory /nonexistent/dir"},
+      {"--addin NOSUCH.ZPI -o " + out, 1, "--addin NOSUCH.ZPI: the driver directory"},
+      {"--band-rows 64 -o " + out, 1, "--band-rows 64: only the raster path (--raster MODE) takes it"},
+      {"--registry '' -o " + out, 2, "--registry: no file named"},
       // Render modes: a depth after the comma or none, and modes no renderer draws on the model
       // (refused by the driver as invalid, not as a lack of memory).
       {"--raster 256, -o " + out, 1, "--raster 256,: the only other depth is 24"},
@@ -465,17 +485,24 @@ TEST_F(XlprintOutput, PinFromAFileOrStandardInput) {
       {Xlprint("--pin-file " + Quoted(dir + "/pin-letters") + " -o " + out), 1, "--pin (withheld): a PIN is 1 to 7 digits"},
       {Xlprint("--pin-file " + Quoted(dir + "/none") + " -o " + out), 1, "cannot read it: No such file or directory"},
       {Xlprint("--pin 7461 --pin-file " + Quoted(dir + "/pin") + " -o " + out), 2, "one PIN at most"},
-      {Xlprint("--pin -7461 -o " + out), 2, "--pin needs a value before the option (withheld)"},
+      // A negative number is a value, not a forgotten one: refused as a PIN, never shown.
+      {Xlprint("--pin -7461 -o " + out), 1, "--pin (withheld): a PIN is 1 to 7 digits"},
+      {Xlprint("--pin --copies 2 -o " + out), 2, "--pin needs a value before the option (withheld)"},
+      // An unset variable for the file's name must not print the job without its PIN.
+      {Xlprint("--pin-file '' -o " + out), 1, "--pin-file: no file named (the job is not printed without its PIN)"},
       {Xlprint("--pin '' -o " + out), 1, "--pin (withheld): a PIN is 1 to 7 digits"},
       {"printf '\\n' | " + Xlprint("--pin - -o " + out), 1, "--pin - (withheld): a PIN is one line of 1 to 7 digits"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
+    std::remove((dir + "/pin.prn").c_str());
     const XlprintRun run = RunShell(c.command);
     EXPECT_EQ(run.status, c.status) << run.errors;
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     for (const char* secret : {"7461", "9999", "74x1"}) EXPECT_EQ(run.errors.find(secret), std::string::npos) << run.errors;
-    if (c.status == 0) {
+    if (c.status != 0) {
+      EXPECT_FALSE(std::ifstream(dir + "/pin.prn").good());
+    } else {
       const std::vector<uint8_t> bytes = ReadBytes(dir + "/pin.prn");
       EXPECT_TRUE(xlstream::JobView(bytes).ok());
       // The printer gets the PIN in the job header.
@@ -503,7 +530,9 @@ TEST_F(XlprintOutput, MessagesSayWhatIsWrongAndShowOutsideTextEscaped) {
       {Xlprint("--paper -v -o " + out), 2, "xlprint: --paper needs a value before the option -v\n"},
       {Xlprint("--registry " + Quoted(dir + "/registry") + " -o " + out), 1, "cannot load it (unreadable, or not a registry file)"},
       {Xlprint("--registry " + Quoted(dir) + " -o " + out), 1, "is a directory"},
-      {Xlprint("--paper 0x5mm -o " + out), 1, "a custom size is WxHmm in whole millimetres; the model takes custom sizes from 70x148mm to"},
+      {Xlprint("--paper 0x5mm -o " + out), 1, "a custom size is WxHmm in millimetres, to a tenth (210x297mm, 297x431.8mm); the model takes custom sizes from 70x148mm to"},
+      {Xlprint("--paper 100.5x200mm -o " + out), 0, ""},
+      {Xlprint("--paper 100.55x200mm -o " + out), 1, "a custom size is WxHmm in millimetres, to a tenth"},
       {Xlprint("--paper A9 -o " + out), 1, "or WxHmm: custom sizes from 70x148mm to"},
   };
   for (const auto& c : cases) {
@@ -516,6 +545,45 @@ TEST_F(XlprintOutput, MessagesSayWhatIsWrongAndShowOutsideTextEscaped) {
   // A registry file not there yet is no fault: the run starts with an empty registry.
   const XlprintRun made = RunShell(Xlprint("--registry " + Quoted(dir + "/new-registry") + " -o " + out));
   EXPECT_EQ(made.status, 0) << made.errors;
+}
+
+// A listing that does not all reach standard output is a failure.
+TEST_F(XlprintOutput, ListingsFailOnAFullStandardOutput) {
+  for (const char* listing : {"--list-models", "--list-settings", "--ddi-table", "--help"}) {
+    SCOPED_TRACE(listing);
+    const XlprintRun run = RunShell(Xlprint(std::string(listing) + " > /dev/full"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("xlprint: cannot write standard output: No space left on device"), std::string::npos) << run.errors;
+    EXPECT_EQ(RunShell(Xlprint(std::string(listing) + " > /dev/null")).status, 0);
+  }
+}
+
+// Ten users record an overlay of one name at once: the job file is held without sharing while
+// it is written, so one recording wins, every other is told it failed, and the file left is
+// the winner's whole job file.
+TEST_F(XlprintOutput, ConcurrentRecordingsOfOneNameLeaveOneWinner) {
+  const std::string temp = dir + "/tmp";
+  std::string command = "mkdir -p " + Quoted(temp) + ";";
+  for (int i = 0; i < 10; ++i) {
+    const std::string n = std::to_string(i);
+    command += " ( TMP=" + Quoted(temp) + " " + Xlprint(Quoted(dir + "/one.job") + " --overlay-record race -o " +
+               Quoted(dir + "/out" + n)) + " 2>" + Quoted(dir + "/err" + n) + "; echo $? > " + Quoted(dir + "/rc" + n) + " ) &";
+  }
+  RunShell(command + " wait");
+  int recorded = 0;
+  for (int i = 0; i < 10; ++i) {
+    std::ifstream err(dir + "/err" + std::to_string(i)), rc(dir + "/rc" + std::to_string(i));
+    const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    int status = -1;
+    rc >> status;
+    const bool won = errors.find("the job was recorded as an overlay") != std::string::npos;
+    recorded += won ? 1 : 0;
+    EXPECT_EQ(status == 0, won) << i << ": " << errors;
+  }
+  EXPECT_EQ(recorded, 1);
+  const std::vector<uint8_t> file = ReadBytes(temp + "/JobFiles/race");
+  ASSERT_GT(file.size(), 517u);
+  EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 14), std::string("Kyrel\0", 6));
 }
 
 }  // namespace
