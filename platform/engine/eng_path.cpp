@@ -257,7 +257,7 @@ PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
   if (pco->iDComplexity == DC_TRIVIAL || pco->iDComplexity == DC_RECT) {
     if (!RectEmpty(pco->rclBounds)) rects.push_back(pco->rclBounds);
   } else if (EngClip* c = ClipFromObject(pco)) {
-    rects = c->rects;
+    rects = RegionPieces(c->rects);
   } else {
     return nullptr;
   }

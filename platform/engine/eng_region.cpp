@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <unordered_map>
 #include <new>
 
 #include "platform/engine/eng_registry.h"
@@ -26,18 +28,21 @@ std::vector<RECTL> RegionUnion(const RECTL* prcl, std::size_t c) {
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   std::sort(in.begin(), in.end(), [](const RECTL& a, const RECTL& b) { return a.top < b.top; });
-  std::vector<std::pair<LONG, LONG>> spans, prevSpans;
+  // The rectangles that cover the band: every edge is a band boundary, so a rectangle begun at
+  // or above the band's top and ending below it covers the whole band.
+  std::vector<RECTL> active;
+  std::size_t entered = 0;
+  std::vector<std::pair<LONG, LONG>> spans, merged, prevSpans;
   std::size_t prevStart = 0, prevCount = 0;
   LONG prevBottom = 0;
   for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
     LONG y0 = ys[k], y1 = ys[k + 1];
+    std::erase_if(active, [y0](const RECTL& r) { return r.bottom <= y0; });
+    for (; entered < in.size() && in[entered].top <= y0; ++entered) active.push_back(in[entered]);
     spans.clear();
-    for (const RECTL& r : in) {
-      if (r.top > y0) break;
-      if (r.bottom >= y1) spans.emplace_back(r.left, r.right);
-    }
+    for (const RECTL& r : active) spans.emplace_back(r.left, r.right);
     std::sort(spans.begin(), spans.end());
-    std::vector<std::pair<LONG, LONG>> merged;
+    merged.clear();
     for (const auto& s : spans) {
       if (!merged.empty() && s.first <= merged.back().second)
         merged.back().second = std::max(merged.back().second, s.second);
@@ -58,6 +63,39 @@ std::vector<RECTL> RegionUnion(const RECTL* prcl, std::size_t c) {
     prevBottom = y1;
     prevSpans = merged;
     for (const auto& s : merged) out.push_back(RECTL{s.first, y0, s.second, y1});
+  }
+  return out;
+}
+
+std::vector<RECTL> RegionPieces(const std::vector<RECTL>& region) {
+  // A piece still open at its bottom edge, by its left, right and bottom.
+  struct Open {
+    LONG left, right, bottom;
+    bool operator==(const Open&) const = default;
+  };
+  struct OpenHash {
+    std::size_t operator()(const Open& o) const {
+      std::uint64_t h = static_cast<std::uint32_t>(o.left);
+      h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(o.right);
+      h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(o.bottom);
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  std::vector<RECTL> out;
+  out.reserve(region.size());
+  std::unordered_map<Open, std::size_t, OpenHash> open;
+  open.reserve(region.size());
+  for (const RECTL& r : region) {
+    auto at = open.find(Open{r.left, r.right, r.top});
+    if (at == open.end()) {
+      open.emplace(Open{r.left, r.right, r.bottom}, out.size());
+      out.push_back(r);
+      continue;
+    }
+    const std::size_t piece = at->second;
+    open.erase(at);
+    out[piece].bottom = r.bottom;
+    open.emplace(Open{r.left, r.right, r.bottom}, piece);
   }
   return out;
 }
