@@ -53,11 +53,16 @@ struct Objects {
   FONTOBJ* font = nullptr;
   STROBJ* string = nullptr;
   CLIPOBJ* clip = nullptr;
+  CLIPOBJ* kept = nullptr;  // the page's clip, which the player keeps while it is unchanged
+  void DropClip() {
+    if (clip != nullptr && clip != kept) EngDeleteClip(clip);
+    clip = nullptr;
+  }
   ~Objects() {
     if (string != nullptr) EngBld_DeleteString(string);
     if (font != nullptr) EngBld_DeleteFont(font);
     if (xform != nullptr) EngBld_DeleteXform(xform);
-    if (clip != nullptr) EngDeleteClip(clip);
+    DropClip();
     for (auto* p : paths) EngDeletePath(p);
     for (auto* b : brushes) EngBld_DeleteBrush(b);
     for (auto* x : xlates) EngBld_DeleteXlate(x);
@@ -74,8 +79,12 @@ class Player {
     TakeDevice();
   }
 
-  bool Page(const JobPage& page, const std::vector<JobItem>& items, unsigned number, std::string* error) {
-    clipRects_.clear();
+  ~Player() { ForgetClip(); }
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  bool Page(const JobPage& page, JobPageReader& items, unsigned number, std::string* error) {
+    SetClip({});
     if (page.orientation != JobOrientation::Unchanged && page.orientation != orientation_) {
       if (!Reset(page.orientation, error)) return Where(number, page.line, "page", error);
     }
@@ -91,7 +100,7 @@ class Player {
   // band, in the band's coordinates and clipped to it, until the driver ends the page. A page
   // has at most one band a device row or column, so a driver that never ends it cannot hold
   // the run.
-  bool Bands(const JobPage& page, const std::vector<JobItem>& items, unsigned number, std::string* error) {
+  bool Bands(const JobPage& page, JobPageReader& items, unsigned number, std::string* error) {
     const std::vector<RECTL> pageClip = clipRects_;
     const unsigned long bandLimit =
         static_cast<unsigned long>(std::max(host_.gdiInfo().ulHorzRes, host_.gdiInfo().ulVertRes)) + 1;
@@ -106,7 +115,7 @@ class Player {
         break;
       }
       band_ = origin;
-      clipRects_ = pageClip;
+      SetClip(pageClip);
       ++result_->bands;
       if (!Items(items, number, n == 0, error)) {
         ok = false;
@@ -120,11 +129,15 @@ class Player {
     }
     banding_ = false;
     band_ = POINTL{0, 0};
+    ForgetClip();
     return ok;
   }
 
-  bool Items(const std::vector<JobItem>& items, unsigned number, bool count, std::string* error) {
-    for (const JobItem& item : items) {
+  bool Items(JobPageReader& items, unsigned number, bool count, std::string* error) {
+    items.Rewind();
+    std::string fault;
+    while (const JobItem* next = items.Next(&fault)) {
+      const JobItem& item = *next;
       std::string why;
       DWORD code = 0;
       if (Item(item, &why, &code)) {
@@ -140,7 +153,8 @@ class Player {
       *error = why;
       return Where(number, item.line, ItemName(item.kind), error);
     }
-    return true;
+    if (!fault.empty()) *error = fault;
+    return fault.empty();
   }
 
   void TakeDevice() {
@@ -222,18 +236,37 @@ class Player {
     return false;
   }
 
-  CLIPOBJ* Clip(const RECTL& bounds) {
-    if (!banding_) {
-      if (clipRects_.empty()) return EngBld_TrivialClip(&bounds);
-      return EngBld_ClipFromRects(clipRects_.data(), static_cast<ULONG>(clipRects_.size()));
+  // The clip of a drawing call. As the engine keeps a device context's clip object while the
+  // clip is unchanged, every call between two clip items gets the same object (the same iUniq),
+  // so that a driver sends the clip once, not before every item. Without a clip, a call gets a
+  // trivial clip of its own bounds.
+  CLIPOBJ* Clip(const RECTL& bounds, Objects* o) {
+    if (!banding_ && clipRects_.empty()) return EngBld_TrivialClip(&bounds);
+    if (clip_ == nullptr) {
+      if (!banding_) {
+        clip_ = EngBld_ClipFromRects(clipRects_.data(), static_cast<ULONG>(clipRects_.size()));
+      } else {
+        // A band's calls never reach past the band: the page's clip cut to the band surface.
+        std::vector<RECTL> inBand;
+        for (const RECTL& r : clipRects_.empty() ? std::vector<RECTL>{page_} : clipRects_) {
+          const RECTL c = Intersection(r, page_);
+          if (c.left < c.right && c.top < c.bottom) inBand.push_back(c);
+        }
+        clip_ = EngBld_ClipFromRects(inBand.data(), static_cast<ULONG>(inBand.size()));
+      }
     }
-    // A band's calls never reach past the band: the page's clip cut to the band surface.
-    std::vector<RECTL> inBand;
-    for (const RECTL& r : clipRects_.empty() ? std::vector<RECTL>{page_} : clipRects_) {
-      const RECTL c = Intersection(r, page_);
-      if (c.left < c.right && c.top < c.bottom) inBand.push_back(c);
-    }
-    return EngBld_ClipFromRects(inBand.data(), static_cast<ULONG>(inBand.size()));
+    o->kept = clip_;
+    return clip_;
+  }
+
+  void SetClip(std::vector<RECTL> rects) {
+    ForgetClip();
+    clipRects_ = std::move(rects);
+  }
+
+  void ForgetClip() {
+    if (clip_ != nullptr) EngDeleteClip(clip_);
+    clip_ = nullptr;
   }
 
   static RECTL Intersection(const RECTL& a, const RECTL& b) {
@@ -351,11 +384,12 @@ class Player {
     POINTL brushOrigin = BandOrigin();
     switch (item.kind) {
       case JobItemKind::Clip: {
-        clipRects_.clear();
+        std::vector<RECTL> rects;
         for (std::size_t i = 0; i + 1 < item.clipRects.size(); i += 2) {
           POINTL a = Device(item.clipRects[i]), b = Device(item.clipRects[i + 1]);
-          clipRects_.push_back(RECTL{a.x, a.y, b.x, b.y});
+          rects.push_back(RECTL{a.x, a.y, b.x, b.y});
         }
+        SetClip(std::move(rects));
         return true;
       }
       case JobItemKind::Escape: return Escape(item);
@@ -369,7 +403,7 @@ class Player {
           // A plain hairline is what an application's LineTo becomes.
           POINTL a = Device(item.points[0]), b = Device(item.points[1]);
           RECTL bounds = Bounds(item.points);
-          if ((o.clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
+          if ((o.clip = Clip(bounds, &o)) == nullptr) return Fail(why, "clip");
           BRUSHOBJ* pen = EngBld_SolidBrush(Pixel(item.pen.color));
           if (pen == nullptr) return Fail(why, "pen");
           o.brushes.push_back(pen);
@@ -417,7 +451,7 @@ class Player {
     }
     if (path == nullptr) return Fail(why, "path");
     RECTL bounds = Bounds(outline);
-    if ((o->clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
+    if ((o->clip = Clip(bounds, o)) == nullptr) return Fail(why, "clip");
     BRUSHOBJ* fill = Brush(item.fill, o);
     if (item.fill.kind != JobFillKind::None && fill == nullptr) return Fail(why, "brush");
     const bool stroke = item.pen.present || item.fill.kind == JobFillKind::None;
@@ -428,7 +462,7 @@ class Player {
       const RECTL painted = banding_ ? Intersection(bounds, page_) : bounds;
       CLIPOBJ* region = EngBld_ClipFromRects(&painted, painted.left < painted.right && painted.top < painted.bottom ? 1 : 0);
       if (region == nullptr) return Fail(why, "clip");
-      EngDeleteClip(o->clip);
+      o->DropClip();
       o->clip = region;
       auto paint = host_.Ddi<BOOL (*)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX)>(INDEX_DrvPaint);
       SetLastError(0);
@@ -495,7 +529,7 @@ class Player {
       }
     }
     RECTL bounds = page_;
-    if ((o->clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
+    if ((o->clip = Clip(bounds, o)) == nullptr) return Fail(why, "clip");
     BRUSHOBJ* fore = EngBld_SolidBrush(Pixel(item.color));
     if (fore == nullptr) return Fail(why, "brush");
     o->brushes.push_back(fore);
@@ -660,7 +694,7 @@ class Player {
                              {b.x, b.y, c16(item.to.r), c16(item.to.g), c16(item.to.b), 0}};
     GRADIENT_RECT mesh{0, 1};
     RECTL extents{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-    if ((o->clip = Clip(extents)) == nullptr) return Fail(why, "clip");
+    if ((o->clip = Clip(extents, o)) == nullptr) return Fail(why, "clip");
     POINTL ditherOrigin{0, 0};
     auto gradientFill = host_.Ddi<BOOL (*)(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*,
                                            ULONG)>(INDEX_DrvGradientFill);
@@ -695,7 +729,7 @@ class Player {
     if (h <= 0) h = 1;
     RECTL target{at.x, at.y, at.x + w, at.y + h};
     RECTL sourceRect{0, 0, pixels.cx, pixels.cy};
-    if ((o->clip = Clip(target)) == nullptr) return Fail(why, "clip");
+    if ((o->clip = Clip(target, o)) == nullptr) return Fail(why, "clip");
     if (item.alpha >= 0) {
       BLENDOBJ blend{{AC_SRC_OVER, 0, static_cast<BYTE>(item.alpha), 0}};
       auto alphaBlend = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, BLENDOBJ*)>(INDEX_DrvAlphaBlend);
@@ -730,8 +764,8 @@ class Player {
       const LONG skew = X(item.skew);
       POINTFIX corners[3] = {{at.x * 16, at.y * 16}, {(at.x + w) * 16, at.y * 16}, {(at.x + skew) * 16, (at.y + h) * 16}};
       RECTL bounds{std::min(at.x, at.x + skew), at.y, std::max(at.x + w, at.x + w + skew), at.y + h};
-      EngDeleteClip(o->clip);
-      if ((o->clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
+      o->DropClip();
+      if ((o->clip = Clip(bounds, o)) == nullptr) return Fail(why, "clip");
       POINTL brushOrigin = BandOrigin();
       auto plgBlt = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
                                        POINTFIX*, RECTL*, POINTL*, ULONG)>(INDEX_DrvPlgBlt);
@@ -743,8 +777,8 @@ class Player {
       // Copied pixel for pixel: the target takes the source's own size.
       RECTL copied{at.x, at.y, at.x + pixels.cx, at.y + pixels.cy};
       POINTL sourceOrigin{0, 0};
-      EngDeleteClip(o->clip);
-      if ((o->clip = Clip(copied)) == nullptr) return Fail(why, "clip");
+      o->DropClip();
+      if ((o->clip = Clip(copied, o)) == nullptr) return Fail(why, "clip");
       auto copyBits = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*)>(INDEX_DrvCopyBits);
       SetLastError(0);
       return Answer("DrvCopyBits", copyBits(pso_, source, o->clip, xlate, &copied, &sourceOrigin), why, code);
@@ -775,6 +809,7 @@ class Player {
   LONG dpiX_ = kJobDpi, dpiY_ = kJobDpi;
   RECTL page_{};
   std::vector<RECTL> clipRects_;
+  CLIPOBJ* clip_ = nullptr;  // made from clipRects_ when a call first needs it
   bool banding_ = false;
   POINTL band_{0, 0};  // the current band's origin on the page
 };
@@ -788,14 +823,9 @@ bool PlayJob(DriverHost& host, const JobDescription& job, const PlayOptions& opt
     return false;
   }
   Player player(host, options, result);
-  // An outline's items are read page by page as they print, so a long job is never held whole.
-  std::vector<JobItem> read;
   for (std::size_t i = 0; i < job.pages.size(); ++i) {
-    if (job.source != nullptr && !JobPageItems(job, i, &read, error)) {
-      host.EndDocument(true, nullptr);
-      return false;
-    }
-    const std::vector<JobItem>& items = job.source != nullptr ? read : job.pages[i].items;
+    // An outline's items are read one at a time as they print, so a long page is never held.
+    JobPageReader items(job, i);
     if (!player.Page(job.pages[i], items, static_cast<unsigned>(i + 1), error)) {
       host.EndDocument(true, nullptr);
       return false;
