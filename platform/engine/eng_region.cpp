@@ -11,6 +11,10 @@
 namespace xleng {
 
 std::vector<RECTL> RegionUnion(const RECTL* prcl, std::size_t c) {
+  if (c == 1) {  // the clip of most calls: its own band
+    const RECTL r = RectOrdered(prcl[0]);
+    return RectEmpty(r) ? std::vector<RECTL>{} : std::vector<RECTL>{r};
+  }
   std::vector<RECTL> in;
   in.reserve(c);
   for (std::size_t i = 0; i < c; ++i) {
