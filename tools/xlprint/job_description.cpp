@@ -86,34 +86,24 @@ class LineParser {
     words_.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-      if (text[i] == ' ' || text[i] == '\t' || text[i] == '\r') { ++i; continue; }
+      if (Blank(text[i])) { ++i; continue; }
       if (text[i] == '#') break;
-      std::size_t wordAt = words_.size(), keyAt = 0, keyLength = 0;
-      bool quoted = false;
-      while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r') {
-        if (text[i] == '"') {
-          ++i;
-          bool closed = false;
-          while (i < text.size()) {
-            if (text[i] == '\\' && i + 1 < text.size()) { words_ += text[i + 1]; i += 2; continue; }
-            if (text[i] == '"') { closed = true; ++i; break; }
-            words_ += text[i++];
-          }
-          if (!closed) return Fail("a quoted text is not closed");
-          quoted = true;
-          continue;
+      // A word without quotes is a piece of the line: its key and value are read in place.
+      std::size_t at = i, valueAt = i, keyAt = i, keyLength = 0;
+      while (at < text.size() && !Blank(text[at]) && text[at] != '"') {
+        if (text[at] == '=' && keyLength == 0) {
+          keyAt = valueAt;
+          keyLength = at - valueAt;
+          valueAt = at + 1;
         }
-        if (text[i] == '=' && !quoted && keyLength == 0) {
-          keyAt = wordAt;
-          keyLength = words_.size() - wordAt;
-          wordAt = words_.size();
-          ++i;
-          continue;
-        }
-        words_ += text[i++];
+        ++at;
       }
-      const std::string_view all(words_.data(), words_.size());
-      tokens->push_back(Token{all.substr(keyAt, keyLength), all.substr(wordAt), quoted});
+      if (at == text.size() || text[at] != '"') {
+        tokens->push_back(Token{text.substr(keyAt, keyLength), text.substr(valueAt, at - valueAt), false});
+        i = at;
+        continue;
+      }
+      if (!QuotedWord(text, &i, tokens)) return false;
     }
     return true;
   }
@@ -367,6 +357,41 @@ class LineParser {
   }
 
  private:
+  static bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+  // A word with a quoted part, unescaped into the copy of the line's texts.
+  bool QuotedWord(std::string_view text, std::size_t* from, std::vector<Token>* tokens) {
+    std::size_t i = *from;
+    std::size_t wordAt = words_.size(), keyAt = 0, keyLength = 0;
+    bool quoted = false;
+    while (i < text.size() && !Blank(text[i])) {
+      if (text[i] == '"') {
+        ++i;
+        bool closed = false;
+        while (i < text.size()) {
+          if (text[i] == '\\' && i + 1 < text.size()) { words_ += text[i + 1]; i += 2; continue; }
+          if (text[i] == '"') { closed = true; ++i; break; }
+          words_ += text[i++];
+        }
+        if (!closed) return Fail("a quoted text is not closed");
+        quoted = true;
+        continue;
+      }
+      if (text[i] == '=' && !quoted && keyLength == 0) {
+        keyAt = wordAt;
+        keyLength = words_.size() - wordAt;
+        wordAt = words_.size();
+        ++i;
+        continue;
+      }
+      words_ += text[i++];
+    }
+    const std::string_view all(words_.data(), words_.size());
+    tokens->push_back(Token{all.substr(keyAt, keyLength), all.substr(wordAt), quoted});
+    *from = i;
+    return true;
+  }
+
   const std::string& origin_;
   int line_ = 0;
   std::string* error_;

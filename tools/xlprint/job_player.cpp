@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "plat/engine_builders.h"
@@ -41,14 +42,35 @@ const char* ItemName(JobItemKind kind) {
   return "item";
 }
 
+// The engine objects of one kind a drawing call made: a few, held without an allocation.
+template <class T>
+class Held {
+ public:
+  void push_back(T v) {
+    if (count_ < kInline) inline_[count_++] = v;
+    else more_.push_back(v);
+  }
+  template <class F>
+  void Each(F release) const {
+    for (std::size_t i = 0; i < count_; ++i) release(inline_[i]);
+    for (T v : more_) release(v);
+  }
+
+ private:
+  static constexpr std::size_t kInline = 4;
+  T inline_[kInline]{};
+  std::size_t count_ = 0;
+  std::vector<T> more_;
+};
+
 // Engine objects of one drawing call, released whatever happens.
 struct Objects {
-  std::vector<PATHOBJ*> paths;
-  std::vector<BRUSHOBJ*> brushes;
-  std::vector<HSURF> surfaces;
-  std::vector<SURFOBJ*> locked;
-  std::vector<XLATEOBJ*> xlates;
-  std::vector<HPALETTE> palettes;
+  Held<PATHOBJ*> paths;
+  Held<BRUSHOBJ*> brushes;
+  Held<HSURF> surfaces;
+  Held<SURFOBJ*> locked;
+  Held<XLATEOBJ*> xlates;
+  Held<HPALETTE> palettes;
   XFORMOBJ* xform = nullptr;
   FONTOBJ* font = nullptr;
   STROBJ* string = nullptr;
@@ -63,12 +85,12 @@ struct Objects {
     if (font != nullptr) EngBld_DeleteFont(font);
     if (xform != nullptr) EngBld_DeleteXform(xform);
     DropClip();
-    for (auto* p : paths) EngDeletePath(p);
-    for (auto* b : brushes) EngBld_DeleteBrush(b);
-    for (auto* x : xlates) EngBld_DeleteXlate(x);
-    for (auto* s : locked) EngUnlockSurface(s);
-    for (auto h : surfaces) EngDeleteSurface(h);
-    for (auto p : palettes) EngDeletePalette(p);
+    paths.Each(EngDeletePath);
+    brushes.Each(EngBld_DeleteBrush);
+    xlates.Each(EngBld_DeleteXlate);
+    locked.Each(EngUnlockSurface);
+    surfaces.Each(EngDeleteSurface);
+    palettes.Each(EngDeletePalette);
   }
 };
 
@@ -364,7 +386,7 @@ class Player {
     la->pstyle = style->data();
   }
 
-  RECTL Bounds(const std::vector<JobPoint>& points) const {
+  RECTL Bounds(std::span<const JobPoint> points) const {
     const POINTL first = Device(points[0]);
     RECTL r{first.x, first.y, first.x, first.y};
     for (const auto& p : points) {
@@ -427,26 +449,27 @@ class Player {
 
   bool Path(const JobItem& item, Objects* o, POINTL* brushOrigin, std::string* why, DWORD* code) {
     PATHOBJ* path = nullptr;
-    std::vector<JobPoint> outline = item.points;
+    std::span<const JobPoint> outline = item.points;
+    JobPoint corners[4];
     if (item.kind == JobItemKind::Rect) {
       const JobPoint a = item.points[0], b = item.points[1];
-      outline = {a, JobPoint{b.x, a.y}, b, JobPoint{a.x, b.y}};
+      corners[0] = a, corners[1] = JobPoint{b.x, a.y}, corners[2] = b, corners[3] = JobPoint{a.x, b.y};
+      outline = corners;
     }
+    fixes_.clear();
     if (item.kind == JobItemKind::Bezier) {
       path = EngCreatePath();
       if (path != nullptr) {
         o->paths.push_back(path);
-        std::vector<POINTFIX> rest;
-        for (std::size_t i = 1; i < item.points.size(); ++i) rest.push_back(Fix(item.points[i]));
+        for (std::size_t i = 1; i < item.points.size(); ++i) fixes_.push_back(Fix(item.points[i]));
         if (!PATHOBJ_bMoveTo(path, Fix(item.points[0])) ||
-            !PATHOBJ_bPolyBezierTo(path, rest.data(), static_cast<ULONG>(rest.size())))
+            !PATHOBJ_bPolyBezierTo(path, fixes_.data(), static_cast<ULONG>(fixes_.size())))
           return Fail(why, "path");
         if (item.fill.kind != JobFillKind::None && !PATHOBJ_bCloseFigure(path)) return Fail(why, "path");
       }
     } else {
-      std::vector<POINTFIX> fixes;
-      for (const auto& p : outline) fixes.push_back(Fix(p));
-      path = EngBld_PathFromPoints(fixes.data(), static_cast<ULONG>(fixes.size()), item.kind != JobItemKind::Line);
+      for (const auto& p : outline) fixes_.push_back(Fix(p));
+      path = EngBld_PathFromPoints(fixes_.data(), static_cast<ULONG>(fixes_.size()), item.kind != JobItemKind::Line);
       if (path != nullptr) o->paths.push_back(path);
     }
     if (path == nullptr) return Fail(why, "path");
@@ -538,7 +561,7 @@ class Player {
                                       MIX)>(INDEX_DrvTextOut);
     SetLastError(0);
     return Answer("DrvTextOut", textOut(pso_, o->string, o->font, o->clip, nullptr, nullptr, fore, nullptr, &origin, kCopyPen),
-                  why, code, "\"" + XlUtf8FromUtf16(item.text) + "\"");
+                  why, code, host_.verbose() ? "\"" + XlUtf8FromUtf16(item.text) + "\"" : std::string());
   }
 
   // A resident font: the engine learns its metrics from DrvQueryFont, by face number or name.
@@ -810,6 +833,7 @@ class Player {
   RECTL page_{};
   std::vector<RECTL> clipRects_;
   CLIPOBJ* clip_ = nullptr;  // made from clipRects_ when a call first needs it
+  std::vector<POINTFIX> fixes_;  // a path's points, storage kept from call to call
   bool banding_ = false;
   POINTL band_{0, 0};  // the current band's origin on the page
 };
