@@ -121,7 +121,9 @@ struct LastAnswers {
     next = (next + 1) % kKept;
   }
 };
-thread_local LastAnswers t_last;
+// The engine library is loaded with the program that uses it, so its thread's answers sit in the
+// program's own thread storage rather than behind a look-up on every question.
+thread_local LastAnswers t_last __attribute__((tls_model("initial-exec")));
 
 }  // namespace
 

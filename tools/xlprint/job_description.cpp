@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <charconv>
+#include <cstdint>
 #include <cctype>
 #include <string_view>
 
@@ -113,13 +114,15 @@ class LineParser {
     // What a C number reader takes: blanks, then a sign, then decimal digits and nothing after.
     std::size_t at = 0;
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-    if (at < text.size() && text[at] == '+' && (at + 1 == text.size() || text[at + 1] != '-')) ++at;
-    long long v = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, fault] = std::from_chars(text.data() + at, end, v, 10);
-    if (fault != std::errc() || stop != end || v < -kMaxCoordinate || v > kMaxCoordinate)
-      return Fail("bad number '" + Str(text) + "'");
-    *out = static_cast<int32_t>(v);
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    // Past the range the digits are still checked, the value no longer kept.
+    int64_t v = 0;
+    const std::size_t first = at;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+      if (v <= kMaxCoordinate) v = v * 10 + (text[at] - '0');
+    if (at == first || at != text.size() || v > kMaxCoordinate) return Fail("bad number '" + Str(text) + "'");
+    *out = static_cast<int32_t>(negative ? -v : v);
     return true;
   }
 
