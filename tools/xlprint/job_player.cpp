@@ -71,7 +71,6 @@ struct Objects {
   Held<SURFOBJ*> locked;
   Held<XLATEOBJ*> xlates;
   Held<HPALETTE> palettes;
-  XFORMOBJ* xform = nullptr;
   FONTOBJ* font = nullptr;
   STROBJ* string = nullptr;
   CLIPOBJ* clip = nullptr;
@@ -83,7 +82,6 @@ struct Objects {
   ~Objects() {
     if (string != nullptr) EngBld_DeleteString(string);
     if (font != nullptr) EngBld_DeleteFont(font);
-    if (xform != nullptr) EngBld_DeleteXform(xform);
     DropClip();
     paths.Each(EngDeletePath);
     brushes.Each(EngBld_DeleteBrush);
@@ -101,12 +99,16 @@ class Player {
     TakeDevice();
   }
 
-  ~Player() { ForgetClip(); }
+  ~Player() {
+    ForgetClip();
+    ForgetKept();
+  }
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
   bool Page(const JobPage& page, JobPageReader& items, unsigned number, std::string* error) {
     SetClip({});
+    ForgetKept();
     if (page.orientation != JobOrientation::Unchanged && page.orientation != orientation_) {
       if (!Reset(page.orientation, error)) return Where(number, page.line, "page", error);
     }
@@ -291,6 +293,31 @@ class Player {
     clip_ = nullptr;
   }
 
+  // A solid brush the engine keeps for a device context's pen or brush while its colour is
+  // unchanged: the items of one colour share one brush object, as they share the world
+  // transform. Both live for a page.
+  struct KeptBrush {
+    BRUSHOBJ* brush = nullptr;
+    ULONG pixel = 0;
+  };
+
+  BRUSHOBJ* Kept(KeptBrush* kept, ULONG pixel) {
+    if (kept->brush != nullptr && kept->pixel == pixel) return kept->brush;
+    if (kept->brush != nullptr) EngBld_DeleteBrush(kept->brush);
+    kept->brush = EngBld_SolidBrush(pixel);
+    kept->pixel = pixel;
+    return kept->brush;
+  }
+
+  void ForgetKept() {
+    for (KeptBrush* kept : {&pen_, &fill_}) {
+      if (kept->brush != nullptr) EngBld_DeleteBrush(kept->brush);
+      *kept = KeptBrush{};
+    }
+    if (identity_ != nullptr) EngBld_DeleteXform(identity_);
+    identity_ = nullptr;
+  }
+
   static RECTL Intersection(const RECTL& a, const RECTL& b) {
     return RECTL{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
   }
@@ -302,8 +329,7 @@ class Player {
         return nullptr;
       case JobFillKind::Solid:
         AskDither(fill.color);
-        brush = EngBld_SolidBrush(Pixel(fill.color));
-        break;
+        return Kept(&fill_, Pixel(fill.color));
       case JobFillKind::Hatch:
         brush = EngBld_HatchBrush(fill.hatch, Pixel(fill.color), Pixel(JobColor{255, 255, 255}), pso_);
         break;
@@ -426,9 +452,8 @@ class Player {
           POINTL a = Device(item.points[0]), b = Device(item.points[1]);
           RECTL bounds = Bounds(item.points);
           if ((o.clip = Clip(bounds, &o)) == nullptr) return Fail(why, "clip");
-          BRUSHOBJ* pen = EngBld_SolidBrush(Pixel(item.pen.color));
+          BRUSHOBJ* pen = Kept(&pen_, Pixel(item.pen.color));
           if (pen == nullptr) return Fail(why, "pen");
-          o.brushes.push_back(pen);
           auto lineTo = host_.Ddi<BOOL (*)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX)>(INDEX_DrvLineTo);
           SetLastError(0);
           const BOOL drawn = lineTo(pso_, o.clip, pen, a.x, a.y, b.x, b.y, &bounds, kCopyPen);
@@ -499,26 +524,23 @@ class Player {
     LINEATTRS la;
     std::vector<FLOAT_LONG> style;
     Pen(item.pen, &la, &style);
-    XFORML identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
-    if ((o->xform = EngBld_CreateXform(&identity)) == nullptr) return Fail(why, "transform");
-    BRUSHOBJ* pen = nullptr;
-    if (item.pen.brush.kind != JobFillKind::None) {
-      pen = Brush(item.pen.brush, o);
-    } else if ((pen = EngBld_SolidBrush(Pixel(item.pen.color))) != nullptr) {
-      o->brushes.push_back(pen);
+    if (identity_ == nullptr) {
+      const XFORML identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+      if ((identity_ = EngBld_CreateXform(&identity)) == nullptr) return Fail(why, "transform");
     }
+    BRUSHOBJ* pen = item.pen.brush.kind != JobFillKind::None ? Brush(item.pen.brush, o) : Kept(&pen_, Pixel(item.pen.color));
     if (pen == nullptr) return Fail(why, "pen");
     if (fill == nullptr) {
       auto strokePath = host_.Ddi<BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX)>(
           INDEX_DrvStrokePath);
       SetLastError(0);
-      return Answer("DrvStrokePath", strokePath(pso_, path, o->clip, o->xform, pen, brushOrigin, &la, kCopyPen), why, code);
+      return Answer("DrvStrokePath", strokePath(pso_, path, o->clip, identity_, pen, brushOrigin, &la, kCopyPen), why, code);
     }
     auto strokeAndFill = host_.Ddi<BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
                                             POINTL*, MIX, FLONG)>(INDEX_DrvStrokeAndFillPath);
     SetLastError(0);
     return Answer("DrvStrokeAndFillPath",
-                  strokeAndFill(pso_, path, o->clip, o->xform, pen, &la, fill, brushOrigin, kCopyPen, rule), why, code);
+                  strokeAndFill(pso_, path, o->clip, identity_, pen, &la, fill, brushOrigin, kCopyPen, rule), why, code);
   }
 
   bool Text(const JobItem& item, Objects* o, std::string* why, DWORD* code) {
@@ -834,6 +856,8 @@ class Player {
   std::vector<RECTL> clipRects_;
   CLIPOBJ* clip_ = nullptr;  // made from clipRects_ when a call first needs it
   std::vector<POINTFIX> fixes_;  // a path's points, storage kept from call to call
+  KeptBrush pen_, fill_;
+  XFORMOBJ* identity_ = nullptr;  // the world transform of every path
   bool banding_ = false;
   POINTL band_{0, 0};  // the current band's origin on the page
 };
