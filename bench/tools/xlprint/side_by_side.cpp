@@ -1,5 +1,6 @@
 #include "bench/tools/xlprint/side_by_side.h"
 
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -122,7 +123,14 @@ class Launcher {
 
 }  // namespace
 
-void StartLauncher() { Launcher::Start(); }
+int BenchmarkMain(int argc, char** argv) {
+  Launcher::Start();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
 
 // Runs a program to its end with its output to /dev/null: its figures and the size of `output`.
 Run RunProgram(const std::vector<std::string>& argv, const std::string& output) {

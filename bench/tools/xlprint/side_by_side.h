@@ -15,10 +15,11 @@ struct Run {
   long long outputBytes = 0;
 };
 
-// Starts the process that runs the programs. A child's peak resident set counts what its process
-// held before it replaced itself with the program, so they are started by a small process forked
-// before the benchmark made its data: call this first thing in main.
-void StartLauncher();
+// A benchmark program's main: starts the process that runs the programs, then the benchmarks. A
+// child's peak resident set counts what its process held before it replaced itself with the
+// program, so the programs are started by a small process forked before the benchmarks make
+// their data.
+int BenchmarkMain(int argc, char** argv);
 
 // Runs a program to its end with its standard output to /dev/null: its figures and the size of
 // `output`.

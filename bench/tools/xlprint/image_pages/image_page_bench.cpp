@@ -264,11 +264,4 @@ BENCHMARK_CAPTURE(BM_SideBySide, photograph, PageKind::Photograph)->Iterations(5
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  sidebyside::StartLauncher();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return sidebyside::BenchmarkMain(argc, argv); }

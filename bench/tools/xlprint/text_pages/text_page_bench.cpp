@@ -106,11 +106,4 @@ BENCHMARK_CAPTURE(BM_BesideGs, vector, JobKind::Vector)->Iterations(1)->Unit(ben
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  sidebyside::StartLauncher();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return sidebyside::BenchmarkMain(argc, argv); }
