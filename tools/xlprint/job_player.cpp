@@ -459,9 +459,9 @@ class Player {
           const BOOL drawn = lineTo(pso_, o.clip, pen, a.x, a.y, b.x, b.y, &bounds, kCopyPen);
           host_.Traced("DrvLineTo", drawn != FALSE, std::string());
           if (drawn) return true;
-          // A driver may decline a LineTo; the engine then strokes the same line as a path.
-          Objects asPath;
-          return Path(item, &asPath, &brushOrigin, why, code);
+          // A driver may decline a LineTo; the engine then strokes the same line as a path,
+          // through the same clip.
+          return Path(item, &o, &brushOrigin, why, code);
         }
         [[fallthrough]];
       case JobItemKind::Rect:
@@ -499,7 +499,7 @@ class Player {
     }
     if (path == nullptr) return Fail(why, "path");
     RECTL bounds = Bounds(outline);
-    if ((o->clip = Clip(bounds, o)) == nullptr) return Fail(why, "clip");
+    if (o->clip == nullptr && (o->clip = Clip(bounds, o)) == nullptr) return Fail(why, "clip");
     BRUSHOBJ* fill = Brush(item.fill, o);
     if (item.fill.kind != JobFillKind::None && fill == nullptr) return Fail(why, "brush");
     const bool stroke = item.pen.present || item.fill.kind == JobFillKind::None;
