@@ -7,6 +7,7 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -26,6 +27,8 @@ struct FontFile {
   FT_Face face = nullptr;
   std::vector<BYTE> ifi;       // IFIMETRICS and its names
   std::vector<BYTE> glyphSet;  // FD_GLYPHSET, runs and handles
+  // The glyphs of the first 256 characters, looked up once: most text never leaves them.
+  std::array<ULONG, 256> firstGlyphs{};
   bool cff = false;
   ~FontFile() {
     if (face) FT_Done_Face(face);
@@ -349,6 +352,7 @@ std::shared_ptr<FontFile> LoadFontFile(const std::string& path) {
   f->cff = std::strcmp(FT_Get_Font_Format(f->face), "CFF") == 0;
   BuildMetrics(*f);
   BuildGlyphSet(*f);
+  for (ULONG ch = 0; ch < f->firstGlyphs.size(); ++ch) f->firstGlyphs[ch] = FT_Get_Char_Index(f->face, ch);
   g_files[path] = f;
   return f;
 }
@@ -356,6 +360,7 @@ std::shared_ptr<FontFile> LoadFontFile(const std::string& path) {
 const IFIMETRICS* FontMetrics(const FontFile& f) { return reinterpret_cast<const IFIMETRICS*>(f.ifi.data()); }
 
 ULONG FontGlyphIndex(const FontFile& f, ULONG ch) {
+  if (ch < f.firstGlyphs.size()) return f.firstGlyphs[ch];
   std::lock_guard<std::mutex> g(g_fontLock);
   return FT_Get_Char_Index(f.face, ch);
 }
