@@ -3,6 +3,7 @@
 // stage is asked for first; the cache keeps to its limit without taking a live font's glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -54,8 +55,9 @@ struct Seen {
     return hg == o.hg && fxD == o.fxD && fxA == o.fxA && fxAB == o.fxAB && fxInkTop == o.fxInkTop &&
            fxInkBottom == o.fxInkBottom && advanceX == o.advanceX && advanceY == o.advanceY &&
            std::memcmp(&ink, &o.ink, sizeof ink) == 0 && bits == o.bits &&
-           std::memcmp(points.data(), o.points.data(), points.size() * sizeof(POINTFIX)) == 0 &&
-           points.size() == o.points.size() && flags == o.flags;
+           std::equal(points.begin(), points.end(), o.points.begin(), o.points.end(),
+                      [](const POINTFIX& a, const POINTFIX& b) { return a.x == b.x && a.y == b.y; }) &&
+           flags == o.flags;
   }
 };
 

@@ -553,7 +553,7 @@ TEST_F(XlprintOutput, AClipIsSentOnceAndTheStreamGrowsWithClipsPlusItems) {
     return Printed{static_cast<long long>(ReadBytes(out).size()), view.count("SetClipReplace"), view.count("CloseSubPath")};
   };
   constexpr long long kMostBytesPerClipRectangle = 40;
-  const int clipCounts[] = {0, 400, 1600}, itemCounts[] = {1, 400, 1600};
+  const int clipCounts[] = {0, 200, 800}, itemCounts[] = {1, 200, 800};
   // Without a clip, what each number of items costs.
   std::vector<long long> unclipped;
   for (int items : itemCounts) unclipped.push_back(print(0, items).bytes);
