@@ -139,21 +139,17 @@ TEST(ClipRegion, PathOfAClipOutlinesItsRectangles) {
 std::vector<RECTL> PathRectangles(PATHOBJ* ppo) {
   std::vector<RECTL> out;
   std::vector<POINTFIX> figure;
-  PATHOBJ_vEnumStart(ppo);
-  PATHDATA pd;
-  BOOL more;
-  do {
-    more = PATHOBJ_bEnum(ppo, &pd);
-    if (pd.flags & PD_BEGINSUBPATH) figure.clear();
-    figure.insert(figure.end(), pd.pptfx, pd.pptfx + pd.count);
-    if ((pd.flags & PD_ENDSUBPATH) && figure.size() == 4) {
+  for (const PathRecord& r : PathRecords(ppo)) {
+    if (r.flags & PD_BEGINSUBPATH) figure.clear();
+    figure.insert(figure.end(), r.pts.begin(), r.pts.end());
+    if ((r.flags & PD_ENDSUBPATH) && figure.size() == 4) {
       EXPECT_EQ(figure[0].y, figure[1].y);
       EXPECT_EQ(figure[1].x, figure[2].x);
       EXPECT_EQ(figure[2].y, figure[3].y);
       EXPECT_EQ(figure[3].x, figure[0].x);
       out.push_back(RECTL{figure[0].x / 16, figure[0].y / 16, figure[2].x / 16, figure[2].y / 16});
     }
-  } while (more);
+  }
   return out;
 }
 

@@ -10,20 +10,13 @@
 
 #include "engine_test_util.h"
 
+using namespace engtest;
+
 namespace {
 
 constexpr SIZE_T kDefaultLimit = 8u << 20;
 const char* kSans = "LiberationSans-Regular.ttf";
 const char16_t kSample[] = u"Hamburg, Wien & Zürich: 42 %";
-
-struct FontDeleter {
-  void operator()(FONTOBJ* p) const { EngBld_DeleteFont(p); }
-};
-using Font = std::unique_ptr<FONTOBJ, FontDeleter>;
-struct StringDeleter {
-  void operator()(STROBJ* p) const { EngBld_DeleteString(p); }
-};
-using String = std::unique_ptr<STROBJ, StringDeleter>;
 
 Font MakeFont(LONG em, FLONG sim = 0, const XFORML* xform = nullptr) {
   return Font(EngBld_CreateFontFromFile(kSans, em, xform, sim, 600));
@@ -35,11 +28,6 @@ HGLYPH Handle(FONTOBJ* f, char16_t ch) {
     if (gs->awcrun[r].wcLow <= ch && ch < gs->awcrun[r].wcLow + gs->awcrun[r].cGlyphs)
       return gs->awcrun[r].phg[ch - gs->awcrun[r].wcLow];
   return 0;
-}
-
-GLYPHDATA* Glyph(FONTOBJ* f, HGLYPH hg, ULONG mode) {
-  GLYPHDATA* gd = nullptr;
-  return FONTOBJ_cGetGlyphs(f, mode, 1, &hg, reinterpret_cast<PVOID*>(&gd)) == 1 ? gd : nullptr;
 }
 
 // What a driver reads of a glyph: its metrics and ink, and its bits or its outline's points.
@@ -75,15 +63,10 @@ Seen See(FONTOBJ* f, HGLYPH hg, ULONG mode) {
     s.bits.assign(reinterpret_cast<const BYTE*>(gb), reinterpret_cast<const BYTE*>(gb) + size);
     return s;
   }
-  PATHOBJ* ppo = gd->gdf.ppo;
-  PATHOBJ_vEnumStart(ppo);
-  PATHDATA pd;
-  BOOL more;
-  do {
-    more = PATHOBJ_bEnum(ppo, &pd);
-    s.points.insert(s.points.end(), pd.pptfx, pd.pptfx + pd.count);
-    s.flags.push_back(pd.flags);
-  } while (more);
+  for (const PathRecord& r : PathRecords(gd->gdf.ppo)) {
+    s.points.insert(s.points.end(), r.pts.begin(), r.pts.end());
+    s.flags.push_back(r.flags);
+  }
   return s;
 }
 
