@@ -526,7 +526,10 @@ GlyphEntry* EngFont::Glyph(HGLYPH hg, GlyphNeed need) {
   const bool ready = need == GlyphNeed::Metrics ? e.haveMetrics : need == GlyphNeed::Bits ? e.haveBits : e.path != nullptr;
   if (ready) return &e;
   const std::size_t before = fresh ? 0 : GlyphEntryBytes(e);
-  if (!LoadGlyph(*this, hg)) return nullptr;
+  if (!LoadGlyph(*this, hg)) {
+    if (fresh) strike->glyphs.erase(at);  // nothing was handed out of it
+    return nullptr;
+  }
   FT_GlyphSlot slot = face->glyph;
   TakeMetrics(slot, hg, e);
   bool ok = true;
