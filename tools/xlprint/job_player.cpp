@@ -101,6 +101,7 @@ class Player {
 
   ~Player() {
     ForgetClip();
+    ForgetTrivialClip();
     ForgetKept();
   }
   Player(const Player&) = delete;
@@ -108,6 +109,7 @@ class Player {
 
   bool Page(const JobPage& page, JobPageReader& items, unsigned number, std::string* error) {
     SetClip({});
+    ForgetTrivialClip();
     ForgetKept();
     if (page.orientation != JobOrientation::Unchanged && page.orientation != orientation_) {
       if (!Reset(page.orientation, error)) return Where(number, page.line, "page", error);
@@ -262,10 +264,16 @@ class Player {
 
   // The clip of a drawing call. As the engine keeps a device context's clip object while the
   // clip is unchanged, every call between two clip items gets the same object (the same iUniq),
-  // so that a driver sends the clip once, not before every item. Without a clip, a call gets a
-  // trivial clip of its own bounds.
+  // so that a driver sends the clip once, not before every item. Without a clip, every call gets
+  // the one trivial clip, its bounds those of the call.
   CLIPOBJ* Clip(const RECTL& bounds, Objects* o) {
-    if (!banding_ && clipRects_.empty()) return EngBld_TrivialClip(&bounds);
+    if (!banding_ && clipRects_.empty()) {
+      if (trivial_ == nullptr && (trivial_ = EngBld_TrivialClip(&bounds)) == nullptr) return nullptr;
+      trivial_->rclBounds = RECTL{std::min(bounds.left, bounds.right), std::min(bounds.top, bounds.bottom),
+                                  std::max(bounds.left, bounds.right), std::max(bounds.top, bounds.bottom)};
+      o->kept = trivial_;
+      return trivial_;
+    }
     if (clip_ == nullptr) {
       if (!banding_) {
         clip_ = EngBld_ClipFromRects(clipRects_.data(), static_cast<ULONG>(clipRects_.size()));
@@ -291,6 +299,11 @@ class Player {
   void ForgetClip() {
     if (clip_ != nullptr) EngDeleteClip(clip_);
     clip_ = nullptr;
+  }
+
+  void ForgetTrivialClip() {
+    if (trivial_ != nullptr) EngDeleteClip(trivial_);
+    trivial_ = nullptr;
   }
 
   // A solid brush the engine keeps for a device context's pen or brush while its colour is
@@ -854,7 +867,8 @@ class Player {
   LONG dpiX_ = kJobDpi, dpiY_ = kJobDpi;
   RECTL page_{};
   std::vector<RECTL> clipRects_;
-  CLIPOBJ* clip_ = nullptr;  // made from clipRects_ when a call first needs it
+  CLIPOBJ* clip_ = nullptr;     // made from clipRects_ when a call first needs it
+  CLIPOBJ* trivial_ = nullptr;  // the clip of calls without one, for the page
   std::vector<POINTFIX> fixes_;  // a path's points, storage kept from call to call
   KeptBrush pen_, fill_;
   XFORMOBJ* identity_ = nullptr;  // the world transform of every path
