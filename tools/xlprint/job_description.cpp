@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <charconv>
 #include <cstdint>
-#include <cctype>
 #include <string_view>
 
 #include "plat/engine_types.h"
@@ -112,17 +111,22 @@ class LineParser {
   bool Number(std::string_view text, int32_t* out) {
     if (text.empty()) return Fail("a number is missing");
     // What a C number reader takes: blanks, then a sign, then decimal digits and nothing after.
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     std::size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-    const bool negative = at < text.size() && text[at] == '-';
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    while (at < text.size() && blank(text[at])) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
     // Past the range the digits are still checked, the value no longer kept.
-    int64_t v = 0;
     const std::size_t first = at;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
-      if (v <= kMaxCoordinate) v = v * 10 + (text[at] - '0');
-    if (at == first || at != text.size() || v > kMaxCoordinate) return Fail("bad number '" + Str(text) + "'");
-    *out = static_cast<int32_t>(negative ? -v : v);
+    uint32_t v = 0;
+    for (; at < text.size(); ++at) {
+      const unsigned digit = static_cast<unsigned char>(text[at]) - static_cast<unsigned>('0');
+      if (digit > 9) break;
+      if (v <= static_cast<uint32_t>(kMaxCoordinate)) v = v * 10 + digit;
+    }
+    if (at == first || at != text.size() || v > static_cast<uint32_t>(kMaxCoordinate))
+      return Fail("bad number '" + Str(text) + "'");
+    *out = negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
     return true;
   }
 
