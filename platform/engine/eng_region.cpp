@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
-#include <unordered_map>
 #include <new>
 
 #include "platform/engine/eng_registry.h"
@@ -72,34 +70,29 @@ std::vector<RECTL> RegionUnion(const RECTL* prcl, std::size_t c) {
 }
 
 std::vector<RECTL> RegionPieces(const std::vector<RECTL>& region) {
-  // A piece still open at its bottom edge, by its left, right and bottom.
-  struct Open {
-    LONG left, right, bottom;
-    bool operator==(const Open&) const = default;
-  };
-  struct OpenHash {
-    std::size_t operator()(const Open& o) const {
-      std::uint64_t h = static_cast<std::uint32_t>(o.left);
-      h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(o.right);
-      h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(o.bottom);
-      return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-  };
   std::vector<RECTL> out;
   out.reserve(region.size());
-  std::unordered_map<Open, std::size_t, OpenHash> open;
-  open.reserve(region.size());
-  for (const RECTL& r : region) {
-    auto at = open.find(Open{r.left, r.right, r.top});
-    if (at == open.end()) {
-      open.emplace(Open{r.left, r.right, r.bottom}, out.size());
-      out.push_back(r);
-      continue;
+  // The pieces still open at the bottom of the band above, left to right, and those of this band.
+  std::vector<std::size_t> above, here;
+  LONG bandTop = 0, aboveBottom = 0;
+  std::size_t next = 0;  // of the pieces above, the first that may meet the next rectangle
+  for (std::size_t i = 0; i < region.size(); ++i) {
+    const RECTL& r = region[i];
+    if (i == 0 || r.top != bandTop) {  // a new band
+      above.swap(here);
+      here.clear();
+      aboveBottom = i == 0 ? r.top - 1 : region[i - 1].bottom;
+      bandTop = r.top;
+      next = 0;
     }
-    const std::size_t piece = at->second;
-    open.erase(at);
-    out[piece].bottom = r.bottom;
-    open.emplace(Open{r.left, r.right, r.bottom}, piece);
+    std::size_t piece = out.size();
+    if (r.top == aboveBottom) {
+      while (next < above.size() && out[above[next]].left < r.left) ++next;
+      if (next < above.size() && out[above[next]].left == r.left && out[above[next]].right == r.right) piece = above[next++];
+    }
+    if (piece == out.size()) out.push_back(r);
+    else out[piece].bottom = r.bottom;
+    here.push_back(piece);
   }
   return out;
 }
@@ -132,6 +125,8 @@ EngClip* ClipFromObject(CLIPOBJ* pco) { return RegGet<EngClip>(pco, Kind::Clip);
 
 void SetClipRegion(EngClip* c, std::vector<RECTL> region) {
   c->rects = std::move(region);
+  c->pieces.clear();
+  c->havePieces = false;
   c->order.clear();
   c->next = 0;
   c->co.rclBounds = RegionBounds(c->rects);

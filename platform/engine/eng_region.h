@@ -32,6 +32,10 @@ std::vector<RECTL> RegionPieces(const std::vector<RECTL>& region);
 struct EngClip {
   CLIPOBJ co{};
   std::vector<RECTL> rects;  // the region of DC_RECT and DC_COMPLEX clips
+  // The region in its fewest stacked pieces, made when its path is first asked for: a driver
+  // asks for the path of an unchanged clip at every call.
+  std::vector<RECTL> pieces;
+  bool havePieces = false;
   std::vector<RECTL> order;  // the current enumeration
   std::size_t next = 0;
 };
