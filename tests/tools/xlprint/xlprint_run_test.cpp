@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -584,6 +585,95 @@ TEST_F(XlprintOutput, ConcurrentRecordingsOfOneNameLeaveOneWinner) {
   const std::vector<uint8_t> file = ReadBytes(temp + "/JobFiles/race");
   ASSERT_GT(file.size(), 517u);
   EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 14), std::string("Kyrel\0", 6));
+}
+
+// A clip of N rectangles scattered over the page, then M filled rectangles: the driver sends the
+// clip once, one subpath a rectangle, so the stream grows with N + M, never with N x M.
+TEST_F(XlprintOutput, AClipIsSentOnceAndTheStreamGrowsWithClipsPlusItems) {
+  constexpr int kCell = 90, kColumns = 48, kRows = 60;  // dots; the rectangles fall in distinct cells
+  auto job = [](int clips, int items) {
+    std::string text = clips > 0 ? "page\nclip" : "page";
+    std::uint32_t state = 5;
+    auto next = [&state](int n) {
+      state = state * 1664525u + 1013904223u;
+      return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+    };
+    std::vector<int> cells(kColumns * kRows);
+    for (int i = 0; i < static_cast<int>(cells.size()); ++i) cells[i] = i;
+    for (int i = static_cast<int>(cells.size()) - 1; i > 0; --i) std::swap(cells[i], cells[next(i + 1)]);
+    for (int i = 0; i < clips; ++i) {
+      const int x = 300 + cells[i] % kColumns * kCell, y = 300 + cells[i] / kColumns * kCell;
+      text += " rect=" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 20 + next(60)) + "," +
+              std::to_string(y + 20 + next(60));
+    }
+    text += "\n";
+    for (int i = 0; i < items; ++i) {
+      const int x = 300 + next(4200), y = 300 + next(5400);
+      text += "rect " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(x + 200) + "," +
+              std::to_string(y + 200) + " fill=solid:black\n";
+    }
+    return text;
+  };
+  struct Printed {
+    long long bytes = 0;
+    std::size_t clipsSent = 0, subpaths = 0;
+  };
+  auto print = [&](int clips, int items) {
+    const std::string path = dir + "/clip.job", out = dir + "/clip.prn";
+    std::ofstream(path) << job(clips, items);
+    const XlprintRun run = RunShell(Xlprint("--model 2048 " + Quoted(path) + " -o " + Quoted(out)));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    xlstream::JobView view(ReadBytes(out));
+    EXPECT_TRUE(view.ok()) << view.errorText();
+    return Printed{static_cast<long long>(ReadBytes(out).size()), view.count("SetClipReplace"), view.count("CloseSubPath")};
+  };
+  constexpr long long kMostBytesPerClipRectangle = 40;
+  const int clipCounts[] = {0, 200, 800}, itemCounts[] = {1, 200, 800};
+  // Without a clip, what each number of items costs.
+  std::vector<long long> unclipped;
+  for (int items : itemCounts) unclipped.push_back(print(0, items).bytes);
+  for (int clips : clipCounts) {
+    const Printed first = print(clips, itemCounts[0]);
+    EXPECT_LE(first.bytes - unclipped[0], kMostBytesPerClipRectangle * clips) << clips << " clip rectangles";
+    for (std::size_t i = 1; i < std::size(itemCounts); ++i) {
+      const int items = itemCounts[i];
+      SCOPED_TRACE(std::to_string(clips) + " clip rectangles, " + std::to_string(items) + " items");
+      const Printed both = print(clips, items);
+      EXPECT_EQ(both.clipsSent, clips > 0 ? 1u : 0u);
+      // Items drawn through the clip cost no more than without it: the clip is not sent again.
+      EXPECT_LE(both.bytes - first.bytes, unclipped[i] - unclipped[0]);
+      EXPECT_LE(both.subpaths, static_cast<std::size_t>(clips + items));
+    }
+  }
+}
+
+// The font cache changes when glyphs are made, never what they are: the driver writes the same
+// stream with the cache as without it (these models' streams carry no clock).
+TEST_F(XlprintOutput, StreamsAreTheSameWithAndWithoutTheGlyphCache) {
+  std::string text = "document \"glyphs\"\n";
+  const char* const faces[] = {"\"Liberation Sans\"", "\"Times New Roman\" bold=yes", "\"Courier New\" italic=yes", "Helvetica"};
+  for (int page = 0; page < 3; ++page) {
+    text += "page\n";
+    for (int line = 0; line < 24; ++line)
+      text += "text 600," + std::to_string(600 + line * 220) + " font=" + faces[line % 4] + " size=" +
+              std::to_string(6 + (line * 7 + page) % 30) + " \"Line " + std::to_string(line) +
+              ": Quartz jovial, waltz & fjord -- 0123456789 \u00e9\u00fc\"\n";
+  }
+  std::ofstream(dir + "/glyphs.job") << text;
+  const struct {
+    std::string name, arguments;
+  } jobs[] = {{"sample", ""}, {"sample 2048", "--model 2048"}, {"text", "--model 2048 " + Quoted(dir + "/glyphs.job")}};
+  for (const auto& j : jobs) {
+    SCOPED_TRACE(j.name);
+    const std::string cached = dir + "/cached.prn", plain = dir + "/plain.prn";
+    const XlprintRun a = RunShell(Xlprint(j.arguments + " -o " + Quoted(cached)));
+    const XlprintRun b = RunShell("XL_GLYPH_CACHE=0 " + Xlprint(j.arguments + " -o " + Quoted(plain)));
+    ASSERT_EQ(a.status, 0) << a.errors;
+    ASSERT_EQ(b.status, 0) << b.errors;
+    const std::vector<uint8_t> withCache = ReadBytes(cached), without = ReadBytes(plain);
+    EXPECT_GT(withCache.size(), 1000u);
+    EXPECT_TRUE(withCache == without) << withCache.size() << " bytes against " << without.size();
+  }
 }
 
 }  // namespace
