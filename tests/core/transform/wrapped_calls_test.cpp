@@ -13,6 +13,8 @@
 #include "core/transform/wrapped_objects.h"
 #include "render/geometry/page_transform_services.h"
 #include "plat/engine_builders.h"
+#include "plat/kernel.h"
+#include "plat/kernel_control.h"
 #include "tests/core/transform/transform_device.h"
 #include "core/drawing/call_recording.h"
 
@@ -113,6 +115,41 @@ TEST_F(WrappedCallsTest, BitBltSlotSeesWrappersAndDeviceCoordinatesAndAllIsRelea
   for (ULONG_PTR word : g_view.args) EXPECT_EQ(XF_HeaderOf(reinterpret_cast<void*>(word)), nullptr);
   EXPECT_EQ(device.pdev->CallRecord.gdiArgs[0], reinterpret_cast<ULONG_PTR>(&surface));
   EngDeletePath(nullptr);
+  EngDeleteClip(clip);
+  EngUnlockSurface(source);
+  EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+}
+
+// A call whose wrappers or copies cannot be made would draw untransformed: it draws nothing and
+// fails with error 8, whichever allocation fails; once they can be made it draws wrapped.
+TEST_F(WrappedCallsTest, CallWhoseWrappersCannotBeMadeDrawsNothingAndFailsForMemory) {
+  HBITMAP hbm = EngCreateBitmap({10, 3}, 4, BMF_1BPP, 0, nullptr);
+  SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+  RECTL bounds = {0, 0, 100, 50};
+  CLIPOBJ* clip = EngBld_ClipFromRects(&bounds, 1);
+  RECTL target = {0, 0, 100, 50};
+  POINTL origin = {2, 1};
+  bool drew = false;
+  ULONG failures = 0;
+  for (ULONG n = 1; n < 50 && !drew; ++n) {
+    SCOPED_TRACE(n);
+    g_view = SlotView{};
+    SetLastError(0);
+    XlHeapFailNthAllocationAnywhere(n);
+    const BOOL ok = DrvBitBlt(&surface, source, nullptr, clip, nullptr, &target, &origin, nullptr, nullptr, nullptr, 0xCCCC);
+    XlHeapFailNthAllocationAnywhere(0);
+    if (ok) {
+      drew = true;
+      EXPECT_TRUE(g_view.wrapped);
+    } else {
+      ++failures;
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+      EXPECT_EQ(g_view.pdev, nullptr) << "the slot drew the call untransformed";
+      EXPECT_EQ(device.pdev->dwState & PDEV_STATE_ALLOC_FAILED, 0u);
+    }
+  }
+  EXPECT_TRUE(drew);
+  EXPECT_GE(failures, 3u) << "three wrappers and two copies are made for the call";
   EngDeleteClip(clip);
   EngUnlockSurface(source);
   EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
