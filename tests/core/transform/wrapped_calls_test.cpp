@@ -13,6 +13,7 @@
 #include "core/transform/wrapped_objects.h"
 #include "render/geometry/page_transform_services.h"
 #include "plat/engine_builders.h"
+#include "plat/engine_control.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
 #include "tests/core/transform/transform_device.h"
@@ -234,6 +235,42 @@ TEST(WrappedObjects, EmptyPathBatchEndsTheEnumerationAndClipsHaveNoPath) {
   }
   CLIPOBJ clip{};
   EXPECT_EQ(XF_CLIPOBJ_ppoGetPath(&clip), nullptr);
+}
+
+// The outline of a wrapped complex clip comes out turned with the page, and deleting it frees
+// the engine's outline behind it: a fill or stroke-and-fill can clip to it on a turned page.
+TEST(WrappedObjects, WrappedClipOutlineIsTurnedWithThePage) {
+  TransformedDevice device(90, false, 1000, 2000);
+  RECTL rects[2] = {{10, 20, 30, 40}, {50, 20, 70, 40}};
+  CLIPOBJ* clip = EngBld_ClipFromRects(rects, 2);
+  ASSERT_NE(clip, nullptr);
+  ASSERT_EQ(clip->iDComplexity, DC_COMPLEX);
+  CLIPOBJ* wrapped = XF_WrapClip(clip, device.pdev->pXform);
+  ASSERT_NE(wrapped, nullptr);
+  const ULONG objects = EngCtl_LiveObjectCount();
+  PATHOBJ* outline = XF_CLIPOBJ_ppoGetPath(wrapped);
+  ASSERT_NE(outline, nullptr);
+  std::vector<POINTFIX> points;
+  XF_PATHOBJ_vEnumStart(outline);
+  PATHDATA pd{};
+  for (BOOL more = TRUE; more;) {
+    more = XF_PATHOBJ_bEnum(outline, &pd);
+    points.insert(points.end(), pd.pptfx, pd.pptfx + pd.count);
+  }
+  // (x, y) turned by a quarter on the 1000 x 2000 page is (y, 2000 - x).
+  ASSERT_EQ(points.size(), 8u);
+  EXPECT_EQ(points[0].x, 20 * 16);
+  EXPECT_EQ(points[0].y, (2000 - 10) * 16);
+  RECTFX bounds{};
+  XF_PATHOBJ_vGetBounds(outline, &bounds);
+  EXPECT_EQ(bounds.xLeft, 20 * 16);
+  EXPECT_EQ(bounds.xRight, 40 * 16);
+  EXPECT_EQ(bounds.yTop, (2000 - 70) * 16);
+  EXPECT_EQ(bounds.yBottom, (2000 - 10) * 16);
+  XF_EngDeletePath(outline);
+  EXPECT_EQ(EngCtl_LiveObjectCount(), objects);
+  XF_UnwrapClip(wrapped);
+  EngDeleteClip(clip);
 }
 
 // A converter that hands out one batch of five rectangles.
