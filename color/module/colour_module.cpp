@@ -30,8 +30,8 @@ struct ModelLevel {
 // colour models installed under their own names.
 constexpr ModelLevel kModels[] = {
     {"Kyrel XL Driver", 4},
-    {"Kyrel QL C5400 KX", 4},
-    {"Kyrel vD 3550ci KX", 7},
+    {"Kyrel QL 2081c", 4},
+    {"Kyrel vD 2065c", 7},
 };
 
 struct Instance {

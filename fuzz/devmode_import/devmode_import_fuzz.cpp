@@ -28,7 +28,7 @@ ConfigObject* Object() {
   if (g_object != nullptr) return g_object;
   if (std::getenv("XL_DRIVER_DIR") == nullptr) setenv("XL_DRIVER_DIR", XL_FUZZ_DRIVER_DIR, 1);
   XlPrinterSetup setup;
-  setup.name = u"Kyrel QL 4800 KX";
+  setup.name = u"Kyrel QL 2048";
   setup.driverName = u"Kyrel XL Driver";
   setup.dataFile = u"KYQ2048.QMD";
   if (!XlSpoolerInstallPrinter(setup)) std::abort();

@@ -38,7 +38,7 @@ TEST(LutModule, ServesEveryLevelOfKindTwoAndTheModelsItKnows) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(level(kLevel4Model, kPclXl, CMI_KIND_LUT, ""), 4);
   EXPECT_EQ(level(kLevel7Model, kPclXl, CMI_KIND_LUT, ""), 7);
-  EXPECT_EQ(level("Kyrel QL C5400 KX", kPclXl, CMI_KIND_LUT, ""), 4);
+  EXPECT_EQ(level("Kyrel QL 2081c", kPclXl, CMI_KIND_LUT, ""), 4);
   EXPECT_EQ(level("Kyrel XL Drive", kPclXl, CMI_KIND_LUT, ""), 0);
   // The same file answers the halftoning engine for its part.
   EXPECT_EQ(level(kLevel4Model, kPclXl, CMI_KIND_HALFTONE, ""), 3);

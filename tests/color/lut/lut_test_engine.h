@@ -15,7 +15,7 @@ namespace luttest {
 
 // The driver package's common name, served at level 4, and the colour model served at level 7.
 inline constexpr const char* kLevel4Model = "Kyrel XL Driver";
-inline constexpr const char* kLevel7Model = "Kyrel vD 3550ci KX";
+inline constexpr const char* kLevel7Model = "Kyrel vD 2065c";
 inline constexpr WORD kPclXl = 0x200;
 // A kind whose module file the build does not carry.
 inline constexpr WORD kNoModuleKind = 0;

@@ -26,7 +26,7 @@ class ToneModule : public ::testing::Test {
     lc_ = Get<PFN_TNL_SetLC>(4);
     line_ = Get<PFN_TNL_1Line_S2S>(5);
     one_ = Get<PFN_TNL_1color>(6);
-    handle_ = start_("Kyrel QL C5400 KX", 0x200);
+    handle_ = start_("Kyrel QL 2081c", 0x200);
     ASSERT_NE(handle_, nullptr);
     defaults_(handle_);
   }

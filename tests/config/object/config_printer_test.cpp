@@ -20,7 +20,7 @@
 namespace config_test {
 namespace {
 
-inline constexpr char16_t kPrinter[] = u"Kyrel QL 4800 KX";
+inline constexpr char16_t kPrinter[] = u"Kyrel QL 2048";
 
 class PrinterConfigTest : public ConfigObjectTest {
  protected:

@@ -210,14 +210,14 @@ TEST_F(QmdParserTest, ConfigFileReferenceKeepsAnsiCopies) {
       .Value(1, "KYQ2048.CFG")
       .End()
       .End();
-  b.Open(QMD_KW_Supplement).Block(QMD_KW_Tag1, 2, "KXDR").Block(QMD_KW_AnsiText, 1, std::string(64, 'x')).End();
+  b.Open(QMD_KW_Supplement).Block(QMD_KW_Tag1, 2, "KYDR").Block(QMD_KW_AnsiText, 1, std::string(64, 'x')).End();
   Parsed p(b);
   ASSERT_NE(p.d, nullptr);
   EXPECT_STREQ(p.d->configFile.firstName, "KYQ2048");
   EXPECT_STREQ(p.d->configFile.fileName, "KYQ2048.CFG");
   EXPECT_EQ(p.d->configFile.kind, QMD_CONFIG_BINFILE);
   EXPECT_EQ(p.d->configFile.number, 7u);
-  EXPECT_EQ(p.d->supplement.tag1A2, 0x5244584Bu);
+  EXPECT_EQ(p.d->supplement.tag1A2, 0x5244594Bu);
   EXPECT_EQ(p.d->supplement.ansiText[0], '\0');  // 64 bytes do not fit
 }
 
@@ -293,10 +293,10 @@ TEST_F(QmdParserTest, SampleModelsParseWithTheirModelData) {
     WORD modelId;
     DWORD colorState;
     const char16_t* name;
-  } models[] = {{"KYQ2048.QMD", 2048, 0, u"Kyrel QL 4800 KX"},
-                {"KYQ2081.QMD", 2081, 2, u"Kyrel QL C5400 KX"},
-                {"KYQ2065.QMD", 2065, 2, u"Kyrel vD 3550ci KX"},
-                {"KYQ2072.QMD", 2072, 0, u"Kyrel vD 4002i KX"}};
+  } models[] = {{"KYQ2048.QMD", 2048, 0, u"Kyrel QL 2048"},
+                {"KYQ2081.QMD", 2081, 2, u"Kyrel QL 2081c"},
+                {"KYQ2065.QMD", 2065, 2, u"Kyrel vD 2065c"},
+                {"KYQ2072.QMD", 2072, 0, u"Kyrel vD 2072"}};
   for (const auto& m : models) {
     QmdLoadResult result = {};
     PrinterDescription* d = QMD_LoadDescription(DriverFile(m.file).c_str(), &result);

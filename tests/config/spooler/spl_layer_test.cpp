@@ -29,7 +29,7 @@ class EmulatedHandleTest : public ::testing::Test {
     block_->signature = SPL_EMULATED_SIGNATURE;
     block_->kind = 4;
     block_->osKind = 3;
-    SetText(block_->driverName, u"Kyrel QL 4800 KX");
+    SetText(block_->driverName, u"Kyrel QL 2048");
     SetText(block_->driverPath, u"C:\\drv\\libxldrv.so");
     SetText(block_->dataFile, u"C:\\drv\\KYQ2048.QMD");
     SetText(block_->helpFile, u"KY.HLP");
@@ -64,7 +64,7 @@ TEST_F(EmulatedHandleTest, IsRecognisedByItsFirstWord) {
 }
 
 TEST_F(EmulatedHandleTest, DriverInformationIsBuiltFromTheBlock) {
-  const DWORD strings2 = Bytes(u"Kyrel QL 4800 KX") + 4 + Bytes(u"C:\\drv\\libxldrv.so") +
+  const DWORD strings2 = Bytes(u"Kyrel QL 2048") + 4 + Bytes(u"C:\\drv\\libxldrv.so") +
                          Bytes(u"C:\\drv\\KYQ2048.QMD") + 4;
   const DWORD need2 = static_cast<DWORD>(sizeof(DRIVER_INFO_2W)) + strings2;
   DWORD needed = 0;
@@ -103,7 +103,7 @@ TEST_F(EmulatedHandleTest, StringsReachingTheLimitCountAsEmpty) {
   SetText(block_->dataFile, std::u16string(130, u'x'));
   DWORD needed = 0;
   SPL_GetPrinterDriver(handle(), nullptr, 2, nullptr, 0, &needed);
-  const DWORD expected = static_cast<DWORD>(sizeof(DRIVER_INFO_2W)) + Bytes(u"Kyrel QL 4800 KX") + 4 +
+  const DWORD expected = static_cast<DWORD>(sizeof(DRIVER_INFO_2W)) + Bytes(u"Kyrel QL 2048") + 4 +
                          Bytes(u"C:\\drv\\libxldrv.so") + 2 + 4;
   EXPECT_EQ(needed, expected);
 }

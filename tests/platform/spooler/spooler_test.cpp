@@ -34,14 +34,14 @@ class SpoolerTest : public ::testing::Test {
     XlSpoolerReset();
     XlSpoolerSetDriverDirectory(u"C:\\drivers");
     XlPrinterSetup setup;
-    setup.name = u"Kyrel QL 4800";
+    setup.name = u"Kyrel QL 2048";
     setup.port = u"IP_10.0.0.5";
-    setup.driverName = u"Kyrel QL 4800 KX";
+    setup.driverName = u"Kyrel QL 2048";
     setup.dataFile = u"KYQ2048.QMD";
     setup.dependentFiles = {u"KYRES.DLL", u"D:\\shared\\KYPR42.ICC"};
     setup.devmode = MakeDevmode(DMPAPER_A4, 16);
     ASSERT_TRUE(XlSpoolerInstallPrinter(setup));
-    ASSERT_TRUE(OpenPrinterW(u"kyrel ql 4800", &printer_, nullptr));  // names ignore case
+    ASSERT_TRUE(OpenPrinterW(u"kyrel ql 2048", &printer_, nullptr));  // names ignore case
   }
   void TearDown() override {
     if (printer_ != nullptr) ClosePrinter(printer_);
@@ -71,9 +71,9 @@ TEST_F(SpoolerTest, PrinterInformationFollowsTheSizeQueryProtocol) {
   EXPECT_FALSE(GetPrinterW(printer_, 2, buffer.data(), needed - 1, &needed));
   ASSERT_TRUE(GetPrinterW(printer_, 2, buffer.data(), needed, &needed));
   const PRINTER_INFO_2W* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-  EXPECT_EQ(std::u16string(info->pPrinterName), u"Kyrel QL 4800");
+  EXPECT_EQ(std::u16string(info->pPrinterName), u"Kyrel QL 2048");
   EXPECT_EQ(std::u16string(info->pPortName), u"IP_10.0.0.5");
-  EXPECT_EQ(std::u16string(info->pDriverName), u"Kyrel QL 4800 KX");
+  EXPECT_EQ(std::u16string(info->pDriverName), u"Kyrel QL 2048");
   EXPECT_EQ(info->pComment, nullptr);
   ASSERT_NE(info->pDevMode, nullptr);
   EXPECT_EQ(info->pDevMode->dmPaperSize, DMPAPER_A4);
@@ -137,7 +137,7 @@ TEST_F(SpoolerTest, DriverInformationNamesFilesInTheDriverDirectory) {
     ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, level, buffer.data(), needed, &needed)) << level;
     const LPWSTR name = level == 1 ? reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data())->pName
                                    : reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pName;
-    EXPECT_EQ(std::u16string(name), u"Kyrel QL 4800 KX") << level;
+    EXPECT_EQ(std::u16string(name), u"Kyrel QL 2048") << level;
   }
 }
 

@@ -11,7 +11,7 @@
 
 namespace devmode_io_test {
 
-inline constexpr char16_t kPrinter[] = u"Kyrel QL 4800 KX";
+inline constexpr char16_t kPrinter[] = u"Kyrel QL 2048";
 
 class InstalledPrinterTest : public testing::Test {
  protected:

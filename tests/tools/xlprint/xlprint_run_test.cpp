@@ -113,7 +113,7 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 // The main road: the sample through the driver file, written whole to OUT, decoding cleanly.
 TEST(Xlprint, PrintsTheSampleThroughTheDriverFile) {
-  for (const char* model : {"2048", "Kyrel QL C5400 KX", "2065"}) {
+  for (const char* model : {"2048", "Kyrel QL 2081c", "2065"}) {
     SCOPED_TRACE(model);
     const std::string out = Scratch("sample.prn");
     std::remove(out.c_str());

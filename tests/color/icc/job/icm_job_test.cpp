@@ -288,7 +288,7 @@ void ExpectTheApplicationsTransform(const char16_t* dataFile) {
 
 TEST(IcmJob, TheApplicationsTransformMatchesThroughTheDevice) { ExpectTheApplicationsTransform(u"KYQ2081.QMD"); }
 
-// The 3550ci's description puts its devices through the package's DDI filter module: the device's
+// The 2065's description puts its devices through the package's DDI filter module: the device's
 // transform is made and deleted through the module's entries, and the driver still matches
 // through it although the router marks it as the module's.
 TEST(IcmJob, TheApplicationsTransformMatchesThroughTheFilterModule) {
