@@ -10,6 +10,7 @@
 
 #include "plat/path_translation.h"
 #include "tests/support/xlstream/xl_job_view.h"
+#include "tests/support/rendering/rendered_pages.h"
 #include "tools/qmdc/qmd_text.h"
 #include "tools/xlprint/driver_host.h"
 #include "tools/xlprint/print_job.h"
@@ -73,6 +74,7 @@ xlstream::JobView PrintDefaults(const std::string& driverDir, const std::string&
   request.host.dataFile = XlUtf16FromUtf8("KYQ" + model + ".QMD");
   PrintOutcome outcome;
   EXPECT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
+  rendering::ExpectRendersCleanly(outcome.bytes, model);
   return xlstream::JobView(outcome.bytes);
 }
 
