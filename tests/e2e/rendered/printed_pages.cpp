@@ -16,6 +16,7 @@ std::vector<unsigned char> Print(const Model& model, const std::string& jobText,
   request.settings = options.settings;
   request.play.skipRefused = options.skipRefused;
   request.pageTransform = options.pageTransform;
+  request.host.dependentFiles = options.addins;
   PrintOutcome outcome;
   if (!PrintJobThroughDriver(request, job, &outcome, error)) return {};
   return outcome.bytes;
@@ -31,6 +32,16 @@ rendering::RenderedJob PrintAndRender(const Model& model, const std::string& job
     return failed;
   }
   return rendering::Render(bytes, {.resolution = resolution});
+}
+
+void ExpectSamePages(const rendering::RenderedJob& job, const rendering::RenderedJob& reference, const std::string& what) {
+  ASSERT_TRUE(job.ok()) << what << ": " << job.error;
+  ASSERT_TRUE(reference.ok()) << what << " (reference): " << reference.error;
+  ASSERT_EQ(job.pages.size(), reference.pages.size()) << what;
+  for (size_t i = 0; i < job.pages.size(); ++i) {
+    const rendering::CellComparison same = rendering::CompareCells(job.pages[i], reference.pages[i], 8, 4.0);
+    EXPECT_TRUE(same.same) << what << ", page " << i + 1 << ": " << same.describe();
+  }
 }
 
 rendering::Page LandscapeView(const rendering::Page& page) {

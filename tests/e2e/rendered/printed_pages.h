@@ -23,6 +23,7 @@ struct PrintOptions {
   std::vector<PrintSetting> settings;
   unsigned pageTransform = 0;
   bool skipRefused = false;
+  std::vector<std::u16string> addins;  // add-in description files of the driver directory
 };
 
 // The job's bytes; empty with *error when the driver refused the job.
@@ -32,6 +33,10 @@ std::vector<unsigned char> Print(const Model& model, const std::string& jobText,
 // Printed and rendered in gray at `resolution`; a print failure is the rendered job's error.
 rendering::RenderedJob PrintAndRender(const Model& model, const std::string& jobText, const PrintOptions& options = {},
                                       int resolution = 50);
+
+// Every page of the job shows the same as the same page of `reference`, cell by cell (8 x 8
+// pixels within 4 levels at the resolution they were rendered at).
+void ExpectSamePages(const rendering::RenderedJob& job, const rendering::RenderedJob& reference, const std::string& what);
 
 // A landscape page as the interpreter renders it (turned onto the portrait sheet), turned back
 // so that x runs along the long side: job coordinates then read as they were drawn.
