@@ -95,14 +95,27 @@ TEST_F(WrappedCallsTest, SwitchedOnDeviceUsesTheTransformedHooks) {
   EXPECT_EQ(device.pdev->pfnCallRecordEnd, &DdiRec_ReleaseTransformed);
 }
 
-TEST_F(WrappedCallsTest, BitBltSlotSeesWrappersAndDeviceCoordinatesAndAllIsReleased) {
+// A copy of a 10 x 3 source onto the page through a one-rectangle clip.
+struct SourceBlit {
   HBITMAP hbm = EngCreateBitmap({10, 3}, 4, BMF_1BPP, 0, nullptr);
   SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(hbm));
   RECTL bounds = {0, 0, 100, 50};
   CLIPOBJ* clip = EngBld_ClipFromRects(&bounds, 1);
   RECTL target = {0, 0, 100, 50};
   POINTL origin = {2, 1};
-  ASSERT_TRUE(DrvBitBlt(&surface, source, nullptr, clip, nullptr, &target, &origin, nullptr, nullptr, nullptr, 0xCCCC));
+  ~SourceBlit() {
+    EngDeleteClip(clip);
+    EngUnlockSurface(source);
+    EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+  }
+  BOOL Call(SURFOBJ* surface) {
+    return DrvBitBlt(surface, source, nullptr, clip, nullptr, &target, &origin, nullptr, nullptr, nullptr, 0xCCCC);
+  }
+};
+
+TEST_F(WrappedCallsTest, BitBltSlotSeesWrappersAndDeviceCoordinatesAndAllIsReleased) {
+  SourceBlit blit;
+  ASSERT_TRUE(blit.Call(&surface));
   EXPECT_TRUE(g_view.wrapped);
   EXPECT_EQ(g_view.rclTarget.left, 0);
   EXPECT_EQ(g_view.rclTarget.top, 1900);
@@ -116,20 +129,12 @@ TEST_F(WrappedCallsTest, BitBltSlotSeesWrappersAndDeviceCoordinatesAndAllIsRelea
   for (ULONG_PTR word : g_view.args) EXPECT_EQ(XF_HeaderOf(reinterpret_cast<void*>(word)), nullptr);
   EXPECT_EQ(device.pdev->CallRecord.gdiArgs[0], reinterpret_cast<ULONG_PTR>(&surface));
   EngDeletePath(nullptr);
-  EngDeleteClip(clip);
-  EngUnlockSurface(source);
-  EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
 }
 
 // A call whose wrappers or copies cannot be made would draw untransformed: it draws nothing and
 // fails with error 8, whichever allocation fails; once they can be made it draws wrapped.
 TEST_F(WrappedCallsTest, CallWhoseWrappersCannotBeMadeDrawsNothingAndFailsForMemory) {
-  HBITMAP hbm = EngCreateBitmap({10, 3}, 4, BMF_1BPP, 0, nullptr);
-  SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(hbm));
-  RECTL bounds = {0, 0, 100, 50};
-  CLIPOBJ* clip = EngBld_ClipFromRects(&bounds, 1);
-  RECTL target = {0, 0, 100, 50};
-  POINTL origin = {2, 1};
+  SourceBlit blit;
   bool drew = false;
   ULONG failures = 0;
   for (ULONG n = 1; n < 50 && !drew; ++n) {
@@ -137,7 +142,7 @@ TEST_F(WrappedCallsTest, CallWhoseWrappersCannotBeMadeDrawsNothingAndFailsForMem
     g_view = SlotView{};
     SetLastError(0);
     XlHeapFailNthAllocationAnywhere(n);
-    const BOOL ok = DrvBitBlt(&surface, source, nullptr, clip, nullptr, &target, &origin, nullptr, nullptr, nullptr, 0xCCCC);
+    const BOOL ok = blit.Call(&surface);
     XlHeapFailNthAllocationAnywhere(0);
     if (ok) {
       drew = true;
@@ -151,9 +156,6 @@ TEST_F(WrappedCallsTest, CallWhoseWrappersCannotBeMadeDrawsNothingAndFailsForMem
   }
   EXPECT_TRUE(drew);
   EXPECT_GE(failures, 3u) << "three wrappers and two copies are made for the call";
-  EngDeleteClip(clip);
-  EngUnlockSurface(source);
-  EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
 }
 
 TEST_F(WrappedCallsTest, PathEnumeratedThroughTheServicesComesOutTurned) {
