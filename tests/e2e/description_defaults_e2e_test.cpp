@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "plat/path_translation.h"
-#include "tests/support/xlstream/xl_job_view.h"
 #include "tests/support/rendering/rendered_pages.h"
+#include "tests/support/xlstream/xl_job_view.h"
 #include "tools/qmdc/qmd_text.h"
 #include "tools/xlprint/driver_host.h"
 #include "tools/xlprint/print_job.h"
