@@ -1,10 +1,11 @@
 // What the driver wrote, checked against the pages the host drove it through: a job the driver
 // lost pages of, or whose start or end never came out, must not pass for a printed one.
 //
-// A stream of up to kWholeCheckBytes (by default) is held and decoded whole: it must be one complete job
-// (its framing closed, its session ended) with one page for every page driven. A longer stream
-// is streamed past: its start must be a job start (the universal exit or a job-attribute packet)
-// and its end a job end (the closing universal exit, or the job-end packet).
+// A stream of up to kWholeCheckBytes (1 MB by default: decoded, some 40 MB at most) is held and
+// decoded whole: it must be one complete job (its framing closed, its session ended) with one
+// page for every page driven. A longer stream is streamed past: its start must be a job start
+// (the universal exit or a job-attribute packet) and its end a job end (the closing universal
+// exit, or the job-end packet).
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,7 @@
 
 class WrittenStreamCheck {
  public:
-  static constexpr std::size_t kWholeCheckBytes = 4u << 20;
+  static constexpr std::size_t kWholeCheckBytes = 1u << 20;
   static constexpr std::size_t kEdgeBytes = 4096;
 
   explicit WrittenStreamCheck(std::size_t wholeCheckBytes = kWholeCheckBytes) : wholeLimit_(wholeCheckBytes) {}
