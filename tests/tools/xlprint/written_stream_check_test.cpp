@@ -42,7 +42,8 @@ TEST(WrittenStreamCheck, WholeJobsPassAndCutOnesFail) {
     ASSERT_GT(job.size(), 20000u);
     const size_t n = job.size();
     // Held and decoded whole, then followed at its edges only.
-    for (const size_t limit : {WrittenStreamCheck::kWholeCheckBytes, size_t{16384}}) {
+    constexpr size_t kWhole = size_t{16} << 20;
+    for (const size_t limit : {kWhole, size_t{16384}}) {
       SCOPED_TRACE(std::string(dataFile) + (limit < n ? ", edges" : ", whole"));
       EXPECT_EQ(Verdict(job, 0, n, 2, limit), "");
       EXPECT_EQ(Verdict(job, 0, n, 2, limit, n), "") << "in one piece";
@@ -50,7 +51,7 @@ TEST(WrittenStreamCheck, WholeJobsPassAndCutOnesFail) {
       EXPECT_NE(Verdict(job, 0, n - 30, 2, limit).find("not"), std::string::npos) << "the end lost";
       EXPECT_EQ(Verdict(job, 0, 0, 2, limit), "the driver wrote no bytes for the job");
     }
-    EXPECT_EQ(Verdict(job, 0, n, 3, WrittenStreamCheck::kWholeCheckBytes),
+    EXPECT_EQ(Verdict(job, 0, n, 3, kWhole),
               "the driver was given 3 pages but its stream holds 2");
   }
 }
