@@ -89,6 +89,15 @@ class XlprintEndToEnd : public ::testing::Test {
     return printed;
   }
 
+  // The job file printed on the model with the settings, decoded; a job that does not print is a
+  // failure and decodes as empty.
+  static xlstream::JobView PrintedView(const Model& model, const char* jobFile, const std::vector<PrintSetting>& settings) {
+    PrintOutcome outcome;
+    std::string error;
+    EXPECT_TRUE(Print(model, JobFile(jobFile), settings, false, &outcome, &error)) << error;
+    return xlstream::JobView(outcome.bytes);
+  }
+
   // The framing every job shares: PJL job start and end around one session of `pages` pages.
   static void ExpectJobFrame(const xlstream::JobView& view, const Model& model, size_t pages, const std::string& name) {
     ASSERT_TRUE(view.ok()) << view.errorText();
@@ -715,6 +724,25 @@ TEST_F(XlprintEndToEnd, ModuleSettingsAndDeviceOptionsReachTheJob) {
   }
 }
 
+// Device options of the printer that the job control reads, set by their names in the
+// printer's device options: the user-name source names the job after the computer, and the
+// option byte's login bit makes the job carry the login lines with the printer's stored login.
+TEST_F(XlprintEndToEnd, JobControlDeviceOptionsReachTheJob) {
+  auto print = [](const std::vector<PrintSetting>& settings) { return PrintedView(kMonoPjl, "mono_lines.job", settings); };
+  const xlstream::JobView plain = print({});
+  const xlstream::JobView computer = print({{"device-option", "UserNameSource=1"}});
+  ExpectJobFrame(computer, kMonoPjl, 2, "mono lines");
+  ASSERT_TRUE(plain.ticket("USERNAME").has_value());
+  ASSERT_TRUE(computer.ticket("USERNAME").has_value());
+  EXPECT_NE(*computer.ticket("USERNAME"), *plain.ticket("USERNAME")) << "the computer's name, not the job owner's";
+
+  EXPECT_FALSE(plain.ticket("USERID").has_value());
+  const xlstream::JobView login = print({{"device-option", "LoginOptionByte=16"}});
+  ExpectJobFrame(login, kMonoPjl, 2, "mono lines");
+  EXPECT_TRUE(login.ticket("USERID").has_value());
+  EXPECT_TRUE(login.ticket("USERPWD").has_value());
+}
+
 // Every field of the module's settings block that a ticket line or a packet item of these
 // models reads, set by its name in the job's devmode as an application would, is found in the
 // decoded job; a job without it has the line or item in another form.
@@ -852,12 +880,7 @@ TEST_F(XlprintEndToEnd, ASourceRecordOfTheSizeGivesThePageItsNamedSize) {
 // carries them, in their off form when the job has no covers, and a front cover from the first
 // inserter reaches the front item. At level 1 the common cover items (2173, 2174) go instead.
 TEST_F(XlprintEndToEnd, CoverItemsFollowTheDeviceLevel) {
-  auto print = [this](const std::vector<PrintSetting>& settings) {
-    PrintOutcome outcome;
-    std::string error;
-    EXPECT_TRUE(Print(kMonoPacket, JobFile("packet_page.job"), settings, false, &outcome, &error)) << error;
-    return xlstream::JobView(outcome.bytes);
-  };
+  auto print = [](const std::vector<PrintSetting>& settings) { return PrintedView(kMonoPacket, "packet_page.job", settings); };
   auto head = [](const xlstream::JobView& view, uint16_t id) {
     const xldump::PacketAttribute* a = view.packetAttribute(id);
     if (a == nullptr || a->value.size() < 3) return std::vector<uint8_t>{};

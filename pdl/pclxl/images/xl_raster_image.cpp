@@ -209,6 +209,14 @@ void XL_BeginImageHeader(PDEV* pdev, XlColorMapping colorMapping, XlColorDepth c
 
 void XL_EndImage(PDEV* pdev) { XlEmitter(pdev).Op(XlOp::EndImage); }
 
+// Coordinates this far out are no page's; refusing them keeps every sum of the writers inside
+// 32 bits.
+bool PDL_ImageRectFitsPage(const RECTL& r) {
+  constexpr LONG kLimit = 1 << 29;
+  return r.left > -kLimit && r.left < kLimit && r.right > -kLimit && r.right < kLimit && r.top > -kLimit &&
+         r.top < kLimit && r.bottom > -kLimit && r.bottom < kLimit;
+}
+
 BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID icm, const RECTL* prclDst,
                    const RECTL* prclSrc, const RECTL* prclClip) {
   // Without a source there is nothing of this writer's to draw.
@@ -220,13 +228,7 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   if (src.bpp == 0) return FALSE;
   src.paletteType = PDL_GetPaletteType(pdev, src.pxlo, src.bpp);
 
-  // Coordinates this far out are no page's; refusing them keeps every sum below inside 32 bits.
-  auto onPage = [](const RECTL& r) {
-    constexpr LONG kLimit = 1 << 29;
-    return r.left > -kLimit && r.left < kLimit && r.right > -kLimit && r.right < kLimit && r.top > -kLimit &&
-           r.top < kLimit && r.bottom > -kLimit && r.bottom < kLimit;
-  };
-  if (!onPage(*prclDst) || (prclClip != nullptr && !onPage(*prclClip))) return FALSE;
+  if (!PDL_ImageRectFitsPage(*prclDst) || (prclClip != nullptr && !PDL_ImageRectFitsPage(*prclClip))) return FALSE;
   RECTL d = *prclDst;
   DWORD flips = 0;
   PDL_NormalizeRect(&d, &flips);

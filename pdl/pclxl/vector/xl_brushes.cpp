@@ -519,12 +519,20 @@ BOOL PDL_SetBrushBitmapPattern(PDEV* pdev, const PatternBitmapRecord* p, PVOID c
   if (p == nullptr || p->bits == nullptr || !FitsPattern(p->width, p->height)) return FALSE;
   PdlModuleState* s = PDL_State(pdev);
   if (p->format == 1) {
-    // Without its two colours a 1-bit pattern cannot be defined.
-    if (p->paletteCount != 2 || p->palette == nullptr) return FALSE;
+    // Without its two colours, or without room for its rows, a 1-bit pattern cannot be defined:
+    // the brush then takes the bitmap brush last defined on the page. Before one is defined there
+    // is none to take; selecting it would be an undefined pattern at the printer.
+    const auto takeLastDefined = [&]() -> BOOL {
+      if (s->page.brushBitmapDefined == 0) return FALSE;
+      s->page.fillKind = kXlSourcePattern;
+      SelectBrushPattern(pdev, kIdBrushBitmap, TRUE);
+      return TRUE;
+    };
+    if (p->paletteCount != 2 || p->palette == nullptr) return takeLastDefined();
     const DWORD rowBytes = ((p->width + 31) / 32) * 4;
     const DWORD size = rowBytes * p->height;
     auto* rows = static_cast<BYTE*>(PDL_Alloc(s, size));
-    if (rows == nullptr) return FALSE;
+    if (rows == nullptr) return takeLastDefined();
     for (DWORD r = 0; r < p->height; ++r) std::memcpy(rows + r * rowBytes, RecordRow(p, r), rowBytes);
     const Rgb palette[2] = {MapTriplet(pdev, colorObject, {p->palette[0], p->palette[1], p->palette[2]}),
                             MapTriplet(pdev, colorObject, {p->palette[4], p->palette[5], p->palette[6]})};
@@ -534,9 +542,8 @@ BOOL PDL_SetBrushBitmapPattern(PDEV* pdev, const PatternBitmapRecord* p, PVOID c
     if (sent) XL_EndRastPattern(pdev);
     PDL_Free(s, rows);
     if (!sent) return FALSE;
-    s->page.fillKind = kXlSourcePattern;
-    SelectBrushPattern(pdev, kIdBrushBitmap, TRUE);
-    return TRUE;
+    s->page.brushBitmapDefined = 1;
+    return takeLastDefined();
   }
   const DWORD width = p->width > kBrushPatternLimit ? kBrushPatternLimit : p->width;
   const DWORD height = p->height > kBrushPatternLimit ? kBrushPatternLimit : p->height;
