@@ -140,4 +140,30 @@ TEST(InkProbes, TextAndAClippedImageLandWhereTheyWereDrawn) {
   }
 }
 
+// TrueType text too large for a downloaded font goes out glyph by glyph as images: an L keeps
+// its stem on the left, its foot along the bottom and nothing at its top right, as drawn; a
+// glyph image read from the wrong place, shifted, flipped or turned, puts ink elsewhere.
+TEST(InkProbes, LargeTrueTypeGlyphsPrintAsDrawn) {
+  XL_REQUIRE_RENDERER();
+  const Sheet portrait = kSheets[0];
+  for (const printed::Model& model : printed::kMainModels) {
+    SCOPED_TRACE(model.id);
+    const rendering::Page page = PrintOne(model, portrait, "text 600,2400 font=\"Liberation Sans\" size=150 \"L\"\n");
+    const auto ink = rendering::InkBounds(page);
+    ASSERT_TRUE(ink.has_value());
+    const int w = ink->right - ink->left, h = ink->bottom - ink->top;
+    // About 900 by 550 dots: the L's cap height and width at 150 points.
+    EXPECT_NEAR(h, 860 * kResolution / kDpi, 15);
+    EXPECT_NEAR(w, 550 * kResolution / kDpi, 15);
+    auto part = [&](double left, double top, double right, double bottom) {
+      return rendering::Region{ink->left + int(left * w), ink->top + int(top * h), ink->left + int(right * w),
+                               ink->top + int(bottom * h)};
+    };
+    EXPECT_TRUE(rendering::HasInk(page, part(0.0, 0.1, 0.1, 0.3))) << "no stem at the top left";
+    EXPECT_TRUE(rendering::HasInk(page, part(0.0, 0.5, 0.1, 0.7))) << "no stem at the left";
+    EXPECT_TRUE(rendering::HasInk(page, part(0.8, 0.92, 1.0, 1.0))) << "no foot at the bottom right";
+    EXPECT_TRUE(rendering::IsBlank(page, part(0.4, 0.0, 1.0, 0.8))) << "ink at the top right";
+  }
+}
+
 }  // namespace
