@@ -68,10 +68,7 @@ constexpr double kTurnedTolerance = 24.0;
 
 TEST(SameContent, TheTurnedPageIsThePlainPageTurned) {
   XL_REQUIRE_RENDERER();
-  // TrueType text is left out: its downloaded outlines go out unturned at character angle 0, so
-  // on a turned page each glyph stands a quarter off (a fault of the text path, not of the page).
-  std::string page = std::string(kJob).substr(0, std::string(kJob).find("page orientation"));
-  page.erase(page.find("text 600,3000"), page.find('\n', page.find("text 600,3000")) - page.find("text 600,3000") + 1);
+  const std::string page = std::string(kJob).substr(0, std::string(kJob).find("page orientation"));
   for (const printed::Model& model : printed::kMainModels) {
     SCOPED_TRACE(model.id);
     // The filter module takes the device's GDI information over and leaves the page untransformed.
