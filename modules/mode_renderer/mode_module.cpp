@@ -201,7 +201,14 @@ void Render(Surface* s, RECTL rcl) {
 
 RECTL Whole(const Surface* s) { return {0, 0, s->cx, s->cy}; }
 
-RECTL Touched(const Surface* s, const CLIPOBJ* pco, const RECTL* prcl, PATHOBJ* ppo) {
+// The pixels a stroke may reach beyond its path: half its width, with room for miters and caps.
+LONG StrokeReach(const LINEATTRS* pla) {
+  if (pla == nullptr || (pla->fl & LA_GEOMETRIC) == 0 || !(pla->elWidth.e > 0)) return 0;
+  const double miter = pla->eMiterLimit > 1 ? pla->eMiterLimit : 1;
+  return static_cast<LONG>(std::min(static_cast<double>(pla->elWidth.e) * miter, 1e6)) + 1;
+}
+
+RECTL Touched(const Surface* s, const CLIPOBJ* pco, const RECTL* prcl, PATHOBJ* ppo, LONG lReach = 0) {
   if (pco != nullptr && pco->iDComplexity != DC_TRIVIAL) return pco->rclBounds;
   if (prcl != nullptr) {
     return {std::min(prcl->left, prcl->right), std::min(prcl->top, prcl->bottom), std::max(prcl->left, prcl->right) + 1,
@@ -210,7 +217,8 @@ RECTL Touched(const Surface* s, const CLIPOBJ* pco, const RECTL* prcl, PATHOBJ* 
   if (ppo != nullptr) {
     RECTFX fx{};
     PATHOBJ_vGetBounds(ppo, &fx);
-    return {(fx.xLeft >> 4) - 2, (fx.yTop >> 4) - 2, ((fx.xRight + 15) >> 4) + 2, ((fx.yBottom + 15) >> 4) + 2};
+    const LONG m = 2 + lReach;
+    return {(fx.xLeft >> 4) - m, (fx.yTop >> 4) - m, ((fx.xRight + 15) >> 4) + m, ((fx.yBottom + 15) >> 4) + m};
   }
   return Whole(s);
 }
@@ -261,7 +269,7 @@ BOOL ModeStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIP
 BOOL ModeStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
                     LINEATTRS* pla, MIX mix) {
   Surface* s = OfObject(pso);
-  return Drawn(pso, s ? Touched(s, pco, nullptr, ppo) : RECTL{},
+  return Drawn(pso, s ? Touched(s, pco, nullptr, ppo, StrokeReach(pla)) : RECTL{},
                [&] { return EngStrokePath(Work(pso), ppo, pco, pxo, pbo, pptlBrushOrg, pla, mix); });
 }
 
@@ -274,7 +282,7 @@ BOOL ModeFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINT
 BOOL ModeStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
                            LINEATTRS* pla, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill, FLONG fl) {
   Surface* s = OfObject(pso);
-  return Drawn(pso, s ? Touched(s, pco, nullptr, ppo) : RECTL{}, [&] {
+  return Drawn(pso, s ? Touched(s, pco, nullptr, ppo, StrokeReach(pla)) : RECTL{}, [&] {
     return EngStrokeAndFillPath(Work(pso), ppo, pco, pxo, pboStroke, pla, pboFill, pptlBrushOrg, mixFill, fl);
   });
 }
