@@ -176,6 +176,35 @@ TEST_P(RasterAgainstVector, SolidBlackAndWhiteAreSolidAndGraysAsOnTheVectorPage)
   }
 }
 
+// On the colour model a colour keeps its hue on every class, the one-bit planes too: a teal
+// polyline is neither black nor gray (its green and blue well above its red), in RGB pixels.
+TEST(RasterColours, ATealLineKeepsItsHueOnEveryClass) {
+  XL_REQUIRE_RENDERER();
+  for (const char* raster : {"256", "256,24", "512,24", "1025", "0x40000401", "2049"}) {
+    SCOPED_TRACE(raster);
+    JobDescription job;
+    std::string error;
+    ASSERT_TRUE(ParseJobDescription("page\nline 600,600 1000,650 1400,600 1800,650 pen=60 color=#00A0A0\n", "teal", "",
+                                    &job, &error))
+        << error;
+    PrintRequest request;
+    request.host.driverDir = DefaultDriverDirectory();
+    request.host.printerName = u"raster colours";
+    request.host.dataFile = XlUtf16FromUtf8("KYQ2081.QMD");
+    request.settings = {{"paper", "A6"}, {"raster", raster}};
+    PrintOutcome outcome;
+    ASSERT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
+    const std::vector<uint8_t> bytes(outcome.bytes.begin(), outcome.bytes.end());
+    const rendering::RenderedJob pages = rendering::Render(bytes, {.resolution = kDeviceDpi, .colour = true});
+    ASSERT_TRUE(pages.ok()) << pages.error;
+    ASSERT_EQ(pages.pages.size(), 1u);
+    const rendering::Page& page = pages.pages[0];
+    const rendering::Rgb mean = rendering::MeanRgb(page, page.FromDots({1150, 610, 1250, 635}, kDeviceDpi));
+    EXPECT_GT(mean.g, mean.r + 40) << mean.r << " " << mean.g << " " << mean.b;
+    EXPECT_GT(mean.b, mean.r + 40) << mean.r << " " << mean.g << " " << mean.b;
+  }
+}
+
 constexpr const char* kGrayModel = "KYQ2048.QMD";
 constexpr const char* kColourModel = "KYQ2081.QMD";
 
