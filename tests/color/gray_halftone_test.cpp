@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -128,21 +129,68 @@ TEST(GrayHalftone, ErrorDiffusionDrawsOnlyWhereTheWeightIsFour) {
   EXPECT_EQ(rand(), first);
 }
 
-TEST(GrayHalftone, SeededDiffusionRepeatsItself) {
-  auto run = [] {
-    Context c(GRY_KIND_DIFFUSION, 0, 2 * 40);
-    EXPECT_TRUE(c.PrepareGray(40));
-    srand(3);
-    Bytes all;
-    for (LONG y = 0; y < 16; ++y) {
-      Bytes gray(40);
-      for (size_t i = 0; i < gray.size(); ++i) gray[i] = BYTE(60 + 3 * i + 5 * y);
-      const Bytes row = HalftoneA(c, gray, 3, y);
-      all.insert(all.end(), row.begin(), row.end());
-    }
-    return all;
+// The diffusion rule written out plainly from its weight table: errors in 16-bit arithmetic with
+// floor shifts, three sixteenths down-left, five down, one down-right through the neighbour's
+// five, and the right-hand weight from the table (4 made 5 by three draws in four).
+struct DiffusionReference {
+  static constexpr int kWeights[16][16] = {
+      {7, 7, 6, 5, 6, 5, 6, 5, 6, 5, 6, 5, 5, 6, 7, 7}, {7, 7, 6, 5, 5, 6, 5, 6, 5, 6, 5, 6, 5, 6, 7, 7},
+      {6, 6, 6, 5, 6, 5, 6, 5, 6, 5, 6, 5, 5, 6, 6, 6}, {5, 5, 5, 5, 5, 6, 5, 6, 5, 6, 5, 6, 5, 5, 5, 5},
+      {6, 5, 6, 5, 4, 4, 5, 7, 7, 5, 4, 4, 5, 6, 5, 6}, {5, 6, 5, 6, 4, 5, 5, 5, 5, 5, 5, 4, 6, 5, 6, 5},
+      {6, 5, 6, 5, 7, 5, 7, 6, 6, 7, 5, 7, 5, 6, 5, 6}, {5, 6, 5, 6, 5, 5, 6, 7, 7, 6, 5, 5, 6, 5, 6, 5},
+      {6, 5, 6, 5, 5, 5, 6, 7, 7, 6, 5, 5, 5, 6, 5, 6}, {5, 6, 5, 6, 7, 5, 7, 6, 6, 7, 5, 7, 6, 5, 6, 5},
+      {6, 5, 6, 5, 4, 5, 5, 5, 5, 5, 5, 4, 5, 6, 5, 6}, {5, 6, 5, 6, 4, 4, 5, 7, 7, 5, 4, 4, 6, 5, 6, 5},
+      {5, 5, 5, 5, 5, 6, 5, 6, 5, 6, 5, 6, 5, 5, 5, 5}, {6, 6, 6, 5, 6, 5, 6, 5, 6, 5, 6, 5, 5, 6, 6, 6},
+      {7, 7, 6, 5, 5, 6, 5, 6, 5, 6, 5, 6, 5, 6, 7, 7}, {7, 7, 6, 5, 6, 5, 6, 5, 6, 5, 6, 5, 5, 6, 7, 7},
   };
-  EXPECT_EQ(run(), run());
+  std::vector<int16_t> error;
+
+  explicit DiffusionReference(size_t width) : error(width, 0) {}
+
+  static int Mod16(long v) { return static_cast<int>(((v % 16) + 16) % 16); }
+
+  Bytes Row(const Bytes& gray, long x, long y) {
+    const size_t w = gray.size();
+    Bytes out((w + 7) / 8, 0);
+    int16_t carried = 0, before = 0;  // right-hand error a, and e of the pixel before
+    for (size_t i = 0; i < w; ++i) {
+      const int16_t v = static_cast<int16_t>(((i == 0 ? error[0] : error[i] + carried) >> 4) + gray[i]);
+      const bool ink = v >= 128;
+      const int16_t e = static_cast<int16_t>(ink ? v - 255 : v);
+      if (ink) out[i / 8] = static_cast<BYTE>(out[i / 8] | (0x80 >> (i % 8)));
+      if (i == 0) {
+        error[0] = static_cast<int16_t>(5 * e);
+      } else {
+        error[i - 1] = static_cast<int16_t>(error[i - 1] + 3 * e);
+        if (i + 1 < w) error[i] = static_cast<int16_t>(5 * e + before);
+      }
+      if (i + 1 < w) {
+        int weight = kWeights[Mod16(y)][Mod16(x + static_cast<long>(i))];
+        if (weight == 4 && (rand() & 0x60) != 0) weight = 5;
+        carried = static_cast<int16_t>(weight * e);
+      }
+      before = e;
+    }
+    return out;
+  }
+};
+
+TEST(GrayHalftone, SeededDiffusionFollowsTheWeightTable) {
+  constexpr size_t kWidth = 40;
+  Context c(GRY_KIND_DIFFUSION, 0, 2 * kWidth);
+  ASSERT_TRUE(c.PrepareGray(kWidth));
+  DiffusionReference reference(kWidth);
+  // Rows across every table row, starting off the tables' column 0 and above row 0, with
+  // grays that meet the draws of weight 4.
+  for (long y = -2; y < 18; ++y) {
+    Bytes gray(kWidth);
+    for (size_t i = 0; i < gray.size(); ++i) gray[i] = BYTE(60 + 3 * i + 5 * y);
+    srand(static_cast<unsigned>(3 + y));
+    const Bytes want = reference.Row(gray, 3, y);
+    srand(static_cast<unsigned>(3 + y));
+    EXPECT_EQ(HalftoneA(c, gray, 3, y), want) << "row " << y;
+    for (size_t i = 0; i < kWidth; ++i) ASSERT_EQ(c->errorBuffer[i], reference.error[i]) << "row " << y << " pixel " << i;
+  }
 }
 
 TEST(GrayHalftone, EveryKindAnswersTheRowBytesEvenWithoutOutput) {

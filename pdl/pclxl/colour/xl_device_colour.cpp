@@ -111,8 +111,9 @@ void PDL_DeviceColourRow(PDEV* pdev, BYTE* rgb, DWORD count) {
     BYTE rgbOfInks[3] = {255, 255, 255};
     PDL_DeviceColourToRgb(0, &rgbOfInks[0], &rgbOfInks[1], &rgbOfInks[2]);
     for (DWORD i = 0; i < n; ++i) {
-      const BYTE* p = kymc + 4 * static_cast<SIZE_T>(i);  // K, Y, M, C
-      const DWORD inks = p[3] | (p[2] << 8) | (p[1] << 16) | (static_cast<DWORD>(p[0]) << 24);
+      const BYTE* p = kymc + 4 * static_cast<SIZE_T>(i);  // K, Y, M, C: the packed colour's bytes reversed
+      const DWORD inks = p[3] | (static_cast<DWORD>(p[2]) << 8) | (static_cast<DWORD>(p[1]) << 16) |
+                         (static_cast<DWORD>(p[0]) << 24);
       if (inks != lastInks) {
         PDL_DeviceColourToRgb(inks, &rgbOfInks[0], &rgbOfInks[1], &rgbOfInks[2]);
         lastInks = inks;
