@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "plat/path_translation.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/qmdc/qmd_text.h"
@@ -36,7 +38,8 @@ class AlteredDriverDir {
  public:
   AlteredDriverDir(const std::string& model, const std::string& line, const std::string& replacement) {
     dir_ = fs::temp_directory_path() /
-           ("xl_e2e_desc_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("xl_e2e_desc_" + std::to_string(::getpid()) + "_" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     const fs::path from = DefaultDriverDirectory();
