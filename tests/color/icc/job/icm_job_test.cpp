@@ -439,18 +439,23 @@ double LuminanceLightness(Rgb3 c) {
 // The engine's own gray of a colour on the other monochrome models (weights 5, 9, 2 of 16).
 double WeightedGray(Rgb3 c) { return (5 * c.r + 9 * c.g + 2 * c.b) >> 4; }
 
+// Monochrome output on a colour model, which the module serves the cube's form: the gray of the
+// byte weights 53, 184 and 18 of 255, each channel in proportion to its value.
+double ByteWeightedGray(Rgb3 c) { return (53.0 * c.r + 184.0 * c.g + 18.0 * c.b) / 255.0; }
+
 struct GrayJob {
   PrintOutcome outcome;
   std::vector<double> brushes;  // the GrayLevel of every SetBrushSource, in order
   size_t imageInk = 0, imagePixels = 0;
 };
 
-GrayJob PrintGray(const JobDescription& job, const char16_t* dataFile, const char* icm) {
+GrayJob PrintGray(const JobDescription& job, const char16_t* dataFile, const char* icm, const char* color = nullptr) {
   PrintRequest request;
   request.host.driverDir = DefaultDriverDirectory();
   request.host.printerName = u"monochrome printer";
   request.host.dataFile = dataFile;
   request.settings.emplace_back("icm", icm);
+  if (color != nullptr) request.settings.emplace_back("color", color);
   GrayJob got;
   std::string error;
   EXPECT_TRUE(PrintJobThroughDriver(request, job, &got.outcome, &error)) << error;
@@ -467,6 +472,9 @@ GrayJob PrintGray(const JobDescription& job, const char16_t* dataFile, const cha
   return got;
 }
 
+// Each monochrome output prints a colour's gray by the kernels the colour module serves it: the
+// 2077 the lightness of the luminance, a colour model printing monochrome its byte weights, and a
+// model without the module the engine's own formula.
 TEST(IcmJob, TheMonochromeCurvesPrintEachColourAsTheLightnessOfItsLuminance) {
   const Rgb3 kColours[] = {{0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0x00, 0x00, 0xFF}, {0xFF, 0x00, 0xFF},
                            {0x40, 0x40, 0x40}, {0x80, 0x80, 0x80}, {0xC0, 0xC0, 0xC0}};
@@ -485,15 +493,18 @@ TEST(IcmJob, TheMonochromeCurvesPrintEachColourAsTheLightnessOfItsLuminance) {
 
   const GrayJob curves = PrintGray(job, u"KYQ2077.QMD", "off");
   const GrayJob own = PrintGray(job, u"KYQ2048.QMD", "off");
-  // The page's own black pen comes first; then one brush a rectangle.
+  const GrayJob colourModel = PrintGray(job, u"KYQ2081.QMD", "off", "mono");
+  // One brush a rectangle, in order.
   ASSERT_GE(curves.brushes.size(), std::size(kColours));
   ASSERT_GE(own.brushes.size(), std::size(kColours));
+  ASSERT_GE(colourModel.brushes.size(), std::size(kColours));
   for (size_t i = 0; i < std::size(kColours); ++i) {
     SCOPED_TRACE(i);
     const Rgb3 c = kColours[i];
     const bool neutral = c.r == c.g && c.g == c.b;
     EXPECT_NEAR(curves.brushes[i], neutral ? c.r : LuminanceLightness(c), 3);
     EXPECT_NEAR(own.brushes[i], WeightedGray(c), 1);
+    EXPECT_NEAR(colourModel.brushes[i], ByteWeightedGray(c), 2);
     // The primaries tell the two apart by far more than the tolerance.
     if (!neutral) {
       EXPECT_GT(std::abs(LuminanceLightness(c) - WeightedGray(c)), 15);
