@@ -1,12 +1,12 @@
-// The colour module's part for the ICC engine (kind 3), served at level 3: it names the printer's
-// device profiles and hands its tables to table-mode classes. For the colour models tables 0 to 2
-// are the tone curves the engine has built in; table 3 is the module's colour cube, the printer's
-// reproduction of every node of a 16-point grid under colour-managed output (through its device
-// profile, made at build time), behind a plain tone. The cube is chosen as the output form, so it
-// acts only where a class has it: only the classes whose colour-matching record asks for table 3
-// change. A monochrome printer served here prints each colour as the lightness of its luminance,
-// the same gray in all three channels (the engine's curves form); its tables carry the tone that
-// keeps every neutral gray at the level the job asked for.
+// The colour module's part for the ICC engine (kind 3), served at levels 2 and 3: it names the
+// printer's device profiles and hands its tables to table-mode classes. For the colour models
+// tables 0 to 2 are the tone curves the engine has built in; table 3 is the module's colour cube,
+// the printer's reproduction of every node of a 16-point grid under colour-managed output (through
+// its device profile, made at build time), behind a plain tone. The cube is chosen as the output
+// form, so it acts only where a class has it: only the classes whose colour-matching record asks
+// for table 3 change. A monochrome printer served here prints each colour as the lightness of its
+// luminance, the same gray in all three channels (the engine's curves form); its tables carry the
+// tone that keeps every neutral gray at the level the job asked for.
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -19,7 +19,9 @@
 
 namespace {
 
-constexpr LONG kServedLevel = 3;
+// The colour models are served at level 3 (the cube behind a class's own table), the monochrome
+// printers named below at level 2: their tables are copied at set-up and the instance released.
+constexpr LONG kColourLevel = 3, kCurvesLevel = 2;
 constexpr DWORD kMaxInstances = 64;
 constexpr DWORD kTableBytes = 256;
 constexpr DWORD kTableCount = 4;
@@ -133,6 +135,11 @@ const BYTE* ToneTable(DWORD* instance, const char*, DWORD, SHORT, DWORD tableInd
   return in->tables[tableIndex].data();
 }
 
+// Level 2 asks for a table by its index alone.
+const BYTE* ToneTableOfIndex(DWORD* instance, const char* model, DWORD kind, SHORT outputMode, DWORD tableIndex) {
+  return ToneTable(instance, model, kind, outputMode, tableIndex, kClassCount);
+}
+
 DWORD OutputForm(DWORD* instance, const char*, DWORD) {
   const Instance* in = Find(instance);
   return in != nullptr ? in->outputForm : 0;
@@ -166,6 +173,10 @@ PFN_CmiEntry Slot(F f) {
   return reinterpret_cast<PFN_CmiEntry>(f);
 }
 
+const ColourModuleEntryTable kLevel2 = {{Slot(Release), Slot(Open), Slot(ProfileName), Slot(ClassValue),
+                                         Slot(ToneTableOfIndex), Slot(OutputForm), Slot(GrayMethod),
+                                         Slot(FolderSelector)}};
+
 const ColourModuleEntryTable kLevel3 = {{Slot(Release), Slot(Open), Slot(EndSetup), Slot(ProfileName),
                                          Slot(ClassValue), Slot(ToneTable), Slot(OutputForm), Slot(GrayMethod),
                                          Slot(FolderSelector), Slot(ColourCube), Slot(RecordCount),
@@ -179,9 +190,11 @@ const ColourModuleEntryTable kLevel3 = {{Slot(Release), Slot(Open), Slot(EndSetu
 // models keep the engine's own set-up.
 LONG CMI_IccLevelInfo(const char* modelName, DWORD pdlKind, DWORD kind, const char*) {
   if (modelName == nullptr || kind != CMI_KIND_ICC) return 0;
-  return (pdlKind & kKindColourClassFlag) != 0 || ServedWithCurves(modelName) ? kServedLevel : 0;
+  if ((pdlKind & kKindColourClassFlag) != 0) return kColourLevel;
+  return ServedWithCurves(modelName) ? kCurvesLevel : 0;
 }
 
 const ColourModuleEntryTable* CMI_IccEntryPoint(DWORD kind, LONG level) {
-  return kind == CMI_KIND_ICC && level == kServedLevel ? &kLevel3 : nullptr;
+  if (kind != CMI_KIND_ICC) return nullptr;
+  return level == kColourLevel ? &kLevel3 : level == kCurvesLevel ? &kLevel2 : nullptr;
 }
