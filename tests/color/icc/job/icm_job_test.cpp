@@ -109,13 +109,14 @@ bool Near(const std::vector<double>& got, Rgb3 want) {
 int Distance(Rgb3 a, Rgb3 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
 PrintOutcome Print(const JobDescription& job, const char* icm, const char* appIcm = nullptr,
-                   const char16_t* dataFile = u"KYQ2081.QMD") {
+                   const char16_t* dataFile = u"KYQ2081.QMD", const char* color = nullptr) {
   PrintRequest request;
   request.host.driverDir = DefaultDriverDirectory();
   request.host.printerName = u"colour printer";
   request.host.dataFile = dataFile;
   request.settings.emplace_back("icm", icm);
   if (appIcm != nullptr) request.settings.emplace_back("app-icm", appIcm);
+  if (color != nullptr) request.settings.emplace_back("color", color);
   PrintOutcome outcome;
   std::string error;
   EXPECT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
@@ -450,15 +451,8 @@ struct GrayJob {
 };
 
 GrayJob PrintGray(const JobDescription& job, const char16_t* dataFile, const char* icm, const char* color = nullptr) {
-  PrintRequest request;
-  request.host.driverDir = DefaultDriverDirectory();
-  request.host.printerName = u"monochrome printer";
-  request.host.dataFile = dataFile;
-  request.settings.emplace_back("icm", icm);
-  if (color != nullptr) request.settings.emplace_back("color", color);
   GrayJob got;
-  std::string error;
-  EXPECT_TRUE(PrintJobThroughDriver(request, job, &got.outcome, &error)) << error;
+  got.outcome = Print(job, icm, nullptr, dataFile, color);
   xlstream::JobView view(got.outcome.bytes);
   for (const auto* op : view.all("SetBrushSource"))
     if (const auto gray = xlstream::AttrNumbers(*op, "GrayLevel"); gray && gray->size() == 1)
