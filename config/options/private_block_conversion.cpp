@@ -87,9 +87,14 @@ bool CopyEntries(BYTE* block, const OldPart& old, DWORD at, DWORD entryBytes) {
   return true;
 }
 
+// The older layouts kept seven texts of 17 characters here; the first two are the stored login
+// password, one text of 34.
 bool CopyReservedStrings(BYTE* block, const OldPart& old, DWORD at) {
-  for (DWORD s = 0; s < kReservedStringCount; ++s)
-    if (!CopyWide(block, ReservedStrings1176, s * kWideString17, old, at + s * 2 * kWideString17, kWideString17))
+  static_assert(StoredLoginPassword.count + ReservedStrings1244.count == kReservedStringCount * kWideString17);
+  if (!CopyWide(block, StoredLoginPassword, 0, old, at, StoredLoginPassword.count)) return false;
+  const DWORD rest = at + 2 * StoredLoginPassword.count;
+  for (DWORD s = 0; s * kWideString17 < ReservedStrings1244.count; ++s)
+    if (!CopyWide(block, ReservedStrings1244, s * kWideString17, old, rest + s * 2 * kWideString17, kWideString17))
       return false;
   return true;
 }
@@ -160,7 +165,7 @@ bool ConvertShort(BYTE* block, const OldPart& old, LONG model) {
   SetPrivateField(block, OptionWordC, old.U32(12));
   SetPrivateField(block, InitialWord44, old.U32(16));
   SetPrivateField(block, JobRecordValue, old.U32(20));
-  if (!CopyWide(block, ReservedName52, 0, old, 24, kWideName34)) return false;
+  if (!CopyWide(block, StoredLoginUser, 0, old, 24, kWideName34)) return false;
   if (old.size == 36) {
     if (ModelIn(model, model_sets::kConversionShortDuplexBitMoves) && (old.U32(8) & 0x4) != 0) {
       SetPrivateField(block, OptionWordA, GetPrivateField(block, OptionWordA) | 0x4);
@@ -169,7 +174,7 @@ bool ConvertShort(BYTE* block, const OldPart& old, LONG model) {
     return true;
   }
   if (!CopyReservedStrings(block, old, 1132)) return false;
-  SetPrivateField(block, ReservedValue1414, old.U16(1370));
+  SetPrivateField(block, IdentityRequest, old.U16(1370));
   if (!CopyEntries(block, old, 92, kOldEntryBytes)) return false;
   return CopyAccount(block, old, {1372, 1374, 1406, {1438, 1440, 0, 0}});
 }
@@ -179,13 +184,15 @@ bool CopyLongCommon(BYTE* block, const OldPart& old) {
   SetPrivateField(block, OptionWordA, old.U32(4));
   SetPrivateField(block, OptionWordB, old.U32(8));
   SetPrivateField(block, DeviceClassWord, old.U32(12));
-  SetPrivateField(block, ReservedWord20, old.U32(16));
+  SetPrivateField(block, OptionFlags, old.U8(16));
+  SetPrivateField(block, LoginOptionByte, old.U8(17));
+  SetPrivateField(block, LoginSource, old.U16(18));
   SetPrivateField(block, OptionWordC, old.U32(20));
   SetPrivateField(block, InitialWord44, old.U32(24));
   SetPrivateField(block, JobRecordValue, old.U32(28));
-  if (!CopyWide(block, ReservedName52, 0, old, 32, kWideName34)) return false;
+  if (!CopyWide(block, StoredLoginUser, 0, old, 32, kWideName34)) return false;
   if (!CopyReservedStrings(block, old, 1140)) return false;
-  SetPrivateField(block, ReservedValue1414, old.U16(1378));
+  SetPrivateField(block, IdentityRequest, old.U16(1378));
   return CopyEntries(block, old, 100, kOldEntryBytes);
 }
 
@@ -300,9 +307,9 @@ bool Convert1584(BYTE* block, const OldPart& old) {
   if (!CopyAccount(block, old, {1432, 1434, 1466, {1498, 1500, 1502, 1504}})) return false;
   SetPrivateField(block, BlockVersion, old.U32(1508));
   SetPrivateField(block, JobInfoSource, old.U16(1512));
-  SetPrivateField(block, ReservedValue1522, old.U16(1514));
-  if (!CopyWide(block, ReservedName1524, 0, old, 1516, kWideString33)) return false;
-  SetPrivateField(block, ReservedValue1590, old.U8(1582));
+  SetPrivateField(block, UserNameSource, old.U16(1514));
+  if (!CopyWide(block, StoredUserName, 0, old, 1516, kWideString33)) return false;
+  SetPrivateField(block, EdgeOption, old.U8(1582));
   return true;
 }
 
@@ -311,7 +318,7 @@ bool ConvertCurrent(BYTE* block, const OldPart& old) {
   if (!CopyCurrentHead(block, old)) return false;
   for (const PrivateField& f : kPrivateFields) {
     if (f.offset <= CapabilityWord.offset) continue;
-    if (f.offset == AccountIdText.offset || f.offset == AccountCodeText.offset || f.offset == ReservedName1524.offset) {
+    if (f.offset == AccountIdText.offset || f.offset == AccountCodeText.offset || f.offset == StoredUserName.offset) {
       if (!CopyWide(block, f, 0, old, f.offset, f.count)) return false;
       continue;
     }
@@ -379,19 +386,18 @@ const BoxNameLayout* BoxNamesOf(DWORD partSize) {
   return nullptr;
 }
 
-// False when a stored name does not end inside its field: nothing is written then.
-bool BuildBoxNames(const OldPart& old, const BoxNameLayout& layout, BYTE* value) {
+// A stored name ends at its terminator or at its field's end, whichever comes first: a name
+// that fills its field is whole, and the zero bytes behind the name in the new record end it.
+void BuildBoxNames(const OldPart& old, const BoxNameLayout& layout, BYTE* value) {
+  static_assert(kBoxNameChars < kBoxNameValueAt, "a whole name leaves its terminator in the record");
   std::memset(value, 0, kBoxNameValueBytes);
+  const DWORD bound = layout.nameBytes < kBoxNameChars ? layout.nameBytes : kBoxNameChars;
   for (DWORD i = 0; i < kBoxNameCount; ++i) {
     const DWORD from = kBoxNamesAt + i * layout.recordBytes;
     BYTE* to = value + i * kBoxNameRecordBytes;
-    DWORD n = 0;
-    while (n < layout.nameBytes && old.U8(from + n) != 0) ++n;
-    if (n >= layout.nameBytes || n >= kBoxNameChars) return false;
-    for (DWORD c = 0; c < n; ++c) to[c] = static_cast<BYTE>(old.U8(from + c));
+    for (DWORD c = 0; c < bound && old.U8(from + c) != 0; ++c) to[c] = static_cast<BYTE>(old.U8(from + c));
     StoreLe32(to + kBoxNameValueAt, old.U32(from + layout.valueAt));
   }
-  return true;
 }
 
 }  // namespace
@@ -400,7 +406,7 @@ BOOL MDL_MoveBoxNames(HostInterface* host, const BYTE* oldPart, DWORD oldSize) {
   const BoxNameLayout* layout = BoxNamesOf(oldSize);
   if (layout == nullptr || oldPart == nullptr) return TRUE;
   BYTE value[kBoxNameValueBytes];
-  if (!BuildBoxNames(OldPart{oldPart, oldSize}, *layout, value)) return FALSE;
+  BuildBoxNames(OldPart{oldPart, oldSize}, *layout, value);
   HostWritePrinterData(host, HostGetHandle(host, HOSTHANDLE_PrinterHandle), kBoxNameValueName, value, sizeof value);
   return TRUE;
 }

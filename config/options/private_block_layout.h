@@ -31,17 +31,29 @@ inline constexpr PrivateField AccessoryFlags{4, 4, 1, false};   // its low byte:
 inline constexpr PrivateField OptionWordA{8, 4, 1, false};
 inline constexpr PrivateField OptionWordB{12, 4, 1, false};     // bit 0 duplex unit, bit 2 paper families
 inline constexpr PrivateField DeviceClassWord{16, 4, 1, false};
-inline constexpr PrivateField ReservedWord20{20, 4, 1, false};
+// The job-control code's option bytes: byte A bit 3 the printer takes the QTY line; byte B bit 4
+// login lines by default, bits 4 and 6 the login attribute, bit 6 login only with setting 321.
+// The login source that the identity record reports with the stored login (a login typed into
+// the settings reports 1).
+inline constexpr PrivateField OptionFlags{20, 1, 1, false};
+inline constexpr PrivateField LoginOptionByte{21, 1, 1, false};
+inline constexpr PrivateField LoginSource{22, 2, 1, false};
 inline constexpr PrivateField OptionBitSet{24, 1, 16, false};   // 100 bits
 // Installed options read by the merge and the device enable (0x10: the account texts); the
 // ticket code's capability flags (bit 18: the QUILLPRINT line).
 inline constexpr PrivateField OptionWordC{40, 4, 1, false};
-inline constexpr PrivateField InitialWord44{44, 4, 1, false};   // 1000 in the high half for a few models
+// The printer's memory, 1000 in the high half for a few models: the finishing merge and the
+// page set-up's memory test both compare it with 0xFA0000.
+inline constexpr PrivateField InitialWord44{44, 4, 1, false};
+inline constexpr const PrivateField& MemorySize = InitialWord44;
 inline constexpr PrivateField JobRecordValue{48, 4, 1, false};  // the value the job record of event 321 carries
-inline constexpr PrivateField ReservedName52{52, 2, 34, false};
+// The login the printer's device options keep for every job (option byte B bit 4).
+inline constexpr PrivateField StoredLoginUser{52, 2, 34, false};
 inline constexpr PrivateField SourceEntries{120, 1, 8 * 132, false};  // records: PrivateSourceEntry
-inline constexpr PrivateField ReservedStrings1176{1176, 2, 7 * 17, false};
-inline constexpr PrivateField ReservedValue1414{1414, 2, 1, false};
+inline constexpr PrivateField StoredLoginPassword{1176, 2, 2 * 17, true};
+inline constexpr PrivateField ReservedStrings1244{1244, 2, 5 * 17, false};
+// 1: the model's job needs an identity that an identity dialog gives.
+inline constexpr PrivateField IdentityRequest{1414, 2, 1, false};
 // The per-model option level; the profile builders read it as the device generation.
 inline constexpr PrivateField OptionCount{1416, 2, 1, false};
 // Per-model capability bits, recomputed at every load. The job-control and ticket code calls it
@@ -52,7 +64,9 @@ inline constexpr PrivateField CapabilityWord{1420, 4, 1, false};
 // Per-model feature bits: 0x40000 brand media. The ticket code's second feature word: 0x40
 // binding adjustment lines, 0x200 spine image, 0x400 tab medium lines, 0x1000 C-fold kinds.
 inline constexpr PrivateField FeatureWord{1424, 4, 1, false};
-inline constexpr PrivateField ReservedWord1428{1428, 4, 1, false};
+// 1: a mailbox job asks for its box in the identity dialog.
+inline constexpr PrivateField MailboxDialog{1428, 2, 1, false};
+inline constexpr PrivateField ReservedValue1430{1430, 2, 1, false};
 inline constexpr PrivateField ExtraWord{1432, 4, 1, false};
 inline constexpr PrivateField CarriedWord1436{1436, 4, 1, false};  // kept from older layouts
 inline constexpr PrivateField ReservedValue1440{1440, 2, 1, false};
@@ -67,18 +81,19 @@ inline constexpr PrivateField BlockVersion{1516, 4, 1, false};
 // from the escape's name record, mailbox numbers from the job); the job-control code's
 // mailbox-list source.
 inline constexpr PrivateField JobInfoSource{1520, 2, 1, false};
-inline constexpr PrivateField ReservedValue1522{1522, 2, 1, false};
-inline constexpr PrivateField ReservedName1524{1524, 2, 33, false};
-inline constexpr PrivateField ReservedValue1590{1590, 1, 1, false};
+// The job's owner name: 2 the stored name below, 1 the computer's name, other the job owner.
+inline constexpr PrivateField UserNameSource{1522, 2, 1, false};
+inline constexpr PrivateField StoredUserName{1524, 2, 33, false};
+inline constexpr PrivateField EdgeOption{1590, 1, 1, false};  // bit 7: fixed margins of 200 dots, not 100
 
 inline constexpr PrivateField kPrivateFields[] = {
-    FinisherCode,     AccessoryFlags,      OptionWordA,       OptionWordB,     DeviceClassWord,
-    ReservedWord20,   OptionBitSet,        OptionWordC,       InitialWord44,   JobRecordValue,
-    ReservedName52,   SourceEntries,       ReservedStrings1176, ReservedValue1414, OptionCount,
-    CapabilityWord,   FeatureWord,         ReservedWord1428,  ExtraWord,       CarriedWord1436,
-    ReservedValue1440, AccountIdText,      AccountCodeText,   AccountValues,   DeviceVariant,
-    AccountSwitch,    BlockVersion,        JobInfoSource,        ReservedValue1522, ReservedName1524,
-    ReservedValue1590,
+    FinisherCode,      AccessoryFlags,   OptionWordA,         OptionWordB,         DeviceClassWord,
+    OptionFlags,       LoginOptionByte,  LoginSource,         OptionBitSet,        OptionWordC,
+    InitialWord44,     JobRecordValue,   StoredLoginUser,     SourceEntries,       StoredLoginPassword,
+    ReservedStrings1244, IdentityRequest, OptionCount,        CapabilityWord,      FeatureWord,
+    MailboxDialog,     ReservedValue1430, ExtraWord,          CarriedWord1436,     ReservedValue1440,
+    AccountIdText,     AccountCodeText,  AccountValues,       DeviceVariant,       AccountSwitch,
+    BlockVersion,      JobInfoSource,    UserNameSource,      StoredUserName,      EdgeOption,
 };
 
 }  // namespace private_field
@@ -114,7 +129,8 @@ constexpr bool LayoutIsSound() {
 }  // namespace private_layout_check
 static_assert(private_layout_check::LayoutIsSound());
 // Anything that ever dumps or traces the block skips the fields marked secret.
-static_assert(private_field::AccountIdText.secret && private_field::AccountCodeText.secret);
+static_assert(private_field::AccountIdText.secret && private_field::AccountCodeText.secret &&
+              private_field::StoredLoginPassword.secret);
 
 DWORD GetPrivateField(const BYTE* block, const PrivateField& field, std::size_t index = 0);
 void SetPrivateField(BYTE* block, const PrivateField& field, DWORD value, std::size_t index = 0);

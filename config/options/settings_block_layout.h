@@ -119,10 +119,13 @@ inline constexpr SettingsField CoverHeightAdjust{4, 52, 1, 310, 1};
 inline constexpr SettingsField CoverWidthAdjust{4, 53, 1, 312, 1};
 inline constexpr SettingsField TrimPositionAdjust{4, 54, 1, 314, 1};
 inline constexpr SettingsField FoldKind{4, 55, 3, 316, 1};  // 1, 2, 4, 8
-inline constexpr SettingsField Sec5Field1{5, 1, 8, 320, 33};
-inline constexpr SettingsField Sec5Field2{5, 2, 8, 386, 16};
-inline constexpr SettingsField Sec5Field3{5, 3, 1, 418, 1};
-inline constexpr SettingsField Sec5Field4{5, 4, 8, 420, 33};
+// The job's identity for two output modes: the secure-print user name and password that go with
+// output mode 0x10, and the switch and name under which a job that registers a job file (setting
+// 312 of 1) registers it as a form.
+inline constexpr SettingsField SecureUser{5, 1, 8, 320, 33};
+inline constexpr SettingsField SecurePassword{5, 2, 8, 386, 16};  // a secret
+inline constexpr SettingsField FormRegistration{5, 3, 1, 418, 1};  // 1: the job file is registered as a form
+inline constexpr SettingsField FormName{5, 4, 8, 420, 33};
 inline constexpr SettingsField MediaFlags{6, 1, 3, 488, 1};  // bit 1 sheets by media type, 4 manual second side, 8 and 9 tab lines
 inline constexpr SettingsField MediaType1{6, 2, 1, 492, 1};
 inline constexpr SettingsField MediaType2{6, 3, 1, 494, 1};
@@ -219,7 +222,7 @@ inline constexpr SettingsField kSettingsFields[] = {
     GutterFlags, GutterValue, Sec4Field15, OffsetOn, Sec4Field17, Sec4Field25, Sec4Field26,
     PageOrder, Sec4Field45, Sec4Field46, PlainPaperMode, CoatedPaperMode, PrintSpLevel, PrintSpeedLevel,
     PrintSpeedLevel2, Sec4Field49, FoldMode, PrintPositionAdjust, CoverHeightAdjust, CoverWidthAdjust, TrimPositionAdjust,
-    FoldKind, Sec5Field1, Sec5Field2, Sec5Field3, Sec5Field4, MediaFlags, MediaType1,
+    FoldKind, SecureUser, SecurePassword, FormRegistration, FormName, MediaFlags, MediaType1,
     MediaType2, MediaType3, TransparencyMediaType, InterleaveMediaType, MediaType4, MediaType5, Sec6Field9,
     InsertFlags, Sec6Field11, Sec6Field12, TabShift, TabInsertShift, FrontCoverMode, BackCoverMode,
     FrontCoverSource, BackCoverSource, Sec6Field19, Sec6Field20, InsertTypeA, InsertTypeB, TabType,

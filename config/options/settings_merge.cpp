@@ -195,10 +195,10 @@ BOOL MDL_CopySection8(SettingsMergeContext* c) {
 
 BOOL MDL_CopySection5(SettingsMergeContext* c) {
   if (c->sourceSettings == nullptr || c->destinationSettings == nullptr) return TRUE;
-  CopyBoundedText(c, Sec5Field1, 33);
-  CopyBoundedText(c, Sec5Field2, 16);
-  CopyField(c, Sec5Field3);
-  CopyBoundedText(c, Sec5Field4, 33);
+  CopyBoundedText(c, SecureUser, 33);
+  CopyBoundedText(c, SecurePassword, 16);
+  CopyField(c, FormRegistration);
+  CopyBoundedText(c, FormName, 33);
   return TRUE;
 }
 

@@ -1,8 +1,9 @@
-// Fields that the other modules read from the module settings block and the module private
-// block but that the module's layout does not hold: what each holds is known from its readers,
-// where it lies is given by no document. They stand in this one list with the reason; a read of
-// any of them gives 0 or an empty text, so the paths behind them stay closed in a real print
-// until the field finds its place. Each descriptor below must be named in the list (checked at
+// Fields that the other modules read from the module settings block but that the block's layout
+// does not hold: what each holds is known from its readers, where it lies is given by no
+// document, and the block has no free place for it (every byte of the block belongs to a stored
+// field; the bytes between fields are not carried by the tagged settings stream). They stand in
+// this one list with the reason; a read of any of them gives 0 or an empty text, so the paths
+// behind them stay closed in a real print until the field finds its place. Each descriptor below must be named in the list (checked at
 // compile time) and carries its index in the list.
 //
 // Tests of the paths behind these fields give them values through an UnplacedFieldSource, keyed
@@ -18,7 +19,7 @@
 inline constexpr WORD kFieldUnplaced = 0xFFFF;
 
 struct UnplacedBlockField {
-  const char* block;   // "settings" or "private"
+  const char* block;   // "settings"
   const char* name;
   const char* reason;
 };
@@ -26,8 +27,6 @@ struct UnplacedBlockField {
 namespace unplaced_reason {
 inline constexpr const char* kJobControl =
     "read by the job header, identity and packet code; the block's layout has no field of this meaning";
-inline constexpr const char* kWidth =
-    "read as a 33-character text; the block's only texts passed on with the output modes are narrower";
 inline constexpr const char* kTickets = "read by the model operations; no document gives its offset";
 }  // namespace unplaced_reason
 
@@ -38,8 +37,6 @@ inline constexpr UnplacedBlockField kUnplacedBlockFields[] = {
     {"settings", "TicketValueB", unplaced_reason::kJobControl},
     {"settings", "FormWordA", unplaced_reason::kJobControl},
     {"settings", "FormWordB", unplaced_reason::kJobControl},
-    {"settings", "SecureUser", unplaced_reason::kWidth},
-    {"settings", "SecurePassword", unplaced_reason::kWidth},
     {"settings", "SecureOption", unplaced_reason::kJobControl},
     {"settings", "Billing", unplaced_reason::kJobControl},
     {"settings", "CassetteSwitch", unplaced_reason::kJobControl},
@@ -55,24 +52,11 @@ inline constexpr UnplacedBlockField kUnplacedBlockFields[] = {
     {"settings", "ImageShift", unplaced_reason::kJobControl},
     {"settings", "StapleRemapMode", unplaced_reason::kJobControl},
     {"settings", "StapleRemapSelectors", unplaced_reason::kJobControl},
-    {"settings", "FormRegistration", unplaced_reason::kJobControl},
-    {"settings", "FormName", unplaced_reason::kJobControl},
     {"settings", "EdgeByte", unplaced_reason::kJobControl},
     {"settings", "PageHeaderWord", unplaced_reason::kJobControl},
     {"settings", "MediaWords", unplaced_reason::kJobControl},
     {"settings", "Attribute2093Word", unplaced_reason::kJobControl},
     {"settings", "Rotate180", unplaced_reason::kTickets},
-    {"private", "OptionFlags", unplaced_reason::kJobControl},
-    {"private", "LoginOptionByte", unplaced_reason::kJobControl},
-    {"private", "StoredLoginUser", unplaced_reason::kJobControl},
-    {"private", "StoredLoginPassword", unplaced_reason::kJobControl},
-    {"private", "LoginSource", unplaced_reason::kJobControl},
-    {"private", "IdentityRequest", unplaced_reason::kJobControl},
-    {"private", "MailboxDialog", unplaced_reason::kJobControl},
-    {"private", "UserNameSource", unplaced_reason::kJobControl},
-    {"private", "StoredUserName", unplaced_reason::kJobControl},
-    {"private", "EdgeOption", unplaced_reason::kJobControl},
-    {"private", "MemorySize", unplaced_reason::kTickets},
 };
 inline constexpr std::size_t kUnplacedBlockFieldCount = sizeof(kUnplacedBlockFields) / sizeof(kUnplacedBlockFields[0]);
 
@@ -98,11 +82,6 @@ constexpr SettingsField Setting(const char* name, BYTE typeCode, WORD count) {
   return IndexOf("settings", name) >= 0
              ? SettingsField{0, static_cast<BYTE>(IndexOf("settings", name)), typeCode, kFieldUnplaced, count}
              : throw "an unplaced settings field must be on the list";
-}
-constexpr PrivateField Private(const char* name, BYTE width, WORD count, bool secret = false) {
-  return IndexOf("private", name) >= 0
-             ? PrivateField{kFieldUnplaced, width, count, secret, static_cast<BYTE>(IndexOf("private", name))}
-             : throw "an unplaced private field must be on the list";
 }
 }  // namespace unplaced_detail
 static_assert(kUnplacedBlockFieldCount < 256);
@@ -133,8 +112,6 @@ inline constexpr SettingsField TicketValueA = unplaced_detail::Setting("TicketVa
 inline constexpr SettingsField TicketValueB = unplaced_detail::Setting("TicketValueB", 6, 1);
 inline constexpr SettingsField FormWordA = unplaced_detail::Setting("FormWordA", 6, 1);
 inline constexpr SettingsField FormWordB = unplaced_detail::Setting("FormWordB", 6, 1);
-inline constexpr SettingsField SecureUser = unplaced_detail::Setting("SecureUser", 8, 34);
-inline constexpr SettingsField SecurePassword = unplaced_detail::Setting("SecurePassword", 8, 34);  // a secret
 inline constexpr SettingsField SecureOption = unplaced_detail::Setting("SecureOption", 2, 1);
 inline constexpr SettingsField Billing = unplaced_detail::Setting("Billing", 2, 1);
 inline constexpr SettingsField CassetteSwitch = unplaced_detail::Setting("CassetteSwitch", 6, 1);
@@ -150,8 +127,6 @@ inline constexpr SettingsField ImageOptionWord = unplaced_detail::Setting("Image
 inline constexpr SettingsField ImageShift = unplaced_detail::Setting("ImageShift", 1, 4);  // front X, front Y, back X, back Y
 inline constexpr SettingsField StapleRemapMode = unplaced_detail::Setting("StapleRemapMode", 6, 1);
 inline constexpr SettingsField StapleRemapSelectors = unplaced_detail::Setting("StapleRemapSelectors", 3, 2);
-inline constexpr SettingsField FormRegistration = unplaced_detail::Setting("FormRegistration", 6, 1);
-inline constexpr SettingsField FormName = unplaced_detail::Setting("FormName", 8, 33);
 inline constexpr SettingsField EdgeByte = unplaced_detail::Setting("EdgeByte", 2, 1);  // bit 2: fixed margins of 4.2 mm
 inline constexpr SettingsField PageHeaderWord = unplaced_detail::Setting("PageHeaderWord", 6, 1);
 // Main, cover A, cover B, insert A, insert B media, then their five brand-media words.
@@ -160,20 +135,6 @@ inline constexpr SettingsField Attribute2093Word = unplaced_detail::Setting("Att
 inline constexpr SettingsField Rotate180 = unplaced_detail::Setting("Rotate180", 6, 1);
 }  // namespace settings_field
 
-namespace private_field {
-inline constexpr PrivateField OptionFlags = unplaced_detail::Private("OptionFlags", 1, 1);  // bit 3: the QTY line
-// Bit 4 login lines by default; bits 4 and 6 the login attribute; bit 6 login only with setting 321.
-inline constexpr PrivateField LoginOptionByte = unplaced_detail::Private("LoginOptionByte", 1, 1);
-inline constexpr PrivateField StoredLoginUser = unplaced_detail::Private("StoredLoginUser", 2, 34);
-inline constexpr PrivateField StoredLoginPassword = unplaced_detail::Private("StoredLoginPassword", 2, 34, true);
-inline constexpr PrivateField LoginSource = unplaced_detail::Private("LoginSource", 2, 1);
-inline constexpr PrivateField IdentityRequest = unplaced_detail::Private("IdentityRequest", 2, 1);
-inline constexpr PrivateField MailboxDialog = unplaced_detail::Private("MailboxDialog", 2, 1);
-inline constexpr PrivateField UserNameSource = unplaced_detail::Private("UserNameSource", 2, 1);  // 2 stored, 1 computer, other owner
-inline constexpr PrivateField StoredUserName = unplaced_detail::Private("StoredUserName", 2, 33);
-inline constexpr PrivateField EdgeOption = unplaced_detail::Private("EdgeOption", 1, 1);  // bit 7: margins of 200 dots
-inline constexpr PrivateField MemorySize = unplaced_detail::Private("MemorySize", 4, 1);
-}  // namespace private_field
 
 // Every unplaced descriptor, for the checks below and for the tests.
 inline constexpr const SettingsField* kUnplacedSettingsFields[] = {
@@ -183,8 +144,6 @@ inline constexpr const SettingsField* kUnplacedSettingsFields[] = {
     &settings_field::TicketValueB,
     &settings_field::FormWordA,
     &settings_field::FormWordB,
-    &settings_field::SecureUser,
-    &settings_field::SecurePassword,
     &settings_field::SecureOption,
     &settings_field::Billing,
     &settings_field::CassetteSwitch,
@@ -200,26 +159,11 @@ inline constexpr const SettingsField* kUnplacedSettingsFields[] = {
     &settings_field::ImageShift,
     &settings_field::StapleRemapMode,
     &settings_field::StapleRemapSelectors,
-    &settings_field::FormRegistration,
-    &settings_field::FormName,
     &settings_field::EdgeByte,
     &settings_field::PageHeaderWord,
     &settings_field::MediaWords,
     &settings_field::Attribute2093Word,
     &settings_field::Rotate180,
-};
-inline constexpr const PrivateField* kUnplacedPrivateFields[] = {
-    &private_field::OptionFlags,
-    &private_field::LoginOptionByte,
-    &private_field::StoredLoginUser,
-    &private_field::StoredLoginPassword,
-    &private_field::LoginSource,
-    &private_field::IdentityRequest,
-    &private_field::MailboxDialog,
-    &private_field::UserNameSource,
-    &private_field::StoredUserName,
-    &private_field::EdgeOption,
-    &private_field::MemorySize,
 };
 
 namespace unplaced_detail {
@@ -228,7 +172,6 @@ constexpr bool ListAndDescriptorsAgree() {
   for (std::size_t i = 0; i < kUnplacedBlockFieldCount; ++i) {
     int uses = 0;
     for (const SettingsField* f : kUnplacedSettingsFields) uses += UnplacedIndex(*f) == i ? 1 : 0;
-    for (const PrivateField* f : kUnplacedPrivateFields) uses += UnplacedIndex(*f) == i ? 1 : 0;
     if (uses != 1) return false;
   }
   return true;

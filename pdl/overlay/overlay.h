@@ -35,8 +35,9 @@ BOOL PDL_OverlayOpenRecording(PDEV* pdev);
 BOOL PDL_OverlayDefineStreams(PDEV* pdev);
 // Before a page begins: streams an application selected while the job runs.
 void PDL_OverlayBeforePage(PDEV* pdev);
-// After the page's set-up: the page executes the selected overlays.
-void PDL_OverlayPageStart(PDEV* pdev);
+// After the page's set-up: page `page` of the document (1 the first) executes the selected
+// overlays where they go on it.
+void PDL_OverlayPageStart(PDEV* pdev, DWORD page);
 // Before the session ends: the printer forgets the streams with the session, so the next job
 // sends them again.
 void PDL_OverlayJobEnd(PDEV* pdev);
@@ -55,6 +56,9 @@ ULONG PDL_OverlayEscape(PDEV* pdev, ULONG escape, ULONG inSize, const void* in, 
 
 // The overlay settings record (the object's work area) and its fields.
 const BYTE* PDL_OverlaySettingsRecord(PDEV* pdev);
+// TRUE when the settings record asks for several copies of each overlay page, with the copies it
+// asks for (the printer's copy count of the job then stays out of the page's packets).
+BOOL PDL_OverlayFormCopies(PDEV* pdev, LONG* copies);
 // The multiplier of the job's page images when the settings record asks for several copies of
 // each overlay page; 1 otherwise.
 LONG PDL_OverlayPageMultiplier(PDEV* pdev);

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr DWORD kSetOverlayRecheck = 313;
+constexpr DWORD kSetSpecialFlags = 200;
+constexpr DWORD kSetSpecialPages = 319;
+constexpr DWORD kConfigTrayMode = 0x207;
 constexpr ULONG kJobAborted = kJobOutputFailed;
 constexpr WORD kUserDefinedPaper = 256;
 constexpr WORD kFirstCustomPaper = 300;
@@ -75,6 +78,18 @@ DWORD CheckEntry(PDEV* pdev, DWORD entry, bool single) {
   if (read == kJobFileCannotOpen) return kStatusCannotOpen;
   if (read != kJobFileOk) return kStatusNotJobFile;
   return CompareWithJob(pdev, header, single);
+}
+
+// A job of special-pages mode 3 without special second sides (setting 200 bit 1) and without
+// the paired trays of configuration value 0x207 carries its overlays on the odd pages only; a
+// page of form mode 1 carries none.
+bool OverlayRunsOnPage(PDEV* pdev, DWORD page) {
+  const PdlModuleState* s = PDL_State(pdev);
+  if (s->modes.formMode == 1) return false;
+  const bool frontsOnly = PDL_GetSettingByte(pdev, kSetSpecialPages) == 3 &&
+                          (PDL_GetSettingDword(pdev, kSetSpecialFlags) & 0x2) == 0 &&
+                          PDL_GetConfigValue(pdev, kConfigTrayMode) != 2;
+  return !frontsOnly || (page & 1) != 0;
 }
 
 void AbortJob(PDEV* pdev) {
@@ -163,10 +178,18 @@ void PDL_OverlayBeforePage(PDEV* pdev) {
   PDL_OverlayDefineStreams(pdev);
 }
 
-void PDL_OverlayPageStart(PDEV* pdev) {
+void PDL_OverlayPageStart(PDEV* pdev, DWORD page) {
   PdlModuleState* s = PDL_State(pdev);
   JobFileInterface* o = s->overlay.object;
-  if (o == nullptr || s->modes.overlayActive != 0 || s->modes.overlayEnabled == 0) return;
+  if (o == nullptr || s->modes.overlayActive != 0) return;
+  // Without a single overlay for the job, the pages from the second on take the overlays every
+  // other page: the page after one that started them starts without.
+  if (overlay_call::SingleEntry(o) == 0 && page > 1 && s->modes.overlayPageFlag == 0) {
+    s->modes.overlayPageFlag = 1;
+    return;
+  }
+  s->modes.overlayPageFlag = 0;
+  if (s->modes.overlayEnabled == 0 || !OverlayRunsOnPage(pdev, page)) return;
   const DWORD mask = SelectionMask(o);
   for (DWORD i = 0; i < kOverlayEntries; ++i) {
     if ((mask & (1u << i)) != 0 && overlay_call::EntryValue(o, i + 1) != 0) PDL_ExecOverlayStream(pdev, i + 1);

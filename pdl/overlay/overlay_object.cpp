@@ -130,11 +130,16 @@ const BYTE* PDL_OverlaySettingsRecord(PDEV* pdev) {
   return o != nullptr ? overlay_call::WorkArea(o) : nullptr;
 }
 
-LONG PDL_OverlayPageMultiplier(PDEV* pdev) {
+BOOL PDL_OverlayFormCopies(PDEV* pdev, LONG* copies) {
   JobFileInterface* o = Object(pdev);
-  if (o == nullptr || overlay_call::SingleEntry(o) != 0) return 1;
+  if (o == nullptr || overlay_call::SingleEntry(o) != 0) return FALSE;
   const BYTE* record = overlay_call::WorkArea(o);
-  if (record == nullptr || Le16(record + kRecordMode) != kRecordModeCopies) return 1;
-  const SHORT copies = static_cast<SHORT>(Le16(record + kRecordCopies));
-  return copies > 0 ? copies : 1;
+  if (record == nullptr || Le16(record + kRecordMode) != kRecordModeCopies) return FALSE;
+  if (copies != nullptr) *copies = static_cast<SHORT>(Le16(record + kRecordCopies));
+  return TRUE;
+}
+
+LONG PDL_OverlayPageMultiplier(PDEV* pdev) {
+  LONG copies = 0;
+  return PDL_OverlayFormCopies(pdev, &copies) && copies > 0 ? copies : 1;
 }

@@ -11,6 +11,7 @@
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/images/xl_image_geometry.h"
+#include "pdl/pclxl/images/xl_raster_image.h"
 
 namespace {
 
@@ -74,9 +75,19 @@ void ReleaseColourManagement(PVOID object) {
   if (auto release = EntryAs<PFN_Release>(EntryAt(object, kIcmEntryRelease))) release(object);
 }
 
+// A rectangle that draws nothing (a source format the writers refuse, a row buffer that cannot
+// be had) leaves the others standing and does not fail the blit: the rectangles before it are
+// already in the printer's page. Only a clip that cannot be taken fails it.
 BOOL DrawUnderClip(PDEV* pdev, SURFOBJ* psoSrc, CLIPOBJ* pco, XlImageColorBlock* colors, PVOID icm,
                    const RECTL* prclDst, const RECTL* prclSrc, const std::vector<RECTL>& rects, bool needSource) {
-  BOOL ok = TRUE;
+  auto draw = [&](const RECTL& r) {
+    if (needSource) {
+      PDL_DrawImage(pdev, psoSrc, colors, icm, prclDst, prclSrc, &r);
+    } else {
+      // Foreground and background differ and neither reads the source: the brush fills the area.
+      PDL_DrawShape(pdev, &r, kShapeFill);
+    }
+  };
   if (pco != nullptr && pco->iDComplexity == DC_COMPLEX) {
     // A complex clip goes as polygons: each becomes the clip path, its bounds the image's clip.
     XlClipPolygonList* list = PDL_BuildClipPolygons(pdev, rects.data(), static_cast<DWORD>(rects.size()));
@@ -84,24 +95,13 @@ BOOL DrawUnderClip(PDEV* pdev, SURFOBJ* psoSrc, CLIPOBJ* pco, XlImageColorBlock*
     for (DWORD k = 0; k < list->count; ++k) {
       const RECTL bounds = PDL_PolygonBounds(list->polygons[k]);
       PDL_ClipToPolygon(pdev, &list->cursor, 0);
-      if (!needSource) {
-        PDL_DrawShape(pdev, &bounds, kShapeFill);
-      } else if (!PDL_DrawImage(pdev, psoSrc, colors, icm, prclDst, prclSrc, &bounds)) {
-        ok = FALSE;
-      }
+      draw(bounds);
     }
     PDL_FreePolygonList(pdev, list);
-    return ok;
+    return TRUE;
   }
-  for (const RECTL& r : rects) {
-    if (!needSource) {
-      // Foreground and background differ and neither reads the source: the brush fills the area.
-      PDL_DrawShape(pdev, &r, kShapeFill);
-    } else if (!PDL_DrawImage(pdev, psoSrc, colors, icm, prclDst, prclSrc, &r)) {
-      ok = FALSE;
-    }
-  }
-  return ok;
+  for (const RECTL& r : rects) draw(r);
+  return TRUE;
 }
 
 }  // namespace
@@ -141,8 +141,9 @@ BOOL PDL_BitBltImage(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoM
     }
     needSource = XL_RopUsesSource(fg) || XL_RopUsesSource(bg);
   }
-  // A call that needs its source and has none cannot be drawn.
-  if (needSource && (psoSrc == nullptr || prclSrc == nullptr)) return FALSE;
+  // A call that needs its source and has none, or whose destination lies where no page does,
+  // cannot be drawn: the blit fails before anything is sent.
+  if (needSource && (psoSrc == nullptr || prclSrc == nullptr || !PDL_ImageRectFitsPage(*prclDst))) return FALSE;
   RECTL dst = *prclDst;
   PDL_NormalizeRect(&dst, nullptr);
   std::vector<RECTL> rects;

@@ -37,6 +37,9 @@ inline constexpr DWORD kDdiIndexTransparentBlt = 74;
 constexpr bool XL_RopUsesSource(DWORD rop3) { return (((rop3 >> 2) ^ rop3) & 0x33) != 0; }
 constexpr bool XL_RopUsesPattern(DWORD rop3) { return (((rop3 >> 4) ^ rop3) & 0x0F) != 0; }
 
+// FALSE for a rectangle whose coordinates no page has (beyond 2^29 pixels either way).
+bool PDL_ImageRectFitsPage(const RECTL& r);
+
 // The pixels of `psoSrc` inside `prclSrc` drawn into `prclDst` (left > right or top > bottom:
 // mirrored), as far as `prclClip` lets them show. TRUE when drawn or when nothing is visible;
 // FALSE when nothing was drawn (no source, an unsupported source, no memory, aborted output) so

@@ -12,6 +12,7 @@
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "pdl/pclxl/job/media_code_map.h"
 #include "pdl/pclxl/module/module_blocks.h"
+#include "pdl/overlay/overlay.h"
 #include "pdl/pclxl/module/pdl_core.h"
 #include "pdl/pclxl/module/pdl_general.h"
 #include "pdl/pclxl/module/pdl_module.h"
@@ -33,11 +34,6 @@ PdlJobPacketBuffer* BufferFor(PDEV* pdev) {
     buffer.reportedSize = 0;
   }
   return &buffer;
-}
-
-bool LoginLinesInForce(PDEV* pdev) {
-  const DWORD mode = PDL_SettingsValue(pdev, settings_field::LoginMode);
-  return (mode == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0) || mode == 2;
 }
 
 LONG LoginCode(const WCHAR* wide) {
@@ -213,7 +209,7 @@ const JpkSectionServices kSections = {
     [](PDEV* pdev, WORD flags) { PDL_State(pdev)->device.headerFlags = flags; },
     &SpecialJob,
     [](PDEV* pdev) -> BOOL { return PDL_QueryPdevFlag(pdev, kPdevFlagCopiesForced) != 0; },
-    nullptr,
+    &PDL_OverlayFormCopies,
     [](PDEV* pdev) { PDL_State(pdev)->job.sheetCounterB = 0; },
     [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->job.shortJobName; },
     [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->job.ownerName; },
@@ -262,7 +258,9 @@ void PDL_PrepareJobPacketTemplate(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   BYTE* header = s->counters.jobTemplate;
   std::memset(header, 0, kJpkBlockHeaderSize);
-  if (LoginLinesInForce(pdev) && s->identity.loginUser[0] != 0) {
+  // The codes go with the login the user accepted in its dialog; an id the settings happen to
+  // hold is no login.
+  if (PDL_LoginInForce(pdev) && s->identity.dialogAccepted[kDialogLogin] != 0) {
     JPK_InitHeader(header, 0, kJpkLoginMode, LoginCode(s->identity.loginUser), LoginCode(s->identity.loginPassword));
   } else {
     JPK_InitHeader(header, 0, 0, 0, 0);

@@ -26,7 +26,6 @@ constexpr DWORD kSetMailboxName = 262;
 constexpr DWORD kSetJobFileMode = 312;
 constexpr DWORD kSetLoginException = 321;
 constexpr DWORD kSetMailboxNumber = 332;
-constexpr DWORD kDialogSecure = 0, kDialogLogin = 1, kDialogMailbox = 2, kDialogDestination = 3;
 constexpr ULONG kGcapsDontJournal = 0x2000;
 constexpr DWORD kCapsWordBase = 0x03070447;
 
@@ -54,9 +53,7 @@ void GetWide(const BYTE* record, DWORD at, WCHAR* out, DWORD chars) {
   out[i < chars ? i : chars] = 0;
 }
 
-bool LoginFromPrivate(PDEV* pdev) {
-  return PDL_SettingsValue(pdev, settings_field::LoginMode) == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0;
-}
+bool LoginFromPrivate(PDEV* pdev) { return PDL_LoginFromPrivateBlock(pdev); }
 
 bool IdentityDialogApplies(PDEV* pdev) {
   const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
@@ -162,7 +159,7 @@ void TakeIdentityPart(PDEV* pdev, ULONG escape, const BYTE* r) {
       if (id.loginPassword[0] == 0) {
         // The dialog never saw the stored password; an empty answer keeps it.
         if (LoginFromPrivate(pdev)) {
-          PDL_PrivateText(pdev, private_field::StoredLoginPassword, id.loginPassword, kPdlIdentityChars + 1);
+          PDL_StoredLoginText(pdev, true, id.loginPassword, kPdlIdentityChars + 1);
         } else if (PDL_SettingsValue(pdev, settings_field::LoginMode) == 2) {
           PDL_SettingsText(pdev, settings_field::LoginPassword, id.loginPassword, kPdlIdentityChars + 1);
         }
@@ -201,23 +198,51 @@ ULONG Invalid(PDEV* pdev) {
   return FALSE;
 }
 
-bool WantsQuarterTurn(PDEV* pdev) {
-  if (pdev == nullptr || PDL_State(pdev) == nullptr) return false;
+// What the printer's data asks of the page transform.
+struct PageTransformAsk {
+  DWORD angle = 0;
+  bool mirror = false;
+  DWORD scale = 100;
+  bool throughGdiInfo = false;
+  bool neutral() const { return angle == 0 && !mirror && scale == 100; }
+};
+
+constexpr DWORD kLeastPageScale = 10;
+constexpr DWORD kMostPageScale = 400;
+// Scaling flags of the capability block: enlargement in bits 0-1, reduction in bits 2-3.
+constexpr DWORD kScaleByTransform = 0x1 | 0x4;
+constexpr DWORD kScaleByGdiInfo = 0x2 | 0x8;
+constexpr DWORD kOrientationMirror = 0x4;
+
+PageTransformAsk AskedPageTransform(PDEV* pdev) {
+  PageTransformAsk ask;
+  if (pdev == nullptr || PDL_State(pdev) == nullptr) return ask;
   auto get = PDL_Svc(pdev).pfnGetPrinterHandle;
   HANDLE printer = get != nullptr ? get(pdev) : nullptr;
-  return printer != nullptr &&
-         UT_GetPrinterDataDword(printer, nullptr, kPdlPageTransformValue, 0) == kPdlPageTransformQuarterTurn;
+  if (printer == nullptr) return ask;
+  const DWORD angle = UT_GetPrinterDataDword(printer, nullptr, kPdlPageTransformValue, 0);
+  if (angle == 90 || angle == 180 || angle == 270) ask.angle = angle;
+  ask.mirror = UT_GetPrinterDataDword(printer, nullptr, kPdlPageMirrorValue, 0) != 0;
+  const DWORD scale = UT_GetPrinterDataDword(printer, nullptr, kPdlPageScaleValue, 100);
+  if (scale >= kLeastPageScale && scale <= kMostPageScale) ask.scale = scale;
+  ask.throughGdiInfo = UT_GetPrinterDataDword(printer, nullptr, kPdlPageScaleModeValue, 0) == kPdlPageScaleThroughGdiInfo;
+  return ask;
 }
 
-// The device page is the page GDI is shown, turned: its width is the shown page's height.
-void AskQuarterTurn(PDEV* pdev, DWORD* block) {
+// The device page is the page GDI is shown, turned: a quarter turn exchanges its width and
+// height.
+void AskPageTransform(PDEV* pdev, const PageTransformAsk& ask, DWORD* block) {
   const RECTL& shown = PDL_State(pdev)->geometry[0].printable[0];
-  const FLOAT noScale = 100.0f;
+  const DWORD width = static_cast<DWORD>(shown.right - shown.left);
+  const DWORD height = static_cast<DWORD>(shown.bottom - shown.top);
+  const bool quarter = ask.angle == 90 || ask.angle == 270;
+  const FLOAT scale = static_cast<FLOAT>(ask.scale);
   block[PDEV_CAPS_FLCAPS2] |= PDEV_FLCAPS2_PAGE_TRANSFORM;
-  block[PDEV_CAPS_ORIENTATION] = kPdlPageTransformQuarterTurn / 90;
-  block[PDEV_CAPS_PAGE_WIDTH] = static_cast<DWORD>(shown.bottom - shown.top);
-  block[PDEV_CAPS_PAGE_HEIGHT] = static_cast<DWORD>(shown.right - shown.left);
-  std::memcpy(&block[PDEV_CAPS_SCALE], &noScale, sizeof(noScale));
+  block[PDEV_CAPS_ORIENTATION] = ask.angle / 90 | (ask.mirror ? kOrientationMirror : 0);
+  block[PDEV_CAPS_PAGE_WIDTH] = quarter ? height : width;
+  block[PDEV_CAPS_PAGE_HEIGHT] = quarter ? width : height;
+  block[PDEV_CAPS_SCALE_FLAGS] = ask.scale == 100 ? 0 : ask.throughGdiInfo ? kScaleByGdiInfo : kScaleByTransform;
+  std::memcpy(&block[PDEV_CAPS_SCALE], &scale, sizeof(scale));
 }
 
 }  // namespace
@@ -225,7 +250,10 @@ void AskQuarterTurn(PDEV* pdev, DWORD* block) {
 BOOL PDL_GetCapsBlock(PDEV* pdev, ULONG size, DWORD* block) {
   if (block == nullptr || size < 4 * sizeof(DWORD)) return FALSE;
   block[3] = kCapsWordBase | (GetSystemDefaultLCID() == 0x411 ? 0x04000000 : 0x04100000);
-  if (size >= PDEV_CAPS_WORDS * sizeof(DWORD) && WantsQuarterTurn(pdev)) AskQuarterTurn(pdev, block);
+  if (size >= PDEV_CAPS_WORDS * sizeof(DWORD)) {
+    const PageTransformAsk ask = AskedPageTransform(pdev);
+    if (!ask.neutral()) AskPageTransform(pdev, ask, block);
+  }
   return TRUE;
 }
 

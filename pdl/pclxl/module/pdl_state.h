@@ -112,6 +112,9 @@ struct PdlDeviceModes {
   DWORD setting190;         // flags read at enable
 };
 
+// The identity dialogs, by their index in the accepted and cancelled words.
+inline constexpr DWORD kDialogSecure = 0, kDialogLogin = 1, kDialogMailbox = 2, kDialogDestination = 3;
+
 // Who the job is for: secure print, login, mailbox and destination.
 struct PdlJobIdentity {
   WCHAR secureUser[kPdlIdentityChars + 1];
@@ -182,6 +185,7 @@ struct PdlPageState {
   LONG transferModes[2];
   LONG spareWords[2];
   DWORD pageFlags[4];
+  DWORD brushBitmapDefined;  // a 1-bit bitmap brush pattern is defined on the page
   LONG offsetX;             // page offsets the model operations set
   LONG offsetY;
   CHAR mediaTypeName[kPdlMediaTypeNameBytes];

@@ -151,8 +151,9 @@ BOOL PDL_StartPage(PDEV* pdev) {
   // 5-8: the page, over the overlays it carries.
   PDL_OverlayBeforePage(pdev);
   ++s->page.pageIndex;
+  const DWORD page = (PDL_GetPageCount(pdev) + 1) & 0xFFFF;
   XL_StartPageGraphics(pdev);
-  PDL_OverlayPageStart(pdev);
+  PDL_OverlayPageStart(pdev, page);
   ++s->counters.pagesInJob;
   ++s->job.sheetCounterA;
   ++s->job.sheetCounterB;
@@ -161,10 +162,8 @@ BOOL PDL_StartPage(PDEV* pdev) {
 
 void PDL_OpenJob(PDEV* pdev) {
   // A recording job writes its job file's header in place of the job's header and session.
-  if (!PDL_OverlayOpenRecording(pdev)) {
-    PDL_WriteJobStart(pdev);
-    PDL_OverlayDefineStreams(pdev);
-  }
+  if (!PDL_OverlayOpenRecording(pdev)) PDL_WriteJobStart(pdev);
+  // The session's set-up, with the streams of the overlays the job prints with.
   XL_InitISOCommand(pdev, FALSE);
   auto clear = PDL_Svc(pdev).pfnClearStateFlags;
   if (clear != nullptr) clear(pdev, kJobDeviceReset);

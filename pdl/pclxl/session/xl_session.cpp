@@ -409,6 +409,19 @@ void XL_EndPage(PDEV* pdev) {
 BOOL XL_InitISOCommand(PDEV* pdev, BOOL newJob) {
   PdlModuleState* s = PDL_State(pdev);
   if (s->modes.overlayActive != 0) s->modes.ttDownloadMode = 2;
+  // The overlays' streams go with the session that opens, except for a job whose pages are
+  // flushed one by one (setting 190 bit 2) while setting 110 bit 7 is clear. Within a job
+  // already opened only a form mode of 2 sends them, once.
+  if ((PDL_GetSettingDword(pdev, kSetFinishingFlags) & 0x4) == 0 || (PDL_GetSettingDword(pdev, kSetLayoutFlags) & 0x80) != 0) {
+    const bool opened = (PDL_GetJobStateFlags(pdev) & kJobOpened) != 0;
+    const bool bareWithOwnSetup = (s->device.headerFlags & kPdlHeaderBareStream) != 0 && PDL_PjlStyle(s) == 3;
+    if (!newJob || !opened || bareWithOwnSetup) {
+      if (s->modes.formMode != 1) PDL_OverlayDefineStreams(pdev);
+    } else if (s->modes.formMode == 2 && s->overlay.object != nullptr && s->modes.overlayActive == 0) {
+      PDL_OverlayDefineStreams(pdev);
+      s->modes.formMode = 0;
+    }
+  }
   if (newJob) s->page.pageIndex = 0;
   if (s->device.jobLanguageKind == kJobLanguageOpaqueSource) {
     // This job language starts its pages with an opaque source. A transfer mode is page state and

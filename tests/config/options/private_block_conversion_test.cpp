@@ -36,10 +36,11 @@ struct OldLayoutCase {
 };
 
 std::vector<OldPlace> Words4652() {
-  return {{4, 4, OptionWordA},     {8, 4, OptionWordB},      {12, 4, DeviceClassWord}, {16, 4, ReservedWord20},
-          {20, 4, OptionWordC},    {24, 4, InitialWord44},   {28, 4, JobRecordValue},  Wide(32, ReservedName52, 34),
-          Wide(1140, ReservedStrings1176, 17, 0), Wide(1140 + 6 * 34, ReservedStrings1176, 17, 6 * 17),
-          {1378, 2, ReservedValue1414}};
+  return {{4, 4, OptionWordA},     {8, 4, OptionWordB},      {12, 4, DeviceClassWord}, {16, 1, OptionFlags},
+          {17, 1, LoginOptionByte}, {18, 2, LoginSource},
+          {20, 4, OptionWordC},    {24, 4, InitialWord44},   {28, 4, JobRecordValue},  Wide(32, StoredLoginUser, 34),
+          Wide(1140, StoredLoginPassword, 34, 0), Wide(1140 + 2 * 34, ReservedStrings1244, 17, 0),
+          Wide(1140 + 6 * 34, ReservedStrings1244, 17, 4 * 17), {1378, 2, IdentityRequest}};
 }
 
 std::vector<OldPlace> With(std::vector<OldPlace> base, std::initializer_list<OldPlace> more) {
@@ -62,10 +63,10 @@ std::vector<OldPlace> Account(DWORD first, DWORD id, DWORD code, std::initialize
 std::vector<OldLayoutCase> OldLayouts() {
   const std::vector<OldPlace> short36 = {{4, 4, OptionWordA},   {8, 4, OptionWordB},   {12, 4, OptionWordC},
                                          {16, 4, InitialWord44}, {20, 4, JobRecordValue}};
-  std::vector<OldPlace> short1444 = With(short36, {Wide(24, ReservedName52, 34),
-                                                   Wide(1132, ReservedStrings1176, 17, 0),
-                                                   Wide(1132 + 6 * 34, ReservedStrings1176, 17, 6 * 17),
-                                                   {1370, 2, ReservedValue1414}});
+  std::vector<OldPlace> short1444 = With(short36, {Wide(24, StoredLoginUser, 34),
+                                                   Wide(1132, StoredLoginPassword, 34, 0),
+                                                   Wide(1132 + 6 * 34, ReservedStrings1244, 17, 4 * 17),
+                                                   {1370, 2, IdentityRequest}});
   for (const OldPlace& p : Account(1372, 1374, 1406, {1438, 1440})) short1444.push_back(p);
   auto familyA = [](std::vector<OldPlace> account) {
     std::vector<OldPlace> p = Words4652();
@@ -79,10 +80,12 @@ std::vector<OldLayoutCase> OldLayouts() {
 
   // The current head: every field up to CapabilityWord at its own place.
   std::vector<OldPlace> head = {{0, 1, FinisherCode},      {4, 4, AccessoryFlags},   {8, 4, OptionWordA},
-                                {12, 4, OptionWordB},      {16, 4, DeviceClassWord}, {20, 4, ReservedWord20},
+                                {12, 4, OptionWordB},      {16, 4, DeviceClassWord}, {20, 1, OptionFlags},
+                                {21, 1, LoginOptionByte},  {22, 2, LoginSource},
                                 {24, 1, OptionBitSet, 0},  {39, 1, OptionBitSet, 15}, {40, 4, OptionWordC},
-                                {44, 4, InitialWord44},    {48, 4, JobRecordValue},  Wide(52, ReservedName52, 34),
-                                Wide(1176, ReservedStrings1176, 17), {1414, 2, ReservedValue1414},
+                                {44, 4, InitialWord44},    {48, 4, JobRecordValue},  Wide(52, StoredLoginUser, 34),
+                                Wide(1176, StoredLoginPassword, 34), Wide(1244, ReservedStrings1244, 17),
+                                {1414, 2, IdentityRequest},
                                 {1416, 2, OptionCount},    {1420, 4, CapabilityWord}};
   std::vector<OldPlace> l1512 = head;
   l1512.push_back({1424, 4, CarriedWord1436});
@@ -95,23 +98,23 @@ std::vector<OldLayoutCase> OldLayouts() {
   for (const OldPlace& p : Account(1432, 1434, 1466, {1498, 1500, 1502, 1504})) l1584.push_back(p);
   l1584.push_back({1508, 4, BlockVersion});
   l1584.push_back({1512, 2, JobInfoSource});
-  l1584.push_back({1514, 2, ReservedValue1522});
-  l1584.push_back(Wide(1516, ReservedName1524, 33));
-  l1584.push_back({1582, 1, ReservedValue1590});
+  l1584.push_back({1514, 2, UserNameSource});
+  l1584.push_back(Wide(1516, StoredUserName, 33));
+  l1584.push_back({1582, 1, EdgeOption});
   std::vector<OldPlace> current = head;
   for (const OldPlace& p :
-       std::initializer_list<OldPlace>{{1424, 4, FeatureWord},      {1428, 4, ReservedWord1428},
+       std::initializer_list<OldPlace>{{1424, 4, FeatureWord},      {1428, 2, MailboxDialog},    {1430, 2, ReservedValue1430},
                                        {1432, 4, ExtraWord},        {1436, 4, CarriedWord1436},
                                        {1440, 2, ReservedValue1440}, Wide(1442, AccountIdText, 16),
                                        Wide(1474, AccountCodeText, 16), {1506, 2, AccountValues, 0},
                                        {1508, 2, AccountValues, 1}, {1510, 2, DeviceVariant},
                                        {1512, 2, AccountSwitch},    {1516, 4, BlockVersion},
-                                       {1520, 2, JobInfoSource},    {1522, 2, ReservedValue1522},
-                                       Wide(1524, ReservedName1524, 33), {1590, 1, ReservedValue1590}})
+                                       {1520, 2, JobInfoSource},    {1522, 2, UserNameSource},
+                                       Wide(1524, StoredUserName, 33), {1590, 1, EdgeOption}})
     current.push_back(p);
 
   return {
-      {36, With(short36, {Wide(24, ReservedName52, 6)})},
+      {36, With(short36, {Wide(24, StoredLoginUser, 6)})},
       {1444, short1444, 92},
       {4652, familyA(Account(4580, 4582, 4614, {4646, 4648})), 100},
       {8652, familyA(Account(8580, 8582, 8614, {8646, 8648, 8650})), 100},
@@ -199,10 +202,10 @@ TEST(ConvertPrivateBlockPart, ReadsNothingBeyondTheStoredPart) {
   std::vector<BYTE> block(kPrivateBlockSize, 0xCC);
   ASSERT_TRUE(MDL_ConvertPrivateBlockPart(block.data(), bytes.data(), 140, 2049));
   EXPECT_EQ(GetPrivateField(block.data(), OptionWordA), 0x1234u);
-  EXPECT_EQ(GetPrivateField(block.data(), ReservedValue1414), 0u);
+  EXPECT_EQ(GetPrivateField(block.data(), IdentityRequest), 0u);
   EXPECT_EQ(GetPrivateField(block.data(), AccountIdText), 0u);
-  EXPECT_EQ(GetPrivateField(block.data(), ReservedStrings1176), 0u);
-  EXPECT_EQ(GetPrivateField(block.data(), ReservedName52, 32), u'n') << "the name lies wholly inside";
+  EXPECT_EQ(GetPrivateField(block.data(), StoredLoginPassword), 0u);
+  EXPECT_EQ(GetPrivateField(block.data(), StoredLoginUser, 32), u'n') << "the name lies wholly inside";
 }
 
 TEST(ConvertPrivateBlockPart, AnUnterminatedTextFails) {
@@ -351,7 +354,7 @@ TEST(ConvertPrivateBlock, KeepsTheStoredOptionsOfAnotherModelsCurrentBlock) {
 TEST(ConvertPrivateBlock, AFailedConversionLeavesTheFreshInitialRecord) {
   std::vector<BYTE> part(1592, 0);
   SetPrivateField(part.data(), OptionWordA, 0x42);
-  for (DWORD c = 0; c < 33; ++c) StoreLe16(&part[ReservedName1524.offset + 2 * c], u'x');
+  for (DWORD c = 0; c < 33; ++c) StoreLe16(&part[StoredUserName.offset + 2 * c], u'x');
   std::vector<BYTE> stored = StoredRecord(part);
   FakeHost fake;
   fake.description.modelId = 2047;
@@ -422,21 +425,26 @@ TEST(ConvertPrivateBlock, BoxNamesStayOutOfThePrintersDataWithoutTheWordOrInOthe
   }
 }
 
-TEST(ConvertPrivateBlock, ABoxNameFillingItsFieldFailsToTheFreshRecordAndWritesNothing) {
+// A box name that fills its whole field is taken whole, ended by the record's zero bytes, and the
+// rest of the stored options (here the old part's OptionWordA) is kept with it.
+TEST(ConvertPrivateBlock, ABoxNameFillingItsFieldIsTakenWholeAndTheRestIsKept) {
   for (const BoxLayoutCase& c : kBoxLayouts) {
     SCOPED_TRACE(c.size);
     std::vector<BYTE> part = BoxPart(c.size, c.recordBytes, c.valueAt);
-    StoreLe32(&part[4], 0x42);  // the old part's OptionWordA, which a kept conversion would carry
+    StoreLe32(&part[4], 0x42);
     std::fill(&part[1380 + 7 * c.recordBytes], &part[1380 + 7 * c.recordBytes + c.nameBytes], 'x');
     std::vector<BYTE> stored = StoredRecord(part);
     FakeHost fake;
     fake.description.modelId = 2047;
     fake.description.boxNameState = 2;
-    EXPECT_FALSE(MDL_ConvertPrivateBlock(fake.host(), fake.options.data(), stored.data(), 16));
-    EXPECT_TRUE(fake.printerData.empty());
-    FakeHost fresh;
-    fresh.description.modelId = 2047;
-    ASSERT_TRUE(MDL_InitPrivateBlock(fresh.host(), fresh.options.data()));
-    EXPECT_EQ(fake.options, fresh.options);
+    EXPECT_TRUE(MDL_ConvertPrivateBlock(fake.host(), fake.options.data(), stored.data(), 16));
+    EXPECT_EQ(GetPrivateField(fake.options.data() + 36, OptionWordA), 0x42u);
+    ASSERT_EQ(fake.printerData.count(u"BoxName"), 1u);
+    const std::vector<BYTE>& value = fake.printerData[u"BoxName"];
+    ASSERT_EQ(value.size(), 7200u);
+    const BYTE* r = &value[7 * 72];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r)), std::string(c.nameBytes, 'x'));
+    EXPECT_EQ(LoadLe32(r + 68), 107u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&value[8 * 72])), "Box 8");
   }
 }

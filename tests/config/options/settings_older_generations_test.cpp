@@ -212,18 +212,18 @@ TEST_F(OlderGenerations, NamesAreCopiedTerminatedWithinTheirField) {
   s.Section(5).Array(1, kChar, Text(long33.data(), 33));
   s.Section(8).Array(5, kChar, Text(u"Report", 6));
   ASSERT_EQ(Parse(0x328, s), 0x620u);
-  for (std::size_t k = 0; k < 32; ++k) ASSERT_EQ(Get(Sec5Field1, k), 'x') << k;
-  EXPECT_EQ(Get(Sec5Field1, 32), 0);
+  for (std::size_t k = 0; k < 32; ++k) ASSERT_EQ(Get(SecureUser, k), 'x') << k;
+  EXPECT_EQ(Get(SecureUser, 32), 0);
   EXPECT_EQ(Get(DocNameText, 0), 'R');
   EXPECT_EQ(Get(DocNameText, 5), 't');
   EXPECT_EQ(Get(DocNameText, 6), 0);
 
   fake.ResetDevmode();
-  Put(Sec5Field1, 'q');
+  Put(SecureUser, 'q');
   OldStream later;
   later.Section(5).Array(1, kChar, Text(long33.data(), 33));
   ASSERT_EQ(Parse(0x400, later), 0x620u);
-  EXPECT_EQ(Get(Sec5Field1), 'q');  // later generations' names are not kept
+  EXPECT_EQ(Get(SecureUser), 'q');  // later generations' names are not kept
 }
 
 TEST_F(OlderGenerations, MailboxBytesAreCopiedWholeWithTheRestZero) {

@@ -16,18 +16,17 @@ TEST(UnplacedFields, TheListNamesEachFieldWithItsReason) {
   std::printf("Fields the readers need that the module's blocks hold no place for:\n");
   for (const UnplacedBlockField& f : kUnplacedBlockFields) {
     std::printf("  %-8s %-22s %s\n", f.block, f.name, f.reason);
-    EXPECT_TRUE(std::string(f.block) == "settings" || std::string(f.block) == "private") << f.name;
+    EXPECT_EQ(std::string(f.block), "settings") << f.name << ": every private block field has its place";
     EXPECT_NE(std::string(f.reason), "") << f.name;
   }
-  EXPECT_EQ(std::size(kUnplacedSettingsFields) + std::size(kUnplacedPrivateFields), kUnplacedBlockFieldCount);
+  EXPECT_EQ(std::size(kUnplacedSettingsFields), kUnplacedBlockFieldCount);
 }
 
 // Whatever the bytes of a block, an unplaced field reads 0 (or an empty text), and the module's
 // writer stores nothing for it.
 TEST(UnplacedFields, ReadAsZeroAndAreNeverWritten) {
   std::vector<BYTE> settings(kSettingsBlockSize, 0xFF);
-  std::vector<BYTE> priv(kPrivateBlockSize, 0xFF);
-  const std::vector<BYTE> settingsBefore = settings, privBefore = priv;
+  const std::vector<BYTE> settingsBefore = settings;
   for (const SettingsField* f : kUnplacedSettingsFields) {
     SCOPED_TRACE(kUnplacedBlockFields[UnplacedIndex(*f)].name);
     for (std::size_t i = 0; i < f->count; ++i) EXPECT_EQ(ReadSettingsValue(settings.data(), kSettingsBlockSize, *f, i), 0u);
@@ -36,13 +35,7 @@ TEST(UnplacedFields, ReadAsZeroAndAreNeverWritten) {
     EXPECT_EQ(text[0], 0);
     EXPECT_FALSE(WriteSettingsValue(settings.data(), kSettingsBlockSize, *f, 7));
   }
-  for (const PrivateField* f : kUnplacedPrivateFields) {
-    SCOPED_TRACE(kUnplacedBlockFields[UnplacedIndex(*f)].name);
-    EXPECT_EQ(ReadPrivateValue(priv.data(), kPrivateBlockSize, *f), 0u);
-    EXPECT_FALSE(WritePrivateValue(priv.data(), kPrivateBlockSize, *f, 7));
-  }
   EXPECT_EQ(settings, settingsBefore);
-  EXPECT_EQ(priv, privBefore);
 }
 
 // The places the job-ticket and job-control documents give for the fields they read, written in

@@ -182,9 +182,15 @@ TEST(Enable, IdentityByOutputDestination) {
 TEST(Enable, OverlongIdentityIsCutToItsField) {
   FakeCoreDevice dev(kModelPjl);
   dev.SetSetting(102, 0x10, 2);
-  dev.SetSettingsWide(settings_field::SecureUser, std::u16string(40, u'x'));  // runs into the password field
+  // A stored name without its terminator, the password right behind it: the copy stops at the
+  // name's field.
+  for (DWORD i = 0; i < settings_field::SecureUser.count; ++i) dev.SetSettingsField(settings_field::SecureUser, u'x', i);
+  dev.SetSettingsWide(settings_field::SecurePassword, u"yyyy");
   ASSERT_TRUE(dev.Enable());
-  EXPECT_EQ(std::u16string(dev.state()->identity.secureUser), std::u16string(kPdlIdentityChars, u'x'));
+  const std::u16string user(dev.state()->identity.secureUser);
+  EXPECT_EQ(user.find_first_not_of(u'x'), std::u16string::npos) << "nothing of the password";
+  EXPECT_GE(user.size(), settings_field::SecureUser.count - 1u);
+  EXPECT_LE(user.size(), static_cast<std::size_t>(settings_field::SecureUser.count));
   dev.Disable();
 }
 

@@ -163,6 +163,33 @@ TEST_F(RasterBlit, ComplexClipSendsOneImagePerRectangle) {
   EngDeleteClip(pco);
 }
 
+// A rectangle whose image cannot be drawn (here its row buffers cannot be had) leaves the other
+// rectangles' images in the page, and the blit stands: the engine does not draw it again.
+TEST_F(RasterBlit, ARectangleThatFailsLeavesTheOthersAndTheBlit) {
+  const RECTL rects[] = {{200, 100, 204, 103}, {208, 100, 212, 103}, {202, 105, 215, 108}};
+  CLIPOBJ* pco = EngBld_ClipFromRects(rects, 3);
+  ASSERT_NE(pco, nullptr);
+  // Each allocation of the blit fails in turn: the clip's polygon list fails the whole blit
+  // before anything is drawn; an allocation of one rectangle's image loses that image only.
+  bool oneFailed = false;
+  for (int failAt = 1; failAt <= 16 && !oneFailed; ++failAt) {
+    dev.output.clear();
+    dev.heap.attempts = 0;
+    dev.heap.failAt = failAt;
+    const BOOL ok = Blit(pco, kDdiIndexBitBlt, 0xCCCC);
+    dev.heap.failAt = 0;
+    const size_t images = Decode().count("EndImage");
+    if (!ok) {
+      EXPECT_EQ(images, 0u) << "allocation " << failAt << ": a failed blit draws nothing";
+    } else if (images < 3) {
+      EXPECT_EQ(images, 2u) << "allocation " << failAt << ": one rectangle is lost, not the blit";
+      oneFailed = true;
+    }
+  }
+  EXPECT_TRUE(oneFailed);
+  EngDeleteClip(pco);
+}
+
 // Rectangles that touch one below the other make one staircase polygon: out along the top,
 // down the right side, back along the bottom and up the left side; the stack stops at 128 rows.
 TEST(ClipPolygons, StacksOfTouchingRectanglesBecomeOnePolygon) {

@@ -172,6 +172,29 @@ TEST(XlPattern, PatternsThatCannotBeDefinedFail) {
   EXPECT_EQ(AttrInt(*v.first("SetPenSource"), "PatternSelectID"), 19);
 }
 
+// A 1-bit brush without its two colours defines nothing and takes the bitmap brush the page
+// defined last; on a page that defined none it fails rather than select an undefined pattern.
+TEST(XlPattern, OneBitBrushWithoutColoursTakesThePagesLastBitmapBrush) {
+  VecDevice d(false);
+  const BYTE bits[4] = {0xAA, 0, 0, 0};
+  PatternBitmapRecord bare{8, 1, 1, kPatternTopDown, 0, nullptr, bits};
+  EXPECT_FALSE(PDL_SetBrushBitmapPattern(d.pdev(), &bare, nullptr));
+  EXPECT_EQ(d.Take().count("SetBrushSource"), 0u);
+  const BYTE palette[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+  PatternBitmapRecord coloured{8, 1, 1, kPatternTopDown, 2, palette, bits};
+  ASSERT_TRUE(PDL_SetBrushBitmapPattern(d.pdev(), &coloured, nullptr));
+  const auto defined = d.Take();
+  EXPECT_EQ(defined.count("BeginRastPattern"), 1u);
+  ASSERT_TRUE(PDL_SetBrushBitmapPattern(d.pdev(), &bare, nullptr));
+  const auto taken = d.Take();
+  EXPECT_EQ(taken.count("BeginRastPattern"), 0u);
+  ASSERT_NE(taken.first("SetBrushSource"), nullptr);
+  EXPECT_EQ(AttrInt(*taken.first("SetBrushSource"), "PatternSelectID"), 9);
+  // The pattern goes with the page.
+  PDL_ResetPageState(d.pdev());
+  EXPECT_FALSE(PDL_SetBrushBitmapPattern(d.pdev(), &bare, nullptr));
+}
+
 }  // namespace
 
 namespace {

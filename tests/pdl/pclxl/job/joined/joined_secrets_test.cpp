@@ -3,6 +3,7 @@
 // buffer do not outlive the document.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "encoding/jobattr/jpk_packet.h"
 #include "pdl/pclxl/job/job_sections_bridge.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
+#include "pdl/pclxl/module/device_info.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
 
@@ -30,19 +32,33 @@ void PrintTwoPages(JobDevice& d) {
   EXPECT_TRUE(PDL_EndDoc(d.pdev(), 0));
 }
 
-TEST(JoinedPackets, EveryPacketCarriesTheJobsLoginCodesOnlyWithLoginLines) {
+// The user's answer in the login dialog: its user id and password, accepted.
+void AcceptLoginDialog(JobDevice& d, const std::u16string& user, const std::u16string& password) {
+  std::vector<BYTE> answer(kIdentityRecordBytes);
+  std::memcpy(answer.data() + idrec::kLoginUser, user.data(), user.size() * 2);
+  std::memcpy(answer.data() + idrec::kLoginPassword, password.data(), password.size() * 2);
+  answer[idrec::kLoginOk] = 1;
+  DWORD handled = 0;
+  ASSERT_EQ(PDL_Escape(d.pdev(), nullptr, kEscIdentityLogin, kIdentityRecordBytes, answer.data(), 0, nullptr, &handled), 1u);
+}
+
+// The codes go with a login the user accepted in its dialog while login lines are in force; an
+// id and password the settings hold without a dialog's answer are no login.
+TEST(JoinedPackets, EveryPacketCarriesTheJobsLoginCodesOnlyWithAnAcceptedLogin) {
   struct Case {
     DWORD loginMode;
+    bool dialog;
     uint32_t user;
     uint32_t password;
-  } cases[] = {{2, 4711, 1234}, {1, 0xFFFF0000u, 0}};
+  } cases[] = {{2, true, 4711, 1234}, {2, false, 0xFFFF0000u, 0}, {1, false, 0xFFFF0000u, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.loginMode);
+    SCOPED_TRACE(testing::Message() << c.loginMode << (c.dialog ? " with the dialog" : ""));
     JobDevice d(HeaderStyle::Bare20);
     ASSERT_TRUE(d.enabled);
     d.dev.SetSettingsField(settings_field::LoginMode, c.loginMode);
     d.dev.SetSettingsWide(settings_field::LoginUserId, u"4711");
     d.dev.SetSettingsWide(settings_field::LoginPassword, u"1234");
+    if (c.dialog) AcceptLoginDialog(d, u"4711", u"1234");
     PrintTwoPages(d);
     const JobView v(d.dev.output);
     ASSERT_TRUE(v.ok()) << v.errorText();

@@ -1,0 +1,95 @@
+// A printer whose data asks for the page transform's scale or mirror prints each page through it:
+// rendered by the independent interpreter, the page's ink is the plain page's scaled about the
+// page's origin, or mirrored across the page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "contracts/host/printer_data_values.h"
+#include "plat/path_translation.h"
+#include "plat/spooler.h"
+#include "tests/support/rendering/rendered_pages.h"
+#include "tools/xlprint/driver_host.h"
+#include "tools/xlprint/job_description.h"
+#include "tools/xlprint/job_player.h"
+
+namespace {
+
+// A block low on the page's left.
+constexpr char kBlockJob[] = R"(document "scaled page"
+page
+rect 600,3000 1800,4200 fill=solid:black
+)";
+
+using PrinterValues = std::vector<std::pair<const WCHAR*, DWORD>>;
+
+// The job on a printer whose data holds `values`, as an administrator would store them.
+std::vector<uint8_t> PrintWith(const PrinterValues& values) {
+  DriverHostSetup setup;
+  setup.driverDir = DefaultDriverDirectory();
+  setup.printerName = u"e2e scaled printer";
+  setup.dataFile = u"KYQ2048.QMD";
+  DriverHost host;
+  std::string error;
+  EXPECT_TRUE(host.Open(setup, &error)) << error;
+  for (const auto& [name, value] : values)
+    EXPECT_EQ(SetPrinterDataW(host.printer(), name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_TRUE(host.EnableDevice(nullptr, &error)) << error;
+  JobDescription job;
+  EXPECT_TRUE(ParseJobDescription(kBlockJob, "scaled page", "", &job, &error)) << error;
+  PlayResult played;
+  EXPECT_TRUE(PlayJob(host, job, PlayOptions{}, &played, &error)) << error;
+  const std::vector<BYTE> bytes = host.JobBytes();
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+rendering::Page RenderedPage(const std::vector<uint8_t>& job) {
+  const rendering::RenderedJob rendered = rendering::Render(job, {.resolution = 50});
+  EXPECT_TRUE(rendered.ok()) << rendered.error;
+  EXPECT_EQ(rendered.pages.size(), 1u);
+  return rendered.pages.empty() ? rendering::Page{} : rendered.pages[0];
+}
+
+TEST(PageScale, TheScaledPageIsThePlainPageScaledAboutItsOrigin) {
+  XL_REQUIRE_RENDERER();
+  const rendering::Page plain = RenderedPage(PrintWith({}));
+  const auto plainInk = rendering::InkBounds(plain);
+  ASSERT_TRUE(plainInk.has_value());
+  // Through the transform, and through the page size GDI is shown (scale mode 2): the same page.
+  for (DWORD mode : {0u, kPdlPageScaleThroughGdiInfo}) {
+    for (DWORD percent : {50u, 150u}) {
+      SCOPED_TRACE(testing::Message() << percent << "% in scale mode " << mode);
+      const rendering::Page scaled =
+          RenderedPage(PrintWith({{kPdlPageScaleValue, percent}, {kPdlPageScaleModeValue, mode}}));
+      ASSERT_EQ(scaled.width, plain.width) << "the paper stays as it is";
+      const auto ink = rendering::InkBounds(scaled);
+      ASSERT_TRUE(ink.has_value());
+      const double factor = percent / 100.0;
+      // The block's extent and its distance from the page's corner scale alike (within a pixel or
+      // two of the rendering at 50 dots per inch), so the origin stays where it was.
+      EXPECT_NEAR(ink->right - ink->left, (plainInk->right - plainInk->left) * factor, 2.0);
+      EXPECT_NEAR(ink->bottom - ink->top, (plainInk->bottom - plainInk->top) * factor, 2.0);
+      EXPECT_NEAR(ink->bottom, plainInk->bottom * factor, 4.0);
+    }
+  }
+}
+
+TEST(PageScale, AMirroredPagePrintsItsInkOnTheOtherSide) {
+  XL_REQUIRE_RENDERER();
+  const rendering::Page plain = RenderedPage(PrintWith({}));
+  const rendering::Page mirrored = RenderedPage(PrintWith({{kPdlPageMirrorValue, 1}}));
+  const auto plainInk = rendering::InkBounds(plain);
+  const auto ink = rendering::InkBounds(mirrored);
+  ASSERT_TRUE(plainInk.has_value());
+  ASSERT_TRUE(ink.has_value());
+  ASSERT_EQ(mirrored.width, plain.width);
+  EXPECT_LT(plainInk->right, plain.width / 2) << "the plain page's ink is on its left";
+  EXPECT_GT(ink->left, mirrored.width / 2) << "mirrored, it is on the right";
+  EXPECT_NEAR(ink->right - ink->left, plainInk->right - plainInk->left, 2.0);
+  EXPECT_NEAR(ink->top, plainInk->top, 2.0);
+}
+
+}  // namespace
