@@ -413,6 +413,22 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
   std::remove(hugeJob.c_str());
 }
 
+// A machine reporting less free memory than the mode module alone needs: the raster path bands
+// the page and prints (it looped for ever).
+TEST(Xlprint, RasterPathOnLittleMemoryPrints) {
+  const std::string out = Scratch("little_memory.prn");
+  for (const std::string& arguments : {std::string("--model 2048 --raster 256 --available-memory 33554432"),
+                                       std::string("--model 2081 --raster 256,24 --available-memory 1048576")}) {
+    std::remove(out.c_str());
+    XlprintRun run = RunXlprint(arguments + " -o " + out);
+    EXPECT_EQ(run.status, 0) << arguments << "\n" << run.errors;
+    xlstream::JobView view(ReadBytes(out));
+    EXPECT_TRUE(view.ok()) << arguments << ": " << view.errorText();
+    EXPECT_EQ(view.count("BeginPage"), 2u) << arguments;
+  }
+  std::remove(out.c_str());
+}
+
 // A shell command line around xlprint (pipes, redirections); its exit status and stderr.
 XlprintRun RunShell(const std::string& command) {
   const std::string errFile = Scratch("shell_stderr");
