@@ -193,6 +193,19 @@ function(xl_module name)
   _xl_no_undefined(${name})
 endfunction()
 
+# xl_test_module(NAME OUTPUT FILE SOURCES ... [DEPS ...])
+# A test double of a sibling module: built like one, into the tests' own folder
+# (XL_TEST_MODULE_DIR), never into the driver directory, so no printer of the build can load it.
+# Tests that need a double point the driver directory at that folder while they use it.
+set(XL_TEST_MODULE_DIR ${CMAKE_BINARY_DIR}/test-modules)
+function(xl_test_module name)
+  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;DEPS" ${ARGN})
+  xl_module(${name} OUTPUT ${ARG_OUTPUT} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${XL_TEST_MODULE_DIR})
+  # A build tree made before the doubles moved still holds them among the driver's modules.
+  file(REMOVE ${XL_DRIVER_DIR}/${ARG_OUTPUT})
+endfunction()
+
 # xl_tool(NAME SOURCES ... [DEPS ...])
 function(xl_tool name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -211,7 +224,8 @@ function(xl_test name)
   # The components and doubles it names, and what they depend on: nothing else.
   target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "XL_DRIVER_DIR=${XL_DRIVER_DIR};XL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    "XL_DRIVER_DIR=${XL_DRIVER_DIR};XL_TEST_MODULE_DIR=${XL_TEST_MODULE_DIR};XL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   set_property(GLOBAL APPEND PROPERTY XL_TEST_TARGETS ${name})
 endfunction()
 

@@ -1,7 +1,8 @@
 // What a colour module offers its engines: a level of service per interface kind, and for that
 // kind and level a table of entry points. Every entry takes the address of the engine's 32-bit
 // instance word first, then (unless stated) the ANSI model name and the PDL kind widened to 32
-// bits; what follows depends on the kind, the level and the slot. An empty slot is skipped.
+// bits; what follows depends on the kind, the level and the slot. The open slot alone takes the
+// driver directory in the PDL kind's place. An empty slot is skipped.
 #pragma once
 
 #include "plat/basetypes.h"
@@ -44,4 +45,5 @@ using PFN_CMI_GetEntryPoint = const ColourModuleEntryTable* (*)(DWORD kind, LONG
 inline constexpr DWORD CMI_SLOT_RELEASE = 0;
 inline constexpr DWORD CMI_SLOT_OPEN = 1;
 using PFN_CMI_Release = void (*)(DWORD* instance);
-using PFN_CMI_Open = BOOL (*)(DWORD* instance, const char* modelName, DWORD pdlKind, const char* driverDirectory);
+// Open stores a non-zero instance word, or leaves it zero.
+using PFN_CMI_Open = BOOL (*)(DWORD* instance, const char* modelName, const char* driverDirectory);

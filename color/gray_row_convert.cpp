@@ -4,6 +4,7 @@
 #include "color/gray_halftone.h"
 #include "color/gray_pixel.h"
 #include "color/gray_rows.h"
+#include "color/triple_runs.h"
 
 namespace {
 
@@ -56,16 +57,20 @@ void GraysOf16(const GrayRowContext* c, const BYTE* src, BYTE* gray, LONG width)
   }
 }
 
+// A run of equal pixels takes one gray.
 template <BYTE (*Formula)(BYTE, BYTE, BYTE)>
 void GraysOf24ByFormula(const BYTE* src, BYTE* gray, LONG width) {
-  BYTE last[3] = {src[0], src[1], src[2]};
-  BYTE lastGray = Formula(last[0], last[1], last[2]);
-  for (LONG i = 0; i < width; ++i, src += 3) {
-    if (src[0] != last[0] || src[1] != last[1] || src[2] != last[2]) {
-      std::memcpy(last, src, 3);
-      lastGray = Formula(last[0], last[1], last[2]);
+  const DWORD pixels = width > 0 ? static_cast<DWORD>(width) : 0;
+  for (DWORD start = 0; start < pixels;) {
+    const DWORD end = GRY_TripleRunEnd(src, start, pixels);
+    const BYTE* p = src + 3 * static_cast<SIZE_T>(start);
+    const BYTE level = Formula(p[0], p[1], p[2]);
+    if (end - start == 1) {
+      gray[start] = level;
+    } else {
+      std::memset(gray + start, level, end - start);
     }
-    gray[i] = lastGray;
+    start = end;
   }
 }
 

@@ -52,7 +52,6 @@ using PFN_HtModuleScreenL1 = LONG (*)(DWORD* instance, const char* modelName, DW
                                       const BYTE** data);
 // Levels 2 and 3.
 using PFN_HtModuleRelease = void (*)(DWORD* instance);                                            // slot 0
-using PFN_HtModuleOpen = LONG (*)(DWORD* instance, const char* modelName, const char* directory);  // slot 1
 using PFN_HtModuleScreen = LONG (*)(DWORD* instance, const char* modelName, DWORD pdlKind, HtScreenInstall* record,
                                     DWORD flags, DWORD selector, DWORD moduleWord, DWORD moduleWord2);
 using PFN_HtModuleToneTable = LONG (*)(DWORD* instance, const char* modelName, DWORD pdlKind, DWORD flags,

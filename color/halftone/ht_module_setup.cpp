@@ -150,7 +150,7 @@ void HT_SetupColourModule(HalftoneEngine* e, const char* model, WORD pdlKind) {
     Level1Screens(e, table, model, pdlKind);
     return;
   }
-  auto open = Slot<PFN_HtModuleOpen>(table, HT_SLOT_OPEN);
+  auto open = Slot<PFN_CMI_Open>(table, HT_SLOT_OPEN);
   if (open == nullptr) return;
   e->ModuleInstance = 0;
   open(&e->ModuleInstance, model, directory);

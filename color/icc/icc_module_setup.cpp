@@ -288,7 +288,7 @@ void ICC_SetupColourModule(IccContext* ctx, const char* modelName, WORD pdlKind)
   if (table == nullptr) return;
   auto open = CMI_SlotAs<PFN_CMI_Open>(table, CMI_SLOT_OPEN);
   if (open == nullptr) return;
-  open(&ctx->moduleInstance, modelName, pdlKind, ansiDirectory);
+  open(&ctx->moduleInstance, modelName, ansiDirectory);
   if (ctx->moduleInstance == 0) return;
   const Setup s{ctx, table, level, modelName, pdlKind};
   if (level == 3) {

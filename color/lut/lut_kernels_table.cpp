@@ -330,15 +330,24 @@ template <DWORD (*Convert)(const CmContext*, DWORD, DWORD, DWORD)>
 void Scan(CmContext* ctx, const BYTE* s, BYTE* d, DWORD count, DWORD format, DWORD variant, DWORD slot) {
   CmCacheEntry* plane = ctx->TypeBlocks[slot].Cache[variant & 1];
   const SIZE_T step = CmPixelBytes(format);
+  // A run of one colour is looked up once: its first pixel leaves the colour in the cache, so
+  // the cache ends as a look-up of every pixel would leave it.
+  DWORD last = 0, value = 0;
+  bool have = false;
   for (DWORD i = 0; i < count; ++i, s += step) {
     const DWORD colour = format == CM_FORMAT_RGB ? s[0] | (s[1] << 8) | (static_cast<DWORD>(s[2]) << 16)
                                                  : s[2] | (s[1] << 8) | (static_cast<DWORD>(s[0]) << 16);
-    CmCacheEntry& e = plane[CmCacheIndex(colour)];
-    if (e.Key != colour) {
-      e.Value = Convert(ctx, colour, variant, slot);
-      e.Key = colour;
+    if (!have || colour != last) {
+      CmCacheEntry& e = plane[CmCacheIndex(colour)];
+      if (e.Key != colour) {
+        e.Value = Convert(ctx, colour, variant, slot);
+        e.Key = colour;
+      }
+      last = colour;
+      value = e.Value;
+      have = true;
     }
-    CmWritePacked(d, i, e.Value);
+    CmWritePacked(d, i, value);
   }
 }
 

@@ -78,7 +78,7 @@ bool CopyModuleTables(CmContext* ctx) {
 
 void SetupLevels1To5(CmContext* ctx, const ColourModuleEntryTable* table, LONG level, const char* model, DWORD kind,
                      const char* directory) {
-  if (auto open = CMI_SlotAs<PFN_CMI_Open>(table, CMI_SLOT_OPEN)) open(&ctx->ModuleInstance, model, kind, directory);
+  if (auto open = CMI_SlotAs<PFN_CMI_Open>(table, CMI_SLOT_OPEN)) open(&ctx->ModuleInstance, model, directory);
   if (level == 1 && ctx->ModuleInstance == 0) return;
   ctx->ModuleRelease = table->Slots[CMI_SLOT_RELEASE];
   PFN_CmiEntry build = table->Slots[CM_SLOT_BUILD];
@@ -216,7 +216,7 @@ void BuildObjectTable(CmContext* ctx, const ColourModuleEntryTable* table, const
 
 void SetupLevels6And7(CmContext* ctx, const ColourModuleEntryTable* table, const char* model, DWORD kind,
                       const char* directory) {
-  if (auto open = CMI_SlotAs<PFN_CMI_Open>(table, CMI_SLOT_OPEN)) open(&ctx->ModuleInstance, model, kind, directory);
+  if (auto open = CMI_SlotAs<PFN_CMI_Open>(table, CMI_SLOT_OPEN)) open(&ctx->ModuleInstance, model, directory);
   ctx->ModuleRelease = table->Slots[CMI_SLOT_RELEASE];
   for (DWORD ch = 0; ch < CM_CHANNELS; ++ch) {
     const unsigned long long limit = static_cast<unsigned long long>(ctx->Params.InkLimitPercent[ch]) * 4080 / 100;

@@ -1,7 +1,8 @@
 // The colour module of the printer family (PDL kinds 0x100 and 0x200): the halftoning part
-// answers kind 1, the ICC part kind 3; this part serves the LUT conversion engine (kind 2) at every level with tables sampled from the sRGB and printer CMYK profiles at build time. An open
-// instance holds its own copies of the tables; releasing it frees them, so the engine must have
-// copied whatever it keeps reading.
+// answers kind 1, the ICC part kind 3; this part serves the LUT conversion engine (kind 2) at
+// every level, each installed driver name at its own, with tables of the printer's separation
+// made at build time. An open instance holds its own copies of the tables; releasing it frees
+// them, so the engine must have copied whatever it keeps reading.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -87,7 +88,7 @@ std::unique_ptr<Instance> MakeInstance() {
   return in;
 }
 
-BOOL Open(DWORD* instance, const char*, DWORD, const char*) {
+BOOL Open(DWORD* instance, const char*, const char*) {
   if (instance == nullptr) return FALSE;
   std::unique_ptr<Instance> made = MakeInstance();
   std::lock_guard<std::mutex> hold(g_lock);

@@ -1,8 +1,8 @@
 // The colour module's part for the ICC engine (kind 3), served at level 3: it names the printer's
 // device profiles and hands its tables to table-mode classes. Tables 0 to 2 are the tone curves
 // the engine has built in; table 3 is the module's colour cube, the printer's reproduction of
-// every node of a 16-point grid (sampled from the sRGB and printer CMYK profiles at build time),
-// behind a plain tone. The cube is chosen as the output form, so it acts only where a class has
+// every node of a 16-point grid under colour-managed output (through its device profile, made at
+// build time), behind a plain tone. The cube is chosen as the output form, so it acts only where a class has
 // it: only the classes whose colour-matching record asks for table 3 change.
 #include <array>
 #include <cmath>
@@ -66,7 +66,7 @@ void Fill(Instance& in) {
   in.askedTable.fill(kNoTable);
 }
 
-BOOL Open(DWORD* instance, const char*, DWORD, const char*) {
+BOOL Open(DWORD* instance, const char*, const char*) {
   if (instance == nullptr) return FALSE;
   std::lock_guard<std::mutex> hold(g_lock);
   for (DWORD i = 0; i < kMaxInstances; ++i) {

@@ -44,6 +44,14 @@ static_assert(kPanningHeight + 4 == kPublicSize, "DEVMODEW public part is 220 by
 static_assert(kFormName + 2 * kFormNameChars == 166, "dmFormName ends before dmLogPixels");
 }  // namespace dmpub
 
+// The ANSI form of an exported devmode: a 148-byte public part, then the private header, whose
+// tag area starts at 230.
+namespace dmansi {
+inline constexpr DWORD kSize = 36;
+inline constexpr DWORD kDriverExtra = 38;
+inline constexpr DWORD kTagArea = 230;
+}  // namespace dmansi
+
 // Private header.
 namespace dmhdr {
 inline constexpr DWORD kSignature = 220;  // 8 bytes, ANSI "Kyrel" zero-filled

@@ -4,6 +4,7 @@
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
+#include "config/object/extension_dll.h"
 #include "config/object/config_object.h"
 #include "plat/spooler.h"
 
@@ -171,6 +172,8 @@ BOOL DM_CheckPrivateBlocks(ConfigObject* o, DEVMODEW* devmode) {
     if (block != nullptr && !BlockValid(id, block)) return FALSE;
   }
   if (auto check = CFG_ModuleSlot<PFN_MDL_ValidateSettings>(o, MDLFN_ValidateSettings))
+    if (!check(&o->host, devmode)) return FALSE;
+  if (auto check = EXT_Slot<PFN_EXT_ValidateImported>(o, EXTFN_ValidateImported))
     if (!check(&o->host, devmode)) return FALSE;
   return TRUE;
 }

@@ -109,7 +109,11 @@ DEVMODEW* CopyOf(ConfigObject* o, const DEVMODEW* devmode) {
 }  // namespace
 
 DEVMODEW* DM_BuildDefaultDevmode(ConfigObject* o, DWORD wantCopy, DWORD tryConfigFile) {
-  if (o->builtDefaultDevmode == nullptr || o->configFileTried == 0) {
+  // A default is built once and replaced at most once, by the configuration file's stored
+  // default on the one try the object gives the file: callers hold the default they were
+  // handed, and the one replaced stays with the object until it ends.
+  const bool held = o->builtDefaultDevmode != nullptr;
+  if (!held || (o->configFileTried == 0 && tryConfigFile != 0)) {
     if (CFG_GetDescriptionCached(o) == nullptr || o->internalDevmodeSize < dmhdr::kEnd) return nullptr;
     auto* devmode = static_cast<DEVMODEW*>(CFG_Alloc(o->internalDevmodeSize));
     if (devmode == nullptr) return nullptr;
@@ -129,11 +133,7 @@ DEVMODEW* DM_BuildDefaultDevmode(ConfigObject* o, DWORD wantCopy, DWORD tryConfi
         CFG_HeapFree(devmode);
         return nullptr;
       }
-      if (o->builtDefaultDevmode != nullptr) {
-        // Callers may still use the one replaced; it lives until the object ends.
-        CFG_HeapFree(o->replacedDefaultDevmode);
-        o->replacedDefaultDevmode = o->builtDefaultDevmode;
-      }
+      if (held) o->replacedDefaultDevmode = o->builtDefaultDevmode;
       o->builtDefaultDevmode = devmode;
     }
   }

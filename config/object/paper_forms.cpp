@@ -52,8 +52,12 @@ BOOL DM_QualifyForms(ConfigObject* o, FormQualification* out) {
   const PrinterDescription* d = CFG_GetDescriptionCached(o);
   if (d == nullptr || d->device.customSizes.count == 0) return TRUE;
   const PaperSizeBox& range = d->device.customSizes.items[0];
-  LONG margins[4] = {static_cast<LONG>(range.minMargins.left) * 100, static_cast<LONG>(range.minMargins.top) * 100,
-                     static_cast<LONG>(range.minMargins.right) * 100, static_cast<LONG>(range.minMargins.bottom) * 100};
+  const LONG described[4] = {static_cast<LONG>(range.minMargins.left) * 100, static_cast<LONG>(range.minMargins.top) * 100,
+                             static_cast<LONG>(range.minMargins.right) * 100,
+                             static_cast<LONG>(range.minMargins.bottom) * 100};
+  // The module's limits, where it gives them, decide which forms qualify; the area a form is
+  // given stays the printer's own margins.
+  LONG margins[4] = {described[0], described[1], described[2], described[3]};
   if (o->formSizeMode == 1)
     for (int i = 0; i < 4; ++i) margins[i] = static_cast<LONG>(o->formSizeLimits[i]);
   const LONG minW = static_cast<LONG>(range.minSize.a) * 100, minL = static_cast<LONG>(range.minSize.b) * 100;
@@ -79,7 +83,7 @@ BOOL DM_QualifyForms(ConfigObject* o, FormQualification* out) {
     f.Flags |= kFormUsable;
     ++out->qualifying;
     if (o->moduleFlags & 8) {
-      f.ImageableArea = {margins[0], margins[1], w - margins[2], l - margins[3]};
+      f.ImageableArea = {described[0], described[1], w - described[2], l - described[3]};
     }
     if ((f.Flags & kFormTurned) && o->creationMode == 2) {
       Turn(f);

@@ -386,19 +386,18 @@ const BoxNameLayout* BoxNamesOf(DWORD partSize) {
   return nullptr;
 }
 
-// False when a stored name does not end inside its field: nothing is written then.
-bool BuildBoxNames(const OldPart& old, const BoxNameLayout& layout, BYTE* value) {
+// A stored name ends at its terminator or at its field's end, whichever comes first: a name
+// that fills its field is whole, and the zero bytes behind the name in the new record end it.
+void BuildBoxNames(const OldPart& old, const BoxNameLayout& layout, BYTE* value) {
+  static_assert(kBoxNameChars < kBoxNameValueAt, "a whole name leaves its terminator in the record");
   std::memset(value, 0, kBoxNameValueBytes);
+  const DWORD bound = layout.nameBytes < kBoxNameChars ? layout.nameBytes : kBoxNameChars;
   for (DWORD i = 0; i < kBoxNameCount; ++i) {
     const DWORD from = kBoxNamesAt + i * layout.recordBytes;
     BYTE* to = value + i * kBoxNameRecordBytes;
-    DWORD n = 0;
-    while (n < layout.nameBytes && old.U8(from + n) != 0) ++n;
-    if (n >= layout.nameBytes || n >= kBoxNameChars) return false;
-    for (DWORD c = 0; c < n; ++c) to[c] = static_cast<BYTE>(old.U8(from + c));
+    for (DWORD c = 0; c < bound && old.U8(from + c) != 0; ++c) to[c] = static_cast<BYTE>(old.U8(from + c));
     StoreLe32(to + kBoxNameValueAt, old.U32(from + layout.valueAt));
   }
-  return true;
 }
 
 }  // namespace
@@ -407,7 +406,7 @@ BOOL MDL_MoveBoxNames(HostInterface* host, const BYTE* oldPart, DWORD oldSize) {
   const BoxNameLayout* layout = BoxNamesOf(oldSize);
   if (layout == nullptr || oldPart == nullptr) return TRUE;
   BYTE value[kBoxNameValueBytes];
-  if (!BuildBoxNames(OldPart{oldPart, oldSize}, *layout, value)) return FALSE;
+  BuildBoxNames(OldPart{oldPart, oldSize}, *layout, value);
   HostWritePrinterData(host, HostGetHandle(host, HOSTHANDLE_PrinterHandle), kBoxNameValueName, value, sizeof value);
   return TRUE;
 }

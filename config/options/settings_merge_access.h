@@ -52,6 +52,17 @@ inline DWORD MergeDescriptionValue3(const SettingsMergeContext* c) {
   return d != nullptr ? d->device.flags158[1] : 0;
 }
 
+// The printer's module states that the default devmode takes its offset stacking and its second
+// bin group from: the merge reads the same facts.
+inline DWORD MergeOffsetStackingState(const SettingsMergeContext* c) {
+  const PrinterDescription* d = MergeDescription(c);
+  return d != nullptr ? d->device.module.offsetStackingState : 0;
+}
+inline DWORD MergeSecondBinGroupState(const SettingsMergeContext* c) {
+  const PrinterDescription* d = MergeDescription(c);
+  return d != nullptr ? d->device.module.secondBinGroupState : 0;
+}
+
 inline DWORD MergeLocaleWord(const SettingsMergeContext* c) {
   const PrinterDescription* d = MergeDescription(c);
   return d != nullptr ? d->general.languageId : 0;

@@ -44,7 +44,8 @@ inline constexpr DWORD kFlagPair = 0x80;
 inline constexpr DWORD kStapleModeSaddle = 3;
 inline constexpr DWORD kStapleModeDuplex = 4;
 inline constexpr DWORD kFeatureDuplex = 6;
-inline constexpr DWORD kFeatureOffset = 9;
+inline constexpr DWORD kStateDisabled = 0;  // a description state: DISABLE 0, OFF 1, ON 2
+inline constexpr DWORD kStateOn = 2;
 inline constexpr DWORD kFeatureHandling = 11;
 inline constexpr DWORD kFeatureStaple = 14;
 inline constexpr DWORD kDuplexNeedsUnit = 1;
@@ -203,7 +204,7 @@ void Finishing::PairBits() {
     }
     return;
   }
-  if (w_ & kFinPairHigh) SetW(w_ & ~kFinPairHigh);
+  if ((w_ & kFinPairHigh) && MergeSecondBinGroupState(c_) != kStateOn) SetW(w_ & ~kFinPairHigh);
   const ModelIdSet pairModels = model_sets::kFinishingPairModels;
   if (ModelIn(model_, pairModels)) {
     if (!ModelIn(MergeModelOf(c_->source), pairModels)) {
@@ -255,7 +256,8 @@ void Finishing::CollationDefault() {
 }
 
 void Finishing::OffsetSetting() {
-  if (MergeDescriptionFeature(c_, kFeatureOffset) == 0 || (ModelIn(model_, model_sets::kFinishingRule4) && code_ != 0x1B)) {
+  if (MergeOffsetStackingState(c_) == kStateDisabled ||
+      (ModelIn(model_, model_sets::kFinishingRule4) && code_ != 0x1B)) {
     if (S(OffsetOn) == 1) SetD(OffsetOn, 0);
   } else if (S(OffsetOn) == 0) {
     SetD(OffsetOn, 1);

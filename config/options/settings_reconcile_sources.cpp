@@ -31,7 +31,7 @@ inline constexpr DWORD kPropOutputMedia = 0x90009;   // 16-bit
 inline constexpr DWORD kHandlePrinter = 1;
 inline constexpr SHORT kNoSource = -1;
 inline constexpr SHORT kFallbackSource = 2;
-inline constexpr SHORT kSourceLargeFeeder = 500;
+inline constexpr SHORT kSourceByMedia = 500;  // the printer picks the tray that holds the medium
 inline constexpr SHORT kSourceAuto = 7;
 inline constexpr SHORT kSourceManual = 270;
 inline constexpr DWORD kMediaFlagsByMedia = 0x2;
@@ -253,7 +253,7 @@ void Sources::Run() {
   const bool mediaFeature = MergeDescriptionFeature(c_, kFeatureMedia) != 0;
   const SHORT chosen = DefaultSource();
   if (mediaFeature) {
-    const bool byMedia = chosen == kSourceLargeFeeder || (chosen & kBrandMediaSourceBit);
+    const bool byMedia = chosen == kSourceByMedia || (chosen & kBrandMediaSourceBit);
     SetD(1, byMedia ? (D(1) | kMediaFlagsByMedia) : (D(1) & ~static_cast<LONG>(kMediaFlagsByMedia)));
   }
   if (mediaFeature && (D(1) & kMediaFlagsByMedia) &&

@@ -11,13 +11,13 @@ namespace {
 
 // ANSI layout: public DEVMODEA of 148 bytes, then the private header, tags from 230.
 namespace ansi {
-inline constexpr DWORD kSize = 36;
-inline constexpr DWORD kDriverExtra = 38;
+inline constexpr DWORD kSize = dmansi::kSize;
+inline constexpr DWORD kDriverExtra = dmansi::kDriverExtra;
 inline constexpr DWORD kFormName = 70;
 inline constexpr DWORD kPublicEnd = 148;
 inline constexpr DWORD kModelName = 184;
 inline constexpr DWORD kTagCount = 224;
-inline constexpr DWORD kTagArea = 230;
+inline constexpr DWORD kTagArea = dmansi::kTagArea;
 }  // namespace ansi
 
 // Header fields copied as they are: (ANSI offset, wide offset, bytes).

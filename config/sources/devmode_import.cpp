@@ -71,9 +71,6 @@ BOOL CFG_ImportDevmodeInto(ConfigObject* o, DEVMODEW* target, const DEVMODEW* so
     }
   }
   if (ok) {
-    if (auto validate = EXT_Slot<PFN_EXT_ValidateImported>(o, EXTFN_ValidateImported)) ok = validate(&o->host, target);
-  }
-  if (ok) {
     using PFN_Slot38 = BOOL (*)(HostInterface*, DEVMODEW*, DWORD);
     if (auto after = CFG_ModuleSlot<PFN_Slot38>(o, 38)) after(&o->host, target, kind);
   }

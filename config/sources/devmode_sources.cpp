@@ -14,6 +14,7 @@
 #include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "config/sources/devmode_import.h"
+#include "config/sources/stored_devmodes.h"
 #include "config/spooler/spl_layer.h"
 #include "plat/eventlog.h"
 
@@ -221,8 +222,10 @@ BOOL CFG_ApplyCurrentProfile(ConfigObject* o, DEVMODEW* devmode) {
   const BOOL named = SPL_GetStringData(printer, nullptr, u"PPCurPName", fallback, name, &size, SPL_VALUE_CURRENT_PAPER);
   name[kSettingsNameChars - 1] = 0;
   DEVMODEW* profile = nullptr;
+  // The configuration file names its own current profile; the printer data's profiles are
+  // looked up by the printer's current name, or the default settings name without one.
   if (!named) profile = CFG_LoadConfigFileProfile(o, name, kSettingsNameChars);
-  if (profile == nullptr) profile = CFG_LoadPrinterDataProfile(o, name);
+  if (profile == nullptr) profile = DM_LoadCurrentProfile(o);
   if (profile == nullptr) return TRUE;
   const BOOL ok = CFG_ApplyProfileDevmode(o, devmode, profile, kSourceSizeUnknown);
   CFG_HeapFree(profile);

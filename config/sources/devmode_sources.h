@@ -19,7 +19,6 @@ BOOL CFG_ApplyCurrentProfile(ConfigObject* object, DEVMODEW* devmode);
 // output mode, public choices and settings name, merged into the devmode.
 BOOL CFG_ApplyProfileDevmode(ConfigObject* object, DEVMODEW* devmode, const DEVMODEW* profile, SIZE_T profileBytes);
 
-// Where stored profiles come from (the configuration file and the printer data). Each gives a
-// heap copy of an exported devmode, or null when there is none.
+// The configuration file's current profile (its name written to name): a heap copy of an
+// exported devmode, or null when there is none.
 DEVMODEW* CFG_LoadConfigFileProfile(ConfigObject* object, PWSTR name, DWORD nameChars);
-DEVMODEW* CFG_LoadPrinterDataProfile(ConfigObject* object, PCWSTR name);

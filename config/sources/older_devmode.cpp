@@ -9,6 +9,7 @@
 #include "config/export/stream_items.h"
 #include "config/object/config_object.h"
 #include "config/object/config_tables.h"
+#include "config/object/extension_dll.h"
 #include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "config/options/settings_stream_context.h"
@@ -467,6 +468,7 @@ BOOL DM_ImportOlder(ConfigObject* o, DEVMODEW* target, const DEVMODEW* source, S
 
   // Top level: the private section, then the module's part.
   DWORD settingsSize = 0;
+  DWORD extensionSize = 0;
   BYTE top = 0;
   while (Tag(r, &top) && top != 0) {
     if (top == dmold::kTopPrivate) {
@@ -483,6 +485,13 @@ BOOL DM_ImportOlder(ConfigObject* o, DEVMODEW* target, const DEVMODEW* source, S
         DM_StoreU16(t + dmhdr::kSettingsSize, CFG_ModuleSettingsBytes(o));
         settingsSize = parse(&o->host, target, &reader);
         if (reader.status != 1) settingsSize = 0;
+        // The extension's items follow the module's, read from the same place; it finds its
+        // part behind the module's settings as they now stand.
+        if (auto items = EXT_Slot<PFN_EXT_ReadItems>(o, EXTFN_ReadItems); items != nullptr && reader.status == 1) {
+          DM_StoreU16(t + dmhdr::kSettingsSize, settingsSize);
+          DM_StoreU16(t + dmhdr::kExtensionSize, o->extensionSettingsBytes);
+          extensionSize = items(&o->host, target, &reader) != 0 && reader.status == 1 ? o->extensionSettingsBytes : 0;
+        }
       }
       break;
     }
@@ -492,7 +501,7 @@ BOOL DM_ImportOlder(ConfigObject* o, DEVMODEW* target, const DEVMODEW* source, S
   if (r.generation == GEarly) ApplyEarlyValues(r);
 
   DM_StoreU16(t + dmhdr::kSettingsSize, settingsSize);
-  DM_StoreU16(t + dmhdr::kExtensionSize, 0);
+  DM_StoreU16(t + dmhdr::kExtensionSize, extensionSize);
   BYTE* b2 = DM_BlockInDevmode(target, BLOCK_20000);
   if (b2 != nullptr) {
     DM_StoreU32(b2 + dmb2::kFlags80, DM_LoadU32(b2 + dmb2::kFlags80) | kFlags80NoDriverIcm);

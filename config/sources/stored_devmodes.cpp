@@ -5,6 +5,7 @@
 
 #include "config/cfgfile/config_file_object.h"
 #include "config/devmode/devmode_bytes.h"
+#include "config/devmode/devmode_classify.h"
 #include "config/devmode/devmode_layout.h"
 #include "config/export/export_devmode.h"
 #include "config/util/config_heap.h"
@@ -31,13 +32,6 @@ bool ChunkName(PWSTR out, PCWSTR base, DWORD chunk) {
                           static_cast<int>(chunk % 10)) == 0;
 }
 
-// A devmode part that says it is longer than what holds it would send the import past the item.
-bool CoversOwnSizes(const BYTE* item, DWORD size) {
-  if (size < kStoredDevmodeMinimum) return false;
-  const DWORD declared = static_cast<DWORD>(DM_LoadU16(item + dmpub::kSize)) + DM_LoadU16(item + dmpub::kDriverExtra);
-  return declared <= size;
-}
-
 // A devmode of the exported size from a profile's data block that starts with the record.
 DEVMODEW* DevmodeBehindRecord(ConfigObject* o, const BYTE* data, SIZE_T dataBytes) {
   const DWORD exported = CFG_GetExportedDevmodeSize(o);
@@ -50,6 +44,15 @@ DEVMODEW* DevmodeBehindRecord(ConfigObject* o, const BYTE* data, SIZE_T dataByte
 
 }  // namespace
 
+// Its sizes are read where its own character set puts them: the import takes the ANSI form too.
+BOOL DM_StoredDevmodeFitsItem(const BYTE* item, DWORD size) {
+  if (item == nullptr || size < kStoredAnsiDevmodeMinimum) return FALSE;
+  const bool ansi = DM_LoadU16(item + dmansi::kSize) == kAnsiDevmodePublicSize;
+  if (!ansi && size < kStoredDevmodeMinimum) return FALSE;
+  const DWORD declared = DM_DeclaredDevmodeSize(item, DMKIND_Exported, ansi ? kCharsetAnsi : kCharsetWide);
+  return declared <= size ? TRUE : FALSE;
+}
+
 BOOL DM_LoadConfigFileDevmode(ConfigObject* o, DEVMODEW* buffer) {
   if (o == nullptr || buffer == nullptr) return FALSE;
   ConfigFileObject* file = CFG_OpenConfigFile(o);
@@ -57,7 +60,7 @@ BOOL DM_LoadConfigFileDevmode(ConfigObject* o, DEVMODEW* buffer) {
   BOOL result = FALSE;
   const DWORD size = file->GetItemSize(file, CFF_ITEM_DEVMODE);
   BYTE* item = size != 0 ? static_cast<BYTE*>(CFG_Alloc(size)) : nullptr;
-  if (item != nullptr && file->GetItem(file, CFF_ITEM_DEVMODE, item, size) && CoversOwnSizes(item, size) &&
+  if (item != nullptr && file->GetItem(file, CFF_ITEM_DEVMODE, item, size) && DM_StoredDevmodeFitsItem(item, size) &&
       CFG_ImportDevmodeInto(o, buffer, reinterpret_cast<const DEVMODEW*>(item), 0, size)) {
     BYTE* dm = DM_Bytes(buffer);
     if (o->printerName != nullptr) {
@@ -174,8 +177,6 @@ BOOL DM_WriteProfile(ConfigObject* o, PCWSTR profileName, const BYTE* record, co
   }
   return ok;
 }
-
-DEVMODEW* CFG_LoadPrinterDataProfile(ConfigObject* o, PCWSTR name) { return DM_LoadNamedProfile(o, name); }
 
 DEVMODEW* CFG_LoadConfigFileProfile(ConfigObject* o, PWSTR name, DWORD nameChars) {
   ConfigFileObject* file = CFG_OpenConfigFile(o);

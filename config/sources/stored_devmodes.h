@@ -12,9 +12,14 @@ inline constexpr DWORD kProfileRecordBytes = 584;
 inline constexpr DWORD kProfileChunkBytes = 768;
 inline constexpr DWORD kProfileMaxChunks = 99;
 inline constexpr DWORD kStoredSettingsNameBytes = 64;
-// The smallest stored default devmode: public part, private header and the first offset words.
+// The smallest stored default devmode: public part, private header and the first offset words,
+// in the wide form and in the ANSI form.
 inline constexpr DWORD kStoredDevmodeMinimum = 340;
+inline constexpr DWORD kStoredAnsiDevmodeMinimum = 230;  // the ANSI tag area's start
 
+// Whether a stored devmode item of size bytes holds what its public part says it holds: a devmode
+// that says it is longer than its item would send the import past the item.
+BOOL DM_StoredDevmodeFitsItem(const BYTE* item, DWORD size);
 // Fills buffer (the internal devmode size) from item 0x811 of the configuration file.
 BOOL DM_LoadConfigFileDevmode(ConfigObject* object, DEVMODEW* buffer);
 // The current profile's devmode of the printer data (heap, the exported size), or null.

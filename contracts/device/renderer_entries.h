@@ -14,6 +14,9 @@ enum RendererEntry : DWORD {
   RDR_ENTRY_SEND_PAGE = 8,
   RDR_ENTRY_START_BANDING = 9,  // (PDEV, surface, out band origin)
   RDR_ENTRY_NEXT_BAND = 10,     // (PDEV, surface, band origin): the next origin, (-1, -1) after the last
+  // The brush realisation of a raster-path call takes the engine's arguments alone (brush, target,
+  // pattern, mask, translation, hatch): the renderer finds its PDEV through the target.
+  RDR_ENTRY_REALIZE_BRUSH = 19,
   RDR_ENTRY_25 = 25,
   RDR_ENTRY_BITS_PER_PIXEL = 26,
   RDR_ENTRY_27 = 27,

@@ -67,9 +67,10 @@ void ICC_Release(PrinterColourMatching* self) {
   HeapFree(QIF_DriverHeap(), 0, self);
 }
 
-// The tone module takes at most a 16-bit count a call: longer lines go in pieces.
-bool ToneLine(PrinterColourMatching* self, BYTE* pixels, DWORD count, DWORD lineCode) {
-  const DWORD step = lineCode == TNL_LINE_BGRX ? 4 : 3;
+// The tone module takes at most a 16-bit count a call: longer lines go in pieces, each starting
+// at the pixel the format option's layout puts it at, whatever code the module is handed.
+bool ToneLine(PrinterColourMatching* self, BYTE* pixels, DWORD count, DWORD formatOption, DWORD lineCode) {
+  const DWORD step = kLineCodes[Option(formatOption)] == TNL_LINE_BGRX ? 4 : 3;
   for (DWORD done = 0; done < count;) {
     const DWORD n = count - done < static_cast<DWORD>(TNL_MAX_LINE_PIXELS) ? count - done : TNL_MAX_LINE_PIXELS;
     if (self->tone.line(self->hTone, pixels + static_cast<SIZE_T>(done) * step, static_cast<SHORT>(n), lineCode) < 0)
@@ -82,7 +83,7 @@ bool ToneLine(PrinterColourMatching* self, BYTE* pixels, DWORD count, DWORD line
 BOOL ICC_MatchLine(PrinterColourMatching* self, BYTE* pixels, DWORD count) {
   if (self == nullptr || pixels == nullptr) return FALSE;
   const DWORD option = Option(self->dwFormatOption);
-  if (ToneOn(self) && ToneAdjusted(self, self->dwClass) && !ToneLine(self, pixels, count, kLineCodes[option]))
+  if (ToneOn(self) && ToneAdjusted(self, self->dwClass) && !ToneLine(self, pixels, count, option, kLineCodes[option]))
     return FALSE;
   if (!IccOn(self)) return TRUE;
   // The engine's result says whether the line was matched; it is handed on as it is.
@@ -149,7 +150,7 @@ BOOL ICC_ToneLine(PrinterColourMatching* self, BYTE* pixels, DWORD count) {
   if (self == nullptr || pixels == nullptr) return FALSE;
   if (!ToneOn(self) || !ToneAdjusted(self, self->dwClass)) return TRUE;
   // The option goes to the module as it is: the pipeline's options are line codes already.
-  return ToneLine(self, pixels, count, self->dwFormatOption) ? TRUE : FALSE;
+  return ToneLine(self, pixels, count, self->dwFormatOption, self->dwFormatOption) ? TRUE : FALSE;
 }
 
 ULONG ICC_ToneOne(PrinterColourMatching* self, ULONG colour) {

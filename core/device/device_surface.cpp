@@ -101,7 +101,10 @@ HSURF EnableSurface(PDEV* pdev) {
     flHooks = request.flHooks;
     if (pdev->hSurface == nullptr) {
       if (!Rnd_CreateRenderer(pdev, request.flRenderMode, 0)) {
-        SVC_SetLastError(pdev, ERROR_NOT_ENOUGH_MEMORY);
+        // Mode flags that choose no renderer class, or a class without a record for them, are
+        // the caller's to fix, not a lack of memory.
+        const bool bRefused = GetLastError() == ERROR_INVALID_PARAMETER;
+        SVC_SetLastError(pdev, bRefused ? ERROR_INVALID_PARAMETER : ERROR_NOT_ENOUGH_MEMORY);
         return FailSurface(pdev, false, false);
       }
       bCreatedRenderer = true;

@@ -15,6 +15,8 @@
 #include "plat/kernel.h"
 #include "core/services/service_functions.h"
 #include "core/entry/driver_entry.h"
+#include "core/device/renderer_entries.h"
+#include "core/transform/page_transform_switch.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ const ULONG kMonoBrushPalette[2] = {0x000000, 0xFFFFFF};
 
 using PFN_RealizeSlot = BOOL (*)(PDEV*, BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG);
 using PFN_TranslateKind = DWORD (*)(PDEV*, XLATEOBJ*, DWORD, DWORD);
+using PFN_RendererRealize = BOOL (*)(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG);
 
 DWORD BitsPerPixel(ULONG format) {
   switch (format) {
@@ -89,13 +92,17 @@ DWORD DDI_BrushRowBytes(DWORD width, ULONG format) {
   return static_cast<DWORD>(((static_cast<unsigned long long>(width) * BitsPerPixel(format) + 31) >> 5) * 4);
 }
 
-BOOL DDI_RealizeBrushDefault(PDEV* pdev, BRUSHOBJ* pbo, SURFOBJ* /*psoTarget*/, SURFOBJ* psoPattern, SURFOBJ* /*psoMask*/,
+BOOL DDI_RealizeBrushDefault(PDEV* pdev, BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
                              XLATEOBJ* pxlo, ULONG iHatch) {
   if (pdev == nullptr || pbo == nullptr) return FALSE;
   if (pdev->dwDrawingPath == kDrawingPathRaster) {
-    // The renderer object realises the brushes of the raster path itself; without one reachable
-    // from here the brush stays unrealised and the engine is told so.
-    return FALSE;
+    // The raster path's renderer realises its brushes itself, on the engine's own surfaces: its
+    // module draws on them, never on the page transform's wrappers.
+    auto realize = EntryAs<PFN_RendererRealize>(RDR_Entry(pdev, RDR_ENTRY_REALIZE_BRUSH));
+    if (realize == nullptr) return FALSE;
+    return realize(pbo, static_cast<SURFOBJ*>(XF_GetOriginalObject(pdev, psoTarget)),
+                   static_cast<SURFOBJ*>(XF_GetOriginalObject(pdev, psoPattern)),
+                   static_cast<SURFOBJ*>(XF_GetOriginalObject(pdev, psoMask)), pxlo, iHatch);
   }
   const bool hatch = iHatch < kHatchStyles && (pdev->Caps[PDEV_CAPS_FLCAPS] & kCapsHatchAsPattern) == 0;
   if (!hatch && psoPattern == nullptr) {

@@ -55,6 +55,15 @@ const RecordedCall* FindRecordedCall(DWORD iDdi) {
   return nullptr;
 }
 
+// A sub-call that the entry points never record but a slot brackets: the raster path's LineTo,
+// which the engine breaks into calls of the other slots.
+constexpr RecordedCall kLineToSubCall = {INDEX_DrvLineTo, 9, ClassRule::Graphics, Measure::None, 0, 0, 0, 2,
+                                         Arg(4) | Arg(5) | Arg(6) | Arg(7) | Arg(9)};
+
+const RecordedCall* FindSubCall(DWORD iDdi) {
+  return iDdi == kLineToSubCall.iDdi ? &kLineToSubCall : FindRecordedCall(iDdi);
+}
+
 // The sixteen ROP3 codes that ignore the source, as a 256-bit table.
 struct RopTable {
   DWORD bits[8];
@@ -202,11 +211,10 @@ DdiCallRecord* DdiRec_Push(PDEV* pdev, DWORD iDdi, DWORD dwPath, ...) {
   DdiCallRecord& record = pdev->CallRecord;
   *saved = record;
   record.callIndex = iDdi;
-  const RecordedCall* call = FindRecordedCall(iDdi);
-  if (call == nullptr) {
-    HeapFree(pdev->hHeap, 0, saved);
-    return nullptr;
-  }
+  // A sub-call of an index without arguments to keep is still described by its index, and the
+  // caller's record comes back at the pop: a null here would leave the sub-call's index behind.
+  const RecordedCall* call = FindSubCall(iDdi);
+  if (call == nullptr) return saved;
   va_list ap;
   va_start(ap, dwPath);
   for (DWORD n = 1; n <= call->cArgs; ++n) {

@@ -171,8 +171,9 @@ PVOID SP_ExportDevmodeForFilter(PDEV* pdev, HANDLE hHeap, DWORD* pcb) {
 BOOL SP_FillFilterRecord(PDEV* pdev, PVOID pFilterPdev) {
   if (pdev == nullptr || pFilterPdev == nullptr) return FALSE;
   auto* head = static_cast<FilterPdevHead*>(pFilterPdev);
-  head->pUiData400 = nullptr;
-  head->pUiData42F = nullptr;
+  // A refill replaces the blocks of the last fill.
+  FreeToDriverHeap(head->pUiData400);
+  FreeToDriverHeap(head->pUiData42F);
   HMODULE hUi = SVC_LoadDriverLibrary(pdev, pdev->szConfigFile);
   if (hUi == nullptr) return FALSE;
   auto fn = reinterpret_cast<PFN_KyrelDeviceModeW>(GetProcAddress(hUi, "KyrelDeviceModeW"));

@@ -183,7 +183,10 @@ BOOL SP_DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
       SP_FreeFilterPdev(pdevNew);
       bDroppedFilter = true;
     } else if (bOldFilter && !bNewFilter) {
-      // A document started through the filter goes on through it.
+      // A document started through the filter goes on through it: the filter gets the devmode
+      // the device was enabled with, and it turns the page itself, so the device stops doing so.
+      pdevNew->pDevmode = pdevNew->pDevmodeEnabled;
+      if (pdevNew->pXform != nullptr) pdevNew->pXform->xf.bActive = 0;
       DWORD cbExported = 0;
       PVOID pExported = SP_ExportDevmodeForFilter(pdevNew, pdevNew->hHeap, &cbExported);
       if (pExported == nullptr) return FALSE;

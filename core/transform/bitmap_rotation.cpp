@@ -12,42 +12,11 @@ namespace {
 
 constexpr ROP4 kRopSourceCopy = 0xCCCC;
 
-ULONG Pixel(const BYTE* row, LONG c, ULONG bpp) {
-  switch (bpp) {
-    case 1: return (row[c >> 3] >> (7 - (c & 7))) & 1u;
-    case 4: return (row[c >> 1] >> ((c & 1) ? 0 : 4)) & 0xFu;
-    case 8: return row[c];
-    case 16: return row[2 * c] | (row[2 * c + 1] << 8);
-    case 24: return row[3 * c] | (row[3 * c + 1] << 8) | (static_cast<ULONG>(row[3 * c + 2]) << 16);
-    default:
-      return row[4 * c] | (row[4 * c + 1] << 8) | (static_cast<ULONG>(row[4 * c + 2]) << 16) |
-             (static_cast<ULONG>(row[4 * c + 3]) << 24);
-  }
-}
-
-void SetPixel(BYTE* row, LONG c, ULONG bpp, ULONG v) {
-  switch (bpp) {
-    case 1: {
-      const BYTE bit = static_cast<BYTE>(0x80u >> (c & 7));
-      row[c >> 3] = static_cast<BYTE>(v ? (row[c >> 3] | bit) : (row[c >> 3] & ~bit));
-      break;
-    }
-    case 4: {
-      const int shift = (c & 1) ? 0 : 4;
-      row[c >> 1] = static_cast<BYTE>((row[c >> 1] & ~(0xF << shift)) | ((v & 0xF) << shift));
-      break;
-    }
-    default: {
-      const ULONG cb = bpp / 8;
-      for (ULONG k = 0; k < cb; ++k) row[cb * c + k] = static_cast<BYTE>(v >> (8 * k));
-      break;
-    }
-  }
-}
-
 LONG RowBytes(LONG cx, ULONG bpp) { return static_cast<LONG>((static_cast<LONGLONG>(cx) * bpp + 7) / 8); }
 
 bool Aligned4(const BYTE* p, LONG stride) { return (reinterpret_cast<ULONG_PTR>(p) & 3) == 0 && (stride & 3) == 0; }
+
+bool Transposing(DWORD iMove) { return iMove == XF_MOVE_TRANSPOSE || iMove == XF_MOVE_REV_TRANSPOSE; }
 
 // Whether a kernel's destination can hold its result, and the alignment the word kernels need.
 bool Admits(const RotationSource* s, LONG lDstStride, BYTE* pjDst, ULONG bpp, DWORD iMove) {
@@ -55,33 +24,221 @@ bool Admits(const RotationSource* s, LONG lDstStride, BYTE* pjDst, ULONG bpp, DW
     return false;
   }
   if (s->lStride < RowBytes(s->cx, bpp)) return false;
-  const bool transposing = iMove == XF_MOVE_TRANSPOSE || iMove == XF_MOVE_REV_TRANSPOSE;
-  const LONG dstWidth = transposing ? s->cy : s->cx;
+  const LONG dstWidth = Transposing(iMove) ? s->cy : s->cx;
   if (lDstStride < RowBytes(dstWidth, bpp)) return false;
   const bool wordKernel = (bpp == 8 || bpp == 24);
   if (wordKernel && !Aligned4(pjDst, lDstStride)) return false;
   return true;
 }
 
+// The movement table read two ways. A copy or a reverse makes destination row i from one source
+// row; a transpose makes destination row i from one source column, and destination column j
+// from one source row.
+struct Movement {
+  const RotationSource* s;
+  DWORD iMove;
+  bool bFlip;
+
+  const BYTE* RowOfDestRow(LONG i) const {  // copy and reverse
+    const LONG H = s->cy;
+    const bool downward = iMove == XF_MOVE_COPY ? !bFlip : bFlip;
+    return s->pjBits + static_cast<SIZE_T>(downward ? i : H - 1 - i) * s->lStride;
+  }
+  const BYTE* RowOfDestColumn(LONG j) const {  // transposes
+    const LONG H = s->cy;
+    const bool downward = iMove == XF_MOVE_TRANSPOSE ? bFlip : !bFlip;
+    return s->pjBits + static_cast<SIZE_T>(downward ? j : H - 1 - j) * s->lStride;
+  }
+  LONG DestRowOfColumn(LONG c) const { return iMove == XF_MOVE_TRANSPOSE ? c : s->cx - 1 - c; }
+};
+
+void ZeroTail(BYTE* drow, LONG used, LONG stride) {
+  if (used < stride) std::memset(drow + used, 0, static_cast<SIZE_T>(stride - used));
+}
+
+// The last byte of a row of sub-byte pixels keeps only the bits of real pixels.
+void MaskLastByte(BYTE* drow, LONG cx, ULONG bpp) {
+  const ULONG bits = static_cast<ULONG>(static_cast<LONGLONG>(cx) * bpp % 8);
+  if (bits != 0) drow[RowBytes(cx, bpp) - 1] &= static_cast<BYTE>(0xFFu << (8 - bits));
+}
+
+DWORD LoadU32(const BYTE* p) {
+  DWORD v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+void StoreU32(BYTE* p, DWORD v) { std::memcpy(p, &v, sizeof v); }
+DWORD SwapBytes(DWORD v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
+
+// Bits reversed within each byte: three exchange steps on a whole word.
+DWORD ReverseBitsInBytes(DWORD v) {
+  v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
+  v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
+  return ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
+}
+DWORD SwapNibblesInBytes(DWORD v) { return ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4); }
+
+// Copy and reverse of whole rows.
+void CopyRows(const Movement& m, LONG lDstStride, BYTE* pjDst, ULONG bpp) {
+  const LONG used = RowBytes(m.s->cx, bpp);
+  for (LONG i = 0; i < m.s->cy; ++i) {
+    BYTE* drow = pjDst + static_cast<SIZE_T>(i) * lDstStride;
+    std::memcpy(drow, m.RowOfDestRow(i), static_cast<SIZE_T>(used));
+    if (bpp < 8) MaskLastByte(drow, m.s->cx, bpp);
+    ZeroTail(drow, used, lDstStride);
+  }
+}
+
+// A row of 1- or 4-bit pixels reversed: its bytes in reverse order, each byte's pixels reversed
+// a word at a time, then the whole row shifted left over the padding the source row ended with.
+void ReverseSubByteRow(const BYTE* srow, BYTE* drow, LONG cx, ULONG bpp) {
+  const LONG n = RowBytes(cx, bpp);
+  const ULONG shift = static_cast<ULONG>((8 * static_cast<LONGLONG>(n) - static_cast<LONGLONG>(cx) * bpp) % 8);
+  LONG k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const DWORD w = SwapBytes(LoadU32(srow + n - k - 4));
+    StoreU32(drow + k, bpp == 1 ? ReverseBitsInBytes(w) : SwapNibblesInBytes(w));
+  }
+  for (; k < n; ++k) {
+    const DWORD b = srow[n - 1 - k];
+    drow[k] = static_cast<BYTE>(bpp == 1 ? ReverseBitsInBytes(b) : SwapNibblesInBytes(b));
+  }
+  if (shift != 0) {
+    for (LONG b = 0; b + 1 < n; ++b) drow[b] = static_cast<BYTE>((drow[b] << shift) | (drow[b + 1] >> (8 - shift)));
+    drow[n - 1] = static_cast<BYTE>(drow[n - 1] << shift);
+  }
+}
+
+template <ULONG kBytes>
+void ReversePixels(const BYTE* srow, BYTE* drow, LONG cx) {
+  LONG j = 0;
+  if constexpr (kBytes == 1) {
+    for (; j + 4 <= cx; j += 4) StoreU32(drow + j, SwapBytes(LoadU32(srow + cx - j - 4)));
+  }
+  for (; j < cx; ++j) std::memcpy(drow + kBytes * j, srow + kBytes * (cx - 1 - j), kBytes);
+}
+
+void ReverseRows(const Movement& m, LONG lDstStride, BYTE* pjDst, ULONG bpp) {
+  const LONG cx = m.s->cx;
+  const LONG used = RowBytes(cx, bpp);
+  for (LONG i = 0; i < m.s->cy; ++i) {
+    BYTE* drow = pjDst + static_cast<SIZE_T>(i) * lDstStride;
+    const BYTE* srow = m.RowOfDestRow(i);
+    switch (bpp) {
+      case 1:
+      case 4: ReverseSubByteRow(srow, drow, cx, bpp); break;
+      case 8: ReversePixels<1>(srow, drow, cx); break;
+      case 16: ReversePixels<2>(srow, drow, cx); break;
+      case 24: ReversePixels<3>(srow, drow, cx); break;
+      default: ReversePixels<4>(srow, drow, cx); break;
+    }
+    ZeroTail(drow, used, lDstStride);
+  }
+}
+
+// 1-bit transposes: eight source rows (one destination byte column) at a time. Each source byte
+// of the eight rows is an 8 x 8 bit block, turned in one 64-bit word so that destination byte u
+// gathers bit u of the eight rows, the first row in the most significant bit.
+ULONGLONG TransposeBits8x8(ULONGLONG x) {
+  ULONGLONG t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+  x ^= t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+  x ^= t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+  return x ^ t ^ (t << 28);
+}
+
+void Transpose1(const Movement& m, LONG lDstStride, BYTE* pjDst) {
+  const LONG W = m.s->cx, H = m.s->cy;
+  const LONG srcBytes = RowBytes(W, 1);
+  for (LONG j0 = 0; j0 < H; j0 += 8) {
+    const BYTE* rows[8];
+    const LONG inGroup = H - j0 < 8 ? H - j0 : 8;
+    for (LONG t = 0; t < inGroup; ++t) rows[t] = m.RowOfDestColumn(j0 + t);
+    const LONG k = j0 / 8;
+    for (LONG b = 0; b < srcBytes; ++b) {
+      ULONGLONG block = 0;  // row t in byte 7 - t: the first row ends in the most significant bit
+      for (LONG t = 0; t < inGroup; ++t) block |= static_cast<ULONGLONG>(rows[t][b]) << (8 * (7 - t));
+      block = TransposeBits8x8(block);
+      const LONG columns = W - 8 * b < 8 ? W - 8 * b : 8;
+      for (LONG u = 0; u < columns; ++u) {
+        const LONG i = m.DestRowOfColumn(8 * b + u);
+        pjDst[static_cast<SIZE_T>(i) * lDstStride + k] = static_cast<BYTE>(block >> (8 * (7 - u)));
+      }
+    }
+  }
+}
+
+// 4-bit transposes: two source rows make each destination byte, the first in the high nibble.
+void Transpose4(const Movement& m, LONG lDstStride, BYTE* pjDst) {
+  const LONG W = m.s->cx, H = m.s->cy;
+  for (LONG j0 = 0; j0 < H; j0 += 2) {
+    const BYTE* first = m.RowOfDestColumn(j0);
+    const BYTE* second = j0 + 1 < H ? m.RowOfDestColumn(j0 + 1) : nullptr;
+    const LONG k = j0 / 2;
+    for (LONG c = 0; c < W; ++c) {
+      const ULONG shift = (c & 1) ? 0 : 4;
+      const ULONG hi = (first[c >> 1] >> shift) & 0xFu;
+      const ULONG lo = second != nullptr ? (second[c >> 1] >> shift) & 0xFu : 0;
+      pjDst[static_cast<SIZE_T>(m.DestRowOfColumn(c)) * lDstStride + k] = static_cast<BYTE>(hi << 4 | lo);
+    }
+  }
+}
+
+// Transposes of whole-byte pixels. At 8 and 24 bits four source rows fill whole destination
+// words (one word of four pixels, or three words of four pixels), the rows left over go singly.
+template <ULONG kBytes>
+void TransposeBytes(const Movement& m, LONG lDstStride, BYTE* pjDst) {
+  const LONG W = m.s->cx, H = m.s->cy;
+  LONG j0 = 0;
+  if constexpr (kBytes == 1 || kBytes == 3) {
+    for (; j0 + 4 <= H; j0 += 4) {
+      const BYTE* r[4] = {m.RowOfDestColumn(j0), m.RowOfDestColumn(j0 + 1), m.RowOfDestColumn(j0 + 2),
+                          m.RowOfDestColumn(j0 + 3)};
+      for (LONG c = 0; c < W; ++c) {
+        BYTE* d = pjDst + static_cast<SIZE_T>(m.DestRowOfColumn(c)) * lDstStride + kBytes * j0;
+        const SIZE_T at = static_cast<SIZE_T>(kBytes) * c;
+        if constexpr (kBytes == 1) {
+          StoreU32(d, static_cast<DWORD>(r[0][at]) | static_cast<DWORD>(r[1][at]) << 8 |
+                          static_cast<DWORD>(r[2][at]) << 16 | static_cast<DWORD>(r[3][at]) << 24);
+        } else {
+          BYTE words[12];
+          for (int t = 0; t < 4; ++t) std::memcpy(words + 3 * t, r[t] + at, 3);
+          std::memcpy(d, words, sizeof words);
+        }
+      }
+    }
+  }
+  for (; j0 < H; ++j0) {
+    const BYTE* row = m.RowOfDestColumn(j0);
+    for (LONG c = 0; c < W; ++c) {
+      std::memcpy(pjDst + static_cast<SIZE_T>(m.DestRowOfColumn(c)) * lDstStride + kBytes * j0,
+                  row + static_cast<SIZE_T>(kBytes) * c, kBytes);
+    }
+  }
+}
+
+void TransposeRows(const Movement& m, LONG lDstStride, BYTE* pjDst, ULONG bpp) {
+  switch (bpp) {
+    case 1: Transpose1(m, lDstStride, pjDst); break;
+    case 4: Transpose4(m, lDstStride, pjDst); break;
+    case 8: TransposeBytes<1>(m, lDstStride, pjDst); break;
+    case 16: TransposeBytes<2>(m, lDstStride, pjDst); break;
+    case 24: TransposeBytes<3>(m, lDstStride, pjDst); break;
+    default: TransposeBytes<4>(m, lDstStride, pjDst); break;
+  }
+  const LONG used = RowBytes(m.s->cy, bpp);
+  for (LONG i = 0; i < m.s->cx; ++i) ZeroTail(pjDst + static_cast<SIZE_T>(i) * lDstStride, used, lDstStride);
+}
+
 // One movement at one depth: D[i][j] from the movement table.
 BOOL Move(const RotationSource* s, LONG lDstStride, BYTE* pjDst, BOOL bFlip, ULONG bpp, DWORD iMove) {
   if (!Admits(s, lDstStride, pjDst, bpp, iMove)) return FALSE;
-  const LONG W = s->cx, H = s->cy;
-  const bool transposing = iMove == XF_MOVE_TRANSPOSE || iMove == XF_MOVE_REV_TRANSPOSE;
-  const LONG dstW = transposing ? H : W, dstH = transposing ? W : H;
-  for (LONG i = 0; i < dstH; ++i) {
-    BYTE* drow = pjDst + static_cast<SIZE_T>(i) * lDstStride;
-    std::memset(drow, 0, static_cast<SIZE_T>(lDstStride));
-    for (LONG j = 0; j < dstW; ++j) {
-      LONG r = 0, c = 0;
-      switch (iMove) {
-        case XF_MOVE_COPY: r = bFlip ? H - 1 - i : i, c = j; break;
-        case XF_MOVE_REVERSE: r = bFlip ? i : H - 1 - i, c = W - 1 - j; break;
-        case XF_MOVE_TRANSPOSE: r = bFlip ? j : H - 1 - j, c = i; break;
-        default: r = bFlip ? H - 1 - j : j, c = W - 1 - i; break;
-      }
-      SetPixel(drow, j, bpp, Pixel(s->pjBits + static_cast<SIZE_T>(r) * s->lStride, c, bpp));
-    }
+  const Movement m{s, iMove, bFlip != FALSE};
+  switch (iMove) {
+    case XF_MOVE_COPY: CopyRows(m, lDstStride, pjDst, bpp); break;
+    case XF_MOVE_REVERSE: ReverseRows(m, lDstStride, pjDst, bpp); break;
+    default: TransposeRows(m, lDstStride, pjDst, bpp); break;
   }
   return TRUE;
 }

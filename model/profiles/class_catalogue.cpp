@@ -51,7 +51,6 @@ bool PRF_InstallsAreKnown(const MopInstall* installs, DWORD count) {
     if (install.entry >= kModelOpsEntryCount) return false;
     if (install.variant == nullptr) continue;
     if (PRF_FindBinding(install.variant, install.entry) == nullptr &&
-        !PRF_IsUnbuiltVariant(install.variant, install.entry) &&
         !PRF_IsVariantServedElsewhere(install.variant, install.entry)) {
       return false;
     }

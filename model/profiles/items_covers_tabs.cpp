@@ -172,8 +172,10 @@ void SheetsForm2E(PDEV* device, Sources table, bool tabs) {
 
   bool off = special || PRF_DevmodeProperty(device, kPropSpecialPagesNumber, 1) != 5 || ((flags & 0x10) && !tabs);
   Group group = ChooseGroup(flags, tabs);
-  // Tab sheets are taken only when their type is blank.
-  if (tabs && group == Group::Tab && Settings(device, settings_field::TabType) != 0) off = true;
+  // With tab insertion the sheets are taken only when the chosen group's type is blank, whichever
+  // group that is, and they are tab stock unless group B is chosen.
+  const bool tabInsertion = tabs && (flags & 0x10) != 0;
+  if (tabInsertion && Settings(device, *Fields(group).typeField) != 0) off = true;
   if (off) {
     if (tabs && !special) media.size = PaperSizeCode(insertPaper);
     SendA(device, kItemSheetsA, &value, pages, &media);
@@ -191,7 +193,7 @@ void SheetsForm2E(PDEV* device, Sources table, bool tabs) {
     if (SourceCode(device, table, group, static_cast<USHORT>(Settings(device, *f.sourceField)), &code)) {
       media.name.kind = code;
     }
-    if (tabs && group == Group::Tab) media.code = kTabStockMedia;
+    if (tabInsertion && (flags & 0x08) == 0) media.code = kTabStockMedia;
   }
   media.size = PaperSizeCode(insertPaper);
   SendA(device, kItemSheetsA, &value, pages, &media);

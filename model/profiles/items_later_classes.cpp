@@ -36,7 +36,7 @@ constexpr DWORD kItem90 = 0x90;
 constexpr DWORD kOutputAny = 7;
 constexpr DWORD kSettingsFlagSecurePrint = 0x2000000;
 constexpr DWORD kSettingsFlagPageSizeKind = 0x1000000;
-constexpr DWORD kCapabilityPageDescriptor = 0x40000;
+constexpr DWORD kFeaturePageDescriptor = 0x40000;  // the classes that send the descriptor set it
 constexpr DWORD kInsertFlagTabStock = 0x10;
 constexpr DWORD kSpecialPagesInterleave = 3;
 constexpr DWORD kResolutionFine = 0x01;
@@ -233,7 +233,7 @@ void Item6D(PDEV* device, JobAttributePacket*) {
 }
 
 void PageSizeDescriptor(PDEV* device) {
-  if ((PRF_PrivateField(device, private_field::CapabilityWord) & kCapabilityPageDescriptor) == 0) return;
+  if ((PRF_PrivateField(device, private_field::FeatureWord) & kFeaturePageDescriptor) == 0) return;
   const BYTE bytes[4] = {static_cast<BYTE>((Settings(device, settings_field::SettingsFlags) & kSettingsFlagPageSizeKind) ? 2 : 1),
                          7, 9, 3};
   SendA(device, kItemPageSizeDescriptor, bytes);

@@ -252,6 +252,22 @@ void InterleaveSpec(PDEV* device) {
 constexpr DWORD kMixedSizeNoneMedia = 0;
 constexpr DWORD kMixedSizeNoneSize = 1;
 constexpr DWORD kMixedSizeAuxiliaryPaper = 2;  // the settings' auxiliary paper rather than the page's
+// Devmode paper numbers of the criterion papers.
+constexpr USHORT kPaperLedger = 4, kPaperLegal = 5, kPaperA3 = 8, kPaperB4 = 12;
+
+// The criterion of mixed-size binding is one bit of a set of criterion papers; the paper it names,
+// 0 for a value that names none.
+USHORT MixedSizeCriterionPaper(DWORD criterion) {
+  struct CriterionPaper {
+    DWORD bit;
+    USHORT paper;
+  };
+  static constexpr CriterionPaper kPapers[] = {
+      {1, kPaperA3}, {4, kPaperB4}, {8, kPaperLedger}, {16, kPaperLegal}};
+  for (const CriterionPaper& c : kPapers)
+    if (c.bit == criterion) return c.paper;
+  return 0;
+}
 
 // The size class of a mixed-size job's paper: 1 the large papers, 2 the small ones, 3 any other.
 BYTE MixedSizeClass(USHORT paper) {
@@ -318,7 +334,7 @@ void PRF_WriteMixedSizeSheetByRow(PDEV* device, VariantRow row) {
   if (Settings(device, settings_field::MixedSizeMode) == 1) {
     USHORT paper = 0;
     if (row.At(kMixedSizeAuxiliaryPaper) != 0) {
-      paper = static_cast<USHORT>(Settings(device, settings_field::MixedSizeCriterion));
+      paper = MixedSizeCriterionPaper(Settings(device, settings_field::MixedSizeCriterion));
       const ModelProfile* profile = PRF_Profile(device);
       PRF_SetDescriptorSize(&code, profile != nullptr ? PRF_DevicePaperCode(profile, static_cast<SHORT>(paper)) : kSizeNone);
     } else {

@@ -4,7 +4,6 @@
 // the class's operations table unusable (see class_catalogue.cpp).
 #include "model/profiles/op_bindings.h"
 
-#include <array>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -142,10 +141,6 @@ const MopBinding kBindings[] = {
 
 #define VARIANT(name, entry) {#name, entry}
 
-// Operations still to be built; until then the entries that install them stay empty and the
-// callers take their fallbacks. None is left.
-const std::array<MopVariant, 0> kUnbuilt{};
-
 // Entry 95: the PDL module's own BeginPage writer sets the page up, and nothing calls entry 95.
 // Entry 73's staple line is the PDL module's own, which it installs in the tables that name it.
 const MopVariant kServedElsewhere[] = {
@@ -202,15 +197,11 @@ const MopBinding* PRF_AllBindings(size_t* count) {
   return AllBindings().data();
 }
 
-bool PRF_IsUnbuiltVariant(const char* variant, int entry) {
-  return variant != nullptr && Lists(kUnbuilt, variant, entry);
-}
-
 bool PRF_IsVariantServedElsewhere(const char* variant, int entry) {
   return variant != nullptr && Lists(kServedElsewhere, variant, entry);
 }
 
-const MopVariant* PRF_UnbuiltVariants(size_t* count) {
-  if (count) *count = kUnbuilt.size();
-  return kUnbuilt.data();
+const MopVariant* PRF_VariantsServedElsewhere(size_t* count) {
+  if (count) *count = std::size(kServedElsewhere);
+  return kServedElsewhere;
 }

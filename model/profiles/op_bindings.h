@@ -21,9 +21,8 @@ struct MopVariant {
 const MopBinding* PRF_FindBinding(const char* variant, int entry);
 const MopBinding* PRF_AllBindings(size_t* count);
 
-// Variants the catalogue may name without a binding: the operations not built yet (their entries
-// stay empty), and entry 95's, whose work the PDL module does itself. Any other unbound name is
-// a fault of the catalogue.
-bool PRF_IsUnbuiltVariant(const char* variant, int entry);
+// Variants the catalogue may name without a binding: entry 95's, whose work the PDL module does
+// itself, and entry 73's staple line, which the PDL module installs. Any other unbound name is a
+// fault of the catalogue.
 bool PRF_IsVariantServedElsewhere(const char* variant, int entry);
-const MopVariant* PRF_UnbuiltVariants(size_t* count);
+const MopVariant* PRF_VariantsServedElsewhere(size_t* count);

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr DWORD kCapabilityQuillPrint = 0x40000;  // set by the classes that write the line
+
 void WriteSecurePrint(PDEV* d, bool bookletFlag) {
   if ((TKT_Settings(d, settings_field::SettingsFlags) & 0x2000000) && TKT_SpecialJob(d) != 1) {
     TKT_Line(d, "SECRETTYPE=AUTO");
@@ -22,7 +24,6 @@ void WriteSecurePrint(PDEV* d, bool bookletFlag) {
   const bool booklet = (mode != 0 && mode != 1) || (mode == 1 && (TKT_Prop(d, kTktPropLayoutFlags, 4) & 0x8));
   TKT_Line(d, booklet ? "BOOKLETFLAG=TRUE" : "BOOKLETFLAG=FALSE");
 }
-
 
 }  // namespace
 
@@ -55,7 +56,7 @@ void PJLEXT_WriteGutterShift_C56(PDEV* device) {
 }
 
 void PJLEXT_WriteQuillPrint_C63(PDEV* device) {
-  if (!(TKT_Private(device, private_field::OptionWordC) & 0x40000)) return;
+  if (!(TKT_Private(device, private_field::CapabilityWord) & kCapabilityQuillPrint)) return;
   TKT_LineCrLf(device, (TKT_Settings(device, settings_field::SettingsFlags) & 0x1000000) ? "QUILLPRINT=GENERICON"
                                                                                   : "QUILLPRINT=GENERICOFF");
 }

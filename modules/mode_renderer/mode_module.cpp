@@ -104,6 +104,14 @@ const BYTE* InkRow(Surface* s, const BYTE* src, LONG cPixels) {
   return s->pbInk;
 }
 
+// Pure black and pure white as drawn: printed solid, whatever the screen does with the rest.
+enum class SolidKind { None, Black, White };
+SolidKind Solid(const BYTE* rgb) {
+  if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0) return SolidKind::Black;
+  if (rgb[0] == 0xFF && rgb[1] == 0xFF && rgb[2] == 0xFF) return SolidKind::White;
+  return SolidKind::None;
+}
+
 LONG Wrap(LONG v, DWORD n) {
   const LONG r = v % static_cast<LONG>(n);
   return r < 0 ? r + static_cast<LONG>(n) : r;
@@ -153,7 +161,9 @@ void Render(Surface* s, RECTL rcl) {
         const BYTE* ink = InkRow(s, src + 3 * static_cast<SIZE_T>(rcl.left), cPixels);
         for (LONG i = 0; i < cPixels; ++i) {
           const LONG x = rcl.left + i;
-          PutBit(dst, x, !Dot(s, 0, x + s->ptlBand.x, yPage, ink[i]));
+          const SolidKind solid = Solid(src + 3 * static_cast<SIZE_T>(x));
+          const bool dot = solid != SolidKind::None ? solid == SolidKind::Black : Dot(s, 0, x + s->ptlBand.x, yPage, ink[i]);
+          PutBit(dst, x, !dot);
         }
         break;
       }
@@ -162,8 +172,12 @@ void Render(Surface* s, RECTL rcl) {
         for (LONG i = 0; i < cPixels; ++i) {
           const LONG x = rcl.left + i;
           const BYTE* pixel = ink + static_cast<SIZE_T>(i) * kColourInkBytes;
+          const SolidKind solid = Solid(src + 3 * static_cast<SIZE_T>(x));
           for (DWORD plane = 0; plane < kPlaneCount; ++plane) {
-            PutBit(dst + plane * s->cbPlaneRow, x, !Dot(s, plane, x + s->ptlBand.x, yPage, pixel[plane]));
+            // Solid black is black ink alone, solid white no ink: neither goes through the screen.
+            const bool dot = solid != SolidKind::None ? solid == SolidKind::Black && plane == kPlaneCount - 1
+                                                      : Dot(s, plane, x + s->ptlBand.x, yPage, pixel[plane]);
+            PutBit(dst + plane * s->cbPlaneRow, x, !dot);
           }
         }
         break;

@@ -54,11 +54,6 @@ bool WritesUel(const PdlModuleState* s) {
   return !(s->device.jobLanguageKind != kLanguageKindXl11 && PDL_StreamStyle(s) == 2);
 }
 
-bool LoginLinesInForce(PDEV* pdev) {
-  const DWORD mode = PDL_SettingsValue(pdev, settings_field::LoginMode);
-  return (mode == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0) || mode == 2;
-}
-
 void TicketValueLine(PDEV* pdev, const char* key, const WCHAR* secret) {
   char value[kValueBytes + 1];
   PDL_PjlValueFromWide(secret, value, sizeof(value), kValueBytes);
@@ -244,7 +239,7 @@ void PJL_WriteJobHeader(PDEV* pdev) {
 
     // 5-8: mailbox, login, client id, secure-print password.
     if (PDL_QueryPdevFlag(pdev, kPdevFlagMailbox) != 0 && (destination & kDestMailbox) != 0) PJLEXT_WriteMailbox(pdev);
-    if (LoginLinesInForce(pdev)) {
+    if (PDL_LoginInForce(pdev)) {
       TicketValueLine(pdev, "USERID=", s->identity.loginUser);
       TicketValueLine(pdev, "USERPWD=", s->identity.loginPassword);
     }

@@ -106,13 +106,13 @@ void SpecialValue(PDEV* pdev, ColourContext* ctx, DWORD dwObjectId, WORD* pwValu
   *pbHalftone = wHalftone != 0 ? 1 : 0;
 }
 
-void ReadPatternFlags(PDEV* pdev, ColourContext* ctx) {
+// FALSE only when the block to read them into cannot be had.
+bool ReadPatternFlags(PDEV* pdev, ColourContext* ctx) {
   ctx->abPattern[0] = ctx->abPattern[1] = ctx->abPattern[2] = 0;
-  auto query = EntryAs<PFN_QueryDeviceInfo>(pdev->pfnPdlHook.pfnQueryDeviceInfo);
-  if (query == nullptr) return;
   auto* block = static_cast<BYTE*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, kEngineParameterBytes));
-  if (block == nullptr) return;
-  if (query(pdev, kDeviceInfoEngineParameters, block) == 1) {
+  if (block == nullptr) return false;
+  auto query = EntryAs<PFN_QueryDeviceInfo>(pdev->pfnPdlHook.pfnQueryDeviceInfo);
+  if (query != nullptr && query(pdev, kDeviceInfoEngineParameters, block) == 1) {
     for (int i = 0; i < 3; ++i) {
       const SIZE_T at = kPatternWordOffsets[i];
       const WORD w = static_cast<WORD>(block[at] | (block[at + 1] << 8));
@@ -120,6 +120,7 @@ void ReadPatternFlags(PDEV* pdev, ColourContext* ctx) {
     }
   }
   HeapFree(pdev->hHeap, 0, block);
+  return true;
 }
 
 DWORD TypeMaskFromEngines(PDEV* pdev, ColourContext* ctx, DWORD dwRenderOption) {
@@ -164,9 +165,15 @@ BOOL ClrCb_Build(HANDLE hHeap, ModuleCallbackSet* set, DWORD dwColourCallbackFla
   std::memcpy(table->apfn, entries, sizeof(entries));
   table->pContext = ctx;
   ctx->bBypass = dwColourCallbackFlag != 0 ? 1 : 0;
+  // A colour table whose pattern flags could not be read would tell the module patterns are
+  // absent that the printer has: no table at all.
+  if (!ReadPatternFlags(pdev, ctx)) {
+    HeapFree(hHeap, 0, ctx);
+    HeapFree(hHeap, 0, table);
+    set->pColour = nullptr;
+    return FALSE;
+  }
   set->pColour = table;
-
-  ReadPatternFlags(pdev, ctx);
   auto open = Slot<PFN_ClrSessOpen>(pdev, CLRSESS_SLOT_OPEN);
   const BOOL bOpened = open != nullptr && open(pdev, &ctx->session);
   ctx->wSpecialA = ctx->wSpecialB = 0;

@@ -114,13 +114,17 @@ bool ShiftPointsFit(const RendererStateA* state) {
   return static_cast<LONG>(state->shift.dwWidth) == state->cxAcross;
 }
 
+// Only shift points that do not fit the page fail it. What the module makes of them is its own:
+// a module that refuses them, or has no entry for them, prints the planes unshifted.
 BOOL SendShiftPoints(RendererStateA* state) {
-  auto set = ModuleEntry<PFN_QrdSetShiftPoints>(state, QRD_ENTRY_SET_SHIFT_POINTS);
   if (!ShiftPointsFit(state)) {
     RndA_ShowMessage(RNDA_MSG_SHIFT_POINTS);
     return FALSE;
   }
-  return set != nullptr ? set(state->hModuleSurface, state->page.dwRotationCode, &state->shift) : FALSE;
+  if (auto set = ModuleEntry<PFN_QrdSetShiftPoints>(state, QRD_ENTRY_SET_SHIFT_POINTS)) {
+    set(state->hModuleSurface, state->page.dwRotationCode, &state->shift);
+  }
+  return TRUE;
 }
 
 void FreeShiftPoints(PDEV* pdev, RendererStateA* state) {
@@ -407,7 +411,8 @@ BOOL RndA_SetShiftPoints(PDEV* pdev, const QrdShiftPoints* points) {
   }
   state->shift.dwWidth = points->dwWidth;
   state->shift.dwSecond = points->dwSecond;
-  state->shift.cbPlane = std::max(state->shift.cbPlane, points->cbPlane);
+  // The module reads as many bytes a plane as the record holds now, not the largest ever held.
+  state->shift.cbPlane = points->cbPlane;
   for (DWORD i = 0; i < QRD_SHIFT_PLANES; ++i) {
     if (points->cbPlane == 0) continue;
     if (points->apbPlane[i] == nullptr) {

@@ -293,10 +293,10 @@ BOOL GetAuxSurfaceInfo(PDEV* pdev, SURFOBJ* pOut) {
 
 bool Replaying(RendererStateB* state, BOOL bDrawn) { return state != nullptr && state->map.bEnabled && bDrawn && state->bRecording; }
 
-// The replay's brush: the call's solid colour (a pattern as mid gray, none as black) as its mark.
+// The replay's brush: the replay colour as its mark.
 BRUSHOBJ ReplayBrush(ColourUseMap& map, const BRUSHOBJ* pbo) {
   BRUSHOBJ brush = pbo != nullptr ? *pbo : BRUSHOBJ{0, nullptr, 0};
-  if (brush.iSolidColor == kPatternBrush) brush.iSolidColor = kPatternGray;
+  brush.iSolidColor = RndB_ReplayColour(pbo);
   map.flTranslation |= kConvertingBrush;
   brush.iSolidColor = RndB_MarkOfColour(brush.iSolidColor, map.flTranslation) & kWhite;
   map.flTranslation &= ~kConvertingBrush;
@@ -380,7 +380,7 @@ BOOL ReplayBlit(RendererStateB* state, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOB
                 POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, ROP4 rop4) {
   ColourUseMap& map = state->map;
   Begin(map, ImageKind(psoSrc));
-  const DWORD colour = pbo != nullptr && pbo->iSolidColor != kPatternBrush ? pbo->iSolidColor : kPatternGray;
+  const DWORD colour = RndB_ReplayColour(pbo);
   bool bInverted = false;
   const BYTE rop3 = RndB_ReduceRop3(static_cast<BYTE>(rop4 & 0xFF), colour, &bInverted);
   if (bInverted) map.flColourUse |= kMarkInverted;
@@ -434,7 +434,7 @@ BOOL StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
 
 MIX ReducedMix(ColourUseMap& map, MIX mix, const BRUSHOBJ* pbo) {
   bool bInverted = false;
-  const DWORD colour = pbo != nullptr && pbo->iSolidColor != kPatternBrush ? pbo->iSolidColor : kPatternGray;
+  const DWORD colour = RndB_ReplayColour(pbo);
   const DWORD dwMix = RndB_ReduceMix(static_cast<BYTE>(mix & 0xFF), colour, &bInverted);
   if (bInverted) map.flColourUse |= kMarkInverted;
   return static_cast<MIX>(dwMix | dwMix << 8);
@@ -578,6 +578,11 @@ const RendererClass kClassB = {nullptr, Wrap};
 }  // namespace
 
 const RendererClass* RndB_Class() { return &kClassB; }
+
+DWORD RndB_ReplayColour(const BRUSHOBJ* pbo) {
+  if (pbo == nullptr) return 0;
+  return pbo->iSolidColor == kPatternBrush ? kPatternGray : pbo->iSolidColor;
+}
 
 DWORD RndB_MarkOfColour(DWORD dwColour, DWORD flTranslation) {
   if ((dwColour & kWhite) == kWhite) return 0;

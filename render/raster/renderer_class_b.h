@@ -28,6 +28,9 @@ struct RendererStateB {
 
 const RendererClass* RndB_Class();
 
+// The colour a replay draws with, and by which its mix and ROP are reduced: the call's solid
+// colour, a pattern brush as mid gray, no brush as black.
+DWORD RndB_ReplayColour(const BRUSHOBJ* pbo);
 // The mark of a colour under the translation flags (white marks nothing).
 DWORD RndB_MarkOfColour(DWORD dwColour, DWORD flTranslation);
 // The mix and ROP3 reductions of a replay for a brush colour; *pbInverted is set when the

@@ -539,6 +539,10 @@ SIZE_T RndC_FitBuffer(SIZE_T cbRows, SIZE_T cbNeed) {
   SIZE_T cb = cbRows;
   while (cb + cbNeed > status.dwAvailPhys) {
     if (cb + cbNeed <= kBufferFloor) return kBufferFloor;
+    // The module's own need alone is more than the machine has: no row part fits beside it.
+    // The buffer is then what the machine has (never below the floor), and the module draws
+    // the band in the rows that buffer holds.
+    if (cb <= 1) return std::max<SIZE_T>(kBufferFloor, status.dwAvailPhys);
     cb = (cb + 1) / 2;
   }
   return cb + cbNeed;

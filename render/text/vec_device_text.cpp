@@ -208,6 +208,11 @@ struct ClippedPass {
   }
 };
 
+// The engine answers the start of an enumeration with the rectangle count or 0xFFFFFFFF when it
+// did not count them, which is every complex region under no limit; a region of the turned page
+// answers 1 once its conversion has started. A complex region is never empty, so 0 is a start
+// that failed. A batch the enumeration left unfilled keeps the count it was handed.
+constexpr ULONG kStartFailed = 0;
 constexpr ULONG kEnumError = 0xFFFFFFFF;
 
 // The runs once under every rectangle of a clip that the PDL module cannot take as one clip:
@@ -226,12 +231,12 @@ BOOL DrawDeviceGlyphRunsClipped(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ
       return result;
     }
   }
-  if (GdiSvc_CLIPOBJ_cEnumStart(pdev, pco, FALSE, CT_RECTANGLES, CD_ANY, 0) == kEnumError) return FALSE;
+  if (GdiSvc_CLIPOBJ_cEnumStart(pdev, pco, FALSE, CT_RECTANGLES, CD_ANY, 0) == kStartFailed) return FALSE;
   for (BOOL more = TRUE; more;) {
     struct {
       ULONG c;
       RECTL rcl[1];
-    } e{};
+    } e{kEnumError, {}};
     more = GdiSvc_CLIPOBJ_bEnum(pdev, pco, sizeof e, reinterpret_cast<ULONG*>(&e));
     if (e.c == kEnumError) return FALSE;
     for (ULONG k = 0; k < e.c && k < 1; ++k) {

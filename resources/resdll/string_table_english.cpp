@@ -58,7 +58,7 @@ const XlStringResource kStrings[] = {
     {10722, u"The overlay file %s exists already. Keep it and cancel this job?"},
     // Settings and messages.
     {10726, u"Default Settings"},
-    {10727, u"Manual feed tray"},
+    {10727, u"Auto select by media type"},
     {10731, u"The overlay %s was made for another paper orientation. Cancel the job?"},
     {10735, u"Overlay"},
     {10738, u"This job carries no user identification and cannot be printed."},

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "tests/color/gray_test_context.h"
 
@@ -126,21 +129,68 @@ TEST(GrayHalftone, ErrorDiffusionDrawsOnlyWhereTheWeightIsFour) {
   EXPECT_EQ(rand(), first);
 }
 
-TEST(GrayHalftone, SeededDiffusionRepeatsItself) {
-  auto run = [] {
-    Context c(GRY_KIND_DIFFUSION, 0, 2 * 40);
-    EXPECT_TRUE(c.PrepareGray(40));
-    srand(3);
-    Bytes all;
-    for (LONG y = 0; y < 16; ++y) {
-      Bytes gray(40);
-      for (size_t i = 0; i < gray.size(); ++i) gray[i] = BYTE(60 + 3 * i + 5 * y);
-      const Bytes row = HalftoneA(c, gray, 3, y);
-      all.insert(all.end(), row.begin(), row.end());
-    }
-    return all;
+// The diffusion rule written out plainly from its weight table: errors in 16-bit arithmetic with
+// floor shifts, three sixteenths down-left, five down, one down-right through the neighbour's
+// five, and the right-hand weight from the table (4 made 5 by three draws in four).
+struct DiffusionReference {
+  static constexpr int kWeights[16][16] = {
+      {7, 7, 6, 5, 6, 5, 6, 5, 6, 5, 6, 5, 5, 6, 7, 7}, {7, 7, 6, 5, 5, 6, 5, 6, 5, 6, 5, 6, 5, 6, 7, 7},
+      {6, 6, 6, 5, 6, 5, 6, 5, 6, 5, 6, 5, 5, 6, 6, 6}, {5, 5, 5, 5, 5, 6, 5, 6, 5, 6, 5, 6, 5, 5, 5, 5},
+      {6, 5, 6, 5, 4, 4, 5, 7, 7, 5, 4, 4, 5, 6, 5, 6}, {5, 6, 5, 6, 4, 5, 5, 5, 5, 5, 5, 4, 6, 5, 6, 5},
+      {6, 5, 6, 5, 7, 5, 7, 6, 6, 7, 5, 7, 5, 6, 5, 6}, {5, 6, 5, 6, 5, 5, 6, 7, 7, 6, 5, 5, 6, 5, 6, 5},
+      {6, 5, 6, 5, 5, 5, 6, 7, 7, 6, 5, 5, 5, 6, 5, 6}, {5, 6, 5, 6, 7, 5, 7, 6, 6, 7, 5, 7, 6, 5, 6, 5},
+      {6, 5, 6, 5, 4, 5, 5, 5, 5, 5, 5, 4, 5, 6, 5, 6}, {5, 6, 5, 6, 4, 4, 5, 7, 7, 5, 4, 4, 6, 5, 6, 5},
+      {5, 5, 5, 5, 5, 6, 5, 6, 5, 6, 5, 6, 5, 5, 5, 5}, {6, 6, 6, 5, 6, 5, 6, 5, 6, 5, 6, 5, 5, 6, 6, 6},
+      {7, 7, 6, 5, 5, 6, 5, 6, 5, 6, 5, 6, 5, 6, 7, 7}, {7, 7, 6, 5, 6, 5, 6, 5, 6, 5, 6, 5, 5, 6, 7, 7},
   };
-  EXPECT_EQ(run(), run());
+  std::vector<int16_t> error;
+
+  explicit DiffusionReference(size_t width) : error(width, 0) {}
+
+  static int Mod16(long v) { return static_cast<int>(((v % 16) + 16) % 16); }
+
+  Bytes Row(const Bytes& gray, long x, long y) {
+    const size_t w = gray.size();
+    Bytes out((w + 7) / 8, 0);
+    int16_t carried = 0, before = 0;  // right-hand error a, and e of the pixel before
+    for (size_t i = 0; i < w; ++i) {
+      const int16_t v = static_cast<int16_t>(((i == 0 ? error[0] : error[i] + carried) >> 4) + gray[i]);
+      const bool ink = v >= 128;
+      const int16_t e = static_cast<int16_t>(ink ? v - 255 : v);
+      if (ink) out[i / 8] = static_cast<BYTE>(out[i / 8] | (0x80 >> (i % 8)));
+      if (i == 0) {
+        error[0] = static_cast<int16_t>(5 * e);
+      } else {
+        error[i - 1] = static_cast<int16_t>(error[i - 1] + 3 * e);
+        if (i + 1 < w) error[i] = static_cast<int16_t>(5 * e + before);
+      }
+      if (i + 1 < w) {
+        int weight = kWeights[Mod16(y)][Mod16(x + static_cast<long>(i))];
+        if (weight == 4 && (rand() & 0x60) != 0) weight = 5;
+        carried = static_cast<int16_t>(weight * e);
+      }
+      before = e;
+    }
+    return out;
+  }
+};
+
+TEST(GrayHalftone, SeededDiffusionFollowsTheWeightTable) {
+  constexpr size_t kWidth = 40;
+  Context c(GRY_KIND_DIFFUSION, 0, 2 * kWidth);
+  ASSERT_TRUE(c.PrepareGray(kWidth));
+  DiffusionReference reference(kWidth);
+  // Rows across every table row, starting off the tables' column 0 and above row 0, with
+  // grays that meet the draws of weight 4.
+  for (long y = -2; y < 18; ++y) {
+    Bytes gray(kWidth);
+    for (size_t i = 0; i < gray.size(); ++i) gray[i] = BYTE(60 + 3 * i + 5 * y);
+    srand(static_cast<unsigned>(3 + y));
+    const Bytes want = reference.Row(gray, 3, y);
+    srand(static_cast<unsigned>(3 + y));
+    EXPECT_EQ(HalftoneA(c, gray, 3, y), want) << "row " << y;
+    for (size_t i = 0; i < kWidth; ++i) ASSERT_EQ(c->errorBuffer[i], reference.error[i]) << "row " << y << " pixel " << i;
+  }
 }
 
 TEST(GrayHalftone, EveryKindAnswersTheRowBytesEvenWithoutOutput) {
@@ -165,6 +215,69 @@ TEST(GrayHalftone, DiffusionOfASinglePixelStaysInsideItsBuffer) {
   ASSERT_TRUE(c.PrepareGray(1));
   EXPECT_EQ(HalftoneA(c, {200}, 0, 0), Bytes{0x80});
   EXPECT_EQ(HalftoneA(c, {100}, 0, 1), Bytes{0x00});
+}
+
+}  // namespace
+
+namespace {
+
+// The fixed threshold and the ordered dither pack whole bytes at once; a plain rule, one pixel at
+// a time, says what each bit must be: ink where the gray is above the threshold that the screen
+// puts at that pixel. Rows of every length around the steps the packing takes, from any phase,
+// read from any alignment; the output is followed by guard bytes.
+TEST(GrayHalftone, ScreensPackEveryRowAsThePixelRuleSays) {
+  std::srand(7);
+  constexpr size_t kGuard = 16;
+  const struct {
+    DWORD kind, matrix;
+    const char* model;
+  } screens[] = {{GRY_KIND_THRESHOLD, 0, nullptr},
+                 {GRY_KIND_DITHER, 1, graytest::kModelWithoutModule},
+                 {GRY_KIND_DITHER, 2, graytest::kModelWithoutModule},
+                 {GRY_KIND_DITHER, 3, graytest::kModelWithoutModule},
+                 {GRY_KIND_DITHER, 4, graytest::kModelWithoutModule},
+                 {GRY_KIND_DITHER, 3, nullptr}};
+  std::vector<LONG> widths;
+  for (LONG w = 1; w <= 40; ++w) widths.push_back(w);
+  for (LONG w : {63, 64, 65, 127, 128, 129, 511, 512, 513, 1025, 2480}) widths.push_back(w);
+  for (const auto& screen : screens) {
+    for (LONG width : widths) {
+      Context c(screen.kind, screen.matrix, 0, 0, screen.model);
+      ASSERT_TRUE(c.PrepareGray(width));
+      const DWORD n = screen.kind == GRY_KIND_DITHER ? c->matrixSize : 1;
+      ASSERT_GT(n, 0u);
+      for (LONG x : {0L, 1L, 5L, -3L, 17L, 1001L}) {
+        const LONG y = (width + x) % 23 - 4;
+        const size_t align = static_cast<size_t>(width + x + 16) % 16;
+        Bytes grayBuffer(align + static_cast<size_t>(width) + kGuard);
+        for (auto& b : grayBuffer) b = static_cast<BYTE>(std::rand());
+        const BYTE* gray = grayBuffer.data() + align;
+        const size_t bytes = (static_cast<size_t>(width) + 7) / 8;
+        for (bool paper : {false, true}) {
+          SCOPED_TRACE("kind " + std::to_string(screen.kind) + " matrix " + std::to_string(screen.matrix) + ", width " +
+                       std::to_string(width) + ", x " + std::to_string(x) + (paper ? ", paper bits" : ""));
+          Bytes out(bytes + kGuard, 0xEE);
+          const LONG answered = paper ? GRY_HalftoneRowB(c.get(), gray, out.data(), x, y)
+                                      : GRY_HalftoneRowA(c.get(), gray, out.data(), x, y);
+          ASSERT_EQ(answered, static_cast<LONG>(bytes));
+          Bytes want(bytes, 0);
+          const DWORD row = static_cast<DWORD>(((y % static_cast<LONG>(n)) + static_cast<LONG>(n)) % static_cast<LONG>(n));
+          for (LONG i = 0; i < width; ++i) {
+            const DWORD column = static_cast<DWORD>((((x + i) % static_cast<LONG>(n)) + static_cast<LONG>(n)) % static_cast<LONG>(n));
+            const BYTE threshold = screen.kind == GRY_KIND_DITHER ? c->ditherMatrix[row * n + column] : 128;
+            if ((gray[i] > threshold) != paper) want[static_cast<size_t>(i) / 8] |= static_cast<BYTE>(0x80 >> (i % 8));
+          }
+          // Paper bits past the row's end: clear, except a dither whose matrix is not 8 or 16 wide
+          // inverts its last byte whole.
+          if (paper && (width % 8) != 0 && screen.kind == GRY_KIND_DITHER && n != 8 && n != 16)
+            want[bytes - 1] |= static_cast<BYTE>(0xFF >> (width % 8));
+          ASSERT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(bytes)), want);
+          ASSERT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(bytes), out.end()), Bytes(kGuard, 0xEE))
+              << "written past the row";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

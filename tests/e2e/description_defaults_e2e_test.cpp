@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include "plat/path_translation.h"
+#include "plat/spooler_control.h"
 #include "tests/support/xlstream/xl_job_view.h"
+#include "tools/xldump/xl_decoder.h"
+#include "tools/xldump/xl_listing.h"
 #include "tools/qmdc/qmd_text.h"
 #include "tools/xlprint/driver_host.h"
 #include "tools/xlprint/print_job.h"
@@ -66,7 +69,9 @@ class AlteredDriverDir {
   bool compiled_ = false;
 };
 
-xlstream::JobView PrintDefaults(const std::string& driverDir, const std::string& model) {
+std::vector<unsigned char> PrintBytes(const std::string& driverDir, const std::string& model,
+                                      const std::vector<PrintSetting>& settings) {
+  XlSpoolerReset();  // each job the first of a fresh spooler: the same job number every time
   JobDescription job;
   std::string error;
   EXPECT_TRUE(ParseJobDescription(kJob, "defaults", "", &job, &error)) << error;
@@ -74,9 +79,28 @@ xlstream::JobView PrintDefaults(const std::string& driverDir, const std::string&
   request.host.driverDir = driverDir;
   request.host.printerName = u"e2e description printer";
   request.host.dataFile = XlUtf16FromUtf8("KYQ" + model + ".QMD");
+  request.settings = settings;
   PrintOutcome outcome;
   EXPECT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
-  return xlstream::JobView(outcome.bytes);
+  return outcome.bytes;
+}
+
+// The decoded job without its offsets and without the time stamp (attribute 9), which differs
+// between any two jobs.
+std::vector<std::string> Decoded(const std::vector<unsigned char>& bytes) {
+  std::istringstream listing(xldump::FormatListing(xldump::Decode(bytes)));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(listing, line);) {
+    const std::size_t text = line.find_first_not_of("0123456789abcdef");
+    line = text == std::string::npos ? "" : line.substr(text);
+    if (line.find("attribute 9 [") != std::string::npos) continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+xlstream::JobView PrintDefaults(const std::string& driverDir, const std::string& model) {
+  return xlstream::JobView(PrintBytes(driverDir, model, {}));
 }
 
 }  // namespace
@@ -104,4 +128,24 @@ TEST(DescriptionDefaults, TheOffsetStateTurnsTheOffsetItemOn) {
   ASSERT_FALSE(off->value.empty());
   EXPECT_EQ(on->value[0], 2);
   EXPECT_NE(off->value[0], 2);
+}
+
+// A job with a setting that changes nothing decodes like the default job on every sample model:
+// every default the description sets comes through the merge of the job's devmode as it was set
+// (2065's offset stacking was turned off by a description feature the default does not read).
+TEST(DescriptionDefaults, ASettingThatChangesNothingPrintsTheDefaultJobOnEverySampleModel) {
+  std::vector<std::string> models;
+  for (const fs::directory_entry& e : fs::directory_iterator(XL_MODEL_SOURCES)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("KYQ", 0) == 0 && e.path().extension() == ".qmdsrc") models.push_back(name.substr(3, 4));
+  }
+  ASSERT_GE(models.size(), 20u);
+  for (const std::string& model : models) {
+    SCOPED_TRACE(model);
+    const std::vector<std::string> plain = Decoded(PrintBytes(DefaultDriverDirectory(), model, {}));
+    ASSERT_GT(plain.size(), 10u);
+    const std::vector<std::string> noop = Decoded(PrintBytes(DefaultDriverDirectory(), model, {{"copies", "1"}}));
+    ASSERT_EQ(noop.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(noop[i], plain[i]) << "line " << i;
+  }
 }

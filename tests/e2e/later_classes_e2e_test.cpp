@@ -98,6 +98,27 @@ TEST_F(LaterClasses, EverySampleModelPrintsTheSampleJob) {
   }
 }
 
+// The page-size descriptor (item 0x36, attribute 2311) goes out where the class's table holds it
+// and the model's capabilities name it: the feature word that these models' classes fill at
+// option level 2. The QUILLPRINT line of the classes that write it (class 73 here) follows the
+// capability word those classes set.
+TEST_F(LaterClasses, ThePageSizeDescriptorAndTheQuillPrintLineFollowTheWordsTheClassesSet) {
+  constexpr uint16_t kPageSizeDescriptor = 2311;
+  for (uint32_t id : {2084u, 2091u, 2093u, 2069u, 2098u, 2099u, 2065u}) {
+    SCOPED_TRACE(id);
+    const Model* model = nullptr;
+    for (const Model& m : kModels)
+      if (m.id == id) model = &m;
+    ASSERT_NE(model, nullptr);
+    const xlstream::JobView view = Print(*model, {{"option-level", "2"}});
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    EXPECT_EQ(Value(view, kPageSizeDescriptor), (Bytes{1, 7, 9, 3}));
+  }
+  const xlstream::JobView quill = Print(ModelOfClass(73), {});
+  ASSERT_TRUE(quill.ok()) << quill.errorText();
+  EXPECT_NE(quill.findPjl("@PJL COMMENT KYRPJL SET QUILLPRINT=GENERICOFF"), nullptr);
+}
+
 // Statement paper goes to BeginPage as the class's own 16-bit size code, a departure the strict
 // check allows on these models.
 TEST_F(LaterClasses, TheClassesOwnSizeCodesPassTheStrictCheck) {

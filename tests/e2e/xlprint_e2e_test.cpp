@@ -22,6 +22,7 @@
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
 #include "tools/xldump/xl_listing.h"
+#include "plat/registry.h"
 #include "tools/xlprint/print_job.h"
 #include "tools/xlprint/sample_job.h"
 
@@ -496,19 +497,90 @@ TEST_F(XlprintEndToEnd, SourceAndBookletReachTheJob) {
   EXPECT_EQ(view.pjlSet("DUPLEX").value_or(""), "ON");
 }
 
-// The extra source of a printer description is in no model's source map: its pages leave the
-// tray to the printer, as the automatic source does, instead of asking for the default tray.
+// The extra source of a printer description (500) is in no model's source map: its pages leave
+// the tray to the printer, as the automatic source does, instead of asking for the default tray,
+// and it is listed under the name of what it does: the printer takes the tray that holds the job's
+// medium.
 TEST_F(XlprintEndToEnd, TheExtraSourceLeavesTheTrayToThePrinter) {
   for (const Model& model : {kColourPacket, kMonoPacket}) {
     SCOPED_TRACE(model.dataFile);
     PrintOutcome outcome;
     std::string error;
-    ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), {{"source", "Manual feed tray"}}, false, &outcome, &error))
+    ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), {{"source", "Auto select by media type"}}, false, &outcome,
+                      &error))
         << error;
     xlstream::JobView view(outcome.bytes);
     ExpectJobFrame(view, model, 2, "mono lines");
     for (const auto* page : view.all("BeginPage"))
       EXPECT_EQ(xlstream::AttrEnum(*page, "MediaSource").value_or(""), "eAutoSelect");
+  }
+}
+
+// The user's department account (the account table of the user's registry hive) reaches the job
+// header's login lines on a printer whose device options say it keeps department accounts (option
+// word C bit 0x10): the account id as the login user id, the code, padded to its digit count, as
+// the password. Without that bit no login line is written.
+TEST_F(XlprintEndToEnd, TheDepartmentAccountReachesTheLoginLines) {
+  const std::u16string key = u"SOFTWARE\\Kyrel\\PCL6\\e2e printer\\AccountMngTBL";
+  BYTE data[40] = {};
+  const std::u16string id = u"D42";
+  for (size_t i = 0; i < id.size(); ++i) {
+    data[4 + 2 * i] = static_cast<BYTE>(id[i]);
+  }
+  data[20] = 4;   // digits of the code
+  data[21] = 17;  // the code, little-endian
+  HKEY root = nullptr;
+  ASSERT_EQ(RegOpenCurrentUser(KEY_ALL_ACCESS, &root), ERROR_SUCCESS);
+  HKEY account = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &account, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(account, u"DATA", 0, REG_BINARY, data, sizeof data);
+  RegCloseKey(account);
+  const std::string ticket = "@PJL COMMENT KYRPJL SET ";
+  for (const char* word : {"16", "0"}) {
+    SCOPED_TRACE(word);
+    const bool keeps = std::string(word) == "16";
+    PrintOutcome outcome;
+    std::string error;
+    ASSERT_TRUE(Print(kMonoPjl, JobFile("mono_lines.job"), {{"device-option", std::string("OptionWordC=") + word}},
+                      false, &outcome, &error))
+        << error;
+    xlstream::JobView view(outcome.bytes);
+    ASSERT_TRUE(view.ok()) << view.errorText();
+    EXPECT_EQ(view.findPjl(ticket + "USERID=D42") != nullptr, keeps);
+    EXPECT_EQ(view.findPjl(ticket + "USERPWD=0017") != nullptr, keeps);
+    if (!keeps) {
+      EXPECT_EQ(view.findPjl(ticket + "USERID="), nullptr);
+    }
+  }
+  RegDeleteKeyW(root, key.c_str());
+  RegCloseKey(root);
+}
+
+// Collation reaches the driver where it takes it from, its finishing flags: the sorter mode of the
+// PJL-framed models, the packets' collate item (attribute 2008) of the packet-framed ones.
+TEST_F(XlprintEndToEnd, CollationReachesTheJob) {
+  constexpr uint16_t kCollateItem = 2008;
+  for (const Model& model : {kMonoPjl, kColourPjl, kColourPacket, kMonoPacket}) {
+    SCOPED_TRACE(model.dataFile);
+    for (const char* collate : {"on", "off"}) {
+      SCOPED_TRACE(collate);
+      const bool on = std::string(collate) == "on";
+      PrintOutcome outcome;
+      std::string error;
+      ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), {{"copies", "2"}, {"collate", collate}}, false, &outcome,
+                        &error))
+          << error;
+      xlstream::JobView view(outcome.bytes);
+      ASSERT_TRUE(view.ok()) << view.errorText();
+      if (model.packetFramed) {
+        const xldump::PacketAttribute* item = view.packetAttribute(kCollateItem);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->value, (std::vector<uint8_t>{static_cast<uint8_t>(on ? 0x0B : 0x0F)}));
+      } else {
+        EXPECT_EQ(view.ticket("SORTERMODE").value_or("absent"), on ? "GENERICON" : "GROUP");
+      }
+    }
   }
 }
 

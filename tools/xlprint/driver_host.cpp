@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "contracts/config/description_properties.h"
 #include "plat/engine_builders.h"
 #include "plat/engine_control.h"
 #include "plat/kernel_control.h"
@@ -24,6 +25,22 @@ constexpr FLONG kAbortDocument = 0x0001;
 constexpr LONG kLastBand = -1;  // both origin words once the page has no more bands
 // The sRGB profile of the colour folder: the colour space of an application's context.
 constexpr const WCHAR* kSourceProfile = u"SRGBCO~1.ICM";
+// The driver package's common name, for a description that names no model.
+constexpr const char16_t* kCommonDriverName = u"Kyrel XL Driver";
+
+// The driver name a printer of this description is installed under: the installer lists each
+// model under its own name, the model name its description carries.
+std::u16string InstalledDriverName(const XlHostExports* driver, const std::string& driverDir,
+                                   const std::u16string& dataFile) {
+  if (driver == nullptr) return kCommonDriverName;
+  const std::u16string path = XlWindowsPathFromUnix(driverDir) + u"\\" + dataFile;
+  PrinterDescription* description = driver->AcquireDescription(path.c_str(), nullptr);
+  if (description == nullptr) return kCommonDriverName;
+  const auto* name = reinterpret_cast<const WCHAR*>(driver->GetDescriptionProperty(description, QMD_PROP_MODEL_NAME));
+  std::u16string result = name != nullptr && name[0] != u'\0' ? std::u16string(name) : kCommonDriverName;
+  driver->ReleaseDescription(description);
+  return result;
+}
 
 const char* ErrorMeaning(DWORD error) {
   switch (error) {
@@ -100,7 +117,7 @@ bool DriverHost::Open(const DriverHostSetup& setup, std::string* error) {
 
   XlPrinterSetup printer;
   printer.name = setup.printerName;
-  printer.driverName = u"Kyrel XL Driver";
+  printer.driverName = InstalledDriverName(hostExports(), setup.driverDir, setup.dataFile);
   printer.dataFile = setup.dataFile;
   printer.dependentFiles = setup.dependentFiles;
   if (!XlSpoolerInstallPrinter(printer)) {

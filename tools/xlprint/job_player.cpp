@@ -460,8 +460,20 @@ class Player {
     auto strokeAndFill = host_.Ddi<BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
                                             POINTL*, MIX, FLONG)>(INDEX_DrvStrokeAndFillPath);
     SetLastError(0);
-    return Answer("DrvStrokeAndFillPath",
-                  strokeAndFill(pso_, path, o->clip, o->xform, pen, &la, fill, brushOrigin, kCopyPen, rule), why, code);
+    const BOOL both = strokeAndFill(pso_, path, o->clip, o->xform, pen, &la, fill, brushOrigin, kCopyPen, rule);
+    if (both || GetLastError() != 0) return Answer("DrvStrokeAndFillPath", both, why, code);
+    // A driver may decline the call without an error; the engine then fills the path and strokes
+    // it in two calls.
+    host_.Traced("DrvStrokeAndFillPath", false, "declined: filled, then stroked");
+    auto fillPath = host_.Ddi<BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG)>(INDEX_DrvFillPath);
+    auto strokePath = host_.Ddi<BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX)>(
+        INDEX_DrvStrokePath);
+    PATHOBJ_vEnumStart(path);
+    SetLastError(0);
+    if (!Answer("DrvFillPath", fillPath(pso_, path, o->clip, fill, brushOrigin, kCopyPen, rule), why, code)) return false;
+    PATHOBJ_vEnumStart(path);
+    SetLastError(0);
+    return Answer("DrvStrokePath", strokePath(pso_, path, o->clip, o->xform, pen, brushOrigin, &la, kCopyPen), why, code);
   }
 
   bool Text(const JobItem& item, Objects* o, std::string* why, DWORD* code) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/xlprint/png_rgb_reader.h"
+
 namespace {
 
 // Images larger than this are refused rather than read: a job image is a picture, not a poster.
@@ -57,6 +59,9 @@ HBITMAP LoadJobImage(const std::string& file, SIZEL* size, std::string* error) {
     if (bitmap == nullptr) *error = "out of memory for the built-in image";
     return bitmap;
   }
+  // Most job images are 8-bit RGB files that the one-pass reader takes whole; every other file,
+  // and every file it does not take, is read and judged here.
+  if (HBITMAP fast = ReadRgbPng(file, kMaxImageSide, kMaxImagePixels, size)) return fast;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, file.c_str())) {

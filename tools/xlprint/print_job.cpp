@@ -132,7 +132,14 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
     *error = "cannot give the printer its raster line scale and band rows";
     return false;
   }
-  if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), error)) return false;
+  if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), error)) {
+    // The driver refuses a render mode none of its renderers draws as an invalid parameter.
+    if (identity.renderMode != 0 && GetLastError() == ERROR_INVALID_PARAMETER) {
+      *error = "the driver has no renderer for --raster " + std::to_string(identity.renderMode) +
+               (identity.renderDepth24 ? ",24" : "") + " on this model (" + *error + ")";
+    }
+    return false;
+  }
   if (!identity.deviceIcmProfile.empty() && !host.BeginApplicationIcm(identity.deviceIcmProfile, error)) return false;
   if (!identity.pin.empty()) {
     const std::u16string jobName = identity.jobName.empty() ? job.documentName : XlUtf16FromUtf8(identity.jobName);

@@ -67,7 +67,9 @@ constexpr WORD kOutputFax = 2;
 constexpr std::size_t kFaxNumberDigits = 32;
 constexpr std::size_t kFaxNameChars = 40;
 constexpr std::size_t kPinDigits = 7;  // the printer keeps the first seven
+constexpr DWORD kFinishCollate = 0x1;
 constexpr DWORD kFinishStaple = 0x10;
+constexpr DWORD kFinishUncollated = 0x100;
 constexpr DWORD kFinishPunch = 0x20;
 constexpr DWORD kFinishZFold = 0x40;
 constexpr DWORD kLayoutFlagBookletDirection = 0x08;
@@ -253,8 +255,9 @@ class SettingsWriter {
       if (mode == 0 || mode > 0xFFFFFFFFul || end == nullptr || *end != 0) {
         return Fail(s, "expected a render mode number (decimal or 0x hexadecimal)");
       }
-      if (!depth.empty() && depth != "24") return Fail(s, "the only other depth is 24");
+      if (comma != std::string::npos && depth != "24") return Fail(s, "the only other depth is 24 (MODE,24)");
       identity_.renderMode = static_cast<unsigned>(mode);
+      identity_.renderDepth24 = !depth.empty();
       if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
       return Set(s, kRenderBitsProperty, DWORD{depth.empty() ? 1u : 24u}, "render depth");
     } else if (s.name == "enlarge-sources") {
@@ -300,6 +303,10 @@ class SettingsWriter {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       dm()->dmCollate = v == "on" ? 1 : 0;
       dm()->dmFields |= kDmCollate;
+      // The driver takes collation from its finishing flags (the public field follows them): one
+      // of the two flags says it, the other must not.
+      return Finishing(s, v == "on" ? kFinishCollate : kFinishUncollated, true) &&
+             Finishing(s, v == "on" ? kFinishUncollated : kFinishCollate, false);
     } else if (s.name == "duplex") {
       static const std::map<std::string, SHORT> k = {{"off", 1}, {"long", 2}, {"short", 3}};
       auto it = k.find(v);

@@ -63,6 +63,7 @@ struct JobIdentity {
   bool recordsOverlay = false;
   // The raster path: the printer's "RenderMode" value while the job prints (0: none).
   unsigned renderMode = 0;
+  bool renderDepth24 = false;  // MODE,24: continuous tone
   // The raster path's thinnest line (sixteenths of a device pixel) and band rows asked of the
   // PDL module through the printer's data while the job prints (0: the renderer's own).
   unsigned rasterLineScale = 0;
@@ -80,6 +81,7 @@ struct JobIdentity {
       deviceIcmProfile = other.deviceIcmProfile;
       recordsOverlay = other.recordsOverlay;
       renderMode = other.renderMode;
+      renderDepth24 = other.renderDepth24;
       rasterLineScale = other.rasterLineScale;
       rasterBandRows = other.rasterBandRows;
     }

@@ -34,10 +34,10 @@ void Release(DWORD* instance) {
   if (instance != nullptr) *instance = 0;
 }
 
-LONG Open(DWORD* instance, const char*, const char*) {
-  if (instance == nullptr) return 0;
+BOOL Open(DWORD* instance, const char*, const char*) {
+  if (instance == nullptr) return FALSE;
   *instance = kInstanceOpen;
-  return 1;
+  return TRUE;
 }
 
 LONG Finish(DWORD* instance) { return instance != nullptr && *instance == kInstanceOpen ? 1 : 0; }

@@ -1,9 +1,13 @@
-// Build-time generator of the colour module's data: makes the printer's CMYK profile (an ink
-// model of four process inks on white paper (a version 2 profile, Lab in the version 2 encoding), with grey-component replacement and a 300 % total
-// ink limit), writes it as an ICC file, and samples the sRGB -> printer conversion on the node
-// grids the LUT engine interpolates in, written out as C++ tables.
+// Build-time generator of the colour module's data: makes the printer's CMYK profiles (the
+// printer's reproduction of its inks, version 2 profiles with Lab in the version 2 encoding,
+// with grey-component replacement), writes them as ICC files, and samples the sRGB -> printer
+// conversion on the node grids the LUT engine interpolates in, written out as C++ tables.
+// Two profiles: the printer's separation, which every colour of the page can take, and the
+// device profile of colour-managed output, which keeps the total ink under the limit of
+// colour-managed pages; ICC matching and gamut checks proof colours to the second, and the
+// module's colour cube is the printer's reproduction under it.
 //
-// Usage: colour_table_generator PROFILE_OUT TABLES_CPP_OUT
+// Usage: colour_table_generator PRINTER_PROFILE_OUT DEVICE_PROFILE_OUT TABLES_CPP_OUT
 #include <lcms2.h>
 
 #include <algorithm>
@@ -16,56 +20,54 @@
 
 namespace {
 
-// Transmission of each ink at full coverage in linear red, green, blue.
-constexpr double kInk[4][3] = {
-    {0.14, 0.70, 0.94},  // cyan
-    {0.93, 0.22, 0.68},  // magenta
-    {0.97, 0.91, 0.12},  // yellow
-    {0.05, 0.05, 0.055}, // black
-};
-constexpr double kTotalInkLimit = 3.0;
-constexpr int kClutPoints = 33;
+// The printer takes the PCL XL page's RGB as sRGB, and the driver carries a device colour as the
+// RGB whose channels are 255 less the channel's ink and black: an ink set prints as that sRGB
+// colour. The printer's reproduction of its inks is thus this one, and the tables sampled from
+// the profile give back the job's colours; only the split into black and colour inks is the
+// module's choice.
+constexpr int kClutPoints = 65;
+// The separation's own limit (no coverage sum reaches it), and the limit of colour-managed output
+// as a sum of the four coverages: two full colour inks are more, so there the fullest red and
+// blue are beyond the printer.
+constexpr double kSeparationInkLimit = 3.0;
+constexpr double kManagedInkLimit = 1.8;
+
+double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+double SrgbToLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double LinearToSrgb(double v) { return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055; }
 
 // Linear reflectance of a CMYK coverage (each 0..1).
 void InkModel(const double ink[4], double rgb[3]) {
-  for (int ch = 0; ch < 3; ++ch) {
-    double t = 1.0;
-    for (int i = 0; i < 4; ++i) t *= 1.0 - ink[i] * (1.0 - kInk[i][ch]);
-    rgb[ch] = t;
-  }
+  for (int ch = 0; ch < 3; ++ch) rgb[ch] = SrgbToLinear(1.0 - std::min(1.0, ink[ch] + ink[3]));
 }
 
 const char* Sep(size_t i, size_t perLine) { return i == 0 ? "\n" : (i % perLine ? "," : ",\n"); }
 
-double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
-
 // Inverse of the ink model for a target linear reflectance: black from the darkness of the
-// lightest channel, then cyan, magenta and yellow solved channel by channel.
-void Separate(const double target[3], double ink[4]) {
-  const double lightest = std::max({target[0], target[1], target[2]});
-  const double dark = 1.0 - std::pow(Clamp01(lightest), 1.0 / 2.2);
-  ink[3] = dark <= 0.35 ? 0.0 : std::pow((dark - 0.35) / 0.65, 1.3) * 0.98;
-  ink[0] = ink[1] = ink[2] = 0.0;
-  for (int iter = 0; iter < 60; ++iter) {
-    for (int i = 0; i < 3; ++i) {
-      // Channel i is absorbed mostly by ink i (cyan: red, magenta: green, yellow: blue).
-      double others = 1.0;
-      for (int j = 0; j < 4; ++j)
-        if (j != i) others *= 1.0 - ink[j] * (1.0 - kInk[j][i]);
-      const double want = others > 1e-9 ? target[i] / others : 0.0;
-      ink[i] = Clamp01((1.0 - want) / (1.0 - kInk[i][i]));
-    }
-  }
-  const double total = ink[0] + ink[1] + ink[2] + ink[3];
-  if (total > kTotalInkLimit) {
-    const double scale = (kTotalInkLimit - ink[3]) / (ink[0] + ink[1] + ink[2]);
-    for (int i = 0; i < 3; ++i) ink[i] *= scale;
+// lightest channel (none in light colours, rising to nearly all of it in the darkest), the
+// colour inks make up the rest of each channel.
+void Separate(const double target[3], double ink[4], double inkLimit) {
+  double encoded[3];
+  for (int ch = 0; ch < 3; ++ch) encoded[ch] = LinearToSrgb(Clamp01(target[ch]));
+  const double dark = 1.0 - std::max({encoded[0], encoded[1], encoded[2]});
+  ink[3] = dark <= 0.35 ? 0.0 : std::min(dark, std::pow((dark - 0.35) / 0.65, 1.3) * 0.98);
+  // Over the limit, black takes over from the colour inks (up to all of the darkness), and only
+  // what is still over comes off the colour inks.
+  const double sum = encoded[0] + encoded[1] + encoded[2];
+  ink[3] = std::clamp((3.0 - sum - inkLimit) / 2.0, ink[3], dark);
+  for (int ch = 0; ch < 3; ++ch) ink[ch] = Clamp01(1.0 - encoded[ch] - ink[3]);
+  const double colour = ink[0] + ink[1] + ink[2];
+  if (ink[3] + colour > inkLimit) {
+    const double scale = (inkLimit - ink[3]) / colour;
+    for (int ch = 0; ch < 3; ++ch) ink[ch] *= scale;
   }
 }
 
 struct Context {
   cmsHTRANSFORM linearToLab;
   cmsHTRANSFORM labToLinear;
+  double inkLimit;
 };
 
 int SampleForward(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
@@ -87,7 +89,7 @@ int SampleReverse(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo
   cmsDoTransform(c->labToLinear, &lab, rgb, 1);
   for (double& v : rgb) v = Clamp01(v);
   double ink[4];
-  Separate(rgb, ink);
+  Separate(rgb, ink, c->inkLimit);
   for (int i = 0; i < 4; ++i) out[i] = static_cast<cmsUInt16Number>(std::lround(Clamp01(ink[i]) * 65535.0));
   return TRUE;
 }
@@ -103,11 +105,12 @@ cmsHPROFILE LinearSrgb() {
   return p;
 }
 
-cmsHPROFILE MakePrinterProfile() {
+cmsHPROFILE MakePrinterProfile(double inkLimit, const char* description) {
   cmsHPROFILE linear = LinearSrgb();
   cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
   Context c{cmsCreateTransform(linear, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE),
-            cmsCreateTransform(lab, TYPE_Lab_DBL, linear, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE)};
+            cmsCreateTransform(lab, TYPE_Lab_DBL, linear, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE),
+            inkLimit};
   cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
   cmsSetProfileVersion(p, 2.1);
   cmsSetDeviceClass(p, cmsSigOutputClass);
@@ -115,7 +118,7 @@ cmsHPROFILE MakePrinterProfile() {
   cmsSetPCS(p, cmsSigLabData);
   cmsSetHeaderRenderingIntent(p, INTENT_RELATIVE_COLORIMETRIC);
   cmsMLU* desc = cmsMLUalloc(nullptr, 1);
-  cmsMLUsetASCII(desc, "en", "US", "Printer CMYK (ink model, 300% TAC)");
+  cmsMLUsetASCII(desc, "en", "US", description);
   cmsWriteTag(p, cmsSigProfileDescriptionTag, desc);
   cmsMLU* copyright = cmsMLUalloc(nullptr, 1);
   cmsMLUsetASCII(copyright, "en", "US", "No copyright, use freely");
@@ -165,6 +168,24 @@ std::vector<std::array<double, 4>> SampleGrid(cmsHTRANSFORM xf, int points) {
   return nodes;
 }
 
+// The separation itself on the node grids: each node's colour split into the printer's inks as
+// the profile's reverse table samples it, exactly at the node (the profile's table is sampled in
+// Lab, where the cube's corners lie between its nodes).
+std::vector<std::array<double, 4>> SampleSeparation(int points) {
+  std::vector<std::array<double, 4>> nodes;
+  nodes.reserve(static_cast<size_t>(points) * points * points);
+  for (int b = 0; b < points; ++b)
+    for (int g = 0; g < points; ++g)
+      for (int r = 0; r < points; ++r) {
+        const double linear[3] = {SrgbToLinear(NodeInput(r, points) / 255.0), SrgbToLinear(NodeInput(g, points) / 255.0),
+                                  SrgbToLinear(NodeInput(b, points) / 255.0)};
+        double ink[4];
+        Separate(linear, ink, kSeparationInkLimit);
+        nodes.push_back({ink[0], ink[1], ink[2], ink[3]});
+      }
+  return nodes;
+}
+
 void WriteBytes(FILE* f, const char* name, const std::vector<std::array<double, 4>>& nodes) {
   std::fprintf(f, "extern const unsigned char %s[%zu] = {", name, nodes.size() * 4);
   size_t i = 0;
@@ -186,57 +207,75 @@ void WriteDeep(FILE* f, const char* name, const std::vector<std::array<double, 4
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s PROFILE_OUT TABLES_CPP_OUT\n", argv[0]);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s PRINTER_PROFILE_OUT DEVICE_PROFILE_OUT TABLES_CPP_OUT\n", argv[0]);
     return 2;
   }
   cmsSetLogErrorHandler([](cmsContext, cmsUInt32Number, const char* text) { std::fprintf(stderr, "lcms: %s\n", text); });
-  cmsHPROFILE printer = MakePrinterProfile();
-  if (!cmsSaveProfileToFile(printer, argv[1])) {
-    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+  cmsHPROFILE printer = MakePrinterProfile(kSeparationInkLimit, "Printer CMYK (page RGB carried inks, grey-component replacement)");
+  cmsHPROFILE device = MakePrinterProfile(kManagedInkLimit, "Printer CMYK, colour-managed (180% total ink)");
+  if (!cmsSaveProfileToFile(printer, argv[1]) || !cmsSaveProfileToFile(device, argv[2])) {
+    std::fprintf(stderr, "cannot write %s or %s\n", argv[1], argv[2]);
     return 1;
   }
   cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-  cmsHTRANSFORM xf = cmsCreateTransform(srgb, TYPE_RGB_16, printer, TYPE_CMYK_16, INTENT_RELATIVE_COLORIMETRIC,
-                                        cmsFLAGS_NOOPTIMIZE);
-  // The neutral axis in fine steps, for the gray-to-black curves.
-  std::vector<std::array<double, 4>> neutral;
+  // The neutral axis, for the gray-to-black curves: the black ink alone whose print has the
+  // lightness of each gray level, found on the printer's own reproduction.
+  cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+  cmsHTRANSFORM grayToLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                               cmsFLAGS_NOOPTIMIZE);
+  cmsHTRANSFORM inkToLab = cmsCreateTransform(printer, TYPE_CMYK_16, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                              cmsFLAGS_NOOPTIMIZE);
+  auto blackLightness = [inkToLab](double k) {
+    const cmsUInt16Number ink[4] = {0, 0, 0, static_cast<cmsUInt16Number>(std::lround(k * 65535.0))};
+    cmsCIELab out;
+    cmsDoTransform(inkToLab, ink, &out, 1);
+    return out.L;
+  };
+  std::vector<double> neutralBlack;
   for (int v = 0; v < 256; ++v) {
-    cmsUInt16Number in[3] = {static_cast<cmsUInt16Number>(v * 257), static_cast<cmsUInt16Number>(v * 257),
-                             static_cast<cmsUInt16Number>(v * 257)};
-    cmsUInt16Number out[4];
-    cmsDoTransform(xf, in, out, 1);
-    neutral.push_back({out[0] / 65535.0, out[1] / 65535.0, out[2] / 65535.0, out[3] / 65535.0});
+    const cmsUInt16Number in[3] = {static_cast<cmsUInt16Number>(v * 257), static_cast<cmsUInt16Number>(v * 257),
+                                   static_cast<cmsUInt16Number>(v * 257)};
+    cmsCIELab want;
+    cmsDoTransform(grayToLab, in, &want, 1);
+    double lo = 0.0, hi = 1.0;  // lightness falls as black rises
+    for (int step = 0; step < 40; ++step) {
+      const double mid = 0.5 * (lo + hi);
+      (blackLightness(mid) > want.L ? lo : hi) = mid;
+    }
+    neutralBlack.push_back(0.5 * (lo + hi));
   }
-  const auto grid16 = SampleGrid(xf, 16);
-  const auto grid32 = SampleGrid(xf, 32);
-  FILE* f = std::fopen(argv[2], "w");
+  cmsDeleteTransform(inkToLab);
+  cmsDeleteTransform(grayToLab);
+  cmsCloseProfile(lab);
+  const auto grid16 = SampleSeparation(16);
+  const auto grid32 = SampleSeparation(32);
+  FILE* f = std::fopen(argv[3], "w");
   if (f == nullptr) {
-    std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "cannot write %s\n", argv[3]);
     return 1;
   }
-  std::fprintf(f, "// Generated at build time from the sRGB and printer CMYK profiles; do not edit.\n");
+  std::fprintf(f, "// Generated at build time with the printer's CMYK profiles; do not edit.\n");
   std::fprintf(f, "#include \"color/module/colour_module_data.h\"\n\n");
   WriteBytes(f, "kGrid16Bytes", grid16);
   WriteBytes(f, "kGrid32Bytes", grid32);
   WriteDeep(f, "kGrid16Deep", grid16);
   WriteDeep(f, "kGrid32Deep", grid32);
-  // Visual density of the neutral axis: the ink a gray level of the input needs on the
-  // printer, as the sum of the four inks' lightness contributions, scaled to 12 bits.
+  // 12-bit density of the black that prints each gray level.
   std::fprintf(f, "extern const unsigned short kNeutralDensity[256] = {");
-  for (int v = 0; v < 256; ++v) {
-    const auto& n = neutral[static_cast<size_t>(v)];
-    const double ink = std::min(1.0, n[3] + 0.333 * std::min({n[0], n[1], n[2]}));
-    std::fprintf(f, "%s%ld", Sep(static_cast<size_t>(v), 16), std::lround(ink * 4080.0));
-  }
+  for (int v = 0; v < 256; ++v)
+    std::fprintf(f, "%s%ld", Sep(static_cast<size_t>(v), 16), std::lround(neutralBlack[static_cast<size_t>(v)] * 4080.0));
   std::fprintf(f, "};\n");
-  // What the printer gives back for each node of the 16-point grid: sRGB through the printer's
-  // inks and back, relative colorimetric.
-  cmsHTRANSFORM back = cmsCreateTransform(printer, TYPE_CMYK_16, srgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
+  // What the printer gives back for each node of the 16-point grid under colour-managed output:
+  // sRGB through the device profile's inks and back, relative colorimetric.
+  cmsHTRANSFORM toDevice = cmsCreateTransform(srgb, TYPE_RGB_16, device, TYPE_CMYK_16, INTENT_RELATIVE_COLORIMETRIC,
+                                              cmsFLAGS_NOOPTIMIZE);
+  cmsHTRANSFORM back = cmsCreateTransform(device, TYPE_CMYK_16, srgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
                                           cmsFLAGS_NOOPTIMIZE);
-  std::fprintf(f, "extern const unsigned char kGamutCube16[%zu] = {", grid16.size() * 3);
+  const auto managed16 = SampleGrid(toDevice, 16);
+  std::fprintf(f, "extern const unsigned char kGamutCube16[%zu] = {", managed16.size() * 3);
   size_t written = 0;
-  for (const auto& n : grid16) {
+  for (const auto& n : managed16) {
     cmsUInt16Number ink[4], rgb[3];
     for (int ch = 0; ch < 4; ++ch) ink[ch] = static_cast<cmsUInt16Number>(std::lround(n[ch] * 65535.0));
     cmsDoTransform(back, ink, rgb, 1);
@@ -244,9 +283,10 @@ int main(int argc, char** argv) {
   }
   std::fprintf(f, "};\n");
   cmsDeleteTransform(back);
+  cmsDeleteTransform(toDevice);
   std::fclose(f);
-  cmsDeleteTransform(xf);
   cmsCloseProfile(srgb);
+  cmsCloseProfile(device);
   cmsCloseProfile(printer);
   return 0;
 }

@@ -18,7 +18,7 @@ constexpr unsigned kEntryRelease = 0, kEntryDefaults = 1, kEntryCreate = 2, kEnt
 constexpr SIZE_T kSetupBytes = 98704;
 constexpr SIZE_T kSetupInkLimits = 98684;  // four u32, percent, Y, M, C, K
 constexpr DWORD kFullInk = 100;
-constexpr DWORD kChunk = 256;              // pixels converted at once
+constexpr DWORD kChunk = 1024;             // pixels converted at once
 constexpr LONG kKeep = -1;
 
 template <typename F>
@@ -106,12 +106,19 @@ void PDL_DeviceColourRow(PDEV* pdev, BYTE* rgb, DWORD count) {
     BYTE* at = rgb + 3 * static_cast<SIZE_T>(done);
     width(lut, n);
     if (line(lut, at, kymc) != 0) return;
+    // Each pixel as one colour is turned into RGB; a run of the same inks is turned once.
+    DWORD lastInks = 0;
+    BYTE rgbOfInks[3] = {255, 255, 255};
+    PDL_DeviceColourToRgb(0, &rgbOfInks[0], &rgbOfInks[1], &rgbOfInks[2]);
     for (DWORD i = 0; i < n; ++i) {
-      const BYTE* p = kymc + 4 * static_cast<SIZE_T>(i);  // K, Y, M, C
-      const DWORD k = p[0];
-      at[3 * i] = static_cast<BYTE>(255 - std::min<DWORD>(255, p[3] + k));
-      at[3 * i + 1] = static_cast<BYTE>(255 - std::min<DWORD>(255, p[2] + k));
-      at[3 * i + 2] = static_cast<BYTE>(255 - std::min<DWORD>(255, p[1] + k));
+      const BYTE* p = kymc + 4 * static_cast<SIZE_T>(i);  // K, Y, M, C: the packed colour's bytes reversed
+      const DWORD inks = p[3] | (static_cast<DWORD>(p[2]) << 8) | (static_cast<DWORD>(p[1]) << 16) |
+                         (static_cast<DWORD>(p[0]) << 24);
+      if (inks != lastInks) {
+        PDL_DeviceColourToRgb(inks, &rgbOfInks[0], &rgbOfInks[1], &rgbOfInks[2]);
+        lastInks = inks;
+      }
+      std::memcpy(at + 3 * static_cast<SIZE_T>(i), rgbOfInks, 3);
     }
     done += n;
   }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "color/triple_runs.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "plat/wstring.h"
 
@@ -202,17 +203,54 @@ void PDL_ImageRowRgb(const XlImageSource& src, const BYTE* line, DWORD first, DW
 }
 
 void PDL_MapImageRow(PDEV* pdev, BYTE* rgb, DWORD pixels) {
-  if (!PDL_ColorTranslationActive(pdev)) return;
-  bool have = false;
+  XlColorTranslationEntries entries{};
+  if (pixels == 0 || !PDL_GetColorTranslationEntries(pdev, &entries)) return;
+  // Only a run of equal pixels is translated once: the matching keeps caches whose contents
+  // depend on the order colours come in, so every other colour is asked for as it comes.
   ULONG lastIn = 0, lastOut = 0;
+  bool have = false;
   for (DWORD i = 0; i < pixels; ++i, rgb += 3) {
-    const ULONG in = rgb[0] | (rgb[1] << 8) | (static_cast<ULONG>(rgb[2]) << 16);
+    const ULONG in = i + 1 < pixels ? (Load32(rgb) & 0xFFFFFF) : rgb[0] | (rgb[1] << 8) | (static_cast<ULONG>(rgb[2]) << 16);
     if (!have || in != lastIn) {
       lastIn = in;
-      lastOut = PDL_MapImagePixel(pdev, in);
+      if (!PDL_TranslateWithEntries(entries, in, &lastOut)) lastOut = in;
       have = true;
     }
-    PutTriple(rgb, lastOut);
+    if (lastOut != in) PutTriple(rgb, lastOut);
+  }
+}
+
+DWORD PDL_RowRuns(const BYTE* rgb, DWORD pixels, DWORD limit, BYTE* colours, DWORD* lengths) {
+  // A row whose first pixels hardly repeat (a photograph) is given up early: its start tells.
+  constexpr DWORD kProbe = 64;
+  DWORD runs = 0;
+  for (DWORD start = 0; start < pixels;) {
+    if (runs == limit || (runs == kProbe && start < 2 * kProbe)) return 0;
+    const DWORD end = GRY_TripleRunEnd(rgb, start, pixels);
+    std::memcpy(colours + 3 * static_cast<size_t>(runs), rgb + 3 * static_cast<size_t>(start), 3);
+    lengths[runs++] = end - start;
+    start = end;
+  }
+  return runs;
+}
+
+void PDL_ExpandRuns(const BYTE* colours, const DWORD* lengths, DWORD runs, BYTE* rgb) {
+  for (DWORD r = 0; r < runs; ++r) {
+    const BYTE* c = colours + 3 * static_cast<size_t>(r);
+    const DWORD n = lengths[r];
+    if (n == 1) {
+      rgb[0] = c[0];
+      rgb[1] = c[1];
+      rgb[2] = c[2];
+      rgb += 3;
+      continue;
+    }
+    // Twelve bytes (four pixels) a step, then the rest.
+    BYTE pattern[12];
+    for (int k = 0; k < 12; k += 3) std::memcpy(pattern + k, c, 3);
+    DWORD done = 0;
+    for (; done + 4 <= n; done += 4, rgb += 12) std::memcpy(rgb, pattern, 12);
+    for (; done < n; ++done, rgb += 3) std::memcpy(rgb, c, 3);
   }
 }
 

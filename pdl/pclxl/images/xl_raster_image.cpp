@@ -38,7 +38,7 @@ struct ImageForm {
 // The row of the piece as it goes to the block writer: the source's own bytes where they are
 // already what is sent, else converted into `row`.
 const BYTE* ConvertRow(PDEV* pdev, const ImageSource& src, const ImageForm& form, const BYTE* line, DWORD first,
-                       DWORD pixels, BOOL mirrored, BYTE* row) {
+                       DWORD pixels, BOOL mirrored, BYTE* row, BYTE* runWork) {
   if (src.bpp < 16) {
     PDL_CopyPixelsAt(line, first, pixels, src.bpp, row);
     if (mirrored) PDL_MirrorRow(row, form.outBpp, pixels);
@@ -49,8 +49,12 @@ const BYTE* ConvertRow(PDEV* pdev, const ImageSource& src, const ImageForm& form
   if (form.rgbRows && !mirrored && !form.mapColors && !deviceColour && PDL_ImageRowIsRgb(src))
     return line + 3 * static_cast<size_t>(first);
   PDL_ImageRowRgb(src, line, first, pixels, mirrored, row);
-  if (form.mapColors) PDL_MapImageRow(pdev, row, pixels);
-  if (deviceColour) PDL_DeviceColourRow(pdev, row, pixels);
+  if (form.mapColors || deviceColour) {
+    PDL_ConvertRowByRuns(row, pixels, runWork, [&](BYTE* rgb, DWORD n) {
+      if (form.mapColors) PDL_MapImageRow(pdev, rgb, n);
+      if (deviceColour) PDL_DeviceColourRow(pdev, rgb, n);
+    });
+  }
   if (!form.rgbRows) PDL_GrayRowFromRgb(row, pixels, form.grayInk, row);
   return row;
 }
@@ -92,7 +96,7 @@ struct PaletteCopy {
 
 // One image of at most 65535 x 65535 pixels, source and destination normalised.
 BOOL SendImagePiece(PDEV* pdev, const ImageSource& src, const ImageForm& form, const RECTL& s, const RECTL& d,
-                    DWORD flips, BYTE* row) {
+                    DWORD flips, BYTE* row, BYTE* runWork) {
   const DWORD pixels = static_cast<DWORD>(s.right - s.left);
   const DWORD rows = static_cast<DWORD>(s.bottom - s.top);
   const DWORD rowBytes = static_cast<DWORD>((static_cast<size_t>(pixels) * form.outBpp + 7) / 8);
@@ -108,7 +112,7 @@ BOOL SendImagePiece(PDEV* pdev, const ImageSource& src, const ImageForm& form, c
   for (DWORD r = 0; r < rows && ok; ++r) {
     const LONG y = (flips & kXlFlipY) ? s.bottom - 1 - static_cast<LONG>(r) : s.top + static_cast<LONG>(r);
     const BYTE* line = scan0 + static_cast<ptrdiff_t>(y) * src.so->lDelta;
-    const BYTE* out = ConvertRow(pdev, src, form, line, static_cast<DWORD>(s.left), pixels, mirrored, row);
+    const BYTE* out = ConvertRow(pdev, src, form, line, static_cast<DWORD>(s.left), pixels, mirrored, row, runWork);
     ok = PDL_AddImageRows(pdev, &blocks, pixels, out, rowBytes, static_cast<LONG>(rowBytes), 1, 0, r);
     if (ok && Aborted(pdev)) ok = FALSE;
   }
@@ -305,6 +309,10 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   const size_t rowBytes = static_cast<size_t>((pieceWidth + 1) * rowBits / 8 + 8);
   auto* row = static_cast<BYTE*>(PDL_Alloc(state, rowBytes));
   if (row == nullptr) return FALSE;
+  // Runs of equal pixels are converted once; without the room for them each pixel is.
+  const bool converts = src.bpp >= 16 && (form.mapColors || (form.rgbRows && PDL_DeviceColourActive(pdev)));
+  auto* runWork = converts ? static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(pieceWidth) * kXlRunWorkBytesPerPixel))
+                           : nullptr;
 
   if (src.bpp < 16) SendPalette(pdev, src, form.color);
   BOOL ok = TRUE;
@@ -318,9 +326,10 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
       MapSpan(ps.left, ps.right, s.left, s.right, visible.left, visible.right, (flips & kXlFlipX) != 0, pd.left,
               pd.right);
       if (ps.left >= ps.right || ps.top >= ps.bottom || pd.left >= pd.right) continue;
-      ok = SendImagePiece(pdev, src, form, ps, pd, flips, row);
+      ok = SendImagePiece(pdev, src, form, ps, pd, flips, row, runWork);
     }
   }
+  PDL_Free(state, runWork);
   PDL_Free(state, row);
   return ok;
 }

@@ -60,7 +60,7 @@ const BYTE* SourceLine(const XlImageSource& src, const XlImagePlacement& p, LONG
 // per pixel, else RGB triples (rgb) or 8-bit ink (255 minus the gray level), through the colour
 // translation when `pdev` is given; mirrored when the destination is.
 void ConvertSourceRow(PDEV* pdev, const XlImageSource& src, const XlImagePlacement& p, const BYTE* line, bool rgb,
-                      BYTE* out) {
+                      BYTE* out, BYTE* runWork) {
   const DWORD pixels = static_cast<DWORD>(p.src.right - p.src.left);
   if (src.bpp < 16) {
     PDL_CopyPixelsAt(line, static_cast<DWORD>(p.src.left), pixels, src.bpp, out);
@@ -68,7 +68,7 @@ void ConvertSourceRow(PDEV* pdev, const XlImageSource& src, const XlImagePlaceme
     return;
   }
   PDL_ImageRowRgb(src, line, static_cast<DWORD>(p.src.left), pixels, (p.flips & kXlFlipX) != 0, out);
-  if (pdev != nullptr) PDL_MapImageRow(pdev, out, pixels);
+  if (pdev != nullptr) PDL_ConvertRowByRuns(out, pixels, runWork, [pdev](BYTE* rgb, DWORD n) { PDL_MapImageRow(pdev, rgb, n); });
   if (!rgb) PDL_GrayRowFromRgb(out, pixels, TRUE, out);
 }
 
@@ -164,6 +164,8 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
     for (DWORD k = 0; k < vw; ++k) columns[k] = static_cast<DWORD>((firstColumn + static_cast<long long>(k)) * sw / dw);
   const HalftoneEntries& entries = ht->entries;
   PDEV* mapper = src.bpp >= 16 && PDL_ColorTranslationActive(pdev) ? pdev : nullptr;
+  auto* runWork = mapper != nullptr ? static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(sw) * kXlRunWorkBytesPerPixel))
+                                    : nullptr;
   BOOL ok = FALSE;
   bool begun = false;
   if (converted != nullptr && scaled != nullptr && halftoned != nullptr && visible != nullptr &&
@@ -192,9 +194,11 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
                     [&](LONG y, LONG x0, LONG x1, BYTE* out) {
                       if (y != rowDone) {
                         const LONG i = y - place.dst.top;
-                        ConvertSourceRow(mapper, src, place, SourceLine(src, place, i), true, converted);
+                        ConvertSourceRow(mapper, src, place, SourceLine(src, place, i), true, converted, runWork);
+                        // Unscaled triples are handed over where they were converted.
+                        const BYTE* shown = scaled;
                         if (unscaled && bits == 24) {
-                          std::memcpy(scaled, converted + 3 * static_cast<size_t>(firstColumn), 3 * static_cast<size_t>(vw));
+                          shown = converted + 3 * static_cast<size_t>(firstColumn);
                         } else {
                           for (DWORD k = 0; k < vw; ++k) {
                             const DWORD from = unscaled ? firstColumn + k : columns[k];
@@ -210,7 +214,7 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
                           }
                         }
                         std::memset(halftoned, 0, halftonedBytes);
-                        entries.pfnConvertSelected(ht, scaled, nullptr, halftoned, static_cast<DWORD>(v.left),
+                        entries.pfnConvertSelected(ht, shown, nullptr, halftoned, static_cast<DWORD>(v.left),
                                                    static_cast<DWORD>(y));
                         rowDone = y;
                       }
@@ -219,6 +223,7 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
                     });
     if (entries.pfnEnd != nullptr) entries.pfnEnd(ht);
   }
+  PDL_Free(state, runWork);
   PDL_Free(state, converted);
   PDL_Free(state, scaled);
   PDL_Free(state, columns);
@@ -241,6 +246,8 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
   auto* converted = static_cast<BYTE*>(PDL_Alloc(state, convertedBytes));
   auto* out = static_cast<BYTE*>(PDL_Alloc(state, outBytes));
   PDEV* mapper = !indexed && PDL_ColorTranslationActive(pdev) ? pdev : nullptr;
+  auto* runWork = mapper != nullptr ? static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(sw) * kXlRunWorkBytesPerPixel))
+                                    : nullptr;
   BOOL ok = FALSE;
   if (converted != nullptr && out != nullptr) {
     if (indexed) SendGrayPalette(pdev, src);
@@ -260,7 +267,7 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
           const LONG y = (place.flips & kXlFlipY) ? place.src.bottom - 1 - static_cast<LONG>(r)
                                                   : place.src.top + static_cast<LONG>(r);
           const BYTE* line = static_cast<const BYTE*>(src.so->pvScan0) + static_cast<ptrdiff_t>(y) * src.so->lDelta;
-          ConvertSourceRow(mapper, src, place, line, false, converted);
+          ConvertSourceRow(mapper, src, place, line, false, converted, runWork);
           ok = PDL_AddImageRows(pdev, &blocks, sw, converted, rowBytes, static_cast<LONG>(rowBytes), 1,
                                 indexed ? 0 : kXlImageRowsInvert, r);
           if (ok && PDL_ImageOutputAborted(pdev)) ok = FALSE;
@@ -281,7 +288,7 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
       ok = SendPieces(pdev, v, keepIndexed ? kMapIndexed : kMapDirect, outDepth, outBits,
                       indexed ? 0 : kXlImageRowsInvert, out, [&](LONG y, LONG x0, LONG x1, BYTE* row) {
                         ConvertSourceRow(mapper, src, place, SourceLine(src, place, y - place.dst.top), false,
-                                         converted);
+                                         converted, runWork);
                         for (LONG x = x0; x < x1; ++x) {
                           const DWORD from = static_cast<DWORD>((x - place.dst.left) * static_cast<long long>(sw) / dw);
                           DWORD value = PixelAt(converted, from, rowBits);
@@ -292,6 +299,7 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
                       });
     }
   }
+  PDL_Free(state, runWork);
   PDL_Free(state, converted);
   PDL_Free(state, out);
   return ok;

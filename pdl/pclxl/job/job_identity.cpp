@@ -33,11 +33,6 @@ void PutLe(BYTE* at, DWORD value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
 }
 
-bool LoginInForce(PDEV* pdev) {
-  const DWORD mode = PDL_SettingsValue(pdev, settings_field::LoginMode);
-  return (mode == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0) || mode == 2;
-}
-
 const JOB_INFO_2W* JobInfo(PDEV* pdev) {
   auto get = PDL_Svc(pdev).pfnGetJobInfo;
   return get != nullptr ? static_cast<const JOB_INFO_2W*>(get(pdev, 2)) : nullptr;
@@ -170,7 +165,7 @@ BOOL PDL_SubmitJobIdentity(PDEV* pdev) {
 
   // 3-4: the login id and the fixed words.
   LONG loginId = -1;
-  if (LoginInForce(pdev) && s->identity.loginUser[0] != 0) {
+  if (PDL_LoginInForce(pdev) && s->identity.loginUser[0] != 0) {
     char ansi[kPdlIdentityChars * 2 + 1];
     PDL_WideToAnsi(s->identity.loginUser, ansi, sizeof(ansi));
     loginId = PDL_ParseDecimal(ansi);
@@ -286,9 +281,9 @@ void PDL_LoadJobSecrets(PDEV* pdev) {
   }
   if (id.dialogAccepted[kDialogLogin] == 0) {
     const DWORD mode = PDL_SettingsValue(pdev, settings_field::LoginMode);
-    if (mode == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0) {
-      PDL_PrivateText(pdev, private_field::StoredLoginUser, id.loginUser, kPdlIdentityChars + 1);
-      PDL_PrivateText(pdev, private_field::StoredLoginPassword, id.loginPassword, kPdlIdentityChars + 1);
+    if (PDL_LoginFromPrivateBlock(pdev)) {
+      PDL_StoredLoginText(pdev, false, id.loginUser, kPdlIdentityChars + 1);
+      PDL_StoredLoginText(pdev, true, id.loginPassword, kPdlIdentityChars + 1);
     } else if (mode == 2) {
       PDL_SettingsText(pdev, settings_field::LoginUserId, id.loginUser, kPdlIdentityChars + 1);
       PDL_SettingsText(pdev, settings_field::LoginPassword, id.loginPassword, kPdlIdentityChars + 1);

@@ -36,11 +36,6 @@ PdlJobPacketBuffer* BufferFor(PDEV* pdev) {
   return &buffer;
 }
 
-bool LoginLinesInForce(PDEV* pdev) {
-  const DWORD mode = PDL_SettingsValue(pdev, settings_field::LoginMode);
-  return (mode == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0) || mode == 2;
-}
-
 LONG LoginCode(const WCHAR* wide) {
   char ansi[kPdlIdentityChars * 2 + 1];
   PDL_WideToAnsi(wide, ansi, sizeof(ansi));
@@ -265,7 +260,7 @@ void PDL_PrepareJobPacketTemplate(PDEV* pdev) {
   std::memset(header, 0, kJpkBlockHeaderSize);
   // The codes go with the login the user accepted in its dialog; an id the settings happen to
   // hold is no login.
-  if (LoginLinesInForce(pdev) && s->identity.dialogAccepted[kDialogLogin] != 0) {
+  if (PDL_LoginInForce(pdev) && s->identity.dialogAccepted[kDialogLogin] != 0) {
     JPK_InitHeader(header, 0, kJpkLoginMode, LoginCode(s->identity.loginUser), LoginCode(s->identity.loginPassword));
   } else {
     JPK_InitHeader(header, 0, 0, 0, 0);

@@ -53,9 +53,7 @@ void GetWide(const BYTE* record, DWORD at, WCHAR* out, DWORD chars) {
   out[i < chars ? i : chars] = 0;
 }
 
-bool LoginFromPrivate(PDEV* pdev) {
-  return PDL_SettingsValue(pdev, settings_field::LoginMode) == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0;
-}
+bool LoginFromPrivate(PDEV* pdev) { return PDL_LoginFromPrivateBlock(pdev); }
 
 bool IdentityDialogApplies(PDEV* pdev) {
   const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
@@ -161,7 +159,7 @@ void TakeIdentityPart(PDEV* pdev, ULONG escape, const BYTE* r) {
       if (id.loginPassword[0] == 0) {
         // The dialog never saw the stored password; an empty answer keeps it.
         if (LoginFromPrivate(pdev)) {
-          PDL_PrivateText(pdev, private_field::StoredLoginPassword, id.loginPassword, kPdlIdentityChars + 1);
+          PDL_StoredLoginText(pdev, true, id.loginPassword, kPdlIdentityChars + 1);
         } else if (PDL_SettingsValue(pdev, settings_field::LoginMode) == 2) {
           PDL_SettingsText(pdev, settings_field::LoginPassword, id.loginPassword, kPdlIdentityChars + 1);
         }

@@ -29,6 +29,35 @@ DWORD PDL_PrivateText(PDEV* pdev, const PrivateField& field, WCHAR* out, DWORD o
   return ReadPrivateText(PDL_GetPrivateBlock(pdev), kPrivateBlockSize, field, out, outChars);
 }
 
+namespace {
+
+constexpr DWORD kLoginByDefault = 0x10;     // of the private block's login option byte
+constexpr DWORD kDepartmentAccount = 0x10;  // of the private block's option word C
+constexpr DWORD kLoginFromSettings = 2;     // login mode
+
+bool HoldsDepartmentAccount(PDEV* pdev) {
+  return (PDL_PrivateValue(pdev, private_field::OptionWordC) & kDepartmentAccount) != 0;
+}
+
+}  // namespace
+
+bool PDL_LoginFromPrivateBlock(PDEV* pdev) {
+  if (PDL_SettingsValue(pdev, settings_field::LoginMode) != 0) return false;
+  return (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & kLoginByDefault) != 0 || HoldsDepartmentAccount(pdev);
+}
+
+bool PDL_LoginInForce(PDEV* pdev) {
+  return PDL_LoginFromPrivateBlock(pdev) || PDL_SettingsValue(pdev, settings_field::LoginMode) == kLoginFromSettings;
+}
+
+DWORD PDL_StoredLoginText(PDEV* pdev, bool password, WCHAR* out, DWORD outChars) {
+  if (HoldsDepartmentAccount(pdev)) {
+    return PDL_PrivateText(pdev, password ? private_field::AccountCodeText : private_field::AccountIdText, out, outChars);
+  }
+  return PDL_PrivateText(pdev, password ? private_field::StoredLoginPassword : private_field::StoredLoginUser, out,
+                         outChars);
+}
+
 BOOL PDL_HasSourceKind(PDEV* pdev, SHORT paperWanted) {
   return PrivateSourcesHavePaper(PDL_GetPrivateBlock(pdev), kPrivateBlockSize, paperWanted) ? TRUE : FALSE;
 }

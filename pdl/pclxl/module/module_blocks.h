@@ -16,6 +16,15 @@ DWORD PDL_PrivateValue(PDEV* pdev, const PrivateField& field, DWORD index = 0);
 DWORD PDL_SettingsText(PDEV* pdev, const SettingsField& field, WCHAR* out, DWORD outChars);
 DWORD PDL_PrivateText(PDEV* pdev, const PrivateField& field, WCHAR* out, DWORD outChars);
 
+// The login the job takes from the private block (login mode 0): where the private block says so
+// or where it holds the user's department account (option word C bit 0x10), whose id and code
+// (the account texts the settings merge puts there) are the login user id and password.
+bool PDL_LoginFromPrivateBlock(PDEV* pdev);
+// Whether the job logs in: from the private block, or with the settings' own login (mode 2).
+bool PDL_LoginInForce(PDEV* pdev);
+// The stored login user id (password false) or password of the private block into out.
+DWORD PDL_StoredLoginText(PDEV* pdev, bool password, WCHAR* out, DWORD outChars);
+
 // Whether the private block's paper sources hold one of paper id -3, 4327 or 4328 before the
 // first unused entry; `paperWanted` 0 accepts any of the three.
 BOOL PDL_HasSourceKind(PDEV* pdev, SHORT paperWanted);

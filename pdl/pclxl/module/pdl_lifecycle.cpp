@@ -65,9 +65,9 @@ void TakeIdentity(PDEV* pdev, PdlModuleState* s) {
     PDL_SettingsText(pdev, settings_field::DestinationName, s->identity.destinationName, kPdlDestinationChars + 1);
   }
   const DWORD loginMode = PDL_SettingsValue(pdev, settings_field::LoginMode);
-  if (loginMode == 0 && (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0) {
-    PDL_PrivateText(pdev, private_field::StoredLoginUser, s->identity.loginUser, kPdlIdentityChars + 1);
-    PDL_PrivateText(pdev, private_field::StoredLoginPassword, s->identity.loginPassword, kPdlIdentityChars + 1);
+  if (PDL_LoginFromPrivateBlock(pdev)) {
+    PDL_StoredLoginText(pdev, false, s->identity.loginUser, kPdlIdentityChars + 1);
+    PDL_StoredLoginText(pdev, true, s->identity.loginPassword, kPdlIdentityChars + 1);
   } else if (loginMode == 2) {
     PDL_SettingsText(pdev, settings_field::LoginUserId, s->identity.loginUser, kPdlIdentityChars + 1);
     PDL_SettingsText(pdev, settings_field::LoginPassword, s->identity.loginPassword, kPdlIdentityChars + 1);

@@ -332,23 +332,45 @@ BOOL PDL_ColorTranslationActive(PDEV* pdev) {
   return active != nullptr && active(xlate) ? TRUE : FALSE;
 }
 
-void PDL_MapColorBytes(PDEV* pdev, WORD* red, WORD* green, WORD* blue, PVOID translation) {
+namespace {
+
+BOOL TranslationEntries(PDEV* pdev, PVOID translation, XlColorTranslationEntries* entries) {
   auto active = Entry<PFN_ColorActive>(translation, 3);
-  if (active == nullptr || !active(translation)) return;
-  const BYTE r = static_cast<BYTE>(*red), g = static_cast<BYTE>(*green), b = static_cast<BYTE>(*blue);
+  if (active == nullptr || !active(translation)) return FALSE;
+  entries->translation = translation;
+  entries->array = Entry<PFN_ColorArray>(translation, 1);
+  entries->one = Entry<PFN_ColorOne>(translation, 2);
+  entries->blackByArray = PDL_CurrentObjectClass(pdev) == 2;
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL PDL_GetColorTranslationEntries(PDEV* pdev, XlColorTranslationEntries* entries) {
+  return TranslationEntries(pdev, PDL_State(pdev)->colors.colorTranslation, entries);
+}
+
+BOOL PDL_TranslateWithEntries(const XlColorTranslationEntries& e, ULONG rgb, ULONG* mapped) {
+  rgb &= 0xFFFFFF;
   // Black of class 2 takes the array form; when that fails the values stay as they are.
-  if (r == 0 && g == 0 && b == 0 && PDL_CurrentObjectClass(pdev) == 2) {
-    BYTE triple[3] = {r, g, b};
-    auto array = Entry<PFN_ColorArray>(translation, 1);
-    if (array == nullptr || !array(translation, triple, 1)) return;
-    *red = triple[0];
-    *green = triple[1];
-    *blue = triple[2];
-    return;
+  if (rgb == 0 && e.blackByArray) {
+    BYTE triple[3] = {0, 0, 0};
+    if (e.array == nullptr || !e.array(e.translation, triple, 1)) return FALSE;
+    *mapped = triple[0] | (triple[1] << 8) | (static_cast<ULONG>(triple[2]) << 16);
+    return TRUE;
   }
-  auto one = Entry<PFN_ColorOne>(translation, 2);
-  if (one == nullptr) return;
-  const ULONG mapped = one(translation, r | (g << 8) | (static_cast<ULONG>(b) << 16));
+  if (e.one == nullptr) return FALSE;
+  *mapped = e.one(e.translation, rgb) & 0xFFFFFF;
+  return TRUE;
+}
+
+void PDL_MapColorBytes(PDEV* pdev, WORD* red, WORD* green, WORD* blue, PVOID translation) {
+  XlColorTranslationEntries entries{};
+  if (!TranslationEntries(pdev, translation, &entries)) return;
+  const ULONG rgb = static_cast<BYTE>(*red) | (static_cast<BYTE>(*green) << 8) |
+                    (static_cast<ULONG>(static_cast<BYTE>(*blue)) << 16);
+  ULONG mapped = 0;
+  if (!PDL_TranslateWithEntries(entries, rgb, &mapped)) return;
   *red = static_cast<BYTE>(mapped);
   *green = static_cast<BYTE>(mapped >> 8);
   *blue = static_cast<BYTE>(mapped >> 16);

@@ -90,6 +90,18 @@ void PDL_MapColorBytes(PDEV* pdev, WORD* red, WORD* green, WORD* blue, PVOID tra
 // (may be NULL); TRUE when it is active afterwards.
 BOOL PDL_SetupColorTranslation(PDEV* pdev, PVOID colorObject);
 BOOL PDL_ColorTranslationActive(PDEV* pdev);
+// The translation's entries as PDL_MapColorBytes calls them, fetched once for a row of colours
+// of one drawing call. PDL_TranslateWithEntries maps as PDL_MapColorBytes does; FALSE where
+// the colour stays as it is.
+struct XlColorTranslationEntries {
+  PVOID translation;
+  BOOL (*array)(PVOID self, BYTE* triples, DWORD count);
+  ULONG (*one)(PVOID self, ULONG color);
+  BOOL blackByArray;  // black goes through the array form (object class 2)
+};
+// FALSE while the translation is not active (the colours stay as they are).
+BOOL PDL_GetColorTranslationEntries(PDEV* pdev, XlColorTranslationEntries* entries);
+BOOL PDL_TranslateWithEntries(const XlColorTranslationEntries& entries, ULONG rgb, ULONG* mapped);
 
 // Halftone screens. Object classes are the kinds of drawn object the core tells apart (0, 1, 2).
 inline constexpr DWORD kXlObjectClassCount = 3;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "tests/color/halftone/ht_test_support.h"
@@ -197,6 +198,180 @@ TEST(HtDiffusion, ToneTablesRiseFromZeroToFull) {
       ASSERT_EQ(b->DiffusionB->NoiseThresholds[r][c], -b->DiffusionB->NoiseThresholds[r][c + 1]);
       ASSERT_LE(std::abs(b->DiffusionB->NoiseThresholds[r][c]), 16);
     }
+}
+
+// The two kinds' rows written out plainly from their rules, for a gray plane whose runs start at
+// column 0: the first kind's 16-level quantiser with half the error right and half down, its dot
+// neighbourhood, its pattern threshold and its paired noise; the second kind's serpentine filter
+// of weights 7 5 / 3 5 7 5 3 / 1 3 5 3 1 in 48ths with its threshold noise. The tables (tones,
+// noise) are data and are taken from the screen; the arithmetic is the reference's own.
+class DiffusionAReference {
+ public:
+  DiffusionAReference(const HtScreen* s, int width) : width_(width), s_(s) {
+    for (auto& r : err_) r.assign(width + 6, 0);
+    for (auto& r : dots_) r.assign(width + 6, 0);
+    memA_.assign(width + 6, 0);
+    memB_.assign(width + 6, 0);
+  }
+
+  Bytes Row(const Bytes& samples, long y) {
+    const long d = y - lastRow_;
+    if (d < 0) counter_ = 0;
+    for (int blank = d == 2 ? 1 : d >= 3 ? 2 : 0; blank > 0; --blank) {
+      Run(nullptr, counter_, counter_);
+      ++counter_;
+    }
+    lastRow_ = y;
+    const long c = counter_++;
+    return Run(&samples, y, c);
+  }
+
+ private:
+  static constexpr long kOrder[3][3] = {{2, 1, 0}, {0, 2, 1}, {1, 0, 2}};
+  static long Mod(long v, long n) { return ((v % n) + n) % n; }
+
+  Bytes Run(const Bytes* samples, long y, long c) {
+    const HtPlaneA& plane = s_->DiffusionA->Planes[0];
+    const long parity = Mod(y, 2);
+    std::vector<int16_t>& down = err_[2 - parity];
+    std::vector<int16_t>& downOut = err_[1 + parity];
+    std::vector<int16_t>& forward = err_[0];
+    const long* order = kOrder[Mod(c, 3)];
+    std::vector<uint8_t>& cur = dots_[order[0]];
+    const std::vector<uint8_t>& prev = dots_[order[1]];
+    const std::vector<uint8_t>& before = dots_[order[2]];
+    long k = noiseIndex_ % 32768;
+    Bytes out((width_ + 7) / 8, 0);
+    auto next = [&k] { k = (k + 1) % 32768; };
+    for (int x = 0; x < width_; ++x) {
+      const int at = x + 3;
+      const int tone = samples != nullptr ? s_->DiffusionA->ToneTable[(*samples)[x]] : 0;
+      // With odd parity the four cases move on by one column.
+      const long m = Mod(x - parity, 4);
+      int noise = 0;
+      if (m == 0) {
+        noise = plane.NoiseTableA[k];
+        memA_[at] = static_cast<int16_t>(noise);
+      } else if (m == 1) {
+        noise = plane.NoiseTableB[k];
+        memB_[at] = static_cast<int16_t>(noise);
+      } else {
+        const bool a = m == 2;
+        noise = -(a ? memA_ : memB_)[at - 2];
+        if (noise == 0) {
+          next();
+          noise = (a ? plane.NoiseTableA : plane.NoiseTableB)[k];
+        }
+      }
+      const int v = tone + noise + 8;
+      const int16_t e = static_cast<int16_t>(2 * (v / 17) + down[at] + forward[at - 1]);
+      const int w = 6 * cur[at - 1] + 4 * cur[at - 2] + prev[at - 2] + 3 * prev[at - 1] + 6 * prev[at] +
+                    3 * prev[at + 1] + prev[at + 2] + before[at - 1] + 4 * before[at] + before[at + 1];
+      const bool lonelyLeft = before[at - 3] == 0 && before[at - 2] == 1 && before[at - 1] == 0 && prev[at - 2] == 0 &&
+                              prev[at - 1] == 1;
+      const bool lonelyRight = before[at + 1] == 0 && before[at + 2] == 1 && before[at + 3] == 0 &&
+                               prev[at + 1] == 1 && prev[at + 2] == 0;
+      const int threshold = prev[at] == 0 && (lonelyLeft || lonelyRight) ? 30 : w;
+      const bool dot = tone != 0 && (tone == 255 || e > threshold);
+      cur[at] = dot ? 1 : 0;
+      if (dot) out[x / 8] = static_cast<BYTE>(out[x / 8] | (0x80 >> (x % 8)));
+      const int error = e - w;
+      if (error >= 12 || error <= -12) {
+        forward[at] = downOut[at] = static_cast<int16_t>(error > 0 ? 6 : -6);
+      } else {
+        const int half = error >= 0 ? error / 2 : -((-error + 1) / 2);
+        const int rest = error - half;
+        const bool even = Mod(c + x, 2) == 0;
+        forward[at] = static_cast<int16_t>(even ? rest : half);
+        downOut[at] = static_cast<int16_t>(even ? half : rest);
+      }
+      next();
+    }
+    noiseIndex_ = k;
+    return out;
+  }
+
+  int width_;
+  const HtScreen* s_;
+  std::vector<int16_t> err_[3];
+  std::vector<uint8_t> dots_[3];
+  std::vector<int16_t> memA_, memB_;
+  long noiseIndex_ = 0, lastRow_ = 0, counter_ = 0;
+};
+
+class DiffusionBReference {
+ public:
+  DiffusionBReference(const HtScreen* s, int width) : width_(width), s_(s) {
+    for (auto& r : err_) r.assign(width + 4, 0);
+  }
+
+  Bytes Row(const Bytes& samples, long y) {
+    static constexpr int kOrder[3][3] = {{2, 1, 0}, {0, 2, 1}, {1, 0, 2}};
+    const int* order = kOrder[((y % 3) + 3) % 3];
+    std::vector<int16_t>& cur = err_[order[0]];
+    const std::vector<int16_t>& prev = err_[order[1]];
+    const std::vector<int16_t>& before = err_[order[2]];
+    const signed char* noise = s_->DiffusionB->NoiseThresholds[((y % 32) + 32) % 32];
+    const bool leftToRight = y % 2 == 0;
+    const int ahead = leftToRight ? -1 : 1;  // the side of the pixels of this row already done
+    Bytes out((width_ + 7) / 8, 0);
+    for (int n = 0; n < width_; ++n) {
+      const int x = leftToRight ? n : width_ - 1 - n;
+      const int at = x + 2;
+      const int sum = 7 * cur[at + ahead] + 5 * cur[at + 2 * ahead] + 3 * prev[at - 2] + 5 * prev[at - 1] +
+                      7 * prev[at] + 5 * prev[at + 1] + 3 * prev[at + 2] + before[at - 2] + 3 * before[at - 1] +
+                      5 * before[at] + 3 * before[at + 1] + before[at + 2];
+      const int rounded = sum >= 0 ? (sum + 24) / 48 : -((-sum + 24) / 48);
+      int v = s_->DiffusionB->ToneTable[samples[x]] + rounded;
+      const int threshold = 127 + noise[(leftToRight ? x : x + 1) % 32];
+      if (threshold < v) {
+        v -= 255;
+        out[x / 8] = static_cast<BYTE>(out[x / 8] | (0x80 >> (x % 8)));
+      }
+      cur[at] = static_cast<int16_t>(v);
+    }
+    return out;
+  }
+
+ private:
+  int width_;
+  const HtScreen* s_;
+  std::vector<int16_t> err_[3];
+};
+
+// Rows of a slow ramp with a ripple, so both kinds meet every case of their rules.
+Bytes RampRow(int width, long y) {
+  Bytes row(width);
+  for (int x = 0; x < width; ++x) row[x] = static_cast<BYTE>((7 * x + 11 * y + (x * y) % 13) % 256);
+  return row;
+}
+
+// The screen's kernel and the reference agree on every row of the ramp, row numbers in order.
+template <class Reference>
+void ExpectRowsFollowTheReference(WORD selector, int width, const std::vector<long>& rows) {
+  auto s = MakeScreen(selector);
+  PFN_HtKernel kernel = HT_SelectScreenKernel(s.get(), 0, 0, width, 0, 0);
+  ASSERT_NE(kernel, nullptr);
+  Reference reference(s.get(), width);
+  for (long y : rows) {
+    const Bytes row = RampRow(width, y);
+    const Bytes want = reference.Row(row, y);
+    Bytes got((width + 7) / 8, 0xEE);
+    kernel(s.get(), row.data(), got.data(), 0, y);
+    ASSERT_EQ(got, want) << "row " << y;
+  }
+}
+
+TEST(HtDiffusionA, RowsFollowTheQuantiserTheNeighbourhoodAndTheNoise) {
+  // Consecutive rows, then gaps of one and of several rows (blank rows let the errors decay),
+  // then a row number going back.
+  ExpectRowsFollowTheReference<DiffusionAReference>(0x2000, 61, {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 15, 16, 17, 3, 4, 5});
+}
+
+TEST(HtDiffusionB, SerpentineRowsFollowTheFilterWeights) {
+  std::vector<long> rows(40);
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = static_cast<long>(y);
+  ExpectRowsFollowTheReference<DiffusionBReference>(0x1000, 53, rows);
 }
 
 }  // namespace

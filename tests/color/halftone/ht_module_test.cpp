@@ -13,6 +13,7 @@
 #include "runtime/driver_state.h"
 #include "plat/path_translation.h"
 #include "tests/color/halftone/ht_test_support.h"
+#include "tests/support/color/module_directories.h"
 
 namespace {
 
@@ -102,6 +103,16 @@ TEST_F(HtModuleTest, ScreensTheModuleDoesNotServeKeepTheBuiltInOnes) {
 
 constexpr WORD kLevelTestPdlKind = 0x7000;  // the family of the level test module
 
+// The level test module is a double: its engines take their module from the tests' own folder.
+class HtLevelModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    colourtest::EnsureDriverHeap();
+    ASSERT_TRUE(colourtest::LoadModulesFrom(colourtest::TestModuleDirectory()));
+  }
+  void TearDown() override { DDI_SetDriverDirectory(u"libxldrv.so"); }
+};
+
 Engine MakeFor(const char* model, WORD s0, WORD s1, WORD s2, WORD flags = 0) {
   ColourEngineParams p{};
   p.Flags = flags;
@@ -116,7 +127,7 @@ int Releases(HMODULE module) {
   return count != nullptr ? count() : -1;
 }
 
-TEST_F(HtModuleTest, LevelOneInstallsOnePlaneTurnedAsTheModuleSays) {
+TEST_F(HtLevelModuleTest, LevelOneInstallsOnePlaneTurnedAsTheModuleSays) {
   Engine e = MakeFor("Level 1 Test", 0x0, 0x80, 0x0);
   ASSERT_NE(e, nullptr);
   ASSERT_NE(e->ModuleHandle, nullptr);
@@ -128,7 +139,7 @@ TEST_F(HtModuleTest, LevelOneInstallsOnePlaneTurnedAsTheModuleSays) {
   EXPECT_EQ(e->Screens[1]->State, 0u) << "the module answers no 2-bit screen";
 }
 
-TEST_F(HtModuleTest, LevelTwoInstallsScreensAndTonesAndReleasesAtOnce) {
+TEST_F(HtLevelModuleTest, LevelTwoInstallsScreensAndTonesAndReleasesAtOnce) {
   Engine e = MakeFor("Level 2 Test", 0x0, 0x2000, 0x2004, 0x0);
   ASSERT_NE(e, nullptr);
   ASSERT_NE(e->ModuleHandle, nullptr);

@@ -191,8 +191,9 @@ TEST_F(ColourLibrary, GamutCheckFlagsWhatThePrinterCannotPrint) {
   }
   EXPECT_GT(flagged, 0u);
   EXPECT_LT(flagged, n);
-  // Mid gray prints; full sRGB green does not; colour records give the same answers.
-  const WORD colours[8] = {0x8000, 0x8000, 0x8000, 0, 0, 0xFF00, 0, 0};
+  // Mid gray prints; full sRGB red, two full inks beyond the paper's limit, does not; colour
+  // records give the same answers.
+  const WORD colours[8] = {0x8000, 0x8000, 0x8000, 0, 0xFF00, 0, 0, 0};
   BYTE two[2] = {0x77, 0x77};
   ASSERT_EQ(checkColours_(g, colours, two, 2), TRV_OK);
   EXPECT_EQ(two[0], 0);

@@ -56,7 +56,7 @@ TEST_F(ColourModuleIcc, TheCubeGoesOnlyToAColourClassThatAskedForTableThree) {
   ASSERT_NE(t, nullptr);
   const DWORD kind = kPclXl | kColourClassFlag;
   DWORD instance = 0;
-  ASSERT_TRUE(CMI_SlotAs<PFN_CMI_Open>(t, CMI_SLOT_OPEN)(&instance, kModel, kind, ""));
+  ASSERT_TRUE(CMI_SlotAs<PFN_CMI_Open>(t, CMI_SLOT_OPEN)(&instance, kModel, ""));
   ASSERT_NE(instance, 0u);
   auto table = CMI_SlotAs<PFN_Table>(t, kSlotTable);
   auto cube = CMI_SlotAs<PFN_Table>(t, kSlotCube);

@@ -9,6 +9,7 @@
 #include "color/icc/icc_engine.h"
 #include "tests/color/icc/icc_test_support.h"
 #include "tests/support/color/driver_heap.h"
+#include "tests/support/color/module_directories.h"
 
 namespace {
 
@@ -20,7 +21,10 @@ class IccModuleSetup : public ::testing::Test {
     colourtest::EnsureDriverHeap();
     library_ = icctest::UseDriverDirectoryModule();
     ASSERT_NE(library_, nullptr);
-    double_ = LoadLibraryW(icctest::WindowsPath(icctest::DriverDir() + "/KyUYCM32.DLL").c_str());
+    // The colour library stays beside the driver; the engine takes its module from the
+    // doubles' folder.
+    ASSERT_TRUE(colourtest::LoadModulesFrom(colourtest::TestModuleDirectory()));
+    double_ = LoadLibraryW(icctest::WindowsPath(colourtest::TestModuleDirectory() + "/KyUYCM32.DLL").c_str());
     ASSERT_NE(double_, nullptr);
     releases_ = reinterpret_cast<DWORD (*)()>(GetProcAddress(double_, "IccDouble_Releases"));
     done_ = reinterpret_cast<DWORD (*)()>(GetProcAddress(double_, "IccDouble_Done"));

@@ -82,7 +82,7 @@ TEST_F(IcmTransforms, ScanlinesOfEachFormatMatchLikeTheirSingleColours) {
 
 TEST_F(IcmTransforms, GamutResultsAreWrittenWithOrWithoutACheck) {
   ASSERT_NE(Make(0, 0, 0), nullptr);
-  const BYTE px[6] = {0x80, 0x80, 0x80, 0x00, 0xFF, 0x00};
+  const BYTE px[6] = {0x80, 0x80, 0x80, 0xFF, 0x00, 0x00};  // mid gray prints, full red does not
   BYTE results[2] = {0x77, 0x77};
   EXPECT_EQ(ICM_CheckBitmapBits(t_, px, results, 2, 0), 0);
   EXPECT_EQ(results[0], 0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,41 @@ using luttest::kPclXl;
 using luttest::Rgb;
 
 constexpr WORD kColour = CM_FLAG_COLOUR;
+
+// A scan looks a run of one colour up once; every pixel must still come out as the colour entry
+// gives it when the same pixels are asked for one by one on a fresh engine (the caches then see
+// the same colours in the same order), for the kernels each level's module chooses, every
+// object type and variant, rows of runs and of colours seen once.
+TEST(LutModule, ScansGiveEachPixelWhatTheColourEntryGivesIt) {
+  std::mt19937 g(17);
+  for (const char* model : {kLevel4Model, kLevel7Model}) {
+    for (DWORD object : {0u, 1u, 2u}) {
+      for (DWORD variant : {0u, 1u}) {
+        for (DWORD pixels : {1u, 2u, 7u, 64u, 333u}) {
+          SCOPED_TRACE(std::string(model) + ", object " + std::to_string(object) + ", variant " +
+                       std::to_string(variant) + ", " + std::to_string(pixels) + " pixels");
+          std::vector<BYTE> row(3 * static_cast<size_t>(pixels));
+          for (size_t i = 0; i < pixels;) {
+            const BYTE c[3] = {static_cast<BYTE>(g()), static_cast<BYTE>(g() % 2 ? 255 : g()), static_cast<BYTE>(g())};
+            for (size_t k = 0, run = 1 + g() % 6; k < run && i < pixels; ++k, ++i) std::copy(c, c + 3, &row[3 * i]);
+          }
+          Engine scanned(kColour, model, kPclXl), oneByOne(kColour, model, kPclXl);
+          ASSERT_NE(scanned.get(), nullptr);
+          std::vector<BYTE> out(4 * static_cast<size_t>(pixels) + 8, 0xEE);
+          ASSERT_EQ(CM_ConvertScanline(scanned.get(), row.data(), out.data(), 0, pixels, 0, CM_FORMAT_RGB, variant, object), 0);
+          for (size_t i = 0; i < pixels; ++i) {
+            const DWORD packed = CM_ConvertColor(oneByOne.get(), Rgb(row[3 * i], row[3 * i + 1], row[3 * i + 2]), variant, object);
+            const BYTE kymc[4] = {static_cast<BYTE>(packed >> 24), static_cast<BYTE>(packed >> 16),
+                                  static_cast<BYTE>(packed >> 8), static_cast<BYTE>(packed)};
+            ASSERT_EQ(std::vector<BYTE>(out.begin() + 4 * i, out.begin() + 4 * i + 4), std::vector<BYTE>(kymc, kymc + 4))
+                << "pixel " << i;
+          }
+          ASSERT_EQ(std::vector<BYTE>(out.end() - 8, out.end()), std::vector<BYTE>(8, 0xEE));
+        }
+      }
+    }
+  }
+}
 
 TEST(LutModule, ServesEveryLevelOfKindTwoAndTheModelsItKnows) {
   luttest::UseBuildDriverDirectory();

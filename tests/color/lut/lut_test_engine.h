@@ -10,6 +10,7 @@
 #include "runtime/driver_state.h"
 #include "plat/path_translation.h"
 #include "tests/support/color/driver_heap.h"
+#include "tests/support/color/module_directories.h"
 
 namespace luttest {
 
@@ -20,17 +21,19 @@ inline constexpr WORD kPclXl = 0x200;
 // A kind whose module file the build does not carry.
 inline constexpr WORD kNoModuleKind = 0;
 
-inline void UseBuildDriverDirectory() {
-  const char* dir = std::getenv("XL_DRIVER_DIR");
-  if (dir != nullptr) DDI_SetDriverDirectory((XlWindowsPathFromUnix(dir) + u"\\libxldrv.so").c_str());
-}
+inline void UseBuildDriverDirectory() { colourtest::LoadModulesFrom(colourtest::DriverDirectory()); }
+
+// Where an engine looks for its colour module: among the driver's modules, or among the tests'
+// doubles.
+enum class Modules { Driver, TestDoubles };
 
 class Engine {
  public:
   explicit Engine(WORD flags, const char* model = "no module", WORD kind = kNoModuleKind,
-                  const DWORD inkPercent[4] = nullptr) {
+                  const DWORD inkPercent[4] = nullptr, Modules modules = Modules::Driver) {
     colourtest::EnsureDriverHeap();
-    UseBuildDriverDirectory();
+    colourtest::LoadModulesFrom(modules == Modules::Driver ? colourtest::DriverDirectory()
+                                                           : colourtest::TestModuleDirectory());
     ColourEngineParams p{};
     p.Flags = flags;
     static const DWORD kZeros[3] = {0, 0, 0};

@@ -168,6 +168,38 @@ TEST_F(PrinterConfigTest, SpoolerFormsThatFitBecomePapers) {
   EXPECT_GT(count, 3u);
 }
 
+// The module's form-size limits decide which forms qualify; a form given the printer's area
+// (module flag 8) gets the description's margins whichever limits qualified it.
+TEST_F(PrinterConfigTest, FormSizeLimitsQualifyAndTheAreaIsThePrintersMargins) {
+  XlSpoolerAddUserForm(u"Narrow Margins", 210000, 297000, {3500, 3500, 210000 - 3500, 297000 - 3500});
+  const struct {
+    const char* what;
+    DWORD mode;
+    bool qualifies;
+  } kCases[] = {{"description's margins", 0, false}, {"module's limits", 1, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    module->flags = 8;
+    module->formSizeMode = c.mode;
+    for (DWORD& limit : module->formSizeLimits) limit = 3000;
+    if (iface != nullptr) CFG_DestroyConfig(iface);
+    iface = nullptr;
+    ASSERT_NE(CreateForPrinter(), nullptr);
+    const PaperRecord* form = Paper(300);
+    ASSERT_EQ(form != nullptr, c.qualifies);
+    if (form == nullptr) continue;
+    const PrinterDescription* d = iface->GetDescription(iface);
+    ASSERT_NE(d, nullptr);
+    ASSERT_GT(d->device.customSizes.count, 0u);
+    const auto& m = d->device.customSizes.items[0].minMargins;  // tenths of a millimetre
+    ASSERT_GT(m.left, 35) << "the description's margins are wider than the form's";
+    EXPECT_EQ(form->area[0], static_cast<LONG>(m.left));
+    EXPECT_EQ(form->area[1], static_cast<LONG>(m.top));
+    EXPECT_EQ(form->area[2], 2100 - static_cast<LONG>(m.right));
+    EXPECT_EQ(form->area[3], 2970 - static_cast<LONG>(m.bottom));
+  }
+}
+
 TEST_F(PrinterConfigTest, LandscapeFormsTurnedWhenTheModuleAsks) {
   XlSpoolerAddUserForm(u"Wide A4", 297000, 210000, {5000, 5000, 292000, 205000});
   module->flags = 4;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <vector>
 
 #include "config/devmode/devmode_layout.h"
 #include "config/devmode/devmode_property.h"
@@ -105,6 +106,20 @@ TEST_F(ConfigObjectTest, BuiltDefaultDevmodeIsCompleteForTheModel) {
   EXPECT_NE(copy, dm);
   EXPECT_EQ(std::memcmp(copy, dm, size), 0);
   CFG_HeapFree(copy);
+}
+
+// The default is built once: the exports and merges that ask for it without trying the
+// configuration file get the one held, and a caller's earlier answer stays readable.
+TEST_F(ConfigObjectTest, TheDefaultIsBuiltOnceForEveryCallerThatHoldsIt) {
+  ASSERT_NE(Create(), nullptr);
+  const DWORD size = iface->GetDevmodeSize(iface);
+  DEVMODEW* first = DM_BuildDefaultDevmode(object(), 0, 0);
+  ASSERT_NE(first, nullptr);
+  const std::vector<BYTE> seen(reinterpret_cast<const BYTE*>(first), reinterpret_cast<const BYTE*>(first) + size);
+  for (int call = 0; call < 3; ++call) EXPECT_EQ(DM_BuildDefaultDevmode(object(), 0, 0), first) << call;
+  EXPECT_EQ(DM_BuildDefaultDevmode(object(), 0, 1), first) << "no stored default replaces it";
+  EXPECT_EQ(DM_BuildDefaultDevmode(object(), 0, 0), first);
+  EXPECT_EQ(std::memcmp(first, seen.data(), size), 0);
 }
 
 TEST_F(ConfigObjectTest, ModuleRefusingItsDefaultsLeavesNoDevmode) {

@@ -216,29 +216,103 @@ TEST_F(ExtensionDllTest, NamesThatCannotBeLoadedFailTheObject) {
   EXPECT_EQ(object()->internalDevmodeSize, plainInternal);
 }
 
+// A devmode exported where the extension is installed claims its part; imported where none is,
+// the claim is dropped and the module's settings still fill the internal devmode. A claim that
+// the internal devmode cannot hold at all is refused.
 TEST_F(ExtensionDllTest, WithoutAnExtensionAnImportedExtensionSizeIsDropped) {
+  ASSERT_NE(Create(), nullptr);
+  std::vector<BYTE> exported(iface->GetExportDevmodeSize(iface), 0);
+  ASSERT_TRUE(iface->ExportDevmode(iface, DM_GetDefaultDevmode(object(), 0), exported.data()));
+  ASSERT_EQ(DM_LoadU16(exported.data() + dmhdr::kExtensionSize), 2);
+  CFG_DestroyConfig(iface);
+  iface = nullptr;
   g_extensionName.clear();
   config_test::UseLinkedModule();
   ASSERT_NE(Create(), nullptr);
-  std::vector<BYTE> exported(DM_ExportedDevmodeSize(object()), 0);
-  ASSERT_TRUE(CFG_ExportInternalDevmode(object(), reinterpret_cast<DEVMODEW*>(exported.data()),
-                                        DM_GetDefaultDevmode(object(), 0)));
+  ASSERT_EQ(object()->extensionTable, nullptr);
   const struct {
     WORD claimed;
-    bool taken;  // the module's settings already fill the internal devmode: any part beyond is refused
-  } cases[] = {{0, true}, {4, false}, {8, false}, {0x3000, false}, {0x7FFF, false}};
+    bool taken;
+  } cases[] = {{2, true}, {0, true}, {0x7FFF, false}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.claimed);
     DM_StoreU16(exported.data() + dmhdr::kExtensionSize, c.claimed);
     std::vector<BYTE> internal(object()->internalDevmodeSize, 0);
     const BOOL ok = CFG_ImportDevmodeInto(object(), reinterpret_cast<DEVMODEW*>(internal.data()),
                                           reinterpret_cast<const DEVMODEW*>(exported.data()), 0, exported.size());
-    ASSERT_EQ(ok != FALSE, c.taken) << c.claimed;
-    if (!ok) continue;
+    ASSERT_EQ(ok != FALSE, c.taken);
+    if (!c.taken) continue;
     const BYTE* p = internal.data();
     EXPECT_EQ(DM_LoadU16(p + dmhdr::kExtensionSize), 0);
-    EXPECT_LE(static_cast<DWORD>(DM_LoadI16(p + dmhdr::kFixedSize)) + DM_LoadI16(p + dmhdr::kSettingsSize),
+    EXPECT_EQ(static_cast<DWORD>(DM_LoadI16(p + dmhdr::kFixedSize)) + DM_LoadI16(p + dmhdr::kSettingsSize),
               object()->internalDevmodeSize);
   }
+}
+
+// A devmode of the older generations hands the extension its items, which follow the module's
+// part in the stream: here an empty module part (its type byte and end) and the extension's one
+// item, 7 separator sheets.
+TEST_F(ExtensionDllTest, AnOlderDevmodeHandsTheExtensionItsPart) {
+  ASSERT_NE(Create(), nullptr);
+  ASSERT_NE(object()->extensionTable, nullptr);
+  const BYTE tags[] = {0x65, 100, 0, 1, 6};
+  const BYTE values[] = {7, 0};
+  std::vector<BYTE> old(324, 0);
+  const char16_t name[] = u"Old Printer";
+  std::memcpy(old.data(), name, sizeof name);
+  DM_StoreU16(old.data() + dmpub::kSpecVersion, 0x401);
+  DM_StoreU16(old.data() + dmpub::kSize, dmpub::kPublicSize);
+  std::memcpy(old.data() + 220, "Kyrel", 6);
+  DM_StoreU16(old.data() + 240, 1);  // form flags: exported
+  DM_StoreU32(old.data() + 244, 0x500);
+  DM_StoreU16(old.data() + 248, sizeof values);
+  DM_StoreU16(old.data() + 252, CFG_DescriptionPdlId(CFG_GetDescriptionCached(object())));
+  DM_StoreU16(old.data() + 322, sizeof tags);
+  old.insert(old.end(), tags, tags + sizeof tags);
+  old.insert(old.end(), values, values + sizeof values);
+  old.resize(old.size() + 16, 0);
+  DM_StoreU16(old.data() + dmpub::kDriverExtra, static_cast<WORD>(old.size() - dmpub::kPublicSize));
+  std::vector<BYTE> internal(object()->internalDevmodeSize, 0);
+  ASSERT_TRUE(CFG_ImportDevmodeInto(object(), reinterpret_cast<DEVMODEW*>(internal.data()),
+                                    reinterpret_cast<const DEVMODEW*>(old.data()), 0, old.size()));
+  auto* dm = reinterpret_cast<DEVMODEW*>(internal.data());
+  EXPECT_EQ(DM_LoadU16(internal.data() + dmhdr::kExtensionSize), sepext::kDevmodePartBytes);
+  BYTE* part = Part(dm);
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(DM_LoadU32(part + sepext::kMagicAt), sepext::kMagic);
+  EXPECT_EQ(DM_LoadU16(part + sepext::kSheetsAt), 7);
+}
+
+// The extension's check of an imported devmode runs for the devmode the object was created with
+// only; the exports and stored devmodes the object imports besides are not the user's.
+int g_checks = 0;
+BOOL CountCheck(HostInterface*, DEVMODEW*) {
+  ++g_checks;
+  return TRUE;
+}
+
+TEST_F(ExtensionDllTest, ItsCheckRunsOnlyOnTheUsersDevmode) {
+  ASSERT_NE(Create(), nullptr);
+  std::vector<BYTE> exported(iface->GetExportDevmodeSize(iface), 0);
+  ASSERT_TRUE(iface->ExportDevmode(iface, DM_GetDefaultDevmode(object(), 0), exported.data()));
+  CFG_DestroyConfig(iface);
+  iface = nullptr;
+  ASSERT_NE(Create(reinterpret_cast<const DEVMODEW*>(exported.data())), nullptr);
+  ASSERT_NE(object()->extensionTable, nullptr);
+  ASSERT_NE(object()->userDevmode, nullptr);
+  auto* table = static_cast<ExtensionTable*>(object()->extensionTable);
+  void (*const check)() = table->slots[EXTFN_ValidateImported];
+  table->slots[EXTFN_ValidateImported] = reinterpret_cast<void (*)()>(&CountCheck);
+  g_checks = 0;
+  const std::vector<BYTE> other = exported;  // the same bytes, not the devmode the object was made with
+  std::vector<BYTE> internal(object()->internalDevmodeSize, 0);
+  EXPECT_TRUE(CFG_ImportDevmodeInto(object(), reinterpret_cast<DEVMODEW*>(internal.data()),
+                                    reinterpret_cast<const DEVMODEW*>(other.data()), 0, other.size()));
+  EXPECT_EQ(g_checks, 0) << "another devmode than the user's";
+  EXPECT_TRUE(CFG_ImportDevmodeInto(object(), reinterpret_cast<DEVMODEW*>(internal.data()), object()->userDevmode, 0,
+                                    exported.size()));
+  EXPECT_EQ(g_checks, 1) << "the user's devmode";
+  table->slots[EXTFN_ValidateImported] = check;
 }
 
 }  // namespace

@@ -425,21 +425,26 @@ TEST(ConvertPrivateBlock, BoxNamesStayOutOfThePrintersDataWithoutTheWordOrInOthe
   }
 }
 
-TEST(ConvertPrivateBlock, ABoxNameFillingItsFieldFailsToTheFreshRecordAndWritesNothing) {
+// A box name that fills its whole field is taken whole, ended by the record's zero bytes, and the
+// rest of the stored options (here the old part's OptionWordA) is kept with it.
+TEST(ConvertPrivateBlock, ABoxNameFillingItsFieldIsTakenWholeAndTheRestIsKept) {
   for (const BoxLayoutCase& c : kBoxLayouts) {
     SCOPED_TRACE(c.size);
     std::vector<BYTE> part = BoxPart(c.size, c.recordBytes, c.valueAt);
-    StoreLe32(&part[4], 0x42);  // the old part's OptionWordA, which a kept conversion would carry
+    StoreLe32(&part[4], 0x42);
     std::fill(&part[1380 + 7 * c.recordBytes], &part[1380 + 7 * c.recordBytes + c.nameBytes], 'x');
     std::vector<BYTE> stored = StoredRecord(part);
     FakeHost fake;
     fake.description.modelId = 2047;
     fake.description.boxNameState = 2;
-    EXPECT_FALSE(MDL_ConvertPrivateBlock(fake.host(), fake.options.data(), stored.data(), 16));
-    EXPECT_TRUE(fake.printerData.empty());
-    FakeHost fresh;
-    fresh.description.modelId = 2047;
-    ASSERT_TRUE(MDL_InitPrivateBlock(fresh.host(), fresh.options.data()));
-    EXPECT_EQ(fake.options, fresh.options);
+    EXPECT_TRUE(MDL_ConvertPrivateBlock(fake.host(), fake.options.data(), stored.data(), 16));
+    EXPECT_EQ(GetPrivateField(fake.options.data() + 36, OptionWordA), 0x42u);
+    ASSERT_EQ(fake.printerData.count(u"BoxName"), 1u);
+    const std::vector<BYTE>& value = fake.printerData[u"BoxName"];
+    ASSERT_EQ(value.size(), 7200u);
+    const BYTE* r = &value[7 * 72];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r)), std::string(c.nameBytes, 'x'));
+    EXPECT_EQ(LoadLe32(r + 68), 107u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&value[8 * 72])), "Box 8");
   }
 }

@@ -9,7 +9,10 @@
 #include "config/util/config_heap.h"
 #include "config/object/config_tables.h"
 #include "contracts/config/paper_records.h"
+#include "plat/registry.h"
+#include "plat/spooler.h"
 #include "config/sources/devmode_sources.h"
+#include "config/sources/stored_devmodes.h"
 #include "tests/support/devmode_io/installed_printer.h"
 
 namespace devmode_io_test {
@@ -134,8 +137,35 @@ TEST_F(DevmodeSourcesTest, ProfileBringsItsSettingsAndTheJobKeepsItsChoices) {
   EXPECT_EQ(DM_BlockInDevmode(made, BLOCK_A0000)[0], 2);
   EXPECT_EQ(DM_LoadI16(Made() + dmpub::kCopies), 3);
   EXPECT_EQ(DM_LoadWChar(DM_BlockInDevmode(made, BLOCK_B0000)), u'J');
-  // Without "PermitSelect" no profile is looked for at all.
-  EXPECT_TRUE(CFG_ApplyCurrentProfile(object(), made));
+}
+
+// The printer's current profile comes in only where "PermitSelect" is 0: while it is missing (its
+// default is 1) or 1 the profile stored in the printer data is not looked for at all.
+TEST_F(DevmodeSourcesTest, TheCurrentProfileIsTakenOnlyWhereThePrinterDoesNotPermitSelection) {
+  const std::vector<BYTE> profile = ExportWith([](DEVMODEW* dm) { DM_BlockInDevmode(dm, BLOCK_A0000)[0] = 2; });
+  ASSERT_NE(Create(), nullptr);
+  std::vector<BYTE> record(kProfileRecordBytes, 0);
+  ASSERT_TRUE(DM_WriteProfile(object(), u"Letters", record.data(), profile.data(), static_cast<DWORD>(profile.size())));
+  const struct {
+    const char* what;
+    bool set;
+    DWORD permit;
+    BYTE tray;
+  } kCases[] = {{"missing", false, 0, 0}, {"permitted", true, 1, 0}, {"not permitted", true, 0, 2}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+    if (c.set) SetPrinterDataW(printer, u"PermitSelect", REG_DWORD, reinterpret_cast<const BYTE*>(&c.permit), 4);
+    else DeletePrinterDataW(printer, u"PermitSelect");
+    ClosePrinter(printer);
+    CFG_HeapFree(made);
+    made = DM_GetDefaultDevmode(object(), 1);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(DM_BlockInDevmode(made, BLOCK_A0000)[0], 0);
+    EXPECT_TRUE(CFG_ApplyCurrentProfile(object(), made));
+    EXPECT_EQ(DM_BlockInDevmode(made, BLOCK_A0000)[0], c.tray);
+  }
 }
 
 }  // namespace

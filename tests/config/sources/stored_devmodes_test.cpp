@@ -149,6 +149,36 @@ TEST_F(StoredDevmodesTest, StoredDefaultsThatDoNotCoverThemselvesAreNotUsed) {
   }
 }
 
+// The stored default's sizes are read where its character set puts them: an ANSI devmode (its
+// 148-byte public part says so at byte 36) is held to the sizes at 36 and 38, as the import reads it.
+TEST(StoredDevmodeSizes, EachFormIsHeldToItsOwnSizes) {
+  struct Case {
+    const char* what;
+    bool ansi;
+    WORD driverExtra;
+    DWORD item;
+    BOOL fits;
+  } const cases[] = {
+      {"wide, whole", false, 400, 620, TRUE},       {"wide, past its item", false, 401, 620, FALSE},
+      {"ANSI, whole", true, 400, 548, TRUE},        {"ANSI, past its item", true, 401, 548, FALSE},
+      {"ANSI, smaller than a wide one", true, 100, 248, TRUE},
+      {"ANSI, short of its header", true, 50, 229, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> item(c.item, 0);
+    if (c.ansi) {
+      DM_StoreU16(item.data() + 36, 148);
+      DM_StoreU16(item.data() + 38, c.driverExtra);
+      std::memcpy(item.data() + 66, "A4 paper", 8);  // the ANSI form name, where the wide sizes are
+    } else {
+      DM_StoreU16(item.data() + dmpub::kSize, dmpub::kPublicSize);
+      DM_StoreU16(item.data() + dmpub::kDriverExtra, c.driverExtra);
+    }
+    EXPECT_EQ(DM_StoredDevmodeFitsItem(item.data(), c.item), c.fits);
+  }
+}
+
 TEST_F(StoredDevmodesTest, ConfigurationFileProfilesAreSteppedInsideTheirItem) {
   Start();
   const std::vector<BYTE> stored = ExportedWithTray3();
@@ -314,6 +344,64 @@ TEST_F(StoredDevmodesTest, TheCurrentProfileReachesTheCurrentDevmode) {
   DM_StoreU16(user.data() + dmpub::kSize, 220);
   Restart(reinterpret_cast<const DEVMODEW*>(user.data()));
   EXPECT_EQ(Tray(iface->GetDevmode(iface, CFGDM_Current)), 3);
+}
+
+// Without "PPCurPName" the configuration file is asked first, by its own current profile name;
+// when it holds no such profile, the printer data's profile is the one under the default
+// settings name, not one under the name the configuration file gave.
+TEST_F(StoredDevmodesTest, WithoutACurrentNameThePrinterDataProfileIsTheDefaultSettingsOne) {
+  Start();
+  const std::vector<BYTE> tray3 = ExportedWithTray3();
+  std::vector<BYTE> tray2 = tray3;
+  std::vector<BYTE> record(kProfileRecordBytes, 0);
+  {
+    DEVMODEW* internal = DM_GetDefaultDevmode(object(), 1);
+    ASSERT_NE(internal, nullptr);
+    DM_BlockInDevmode(internal, BLOCK_A0000)[0] = 2;
+    ASSERT_TRUE(CFG_ExportInternalDevmode(object(), reinterpret_cast<DEVMODEW*>(tray2.data()), internal));
+    CFG_HeapFree(internal);
+  }
+  const std::u16string defaultName = object()->defaultSettingsName;
+  ASSERT_FALSE(defaultName.empty());
+  ASSERT_NE(defaultName, u"Letters");
+  ASSERT_TRUE(DM_WriteProfile(object(), u"Letters", record.data(), tray2.data(), static_cast<DWORD>(tray2.size())));
+  ASSERT_TRUE(
+      DM_WriteProfile(object(), defaultName.c_str(), record.data(), tray3.data(), static_cast<DWORD>(tray3.size())));
+  // The configuration file names "Letters" as its current profile but holds only "Drafts".
+  std::vector<BYTE> profiles(kProfileRecordBytes + tray2.size(), 0);
+  const char16_t drafts[] = u"Drafts", letters[] = u"Letters";
+  std::memcpy(profiles.data() + 2, drafts, sizeof drafts);
+  std::memcpy(profiles.data() + kProfileRecordBytes, tray2.data(), tray2.size());
+  BYTE one[4];
+  DM_StoreU32(one, 1);
+  WriteConfigFile({{CFF_ITEM_PROFILES, CFF_TYPE_BYTES, profiles.data(), static_cast<DWORD>(profiles.size()), 0},
+                   {CFF_ITEM_PROFILE_COUNT, CFF_TYPE_BYTES, one, 4, 0},
+                   {CFF_ITEM_PROFILE_NAME, CFF_TYPE_WIDE, letters, sizeof letters, 0}});
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+  const DWORD permit = 0;
+  SetPrinterDataW(printer, u"PermitSelect", 4, reinterpret_cast<const BYTE*>(&permit), 4);
+  const struct {
+    const char* what;
+    const char16_t* current;
+    BYTE tray;
+  } kCases[] = {{"no current name", nullptr, 3}, {"current name Letters", u"Letters", 2}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.current != nullptr) {
+      SetPrinterDataW(printer, u"PPCurPName", 1, reinterpret_cast<const BYTE*>(c.current),
+                      static_cast<DWORD>(2 * (std::char_traits<char16_t>::length(c.current) + 1)));
+    } else {
+      DeletePrinterDataW(printer, u"PPCurPName");
+    }
+    Restart();
+    DEVMODEW* devmode = DM_GetDefaultDevmode(object(), 1);
+    ASSERT_NE(devmode, nullptr);
+    EXPECT_TRUE(CFG_ApplyCurrentProfile(object(), devmode));
+    EXPECT_EQ(Tray(devmode), c.tray);
+    CFG_HeapFree(devmode);
+  }
+  ClosePrinter(printer);
 }
 
 }  // namespace

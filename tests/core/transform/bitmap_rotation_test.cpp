@@ -58,31 +58,42 @@ Grid Reference(const Grid& s, DWORD move, bool flip) {
   }
 }
 
+// Sizes that reach every part of the kernels: whole and partial groups of eight and four rows,
+// whole and partial words of a row, single rows and columns; the source's padding bits and bytes
+// hold noise that must not come through.
 TEST(BitmapRotation, EveryKernelMatchesThePixelReference) {
   std::mt19937 random(26);
-  const LONG W = 13, H = 7;
-  for (ULONG bpp : {1u, 4u, 8u, 16u, 24u, 32u}) {
-    const LONG srcStride = ((W * static_cast<LONG>(bpp) + 7) / 8 + 3) & ~3;
-    std::vector<BYTE> src(static_cast<size_t>(srcStride * H));
-    for (LONG r = 0; r < H; ++r)
-      for (LONG c = 0; c < W; ++c) Write(&src[r * srcStride], c, bpp, random() & ((bpp == 32 ? 0 : (1ull << bpp)) - 1));
-    const Grid s = Decode(src.data(), srcStride, W, H, bpp);
-    RotationSource source = {src.data(), srcStride, W, H};
-    for (DWORD move = XF_MOVE_COPY; move <= XF_MOVE_REV_TRANSPOSE; ++move) {
-      for (bool flip : {false, true}) {
-        const bool transposing = move >= XF_MOVE_TRANSPOSE;
-        const LONG dw = transposing ? H : W, dh = transposing ? W : H;
-        const LONG dstStride = ((dw * static_cast<LONG>(bpp) + 7) / 8 + 3) & ~3;
-        std::vector<BYTE> dst(static_cast<size_t>(dstStride * dh), 0xAA);
-        PFN_RotationKernel kernel = XF_RotationKernel(move, bpp);
-        ASSERT_NE(kernel, nullptr);
-        ASSERT_TRUE(kernel(&source, dstStride, dst.data(), flip)) << bpp << " bpp, movement " << move;
-        EXPECT_EQ(Decode(dst.data(), dstStride, dw, dh, bpp), Reference(s, move, flip))
-            << bpp << " bpp, movement " << move << ", flip " << flip;
-        // Bytes past the row's pixels are cleared, never left as they were.
-        const LONG used = (dw * static_cast<LONG>(bpp) + 7) / 8;
-        for (LONG r = 0; r < dh; ++r)
-          for (LONG b = used; b < dstStride; ++b) EXPECT_EQ(dst[r * dstStride + b], 0) << bpp << " bpp";
+  const struct {
+    LONG W, H;
+  } kSizes[] = {{13, 7}, {1, 1}, {8, 8}, {1, 19}, {33, 1}, {40, 17}, {67, 12}, {9, 33}};
+  for (const auto& size : kSizes) {
+    const LONG W = size.W, H = size.H;
+    for (ULONG bpp : {1u, 4u, 8u, 16u, 24u, 32u}) {
+      SCOPED_TRACE(testing::Message() << W << " x " << H << ", " << bpp << " bpp");
+      const LONG srcStride = (((W * static_cast<LONG>(bpp) + 7) / 8 + 3) & ~3) + 4;
+      std::vector<BYTE> src(static_cast<size_t>(srcStride * H));
+      for (BYTE& b : src) b = static_cast<BYTE>(random());
+      const Grid s = Decode(src.data(), srcStride, W, H, bpp);
+      RotationSource source = {src.data(), srcStride, W, H};
+      for (DWORD move = XF_MOVE_COPY; move <= XF_MOVE_REV_TRANSPOSE; ++move) {
+        for (bool flip : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "movement " << move << ", flip " << flip);
+          const bool transposing = move >= XF_MOVE_TRANSPOSE;
+          const LONG dw = transposing ? H : W, dh = transposing ? W : H;
+          const LONG dstStride = ((dw * static_cast<LONG>(bpp) + 7) / 8 + 3) & ~3;
+          std::vector<BYTE> dst(static_cast<size_t>(dstStride * dh), 0xAA);
+          PFN_RotationKernel kernel = XF_RotationKernel(move, bpp);
+          ASSERT_NE(kernel, nullptr);
+          ASSERT_TRUE(kernel(&source, dstStride, dst.data(), flip));
+          const Grid expected = Reference(s, move, flip);
+          EXPECT_EQ(Decode(dst.data(), dstStride, dw, dh, bpp), expected);
+          // Every byte as a pixel-by-pixel writer into cleared rows leaves it: the bits and bytes
+          // past the row's pixels are cleared, never left as they were.
+          std::vector<BYTE> plain(dst.size(), 0);
+          for (LONG r = 0; r < dh; ++r)
+            for (LONG c = 0; c < dw; ++c) Write(&plain[r * dstStride], c, bpp, expected[r][c]);
+          EXPECT_EQ(dst, plain);
+        }
       }
     }
   }

@@ -463,10 +463,10 @@ TEST(ClassCatalogue, TemplatesHoldExactlyTheBuiltVariants) {
   }
 }
 
-// Every variant that a class installs, in its table or its level patch, is bound, or named in
-// the list of operations not built yet (entry 95's in the list of those served elsewhere): no
-// entry is empty by accident. The unbuilt list holds nothing stale.
-TEST(ClassCatalogue, EveryInstalledVariantIsBoundOrListedAsUnbuilt) {
+// Every variant that a class installs, in its table or its level patch, is bound, or is one of
+// those the PDL module serves itself: no entry is empty by accident. That list holds nothing stale:
+// each of its variants is installed somewhere and none is bound.
+TEST(ClassCatalogue, EveryInstalledVariantIsBoundOrServedElsewhere) {
   size_t descriptions = 0;
   const ModelClassDescription* const* all = PRF_AllClassDescriptions(&descriptions);
   std::set<std::pair<std::string, int>> installed;
@@ -476,8 +476,8 @@ TEST(ClassCatalogue, EveryInstalledVariantIsBoundOrListedAsUnbuilt) {
     auto check = [&](const MopInstall& m) {
       if (m.variant == nullptr) return;
       installed.emplace(m.variant, m.entry);
-      const int kinds = (PRF_FindBinding(m.variant, m.entry) != nullptr) + PRF_IsUnbuiltVariant(m.variant, m.entry) +
-                        PRF_IsVariantServedElsewhere(m.variant, m.entry);
+      const int kinds =
+          (PRF_FindBinding(m.variant, m.entry) != nullptr) + PRF_IsVariantServedElsewhere(m.variant, m.entry);
       EXPECT_EQ(kinds, 1) << m.variant << " at entry " << int(m.entry);
     };
     for (DWORD i = 0; i < d.opsCount; ++i) check(d.ops[i]);
@@ -485,11 +485,120 @@ TEST(ClassCatalogue, EveryInstalledVariantIsBoundOrListedAsUnbuilt) {
     EXPECT_TRUE(PRF_InstallsAreKnown(d.ops, d.opsCount));
     EXPECT_NE(PRF_OpsTemplates(&d), nullptr);
   }
-  size_t unbuilt = 0;
-  const MopVariant* list = PRF_UnbuiltVariants(&unbuilt);
-  for (size_t i = 0; i < unbuilt; ++i) {
+  size_t elsewhere = 0;
+  const MopVariant* list = PRF_VariantsServedElsewhere(&elsewhere);
+  ASSERT_GT(elsewhere, 0u);
+  for (size_t i = 0; i < elsewhere; ++i) {
     EXPECT_TRUE(installed.count({list[i].variant, list[i].entry})) << list[i].variant << " is installed nowhere";
-    EXPECT_EQ(PRF_FindBinding(list[i].variant, list[i].entry), nullptr) << list[i].variant << " is built";
+    EXPECT_EQ(PRF_FindBinding(list[i].variant, list[i].entry), nullptr) << list[i].variant << " is bound";
+  }
+}
+
+// The classes that install each variant, as the operation tables of the earlier classes give them,
+// written out here on their own: the catalogue installs every one of these variants in exactly
+// those classes, in the class's table or in its level patch. Variants that the tables of the later
+// classes list again, with more classes or under names of their own, are left out here.
+TEST(ClassCatalogue, EachVariantIsInstalledInTheClassesItsTableNames) {
+  const std::vector<std::pair<std::string, std::set<DWORD>>> kInstalls = {
+    {"MOP_DocumentName_C10", {10, 16}},
+    {"MOP_DocumentName_C31", {31, 32}},
+    {"MOP_DocumentName_C35", {35, 36, 37, 38, 39, 43, 44, 45, 47, 50, 51, 52, 53, 54, 55, 59, 60, 61, 62, 65, 66, 67, 68, 69, 70, 71, 72, 74, 75, 76, 77, 78, 79, 80, 81}},
+    {"MOP_HasDeviceOption_C15", {15}},
+    {"MOP_HasDeviceOption_C18", {18, 25, 33}},
+    {"MOP_HasDeviceOption_C30", {30}},
+    {"MOP_InterleaveSheets_C35", {35, 36, 37, 38, 39, 43, 44, 45, 47, 53, 60}},
+    {"MOP_InterleaveSheets_C55", {55}},
+    {"MOP_IsFormMatchSource_C10", {10, 17, 19, 20, 24, 31, 35, 36, 37, 40, 41, 42, 46, 57, 58}},
+    {"MOP_IsFormMatchSource_C16", {16, 25, 30, 32, 54}},
+    {"MOP_IsFormMatchSource_C26", {26}},
+    {"MOP_IsFormMatchSource_C55", {55, 56, 60, 63, 64, 73, 74}},
+    {"MOP_JobMediaDescriptor_C09", {9, 10, 16, 17, 19, 24, 31, 32}},
+    {"MOP_JobMediaDescriptor_C18", {18, 25, 30, 33}},
+    {"MOP_JobMediaDescriptor_C35", {35, 36, 37, 38, 39, 43, 44, 45, 47, 50, 51, 52, 53, 55, 60, 70, 71, 72}},
+    {"MOP_JobMediaDescriptor_C54", {54, 59, 67, 78, 80}},
+    {"MOP_MediaDescriptor_C09", {9, 10, 16, 17, 19, 24, 31, 32}},
+    {"MOP_MediaDescriptor_C18", {18}},
+    {"MOP_MediaDescriptor_C25", {25, 33}},
+    {"MOP_MediaDescriptor_C30", {30}},
+    {"MOP_MediaDescriptor_C35", {35, 36, 37, 38, 39, 43, 44, 45, 47, 53, 55}},
+    {"MOP_MediaDescriptor_C50", {50, 51, 52, 70, 72}},
+    {"MOP_MediaDescriptor_C54", {54}},
+    {"MOP_MediaDescriptor_C60", {60, 74}},
+    {"MOP_MixedSizePage_C10", {10, 16, 17, 19, 24, 31, 32}},
+    {"MOP_MixedSizePage_C35", {35, 36, 37, 38, 39, 43, 44, 45, 47, 50, 51, 52, 53, 54, 67, 70, 71, 72, 80}},
+    {"MOP_OutputBin_C09", {9}},
+    {"MOP_OutputBin_C10", {10, 18, 25, 30, 31, 33}},
+    {"MOP_OutputBin_C16", {16, 32}},
+    {"MOP_OutputBin_C17", {17, 19, 24}},
+    {"MOP_OutputBin_C35", {35, 36, 37}},
+    {"MOP_OutputBin_C38", {38, 39, 43, 44, 47, 50, 51, 52, 53, 67, 70, 71, 72}},
+    {"MOP_OutputBin_C45", {45}},
+    {"MOP_OutputBin_C55", {55}},
+    {"MOP_OutputBin_C60", {60, 74}},
+    {"MOP_PunchRecord_C10", {10, 17, 19, 24, 31, 35, 36, 37, 55, 61, 62}},
+    {"MOP_PunchRecord_C16", {16, 32}},
+    {"MOP_PunchRecord_C38", {38, 39, 43, 44, 45, 47, 50, 51, 52, 53, 65, 66, 67, 68, 69, 70, 71, 72, 75, 76, 77, 79, 81}},
+    {"MOP_PunchRecord_C60", {60, 74}},
+    {"MOP_SecureJobKind_C09", {9, 10, 16, 17, 19, 24, 31, 32, 35, 36, 37, 38, 39, 43, 44, 45, 47, 53, 54, 55, 60, 61, 62, 65, 66, 68, 69, 74, 75, 76, 77, 79, 80, 81}},
+    {"MOP_SecureJobKind_C18", {18, 25, 30, 33}},
+    {"MOP_SecureJobKind_C50", {50, 51, 52, 59, 67, 70, 71, 72, 78}},
+    {"MOP_SheetInsertion_C10", {10, 31}},
+    {"MOP_SheetInsertion_C16", {16, 32}},
+    {"MOP_SheetInsertion_C17", {17, 19, 24}},
+    {"MOP_SheetInsertion_C35", {35, 36, 37}},
+    {"MOP_SheetInsertion_C38", {38, 39, 43, 44, 47, 53}},
+    {"MOP_SheetInsertion_C45", {45}},
+    {"MOP_SheetInsertion_C60", {60, 61, 62, 65, 66, 68, 69, 75, 79, 81}},
+    {"MOP_Slot22_C61", {55, 60, 61, 62, 74}},
+    {"MOP_SortOffset_C09", {9}},
+    {"MOP_SortOffset_C10", {10, 16, 17, 18, 19, 24, 31, 32, 35, 36, 37, 38, 39, 43, 44, 45, 47, 50, 51, 52, 53, 61, 62, 67, 70, 71, 72}},
+    {"MOP_SortOffset_C25", {25, 33}},
+    {"MOP_SortOffset_C30", {30}},
+    {"MOP_SortOffset_C55", {55, 60, 65, 66, 68, 69, 74, 75, 76, 77, 79, 81}},
+    {"MOP_StoredJob_C17", {17, 19, 24}},
+    {"MOP_StoredJob_C35", {35, 36, 37, 38, 39, 45}},
+    {"MOP_StoredJob_C55", {55, 60, 61, 62, 74}},
+    {"MOP_XLPageOrigin_C18", {18, 25, 33}},
+    {"MOP_XLPageOrigin_C30", {30}},
+    {"PJLEXT_WriteCovers_C21", {21, 22, 23, 27, 28, 29, 40, 41, 42, 46, 57, 58, 64, 73}},
+    {"PJLEXT_WriteCovers_C34", {34}},
+    {"PJLEXT_WriteCovers_C56", {56, 63}},
+    {"PJLEXT_WriteFinishingGroup_C20", {20}},
+    {"PJLEXT_WriteFinishingGroup_C21", {21, 22, 23, 27, 28, 29}},
+    {"PJLEXT_WriteFinishingGroup_C26", {26}},
+    {"PJLEXT_WriteFinishingGroup_C34", {34}},
+    {"PJLEXT_WriteFinishingGroup_C40", {40, 41, 42, 46, 58}},
+    {"PJLEXT_WriteFinishingGroup_C56", {56, 57, 63, 64, 73}},
+    {"PJLEXT_WriteInsertion_C21", {21, 22, 23, 27, 28, 29, 40, 41, 42, 46}},
+    {"PJLEXT_WriteInsertion_C34", {34}},
+    {"PJLEXT_WriteInsertion_C56", {56, 57, 63}},
+    {"PJLEXT_WriteInsertion_C58", {58}},
+    {"PJLEXT_WriteInsertion_C64", {64}},
+    {"PJLEXT_WriteLayoutGroup_C15", {15}},
+    {"PJLEXT_WriteLayoutGroup_C20", {20}},
+    {"PJLEXT_WriteLayoutGroup_C21", {21, 22, 23, 28, 29}},
+    {"PJLEXT_WriteLayoutGroup_C26", {26}},
+    {"PJLEXT_WriteLayoutGroup_C27", {27}},
+    {"PJLEXT_WriteLayoutGroup_C34", {34}},
+    {"PJLEXT_WriteLayoutGroup_C40", {40, 41, 42, 58}},
+    {"PJLEXT_WriteLayoutGroup_C46", {46, 57}},
+    {"PJLEXT_WriteTabInsertion_C21", {21, 22, 23, 27, 28, 29, 40, 41, 42, 46}},
+    {"PJLEXT_WriteTabInsertion_C56", {56, 57, 58, 63, 64}},
+  };
+  size_t descriptions = 0;
+  const ModelClassDescription* const* all = PRF_AllClassDescriptions(&descriptions);
+  for (const auto& [variant, classes] : kInstalls) {
+    std::set<DWORD> installing;
+    for (size_t k = 0; k < descriptions; ++k) {
+      const ModelClassDescription& d = *all[k];
+      bool installs = false;
+      for (DWORD i = 0; i < d.opsCount && !installs; ++i)
+        installs = d.ops[i].variant != nullptr && variant == d.ops[i].variant;
+      for (DWORD p = 0; p < d.level.patchCount && !installs; ++p)
+        installs = d.level.patch[p].variant != nullptr && variant == d.level.patch[p].variant;
+      if (installs) installing.insert(d.modelClass);
+    }
+    EXPECT_EQ(installing, classes) << variant;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "contracts/function_cast.h"
 #include "contracts/device/slot_table.h"
 #include "plat/heap.h"
+#include "plat/kernel_control.h"
 #include "render/raster/callback_set.h"
 #include "render/raster/colour_session_calls.h"
 #include "tests/render/raster/raster_test_device.h"
@@ -144,6 +145,19 @@ TEST_F(CallbackSet, ASessionThatDoesNotOpenLeavesTheDefaultMaskAndFails) {
   ASSERT_NE(set.pColour, nullptr);
   EXPECT_EQ(set.pColour->pContext->flTypeMask, ClrCb_DefaultTypeMask(0));
   EXPECT_EQ(set.pColour->pContext->pfnMapId, &ClrCb_PlainMapper);
+}
+
+// The table, the context and the block the pattern flags are read into: whichever cannot be had,
+// the build fails and leaves no table behind.
+TEST_F(CallbackSet, AnAllocationThatFailsFailsTheBuildAndKeepsNothing) {
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(testing::Message() << "allocation " << n);
+    XlHeapFailNthAllocation(dev.pdev()->hHeap, n);
+    EXPECT_FALSE(ClrCb_Build(dev.pdev()->hHeap, &set, 0));
+    EXPECT_EQ(set.pColour, nullptr);
+    EXPECT_EQ(dev.LiveBlocks(), 0u);
+    XlHeapFailNthAllocation(dev.pdev()->hHeap, 0);
+  }
 }
 
 TEST_F(CallbackSet, ASpecialValueSwitchesToEngineObjectIds) {

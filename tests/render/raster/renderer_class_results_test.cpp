@@ -19,6 +19,7 @@
 #include "plat/path_translation.h"
 #include "contracts/modules/mode_module_interface.h"
 #include "render/raster/band_image_output.h"
+#include "render/raster/renderer_class_a.h"
 #include "render/raster/renderer_class_b.h"
 #include "render/raster/renderer_class_c.h"
 #include "render/raster/renderer_object.h"
@@ -362,6 +363,84 @@ TEST(ColourUseReplay, AReplayThatFailsLeavesTheDrawnCallSucceeded) {
   ASSERT_NE(info.pvScan0, nullptr);
   EXPECT_EQ(static_cast<const BYTE*>(info.pvScan0)[0], 0xFF);
   EXPECT_EQ(static_cast<const BYTE*>(info.pvScan0)[1], 0x00);
+}
+
+// ---- digital registration ----
+
+// What the registration module was last handed as shift points, and what it answers.
+struct SeenShift {
+  int calls = 0;
+  DWORD cbPlane = 0;
+  std::vector<BYTE> plane0;
+};
+SeenShift g_shift;
+BOOL g_shiftAnswer = TRUE;
+BOOL RecordShiftPoints(QrdModuleSurface, DWORD, const QrdShiftPoints* points) {
+  ++g_shift.calls;
+  g_shift.cbPlane = points->cbPlane;
+  g_shift.plane0.assign(points->apbPlane[0], points->apbPlane[0] + points->cbPlane);
+  return g_shiftAnswer;
+}
+
+class RegistrationDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dev.Enable(0x822, 64, 600));  // colour, 2 bits, module bands of 256 rows
+    state = reinterpret_cast<RendererStateA*>(Rnd_State(dev.pdev()));
+    state->apfnModule[QRD_ENTRY_SET_SHIFT_POINTS] = AsEntry(RecordShiftPoints);
+    g_shift = {};
+    g_shiftAnswer = TRUE;
+  }
+  BOOL SetShiftPoints(DWORD cbPlane, BYTE fill) {
+    planes.assign(4, std::vector<BYTE>(cbPlane, fill));
+    QrdShiftPoints points{64, 0, cbPlane, {planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data()}};
+    return dev.Method<BOOL (*)(PDEV*, const QrdShiftPoints*)>(RND_SLOT_SET_SHIFT_POINTS)(dev.pdev(), &points);
+  }
+  BOOL StartPage() { return dev.Method<BOOL (*)(PDEV*, SURFOBJ*)>(RND_SLOT_START_PAGE)(dev.pdev(), dev.surface()); }
+  ClassDevice dev;
+  RendererStateA* state = nullptr;
+  std::vector<std::vector<BYTE>> planes;
+};
+
+// A smaller record after a larger one: the module gets the new plane size and only the new bytes.
+TEST_F(RegistrationDevice, ShiftPointsKeepThePlaneSizeOfTheLastRecord) {
+  ASSERT_TRUE(SetShiftPoints(8, 0x11));
+  ASSERT_TRUE(StartPage());
+  EXPECT_EQ(g_shift.cbPlane, 8u);
+  ASSERT_TRUE(SetShiftPoints(4, 0x22));
+  ASSERT_TRUE(StartPage());
+  EXPECT_EQ(g_shift.cbPlane, 4u);
+  EXPECT_EQ(g_shift.plane0, std::vector<BYTE>(4, 0x22));
+  ASSERT_TRUE(SetShiftPoints(12, 0x33));
+  ASSERT_TRUE(StartPage());
+  EXPECT_EQ(g_shift.plane0, std::vector<BYTE>(12, 0x33));
+}
+
+// The module's answer to the shift points, or its lack of an entry for them, fails no page or
+// band; shift points that do not fit the page do.
+TEST_F(RegistrationDevice, OnlyShiftPointsThatDoNotFitThePageFailIt) {
+  auto nextBand = dev.Method<BOOL (*)(PDEV*, SURFOBJ*, POINTL*)>(RND_SLOT_NEXT_BAND);
+  // The engine's bands are the module's: shift points go out again after each but the last.
+  ASSERT_GT(state->head.band.cBands, 1);
+  state->head.cyBand = state->cBandRows;
+  struct Case {
+    bool bEntry;
+    BOOL bAnswer;
+  } cases[] = {{true, TRUE}, {true, FALSE}, {false, FALSE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "entry " << c.bEntry << " answer " << c.bAnswer);
+    state->apfnModule[QRD_ENTRY_SET_SHIFT_POINTS] = c.bEntry ? AsEntry(RecordShiftPoints) : nullptr;
+    g_shiftAnswer = c.bAnswer;
+    EXPECT_TRUE(StartPage());
+    POINTL origin{};
+    EXPECT_TRUE(dev.Method<BOOL (*)(PDEV*, SURFOBJ*, POINTL*)>(RND_SLOT_START_BANDING)(dev.pdev(), dev.surface(), &origin));
+    const int before = g_shift.calls;
+    EXPECT_TRUE(nextBand(dev.pdev(), dev.surface(), &origin));
+    EXPECT_NE(origin.y, -1);
+    EXPECT_EQ(g_shift.calls, before + (c.bEntry ? 1 : 0));
+  }
+  state->shift.dwWidth = 63;
+  EXPECT_FALSE(StartPage());
 }
 
 TEST(EngineRendererSurfaceInfo, DescribesTheBandBitmapOrFails) {

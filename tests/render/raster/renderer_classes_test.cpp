@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/raster/renderer_factory.h"
+#include "plat/kernel_control.h"
 #include "plat/engine_types.h"
 #include "render/raster/module_callback_tables.h"
 #include "render/raster/page_module_methods.h"
@@ -66,6 +67,31 @@ TEST(ColourUseRecorder, PatternRopsReplayAsPaintsWithTheirMix) {
   for (DWORD i = 0; i < 16; ++i) {
     ASSERT_TRUE(RndB_Rop3AsMix(codes[i], &mix));
     EXPECT_EQ(mix, i + 1);
+  }
+}
+
+// A replay without a brush paints black, so its mix is reduced for black too: merging a black
+// pen changes nothing, while the mid gray of a pattern brush would mark the map.
+TEST(ColourUseRecorder, ReplaysReduceByTheColourTheyPaint) {
+  const BRUSHOBJ pattern{0xFFFFFFFF, nullptr, 0};
+  const BRUSHOBJ red{0x0000FF, nullptr, 0};
+  struct Case {
+    const BRUSHOBJ* brush;
+    DWORD colour;
+    DWORD mergePen;  // R2_MERGEPEN reduced
+    BYTE patPaint;   // ROP3 0xFA (pattern OR destination) reduced
+  } cases[] = {
+      {nullptr, 0x000000, 11, 0xAA},
+      {&pattern, 0x808080, 13, 0xF0},
+      {&red, 0x0000FF, 13, 0xF0},
+  };
+  for (const Case& c : cases) {
+    const DWORD colour = RndB_ReplayColour(c.brush);
+    EXPECT_EQ(colour, c.colour);
+    bool inverted = false;
+    EXPECT_EQ(RndB_ReduceMix(15, colour, &inverted), c.mergePen) << std::hex << c.colour;
+    EXPECT_EQ(RndB_ReduceRop3(0xFA, colour, &inverted), c.patPaint) << std::hex << c.colour;
+    EXPECT_FALSE(inverted);
   }
 }
 
@@ -178,6 +204,26 @@ TEST(PageModules, AnEnlargedSourceKeepsThePartOfTheSourceAskedFor) {
   // Under (render value / 110) = 5 times larger the source goes as it is.
   const RECTL near = {0, 0, 49, 200};
   EXPECT_FALSE(RndA_PreScaleFactors(device.pdev(), &near, &src, &part, &out, &size));
+}
+
+// The mode renderer's band buffer: the row part halved until it fits beside the module's own
+// need, never below the floor; a need above what the machine has ends too (it hung).
+TEST(ModeModule, BandBufferFitsTheMemoryOrEndsAtWhatTheMachineHas) {
+  constexpr SIZE_T kMiB = SIZE_T{1} << 20;
+  struct Case {
+    SIZE_T avail, rows, need, buffer;
+  } cases[] = {
+      {1024 * kMiB, 10 * kMiB, 5 * kMiB, 15 * kMiB},        // fits as asked
+      {32 * kMiB, 100 * kMiB, 20 * kMiB, 6553600 + 20 * kMiB},  // rows halved four times
+      {8 * kMiB, 100 * kMiB, kMiB, 16 * kMiB},               // the floor
+      {32 * kMiB, 100 * kMiB, 40 * kMiB, 32 * kMiB},         // the need alone is above the memory
+      {kMiB, 100 * kMiB, 20 * kMiB, 16 * kMiB},              // ... and the memory below the floor
+  };
+  for (const Case& c : cases) {
+    XlSetAvailablePhysicalMemory(c.avail);
+    EXPECT_EQ(RndC_FitBuffer(c.rows, c.need), c.buffer) << c.avail << " " << c.rows << " " << c.need;
+  }
+  XlSetAvailablePhysicalMemory(0);
 }
 
 TEST(ModeModule, FourPlanesAreInvertedAndOneBitOnlyWithTheFlag) {

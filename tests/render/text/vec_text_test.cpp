@@ -21,6 +21,7 @@
 #include "plat/kernel.h"
 #include "render/text/vec_text.h"
 #include "tests/support/pdl/fake_core_device.h"
+#include "tests/support/render/engine_gdi_services.h"
 #include "tests/support/text/device_font_list.h"
 #include "tests/support/xlstream/xl_job_view.h"
 
@@ -80,6 +81,18 @@ class VecText : public ::testing::Test {
   }
   FONTOBJ* DeviceFont(DWORD f, LONG em = 50) {
     return EngBld_CreateDeviceFont(f, DeviceFontMetrics((*fonts)[f]), em, nullptr, 600);
+  }
+  // "Clip" in device font 37 under a complex clip, as the font selection leaves it to be drawn.
+  BOOL ClippedDeviceText(CLIPOBJ* complex) {
+    FONTOBJ* pfo = DeviceFont(37);
+    STROBJ* s = EngBld_CreateString(pfo, u"Clip", 4, {100, 320}, nullptr, FALSE);
+    EXPECT_NE(s, nullptr);
+    pdev()->dwFontFlags |= VEC_TEXT_COMPLEX_CLIP;
+    const BOOL drawn = s != nullptr && Vec_DeviceFontTextOut(pdev(), nullptr, s, pfo, complex, brush, 0);
+    EXPECT_EQ(pdev()->dwFontFlags & VEC_TEXT_COMPLEX_CLIP, 0u);
+    EngBld_DeleteString(s);
+    EngBld_DeleteFont(pfo);
+    return drawn;
   }
   BOOL TextOut(FONTOBJ* pfo, const char16_t* text, POINTL at, CLIPOBJ* pco = nullptr) {
     STROBJ* s = EngBld_CreateString(pfo, text, static_cast<ULONG>(std::char_traits<char16_t>::length(text)), at,
@@ -210,14 +223,7 @@ TEST_F(VecText, ComplexClipDrawsOnceForEveryRectangleThatMeetsTheText) {
   const RECTL rects[] = {{0, 0, 400, 300}, {0, 300, 250, 600}, {3000, 3000, 3100, 3100}};
   CLIPOBJ* complex = EngBld_ClipFromRects(rects, 3);
   ASSERT_NE(complex, nullptr);
-  FONTOBJ* pfo = DeviceFont(37);
-  STROBJ* s = EngBld_CreateString(pfo, u"Clip", 4, {100, 320}, nullptr, FALSE);
-  ASSERT_NE(s, nullptr);
-  pdev()->dwFontFlags |= VEC_TEXT_COMPLEX_CLIP;
-  ASSERT_TRUE(Vec_DeviceFontTextOut(pdev(), nullptr, s, pfo, complex, brush, 0));
-  EXPECT_EQ(pdev()->dwFontFlags & VEC_TEXT_COMPLEX_CLIP, 0u);
-  EngBld_DeleteString(s);
-  EngBld_DeleteFont(pfo);
+  EXPECT_TRUE(ClippedDeviceText(complex));
   EngDeleteClip(complex);
   JobView v = Decode();
   EXPECT_EQ(v.count("Text"), 2u) << "the far rectangle does not meet the text";
@@ -230,15 +236,47 @@ TEST_F(VecText, ComplexClipThatCannotBeWalkedFailsTheText) {
   CLIPOBJ unknown{};  // no clip of the engine's: its rectangles cannot be enumerated
   unknown.iDComplexity = DC_COMPLEX;
   unknown.rclBounds = {0, 0, 400, 600};
-  FONTOBJ* pfo = DeviceFont(37);
-  STROBJ* s = EngBld_CreateString(pfo, u"Clip", 4, {100, 320}, nullptr, FALSE);
-  ASSERT_NE(s, nullptr);
-  pdev()->dwFontFlags |= VEC_TEXT_COMPLEX_CLIP;
-  EXPECT_FALSE(Vec_DeviceFontTextOut(pdev(), nullptr, s, pfo, &unknown, brush, 0));
-  EXPECT_EQ(pdev()->dwFontFlags & VEC_TEXT_COMPLEX_CLIP, 0u);
-  EngBld_DeleteString(s);
-  EngBld_DeleteFont(pfo);
+  EXPECT_FALSE(ClippedDeviceText(&unknown));
   EXPECT_EQ(Decode().count("Text"), 0u);
+}
+
+// The start of a complex region's enumeration answers a count, 0xFFFFFFFF when the engine did not
+// count (every complex region under no limit), 1 when a turned page's region has started, and 0 when
+// the turned page's start failed: only that last one is a region that cannot be walked.
+ULONG g_startAnswer = 0;
+ULONG AnswerStart(GDIIF g, CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit) {
+  rendertest::EngineGdiServices()->pfnCLIPOBJ_cEnumStart(g, pco, bAll, iType, iDirection, cLimit);
+  return g_startAnswer;
+}
+
+TEST_F(VecText, ComplexClipEnumerationStartAnswers) {
+  struct Case {
+    const char* what;
+    ULONG start;
+    BOOL result;
+    size_t texts;
+  } const cases[] = {
+      {"counted", 2, TRUE, 2},
+      {"not counted", 0xFFFFFFFF, TRUE, 2},
+      {"turned page started", 1, TRUE, 2},
+      {"turned page start failed", 0, FALSE, 0},
+  };
+  const RECTL rects[] = {{0, 0, 400, 300}, {0, 300, 250, 600}};
+  GdiServicesInterface services{*rendertest::EngineGdiServices(), pdev()};
+  services.entries.pfnCLIPOBJ_cEnumStart = AnswerStart;
+  GdiServicesInterface* const held = pdev()->pGdiServices;
+  pdev()->pGdiServices = &services;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_startAnswer = c.start;
+    dev.output.clear();
+    CLIPOBJ* complex = EngBld_ClipFromRects(rects, 2);
+    ASSERT_NE(complex, nullptr);
+    EXPECT_EQ(ClippedDeviceText(complex), c.result);
+    EngDeleteClip(complex);
+    EXPECT_EQ(Decode().count("Text"), c.texts);
+  }
+  pdev()->pGdiServices = held;
 }
 
 // Device text is converted for its foreground brush: the colour-transform service is handed the

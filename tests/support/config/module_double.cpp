@@ -23,6 +23,8 @@ BOOL GetInfo(HostInterface*, ModuleInfo* info) {
   info->appTable = g_double.appTable;
   info->formPaperIdFirst = g_double.formFirst;
   info->formPaperIdLast = g_double.formLast;
+  info->formSizeMode = g_double.formSizeMode;
+  std::memcpy(info->formSizeLimits, g_double.formSizeLimits, sizeof info->formSizeLimits);
   const size_t m = g_double.infoString.size() < 259 ? g_double.infoString.size() : 259;
   std::memcpy(info->infoString, g_double.infoString.data(), m * 2);
   return TRUE;

@@ -22,6 +22,8 @@ struct ModuleDouble {
   DWORD sectionMask = 0x0FFFFFFE;  // bit 0 is forced on by the library
   WORD formFirst = 0;
   WORD formLast = 0;
+  DWORD formSizeMode = 0;        // 1: the four limits stand for the description's margins
+  DWORD formSizeLimits[4] = {};  // thousandths of a millimetre, as the spooler's forms
   std::u16string settingsName = u"Factory Settings";
   std::u16string infoString;
   const ModuleAppEntry* appTable = nullptr;

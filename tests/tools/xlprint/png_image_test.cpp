@@ -13,6 +13,7 @@
 #include "plat/engine.h"
 #include "tests/support/image/png_file.h"
 #include "tools/xlprint/png_image.h"
+#include "tools/xlprint/png_rgb_reader.h"
 
 namespace {
 
@@ -116,6 +117,164 @@ TEST(PngImage, DamagedFilesAreRefusedByName) {
   std::remove(path.c_str());
   EXPECT_FALSE(got.ok);
   EXPECT_NE(got.error.find("cannot decode the image " + path), std::string::npos) << got.error;
+}
+
+// ---- The one-pass reader of 8-bit RGB files, against libpng's own reading of each file ----
+
+// What libpng's simplified reader makes of a file: its pixels as red, green, blue, or a refusal.
+Loaded ReadWithLibpng(const std::string& path) {
+  Loaded out;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  png_color white{255, 255, 255};
+  if (!png_image_finish_read(&image, &white, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return out;
+  }
+  out.ok = true;
+  out.size = SIZEL{static_cast<LONG>(image.width), static_cast<LONG>(image.height)};
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) out.pixels.push_back(Rgb{rgb[i], rgb[i + 1], rgb[i + 2]});
+  png_image_free(&image);
+  return out;
+}
+
+struct FileForm {
+  const char* name;
+  int filters;          // PNG_FILTER_* of the rows
+  int level;            // zlib level: 0 stores the data
+  size_t idatBytes;     // the largest image data chunk
+  bool text, gamma;     // a text chunk after the data; a gamma chunk, which changes the pixels
+  bool interlaced;
+};
+
+// An 8-bit RGB file written with libpng's full writer, so that filters and chunks can be chosen.
+bool WriteRgbFile(const std::string& path, const FileForm& form, png_uint_32 w, png_uint_32 h,
+                  const std::vector<uint8_t>& rgb) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, form.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, 0, form.filters);
+  png_set_compression_level(png, form.level);
+  png_set_compression_buffer_size(png, form.idatBytes);
+  if (form.gamma) {
+    png_set_gAMA(png, info, 1.0);
+  } else {
+    png_set_sRGB(png, info, 0);
+  }
+  png_write_info(png, info);
+  std::vector<png_bytep> rows(h);
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = const_cast<png_bytep>(&rgb[static_cast<size_t>(y) * w * 3]);
+  png_write_image(png, rows.data());
+  if (form.text) {
+    png_text t{};
+    t.compression = PNG_TEXT_COMPRESSION_NONE;
+    t.key = const_cast<char*>("Title");
+    t.text = const_cast<char*>("a job image");
+    png_set_text(png, info, &t, 1);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+std::vector<uint8_t> Picture(png_uint_32 w, png_uint_32 h) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+  for (png_uint_32 y = 0; y < h; ++y)
+    for (png_uint_32 x = 0; x < w; ++x) {
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+      p[0] = static_cast<uint8_t>(x * 37 + y * 11);
+      p[1] = static_cast<uint8_t>((x / 3) * 90 + y);
+      p[2] = static_cast<uint8_t>((x * y) ^ (y << 3));
+    }
+  return rgb;
+}
+
+void ExpectSameAsLibpng(const std::string& path, const std::string& what) {
+  const Loaded ours = Load(path), theirs = ReadWithLibpng(path);
+  ASSERT_EQ(ours.ok, theirs.ok) << what << (ours.ok ? ": taken, libpng refuses it" : ": refused: " + ours.error);
+  if (!ours.ok) return;
+  ASSERT_EQ(ours.size.cx, theirs.size.cx) << what;
+  ASSERT_EQ(ours.size.cy, theirs.size.cy) << what;
+  EXPECT_TRUE(ours.padsZero) << what;
+  ASSERT_EQ(ours.pixels.size(), theirs.pixels.size()) << what;
+  for (size_t i = 0; i < ours.pixels.size(); ++i) {
+    ASSERT_EQ(ours.pixels[i].r, theirs.pixels[i].r) << what << ", pixel " << i;
+    ASSERT_EQ(ours.pixels[i].g, theirs.pixels[i].g) << what << ", pixel " << i;
+    ASSERT_EQ(ours.pixels[i].b, theirs.pixels[i].b) << what << ", pixel " << i;
+  }
+}
+
+const FileForm kForms[] = {
+    {"no filter, stored", PNG_FILTER_NONE, 0, 8192, false, false, false},
+    {"sub", PNG_FILTER_SUB, 6, 8192, false, false, false},
+    {"up", PNG_FILTER_UP, 6, 8192, false, false, false},
+    {"average", PNG_FILTER_AVG, 9, 8192, false, false, false},
+    {"paeth", PNG_FILTER_PAETH, 1, 8192, false, false, false},
+    {"adaptive, small data chunks, text after", PNG_ALL_FILTERS, 6, 64, true, false, false},
+    {"gamma chunk", PNG_ALL_FILTERS, 6, 8192, false, true, false},
+    {"interlaced", PNG_ALL_FILTERS, 6, 8192, false, false, true},
+};
+
+// Files of every filter, data chunk size and width the one-pass reader takes give libpng's
+// pixels; the files it leaves (gamma, interlace) still read as libpng reads them.
+TEST(PngImage, OnePassReaderGivesLibpngsPixels) {
+  for (const FileForm& form : kForms) {
+    for (png_uint_32 w : {1u, 2u, 3u, 5u, 17u, 64u, 333u}) {
+      const png_uint_32 h = 1 + w % 7 + 9;
+      const std::string path = TempFile("form.png");
+      ASSERT_TRUE(WriteRgbFile(path, form, w, h, Picture(w, h))) << form.name;
+      const std::string what = std::string(form.name) + ", " + std::to_string(w) + " x " + std::to_string(h);
+      ExpectSameAsLibpng(path, what);
+      SIZEL size{};
+      HBITMAP fast = ReadRgbPng(path, 20000, 1ull << 26, &size);
+      const bool takes = !form.gamma && !form.interlaced;
+      EXPECT_EQ(fast != nullptr, takes) << what;
+      if (fast != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(fast));
+      std::remove(path.c_str());
+    }
+  }
+}
+
+// Every byte of a file changed, and the file cut at every length: whatever libpng makes of each
+// damaged file, pixels or refusal, the job's reader makes of it too (checksums of the chunks and
+// of the compressed data included).
+TEST(PngImage, DamagedFilesReadAsLibpngReadsThem) {
+  const FileForm form{"adaptive", PNG_ALL_FILTERS, 6, 40, true, false, false};
+  const std::string path = TempFile("whole.png"), damaged = TempFile("damaged.png");
+  ASSERT_TRUE(WriteRgbFile(path, form, 9, 6, Picture(9, 6)));
+  std::ifstream in(path, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  ASSERT_GT(whole.size(), 100u);
+  auto write = [&](const std::string& bytes) {
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  for (size_t at = 0; at < whole.size(); ++at) {
+    for (unsigned char flip : {0x01, 0x80}) {
+      std::string bytes = whole;
+      bytes[at] = static_cast<char>(bytes[at] ^ flip);
+      write(bytes);
+      ExpectSameAsLibpng(damaged, "byte " + std::to_string(at) + " ^ " + std::to_string(flip));
+    }
+  }
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    write(whole.substr(0, cut));
+    ExpectSameAsLibpng(damaged, "cut at " + std::to_string(cut));
+  }
+  std::remove(path.c_str());
+  std::remove(damaged.c_str());
 }
 
 }  // namespace

@@ -329,6 +329,13 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--model 2081 " + gamutJob + " -o " + out, 1, "a gamut check needs the device's colour management"},
       {"--model 2081 --icm-table 4 -o " + out, 1, "--icm-table 4: expected a table 0 to 3"},
       {"--user " + std::string(33, 'u') + " -o " + out, 1, "a user name is 1 to 32 characters"},
+      // Render modes: a depth after the comma or none, and modes no renderer draws on the model
+      // (refused by the driver as invalid, not as a lack of memory).
+      {"--raster 256, -o " + out, 1, "--raster 256,: the only other depth is 24"},
+      {"--raster 256,8 -o " + out, 1, "the only other depth is 24"},
+      {"--raster 1 -o " + out, 1, "the driver has no renderer for --raster 1 on this model (DrvEnableSurface failed: error 87"},
+      {"--raster 255 -o " + out, 1, "the driver has no renderer for --raster 255 on this model"},
+      {"--model 2081 --raster 1025,24 -o " + out, 1, "the driver has no renderer for --raster 1025,24 on this model"},
   };
   for (const auto& c : cases) {
     std::remove(out.c_str());

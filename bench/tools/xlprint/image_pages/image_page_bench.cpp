@@ -2,15 +2,19 @@
 // (2480 x 3508 24-bit pixels, made by the benchmark), printed two ways.
 //
 // Driver stage: the page drawn with DrvStretchBlt through the driver's DDI table, on a colour and
-// a monochrome model, as the host does for a job image; the time is that of the call alone (the
-// driver converting, compressing and writing the image to the spooler). Reported: Mpixel/s of
-// source pixels and the page's bytes a pixel.
+// a monochrome model, with the default settings and with the printer's ICC matching on (`icm`),
+// as the host does for a job image; the time is that of the call alone (the driver converting,
+// screening, compressing and writing the image to the spooler). Reported: Mpixel/s of source
+// pixels, the page's bytes a pixel, and the share of the call's time in each step of
+// the image path (conversion, screening, encoding, writing), from stack samples of pages drawn
+// after the timed ones.
 //
-// Side by side: the xlprint program printing the page from a PNG file on the colour model, end to
-// end (its wall time, its peak memory against the image's own size plus 20 MiB), and, when the
-// `gs` program is installed, the same raw pixels written by it as a PCL XL colour page with
-// delta-row compression; the ratios of the two times and sizes (xlprint over gs). The host's PNG
-// decompression of the page is timed apart: on the photograph it is most of xlprint's run.
+// Side by side: the xlprint program printing the page from a PNG file on each model, end to end
+// (its processor time, its peak memory against the image's own size plus 12 MiB), and, when the
+// `gs` program is installed, the same raw pixels written by it as a PCL XL colour or monochrome
+// page with delta-row compression; the ratios of the two processor times and sizes (xlprint over
+// gs). The host's PNG decoding of the page is timed apart, and its share of the decoding and the
+// driver stage together is reported beside the driver's steps.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <sys/resource.h>
@@ -19,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +32,7 @@
 #include <vector>
 
 #include "bench/tools/xlprint/image_pages/a4_pages.h"
+#include "bench/tools/xlprint/image_pages/stage_sampler.h"
 #include "plat/ddi.h"
 #include "plat/engine.h"
 #include "plat/engine_builders.h"
@@ -41,11 +47,14 @@ using imagebench::kPageHeight;
 using imagebench::kPagePixels;
 using imagebench::kPageWidth;
 using imagebench::PageKind;
+using imagebench::Stage;
+using imagebench::StageName;
+using imagebench::StageSampler;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kImageBytes = static_cast<double>(kPagePixels) * 3;
-constexpr double kMemoryAllowance = 20 * kMiB;  // peak memory goal: the image plus this
+constexpr double kMemoryAllowance = 12 * kMiB;  // peak memory goal: the image plus this
 
 const std::vector<unsigned char>& PageRgb(PageKind kind) {
   static const std::vector<unsigned char> vectorArt = imagebench::MakePageRgb(PageKind::VectorArt);
@@ -110,65 +119,140 @@ struct CountingSpooler {
 using PFN_StretchBlt = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
                                 RECTL*, POINTL*, ULONG);
 
-void BM_DriverStage(benchmark::State& state, PageKind kind, const char16_t* dataFile) {
-  const PageBitmap page(PageRgb(kind));
-  CountingSpooler spooler;
-  DriverHost host;
-  std::string error;
-  std::vector<unsigned char> devmode;
-  JobIdentity identity;
-  const DriverHostSetup setup{DefaultDriverDirectory(), u"bench printer", dataFile};
-  if (page.surface() == nullptr || !host.Open(setup, &error) ||
-      !BuildDevmode(host, {{"paper", "A4"}, {"resolution", "300"}}, &devmode, &identity, &error) ||
-      !host.EnableDevice(reinterpret_cast<DEVMODEW*>(devmode.data()), &error) ||
-      !host.StartDocument(u"image page", &error)) {
-    state.SkipWithError(error.empty() ? "no page bitmap" : error.c_str());
+using StageShares = std::array<double, static_cast<int>(Stage::Count)>;
+
+void ReportShares(benchmark::State& state, const StageShares& shares, double decodeShare) {
+  for (int i = 0; i < static_cast<int>(Stage::Count); ++i)
+    state.counters[std::string("share_") + StageName(static_cast<Stage>(i))] = shares[i] * (1 - decodeShare);
+  if (decodeShare > 0) state.counters["share_decode"] = decodeShare;
+}
+
+// A printer driven through the DDI table with one page image drawn per page.
+class DriverStagePrinter {
+ public:
+  DriverStagePrinter(PageKind kind, const char16_t* dataFile, bool icm) : page_(PageRgb(kind)) {
+    const DriverHostSetup setup{DefaultDriverDirectory(), u"bench printer", dataFile};
+    std::vector<PrintSetting> settings = {{"paper", "A4"}, {"resolution", "300"}};
+    if (icm) settings.push_back({"icm", "on"});
+    std::vector<unsigned char> devmode;
+    JobIdentity identity;
+    if (page_.surface() == nullptr) {
+      error_ = "no page bitmap";
+      return;
+    }
+    if (!host_.Open(setup, &error_) || !BuildDevmode(host_, settings, &devmode, &identity, &error_) ||
+        !host_.EnableDevice(reinterpret_cast<DEVMODEW*>(devmode.data()), &error_) ||
+        !host_.StartDocument(u"image page", &error_)) {
+      return;
+    }
+    stretchBlt_ = host_.Ddi<PFN_StretchBlt>(INDEX_DrvStretchBlt);
+    xlate_ = EngBld_XlateForSurfaces(page_.surface(), host_.surface());
+    clip_ = EngBld_TrivialClip(&target_);
+    ready_ = stretchBlt_ != nullptr;
+  }
+  ~DriverStagePrinter() {
+    if (clip_ != nullptr) EngDeleteClip(clip_);
+    if (xlate_ != nullptr) EngBld_DeleteXlate(xlate_);
+    if (ready_) host_.EndDocument(false, &error_);
+  }
+  DriverStagePrinter(const DriverStagePrinter&) = delete;
+  DriverStagePrinter& operator=(const DriverStagePrinter&) = delete;
+
+  const std::string& error() const { return error_; }
+  bool ready() const { return ready_; }
+  unsigned long long pageBytes() const { return pageBytes_; }
+
+  // One page; the seconds of the DrvStretchBlt call alone, or a negative number on failure.
+  // With a sampler the call's stack is sampled (which slows it: sampled pages are not timed).
+  double PrintPage(StageSampler* sampler) {
+    if (!ready_) return -1;
+    const unsigned long long before = spooler_.bytes;
+    if (!host_.StartPage(&error_)) return -1;
+    RECTL source = target_;
+    POINTL halftoneOrigin{0, 0};
+    const auto start = Clock::now();
+    if (sampler != nullptr) sampler->Begin();
+    const BOOL drawn = stretchBlt_(host_.surface(), page_.surface(), nullptr, clip_, xlate_, nullptr, &halftoneOrigin,
+                                   &target_, &source, nullptr, COLORONCOLOR);
+    if (sampler != nullptr) sampler->End();
+    const double seconds = Seconds(Clock::now() - start);
+    if (!drawn) {
+      error_ = "DrvStretchBlt failed";
+      return -1;
+    }
+    if (!host_.SendPage(&error_)) return -1;
+    pageBytes_ = spooler_.bytes - before;
+    return seconds;
+  }
+
+ private:
+  const PageBitmap page_;
+  CountingSpooler spooler_;
+  DriverHost host_;
+  std::string error_;
+  PFN_StretchBlt stretchBlt_ = nullptr;
+  XLATEOBJ* xlate_ = nullptr;
+  RECTL target_{0, 0, kPageWidth, kPageHeight};
+  CLIPOBJ* clip_ = nullptr;
+  bool ready_ = false;
+  unsigned long long pageBytes_ = 0;
+};
+
+void BM_DriverStage(benchmark::State& state, PageKind kind, const char16_t* dataFile, bool icm) {
+  DriverStagePrinter printer(kind, dataFile, icm);
+  if (!printer.ready()) {
+    state.SkipWithError(printer.error().c_str());
     return;
   }
-  auto stretchBlt = host.Ddi<PFN_StretchBlt>(INDEX_DrvStretchBlt);
-  XLATEOBJ* xlate = EngBld_XlateForSurfaces(page.surface(), host.surface());
-  RECTL target{0, 0, kPageWidth, kPageHeight};
-  RECTL source = target;
-  CLIPOBJ* clip = EngBld_TrivialClip(&target);
-  POINTL halftoneOrigin{0, 0};
-  unsigned long long pageBytes = 0;
   double fastest = 1e9;
   for (auto _ : state) {
-    const unsigned long long before = spooler.bytes;
-    if (!host.StartPage(&error)) {
-      state.SkipWithError(error.c_str());
+    const double seconds = printer.PrintPage(nullptr);
+    if (seconds < 0) {
+      state.SkipWithError(printer.error().c_str());
       break;
     }
-    const auto start = Clock::now();
-    const BOOL drawn = stretchBlt(host.surface(), page.surface(), nullptr, clip, xlate, nullptr, &halftoneOrigin,
-                                  &target, &source, nullptr, COLORONCOLOR);
-    const double seconds = Seconds(Clock::now() - start);
     state.SetIterationTime(seconds);
     fastest = std::min(fastest, seconds);
-    if (!drawn || !host.SendPage(&error)) {
-      state.SkipWithError(drawn ? error.c_str() : "DrvStretchBlt failed");
-      break;
-    }
-    pageBytes = spooler.bytes - before;
+  }
+  StageSampler sampler;
+  constexpr int kSampledPages = 3;
+  for (int i = 0; i < kSampledPages && printer.PrintPage(&sampler) >= 0; ++i) {
   }
   state.counters["Mpixel_per_s"] = benchmark::Counter(static_cast<double>(kPagePixels) / 1e6,
                                                       benchmark::Counter::kIsIterationInvariantRate);
   // On a shared machine the fastest page is the nearest to what one core does alone.
   state.counters["best_Mpixel_per_s"] = static_cast<double>(kPagePixels) / 1e6 / fastest;
-  state.counters["bytes_per_pixel"] = static_cast<double>(pageBytes) / static_cast<double>(kPagePixels);
-  EngDeleteClip(clip);
-  EngBld_DeleteXlate(xlate);
-  host.EndDocument(false, &error);
+  state.counters["bytes_per_pixel"] = static_cast<double>(printer.pageBytes()) / static_cast<double>(kPagePixels);
+  ReportShares(state, sampler.Shares(), 0);
 }
 
-BENCHMARK_CAPTURE(BM_DriverStage, vector_art_colour_2081, PageKind::VectorArt, u"KYQ2081.QMD")
-    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DriverStage, photograph_colour_2081, PageKind::Photograph, u"KYQ2081.QMD")
-    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DriverStage, vector_art_mono_2048, PageKind::VectorArt, u"KYQ2048.QMD")
-    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DriverStage, photograph_mono_2048, PageKind::Photograph, u"KYQ2048.QMD")
-    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+// The shares of the driver's steps on a page of a model, and the seconds of a page; the shares
+// are read while the driver is loaded, for its symbols. Negative seconds when it failed.
+double DriverStageShares(PageKind kind, const char16_t* dataFile, StageShares* shares) {
+  StageSampler sampler;
+  DriverStagePrinter printer(kind, dataFile, false);
+  double total = 0;
+  constexpr int kPages = 3;
+  for (int i = 0; i < kPages; ++i) {
+    const double seconds = printer.PrintPage(nullptr);
+    if (seconds < 0 || printer.PrintPage(&sampler) < 0) return -1;
+    total += seconds;
+  }
+  *shares = sampler.Shares();
+  return total / kPages;
+}
+
+#define XL_DRIVER_STAGE(name, kind, file, icm) \
+  BENCHMARK_CAPTURE(BM_DriverStage, name, kind, file, icm)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond)
+XL_DRIVER_STAGE(vector_art_colour_2081, PageKind::VectorArt, u"KYQ2081.QMD", false);
+XL_DRIVER_STAGE(photograph_colour_2081, PageKind::Photograph, u"KYQ2081.QMD", false);
+XL_DRIVER_STAGE(vector_art_mono_2048, PageKind::VectorArt, u"KYQ2048.QMD", false);
+XL_DRIVER_STAGE(photograph_mono_2048, PageKind::Photograph, u"KYQ2048.QMD", false);
+XL_DRIVER_STAGE(vector_art_colour_2081_icm, PageKind::VectorArt, u"KYQ2081.QMD", true);
+XL_DRIVER_STAGE(photograph_colour_2081_icm, PageKind::Photograph, u"KYQ2081.QMD", true);
+XL_DRIVER_STAGE(vector_art_mono_2048_icm, PageKind::VectorArt, u"KYQ2048.QMD", true);
+XL_DRIVER_STAGE(photograph_mono_2048_icm, PageKind::Photograph, u"KYQ2048.QMD", true);
+#undef XL_DRIVER_STAGE
 
 // ---- Side by side ----------------------------------------------------------------------------
 
@@ -326,9 +410,9 @@ std::string PostScriptPage(const std::string& rawFile) {
          "showpage\n";
 }
 
-void BM_SideBySide(benchmark::State& state, PageKind kind) {
+void BM_SideBySide(benchmark::State& state, PageKind kind, const char* model, const char* gsDevice) {
   const std::vector<unsigned char>& rgb = PageRgb(kind);
-  const std::string name = imagebench::PageName(kind);
+  const std::string name = std::string(imagebench::PageName(kind)) + "_" + model;
   const std::string dir = Scratch(name);
   const std::string png = dir + "/page.png", job = dir + "/page.job", ours = dir + "/xlprint.prn";
   const std::string raw = dir + "/page.rgb", ps = dir + "/page.ps", theirs = dir + "/gs.prn";
@@ -351,11 +435,11 @@ void BM_SideBySide(benchmark::State& state, PageKind kind) {
     decodeSeconds = std::min(decodeSeconds, Seconds(Clock::now() - start));
     if (bitmap != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
   }
-  const std::vector<std::string> xlprint = {XLPRINT_PATH, "--model", "2081", "--paper", "A4", "--resolution", "300",
+  const std::vector<std::string> xlprint = {XLPRINT_PATH, "--model", model, "--paper", "A4", "--resolution", "300",
                                             job, "-o", ours};
   const std::vector<std::string> other = {gs, "-q", "-dSAFER", "--permit-file-read=" + dir + "/", "-dBATCH",
-                                          "-dNOPAUSE", "-sDEVICE=pxlcolor", "-r300", "-dCompressMode=3",
-                                          "-sOutputFile=" + theirs, ps};
+                                          "-dNOPAUSE", std::string("-sDEVICE=") + gsDevice, "-r300",
+                                          "-dCompressMode=3", "-sOutputFile=" + theirs, ps};
   // The best of the runs by processor time: on a busy machine wall time is mostly waiting.
   Run best, bestOther;
   for (auto _ : state) {
@@ -374,6 +458,13 @@ void BM_SideBySide(benchmark::State& state, PageKind kind) {
       break;
     }
     if (!bestOther.ok || runOther.cpuSeconds < bestOther.cpuSeconds) bestOther = runOther;
+  }
+  // The steps of the host's work on the page: its decoding, then the driver's steps, sampled.
+  {
+    const std::u16string file = std::string(model) == "2048" ? u"KYQ2048.QMD" : u"KYQ2081.QMD";
+    StageShares shares{};
+    const double driverSeconds = DriverStageShares(kind, file.c_str(), &shares);
+    if (driverSeconds > 0) ReportShares(state, shares, decodeSeconds / (decodeSeconds + driverSeconds));
   }
   state.counters["xlprint_ms"] = best.seconds * 1e3;
   state.counters["xlprint_cpu_ms"] = best.cpuSeconds * 1e3;
@@ -396,8 +487,14 @@ void BM_SideBySide(benchmark::State& state, PageKind kind) {
   rmdir(dir.c_str());
 }
 
-BENCHMARK_CAPTURE(BM_SideBySide, vector_art, PageKind::VectorArt)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SideBySide, photograph, PageKind::Photograph)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SideBySide, vector_art_colour_2081, PageKind::VectorArt, "2081", "pxlcolor")
+    ->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SideBySide, photograph_colour_2081, PageKind::Photograph, "2081", "pxlcolor")
+    ->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SideBySide, vector_art_mono_2048, PageKind::VectorArt, "2048", "pxlmono")
+    ->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SideBySide, photograph_mono_2048, PageKind::Photograph, "2048", "pxlmono")
+    ->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

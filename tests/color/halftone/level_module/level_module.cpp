@@ -23,9 +23,9 @@ void Release(DWORD* instance) {
   *instance = 0;
 }
 
-LONG Open(DWORD* instance, const char*, const char*) {
+BOOL Open(DWORD* instance, const char*, const char*) {
   *instance = kOpen;
-  return 1;
+  return TRUE;
 }
 
 // Level 2: gray screens get a 2 x 2 matrix, colour screens one matrix a plane of sizes 1 to 4.

@@ -27,7 +27,7 @@ void Fill() {
   }
 }
 
-BOOL Open(DWORD* instance, const char*, DWORD, const char*) {
+BOOL Open(DWORD* instance, const char*, const char*) {
   Fill();
   *instance = 9;
   return TRUE;

@@ -2,6 +2,7 @@
 // live in the instance and are overwritten and freed when the instance is released, so an engine
 // that kept reading them after an early release would convert garbage.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "color/colour_module_interface.h"
@@ -23,6 +24,7 @@ std::vector<BYTE>* g_table = nullptr;
 std::vector<BYTE>* g_curve = nullptr;
 DWORD g_releases = 0, g_builds = 0;
 bool g_noInstance = false;
+std::string g_openedModel, g_openedDirectory;
 
 void MakeTables() {
   if (g_table == nullptr) g_table = new std::vector<BYTE>(16 * 16 * 16 * 4);
@@ -36,7 +38,9 @@ void MakeTables() {
   for (DWORD i = 0; i < 256; ++i) (*g_curve)[i] = static_cast<BYTE>(255 - i);
 }
 
-BOOL Open(DWORD* instance, const char* model, DWORD, const char*) {
+BOOL Open(DWORD* instance, const char* model, const char* directory) {
+  g_openedModel = model != nullptr ? model : "";
+  g_openedDirectory = directory != nullptr ? directory : "";
   g_noInstance = model != nullptr && std::strcmp(model, "no instance") == 0;
   *instance = g_noInstance ? 0 : 7;
   // Without an instance nothing is released, so nothing is made.
@@ -132,4 +136,6 @@ XL_EXPORT const ColourModuleEntryTable* CMI_GetEntryPoint(DWORD kind, LONG level
 // What the tests read back.
 XL_EXPORT DWORD LutDouble_Releases() { return g_releases; }
 XL_EXPORT DWORD LutDouble_Builds() { return g_builds; }
+XL_EXPORT const char* LutDouble_OpenedModel() { return g_openedModel.c_str(); }
+XL_EXPORT const char* LutDouble_OpenedDirectory() { return g_openedDirectory.c_str(); }
 XL_EXPORT const BYTE* LutDouble_Table() { return g_table != nullptr ? g_table->data() : nullptr; }

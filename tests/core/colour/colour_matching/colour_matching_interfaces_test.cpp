@@ -101,12 +101,37 @@ TEST_F(ColourMatching, LinesLongerThanTheToneModulesCountGoInPieces) {
   p->abColourBlock[174 - 1] = 1;
   ASSERT_TRUE(p->entries.pfnInit(p, nullptr));
   p->entries.pfnSetOptions(p, 1, 0);
-  // The module counts pixels in 16 bits: 40000 pixels would wrap to a negative count.
+  const ULONG one = p->entries.pfnToneOne(p, 0x20406080);  // red in the low byte
+  // The module counts pixels in 16 bits: 40000 pixels would wrap to a negative count. Every
+  // format option's pixels are toned where its layout puts them, the fourth byte left alone.
+  const struct {
+    DWORD option;
+    DWORD bytes;
+    bool blueFirst;
+  } kCases[] = {{0, 3, false}, {1, 3, true}, {2, 4, true}, {3, 3, false}, {4, 3, true}, {5, 4, true}};
   const DWORD n = 40000;
-  std::vector<BYTE> line(3 * n, 0x40);
-  ASSERT_TRUE(p->entries.pfnToneLine(p, line.data(), n));
-  const ULONG one = p->entries.pfnToneOne(p, 0x404040);
-  for (DWORD i : {0u, 32766u, 32767u, 39999u}) EXPECT_EQ(line[3 * i], one & 0xFF) << i;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.option);
+    std::vector<BYTE> line(c.bytes * n);
+    for (DWORD i = 0; i < n; ++i) {
+      BYTE* px = &line[c.bytes * i];
+      px[c.blueFirst ? 2 : 0] = 0x80;
+      px[1] = 0x60;
+      px[c.blueFirst ? 0 : 2] = 0x40;
+      if (c.bytes == 4) px[3] = 0x20;
+    }
+    p->entries.pfnSetOptions(p, -1, static_cast<LONG>(c.option));
+    ASSERT_TRUE(p->entries.pfnToneLine(p, line.data(), n));
+    for (DWORD i : {0u, 32766u, 32767u, 32768u, 39999u}) {
+      const BYTE* px = &line[c.bytes * i];
+      EXPECT_EQ(px[c.blueFirst ? 2 : 0], one & 0xFF) << i;
+      EXPECT_EQ(px[1], (one >> 8) & 0xFF) << i;
+      EXPECT_EQ(px[c.blueFirst ? 0 : 2], (one >> 16) & 0xFF) << i;
+      if (c.bytes == 4) {
+        EXPECT_EQ(px[3], 0x20) << i;
+      }
+    }
+  }
 }
 
 TEST_F(ColourMatching, ALineTheEngineRefusesIsReportedAsFailed) {

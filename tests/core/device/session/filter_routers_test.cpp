@@ -179,6 +179,26 @@ TEST_F(FilterRoutersTest, FilterModeGivesTheDeviceAFilledFilterPdevAndTheJobStay
   EXPECT_EQ(FilterModuleReferences(), 0);
 }
 
+// A refill (as a reset inside a filtered document asks for) replaces the record's blocks: the
+// driver heap holds as many blocks after any number of refills as after the first fill.
+TEST_F(FilterRoutersTest, RefillingTheFilterRecordReplacesItsBlocks) {
+  PDEV* pdev = EnableInMode(true);
+  ASSERT_NE(pdev, nullptr);
+  auto* head = static_cast<FilterPdevHead*>(SP_FilterPdev(pdev));
+  ASSERT_NE(head, nullptr);
+  ASSERT_NE(head->pUiData42F, nullptr);
+  const SIZE_T filled = XlHeapLiveBlocks(DDI_DriverHeap());
+  for (int refill = 1; refill <= 3; ++refill) {
+    ASSERT_TRUE(SP_FillFilterRecord(pdev, head));
+    EXPECT_EQ(XlHeapLiveBlocks(DDI_DriverHeap()), filled) << "refill " << refill;
+    ASSERT_NE(head->pUiData400, nullptr);
+    EXPECT_NE(static_cast<const DWORD*>(head->pUiData400)[UI_DATA_MAIN_EXTRA_WORD], 0u);
+    EXPECT_NE(head->pUiData42F, nullptr);
+  }
+  host.DisableSurface();
+  host.DisablePdev();
+}
+
 // Each filtered device holds the module and its table itself: the first device's end leaves the
 // second's filter in place (the module stays loaded for it) and its job still goes through it.
 TEST_F(FilterRoutersTest, TwoFilteredDevicesEachHoldTheModule) {
@@ -228,14 +248,20 @@ TEST_F(FilterRoutersTest, CancelledJobNeverReachesTheFilter) {
   EXPECT_EQ(host.pdev()->bFilterDocStarted, 0u);
 }
 
+// A document started through the filter goes on through it when the device is reset to one that
+// came up without a filter (inside the spooler no filter is attached at enable).
 TEST_F(FilterRoutersTest, ResetInsideAFilteredDocumentKeepsTheFilter) {
   ASSERT_NE(EnableInMode(true), nullptr);
+  ASSERT_NE(SP_FilterPdev(host.pdev()), nullptr);
   ASSERT_TRUE(host.StartSpoolerJob());
   ASSERT_TRUE(host.StartDoc());
   EXPECT_EQ(host.pdev()->bFilterDocStarted, 1u);
-  std::vector<BYTE> plain = DevmodeInModeOf(host.pdev(), false);
-  ASSERT_TRUE(host.Reset(reinterpret_cast<DEVMODEW*>(plain.data())));
+  std::vector<BYTE> again = DevmodeInModeOf(host.pdev(), true);
+  XlSetExecutablePath(u"C:\\Windows\\System32\\spoolsv.exe");
+  DDI_CaptureHostExeName();
+  ASSERT_TRUE(host.Reset(reinterpret_cast<DEVMODEW*>(again.data())));
   EXPECT_NE(SP_FilterPdev(host.pdev()), nullptr);
+  EXPECT_EQ(host.pdev()->pDevmode, host.pdev()->pDevmodeEnabled);
   EXPECT_EQ(host.pdev()->bFilterDocStarted, 1u);
   EXPECT_EQ(FilterModuleReferences(), 1);
   EXPECT_TRUE(host.EndDoc());
@@ -293,6 +319,26 @@ TEST_F(FilterRoutersTest, TheFilterModeTransformRunsOnlyWhereNoFilterIsAttached)
   ASSERT_TRUE(host.Reset(reinterpret_cast<DEVMODEW*>(filtered.data())));
   EXPECT_EQ(SP_FilterPdev(host.pdev()), nullptr);
   EXPECT_TRUE(Turned(host.pdev()));
+  EXPECT_TRUE(host.EndDoc());
+  host.EndSpoolerJob();
+  host.DisableSurface();
+  host.DisablePdev();
+  // The other way round: a document started through the filter is reset to a device that came up
+  // without one (inside the spooler) and turned its page itself; the filter it is handed again
+  // turns the page, so the device no longer does.
+  XlSetExecutablePath(u"C:\\Apps\\winword.exe");
+  DDI_CaptureHostExeName();
+  ASSERT_NE(EnableInMode(true), nullptr);
+  ASSERT_NE(SP_FilterPdev(host.pdev()), nullptr);
+  ASSERT_FALSE(Turned(host.pdev()));
+  std::vector<BYTE> again = DevmodeInModeOf(host.pdev(), true);
+  ASSERT_TRUE(host.StartSpoolerJob());
+  ASSERT_TRUE(host.StartDoc());
+  XlSetExecutablePath(u"C:\\Windows\\System32\\spoolsv.exe");
+  DDI_CaptureHostExeName();
+  ASSERT_TRUE(host.Reset(reinterpret_cast<DEVMODEW*>(again.data())));
+  EXPECT_NE(SP_FilterPdev(host.pdev()), nullptr);
+  EXPECT_FALSE(Turned(host.pdev()));
   EXPECT_TRUE(host.EndDoc());
   host.EndSpoolerJob();
 }

@@ -54,8 +54,8 @@ TEST(IcmTransformEntries, AHandleFromTheEnginesProfilesChecksTheGamutOfEveryPixe
   IcmTransform* icm = static_cast<ColorTransformHandle*>(h)->pIcm;
   ASSERT_NE(icm, nullptr);
   ASSERT_NE(icm->gamut, nullptr);
-  // Rows of gray (printable) and full green (not), in 24 and 32 bits a pixel; the results are
-  // the library's own check of the same pixels.
+  // Rows of gray (printable) and a full primary (not: red or blue, whichever way the bytes are
+  // read), in 24 and 32 bits a pixel; the results are the library's own check of the same pixels.
   for (ULONG format : {BMF_24BPP, BMF_32BPP}) {
     SCOPED_TRACE(format);
     const SIZEL size = {4, 2};
@@ -67,8 +67,8 @@ TEST(IcmTransformEntries, AHandleFromTheEnginesProfilesChecksTheGamutOfEveryPixe
     for (LONG y = 0; y < size.cy; ++y) {
       BYTE* row = static_cast<BYTE*>(pso->pvScan0) + y * pso->lDelta;
       for (LONG x = 0; x < size.cx; ++x) {
-        const bool green = (x + y) % 2 == 1;
-        const BYTE px[3] = {BYTE(green ? 0 : 0x80), BYTE(green ? 0xFF : 0x80), BYTE(green ? 0 : 0x80)};
+        const bool primary = (x + y) % 2 == 1;
+        const BYTE px[3] = {BYTE(primary ? 0xFF : 0x80), BYTE(primary ? 0 : 0x80), BYTE(primary ? 0 : 0x80)};
         for (int c = 0; c < 3; ++c) row[bpp * x + c] = px[c];
         packed.insert(packed.end(), px, px + 3);
       }

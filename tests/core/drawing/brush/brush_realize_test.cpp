@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/drawing/brush_realize.h"
+#include "contracts/device/renderer_entries.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
@@ -193,6 +194,54 @@ TEST_F(BrushRealize, EntryRotatesHatchesWithTheQuarterTurnedPage) {
   SetLastError(0);
   EXPECT_FALSE(DrvRealizeBrush(brush, &stranger, nullptr, nullptr, nullptr, 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// On the raster path the renderer object realises the brush, with the engine's own surfaces
+// even while the page transform wraps them, and the hatch turned with the page.
+struct RendererRealisation {
+  BRUSHOBJ* brush = nullptr;
+  SURFOBJ* target = nullptr;
+  SURFOBJ* pattern = nullptr;
+  ULONG hatch = 99;
+  int calls = 0;
+};
+RendererRealisation g_renderer;
+BOOL RendererRealize(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ*, ULONG iHatch) {
+  g_renderer = {pbo, psoTarget, psoPattern, iHatch, g_renderer.calls + 1};
+  return TRUE;
+}
+
+TEST_F(BrushRealize, RasterPathAsksTheRendererWithTheEnginesObjects) {
+  PFN renderer[RDR_ENTRY_COUNT] = {};
+  renderer[RDR_ENTRY_REALIZE_BRUSH] = AsEntry(&RendererRealize);
+  pdev->pRenderer = renderer;
+  pdev->dwDrawingPath = 1;
+  pdev->slots.apfnSlot[GFX_REALIZEBRUSH] = AsEntry(&DDI_RealizeBrushDefault);
+  SURFOBJ target{};
+  target.dhpdev = reinterpret_cast<DHPDEV>(pdev.get());
+  Pattern p(8, 8, 24, true);
+  ASSERT_TRUE(DrvRealizeBrush(brush, &target, p.so, nullptr, nullptr, 6));
+  EXPECT_EQ(g_renderer.calls, 1);
+  EXPECT_EQ(g_renderer.brush, brush);
+  EXPECT_EQ(g_renderer.target, &target);
+  EXPECT_EQ(g_renderer.pattern, p.so);
+  EXPECT_EQ(brush->pvRbrush, nullptr) << "the core builds no block of its own";
+
+  TransformBlock xf{};
+  xf.xf.ulAngle = 90;
+  pdev->pXform = &xf;
+  pdev->bXformMode = 1;
+  ASSERT_TRUE(DrvRealizeBrush(brush, &target, p.so, nullptr, nullptr, 0));
+  EXPECT_EQ(g_renderer.calls, 2);
+  EXPECT_EQ(g_renderer.target, &target) << "the wrapper's engine surface";
+  EXPECT_EQ(g_renderer.pattern, p.so);
+  EXPECT_EQ(g_renderer.hatch, 1u);
+  pdev->bXformMode = 0;
+  pdev->pXform = nullptr;
+
+  pdev->pRenderer = nullptr;
+  EXPECT_FALSE(DDI_RealizeBrushDefault(pdev.get(), brush, &target, p.so, nullptr, nullptr, 6));
+  EXPECT_EQ(g_renderer.calls, 2);
 }
 
 }  // namespace

@@ -282,12 +282,35 @@ TEST_F(CallRecordTest, PushDescribesTheSubCallAndPopRestoresEverything) {
   EXPECT_EQ(XlHeapLiveBlocks(pdev_->hHeap), blocks);
 }
 
-TEST_F(CallRecordTest, PushOfAnUnknownCallOrWithoutMemory) {
+// The raster path's LineTo and any call without arguments to keep are sub-calls like the
+// others: described while they run, the enclosing call's record back after them.
+TEST_F(CallRecordTest, SubCallsWithoutARecordedRowRestoreTheEnclosingRecord) {
   SIZE_T blocks = XlHeapLiveBlocks(pdev_->hHeap);
-  EXPECT_EQ(DdiRec_Push(pdev_.get(), INDEX_DrvLineTo, DDIREC_PATH_VECTOR, nullptr), nullptr);
-  EXPECT_EQ(Record().callIndex, INDEX_DrvLineTo) << "the new index stays";
-  EXPECT_EQ(XlHeapLiveBlocks(pdev_->hHeap), blocks);
+  BitBltCall call;
+  DdiRec_Record(pdev_.get(), INDEX_DrvBitBlt, call.addresses);
+  const DdiCallRecord before = Record();
+  RECTL bounds{};
+  DdiCallRecord* saved = DdiRec_Push(pdev_.get(), INDEX_DrvLineTo, DDIREC_PATH_RASTER, nullptr, nullptr, nullptr,
+                                     LONG{10}, LONG{20}, LONG{-30}, LONG{40}, &bounds, MIX{0x0D0D});
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(Record().callIndex, INDEX_DrvLineTo);
+  EXPECT_EQ(Record().args[3], 10u);
+  EXPECT_EQ(static_cast<LONG>(Record().args[5]), -30);
+  EXPECT_EQ(Record().args[7], reinterpret_cast<ULONG_PTR>(&bounds));
+  EXPECT_EQ(Record().args[8], 0x0D0Du);
+  EXPECT_TRUE(DdiRec_Pop(pdev_.get(), saved));
+  EXPECT_EQ(std::memcmp(&Record(), &before, sizeof(before)), 0);
 
+  saved = DdiRec_Push(pdev_.get(), INDEX_DrvRealizeBrush, DDIREC_PATH_RASTER, nullptr);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(Record().callIndex, INDEX_DrvRealizeBrush);
+  EXPECT_TRUE(DdiRec_Pop(pdev_.get(), saved));
+  EXPECT_EQ(std::memcmp(&Record(), &before, sizeof(before)), 0);
+  EXPECT_EQ(XlHeapLiveBlocks(pdev_->hHeap), blocks);
+}
+
+TEST_F(CallRecordTest, PushWithoutMemory) {
+  SIZE_T blocks = XlHeapLiveBlocks(pdev_->hHeap);
   BitBltCall call;
   DdiRec_Record(pdev_.get(), INDEX_DrvBitBlt, call.addresses);
   DdiCallRecord before = Record();

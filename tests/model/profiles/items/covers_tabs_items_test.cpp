@@ -153,6 +153,42 @@ TEST_F(CoversTabs, SheetInsertionForms) {
   }
 }
 
+// Class 17 with tab insertion (flag 0x10): whichever group is chosen, its own type decides
+// whether the sheets are sent, and the sheets are tab stock (0x22) unless group B is chosen.
+TEST_F(CoversTabs, TabInsertionOfClass17TakesTheChosenGroupsTypeAndMedium) {
+  struct Case {
+    const char* what;
+    WORD flags;
+    const SettingsField* type;  // the chosen group's type field
+    DWORD typeValue;
+    Bytes expect;
+  } const cases[] = {
+      {"group A, blank", 0x14, &settings_field::InsertTypeA, 0, Cat({0x0C, 1, 1, 1, 0, 4}, Spec(0x65, 0x22, 0x02))},
+      {"group A, printed", 0x14, &settings_field::InsertTypeA, 2, Cat({1, 1, 1, 0}, Spec(0x0C, 0xFF, 0x02))},
+      {"tab group, blank", 0x10, &settings_field::TabType, 0, Cat({0x0C, 1, 1, 1, 0, 4}, Spec(0x65, 0x22, 0x02))},
+      {"tab group, printed", 0x10, &settings_field::TabType, 1, Cat({1, 1, 1, 0}, Spec(0x0C, 0xFF, 0x02))},
+      {"group B, blank", 0x18, &settings_field::InsertTypeB, 0, Cat({0x0C, 1, 2, 1, 0, 4}, Spec(0x65, 0xFF, 0x02))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ItemDevice dev;
+    dev.SetProperty(kSpecialPages, 5, 1);
+    dev.SetSettings(settings_field::InsertFlags, c.flags);
+    dev.SetSettings(settings_field::InsertTypeA, 0);
+    dev.SetSettings(settings_field::InsertTypeB, 0);
+    dev.SetSettings(settings_field::TabType, 0);
+    dev.SetSettings(*c.type, c.typeValue);
+    dev.SetSettings(settings_field::InsertPaperSize, 9);
+    const bool b = (c.flags & 0x0C) == 0x08;
+    const bool a = (c.flags & 0x04) != 0;
+    dev.SetSettings(a ? settings_field::InsertSourceA : b ? settings_field::InsertSourceB : settings_field::TabSource, 2);
+    dev.SetSettings(a ? settings_field::InsertCountA : b ? settings_field::InsertCountB : settings_field::TabCount, 1);
+    SetPages(dev, a ? 10 : b ? 20 : 0, {4});
+    MOP_SheetInsertion_C17(dev.pdev());
+    EXPECT_EQ(OnlyValue(dev, 2110), c.expect);
+  }
+}
+
 TEST_F(CoversTabs, CoversOfClass45) {
   ItemDevice dev;
   dev.SetSettings(settings_field::InsertFlags, 0x02);

@@ -95,9 +95,10 @@ TEST_F(LaterClassItems, SingleValueItems) {
        {"3", Setting(Sec4Field46, 3), {1, 1, 100}}, {"other", Setting(Sec4Field46, 9), {1, 0, 0}},
        {"0", Setting(Sec4Field46, 0), {}}});
   RunCases("MOP_Pkt36_C65", 2311, Plain<MOPE_MOP_Pkt36>("MOP_Pkt36_C65"),
-      {{"no capability", [](ItemDevice& d) { d.SetPrivate(private_field::CapabilityWord, 0); d.SetSettings(SettingsFlags, 0x1000000); }, {}},
-       {"wide", [](ItemDevice& d) { d.SetPrivate(private_field::CapabilityWord, 0x40000); d.SetSettings(SettingsFlags, 0x1000000); }, {2, 7, 9, 3}},
-       {"plain", [](ItemDevice& d) { d.SetPrivate(private_field::CapabilityWord, 0x40000); d.SetSettings(SettingsFlags, 0); }, {1, 7, 9, 3}}});
+      {{"no feature", [](ItemDevice& d) { d.SetPrivate(private_field::FeatureWord, 0); d.SetSettings(SettingsFlags, 0x1000000); }, {}},
+       {"the bit in the capability word", [](ItemDevice& d) { d.SetPrivate(private_field::CapabilityWord, 0x40000); d.SetSettings(SettingsFlags, 0x1000000); }, {}},
+       {"wide", [](ItemDevice& d) { d.SetPrivate(private_field::FeatureWord, 0x40000); d.SetSettings(SettingsFlags, 0x1000000); }, {2, 7, 9, 3}},
+       {"plain", [](ItemDevice& d) { d.SetPrivate(private_field::FeatureWord, 0x40000); d.SetSettings(SettingsFlags, 0); }, {1, 7, 9, 3}}});
 }
 
 TEST_F(LaterClassItems, PairListItems) {

@@ -358,26 +358,35 @@ TEST_F(MediaItems, InterleavedSheets) {
 
 // ---- Entries 22 and 101 -----------------------------------------------------------------------
 
+// The criterion is a criterion paper's bit (1 A3, 4 B4, 8 Ledger, 16 Legal, the values the
+// settings validation admits): the item names that paper's size code and its size class.
 TEST_F(MediaItems, MixedSizeSheetOfTheLaterClasses) {
+  // Ledger, Legal, A3 and B4 (devmode papers 4, 5, 8, 12) with size codes of their own.
+  static PaperSizeEntry criterionSizes[] = {{9, 2, 2}, {4, 3, 0x31}, {5, 4, 0x34}, {8, 6, 0x38}, {12, 5, 0x3C}};
   struct Case {
     const char* variant;
     DWORD mixed;
-    DWORD paper;
+    DWORD criterion;
     Bytes head;  // media, second, size code, then after the dimensions the size class
     uint8_t sizeClass;
   };
   const Case cases[] = {
-      {"MOP_MixedSizePage_C65", 0, 9, {0xFF, 0xFE, 0xFF, 0xFF}, 3},
-      {"MOP_Slot22_C61", 0, 9, {0xFE, 0xFE, 0xFF, 0xFE}, 3},
-      {"MOP_MixedSizePage_C65", 1, 9, {0xFF, 0xFE, 0x00, 0x02}, 3},
-      {"MOP_MixedSizePage_C65", 1, 8, {0xFF, 0xFE, 0xFF, 0xFE}, 1},
-      {"MOP_Slot22_C61", 1, 11, {0xFE, 0xFE, 0xFF, 0xFE}, 2},
+      {"MOP_MixedSizePage_C65", 0, 1, {0xFF, 0xFE, 0xFF, 0xFF}, 3},
+      {"MOP_Slot22_C61", 0, 1, {0xFE, 0xFE, 0xFF, 0xFE}, 3},
+      {"MOP_MixedSizePage_C65", 1, 1, {0xFF, 0xFE, 0x00, 0x38}, 1},
+      {"MOP_MixedSizePage_C65", 1, 4, {0xFF, 0xFE, 0x00, 0x3C}, 1},
+      {"MOP_Slot22_C61", 1, 8, {0xFE, 0xFE, 0x00, 0x31}, 1},
+      {"MOP_Slot22_C61", 1, 16, {0xFE, 0xFE, 0x00, 0x34}, 1},
+      {"MOP_MixedSizePage_C65", 1, 0, {0xFF, 0xFE, 0xFF, 0xFE}, 3},
+      {"MOP_MixedSizePage_C65", 1, 9, {0xFF, 0xFE, 0xFF, 0xFE}, 3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.variant);
+    SCOPED_TRACE(testing::Message() << c.variant << ", criterion " << c.criterion);
     Device dev;
+    dev.profile.paperSizeMap = criterionSizes;
+    dev.profile.paperSizeMapSize = sizeof criterionSizes;
     dev.SetSettings(settings_field::MixedSizeMode, c.mixed);
-    dev.SetSettings(settings_field::MixedSizeCriterion, c.paper);
+    dev.SetSettings(settings_field::MixedSizeCriterion, c.criterion);
     dev.Install<MOPE_MOP_MixedSizePage>(c.variant)(dev.pdev());
     const Bytes v = OnlyValue(dev, 2213);
     ASSERT_EQ(v.size(), 13u);

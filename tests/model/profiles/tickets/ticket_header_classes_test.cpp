@@ -153,7 +153,7 @@ TEST_P(HeaderTickets, JobWithoutOptions) {
       {"PJLEXT_WriteInsertion_C21", {}}, {"PJLEXT_WriteInsertion_C34", {}}, {"PJLEXT_WriteInsertion_C56", {}},
       {"PJLEXT_WriteInsertion_C58", {}}, {"PJLEXT_WriteInsertion_C64", {}}, {"PJLEXT_WriteInsertion_C73", {}},
       {"PJLEXT_WriteTabInsertion_C21", {}}, {"PJLEXT_WriteTabInsertion_C56", {}}, {"PJLEXT_WriteTabInsertion_C73", {}},
-      {"PJLEXT_WriteQuillPrint_C63", {}},
+      {"PJLEXT_WriteQuillPrint_C63", {CrLf("QUILLPRINT=GENERICOFF")}},  // the classes' capability
   });
   ExpectHeader(Common(f));
 }
@@ -191,7 +191,6 @@ TEST_P(HeaderTickets, BookletJobWithFinishingCoverAndSecurePrint) {
   dev.Settings8(settings_field::TrimFlags, 1);
   dev.Settings16(settings_field::ChapterPages, 1);
   dev.SetSettings(settings_field::ChapterPages, 3, 1);
-  dev.SetPrivate(private_field::OptionWordC, 0x40000);
 
   const Lines c20 = {Lf("IMAGESHIFT=0"), Lf("REFINE=GENERICON"), Lf("LINECONTROL=GENERICON"),
                      Lf("TONERREDUCTION=GENERICON")};
@@ -295,7 +294,7 @@ TEST_P(HeaderTickets, FourUpJobWithTabStockAndSlipSheets) {
        Join({tabHead, {CrLf(id)}, positions,
              {CrLf("TABMEDIUMSIZE=LETTER"), CrLf("TABCUSTOMWIDTH=2794"), CrLf("TABCUSTOMHEIGHT=2286"),
               CrLf("DOCUMENTMEDIUMTYPE=DEFAULT"), CrLf("TABSHIFT=0")}})},
-      {"PJLEXT_WriteQuillPrint_C63", {}},
+      {"PJLEXT_WriteQuillPrint_C63", {CrLf("QUILLPRINT=GENERICOFF")}},  // the classes' capability
   });
   ExpectHeader(Common(f));
   EXPECT_EQ(dev.settings[settings_field::TabInsertShift.offset], 8);

@@ -82,8 +82,11 @@ TEST_F(SecureOrderShift, GutterShift) {
 
 TEST_F(SecureOrderShift, QuillPrintNeedsTheCapability) {
   dev.Settings32(settings_field::SettingsFlags, 0x1000000);
+  dev.SetPrivate(private_field::CapabilityWord, 0);
   EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteQuillPrint_C63).empty());
   dev.SetPrivate(private_field::OptionWordC, 0x40000);
+  EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteQuillPrint_C63).empty()) << "the bit lives in the capability word";
+  dev.SetPrivate(private_field::CapabilityWord, 0x40000);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteQuillPrint_C63), Lines{CrLf("QUILLPRINT=GENERICON")});
   dev.Settings32(settings_field::SettingsFlags, 0);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteQuillPrint_C63), Lines{CrLf("QUILLPRINT=GENERICOFF")});

@@ -4,9 +4,12 @@
 // out in the mapped colours.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "pdl/pclxl/images/xl_image_rows.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "tests/pdl/pclxl/colour/colour_fixture.h"
 #include "tests/support/image/colour_translation_double.h"
@@ -21,6 +24,7 @@ using imgtest::TranslateArray;
 using imgtest::TranslateOne;
 using xlstream::AttrInt;
 using xlstream::AttrNumbers;
+using Bytes = std::vector<BYTE>;
 
 ULONG Pack(WORD r, WORD g, WORD b) { return (r & 0xFFu) | ((g & 0xFFu) << 8) | ((b & 0xFFu) << 16); }
 
@@ -133,6 +137,79 @@ TEST_F(ColourDevice, PensBrushesAndPatternPalettesGoOutMapped) {
   const ULONG mapped = TranslateOne(0);
   EXPECT_EQ(AttrInt(*Decode().first("SetBrushSource"), "GrayLevel"),
             PDL_GrayFromRGB(static_cast<BYTE>(mapped), static_cast<BYTE>(mapped >> 8), static_cast<BYTE>(mapped >> 16)));
+}
+
+// Image rows are mapped a row at a time, a run of equal pixels once, and laid out as runs of
+// their colours first: every pixel must still come out as PDL_MapColorBytes maps it alone, for
+// every object class (black of class 2 takes the array form, which may refuse), rows of every
+// length, with and without the room for the runs; nothing is written past the row or the room.
+TEST_F(ColourDevice, ImageRowsMapEveryPixelAsTheSingleColourPathDoes) {
+  std::mt19937 g(21);
+  constexpr size_t kGuard = 8;
+  std::vector<DWORD> lengths;
+  for (DWORD n = 1; n <= 70; ++n) lengths.push_back(n);
+  for (DWORD n : {127u, 128u, 129u, 300u, 2480u}) lengths.push_back(n);
+  for (ULONG objectClass : {0u, 1u, 2u}) {
+    for (bool arrayFails : {false, true}) {
+      for (bool flat : {false, true}) {
+        for (DWORD pixels : lengths) {
+          SCOPED_TRACE("class " + std::to_string(objectClass) + (arrayFails ? ", array refused" : "") +
+                       (flat ? ", long runs" : ", short runs") + ", " + std::to_string(pixels) + " pixels");
+          // Runs of black, of a few colours that come back, and of colours seen once.
+          const BYTE palette[4][3] = {{0, 0, 0}, {255, 255, 255}, {12, 200, 7}, {0, 0, 1}};
+          Bytes row(3 * static_cast<size_t>(pixels) + kGuard, 0xEE);
+          for (DWORD i = 0; i < pixels;) {
+            const DWORD run = flat ? 1 + g() % 40 : 1 + g() % 3;
+            BYTE c[3];
+            if (g() % 3 == 0) {
+              for (BYTE& v : c) v = static_cast<BYTE>(g());
+            } else {
+              std::memcpy(c, palette[g() % 4], 3);
+            }
+            for (DWORD k = 0; k < run && i < pixels; ++k, ++i) std::memcpy(&row[3 * static_cast<size_t>(i)], c, 3);
+          }
+          ColourTranslationDouble xlate(pdev());
+          ObjectClassOverride callClass(pdev(), objectClass);
+          xlate.log.arrayFails = arrayFails;
+          Bytes want = row;
+          for (DWORD i = 0; i < pixels; ++i) {
+            BYTE* p = &want[3 * static_cast<size_t>(i)];
+            WORD r = p[0], gg = p[1], b = p[2];
+            PDL_MapColorBytes(pdev(), &r, &gg, &b, xlate.object());
+            p[0] = static_cast<BYTE>(r);
+            p[1] = static_cast<BYTE>(gg);
+            p[2] = static_cast<BYTE>(b);
+          }
+          Bytes plain = row;
+          PDL_MapImageRow(pdev(), plain.data(), pixels);
+          ASSERT_EQ(plain, want) << "a row at a time";
+          Bytes work(kXlRunWorkBytesPerPixel * static_cast<size_t>(pixels) + kGuard, 0xEE);
+          for (BYTE* room : {work.data(), static_cast<BYTE*>(nullptr)}) {
+            Bytes byRuns = row;
+            PDL_ConvertRowByRuns(byRuns.data(), pixels, room,
+                                 [this](BYTE* rgb, DWORD n) { PDL_MapImageRow(pdev(), rgb, n); });
+            ASSERT_EQ(byRuns, want) << (room != nullptr ? "by runs" : "without the room for runs");
+          }
+          ASSERT_EQ(Bytes(work.end() - kGuard, work.end()), Bytes(kGuard, 0xEE)) << "written past the room for runs";
+        }
+      }
+    }
+  }
+}
+
+// A row of one colour asks the translation once.
+TEST_F(ColourDevice, ARunOfOneColourIsTranslatedOnce) {
+  ColourTranslationDouble xlate(pdev());
+  ObjectClassOverride callClass(pdev(), 1);
+  Bytes row(3 * 500);
+  for (size_t i = 0; i < row.size(); i += 3) {
+    row[i] = 10;
+    row[i + 1] = 20;
+    row[i + 2] = 30;
+  }
+  PDL_MapImageRow(pdev(), row.data(), 500);
+  EXPECT_EQ(xlate.log.oneCalls, 1);
+  EXPECT_EQ(Pack(row[1497], row[1498], row[1499]), TranslateOne(0x1E140A));
 }
 
 }  // namespace
