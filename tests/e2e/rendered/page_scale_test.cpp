@@ -23,10 +23,21 @@ page
 rect 600,3000 1800,4200 fill=solid:black
 )";
 
+// One line of large capitals low on the page's left, in a resident font and in a font the driver
+// downloads.
+constexpr char kResidentTextJob[] = R"(document "scaled text"
+page
+text 600,3000 font=device:Courier size=72 "HHHH"
+)";
+constexpr char kDownloadedTextJob[] = R"(document "scaled text"
+page
+text 600,3000 font="Liberation Sans" size=72 "HHHH"
+)";
+
 using PrinterValues = std::vector<std::pair<const WCHAR*, DWORD>>;
 
 // The job on a printer whose data holds `values`, as an administrator would store them.
-std::vector<uint8_t> PrintWith(const PrinterValues& values) {
+std::vector<uint8_t> PrintWith(const PrinterValues& values, const char* jobText = kBlockJob) {
   DriverHostSetup setup;
   setup.driverDir = DefaultDriverDirectory();
   setup.printerName = u"e2e scaled printer";
@@ -39,7 +50,7 @@ std::vector<uint8_t> PrintWith(const PrinterValues& values) {
               static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_TRUE(host.EnableDevice(nullptr, &error)) << error;
   JobDescription job;
-  EXPECT_TRUE(ParseJobDescription(kBlockJob, "scaled page", "", &job, &error)) << error;
+  EXPECT_TRUE(ParseJobDescription(jobText, "scaled page", "", &job, &error)) << error;
   PlayResult played;
   EXPECT_TRUE(PlayJob(host, job, PlayOptions{}, &played, &error)) << error;
   const std::vector<BYTE> bytes = host.JobBytes();
@@ -74,6 +85,68 @@ TEST(PageScale, TheScaledPageIsThePlainPageScaledAboutItsOrigin) {
       EXPECT_NEAR(ink->bottom - ink->top, (plainInk->bottom - plainInk->top) * factor, 2.0);
       EXPECT_NEAR(ink->bottom, plainInk->bottom * factor, 4.0);
     }
+  }
+}
+
+// Text scales with the page: the glyphs the printer draws from its own font, or from the font the
+// driver downloads, take the scaled size and stand at the scaled place.
+TEST(PageScale, ScaledTextIsThePlainTextScaledAboutTheOrigin) {
+  XL_REQUIRE_RENDERER();
+  for (const char* jobText : {kResidentTextJob, kDownloadedTextJob}) {
+    const rendering::Page plain = RenderedPage(PrintWith({}, jobText));
+    const auto plainInk = rendering::InkBounds(plain);
+    ASSERT_TRUE(plainInk.has_value());
+    for (DWORD mode : {0u, kPdlPageScaleThroughGdiInfo}) {
+      for (DWORD percent : {50u, 150u}) {
+        SCOPED_TRACE(testing::Message() << jobText << percent << "% in scale mode " << mode);
+        const rendering::Page scaled =
+            RenderedPage(PrintWith({{kPdlPageScaleValue, percent}, {kPdlPageScaleModeValue, mode}}, jobText));
+        const auto ink = rendering::InkBounds(scaled);
+        ASSERT_TRUE(ink.has_value());
+        const double factor = percent / 100.0;
+        EXPECT_NEAR(ink->bottom - ink->top, (plainInk->bottom - plainInk->top) * factor, 2.0);
+        EXPECT_NEAR(ink->right - ink->left, (plainInk->right - plainInk->left) * factor, 3.0);
+        EXPECT_NEAR(ink->bottom, plainInk->bottom * factor, 4.0);
+        EXPECT_NEAR(ink->left, plainInk->left * factor, 4.0);
+      }
+    }
+  }
+}
+
+// The first glyph of a line of capitals H: from the line's first inked column to the first blank
+// column after it. Its stems hold ink above the bar, and the counter between them does not.
+void ExpectTheFirstGlyphIsAnH(const rendering::Page& page) {
+  const auto ink = rendering::InkBounds(page);
+  ASSERT_TRUE(ink.has_value());
+  int right = ink->left;
+  while (right < ink->right && rendering::HasInk(page, {right, ink->top, right + 1, ink->bottom})) ++right;
+  const int width = right - ink->left;
+  ASSERT_GT(width, 10);
+  const int row = ink->top + (ink->bottom - ink->top) / 4;
+  const auto inked = [&](int percent) {
+    const int x = ink->left + width * percent / 100;
+    return rendering::HasInk(page, {x, row, x + 1, row + 1});
+  };
+  EXPECT_TRUE(inked(8)) << "the left stem";
+  EXPECT_FALSE(inked(50)) << "the counter";
+  EXPECT_TRUE(inked(92)) << "the right stem";
+}
+
+// At 150 percent the downloaded font's glyphs are too large to download: each goes to the printer
+// as the image of its glyph, drawn again at the scaled size.
+TEST(PageScale, TextDrawnAsGlyphImagesKeepsItsGlyphs) {
+  XL_REQUIRE_RENDERER();
+  constexpr char kLargeTextJob[] = R"(document "large text"
+page
+text 600,3000 font="Liberation Sans" size=108 "HHHH"
+)";
+  {
+    SCOPED_TRACE("108 points on the plain page");
+    ExpectTheFirstGlyphIsAnH(RenderedPage(PrintWith({}, kLargeTextJob)));
+  }
+  {
+    SCOPED_TRACE("72 points at 150%");
+    ExpectTheFirstGlyphIsAnH(RenderedPage(PrintWith({{kPdlPageScaleValue, 150}}, kDownloadedTextJob)));
   }
 }
 
