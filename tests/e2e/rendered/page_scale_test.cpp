@@ -14,6 +14,7 @@
 #include "tools/xlprint/driver_host.h"
 #include "tools/xlprint/job_description.h"
 #include "tools/xlprint/job_player.h"
+#include "tools/xlprint/print_job.h"
 
 namespace {
 
@@ -148,6 +149,63 @@ text 600,3000 font="Liberation Sans" size=108 "HHHH"
     SCOPED_TRACE("72 points at 150%");
     ExpectTheFirstGlyphIsAnH(RenderedPage(PrintWith({{kPdlPageScaleValue, 150}}, kDownloadedTextJob)));
   }
+}
+
+// The job through xlprint's print path, with its command-line settings.
+std::vector<uint8_t> PrintWithSettings(const std::vector<PrintSetting>& settings, std::string* error) {
+  JobDescription job;
+  EXPECT_TRUE(ParseJobDescription(kResidentTextJob, "scaled text", "", &job, error)) << *error;
+  PrintRequest request;
+  request.host.driverDir = DefaultDriverDirectory();
+  request.host.printerName = u"e2e scaled printer";
+  request.host.dataFile = u"KYQ2048.QMD";
+  request.settings = settings;
+  PrintOutcome outcome;
+  if (!PrintJobThroughDriver(request, job, &outcome, error)) return {};
+  return std::vector<uint8_t>(outcome.bytes.begin(), outcome.bytes.end());
+}
+
+// --page-scale and --page-mirror ask for the page the printer's data asks for, for that job only.
+TEST(PageScale, XlprintSettingsAskForTheScaleAndTheMirror) {
+  XL_REQUIRE_RENDERER();
+  struct Case {
+    std::vector<PrintSetting> settings;
+    PrinterValues values;
+  };
+  const std::vector<Case> cases = {
+      {{{"page-scale", "50"}}, {{kPdlPageScaleValue, 50}}},
+      {{{"page-scale", "150,gdi"}}, {{kPdlPageScaleValue, 150}, {kPdlPageScaleModeValue, kPdlPageScaleThroughGdiInfo}}},
+      {{{"page-mirror", "on"}}, {{kPdlPageMirrorValue, 1}}},
+      {{{"page-scale", "75"}, {"page-mirror", "on"}}, {{kPdlPageScaleValue, 75}, {kPdlPageMirrorValue, 1}}},
+  };
+  const rendering::Page plain = RenderedPage(PrintWith({}, kResidentTextJob));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "--" << c.settings[0].name << " " << c.settings[0].value);
+    std::string error;
+    const std::vector<uint8_t> job = PrintWithSettings(c.settings, &error);
+    ASSERT_FALSE(job.empty()) << error;
+    const rendering::Page page = RenderedPage(job);
+    const rendering::Page expected = RenderedPage(PrintWith(c.values, kResidentTextJob));
+    EXPECT_TRUE(rendering::CompareCells(page, expected, 4, 1.0).same);
+    EXPECT_FALSE(rendering::CompareCells(page, plain, 4, 1.0).same) << "the setting changes the page";
+  }
+  // The values go with the job: the next job on the printer prints the plain page.
+  std::string error;
+  const std::vector<uint8_t> after = PrintWithSettings({}, &error);
+  ASSERT_FALSE(after.empty()) << error;
+  EXPECT_TRUE(rendering::CompareCells(RenderedPage(after), plain, 4, 1.0).same);
+}
+
+TEST(PageScale, XlprintRefusesAScaleOutsideItsRange) {
+  for (const char* value : {"5", "401", "50,transform", "half", ""}) {
+    SCOPED_TRACE(value);
+    std::string error;
+    EXPECT_TRUE(PrintWithSettings({{"page-scale", value}}, &error).empty());
+    EXPECT_NE(error.find("--page-scale"), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_TRUE(PrintWithSettings({{"page-mirror", "sideways"}}, &error).empty());
+  EXPECT_NE(error.find("--page-mirror"), std::string::npos) << error;
 }
 
 TEST(PageScale, AMirroredPagePrintsItsInkOnTheOtherSide) {
