@@ -1,11 +1,10 @@
 // An add-in that only observes: it counts the pages of each document and records every event it
-// is told about, one line each, in PAGEOBSERVER.LOG of the temporary folder. It takes no escape
+// is told about, one line each, in the user's log PAGEOBSERVER.LOG (plat/user_log.h). It takes no escape
 // and does not touch the output.
 #include <string>
 
 #include "addins/addin_object.h"
-#include "plat/fileio.h"
-#include "plat/path_translation.h"
+#include "plat/user_log.h"
 
 namespace {
 
@@ -26,16 +25,7 @@ struct Observer {
 Observer* Of(XlAddin* p) { return reinterpret_cast<Observer*>(p); }
 
 void Record(const std::string& line) {
-  WCHAR szFolder[MAX_PATH] = {};
-  if (GetTempPathW(MAX_PATH, szFolder) == 0) return;
-  const std::u16string path = std::u16string(szFolder) + u"PAGEOBSERVER.LOG";
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return;
-  SetFilePointer(h, 0, nullptr, FILE_END);
-  const std::string text = line + "\n";
-  DWORD cbWritten = 0;
-  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &cbWritten, nullptr);
-  CloseHandle(h);
+  XlAppendUserLog(u"PAGEOBSERVER.LOG", line.c_str());
 }
 
 HRESULT SetHost(XlAddin* self, XlAddinHost* host) {

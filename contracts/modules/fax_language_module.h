@@ -44,6 +44,10 @@ inline constexpr size_t FAXD_SHORT_BYTES = 24;
 // may be left out).
 inline constexpr WCHAR FAX_RECIPIENTS_KEY[] = u"Software\\Kyrel\\FaxJobLanguage";
 inline constexpr WCHAR FAX_RECIPIENTS_VALUE[] = u"Recipients";
+// The most recipients one fax job goes to, and the largest list value the module reads: a list
+// beyond either is refused whole, since a fax that reaches only some recipients is lost to the rest.
+inline constexpr size_t FAX_MAX_RECIPIENTS = 16;
+inline constexpr size_t FAX_MAX_RECIPIENT_LIST_BYTES = 64 * 1024;
 
 // (settings or null, exchange record, data block or null, reserved u32 set to 0) -> non-zero on
 // success. Without a data block only the exchange record (its data size too) is filled.

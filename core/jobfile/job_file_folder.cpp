@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "config/util/ut_last_error.h"
+#include "contracts/services/job_file_names.h"
 #include "plat/codepage.h"
 #include "plat/fileio.h"
 
@@ -10,47 +11,11 @@ namespace {
 
 constexpr char kFolderName[] = "JobFiles";
 
-bool EqualNoCase(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// CON, PRN, AUX, NUL, COM1..9 and LPT1..9, alone or before a dot.
-bool IsDeviceName(const char* name) {
-  size_t stem = 0;
-  while (name[stem] != 0 && name[stem] != '.') ++stem;
-  static const char* const kThree[] = {"CON", "PRN", "AUX", "NUL"};
-  if (stem == 3) {
-    for (const char* device : kThree) {
-      if (EqualNoCase(name, device, 3)) return true;
-    }
-  }
-  if (stem == 4 && (EqualNoCase(name, "COM", 3) || EqualNoCase(name, "LPT", 3)) && name[3] >= '1' && name[3] <= '9') {
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 BOOL JobFile_IsBareName(const char* name) {
-  if (name == nullptr || name[0] == 0) return FALSE;
-  size_t n = 0;
-  for (; name[n] != 0; ++n) {
-    if (n + 1 >= kJobFilePathBytes) return FALSE;
-    const unsigned char c = static_cast<unsigned char>(name[n]);
-    if (c < 0x20 || c == 0x7F) return FALSE;
-    if (std::strchr("\\/:*?\"<>|", c) != nullptr) return FALSE;
-  }
-  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return FALSE;
-  // A trailing dot or blank names another file than the one written.
-  if (name[n - 1] == '.' || name[n - 1] == ' ') return FALSE;
-  return IsDeviceName(name) ? FALSE : TRUE;
+  if (name == nullptr || strnlen(name, kJobFilePathBytes) >= kJobFilePathBytes) return FALSE;
+  return JobFileNameFaultOf(name) == JobFileNameFault::None ? TRUE : FALSE;
 }
 
 BOOL JobFile_UserFolder(char* out, DWORD capacity) {

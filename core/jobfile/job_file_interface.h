@@ -34,6 +34,9 @@ struct JobFileState {
   char createdPath[kJobFileNameBytes];
   DWORD savedOutputMode;
   HANDLE savedOutputFile;
+  // The path the last space check found free: a file there at creation is another writer's,
+  // made since, and is never replaced (empty: none).
+  char checkedFreePath[kJobFileNameBytes];
 };
 
 // The registry's provider of interface 5.

@@ -157,7 +157,13 @@ BOOL JobFile_CreateFile(JobFileInterface* self) {
   if (st->fileOpen != 0) return FALSE;
   char path[kJobFilePathBytes];
   if (!JobFile_ResolvePath(st->name, path, sizeof(path))) return FALSE;
+  // The name was free when the space was checked: whatever stands there now is another job's
+  // recording, and this one loses; only a file the check saw (and the user chose to replace)
+  // gives way.
+  const bool checkedFree = std::strncmp(st->checkedFreePath, path, sizeof(path)) == 0;
+  st->checkedFreePath[0] = 0;
   const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && checkedFree) return FALSE;
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     // Only a job file is replaced; any other file of that name stays as it is.
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FALSE;
@@ -266,6 +272,8 @@ DWORD JobFile_CheckSpace(JobFileInterface* self) {
   if (!IsOpen(probe)) return kJobSpaceBadPath;
   CloseHandle(probe);
   DeleteFileA(path);
+  static_assert(sizeof(path) <= sizeof(JobFileState::checkedFreePath));
+  std::memcpy(self->state->checkedFreePath, path, sizeof(path));
   return kJobSpaceOk;
 }
 

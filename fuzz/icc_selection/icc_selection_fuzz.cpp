@@ -3,6 +3,7 @@
 // the class-0 special setting, the rest the profile file the block's names may pick ("FUZZ.ICC"
 // in a folder of its own). Each input is matched as colours and as lines of every format and
 // class, then deleted.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -33,8 +34,10 @@ struct Setup {
     // it mapped, so the fuzzer's counters in it stay where they were registered.
     LoadLibraryW((XlWindowsPathFromUnix(driver) + u"\\KyGECM32.DLL").c_str());
     DDI_SetDriverDirectory((XlWindowsPathFromUnix(driver) + u"\\libxldrv.so").c_str());
-    char tmpl[] = "/tmp/icc_selection_fuzzXXXXXX";
-    folder = mkdtemp(tmpl) != nullptr ? tmpl : "/tmp";
+    // A folder of the build tree: nothing another user of a shared temporary folder can plant.
+    mkdir(XL_FUZZ_WORK_DIR, 0700);
+    std::string pattern = std::string(XL_FUZZ_WORK_DIR) + "/icc_selection_XXXXXX";
+    folder = mkdtemp(pattern.data()) != nullptr ? pattern : std::string(XL_FUZZ_WORK_DIR);
     sourceFolder = XlWindowsPathFromUnix(folder);
     deviceFolder = XlWindowsPathFromUnix(driver + "/color");
   }

@@ -1,5 +1,7 @@
 // A job file from outside, as the overlay path meets it: its header read and checked, and its
 // page stream opened and read to the end through the job-file interface.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,8 +32,10 @@ struct Device {
     // every input; a reference held here keeps it mapped, so the fuzzer's counters in it stay
     // where they were registered.
     LoadLibraryW(u"USERENV.DLL");
-    char pattern[] = "/tmp/fuzz_job_file_XXXXXX";
-    if (mkdtemp(pattern) != nullptr) folder = pattern;
+    // A folder of the build tree: nothing another user of a shared temporary folder can plant.
+    mkdir(XL_FUZZ_WORK_DIR, 0700);
+    std::string pattern = std::string(XL_FUZZ_WORK_DIR) + "/job_file_XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) folder = pattern;
     setenv("TMP", folder.c_str(), 1);
     config.GetDevmodeProperty = Get;
     config.FindDevmodeBlock = Find;

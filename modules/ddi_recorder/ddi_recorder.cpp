@@ -1,5 +1,5 @@
 // The DDI filter module of the driver package: it takes the devices the driver hands it, records
-// every call it is given, one line each, in DDIFILTER.LOG of the temporary folder, and forwards
+// every call it is given, one line each, in the user's log DDIFILTER.LOG (plat/user_log.h), and forwards
 // each to the driver's own implementation through the list the driver filled into its filter PDEV.
 #include <algorithm>
 #include <mutex>
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "contracts/modules/filter_module.h"
-#include "plat/fileio.h"
 #include "plat/heap.h"
 #include "plat/kernel.h"
+#include "plat/user_log.h"
 
 namespace {
 
@@ -59,16 +59,7 @@ Fn Own(PVOID pFilter, DWORD iEntry) {
 
 void Record(PVOID pFilter, const char* name) {
   if (pFilter != nullptr) ++Of(pFilter)->cCalls;
-  WCHAR szFolder[MAX_PATH] = {};
-  if (GetTempPathW(MAX_PATH, szFolder) == 0) return;
-  const std::u16string path = std::u16string(szFolder) + u"DDIFILTER.LOG";
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return;
-  SetFilePointer(h, 0, nullptr, FILE_END);
-  const std::string line = std::string(name) + "\n";
-  DWORD cbWritten = 0;
-  WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &cbWritten, nullptr);
-  CloseHandle(h);
+  XlAppendUserLog(u"DDIFILTER.LOG", name);
 }
 
 PVOID F_EnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE) {

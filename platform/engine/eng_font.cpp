@@ -7,11 +7,13 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <new>
 
 #include "platform/engine/eng_registry.h"
@@ -25,6 +27,8 @@ struct FontFile {
   FT_Face face = nullptr;
   std::vector<BYTE> ifi;       // IFIMETRICS and its names
   std::vector<BYTE> glyphSet;  // FD_GLYPHSET, runs and handles
+  // The glyphs of the first 256 characters, looked up once: most text never leaves them.
+  std::array<ULONG, 256> firstGlyphs{};
   bool cff = false;
   ~FontFile() {
     if (face) FT_Done_Face(face);
@@ -41,6 +45,8 @@ std::string g_fontDir = "/usr/share/fonts";
 std::map<std::string, std::shared_ptr<FontFile>> g_files;
 std::map<std::string, std::string> g_fileIndex;  // file name -> path under the font folder
 std::atomic<ULONG> g_fontUniq{1};
+std::atomic<ULONG> g_glyphLoads{0};
+std::atomic<ULONG> g_glyphRenders{0};
 
 FT_Library Library() {
   if (!g_ft && FT_Init_FreeType(&g_ft) != 0) g_ft = nullptr;
@@ -346,6 +352,7 @@ std::shared_ptr<FontFile> LoadFontFile(const std::string& path) {
   f->cff = std::strcmp(FT_Get_Font_Format(f->face), "CFF") == 0;
   BuildMetrics(*f);
   BuildGlyphSet(*f);
+  for (ULONG ch = 0; ch < f->firstGlyphs.size(); ++ch) f->firstGlyphs[ch] = FT_Get_Char_Index(f->face, ch);
   g_files[path] = f;
   return f;
 }
@@ -353,6 +360,7 @@ std::shared_ptr<FontFile> LoadFontFile(const std::string& path) {
 const IFIMETRICS* FontMetrics(const FontFile& f) { return reinterpret_cast<const IFIMETRICS*>(f.ifi.data()); }
 
 ULONG FontGlyphIndex(const FontFile& f, ULONG ch) {
+  if (ch < f.firstGlyphs.size()) return f.firstGlyphs[ch];
   std::lock_guard<std::mutex> g(g_fontLock);
   return FT_Get_Char_Index(f.face, ch);
 }
@@ -382,6 +390,17 @@ EngFont* NewFont(std::shared_ptr<FontFile> file, const XFORML& xform, FLONG sim,
   if (dpi <= 0) dpi = 600;
   fo.sizLogResPpi = SIZE{dpi, dpi};
   fo.ulStyleSize = static_cast<ULONG>(std::lround(face->units_per_EM * sy * 72.0 / dpi));
+  StrikeKey key;
+  key.file = font->file.get();
+  key.m[0] = xform.eM11, key.m[1] = xform.eM12, key.m[2] = xform.eM21, key.m[3] = xform.eM22;
+  key.sim = sim & (FO_SIM_BOLD | FO_SIM_ITALIC);
+  try {
+    std::lock_guard<std::mutex> g(g_fontLock);
+    font->strike = AcquireStrike(key);
+  } catch (const std::bad_alloc&) {
+    delete font;
+    return nullptr;
+  }
   RegAdd(font, Kind::Font);
   return font;
 }
@@ -412,10 +431,7 @@ const IFIMETRICS* MetricsOf(const EngFont& f) {
   return reinterpret_cast<const IFIMETRICS*>(f.deviceMetrics.data());
 }
 
-EngFont::~EngFont() {
-  for (auto& [hg, e] : glyphs) FreePath(e.path);
-  FreeXform(xo);
-}
+EngFont::~EngFont() { FreeXform(xo); }
 
 void FreeFont(EngFont* f) {
   if (!f || !RegIs(f, Kind::Font)) return;
@@ -424,19 +440,22 @@ void FreeFont(EngFont* f) {
   delete f;
 }
 
-GlyphEntry* EngFont::Glyph(HGLYPH hg, bool wantOutline) {
-  if (!file) return nullptr;  // a device font's glyphs are the printer's
-  std::lock_guard<std::mutex> g(g_fontLock);
-  FT_Face face = file->face;
-  if (hg >= static_cast<HGLYPH>(face->num_glyphs)) return nullptr;
-  GlyphEntry& e = glyphs[hg];
-  if (e.haveBits && (!wantOutline || e.path)) return &e;
-  if (!PrepareFace(*this)) return nullptr;
-  FT_Int32 flags = FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP;
-  if (FT_Load_Glyph(face, hg, flags) != 0) return nullptr;
-  FT_GlyphSlot slot = face->glyph;
-  if (sim & FO_SIM_BOLD) FT_Outline_EmboldenXY(&slot->outline, face->size->metrics.x_ppem * 2, 0);
-  // Metrics: advance along the baseline, ink box relative to the glyph origin (y down).
+namespace {
+
+// A glyph in the face's slot at the font's realisation, emboldened as the font asks. Hinted for
+// one bit a pixel at the font's size: every stage of a glyph (advance, ink, bits, outline) is used
+// at that size.
+bool LoadGlyph(const EngFont& font, HGLYPH hg) {
+  if (!PrepareFace(font)) return false;
+  FT_Face face = font.file->face;
+  if (FT_Load_Glyph(face, hg, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return false;
+  ++g_glyphLoads;
+  if (font.sim & FO_SIM_BOLD) FT_Outline_EmboldenXY(&face->glyph->outline, face->size->metrics.x_ppem * 2, 0);
+  return true;
+}
+
+// Metrics: advance along the baseline, ink box relative to the glyph origin (y down).
+void TakeMetrics(FT_GlyphSlot slot, HGLYPH hg, GlyphEntry& e) {
   FT_BBox cb;
   FT_Outline_Get_CBox(&slot->outline, &cb);
   e.gd.hg = hg;
@@ -448,25 +467,31 @@ GlyphEntry* EngFont::Glyph(HGLYPH hg, bool wantOutline) {
   e.gd.fxAB = static_cast<FIX>(cb.xMax / 4);
   e.gd.fxInkTop = static_cast<FIX>(cb.yMax / 4);
   e.gd.fxInkBottom = static_cast<FIX>(cb.yMin / 4);
-  if (wantOutline && !e.path) {
-    e.path = NewPath();
-    if (e.path) {
-      OutlineSink sink{e.path};
-      FT_Outline_Funcs fns{};
-      fns.move_to = &OutlineSink::Move;
-      fns.line_to = &OutlineSink::Line;
-      fns.conic_to = &OutlineSink::Conic;
-      fns.cubic_to = &OutlineSink::Cubic;
-      FT_Outline_Decompose(&slot->outline, &fns, &sink);
-      PATHOBJ_bCloseFigure(&e.path->po);
-    }
-  }
-  if (e.path) {
-    e.gdPath = e.gd;
-    e.gdPath.gdf.ppo = &e.path->po;
-  }
-  if (e.haveBits) return &e;
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return nullptr;
+  e.haveMetrics = true;
+}
+
+void TakeOutline(FT_GlyphSlot slot, GlyphEntry& e) {
+  e.path = NewPath();
+  if (!e.path) return;
+  OutlineSink sink{e.path};
+  FT_Outline_Funcs fns{};
+  fns.move_to = &OutlineSink::Move;
+  fns.line_to = &OutlineSink::Line;
+  fns.conic_to = &OutlineSink::Conic;
+  fns.cubic_to = &OutlineSink::Cubic;
+  FT_Outline_Decompose(&slot->outline, &fns, &sink);
+  PATHOBJ_bCloseFigure(&e.path->po);
+}
+
+// The ink box of the bitmap a glyph of this size and origin renders to (none for a blank one).
+RECTL InkOf(LONG left, LONG top, LONG w, LONG h) {
+  if (w == 0 || h == 0) return RECTL{0, 0, 0, 0};
+  return RECTL{left, -top, left + w, -top + h};
+}
+
+bool TakeBits(FT_GlyphSlot slot, GlyphEntry& e) {
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return false;
+  ++g_glyphRenders;
   const FT_Bitmap& bm = slot->bitmap;
   LONG w = static_cast<LONG>(bm.width), h = static_cast<LONG>(bm.rows);
   bool blank = w == 0 || h == 0;
@@ -482,16 +507,60 @@ GlyphEntry* EngFont::Glyph(HGLYPH hg, bool wantOutline) {
       std::memcpy(gb->aj + rowBytes * y, src, rowBytes);
     }
   }
-  e.gd.rclInk = RECTL{gb->ptlOrigin.x, gb->ptlOrigin.y, gb->ptlOrigin.x + bw, gb->ptlOrigin.y + bh};
-  if (blank) e.gd.rclInk = RECTL{0, 0, 0, 0};
-  e.haveBits = true;
-  e.haveMetrics = true;
+  e.gd.rclInk = InkOf(slot->bitmap_left, slot->bitmap_top, w, h);
   e.gd.gdf.pgb = gb;
-  if (e.path) e.gdPath.rclInk = e.gd.rclInk;
-  return &e;
+  e.haveBits = true;
+  e.haveInk = true;
+  return true;
+}
+
+}  // namespace
+
+GlyphEntry* EngFont::Glyph(HGLYPH hg, GlyphNeed need) {
+  if (!file || !strike) return nullptr;  // a device font's glyphs are the printer's
+  std::lock_guard<std::mutex> g(g_fontLock);
+  FT_Face face = file->face;
+  if (hg >= static_cast<HGLYPH>(face->num_glyphs)) return nullptr;
+  auto [at, fresh] = strike->glyphs.try_emplace(hg);
+  GlyphEntry& e = at->second;
+  const bool ready = need == GlyphNeed::Metrics ? e.haveMetrics : need == GlyphNeed::Bits ? e.haveBits : e.path != nullptr;
+  if (ready) return &e;
+  const std::size_t before = fresh ? 0 : GlyphEntryBytes(e);
+  if (!LoadGlyph(*this, hg)) {
+    if (fresh) strike->glyphs.erase(at);  // nothing was handed out of it
+    return nullptr;
+  }
+  FT_GlyphSlot slot = face->glyph;
+  TakeMetrics(slot, hg, e);
+  bool ok = true;
+  if (need == GlyphNeed::Outline) {
+    TakeOutline(slot, e);
+    // The loaded slot already knows the bitmap's box; an emboldened outline has outgrown it.
+    if (!e.haveInk && (sim & FO_SIM_BOLD)) {
+      ok = TakeBits(slot, e);
+    } else if (!e.haveInk) {
+      e.gd.rclInk = InkOf(slot->bitmap_left, slot->bitmap_top, static_cast<LONG>(slot->bitmap.width),
+                          static_cast<LONG>(slot->bitmap.rows));
+      e.haveInk = true;
+    }
+  } else if (need == GlyphNeed::Bits) {
+    ok = TakeBits(slot, e);
+  }
+  if (e.path) {
+    e.gdPath = e.gd;
+    e.gdPath.gdf.ppo = &e.path->po;
+  }
+  NoteStrikeGrowth(*strike, GlyphEntryBytes(e) - before);
+  if (!ok) return nullptr;
+  return need == GlyphNeed::Outline && !e.path ? nullptr : &e;
 }
 
 }  // namespace xleng
+
+VOID EngCtl_GlyphCounts(ULONG* pcLoaded, ULONG* pcRendered) {
+  if (pcLoaded) *pcLoaded = xleng::g_glyphLoads;
+  if (pcRendered) *pcRendered = xleng::g_glyphRenders;
+}
 
 VOID EngCtl_SetFontDirectory(const char* pszDir) {
   std::lock_guard<std::mutex> g(xleng::FontLock());

@@ -3,12 +3,12 @@
 // FreeType call.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/engine/eng_glyph_cache.h"
 #include "platform/engine/eng_path.h"
 #include "platform/engine/eng_xform.h"
 #include "plat/engine.h"
@@ -24,15 +24,6 @@ std::string FindFontFileForFace(const std::u16string& face, bool bold, bool ital
 // A file name (no folder) looked up under the font folder, or a path as given.
 std::string ResolveFontFile(const char* name);
 
-struct GlyphEntry {
-  GLYPHDATA gd{};      // with the glyph's bits
-  GLYPHDATA gdPath{};  // the same metrics with the glyph's outline
-  std::vector<BYTE> bits;  // GLYPHBITS block
-  EngPath* path = nullptr;
-  bool haveBits = false;
-  bool haveMetrics = false;
-};
-
 struct EngFont {
   FONTOBJ fo{};
   std::shared_ptr<FontFile> file;  // none for a printer's device font
@@ -40,9 +31,9 @@ struct EngFont {
   XFORML xform{};  // font units (y down) to device pixels (y down)
   EngXform* xo = nullptr;
   FLONG sim = 0;
-  std::map<HGLYPH, GlyphEntry> glyphs;
-  std::vector<BYTE> glyphAttrs;
-  GlyphEntry* Glyph(HGLYPH hg, bool outline);
+  std::shared_ptr<GlyphStrike> strike;  // none for a device font
+  // The glyph realised at least as far as `need`; valid while the font lives.
+  GlyphEntry* Glyph(HGLYPH hg, GlyphNeed need);
   ~EngFont();
 };
 

@@ -59,7 +59,7 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, P
   if (!f || !phg || !ppvGlyph || cGlyph == 0) return 0;
   if (iMode != FO_GLYPHBITS && iMode != FO_PATHOBJ) return 0;
   // One glyph a call: the record stays valid until the font is released.
-  GlyphEntry* e = f->Glyph(phg[0], iMode == FO_PATHOBJ);
+  GlyphEntry* e = f->Glyph(phg[0], iMode == FO_PATHOBJ ? GlyphNeed::Outline : GlyphNeed::Bits);
   if (!e) return 0;
   if (iMode == FO_PATHOBJ && !e->path) return 0;
   *ppvGlyph = iMode == FO_PATHOBJ ? &e->gdPath : &e->gd;
@@ -118,17 +118,19 @@ ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {
 
 FD_GLYPHATTR* FONTOBJ_pQueryGlyphAttrs(FONTOBJ* pfo, ULONG iMode) {
   EngFont* f = FontFromObject(pfo);
-  if (!f || !f->file || iMode != FO_ATTR_MODE_ROTATE) return nullptr;
-  if (f->glyphAttrs.empty()) {
+  if (!f || !f->file || !f->strike || iMode != FO_ATTR_MODE_ROTATE) return nullptr;
+  std::lock_guard<std::mutex> g(FontLock());
+  std::vector<BYTE>& attrs = f->strike->glyphAttrs;
+  if (attrs.empty()) {
     ULONG n = FontGlyphCount(*f->file);
     std::size_t size = offsetof(FD_GLYPHATTR, aGlyphAttr) + (n + 7) / 8 + 1;
-    f->glyphAttrs.assign(size, 0);  // no glyph of a horizontal face is turned
-    auto* a = reinterpret_cast<FD_GLYPHATTR*>(f->glyphAttrs.data());
+    attrs.assign(size, 0);  // no glyph of a horizontal face is turned
+    auto* a = reinterpret_cast<FD_GLYPHATTR*>(attrs.data());
     a->cjThis = static_cast<ULONG>(size);
     a->cGlyphs = n;
     a->iMode = FO_ATTR_MODE_ROTATE;
   }
-  return reinterpret_cast<FD_GLYPHATTR*>(f->glyphAttrs.data());
+  return reinterpret_cast<FD_GLYPHATTR*>(attrs.data());
 }
 
 FD_GLYPHSET* FONTOBJ_pfdg(FONTOBJ* pfo) {

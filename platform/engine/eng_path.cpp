@@ -257,7 +257,11 @@ PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
   if (pco->iDComplexity == DC_TRIVIAL || pco->iDComplexity == DC_RECT) {
     if (!RectEmpty(pco->rclBounds)) rects.push_back(pco->rclBounds);
   } else if (EngClip* c = ClipFromObject(pco)) {
-    rects = c->rects;
+    if (!c->havePieces) {
+      c->pieces = RegionPieces(c->rects);
+      c->havePieces = true;
+    }
+    rects = c->pieces;
   } else {
     return nullptr;
   }

@@ -9,6 +9,10 @@
 namespace xleng {
 
 std::vector<RECTL> RegionUnion(const RECTL* prcl, std::size_t c) {
+  if (c == 1) {  // the clip of most calls: its own band
+    const RECTL r = RectOrdered(prcl[0]);
+    return RectEmpty(r) ? std::vector<RECTL>{} : std::vector<RECTL>{r};
+  }
   std::vector<RECTL> in;
   in.reserve(c);
   for (std::size_t i = 0; i < c; ++i) {
@@ -26,18 +30,21 @@ std::vector<RECTL> RegionUnion(const RECTL* prcl, std::size_t c) {
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   std::sort(in.begin(), in.end(), [](const RECTL& a, const RECTL& b) { return a.top < b.top; });
-  std::vector<std::pair<LONG, LONG>> spans, prevSpans;
+  // The rectangles that cover the band: every edge is a band boundary, so a rectangle begun at
+  // or above the band's top and ending below it covers the whole band.
+  std::vector<RECTL> active;
+  std::size_t entered = 0;
+  std::vector<std::pair<LONG, LONG>> spans, merged, prevSpans;
   std::size_t prevStart = 0, prevCount = 0;
   LONG prevBottom = 0;
   for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
     LONG y0 = ys[k], y1 = ys[k + 1];
+    std::erase_if(active, [y0](const RECTL& r) { return r.bottom <= y0; });
+    for (; entered < in.size() && in[entered].top <= y0; ++entered) active.push_back(in[entered]);
     spans.clear();
-    for (const RECTL& r : in) {
-      if (r.top > y0) break;
-      if (r.bottom >= y1) spans.emplace_back(r.left, r.right);
-    }
+    for (const RECTL& r : active) spans.emplace_back(r.left, r.right);
     std::sort(spans.begin(), spans.end());
-    std::vector<std::pair<LONG, LONG>> merged;
+    merged.clear();
     for (const auto& s : spans) {
       if (!merged.empty() && s.first <= merged.back().second)
         merged.back().second = std::max(merged.back().second, s.second);
@@ -58,6 +65,34 @@ std::vector<RECTL> RegionUnion(const RECTL* prcl, std::size_t c) {
     prevBottom = y1;
     prevSpans = merged;
     for (const auto& s : merged) out.push_back(RECTL{s.first, y0, s.second, y1});
+  }
+  return out;
+}
+
+std::vector<RECTL> RegionPieces(const std::vector<RECTL>& region) {
+  std::vector<RECTL> out;
+  out.reserve(region.size());
+  // The pieces still open at the bottom of the band above, left to right, and those of this band.
+  std::vector<std::size_t> above, here;
+  LONG bandTop = 0, aboveBottom = 0;
+  std::size_t next = 0;  // of the pieces above, the first that may meet the next rectangle
+  for (std::size_t i = 0; i < region.size(); ++i) {
+    const RECTL& r = region[i];
+    if (i == 0 || r.top != bandTop) {  // a new band
+      above.swap(here);
+      here.clear();
+      aboveBottom = i == 0 ? r.top - 1 : region[i - 1].bottom;
+      bandTop = r.top;
+      next = 0;
+    }
+    std::size_t piece = out.size();
+    if (r.top == aboveBottom) {
+      while (next < above.size() && out[above[next]].left < r.left) ++next;
+      if (next < above.size() && out[above[next]].left == r.left && out[above[next]].right == r.right) piece = above[next++];
+    }
+    if (piece == out.size()) out.push_back(r);
+    else out[piece].bottom = r.bottom;
+    here.push_back(piece);
   }
   return out;
 }
@@ -90,6 +125,8 @@ EngClip* ClipFromObject(CLIPOBJ* pco) { return RegGet<EngClip>(pco, Kind::Clip);
 
 void SetClipRegion(EngClip* c, std::vector<RECTL> region) {
   c->rects = std::move(region);
+  c->pieces.clear();
+  c->havePieces = false;
   c->order.clear();
   c->next = 0;
   c->co.rclBounds = RegionBounds(c->rects);

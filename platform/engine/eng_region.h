@@ -24,10 +24,18 @@ inline RECTL RectIntersect(const RECTL& a, const RECTL& b) {
 // The union of the rectangles (each ordered first; empty ones ignored), banded.
 std::vector<RECTL> RegionUnion(const RECTL* prcl, std::size_t c);
 RECTL RegionBounds(const std::vector<RECTL>& region);
+// The same area as a banded region in as few rectangles as stacking allows: a band's rectangle
+// is joined to the one right above it where both have the same sides, so that rectangles
+// scattered over a page come back one piece each, however many bands the others cut them into.
+std::vector<RECTL> RegionPieces(const std::vector<RECTL>& region);
 
 struct EngClip {
   CLIPOBJ co{};
   std::vector<RECTL> rects;  // the region of DC_RECT and DC_COMPLEX clips
+  // The region in its fewest stacked pieces, made when its path is first asked for: a driver
+  // asks for the path of an unchanged clip at every call.
+  std::vector<RECTL> pieces;
+  bool havePieces = false;
   std::vector<RECTL> order;  // the current enumeration
   std::size_t next = 0;
 };

@@ -37,7 +37,7 @@ BOOL Enumerate(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos, bool withGlyphs) {
   for (std::size_t i = s->next; i < s->next + n; ++i) {
     s->pos[i].pgdf = nullptr;
     if (withGlyphs) {
-      if (GlyphEntry* e = s->font->Glyph(s->pos[i].hg, false)) {
+      if (GlyphEntry* e = s->font->Glyph(s->pos[i].hg, GlyphNeed::Bits)) {
         s->defs[i].pgb = e->gd.gdf.pgb;
         s->pos[i].pgdf = &s->defs[i];
       }
@@ -72,7 +72,7 @@ STROBJ* EngBld_CreateString(FONTOBJ* pfo, LPCWSTR pwsz, ULONG cch, POINTL ptlOri
   for (ULONG i = 0; i < cch; ++i) {
     // A device font's glyphs are its characters, advancing by its average width.
     HGLYPH hg = (bGlyphIndices || !f->file) ? s->text[i] : FontGlyphIndex(*f->file, s->text[i]);
-    GlyphEntry* e = f->Glyph(hg, false);
+    GlyphEntry* e = f->Glyph(hg, GlyphNeed::Metrics);
     LONG ax = e ? e->gd.ptqD.x.u.HighPart : 0, ay = e ? e->gd.ptqD.y.u.HighPart : 0;
     if (!f->file) {
       double w = MetricsOf(*f)->fwdAveCharWidth;

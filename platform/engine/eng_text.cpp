@@ -52,7 +52,7 @@ struct ResidentFace {
   // The glyph of the string's character at a position.
   GLYPHBITS* Bits(ULONG ch) {
     if (font == nullptr) return nullptr;
-    GlyphEntry* e = font->Glyph(FontGlyphIndex(*font->file, ch), false);
+    GlyphEntry* e = font->Glyph(FontGlyphIndex(*font->file, ch), GlyphNeed::Bits);
     return e != nullptr ? e->gd.gdf.pgb : nullptr;
   }
 };

@@ -300,7 +300,7 @@ DWORD GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, GLYPHMETRICS* lpgm, D
   UINT format = fuFormat & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
   if (format != GGO_METRICS && format != GGO_BITMAP) return GDI_ERROR;
   HGLYPH hg = (fuFormat & GGO_GLYPH_INDEX) ? uChar : FontGlyphIndex(*f->file, uChar);
-  GlyphEntry* e = f->Glyph(hg, false);
+  GlyphEntry* e = f->Glyph(hg, GlyphNeed::Bits);
   if (!e) return GDI_ERROR;
   const GLYPHBITS* gb = e->gd.gdf.pgb;
   lpgm->gmBlackBoxX = static_cast<UINT>(gb->sizlBitmap.cx);

@@ -3,6 +3,7 @@
 // accepted but not enforced: this system has no mandatory file locks.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -26,6 +27,7 @@ constexpr DWORD kErrorNegativeSeek = 131;
 constexpr DWORD kErrorDirNotEmpty = 145;
 constexpr DWORD kErrorBadExeFormat = 193;
 constexpr DWORD kErrorFilenameTooLong = 206;
+constexpr DWORD kErrorSharingViolation = 32;
 constexpr DWORD kErrorDirectory = 267;
 constexpr DWORD kErrorFileInvalid = 1006;
 constexpr DWORD kErrorMappedAlignment = 1132;
@@ -116,8 +118,20 @@ DWORD AttributesOf(const std::string& path, const struct stat& st) {
   return a == 0 ? FILE_ATTRIBUTE_NORMAL : a;
 }
 
+// Whether a file another handle holds without sharing (in any process) may be opened: a handle
+// opened without sharing holds the file's exclusive lock while it is open; any other open only
+// asks whether the lock is free. (Sharing is coarser than the platform's: it does not tell reads
+// from writes.)
+bool TakeShare(int fd, DWORD shareMode) {
+  if (shareMode == 0) return flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0) return false;
+  flock(fd, LOCK_UN);
+  return true;
+}
+
 // A file the call creates gets createMode (before the process's mask).
-HANDLE OpenFile(const std::string& path, DWORD access, DWORD disposition, DWORD flags, mode_t createMode = 0666) {
+HANDLE OpenFile(const std::string& path, DWORD access, DWORD disposition, DWORD flags, mode_t createMode = 0666,
+                DWORD shareMode = FILE_SHARE_READ | FILE_SHARE_WRITE) {
   if (path.empty()) return FailWith(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
   bool read = (access & (GENERIC_READ | GENERIC_ALL | 0x0001)) != 0;
   bool write = (access & (GENERIC_WRITE | GENERIC_ALL | 0x0002 | 0x0004)) != 0;
@@ -137,8 +151,19 @@ HANDLE OpenFile(const std::string& path, DWORD access, DWORD disposition, DWORD 
     default: return FailWith(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   }
   if ((oflags & O_TRUNC) && !write) oflags = (oflags & ~O_ACCMODE) | O_RDWR;
-  int fd = open(path.c_str(), oflags, createMode);
+  // A file another handle holds without sharing is neither opened nor emptied.
+  const bool truncate = (oflags & O_TRUNC) != 0;
+  int fd = open(path.c_str(), oflags & ~O_TRUNC, createMode);
   if (fd < 0) return FailWith(ErrorOfErrno(errno, path), INVALID_HANDLE_VALUE);
+  if (!TakeShare(fd, shareMode)) {
+    close(fd);
+    return FailWith(kErrorSharingViolation, INVALID_HANDLE_VALUE);
+  }
+  if (truncate && ftruncate(fd, 0) != 0) {
+    const DWORD why = ErrorOfErrno(errno, path);
+    close(fd);
+    return FailWith(why, INVALID_HANDLE_VALUE);
+  }
   auto file = std::make_shared<FileObject>();
   file->fd = fd;
   file->canRead = read;
@@ -194,10 +219,11 @@ std::u16string TempDirectory() {
 
 }  // namespace
 
-HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode*/, LPSECURITY_ATTRIBUTES,
+HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
                    DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE) {
   if (!ValidPath(lpFileName)) return FailWith(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
-  return OpenFile(XlUnixPathFromWindows(lpFileName), dwDesiredAccess, dwCreationDisposition, dwFlagsAndAttributes);
+  return OpenFile(XlUnixPathFromWindows(lpFileName), dwDesiredAccess, dwCreationDisposition, dwFlagsAndAttributes,
+                  0666, dwShareMode);
 }
 
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES sa,
@@ -313,7 +339,15 @@ BOOL DeleteFileW(LPCWSTR lpFileName) {
   if (!ValidPath(lpFileName)) return FailWith(ERROR_PATH_NOT_FOUND, FALSE);
   std::string path = XlUnixPathFromWindows(lpFileName);
   struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return FailWith(ERROR_ACCESS_DENIED, FALSE);
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return FailWith(ERROR_ACCESS_DENIED, FALSE);
+  // A file open without sharing stays: its writer is not done with it.
+  if (exists && S_ISREG(st.st_mode)) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const bool held = fd >= 0 && !TakeShare(fd, FILE_SHARE_DELETE);
+    if (fd >= 0) close(fd);
+    if (held) return FailWith(kErrorSharingViolation, FALSE);
+  }
   return unlink(path.c_str()) == 0 ? TRUE : FailWith(ErrorOfErrno(errno, path), FALSE);
 }
 

@@ -106,8 +106,12 @@ HKEY NewHandle(const std::shared_ptr<RegNode>& node, REGSAM access) {
   return reinterpret_cast<HKEY>(key);
 }
 
+// A change the file could not take is kept for the host to report: the caller's registry call
+// itself succeeded, in memory.
 void Changed(Registry& r) {
-  if (!r.backingFile.empty()) SaveRegistryFileLocked(r, r.backingFile);
+  if (r.backingFile.empty()) return;
+  std::string error;
+  if (!SaveRegistryFileLocked(r, r.backingFile, &error) && r.backingFileError.empty()) r.backingFileError = error;
 }
 
 // Copies bytes into a caller's buffer under the platform's size protocol.
@@ -157,8 +161,8 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHK
   return ERROR_SUCCESS;
 }
 
-LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM samDesired, LPSECURITY_ATTRIBUTES,
-                        PHKEY phkResult, LPDWORD lpdwDisposition) {
+LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD dwOptions, REGSAM samDesired,
+                        LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition) {
   if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   Registry& r = TheRegistry();
@@ -170,12 +174,16 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSA
   auto parts = SplitPath(lpSubKey, &valid);
   if (!valid) return ERROR_INVALID_PARAMETER;
   bool created = false;
-  for (const auto& part : parts) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto& part = parts[i];
     auto it = node->subkeys.find(Upper(part));
     if (it == node->subkeys.end()) {
       if (!created && !(access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
       auto child = std::make_shared<RegNode>();
       child->name = part;
+      // A volatile key lives in memory only: the registry file never holds it, so nothing in it
+      // outlives the process that made it. The keys on the way to it stay as any other.
+      child->isVolatile = node->isVolatile || ((dwOptions & REG_OPTION_VOLATILE) != 0 && i + 1 == parts.size());
       node->subkeys.emplace(Upper(part), child);
       node = child;
       created = true;

@@ -10,9 +10,10 @@
 // Names are UTF-8 in double quotes with \" and \\ escaped; "@" is the unnamed value. The file
 // comes from outside: every line is checked and a damaged file is refused as a whole.
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
+#include "plat/input_file.h"
+#include "plat/output_file.h"
 #include "plat/path_translation.h"
 #include "platform/kernel/registry_tree.h"
 
@@ -57,7 +58,7 @@ void WriteNode(std::ostringstream& out, const std::string& path, const RegNode& 
     }
   }
   for (const auto& [upper, child] : node.subkeys)
-    WriteNode(out, path + "\\" + XlUtf8FromUtf16(child->name), *child, false);
+    if (!child->isVolatile) WriteNode(out, path + "\\" + XlUtf8FromUtf16(child->name), *child, false);
 }
 
 int HexDigit(char c) {
@@ -191,12 +192,11 @@ bool ParseRegistryText(const std::string& text, std::array<std::shared_ptr<RegNo
 }
 
 bool LoadRegistryFileLocked(Registry& r, const std::string& path, bool missingIsEmpty) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return missingIsEmpty;
-  std::ostringstream content;
-  content << file.rdbuf();
+  std::string content, why;
+  const XlInputResult read = XlReadInputFile(path, kMaxFileBytes, &content, &why);
+  if (read == XlInputResult::Missing) return missingIsEmpty;
   std::array<std::shared_ptr<RegNode>, 4> roots;
-  if (!ParseRegistryText(content.str(), &roots)) return false;
+  if (read != XlInputResult::Read || !ParseRegistryText(content, &roots)) return false;
   for (int i = 0; i < 4; ++i) {
     for (auto& [name, child] : r.roots[i]->subkeys) MarkDeleted(*child);
     r.roots[i]->subkeys = std::move(roots[i]->subkeys);
@@ -205,19 +205,12 @@ bool LoadRegistryFileLocked(Registry& r, const std::string& path, bool missingIs
   return true;
 }
 
-bool SaveRegistryFileLocked(Registry& r, const std::string& path) {
+bool SaveRegistryFileLocked(Registry& r, const std::string& path, std::string* error) {
   std::ostringstream out;
   out << kHeader << "\n";
   for (int i = 0; i < 4; ++i) WriteNode(out, kRootNames[i], *r.roots[i], true);
-  std::string temp = path + ".tmp";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    std::string text = out.str();
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!file) return false;
-  }
-  return std::rename(temp.c_str(), path.c_str()) == 0;
+  const std::string text = out.str();
+  return XlWriteOutputFile(path, text.data(), text.size(), error);
 }
 
 }  // namespace xlk
@@ -228,16 +221,24 @@ BOOL XlRegistryLoadFile(const std::string& path) {
   return xlk::LoadRegistryFileLocked(r, path, false) ? TRUE : FALSE;
 }
 
-BOOL XlRegistrySaveFile(const std::string& path) {
+BOOL XlRegistrySaveFile(const std::string& path, std::string* error) {
   xlk::Registry& r = xlk::TheRegistry();
   std::lock_guard<std::recursive_mutex> hold(r.lock);
-  return xlk::SaveRegistryFileLocked(r, path) ? TRUE : FALSE;
+  std::string ignored;
+  return xlk::SaveRegistryFileLocked(r, path, error != nullptr ? error : &ignored) ? TRUE : FALSE;
 }
 
 void XlRegistrySetBackingFile(const std::string& path) {
   xlk::Registry& r = xlk::TheRegistry();
   std::lock_guard<std::recursive_mutex> hold(r.lock);
   r.backingFile = path;
+  r.backingFileError.clear();
+}
+
+std::string XlRegistryBackingFileError() {
+  xlk::Registry& r = xlk::TheRegistry();
+  std::lock_guard<std::recursive_mutex> hold(r.lock);
+  return r.backingFileError;
 }
 
 BOOL XlRegistryParseText(const std::string& text) {

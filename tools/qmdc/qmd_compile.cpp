@@ -168,6 +168,11 @@ class Compiler {
   }
 
   bool Top() {
+    // A byte order mark is how some editors begin a UTF-8 file; it is not part of the text.
+    constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+    if (text_.compare(0, 3, kUtf8Bom) == 0) pos_ = 3;
+    // An empty description would be a file the driver reads as no printer at all.
+    if (AtEnd()) return Fail("the source holds no description (nothing but blanks and comments)");
     SkipSpace();
     const std::size_t save = pos_;
     const int saveLine = line_;

@@ -1,16 +1,13 @@
 // qmdc: compiles a printer description source into a .QMD file, or dumps a .QMD file as source.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "plat/input_file.h"
+#include "plat/output_file.h"
 #include "tools/qmdc/qmd_text.h"
-#include "tools/xlprint/output_file.h"
 #include "tools/xlprint/shown_text.h"
 
 namespace {
@@ -22,35 +19,12 @@ void Usage(std::FILE* to) {
                QmdTextSyntaxHelp());
 }
 
-// The whole file, or FALSE with *why naming the cause ("Is a directory").
-bool ReadAll(const char* path, std::string* bytes, std::string* why) {
-  struct stat st;
-  if (stat(path, &st) != 0) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    *why = std::strerror(EISDIR);
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *why = std::strerror(errno != 0 ? errno : EIO);
-    return false;
-  }
-  std::ostringstream text;
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.write(chunk, in.gcount());
-  if (in.bad()) {
-    *why = "read error";
-    return false;
-  }
-  *bytes = text.str();
-  return true;
-}
+// A description source is written by hand, and a description file is far smaller still:
+// anything larger is not one.
+constexpr std::size_t kMaxInputBytes = 16 * 1024 * 1024;
 
-// To FILE through a temporary file renamed over it (a device or FIFO as it is), so a failed
-// write leaves the previous file whole; or to standard output, checked to its last byte.
+// To FILE as any output goes (plat/output_file.h), or to standard output, checked to its last
+// byte.
 bool Write(const char* path, const void* data, std::size_t size, std::string* error) {
   if (path == nullptr) {
     if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
@@ -59,8 +33,7 @@ bool Write(const char* path, const void* data, std::size_t size, std::string* er
     }
     return true;
   }
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  return WriteOutputFile(path, std::vector<unsigned char>(bytes, bytes + size), error);
+  return XlWriteOutputFile(path, data, size, error);
 }
 
 void Complain(const std::string& message) { std::fprintf(stderr, "qmdc: %s\n", Shown(message).c_str()); }
@@ -97,7 +70,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string bytes, why;
-  if (!ReadAll(input, &bytes, &why)) {
+  if (XlReadInputFile(input, kMaxInputBytes, &bytes, &why) != XlInputResult::Read) {
     Complain(std::string("cannot read ") + input + ": " + why);
     return 1;
   }

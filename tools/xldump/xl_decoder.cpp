@@ -86,6 +86,7 @@ class JobDecoder {
     }
     if (pclxl_ && !stopped_) endPclXl(in_.size());
     if (expectHeaderAt_ && !stopped_) addError(*expectHeaderAt_, "ENTER LANGUAGE=PCLXL is not followed by a PCL XL stream header");
+    if (options_.onItem) handOverOperator();
   }
 
  private:
@@ -114,7 +115,20 @@ class JobDecoder {
   }
 
   void addItem(ItemKind kind, size_t index, uint64_t offset) {
-    out_.items.push_back({kind, static_cast<uint32_t>(index), offset});
+    const ItemRef item{kind, static_cast<uint32_t>(index), offset};
+    if (options_.onItem) {
+      handOverOperator();
+      options_.onItem(out_, item);
+    }
+    out_.items.push_back(item);
+  }
+
+  // The operator decoded last is complete once anything else begins, or the job ends.
+  void handOverOperator() {
+    if (!pendingOperator_) return;
+    const ItemRef item = *pendingOperator_;
+    pendingOperator_.reset();
+    options_.onItem(out_, item);
   }
 
   // ---- text: universal exit, PJL lines, packets, stream header ----
@@ -448,8 +462,13 @@ class JobDecoder {
                   (rule == DataRule::WithNumberOfPoints && op.find(uint16_t{77}) != nullptr);
     dataAllowed_ = expectData_;
     const uint64_t start = op.startOffset;
+    ++out_.operatorCounts[code];
+    if (options_.onItem) handOverOperator();
+    if (!options_.keepOperators) out_.operators.clear();
     out_.operators.push_back(std::move(op));
-    addItem(ItemKind::Operator, out_.operators.size() - 1, start);
+    const ItemRef item{ItemKind::Operator, static_cast<uint32_t>(out_.operators.size() - 1), start};
+    if (options_.onItem) pendingOperator_ = item;
+    if (options_.keepOperators) out_.items.push_back(item);
   }
 
   ByteReader in_;
@@ -466,6 +485,7 @@ class JobDecoder {
   std::vector<Attribute> pendingAttributes_;
   bool expectData_ = false;
   bool dataAllowed_ = false;
+  std::optional<ItemRef> pendingOperator_;
   SequenceChecker sequence_;
   FontChecker fonts_;
 };
@@ -520,6 +540,7 @@ void MergeFramed(Decoding& out, Decoding& framed, const OffsetMap& map) {
   AppendShifted(out.packets, framed.packets);
   AppendShifted(out.items, framed.items);
   AppendShifted(out.errors, framed.errors);
+  for (size_t code = 0; code < out.operatorCounts.size(); ++code) out.operatorCounts[code] += framed.operatorCounts[code];
   out.errorsCut = out.errorsCut || framed.errorsCut;
 }
 
@@ -545,8 +566,7 @@ void CheckJobIsComplete(Decoding& d) {
     d.errors.push_back({0, "empty job: no PJL, no packets, no PCL XL"});
     return;
   }
-  const bool session = std::any_of(d.operators.begin(), d.operators.end(),
-                                   [](const Operator& op) { return op.code == 0x42; });  // EndSession
+  const bool session = d.operatorCounts[0x42] != 0;  // EndSession
   if (!session) {
     const char* what = d.streamHeaders.empty() ? "the job holds no PCL XL stream"
                                                : "the job holds no complete PCL XL session (BeginSession ... EndSession)";
@@ -581,6 +601,7 @@ Decoding Decode(std::span<const uint8_t> bytes, const DecodeOptions& options) {
     Decoding framed;
     DecodeOptions framedOptions = options;
     framedOptions.start = StartMode::Job;
+    framedOptions.onItem = nullptr;
     framedOptions.maxErrors = options.maxErrors > out.errors.size() ? options.maxErrors - out.errors.size() : 0;
     if (framedOptions.maxErrors > 0) {
       JobDecoder inner(outer.blockStream, framedOptions, framed, true);

@@ -4,8 +4,10 @@
 // malformed byte becomes a diagnostic with its offset instead of a crash or an over-read.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -146,7 +148,9 @@ struct Diagnostic {
 
 struct Decoding {
   uint64_t size = 0;
-  std::vector<ItemRef> items;  // everything, in file order
+  // Every operator decoded, by its code, whether or not the operators are kept.
+  std::array<uint64_t, 256> operatorCounts{};
+  std::vector<ItemRef> items;  // everything, in file order (operators only when kept)
   std::vector<Uel> uels;
   std::vector<PjlLine> pjlLines;
   std::vector<StreamHeader> streamHeaders;
@@ -174,6 +178,16 @@ struct DecodeOptions {
   // pieces of a job (a header alone, a page); `xldump --check` turns it on.
   bool requireCompleteJob = false;
   size_t maxErrors = 200;
+  // Off: each operator is checked and counted as it is decoded, then let go once the next one
+  // starts (its embedded data with it), so a job of any length decodes in the memory of its
+  // bytes; `operators` then holds the last one alone and `items` none. The check and the
+  // summary need no more.
+  bool keepOperators = true;
+  // Set: each item of the job is handed over as soon as it is complete (an operator once its
+  // embedded data is read), in file order, while the Decoding holds it; with keepOperators off
+  // a listing of any length is made in the memory of the job's bytes. Items of a stream carried
+  // in block packets are not handed over.
+  std::function<void(const Decoding& decoding, const ItemRef& item)> onItem = nullptr;
 };
 
 Decoding Decode(std::span<const uint8_t> bytes, const DecodeOptions& options = {});

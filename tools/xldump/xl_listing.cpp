@@ -191,43 +191,50 @@ std::string FormatAttributeValue(const Attribute& attribute) {
   return out + ")";
 }
 
+std::string FormatItem(const Decoding& d, const ItemRef& item) {
+  std::string out;
+  switch (item.kind) {
+    case ItemKind::Uel:
+      out += OffsetText(item.offset) + (d.uels[item.index].framed ? "> " : "  ") + "UEL\n";
+      break;
+    case ItemKind::PjlLine: {
+      const PjlLine& line = d.pjlLines[item.index];
+      out += OffsetText(item.offset) + (line.framed ? "> " : "  ") + "PJL \"" + Printable(MaskSecrets(line.text)) + "\" [" +
+             LineEndName(line.lineEnd) + "]\n";
+      break;
+    }
+    case ItemKind::StreamHeader: {
+      const StreamHeader& h = d.streamHeaders[item.index];
+      const char* binding = h.binding == ')' ? "binary little-endian" : h.binding == '(' ? "binary big-endian" : "ASCII";
+      out += OffsetText(item.offset) + (h.framed ? "> " : "  ") + "STREAM \"" + Printable(h.text) + "\" " + binding +
+             ", class " + std::to_string(h.protocolClass) + "." + std::to_string(h.revision) + "\n";
+      break;
+    }
+    case ItemKind::Operator: ListOperator(d.operators[item.index], out); break;
+    case ItemKind::Packet: ListPacket(d.packets[item.index], out); break;
+  }
+  return out;
+}
+
 std::string FormatListing(const Decoding& d) {
   std::string out;
-  for (const ItemRef& item : d.items) {
-    switch (item.kind) {
-      case ItemKind::Uel:
-        out += OffsetText(item.offset) + (d.uels[item.index].framed ? "> " : "  ") + "UEL\n";
-        break;
-      case ItemKind::PjlLine: {
-        const PjlLine& line = d.pjlLines[item.index];
-        out += OffsetText(item.offset) + (line.framed ? "> " : "  ") + "PJL \"" + Printable(MaskSecrets(line.text)) + "\" [" +
-               LineEndName(line.lineEnd) + "]\n";
-        break;
-      }
-      case ItemKind::StreamHeader: {
-        const StreamHeader& h = d.streamHeaders[item.index];
-        const char* binding = h.binding == ')' ? "binary little-endian" : h.binding == '(' ? "binary big-endian" : "ASCII";
-        out += OffsetText(item.offset) + (h.framed ? "> " : "  ") + "STREAM \"" + Printable(h.text) + "\" " + binding +
-               ", class " + std::to_string(h.protocolClass) + "." + std::to_string(h.revision) + "\n";
-        break;
-      }
-      case ItemKind::Operator: ListOperator(d.operators[item.index], out); break;
-      case ItemKind::Packet: ListPacket(d.packets[item.index], out); break;
-    }
-  }
+  for (const ItemRef& item : d.items) out += FormatItem(d, item);
   out += FormatErrors(d);
   return out;
 }
 
 std::string FormatSummary(const Decoding& d) {
   std::map<std::string, size_t> counts;
-  size_t pages = 0, sessions = 0;
-  for (const Operator& op : d.operators) {
+  uint64_t operators = 0;
+  for (size_t code = 0; code < d.operatorCounts.size(); ++code) {
+    if (d.operatorCounts[code] == 0) continue;
+    Operator op;
+    op.code = static_cast<uint8_t>(code);
     const char* name = op.name();
-    ++counts[name ? name : "?"];
-    if (op.code == 0x43) ++pages;
-    if (op.code == 0x41) ++sessions;
+    counts[name ? name : "?"] += d.operatorCounts[code];
+    operators += d.operatorCounts[code];
   }
+  const uint64_t pages = d.operatorCounts[0x43], sessions = d.operatorCounts[0x41];
   size_t lf = 0, crlf = 0;
   for (const PjlLine& line : d.pjlLines) {
     if (line.lineEnd == LineEnd::LF) ++lf;
@@ -247,7 +254,7 @@ std::string FormatSummary(const Decoding& d) {
     const char* name = PacketOpcodeName(opcode);
     out += "  " + std::to_string(opcode) + " " + (name ? name : "?") + " " + std::to_string(count) + "\n";
   }
-  out += "operators: " + std::to_string(d.operators.size()) + "\n";
+  out += "operators: " + std::to_string(operators) + "\n";
   std::vector<std::pair<std::string, size_t>> byCount(counts.begin(), counts.end());
   std::stable_sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
   for (const auto& [name, count] : byCount) out += "  " + name + " " + std::to_string(count) + "\n";

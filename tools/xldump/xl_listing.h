@@ -8,6 +8,8 @@
 namespace xldump {
 
 std::string FormatListing(const Decoding& decoding);
+// One item's lines of the listing (as the decoder hands it over, or out of a kept decoding).
+std::string FormatItem(const Decoding& decoding, const ItemRef& item);
 // Page count, operators by count, PJL lines, packets, errors.
 std::string FormatSummary(const Decoding& decoding);
 // One line per diagnostic: "offset 0x0000002A: reason".

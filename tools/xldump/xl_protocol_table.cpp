@@ -232,6 +232,13 @@ const AllowedDeparture* FindAllowedDeparture(uint8_t op, uint16_t attribute, uin
   return nullptr;
 }
 
+bool ModelHasDepartures(uint32_t model) {
+  for (const AllowedDeparture& d : kAllowedDepartures)
+    for (uint32_t m : d.models)
+      if (m == model) return true;
+  return false;
+}
+
 bool UsesColour(uint8_t code) {
   switch (code) {
     case kSetBrushSource: case kSetPenSource: case kPaintPath: case kChord: case kEllipse: case kPie:

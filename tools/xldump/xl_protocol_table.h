@@ -116,6 +116,8 @@ extern const size_t kAllowedDeparturesSize;
 // The entry for `attribute` on `op` that holds for `model` (0: the model is not known, any
 // entry holds); nullptr when none.
 const AllowedDeparture* FindAllowedDeparture(uint8_t op, uint16_t attribute, uint32_t model);
+// Whether any entry names the model.
+bool ModelHasDepartures(uint32_t model);
 // The entry that lets `attribute` of `op` carry a value of `typeBit` on `model`; nullptr when none.
 const AllowedDeparture* FindAllowedType(uint8_t op, uint16_t attribute, uint8_t typeBit, uint32_t model);
 

@@ -47,7 +47,9 @@ const char* ErrorMeaning(DWORD error) {
     case 0: return "no error code given";
     case 8: return "out of memory";
     case 63: return "the print job was cancelled";
+    case 29: return "the output could not be written";
     case 87: return "invalid parameter";
+    case 112: return "the disk is full";
     case 119: return "unsupported engine version";
     case 120: return "the driver does not provide this call yet";
     default: return "driver error";

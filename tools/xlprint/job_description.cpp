@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <map>
+#include <charconv>
+#include <cstdint>
+#include <string_view>
 
 #include "plat/engine_types.h"
 #include "plat/path_translation.h"
@@ -15,15 +17,60 @@ constexpr int32_t kMaxCoordinate = 1000000;  // dots: over 40 metres
 constexpr std::size_t kMaxPoints = 100000;
 constexpr std::size_t kMaxPages = 10000;
 
+// A word of a line; its texts point into the line or into the parser's copy of quoted texts.
 struct Token {
-  std::string key;    // empty for a bare word or a quoted text
-  std::string value;
+  std::string_view key;    // empty for a bare word or a quoted text
+  std::string_view value;
   bool quoted = false;
 };
 
+template <class T>
+struct Named {
+  std::string_view name;
+  T value;
+};
+
+template <class T, std::size_t N>
+const T* Find(const Named<T> (&table)[N], std::string_view name) {
+  for (const Named<T>& e : table)
+    if (e.name == name) return &e.value;
+  return nullptr;
+}
+
+constexpr Named<uint32_t> kColourNames[] = {
+    {"black", 0x000000}, {"white", 0xFFFFFF},  {"red", 0xFF0000},  {"green", 0x008000},   {"blue", 0x0000FF},
+    {"gray", 0x808080},  {"yellow", 0xFFFF00}, {"cyan", 0x00FFFF}, {"magenta", 0xFF00FF}, {"orange", 0xFFA500}};
+constexpr Named<uint32_t> kHatches[] = {{"horizontal", HS_HORIZONTAL}, {"vertical", HS_VERTICAL},
+                                        {"fdiagonal", HS_FDIAGONAL},   {"bdiagonal", HS_BDIAGONAL},
+                                        {"cross", HS_CROSS},           {"diagcross", HS_DIAGCROSS}};
+constexpr Named<JobPenStyle> kPenStyles[] = {{"solid", JobPenStyle::Solid}, {"dash", JobPenStyle::Dash},
+                                             {"dot", JobPenStyle::Dot},     {"dashdot", JobPenStyle::DashDot}};
+constexpr Named<uint32_t> kJoins[] = {{"round", JOIN_ROUND}, {"bevel", JOIN_BEVEL}, {"miter", JOIN_MITER}};
+constexpr Named<uint32_t> kCaps[] = {{"round", ENDCAP_ROUND}, {"square", ENDCAP_SQUARE}, {"butt", ENDCAP_BUTT}};
+constexpr Named<JobItemKind> kKinds[] = {
+    {"text", JobItemKind::Text},         {"line", JobItemKind::Line},     {"rect", JobItemKind::Rect},
+    {"polygon", JobItemKind::Polygon},   {"bezier", JobItemKind::Bezier}, {"image", JobItemKind::Image},
+    {"gradient", JobItemKind::Gradient}, {"clip", JobItemKind::Clip},     {"escape", JobItemKind::Escape},
+    {"gamut", JobItemKind::Gamut}};
+
+std::string Str(std::string_view v) { return std::string(v); }
+
+// UTF-16 of a UTF-8 text into `out`, whose storage is reused: most job texts are plain ASCII.
+void Utf16Into(std::string_view text, std::u16string* out) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    out->assign(text.begin(), text.end());
+    return;
+  }
+  *out = XlUtf16FromUtf8(Str(text));
+}
+
+// The parse of one line at a time; the buffers it keeps serve every line, so reading a line
+// allocates nothing once they have grown to the job's longest line.
 class LineParser {
  public:
-  LineParser(const std::string& origin, int line, std::string* error) : origin_(origin), line_(line), error_(error) {}
+  LineParser(const std::string& origin, std::string* error) : origin_(origin), error_(error) {}
+
+  void At(int line) { line_ = line; }
 
   bool Fail(const std::string& why) {
     *error_ = origin_ + ":" + std::to_string(line_) + ": " + why;
@@ -31,76 +78,76 @@ class LineParser {
   }
 
   // Words separated by blanks; "..." with \" and \\ escapes; key=value with either side quoted.
-  bool Tokenize(const std::string& text, std::vector<Token>* tokens) {
+  bool Tokenize(std::string_view text, std::vector<Token>* tokens) {
+    tokens->clear();
+    // Every character of the line makes at most one of the words' texts, so the copy never
+    // moves while the tokens point into it.
+    words_.clear();
+    words_.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-      if (text[i] == ' ' || text[i] == '\t' || text[i] == '\r') { ++i; continue; }
+      if (Blank(text[i])) { ++i; continue; }
       if (text[i] == '#') break;
-      Token token;
-      std::string word;
-      bool quoted = false;
-      while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r') {
-        if (text[i] == '"') {
-          std::string inner;
-          ++i;
-          bool closed = false;
-          while (i < text.size()) {
-            if (text[i] == '\\' && i + 1 < text.size()) { inner += text[i + 1]; i += 2; continue; }
-            if (text[i] == '"') { closed = true; ++i; break; }
-            inner += text[i++];
-          }
-          if (!closed) return Fail("a quoted text is not closed");
-          word += inner;
-          quoted = true;
-          continue;
+      // A word without quotes is a piece of the line: its key and value are read in place.
+      std::size_t at = i, valueAt = i, keyAt = i, keyLength = 0;
+      while (at < text.size() && !Blank(text[at]) && text[at] != '"') {
+        if (text[at] == '=' && keyLength == 0) {
+          keyAt = valueAt;
+          keyLength = at - valueAt;
+          valueAt = at + 1;
         }
-        if (text[i] == '=' && !quoted && token.key.empty()) {
-          token.key = word;
-          word.clear();
-          ++i;
-          continue;
-        }
-        word += text[i++];
+        ++at;
       }
-      token.value = word;
-      token.quoted = quoted;
-      tokens->push_back(token);
+      if (at == text.size() || text[at] != '"') {
+        tokens->push_back(Token{text.substr(keyAt, keyLength), text.substr(valueAt, at - valueAt), false});
+        i = at;
+        continue;
+      }
+      if (!QuotedWord(text, &i, tokens)) return false;
     }
     return true;
   }
 
-  bool Number(const std::string& text, int32_t* out) {
+  bool Number(std::string_view text, int32_t* out) {
     if (text.empty()) return Fail("a number is missing");
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(text.c_str(), &end, 10);
-    if (*end != 0 || errno != 0 || v < -kMaxCoordinate || v > kMaxCoordinate) return Fail("bad number '" + text + "'");
-    *out = static_cast<int32_t>(v);
+    // What a C number reader takes: blanks, then a sign, then decimal digits and nothing after.
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t at = 0;
+    while (at < text.size() && blank(text[at])) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    // Past the range the digits are still checked, the value no longer kept.
+    const std::size_t first = at;
+    uint32_t v = 0;
+    for (; at < text.size(); ++at) {
+      const unsigned digit = static_cast<unsigned char>(text[at]) - static_cast<unsigned>('0');
+      if (digit > 9) break;
+      if (v <= static_cast<uint32_t>(kMaxCoordinate)) v = v * 10 + digit;
+    }
+    if (at == first || at != text.size() || v > static_cast<uint32_t>(kMaxCoordinate))
+      return Fail("bad number '" + Str(text) + "'");
+    *out = negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
     return true;
   }
 
-  bool Pair(const std::string& text, char sep, int32_t* a, int32_t* b) {
+  bool Pair(std::string_view text, char sep, int32_t* a, int32_t* b) {
     std::size_t at = text.find(sep);
-    if (at == std::string::npos) return Fail(std::string("expected A") + sep + "B, got '" + text + "'");
+    if (at == std::string_view::npos) return Fail(std::string("expected A") + sep + "B, got '" + Str(text) + "'");
     return Number(text.substr(0, at), a) && Number(text.substr(at + 1), b);
   }
 
-  bool Point(const std::string& text, JobPoint* p) { return Pair(text, ',', &p->x, &p->y); }
+  bool Point(std::string_view text, JobPoint* p) { return Pair(text, ',', &p->x, &p->y); }
 
-  bool Color(const std::string& text, JobColor* c) {
-    static const std::map<std::string, uint32_t> kNames = {
-        {"black", 0x000000}, {"white", 0xFFFFFF}, {"red", 0xFF0000},     {"green", 0x008000},
-        {"blue", 0x0000FF},  {"gray", 0x808080},  {"yellow", 0xFFFF00}, {"cyan", 0x00FFFF},
-        {"magenta", 0xFF00FF}, {"orange", 0xFFA500}};
+  bool Color(std::string_view text, JobColor* c) {
     uint32_t rgb = 0;
-    if (auto it = kNames.find(text); it != kNames.end()) {
-      rgb = it->second;
+    if (const uint32_t* named = Find(kColourNames, text)) {
+      rgb = *named;
     } else if (text.size() == 7 && text[0] == '#' &&
-               text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+               text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos) {
       // Six hex digits and nothing else: no sign, no 0x, no blank that a number reader would take.
-      rgb = static_cast<uint32_t>(std::strtoul(text.c_str() + 1, nullptr, 16));
+      std::from_chars(text.data() + 1, text.data() + text.size(), rgb, 16);
     } else {
-      return Fail("bad colour '" + text + "' (#RRGGBB or a name)");
+      return Fail("bad colour '" + Str(text) + "' (#RRGGBB or a name)");
     }
     c->r = static_cast<uint8_t>(rgb >> 16);
     c->g = static_cast<uint8_t>(rgb >> 8);
@@ -108,36 +155,35 @@ class LineParser {
     return true;
   }
 
-  bool Fill(const std::string& text, JobFill* fill) {
+  bool Fill(std::string_view text, JobFill* fill) {
     // solid:COLOUR | hatch:STYLE:COLOUR | pattern:NAME:COLOUR | none
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
+    constexpr std::size_t kMostParts = 3;
+    std::string_view parts[kMostParts + 1];
+    std::size_t count = 0;
+    for (std::size_t start = 0;;) {
       std::size_t at = text.find(':', start);
-      parts.push_back(text.substr(start, at - start));
-      if (at == std::string::npos) break;
+      if (count <= kMostParts) parts[count] = text.substr(start, at == std::string_view::npos ? at : at - start);
+      ++count;
+      if (at == std::string_view::npos) break;
       start = at + 1;
     }
-    if (parts[0] == "none" && parts.size() == 1) { fill->kind = JobFillKind::None; return true; }
-    if (parts[0] == "solid" && parts.size() == 2) { fill->kind = JobFillKind::Solid; return Color(parts[1], &fill->color); }
-    if (parts[0] == "hatch" && parts.size() == 3) {
-      static const std::map<std::string, uint32_t> kHatches = {
-          {"horizontal", HS_HORIZONTAL}, {"vertical", HS_VERTICAL}, {"fdiagonal", HS_FDIAGONAL},
-          {"bdiagonal", HS_BDIAGONAL},   {"cross", HS_CROSS},       {"diagcross", HS_DIAGCROSS}};
-      auto it = kHatches.find(parts[1]);
-      if (it == kHatches.end()) return Fail("unknown hatch '" + parts[1] + "' (horizontal, vertical, fdiagonal, bdiagonal, cross, diagcross)");
+    if (parts[0] == "none" && count == 1) { fill->kind = JobFillKind::None; return true; }
+    if (parts[0] == "solid" && count == 2) { fill->kind = JobFillKind::Solid; return Color(parts[1], &fill->color); }
+    if (parts[0] == "hatch" && count == 3) {
+      const uint32_t* hatch = Find(kHatches, parts[1]);
+      if (hatch == nullptr) return Fail("unknown hatch '" + Str(parts[1]) + "' (horizontal, vertical, fdiagonal, bdiagonal, cross, diagcross)");
       fill->kind = JobFillKind::Hatch;
-      fill->hatch = it->second;
+      fill->hatch = *hatch;
       return Color(parts[2], &fill->color);
     }
-    if (parts[0] == "pattern" && parts.size() == 3) {
+    if (parts[0] == "pattern" && count == 3) {
       if (parts[1] != "checker" && parts[1] != "dots" && parts[1] != "bricks")
-        return Fail("unknown pattern '" + parts[1] + "' (checker, dots, bricks)");
+        return Fail("unknown pattern '" + Str(parts[1]) + "' (checker, dots, bricks)");
       fill->kind = JobFillKind::Pattern;
       fill->pattern = parts[1];
       return Color(parts[2], &fill->color);
     }
-    return Fail("bad fill '" + text + "' (none, solid:COLOUR, hatch:STYLE:COLOUR, pattern:NAME:COLOUR)");
+    return Fail("bad fill '" + Str(text) + "' (none, solid:COLOUR, hatch:STYLE:COLOUR, pattern:NAME:COLOUR)");
   }
 
   bool PenKey(const Token& t, JobPen* pen, bool* known) {
@@ -154,25 +200,21 @@ class LineParser {
       return true;
     }
     if (t.key == "style") {
-      static const std::map<std::string, JobPenStyle> k = {{"solid", JobPenStyle::Solid}, {"dash", JobPenStyle::Dash},
-                                                           {"dot", JobPenStyle::Dot}, {"dashdot", JobPenStyle::DashDot}};
-      auto it = k.find(t.value);
-      if (it == k.end()) return Fail("unknown line style '" + t.value + "' (solid, dash, dot, dashdot)");
-      pen->style = it->second;
+      const JobPenStyle* style = Find(kPenStyles, t.value);
+      if (style == nullptr) return Fail("unknown line style '" + Str(t.value) + "' (solid, dash, dot, dashdot)");
+      pen->style = *style;
       return true;
     }
     if (t.key == "join") {
-      static const std::map<std::string, uint32_t> k = {{"round", JOIN_ROUND}, {"bevel", JOIN_BEVEL}, {"miter", JOIN_MITER}};
-      auto it = k.find(t.value);
-      if (it == k.end()) return Fail("unknown join '" + t.value + "' (round, bevel, miter)");
-      pen->join = it->second;
+      const uint32_t* join = Find(kJoins, t.value);
+      if (join == nullptr) return Fail("unknown join '" + Str(t.value) + "' (round, bevel, miter)");
+      pen->join = *join;
       return true;
     }
     if (t.key == "cap") {
-      static const std::map<std::string, uint32_t> k = {{"round", ENDCAP_ROUND}, {"square", ENDCAP_SQUARE}, {"butt", ENDCAP_BUTT}};
-      auto it = k.find(t.value);
-      if (it == k.end()) return Fail("unknown cap '" + t.value + "' (round, square, butt)");
-      pen->cap = it->second;
+      const uint32_t* cap = Find(kCaps, t.value);
+      if (cap == nullptr) return Fail("unknown cap '" + Str(t.value) + "' (round, square, butt)");
+      pen->cap = *cap;
       return true;
     }
     *known = false;
@@ -180,16 +222,11 @@ class LineParser {
   }
 
   bool Item(const std::vector<Token>& tokens, const std::string& baseDir, JobItem* item) {
-    const std::string& kind = tokens[0].value;
-    static const std::map<std::string, JobItemKind> kKinds = {
-        {"text", JobItemKind::Text},       {"line", JobItemKind::Line},     {"rect", JobItemKind::Rect},
-        {"polygon", JobItemKind::Polygon}, {"bezier", JobItemKind::Bezier}, {"image", JobItemKind::Image},
-        {"gradient", JobItemKind::Gradient}, {"clip", JobItemKind::Clip},     {"escape", JobItemKind::Escape},
-        {"gamut", JobItemKind::Gamut}};
-    auto it = kKinds.find(kind);
-    if (it == kKinds.end() || tokens[0].quoted || !tokens[0].key.empty())
-      return Fail("unknown item '" + kind + "' (page, text, line, rect, polygon, bezier, gradient, image, clip, escape, gamut)");
-    item->kind = it->second;
+    const std::string_view kind = tokens[0].value;
+    const JobItemKind* listed = Find(kKinds, kind);
+    if (listed == nullptr || tokens[0].quoted || !tokens[0].key.empty())
+      return Fail("unknown item '" + Str(kind) + "' (document, overlay, page, text, line, rect, polygon, bezier, gradient, image, clip, escape, gamut)");
+    item->kind = *listed;
     item->line = line_;
     bool haveText = false, haveSize = false, clipNone = false;
     for (std::size_t i = 1; i < tokens.size(); ++i) {
@@ -197,8 +234,8 @@ class LineParser {
       bool known = false;
       if (t.key.empty()) {
         if (t.quoted) {
-          if (item->kind != JobItemKind::Text || haveText) return Fail("unexpected text \"" + t.value + "\"");
-          item->text = XlUtf16FromUtf8(t.value);
+          if (item->kind != JobItemKind::Text || haveText) return Fail("unexpected text \"" + Str(t.value) + "\"");
+          Utf16Into(t.value, &item->text);
           haveText = true;
         } else if (item->kind == JobItemKind::Clip && t.value == "none") {
           clipNone = true;
@@ -218,16 +255,16 @@ class LineParser {
       if (t.key == "fill") {
         if (!Fill(t.value, &item->fill)) return false;
       } else if (t.key == "rule") {
-        if (t.value != "winding" && t.value != "alternate") return Fail("unknown fill rule '" + t.value + "' (winding, alternate)");
+        if (t.value != "winding" && t.value != "alternate") return Fail("unknown fill rule '" + Str(t.value) + "' (winding, alternate)");
         item->winding = t.value == "winding";
       } else if (t.key == "font") {
-        std::string face = t.value;
-        if (!t.quoted && face.rfind("device:", 0) == 0) {
+        std::string_view face = t.value;
+        if (!t.quoted && face.starts_with("device:")) {
           item->device = true;
-          face = face.substr(7);
+          face.remove_prefix(7);
         }
         if (face.empty()) return Fail("a font needs a face name");
-        item->face = XlUtf16FromUtf8(face);
+        Utf16Into(face, &item->face);
       } else if (t.key == "size") {
         if (item->kind == JobItemKind::Text) {
           if (!Number(t.value, &item->sizePoints)) return false;
@@ -238,7 +275,7 @@ class LineParser {
           haveSize = true;
         }
       } else if (t.key == "bold" || t.key == "italic") {
-        if (t.value != "yes" && t.value != "no") return Fail(t.key + " is yes or no");
+        if (t.value != "yes" && t.value != "no") return Fail(Str(t.key) + " is yes or no");
         (t.key == "bold" ? item->bold : item->italic) = t.value == "yes";
       } else if (t.key == "from" || t.key == "to") {
         if (!Color(t.value, t.key == "from" ? &item->from : &item->to)) return false;
@@ -252,9 +289,10 @@ class LineParser {
         if (!Color(t.value, &item->transparent)) return false;
         item->transparentKey = true;
       } else if (t.key == "rop") {
+        const std::string value = Str(t.value);
         char* end = nullptr;
-        const unsigned long rop = std::strtoul(t.value.c_str(), &end, 16);
-        if (t.value.empty() || *end != 0 || rop > 0xFFFF) return Fail("a raster operation is rop=HEX, 0 to FFFF, e.g. rop=8888");
+        const unsigned long rop = std::strtoul(value.c_str(), &end, 16);
+        if (value.empty() || *end != 0 || rop > 0xFFFF) return Fail("a raster operation is rop=HEX, 0 to FFFF, e.g. rop=8888");
         item->rop = static_cast<int32_t>(rop);
       } else if (t.key == "blt") {
         if (t.value != "copy") return Fail("blt=copy is the only blit named");
@@ -264,27 +302,29 @@ class LineParser {
         if (item->skew < -100000 || item->skew > 100000) return Fail("a skew is -100000 to 100000 dots");
         item->parallelogram = true;
       } else if (t.key == "query") {
+        const std::string value = Str(t.value);
         char* end = nullptr;
-        const unsigned long code = std::strtoul(t.value.c_str(), &end, 0);
-        if (t.value.empty() || *end != 0 || code == 0 || code > 0xFFFFFFFFul) return Fail("an escape is query=NUMBER, e.g. query=0x3001");
+        const unsigned long code = std::strtoul(value.c_str(), &end, 0);
+        if (value.empty() || *end != 0 || code == 0 || code > 0xFFFFFFFFul) return Fail("an escape is query=NUMBER, e.g. query=0x3001");
         item->escapeQuery = static_cast<uint32_t>(code);
       } else if (t.key == "file") {
         if (t.value.empty()) return Fail("an image needs a file");
-        const bool builtin = t.value.rfind("builtin:", 0) == 0;
-        item->file = (builtin || t.value[0] == '/' || baseDir.empty()) ? t.value : baseDir + "/" + t.value;
+        const bool builtin = t.value.starts_with("builtin:");
+        if (builtin || t.value[0] == '/' || baseDir.empty()) item->file = t.value;
+        else item->file.assign(baseDir).append("/").append(t.value);
       } else if (t.key == "rect") {
         JobPoint a, b;
         std::size_t comma = t.value.find(',', t.value.find(',') + 1);
-        if (comma == std::string::npos || !Point(t.value.substr(0, comma), &a) || !Point(t.value.substr(comma + 1), &b))
+        if (comma == std::string_view::npos || !Point(t.value.substr(0, comma), &a) || !Point(t.value.substr(comma + 1), &b))
           return Fail("a clip rectangle is rect=LEFT,TOP,RIGHT,BOTTOM");
         if (b.x <= a.x || b.y <= a.y) return Fail("a clip rectangle's right and bottom lie beyond its left and top");
         item->clipRects.push_back(a);
         item->clipRects.push_back(b);
       } else {
-        return Fail("unknown setting '" + t.key + "' for " + kind);
+        return Fail("unknown setting '" + Str(t.key) + "' for " + Str(kind));
       }
     }
-    auto needPoints = [&](std::size_t n, const char* what) { return item->points.size() >= n || Fail(kind + " needs " + what); };
+    auto needPoints = [&](std::size_t n, const char* what) { return item->points.size() >= n || Fail(Str(kind) + " needs " + what); };
     switch (item->kind) {
       case JobItemKind::Text:
         if (!haveText) return Fail("text needs a quoted text");
@@ -324,86 +364,169 @@ class LineParser {
   }
 
  private:
+  static bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+  // A word with a quoted part, unescaped into the copy of the line's texts.
+  bool QuotedWord(std::string_view text, std::size_t* from, std::vector<Token>* tokens) {
+    std::size_t i = *from;
+    std::size_t wordAt = words_.size(), keyAt = 0, keyLength = 0;
+    bool quoted = false;
+    while (i < text.size() && !Blank(text[i])) {
+      if (text[i] == '"') {
+        ++i;
+        bool closed = false;
+        while (i < text.size()) {
+          if (text[i] == '\\' && i + 1 < text.size()) { words_ += text[i + 1]; i += 2; continue; }
+          if (text[i] == '"') { closed = true; ++i; break; }
+          words_ += text[i++];
+        }
+        if (!closed) return Fail("a quoted text is not closed");
+        quoted = true;
+        continue;
+      }
+      if (text[i] == '=' && !quoted && keyLength == 0) {
+        keyAt = wordAt;
+        keyLength = words_.size() - wordAt;
+        wordAt = words_.size();
+        ++i;
+        continue;
+      }
+      words_ += text[i++];
+    }
+    const std::string_view all(words_.data(), words_.size());
+    tokens->push_back(Token{all.substr(keyAt, keyLength), all.substr(wordAt), quoted});
+    *from = i;
+    return true;
+  }
+
   const std::string& origin_;
-  int line_;
+  int line_ = 0;
   std::string* error_;
+  std::string words_;  // the texts of the current line's words
 };
 
 }  // namespace
 
 namespace {
 
-// One pass over the lines from `begin` to `end`, whose first line is `firstLine`. With
-// `keepItems` every item is stored in its page; without, each is checked and a page keeps where
-// its lines stand. With `onePage` the lines are the items of a page already outlined.
-bool ParseLines(const std::string& text, std::size_t begin, std::size_t end, int firstLine, const std::string& origin,
-                const std::string& baseDir, bool keepItems, JobDescription* job, std::vector<JobItem>* onePage,
-                std::string* error) {
-  int lineNumber = firstLine - 1;
-  std::size_t start = begin;
-  std::vector<Token> tokens;
-  while (start <= end) {
-    std::size_t stop = text.find('\n', start);
-    if (stop == std::string::npos || stop > end) stop = end;
-    const std::string line = text.substr(start, stop - start);
-    const std::size_t lineStart = start;
-    start = stop + 1;
-    ++lineNumber;
-    LineParser parser(origin, lineNumber, error);
-    tokens.clear();
-    if (line.find('\0') != std::string::npos) return parser.Fail("the job text holds a NUL byte");
-    if (!parser.Tokenize(line, &tokens)) return false;
-    if (tokens.empty()) continue;
-    const Token& first = tokens[0];
-    if (first.key.empty() && !first.quoted && first.value == "document") {
-      if (tokens.size() != 2 || !tokens[1].key.empty()) return parser.Fail("document needs one name: document \"Name\"");
-      if (job != nullptr) job->documentName = XlUtf16FromUtf8(tokens[1].value);
-      continue;
-    }
-    if (first.key.empty() && !first.quoted && first.value == "overlay") {
-      if (tokens.size() != 3 || !tokens[1].key.empty() || tokens[1].quoted || !tokens[2].key.empty() ||
-          (tokens[1].value != "record" && tokens[1].value != "use"))
-        return parser.Fail("overlay needs a verb and a name: overlay record \"NAME\" or overlay use \"NAME\"");
-      if (job != nullptr && !job->pages.empty()) return parser.Fail("overlay items come before the first page");
-      if (tokens[2].value.empty()) return parser.Fail("an overlay needs a name");
-      if (job != nullptr) {
-        std::string& slot = tokens[1].value == "record" ? job->overlayRecord : job->overlayUse;
-        if (!slot.empty()) return parser.Fail("the overlay item is given twice");
-        slot = tokens[2].value;
-        if (!job->overlayRecord.empty() && !job->overlayUse.empty())
-          return parser.Fail("a job either records an overlay or prints over one");
-      }
-      continue;
-    }
-    if (first.key.empty() && !first.quoted && first.value == "page") {
-      if (job == nullptr) return parser.Fail("the job text changed while it printed");
-      JobPage page{lineNumber, {}};
-      for (std::size_t i = 1; i < tokens.size(); ++i) {
-        const Token& t = tokens[i];
-        if (t.key != "orientation" || (t.value != "portrait" && t.value != "landscape"))
-          return parser.Fail("page takes only orientation=portrait|landscape");
-        page.orientation = t.value == "portrait" ? JobOrientation::Portrait : JobOrientation::Landscape;
-      }
-      if (job->pages.size() >= kMaxPages) return parser.Fail("too many pages");
-      if (!job->pages.empty()) job->pages.back().textEnd = lineStart;
-      page.textBegin = page.textEnd = std::min(start, end);
-      job->pages.push_back(std::move(page));
-      continue;
-    }
-    if (job != nullptr && job->pages.empty()) return parser.Fail("a drawing item comes after 'page'");
-    JobItem item;
-    if (!parser.Item(tokens, baseDir, &item)) return false;
-    if (onePage != nullptr) onePage->push_back(std::move(item));
-    else if (keepItems) job->pages.back().items.push_back(std::move(item));
-    else job->pages.back().textEnd = std::min(start, end);
+// The items of one page, or the lines of a whole job, read a line at a time from the job text.
+class JobLines {
+ public:
+  JobLines(const std::string& text, std::size_t begin, std::size_t end, int firstLine, const std::string& origin,
+           const std::string& baseDir, std::string* error)
+      : text_(text), begin_(begin), end_(end), firstLine_(firstLine), baseDir_(baseDir), parser_(origin, error) {
+    Rewind();
   }
-  return true;
-}
 
+  void Rewind() {
+    start_ = begin_;
+    lineNumber_ = firstLine_ - 1;
+  }
+
+  // The next line that holds anything. With `job` the lines that shape the job (document,
+  // overlay, page) are taken into it; the others are drawing items, read into *item. FALSE at
+  // the end (*item untouched) or on a fault (the error set).
+  bool Next(JobDescription* job, JobItem* item, bool* isItem, bool* fault) {
+    *fault = false;
+    while (start_ <= end_) {
+      std::size_t stop = text_.find('\n', start_);
+      if (stop == std::string::npos || stop > end_) stop = end_;
+      const std::string_view line(text_.data() + start_, stop - start_);
+      const std::size_t lineStart = start_;
+      start_ = stop + 1;
+      ++lineNumber_;
+      parser_.At(lineNumber_);
+      if (line.find('\0') != std::string_view::npos) return Fault(parser_.Fail("the job text holds a NUL byte"), fault);
+      if (!parser_.Tokenize(line, &tokens_)) return Fault(false, fault);
+      if (tokens_.empty()) continue;
+      *isItem = false;
+      const Token& first = tokens_[0];
+      const bool word = first.key.empty() && !first.quoted;
+      if (word && first.value == "document") {
+        if (tokens_.size() != 2 || !tokens_[1].key.empty()) return Fault(parser_.Fail("document needs one name: document \"Name\""), fault);
+        if (job != nullptr) job->documentName = XlUtf16FromUtf8(Str(tokens_[1].value));
+        return true;
+      }
+      if (word && first.value == "overlay") {
+        if (!Overlay(job)) return Fault(false, fault);
+        return true;
+      }
+      if (word && first.value == "page") {
+        if (!Page(job, lineStart)) return Fault(false, fault);
+        return true;
+      }
+      if (job != nullptr && job->pages.empty()) return Fault(parser_.Fail("a drawing item comes after 'page'"), fault);
+      // The item's storage is kept from one item to the next: only its values are set afresh.
+      static const JobItem kFresh;
+      *item = kFresh;
+      if (!parser_.Item(tokens_, baseDir_, item)) return Fault(false, fault);
+      if (job != nullptr) job->pages.back().textEnd = std::min(start_, end_);
+      *isItem = true;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  static bool Fault(bool, bool* fault) {
+    *fault = true;
+    return false;
+  }
+
+  bool Overlay(JobDescription* job) {
+    const std::vector<Token>& t = tokens_;
+    if (t.size() != 3 || !t[1].key.empty() || t[1].quoted || !t[2].key.empty() ||
+        (t[1].value != "record" && t[1].value != "use"))
+      return parser_.Fail("overlay needs a verb and a name: overlay record \"NAME\" or overlay use \"NAME\"");
+    if (job != nullptr && !job->pages.empty()) return parser_.Fail("overlay items come before the first page");
+    if (t[2].value.empty()) return parser_.Fail("an overlay needs a name");
+    if (job != nullptr) {
+      std::string& slot = t[1].value == "record" ? job->overlayRecord : job->overlayUse;
+      if (!slot.empty()) return parser_.Fail("the overlay item is given twice");
+      slot = t[2].value;
+      if (!job->overlayRecord.empty() && !job->overlayUse.empty())
+        return parser_.Fail("a job either records an overlay or prints over one");
+    }
+    return true;
+  }
+
+  bool Page(JobDescription* job, std::size_t lineStart) {
+    if (job == nullptr) return parser_.Fail("the job text changed while it printed");
+    JobPage page{lineNumber_, {}};
+    for (std::size_t i = 1; i < tokens_.size(); ++i) {
+      const Token& t = tokens_[i];
+      if (t.key != "orientation" || (t.value != "portrait" && t.value != "landscape"))
+        return parser_.Fail("page takes only orientation=portrait|landscape");
+      page.orientation = t.value == "portrait" ? JobOrientation::Portrait : JobOrientation::Landscape;
+    }
+    if (job->pages.size() >= kMaxPages) return parser_.Fail("too many pages");
+    if (!job->pages.empty()) job->pages.back().textEnd = lineStart;
+    page.textBegin = page.textEnd = std::min(start_, end_);
+    job->pages.push_back(std::move(page));
+    return true;
+  }
+
+  const std::string& text_;
+  const std::size_t begin_, end_;
+  const int firstLine_;
+  const std::string& baseDir_;
+  LineParser parser_;
+  std::size_t start_ = 0;
+  int lineNumber_ = 0;
+  std::vector<Token> tokens_;
+};
+
+// The whole job text: with `keepItems` every item is stored in its page; without, each is
+// checked and a page keeps where its lines stand.
 bool ParseJob(const std::string& text, const std::string& origin, const std::string& baseDir, bool keepItems,
               JobDescription* job, std::string* error) {
   *job = JobDescription{};
-  if (!ParseLines(text, 0, text.size(), 1, origin, baseDir, keepItems, job, nullptr, error)) return false;
+  JobLines lines(text, 0, text.size(), 1, origin, baseDir, error);
+  JobItem item;
+  bool isItem = false, fault = false;
+  while (lines.Next(job, &item, &isItem, &fault))
+    if (isItem && keepItems) job->pages.back().items.push_back(item);
+  if (fault) return false;
   if (job->pages.empty()) {
     *error = origin + ": the job has no page";
     return false;
@@ -426,15 +549,47 @@ bool ParseJobOutline(std::string text, const std::string& origin, const std::str
   return true;
 }
 
+struct JobPageReader::Lines : JobLines {
+  using JobLines::JobLines;
+};
+
+JobPageReader::JobPageReader(const JobDescription& job, std::size_t page) : job_(job), page_(page) {
+  if (job.source == nullptr || page >= job.pages.size()) return;
+  const JobPage& p = job.pages[page];
+  const JobText& t = *job.source;
+  if (p.textEnd > p.textBegin)
+    lines_ = std::make_unique<Lines>(t.text, p.textBegin, p.textEnd, p.line + 1, t.origin, t.baseDir, &error_);
+}
+
+JobPageReader::~JobPageReader() = default;
+
+void JobPageReader::Rewind() {
+  next_ = 0;
+  if (lines_ != nullptr) lines_->Rewind();
+}
+
+const JobItem* JobPageReader::Next(std::string* error) {
+  if (page_ >= job_.pages.size()) return nullptr;
+  if (job_.source == nullptr) {
+    const std::vector<JobItem>& items = job_.pages[page_].items;
+    return next_ < items.size() ? &items[next_++] : nullptr;
+  }
+  bool isItem = false, fault = false;
+  while (lines_ != nullptr && lines_->Next(nullptr, &item_, &isItem, &fault))
+    if (isItem) return &item_;
+  if (fault) *error = error_;
+  return nullptr;
+}
+
 bool JobPageItems(const JobDescription& job, std::size_t page, std::vector<JobItem>* items, std::string* error) {
   items->clear();
   if (page >= job.pages.size()) return false;
-  const JobPage& p = job.pages[page];
-  if (job.source == nullptr) {
-    *items = p.items;
-    return true;
+  JobPageReader reader(job, page);
+  std::string fault;
+  while (const JobItem* item = reader.Next(&fault)) items->push_back(*item);
+  if (!fault.empty()) {
+    *error = fault;
+    return false;
   }
-  if (p.textEnd <= p.textBegin) return true;
-  const JobText& t = *job.source;
-  return ParseLines(t.text, p.textBegin, p.textEnd, p.line + 1, t.origin, t.baseDir, true, nullptr, items, error);
+  return true;
 }

@@ -12,10 +12,12 @@
 struct JobPoint {
   int32_t x = 0;
   int32_t y = 0;
+  bool operator==(const JobPoint&) const = default;
 };
 
 struct JobColor {
   uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const JobColor&) const = default;
 };
 
 enum class JobFillKind { None, Solid, Hatch, Pattern };
@@ -25,6 +27,7 @@ struct JobFill {
   JobColor color;
   uint32_t hatch = 0;         // HS_* style of a hatch fill
   std::string pattern;        // name of a built-in 8x8 pattern
+  bool operator==(const JobFill&) const = default;
 };
 
 enum class JobPenStyle { Solid, Dash, Dot, DashDot };
@@ -37,6 +40,7 @@ struct JobPen {
   uint32_t join = 0;          // JOIN_*
   uint32_t cap = 0;           // ENDCAP_*
   JobFill brush;              // a hatch or pattern the line is drawn with; None: the pen's colour
+  bool operator==(const JobPen&) const = default;
 };
 
 enum class JobItemKind { Text, Line, Rect, Polygon, Bezier, Gradient, Image, Clip, Escape, Gamut };
@@ -77,6 +81,7 @@ struct JobItem {
   bool vertical = false;
   // Clip: rectangles as (left, top) (right, bottom) pairs in points; empty: no clip.
   std::vector<JobPoint> clipRects;
+  bool operator==(const JobItem&) const = default;
 };
 
 // A page that names an orientation other than the one the job is printing in is printed after
@@ -117,6 +122,30 @@ bool ParseJobDescription(const std::string& text, const std::string& origin, con
 // is held as its text, and each page's items are read again when the page is printed.
 bool ParseJobOutline(std::string text, const std::string& origin, const std::string& baseDir,
                      JobDescription* job, std::string* error);
+
+// Reads one page's items in order, one at a time: those the page holds, or for an outline those
+// its text gives, each parsed when it is asked for, so that a page is never held parsed whole.
+class JobPageReader {
+ public:
+  JobPageReader(const JobDescription& job, std::size_t page);
+  ~JobPageReader();
+  JobPageReader(const JobPageReader&) = delete;
+  JobPageReader& operator=(const JobPageReader&) = delete;
+  // Back to the page's first item: the engine plays a banded page's items once a band.
+  void Rewind();
+  // The next item, valid until the next call; NULL at the page's end, or on a fault with
+  // *error set.
+  const JobItem* Next(std::string* error);
+
+ private:
+  struct Lines;
+  const JobDescription& job_;
+  std::size_t page_;
+  std::size_t next_ = 0;  // of the items a page holds
+  std::unique_ptr<Lines> lines_;
+  JobItem item_;
+  std::string error_;
+};
 
 // The items of one page: those it holds, or for an outline those its text gives.
 bool JobPageItems(const JobDescription& job, std::size_t page, std::vector<JobItem>* items, std::string* error);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "plat/engine_builders.h"
@@ -41,29 +42,53 @@ const char* ItemName(JobItemKind kind) {
   return "item";
 }
 
+// The engine objects of one kind a drawing call made: a few, held without an allocation.
+template <class T>
+class Held {
+ public:
+  void push_back(T v) {
+    if (count_ < kInline) inline_[count_++] = v;
+    else more_.push_back(v);
+  }
+  template <class F>
+  void Each(F release) const {
+    for (std::size_t i = 0; i < count_; ++i) release(inline_[i]);
+    for (T v : more_) release(v);
+  }
+
+ private:
+  static constexpr std::size_t kInline = 4;
+  T inline_[kInline]{};
+  std::size_t count_ = 0;
+  std::vector<T> more_;
+};
+
 // Engine objects of one drawing call, released whatever happens.
 struct Objects {
-  std::vector<PATHOBJ*> paths;
-  std::vector<BRUSHOBJ*> brushes;
-  std::vector<HSURF> surfaces;
-  std::vector<SURFOBJ*> locked;
-  std::vector<XLATEOBJ*> xlates;
-  std::vector<HPALETTE> palettes;
-  XFORMOBJ* xform = nullptr;
+  Held<PATHOBJ*> paths;
+  Held<BRUSHOBJ*> brushes;
+  Held<HSURF> surfaces;
+  Held<SURFOBJ*> locked;
+  Held<XLATEOBJ*> xlates;
+  Held<HPALETTE> palettes;
   FONTOBJ* font = nullptr;
   STROBJ* string = nullptr;
   CLIPOBJ* clip = nullptr;
+  CLIPOBJ* kept = nullptr;  // the page's clip, which the player keeps while it is unchanged
+  void DropClip() {
+    if (clip != nullptr && clip != kept) EngDeleteClip(clip);
+    clip = nullptr;
+  }
   ~Objects() {
     if (string != nullptr) EngBld_DeleteString(string);
     if (font != nullptr) EngBld_DeleteFont(font);
-    if (xform != nullptr) EngBld_DeleteXform(xform);
-    if (clip != nullptr) EngDeleteClip(clip);
-    for (auto* p : paths) EngDeletePath(p);
-    for (auto* b : brushes) EngBld_DeleteBrush(b);
-    for (auto* x : xlates) EngBld_DeleteXlate(x);
-    for (auto* s : locked) EngUnlockSurface(s);
-    for (auto h : surfaces) EngDeleteSurface(h);
-    for (auto p : palettes) EngDeletePalette(p);
+    DropClip();
+    paths.Each(EngDeletePath);
+    brushes.Each(EngBld_DeleteBrush);
+    xlates.Each(EngBld_DeleteXlate);
+    locked.Each(EngUnlockSurface);
+    surfaces.Each(EngDeleteSurface);
+    palettes.Each(EngDeletePalette);
   }
 };
 
@@ -74,8 +99,18 @@ class Player {
     TakeDevice();
   }
 
-  bool Page(const JobPage& page, const std::vector<JobItem>& items, unsigned number, std::string* error) {
-    clipRects_.clear();
+  ~Player() {
+    ForgetClip();
+    ForgetTrivialClip();
+    ForgetKept();
+  }
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  bool Page(const JobPage& page, JobPageReader& items, unsigned number, std::string* error) {
+    SetClip({});
+    ForgetTrivialClip();
+    ForgetKept();
     if (page.orientation != JobOrientation::Unchanged && page.orientation != orientation_) {
       if (!Reset(page.orientation, error)) return Where(number, page.line, "page", error);
     }
@@ -91,7 +126,7 @@ class Player {
   // band, in the band's coordinates and clipped to it, until the driver ends the page. A page
   // has at most one band a device row or column, so a driver that never ends it cannot hold
   // the run.
-  bool Bands(const JobPage& page, const std::vector<JobItem>& items, unsigned number, std::string* error) {
+  bool Bands(const JobPage& page, JobPageReader& items, unsigned number, std::string* error) {
     const std::vector<RECTL> pageClip = clipRects_;
     const unsigned long bandLimit =
         static_cast<unsigned long>(std::max(host_.gdiInfo().ulHorzRes, host_.gdiInfo().ulVertRes)) + 1;
@@ -106,7 +141,7 @@ class Player {
         break;
       }
       band_ = origin;
-      clipRects_ = pageClip;
+      SetClip(pageClip);
       ++result_->bands;
       if (!Items(items, number, n == 0, error)) {
         ok = false;
@@ -120,11 +155,15 @@ class Player {
     }
     banding_ = false;
     band_ = POINTL{0, 0};
+    ForgetClip();
     return ok;
   }
 
-  bool Items(const std::vector<JobItem>& items, unsigned number, bool count, std::string* error) {
-    for (const JobItem& item : items) {
+  bool Items(JobPageReader& items, unsigned number, bool count, std::string* error) {
+    items.Rewind();
+    std::string fault;
+    while (const JobItem* next = items.Next(&fault)) {
+      const JobItem& item = *next;
       std::string why;
       DWORD code = 0;
       if (Item(item, &why, &code)) {
@@ -140,7 +179,8 @@ class Player {
       *error = why;
       return Where(number, item.line, ItemName(item.kind), error);
     }
-    return true;
+    if (!fault.empty()) *error = fault;
+    return fault.empty();
   }
 
   void TakeDevice() {
@@ -222,18 +262,73 @@ class Player {
     return false;
   }
 
-  CLIPOBJ* Clip(const RECTL& bounds) {
-    if (!banding_) {
-      if (clipRects_.empty()) return EngBld_TrivialClip(&bounds);
-      return EngBld_ClipFromRects(clipRects_.data(), static_cast<ULONG>(clipRects_.size()));
+  // The clip of a drawing call. As the engine keeps a device context's clip object while the
+  // clip is unchanged, every call between two clip items gets the same object (the same iUniq),
+  // so that a driver sends the clip once, not before every item. Without a clip, every call gets
+  // the one trivial clip, its bounds those of the call.
+  CLIPOBJ* Clip(const RECTL& bounds, Objects* o) {
+    if (!banding_ && clipRects_.empty()) {
+      if (trivial_ == nullptr && (trivial_ = EngBld_TrivialClip(&bounds)) == nullptr) return nullptr;
+      trivial_->rclBounds = RECTL{std::min(bounds.left, bounds.right), std::min(bounds.top, bounds.bottom),
+                                  std::max(bounds.left, bounds.right), std::max(bounds.top, bounds.bottom)};
+      o->kept = trivial_;
+      return trivial_;
     }
-    // A band's calls never reach past the band: the page's clip cut to the band surface.
-    std::vector<RECTL> inBand;
-    for (const RECTL& r : clipRects_.empty() ? std::vector<RECTL>{page_} : clipRects_) {
-      const RECTL c = Intersection(r, page_);
-      if (c.left < c.right && c.top < c.bottom) inBand.push_back(c);
+    if (clip_ == nullptr) {
+      if (!banding_) {
+        clip_ = EngBld_ClipFromRects(clipRects_.data(), static_cast<ULONG>(clipRects_.size()));
+      } else {
+        // A band's calls never reach past the band: the page's clip cut to the band surface.
+        std::vector<RECTL> inBand;
+        for (const RECTL& r : clipRects_.empty() ? std::vector<RECTL>{page_} : clipRects_) {
+          const RECTL c = Intersection(r, page_);
+          if (c.left < c.right && c.top < c.bottom) inBand.push_back(c);
+        }
+        clip_ = EngBld_ClipFromRects(inBand.data(), static_cast<ULONG>(inBand.size()));
+      }
     }
-    return EngBld_ClipFromRects(inBand.data(), static_cast<ULONG>(inBand.size()));
+    o->kept = clip_;
+    return clip_;
+  }
+
+  void SetClip(std::vector<RECTL> rects) {
+    ForgetClip();
+    clipRects_ = std::move(rects);
+  }
+
+  void ForgetClip() {
+    if (clip_ != nullptr) EngDeleteClip(clip_);
+    clip_ = nullptr;
+  }
+
+  void ForgetTrivialClip() {
+    if (trivial_ != nullptr) EngDeleteClip(trivial_);
+    trivial_ = nullptr;
+  }
+
+  // A solid brush the engine keeps for a device context's pen or brush while its colour is
+  // unchanged: the items of one colour share one brush object, as they share the world
+  // transform. Both live for a page.
+  struct KeptBrush {
+    BRUSHOBJ* brush = nullptr;
+    ULONG pixel = 0;
+  };
+
+  BRUSHOBJ* Kept(KeptBrush* kept, ULONG pixel) {
+    if (kept->brush != nullptr && kept->pixel == pixel) return kept->brush;
+    if (kept->brush != nullptr) EngBld_DeleteBrush(kept->brush);
+    kept->brush = EngBld_SolidBrush(pixel);
+    kept->pixel = pixel;
+    return kept->brush;
+  }
+
+  void ForgetKept() {
+    for (KeptBrush* kept : {&pen_, &fill_}) {
+      if (kept->brush != nullptr) EngBld_DeleteBrush(kept->brush);
+      *kept = KeptBrush{};
+    }
+    if (identity_ != nullptr) EngBld_DeleteXform(identity_);
+    identity_ = nullptr;
   }
 
   static RECTL Intersection(const RECTL& a, const RECTL& b) {
@@ -247,8 +342,7 @@ class Player {
         return nullptr;
       case JobFillKind::Solid:
         AskDither(fill.color);
-        brush = EngBld_SolidBrush(Pixel(fill.color));
-        break;
+        return Kept(&fill_, Pixel(fill.color));
       case JobFillKind::Hatch:
         brush = EngBld_HatchBrush(fill.hatch, Pixel(fill.color), Pixel(JobColor{255, 255, 255}), pso_);
         break;
@@ -331,7 +425,7 @@ class Player {
     la->pstyle = style->data();
   }
 
-  RECTL Bounds(const std::vector<JobPoint>& points) const {
+  RECTL Bounds(std::span<const JobPoint> points) const {
     const POINTL first = Device(points[0]);
     RECTL r{first.x, first.y, first.x, first.y};
     for (const auto& p : points) {
@@ -351,11 +445,12 @@ class Player {
     POINTL brushOrigin = BandOrigin();
     switch (item.kind) {
       case JobItemKind::Clip: {
-        clipRects_.clear();
+        std::vector<RECTL> rects;
         for (std::size_t i = 0; i + 1 < item.clipRects.size(); i += 2) {
           POINTL a = Device(item.clipRects[i]), b = Device(item.clipRects[i + 1]);
-          clipRects_.push_back(RECTL{a.x, a.y, b.x, b.y});
+          rects.push_back(RECTL{a.x, a.y, b.x, b.y});
         }
+        SetClip(std::move(rects));
         return true;
       }
       case JobItemKind::Escape: return Escape(item);
@@ -369,18 +464,17 @@ class Player {
           // A plain hairline is what an application's LineTo becomes.
           POINTL a = Device(item.points[0]), b = Device(item.points[1]);
           RECTL bounds = Bounds(item.points);
-          if ((o.clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
-          BRUSHOBJ* pen = EngBld_SolidBrush(Pixel(item.pen.color));
+          if ((o.clip = Clip(bounds, &o)) == nullptr) return Fail(why, "clip");
+          BRUSHOBJ* pen = Kept(&pen_, Pixel(item.pen.color));
           if (pen == nullptr) return Fail(why, "pen");
-          o.brushes.push_back(pen);
           auto lineTo = host_.Ddi<BOOL (*)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX)>(INDEX_DrvLineTo);
           SetLastError(0);
           const BOOL drawn = lineTo(pso_, o.clip, pen, a.x, a.y, b.x, b.y, &bounds, kCopyPen);
           host_.Traced("DrvLineTo", drawn != FALSE, std::string());
           if (drawn) return true;
-          // A driver may decline a LineTo; the engine then strokes the same line as a path.
-          Objects asPath;
-          return Path(item, &asPath, &brushOrigin, why, code);
+          // A driver may decline a LineTo; the engine then strokes the same line as a path,
+          // through the same clip.
+          return Path(item, &o, &brushOrigin, why, code);
         }
         [[fallthrough]];
       case JobItemKind::Rect:
@@ -393,31 +487,32 @@ class Player {
 
   bool Path(const JobItem& item, Objects* o, POINTL* brushOrigin, std::string* why, DWORD* code) {
     PATHOBJ* path = nullptr;
-    std::vector<JobPoint> outline = item.points;
+    std::span<const JobPoint> outline = item.points;
+    JobPoint corners[4];
     if (item.kind == JobItemKind::Rect) {
       const JobPoint a = item.points[0], b = item.points[1];
-      outline = {a, JobPoint{b.x, a.y}, b, JobPoint{a.x, b.y}};
+      corners[0] = a, corners[1] = JobPoint{b.x, a.y}, corners[2] = b, corners[3] = JobPoint{a.x, b.y};
+      outline = corners;
     }
+    fixes_.clear();
     if (item.kind == JobItemKind::Bezier) {
       path = EngCreatePath();
       if (path != nullptr) {
         o->paths.push_back(path);
-        std::vector<POINTFIX> rest;
-        for (std::size_t i = 1; i < item.points.size(); ++i) rest.push_back(Fix(item.points[i]));
+        for (std::size_t i = 1; i < item.points.size(); ++i) fixes_.push_back(Fix(item.points[i]));
         if (!PATHOBJ_bMoveTo(path, Fix(item.points[0])) ||
-            !PATHOBJ_bPolyBezierTo(path, rest.data(), static_cast<ULONG>(rest.size())))
+            !PATHOBJ_bPolyBezierTo(path, fixes_.data(), static_cast<ULONG>(fixes_.size())))
           return Fail(why, "path");
         if (item.fill.kind != JobFillKind::None && !PATHOBJ_bCloseFigure(path)) return Fail(why, "path");
       }
     } else {
-      std::vector<POINTFIX> fixes;
-      for (const auto& p : outline) fixes.push_back(Fix(p));
-      path = EngBld_PathFromPoints(fixes.data(), static_cast<ULONG>(fixes.size()), item.kind != JobItemKind::Line);
+      for (const auto& p : outline) fixes_.push_back(Fix(p));
+      path = EngBld_PathFromPoints(fixes_.data(), static_cast<ULONG>(fixes_.size()), item.kind != JobItemKind::Line);
       if (path != nullptr) o->paths.push_back(path);
     }
     if (path == nullptr) return Fail(why, "path");
     RECTL bounds = Bounds(outline);
-    if ((o->clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
+    if (o->clip == nullptr && (o->clip = Clip(bounds, o)) == nullptr) return Fail(why, "clip");
     BRUSHOBJ* fill = Brush(item.fill, o);
     if (item.fill.kind != JobFillKind::None && fill == nullptr) return Fail(why, "brush");
     const bool stroke = item.pen.present || item.fill.kind == JobFillKind::None;
@@ -428,7 +523,7 @@ class Player {
       const RECTL painted = banding_ ? Intersection(bounds, page_) : bounds;
       CLIPOBJ* region = EngBld_ClipFromRects(&painted, painted.left < painted.right && painted.top < painted.bottom ? 1 : 0);
       if (region == nullptr) return Fail(why, "clip");
-      EngDeleteClip(o->clip);
+      o->DropClip();
       o->clip = region;
       auto paint = host_.Ddi<BOOL (*)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX)>(INDEX_DrvPaint);
       SetLastError(0);
@@ -442,25 +537,22 @@ class Player {
     LINEATTRS la;
     std::vector<FLOAT_LONG> style;
     Pen(item.pen, &la, &style);
-    XFORML identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
-    if ((o->xform = EngBld_CreateXform(&identity)) == nullptr) return Fail(why, "transform");
-    BRUSHOBJ* pen = nullptr;
-    if (item.pen.brush.kind != JobFillKind::None) {
-      pen = Brush(item.pen.brush, o);
-    } else if ((pen = EngBld_SolidBrush(Pixel(item.pen.color))) != nullptr) {
-      o->brushes.push_back(pen);
+    if (identity_ == nullptr) {
+      const XFORML identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+      if ((identity_ = EngBld_CreateXform(&identity)) == nullptr) return Fail(why, "transform");
     }
+    BRUSHOBJ* pen = item.pen.brush.kind != JobFillKind::None ? Brush(item.pen.brush, o) : Kept(&pen_, Pixel(item.pen.color));
     if (pen == nullptr) return Fail(why, "pen");
     if (fill == nullptr) {
       auto strokePath = host_.Ddi<BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX)>(
           INDEX_DrvStrokePath);
       SetLastError(0);
-      return Answer("DrvStrokePath", strokePath(pso_, path, o->clip, o->xform, pen, brushOrigin, &la, kCopyPen), why, code);
+      return Answer("DrvStrokePath", strokePath(pso_, path, o->clip, identity_, pen, brushOrigin, &la, kCopyPen), why, code);
     }
     auto strokeAndFill = host_.Ddi<BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
                                             POINTL*, MIX, FLONG)>(INDEX_DrvStrokeAndFillPath);
     SetLastError(0);
-    const BOOL both = strokeAndFill(pso_, path, o->clip, o->xform, pen, &la, fill, brushOrigin, kCopyPen, rule);
+    const BOOL both = strokeAndFill(pso_, path, o->clip, identity_, pen, &la, fill, brushOrigin, kCopyPen, rule);
     if (both || GetLastError() != 0) return Answer("DrvStrokeAndFillPath", both, why, code);
     // A driver may decline the call without an error; the engine then fills the path and strokes
     // it in two calls.
@@ -473,7 +565,7 @@ class Player {
     if (!Answer("DrvFillPath", fillPath(pso_, path, o->clip, fill, brushOrigin, kCopyPen, rule), why, code)) return false;
     PATHOBJ_vEnumStart(path);
     SetLastError(0);
-    return Answer("DrvStrokePath", strokePath(pso_, path, o->clip, o->xform, pen, brushOrigin, &la, kCopyPen), why, code);
+    return Answer("DrvStrokePath", strokePath(pso_, path, o->clip, identity_, pen, brushOrigin, &la, kCopyPen), why, code);
   }
 
   bool Text(const JobItem& item, Objects* o, std::string* why, DWORD* code) {
@@ -507,7 +599,7 @@ class Player {
       }
     }
     RECTL bounds = page_;
-    if ((o->clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
+    if ((o->clip = Clip(bounds, o)) == nullptr) return Fail(why, "clip");
     BRUSHOBJ* fore = EngBld_SolidBrush(Pixel(item.color));
     if (fore == nullptr) return Fail(why, "brush");
     o->brushes.push_back(fore);
@@ -516,7 +608,7 @@ class Player {
                                       MIX)>(INDEX_DrvTextOut);
     SetLastError(0);
     return Answer("DrvTextOut", textOut(pso_, o->string, o->font, o->clip, nullptr, nullptr, fore, nullptr, &origin, kCopyPen),
-                  why, code, "\"" + XlUtf8FromUtf16(item.text) + "\"");
+                  why, code, host_.verbose() ? "\"" + XlUtf8FromUtf16(item.text) + "\"" : std::string());
   }
 
   // A resident font: the engine learns its metrics from DrvQueryFont, by face number or name.
@@ -672,7 +764,7 @@ class Player {
                              {b.x, b.y, c16(item.to.r), c16(item.to.g), c16(item.to.b), 0}};
     GRADIENT_RECT mesh{0, 1};
     RECTL extents{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-    if ((o->clip = Clip(extents)) == nullptr) return Fail(why, "clip");
+    if ((o->clip = Clip(extents, o)) == nullptr) return Fail(why, "clip");
     POINTL ditherOrigin{0, 0};
     auto gradientFill = host_.Ddi<BOOL (*)(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*,
                                            ULONG)>(INDEX_DrvGradientFill);
@@ -707,7 +799,7 @@ class Player {
     if (h <= 0) h = 1;
     RECTL target{at.x, at.y, at.x + w, at.y + h};
     RECTL sourceRect{0, 0, pixels.cx, pixels.cy};
-    if ((o->clip = Clip(target)) == nullptr) return Fail(why, "clip");
+    if ((o->clip = Clip(target, o)) == nullptr) return Fail(why, "clip");
     if (item.alpha >= 0) {
       BLENDOBJ blend{{AC_SRC_OVER, 0, static_cast<BYTE>(item.alpha), 0}};
       auto alphaBlend = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, BLENDOBJ*)>(INDEX_DrvAlphaBlend);
@@ -742,8 +834,8 @@ class Player {
       const LONG skew = X(item.skew);
       POINTFIX corners[3] = {{at.x * 16, at.y * 16}, {(at.x + w) * 16, at.y * 16}, {(at.x + skew) * 16, (at.y + h) * 16}};
       RECTL bounds{std::min(at.x, at.x + skew), at.y, std::max(at.x + w, at.x + w + skew), at.y + h};
-      EngDeleteClip(o->clip);
-      if ((o->clip = Clip(bounds)) == nullptr) return Fail(why, "clip");
+      o->DropClip();
+      if ((o->clip = Clip(bounds, o)) == nullptr) return Fail(why, "clip");
       POINTL brushOrigin = BandOrigin();
       auto plgBlt = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
                                        POINTFIX*, RECTL*, POINTL*, ULONG)>(INDEX_DrvPlgBlt);
@@ -755,8 +847,8 @@ class Player {
       // Copied pixel for pixel: the target takes the source's own size.
       RECTL copied{at.x, at.y, at.x + pixels.cx, at.y + pixels.cy};
       POINTL sourceOrigin{0, 0};
-      EngDeleteClip(o->clip);
-      if ((o->clip = Clip(copied)) == nullptr) return Fail(why, "clip");
+      o->DropClip();
+      if ((o->clip = Clip(copied, o)) == nullptr) return Fail(why, "clip");
       auto copyBits = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*)>(INDEX_DrvCopyBits);
       SetLastError(0);
       return Answer("DrvCopyBits", copyBits(pso_, source, o->clip, xlate, &copied, &sourceOrigin), why, code);
@@ -787,6 +879,11 @@ class Player {
   LONG dpiX_ = kJobDpi, dpiY_ = kJobDpi;
   RECTL page_{};
   std::vector<RECTL> clipRects_;
+  CLIPOBJ* clip_ = nullptr;     // made from clipRects_ when a call first needs it
+  CLIPOBJ* trivial_ = nullptr;  // the clip of calls without one, for the page
+  std::vector<POINTFIX> fixes_;  // a path's points, storage kept from call to call
+  KeptBrush pen_, fill_;
+  XFORMOBJ* identity_ = nullptr;  // the world transform of every path
   bool banding_ = false;
   POINTL band_{0, 0};  // the current band's origin on the page
 };
@@ -800,14 +897,9 @@ bool PlayJob(DriverHost& host, const JobDescription& job, const PlayOptions& opt
     return false;
   }
   Player player(host, options, result);
-  // An outline's items are read page by page as they print, so a long job is never held whole.
-  std::vector<JobItem> read;
   for (std::size_t i = 0; i < job.pages.size(); ++i) {
-    if (job.source != nullptr && !JobPageItems(job, i, &read, error)) {
-      host.EndDocument(true, nullptr);
-      return false;
-    }
-    const std::vector<JobItem>& items = job.source != nullptr ? read : job.pages[i].items;
+    // An outline's items are read one at a time as they print, so a long page is never held.
+    JobPageReader items(job, i);
     if (!player.Page(job.pages[i], items, static_cast<unsigned>(i + 1), error)) {
       host.EndDocument(true, nullptr);
       return false;

@@ -22,7 +22,9 @@ class FaxRecipientsScope {
     std::u16string lines;
     for (const auto& r : recipients) lines += XlUtf16FromUtf8(r) + u'\0';
     lines += u'\0';
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, FAX_RECIPIENTS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr) !=
+    // Volatile: a run that is killed leaves no recipients in a --registry file.
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, FAX_RECIPIENTS_KEY, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                        &key_, nullptr) !=
         ERROR_SUCCESS) {
       key_ = nullptr;
       return;
@@ -153,6 +155,9 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
     const std::u16string jobName = identity.jobName.empty() ? job.documentName : XlUtf16FromUtf8(identity.jobName);
     const bool sent = SendSecurePrintIdentity(host, identity.userName, jobName, identity.pin, error);
     WipeText(&identity.pin);
+    // This copy of the settings serves the device resets of the whole job: from here on it
+    // carries the secure-print mode alone.
+    for (auto& s : settings) s.Forget();
     if (request.pinHandedOver) request.pinHandedOver();
     if (!sent) return false;
   }
@@ -172,11 +177,13 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
   if (!request.sink) outcome->bytes = host.JobBytes();
   outcome->byteCount = host.JobByteCount();
   outcome->pages = host.pagesSent();
-  outcome->recordedOverlay = identity.recordsOverlay;
-  // A recorded overlay goes into its job file; the printer gets nothing.
+  // A recorded overlay goes into its job file; the printer gets nothing. What the driver did
+  // decides the report, not what was asked of it.
+  outcome->recordedOverlay = identity.recordsOverlay && outcome->byteCount == 0;
   if (outcome->byteCount == 0 && !identity.recordsOverlay) {
     *error = "the driver wrote no bytes for the job";
     return false;
   }
+  outcome->overlayNotRecorded = identity.recordsOverlay && outcome->byteCount != 0;
   return true;
 }

@@ -32,6 +32,8 @@ struct PrintOutcome {
   unsigned long long byteCount = 0;  // the job's bytes, kept or streamed
   unsigned pages = 0;
   bool recordedOverlay = false;  // the job went into an overlay's job file
+  // An overlay was to be recorded, yet the driver sent the job to the printer.
+  bool overlayNotRecorded = false;
   PlayResult played;
 };
 

@@ -1,5 +1,6 @@
 #include "tools/xlprint/print_settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,10 @@
 #include "contracts/config/device_capabilities.h"
 #include "contracts/config/driver_config_interface.h"
 #include "contracts/config/paper_records.h"
+#include "contracts/modules/fax_language_module.h"
+#include "contracts/services/job_file_names.h"
 #include "tools/xlprint/driver_exports.h"
+#include "tools/xlprint/shown_text.h"
 #include "contracts/device/raster_request_values.h"
 #include "contracts/host/printer_data_values.h"
 #include "plat/kernel.h"
@@ -160,6 +164,25 @@ bool Integer(const std::string& text, long lo, long hi, long* out) {
   return true;
 }
 
+// A length in millimetres, "297" or "431.8", in tenths of a millimetre, 0.1 to 3276.7 mm.
+bool Tenths(const std::string& text, long* out) {
+  const std::size_t dot = text.find('.');
+  const std::string whole = text.substr(0, dot);
+  const std::string tenth = dot == std::string::npos ? std::string("0") : text.substr(dot + 1);
+  long w = 0, t = 0;
+  if (!Integer(whole, 0, 3276, &w) || tenth.size() != 1 || !Integer(tenth, 0, 9, &t)) return false;
+  *out = w * 10 + t;
+  return *out > 0;
+}
+
+// Why a value of NAME=VALUE was refused: not a whole number at all, or one out of range.
+std::string NumberFault(const std::string& text, bool signedValue) {
+  const std::string digits = signedValue && !text.empty() && text[0] == '-' ? text.substr(1) : text;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+    return signedValue ? "the value is not a whole number" : "the value is not a whole number of 0 or more";
+  return signedValue ? "the value is out of range (-999999999 to 999999999)" : "the value is out of range (0 to 999999999)";
+}
+
 // A width in pixels, "3" or "2.5", in sixteenths rounded to the nearest; 0 for anything else.
 DWORD Sixteenths(const std::string& text) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789.") != std::string::npos ||
@@ -208,7 +231,7 @@ class SettingsWriter {
 
   bool Fail(const PrintSetting& s, const std::string& why) {
     // A PIN is a secret: no message repeats it.
-    error_ = "--" + s.name + " " + (s.name == "pin" ? std::string("(withheld)") : s.value) + ": " + why;
+    error_ = "--" + s.name + " " + (s.name == "pin" ? std::string("(withheld)") : CutValue(s.value)) + ": " + why;
     return false;
   }
   const std::string& error() const { return error_; }
@@ -356,11 +379,18 @@ class SettingsWriter {
     } else if (s.name == "overlay-record" || s.name == "overlay-use") {
       // The driver checks the name again; a plain message here is kinder than its refusal.
       const std::string& name = s.value;
-      if (name.empty() || name.size() >= kJobFileNameField || name == "." || name == ".." ||
-          name.find_first_of("\\/:*?\"<>|") != std::string::npos)
+      if (name.size() >= kJobFileNameField || name.find('\0') != std::string::npos)
         return Fail(s, "an overlay name is a bare file name of 1 to 127 bytes, without folders");
-      for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F) return Fail(s, "an overlay name has no control characters");
+      switch (JobFileNameFaultOf(name.c_str())) {
+        case JobFileNameFault::None: break;
+        case JobFileNameFault::ControlCharacter: return Fail(s, "an overlay name has no control characters");
+        case JobFileNameFault::TrailingDotOrBlank:
+          return Fail(s, "an overlay name does not end in a dot or a blank (the file would get another name)");
+        case JobFileNameFault::DeviceName:
+          return Fail(s, "an overlay name is not a device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, "
+                         "with or without an extension)");
+        default: return Fail(s, "an overlay name is a bare file name of 1 to 127 bytes, without folders");
+      }
       const BYTE mode = s.name == "overlay-record" ? 1 : 2;
       if (!Set(s, kSettingJobFileMode, mode, "overlay mode")) return false;
       char text[kJobFileNameField] = {};
@@ -424,6 +454,8 @@ class SettingsWriter {
       if (XlUtf16FromUtf8(name).size() > kFaxNameChars) return Fail(s, "a recipient's name is at most 40 characters");
       for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F || c == ';') return Fail(s, "a recipient's name has no control characters or ';'");
+      if (identity_.faxRecipients.size() == FAX_MAX_RECIPIENTS)
+        return Fail(s, "a fax goes to at most " + std::to_string(FAX_MAX_RECIPIENTS) + " recipients");
       if (!Set(s, kSettingOutputMode, kOutputFax, "fax output mode")) return false;
       identity_.faxRecipients.push_back(number + ";" + name);
     } else if (s.name == "bin") {
@@ -439,14 +471,14 @@ class SettingsWriter {
         return Fail(s, "expected NAME=VALUE with a field name of the module's settings block");
       const std::string number = s.value.substr(eq + 1);
       const bool negative = !number.empty() && number[0] == '-';
-      if (!Integer(negative ? number.substr(1) : number, 0, 999999999, &n)) return Fail(s, "the value is a whole number");
+      if (!Integer(negative ? number.substr(1) : number, 0, 999999999, &n)) return Fail(s, NumberFault(number, true));
       return ModuleSetting(s, name.c_str(), static_cast<DWORD>(negative ? -n : n));
     } else if (s.name == "device-option") {
       const std::size_t eq = s.value.find('=');
       const std::string name = eq == std::string::npos ? std::string() : s.value.substr(0, eq);
       if (name.empty() || !Driver().WritePrivateField(nullptr, 0, name.c_str(), 0))
         return Fail(s, "expected NAME=VALUE with a field name of the module's device options");
-      if (!Integer(s.value.substr(eq + 1), 0, 999999999, &n)) return Fail(s, "the value is a whole number");
+      if (!Integer(s.value.substr(eq + 1), 0, 999999999, &n)) return Fail(s, NumberFault(s.value.substr(eq + 1), false));
       return DeviceOption(s, [name, n](BYTE* block) {
         return Driver().WritePrivateField(block, Driver().cbPrivateBlock, name.c_str(), static_cast<DWORD>(n)) != FALSE;
       });
@@ -630,10 +662,10 @@ class SettingsWriter {
     DWORD bytes = config_->GetPaperListSize(config_, 0);
     const PaperRecord* list = config_->GetPaperList(config_, 0);
     const DWORD count = list != nullptr ? bytes / sizeof(PaperRecord) : 0;
-    long w = 0, l = 0;
+    long w = 0, l = 0;  // tenths of a millimetre
     const std::size_t x = v.find('x');
     const bool custom = v.size() > 2 && v.compare(v.size() - 2, 2, "mm") == 0 && x != std::string::npos &&
-                        Integer(v.substr(0, x), 1, 3276, &w) && Integer(v.substr(x + 1, v.size() - x - 3), 1, 3276, &l);
+                        Tenths(v.substr(0, x), &w) && Tenths(v.substr(x + 1, v.size() - x - 3), &l);
     std::string known;
     for (DWORD i = 0; i < count; ++i) {
       if (list[i].kind <= 0) continue;
@@ -645,11 +677,11 @@ class SettingsWriter {
           // A size outside the model's range would be changed to another one by the driver.
           CustomPaperRange range{};
           if (Driver().GetCustomPaperRange(config_->GetDescription(config_), &range) &&
-              !Driver().CustomPaperFits(range, w * 10, l * 10)) {
+              !Driver().CustomPaperFits(range, w, l)) {
             return Fail(s, "the model takes " + CustomSizeRange());
           }
-          dm()->dmPaperWidth = static_cast<SHORT>(w * 10);
-          dm()->dmPaperLength = static_cast<SHORT>(l * 10);
+          dm()->dmPaperWidth = static_cast<SHORT>(w);
+          dm()->dmPaperLength = static_cast<SHORT>(l);
           dm()->dmFields |= kDmPaperWidth | kDmPaperLength;
         }
         return true;
@@ -660,7 +692,7 @@ class SettingsWriter {
     const std::string range = CustomSizeRange();
     // A size meant as WxHmm that does not read as one says what one looks like and what fits.
     if (v.size() > 2 && v.compare(v.size() - 2, 2, "mm") == 0 && x != std::string::npos)
-      return Fail(s, "a custom size is WxHmm in whole millimetres; " +
+      return Fail(s, "a custom size is WxHmm in millimetres, to a tenth (210x297mm, 297x431.8mm); " +
                          (range.empty() ? std::string("this model takes no custom paper size") : "the model takes " + range));
     return Fail(s, "the model's papers are " + (known.empty() ? std::string("not listed") : known) +
                        (range.empty() ? std::string() : ", or WxHmm: " + range));
@@ -729,6 +761,16 @@ bool BuildDevmode(DriverHost& host, const std::vector<PrintSetting>& settings, s
   for (const auto& s : settings) {
     if (!writer.Apply(s)) {
       *error = writer.error();
+      devmode->clear();
+      return false;
+    }
+  }
+  // The raster path's own settings do nothing on the vector path: taken silently, the user would
+  // believe them in force.
+  const bool raster = std::any_of(settings.begin(), settings.end(), [](const PrintSetting& s) { return s.name == "raster"; });
+  for (const auto& s : settings) {
+    if (!raster && (s.name == "band-rows" || s.name == "thin-lines" || s.name == "enlarge-sources")) {
+      *error = "--" + s.name + " " + CutValue(s.value) + ": only the raster path (--raster MODE) takes it";
       devmode->clear();
       return false;
     }

@@ -1,6 +1,7 @@
 #include "tools/xlprint/shown_text.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -65,4 +66,11 @@ std::string Shown(const std::string& text) {
     i += length;
   }
   return out;
+}
+
+std::string CutValue(const std::string& value) {
+  if (value.size() <= kShownValueBytes) return value;
+  std::size_t end = kShownValueBytes;
+  while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+  return value.substr(0, end) + "... (" + std::to_string(value.size()) + " bytes)";
 }

@@ -24,7 +24,7 @@
 #include "tools/xlprint/job_description.h"
 #include "tools/xlprint/job_player.h"
 #include "tools/xlprint/model_catalogue.h"
-#include "tools/xlprint/output_file.h"
+#include "plat/output_file.h"
 #include "tools/xlprint/print_job.h"
 #include "tools/xlprint/print_settings.h"
 #include "tools/xlprint/sample_job.h"
@@ -92,6 +92,17 @@ int Error(const std::string& why) {
   return 1;
 }
 
+// A listing's exit status: a listing that did not all reach standard output (a full disk, a
+// reader gone) is a failure, not a success.
+int Listed(int code) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int why = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "xlprint: cannot write standard output: %s\n", std::strerror(why));
+    return 1;
+  }
+  return code;
+}
+
 bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -103,7 +114,8 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
       // An option where its value should be is a forgotten value, not a value: "-" alone is
       // one (standard output, or the PIN on standard input).
       const char* next = argv[i + 1];
-      if (next[0] == '-' && next[1] != '\0') {
+      const bool negativeNumber = next[0] == '-' && next[1] >= '0' && next[1] <= '9';
+      if (next[0] == '-' && next[1] != '\0' && !negativeNumber) {
         // What follows --pin may be the PIN itself: never shown.
         *exitCode = Usage(arg + " needs a value before the option " + (arg == "--pin" ? std::string("(withheld)") : next));
         return false;
@@ -121,11 +133,26 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
       }
       options->addins.push_back(name);
     }
-    else if (arg == "--registry") { if (!value(&options->registryFile)) return false; }
+    else if (arg == "--registry") {
+      if (!value(&options->registryFile)) return false;
+      if (options->registryFile.empty()) {
+        *exitCode = Usage("--registry: no file named (the settings would not be kept)");
+        return false;
+      }
+    }
     else if (arg == "--model") { if (!value(&options->model)) return false; }
     else if (arg == "--printer") { if (!value(&options->printer)) return false; }
     else if (arg == "-o" || arg == "--output") { if (!value(&options->output)) return false; }
-    else if (arg == "--pin-file") { if (!value(&options->pinFile)) return false; ++options->pinsGiven; }
+    else if (arg == "--pin-file") {
+      if (!value(&options->pinFile)) return false;
+      ++options->pinsGiven;
+      // An empty name is most often an unset variable: printing on would send a confidential
+      // job to the open tray.
+      if (options->pinFile.empty()) {
+        *exitCode = Error("--pin-file: no file named (the job is not printed without its PIN)");
+        return false;
+      }
+    }
     else if (arg == "-v" || arg == "--verbose") options->verbose = true;
     else if (arg == "--page-transform") {
       std::string angle;
@@ -140,9 +167,15 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
       std::string bytes;
       if (!value(&bytes)) return false;
       char* end = nullptr;
-      const unsigned long long n = bytes.empty() || bytes[0] == '-' ? 0 : std::strtoull(bytes.c_str(), &end, 10);
+      errno = 0;
+      const bool digits = !bytes.empty() && bytes.find_first_not_of("0123456789") == std::string::npos;
+      const unsigned long long n = digits ? std::strtoull(bytes.c_str(), &end, 10) : 0;
+      if (digits && errno == ERANGE) {
+        *exitCode = Usage("--available-memory " + CutValue(bytes) + ": more bytes than a 64-bit count holds");
+        return false;
+      }
       if (n == 0 || end == nullptr || *end != 0) {
-        *exitCode = Usage("--available-memory " + bytes + ": give the free memory in bytes, above 0");
+        *exitCode = Usage("--available-memory " + CutValue(bytes) + ": give the free memory in bytes, above 0");
         return false;
       }
       options->availableMemory = n;
@@ -153,7 +186,7 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
     else if (arg == "--ddi-table") options->ddiTable = true;
     else if (arg == "-h" || arg == "--help") {
       std::fputs(kUsage, stdout);
-      *exitCode = 0;
+      *exitCode = Listed(0);
       return false;
     } else if (arg.rfind("--", 0) == 0 && IsPrintSettingName(arg.substr(2))) {
       PrintSetting setting{arg.substr(2), {}};
@@ -309,6 +342,8 @@ int main(int argc, char** argv) {
     struct stat st;
     const bool present = stat(options.registryFile.c_str(), &st) == 0;
     if (present && S_ISDIR(st.st_mode)) return Error("--registry " + options.registryFile + ": is a directory");
+    // Saved by replacing it whole: a device or FIFO can be neither read back nor replaced.
+    if (present && !S_ISREG(st.st_mode)) return Error("--registry " + options.registryFile + ": is not a regular file");
     if (present && !XlRegistryLoadFile(options.registryFile))
       return Error("--registry " + options.registryFile + ": cannot load it (unreadable, or not a registry file)");
     if (!present && errno != ENOENT)
@@ -319,20 +354,28 @@ int main(int argc, char** argv) {
   std::vector<PrinterModel> models;
   if (options.listSettings) {
     ListPrintSettings();
-    // What the model's driver answers for it, when the model can be found.
-    if (!ListPrinterModels(options.driverDir, &models, &error)) return 0;
+    // What the model's driver answers for it: a model or driver directory that is not there is
+    // an error, not a shorter list.
+    if (!ListPrinterModels(options.driverDir, &models, &error)) return Listed(Error(error));
     const PrinterModel* listed = FindPrinterModel(models, options.model);
-    if (listed == nullptr) return 0;
+    if (listed == nullptr) return Listed(Error("unknown printer model '" + options.model + "' (see --list-models)"));
     DriverHostSetup setup;
     setup.driverDir = options.driverDir;
     setup.printerName = XlUtf16FromUtf8(options.printer);
     setup.dataFile = XlUtf16FromUtf8(listed->dataFile);
     DriverHost host;
-    if (!host.Open(setup, &error)) return Error(error);
-    return ListPrinterCapabilities(host, listed->id);
+    if (!host.Open(setup, &error)) return Listed(Error(error));
+    return Listed(ListPrinterCapabilities(host, listed->id));
   }
   if (!ListPrinterModels(options.driverDir, &models, &error)) return Error(error);
-  if (options.listModels) return ListModels(models);
+  // An add-in the driver directory does not hold would be dropped by the device without a word.
+  for (const std::string& addin : options.addins) {
+    struct stat st;
+    const std::string path = options.driverDir + "/" + addin;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return Error("--addin " + addin + ": the driver directory " + options.driverDir + " holds no such description file");
+  }
+  if (options.listModels) return Listed(ListModels(models));
   const PrinterModel* model = FindPrinterModel(models, options.model);
   if (model == nullptr && !options.ddiTable) {
     std::string known;
@@ -353,7 +396,7 @@ int main(int argc, char** argv) {
   if (options.ddiTable) {
     DriverHost host;
     if (!host.Open(request.host, &error)) return Error(error);
-    return DdiTable(host);
+    return Listed(DdiTable(host));
   }
   if (!options.pinFile.empty() && !ReadPin(options.pinFile, &options.settings, &error)) return Error(error);
   // One list of the settings, which forgets the PIN as soon as the driver has it.
@@ -365,7 +408,7 @@ int main(int argc, char** argv) {
   request.pageTransform = options.pageTransform;
   // The spooled bytes go to OUT as the driver writes them; a regular OUT takes its new content
   // only once the whole job stands, and keeps what it held after any failure.
-  OutputFile out;
+  XlOutputFile out;
   if (!out.Open(options.output, &error)) return Error(error);
   request.sink = [&out](const unsigned char* bytes, std::size_t size) { return out.Write(bytes, size, nullptr); };
   PrintOutcome outcome;
@@ -375,9 +418,19 @@ int main(int argc, char** argv) {
     return Error(out.writeError().empty() ? error : out.writeError());
   }
   if (!out.Commit(&error)) return Error(error);
+  // The driver's settings are in the registry file only if every save of it worked; a last save
+  // makes the file even when the job changed nothing.
+  if (!options.registryFile.empty()) {
+    std::string saveError = XlRegistryBackingFileError();
+    if (saveError.empty()) XlRegistrySaveFile(options.registryFile, &saveError);
+    if (!saveError.empty()) return Error("--registry " + options.registryFile + ": the settings were not saved: " + saveError);
+  }
   if (outcome.recordedOverlay) {
     std::fprintf(stderr, "xlprint: the job was recorded as an overlay (%u pages); the printer got no bytes\n", outcome.pages);
   }
+  if (outcome.overlayNotRecorded)
+    return Error("the driver recorded no overlay: it printed the job (" + std::to_string(outcome.byteCount) + " bytes to " +
+                 options.output + ")");
   if (options.verbose || outcome.played.itemsSkipped != 0) {
     std::fprintf(stderr, "xlprint: %u pages, %u items drawn, %u skipped (refused by the driver; -v names them), %llu bytes\n",
                  outcome.pages, outcome.played.itemsDrawn, outcome.played.itemsSkipped, outcome.byteCount);

@@ -42,3 +42,13 @@ ULONG EngCtl_LiveObjectCount();
 
 // Folder searched for font files (default /usr/share/fonts); NULL restores the default.
 VOID EngCtl_SetFontDirectory(const char* pszDir);
+
+// The font cache: glyphs realised once per face, size, transform and simulation and shared by
+// the fonts realised the same way. The limit (bytes of glyphs kept for fonts no longer alive)
+// starts as XL_GLYPH_CACHE in the environment, else 8 MiB; 0 turns the cache off, each font then
+// realising its own glyphs. A font's glyphs stay valid while it lives, whatever the limit.
+VOID EngCtl_SetGlyphCacheLimit(SIZE_T cjLimit);
+// Bytes of glyphs the cache holds, for the fonts alive and those it keeps.
+SIZE_T EngCtl_GlyphCacheBytes();
+// Glyphs loaded from font files and glyphs rendered to bitmaps since the process started.
+VOID EngCtl_GlyphCounts(ULONG* pcLoaded, ULONG* pcRendered);

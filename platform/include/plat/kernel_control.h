@@ -83,9 +83,14 @@ void XlRegistryClear();
 // Loads the file's keys into the trees (replacing them); FALSE when it cannot be read or parsed
 // (then the trees stay as they were).
 BOOL XlRegistryLoadFile(const std::string& path);
-BOOL XlRegistrySaveFile(const std::string& path);
+// Replaces the file whole (as plat/output_file.h writes), or FALSE with *error saying why and
+// the file as it was.
+BOOL XlRegistrySaveFile(const std::string& path, std::string* error = nullptr);
 // Saves after every change to this file (empty: stop). XL_REGISTRY_FILE names one at start-up.
 void XlRegistrySetBackingFile(const std::string& path);
+// The first save of the backing file that failed since it was named ("cannot write FILE: No
+// space left on device"), empty while every save worked.
+std::string XlRegistryBackingFileError();
 // Parses registry file text into a fresh tree without installing it (for the fuzz target).
 BOOL XlRegistryParseText(const std::string& text);
 // Open key handles.

@@ -17,8 +17,6 @@ constexpr SHORT kMajorVersion = 2;
 constexpr SHORT kMinorVersion = 0;
 constexpr SHORT kResolutionDpi = 200;
 constexpr SHORT kRedialAttempts = 3;
-// At most this many recipients are handed out.
-constexpr size_t kMaxRecipients = 16;
 // The settings, when the devmode carries them: u32 delay in minutes, u16 cover page.
 constexpr size_t kSettingsDelay = 0;
 constexpr size_t kSettingsCover = 4;
@@ -45,36 +43,44 @@ std::string Ansi(const std::u16string& wide) {
   return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
 }
 
-std::vector<std::vector<std::string>> Recipients() {
-  std::vector<std::vector<std::string>> list;
+// The recipient list, or FALSE when it cannot all be sent: more recipients than a job takes, a
+// value too large to be a list, or one that is not a list. No list at all is no recipients.
+bool Recipients(std::vector<std::vector<std::string>>* list) {
+  list->clear();
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, FAX_RECIPIENTS_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS) return list;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, FAX_RECIPIENTS_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS) return true;
   DWORD type = 0;
   DWORD bytes = 0;
-  if (RegQueryValueExW(key, FAX_RECIPIENTS_VALUE, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
-      type == REG_MULTI_SZ && bytes >= sizeof(WCHAR) && bytes <= 64 * 1024) {
-    std::vector<WCHAR> data(bytes / sizeof(WCHAR) + 1, 0);
-    if (RegQueryValueExW(key, FAX_RECIPIENTS_VALUE, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &bytes) ==
-        ERROR_SUCCESS) {
-      data.back() = 0;
-      for (size_t i = 0; i < data.size() && data[i] != 0 && list.size() < kMaxRecipients;) {
-        std::u16string line(&data[i]);
-        i += line.size() + 1;
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (;;) {
-          size_t semi = line.find(u';', start);
-          fields.push_back(Ansi(line.substr(start, semi == std::u16string::npos ? std::u16string::npos : semi - start)));
-          if (semi == std::u16string::npos) break;
-          start = semi + 1;
-        }
-        fields.resize(5);
-        if (!fields[0].empty()) list.push_back(fields);
-      }
-    }
+  const LONG asked = RegQueryValueExW(key, FAX_RECIPIENTS_VALUE, nullptr, &type, nullptr, &bytes);
+  if (asked != ERROR_SUCCESS) {
+    RegCloseKey(key);
+    return true;
   }
+  bool sound = type == REG_MULTI_SZ && bytes <= FAX_MAX_RECIPIENT_LIST_BYTES;
+  std::vector<WCHAR> data(bytes / sizeof(WCHAR) + 1, 0);
+  if (sound && bytes != 0)
+    sound = RegQueryValueExW(key, FAX_RECIPIENTS_VALUE, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &bytes) ==
+            ERROR_SUCCESS;
   RegCloseKey(key);
-  return list;
+  if (!sound) return false;
+  data.back() = 0;
+  for (size_t i = 0; i < data.size() && data[i] != 0;) {
+    std::u16string line(&data[i]);
+    i += line.size() + 1;
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+      size_t semi = line.find(u';', start);
+      fields.push_back(Ansi(line.substr(start, semi == std::u16string::npos ? std::u16string::npos : semi - start)));
+      if (semi == std::u16string::npos) break;
+      start = semi + 1;
+    }
+    fields.resize(5);
+    if (fields[0].empty()) continue;
+    if (list->size() == FAX_MAX_RECIPIENTS) return false;
+    list->push_back(fields);
+  }
+  return true;
 }
 
 }  // namespace
@@ -84,7 +90,8 @@ XL_EXPORT BOOL GetFaxJobLanguageInfo2(const BYTE* pSettings, BYTE* pExchange, BY
   const WORD recordBytes = static_cast<WORD>(pExchange[FAXX_SIZE] | pExchange[FAXX_SIZE + 1] << 8);
   const WORD entryBytes = static_cast<WORD>(pExchange[FAXX_ENTRY_SIZE] | pExchange[FAXX_ENTRY_SIZE + 1] << 8);
   if (recordBytes != FAXX_RECORD_BYTES || entryBytes != FAXD_ENTRY_BYTES) return FALSE;
-  const auto recipients = Recipients();
+  std::vector<std::vector<std::string>> recipients;
+  if (!Recipients(&recipients)) return FALSE;
   const DWORD dataBytes = static_cast<DWORD>(FAXD_HEAD_BYTES + recipients.size() * FAXD_ENTRY_BYTES);
 
   DWORD delay = 0;

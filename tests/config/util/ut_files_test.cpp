@@ -41,13 +41,15 @@ TEST_F(UtFilesTest, CreateProbeAndCloseFiles) {
 
   HANDLE h = INVALID_HANDLE_VALUE;
   ASSERT_NE(UT_CreateFileA(&h, path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(UT_FileMissingA(path.c_str()));
+  // Held without sharing, the file cannot be opened for reading: to the probe it is missing.
+  EXPECT_TRUE(UT_FileMissingA(path.c_str()));
   EXPECT_FALSE(UT_CanCreateFileA(path.c_str()));
   SIZE_T open = XlOpenKernelHandles();
   // Opening into a variable that holds a handle closes that one first.
   ASSERT_NE(UT_CreateFileA(&h, path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
             INVALID_HANDLE_VALUE);
   EXPECT_EQ(XlOpenKernelHandles(), open);
+  EXPECT_FALSE(UT_FileMissingA(path.c_str())) << "shared for reading, it opens";
   EXPECT_TRUE(UT_CloseFile(&h));
   EXPECT_EQ(h, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(UT_CloseFile(&h));

@@ -375,6 +375,49 @@ TEST_F(JobFileTest, OnlyAJobFileIsReplaced) {
   EXPECT_EQ(ReadAll(Folder() / "notes").size(), 519u) << "an earlier job file is replaced";
 }
 
+// Two devices record under one name at once: the first holds its file without sharing until
+// it is finished, so the second can neither read, delete nor replace it; it is told, and the
+// first's job file stands whole.
+TEST_F(JobFileTest, AJobFileBeingWrittenIsNeitherReplacedNorDeleted) {
+  JobFileInterface* first = Ready(1, "race");
+  Register(first, std::vector<BYTE>(100, 0x11));
+  TestPdev second;
+  second->pConfig = &devmode_.iface;
+  second->pDevmode = &dm_;
+  second->dwOutputMode = PDEV_OUTPUT_SPOOLER;
+  PVOID made = nullptr;
+  ASSERT_TRUE(SVC_QueryInterface(second.get(), QIF_JOB_FILE, &made));
+  auto* other = static_cast<JobFileInterface*>(made);
+  ASSERT_TRUE(JobFile_Init(other, 8, 4632));
+  EXPECT_NE(JobFile_CheckSpace(other), kJobSpaceOk);
+  EXPECT_FALSE(JobFile_CreateFile(other));
+  EXPECT_EQ(second->dwOutputMode, PDEV_OUTPUT_SPOOLER) << "nothing routed into a file";
+  EXPECT_FALSE(DeleteFileA((Folder() / "race").c_str()));
+  EXPECT_EQ(JobFile_FinishHeader(first), 0u);
+  const std::vector<BYTE> file = ReadAll(Folder() / "race");
+  ASSERT_EQ(file.size(), jobfile::kRecordBytes + 100u);
+  EXPECT_EQ(file.back(), 0x11);
+  // Finished, it is an earlier job file like any other: a recording that saw it replaces it.
+  EXPECT_TRUE(JobFile_CreateFile(other));
+  EXPECT_EQ(second->dwOutputMode, PDEV_OUTPUT_FILE);
+  JobFile_Release(other);
+  fs::remove(Folder() / "race");
+
+  // A recording that found the name free loses to one that took it since, finished or not.
+  ASSERT_TRUE(SVC_QueryInterface(second.get(), QIF_JOB_FILE, &made));
+  other = static_cast<JobFileInterface*>(made);
+  ASSERT_TRUE(JobFile_Init(other, 8, 4632));
+  second->dwOutputMode = PDEV_OUTPUT_SPOOLER;
+  EXPECT_EQ(JobFile_CheckSpace(other), kJobSpaceOk);
+  Register(first, std::vector<BYTE>(50, 0x22));
+  EXPECT_EQ(JobFile_FinishHeader(first), 0u);
+  EXPECT_FALSE(JobFile_CreateFile(other));
+  EXPECT_EQ(ReadAll(Folder() / "race").size(), jobfile::kRecordBytes + 50u);
+  JobFile_Release(other);
+  second->pConfig = nullptr;
+  second->pDevmode = nullptr;
+}
+
 TEST_F(JobFileTest, CheckAndReadRefuseWhatIsNoWholeJobFile) {
   JobFileInterface* o = Ready(1, "good");
   Register(o, std::vector<BYTE>(100, 0x41));

@@ -97,6 +97,32 @@ TEST_F(FaxLanguageTest, TheLanguageAndItsRecipientsAreReadOutOfTheCopy) {
   e->pfnRelease(fax);
 }
 
+// A list that cannot all be sent fails the load instead of reaching some of its recipients: a
+// 17th recipient, or a value over 64 KB. Sixteen are sent.
+TEST_F(FaxLanguageTest, AListBeyondWhatCanBeSentFailsTheLoad) {
+  std::u16string sixteen;
+  for (int i = 0; i < 16; ++i) sixteen += u"03000000" + std::u16string(1, static_cast<char16_t>(u'A' + i)) + u'\0';
+  const std::u16string seventeen = sixteen + u"0300000099" + u'\0';
+  std::u16string huge = u"0301234567;" + std::u16string(40000, u'n') + u'\0';
+  const struct {
+    const char* what;
+    std::u16string lines;
+    bool loads;
+  } cases[] = {{"sixteen", sixteen, true}, {"seventeen", seventeen, false}, {"over 64 KB", huge, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetRecipients(c.lines);
+    FaxLanguageObject* fax = Query(device_);
+    ASSERT_NE(fax, nullptr);
+    const FaxLanguageEntries* e = FXL_Entries(fax);
+    EXPECT_EQ(e->pfnLoadLanguageInfo(fax, 0) != FALSE, c.loads);
+    if (c.loads) {
+      EXPECT_EQ(e->pfnGetEntryCount(fax), 16);
+    }
+    e->pfnRelease(fax);
+  }
+}
+
 TEST_F(FaxLanguageTest, WhatTheModuleSaysIsCheckedAgainstWhatItGave) {
   FaxLanguageObject* fax = Query(device_);
   ASSERT_NE(fax, nullptr);

@@ -135,6 +135,63 @@ TEST(ClipRegion, PathOfAClipOutlinesItsRectangles) {
   EXPECT_EQ(b.yBottom, 2 * 16);
 }
 
+// The rectangles of a clip's path, one a figure of four corners.
+std::vector<RECTL> PathRectangles(PATHOBJ* ppo) {
+  std::vector<RECTL> out;
+  std::vector<POINTFIX> figure;
+  for (const PathRecord& r : PathRecords(ppo)) {
+    if (r.flags & PD_BEGINSUBPATH) figure.clear();
+    figure.insert(figure.end(), r.pts.begin(), r.pts.end());
+    if ((r.flags & PD_ENDSUBPATH) && figure.size() == 4) {
+      EXPECT_EQ(figure[0].y, figure[1].y);
+      EXPECT_EQ(figure[1].x, figure[2].x);
+      EXPECT_EQ(figure[2].y, figure[3].y);
+      EXPECT_EQ(figure[3].x, figure[0].x);
+      out.push_back(RECTL{figure[0].x / 16, figure[0].y / 16, figure[2].x / 16, figure[2].y / 16});
+    }
+  }
+  return out;
+}
+
+TEST(ClipRegion, PathCoversTheUnionInOnePieceAScatteredRectangle) {
+  for (int trial = 0; trial < 100; ++trial) {
+    Rng rng(trial + 1000);
+    // Apart from one another on a grid of 8-pixel cells, or anywhere (overlapping) in odd trials.
+    const bool scattered = trial % 2 == 0;
+    std::vector<RECTL> in(1 + rng.Next() % 40);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const LONG cx = scattered ? static_cast<LONG>(i % 8) * 8 : static_cast<LONG>(rng.Next() % 56);
+      const LONG cy = scattered ? static_cast<LONG>(i / 8) * 8 + static_cast<LONG>(rng.Next() % 2) * 40 : static_cast<LONG>(rng.Next() % 88);
+      in[i] = RECTL{cx + static_cast<LONG>(rng.Next() % 3), cy + static_cast<LONG>(rng.Next() % 3),
+                    cx + 4 + static_cast<LONG>(rng.Next() % 4), cy + 4 + static_cast<LONG>(rng.Next() % 4)};
+    }
+    if (scattered) {  // one rectangle a cell: drop those that share one
+      std::set<std::pair<LONG, LONG>> cells;
+      std::erase_if(in, [&](const RECTL& r) { return !cells.insert({r.left / 8, r.top / 8}).second; });
+    }
+    Clip clip(EngBld_ClipFromRects(in.data(), static_cast<ULONG>(in.size())));
+    ASSERT_TRUE(clip);
+    Path p(CLIPOBJ_ppoGetPath(clip.get()));
+    ASSERT_TRUE(p);
+    const std::vector<RECTL> pieces = PathRectangles(p.get());
+    bool ref[100][100] = {}, have[100][100] = {};
+    for (const RECTL& r : in)
+      for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) ref[y][x] = true;
+    for (const RECTL& r : pieces)
+      for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+          ASSERT_FALSE(have[y][x]) << "trial " << trial << ": pieces overlap at " << x << "," << y;
+          have[y][x] = true;
+        }
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) ASSERT_EQ(have[y][x], ref[y][x]) << "trial " << trial << " " << x << "," << y;
+    if (scattered) {
+      EXPECT_EQ(pieces.size(), in.size()) << "trial " << trial;
+    }
+  }
+}
+
 TEST(ClippedBlit, DrawsOnlyInsideComplexClip) {
   Surface dst = MakeBitmap(16, 16, BMF_8BPP);
   RECTL rects[] = {{2, 2, 5, 5}, {8, 8, 20, 9}};

@@ -59,6 +59,39 @@ struct XlateDeleter {
 };
 using Xlate = std::unique_ptr<XLATEOBJ, XlateDeleter>;
 
+struct FontDeleter {
+  void operator()(FONTOBJ* p) const { EngBld_DeleteFont(p); }
+};
+using Font = std::unique_ptr<FONTOBJ, FontDeleter>;
+struct StringDeleter {
+  void operator()(STROBJ* p) const { EngBld_DeleteString(p); }
+};
+using String = std::unique_ptr<STROBJ, StringDeleter>;
+
+// A glyph's record in the mode asked for (FO_GLYPHBITS, FO_PATHOBJ), or NULL.
+inline GLYPHDATA* Glyph(FONTOBJ* f, HGLYPH hg, ULONG mode) {
+  GLYPHDATA* gd = nullptr;
+  return FONTOBJ_cGetGlyphs(f, mode, 1, &hg, reinterpret_cast<PVOID*>(&gd)) == 1 ? gd : nullptr;
+}
+
+// A path's enumeration: each batch of points with its flags (empty batches left out).
+struct PathRecord {
+  FLONG flags;
+  std::vector<POINTFIX> pts;
+};
+
+inline std::vector<PathRecord> PathRecords(PATHOBJ* ppo) {
+  std::vector<PathRecord> out;
+  PATHOBJ_vEnumStart(ppo);
+  PATHDATA pd;
+  BOOL more;
+  do {
+    more = PATHOBJ_bEnum(ppo, &pd);
+    if (pd.count) out.push_back(PathRecord{pd.flags, std::vector<POINTFIX>(pd.pptfx, pd.pptfx + pd.count)});
+  } while (more);
+  return out;
+}
+
 inline int Bpp(ULONG fmt) {
   static const int t[] = {0, 1, 4, 8, 16, 24, 32};
   return fmt <= 6 ? t[fmt] : 0;

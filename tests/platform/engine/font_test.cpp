@@ -15,23 +15,9 @@ using namespace engtest;
 
 namespace {
 
-struct FontDeleter {
-  void operator()(FONTOBJ* p) const { EngBld_DeleteFont(p); }
-};
-using Font = std::unique_ptr<FONTOBJ, FontDeleter>;
-struct StringDeleter {
-  void operator()(STROBJ* p) const { EngBld_DeleteString(p); }
-};
-using String = std::unique_ptr<STROBJ, StringDeleter>;
-
 const char* kSans = "LiberationSans-Regular.ttf";
 
 std::string SansPath() { return EngBld_FindFontFile(u"Arial", FALSE, FALSE); }
-
-GLYPHDATA* Glyph(FONTOBJ* f, HGLYPH hg, ULONG mode) {
-  GLYPHDATA* gd = nullptr;
-  return FONTOBJ_cGetGlyphs(f, mode, 1, &hg, reinterpret_cast<PVOID*>(&gd)) == 1 ? gd : nullptr;
-}
 
 TEST(Fonts, GlyphBitmapsMatchFreeTypeRendering) {
   Font f(EngBld_CreateFontFromFile(kSans, 50, nullptr, 0, 600));

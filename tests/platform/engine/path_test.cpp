@@ -9,23 +9,6 @@ using namespace engtest;
 
 namespace {
 
-struct Record {
-  FLONG flags;
-  std::vector<POINTFIX> pts;
-};
-
-std::vector<Record> Enumerate(PATHOBJ* ppo) {
-  std::vector<Record> out;
-  PATHOBJ_vEnumStart(ppo);
-  PATHDATA pd;
-  BOOL more;
-  do {
-    more = PATHOBJ_bEnum(ppo, &pd);
-    if (pd.count) out.push_back(Record{pd.flags, std::vector<POINTFIX>(pd.pptfx, pd.pptfx + pd.count)});
-  } while (more);
-  return out;
-}
-
 TEST(PathEnumeration, LinesAndBeziersComeInRecordsWithSubpathFlags) {
   Path p(EngCreatePath());
   std::vector<POINTFIX> lines;
@@ -41,7 +24,7 @@ TEST(PathEnumeration, LinesAndBeziersComeInRecordsWithSubpathFlags) {
   EXPECT_EQ(p->cCurves, 10u + 2u + 2u);
 
   EngCtl_SetPathBatchLimit(4);
-  auto recs = Enumerate(p.get());
+  auto recs = PathRecords(p.get());
   EngCtl_SetPathBatchLimit(0);
   // Figure 1: start + 10 line points in batches of at most 4, then two Béziers of 3 points.
   ASSERT_GE(recs.size(), 5u);
@@ -82,7 +65,7 @@ TEST(PathEnumeration, ClosedFigureRestartsAtItsStart) {
   PATHOBJ_bPolyLineTo(p.get(), a, 2);
   PATHOBJ_bCloseFigure(p.get());
   PATHOBJ_bPolyLineTo(p.get(), c, 1);
-  auto recs = Enumerate(p.get());
+  auto recs = PathRecords(p.get());
   ASSERT_EQ(recs.size(), 2u);
   EXPECT_EQ(recs[1].pts[0].x, 0);  // the new figure starts at the closed one's start
   EXPECT_EQ(recs[1].pts[1].x, 32);
@@ -111,7 +94,7 @@ TEST(PathBuilders, PolygonsAndRectangles) {
   Path p(EngBld_PathFromPolygons(tri, &n, 1));
   ASSERT_TRUE(p);
   EXPECT_EQ(p->fl & PO_ALL_INTEGERS, PO_ALL_INTEGERS);
-  auto recs = Enumerate(p.get());
+  auto recs = PathRecords(p.get());
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].flags, PD_BEGINSUBPATH | PD_RESETSTYLE | PD_ENDSUBPATH | PD_CLOSEFIGURE);
   EXPECT_EQ(recs[0].pts.size(), 3u);

@@ -225,6 +225,55 @@ TEST_F(RegistryTest, BackingFileFollowsEveryChange) {
   EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Persist]\n\"V\"=dword:00000007\n"), std::string::npos) << text;
 }
 
+// A volatile key lives in memory only: the file never holds it or what is below it, while the
+// keys on the way to it are kept as any other.
+TEST_F(RegistryTest, VolatileKeysStayOutOfTheBackingFile) {
+  std::string path = "/tmp/xlkvolatile" + std::to_string(getpid()) + ".txt";
+  XlRegistrySetBackingFile(path);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Kept\\Passing", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  DWORD v = 7;
+  ASSERT_EQ(RegSetValueExW(key, u"Secret", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_SUCCESS);
+  HKEY below = Create(key, u"Below");
+  RegCloseKey(below);
+  RegCloseKey(key);
+  HKEY kept = Create(HKEY_CURRENT_USER, u"Kept");
+  ASSERT_EQ(RegSetValueExW(kept, u"Plain", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_SUCCESS);
+  RegCloseKey(kept);
+  XlRegistrySetBackingFile("");
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path.c_str());
+  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Kept]\n\"Plain\"=dword:00000007\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Passing"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Below"), std::string::npos) << text;
+  // In memory it is there as any key.
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Kept\\Passing\\Below", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+// A save that cannot be made (a missing folder, a full disk) leaves the file as it was, no
+// temporary beside it, and is kept for the host to report.
+TEST_F(RegistryTest, AFailedSaveIsReportedAndLeavesNoTemporary) {
+  const std::string folder = "/tmp/xlksave" + std::to_string(getpid());
+  std::string error;
+  EXPECT_FALSE(XlRegistrySaveFile(folder + "/missing/reg.txt", &error));
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  EXPECT_FALSE(XlRegistrySaveFile("/dev/full", &error));
+  EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+
+  XlRegistrySetBackingFile(folder + "/missing/reg.txt");
+  EXPECT_EQ(XlRegistryBackingFileError(), "");
+  HKEY key = Create(HKEY_CURRENT_USER, u"Lost");
+  RegCloseKey(key);
+  EXPECT_NE(XlRegistryBackingFileError().find("cannot create a file beside " + folder + "/missing/reg.txt"), std::string::npos)
+      << XlRegistryBackingFileError();
+  XlRegistrySetBackingFile("");
+  EXPECT_EQ(XlRegistryBackingFileError(), "");
+}
+
 }  // namespace
 
 namespace {

@@ -98,4 +98,33 @@ TEST_F(QmdcRun, OutputReplacesTheFileWholeOrLeavesIt) {
     EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
 
+// What is no description is refused: an empty source, one of comments only, or an input far too
+// large to be one (read no further than the limit). A byte order mark before the text is no part
+// of it.
+TEST_F(QmdcRun, ASourceWithoutADescriptionIsRefusedAndAByteOrderMarkSkipped) {
+  Put("empty.txt", "");
+  Put("comments.txt", "# nothing but a comment\n\n   \n");
+  Put("bom.txt", "\xEF\xBB\xBFGeneral { ModelId { [1] \"7\" } }\n");
+  const struct {
+    std::string input;
+    int status;
+    std::string message;
+  } cases[] = {
+      {(dir / "empty.txt").string(), 1, ": line 1: the source holds no description"},
+      {(dir / "comments.txt").string(), 1, ": line 4: the source holds no description"},
+      {"/dev/zero", 1, "qmdc: cannot read /dev/zero: over 16 MB\n"},
+      {(dir / "bom.txt").string(), 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::remove((dir / "out.qmd").c_str());
+    const QmdcOutcome run = Qmdc(c.input + " -o " + (dir / "out.qmd").string());
+    EXPECT_EQ(run.status, c.status) << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_EQ(fs::exists(dir / "out.qmd"), c.status == 0);
+  }
+  ASSERT_EQ(Qmdc((dir / "good.txt").string() + " -o " + (dir / "plain.qmd").string()).status, 0);
+  EXPECT_EQ(Get(dir / "out.qmd"), Get(dir / "plain.qmd"));
+}
+
 }  // namespace

@@ -125,5 +125,46 @@ TEST(DecodesJob, SummaryCountsPagesOperatorsPjlLinesAndPackets) {
   EXPECT_NE(summary.find("errors: 0\n"), std::string::npos) << summary;
 }
 
+// Handed over item by item as decoded, with no operator kept, a job lists as it does whole.
+TEST(DecodesJob, AListingMadeAsTheItemsAreDecodedIsTheWholeListing) {
+  const Bytes job = Cat({xltest::kUel, Text("@PJL JOB\r\n@PJL ENTER LANGUAGE=PCLXL\n"), xltest::kStreamHeader,
+                         xltest::Session(Cat({xltest::kBeginPage, xltest::kEndPage, xltest::kBeginPage, xltest::kEndPage})),
+                         xltest::kUel, Text("@PJL EOJ\n"), xltest::kUel});
+  std::string streamed;
+  DecodeOptions options;
+  options.keepOperators = false;
+  options.onItem = [&streamed](const Decoding& d, const ItemRef& item) { streamed += FormatItem(d, item); };
+  const Decoding d = Decode(job, options);
+  EXPECT_EQ(streamed + FormatErrors(d), FormatListing(Decode(job)));
+  EXPECT_NE(streamed.find("EndPage"), std::string::npos) << streamed;
+}
+
+// Without the operators kept, the check and the summary see what they saw with them: the same
+// faults at the same offsets and the same counts; only the last operator is held.
+TEST(DecodesJob, TheCheckAndSummaryKeepNoOperators) {
+  const Bytes cutShort = Cat({xltest::kUel, Text("@PJL JOB\n@PJL ENTER LANGUAGE=PCLXL\n"), xltest::kStreamHeader,
+                              xltest::Session(Cat({xltest::kBeginPage, xltest::kEndPage, xltest::kBeginPage}))});
+  const Bytes whole = Cat({xltest::kUel, Text("@PJL JOB\n@PJL ENTER LANGUAGE=PCLXL\n"), xltest::kStreamHeader,
+                           xltest::Session(Cat({xltest::kBeginPage, xltest::kEndPage})), xltest::kUel,
+                           Text("@PJL EOJ\n"), xltest::kUel});
+  for (const Bytes* job : {&cutShort, &whole}) {
+    DecodeOptions kept;
+    kept.requireCompleteJob = true;
+    DecodeOptions compact = kept;
+    compact.keepOperators = false;
+    const Decoding a = Decode(*job, kept), b = Decode(*job, compact);
+    EXPECT_EQ(FormatErrors(a), FormatErrors(b));
+    EXPECT_EQ(FormatSummary(a), FormatSummary(b));
+    EXPECT_EQ(b.operators.size(), 1u);
+    EXPECT_LT(b.items.size(), a.items.size());
+  }
+  EXPECT_FALSE(Decode(cutShort, [] {
+                 DecodeOptions o;
+                 o.requireCompleteJob = true;
+                 o.keepOperators = false;
+                 return o;
+               }()).ok());
+}
+
 }  // namespace
 }  // namespace xldump

@@ -148,6 +148,13 @@ TEST_F(XldumpTool, UsageAndUnreadableFiles) {
   EXPECT_EQ(RunTool("").status, 2);
   EXPECT_EQ(RunTool("--bogus x").status, 2);
   EXPECT_EQ(RunTool("/nonexistent/job.prn").status, 2);
+  // A stream of no known size is read to a limit, not until the memory is gone.
+  const ToolRun endless = RunTool("--check /dev/zero");
+  EXPECT_EQ(endless.status, 2);
+  EXPECT_NE(endless.out.find("/dev/zero is not a job file of a size to decode"), std::string::npos) << endless.out;
+  // A model no departure names is no silent fault either.
+  const ToolRun unknown = RunTool("--check --model 9999 /nonexistent/job.prn");
+  EXPECT_NE(unknown.out.find("no allowed departure names model 9999"), std::string::npos) << unknown.out;
 }
 
 }  // namespace

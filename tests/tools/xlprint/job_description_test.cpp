@@ -201,6 +201,77 @@ TEST(JobDescription, AnOutlineReadsEachPageAsTheWholeParseDoes) {
   EXPECT_EQ(whole.pages[0].items[1].line, 6);
 }
 
+// A page's items are read one at a time into storage kept from item to item: each is the item
+// its line gives on its own, whatever item came before it, on every pass over the page.
+TEST(JobDescription, ItemsReadOneAtATimeAreThoseTheirLinesGiveAlone) {
+  const std::string rich =
+      "text 1,2 font=device:Courier size=30 bold=yes italic=yes color=#102030 \"R\u00e9sum\u00e9 with a long text\"";
+  const std::vector<std::string> lines = {
+      "line 0,0 10,10",
+      "line 0,0 10,10 20,5 pen=3 color=red style=dashdot join=bevel cap=square stroke=hatch:cross:blue",
+      "rect 0,0 9,9 fill=solid:#FF8000",
+      "polygon 0,0 5,0 5,5 rule=winding fill=pattern:bricks:green",
+      "bezier 0,0 1,1 2,2 3,3",
+      "text 5,5 \"a\"",
+      "text 5,5 font=\"Liberation Serif\" size=9 \"x\\\"y\"",
+      "gradient 0,0 100,50 from=black to=white direction=vertical",
+      "image file=pic.png 1,1 size=20x10 alpha=128",
+      "image file=/abs/pic.png 1,1 rop=8888",
+      "image file=builtin:ramp 3,3 skew=-40",
+      "image file=pic.png 0,0 transparent=#FFFFFF",
+      "clip rect=0,0,10,10 rect=20,20,30,30",
+      "clip none",
+      "escape query=0x3001",
+      "gamut file=pic.png",
+  };
+  std::string text = "page\n";
+  for (const std::string& line : lines) text += rich + "\n" + line + "\n";
+  JobDescription outline;
+  std::string error;
+  ASSERT_TRUE(ParseJobOutline(text, "job.txt", "/jobs", &outline, &error)) << error;
+  JobPageReader reader(outline, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    reader.Rewind();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(lines[i]);
+      JobDescription alone;
+      ASSERT_TRUE(Parse("page\n" + lines[i] + "\n", &alone, &error)) << error;
+      JobItem expected = alone.pages[0].items[0];
+      expected.line = static_cast<int>(3 + 2 * i);
+      ASSERT_NE(reader.Next(&error), nullptr) << error;  // the rich item
+      const JobItem* item = reader.Next(&error);
+      ASSERT_NE(item, nullptr) << error;
+      EXPECT_TRUE(*item == expected) << "pass " << pass;
+    }
+    EXPECT_EQ(reader.Next(&error), nullptr);
+    EXPECT_TRUE(error.empty()) << error;
+  }
+}
+
+// Numbers are read as a C number reader reads them, and only within the job's range.
+TEST(JobDescription, NumbersAreTakenAsWrittenAndRefusedOutsideTheRange) {
+  const struct {
+    const char* point;
+    bool ok;
+    int x;
+  } cases[] = {{"+12,0", true, 12},        {"-12,0", true, -12},   {"1000000,0", true, 1000000}, {"-1000000,0", true, -1000000},
+               {"1000001,0", false, 0},   {"+-1,0", false, 0},    {"+,0", false, 0},            {"-,0", false, 0},
+               {"12a,0", false, 0},       {"0x10,0", false, 0},   {",0", false, 0},             {"99999999999999999999,0", false, 0},
+               {"\v7,0", true, 7},        {"007,0", true, 7},     {"1.5,0", false, 0},          {"\f+3,0", true, 3}};
+  for (const auto& c : cases) {
+    JobDescription job;
+    std::string error;
+    const bool ok = Parse(std::string("page\nline ") + c.point + " 1,1\n", &job, &error);
+    EXPECT_EQ(ok, c.ok) << c.point << ": " << error;
+    if (ok && c.ok) {
+      EXPECT_EQ(job.pages[0].items[0].points[0].x, c.x) << c.point;
+    }
+    if (!ok) {
+      EXPECT_NE(error.find("job.txt:2: "), std::string::npos) << error;
+    }
+  }
+}
+
 // Damaged job text is refused with its line named, or parsed; never anything else.
 TEST(JobDescription, DamagedJobTextIsRefusedByLine) {
   const std::string& sample = SampleJobText();

@@ -78,6 +78,18 @@ TEST(XlprintSiblingModules, AFaxJobCarriesTheFaxJobHeader) {
   EXPECT_FALSE(plain.ticket("FAXLANGUAGE").has_value());
   std::remove(out.c_str());
   EXPECT_NE(RunXlprint("--fax '030 123' -o " + out), 0);
+
+  // The recipients live in a volatile key: a --registry file never holds them, so a run that is
+  // killed mid-job leaves none behind.
+  const std::string registry = Scratch("fax.reg");
+  ASSERT_EQ(RunXlprint("--fax 0301234567 --registry " + registry + " -o " + out), 0);
+  std::ifstream saved(registry);
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.rfind("XLREG1\n", 0), 0u) << text;
+  EXPECT_EQ(text.find("0301234567"), std::string::npos) << text;
+  EXPECT_EQ(text.find("FaxJobLanguage]"), std::string::npos) << text;
+  std::remove(registry.c_str());
+  std::remove(out.c_str());
 }
 
 // The bytes xlprint writes to its standard output, with the temporary folder given.

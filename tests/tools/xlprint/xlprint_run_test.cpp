@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -160,7 +161,7 @@ TEST(Xlprint, PrintsThroughTheObservingAndTheFilteringAddins) {
   xlstream::JobView plain(ReadBytes(out + ".2"));
   ASSERT_TRUE(plain.ok()) << plain.errorText();
   EXPECT_EQ(plain.pjlTexts().at(0).rfind("@PJL JOB", 0), 0u);
-  std::ifstream log(temp + "/PAGEOBSERVER.LOG");
+  std::ifstream log(temp + "/xlprint-" + std::to_string(geteuid()) + "/PAGEOBSERVER.LOG");
   std::vector<std::string> events;
   for (std::string line; std::getline(log, line);) events.push_back(line);
   const std::vector<std::string> expected = {"SetHost", "OnEnablePDEV", "OnStartDoc job=1", "OnStartPage",
@@ -185,7 +186,7 @@ TEST(Xlprint, PrintsThroughTheDdiFilterModule) {
   ASSERT_TRUE(view.ok()) << view.errorText();
   EXPECT_EQ(view.count("BeginPage"), 2u);
   EXPECT_EQ(filtered, ReadBytes(out + ".plain"));
-  std::ifstream log(temp + "/DDIFILTER.LOG");
+  std::ifstream log(temp + "/xlprint-" + std::to_string(geteuid()) + "/DDIFILTER.LOG");
   std::vector<std::string> calls;
   for (std::string line; std::getline(log, line);) calls.push_back(line);
   auto count = [&](const std::string& name) { return std::count(calls.begin(), calls.end(), name); };
@@ -293,6 +294,8 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
     std::ofstream job(hugeJob);
   }
   ASSERT_EQ(truncate(hugeJob.c_str(), 17 * 1024 * 1024), 0);
+  std::string seventeenFaxes;
+  for (int i = 0; i < 17; ++i) seventeenFaxes += " --fax 03000000" + std::string(i < 10 ? "0" : "") + std::to_string(i);
   struct Case {
     std::string arguments;
     int status;
@@ -318,7 +321,7 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--option-level 9 -o " + out, 1, "--option-level 9: expected 0 to 7"},
       {"--source-paper 7 -o " + out, 1, "--source-paper 7: expected SOURCE:PAPER"},
       {"--module-setting Sec4Field2=1 -o " + out, 1, "a field name of the module's settings block"},
-      {"--module-setting Refine=on -o " + out, 1, "the value is a whole number"},
+      {"--module-setting Refine=on -o " + out, 1, "the value is not a whole number"},
       {"--device-option AccountIdText=1 -o " + out, 1, "a field name of the module's device options"},
       {"--user '' -o " + out, 1, "a user name is 1 to 32 characters"},
       // Device colour management: a monochrome device does not offer it, a profile is a bare
@@ -329,6 +332,24 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--model 2081 " + gamutJob + " -o " + out, 1, "a gamut check needs the device's colour management"},
       {"--model 2081 --icm-table 4 -o " + out, 1, "--icm-table 4: expected a table 0 to 3"},
       {"--user " + std::string(33, 'u') + " -o " + out, 1, "a user name is 1 to 32 characters"},
+      // Names the system takes for a device or for another file are refused before anything prints.
+      {"--overlay-record CON -o " + out, 1, "--overlay-record CON: an overlay name is not a device name"},
+      {"--overlay-record con.txt -o " + out, 1, "--overlay-record con.txt: an overlay name is not a device name"},
+      {"--overlay-use LPT1 -o " + out, 1, "--overlay-use LPT1: an overlay name is not a device name"},
+      {"--overlay-record x. -o " + out, 1, "--overlay-record x.: an overlay name does not end in a dot or a blank"},
+      {"--overlay-record 'a ' -o " + out, 1, "--overlay-record a : an overlay name does not end in a dot or a blank"},
+      {seventeenFaxes + " -o " + out, 1, "--fax 0300000016: a fax goes to at most 16 recipients"},
+      // Numbers: beyond 64 bits, out of range rather than no number, and a long value cut short.
+      {"--available-memory 18446744073709551616 -o " + out, 2, "more bytes than a 64-bit count holds"},
+      {"--module-setting Refine=1234567890 -o " + out, 1, "the value is out of range"},
+      {"--job-name " + std::string(100000, 'j') + " -o " + out, 1,
+       "--job-name " + std::string(80, 'j') + "... (100000 bytes): a job name is 1 to 33 bytes"},
+      // Values that would be taken without a word are refused with one.
+      {"--list-settings --model 9999", 1, "unknown printer model '9999'"},
+      {"--list-settings --driver-dir /nonexistent/dir", 1, "cannot read the driver directory /nonexistent/dir"},
+      {"--addin NOSUCH.ZPI -o " + out, 1, "--addin NOSUCH.ZPI: the driver directory"},
+      {"--band-rows 64 -o " + out, 1, "--band-rows 64: only the raster path (--raster MODE) takes it"},
+      {"--registry '' -o " + out, 2, "--registry: no file named"},
       // Render modes: a depth after the comma or none, and modes no renderer draws on the model
       // (refused by the driver as invalid, not as a lack of memory).
       {"--raster 256, -o " + out, 1, "--raster 256,: the only other depth is 24"},
@@ -465,17 +486,24 @@ TEST_F(XlprintOutput, PinFromAFileOrStandardInput) {
       {Xlprint("--pin-file " + Quoted(dir + "/pin-letters") + " -o " + out), 1, "--pin (withheld): a PIN is 1 to 7 digits"},
       {Xlprint("--pin-file " + Quoted(dir + "/none") + " -o " + out), 1, "cannot read it: No such file or directory"},
       {Xlprint("--pin 7461 --pin-file " + Quoted(dir + "/pin") + " -o " + out), 2, "one PIN at most"},
-      {Xlprint("--pin -7461 -o " + out), 2, "--pin needs a value before the option (withheld)"},
+      // A negative number is a value, not a forgotten one: refused as a PIN, never shown.
+      {Xlprint("--pin -7461 -o " + out), 1, "--pin (withheld): a PIN is 1 to 7 digits"},
+      {Xlprint("--pin --copies 2 -o " + out), 2, "--pin needs a value before the option (withheld)"},
+      // An unset variable for the file's name must not print the job without its PIN.
+      {Xlprint("--pin-file '' -o " + out), 1, "--pin-file: no file named (the job is not printed without its PIN)"},
       {Xlprint("--pin '' -o " + out), 1, "--pin (withheld): a PIN is 1 to 7 digits"},
       {"printf '\\n' | " + Xlprint("--pin - -o " + out), 1, "--pin - (withheld): a PIN is one line of 1 to 7 digits"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
+    std::remove((dir + "/pin.prn").c_str());
     const XlprintRun run = RunShell(c.command);
     EXPECT_EQ(run.status, c.status) << run.errors;
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     for (const char* secret : {"7461", "9999", "74x1"}) EXPECT_EQ(run.errors.find(secret), std::string::npos) << run.errors;
-    if (c.status == 0) {
+    if (c.status != 0) {
+      EXPECT_FALSE(std::ifstream(dir + "/pin.prn").good());
+    } else {
       const std::vector<uint8_t> bytes = ReadBytes(dir + "/pin.prn");
       EXPECT_TRUE(xlstream::JobView(bytes).ok());
       // The printer gets the PIN in the job header.
@@ -503,7 +531,9 @@ TEST_F(XlprintOutput, MessagesSayWhatIsWrongAndShowOutsideTextEscaped) {
       {Xlprint("--paper -v -o " + out), 2, "xlprint: --paper needs a value before the option -v\n"},
       {Xlprint("--registry " + Quoted(dir + "/registry") + " -o " + out), 1, "cannot load it (unreadable, or not a registry file)"},
       {Xlprint("--registry " + Quoted(dir) + " -o " + out), 1, "is a directory"},
-      {Xlprint("--paper 0x5mm -o " + out), 1, "a custom size is WxHmm in whole millimetres; the model takes custom sizes from 70x148mm to"},
+      {Xlprint("--paper 0x5mm -o " + out), 1, "a custom size is WxHmm in millimetres, to a tenth (210x297mm, 297x431.8mm); the model takes custom sizes from 70x148mm to"},
+      {Xlprint("--paper 100.5x200mm -o " + out), 0, ""},
+      {Xlprint("--paper 100.55x200mm -o " + out), 1, "a custom size is WxHmm in millimetres, to a tenth"},
       {Xlprint("--paper A9 -o " + out), 1, "or WxHmm: custom sizes from 70x148mm to"},
   };
   for (const auto& c : cases) {
@@ -516,6 +546,134 @@ TEST_F(XlprintOutput, MessagesSayWhatIsWrongAndShowOutsideTextEscaped) {
   // A registry file not there yet is no fault: the run starts with an empty registry.
   const XlprintRun made = RunShell(Xlprint("--registry " + Quoted(dir + "/new-registry") + " -o " + out));
   EXPECT_EQ(made.status, 0) << made.errors;
+}
+
+// A listing that does not all reach standard output is a failure.
+TEST_F(XlprintOutput, ListingsFailOnAFullStandardOutput) {
+  for (const char* listing : {"--list-models", "--list-settings", "--ddi-table", "--help"}) {
+    SCOPED_TRACE(listing);
+    const XlprintRun run = RunShell(Xlprint(std::string(listing) + " > /dev/full"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("xlprint: cannot write standard output: No space left on device"), std::string::npos) << run.errors;
+    EXPECT_EQ(RunShell(Xlprint(std::string(listing) + " > /dev/null")).status, 0);
+  }
+}
+
+// Ten users record an overlay of one name at once: the job file is held without sharing while
+// it is written, so one recording wins, every other is told it failed, and the file left is
+// the winner's whole job file.
+TEST_F(XlprintOutput, ConcurrentRecordingsOfOneNameLeaveOneWinner) {
+  const std::string temp = dir + "/tmp";
+  std::string command = "mkdir -p " + Quoted(temp) + ";";
+  for (int i = 0; i < 10; ++i) {
+    const std::string n = std::to_string(i);
+    command += " ( TMP=" + Quoted(temp) + " " + Xlprint(Quoted(dir + "/one.job") + " --overlay-record race -o " +
+               Quoted(dir + "/out" + n)) + " 2>" + Quoted(dir + "/err" + n) + "; echo $? > " + Quoted(dir + "/rc" + n) + " ) &";
+  }
+  RunShell(command + " wait");
+  int recorded = 0;
+  for (int i = 0; i < 10; ++i) {
+    std::ifstream err(dir + "/err" + std::to_string(i)), rc(dir + "/rc" + std::to_string(i));
+    const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    int status = -1;
+    rc >> status;
+    const bool won = errors.find("the job was recorded as an overlay") != std::string::npos;
+    recorded += won ? 1 : 0;
+    EXPECT_EQ(status == 0, won) << i << ": " << errors;
+  }
+  EXPECT_EQ(recorded, 1);
+  const std::vector<uint8_t> file = ReadBytes(temp + "/JobFiles/race");
+  ASSERT_GT(file.size(), 517u);
+  EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 14), std::string("Kyrel\0", 6));
+}
+
+// A clip of N rectangles scattered over the page, then M filled rectangles: the driver sends the
+// clip once, one subpath a rectangle, so the stream grows with N + M, never with N x M.
+TEST_F(XlprintOutput, AClipIsSentOnceAndTheStreamGrowsWithClipsPlusItems) {
+  constexpr int kCell = 90, kColumns = 48, kRows = 60;  // dots; the rectangles fall in distinct cells
+  auto job = [](int clips, int items) {
+    std::string text = clips > 0 ? "page\nclip" : "page";
+    std::uint32_t state = 5;
+    auto next = [&state](int n) {
+      state = state * 1664525u + 1013904223u;
+      return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+    };
+    std::vector<int> cells(kColumns * kRows);
+    for (int i = 0; i < static_cast<int>(cells.size()); ++i) cells[i] = i;
+    for (int i = static_cast<int>(cells.size()) - 1; i > 0; --i) std::swap(cells[i], cells[next(i + 1)]);
+    for (int i = 0; i < clips; ++i) {
+      const int x = 300 + cells[i] % kColumns * kCell, y = 300 + cells[i] / kColumns * kCell;
+      text += " rect=" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 20 + next(60)) + "," +
+              std::to_string(y + 20 + next(60));
+    }
+    text += "\n";
+    for (int i = 0; i < items; ++i) {
+      const int x = 300 + next(4200), y = 300 + next(5400);
+      text += "rect " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(x + 200) + "," +
+              std::to_string(y + 200) + " fill=solid:black\n";
+    }
+    return text;
+  };
+  struct Printed {
+    long long bytes = 0;
+    std::size_t clipsSent = 0, subpaths = 0;
+  };
+  auto print = [&](int clips, int items) {
+    const std::string path = dir + "/clip.job", out = dir + "/clip.prn";
+    std::ofstream(path) << job(clips, items);
+    const XlprintRun run = RunShell(Xlprint("--model 2048 " + Quoted(path) + " -o " + Quoted(out)));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    xlstream::JobView view(ReadBytes(out));
+    EXPECT_TRUE(view.ok()) << view.errorText();
+    return Printed{static_cast<long long>(ReadBytes(out).size()), view.count("SetClipReplace"), view.count("CloseSubPath")};
+  };
+  constexpr long long kMostBytesPerClipRectangle = 40;
+  const int clipCounts[] = {0, 200, 800}, itemCounts[] = {1, 200, 800};
+  // Without a clip, what each number of items costs.
+  std::vector<long long> unclipped;
+  for (int items : itemCounts) unclipped.push_back(print(0, items).bytes);
+  for (int clips : clipCounts) {
+    const Printed first = print(clips, itemCounts[0]);
+    EXPECT_LE(first.bytes - unclipped[0], kMostBytesPerClipRectangle * clips) << clips << " clip rectangles";
+    for (std::size_t i = 1; i < std::size(itemCounts); ++i) {
+      const int items = itemCounts[i];
+      SCOPED_TRACE(std::to_string(clips) + " clip rectangles, " + std::to_string(items) + " items");
+      const Printed both = print(clips, items);
+      EXPECT_EQ(both.clipsSent, clips > 0 ? 1u : 0u);
+      // Items drawn through the clip cost no more than without it: the clip is not sent again.
+      EXPECT_LE(both.bytes - first.bytes, unclipped[i] - unclipped[0]);
+      EXPECT_LE(both.subpaths, static_cast<std::size_t>(clips + items));
+    }
+  }
+}
+
+// The font cache changes when glyphs are made, never what they are: the driver writes the same
+// stream with the cache as without it (these models' streams carry no clock).
+TEST_F(XlprintOutput, StreamsAreTheSameWithAndWithoutTheGlyphCache) {
+  std::string text = "document \"glyphs\"\n";
+  const char* const faces[] = {"\"Liberation Sans\"", "\"Times New Roman\" bold=yes", "\"Courier New\" italic=yes", "Helvetica"};
+  for (int page = 0; page < 3; ++page) {
+    text += "page\n";
+    for (int line = 0; line < 24; ++line)
+      text += "text 600," + std::to_string(600 + line * 220) + " font=" + faces[line % 4] + " size=" +
+              std::to_string(6 + (line * 7 + page) % 30) + " \"Line " + std::to_string(line) +
+              ": Quartz jovial, waltz & fjord -- 0123456789 \u00e9\u00fc\"\n";
+  }
+  std::ofstream(dir + "/glyphs.job") << text;
+  const struct {
+    std::string name, arguments;
+  } jobs[] = {{"sample", ""}, {"sample 2048", "--model 2048"}, {"text", "--model 2048 " + Quoted(dir + "/glyphs.job")}};
+  for (const auto& j : jobs) {
+    SCOPED_TRACE(j.name);
+    const std::string cached = dir + "/cached.prn", plain = dir + "/plain.prn";
+    const XlprintRun a = RunShell(Xlprint(j.arguments + " -o " + Quoted(cached)));
+    const XlprintRun b = RunShell("XL_GLYPH_CACHE=0 " + Xlprint(j.arguments + " -o " + Quoted(plain)));
+    ASSERT_EQ(a.status, 0) << a.errors;
+    ASSERT_EQ(b.status, 0) << b.errors;
+    const std::vector<uint8_t> withCache = ReadBytes(cached), without = ReadBytes(plain);
+    EXPECT_GT(withCache.size(), 1000u);
+    EXPECT_TRUE(withCache == without) << withCache.size() << " bytes against " << without.size();
+  }
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST(IcmJob, TheApplicationsTransformMatchesThroughTheFilterModule) {
   } else {
     unsetenv("TMP");
   }
-  std::ifstream log(temp + "/DDIFILTER.LOG");
+  std::ifstream log(temp + "/xlprint-" + std::to_string(geteuid()) + "/DDIFILTER.LOG");
   std::vector<std::string> calls;
   for (std::string line; std::getline(log, line);) calls.push_back(line);
   auto count = [&](const std::string& name) { return std::count(calls.begin(), calls.end(), name); };

@@ -42,6 +42,7 @@ class NoopMerge : public testing::Test {
     XlSpoolerReset();
   }
   bool Install(const std::string& model) {
+    Destroy();  // the object's printer handle goes with the spooler's reset
     XlSpoolerReset();
     XlPrinterSetup setup;
     setup.name = kPrinter;
