@@ -65,48 +65,28 @@ rendering::Page RenderedPage(const std::vector<uint8_t>& job) {
   return rendered.pages.empty() ? rendering::Page{} : rendered.pages[0];
 }
 
+// Graphics and text scale with the page: the block, and the glyphs the printer draws from its own
+// font or from the font the driver downloads, take the scaled size and stand at the scaled place.
 TEST(PageScale, TheScaledPageIsThePlainPageScaledAboutItsOrigin) {
   XL_REQUIRE_RENDERER();
-  const rendering::Page plain = RenderedPage(PrintWith({}));
-  const auto plainInk = rendering::InkBounds(plain);
-  ASSERT_TRUE(plainInk.has_value());
-  // Through the transform, and through the page size GDI is shown (scale mode 2): the same page.
-  for (DWORD mode : {0u, kPdlPageScaleThroughGdiInfo}) {
-    for (DWORD percent : {50u, 150u}) {
-      SCOPED_TRACE(testing::Message() << percent << "% in scale mode " << mode);
-      const rendering::Page scaled =
-          RenderedPage(PrintWith({{kPdlPageScaleValue, percent}, {kPdlPageScaleModeValue, mode}}));
-      ASSERT_EQ(scaled.width, plain.width) << "the paper stays as it is";
-      const auto ink = rendering::InkBounds(scaled);
-      ASSERT_TRUE(ink.has_value());
-      const double factor = percent / 100.0;
-      // The block's extent and its distance from the page's corner scale alike (within a pixel or
-      // two of the rendering at 50 dots per inch), so the origin stays where it was.
-      EXPECT_NEAR(ink->right - ink->left, (plainInk->right - plainInk->left) * factor, 2.0);
-      EXPECT_NEAR(ink->bottom - ink->top, (plainInk->bottom - plainInk->top) * factor, 2.0);
-      EXPECT_NEAR(ink->bottom, plainInk->bottom * factor, 4.0);
-    }
-  }
-}
-
-// Text scales with the page: the glyphs the printer draws from its own font, or from the font the
-// driver downloads, take the scaled size and stand at the scaled place.
-TEST(PageScale, ScaledTextIsThePlainTextScaledAboutTheOrigin) {
-  XL_REQUIRE_RENDERER();
-  for (const char* jobText : {kResidentTextJob, kDownloadedTextJob}) {
+  for (const char* jobText : {kBlockJob, kResidentTextJob, kDownloadedTextJob}) {
     const rendering::Page plain = RenderedPage(PrintWith({}, jobText));
     const auto plainInk = rendering::InkBounds(plain);
     ASSERT_TRUE(plainInk.has_value());
+    // Through the transform, and through the page size GDI is shown (scale mode 2): the same page.
     for (DWORD mode : {0u, kPdlPageScaleThroughGdiInfo}) {
       for (DWORD percent : {50u, 150u}) {
         SCOPED_TRACE(testing::Message() << jobText << percent << "% in scale mode " << mode);
         const rendering::Page scaled =
             RenderedPage(PrintWith({{kPdlPageScaleValue, percent}, {kPdlPageScaleModeValue, mode}}, jobText));
+        ASSERT_EQ(scaled.width, plain.width) << "the paper stays as it is";
         const auto ink = rendering::InkBounds(scaled);
         ASSERT_TRUE(ink.has_value());
         const double factor = percent / 100.0;
-        EXPECT_NEAR(ink->bottom - ink->top, (plainInk->bottom - plainInk->top) * factor, 2.0);
+        // The extent and the distance from the page's corner scale alike (within a pixel or two
+        // of the rendering at 50 dots per inch), so the origin stays where it was.
         EXPECT_NEAR(ink->right - ink->left, (plainInk->right - plainInk->left) * factor, 3.0);
+        EXPECT_NEAR(ink->bottom - ink->top, (plainInk->bottom - plainInk->top) * factor, 2.0);
         EXPECT_NEAR(ink->bottom, plainInk->bottom * factor, 4.0);
         EXPECT_NEAR(ink->left, plainInk->left * factor, 4.0);
       }
