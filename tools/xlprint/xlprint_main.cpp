@@ -50,7 +50,8 @@ constexpr char kUsage[] =
     "  --registry FILE     keep the registry (per-user settings) in FILE between runs\n"
     "  --available-memory BYTES  diagnostic: the free memory the machine reports; little of it\n"
     "                      makes a raster-path renderer band the page for the engine\n"
-    "  --page-transform 90 diagnostic: print the page through the driver's page transform, turned\n"
+    "  --page-transform 90|180|270  diagnostic: print the page through the driver's page transform,\n"
+    "                      turned by that many degrees\n"
     "print settings (see --list-settings for the values):\n"
     "  --paper NAME|WxHmm  --orientation portrait|landscape  --copies N  --collate on|off\n"
     "  --duplex off|long|short  --resolution DPI  --color color|mono  --source NAME\n"
@@ -58,6 +59,7 @@ constexpr char kUsage[] =
     "  --booklet on|off  --nup N  --user NAME  --job-name NAME  --bin CODE\n"
     "  --perfect-binding on|off  --module-setting NAME=VALUE  --option-level N\n"
     "  --source-paper SOURCE:PAPER  --device-option NAME=VALUE\n"
+    "  --page-scale PERCENT[,gdi]  --page-mirror on|off\n"
     "  --pin DIGITS | --pin - (read from standard input) | --pin-file FILE  secure print\n";
 
 struct Options {
@@ -156,11 +158,11 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
     else if (arg == "--page-transform") {
       std::string angle;
       if (!value(&angle)) return false;
-      if (angle != "0" && angle != "90") {
-        *exitCode = Usage("--page-transform " + angle + ": the page transform turns by 90 (or 0 for none)");
+      if (angle != "0" && angle != "90" && angle != "180" && angle != "270") {
+        *exitCode = Usage("--page-transform " + angle + ": the page transform turns by 90, 180 or 270 (or 0 for none)");
         return false;
       }
-      options->pageTransform = angle == "90" ? 90 : 0;
+      options->pageTransform = static_cast<unsigned>(std::stoul(angle));
     }
     else if (arg == "--available-memory") {
       std::string bytes;
