@@ -18,7 +18,7 @@ constexpr DWORD kPrimTransformGlyph = 35;
 constexpr DWORD kSlotGlyphBitmap = 53;
 constexpr DWORD kSlotBitBlt = 2;
 
-// The glyph's rows ((width + 7) / 8 bytes each, top row first, 1 = ink), not its header.
+// The PDL module paints the glyph's rows, (width + 7) / 8 bytes each, top row first.
 using PFN_DrawBitmap = BOOL (*)(PDEV*, const BYTE*, const RECTL*);
 using PFN_TransformGlyph = ULONG (*)(PDEV*, STROBJ*, FONTOBJ*, const IFIMETRICS*, XFORMOBJ*, LONG);
 using PFN_GlyphBitmap = BOOL (*)(PDEV*, STROBJ*, FONTOBJ*, CLIPOBJ*, HGLYPH, const POINTL*);
