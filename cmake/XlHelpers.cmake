@@ -215,17 +215,28 @@ function(xl_tool name)
 endfunction()
 
 # xl_test(NAME SOURCES ... [DEPS ...]): one GoogleTest program, one ctest entry.
+# SHARDS N runs a long program as N tests of one shard each (GoogleTest's sharding), so ctest
+# spreads its cases over the machine's cores.
 function(xl_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/environment/build_directories.cpp)
   _xl_common_target(${name})
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/environment/build_directories.cpp PROPERTIES
     COMPILE_DEFINITIONS "XL_BUILD_DRIVER_DIR=\"${XL_DRIVER_DIR}\";XL_BUILD_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
   # The components and doubles it names, and what they depend on: nothing else.
   target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT
-    "XL_DRIVER_DIR=${XL_DRIVER_DIR};XL_TEST_MODULE_DIR=${XL_TEST_MODULE_DIR};XL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(environment "XL_DRIVER_DIR=${XL_DRIVER_DIR};XL_TEST_MODULE_DIR=${XL_TEST_MODULE_DIR};XL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(ARG_SHARDS)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_brief=1)
+      set_tests_properties(${name}_${shard} PROPERTIES ENVIRONMENT
+        "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  endif()
   set_property(GLOBAL APPEND PROPERTY XL_TEST_TARGETS ${name})
 endfunction()
 
