@@ -3,6 +3,7 @@
 // row to the bitmap's stride zero, and damaged files refused by name.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +22,10 @@ struct Rgb {
   uint8_t r, g, b;
 };
 
-std::string TempFile(const std::string& name) { return ::testing::TempDir() + "/png_image_test_" + name; }
+// The process id keeps two runs at once (two build trees) off each other's files.
+std::string TempFile(const std::string& name) {
+  return ::testing::TempDir() + "/png_image_test_" + std::to_string(getpid()) + "_" + name;
+}
 
 // The bitmap's pixels as red, green, blue, and whether every byte past a row's pixels is zero.
 struct Loaded {
