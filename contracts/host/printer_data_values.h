@@ -12,5 +12,7 @@ inline constexpr WCHAR kPdlPageTransformValue[] = u"PageTransform";
 inline constexpr DWORD kPdlPageTransformQuarterTurn = 90;
 inline constexpr WCHAR kPdlPageMirrorValue[] = u"PageMirror";
 inline constexpr WCHAR kPdlPageScaleValue[] = u"PageScale";
+inline constexpr DWORD kPdlPageScaleLeast = 10;
+inline constexpr DWORD kPdlPageScaleMost = 400;
 inline constexpr WCHAR kPdlPageScaleModeValue[] = u"PageScaleMode";
 inline constexpr DWORD kPdlPageScaleThroughGdiInfo = 2;

@@ -66,7 +66,7 @@ using PFN_CbMatchScanline = BOOL (*)(ModuleCallbackSet*, const BYTE* pbSrc, BYTE
                                      DWORD dwMode);
 using PFN_CbConvertColor = DWORD (*)(ModuleCallbackSet*, DWORD dwColour, DWORD dwType, DWORD dwMode);
 // (set, source, destination, pixels of the line, type, mode): one ink byte a pixel for gray
-// output, four (cyan, magenta, yellow, black) for colour output.
+// output, four for colour output in the memory order black, yellow, magenta, cyan.
 using PFN_CbConvertScanline = BOOL (*)(ModuleCallbackSet*, PVOID pSrc, PVOID pDst, DWORD dwValue, DWORD dwType,
                                        DWORD dwMode);
 

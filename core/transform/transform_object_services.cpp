@@ -2,6 +2,7 @@
 // object and answer in device coordinates.
 #include "core/transform/transform_object_services.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -35,6 +36,15 @@ PageTransform* Context(const void* pvWrapped) {
 bool Active(PageTransform* pxf) { return pxf != nullptr && pxf->bActive; }
 
 bool Scaled(PageTransform* pxf) { return pxf != nullptr && (XF_IsScaled(pxf->eScale) || pxf->bResolutionDiffers); }
+
+// A font's transform on a page the transform scales: its lengths scale with the page.
+bool FollowsPageScale(XFORMOBJ* pxo) {
+  WrapHeader* head = XF_HeaderOf(pxo);
+  if (head == nullptr || head->iKind != XF_WRAP_XFORM || !reinterpret_cast<XformWrapHeader*>(head)->bFontTransform)
+    return false;
+  PageTransform* pxf = Context(pxo);
+  return Active(pxf) && XF_IsScaled(pxf->eScale);
+}
 
 ClipWrapHeader* ClipHeader(CLIPOBJ* pco) {
   WrapHeader* head = XF_HeaderOf(pco);
@@ -134,7 +144,19 @@ BOOL XF_CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {
   return EnumTurnedClip(header, cj, pEnum);
 }
 
-PATHOBJ* XF_CLIPOBJ_ppoGetPath(CLIPOBJ*) { return nullptr; }
+// The outline of a wrapped clip, in the page's coordinates: the engine's outline of the clip
+// behind the wrapper, wrapped so that its points and bounds come out transformed, and owned by
+// the wrapper so that EngDeletePath frees both. Without it every call that clips to the outline
+// (a fill or a stroke-and-fill through a complex clip) would be refused on a transformed page.
+PATHOBJ* XF_CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
+  WrapHeader* head = pco != nullptr ? XF_HeaderOf(pco) : nullptr;
+  if (head == nullptr || head->iKind != XF_WRAP_CLIP || head->pContext == nullptr) return nullptr;
+  PATHOBJ* outline = CLIPOBJ_ppoGetPath(Src(pco));
+  if (outline == nullptr) return nullptr;
+  PATHOBJ* wrapped = XF_WrapPath(outline, head->pContext, TRUE);
+  if (wrapped == nullptr) EngDeletePath(outline);
+  return wrapped;
+}
 
 ULONG XF_FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {
   return pfo == nullptr ? 0 : FONTOBJ_cGetAllGlyphHandles(Src(pfo), phg);
@@ -158,7 +180,7 @@ XFORMOBJ* XF_FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
   if (header->pxoWrapped == nullptr) {
     XFORMOBJ* pxo = FONTOBJ_pxoGetXform(Src(pfo));
     if (pxo == nullptr) return nullptr;
-    header->pxoWrapped = XF_WrapXform(pxo, header->head.pContext);
+    header->pxoWrapped = XF_WrapFontXform(pxo, header->head.pContext);
   }
   return header->pxoWrapped;
 }
@@ -213,7 +235,8 @@ ULONG XF_FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg
   ULONG c = FONTOBJ_cGetGlyphs(Src(pfo), iMode, cGlyph, phg, ppvGlyph);
   if (c == 0 || ppvGlyph == nullptr || *ppvGlyph == nullptr) return c;
   if (!XF_IsValidAngle(pxf->ulAngle)) return 0;
-  const GLYPHDATA* record = static_cast<GLYPHDATA*>(*ppvGlyph);
+  const GLYPHDATA* const engineRecord = static_cast<GLYPHDATA*>(*ppvGlyph);
+  const GLYPHDATA* record = engineRecord;
   if (iMode == FO_GLYPHBITS && GLS_InForce(pxf) && record->gdf.pgb != nullptr) {
     const GLYPHBITS* gb = record->gdf.pgb;
     const bool larger = gb->sizlBitmap.cx > 1 || gb->sizlBitmap.cy > 1;
@@ -236,6 +259,11 @@ ULONG XF_FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg
   XF_ScaleFix(pxf, &copy->fxAB, &record->fxAB);
   copy->fxInkTop = copy->rclInk.top * 16;
   copy->fxInkBottom = copy->rclInk.bottom * 16;
+  // The image the glyph scaling drew stands where the scaled ink box does. The engine's own
+  // bitmap is never changed: unscaled, its box does not move on an unturned page.
+  if (record != engineRecord && record->gdf.pgb != nullptr) {
+    record->gdf.pgb->ptlOrigin = {copy->rclInk.left, copy->rclInk.top};
+  }
   const bool unturned = pxf->ulAngle == 0 && !pxf->bMirror;
   if (iMode == FO_GLYPHBITS && record->gdf.pgb != nullptr && !unturned) {
     if (!TurnGlyphBits(pxf, header, record->gdf.pgb)) {
@@ -367,8 +395,9 @@ ULONG XF_XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
   ULONG iResult = XFORMOBJ_iGetXform(Src(pxo), pxform);
   if (!Active(pxf) || pxform == nullptr) return iResult;
   // A transform maps (x, y) to (x eM11 + y eM21, x eM12 + y eM22); the page turn follows it, so
-  // text runs the way the turned glyph bitmaps and positions do.
-  const TransformMatrix& b = pxf->mxBitmap;
+  // text runs the way the turned glyph bitmaps and positions do, and a font's glyphs take the
+  // page's scale as well.
+  const TransformMatrix& b = FollowsPageScale(pxo) ? pxf->mxScaledBitmap : pxf->mxBitmap;
   const XFORML g = *pxform;
   pxform->eM11 = b.xx * g.eM11 + b.xy * g.eM12;
   pxform->eM12 = b.yx * g.eM11 + b.yy * g.eM12;
@@ -382,5 +411,31 @@ ULONG XF_XFORMOBJ_iGetXformPlain(XFORMOBJ* pxo, XFORML* pxform) {
 }
 
 BOOL XF_XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut) {
-  return pxo == nullptr ? 0 : XFORMOBJ_bApplyXform(Src(pxo), iMode, cPoints, pvIn, pvOut);
+  if (pxo == nullptr) return 0;
+  const BOOL ok = XFORMOBJ_bApplyXform(Src(pxo), iMode, cPoints, pvIn, pvOut);
+  if (!ok || pvOut == nullptr || !FollowsPageScale(pxo)) return ok;
+  // Every mode maps vectors (the engine adds no offset), so a scale is a scale of each result.
+  PageTransform* pxf = Context(pxo);
+  if (iMode == XF_LTOFX) {
+    auto* out = static_cast<POINTFIX*>(pvOut);
+    for (ULONG i = 0; i < cPoints; ++i) {
+      XF_ScaleFix(pxf, &out[i].x, &out[i].x);
+      XF_ScaleFix(pxf, &out[i].y, &out[i].y);
+    }
+  } else if (iMode == XF_LTOL) {
+    auto* out = static_cast<POINTL*>(pvOut);
+    for (ULONG i = 0; i < cPoints; ++i) {
+      XF_ScaleLong(pxf, &out[i].x, &out[i].x);
+      XF_ScaleLong(pxf, &out[i].y, &out[i].y);
+    }
+  } else {
+    // Back from the device page into the font's units: the page's scale comes off again.
+    const double s = static_cast<double>(pxf->eScale / 100.0f);
+    auto* out = static_cast<POINTL*>(pvOut);
+    for (ULONG i = 0; i < cPoints; ++i) {
+      out[i].x = static_cast<LONG>(std::lround(out[i].x / s));
+      out[i].y = static_cast<LONG>(std::lround(out[i].y / s));
+    }
+  }
+  return ok;
 }

@@ -180,15 +180,21 @@ FONTOBJ* XF_WrapFont(FONTOBJ* pfo, TransformBlock* pContext) {
   return Register(copy) ? copy : nullptr;
 }
 
-XFORMOBJ* XF_WrapXform(XFORMOBJ* pxo, TransformBlock* pContext) {
-  struct XformWrapHeader {
-    WrapHeader head;
-  };
+namespace {
+
+XFORMOBJ* WrapXform(XFORMOBJ* pxo, TransformBlock* pContext, DWORD bFontTransform) {
   XformWrapHeader* header;
   XFORMOBJ* copy = Allocate(XF_WRAP_XFORM, pxo, pContext, &header);
   if (copy == nullptr) return nullptr;
+  header->bFontTransform = bFontTransform;
   return Register(copy) ? copy : nullptr;
 }
+
+}  // namespace
+
+XFORMOBJ* XF_WrapXform(XFORMOBJ* pxo, TransformBlock* pContext) { return WrapXform(pxo, pContext, FALSE); }
+
+XFORMOBJ* XF_WrapFontXform(XFORMOBJ* pxo, TransformBlock* pContext) { return WrapXform(pxo, pContext, TRUE); }
 
 namespace {
 

@@ -60,6 +60,13 @@ struct FontWrapHeader {
   USHORT wCorrection;
 };
 
+struct XformWrapHeader {
+  WrapHeader head;
+  // The transform of a font maps the font's own units onto the page, so on a scaled page its
+  // lengths scale with the page; a pen's transform maps a width that was scaled already.
+  DWORD bFontTransform;
+};
+
 // The header of a wrapper made here, NULL for any other pointer.
 WrapHeader* XF_HeaderOf(const void* pvObject);
 // The surface copy of a surface wrapper header.
@@ -71,6 +78,8 @@ CLIPOBJ* XF_WrapClip(CLIPOBJ* pco, TransformBlock* pContext);
 STROBJ* XF_WrapString(STROBJ* pstro, TransformBlock* pContext, DWORD* pcOut);
 FONTOBJ* XF_WrapFont(FONTOBJ* pfo, TransformBlock* pContext);
 XFORMOBJ* XF_WrapXform(XFORMOBJ* pxo, TransformBlock* pContext);
+// The transform of a wrapped font: a transform wrapper whose lengths follow the page's scale.
+XFORMOBJ* XF_WrapFontXform(XFORMOBJ* pxo, TransformBlock* pContext);
 
 void XF_UnwrapSurface(SURFOBJ* pso);
 void XF_UnwrapPath(PATHOBJ* ppo);

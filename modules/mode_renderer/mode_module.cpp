@@ -28,7 +28,10 @@ constexpr DWORD kSignature = 0x45444F4D;
 constexpr ULONG kWhite = 0xFFFFFF;
 constexpr DWORD kInkThreshold = 128;
 constexpr DWORD kPlaneCount = 4;
-constexpr DWORD kColourInkBytes = 4;  // cyan, magenta, yellow, black: the module's planes
+constexpr DWORD kColourInkBytes = 4;
+// A converted pixel's inks in the colour session's memory order; the planes are C, M, Y, K.
+constexpr DWORD kInkBlack = 0, kInkYellow = 1, kInkMagenta = 2, kInkCyan = 3;
+constexpr DWORD kInkOfPlane[4] = {kInkCyan, kInkMagenta, kInkYellow, kInkBlack};
 
 struct Surface {
   DWORD dwSignature;
@@ -81,8 +84,8 @@ void PutBit(BYTE* row, LONG x, bool bSet) {
 DWORD OwnGrayInk(const BYTE* p) { return 255u - (p[0] * 299u + p[1] * 587u + p[2] * 114u + 500u) / 1000u; }
 
 // Ink of a row of pixels from the colour session: one byte a pixel for the gray modes, four for
-// the planes. The module's own conversion is written first and stays where the session has no
-// engine for it.
+// the planes (black, yellow, magenta, cyan in memory, as the session converts a scanline). The
+// module's own conversion is written first and stays where the session has no engine for it.
 const BYTE* InkRow(Surface* s, const BYTE* src, LONG cPixels) {
   const bool bPlanes = s->cPlanes == kPlaneCount;
   for (LONG i = 0; i < cPixels; ++i) {
@@ -94,8 +97,8 @@ const BYTE* InkRow(Surface* s, const BYTE* src, LONG cPixels) {
     const DWORD c = 255u - p[0], m = 255u - p[1], yel = 255u - p[2];
     const DWORD k = std::min({c, m, yel});
     BYTE* ink = s->pbInk + static_cast<SIZE_T>(i) * kColourInkBytes;
-    ink[0] = static_cast<BYTE>(c - k), ink[1] = static_cast<BYTE>(m - k), ink[2] = static_cast<BYTE>(yel - k);
-    ink[3] = static_cast<BYTE>(k);
+    ink[kInkBlack] = static_cast<BYTE>(k), ink[kInkYellow] = static_cast<BYTE>(yel - k);
+    ink[kInkMagenta] = static_cast<BYTE>(m - k), ink[kInkCyan] = static_cast<BYTE>(c - k);
   }
   if (auto convert = EntryAs<PFN_CbConvertScanline>(CB_ColourEntry(s->pCallbacks, CB_COLOUR_CONVERT_SCANLINE))) {
     convert(s->pCallbacks, const_cast<BYTE*>(src), s->pbInk, static_cast<DWORD>(cPixels), CB_OBJECT_TYPE_GRAPHICS,
@@ -176,7 +179,7 @@ void Render(Surface* s, RECTL rcl) {
           for (DWORD plane = 0; plane < kPlaneCount; ++plane) {
             // Solid black is black ink alone, solid white no ink: neither goes through the screen.
             const bool dot = solid != SolidKind::None ? solid == SolidKind::Black && plane == kPlaneCount - 1
-                                                      : Dot(s, plane, x + s->ptlBand.x, yPage, pixel[plane]);
+                                                      : Dot(s, plane, x + s->ptlBand.x, yPage, pixel[kInkOfPlane[plane]]);
             PutBit(dst + plane * s->cbPlaneRow, x, !dot);
           }
         }
@@ -201,7 +204,14 @@ void Render(Surface* s, RECTL rcl) {
 
 RECTL Whole(const Surface* s) { return {0, 0, s->cx, s->cy}; }
 
-RECTL Touched(const Surface* s, const CLIPOBJ* pco, const RECTL* prcl, PATHOBJ* ppo) {
+// The pixels a stroke may reach beyond its path: half its width, with room for miters and caps.
+LONG StrokeReach(const LINEATTRS* pla) {
+  if (pla == nullptr || (pla->fl & LA_GEOMETRIC) == 0 || !(pla->elWidth.e > 0)) return 0;
+  const double miter = pla->eMiterLimit > 1 ? pla->eMiterLimit : 1;
+  return static_cast<LONG>(std::min(static_cast<double>(pla->elWidth.e) * miter, 1e6)) + 1;
+}
+
+RECTL Touched(const Surface* s, const CLIPOBJ* pco, const RECTL* prcl, PATHOBJ* ppo, LONG lReach = 0) {
   if (pco != nullptr && pco->iDComplexity != DC_TRIVIAL) return pco->rclBounds;
   if (prcl != nullptr) {
     return {std::min(prcl->left, prcl->right), std::min(prcl->top, prcl->bottom), std::max(prcl->left, prcl->right) + 1,
@@ -210,7 +220,8 @@ RECTL Touched(const Surface* s, const CLIPOBJ* pco, const RECTL* prcl, PATHOBJ* 
   if (ppo != nullptr) {
     RECTFX fx{};
     PATHOBJ_vGetBounds(ppo, &fx);
-    return {(fx.xLeft >> 4) - 2, (fx.yTop >> 4) - 2, ((fx.xRight + 15) >> 4) + 2, ((fx.yBottom + 15) >> 4) + 2};
+    const LONG m = 2 + lReach;
+    return {(fx.xLeft >> 4) - m, (fx.yTop >> 4) - m, ((fx.xRight + 15) >> 4) + m, ((fx.yBottom + 15) >> 4) + m};
   }
   return Whole(s);
 }
@@ -261,7 +272,7 @@ BOOL ModeStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIP
 BOOL ModeStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
                     LINEATTRS* pla, MIX mix) {
   Surface* s = OfObject(pso);
-  return Drawn(pso, s ? Touched(s, pco, nullptr, ppo) : RECTL{},
+  return Drawn(pso, s ? Touched(s, pco, nullptr, ppo, StrokeReach(pla)) : RECTL{},
                [&] { return EngStrokePath(Work(pso), ppo, pco, pxo, pbo, pptlBrushOrg, pla, mix); });
 }
 
@@ -274,7 +285,7 @@ BOOL ModeFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINT
 BOOL ModeStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
                            LINEATTRS* pla, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill, FLONG fl) {
   Surface* s = OfObject(pso);
-  return Drawn(pso, s ? Touched(s, pco, nullptr, ppo) : RECTL{}, [&] {
+  return Drawn(pso, s ? Touched(s, pco, nullptr, ppo, StrokeReach(pla)) : RECTL{}, [&] {
     return EngStrokeAndFillPath(Work(pso), ppo, pco, pxo, pboStroke, pla, pboFill, pptlBrushOrg, mixFill, fl);
   });
 }

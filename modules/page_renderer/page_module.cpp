@@ -75,7 +75,16 @@ void ErasePage(ModuleSurface* s) {
   EngEraseSurface(s->psoPage, &all, kWhite);
 }
 
-BYTE Level(DWORD cBits, DWORD dwInk) { return static_cast<BYTE>((dwInk * ((1u << cBits) - 1) + 127) / 255); }
+// The level of an ink at a page position: between the two levels around it, dithered by a 4 x 4
+// ordered screen so that an area keeps its mean; no ink and full ink stay solid.
+BYTE Level(DWORD cBits, DWORD dwInk, LONG x, LONG y) {
+  static constexpr BYTE kOrder[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  const DWORD top = (1u << cBits) - 1;
+  const DWORD scaled = dwInk * top;
+  const DWORD base = scaled / 255, rest = scaled % 255;
+  const DWORD threshold = (2u * kOrder[y & 3][x & 3] + 1) * 255 / 32;
+  return static_cast<BYTE>(base < top && rest > threshold ? base + 1 : base);
+}
 
 void PutLevel(BYTE* row, LONG x, DWORD cBits, BYTE level) {
   const DWORD perByte = 8 / cBits;
@@ -95,7 +104,7 @@ void Inks(const BYTE* rgb, DWORD* c, DWORD* m, DWORD* y, DWORD* k) {
 
 DWORD GrayInk(const BYTE* rgb) { return 255u - (rgb[0] * 299u + rgb[1] * 587u + rgb[2] * 114u + 500u) / 1000u; }
 
-void RenderRow(const ModuleSurface* s, const BYTE* src, BYTE* dst) {
+void RenderRow(const ModuleSurface* s, const BYTE* src, BYTE* dst, LONG y) {
   std::memset(dst, 0, s->cbPlaneRow * s->cPlanes);
   if (s->cBits == 24) {
     std::memcpy(dst, src, static_cast<SIZE_T>(s->cx) * 3);
@@ -108,13 +117,15 @@ void RenderRow(const ModuleSurface* s, const BYTE* src, BYTE* dst) {
       continue;
     }
     if (s->cPlanes == 1) {
-      const BYTE level = Level(s->cBits, GrayInk(p));
+      const BYTE level = Level(s->cBits, GrayInk(p), x, y);
       PutLevel(dst, x, s->cBits, kWhiteGrayBits ? static_cast<BYTE>(((1u << s->cBits) - 1) - level) : level);
       continue;
     }
     DWORD ink[4];
     Inks(p, &ink[0], &ink[1], &ink[2], &ink[3]);
-    for (DWORD plane = 0; plane < 4; ++plane) PutLevel(dst + plane * s->cbPlaneRow, x, s->cBits, Level(s->cBits, ink[plane]));
+    for (DWORD plane = 0; plane < 4; ++plane) {
+      PutLevel(dst + plane * s->cbPlaneRow, x, s->cBits, Level(s->cBits, ink[plane], x, y));
+    }
   }
 }
 
@@ -280,7 +291,7 @@ BOOL QrdRenderNextBand(QrdModuleSurface h, QrdBandDescription* band, QrdBandDesc
   for (LONG y = 0; y < cRows; ++y) {
     const BYTE* src = static_cast<const BYTE*>(s->psoPage->pvScan0) +
                       static_cast<LONG_PTR>(s->iNextRow + y) * s->psoPage->lDelta;
-    RenderRow(s, src, s->pbBand + cbImageRow * static_cast<SIZE_T>(y));
+    RenderRow(s, src, s->pbBand + cbImageRow * static_cast<SIZE_T>(y), s->iNextRow + y);
   }
   *band = {};
   band->dhsurf = h;

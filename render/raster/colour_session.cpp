@@ -96,6 +96,17 @@ bool OpenIccEngine(PDEV* pdev, ColourSession* session) {
   return true;
 }
 
+// The defaults leave the engine's ink limits at 0 percent, which the highest module levels apply
+// to every colour: no ink at all. The printer's own limits are in its module's tables, so the
+// engine's clamps stay open unless the PDL module's adjustment sets them.
+void OpenInkLimits(BYTE* block) {
+  constexpr DWORD kFullInk = 100;
+  for (DWORD ch = 0; ch < 4; ++ch) {
+    BYTE* at = block + LUT_SETUP_ENGINE_VALUES + 4 * ch;
+    for (DWORD b = 0; b < 4; ++b) at[b] = static_cast<BYTE>(kFullInk >> (8 * b));
+  }
+}
+
 }  // namespace
 
 BOOL ClrSess_Open(PDEV* pdev, ColourSession* session) {
@@ -124,6 +135,7 @@ BOOL ClrSess_Open(PDEV* pdev, ColourSession* session) {
     }
     LutConversionInterface* lut = Lut(session);
     lut->entries.pfnGetDefaults(lut, block);
+    OpenInkLimits(block);
     QueryDeviceInfo(pdev, kDeviceInfoEngineParameters, block);
     DWORD descriptor[kLutDescriptorWords] = {};
     bool bDescriptor = false;

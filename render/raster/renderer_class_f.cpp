@@ -59,6 +59,8 @@ const RendererModuleRecord* Init(PDEV*, DWORD flMode, const RendererModuleTable*
   return Rnd_FindModuleRecord(table != nullptr ? table : &kRndFRecords, flMode);
 }
 
+SURFOBJ* Band(RendererStateF* state);
+
 HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   RendererStateF* state = StateOf(pdev);
   if (state == nullptr || request == nullptr) return nullptr;
@@ -98,6 +100,9 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   Rnd_SetupBands(&state->head, sizlPage, sizlBand, lOrientation, 0);
   if (state->head.band.bBanded) EngMarkBandingSurface(reinterpret_cast<HSURF>(hBitmap));
   state->hBand = reinterpret_cast<HSURF>(hBitmap);
+  // A device enabled again by a reset gets no start of document of its own: its first page
+  // starts on paper all the same, not on the new bitmap's zero (black) bits.
+  RndF_EraseSurface(pdev, Band(state), nullptr);
   request->cx = static_cast<DWORD>(sizlBand.cx);
   request->cy = static_cast<DWORD>(sizlBand.cy);
   return state->hBand;

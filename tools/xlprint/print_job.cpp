@@ -134,6 +134,14 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
     *error = "cannot give the printer its raster line scale and band rows";
     return false;
   }
+  // The page transform's scale and mirror, for this job as well.
+  PrinterValueScope pageScale(host.printer(), kPdlPageScaleValue, identity.pageScale),
+      pageScaleMode(host.printer(), kPdlPageScaleModeValue, identity.pageScaleThroughGdi ? kPdlPageScaleThroughGdiInfo : 0),
+      pageMirror(host.printer(), kPdlPageMirrorValue, identity.pageMirror ? 1 : 0);
+  if (!pageScale.ok || !pageScaleMode.ok || !pageMirror.ok) {
+    *error = "cannot ask the driver for the page transform's scale and mirror";
+    return false;
+  }
   if (!host.EnableDevice(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), error)) {
     // The driver refuses a render mode none of its renderers draws as an invalid parameter.
     if (identity.renderMode != 0 && GetLastError() == ERROR_INVALID_PARAMETER) {

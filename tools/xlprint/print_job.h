@@ -22,8 +22,8 @@ struct PrintRequest {
   // Called once the driver holds the secure-print PIN, for the owner of the settings to forget
   // it (PrintSetting::Forget); a device reset after that keeps the secure-print mode without it.
   std::function<void()> pinHandedOver;
-  // Diagnostic: 90 asks the driver to print the page through its page transform turned by 90
-  // degrees (the printer-data value the PDL module reads); 0 leaves the page as it is.
+  // Diagnostic: 90, 180 or 270 asks the driver to print the page through its page transform turned
+  // by that many degrees (the printer-data value the PDL module reads); 0 leaves the page as it is.
   unsigned pageTransform = 0;
 };
 

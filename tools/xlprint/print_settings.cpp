@@ -18,6 +18,7 @@
 #include "tools/xlprint/driver_exports.h"
 #include "tools/xlprint/shown_text.h"
 #include "contracts/device/raster_request_values.h"
+#include "contracts/host/printer_data_values.h"
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
 #include "plat/spooler.h"
@@ -132,6 +133,8 @@ constexpr SettingInfo kSettings[] = {
     {"raster", "MODE[,24]: the page is rendered in bands by a renderer, MODE the printer's RenderMode value (2049: digital registration, 2 bits; 1025 and 0x40000401: the page-description modules, 2 bits; 512: the engine's own bands), at few bits a pixel or with ,24 in continuous tone; engine: asks for one-bit output, which the PCL XL models' settings turn back into 24 bits, so the mode module's one-bit gray prints", true},
     {"thin-lines", "PIXELS (up to 64, in steps of 1/16): on the raster path no line is drawn thinner (renderers that widen lines: 2049, 0x40000401)", true},
     {"band-rows", "ROWS (1 .. 65535): on the raster path the renderer renders and sends the page in bands of that many rows", true},
+    {"page-scale", "PERCENT[,gdi] (10 .. 400): the page prints enlarged or reduced about its top-left corner through the driver's page transform, or with ,gdi through the page size the engine is shown", true},
+    {"page-mirror", "on | off: the page prints mirrored left to right through the driver's page transform", true},
     {"enlarge-sources", "on | off: on the raster path a renderer module gets stretched images enlarged by whole factors first, by linear interpolation (renderers 2049, 1025, 0x40000401)", true},
     {"icm", "on | off: the driver matches the job's colours through the printer's ICC profiles", true},
     {"icm-table", "0 .. 3: the table colours are mapped through when ICC matching is off (3: the colour "
@@ -298,6 +301,18 @@ class SettingsWriter {
         return Fail(s, "expected a width above 0 and up to 64 pixels, e.g. 3 or 2.5");
       }
       identity_.rasterLineScale = sixteenths;
+    } else if (s.name == "page-scale") {
+      const std::size_t comma = v.find(',');
+      const std::string through = comma == std::string::npos ? std::string() : v.substr(comma + 1);
+      if (comma != std::string::npos && through != "gdi") return Fail(s, "the only way besides the transform is gdi (PERCENT,gdi)");
+      if (!Integer(v.substr(0, comma), kPdlPageScaleLeast, kPdlPageScaleMost, &n)) {
+        return Fail(s, "expected a percentage of 10 to 400, e.g. 50 or 150,gdi");
+      }
+      identity_.pageScale = static_cast<unsigned>(n);
+      identity_.pageScaleThroughGdi = !through.empty();
+    } else if (s.name == "page-mirror") {
+      if (v != "on" && v != "off") return Fail(s, "expected on or off");
+      identity_.pageMirror = v == "on";
     } else if (s.name == "band-rows") {
       if (!Integer(v, 1, kRasterBandRowsMost, &n)) return Fail(s, "expected 1 to 65535 rows");
       identity_.rasterBandRows = static_cast<unsigned>(n);

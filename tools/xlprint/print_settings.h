@@ -68,6 +68,12 @@ struct JobIdentity {
   // PDL module through the printer's data while the job prints (0: the renderer's own).
   unsigned rasterLineScale = 0;
   unsigned rasterBandRows = 0;
+  // The page transform's scale (percent; 0: none), by the page size GDI is shown instead of the
+  // transform itself, and its mirror, asked of the PDL module through the printer's data while the
+  // job prints.
+  unsigned pageScale = 0;
+  bool pageScaleThroughGdi = false;
+  bool pageMirror = false;
   JobIdentity() = default;
   JobIdentity(const JobIdentity&) = default;
   JobIdentity& operator=(const JobIdentity& other) {
@@ -84,6 +90,9 @@ struct JobIdentity {
       renderDepth24 = other.renderDepth24;
       rasterLineScale = other.rasterLineScale;
       rasterBandRows = other.rasterBandRows;
+      pageScale = other.pageScale;
+      pageScaleThroughGdi = other.pageScaleThroughGdi;
+      pageMirror = other.pageMirror;
     }
     return *this;
   }

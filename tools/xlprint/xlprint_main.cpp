@@ -26,6 +26,7 @@
 #include "tools/xlprint/model_catalogue.h"
 #include "plat/output_file.h"
 #include "tools/xlprint/print_job.h"
+#include "tools/xlprint/written_stream_check.h"
 #include "tools/xlprint/print_settings.h"
 #include "tools/xlprint/sample_job.h"
 #include "tools/xlprint/secret_text.h"
@@ -49,7 +50,8 @@ constexpr char kUsage[] =
     "  --registry FILE     keep the registry (per-user settings) in FILE between runs\n"
     "  --available-memory BYTES  diagnostic: the free memory the machine reports; little of it\n"
     "                      makes a raster-path renderer band the page for the engine\n"
-    "  --page-transform 90 diagnostic: print the page through the driver's page transform, turned\n"
+    "  --page-transform 90|180|270  diagnostic: print the page through the driver's page transform,\n"
+    "                      turned by that many degrees\n"
     "print settings (see --list-settings for the values):\n"
     "  --paper NAME|WxHmm  --orientation portrait|landscape  --copies N  --collate on|off\n"
     "  --duplex off|long|short  --resolution DPI  --color color|mono  --source NAME\n"
@@ -57,6 +59,7 @@ constexpr char kUsage[] =
     "  --booklet on|off  --nup N  --user NAME  --job-name NAME  --bin CODE\n"
     "  --perfect-binding on|off  --module-setting NAME=VALUE  --option-level N\n"
     "  --source-paper SOURCE:PAPER  --device-option NAME=VALUE\n"
+    "  --page-scale PERCENT[,gdi]  --page-mirror on|off\n"
     "  --pin DIGITS | --pin - (read from standard input) | --pin-file FILE  secure print\n";
 
 struct Options {
@@ -155,11 +158,11 @@ bool ParseOptions(int argc, char** argv, Options* options, int* exitCode) {
     else if (arg == "--page-transform") {
       std::string angle;
       if (!value(&angle)) return false;
-      if (angle != "0" && angle != "90") {
-        *exitCode = Usage("--page-transform " + angle + ": the page transform turns by 90 (or 0 for none)");
+      if (angle != "0" && angle != "90" && angle != "180" && angle != "270") {
+        *exitCode = Usage("--page-transform " + angle + ": the page transform turns by 90, 180 or 270 (or 0 for none)");
         return false;
       }
-      options->pageTransform = angle == "90" ? 90 : 0;
+      options->pageTransform = static_cast<unsigned>(std::stoul(angle));
     }
     else if (arg == "--available-memory") {
       std::string bytes;
@@ -408,12 +411,24 @@ int main(int argc, char** argv) {
   // only once the whole job stands, and keeps what it held after any failure.
   XlOutputFile out;
   if (!out.Open(options.output, &error)) return Error(error);
-  request.sink = [&out](const unsigned char* bytes, std::size_t size) { return out.Write(bytes, size, nullptr); };
+  // What the driver wrote is checked against the pages it was given before OUT takes it.
+  WrittenStreamCheck written;
+  request.sink = [&out, &written](const unsigned char* bytes, std::size_t size) {
+    written.Take(bytes, size);
+    return out.Write(bytes, size, nullptr);
+  };
   PrintOutcome outcome;
   if (!PrintJobThroughDriver(request, job, &outcome, &error)) {
     out.Abandon();
     // The driver only sees its write fail; the output's own error says why.
     return Error(out.writeError().empty() ? error : out.writeError());
+  }
+  if (!outcome.recordedOverlay) {
+    const std::string wrong = written.Verdict(outcome.pages);
+    if (!wrong.empty()) {
+      out.Abandon();
+      return Error(wrong + "; nothing was printed");
+    }
   }
   if (!out.Commit(&error)) return Error(error);
   // The driver's settings are in the registry file only if every save of it worked; a last save

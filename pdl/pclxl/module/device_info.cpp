@@ -207,8 +207,6 @@ struct PageTransformAsk {
   bool neutral() const { return angle == 0 && !mirror && scale == 100; }
 };
 
-constexpr DWORD kLeastPageScale = 10;
-constexpr DWORD kMostPageScale = 400;
 // Scaling flags of the capability block: enlargement in bits 0-1, reduction in bits 2-3.
 constexpr DWORD kScaleByTransform = 0x1 | 0x4;
 constexpr DWORD kScaleByGdiInfo = 0x2 | 0x8;
@@ -224,7 +222,7 @@ PageTransformAsk AskedPageTransform(PDEV* pdev) {
   if (angle == 90 || angle == 180 || angle == 270) ask.angle = angle;
   ask.mirror = UT_GetPrinterDataDword(printer, nullptr, kPdlPageMirrorValue, 0) != 0;
   const DWORD scale = UT_GetPrinterDataDword(printer, nullptr, kPdlPageScaleValue, 100);
-  if (scale >= kLeastPageScale && scale <= kMostPageScale) ask.scale = scale;
+  if (scale >= kPdlPageScaleLeast && scale <= kPdlPageScaleMost) ask.scale = scale;
   ask.throughGdiInfo = UT_GetPrinterDataDword(printer, nullptr, kPdlPageScaleModeValue, 0) == kPdlPageScaleThroughGdiInfo;
   return ask;
 }

@@ -182,6 +182,36 @@ TEST(GlyphTurning, FontTransformComposesWithThePageTurn) {
   EngBld_DeleteXform(pxo);
 }
 
+// At 50 percent a font's em maps to half its device length, in pixels and in 28.4, and its
+// matrix carries the scale; a pen's transform maps a width the page scale has already scaled.
+TEST(GlyphScaling, AFontsTransformScalesWithThePageAndAPensDoesNot) {
+  TransformedDevice device(0, false, 1000, 2000, 50.0f);
+  const XFORML identity = {1, 0, 0, 1, 0, 0};
+  XFORMOBJ* pxo = EngBld_CreateXform(&identity);
+  ASSERT_NE(pxo, nullptr);
+  XFORMOBJ* font = XF_WrapFontXform(pxo, device.pdev->pXform);
+  XFORMOBJ* pen = XF_WrapXform(pxo, device.pdev->pXform);
+  POINTL in[2] = {{0, 2048}, {1000, 0}};
+  POINTL out[2] = {};
+  ASSERT_TRUE(XF_XFORMOBJ_bApplyXform(font, XF_LTOL, 2, in, out));
+  EXPECT_EQ(out[0].y, 1024);
+  EXPECT_EQ(out[1].x, 500);
+  POINTFIX fixed{};
+  ASSERT_TRUE(XF_XFORMOBJ_bApplyXform(font, XF_LTOFX, 1, &in[0], &fixed));
+  EXPECT_EQ(fixed.y, 1024 * 16);
+  ASSERT_TRUE(XF_XFORMOBJ_bApplyXform(pen, XF_LTOL, 2, in, out));
+  EXPECT_EQ(out[0].y, 2048);
+  XFORML m{};
+  XF_XFORMOBJ_iGetXform(font, &m);
+  EXPECT_FLOAT_EQ(m.eM11, 0.5f);
+  EXPECT_FLOAT_EQ(m.eM22, 0.5f);
+  XF_XFORMOBJ_iGetXform(pen, &m);
+  EXPECT_FLOAT_EQ(m.eM11, 1.0f);
+  XF_UnwrapXform(font);
+  XF_UnwrapXform(pen);
+  EngBld_DeleteXform(pxo);
+}
+
 TEST(GlyphScaling, RotatedTextStretchesTheEngineBitmap) {
   TransformedDevice device(0, false, 1000, 2000, 150.0f);
   const XFORML turned = {0.8660254f, -0.5f, 0.5f, 0.8660254f, 0, 0};

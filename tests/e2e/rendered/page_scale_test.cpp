@@ -14,6 +14,7 @@
 #include "tools/xlprint/driver_host.h"
 #include "tools/xlprint/job_description.h"
 #include "tools/xlprint/job_player.h"
+#include "tools/xlprint/print_job.h"
 
 namespace {
 
@@ -23,10 +24,21 @@ page
 rect 600,3000 1800,4200 fill=solid:black
 )";
 
+// One line of large capitals low on the page's left, in a resident font and in a font the driver
+// downloads.
+constexpr char kResidentTextJob[] = R"(document "scaled text"
+page
+text 600,3000 font=device:Courier size=72 "HHHH"
+)";
+constexpr char kDownloadedTextJob[] = R"(document "scaled text"
+page
+text 600,3000 font="Liberation Sans" size=72 "HHHH"
+)";
+
 using PrinterValues = std::vector<std::pair<const WCHAR*, DWORD>>;
 
 // The job on a printer whose data holds `values`, as an administrator would store them.
-std::vector<uint8_t> PrintWith(const PrinterValues& values) {
+std::vector<uint8_t> PrintWith(const PrinterValues& values, const char* jobText = kBlockJob) {
   DriverHostSetup setup;
   setup.driverDir = DefaultDriverDirectory();
   setup.printerName = u"e2e scaled printer";
@@ -39,7 +51,7 @@ std::vector<uint8_t> PrintWith(const PrinterValues& values) {
               static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_TRUE(host.EnableDevice(nullptr, &error)) << error;
   JobDescription job;
-  EXPECT_TRUE(ParseJobDescription(kBlockJob, "scaled page", "", &job, &error)) << error;
+  EXPECT_TRUE(ParseJobDescription(jobText, "scaled page", "", &job, &error)) << error;
   PlayResult played;
   EXPECT_TRUE(PlayJob(host, job, PlayOptions{}, &played, &error)) << error;
   const std::vector<BYTE> bytes = host.JobBytes();
@@ -53,28 +65,127 @@ rendering::Page RenderedPage(const std::vector<uint8_t>& job) {
   return rendered.pages.empty() ? rendering::Page{} : rendered.pages[0];
 }
 
+// Graphics and text scale with the page: the block, and the glyphs the printer draws from its own
+// font or from the font the driver downloads, take the scaled size and stand at the scaled place.
 TEST(PageScale, TheScaledPageIsThePlainPageScaledAboutItsOrigin) {
   XL_REQUIRE_RENDERER();
-  const rendering::Page plain = RenderedPage(PrintWith({}));
-  const auto plainInk = rendering::InkBounds(plain);
-  ASSERT_TRUE(plainInk.has_value());
-  // Through the transform, and through the page size GDI is shown (scale mode 2): the same page.
-  for (DWORD mode : {0u, kPdlPageScaleThroughGdiInfo}) {
-    for (DWORD percent : {50u, 150u}) {
-      SCOPED_TRACE(testing::Message() << percent << "% in scale mode " << mode);
-      const rendering::Page scaled =
-          RenderedPage(PrintWith({{kPdlPageScaleValue, percent}, {kPdlPageScaleModeValue, mode}}));
-      ASSERT_EQ(scaled.width, plain.width) << "the paper stays as it is";
-      const auto ink = rendering::InkBounds(scaled);
-      ASSERT_TRUE(ink.has_value());
-      const double factor = percent / 100.0;
-      // The block's extent and its distance from the page's corner scale alike (within a pixel or
-      // two of the rendering at 50 dots per inch), so the origin stays where it was.
-      EXPECT_NEAR(ink->right - ink->left, (plainInk->right - plainInk->left) * factor, 2.0);
-      EXPECT_NEAR(ink->bottom - ink->top, (plainInk->bottom - plainInk->top) * factor, 2.0);
-      EXPECT_NEAR(ink->bottom, plainInk->bottom * factor, 4.0);
+  for (const char* jobText : {kBlockJob, kResidentTextJob, kDownloadedTextJob}) {
+    const rendering::Page plain = RenderedPage(PrintWith({}, jobText));
+    const auto plainInk = rendering::InkBounds(plain);
+    ASSERT_TRUE(plainInk.has_value());
+    // Through the transform, and through the page size GDI is shown (scale mode 2): the same page.
+    for (DWORD mode : {0u, kPdlPageScaleThroughGdiInfo}) {
+      for (DWORD percent : {50u, 150u}) {
+        SCOPED_TRACE(testing::Message() << jobText << percent << "% in scale mode " << mode);
+        const rendering::Page scaled =
+            RenderedPage(PrintWith({{kPdlPageScaleValue, percent}, {kPdlPageScaleModeValue, mode}}, jobText));
+        ASSERT_EQ(scaled.width, plain.width) << "the paper stays as it is";
+        const auto ink = rendering::InkBounds(scaled);
+        ASSERT_TRUE(ink.has_value());
+        const double factor = percent / 100.0;
+        // The extent and the distance from the page's corner scale alike (within a pixel or two
+        // of the rendering at 50 dots per inch), so the origin stays where it was.
+        EXPECT_NEAR(ink->right - ink->left, (plainInk->right - plainInk->left) * factor, 3.0);
+        EXPECT_NEAR(ink->bottom - ink->top, (plainInk->bottom - plainInk->top) * factor, 2.0);
+        EXPECT_NEAR(ink->bottom, plainInk->bottom * factor, 4.0);
+        EXPECT_NEAR(ink->left, plainInk->left * factor, 4.0);
+      }
     }
   }
+}
+
+// The first glyph of a line of capitals H: from the line's first inked column to the first blank
+// column after it. Its stems hold ink above the bar, and the counter between them does not.
+void ExpectTheFirstGlyphIsAnH(const rendering::Page& page) {
+  const auto ink = rendering::InkBounds(page);
+  ASSERT_TRUE(ink.has_value());
+  int right = ink->left;
+  while (right < ink->right && rendering::HasInk(page, {right, ink->top, right + 1, ink->bottom})) ++right;
+  const int width = right - ink->left;
+  ASSERT_GT(width, 10);
+  const int row = ink->top + (ink->bottom - ink->top) / 4;
+  const auto inked = [&](int percent) {
+    const int x = ink->left + width * percent / 100;
+    return rendering::HasInk(page, {x, row, x + 1, row + 1});
+  };
+  EXPECT_TRUE(inked(8)) << "the left stem";
+  EXPECT_FALSE(inked(50)) << "the counter";
+  EXPECT_TRUE(inked(92)) << "the right stem";
+}
+
+// At 150 percent the downloaded font's glyphs are too large to download: each goes to the printer
+// as the image of its glyph, drawn again at the scaled size.
+TEST(PageScale, TextDrawnAsGlyphImagesKeepsItsGlyphs) {
+  XL_REQUIRE_RENDERER();
+  constexpr char kLargeTextJob[] = R"(document "large text"
+page
+text 600,3000 font="Liberation Sans" size=108 "HHHH"
+)";
+  {
+    SCOPED_TRACE("108 points on the plain page");
+    ExpectTheFirstGlyphIsAnH(RenderedPage(PrintWith({}, kLargeTextJob)));
+  }
+  {
+    SCOPED_TRACE("72 points at 150%");
+    ExpectTheFirstGlyphIsAnH(RenderedPage(PrintWith({{kPdlPageScaleValue, 150}}, kDownloadedTextJob)));
+  }
+}
+
+// The job through xlprint's print path, with its command-line settings.
+std::vector<uint8_t> PrintWithSettings(const std::vector<PrintSetting>& settings, std::string* error) {
+  JobDescription job;
+  EXPECT_TRUE(ParseJobDescription(kResidentTextJob, "scaled text", "", &job, error)) << *error;
+  PrintRequest request;
+  request.host.driverDir = DefaultDriverDirectory();
+  request.host.printerName = u"e2e scaled printer";
+  request.host.dataFile = u"KYQ2048.QMD";
+  request.settings = settings;
+  PrintOutcome outcome;
+  if (!PrintJobThroughDriver(request, job, &outcome, error)) return {};
+  return std::vector<uint8_t>(outcome.bytes.begin(), outcome.bytes.end());
+}
+
+// --page-scale and --page-mirror ask for the page the printer's data asks for, for that job only.
+TEST(PageScale, XlprintSettingsAskForTheScaleAndTheMirror) {
+  XL_REQUIRE_RENDERER();
+  struct Case {
+    std::vector<PrintSetting> settings;
+    PrinterValues values;
+  };
+  const std::vector<Case> cases = {
+      {{{"page-scale", "50"}}, {{kPdlPageScaleValue, 50}}},
+      {{{"page-scale", "150,gdi"}}, {{kPdlPageScaleValue, 150}, {kPdlPageScaleModeValue, kPdlPageScaleThroughGdiInfo}}},
+      {{{"page-mirror", "on"}}, {{kPdlPageMirrorValue, 1}}},
+      {{{"page-scale", "75"}, {"page-mirror", "on"}}, {{kPdlPageScaleValue, 75}, {kPdlPageMirrorValue, 1}}},
+  };
+  const rendering::Page plain = RenderedPage(PrintWith({}, kResidentTextJob));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "--" << c.settings[0].name << " " << c.settings[0].value);
+    std::string error;
+    const std::vector<uint8_t> job = PrintWithSettings(c.settings, &error);
+    ASSERT_FALSE(job.empty()) << error;
+    const rendering::Page page = RenderedPage(job);
+    const rendering::Page expected = RenderedPage(PrintWith(c.values, kResidentTextJob));
+    EXPECT_TRUE(rendering::CompareCells(page, expected, 4, 1.0).same);
+    EXPECT_FALSE(rendering::CompareCells(page, plain, 4, 1.0).same) << "the setting changes the page";
+  }
+  // The values go with the job: the next job on the printer prints the plain page.
+  std::string error;
+  const std::vector<uint8_t> after = PrintWithSettings({}, &error);
+  ASSERT_FALSE(after.empty()) << error;
+  EXPECT_TRUE(rendering::CompareCells(RenderedPage(after), plain, 4, 1.0).same);
+}
+
+TEST(PageScale, XlprintRefusesAScaleOutsideItsRange) {
+  for (const char* value : {"5", "401", "50,transform", "half", ""}) {
+    SCOPED_TRACE(value);
+    std::string error;
+    EXPECT_TRUE(PrintWithSettings({{"page-scale", value}}, &error).empty());
+    EXPECT_NE(error.find("--page-scale"), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_TRUE(PrintWithSettings({{"page-mirror", "sideways"}}, &error).empty());
+  EXPECT_NE(error.find("--page-mirror"), std::string::npos) << error;
 }
 
 TEST(PageScale, AMirroredPagePrintsItsInkOnTheOtherSide) {

@@ -79,6 +79,22 @@ class EngineRenderer : public ::testing::Test {
   SurfaceRequest request{};
 };
 
+// A device enabled again by a reset gets no start of document: its band starts as paper.
+TEST_F(EngineRenderer, ANewBandIsPaperBeforeAnyStartOfDocument) {
+  for (DWORD flMode : {0x211u, 0x218u}) {
+    SURFOBJ* band = Enable(flMode, 40, 8);
+    ASSERT_NE(band, nullptr);
+    const auto* bits = static_cast<const BYTE*>(band->pvScan0);
+    const LONG cbRow = band->lDelta < 0 ? -band->lDelta : band->lDelta;
+    for (LONG y = 0; y < band->sizlBitmap.cy; ++y) {
+      const LONG cbPixels = flMode == 0x211u ? 40 / 8 : 40 * 3;
+      for (LONG i = 0; i < cbPixels && i < cbRow; ++i) EXPECT_EQ(bits[y * band->lDelta + i], 0xFF) << flMode << " " << y;
+    }
+    EngUnlockSurface(band);
+    TearDown();
+  }
+}
+
 TEST_F(EngineRenderer, ErasingAOneBitRectangleTouchesOnlyItsPixels) {
   SURFOBJ* band = Enable(kEngineMono, 64, 40);
   ASSERT_NE(band, nullptr);

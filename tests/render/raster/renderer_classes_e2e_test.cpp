@@ -32,8 +32,9 @@ enum class Depth { Rgb24, Gray1, Cmyk1 };
 
 int Luma(const Rgb& c) { return (c.r * 299 + c.g * 587 + c.b * 114 + 500) / 1000; }
 
-// A plain reference of the printed colour: full colour kept, one bit of gray by a threshold of the
-// luminance at half, four planes of one bit by full under-colour removal then a threshold.
+// A plain reference of the printed colour: full colour kept, one bit of gray black or white (the
+// grays between are screened, and compared by their mean), four planes of one bit by full
+// under-colour removal then a threshold.
 Rgb OnPaper(const Rgb& c, Depth depth) {
   switch (depth) {
     case Depth::Rgb24: return c;
@@ -134,9 +135,25 @@ TEST_P(RendererClassEndToEnd, BandImagesDecodeToTheShapesAtTheClassDepth) {
   }
   // The printer's image colour processing may move a component by a few steps.
   const int tolerance = 4;
+  // One bit of gray screens a gray between black and white: the shape's mean is its luminance.
+  const auto screened = [&](long x, long y) {
+    if (c.depth != Depth::Gray1) return false;
+    const Rgb drawn = Reference(x, y, Depth::Rgb24);
+    return Luma(drawn) != 0 && Luma(drawn) != 255;
+  };
+  for (const Shape& s : kShapes) {
+    if (!screened(s.left, s.top)) continue;
+    double sum = 0;
+    size_t count = 0;
+    for (long y = s.top + 8; y < s.bottom - 8; ++y) {
+      for (long x = s.left + 8; x < s.right - 8; ++x, ++count) sum += page.at(static_cast<size_t>(x), static_cast<size_t>(y)).r;
+    }
+    EXPECT_NEAR(sum / static_cast<double>(count), Luma(s.colour), 16.0) << s.left << "," << s.top;
+  }
   size_t cWrong = 0;
   for (size_t y = 0; y < page.height; ++y) {
     for (size_t x = 0; x < page.width; ++x) {
+      if (screened(static_cast<long>(x), static_cast<long>(y))) continue;
       const Rgb got = page.at(x, y), want = Reference(static_cast<long>(x), static_cast<long>(y), c.depth);
       if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
           std::abs(got.b - want.b) <= tolerance) {

@@ -35,8 +35,8 @@ using xlstream::JobView;
 
 // Glyph images the bitmap primitive was asked to paint.
 std::vector<RECTL> g_images;
-BOOL RecordImage(PDEV*, GLYPHBITS* bits, const RECTL* box) {
-  EXPECT_NE(bits, nullptr);
+BOOL RecordImage(PDEV*, const BYTE* rows, const RECTL* box) {
+  EXPECT_NE(rows, nullptr);
   g_images.push_back(*box);
   return TRUE;
 }

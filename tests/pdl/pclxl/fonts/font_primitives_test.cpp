@@ -10,6 +10,7 @@
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/text/xl_text.h"
 #include "pdl/pclxl/text/xl_text_download.h"
 #include "pdl/pclxl/text/xl_text_state.h"
 #include "plat/engine_builders.h"
@@ -48,6 +49,7 @@ class FontPrimitivesOnDevice : public ::testing::Test {
     PDL_ResetTextPageState(pdev());
   }
   void TearDown() override {
+    if (cache != nullptr) DLC_DestroyCache(cache);
     PDL_DestroyFont(pdev());
     for (FONTOBJ* f : fonts) EngBld_DeleteFont(f);
     for (STROBJ* s : strings) EngBld_DeleteString(s);
@@ -72,6 +74,20 @@ class FontPrimitivesOnDevice : public ::testing::Test {
                                    &values));
     return values.downloadMode;
   }
+  // The download-font cache of the test, in a download mode; null when it cannot be set up.
+  DownloadFontCache* Cache(DWORD mode) {
+    cache = DLC_AllocCache(GetProcessHeap());
+    const DownloadFontCacheConfig config{kDlcDefaultSlotCount, 1, &DLC_CodeMapW(), kDlcDefaultMemoryLimit};
+    const DownloadDescriptor values{nullptr, 0, mode, 0};
+    return cache != nullptr && DLC_InitCache(cache, &config, &values) ? cache : nullptr;
+  }
+  // A slot of the cache for the font's outlines, under code map 2.
+  FontSlot* SlotOf(FONTOBJ* font) {
+    FontSlot* slot = DLC_AllocSlot(cache);
+    const DownloadFontInfo info{};
+    const SlotDescriptor d{nullptr, 2, font->iUniq, DWORD(font->iTTUniq), DWORD(font->flFontType), 1};
+    return slot != nullptr && DLC_InitSlot(cache, slot, &DLC_CodeMapW(), &info, &d) ? slot : nullptr;
+  }
   JobView Decode() {
     XL_FlushOutput(pdev());
     JobView view = JobView::Fragment(dev.output);
@@ -80,6 +96,7 @@ class FontPrimitivesOnDevice : public ::testing::Test {
   }
 
   FakeCoreDevice dev;
+  DownloadFontCache* cache = nullptr;
   XlTrueTypeData data{};
   std::vector<FONTOBJ*> fonts;
   std::vector<STROBJ*> strings;
@@ -129,15 +146,10 @@ TEST_F(FontPrimitivesOnDevice, TheSameFontIsFoundByFaceForOutlinesAndByObjectFor
   FONTOBJ* font = Font(50);
   ASSERT_NE(font, nullptr);
   ASSERT_EQ(Prepare(font, u"A"), kDlcModeOutline);
-  HANDLE heap = GetProcessHeap();
-  DownloadFontCache* cache = DLC_AllocCache(heap);
-  const DownloadFontCacheConfig config{kDlcDefaultSlotCount, 1, &DLC_CodeMapW(), kDlcDefaultMemoryLimit};
-  const DownloadDescriptor values{nullptr, 0, kDlcModeOutline, 0};
-  ASSERT_TRUE(DLC_InitCache(cache, &config, &values));
-  FontSlot* slot = DLC_AllocSlot(cache);
-  const DownloadFontInfo info{};
-  const SlotDescriptor d{nullptr, 2, font->iUniq, DWORD(font->iTTUniq), DWORD(font->flFontType), 1};
-  ASSERT_TRUE(DLC_InitSlot(cache, slot, &DLC_CodeMapW(), &info, &d));
+  DownloadFontCache* cache = Cache(kDlcModeOutline);
+  ASSERT_NE(cache, nullptr);
+  FontSlot* slot = SlotOf(font);
+  ASSERT_NE(slot, nullptr);
 
   FONTOBJ otherSize = *font;
   otherSize.iUniq = font->iUniq + 1000;
@@ -149,15 +161,11 @@ TEST_F(FontPrimitivesOnDevice, TheSameFontIsFoundByFaceForOutlinesAndByObjectFor
   EXPECT_FALSE(PDL_IsSameFont(pdev(), slot, &bold, 2)) << "a simulated bold is another font";
   slot->descriptor->glyphFormat = kXlGlyphFormatBitmap;
   EXPECT_FALSE(PDL_IsSameFont(pdev(), slot, &otherSize, 2)) << "bitmaps belong to their font object";
-  DLC_DestroyCache(cache);
 }
 
 TEST_F(FontPrimitivesOnDevice, DownloadedTextGoesAsSixteenBitGlyphIdsWithItsSpacing) {
-  HANDLE heap = GetProcessHeap();
-  DownloadFontCache* cache = DLC_AllocCache(heap);
-  const DownloadFontCacheConfig config{kDlcDefaultSlotCount, 1, &DLC_CodeMapW(), kDlcDefaultMemoryLimit};
-  const DownloadDescriptor values{nullptr, 0, kDlcModeOutline, 0};
-  ASSERT_TRUE(DLC_InitCache(cache, &config, &values));
+  DownloadFontCache* cache = Cache(kDlcModeOutline);
+  ASSERT_NE(cache, nullptr);
   DLC_AllocSlot(cache);
   DLC_AllocSlot(cache);
   FontSlot* slot = DLC_AllocSlot(cache);  // identifier -3
@@ -182,15 +190,45 @@ TEST_F(FontPrimitivesOnDevice, DownloadedTextGoesAsSixteenBitGlyphIdsWithItsSpac
   EXPECT_EQ(AttrTypeName(*textOp, "TextData").value_or("?").find("uint16"), 0u);
   EXPECT_EQ(AttrNumbers(*textOp, "XSpacingData"), (std::vector<double>{20, 20, 0}));
   EXPECT_FALSE(AttrNumbers(*textOp, "YSpacingData").has_value());
-  DLC_DestroyCache(cache);
+}
+
+// On a page the driver turns, the font transform as the page sees it holds the turn: outline
+// glyphs go out at its angle, glyph bitmaps (turned already) at 0, and device-font text after
+// them sends its own angle again.
+TEST_F(FontPrimitivesOnDevice, DownloadedOutlinesStandAtTheAngleOfTheTextTransform) {
+  const XFORML quarterTurn{.eM11 = 0, .eM12 = -1, .eM21 = 1, .eM22 = 0, .eDx = 0, .eDy = 0};
+  fonts.push_back(EngBld_CreateFontFromFile(fontdltest::kDejaVuSans, 50, &quarterTurn, 0, 600));
+  ASSERT_NE(fonts.back(), nullptr);
+  Prepare(fonts.back(), u"AB");
+  DownloadFontCache* cache = Cache(kDlcModeOutline);
+  ASSERT_NE(cache, nullptr);
+  FontSlot* slot = SlotOf(fonts.back());
+  ASSERT_NE(slot, nullptr);
+  const BYTE ids[] = {0x00, 0x41};
+  GLYPHPOS at[1] = {};
+  at[0].ptl = {100, 200};
+  DeviceGlyphRecord device[2] = {};
+  device[0].x = 100;
+  device[0].y = 400;
+  device[0].matrix[1] = -1;  // the same quarter turn
+  device[0].matrix[2] = 1;
+  const BYTE codes[] = {'A'};
+  slot->descriptor->glyphFormat = kXlGlyphFormatTrueType;
+  ASSERT_TRUE(PDL_DrawDownloadedText(pdev(), at, slot, nullptr, ids, sizeof ids, FALSE));
+  slot->descriptor->glyphFormat = kXlGlyphFormatBitmap;
+  ASSERT_TRUE(PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 1, codes, device, nullptr));
+  ASSERT_TRUE(PDL_DrawDownloadedText(pdev(), at, slot, nullptr, ids, sizeof ids, FALSE));
+  ASSERT_TRUE(PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 1, codes, device, nullptr));
+  const JobView v = Decode();
+  std::vector<double> angles;
+  for (const auto* op : v.all("SetCharAngle")) angles.push_back(AttrNumbers(*op, "CharAngle").value_or(std::vector<double>{-1})[0]);
+  EXPECT_EQ(angles, (std::vector<double>{90, 0, 90}));
+  EXPECT_EQ(v.count("Text"), 4u);
 }
 
 TEST_F(FontPrimitivesOnDevice, AnEmptyBitmapGlyphIsDefinedByItsHeaderAlone) {
-  HANDLE heap = GetProcessHeap();
-  DownloadFontCache* cache = DLC_AllocCache(heap);
-  const DownloadFontCacheConfig config{kDlcDefaultSlotCount, 1, &DLC_CodeMapW(), kDlcDefaultMemoryLimit};
-  const DownloadDescriptor values{nullptr, 0, kDlcModeBitmap, 0};
-  ASSERT_TRUE(DLC_InitCache(cache, &config, &values));
+  DownloadFontCache* cache = Cache(kDlcModeBitmap);
+  ASSERT_NE(cache, nullptr);
   FontSlot* slot = DLC_AllocSlot(cache);
   const DownloadFontInfo info{0, 0, 40, 60, 60, 1, 0};
   const SlotDescriptor d{nullptr, 2, 1, 1, 0, kXlGlyphFormatBitmap};
@@ -205,7 +243,6 @@ TEST_F(FontPrimitivesOnDevice, AnEmptyBitmapGlyphIsDefinedByItsHeaderAlone) {
   ASSERT_EQ(chars.size(), 1u);
   EXPECT_EQ(chars[0].fontName, "16001");
   EXPECT_EQ(chars[0].data, std::vector<uint8_t>(10, 0));
-  DLC_DestroyCache(cache);
 }
 
 }  // namespace
