@@ -37,11 +37,14 @@ bool Active(PageTransform* pxf) { return pxf != nullptr && pxf->bActive; }
 
 bool Scaled(PageTransform* pxf) { return pxf != nullptr && (XF_IsScaled(pxf->eScale) || pxf->bResolutionDiffers); }
 
+bool IsFontTransform(XFORMOBJ* pxo) {
+  WrapHeader* head = XF_HeaderOf(pxo);
+  return head != nullptr && head->iKind == XF_WRAP_XFORM && reinterpret_cast<XformWrapHeader*>(head)->bFontTransform;
+}
+
 // A font's transform on a page the transform scales: its lengths scale with the page.
 bool FollowsPageScale(XFORMOBJ* pxo) {
-  WrapHeader* head = XF_HeaderOf(pxo);
-  if (head == nullptr || head->iKind != XF_WRAP_XFORM || !reinterpret_cast<XformWrapHeader*>(head)->bFontTransform)
-    return false;
+  if (!IsFontTransform(pxo)) return false;
   PageTransform* pxf = Context(pxo);
   return Active(pxf) && XF_IsScaled(pxf->eScale);
 }
@@ -413,9 +416,18 @@ ULONG XF_XFORMOBJ_iGetXformPlain(XFORMOBJ* pxo, XFORML* pxform) {
 BOOL XF_XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut) {
   if (pxo == nullptr) return 0;
   const BOOL ok = XFORMOBJ_bApplyXform(Src(pxo), iMode, cPoints, pvIn, pvOut);
-  if (!ok || pvOut == nullptr || !FollowsPageScale(pxo)) return ok;
-  // Every mode maps vectors (the engine adds no offset), so a scale is a scale of each result.
+  if (!ok || pvOut == nullptr) return ok;
   PageTransform* pxf = Context(pxo);
+  // A font's glyphs turn and mirror with the page, as its matrix does: text sent from these
+  // vectors (a downloaded font's cell, its upright test) must see the page's turn. The turn is
+  // exact in 28.4 as in whole pixels.
+  const bool forward = iMode == XF_LTOFX || iMode == XF_LTOL;
+  if (forward && IsFontTransform(pxo) && Active(pxf) && (pxf->ulAngle != 0 || pxf->bMirror)) {
+    auto* out = static_cast<POINTL*>(pvOut);
+    for (ULONG i = 0; i < cPoints; ++i) XF_RotatePoint(&out[i], pxf->ulAngle, pxf->bMirror, &out[i]);
+  }
+  if (!FollowsPageScale(pxo)) return ok;
+  // Every mode maps vectors (the engine adds no offset), so a scale is a scale of each result.
   if (iMode == XF_LTOFX) {
     auto* out = static_cast<POINTFIX*>(pvOut);
     for (ULONG i = 0; i < cPoints; ++i) {

@@ -91,8 +91,6 @@ BOOL PDL_CopyOverlayObject(PDEV* newPdev, PDEV* oldPdev) {
   if (a != nullptr && b != nullptr) std::memcpy(a, b, kOverlayWorkAreaBytes);
   to->modes.overlayActive = PDL_State(oldPdev)->modes.overlayActive;
   to->overlay.selectionChanged = PDL_State(oldPdev)->overlay.selectionChanged;
-  // Within a document the first page on the new device compares its settings with these.
-  if ((PDL_GetJobStateFlags(oldPdev) & kJobDocStarted) != 0 && !PDL_KeepOverlaySummary(newPdev, oldPdev)) return FALSE;
   return TRUE;
 }
 

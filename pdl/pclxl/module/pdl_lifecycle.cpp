@@ -19,6 +19,7 @@
 #include "pdl/pclxl/session/xl_session.h"
 #include "pdl/pclxl/text/xl_text_state.h"
 #include "pdl/overlay/overlay.h"
+#include "pdl/overlay/overlay_summary.h"
 #include "plat/spooler.h"
 
 namespace {
@@ -443,6 +444,13 @@ BOOL PDL_ResetPDEV(PDEV* oldPdev, PDEV* newPdev) {
   if (XL_OutputFailed(oldPdev)) {
     PDL_SetLastError(oldPdev, kErrorPrintCancelled);
     PDL_SetJobStateFlags(newPdev, kJobOutputFailed);
+  }
+  // The first page on the new device compares its overlay settings with the ones the old
+  // device's pages printed with; without them it cannot tell which overlays it takes, so the job
+  // ends here.
+  if (PDL_HasOverlayObject(oldPdev) && !PDL_KeepOverlaySummary(newPdev, oldPdev)) {
+    PDL_SetLastError(oldPdev, kErrorPrintCancelled);
+    return FALSE;
   }
 
   // 8-9: caches, counters, buffers and page state; the old buffers go once all is copied.

@@ -287,7 +287,10 @@ void PDL_ReleaseJobControl(PDEV* pdev) {
 BOOL PDL_MoveJobControl(PDEV* oldPdev, PDEV* newPdev) {
   PdlModuleState* from = PDL_State(oldPdev);
   PdlModuleState* to = PDL_State(newPdev);
-  if (!PDL_AppendPageRecord(oldPdev, 0)) return FALSE;
+  // A section ends with the device only once the job has printed on it; a job recording an
+  // overlay counts no pages.
+  const bool printed = (PDL_GetJobStateFlags(oldPdev) & kJobOpened) != 0 && from->modes.overlayActive == 0;
+  if (printed && !PDL_AppendPageRecord(oldPdev, 0)) return FALSE;
   PdlJobControl moved = from->job;
   moved.pageRecords = nullptr;
   moved.documentNameA = nullptr;

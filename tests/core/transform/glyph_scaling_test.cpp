@@ -178,6 +178,17 @@ TEST(GlyphTurning, FontTransformComposesWithThePageTurn) {
   XFORML plain{};
   XF_XFORMOBJ_iGetXformPlain(wrapped, &plain);
   EXPECT_FLOAT_EQ(plain.eM11, 1.0f);
+  // A font's transform maps its units onto the turned page as its matrix says; a pen's leaves
+  // the vectors as the engine maps them.
+  XFORMOBJ* font = XF_WrapFontXform(pxo, device.pdev->pXform);
+  POINTL in{1000, 0}, out{};
+  ASSERT_TRUE(XF_XFORMOBJ_bApplyXform(font, XF_LTOL, 1, &in, &out));
+  EXPECT_EQ(out.x, 0);
+  EXPECT_EQ(out.y, -1000);
+  ASSERT_TRUE(XF_XFORMOBJ_bApplyXform(wrapped, XF_LTOL, 1, &in, &out));
+  EXPECT_EQ(out.x, 1000);
+  EXPECT_EQ(out.y, 0);
+  XF_UnwrapXform(font);
   XF_UnwrapXform(wrapped);
   EngBld_DeleteXform(pxo);
 }

@@ -3,6 +3,7 @@
 // page's origin, or mirrored across the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,16 @@ text 600,3000 font=device:Courier size=72 "HHHH"
 constexpr char kDownloadedTextJob[] = R"(document "scaled text"
 page
 text 600,3000 font="Liberation Sans" size=72 "HHHH"
+)";
+// The downloaded font too large to download: its glyphs go to the printer as images.
+constexpr char kLargeTextJob[] = R"(document "large text"
+page
+text 600,3000 font="Liberation Sans" size=108 "HHHH"
+)";
+// Letters that neither a half turn nor a mirror leaves as they were.
+constexpr char kLettersJob[] = R"(document "turned text"
+page
+text 600,3000 font="Liberation Sans" size=72 "FLFL"
 )";
 
 using PrinterValues = std::vector<std::pair<const WCHAR*, DWORD>>;
@@ -117,10 +128,6 @@ void ExpectTheFirstGlyphIsAnH(const rendering::Page& page) {
 // as the image of its glyph, drawn again at the scaled size.
 TEST(PageScale, TextDrawnAsGlyphImagesKeepsItsGlyphs) {
   XL_REQUIRE_RENDERER();
-  constexpr char kLargeTextJob[] = R"(document "large text"
-page
-text 600,3000 font="Liberation Sans" size=108 "HHHH"
-)";
   {
     SCOPED_TRACE("108 points on the plain page");
     ExpectTheFirstGlyphIsAnH(RenderedPage(PrintWith({}, kLargeTextJob)));
@@ -186,6 +193,58 @@ TEST(PageScale, XlprintRefusesAScaleOutsideItsRange) {
   std::string error;
   EXPECT_TRUE(PrintWithSettings({{"page-mirror", "sideways"}}, &error).empty());
   EXPECT_NE(error.find("--page-mirror"), std::string::npos) << error;
+}
+
+// The page left to right.
+rendering::Page Mirrored(const rendering::Page& page) {
+  rendering::Page out = page;
+  const size_t n = static_cast<size_t>(page.channels);
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x)
+      std::copy_n(page.at(page.width - 1 - x, y), n, &out.pixels[(static_cast<size_t>(y) * page.width + x) * n]);
+  return out;
+}
+
+// The ink of a page, cut from it: `width` by `height` pixels from its top-left inked pixel.
+rendering::Page Ink(const rendering::Page& page, int width, int height) {
+  const auto ink = rendering::InkBounds(page);
+  rendering::Page out;
+  if (!ink.has_value()) return out;
+  out.width = width;
+  out.height = height;
+  out.channels = page.channels;
+  out.resolution = page.resolution;
+  out.pixels.assign(static_cast<size_t>(width) * height * page.channels, 255);
+  for (int y = 0; y < height && ink->top + y < page.height; ++y)
+    for (int x = 0; x < width && ink->left + x < page.width; ++x)
+      std::copy_n(page.at(ink->left + x, ink->top + y), page.channels,
+                  &out.pixels[(static_cast<size_t>(y) * width + x) * page.channels]);
+  return out;
+}
+
+// A downloaded font's glyphs turn and mirror with the page, as its graphics do: the ink of the
+// page printed upside down, or mirrored, is the plain page's ink turned or mirrored (where the
+// printable area sits on the sheet may differ).
+TEST(PageTurn, DownloadedTextTurnsAndMirrorsWithThePage) {
+  XL_REQUIRE_RENDERER();
+  const rendering::Page plain = RenderedPage(PrintWith({}, kLettersJob));
+  const auto ink = rendering::InkBounds(plain);
+  ASSERT_TRUE(ink.has_value());
+  const int w = ink->right - ink->left - 1, h = ink->bottom - ink->top - 1;
+  const struct {
+    const char* what;
+    PrinterValues values;
+    rendering::Page expected;
+  } cases[] = {
+      {"upside down", {{kPdlPageTransformValue, 180}}, rendering::Turned(plain, 2)},
+      {"mirrored", {{kPdlPageMirrorValue, 1}}, Mirrored(plain)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const rendering::Page page = RenderedPage(PrintWith(c.values, kLettersJob));
+    const rendering::CellComparison cells = rendering::CompareCells(Ink(page, w, h), Ink(c.expected, w, h), 8, 48.0);
+    EXPECT_TRUE(cells.same) << cells.describe();
+  }
 }
 
 TEST(PageScale, AMirroredPagePrintsItsInkOnTheOtherSide) {
