@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <new>
 
 #include "platform/engine/eng_region.h"
@@ -17,7 +18,8 @@ std::atomic<ULONG> g_batchLimit{64};
 Figure* OpenFigure(EngPath* p) {
   if (p->open && !p->figures.empty()) return &p->figures.back();
   if (!p->hasCurrent) return nullptr;
-  p->figures.emplace_back();
+  p->figures.push_back(std::move(p->spare));
+  p->spare = Figure{};
   p->figures.back().pts.push_back(p->current);
   p->open = true;
   return &p->figures.back();
@@ -51,12 +53,65 @@ struct BezierFlattener {
   }
 };
 
+// A driver makes and deletes a path or two for every drawing call: a few deleted paths are kept
+// with their storage and handed out again, so that a short path allocates nothing. A kept path
+// is not registered, so a pointer to it is refused until it is handed out again.
+class PathPool {
+ public:
+  EngPath* Take() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return count_ > 0 ? kept_[--count_] : nullptr;
+  }
+
+  bool Keep(EngPath* p) {
+    Clear(p);
+    std::lock_guard<std::mutex> hold(lock_);
+    if (count_ == kKept) return false;
+    kept_[count_++] = p;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  static constexpr std::size_t kMostKeptPoints = 256;  // a long path's storage is not held on to
+
+  // Back to the state of a new path; the first figure's storage and the batch stay, when small.
+  static void Clear(EngPath* p) {
+    Figure spare;
+    if (!p->figures.empty()) spare = std::move(p->figures.front());
+    spare.pts.clear();
+    spare.bezier.clear();
+    spare.closed = false;
+    if (spare.pts.capacity() > kMostKeptPoints) spare = Figure{};
+    std::vector<Figure> figures = std::move(p->figures);
+    figures.clear();
+    if (figures.capacity() > kMostKeptPoints) figures = {};
+    std::vector<POINTFIX> batch = std::move(p->batch);
+    batch.clear();
+    if (batch.capacity() > kMostKeptPoints) batch = {};
+    *p = EngPath{};
+    p->figures = std::move(figures);
+    p->batch = std::move(batch);
+    p->spare = std::move(spare);
+  }
+
+  std::mutex lock_;
+  EngPath* kept_[kKept] = {};
+  std::size_t count_ = 0;
+};
+
+PathPool& ThePathPool() {
+  static PathPool* pool = new PathPool();  // never destroyed: paths may be deleted in static teardown
+  return *pool;
+}
+
 }  // namespace
 
 ULONG PathBatchLimit() { return g_batchLimit.load(); }
 
 EngPath* NewPath() {
-  auto* p = new (std::nothrow) EngPath();
+  EngPath* p = ThePathPool().Take();
+  if (p == nullptr) p = new (std::nothrow) EngPath();
   if (!p) return nullptr;
   RegAdd(p, Kind::Path);
   return p;
@@ -67,7 +122,7 @@ EngPath* PathFromObject(PATHOBJ* ppo) { return RegGet<EngPath>(ppo, Kind::Path);
 void FreePath(EngPath* p) {
   if (!p || !RegIs(p, Kind::Path)) return;
   RegRemove(p);
-  delete p;
+  if (!ThePathPool().Keep(p)) delete p;
 }
 
 void UpdatePathFlags(EngPath* p) {

@@ -44,6 +44,7 @@ struct EngPath {
   std::size_t ePt = 0;
   std::vector<POINTFIX> batch;
   std::unique_ptr<ClipLineState> clipLines;
+  Figure spare;  // the storage of a kept path's first figure, taken by its next one
 };
 
 EngPath* NewPath();

@@ -120,6 +120,14 @@ struct LastAnswers {
     answers[next] = Answer{p, k};
     next = (next + 1) % kKept;
   }
+  // This thread removed p, moving the count from `before` to `after`: its other answers still
+  // hold, when they held until then.
+  void Forget(const void* p, std::uint64_t before, std::uint64_t after) {
+    if (removals != before) return;
+    for (Answer& a : answers)
+      if (a.p == p) a = Answer{};
+    removals = after;
+  }
 };
 // The engine library is loaded with the program that uses it, so its thread's answers sit in the
 // program's own thread storage rather than behind a look-up on every question.
@@ -127,18 +135,31 @@ thread_local LastAnswers t_last __attribute__((tls_model("initial-exec")));
 
 }  // namespace
 
+namespace {
+
+// Called with the registry locked, once p is no longer what it was: every thread's answers are
+// out of date, except that this thread knows which one changed.
+void Removed(Registry& r, const void* p) {
+  const std::uint64_t before = r.removals.fetch_add(1, std::memory_order_release);
+  t_last.Forget(p, before, before + 1);
+}
+
+}  // namespace
+
 void RegAdd(const void* p, Kind k) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> g(r.lock);
   if (r.live.Is(p, k)) return;
-  if (r.live.Remove(p)) r.removals.fetch_add(1, std::memory_order_release);  // the object changes kind
+  if (r.live.Remove(p)) Removed(r, p);  // the object changes kind
   r.live.Add(p, k);
+  // The thread that made an object is the one that asks about it next.
+  t_last.Keep(p, k, r.removals.load(std::memory_order_relaxed));
 }
 
 void RegRemove(const void* p) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> g(r.lock);
-  if (r.live.Remove(p)) r.removals.fetch_add(1, std::memory_order_release);
+  if (r.live.Remove(p)) Removed(r, p);
 }
 
 bool RegIs(const void* p, Kind k) {

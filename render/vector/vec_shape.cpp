@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr unsigned long long kNearbyPoints = 32;
+
 bool SamePoint(const POINTFIX& a, const POINTFIX& b) { return a.x == b.x && a.y == b.y; }
 
 // Solid lines joined with mitres: the only lines that look the same as a rectangle primitive.
@@ -103,10 +105,14 @@ BOOL Vec_ClassifyPath(const RECTFX* bounds, PDEV* pdev, PATHOBJ* ppo, const LINE
   if (points == 0 || points > 0x0FFFFFFF) return FALSE;
 
   HANDLE heap = pdev->hHeap;
-  auto* input = static_cast<POINTFIX*>(HeapAlloc(heap, 0, sizeof(POINTFIX) * static_cast<SIZE_T>(points)));
+  // The points as enumerated are only a step on the way: a short path's stay on the stack.
+  POINTFIX nearby[kNearbyPoints];
+  auto* input = points <= kNearbyPoints
+                    ? nearby
+                    : static_cast<POINTFIX*>(HeapAlloc(heap, 0, sizeof(POINTFIX) * static_cast<SIZE_T>(points)));
   shape->pptfx = static_cast<POINTFIX*>(HeapAlloc(heap, 0, sizeof(POINTFIX) * static_cast<SIZE_T>(points + closes + 1)));
   if (input == nullptr || shape->pptfx == nullptr) {
-    if (input != nullptr) HeapFree(heap, 0, input);
+    if (input != nullptr && input != nearby) HeapFree(heap, 0, input);
     Vec_FreeShape(heap, shape);
     Vec_SetOutOfMemory(pdev);
     return FALSE;
@@ -135,7 +141,7 @@ BOOL Vec_ClassifyPath(const RECTFX* bounds, PDEV* pdev, PATHOBJ* ppo, const LINE
     }
     shape->pptfx[kept++] = input[i];
   }
-  HeapFree(heap, 0, input);
+  if (input != nearby) HeapFree(heap, 0, input);
   n = kept;
   POINTFIX* p = shape->pptfx;
   const bool closed = closes == 1;

@@ -1,10 +1,12 @@
 #include "tools/xlprint/job_description.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "plat/engine_types.h"
@@ -55,6 +57,17 @@ constexpr Named<JobItemKind> kKinds[] = {
 
 std::string Str(std::string_view v) { return std::string(v); }
 
+// How a word of a line takes each character: as its own, as the end of the word (a blank or
+// the start of a quoted text), or as the mark between its key and its value.
+enum class CharClass : uint8_t { Word, Blank, Quote, Equals };
+constexpr std::array<CharClass, 256> kCharClasses = [] {
+  std::array<CharClass, 256> classes{};
+  classes[' '] = classes['\t'] = classes['\r'] = CharClass::Blank;
+  classes['"'] = CharClass::Quote;
+  classes['='] = CharClass::Equals;
+  return classes;
+}();
+
 // UTF-16 of a UTF-8 text into `out`, whose storage is reused: most job texts are plain ASCII.
 void Utf16Into(std::string_view text, std::u16string* out) {
   if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
@@ -90,8 +103,11 @@ class LineParser {
       if (text[i] == '#') break;
       // A word without quotes is a piece of the line: its key and value are read in place.
       std::size_t at = i, valueAt = i, keyAt = i, keyLength = 0;
-      while (at < text.size() && !Blank(text[at]) && text[at] != '"') {
-        if (text[at] == '=' && keyLength == 0) {
+      while (at < text.size()) {
+        const CharClass c = kCharClasses[static_cast<unsigned char>(text[at])];
+        if (c == CharClass::Word) { ++at; continue; }
+        if (c != CharClass::Equals) break;
+        if (keyLength == 0) {
           keyAt = valueAt;
           keyLength = at - valueAt;
           valueAt = at + 1;
@@ -131,6 +147,7 @@ class LineParser {
   }
 
   bool Pair(std::string_view text, char sep, int32_t* a, int32_t* b) {
+    if (PlainPair(text, sep, a, b)) return true;
     std::size_t at = text.find(sep);
     if (at == std::string_view::npos) return Fail(std::string("expected A") + sep + "B, got '" + Str(text) + "'");
     return Number(text.substr(0, at), a) && Number(text.substr(at + 1), b);
@@ -366,6 +383,39 @@ class LineParser {
  private:
   static bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+  // A number of the form nearly every job writes, an optional minus and at most seven digits,
+  // read up to `stop` or the end; anything else is left to Number, which says what is wrong.
+  static bool PlainNumber(const char** at, const char* end, char stop, int32_t* out) {
+    constexpr int kMostDigits = 7;  // kMaxCoordinate's own
+    const char* p = *at;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    const char* first = p;
+    uint32_t v = 0;
+    while (p < end && *p != stop) {
+      const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+      if (digit > 9 || p - first == kMostDigits) return false;
+      v = v * 10 + digit;
+      ++p;
+    }
+    if (p == first || v > static_cast<uint32_t>(kMaxCoordinate)) return false;
+    *out = negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
+    *at = p;
+    return true;
+  }
+
+  static bool PlainPair(std::string_view text, char sep, int32_t* a, int32_t* b) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    int32_t first = 0, second = 0;
+    if (!PlainNumber(&p, end, sep, &first) || p == end) return false;
+    ++p;
+    if (!PlainNumber(&p, end, sep, &second) || p != end) return false;
+    *a = first;
+    *b = second;
+    return true;
+  }
+
   // A word with a quoted part, unescaped into the copy of the line's texts.
   bool QuotedWord(std::string_view text, std::size_t* from, std::vector<Token>* tokens) {
     std::size_t i = *from;
@@ -421,6 +471,10 @@ class JobLines {
   void Rewind() {
     start_ = begin_;
     lineNumber_ = firstLine_ - 1;
+    // The first NUL byte is found once: each line only asks whether it lies before the line's end.
+    const std::size_t length = end_ > begin_ ? end_ - begin_ : 0;
+    const void* nul = length > 0 ? std::memchr(text_.data() + begin_, 0, length) : nullptr;
+    nul_ = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text_.data()) : std::string::npos;
   }
 
   // The next line that holds anything. With `job` the lines that shape the job (document,
@@ -436,7 +490,7 @@ class JobLines {
       start_ = stop + 1;
       ++lineNumber_;
       parser_.At(lineNumber_);
-      if (line.find('\0') != std::string_view::npos) return Fault(parser_.Fail("the job text holds a NUL byte"), fault);
+      if (nul_ < stop) return Fault(parser_.Fail("the job text holds a NUL byte"), fault);
       if (!parser_.Tokenize(line, &tokens_)) return Fault(false, fault);
       if (tokens_.empty()) continue;
       *isItem = false;
@@ -456,9 +510,7 @@ class JobLines {
         return true;
       }
       if (job != nullptr && job->pages.empty()) return Fault(parser_.Fail("a drawing item comes after 'page'"), fault);
-      // The item's storage is kept from one item to the next: only its values are set afresh.
-      static const JobItem kFresh;
-      *item = kFresh;
+      Refresh(item);
       if (!parser_.Item(tokens_, baseDir_, item)) return Fault(false, fault);
       if (job != nullptr) job->pages.back().textEnd = std::min(start_, end_);
       *isItem = true;
@@ -468,6 +520,19 @@ class JobLines {
   }
 
  private:
+  // The item's storage is kept from one item to the next: only its values are set afresh.
+  static void Refresh(JobItem* item) {
+    std::vector<JobPoint> points = std::move(item->points);
+    std::u16string text = std::move(item->text), face = std::move(item->face);
+    *item = JobItem{};
+    points.clear();
+    text.clear();
+    face.clear();
+    item->points = std::move(points);
+    item->text = std::move(text);
+    item->face = std::move(face);
+  }
+
   static bool Fault(bool, bool* fault) {
     *fault = true;
     return false;
@@ -512,6 +577,7 @@ class JobLines {
   const std::string& baseDir_;
   LineParser parser_;
   std::size_t start_ = 0;
+  std::size_t nul_ = std::string::npos;  // where the first NUL byte of the lines stands
   int lineNumber_ = 0;
   std::vector<Token> tokens_;
 };

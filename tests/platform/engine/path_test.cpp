@@ -88,6 +88,44 @@ TEST(PathEnumeration, BadInputFailsCleanly) {
   EngDeletePath(nullptr);
 }
 
+// Deleted paths are handed out again with their storage: a new path carries nothing of the old
+// one (figures, flags, enumeration, clipped-line state), and the deleted pointer stays refused.
+TEST(PathReuse, ANewPathStartsEmptyAndADeletedOneIsRefused) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    PATHOBJ* old = EngCreatePath();
+    ASSERT_NE(old, nullptr);
+    POINTFIX pts[3] = {{17, 0}, {16, 16}, {0, 16}};
+    POINTFIX bez[3] = {{8, 8}, {9, 9}, {10, 10}};
+    ASSERT_TRUE(PATHOBJ_bMoveTo(old, POINTFIX{0, 0}));
+    ASSERT_TRUE(PATHOBJ_bPolyLineTo(old, pts, 3));
+    ASSERT_TRUE(PATHOBJ_bPolyBezierTo(old, bez, 3));
+    ASSERT_TRUE(PATHOBJ_bCloseFigure(old));
+    PATHDATA pd{};
+    PATHOBJ_vEnumStart(old);
+    PATHOBJ_bEnum(old, &pd);  // part way through an enumeration
+    EngDeletePath(old);
+    EXPECT_FALSE(PATHOBJ_bMoveTo(old, POINTFIX{0, 0}));
+
+    Path fresh(EngCreatePath());
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->fl, 0u);
+    EXPECT_EQ(fresh->cCurves, 0u);
+    EXPECT_FALSE(PATHOBJ_bEnum(fresh.get(), &pd));
+    POINTFIX q[1] = {{32, 48}};
+    EXPECT_FALSE(PATHOBJ_bPolyLineTo(fresh.get(), q, 1));  // no current point of the old path
+    ASSERT_TRUE(PATHOBJ_bMoveTo(fresh.get(), POINTFIX{16, 16}));
+    ASSERT_TRUE(PATHOBJ_bPolyLineTo(fresh.get(), q, 1));
+    auto recs = PathRecords(fresh.get());
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].flags, PD_BEGINSUBPATH | PD_RESETSTYLE | PD_ENDSUBPATH);
+    ASSERT_EQ(recs[0].pts.size(), 2u);
+    EXPECT_EQ(recs[0].pts[0].x, 16);
+    EXPECT_EQ(recs[0].pts[1].y, 48);
+    EXPECT_EQ(fresh->fl, PO_ALL_INTEGERS);
+  }
+}
+
 TEST(PathBuilders, PolygonsAndRectangles) {
   POINTL tri[3] = {{0, 0}, {10, 0}, {0, 10}};
   ULONG n = 3;

@@ -2,6 +2,8 @@
 // it lives, however many come and go around it; a pointer of another kind is refused.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <vector>
 
 #include "engine_test_util.h"
@@ -68,6 +70,18 @@ TEST(LiveObjects, AReleasedObjectIsRefusedRightAfterItWasKnown) {
     EXPECT_EQ(CLIPOBJ_cEnumStart(kept, TRUE, CT_RECTANGLES, CD_ANY, 0), 1u);
   }
   EngDeleteClip(kept);
+}
+
+// The thread that made an object knows it is alive without asking again; once another thread
+// releases it, the maker refuses it too.
+TEST(LiveObjects, AnObjectReleasedByAnotherThreadIsRefusedByItsMaker) {
+  for (int i = 0; i < 50; ++i) {
+    PATHOBJ* p = EngCreatePath();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(PATHOBJ_bMoveTo(p, POINTFIX{0, 0}));
+    std::thread([p] { EngDeletePath(p); }).join();
+    EXPECT_FALSE(PATHOBJ_bMoveTo(p, POINTFIX{16, 16}));
+  }
 }
 
 }  // namespace
