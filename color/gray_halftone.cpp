@@ -1,15 +1,11 @@
 #include "color/gray_halftone.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "color/gray_tables.h"
+#include "color/halftone/ht_threshold_bits.h"
 
 namespace {
 
@@ -36,55 +32,14 @@ void PackRow(BYTE* out, LONG width, Ink ink) {
   if ((i & 7) != 0) out[i >> 3] = static_cast<BYTE>(acc << (8 - (i & 7)));
 }
 
-// The bits of a byte in the other order: the comparison mask has the first pixel at bit 0, the
-// row has it at bit 7.
-constexpr std::array<BYTE, 256> MakeReversedBytes() {
-  std::array<BYTE, 256> t{};
-  for (DWORD v = 0; v < 256; ++v) {
-    DWORD r = 0;
-    for (DWORD b = 0; b < 8; ++b) r |= ((v >> b) & 1) << (7 - b);
-    t[v] = static_cast<BYTE>(r);
-  }
-  return t;
-}
-constexpr std::array<BYTE, 256> kReversedBytes = MakeReversedBytes();
-
 // Pixels a screening step takes at once: a multiple of 8, so that each step ends on a byte.
 constexpr LONG kScreenChunk = 512;
-
-// Ink where gray[i] > threshold[i], a byte of output (eight pixels) at a time; `count` pixels
-// from the start of `out`, the last byte padded with 0 bits as the per-pixel packing leaves it.
-void PackAbove(const BYTE* gray, const BYTE* threshold, BYTE* out, LONG count) {
-  LONG i = 0;
-#if defined(__SSE2__)
-  // Unsigned bytes compare as signed ones once their top bits are flipped.
-  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
-  for (; i + 16 <= count; i += 16) {
-    const __m128i g = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gray + i)), flip);
-    const __m128i t = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(threshold + i)), flip);
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(g, t)));
-    out[i >> 3] = kReversedBytes[mask & 0xFF];
-    out[(i >> 3) + 1] = kReversedBytes[mask >> 8];
-  }
-#endif
-  for (; i + 8 <= count; i += 8) {
-    DWORD bits = 0;
-    for (LONG b = 0; b < 8; ++b) bits = (bits << 1) | (gray[i + b] > threshold[i + b] ? 1u : 0u);
-    out[i >> 3] = static_cast<BYTE>(bits);
-  }
-  if (i < count) {
-    DWORD bits = 0;
-    const LONG rest = count - i;
-    for (LONG b = 0; b < rest; ++b) bits = (bits << 1) | (gray[i + b] > threshold[i + b] ? 1u : 0u);
-    out[i >> 3] = static_cast<BYTE>(bits << (8 - rest));
-  }
-}
 
 void ThresholdRow(const BYTE* gray, BYTE* out, LONG width) {
   BYTE level[kScreenChunk];
   std::memset(level, 128, sizeof level);
   for (LONG at = 0; at < width; at += kScreenChunk)
-    PackAbove(gray + at, level, out + at / 8, std::min<LONG>(kScreenChunk, width - at));
+    HT_PackAbove(gray + at, level, out + at / 8, std::min<LONG>(kScreenChunk, width - at));
 }
 
 // The matrix row laid along the pixels, a chunk at a time, starting at `column`.
@@ -102,7 +57,7 @@ void DitherRow(const GrayRowContext* c, const BYTE* gray, BYTE* out, LONG x, LON
       filled += take;
       column = (column + static_cast<DWORD>(take)) % n;
     }
-    PackAbove(gray + at, laid, out + at / 8, count);
+    HT_PackAbove(gray + at, laid, out + at / 8, count);
   }
 }
 

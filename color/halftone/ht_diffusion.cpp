@@ -188,6 +188,11 @@ void RowB(const HtScreen* s, const BYTE* samples, DWORD step, const BYTE* tone, 
   const LONG first = static_cast<LONG>(s->Phase + (LeftToRight ? 0 : count - 1));
   int near1 = cur[first + side], near2 = cur[first + 2 * side];
   const ULONGLONG start = s->Start;
+  // The dots of one output byte gather in `dots` and go out together when the row leaves the
+  // byte, in either direction; they join what the byte already holds.
+  constexpr ULONGLONG kNoByte = ~0ull;
+  ULONGLONG byteAt = kNoByte;
+  DWORD dots = 0;
   for (DWORD j = 0; j < count; ++j) {
     const DWORD i = LeftToRight ? j : count - 1 - j;
     const LONG x = static_cast<LONG>(s->Phase + i);
@@ -205,9 +210,15 @@ void RowB(const HtScreen* s, const BYTE* samples, DWORD step, const BYTE* tone, 
     near1 = static_cast<SHORT>(v);
     if (dst != nullptr) {
       const ULONGLONG bit = start + i;
-      dst[bit / 8] = static_cast<BYTE>(dst[bit / 8] | (static_cast<DWORD>(dot) << (7 - bit % 8)));
+      if (bit / 8 != byteAt) {
+        if (byteAt != kNoByte) dst[byteAt] = static_cast<BYTE>(dst[byteAt] | dots);
+        byteAt = bit / 8;
+        dots = 0;
+      }
+      dots |= static_cast<DWORD>(dot) << (7 - bit % 8);
     }
   }
+  if (byteAt != kNoByte) dst[byteAt] = static_cast<BYTE>(dst[byteAt] | dots);
 }
 
 }  // namespace

@@ -1,15 +1,12 @@
 // Ordered dither and the solid kernel. A pixel's output level is the number of its cell's
 // thresholds below the sample; levels are packed most significant first. The general kernel
 // serves every matrix; 1-bit gray rows on 8 x 8 and 16 x 16 matrices whose first pixel starts a
-// byte take a fixed path that lines the row's thresholds up with the output bits once and
-// compares sixteen pixels at a time.
+// byte take a fixed path that lines the row's thresholds up with the output bits once and packs
+// them a byte of output at a time.
 #include <cstring>
 
 #include "color/halftone/ht_screen.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "color/halftone/ht_threshold_bits.h"
 
 namespace {
 
@@ -50,45 +47,17 @@ LONG OrderedGeneral(HtScreen* s, const T* sample, BYTE* out, DWORD position, con
   return TRUE;
 }
 
-constexpr BYTE ReverseBits(BYTE b) {
-  BYTE r = 0;
-  for (int i = 0; i < 8; ++i) r = static_cast<BYTE>(r | (((b >> i) & 1) << (7 - i)));
-  return r;
-}
-
-struct ReverseTable {
-  BYTE v[256];
-  constexpr ReverseTable() : v{} {
-    for (int i = 0; i < 256; ++i) v[i] = ReverseBits(static_cast<BYTE>(i));
-  }
-};
-constexpr ReverseTable kReverse;
-
 // 1-bit gray, N of 8 or 16, the run starting on a byte: the row's thresholds from the run's first
-// column on, repeated to sixteen, pair up with the sixteen pixels of every two output bytes.
+// column on, repeated, pair up with the pixels (N divides 16, so every sixteen pixels meet the
+// same sixteen thresholds).
 LONG Ordered1Fixed(const HtScreen* s, const BYTE* sample, BYTE* out, const BYTE* rowThresholds, DWORD n) {
-  alignas(16) BYTE line[16];
+  constexpr DWORD kChunk = 512;
+  BYTE laid[kChunk];
   const DWORD phase = s->Phase % n;
-  for (DWORD k = 0; k < 16; ++k) line[k] = rowThresholds[(phase + k) % n];
+  for (DWORD k = 0; k < kChunk; ++k) laid[k] = rowThresholds[(phase + k) % n];
   const DWORD count = s->Count;
-  DWORD i = 0;
-#if defined(__SSE2__)
-  const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i thresholds = _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(line)), bias);
-  for (; i + 16 <= count; i += 16) {
-    const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + i)), bias);
-    const int mask = _mm_movemask_epi8(_mm_cmpgt_epi8(v, thresholds));
-    out[i / 8] = kReverse.v[mask & 0xFF];
-    out[i / 8 + 1] = kReverse.v[(mask >> 8) & 0xFF];
-  }
-#endif
-  for (; i < count; i += 8) {
-    DWORD acc = 0;
-    const DWORD left = count - i < 8 ? count - i : 8;
-    const BYTE* t = line + (i & 8);
-    for (DWORD k = 0; k < left; ++k) acc |= (sample[i + k] > t[k] ? 0x80u : 0u) >> k;
-    out[i / 8] = static_cast<BYTE>(acc);
-  }
+  for (DWORD at = 0; at < count; at += kChunk)
+    HT_PackAbove(sample + at, laid, out + at / 8, static_cast<LONG>(count - at < kChunk ? count - at : kChunk));
   return TRUE;
 }
 

@@ -1,9 +1,12 @@
-// The colour module's part for the ICC engine (kind 3), served at level 3: it names the printer's
-// device profiles and hands its tables to table-mode classes. Tables 0 to 2 are the tone curves
-// the engine has built in; table 3 is the module's colour cube, the printer's reproduction of
-// every node of a 16-point grid under colour-managed output (through its device profile, made at
-// build time), behind a plain tone. The cube is chosen as the output form, so it acts only where a class has
-// it: only the classes whose colour-matching record asks for table 3 change.
+// The colour module's part for the ICC engine (kind 3), served at levels 2 and 3: it names the
+// printer's device profiles and hands its tables to table-mode classes. For the colour models
+// tables 0 to 2 are the tone curves the engine has built in; table 3 is the module's colour cube,
+// the printer's reproduction of every node of a 16-point grid under colour-managed output (through
+// its device profile, made at build time), behind a plain tone. The cube is chosen as the output
+// form, so it acts only where a class has it: only the classes whose colour-matching record asks
+// for table 3 change. A monochrome printer served here prints each colour as the lightness of its
+// luminance, the same gray in all three channels (the engine's curves form); its tables carry the
+// tone that keeps every neutral gray at the level the job asked for.
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -16,7 +19,9 @@
 
 namespace {
 
-constexpr LONG kServedLevel = 3;
+// The colour models are served at level 3 (the cube behind a class's own table), the monochrome
+// printers named below at level 2: their tables are copied at set-up and the instance released.
+constexpr LONG kColourLevel = 3, kCurvesLevel = 2;
 constexpr DWORD kMaxInstances = 64;
 constexpr DWORD kTableBytes = 256;
 constexpr DWORD kTableCount = 4;
@@ -27,8 +32,9 @@ constexpr DWORD kTableColourCube = 3;
 constexpr DWORD kClassCount = 3;
 constexpr DWORD kNoTable = 0xFFFFFFFF;
 constexpr SHORT kOutputMono = 1;
-// Output forms of the engine's kernels: 2 the three-dimensional table.
-constexpr DWORD kOutputFormCube = 2;
+// Output forms of the engine's kernels: 1 the curves (on monochrome output the gray in all three
+// channels), 2 the three-dimensional table.
+constexpr DWORD kOutputFormCurves = 1, kOutputFormCube = 2;
 constexpr DWORD kGrayMethodPlain = 2, kGrayMethodWeighted = 3;
 constexpr DWORD kFolderSelectorDevice = 0;
 // The flag the engine's kind carries for printers of description class 4.
@@ -36,9 +42,24 @@ constexpr DWORD kKindColourClassFlag = 0x8;
 constexpr const char* kColourProfile = "KYN808B.icc";
 constexpr const char* kMonoProfile = "KYQT.PRF";
 constexpr DWORD kNameBufferBytes = 260;
+// The engine's gray of a neutral level x on monochrome output in the curves form: its weights
+// are x to the power 2.2 and its light table takes the sum to the power 1 / 1.67, so a neutral
+// prints as x to the power 2.2 / 1.67. The tables put the inverse power in front.
+constexpr double kCurvesNeutralPower = 2.202 / 1.67;
+
+// The monochrome printers the module serves, under their installed driver names.
+constexpr const char* kCurvesModels[] = {"Kyrel vD 2077"};
+
+bool ServedWithCurves(const char* modelName) {
+  if (modelName == nullptr) return false;
+  for (const char* m : kCurvesModels)
+    if (std::strcmp(m, modelName) == 0) return true;
+  return false;
+}
 
 struct Instance {
   bool open = false;
+  DWORD outputForm = kOutputFormCube;
   // The table each class asked for: the engine asks for a class's table before its cube.
   std::array<DWORD, kClassCount> askedTable{};
   std::array<std::array<BYTE, kTableBytes>, kTableCount> tables{};
@@ -55,10 +76,12 @@ Instance* Find(const DWORD* instance) {
   return in.open ? &in : nullptr;
 }
 
-void Fill(Instance& in) {
+void Fill(Instance& in, const char* modelName) {
+  in.outputForm = ServedWithCurves(modelName) ? kOutputFormCurves : kOutputFormCube;
+  const double power = in.outputForm == kOutputFormCurves ? 1.0 / kCurvesNeutralPower : 1.0;
   for (DWORD t = 0; t < kTableCount; ++t)
     for (DWORD x = 0; x < kTableBytes; ++x)
-      in.tables[t][x] = static_cast<BYTE>(std::lround(255.0 * std::pow(x / 255.0, kTableGamma[t])));
+      in.tables[t][x] = static_cast<BYTE>(std::lround(255.0 * std::pow(x / 255.0, kTableGamma[t] * power)));
   for (DWORD n = 0; n < kCubeNodes; ++n) {
     for (DWORD ch = 0; ch < 3; ++ch) in.cube[4 * n + ch] = kGamutCube16[3 * n + ch];
     in.cube[4 * n + 3] = 0;
@@ -66,12 +89,12 @@ void Fill(Instance& in) {
   in.askedTable.fill(kNoTable);
 }
 
-BOOL Open(DWORD* instance, const char*, const char*) {
+BOOL Open(DWORD* instance, const char* modelName, const char*) {
   if (instance == nullptr) return FALSE;
   std::lock_guard<std::mutex> hold(g_lock);
   for (DWORD i = 0; i < kMaxInstances; ++i) {
     if (!g_instances[i].open) {
-      Fill(g_instances[i]);
+      Fill(g_instances[i], modelName);
       g_instances[i].open = true;
       *instance = i + 1;
       return TRUE;
@@ -112,7 +135,15 @@ const BYTE* ToneTable(DWORD* instance, const char*, DWORD, SHORT, DWORD tableInd
   return in->tables[tableIndex].data();
 }
 
-DWORD OutputForm(DWORD* instance, const char*, DWORD) { return Find(instance) != nullptr ? kOutputFormCube : 0; }
+// Level 2 asks for a table by its index alone.
+const BYTE* ToneTableOfIndex(DWORD* instance, const char* model, DWORD kind, SHORT outputMode, DWORD tableIndex) {
+  return ToneTable(instance, model, kind, outputMode, tableIndex, kClassCount);
+}
+
+DWORD OutputForm(DWORD* instance, const char*, DWORD) {
+  const Instance* in = Find(instance);
+  return in != nullptr ? in->outputForm : 0;
+}
 
 // The engine's own rule: the weighted formula for this family's PDL kinds.
 DWORD GrayMethod(DWORD* instance, const char*, DWORD pdlKind) {
@@ -142,6 +173,10 @@ PFN_CmiEntry Slot(F f) {
   return reinterpret_cast<PFN_CmiEntry>(f);
 }
 
+const ColourModuleEntryTable kLevel2 = {{Slot(Release), Slot(Open), Slot(ProfileName), Slot(ClassValue),
+                                         Slot(ToneTableOfIndex), Slot(OutputForm), Slot(GrayMethod),
+                                         Slot(FolderSelector)}};
+
 const ColourModuleEntryTable kLevel3 = {{Slot(Release), Slot(Open), Slot(EndSetup), Slot(ProfileName),
                                          Slot(ClassValue), Slot(ToneTable), Slot(OutputForm), Slot(GrayMethod),
                                          Slot(FolderSelector), Slot(ColourCube), Slot(RecordCount),
@@ -150,12 +185,16 @@ const ColourModuleEntryTable kLevel3 = {{Slot(Release), Slot(Open), Slot(EndSetu
 }  // namespace
 
 // Served to the printers of description class 4, the colour models, whose engine kind carries the
-// flag: an output form of the module changes every class of monochrome output (the gray kernels
-// go into all three channels), so the monochrome models keep the engine's own set-up.
+// flag, and to the monochrome printers named above: an output form of the module changes every
+// class of monochrome output (the gray goes into all three channels), so the other monochrome
+// models keep the engine's own set-up.
 LONG CMI_IccLevelInfo(const char* modelName, DWORD pdlKind, DWORD kind, const char*) {
-  return modelName != nullptr && kind == CMI_KIND_ICC && (pdlKind & kKindColourClassFlag) != 0 ? kServedLevel : 0;
+  if (modelName == nullptr || kind != CMI_KIND_ICC) return 0;
+  if ((pdlKind & kKindColourClassFlag) != 0) return kColourLevel;
+  return ServedWithCurves(modelName) ? kCurvesLevel : 0;
 }
 
 const ColourModuleEntryTable* CMI_IccEntryPoint(DWORD kind, LONG level) {
-  return kind == CMI_KIND_ICC && level == kServedLevel ? &kLevel3 : nullptr;
+  if (kind != CMI_KIND_ICC) return nullptr;
+  return level == kColourLevel ? &kLevel3 : level == kCurvesLevel ? &kLevel2 : nullptr;
 }

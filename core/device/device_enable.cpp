@@ -37,6 +37,7 @@ constexpr DWORD kPropDocumentMode = 0x20002;
 constexpr DWORD kPropFlags = 0x20040;
 constexpr DWORD kPropResolution = 0x20041;
 constexpr DWORD kPropRenderPath = 0x20044;
+constexpr DWORD kRenderPathRaster = 1;  // the value of the render-path byte that selects the raster path
 constexpr DWORD kPropRenderBpp = 0x20045;
 constexpr DWORD kPropOutputBpp = 0x20046;
 constexpr DWORD kDescModelId = 0x1000001;
@@ -180,7 +181,8 @@ bool FillDeviceSettings(PDEV* pdev) {
 
   DWORD dwValue = 0;
   DEV_ReadDevmodeValue(pdev, kPropRenderPath, 1, &dwValue);
-  pdev->wRenderPath = dwValue != 0 ? 1 : 0;
+  // 1 is the raster path; any other byte a devmode brings prints on the vector path.
+  pdev->wRenderPath = dwValue == kRenderPathRaster ? 1 : 0;
   dwValue = 0;
   DEV_ReadDevmodeValue(pdev, kPropRenderBpp, 1, &dwValue);
   pdev->wRenderBpp = (dwValue == 8 || dwValue == 24) ? static_cast<WORD>(dwValue) : 1;

@@ -70,7 +70,8 @@ BOOL RasterCopy(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLA
       pdev->slots.apfnSlot[GFX_COPYBITS + 1]);
   if (slot == nullptr) return TRUE;
   void* const ppArgs[] = {&psoDest, &psoSrc, &pco, &pxlo, &prclDest, &pptlSrc};
-  if (pdev->pfnCallRecordBegin != nullptr) pdev->pfnCallRecordBegin(pdev, INDEX_DrvCopyBits, ppArgs);
+  DDI_ClearAllocFailure(pdev);
+  if (!DDI_RunPreHook(pdev, INDEX_DrvCopyBits, ppArgs)) return FALSE;
   pdev->dwDrawingPath = 1;
   BOOL bResult = slot(pdev, psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
   if (pdev->pfnCallRecordEnd != nullptr) pdev->pfnCallRecordEnd(pdev, INDEX_DrvCopyBits, ppArgs);

@@ -41,6 +41,19 @@ inline PDEV* DDI_GateEnter(SURFOBJ* pso, BOOL* pbResult) {
   return pdev;
 }
 
+// The call record's begin. FALSE when the page transform's pre-hook could not make the call's
+// wrappers or copies: the slot would get GDI's untransformed objects and draw the call in the
+// wrong place, so the call draws nothing and fails with error 8 (the post-hook has released
+// whatever was made).
+inline BOOL DDI_RunPreHook(PDEV* pdev, DWORD iDdi, void* const* ppArgs) {
+  if (pdev->pfnCallRecordBegin == nullptr) return TRUE;
+  pdev->pfnCallRecordBegin(pdev, iDdi, ppArgs);
+  if ((pdev->dwState & PDEV_STATE_ALLOC_FAILED) == 0) return TRUE;
+  if (pdev->pfnCallRecordEnd != nullptr) pdev->pfnCallRecordEnd(pdev, iDdi, ppArgs);
+  DDI_TakeAllocFailure(pdev);
+  return FALSE;
+}
+
 // The call itself over the slot pair of the device's drawing path: the call record's begin
 // (which runs the transform's pre-hook), the slot, the record's end. `beforePre` runs before the
 // pre-hook, `afterPre` between the pre-hook and the slot; both may change the arguments the slot
@@ -53,7 +66,7 @@ inline BOOL DDI_GateDispatch(PDEV* pdev, DWORD iDdi, DWORD iVectorSlot, BeforePr
   if (slot == nullptr) return TRUE;
   beforePre(pdev, args...);
   void* const ppArgs[] = {static_cast<void*>(&args)...};
-  if (pdev->pfnCallRecordBegin != nullptr) pdev->pfnCallRecordBegin(pdev, iDdi, ppArgs);
+  if (!DDI_RunPreHook(pdev, iDdi, ppArgs)) return FALSE;
   afterPre(pdev, args...);
   pdev->dwDrawingPath = dwPath;
   BOOL bResult = slot(pdev, args...);

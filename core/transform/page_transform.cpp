@@ -316,6 +316,9 @@ BOOL XF_Setup(PDEV* pdev) {
 BOOL XF_ApplyOffset(PDEV* pdev) {
   if (pdev == nullptr || pdev->pXform == nullptr) return 0;
   PageTransform* pxf = &pdev->pXform->xf;
+  // A transform that was never set up (an attached DDI filter module took the device's GDI
+  // information) has no scale and no matrices: made active it would fold the page onto a point.
+  if (pxf->eScale <= 0.0f) return 0;
   if (FindRotation(pxf->ulAngle, pxf->bMirror) == nullptr) return 0;
   pxf->lOffsetX = static_cast<LONG>(pdev->Caps[PDEV_CAPS_OFFSET_X]);
   pxf->lOffsetY = static_cast<LONG>(pdev->Caps[PDEV_CAPS_OFFSET_Y]);

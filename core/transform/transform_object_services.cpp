@@ -134,7 +134,19 @@ BOOL XF_CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {
   return EnumTurnedClip(header, cj, pEnum);
 }
 
-PATHOBJ* XF_CLIPOBJ_ppoGetPath(CLIPOBJ*) { return nullptr; }
+// The outline of a wrapped clip, in the page's coordinates: the engine's outline of the clip
+// behind the wrapper, wrapped so that its points and bounds come out transformed, and owned by
+// the wrapper so that EngDeletePath frees both. Without it every call that clips to the outline
+// (a fill or a stroke-and-fill through a complex clip) would be refused on a transformed page.
+PATHOBJ* XF_CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
+  WrapHeader* head = pco != nullptr ? XF_HeaderOf(pco) : nullptr;
+  if (head == nullptr || head->iKind != XF_WRAP_CLIP || head->pContext == nullptr) return nullptr;
+  PATHOBJ* outline = CLIPOBJ_ppoGetPath(Src(pco));
+  if (outline == nullptr) return nullptr;
+  PATHOBJ* wrapped = XF_WrapPath(outline, head->pContext, TRUE);
+  if (wrapped == nullptr) EngDeletePath(outline);
+  return wrapped;
+}
 
 ULONG XF_FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {
   return pfo == nullptr ? 0 : FONTOBJ_cGetAllGlyphHandles(Src(pfo), phg);

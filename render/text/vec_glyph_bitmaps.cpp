@@ -18,7 +18,8 @@ constexpr DWORD kPrimTransformGlyph = 35;
 constexpr DWORD kSlotGlyphBitmap = 53;
 constexpr DWORD kSlotBitBlt = 2;
 
-using PFN_DrawBitmap = BOOL (*)(PDEV*, GLYPHBITS*, const RECTL*);
+// The PDL module paints the glyph's rows, (width + 7) / 8 bytes each, top row first.
+using PFN_DrawBitmap = BOOL (*)(PDEV*, const BYTE*, const RECTL*);
 using PFN_TransformGlyph = ULONG (*)(PDEV*, STROBJ*, FONTOBJ*, const IFIMETRICS*, XFORMOBJ*, LONG);
 using PFN_GlyphBitmap = BOOL (*)(PDEV*, STROBJ*, FONTOBJ*, CLIPOBJ*, HGLYPH, const POINTL*);
 using PFN_BitBlt = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
@@ -211,7 +212,7 @@ BOOL Vec_DrawGlyphBitmap(PDEV* pdev, STROBJ* /*pstro*/, FONTOBJ* pfo, CLIPOBJ* p
       return Vec_BltGlyphClipped(pdev, gb, &box);
   }
   auto draw = Vec_Prim<PFN_DrawBitmap>(pdev, kPrimDrawBitmap);
-  return draw != nullptr ? draw(pdev, gb, &box) : FALSE;
+  return draw != nullptr ? draw(pdev, gb->aj, &box) : FALSE;
 }
 
 BOOL Vec_CanDownloadText(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro) {

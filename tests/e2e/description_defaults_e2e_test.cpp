@@ -12,6 +12,7 @@
 
 #include "plat/path_translation.h"
 #include "plat/spooler_control.h"
+#include "tests/support/rendering/rendered_pages.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
 #include "tools/xldump/xl_listing.h"
@@ -82,6 +83,7 @@ std::vector<unsigned char> PrintBytes(const std::string& driverDir, const std::s
   request.settings = settings;
   PrintOutcome outcome;
   EXPECT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
+  rendering::ExpectRendersCleanly(outcome.bytes, model);
   return outcome.bytes;
 }
 

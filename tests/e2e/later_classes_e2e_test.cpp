@@ -12,6 +12,7 @@
 #include "plat/eventlog.h"
 #include "plat/kernel_control.h"
 #include "plat/path_translation.h"
+#include "tests/support/rendering/rendered_pages.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
 #include "tools/xldump/xl_listing.h"
@@ -48,7 +49,9 @@ class LaterClasses : public ::testing::Test {
  protected:
   // The two-page packet job of the e2e jobs, or the host's sample, on `model` with `settings`;
   // every job is checked strictly, with the departures held to the model.
-  static xlstream::JobView Print(const Model& model, const std::vector<PrintSetting>& settings, bool sample = false) {
+  // `renders`: the job takes no departure the interpreter refuses (the class's own size codes).
+  static xlstream::JobView Print(const Model& model, const std::vector<PrintSetting>& settings, bool sample = false,
+                                 bool renders = true) {
     JobDescription job;
     std::string error;
     if (sample) {
@@ -71,6 +74,7 @@ class LaterClasses : public ::testing::Test {
     options.model = model.id;
     options.requireCompleteJob = true;
     EXPECT_EQ(xldump::FormatErrors(xldump::Decode(outcome.bytes, options)), "") << model.id;
+    if (renders) rendering::ExpectRendersCleanly(outcome.bytes, std::to_string(model.id));
     return xlstream::JobView(outcome.bytes);
   }
 
@@ -120,11 +124,12 @@ TEST_F(LaterClasses, ThePageSizeDescriptorAndTheQuillPrintLineFollowTheWordsTheC
 }
 
 // Statement paper goes to BeginPage as the class's own 16-bit size code, a departure the strict
-// check allows on these models.
+// check allows on these models; an interpreter that knows only the published size names refuses
+// it or prints no page, so this job is not rendered.
 TEST_F(LaterClasses, TheClassesOwnSizeCodesPassTheStrictCheck) {
   for (const Model& m : kModels) {
     SCOPED_TRACE(m.id);
-    const xlstream::JobView view = Print(m, {{"paper", "Statement"}});
+    const xlstream::JobView view = Print(m, {{"paper", "Statement"}}, false, false);
     ASSERT_TRUE(view.ok()) << view.errorText();
     const auto* page = view.first("BeginPage");
     ASSERT_NE(page, nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plat/path_translation.h"
+#include "tests/support/rendering/rendered_pages.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xlprint/print_job.h"
 
@@ -54,7 +55,9 @@ bool Print(const char* dataFile, const std::string& text, PrintOutcome* outcome,
   request.host.driverDir = DefaultDriverDirectory();
   request.host.printerName = u"e2e printer";
   request.host.dataFile = XlUtf16FromUtf8(dataFile);
-  return PrintJobThroughDriver(request, job, outcome, error);
+  const bool printed = PrintJobThroughDriver(request, job, outcome, error);
+  if (printed) rendering::ExpectRendersCleanly(outcome->bytes, dataFile);
+  return printed;
 }
 
 // The points after the first cursor, followed through every list operator.

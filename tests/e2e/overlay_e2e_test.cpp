@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plat/path_translation.h"
+#include "tests/support/rendering/rendered_pages.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
 #include "tools/xlprint/print_job.h"
@@ -48,7 +49,10 @@ class OverlayEndToEnd : public ::testing::Test {
     request.host.driverDir = DefaultDriverDirectory();
     request.host.printerName = u"overlay printer";
     request.host.dataFile = XlUtf16FromUtf8(dataFile);
-    return PrintJobThroughDriver(request, job, outcome, error);
+    const bool printed = PrintJobThroughDriver(request, job, outcome, error);
+    // A recorded overlay goes into its job file; the printer gets nothing to render.
+    if (printed && !outcome->bytes.empty()) rendering::ExpectRendersCleanly(outcome->bytes, dataFile);
+    return printed;
   }
 
   fs::path JobFile(const std::string& name) const { return fs::path(tmp_) / "JobFiles" / name; }

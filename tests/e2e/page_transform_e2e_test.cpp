@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plat/path_translation.h"
+#include "tests/support/rendering/rendered_pages.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xlprint/print_job.h"
 
@@ -35,7 +36,9 @@ bool Print(const char* dataFile, unsigned pageTransform, PrintOutcome* outcome, 
   request.host.printerName = u"e2e turned printer";
   request.host.dataFile = XlUtf16FromUtf8(dataFile);
   request.pageTransform = pageTransform;
-  return PrintJobThroughDriver(request, job, outcome, error);
+  const bool printed = PrintJobThroughDriver(request, job, outcome, error);
+  if (printed) rendering::ExpectRendersCleanly(outcome->bytes, dataFile);
+  return printed;
 }
 
 struct Rect {

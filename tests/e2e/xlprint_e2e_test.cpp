@@ -19,6 +19,7 @@
 
 #include "plat/path_translation.h"
 #include "tests/support/image/png_file.h"
+#include "tests/support/rendering/rendered_pages.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
 #include "tools/xldump/xl_listing.h"
@@ -69,8 +70,9 @@ class XlprintEndToEnd : public ::testing::Test {
     return job;
   }
 
+  // `renders`: the job takes no departure the interpreter refuses (a printer's own size code).
   static bool Print(const Model& model, const JobDescription& job, const std::vector<PrintSetting>& settings,
-                    bool skipRefused, PrintOutcome* outcome, std::string* error) {
+                    bool skipRefused, PrintOutcome* outcome, std::string* error, bool renders = true) {
     PrintRequest request;
     request.host.driverDir = DefaultDriverDirectory();
     request.host.printerName = u"e2e printer";
@@ -82,6 +84,7 @@ class XlprintEndToEnd : public ::testing::Test {
     // Every job these tests print is one any conforming interpreter takes.
     if (printed) {
       EXPECT_EQ(StrictCheckErrors(outcome->bytes, model), "") << model.dataFile;
+      if (renders) rendering::ExpectRendersCleanly(outcome->bytes, model.dataFile);
     }
     return printed;
   }
@@ -852,7 +855,9 @@ TEST_F(XlprintEndToEnd, ASourceRecordOfTheSizeGivesThePageItsNamedSize) {
       if (c.record) settings.push_back({"source-paper", "7:4328"});
       PrintOutcome outcome;
       std::string error;
-      ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), settings, false, &outcome, &error)) << error;
+      // The printer's own 16K code is a departure the interpreter, knowing only the published
+      // size names, refuses: those pages are not rendered.
+      ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), settings, false, &outcome, &error, !c.named)) << error;
       const xlstream::JobView view(outcome.bytes);
       ASSERT_TRUE(view.ok()) << view.errorText();
       const auto pages = view.all("BeginPage");

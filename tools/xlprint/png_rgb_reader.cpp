@@ -225,8 +225,12 @@ class PixelSink {
 
 HBITMAP ReadRgbPng(const std::string& file, unsigned long maxSide, unsigned long long maxPixels, SIZEL* size) {
   std::unique_ptr<FILE, FileCloser> f(std::fopen(file.c_str(), "rb"));
-  if (!f) return nullptr;
-  ChunkReader in(f.get());
+  return f ? ReadRgbPngFrom(f.get(), maxSide, maxPixels, size) : nullptr;
+}
+
+HBITMAP ReadRgbPngFrom(FILE* file, unsigned long maxSide, unsigned long long maxPixels, SIZEL* size) {
+  if (file == nullptr) return nullptr;
+  ChunkReader in(file);
   unsigned char signature[8];
   if (!in.Read(signature, 8) || std::memcmp(signature, kSignature, 8) != 0) return nullptr;
   unsigned long length = 0;

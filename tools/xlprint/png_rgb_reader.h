@@ -6,6 +6,7 @@
 // reader decodes and refuses nothing itself.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "plat/engine.h"
@@ -13,3 +14,5 @@
 // The image as a 24-bit top-down bitmap, or null when the file is not one this reader takes
 // whole; `maxSide` and `maxPixels` are the limits of the general reader.
 HBITMAP ReadRgbPng(const std::string& file, unsigned long maxSide, unsigned long long maxPixels, SIZEL* size);
+// The same from an open file, read from where it stands.
+HBITMAP ReadRgbPngFrom(FILE* file, unsigned long maxSide, unsigned long long maxPixels, SIZEL* size);

@@ -26,6 +26,7 @@
 #include "tools/xlprint/model_catalogue.h"
 #include "plat/output_file.h"
 #include "tools/xlprint/print_job.h"
+#include "tools/xlprint/written_stream_check.h"
 #include "tools/xlprint/print_settings.h"
 #include "tools/xlprint/sample_job.h"
 #include "tools/xlprint/secret_text.h"
@@ -408,12 +409,24 @@ int main(int argc, char** argv) {
   // only once the whole job stands, and keeps what it held after any failure.
   XlOutputFile out;
   if (!out.Open(options.output, &error)) return Error(error);
-  request.sink = [&out](const unsigned char* bytes, std::size_t size) { return out.Write(bytes, size, nullptr); };
+  // What the driver wrote is checked against the pages it was given before OUT takes it.
+  WrittenStreamCheck written;
+  request.sink = [&out, &written](const unsigned char* bytes, std::size_t size) {
+    written.Take(bytes, size);
+    return out.Write(bytes, size, nullptr);
+  };
   PrintOutcome outcome;
   if (!PrintJobThroughDriver(request, job, &outcome, &error)) {
     out.Abandon();
     // The driver only sees its write fail; the output's own error says why.
     return Error(out.writeError().empty() ? error : out.writeError());
+  }
+  if (!outcome.recordedOverlay) {
+    const std::string wrong = written.Verdict(outcome.pages);
+    if (!wrong.empty()) {
+      out.Abandon();
+      return Error(wrong + "; nothing was printed");
+    }
   }
   if (!out.Commit(&error)) return Error(error);
   // The driver's settings are in the registry file only if every save of it worked; a last save

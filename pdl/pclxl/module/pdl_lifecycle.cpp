@@ -374,10 +374,10 @@ BOOL PDL_CopyState(PDEV* newPdev, PDEV* oldPdev) {
     }
     to->raster.scratch[i] = static_cast<BYTE*>(copy);
   }
+  // The page geometry stays the new device's own, computed from its devmode: a reset changes the
+  // orientation or the paper, and the old page's printable area would clip the new page.
   to->page = from->page;
   to->pageFields = from->pageFields;
-  to->geometry[0] = from->geometry[0];
-  to->geometry[1] = from->geometry[1];
   to->modes.colorMode = from->modes.colorMode;
   return TRUE;
 }
@@ -421,7 +421,14 @@ BOOL PDL_ResetPDEV(PDEV* oldPdev, PDEV* newPdev) {
     std::memcpy(to->counters.jobTemplateWords, from->counters.jobTemplateWords, sizeof(to->counters.jobTemplateWords));
     if (!PDL_MoveJobControl(oldPdev, newPdev)) return FALSE;
   }
-  if ((oldState & kJobOpened) == 0) return TRUE;
+  if ((oldState & kJobOpened) == 0) {
+    if ((oldState & kJobDocStarted) == 0) return TRUE;
+    // The engine goes on with the document on the new device without starting it there again:
+    // what the document start gave the old device (the job's packet header template, a fresh
+    // graphics state and the output buffer) the new one takes here, or its job would go nowhere.
+    std::memcpy(to->counters.jobTemplate, from->counters.jobTemplate, sizeof(to->counters.jobTemplate));
+    return PDL_StartDocReset(newPdev);
+  }
 
   // 7: the open job moves over; the old device's pending output leaves first.
   to->modes.tickets16A = from->modes.tickets16A;

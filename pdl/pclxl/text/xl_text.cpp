@@ -174,9 +174,7 @@ BOOL PDL_DrawText(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD coun
   if (!text->xformKnown || !writerKnowsAngle || std::memcmp(xf, text->xform, sizeof xf) != 0) {
     std::memcpy(text->xform, xf, sizeof xf);
     text->xformKnown = TRUE;
-    LONG angle = static_cast<LONG>(std::atan2(-static_cast<double>(t[1]), static_cast<double>(t[0])) * 180.0 / M_PI);
-    if (angle < 0) angle += 360;
-    XL_SetCharAngle(pdev, static_cast<SHORT>(angle));
+    XL_SetCharAngle(pdev, PDL_CharAngleOf(t[0], t[1]));
   }
   if (count > kMaxTextCodes) {
     PDL_SetLastError(pdev, kErrorTextTooLong);
@@ -231,6 +229,12 @@ void PDL_SelectDownloadedFont(PDEV* pdev, LONG fontId, LONG height) {
   text->fontRemoved = 0;
   text->fontKey = key;
   text->fontHeight = height;
+}
+
+SHORT PDL_CharAngleOf(FLOAT m11, FLOAT m12) {
+  LONG angle = static_cast<LONG>(std::atan2(-static_cast<double>(m12), static_cast<double>(m11)) * 180.0 / M_PI);
+  if (angle < 0) angle += 360;
+  return static_cast<SHORT>(angle);
 }
 
 LONG PDL_GetEmHeight(PDEV* pdev, const IFIMETRICS* ifi, XFORMOBJ* pxo) {

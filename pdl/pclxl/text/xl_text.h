@@ -52,6 +52,8 @@ BOOL PDL_DrawText(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOB
                   const BYTE* codes, const DeviceGlyphRecord* records, const DeviceTextFont* font);
 // SetFont of a downloaded font.
 void PDL_SelectDownloadedFont(PDEV* pdev, LONG fontId, LONG height);
+// The character angle, 0..359 degrees, of a text transform whose first row is (m11, m12).
+SHORT PDL_CharAngleOf(FLOAT m11, FLOAT m12);
 // The em height of a font in hundredths of a point.
 LONG PDL_GetEmHeight(PDEV* pdev, const IFIMETRICS* ifi, XFORMOBJ* pxo);
 

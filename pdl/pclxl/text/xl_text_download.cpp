@@ -98,6 +98,15 @@ BOOL OpenFontFile(PDEV* pdev, FONTOBJ* pfo, const IFIMETRICS* ifi, XlTrueTypeDat
   return TRUE;
 }
 
+// The angle at which the printer must turn outline glyphs so that they stand as the page shows
+// them: on a page the driver turns, the transform as the page sees it holds the turn, while the
+// glyph bitmaps the engine hands over arrive turned already.
+SHORT PageTurnOfText(PDEV* pdev, XFORMOBJ* pxo) {
+  XFORML xform{};
+  if (pxo == nullptr || GdiSvc_XFORMOBJ_iGetXform(pdev, pxo, &xform) == DDI_ERROR) return 0;
+  return PDL_CharAngleOf(xform.eM11, xform.eM12);
+}
+
 }  // namespace
 
 BOOL PDL_IsCp1252Text(const WCHAR* text, ULONG count) {
@@ -118,6 +127,7 @@ BOOL PDL_ChooseFontMode(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* /*pco*
   data->vertical = FALSE;
   data->flags = kXlTrueTypeUsable;
   text->downloadedTextSize = DWORD(PDL_GetEmHeight(pdev, ifi, pxo));
+  text->downloadedCharAngle = PageTurnOfText(pdev, pxo);
   // Each call starts from the devmode's choice: a string that could not be downloaded, or a
   // font that had to go as bitmaps, does not decide for the strings after it.
   DWORD mode = DevmodeMode(pdev);
@@ -276,7 +286,12 @@ BOOL PDL_DrawDownloadedText(PDEV* pdev, const GLYPHPOS* first, PVOID slot, const
   if (n > 0xFFFF) return FALSE;
   XL_EndChar(pdev);
   PDL_SelectDownloadedFont(pdev, SlotIdentifier(pdev, slot), LONG(text->downloadedTextSize));
-  XL_SetCharAngle(pdev, 0);
+  const bool outlines = SlotValue(pdev, slot, kSlotGlyphFormat) == kXlGlyphFormatTrueType;
+  const SHORT angle = outlines ? text->downloadedCharAngle : 0;
+  // Device-font text compares its transform with the one it last sent; the angle set here
+  // replaces that one in the printer.
+  if (s->gfx.charAngle != angle) text->xformKnown = FALSE;
+  XL_SetCharAngle(pdev, angle);
   auto* dx = static_cast<SHORT*>(PDL_Alloc(s, 2ULL * sizeof(SHORT) * n));
   if (dx == nullptr) return FALSE;
   SHORT* dy = dx + n;

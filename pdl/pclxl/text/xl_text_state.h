@@ -19,6 +19,7 @@ struct PdlTextState {
   BOOL xformKnown;
   DWORD charDefinition;
   DWORD downloadedTextSize;
+  SHORT downloadedCharAngle;    // degrees the printer turns the current call's outline glyphs
   DeviceFontDirectoryRun directoryRun;
   XlFontDownloadState download;
   DWORD downloadMode;           // the cache's download mode for the current text call

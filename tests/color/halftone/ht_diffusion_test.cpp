@@ -151,6 +151,34 @@ TEST(HtDiffusion, OutputPlacementFollowsTheStartNotThePhase) {
   }
 }
 
+// The dots of a row do not depend on where its run starts in the output, only where they go:
+// a run from any start bit gives the bits a run from bit 0 gives, shifted; the bytes after the
+// run's last byte stay as they were. Two screens are given the same rows (both directions, runs
+// of every length around a byte), one from bit 0 and one from the start bit.
+TEST(HtDiffusion, DotsGoOutAByteAtATimeFromAnyStart) {
+  Bytes samples(64);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<BYTE>((i * 73 + 40) % 256);
+  for (WORD selector : {WORD(0x2000), WORD(0x1000)}) {
+    for (DWORD start = 0; start < 18; ++start) {
+      auto aligned = MakeScreen(selector), shifted = MakeScreen(selector);
+      for (DWORD count = 1; count <= 40; ++count) {
+        const LONG y = static_cast<LONG>(count);
+        const size_t bytes = (start + count + 7) / 8;
+        Bytes reference((count + 7) / 8 + 2, 0xEE), out(bytes + 2, 0xEE);
+        HT_SelectScreenKernel(aligned.get(), 5, 0, count, 0, 0)(aligned.get(), samples.data(), reference.data(), 0, y);
+        HT_SelectScreenKernel(shifted.get(), 5, start, count, 0, 0)(shifted.get(), samples.data(), out.data(), 0, y);
+        for (DWORD i = 0; i < count; ++i) {
+          const int want = (reference[i / 8] >> (7 - i % 8)) & 1;
+          const DWORD bit = start + i;
+          ASSERT_EQ((out[bit / 8] >> (7 - bit % 8)) & 1, want)
+              << selector << ", " << count << " pixels from bit " << start << ", pixel " << i;
+        }
+        ASSERT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(bytes), out.end()), Bytes(2, 0xEE));
+      }
+    }
+  }
+}
+
 TEST(HtDiffusion, RowsPastTheCapacityAreRefusedAndWideRowsServed) {
   for (WORD selector : {WORD(0x2000), WORD(0x1000)}) {
     auto s = MakeScreen(selector);

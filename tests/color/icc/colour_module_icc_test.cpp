@@ -1,5 +1,6 @@
-// The colour models' module at the ICC engine's level: served to the colour class alone, its tone
-// tables, and its colour cube handed only to a class of colour output that asked for table 3.
+// The colour models' module at the ICC engine's level: served to the colour class (and at level 2
+// to the monochrome printers it gives the curves form), its tone tables, and its colour cube
+// handed only to a class of colour output that asked for table 3.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,14 +42,17 @@ class ColourModuleIcc : public ::testing::Test {
   PFN_CMI_GetEntryPoint entry_ = nullptr;
 };
 
-TEST_F(ColourModuleIcc, ServedToTheColourClassAlone) {
+TEST_F(ColourModuleIcc, ServedToTheColourClassAndTheNamedMonochromePrinters) {
   // An output form changes every class of monochrome output: the monochrome models keep the
-  // engine's own set-up.
+  // engine's own set-up, except the printer served the curves form at level 2.
   EXPECT_EQ(level_(kModel, kPclXl | kColourClassFlag, CMI_KIND_ICC, ""), 3);
   EXPECT_EQ(level_(kModel, kPclXl, CMI_KIND_ICC, ""), 0);
   EXPECT_EQ(level_(nullptr, kPclXl | kColourClassFlag, CMI_KIND_ICC, ""), 0);
+  EXPECT_EQ(level_("Kyrel vD 2077", kPclXl, CMI_KIND_ICC, ""), 2);
+  EXPECT_EQ(level_("Kyrel vD 2077", kPclXl, CMI_KIND_LUT, ""), 0);
   EXPECT_NE(entry_(CMI_KIND_ICC, 3), nullptr);
-  EXPECT_EQ(entry_(CMI_KIND_ICC, 2), nullptr);
+  EXPECT_NE(entry_(CMI_KIND_ICC, 2), nullptr);
+  EXPECT_EQ(entry_(CMI_KIND_ICC, 1), nullptr);
 }
 
 TEST_F(ColourModuleIcc, TheCubeGoesOnlyToAColourClassThatAskedForTableThree) {

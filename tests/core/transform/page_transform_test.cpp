@@ -155,6 +155,23 @@ TEST(PageTransform, OffsetIsTurnedAndReReadAtPageStart) {
   EXPECT_EQ(p.y, 1990 - 5);
 }
 
+// A device whose transform was never set up (its GDI information went to an attached DDI filter
+// module instead) keeps it inactive at every page start: switched on with nothing set, every
+// point would map to the origin and the page would print blank.
+TEST(PageTransform, PageStartLeavesATransformThatWasNeverSetUpInactive) {
+  TestPdev pdev;
+  pdev->Caps[PDEV_CAPS_FLCAPS2] = PDEV_FLCAPS2_PAGE_TRANSFORM;
+  pdev->Caps[PDEV_CAPS_ORIENTATION] = 1;
+  XF_Create(&pdev->pXform);
+  EXPECT_FALSE(XF_ApplyOffset(pdev.get()));
+  EXPECT_EQ(pdev->pXform->xf.bActive, 0u);
+  POINTL p = MapPoint(&pdev->pXform->xf, {10, 20});
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, 20);
+  XF_Destroy(pdev->pXform);
+  pdev->pXform = nullptr;
+}
+
 TEST(PageTransform, MapRefusesUnknownKindsAndMatrices) {
   TransformedDevice device(90, false, 1000, 2000);
   POINTL p = {1, 2}, out = {9, 9};

@@ -13,6 +13,9 @@
 #include "core/transform/wrapped_objects.h"
 #include "render/geometry/page_transform_services.h"
 #include "plat/engine_builders.h"
+#include "plat/engine_control.h"
+#include "plat/kernel.h"
+#include "plat/kernel_control.h"
 #include "tests/core/transform/transform_device.h"
 #include "core/drawing/call_recording.h"
 
@@ -92,14 +95,27 @@ TEST_F(WrappedCallsTest, SwitchedOnDeviceUsesTheTransformedHooks) {
   EXPECT_EQ(device.pdev->pfnCallRecordEnd, &DdiRec_ReleaseTransformed);
 }
 
-TEST_F(WrappedCallsTest, BitBltSlotSeesWrappersAndDeviceCoordinatesAndAllIsReleased) {
+// A copy of a 10 x 3 source onto the page through a one-rectangle clip.
+struct SourceBlit {
   HBITMAP hbm = EngCreateBitmap({10, 3}, 4, BMF_1BPP, 0, nullptr);
   SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(hbm));
   RECTL bounds = {0, 0, 100, 50};
   CLIPOBJ* clip = EngBld_ClipFromRects(&bounds, 1);
   RECTL target = {0, 0, 100, 50};
   POINTL origin = {2, 1};
-  ASSERT_TRUE(DrvBitBlt(&surface, source, nullptr, clip, nullptr, &target, &origin, nullptr, nullptr, nullptr, 0xCCCC));
+  ~SourceBlit() {
+    EngDeleteClip(clip);
+    EngUnlockSurface(source);
+    EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+  }
+  BOOL Call(SURFOBJ* surface) {
+    return DrvBitBlt(surface, source, nullptr, clip, nullptr, &target, &origin, nullptr, nullptr, nullptr, 0xCCCC);
+  }
+};
+
+TEST_F(WrappedCallsTest, BitBltSlotSeesWrappersAndDeviceCoordinatesAndAllIsReleased) {
+  SourceBlit blit;
+  ASSERT_TRUE(blit.Call(&surface));
   EXPECT_TRUE(g_view.wrapped);
   EXPECT_EQ(g_view.rclTarget.left, 0);
   EXPECT_EQ(g_view.rclTarget.top, 1900);
@@ -113,9 +129,33 @@ TEST_F(WrappedCallsTest, BitBltSlotSeesWrappersAndDeviceCoordinatesAndAllIsRelea
   for (ULONG_PTR word : g_view.args) EXPECT_EQ(XF_HeaderOf(reinterpret_cast<void*>(word)), nullptr);
   EXPECT_EQ(device.pdev->CallRecord.gdiArgs[0], reinterpret_cast<ULONG_PTR>(&surface));
   EngDeletePath(nullptr);
-  EngDeleteClip(clip);
-  EngUnlockSurface(source);
-  EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+}
+
+// A call whose wrappers or copies cannot be made would draw untransformed: it draws nothing and
+// fails with error 8, whichever allocation fails; once they can be made it draws wrapped.
+TEST_F(WrappedCallsTest, CallWhoseWrappersCannotBeMadeDrawsNothingAndFailsForMemory) {
+  SourceBlit blit;
+  bool drew = false;
+  ULONG failures = 0;
+  for (ULONG n = 1; n < 50 && !drew; ++n) {
+    SCOPED_TRACE(n);
+    g_view = SlotView{};
+    SetLastError(0);
+    XlHeapFailNthAllocationAnywhere(n);
+    const BOOL ok = blit.Call(&surface);
+    XlHeapFailNthAllocationAnywhere(0);
+    if (ok) {
+      drew = true;
+      EXPECT_TRUE(g_view.wrapped);
+    } else {
+      ++failures;
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+      EXPECT_EQ(g_view.pdev, nullptr) << "the slot drew the call untransformed";
+      EXPECT_EQ(device.pdev->dwState & PDEV_STATE_ALLOC_FAILED, 0u);
+    }
+  }
+  EXPECT_TRUE(drew);
+  EXPECT_GE(failures, 3u) << "three wrappers and two copies are made for the call";
 }
 
 TEST_F(WrappedCallsTest, PathEnumeratedThroughTheServicesComesOutTurned) {
@@ -197,6 +237,42 @@ TEST(WrappedObjects, EmptyPathBatchEndsTheEnumerationAndClipsHaveNoPath) {
   }
   CLIPOBJ clip{};
   EXPECT_EQ(XF_CLIPOBJ_ppoGetPath(&clip), nullptr);
+}
+
+// The outline of a wrapped complex clip comes out turned with the page, and deleting it frees
+// the engine's outline behind it: a fill or stroke-and-fill can clip to it on a turned page.
+TEST(WrappedObjects, WrappedClipOutlineIsTurnedWithThePage) {
+  TransformedDevice device(90, false, 1000, 2000);
+  RECTL rects[2] = {{10, 20, 30, 40}, {50, 20, 70, 40}};
+  CLIPOBJ* clip = EngBld_ClipFromRects(rects, 2);
+  ASSERT_NE(clip, nullptr);
+  ASSERT_EQ(clip->iDComplexity, DC_COMPLEX);
+  CLIPOBJ* wrapped = XF_WrapClip(clip, device.pdev->pXform);
+  ASSERT_NE(wrapped, nullptr);
+  const ULONG objects = EngCtl_LiveObjectCount();
+  PATHOBJ* outline = XF_CLIPOBJ_ppoGetPath(wrapped);
+  ASSERT_NE(outline, nullptr);
+  std::vector<POINTFIX> points;
+  XF_PATHOBJ_vEnumStart(outline);
+  PATHDATA pd{};
+  for (BOOL more = TRUE; more;) {
+    more = XF_PATHOBJ_bEnum(outline, &pd);
+    points.insert(points.end(), pd.pptfx, pd.pptfx + pd.count);
+  }
+  // (x, y) turned by a quarter on the 1000 x 2000 page is (y, 2000 - x).
+  ASSERT_EQ(points.size(), 8u);
+  EXPECT_EQ(points[0].x, 20 * 16);
+  EXPECT_EQ(points[0].y, (2000 - 10) * 16);
+  RECTFX bounds{};
+  XF_PATHOBJ_vGetBounds(outline, &bounds);
+  EXPECT_EQ(bounds.xLeft, 20 * 16);
+  EXPECT_EQ(bounds.xRight, 40 * 16);
+  EXPECT_EQ(bounds.yTop, (2000 - 70) * 16);
+  EXPECT_EQ(bounds.yBottom, (2000 - 10) * 16);
+  XF_EngDeletePath(outline);
+  EXPECT_EQ(EngCtl_LiveObjectCount(), objects);
+  XF_UnwrapClip(wrapped);
+  EngDeleteClip(clip);
 }
 
 // A converter that hands out one batch of five rectangles.

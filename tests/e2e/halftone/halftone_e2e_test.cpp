@@ -11,6 +11,7 @@
 #include "color/halftone/module/module_screens.h"
 #include "plat/path_translation.h"
 #include "tests/support/image/png_file.h"
+#include "tests/support/rendering/rendered_pages.h"
 #include "tests/support/xlstream/xl_attribute_readers.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xlprint/driver_host.h"
@@ -52,6 +53,7 @@ TEST(XlprintHalftone, MonoImagesAreTheSourceThroughTheModulesScreen) {
     request.host.dataFile = XlUtf16FromUtf8(dataFile);
     PrintOutcome outcome;
     ASSERT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
+    rendering::ExpectRendersCleanly(outcome.bytes, dataFile);
     xlstream::JobView view(outcome.bytes);
     ASSERT_TRUE(view.ok()) << view.errorText();
     const auto begin = view.indexOf("BeginImage");

@@ -220,6 +220,10 @@ TEST(PageProbes, TurnedPages) {
   const rendering::Page down = rendering::Turned(page, 2);
   EXPECT_TRUE(rendering::HasInk(down, {0, 15, 5, 20}));
   EXPECT_TRUE(rendering::CompareCells(rendering::Turned(left, 3), page, 1, 0).same);
+  const rendering::Page corner = rendering::Cropped(page, {20, -5, 40, 10});
+  EXPECT_EQ(corner.width, 10);
+  EXPECT_EQ(corner.height, 10);
+  EXPECT_EQ(rendering::InkPixels(corner, {0, 0, 20, 10}), 25u);
 }
 
 }  // namespace

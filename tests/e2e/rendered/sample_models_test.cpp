@@ -37,7 +37,7 @@ TEST(SampleModels, EachPrintsTheSampleJobCleanlyAndItRenders) {
     strict.model = m.id;
     const xldump::Decoding decoded = xldump::Decode(bytes, strict);
     EXPECT_TRUE(decoded.ok()) << xldump::FormatErrors(decoded);
-    rendering::ExpectRendersCleanly(bytes, outcome.pages, m.dataFile);
+    rendering::ExpectRendersCleanly(bytes, m.dataFile);
   }
 }
 

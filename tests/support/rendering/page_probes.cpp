@@ -74,6 +74,21 @@ CellComparison CompareCells(const Page& a, const Page& b, int cell, double toler
   return result;
 }
 
+Page Cropped(const Page& page, const Region& region) {
+  const Region r = Clamped(page, region);
+  Page out;
+  out.width = r.right - r.left;
+  out.height = r.bottom - r.top;
+  out.channels = page.channels;
+  out.resolution = page.resolution;
+  out.pixels.reserve(static_cast<size_t>(out.width) * out.height * out.channels);
+  for (int y = r.top; y < r.bottom; ++y) {
+    const uint8_t* row = page.at(r.left, y);
+    out.pixels.insert(out.pixels.end(), row, row + static_cast<size_t>(out.width) * out.channels);
+  }
+  return out;
+}
+
 Page Turned(const Page& page, int quarters) {
   quarters = ((quarters % 4) + 4) % 4;
   Page out = page;

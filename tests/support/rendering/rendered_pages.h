@@ -84,11 +84,10 @@ RenderedJob Render(std::span<const uint8_t> job, const RenderOptions& options = 
 RenderedJob RenderFile(const std::string& path, const RenderOptions& options = {});
 
 // For the end-to-end tests that print jobs: every page of `job` renders without an interpreter
-// error, and it has `pages` pages (kAnyPageCount: at least one). A void check: without the
-// interpreter it marks the test skipped (a failure under CI=true) and the caller's other checks
-// still run.
-inline constexpr size_t kAnyPageCount = static_cast<size_t>(-1);
-void ExpectRendersCleanly(std::span<const uint8_t> job, size_t pages = kAnyPageCount, const std::string& what = "");
+// error, at least one page and no fewer than the stream's BeginPage operators. A void check:
+// without the interpreter it marks the test skipped (a failure under CI=true) and the caller's
+// other checks still run.
+void ExpectRendersCleanly(std::span<const uint8_t> job, const std::string& what = "");
 
 // Pages compared by cells: the mean of each `cell` x `cell` block of pixels (each channel) agrees
 // within `tolerance` levels. Pages of different sizes or kinds never agree.
@@ -100,6 +99,9 @@ struct CellComparison {
   std::string describe() const;
 };
 CellComparison CompareCells(const Page& a, const Page& b, int cell, double tolerance);
+
+// The pixels of a region (clamped to the page), as a page of their own.
+Page Cropped(const Page& page, const Region& region);
 
 // The page turned a quarter counter-clockwise (`quarters` 1) or clockwise (3), or upside down (2).
 Page Turned(const Page& page, int quarters);

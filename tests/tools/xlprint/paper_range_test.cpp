@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/rendering/rendered_pages.h"
 #include "tests/support/xlstream/xl_job_view.h"
 
 namespace {
@@ -44,9 +45,12 @@ XlprintRun Xlprint(const std::string& arguments) {
   return run;
 }
 
+// A job xlprint printed, checked to render page by page as it is read.
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  if (!bytes.empty()) rendering::ExpectRendersCleanly(bytes, path);
+  return bytes;
 }
 
 std::vector<std::string> Models() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/rendering/rendered_pages.h"
 #include "tests/support/xlstream/xl_job_view.h"
 
 namespace {
@@ -30,9 +31,12 @@ int RunXlprint(const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A job xlprint printed, checked to render page by page as it is read.
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  if (!bytes.empty()) rendering::ExpectRendersCleanly(bytes, path);
+  return bytes;
 }
 
 std::vector<std::string> LinesStartingWith(const xlstream::JobView& view, const std::string& prefix) {

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/rendering/rendered_pages.h"
 #include "tests/support/xlstream/xl_job_view.h"
+#include "tools/xldump/xl_listing.h"
 
 namespace {
 
@@ -106,9 +108,12 @@ TEST(Xlprint, ListsWhatTheModelAnswersBesideTheSettings) {
   }
 }
 
+// A job xlprint printed, checked to render page by page as it is read.
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  if (!bytes.empty()) rendering::ExpectRendersCleanly(bytes, path);
+  return bytes;
 }
 
 // The main road: the sample through the driver file, written whole to OUT, decoding cleanly.
@@ -138,6 +143,44 @@ TEST(Xlprint, PrintsTheSampleThroughTheDriverFile) {
       EXPECT_NE(run.errors.find(call), std::string::npos) << call;
     std::remove(out.c_str());
   }
+}
+
+// A first page in either orientation, alone or followed by a page in the other one, prints
+// every page whole on every main model, held or not: the device reset before the first page
+// carries the document's start to the new device.
+TEST(Xlprint, FirstPageInEitherOrientationPrintsEveryPage) {
+  const std::string job = Scratch("orientations.job");
+  const std::string out = Scratch("orientations.prn");
+  const struct {
+    const char* pages;
+    size_t count;
+  } kJobs[] = {
+      {"page\nrect 300,300 900,900 fill=solid:black\n", 1},
+      {"page orientation=landscape\nrect 300,300 900,900 fill=solid:black\n", 1},
+      {"page\nrect 300,300 900,900 fill=solid:black\npage orientation=landscape\nline 0,0 6000,4000 pen=8\n", 2},
+      {"page orientation=landscape\nrect 300,300 900,900 fill=solid:black\npage orientation=portrait\nline 0,0 4000,6000\n", 2},
+  };
+  for (const char* model : {"2048", "2065", "2072", "2081"}) {
+    for (const auto& j : kJobs) {
+      for (const char* hold : {"off", "on"}) {
+        SCOPED_TRACE(std::string(model) + " --hold " + hold + ": " + j.pages);
+        std::ofstream(job) << j.pages;
+        std::remove(out.c_str());
+        const XlprintRun run = RunXlprint(std::string("--model ") + model + " --hold " + hold + " " + job + " -o " + out);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        xldump::DecodeOptions strict;
+        strict.requireCompleteJob = true;
+        strict.model = static_cast<uint32_t>(std::stoul(model));
+        const xldump::Decoding d = xldump::Decode(ReadBytes(out), strict);
+        EXPECT_TRUE(d.ok()) << xldump::FormatErrors(d);
+        xlstream::JobView view(ReadBytes(out));
+        EXPECT_EQ(view.count("BeginPage"), j.count);
+        EXPECT_EQ(view.count("EndPage"), j.count);
+      }
+    }
+  }
+  std::remove(job.c_str());
+  std::remove(out.c_str());
 }
 
 // Through the package's add-ins: the observer is told of every page, in order, and the filter

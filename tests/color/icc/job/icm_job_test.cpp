@@ -3,11 +3,13 @@
 // as littleCMS gives it on the same profiles. With ICM off the same job carries the job's own
 // colours. The printer prints the page's RGB as sRGB, so a carried colour is the colour that
 // prints: what the job carries is held against the colour itself, not against a conversion.
+// The last test prints on the monochrome 2077, which the colour module serves its curves form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "plat/bitmap_io.h"
 #include "plat/engine.h"
 #include "plat/path_translation.h"
+#include "tests/support/rendering/rendered_pages.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xlprint/print_job.h"
 
@@ -106,13 +109,14 @@ bool Near(const std::vector<double>& got, Rgb3 want) {
 int Distance(Rgb3 a, Rgb3 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
 PrintOutcome Print(const JobDescription& job, const char* icm, const char* appIcm = nullptr,
-                   const char16_t* dataFile = u"KYQ2081.QMD") {
+                   const char16_t* dataFile = u"KYQ2081.QMD", const char* color = nullptr) {
   PrintRequest request;
   request.host.driverDir = DefaultDriverDirectory();
   request.host.printerName = u"colour printer";
   request.host.dataFile = dataFile;
   request.settings.emplace_back("icm", icm);
   if (appIcm != nullptr) request.settings.emplace_back("app-icm", appIcm);
+  if (color != nullptr) request.settings.emplace_back("color", color);
   PrintOutcome outcome;
   std::string error;
   EXPECT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
@@ -417,6 +421,107 @@ TEST(IcmJob, TableThreeMapsThroughTheColourModulesCube) {
   // The cases are colours the cube acts on: the fullest red and blue, which the printer cannot
   // reach, move by more than the ink conversion's tolerance.
   EXPECT_GT(moved, 2 * kTolerance);
+}
+
+}  // namespace
+
+namespace {
+
+// What the colour module serves the monochrome 2077 (the engine's curves form): each colour
+// prints as the lightness of its luminance, the channels weighted 895, 2635 and 565 of 4095 in
+// linear light (power 2.2) and the sum taken to the power 1 / 1.67, the same gray in all three
+// channels; a neutral gray prints at its own level. Written here from that definition.
+double LuminanceLightness(Rgb3 c) {
+  auto linear = [](int v) { return std::pow(v / 255.0, 2.2); };
+  const double y = (895 * linear(c.r) + 2635 * linear(c.g) + 565 * linear(c.b)) / 4095.0;
+  return 255.0 * std::pow(y, 1.0 / 1.67);
+}
+
+// The engine's own gray of a colour on the other monochrome models (weights 5, 9, 2 of 16).
+double WeightedGray(Rgb3 c) { return (5 * c.r + 9 * c.g + 2 * c.b) >> 4; }
+
+// Monochrome output on a colour model, which the module serves the cube's form: the gray of the
+// byte weights 53, 184 and 18 of 255, each channel in proportion to its value.
+double ByteWeightedGray(Rgb3 c) { return (53.0 * c.r + 184.0 * c.g + 18.0 * c.b) / 255.0; }
+
+struct GrayJob {
+  PrintOutcome outcome;
+  std::vector<double> brushes;  // the GrayLevel of every SetBrushSource, in order
+  size_t imageInk = 0, imagePixels = 0;
+};
+
+GrayJob PrintGray(const JobDescription& job, const char16_t* dataFile, const char* icm, const char* color = nullptr) {
+  GrayJob got;
+  got.outcome = Print(job, icm, nullptr, dataFile, color);
+  xlstream::JobView view(got.outcome.bytes);
+  for (const auto* op : view.all("SetBrushSource"))
+    if (const auto gray = xlstream::AttrNumbers(*op, "GrayLevel"); gray && gray->size() == 1)
+      got.brushes.push_back((*gray)[0]);
+  const xlstream::DecodedRaster raster = view.image(0);
+  if (raster.ok && raster.bitsPerComponent == 1) {
+    for (const auto& row : raster.rows)
+      for (size_t x = 0; x < raster.width; ++x) got.imageInk += ((row[x / 8] >> (7 - x % 8)) & 1) == 0 ? 1 : 0;
+    got.imagePixels = raster.width * raster.height;
+  }
+  return got;
+}
+
+// Each monochrome output prints a colour's gray by the kernels the colour module serves it: the
+// 2077 the lightness of the luminance, a colour model printing monochrome its byte weights, and a
+// model without the module the engine's own formula.
+TEST(IcmJob, TheMonochromeCurvesPrintEachColourAsTheLightnessOfItsLuminance) {
+  const Rgb3 kColours[] = {{0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0x00, 0x00, 0xFF}, {0xFF, 0x00, 0xFF},
+                           {0x40, 0x40, 0x40}, {0x80, 0x80, 0x80}, {0xC0, 0xC0, 0xC0}};
+  std::string text = "document \"lightness\"\npage\n";
+  char line[128];
+  for (size_t i = 0; i < std::size(kColours); ++i) {
+    const int left = 600 + static_cast<int>(i % 4) * 700, top = 600 + static_cast<int>(i / 4) * 700;
+    std::snprintf(line, sizeof line, "rect %d,%d %d,%d fill=solid:#%02X%02X%02X\n", left, top, left + 600, top + 600,
+                  kColours[i].r, kColours[i].g, kColours[i].b);
+    text += line;
+  }
+  text += "gradient 600,3000 3000,3300 from=#FF0000 to=#FF0000\n";
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription(text, "lightness", "", &job, &error)) << error;
+
+  const GrayJob curves = PrintGray(job, u"KYQ2077.QMD", "off");
+  const GrayJob own = PrintGray(job, u"KYQ2048.QMD", "off");
+  const GrayJob colourModel = PrintGray(job, u"KYQ2081.QMD", "off", "mono");
+  // One brush a rectangle, in order.
+  ASSERT_GE(curves.brushes.size(), std::size(kColours));
+  ASSERT_GE(own.brushes.size(), std::size(kColours));
+  ASSERT_GE(colourModel.brushes.size(), std::size(kColours));
+  for (size_t i = 0; i < std::size(kColours); ++i) {
+    SCOPED_TRACE(i);
+    const Rgb3 c = kColours[i];
+    const bool neutral = c.r == c.g && c.g == c.b;
+    EXPECT_NEAR(curves.brushes[i], neutral ? c.r : LuminanceLightness(c), 3);
+    EXPECT_NEAR(own.brushes[i], WeightedGray(c), 1);
+    EXPECT_NEAR(colourModel.brushes[i], ByteWeightedGray(c), 2);
+    // The primaries tell the two apart by far more than the tolerance.
+    if (!neutral) {
+      EXPECT_GT(std::abs(LuminanceLightness(c) - WeightedGray(c)), 15);
+    }
+  }
+  // The image of the same red is halftoned lighter: fewer dots than the other models print.
+  ASSERT_GT(curves.imagePixels, 0u);
+  ASSERT_EQ(curves.imagePixels, own.imagePixels);
+  const double curvesInk = double(curves.imageInk) / curves.imagePixels, ownInk = double(own.imageInk) / own.imagePixels;
+  EXPECT_LT(curvesInk, ownInk - 0.04) << curvesInk << " against " << ownInk;
+
+  // The interpreter prints the rectangles at those grays.
+  XL_REQUIRE_RENDERER();
+  const rendering::RenderedJob rendered = rendering::Render(curves.outcome.bytes, {.resolution = 100});
+  ASSERT_TRUE(rendered.ok()) << rendered.error;
+  ASSERT_EQ(rendered.pages.size(), 1u);
+  const rendering::Page& page = rendered.pages[0];
+  for (size_t i = 0; i < std::size(kColours); ++i) {
+    SCOPED_TRACE(i);
+    const int left = 600 + static_cast<int>(i % 4) * 700, top = 600 + static_cast<int>(i / 4) * 700;
+    const rendering::Rgb mean = rendering::MeanRgb(page, page.FromDots({left + 100, top + 100, left + 500, top + 500}, 600));
+    EXPECT_NEAR(mean.r, curves.brushes[i], 2);
+  }
 }
 
 }  // namespace

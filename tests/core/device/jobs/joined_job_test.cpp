@@ -12,6 +12,7 @@
 #include "plat/path_translation.h"
 #include "tests/support/core/test_pdev.h"
 #include "tests/support/session/session_host.h"
+#include "tests/support/rendering/rendered_pages.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xlprint/print_job.h"
 #include "tools/xlprint/sample_job.h"
@@ -44,6 +45,7 @@ class JoinedJob : public ::testing::Test {
     PrintOutcome outcome;
     EXPECT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
     EXPECT_EQ(outcome.pages, 2u);
+    rendering::ExpectRendersCleanly(outcome.bytes, model);
     return outcome.bytes;
   }
 

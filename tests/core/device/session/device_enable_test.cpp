@@ -240,6 +240,30 @@ TEST_F(DeviceEnableTest, RasterPathStaysWithoutABandOutputOfThePdlModule) {
   EXPECT_EQ(EngCtl_LiveObjectCount(), cObjects);
 }
 
+DWORD g_renderPathByte = 0;
+DriverConfigInterface* CreateRenderPathConfig(const ConfigCreateParams* params, DWORD mode) {
+  DriverConfigInterface* iface = SessionCreateConfig(params, mode);
+  if (iface != nullptr) iface->SetDevmodeProperty(iface, nullptr, 0x20044, &g_renderPathByte, 1);
+  return iface;
+}
+
+// Only render-path byte 1 is the raster path; every other value prints on the vector path.
+TEST_F(DeviceEnableTest, OnlyRenderPathOneIsTheRasterPath) {
+  host.SetConfigCreator(CreateRenderPathConfig);
+  const struct {
+    DWORD byte;
+    WORD path;
+  } kCases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 0}, {0x80, 0}, {0xFF, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.byte);
+    g_renderPathByte = c.byte;
+    PDEV* pdev = host.Enable();
+    ASSERT_NE(pdev, nullptr);
+    EXPECT_EQ(pdev->wRenderPath, c.path);
+    host.DisablePdev();
+  }
+}
+
 DWORD g_renderBpp = 8;
 DWORD g_outputBpp = 8;
 DriverConfigInterface* CreateDepthConfig(const ConfigCreateParams* params, DWORD mode) {

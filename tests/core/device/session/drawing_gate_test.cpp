@@ -198,6 +198,24 @@ TEST_P(DrawingGateTest, AllocationFailureBecomesErrorEightOnce) {
   EXPECT_EQ(GetLastError(), 5u);
 }
 
+// A pre-hook that could not make the call's arguments (the page transform's wrappers): the call
+// draws nothing and fails with error 8, its post-hook still releasing what was made.
+DWORD FailingPreHook(PDEV* pdev, DWORD iDdi, void* const*) {
+  g_log.events.push_back("pre:" + std::to_string(iDdi));
+  pdev->services.svc.pfnSetStateFlags(pdev, PDEV_STATE_ALLOC_FAILED);
+  return 0;
+}
+
+TEST_P(DrawingGateTest, PreHookThatCannotMakeTheArgumentsFailsTheCallWithErrorEight) {
+  pdev->pfnCallRecordBegin = FailingPreHook;
+  SetLastError(0);
+  EXPECT_FALSE(Call());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  const std::string ddi = std::to_string(GetParam().iDdi);
+  EXPECT_EQ(g_log.events, (std::vector<std::string>{"pre:" + ddi, "post:" + ddi}));
+  EXPECT_EQ(pdev->dwState & PDEV_STATE_ALLOC_FAILED, 0u);
+}
+
 TEST_P(DrawingGateTest, StaleMemoryFlagOfASucceededCallIsClearedOnEntry) {
   pdev->dwState |= PDEV_STATE_ALLOC_FAILED;
   g_log.slotResult = FALSE;

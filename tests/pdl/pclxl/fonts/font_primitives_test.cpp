@@ -10,6 +10,7 @@
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "pdl/pclxl/stream/xl_output.h"
+#include "pdl/pclxl/text/xl_text.h"
 #include "pdl/pclxl/text/xl_text_download.h"
 #include "pdl/pclxl/text/xl_text_state.h"
 #include "plat/engine_builders.h"
@@ -182,6 +183,46 @@ TEST_F(FontPrimitivesOnDevice, DownloadedTextGoesAsSixteenBitGlyphIdsWithItsSpac
   EXPECT_EQ(AttrTypeName(*textOp, "TextData").value_or("?").find("uint16"), 0u);
   EXPECT_EQ(AttrNumbers(*textOp, "XSpacingData"), (std::vector<double>{20, 20, 0}));
   EXPECT_FALSE(AttrNumbers(*textOp, "YSpacingData").has_value());
+  DLC_DestroyCache(cache);
+}
+
+// On a page the driver turns, the font transform as the page sees it holds the turn: outline
+// glyphs go out at its angle, glyph bitmaps (turned already) at 0, and device-font text after
+// them sends its own angle again.
+TEST_F(FontPrimitivesOnDevice, DownloadedOutlinesStandAtTheAngleOfTheTextTransform) {
+  const XFORML quarterTurn{.eM11 = 0, .eM12 = -1, .eM21 = 1, .eM22 = 0, .eDx = 0, .eDy = 0};
+  fonts.push_back(EngBld_CreateFontFromFile(fontdltest::kDejaVuSans, 50, &quarterTurn, 0, 600));
+  ASSERT_NE(fonts.back(), nullptr);
+  Prepare(fonts.back(), u"AB");
+  HANDLE heap = GetProcessHeap();
+  DownloadFontCache* cache = DLC_AllocCache(heap);
+  const DownloadFontCacheConfig config{kDlcDefaultSlotCount, 1, &DLC_CodeMapW(), kDlcDefaultMemoryLimit};
+  const DownloadDescriptor values{nullptr, 0, kDlcModeOutline, 0};
+  ASSERT_TRUE(DLC_InitCache(cache, &config, &values));
+  FontSlot* slot = DLC_AllocSlot(cache);
+  const DownloadFontInfo info{};
+  const SlotDescriptor d{nullptr, 2, fonts.back()->iUniq, DWORD(fonts.back()->iTTUniq), DWORD(fonts.back()->flFontType), 1};
+  ASSERT_TRUE(DLC_InitSlot(cache, slot, &DLC_CodeMapW(), &info, &d));
+  const BYTE ids[] = {0x00, 0x41};
+  GLYPHPOS at[1] = {};
+  at[0].ptl = {100, 200};
+  DeviceGlyphRecord device[2] = {};
+  device[0].x = 100;
+  device[0].y = 400;
+  device[0].matrix[1] = -1;  // the same quarter turn
+  device[0].matrix[2] = 1;
+  const BYTE codes[] = {'A'};
+  slot->descriptor->glyphFormat = kXlGlyphFormatTrueType;
+  ASSERT_TRUE(PDL_DrawDownloadedText(pdev(), at, slot, nullptr, ids, sizeof ids, FALSE));
+  slot->descriptor->glyphFormat = kXlGlyphFormatBitmap;
+  ASSERT_TRUE(PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 1, codes, device, nullptr));
+  ASSERT_TRUE(PDL_DrawDownloadedText(pdev(), at, slot, nullptr, ids, sizeof ids, FALSE));
+  ASSERT_TRUE(PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 1, codes, device, nullptr));
+  const JobView v = Decode();
+  std::vector<double> angles;
+  for (const auto* op : v.all("SetCharAngle")) angles.push_back(AttrNumbers(*op, "CharAngle").value_or(std::vector<double>{-1})[0]);
+  EXPECT_EQ(angles, (std::vector<double>{90, 0, 90}));
+  EXPECT_EQ(v.count("Text"), 4u);
   DLC_DestroyCache(cache);
 }
 

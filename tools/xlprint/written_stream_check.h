@@ -1,0 +1,38 @@
+// What the driver wrote, checked against the pages the host drove it through: a job the driver
+// lost pages of, or whose start or end never came out, must not pass for a printed one.
+//
+// A stream of up to kWholeCheckBytes (1 MB by default: decoded, some 40 MB at most) is held and
+// decoded whole: it must be one complete job (its framing closed, its session ended) with one
+// page for every page driven. A longer stream is streamed past: its start must be a job start
+// (the universal exit or a job-attribute packet) and its end a job end (the closing universal
+// exit, or the job-end packet).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class WrittenStreamCheck {
+ public:
+  static constexpr std::size_t kWholeCheckBytes = 1u << 20;
+  static constexpr std::size_t kEdgeBytes = 4096;
+
+  explicit WrittenStreamCheck(std::size_t wholeCheckBytes = kWholeCheckBytes) : wholeLimit_(wholeCheckBytes) {}
+
+  void Take(const unsigned char* bytes, std::size_t size);
+  // Empty when the stream holds the whole job of `pagesDriven` pages; what is wrong otherwise.
+  std::string Verdict(unsigned pagesDriven) const;
+
+  unsigned long long size() const { return size_; }
+
+ private:
+  std::string WholeVerdict(unsigned pagesDriven) const;
+  std::string EdgeVerdict() const;
+
+  std::size_t wholeLimit_;
+  unsigned long long size_ = 0;
+  std::vector<uint8_t> held_;  // the whole stream while it is short enough, then its start
+  bool whole_ = true;
+  std::vector<uint8_t> tail_;  // the last kEdgeBytes, once the stream is too long to hold
+};
