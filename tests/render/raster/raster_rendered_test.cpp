@@ -78,13 +78,8 @@ const VectorReference& Vector(const std::string& dataFile) {
 struct RasterCase {
   const char* dataFile;
   const char* raster;
-  // Pages compared cell by cell: 0 all. On the colour model only the first page is: the vector
-  // path's own colours of the second page's images and gradients are not yet the printer's.
+  // Pages compared cell by cell: 0 all.
   size_t cPagesCompared = 0;
-  // The probes' grays are held against the vector page: not where the vector path's grays on a
-  // colour model are not yet the printer's, or where the class's colours go another way (the
-  // four one-bit planes through the printer's conversion and screen).
-  bool bGrayProbes = true;
 };
 
 std::string Name(const testing::TestParamInfo<RasterCase>& info) {
@@ -168,7 +163,6 @@ TEST_P(RasterAgainstVector, SolidBlackAndWhiteAreSolidAndGraysAsOnTheVectorPage)
       {{2650, 2110, 2950, 2135}, -1},   // a coloured polyline
   };
   for (const Probe& p : probes) {
-    if (p.solid < 0 && !c.bGrayProbes) continue;
     const rendering::Region region = page.FromDots(p.dots, kDeviceDpi);
     const double mean = rendering::MeanRgb(page, region).r;
     const double expected = p.solid >= 0 ? p.solid : rendering::MeanRgb(vector.pages[0], region).r;
@@ -213,9 +207,10 @@ constexpr const char* kColourModel = "KYQ2081.QMD";
 INSTANTIATE_TEST_SUITE_P(
     Classes, RasterAgainstVector,
     testing::Values(RasterCase{kGrayModel, "256"}, RasterCase{kGrayModel, "256,24"}, RasterCase{kGrayModel, "512,24"},
-                    RasterCase{kGrayModel, "0x40000401"}, RasterCase{kColourModel, "256,24", 1},
-                    RasterCase{kColourModel, "512,24", 1}, RasterCase{kColourModel, "1025", 1, false},
-                    RasterCase{kColourModel, "0x40000401", 1, false}, RasterCase{kColourModel, "2049", 1, false}),
+                    RasterCase{kGrayModel, "0x40000401"}, RasterCase{kColourModel, "256"},
+                    RasterCase{kColourModel, "256,24"}, RasterCase{kColourModel, "512,24"},
+                    RasterCase{kColourModel, "1025", 1}, RasterCase{kColourModel, "0x40000401", 1},
+                    RasterCase{kColourModel, "2049", 1}),
     Name);
 
 }  // namespace
