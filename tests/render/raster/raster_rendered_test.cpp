@@ -171,15 +171,20 @@ TEST_P(RasterAgainstVector, SolidBlackAndWhiteAreSolidAndGraysAsOnTheVectorPage)
 }
 
 // On the colour model a colour keeps its hue on every class, the one-bit planes too: a teal
-// polyline is neither black nor gray (its green and blue well above its red), in RGB pixels.
-TEST(RasterColours, ATealLineKeepsItsHueOnEveryClass) {
+// polyline is neither black nor gray (its green and blue well above its red), an orange to red
+// gradient stays red (red well above blue) and the blue corner of an image blended half onto the
+// paper stays blue (the page modules once stored both with red and blue swapped), in RGB pixels.
+TEST(RasterColours, ALineAndAGradientKeepTheirHuesOnEveryClass) {
   XL_REQUIRE_RENDERER();
   for (const char* raster : {"256", "256,24", "512,24", "1025", "0x40000401", "2049"}) {
     SCOPED_TRACE(raster);
     JobDescription job;
     std::string error;
-    ASSERT_TRUE(ParseJobDescription("page\nline 600,600 1000,650 1400,600 1800,650 pen=60 color=#00A0A0\n", "teal", "",
-                                    &job, &error))
+    ASSERT_TRUE(ParseJobDescription("page\n"
+                                    "line 600,600 1000,650 1400,600 1800,650 pen=60 color=#00A0A0\n"
+                                    "gradient 600,900 1800,1300 from=#FFC000 to=#C00000 direction=vertical\n"
+                                    "image file=builtin:gradient 600,1500 size=600x400 alpha=128\n",
+                                    "hues", "", &job, &error))
         << error;
     PrintRequest request;
     request.host.driverDir = DefaultDriverDirectory();
@@ -193,9 +198,13 @@ TEST(RasterColours, ATealLineKeepsItsHueOnEveryClass) {
     ASSERT_TRUE(pages.ok()) << pages.error;
     ASSERT_EQ(pages.pages.size(), 1u);
     const rendering::Page& page = pages.pages[0];
-    const rendering::Rgb mean = rendering::MeanRgb(page, page.FromDots({1150, 610, 1250, 635}, kDeviceDpi));
-    EXPECT_GT(mean.g, mean.r + 40) << mean.r << " " << mean.g << " " << mean.b;
-    EXPECT_GT(mean.b, mean.r + 40) << mean.r << " " << mean.g << " " << mean.b;
+    const rendering::Rgb teal = rendering::MeanRgb(page, page.FromDots({1150, 610, 1250, 635}, kDeviceDpi));
+    EXPECT_GT(teal.g, teal.r + 40) << teal.r << " " << teal.g << " " << teal.b;
+    EXPECT_GT(teal.b, teal.r + 40) << teal.r << " " << teal.g << " " << teal.b;
+    const rendering::Rgb red = rendering::MeanRgb(page, page.FromDots({700, 950, 1700, 1250}, kDeviceDpi));
+    EXPECT_GT(red.r, red.b + 100) << red.r << " " << red.g << " " << red.b;
+    const rendering::Rgb blue = rendering::MeanRgb(page, page.FromDots({620, 1520, 720, 1620}, kDeviceDpi));
+    EXPECT_GT(blue.b, blue.r + 60) << blue.r << " " << blue.g << " " << blue.b;
   }
 }
 
@@ -207,10 +216,10 @@ constexpr const char* kColourModel = "KYQ2081.QMD";
 INSTANTIATE_TEST_SUITE_P(
     Classes, RasterAgainstVector,
     testing::Values(RasterCase{kGrayModel, "256"}, RasterCase{kGrayModel, "256,24"}, RasterCase{kGrayModel, "512,24"},
-                    RasterCase{kGrayModel, "0x40000401"}, RasterCase{kColourModel, "256"},
+                    RasterCase{kGrayModel, "1025"}, RasterCase{kGrayModel, "0x40000401"}, RasterCase{kGrayModel, "2049"}, RasterCase{kColourModel, "256"},
                     RasterCase{kColourModel, "256,24"}, RasterCase{kColourModel, "512,24"},
-                    RasterCase{kColourModel, "1025", 1}, RasterCase{kColourModel, "0x40000401", 1},
-                    RasterCase{kColourModel, "2049", 1}),
+                    RasterCase{kColourModel, "1025"}, RasterCase{kColourModel, "0x40000401"},
+                    RasterCase{kColourModel, "2049"}),
     Name);
 
 }  // namespace
