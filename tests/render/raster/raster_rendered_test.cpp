@@ -78,7 +78,8 @@ const VectorReference& Vector(const std::string& dataFile) {
 struct RasterCase {
   const char* dataFile;
   const char* raster;
-  // Pages compared cell by cell: 0 all.
+  // Pages compared cell by cell: 0 all. The engine's own one-bit bands draw the second page's
+  // images in the nearest of black and white, which the vector path's printer halftones.
   size_t cPagesCompared = 0;
 };
 
@@ -215,7 +216,7 @@ constexpr const char* kColourModel = "KYQ2081.QMD";
 // bands in continuous tone, the two page-description modules and digital registration.
 INSTANTIATE_TEST_SUITE_P(
     Classes, RasterAgainstVector,
-    testing::Values(RasterCase{kGrayModel, "256"}, RasterCase{kGrayModel, "256,24"}, RasterCase{kGrayModel, "512,24"},
+    testing::Values(RasterCase{kGrayModel, "256"}, RasterCase{kGrayModel, "256,24"}, RasterCase{kGrayModel, "512", 1}, RasterCase{kGrayModel, "512,24"},
                     RasterCase{kGrayModel, "1025"}, RasterCase{kGrayModel, "0x40000401"}, RasterCase{kGrayModel, "2049"}, RasterCase{kColourModel, "256"},
                     RasterCase{kColourModel, "256,24"}, RasterCase{kColourModel, "512,24"},
                     RasterCase{kColourModel, "1025"}, RasterCase{kColourModel, "0x40000401"},
