@@ -209,6 +209,26 @@ TEST(RasterColours, ALineAndAGradientKeepTheirHuesOnEveryClass) {
   }
 }
 
+// The engine's own bands hold one bit only in gray, or 24 bits: on the colour model --raster 512 at
+// one bit asks for four one-bit colour planes, which no engine band format is. The driver refuses
+// the surface as an invalid request (not as a lack of memory) and the host says which mode.
+TEST(RasterRefusal, TheColourModelsEngineBandsAtOneBitAreRefusedAsInvalid) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("page\nrect 600,600 1200,1200 fill=solid:#808080\n", "refused", "", &job, &error))
+      << error;
+  PrintRequest request;
+  request.host.driverDir = DefaultDriverDirectory();
+  request.host.printerName = u"raster refusal";
+  request.host.dataFile = XlUtf16FromUtf8("KYQ2081.QMD");
+  request.settings = {{"raster", "512"}};
+  PrintOutcome outcome;
+  EXPECT_FALSE(PrintJobThroughDriver(request, job, &outcome, &error));
+  EXPECT_NE(error.find("no renderer for --raster 512 on this model"), std::string::npos) << error;
+  EXPECT_NE(error.find("error 87 (invalid parameter)"), std::string::npos) << error;
+  EXPECT_EQ(error.find("memory"), std::string::npos) << error;
+}
+
 constexpr const char* kGrayModel = "KYQ2048.QMD";
 constexpr const char* kColourModel = "KYQ2081.QMD";
 
