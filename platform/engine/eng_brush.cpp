@@ -146,6 +146,17 @@ bool MakeHatchPattern(EngBrush* b) {
   return true;
 }
 
+// A pattern brush without its pattern yet, realised by the target's device.
+EngBrush* NewPatternBrush(SURFOBJ* psoTarget) {
+  EngBrush* b = NewBrush();
+  if (!b) return nullptr;
+  b->type = EngBrush::Type::Pattern;
+  b->hatch = 0xFFFFFFFFu;
+  b->bo.iSolidColor = 0xFFFFFFFFu;
+  b->target = psoTarget;
+  return b;
+}
+
 }  // namespace
 
 BRUSHOBJ* EngBld_SolidBrush(ULONG iSolidColor) {
@@ -165,13 +176,9 @@ BRUSHOBJ* EngBld_HalftoneBrush(ULONG rgb, SURFOBJ* psoTarget) {
   const ULONG lo = std::min(l0, l1), hi = std::max(l0, l1), l = HalftoneLightness(rgb);
   // A colour the target holds, or one between two colours of the same lightness, stays solid.
   if (!twoColours || lo == hi || l <= lo || l >= hi) return EngBld_SolidBrush(PaletteFromRgb(palette, rgb));
-  EngBrush* b = NewBrush();
+  EngBrush* b = NewPatternBrush(psoTarget);
   if (!b) return nullptr;
-  b->type = EngBrush::Type::Pattern;
-  b->hatch = 0xFFFFFFFFu;
-  b->bo.iSolidColor = 0xFFFFFFFFu;
   b->origColor = rgb;
-  b->target = psoTarget;
   b->pattern = NewBitmap(8, 8, BMF_1BPP, true);
   View v;
   if (!b->pattern || !ViewOf(&b->pattern->so, v)) {
@@ -195,12 +202,8 @@ BRUSHOBJ* EngBld_HalftoneBrush(ULONG rgb, SURFOBJ* psoTarget) {
 BRUSHOBJ* EngBld_PatternBrush(SURFOBJ* psoPattern, XLATEOBJ* pxlo, SURFOBJ* psoTarget) {
   View pv;
   if (!ViewOf(psoPattern, pv)) return nullptr;
-  EngBrush* b = NewBrush();
+  EngBrush* b = NewPatternBrush(psoTarget);
   if (!b) return nullptr;
-  b->type = EngBrush::Type::Pattern;
-  b->hatch = 0xFFFFFFFFu;
-  b->bo.iSolidColor = 0xFFFFFFFFu;
-  b->target = psoTarget;
   ULONG fmt = pv.format;
   b->pattern = NewBitmap(pv.cx, pv.cy, fmt, true);
   if (b->pattern) {
