@@ -305,11 +305,16 @@ BOOL ModeTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*
   });
 }
 
+// A blend mixes colours as RGB and stores the mixture as the destination's own pixels: onto the
+// working band it would store them in a plain bitmap's order (blue lowest) among the device's
+// colour indices, so red and blue would read back swapped. Onto the device surface the engine
+// reads the band's pixels through the copy above, blends in the device's colours and writes the
+// result back the same way.
 BOOL ModeAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, RECTL* prclSrc,
                     BLENDOBJ* pBlendObj) {
   Surface* s = OfObject(psoDest);
   return Drawn(psoDest, s ? Touched(s, pco, prclDest, nullptr) : RECTL{},
-               [&] { return EngAlphaBlend(Work(psoDest), Work(psoSrc), pco, pxlo, prclDest, prclSrc, pBlendObj); });
+               [&] { return EngAlphaBlend(psoDest, Work(psoSrc), pco, pxlo, prclDest, prclSrc, pBlendObj); });
 }
 
 BOOL ModeRealizeBrush(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) { return TRUE; }

@@ -177,9 +177,14 @@ BOOL QrdStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
                           pptlMask, iMode, pbo, rop4);
 }
 
+// A blend mixes colours as RGB and stores the mixture as the destination's own pixels: onto the
+// page bitmap it would store them in a plain bitmap's order (blue lowest) among the device's
+// colour indices, so red and blue would read back swapped. Onto the device surface the engine
+// reads the page's pixels through the copy above, blends in the device's colours and writes the
+// result back the same way.
 BOOL QrdAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, RECTL* prclSrc,
                    BLENDOBJ* pBlendObj) {
-  return EngAlphaBlend(Page(psoDest), Page(psoSrc), pco, pxlo, prclDest, prclSrc, pBlendObj);
+  return EngAlphaBlend(psoDest, Page(psoSrc), pco, pxlo, prclDest, prclSrc, pBlendObj);
 }
 
 BOOL QrdTransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDst, RECTL* prclSrc,
@@ -192,9 +197,13 @@ BOOL QrdPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, 
   return EngPlgBlt(Page(psoTrg), Page(psoSrc), psoMsk, pco, pxlo, pca, pptlBrushOrg, pptfx, prcl, pptl, iMode);
 }
 
+// A gradient's colours are RGB, not the device's colour indices the page holds: drawn straight
+// onto the page bitmap they would be stored in a plain bitmap's order (blue lowest) and read back
+// with red and blue swapped. The engine draws it on the device surface instead, in the device's
+// colours, and hands the result back through the copy above (as for the blend).
 BOOL QrdGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh,
                      ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode) {
-  return EngGradientFill(Page(psoDest), pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg, ulMode);
+  return EngGradientFill(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg, ulMode);
 }
 
 // The engine realises the brush on the page bitmap itself; the module keeps no realisation.

@@ -1,8 +1,11 @@
 #include "platform/engine/eng_brush.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
+#include "platform/engine/eng_color.h"
+#include "platform/engine/eng_halftone.h"
 #include "platform/engine/eng_icm.h"
 #include "platform/engine/eng_registry.h"
 #include "plat/engine_builders.h"
@@ -143,6 +146,17 @@ bool MakeHatchPattern(EngBrush* b) {
   return true;
 }
 
+// A pattern brush without its pattern yet, realised by the target's device.
+EngBrush* NewPatternBrush(SURFOBJ* psoTarget) {
+  EngBrush* b = NewBrush();
+  if (!b) return nullptr;
+  b->type = EngBrush::Type::Pattern;
+  b->hatch = 0xFFFFFFFFu;
+  b->bo.iSolidColor = 0xFFFFFFFFu;
+  b->target = psoTarget;
+  return b;
+}
+
 }  // namespace
 
 BRUSHOBJ* EngBld_SolidBrush(ULONG iSolidColor) {
@@ -153,15 +167,43 @@ BRUSHOBJ* EngBld_SolidBrush(ULONG iSolidColor) {
   return &b->bo;
 }
 
+BRUSHOBJ* EngBld_HalftoneBrush(ULONG rgb, SURFOBJ* psoTarget) {
+  rgb &= 0xFFFFFFu;
+  const EngPalette& palette = SurfacePalette(psoTarget);
+  const bool twoColours = palette.mode == PAL_INDEXED && palette.colors.size() == 2;
+  const ULONG l0 = twoColours ? HalftoneLightness(palette.colors[0] & 0xFFFFFFu) : 0;
+  const ULONG l1 = twoColours ? HalftoneLightness(palette.colors[1] & 0xFFFFFFu) : 0;
+  const ULONG lo = std::min(l0, l1), hi = std::max(l0, l1), l = HalftoneLightness(rgb);
+  // A colour the target holds, or one between two colours of the same lightness, stays solid.
+  if (!twoColours || lo == hi || l <= lo || l >= hi) return EngBld_SolidBrush(PaletteFromRgb(palette, rgb));
+  EngBrush* b = NewPatternBrush(psoTarget);
+  if (!b) return nullptr;
+  b->origColor = rgb;
+  b->pattern = NewBitmap(8, 8, BMF_1BPP, true);
+  View v;
+  if (!b->pattern || !ViewOf(&b->pattern->so, v)) {
+    EngBld_DeleteBrush(&b->bo);
+    return nullptr;
+  }
+  // The pattern holds the target's own indices: no translation.
+  const ULONG level = (l - lo) * kHalftoneLevels / (hi - lo);
+  const ULONG light = l1 > l0 ? 1 : 0;
+  for (LONG y = 0; y < 8; ++y) {
+    BYTE* row = v.Row(y);
+    row[0] = 0;
+    for (LONG x = 0; x < 8; ++x) {
+      const ULONG index = HalftoneIsLight(level, x, y) ? light : 1 - light;
+      row[0] = static_cast<BYTE>(row[0] | (index << (7 - x)));
+    }
+  }
+  return &b->bo;
+}
+
 BRUSHOBJ* EngBld_PatternBrush(SURFOBJ* psoPattern, XLATEOBJ* pxlo, SURFOBJ* psoTarget) {
   View pv;
   if (!ViewOf(psoPattern, pv)) return nullptr;
-  EngBrush* b = NewBrush();
+  EngBrush* b = NewPatternBrush(psoTarget);
   if (!b) return nullptr;
-  b->type = EngBrush::Type::Pattern;
-  b->hatch = 0xFFFFFFFFu;
-  b->bo.iSolidColor = 0xFFFFFFFFu;
-  b->target = psoTarget;
   ULONG fmt = pv.format;
   b->pattern = NewBitmap(pv.cx, pv.cy, fmt, true);
   if (b->pattern) {

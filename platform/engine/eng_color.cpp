@@ -140,11 +140,25 @@ EngPalette* PaletteFromHandle(HPALETTE hpal) {
   return o ? &o->pal : nullptr;
 }
 
+namespace {
+
+// Whether a palette can name every pixel of a format: an indexed format (up to 8 bits) takes
+// indexed colours, no more than it holds. A device may report RGB colours for the one-bit bands it
+// renders into; its pixels there are the format's own two colours all the same.
+bool DescribesFormat(const EngPalette& pal, ULONG iFormat) {
+  const int bpp = BitsPerPixel(iFormat);
+  if (bpp == 0 || bpp > 8) return true;
+  return pal.mode == PAL_INDEXED && pal.colors.size() <= (std::size_t{1} << bpp);
+}
+
+}  // namespace
+
 const EngPalette& SurfacePalette(SURFOBJ* pso) {
+  const ULONG iFormat = pso ? pso->iBitmapFormat : BMF_24BPP;
   if (EngSurface* s = SurfaceFromObject(pso)) {
-    if (s->palette) return *s->palette;
+    if (s->palette && DescribesFormat(*s->palette, iFormat)) return *s->palette;
   }
-  return DefaultPaletteFor(pso ? pso->iBitmapFormat : BMF_24BPP);
+  return DefaultPaletteFor(iFormat);
 }
 
 EngXlate* NewXlate(const EngPalette* src, const EngPalette* dst) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/eng_blit.h"
+#include "platform/engine/eng_halftone.h"
 #include "platform/engine/eng_managed_surface.h"
 #include "platform/engine/eng_region.h"
 #include "platform/engine/eng_resample.h"
@@ -47,10 +48,6 @@ ULONG SampleStretch(const View& src, const Translator& xl, int dstBpp, const Axi
 // colour otherwise.
 ULONG SampleHalftone(const View& src, const EngPalette& sp, const EngPalette& dp, const AxisMap& mx, const AxisMap& my,
                      LONG dx, LONG dy) {
-  static const BYTE kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-                                    {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
-                                    {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
-                                    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
   LONG x0, x1, y0, y1;
   mx.Range(dx, x0, x1);
   my.Range(dy, y0, y1);
@@ -69,14 +66,13 @@ ULONG SampleHalftone(const View& src, const EngPalette& sp, const EngPalette& dp
   b /= n;
   if (dp.mode == PAL_INDEXED && dp.colors.size() == 2) {
     ULONG c0 = dp.colors[0] & 0xFFFFFF, c1 = dp.colors[1] & 0xFFFFFF;
-    auto lum = [](ULONG c) { return (299 * ((c >> 16) & 0xFF) + 587 * ((c >> 8) & 0xFF) + 114 * (c & 0xFF)) / 1000; };
-    ULONG l = (299 * r + 587 * g + 114 * b) / 1000, l0 = lum(c0), l1 = lum(c1);
+    ULONG l = HalftoneLightness((r << 16) | (g << 8) | b), l0 = HalftoneLightness(c0), l1 = HalftoneLightness(c1);
     if (l0 == l1) return PaletteFromRgb(dp, (r << 16) | (g << 8) | b);
     bool lightIsOne = l1 > l0;
     ULONG lo = std::min(l0, l1), hi = std::max(l0, l1);
     // Fraction of the way from the dark colour to the light one, against the cell threshold.
-    ULONG level = l <= lo ? 0 : l >= hi ? 64 : (l - lo) * 64 / (hi - lo);
-    bool light = level > kBayer[dy & 7][dx & 7];
+    ULONG level = l <= lo ? 0 : l >= hi ? kHalftoneLevels : (l - lo) * kHalftoneLevels / (hi - lo);
+    bool light = HalftoneIsLight(level, dx, dy);
     return light == lightIsOne ? 1 : 0;
   }
   return PaletteFromRgb(dp, (r << 16) | (g << 8) | b);

@@ -341,7 +341,7 @@ class Player {
       case JobFillKind::None:
         return nullptr;
       case JobFillKind::Solid:
-        AskDither(fill.color);
+        if (Halftoned(fill.color)) return Halftone(fill.color, o);
         return Kept(&fill_, Pixel(fill.color));
       case JobFillKind::Hatch:
         brush = EngBld_HatchBrush(fill.hatch, Pixel(fill.color), Pixel(JobColor{255, 255, 255}), pso_);
@@ -375,14 +375,31 @@ class Player {
     return brush;
   }
 
+  static bool BlackOrWhite(const JobColor& c) { return c.r == c.g && c.g == c.b && (c.r == 0 || c.r == 255); }
+
+  // A brush colour between black and white on a one-bit surface is realised by the engine as its
+  // halftone of the two, unless the device asks for the nearest colour; on a deeper surface, and
+  // for black and white, the brush is the colour's pixel.
+  bool Halftoned(const JobColor& c) {
+    if (BlackOrWhite(c) || pso_->iBitmapFormat != BMF_1BPP) return false;
+    return AskDither(c) != DCR_SOLID;
+  }
+
+  BRUSHOBJ* Halftone(const JobColor& c, Objects* o) {
+    const ULONG rgb = (static_cast<ULONG>(c.r) << 16) | (static_cast<ULONG>(c.g) << 8) | c.b;
+    BRUSHOBJ* brush = EngBld_HalftoneBrush(rgb, pso_);
+    if (brush != nullptr) o->brushes.push_back(brush);
+    return brush;
+  }
+
   // A device that dithers is asked how to show a brush colour its surface cannot hold exactly;
-  // the engine's own solid brush stands in for the halftone it would build on DCR_HALFTONE.
-  void AskDither(const JobColor& c) {
+  // DCR_HALFTONE when it is not asked.
+  ULONG AskDither(const JobColor& c) {
     // A device that dithers to one bit holds only black and white.
-    const bool exact = host_.devInfo().iDitherFormat != BMF_1BPP || (c.r == c.g && c.g == c.b && (c.r == 0 || c.r == 255));
-    if (exact || (host_.devInfo().flGraphicsCaps & (GCAPS_COLOR_DITHER | GCAPS_MONO_DITHER)) == 0) return;
+    const bool exact = host_.devInfo().iDitherFormat != BMF_1BPP || BlackOrWhite(c);
+    if (exact || (host_.devInfo().flGraphicsCaps & (GCAPS_COLOR_DITHER | GCAPS_MONO_DITHER)) == 0) return DCR_HALFTONE;
     auto dither = host_.Ddi<ULONG (*)(DHPDEV, ULONG, ULONG, ULONG*)>(INDEX_DrvDitherColor);
-    if (dither == nullptr) return;
+    if (dither == nullptr) return DCR_HALFTONE;
     ULONG cells[64] = {};
     const ULONG rgb = (static_cast<ULONG>(c.b) << 16) | (static_cast<ULONG>(c.g) << 8) | c.r;
     SetLastError(0);
@@ -391,6 +408,7 @@ class Player {
     std::snprintf(detail, sizeof detail, "#%02X%02X%02X = %s", c.r, c.g, c.b,
                   answer == DCR_SOLID ? "solid" : answer == DCR_DRIVER ? "driver pattern" : answer == DCR_HALFTONE ? "halftone" : "?");
     host_.Traced("DrvDitherColor", true, detail);
+    return answer;
   }
 
   // Pen width in dots to a geometric width in device pixels; 0 stays a cosmetic line.
@@ -541,7 +559,10 @@ class Player {
       const XFORML identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
       if ((identity_ = EngBld_CreateXform(&identity)) == nullptr) return Fail(why, "transform");
     }
-    BRUSHOBJ* pen = item.pen.brush.kind != JobFillKind::None ? Brush(item.pen.brush, o) : Kept(&pen_, Pixel(item.pen.color));
+    // A wide pen is drawn with a brush of its colour, a cosmetic one in the nearest colour.
+    BRUSHOBJ* pen = item.pen.brush.kind != JobFillKind::None ? Brush(item.pen.brush, o)
+                    : item.pen.width > 0 && Halftoned(item.pen.color) ? Halftone(item.pen.color, o)
+                                                                      : Kept(&pen_, Pixel(item.pen.color));
     if (pen == nullptr) return Fail(why, "pen");
     if (fill == nullptr) {
       auto strokePath = host_.Ddi<BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX)>(

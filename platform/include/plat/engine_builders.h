@@ -26,6 +26,10 @@ BOOL EngBld_SetClipRects(CLIPOBJ* pco, const RECTL* prcl, ULONG crcl);
 // the target surface whose device realises it. A hatch brush is drawn in fg on bg.
 BRUSHOBJ* EngBld_SolidBrush(ULONG iSolidColor);
 BRUSHOBJ* EngBld_PatternBrush(SURFOBJ* psoPattern, XLATEOBJ* pxlo, SURFOBJ* psoTarget);
+// A solid colour (0xRRGGBB) for a target of two colours, as the engine realises one between them:
+// an 8 x 8 pattern of the two, ordered-dithered to the colour's lightness. A colour the target
+// holds, or a target of more colours, gives a solid brush of the nearest pixel value.
+BRUSHOBJ* EngBld_HalftoneBrush(ULONG rgb, SURFOBJ* psoTarget);
 BRUSHOBJ* EngBld_HatchBrush(ULONG iHatch, ULONG iForeColor, ULONG iBackColor, SURFOBJ* psoTarget);
 VOID EngBld_SetBrushTarget(BRUSHOBJ* pbo, SURFOBJ* psoTarget);
 VOID EngBld_DeleteBrush(BRUSHOBJ* pbo);

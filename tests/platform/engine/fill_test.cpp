@@ -276,4 +276,32 @@ TEST(Stroke, JoinsOfARightAngle) {
   }
 }
 
+// A one-bit surface whose device reports RGB colours (its output is 24 bits while its bands are
+// one bit) is still drawn in its own two colours: a brush colour between them is halftoned to
+// its lightness, and a black-to-white gradient is black on the left and white on the right, not
+// the low bits of RGB values.
+TEST(OneBitSurface, BrushColoursAreHalftonedAndComputedColoursAreBlackOrWhite) {
+  Surface s = MakeBitmap(64, 64, BMF_1BPP);
+  ASSERT_TRUE(s);
+  HPALETTE rgb = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+  ASSERT_NE(rgb, nullptr);
+  ASSERT_TRUE(EngCtl_SetSurfacePalette(s->hsurf, rgb));
+  for (ULONG gray : {0x00u, 0x40u, 0x80u, 0xC0u, 0xFFu}) {
+    Brush b(EngBld_HalftoneBrush(gray * 0x010101u, s.get()));
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(EngPaint(s.get(), nullptr, b.get(), nullptr, kCopy));
+    // White (index 1) covers the colour's lightness, to a cell of the 8 x 8 screen.
+    EXPECT_NEAR(CountValue(s.get(), 1) / (64.0 * 64.0), gray / 255.0, 1.0 / 64) << gray;
+    EXPECT_EQ(CountValue(s.get(), 0) + CountValue(s.get(), 1), 64 * 64) << gray;
+  }
+  TRIVERTEX v[2] = {{0, 0, 0, 0, 0, 0}, {64, 64, 0xFF00, 0xFF00, 0xFF00, 0}};
+  GRADIENT_RECT mesh{0, 1};
+  ASSERT_TRUE(EngGradientFill(s.get(), nullptr, nullptr, v, 2, &mesh, 1, nullptr, nullptr, GRADIENT_FILL_RECT_H));
+  for (LONG y = 0; y < 64; ++y) {
+    for (LONG x = 0; x < 16; ++x) EXPECT_EQ(EngCtl_GetPixel(s.get(), x, y), 0u) << x << "," << y;
+    for (LONG x = 48; x < 64; ++x) EXPECT_EQ(EngCtl_GetPixel(s.get(), x, y), 1u) << x << "," << y;
+  }
+  EngDeletePalette(rgb);
+}
+
 }  // namespace

@@ -78,13 +78,9 @@ const VectorReference& Vector(const std::string& dataFile) {
 struct RasterCase {
   const char* dataFile;
   const char* raster;
-  // Pages compared cell by cell: 0 all. On the colour model only the first page is: the vector
-  // path's own colours of the second page's images and gradients are not yet the printer's.
+  // Pages compared cell by cell: 0 all. The engine's own one-bit bands draw the second page's
+  // images in the nearest of black and white, which the vector path's printer halftones.
   size_t cPagesCompared = 0;
-  // The probes' grays are held against the vector page: not where the vector path's grays on a
-  // colour model are not yet the printer's, or where the class's colours go another way (the
-  // four one-bit planes through the printer's conversion and screen).
-  bool bGrayProbes = true;
 };
 
 std::string Name(const testing::TestParamInfo<RasterCase>& info) {
@@ -168,7 +164,6 @@ TEST_P(RasterAgainstVector, SolidBlackAndWhiteAreSolidAndGraysAsOnTheVectorPage)
       {{2650, 2110, 2950, 2135}, -1},   // a coloured polyline
   };
   for (const Probe& p : probes) {
-    if (p.solid < 0 && !c.bGrayProbes) continue;
     const rendering::Region region = page.FromDots(p.dots, kDeviceDpi);
     const double mean = rendering::MeanRgb(page, region).r;
     const double expected = p.solid >= 0 ? p.solid : rendering::MeanRgb(vector.pages[0], region).r;
@@ -177,15 +172,20 @@ TEST_P(RasterAgainstVector, SolidBlackAndWhiteAreSolidAndGraysAsOnTheVectorPage)
 }
 
 // On the colour model a colour keeps its hue on every class, the one-bit planes too: a teal
-// polyline is neither black nor gray (its green and blue well above its red), in RGB pixels.
-TEST(RasterColours, ATealLineKeepsItsHueOnEveryClass) {
+// polyline is neither black nor gray (its green and blue well above its red), an orange to red
+// gradient stays red (red well above blue) and the blue corner of an image blended half onto the
+// paper stays blue (the page modules once stored both with red and blue swapped), in RGB pixels.
+TEST(RasterColours, ALineAndAGradientKeepTheirHuesOnEveryClass) {
   XL_REQUIRE_RENDERER();
   for (const char* raster : {"256", "256,24", "512,24", "1025", "0x40000401", "2049"}) {
     SCOPED_TRACE(raster);
     JobDescription job;
     std::string error;
-    ASSERT_TRUE(ParseJobDescription("page\nline 600,600 1000,650 1400,600 1800,650 pen=60 color=#00A0A0\n", "teal", "",
-                                    &job, &error))
+    ASSERT_TRUE(ParseJobDescription("page\n"
+                                    "line 600,600 1000,650 1400,600 1800,650 pen=60 color=#00A0A0\n"
+                                    "gradient 600,900 1800,1300 from=#FFC000 to=#C00000 direction=vertical\n"
+                                    "image file=builtin:gradient 600,1500 size=600x400 alpha=128\n",
+                                    "hues", "", &job, &error))
         << error;
     PrintRequest request;
     request.host.driverDir = DefaultDriverDirectory();
@@ -199,10 +199,34 @@ TEST(RasterColours, ATealLineKeepsItsHueOnEveryClass) {
     ASSERT_TRUE(pages.ok()) << pages.error;
     ASSERT_EQ(pages.pages.size(), 1u);
     const rendering::Page& page = pages.pages[0];
-    const rendering::Rgb mean = rendering::MeanRgb(page, page.FromDots({1150, 610, 1250, 635}, kDeviceDpi));
-    EXPECT_GT(mean.g, mean.r + 40) << mean.r << " " << mean.g << " " << mean.b;
-    EXPECT_GT(mean.b, mean.r + 40) << mean.r << " " << mean.g << " " << mean.b;
+    const rendering::Rgb teal = rendering::MeanRgb(page, page.FromDots({1150, 610, 1250, 635}, kDeviceDpi));
+    EXPECT_GT(teal.g, teal.r + 40) << teal.r << " " << teal.g << " " << teal.b;
+    EXPECT_GT(teal.b, teal.r + 40) << teal.r << " " << teal.g << " " << teal.b;
+    const rendering::Rgb red = rendering::MeanRgb(page, page.FromDots({700, 950, 1700, 1250}, kDeviceDpi));
+    EXPECT_GT(red.r, red.b + 100) << red.r << " " << red.g << " " << red.b;
+    const rendering::Rgb blue = rendering::MeanRgb(page, page.FromDots({620, 1520, 720, 1620}, kDeviceDpi));
+    EXPECT_GT(blue.b, blue.r + 60) << blue.r << " " << blue.g << " " << blue.b;
   }
+}
+
+// The engine's own bands hold one bit only in gray, or 24 bits: on the colour model --raster 512 at
+// one bit asks for four one-bit colour planes, which no engine band format is. The driver refuses
+// the surface as an invalid request (not as a lack of memory) and the host says which mode.
+TEST(RasterRefusal, TheColourModelsEngineBandsAtOneBitAreRefusedAsInvalid) {
+  JobDescription job;
+  std::string error;
+  ASSERT_TRUE(ParseJobDescription("page\nrect 600,600 1200,1200 fill=solid:#808080\n", "refused", "", &job, &error))
+      << error;
+  PrintRequest request;
+  request.host.driverDir = DefaultDriverDirectory();
+  request.host.printerName = u"raster refusal";
+  request.host.dataFile = XlUtf16FromUtf8("KYQ2081.QMD");
+  request.settings = {{"raster", "512"}};
+  PrintOutcome outcome;
+  EXPECT_FALSE(PrintJobThroughDriver(request, job, &outcome, &error));
+  EXPECT_NE(error.find("no renderer for --raster 512 on this model"), std::string::npos) << error;
+  EXPECT_NE(error.find("error 87 (invalid parameter)"), std::string::npos) << error;
+  EXPECT_EQ(error.find("memory"), std::string::npos) << error;
 }
 
 constexpr const char* kGrayModel = "KYQ2048.QMD";
@@ -212,10 +236,11 @@ constexpr const char* kColourModel = "KYQ2081.QMD";
 // bands in continuous tone, the two page-description modules and digital registration.
 INSTANTIATE_TEST_SUITE_P(
     Classes, RasterAgainstVector,
-    testing::Values(RasterCase{kGrayModel, "256"}, RasterCase{kGrayModel, "256,24"}, RasterCase{kGrayModel, "512,24"},
-                    RasterCase{kGrayModel, "0x40000401"}, RasterCase{kColourModel, "256,24", 1},
-                    RasterCase{kColourModel, "512,24", 1}, RasterCase{kColourModel, "1025", 1, false},
-                    RasterCase{kColourModel, "0x40000401", 1, false}, RasterCase{kColourModel, "2049", 1, false}),
+    testing::Values(RasterCase{kGrayModel, "256"}, RasterCase{kGrayModel, "256,24"}, RasterCase{kGrayModel, "512", 1}, RasterCase{kGrayModel, "512,24"},
+                    RasterCase{kGrayModel, "1025"}, RasterCase{kGrayModel, "0x40000401"}, RasterCase{kGrayModel, "2049"}, RasterCase{kColourModel, "256"},
+                    RasterCase{kColourModel, "256,24"}, RasterCase{kColourModel, "512,24"},
+                    RasterCase{kColourModel, "1025"}, RasterCase{kColourModel, "0x40000401"},
+                    RasterCase{kColourModel, "2049"}),
     Name);
 
 }  // namespace
