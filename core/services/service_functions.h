@@ -103,9 +103,6 @@ void SVC_RestoreLastError(PDEV*);
 void SVC_ClearLastError(PDEV*);
 void SVC_CopyLastError(PDEV*, PDEV* pdevOther);
 
-// Service 40 on the raster path without a renderer object: a temporary renderer answers.
-ULONG_PTR SVC_TemporaryRendererCall33(PDEV*, ULONG_PTR value);
-
 // Spool output services (slots 72 to 75, 80, 84, 85) and the default output write.
 BOOL OUT_FlushDocBuffer(PDEV*);
 BOOL OUT_Write(PDEV*, const void* pvBytes, DWORD cb);
