@@ -86,7 +86,7 @@
   X(GutterForm, 72, 2192)            /* byte: how the gutter is given */                                 \
   X(Resolution, 73, 58)              /* resolution code, or an explicit pair */                          \
   X(ImageSetting, 74, 2095)          /* byte: the image setting */                                       \
-  X(SwappedSettingsWord, 75, 2093)   /* byte: a settings word of 1 or 2, swapped */                      \
+  X(Refinement, 75, 2093)            /* byte: the refinement, 2 on and 1 off */                          \
   X(TonerSaving, 76, 2138)           /* byte: 2 while toner saving is on, else 1 */                      \
   X(NonZeroFlag2139, 77, 2139)       /* byte: 1 for a non-zero input */                                  \
   X(Text231, 78, 2140)               /* counted string of at most 231 bytes */                           \
