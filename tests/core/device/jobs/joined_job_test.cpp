@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/entry/driver_entry.h"
+#include "encoding/jobattr/jpk_items.h"
 #include "plat/kernel_control.h"
 #include "plat/path_translation.h"
 #include "tests/support/core/test_pdev.h"
@@ -130,7 +131,7 @@ TEST_F(JoinedJob, PacketFramedSectionsSurroundTheStream) {
       ASSERT_NE(a, nullptr) << attribute;
       EXPECT_LT(a->offset, streamStart) << attribute;
     }
-    EXPECT_EQ(AttributeText(v.packetAttribute(4)), "xlprint sample");
+    EXPECT_EQ(AttributeText(v.packetAttribute(jpk_attribute::ShortJobName)), "xlprint sample");
 
     // Only block packets between the first and the last block; the closing packets after them:
     // page end, sheet end, then the job totals.
