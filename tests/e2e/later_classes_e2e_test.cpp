@@ -108,7 +108,6 @@ TEST_F(LaterClasses, EverySampleModelPrintsTheSampleJob) {
 // option level 2. The QUILLPRINT line of the classes that write it (class 73 here) follows the
 // capability word those classes set.
 TEST_F(LaterClasses, ThePageSizeDescriptorAndTheQuillPrintLineFollowTheWordsTheClassesSet) {
-  constexpr uint16_t kPageSizeDescriptor = 2311;
   for (uint32_t id : {2084u, 2091u, 2093u, 2069u, 2098u, 2099u, 2065u}) {
     SCOPED_TRACE(id);
     const Model* model = nullptr;
@@ -117,7 +116,7 @@ TEST_F(LaterClasses, ThePageSizeDescriptorAndTheQuillPrintLineFollowTheWordsTheC
     ASSERT_NE(model, nullptr);
     const xlstream::JobView view = Print(*model, {{"option-level", "2"}});
     ASSERT_TRUE(view.ok()) << view.errorText();
-    EXPECT_EQ(Value(view, kPageSizeDescriptor), (Bytes{1, 7, 9, 3}));
+    EXPECT_EQ(Value(view, jpk_attribute::PageSizeDescriptor), (Bytes{1, 7, 9, 3}));
   }
   const xlstream::JobView quill = Print(ModelOfClass(73), {});
   ASSERT_TRUE(quill.ok()) << quill.errorText();

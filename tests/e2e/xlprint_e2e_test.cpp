@@ -799,10 +799,13 @@ TEST_F(XlprintEndToEnd, EachBlockFieldReachesItsTicketLineOrPacketItem) {
     const std::vector<PrintSetting>& options;
     bool reaches = true;  // false: the printer cannot do it, the item is the plain job's
   } items[] = {
-      {"LineControl=1", 2179, 1, none},       {"OutputBin=4", 2009, 0x6A, packetFinisher},
-      {"PrintFace=1", 2123, 2, none},         {"PerfectBinding=1", 2176, 1, binder, false},
-      {"OffsetOn=1", 2122, -1, none, false},  {"FoldMode=1", 2010, -1, folder},
-      {"InsertFlags=1", 2173, 2, none},
+      {"LineControl=1", jpk_attribute::LineControl, 1, none},
+      {"OutputBin=4", jpk_attribute::OutputKind, 0x6A, packetFinisher},
+      {"PrintFace=1", jpk_attribute::PrintFace, 2, none},
+      {"PerfectBinding=1", jpk_attribute::BindingMode, 1, binder, false},
+      {"OffsetOn=1", jpk_attribute::SortOffsetMode, -1, none, false},
+      {"FoldMode=1", jpk_attribute::FinishingList, -1, folder},
+      {"InsertFlags=1", jpk_attribute::FrontCover, 2, none},
   };
   const xlstream::JobView plainPackets = print(kMonoPacket, {});
   for (const ItemCase& c : items) {

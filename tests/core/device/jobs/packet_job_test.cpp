@@ -209,10 +209,10 @@ void SetThreeCopiesWithoutFinishing(DriverConfigInterface* cfg, DEVMODEW* dm, BY
 struct SectionCase {
   const char* name;
   void (*edit)(DriverConfigInterface*, DEVMODEW*, BYTE*);
-  Bytes finishingList;  // 2010
-  Bytes sheets;         // 2284
-  Bytes frontCover;     // 2173
-  Bytes backCover;      // 2174
+  Bytes finishingList;
+  Bytes sheets;
+  Bytes frontCover;
+  Bytes backCover;
   // 2007 of the page and of the finishing section: the page section sends one copy unless the
   // finishing flags have the printer repeat the pages; the finishing section then sends one.
   Bytes pageCopies;
@@ -247,7 +247,12 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
     // Identity: one attribute list opening with the mode entry.
     size_t pageAt = 0;
     EXPECT_EQ(Section(packets, 0, 20, &pageAt),
-              (std::vector<uint16_t>{240, 304, 4, 279, 6, 13, 280, 12, 9, 2007, 18}));
+              (std::vector<uint16_t>{jpk_attribute::ListMode, jpk_attribute::Destinations,
+                                     jpk_attribute::ShortJobName, jpk_attribute::DocumentName,
+                                     jpk_attribute::OwnerName, jpk_attribute::SecureJobKind,
+                                     jpk_attribute::JobIdentityRecord, jpk_attribute::OutputModeByte,
+                                     jpk_attribute::SubmissionTime, jpk_attribute::Copies,
+                                     jpk_attribute::IdentityValue}));
     EXPECT_EQ(packets[0].opcode, 107);
 
     // Page section: job kind and name, copies (the description forces them), collation, output
@@ -256,8 +261,14 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
     size_t finishingAt = 0;
     ASSERT_LT(pageAt, packets.size());
     EXPECT_EQ(Section(packets, pageAt, 23, &finishingAt),
-              (std::vector<uint16_t>{60020, 2227, 2091, 2007, 2008, 2009, 2122, 2123, 2010, 2284, 2176, 2213, 2301,
-                                     2173, 2174, 2328}));
+              (std::vector<uint16_t>{60020, jpk_attribute::JobKind, jpk_attribute::JobName,
+                                     jpk_attribute::Copies, jpk_attribute::Collation,
+                                     jpk_attribute::OutputKind, jpk_attribute::SortOffsetMode,
+                                     jpk_attribute::PrintFace, jpk_attribute::FinishingList,
+                                     jpk_attribute::InsertedPageList, jpk_attribute::BindingMode,
+                                     jpk_attribute::MixedSizeSheet, jpk_attribute::StoredJobExtended,
+                                     jpk_attribute::FrontCover, jpk_attribute::BackCover,
+                                     jpk_attribute::SetCount}));
     const xldump::PacketAttribute* pageCopies = In(packets, pageAt, finishingAt, jpk_attribute::Copies);
     ASSERT_NE(pageCopies, nullptr);
     EXPECT_EQ(pageCopies->value, c.pageCopies);
@@ -276,7 +287,12 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
     size_t streamAt = 0;
     ASSERT_LT(finishingAt, packets.size());
     EXPECT_EQ(Section(packets, finishingAt, 26, &streamAt),
-              (std::vector<uint16_t>{60023, 46, 2229, 2158, 2029, 2007, 2112, 2194, 2015, 2016, 2017, 58, 2198}));
+              (std::vector<uint16_t>{60023, jpk_attribute::LanguageName, jpk_attribute::LayoutKind,
+                                     jpk_attribute::KindList, jpk_attribute::JobMediaDescriptor,
+                                     jpk_attribute::Copies, jpk_attribute::PaperSource,
+                                     jpk_attribute::TabPages, jpk_attribute::DuplexMode,
+                                     jpk_attribute::BindingEdge, jpk_attribute::BindingShift,
+                                     jpk_attribute::Resolution, jpk_attribute::PresetPairs}));
     const xldump::PacketAttribute* finishingCopies = In(packets, finishingAt, streamAt, jpk_attribute::Copies);
     ASSERT_NE(finishingCopies, nullptr);
     EXPECT_EQ(finishingCopies->value, c.finishingCopies);

@@ -443,10 +443,6 @@ Bytes Pair(uint8_t mode, uint8_t position, const Bytes& spec) {
   return out;
 }
 
-constexpr uint16_t kFrontCoverSource = 2347;  // item 0x86
-constexpr uint16_t kBackCoverSource = 2348;   // item 0x87
-constexpr uint16_t kTabStockSource = 2349;    // item 0x88
-constexpr uint16_t kTabSheetEntries = 2346;   // item 0x89
 
 class MediaSelection : public items_test::ItemTest {};
 
@@ -494,9 +490,9 @@ TEST_F(MediaSelection, CoverSourcesFrontThenBack) {
     ASSERT_EQ(packets.size(), 2u);
     ASSERT_EQ(packets[0].attributes.size(), 1u);
     ASSERT_EQ(packets[1].attributes.size(), 1u);
-    EXPECT_EQ(packets[0].attributes[0].id, kFrontCoverSource);
+    EXPECT_EQ(packets[0].attributes[0].id, jpk_attribute::FrontCoverSource);
     EXPECT_EQ(packets[0].attributes[0].value, c.front);
-    EXPECT_EQ(packets[1].attributes[0].id, kBackCoverSource);
+    EXPECT_EQ(packets[1].attributes[0].id, jpk_attribute::BackCoverSource);
     EXPECT_EQ(packets[1].attributes[0].value, c.back);
   }
 }
@@ -562,7 +558,7 @@ TEST_F(MediaSelection, TabSheetEntry) {
     if (c.expected.empty()) {
       EXPECT_TRUE(dev.Packets().empty());
     } else {
-      EXPECT_EQ(items_test::OnlyValue(dev, kTabSheetEntries), c.expected);
+      EXPECT_EQ(items_test::OnlyValue(dev, jpk_attribute::TabSheetEntries), c.expected);
     }
   }
 }
@@ -607,7 +603,7 @@ TEST_F(MediaSelection, TabStockPage) {
     dev.SetSettings(settings_field::TabMediumPaper, 1);
     dev.SetPrivate(private_field::FeatureWord, c.features);
     MOP_Pkt5F_b_C65(dev.pdev());
-    EXPECT_EQ(items_test::OnlyValue(dev, kTabStockSource), c.expected);
+    EXPECT_EQ(items_test::OnlyValue(dev, jpk_attribute::TabStockSource), c.expected);
   }
 }
 

@@ -181,15 +181,30 @@ TEST_F(JobSections, TwoPageJobWithFinishingInTheOrderOfItsSections) {
 
   // Identity: destination, the identity text and value, job name, owner, time, the secure kind,
   // the identity record, the document name and the copies.
-  EXPECT_EQ(Ids(packets, 1, pageOpen), (std::vector<uint16_t>{8, 18, 4, 6, 9, 13, 280, 279, 2007}));
+  EXPECT_EQ(Ids(packets, 1, pageOpen), (std::vector<uint16_t>{jpk_attribute::IdentityText,
+                                                              jpk_attribute::IdentityValue,
+                                                              jpk_attribute::ShortJobName,
+                                                              jpk_attribute::OwnerName,
+                                                              jpk_attribute::SubmissionTime,
+                                                              jpk_attribute::SecureJobKind,
+                                                              jpk_attribute::JobIdentityRecord,
+                                                              jpk_attribute::DocumentName,
+                                                              jpk_attribute::Copies}));
   // Page: opening packet, job kind and name, copies, collation, output bin, sort offset, print
   // face, finishing list, mixed size (the layout item is omitted by entry 43).
   EXPECT_EQ(Ids(packets, pageOpen, finishingOpen),
-            (std::vector<uint16_t>{60020, 2227, 2091, 2007, 2008, 2009, 2122, 2123, 2010, 2213}));
+            (std::vector<uint16_t>{60020, jpk_attribute::JobKind, jpk_attribute::JobName,
+                                   jpk_attribute::Copies, jpk_attribute::Collation,
+                                   jpk_attribute::OutputKind, jpk_attribute::SortOffsetMode,
+                                   jpk_attribute::PrintFace, jpk_attribute::FinishingList,
+                                   jpk_attribute::MixedSizeSheet}));
   // Finishing: opening packet, language, copies, duplex, binding edge, gutter, line control,
   // toner mode.
   EXPECT_EQ(Ids(packets, finishingOpen, firstBlock),
-            (std::vector<uint16_t>{60023, 46, 2007, 2015, 2016, 2192, 2017, 2179, 2138}));
+            (std::vector<uint16_t>{60023, jpk_attribute::LanguageName, jpk_attribute::Copies,
+                                   jpk_attribute::DuplexMode, jpk_attribute::BindingEdge,
+                                   jpk_attribute::GutterForm, jpk_attribute::BindingShift,
+                                   jpk_attribute::LineControl, jpk_attribute::TonerSaving}));
   // The finishing list carries staple and punch.
   const xldump::Packet& list = packets[pageOpen + 8];
   EXPECT_EQ(list.attributes[0].value, (std::vector<uint8_t>{2, 12, 103, 0, 211, 5, 255, 0, 211}));
@@ -228,7 +243,13 @@ TEST_F(JobSections, ListVariantOpensWithTheModeEntry) {
   EXPECT_EQ(packets[0].opcode, 107);
   ASSERT_FALSE(packets[0].attributes.empty());
   EXPECT_EQ(packets[0].attributes[0].id, jpk_attribute::ListMode);
-  EXPECT_EQ(Ids(packets, 0, 1), (std::vector<uint16_t>{240, 304, 4, 279, 6, 13, 280, 9}));
+  EXPECT_EQ(Ids(packets, 0, 1), (std::vector<uint16_t>{jpk_attribute::ListMode, jpk_attribute::Destinations,
+                                                       jpk_attribute::ShortJobName,
+                                                       jpk_attribute::DocumentName,
+                                                       jpk_attribute::OwnerName,
+                                                       jpk_attribute::SecureJobKind,
+                                                       jpk_attribute::JobIdentityRecord,
+                                                       jpk_attribute::SubmissionTime}));
   EXPECT_EQ(packets[1].attributes[0].id, jpk_attribute::Copies);  // copies after the list
 }
 
@@ -286,7 +307,7 @@ TEST_F(JobSections, GutterSignFollowsEdgeOrientationScalingAndCover) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SectionDevice dev;
-    dev.general.flags = 0x0001;  // no attribute 2192
+    dev.general.flags = 0x0001;  // no GutterForm
     dev.SetProperty(302, 5, 1);
     dev.SetProperty(110, 0x800, 4);
     dev.SetProperty(301, c.edge, 1);
@@ -460,11 +481,11 @@ TEST_F(JobSections, SingleFinishingSectionSendsPaperSourceAnd2093) {
     std::vector<uint16_t> ids = Ids(dev.Packets(), 0, 100);
     ASSERT_GE(ids.size(), 5u);
     EXPECT_EQ(ids[3], jpk_attribute::PaperSource) << "after the opening packet, the language and the copies";
-    auto at2093 = std::find(ids.begin(), ids.end(), 2093);
-    auto at2138 = std::find(ids.begin(), ids.end(), 2138);
-    EXPECT_NE(at2138, ids.end());
+    auto atRefinement = std::find(ids.begin(), ids.end(), jpk_attribute::Refinement);
+    auto atTonerSaving = std::find(ids.begin(), ids.end(), jpk_attribute::TonerSaving);
+    EXPECT_NE(atTonerSaving, ids.end());
     if (c.expected) {
-      EXPECT_EQ(at2093 + 1, at2138);
+      EXPECT_EQ(atRefinement + 1, atTonerSaving);
     }
   }
 }
@@ -612,7 +633,7 @@ TEST_F(JobSections, LoginItemWithThePageCounter) {
       std::vector<uint16_t> ids = Ids(dev.Packets(), 0, 1);
       ASSERT_GE(ids.size(), 2u);
       EXPECT_EQ(ids[ids.size() - 2], 9) << "after the submission time";
-      EXPECT_EQ(ids.back(), 2287);
+      EXPECT_EQ(ids.back(), jpk_attribute::LoginOption);
     }
   }
 }
