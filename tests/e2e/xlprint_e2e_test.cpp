@@ -564,7 +564,6 @@ TEST_F(XlprintEndToEnd, TheDepartmentAccountReachesTheLoginLines) {
 // Collation reaches the driver where it takes it from, its finishing flags: the sorter mode of the
 // PJL-framed models, the packets' collate item (attribute 2008) of the packet-framed ones.
 TEST_F(XlprintEndToEnd, CollationReachesTheJob) {
-  constexpr uint16_t kCollateItem = 2008;
   for (const Model& model : {kMonoPjl, kColourPjl, kColourPacket, kMonoPacket}) {
     SCOPED_TRACE(model.dataFile);
     for (const char* collate : {"on", "off"}) {
@@ -578,7 +577,7 @@ TEST_F(XlprintEndToEnd, CollationReachesTheJob) {
       xlstream::JobView view(outcome.bytes);
       ASSERT_TRUE(view.ok()) << view.errorText();
       if (model.packetFramed) {
-        const xldump::PacketAttribute* item = view.packetAttribute(kCollateItem);
+        const xldump::PacketAttribute* item = view.packetAttribute(jpk_attribute::Collation);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->value, (std::vector<uint8_t>{static_cast<uint8_t>(on ? 0x0B : 0x0F)}));
       } else {

@@ -126,7 +126,7 @@ TEST_F(JoinedJob, PacketFramedSectionsSurroundTheStream) {
     // The identity section names the job and its owner and carries the submission time.
     const size_t blockIndex = static_cast<size_t>(firstBlock - ops.begin());
     const uint64_t streamStart = v.packets()[blockIndex].offset;
-    for (uint16_t attribute : {4, 6, 9}) {
+    for (uint16_t attribute : {jpk_attribute::ShortJobName, jpk_attribute::OwnerName, jpk_attribute::SubmissionTime}) {
       const xldump::PacketAttribute* a = v.packetAttribute(attribute);
       ASSERT_NE(a, nullptr) << attribute;
       EXPECT_LT(a->offset, streamStart) << attribute;
