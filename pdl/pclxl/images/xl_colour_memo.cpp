@@ -9,21 +9,8 @@ constexpr unsigned long long kMemoMinPixels = 1ull << 14;
 // A page-sized image gets 2^18 places (1 MiB), a smaller one 2^17.
 constexpr unsigned long long kMemoLargePixels = 1ull << 20;
 constexpr DWORD kLargeIndexBits = 18, kSmallIndexBits = 17;
-constexpr DWORD kColourBits = 24;
-constexpr DWORD kMarkBit = 0x80000000;
-// An odd multiplier makes the product modulo 2^24 a one-to-one scramble of the colour, as is the
-// shift-and-xor after it; its top bits give the place, the rest the tag, so place and tag name
-// the colour alone. Neighbouring colours of a photograph land far apart.
-constexpr DWORD kScramble = 0x9E3779;
 
 }  // namespace
-
-XlMemoPlace PDL_MemoPlace(const XlColourMemo& memo, DWORD colour) {
-  DWORD h = (colour * kScramble) & xlmemo::kValueMask;
-  h ^= h >> 12;
-  const DWORD tagBits = kColourBits - memo.indexBits;
-  return {h >> tagBits, kMarkBit | ((h & ((1u << tagBits) - 1)) << kColourBits)};
-}
 
 void PDL_OpenColourMemo(PdlModuleState* state, unsigned long long pixels, XlColourMemo* memo) {
   *memo = XlColourMemo{nullptr, 0};

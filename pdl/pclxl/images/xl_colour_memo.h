@@ -34,7 +34,7 @@ struct XlMemoPlace {
   DWORD index;
   DWORD mark;
 };
-XlMemoPlace PDL_MemoPlace(const XlColourMemo& memo, DWORD colour);
+inline XlMemoPlace PDL_MemoPlace(const XlColourMemo& memo, DWORD colour);
 
 // Converts a row of RGB triples in place: recorded colours from the record, the others through
 // `translate` and then `device` (each maps a row of triples in place, pixel by pixel), as one row
@@ -59,8 +59,24 @@ inline void PutTriple(BYTE* p, DWORD v) {
 inline constexpr DWORD kValueMask = 0xFFFFFF;
 inline constexpr DWORD kBlack = 0;
 inline constexpr DWORD kWhite = 0xFFFFFF;
+inline constexpr DWORD kColourBits = 24;
+inline constexpr DWORD kMarkBit = 0x80000000;
+// An odd multiplier makes the product modulo 2^24 a one-to-one scramble of the colour, as is the
+// shift-and-xor after it; its top bits give the place, the rest the tag, so place and tag name
+// the colour alone. Neighbouring colours of a photograph land far apart.
+inline constexpr DWORD kScramble = 0x9E3779;
+// The record is far larger than the processor's nearest caches: a place is fetched this many
+// pixels before it is read.
+inline constexpr DWORD kFetchAhead = 16;
 
 }  // namespace xlmemo
+
+inline XlMemoPlace PDL_MemoPlace(const XlColourMemo& memo, DWORD colour) {
+  DWORD h = (colour * xlmemo::kScramble) & xlmemo::kValueMask;
+  h ^= h >> 12;
+  const DWORD tagBits = xlmemo::kColourBits - memo.indexBits;
+  return {h >> tagBits, xlmemo::kMarkBit | ((h & ((1u << tagBits) - 1)) << xlmemo::kColourBits)};
+}
 
 template <class Translate, class Device>
 void PDL_ConvertThroughMemo(const XlColourMemo& memo, BYTE* rgb, DWORD pixels, BYTE* work, Translate translate,
@@ -75,6 +91,10 @@ void PDL_ConvertThroughMemo(const XlColourMemo& memo, BYTE* rgb, DWORD pixels, B
   BYTE* translated = asked + 3 * static_cast<size_t>(pixels);
   DWORD misses = 0;
   for (DWORD i = 0; i < pixels; ++i) {
+    if (i + xlmemo::kFetchAhead < pixels) {
+      const DWORD ahead = xlmemo::TripleAt(rgb + 3 * static_cast<size_t>(i + xlmemo::kFetchAhead));
+      __builtin_prefetch(memo.entries + PDL_MemoPlace(memo, ahead).index);
+    }
     BYTE* p = rgb + 3 * static_cast<size_t>(i);
     const DWORD colour = xlmemo::TripleAt(p);
     const XlMemoPlace place = PDL_MemoPlace(memo, colour);

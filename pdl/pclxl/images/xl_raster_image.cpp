@@ -330,8 +330,12 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   RowScratch scratch{row, nullptr, nullptr, XlColourMemo{nullptr, 0}};
   if (converts) {
     scratch.runWork = static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(pieceWidth) * kXlRunWorkBytesPerPixel));
-    scratch.memoWork = static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(pieceWidth) * kXlMemoWorkBytesPerPixel));
-    if (scratch.memoWork != nullptr) PDL_OpenColourMemo(state, sw * sh, &scratch.memo);
+    // The record pays where the device colour follows the translation; a gray page's translation
+    // alone costs about what a look-up in the record does.
+    if (form.rgbRows && PDL_DeviceColourActive(pdev)) {
+      scratch.memoWork = static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(pieceWidth) * kXlMemoWorkBytesPerPixel));
+      if (scratch.memoWork != nullptr) PDL_OpenColourMemo(state, sw * sh, &scratch.memo);
+    }
   }
 
   if (src.bpp < 16) SendPalette(pdev, src, form.color);
