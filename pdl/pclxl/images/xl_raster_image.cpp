@@ -37,18 +37,23 @@ struct ImageForm {
 };
 
 // The buffers of one image's rows: the converted row, the room for its runs and for the colour
-// record's misses, and the record of the image's converted colours.
+// record's misses, and the record of the image's converted colours. The record is made at the
+// first row that does not fall into runs: an image of flat colours never needs one.
 struct RowScratch {
   BYTE* row;
   BYTE* runWork;
   BYTE* memoWork;
   XlColourMemo memo;
+  PdlModuleState* state;
+  size_t widestRow;  // pixels of the widest piece's rows
+  unsigned long long imagePixels;
+  bool memoWanted;
 };
 
 // The row of the piece as it goes to the block writer: the source's own bytes where they are
 // already what is sent, else converted into the scratch row.
 const BYTE* ConvertRow(PDEV* pdev, const ImageSource& src, const ImageForm& form, const BYTE* line, DWORD first,
-                       DWORD pixels, BOOL mirrored, const RowScratch& scratch) {
+                       DWORD pixels, BOOL mirrored, RowScratch& scratch) {
   BYTE* row = scratch.row;
   if (src.bpp < 16) {
     PDL_CopyPixelsAt(line, first, pixels, src.bpp, row);
@@ -68,6 +73,11 @@ const BYTE* ConvertRow(PDEV* pdev, const ImageSource& src, const ImageForm& form
       if (deviceColour) PDL_DeviceColourRow(pdev, rgb, n);
     };
     PDL_ConvertRowByRuns(row, pixels, scratch.runWork, [&](BYTE* rgb, DWORD n) {
+      if (scratch.memoWanted && n == pixels) {
+        scratch.memoWanted = false;
+        scratch.memoWork = static_cast<BYTE*>(PDL_Alloc(scratch.state, scratch.widestRow * kXlMemoWorkBytesPerPixel));
+        if (scratch.memoWork != nullptr) PDL_OpenColourMemo(scratch.state, scratch.imagePixels, &scratch.memo);
+      }
       PDL_ConvertThroughMemo(scratch.memo, rgb, n, scratch.memoWork, translate, device);
     });
   }
@@ -112,7 +122,7 @@ struct PaletteCopy {
 
 // One image of at most 65535 x 65535 pixels, source and destination normalised.
 BOOL SendImagePiece(PDEV* pdev, const ImageSource& src, const ImageForm& form, const RECTL& s, const RECTL& d,
-                    DWORD flips, const RowScratch& scratch) {
+                    DWORD flips, RowScratch& scratch) {
   const DWORD pixels = static_cast<DWORD>(s.right - s.left);
   const DWORD rows = static_cast<DWORD>(s.bottom - s.top);
   const DWORD rowBytes = static_cast<DWORD>((static_cast<size_t>(pixels) * form.outBpp + 7) / 8);
@@ -327,15 +337,13 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   if (row == nullptr) return FALSE;
   // Runs of equal pixels are converted once; without the room for them each pixel is.
   const bool converts = src.bpp >= 16 && (form.mapColors || (form.rgbRows && PDL_DeviceColourActive(pdev)));
-  RowScratch scratch{row, nullptr, nullptr, XlColourMemo{nullptr, 0}};
+  RowScratch scratch{row, nullptr, nullptr, XlColourMemo{nullptr, 0}, state, static_cast<size_t>(pieceWidth), sw * sh,
+                     false};
   if (converts) {
     scratch.runWork = static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(pieceWidth) * kXlRunWorkBytesPerPixel));
     // The record pays where the device colour follows the translation; a gray page's translation
     // alone costs about what a look-up in the record does.
-    if (form.rgbRows && PDL_DeviceColourActive(pdev)) {
-      scratch.memoWork = static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(pieceWidth) * kXlMemoWorkBytesPerPixel));
-      if (scratch.memoWork != nullptr) PDL_OpenColourMemo(state, sw * sh, &scratch.memo);
-    }
+    scratch.memoWanted = form.rgbRows && PDL_DeviceColourActive(pdev);
   }
 
   if (src.bpp < 16) SendPalette(pdev, src, form.color);
