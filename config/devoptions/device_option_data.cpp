@@ -247,7 +247,7 @@ BYTE* DOPT_GetData(ConfigObject* o) {
   o->buildsInProgress |= kBuildingOptions;
   BYTE* record = BuildData(o);
   o->buildsInProgress &= ~kBuildingOptions;
-  o->deviceOptions = record;
+  o->deviceOptions.Reset(record);
   return record;
 }
 

@@ -19,8 +19,8 @@ inline constexpr DWORD kTableSlack = 4;
 SizedBlock& Table(ConfigObject* o, DWORD index) { return o->cachedTables[index]; }
 
 void Drop(SizedBlock& table) {
-  CFG_HeapFree(table.data);
-  table = {};
+  table.data.Reset();
+  table.size = 0;
 }
 
 // A DWORD value that must exist: the spooler layer answers a missing value with the default, so
@@ -55,7 +55,7 @@ BOOL CFG_GetModuleFontTable(ConfigObject* o, DWORD variant, DWORD rebuild) {
   }
   DM_StoreU32(block + 4, size);
   DM_StoreU32(block + 8, count);
-  table.data = block;
+  table.data.Reset(block);
   table.size = size + kFontTableHeader;
   return result;
 }
@@ -97,7 +97,7 @@ BOOL CFG_GetFontSubstTable(ConfigObject* o, DWORD rebuild) {
     auto* block = static_cast<BYTE*>(CFG_Alloc(static_cast<SIZE_T>(size) + kTableSlack));
     DWORD capacity = size;
     if (block != nullptr && CFG_ReadFontSubstTable(o, block, &capacity)) {
-      table.data = block;
+      table.data.Reset(block);
       table.size = size;
       return TRUE;
     }
@@ -110,7 +110,7 @@ BOOL CFG_GetFontSubstTable(ConfigObject* o, DWORD rebuild) {
   auto* copy = static_cast<BYTE*>(CFG_Alloc(static_cast<SIZE_T>(first.size) + kTableSlack));
   if (copy == nullptr) return FALSE;
   std::memcpy(copy, first.data, first.size);
-  table.data = copy;
+  table.data.Reset(copy);
   table.size = first.size;
   return TRUE;
 }

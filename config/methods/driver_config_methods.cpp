@@ -74,8 +74,7 @@ BOOL CFG_CopyPaperList(DCI* iface, void* buffer, DWORD rebuild) {
 
 PaperSourceRecord* SourceList(ConfigObject* o, DWORD rebuild) {
   if (rebuild != 0 && o->sourceList != nullptr) {
-    CFG_HeapFree(o->sourceList);
-    o->sourceList = nullptr;
+    o->sourceList.Reset();
     o->sourceListSize = 0;
   }
   if (o->sourceList == nullptr) {
@@ -85,7 +84,7 @@ PaperSourceRecord* SourceList(ConfigObject* o, DWORD rebuild) {
       PaperSourceRecord* list = build(&o->host, &size);
       // A list must hold at least its end record; anything else is refused.
       if (list != nullptr && size >= sizeof(PaperSourceRecord)) {
-        o->sourceList = list;
+        o->sourceList.Reset(list);
         o->sourceListSize = size;
       } else {
         CFG_HeapFree(list);
@@ -262,7 +261,7 @@ BOOL CFG_WriteUserPaperSize(ConfigObject* o, DWORD width, DWORD length) {
 
 BOOL CFG_SaveUserPaper(DCI* iface) {
   ConfigObject* o = Obj(iface);
-  const BYTE* user = reinterpret_cast<const BYTE*>(o->userDevmodeCopy);
+  const BYTE* user = reinterpret_cast<const BYTE*>(o->userDevmodeCopy.get());
   if (user != nullptr && (DM_LoadU32(user + dmpub::kFields) & DM_PAPERSIZE) &&
       DM_LoadI16(user + dmpub::kPaperSize) == kUserDefinedPaperId && DM_LoadI16(user + dmpub::kPaperWidth) != 0 &&
       DM_LoadI16(user + dmpub::kPaperLength) != 0) {
@@ -320,7 +319,7 @@ FORM_INFO_1W* CFG_GetForms(DCI* iface, DWORD* size, DWORD* count) {
   if (!DM_LoadForms(o)) return nullptr;
   if (size != nullptr) *size = o->formsSize;
   if (count != nullptr) *count = o->formsCount;
-  return reinterpret_cast<FORM_INFO_1W*>(o->forms);
+  return reinterpret_cast<FORM_INFO_1W*>(o->forms.get());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "config/object/config_object.h"
 
 #include <cstring>
+#include <new>
 
 #include "config/devmode/devmode_classify.h"
 #include "config/devmode/devmode_layout.h"
@@ -54,7 +55,7 @@ BOOL CopyUserDevmode(ConfigObject* o, const DEVMODEW* user) {
     copy[extraAt] = 0;
     copy[extraAt + 1] = 0;
   }
-  o->userDevmodeCopy = reinterpret_cast<DEVMODEW*>(copy);
+  o->userDevmodeCopy.Reset(reinterpret_cast<DEVMODEW*>(copy));
   return TRUE;
 }
 
@@ -125,7 +126,7 @@ BOOL CFG_InitFromModuleInfo(ConfigObject* o) {
   o->internalDevmodeSize = DM_GetBaseSize(o->sectionMask) + RoundUp4(info.settingsBlockSize);
   o->deviceOptionsSize = RoundUp4(info.privateBlockSize) + 36;
   if (info.infoString[0] != 0) {
-    o->infoString = static_cast<PWSTR>(CFG_Alloc(kInfoStringChars * sizeof(WCHAR)));
+    o->infoString.Reset(static_cast<PWSTR>(CFG_Alloc(kInfoStringChars * sizeof(WCHAR))));
     if (o->infoString == nullptr) return FALSE;
     if (!CFG_CopyWide(o->infoString, kInfoStringChars, info.infoString)) {
       // A string without a terminator inside its 260 characters is kept cut.
@@ -153,8 +154,9 @@ DriverConfigInterface* CFG_CreateConfigWith(const ConfigCreateParams* params, DW
       break;
     }
   }
-  auto* o = static_cast<ConfigObject*>(CFG_Alloc(sizeof(ConfigObject) + privateSize));
-  if (o == nullptr) return nullptr;
+  void* block = CFG_Alloc(sizeof(ConfigObject) + privateSize);
+  if (block == nullptr) return nullptr;
+  auto* o = new (block) ConfigObject{};
   CFG_CopyTableTemplates(o);
   if (privateSize != 0) o->privateAreaOffset = sizeof(ConfigObject);
 
@@ -169,11 +171,11 @@ DriverConfigInterface* CFG_CreateConfigWith(const ConfigCreateParams* params, DW
     o->engineDevice = params->engineDevice;
     o->sharedLock = params->sharedLock;
     if (params->printerName != nullptr && params->printerName[0] != 0) {
-      o->printerName = CFG_DupStringW(params->printerName);
+      o->printerName.Reset(CFG_DupStringW(params->printerName));
       ok = o->printerName != nullptr;
     }
     if (ok && params->descriptionPath != nullptr) {
-      o->descriptionPath = CFG_DupStringW(params->descriptionPath);
+      o->descriptionPath.Reset(CFG_DupStringW(params->descriptionPath));
       ok = o->descriptionPath != nullptr;
     }
     o->lastError = 0;
@@ -202,26 +204,9 @@ BOOL CFG_DestroyConfig(DriverConfigInterface* iface) {
       term(&o->host, reinterpret_cast<BYTE*>(o) + o->privateAreaOffset);
   }
   CFG_ClosePrinterIfOwned(o);
-  CFG_HeapFree(o->paperList);
-  CFG_HeapFree(o->sourceList);
-  CFG_HeapFree(o->deviceOptions);
-  CFG_HeapFree(o->userDevmodeCopy);
-  CFG_HeapFree(o->currentDevmode);
-  CFG_HeapFree(o->defaultDevmode);
-  CFG_HeapFree(o->builtDefaultDevmode);
-  CFG_HeapFree(o->replacedDefaultDevmode);
-  CFG_HeapFree(o->printerName);
-  CFG_HeapFree(o->resourceDllName);
   if (o->description != nullptr) QMD_ReleaseDescription(o->description);
-  CFG_HeapFree(o->descriptionPath);
-  CFG_HeapFree(o->driverDirectory);
-  CFG_HeapFree(o->driverFileName);
-  for (SizedBlock& table : o->cachedTables) CFG_HeapFree(table.data);
-  CFG_HeapFree(o->hostModuleName);
   if (o->resourceDll != nullptr) FreeLibrary(o->resourceDll);
-  for (BYTE* block : o->fallbackBlocks) CFG_HeapFree(block);
-  CFG_HeapFree(o->forms);
-  CFG_HeapFree(o->infoString);
+  o->~ConfigObject();
   return CFG_HeapFree(o);
 }
 

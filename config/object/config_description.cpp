@@ -30,7 +30,7 @@ PrinterDescription* CFG_GetDescriptionCached(ConfigObject* o) {
   }
   if (o->sharedLock != nullptr) EnterCriticalSection(o->sharedLock);
   o->description = QMD_AcquireDescription(path);
-  if (o->description != nullptr && o->descriptionPath == nullptr) o->descriptionPath = CFG_DupStringW(found);
+  if (o->description != nullptr && o->descriptionPath == nullptr) o->descriptionPath.Reset(CFG_DupStringW(found));
   if (o->sharedLock != nullptr) LeaveCriticalSection(o->sharedLock);
   return o->description;
 }

@@ -3,13 +3,15 @@
 // lists, the devmode caches, the resource library, and carries its two method tables inside
 // itself: the driver configuration interface at offset 0 and the host interface after it.
 //
-// Every owned pointer is a block of the configuration heap, freed by CFG_DestroyConfig.
+// The object lives in a block of the configuration heap and is constructed in it and destroyed
+// in it explicitly; every block it owns is a CfgBlock and goes with it.
 #pragma once
 
 #include "contracts/config/config_create_params.h"
 #include "contracts/config/driver_config_interface.h"
 #include "contracts/config/host_interface.h"
 #include "config/options/module_functions.h"
+#include "config/util/config_heap.h"
 #include "plat/basetypes.h"
 #include "plat/sync.h"
 
@@ -41,7 +43,7 @@ inline constexpr DWORD kFallbackBlockCount = 5;  // 0x30000, 0x40000, 0x50000, 0
 using PFN_MDL_GetFunctionTable = BOOL (*)(HANDLE, DWORD, DWORD, DWORD, ModuleTableRecord*);
 
 struct SizedBlock {
-  BYTE* data;
+  CfgBlock<BYTE> data;
   DWORD size;
 };
 
@@ -57,22 +59,22 @@ struct ConfigObject {
   WORD devmodeCharset;
   DWORD moduleFlags;
   PrinterDescription* description;
-  PaperRecord* paperList;
+  CfgBlock<PaperRecord> paperList;
   DWORD paperListSize;
   WORD userPaperState;
   WORD userPaperSource;
   SHORT userPaperLength;
   SHORT userPaperWidth;
-  PaperSourceRecord* sourceList;
+  CfgBlock<PaperSourceRecord> sourceList;
   DWORD sourceListSize;
   SizedBlock cachedTables[3];
-  BYTE* deviceOptions;
+  CfgBlock<BYTE> deviceOptions;
   const DEVMODEW* userDevmode;
-  DEVMODEW* userDevmodeCopy;
-  DEVMODEW* currentDevmode;
-  DEVMODEW* defaultDevmode;
-  DEVMODEW* builtDefaultDevmode;
-  DEVMODEW* replacedDefaultDevmode;  // a default replaced while callers may still hold it
+  CfgBlock<DEVMODEW> userDevmodeCopy;
+  CfgBlock<DEVMODEW> currentDevmode;
+  CfgBlock<DEVMODEW> defaultDevmode;
+  CfgBlock<DEVMODEW> builtDefaultDevmode;
+  CfgBlock<DEVMODEW> replacedDefaultDevmode;  // a default replaced while callers may still hold it
   DWORD buildsInProgress;           // caches being built: bit 0 default, bit 1 current devmode, bit 2 device options
   DWORD configFileTried;
   DWORD deviceOptionsSize;
@@ -83,12 +85,12 @@ struct ConfigObject {
   DWORD sectionMask;
   DWORD creationMode;
   DWORD userLocale;
-  PWSTR descriptionPath;
-  PWSTR printerName;
+  CfgBlock<WCHAR> descriptionPath;
+  CfgBlock<WCHAR> printerName;
   WCHAR pdlName[kPdlNameChars];
   WCHAR defaultSettingsName[kSettingsNameChars];
   WCHAR productKeyName[kProductKeyChars];
-  PWSTR resourceDllName;
+  CfgBlock<WCHAR> resourceDllName;
   HMODULE resourceDll;
   void* extensionTable;            // ExtensionTable of the loaded extension, or null
   HMODULE extensionModule;         // the object's reference on the extension library while it has a table
@@ -97,21 +99,21 @@ struct ConfigObject {
   const ModuleAppEntry* appTable;
   DWORD appFlags;
   DWORD appLookupDone;
-  PWSTR hostModuleName;
-  PWSTR driverDirectory;
-  PWSTR driverFileName;
+  CfgBlock<WCHAR> hostModuleName;
+  CfgBlock<WCHAR> driverDirectory;
+  CfgBlock<WCHAR> driverFileName;
   DWORD chunkedDeviceOptions;
-  BYTE* fallbackBlocks[kFallbackBlockCount];
+  CfgBlock<BYTE> fallbackBlocks[kFallbackBlockCount];
   HANDLE engineDevice;
   DWORD formsCount;
   DWORD formsSize;
-  BYTE* forms;
+  CfgBlock<BYTE> forms;
   WORD formPaperIdFirst;
   WORD formPaperIdLast;
   DWORD formSizeMode;
   DWORD formSizeLimits[4];
   DWORD lastError;
-  PWSTR infoString;
+  CfgBlock<WCHAR> infoString;
   CRITICAL_SECTION* sharedLock;
 };
 

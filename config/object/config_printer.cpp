@@ -140,7 +140,7 @@ BOOL DM_LoadForms(ConfigObject* o) {
     CFG_HeapFree(forms);
     return FALSE;
   }
-  o->forms = forms;
+  o->forms.Reset(forms);
   o->formsSize = needed;
   o->formsCount = count;
   return TRUE;
@@ -212,10 +212,8 @@ BOOL CFG_ReadDriverPaths(ConfigObject* o) {
       auto* dir = static_cast<PWSTR>(CFG_Alloc((dirLength + 1) * sizeof(WCHAR)));
       if (dir != nullptr) std::memcpy(dir, path, dirLength * sizeof(WCHAR));
       if (file != nullptr && dir != nullptr) {
-        CFG_HeapFree(o->driverFileName);
-        CFG_HeapFree(o->driverDirectory);
-        o->driverFileName = file;
-        o->driverDirectory = dir;
+        o->driverFileName.Reset(file);
+        o->driverDirectory.Reset(dir);
         ok = TRUE;
       } else {
         CFG_HeapFree(file);

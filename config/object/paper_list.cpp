@@ -152,12 +152,10 @@ PaperRecord* DM_BuildPaperList(HostInterface* host, DWORD* size) {
 PaperRecord* DM_GetPaperList(ConfigObject* o, DWORD rebuild) {
   if (CFG_GetDescriptionCached(o) == nullptr) return nullptr;
   if (rebuild != 0) {
-    CFG_HeapFree(o->paperList);
-    o->paperList = nullptr;
+    o->paperList.Reset();
     o->paperListSize = 0;
     o->userPaperState = 0;
-    CFG_HeapFree(o->forms);
-    o->forms = nullptr;
+    o->forms.Reset();
     o->formsSize = 0;
     o->formsCount = 0;
   }
@@ -172,7 +170,7 @@ PaperRecord* DM_GetPaperList(ConfigObject* o, DWORD rebuild) {
       CFG_HeapFree(list);
       return nullptr;
     }
-    o->paperList = list;
+    o->paperList.Reset(list);
     o->paperListSize = size;
   }
   if (o->userPaperState < 2) DM_ApplyUserPaper(o);

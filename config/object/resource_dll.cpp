@@ -58,7 +58,7 @@ PCWSTR CFG_BuildResourceDllName(ConfigObject* o) {
   HRESULT hr = suffix != nullptr ? StringCchPrintfW(name, MAX_PATH, u"%s%x%s", prefix, language, suffix)
                                  : StringCchPrintfW(name, MAX_PATH, u"%s%x.DLL", prefix, language);
   if (hr != 0) return nullptr;
-  o->resourceDllName = CFG_DupStringW(name);
+  o->resourceDllName.Reset(CFG_DupStringW(name));
   return o->resourceDllName;
 }
 
@@ -100,7 +100,7 @@ PCWSTR CFG_GetHostModuleNameCached(ConfigObject* o) {
   SIZE_T start = end;
   while (start > 0 && path[start - 1] != u'\\') --start;
   for (SIZE_T i = start; i < end; ++i) path[i] = Lower(path[i]);
-  o->hostModuleName = CFG_DupStringAlloc(path + start);
+  o->hostModuleName.Reset(CFG_DupStringAlloc(path + start));
   return o->hostModuleName;
 }
 

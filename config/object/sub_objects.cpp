@@ -103,8 +103,8 @@ BOOL FST_Commit(FontSubstBuilder* self) {
   DM_StoreU32(self->block + 4, DM_LoadU32(self->block + 4) + 2);
   BOOL written = CFG_WriteFontSubstBlock(self->owner, self->block, self->blockSize);
   ConfigObject* o = self->owner;
-  CFG_HeapFree(o->cachedTables[2].data);
-  o->cachedTables[2] = {};
+  o->cachedTables[2].data.Reset();
+  o->cachedTables[2].size = 0;
   return written;
 }
 

@@ -2,6 +2,7 @@
 // from the description, then the model's own defaults), the default and the current devmode,
 // and block lookup and property writes on their behalf.
 #include <cstring>
+#include <utility>
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_classify.h"
@@ -38,7 +39,7 @@ BYTE* FallbackBlock(ConfigObject* o, DWORD blockId) {
       auto* block = static_cast<BYTE*>(CFG_Alloc(DM_BlockSize(blockId)));
       if (block == nullptr) return nullptr;
       DM_InitFixedBlock(block, blockId, o->defaultSettingsName);
-      o->fallbackBlocks[i] = block;
+      o->fallbackBlocks[i].Reset(block);
     }
     return o->fallbackBlocks[i];
   }
@@ -133,8 +134,8 @@ DEVMODEW* DM_BuildDefaultDevmode(ConfigObject* o, DWORD wantCopy, DWORD tryConfi
         CFG_HeapFree(devmode);
         return nullptr;
       }
-      if (held) o->replacedDefaultDevmode = o->builtDefaultDevmode;
-      o->builtDefaultDevmode = devmode;
+      if (held) o->replacedDefaultDevmode = std::move(o->builtDefaultDevmode);
+      o->builtDefaultDevmode.Reset(devmode);
     }
   }
   return wantCopy != 0 ? CopyOf(o, o->builtDefaultDevmode) : o->builtDefaultDevmode;
@@ -151,7 +152,7 @@ DEVMODEW* CFG_GetDefaultDevmodeCached(ConfigObject* o, DWORD copy) {
   if (o->defaultDevmode == nullptr) {
     if (o->buildsInProgress & kBuildingDefault) return nullptr;
     o->buildsInProgress |= kBuildingDefault;
-    o->defaultDevmode = CFG_BuildDefaultDevmode(o);
+    o->defaultDevmode.Reset(CFG_BuildDefaultDevmode(o));
     o->buildsInProgress &= ~kBuildingDefault;
     if (o->defaultDevmode == nullptr) return nullptr;
   }
@@ -161,7 +162,7 @@ DEVMODEW* CFG_GetDefaultDevmodeCached(ConfigObject* o, DWORD copy) {
 DEVMODEW* CFG_GetCurrentDevmode(ConfigObject* o) {
   if (o->currentDevmode == nullptr && !(o->buildsInProgress & kBuildingCurrent)) {
     o->buildsInProgress |= kBuildingCurrent;
-    o->currentDevmode = CFG_BuildCurrentDevmode(o);
+    o->currentDevmode.Reset(CFG_BuildCurrentDevmode(o));
     o->buildsInProgress &= ~kBuildingCurrent;
   }
   return o->currentDevmode;

@@ -38,7 +38,7 @@ ConfigObject* Object() {
   if (iface == nullptr) std::abort();
   g_object = CFG_FromConfig(iface);
   if (g_object->deviceOptions == nullptr)
-    g_object->deviceOptions = static_cast<BYTE*>(CFG_Alloc(g_object->deviceOptionsSize));
+    g_object->deviceOptions.Reset(static_cast<BYTE*>(CFG_Alloc(g_object->deviceOptionsSize)));
   if (DM_ExportedDevmodeSize(g_object) == 0 || DM_GetDefaultDevmode(g_object, 0) == nullptr) std::abort();
   return g_object;
 }

@@ -301,8 +301,7 @@ TEST_F(DeviceOptionsTest, LongPrinterNamesOpenTheUserKeyStepByStep) {
   const DWORD on = 1;
   SetLockButton(&on, longName.c_str());
   std::vector<BYTE> record = CurrentRecord();
-  CFG_HeapFree(object()->printerName);
-  object()->printerName = CFG_DupStringW((u"\\\\" + longName).c_str());
+  object()->printerName.Reset(CFG_DupStringW((u"\\\\" + longName).c_str()));
   DOPT_ReadLockButton(object(), record.data());
   EXPECT_EQ(DM_LoadU32(record.data() + 20) & 2, 2u);
   SetLockButton(nullptr, longName.c_str());

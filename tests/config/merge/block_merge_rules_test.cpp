@@ -21,7 +21,7 @@ class BlockRulesTest : public InstalledPrinterTest {
     InstalledPrinterTest::SetUp();
     ASSERT_NE(Create(), nullptr);
     if (object()->deviceOptions == nullptr)
-      object()->deviceOptions = static_cast<BYTE*>(CFG_Alloc(object()->deviceOptionsSize));
+      object()->deviceOptions.Reset(static_cast<BYTE*>(CFG_Alloc(object()->deviceOptionsSize)));
     destination = DM_GetDefaultDevmode(object(), 1);
     ASSERT_NE(destination, nullptr);
     std::memset(source, 0, sizeof source);
@@ -168,8 +168,7 @@ TEST_F(BlockRulesTest, FirstPaperSelectionFollowsThePublicPaper) {
   EXPECT_EQ(DM_LoadI32(first + 8), 2500);
   // Without the device options (none can be built without room for their header) the block
   // cannot be merged, and nothing changes.
-  CFG_HeapFree(object()->deviceOptions);
-  object()->deviceOptions = nullptr;
+  object()->deviceOptions.Reset();
   const DWORD optionsSize = object()->deviceOptionsSize;
   object()->deviceOptionsSize = 0;
   std::vector<BYTE> kept(Block(BLOCK_20000), Block(BLOCK_20000) + 96);

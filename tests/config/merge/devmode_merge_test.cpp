@@ -24,7 +24,7 @@ class MergeTest : public InstalledPrinterTest {
     // Device options are read from printer data once that layer stands; a zeroed record is
     // what a printer without stored options gives.
     if (object()->deviceOptions == nullptr) {
-      object()->deviceOptions = static_cast<BYTE*>(CFG_Alloc(object()->deviceOptionsSize));
+      object()->deviceOptions.Reset(static_cast<BYTE*>(CFG_Alloc(object()->deviceOptionsSize)));
     }
     source = DM_GetDefaultDevmode(object(), 1);
     destination = DM_GetDefaultDevmode(object(), 1);

@@ -140,8 +140,7 @@ TEST_F(PrinterConfigTest, ResourceLibraryServesStrings) {
 
 TEST_F(PrinterConfigTest, NoResourceLibraryForAnotherLanguage) {
   ASSERT_NE(CreateForPrinter(), nullptr);
-  CFG_HeapFree(object()->resourceDllName);
-  object()->resourceDllName = CFG_DupStringW(u"LIBXLDR411.DLL");
+  object()->resourceDllName.Reset(CFG_DupStringW(u"LIBXLDR411.DLL"));
   WCHAR text[8];
   EXPECT_EQ(HOST_LoadString(host(), 10726, text, 8), 0);
   EXPECT_EQ(HOST_GetHandle(host(), HOSTHANDLE_ResourceDll), nullptr);

@@ -26,7 +26,7 @@ DriverConfigInterface* SessionCreateConfig(const ConfigCreateParams* params, DWO
   ConfigObject* object = CFG_FromConfig(iface);
   if (object != nullptr && object->deviceOptions == nullptr) {
     const DWORD cb = object->deviceOptionsSize != 0 ? object->deviceOptionsSize : 64;
-    object->deviceOptions = static_cast<BYTE*>(CFG_Alloc(cb));
+    object->deviceOptions.Reset(static_cast<BYTE*>(CFG_Alloc(cb)));
     if (object->deviceOptions == nullptr) {
       CFG_DestroyConfig(iface);
       return nullptr;

@@ -95,8 +95,7 @@ TEST_F(SettingsMergeTest, FormLocaleBitFollowsTheDescription) {
 TEST_F(SettingsMergeTest, ModelsThatNeedTheOutputPaperOptionFailWithoutIt) {
   // Device options that cannot be built (no room for their header) cannot be read, which these
   // models cannot merge without.
-  CFG_HeapFree(object()->deviceOptions);
-  object()->deviceOptions = nullptr;
+  object()->deviceOptions.Reset();
   const DWORD optionsSize = object()->deviceOptionsSize;
   object()->deviceOptionsSize = 0;
   SetModel(source, 2004);
