@@ -8,6 +8,7 @@
 #include "contracts/device/device_sources.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/device/slot_table.h"
+#include "contracts/owners/library_handle.h"
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
 #include "plat/engine.h"
@@ -187,7 +188,7 @@ struct PDEV {
   HANDLE hPrinter2;
   HMODULE hModule;
   HMODULE hModule2;
-  HMODULE hLibrary;
+  LibraryHandle hLibrary;
   LPWSTR pszDriverDir;
   WCHAR szDriverPath[MAX_PATH];
   WCHAR szDataFile[MAX_PATH];

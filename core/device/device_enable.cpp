@@ -3,6 +3,7 @@
 #include "core/device/device_enable.h"
 
 #include <cstring>
+#include <utility>
 
 #include "config/object/config_object.h"
 #include "config/qmd/qmd_description.h"
@@ -434,10 +435,7 @@ bool MoveOwnedResources(PDEV* pdevOld, PDEV* pdevNew) {
     pdevOld->hOutputFile = nullptr;
   }
   pdevNew->dwOutputMode = pdevOld->dwOutputMode;
-  if (pdevNew->hLibrary == nullptr) {
-    pdevNew->hLibrary = pdevOld->hLibrary;
-    pdevOld->hLibrary = nullptr;
-  }
+  if (pdevNew->hLibrary == nullptr) pdevNew->hLibrary = std::move(pdevOld->hLibrary);
   if (pdevOld->pAddinCallbacks != nullptr) {
     // The list lives on the old device's heap; the new device keeps a copy on its own.
     const DWORD cb = *static_cast<const DWORD*>(pdevOld->pAddinCallbacks);
@@ -532,10 +530,8 @@ void DEV_DestroyPDEV(PDEV* pdev) {
     EngDeletePalette(pdev->hpal);
     pdev->hpal = nullptr;
   }
-  if (pdev->hLibrary != nullptr) {
-    FreeLibrary(pdev->hLibrary);
-    pdev->hLibrary = nullptr;
-  }
+  // Before the services go: what they release may still call into the library.
+  pdev->hLibrary.Reset();
   if (pdev->pGdiServices != nullptr) {
     QIF_Release(QIF_GDI_SERVICES, pdev->pGdiServices);
     pdev->pGdiServices = nullptr;

@@ -1,5 +1,7 @@
 #include "contracts/device/pdev.h"
 
+#include <new>
+
 #include "plat/heap.h"
 #include "plat/kernel.h"
 #include "core/device/pdev_lifecycle.h"
@@ -7,8 +9,11 @@
 PDEV* PDEV_Allocate(HANDLE hHeap, SIZE_T cbPdlState) {
   // The state size comes from a module; keep the sum from wrapping.
   if (hHeap == nullptr || cbPdlState > static_cast<SIZE_T>(-1) - PDEV_FIXED_SIZE) return nullptr;
-  auto* pdev = static_cast<PDEV*>(HeapAlloc(hHeap, HEAP_ZERO_MEMORY, PDEV_FIXED_SIZE + cbPdlState));
-  if (pdev != nullptr) pdev->hHeap = hHeap;
+  void* block = HeapAlloc(hHeap, HEAP_ZERO_MEMORY, PDEV_FIXED_SIZE + cbPdlState);
+  if (block == nullptr) return nullptr;
+  // The device lives in its own heap: constructed there, and destroyed there before the heap goes.
+  auto* pdev = new (block) PDEV();
+  pdev->hHeap = hHeap;
   return pdev;
 }
 
@@ -53,7 +58,10 @@ void PDEV_StorePdlHooks(PDEV* pdev, const PFN apfnLifecycle[PDL_LIFECYCLE_COUNT]
 }
 
 void PDEV_DestroyHeap(PDEV* pdev) {
-  if (pdev != nullptr && pdev->hHeap != nullptr) HeapDestroy(pdev->hHeap);
+  if (pdev == nullptr || pdev->hHeap == nullptr) return;
+  HANDLE hHeap = pdev->hHeap;
+  pdev->~PDEV();
+  HeapDestroy(hHeap);
 }
 
 void DDI_ClearAllocFailure(PDEV* pdev) {

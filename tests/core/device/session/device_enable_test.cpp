@@ -374,7 +374,7 @@ TEST_F(DeviceEnableTest, ResetBetweenPagesCarriesTheJobToTheNewDevice) {
   ASSERT_TRUE(host.SendPage());
   HMODULE hLibrary = LoadLibraryW((SessionDriverDirectory() + u"\\KTESTMOD.DLL").c_str());
   ASSERT_NE(hLibrary, nullptr);
-  host.pdev()->hLibrary = hLibrary;
+  host.pdev()->hLibrary.Reset(hLibrary);
 
   ASSERT_TRUE(host.Reset());
   PDEV* pdev = host.pdev();
