@@ -43,7 +43,7 @@ DWORD FormatCode(ULONG bmf) { return bmf >= BMF_1BPP && bmf <= BMF_32BPP ? bmf :
 struct Selection {
   PDEV* pdev;
   bool pen;
-  PVOID colorObject;
+  ColorTransformHandle colorObject;
 
   BOOL NoBrush() const {
     auto fn = Vec_Prim<BOOL (*)(PDEV*)>(pdev, pen ? PRIM_NO_PEN : PRIM_BRUSH_BLACK);
@@ -163,10 +163,11 @@ ULONG Vec_GetTextBrushColor(PDEV* pdev, BRUSHOBJ* pbo) {
 BOOL Vec_SelectBrush(PDEV* pdev, BRUSHOBJ* pbo, POINTL* /*pptlBrush*/, DWORD paintType, DWORD bkMode, LONG mix,
                      PVOID context, PFN_VecDraw callback) {
   if (bkMode != VEC_BK_TRANSPARENT && bkMode != VEC_BK_OPAQUE) bkMode = VEC_BK_OPAQUE;
-  Selection sel{pdev, paintType == PT_STROKE, nullptr};
+  Selection sel{pdev, paintType == PT_STROKE, {}};
   BOOL result = TRUE;
   auto finish = [&](BOOL selected) -> BOOL {
-    Vec_ReleaseColorTransform(sel.colorObject);
+    // The brush's colours are defined; the drawing that follows runs without its transform.
+    sel.colorObject.Reset();
     // A pen or brush the module could not define is not painted with.
     if (!selected) return FALSE;
     if (callback == nullptr) return TRUE;
@@ -174,7 +175,7 @@ BOOL Vec_SelectBrush(PDEV* pdev, BRUSHOBJ* pbo, POINTL* /*pptlBrush*/, DWORD pai
   };
   if (pbo == nullptr) return finish(sel.NoBrush());
   // The colours that follow are converted for this brush.
-  sel.colorObject = Vec_ColorTransformForBrush(pdev, pbo);
+  sel.colorObject.Reset(Vec_ColorTransformForBrush(pdev, pbo));
   const ULONG color = Vec_GetBrushColor(pdev, pbo);
   if (color != kNotSolid) {
     bkMode = VEC_BK_OPAQUE;
@@ -182,10 +183,7 @@ BOOL Vec_SelectBrush(PDEV* pdev, BRUSHOBJ* pbo, POINTL* /*pptlBrush*/, DWORD pai
   }
   if (mix == R2_BLACK || mix == R2_NOT || mix == R2_NOP || mix == R2_WHITE) return finish(sel.NoBrush());
   const DDI_RealizedBrush* rb = Realized(pdev, pbo);
-  if (rb == nullptr) {
-    Vec_ReleaseColorTransform(sel.colorObject);
-    return FALSE;
-  }
+  if (rb == nullptr) return FALSE;
   const ULONG* colors = rb->colorCount != 0 ? BrushColors(rb) : nullptr;
   const bool twoColors = rb->colorCount == 2;
   if (!IsHatch(rb)) {

@@ -4,6 +4,7 @@
 
 #include "contracts/services/gdi_services_interface.h"
 #include "contracts/device/pdev.h"
+#include "contracts/owners/unique_handle.h"
 #include "plat/basetypes.h"
 #include "plat/engine.h"
 
@@ -132,6 +133,11 @@ void Vec_Pop(PDEV* pdev, DdiCallRecord* saved);
 PVOID Vec_ColorTransformForBrush(PDEV* pdev, BRUSHOBJ* pbo);
 PVOID Vec_ColorTransformForTranslation(PDEV* pdev, XLATEOBJ* pxlo);
 void Vec_ReleaseColorTransform(PVOID object);
+struct ColorTransformRelease {
+  void operator()(PVOID object) const { Vec_ReleaseColorTransform(object); }
+};
+// A colour-transform object with one owner, released once.
+using ColorTransformHandle = UniqueHandle<PVOID, ColorTransformRelease>;
 struct ClipRectList;
 // The clip-rectangle list service, created on first use and kept by the device; null when the
 // registry has none.
