@@ -1,9 +1,11 @@
 // A growable buffer of plain elements on the driver-wide heap, kept between uses so that a
-// converter reuses its work areas instead of calling the heap per conversion.
+// converter reuses its work areas instead of calling the heap per conversion. The buffer owns
+// its block: it goes with the buffer, and moves with it.
 #pragma once
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "render/geometry/geometry_pool.h"
 
@@ -13,6 +15,24 @@ struct HeapBuffer {
   T* p = nullptr;
   SIZE_T count = 0;
   SIZE_T capacity = 0;
+
+  HeapBuffer() = default;
+  HeapBuffer(const HeapBuffer&) = delete;
+  HeapBuffer& operator=(const HeapBuffer&) = delete;
+  HeapBuffer(HeapBuffer&& other) noexcept
+      : p(std::exchange(other.p, nullptr)),
+        count(std::exchange(other.count, 0)),
+        capacity(std::exchange(other.capacity, 0)) {}
+  HeapBuffer& operator=(HeapBuffer&& other) noexcept {
+    if (this != &other) {
+      Release();
+      p = std::exchange(other.p, nullptr);
+      count = std::exchange(other.count, 0);
+      capacity = std::exchange(other.capacity, 0);
+    }
+    return *this;
+  }
+  ~HeapBuffer() { Release(); }
 
   // Room for n elements in all; FALSE (the contents intact) when memory runs out.
   bool Reserve(SIZE_T n) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "contracts/device/pdev.h"
@@ -43,10 +44,6 @@ struct EdgeSet {
   HeapBuffer<Edge> edges;
   HeapBuffer<Edge*> active;
   SIZE_T next = 0;
-  void Release() {
-    edges.Release();
-    active.Release();
-  }
 };
 
 struct ClipBatch {
@@ -62,10 +59,6 @@ struct PointSet {
   void Clear() {
     points.Clear();
     subpaths.Clear();
-  }
-  void Release() {
-    points.Release();
-    subpaths.Release();
   }
 };
 
@@ -738,8 +731,10 @@ bool ConvertComplexByRects(ScanConverter* c, CLIPOBJ* pco, bool rectanglePath) {
 }  // namespace
 
 ScanConverter* ScanConv_Create(PDEV* pdev, LONG left, LONG top, LONG right, LONG bottom, FLONG flags) {
-  auto* c = static_cast<ScanConverter*>(DrvHeap_AllocZeroed(sizeof(ScanConverter)));
-  if (c == nullptr) return nullptr;
+  void* block = DrvHeap_AllocZeroed(sizeof(ScanConverter));
+  if (block == nullptr) return nullptr;
+  // Constructed in its block and destroyed there, so that its buffers' ends run.
+  auto* c = new (block) ScanConverter{};
   c->pdev = pdev;
   c->device = {left, top, right, bottom};
   c->flags = flags & SCAN_POLYGON_CLIPS;
@@ -823,17 +818,7 @@ BOOL ScanConv_Delete(ScanConverter* c) {
     DrvHeap_Free(r);
     r = next;
   }
-  c->path.Release();
-  c->clip.Release();
-  c->pathEdges.Release();
-  c->clipEdges.Release();
-  c->spans.Release();
-  c->clipSpans.Release();
-  c->joined.Release();
-  c->stackRects.Release();
-  c->stackNext.Release();
-  c->open.Release();
-  c->nextOpen.Release();
+  c->~ScanConverter();
   DrvHeap_Free(c);
   return TRUE;
 }
