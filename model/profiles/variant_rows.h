@@ -95,8 +95,8 @@ void PRF_WriteInterleaveSheetsByRow(PDEV* device, VariantRow row);
 // Entry 22: the sheet of a mixed-size job (MixedSizeSheet), by the unspecified sheet's media and size
 // codes and whether the size comes from the settings' auxiliary paper or the page's.
 void PRF_WriteMixedSizeSheetByRow(PDEV* device, VariantRow row);
-// Entry 41: the property-325 item, by whether it is sent while the property is 0.
-void PRF_WriteProp325ByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
+// Entry 41: the toner-saving item (TonerSaving), by whether it is sent while property 325 is 0.
+void PRF_WriteTonerSavingByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
 // Entry 53: the image-flag code (ImageFlagCode), by the ImageFlags bit that makes it 1 rather than 3.
 void PRF_WriteImageFlagCodeByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
 
