@@ -350,7 +350,8 @@ TEST(JpkAttributeC, Rows) {
 }
 
 // The rows the tables above leave out, one case or two each: defaults, the word lists under
-// their own attribute numbers, the strings and longs of encoder C, the pairs without a record.
+// their own attribute numbers, the strings and longs of the job encoder, the pairs without a
+// record.
 TEST(JpkAttributeRows, RemainingRows) {
   SYSTEMTIME t{};
   t.wYear = 2009;
@@ -456,7 +457,7 @@ TEST(JpkAttributeRows, RemainingRows) {
   for (const Case& c : cases) Check(c);
 }
 
-// The list-only entries of encoder C inside an attribute list, decoded.
+// The list-only entries of the job encoder inside an attribute list, decoded.
 TEST(JpkAttributeRows, ListOnlyEntries) {
   JpkListHeap heap{[](void*, SIZE_T size) -> void* { return std::calloc(1, size); }, nullptr};
   BYTE header[kJpkHeaderSize];
