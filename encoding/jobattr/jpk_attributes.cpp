@@ -488,7 +488,8 @@ void SourceSpec(Writer& w, const JpkSourceSpec* r) {
   w.u8(r->closing != 0 ? r->closing : 3);
 }
 
-// Source pair (FrontCoverSource, BackCoverSource, InterleaveSource): two bytes and a source spec; no packet without input.
+// Source pair (FrontCoverSource, BackCoverSource, InterleaveSource): two bytes and a source spec;
+// no packet without input.
 bool SourcePairValue(Writer& w, const Args& a, const Row& row) {
   if (a.input == nullptr) return false;
   w.u8(InByte(a.input));
@@ -1063,7 +1064,8 @@ Row MapRow(jpk_item::Item item, const Pair* map, BYTE count, WORD other, WORD no
   r.none = none;
   return r;
 }
-// The one-byte family of the finishing encoder: the input when given and non-zero, else the default.
+// The one-byte family of the finishing encoder: the input when given and non-zero, else the
+// default.
 Row DefaultRow(jpk_item::Item item, BYTE def) {
   Row r = ItemRow(item, Form::Byte);
   r.none = def;
