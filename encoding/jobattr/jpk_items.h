@@ -164,9 +164,9 @@
   X(CoverSheet, 150, 2360)           /* switch and source: the perfect-binding cover sheet */
 
 // Attributes that only the attribute lists carry, with no item of their own.
-#define JPK_LIST_ATTRIBUTES(X) \
-  X(ListMode, 240)             /* the mode byte that opens a list */                                     \
-  X(ListModeRecord, 285)       /* the record of the list's mode */
+#define JPK_LIST_ATTRIBUTES(X)                                  \
+  X(ListMode, 240)       /* the mode byte that opens a list */ \
+  X(ListModeRecord, 285) /* the record of the list's mode */
 
 // The item numbers: jpk_item::MixedSizeSheet == 44.
 namespace jpk_item {
