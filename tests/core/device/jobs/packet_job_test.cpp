@@ -366,7 +366,7 @@ TEST_F(PacketJob, ColourModelSendsFinishingInsertsAndImageShifts) {
 
 }  // namespace
 
-// The later classes: inserted tab sheets (item 0x89, attribute 2346) on a class-77 printer, and
+// The later classes: inserted tab sheets (TabSheetEntries) on a class-77 printer, and
 // interleaved transparencies, printed after each transparency, in the interleave item of the
 // class's table: 0x44 (2112) on class 78, 0x8C (2351) on class 77.
 void SetTabSheets(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
