@@ -60,25 +60,25 @@ BYTE DM_ColourModeByte(DWORD descriptionColourMode, SHORT publicColor) {
   }
 }
 
-void DM_InitBlock20000(BYTE* block, const Block20000Defaults& values) {
-  std::memset(block, 0, DM_BlockSize(BLOCK_20000));
-  DM_StoreU32(block + dmb2::kFlags, 0x40);
-  DM_StoreU16(block + dmb2::kWord4, 1);
+void DM_InitPageSetupBlock(BYTE* block, const PageSetupDefaults& values) {
+  std::memset(block, 0, DM_BlockSize(DevmodeBlock::PageSetup));
+  DM_StoreU32(block + dmb2::kDeviceFlags, 0x40);
+  DM_StoreU16(block + dmb2::kOutputMode, 1);
   StorePaperSelection(block + dmb2::kFirstPaper, values.paper);
   StorePaperSelection(block + dmb2::kSecondPaper, values.paper);
-  DM_StoreU32(block + dmb2::kFlags80, 0x818201);
+  DM_StoreU32(block + dmb2::kRenderingFlags, 0x818201);
   DM_StoreU16(block + dmb2::kResolution, static_cast<WORD>(values.resolution));
   DWORD shift = values.resolutionShift < 16 ? values.resolutionShift : 0;
   DM_StoreU16(block + dmb2::kScaledResolution, static_cast<WORD>(values.resolution) << shift);
   block[dmb2::kColourMode] = DM_ColourModeByte(values.descriptionColourMode, values.publicColor);
-  block[dmb2::kByte89] = 0;
-  block[dmb2::kByte90] = 1;
-  block[dmb2::kByte91] = 1;
+  block[dmb2::kRenderPath] = 0;
+  block[dmb2::kRenderBitsPerPixel] = 1;
+  block[dmb2::kOutputBitsPerPixel] = 1;
   DM_StoreU32(block + dmb2::kSavedIcmMethod, 1);
 }
 
-void DM_InitBlock30000(BYTE* block) {
-  std::memset(block, 0, DM_BlockSize(BLOCK_30000));
+void DM_InitPageLayoutBlock(BYTE* block) {
+  std::memset(block, 0, DM_BlockSize(DevmodeBlock::PageLayout));
   DM_StoreU16(block + 0, 100);
   block[16] = 1;
   block[20] = 1;
@@ -88,15 +88,15 @@ void DM_InitBlock30000(BYTE* block) {
   StoreFontRecord(block + 32, 11, 400);
 }
 
-void DM_InitBlock40000(BYTE* block) {
-  std::memset(block, 0, DM_BlockSize(BLOCK_40000));
+void DM_InitQualityBlock(BYTE* block) {
+  std::memset(block, 0, DM_BlockSize(DevmodeBlock::Quality));
   DM_StoreU16(block + 0, 1);
   block[5] = 1;
   block[8] = 100;
 }
 
-void DM_InitBlock50000(BYTE* block) {
-  std::memset(block, 0, DM_BlockSize(BLOCK_50000));
+void DM_InitColourMatchingBlock(BYTE* block) {
+  std::memset(block, 0, DM_BlockSize(DevmodeBlock::ColourMatching));
   static constexpr DWORD kParts[3] = {32, 88, 144};
   static constexpr BYTE kOptions[3][4] = {{0, 2, 1, 0}, {0, 2, 1, 0}, {0, 0, 1, 0}};
   for (DWORD i = 0; i < 3; ++i) {
@@ -107,48 +107,48 @@ void DM_InitBlock50000(BYTE* block) {
   std::memcpy(block + 170, kTail, sizeof kTail);
 }
 
-void DM_InitBlock60000(BYTE* block) {
-  std::memset(block, 0, DM_BlockSize(BLOCK_60000));
+void DM_InitFinishingBlock(BYTE* block) {
+  std::memset(block, 0, DM_BlockSize(DevmodeBlock::Finishing));
   block[4] = 9;
   DM_StoreU16(block + 8, 0xFFFF);
 }
 
-void DM_InitBlock70000(BYTE* block) { std::memset(block, 0, DM_BlockSize(BLOCK_70000)); }
+void DM_InitJobOptionsBlock(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::JobOptions)); }
 
-void DM_InitBlock80000(BYTE* block) {
-  std::memset(block, 0, DM_BlockSize(BLOCK_80000));
+void DM_InitWatermarkBlock(BYTE* block) {
+  std::memset(block, 0, DM_BlockSize(DevmodeBlock::Watermark));
   DM_StoreU32(block + 0, 18);
   StoreFontRecord(block + 132, 600, 400);
   DM_StoreU32(block + 212, 0x808080);
 }
 
-void DM_InitBlock90000(BYTE* block) {
-  std::memset(block, 0, DM_BlockSize(BLOCK_90000));
+void DM_InitPaperSourcesBlock(BYTE* block) {
+  std::memset(block, 0, DM_BlockSize(DevmodeBlock::PaperSources));
   static constexpr DWORD kSourceIds[4] = {6, 8, 10, 14};
   for (DWORD offset : kSourceIds) DM_StoreU16(block + offset, 7);
   DM_StoreU16(block + 12, 4);
 }
 
-void DM_InitBlockA0000(BYTE* block) { std::memset(block, 0, DM_BlockSize(BLOCK_A0000)); }
+void DM_InitTrayBlock(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::Tray)); }
 
-void DM_InitBlockB0000(BYTE* block, PCWSTR settingsName) {
+void DM_InitSettingsNameBlock(BYTE* block, PCWSTR settingsName) {
   DM_StoreWideText(block, 32, settingsName != nullptr ? settingsName : kDefaultSettingsName);
 }
 
-void DM_InitBlockC0000(BYTE* block) { std::memset(block, 0, DM_BlockSize(BLOCK_C0000)); }
+void DM_InitStoredJobBlock(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::StoredJob)); }
 
 BOOL DM_InitFixedBlock(BYTE* block, DWORD blockId, PCWSTR settingsName) {
   switch (blockId) {
-    case BLOCK_30000: DM_InitBlock30000(block); return TRUE;
-    case BLOCK_40000: DM_InitBlock40000(block); return TRUE;
-    case BLOCK_50000: DM_InitBlock50000(block); return TRUE;
-    case BLOCK_60000: DM_InitBlock60000(block); return TRUE;
-    case BLOCK_70000: DM_InitBlock70000(block); return TRUE;
-    case BLOCK_80000: DM_InitBlock80000(block); return TRUE;
-    case BLOCK_90000: DM_InitBlock90000(block); return TRUE;
-    case BLOCK_A0000: DM_InitBlockA0000(block); return TRUE;
-    case BLOCK_B0000: DM_InitBlockB0000(block, settingsName); return TRUE;
-    case BLOCK_C0000: DM_InitBlockC0000(block); return TRUE;
+    case DM_Id(DevmodeBlock::PageLayout): DM_InitPageLayoutBlock(block); return TRUE;
+    case DM_Id(DevmodeBlock::Quality): DM_InitQualityBlock(block); return TRUE;
+    case DM_Id(DevmodeBlock::ColourMatching): DM_InitColourMatchingBlock(block); return TRUE;
+    case DM_Id(DevmodeBlock::Finishing): DM_InitFinishingBlock(block); return TRUE;
+    case DM_Id(DevmodeBlock::JobOptions): DM_InitJobOptionsBlock(block); return TRUE;
+    case DM_Id(DevmodeBlock::Watermark): DM_InitWatermarkBlock(block); return TRUE;
+    case DM_Id(DevmodeBlock::PaperSources): DM_InitPaperSourcesBlock(block); return TRUE;
+    case DM_Id(DevmodeBlock::Tray): DM_InitTrayBlock(block); return TRUE;
+    case DM_Id(DevmodeBlock::SettingsName): DM_InitSettingsNameBlock(block, settingsName); return TRUE;
+    case DM_Id(DevmodeBlock::StoredJob): DM_InitStoredJobBlock(block); return TRUE;
     default: return FALSE;
   }
 }

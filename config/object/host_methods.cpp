@@ -171,7 +171,7 @@ BOOL HOST_DefCopyBlock(HostInterface*, CountedBlockRecord* source, CountedBlockR
 }
 
 BOOL HOST_DefFixupAfterConvert(HostInterface* host, DEVMODEW* devmode) {
-  BYTE* block = DM_FindBlock(Obj(host), devmode, BLOCK_20000);
+  BYTE* block = DM_FindBlock(Obj(host), devmode, DevmodeBlock::PageSetup);
   if (block == nullptr) return TRUE;
   BYTE* p = DM_Bytes(devmode);
   DM_StoreU16(p + dmpub::kPrintQuality, DM_LoadU16(block + 84));
@@ -182,7 +182,7 @@ BOOL HOST_DefFixupAfterConvert(HostInterface* host, DEVMODEW* devmode) {
 
 BOOL HOST_DefMonoFixup(HostInterface* host, DEVMODEW* devmode) {
   ConfigObject* o = Obj(host);
-  BYTE* b2 = DM_FindBlock(o, devmode, BLOCK_20000);
+  BYTE* b2 = DM_FindBlock(o, devmode, DevmodeBlock::PageSetup);
   const BYTE* record = DOPT_GetData(o);
   if (b2 == nullptr || record == nullptr || DM_LoadU16(record + dopt::kModeWordAt) != 2) return TRUE;
   DM_StoreU32(b2, DM_LoadU32(b2) & ~3u);
@@ -201,13 +201,13 @@ BOOL HOST_DefMonoFixup(HostInterface* host, DEVMODEW* devmode) {
   }
   DM_StoreU32(b2 + 8, options);
   DM_StoreU32(b2 + 80, DM_LoadU32(b2 + 80) & ~0x4u);
-  if (BYTE* b3 = DM_FindBlock(o, devmode, BLOCK_30000)) {
+  if (BYTE* b3 = DM_FindBlock(o, devmode, DevmodeBlock::PageLayout)) {
     b3[20] = 1;
     DM_StoreU16(b3 + 22, 1);
     DM_StoreU16(b3 + 24, 1);
     DM_StoreU16(b3 + 26, 1);
   }
-  if (BYTE* b9 = DM_FindBlock(o, devmode, BLOCK_90000)) {
+  if (BYTE* b9 = DM_FindBlock(o, devmode, DevmodeBlock::PaperSources)) {
     if (b9[4] == 4) b9[4] = 0;
   }
   return TRUE;

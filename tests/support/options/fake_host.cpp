@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/options/little_endian.h"
+#include "contracts/config/devmode_items.h"
 
 namespace options_test {
 namespace {
@@ -20,30 +21,30 @@ struct Item {
 };
 
 constexpr Item kItems[] = {
-    {0x20001, 0, Kind::Scalar, 4, false},   {0x20002, 4, Kind::Scalar, 2, true},
-    {0x20010, 8, Kind::Scalar, 4, false},   {0x20011, 12, Kind::Scalar, 1, false},
-    {0x20012, 13, Kind::Scalar, 1, false},  {0x20040, 80, Kind::Scalar, 4, false},
-    {0x20041, 84, Kind::Scalar, 2, true},   {0x20043, 88, Kind::Scalar, 1, false},
-    {0x20044, 89, Kind::Scalar, 1, false},  {0x20045, 90, Kind::Scalar, 1, false},
-    {0x20046, 91, Kind::Scalar, 1, false},  {0x30010, 12, Kind::Scalar, 4, false},
-    {0x30011, 16, Kind::Scalar, 1, false},  {0x30013, 18, Kind::Scalar, 2, true},
-    {0x30020, 20, Kind::Scalar, 1, false},  {0x30021, 22, Kind::Scalar, 2, true},
-    {0x30022, 24, Kind::Scalar, 2, true},   {0x30023, 26, Kind::Scalar, 2, true},
-    {0x30025, 32, Kind::Record, 80, false}, {0x40001, 0, Kind::Scalar, 2, true},
-    {0x40003, 3, Kind::Scalar, 1, false},   {0x40006, 6, Kind::Scalar, 1, false},
-    {0x40008, 8, Kind::Scalar, 1, false},   {0x50001, 0, Kind::Record, 180, false},
-    {0x60001, 0, Kind::Scalar, 4, false},   {0x60002, 4, Kind::Scalar, 1, false},
-    {0x60006, 7, Kind::Scalar, 1, false},   {0x60007, 8, Kind::Scalar, 2, true},
-    {0x80001, 0, Kind::Scalar, 4, false},   {0x80002, 4, Kind::Text, 32, false},
-    {0x80003, 68, Kind::Text, 32, false},   {0x80004, 132, Kind::Record, 80, false},
-    {0x80005, 212, Kind::Scalar, 4, false}, {0x80006, 216, Kind::Record, 8, false},
-    {0x80007, 224, Kind::Scalar, 2, true},  {0x90002, 4, Kind::Scalar, 1, false},
-    {0x90006, 14, Kind::Scalar, 2, true},   {0x90008, 52, Kind::Scalar, 1, false},
-    {0x90009, 12, Kind::Scalar, 2, true},   {0xB0001, 0, Kind::Text, 32, false},
+    {DM_Id(DevmodeItem::DeviceFlags), 0, Kind::Scalar, 4, false},   {DM_Id(DevmodeItem::OutputMode), 4, Kind::Scalar, 2, true},
+    {DM_Id(DevmodeItem::PageOptionFlags), 8, Kind::Scalar, 4, false},   {DM_Id(DevmodeItem::PagesPerSheet), 12, Kind::Scalar, 1, false},
+    {DM_Id(DevmodeItem::PageArrangement), 13, Kind::Scalar, 1, false},  {DM_Id(DevmodeItem::RenderingFlags), 80, Kind::Scalar, 4, false},
+    {DM_Id(DevmodeItem::Resolution), 84, Kind::Scalar, 2, true},   {DM_Id(DevmodeItem::ColourMode), 88, Kind::Scalar, 1, false},
+    {DM_Id(DevmodeItem::RenderPath), 89, Kind::Scalar, 1, false},  {DM_Id(DevmodeItem::RenderBitsPerPixel), 90, Kind::Scalar, 1, false},
+    {DM_Id(DevmodeItem::OutputBitsPerPixel), 91, Kind::Scalar, 1, false},  {DM_Id(DevmodeItem::LayoutFlags), 12, Kind::Scalar, 4, false},
+    {DM_Id(DevmodeItem::LayoutOption16), 16, Kind::Scalar, 1, false},  {DM_Id(DevmodeItem::QualityLevel), 18, Kind::Scalar, 2, true},
+    {DM_Id(DevmodeItem::LayoutOption20), 20, Kind::Scalar, 1, false},  {DM_Id(DevmodeItem::LayoutOption22), 22, Kind::Scalar, 2, true},
+    {DM_Id(DevmodeItem::LayoutOption24), 24, Kind::Scalar, 2, true},   {DM_Id(DevmodeItem::LayoutOption26), 26, Kind::Scalar, 2, true},
+    {DM_Id(DevmodeItem::TextFont), 32, Kind::Record, 80, false}, {DM_Id(DevmodeItem::ColourSelection), 0, Kind::Scalar, 2, true},
+    {DM_Id(DevmodeItem::QualityOption3), 3, Kind::Scalar, 1, false},   {DM_Id(DevmodeItem::ResolutionLow), 6, Kind::Scalar, 1, false},
+    {DM_Id(DevmodeItem::ImageProcessingLevel), 8, Kind::Scalar, 1, false},   {DM_Id(DevmodeItem::ColourMatchingSettings), 0, Kind::Record, 180, false},
+    {DM_Id(DevmodeItem::FinishingFlags), 0, Kind::Scalar, 4, false},   {DM_Id(DevmodeItem::StaplePosition), 4, Kind::Scalar, 1, false},
+    {DM_Id(DevmodeItem::BinsInUse), 7, Kind::Scalar, 1, false},   {DM_Id(DevmodeItem::FinishingOption8), 8, Kind::Scalar, 2, true},
+    {DM_Id(DevmodeItem::WatermarkFlags), 0, Kind::Scalar, 4, false},   {DM_Id(DevmodeItem::WatermarkName), 4, Kind::Text, 32, false},
+    {DM_Id(DevmodeItem::WatermarkText), 68, Kind::Text, 32, false},   {DM_Id(DevmodeItem::WatermarkFont), 132, Kind::Record, 80, false},
+    {DM_Id(DevmodeItem::WatermarkColour), 212, Kind::Scalar, 4, false}, {DM_Id(DevmodeItem::WatermarkPosition), 216, Kind::Record, 8, false},
+    {DM_Id(DevmodeItem::WatermarkTurn), 224, Kind::Scalar, 2, true},  {DM_Id(DevmodeItem::SpecialPages), 4, Kind::Scalar, 1, false},
+    {DM_Id(DevmodeItem::InterleaveSourceId), 14, Kind::Scalar, 2, true},   {DM_Id(DevmodeItem::SourceMode), 52, Kind::Scalar, 1, false},
+    {DM_Id(DevmodeItem::MediaType), 12, Kind::Scalar, 2, true},   {DM_Id(DevmodeItem::SettingsName), 0, Kind::Text, 32, false},
 };
 
 const Item* FindItem(DWORD id) {
-  if (id == 0x145) id = 0x40003;  // older number of the same item
+  if (id == 0x145) id = DM_Id(DevmodeItem::QualityOption3);  // older number of the same item
   for (const Item& item : kItems)
     if (item.id == id) return &item;
   return nullptr;
