@@ -122,9 +122,9 @@ const WriteCase kWrites[] = {
     {"U8FromByte", 131, 1, 7, false, TRUE, 7},
     {"U8FromDword", 131, 4, 0x0309, false, TRUE, 9},
     {"U8OddSize", 131, 3, 9, false, FALSE, 1},
-    {"ChecksumIgnored", 0x20025, 2, 0x1111, false, TRUE, 0xBEEF},
-    {"HeaderVersionReadOnly", 0x10001, 4, 0x500, false, FALSE, 0x602},
-    {"HeaderModelId", 0x1000A, 2, 0x4321, false, TRUE, 0x4321},
+    {"ChecksumIgnored", DM_Id(DevmodeItem::DocumentPaperChecksum), 2, 0x1111, false, TRUE, 0xBEEF},
+    {"HeaderVersionReadOnly", DM_Id(DevmodeItem::PrivateVersion), 4, 0x500, false, FALSE, 0x602},
+    {"HeaderModelId", DM_Id(DevmodeItem::ModelId), 2, 0x4321, false, TRUE, 0x4321},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, ScalarWrite, testing::ValuesIn(kWrites),
                          [](const auto& info) { return std::string(info.param.name); });

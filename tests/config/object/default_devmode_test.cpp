@@ -177,7 +177,7 @@ TEST_F(ConfigObjectTest, PaperIdWritesRenewTheChecksumOnlyWithAnObject) {
   EXPECT_EQ(Prop(iface, dm, DM_Id(DevmodeItem::DocumentPaperChecksum), 2), 0);
   SHORT letter = 1;
   ASSERT_TRUE(iface->SetDevmodeProperty(iface, dm, 117, &letter, 2));
-  EXPECT_EQ(Prop(iface, dm, 0x20035, 2) & 0xFFFF, static_cast<LONG>(DM_Crc16Arc(reinterpret_cast<const BYTE*>("Letter"), 6)));
+  EXPECT_EQ(Prop(iface, dm, DM_Id(DevmodeItem::OutputPaperChecksum), 2) & 0xFFFF, static_cast<LONG>(DM_Crc16Arc(reinterpret_cast<const BYTE*>("Letter"), 6)));
   // Without an object the checksum keeps its value.
   ASSERT_TRUE(DM_SetProperty(nullptr, dm, 112, &letter, 2));
   EXPECT_EQ(Prop(iface, dm, DM_Id(DevmodeItem::DocumentPaperChecksum), 2), 0);

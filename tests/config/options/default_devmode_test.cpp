@@ -73,12 +73,12 @@ TEST(DefaultDevmode, StampsVersionOutlineFontsSizeAndFlags) {
 TEST(DefaultDevmode, SettingsNameIsStoredWhole) {
   FakeHost fake;
   Build(fake, 2047);
-  EXPECT_EQ(Text(fake, 0xB0001), u"Kyrel Default Settings");
+  EXPECT_EQ(Text(fake, DM_Id(DevmodeItem::SettingsName)), u"Kyrel Default Settings");
   fake.strings[10726] = std::u16string(40, u'n');
   Build(fake, 2047);
   EXPECT_EQ(Text(fake, DM_Id(DevmodeItem::SettingsName)), std::u16string(31, u'n'));
-  EXPECT_EQ(Text(fake, 0x80002), u"Confidential");
-  EXPECT_EQ(Text(fake, 0x80003), u"CONFIDENTIAL");
+  EXPECT_EQ(Text(fake, DM_Id(DevmodeItem::WatermarkName)), u"Confidential");
+  EXPECT_EQ(Text(fake, DM_Id(DevmodeItem::WatermarkText)), u"CONFIDENTIAL");
 }
 
 TEST(DefaultDevmode, MonochromePrinter) {

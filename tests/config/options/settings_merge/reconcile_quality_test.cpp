@@ -188,8 +188,8 @@ TEST_F(ReconcileQualityTest, BindingEdgeTurnsWithTheOrientation) {
     SetProp(destination, DM_Id(DevmodeItem::BindingEdge), t.a, 1);
     SetProp(destination, DM_Id(DevmodeItem::StaplePosition), t.g, 1);
     ASSERT_TRUE(Merge());
-    EXPECT_EQ(Prop(destination, 0x30003, 1), t.outA) << t.orientation << "/" << t.a << "/" << t.g;
-    EXPECT_EQ(Prop(destination, 0x60002, 1), t.outG) << t.orientation << "/" << t.a << "/" << t.g;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::BindingEdge), 1), t.outA) << t.orientation << "/" << t.a << "/" << t.g;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::StaplePosition), 1), t.outG) << t.orientation << "/" << t.a << "/" << t.g;
   }
 }
 
@@ -202,7 +202,7 @@ TEST_F(ReconcileQualityTest, OutputBinsCountTheFinishersTrays) {
     SetProp(destination, DM_Id(DevmodeItem::FinishingFlags), t.word, 4);
     SetProp(destination, DM_Id(DevmodeItem::BinsInUse), t.used, 1);
     ASSERT_TRUE(Merge());
-    EXPECT_EQ(Prop(destination, 0x30008, 1), t.bins) << t.finisher << "/" << t.word;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::OutputBins), 1), t.bins) << t.finisher << "/" << t.word;
   }
 }
 
