@@ -60,7 +60,7 @@ BYTE DM_ColourModeByte(DWORD descriptionColourMode, SHORT publicColor) {
   }
 }
 
-void DM_InitPageSetupBlock(BYTE* block, const PageSetupDefaults& values) {
+void DM_InitBlock20000(BYTE* block, const PageSetupDefaults& values) {
   std::memset(block, 0, DM_BlockSize(DevmodeBlock::PageSetup));
   DM_StoreU32(block + dmb2::kDeviceFlags, 0x40);
   DM_StoreU16(block + dmb2::kOutputMode, 1);
@@ -77,7 +77,7 @@ void DM_InitPageSetupBlock(BYTE* block, const PageSetupDefaults& values) {
   DM_StoreU32(block + dmb2::kSavedIcmMethod, 1);
 }
 
-void DM_InitPageLayoutBlock(BYTE* block) {
+void DM_InitBlock30000(BYTE* block) {
   std::memset(block, 0, DM_BlockSize(DevmodeBlock::PageLayout));
   DM_StoreU16(block + 0, 100);
   block[16] = 1;
@@ -88,14 +88,14 @@ void DM_InitPageLayoutBlock(BYTE* block) {
   StoreFontRecord(block + 32, 11, 400);
 }
 
-void DM_InitQualityBlock(BYTE* block) {
+void DM_InitBlock40000(BYTE* block) {
   std::memset(block, 0, DM_BlockSize(DevmodeBlock::Quality));
   DM_StoreU16(block + 0, 1);
   block[5] = 1;
   block[8] = 100;
 }
 
-void DM_InitColourMatchingBlock(BYTE* block) {
+void DM_InitBlock50000(BYTE* block) {
   std::memset(block, 0, DM_BlockSize(DevmodeBlock::ColourMatching));
   static constexpr DWORD kParts[3] = {32, 88, 144};
   static constexpr BYTE kOptions[3][4] = {{0, 2, 1, 0}, {0, 2, 1, 0}, {0, 0, 1, 0}};
@@ -107,48 +107,48 @@ void DM_InitColourMatchingBlock(BYTE* block) {
   std::memcpy(block + 170, kTail, sizeof kTail);
 }
 
-void DM_InitFinishingBlock(BYTE* block) {
+void DM_InitBlock60000(BYTE* block) {
   std::memset(block, 0, DM_BlockSize(DevmodeBlock::Finishing));
   block[4] = 9;
   DM_StoreU16(block + 8, 0xFFFF);
 }
 
-void DM_InitJobOptionsBlock(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::JobOptions)); }
+void DM_InitBlock70000(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::JobOptions)); }
 
-void DM_InitWatermarkBlock(BYTE* block) {
+void DM_InitBlock80000(BYTE* block) {
   std::memset(block, 0, DM_BlockSize(DevmodeBlock::Watermark));
   DM_StoreU32(block + 0, 18);
   StoreFontRecord(block + 132, 600, 400);
   DM_StoreU32(block + 212, 0x808080);
 }
 
-void DM_InitPaperSourcesBlock(BYTE* block) {
+void DM_InitBlock90000(BYTE* block) {
   std::memset(block, 0, DM_BlockSize(DevmodeBlock::PaperSources));
   static constexpr DWORD kSourceIds[4] = {6, 8, 10, 14};
   for (DWORD offset : kSourceIds) DM_StoreU16(block + offset, 7);
   DM_StoreU16(block + 12, 4);
 }
 
-void DM_InitTrayBlock(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::Tray)); }
+void DM_InitBlockA0000(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::Tray)); }
 
-void DM_InitSettingsNameBlock(BYTE* block, PCWSTR settingsName) {
+void DM_InitBlockB0000(BYTE* block, PCWSTR settingsName) {
   DM_StoreWideText(block, 32, settingsName != nullptr ? settingsName : kDefaultSettingsName);
 }
 
-void DM_InitStoredJobBlock(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::StoredJob)); }
+void DM_InitBlockC0000(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::StoredJob)); }
 
 BOOL DM_InitFixedBlock(BYTE* block, DWORD blockId, PCWSTR settingsName) {
   switch (blockId) {
-    case DM_Id(DevmodeBlock::PageLayout): DM_InitPageLayoutBlock(block); return TRUE;
-    case DM_Id(DevmodeBlock::Quality): DM_InitQualityBlock(block); return TRUE;
-    case DM_Id(DevmodeBlock::ColourMatching): DM_InitColourMatchingBlock(block); return TRUE;
-    case DM_Id(DevmodeBlock::Finishing): DM_InitFinishingBlock(block); return TRUE;
-    case DM_Id(DevmodeBlock::JobOptions): DM_InitJobOptionsBlock(block); return TRUE;
-    case DM_Id(DevmodeBlock::Watermark): DM_InitWatermarkBlock(block); return TRUE;
-    case DM_Id(DevmodeBlock::PaperSources): DM_InitPaperSourcesBlock(block); return TRUE;
-    case DM_Id(DevmodeBlock::Tray): DM_InitTrayBlock(block); return TRUE;
-    case DM_Id(DevmodeBlock::SettingsName): DM_InitSettingsNameBlock(block, settingsName); return TRUE;
-    case DM_Id(DevmodeBlock::StoredJob): DM_InitStoredJobBlock(block); return TRUE;
+    case DM_Id(DevmodeBlock::PageLayout): DM_InitBlock30000(block); return TRUE;
+    case DM_Id(DevmodeBlock::Quality): DM_InitBlock40000(block); return TRUE;
+    case DM_Id(DevmodeBlock::ColourMatching): DM_InitBlock50000(block); return TRUE;
+    case DM_Id(DevmodeBlock::Finishing): DM_InitBlock60000(block); return TRUE;
+    case DM_Id(DevmodeBlock::JobOptions): DM_InitBlock70000(block); return TRUE;
+    case DM_Id(DevmodeBlock::Watermark): DM_InitBlock80000(block); return TRUE;
+    case DM_Id(DevmodeBlock::PaperSources): DM_InitBlock90000(block); return TRUE;
+    case DM_Id(DevmodeBlock::Tray): DM_InitBlockA0000(block); return TRUE;
+    case DM_Id(DevmodeBlock::SettingsName): DM_InitBlockB0000(block, settingsName); return TRUE;
+    case DM_Id(DevmodeBlock::StoredJob): DM_InitBlockC0000(block); return TRUE;
     default: return FALSE;
   }
 }

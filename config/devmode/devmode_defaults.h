@@ -40,17 +40,18 @@ inline constexpr char16_t kDefaultSettingsName[] = u"Default Settings";
 // size, the extension part size and the offset table alone.
 void DM_InitPrivateHeader(DEVMODEW* devmode, const DevmodeHeaderValues& values);
 
-void DM_InitPageSetupBlock(BYTE* block, const PageSetupDefaults& values);
-void DM_InitPageLayoutBlock(BYTE* block);
-void DM_InitQualityBlock(BYTE* block);
-void DM_InitColourMatchingBlock(BYTE* block);
-void DM_InitFinishingBlock(BYTE* block);
-void DM_InitJobOptionsBlock(BYTE* block);
-void DM_InitWatermarkBlock(BYTE* block);
-void DM_InitPaperSourcesBlock(BYTE* block);
-void DM_InitTrayBlock(BYTE* block);
-void DM_InitSettingsNameBlock(BYTE* block, PCWSTR settingsName);  // null: "Default Settings"
-void DM_InitStoredJobBlock(BYTE* block);
+// One per block, named by its id (DevmodeBlock gives the names).
+void DM_InitBlock20000(BYTE* block, const PageSetupDefaults& values);  // page setup
+void DM_InitBlock30000(BYTE* block);  // page layout
+void DM_InitBlock40000(BYTE* block);  // quality
+void DM_InitBlock50000(BYTE* block);  // colour matching
+void DM_InitBlock60000(BYTE* block);  // finishing
+void DM_InitBlock70000(BYTE* block);  // job options
+void DM_InitBlock80000(BYTE* block);  // watermark
+void DM_InitBlock90000(BYTE* block);  // paper sources
+void DM_InitBlockA0000(BYTE* block);  // tray
+void DM_InitBlockB0000(BYTE* block, PCWSTR settingsName);  // settings name; null: "Default Settings"
+void DM_InitBlockC0000(BYTE* block);  // stored job
 
 // Defaults of any block other than the page-setup block (which needs the printer); FALSE for that one and ids
 // that name no block.

@@ -145,7 +145,7 @@ BOOL DM_MergeDevmode(ConfigObject* o, DWORD mode, const DEVMODEW* source, DEVMOD
         const DEVMODEW* defaults = DM_BuildDefaultDevmode(o, 0, 0);
         from = defaults != nullptr ? DM_BlockInDevmode(defaults, DevmodeBlock::PageSetup) : nullptr;
       }
-      if (from != nullptr) DM_MergePageSetupBlock(o, from, destination);
+      if (from != nullptr) DM_MergeBlock20000(o, from, destination);
     } else {
       DM_MergeFixedBlock(o, id, from, destination);
     }

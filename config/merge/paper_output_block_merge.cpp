@@ -34,7 +34,7 @@ bool SameArea(const BYTE* sel, const PaperRecord& r) {
 
 }  // namespace
 
-BOOL DM_MergePageSetupBlock(ConfigObject* o, const BYTE* source, DEVMODEW* destination) {
+BOOL DM_MergeBlock20000(ConfigObject* o, const BYTE* source, DEVMODEW* destination) {
   BYTE* options = DOPT_GetData(o);
   const PrinterDescription* desc = CFG_GetDescriptionCached(o);
   BYTE* d = DM_BlockInDevmode(destination, DevmodeBlock::PageSetup);

@@ -65,7 +65,7 @@ BOOL InitPageSetupBlock(ConfigObject* o, DEVMODEW* devmode) {
   values.resolutionShift = d->device.baseResolution.resolutionShift;
   values.descriptionColourMode = d->device.defaultColorMode;
   values.publicColor = DM_LoadI16(DM_Bytes(devmode) + dmpub::kColor);
-  DM_InitPageSetupBlock(block, values);
+  DM_InitBlock20000(block, values);
   return TRUE;
 }
 

@@ -29,7 +29,7 @@ inline InternalDevmode MakeInternalDevmode(DWORD mask = kAllBlocksMask, DWORD se
   b2.resolution = 600;
   b2.resolutionShift = 1;
   b2.descriptionColourMode = 3;
-  if (BYTE* block = DM_BlockInDevmode(d.dm(), DevmodeBlock::PageSetup)) DM_InitPageSetupBlock(block, b2);
+  if (BYTE* block = DM_BlockInDevmode(d.dm(), DevmodeBlock::PageSetup)) DM_InitBlock20000(block, b2);
   for (DWORD id = DM_Id(DevmodeBlock::PageLayout); id <= DM_Id(DevmodeBlock::StoredJob); id += 0x10000)
     if (BYTE* block = DM_BlockInDevmode(d.dm(), id)) DM_InitFixedBlock(block, id, nullptr);
   return d;

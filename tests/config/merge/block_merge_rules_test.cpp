@@ -130,14 +130,14 @@ TEST_F(BlockRulesTest, OutputModeBitsSetTheDeviceOptionModeWord) {
   for (const Case& c : cases) {
     DM_StoreU16(OptionModeWord(), 9);
     DM_StoreU32(b2.data(), (DM_LoadU32(before) & ~0x300000u) | (c.modeBits << 20));
-    ASSERT_TRUE(DM_MergePageSetupBlock(object(), b2.data(), destination));
+    ASSERT_TRUE(DM_MergeBlock20000(object(), b2.data(), destination));
     EXPECT_EQ(DM_LoadU16(OptionModeWord()), c.want) << c.modeBits;
   }
   // Mode word 2 clears the selection bits and the lock button, and output mode 0x20 becomes 1.
   DM_StoreU32(b2.data(), (DM_LoadU32(before) & ~0x300003u) | (2u << 20));
   DM_StoreU16(b2.data() + 4, 0x21);
   object()->deviceOptions[20] = 0x02;
-  ASSERT_TRUE(DM_MergePageSetupBlock(object(), b2.data(), destination));
+  ASSERT_TRUE(DM_MergeBlock20000(object(), b2.data(), destination));
   EXPECT_EQ(DM_LoadU32(Block(DM_Id(DevmodeBlock::PageSetup))) & 3, 0u);
   EXPECT_EQ(DM_LoadU16(Block(DM_Id(DevmodeBlock::PageSetup)) + 4), 0x01);
   EXPECT_EQ(object()->deviceOptions[20] & 0x02, 0);
@@ -151,7 +151,7 @@ TEST_F(BlockRulesTest, FirstPaperSelectionFollowsThePublicPaper) {
   DM_StoreU16(b2.data() + dmb2::kFirstPaper + 2, 1);  // the source named paper 1
   DM_StoreU32(P() + dmpub::kFields, DM_PAPERSIZE);
   DM_StoreU16(P() + dmpub::kPaperSize, 9);
-  ASSERT_TRUE(DM_MergePageSetupBlock(object(), b2.data(), destination));
+  ASSERT_TRUE(DM_MergeBlock20000(object(), b2.data(), destination));
   const BYTE* first = Block(DM_Id(DevmodeBlock::PageSetup)) + dmb2::kFirstPaper;
   EXPECT_EQ(DM_LoadI16(first + 2), 9);
   EXPECT_EQ(DM_LoadI32(first + 4), a4->width);
@@ -162,7 +162,7 @@ TEST_F(BlockRulesTest, FirstPaperSelectionFollowsThePublicPaper) {
   DM_StoreU16(P() + dmpub::kPaperSize, kUserDefinedPaperId);
   DM_StoreU16(P() + dmpub::kPaperWidth, 1500);
   DM_StoreU16(P() + dmpub::kPaperLength, 2500);
-  ASSERT_TRUE(DM_MergePageSetupBlock(object(), b2.data(), destination));
+  ASSERT_TRUE(DM_MergeBlock20000(object(), b2.data(), destination));
   EXPECT_EQ(DM_LoadI16(first), kUserDefinedPaperId);
   EXPECT_EQ(DM_LoadI32(first + 4), 1500);
   EXPECT_EQ(DM_LoadI32(first + 8), 2500);
@@ -173,7 +173,7 @@ TEST_F(BlockRulesTest, FirstPaperSelectionFollowsThePublicPaper) {
   const DWORD optionsSize = object()->deviceOptionsSize;
   object()->deviceOptionsSize = 0;
   std::vector<BYTE> kept(Block(DM_Id(DevmodeBlock::PageSetup)), Block(DM_Id(DevmodeBlock::PageSetup)) + 96);
-  EXPECT_FALSE(DM_MergePageSetupBlock(object(), before, destination));
+  EXPECT_FALSE(DM_MergeBlock20000(object(), before, destination));
   EXPECT_EQ(std::memcmp(kept.data(), Block(DM_Id(DevmodeBlock::PageSetup)), 96), 0);
   object()->deviceOptionsSize = optionsSize;
 }

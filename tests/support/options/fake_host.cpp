@@ -20,27 +20,53 @@ struct Item {
   bool isSigned;
 };
 
+// The devmode items the module reads through the host, at their places in the item list; the
+// width is the one the module uses.
+constexpr Item Row(DevmodeItem item, Kind kind, DWORD width, bool isSigned) {
+  return {DM_Id(item), DM_ItemOffset(item), kind, width, isSigned};
+}
+
 constexpr Item kItems[] = {
-    {DM_Id(DevmodeItem::DeviceFlags), 0, Kind::Scalar, 4, false},   {DM_Id(DevmodeItem::OutputMode), 4, Kind::Scalar, 2, true},
-    {DM_Id(DevmodeItem::PageOptionFlags), 8, Kind::Scalar, 4, false},   {DM_Id(DevmodeItem::PagesPerSheet), 12, Kind::Scalar, 1, false},
-    {DM_Id(DevmodeItem::PageArrangement), 13, Kind::Scalar, 1, false},  {DM_Id(DevmodeItem::RenderingFlags), 80, Kind::Scalar, 4, false},
-    {DM_Id(DevmodeItem::Resolution), 84, Kind::Scalar, 2, true},   {DM_Id(DevmodeItem::ColourMode), 88, Kind::Scalar, 1, false},
-    {DM_Id(DevmodeItem::RenderPath), 89, Kind::Scalar, 1, false},  {DM_Id(DevmodeItem::RenderBitsPerPixel), 90, Kind::Scalar, 1, false},
-    {DM_Id(DevmodeItem::OutputBitsPerPixel), 91, Kind::Scalar, 1, false},  {DM_Id(DevmodeItem::LayoutFlags), 12, Kind::Scalar, 4, false},
-    {DM_Id(DevmodeItem::LayoutOption16), 16, Kind::Scalar, 1, false},  {DM_Id(DevmodeItem::QualityLevel), 18, Kind::Scalar, 2, true},
-    {DM_Id(DevmodeItem::LayoutOption20), 20, Kind::Scalar, 1, false},  {DM_Id(DevmodeItem::LayoutOption22), 22, Kind::Scalar, 2, true},
-    {DM_Id(DevmodeItem::LayoutOption24), 24, Kind::Scalar, 2, true},   {DM_Id(DevmodeItem::LayoutOption26), 26, Kind::Scalar, 2, true},
-    {DM_Id(DevmodeItem::TextFont), 32, Kind::Record, 80, false}, {DM_Id(DevmodeItem::ColourSelection), 0, Kind::Scalar, 2, true},
-    {DM_Id(DevmodeItem::QualityOption3), 3, Kind::Scalar, 1, false},   {DM_Id(DevmodeItem::ResolutionLow), 6, Kind::Scalar, 1, false},
-    {DM_Id(DevmodeItem::ImageProcessingLevel), 8, Kind::Scalar, 1, false},   {DM_Id(DevmodeItem::ColourMatchingSettings), 0, Kind::Record, 180, false},
-    {DM_Id(DevmodeItem::FinishingFlags), 0, Kind::Scalar, 4, false},   {DM_Id(DevmodeItem::StaplePosition), 4, Kind::Scalar, 1, false},
-    {DM_Id(DevmodeItem::BinsInUse), 7, Kind::Scalar, 1, false},   {DM_Id(DevmodeItem::FinishingOption8), 8, Kind::Scalar, 2, true},
-    {DM_Id(DevmodeItem::WatermarkFlags), 0, Kind::Scalar, 4, false},   {DM_Id(DevmodeItem::WatermarkName), 4, Kind::Text, 32, false},
-    {DM_Id(DevmodeItem::WatermarkText), 68, Kind::Text, 32, false},   {DM_Id(DevmodeItem::WatermarkFont), 132, Kind::Record, 80, false},
-    {DM_Id(DevmodeItem::WatermarkColour), 212, Kind::Scalar, 4, false}, {DM_Id(DevmodeItem::WatermarkPosition), 216, Kind::Record, 8, false},
-    {DM_Id(DevmodeItem::WatermarkTurn), 224, Kind::Scalar, 2, true},  {DM_Id(DevmodeItem::SpecialPages), 4, Kind::Scalar, 1, false},
-    {DM_Id(DevmodeItem::InterleaveSourceId), 14, Kind::Scalar, 2, true},   {DM_Id(DevmodeItem::SourceMode), 52, Kind::Scalar, 1, false},
-    {DM_Id(DevmodeItem::MediaType), 12, Kind::Scalar, 2, true},   {DM_Id(DevmodeItem::SettingsName), 0, Kind::Text, 32, false},
+    Row(DevmodeItem::DeviceFlags, Kind::Scalar, 4, false),
+    Row(DevmodeItem::OutputMode, Kind::Scalar, 2, true),
+    Row(DevmodeItem::PageOptionFlags, Kind::Scalar, 4, false),
+    Row(DevmodeItem::PagesPerSheet, Kind::Scalar, 1, false),
+    Row(DevmodeItem::PageArrangement, Kind::Scalar, 1, false),
+    Row(DevmodeItem::RenderingFlags, Kind::Scalar, 4, false),
+    Row(DevmodeItem::Resolution, Kind::Scalar, 2, true),
+    Row(DevmodeItem::ColourMode, Kind::Scalar, 1, false),
+    Row(DevmodeItem::RenderPath, Kind::Scalar, 1, false),
+    Row(DevmodeItem::RenderBitsPerPixel, Kind::Scalar, 1, false),
+    Row(DevmodeItem::OutputBitsPerPixel, Kind::Scalar, 1, false),
+    Row(DevmodeItem::LayoutFlags, Kind::Scalar, 4, false),
+    Row(DevmodeItem::LayoutOption16, Kind::Scalar, 1, false),
+    Row(DevmodeItem::QualityLevel, Kind::Scalar, 2, true),
+    Row(DevmodeItem::LayoutOption20, Kind::Scalar, 1, false),
+    Row(DevmodeItem::LayoutOption22, Kind::Scalar, 2, true),
+    Row(DevmodeItem::LayoutOption24, Kind::Scalar, 2, true),
+    Row(DevmodeItem::LayoutOption26, Kind::Scalar, 2, true),
+    Row(DevmodeItem::TextFont, Kind::Record, 80, false),
+    Row(DevmodeItem::ColourSelection, Kind::Scalar, 2, true),
+    Row(DevmodeItem::QualityOption3, Kind::Scalar, 1, false),
+    Row(DevmodeItem::ResolutionLow, Kind::Scalar, 1, false),
+    Row(DevmodeItem::ImageProcessingLevel, Kind::Scalar, 1, false),
+    Row(DevmodeItem::ColourMatchingSettings, Kind::Record, 180, false),
+    Row(DevmodeItem::FinishingFlags, Kind::Scalar, 4, false),
+    Row(DevmodeItem::StaplePosition, Kind::Scalar, 1, false),
+    Row(DevmodeItem::BinsInUse, Kind::Scalar, 1, false),
+    Row(DevmodeItem::FinishingOption8, Kind::Scalar, 2, true),
+    Row(DevmodeItem::WatermarkFlags, Kind::Scalar, 4, false),
+    Row(DevmodeItem::WatermarkName, Kind::Text, 32, false),
+    Row(DevmodeItem::WatermarkText, Kind::Text, 32, false),
+    Row(DevmodeItem::WatermarkFont, Kind::Record, 80, false),
+    Row(DevmodeItem::WatermarkColour, Kind::Scalar, 4, false),
+    Row(DevmodeItem::WatermarkPosition, Kind::Record, 8, false),
+    Row(DevmodeItem::WatermarkTurn, Kind::Scalar, 2, true),
+    Row(DevmodeItem::SpecialPages, Kind::Scalar, 1, false),
+    Row(DevmodeItem::InterleaveSourceId, Kind::Scalar, 2, true),
+    Row(DevmodeItem::SourceMode, Kind::Scalar, 1, false),
+    Row(DevmodeItem::MediaType, Kind::Scalar, 2, true),
+    Row(DevmodeItem::SettingsName, Kind::Text, 32, false),
 };
 
 const Item* FindItem(DWORD id) {
