@@ -113,7 +113,7 @@ void DM_InitBlock60000(BYTE* block) {
   DM_StoreU16(block + 8, 0xFFFF);
 }
 
-void DM_InitBlock70000(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::JobOptions)); }
+void DM_InitBlock70000(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::JobFile)); }
 
 void DM_InitBlock80000(BYTE* block) {
   std::memset(block, 0, DM_BlockSize(DevmodeBlock::Watermark));
@@ -143,7 +143,7 @@ BOOL DM_InitFixedBlock(BYTE* block, DWORD blockId, PCWSTR settingsName) {
     case DM_Id(DevmodeBlock::Quality): DM_InitBlock40000(block); return TRUE;
     case DM_Id(DevmodeBlock::ColourMatching): DM_InitBlock50000(block); return TRUE;
     case DM_Id(DevmodeBlock::Finishing): DM_InitBlock60000(block); return TRUE;
-    case DM_Id(DevmodeBlock::JobOptions): DM_InitBlock70000(block); return TRUE;
+    case DM_Id(DevmodeBlock::JobFile): DM_InitBlock70000(block); return TRUE;
     case DM_Id(DevmodeBlock::Watermark): DM_InitBlock80000(block); return TRUE;
     case DM_Id(DevmodeBlock::PaperSources): DM_InitBlock90000(block); return TRUE;
     case DM_Id(DevmodeBlock::Tray): DM_InitBlockA0000(block); return TRUE;

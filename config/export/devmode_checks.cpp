@@ -105,7 +105,7 @@ bool BlockValid(DWORD id, const BYTE* b) {
     case DM_Id(DevmodeBlock::Quality): return QualityBlockValid(b);
     case DM_Id(DevmodeBlock::ColourMatching): return ColourMatchingBlockValid(b);
     case DM_Id(DevmodeBlock::Finishing): return FinishingBlockValid(b);
-    case DM_Id(DevmodeBlock::JobOptions): return JobOptionsBlockValid(b);
+    case DM_Id(DevmodeBlock::JobFile): return JobOptionsBlockValid(b);
     case DM_Id(DevmodeBlock::Watermark): return WatermarkBlockValid(b);
     case DM_Id(DevmodeBlock::PaperSources): return b[4] <= 5 && DM_StoredWideFits(b + 16, 18);
     case DM_Id(DevmodeBlock::Tray): return In(DM_LoadI16(b), 0, 4);

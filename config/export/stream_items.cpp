@@ -102,7 +102,7 @@ constexpr StreamList kLists[] = {List(kPageSetupBlock), List(kPageLayoutBlock), 
 constexpr StreamSection kSections[] = {
     {1, DM_Id(DevmodeBlock::PageSetup), STYPE_Nested, &kLists[0]},  {10, DM_Id(DevmodeBlock::PageLayout), STYPE_Nested, &kLists[1]},
     {11, DM_Id(DevmodeBlock::Quality), STYPE_Nested, &kLists[2]}, {12, DM_Id(DevmodeBlock::ColourMatching), STYPE_RawBlock, nullptr},
-    {13, DM_Id(DevmodeBlock::Finishing), STYPE_Nested, &kLists[3]}, {14, DM_Id(DevmodeBlock::JobOptions), STYPE_Nested, &kLists[4]},
+    {13, DM_Id(DevmodeBlock::Finishing), STYPE_Nested, &kLists[3]}, {14, DM_Id(DevmodeBlock::JobFile), STYPE_Nested, &kLists[4]},
     {15, DM_Id(DevmodeBlock::Watermark), STYPE_Nested, &kLists[5]}, {16, DM_Id(DevmodeBlock::PaperSources), STYPE_Nested, &kLists[6]},
     {17, DM_Id(DevmodeBlock::Tray), STYPE_Nested, &kLists[7]}, {18, DM_Id(DevmodeBlock::SettingsName), STYPE_Nested, &kLists[8]},
     {19, DM_Id(DevmodeBlock::StoredJob), STYPE_Nested, &kLists[9]},

@@ -15,7 +15,7 @@
 
 namespace {
 
-inline constexpr DWORD kMergeOrder[] = {DM_Id(DevmodeBlock::PageSetup), DM_Id(DevmodeBlock::PageLayout), DM_Id(DevmodeBlock::JobOptions), DM_Id(DevmodeBlock::Watermark), DM_Id(DevmodeBlock::Finishing), DM_Id(DevmodeBlock::PaperSources),
+inline constexpr DWORD kMergeOrder[] = {DM_Id(DevmodeBlock::PageSetup), DM_Id(DevmodeBlock::PageLayout), DM_Id(DevmodeBlock::JobFile), DM_Id(DevmodeBlock::Watermark), DM_Id(DevmodeBlock::Finishing), DM_Id(DevmodeBlock::PaperSources),
                                         DM_Id(DevmodeBlock::ColourMatching), DM_Id(DevmodeBlock::Quality), DM_Id(DevmodeBlock::Tray), DM_Id(DevmodeBlock::StoredJob), DM_Id(DevmodeBlock::SettingsName)};
 inline constexpr DWORD kPublicOnlyScratch = 348;
 
@@ -90,7 +90,7 @@ void DM_MergeFixedBlock(ConfigObject* o, DWORD id, const BYTE* source, DEVMODEW*
       d[176] = d[177] = 2;
       break;
     }
-    case DM_Id(DevmodeBlock::JobOptions):
+    case DM_Id(DevmodeBlock::JobFile):
       if (arrangement == 5) d[4] = 0;
       break;
     case DM_Id(DevmodeBlock::Watermark):

@@ -144,8 +144,8 @@ BOOL MDL_ReconcileFormMode(SettingsMergeContext* c) {
   DEVMODEW* d = c->destination;
   BYTE* s = c->destinationSettings;
   const DWORD allowed = MDL_GetDevPropWord(h, d, DM_Id(DevmodeItem::RenderPath), 1) & 0xFF;
-  const DWORD form = MDL_GetDevPropWord(h, d, DM_Id(DevmodeItem::FormMode), 1) & 0xFF;
-  auto clear = [&] { MDL_SetDevPropWord(h, d, DM_Id(DevmodeItem::FormMode), 0, 1); };
+  const DWORD form = MDL_GetDevPropWord(h, d, DM_Id(DevmodeItem::JobFileMode), 1) & 0xFF;
+  auto clear = [&] { MDL_SetDevPropWord(h, d, DM_Id(DevmodeItem::JobFileMode), 0, 1); };
   auto outputMode = [&] { return MDL_GetDevPropWord(h, d, DM_Id(DevmodeItem::OutputMode), 2); };
   const LONG field1 = GetSettingsField(s, FormUseKind);
   const LONG field2 = GetSettingsField(s, DocNameMode);

@@ -106,14 +106,14 @@ constexpr OlderItem kPage[] = {
     {15, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 8, 1, nullptr, GAll, kNone},
 };
 constexpr OlderItem kJob[] = {
-    {1, Kind::Scalar, DM_Id(DevmodeBlock::JobOptions), 0, 4, nullptr, GAll, kNone},
-    {2, Kind::Scalar, DM_Id(DevmodeBlock::JobOptions), 4, 1, nullptr, GAll, kNone},
-    {3, Kind::Scalar, DM_Id(DevmodeBlock::JobOptions), 5, 1, nullptr, GAll, kNone},
-    {4, Kind::Scalar, DM_Id(DevmodeBlock::JobOptions), 6, 1, nullptr, GAll, kNone},
-    {5, Kind::Scalar, DM_Id(DevmodeBlock::JobOptions), 8, 2, nullptr, GAll, kNone},
-    {6, Kind::Ansi, DM_Id(DevmodeBlock::JobOptions), 10, 128, nullptr, GAll, kNone},
-    {7, Kind::Ansi, DM_Id(DevmodeBlock::JobOptions), 138, 64, nullptr, GAll, kNone},
-    {8, Kind::Ansi, DM_Id(DevmodeBlock::JobOptions), 202, 64, nullptr, GAll, kNone},
+    {1, Kind::Scalar, DM_Id(DevmodeBlock::JobFile), 0, 4, nullptr, GAll, kNone},
+    {2, Kind::Scalar, DM_Id(DevmodeBlock::JobFile), 4, 1, nullptr, GAll, kNone},
+    {3, Kind::Scalar, DM_Id(DevmodeBlock::JobFile), 5, 1, nullptr, GAll, kNone},
+    {4, Kind::Scalar, DM_Id(DevmodeBlock::JobFile), 6, 1, nullptr, GAll, kNone},
+    {5, Kind::Scalar, DM_Id(DevmodeBlock::JobFile), 8, 2, nullptr, GAll, kNone},
+    {6, Kind::Ansi, DM_Id(DevmodeBlock::JobFile), 10, 128, nullptr, GAll, kNone},
+    {7, Kind::Ansi, DM_Id(DevmodeBlock::JobFile), 138, 64, nullptr, GAll, kNone},
+    {8, Kind::Ansi, DM_Id(DevmodeBlock::JobFile), 202, 64, nullptr, GAll, kNone},
 };
 inline constexpr WORD kWatermarkFont = 132;
 constexpr OlderItem kWatermark[] = {

@@ -56,7 +56,7 @@ constexpr DWORD DM_FieldBytes(DevmodeItemKind kind, DWORD size) {
   X(Quality, 0x40000, 12)        /* colour selection, render option and image level */ \
   X(ColourMatching, 0x50000, 180) /* colour-matching settings, read and written only whole */ \
   X(Finishing, 0x60000, 12)      /* the finishing word and staple options */ \
-  X(JobOptions, 0x70000, 268)    /* form mode and three form texts */ \
+  X(JobFile, 0x70000, 268)       /* the job-file (overlay) mode, file name and header texts */ \
   X(Watermark, 0x80000, 228)     /* watermark name, text, font, colour and position */ \
   X(PaperSources, 0x90000, 56)   /* special-page source selections and media type */ \
   X(Tray, 0xA0000, 4)            /* the tray selection */ \
@@ -149,15 +149,17 @@ constexpr DWORD DM_FieldBytes(DevmodeItemKind kind, DWORD size) {
   X(BinsInUse, 0x60006, Finishing, 7, U8, 0, 0) \
   X(FinishingOption8, 0x60007, Finishing, 8, I16, 0, 0) \
   /* Bit 0: the document's printable rectangle is raised. */ \
-  X(JobOptionFlags, 0x70001, JobOptions, 0, U32, 0, 0) \
-  /* 1 record the job as a form, 2 print over the recorded form. */ \
-  X(FormMode, 0x70002, JobOptions, 4, U8, 0, 0) \
-  X(JobOption5, 0x70003, JobOptions, 5, U8, 0, 0) \
-  X(JobOption6, 0x70004, JobOptions, 6, U8, 0, 0) \
-  X(JobOption8, 0x70005, JobOptions, 8, I16, 0, 0) \
-  X(FormFileName, 0x70006, JobOptions, 10, AnsiText, 128, 0) \
-  X(FormText1, 0x70007, JobOptions, 138, AnsiText, 64, 0) \
-  X(FormText2, 0x70008, JobOptions, 202, AnsiText, 64, 0) \
+  X(JobFileFlags, 0x70001, JobFile, 0, U32, 0, 0) \
+  /* 1 register the job as an overlay file, 2 print over an overlay; the settings merge calls it \
+     the form mode. */ \
+  X(JobFileMode, 0x70002, JobFile, 4, U8, 0, 0) \
+  /* 1: the named file is not made the overlay of the first entry. */ \
+  X(JobFileNoDefault, 0x70003, JobFile, 5, U8, 0, 0) \
+  X(JobFileOption6, 0x70004, JobFile, 6, U8, 0, 0) \
+  X(JobFileOption8, 0x70005, JobFile, 8, I16, 0, 0) \
+  X(JobFileName, 0x70006, JobFile, 10, AnsiText, 128, 0) \
+  X(JobFileText1, 0x70007, JobFile, 138, AnsiText, 64, 0) \
+  X(JobFileText2, 0x70008, JobFile, 202, AnsiText, 64, 0) \
   X(WatermarkFlags, 0x80001, Watermark, 0, U32, 0, 0) \
   X(WatermarkName, 0x80002, Watermark, 4, WideText, 32, 0) \
   X(WatermarkText, 0x80003, Watermark, 68, WideText, 32, 0) \
@@ -211,9 +213,9 @@ constexpr DWORD DM_FieldBytes(DevmodeItemKind kind, DWORD size) {
   X(190, FinishingFlags) X(191, StaplePosition) X(315, StaplePosition) X(193, BindingCode) X(316, BindingCode) \
   X(194, FinishingOption6) X(317, FinishingOption6) X(195, FinishingUnplaced) X(196, BinsInUse) \
   X(318, BinsInUse) X(197, FinishingOption8) \
-  X(170, JobOptionFlags) X(171, FormMode) X(312, FormMode) X(172, JobOption5) X(313, JobOption5) \
-  X(173, JobOption6) X(314, JobOption6) X(174, JobOption8) X(176, FormFileName) X(177, FormText1) \
-  X(178, FormText2) \
+  X(170, JobFileFlags) X(171, JobFileMode) X(312, JobFileMode) X(172, JobFileNoDefault) X(313, JobFileNoDefault) \
+  X(173, JobFileOption6) X(314, JobFileOption6) X(174, JobFileOption8) X(176, JobFileName) X(177, JobFileText1) \
+  X(178, JobFileText2) \
   X(150, WatermarkFlags) X(154, WatermarkName) X(155, WatermarkText) X(156, WatermarkFont) \
   X(157, WatermarkColour) X(158, WatermarkPosition) X(159, WatermarkTurn) \
   X(200, SourceFlags) X(201, SpecialPages) X(319, SpecialPages) X(202, FirstSourceId) X(203, SecondSourceId) \

@@ -373,10 +373,10 @@ class SettingsWriter {
         default: return Fail(s, "an overlay name is a bare file name of 1 to 127 bytes, without folders");
       }
       const BYTE mode = s.name == "overlay-record" ? 1 : 2;
-      if (!Set(s, DM_Id(DevmodeItem::FormMode), mode, "overlay mode")) return false;
+      if (!Set(s, DM_Id(DevmodeItem::JobFileMode), mode, "overlay mode")) return false;
       char text[kJobFileNameField] = {};
       std::memcpy(text, name.data(), name.size());
-      if (!config_->SetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::FormFileName), text, sizeof text))
+      if (!config_->SetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::JobFileName), text, sizeof text))
         return Fail(s, "the driver refused the overlay name");
       if (mode == 1) identity_.recordsOverlay = true;
     } else if (s.name == "job-name") {

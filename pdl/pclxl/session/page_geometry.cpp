@@ -220,7 +220,7 @@ void PDL_ComputePaperGeometry(PDEV* pdev, DWORD block, WORD paperId, LONG width,
   g.marginBottom = Sum(PDL_TenthsToPixels(m.bottom, q), 1);
   SetBoth(g, RECTL{g.marginLeft, g.marginTop, Diff(g.physicalWidth, g.marginRight), Diff(g.physicalHeight, g.marginBottom)});
   g.resolution = q;
-  if ((PDL_GetSettingDword(pdev, DM_Id(DevmodeItem::JobOptionFlags)) & 1) != 0) {
+  if ((PDL_GetSettingDword(pdev, DM_Id(DevmodeItem::JobFileFlags)) & 1) != 0) {
     const LONG raise = Saturate(static_cast<long long>(PDL_GetUnitsPerDot(pdev)) * 72 / 1000);
     g.printable[0].top = Diff(g.printable[0].top, raise);
     g.printable[0].bottom = Diff(g.printable[0].bottom, raise);

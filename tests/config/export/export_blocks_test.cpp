@@ -64,7 +64,7 @@ TEST_P(BlockRoundTrip, EveryItemComesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBlocks, BlockRoundTrip,
-                         testing::Values(DM_Id(DevmodeBlock::PageSetup), DM_Id(DevmodeBlock::PageLayout), DM_Id(DevmodeBlock::Quality), DM_Id(DevmodeBlock::ColourMatching), DM_Id(DevmodeBlock::Finishing), DM_Id(DevmodeBlock::JobOptions),
+                         testing::Values(DM_Id(DevmodeBlock::PageSetup), DM_Id(DevmodeBlock::PageLayout), DM_Id(DevmodeBlock::Quality), DM_Id(DevmodeBlock::ColourMatching), DM_Id(DevmodeBlock::Finishing), DM_Id(DevmodeBlock::JobFile),
                                          DM_Id(DevmodeBlock::Watermark), DM_Id(DevmodeBlock::PaperSources), DM_Id(DevmodeBlock::Tray), DM_Id(DevmodeBlock::SettingsName), DM_Id(DevmodeBlock::StoredJob)),
                          [](const testing::TestParamInfo<DWORD>& info) {
                            return "Block" + std::to_string(info.param >> 16);

@@ -67,7 +67,7 @@ void Scribble(DEVMODEW* dm) {
       case DM_Id(DevmodeBlock::Quality): DM_StoreU16(b, 3); b[8] = 150; break;
       case DM_Id(DevmodeBlock::ColourMatching): b[37] = 3; b[177] = 4; break;
       case DM_Id(DevmodeBlock::Finishing): b[4] = 12; DM_StoreU16(b + 8, static_cast<WORD>(-3)); break;
-      case DM_Id(DevmodeBlock::JobOptions): DM_StoreAnsiText(b + 10, 128, "overlay.dat"); DM_StoreAnsiText(b + 202, 64, "x"); break;
+      case DM_Id(DevmodeBlock::JobFile): DM_StoreAnsiText(b + 10, 128, "overlay.dat"); DM_StoreAnsiText(b + 202, 64, "x"); break;
       case DM_Id(DevmodeBlock::Watermark):
         DM_StoreWideText(b + 68, 32, u"CONFIDENTIAL");
         DM_StoreU32(b + 136, static_cast<DWORD>(-450));
@@ -244,8 +244,8 @@ TEST_F(ExportTest, SectionOutsideTheMaskIsReadAndDropped) {
   ASSERT_TRUE(DM_ImportExported(object(), reinterpret_cast<DEVMODEW*>(wider.data()), Back(), wider.size()));
   EXPECT_EQ(DM_GetBlockOffset(Back(), DevmodeBlock::Finishing), 0u);
   // Blocks after it follow without a gap.
-  EXPECT_EQ(DM_GetBlockOffset(Back(), DevmodeBlock::JobOptions), DM_GetBlockOffset(Back(), DevmodeBlock::ColourMatching) + 180);
-  EXPECT_EQ(std::memcmp(Block(Back(), DM_Id(DevmodeBlock::JobOptions)), Block(internal, DM_Id(DevmodeBlock::JobOptions)), 268), 0);
+  EXPECT_EQ(DM_GetBlockOffset(Back(), DevmodeBlock::JobFile), DM_GetBlockOffset(Back(), DevmodeBlock::ColourMatching) + 180);
+  EXPECT_EQ(std::memcmp(Block(Back(), DM_Id(DevmodeBlock::JobFile)), Block(internal, DM_Id(DevmodeBlock::JobFile)), 268), 0);
   // The other way round, a stream without section 13 cannot fill a mask that has its block.
   object()->sectionMask = mask | (1u << 4);
   EXPECT_FALSE(DM_ImportExported(object(), Out(), Back(), exported.size()));

@@ -103,8 +103,8 @@ TEST_F(BlockRulesTest, BookletArrangementDropsOverlayAndWatermark) {
   Block(DM_Id(DevmodeBlock::PageSetup))[dmb2::kArrangement] = 5;
   source[0] = 0xFF;
   source[4] = 1;
-  DM_MergeFixedBlock(object(), DM_Id(DevmodeBlock::JobOptions), source, destination);
-  EXPECT_EQ(Block(DM_Id(DevmodeBlock::JobOptions))[4], 0);
+  DM_MergeFixedBlock(object(), DM_Id(DevmodeBlock::JobFile), source, destination);
+  EXPECT_EQ(Block(DM_Id(DevmodeBlock::JobFile))[4], 0);
   DM_MergeFixedBlock(object(), DM_Id(DevmodeBlock::Watermark), source, destination);
   EXPECT_EQ(Block(DM_Id(DevmodeBlock::Watermark))[0], 0xFE);
 }
@@ -116,8 +116,8 @@ TEST_F(BlockRulesTest, MissingSourceBlockGivesDefaultsAndMissingDestinationBlock
   DM_MergeFixedBlock(object(), DM_Id(DevmodeBlock::Finishing), nullptr, destination);
   EXPECT_EQ(std::memcmp(Block(DM_Id(DevmodeBlock::Finishing)), expected.data(), expected.size()), 0);
   DM_StoreU16(P() + dmhdr::kOffsetTable + 2 * 5, 0);  // no block 0x70000 any more
-  DM_MergeFixedBlock(object(), DM_Id(DevmodeBlock::JobOptions), source, destination);
-  EXPECT_EQ(Block(DM_Id(DevmodeBlock::JobOptions)), nullptr);
+  DM_MergeFixedBlock(object(), DM_Id(DevmodeBlock::JobFile), source, destination);
+  EXPECT_EQ(Block(DM_Id(DevmodeBlock::JobFile)), nullptr);
 }
 
 TEST_F(BlockRulesTest, OutputModeBitsSetTheDeviceOptionModeWord) {

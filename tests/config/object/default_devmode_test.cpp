@@ -163,7 +163,7 @@ TEST_F(ConfigObjectTest, CacheBlocksStandInForMissingBlocks) {
   ASSERT_NE(cached, nullptr);
   EXPECT_EQ(DM_FindBlock(object(), dm, DM_Id(DevmodeItem::ColourMatchingSettings)), cached);
   EXPECT_EQ(cached[171], 2);
-  EXPECT_EQ(DM_FindBlock(object(), dm, DevmodeBlock::JobOptions), nullptr);
+  EXPECT_EQ(DM_FindBlock(object(), dm, DevmodeBlock::JobFile), nullptr);
   EXPECT_EQ(DM_FindBlock(object(), dm, DevmodeBlock::PageSetup), DM_BlockInDevmode(dm, DevmodeBlock::PageSetup));
 }
 

@@ -147,7 +147,7 @@ TEST_F(OlderDevmodeTest, LongArraysAreCutToTheFieldAndConsumed) {
   OlderStream s;
   s.Byte(1).Byte(kNested).Open(4).Text(6, long288, false).Scalar(5, kI16, 77).Close().Close().Byte(0);
   ASSERT_TRUE(Import(s.Devmode(0x500, pdlId)));
-  const BYTE* b7 = Block(DM_Id(DevmodeBlock::JobOptions));
+  const BYTE* b7 = Block(DM_Id(DevmodeBlock::JobFile));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(b7 + 10)), std::string(127, 'x'));
   EXPECT_EQ(b7[10 + 127], 0);
   EXPECT_EQ(DM_LoadI16(b7 + 8), 77);

@@ -149,12 +149,11 @@ TEST_F(EscapeEntries, PassThroughGoesToThePdlModuleAndIntoTheJob) {
 // support query, takes the identity and reports it back without the stored password.
 TEST_F(EscapeEntries, IdentityEscapesReachThePdlModule) {
   constexpr ULONG kQuery = 0x3000, kSecurePrint = 0x3001, kRecordBytes = 1612;
-  constexpr DWORD kPropOutputMode = 102;
   const DWORD cbDevmode = config()->GetDevmodeSize(config());
   std::vector<BYTE> devmode(cbDevmode);
   std::memcpy(devmode.data(), pdev()->pDevmode, cbDevmode);
   WORD secure = 0x10;
-  ASSERT_TRUE(config()->SetDevmodeProperty(config(), reinterpret_cast<DEVMODEW*>(devmode.data()), kPropOutputMode,
+  ASSERT_TRUE(config()->SetDevmodeProperty(config(), reinterpret_cast<DEVMODEW*>(devmode.data()), DM_Id(DevmodeItem::OutputMode),
                                            &secure, sizeof(secure)));
   // An application hands the driver its devmode in the exported form.
   std::vector<BYTE> exported(config()->GetExportDevmodeSize(config()));
