@@ -1,11 +1,14 @@
 #include "config/devmode/devmode_defaults.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
 
 namespace {
+
+BYTE* Field(BYTE* block, DevmodeItem item) { return block + DM_ItemOffset(item); }
 
 inline constexpr char16_t kArial[] = u"Arial";
 inline constexpr char kProfileName[] = "\\KYPR42.ICC";
@@ -79,20 +82,19 @@ void DM_InitBlock20000(BYTE* block, const PageSetupDefaults& values) {
 
 void DM_InitBlock30000(BYTE* block) {
   std::memset(block, 0, DM_BlockSize(DevmodeBlock::PageLayout));
-  DM_StoreU16(block + 0, 100);
-  block[16] = 1;
-  block[20] = 1;
-  DM_StoreU16(block + 22, 1);
-  DM_StoreU16(block + 24, 1);
-  DM_StoreU16(block + 26, 1);
-  StoreFontRecord(block + 32, 11, 400);
+  DM_StoreU16(Field(block, DevmodeItem::ScalePercent), 100);
+  *Field(block, DevmodeItem::LayoutOption16) = 1;
+  *Field(block, DevmodeItem::LayoutOption20) = 1;
+  for (DevmodeItem item : {DevmodeItem::LayoutOption22, DevmodeItem::LayoutOption24, DevmodeItem::LayoutOption26})
+    DM_StoreU16(Field(block, item), 1);
+  StoreFontRecord(Field(block, DevmodeItem::TextFont), 11, 400);
 }
 
 void DM_InitBlock40000(BYTE* block) {
   std::memset(block, 0, DM_BlockSize(DevmodeBlock::Quality));
-  DM_StoreU16(block + 0, 1);
-  block[5] = 1;
-  block[8] = 100;
+  DM_StoreU16(Field(block, DevmodeItem::ColourSelection), 1);
+  *Field(block, DevmodeItem::RenderOption) = 1;
+  *Field(block, DevmodeItem::ImageProcessingLevel) = 100;
 }
 
 void DM_InitBlock50000(BYTE* block) {
@@ -109,24 +111,25 @@ void DM_InitBlock50000(BYTE* block) {
 
 void DM_InitBlock60000(BYTE* block) {
   std::memset(block, 0, DM_BlockSize(DevmodeBlock::Finishing));
-  block[4] = 9;
-  DM_StoreU16(block + 8, 0xFFFF);
+  *Field(block, DevmodeItem::StaplePosition) = 9;
+  DM_StoreU16(Field(block, DevmodeItem::FinishingOption8), 0xFFFF);
 }
 
 void DM_InitBlock70000(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::JobFile)); }
 
 void DM_InitBlock80000(BYTE* block) {
   std::memset(block, 0, DM_BlockSize(DevmodeBlock::Watermark));
-  DM_StoreU32(block + 0, 18);
-  StoreFontRecord(block + 132, 600, 400);
-  DM_StoreU32(block + 212, 0x808080);
+  DM_StoreU32(Field(block, DevmodeItem::WatermarkFlags), 18);
+  StoreFontRecord(Field(block, DevmodeItem::WatermarkFont), 600, 400);
+  DM_StoreU32(Field(block, DevmodeItem::WatermarkColour), 0x808080);
 }
 
 void DM_InitBlock90000(BYTE* block) {
   std::memset(block, 0, DM_BlockSize(DevmodeBlock::PaperSources));
-  static constexpr DWORD kSourceIds[4] = {6, 8, 10, 14};
-  for (DWORD offset : kSourceIds) DM_StoreU16(block + offset, 7);
-  DM_StoreU16(block + 12, 4);
+  for (DevmodeItem source : {DevmodeItem::FirstSourceId, DevmodeItem::SecondSourceId, DevmodeItem::ThirdSourceId,
+                             DevmodeItem::InterleaveSourceId})
+    DM_StoreU16(Field(block, source), 7);
+  DM_StoreU16(Field(block, DevmodeItem::MediaType), 4);
 }
 
 void DM_InitBlockA0000(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::Tray)); }

@@ -33,12 +33,14 @@ bool PaperSelectionValid(const BYTE* s) {
 
 bool PageSetupBlockValid(const BYTE* b) {
   static const LONG kResolutions[] = {96, 150, 200, 300, 400, 600, 1200, 2400};
-  static const LONG kByte90[] = {0, 1, 3, 4, 8, 24};
-  static const LONG kByte91[] = {1, 8, 24};
-  return In(DM_LoadI16(b + 4), 1, 256) && b[12] <= 16 && b[13] <= 5 && PaperSelectionValid(b + 16) &&
-         PaperSelectionValid(b + 48) && OneOf(DM_LoadI16(b + 84), kResolutions) &&
-         OneOf(DM_LoadI16(b + 86), kResolutions) && b[88] <= 3 && b[89] <= 2 && OneOf(b[90], kByte90) &&
-         OneOf(b[91], kByte91) && KnownOrPrivate(DM_LoadI32(b + 92), 1, 4);
+  static const LONG kRenderBits[] = {0, 1, 3, 4, 8, 24};
+  static const LONG kOutputBits[] = {1, 8, 24};
+  return In(DM_LoadI16(b + dmb2::kOutputMode), 1, 256) && b[dmb2::kPagesPerSheet] <= 16 &&
+         b[dmb2::kArrangement] <= 5 && PaperSelectionValid(b + dmb2::kFirstPaper) &&
+         PaperSelectionValid(b + dmb2::kSecondPaper) && OneOf(DM_LoadI16(b + dmb2::kResolution), kResolutions) &&
+         OneOf(DM_LoadI16(b + dmb2::kScaledResolution), kResolutions) && b[dmb2::kColourMode] <= 3 &&
+         b[dmb2::kRenderPath] <= 2 && OneOf(b[dmb2::kRenderBitsPerPixel], kRenderBits) &&
+         OneOf(b[dmb2::kOutputBitsPerPixel], kOutputBits) && KnownOrPrivate(DM_LoadI32(b + dmb2::kSavedIcmMethod), 1, 4);
 }
 
 bool PageLayoutBlockValid(const BYTE* b) {
