@@ -66,7 +66,7 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
   ClearBits(c, ImageFlags, 0x8000);
   SetProp(c, DM_Id(DevmodeItem::RenderingFlags), (Prop(c, DM_Id(DevmodeItem::RenderingFlags), 4) | 0x80000C40u | 0x20000u) & ~0x1A000u, 4);
 
-  SetProp(c, DM_Id(DevmodeItem::ResolutionLow), 1, 1);
+  SetProp(c, DM_Id(DevmodeItem::DeviceHalftoning), 1, 1);
   for (const SettingsField* f : {&Sec1Field28, &Sec1Field29, &Sec1Field33, &Sec1Field39}) Set(c, *f, 0);
   Set(c, Sec1Field32, 4);
 

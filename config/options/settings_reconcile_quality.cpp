@@ -292,7 +292,7 @@ BOOL MDL_ReconcileQuality(SettingsMergeContext* c) {
 
   ReconcileResolution(c);
   const bool twoBits = (static_cast<DWORD>(Dst(c, ResolutionMode)) & 0x2) != 0;
-  Put(c, d, DM_Id(DevmodeItem::ResolutionLow), (kind == kPdlKindPclXl && twoBits) ? 0 : 1, 1);
+  Put(c, d, DM_Id(DevmodeItem::DeviceHalftoning), (kind == kPdlKindPclXl && twoBits) ? 0 : 1, 1);
   ReconcileImageFlags(c, model);
   SetDst(c, ImageSetting, Src(c, ImageSetting));
   SetDevmodeU16(d, devmode_offset::kTTOption, (p & 0x400) ? kDmTTDownloadOutline : kDmTTDownload);

@@ -112,13 +112,14 @@ constexpr DWORD DM_FieldBytes(DevmodeItemKind kind, DWORD size) {
   /* 1, 8 or 24. At 1 the raster renderers mark everything that is not white black. */ \
   X(OutputBitsPerPixel, 0x20046, PageSetup, 91, U8, 0, 0) \
   X(ScalePercent, 0x30001, PageLayout, 0, I16, 0, 0) \
-  /* The option bytes at 2, 6 and 7 and most values from 16 on are interpreted by the model option \
+  /* The option bytes at 2 and 7 and most values from 16 on are interpreted by the model option \
      module's data only; the driver keeps and checks them. */ \
   X(LayoutOption2, 0x30002, PageLayout, 2, U8, 0, 0) \
   X(BindingEdge, 0x30003, PageLayout, 3, U8, 0, 0) \
   X(BindingMargin, 0x30004, PageLayout, 4, U8, 0, 0) \
   X(NupSelector, 0x30005, PageLayout, 5, U8, 0, 0) \
-  X(LayoutOption6, 0x30006, PageLayout, 6, U8, 0, 0) \
+  /* The page order of two and four pages a sheet, turned with the orientation. */ \
+  X(NupOrder, 0x30006, PageLayout, 6, U8, 0, 0) \
   X(LayoutOption7, 0x30007, PageLayout, 7, U8, 0, 0) \
   X(OutputBins, 0x30008, PageLayout, 8, U8, 0, 0) \
   X(LayoutFlags, 0x30010, PageLayout, 12, U32, 0, 0) \
@@ -137,7 +138,8 @@ constexpr DWORD DM_FieldBytes(DevmodeItemKind kind, DWORD size) {
   X(QualityOption3, 0x40003, Quality, 3, U8, 0, 0) \
   X(QualityOption4, 0x40004, Quality, 4, U8, 0, 0) \
   X(RenderOption, 0x40005, Quality, 5, U8, 0, 0) \
-  X(ResolutionLow, 0x40006, Quality, 6, U8, 0, 0) \
+  /* 1: the printer halftones images itself; 0 at the finest resolution. */ \
+  X(DeviceHalftoning, 0x40006, Quality, 6, U8, 0, 0) \
   X(QualityOption7, 0x40007, Quality, 7, U8, 0, 0) \
   /* 0, 50, 100, 150 or 200; the vector path turns it into an output density. */ \
   X(ImageProcessingLevel, 0x40008, Quality, 8, U8, 0, 0) \
@@ -200,14 +202,14 @@ constexpr DWORD DM_FieldBytes(DevmodeItemKind kind, DWORD size) {
   X(225, ScaledResolution) X(222, ColourMode) X(321, ColourMode) X(226, RenderPath) X(322, RenderPath) \
   X(227, RenderBitsPerPixel) X(323, RenderBitsPerPixel) X(228, OutputBitsPerPixel) X(324, OutputBitsPerPixel) \
   X(125, ScalePercent) X(129, LayoutOption2) X(300, LayoutOption2) X(121, BindingEdge) X(301, BindingEdge) \
-  X(122, BindingMargin) X(302, BindingMargin) X(126, NupSelector) X(305, NupSelector) X(127, LayoutOption6) \
-  X(306, LayoutOption6) X(128, LayoutOption7) X(307, LayoutOption7) X(144, OutputBins) X(308, OutputBins) \
+  X(122, BindingMargin) X(302, BindingMargin) X(126, NupSelector) X(305, NupSelector) X(127, NupOrder) \
+  X(306, NupOrder) X(128, LayoutOption7) X(307, LayoutOption7) X(144, OutputBins) X(308, OutputBins) \
   X(130, LayoutFlags) X(131, LayoutOption16) X(309, LayoutOption16) X(132, BookletOption) \
   X(310, BookletOption) X(133, QualityLevel) X(140, LayoutOption20) X(311, LayoutOption20) \
   X(141, LayoutOption22) X(142, LayoutOption24) X(143, LayoutOption26) \
   X(221, ColourSelection) X(232, QualityOption2) X(328, QualityOption2) X(229, QualityOption3) \
   X(325, QualityOption3) X(230, QualityOption4) X(326, QualityOption4) X(231, RenderOption) \
-  X(327, RenderOption) X(233, ResolutionLow) X(329, ResolutionLow) X(234, QualityOption7) \
+  X(327, RenderOption) X(233, DeviceHalftoning) X(329, DeviceHalftoning) X(234, QualityOption7) \
   X(330, QualityOption7) X(235, ImageProcessingLevel) X(331, ImageProcessingLevel) \
   X(250, ColourMatchingSettings) \
   X(190, FinishingFlags) X(191, StaplePosition) X(315, StaplePosition) X(193, BindingCode) X(316, BindingCode) \

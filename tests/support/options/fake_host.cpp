@@ -48,7 +48,7 @@ constexpr Item kItems[] = {
     Row(DevmodeItem::TextFont, Kind::Record, 80, false),
     Row(DevmodeItem::ColourSelection, Kind::Scalar, 2, true),
     Row(DevmodeItem::QualityOption3, Kind::Scalar, 1, false),
-    Row(DevmodeItem::ResolutionLow, Kind::Scalar, 1, false),
+    Row(DevmodeItem::DeviceHalftoning, Kind::Scalar, 1, false),
     Row(DevmodeItem::ImageProcessingLevel, Kind::Scalar, 1, false),
     Row(DevmodeItem::ColourMatchingSettings, Kind::Record, 180, false),
     Row(DevmodeItem::FinishingFlags, Kind::Scalar, 4, false),
