@@ -5,7 +5,7 @@
 
 #include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
-#include "core/device/device_enable.h"
+#include "core/services/devmode_value.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "contracts/device/pdl_interface.h"
