@@ -92,10 +92,12 @@ bool HeldItemWriter::Values(const JobItem& item, std::vector<uint8_t>* held) {
       !HoldFill(item.fill, &head.fill))
     return false;
   const std::size_t mark = held->size();
-  held->push_back(static_cast<uint8_t>(Record::Values));
-  Append(head, held);
-  const auto* points = reinterpret_cast<const uint8_t*>(item.points.data());
-  held->insert(held->end(), points, points + item.points.size() * sizeof(JobPoint));
+  const std::size_t pointBytes = item.points.size() * sizeof(JobPoint);
+  held->resize(mark + 1 + sizeof head + pointBytes);
+  uint8_t* out = held->data() + mark;
+  *out = static_cast<uint8_t>(Record::Values);
+  std::memcpy(out + 1, &head, sizeof head);
+  if (pointBytes > 0) std::memcpy(out + 1 + sizeof head, item.points.data(), pointBytes);
   // The values an item holds beyond these (a text, a file, ...) leave it to be read from its line.
   std::size_t at = mark;
   HeldLine none;
@@ -107,6 +109,17 @@ bool HeldItemWriter::Values(const JobItem& item, std::vector<uint8_t>* held) {
 void HeldItemWriter::Line(const HeldLine& line, std::vector<uint8_t>* held) {
   held->push_back(static_cast<uint8_t>(Record::Line));
   Append(line, held);
+}
+
+void ClearHeldValues(JobItem* item) {
+  const JobItem& blank = Blank();
+  item->kind = blank.kind;
+  item->line = blank.line;
+  item->points.clear();
+  item->pen = blank.pen;
+  item->fill = blank.fill;
+  item->winding = blank.winding;
+  item->color = blank.color;
 }
 
 bool ReadHeldItem(const std::vector<uint8_t>& held, std::size_t* at, JobItem* item, HeldLine* line, bool* plain) {

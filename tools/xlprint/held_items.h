@@ -27,6 +27,10 @@ class HeldItemWriter {
   bool checkPlain_ = false;
 };
 
+// Sets back to their defaults the values a held item has, which are all an item has once
+// HeldItemWriter::Values held it: cheaper than setting back a whole item.
+void ClearHeldValues(JobItem* item);
+
 // Reads the record at *at and moves past it: TRUE with *item set from its values, FALSE with
 // *line set when it names a line instead. *item keeps its storage from one item to the next;
 // *plain says that it holds nothing but what the last record read into it set (so that only

@@ -477,6 +477,10 @@ class JobLines {
     Rewind();
   }
 
+  // The item last read holds nothing but the values of a held item, so that only those need
+  // setting back before the next.
+  void ItemIsPlain() { itemPlain_ = true; }
+
   // Where the line last read stands.
   HeldLine LastLine() const { return HeldLine{lastBegin_, lastEnd_, lineNumber_}; }
 
@@ -524,7 +528,9 @@ class JobLines {
         return true;
       }
       if (job != nullptr && job->pages.empty()) return Fault(parser_.Fail("a drawing item comes after 'page'"), fault);
-      Refresh(item);
+      if (itemPlain_) ClearHeldValues(item);
+      else Refresh(item);
+      itemPlain_ = false;
       if (!parser_.Item(tokens_, baseDir_, item)) return Fault(false, fault);
       if (job != nullptr) job->pages.back().textEnd = std::min(start_, end_);
       *isItem = true;
@@ -587,6 +593,7 @@ class JobLines {
   LineParser parser_;
   std::size_t start_ = 0;
   std::size_t lastBegin_ = 0, lastEnd_ = 0;
+  bool itemPlain_ = false;
   std::size_t nul_ = std::string::npos;  // where the first NUL byte of the lines stands
   int lineNumber_ = 0;
   std::vector<Token> tokens_;
@@ -617,7 +624,8 @@ bool ParseJob(const std::string& text, const std::string& origin, const std::str
     }
     JobPage& page = job->pages.back();
     if (!page.held) continue;
-    if (!writer.Values(item, &page.heldItems)) writer.Line(lines.LastLine(), &page.heldItems);
+    if (writer.Values(item, &page.heldItems)) lines.ItemIsPlain();
+    else writer.Line(lines.LastLine(), &page.heldItems);
     if (heldBefore + page.heldItems.size() > heldBytes) {
       page.held = false;
       page.heldItems = std::vector<uint8_t>();
