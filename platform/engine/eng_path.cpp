@@ -9,6 +9,7 @@
 #include "platform/engine/eng_region.h"
 #include "platform/engine/eng_registry.h"
 #include "plat/engine_control.h"
+#include "platform/spin_lock.h"
 
 namespace xleng {
 namespace {
@@ -59,13 +60,13 @@ struct BezierFlattener {
 class PathPool {
  public:
   EngPath* Take() {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<xlplat::SpinLock> hold(lock_);
     return count_ > 0 ? kept_[--count_] : nullptr;
   }
 
   bool Keep(EngPath* p) {
     Clear(p);
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<xlplat::SpinLock> hold(lock_);
     if (count_ == kKept) return false;
     kept_[count_++] = p;
     return true;
@@ -95,7 +96,7 @@ class PathPool {
     p->spare = std::move(spare);
   }
 
-  std::mutex lock_;
+  xlplat::SpinLock lock_;
   EngPath* kept_[kKept] = {};
   std::size_t count_ = 0;
 };

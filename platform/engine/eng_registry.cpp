@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/spin_lock.h"
+
 namespace xleng {
 namespace {
 
@@ -83,7 +85,7 @@ class LiveTable {
 };
 
 struct Registry {
-  std::mutex lock;
+  xlplat::SpinLock lock;
   LiveTable live;
   // Bumped whenever an answer may turn from yes to no: an object removed, or its kind changed.
   std::atomic<std::uint64_t> removals{0};
@@ -148,7 +150,7 @@ void Removed(Registry& r, const void* p) {
 
 void RegAdd(const void* p, Kind k) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<xlplat::SpinLock> g(r.lock);
   if (r.live.Is(p, k)) return;
   if (r.live.Remove(p)) Removed(r, p);  // the object changes kind
   r.live.Add(p, k);
@@ -158,7 +160,7 @@ void RegAdd(const void* p, Kind k) {
 
 void RegRemove(const void* p) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<xlplat::SpinLock> g(r.lock);
   if (r.live.Remove(p)) Removed(r, p);
 }
 
@@ -168,7 +170,7 @@ bool RegIs(const void* p, Kind k) {
   const std::uint64_t removals = r.removals.load(std::memory_order_acquire);
   LastAnswers& last = t_last;
   if (last.Has(p, k, removals)) return true;
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<xlplat::SpinLock> g(r.lock);
   const bool is = r.live.Is(p, k);
   if (is) last.Keep(p, k, removals);
   return is;
@@ -176,7 +178,7 @@ bool RegIs(const void* p, Kind k) {
 
 std::size_t RegCount() {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<xlplat::SpinLock> g(r.lock);
   return r.live.Count();
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define XL_HEAP_POISONS 1
@@ -19,6 +18,7 @@
 
 #include "plat/guard.h"
 #include "plat/heap.h"
+#include "platform/spin_lock.h"
 #include "platform/kernel/kernel_internal.h"
 
 namespace {
@@ -52,23 +52,9 @@ constexpr std::size_t ClassOf(SIZE_T size) {
 }
 constexpr SIZE_T ClassCapacity(std::size_t cls) { return (cls + 1) * kClassBytes; }
 
-// A heap's blocks are taken and given back in a few instructions, so its lock is held for that
-// long only: a waiting thread spins, giving way to the holder.
-class HeapLock {
- public:
-  void lock() {
-    while (held_.exchange(true, std::memory_order_acquire))
-      while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
-  }
-  void unlock() { held_.store(false, std::memory_order_release); }
-
- private:
-  std::atomic<bool> held_{false};
-};
-
 struct XlHeap {
   std::uint64_t magic = kHeapMagic;
-  HeapLock lock;
+  xlplat::SpinLock lock;  // blocks are taken and given back in a few instructions
   BlockHeader list{};  // sentinel of a circular list
   BlockHeader* kept[kClasses] = {};
   SIZE_T keptBytes = 0;
@@ -267,7 +253,7 @@ BOOL HeapDestroy(HANDLE hHeap) {
 LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
   XlHeap* heap = AsHeap(hHeap);
   if (heap == nullptr) return nullptr;
-  std::lock_guard<HeapLock> hold(heap->lock);
+  std::lock_guard<xlplat::SpinLock> hold(heap->lock);
   if (MustFail(heap, dwBytes)) return Fail(heap, dwFlags);
   BlockHeader* b = TakeStorage(heap, dwBytes);
   if (b == nullptr) return Fail(heap, dwFlags);
@@ -280,7 +266,7 @@ LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
 LPVOID HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes) {
   XlHeap* heap = AsHeap(hHeap);
   if (heap == nullptr) return nullptr;
-  std::lock_guard<HeapLock> hold(heap->lock);
+  std::lock_guard<xlplat::SpinLock> hold(heap->lock);
   BlockHeader* old = OwnBlock(heap, lpMem);
   if (old == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -313,7 +299,7 @@ BOOL HeapFree(HANDLE hHeap, DWORD /*dwFlags*/, LPVOID lpMem) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  std::lock_guard<HeapLock> hold(heap->lock);
+  std::lock_guard<xlplat::SpinLock> hold(heap->lock);
   BlockHeader* b = OwnBlock(heap, lpMem);
   if (b == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -327,7 +313,7 @@ BOOL HeapFree(HANDLE hHeap, DWORD /*dwFlags*/, LPVOID lpMem) {
 SIZE_T HeapSize(HANDLE hHeap, DWORD /*dwFlags*/, LPCVOID lpMem) {
   XlHeap* heap = AsHeap(hHeap);
   if (heap == nullptr) return static_cast<SIZE_T>(-1);
-  std::lock_guard<HeapLock> hold(heap->lock);
+  std::lock_guard<xlplat::SpinLock> hold(heap->lock);
   BlockHeader* b = OwnBlock(heap, lpMem);
   return b == nullptr ? static_cast<SIZE_T>(-1) : b->size;
 }
@@ -336,7 +322,7 @@ BOOL HeapValidate(HANDLE hHeap, DWORD /*dwFlags*/, LPCVOID lpMem) {
   XlHeap* heap = AsHeap(hHeap);
   if (heap == nullptr) return FALSE;
   if (lpMem == nullptr) return TRUE;
-  std::lock_guard<HeapLock> hold(heap->lock);
+  std::lock_guard<xlplat::SpinLock> hold(heap->lock);
   return LooksLikeBlockOf(HeaderOf(lpMem), heap);
 }
 
@@ -367,7 +353,7 @@ BOOL GlobalUnlock(HGLOBAL /*hMem*/) { return FALSE; }
 void XlHeapFailNthAllocation(HANDLE h, ULONG n) {
   XlHeap* heap = AsHeap(h);
   if (heap == nullptr) return;
-  std::lock_guard<HeapLock> hold(heap->lock);
+  std::lock_guard<xlplat::SpinLock> hold(heap->lock);
   heap->failCountdown = n;
 }
 void XlHeapFailNthAllocationAnywhere(ULONG n) { g_failAnywhere = n; }
@@ -376,7 +362,7 @@ void XlHeapFailNthCreate(ULONG n) { g_failCreate = n; }
 SIZE_T XlHeapLiveBlocks(HANDLE h) {
   XlHeap* heap = AsHeap(h);
   if (heap == nullptr) return 0;
-  std::lock_guard<HeapLock> hold(heap->lock);
+  std::lock_guard<xlplat::SpinLock> hold(heap->lock);
   return heap->liveBlocks;
 }
 SIZE_T XlHeapLiveBlocksAll() { return g_liveBlocksAll; }
