@@ -1,5 +1,6 @@
 #include "tools/xlprint/held_items.h"
 
+#include <cassert>
 #include <cstring>
 #include <string_view>
 
@@ -98,12 +99,16 @@ bool HeldItemWriter::Values(const JobItem& item, std::vector<uint8_t>* held) {
   *out = static_cast<uint8_t>(Record::Values);
   std::memcpy(out + 1, &head, sizeof head);
   if (pointBytes > 0) std::memcpy(out + 1 + sizeof head, item.points.data(), pointBytes);
-  // The values an item holds beyond these (a text, a file, ...) leave it to be read from its line.
+#ifndef NDEBUG
+  // An item whose line set nothing but these values comes back whole: a value added to the
+  // items and not held here stops the checked builds.
   std::size_t at = mark;
   HeldLine none;
-  if (ReadHeldItem(*held, &at, &check_, &none, &checkPlain_) && check_ == item) return true;
-  held->resize(mark);
-  return false;
+  const bool whole = ReadHeldItem(*held, &at, &check_, &none, &checkPlain_) && check_ == item;
+  assert(whole);
+  (void)whole;
+#endif
+  return true;
 }
 
 void HeldItemWriter::Line(const HeldLine& line, std::vector<uint8_t>* held) {

@@ -18,12 +18,13 @@ struct HeldLine {
 
 class HeldItemWriter {
  public:
-  // Appends the item's values; FALSE, with nothing appended, when they are not all held.
+  // Appends the values of an item whose line set nothing but its points, pen, fill and fill
+  // rule; FALSE, with nothing appended, when they are not all held.
   bool Values(const JobItem& item, std::vector<uint8_t>* held);
   void Line(const HeldLine& line, std::vector<uint8_t>* held);
 
  private:
-  JobItem check_;  // the item read back, so that only an item that comes back whole is held
+  JobItem check_;  // checked builds: the item read back
   bool checkPlain_ = false;
 };
 

@@ -156,6 +156,9 @@ class LineParser {
 
   bool Point(std::string_view text, JobPoint* p) { return Pair(text, ',', &p->x, &p->y); }
 
+  // The item last read set nothing but its points, pen, fill and fill rule.
+  bool ValuesOnly() const { return valuesOnly_; }
+
   bool Color(std::string_view text, JobColor* c) {
     uint32_t rgb = 0;
     if (const uint32_t* named = Find(kColourNames, text)) {
@@ -246,6 +249,7 @@ class LineParser {
       return Fail("unknown item '" + Str(kind) + "' (document, overlay, page, text, line, rect, polygon, bezier, gradient, image, clip, escape, gamut)");
     item->kind = *listed;
     item->line = line_;
+    valuesOnly_ = true;
     bool haveText = false, haveSize = false, clipNone = false;
     for (std::size_t i = 1; i < tokens.size(); ++i) {
       const Token& t = tokens[i];
@@ -255,6 +259,7 @@ class LineParser {
           if (item->kind != JobItemKind::Text || haveText) return Fail("unexpected text \"" + Str(t.value) + "\"");
           Utf16Into(t.value, &item->text);
           haveText = true;
+          valuesOnly_ = false;
         } else if (item->kind == JobItemKind::Clip && t.value == "none") {
           clipNone = true;
         } else {
@@ -270,6 +275,7 @@ class LineParser {
         if (t.key == "color" || t.key == "colour") item->color = item->pen.color;
         continue;
       }
+      if (t.key != "fill" && t.key != "rule") valuesOnly_ = false;
       if (t.key == "fill") {
         if (!Fill(t.value, &item->fill)) return false;
       } else if (t.key == "rule") {
@@ -452,6 +458,7 @@ class LineParser {
 
   const std::string& origin_;
   int line_ = 0;
+  bool valuesOnly_ = false;
   std::string* error_;
   std::string words_;  // the texts of the current line's words
 };
@@ -480,6 +487,9 @@ class JobLines {
   // The item last read holds nothing but the values of a held item, so that only those need
   // setting back before the next.
   void ItemIsPlain() { itemPlain_ = true; }
+
+  // The item last read set nothing but the values a held item holds.
+  bool ItemValuesOnly() const { return parser_.ValuesOnly(); }
 
   // Where the line last read stands.
   HeldLine LastLine() const { return HeldLine{lastBegin_, lastEnd_, lineNumber_}; }
@@ -624,7 +634,7 @@ bool ParseJob(const std::string& text, const std::string& origin, const std::str
     }
     JobPage& page = job->pages.back();
     if (!page.held) continue;
-    if (writer.Values(item, &page.heldItems)) lines.ItemIsPlain();
+    if (lines.ItemValuesOnly() && writer.Values(item, &page.heldItems)) lines.ItemIsPlain();
     else writer.Line(lines.LastLine(), &page.heldItems);
     if (heldBefore + page.heldItems.size() > heldBytes) {
       page.held = false;
