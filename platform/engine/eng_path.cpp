@@ -77,23 +77,29 @@ class PathPool {
   static constexpr std::size_t kMostKeptPoints = 256;  // a long path's storage is not held on to
 
   // Back to the state of a new path; the first figure's storage and the batch stay, when small.
+  // The storage is swapped into place rather than moved through a new path, which would cost
+  // more than the path's own use.
   static void Clear(EngPath* p) {
-    Figure spare;
-    if (!p->figures.empty()) spare = std::move(p->figures.front());
-    spare.pts.clear();
-    spare.bezier.clear();
-    spare.closed = false;
-    if (spare.pts.capacity() > kMostKeptPoints) spare = Figure{};
-    std::vector<Figure> figures = std::move(p->figures);
-    figures.clear();
-    if (figures.capacity() > kMostKeptPoints) figures = {};
-    std::vector<POINTFIX> batch = std::move(p->batch);
-    batch.clear();
-    if (batch.capacity() > kMostKeptPoints) batch = {};
-    *p = EngPath{};
-    p->figures = std::move(figures);
-    p->batch = std::move(batch);
-    p->spare = std::move(spare);
+    if (!p->figures.empty()) {
+      Figure& first = p->figures.front();
+      p->spare.pts.swap(first.pts);
+      p->spare.bezier.swap(first.bezier);
+    }
+    p->spare.pts.clear();
+    p->spare.bezier.clear();
+    p->spare.closed = false;
+    if (p->spare.pts.capacity() > kMostKeptPoints) p->spare = Figure{};
+    p->figures.clear();
+    if (p->figures.capacity() > kMostKeptPoints) p->figures = {};
+    p->batch.clear();
+    if (p->batch.capacity() > kMostKeptPoints) p->batch = {};
+    p->po = PATHOBJ{};
+    p->open = false;
+    p->current = POINTFIX{};
+    p->hasCurrent = false;
+    p->eFig = 0;
+    p->ePt = 0;
+    p->clipLines.reset();
   }
 
   xlplat::SpinLock lock_;

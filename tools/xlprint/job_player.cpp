@@ -215,7 +215,10 @@ class Player {
   // On a banding surface the engine draws each band with the page moved up and left by the
   // band's origin, so the band's own pixels start at the surface's (0, 0).
   POINTL Device(const JobPoint& p) const { return POINTL{X(p.x) - band_.x, Y(p.y) - band_.y}; }
-  POINTFIX Fix(const JobPoint& p) const { return POINTFIX{Device(p).x * 16, Device(p).y * 16}; }
+  POINTFIX Fix(const JobPoint& p) const {
+    const POINTL d = Device(p);
+    return POINTFIX{d.x * 16, d.y * 16};
+  }
   POINTL BandOrigin() const { return POINTL{-band_.x, -band_.y}; }
 
   // Where the device's palette keeps red, green and blue in a pixel, learnt as the engine
