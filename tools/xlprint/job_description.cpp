@@ -675,12 +675,14 @@ JobPageReader::JobPageReader(const JobDescription& job, std::size_t page) : job_
   const JobText& t = *job.source;
   if (p.textEnd > p.textBegin || p.held)
     lines_ = std::make_unique<Lines>(t.text, p.textBegin, p.textEnd, p.line + 1, t.origin, t.baseDir, &error_);
+  if (p.held) held_ = std::make_unique<HeldReading>();
 }
 
 JobPageReader::~JobPageReader() = default;
 
 void JobPageReader::Rewind() {
   next_ = 0;
+  if (held_ != nullptr) *held_ = HeldReading{};
   if (lines_ != nullptr) lines_->Rewind();
 }
 
@@ -693,17 +695,16 @@ const JobItem* JobPageReader::Next(std::string* error) {
   const JobPage& page = job_.pages[page_];
   bool isItem = false, fault = false;
   if (page.held) {
-    if (next_ >= page.heldItems.size()) return nullptr;
+    if (held_->at >= page.heldItems.size()) return nullptr;
     HeldLine line;
-    if (ReadHeldItem(page.heldItems, &next_, &item_, &line, &itemPlain_)) return &item_;
+    if (ReadHeldItem(page.heldItems, held_.get(), &item_, &line)) return &item_;
     // An item whose values are not held is read from its line alone.
-    itemPlain_ = false;
+    held_->plain = false;
     lines_->Span(line.begin, line.end, line.number);
     if (lines_->Next(nullptr, &item_, &isItem, &fault) && isItem) return &item_;
     *error = fault ? error_ : "the job text changed while it printed";
     return nullptr;
   }
-  itemPlain_ = false;
   while (lines_ != nullptr && lines_->Next(nullptr, &item_, &isItem, &fault))
     if (isItem) return &item_;
   if (fault) *error = error_;

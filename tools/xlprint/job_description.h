@@ -130,6 +130,8 @@ constexpr std::size_t kJobHeldItemBytes = 8u << 20;
 bool ParseJobOutline(std::string text, const std::string& origin, const std::string& baseDir,
                      JobDescription* job, std::string* error, std::size_t heldBytes = kJobHeldItemBytes);
 
+struct HeldReading;
+
 // Reads one page's items in order, one at a time: those the page holds, or for an outline those
 // its text gives, each parsed when it is asked for, so that a page is never held parsed whole.
 class JobPageReader {
@@ -148,10 +150,10 @@ class JobPageReader {
   struct Lines;
   const JobDescription& job_;
   std::size_t page_;
-  std::size_t next_ = 0;  // of the items a page holds, or of the bytes of its held items
+  std::size_t next_ = 0;  // of the items a page holds
   std::unique_ptr<Lines> lines_;
+  std::unique_ptr<HeldReading> held_;  // of an outline page's held items
   JobItem item_;
-  bool itemPlain_ = false;  // item_ was last set by a held item's values
   std::string error_;
 };
 

@@ -256,7 +256,12 @@ TEST(JobDescription, HeldItemsAndItemsReadAgainAreThoseOfTheWholeParse) {
       "page\nline 0,0 10,10 20,5 pen=3 color=red style=dashdot join=bevel cap=square stroke=hatch:cross:blue\n"
       "text 5,5 font=\"Liberation Serif\" size=9 \"x\"\nrect 0,0 9,9 fill=pattern:dots:#FF8000\n"
       "polygon 0,0 5,0 5,5 rule=winding fill=solid:green size=3x4\n";
-  const std::string text = firstPage + "# between\n" + firstPage + "page\nbezier 0,0 1,1 2,2 3,3\nline 1,1 2,2\n";
+  // A long outline, its points far apart and of either sign, between items of one pen.
+  std::string outline = "polygon";
+  for (int i = 0; i < 40; ++i)
+    outline += " " + std::to_string(i % 2 ? -1000000 + i : 1000000 - 7 * i) + "," + std::to_string(i * i - 300);
+  const std::string text = firstPage + "# between\n" + firstPage + "page\nbezier 0,0 1,1 2,2 3,3\nline 1,1 2,2\n" +
+                           outline + "\n\n\n\nline -5,-5 -1000000,1000000\nline 3,3 4,4\n";
   JobDescription whole;
   std::string error;
   ASSERT_TRUE(Parse(text, &whole, &error)) << error;
