@@ -119,18 +119,13 @@ BlockHeader* OwnBlock(XlHeap* heap, LPCVOID p) {
 }
 
 // The sanitizer reports a use of a kept block as a use after free.
-void MarkKept(BlockHeader* b) {
+void MarkKept(BlockHeader* b, bool kept) {
 #if defined(XL_HEAP_POISONS)
-  ASAN_POISON_MEMORY_REGION(b + 1, b->capacity);
+  if (kept) ASAN_POISON_MEMORY_REGION(b + 1, b->capacity);
+  else ASAN_UNPOISON_MEMORY_REGION(b + 1, b->capacity);
 #else
   (void)b;
-#endif
-}
-void MarkTaken(BlockHeader* b) {
-#if defined(XL_HEAP_POISONS)
-  ASAN_UNPOISON_MEMORY_REGION(b + 1, b->capacity);
-#else
-  (void)b;
+  (void)kept;
 #endif
 }
 
@@ -141,7 +136,7 @@ BlockHeader* TakeStorage(XlHeap* heap, SIZE_T size) {
     BlockHeader* b = heap->kept[cls];
     heap->kept[cls] = b->next;
     heap->keptBytes -= b->capacity;
-    MarkTaken(b);
+    MarkKept(b, false);
     return b;
   }
   const SIZE_T capacity = cls != kNotKept ? ClassCapacity(cls) : size;
@@ -160,14 +155,14 @@ void GiveStorage(XlHeap* heap, BlockHeader* b) {
   b->next = heap->kept[cls];
   heap->kept[cls] = b;
   heap->keptBytes += b->capacity;
-  MarkKept(b);
+  MarkKept(b, true);
 }
 
 void FreeKept(XlHeap* heap) {
   for (BlockHeader*& first : heap->kept) {
     while (first != nullptr) {
       BlockHeader* next = first->next;
-      MarkTaken(first);
+      MarkKept(first, false);
       std::free(first);
       first = next;
     }
