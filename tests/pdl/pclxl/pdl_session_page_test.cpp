@@ -72,8 +72,8 @@ TEST_F(Pages, TwoPageJobDecodesWithItsAttributes) {
   dev.copies = 3;
   dev.SetSetting(321, 1, 1);  // colour pages
   dev.SetSetting(110, 1, 4);  // duplex
-  dev.SetSettingsField(settings_field::FlagByte, 0x02);
-  dev.SetSettingsField(settings_field::TicketValueA, 9);  // Recycled
+  dev.SetSettingsField(settings_field::MediaFlags, 0x02);
+  dev.SetSettingsField(settings_field::TicketMediaType, 9);  // Recycled
   dev.SetPrivateField(private_field::CapabilityWord, 0x40000);
   dev.SetSettingsField(settings_field::DuplexSwitch, 1);
   StartJob();
@@ -84,7 +84,7 @@ TEST_F(Pages, TwoPageJobDecodesWithItsAttributes) {
   state()->modes.paperSourceB = 256;
   state()->geometry[1].physicalWidth = state()->geometry[1].unturnedWidth = 4960;
   state()->geometry[1].physicalHeight = state()->geometry[1].unturnedHeight = 7016;
-  dev.SetSettingsField(settings_field::FlagByte, 0);
+  dev.SetSettingsField(settings_field::MediaFlags, 0);
   Page();
   const JobView v = EndJob();
 
@@ -351,7 +351,7 @@ TEST_F(Pages, DuplexRangesDecideWhichPagesCarryTheMode) {
 TEST_F(Pages, MediumCommentBeforeBeginPage) {
   StartJob();
   state()->profile.general->flags |= 0x20;
-  dev.SetSettingsField(settings_field::FlagByte, 0x02);
+  dev.SetSettingsField(settings_field::MediaFlags, 0x02);
   state()->modes.tickets16A = 0x12;
   state()->modes.tickets16B = 0xAB;
   state()->page.pageIndex = 1;
