@@ -51,7 +51,7 @@ inline constexpr SettingsField Sec1Field39{1, 39, 1, 14, 1};  // 0, 1 or 2: the 
 inline constexpr SettingsField Sec1Field12{1, 12, 1, 16, 1};  // the first value of section 1 of every older generation; nothing tests or reads it
 inline constexpr SettingsField ResolutionMode{1, 13, 3, 20, 1};  // bit 0 clear: 600 by 600 dpi; bit 1 (read as a byte by the job header): 2400 by 600, two bits per pixel
 inline constexpr SettingsField Sec1Field14{1, 14, 1, 24, 1};  // a 16-bit value carried from older generations; nothing tests or reads it
-inline constexpr SettingsField ImageFlags{1, 15, 3, 28, 1};  // bit 0x100; bit 0x200 CAD mode; the parser adds 0x4000 and 0x8000
+inline constexpr SettingsField ImageFlags{1, 15, 3, 28, 1};  // bit 0x100; bit 0x200 CAD mode; bit 0x800 monochrome images through the gray-palette writer where the model profile allows it (the defaults set it per model); the parser adds 0x4000 and 0x8000
 inline constexpr SettingsField ImageSetting{1, 16, 1, 32, 1};
 inline constexpr SettingsField Sec1Field17{1, 17, 2, 34, 1};  // one of 0, 1, 2, 4, 8, 9, 11 to 18, 20, 21: the triple of the per-model item 0x6B
 inline constexpr SettingsField Sec1Field18{1, 18, 2, 35, 1};  // 0 to 4, 1 by default: the triple of the per-model item 0x6F, the code of item 0x4F

@@ -72,7 +72,6 @@ inline constexpr UnplacedBlockField kUnplacedBlockFields[] = {
     {"settings", "DuplexListACount", unplaced_reason::kNoRoom},
     {"settings", "DuplexListB", unplaced_reason::kNoRoom},
     {"settings", "DuplexListBCount", unplaced_reason::kNoRoom},
-    {"settings", "ImageOptionWord", unplaced_reason::kNoMatch},
     {"settings", "EdgeByte", unplaced_reason::kEdge},
     {"settings", "PageHeaderWord", unplaced_reason::kNoMatch},
     {"settings", "MediaWords", unplaced_reason::kMediaWords},
@@ -140,7 +139,6 @@ inline constexpr SettingsField DuplexListA = unplaced_detail::Setting("DuplexLis
 inline constexpr SettingsField DuplexListACount = unplaced_detail::Setting("DuplexListACount", 2, 1);
 inline constexpr SettingsField DuplexListB = unplaced_detail::Setting("DuplexListB", 3, 32);
 inline constexpr SettingsField DuplexListBCount = unplaced_detail::Setting("DuplexListBCount", 2, 1);
-inline constexpr SettingsField ImageOptionWord = unplaced_detail::Setting("ImageOptionWord", 6, 1);  // 0x800 gray-palette images
 inline constexpr SettingsField EdgeByte = unplaced_detail::Setting("EdgeByte", 2, 1);  // bit 2: fixed margins of 4.2 mm
 inline constexpr SettingsField PageHeaderWord = unplaced_detail::Setting("PageHeaderWord", 6, 1);
 // Main, cover A, cover B, insert A, insert B media, then their five brand-media words.
@@ -165,7 +163,6 @@ inline constexpr const SettingsField* kUnplacedSettingsFields[] = {
     &settings_field::DuplexListACount,
     &settings_field::DuplexListB,
     &settings_field::DuplexListBCount,
-    &settings_field::ImageOptionWord,
     &settings_field::EdgeByte,
     &settings_field::PageHeaderWord,
     &settings_field::MediaWords,
