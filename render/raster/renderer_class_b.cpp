@@ -12,12 +12,14 @@
 #include "render/raster/raster_services.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/driver_services.h"
+#include "contracts/rop3.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_services.h"
 #include "plat/engine_types.h"
 #include "plat/heap.h"
 #include "render/raster/module_callback_tables.h"
+#include "render/raster/renderer_methods.h"
 #include "render/raster/renderer_request.h"
 
 namespace {
@@ -546,29 +548,30 @@ BOOL Wrap(PDEV* pdev, RendererObject* object) {
   if (inner == nullptr) return TRUE;
   std::memcpy(inner, object, sizeof(RendererObject));
   object->pInner = inner;
-  const auto set = [&](DWORD slot, PFN pfn) { object->apfnMethod[slot - 1] = pfn; };
-  set(RND_SLOT_INIT, AsEntry(Init));
-  set(RND_SLOT_ENABLE_SURFACE, AsEntry(EnableSurface));
-  set(RND_SLOT_DISABLE_SURFACE, AsEntry(DisableSurface));
-  set(RND_SLOT_START_DOC, AsEntry(StartDoc));
-  set(RND_SLOT_START_PAGE, AsEntry(StartPage));
-  set(RND_SLOT_NEXT_BAND, AsEntry(NextBand));
-  set(RND_SLOT_COPY_BITS, AsEntry(CopyBits));
-  set(RND_SLOT_BIT_BLT, AsEntry(BitBlt));
-  set(RND_SLOT_PAINT, AsEntry(Paint));
-  set(RND_SLOT_STROKE_PATH, AsEntry(StrokePath));
-  set(RND_SLOT_FILL_PATH, AsEntry(FillPath));
-  set(RND_SLOT_STROKE_AND_FILL_PATH, AsEntry(StrokeAndFillPath));
-  set(RND_SLOT_TEXT_OUT, AsEntry(TextOut));
-  set(RND_SLOT_STRETCH_BLT, AsEntry(StretchBlt));
-  set(RND_SLOT_STRETCH_BLT_ROP, AsEntry(StretchBltROP));
-  set(RND_SLOT_ALPHA_BLEND, AsEntry(AlphaBlend));
-  set(RND_SLOT_TRANSPARENT_BLT, AsEntry(TransparentBlt));
-  set(RND_SLOT_PLG_BLT, AsEntry(PlgBlt));
-  set(RND_SLOT_GRADIENT_FILL, AsEntry(GradientFill));
-  set(RND_SLOT_ERASE_SURFACE, AsEntry(EraseSurface));
-  set(RND_SLOT_GET_AUX_SURFACE_INFO, AsEntry(GetAuxSurfaceInfo));
-  set(RND_SLOT_QUERY_MEMORY, AsEntry(QueryMemory));
+  RendererMethods methods = Rnd_MethodsOf(object);
+  methods.init = AsEntry(Init);
+  methods.enableSurface = AsEntry(EnableSurface);
+  methods.disableSurface = AsEntry(DisableSurface);
+  methods.startDoc = AsEntry(StartDoc);
+  methods.startPage = AsEntry(StartPage);
+  methods.nextBand = AsEntry(NextBand);
+  methods.copyBits = AsEntry(CopyBits);
+  methods.bitBlt = AsEntry(BitBlt);
+  methods.paint = AsEntry(Paint);
+  methods.strokePath = AsEntry(StrokePath);
+  methods.fillPath = AsEntry(FillPath);
+  methods.strokeAndFillPath = AsEntry(StrokeAndFillPath);
+  methods.textOut = AsEntry(TextOut);
+  methods.stretchBlt = AsEntry(StretchBlt);
+  methods.stretchBltRop = AsEntry(StretchBltROP);
+  methods.alphaBlend = AsEntry(AlphaBlend);
+  methods.transparentBlt = AsEntry(TransparentBlt);
+  methods.plgBlt = AsEntry(PlgBlt);
+  methods.gradientFill = AsEntry(GradientFill);
+  methods.eraseSurface = AsEntry(EraseSurface);
+  methods.getAuxSurfaceInfo = AsEntry(GetAuxSurfaceInfo);
+  methods.queryMemory = AsEntry(QueryMemory);
+  Rnd_InstallMethods(object, methods);
   object->cbState = sizeof(RendererStateB);
   return TRUE;
 }
@@ -635,17 +638,9 @@ BYTE RndB_ReduceRop3(BYTE bRop3, DWORD dwColour, bool* pbInverted) {
 }
 
 BOOL RndB_Rop3AsMix(BYTE bRop3, DWORD* pdwMix) {
-  // The pattern-and-destination codes: both source halves of each pattern nibble equal.
-  const DWORD low = bRop3 & 0xF, high = bRop3 >> 4;
-  if ((low & 3) != (low >> 2) || (high & 3) != (high >> 2)) return FALSE;
-  // ROP3 0x00 is mix 1, 0x05 mix 2, ... 0xFF mix 16 in ascending order.
-  static constexpr BYTE kCodes[16] = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
-                                      0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
-  for (DWORD i = 0; i < 16; ++i) {
-    if (kCodes[i] == bRop3) {
-      *pdwMix = i + 1;
-      return TRUE;
-    }
-  }
-  return FALSE;
+  // Only the ROP3s that ignore the source are mixes.
+  const DWORD mix = MixOfRop3(bRop3);
+  if (mix == 0) return FALSE;
+  *pdwMix = mix;
+  return TRUE;
 }
