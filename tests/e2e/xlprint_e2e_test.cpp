@@ -98,6 +98,15 @@ class XlprintEndToEnd : public ::testing::Test {
     EXPECT_TRUE(Print(model, JobFile(jobFile), settings, false, &outcome, &error)) << error;
     return xlstream::JobView(outcome.bytes);
   }
+  // The model's own one-page job: the packet page on a packet-framed model, else the mono lines.
+  static xlstream::JobView ModelPageView(const Model& model, const std::vector<PrintSetting>& settings) {
+    return PrintedView(model, model.packetFramed ? "packet_page.job" : "mono_lines.job", settings);
+  }
+  // The first value byte of a packet attribute, -1 when the job has none.
+  static int FirstAttributeByte(const xlstream::JobView& v, uint16_t id) {
+    const xldump::PacketAttribute* a = v.packetAttribute(id);
+    return a != nullptr && !a->value.empty() ? int{a->value[0]} : -1;
+  }
 
   // The framing every job shares: PJL job start and end around one session of `pages` pages.
   static void ExpectJobFrame(const xlstream::JobView& view, const Model& model, size_t pages, const std::string& name) {
@@ -666,18 +675,8 @@ TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {
 // its devmode reached through the configuration library, the installed options through the
 // printer's device options), reach the job's header on both framings.
 TEST_F(XlprintEndToEnd, ModuleSettingsAndDeviceOptionsReachTheJob) {
-  auto print = [this](const Model& model, const std::vector<PrintSetting>& settings) {
-    PrintOutcome outcome;
-    std::string error;
-    EXPECT_TRUE(Print(model, JobFile(model.packetFramed ? "packet_page.job" : "mono_lines.job"), settings, false,
-                      &outcome, &error))
-        << error;
-    return xlstream::JobView(outcome.bytes);
-  };
-  auto firstByte = [](const xlstream::JobView& v, uint16_t id) {
-    const xldump::PacketAttribute* a = v.packetAttribute(id);
-    return a != nullptr && !a->value.empty() ? int{a->value[0]} : -1;
-  };
+  const auto print = &ModelPageView;
+  const auto firstByte = &FirstAttributeByte;
 
   // The printer's capability word, which the model option module computes per model and option
   // level, decides the image-shift items: present on both framings of these models.
@@ -747,18 +746,8 @@ TEST_F(XlprintEndToEnd, JobControlDeviceOptionsReachTheJob) {
 // ticket media type, the gray-palette image option), set by their names in the block as an
 // application sets them, change the job where those readers put them.
 TEST_F(XlprintEndToEnd, BlockFieldsTheJobControlReadsReachTheJob) {
-  auto print = [this](const Model& model, const std::vector<PrintSetting>& settings) {
-    PrintOutcome outcome;
-    std::string error;
-    EXPECT_TRUE(Print(model, JobFile(model.packetFramed ? "packet_page.job" : "mono_lines.job"), settings, false,
-                      &outcome, &error))
-        << error;
-    return xlstream::JobView(outcome.bytes);
-  };
-  auto firstByte = [](const xlstream::JobView& v, uint16_t id) {
-    const xldump::PacketAttribute* a = v.packetAttribute(id);
-    return a != nullptr && !a->value.empty() ? int{a->value[0]} : -1;
-  };
+  const auto print = &ModelPageView;
+  const auto firstByte = &FirstAttributeByte;
 
   // The four shifts go out negated; the merge keeps them only while flag-word bit 0x10000000
   // (0x10400000 with the model's own 0x400000) carries them.
