@@ -120,6 +120,25 @@ TEST_F(Pages, TwoPageJobDecodesWithItsAttributes) {
   EXPECT_EQ(v.count("SetBrushSource"), 2u);
 }
 
+// In the form mode the sheet comes from the settings' sheet source, not the job's default source,
+// unless the flag word chooses sheets by media type, which take the automatic source.
+TEST_F(Pages, FormModeSheetsComeFromTheSheetSource) {
+  dev.SetSettingsField(settings_field::SheetSource, 1);
+  StartJob();
+  state()->modes.defaultSource = 7;
+  Page();
+  state()->modes.formMode = 1;
+  Page();
+  dev.SetSettingsField(settings_field::SettingsFlags, 0x800000);
+  Page();
+  const JobView v = EndJob();
+  const auto pages = BeginPages(v);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(AttrInt(*pages[0], "MediaSource"), 1);  // source 7 of the profile
+  EXPECT_EQ(AttrInt(*pages[1], "MediaSource"), 4);  // source 1 of the profile
+  EXPECT_EQ(AttrInt(*pages[2], "MediaSource"), 1);
+}
+
 // Pages of job language 11 start with an opaque source transfer mode; other languages leave the
 // printer's default alone.
 TEST_F(Pages, JobLanguageElevenSetsAnOpaqueSource) {
