@@ -294,9 +294,9 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   DWORD* mappedPalette = nullptr;
   if (!PDL_BuildPaletteInfo(pdev, &src, &mappedPalette)) return FALSE;
   const PaletteCopy paletteCopy{state, mappedPalette};
-  // A monochrome device that halftones its own images (setting 329) gets 1-bit or gray-palette
+  // A monochrome device that halftones its own images gets 1-bit or gray-palette
   // images made at the destination's resolution.
-  if (state->modes.colorMode == 0 && state->modes.isColor == 0 && state->raster.setting329 == 1) {
+  if (state->modes.colorMode == 0 && state->modes.isColor == 0 && state->raster.deviceHalftoning == 1) {
     const RECTL shown{std::max(d.left, clip.left), std::max(d.top, clip.top), std::min(d.right, clip.right),
                       std::min(d.bottom, clip.bottom)};
     if (shown.left >= shown.right || shown.top >= shown.bottom) return TRUE;
