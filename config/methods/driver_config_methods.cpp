@@ -47,7 +47,7 @@ void CFG_ReadUserLocale(DCI* iface) { CFG_ReadUserLocaleOnce(Obj(iface)); }
 
 HMODULE CFG_GetResourceModule(DCI* iface) {
   ConfigObject* o = Obj(iface);
-  return CFG_LoadResourceDll(o) ? o->resourceDll : nullptr;
+  return CFG_LoadResourceDll(o) ? o->resourceDll.get() : nullptr;
 }
 PCWSTR CFG_GetResourceModuleName(DCI* iface) { return CFG_BuildResourceDllName(Obj(iface)); }
 BOOL CFG_TestHostFeature(DCI* iface, DWORD mask) { return (CFG_GetHostFeatures(Obj(iface)) & mask) != 0; }

@@ -73,7 +73,7 @@ HANDLE HOST_GetHandle(HostInterface* host, DWORD kind) {
     case HOSTHANDLE_ModuleA: return o->moduleA;
     case HOSTHANDLE_ModuleB: return o->moduleB;
     case HOSTHANDLE_EngineDevice: return o->engineDevice;
-    case HOSTHANDLE_ResourceDll: return CFG_LoadResourceDll(o) ? o->resourceDll : nullptr;
+    case HOSTHANDLE_ResourceDll: return CFG_LoadResourceDll(o) ? o->resourceDll.get() : nullptr;
     default: return nullptr;
   }
 }

@@ -205,7 +205,6 @@ BOOL CFG_DestroyConfig(DriverConfigInterface* iface) {
   }
   CFG_ClosePrinterIfOwned(o);
   if (o->description != nullptr) QMD_ReleaseDescription(o->description);
-  if (o->resourceDll != nullptr) FreeLibrary(o->resourceDll);
   o->~ConfigObject();
   return CFG_HeapFree(o);
 }

@@ -10,6 +10,7 @@
 #include "contracts/config/config_create_params.h"
 #include "contracts/config/driver_config_interface.h"
 #include "contracts/config/host_interface.h"
+#include "contracts/owners/library_handle.h"
 #include "config/options/module_functions.h"
 #include "config/util/config_heap.h"
 #include "plat/basetypes.h"
@@ -91,7 +92,7 @@ struct ConfigObject {
   WCHAR defaultSettingsName[kSettingsNameChars];
   WCHAR productKeyName[kProductKeyChars];
   CfgBlock<WCHAR> resourceDllName;
-  HMODULE resourceDll;
+  LibraryHandle resourceDll;
   void* extensionTable;            // ExtensionTable of the loaded extension, or null
   HMODULE extensionModule;         // the object's reference on the extension library while it has a table
   DWORD extensionSettingsBytes;     // the extension's part of the devmode

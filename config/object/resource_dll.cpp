@@ -73,14 +73,13 @@ BOOL CFG_LoadResourceDll(ConfigObject* o) {
   DWORD n = GetCurrentDirectoryW(MAX_PATH, saved);
   if (n == 0 || n >= MAX_PATH) return FALSE;
   SetCurrentDirectoryW(directory);
-  o->resourceDll = LoadLibraryW(path);
+  o->resourceDll.Reset(LoadLibraryW(path));
   SetCurrentDirectoryW(saved);
   return o->resourceDll != nullptr;
 }
 
 void CFG_FreeResourceDll(ConfigObject* o) {
-  if (o->resourceDll != nullptr) FreeLibrary(o->resourceDll);
-  o->resourceDll = nullptr;
+  o->resourceDll.Reset();
 }
 
 PCWSTR CFG_GetHostModuleNameCached(ConfigObject* o) {
