@@ -8,18 +8,11 @@
 struct ProfileServices;
 struct TicketServices;
 struct JpkOutput;
-struct JpkSectionServices;
 struct PageTransformServices;
-struct PDEV;
 
 struct DeviceBridges {
   const ProfileServices* profile;      // the model profiles' view of the core and the PDL module
   const TicketServices* tickets;       // what the job-ticket writers need beyond that
   const JpkOutput* jobOutput;          // the running job's packet and binary output
-  const JpkSectionServices* jobSections;  // what the packet sections need of the PDL module
-  // The job-attribute sections of a bare stream, written ahead of its header and after its end;
-  // the PDL module's job session calls them, its packet code sets them.
-  void (*openingSections)(PDEV* device);
-  void (*closingSections)(PDEV* device);
   const PageTransformServices* pageTransform;  // the rendering layer's view of the page transform
 };

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "encoding/jobattr/jpk_packet.h"
-#include "pdl/pclxl/job/job_sections_bridge.h"
+#include "pdl/pclxl/job/job_packets.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "pdl/pclxl/module/device_info.h"
 #include "pdl/pclxl/module/module_blocks.h"
