@@ -2,10 +2,10 @@
 // own screen takes it from one of three tables, chosen by the model and the print quality, at
 // the row of the screen selector the user set; every other model uses the screen of its
 // resolution for everything.
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 
 namespace {

@@ -4,14 +4,15 @@
 
 #include "contracts/model/model_ops_table.h"
 #include "encoding/jobattr/jpk_attributes.h"
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/session/page_geometry.h"
-#include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/session/xl_session.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/job/page_geometry.h"
+#include "pdl/pclxl/state/pdl_state.h"
 
 namespace {
+
+constexpr WORD kMediaCodeUnknown = 254;  // the profile's table names no medium code
 
 constexpr DWORD kFeature8K16K = 0x1000000;
 constexpr SHORT kSourceNamedSizes = -3;
@@ -277,4 +278,13 @@ BOOL PDL_UsesSpecialMedia(PDEV* pdev) {
     return TRUE;
   }
   return FALSE;
+}
+
+WORD PDL_MediaCodeTableLookup(PDEV* pdev, WORD mediaId) {
+  const PdlModuleState* s = PDL_State(pdev);
+  const DWORD entries = (s->profile.mediaTypeMapSize / sizeof(MediaTypeEntry)) & 0xFF;
+  for (DWORD i = 0; i < entries; ++i) {
+    if (s->profile.mediaTypeMap[i].MediaTypeId == mediaId) return s->profile.mediaTypeMap[i].MediumCode;
+  }
+  return kMediaCodeUnknown;
 }

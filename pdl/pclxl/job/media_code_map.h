@@ -47,5 +47,7 @@ BYTE PDL_LookupSourceCode(PDEV* pdev, WORD sourceId);
 // table has none), sub-kind 0, no text.
 void PDL_FillSourceRecord(PDEV* pdev, const PdlModuleState* state, JpkNameRecord* record, WORD sourceId);
 void PDL_LookupMediaCode(PDEV* pdev, WORD mediaId, DWORD given, MediaCodePair* out);
+// The medium code of a media id; 254 when the profile's table has none.
+WORD PDL_MediaCodeTableLookup(PDEV* pdev, WORD mediaId);
 SHORT PDL_ClampOffset(SHORT value, LONG limit);
 BOOL PDL_UsesSpecialMedia(PDEV* pdev);

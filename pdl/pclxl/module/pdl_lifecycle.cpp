@@ -8,23 +8,23 @@
 #include "pdl/pclxl/fonts/device_fonts.h"
 #include "pdl/pclxl/module/device_info.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
 #include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pjl/pjl_staple_line.h"
 #include "pdl/pclxl/colour/xl_device_colour.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
-#include "pdl/pclxl/text/xl_text_state.h"
+#include "pdl/pclxl/state/xl_text_state.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_summary.h"
 #include "plat/spooler.h"
 
 namespace {
 
-constexpr DWORD kHeapZeroFill = 8;
 constexpr DWORD kErrorPrintCancelled = 63;
 
 // Settings read at enable.
@@ -93,37 +93,7 @@ DWORD ChooseSingleCopyMode(PDEV* pdev, const PdlModuleState* s) {
 
 }  // namespace
 
-PdlModuleState* PDL_State(PDEV* pdev) { return static_cast<PdlModuleState*>(pdev->services.pPdlState); }
-
 ULONG PDL_GetStateSize() { return static_cast<ULONG>(sizeof(PdlModuleState)); }
-
-void* PDL_Alloc(PdlModuleState* state, SIZE_T size) {
-  HeapInterface* heap = state->device.heap;
-  if (heap == nullptr || heap->entries.pfnAlloc == nullptr) return nullptr;
-  return heap->entries.pfnAlloc(heap, kHeapZeroFill, size);
-}
-
-void PDL_Free(PdlModuleState* state, void* block) {
-  HeapInterface* heap = state->device.heap;
-  if (block != nullptr && heap != nullptr && heap->entries.pfnFree != nullptr) heap->entries.pfnFree(heap, block);
-}
-
-BOOL PDL_DupBlock(PdlModuleState* state, void** out, const void* source, DWORD* outSize, DWORD size) {
-  *out = nullptr;
-  if (source == nullptr || size == 0) {
-    if (outSize != nullptr) *outSize = 0;
-    return TRUE;
-  }
-  void* block = PDL_Alloc(state, size);
-  if (block == nullptr) {
-    if (outSize != nullptr) *outSize = 0;
-    return FALSE;
-  }
-  std::memcpy(block, source, size);
-  *out = block;
-  if (outSize != nullptr) *outSize = size;
-  return TRUE;
-}
 
 BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   PdlModuleState* s = static_cast<PdlModuleState*>(stateArea);

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "pdl/pclxl/job/media_code_map.h"
-#include "pdl/pclxl/session/page_geometry.h"
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/job/page_geometry.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/stream/xl_output.h"
@@ -32,7 +32,6 @@ constexpr DWORD kSetSpecialPages = 319;
 constexpr DWORD kSetColorChoice = 321;
 
 constexpr DWORD kMediaNameLimit = 30;
-constexpr WORD kMediaCodeUnknown = 254;
 constexpr WORD kMediumCommentChars = 30;
 
 struct MediaTypeName {
@@ -468,15 +467,6 @@ void PDL_CustomPaperTenths(PDEV* pdev, LONG* width, LONG* height) {
 
 BOOL PDL_MatchCustomSize(PDEV* pdev, WORD* code) {
   return PDL_MatchCustomPage(pdev, PDL_State(pdev), CustomPageUse::kPageStream, code);
-}
-
-WORD PDL_MediaCodeTableLookup(PDEV* pdev, WORD mediaId) {
-  const PdlModuleState* s = PDL_State(pdev);
-  const DWORD entries = (s->profile.mediaTypeMapSize / sizeof(MediaTypeEntry)) & 0xFF;
-  for (DWORD i = 0; i < entries; ++i) {
-    if (s->profile.mediaTypeMap[i].MediaTypeId == mediaId) return s->profile.mediaTypeMap[i].MediumCode;
-  }
-  return kMediaCodeUnknown;
 }
 
 void PDL_ResetPageState(PDEV* pdev) {

@@ -32,8 +32,6 @@ WORD PDL_LookupPaperSourceValue(PDEV* pdev, DWORD code);
 WORD PDL_LookupPaperSizeValue(PDEV* pdev, DWORD code);
 // BeginPage's named size of the custom page (PDL_MatchCustomPage for the page stream).
 BOOL PDL_MatchCustomSize(PDEV* pdev, WORD* code);
-// The medium code of a media id; 254 when the profile's table has none.
-WORD PDL_MediaCodeTableLookup(PDEV* pdev, WORD mediaId);
 // The custom paper of the output geometry, as it lies before a landscape turn, in tenths of a
 // millimetre at the resolution that geometry was computed for.
 void PDL_CustomPaperTenths(PDEV* pdev, LONG* width, LONG* height);

@@ -8,7 +8,7 @@
 #include "contracts/services/job_file_interface.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_streams.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "tests/support/xlstream/xl_job_view.h"

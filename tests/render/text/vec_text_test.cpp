@@ -16,7 +16,7 @@
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "pdl/pclxl/text/xl_text.h"
-#include "pdl/pclxl/text/xl_text_state.h"
+#include "pdl/pclxl/state/xl_text_state.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
 #include "render/text/vec_text.h"

@@ -13,7 +13,7 @@
 #include "runtime/driver_state.h"
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/colour/xl_halftone.h"
 #include "plat/codepage.h"

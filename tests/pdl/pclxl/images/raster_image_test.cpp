@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/images/xl_image_blocks.h"
 #include "pdl/pclxl/images/xl_image_geometry.h"

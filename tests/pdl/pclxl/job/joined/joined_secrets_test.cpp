@@ -12,7 +12,7 @@
 #include "pdl/pclxl/job/job_packets.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "pdl/pclxl/module/device_info.h"
-#include "pdl/pclxl/module/module_blocks.h"
+#include "pdl/pclxl/state/module_blocks.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
 
 namespace {
