@@ -8,7 +8,7 @@
 #include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/state/pdl_general.h"
 #include "pdl/pclxl/state/pdl_heap.h"
-#include "pdl/pclxl/session/xl_session.h"
+#include "pdl/pclxl/media/media_code_map.h"
 #include "plat/spooler.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "contracts/model/model_ops_table.h"
 #include "pdl/pclxl/job/job_text.h"
-#include "pdl/pclxl/job/media_code_map.h"
+#include "pdl/pclxl/media/media_code_map.h"
 #include "pdl/pclxl/state/module_blocks.h"
 #include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/state/pdl_general.h"

@@ -8,6 +8,7 @@
 #include "contracts/device/pdev.h"
 #include "contracts/device/slot_table.h"
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/session/session_resets.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "pdl/pclxl/text/xl_text.h"

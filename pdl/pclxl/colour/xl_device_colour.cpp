@@ -7,7 +7,7 @@
 #include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/state/pdl_heap.h"
 #include "pdl/pclxl/state/pdl_state.h"
-#include "pdl/pclxl/vector/xl_graphics.h"
+#include "pdl/pclxl/colour/xl_screens.h"
 
 namespace {
 

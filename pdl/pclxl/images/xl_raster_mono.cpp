@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "contracts/services/service_objects.h"
+#include "pdl/pclxl/colour/xl_screens.h"
 #include "pdl/pclxl/state/module_blocks.h"
 #include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/state/pdl_general.h"

@@ -10,7 +10,7 @@
 #include "pdl/pclxl/job/job_sections.h"
 #include "pdl/pclxl/job/job_text.h"
 #include "pdl/pclxl/job/job_values.h"
-#include "pdl/pclxl/job/media_code_map.h"
+#include "pdl/pclxl/media/media_code_map.h"
 #include "pdl/pclxl/state/module_blocks.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/pclxl/state/pdl_core.h"

@@ -5,7 +5,7 @@
 #include "pdl/pclxl/job/tab_stock_media.h"
 #include "pdl/pclxl/job/job_packets.h"
 #include "encoding/jobattr/jpk_attributes.h"
-#include "pdl/pclxl/job/media_code_map.h"
+#include "pdl/pclxl/media/media_code_map.h"
 #include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/state/pdl_state.h"

@@ -240,3 +240,10 @@ struct PdlModuleState {
 
 // The state of a device: the address the core stored in the services block.
 PdlModuleState* PDL_State(PDEV* pdev);
+
+// Moves a point of the page by the N-up cell the page is placed in.
+inline void PDL_NupPlacement(PDEV* pdev, LONG* x, LONG* y) {
+  const PdlPageState& p = PDL_State(pdev)->page;
+  *x += p.offsetX;
+  *y += p.offsetY;
+}

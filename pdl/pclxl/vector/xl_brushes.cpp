@@ -7,6 +7,7 @@
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"
+#include "pdl/pclxl/colour/xl_screens.h"
 #include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/state/pdl_general.h"
 #include "pdl/pclxl/state/pdl_heap.h"

@@ -8,7 +8,6 @@
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/stream/xl_output.h"
-#include "pdl/pclxl/session/xl_session.h"
 #include "pdl/pclxl/stream/xl_writer.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "tests/support/xlstream/xl_job_view.h"
 #include "pdl/overlay/overlay_summary.h"
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/session/session_resets.h"
 #include "tests/support/pdl/fake_core_device.h"
 
 namespace {

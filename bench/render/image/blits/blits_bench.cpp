@@ -11,6 +11,7 @@
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/session/session_resets.h"
 #include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/images/xl_raster_blit.h"

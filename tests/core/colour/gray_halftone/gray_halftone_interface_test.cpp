@@ -10,6 +10,7 @@
 #include "color/gray_tables.h"
 #include "core/device/device_enable.h"
 #include "contracts/device/driver_services.h"
+#include "pdl/pclxl/colour/xl_screens.h"
 #include "runtime/driver_state.h"
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"

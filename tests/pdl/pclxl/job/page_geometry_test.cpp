@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "pdl/pclxl/module/device_info.h"
-#include "pdl/pclxl/job/page_geometry.h"
+#include "pdl/pclxl/media/page_geometry.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
 
 namespace {

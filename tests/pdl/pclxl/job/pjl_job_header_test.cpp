@@ -14,6 +14,7 @@
 #include "pdl/pjl/pjl_staple_line.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
+#include "pdl/pclxl/session/session_resets.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "pdl/pclxl/state/module_blocks.h"
-#include "pdl/pclxl/job/page_geometry.h"
+#include "pdl/pclxl/media/page_geometry.h"
 
 #include <cstring>
 
