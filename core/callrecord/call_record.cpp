@@ -6,10 +6,9 @@
 #include <utility>
 
 #include "contracts/services/gdi_services_interface.h"
-#include "core/transform/page_transform_switch.h"
 #include "contracts/device/pdev.h"
 #include "plat/heap.h"
-#include "core/drawing/call_recording.h"
+#include "core/callrecord/call_recording.h"
 
 namespace {
 
@@ -184,7 +183,9 @@ DWORD DdiRec_ArgumentCount(DWORD iDdi) {
 BOOL DdiRec_Rop3UsesSource(DWORD rop3) { return kRopTable.IgnoresSource(rop3 & 0xFF) ? FALSE : TRUE; }
 
 DWORD DdiRec_Record(PDEV* pdev, DWORD iDdi, void* const* ppArgs) {
-  return DdiRec_RecordThrough(pdev, iDdi, ppArgs, nullptr);
+  const DWORD dwResult = DdiRec_RecordThrough(pdev, iDdi, ppArgs, nullptr);
+  if (dwResult != 0) DdiRec_NoteClip(pdev, iDdi, DdiRec_Clip(pdev));
+  return dwResult;
 }
 
 DWORD DdiRec_RecordThrough(PDEV* pdev, DWORD iDdi, void* const* ppArgs, PFN_DdiRecArgs pfnArgs) {
@@ -197,8 +198,27 @@ DWORD DdiRec_RecordThrough(PDEV* pdev, DWORD iDdi, void* const* ppArgs, PFN_DdiR
   if (pfnArgs != nullptr && !pfnArgs(pdev, iDdi, record)) return 0;
   record.objectClass = ObjectClassOf(*call, record);
   MeasureCall(pdev, *call);
-  XF_NoteClip(pdev, iDdi, ArgAs<CLIPOBJ>(record, call->iClip));
   return 1;
+}
+
+CLIPOBJ* DdiRec_Clip(const PDEV* pdev) {
+  if (pdev == nullptr) return nullptr;
+  const DdiCallRecord& record = pdev->CallRecord;
+  const RecordedCall* call = FindRecordedCall(record.entryIndex);
+  return call != nullptr ? ArgAs<CLIPOBJ>(record, call->iClip) : nullptr;
+}
+
+BOOL DdiRec_NoteClip(PDEV* pdev, DWORD iDdi, CLIPOBJ* pco) {
+  if (pdev == nullptr || pco == nullptr) return FALSE;
+  if ((pdev->Caps[PDEV_CAPS_FLCAPS2] & PDEV_FLCAPS2_PAGE_TRANSFORM) == 0) return FALSE;
+  ClipMemo& memo = pdev->Clip;
+  const BOOL bSame = pdev->bXformMode && pco->iUniq != 0 && memo.iLastUniq != 0 && memo.iLastUniq == pco->iUniq &&
+                     memo.iLastDdi == iDdi && memo.iLastComplexity == pco->iDComplexity;
+  memo.bSameClip = bSame ? 1 : 0;
+  memo.iLastDdi = iDdi;
+  memo.iLastUniq = pco->iUniq;
+  memo.iLastComplexity = pco->iDComplexity;
+  return TRUE;
 }
 
 DWORD DdiRec_RecordDone(PDEV*, DWORD, void* const*) { return 1; }
