@@ -7,6 +7,7 @@
 
 #include "contracts/services/gdi_services_interface.h"
 #include "contracts/device/pdev.h"
+#include "contracts/rop3.h"
 #include "plat/heap.h"
 #include "core/callrecord/call_recording.h"
 
@@ -62,18 +63,6 @@ constexpr RecordedCall kLineToSubCall = {INDEX_DrvLineTo, 9, ClassRule::Graphics
 const RecordedCall* FindSubCall(DWORD iDdi) {
   return iDdi == kLineToSubCall.iDdi ? &kLineToSubCall : FindRecordedCall(iDdi);
 }
-
-// The sixteen ROP3 codes that ignore the source, as a 256-bit table.
-struct RopTable {
-  DWORD bits[8];
-  constexpr RopTable() : bits{} {
-    constexpr BYTE kNoSource[] = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
-                                  0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
-    for (BYTE rop : kNoSource) bits[rop >> 5] |= 1u << (rop & 31);
-  }
-  constexpr bool IgnoresSource(DWORD rop3) const { return (bits[(rop3 >> 5) & 7] >> (rop3 & 31)) & 1u; }
-};
-constexpr RopTable kRopTable;
 
 ULONG_PTR ReadArgument(const RecordedCall& call, void* const* ppArgs, DWORD n) {
   const void* address = ppArgs[n - 1];
@@ -180,7 +169,7 @@ DWORD DdiRec_ArgumentCount(DWORD iDdi) {
   return call != nullptr ? call->cArgs : 0;
 }
 
-BOOL DdiRec_Rop3UsesSource(DWORD rop3) { return kRopTable.IgnoresSource(rop3 & 0xFF) ? FALSE : TRUE; }
+BOOL DdiRec_Rop3UsesSource(DWORD rop3) { return Rop3UsesSource(rop3 & 0xFF) ? TRUE : FALSE; }
 
 DWORD DdiRec_Record(PDEV* pdev, DWORD iDdi, void* const* ppArgs) {
   const DWORD dwResult = DdiRec_RecordThrough(pdev, iDdi, ppArgs, nullptr);

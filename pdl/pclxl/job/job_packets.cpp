@@ -297,7 +297,7 @@ void PDL_ReadJobView(PDEV* pdev, JobView& view) {
 
   view.resetMode = SpecialJob(pdev);
   view.stapleRemapMode = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::StapleRemapMode));
-  view.attribute2093Word = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::Attribute2093Word));
+  view.refinementWord = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::Attribute2093Word));
   for (DWORD i = 0; i < 4; ++i) view.imageShifts[i] = static_cast<SHORT>(PDL_SettingsValue(pdev, settings_field::ImageShift, i));
   const PdlPageFields& page = s->pageFields;
   view.pageLayoutScales = page.nupLayout != 0;

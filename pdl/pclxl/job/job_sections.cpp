@@ -6,6 +6,7 @@
 
 #include "config/options/block_field_read.h"
 #include "encoding/jobattr/jpk_attributes.h"
+#include "encoding/jobattr/jpk_items.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ DWORD FeatureWord(const JobView& view) { return PrivateValue(view, private_field
 bool PerfectBinding(const JobView& view) { return SettingsValue(view, settings_field::PerfectBinding) == 1; }
 bool OneOf023(DWORD v) { return v == 0 || v == 2 || v == 3; }
 
-// Attribute 2336 of a perfect-bound job: the finished book's height and width.
+// The finished book's height and width of a perfect-bound job.
 void SendFinishedSize(const JobView& view, JobSink& sink, JobAttributePacket* p) {
   USHORT paper = static_cast<USHORT>(SettingsValue(view, settings_field::FinishedPaperSize));
   DWORD dims[2] = {view.finishedPaperDims[0], view.finishedPaperDims[1]};  // width, height
@@ -116,33 +117,33 @@ void SendFinishedSize(const JobView& view, JobSink& sink, JobAttributePacket* p)
     dims[0] = static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(SettingsValue(view, settings_field::FinishedCustomWidth))));
     dims[1] = static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(SettingsValue(view, settings_field::FinishedCustomHeight))));
   }
-  JpkValue60 value{19, dims[1], dims[0], 2};
-  SendA(sink, p, 60, &value);
+  JpkFinishedSizeValue value{19, dims[1], dims[0], 2};
+  SendA(sink, p, jpk_item::FinishedBookSize, &value);
 }
 
-// Attributes 2040, 2041 and 2313: the image shifts, negated as the printer counts them.
+// The image shifts, negated as the printer counts them.
 void SendImageShifts(const JobView& view, JobSink& sink, JobAttributePacket* p) {
   SHORT shifts[4] = {};
   if (!ResetMode(view)) std::memcpy(shifts, view.imageShifts, sizeof shifts);
   LONG frontX = -LONG{shifts[0]};
   LONG frontY = -LONG{shifts[1]};
-  SendB(sink, p, 91, &frontX);
-  SendB(sink, p, 92, &frontY);
+  SendB(sink, p, jpk_item::FrontImageShiftX, &frontX);
+  SendB(sink, p, jpk_item::FrontImageShiftY, &frontY);
   struct {
     DWORD on;
     LONG x;
     LONG y;
   } back{1, -LONG{shifts[2]}, -LONG{shifts[3]}};
-  SendB(sink, p, 126, &back);
+  SendB(sink, p, jpk_item::BackImageShift, &back);
 }
 
-// Attribute 2093 from the settings block's word: 1 sends 2 and 2 sends 1; other values nothing.
-void Send2093(const JobView& view, JobSink& sink, JobAttributePacket* p) {
+// The refinement from the settings block's word: 1 sends 2 and 2 sends 1; other values nothing.
+void SendRefinement(const JobView& view, JobSink& sink, JobAttributePacket* p) {
   if (ResetMode(view)) return;
-  WORD word = view.attribute2093Word;
+  WORD word = view.refinementWord;
   if (word != 1 && word != 2) return;
   BYTE value = word == 1 ? 2 : 1;
-  SendB(sink, p, 75, &value);
+  SendB(sink, p, jpk_item::Refinement, &value);
 }
 
 void SendCopies(const JobView& view, JobSink& sink, JobAttributePacket* p, bool finishing, bool list) {
@@ -171,20 +172,20 @@ void SendCopies(const JobView& view, JobSink& sink, JobAttributePacket* p, bool 
   }
   WORD value = static_cast<WORD>(copies);
   if (finishing) {
-    SendB(sink, p, 35, &value);
+    SendB(sink, p, jpk_item::Copies, &value);
   } else {
-    SendA(sink, p, 35, &value);
+    SendA(sink, p, jpk_item::Copies, &value);
   }
 }
 
-// Attribute 304 of the identity list: the mailboxes of a mailbox job (12-byte entries, the box
+// The destinations of the identity list: the mailboxes of a mailbox job (12-byte entries, the box
 // in word 2), one fixed entry for destination 0x100, else an empty list.
 void SendDestinations(const JobView& view, JobSink& sink, JobAttributePacket* list, WORD s102, WORD mode) {
   if (s102 == 0x100) {
     DWORD entry[3] = {4041, 0, 0};
     BYTE kind = 2;
     WORD count = 1;
-    SendC(sink, list, 29, &kind, entry, &count);
+    SendC(sink, list, jpk_item::Destinations, &kind, entry, &count);
     return;
   }
   BYTE kind = 3;
@@ -204,7 +205,7 @@ void SendDestinations(const JobView& view, JobSink& sink, JobAttributePacket* li
       count = static_cast<WORD>(n);
     }
   }
-  SendC(sink, list, 29, &kind, entries, &count);
+  SendC(sink, list, jpk_item::Destinations, &kind, entries, &count);
   if (entries != nullptr && view.heap.free != nullptr) view.heap.free(view.heap.owner, entries);
 }
 
@@ -270,10 +271,10 @@ void FinishingSection(const JobView& view, JobSink& sink, JobAttributePacket* p,
     PDL_WriteBindingEdge(view, sink);
     PDL_WriteGutter(view, sink);
     Slot<MOPE_MOP_Pkt4A>(view);
-    Send2093(view, sink, p);
+    SendRefinement(view, sink, p);
     Slot<MOPE_MOP_LineControl>(view);
     BYTE toner = view.settings.tonerReduction == 2 ? 1 : 0;
-    SendB(sink, p, 76, &toner);
+    SendB(sink, p, jpk_item::TonerSaving, &toner);
     Slot<MOPE_MOP_DeviceKeywords>(view, p);
   } else {
     Slot<MOPE_MOP_InterleaveSheets>(view);
@@ -348,22 +349,22 @@ void PDL_WriteIdentitySection(const JobView& view, JobSink& sink, JobAttributePa
     std::memcpy(computer, view.computerName, sizeof computer - 1);
     char text[41];
     PDL_BuildIdentityText(computer, view.spoolerJobId, text);
-    SendC(sink, p, 2, text);
+    SendC(sink, p, jpk_item::IdentityText, text);
     Flush(sink);
     DWORD zero = 0;
-    SendC(sink, p, 8, &zero);
+    SendC(sink, p, jpk_item::IdentityValue, &zero);
   } else {
-    SendC(sink, p, 2, Text(view.identityReplyText));
+    SendC(sink, p, jpk_item::IdentityText, Text(view.identityReplyText));
     Flush(sink);
     DWORD value = view.identityReplyValue;
-    SendC(sink, p, 8, &value);
+    SendC(sink, p, jpk_item::IdentityValue, &value);
   }
   Slot<MOPE_MOP_SecureJobKind>(view, p, DWORD{1});
   Slot<MOPE_MOP_StrItem10>(view, p);
   WORD code = StringCode(view);
-  SendC(sink, p, 0, Text(view.shortJobName), &code);
-  SendC(sink, p, 1, Text(view.ownerName), &code);
-  SendC(sink, p, 3, &view.submitted);
+  SendC(sink, p, jpk_item::ShortJobName, Text(view.shortJobName), &code);
+  SendC(sink, p, jpk_item::OwnerName, Text(view.ownerName), &code);
+  SendC(sink, p, jpk_item::SubmissionTime, &view.submitted);
   Slot<MOPE_MOP_SecureJobKind>(view, p, DWORD{2});
   Slot<MOPE_MOP_JobIdentity>(view, p);
   Slot<MOPE_MOP_DocumentName>(view, p);
@@ -391,9 +392,9 @@ void PDL_WriteIdentityList(const JobView& view, JobSink& sink, JobAttributePacke
   if (list != nullptr) {
     SendDestinations(view, sink, list, s102, mode);
     WORD code = LanguageCode(view);
-    SendC(sink, list, 0, Text(view.shortJobName), &code);
+    SendC(sink, list, jpk_item::ShortJobName, Text(view.shortJobName), &code);
     Slot<MOPE_MOP_DocumentName>(view, list);
-    SendC(sink, list, 1, Text(view.ownerName), &code);
+    SendC(sink, list, jpk_item::OwnerName, Text(view.ownerName), &code);
     Slot<MOPE_MOP_SecureJobKind>(view, list, DWORD{2});
     if (Filled<MOPE_MOP_JobIdentity>(view)) {
       Slot<MOPE_MOP_JobIdentity>(view, list);
@@ -401,10 +402,10 @@ void PDL_WriteIdentityList(const JobView& view, JobSink& sink, JobAttributePacke
       Slot<MOPE_MOP_StrItem10>(view, list);
     }
     Slot<MOPE_MOP_StrItem11>(view, list, static_cast<USHORT>(s102));
-    SendC(sink, list, 3, &view.submitted);
+    SendC(sink, list, jpk_item::SubmissionTime, &view.submitted);
     if ((ProfileFlags(view) & 0x0400) && view.hasPageCounter) {
       BYTE login = PDL_TestLoginOption(view) ? 1 : 0;
-      SendC(sink, list, 27, &login);
+      SendC(sink, list, jpk_item::LoginOption, &login);
     }
     Slot<MOPE_MOP_StrItem82>(view, list);
     Send(sink, list, JPK_FinishList(list));
@@ -466,17 +467,17 @@ void PDL_WriteJobTotals(const JobView& view, JobSink& sink) {
   if (p == nullptr) return;
   DWORD sheets = view.sheetCount;
   if (ProfileFlags(view) & 0x0001) {
-    SendC(sink, p, 22, &sheets);
+    SendC(sink, p, jpk_item::SheetCountLong, &sheets);
   } else {
     WORD word = static_cast<WORD>(sheets);
-    SendC(sink, p, 9, &word);
+    SendC(sink, p, jpk_item::SheetCount, &word);
   }
   Flush(sink);
   DWORD sent = sink.bytesWritten != nullptr ? sink.bytesWritten(sink.stream) : 0;
   DWORD* reported = sink.reportedSize;
   // The size counts this attribute (26 bytes) and the closing packet (21 bytes) as well.
   DWORD size = sent + 47 - (reported != nullptr ? *reported : 0);
-  SendC(sink, p, 10, &size);
+  SendC(sink, p, jpk_item::JobSize, &size);
   if (reported != nullptr) *reported += size;
   Send(sink, p, JPK_EncodeOp19(p));
   Flush(sink);
@@ -493,7 +494,7 @@ void PDL_WriteEndSections(const JobView& view, JobSink& sink) {
 void PDL_WriteCollation(const JobView& view, JobSink& sink) {
   DWORD s190 = view.settings.finishingFlags;
   BYTE value = (!ResetMode(view) && !Bit(s190, 0)) ? static_cast<BYTE>(Bit(s190, 8)) : 0;
-  SendA(sink, Packet(view), 36, &value);
+  SendA(sink, Packet(view), jpk_item::Collation, &value);
 }
 
 void PDL_WriteBindingMode(const JobView& view, JobSink& sink) {
@@ -507,17 +508,17 @@ void PDL_WriteBindingMode(const JobView& view, JobSink& sink) {
       second = view.settings.specialPages == 4 ? 1 : 0;
     }
   }
-  SendA(sink, Packet(view), 41, &first, &second);
+  SendA(sink, Packet(view), jpk_item::BindingMode, &first, &second);
 }
 
 void PDL_WriteLanguageName(const JobView& view, JobSink& sink) {
   BYTE three = 3;
-  SendB(sink, Packet(view), 63, &three, "XL");
+  SendB(sink, Packet(view), jpk_item::LanguageName, &three, "XL");
 }
 
 void PDL_WriteDuplexMode(const JobView& view, JobSink& sink) {
   BYTE value = (!ResetMode(view) && Bit(view.settings.layoutFlags, 0)) ? 4 : 1;
-  SendB(sink, Packet(view), 69, &value);
+  SendB(sink, Packet(view), jpk_item::DuplexMode, &value);
 }
 
 BOOL PDL_IsBookletWithoutFold(const JobView& view) {
@@ -538,7 +539,7 @@ void PDL_WriteBindingEdge(const JobView& view, JobSink& sink) {
     // An edge above 3 has no binding of its own: the attribute's default.
     value = edge <= 1 ? 4 : edge <= 3 ? 3 : 6;
   }
-  SendB(sink, Packet(view), 70, &value);
+  SendB(sink, Packet(view), jpk_item::BindingEdge, &value);
 }
 
 BOOL PDL_TestLoginOption(const JobView& view) {
@@ -583,7 +584,7 @@ void PDL_WritePaperSource(const JobView& view, JobSink& sink) {
     record.width = dims[0];
     record.length = dims[1];
   }
-  SendB(sink, Packet(view), 68, &first, &second, &record);
+  SendB(sink, Packet(view), jpk_item::PaperSource, &first, &second, &record);
 }
 
 void PDL_WriteGutter(const JobView& view, JobSink& sink) {
@@ -611,11 +612,11 @@ void PDL_WriteGutter(const JobView& view, JobSink& sink) {
   if (ResetMode(view)) value = 0;
   if (!(ProfileFlags(view) & 0x0001)) {
     BYTE three = 3;
-    SendB(sink, p, 72, &three);
+    SendB(sink, p, jpk_item::GutterForm, &three);
   }
   if (Filled<MOPE_MOP_BindingShift>(view)) {
     Slot<MOPE_MOP_BindingShift>(view, value);
   } else {
-    SendB(sink, p, 71, &value);
+    SendB(sink, p, jpk_item::BindingShift, &value);
   }
 }

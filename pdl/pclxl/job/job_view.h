@@ -79,7 +79,7 @@ struct JobView {
   // Paper, layout and finishing.
   BYTE resetMode{};             // 1 while the device is being reset: the neutral values go out
   BYTE stapleRemapMode{};
-  WORD attribute2093Word{};     // the settings block's word; 1 and 2 send the attribute
+  WORD refinementWord{};      // the settings block's refinement word; 1 and 2 send it
   SHORT imageShifts[4]{};       // front X, front Y, back X, back Y
   BOOL pageLayoutScales{};      // an N-up layout scales the pages...
   BOOL pageLayoutFixedScale{};  // ... by a fixed factor
