@@ -1,6 +1,5 @@
 // The function tables a device's lower layers call upwards through. Each table's type belongs to
-// the layer that calls through it (the model profiles, the job-attribute packets, the rendering
-// layer); the PDL module fills the first ones when it enables the device, the core the page
+// the layer that calls through it (the model profiles, the rendering layer); the PDL module fills the first ones when it enables the device, the core the page
 // transform's when it sets the device's transform switch, and every caller reads them from the
 // device it was handed. Two devices in one process may therefore run with different tables.
 #pragma once

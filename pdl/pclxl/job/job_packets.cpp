@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "contracts/model/profile_tables.h"
-#include "encoding/jobattr/jpk_output.h"
+#include "model/profiles/jpk_output.h"
 #include "encoding/jobattr/jpk_packet.h"
 #include "pdl/pclxl/job/job_sections.h"
 #include "pdl/pclxl/job/job_text.h"
