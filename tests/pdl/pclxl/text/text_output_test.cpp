@@ -7,10 +7,11 @@
 
 #include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/session/session_resets.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "pdl/pclxl/text/xl_text.h"
-#include "pdl/pclxl/text/xl_text_state.h"
+#include "pdl/pclxl/state/xl_text_state.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
 #include "tests/support/pdl/fake_core_device.h"

@@ -2,8 +2,7 @@
 // transform cache, the character-definition state and the PFM directory run.
 #pragma once
 
-#include "pdl/pclxl/fonts/device_fonts.h"
-#include "pdl/pclxl/fonts/xl_font_download.h"
+#include "pdl/pclxl/state/font_state.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
