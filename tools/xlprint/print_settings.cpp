@@ -143,6 +143,9 @@ constexpr SettingInfo kSettings[] = {
                 "printer's profile KYN808B.icc or PROFILE of the colour folder (colour models)", true},
     {"overlay-record", "NAME: the job is recorded as the overlay NAME (a bare file name) instead of printing", true},
     {"overlay-use", "NAME: the pages print over the overlay NAME recorded before", true},
+    {"admin-profile", "on | off: the printer withholds free selection (its PermitSelect value 0), so its current "
+                      "settings profile applies: the one its data names, else the configuration file's current one",
+     true},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {
@@ -443,6 +446,9 @@ class SettingsWriter {
       dm()->dmICMMethod = kIcmMethodDriver;
       dm()->dmFields |= kDmIcmMethod;
       identity_.deviceIcmProfile = XlUtf16FromUtf8(profile);
+    } else if (s.name == "admin-profile") {
+      // The printer's data carries it (the job sets it up before any devmode is made).
+      if (v != "on" && v != "off") return Fail(s, "expected on or off");
     } else if (s.name == "hold") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       identity_.holdJob = v == "on";

@@ -144,6 +144,17 @@ TEST(SampleConfigurationFile, JobsPrintWithTheStoredDefaultAndDeviceOptions) {
   EXPECT_EQ(UpToFirstPage(portrait.listing), UpToFirstPage(portraitByHand.listing));
 }
 
+// Where the administrator withholds free selection, the file's current profile ("Draft", two
+// pages a sheet) applies on top of the stored default.
+TEST(SampleConfigurationFile, TheCurrentProfileAppliesWhereSelectionIsWithheld) {
+  const Job profiled = Print(kModel, "--admin-profile on");
+  ExpectPrints(profiled, "the sample model with its current profile");
+  const Job byHand =
+      Print(kTwin, "--paper A5 --orientation landscape --copies 2 --duplex long --option-level 2 --nup 2");
+  EXPECT_EQ(UpToFirstPage(profiled.listing), UpToFirstPage(byHand.listing));
+  EXPECT_NE(UpToFirstPage(profiled.listing), UpToFirstPage(Print(kModel, "").listing));
+}
+
 // A file that is cut short or holds an item twice is not used: the model prints its built default
 // and its default device options, as the twin does.
 TEST(SampleConfigurationFile, ADamagedFileLeavesTheBuiltDefault) {
