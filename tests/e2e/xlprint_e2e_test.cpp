@@ -562,7 +562,7 @@ TEST_F(XlprintEndToEnd, TheDepartmentAccountReachesTheLoginLines) {
 }
 
 // Collation reaches the driver where it takes it from, its finishing flags: the sorter mode of the
-// PJL-framed models, the packets' collate item (attribute 2008) of the packet-framed ones.
+// PJL-framed models, the packets' collate item (Collation) of the packet-framed ones.
 TEST_F(XlprintEndToEnd, CollationReachesTheJob) {
   for (const Model& model : {kMonoPjl, kColourPjl, kColourPacket, kMonoPacket}) {
     SCOPED_TRACE(model.dataFile);
