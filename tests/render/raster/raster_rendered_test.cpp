@@ -78,9 +78,6 @@ const VectorReference& Vector(const std::string& dataFile) {
 struct RasterCase {
   const char* dataFile;
   const char* raster;
-  // Pages compared cell by cell: 0 all. The engine's own one-bit bands draw the second page's
-  // images in the nearest of black and white, which the vector path's printer halftones.
-  size_t cPagesCompared = 0;
 };
 
 std::string Name(const testing::TestParamInfo<RasterCase>& info) {
@@ -106,8 +103,7 @@ TEST_P(RasterAgainstVector, EveryItemIsDrawnAndThePagesAgreeCellByCell) {
   const rendering::RenderedJob pages = rendering::Render(raster.bytes, {.resolution = kDeviceDpi});
   ASSERT_TRUE(pages.ok()) << pages.error;
   ASSERT_EQ(pages.pages.size(), vector.pages.pages.size());
-  const size_t cCompared = c.cPagesCompared != 0 ? c.cPagesCompared : pages.pages.size();
-  for (size_t i = 0; i < cCompared && i < pages.pages.size(); ++i) {
+  for (size_t i = 0; i < pages.pages.size(); ++i) {
     const rendering::CellComparison cells =
         rendering::CompareCells(pages.pages[i], vector.pages.pages[i], kCell, kTolerance);
     EXPECT_TRUE(cells.same) << "page " << i + 1 << ": " << cells.describe();
@@ -236,7 +232,7 @@ constexpr const char* kColourModel = "KYQ2081.QMD";
 // bands in continuous tone, the two page-description modules and digital registration.
 INSTANTIATE_TEST_SUITE_P(
     Classes, RasterAgainstVector,
-    testing::Values(RasterCase{kGrayModel, "256"}, RasterCase{kGrayModel, "256,24"}, RasterCase{kGrayModel, "512", 1}, RasterCase{kGrayModel, "512,24"},
+    testing::Values(RasterCase{kGrayModel, "256"}, RasterCase{kGrayModel, "256,24"}, RasterCase{kGrayModel, "512"}, RasterCase{kGrayModel, "512,24"},
                     RasterCase{kGrayModel, "1025"}, RasterCase{kGrayModel, "0x40000401"}, RasterCase{kGrayModel, "2049"}, RasterCase{kColourModel, "256"},
                     RasterCase{kColourModel, "256,24"}, RasterCase{kColourModel, "512,24"},
                     RasterCase{kColourModel, "1025"}, RasterCase{kColourModel, "0x40000401"},
