@@ -51,6 +51,10 @@ page
 text 600,3000 font=device:Courier size=72 "FLFL"
 )";
 
+// The rendered pages' pixels an inch, and the device's dots an inch.
+constexpr int kResolution = 50;
+constexpr int kDeviceDpi = 600;
+
 // The devmode's TrueType option that asks for fonts downloaded as outlines.
 constexpr SHORT kDownloadOutline = 4;
 
@@ -58,7 +62,7 @@ using PrinterValues = std::vector<std::pair<const WCHAR*, DWORD>>;
 
 // The job on a printer whose data holds `values`, as an administrator would store them.
 std::vector<uint8_t> PrintWith(const PrinterValues& values, const char* jobText = kBlockJob,
-                               DEVMODEW* devmode = nullptr) {
+                               DEVMODEW* devmode = nullptr, POINTL* corner = nullptr) {
   DriverHostSetup setup;
   setup.driverDir = DefaultDriverDirectory();
   setup.printerName = u"e2e scaled printer";
@@ -70,6 +74,7 @@ std::vector<uint8_t> PrintWith(const PrinterValues& values, const char* jobText 
     EXPECT_EQ(SetPrinterDataW(host.printer(), name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
               static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_TRUE(host.EnableDevice(devmode, &error)) << error;
+  if (corner != nullptr) *corner = host.gdiInfo().ptlPhysOffset;
   JobDescription job;
   EXPECT_TRUE(ParseJobDescription(jobText, "scaled page", "", &job, &error)) << error;
   PlayResult played;
@@ -79,7 +84,7 @@ std::vector<uint8_t> PrintWith(const PrinterValues& values, const char* jobText 
 }
 
 rendering::Page RenderedPage(const std::vector<uint8_t>& job) {
-  const rendering::RenderedJob rendered = rendering::Render(job, {.resolution = 50});
+  const rendering::RenderedJob rendered = rendering::Render(job, {.resolution = kResolution});
   EXPECT_TRUE(rendered.ok()) << rendered.error;
   EXPECT_EQ(rendered.pages.size(), 1u);
   return rendered.pages.empty() ? rendering::Page{} : rendered.pages[0];
@@ -90,9 +95,12 @@ rendering::Page RenderedPage(const std::vector<uint8_t>& job) {
 TEST(PageScale, TheScaledPageIsThePlainPageScaledAboutItsOrigin) {
   XL_REQUIRE_RENDERER();
   for (const char* jobText : {kBlockJob, kResidentTextJob, kDownloadedTextJob}) {
-    const rendering::Page plain = RenderedPage(PrintWith({}, jobText));
+    POINTL corner{};
+    const rendering::Page plain = RenderedPage(PrintWith({}, jobText, nullptr, &corner));
     const auto plainInk = rendering::InkBounds(plain);
     ASSERT_TRUE(plainInk.has_value());
+    // The page's origin, the device page's corner on the sheet, in the rendered pixels.
+    const double originX = corner.x * double(kResolution) / kDeviceDpi, originY = corner.y * double(kResolution) / kDeviceDpi;
     // Through the transform, and through the page size GDI is shown (scale mode 2): the same page.
     for (DWORD mode : {0u, kPdlPageScaleThroughGdiInfo}) {
       for (DWORD percent : {50u, 150u}) {
@@ -107,8 +115,8 @@ TEST(PageScale, TheScaledPageIsThePlainPageScaledAboutItsOrigin) {
         // of the rendering at 50 dots per inch), so the origin stays where it was.
         EXPECT_NEAR(ink->right - ink->left, (plainInk->right - plainInk->left) * factor, 3.0);
         EXPECT_NEAR(ink->bottom - ink->top, (plainInk->bottom - plainInk->top) * factor, 2.0);
-        EXPECT_NEAR(ink->bottom, plainInk->bottom * factor, 4.0);
-        EXPECT_NEAR(ink->left, plainInk->left * factor, 4.0);
+        EXPECT_NEAR(ink->bottom, originY + (plainInk->bottom - originY) * factor, 4.0);
+        EXPECT_NEAR(ink->left, originX + (plainInk->left - originX) * factor, 4.0);
       }
     }
   }
