@@ -14,6 +14,7 @@
 #include "plat/userui.h"
 #include "render/raster/band_setup.h"
 #include "render/raster/common_methods.h"
+#include "render/raster/renderer_methods.h"
 #include "render/raster/digital_registration.h"
 #include "render/raster/drawn_bounds.h"
 #include "render/raster/module_callback_tables.h"
@@ -441,44 +442,36 @@ BOOL RndA_GetAuxSurfaceInfo(PDEV* pdev, SURFOBJ* pOut) {
 }
 
 void BuildA(RendererObject* object) {
-  const auto set = [&](DWORD slot, PFN pfn) { object->apfnMethod[slot - 1] = pfn; };
-  set(RND_SLOT_INIT, AsEntry(RndA_Init));
-  set(RND_SLOT_DESTROY, AsEntry(Rnd_DeleteRenderer));
-  set(RND_SLOT_ENABLE_SURFACE, AsEntry(RndA_EnableSurface));
-  set(RND_SLOT_DISABLE_SURFACE, AsEntry(RndA_DisableSurface));
-  set(RND_SLOT_START_DOC, AsEntry(Rnd_ReturnTrue4));
-  set(RND_SLOT_END_DOC, AsEntry(Rnd_ReturnTrue));
-  set(RND_SLOT_START_PAGE, AsEntry(RndA_StartPage));
-  set(RND_SLOT_SEND_PAGE, AsEntry(RndD_SendPage));
-  set(RND_SLOT_START_BANDING, AsEntry(RndA_StartBanding));
-  set(RND_SLOT_NEXT_BAND, AsEntry(RndA_NextBand));
-  set(RND_SLOT_COPY_BITS, AsEntry(RndA_CopyBits));
-  set(RND_SLOT_BIT_BLT, AsEntry(RndA_BitBlt));
-  set(RND_SLOT_PAINT, AsEntry(RndA_Paint));
-  set(RND_SLOT_STROKE_PATH, AsEntry(RndE_StrokePath));
-  set(RND_SLOT_FILL_PATH, AsEntry(RndD_FillPath));
-  set(RND_SLOT_STROKE_AND_FILL_PATH, AsEntry(RndD_StrokeAndFillPath));
-  set(RND_SLOT_TEXT_OUT, AsEntry(RndA_TextOut));
-  set(RND_SLOT_STRETCH_BLT, AsEntry(RndD_StretchBlt));
-  set(RND_SLOT_REALIZE_BRUSH, AsEntry(RndA_RealizeBrush));
-  set(RND_SLOT_STRETCH_BLT_ROP, AsEntry(RndD_StretchBltROP));
-  set(RND_SLOT_ALPHA_BLEND, AsEntry(RndD_AlphaBlend));
-  set(RND_SLOT_TRANSPARENT_BLT, AsEntry(RndD_TransparentBlt));
-  set(RND_SLOT_PLG_BLT, AsEntry(RndA_PlgBlt));
-  set(RND_SLOT_GRADIENT_FILL, AsEntry(RndA_GradientFill));
-  set(RND_SLOT_GET_PLANES, AsEntry(Rnd_GetPlanes));
-  set(RND_SLOT_GET_BITS_PER_PIXEL, AsEntry(Rnd_GetBitsPerPixel));
-  set(RND_SLOT_GET_INK_BOUNDS, AsEntry(RndE_GetInkBounds));
-  set(RND_SLOT_GET_SURFACE_INFO, AsEntry(RndA_GetSurfaceInfo));
-  set(RND_SLOT_ERASE_SURFACE, AsEntry(Rnd_ReturnTrue));
-  set(RND_SLOT_GET_BAND_STATE, AsEntry(Rnd_GetBandState));
-  set(RND_SLOT_COLOUR_CALLBACK_QUERY, AsEntry(RndA_ColorCallbackQuery));
-  set(RND_SLOT_GET_AUX_SURFACE_INFO, AsEntry(RndA_GetAuxSurfaceInfo));
-  set(RND_SLOT_QUERY_MEMORY, AsEntry(Rnd_ReturnFalse));
-  set(RND_SLOT_GET_TILE_SIZE, AsEntry(RndE_GetTileSize));
-  set(RND_SLOT_COLOUR_OUTPUT_QUERY, AsEntry(RndE_QueryColorOutput));
-  set(RND_SLOT_SET_PAGE_ROTATION, AsEntry(Rnd_SetPageRotation));
-  set(RND_SLOT_SET_SHIFT_POINTS, AsEntry(RndA_SetShiftPoints));
+  RendererMethods methods = Rnd_DefaultMethods();
+  methods.init = AsEntry(RndA_Init);
+  methods.enableSurface = AsEntry(RndA_EnableSurface);
+  methods.disableSurface = AsEntry(RndA_DisableSurface);
+  methods.startPage = AsEntry(RndA_StartPage);
+  methods.sendPage = AsEntry(RndD_SendPage);
+  methods.startBanding = AsEntry(RndA_StartBanding);
+  methods.nextBand = AsEntry(RndA_NextBand);
+  methods.copyBits = AsEntry(RndA_CopyBits);
+  methods.bitBlt = AsEntry(RndA_BitBlt);
+  methods.paint = AsEntry(RndA_Paint);
+  methods.strokePath = AsEntry(RndE_StrokePath);
+  methods.fillPath = AsEntry(RndD_FillPath);
+  methods.strokeAndFillPath = AsEntry(RndD_StrokeAndFillPath);
+  methods.textOut = AsEntry(RndA_TextOut);
+  methods.stretchBlt = AsEntry(RndD_StretchBlt);
+  methods.realizeBrush = AsEntry(RndA_RealizeBrush);
+  methods.stretchBltRop = AsEntry(RndD_StretchBltROP);
+  methods.alphaBlend = AsEntry(RndD_AlphaBlend);
+  methods.transparentBlt = AsEntry(RndD_TransparentBlt);
+  methods.plgBlt = AsEntry(RndA_PlgBlt);
+  methods.gradientFill = AsEntry(RndA_GradientFill);
+  methods.getInkBounds = AsEntry(RndE_GetInkBounds);
+  methods.getSurfaceInfo = AsEntry(RndA_GetSurfaceInfo);
+  methods.colourCallbackQuery = AsEntry(RndA_ColorCallbackQuery);
+  methods.getAuxSurfaceInfo = AsEntry(RndA_GetAuxSurfaceInfo);
+  methods.getTileSize = AsEntry(RndE_GetTileSize);
+  methods.colourOutputQuery = AsEntry(RndE_QueryColorOutput);
+  methods.setShiftPoints = AsEntry(RndA_SetShiftPoints);
+  Rnd_InstallMethods(object, methods);
   object->cbState = sizeof(RendererStateA);
 }
 

@@ -18,6 +18,7 @@
 #include "plat/engine_types.h"
 #include "plat/heap.h"
 #include "render/raster/module_callback_tables.h"
+#include "render/raster/renderer_methods.h"
 #include "render/raster/renderer_request.h"
 
 namespace {
@@ -546,29 +547,30 @@ BOOL Wrap(PDEV* pdev, RendererObject* object) {
   if (inner == nullptr) return TRUE;
   std::memcpy(inner, object, sizeof(RendererObject));
   object->pInner = inner;
-  const auto set = [&](DWORD slot, PFN pfn) { object->apfnMethod[slot - 1] = pfn; };
-  set(RND_SLOT_INIT, AsEntry(Init));
-  set(RND_SLOT_ENABLE_SURFACE, AsEntry(EnableSurface));
-  set(RND_SLOT_DISABLE_SURFACE, AsEntry(DisableSurface));
-  set(RND_SLOT_START_DOC, AsEntry(StartDoc));
-  set(RND_SLOT_START_PAGE, AsEntry(StartPage));
-  set(RND_SLOT_NEXT_BAND, AsEntry(NextBand));
-  set(RND_SLOT_COPY_BITS, AsEntry(CopyBits));
-  set(RND_SLOT_BIT_BLT, AsEntry(BitBlt));
-  set(RND_SLOT_PAINT, AsEntry(Paint));
-  set(RND_SLOT_STROKE_PATH, AsEntry(StrokePath));
-  set(RND_SLOT_FILL_PATH, AsEntry(FillPath));
-  set(RND_SLOT_STROKE_AND_FILL_PATH, AsEntry(StrokeAndFillPath));
-  set(RND_SLOT_TEXT_OUT, AsEntry(TextOut));
-  set(RND_SLOT_STRETCH_BLT, AsEntry(StretchBlt));
-  set(RND_SLOT_STRETCH_BLT_ROP, AsEntry(StretchBltROP));
-  set(RND_SLOT_ALPHA_BLEND, AsEntry(AlphaBlend));
-  set(RND_SLOT_TRANSPARENT_BLT, AsEntry(TransparentBlt));
-  set(RND_SLOT_PLG_BLT, AsEntry(PlgBlt));
-  set(RND_SLOT_GRADIENT_FILL, AsEntry(GradientFill));
-  set(RND_SLOT_ERASE_SURFACE, AsEntry(EraseSurface));
-  set(RND_SLOT_GET_AUX_SURFACE_INFO, AsEntry(GetAuxSurfaceInfo));
-  set(RND_SLOT_QUERY_MEMORY, AsEntry(QueryMemory));
+  RendererMethods methods = Rnd_MethodsOf(object);
+  methods.init = AsEntry(Init);
+  methods.enableSurface = AsEntry(EnableSurface);
+  methods.disableSurface = AsEntry(DisableSurface);
+  methods.startDoc = AsEntry(StartDoc);
+  methods.startPage = AsEntry(StartPage);
+  methods.nextBand = AsEntry(NextBand);
+  methods.copyBits = AsEntry(CopyBits);
+  methods.bitBlt = AsEntry(BitBlt);
+  methods.paint = AsEntry(Paint);
+  methods.strokePath = AsEntry(StrokePath);
+  methods.fillPath = AsEntry(FillPath);
+  methods.strokeAndFillPath = AsEntry(StrokeAndFillPath);
+  methods.textOut = AsEntry(TextOut);
+  methods.stretchBlt = AsEntry(StretchBlt);
+  methods.stretchBltRop = AsEntry(StretchBltROP);
+  methods.alphaBlend = AsEntry(AlphaBlend);
+  methods.transparentBlt = AsEntry(TransparentBlt);
+  methods.plgBlt = AsEntry(PlgBlt);
+  methods.gradientFill = AsEntry(GradientFill);
+  methods.eraseSurface = AsEntry(EraseSurface);
+  methods.getAuxSurfaceInfo = AsEntry(GetAuxSurfaceInfo);
+  methods.queryMemory = AsEntry(QueryMemory);
+  Rnd_InstallMethods(object, methods);
   object->cbState = sizeof(RendererStateB);
   return TRUE;
 }

@@ -16,6 +16,7 @@
 #include "plat/heap.h"
 #include "render/raster/band_setup.h"
 #include "render/raster/common_methods.h"
+#include "render/raster/renderer_methods.h"
 #include "render/raster/drawn_bounds.h"
 #include "render/raster/renderer_request.h"
 #include "render/raster/band_page_methods.h"
@@ -282,44 +283,35 @@ BOOL EraseSurfaceMethod(PDEV* pdev, SURFOBJ*, const RECTL* prcl) {
 }
 
 void BuildF(RendererObject* object) {
-  const auto set = [&](DWORD slot, PFN pfn) { object->apfnMethod[slot - 1] = pfn; };
-  set(RND_SLOT_INIT, AsEntry(Init));
-  set(RND_SLOT_DESTROY, AsEntry(Rnd_DeleteRenderer));
-  set(RND_SLOT_ENABLE_SURFACE, AsEntry(EnableSurface));
-  set(RND_SLOT_DISABLE_SURFACE, AsEntry(DisableSurface));
-  set(RND_SLOT_START_DOC, AsEntry(StartDoc));
-  set(RND_SLOT_END_DOC, AsEntry(Rnd_ReturnTrue));
-  set(RND_SLOT_START_PAGE, AsEntry(RndC_StartPage));
-  set(RND_SLOT_SEND_PAGE, AsEntry(RndC_SendPage));
-  set(RND_SLOT_START_BANDING, AsEntry(Rnd_StartBandingEngine));
-  set(RND_SLOT_NEXT_BAND, AsEntry(NextBand));
-  set(RND_SLOT_COPY_BITS, AsEntry(CopyBits));
-  set(RND_SLOT_BIT_BLT, AsEntry(BitBlt));
-  set(RND_SLOT_PAINT, AsEntry(Paint));
-  set(RND_SLOT_STROKE_PATH, AsEntry(StrokePath));
-  set(RND_SLOT_FILL_PATH, AsEntry(FillPath));
-  set(RND_SLOT_STROKE_AND_FILL_PATH, AsEntry(StrokeAndFillPath));
-  set(RND_SLOT_TEXT_OUT, AsEntry(TextOut));
-  set(RND_SLOT_STRETCH_BLT, AsEntry(StretchBlt));
-  set(RND_SLOT_REALIZE_BRUSH, AsEntry(RealizeBrush));
-  set(RND_SLOT_STRETCH_BLT_ROP, AsEntry(StretchBltROP));
-  set(RND_SLOT_ALPHA_BLEND, AsEntry(AlphaBlend));
-  set(RND_SLOT_TRANSPARENT_BLT, AsEntry(TransparentBlt));
-  set(RND_SLOT_PLG_BLT, AsEntry(PlgBlt));
-  set(RND_SLOT_GRADIENT_FILL, AsEntry(GradientFill));
-  set(RND_SLOT_GET_PLANES, AsEntry(Rnd_GetPlanes));
-  set(RND_SLOT_GET_BITS_PER_PIXEL, AsEntry(Rnd_GetBitsPerPixel));
-  set(RND_SLOT_GET_INK_BOUNDS, AsEntry(GetInkBounds));
-  set(RND_SLOT_GET_SURFACE_INFO, AsEntry(GetSurfaceInfo));
-  set(RND_SLOT_ERASE_SURFACE, AsEntry(EraseSurfaceMethod));
-  set(RND_SLOT_GET_BAND_STATE, AsEntry(Rnd_GetBandState));
-  set(RND_SLOT_COLOUR_CALLBACK_QUERY, AsEntry(ColourCallbackQuery));
-  set(RND_SLOT_GET_AUX_SURFACE_INFO, AsEntry(Rnd_ReturnFalse));
-  set(RND_SLOT_QUERY_MEMORY, AsEntry(QueryMemory));
-  set(RND_SLOT_GET_TILE_SIZE, AsEntry(Rnd_GetTileSize));
-  set(RND_SLOT_COLOUR_OUTPUT_QUERY, AsEntry(Rnd_QueryColorOutput));
-  set(RND_SLOT_SET_PAGE_ROTATION, AsEntry(Rnd_SetPageRotation));
-  set(RND_SLOT_SET_SHIFT_POINTS, AsEntry(Rnd_ReturnTrue));
+  RendererMethods methods = Rnd_DefaultMethods();
+  methods.init = AsEntry(Init);
+  methods.enableSurface = AsEntry(EnableSurface);
+  methods.disableSurface = AsEntry(DisableSurface);
+  methods.startDoc = AsEntry(StartDoc);
+  methods.startPage = AsEntry(RndC_StartPage);
+  methods.sendPage = AsEntry(RndC_SendPage);
+  methods.startBanding = AsEntry(Rnd_StartBandingEngine);
+  methods.nextBand = AsEntry(NextBand);
+  methods.copyBits = AsEntry(CopyBits);
+  methods.bitBlt = AsEntry(BitBlt);
+  methods.paint = AsEntry(Paint);
+  methods.strokePath = AsEntry(StrokePath);
+  methods.fillPath = AsEntry(FillPath);
+  methods.strokeAndFillPath = AsEntry(StrokeAndFillPath);
+  methods.textOut = AsEntry(TextOut);
+  methods.stretchBlt = AsEntry(StretchBlt);
+  methods.realizeBrush = AsEntry(RealizeBrush);
+  methods.stretchBltRop = AsEntry(StretchBltROP);
+  methods.alphaBlend = AsEntry(AlphaBlend);
+  methods.transparentBlt = AsEntry(TransparentBlt);
+  methods.plgBlt = AsEntry(PlgBlt);
+  methods.gradientFill = AsEntry(GradientFill);
+  methods.getInkBounds = AsEntry(GetInkBounds);
+  methods.getSurfaceInfo = AsEntry(GetSurfaceInfo);
+  methods.eraseSurface = AsEntry(EraseSurfaceMethod);
+  methods.colourCallbackQuery = AsEntry(ColourCallbackQuery);
+  methods.queryMemory = AsEntry(QueryMemory);
+  Rnd_InstallMethods(object, methods);
   object->cbState = sizeof(RendererStateF);
 }
 
