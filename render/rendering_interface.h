@@ -7,7 +7,8 @@
 
 struct PDEV;
 
-// Raster path and colour sessions (table A) and vector path (table B): {1, count, pairs}.
+// The raster table (raster path and colour sessions) and the vector table (vector path):
+// {1, count, pairs}.
 void Rdr_GetFunctionTable(FunctionTableRecord* pRecord);
 void Vec_GetFunctionTable(FunctionTableRecord* pRecord);
 

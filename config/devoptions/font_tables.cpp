@@ -39,7 +39,7 @@ BOOL CFG_GetModuleFontTable(ConfigObject* o, DWORD variant, DWORD rebuild) {
   SizedBlock& table = Table(o, variant != 0 ? 1 : 0);
   if (table.data != nullptr && rebuild == 0) return TRUE;
   Drop(table);
-  auto build = CFG_ModuleSlot<PFN_HOST_BuildFontFaceName>(o, 53);
+  auto build = CFG_ModuleSlot<PFN_HOST_BuildFontFaceName>(o, MDLFN_BuildFontFaceName);
   if (build == nullptr) return FALSE;
   DWORD size = 0;
   DWORD count = 0;

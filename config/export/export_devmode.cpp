@@ -25,6 +25,8 @@ DWORD DM_ExportedDevmodeSize(ConfigObject* o) {
   return o->exportedDevmodeSize;
 }
 
+DWORD CFG_GetExportedDevmodeSize(ConfigObject* o) { return DM_ExportedDevmodeSize(o); }
+
 BOOL CFG_ExportInternalDevmode(ConfigObject* o, DEVMODEW* output, DEVMODEW* internal) {
   if (o == nullptr || output == nullptr || internal == nullptr) return FALSE;
   if (o->exportedTagCount == 0 || o->exportedValueCount == 0) o->exportedDevmodeSize = 0;

@@ -127,7 +127,7 @@ BOOL DM_MergeDevmode(ConfigObject* o, DWORD mode, const DEVMODEW* source, DEVMOD
   auto* src = reinterpret_cast<DEVMODEW*>(scratch.data());
   BYTE* p = DM_Bytes(destination);
 
-  if (auto publicMerge = CFG_ModuleSlot<PFN_HOST_MergePublicFields>(o, 58)) publicMerge(&o->host, src, destination);
+  if (auto publicMerge = CFG_ModuleSlot<PFN_HOST_MergePublicFields>(o, MDLFN_MergePublicDevmode)) publicMerge(&o->host, src, destination);
 
   const PrinterDescription* desc = CFG_GetDescriptionCached(o);
   DevmodeHeaderValues header{o->internalDevmodeSize, CFG_DescriptionPdlId(desc),
@@ -168,7 +168,7 @@ BOOL DM_MergeDevmode(ConfigObject* o, DWORD mode, const DEVMODEW* source, DEVMOD
     if (auto extension = EXT_Slot<PFN_EXT_Merge>(o, EXTFN_Merge)) result = extension(&o->host, src, destination, mode);
   }
   if (result) {
-    if (auto fixup = CFG_ModuleSlot<PFN_HOST_MonoFixup>(o, 56)) result = fixup(&o->host, destination);
+    if (auto fixup = CFG_ModuleSlot<PFN_HOST_MonoFixup>(o, MDLFN_FixupDevmode)) result = fixup(&o->host, destination);
   }
   return result;
 }
@@ -184,7 +184,7 @@ BOOL DM_MergePublicOnly(ConfigObject* o, const DEVMODEW* source, DEVMODEW* desti
   BYTE scratch[kPublicOnlyScratch] = {};
   std::memcpy(scratch, s, size);
   DM_StoreU16(scratch + dmpub::kDriverExtra, kPublicOnlyScratch - size);
-  auto merge = CFG_ModuleSlot<PFN_HOST_MergePublicFields>(o, 58);
+  auto merge = CFG_ModuleSlot<PFN_HOST_MergePublicFields>(o, MDLFN_MergePublicDevmode);
   if (merge == nullptr) return FALSE;
   return merge(&o->host, reinterpret_cast<DEVMODEW*>(scratch), destination);
 }

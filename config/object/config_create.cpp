@@ -24,15 +24,15 @@ DWORD RoundUp4(DWORD v) { return (v + 3) & ~3u; }
 
 void InstallDefaults(ConfigObject* o) {
   auto set = [o](DWORD id, auto fn) { o->moduleSlots[CFG_ModuleSlotIndex(id)] = reinterpret_cast<ModuleProc>(fn); };
-  set(50, o->host.DefDeviceCapabilities);
-  set(51, o->host.DefBuildPaperList);
-  set(52, o->host.DefNewSourceList);
-  set(53, o->host.DefBuildFontFaceName);
-  set(54, o->host.DefCopyBlock);
-  set(55, o->host.DefFixupAfterConvert);
-  set(56, o->host.DefMonoFixup);
-  set(57, o->host.DefSetPublicDefaults);
-  set(58, o->host.DefMergePublicFields);
+  set(MDLFN_DeviceCapabilities, o->host.DefDeviceCapabilities);
+  set(MDLFN_BuildPaperList, o->host.DefBuildPaperList);
+  set(MDLFN_GetPaperSourceList, o->host.DefNewSourceList);
+  set(MDLFN_BuildFontFaceName, o->host.DefBuildFontFaceName);
+  set(MDLFN_CopyBlock, o->host.DefCopyBlock);
+  set(MDLFN_FixupAfterConvert, o->host.DefFixupAfterConvert);
+  set(MDLFN_FixupDevmode, o->host.DefMonoFixup);
+  set(MDLFN_SetPublicDefaults, o->host.DefSetPublicDefaults);
+  set(MDLFN_MergePublicDevmode, o->host.DefMergePublicFields);
 }
 
 // Copies the user devmode given at creation when it is one this driver can read.
@@ -77,7 +77,7 @@ BOOL CFG_InstallModuleSlots(ConfigObject* o, const ModuleTableRecord* record) {
     const ModuleFunctionPair& pair = record->table[i];
     if (pair.id == MDLFN_END && pair.function == nullptr) break;
     if (pair.function == nullptr) continue;
-    if ((pair.id == 33 || pair.id == 34) && o->privateAreaOffset == 0) continue;
+    if ((pair.id == MDLFN_InitPrivateArea || pair.id == MDLFN_TermPrivateArea) && o->privateAreaOffset == 0) continue;
     INT index = CFG_ModuleSlotIndex(pair.id);
     if (index >= 0) o->moduleSlots[index] = pair.function;
   }
@@ -87,7 +87,7 @@ BOOL CFG_InstallModuleSlots(ConfigObject* o, const ModuleTableRecord* record) {
 BOOL CFG_InitFromModuleInfo(ConfigObject* o) {
   ModuleInfo info;
   std::memset(&info, 0, sizeof info);
-  auto getInfo = CFG_ModuleSlot<PFN_MDL_GetModuleInfo>(o, 1);
+  auto getInfo = CFG_ModuleSlot<PFN_MDL_GetModuleInfo>(o, MDLFN_GetModuleInfo);
   if (getInfo == nullptr || !getInfo(&o->host, &info)) return FALSE;
   if (auto extensionInfo = EXT_Slot<PFN_EXT_ModuleInfo>(o, EXTFN_ModuleInfo)) {
     // The sizes become the module's plus the extension's; the extension's own are kept apart.
@@ -182,7 +182,7 @@ DriverConfigInterface* CFG_CreateConfigWith(const ConfigCreateParams* params, DW
   if (ok) ok = CFG_LoadExtension(o) != FALSE;
   if (ok) ok = CFG_InitFromModuleInfo(o) != FALSE;
   if (ok) {
-    if (auto init = CFG_ModuleSlot<void (*)(HostInterface*, void*)>(o, 33))
+    if (auto init = CFG_ModuleSlot<void (*)(HostInterface*, void*)>(o, MDLFN_InitPrivateArea))
       init(&o->host, reinterpret_cast<BYTE*>(o) + o->privateAreaOffset);
   }
   if (ok && params->userDevmode != nullptr) ok = CopyUserDevmode(o, params->userDevmode) != FALSE;
@@ -198,7 +198,7 @@ BOOL CFG_DestroyConfig(DriverConfigInterface* iface) {
   if (o == nullptr) return FALSE;
   EXT_Unload(o);
   if (o->privateAreaOffset != 0) {
-    if (auto term = CFG_ModuleSlot<void (*)(HostInterface*, void*)>(o, 34))
+    if (auto term = CFG_ModuleSlot<void (*)(HostInterface*, void*)>(o, MDLFN_TermPrivateArea))
       term(&o->host, reinterpret_cast<BYTE*>(o) + o->privateAreaOffset);
   }
   CFG_ClosePrinterIfOwned(o);

@@ -2,7 +2,6 @@
 // cache under the shared lock, and the devmode classification that takes its PDL id as the
 // reference.
 #include "config/devmode/devmode_classify.h"
-#include "config/export/export_devmode.h"
 #include "config/util/config_heap.h"
 #include "config/object/config_object.h"
 #include "config/object/config_printer.h"
@@ -43,5 +42,3 @@ WORD CFG_ClassifyDevmode(ConfigObject* o, const DEVMODEW* devmode, WORD* charset
                              CFG_DescriptionPdlId(CFG_GetDescriptionCached(o)), o->devmodeCharset};
   return DM_ClassifyDevmodeBytes(input, charset, convertFlag);
 }
-
-DWORD CFG_GetExportedDevmodeSize(ConfigObject* o) { return DM_ExportedDevmodeSize(o); }

@@ -162,7 +162,7 @@ PaperRecord* DM_GetPaperList(ConfigObject* o, DWORD rebuild) {
     o->formsCount = 0;
   }
   if (o->paperList == nullptr) {
-    auto build = CFG_ModuleSlot<PFN_HOST_BuildPaperList>(o, 51);
+    auto build = CFG_ModuleSlot<PFN_HOST_BuildPaperList>(o, MDLFN_BuildPaperList);
     if (build == nullptr) return nullptr;
     DWORD size = 0;
     PaperRecord* list = build(&o->host, &size);

@@ -18,7 +18,7 @@ WCHAR Upper(WCHAR c) { return (c >= u'a' && c <= u'z') ? static_cast<WCHAR>(c - 
 WCHAR Lower(WCHAR c) { return (c >= u'A' && c <= u'Z') ? static_cast<WCHAR>(c + 32) : c; }
 
 BOOL LanguageNumber(ConfigObject* o, DWORD* number) {
-  if (auto slot39 = CFG_ModuleSlot<BOOL (*)(HostInterface*, DWORD*)>(o, 39)) return slot39(&o->host, number);
+  if (auto language = CFG_ModuleSlot<BOOL (*)(HostInterface*, DWORD*)>(o, MDLFN_LanguageNumber)) return language(&o->host, number);
   const PrinterDescription* d = CFG_GetDescriptionCached(o);
   if (d == nullptr) return FALSE;
   *number = d->general.languageId;

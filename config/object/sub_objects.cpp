@@ -13,7 +13,7 @@ namespace {
 
 HMODULE ChooseModule(ConfigObject* o, DWORD id, DWORD type) {
   if (o->resourceDll == nullptr) return o->moduleB;
-  auto choose = CFG_ModuleSlot<BOOL (*)(HostInterface*, DWORD, DWORD)>(o, 35);
+  auto choose = CFG_ModuleSlot<BOOL (*)(HostInterface*, DWORD, DWORD)>(o, MDLFN_ResourceChoice);
   if (choose == nullptr) return o->resourceDll;
   return choose(&o->host, id, type) ? o->resourceDll : o->moduleB;
 }

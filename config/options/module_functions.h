@@ -33,13 +33,18 @@ enum ModuleFunctionId : DWORD {
   MDLFN_InitPrivateArea = 33,
   MDLFN_TermPrivateArea = 34,
   MDLFN_ResourceChoice = 35,  // null here
+  MDLFN_AfterImport = 38,     // absent here: called after a devmode import with its kind
+  MDLFN_LanguageNumber = 39,  // absent here: the description's language serves
   MDLFN_GetPrivateFeatureBit = 40,
   MDLFN_GetBrandMediaList = 41,
   MDLFN_DeviceCapabilities = 50,
   MDLFN_BuildPaperList = 51,  // null here: the library's own paper list serves
   MDLFN_GetPaperSourceList = 52,
   MDLFN_BuildFontFaceName = 53,
+  MDLFN_CopyBlock = 54,           // absent here: the library's default serves
+  MDLFN_FixupAfterConvert = 55,   // absent here: the library's default serves
   MDLFN_FixupDevmode = 56,
+  MDLFN_SetPublicDefaults = 57,   // absent here: the library's default serves
   MDLFN_MergePublicDevmode = 58,
 };
 

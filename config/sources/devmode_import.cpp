@@ -46,7 +46,7 @@ BOOL CFG_ImportDevmodeInto(ConfigObject* o, DEVMODEW* target, const DEVMODEW* so
     case DMKIND_ExportedEarlier:
       ok = DM_ImportExported(o, exported, target, exportedBytes);
       if (ok && !converted.empty()) {
-        if (auto fixup = CFG_ModuleSlot<PFN_HOST_FixupAfterConvert>(o, 55)) fixup(&o->host, target);
+        if (auto fixup = CFG_ModuleSlot<PFN_HOST_FixupAfterConvert>(o, MDLFN_FixupAfterConvert)) fixup(&o->host, target);
       }
       break;
     case DMKIND_Older500:
@@ -71,8 +71,8 @@ BOOL CFG_ImportDevmodeInto(ConfigObject* o, DEVMODEW* target, const DEVMODEW* so
     }
   }
   if (ok) {
-    using PFN_Slot38 = BOOL (*)(HostInterface*, DEVMODEW*, DWORD);
-    if (auto after = CFG_ModuleSlot<PFN_Slot38>(o, 38)) after(&o->host, target, kind);
+    using PFN_AfterImport = BOOL (*)(HostInterface*, DEVMODEW*, DWORD);
+    if (auto after = CFG_ModuleSlot<PFN_AfterImport>(o, MDLFN_AfterImport)) after(&o->host, target, kind);
   }
   return ok;
 }

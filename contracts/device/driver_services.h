@@ -21,12 +21,14 @@ inline constexpr DWORD SVC_SERVICE_COUNT = 98;
 inline constexpr DWORD SVC_DEFAULT_HANDLER_COUNT = 74;
 inline constexpr DWORD SVC_RESERVED_WORDS = 10;
 
-// The 98 services in slot order. Names of the members follow the services' names.
+// The 98 services in slot order. Names of the members follow the services' names; where a
+// service is named for the renderer entry or the devmode item it reaches, the member says what
+// it reaches, and its comment gives the service.
 struct DriverServiceTable {
   BOOL (*pfnGetDevmodeProperty)(PDEV*, DWORD dwId, PVOID pvBuffer, DWORD cbBuffer);           // 0
   BOOL (*pfnTrue)(PDEV*);                                                                      // 1
   const DWORD* (*pfnGetMonoPalette)(PDEV*);                                                    // 2
-  ULONG_PTR (*pfnRendererCall30)(PDEV*, ULONG_PTR value);                                      // 3
+  ULONG_PTR (*pfnGetRendererBandState)(PDEV*, ULONG_PTR value);                                // 3: SVC_RendererCall30
   ULONG (*pfnGetBitsPerPixel)(PDEV*);                                                          // 4
   BOOL (*pfnGetCallBounds)(PDEV*, RECTL* prcl);                                                // 5
   BOOL (*pfnGetCallOpaqueBounds)(PDEV*, RECTL* prcl);                                          // 6
@@ -44,7 +46,7 @@ struct DriverServiceTable {
   FLONG (*pfnGetFillMode)(PDEV*);                                                              // 18
   LPCWSTR (*pfnGetPrinterName)(PDEV*);                                                         // 19
   ULONG (*pfnGetRenderPath)(PDEV*);                                                            // 20
-  ULONG (*pfnGetDevmodeProperty40005)(PDEV*);                                                  // 21
+  ULONG (*pfnGetRenderOption)(PDEV*);                                                 // 21: SVC_GetDevmodeProperty40005
   PVOID (*pfnGetJobInfo)(PDEV*, DWORD dwLevel);                                                // 22
   DWORD (*pfnGetJobId)(PDEV*);                                                                 // 23
   LINEATTRS* (*pfnGetLineAttrs)(PDEV*);                                                        // 24
@@ -63,15 +65,15 @@ struct DriverServiceTable {
   PVOID (*pfnGetPrivateSettings)(PDEV*);                                                       // 37
   PVOID (*pfnGetRealizedBrush)(PDEV*, BRUSHOBJ* pbo);                                          // 38
   ULONG (*pfnGetOutputBitsPerPixel)(PDEV*);                                                    // 39
-  ULONG_PTR (*pfnRendererCall33)(PDEV*, ULONG_PTR value);                                      // 40
-  ULONG_PTR (*pfnRendererCall34)(PDEV*, ULONG_PTR value);                                      // 41
+  ULONG_PTR (*pfnQueryRendererMemory)(PDEV*, ULONG_PTR value);                                 // 40: SVC_RendererCall33
+  ULONG_PTR (*pfnGetRendererTileSize)(PDEV*, ULONG_PTR value);                                 // 41: SVC_RendererCall34
   LPCWSTR (*pfnGetUserName)(PDEV*);                                                            // 42
   BOOL (*pfnIsColourJob)(PDEV*);                                                               // 43
   ULONG (*pfnGetColourState)(PDEV*);                                                           // 44
-  ULONG (*pfnRendererCall31)(PDEV*);                                                           // 45
+  ULONG (*pfnQueryRendererColourCallback)(PDEV*);                                              // 45: SVC_RendererCall31
   HMODULE (*pfnLoadDriverLibrary)(PDEV*, LPCWSTR pszFileName);                                 // 46
   HMODULE (*pfnLoadDriverLibraryEx)(PDEV*, LPCWSTR pszName, DWORD dwMode);                     // 47
-  ULONG_PTR (*pfnResourceCall6)(PDEV*, ULONG_PTR a, ULONG_PTR b, ULONG_PTR c);                 // 48
+  ULONG_PTR (*pfnUnusedResourceCall)(PDEV*, ULONG_PTR a, ULONG_PTR b, ULONG_PTR c);            // 48: SVC_ResourceCall6
   INT (*pfnLoadResourceString)(PDEV*, UINT uId, LPWSTR pszBuffer, INT cchBuffer);              // 49
   BOOL (*pfnQueryInterface)(PDEV*, ULONG ulNumber, PVOID* ppObject);                           // 50
   ULONG (*pfnClearStateFlags)(PDEV*, ULONG flMask);                                            // 51
@@ -82,7 +84,7 @@ struct DriverServiceTable {
   BOOL (*pfnSetModeWords)(PDEV*, ULONG ulValue, ULONG flFlags);                                // 56
   DWORD* (*pfnGetTranslatePalette)(PDEV*, PVOID pColourRecord, ULONG iFormat, FLONG flRequest,
                                    ULONG* pcEntries);                                          // 57
-  void (*pfnNop58)(PDEV*);                                                                     // 58
+  void (*pfnNoOpAfterPalette)(PDEV*);                                                          // 58: no operation
   BOOL (*pfnQueryDescriptionList)(PDEV*, DWORD dwKind, DWORD dwSelector, PVOID pvBuffer,
                                   DWORD cbBuffer, DWORD* pcbNeeded, DWORD* pcItems);           // 59
   BOOL (*pfnGetDescriptionValue)(PDEV*, DWORD dwKind, PVOID pvBuffer, DWORD cbBuffer,
@@ -102,10 +104,10 @@ struct DriverServiceTable {
   BOOL (*pfnWrite)(PDEV*, const void* pvBytes, DWORD cb);                                      // 73
   BOOL (*pfnWriteByte)(PDEV*, BYTE b);                                                         // 74
   BOOL (*pfnWriteString)(PDEV*, LPCSTR psz);                                                   // 75
-  ULONG (*pfnRendererCall25)(PDEV*);                                                           // 76
-  ULONG_PTR (*pfnRendererCall27)(PDEV*, ULONG_PTR a, ULONG_PTR b, ULONG_PTR c);                // 77
-  ULONG_PTR (*pfnRendererCall32)(PDEV*, ULONG_PTR value);                                      // 78
-  ULONG_PTR (*pfnRendererCall29)(PDEV*, ULONG_PTR a, ULONG_PTR b);                             // 79
+  ULONG (*pfnGetRendererPlanes)(PDEV*);                                                        // 76: SVC_RendererCall25
+  ULONG_PTR (*pfnGetRendererInkBounds)(PDEV*, ULONG_PTR a, ULONG_PTR b, ULONG_PTR c);          // 77: SVC_RendererCall27
+  ULONG_PTR (*pfnGetRendererAuxSurfaceInfo)(PDEV*, ULONG_PTR value);                           // 78: SVC_RendererCall32
+  ULONG_PTR (*pfnEraseRendererSurface)(PDEV*, ULONG_PTR a, ULONG_PTR b);                       // 79: SVC_RendererCall29
   DWORD (*pfnGetBytesWritten)(PDEV*);                                                          // 80
   ULONG_PTR (*pfnOpenUiFocalDot)(PDEV*, ULONG_PTR a, ULONG_PTR b, PVOID pItems, DWORD cItems,
                                  const DWORD* pWords, DWORD cWords, ULONG_PTR c);              // 81
@@ -115,11 +117,11 @@ struct DriverServiceTable {
   BOOL (*pfnGetOutputFile)(PDEV*, DWORD* pdwCode, ULONG_PTR ignored1, ULONG_PTR ignored2,
                            LPWSTR pszBuffer, DWORD* pcchBuffer);                               // 85
   PVOID (*pfnRefreshPaperList)(PDEV*);                                                         // 86
-  void (*pfnNop87)(PDEV*);                                                                     // 87
+  void (*pfnNoOpAfterPaperList)(PDEV*);                                                        // 87: no operation
   BOOL (*pfnSetCapsPoint)(PDEV*, const POINTL* pptl);                                          // 88
   BOOL (*pfnIsSameClip)(PDEV*);                                                                // 89
-  ULONG_PTR (*pfnRendererCall37)(PDEV*, ULONG_PTR value);                                      // 90
-  ULONG_PTR (*pfnRendererCall36)(PDEV*, ULONG_PTR value);                                      // 91
+  ULONG_PTR (*pfnSetRendererShiftPoints)(PDEV*, ULONG_PTR value);                              // 90: SVC_RendererCall37
+  ULONG_PTR (*pfnSetRendererPageRotation)(PDEV*, ULONG_PTR value);                             // 91: SVC_RendererCall36
   ULONG (*pfnGetJobFlags)(PDEV*);                                                              // 92
   DWORD (*pfnGetLastError)(PDEV*);                                                             // 93
   void (*pfnSetLastError)(PDEV*, DWORD dwCode);                                                // 94

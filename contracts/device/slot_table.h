@@ -39,21 +39,41 @@ struct GraphicsSlotTable {
   PFN apfnPrimitive[GFX_PRIMITIVE_COUNT];
 };
 
-// Slot number of a kind-1 / table A / table B index, GFX_NO_SLOT for an ignored index.
-inline DWORD SLOT_SlotOfIndex(DWORD iIndex) {
-  if (iIndex <= 61) return iIndex;
-  if (iIndex == 62) return 63;
-  if (iIndex <= 68) return iIndex + 5;
-  if (iIndex <= 74) return GFX_NO_SLOT;
-  if (iIndex == 75) return 62;
-  if (iIndex <= 79) return iIndex - 12;
+// Where the index of a handed-over pair lands: a run of indices maps onto a run of slots (or of
+// primitives) in order; an index in no run is ignored.
+struct SlotIndexRun {
+  DWORD firstIndex, lastIndex;
+  DWORD firstSlot;
+};
+
+// The drawing slots, for the PDL module's drawing table and both tables of the rendering layer
+// (its raster path with the colour sessions, and its vector path). Indices 69 to 74 and above 79
+// are ignored.
+inline constexpr SlotIndexRun kDrawingSlotRuns[] = {
+    {0, 61, 0},    // the drawing pairs, the vector operations and the first colour-session ones
+    {62, 62, 63},  // the colour-session reset
+    {63, 68, 68},  // the text operations and the output write
+    {75, 75, 62},  // the colour-session channel conversion
+    {76, 79, 64},  // the colour-session object values
+};
+
+// The PDL primitives, for the PDL module's primitive table.
+inline constexpr SlotIndexRun kPrimitiveRuns[] = {
+    {0, 6, 0},
+    {7, 47, 8},
+    {48, 48, 7},
+};
+
+template <size_t N>
+inline DWORD SLOT_MapIndex(const SlotIndexRun (&runs)[N], DWORD iIndex) {
+  for (const SlotIndexRun& run : runs) {
+    if (iIndex >= run.firstIndex && iIndex <= run.lastIndex) return run.firstSlot + (iIndex - run.firstIndex);
+  }
   return GFX_NO_SLOT;
 }
 
-// Primitive number of a kind-2 index, GFX_NO_SLOT for an ignored index.
-inline DWORD SLOT_PrimitiveOfIndex(DWORD iIndex) {
-  if (iIndex <= 6) return iIndex;
-  if (iIndex <= 47) return iIndex + 1;
-  if (iIndex == 48) return 7;
-  return GFX_NO_SLOT;
-}
+// Slot number of a drawing-table index, GFX_NO_SLOT for an ignored index.
+inline DWORD SLOT_SlotOfIndex(DWORD iIndex) { return SLOT_MapIndex(kDrawingSlotRuns, iIndex); }
+
+// Primitive number of a primitive-table index, GFX_NO_SLOT for an ignored index.
+inline DWORD SLOT_PrimitiveOfIndex(DWORD iIndex) { return SLOT_MapIndex(kPrimitiveRuns, iIndex); }

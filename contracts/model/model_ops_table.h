@@ -21,6 +21,40 @@ struct FinishingRecord {
 
 using MopProc = void (*)();
 
+// The entries whose names carry the number of the item they send, and what that item holds
+// (encoding/jobattr/jpk_items.h names every item):
+//   MOP_Pkt2D     the page-setup section's fixed switch (FixedSwitch)
+//   MOP_Pkt41     the one-entry kind list (KindList)
+//   MOP_Pkt4A     the image setting (ImageSetting)
+//   MOP_StrItem10 the accounting value (AccountingValue)
+//   MOP_Pkt4B     the refinement (Refinement)
+//   MOP_Pkt4C     the toner-saving switch (TonerSaving)
+//   MOP_StrItem1E three blank list records (BlankRecords)
+//   MOP_StrItem08 the job-identity reply value (IdentityValue)
+//   MOP_Pkt38     the booklet set count (SetCount)
+//   MOP_Pkt37     the booklet switch (BookletSwitch)
+//   MOP_Pkt3D     the trimming shift (TrimShift)
+//   MOP_StrItem11 the output-mode byte (OutputModeByte)
+//   MOP_Pkt6B     the preset pairs (PresetPairs)
+//   MOP_StrItem82 the user's logon domain (LogonDomain)
+//   MOP_Pkt50     the image-flag code (ImageFlagCode)
+//   MOP_Pkt81     the device code (DeviceCode)
+//   MOP_Pkt6F     the device-level pairs (LevelPairs)
+//   MOP_Pkt6B_b   the preset pairs of six keys (PresetPairs)
+//   MOP_Pkt83     the code pairs (CodePairs)
+//   MOP_Pkt65     the colour-matching byte (ColourMatching)
+//   MOP_Pkt8D     the image-level code (ImageLevelCode)
+//   MOP_Pkt6D     the image pairs (ImagePairs)
+//   MOP_Pkt36     the page-size descriptor (PageSizeDescriptor)
+//   MOP_Pkt78     the mode code (ModeCode)
+//   MOP_Pkt90     the choice code (ChoiceCode)
+//   MOP_Pkt3E     the page kind (PageKind)
+//   MOP_Pkt3B     the perfect-binding body medium (BindingBodyMedium)
+//   MOP_Pkt3A     the perfect-binding cover sheet (BindingCoverSheet)
+//   MOP_Pkt85     the repeated low byte (RepeatedLowByte)
+//   MOP_Pkt4F     the three-way code (ThreeWayCode)
+//   MOP_Pkt7A     the byte group (ByteGroup)
+//
 // X(entry, name, result, parameter list)
 #define XL_MODEL_OPS_ENTRIES(X)                                                              \
   X(0, MOP_OutputBin, void, (PDEV*))                                                         \

@@ -8,7 +8,7 @@
 #include "contracts/config/driver_config_interface.h"
 #include "config/qmd/qmd_query.h"
 #include "config/util/ut_bytes.h"
-#include "core/entry/ddi_guard.h"
+#include "core/gate/ddi_guard.h"
 #include "contracts/device/driver_services.h"
 #include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
@@ -19,7 +19,7 @@
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "core/services/service_functions.h"
-#include "core/entry/driver_entry.h"
+#include "core/gate/device_check.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "plat/codepage.h"
 #include "plat/engine.h"
 #include "plat/spooler.h"
-#include "core/entry/driver_entry.h"
 
 namespace {
 
@@ -213,9 +212,9 @@ BOOL CAPS_BuildDefaultDevInfo(PDEV* pdev, ULONG cb, DEVINFO* pDevInfo, ULONG ulP
   DWORD dwMode = 0;
   if (ReadProperty(pdev, kPropDocumentMode, &dwMode, sizeof(WORD)) && dwMode == 2) di.flGraphicsCaps |= GCAPS_DONTJOURNAL;
   di.flGraphicsCaps |= GCAPS_SCREENPRECISION;
-  // Colour management is offered only by a driver that can do it: refused ICM calls would lose
-  // every colour-managed bitmap of the job.
-  if (pdev->bColor && DDI_HasIcmEntries()) di.flGraphicsCaps |= GCAPS_ICM;
+  // A colour device offers colour management. The DDI table carries every colour-managed entry
+  // the engine then calls (its test holds it to that): a refused call would lose the bitmap.
+  if (pdev->bColor) di.flGraphicsCaps |= GCAPS_ICM;
 
   di.lfDefaultFont.lfHeight = DeviceDpi(pdev) * -10 / 72;
   di.lfDefaultFont.lfWeight = 400;

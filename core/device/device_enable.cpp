@@ -7,7 +7,7 @@
 #include "config/object/config_object.h"
 #include "config/qmd/qmd_description.h"
 #include "core/addins/addin_hooks.h"
-#include "core/entry/ddi_guard.h"
+#include "core/gate/ddi_guard.h"
 #include "core/device/device_caps.h"
 #include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
@@ -28,6 +28,7 @@
 #include "render/fontcache/download_cache_lifecycle.h"
 #include "render/image/image_filter_chain.h"
 #include "core/device/pdev_lifecycle.h"
+#include "core/services/devmode_value.h"
 #include "core/services/service_functions.h"
 #include "core/device/slot_loading.h"
 
@@ -498,15 +499,6 @@ const DeviceSources* DEV_DriverSources() {
 
 const DeviceSources* DEV_SourcesOf(const PDEV* pdev) {
   return pdev != nullptr && pdev->Sources.pSlotSources != nullptr ? &pdev->Sources : DEV_DriverSources();
-}
-
-BOOL DEV_ReadDevmodeValue(PDEV* pdev, DWORD dwId, DWORD cb, DWORD* pdwValue) {
-  DriverConfigInterface* config = pdev->pConfig;
-  if (config == nullptr || config->GetDevmodeProperty == nullptr || pdwValue == nullptr) return FALSE;
-  DWORD dwValue = 0;
-  if (!config->GetDevmodeProperty(config, static_cast<DEVMODEW*>(pdev->pDevmode), dwId, &dwValue, cb)) return FALSE;
-  *pdwValue = dwValue;
-  return TRUE;
 }
 
 void DEV_DestroyPDEV(PDEV* pdev) {

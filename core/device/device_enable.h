@@ -22,7 +22,3 @@ DHPDEV DEV_EnablePDEVFrom(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR p
 // Releases everything a device holds and destroys its private heap, in the fixed order of the
 // device's end. Also the failure path of DrvEnablePDEV once the PDEV exists.
 void DEV_DestroyPDEV(PDEV* pdev);
-
-// The devmode property as a number of `cb` bytes (1, 2 or 4), zero-extended; FALSE when it cannot
-// be read.
-BOOL DEV_ReadDevmodeValue(PDEV* pdev, DWORD dwId, DWORD cb, DWORD* pdwValue);

@@ -1,7 +1,7 @@
 // The device-support query: the PDL module answers what the device can do for a call the engine
 // is about to make.
 #include "core/transform/argument_transforms.h"
-#include "core/entry/ddi_guard.h"
+#include "core/gate/ddi_guard.h"
 #include "contracts/device/driver_services.h"
 #include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
@@ -9,7 +9,7 @@
 #include "core/transform/wrapped_objects.h"
 #include "plat/kernel.h"
 #include "core/services/service_functions.h"
-#include "core/entry/driver_entry.h"
+#include "core/gate/device_check.h"
 
 namespace {
 

@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "contracts/services/gdi_services_interface.h"
-#include "core/entry/ddi_guard.h"
+#include "core/gate/ddi_guard.h"
 #include "core/device/device_enable.h"
+#include "core/services/devmode_value.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
-#include "core/device/renderer_entries.h"
+#include "core/services/renderer_entries.h"
 #include "contracts/services/service_objects.h"
 #include "core/device/session_neighbours.h"
 #include "core/transform/transform_block.h"
@@ -152,7 +153,7 @@ void DisableSurface(PDEV* pdev) {
 
 void SURF_EndRenderer(PDEV* pdev) {
   if (auto end = EntryAs<PFN_RendererCall>(RDR_Entry(pdev, RDR_ENTRY_DISABLE_SURFACE))) end(pdev);
-  if (auto end = EntryAs<PFN_RendererCall>(RDR_Entry(pdev, RDR_ENTRY_END_TEMPORARY))) end(pdev);
+  if (auto end = EntryAs<PFN_RendererCall>(RDR_Entry(pdev, RDR_ENTRY_DESTROY))) end(pdev);
 }
 
 DWORD SURF_RenderModeFlags(PDEV* pdev) {

@@ -1,15 +1,15 @@
 // The band loop of the raster path: the engine records a page on a banding surface and plays it
 // back band by band; the renderer decides the bands and renders each, and the last band (or an
 // aborted output) ends the page.
-#include "core/entry/ddi_guard.h"
+#include "core/gate/ddi_guard.h"
 #include "contracts/device/driver_services.h"
 #include "runtime/driver_state.h"
 #include "contracts/device/pdev.h"
 #include "contracts/function_cast.h"
-#include "core/device/renderer_entries.h"
+#include "core/services/renderer_entries.h"
 #include "plat/kernel.h"
 #include "core/services/service_functions.h"
-#include "core/entry/driver_entry.h"
+#include "core/gate/device_check.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "core/transform/wrapped_objects.h"
 #include "plat/kernel.h"
 #include "core/services/service_functions.h"
-#include "core/entry/driver_entry.h"
-#include "core/device/renderer_entries.h"
+#include "core/gate/device_check.h"
+#include "core/services/renderer_entries.h"
 #include "core/transform/page_transform_switch.h"
 
 namespace {

@@ -2,14 +2,14 @@
 // the call through the gate to its slot pair.
 #include <tuple>
 
-#include "core/entry/ddi_guard.h"
+#include "core/gate/ddi_guard.h"
 #include "core/drawing/drawing_gate.h"
 #include "plat/codepage.h"
 #include "plat/spooler.h"
 #include "plat/wstring.h"
 #include "core/device/pdev_lifecycle.h"
 #include "core/services/service_functions.h"
-#include "core/drawing/call_recording.h"
+#include "core/callrecord/call_recording.h"
 
 namespace {
 

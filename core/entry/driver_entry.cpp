@@ -1,16 +1,12 @@
 // The driver file's entry into the process and the graphics engine: the library entry and the
 // three driver-level DDI functions.
-#include "core/entry/ddi_guard.h"
+#include "config/qmd/qmd_cache.h"
+#include "core/gate/ddi_guard.h"
 #include "runtime/driver_state.h"
 #include "core/fonts/glyph_sets.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "core/entry/driver_entry.h"
-
-// The printer-description cache belongs to the configuration library; it is started and
-// emptied here when that part is linked into the driver file.
-void QMD_CacheInit() __attribute__((weak));
-void QMD_CacheTerm() __attribute__((weak));
 
 namespace {
 
@@ -38,7 +34,7 @@ void DriverWideInitialise() {
   EnterCriticalSection(&s->csGlyphSet);
   s->pGlyphSetDefault = EngComputeGlyphSet(0, 0, 256);
   LeaveCriticalSection(&s->csGlyphSet);
-  if (QMD_CacheInit) QMD_CacheInit();
+  QMD_CacheInit();
   s->fInitialised = 1;
 }
 
@@ -46,7 +42,7 @@ void DriverWideCleanup() {
   DriverState* s = DDI_State();
   if (!s->fInitialised) return;
   s->fInitialised = 0;
-  if (QMD_CacheTerm) QMD_CacheTerm();
+  QMD_CacheTerm();
   DeleteCriticalSection(&s->csDriverDir);
   DeleteCriticalSection(&s->csFilterModule);
   EnterCriticalSection(&s->csGlyphSet);

@@ -1,7 +1,7 @@
 // The escape entry points: printer escapes go to the PDL module first and then to the core's
 // escape handler; drawing escapes go through the drawing-escape slot, whose default answers only
 // the support query for itself.
-#include "core/entry/ddi_guard.h"
+#include "core/gate/ddi_guard.h"
 #include "contracts/device/driver_services.h"
 #include "runtime/driver_state.h"
 #include "core/escapes/escape_handler.h"
@@ -9,7 +9,7 @@
 #include "contracts/device/pdev.h"
 #include "plat/kernel.h"
 #include "core/services/service_functions.h"
-#include "core/entry/driver_entry.h"
+#include "core/gate/device_check.h"
 
 namespace {
 

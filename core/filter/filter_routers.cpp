@@ -21,7 +21,7 @@
 #include "plat/kernel.h"
 #include "plat/module.h"
 #include "core/services/service_functions.h"
-#include "core/entry/driver_entry.h"
+#include "core/gate/device_check.h"
 #include "core/filter/filter_module_loader.h"
 #include "core/device/device_enable.h"
 

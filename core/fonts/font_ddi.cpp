@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "config/util/ut_bytes.h"
-#include "core/entry/ddi_guard.h"
+#include "core/gate/ddi_guard.h"
 #include "contracts/device/driver_services.h"
 #include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
@@ -16,7 +16,7 @@
 #include "plat/kernel.h"
 #include "plat/spooler.h"
 #include "core/services/service_functions.h"
-#include "core/entry/driver_entry.h"
+#include "core/gate/device_check.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "contracts/services/gdi_services_interface.h"
 #include "contracts/device/pdev.h"
-#include "core/transform/transform_block.h"
+#include "contracts/device/transform_block.h"
 #include "contracts/services/service_objects.h"
 #include "plat/heap.h"
 #include "core/services/service_providers.h"
-#include "core/services/gdi_services_provider.h"
+#include "core/transform/gdi_services_provider.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include "contracts/config/driver_config_interface.h"
 #include "config/util/ut_last_error.h"
-#include "core/addins/addin_hooks.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
@@ -35,9 +34,12 @@ void AbortOutput(PDEV* pdev) {
 }
 
 BOOL WriteThroughSlot(PDEV* pdev, const void* pvBytes, DWORD cb) {
+  // An empty slot takes the device's default handler, which offers the bytes to the add-ins'
+  // stream filter first; a device without its services block has no add-ins to offer them to.
   auto write = EntryAs<PFN_OutputWrite>(pdev->slots.apfnSlot[GFX_OUTPUTWRITE]);
+  if (write == nullptr) write = EntryAs<PFN_OutputWrite>(pdev->services.apfnDefault[GFX_OUTPUTWRITE]);
   DWORD cbWritten = 0;
-  BOOL bResult = write != nullptr ? write(pdev, pvBytes, cb, &cbWritten) : OUT_WriteDefault(pdev, pvBytes, cb, &cbWritten);
+  BOOL bResult = write != nullptr ? write(pdev, pvBytes, cb, &cbWritten) : OUT_WriteRaw(pdev, pvBytes, cb, &cbWritten);
   if (!bResult) AbortOutput(pdev);
   return bResult;
 }
@@ -105,14 +107,6 @@ BOOL OUT_FlushDocBuffer(PDEV* pdev) {
 }
 
 DWORD OUT_GetBytesWritten(PDEV* pdev) { return pdev->cbOutput; }
-
-BOOL OUT_WriteDefault(PDEV* pdev, const void* pvBytes, DWORD cb, DWORD* pcbWritten) {
-  if (pdev == nullptr) return FALSE;
-  DWORD bHandled = 0;
-  BOOL bResult = Addin_WriteStream(&pdev->Addins, pvBytes, cb, pcbWritten, &bHandled);
-  if (bHandled) return bResult;
-  return OUT_WriteRaw(pdev, pvBytes, cb, pcbWritten);
-}
 
 BOOL OUT_WritePrinter(PDEV* pdev, const void* pvBytes, DWORD cb, DWORD* pcbWritten) {
   return WritePrinter(pdev->hPrinter, const_cast<void*>(pvBytes), cb, pcbWritten);

@@ -7,7 +7,7 @@
 #include "contracts/device/pdev.h"
 #include "core/services/service_functions.h"
 #include "render/image/translate_palette.h"
-#include "core/drawing/call_recording.h"
+#include "core/callrecord/call_recording.h"
 
 namespace {
 

@@ -12,9 +12,8 @@
 #include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
-#include "core/device/renderer_entries.h"
-#include "core/device/session_neighbours.h"
-#include "core/transform/transform_block.h"
+#include "core/services/renderer_entries.h"
+#include "contracts/device/transform_block.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "plat/module.h"
@@ -312,19 +311,4 @@ BOOL SVC_GetFontSubstitute(PDEV* pdev, LPCWSTR pszFace, LPWSTR pszBuffer, DWORD 
   lstrcpynW(pszBuffer, pszSubstitute, static_cast<int>(cchBuffer));
   pszBuffer[cchBuffer - 1] = 0;
   return TRUE;
-}
-
-ULONG_PTR SVC_TemporaryRendererCall33(PDEV* pdev, ULONG_PTR value) {
-  if (pdev == nullptr || pdev->wRenderPath != 1) return 0;
-  if (pdev->pRenderer != nullptr) {
-    auto call = EntryAs<ULONG_PTR (*)(PDEV*, ULONG_PTR)>(RDR_Entry(pdev, RDR_ENTRY_33));
-    return call != nullptr ? call(pdev, value) : 0;
-  }
-  if (value == 0) return 0;
-  constexpr DWORD kModeWord = 9;
-  if (!Rnd_CreateRenderer(pdev, reinterpret_cast<const DWORD*>(value)[kModeWord], 0)) return 0;
-  ULONG_PTR result = 0;
-  if (auto call = EntryAs<ULONG_PTR (*)(PDEV*, ULONG_PTR)>(RDR_Entry(pdev, RDR_ENTRY_33))) result = call(pdev, value);
-  if (auto end = EntryAs<void (*)(PDEV*)>(RDR_Entry(pdev, RDR_ENTRY_END_TEMPORARY))) end(pdev);
-  return result;
 }

@@ -4,7 +4,8 @@
 #include "contracts/device/driver_services.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
-#include "core/device/renderer_entries.h"
+#include "core/services/renderer_entries.h"
+#include "render/raster/renderer_factory.h"
 #include "render/rendering_interface.h"
 #include "plat/kernel.h"
 #include "core/services/service_functions.h"
@@ -38,12 +39,20 @@ DEVMODEW* CurrentDevmode(PDEV* pdev) { return static_cast<DEVMODEW*>(pdev->pDevm
 
 constexpr DWORD kResourceAccessorLoadString = 1;
 
-}  // namespace
-
-PFN RDR_Entry(const PDEV* pdev, DWORD iEntry) {
-  if (pdev == nullptr || pdev->pRenderer == nullptr || iEntry >= RDR_ENTRY_COUNT) return nullptr;
-  return EntryAt(pdev->pRenderer, iEntry);
+// The memory query of the raster path without a renderer object: a renderer made for the one
+// call answers it and is ended again.
+ULONG_PTR QueryTemporaryRendererMemory(PDEV* pdev, ULONG_PTR value) {
+  if (value == 0) return 0;
+  constexpr DWORD kModeWord = 9;
+  if (!Rnd_CreateRenderer(pdev, reinterpret_cast<const DWORD*>(value)[kModeWord], 0)) return 0;
+  ULONG_PTR result = 0;
+  using Query = ULONG_PTR (*)(PDEV*, ULONG_PTR);
+  if (auto call = EntryAs<Query>(RDR_Entry(pdev, RDR_ENTRY_QUERY_MEMORY))) result = call(pdev, value);
+  if (auto end = EntryAs<void (*)(PDEV*)>(RDR_Entry(pdev, RDR_ENTRY_DESTROY))) end(pdev);
+  return result;
 }
+
+}  // namespace
 
 BOOL SVC_GetDevmodeProperty(PDEV* pdev, DWORD dwId, PVOID pvBuffer, DWORD cbBuffer) {
   DriverConfigInterface* config = pdev->pConfig;
@@ -124,57 +133,57 @@ void SVC_CopyLastError(PDEV* pdev, PDEV* pdevOther) {
 }
 
 ULONG_PTR SVC_RendererCall30(PDEV* pdev, ULONG_PTR value) {
-  if (value == 0 || RDR_Entry(pdev, RDR_ENTRY_30) == nullptr) return 0;
-  RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_30, 0, value);
+  if (value == 0 || RDR_Entry(pdev, RDR_ENTRY_GET_BAND_STATE) == nullptr) return 0;
+  RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_GET_BAND_STATE, 0, value);
   return 1;
 }
 
 ULONG SVC_GetBitsPerPixel(PDEV* pdev) {
   if (pdev->pRenderer == nullptr) return pdev->wRenderBpp;
-  return LOWORD(RendererCall<ULONG>(pdev, RDR_ENTRY_BITS_PER_PIXEL, pdev->wRenderBpp));
+  return LOWORD(RendererCall<ULONG>(pdev, RDR_ENTRY_GET_BITS_PER_PIXEL, pdev->wRenderBpp));
 }
 
 ULONG_PTR SVC_RendererCall33(PDEV* pdev, ULONG_PTR value) {
   if (pdev->wRenderPath != 1) return 0;
-  if (pdev->pRenderer == nullptr) return SVC_TemporaryRendererCall33(pdev, value);
-  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_33, 0, value);
+  if (pdev->pRenderer == nullptr) return QueryTemporaryRendererMemory(pdev, value);
+  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_QUERY_MEMORY, 0, value);
 }
 
 ULONG_PTR SVC_RendererCall34(PDEV* pdev, ULONG_PTR value) {
-  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_34, 0, value);
+  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_GET_TILE_SIZE, 0, value);
 }
 
 ULONG SVC_GetColourState(PDEV* pdev) {
   if (pdev->pRenderer == nullptr) return pdev->bColor;
-  return RendererCall<ULONG>(pdev, RDR_ENTRY_COLOUR_STATE, pdev->bColor);
+  return RendererCall<ULONG>(pdev, RDR_ENTRY_COLOUR_OUTPUT_QUERY, pdev->bColor);
 }
 
-ULONG SVC_RendererCall31(PDEV* pdev) { return RendererCall<ULONG>(pdev, RDR_ENTRY_31, 1); }
+ULONG SVC_RendererCall31(PDEV* pdev) { return RendererCall<ULONG>(pdev, RDR_ENTRY_COLOUR_CALLBACK_QUERY, 1); }
 
 ULONG SVC_RendererCall25(PDEV* pdev) {
   if (pdev->pRenderer == nullptr) return 1;
-  return LOWORD(RendererCall<ULONG>(pdev, RDR_ENTRY_25, 1));
+  return LOWORD(RendererCall<ULONG>(pdev, RDR_ENTRY_GET_PLANES, 1));
 }
 
 ULONG_PTR SVC_RendererCall27(PDEV* pdev, ULONG_PTR a, ULONG_PTR b, ULONG_PTR c) {
-  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_27, 0, a, b, c);
+  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_GET_INK_BOUNDS, 0, a, b, c);
 }
 
 ULONG_PTR SVC_RendererCall32(PDEV* pdev, ULONG_PTR value) {
   if (value == 0) return 0;
-  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_32, 0, value);
+  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_GET_AUX_SURFACE_INFO, 0, value);
 }
 
 ULONG_PTR SVC_RendererCall29(PDEV* pdev, ULONG_PTR a, ULONG_PTR b) {
-  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_ERASE_AREA, 0, a, b);
+  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_ERASE_SURFACE, 0, a, b);
 }
 
 ULONG_PTR SVC_RendererCall37(PDEV* pdev, ULONG_PTR value) {
-  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_37, 0, value);
+  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_SET_SHIFT_POINTS, 0, value);
 }
 
 ULONG_PTR SVC_RendererCall36(PDEV* pdev, ULONG_PTR value) {
-  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_36, 0, value);
+  return RendererCall<ULONG_PTR>(pdev, RDR_ENTRY_SET_PAGE_ROTATION, 0, value);
 }
 
 PVOID SVC_DlcGetSlot(PDEV* pdev, ULONG iSlot) {

@@ -11,10 +11,12 @@ PFN SVC_SlotAt(const DriverServiceTable* table, DWORD iSlot);
 // the 98 services and the core's three default handlers (slots 18, 31, 73). Nothing for null.
 void SVC_InitServices(PDEV* pdev);
 
-// Every service, by the name it carries in the slot table.
+// Every service, by the name it carries in the slot table; a service named for a number says
+// what it reaches.
 BOOL SVC_GetDevmodeProperty(PDEV*, DWORD dwId, PVOID pvBuffer, DWORD cbBuffer);
 BOOL SVC_True(PDEV*);
 const DWORD* SVC_GetMonoPalette(PDEV*);
+// The renderer's band state (renderer entry 30), 1 when it was asked.
 ULONG_PTR SVC_RendererCall30(PDEV*, ULONG_PTR value);
 ULONG SVC_GetBitsPerPixel(PDEV*);
 BOOL SVC_GetCallBounds(PDEV*, RECTL* prcl);
@@ -33,6 +35,7 @@ LPCWSTR SVC_GetDriverPath(PDEV*);
 FLONG SVC_GetFillMode(PDEV*);
 LPCWSTR SVC_GetPrinterName(PDEV*);
 ULONG SVC_GetRenderPath(PDEV*);
+// The render option the renderers read (devmode property 0x40005).
 ULONG SVC_GetDevmodeProperty40005(PDEV*);
 PVOID SVC_GetJobInfo(PDEV*, DWORD dwLevel);
 DWORD SVC_GetJobId(PDEV*);
@@ -52,14 +55,18 @@ ULONG SVC_GetDevmodeResolution(PDEV*);
 PVOID SVC_GetPrivateSettings(PDEV*);
 PVOID SVC_GetRealizedBrush(PDEV*, BRUSHOBJ* pbo);
 ULONG SVC_GetOutputBitsPerPixel(PDEV*);
+// The renderer's memory query (renderer entry 33), through a temporary renderer without one.
 ULONG_PTR SVC_RendererCall33(PDEV*, ULONG_PTR value);
+// The renderer's tile size (renderer entry 34).
 ULONG_PTR SVC_RendererCall34(PDEV*, ULONG_PTR value);
 LPCWSTR SVC_GetUserName(PDEV*);
 BOOL SVC_IsColourJob(PDEV*);
 ULONG SVC_GetColourState(PDEV*);
+// The renderer's colour-callback query (renderer entry 31).
 ULONG SVC_RendererCall31(PDEV*);
 HMODULE SVC_LoadDriverLibrary(PDEV*, LPCWSTR pszFileName);
 HMODULE SVC_LoadDriverLibraryEx(PDEV*, LPCWSTR pszName, DWORD dwMode);
+// A call into the resource accessor that nothing makes; it answers 0.
 ULONG_PTR SVC_ResourceCall6(PDEV*, ULONG_PTR a, ULONG_PTR b, ULONG_PTR c);
 INT SVC_LoadResourceString(PDEV*, UINT uId, LPWSTR pszBuffer, INT cchBuffer);
 BOOL SVC_QueryInterface(PDEV*, ULONG ulNumber, PVOID* ppObject);
@@ -67,6 +74,7 @@ ULONG SVC_ClearStateFlags(PDEV*, ULONG flMask);
 BOOL SVC_SetCopies(PDEV*, LONG lCopies);
 ULONG SVC_SetStateFlags(PDEV*, ULONG flMask);
 BOOL SVC_SetModeWords(PDEV*, ULONG ulValue, ULONG flFlags);
+// Slots 58 and 87: no operation.
 void SVC_Nop(PDEV*);
 BOOL SVC_QueryDescriptionList(PDEV*, DWORD dwKind, DWORD dwSelector, PVOID pvBuffer,
                               DWORD cbBuffer, DWORD* pcbNeeded, DWORD* pcItems);
@@ -83,9 +91,13 @@ void SVC_DlcAddCacheMemory(PDEV*, ULONG cb);
 BOOL SVC_GetDeviceOptionProperty(PDEV*, ULONG_PTR item, PVOID pvOut, ULONG_PTR width);
 PVOID SVC_GetDeviceOptionBlock(PDEV*);
 BOOL SVC_GetFontSubstitute(PDEV*, LPCWSTR pszFace, LPWSTR pszBuffer, DWORD cchBuffer);
+// The renderer's plane count (renderer entry 25).
 ULONG SVC_RendererCall25(PDEV*);
+// The renderer's ink bounds (renderer entry 27).
 ULONG_PTR SVC_RendererCall27(PDEV*, ULONG_PTR a, ULONG_PTR b, ULONG_PTR c);
+// The renderer's auxiliary surface information (renderer entry 32).
 ULONG_PTR SVC_RendererCall32(PDEV*, ULONG_PTR value);
+// Erases the renderer's surface (renderer entry 29).
 ULONG_PTR SVC_RendererCall29(PDEV*, ULONG_PTR a, ULONG_PTR b);
 ULONG_PTR SVC_OpenUiFocalDot(PDEV*, ULONG_PTR a, ULONG_PTR b, PVOID pItems, DWORD cItems,
                              const DWORD* pWords, DWORD cWords, ULONG_PTR c);
@@ -94,7 +106,9 @@ BOOL SVC_SetResolution(PDEV*, DWORD dwOperation, DWORD dwValue);
 PVOID SVC_RefreshPaperList(PDEV*);
 BOOL SVC_SetCapsPoint(PDEV*, const POINTL* pptl);
 BOOL SVC_IsSameClip(PDEV*);
+// Sets the renderer's shift points (renderer entry 37).
 ULONG_PTR SVC_RendererCall37(PDEV*, ULONG_PTR value);
+// Sets the renderer's page rotation (renderer entry 36).
 ULONG_PTR SVC_RendererCall36(PDEV*, ULONG_PTR value);
 ULONG SVC_GetJobFlags(PDEV*);
 DWORD SVC_GetLastError(PDEV*);
@@ -102,9 +116,6 @@ void SVC_SetLastError(PDEV*, DWORD dwCode);
 void SVC_RestoreLastError(PDEV*);
 void SVC_ClearLastError(PDEV*);
 void SVC_CopyLastError(PDEV*, PDEV* pdevOther);
-
-// Service 40 on the raster path without a renderer object: a temporary renderer answers.
-ULONG_PTR SVC_TemporaryRendererCall33(PDEV*, ULONG_PTR value);
 
 // Spool output services (slots 72 to 75, 80, 84, 85) and the default output write.
 BOOL OUT_FlushDocBuffer(PDEV*);

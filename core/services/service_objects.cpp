@@ -6,7 +6,6 @@
 #include "plat/heap.h"
 #include "core/services/service_functions.h"
 #include "core/services/service_providers.h"
-#include "core/services/gdi_services_provider.h"
 
 namespace {
 

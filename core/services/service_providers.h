@@ -2,7 +2,6 @@
 #pragma once
 
 #include "contracts/services/service_objects.h"
-#include "core/services/gdi_services_provider.h"
 
 // Providers: (owner PDEV, out object) -> 1 with the new object, or 0 with *ppObject NULL. The
 // two-variant providers also receive the number.

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "contracts/config/driver_config_interface.h"
-#include "core/device/device_enable.h"
+#include "core/services/devmode_value.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "contracts/device/pdl_interface.h"

@@ -4,7 +4,7 @@
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"
 #include "core/services/service_functions.h"
-#include "core/drawing/call_recording.h"
+#include "core/callrecord/call_recording.h"
 #include "core/transform/page_transform.h"
 #include "render/geometry/page_transform_services.h"
 
@@ -34,15 +34,6 @@ BOOL XF_InitSwitch(PDEV* pdev) {
 }
 
 void XF_NoteClip(PDEV* pdev, DWORD iDdi, CLIPOBJ* pco) {
-  if (pdev == nullptr || pco == nullptr) return;
-  if ((pdev->Caps[PDEV_CAPS_FLCAPS2] & PDEV_FLCAPS2_PAGE_TRANSFORM) == 0) return;
-  ClipMemo& memo = pdev->Clip;
-  BOOL bSame = pdev->bXformMode && pco->iUniq != 0 && memo.iLastUniq != 0 && memo.iLastUniq == pco->iUniq &&
-               memo.iLastDdi == iDdi && memo.iLastComplexity == pco->iDComplexity;
-  memo.bSameClip = bSame ? 1 : 0;
   // Only a switched-on device hands the drawing code clip wrappers that carry the flag as well.
-  if (pdev->bXformMode) XF_SetClipRepeat(pco, bSame);
-  memo.iLastDdi = iDdi;
-  memo.iLastUniq = pco->iUniq;
-  memo.iLastComplexity = pco->iDComplexity;
+  if (DdiRec_NoteClip(pdev, iDdi, pco) && pdev->bXformMode) XF_SetClipRepeat(pco, pdev->Clip.bSameClip);
 }

@@ -11,7 +11,8 @@ struct PDEV;
 // obtains interface 17 into pGdiServices. The result is that of the interface request.
 BOOL XF_InitSwitch(PDEV* pdev);
 
-// Notes whether a recorded call repeats the previous call's clip (service 89).
+// Notes whether a recorded call repeats the previous call's clip (service 89), and marks the clip
+// wrapper of a switched-on device the same way.
 void XF_NoteClip(PDEV* pdev, DWORD iDdi, CLIPOBJ* pco);
 
 // The engine's object behind a wrapper, or the object itself with the switch off.

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "core/transform/bitmap_rotation.h"
-#include "core/fonts/glyph_scaling.h"
+#include "core/transform/glyph_scaling.h"
 #include "core/transform/page_transform.h"
-#include "core/geometry/scan_conversion_interface.h"
+#include "render/geometry/scan_conversion_object.h"
 #include "contracts/services/service_objects.h"
 #include "core/transform/wrapped_objects.h"
 #include "plat/debugout.h"

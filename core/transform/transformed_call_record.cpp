@@ -6,12 +6,13 @@
 #include "core/transform/argument_transforms.h"
 #include "contracts/device/call_record.h"
 #include "core/transform/page_transform.h"
+#include "core/transform/page_transform_switch.h"
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"
 #include "core/transform/wrapped_objects.h"
 #include "plat/heap.h"
 #include "core/services/service_functions.h"
-#include "core/drawing/call_recording.h"
+#include "core/callrecord/call_recording.h"
 #include "core/services/service_providers.h"
 
 namespace {
@@ -251,6 +252,7 @@ void WriteValue(void* const* ppArgs, DWORD n, ULONG value) {
 
 DWORD DdiRec_RecordTransformed(PDEV* pdev, DWORD iDdi, void* const* ppArgs) {
   DWORD dwResult = DdiRec_RecordThrough(pdev, iDdi, ppArgs, TransformArguments);
+  if (dwResult != 0) XF_NoteClip(pdev, iDdi, DdiRec_Clip(pdev));
   const TransformedCall* call = FindTransformedCall(iDdi);
   if (dwResult == 0 || call == nullptr) return dwResult;
   DdiCallRecord& record = pdev->CallRecord;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/transform/bitmap_rotation.h"
-#include "core/fonts/glyph_scaling.h"
+#include "core/transform/glyph_scaling.h"
 #include "core/transform/page_transform.h"
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"

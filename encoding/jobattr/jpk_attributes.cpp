@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "encoding/jobattr/jpk_items.h"
+
 #ifndef XL_JPK_IDENTIFIER
 #define XL_JPK_IDENTIFIER "00000000000000000000000000000000"
 #endif
@@ -135,8 +137,8 @@ inline constexpr WORD kRefuse = 0x100;   // `none`: no packet without input
 inline constexpr BYTE kSendEmpty = 0x01;    // a missing or empty text still sends an empty string
 inline constexpr BYTE kRefuseEmpty = 0x02;  // an empty text sends no packet
 inline constexpr BYTE kRefuseLong = 0x04;   // a text longer than the limit sends no packet
-inline constexpr BYTE kStandalone = 0x08;   // encoder C: never a list entry
-inline constexpr BYTE kListOnly = 0x10;     // encoder C: only a list entry
+inline constexpr BYTE kStandalone = 0x08;   // job encoder: never a list entry
+inline constexpr BYTE kListOnly = 0x10;     // job encoder: only a list entry
 inline constexpr BYTE kZeroIsDefault = 0x80;  // a zero input sends the default (`limit`)
 
 struct Args {
@@ -237,7 +239,7 @@ constexpr BYTE kMediaSizeCodes[] = {18,  19,  22,  17,  21,  1,   2,   23,  101,
                                     122, 123, 124, 125, 126, 127, 128, 134, 135, 136, 137, 138,
                                     139, 140, 141, 142, 143, 144, 145, 146, 147, 25};
 
-// Item 37 (output kind): the kind's code, then by kind a bin byte, a name or a tray pair; the
+// OutputKind: the kind's code, then by kind a bin byte, a name or a tray pair; the
 // value always has at least 5 bytes.
 bool OutputKind(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
@@ -265,17 +267,17 @@ bool OutputKind(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Items 41 (2176) and 122 (2305): byte input, byte 1 when `extra` is 1.
+// BindingMode and ByteGroup: byte input, byte 1 when `extra` is 1 (ByteGroup: and a byte).
 bool BytePairFlag(Writer& w, const Args& a, const Row& row) {
   if (a.input == nullptr) return false;
-  if (row.item == 122 && a.extra == nullptr) return false;
+  if (row.item == jpk_item::ByteGroup && a.extra == nullptr) return false;
   w.u8(InByte(a.input));
   w.u8(a.extra != nullptr && InByte(a.extra) == 1 ? 1 : 0);
-  if (row.item == 122) w.u8(a.record != nullptr ? InByte(a.record) : 0);
+  if (row.item == jpk_item::ByteGroup) w.u8(a.record != nullptr ? InByte(a.record) : 0);
   return true;
 }
 
-// Item 44 (2213) and item 66 (2029): sheet descriptor, two dimensions, size class.
+// MixedSizeSheet and JobMediaDescriptor: sheet descriptor, two dimensions, size class.
 bool SheetDescriptor(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
   w.u8(InByte(a.input, 0));
@@ -288,7 +290,7 @@ bool SheetDescriptor(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 45 (2195): byte input, long `extra`.
+// FixedSwitch: byte input, long `extra`.
 bool ByteLong(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
   w.u8(InByte(a.input));
@@ -296,7 +298,7 @@ bool ByteLong(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 49 (2247): word input, byte `extra` (3 without).
+// TrimmingPosition: word input, byte `extra` (3 without).
 bool WordByte(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
   w.u16(InWord(a.input));
@@ -304,14 +306,14 @@ bool WordByte(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Items 54 (4 bytes), 128 (3 bytes): the input's first bytes.
+// PageSizeDescriptor (4 bytes), ThreeBytes (3 bytes): the input's first bytes.
 bool InputBytes(Writer& w, const Args& a, const Row& row) {
   if (a.input == nullptr) return false;
   w.raw(a.input, row.limit);
   return true;
 }
 
-// Items 61 and 147: three words and a byte of {WORD, WORD, WORD, BYTE}.
+// TrimShift and TrimAngles: three words and a byte of {WORD, WORD, WORD, BYTE}.
 bool ThreeWordsByte(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
   w.u16(InWord(a.input, 0));
@@ -321,14 +323,14 @@ bool ThreeWordsByte(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Items 146 and 148: word input, word `extra`, zeros when absent.
+// CoverAdjust and PrintPosition: word input, word `extra`, zeros when absent.
 bool TwoWords(Writer& w, const Args& a, const Row&) {
   w.u16(a.input != nullptr ? InWord(a.input) : 0);
   w.u16(a.extra != nullptr ? InWord(a.extra) : 0);
   return true;
 }
 
-// Item 143 (339): count (input byte; 0 without `extra`), media-size codes of `extra`'s bytes,
+// MediaSizeList: count (input byte; 0 without `extra`), media-size codes of `extra`'s bytes,
 // a byte from `record` (1 without).
 bool MediaSizeList(Writer& w, const Args& a, const Row&) {
   DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.input) : 0;
@@ -338,7 +340,7 @@ bool MediaSizeList(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 52 (2284): byte input 0, entries of {WORD, BYTE, BYTE, DWORD} from `record`.
+// InsertedPageList: byte input 0, entries of {WORD, BYTE, BYTE, DWORD} from `record`.
 using PageEntry = JpkPageEntry;
 bool PageEntryList(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
@@ -356,7 +358,7 @@ bool PageEntryList(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 46 (2110): kind, one, type; the page list when the kind is 12; a media record.
+// SheetInsertion: kind, one, type; the page list when the kind is 12; a media record.
 bool SheetPages(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) {
     w.u8(1);
@@ -380,7 +382,7 @@ bool SheetPages(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 95 (2194): kind, sub-kind, the page list, the shift for kinds 3 and 4, a media record.
+// TabPages: kind, sub-kind, the page list, the shift for kinds 3 and 4, a media record.
 bool TabPages(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) {
     w.u8(1);
@@ -398,7 +400,7 @@ bool TabPages(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 53 (2282): tab-stock entries.
+// TabEntries: tab-stock entries.
 bool TabEntries(Writer& w, const Args& a, const Row&) {
   DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
   const auto* entries = static_cast<const JpkTabEntry*>(a.input);
@@ -415,10 +417,10 @@ bool TabEntries(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Items 50 (2276) and 51 (2301): the stored-job block. Without numbered entries the list
-// carries its default entry {1, 0} (item 51: {1, 1}).
+// StoredJob and StoredJobExtended: the stored-job block. Without numbered entries the list
+// carries its default entry {1, 0} (StoredJobExtended: {1, 1}).
 bool StoredJob(Writer& w, const Args& a, const Row& row) {
-  bool second = row.item == 51;
+  bool second = row.item == jpk_item::StoredJobExtended;
   if (a.input == nullptr) {
     w.u8(1);
     w.zeros(second ? 24 : 23);
@@ -486,16 +488,16 @@ void SourceSpec(Writer& w, const JpkSourceSpec* r) {
   w.u8(r->closing != 0 ? r->closing : 3);
 }
 
-// Source pair (items 134, 135 and 140 of B): two bytes and a source spec; no packet without input.
+// Source pair (FrontCoverSource, BackCoverSource, InterleaveSource): two bytes and a source spec; no packet without input.
 bool SourcePairValue(Writer& w, const Args& a, const Row& row) {
   if (a.input == nullptr) return false;
   w.u8(InByte(a.input));
-  w.u8(a.extra != nullptr ? InByte(a.extra) : (row.item == 140 ? 4 : 1));
+  w.u8(a.extra != nullptr ? InByte(a.extra) : (row.item == jpk_item::InterleaveSource ? 4 : 1));
   SourceSpec(w, static_cast<const JpkSourceSpec*>(a.record));
   return true;
 }
 
-// Item 136 (2349): as item 95 up to its long, then a source spec; no packet without input.
+// TabStockSource: as TabPages up to its long, then a source spec; no packet without input.
 bool TabSource(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
   const auto* v = static_cast<const JpkTabValue*>(a.input);
@@ -509,7 +511,7 @@ bool TabSource(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 139 of B (2350): a media type record, the custom width and height and the units byte.
+// JobMediaType: a media type record, the custom width and height and the units byte.
 // The closing byte gives the units of that size, tenths of a millimetre as in every other media
 // record; a zero there would leave the custom size without units.
 constexpr BYTE kUnitsTenthsOfMm = 3;
@@ -523,9 +525,9 @@ bool SourceLongs(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-bool Value57(Writer& w, const Args& a, const Row&) {
+bool GutterShiftValue(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
-  const auto* v = static_cast<const JpkSwitchValue57*>(a.input);
+  const auto* v = static_cast<const JpkGutterShiftValue*>(a.input);
   w.u8(v->kind);
   if (v->kind != 1) {
     w.u32(v->value);
@@ -536,8 +538,8 @@ bool Value57(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-bool Value58(Writer& w, const Args& a, const Row&) {
-  const auto* v = static_cast<const JpkSwitchValue58*>(a.input);
+bool BindingCoverValue(Writer& w, const Args& a, const Row&) {
+  const auto* v = static_cast<const JpkBindingCoverValue*>(a.input);
   if (v == nullptr || v->on != 1) {
     w.zeros(19);
     return true;
@@ -552,8 +554,8 @@ bool Value58(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-bool Value59(Writer& w, const Args& a, const Row&) {
-  const auto* v = static_cast<const JpkSwitchValue59*>(a.input);
+bool BindingBodyValue(Writer& w, const Args& a, const Row&) {
+  const auto* v = static_cast<const JpkBindingBodyValue*>(a.input);
   if (v == nullptr || v->on != 1) {
     w.zeros(14);
     return true;
@@ -567,9 +569,9 @@ bool Value59(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-bool Value60(Writer& w, const Args& a, const Row&) {
+bool FinishedSizeValue(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
-  const auto* v = static_cast<const JpkValue60*>(a.input);
+  const auto* v = static_cast<const JpkFinishedSizeValue*>(a.input);
   w.u16(v->word);
   w.u32(v->first);
   w.u32(v->second);
@@ -577,10 +579,10 @@ bool Value60(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Items 149 (2361) and 150 (2360): byte 1, (150: three bytes,) a source record, two longs and
-// one (149) or three (150) bytes; else byte 0 and zeros.
+// BodyMedium and CoverSheet: byte 1, (CoverSheet: three bytes,) a source record, two longs and
+// one (BodyMedium) or three (CoverSheet) bytes; else byte 0 and zeros.
 bool SwitchSource(Writer& w, const Args& a, const Row& row) {
-  bool wide = row.item == 150;
+  bool wide = row.item == jpk_item::CoverSheet;
   const auto* v = static_cast<const JpkSwitchSource*>(a.input);
   if (v == nullptr || v->on != 1) {
     w.u8(0);
@@ -596,7 +598,7 @@ bool SwitchSource(Writer& w, const Args& a, const Row& row) {
   return true;
 }
 
-// Item 65 of B (2158): at most 12 entries; kind 2 carries a text.
+// KindList: at most 12 entries; kind 2 carries a text.
 bool KindEntries(Writer& w, const Args& a, const Row&) {
   DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
   if (c > 12) c = 12;
@@ -615,7 +617,7 @@ bool KindEntries(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 88 of B (2032): c copies of the same 8 bytes.
+// RepeatedPair: c copies of the same 8 bytes.
 bool RepeatedPair(Writer& w, const Args& a, const Row&) {
   DWORD c = a.input != nullptr ? InWord(a.input) : 0;
   if (c == 0) return false;
@@ -632,7 +634,7 @@ bool RepeatedPair(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 123 of B (2312): three bytes, then the text when there is one.
+// ThreeBytesText: three bytes, then the text when there is one.
 bool ThreeBytesText(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
   const auto* v = static_cast<const JpkThreeBytesText*>(a.input);
@@ -641,7 +643,7 @@ bool ThreeBytesText(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 38 (2121): texts of consecutive 16-byte slots, their count from `record`.
+// SlotTexts: texts of consecutive 16-byte slots, their count from `record`.
 bool SlotTexts(Writer& w, const Args& a, const Row&) {
   DWORD c = (a.input != nullptr && a.record != nullptr) ? InByte(a.record) : 0;
   w.u8(c);
@@ -653,7 +655,7 @@ bool SlotTexts(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 137 (2346): source entries.
+// TabSheetEntries: source entries.
 bool SourceEntries(Writer& w, const Args& a, const Row&) {
   DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
   const auto* entries = static_cast<const JpkSourceEntry*>(a.input);
@@ -669,7 +671,7 @@ bool SourceEntries(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 138 (2362): as item 46 up to its pages, then a source spec.
+// SheetSource: as SheetInsertion up to its pages, then a source spec.
 bool SheetSource(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
   const auto* v = static_cast<const JpkSheetValue*>(a.input);
@@ -701,7 +703,7 @@ void ValueList(Writer& w, const JpkValueList& list) {
   }
 }
 
-// Items 103 and 104 of B (2251, 2252): up to three groups.
+// The value groups: up to three groups.
 bool ValueGroups(Writer& w, const Args& a, const Row&) {
   const auto* first = static_cast<const JpkValueList*>(a.input);
   const auto* second = static_cast<const JpkValueList*>(a.extra);
@@ -724,7 +726,7 @@ bool ValueGroups(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Items 114 and 115 of B (2251, 2252): one group per non-empty entry of the input's array, then
+// The value-group arrays: one group per non-empty entry of the input's array, then
 // the optional group 4.
 bool ValueGroupArray(Writer& w, const Args& a, const Row&) {
   const auto* array = static_cast<const JpkValueGroups*>(a.input);
@@ -748,7 +750,7 @@ bool ValueGroupArray(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 127 of B (2326).
+// IdEntries.
 bool IdEntries(Writer& w, const Args& a, const Row&) {
   DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
   const auto* entries = static_cast<const JpkIdEntry*>(a.input);
@@ -777,7 +779,7 @@ void FixedField(Writer& w, const char* text) {
   w.raw(field, 20);
 }
 
-// Item 11 of C (4003): at most 64 entries; no packet without one.
+// UserEntries: at most 64 entries; no packet without one.
 bool UserEntries(Writer& w, const Args& a, const Row&) {
   DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
   if (c > 64) c = 64;
@@ -794,7 +796,7 @@ bool UserEntries(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 23 of C (302).
+// KindTexts.
 bool KindTexts(Writer& w, const Args& a, const Row&) {
   DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
   const auto* entries = static_cast<const JpkKindText*>(a.input);
@@ -812,15 +814,15 @@ bool KindTexts(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Media pair (items 93, 94 of A; 68, 93, 94 of B).
+// Media pair (FrontCover, BackCover, PaperSource).
 bool MediaPair(Writer& w, const Args& a, const Row& row) {
   w.u8(a.input != nullptr ? InByte(a.input) : 1);
-  w.u8(a.extra != nullptr ? InByte(a.extra) : (row.item == 68 ? 4 : 1));
+  w.u8(a.extra != nullptr ? InByte(a.extra) : (row.item == jpk_item::PaperSource ? 4 : 1));
   MediaRecord(w, static_cast<const JpkMediaRecord*>(a.record));
   return true;
 }
 
-// Name list (item 81): entries of JpkNameListEntry; no packet without entries.
+// Name list (BoxStore): entries of JpkNameListEntry; no packet without entries.
 bool NameList(Writer& w, const Args& a, const Row&) {
   DWORD c = a.extra != nullptr ? InByte(a.extra) : 0;
   if (c == 0 || a.input == nullptr) return false;
@@ -842,7 +844,7 @@ bool NameList(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 62 (45): 3 when the header carries a tag.
+// PageKind: 3 when the header carries a tag.
 bool TagOrByte(Writer& w, const Args& a, const Row&) {
   if (a.packet->bytes[3] & kJpkFlagTag) {
     w.u8(3);
@@ -852,7 +854,7 @@ bool TagOrByte(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 63 (46): byte, then two short strings.
+// LanguageName: byte, then two short strings.
 bool LanguageName(Writer& w, const Args& a, const Row&) {
   BYTE b = a.input != nullptr ? InByte(a.input) : 0;
   w.u8(b != 0 ? b : 2);
@@ -861,7 +863,7 @@ bool LanguageName(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Items 73 (58) and 83 (4016): resolution code, then an explicit pair or two zero words.
+// Resolution and ResolutionWithMode: resolution code, then an explicit pair or two zero words.
 BYTE ResolutionCode(WORD dpi) {
   switch (dpi) {
     case 300: return 5;
@@ -873,7 +875,7 @@ BYTE ResolutionCode(WORD dpi) {
 bool Resolution(Writer& w, const Args& a, const Row& row) {
   if (a.input == nullptr) return false;
   DWORD word = 0;
-  if (row.item == 83) {
+  if (row.item == jpk_item::ResolutionWithMode) {
     w.u8(InByte(a.input));
     word = 1;
   }
@@ -884,7 +886,7 @@ bool Resolution(Writer& w, const Args& a, const Row& row) {
   return true;
 }
 
-// Item 84 (4116): word input, 65535 for 0.
+// WordOrMax: word input, 65535 for 0.
 bool WordOrMax(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
   WORD v = InWord(a.input);
@@ -892,7 +894,7 @@ bool WordOrMax(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 85 (4017): two longs.
+// TwoLongs: two longs.
 bool TwoLongs(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
   w.u32(InLong(a.input));
@@ -900,7 +902,7 @@ bool TwoLongs(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 117 (2214): byte input, word input word 1.
+// ByteWord: byte input, word input word 1.
 bool ByteWord(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
   w.u8(InByte(a.input));
@@ -908,7 +910,7 @@ bool ByteWord(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 126 (2313): {DWORD on, LONG x, LONG y}: byte 1 and the two longs, else nine zeros.
+// BackImageShift: {DWORD on, LONG x, LONG y}: byte 1 and the two longs, else nine zeros.
 bool ShiftPair(Writer& w, const Args& a, const Row&) {
   if (a.input != nullptr && InLong(a.input, 0) == 1) {
     w.u8(1);
@@ -920,7 +922,7 @@ bool ShiftPair(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 19 (280): the build's identifier, then 48 bytes of the input.
+// JobIdentityRecord: the build's identifier, then 48 bytes of the input.
 bool Identifier(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
   w.raw(JPK_AttributeIdentifier(), 16);
@@ -928,7 +930,7 @@ bool Identifier(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 21 (2277): count byte (the input word), the words of `extra`.
+// CountedWords: count byte (the input word), the words of `extra`.
 bool CountedWords(Writer& w, const Args& a, const Row&) {
   DWORD c = a.input != nullptr ? InWord(a.input) : 0;
   if (c == 0 || a.extra == nullptr) {
@@ -941,7 +943,7 @@ bool CountedWords(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 33 (7): code word, length byte from `record`, that many raw input bytes.
+// RawText: code word, length byte from `record`, that many raw input bytes.
 bool RawCounted(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
   DWORD n = a.record != nullptr ? InByte(a.record) : 0;
@@ -951,21 +953,21 @@ bool RawCounted(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// List-only items of encoder C.
-bool BytePairs(Writer& w, const Args& a, const Row&) {  // 24 (237)
+// List-only items of the job encoder.
+bool BytePairs(Writer& w, const Args& a, const Row&) {  // ListBytePairs
   DWORD c = a.record != nullptr ? InByte(a.record) : 0;
   if (a.input == nullptr) c = 0;
   w.u8(c);
   if (c != 0) w.raw(a.input, 2 * c);
   return true;
 }
-bool ByteAndWord(Writer& w, const Args& a, const Row&) {  // 25 (281)
+bool ByteAndWord(Writer& w, const Args& a, const Row&) {  // ListByteAndWord
   if (a.input == nullptr) return false;
   w.u8(a.record != nullptr ? InByte(a.record) : 0);
   w.u16(InWord(a.input));
   return true;
 }
-// 29 (304): a byte, the count word from `record`, then 12-byte entries
+// Destinations: a byte, the count word from `record`, then 12-byte entries
 // {DWORD code, DWORD box, DWORD reserved} as big-endian longs.
 bool MailboxList(Writer& w, const Args& a, const Row&) {
   if (a.input == nullptr) return false;
@@ -979,19 +981,19 @@ bool MailboxList(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-constexpr Pair kMap36[] = {{0, 11}, {1, 15}, {2, 8}};
-constexpr Pair kMap39[] = {{0, 4}, {1, 1}, {2, 2}, {3, 3}, {4, 5}};
-constexpr Pair kMap43[] = {{0, 3}, {1, 1}, {2, 2}};
-constexpr Pair kMap47[] = {{0, 2}};
+constexpr Pair kCollationCodes[] = {{0, 11}, {1, 15}, {2, 8}};
+constexpr Pair kSortOffsetCodes[] = {{0, 4}, {1, 1}, {2, 2}, {3, 3}, {4, 5}};
+constexpr Pair kPrintFaceCodes[] = {{0, 3}, {1, 1}, {2, 2}};
+constexpr Pair kJobKindCodes[] = {{0, 2}};
 constexpr Pair kIsOne[] = {{1, 1}};        // 1 when the input is 1, else `other` 0
 constexpr Pair kZeroIsZero[] = {{0, 0}};   // 0 for 0, else `other`
 constexpr Pair kZeroIsOne[] = {{0, 1}};
 constexpr Pair kZeroIsTwo[] = {{0, 2}};
 constexpr Pair kTwoIsTwo[] = {{2, 2}};
-constexpr Pair kMap79[] = {{1, 1}, {2, 2}, {3, 3}};
-constexpr Pair kMap31[] = {{1, 1}, {2, 2}};
+constexpr Pair kThreeWayCodes[] = {{1, 1}, {2, 2}, {3, 3}};
+constexpr Pair kOneOrTwoCodes[] = {{1, 1}, {2, 2}};
 
-// Item 40 (2010): finishing records {kind, count, value} as kind, sub-kind and value codes.
+// FinishingList: finishing records {kind, count, value} as kind, sub-kind and value codes.
 BYTE FinishingKindCode(WORD kind) {
   static constexpr BYTE kCodes[] = {0, 12, 14, 5, 10, 3, 18, 9};
   return kind < sizeof(kCodes) ? kCodes[kind] : BYTE{0};
@@ -1027,7 +1029,7 @@ bool FinishingList(Writer& w, const Args& a, const Row&) {
   return true;
 }
 
-// Item 30 of encoder C (305): records {long, long, word, text}; a record without a text sends
+// BlankRecords: records {long, long, word, text}; a record without a text sends
 // the length byte 32 and 32 zero bytes.
 bool BlankRecords(Writer& w, const Args& a, const Row&) {
   DWORD c = (a.input != nullptr && a.extra != nullptr) ? InByte(a.extra) : 0;
@@ -1049,18 +1051,21 @@ bool BlankRecords(Writer& w, const Args& a, const Row&) {
 
 #define N(m) m, static_cast<BYTE>(sizeof(m) / sizeof(Pair))
 
-Row ByteRow(WORD item, WORD attribute) { return {item, attribute, Form::Byte}; }
-Row MapRow(WORD item, WORD attribute, const Pair* map, BYTE count, WORD other, WORD none) {
-  Row r{item, attribute, Form::Byte};
+// A row of an item, under the item's attribute number.
+Row ItemRow(jpk_item::Item item, Form form) { return {item, JPK_AttributeOf(item), form}; }
+
+Row ByteRow(jpk_item::Item item) { return ItemRow(item, Form::Byte); }
+Row MapRow(jpk_item::Item item, const Pair* map, BYTE count, WORD other, WORD none) {
+  Row r = ItemRow(item, Form::Byte);
   r.map = map;
   r.mapCount = count;
   r.other = other;
   r.none = none;
   return r;
 }
-// The one-byte family of encoder B: the input when given and non-zero, else the default.
-Row DefaultRow(WORD item, WORD attribute, BYTE def) {
-  Row r{item, attribute, Form::Byte};
+// The one-byte family of the finishing encoder: the input when given and non-zero, else the default.
+Row DefaultRow(jpk_item::Item item, BYTE def) {
+  Row r = ItemRow(item, Form::Byte);
   r.none = def;
   r.limit = def;  // a zero input maps to the default as well (see Effective)
   r.flags = kZeroIsDefault;
@@ -1070,194 +1075,194 @@ Row ListOnly(Row r) {
   r.flags |= kListOnly;
   return r;
 }
-Row SimpleRow(WORD item, WORD attribute, Form form, BYTE limit = 0, BYTE flags = 0) {
-  Row r{item, attribute, form};
+Row SimpleRow(jpk_item::Item item, Form form, BYTE limit = 0, BYTE flags = 0) {
+  Row r = ItemRow(item, form);
   r.limit = limit;
   r.flags = flags;
   return r;
 }
-Row CustomRow(WORD item, WORD attribute, CustomFn fn, BYTE limit = 0, BYTE flags = 0) {
-  Row r{item, attribute, Form::Custom};
+Row CustomRow(jpk_item::Item item, CustomFn fn, BYTE limit = 0, BYTE flags = 0) {
+  Row r = ItemRow(item, Form::Custom);
   r.custom = fn;
   r.limit = limit;
   r.flags = flags;
   return r;
 }
 
-const Row kRowsA[] = {
-    SimpleRow(9, 2004, Form::Word),
-    SimpleRow(22, 275, Form::Long),
-    SimpleRow(35, 2007, Form::Word),
-    MapRow(36, 2008, N(kMap36), kAsInput, 8),
-    CustomRow(37, 2009, OutputKind),
-    CustomRow(38, 2121, SlotTexts),
-    MapRow(39, 2122, N(kMap39), kAsInput, kRefuse),
-    CustomRow(40, 2010, FinishingList),
-    CustomRow(41, 2176, BytePairFlag),
-    SimpleRow(42, 4009, Form::Counted, 24),
-    MapRow(43, 2123, N(kMap43), kAsInput, kRefuse),
-    CustomRow(44, 2213, SheetDescriptor),
-    CustomRow(45, 2195, ByteLong),
-    CustomRow(46, 2110, SheetPages),
-    MapRow(47, 2227, N(kMap47), kAsInput, kRefuse),
-    SimpleRow(48, 2091, Form::Counted, 32),
-    CustomRow(49, 2247, WordByte),
-    CustomRow(50, 2276, StoredJob),
-    CustomRow(51, 2301, StoredJob),
-    CustomRow(52, 2284, PageEntryList),
-    CustomRow(53, 2282, TabEntries),
-    CustomRow(54, 2311, InputBytes, 4),
-    MapRow(55, 2314, N(kIsOne), 0, kRefuse),
-    SimpleRow(56, 2328, Form::Word),
-    CustomRow(57, 2337, Value57),
-    CustomRow(58, 2338, Value58),
-    CustomRow(59, 2335, Value59),
-    CustomRow(60, 2336, Value60),
-    CustomRow(61, 2325, ThreeWordsByte),
-    CustomRow(81, 2178, NameList),
-    CustomRow(93, 2173, MediaPair),
-    CustomRow(94, 2174, MediaPair),
-    CustomRow(95, 2194, TabPages),
-    CustomRow(134, 2347, SourcePairValue),
-    CustomRow(135, 2348, SourcePairValue),
-    CustomRow(136, 2349, TabSource),
-    CustomRow(137, 2346, SourceEntries),
-    CustomRow(138, 2362, SheetSource),
-    CustomRow(143, 339, MediaSizeList),
-    CustomRow(146, 2357, TwoWords),
-    CustomRow(147, 2358, ThreeWordsByte),
-    CustomRow(148, 2359, TwoWords),
-    CustomRow(149, 2361, SwitchSource),
-    CustomRow(150, 2360, SwitchSource),
+const Row kPageRows[] = {
+    SimpleRow(jpk_item::SheetCount, Form::Word),
+    SimpleRow(jpk_item::SheetCountLong, Form::Long),
+    SimpleRow(jpk_item::Copies, Form::Word),
+    MapRow(jpk_item::Collation, N(kCollationCodes), kAsInput, 8),
+    CustomRow(jpk_item::OutputKind, OutputKind),
+    CustomRow(jpk_item::SlotTexts, SlotTexts),
+    MapRow(jpk_item::SortOffsetMode, N(kSortOffsetCodes), kAsInput, kRefuse),
+    CustomRow(jpk_item::FinishingList, FinishingList),
+    CustomRow(jpk_item::BindingMode, BytePairFlag),
+    SimpleRow(jpk_item::Text24, Form::Counted, 24),
+    MapRow(jpk_item::PrintFace, N(kPrintFaceCodes), kAsInput, kRefuse),
+    CustomRow(jpk_item::MixedSizeSheet, SheetDescriptor),
+    CustomRow(jpk_item::FixedSwitch, ByteLong),
+    CustomRow(jpk_item::SheetInsertion, SheetPages),
+    MapRow(jpk_item::JobKind, N(kJobKindCodes), kAsInput, kRefuse),
+    SimpleRow(jpk_item::JobName, Form::Counted, 32),
+    CustomRow(jpk_item::TrimmingPosition, WordByte),
+    CustomRow(jpk_item::StoredJob, StoredJob),
+    CustomRow(jpk_item::StoredJobExtended, StoredJob),
+    CustomRow(jpk_item::InsertedPageList, PageEntryList),
+    CustomRow(jpk_item::TabEntries, TabEntries),
+    CustomRow(jpk_item::PageSizeDescriptor, InputBytes, 4),
+    MapRow(jpk_item::BookletSwitch, N(kIsOne), 0, kRefuse),
+    SimpleRow(jpk_item::SetCount, Form::Word),
+    CustomRow(jpk_item::GutterShift, GutterShiftValue),
+    CustomRow(jpk_item::BindingCoverSheet, BindingCoverValue),
+    CustomRow(jpk_item::BindingBodyMedium, BindingBodyValue),
+    CustomRow(jpk_item::FinishedBookSize, FinishedSizeValue),
+    CustomRow(jpk_item::TrimShift, ThreeWordsByte),
+    CustomRow(jpk_item::BoxStore, NameList),
+    CustomRow(jpk_item::FrontCover, MediaPair),
+    CustomRow(jpk_item::BackCover, MediaPair),
+    CustomRow(jpk_item::TabPages, TabPages),
+    CustomRow(jpk_item::FrontCoverSource, SourcePairValue),
+    CustomRow(jpk_item::BackCoverSource, SourcePairValue),
+    CustomRow(jpk_item::TabStockSource, TabSource),
+    CustomRow(jpk_item::TabSheetEntries, SourceEntries),
+    CustomRow(jpk_item::SheetSource, SheetSource),
+    CustomRow(jpk_item::MediaSizeList, MediaSizeList),
+    CustomRow(jpk_item::CoverAdjust, TwoWords),
+    CustomRow(jpk_item::TrimAngles, ThreeWordsByte),
+    CustomRow(jpk_item::PrintPosition, TwoWords),
+    CustomRow(jpk_item::BodyMedium, SwitchSource),
+    CustomRow(jpk_item::CoverSheet, SwitchSource),
 };
 
-const Row kRowsB[] = {
-    ByteRow(34, 57),
-    SimpleRow(35, 2007, Form::Word),
-    CustomRow(62, 45, TagOrByte),
-    CustomRow(63, 46, LanguageName),
-    DefaultRow(64, 47, 2),
-    CustomRow(65, 2158, KindEntries),
-    CustomRow(66, 2029, SheetDescriptor),
-    DefaultRow(67, 2248, 1),
-    CustomRow(68, 2112, MediaPair),
-    DefaultRow(69, 2015, 6),
-    DefaultRow(70, 2016, 6),
-    SimpleRow(71, 2017, Form::Long),
-    ByteRow(72, 2192),
-    CustomRow(73, 58, Resolution),
-    DefaultRow(74, 2095, 50),
-    DefaultRow(75, 2093, 1),
-    MapRow(76, 2138, N(kZeroIsOne), 2, kRefuse),
-    MapRow(77, 2139, N(kZeroIsZero), 1, 0),
-    SimpleRow(78, 2140, Form::Counted, 231),
+const Row kFinishingRows[] = {
+    ByteRow(jpk_item::PlainByte57),
+    SimpleRow(jpk_item::Copies, Form::Word),
+    CustomRow(jpk_item::PageKind, TagOrByte),
+    CustomRow(jpk_item::LanguageName, LanguageName),
+    DefaultRow(jpk_item::DefaultTwoByte47, 2),
+    CustomRow(jpk_item::KindList, KindEntries),
+    CustomRow(jpk_item::JobMediaDescriptor, SheetDescriptor),
+    DefaultRow(jpk_item::DefaultOneByte2248, 1),
+    CustomRow(jpk_item::PaperSource, MediaPair),
+    DefaultRow(jpk_item::DuplexMode, 6),
+    DefaultRow(jpk_item::BindingEdge, 6),
+    SimpleRow(jpk_item::BindingShift, Form::Long),
+    ByteRow(jpk_item::GutterForm),
+    CustomRow(jpk_item::Resolution, Resolution),
+    DefaultRow(jpk_item::ImageSetting, 50),
+    DefaultRow(jpk_item::Refinement, 1),
+    MapRow(jpk_item::TonerSaving, N(kZeroIsOne), 2, kRefuse),
+    MapRow(jpk_item::NonZeroFlag2139, N(kZeroIsZero), 1, 0),
+    SimpleRow(jpk_item::Text231, Form::Counted, 231),
     // An unmapped input still sends the byte; 0 is this system's choice for it.
-    MapRow(79, 2103, N(kMap79), 0, kRefuse),
-    DefaultRow(80, 2104, 3),
-    CustomRow(81, 2178, NameList),
-    MapRow(82, 2179, N(kZeroIsTwo), 1, kRefuse),
-    CustomRow(83, 4016, Resolution),
-    CustomRow(84, 4116, WordOrMax),
-    CustomRow(85, 4017, TwoLongs),
-    MapRow(86, 2038, N(kTwoIsTwo), 1, kRefuse),
-    DefaultRow(87, 49, 2),
-    CustomRow(88, 2032, RepeatedPair),
-    ByteRow(89, 2165),
-    ByteRow(90, 2172),
-    SimpleRow(91, 2040, Form::Long),
-    SimpleRow(92, 2041, Form::Long),
-    CustomRow(93, 2173, MediaPair),
-    CustomRow(94, 2174, MediaPair),
-    CustomRow(95, 2194, TabPages),
-    SimpleRow(96, 2198, Form::WordList),
-    SimpleRow(97, 2199, Form::WordList),
-    DefaultRow(98, 2200, 2),
-    DefaultRow(99, 2042, 2),
-    DefaultRow(100, 2229, 2),
-    DefaultRow(101, 2250, 1),
-    SimpleRow(102, 2199, Form::WordList),
-    CustomRow(103, 2251, ValueGroups),
-    CustomRow(104, 2252, ValueGroups),
-    SimpleRow(105, 2253, Form::WordList),
-    MapRow(106, 2254, N(kZeroIsZero), 1, 1),
-    SimpleRow(107, 2198, Form::WordList),
-    DefaultRow(108, 2260, 50),
-    SimpleRow(109, 2255, Form::WordList),
-    SimpleRow(110, 2256, Form::WordList),
-    SimpleRow(111, 2257, Form::WordList),
-    SimpleRow(112, 2259, Form::WordList),
-    MapRow(113, 2258, N(kZeroIsZero), 1, 1),
-    CustomRow(114, 2251, ValueGroupArray),
-    CustomRow(115, 2252, ValueGroupArray),
-    SimpleRow(116, 2286, Form::WordList),
-    CustomRow(117, 2214, ByteWord),
-    ByteRow(118, 2218),
-    MapRow(119, 2267, N(kIsOne), 0, kRefuse),
-    ByteRow(120, 2281),
-    MapRow(121, 2303, N(kZeroIsOne), 2, kRefuse),
-    CustomRow(122, 2305, BytePairFlag),
-    CustomRow(123, 2312, ThreeBytesText),
-    MapRow(124, 2309, N(kIsOne), 0, kRefuse),
-    SimpleRow(125, 2310, Form::WordList),
-    CustomRow(126, 2313, ShiftPair),
-    CustomRow(127, 2326, IdEntries),
-    CustomRow(128, 2331, InputBytes, 3),
-    DefaultRow(129, 2327, 1),
-    SimpleRow(131, 2341, Form::WordList),
-    MapRow(132, 2329, N(kZeroIsZero), 1, 1),
-    SimpleRow(133, 3040, Form::WordLE),
-    CustomRow(134, 2347, SourcePairValue),
-    CustomRow(135, 2348, SourcePairValue),
-    CustomRow(136, 2349, TabSource),
-    CustomRow(139, 2350, SourceLongs),
-    CustomRow(140, 2351, SourcePairValue),
-    DefaultRow(141, 2365, 0),
-    DefaultRow(144, 2370, 1),
-    DefaultRow(145, 2371, 1),
+    MapRow(jpk_item::ThreeWayCode, N(kThreeWayCodes), 0, kRefuse),
+    DefaultRow(jpk_item::ImageFlagCode, 3),
+    CustomRow(jpk_item::BoxStore, NameList),
+    MapRow(jpk_item::LineControl, N(kZeroIsTwo), 1, kRefuse),
+    CustomRow(jpk_item::ResolutionWithMode, Resolution),
+    CustomRow(jpk_item::WordOrMax, WordOrMax),
+    CustomRow(jpk_item::TwoLongs, TwoLongs),
+    MapRow(jpk_item::TwoWhenTwo, N(kTwoIsTwo), 1, kRefuse),
+    DefaultRow(jpk_item::DefaultTwoByte49, 2),
+    CustomRow(jpk_item::RepeatedPair, RepeatedPair),
+    ByteRow(jpk_item::PlainByte2165),
+    ByteRow(jpk_item::PlainByte2172),
+    SimpleRow(jpk_item::FrontImageShiftX, Form::Long),
+    SimpleRow(jpk_item::FrontImageShiftY, Form::Long),
+    CustomRow(jpk_item::FrontCover, MediaPair),
+    CustomRow(jpk_item::BackCover, MediaPair),
+    CustomRow(jpk_item::TabPages, TabPages),
+    SimpleRow(jpk_item::WordList2198, Form::WordList),
+    SimpleRow(jpk_item::WordList2199, Form::WordList),
+    DefaultRow(jpk_item::DefaultTwoByte2200, 2),
+    DefaultRow(jpk_item::ResolutionMode, 2),
+    DefaultRow(jpk_item::LayoutKind, 2),
+    DefaultRow(jpk_item::ColourMatching, 1),
+    SimpleRow(jpk_item::OtherWordList2199, Form::WordList),
+    CustomRow(jpk_item::ValueGroups2251, ValueGroups),
+    CustomRow(jpk_item::ValueGroups2252, ValueGroups),
+    SimpleRow(jpk_item::WordList2253, Form::WordList),
+    MapRow(jpk_item::NonZeroFlag2254, N(kZeroIsZero), 1, 1),
+    SimpleRow(jpk_item::PresetPairs, Form::WordList),
+    DefaultRow(jpk_item::DefaultFiftyByte2260, 50),
+    SimpleRow(jpk_item::ImagePairs, Form::WordList),
+    SimpleRow(jpk_item::WordList2256, Form::WordList),
+    SimpleRow(jpk_item::LevelPairs, Form::WordList),
+    SimpleRow(jpk_item::WordList2259, Form::WordList),
+    MapRow(jpk_item::NonZeroFlag2258, N(kZeroIsZero), 1, 1),
+    CustomRow(jpk_item::ValueGroupArray2251, ValueGroupArray),
+    CustomRow(jpk_item::ValueGroupArray2252, ValueGroupArray),
+    SimpleRow(jpk_item::WordList2286, Form::WordList),
+    CustomRow(jpk_item::ByteWord, ByteWord),
+    ByteRow(jpk_item::PlainByte2218),
+    MapRow(jpk_item::OneWhenOne2267, N(kIsOne), 0, kRefuse),
+    ByteRow(jpk_item::ModeCode),
+    MapRow(jpk_item::OneWhenZero2303, N(kZeroIsOne), 2, kRefuse),
+    CustomRow(jpk_item::ByteGroup, BytePairFlag),
+    CustomRow(jpk_item::ThreeBytesText, ThreeBytesText),
+    MapRow(jpk_item::OneWhenOne2309, N(kIsOne), 0, kRefuse),
+    SimpleRow(jpk_item::WordList2310, Form::WordList),
+    CustomRow(jpk_item::BackImageShift, ShiftPair),
+    CustomRow(jpk_item::IdEntries, IdEntries),
+    CustomRow(jpk_item::ThreeBytes, InputBytes, 3),
+    DefaultRow(jpk_item::DeviceCode, 1),
+    SimpleRow(jpk_item::CodePairs, Form::WordList),
+    MapRow(jpk_item::NonZeroFlag2329, N(kZeroIsZero), 1, 1),
+    SimpleRow(jpk_item::RepeatedLowByte, Form::WordLE),
+    CustomRow(jpk_item::FrontCoverSource, SourcePairValue),
+    CustomRow(jpk_item::BackCoverSource, SourcePairValue),
+    CustomRow(jpk_item::TabStockSource, TabSource),
+    CustomRow(jpk_item::JobMediaType, SourceLongs),
+    CustomRow(jpk_item::InterleaveSource, SourcePairValue),
+    DefaultRow(jpk_item::ImageLevelCode, 0),
+    DefaultRow(jpk_item::ChoiceCode, 1),
+    DefaultRow(jpk_item::DefaultOneByte2371, 1),
 };
 
-const Row kRowsC[] = {
-    SimpleRow(0, 4, Form::Counted, 32, kSendEmpty),
-    SimpleRow(1, 6, Form::Counted, 128, kRefuseEmpty),
-    SimpleRow(2, 8, Form::Short, 40),
-    SimpleRow(3, 9, Form::DateTime),
-    SimpleRow(4, 10, Form::Counted, 80, kStandalone),
-    SimpleRow(5, 11, Form::Counted, 80, kStandalone),
-    ByteRow(6, 13),
+const Row kJobRows[] = {
+    SimpleRow(jpk_item::ShortJobName, Form::Counted, 32, kSendEmpty),
+    SimpleRow(jpk_item::OwnerName, Form::Counted, 128, kRefuseEmpty),
+    SimpleRow(jpk_item::IdentityText, Form::Short, 40),
+    SimpleRow(jpk_item::SubmissionTime, Form::DateTime),
+    SimpleRow(jpk_item::Text80, Form::Counted, 80, kStandalone),
+    SimpleRow(jpk_item::OtherText80, Form::Counted, 80, kStandalone),
+    ByteRow(jpk_item::SecureJobKind),
     // The secure-print password: a longer one is refused, never cut.
-    SimpleRow(7, 19, Form::Short, 7, kRefuseLong),
-    SimpleRow(8, 18, Form::Long, 0, kStandalone),
-    SimpleRow(9, 2004, Form::Word, 0, kStandalone),
-    SimpleRow(10, 2006, Form::Long, 0, kStandalone),
-    ByteRow(12, 4005),
-    SimpleRow(13, 2124, Form::Long, 0, kStandalone),
-    SimpleRow(14, 2137, Form::Long, 0, kStandalone),
-    SimpleRow(15, 14, Form::DateTime),
-    SimpleRow(16, 197, Form::Long),
-    CustomRow(11, 4003, UserEntries, 0, kStandalone),
-    MapRow(17, 12, nullptr, 0, kAsInput, 50),
-    ByteRow(18, 16),
-    CustomRow(19, 280, Identifier),
-    SimpleRow(20, 279, Form::Counted, 255),
-    CustomRow(21, 2277, CountedWords, 0, kStandalone),
-    SimpleRow(22, 275, Form::Long, 0, kStandalone),
-    CustomRow(23, 302, KindTexts, 0, kStandalone),
-    CustomRow(24, 237, BytePairs, 0, kListOnly),
-    CustomRow(25, 281, ByteAndWord, 0, kListOnly),
-    SimpleRow(26, 301, Form::Counted, 32, kListOnly),
-    ListOnly(MapRow(27, 2287, N(kIsOne), 0, kRefuse)),
-    CustomRow(29, 304, MailboxList, 0, kListOnly),
-    CustomRow(30, 305, BlankRecords),
-    MapRow(31, 2288, N(kMap31), 0, kRefuse),
-    SimpleRow(32, 7, Form::Counted, 255, kStandalone),
-    CustomRow(33, 7, RawCounted, 0, kStandalone),
-    SimpleRow(35, 2007, Form::Word, 0, kStandalone),
-    SimpleRow(130, 319, Form::Counted, 255),
-    CustomRow(134, 2347, SourcePairValue, 0, kStandalone),
-    CustomRow(135, 2348, SourcePairValue, 0, kStandalone),
-    CustomRow(136, 2349, TabSource, 0, kStandalone),
-    ListOnly(MapRow(132, 2329, N(kZeroIsZero), 1, 1)),
-    ByteRow(142, 338),
+    SimpleRow(jpk_item::SecurePassword, Form::Short, 7, kRefuseLong),
+    SimpleRow(jpk_item::IdentityValue, Form::Long, 0, kStandalone),
+    SimpleRow(jpk_item::SheetCount, Form::Word, 0, kStandalone),
+    SimpleRow(jpk_item::JobSize, Form::Long, 0, kStandalone),
+    ByteRow(jpk_item::PlainByte4005),
+    SimpleRow(jpk_item::StandaloneLong, Form::Long, 0, kStandalone),
+    SimpleRow(jpk_item::OtherStandaloneLong, Form::Long, 0, kStandalone),
+    SimpleRow(jpk_item::OtherTime, Form::DateTime),
+    SimpleRow(jpk_item::AccountingValue, Form::Long),
+    CustomRow(jpk_item::UserEntries, UserEntries, 0, kStandalone),
+    MapRow(jpk_item::OutputModeByte, nullptr, 0, kAsInput, 50),
+    ByteRow(jpk_item::PlainByte16),
+    CustomRow(jpk_item::JobIdentityRecord, Identifier),
+    SimpleRow(jpk_item::DocumentName, Form::Counted, 255),
+    CustomRow(jpk_item::CountedWords, CountedWords, 0, kStandalone),
+    SimpleRow(jpk_item::SheetCountLong, Form::Long, 0, kStandalone),
+    CustomRow(jpk_item::KindTexts, KindTexts, 0, kStandalone),
+    CustomRow(jpk_item::ListBytePairs, BytePairs, 0, kListOnly),
+    CustomRow(jpk_item::ListByteAndWord, ByteAndWord, 0, kListOnly),
+    SimpleRow(jpk_item::ListText32, Form::Counted, 32, kListOnly),
+    ListOnly(MapRow(jpk_item::LoginOption, N(kIsOne), 0, kRefuse)),
+    CustomRow(jpk_item::Destinations, MailboxList, 0, kListOnly),
+    CustomRow(jpk_item::BlankRecords, BlankRecords),
+    MapRow(jpk_item::OneOrTwo, N(kOneOrTwoCodes), 0, kRefuse),
+    SimpleRow(jpk_item::Text255, Form::Counted, 255, kStandalone),
+    CustomRow(jpk_item::RawText, RawCounted, 0, kStandalone),
+    SimpleRow(jpk_item::Copies, Form::Word, 0, kStandalone),
+    SimpleRow(jpk_item::LogonDomain, Form::Counted, 255),
+    CustomRow(jpk_item::FrontCoverSource, SourcePairValue, 0, kStandalone),
+    CustomRow(jpk_item::BackCoverSource, SourcePairValue, 0, kStandalone),
+    CustomRow(jpk_item::TabStockSource, TabSource, 0, kStandalone),
+    ListOnly(MapRow(jpk_item::NonZeroFlag2329, N(kZeroIsZero), 1, 1)),
+    ByteRow(jpk_item::PlainByte338),
 };
 
 template <size_t K>
@@ -1348,21 +1353,21 @@ BYTE JPK_MediaSizeCode(DWORD index) {
 
 DWORD JPK_EncodeAttributeA(JobAttributePacket* packet, DWORD item, const void* input, const void* extra,
                            const void* record) {
-  const Row* row = FindRow(kRowsA, item);
+  const Row* row = FindRow(kPageRows, item);
   if (packet == nullptr || row == nullptr) return 0;
-  return Standalone(packet, kJpkOpAttributeA, *row, {input, extra, record, packet});
+  return Standalone(packet, kJpkOpPageAttribute, *row, {input, extra, record, packet});
 }
 
 DWORD JPK_EncodeAttributeB(JobAttributePacket* packet, DWORD item, const void* input, const void* extra,
                            const void* record) {
-  const Row* row = FindRow(kRowsB, item);
+  const Row* row = FindRow(kFinishingRows, item);
   if (packet == nullptr || row == nullptr) return 0;
-  return Standalone(packet, kJpkOpAttributeB, *row, {input, extra, record, packet});
+  return Standalone(packet, kJpkOpFinishingAttribute, *row, {input, extra, record, packet});
 }
 
 DWORD JPK_EncodeAttributeC(JobAttributePacket* packet, DWORD item, const void* input, const void* extra,
                            const void* record) {
-  const Row* row = FindRow(kRowsC, item);
+  const Row* row = FindRow(kJobRows, item);
   if (packet == nullptr || row == nullptr) return 0;
   Args a{input, extra, record, packet};
   if (JPK_IsListUnderConstruction(packet)) {
@@ -1370,22 +1375,22 @@ DWORD JPK_EncodeAttributeC(JobAttributePacket* packet, DWORD item, const void* i
     return AppendEntry(packet, *row, a);
   }
   if (row->flags & kListOnly) return 0;
-  return Standalone(packet, kJpkOpAttributeC, *row, a);
+  return Standalone(packet, kJpkOpJobAttribute, *row, a);
 }
 
 const JpkRowInfo* JPK_Rows(JpkEncoder encoder, DWORD* count) {
-  static JpkRowInfo a[std::size(kRowsA)], b[std::size(kRowsB)], c[std::size(kRowsC)];
+  static JpkRowInfo page[std::size(kPageRows)], finishing[std::size(kFinishingRows)], job[std::size(kJobRows)];
   static const bool filled = [] {
-    ListRows(kRowsA, a);
-    ListRows(kRowsB, b);
-    ListRows(kRowsC, c);
+    ListRows(kPageRows, page);
+    ListRows(kFinishingRows, finishing);
+    ListRows(kJobRows, job);
     return true;
   }();
   (void)filled;
   switch (encoder) {
-    case JpkEncoder::A: *count = std::size(kRowsA); return a;
-    case JpkEncoder::B: *count = std::size(kRowsB); return b;
-    case JpkEncoder::C: *count = std::size(kRowsC); return c;
+    case JpkEncoder::Page: *count = std::size(kPageRows); return page;
+    case JpkEncoder::Finishing: *count = std::size(kFinishingRows); return finishing;
+    case JpkEncoder::Job: *count = std::size(kJobRows); return job;
   }
   *count = 0;
   return nullptr;

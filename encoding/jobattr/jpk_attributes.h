@@ -1,5 +1,7 @@
-// The three attribute encoders of job-attribute packets. An item number selects a row of the
-// encoder's table (attribute number on the wire, value form, text limit, default); `input`
+// The three attribute encoders of job-attribute packets, one per packet kind: the page
+// section's attributes, the finishing section's and the job's (identity, totals and the entries
+// of an attribute list). An item (jpk_items.h) selects a row of the encoder's table (value
+// form, text limit, default; the attribute number comes with the item); `input`
 // points at the item's main value, `extra` and `record` at optional second values, counts or
 // records. Each returns the packet size, or 0 when the item is not one of the encoder's rows, an
 // input it needs is missing or the value does not fit the packet: then nothing is sent.
@@ -8,14 +10,18 @@
 // carries bytes of an earlier packet.
 #pragma once
 
+#include "encoding/jobattr/jpk_items.h"  // the items the encoders take
 #include "encoding/jobattr/jpk_packet.h"
 #include "plat/basetypes.h"
 
+// A page-section attribute packet.
 DWORD JPK_EncodeAttributeA(JobAttributePacket* packet, DWORD item, const void* input, const void* extra,
                            const void* record);
+// A finishing-section attribute packet.
 DWORD JPK_EncodeAttributeB(JobAttributePacket* packet, DWORD item, const void* input, const void* extra,
                            const void* record);
-// Opcode 18 on its own, or an entry appended to an attribute list under construction.
+// A job attribute: a packet of its own, or an entry appended to an attribute list under
+// construction.
 DWORD JPK_EncodeAttributeC(JobAttributePacket* packet, DWORD item, const void* input, const void* extra,
                            const void* record);
 
@@ -36,21 +42,21 @@ struct JpkMediaRecord {
   BYTE closing;
 };
 
-// Sheet value of item 46: kind, a byte 1, type and page count; the pages come from `extra`.
+// Sheet value of the inserted sheets (SheetInsertion, SheetSource): kind, a byte 1, type and page count; the pages come from `extra`.
 struct JpkSheetValue {
   BYTE kind;
   BYTE one;
   BYTE type;
   BYTE count;
 };
-// Tab-sheet value of item 95: kind, sub-kind, page count (pages from `extra`) and shift.
+// Tab-sheet value (TabPages, TabStockSource): kind, sub-kind, page count (pages from `extra`) and shift.
 struct JpkTabValue {
   BYTE kind;
   BYTE subKind;
   WORD count;
   LONG shift;
 };
-// One entry of item 53 (a 20-byte input entry; 16 bytes on the wire).
+// One tab-stock entry of TabEntries (a 20-byte input entry; 16 bytes on the wire).
 struct JpkTabEntry {
   BYTE source;
   BYTE media;
@@ -60,7 +66,7 @@ struct JpkTabEntry {
   DWORD second;
   BYTE trailing[3];
 };
-// One entry of item 52.
+// One page entry of InsertedPageList.
 struct JpkPageEntry {
   WORD page;
   BYTE source;
@@ -68,7 +74,7 @@ struct JpkPageEntry {
   DWORD shift;
 };
 
-// Stored-job value of items 50 and 51; the numbered entries {kind, number} come from `record`
+// Stored-job value of StoredJob and StoredJobExtended; the numbered entries {kind, number} come from `record`
 // and their count from `extra`.
 struct JpkStoredJobValue {
   BYTE mode;
@@ -82,7 +88,7 @@ struct JpkStoredJobValue {
   const char* text;  // at most 231 bytes
   WORD sixth;
   BYTE seventh;
-  BYTE eighth;       // item 51 only
+  BYTE eighth;       // StoredJobExtended only
   BYTE flags[3];
 };
 struct JpkNumberedEntry {
@@ -102,8 +108,9 @@ struct JpkSourceRecord {
   BYTE endByte;
   WORD endWord;
 };
-// The record of a source pair (items 134, 135, 140) and of items 136, 138: name record, source
-// record, two longs and a closing byte (3 when 0).
+// The record of a source pair (FrontCoverSource, BackCoverSource, InterleaveSource) and of
+// TabStockSource and SheetSource: name record, source record, two longs and a closing byte (3
+// when 0).
 struct JpkSourceSpec {
   JpkNameRecord name;
   JpkSourceRecord source;
@@ -111,13 +118,15 @@ struct JpkSourceSpec {
   DWORD second;
   BYTE closing;
 };
-// Values of items 57 to 60 and 149, 150: the first long says whether the rest is sent.
-struct JpkSwitchValue57 {
+// The gutter shift: kind 1 sends no shift.
+struct JpkGutterShiftValue {
   BYTE kind;   // 1: five zero bytes follow
   DWORD value;
   BYTE last;
 };
-struct JpkSwitchValue58 {
+// The perfect-binding cover sheet and body medium, and the same media of the later classes
+// (JpkSwitchSource): the first long says whether the rest is sent.
+struct JpkBindingCoverValue {
   DWORD on;
   BYTE bytes[3];
   BYTE pair[2];
@@ -126,7 +135,7 @@ struct JpkSwitchValue58 {
   DWORD second;
   BYTE tail[3];
 };
-struct JpkSwitchValue59 {
+struct JpkBindingBodyValue {
   DWORD on;
   BYTE bytes[2];
   WORD word;
@@ -134,33 +143,35 @@ struct JpkSwitchValue59 {
   DWORD second;
   BYTE last;
 };
-struct JpkValue60 {
+// The finished book's size.
+struct JpkFinishedSizeValue {
   WORD word;
   DWORD first;
   DWORD second;
   BYTE last;
 };
+// BodyMedium and CoverSheet.
 struct JpkSwitchSource {
   DWORD on;
-  BYTE bytes[3];             // item 150
+  BYTE bytes[3];             // CoverSheet
   JpkSourceRecord source;
   DWORD first;
   DWORD second;
-  BYTE tail[3];              // item 149 sends the first
+  BYTE tail[3];              // BodyMedium sends the first
 };
-// One entry of item 65 of encoder B (8-byte input entry): kind 2 carries a text.
+// One entry of KindList (8-byte input entry): kind 2 carries a text.
 struct JpkKindEntry {
   BYTE kind;
   BYTE second;
   const char* text;
 };
-// Item 123 of encoder B: three bytes and an optional text.
+// ThreeBytesText: three bytes and an optional text.
 struct JpkThreeBytesText {
   BYTE bytes[3];
   const char* text;
 };
 
-// Entry of item 137: kind byte, source record, two longs and three bytes (the first 3 when 0).
+// Entry of TabSheetEntries: kind byte, source record, two longs and three bytes (the first 3 when 0).
 struct JpkSourceEntry {
   BYTE kind;
   JpkSourceRecord source;
@@ -169,7 +180,7 @@ struct JpkSourceEntry {
   BYTE closing;
   BYTE tail[2];
 };
-// Value lists of items 103 and 104 of encoder B.
+// Value lists of the value groups.
 struct JpkValueEntry {
   BYTE kind;
   DWORD value;       // 0: the text is sent instead
@@ -179,7 +190,7 @@ struct JpkValueList {
   BYTE count;
   const JpkValueEntry* entries;
 };
-// Items 114 and 115 of encoder B: an array of groups, each with its own kind byte; the groups
+// The value-group arrays: an array of groups, each with its own kind byte; the groups
 // whose value list is empty are left out.
 struct JpkValueGroup {
   BYTE kind;
@@ -189,14 +200,14 @@ struct JpkValueGroups {
   BYTE count;
   const JpkValueGroup* groups;
 };
-// Entry of item 127 of encoder B.
+// Entry of IdEntries.
 struct JpkIdEntry {
   DWORD id;          // 0: the text is sent instead
   const char* text;
   BYTE kind;
   DWORD values[4];
 };
-// Entry of item 11 of encoder C: a byte, a name and two fixed 20-byte fields.
+// Entry of UserEntries: a byte, a name and two fixed 20-byte fields.
 struct JpkUserEntry {
   BYTE first;
   const char* name;   // at most 64 bytes
@@ -204,7 +215,7 @@ struct JpkUserEntry {
   const char* field2;
   BYTE last;
 };
-// Entry of item 23 of encoder C: kind 1 carries a text.
+// Entry of KindTexts: kind 1 carries a text.
 struct JpkKindText {
   BYTE kind;
   BYTE second;
@@ -212,7 +223,7 @@ struct JpkKindText {
   const char* text;
 };
 
-// Box record of the name list (item 81): a 16-byte input entry.
+// Box record of BoxStore: a 16-byte input entry.
 struct JpkNameListEntry {
   DWORD id;          // 0: the text is sent instead
   const char* text;
@@ -220,7 +231,7 @@ struct JpkNameListEntry {
   BYTE kind;
 };
 
-// List record of item 30 of encoder C.
+// Record of BlankRecords.
 struct JpkTextRecord {
   DWORD first;
   DWORD second;
@@ -228,15 +239,15 @@ struct JpkTextRecord {
   const char* text;  // null or empty: a blank 32-byte name
 };
 
-// The 16-byte identifier that attribute 280 begins with. It is a build setting
+// The 16-byte identifier that JobIdentityRecord begins with. It is a build setting
 // (XL_JPK_IDENTIFIER, 32 hexadecimal digits); by default 16 bytes of 0x00.
 const BYTE* JPK_AttributeIdentifier();
 
-// The media-size code of an index (items 37 and 143); 0 for an index outside the map.
+// The media-size code of an index (OutputKind, MediaSizeList); 0 for an index outside the map.
 BYTE JPK_MediaSizeCode(DWORD index);
 
 // Rows as data, for tests and listings.
-enum class JpkEncoder : BYTE { A, B, C };
+enum class JpkEncoder : BYTE { Page, Finishing, Job };
 struct JpkRowInfo {
   WORD item;
   WORD attribute;

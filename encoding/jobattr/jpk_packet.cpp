@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "encoding/jobattr/jpk_items.h"
+
 void JPK_PutWord(BYTE* at, WORD value) {
   at[0] = static_cast<BYTE>(value >> 8);
   at[1] = static_cast<BYTE>(value);
@@ -170,7 +172,7 @@ JobAttributePacket* JPK_BuildModeList(const BYTE header[kJpkHeaderSize], WORD mo
   BYTE* p = list->bytes;
   std::memcpy(p, header, kJpkHeaderSize);
   JPK_PutWord(p + 20, 1);
-  JPK_PutWord(p + 22, 240);
+  JPK_PutWord(p + 22, jpk_attribute::ListMode);
   JPK_PutWord(p + 24, 1);
   BYTE modeByte = JPK_ModeByte(mode);
   p[26] = modeByte;
@@ -206,7 +208,7 @@ JobAttributePacket* JPK_BuildModeList(const BYTE header[kJpkHeaderSize], WORD mo
     }
     if (valueLength != 0) {
       JPK_PutWord(p + 20, 2);
-      JPK_PutWord(p + 27, 285);
+      JPK_PutWord(p + 27, jpk_attribute::ListModeRecord);
       JPK_PutWord(p + 29, static_cast<WORD>(valueLength));
       p[31] = record->kind;
       size = 31 + valueLength;

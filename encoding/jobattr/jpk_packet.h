@@ -23,9 +23,9 @@ inline constexpr BYTE kJpkFlagTag = 0x08;
 inline constexpr WORD kJpkLoginMode = 3;
 
 // Opcodes.
-inline constexpr WORD kJpkOpAttributeC = 18;
-inline constexpr WORD kJpkOpAttributeA = 21;
-inline constexpr WORD kJpkOpAttributeB = 24;
+inline constexpr WORD kJpkOpJobAttribute = 18;
+inline constexpr WORD kJpkOpPageAttribute = 21;
+inline constexpr WORD kJpkOpFinishingAttribute = 24;
 inline constexpr WORD kJpkOpStrings = 29;
 inline constexpr WORD kJpkOpList = 107;
 
@@ -50,7 +50,7 @@ void JPK_InitHeader(BYTE header[kJpkHeaderSize], WORD tag, WORD mode, LONG userC
 // A login text read as a signed decimal: optional sign, digits up to the first non-digit.
 LONG JPK_ParseLoginCode(const char* text);
 
-// The mode byte of opcode 17 and of the mode entry 240.
+// The mode byte of opcode 17 and of the list's mode entry.
 BYTE JPK_ModeByte(WORD mode);
 
 // Fixed-form builders: the packet holds the template; each returns the packet size.
@@ -72,8 +72,9 @@ DWORD JPK_ListSize(const JobAttributePacket* packet);
 void JPK_SetListSize(JobAttributePacket* packet, DWORD size);
 DWORD JPK_FinishList(JobAttributePacket* packet);
 
-// A new zero-filled attribute list from the template, with the mode entry 240 and, for the
-// modes that carry one, the entry 285 of `record` ({kind, number, word, code, text}).
+// A new zero-filled attribute list from the template, with the mode entry (ListMode) and, for
+// the modes that carry one, the mode record (ListModeRecord) of `record` ({kind, number, word,
+// code, text}).
 struct JpkModeRecord {
   BYTE kind;          // 1..4; other kinds add no entry
   DWORD number;       // kind 2

@@ -149,7 +149,7 @@ void SendFinishedSize(PDEV* device, JobAttributePacket* p) {
     const JpkOutput* out = JPK_Output(device);
     if (out != nullptr && out->GetPaperDims != nullptr && !out->GetPaperDims(device, paper, dims)) dims[0] = dims[1] = 0;
   }
-  JpkValue60 value{19, dims[1], dims[0], 2};
+  JpkFinishedSizeValue value{19, dims[1], dims[0], 2};
   SendA(device, p, 60, &value);
 }
 

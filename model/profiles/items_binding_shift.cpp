@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr DWORD kItemBindingShift = 0x47;
 constexpr DWORD kMediaFlagTabSheets = 0x02;
 constexpr DWORD kInsertFlagTabInsertion = 0x10;
 constexpr DWORD kSpecialPagesNone = 0;
@@ -18,7 +17,7 @@ constexpr DWORD kSpecialPagesInsertion = 5;
 void SendShift(PDEV* device, LONG shift) {
   JobAttributePacket* packet = JPK_Packet(device);
   if (packet == nullptr) return;
-  JPK_Send(device, packet, JPK_EncodeAttributeB(packet, kItemBindingShift, &shift, nullptr, nullptr));
+  JPK_Send(device, packet, JPK_EncodeAttributeB(packet, jpk_item::BindingShift, &shift, nullptr, nullptr));
 }
 
 // Tab sheets of the job's own media, or tab stock inserted between the pages: the printer places

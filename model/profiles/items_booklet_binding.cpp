@@ -13,17 +13,6 @@
 
 namespace {
 
-constexpr DWORD kItemBooklet = 0x37;
-constexpr DWORD kItemSetCount = 0x38;
-constexpr DWORD kItemGutter = 0x39;
-constexpr DWORD kItemCoverSheet = 0x3A;
-constexpr DWORD kItemBodyMedium = 0x3B;
-constexpr DWORD kItemTrimShift = 0x3D;
-constexpr DWORD kItemCoverAdjust = 0x92;
-constexpr DWORD kItemTrimAngles = 0x93;
-constexpr DWORD kItemPrintPosition = 0x94;
-constexpr DWORD kItemBodyMediumNewer = 0x95;
-constexpr DWORD kItemCoverSheetNewer = 0x96;
 
 constexpr DWORD kLayoutBooklet = 2;
 constexpr DWORD kLayoutFlagFold = 0x08;
@@ -67,7 +56,7 @@ void SetCount(PDEV* device) {
   if (Prop(device, kItmPropPageLayout, 1) == kLayoutBooklet) return;
   if ((Settings(device, settings_field::SettingsFlags) & kSettingsFlagSetCount) == 0) return;
   const WORD count = static_cast<WORD>(Settings(device, settings_field::SetCount));
-  SendA(device, kItemSetCount, &count);
+  SendA(device, jpk_item::SetCount, &count);
 }
 
 void BookletSwitch(PDEV* device) {
@@ -80,7 +69,7 @@ void BookletSwitch(PDEV* device) {
   } else {
     return;
   }
-  SendA(device, kItemBooklet, &value);
+  SendA(device, jpk_item::BookletSwitch, &value);
 }
 
 struct TrimShiftValue {
@@ -98,7 +87,7 @@ void TrimShift(PDEV* device) {
     if ((flags & kTrimOn) == 0) return;
     if (flags & kTrimPositionGiven) value.c = SignedSetting(device, settings_field::TrimPosition);
   }
-  SendA(device, kItemTrimShift, &value);
+  SendA(device, jpk_item::TrimShift, &value);
 }
 
 // The gutter in steps of 5, rounded up, at most 1000.
@@ -113,14 +102,14 @@ void GutterShift(PDEV* device) {
                        (Prop(device, kItmPropLayoutFlags, 4) & kLayoutFlagBookletBinding) != 0;
   const BYTE flags = static_cast<BYTE>(Settings(device, settings_field::GutterFlags));
   if (!booklet || (flags & kGutterWanted) == 0) return;
-  JpkSwitchValue57 value{1, 0, 0};
+  JpkGutterShiftValue value{1, 0, 0};
   // On without a kind of its own: sent as off.
   if ((flags & kGutterOn) != 0 && (flags & (kGutterDefault | kGutterPerSheet | kGutterTotal)) != 0) {
     value.kind = (flags & kGutterDefault) ? 4 : (flags & kGutterPerSheet) ? 2 : 3;
     value.value = static_cast<DWORD>(GutterSteps(SignedSetting(device, settings_field::GutterValue)));
     value.last = 2;
   }
-  SendA(device, kItemGutter, &value);
+  SendA(device, jpk_item::GutterShift, &value);
 }
 
 // The body paper's size code and dimensions: a user size of the settings, else the model's map
@@ -159,7 +148,7 @@ void CoverSize(PDEV* device, WORD* code, DWORD dims[2]) {
 }
 
 void BodyMedium(PDEV* device) {
-  JpkSwitchValue59 value{};
+  JpkBindingBodyValue value{};
   value.on = 1;
   value.bytes[0] = kMediaNone;
   value.bytes[1] = kMediaNone;
@@ -174,7 +163,7 @@ void BodyMedium(PDEV* device) {
   value.first = dims[0];
   value.second = dims[1];
   value.last = 2;
-  SendA(device, kItemBodyMedium, &value);
+  SendA(device, jpk_item::BindingBodyMedium, &value);
 }
 
 void BodyMediumNewer(PDEV* device) {
@@ -195,7 +184,7 @@ void BodyMediumNewer(PDEV* device) {
   value.first = dims[0];
   value.second = dims[1];
   value.tail[0] = 2;
-  SendA(device, kItemBodyMediumNewer, &value);
+  SendA(device, jpk_item::BodyMedium, &value);
 }
 
 // The spine of the cover: both flags, the layout and the mode.
@@ -223,7 +212,7 @@ BYTE CoverSource(PDEV* device) {
 void CoverSheet(PDEV* device) {
   if (!HasPerfectBinder(device) || !PerfectBinding(device)) return;
   const Spine spine = CoverSpine(device);
-  JpkSwitchValue58 value{};
+  JpkBindingCoverValue value{};
   value.on = 1;
   value.bytes[0] = spine.flag;
   value.bytes[1] = spine.flag;
@@ -237,7 +226,7 @@ void CoverSheet(PDEV* device) {
   value.tail[0] = 1;
   value.tail[1] = spine.layout;
   value.tail[2] = spine.mode;
-  SendA(device, kItemCoverSheet, &value);
+  SendA(device, jpk_item::BindingCoverSheet, &value);
 }
 
 void CoverSheetNewer(PDEV* device) {
@@ -259,20 +248,20 @@ void CoverSheetNewer(PDEV* device) {
   value.tail[0] = 1;
   value.tail[1] = spine.layout;
   value.tail[2] = spine.mode;
-  SendA(device, kItemCoverSheetNewer, &value);
+  SendA(device, jpk_item::CoverSheet, &value);
 }
 
 void PerfectBindingAdjust(PDEV* device) {
   if (PRF_DeviceLevel(device) <= kAdjustmentLevel || !PerfectBinding(device)) return;
   const SHORT cover[2] = {Clamp(device, settings_field::CoverWidthAdjust, 50),
                           Clamp(device, settings_field::CoverHeightAdjust, 50)};
-  SendA(device, kItemCoverAdjust, &cover[0], &cover[1]);
+  SendA(device, jpk_item::CoverAdjust, &cover[0], &cover[1]);
   const TrimShiftValue angles{Clamp(device, settings_field::TrimAngleTop, 100),
                               Clamp(device, settings_field::TrimAngleBottom, 100),
                               Clamp(device, settings_field::TrimAngleSide, 100), 3};
-  SendA(device, kItemTrimAngles, &angles);
+  SendA(device, jpk_item::TrimAngles, &angles);
   const SHORT position[2] = {Clamp(device, settings_field::PrintPositionAdjust, 50), 0};
-  SendA(device, kItemPrintPosition, &position[0], &position[1]);
+  SendA(device, jpk_item::PrintPosition, &position[0], &position[1]);
 }
 
 }  // namespace

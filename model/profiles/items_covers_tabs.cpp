@@ -1,5 +1,5 @@
 // Cover, sheet-insertion and tab items: the sheets the printer adds to the job or takes from
-// another source. Each is sent in its off form when the feature is off (but the 0x35 tab items).
+// another source. Each is sent in its off form when the feature is off (but the tab-stock entries).
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -14,16 +14,6 @@
 
 namespace {
 
-constexpr DWORD kItemSheetsA = 0x2E;
-constexpr DWORD kItemSheetsB = 0x34;
-constexpr DWORD kItemTabEntries = 0x35;
-constexpr DWORD kItemFrontCover = 0x5D;
-constexpr DWORD kItemBackCover = 0x5E;
-constexpr DWORD kItemTabPages = 0x5F;
-constexpr DWORD kItemFrontCoverSource = 0x86;
-constexpr DWORD kItemBackCoverSource = 0x87;
-constexpr DWORD kItemTabStockSource = 0x88;
-constexpr DWORD kItemTabSheetEntries = 0x89;
 
 constexpr BYTE kSourceNothingLookedUp = 0x0B;
 constexpr BYTE kMediaFlagNone = 0xFE;
@@ -160,7 +150,7 @@ BYTE InsertType(PDEV* device, WORD flags, bool tabs) {
 }
 
 // Tab sheets, the interleave flag and the insert size of the off form come together in this form.
-void SheetsForm2E(PDEV* device, Sources table, bool tabs) {
+void SheetsWithPages(PDEV* device, Sources table, bool tabs) {
   bool special = JPK_SpecialJob(device) == 1;
   WORD flags = InsertFlags(device);
   USHORT insertPaper = static_cast<USHORT>(Settings(device, settings_field::InsertPaperSize));
@@ -178,7 +168,7 @@ void SheetsForm2E(PDEV* device, Sources table, bool tabs) {
   if (tabInsertion && Settings(device, *Fields(group).typeField) != 0) off = true;
   if (off) {
     if (tabs && !special) media.size = PaperSizeCode(insertPaper);
-    SendA(device, kItemSheetsA, &value, pages, &media);
+    SendA(device, jpk_item::SheetInsertion, &value, pages, &media);
     return;
   }
   value.kind = interleaved ? 9 : 0x0C;
@@ -196,10 +186,10 @@ void SheetsForm2E(PDEV* device, Sources table, bool tabs) {
     if (tabInsertion && (flags & 0x08) == 0) media.code = kTabStockMedia;
   }
   media.size = PaperSizeCode(insertPaper);
-  SendA(device, kItemSheetsA, &value, pages, &media);
+  SendA(device, jpk_item::SheetInsertion, &value, pages, &media);
 }
 
-void SheetsForm34(PDEV* device, Sources table, bool readsSpecialFlags, bool tabs, bool c55) {
+void SheetPageEntries(PDEV* device, Sources table, bool readsSpecialFlags, bool tabs, bool c55) {
   bool special = JPK_SpecialJob(device) == 1;
   WORD flags = InsertFlags(device);
   BYTE kind = 1;
@@ -230,7 +220,7 @@ void SheetsForm34(PDEV* device, Sources table, bool readsSpecialFlags, bool tabs
       for (DWORD i = 0; i < n; ++i) entries[i] = {Page(device, i, f.shift), code, type, shift};
     }
   }
-  SendA(device, kItemSheetsB, &kind, &count, entries);
+  SendA(device, jpk_item::InsertedPageList, &kind, &count, entries);
   std::free(entries);
 }
 
@@ -267,7 +257,7 @@ void TabPages(PDEV* device, BYTE notGivenMedia) {
     media.name.kind = code;
     media.code = kTabStockMedia;
   }
-  SendA(device, kItemTabPages, &value, pages, &media);
+  SendA(device, jpk_item::TabPages, &value, pages, &media);
 }
 
 void TabEntry(PDEV* device, bool c45) {
@@ -287,7 +277,7 @@ void TabEntry(PDEV* device, bool c45) {
   entry.trailing[1] = 5;
   entry.trailing[2] = 1;
   BYTE count = 1;
-  SendA(device, kItemTabEntries, &entry, &count, nullptr);
+  SendA(device, jpk_item::TabEntries, &entry, &count, nullptr);
 }
 
 void TabStock(PDEV* device, BYTE notGivenMedia) {
@@ -311,21 +301,21 @@ void TabStock(PDEV* device, BYTE notGivenMedia) {
     media.size = 0xFFFE;
   }
   JobAttributePacket* packet = JPK_Packet(device);
-  if (packet != nullptr) JPK_Send(device, packet, JPK_EncodeAttributeB(packet, kItemTabPages, &value, nullptr, &media));
+  if (packet != nullptr) JPK_Send(device, packet, JPK_EncodeAttributeB(packet, jpk_item::TabPages, &value, nullptr, &media));
 }
 
 }  // namespace
 
-// The sheet item's form (0x2E or 0x34), the source table, whether the special-page flags may ask
-// for interleaved sheets, whether tab sheets are inserted, and whether a tab stock of the
-// printer's own size keeps the sheets unshifted.
+// The sheet item's form (the sheets with their pages, or a list of page entries), the source
+// table, whether the special-page flags may ask for interleaved sheets, whether tab sheets are
+// inserted, and whether a tab stock of the printer's own size keeps the sheets unshifted.
 void PRF_WriteSheetInsertionByRow(PDEV* device, VariantRow row) {
   const Sources table = static_cast<Sources>(row.At(1));
   const bool tabs = row.At(3) != 0;
-  if (row.At(0) == static_cast<LONG>(kItemSheetsA)) {
-    SheetsForm2E(device, table, tabs);
+  if (row.At(0) == 0) {
+    SheetsWithPages(device, table, tabs);
   } else {
-    SheetsForm34(device, table, row.At(2) != 0, tabs, row.At(4) != 0);
+    SheetPageEntries(device, table, row.At(2) != 0, tabs, row.At(4) != 0);
   }
 }
 
@@ -336,8 +326,8 @@ void MOP_Covers_C45(PDEV* device) {
   DWORD back = Settings(device, settings_field::BackCoverMode);
   BYTE frontType = front == 1 ? 2 : front == 2 ? 3 : front == 3 ? 4 : 1;
   BYTE backType = back == 1 ? 3 : back == 2 ? 2 : back == 3 ? 4 : 1;
-  Cover(device, kItemFrontCover, !special && (flags & 0x01), settings_field::FrontCoverSource, frontType, 2);
-  Cover(device, kItemBackCover, !special && (flags & 0x02), settings_field::BackCoverSource, backType, 3);
+  Cover(device, jpk_item::FrontCover, !special && (flags & 0x01), settings_field::FrontCoverSource, frontType, 2);
+  Cover(device, jpk_item::BackCover, !special && (flags & 0x02), settings_field::BackCoverSource, backType, 3);
 }
 
 BYTE MOP_MapSlot14Code(SHORT mode, WORD side) {
@@ -363,8 +353,8 @@ void PDL_WriteCovers(PDEV* device) {
     BYTE onMode;
     WORD side;
   };
-  static constexpr Side kSides[] = {{kItemFrontCover, 0x01, &settings_field::FrontCoverMode, &settings_field::FrontCoverSource, 2, 1},
-                                    {kItemBackCover, 0x02, &settings_field::BackCoverMode, &settings_field::BackCoverSource, 3, 2}};
+  static constexpr Side kSides[] = {{jpk_item::FrontCover, 0x01, &settings_field::FrontCoverMode, &settings_field::FrontCoverSource, 2, 1},
+                                    {jpk_item::BackCover, 0x02, &settings_field::BackCoverMode, &settings_field::BackCoverSource, 3, 2}};
   for (const Side& side : kSides) {
     BYTE mode = 1;
     BYTE type = 1;
@@ -386,7 +376,7 @@ void PDL_WriteCovers(PDEV* device) {
 }
 
 void PRF_WriteTabInsertionByRow(PDEV* device, VariantRow row) {
-  if (row.At(0) == static_cast<LONG>(kItemTabPages)) {
+  if (row.At(0) == 0) {
     TabPages(device, static_cast<BYTE>(row.At(1)));
   } else {
     TabEntry(device, row.At(2) != 0);
@@ -451,7 +441,7 @@ void MOP_Slot14_C61(PDEV* device) {
     spec.name.kind = InserterCode(device, static_cast<USHORT>(Settings(device, settings_field::FrontCoverSource)));
   }
   spec.source.endWord = PaperSizeCode(static_cast<USHORT>(Settings(device, settings_field::InsertPaperSize)));
-  SendA(device, kItemFrontCoverSource, &mode, &position, &spec);
+  SendA(device, jpk_item::FrontCoverSource, &mode, &position, &spec);
   // A device reset repeats the front item's values.
   if (!reset) {
     if (flags & 0x02) {
@@ -464,7 +454,7 @@ void MOP_Slot14_C61(PDEV* device) {
       spec.name.kind = kSourceNotGiven;
     }
   }
-  SendA(device, kItemBackCoverSource, &mode, &position, &spec);
+  SendA(device, jpk_item::BackCoverSource, &mode, &position, &spec);
 }
 
 void MOP_Pkt5F_C65(PDEV* device) {
@@ -484,7 +474,7 @@ void MOP_Pkt5F_C65(PDEV* device) {
   entry.tail[0] = static_cast<BYTE>(Settings(device, settings_field::Sec6Field31));
   entry.tail[1] = 1;
   const BYTE count = 1;
-  SendA(device, kItemTabSheetEntries, &entry, &count, nullptr);
+  SendA(device, jpk_item::TabSheetEntries, &entry, &count, nullptr);
 }
 
 void MOP_Pkt5F_b_C65(PDEV* device) {
@@ -506,6 +496,6 @@ void MOP_Pkt5F_b_C65(PDEV* device) {
   }
   JobAttributePacket* packet = JPK_Packet(device);
   if (packet != nullptr) {
-    JPK_Send(device, packet, JPK_EncodeAttributeB(packet, kItemTabStockSource, &header, nullptr, &spec));
+    JPK_Send(device, packet, JPK_EncodeAttributeB(packet, jpk_item::TabStockSource, &header, nullptr, &spec));
   }
 }

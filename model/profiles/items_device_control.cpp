@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr DWORD kItemResolution = 0x49;
-constexpr DWORD kItemBoxStore = 0x51;
-constexpr DWORD kItemLineControl = 0x52;
-constexpr DWORD kItemResolutionMode = 0x63;
 constexpr BYTE kBoxRecordKind = 0x0B;
 
 DWORD Settings(PDEV* d, const SettingsField& field) { return PRF_SettingsField(d, field); }
@@ -51,7 +47,7 @@ void BoxStore(PDEV* device) {
   }
   JpkNameListEntry box{Settings(device, settings_field::BoxNumber), name, mode, kBoxRecordKind};
   BYTE count = 1;
-  SendB(device, kItemBoxStore, &box, &count, nullptr);
+  SendB(device, jpk_item::BoxStore, &box, &count, nullptr);
 }
 
 void Keyword(PDEV* device, JobAttributePacket* packet, const char* key, const char* value) {
@@ -87,7 +83,7 @@ void MOP_LineControl_C10(PDEV* device) {
   DWORD control = Settings(device, settings_field::LineControl);
   if (control == 0) return;
   BYTE on = control == 1 ? 1 : 0;
-  SendB(device, kItemLineControl, &on, nullptr, nullptr);
+  SendB(device, jpk_item::LineControl, &on, nullptr, nullptr);
 }
 
 void MOP_BoxStore_C10(PDEV* device) { BoxStore(device); }
@@ -95,14 +91,14 @@ void MOP_BoxStore_C35(PDEV* device) { BoxStore(device); }
 
 void MOP_Resolution_C18(PDEV* device) {
   WORD dpi = 600;
-  SendB(device, kItemResolution, &dpi, nullptr, nullptr);
+  SendB(device, jpk_item::Resolution, &dpi, nullptr, nullptr);
   BYTE mode = (Settings(device, settings_field::ResolutionMode) & 0x02) ? 3 : 2;
-  SendB(device, kItemResolutionMode, &mode, nullptr, nullptr);
+  SendB(device, jpk_item::ResolutionMode, &mode, nullptr, nullptr);
 }
 
 void MOP_Resolution_C55(PDEV* device) {
   WORD dpi = Settings(device, settings_field::ResolutionMode) == 1 ? 1200 : 600;
-  SendB(device, kItemResolution, &dpi, &dpi, &dpi);
+  SendB(device, jpk_item::Resolution, &dpi, &dpi, &dpi);
 }
 
 void MOP_DeviceKeywords_C18(PDEV* device, JobAttributePacket* packet) {

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr DWORD kItemLogonDomain = 0x82;
 constexpr WORD kPaperSaveGroup = 3;
 constexpr WORD kDeviceGroup = 0xFF;
 constexpr DWORD kSpecialPagesInterleave = 3;
@@ -97,7 +96,7 @@ void AppendDomain(PDEV* device, JobAttributePacket* list, const WCHAR* domain, s
   if (made > 0) {
     ansi[made] = '\0';
     const bool building = JPK_IsListUnderConstruction(list);
-    const DWORD size = JPK_EncodeAttributeC(list, kItemLogonDomain, ansi, &kLogonDomainCode, nullptr);
+    const DWORD size = JPK_EncodeAttributeC(list, jpk_item::LogonDomain, ansi, &kLogonDomainCode, nullptr);
     if (!building) JPK_Send(device, list, size);
   }
   heap->Free(heap, ansi);

@@ -13,15 +13,6 @@
 
 namespace {
 
-constexpr DWORD kItemSecureKind = 0x06;
-constexpr DWORD kItemPassword = 0x07;
-constexpr DWORD kItemIdentityValue = 0x08;
-constexpr DWORD kItemAccounting = 0x10;
-constexpr DWORD kItemOutputMode = 0x11;
-constexpr DWORD kItemIdentity = 0x13;
-constexpr DWORD kItemDocumentName = 0x14;
-constexpr DWORD kItemBlankList = 0x1E;
-constexpr DWORD kItemCopies = 0x23;
 
 constexpr DWORD kPropOutputMode = 102;   // 16-bit
 constexpr DWORD kPropMailbox = 332;      // byte
@@ -73,7 +64,7 @@ void SendKindAndPassword(PDEV* device, JobAttributePacket* packet, bool withPass
   bool secure = SecureJob(device, password);
   if (!secure) {
     BYTE kind = 4;
-    SendC(device, packet, kItemSecureKind, &kind, nullptr, nullptr);
+    SendC(device, packet, jpk_item::SecureJobKind, &kind, nullptr, nullptr);
     Wipe(password, sizeof password);
     return;
   }
@@ -88,8 +79,8 @@ void SendKindAndPassword(PDEV* device, JobAttributePacket* packet, bool withPass
     return;
   }
   BYTE kind = 6;
-  SendC(device, packet, kItemSecureKind, &kind, nullptr, nullptr);
-  if (withPassword) SendC(device, packet, kItemPassword, ansi, nullptr, nullptr);
+  SendC(device, packet, jpk_item::SecureJobKind, &kind, nullptr, nullptr);
+  if (withPassword) SendC(device, packet, jpk_item::SecurePassword, ansi, nullptr, nullptr);
   Wipe(ansi, sizeof ansi);
 }
 
@@ -113,13 +104,13 @@ WORD StringCodeOfLanguage(PDEV* device) {
 
 void SendDocumentName(PDEV* device, JobAttributePacket* packet, WORD code) {
   const CHAR* name = Out(device) != nullptr && Out(device)->GetDocumentName != nullptr ? Out(device)->GetDocumentName(device) : nullptr;
-  SendC(device, packet, kItemDocumentName, name != nullptr ? name : "", &code, nullptr);
+  SendC(device, packet, jpk_item::DocumentName, name != nullptr ? name : "", &code, nullptr);
 }
 
 void SendIdentity(PDEV* device, JobAttributePacket* packet) {
   BYTE record[48];
   PRF_BuildIdentityRecord(device, record);
-  SendC(device, packet, kItemIdentity, record, nullptr, nullptr);
+  SendC(device, packet, jpk_item::JobIdentityRecord, record, nullptr, nullptr);
 }
 
 // A variant's capability-word gate: 0 needs no bit.
@@ -213,7 +204,7 @@ void MOP_SecureJobKind_C18(PDEV* device, JobAttributePacket* packet, DWORD phase
   if (phase == 0 && secure) SendKindAndPassword(device, packet, true);
   if (phase == 1 && !secure) {
     BYTE kind = 4;
-    SendC(device, packet, kItemSecureKind, &kind, nullptr, nullptr);
+    SendC(device, packet, jpk_item::SecureJobKind, &kind, nullptr, nullptr);
   }
 }
 
@@ -223,7 +214,7 @@ void MOP_SecureJobKind_C50(PDEV* device, JobAttributePacket* packet, DWORD phase
 
 void MOP_StrItem10(PDEV* device, JobAttributePacket* packet) {
   DWORD code = Out(device) != nullptr && Out(device)->GetIdentityCode != nullptr ? Out(device)->GetIdentityCode(device) : 0;
-  if (code != 0) SendC(device, packet, kItemAccounting, &code, nullptr, nullptr);
+  if (code != 0) SendC(device, packet, jpk_item::AccountingValue, &code, nullptr, nullptr);
 }
 
 void MOP_JobCopies_C10(PDEV* device) {
@@ -232,7 +223,7 @@ void MOP_JobCopies_C10(PDEV* device) {
     LONG count = Out(device) != nullptr && Out(device)->GetCopies != nullptr ? Out(device)->GetCopies(device) : 1;
     copies = static_cast<WORD>(count);
   }
-  SendC(device, JPK_Packet(device), kItemCopies, &copies, nullptr, nullptr);
+  SendC(device, JPK_Packet(device), jpk_item::Copies, &copies, nullptr, nullptr);
 }
 
 void PRF_WriteJobIdentityByRow(PDEV* device, VariantRow row, JobAttributePacket* packet) {
@@ -247,16 +238,16 @@ void PRF_WriteDocumentNameByRow(PDEV* device, VariantRow row, JobAttributePacket
 void MOP_StrItem1E(PDEV* device) {
   JpkTextRecord blank[3] = {};
   BYTE count = 3;
-  SendC(device, JPK_Packet(device), kItemBlankList, blank, &count, nullptr);
+  SendC(device, JPK_Packet(device), jpk_item::BlankRecords, blank, &count, nullptr);
 }
 
 void MOP_StrItem08(PDEV* device, JobAttributePacket* packet, void* value) {
   DWORD v = 0;
   if (value != nullptr && MajorVersion(device) != 6) std::memcpy(&v, value, sizeof v);
-  SendC(device, packet, kItemIdentityValue, &v, nullptr, nullptr);
+  SendC(device, packet, jpk_item::IdentityValue, &v, nullptr, nullptr);
 }
 
 void MOP_StrItem11(PDEV* device, JobAttributePacket* packet, USHORT outputMode) {
   BYTE mode = outputMode == 0x40 ? 0x4B : 0x32;
-  SendC(device, packet, kItemOutputMode, &mode, nullptr, nullptr);
+  SendC(device, packet, jpk_item::OutputModeByte, &mode, nullptr, nullptr);
 }

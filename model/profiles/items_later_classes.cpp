@@ -15,23 +15,6 @@
 
 namespace {
 
-constexpr DWORD kItemOutputBin = 0x25;
-constexpr DWORD kItemStoredJob = 0x33;
-constexpr DWORD kItemPageSizeDescriptor = 0x36;
-constexpr DWORD kItemResolution = 0x49;
-constexpr DWORD kItem4F = 0x4F;
-constexpr DWORD kItem50 = 0x50;
-constexpr DWORD kItem65 = 0x65;
-constexpr DWORD kItem6B = 0x6B;
-constexpr DWORD kItem6D = 0x6D;
-constexpr DWORD kItem6F = 0x6F;
-constexpr DWORD kItem78 = 0x78;
-constexpr DWORD kItem7A = 0x7A;
-constexpr DWORD kItem81 = 0x81;
-constexpr DWORD kItem83 = 0x83;
-constexpr DWORD kItem85 = 0x85;
-constexpr DWORD kItem8D = 0x8D;
-constexpr DWORD kItem90 = 0x90;
 
 constexpr DWORD kOutputAny = 7;
 constexpr DWORD kSettingsFlagSecurePrint = 0x2000000;
@@ -40,10 +23,10 @@ constexpr DWORD kFeaturePageDescriptor = 0x40000;  // the classes that send the 
 constexpr DWORD kInsertFlagTabStock = 0x10;
 constexpr DWORD kSpecialPagesInterleave = 3;
 constexpr DWORD kResolutionFine = 0x01;
-constexpr DWORD kImageFlagItem8D = 0x2000;
-constexpr DWORD kImageFlagItem85 = 0x1000;
-constexpr DWORD kImageFlagItem6DOff = 0x08;
-constexpr DWORD kImageFlagItem6DSecond = 0x04;
+constexpr DWORD kImageFlagLevelCode = 0x2000;
+constexpr DWORD kImageFlagLowByte = 0x1000;
+constexpr DWORD kImageFlagNoImagePairs = 0x08;
+constexpr DWORD kImageFlagSecondPair = 0x04;
 
 DWORD Settings(PDEV* d, const SettingsField& field) { return PRF_SettingsField(d, field); }
 DWORD Prop(PDEV* d, DWORD number, DWORD width) { return PRF_DevmodeProperty(d, number, width); }
@@ -65,7 +48,7 @@ void SendByte(PDEV* device, DWORD item, BYTE value) { SendB(device, item, &value
 
 // ---- Entry 0: the output kind by the settings' output bin -------------------------------------------
 
-void SendOutputKind(PDEV* device, DWORD kind) { SendA(device, kItemOutputBin, &kind); }
+void SendOutputKind(PDEV* device, DWORD kind) { SendA(device, jpk_item::OutputKind, &kind); }
 DWORD Bin(PDEV* d) { return Settings(d, settings_field::OutputBin); }
 
 void OutputKindC61(PDEV* device) {
@@ -143,7 +126,7 @@ void OutputKindC76(PDEV* device) {
 
 void Resolution(PDEV* device) {
   const WORD dpi = (Settings(device, settings_field::ResolutionMode) & kResolutionFine) ? 1200 : 600;
-  SendB(device, kItemResolution, &dpi, &dpi, &dpi);
+  SendB(device, jpk_item::Resolution, &dpi, &dpi, &dpi);
 }
 
 void StoredJob(PDEV* device) {
@@ -163,13 +146,13 @@ void StoredJob(PDEV* device) {
     count = 1;
     entry.number = static_cast<LONG>(Settings(device, settings_field::SecureNumber));
   }
-  SendA(device, kItemStoredJob, &value, &count, &entry);
+  SendA(device, jpk_item::StoredJobExtended, &value, &count, &entry);
   entry.number = 0;
 }
 
 // ---- Entries 53 to 63 and 68 to 70 ---------------------------------------------------------------------
 
-void Item81(PDEV* device) {
+void DeviceCode(PDEV* device) {
   BYTE code = 10;
   switch (Settings(device, settings_field::Sec1Field29)) {
     case 1: code = 5; break;
@@ -177,98 +160,98 @@ void Item81(PDEV* device) {
     case 3: code = 7; break;
     default: break;
   }
-  SendByte(device, kItem81, code);
+  SendByte(device, jpk_item::DeviceCode, code);
 }
 
-void Item6F(PDEV* device, JobAttributePacket*) {
+void LevelPairs(PDEV* device, JobAttributePacket*) {
   const DWORD v = Settings(device, settings_field::Sec1Field18);
   if (v == 1) return;
   const BYTE b = v == 3 ? 3 : v == 4 ? 5 : 1;
   const BYTE pairs[3][2] = {{1, 1}, {2, b}, {3, 1}};
-  PRF_SendPairList(device, kItem6F, pairs, 3);
+  PRF_SendPairList(device, jpk_item::LevelPairs, pairs, 3);
 }
 
 struct Triple {
   BYTE code;
   BYTE a, b, c;
 };
-constexpr Triple kItem6BTriples[] = {{1, 1, 1, 1},  {2, 2, 2, 2},  {9, 5, 5, 5},  {11, 5, 5, 1}, {12, 5, 5, 2},
+constexpr Triple kSixPresetTriples[] = {{1, 1, 1, 1},  {2, 2, 2, 2},  {9, 5, 5, 5},  {11, 5, 5, 1}, {12, 5, 5, 2},
                                      {13, 5, 1, 1}, {14, 5, 2, 2}, {15, 1, 1, 2}, {16, 1, 2, 2}, {17, 5, 1, 2}};
 
-void Item6BSix(PDEV* device) {
+void SixPresetPairs(PDEV* device) {
   const DWORD v = Settings(device, settings_field::Sec1Field17);
   if (v == 0) return;
-  for (const Triple& t : kItem6BTriples) {
+  for (const Triple& t : kSixPresetTriples) {
     if (t.code != v) continue;
     const BYTE pairs[6][2] = {{0x0B, t.a}, {0x0C, t.b}, {0x0D, t.c}, {1, t.a}, {2, t.b}, {3, t.c}};
-    PRF_SendPairList(device, kItem6B, pairs, 6);
+    PRF_SendPairList(device, jpk_item::PresetPairs, pairs, 6);
     return;
   }
 }
 
-void Item83(PDEV* device) {
+void CodePairs(PDEV* device) {
   const DWORD v = Settings(device, settings_field::Sec1Field28);
   if (v < 1 || v > 3) return;
   const BYTE value = v == 1 ? 1 : v == 2 ? 5 : 3;
   const BYTE pairs[3][2] = {{1, value}, {2, value}, {3, 1}};
-  PRF_SendPairList(device, kItem83, pairs, 3);
+  PRF_SendPairList(device, jpk_item::CodePairs, pairs, 3);
 }
 
-void Item65(PDEV* device, JobAttributePacket*) {
+void ColourMatching(PDEV* device, JobAttributePacket*) {
   const DWORD method = PRF_Svc(device).GetDevmodeIcmMethod != nullptr ? PRF_Svc(device).GetDevmodeIcmMethod(device) : 1;
   if (method != 1 && method != 3) return;
-  SendByte(device, kItem65, 6);
+  SendByte(device, jpk_item::ColourMatching, 6);
 }
 
-void Item8D(PDEV* device, JobAttributePacket*) {
-  if ((Settings(device, settings_field::ImageFlags) & kImageFlagItem8D) == 0) return;
-  SendByte(device, kItem8D, static_cast<BYTE>(Settings(device, settings_field::Sec1Field33) + 3));
+void ImageLevelCode(PDEV* device, JobAttributePacket*) {
+  if ((Settings(device, settings_field::ImageFlags) & kImageFlagLevelCode) == 0) return;
+  SendByte(device, jpk_item::ImageLevelCode, static_cast<BYTE>(Settings(device, settings_field::Sec1Field33) + 3));
 }
 
-void Item6D(PDEV* device, JobAttributePacket*) {
+void ImagePairs(PDEV* device, JobAttributePacket*) {
   const DWORD flags = Settings(device, settings_field::ImageFlags);
-  if (flags & kImageFlagItem6DOff) return;
-  const BYTE pairs[3][2] = {{1, 1}, {2, static_cast<BYTE>((flags & kImageFlagItem6DSecond) ? 1 : 0)}, {3, 0}};
-  PRF_SendPairList(device, kItem6D, pairs, 3);
+  if (flags & kImageFlagNoImagePairs) return;
+  const BYTE pairs[3][2] = {{1, 1}, {2, static_cast<BYTE>((flags & kImageFlagSecondPair) ? 1 : 0)}, {3, 0}};
+  PRF_SendPairList(device, jpk_item::ImagePairs, pairs, 3);
 }
 
 void PageSizeDescriptor(PDEV* device) {
   if ((PRF_PrivateField(device, private_field::FeatureWord) & kFeaturePageDescriptor) == 0) return;
   const BYTE bytes[4] = {static_cast<BYTE>((Settings(device, settings_field::SettingsFlags) & kSettingsFlagPageSizeKind) ? 2 : 1),
                          7, 9, 3};
-  SendA(device, kItemPageSizeDescriptor, bytes);
+  SendA(device, jpk_item::PageSizeDescriptor, bytes);
 }
 
-void Item78(PDEV* device) {
+void ModeCode(PDEV* device) {
   switch (Settings(device, settings_field::Sec4Field49)) {
-    case 0: return SendByte(device, kItem78, 1);
-    case 1: return SendByte(device, kItem78, 2);
+    case 0: return SendByte(device, jpk_item::ModeCode, 1);
+    case 1: return SendByte(device, jpk_item::ModeCode, 2);
     default: return;
   }
 }
 
-void Item90(PDEV* device, JobAttributePacket*) {
+void ChoiceCode(PDEV* device, JobAttributePacket*) {
   const DWORD v = Settings(device, settings_field::Sec1Field39);
-  SendByte(device, kItem90, v == 1 ? 2 : v == 2 ? 3 : 1);
+  SendByte(device, jpk_item::ChoiceCode, v == 1 ? 2 : v == 2 ? 3 : 1);
 }
 
-void Item85(PDEV* device) {
-  if ((Settings(device, settings_field::ImageFlags) & kImageFlagItem85) == 0) return;
+void RepeatedLowByte(PDEV* device) {
+  if ((Settings(device, settings_field::ImageFlags) & kImageFlagLowByte) == 0) return;
   const BYTE low = static_cast<BYTE>(Settings(device, settings_field::Sec1Field32));
   const BYTE bytes[2] = {low, low};
-  SendB(device, kItem85, bytes);
+  SendB(device, jpk_item::RepeatedLowByte, bytes);
 }
 
-void Item4F(PDEV* device) {
+void ThreeWayCode(PDEV* device) {
   switch (Settings(device, settings_field::Sec1Field18)) {
-    case 1: return SendByte(device, kItem4F, 2);
-    case 2: return SendByte(device, kItem4F, 3);
-    case 3: return SendByte(device, kItem4F, 1);
+    case 1: return SendByte(device, jpk_item::ThreeWayCode, 2);
+    case 2: return SendByte(device, jpk_item::ThreeWayCode, 3);
+    case 3: return SendByte(device, jpk_item::ThreeWayCode, 1);
     default: return;  // 0 sends nothing; above 3 the item has no value
   }
 }
 
-void Item7A(PDEV* device) {
+void ByteGroup(PDEV* device) {
   const DWORD v = Settings(device, settings_field::Sec4Field46);
   if (v == 0) return;
   const BYTE first = 1;
@@ -280,15 +263,15 @@ void Item7A(PDEV* device) {
     case 3: flag = 1; last = 100; break;
     default: break;
   }
-  SendB(device, kItem7A, &first, &flag, &last);
+  SendB(device, jpk_item::ByteGroup, &first, &flag, &last);
 }
 
 }  // namespace
 
-// Item 0x50: 1 while the row's ImageFlags bit is set, else 3.
-void PRF_WriteItem50ByRow(PDEV* device, VariantRow row, JobAttributePacket*) {
+// ImageFlagCode: 1 while the row's ImageFlags bit is set, else 3.
+void PRF_WriteImageFlagCodeByRow(PDEV* device, VariantRow row, JobAttributePacket*) {
   const DWORD bit = static_cast<DWORD>(row.At(0));
-  SendByte(device, kItem50, (bit != 0 && (Settings(device, settings_field::ImageFlags) & bit)) ? 1 : 3);
+  SendByte(device, jpk_item::ImageFlagCode, (bit != 0 && (Settings(device, settings_field::ImageFlags) & bit)) ? 1 : 3);
 }
 
 void PRF_WriteOutputKindByRow(PDEV* device, VariantRow row) {
@@ -307,19 +290,19 @@ MopBindingGroup PRF_LaterClassItemBindings() {
       {"MOP_OutputBin_C76", MOPE_MOP_OutputBin, MOP_Proc<MOPE_MOP_OutputBin>(&OutputKindC76)},
       {"MOP_Resolution_C65", MOPE_MOP_Resolution, MOP_Proc<MOPE_MOP_Resolution>(&Resolution)},
       {"MOP_StoredJob_C65", MOPE_MOP_StoredJob, MOP_Proc<MOPE_MOP_StoredJob>(&StoredJob)},
-      {"MOP_Pkt81_C65", MOPE_MOP_Pkt81, MOP_Proc<MOPE_MOP_Pkt81>(&Item81)},
-      {"MOP_Pkt6F_C65", MOPE_MOP_Pkt6F, MOP_Proc<MOPE_MOP_Pkt6F>(&Item6F)},
-      {"MOP_Pkt6B_b_C65", MOPE_MOP_Pkt6B_b, MOP_Proc<MOPE_MOP_Pkt6B_b>(&Item6BSix)},
-      {"MOP_Pkt83_C65", MOPE_MOP_Pkt83, MOP_Proc<MOPE_MOP_Pkt83>(&Item83)},
-      {"MOP_Pkt65_C65", MOPE_MOP_Pkt65, MOP_Proc<MOPE_MOP_Pkt65>(&Item65)},
-      {"MOP_Pkt8D_C65", MOPE_MOP_Pkt8D, MOP_Proc<MOPE_MOP_Pkt8D>(&Item8D)},
-      {"MOP_Pkt6D_C65", MOPE_MOP_Pkt6D, MOP_Proc<MOPE_MOP_Pkt6D>(&Item6D)},
+      {"MOP_Pkt81_C65", MOPE_MOP_Pkt81, MOP_Proc<MOPE_MOP_Pkt81>(&DeviceCode)},
+      {"MOP_Pkt6F_C65", MOPE_MOP_Pkt6F, MOP_Proc<MOPE_MOP_Pkt6F>(&LevelPairs)},
+      {"MOP_Pkt6B_b_C65", MOPE_MOP_Pkt6B_b, MOP_Proc<MOPE_MOP_Pkt6B_b>(&SixPresetPairs)},
+      {"MOP_Pkt83_C65", MOPE_MOP_Pkt83, MOP_Proc<MOPE_MOP_Pkt83>(&CodePairs)},
+      {"MOP_Pkt65_C65", MOPE_MOP_Pkt65, MOP_Proc<MOPE_MOP_Pkt65>(&ColourMatching)},
+      {"MOP_Pkt8D_C65", MOPE_MOP_Pkt8D, MOP_Proc<MOPE_MOP_Pkt8D>(&ImageLevelCode)},
+      {"MOP_Pkt6D_C65", MOPE_MOP_Pkt6D, MOP_Proc<MOPE_MOP_Pkt6D>(&ImagePairs)},
       {"MOP_Pkt36_C65", MOPE_MOP_Pkt36, MOP_Proc<MOPE_MOP_Pkt36>(&PageSizeDescriptor)},
-      {"MOP_Pkt78_C69", MOPE_MOP_Pkt78, MOP_Proc<MOPE_MOP_Pkt78>(&Item78)},
-      {"MOP_Pkt90_C65", MOPE_MOP_Pkt90, MOP_Proc<MOPE_MOP_Pkt90>(&Item90)},
-      {"MOP_Pkt85_C77", MOPE_MOP_Pkt85, MOP_Proc<MOPE_MOP_Pkt85>(&Item85)},
-      {"MOP_Pkt4F_C80", MOPE_MOP_Pkt4F, MOP_Proc<MOPE_MOP_Pkt4F>(&Item4F)},
-      {"MOP_Pkt7A_C80", MOPE_MOP_Pkt7A, MOP_Proc<MOPE_MOP_Pkt7A>(&Item7A)},
+      {"MOP_Pkt78_C69", MOPE_MOP_Pkt78, MOP_Proc<MOPE_MOP_Pkt78>(&ModeCode)},
+      {"MOP_Pkt90_C65", MOPE_MOP_Pkt90, MOP_Proc<MOPE_MOP_Pkt90>(&ChoiceCode)},
+      {"MOP_Pkt85_C77", MOPE_MOP_Pkt85, MOP_Proc<MOPE_MOP_Pkt85>(&RepeatedLowByte)},
+      {"MOP_Pkt4F_C80", MOPE_MOP_Pkt4F, MOP_Proc<MOPE_MOP_Pkt4F>(&ThreeWayCode)},
+      {"MOP_Pkt7A_C80", MOPE_MOP_Pkt7A, MOP_Proc<MOPE_MOP_Pkt7A>(&ByteGroup)},
   };
   return {bindings, std::size(bindings)};
 }

@@ -1,4 +1,4 @@
-// Layout, binding and finisher items of the device-control section: the list item 0x41, the
+// Layout, binding and finisher items of the device-control section: the kind list, the
 // image setting, the layout kind, refinement, the property-325 switch, the preset pairs and the
 // page kind. Variants that differ in a row of values are one function over their rows.
 #include <iterator>
@@ -14,13 +14,6 @@
 
 namespace {
 
-constexpr DWORD kItemListKinds = 0x41;
-constexpr DWORD kItemImageSetting = 0x4A;
-constexpr DWORD kItemRefine = 0x4B;
-constexpr DWORD kItemProp325 = 0x4C;
-constexpr DWORD kItemPageKind = 0x3E;
-constexpr DWORD kItemLayoutKind = 0x64;
-constexpr DWORD kItemPresetPairs = 0x6B;
 
 constexpr DWORD kPropNupSelector = 305;
 constexpr DWORD kProp325 = 325;
@@ -42,7 +35,7 @@ void SendB(PDEV* device, DWORD item, const void* input, const void* extra = null
 void ImageSetting(PDEV* device) {
   if ((Settings(device, settings_field::ImageFlags) & kImageFlagImageSetting) == 0) return;
   const BYTE value = static_cast<BYTE>(Settings(device, settings_field::ImageSetting));
-  SendB(device, kItemImageSetting, &value);
+  SendB(device, jpk_item::ImageSetting, &value);
 }
 
 // The layout kind of the job: 3 for a booklet, by pages per sheet for N-up, else 2.
@@ -66,7 +59,7 @@ BYTE LayoutKindValue(PDEV* device) {
 
 void LayoutKind(PDEV* device) {
   const BYTE value = LayoutKindValue(device);
-  SendB(device, kItemLayoutKind, &value);
+  SendB(device, jpk_item::LayoutKind, &value);
 }
 
 void Refine(PDEV* device, JobAttributePacket*) {
@@ -76,7 +69,7 @@ void Refine(PDEV* device, JobAttributePacket*) {
     case 2: value = 1; break;
     default: return;
   }
-  SendB(device, kItemRefine, &value);
+  SendB(device, jpk_item::Refinement, &value);
 }
 
 // A pair list item: each pair as the 16-bit value key | value << 8, in memory order.
@@ -93,7 +86,7 @@ void PageKind(PDEV* device) {
   if (PRF_Svc(device).GetPageKind != nullptr) PRF_Svc(device).GetPageKind(device, &count, &kind);
   if (count == 0) return;
   const BYTE value = kind == 1 ? 7 : 4;
-  SendB(device, kItemPageKind, &value);
+  SendB(device, jpk_item::PageKind, &value);
 }
 
 }  // namespace
@@ -103,7 +96,7 @@ void PRF_WriteListKindByRow(PDEV* device, VariantRow row) {
                       Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave;
   const JpkKindEntry entry{static_cast<BYTE>(byType ? row.At(1) : row.At(0)), 0, nullptr};
   const BYTE count = 1;
-  SendB(device, kItemListKinds, &entry, &count);
+  SendB(device, jpk_item::KindList, &entry, &count);
 }
 
 void PRF_WritePresetPairsByRow(PDEV* device, VariantRow row) {
@@ -113,7 +106,7 @@ void PRF_WritePresetPairsByRow(PDEV* device, VariantRow row) {
     const BYTE pairs[3][2] = {{0x0B, static_cast<BYTE>(row.At(i + 1))},
                               {0x0C, static_cast<BYTE>(row.At(i + 2))},
                               {0x0D, static_cast<BYTE>(row.At(i + 3))}};
-    SendPairs(device, kItemPresetPairs, pairs, 3);
+    SendPairs(device, jpk_item::PresetPairs, pairs, 3);
     return;
   }
 }
@@ -124,7 +117,7 @@ void PRF_WriteProp325ByRow(PDEV* device, VariantRow row, JobAttributePacket*) {
   const DWORD value = Prop(device, kProp325, 1);
   if (value == 0 && row.At(0) == 0) return;
   const BYTE on = value == 2 ? 1 : 0;
-  SendB(device, kItemProp325, &on);
+  SendB(device, jpk_item::TonerSaving, &on);
 }
 
 void PRF_SendPairList(PDEV* device, DWORD item, const BYTE (*pairs)[2], BYTE count) { SendPairs(device, item, pairs, count); }

@@ -24,11 +24,6 @@
 
 namespace {
 
-constexpr DWORD kItemMixedSize = 0x2C;
-constexpr DWORD kItemJobMedia = 0x42;
-constexpr DWORD kItemInterleave = 0x44;
-constexpr DWORD kItemJobMediaSpec = 0x8B;
-constexpr DWORD kItemInterleaveSpec = 0x8C;
 
 constexpr DWORD kPropCustomPageSize = 119;    // two 32-bit dimensions
 constexpr DWORD kPropInterleaveSource = 205;  // 16-bit
@@ -131,7 +126,7 @@ USHORT JobMediaType(PDEV* device, VariantRow row) {
   return byType || row.At(kJobMediaUntypedJobMedia) != 0 ? JobMedia(device) : 0;
 }
 
-// The job's medium of the later classes (item 0x8B): two media codes in place of one.
+// The job's medium of the later classes (JobMediaType): two media codes in place of one.
 void JobMediaSpec(PDEV* device) {
   const bool interleave = Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave;
   WORD codes[2] = {0, kMediaNone};
@@ -174,7 +169,7 @@ void JobMediaSpec(PDEV* device) {
   spec.second = codes[1];
   spec.endByte = kMediaNone;
   spec.endWord = sizeCode;
-  SendB(device, kItemJobMediaSpec, &spec, &size.width, &size.height);
+  SendB(device, jpk_item::JobMediaType, &spec, &size.width, &size.height);
 }
 
 // ---- Entry 44: interleaved sheets ----------------------------------------------------------------
@@ -190,14 +185,14 @@ InterleaveMode Interleave(PDEV* device) {
   return {static_cast<BYTE>(printed ? 3 : 2), static_cast<BYTE>(kInterleaveCount)};
 }
 
-// Item 0x44: the interleaving mode, then the sheets' source record with its descriptor and size.
+// The interleaved sheets (PaperSource): the interleaving mode, then the sheets' source record with its descriptor and size.
 void SendInterleave(PDEV* device, InterleaveMode mode, JpkMediaRecord* record, MediaCode code, CustomSize size) {
   record->code = code.typeCode;
   record->qualifier = code.second;
   record->size = PRF_DescriptorSize(code);
   record->width = size.width;
   record->length = size.height;
-  SendB(device, kItemInterleave, &mode.mode, &mode.count, record);
+  SendB(device, jpk_item::PaperSource, &mode.mode, &mode.count, record);
 }
 
 // The column of an interleaved-sheets variant's row: the media type of sheets not chosen by
@@ -205,7 +200,7 @@ void SendInterleave(PDEV* device, InterleaveMode mode, JpkMediaRecord* record, M
 constexpr DWORD kInterleaveTypedPlainType = 0;
 constexpr BYTE kMediaTypeModeTyped = 0x05;
 
-// Item 0x44 of classes 59 and 78: the interleaved sheets' source and descriptor.
+// The interleaved sheets of classes 59 and 78: the interleaved sheets' source and descriptor.
 void InterleaveSheetsC54(PDEV* device) {
   InterleaveMode mode = Interleave(device);
   JpkMediaRecord record{{0, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
@@ -217,7 +212,7 @@ void InterleaveSheetsC54(PDEV* device) {
   SendInterleave(device, mode, &record, code, size);
 }
 
-// Item 0x8C of the later classes: the interleaved sheets' source and medium as a media spec.
+// InterleaveSource of the later classes: the interleaved sheets' source and medium as a media spec.
 void InterleaveSpec(PDEV* device) {
   InterleaveMode mode{1, kInterleaveCount};
   if (Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave && !SpecialJob(device)) {
@@ -243,7 +238,7 @@ void InterleaveSpec(PDEV* device) {
   spec.first = static_cast<DWORD>(custom[0]);
   spec.second = static_cast<DWORD>(custom[1]);
   spec.closing = kUnitsTenthsOfMm;
-  SendB(device, kItemInterleaveSpec, &mode.mode, &mode.count, &spec);
+  SendB(device, jpk_item::InterleaveSource, &mode.mode, &mode.count, &spec);
 }
 
 // ---- Entry 22: the sheet size of mixed-size jobs of the later classes -----------------------------
@@ -298,7 +293,7 @@ void PRF_WriteJobMediaByRow(PDEV* device, VariantRow row) {
     size = CustomSize{0, 0};
   }
   const BYTE closing = kClosingByte;
-  SendB(device, kItemJobMedia, &code, &size, &closing);
+  SendB(device, jpk_item::JobMediaDescriptor, &code, &size, &closing);
 }
 
 void PRF_WriteInterleaveSheetsByRow(PDEV* device, VariantRow row) {
@@ -349,7 +344,7 @@ void PRF_WriteMixedSizeSheetByRow(PDEV* device, VariantRow row) {
     }
     sizeClass = MixedSizeClass(paper);
   }
-  SendA(device, kItemMixedSize, &code, &size, &sizeClass);
+  SendA(device, jpk_item::MixedSizeSheet, &code, &size, &sizeClass);
 }
 
 void PRF_FillMediaDescriptorByRow(PDEV* device, VariantRow row, MediaCode* code, CustomSize* size, USHORT mediaType,

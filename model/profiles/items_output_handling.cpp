@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr DWORD kItemOutputBin = 0x25;
-constexpr DWORD kItemSortOffset = 0x27;
-constexpr DWORD kItemPrintFace = 0x2B;
-constexpr DWORD kItemFixed2D = 0x2D;
-constexpr DWORD kItemTrimming = 0x31;
 
 // Output kinds (the wire byte comes from the encoder's media-size map).
 constexpr DWORD kKindBin = 0;
@@ -30,7 +25,7 @@ void SendA(PDEV* device, DWORD item, const void* input, const void* extra, const
 }
 
 void SendOutputKind(PDEV* device, DWORD kind, BYTE bin) {
-  SendA(device, kItemOutputBin, &kind, kind == kKindBin ? &bin : nullptr, nullptr);
+  SendA(device, jpk_item::OutputKind, &kind, kind == kKindBin ? &bin : nullptr, nullptr);
 }
 
 bool Matches(USHORT mediaType, bool testA) {
@@ -120,7 +115,7 @@ DWORD FinisherBinKind(BYTE bin) {
   }
 }
 
-void SendSortOffset(PDEV* device, DWORD mode) { SendA(device, kItemSortOffset, &mode, nullptr, nullptr); }
+void SendSortOffset(PDEV* device, DWORD mode) { SendA(device, jpk_item::SortOffsetMode, &mode, nullptr, nullptr); }
 
 DWORD OffsetOn(PDEV* d) { return Settings(d, settings_field::OffsetOn); }
 DWORD Finishing(PDEV* d) { return Prop(d, kItmPropFinishing, 4); }
@@ -201,7 +196,7 @@ void PRF_WriteTrimmingByRow(PDEV* device, VariantRow row, USHORT paperSize) {
     default: return;
   }
   WORD position = static_cast<WORD>(Settings(device, settings_field::TrimPosition));
-  SendA(device, kItemTrimming, &position, nullptr, nullptr);
+  SendA(device, jpk_item::TrimmingPosition, &position, nullptr, nullptr);
 }
 
 void MOP_SortOffset_C09(PDEV* device) {
@@ -263,12 +258,12 @@ void MOP_SortOffset_C55(PDEV* device) {
 void MOP_PrintFace_C35(PDEV* device) {
   BYTE face = static_cast<BYTE>(Settings(device, settings_field::PrintFace));
   DWORD value = face == 1 ? 2 : face == 2 ? 1 : 0;
-  SendA(device, kItemPrintFace, &value, nullptr, nullptr);
+  SendA(device, jpk_item::PrintFace, &value, nullptr, nullptr);
 }
 
 void MOP_Pkt2D_C10(PDEV* device) {
   BYTE one = 1;
   DWORD zero = 0;
-  SendA(device, kItemFixed2D, &one, &zero, nullptr);
+  SendA(device, jpk_item::FixedSwitch, &one, &zero, nullptr);
 }
 

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr DWORD kItemFinishingList = 0x28;
-constexpr DWORD kItemJobKind = 0x2F;
-constexpr DWORD kItemJobName = 0x30;
 constexpr int kMaxFinishingRecords = 7;
 constexpr DWORD kPropPaperSizeNumber = 116;
 constexpr int kJobNameChars = 32;
@@ -131,7 +128,7 @@ void FinishingList(PDEV* device, ListVariant variant) {
     Out(device)->StoreFinishingList(device, stored, static_cast<DWORD>(list.count));
   }
   BYTE count = static_cast<BYTE>(list.count);
-  SendA(device, kItemFinishingList, list.records, &count, nullptr);
+  SendA(device, jpk_item::FinishingList, list.records, &count, nullptr);
 }
 
 }  // namespace
@@ -144,14 +141,14 @@ void MOP_FinishingList_C60(PDEV* device) { FinishingList(device, ListVariant::C6
 void MOP_JobNameItems_C10(PDEV* device) {
   bool special = JPK_SpecialJob(device) == 1;
   BYTE kind = special ? 1 : 2;
-  SendA(device, kItemJobKind, &kind, nullptr, nullptr);
+  SendA(device, jpk_item::JobKind, &kind, nullptr, nullptr);
   if (special) return;
   const CHAR* name = Out(device) != nullptr && Out(device)->GetJobName != nullptr ? Out(device)->GetJobName(device) : nullptr;
   char text[kJobNameChars + 1] = {};
   if (name != nullptr) std::strncpy(text, name, kJobNameChars);
   ModelProfile* profile = PRF_Profile(device);
   WORD code = profile != nullptr && profile->general != nullptr ? profile->general->jobInfoKind : 0;
-  SendA(device, kItemJobName, text, &code, nullptr);
+  SendA(device, jpk_item::JobName, text, &code, nullptr);
 }
 
 DWORD PRF_CopyCount(PDEV* device, DWORD pages, DWORD factor) {
@@ -223,15 +220,15 @@ void StoredJob(PDEV* device, DWORD item, WORD first, WORD second, WORD fifth, BY
 void MOP_SheetCount_C10(PDEV* device) {
   if (!(PRF_PrivateField(device, private_field::CapabilityWord) & 0x40)) return;
   WORD count = static_cast<WORD>(SheetCount(device));
-  SendA(device, 0x09, &count, nullptr, nullptr);
+  SendA(device, jpk_item::SheetCount, &count, nullptr, nullptr);
 }
 
 void MOP_SheetCount_C35(PDEV* device) {
   DWORD count = SheetCount(device);
-  SendA(device, 0x16, &count, nullptr, nullptr);
+  SendA(device, jpk_item::SheetCountLong, &count, nullptr, nullptr);
 }
 
 void PRF_WriteStoredJobByRow(PDEV* device, VariantRow row) {
-  StoredJob(device, static_cast<DWORD>(row.At(0)), static_cast<WORD>(row.At(1)), static_cast<WORD>(row.At(2)),
+  StoredJob(device, row.At(0) != 0 ? jpk_item::StoredJobExtended : jpk_item::StoredJob, static_cast<WORD>(row.At(1)), static_cast<WORD>(row.At(2)),
             static_cast<WORD>(row.At(3)), static_cast<BYTE>(row.At(4)));
 }

@@ -59,9 +59,9 @@ void PRF_WriteDocNameByRow(PDEV* device, VariantRow row);
 // special-page flags may ask for interleaved sheets, whether tab sheets are inserted, and whether
 // a tab stock of the printer's own size keeps the sheets unshifted.
 void PRF_WriteSheetInsertionByRow(PDEV* device, VariantRow row);
-// Entry of the tab insertion: the item's form (0x5F the tab pages, 0x35 one tab entry), the medium
-// code of the 0x5F form's off form, and whether the 0x35 form names the tab source by its own
-// two codes rather than the model's bin code.
+// Entry of the tab insertion: the item's form (the tab pages, or one tab-stock entry), the medium
+// code of the tab pages' off form, and whether the tab-stock entry names the tab source by its
+// own two codes rather than the model's bin code.
 void PRF_WriteTabInsertionByRow(PDEV* device, VariantRow row);
 // Entry of the tab-stock page item: the medium code of its off form.
 void PRF_WriteTabStockPageByRow(PDEV* device, VariantRow row);
@@ -86,21 +86,21 @@ void PRF_WritePresetPairsByRow(PDEV* device, VariantRow row);
 void PRF_FillMediaDescriptorByRow(PDEV* device, VariantRow row, MediaCode* code, CustomSize* size, USHORT mediaType,
                                   USHORT paper);
 
-// Entry 26: the job's medium (item 0x42), by the media type the row hands the descriptor while
+// Entry 26: the job's medium (JobMediaDescriptor), by the media type the row hands the descriptor while
 // transparencies are interleaved and otherwise, its special-job rule and its neutral codes.
 void PRF_WriteJobMediaByRow(PDEV* device, VariantRow row);
-// Entry 44: the interleaved sheets (item 0x44), by the media type of sheets not chosen by media
+// Entry 44: the interleaved sheets (PaperSource), by the media type of sheets not chosen by media
 // type on a model that types its media.
 void PRF_WriteInterleaveSheetsByRow(PDEV* device, VariantRow row);
-// Entry 22: the sheet of a mixed-size job (item 0x2C), by the unspecified sheet's media and size
+// Entry 22: the sheet of a mixed-size job (MixedSizeSheet), by the unspecified sheet's media and size
 // codes and whether the size comes from the settings' auxiliary paper or the page's.
 void PRF_WriteMixedSizeSheetByRow(PDEV* device, VariantRow row);
 // Entry 41: the property-325 item, by whether it is sent while the property is 0.
 void PRF_WriteProp325ByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
-// Entry 53: item 0x50, by the ImageFlags bit that makes it 1 rather than 3.
-void PRF_WriteItem50ByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
+// Entry 53: the image-flag code (ImageFlagCode), by the ImageFlags bit that makes it 1 rather than 3.
+void PRF_WriteImageFlagCodeByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
 
-// Entry 39: the stored-job item, by its item number and the record's fixed fields.
+// Entry 39: the stored-job item, by its form (plain or extended) and the record's fixed fields.
 void PRF_WriteStoredJobByRow(PDEV* device, VariantRow row);
 // Entry 75: the plain PJL media type line, by the row's table of media types and their words
 // and the word of any other type.

@@ -11,7 +11,7 @@ inline BOOL RndSvc_GetDevmodeProperty(PDEV* pdev, DWORD dwId, PVOID pvBuffer, DW
 
 // The render option, devmode property 0x40005.
 inline ULONG RndSvc_GetRenderOption(PDEV* pdev) {
-  auto fn = pdev != nullptr ? pdev->services.svc.pfnGetDevmodeProperty40005 : nullptr;
+  auto fn = pdev != nullptr ? pdev->services.svc.pfnGetRenderOption : nullptr;
   return fn != nullptr ? fn(pdev) : 0;
 }
 

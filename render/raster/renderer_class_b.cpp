@@ -12,6 +12,7 @@
 #include "render/raster/raster_services.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/driver_services.h"
+#include "contracts/rop3.h"
 #include "plat/engine_draw.h"
 #include "plat/engine_objects.h"
 #include "plat/engine_services.h"
@@ -637,17 +638,9 @@ BYTE RndB_ReduceRop3(BYTE bRop3, DWORD dwColour, bool* pbInverted) {
 }
 
 BOOL RndB_Rop3AsMix(BYTE bRop3, DWORD* pdwMix) {
-  // The pattern-and-destination codes: both source halves of each pattern nibble equal.
-  const DWORD low = bRop3 & 0xF, high = bRop3 >> 4;
-  if ((low & 3) != (low >> 2) || (high & 3) != (high >> 2)) return FALSE;
-  // ROP3 0x00 is mix 1, 0x05 mix 2, ... 0xFF mix 16 in ascending order.
-  static constexpr BYTE kCodes[16] = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
-                                      0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
-  for (DWORD i = 0; i < 16; ++i) {
-    if (kCodes[i] == bRop3) {
-      *pdwMix = i + 1;
-      return TRUE;
-    }
-  }
-  return FALSE;
+  // Only the ROP3s that ignore the source are mixes.
+  const DWORD mix = MixOfRop3(bRop3);
+  if (mix == 0) return FALSE;
+  *pdwMix = mix;
+  return TRUE;
 }

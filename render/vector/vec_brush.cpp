@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "contracts/device/realized_brush.h"
+#include "contracts/rop3.h"
 #include "contracts/services/clip_rect_list.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "render/vector/vec_layer.h"
@@ -131,12 +132,8 @@ BOOL FillClipOutline(PDEV* pdev, CLIPOBJ* pco, RECTL* prcl, bool* painted) {
 }  // namespace
 
 LONG Vec_Rop3ToMix(DWORD rop3) {
-  static const BYTE kRops[16] = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
-                                 0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
-  for (LONG i = 0; i < 16; ++i) {
-    if (kRops[i] == rop3) return i + 1;
-  }
-  return R2_COPYPEN;
+  const DWORD mix = MixOfRop3(rop3);
+  return mix != 0 ? static_cast<LONG>(mix) : R2_COPYPEN;
 }
 
 ULONG Vec_GetBrushColor(PDEV* pdev, BRUSHOBJ* pbo) {

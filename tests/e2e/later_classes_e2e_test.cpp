@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding/jobattr/jpk_items.h"
 #include "plat/eventlog.h"
 #include "plat/kernel_control.h"
 #include "plat/path_translation.h"
@@ -107,7 +108,6 @@ TEST_F(LaterClasses, EverySampleModelPrintsTheSampleJob) {
 // option level 2. The QUILLPRINT line of the classes that write it (class 73 here) follows the
 // capability word those classes set.
 TEST_F(LaterClasses, ThePageSizeDescriptorAndTheQuillPrintLineFollowTheWordsTheClassesSet) {
-  constexpr uint16_t kPageSizeDescriptor = 2311;
   for (uint32_t id : {2084u, 2091u, 2093u, 2069u, 2098u, 2099u, 2065u}) {
     SCOPED_TRACE(id);
     const Model* model = nullptr;
@@ -116,7 +116,7 @@ TEST_F(LaterClasses, ThePageSizeDescriptorAndTheQuillPrintLineFollowTheWordsTheC
     ASSERT_NE(model, nullptr);
     const xlstream::JobView view = Print(*model, {{"option-level", "2"}});
     ASSERT_TRUE(view.ok()) << view.errorText();
-    EXPECT_EQ(Value(view, kPageSizeDescriptor), (Bytes{1, 7, 9, 3}));
+    EXPECT_EQ(Value(view, jpk_attribute::PageSizeDescriptor), (Bytes{1, 7, 9, 3}));
   }
   const xlstream::JobView quill = Print(ModelOfClass(73), {});
   ASSERT_TRUE(quill.ok()) << quill.errorText();
@@ -184,11 +184,11 @@ TEST_F(LaterClasses, EachClassSendsTheMediaItemsOfItsTable) {
     SCOPED_TRACE(m.id);
     const xlstream::JobView view = Print(m, {});
     ASSERT_TRUE(view.ok()) << view.errorText();
-    EXPECT_EQ(view.packetAttribute(2029) != nullptr, e.singleCodeMedium);
-    EXPECT_EQ(view.packetAttribute(2350) != nullptr, !e.singleCodeMedium);
-    EXPECT_EQ(view.packetAttribute(2112) != nullptr, e.olderInterleave);
-    EXPECT_EQ(view.packetAttribute(2351) != nullptr, e.mediaSpecInterleave);
-    const Bytes resolution = Value(view, 58);
+    EXPECT_EQ(view.packetAttribute(jpk_attribute::JobMediaDescriptor) != nullptr, e.singleCodeMedium);
+    EXPECT_EQ(view.packetAttribute(jpk_attribute::JobMediaType) != nullptr, !e.singleCodeMedium);
+    EXPECT_EQ(view.packetAttribute(jpk_attribute::PaperSource) != nullptr, e.olderInterleave);
+    EXPECT_EQ(view.packetAttribute(jpk_attribute::InterleaveSource) != nullptr, e.mediaSpecInterleave);
+    const Bytes resolution = Value(view, jpk_attribute::Resolution);
     if (e.resolutionPair) {
       ASSERT_EQ(resolution.size(), 5u);
       EXPECT_EQ(resolution[0], 8);  // an explicit pair follows
@@ -217,24 +217,24 @@ TEST_F(LaterClasses, PerfectBindingOnClass55FollowsTheDeviceLevel) {
   };
   const xlstream::JobView newer = at("7");
   ASSERT_TRUE(newer.ok()) << newer.errorText();
-  EXPECT_NE(newer.packetAttribute(2361), nullptr);
-  const Bytes cover = Value(newer, 2360);
+  EXPECT_NE(newer.packetAttribute(jpk_attribute::BodyMedium), nullptr);
+  const Bytes cover = Value(newer, jpk_attribute::CoverSheet);
   ASSERT_EQ(cover.size(), 30u);
   EXPECT_EQ(Bytes(cover.begin(), cover.begin() + 4), (Bytes{1, 1, 1, 0xB8}));  // both spine flags, the inserter
   EXPECT_EQ(Bytes(cover.end() - 3, cover.end()), (Bytes{1, 4, 3}));           // laid out on both sides, image
-  EXPECT_EQ(Value(newer, 2325), (Bytes{0, 50, 0xFF, 0xCE, 0x7F, 0xFF, 3}));    // the trim adjustment, held to 50
-  EXPECT_EQ(Value(newer, 2358), (Bytes{0xFF, 0x9C, 0, 0, 0, 0, 3}));          // the top angle, held to -100
-  EXPECT_EQ(newer.packetAttribute(2335), nullptr);
+  EXPECT_EQ(Value(newer, jpk_attribute::TrimShift), (Bytes{0, 50, 0xFF, 0xCE, 0x7F, 0xFF, 3}));    // the trim adjustment, held to 50
+  EXPECT_EQ(Value(newer, jpk_attribute::TrimAngles), (Bytes{0xFF, 0x9C, 0, 0, 0, 0, 3}));          // the top angle, held to -100
+  EXPECT_EQ(newer.packetAttribute(jpk_attribute::BindingBodyMedium), nullptr);
 
   const xlstream::JobView older = at("3");
   ASSERT_TRUE(older.ok()) << older.errorText();
-  EXPECT_EQ(older.packetAttribute(2361), nullptr);
-  EXPECT_EQ(older.packetAttribute(2360), nullptr);
-  EXPECT_NE(older.packetAttribute(2335), nullptr);
-  const Bytes olderCover = Value(older, 2338);
+  EXPECT_EQ(older.packetAttribute(jpk_attribute::BodyMedium), nullptr);
+  EXPECT_EQ(older.packetAttribute(jpk_attribute::CoverSheet), nullptr);
+  EXPECT_NE(older.packetAttribute(jpk_attribute::BindingBodyMedium), nullptr);
+  const Bytes olderCover = Value(older, jpk_attribute::BindingCoverSheet);
   ASSERT_EQ(olderCover.size(), 19u);
   EXPECT_EQ(Bytes(olderCover.begin(), olderCover.begin() + 6), (Bytes{1, 1, 1, 0xB8, 8, 0xFE}));
-  EXPECT_EQ(older.packetAttribute(2357), nullptr) << "no adjustments at this level";
+  EXPECT_EQ(older.packetAttribute(jpk_attribute::CoverAdjust), nullptr) << "no adjustments at this level";
 }
 
 // A module setting outside the range the driver accepts makes it refuse the job's own settings:
@@ -251,7 +251,7 @@ TEST_F(LaterClasses, RefusedModuleSettingsAreReported) {
     size_t warnings = 0;
     for (const XlRecordedEvent& e : XlRecordedEvents())
       if (e.type == EVENTLOG_WARNING_TYPE && e.source == u"KyrelPrinterDriver3") ++warnings;
-    return std::make_pair(view.packetAttribute(2361) != nullptr, warnings);
+    return std::make_pair(view.packetAttribute(jpk_attribute::BodyMedium) != nullptr, warnings);
   };
   const auto kept = print("51");
   EXPECT_TRUE(kept.first);
@@ -276,11 +276,11 @@ TEST_F(LaterClasses, BookletFinishingAndCoversOnClass77) {
                                            {"module-setting", "BackCoverMode=2"},
                                            {"module-setting", "BackCoverSource=403"}});
   ASSERT_TRUE(view.ok()) << view.errorText();
-  EXPECT_EQ(Value(view, 2229), Bytes{3}) << "booklet layout";
-  EXPECT_EQ(Value(view, 2337), (Bytes{2, 0, 0, 0, 15, 2})) << "gutter per sheet, in steps of 5";
-  EXPECT_EQ(Value(view, 2314).size(), 1u) << "the booklet switch";
-  const Bytes front = Value(view, 2347);
-  const Bytes back = Value(view, 2348);
+  EXPECT_EQ(Value(view, jpk_attribute::LayoutKind), Bytes{3}) << "booklet layout";
+  EXPECT_EQ(Value(view, jpk_attribute::GutterShift), (Bytes{2, 0, 0, 0, 15, 2})) << "gutter per sheet, in steps of 5";
+  EXPECT_EQ(Value(view, jpk_attribute::BookletSwitch).size(), 1u) << "the booklet switch";
+  const Bytes front = Value(view, jpk_attribute::FrontCoverSource);
+  const Bytes back = Value(view, jpk_attribute::BackCoverSource);
   ASSERT_GE(front.size(), 3u);
   ASSERT_GE(back.size(), 3u);
   EXPECT_EQ(Bytes(front.begin(), front.begin() + 3), (Bytes{2, 2, 0xB5}));
@@ -288,12 +288,12 @@ TEST_F(LaterClasses, BookletFinishingAndCoversOnClass77) {
 
   // Two staples on the left: one finishing record.
   const xlstream::JobView stapled = Print(m, {{"device-option", "FinisherCode=46"}, {"staple", "12"}});
-  EXPECT_EQ(Value(stapled, 2010), (Bytes{1, 12, 103, 0, 211}));
+  EXPECT_EQ(Value(stapled, jpk_attribute::FinishingList), (Bytes{1, 12, 103, 0, 211}));
 
   const xlstream::JobView plain = Print(m, {});
-  EXPECT_EQ(Value(plain, 2229), Bytes{2});
-  EXPECT_EQ(plain.packetAttribute(2337), nullptr);
-  EXPECT_EQ(plain.packetAttribute(2314), nullptr);
+  EXPECT_EQ(Value(plain, jpk_attribute::LayoutKind), Bytes{2});
+  EXPECT_EQ(plain.packetAttribute(jpk_attribute::GutterShift), nullptr);
+  EXPECT_EQ(plain.packetAttribute(jpk_attribute::BookletSwitch), nullptr);
 }
 
 // The front and back cover items of the class's own cover operation, on the class-65 sample too,
@@ -306,8 +306,8 @@ TEST_F(LaterClasses, CoversReachTheirItemsOnClass65) {
                                                           {"module-setting", "BackCoverMode=1"},
                                                           {"module-setting", "BackCoverSource=404"}});
   ASSERT_TRUE(view.ok()) << view.errorText();
-  const Bytes front = Value(view, 2347);
-  const Bytes back = Value(view, 2348);
+  const Bytes front = Value(view, jpk_attribute::FrontCoverSource);
+  const Bytes back = Value(view, jpk_attribute::BackCoverSource);
   ASSERT_GE(front.size(), 3u);
   ASSERT_GE(back.size(), 3u);
   // Both sides printed (position 4) from the upper tray (its tray code 101); the back printed on

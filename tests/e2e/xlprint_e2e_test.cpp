@@ -17,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "encoding/jobattr/jpk_items.h"
 #include "plat/path_translation.h"
 #include "tests/support/image/png_file.h"
 #include "tests/support/rendering/rendered_pages.h"
@@ -563,7 +564,6 @@ TEST_F(XlprintEndToEnd, TheDepartmentAccountReachesTheLoginLines) {
 // Collation reaches the driver where it takes it from, its finishing flags: the sorter mode of the
 // PJL-framed models, the packets' collate item (attribute 2008) of the packet-framed ones.
 TEST_F(XlprintEndToEnd, CollationReachesTheJob) {
-  constexpr uint16_t kCollateItem = 2008;
   for (const Model& model : {kMonoPjl, kColourPjl, kColourPacket, kMonoPacket}) {
     SCOPED_TRACE(model.dataFile);
     for (const char* collate : {"on", "off"}) {
@@ -577,7 +577,7 @@ TEST_F(XlprintEndToEnd, CollationReachesTheJob) {
       xlstream::JobView view(outcome.bytes);
       ASSERT_TRUE(view.ok()) << view.errorText();
       if (model.packetFramed) {
-        const xldump::PacketAttribute* item = view.packetAttribute(kCollateItem);
+        const xldump::PacketAttribute* item = view.packetAttribute(jpk_attribute::Collation);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->value, (std::vector<uint8_t>{static_cast<uint8_t>(on ? 0x0B : 0x0F)}));
       } else {
@@ -633,7 +633,7 @@ TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {
   // unlike the job without finishing.
   ASSERT_TRUE(Print(kColourPacket, JobFile("packet_page.job"), {{"paper", "A4"}}, false, &outcome, &error)) << error;
   const xlstream::JobView plain(outcome.bytes);
-  const xldump::PacketAttribute* none = plain.packetAttribute(2010);
+  const xldump::PacketAttribute* none = plain.packetAttribute(jpk_attribute::FinishingList);
   ASSERT_NE(none, nullptr);
   std::vector<std::vector<uint8_t>> records{none->value};
   // The printer's device options install the finisher that punches, folds and staples (the merge
@@ -649,7 +649,7 @@ TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {
     ASSERT_TRUE(Print(kColourPacket, JobFile("packet_page.job"), settings, false, &outcome, &error)) << error;
     xlstream::JobView view(outcome.bytes);
     ExpectJobFrame(view, kColourPacket, 1, "packet page");
-    const xldump::PacketAttribute* finishing = view.packetAttribute(2010);
+    const xldump::PacketAttribute* finishing = view.packetAttribute(jpk_attribute::FinishingList);
     ASSERT_NE(finishing, nullptr);
     EXPECT_GT(finishing->value.size(), 1u);
     for (const auto& other : records) EXPECT_NE(finishing->value, other);
@@ -657,7 +657,7 @@ TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {
   }
   ASSERT_TRUE(Print(kColourPacket, JobFile("packet_page.job"), {{"user", "alice"}}, false, &outcome, &error)) << error;
   xlstream::JobView view(outcome.bytes);
-  const xldump::PacketAttribute* owner = view.packetAttribute(6);
+  const xldump::PacketAttribute* owner = view.packetAttribute(jpk_attribute::OwnerName);
   ASSERT_NE(owner, nullptr);
   EXPECT_NE(std::string(owner->value.begin(), owner->value.end()).find("alice"), std::string::npos);
 }
@@ -798,10 +798,13 @@ TEST_F(XlprintEndToEnd, EachBlockFieldReachesItsTicketLineOrPacketItem) {
     const std::vector<PrintSetting>& options;
     bool reaches = true;  // false: the printer cannot do it, the item is the plain job's
   } items[] = {
-      {"LineControl=1", 2179, 1, none},       {"OutputBin=4", 2009, 0x6A, packetFinisher},
-      {"PrintFace=1", 2123, 2, none},         {"PerfectBinding=1", 2176, 1, binder, false},
-      {"OffsetOn=1", 2122, -1, none, false},  {"FoldMode=1", 2010, -1, folder},
-      {"InsertFlags=1", 2173, 2, none},
+      {"LineControl=1", jpk_attribute::LineControl, 1, none},
+      {"OutputBin=4", jpk_attribute::OutputKind, 0x6A, packetFinisher},
+      {"PrintFace=1", jpk_attribute::PrintFace, 2, none},
+      {"PerfectBinding=1", jpk_attribute::BindingMode, 1, binder, false},
+      {"OffsetOn=1", jpk_attribute::SortOffsetMode, -1, none, false},
+      {"FoldMode=1", jpk_attribute::FinishingList, -1, folder},
+      {"InsertFlags=1", jpk_attribute::FrontCover, 2, none},
   };
   const xlstream::JobView plainPackets = print(kMonoPacket, {});
   for (const ItemCase& c : items) {
@@ -826,8 +829,8 @@ TEST_F(XlprintEndToEnd, EachBlockFieldReachesItsTicketLineOrPacketItem) {
   }
   // The resolution item follows the job's resolution: the merge derives its bits from it.
   const xlstream::JobView fine = print(kMonoPacket, {{"resolution", "1200"}});
-  const xldump::PacketAttribute* fineItem = fine.packetAttribute(58);
-  const xldump::PacketAttribute* plainItem = plainPackets.packetAttribute(58);
+  const xldump::PacketAttribute* fineItem = fine.packetAttribute(jpk_attribute::Resolution);
+  const xldump::PacketAttribute* plainItem = plainPackets.packetAttribute(jpk_attribute::Resolution);
   ASSERT_NE(fineItem, nullptr);
   ASSERT_NE(plainItem, nullptr);
   EXPECT_NE(fineItem->value, plainItem->value);
@@ -890,16 +893,16 @@ TEST_F(XlprintEndToEnd, CoverItemsFollowTheDeviceLevel) {
 
   const xlstream::JobView levelOne = print({});
   ExpectJobFrame(levelOne, kMonoPacket, 1, "packet page");
-  EXPECT_NE(levelOne.packetAttribute(2173), nullptr);
-  EXPECT_EQ(levelOne.packetAttribute(2347), nullptr);
+  EXPECT_NE(levelOne.packetAttribute(jpk_attribute::FrontCover), nullptr);
+  EXPECT_EQ(levelOne.packetAttribute(jpk_attribute::FrontCoverSource), nullptr);
 
   const xlstream::JobView plain = print({{"option-level", "2"}});
   ExpectJobFrame(plain, kMonoPacket, 1, "packet page");
-  EXPECT_EQ(plain.packetAttribute(2173), nullptr);
-  EXPECT_EQ(head(plain, 2347), off);
-  EXPECT_EQ(head(plain, 2348), off);
-  ASSERT_NE(plain.packetAttribute(2349), nullptr);
-  EXPECT_EQ(plain.packetAttribute(2349)->value[0], 1);  // no tab stock in this job
+  EXPECT_EQ(plain.packetAttribute(jpk_attribute::FrontCover), nullptr);
+  EXPECT_EQ(head(plain, jpk_attribute::FrontCoverSource), off);
+  EXPECT_EQ(head(plain, jpk_attribute::BackCoverSource), off);
+  ASSERT_NE(plain.packetAttribute(jpk_attribute::TabStockSource), nullptr);
+  EXPECT_EQ(plain.packetAttribute(jpk_attribute::TabStockSource)->value[0], 1);  // no tab stock in this job
 
   // The inserters are installed (accessory bit 0x1): the merge keeps a cover source of theirs.
   const xlstream::JobView front = print({{"option-level", "2"},
@@ -909,8 +912,8 @@ TEST_F(XlprintEndToEnd, CoverItemsFollowTheDeviceLevel) {
                                          {"module-setting", "FrontCoverMode=1"}});
   ExpectJobFrame(front, kMonoPacket, 1, "packet page");
   // Front cover on, printed on its front (position 2), from the first inserter (0xB5).
-  EXPECT_EQ(head(front, 2347), (std::vector<uint8_t>{2, 2, 0xB5}));
-  EXPECT_EQ(head(front, 2348), off);
+  EXPECT_EQ(head(front, jpk_attribute::FrontCoverSource), (std::vector<uint8_t>{2, 2, 0xB5}));
+  EXPECT_EQ(head(front, jpk_attribute::BackCoverSource), off);
 }
 
 // Secure print: the user's PIN reaches the printer in the job header and nowhere else; a job
@@ -940,11 +943,11 @@ TEST_F(XlprintEndToEnd, SecurePrintCarriesThePinToThePrinter) {
     ASSERT_TRUE(view.ok()) << view.errorText();
     EXPECT_EQ(view.count("BeginPage"), 2u);
     // The packet's PIN item: its length, then its digits.
-    const xldump::PacketAttribute* pin = view.packetAttribute(19);
+    const xldump::PacketAttribute* pin = view.packetAttribute(jpk_attribute::SecurePassword);
     ASSERT_NE(pin, nullptr);
     EXPECT_EQ(pin->value, (std::vector<uint8_t>{4, '7', '4', '6', '1'}));
     ASSERT_TRUE(Print(model, JobFile("mono_lines.job"), {{"user", "alice"}}, false, &outcome, &error)) << error;
-    EXPECT_EQ(xlstream::JobView(outcome.bytes).packetAttribute(19), nullptr);
+    EXPECT_EQ(xlstream::JobView(outcome.bytes).packetAttribute(jpk_attribute::SecurePassword), nullptr);
   }
 }
 
@@ -1033,7 +1036,7 @@ TEST_F(XlprintEndToEnd, TheIdentityListOfAnAccountedModelCarriesTheLoginItem) {
   ASSERT_TRUE(Print(kColourPacket, JobFile("packet_page.job"), {}, false, &outcome, &error)) << error;
   xlstream::JobView view(outcome.bytes);
   ASSERT_TRUE(view.ok()) << view.errorText();
-  const xldump::PacketAttribute* login = view.packetAttribute(2287);
+  const xldump::PacketAttribute* login = view.packetAttribute(jpk_attribute::LoginOption);
   ASSERT_NE(login, nullptr);
   EXPECT_EQ(login->value, (std::vector<uint8_t>{0}));
 }

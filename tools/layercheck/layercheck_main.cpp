@@ -1,8 +1,9 @@
-// xllayercheck: fails when a file includes a file of a layer the layer table does not allow, or
-// when two top-level folders include each other.
+// xllayercheck: fails when a file includes a file of a layer the layer table does not allow, when
+// two top-level folders include each other, or, inside a layer that orders its sub-folders, when
+// an include does not go down that order or a file sits in none of those sub-folders.
 //   xllayercheck --root DIR --rules FILE [--known FILE]
-// Violations named in the known list (lines "file -> included") are reported as standing debt
-// and do not fail the check; a known entry that no longer occurs is reported so it can go.
+// Includes named in the known list (lines "file -> included") are reported as standing debt and
+// do not fail the check; a known entry that no longer occurs is reported so it can go.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "tools/layercheck/folder_pairs.h"
 #include "tools/layercheck/include_scan.h"
 #include "tools/layercheck/layer_rules.h"
+#include "tools/layercheck/subfolder_order.h"
 
 namespace {
 
@@ -57,9 +59,9 @@ int main(int argc, char** argv) {
     known = LC_ParseKnownList(text);
   }
   const std::vector<std::string> files = LC_ListSources(root);
+  std::set<std::string> seen;
   const auto violations = LC_FindViolations(root, files, rules);
   int fresh = 0;
-  std::set<std::string> seen;
   for (const IncludeEdge& v : violations) {
     const std::string key = LC_EdgeKey(v);
     seen.insert(key);
@@ -68,6 +70,22 @@ int main(int argc, char** argv) {
     std::printf("%s:%d: layer %s may not include %s (layer %s)\n", v.file.c_str(), v.line, v.fromLayer.c_str(),
                 v.included.c_str(), v.toLayer.c_str());
   }
+  const auto sideways = LC_FindSubFolderViolations(root, files, rules);
+  int freshSideways = 0;
+  for (const SubFolderEdge& s : sideways) {
+    const std::string key = LC_EdgeKey(s.edge);
+    seen.insert(key);
+    if (known.count(key) != 0) continue;
+    ++freshSideways;
+    std::printf("%s:%d: sub-folder %s (level %d of layer %s) may not include %s (sub-folder %s, level %d)\n",
+                s.edge.file.c_str(), s.edge.line, s.from.folder.c_str(), s.from.level + 1, s.edge.fromLayer.c_str(),
+                s.edge.included.c_str(), s.to.folder.c_str(), s.to.level + 1);
+  }
+  const auto unplaced = LC_FindUnplacedFiles(files, rules);
+  for (const std::string& file : unplaced) {
+    std::printf("%s: in none of the ordered sub-folders of layer %s\n", file.c_str(),
+                LC_LayerOf(rules, file)->name.c_str());
+  }
   size_t gone = 0;
   for (const std::string& k : known) {
     if (seen.count(k) == 0) {
@@ -75,8 +93,11 @@ int main(int argc, char** argv) {
       std::printf("known entry no longer occurs (remove it from the list): %s\n", k.c_str());
     }
   }
-  std::printf("%zu include(s) against the layers: %d new, %zu known%s\n", violations.size(), fresh,
-              violations.size() - static_cast<size_t>(fresh), gone != 0 ? ", some known entries gone" : "");
+  std::printf("%zu include(s) against the layers: %d new, %zu known\n", violations.size(), fresh,
+              violations.size() - static_cast<size_t>(fresh));
+  std::printf("%zu include(s) against a sub-folder order: %d new, %zu known; %zu file(s) outside the order%s\n",
+              sideways.size(), freshSideways, sideways.size() - static_cast<size_t>(freshSideways), unplaced.size(),
+              gone != 0 ? "; some known entries gone" : "");
   const auto pairs = LC_FindFolderPairs(root, files, rules);
   for (const FolderPair& p : pairs) {
     std::printf("folders %s/ and %s/ include each other: %s:%d -> %s, %s:%d -> %s\n", p.first.c_str(),
@@ -84,5 +105,5 @@ int main(int argc, char** argv) {
                 p.secondToFirst.file.c_str(), p.secondToFirst.line, p.secondToFirst.included.c_str());
   }
   std::printf("%zu pair(s) of top-level folders include each other\n", pairs.size());
-  return fresh == 0 && pairs.empty() ? 0 : 1;
+  return fresh == 0 && freshSideways == 0 && unplaced.empty() && pairs.empty() ? 0 : 1;
 }

@@ -16,7 +16,7 @@
 #include "render/vector/vec_layer.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "core/device/slot_loading.h"
-#include "core/services/gdi_services_provider.h"
+#include "core/transform/gdi_services_provider.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // converted once into a record of pixel points, made relative and simplified, then written as
 // relative line and curve lists.
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "config/util/ut_bytes.h"
@@ -14,6 +15,7 @@
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/module/pdl_state.h"
 #include "encoding/pclxl/xl_emitter.h"
+#include "model_data/model_id_set_data.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/vector/xl_path_area.h"
@@ -404,30 +406,32 @@ void WriteSubpaths(PDEV* pdev, const PathRecord* record) {
   }
 }
 
-struct PointLimits {
-  DWORD polyline, path, bezierPath;
-};
+// The point limits of the three path forms (1 polyline, 2 path of lines, 3 path of curves), each
+// a list of model sets with their limit, and the lists that decide first while the path-limits
+// feature bit is set.
+constexpr std::span<const model_sets::ModelSetValue> kPointLimits[] = {
+    model_sets::kPolylinePointLimits, model_sets::kPathPointLimits, model_sets::kBezierPointLimits};
+constexpr std::span<const model_sets::ModelSetValue> kPointLimitsWithFeature[] = {
+    model_sets::kPolylinePointLimitsWithFeature, model_sets::kPathPointLimitsWithFeature,
+    model_sets::kBezierPointLimitsWithFeature};
+
+const model_sets::ModelSetValue* FirstRow(std::span<const model_sets::ModelSetValue> rows, LONG model) {
+  for (const model_sets::ModelSetValue& row : rows) {
+    if (ModelIn(model, row.models)) return &row;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
 BOOL PDL_CheckPointLimit(PDEV* pdev, DWORD n, DWORD kind) {
   if (kind < 1 || kind > 3) return TRUE;
-  const DWORD model = PDL_GetPrinterModelId(pdev);
-  auto feature = [&]() -> bool { return (PDL_PrivateValue(pdev, private_field::CapabilityWord) & kFeaturePathLimits) != 0; };
-  constexpr PointLimits kSmall{32767, 4095, 1500}, kWide{32767, 32767, 4095}, kMixed{16386, 18726, 4095},
-      kTiny{4095, 4095, 1500};
-  const PointLimits* limits = nullptr;
-  switch (model) {
-    case 2046: case 2070: case 2097: limits = &kSmall; break;
-    case 2047: case 2069: case 2091: case 2093: case 2094: case 2095: limits = &kWide; break;
-    case 2065: case 2066: case 2073: case 2098: case 2099: limits = feature() ? &kMixed : &kWide; break;
-    case 2072: case 2078: limits = feature() ? &kWide : &kMixed; break;
-    case 2084: limits = &kMixed; break;
-    case 2086: case 2087: case 2088: case 2089: case 2090: limits = &kTiny; break;
-    default: return TRUE;
+  const LONG model = static_cast<LONG>(PDL_GetPrinterModelId(pdev));
+  const model_sets::ModelSetValue* limit = FirstRow(kPointLimitsWithFeature[kind - 1], model);
+  if (limit == nullptr || (PDL_PrivateValue(pdev, private_field::CapabilityWord) & kFeaturePathLimits) == 0) {
+    limit = FirstRow(kPointLimits[kind - 1], model);
   }
-  const DWORD limit = kind == 1 ? limits->polyline : kind == 2 ? limits->path : limits->bezierPath;
-  return n < limit;
+  return limit == nullptr || n < limit->value;
 }
 
 BOOL PDL_SetLineJoin(PDEV* pdev, ULONG join) {

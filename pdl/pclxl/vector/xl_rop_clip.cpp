@@ -19,10 +19,6 @@ constexpr DWORD kTxSelectorSource = 0x8000;
 constexpr DWORD kRopSourceWherePatternSet = 0xE2;  // 226: destination where the source is 0
 constexpr DWORD kRopTextOverPattern = 0xB8;
 
-// Mix modes 0..16 as ROP3s: the mix's code spread over the pattern and destination bits.
-constexpr BYTE kMixToRop3[17] = {0x00, 0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
-                                 0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
-
 
 bool InTextCall(PDEV* pdev) {
   auto index = pdev->services.svc.pfnGetCallIndex;
@@ -77,7 +73,7 @@ BOOL PDL_SetROP3(PDEV* pdev, DWORD rop) {
 
 BOOL PDL_SetROP2(PDEV* pdev, LONG mix) {
   if (mix < 0 || mix > 16) mix = 13;
-  return PDL_SetROP3(pdev, kMixToRop3[mix]);
+  return PDL_SetROP3(pdev, Rop3OfMix(static_cast<DWORD>(mix)));
 }
 
 BOOL PDL_SetROPDefault(PDEV* pdev, DWORD mode) {

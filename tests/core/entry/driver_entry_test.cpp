@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/entry/ddi_guard.h"
+#include "core/gate/ddi_guard.h"
 #include "runtime/driver_state.h"
 #include "plat/ddi.h"
 #include "plat/kernel.h"

@@ -15,7 +15,7 @@
 #include "tests/support/geometry/geometry_oracle.h"
 #include "core/services/service_functions.h"
 #include "core/services/service_providers.h"
-#include "core/services/gdi_services_provider.h"
+#include "core/transform/gdi_services_provider.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "tests/support/core/test_pdev.h"
 #include "core/services/service_functions.h"
 #include "render/image/translate_palette.h"
-#include "core/drawing/call_recording.h"
+#include "core/callrecord/call_recording.h"
 
 namespace {
 

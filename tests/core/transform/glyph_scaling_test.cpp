@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/fonts/glyph_scaling.h"
+#include "core/transform/glyph_scaling.h"
 #include "core/transform/transform_object_services.h"
 #include "core/transform/wrapped_objects.h"
 #include "plat/engine_builders.h"

@@ -17,7 +17,7 @@
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
 #include "tests/core/transform/transform_device.h"
-#include "core/drawing/call_recording.h"
+#include "core/callrecord/call_recording.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding/jobattr/jpk_items.h"
 #include "tests/e2e/rendered/printed_pages.h"
 #include "tests/support/xlstream/xl_job_view.h"
 #include "tools/xlprint/sample_job.h"
@@ -17,14 +18,14 @@ struct Layout {
   const char* value;
   const char* pjlKey;      // the ticket line of the PJL-framed models
   const char* pjlValue;
-  uint16_t packetItem;     // the job-attribute item of the packet-framed models
+  uint16_t packetItem;     // the job attribute of the packet-framed models
 };
 constexpr Layout kLayouts[] = {
-    {"nup", "2", "NUPHINT", "2", 2229},
-    {"nup", "4", "NUPHINT", "4", 2229},
-    {"booklet", "on", "BOOKLET", "GENERICON", 2176},
-    {"duplex", "long", nullptr, nullptr, 2015},
-    {"duplex", "short", nullptr, nullptr, 2015},
+    {"nup", "2", "NUPHINT", "2", jpk_attribute::LayoutKind},
+    {"nup", "4", "NUPHINT", "4", jpk_attribute::LayoutKind},
+    {"booklet", "on", "BOOKLET", "GENERICON", jpk_attribute::BindingMode},
+    {"duplex", "long", nullptr, nullptr, jpk_attribute::DuplexMode},
+    {"duplex", "short", nullptr, nullptr, jpk_attribute::DuplexMode},
 };
 
 bool PacketFramed(const printed::Model& model) { return std::string(model.id) == "2072" || std::string(model.id) == "2065"; }

@@ -42,14 +42,14 @@ JobAttributePacket Reused() {
 
 DWORD Encode(JpkEncoder e, JobAttributePacket* p, DWORD item, const void* in, const void* ex, const void* rec) {
   switch (e) {
-    case JpkEncoder::A: return JPK_EncodeAttributeA(p, item, in, ex, rec);
-    case JpkEncoder::B: return JPK_EncodeAttributeB(p, item, in, ex, rec);
-    case JpkEncoder::C: return JPK_EncodeAttributeC(p, item, in, ex, rec);
+    case JpkEncoder::Page: return JPK_EncodeAttributeA(p, item, in, ex, rec);
+    case JpkEncoder::Finishing: return JPK_EncodeAttributeB(p, item, in, ex, rec);
+    case JpkEncoder::Job: return JPK_EncodeAttributeC(p, item, in, ex, rec);
   }
   return 0;
 }
 
-WORD Opcode(JpkEncoder e) { return e == JpkEncoder::A ? 21 : e == JpkEncoder::B ? 24 : 18; }
+WORD Opcode(JpkEncoder e) { return e == JpkEncoder::Page ? 21 : e == JpkEncoder::Finishing ? 24 : 18; }
 
 void Check(const Case& c) {
   SCOPED_TRACE(testing::Message() << "encoder " << int(c.encoder) << " item " << c.item);
@@ -92,64 +92,64 @@ TEST(JpkAttributeA, Rows) {
   const JpkTabEntry tabEntry{0x66, 0x22, 0xFE, 0xFFFE, 1, 2, {3, 5, 1}};
   const FinishingRecord finishing[2] = {{1, 2, 1}, {4, 0xFFFF, 10}};
   const Case cases[] = {
-      {JpkEncoder::A, 9, &w1234, nullptr, nullptr, 2004, {0x12, 0x34}},
-      {JpkEncoder::A, 9, nullptr, nullptr, nullptr, 0, {}},
-      {JpkEncoder::A, 22, &l0x01020304, nullptr, nullptr, 275, {1, 2, 3, 4}},
-      {JpkEncoder::A, 35, &w3, nullptr, nullptr, 2007, {0, 3}},
-      {JpkEncoder::A, 36, &b1, nullptr, nullptr, 2008, {15}},
-      {JpkEncoder::A, 36, &b0, nullptr, nullptr, 2008, {11}},
-      {JpkEncoder::A, 36, &b9, nullptr, nullptr, 2008, {9}},
-      {JpkEncoder::A, 36, nullptr, nullptr, nullptr, 2008, {8}},
-      {JpkEncoder::A, 37, &l0, &b2, nullptr, 2009, {18, 2, 0, 0, 0}},
-      {JpkEncoder::A, 37, &l7, nullptr, nullptr, 2009, {23, 0, 0, 0, 0}},
-      {JpkEncoder::A, 37, &l45, nullptr, nullptr, 2009, {25, 0, 0, 0, 0}},
-      {JpkEncoder::A, 37, &l46, nullptr, nullptr, 2009, {0, 0, 0, 0, 0}},
-      {JpkEncoder::A, 37, &kind1, bin16, nullptr, 2009,
+      {JpkEncoder::Page, jpk_item::SheetCount, &w1234, nullptr, nullptr, jpk_attribute::SheetCount, {0x12, 0x34}},
+      {JpkEncoder::Page, jpk_item::SheetCount, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Page, jpk_item::SheetCountLong, &l0x01020304, nullptr, nullptr, jpk_attribute::SheetCountLong, {1, 2, 3, 4}},
+      {JpkEncoder::Page, jpk_item::Copies, &w3, nullptr, nullptr, jpk_attribute::Copies, {0, 3}},
+      {JpkEncoder::Page, jpk_item::Collation, &b1, nullptr, nullptr, jpk_attribute::Collation, {15}},
+      {JpkEncoder::Page, jpk_item::Collation, &b0, nullptr, nullptr, jpk_attribute::Collation, {11}},
+      {JpkEncoder::Page, jpk_item::Collation, &b9, nullptr, nullptr, jpk_attribute::Collation, {9}},
+      {JpkEncoder::Page, jpk_item::Collation, nullptr, nullptr, nullptr, jpk_attribute::Collation, {8}},
+      {JpkEncoder::Page, jpk_item::OutputKind, &l0, &b2, nullptr, jpk_attribute::OutputKind, {18, 2, 0, 0, 0}},
+      {JpkEncoder::Page, jpk_item::OutputKind, &l7, nullptr, nullptr, jpk_attribute::OutputKind, {23, 0, 0, 0, 0}},
+      {JpkEncoder::Page, jpk_item::OutputKind, &l45, nullptr, nullptr, jpk_attribute::OutputKind, {25, 0, 0, 0, 0}},
+      {JpkEncoder::Page, jpk_item::OutputKind, &l46, nullptr, nullptr, jpk_attribute::OutputKind, {0, 0, 0, 0, 0}},
+      {JpkEncoder::Page, jpk_item::OutputKind, &kind1, bin16, nullptr, jpk_attribute::OutputKind,
        {19, 16, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 0, 0}},
-      {JpkEncoder::A, 37, &kind3, &b4, &b5, 2009, {17, 0, 0, 4, 5}},
-      {JpkEncoder::A, 39, &b0, nullptr, nullptr, 2122, {4}},
-      {JpkEncoder::A, 39, &b4, nullptr, nullptr, 2122, {5}},
-      {JpkEncoder::A, 39, &b2, nullptr, nullptr, 2122, {2}},
-      {JpkEncoder::A, 41, &b2, &b1, nullptr, 2176, {2, 1}},
-      {JpkEncoder::A, 41, &b3, &b2, nullptr, 2176, {3, 0}},
-      {JpkEncoder::A, 42, "job", nullptr, nullptr, 4009, {0, 17, 3, 'j', 'o', 'b'}},
-      {JpkEncoder::A, 42, "job", &w3, nullptr, 4009, {0, 3, 3, 'j', 'o', 'b'}},
-      {JpkEncoder::A, 43, &b0, nullptr, nullptr, 2123, {3}},
-      {JpkEncoder::A, 43, &b2, nullptr, nullptr, 2123, {2}},
-      {JpkEncoder::A, 44, sheet, dims, nullptr, 2213, {0xFE, 0xFE, 0xFF, 0xFE, 0, 0, 0x08, 0x34, 0, 0, 0x0B, 0x9A, 3}},
-      {JpkEncoder::A, 44, sheet, nullptr, &b1, 2213, {0xFE, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
-      {JpkEncoder::A, 45, &b1, nullptr, nullptr, 2195, {1, 0, 0, 0, 0}},
-      {JpkEncoder::A, 47, &b0, nullptr, nullptr, 2227, {2}},
-      {JpkEncoder::A, 47, &b5, nullptr, nullptr, 2227, {5}},
-      {JpkEncoder::A, 48, "", nullptr, nullptr, 2091, {0, 17, 0}},
-      {JpkEncoder::A, 49, &w1234, nullptr, nullptr, 2247, {0x12, 0x34, 3}},
-      {JpkEncoder::A, 49, &w1234, &b7, nullptr, 2247, {0x12, 0x34, 7}},
-      {JpkEncoder::A, 54, &l0x01020304, nullptr, nullptr, 2311, {4, 3, 2, 1}},
-      {JpkEncoder::A, 55, &b1, nullptr, nullptr, 2314, {1}},
-      {JpkEncoder::A, 55, &b2, nullptr, nullptr, 2314, {0}},
-      {JpkEncoder::A, 56, &w600, nullptr, nullptr, 2328, {0x02, 0x58}},
-      {JpkEncoder::A, 61, &three, nullptr, nullptr, 2325, {0, 1, 0, 2, 0, 3, 4}},
-      {JpkEncoder::A, 147, &three, nullptr, nullptr, 2358, {0, 1, 0, 2, 0, 3, 4}},
-      {JpkEncoder::A, 93, nullptr, nullptr, nullptr, 2173, Bytes{1, 1} + Bytes(16, 0)},
-      {JpkEncoder::A, 94, &b3, &b5, &media, 2174, {3, 5, 12, 0xFE, 0, 0xFE, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
-      {JpkEncoder::A, 93, &b2, nullptr, &named, 2173,
+      {JpkEncoder::Page, jpk_item::OutputKind, &kind3, &b4, &b5, jpk_attribute::OutputKind, {17, 0, 0, 4, 5}},
+      {JpkEncoder::Page, jpk_item::SortOffsetMode, &b0, nullptr, nullptr, jpk_attribute::SortOffsetMode, {4}},
+      {JpkEncoder::Page, jpk_item::SortOffsetMode, &b4, nullptr, nullptr, jpk_attribute::SortOffsetMode, {5}},
+      {JpkEncoder::Page, jpk_item::SortOffsetMode, &b2, nullptr, nullptr, jpk_attribute::SortOffsetMode, {2}},
+      {JpkEncoder::Page, jpk_item::BindingMode, &b2, &b1, nullptr, jpk_attribute::BindingMode, {2, 1}},
+      {JpkEncoder::Page, jpk_item::BindingMode, &b3, &b2, nullptr, jpk_attribute::BindingMode, {3, 0}},
+      {JpkEncoder::Page, jpk_item::Text24, "job", nullptr, nullptr, jpk_attribute::Text24, {0, 17, 3, 'j', 'o', 'b'}},
+      {JpkEncoder::Page, jpk_item::Text24, "job", &w3, nullptr, jpk_attribute::Text24, {0, 3, 3, 'j', 'o', 'b'}},
+      {JpkEncoder::Page, jpk_item::PrintFace, &b0, nullptr, nullptr, jpk_attribute::PrintFace, {3}},
+      {JpkEncoder::Page, jpk_item::PrintFace, &b2, nullptr, nullptr, jpk_attribute::PrintFace, {2}},
+      {JpkEncoder::Page, jpk_item::MixedSizeSheet, sheet, dims, nullptr, jpk_attribute::MixedSizeSheet, {0xFE, 0xFE, 0xFF, 0xFE, 0, 0, 0x08, 0x34, 0, 0, 0x0B, 0x9A, 3}},
+      {JpkEncoder::Page, jpk_item::MixedSizeSheet, sheet, nullptr, &b1, jpk_attribute::MixedSizeSheet, {0xFE, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+      {JpkEncoder::Page, jpk_item::FixedSwitch, &b1, nullptr, nullptr, jpk_attribute::FixedSwitch, {1, 0, 0, 0, 0}},
+      {JpkEncoder::Page, jpk_item::JobKind, &b0, nullptr, nullptr, jpk_attribute::JobKind, {2}},
+      {JpkEncoder::Page, jpk_item::JobKind, &b5, nullptr, nullptr, jpk_attribute::JobKind, {5}},
+      {JpkEncoder::Page, jpk_item::JobName, "", nullptr, nullptr, jpk_attribute::JobName, {0, 17, 0}},
+      {JpkEncoder::Page, jpk_item::TrimmingPosition, &w1234, nullptr, nullptr, jpk_attribute::TrimmingPosition, {0x12, 0x34, 3}},
+      {JpkEncoder::Page, jpk_item::TrimmingPosition, &w1234, &b7, nullptr, jpk_attribute::TrimmingPosition, {0x12, 0x34, 7}},
+      {JpkEncoder::Page, jpk_item::PageSizeDescriptor, &l0x01020304, nullptr, nullptr, jpk_attribute::PageSizeDescriptor, {4, 3, 2, 1}},
+      {JpkEncoder::Page, jpk_item::BookletSwitch, &b1, nullptr, nullptr, jpk_attribute::BookletSwitch, {1}},
+      {JpkEncoder::Page, jpk_item::BookletSwitch, &b2, nullptr, nullptr, jpk_attribute::BookletSwitch, {0}},
+      {JpkEncoder::Page, jpk_item::SetCount, &w600, nullptr, nullptr, jpk_attribute::SetCount, {0x02, 0x58}},
+      {JpkEncoder::Page, jpk_item::TrimShift, &three, nullptr, nullptr, jpk_attribute::TrimShift, {0, 1, 0, 2, 0, 3, 4}},
+      {JpkEncoder::Page, jpk_item::TrimAngles, &three, nullptr, nullptr, jpk_attribute::TrimAngles, {0, 1, 0, 2, 0, 3, 4}},
+      {JpkEncoder::Page, jpk_item::FrontCover, nullptr, nullptr, nullptr, jpk_attribute::FrontCover, Bytes{1, 1} + Bytes(16, 0)},
+      {JpkEncoder::Page, jpk_item::BackCover, &b3, &b5, &media, jpk_attribute::BackCover, {3, 5, 12, 0xFE, 0, 0xFE, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
+      {JpkEncoder::Page, jpk_item::FrontCover, &b2, nullptr, &named, jpk_attribute::FrontCover,
        {2, 1, 2, 0, 3, 'T', 'A', 'B', 1, 2, 3, 4, 0, 0, 0, 5, 0, 0, 0, 6, 3}},
-      {JpkEncoder::A, 143, &b3, sizes, nullptr, 339, {3, 18, 25, 0, 1}},
-      {JpkEncoder::A, 143, &b3, nullptr, &b2, 339, {0, 2}},
-      {JpkEncoder::A, 146, nullptr, nullptr, nullptr, 2357, {0, 0, 0, 0}},
-      {JpkEncoder::A, 148, &w3, &w600, nullptr, 2359, {0, 3, 0x02, 0x58}},
-      {JpkEncoder::A, 50, nullptr, nullptr, nullptr, 2276, Bytes{1} + Bytes(23, 0)},
-      {JpkEncoder::A, 51, nullptr, nullptr, nullptr, 2301, Bytes{1} + Bytes(24, 0)},
-      {JpkEncoder::A, 52, &b12, &b1, &pageEntry, 2284, {12, 1, 0, 7, 0x65, 2, 0, 0, 0, 9}},
-      {JpkEncoder::A, 52, &b1, &b1, &pageEntry, 2284, {1, 1, 0, 0, 0x65, 2, 0, 0, 0, 9}},
-      {JpkEncoder::A, 46, nullptr, nullptr, nullptr, 2110, Bytes{1, 0, 1, 0} + Bytes(16, 0)},
-      {JpkEncoder::A, 46, &sheetValue, sheetPages, nullptr, 2110, Bytes{12, 1, 2, 2, 0, 3, 0, 9} + Bytes(16, 0)},
-      {JpkEncoder::A, 95, nullptr, nullptr, nullptr, 2194, Bytes{1} + Bytes(23, 0)},
-      {JpkEncoder::A, 95, &tabValue, sheetPages, nullptr, 2194, Bytes{4, 5, 0, 2, 0, 3, 0, 9, 0xFF, 0xFF, 0xFF, 0xFF} + Bytes(16, 0)},
-      {JpkEncoder::A, 53, &tabEntry, &b1, nullptr, 2282, {1, 0x66, 0x22, 0xFE, 0xFF, 0xFE, 0, 0, 0, 1, 0, 0, 0, 2, 3, 5, 1}},
-      {JpkEncoder::A, 40, finishing, &b2, nullptr, 2010, {2, 12, 103, 0, 211, 10, 255, 0xFF, 0xFF}},
-      {JpkEncoder::A, 5, &b1, nullptr, nullptr, 0, {}},
-      {JpkEncoder::A, 200, &b1, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Page, jpk_item::MediaSizeList, &b3, sizes, nullptr, jpk_attribute::MediaSizeList, {3, 18, 25, 0, 1}},
+      {JpkEncoder::Page, jpk_item::MediaSizeList, &b3, nullptr, &b2, jpk_attribute::MediaSizeList, {0, 2}},
+      {JpkEncoder::Page, jpk_item::CoverAdjust, nullptr, nullptr, nullptr, jpk_attribute::CoverAdjust, {0, 0, 0, 0}},
+      {JpkEncoder::Page, jpk_item::PrintPosition, &w3, &w600, nullptr, jpk_attribute::PrintPosition, {0, 3, 0x02, 0x58}},
+      {JpkEncoder::Page, jpk_item::StoredJob, nullptr, nullptr, nullptr, jpk_attribute::StoredJob, Bytes{1} + Bytes(23, 0)},
+      {JpkEncoder::Page, jpk_item::StoredJobExtended, nullptr, nullptr, nullptr, jpk_attribute::StoredJobExtended, Bytes{1} + Bytes(24, 0)},
+      {JpkEncoder::Page, jpk_item::InsertedPageList, &b12, &b1, &pageEntry, jpk_attribute::InsertedPageList, {12, 1, 0, 7, 0x65, 2, 0, 0, 0, 9}},
+      {JpkEncoder::Page, jpk_item::InsertedPageList, &b1, &b1, &pageEntry, jpk_attribute::InsertedPageList, {1, 1, 0, 0, 0x65, 2, 0, 0, 0, 9}},
+      {JpkEncoder::Page, jpk_item::SheetInsertion, nullptr, nullptr, nullptr, jpk_attribute::SheetInsertion, Bytes{1, 0, 1, 0} + Bytes(16, 0)},
+      {JpkEncoder::Page, jpk_item::SheetInsertion, &sheetValue, sheetPages, nullptr, jpk_attribute::SheetInsertion, Bytes{12, 1, 2, 2, 0, 3, 0, 9} + Bytes(16, 0)},
+      {JpkEncoder::Page, jpk_item::TabPages, nullptr, nullptr, nullptr, jpk_attribute::TabPages, Bytes{1} + Bytes(23, 0)},
+      {JpkEncoder::Page, jpk_item::TabPages, &tabValue, sheetPages, nullptr, jpk_attribute::TabPages, Bytes{4, 5, 0, 2, 0, 3, 0, 9, 0xFF, 0xFF, 0xFF, 0xFF} + Bytes(16, 0)},
+      {JpkEncoder::Page, jpk_item::TabEntries, &tabEntry, &b1, nullptr, jpk_attribute::TabEntries, {1, 0x66, 0x22, 0xFE, 0xFF, 0xFE, 0, 0, 0, 1, 0, 0, 0, 2, 3, 5, 1}},
+      {JpkEncoder::Page, jpk_item::FinishingList, finishing, &b2, nullptr, jpk_attribute::FinishingList, {2, 12, 103, 0, 211, 10, 255, 0xFF, 0xFF}},
+      {JpkEncoder::Page, jpk_item::OtherText80, &b1, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Page, 200, &b1, nullptr, nullptr, 0, {}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -157,10 +157,10 @@ TEST(JpkAttributeA, Rows) {
 TEST(JpkAttributeA, NameListOfBoxes) {
   JpkNameListEntry boxes[2] = {{0, "Box A", 2, 0x0B}, {17, "ignored", 1, 0x0B}};
   const BYTE two = 2, none = 0;
-  Check({JpkEncoder::A, 81, boxes, &two, nullptr, 2178,
+  Check({JpkEncoder::Page, jpk_item::BoxStore, boxes, &two, nullptr, jpk_attribute::BoxStore,
          {2, 0, 0, 0, 0, 5, 'B', 'o', 'x', ' ', 'A', 2, 0x0B, 1, 0, 0, 0, 0, 0, 0, 0, 0,
           0, 0, 0, 17, 0, 1, 0x0B, 1, 0, 0, 0, 0, 0, 0, 0, 0}});
-  Check({JpkEncoder::A, 81, boxes, &none, nullptr, 0, {}});
+  Check({JpkEncoder::Page, jpk_item::BoxStore, boxes, &none, nullptr, 0, {}});
 }
 
 TEST(JpkAttributeB, Rows) {
@@ -171,65 +171,65 @@ TEST(JpkAttributeB, Rows) {
   const BYTE trio[3] = {7, 8, 9};
   const BYTE b200 = 200;
   const Case cases[] = {
-      {JpkEncoder::B, 34, &b5, nullptr, nullptr, 57, {5}},
-      {JpkEncoder::B, 35, &w3, nullptr, nullptr, 2007, {0, 3}},
-      {JpkEncoder::B, 62, nullptr, nullptr, nullptr, 45, {4}},
-      {JpkEncoder::B, 62, &b2, nullptr, nullptr, 45, {2}},
-      {JpkEncoder::B, 63, &b3, "XL", nullptr, 46, {3, 2, 'X', 'L', 0}},
-      {JpkEncoder::B, 63, nullptr, nullptr, nullptr, 46, {2, 0, 0}},
-      {JpkEncoder::B, 64, nullptr, nullptr, nullptr, 47, {2}},
-      {JpkEncoder::B, 69, &b0, nullptr, nullptr, 2015, {6}},
-      {JpkEncoder::B, 69, &b4, nullptr, nullptr, 2015, {4}},
-      {JpkEncoder::B, 74, nullptr, nullptr, nullptr, 2095, {50}},
-      {JpkEncoder::B, 80, &b0, nullptr, nullptr, 2104, {3}},
-      {JpkEncoder::B, 108, &b200, nullptr, nullptr, 2260, {200}},
-      {JpkEncoder::B, 141, &b0, nullptr, nullptr, 2365, {0}},
-      {JpkEncoder::B, 68, nullptr, nullptr, nullptr, 2112, Bytes{1, 4} + Bytes(16, 0)},
-      {JpkEncoder::B, 71, &l0x01020304, nullptr, nullptr, 2017, {1, 2, 3, 4}},
-      {JpkEncoder::B, 72, &b3, nullptr, nullptr, 2192, {3}},
-      {JpkEncoder::B, 73, &w300, nullptr, nullptr, 58, {5, 0, 0, 0, 0}},
-      {JpkEncoder::B, 73, &w1200, nullptr, nullptr, 58, {7, 0, 0, 0, 0}},
-      {JpkEncoder::B, 73, &w600, &w600, &w1200, 58, {8, 0x02, 0x58, 0x04, 0xB0}},
-      {JpkEncoder::B, 76, &b0, nullptr, nullptr, 2138, {1}},
-      {JpkEncoder::B, 76, &b2, nullptr, nullptr, 2138, {2}},
-      {JpkEncoder::B, 77, nullptr, nullptr, nullptr, 2139, {0}},
-      {JpkEncoder::B, 77, &b5, nullptr, nullptr, 2139, {1}},
-      {JpkEncoder::B, 106, nullptr, nullptr, nullptr, 2254, {1}},
-      {JpkEncoder::B, 106, &b0, nullptr, nullptr, 2254, {0}},
-      {JpkEncoder::B, 78, nullptr, nullptr, nullptr, 0, {}},
-      {JpkEncoder::B, 78, "ab", nullptr, nullptr, 2140, {0, 17, 2, 'a', 'b'}},
-      {JpkEncoder::B, 79, &b2, nullptr, nullptr, 2103, {2}},
-      {JpkEncoder::B, 82, &b0, nullptr, nullptr, 2179, {2}},
-      {JpkEncoder::B, 82, &b1, nullptr, nullptr, 2179, {1}},
-      {JpkEncoder::B, 84, &w0, nullptr, nullptr, 4116, {0xFF, 0xFF}},
-      {JpkEncoder::B, 85, &l7, &l0x01020304, nullptr, 4017, {0, 0, 0, 7, 1, 2, 3, 4}},
-      {JpkEncoder::B, 86, &b2, nullptr, nullptr, 2038, {2}},
-      {JpkEncoder::B, 86, &b3, nullptr, nullptr, 2038, {1}},
-      {JpkEncoder::B, 96, values, &three, nullptr, 2198, {3, 1, 0, 2, 0, 3, 0}},
-      {JpkEncoder::B, 96, values, nullptr, nullptr, 2198, {0}},
-      {JpkEncoder::B, 117, &l0x01020304, nullptr, nullptr, 2214, {4, 0x01, 0x02}},
-      {JpkEncoder::B, 118, nullptr, nullptr, nullptr, 0, {}},
-      {JpkEncoder::B, 119, &b1, nullptr, nullptr, 2267, {1}},
-      {JpkEncoder::B, 121, &b0, nullptr, nullptr, 2303, {1}},
-      {JpkEncoder::B, 121, &b1, nullptr, nullptr, 2303, {2}},
-      {JpkEncoder::B, 122, &b4, &b1, &b9, 2305, {4, 1, 9}},
-      {JpkEncoder::B, 122, &b4, nullptr, &b9, 0, {}},
-      {JpkEncoder::B, 126, &shift, nullptr, nullptr, 2313, {1, 0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 3}},
-      {JpkEncoder::B, 126, &noShift, nullptr, nullptr, 2313, Bytes(9, 0)},
-      {JpkEncoder::B, 128, trio, nullptr, nullptr, 2331, {7, 8, 9}},
-      {JpkEncoder::B, 133, &w0102, nullptr, nullptr, 3040, {0x02, 0x01}},
-      {JpkEncoder::B, 133, nullptr, nullptr, nullptr, 3040, {}},
-      {JpkEncoder::B, 33, &b1, nullptr, nullptr, 0, {}},
-      {JpkEncoder::B, 146, &b1, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Finishing, jpk_item::PlainByte57, &b5, nullptr, nullptr, jpk_attribute::PlainByte57, {5}},
+      {JpkEncoder::Finishing, jpk_item::Copies, &w3, nullptr, nullptr, jpk_attribute::Copies, {0, 3}},
+      {JpkEncoder::Finishing, jpk_item::PageKind, nullptr, nullptr, nullptr, jpk_attribute::PageKind, {4}},
+      {JpkEncoder::Finishing, jpk_item::PageKind, &b2, nullptr, nullptr, jpk_attribute::PageKind, {2}},
+      {JpkEncoder::Finishing, jpk_item::LanguageName, &b3, "XL", nullptr, jpk_attribute::LanguageName, {3, 2, 'X', 'L', 0}},
+      {JpkEncoder::Finishing, jpk_item::LanguageName, nullptr, nullptr, nullptr, jpk_attribute::LanguageName, {2, 0, 0}},
+      {JpkEncoder::Finishing, jpk_item::DefaultTwoByte47, nullptr, nullptr, nullptr, jpk_attribute::DefaultTwoByte47, {2}},
+      {JpkEncoder::Finishing, jpk_item::DuplexMode, &b0, nullptr, nullptr, jpk_attribute::DuplexMode, {6}},
+      {JpkEncoder::Finishing, jpk_item::DuplexMode, &b4, nullptr, nullptr, jpk_attribute::DuplexMode, {4}},
+      {JpkEncoder::Finishing, jpk_item::ImageSetting, nullptr, nullptr, nullptr, jpk_attribute::ImageSetting, {50}},
+      {JpkEncoder::Finishing, jpk_item::ImageFlagCode, &b0, nullptr, nullptr, jpk_attribute::ImageFlagCode, {3}},
+      {JpkEncoder::Finishing, jpk_item::DefaultFiftyByte2260, &b200, nullptr, nullptr, jpk_attribute::DefaultFiftyByte2260, {200}},
+      {JpkEncoder::Finishing, jpk_item::ImageLevelCode, &b0, nullptr, nullptr, jpk_attribute::ImageLevelCode, {0}},
+      {JpkEncoder::Finishing, jpk_item::PaperSource, nullptr, nullptr, nullptr, jpk_attribute::PaperSource, Bytes{1, 4} + Bytes(16, 0)},
+      {JpkEncoder::Finishing, jpk_item::BindingShift, &l0x01020304, nullptr, nullptr, jpk_attribute::BindingShift, {1, 2, 3, 4}},
+      {JpkEncoder::Finishing, jpk_item::GutterForm, &b3, nullptr, nullptr, jpk_attribute::GutterForm, {3}},
+      {JpkEncoder::Finishing, jpk_item::Resolution, &w300, nullptr, nullptr, jpk_attribute::Resolution, {5, 0, 0, 0, 0}},
+      {JpkEncoder::Finishing, jpk_item::Resolution, &w1200, nullptr, nullptr, jpk_attribute::Resolution, {7, 0, 0, 0, 0}},
+      {JpkEncoder::Finishing, jpk_item::Resolution, &w600, &w600, &w1200, jpk_attribute::Resolution, {8, 0x02, 0x58, 0x04, 0xB0}},
+      {JpkEncoder::Finishing, jpk_item::TonerSaving, &b0, nullptr, nullptr, jpk_attribute::TonerSaving, {1}},
+      {JpkEncoder::Finishing, jpk_item::TonerSaving, &b2, nullptr, nullptr, jpk_attribute::TonerSaving, {2}},
+      {JpkEncoder::Finishing, jpk_item::NonZeroFlag2139, nullptr, nullptr, nullptr, jpk_attribute::NonZeroFlag2139, {0}},
+      {JpkEncoder::Finishing, jpk_item::NonZeroFlag2139, &b5, nullptr, nullptr, jpk_attribute::NonZeroFlag2139, {1}},
+      {JpkEncoder::Finishing, jpk_item::NonZeroFlag2254, nullptr, nullptr, nullptr, jpk_attribute::NonZeroFlag2254, {1}},
+      {JpkEncoder::Finishing, jpk_item::NonZeroFlag2254, &b0, nullptr, nullptr, jpk_attribute::NonZeroFlag2254, {0}},
+      {JpkEncoder::Finishing, jpk_item::Text231, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Finishing, jpk_item::Text231, "ab", nullptr, nullptr, jpk_attribute::Text231, {0, 17, 2, 'a', 'b'}},
+      {JpkEncoder::Finishing, jpk_item::ThreeWayCode, &b2, nullptr, nullptr, jpk_attribute::ThreeWayCode, {2}},
+      {JpkEncoder::Finishing, jpk_item::LineControl, &b0, nullptr, nullptr, jpk_attribute::LineControl, {2}},
+      {JpkEncoder::Finishing, jpk_item::LineControl, &b1, nullptr, nullptr, jpk_attribute::LineControl, {1}},
+      {JpkEncoder::Finishing, jpk_item::WordOrMax, &w0, nullptr, nullptr, jpk_attribute::WordOrMax, {0xFF, 0xFF}},
+      {JpkEncoder::Finishing, jpk_item::TwoLongs, &l7, &l0x01020304, nullptr, jpk_attribute::TwoLongs, {0, 0, 0, 7, 1, 2, 3, 4}},
+      {JpkEncoder::Finishing, jpk_item::TwoWhenTwo, &b2, nullptr, nullptr, jpk_attribute::TwoWhenTwo, {2}},
+      {JpkEncoder::Finishing, jpk_item::TwoWhenTwo, &b3, nullptr, nullptr, jpk_attribute::TwoWhenTwo, {1}},
+      {JpkEncoder::Finishing, jpk_item::WordList2198, values, &three, nullptr, jpk_attribute::WordList2198, {3, 1, 0, 2, 0, 3, 0}},
+      {JpkEncoder::Finishing, jpk_item::WordList2198, values, nullptr, nullptr, jpk_attribute::WordList2198, {0}},
+      {JpkEncoder::Finishing, jpk_item::ByteWord, &l0x01020304, nullptr, nullptr, jpk_attribute::ByteWord, {4, 0x01, 0x02}},
+      {JpkEncoder::Finishing, jpk_item::PlainByte2218, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Finishing, jpk_item::OneWhenOne2267, &b1, nullptr, nullptr, jpk_attribute::OneWhenOne2267, {1}},
+      {JpkEncoder::Finishing, jpk_item::OneWhenZero2303, &b0, nullptr, nullptr, jpk_attribute::OneWhenZero2303, {1}},
+      {JpkEncoder::Finishing, jpk_item::OneWhenZero2303, &b1, nullptr, nullptr, jpk_attribute::OneWhenZero2303, {2}},
+      {JpkEncoder::Finishing, jpk_item::ByteGroup, &b4, &b1, &b9, jpk_attribute::ByteGroup, {4, 1, 9}},
+      {JpkEncoder::Finishing, jpk_item::ByteGroup, &b4, nullptr, &b9, 0, {}},
+      {JpkEncoder::Finishing, jpk_item::BackImageShift, &shift, nullptr, nullptr, jpk_attribute::BackImageShift, {1, 0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 3}},
+      {JpkEncoder::Finishing, jpk_item::BackImageShift, &noShift, nullptr, nullptr, jpk_attribute::BackImageShift, Bytes(9, 0)},
+      {JpkEncoder::Finishing, jpk_item::ThreeBytes, trio, nullptr, nullptr, jpk_attribute::ThreeBytes, {7, 8, 9}},
+      {JpkEncoder::Finishing, jpk_item::RepeatedLowByte, &w0102, nullptr, nullptr, jpk_attribute::RepeatedLowByte, {0x02, 0x01}},
+      {JpkEncoder::Finishing, jpk_item::RepeatedLowByte, nullptr, nullptr, nullptr, jpk_attribute::RepeatedLowByte, {}},
+      {JpkEncoder::Finishing, jpk_item::RawText, &b1, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Finishing, jpk_item::CoverAdjust, &b1, nullptr, nullptr, 0, {}},
   };
   for (const Case& c : cases) Check(c);
 }
 
 TEST(JpkAttributeRows, SourceAndSwitchValues) {
-  const JpkSwitchValue57 v57off{1, 0x01020304, 9}, v57{2, 0x01020304, 9};
-  const JpkSwitchValue58 v58{1, {1, 2, 3}, {4, 5}, 0x0607, 8, 9, {10, 11, 12}}, v58off{};
-  const JpkSwitchValue59 v59off{};
-  const JpkValue60 v60{0x0102, 3, 4, 5};
+  const JpkGutterShiftValue v57off{1, 0x01020304, 9}, v57{2, 0x01020304, 9};
+  const JpkBindingCoverValue v58{1, {1, 2, 3}, {4, 5}, 0x0607, 8, 9, {10, 11, 12}}, v58off{};
+  const JpkBindingBodyValue v59off{};
+  const JpkFinishedSizeValue v60{0x0102, 3, 4, 5};
   const JpkSourceSpec spec{{12, 0xFE, nullptr}, {1, 0x0102, 0x0304, 0, nullptr, 0, 5, 0x0607}, 1, 2, 0};
   const JpkSwitchSource off{};
   const JpkSourceRecord named{2, 0, 0, 0, "AB", 0, 1, 0x0203};
@@ -238,28 +238,28 @@ TEST(JpkAttributeRows, SourceAndSwitchValues) {
   const WORD two = 2;
   const JpkThreeBytesText withText{{7, 8, 9}, "hi"}, noText{{7, 8, 9}, nullptr};
   const Case cases[] = {
-      {JpkEncoder::A, 57, &v57off, nullptr, nullptr, 2337, {1, 0, 0, 0, 0, 0}},
-      {JpkEncoder::A, 57, &v57, nullptr, nullptr, 2337, {2, 1, 2, 3, 4, 9}},
-      {JpkEncoder::A, 58, &v58, nullptr, nullptr, 2338, {1, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 8, 0, 0, 0, 9, 10, 11, 12}},
-      {JpkEncoder::A, 58, &v58off, nullptr, nullptr, 2338, Bytes(19, 0)},
-      {JpkEncoder::A, 59, &v59off, nullptr, nullptr, 2335, Bytes(14, 0)},
-      {JpkEncoder::A, 60, &v60, nullptr, nullptr, 2336, {1, 2, 0, 0, 0, 3, 0, 0, 0, 4, 5}},
-      {JpkEncoder::A, 134, nullptr, nullptr, nullptr, 0, {}},
-      {JpkEncoder::A, 134, &b2, nullptr, nullptr, 2347, Bytes{2, 1} + Bytes(27, 0)},
-      {JpkEncoder::A, 135, &b2, &b3, &spec, 2348,
+      {JpkEncoder::Page, jpk_item::GutterShift, &v57off, nullptr, nullptr, jpk_attribute::GutterShift, {1, 0, 0, 0, 0, 0}},
+      {JpkEncoder::Page, jpk_item::GutterShift, &v57, nullptr, nullptr, jpk_attribute::GutterShift, {2, 1, 2, 3, 4, 9}},
+      {JpkEncoder::Page, jpk_item::BindingCoverSheet, &v58, nullptr, nullptr, jpk_attribute::BindingCoverSheet, {1, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 8, 0, 0, 0, 9, 10, 11, 12}},
+      {JpkEncoder::Page, jpk_item::BindingCoverSheet, &v58off, nullptr, nullptr, jpk_attribute::BindingCoverSheet, Bytes(19, 0)},
+      {JpkEncoder::Page, jpk_item::BindingBodyMedium, &v59off, nullptr, nullptr, jpk_attribute::BindingBodyMedium, Bytes(14, 0)},
+      {JpkEncoder::Page, jpk_item::FinishedBookSize, &v60, nullptr, nullptr, jpk_attribute::FinishedBookSize, {1, 2, 0, 0, 0, 3, 0, 0, 0, 4, 5}},
+      {JpkEncoder::Page, jpk_item::FrontCoverSource, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Page, jpk_item::FrontCoverSource, &b2, nullptr, nullptr, jpk_attribute::FrontCoverSource, Bytes{2, 1} + Bytes(27, 0)},
+      {JpkEncoder::Page, jpk_item::BackCoverSource, &b2, &b3, &spec, jpk_attribute::BackCoverSource,
        {2, 3, 12, 0xFE, 0, 1, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 5, 6, 7, 0, 0, 0, 1, 0, 0, 0, 2, 3}},
-      {JpkEncoder::B, 140, &b1, nullptr, nullptr, 2351, Bytes{1, 4} + Bytes(27, 0)},
-      {JpkEncoder::C, 134, &b1, nullptr, nullptr, 2347, Bytes{1, 1} + Bytes(27, 0)},
-      {JpkEncoder::A, 149, &off, nullptr, nullptr, 2361, Bytes{0} + Bytes(24, 0)},
-      {JpkEncoder::A, 150, nullptr, nullptr, nullptr, 2360, Bytes{0} + Bytes(29, 0)},
-      {JpkEncoder::B, 139, &named, &l7, nullptr, 2350,
+      {JpkEncoder::Finishing, jpk_item::InterleaveSource, &b1, nullptr, nullptr, jpk_attribute::InterleaveSource, Bytes{1, 4} + Bytes(27, 0)},
+      {JpkEncoder::Job, jpk_item::FrontCoverSource, &b1, nullptr, nullptr, jpk_attribute::FrontCoverSource, Bytes{1, 1} + Bytes(27, 0)},
+      {JpkEncoder::Page, jpk_item::BodyMedium, &off, nullptr, nullptr, jpk_attribute::BodyMedium, Bytes{0} + Bytes(24, 0)},
+      {JpkEncoder::Page, jpk_item::CoverSheet, nullptr, nullptr, nullptr, jpk_attribute::CoverSheet, Bytes{0} + Bytes(29, 0)},
+      {JpkEncoder::Finishing, jpk_item::JobMediaType, &named, &l7, nullptr, jpk_attribute::JobMediaType,
        {2, 0, 0, 0, 0, 0, 17, 2, 'A', 'B', 0, 0, 0, 0, 1, 2, 3, 0, 0, 0, 7, 0, 0, 0, 0, 3}},
-      {JpkEncoder::B, 65, kinds, &b2, nullptr, 2158, {2, 2, 0, 1, 'X', 5, 9, 0}},
-      {JpkEncoder::B, 65, kinds, nullptr, nullptr, 2158, {0}},
-      {JpkEncoder::B, 88, &two, pairA, pairB, 2032, {2, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8}},
-      {JpkEncoder::B, 88, &w0, pairA, pairB, 0, {}},
-      {JpkEncoder::B, 123, &withText, nullptr, nullptr, 2312, {7, 8, 9, 2, 'h', 'i'}},
-      {JpkEncoder::B, 123, &noText, nullptr, nullptr, 2312, {7, 8, 9}},
+      {JpkEncoder::Finishing, jpk_item::KindList, kinds, &b2, nullptr, jpk_attribute::KindList, {2, 2, 0, 1, 'X', 5, 9, 0}},
+      {JpkEncoder::Finishing, jpk_item::KindList, kinds, nullptr, nullptr, jpk_attribute::KindList, {0}},
+      {JpkEncoder::Finishing, jpk_item::RepeatedPair, &two, pairA, pairB, jpk_attribute::RepeatedPair, {2, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {JpkEncoder::Finishing, jpk_item::RepeatedPair, &w0, pairA, pairB, 0, {}},
+      {JpkEncoder::Finishing, jpk_item::ThreeBytesText, &withText, nullptr, nullptr, jpk_attribute::ThreeBytesText, {7, 8, 9, 2, 'h', 'i'}},
+      {JpkEncoder::Finishing, jpk_item::ThreeBytesText, &noText, nullptr, nullptr, jpk_attribute::ThreeBytesText, {7, 8, 9}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -282,24 +282,24 @@ TEST(JpkAttributeRows, ListsOfEntries) {
   const JpkUserEntry user{1, "u", "f", nullptr, 9};
   const JpkKindText kindTexts[2] = {{1, 2, 0x0304, "k"}, {2, 0, 0, "ignored"}};
   const Case cases[] = {
-      {JpkEncoder::A, 38, slots, &w3, &b2, 2121, Bytes{2, 0, 3, 2, 'A', 'B', 0, 3, 16} + Bytes(16, 'x')},
-      {JpkEncoder::A, 137, &sourceEntry, &b1, nullptr, 2346,
+      {JpkEncoder::Page, jpk_item::SlotTexts, slots, &w3, &b2, jpk_attribute::SlotTexts, Bytes{2, 0, 3, 2, 'A', 'B', 0, 3, 16} + Bytes(16, 'x')},
+      {JpkEncoder::Page, jpk_item::TabSheetEntries, &sourceEntry, &b1, nullptr, jpk_attribute::TabSheetEntries,
        {1, 7, 9, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 1, 2, 3, 0, 0, 0, 5, 0, 0, 0, 6, 3, 8, 9}},
-      {JpkEncoder::A, 138, nullptr, nullptr, nullptr, 0, {}},
-      {JpkEncoder::A, 138, &sheet, nullptr, nullptr, 2362, Bytes{1, 1, 1, 0} + Bytes(27, 0)},
-      {JpkEncoder::B, 103, &values, nullptr, groupFour, 2251, {2, 1, 1, 4, 0, 0, 0, 0, 1, 't', 4, 1, 2, 3}},
-      {JpkEncoder::B, 104, nullptr, nullptr, nullptr, 2252, {0}},
-      {JpkEncoder::B, 114, &groupArray, nullptr, groupFour, 2251,
+      {JpkEncoder::Page, jpk_item::SheetSource, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Page, jpk_item::SheetSource, &sheet, nullptr, nullptr, jpk_attribute::SheetSource, Bytes{1, 1, 1, 0} + Bytes(27, 0)},
+      {JpkEncoder::Finishing, jpk_item::ValueGroups2251, &values, nullptr, groupFour, jpk_attribute::ValueGroups2251, {2, 1, 1, 4, 0, 0, 0, 0, 1, 't', 4, 1, 2, 3}},
+      {JpkEncoder::Finishing, jpk_item::ValueGroups2252, nullptr, nullptr, nullptr, jpk_attribute::ValueGroups2252, {0}},
+      {JpkEncoder::Finishing, jpk_item::ValueGroupArray2251, &groupArray, nullptr, groupFour, jpk_attribute::ValueGroupArray2251,
        {3, 5, 1, 4, 0, 0, 0, 0, 1, 't', 3, 2, 9, 0, 0, 0, 7, 0, 4, 0, 0, 0, 0, 1, 't', 4, 1, 2, 3}},
-      {JpkEncoder::B, 115, &groupArray, nullptr, nullptr, 2252,
+      {JpkEncoder::Finishing, jpk_item::ValueGroupArray2252, &groupArray, nullptr, nullptr, jpk_attribute::ValueGroupArray2252,
        {2, 5, 1, 4, 0, 0, 0, 0, 1, 't', 3, 2, 9, 0, 0, 0, 7, 0, 4, 0, 0, 0, 0, 1, 't'}},
-      {JpkEncoder::B, 115, &emptyArray, nullptr, nullptr, 2252, {0}},
-      {JpkEncoder::B, 114, nullptr, nullptr, groupFour, 2251, {1, 4, 1, 2, 3}},
-      {JpkEncoder::B, 127, &idEntry, &b1, nullptr, 2326,
+      {JpkEncoder::Finishing, jpk_item::ValueGroupArray2252, &emptyArray, nullptr, nullptr, jpk_attribute::ValueGroupArray2252, {0}},
+      {JpkEncoder::Finishing, jpk_item::ValueGroupArray2251, nullptr, nullptr, groupFour, jpk_attribute::ValueGroupArray2251, {1, 4, 1, 2, 3}},
+      {JpkEncoder::Finishing, jpk_item::IdEntries, &idEntry, &b1, nullptr, jpk_attribute::IdEntries,
        {1, 0, 0, 0, 0, 1, 'n', 2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4}},
-      {JpkEncoder::C, 11, &user, &b1, nullptr, 4003, Bytes{1, 1, 1, 'u', 'f'} + Bytes(19, 0) + Bytes(20, 0) + Bytes{9}},
-      {JpkEncoder::C, 11, &user, &b0, nullptr, 0, {}},
-      {JpkEncoder::C, 23, kindTexts, &b2, nullptr, 302, {2, 1, 2, 3, 4, 1, 'k', 2, 0, 0, 0, 0}},
+      {JpkEncoder::Job, jpk_item::UserEntries, &user, &b1, nullptr, jpk_attribute::UserEntries, Bytes{1, 1, 1, 'u', 'f'} + Bytes(19, 0) + Bytes(20, 0) + Bytes{9}},
+      {JpkEncoder::Job, jpk_item::UserEntries, &user, &b0, nullptr, 0, {}},
+      {JpkEncoder::Job, jpk_item::KindTexts, kindTexts, &b2, nullptr, jpk_attribute::KindTexts, {2, 1, 2, 3, 4, 1, 'k', 2, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -323,28 +323,28 @@ TEST(JpkAttributeC, Rows) {
   const WORD words[2] = {0x0102, 0x0304};
   const WORD two = 2;
   const Case cases[] = {
-      {JpkEncoder::C, 0, forty.c_str(), nullptr, nullptr, 4, Bytes{0, 17, 32} + Bytes(32, 'n')},
-      {JpkEncoder::C, 0, "", &w3, nullptr, 4, {0, 3, 0}},
-      {JpkEncoder::C, 1, "", nullptr, nullptr, 0, {}},
-      {JpkEncoder::C, 1, "me", nullptr, nullptr, 6, {0, 17, 2, 'm', 'e'}},
-      {JpkEncoder::C, 2, "PAU", nullptr, nullptr, 8, {3, 'P', 'A', 'U'}},
-      {JpkEncoder::C, 3, &t, nullptr, nullptr, 9, {0x7D, 0x93, 0x7F, 0x00, 0x0D, 0x2D, 0x76, 0x2A}},
-      {JpkEncoder::C, 7, "1234567", nullptr, nullptr, 19, {7, '1', '2', '3', '4', '5', '6', '7'}},
-      {JpkEncoder::C, 7, "12345678", nullptr, nullptr, 0, {}},
-      {JpkEncoder::C, 8, &l0, nullptr, nullptr, 18, {0, 0, 0, 0}},
-      {JpkEncoder::C, 9, &w3, nullptr, nullptr, 2004, {0, 3}},
-      {JpkEncoder::C, 10, &l0x01020304, nullptr, nullptr, 2006, {1, 2, 3, 4}},
-      {JpkEncoder::C, 17, nullptr, nullptr, nullptr, 12, {50}},
-      {JpkEncoder::C, 17, &b12, nullptr, nullptr, 12, {12}},
-      {JpkEncoder::C, 19, ident, nullptr, nullptr, 280, identValue},
-      {JpkEncoder::C, 21, &two, words, nullptr, 2277, {2, 1, 2, 3, 4}},
-      {JpkEncoder::C, 21, &two, nullptr, nullptr, 2277, {0}},
-      {JpkEncoder::C, 22, &l7, nullptr, nullptr, 275, {0, 0, 0, 7}},
-      {JpkEncoder::C, 31, &b2, nullptr, nullptr, 2288, {2}},
-      {JpkEncoder::C, 33, "abcdef", nullptr, &b3, 7, {0, 17, 3, 'a', 'b', 'c'}},
-      {JpkEncoder::C, 142, &b9, nullptr, nullptr, 338, {9}},
-      {JpkEncoder::C, 24, &b1, nullptr, nullptr, 0, {}},
-      {JpkEncoder::C, 77, &b1, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Job, jpk_item::ShortJobName, forty.c_str(), nullptr, nullptr, jpk_attribute::ShortJobName, Bytes{0, 17, 32} + Bytes(32, 'n')},
+      {JpkEncoder::Job, jpk_item::ShortJobName, "", &w3, nullptr, jpk_attribute::ShortJobName, {0, 3, 0}},
+      {JpkEncoder::Job, jpk_item::OwnerName, "", nullptr, nullptr, 0, {}},
+      {JpkEncoder::Job, jpk_item::OwnerName, "me", nullptr, nullptr, jpk_attribute::OwnerName, {0, 17, 2, 'm', 'e'}},
+      {JpkEncoder::Job, jpk_item::IdentityText, "PAU", nullptr, nullptr, jpk_attribute::IdentityText, {3, 'P', 'A', 'U'}},
+      {JpkEncoder::Job, jpk_item::SubmissionTime, &t, nullptr, nullptr, jpk_attribute::SubmissionTime, {0x7D, 0x93, 0x7F, 0x00, 0x0D, 0x2D, 0x76, 0x2A}},
+      {JpkEncoder::Job, jpk_item::SecurePassword, "1234567", nullptr, nullptr, jpk_attribute::SecurePassword, {7, '1', '2', '3', '4', '5', '6', '7'}},
+      {JpkEncoder::Job, jpk_item::SecurePassword, "12345678", nullptr, nullptr, 0, {}},
+      {JpkEncoder::Job, jpk_item::IdentityValue, &l0, nullptr, nullptr, jpk_attribute::IdentityValue, {0, 0, 0, 0}},
+      {JpkEncoder::Job, jpk_item::SheetCount, &w3, nullptr, nullptr, jpk_attribute::SheetCount, {0, 3}},
+      {JpkEncoder::Job, jpk_item::JobSize, &l0x01020304, nullptr, nullptr, jpk_attribute::JobSize, {1, 2, 3, 4}},
+      {JpkEncoder::Job, jpk_item::OutputModeByte, nullptr, nullptr, nullptr, jpk_attribute::OutputModeByte, {50}},
+      {JpkEncoder::Job, jpk_item::OutputModeByte, &b12, nullptr, nullptr, jpk_attribute::OutputModeByte, {12}},
+      {JpkEncoder::Job, jpk_item::JobIdentityRecord, ident, nullptr, nullptr, jpk_attribute::JobIdentityRecord, identValue},
+      {JpkEncoder::Job, jpk_item::CountedWords, &two, words, nullptr, jpk_attribute::CountedWords, {2, 1, 2, 3, 4}},
+      {JpkEncoder::Job, jpk_item::CountedWords, &two, nullptr, nullptr, jpk_attribute::CountedWords, {0}},
+      {JpkEncoder::Job, jpk_item::SheetCountLong, &l7, nullptr, nullptr, jpk_attribute::SheetCountLong, {0, 0, 0, 7}},
+      {JpkEncoder::Job, jpk_item::OneOrTwo, &b2, nullptr, nullptr, jpk_attribute::OneOrTwo, {2}},
+      {JpkEncoder::Job, jpk_item::RawText, "abcdef", nullptr, &b3, jpk_attribute::RawText, {0, 17, 3, 'a', 'b', 'c'}},
+      {JpkEncoder::Job, jpk_item::PlainByte338, &b9, nullptr, nullptr, jpk_attribute::PlainByte338, {9}},
+      {JpkEncoder::Job, jpk_item::ListBytePairs, &b1, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Job, jpk_item::NonZeroFlag2139, &b1, nullptr, nullptr, 0, {}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -375,83 +375,83 @@ TEST(JpkAttributeRows, RemainingRows) {
   const JpkTextRecord blank{1, 2, 3, nullptr};
   const Bytes pairOff = Bytes{2, 1} + Bytes(27, 0);
   const Case cases[] = {
-      {JpkEncoder::A, 136, nullptr, nullptr, nullptr, 0, {}},
-      {JpkEncoder::A, 136, &tab, nullptr, nullptr, 2349, Bytes{1, 0, 0, 0, 0, 0, 0, 0} + Bytes(27, 0)},
-      {JpkEncoder::B, 66, nullptr, nullptr, nullptr, 0, {}},
-      {JpkEncoder::B, 66, sheet, nullptr, nullptr, 2029, {0xFE, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
-      {JpkEncoder::B, 67, nullptr, nullptr, nullptr, 2248, {1}},
-      {JpkEncoder::B, 67, &b2, nullptr, nullptr, 2248, {2}},
-      {JpkEncoder::B, 70, &b0, nullptr, nullptr, 2016, {6}},
-      {JpkEncoder::B, 70, &b3, nullptr, nullptr, 2016, {3}},
-      {JpkEncoder::B, 75, nullptr, nullptr, nullptr, 2093, {1}},
-      {JpkEncoder::B, 75, &b2, nullptr, nullptr, 2093, {2}},
-      {JpkEncoder::B, 81, &box, nullptr, nullptr, 0, {}},
-      {JpkEncoder::B, 81, &box, &b0, nullptr, 0, {}},
-      {JpkEncoder::B, 81, &box, &b1, nullptr, 2178, {1, 0, 0, 0, 5, 0, 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {JpkEncoder::B, 81, &named, &b1, nullptr, 2178, {1, 0, 0, 0, 0, 2, 'i', 'n', 3, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {JpkEncoder::B, 83, &faceAndDpi, nullptr, nullptr, 4016, {2, 6, 0, 0, 0, 0}},
-      {JpkEncoder::B, 87, nullptr, nullptr, nullptr, 49, {2}},
-      {JpkEncoder::B, 89, &b5, nullptr, nullptr, 2165, {5}},
-      {JpkEncoder::B, 90, &b5, nullptr, nullptr, 2172, {5}},
-      {JpkEncoder::B, 91, &l7, nullptr, nullptr, 2040, {0, 0, 0, 7}},
-      {JpkEncoder::B, 92, &l7, nullptr, nullptr, 2041, {0, 0, 0, 7}},
-      {JpkEncoder::B, 93, nullptr, nullptr, nullptr, 2173, Bytes{1, 1} + Bytes(16, 0)},
-      {JpkEncoder::B, 94, &b3, nullptr, nullptr, 2174, Bytes{3, 1} + Bytes(16, 0)},
-      {JpkEncoder::B, 95, nullptr, nullptr, nullptr, 2194, Bytes{1} + Bytes(23, 0)},
-      {JpkEncoder::B, 97, values, &three, nullptr, 2199, list},
-      {JpkEncoder::B, 102, values, &three, nullptr, 2199, list},
-      {JpkEncoder::B, 105, values, &three, nullptr, 2253, list},
-      {JpkEncoder::B, 107, values, &three, nullptr, 2198, list},
-      {JpkEncoder::B, 109, values, &three, nullptr, 2255, list},
-      {JpkEncoder::B, 110, values, &three, nullptr, 2256, list},
-      {JpkEncoder::B, 111, values, &three, nullptr, 2257, list},
-      {JpkEncoder::B, 112, values, &three, nullptr, 2259, list},
-      {JpkEncoder::B, 116, values, &three, nullptr, 2286, list},
-      {JpkEncoder::B, 125, values, &three, nullptr, 2310, list},
-      {JpkEncoder::B, 131, values, &three, nullptr, 2341, list},
-      {JpkEncoder::B, 98, nullptr, nullptr, nullptr, 2200, {2}},
-      {JpkEncoder::B, 99, nullptr, nullptr, nullptr, 2042, {2}},
-      {JpkEncoder::B, 100, &b0, nullptr, nullptr, 2229, {2}},
-      {JpkEncoder::B, 101, nullptr, nullptr, nullptr, 2250, {1}},
-      {JpkEncoder::B, 129, nullptr, nullptr, nullptr, 2327, {1}},
-      {JpkEncoder::B, 144, nullptr, nullptr, nullptr, 2370, {1}},
-      {JpkEncoder::B, 145, &b3, nullptr, nullptr, 2371, {3}},
-      {JpkEncoder::B, 113, nullptr, nullptr, nullptr, 2258, {1}},
-      {JpkEncoder::B, 113, &b0, nullptr, nullptr, 2258, {0}},
-      {JpkEncoder::B, 113, &b5, nullptr, nullptr, 2258, {1}},
-      {JpkEncoder::B, 120, nullptr, nullptr, nullptr, 0, {}},
-      {JpkEncoder::B, 120, &b4, nullptr, nullptr, 2281, {4}},
-      {JpkEncoder::B, 124, &b1, nullptr, nullptr, 2309, {1}},
-      {JpkEncoder::B, 124, &b2, nullptr, nullptr, 2309, {0}},
-      {JpkEncoder::B, 132, nullptr, nullptr, nullptr, 2329, {1}},
-      {JpkEncoder::B, 132, &b0, nullptr, nullptr, 2329, {0}},
-      {JpkEncoder::B, 134, nullptr, nullptr, nullptr, 0, {}},
-      {JpkEncoder::B, 134, &b2, nullptr, nullptr, 2347, pairOff},
-      {JpkEncoder::B, 135, &b2, nullptr, nullptr, 2348, pairOff},
-      {JpkEncoder::B, 136, nullptr, nullptr, nullptr, 0, {}},
-      {JpkEncoder::C, 4, "ab", nullptr, nullptr, 10, {0, 17, 2, 'a', 'b'}},
-      {JpkEncoder::C, 5, "ab", &w3, nullptr, 11, {0, 3, 2, 'a', 'b'}},
-      {JpkEncoder::C, 6, &b5, nullptr, nullptr, 13, {5}},
-      {JpkEncoder::C, 12, &b5, nullptr, nullptr, 4005, {5}},
-      {JpkEncoder::C, 18, &b5, nullptr, nullptr, 16, {5}},
-      {JpkEncoder::C, 13, &l7, nullptr, nullptr, 2124, {0, 0, 0, 7}},
-      {JpkEncoder::C, 14, &l7, nullptr, nullptr, 2137, {0, 0, 0, 7}},
-      {JpkEncoder::C, 16, &l7, nullptr, nullptr, 197, {0, 0, 0, 7}},
-      {JpkEncoder::C, 15, &t, nullptr, nullptr, 14, {0x7D, 0x93, 0x7F, 0x00, 0x0D, 0x2D, 0x76, 0x2A}},
-      {JpkEncoder::C, 20, "ab", nullptr, nullptr, 279, {0, 17, 2, 'a', 'b'}},
-      {JpkEncoder::C, 30, &blank, &b1, nullptr, 305, Bytes{1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 3, 32} + Bytes(32, 0)},
-      {JpkEncoder::C, 32, "ab", nullptr, nullptr, 7, {0, 17, 2, 'a', 'b'}},
-      {JpkEncoder::C, 35, &w3, nullptr, nullptr, 2007, {0, 3}},
-      {JpkEncoder::C, 130, "ab", nullptr, nullptr, 319, {0, 17, 2, 'a', 'b'}},
-      {JpkEncoder::C, 134, &b2, nullptr, nullptr, 2347, pairOff},
-      {JpkEncoder::C, 135, &b2, nullptr, nullptr, 2348, pairOff},
-      {JpkEncoder::C, 136, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Page, jpk_item::TabStockSource, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Page, jpk_item::TabStockSource, &tab, nullptr, nullptr, jpk_attribute::TabStockSource, Bytes{1, 0, 0, 0, 0, 0, 0, 0} + Bytes(27, 0)},
+      {JpkEncoder::Finishing, jpk_item::JobMediaDescriptor, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Finishing, jpk_item::JobMediaDescriptor, sheet, nullptr, nullptr, jpk_attribute::JobMediaDescriptor, {0xFE, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
+      {JpkEncoder::Finishing, jpk_item::DefaultOneByte2248, nullptr, nullptr, nullptr, jpk_attribute::DefaultOneByte2248, {1}},
+      {JpkEncoder::Finishing, jpk_item::DefaultOneByte2248, &b2, nullptr, nullptr, jpk_attribute::DefaultOneByte2248, {2}},
+      {JpkEncoder::Finishing, jpk_item::BindingEdge, &b0, nullptr, nullptr, jpk_attribute::BindingEdge, {6}},
+      {JpkEncoder::Finishing, jpk_item::BindingEdge, &b3, nullptr, nullptr, jpk_attribute::BindingEdge, {3}},
+      {JpkEncoder::Finishing, jpk_item::Refinement, nullptr, nullptr, nullptr, jpk_attribute::Refinement, {1}},
+      {JpkEncoder::Finishing, jpk_item::Refinement, &b2, nullptr, nullptr, jpk_attribute::Refinement, {2}},
+      {JpkEncoder::Finishing, jpk_item::BoxStore, &box, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Finishing, jpk_item::BoxStore, &box, &b0, nullptr, 0, {}},
+      {JpkEncoder::Finishing, jpk_item::BoxStore, &box, &b1, nullptr, jpk_attribute::BoxStore, {1, 0, 0, 0, 5, 0, 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {JpkEncoder::Finishing, jpk_item::BoxStore, &named, &b1, nullptr, jpk_attribute::BoxStore, {1, 0, 0, 0, 0, 2, 'i', 'n', 3, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {JpkEncoder::Finishing, jpk_item::ResolutionWithMode, &faceAndDpi, nullptr, nullptr, jpk_attribute::ResolutionWithMode, {2, 6, 0, 0, 0, 0}},
+      {JpkEncoder::Finishing, jpk_item::DefaultTwoByte49, nullptr, nullptr, nullptr, jpk_attribute::DefaultTwoByte49, {2}},
+      {JpkEncoder::Finishing, jpk_item::PlainByte2165, &b5, nullptr, nullptr, jpk_attribute::PlainByte2165, {5}},
+      {JpkEncoder::Finishing, jpk_item::PlainByte2172, &b5, nullptr, nullptr, jpk_attribute::PlainByte2172, {5}},
+      {JpkEncoder::Finishing, jpk_item::FrontImageShiftX, &l7, nullptr, nullptr, jpk_attribute::FrontImageShiftX, {0, 0, 0, 7}},
+      {JpkEncoder::Finishing, jpk_item::FrontImageShiftY, &l7, nullptr, nullptr, jpk_attribute::FrontImageShiftY, {0, 0, 0, 7}},
+      {JpkEncoder::Finishing, jpk_item::FrontCover, nullptr, nullptr, nullptr, jpk_attribute::FrontCover, Bytes{1, 1} + Bytes(16, 0)},
+      {JpkEncoder::Finishing, jpk_item::BackCover, &b3, nullptr, nullptr, jpk_attribute::BackCover, Bytes{3, 1} + Bytes(16, 0)},
+      {JpkEncoder::Finishing, jpk_item::TabPages, nullptr, nullptr, nullptr, jpk_attribute::TabPages, Bytes{1} + Bytes(23, 0)},
+      {JpkEncoder::Finishing, jpk_item::WordList2199, values, &three, nullptr, jpk_attribute::WordList2199, list},
+      {JpkEncoder::Finishing, jpk_item::OtherWordList2199, values, &three, nullptr, jpk_attribute::OtherWordList2199, list},
+      {JpkEncoder::Finishing, jpk_item::WordList2253, values, &three, nullptr, jpk_attribute::WordList2253, list},
+      {JpkEncoder::Finishing, jpk_item::PresetPairs, values, &three, nullptr, jpk_attribute::PresetPairs, list},
+      {JpkEncoder::Finishing, jpk_item::ImagePairs, values, &three, nullptr, jpk_attribute::ImagePairs, list},
+      {JpkEncoder::Finishing, jpk_item::WordList2256, values, &three, nullptr, jpk_attribute::WordList2256, list},
+      {JpkEncoder::Finishing, jpk_item::LevelPairs, values, &three, nullptr, jpk_attribute::LevelPairs, list},
+      {JpkEncoder::Finishing, jpk_item::WordList2259, values, &three, nullptr, jpk_attribute::WordList2259, list},
+      {JpkEncoder::Finishing, jpk_item::WordList2286, values, &three, nullptr, jpk_attribute::WordList2286, list},
+      {JpkEncoder::Finishing, jpk_item::WordList2310, values, &three, nullptr, jpk_attribute::WordList2310, list},
+      {JpkEncoder::Finishing, jpk_item::CodePairs, values, &three, nullptr, jpk_attribute::CodePairs, list},
+      {JpkEncoder::Finishing, jpk_item::DefaultTwoByte2200, nullptr, nullptr, nullptr, jpk_attribute::DefaultTwoByte2200, {2}},
+      {JpkEncoder::Finishing, jpk_item::ResolutionMode, nullptr, nullptr, nullptr, jpk_attribute::ResolutionMode, {2}},
+      {JpkEncoder::Finishing, jpk_item::LayoutKind, &b0, nullptr, nullptr, jpk_attribute::LayoutKind, {2}},
+      {JpkEncoder::Finishing, jpk_item::ColourMatching, nullptr, nullptr, nullptr, jpk_attribute::ColourMatching, {1}},
+      {JpkEncoder::Finishing, jpk_item::DeviceCode, nullptr, nullptr, nullptr, jpk_attribute::DeviceCode, {1}},
+      {JpkEncoder::Finishing, jpk_item::ChoiceCode, nullptr, nullptr, nullptr, jpk_attribute::ChoiceCode, {1}},
+      {JpkEncoder::Finishing, jpk_item::DefaultOneByte2371, &b3, nullptr, nullptr, jpk_attribute::DefaultOneByte2371, {3}},
+      {JpkEncoder::Finishing, jpk_item::NonZeroFlag2258, nullptr, nullptr, nullptr, jpk_attribute::NonZeroFlag2258, {1}},
+      {JpkEncoder::Finishing, jpk_item::NonZeroFlag2258, &b0, nullptr, nullptr, jpk_attribute::NonZeroFlag2258, {0}},
+      {JpkEncoder::Finishing, jpk_item::NonZeroFlag2258, &b5, nullptr, nullptr, jpk_attribute::NonZeroFlag2258, {1}},
+      {JpkEncoder::Finishing, jpk_item::ModeCode, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Finishing, jpk_item::ModeCode, &b4, nullptr, nullptr, jpk_attribute::ModeCode, {4}},
+      {JpkEncoder::Finishing, jpk_item::OneWhenOne2309, &b1, nullptr, nullptr, jpk_attribute::OneWhenOne2309, {1}},
+      {JpkEncoder::Finishing, jpk_item::OneWhenOne2309, &b2, nullptr, nullptr, jpk_attribute::OneWhenOne2309, {0}},
+      {JpkEncoder::Finishing, jpk_item::NonZeroFlag2329, nullptr, nullptr, nullptr, jpk_attribute::NonZeroFlag2329, {1}},
+      {JpkEncoder::Finishing, jpk_item::NonZeroFlag2329, &b0, nullptr, nullptr, jpk_attribute::NonZeroFlag2329, {0}},
+      {JpkEncoder::Finishing, jpk_item::FrontCoverSource, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Finishing, jpk_item::FrontCoverSource, &b2, nullptr, nullptr, jpk_attribute::FrontCoverSource, pairOff},
+      {JpkEncoder::Finishing, jpk_item::BackCoverSource, &b2, nullptr, nullptr, jpk_attribute::BackCoverSource, pairOff},
+      {JpkEncoder::Finishing, jpk_item::TabStockSource, nullptr, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Job, jpk_item::Text80, "ab", nullptr, nullptr, jpk_attribute::Text80, {0, 17, 2, 'a', 'b'}},
+      {JpkEncoder::Job, jpk_item::OtherText80, "ab", &w3, nullptr, jpk_attribute::OtherText80, {0, 3, 2, 'a', 'b'}},
+      {JpkEncoder::Job, jpk_item::SecureJobKind, &b5, nullptr, nullptr, jpk_attribute::SecureJobKind, {5}},
+      {JpkEncoder::Job, jpk_item::PlainByte4005, &b5, nullptr, nullptr, jpk_attribute::PlainByte4005, {5}},
+      {JpkEncoder::Job, jpk_item::PlainByte16, &b5, nullptr, nullptr, jpk_attribute::PlainByte16, {5}},
+      {JpkEncoder::Job, jpk_item::StandaloneLong, &l7, nullptr, nullptr, jpk_attribute::StandaloneLong, {0, 0, 0, 7}},
+      {JpkEncoder::Job, jpk_item::OtherStandaloneLong, &l7, nullptr, nullptr, jpk_attribute::OtherStandaloneLong, {0, 0, 0, 7}},
+      {JpkEncoder::Job, jpk_item::AccountingValue, &l7, nullptr, nullptr, jpk_attribute::AccountingValue, {0, 0, 0, 7}},
+      {JpkEncoder::Job, jpk_item::OtherTime, &t, nullptr, nullptr, jpk_attribute::OtherTime, {0x7D, 0x93, 0x7F, 0x00, 0x0D, 0x2D, 0x76, 0x2A}},
+      {JpkEncoder::Job, jpk_item::DocumentName, "ab", nullptr, nullptr, jpk_attribute::DocumentName, {0, 17, 2, 'a', 'b'}},
+      {JpkEncoder::Job, jpk_item::BlankRecords, &blank, &b1, nullptr, jpk_attribute::BlankRecords, Bytes{1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 3, 32} + Bytes(32, 0)},
+      {JpkEncoder::Job, jpk_item::Text255, "ab", nullptr, nullptr, jpk_attribute::Text255, {0, 17, 2, 'a', 'b'}},
+      {JpkEncoder::Job, jpk_item::Copies, &w3, nullptr, nullptr, jpk_attribute::Copies, {0, 3}},
+      {JpkEncoder::Job, jpk_item::LogonDomain, "ab", nullptr, nullptr, jpk_attribute::LogonDomain, {0, 17, 2, 'a', 'b'}},
+      {JpkEncoder::Job, jpk_item::FrontCoverSource, &b2, nullptr, nullptr, jpk_attribute::FrontCoverSource, pairOff},
+      {JpkEncoder::Job, jpk_item::BackCoverSource, &b2, nullptr, nullptr, jpk_attribute::BackCoverSource, pairOff},
+      {JpkEncoder::Job, jpk_item::TabStockSource, nullptr, nullptr, nullptr, 0, {}},
       // Entries only an attribute list takes are refused as packets of their own.
-      {JpkEncoder::C, 24, &b1, nullptr, &b1, 0, {}},
-      {JpkEncoder::C, 26, "ab", nullptr, nullptr, 0, {}},
-      {JpkEncoder::C, 27, &b1, nullptr, nullptr, 0, {}},
-      {JpkEncoder::C, 29, &b3, nullptr, nullptr, 0, {}},
-      {JpkEncoder::C, 132, &b1, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Job, jpk_item::ListBytePairs, &b1, nullptr, &b1, 0, {}},
+      {JpkEncoder::Job, jpk_item::ListText32, "ab", nullptr, nullptr, 0, {}},
+      {JpkEncoder::Job, jpk_item::LoginOption, &b1, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Job, jpk_item::Destinations, &b3, nullptr, nullptr, 0, {}},
+      {JpkEncoder::Job, jpk_item::NonZeroFlag2329, &b1, nullptr, nullptr, 0, {}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -466,12 +466,12 @@ TEST(JpkAttributeRows, ListOnlyEntries) {
   const BYTE pairs[4] = {1, 2, 3, 4};
   const BYTE two = 2, one = 1, zero = 0;
   const WORD word = 0x0304;
-  EXPECT_NE(JPK_EncodeAttributeC(list, 24, pairs, nullptr, &two), 0u);
-  EXPECT_NE(JPK_EncodeAttributeC(list, 25, &word, nullptr, &one), 0u);
-  EXPECT_NE(JPK_EncodeAttributeC(list, 26, "box", nullptr, nullptr), 0u);
-  EXPECT_NE(JPK_EncodeAttributeC(list, 27, &two, nullptr, nullptr), 0u);
-  EXPECT_NE(JPK_EncodeAttributeC(list, 132, &zero, nullptr, nullptr), 0u);
-  EXPECT_NE(JPK_EncodeAttributeC(list, 132, nullptr, nullptr, nullptr), 0u);
+  EXPECT_NE(JPK_EncodeAttributeC(list, jpk_item::ListBytePairs, pairs, nullptr, &two), 0u);
+  EXPECT_NE(JPK_EncodeAttributeC(list, jpk_item::ListByteAndWord, &word, nullptr, &one), 0u);
+  EXPECT_NE(JPK_EncodeAttributeC(list, jpk_item::ListText32, "box", nullptr, nullptr), 0u);
+  EXPECT_NE(JPK_EncodeAttributeC(list, jpk_item::LoginOption, &two, nullptr, nullptr), 0u);
+  EXPECT_NE(JPK_EncodeAttributeC(list, jpk_item::NonZeroFlag2329, &zero, nullptr, nullptr), 0u);
+  EXPECT_NE(JPK_EncodeAttributeC(list, jpk_item::NonZeroFlag2329, nullptr, nullptr, nullptr), 0u);
   DWORD size = JPK_FinishList(list);
   xldump::Decoding d = xldump::Decode(std::span<const uint8_t>(list->bytes, size));
   std::free(list);
@@ -479,21 +479,21 @@ TEST(JpkAttributeRows, ListOnlyEntries) {
   ASSERT_EQ(d.packets.size(), 1u);
   const auto& a = d.packets[0].attributes;
   ASSERT_EQ(a.size(), 7u);
-  EXPECT_EQ(a[1].id, 237);
+  EXPECT_EQ(a[1].id, jpk_attribute::ListBytePairs);
   EXPECT_EQ(a[1].value, (Bytes{2, 1, 2, 3, 4}));
-  EXPECT_EQ(a[2].id, 281);
+  EXPECT_EQ(a[2].id, jpk_attribute::ListByteAndWord);
   EXPECT_EQ(a[2].value, (Bytes{1, 3, 4}));
-  EXPECT_EQ(a[3].id, 301);
+  EXPECT_EQ(a[3].id, jpk_attribute::ListText32);
   EXPECT_EQ(a[3].value, (Bytes{0, 17, 3, 'b', 'o', 'x'}));
-  EXPECT_EQ(a[4].id, 2287);
+  EXPECT_EQ(a[4].id, jpk_attribute::LoginOption);
   EXPECT_EQ(a[4].value, (Bytes{0}));  // only 1 is sent as 1
-  EXPECT_EQ(a[5].id, 2329);
+  EXPECT_EQ(a[5].id, jpk_attribute::NonZeroFlag2329);
   EXPECT_EQ(a[5].value, (Bytes{0}));
   EXPECT_EQ(a[6].value, (Bytes{1}));
 }
 
 TEST(JpkRows, EveryEncoderKnowsEachItemOnce) {
-  for (JpkEncoder e : {JpkEncoder::A, JpkEncoder::B, JpkEncoder::C}) {
+  for (JpkEncoder e : {JpkEncoder::Page, JpkEncoder::Finishing, JpkEncoder::Job}) {
     DWORD count = 0;
     const JpkRowInfo* rows = JPK_Rows(e, &count);
     std::set<WORD> items;

@@ -133,10 +133,10 @@ TEST(JpkList, ModeListWithEachKindOfSecondEntry) {
     EXPECT_EQ(pk.opcode, 107);
     EXPECT_EQ(pk.listCount, c.count);
     ASSERT_EQ(pk.attributes.size(), c.count);
-    EXPECT_EQ(pk.attributes[0].id, 240);
+    EXPECT_EQ(pk.attributes[0].id, jpk_attribute::ListMode);
     EXPECT_EQ(pk.attributes[0].value, std::vector<uint8_t>{2});
     if (c.count == 2) {
-      EXPECT_EQ(pk.attributes[1].id, 285);
+      EXPECT_EQ(pk.attributes[1].id, jpk_attribute::ListModeRecord);
       EXPECT_EQ(pk.attributes[1].value[0], c.record.kind);
       if (c.record.kind == 2) {
         xlstream::PacketValueReader r(pk.attributes[1].value);
@@ -173,14 +173,14 @@ TEST(JpkList, AppendsRefuseWhatDoesNotFit) {
   JobAttributePacket* list = JPK_BuildModeList(h, 1, nullptr, JpkListHeap{HeapAlloc0, nullptr});
   std::string text(255, 'x');
   DWORD appended = 0;
-  while (JPK_EncodeAttributeC(list, 20, text.c_str(), nullptr, nullptr) != 0) ++appended;
+  while (JPK_EncodeAttributeC(list, jpk_item::DocumentName, text.c_str(), nullptr, nullptr) != 0) ++appended;
   // 27 + k * (4 + 3 + 255) <= 2078
   EXPECT_EQ(appended, (2078u - 27u) / 262u);
   DWORD size = JPK_ListSize(list);
   EXPECT_LE(size, 2078u);
   // A short entry still fits in the room left.
   BYTE face = 1;
-  EXPECT_NE(JPK_EncodeAttributeC(list, 6, &face, nullptr, nullptr), 0u);
+  EXPECT_NE(JPK_EncodeAttributeC(list, jpk_item::SecureJobKind, &face, nullptr, nullptr), 0u);
   size = JPK_FinishList(list);
   xldump::Packet pk = DecodeOne(list->bytes, size);
   EXPECT_EQ(pk.listCount, appended + 2);
@@ -193,13 +193,13 @@ TEST(JpkList, StandaloneAndListOnlyItemsKeepToTheirForm) {
   JPK_InitHeader(h, 0, 0, 0, 0);
   JobAttributePacket* list = JPK_BuildModeList(h, 1, nullptr, JpkListHeap{HeapAlloc0, nullptr});
   DWORD value = 5;
-  EXPECT_EQ(JPK_EncodeAttributeC(list, 8, &value, nullptr, nullptr), 0u);  // attribute 18: packets only
+  EXPECT_EQ(JPK_EncodeAttributeC(list, jpk_item::IdentityValue, &value, nullptr, nullptr), 0u);  // packets only
   BYTE one = 1;
-  EXPECT_EQ(JPK_EncodeAttributeC(list, 27, &one, nullptr, nullptr), 32u);
+  EXPECT_EQ(JPK_EncodeAttributeC(list, jpk_item::LoginOption, &one, nullptr, nullptr), 32u);
   std::free(list);
   JobAttributePacket p = TemplatePacket();
   WORD word = 3;
-  EXPECT_EQ(JPK_EncodeAttributeC(&p, 25, &word, nullptr, &one), 0u);  // attribute 281: lists only
+  EXPECT_EQ(JPK_EncodeAttributeC(&p, jpk_item::ListByteAndWord, &word, nullptr, &one), 0u);  // lists only
 }
 
 }  // namespace

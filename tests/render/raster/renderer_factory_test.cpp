@@ -77,7 +77,7 @@ TEST(RendererFactory, BuildsEachClassBitIntoAnObjectTheCoreReadsBySlot) {
     ASSERT_NE(object, nullptr);
     // Word n of the object is slot n: the core calls entry n as the object's n-th word.
     EXPECT_EQ(EntryAt(dev.pdev()->pRenderer, RND_SLOT_GET_PLANES), AsEntry(Rnd_GetPlanes));
-    EXPECT_EQ(EntryAt(dev.pdev()->pRenderer, RDR_ENTRY_BITS_PER_PIXEL), AsEntry(Rnd_GetBitsPerPixel));
+    EXPECT_EQ(EntryAt(dev.pdev()->pRenderer, RDR_ENTRY_GET_BITS_PER_PIXEL), AsEntry(Rnd_GetBitsPerPixel));
     EXPECT_EQ(EntryAt(dev.pdev()->pRenderer, RND_SLOT_INNER), nullptr);
     const RendererStateHead* state = object->pState;
     ASSERT_NE(state, nullptr);
@@ -89,9 +89,9 @@ TEST(RendererFactory, BuildsEachClassBitIntoAnObjectTheCoreReadsBySlot) {
     // The record whose key matches the low seven bits was copied into the state.
     const WORD wBpp = (c.flMode & 0x7F) == 0x28 ? 24 : 8;
     EXPECT_EQ(state->record.wBitsPerPixel, wBpp);
-    auto bpp = EntryAs<WORD (*)(PDEV*)>(EntryAt(dev.pdev()->pRenderer, RDR_ENTRY_BITS_PER_PIXEL));
+    auto bpp = EntryAs<WORD (*)(PDEV*)>(EntryAt(dev.pdev()->pRenderer, RDR_ENTRY_GET_BITS_PER_PIXEL));
     EXPECT_EQ(bpp(dev.pdev()), wBpp);
-    auto destroy = EntryAs<void (*)(PDEV*)>(EntryAt(dev.pdev()->pRenderer, RDR_ENTRY_END_TEMPORARY));
+    auto destroy = EntryAs<void (*)(PDEV*)>(EntryAt(dev.pdev()->pRenderer, RDR_ENTRY_DESTROY));
     destroy(dev.pdev());
     EXPECT_EQ(dev.pdev()->pRenderer, nullptr);
     EXPECT_EQ(dev.LiveBlocks(), 0u);

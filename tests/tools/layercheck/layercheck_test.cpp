@@ -11,6 +11,7 @@
 #include "tools/layercheck/folder_pairs.h"
 #include "tools/layercheck/include_scan.h"
 #include "tools/layercheck/layer_rules.h"
+#include "tools/layercheck/subfolder_order.h"
 
 namespace fs = std::filesystem;
 
@@ -47,6 +48,7 @@ class FixtureTree {
     EXPECT_TRUE(LC_ParseRules(kRules, &rules, &error)) << error;
     return LC_FindViolations(root_.string(), LC_ListSources(root_.string()), rules);
   }
+  std::string Root() const { return root_.string(); }
   std::vector<FolderPair> FolderPairs(const char* rulesText) {
     LayerRules rules;
     std::string error;
@@ -152,7 +154,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayerTableFaults,
                                            BadTable{"a | a/ |\na | b/ |\n", "line 2: layer a is named twice"},
                                            BadTable{"a |  |\n", "line 1: layer a owns no folder"},
                                            BadTable{"two words | a/ |\n", "line 1: a layer needs"},
-                                           BadTable{"# nothing\n", "names no layer"}));
+                                           BadTable{"# nothing\n", "names no layer"},
+                                           BadTable{"a | a/ |\nb > a/x/\n", "line 2: unknown layer b"},
+                                           BadTable{"a | a/ |\na >\n", "line 2: expected 'layer >"},
+                                           BadTable{"a | a/ |\nb | b/ |\na > b/x/\n", "line 3: sub-folder b/x/ is not"},
+                                           // The longest folder decides here too: a/in/ is layer b's.
+                                           BadTable{"a | a/ |\nb | a/in/ |\na > a/in/x/\n", "line 3: sub-folder a/in/x/"},
+                                           BadTable{"a | a/ |\na > a/x/\na > a/y a/x\n", "line 3: sub-folder a/x/ is listed twice"}));
 
 // A layer whose folder lies inside another layer's top-level folder lets two top-level folders
 // include each other although every include follows the table.
@@ -186,6 +194,76 @@ TEST(LayerCheck, FoldersThatIncludeOneWayAreNoPair) {
       "mid  | mid/            | base low\n"
       "top  | top/            | base mid low\n";
   EXPECT_TRUE(tree.FolderPairs(kStacked).empty());
+}
+
+// A layer with its sub-folders in order: low/ at the bottom, left/ and right/ side by side above
+// it, top/ above both, and a layer of its own nested inside.
+const char kOrderedRules[] =
+    "base  | base/ platform/ |\n"
+    "nest  | mid/sub/nest/   | base\n"
+    "mid   | mid/            | base nest\n"
+    "mid > mid/sub/low\n"
+    "mid > mid/sub/left/ mid/sub/right/\n"
+    "mid > mid/sub/\n";
+
+struct SubFolderCase {
+  const char* file;
+  const char* text;
+  bool allowed;
+};
+
+class SubFolderOrder : public ::testing::TestWithParam<SubFolderCase> {};
+
+TEST_P(SubFolderOrder, HoldsIncludesBetweenSubFoldersToTheLevels) {
+  const SubFolderCase& c = GetParam();
+  FixtureTree tree;
+  tree.Write("mid/sub/low/a.h", "#pragma once\n");
+  tree.Write("mid/sub/left/b.h", "#pragma once\n");
+  tree.Write("mid/sub/right/c.h", "#pragma once\n");
+  tree.Write("mid/sub/d.h", "#pragma once\n");
+  tree.Write("mid/sub/nest/e.h", "#pragma once\n");
+  tree.Write(c.file, c.text);
+  LayerRules rules;
+  std::string error;
+  ASSERT_TRUE(LC_ParseRules(kOrderedRules, &rules, &error)) << error;
+  // The fixture's own mid/ files sit in no listed sub-folder.
+  const auto files = LC_ListSources(tree.Root());
+  EXPECT_EQ(LC_FindUnplacedFiles(files, rules), (std::vector<std::string>{"mid/inner/part.h", "mid/service.h"}));
+  const auto found = LC_FindSubFolderViolations(tree.Root(), files, rules);
+  if (c.allowed) {
+    EXPECT_TRUE(found.empty()) << found[0].edge.file << " -> " << found[0].edge.included;
+    return;
+  }
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].edge.file, c.file);
+  EXPECT_EQ(found[0].edge.line, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SubFolderOrder,
+    ::testing::Values(
+        // Down a level, and within one sub-folder.
+        SubFolderCase{"mid/sub/left/x.cpp", "#include \"mid/sub/left/b.h\"\n#include \"../low/a.h\"\n", true},
+        SubFolderCase{"mid/sub/y.cpp", "#include \"mid/sub/low/a.h\"\n#include \"mid/sub/right/c.h\"\n", true},
+        // Into another layer: the layer table's business, not the order's.
+        SubFolderCase{"mid/sub/low/z.cpp", "#include \"base/util.h\"\n#include \"mid/sub/nest/e.h\"\n", true},
+        // Up a level.
+        SubFolderCase{"mid/sub/low/up.cpp", "// note\n#include \"mid/sub/left/b.h\"\n", false},
+        // Sideways, between two sub-folders of one level.
+        SubFolderCase{"mid/sub/right/side.h", "#pragma once\n#include \"mid/sub/left/b.h\"\n", false},
+        // The longest listed sub-folder holds a file: mid/sub/left/ lies inside mid/sub/ and is lower.
+        SubFolderCase{"mid/sub/left/deep/w.cpp", "\n#include \"mid/sub/d.h\"\n", false}));
+
+TEST(LayerCheck, LayersWithoutASubFolderOrderAreNotHeldToOne) {
+  FixtureTree tree;
+  tree.Write("mid/one/a.h", "#pragma once\n#include \"mid/two/b.h\"\n");
+  tree.Write("mid/two/b.h", "#pragma once\n#include \"mid/one/a.h\"\n");
+  LayerRules rules;
+  std::string error;
+  ASSERT_TRUE(LC_ParseRules(kRules, &rules, &error)) << error;
+  const auto files = LC_ListSources(tree.Root());
+  EXPECT_TRUE(LC_FindSubFolderViolations(tree.Root(), files, rules).empty());
+  EXPECT_TRUE(LC_FindUnplacedFiles(files, rules).empty());
 }
 
 }  // namespace

@@ -226,7 +226,7 @@ TEST(ModelDataTables, StoredJobIdentityAndTicketRowsHoldTheValuesTheirFunctionsK
   const RowExpectation expects[] = {
       {MOPE_MOP_StoredJob, 5,
        [](const VariantRow& r) {
-         return (r.At(0) == 0x32 || r.At(0) == 0x33) && r.At(1) >= 0 && r.At(1) <= 0xFFFF && r.At(2) >= 0 &&
+         return Switch(r.At(0)) && r.At(1) >= 0 && r.At(1) <= 0xFFFF && r.At(2) >= 0 &&
                 r.At(2) <= 0xFFFF && r.At(3) >= 0 && r.At(3) <= 0xFFFF && r.At(4) >= 0 && r.At(4) <= 0xFF;
        }},
       {MOPE_PJLEXT_WriteCovers, 0, [](const VariantRow& r) { return r.tableCount == 1; }},

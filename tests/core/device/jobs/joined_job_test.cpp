@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/entry/driver_entry.h"
+#include "encoding/jobattr/jpk_items.h"
 #include "plat/kernel_control.h"
 #include "plat/path_translation.h"
 #include "tests/support/core/test_pdev.h"
@@ -125,12 +126,12 @@ TEST_F(JoinedJob, PacketFramedSectionsSurroundTheStream) {
     // The identity section names the job and its owner and carries the submission time.
     const size_t blockIndex = static_cast<size_t>(firstBlock - ops.begin());
     const uint64_t streamStart = v.packets()[blockIndex].offset;
-    for (uint16_t attribute : {4, 6, 9}) {
+    for (uint16_t attribute : {jpk_attribute::ShortJobName, jpk_attribute::OwnerName, jpk_attribute::SubmissionTime}) {
       const xldump::PacketAttribute* a = v.packetAttribute(attribute);
       ASSERT_NE(a, nullptr) << attribute;
       EXPECT_LT(a->offset, streamStart) << attribute;
     }
-    EXPECT_EQ(AttributeText(v.packetAttribute(4)), "xlprint sample");
+    EXPECT_EQ(AttributeText(v.packetAttribute(jpk_attribute::ShortJobName)), "xlprint sample");
 
     // Only block packets between the first and the last block; the closing packets after them:
     // page end, sheet end, then the job totals.

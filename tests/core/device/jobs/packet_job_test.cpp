@@ -14,6 +14,7 @@
 #include "config/options/private_block_layout.h"
 #include "config/options/settings_block_layout.h"
 #include "config/options/settings_validation.h"
+#include "encoding/jobattr/jpk_items.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
 #include "plat/path_translation.h"
@@ -208,10 +209,10 @@ void SetThreeCopiesWithoutFinishing(DriverConfigInterface* cfg, DEVMODEW* dm, BY
 struct SectionCase {
   const char* name;
   void (*edit)(DriverConfigInterface*, DEVMODEW*, BYTE*);
-  Bytes finishingList;  // 2010
-  Bytes sheets;         // 2284
-  Bytes frontCover;     // 2173
-  Bytes backCover;      // 2174
+  Bytes finishingList;
+  Bytes sheets;
+  Bytes frontCover;
+  Bytes backCover;
   // 2007 of the page and of the finishing section: the page section sends one copy unless the
   // finishing flags have the printer repeat the pages; the finishing section then sends one.
   Bytes pageCopies;
@@ -246,7 +247,12 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
     // Identity: one attribute list opening with the mode entry.
     size_t pageAt = 0;
     EXPECT_EQ(Section(packets, 0, 20, &pageAt),
-              (std::vector<uint16_t>{240, 304, 4, 279, 6, 13, 280, 12, 9, 2007, 18}));
+              (std::vector<uint16_t>{jpk_attribute::ListMode, jpk_attribute::Destinations,
+                                     jpk_attribute::ShortJobName, jpk_attribute::DocumentName,
+                                     jpk_attribute::OwnerName, jpk_attribute::SecureJobKind,
+                                     jpk_attribute::JobIdentityRecord, jpk_attribute::OutputModeByte,
+                                     jpk_attribute::SubmissionTime, jpk_attribute::Copies,
+                                     jpk_attribute::IdentityValue}));
     EXPECT_EQ(packets[0].opcode, 107);
 
     // Page section: job kind and name, copies (the description forces them), collation, output
@@ -255,15 +261,21 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
     size_t finishingAt = 0;
     ASSERT_LT(pageAt, packets.size());
     EXPECT_EQ(Section(packets, pageAt, 23, &finishingAt),
-              (std::vector<uint16_t>{60020, 2227, 2091, 2007, 2008, 2009, 2122, 2123, 2010, 2284, 2176, 2213, 2301,
-                                     2173, 2174, 2328}));
-    const xldump::PacketAttribute* pageCopies = In(packets, pageAt, finishingAt, 2007);
+              (std::vector<uint16_t>{60020, jpk_attribute::JobKind, jpk_attribute::JobName,
+                                     jpk_attribute::Copies, jpk_attribute::Collation,
+                                     jpk_attribute::OutputKind, jpk_attribute::SortOffsetMode,
+                                     jpk_attribute::PrintFace, jpk_attribute::FinishingList,
+                                     jpk_attribute::InsertedPageList, jpk_attribute::BindingMode,
+                                     jpk_attribute::MixedSizeSheet, jpk_attribute::StoredJobExtended,
+                                     jpk_attribute::FrontCover, jpk_attribute::BackCover,
+                                     jpk_attribute::SetCount}));
+    const xldump::PacketAttribute* pageCopies = In(packets, pageAt, finishingAt, jpk_attribute::Copies);
     ASSERT_NE(pageCopies, nullptr);
     EXPECT_EQ(pageCopies->value, c.pageCopies);
-    const xldump::PacketAttribute* list = In(packets, pageAt, finishingAt, 2010);
-    const xldump::PacketAttribute* sheets = In(packets, pageAt, finishingAt, 2284);
-    const xldump::PacketAttribute* front = In(packets, pageAt, finishingAt, 2173);
-    const xldump::PacketAttribute* back = In(packets, pageAt, finishingAt, 2174);
+    const xldump::PacketAttribute* list = In(packets, pageAt, finishingAt, jpk_attribute::FinishingList);
+    const xldump::PacketAttribute* sheets = In(packets, pageAt, finishingAt, jpk_attribute::InsertedPageList);
+    const xldump::PacketAttribute* front = In(packets, pageAt, finishingAt, jpk_attribute::FrontCover);
+    const xldump::PacketAttribute* back = In(packets, pageAt, finishingAt, jpk_attribute::BackCover);
     ASSERT_TRUE(list != nullptr && sheets != nullptr && front != nullptr && back != nullptr);
     EXPECT_EQ(list->value, c.finishingList);
     EXPECT_EQ(sheets->value, c.sheets);
@@ -275,8 +287,13 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
     size_t streamAt = 0;
     ASSERT_LT(finishingAt, packets.size());
     EXPECT_EQ(Section(packets, finishingAt, 26, &streamAt),
-              (std::vector<uint16_t>{60023, 46, 2229, 2158, 2029, 2007, 2112, 2194, 2015, 2016, 2017, 58, 2198}));
-    const xldump::PacketAttribute* finishingCopies = In(packets, finishingAt, streamAt, 2007);
+              (std::vector<uint16_t>{60023, jpk_attribute::LanguageName, jpk_attribute::LayoutKind,
+                                     jpk_attribute::KindList, jpk_attribute::JobMediaDescriptor,
+                                     jpk_attribute::Copies, jpk_attribute::PaperSource,
+                                     jpk_attribute::TabPages, jpk_attribute::DuplexMode,
+                                     jpk_attribute::BindingEdge, jpk_attribute::BindingShift,
+                                     jpk_attribute::Resolution, jpk_attribute::PresetPairs}));
+    const xldump::PacketAttribute* finishingCopies = In(packets, finishingAt, streamAt, jpk_attribute::Copies);
     ASSERT_NE(finishingCopies, nullptr);
     EXPECT_EQ(finishingCopies->value, c.finishingCopies);
 
@@ -312,7 +329,7 @@ TEST_F(PacketJob, AMailboxJobNamesTheDevmodesBoxesInTheIdentityList) {
   const std::vector<xldump::Packet>& packets = v.packets();
   size_t pageAt = 0;
   Section(packets, 0, 20, &pageAt);
-  const xldump::PacketAttribute* boxes = In(packets, 0, pageAt, 304);
+  const xldump::PacketAttribute* boxes = In(packets, 0, pageAt, jpk_attribute::Destinations);
   ASSERT_NE(boxes, nullptr);
   // Kind 3, a 16-bit count, then three 32-bit words an entry with the box in the second.
   Bytes expected{3, 0, 3};
@@ -331,14 +348,14 @@ TEST_F(PacketJob, ColourModelSendsFinishingInsertsAndImageShifts) {
   Section(packets, pageAt, 23, &finishingAt);
   Section(packets, finishingAt, 26, &streamAt);
   ASSERT_LT(streamAt, packets.size());
-  const xldump::PacketAttribute* list = In(packets, pageAt, finishingAt, 2010);
-  const xldump::PacketAttribute* sheets = In(packets, pageAt, finishingAt, 2284);
+  const xldump::PacketAttribute* list = In(packets, pageAt, finishingAt, jpk_attribute::FinishingList);
+  const xldump::PacketAttribute* sheets = In(packets, pageAt, finishingAt, jpk_attribute::InsertedPageList);
   ASSERT_TRUE(list != nullptr && sheets != nullptr);
   EXPECT_EQ(list->value, (Bytes{1, 12, 103, 0, 211}));
   EXPECT_EQ(sheets->value, (Bytes{12, 1, 0, 2, 0xB5, 1, 0, 0, 0, 0}));
-  const xldump::PacketAttribute* frontX = In(packets, finishingAt, streamAt, 2040);
-  const xldump::PacketAttribute* frontY = In(packets, finishingAt, streamAt, 2041);
-  const xldump::PacketAttribute* backShift = In(packets, finishingAt, streamAt, 2313);
+  const xldump::PacketAttribute* frontX = In(packets, finishingAt, streamAt, jpk_attribute::FrontImageShiftX);
+  const xldump::PacketAttribute* frontY = In(packets, finishingAt, streamAt, jpk_attribute::FrontImageShiftY);
+  const xldump::PacketAttribute* backShift = In(packets, finishingAt, streamAt, jpk_attribute::BackImageShift);
   ASSERT_TRUE(frontX != nullptr && frontY != nullptr && backShift != nullptr);
   EXPECT_EQ(frontX->value, (Bytes{0, 0, 0, 0}));
   EXPECT_EQ(backShift->value, (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0}));
@@ -376,7 +393,7 @@ TEST_F(PacketJob, LaterClassesTakeTabSheetsAndInterleavedTransparencies) {
   {
     const xlstream::JobView v(Print("KYQ2069.QMD", &SetTabSheets));
     ASSERT_TRUE(v.ok()) << v.errorText();
-    const xldump::PacketAttribute* tabs = v.packetAttribute(2346);
+    const xldump::PacketAttribute* tabs = v.packetAttribute(jpk_attribute::TabSheetEntries);
     ASSERT_NE(tabs, nullptr);
     ASSERT_GE(tabs->value.size(), 2u);
     EXPECT_EQ(tabs->value[0], 1);     // one entry
@@ -385,19 +402,19 @@ TEST_F(PacketJob, LaterClassesTakeTabSheetsAndInterleavedTransparencies) {
   {
     const xlstream::JobView v(Print("KYQ2097.QMD", &SetTransparencyInterleave));
     ASSERT_TRUE(v.ok()) << v.errorText();
-    const xldump::PacketAttribute* sheets = v.packetAttribute(2112);
+    const xldump::PacketAttribute* sheets = v.packetAttribute(jpk_attribute::PaperSource);
     ASSERT_NE(sheets, nullptr);
     ASSERT_GE(sheets->value.size(), 3u);
     EXPECT_EQ(Bytes(sheets->value.begin(), sheets->value.begin() + 2), (Bytes{3, 5}));  // printed sheets, 5
-    EXPECT_EQ(v.packetAttribute(2351), nullptr);
+    EXPECT_EQ(v.packetAttribute(jpk_attribute::InterleaveSource), nullptr);
   }
   {
     const xlstream::JobView v(Print("KYQ2069.QMD", &SetTransparencyInterleave));
     ASSERT_TRUE(v.ok()) << v.errorText();
-    const xldump::PacketAttribute* sheets = v.packetAttribute(2351);
+    const xldump::PacketAttribute* sheets = v.packetAttribute(jpk_attribute::InterleaveSource);
     ASSERT_NE(sheets, nullptr);
     ASSERT_GE(sheets->value.size(), 3u);
     EXPECT_EQ(Bytes(sheets->value.begin(), sheets->value.begin() + 2), (Bytes{3, 5}));
-    EXPECT_EQ(v.packetAttribute(2112), nullptr);
+    EXPECT_EQ(v.packetAttribute(jpk_attribute::PaperSource), nullptr);
   }
 }

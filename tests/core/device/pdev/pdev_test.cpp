@@ -12,7 +12,7 @@
 #include "tests/support/core/test_pdev.h"
 #include "core/device/pdev_lifecycle.h"
 #include "core/services/service_functions.h"
-#include "core/drawing/call_recording.h"
+#include "core/callrecord/call_recording.h"
 #include "core/device/slot_loading.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/colour/icm_entries.h"
 #include "contracts/device/pdev.h"
-#include "core/device/renderer_entries.h"
+#include "core/services/renderer_entries.h"
 #include "core/transform/transform_block.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"

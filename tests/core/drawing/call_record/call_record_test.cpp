@@ -17,7 +17,7 @@
 #include "plat/spooler.h"
 #include "plat/kernel_control.h"
 #include "tests/support/core/test_pdev.h"
-#include "core/drawing/call_recording.h"
+#include "core/callrecord/call_recording.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "plat/engine_builders.h"
 #include "tests/support/core/test_pdev.h"
 #include "core/services/service_providers.h"
-#include "core/services/gdi_services_provider.h"
+#include "core/transform/gdi_services_provider.h"
 
 namespace {
 

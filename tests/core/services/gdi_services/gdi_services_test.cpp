@@ -14,9 +14,9 @@
 #include "plat/engine_builders.h"
 #include "plat/kernel_control.h"
 #include "tests/support/core/test_pdev.h"
-#include "core/drawing/call_recording.h"
+#include "core/callrecord/call_recording.h"
 #include "core/services/service_providers.h"
-#include "core/services/gdi_services_provider.h"
+#include "core/transform/gdi_services_provider.h"
 
 namespace {
 

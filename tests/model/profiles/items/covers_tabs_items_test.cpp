@@ -65,8 +65,8 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     }
     MOP_SheetInsertion_C10(a.pdev());
     MOP_SheetInsertion_C38(b.pdev());
-    EXPECT_EQ(OnlyValue(a, 2110), Cat({0x0C, 1, 1, 0}, Spec(0x0C, 0xFF, 0xFFFE)));
-    EXPECT_EQ(OnlyValue(b, 2284), (Bytes{1, 0}));
+    EXPECT_EQ(OnlyValue(a, jpk_attribute::SheetInsertion), Cat({0x0C, 1, 1, 0}, Spec(0x0C, 0xFF, 0xFFFE)));
+    EXPECT_EQ(OnlyValue(b, jpk_attribute::InsertedPageList), (Bytes{1, 0}));
   }
   {
     SCOPED_TRACE("group A before group B, page list and source");
@@ -81,7 +81,7 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     SetPages(dev, 10, {3, 7});
     MOP_SheetInsertion_C10(dev.pdev());
     // group B's flag makes the type 2
-    EXPECT_EQ(OnlyValue(dev, 2110), Cat({0x0C, 1, 2, 2, 0, 3, 0, 7}, Spec(0x65, 0xFF, 0x02)));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::SheetInsertion), Cat({0x0C, 1, 2, 2, 0, 3, 0, 7}, Spec(0x65, 0xFF, 0x02)));
   }
   {
     SCOPED_TRACE("empty group A");
@@ -92,8 +92,8 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     }
     MOP_SheetInsertion_C10(a.pdev());
     MOP_SheetInsertion_C38(b.pdev());
-    EXPECT_EQ(OnlyValue(a, 2110)[0], 1);
-    EXPECT_EQ(OnlyValue(b, 2284), (Bytes{12, 0}));
+    EXPECT_EQ(OnlyValue(a, jpk_attribute::SheetInsertion)[0], 1);
+    EXPECT_EQ(OnlyValue(b, jpk_attribute::InsertedPageList), (Bytes{12, 0}));
   }
   {
     SCOPED_TRACE("counts are held to the 100 slots of the page array");
@@ -102,7 +102,7 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     dev.SetSettings(settings_field::InsertFlags, 0x04);
     dev.SetSettings(settings_field::InsertCountA, 250);
     MOP_SheetInsertion_C35(dev.pdev());
-    Bytes v = OnlyValue(dev, 2284);
+    Bytes v = OnlyValue(dev, jpk_attribute::InsertedPageList);
     EXPECT_EQ(v[1], 100);
     EXPECT_EQ(v.size(), 2u + 8 * 100);
   }
@@ -119,7 +119,7 @@ TEST_F(CoversTabs, SheetInsertionForms) {
       MOP_SheetInsertion_C55(dev.pdev());
       // The module's default types: group A blank (sent as 1), group B print front (sent as 2).
       const uint8_t type = group == 0x04 ? 1 : 2;
-      EXPECT_EQ(OnlyValue(dev, 2284), (Bytes{12, 1, 0, 5, code, type, 0, 0, 0, 0}));
+      EXPECT_EQ(OnlyValue(dev, jpk_attribute::InsertedPageList), (Bytes{12, 1, 0, 5, code, type, 0, 0, 0, 0}));
     }
   }
   {
@@ -133,7 +133,7 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     dev.SetSettings(settings_field::TabSource, 264);
     SetPages(dev, 0, {9});
     MOP_SheetInsertion_C45(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2284), (Bytes{12, 1, 0, 9, 0x66, 4, 0, 0, 0, 12}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::InsertedPageList), (Bytes{12, 1, 0, 9, 0x66, 4, 0, 0, 0, 12}));
   }
   {
     SCOPED_TRACE("special job sends the off form");
@@ -143,13 +143,13 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     dev.SetProperty(kItmPropSpecialFlags, 1, 4);
     dev.SetSettings(settings_field::InsertPaperSize, 9);
     MOP_SheetInsertion_C17(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2110), Cat({1, 1, 1, 0}, Spec(0xB5, 0xFF, 0xFFFE)));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::SheetInsertion), Cat({1, 1, 1, 0}, Spec(0xB5, 0xFF, 0xFFFE)));
     ItemDevice c35;
     c35.specialJob = 1;
     c35.SetProperty(kSpecialPages, 5, 1);
     c35.SetProperty(kItmPropSpecialFlags, 1, 4);
     MOP_SheetInsertion_C35(c35.pdev());
-    EXPECT_EQ(OnlyValue(c35, 2284), (Bytes{1, 0}));
+    EXPECT_EQ(OnlyValue(c35, jpk_attribute::InsertedPageList), (Bytes{1, 0}));
   }
 }
 
@@ -185,7 +185,7 @@ TEST_F(CoversTabs, TabInsertionOfClass17TakesTheChosenGroupsTypeAndMedium) {
     dev.SetSettings(a ? settings_field::InsertCountA : b ? settings_field::InsertCountB : settings_field::TabCount, 1);
     SetPages(dev, a ? 10 : b ? 20 : 0, {4});
     MOP_SheetInsertion_C17(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2110), c.expect);
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::SheetInsertion), c.expect);
   }
 }
 
@@ -197,9 +197,9 @@ TEST_F(CoversTabs, CoversOfClass45) {
   MOP_Covers_C45(dev.pdev());
   auto packets = dev.Packets();
   ASSERT_EQ(packets.size(), 2u);
-  EXPECT_EQ(packets[0].attributes[0].id, 2173);
+  EXPECT_EQ(packets[0].attributes[0].id, jpk_attribute::FrontCover);
   EXPECT_EQ(packets[0].attributes[0].value, Cat({1, 1}, Spec(0x0C, 0xFE, 0xFFFE)));
-  EXPECT_EQ(packets[1].attributes[0].id, 2174);
+  EXPECT_EQ(packets[1].attributes[0].id, jpk_attribute::BackCover);
   EXPECT_EQ(packets[1].attributes[0].value, Cat({3, 3}, Spec(0x8D, 0xFE, 0xFFFE)));
 }
 
@@ -207,7 +207,7 @@ TEST_F(CoversTabs, TabInsertionAndTabStock) {
   {
     ItemDevice dev;
     MOP_TabInsertion_C17(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2194), Cat({1, 0, 0, 0, 0, 0, 0, 0}, Spec(0x0C, 0xFF, 0xFFFE)));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::TabPages), Cat({1, 0, 0, 0, 0, 0, 0, 0}, Spec(0x0C, 0xFF, 0xFFFE)));
     ItemDevice c45;
     MOP_TabInsertion_C45(c45.pdev());
     EXPECT_TRUE(c45.out.empty());
@@ -222,7 +222,7 @@ TEST_F(CoversTabs, TabInsertionAndTabStock) {
     dev.SetSettings(settings_field::TabSource, 402);
     SetPages(dev, 0, {2, 4});
     MOP_TabInsertion_C35(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2194), Cat({4, 5, 0, 2, 0, 2, 0, 4, 0, 0, 0, 7}, Spec(0xB5, 0x22, 0xFFFE)));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::TabPages), Cat({4, 5, 0, 2, 0, 2, 0, 4, 0, 0, 0, 7}, Spec(0xB5, 0x22, 0xFFFE)));
     ItemDevice c45 = ItemDevice();
     c45.SetProperty(kSpecialPages, 5, 1);
     c45.SetSettings(settings_field::InsertFlags, 0x10);
@@ -230,7 +230,7 @@ TEST_F(CoversTabs, TabInsertionAndTabStock) {
     c45.SetSettings(settings_field::TabSource, 2);
     c45.SetSettings(settings_field::TabMediaKind, 2);
     MOP_TabInsertion_C45(c45.pdev());
-    EXPECT_EQ(OnlyValue(c45, 2282), (Bytes{1, 0x65, 0x31, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5, 1}));
+    EXPECT_EQ(OnlyValue(c45, jpk_attribute::TabEntries), (Bytes{1, 0x65, 0x31, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5, 1}));
   }
   {
     SCOPED_TRACE("tab stock on A3 keeps kind 1 with the shift");
@@ -240,7 +240,7 @@ TEST_F(CoversTabs, TabInsertionAndTabStock) {
     dev.pageMediaType = 22;
     dev.page.paperSizeId = 8;
     MOP_TabStockPage_C17(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2194), Cat({1, 0, 0, 0, 0, 0, 0, 0}, Spec(0x0C, 0xFF, 0xFFFE)));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::TabPages), Cat({1, 0, 0, 0, 0, 0, 0, 0}, Spec(0x0C, 0xFF, 0xFFFE)));
   }
   {
     ItemDevice dev;
@@ -249,7 +249,7 @@ TEST_F(CoversTabs, TabInsertionAndTabStock) {
     dev.pageMediaType = 22;
     dev.page.paperSizeId = 9;
     MOP_TabStockPage_C35(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2194), Cat({3, 5, 0, 0, 0, 0, 0, 6}, Spec(0x0B, 0x22, 0x02)));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::TabPages), Cat({3, 5, 0, 0, 0, 0, 0, 6}, Spec(0x0B, 0x22, 0x02)));
   }
 }
 
@@ -288,7 +288,7 @@ TEST_F(CoversTabs, SheetInsertionOfClass60) {
     dev.SetSettings(settings_field::TabInsertShift, 6);
     SetPages(dev, c.shift, {4});
     MOP_SheetInsertion_C60(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2284), c.expected);
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::InsertedPageList), c.expected);
   }
 }
 
@@ -306,7 +306,7 @@ TEST_F(CoversTabs, TabEntryOfClass55) {
     dev.SetSettings(settings_field::TabSource, source);
     dev.SetSettings(settings_field::TabMediaKind, 2);  // a tab kind that class 45 would send as 0x31
     MOP_TabInsertion_C55(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2282), (Bytes{1, code, 0x22, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5, 1})) << source;
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::TabEntries), (Bytes{1, code, 0x22, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5, 1})) << source;
   }
   ItemDevice off;
   off.SetProperty(kSpecialPages, 5, 1);
@@ -325,7 +325,7 @@ TEST_F(CoversTabs, SheetInsertionOfClass16UsesTableB) {
   dev.SetSettings(settings_field::InsertPaperSize, 1);
   SetPages(dev, 10, {6});
   MOP_SheetInsertion_C16(dev.pdev());
-  EXPECT_EQ(OnlyValue(dev, 2110), Cat({0x0C, 1, 1, 1, 0, 6}, Spec(0x79, 0xFF, 0x0D)));
+  EXPECT_EQ(OnlyValue(dev, jpk_attribute::SheetInsertion), Cat({0x0C, 1, 1, 1, 0, 6}, Spec(0x79, 0xFF, 0x0D)));
 }
 
 TEST_F(CoversTabs, CoverModeOnASide) {
@@ -391,8 +391,8 @@ TEST_F(CoversTabs, CommonCoversFromTheInsertSettings) {
     ASSERT_EQ(packets[0].attributes.size(), 1u);
     ASSERT_EQ(packets[1].attributes.size(), 1u);
     EXPECT_EQ(packets[0].opcode, 21);
-    EXPECT_EQ(packets[0].attributes[0].id, 2173);
-    EXPECT_EQ(packets[1].attributes[0].id, 2174);
+    EXPECT_EQ(packets[0].attributes[0].id, jpk_attribute::FrontCover);
+    EXPECT_EQ(packets[1].attributes[0].id, jpk_attribute::BackCover);
     EXPECT_EQ(packets[0].attributes[0].value, c.front);
     EXPECT_EQ(packets[1].attributes[0].value, c.back);
   }
@@ -443,10 +443,6 @@ Bytes Pair(uint8_t mode, uint8_t position, const Bytes& spec) {
   return out;
 }
 
-constexpr uint16_t kFrontCoverSource = 2347;  // item 0x86
-constexpr uint16_t kBackCoverSource = 2348;   // item 0x87
-constexpr uint16_t kTabStockSource = 2349;    // item 0x88
-constexpr uint16_t kTabSheetEntries = 2346;   // item 0x89
 
 class MediaSelection : public items_test::ItemTest {};
 
@@ -494,9 +490,9 @@ TEST_F(MediaSelection, CoverSourcesFrontThenBack) {
     ASSERT_EQ(packets.size(), 2u);
     ASSERT_EQ(packets[0].attributes.size(), 1u);
     ASSERT_EQ(packets[1].attributes.size(), 1u);
-    EXPECT_EQ(packets[0].attributes[0].id, kFrontCoverSource);
+    EXPECT_EQ(packets[0].attributes[0].id, jpk_attribute::FrontCoverSource);
     EXPECT_EQ(packets[0].attributes[0].value, c.front);
-    EXPECT_EQ(packets[1].attributes[0].id, kBackCoverSource);
+    EXPECT_EQ(packets[1].attributes[0].id, jpk_attribute::BackCoverSource);
     EXPECT_EQ(packets[1].attributes[0].value, c.back);
   }
 }
@@ -562,7 +558,7 @@ TEST_F(MediaSelection, TabSheetEntry) {
     if (c.expected.empty()) {
       EXPECT_TRUE(dev.Packets().empty());
     } else {
-      EXPECT_EQ(items_test::OnlyValue(dev, kTabSheetEntries), c.expected);
+      EXPECT_EQ(items_test::OnlyValue(dev, jpk_attribute::TabSheetEntries), c.expected);
     }
   }
 }
@@ -607,7 +603,7 @@ TEST_F(MediaSelection, TabStockPage) {
     dev.SetSettings(settings_field::TabMediumPaper, 1);
     dev.SetPrivate(private_field::FeatureWord, c.features);
     MOP_Pkt5F_b_C65(dev.pdev());
-    EXPECT_EQ(items_test::OnlyValue(dev, kTabStockSource), c.expected);
+    EXPECT_EQ(items_test::OnlyValue(dev, jpk_attribute::TabStockSource), c.expected);
   }
 }
 

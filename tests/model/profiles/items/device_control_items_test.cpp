@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "encoding/jobattr/jpk_items.h"
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
@@ -25,7 +26,7 @@ TEST_F(DeviceControl, LineControl) {
     if (wire < 0) {
       EXPECT_TRUE(dev.out.empty());
     } else {
-      EXPECT_EQ(OnlyValue(dev, 2179), Bytes{static_cast<uint8_t>(wire)}) << setting;
+      EXPECT_EQ(OnlyValue(dev, jpk_attribute::LineControl), Bytes{static_cast<uint8_t>(wire)}) << setting;
     }
   }
 }
@@ -64,7 +65,7 @@ TEST_F(DeviceControl, BoxStore) {
       EXPECT_TRUE(dev.out.empty());
       continue;
     }
-    Bytes v = OnlyValue(dev, 2178);
+    Bytes v = OnlyValue(dev, jpk_attribute::BoxStore);
     xlstream::PacketValueReader r(v);
     EXPECT_EQ(r.byte(), 1);
     EXPECT_EQ(r.dword(), c.number);
@@ -80,7 +81,7 @@ TEST_F(DeviceControl, LongBoxNameIsCutTo64Characters) {
   dev.SetProperty(kItmPropJobFileMode, 2, 1);
   dev.SetSettingsWide(settings_field::DocNameText, std::u16string(64, u'b'));
   MOP_BoxStore_C10(dev.pdev());
-  Bytes v = OnlyValue(dev, 2178);
+  Bytes v = OnlyValue(dev, jpk_attribute::BoxStore);
   xlstream::PacketValueReader r(v);
   r.byte();
   r.dword();
@@ -111,7 +112,7 @@ TEST_F(DeviceControl, LongDoubleByteBoxNameIsCutOnACharacterBoundary) {
     dev.SetProperty(kItmPropJobFileMode, 2, 1);
     dev.SetSettingsWide(settings_field::DocNameText, c.name);
     MOP_BoxStore_C10(dev.pdev());
-    Bytes v = OnlyValue(dev, 2178);
+    Bytes v = OnlyValue(dev, jpk_attribute::BoxStore);
     xlstream::PacketValueReader r(v);
     r.byte();
     r.dword();
@@ -127,9 +128,9 @@ TEST_F(DeviceControl, Resolution) {
     MOP_Resolution_C18(dev.pdev());
     auto packets = dev.Packets();
     ASSERT_EQ(packets.size(), 2u);
-    EXPECT_EQ(packets[0].attributes[0].id, 58);
+    EXPECT_EQ(packets[0].attributes[0].id, jpk_attribute::Resolution);
     EXPECT_EQ(packets[0].attributes[0].value, (Bytes{6, 0, 0, 0, 0}));
-    EXPECT_EQ(packets[1].attributes[0].id, 2042);
+    EXPECT_EQ(packets[1].attributes[0].id, jpk_attribute::ResolutionMode);
     EXPECT_EQ(packets[1].attributes[0].value, Bytes{3});
   }
   for (DWORD mode : {0u, 1u}) {
@@ -137,7 +138,7 @@ TEST_F(DeviceControl, Resolution) {
     dev.SetSettings(settings_field::ResolutionMode, mode);
     MOP_Resolution_C55(dev.pdev());
     Bytes pair = mode == 1 ? Bytes{8, 0x04, 0xB0, 0x04, 0xB0} : Bytes{8, 0x02, 0x58, 0x02, 0x58};
-    EXPECT_EQ(OnlyValue(dev, 58), pair);
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::Resolution), pair);
   }
 }
 
@@ -153,7 +154,7 @@ TEST_F(DeviceControl, TheClassesResolutionItems) {
     ASSERT_NE(resolution, nullptr);
     ItemDevice dev;
     resolution(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 58), explicit600);
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::Resolution), explicit600);
   }
 }
 

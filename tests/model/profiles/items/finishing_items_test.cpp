@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "encoding/jobattr/jpk_items.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "tests/model/profiles/items/item_fixture.h"
@@ -198,11 +199,11 @@ TEST_F(Finishing, ListWithEveryProcessOff) {
   InstallClass10Records(dev);
   MOP_FinishingList_C09(dev.pdev());
   // staple, punch, saddle and Z-fold defaults: kinds 12, 5, 14, 10 with no count and no value
-  EXPECT_EQ(OnlyValue(dev, 2010), (Bytes{4, 12, 255, 0, 0, 5, 255, 0, 0, 14, 255, 0, 0, 10, 255, 0, 0}));
+  EXPECT_EQ(OnlyValue(dev, jpk_attribute::FinishingList), (Bytes{4, 12, 255, 0, 0, 5, 255, 0, 0, 14, 255, 0, 0, 10, 255, 0, 0}));
   ItemDevice c35;
   InstallClass10Records(c35);
   MOP_FinishingList_C35(c35.pdev());
-  EXPECT_EQ(OnlyValue(c35, 2010), Bytes{0});
+  EXPECT_EQ(OnlyValue(c35, jpk_attribute::FinishingList), Bytes{0});
 }
 
 TEST_F(Finishing, ListWithStapleAndPunchOnAndSpecialJob) {
@@ -214,7 +215,7 @@ TEST_F(Finishing, ListWithStapleAndPunchOnAndSpecialJob) {
   dev.SetProperty(kPunchPosition, 0, 1);
   MOP_FinishingList_C35(dev.pdev());
   // staple {1, 2, 1} -> 12, 103, 211; punch {3, -, 1} -> 5, 255, 211
-  EXPECT_EQ(OnlyValue(dev, 2010), (Bytes{2, 12, 103, 0, 211, 5, 255, 0, 211}));
+  EXPECT_EQ(OnlyValue(dev, jpk_attribute::FinishingList), (Bytes{2, 12, 103, 0, 211, 5, 255, 0, 211}));
   EXPECT_EQ(dev.finishingStored, (std::vector<BYTE>{1, 2, 1, 0, 3, 0xFF, 1, 0}));
 
   ItemDevice special;
@@ -223,7 +224,7 @@ TEST_F(Finishing, ListWithStapleAndPunchOnAndSpecialJob) {
   special.SetProperty(kItmPropFinishing, 0x30, 4);
   special.SetProperty(kPaper, 9, 2);
   MOP_FinishingList_C35(special.pdev());
-  EXPECT_EQ(OnlyValue(special, 2010), Bytes{0});
+  EXPECT_EQ(OnlyValue(special, jpk_attribute::FinishingList), Bytes{0});
 }
 
 TEST_F(Finishing, ClassFoldAndPerfectBindingRecords) {
@@ -235,7 +236,7 @@ TEST_F(Finishing, ClassFoldAndPerfectBindingRecords) {
   dev.SetPrivate(private_field::FeatureWord, 0x1000);
   MOP_FinishingList_C60(dev.pdev());
   // {4, -, 11} -> 10, 255, 215; {4, -, 15} -> 10, 255, 227
-  EXPECT_EQ(OnlyValue(dev, 2010), (Bytes{2, 10, 255, 0, 215, 10, 255, 0, 227}));
+  EXPECT_EQ(OnlyValue(dev, jpk_attribute::FinishingList), (Bytes{2, 10, 255, 0, 215, 10, 255, 0, 227}));
 
   ItemDevice pb;
   InstallClass10Records(pb);
@@ -244,7 +245,7 @@ TEST_F(Finishing, ClassFoldAndPerfectBindingRecords) {
   pb.SetSettings(settings_field::BodyPaperSize, 8);   // body A3
   MOP_FinishingList_C55(pb.pdev());
   // {7, -, 10} -> 9, 255, 65535; {5, 3, 10} -> 3, 104, 65535
-  EXPECT_EQ(OnlyValue(pb, 2010), (Bytes{2, 9, 255, 0xFF, 0xFF, 3, 104, 0xFF, 0xFF}));
+  EXPECT_EQ(OnlyValue(pb, jpk_attribute::FinishingList), (Bytes{2, 9, 255, 0xFF, 0xFF, 3, 104, 0xFF, 0xFF}));
 }
 
 TEST_F(Finishing, JobNameItems) {
@@ -254,9 +255,9 @@ TEST_F(Finishing, JobNameItems) {
   MOP_JobNameItems_C10(dev.pdev());
   auto packets = dev.Packets();
   ASSERT_EQ(packets.size(), 2u);
-  EXPECT_EQ(packets[0].attributes[0].id, 2227);
+  EXPECT_EQ(packets[0].attributes[0].id, jpk_attribute::JobKind);
   EXPECT_EQ(packets[0].attributes[0].value, Bytes{2});
-  EXPECT_EQ(packets[1].attributes[0].id, 2091);
+  EXPECT_EQ(packets[1].attributes[0].id, jpk_attribute::JobName);
   Bytes name = {0, 3, 32};
   name.insert(name.end(), 32, 'j');
   EXPECT_EQ(packets[1].attributes[0].value, name);
@@ -264,7 +265,7 @@ TEST_F(Finishing, JobNameItems) {
   ItemDevice special;
   special.specialJob = 1;
   MOP_JobNameItems_C10(special.pdev());
-  EXPECT_EQ(OnlyValue(special, 2227), Bytes{1});
+  EXPECT_EQ(OnlyValue(special, jpk_attribute::JobKind), Bytes{1});
 }
 
 TEST_F(Finishing, SheetCountOfThePageEnd) {
@@ -295,7 +296,7 @@ TEST_F(Finishing, SheetCountOfThePageEnd) {
     dev.SetProperty(kItmPropPageLayout, c.layout, 1);
     dev.SetProperty(kItmPropJobFlags, c.jobFlags, 4);
     MOP_SheetCount_C35(dev.pdev());
-    Bytes v = OnlyValue(dev, 275);
+    Bytes v = OnlyValue(dev, jpk_attribute::SheetCountLong);
     EXPECT_EQ(v, (Bytes{0, 0, static_cast<uint8_t>(c.expected >> 8), static_cast<uint8_t>(c.expected)}));
   }
   ItemDevice c10;
@@ -304,7 +305,7 @@ TEST_F(Finishing, SheetCountOfThePageEnd) {
   EXPECT_TRUE(c10.out.empty());  // only with feature bit 0x40
   c10.SetPrivate(private_field::CapabilityWord, 0x40);
   MOP_SheetCount_C10(c10.pdev());
-  EXPECT_EQ(OnlyValue(c10, 2004), (Bytes{0xFF, 0xFF}));  // held to the 16-bit field
+  EXPECT_EQ(OnlyValue(c10, jpk_attribute::SheetCount), (Bytes{0xFF, 0xFF}));  // held to the 16-bit field
 }
 
 TEST_F(Finishing, StoredJobDescriptor) {
@@ -314,7 +315,7 @@ TEST_F(Finishing, StoredJobDescriptor) {
     dev.SetSettings(settings_field::SecureNumber, 1234);
     MOP_StoredJob_C55(dev.pdev());
     // mode 2, one numbered entry {3, 1234}, then the fixed fields
-    EXPECT_EQ(OnlyValue(dev, 2301), (Bytes{2, 1, 3, 0, 0, 0x04, 0xD2, 1, 0, 0x7F, 0xFF, 0x7F, 0xFF, 0, 0, 0, 3, 0, 0, 0,
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::StoredJobExtended), (Bytes{2, 1, 3, 0, 0, 0x04, 0xD2, 1, 0, 0x7F, 0xFF, 0x7F, 0xFF, 0, 0, 0, 3, 0, 0, 0,
                                            0x0E, 1, 0, 0, 0}));
   }
   {
@@ -324,7 +325,7 @@ TEST_F(Finishing, StoredJobDescriptor) {
     dev.SetSettings(settings_field::SettingsFlags, 0x2000000);
     dev.SetSettings(settings_field::SecureNumber, 1234);
     MOP_StoredJob_C17(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2276), (Bytes{1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0E, 0, 0, 0}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::StoredJob), (Bytes{1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0E, 0, 0, 0}));
   }
   {
     SCOPED_TRACE("class 35: fields 4 and 5 are 0");
@@ -332,7 +333,7 @@ TEST_F(Finishing, StoredJobDescriptor) {
     dev.SetSettings(settings_field::SettingsFlags, 0x2000000);
     dev.SetSettings(settings_field::SecureNumber, 1234);
     MOP_StoredJob_C35(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2301), (Bytes{2, 1, 3, 0, 0, 0x04, 0xD2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0,
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::StoredJobExtended), (Bytes{2, 1, 3, 0, 0, 0x04, 0xD2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0,
                                            0x0E, 1, 0, 0, 0}));
   }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "encoding/jobattr/jpk_items.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "tests/model/profiles/items/item_fixture.h"
@@ -72,7 +73,7 @@ TEST_F(Identity, SecureKindAndPasswordByPhase) {
     ItemDevice dev;
     dev.SetProperty(kOutputMode, 0x10, 2);
     for (DWORD phase : {0u, 1u, 2u}) MOP_SecureJobKind_C09(dev.pdev(), &dev.packet, phase);
-    EXPECT_EQ(OnlyValue(dev, 13), Bytes{4});
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::SecureJobKind), Bytes{4});
   }
   {
     SCOPED_TRACE("password at phase 2");
@@ -84,7 +85,7 @@ TEST_F(Identity, SecureKindAndPasswordByPhase) {
     auto packets = dev.Packets();
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[0].attributes[0].value, Bytes{6});
-    EXPECT_EQ(packets[1].attributes[0].id, 19);
+    EXPECT_EQ(packets[1].attributes[0].id, jpk_attribute::SecurePassword);
     EXPECT_EQ(packets[1].attributes[0].value, (Bytes{7, '1', '2', '3', '4', '5', '6', '7'}));
   }
   {
@@ -93,7 +94,7 @@ TEST_F(Identity, SecureKindAndPasswordByPhase) {
     MOP_SecureJobKind_C18(dev.pdev(), &dev.packet, 0);
     EXPECT_TRUE(dev.out.empty());
     MOP_SecureJobKind_C18(dev.pdev(), &dev.packet, 1);
-    EXPECT_EQ(OnlyValue(dev, 13), Bytes{4});
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::SecureJobKind), Bytes{4});
   }
   {
     SCOPED_TRACE("class 50 never sends the password");
@@ -102,7 +103,7 @@ TEST_F(Identity, SecureKindAndPasswordByPhase) {
     dev.passwordSupplied = true;
     dev.password = u"12345678901";
     MOP_SecureJobKind_C50(dev.pdev(), &dev.packet, 2);
-    EXPECT_EQ(OnlyValue(dev, 13), Bytes{6});
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::SecureJobKind), Bytes{6});
     EXPECT_TRUE(dev.failures.empty());
   }
 }
@@ -143,7 +144,7 @@ TEST_F(Identity, IdentityRecord) {
   dev.machineName = u"\\\\CLIENT01";
   dev.computerName = u"SERVER";
   MOP_JobIdentity_C31(dev.pdev(), &dev.packet);
-  Bytes v = OnlyValue(dev, 280);
+  Bytes v = OnlyValue(dev, jpk_attribute::JobIdentityRecord);
   ASSERT_EQ(v.size(), 64u);
   std::string record(v.begin() + 16, v.end());
   EXPECT_EQ(record.substr(0, 16), "00000abc000000ff");
@@ -154,7 +155,7 @@ TEST_F(Identity, IdentityRecord) {
   v6.osMajor = 0;  // query failed: taken as 6
   v6.jobIdentity = 0xABC;
   MOP_JobIdentity_C31(v6.pdev(), &v6.packet);
-  Bytes w = OnlyValue(v6, 280);
+  Bytes w = OnlyValue(v6, jpk_attribute::JobIdentityRecord);
   EXPECT_EQ(std::string(w.begin() + 16, w.begin() + 24), "00000000");
   EXPECT_EQ(w[16 + 16], 0);  // no machine name
   EXPECT_EQ(w[16 + 32], 0);  // no computer name
@@ -170,7 +171,7 @@ TEST_F(Identity, SmallItems) {
     dev.documentName = "Report";
     dev.langId = 0x0412;
     MOP_DocumentName_C35(dev.pdev(), &dev.packet);
-    EXPECT_EQ(OnlyValue(dev, 279), (Bytes{0, 34, 6, 'R', 'e', 'p', 'o', 'r', 't'}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::DocumentName), (Bytes{0, 34, 6, 'R', 'e', 'p', 'o', 'r', 't'}));
   }
   {
     ItemDevice dev;
@@ -178,7 +179,7 @@ TEST_F(Identity, SmallItems) {
     MOP_DocumentName_C10(dev.pdev(), &dev.packet);
     EXPECT_TRUE(dev.out.empty());
     MOP_DocumentName_C31(dev.pdev(), &dev.packet);
-    EXPECT_EQ(OnlyValue(dev, 279), (Bytes{0, 3, 1, 'R'}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::DocumentName), (Bytes{0, 3, 1, 'R'}));
   }
   {
     ItemDevice dev;
@@ -186,23 +187,23 @@ TEST_F(Identity, SmallItems) {
     EXPECT_TRUE(dev.out.empty());
     dev.identityCode = 0x01020304;
     MOP_StrItem10(dev.pdev(), &dev.packet);
-    EXPECT_EQ(OnlyValue(dev, 197), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::AccountingValue), (Bytes{1, 2, 3, 4}));
   }
   {
     ItemDevice dev;
     dev.copies = 0x10005;
     MOP_JobCopies_C10(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2007), (Bytes{0, 1}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::Copies), (Bytes{0, 1}));
     ItemDevice perJob;
     perJob.copies = 0x10005;
     perJob.SetProperty(kItmPropJobFlags, 0x20000, 4);
     MOP_JobCopies_C10(perJob.pdev());
-    EXPECT_EQ(OnlyValue(perJob, 2007), (Bytes{0, 5}));
+    EXPECT_EQ(OnlyValue(perJob, jpk_attribute::Copies), (Bytes{0, 5}));
   }
   {
     ItemDevice dev;
     MOP_StrItem1E(dev.pdev());
-    Bytes v = OnlyValue(dev, 305);
+    Bytes v = OnlyValue(dev, jpk_attribute::BlankRecords);
     ASSERT_EQ(v.size(), 1u + 3 * (4 + 4 + 2 + 1 + 32));
     EXPECT_EQ(v[0], 3);
     EXPECT_EQ(v[11], 32);
@@ -211,16 +212,16 @@ TEST_F(Identity, SmallItems) {
     DWORD value = 0x11223344;
     ItemDevice dev;
     MOP_StrItem08(dev.pdev(), &dev.packet, &value);
-    EXPECT_EQ(OnlyValue(dev, 18), (Bytes{0x11, 0x22, 0x33, 0x44}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::IdentityValue), (Bytes{0x11, 0x22, 0x33, 0x44}));
     ItemDevice v6;
     v6.osMajor = 6;
     MOP_StrItem08(v6.pdev(), &v6.packet, &value);
-    EXPECT_EQ(OnlyValue(v6, 18), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(OnlyValue(v6, jpk_attribute::IdentityValue), (Bytes{0, 0, 0, 0}));
   }
   for (auto [mode, wire] : {std::pair<USHORT, BYTE>{0x40, 0x4B}, {1, 0x32}}) {
     ItemDevice dev;
     MOP_StrItem11(dev.pdev(), &dev.packet, mode);
-    EXPECT_EQ(OnlyValue(dev, 12), Bytes{wire});
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::OutputModeByte), Bytes{wire});
   }
 }
 
@@ -237,8 +238,8 @@ TEST_F(Identity, ItemsInsideAnOpenListAreAppendedNotWritten) {
   auto packets = dev.Packets();
   ASSERT_EQ(packets.size(), 1u);
   ASSERT_EQ(packets[0].attributes.size(), 3u);
-  EXPECT_EQ(packets[0].attributes[1].id, 279);
-  EXPECT_EQ(packets[0].attributes[2].id, 12);
+  EXPECT_EQ(packets[0].attributes[1].id, jpk_attribute::DocumentName);
+  EXPECT_EQ(packets[0].attributes[2].id, jpk_attribute::OutputModeByte);
   std::free(list);
 }
 

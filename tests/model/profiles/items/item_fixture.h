@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding/jobattr/jpk_items.h"  // the attributes the tests look for
 #include "encoding/jobattr/jpk_output.h"
 #include "tests/support/profiles/fake_profile_device.h"
 #include "tools/xldump/xl_decoder.h"

@@ -181,15 +181,30 @@ TEST_F(JobSections, TwoPageJobWithFinishingInTheOrderOfItsSections) {
 
   // Identity: destination, the identity text and value, job name, owner, time, the secure kind,
   // the identity record, the document name and the copies.
-  EXPECT_EQ(Ids(packets, 1, pageOpen), (std::vector<uint16_t>{8, 18, 4, 6, 9, 13, 280, 279, 2007}));
+  EXPECT_EQ(Ids(packets, 1, pageOpen), (std::vector<uint16_t>{jpk_attribute::IdentityText,
+                                                              jpk_attribute::IdentityValue,
+                                                              jpk_attribute::ShortJobName,
+                                                              jpk_attribute::OwnerName,
+                                                              jpk_attribute::SubmissionTime,
+                                                              jpk_attribute::SecureJobKind,
+                                                              jpk_attribute::JobIdentityRecord,
+                                                              jpk_attribute::DocumentName,
+                                                              jpk_attribute::Copies}));
   // Page: opening packet, job kind and name, copies, collation, output bin, sort offset, print
   // face, finishing list, mixed size (the layout item is omitted by entry 43).
   EXPECT_EQ(Ids(packets, pageOpen, finishingOpen),
-            (std::vector<uint16_t>{60020, 2227, 2091, 2007, 2008, 2009, 2122, 2123, 2010, 2213}));
+            (std::vector<uint16_t>{60020, jpk_attribute::JobKind, jpk_attribute::JobName,
+                                   jpk_attribute::Copies, jpk_attribute::Collation,
+                                   jpk_attribute::OutputKind, jpk_attribute::SortOffsetMode,
+                                   jpk_attribute::PrintFace, jpk_attribute::FinishingList,
+                                   jpk_attribute::MixedSizeSheet}));
   // Finishing: opening packet, language, copies, duplex, binding edge, gutter, line control,
   // toner mode.
   EXPECT_EQ(Ids(packets, finishingOpen, firstBlock),
-            (std::vector<uint16_t>{60023, 46, 2007, 2015, 2016, 2192, 2017, 2179, 2138}));
+            (std::vector<uint16_t>{60023, jpk_attribute::LanguageName, jpk_attribute::Copies,
+                                   jpk_attribute::DuplexMode, jpk_attribute::BindingEdge,
+                                   jpk_attribute::GutterForm, jpk_attribute::BindingShift,
+                                   jpk_attribute::LineControl, jpk_attribute::TonerSaving}));
   // The finishing list carries staple and punch.
   const xldump::Packet& list = packets[pageOpen + 8];
   EXPECT_EQ(list.attributes[0].value, (std::vector<uint8_t>{2, 12, 103, 0, 211, 5, 255, 0, 211}));
@@ -205,7 +220,7 @@ TEST_F(JobSections, TwoPageJobWithFinishingInTheOrderOfItsSections) {
   EXPECT_TRUE(whole.streamHeaders[0].framed);
   EXPECT_EQ(packets.back().opcode, 19);
   const xldump::Packet& sheets = packets[packets.size() - 3];
-  EXPECT_EQ(sheets.attributes[0].id, 2004);
+  EXPECT_EQ(sheets.attributes[0].id, jpk_attribute::SheetCount);
   EXPECT_EQ(sheets.attributes[0].value, (std::vector<uint8_t>{0, 2}));
   // The reported size is the whole job, the closing packets included.
   const xldump::Packet& size = packets[packets.size() - 2];
@@ -227,9 +242,15 @@ TEST_F(JobSections, ListVariantOpensWithTheModeEntry) {
   ASSERT_GE(packets.size(), 2u);
   EXPECT_EQ(packets[0].opcode, 107);
   ASSERT_FALSE(packets[0].attributes.empty());
-  EXPECT_EQ(packets[0].attributes[0].id, 240);
-  EXPECT_EQ(Ids(packets, 0, 1), (std::vector<uint16_t>{240, 304, 4, 279, 6, 13, 280, 9}));
-  EXPECT_EQ(packets[1].attributes[0].id, 2007);  // copies after the list
+  EXPECT_EQ(packets[0].attributes[0].id, jpk_attribute::ListMode);
+  EXPECT_EQ(Ids(packets, 0, 1), (std::vector<uint16_t>{jpk_attribute::ListMode, jpk_attribute::Destinations,
+                                                       jpk_attribute::ShortJobName,
+                                                       jpk_attribute::DocumentName,
+                                                       jpk_attribute::OwnerName,
+                                                       jpk_attribute::SecureJobKind,
+                                                       jpk_attribute::JobIdentityRecord,
+                                                       jpk_attribute::SubmissionTime}));
+  EXPECT_EQ(packets[1].attributes[0].id, jpk_attribute::Copies);  // copies after the list
 }
 
 TEST_F(JobSections, IdentityTextOfMajorVersionSix) {
@@ -286,7 +307,7 @@ TEST_F(JobSections, GutterSignFollowsEdgeOrientationScalingAndCover) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SectionDevice dev;
-    dev.general.flags = 0x0001;  // no attribute 2192
+    dev.general.flags = 0x0001;  // no GutterForm
     dev.SetProperty(302, 5, 1);
     dev.SetProperty(110, 0x800, 4);
     dev.SetProperty(301, c.edge, 1);
@@ -301,7 +322,7 @@ TEST_F(JobSections, GutterSignFollowsEdgeOrientationScalingAndCover) {
       dev.SetSettings(settings_field::FrontCoverMode, 1);
     }
     PDL_WriteGutter(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2017), Long(c.expected));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::BindingShift), Long(c.expected));
   }
 }
 
@@ -310,14 +331,14 @@ TEST_F(JobSections, GutterIsZeroUnlessAskedFor) {
   dev.general.flags = 0x0001;
   dev.SetProperty(302, 5, 1);  // bit 11 of 110 clear, remap mode 0
   PDL_WriteGutter(dev.pdev());
-  EXPECT_EQ(OnlyValue(dev, 2017), Long(0));
+  EXPECT_EQ(OnlyValue(dev, jpk_attribute::BindingShift), Long(0));
   SectionDevice remapped;
   remapped.general.flags = 0x0001;
   remapped.remapMode = 1;
   remapped.SetProperty(302, 7, 1);
   remapped.SetProperty(301, 1, 1);
   PDL_WriteGutter(remapped.pdev());
-  EXPECT_EQ(OnlyValue(remapped, 2017), Long(70));
+  EXPECT_EQ(OnlyValue(remapped, jpk_attribute::BindingShift), Long(70));
 }
 
 // The binding-shift step hands the shift to the class's own entry 35, taken from the class's
@@ -361,7 +382,7 @@ TEST_F(JobSections, GutterGoesThroughTheClasssBindingShift) {
     dev.SetSettings(settings_field::InsertFlags, c.insertFlags);
     dev.page.mediaId = c.sheetMedia;
     PDL_WriteGutter(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2017), Long(c.expected));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::BindingShift), Long(c.expected));
   }
 }
 
@@ -402,7 +423,7 @@ TEST_F(JobSections, PaperSourcePairFromTheInterleaveModeAndTheSource) {
     dev.SetSettings(settings_field::InsertFlags, c.insertFlags);
     dev.resetMode = c.reset;
     PDL_WritePaperSource(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2112), c.expected);
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::PaperSource), c.expected);
   }
   SectionDevice none;
   none.general.interleaveStyle = 0;
@@ -437,7 +458,7 @@ TEST_F(JobSections, PaperSourceRecordTakesTheModelsMediaDescriptor) {
   // first, second; kind, value, a zero byte, media code, second byte, size code (big-endian), the
   // two dimensions (big-endian), the closing byte.
   const std::vector<uint8_t> expected = {1, 0, 0x79, 0, 0, 3, 1, 0, 0x13, 0, 0, 0x08, 0x34, 0, 0, 0x0B, 0x9A, 3};
-  EXPECT_EQ(OnlyValue(dev, 2112), expected);
+  EXPECT_EQ(OnlyValue(dev, jpk_attribute::PaperSource), expected);
 }
 
 // The single-packet finishing section: the paper source first, attribute 2093 after slot 28.
@@ -456,15 +477,15 @@ TEST_F(JobSections, SingleFinishingSectionSendsPaperSourceAnd2093) {
     dev.word2093 = c.word;
     dev.resetMode = c.reset;
     PDL_WriteFinishingSection(dev.pdev(), &dev.packet);
-    EXPECT_EQ(Find(dev, 2093), c.expected);
+    EXPECT_EQ(Find(dev, jpk_attribute::Refinement), c.expected);
     std::vector<uint16_t> ids = Ids(dev.Packets(), 0, 100);
     ASSERT_GE(ids.size(), 5u);
-    EXPECT_EQ(ids[3], 2112) << "after the opening packet, the language and the copies";
-    auto at2093 = std::find(ids.begin(), ids.end(), 2093);
-    auto at2138 = std::find(ids.begin(), ids.end(), 2138);
-    EXPECT_NE(at2138, ids.end());
+    EXPECT_EQ(ids[3], jpk_attribute::PaperSource) << "after the opening packet, the language and the copies";
+    auto atRefinement = std::find(ids.begin(), ids.end(), jpk_attribute::Refinement);
+    auto atTonerSaving = std::find(ids.begin(), ids.end(), jpk_attribute::TonerSaving);
+    EXPECT_NE(atTonerSaving, ids.end());
     if (c.expected) {
-      EXPECT_EQ(at2093 + 1, at2138);
+      EXPECT_EQ(atRefinement + 1, atTonerSaving);
     }
   }
 }
@@ -478,12 +499,12 @@ TEST_F(JobSections, ImageShiftsAreSentNegatedWithTheirFeatureBit) {
   dev.shifts[2] = 30;
   dev.shifts[3] = 0;
   PDL_WriteFinishingSectionList(dev.pdev(), &dev.packet);
-  EXPECT_EQ(Find(dev, 2040), Long(-10));
-  EXPECT_EQ(Find(dev, 2041), Long(20));
+  EXPECT_EQ(Find(dev, jpk_attribute::FrontImageShiftX), Long(-10));
+  EXPECT_EQ(Find(dev, jpk_attribute::FrontImageShiftY), Long(20));
   std::vector<uint8_t> back = {1};
   for (uint8_t b : Long(-30)) back.push_back(b);
   for (uint8_t b : Long(0)) back.push_back(b);
-  EXPECT_EQ(Find(dev, 2313), back);
+  EXPECT_EQ(Find(dev, jpk_attribute::BackImageShift), back);
 
   SectionDevice reset;
   reset.general.flags = 0x0001;
@@ -492,8 +513,8 @@ TEST_F(JobSections, ImageShiftsAreSentNegatedWithTheirFeatureBit) {
   reset.shifts[2] = 30;
   reset.resetMode = 1;
   PDL_WriteFinishingSectionList(reset.pdev(), &reset.packet);
-  EXPECT_EQ(Find(reset, 2040), Long(0));
-  EXPECT_EQ(Find(reset, 2313), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Find(reset, jpk_attribute::FrontImageShiftX), Long(0));
+  EXPECT_EQ(Find(reset, jpk_attribute::BackImageShift), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0}));
 
   SectionDevice without;
   without.general.flags = 0x0001;
@@ -502,8 +523,8 @@ TEST_F(JobSections, ImageShiftsAreSentNegatedWithTheirFeatureBit) {
                          ~(1u << 25));
   without.shifts[0] = 10;
   PDL_WriteFinishingSectionList(without.pdev(), &without.packet);
-  EXPECT_FALSE(Find(without, 2040).has_value());
-  EXPECT_FALSE(Find(without, 2313).has_value());
+  EXPECT_FALSE(Find(without, jpk_attribute::FrontImageShiftX).has_value());
+  EXPECT_FALSE(Find(without, jpk_attribute::BackImageShift).has_value());
 }
 
 TEST_F(JobSections, PerfectBindingSendsTheFinishedSize) {
@@ -538,7 +559,7 @@ TEST_F(JobSections, PerfectBindingSendsTheFinishedSize) {
     dev.SetSettings(settings_field::FinishedCustomWidth, 1800);
     dev.SetSettings(settings_field::FinishedCustomHeight, 2500);
     PDL_WritePageSectionList(dev.pdev(), &dev.packet);
-    EXPECT_EQ(Find(dev, 2336), c.expected);
+    EXPECT_EQ(Find(dev, jpk_attribute::FinishedBookSize), c.expected);
   }
 }
 
@@ -549,7 +570,7 @@ TEST_F(JobSections, MailboxJobListsItsBoxes) {
   dev.mailboxes = {3, 7};
   PDL_WriteIdentityList(dev.pdev(), &dev.packet);
   // kind 3, the count word, then per box three longs with the box in word 2
-  EXPECT_EQ(Find(dev, 304), (std::vector<uint8_t>{3, 0, 2,                               //
+  EXPECT_EQ(Find(dev, jpk_attribute::Destinations), (std::vector<uint8_t>{3, 0, 2,                               //
                                                   0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0,     //
                                                   0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0}));
 
@@ -558,13 +579,13 @@ TEST_F(JobSections, MailboxJobListsItsBoxes) {
   print.SetProperty(102, 1, 2);
   print.mailboxes = {3};
   PDL_WriteIdentityList(print.pdev(), &print.packet);
-  EXPECT_EQ(Find(print, 304), (std::vector<uint8_t>{3, 0, 0})) << "boxes only for a mailbox job";
+  EXPECT_EQ(Find(print, jpk_attribute::Destinations), (std::vector<uint8_t>{3, 0, 0})) << "boxes only for a mailbox job";
 
   SectionDevice fixed;
   fixed.general.flags = 0x0001;
   fixed.SetProperty(102, 0x100, 2);
   PDL_WriteIdentityList(fixed.pdev(), &fixed.packet);
-  EXPECT_EQ(Find(fixed, 304), (std::vector<uint8_t>{2, 0, 1, 0, 0, 0x0F, 0xC9, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Find(fixed, jpk_attribute::Destinations), (std::vector<uint8_t>{2, 0, 1, 0, 0, 0x0F, 0xC9, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(JobSections, MailboxEntriesLeftOutWhenTheHeapRefusesThem) {
@@ -580,7 +601,7 @@ TEST_F(JobSections, MailboxEntriesLeftOutWhenTheHeapRefusesThem) {
   JPK_SetSectionServices(dev.pdev(), &services);
   PDL_WriteIdentityList(dev.pdev(), &dev.packet);
   EXPECT_EQ(calls, 2);
-  EXPECT_EQ(Find(dev, 304), (std::vector<uint8_t>{3, 0, 0}));
+  EXPECT_EQ(Find(dev, jpk_attribute::Destinations), (std::vector<uint8_t>{3, 0, 0}));
 }
 
 TEST_F(JobSections, LoginItemWithThePageCounter) {
@@ -607,12 +628,12 @@ TEST_F(JobSections, LoginItemWithThePageCounter) {
     dev.loginOption = c.option;
     dev.SetProperty(321, c.s321, 1);
     PDL_WriteIdentityList(dev.pdev(), &dev.packet);
-    EXPECT_EQ(Find(dev, 2287), c.expected);
+    EXPECT_EQ(Find(dev, jpk_attribute::LoginOption), c.expected);
     if (c.expected) {
       std::vector<uint16_t> ids = Ids(dev.Packets(), 0, 1);
       ASSERT_GE(ids.size(), 2u);
       EXPECT_EQ(ids[ids.size() - 2], 9) << "after the submission time";
-      EXPECT_EQ(ids.back(), 2287);
+      EXPECT_EQ(ids.back(), jpk_attribute::LoginOption);
     }
   }
 }

@@ -67,34 +67,34 @@ std::function<void(ItemDevice&)> WithPacket(const char* variant) {
 
 TEST_F(LaterClassItems, SingleValueItems) {
   using namespace settings_field;
-  RunCases("MOP_Pkt50_C68", 2104, WithPacket<MOPE_MOP_Pkt50>("MOP_Pkt50_C68"),
+  RunCases("MOP_Pkt50_C68", jpk_attribute::ImageFlagCode, WithPacket<MOPE_MOP_Pkt50>("MOP_Pkt50_C68"),
       {{"bit 7 set", Setting(ImageFlags, 0x80), {1}}, {"bit 7 clear", Setting(ImageFlags, 0x7F), {3}}});
-  RunCases("MOP_Pkt50_C65", 2104, WithPacket<MOPE_MOP_Pkt50>("MOP_Pkt50_C65"), {{"always", Setting(ImageFlags, 0x80), {3}}});
-  RunCases("MOP_Pkt81_C65", 2327, Plain<MOPE_MOP_Pkt81>("MOP_Pkt81_C65"),
+  RunCases("MOP_Pkt50_C65", jpk_attribute::ImageFlagCode, WithPacket<MOPE_MOP_Pkt50>("MOP_Pkt50_C65"), {{"always", Setting(ImageFlags, 0x80), {3}}});
+  RunCases("MOP_Pkt81_C65", jpk_attribute::DeviceCode, Plain<MOPE_MOP_Pkt81>("MOP_Pkt81_C65"),
       {{"1", Setting(Sec1Field29, 1), {5}}, {"3", Setting(Sec1Field29, 3), {7}}, {"other", Setting(Sec1Field29, 9), {10}}});
-  RunCases("MOP_Pkt8D_C65", 2365, WithPacket<MOPE_MOP_Pkt8D>("MOP_Pkt8D_C65"),
+  RunCases("MOP_Pkt8D_C65", jpk_attribute::ImageLevelCode, WithPacket<MOPE_MOP_Pkt8D>("MOP_Pkt8D_C65"),
       {{"on", [](ItemDevice& d) { d.SetSettings(ImageFlags, 0x2000); d.SetSettings(Sec1Field33, 2); }, {5}},
        {"off", [](ItemDevice& d) { d.SetSettings(ImageFlags, 0); d.SetSettings(Sec1Field33, 2); }, {}}});
-  RunCases("MOP_Pkt78_C69", 2281, Plain<MOPE_MOP_Pkt78>("MOP_Pkt78_C69"),
+  RunCases("MOP_Pkt78_C69", jpk_attribute::ModeCode, Plain<MOPE_MOP_Pkt78>("MOP_Pkt78_C69"),
       {{"0", Setting(Sec4Field49, 0), {1}}, {"1", Setting(Sec4Field49, 1), {2}}, {"undefined 2", Setting(Sec4Field49, 2), {}}});
-  RunCases("MOP_Pkt90_C65", 2370, WithPacket<MOPE_MOP_Pkt90>("MOP_Pkt90_C65"),
+  RunCases("MOP_Pkt90_C65", jpk_attribute::ChoiceCode, WithPacket<MOPE_MOP_Pkt90>("MOP_Pkt90_C65"),
       {{"1", Setting(Sec1Field39, 1), {2}}, {"2", Setting(Sec1Field39, 2), {3}}, {"other", Setting(Sec1Field39, 7), {1}}});
-  RunCases("MOP_Pkt4F_C80", 2103, Plain<MOPE_MOP_Pkt4F>("MOP_Pkt4F_C80"),
+  RunCases("MOP_Pkt4F_C80", jpk_attribute::ThreeWayCode, Plain<MOPE_MOP_Pkt4F>("MOP_Pkt4F_C80"),
       {{"1", Setting(Sec1Field18, 1), {2}}, {"2", Setting(Sec1Field18, 2), {3}}, {"3", Setting(Sec1Field18, 3), {1}},
        {"0", Setting(Sec1Field18, 0), {}}, {"undefined 4", Setting(Sec1Field18, 4), {}}});
-  RunCases("MOP_Pkt65_C65", 2250, WithPacket<MOPE_MOP_Pkt65>("MOP_Pkt65_C65"),
+  RunCases("MOP_Pkt65_C65", jpk_attribute::ColourMatching, WithPacket<MOPE_MOP_Pkt65>("MOP_Pkt65_C65"),
       {{"by the driver", [](ItemDevice& d) { d.icmMethod = 1; }, {6}},
        {"by the printer", [](ItemDevice& d) { d.icmMethod = 3; }, {6}},
        {"by the system", [](ItemDevice& d) { d.icmMethod = 2; }, {}},
        {"none", [](ItemDevice& d) { d.icmMethod = 4; }, {}}});
-  RunCases("MOP_Pkt85_C77", 3040, Plain<MOPE_MOP_Pkt85>("MOP_Pkt85_C77"),
+  RunCases("MOP_Pkt85_C77", jpk_attribute::RepeatedLowByte, Plain<MOPE_MOP_Pkt85>("MOP_Pkt85_C77"),
       {{"on", [](ItemDevice& d) { d.SetSettings(ImageFlags, 0x1000); d.SetSettings(Sec1Field32, 0x1234); }, {0x34, 0x34}},
        {"off", [](ItemDevice& d) { d.SetSettings(ImageFlags, 0); d.SetSettings(Sec1Field32, 0x1234); }, {}}});
-  RunCases("MOP_Pkt7A_C80", 2305, Plain<MOPE_MOP_Pkt7A>("MOP_Pkt7A_C80"),
+  RunCases("MOP_Pkt7A_C80", jpk_attribute::ByteGroup, Plain<MOPE_MOP_Pkt7A>("MOP_Pkt7A_C80"),
       {{"1", Setting(Sec4Field46, 1), {1, 0, 1}}, {"2", Setting(Sec4Field46, 2), {1, 1, 1}},
        {"3", Setting(Sec4Field46, 3), {1, 1, 100}}, {"other", Setting(Sec4Field46, 9), {1, 0, 0}},
        {"0", Setting(Sec4Field46, 0), {}}});
-  RunCases("MOP_Pkt36_C65", 2311, Plain<MOPE_MOP_Pkt36>("MOP_Pkt36_C65"),
+  RunCases("MOP_Pkt36_C65", jpk_attribute::PageSizeDescriptor, Plain<MOPE_MOP_Pkt36>("MOP_Pkt36_C65"),
       {{"no feature", [](ItemDevice& d) { d.SetPrivate(private_field::FeatureWord, 0); d.SetSettings(SettingsFlags, 0x1000000); }, {}},
        {"the bit in the capability word", [](ItemDevice& d) { d.SetPrivate(private_field::CapabilityWord, 0x40000); d.SetSettings(SettingsFlags, 0x1000000); }, {}},
        {"wide", [](ItemDevice& d) { d.SetPrivate(private_field::FeatureWord, 0x40000); d.SetSettings(SettingsFlags, 0x1000000); }, {2, 7, 9, 3}},
@@ -103,19 +103,19 @@ TEST_F(LaterClassItems, SingleValueItems) {
 
 TEST_F(LaterClassItems, PairListItems) {
   using namespace settings_field;
-  RunCases("MOP_Pkt6F_C65", 2257, WithPacket<MOPE_MOP_Pkt6F>("MOP_Pkt6F_C65"),
+  RunCases("MOP_Pkt6F_C65", jpk_attribute::LevelPairs, WithPacket<MOPE_MOP_Pkt6F>("MOP_Pkt6F_C65"),
       {{"1: none", Setting(Sec1Field18, 1), {}}, {"0", Setting(Sec1Field18, 0), {3, 1, 1, 2, 1, 3, 1}},
        {"3", Setting(Sec1Field18, 3), {3, 1, 1, 2, 3, 3, 1}}, {"4", Setting(Sec1Field18, 4), {3, 1, 1, 2, 5, 3, 1}},
        {"5", Setting(Sec1Field18, 5), {3, 1, 1, 2, 1, 3, 1}}});
-  RunCases("MOP_Pkt6B_b_C65", 2198, Plain<MOPE_MOP_Pkt6B_b>("MOP_Pkt6B_b_C65"),
+  RunCases("MOP_Pkt6B_b_C65", jpk_attribute::PresetPairs, Plain<MOPE_MOP_Pkt6B_b>("MOP_Pkt6B_b_C65"),
       {{"0", Setting(Sec1Field17, 0), {}}, {"9", Setting(Sec1Field17, 9), {6, 0x0B, 5, 0x0C, 5, 0x0D, 5, 1, 5, 2, 5, 3, 5}},
        {"17", Setting(Sec1Field17, 17), {6, 0x0B, 5, 0x0C, 1, 0x0D, 2, 1, 5, 2, 1, 3, 2}},
        {"undefined 3", Setting(Sec1Field17, 3), {}}, {"undefined 10", Setting(Sec1Field17, 10), {}}});
-  RunCases("MOP_Pkt83_C65", 2341, Plain<MOPE_MOP_Pkt83>("MOP_Pkt83_C65"),
+  RunCases("MOP_Pkt83_C65", jpk_attribute::CodePairs, Plain<MOPE_MOP_Pkt83>("MOP_Pkt83_C65"),
       {{"0", Setting(Sec1Field28, 0), {}}, {"4", Setting(Sec1Field28, 4), {}},
        {"1", Setting(Sec1Field28, 1), {3, 1, 1, 2, 1, 3, 1}}, {"2", Setting(Sec1Field28, 2), {3, 1, 5, 2, 5, 3, 1}},
        {"3", Setting(Sec1Field28, 3), {3, 1, 3, 2, 3, 3, 1}}});
-  RunCases("MOP_Pkt6D_C65", 2255, WithPacket<MOPE_MOP_Pkt6D>("MOP_Pkt6D_C65"),
+  RunCases("MOP_Pkt6D_C65", jpk_attribute::ImagePairs, WithPacket<MOPE_MOP_Pkt6D>("MOP_Pkt6D_C65"),
       {{"bit 3: none", Setting(ImageFlags, 0x08), {}}, {"bit 2", Setting(ImageFlags, 0x04), {3, 1, 1, 2, 1, 3, 0}},
        {"neither", Setting(ImageFlags, 0), {3, 1, 1, 2, 0, 3, 0}}});
 }
@@ -148,7 +148,7 @@ TEST_F(LaterClassItems, OutputKindByVariant) {
     dev.SetPrivate(private_field::FinisherCode, c.modelCode);
     dev.SetPrivate(private_field::AccessoryFlags, c.modelFlags);
     Bound<MOPE_MOP_OutputBin>(c.variant)(dev.pdev());
-    const Bytes v = OnlyValue(dev, 2009);
+    const Bytes v = OnlyValue(dev, jpk_attribute::OutputKind);
     ASSERT_FALSE(v.empty());
     EXPECT_EQ(v[0], JPK_MediaSizeCode(c.kind));
   }
@@ -157,7 +157,7 @@ TEST_F(LaterClassItems, OutputKindByVariant) {
   tabs.SetSettings(settings_field::OutputBin, 0);
   tabs.SetSettings(settings_field::InsertFlags, 0x10);
   Bound<MOPE_MOP_OutputBin>("MOP_OutputBin_C65")(tabs.pdev());
-  EXPECT_EQ(OnlyValue(tabs, 2009)[0], JPK_MediaSizeCode(8));
+  EXPECT_EQ(OnlyValue(tabs, jpk_attribute::OutputKind)[0], JPK_MediaSizeCode(8));
 }
 
 TEST_F(LaterClassItems, ResolutionFollowsTheSettingNotThePrintQuality) {
@@ -167,7 +167,7 @@ TEST_F(LaterClassItems, ResolutionFollowsTheSettingNotThePrintQuality) {
     dev.printQuality = 1200;
     dev.SetSettings(settings_field::ResolutionMode, mode);
     Bound<MOPE_MOP_Resolution>("MOP_Resolution_C65")(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 58), wire) << mode;
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::Resolution), wire) << mode;
   }
 }
 
@@ -186,7 +186,7 @@ TEST_F(LaterClassItems, StoredJobCarriesTheSecureNumberOnlyInSecurePrint) {
     dev.SetSettings(settings_field::SecureNumber, 4711);
     dev.specialJob = c.reset;
     Bound<MOPE_MOP_StoredJob>("MOP_StoredJob_C65")(dev.pdev());
-    const Bytes v = OnlyValue(dev, 2301);
+    const Bytes v = OnlyValue(dev, jpk_attribute::StoredJobExtended);
     xlstream::PacketValueReader r(v);
     EXPECT_EQ(r.byte(), c.mode);
     EXPECT_EQ(r.byte(), c.count);
@@ -203,7 +203,7 @@ TEST_F(LaterClassItems, AReusedPacketBufferLeavesNoStaleByte) {
   std::fill(std::begin(dev.packet.bytes) + kJpkHeaderSize, std::end(dev.packet.bytes), BYTE{0xAA});
   dev.SetSettings(settings_field::Sec1Field28, 2);
   Bound<MOPE_MOP_Pkt83>("MOP_Pkt83_C65")(dev.pdev());
-  EXPECT_EQ(OnlyValue(dev, 2341), (Bytes{3, 1, 5, 2, 5, 3, 1}));
+  EXPECT_EQ(OnlyValue(dev, jpk_attribute::CodePairs), (Bytes{3, 1, 5, 2, 5, 3, 1}));
   dev.out.clear();
   dev.SetSettings(settings_field::Sec1Field17, 10);
   Bound<MOPE_MOP_Pkt6B_b>("MOP_Pkt6B_b_C65")(dev.pdev());
@@ -333,7 +333,7 @@ TEST_F(LaterClassItems, LogonDomain) {
       EXPECT_TRUE(dev.out.empty());
       continue;
     }
-    const Bytes v = OnlyValue(dev, 319);
+    const Bytes v = OnlyValue(dev, jpk_attribute::LogonDomain);
     xlstream::PacketValueReader r(v);
     const auto text = r.countedString();
     EXPECT_EQ(text.code, 3);
@@ -355,7 +355,7 @@ TEST_F(LaterClassItems, ADoubleByteLogonDomainIsSentWhole) {
   Bound<MOPE_MOP_StrItem82>("MOP_StrItem82_C59")(dev.pdev(), &dev.packet);
   std::string kanji;
   for (int i = 0; i < 10; ++i) kanji += "\x88\x40";
-  const Bytes v = OnlyValue(dev, 319);
+  const Bytes v = OnlyValue(dev, jpk_attribute::LogonDomain);
   xlstream::PacketValueReader r(v);
   EXPECT_EQ(r.countedString().text, kanji);
   profiles_test::SetFakeCodePage(1252);

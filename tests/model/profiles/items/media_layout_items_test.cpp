@@ -193,7 +193,7 @@ TEST_F(MediaItems, JobMediumByVariant) {
     dev.page.mediaId = 3;
     dev.Install<MOPE_MOP_MediaDescriptor>(c.descriptor);
     dev.Install<MOPE_MOP_JobMediaDescriptor>(c.variant)(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2029), c.value);
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::JobMediaDescriptor), c.value);
   }
 }
 
@@ -210,7 +210,7 @@ TEST_F(MediaItems, TheTransparencyTypeDoesNotLeakIntoTheJobsMedia) {
     dev.page.mediaId = 9;
     dev.Install<MOPE_MOP_MediaDescriptor>("MOP_MediaDescriptor_C35");
     dev.Install<MOPE_MOP_JobMediaDescriptor>(variant)(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2029)[0], 4);
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::JobMediaDescriptor)[0], 4);
     EXPECT_EQ(dev.page.mediaId, 9);
   }
 }
@@ -249,7 +249,7 @@ TEST_F(MediaItems, LaterJobMediumSpec) {
     dev.pageExtentDots[0] = 4800;
     dev.pageExtentDots[1] = 6000;
     dev.Install<MOPE_MOP_JobMediaDescriptor>("MOP_Slot26_C61")(dev.pdev());
-    const Bytes v = OnlyValue(dev, 2350);
+    const Bytes v = OnlyValue(dev, jpk_attribute::JobMediaType);
     xlstream::PacketValueReader r(v);
     EXPECT_EQ(r.byte(), 1);  // two codes follow
     EXPECT_EQ(r.word(), c.codeA);
@@ -281,7 +281,7 @@ TEST_F(MediaItems, AMatchedUserSizeKeepsTheNamedSizesCode) {
   dev.pageExtentDots[1] = 6000;
   dev.SetSettings(settings_field::MediaFlags, 0);
   dev.Install<MOPE_MOP_JobMediaDescriptor>("MOP_Slot26_C61")(dev.pdev());
-  const Bytes v = OnlyValue(dev, 2350);
+  const Bytes v = OnlyValue(dev, jpk_attribute::JobMediaType);
   xlstream::PacketValueReader r(v);
   r.skip(13);
   EXPECT_EQ(r.word(), 2);
@@ -348,7 +348,7 @@ TEST_F(MediaItems, InterleavedSheets) {
     dev.specialJob = c.special;
     dev.Install<MOPE_MOP_MediaDescriptor>("MOP_MediaDescriptor_C35");
     dev.Install<MOPE_MOP_InterleaveSheets>(c.variant)(dev.pdev());
-    ExpectInterleave(OnlyValue(dev, 2112), c.expect);
+    ExpectInterleave(OnlyValue(dev, jpk_attribute::PaperSource), c.expect);
   }
   Device off;
   off.general.interleaveStyle = 0;
@@ -388,7 +388,7 @@ TEST_F(MediaItems, MixedSizeSheetOfTheLaterClasses) {
     dev.SetSettings(settings_field::MixedSizeMode, c.mixed);
     dev.SetSettings(settings_field::MixedSizeCriterion, c.criterion);
     dev.Install<MOPE_MOP_MixedSizePage>(c.variant)(dev.pdev());
-    const Bytes v = OnlyValue(dev, 2213);
+    const Bytes v = OnlyValue(dev, jpk_attribute::MixedSizeSheet);
     ASSERT_EQ(v.size(), 13u);
     EXPECT_EQ(Bytes(v.begin(), v.begin() + 4), c.head);
     EXPECT_EQ(v[12], c.sizeClass);
@@ -426,7 +426,7 @@ TEST_F(LayoutItems, LayoutKind) {
     dev.SetProperty(305, c.nup, 1);
     dev.specialJob = c.special;
     dev.Install<MOPE_MOP_LayoutKind>("MOP_LayoutKind_C10")(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2229), Bytes{c.wire}) << int(c.layout) << " " << int(c.nup);
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::LayoutKind), Bytes{c.wire}) << int(c.layout) << " " << int(c.nup);
   }
 }
 
@@ -436,14 +436,14 @@ TEST_F(LayoutItems, ListKindRefineAndProperty325) {
     dev.SetSettings(settings_field::MediaFlags, 2);
     dev.SetProperty(kItmPropSpecialPages, 3, 1);
     dev.Install<MOPE_MOP_Pkt41>("MOP_Pkt41_C66")(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2158), (Bytes{1, 7, 0, 0}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::KindList), (Bytes{1, 7, 0, 0}));
   }
   {
     Device dev;
     dev.SetSettings(settings_field::MediaFlags, 2);
     dev.SetProperty(kItmPropSpecialPages, 3, 1);
     dev.Install<MOPE_MOP_Pkt41>("MOP_Pkt41_C09")(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2158), (Bytes{1, 0x0B, 0, 0}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::KindList), (Bytes{1, 0x0B, 0, 0}));
   }
   const std::pair<WORD, int> refine[] = {{1, 2}, {2, 1}, {0, -1}, {3, -1}};
   for (auto [setting, wire] : refine) {
@@ -451,7 +451,7 @@ TEST_F(LayoutItems, ListKindRefineAndProperty325) {
     dev.SetSettings(settings_field::Refine, setting);
     dev.Install<MOPE_MOP_Pkt4B>("MOP_Pkt4B_C35")(dev.pdev(), &dev.packet);
     if (wire < 0) EXPECT_TRUE(dev.out.empty()) << setting;
-    else EXPECT_EQ(OnlyValue(dev, 2093), Bytes{static_cast<uint8_t>(wire)}) << setting;
+    else EXPECT_EQ(OnlyValue(dev, jpk_attribute::Refinement), Bytes{static_cast<uint8_t>(wire)}) << setting;
   }
   struct P325 {
     const char* variant;
@@ -464,7 +464,7 @@ TEST_F(LayoutItems, ListKindRefineAndProperty325) {
     dev.SetProperty(325, c.value, 1);
     dev.Install<MOPE_MOP_Pkt4C>(c.variant)(dev.pdev(), &dev.packet);
     if (c.wire < 0) EXPECT_TRUE(dev.out.empty()) << c.variant;
-    else EXPECT_EQ(OnlyValue(dev, 2138), Bytes{static_cast<uint8_t>(c.wire)}) << c.variant << int(c.value);
+    else EXPECT_EQ(OnlyValue(dev, jpk_attribute::TonerSaving), Bytes{static_cast<uint8_t>(c.wire)}) << c.variant << int(c.value);
   }
 }
 
@@ -474,7 +474,7 @@ TEST_F(LayoutItems, ImageSettingAndPageKind) {
     dev.SetSettings(settings_field::ImageFlags, 0x100);
     dev.SetSettings(settings_field::ImageSetting, 60);
     dev.Install<MOPE_MOP_Pkt4A>("MOP_Pkt4A_C18")(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2095), Bytes{60});
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::ImageSetting), Bytes{60});
     Device off;
     off.SetSettings(settings_field::ImageSetting, 60);
     off.Install<MOPE_MOP_Pkt4A>("MOP_Pkt4A_C18")(off.pdev());
@@ -487,7 +487,7 @@ TEST_F(LayoutItems, ImageSettingAndPageKind) {
     dev.pageKind = kind;
     dev.Install<MOPE_MOP_Pkt3E>("MOP_Pkt3E_C55")(dev.pdev());
     if (wire < 0) EXPECT_TRUE(dev.out.empty());
-    else EXPECT_EQ(OnlyValue(dev, 45), Bytes{static_cast<uint8_t>(wire)}) << count << " " << int(kind);
+    else EXPECT_EQ(OnlyValue(dev, jpk_attribute::PageKind), Bytes{static_cast<uint8_t>(wire)}) << count << " " << int(kind);
   }
 }
 
@@ -507,7 +507,7 @@ TEST_F(LayoutItems, PresetPairsByVariant) {
     dev.SetSettings(settings_field::PresetCode, c.preset);
     dev.Install<MOPE_MOP_Pkt6B>(c.variant)(dev.pdev());
     if (c.value.empty()) EXPECT_TRUE(dev.out.empty()) << c.variant << " " << c.preset;
-    else EXPECT_EQ(OnlyValue(dev, 2198), c.value) << c.variant << " " << c.preset;
+    else EXPECT_EQ(OnlyValue(dev, jpk_attribute::PresetPairs), c.value) << c.variant << " " << c.preset;
   }
 }
 
@@ -521,7 +521,7 @@ TEST_F(BookletItems, GutterShiftSteps) {
     dev.SetSettings(settings_field::GutterFlags, 0x02 | 0x04 | 0x10);
     dev.SetSettings(settings_field::GutterValue, static_cast<WORD>(gutter));
     dev.Install<MOPE_MOP_GutterShift>("MOP_GutterShift_C55")(dev.pdev());
-    const Bytes v = OnlyValue(dev, 2337);
+    const Bytes v = OnlyValue(dev, jpk_attribute::GutterShift);
     xlstream::PacketValueReader r(v);
     EXPECT_EQ(r.byte(), 2);
     EXPECT_EQ(r.dword(), wire) << gutter;
@@ -546,7 +546,7 @@ TEST_F(BookletItems, GutterShiftSteps) {
     dev.SetSettings(settings_field::GutterValue, 15);
     dev.Install<MOPE_MOP_GutterShift>("MOP_GutterShift_C55")(dev.pdev());
     if (c.value.empty()) EXPECT_TRUE(dev.out.empty()) << c.flags;
-    else EXPECT_EQ(OnlyValue(dev, 2337), c.value) << c.flags;
+    else EXPECT_EQ(OnlyValue(dev, jpk_attribute::GutterShift), c.value) << c.flags;
   }
 }
 
@@ -563,13 +563,13 @@ TEST_F(BookletItems, BookletSwitchAndSetCount) {
     dev.SetProperty(kItmPropLayoutFlags, c.layoutFlags, 4);
     dev.Install<MOPE_MOP_Pkt37>("MOP_Pkt37_C55")(dev.pdev());
     if (c.wire < 0) EXPECT_TRUE(dev.out.empty());
-    else EXPECT_EQ(OnlyValue(dev, 2314), Bytes{static_cast<uint8_t>(c.wire)}) << int(c.layout) << " " << c.layoutFlags;
+    else EXPECT_EQ(OnlyValue(dev, jpk_attribute::BookletSwitch), Bytes{static_cast<uint8_t>(c.wire)}) << int(c.layout) << " " << c.layoutFlags;
   }
   Device sets;
   sets.SetSettings(settings_field::SettingsFlags, 0x400000);
   sets.SetSettings(settings_field::SetCount, 12);
   sets.Install<MOPE_MOP_Pkt38>("MOP_Pkt38_C55")(sets.pdev());
-  EXPECT_EQ(OnlyValue(sets, 2328), (Bytes{0, 12}));
+  EXPECT_EQ(OnlyValue(sets, jpk_attribute::SetCount), (Bytes{0, 12}));
   Device booklet;
   booklet.SetSettings(settings_field::SettingsFlags, 0x400000);
   booklet.SetProperty(kItmPropPageLayout, 2, 1);
@@ -584,7 +584,7 @@ TEST_F(BookletItems, TrimShiftAndAdjustments) {
     dev.SetSettings(settings_field::PerfectBinding, 1);
     dev.SetSettings(settings_field::TrimPositionAdjust, 80);
     dev.Install<MOPE_MOP_Pkt3D>("MOP_Pkt3D_C55")(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2325), (Bytes{0, 50, 0xFF, 0xCE, 0x7F, 0xFF, 3}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::TrimShift), (Bytes{0, 50, 0xFF, 0xCE, 0x7F, 0xFF, 3}));
   }
   {
     Device dev;
@@ -594,7 +594,7 @@ TEST_F(BookletItems, TrimShiftAndAdjustments) {
     dev.SetSettings(settings_field::TrimFlags, 3);
     dev.SetSettings(settings_field::TrimPosition, 20);
     dev.Install<MOPE_MOP_Pkt3D>("MOP_Pkt3D_C55")(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2325), (Bytes{0x7F, 0xFF, 0x7F, 0xFF, 0, 20, 3}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::TrimShift), (Bytes{0x7F, 0xFF, 0x7F, 0xFF, 0, 20, 3}));
     Device off;
     off.SetDeviceLevel(6);
     off.SetSettings(settings_field::TrimFlags, 0);
@@ -614,11 +614,11 @@ TEST_F(BookletItems, TrimShiftAndAdjustments) {
     dev.Install<MOPE_MOP_PerfectBindingAdjust>("MOP_PerfectBindingAdjust_C55")(dev.pdev());
     const std::vector<xldump::Packet> packets = dev.Packets();
     ASSERT_EQ(packets.size(), 3u);
-    EXPECT_EQ(packets[0].attributes.at(0).id, 2357);
+    EXPECT_EQ(packets[0].attributes.at(0).id, jpk_attribute::CoverAdjust);
     EXPECT_EQ(packets[0].attributes.at(0).value, (Bytes{0, 50, 0xFF, 0xEC}));
-    EXPECT_EQ(packets[1].attributes.at(0).id, 2358);
+    EXPECT_EQ(packets[1].attributes.at(0).id, jpk_attribute::TrimAngles);
     EXPECT_EQ(packets[1].attributes.at(0).value, (Bytes{0xFF, 0x9C, 0, 99, 0, 100, 3}));
-    EXPECT_EQ(packets[2].attributes.at(0).id, 2359);
+    EXPECT_EQ(packets[2].attributes.at(0).id, jpk_attribute::PrintPosition);
     EXPECT_EQ(packets[2].attributes.at(0).value, (Bytes{0xFF, 0xCE, 0, 0}));
     Device older;
     older.SetDeviceLevel(6);
@@ -665,7 +665,7 @@ TEST_F(BookletItems, PerfectBinderMediaNewerRecords) {
     dev.SetSettings(settings_field::CoverSheetSource, 3);
     dev.SetSettings(settings_field::CoverSheetSize, 9);
     dev.Install<MOPE_MOP_Pkt3A>("MOP_Pkt96")(dev.pdev());
-    const Bytes v = OnlyValue(dev, 2360);
+    const Bytes v = OnlyValue(dev, jpk_attribute::CoverSheet);
     xlstream::PacketValueReader r(v);
     EXPECT_EQ(r.byte(), 1);
     EXPECT_EQ(r.byte(), c.spineBytes[0]);
@@ -696,7 +696,7 @@ TEST_F(BookletItems, PerfectBinderMediaNewerRecords) {
     EXPECT_TRUE(dev.out.empty());
     dev.Install<MOPE_MOP_Pkt3B>("MOP_Pkt95")(dev.pdev());
     // A user-defined body size without its own dimensions: the map's, length first.
-    const Bytes v = OnlyValue(dev, 2361);
+    const Bytes v = OnlyValue(dev, jpk_attribute::BodyMedium);
     xlstream::PacketValueReader r(v);
     EXPECT_EQ(r.byte(), 1);
     EXPECT_EQ(r.byte(), 1);
@@ -726,7 +726,7 @@ TEST_F(BookletItems, PerfectBinderMediaOlderRecords) {
     dev.Install<MOPE_MOP_MediaDescriptor>("MOP_MediaDescriptor_C35");
     dev.Install<MOPE_MOP_Pkt3B>("MOP_Pkt3B_C55")(dev.pdev());
     // flag, media code of heavy paper, 0xFE, size 0x13, height then width, closing 2
-    EXPECT_EQ(OnlyValue(dev, 2335), (Bytes{1, 8, 0xFE, 0, 0x13, 0, 0, 0x08, 0x34, 0, 0, 0x05, 0xC8, 2}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::BindingBodyMedium), (Bytes{1, 8, 0xFE, 0, 0x13, 0, 0, 0x08, 0x34, 0, 0, 0x05, 0xC8, 2}));
   }
   {
     Device dev;
@@ -737,7 +737,7 @@ TEST_F(BookletItems, PerfectBinderMediaOlderRecords) {
     dev.SetSettings(settings_field::CoverSheetSource, 404);
     dev.SetSettings(settings_field::CoverSheetSize, 9);
     dev.Install<MOPE_MOP_Pkt3A>("MOP_Pkt3A_C55")(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2338), (Bytes{1, 1, 1, 0xB8, 8, 0xFE, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::BindingCoverSheet), (Bytes{1, 1, 1, 0xB8, 8, 0xFE, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3}));
   }
   profiles_test::InstallFakeServices();
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "encoding/jobattr/jpk_items.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/op_bindings.h"
@@ -56,7 +57,7 @@ TEST_F(OutputHandling, OutputBinByVariantAndDevice) {
     if (c.wire.empty()) {
       EXPECT_TRUE(dev.out.empty());
     } else {
-      EXPECT_EQ(OnlyValue(dev, 2009), c.wire);
+      EXPECT_EQ(OnlyValue(dev, jpk_attribute::OutputKind), c.wire);
     }
   }
 }
@@ -70,7 +71,7 @@ TEST_F(OutputHandling, MediaTestsOfTheC16AndC17Families) {
     dev.SetSettings(settings_field::MediaFlags, 0x02);
     dev.SetSettings(settings_field::MediaType4, 4);
     MOP_OutputBin_C17(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2009), (Bytes{18, 1, 0, 0, 0}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::OutputKind), (Bytes{18, 1, 0, 0, 0}));
   }
   {
     SCOPED_TRACE("C16: flag 0x4000 on kind 0x15");
@@ -78,7 +79,7 @@ TEST_F(OutputHandling, MediaTestsOfTheC16AndC17Families) {
     dev.SetPrivate(private_field::FinisherCode, 0x15);
     dev.SetSettings(settings_field::SettingsFlags, 0x4000);
     MOP_OutputBin_C16(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2009), (Bytes{18, 1, 0, 0, 0}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::OutputKind), (Bytes{18, 1, 0, 0, 0}));
   }
   {
     SCOPED_TRACE("C16: kind 0x14 without flag 0x08 makes no test");
@@ -87,7 +88,7 @@ TEST_F(OutputHandling, MediaTestsOfTheC16AndC17Families) {
     dev.SetSettings(settings_field::SettingsFlags, 0x4000);
     dev.SetProperty(kItmPropSpecialPages, 3, 1);
     MOP_OutputBin_C16(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2009), (Bytes{23, 0, 0, 0, 0}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::OutputKind), (Bytes{23, 0, 0, 0, 0}));
   }
   {
     SCOPED_TRACE("C16: plain paper as the special media does not match");
@@ -96,7 +97,7 @@ TEST_F(OutputHandling, MediaTestsOfTheC16AndC17Families) {
     dev.pageMediaFlag = 1;
     dev.SetSettings(settings_field::MediaType5, 2);
     MOP_OutputBin_C16(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2009), (Bytes{23, 0, 0, 0, 0}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::OutputKind), (Bytes{23, 0, 0, 0, 0}));
   }
 }
 
@@ -120,7 +121,7 @@ TEST_F(OutputHandling, TrimmingOnlyForItsPaperSizes) {
     dev.SetSettings(settings_field::TrimPosition, 0x0102);
     reinterpret_cast<MOP_Trimming_Fn>(op->proc)(dev.pdev(), c.paper);
     if (c.sent) {
-      EXPECT_EQ(OnlyValue(dev, 2247), (Bytes{0x01, 0x02, 3}));
+      EXPECT_EQ(OnlyValue(dev, jpk_attribute::TrimmingPosition), (Bytes{0x01, 0x02, 3}));
     } else {
       EXPECT_TRUE(dev.out.empty());
     }
@@ -172,7 +173,7 @@ TEST_F(OutputHandling, SortOffsetSteps) {
     dev.specialJob = c.specialJob;
     if (c.entry46) dev.ops.entry[MOPE_MOP_Pkt38] = MOP_Proc<MOPE_MOP_Pkt38>(&NoOp);
     c.op(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2122), Bytes{c.wire});
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::SortOffsetMode), Bytes{c.wire});
   }
 }
 
@@ -182,7 +183,7 @@ TEST_F(OutputHandling, SortOffsetOfTheC25FinisherDevice) {
     dev.SetPrivate(private_field::FinisherCode, 0x1B);
     dev.SetProperty(kItmPropFinishing, finishing, 4);
     MOP_SortOffset_C25(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2122), Bytes{finishing ? BYTE{4} : BYTE{2}});
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::SortOffsetMode), Bytes{finishing ? BYTE{4} : BYTE{2}});
   }
 }
 
@@ -192,11 +193,11 @@ TEST_F(OutputHandling, PrintFaceAndFixedItem) {
     ItemDevice dev;
     dev.SetSettings(settings_field::PrintFace, face);
     MOP_PrintFace_C35(dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2123), Bytes{wire}) << int(face);
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::PrintFace), Bytes{wire}) << int(face);
   }
   ItemDevice dev;
   MOP_Pkt2D_C10(dev.pdev());
-  EXPECT_EQ(OnlyValue(dev, 2195), (Bytes{1, 0, 0, 0, 0}));
+  EXPECT_EQ(OnlyValue(dev, jpk_attribute::FixedSwitch), (Bytes{1, 0, 0, 0, 0}));
 }
 
 void FillDescriptor(PDEV*, MediaCode* code, CustomSize* size, USHORT, USHORT) {
@@ -221,10 +222,10 @@ TEST_F(OutputHandling, MixedSizePage) {
     SCOPED_TRACE("outside mixed-size mode");
     ItemDevice dev;
     MixedSizePage("MOP_MixedSizePage_C35", dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2213), (Bytes{0xFE, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::MixedSizeSheet), (Bytes{0xFE, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3}));
     ItemDevice dev10;
     MixedSizePage("MOP_MixedSizePage_C10", dev10.pdev());
-    EXPECT_EQ(OnlyValue(dev10, 2213), (Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 3}));
+    EXPECT_EQ(OnlyValue(dev10, jpk_attribute::MixedSizeSheet), (Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 3}));
   }
   const std::pair<SHORT, BYTE> classes[] = {{8, 1}, {11, 2}, {9, 3}};
   for (auto [paper, sizeClass] : classes) {
@@ -234,7 +235,7 @@ TEST_F(OutputHandling, MixedSizePage) {
     dev.page.paperSizeId = paper;
     dev.ops.entry[MOPE_MOP_MediaDescriptor] = MOP_Proc<MOPE_MOP_MediaDescriptor>(&FillDescriptor);
     MixedSizePage("MOP_MixedSizePage_C35", dev.pdev());
-    EXPECT_EQ(OnlyValue(dev, 2213), (Bytes{0xFE, 0xFE, 0x12, 0x34, 0, 0, 0x08, 0x34, 0, 0, 0x0B, 0x9A, sizeClass}));
+    EXPECT_EQ(OnlyValue(dev, jpk_attribute::MixedSizeSheet), (Bytes{0xFE, 0xFE, 0x12, 0x34, 0, 0, 0x08, 0x34, 0, 0, 0x0B, 0x9A, sizeClass}));
   }
 }
 

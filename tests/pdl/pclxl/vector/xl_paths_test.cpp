@@ -175,6 +175,32 @@ TEST(XlPaths, ModelPointLimits) {
   EXPECT_TRUE(PDL_CheckPointLimit(other.pdev(), 1000000, 2));
 }
 
+// Two groups of models swap their limits with the path-limits feature bit (0x20000) of the
+// capability word; the others keep theirs whatever the bit says.
+TEST(XlPaths, PointLimitsFollowTheFeatureBitWhereTheModelSaysSo) {
+  struct Case {
+    DWORD model;
+    bool feature;
+    DWORD polyline, path, bezier;
+  };
+  const Case cases[] = {
+      {2065, false, 32767, 32767, 4095}, {2065, true, 16386, 18726, 4095},
+      {2072, false, 16386, 18726, 4095}, {2072, true, 32767, 32767, 4095},
+      {2046, false, 32767, 4095, 1500},  {2046, true, 32767, 4095, 1500},
+      {2084, true, 16386, 18726, 4095},  {2091, true, 32767, 32767, 4095},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "model " << c.model << (c.feature ? " with" : " without") << " the bit");
+    VecDevice d(false, c.model);
+    d.dev.SetPrivateField(private_field::CapabilityWord, c.feature ? 0x20000 : 0);
+    const DWORD limits[] = {c.polyline, c.path, c.bezier};
+    for (DWORD kind = 1; kind <= 3; ++kind) {
+      EXPECT_TRUE(PDL_CheckPointLimit(d.pdev(), limits[kind - 1] - 1, kind)) << "form " << kind;
+      EXPECT_FALSE(PDL_CheckPointLimit(d.pdev(), limits[kind - 1], kind)) << "form " << kind;
+    }
+  }
+}
+
 TEST(XlPaths, ClipToPathOnceAndOnlyWhereItMeets) {
   VecDevice d;
   const RECTL parts[2] = {{0, 0, 100, 50}, {0, 50, 50, 100}};

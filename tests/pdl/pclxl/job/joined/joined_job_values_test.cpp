@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "encoding/jobattr/jpk_items.h"
 #include "encoding/jobattr/jpk_output.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
@@ -82,9 +83,9 @@ TEST(JoinedJobValues, TheFirstPassOfASpecialJobSendsNeutralSectionValues) {
     PrintTwoPages(d);
     const JobView v(d.dev.output);
     ASSERT_TRUE(v.ok()) << v.errorText();
-    EXPECT_EQ(FinishingValue(v, 2007), c.copies);
-    EXPECT_EQ(FinishingValue(v, 2015), c.duplex);
-    EXPECT_EQ(FinishingValue(v, 2017), c.gutter);
+    EXPECT_EQ(FinishingValue(v, jpk_attribute::Copies), c.copies);
+    EXPECT_EQ(FinishingValue(v, jpk_attribute::DuplexMode), c.duplex);
+    EXPECT_EQ(FinishingValue(v, jpk_attribute::BindingShift), c.gutter);
   }
 }
 
@@ -116,7 +117,7 @@ TEST(JoinedJobValues, TheAttribute2093WordGoesOutOnlyWhenItHasAValue) {
     PrintTwoPages(d);
     const JobView v(d.dev.output);
     ASSERT_TRUE(v.ok()) << v.errorText();
-    EXPECT_EQ(FinishingValue(v, 2093), c.sent);
+    EXPECT_EQ(FinishingValue(v, jpk_attribute::Refinement), c.sent);
   }
 }
 
@@ -140,7 +141,7 @@ TEST(JoinedJobValues, AnNupLayoutNotAtAFixedScaleTurnsTheGutter) {
     PrintTwoPages(d);
     const JobView v(d.dev.output);
     ASSERT_TRUE(v.ok()) << v.errorText();
-    EXPECT_EQ(FinishingValue(v, 2017), c.gutter);
+    EXPECT_EQ(FinishingValue(v, jpk_attribute::BindingShift), c.gutter);
   }
 }
 

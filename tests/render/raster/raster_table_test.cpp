@@ -1,4 +1,4 @@
-// Slot table A: where each function id lands, that only empty slots are filled, that a forward
+// The raster table: where each function id lands, that only empty slots are filled, that a forward
 // records the call as a raster-path call for the renderer's method and restores the record,
 // and what the colour session answers without its engines or with a translation table only.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/fonts/glyph_scaling.h"
+#include "core/transform/glyph_scaling.h"
 
 #include <cmath>
 #include <cstddef>

@@ -54,7 +54,7 @@ PCWSTR CFG_GetHostModuleName(DCI* iface) { return CFG_GetHostModuleNameCached(Ob
 
 DWORD CFG_CallModuleSlot30(DCI* iface, PCWSTR fontName) {
   ConfigObject* o = Obj(iface);
-  auto fontId = CFG_ModuleSlot<PFN_MDL_GetFontId>(o, 30);
+  auto fontId = CFG_ModuleSlot<PFN_MDL_GetFontId>(o, MDLFN_GetFontId);
   if (fontName == nullptr || fontId == nullptr) return 0;
   return fontId(&o->host, fontName) & 0xFFFF;
 }
@@ -79,7 +79,7 @@ PaperSourceRecord* SourceList(ConfigObject* o, DWORD rebuild) {
     o->sourceListSize = 0;
   }
   if (o->sourceList == nullptr) {
-    auto build = CFG_ModuleSlot<PFN_MDL_GetPaperSourceList>(o, 52);
+    auto build = CFG_ModuleSlot<PFN_MDL_GetPaperSourceList>(o, MDLFN_GetPaperSourceList);
     if (build != nullptr) {
       DWORD size = 0;
       PaperSourceRecord* list = build(&o->host, &size);
@@ -249,7 +249,7 @@ BOOL CFG_SetDeviceOptionItem(DCI* iface, void* data, DWORD item, DWORD value, DW
 
 DWORD CFG_DeviceCapabilities(DCI* iface, PCWSTR deviceName, DWORD capability, PVOID output, DEVMODEW* devmode) {
   ConfigObject* o = Obj(iface);
-  auto caps = CFG_ModuleSlot<PFN_MDL_DeviceCapabilities>(o, 50);
+  auto caps = CFG_ModuleSlot<PFN_MDL_DeviceCapabilities>(o, MDLFN_DeviceCapabilities);
   if (caps == nullptr) return 0;
   return caps(&o->host, CFG_GetPrinterHandle(o), o->printerName, deviceName, capability, output, devmode);
 }

@@ -1,5 +1,6 @@
-// Table A: the raster path's forwards and colour-session functions by function id, installed at
-// device set-up after the PDL module's entries and the core's defaults and before table B.
+// The raster table: the raster path's forwards and colour-session functions by function id,
+// installed at device set-up after the PDL module's entries and the core's defaults and before
+// the vector table.
 #include "contracts/function_cast.h"
 #include "render/rendering_interface.h"
 #include "contracts/device/slot_table.h"

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "contracts/services/gdi_services_interface.h"
-#include "core/transform/page_transform_switch.h"
 #include "contracts/device/pdev.h"
+#include "contracts/rop3.h"
 #include "plat/heap.h"
-#include "core/drawing/call_recording.h"
+#include "core/callrecord/call_recording.h"
 
 namespace {
 
@@ -63,18 +63,6 @@ constexpr RecordedCall kLineToSubCall = {INDEX_DrvLineTo, 9, ClassRule::Graphics
 const RecordedCall* FindSubCall(DWORD iDdi) {
   return iDdi == kLineToSubCall.iDdi ? &kLineToSubCall : FindRecordedCall(iDdi);
 }
-
-// The sixteen ROP3 codes that ignore the source, as a 256-bit table.
-struct RopTable {
-  DWORD bits[8];
-  constexpr RopTable() : bits{} {
-    constexpr BYTE kNoSource[] = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
-                                  0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
-    for (BYTE rop : kNoSource) bits[rop >> 5] |= 1u << (rop & 31);
-  }
-  constexpr bool IgnoresSource(DWORD rop3) const { return (bits[(rop3 >> 5) & 7] >> (rop3 & 31)) & 1u; }
-};
-constexpr RopTable kRopTable;
 
 ULONG_PTR ReadArgument(const RecordedCall& call, void* const* ppArgs, DWORD n) {
   const void* address = ppArgs[n - 1];
@@ -181,10 +169,12 @@ DWORD DdiRec_ArgumentCount(DWORD iDdi) {
   return call != nullptr ? call->cArgs : 0;
 }
 
-BOOL DdiRec_Rop3UsesSource(DWORD rop3) { return kRopTable.IgnoresSource(rop3 & 0xFF) ? FALSE : TRUE; }
+BOOL DdiRec_Rop3UsesSource(DWORD rop3) { return Rop3UsesSource(rop3 & 0xFF) ? TRUE : FALSE; }
 
 DWORD DdiRec_Record(PDEV* pdev, DWORD iDdi, void* const* ppArgs) {
-  return DdiRec_RecordThrough(pdev, iDdi, ppArgs, nullptr);
+  const DWORD dwResult = DdiRec_RecordThrough(pdev, iDdi, ppArgs, nullptr);
+  if (dwResult != 0) DdiRec_NoteClip(pdev, iDdi, DdiRec_Clip(pdev));
+  return dwResult;
 }
 
 DWORD DdiRec_RecordThrough(PDEV* pdev, DWORD iDdi, void* const* ppArgs, PFN_DdiRecArgs pfnArgs) {
@@ -197,8 +187,27 @@ DWORD DdiRec_RecordThrough(PDEV* pdev, DWORD iDdi, void* const* ppArgs, PFN_DdiR
   if (pfnArgs != nullptr && !pfnArgs(pdev, iDdi, record)) return 0;
   record.objectClass = ObjectClassOf(*call, record);
   MeasureCall(pdev, *call);
-  XF_NoteClip(pdev, iDdi, ArgAs<CLIPOBJ>(record, call->iClip));
   return 1;
+}
+
+CLIPOBJ* DdiRec_Clip(const PDEV* pdev) {
+  if (pdev == nullptr) return nullptr;
+  const DdiCallRecord& record = pdev->CallRecord;
+  const RecordedCall* call = FindRecordedCall(record.entryIndex);
+  return call != nullptr ? ArgAs<CLIPOBJ>(record, call->iClip) : nullptr;
+}
+
+BOOL DdiRec_NoteClip(PDEV* pdev, DWORD iDdi, CLIPOBJ* pco) {
+  if (pdev == nullptr || pco == nullptr) return FALSE;
+  if ((pdev->Caps[PDEV_CAPS_FLCAPS2] & PDEV_FLCAPS2_PAGE_TRANSFORM) == 0) return FALSE;
+  ClipMemo& memo = pdev->Clip;
+  const BOOL bSame = pdev->bXformMode && pco->iUniq != 0 && memo.iLastUniq != 0 && memo.iLastUniq == pco->iUniq &&
+                     memo.iLastDdi == iDdi && memo.iLastComplexity == pco->iDComplexity;
+  memo.bSameClip = bSame ? 1 : 0;
+  memo.iLastDdi = iDdi;
+  memo.iLastUniq = pco->iUniq;
+  memo.iLastComplexity = pco->iDComplexity;
+  return TRUE;
 }
 
 DWORD DdiRec_RecordDone(PDEV*, DWORD, void* const*) { return 1; }

@@ -82,11 +82,11 @@ BOOL BuildFromScratch(ConfigObject* o, DEVMODEW* devmode) {
                              d->general.modelName};
   DM_InitPrivateHeader(devmode, header);
   // Every from-scratch build gets the public defaults, not only the first one.
-  if (auto publicDefaults = CFG_ModuleSlot<PFN_HOST_SetPublicDefaults>(o, 57)) publicDefaults(&o->host, devmode);
+  if (auto publicDefaults = CFG_ModuleSlot<PFN_HOST_SetPublicDefaults>(o, MDLFN_SetPublicDefaults)) publicDefaults(&o->host, devmode);
   InitBlock20000(o, devmode);
   for (DWORD id = BLOCK_30000; id <= BLOCK_C0000; id += 0x10000)
     if (BYTE* block = DM_BlockInDevmode(devmode, id)) DM_InitFixedBlock(block, id, o->defaultSettingsName);
-  if (auto moduleDefaults = CFG_ModuleSlot<PFN_MDL_SetDefaultDevmode>(o, 2)) {
+  if (auto moduleDefaults = CFG_ModuleSlot<PFN_MDL_SetDefaultDevmode>(o, MDLFN_SetDefaultDevmode)) {
     if (!moduleDefaults(&o->host, devmode)) return FALSE;
   }
   // The extension's part lies behind the module's settings, inside the internal size.

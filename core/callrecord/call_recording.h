@@ -15,9 +15,17 @@ DWORD DdiRec_Record(PDEV* pdev, DWORD iDdi, void* const* ppArgs);
 DWORD DdiRec_RecordDone(PDEV* pdev, DWORD iDdi, void* const* ppArgs);
 
 // The pre-hook's steps with a step that replaces the arguments just read, before the call is
-// classified, measured and its clip noted; a step that fails ends the hook with 0.
+// classified and measured; a step that fails ends the hook with 0. The hook that calls it notes
+// the clip afterwards, each in its own way.
 using PFN_DdiRecArgs = BOOL (*)(PDEV* pdev, DWORD iDdi, DdiCallRecord& record);
 DWORD DdiRec_RecordThrough(PDEV* pdev, DWORD iDdi, void* const* ppArgs, PFN_DdiRecArgs pfnArgs);
+
+// The clip argument of the recorded call, as the record holds it; NULL for a call without one.
+CLIPOBJ* DdiRec_Clip(const PDEV* pdev);
+// The clip-repeat memo of a device with the page-transform capability: whether this clip repeats
+// the previous call's (service 89 reads the answer), then this clip becomes the one to compare
+// with. FALSE, with nothing noted, for a NULL clip or without the capability.
+BOOL DdiRec_NoteClip(PDEV* pdev, DWORD iDdi, CLIPOBJ* pco);
 
 // The same pair with the page transform on.
 DWORD DdiRec_RecordTransformed(PDEV* pdev, DWORD iDdi, void* const* ppArgs);

@@ -5,11 +5,11 @@
 #include "contracts/function_cast.h"
 #include "core/transform/page_transform_switch.h"
 #include "contracts/device/pdev.h"
-#include "core/device/renderer_entries.h"
+#include "core/services/renderer_entries.h"
 #include "contracts/services/service_objects.h"
 #include "plat/heap.h"
 #include "core/services/service_providers.h"
-#include "core/services/gdi_services_provider.h"
+#include "core/transform/gdi_services_provider.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ BOOL GDIIF_EraseArea(GDIIF self, SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
   PDEV* pdev = self != nullptr ? self->pdev : nullptr;
   if (pdev != nullptr && pdev->pRenderer != nullptr) {
     using Erase = BOOL (*)(PDEV*, PVOID, RECTL*);
-    auto erase = EntryAs<Erase>(RDR_Entry(pdev, RDR_ENTRY_ERASE_AREA));
+    auto erase = EntryAs<Erase>(RDR_Entry(pdev, RDR_ENTRY_ERASE_SURFACE));
     if (erase == nullptr) return FALSE;
     return erase(pdev, XF_GetOriginalObject(pdev, pso), prcl);
   }
