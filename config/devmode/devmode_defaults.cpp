@@ -1,11 +1,14 @@
 #include "config/devmode/devmode_defaults.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
 
 namespace {
+
+BYTE* Field(BYTE* block, DevmodeItem item) { return block + DM_ItemOffset(item); }
 
 inline constexpr char16_t kArial[] = u"Arial";
 inline constexpr char kProfileName[] = "\\KYPR42.ICC";
@@ -60,43 +63,42 @@ BYTE DM_ColourModeByte(DWORD descriptionColourMode, SHORT publicColor) {
   }
 }
 
-void DM_InitBlock20000(BYTE* block, const Block20000Defaults& values) {
-  std::memset(block, 0, DM_BlockSize(BLOCK_20000));
-  DM_StoreU32(block + dmb2::kFlags, 0x40);
-  DM_StoreU16(block + dmb2::kWord4, 1);
+void DM_InitBlock20000(BYTE* block, const PageSetupDefaults& values) {
+  std::memset(block, 0, DM_BlockSize(DevmodeBlock::PageSetup));
+  DM_StoreU32(block + dmb2::kDeviceFlags, 0x40);
+  DM_StoreU16(block + dmb2::kOutputMode, 1);
   StorePaperSelection(block + dmb2::kFirstPaper, values.paper);
   StorePaperSelection(block + dmb2::kSecondPaper, values.paper);
-  DM_StoreU32(block + dmb2::kFlags80, 0x818201);
+  DM_StoreU32(block + dmb2::kRenderingFlags, 0x818201);
   DM_StoreU16(block + dmb2::kResolution, static_cast<WORD>(values.resolution));
   DWORD shift = values.resolutionShift < 16 ? values.resolutionShift : 0;
   DM_StoreU16(block + dmb2::kScaledResolution, static_cast<WORD>(values.resolution) << shift);
   block[dmb2::kColourMode] = DM_ColourModeByte(values.descriptionColourMode, values.publicColor);
-  block[dmb2::kByte89] = 0;
-  block[dmb2::kByte90] = 1;
-  block[dmb2::kByte91] = 1;
+  block[dmb2::kRenderPath] = 0;
+  block[dmb2::kRenderBitsPerPixel] = 1;
+  block[dmb2::kOutputBitsPerPixel] = 1;
   DM_StoreU32(block + dmb2::kSavedIcmMethod, 1);
 }
 
 void DM_InitBlock30000(BYTE* block) {
-  std::memset(block, 0, DM_BlockSize(BLOCK_30000));
-  DM_StoreU16(block + 0, 100);
-  block[16] = 1;
-  block[20] = 1;
-  DM_StoreU16(block + 22, 1);
-  DM_StoreU16(block + 24, 1);
-  DM_StoreU16(block + 26, 1);
-  StoreFontRecord(block + 32, 11, 400);
+  std::memset(block, 0, DM_BlockSize(DevmodeBlock::PageLayout));
+  DM_StoreU16(Field(block, DevmodeItem::ScalePercent), 100);
+  *Field(block, DevmodeItem::LayoutOption16) = 1;
+  *Field(block, DevmodeItem::LayoutOption20) = 1;
+  for (DevmodeItem item : {DevmodeItem::LayoutOption22, DevmodeItem::LayoutOption24, DevmodeItem::LayoutOption26})
+    DM_StoreU16(Field(block, item), 1);
+  StoreFontRecord(Field(block, DevmodeItem::TextFont), 11, 400);
 }
 
 void DM_InitBlock40000(BYTE* block) {
-  std::memset(block, 0, DM_BlockSize(BLOCK_40000));
-  DM_StoreU16(block + 0, 1);
-  block[5] = 1;
-  block[8] = 100;
+  std::memset(block, 0, DM_BlockSize(DevmodeBlock::Quality));
+  DM_StoreU16(Field(block, DevmodeItem::ColourSelection), 1);
+  *Field(block, DevmodeItem::RenderOption) = 1;
+  *Field(block, DevmodeItem::ImageProcessingLevel) = 100;
 }
 
 void DM_InitBlock50000(BYTE* block) {
-  std::memset(block, 0, DM_BlockSize(BLOCK_50000));
+  std::memset(block, 0, DM_BlockSize(DevmodeBlock::ColourMatching));
   static constexpr DWORD kParts[3] = {32, 88, 144};
   static constexpr BYTE kOptions[3][4] = {{0, 2, 1, 0}, {0, 2, 1, 0}, {0, 0, 1, 0}};
   for (DWORD i = 0; i < 3; ++i) {
@@ -108,47 +110,48 @@ void DM_InitBlock50000(BYTE* block) {
 }
 
 void DM_InitBlock60000(BYTE* block) {
-  std::memset(block, 0, DM_BlockSize(BLOCK_60000));
-  block[4] = 9;
-  DM_StoreU16(block + 8, 0xFFFF);
+  std::memset(block, 0, DM_BlockSize(DevmodeBlock::Finishing));
+  *Field(block, DevmodeItem::StaplePosition) = 9;
+  DM_StoreU16(Field(block, DevmodeItem::FinishingOption8), 0xFFFF);
 }
 
-void DM_InitBlock70000(BYTE* block) { std::memset(block, 0, DM_BlockSize(BLOCK_70000)); }
+void DM_InitBlock70000(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::JobFile)); }
 
 void DM_InitBlock80000(BYTE* block) {
-  std::memset(block, 0, DM_BlockSize(BLOCK_80000));
-  DM_StoreU32(block + 0, 18);
-  StoreFontRecord(block + 132, 600, 400);
-  DM_StoreU32(block + 212, 0x808080);
+  std::memset(block, 0, DM_BlockSize(DevmodeBlock::Watermark));
+  DM_StoreU32(Field(block, DevmodeItem::WatermarkFlags), 18);
+  StoreFontRecord(Field(block, DevmodeItem::WatermarkFont), 600, 400);
+  DM_StoreU32(Field(block, DevmodeItem::WatermarkColour), 0x808080);
 }
 
 void DM_InitBlock90000(BYTE* block) {
-  std::memset(block, 0, DM_BlockSize(BLOCK_90000));
-  static constexpr DWORD kSourceIds[4] = {6, 8, 10, 14};
-  for (DWORD offset : kSourceIds) DM_StoreU16(block + offset, 7);
-  DM_StoreU16(block + 12, 4);
+  std::memset(block, 0, DM_BlockSize(DevmodeBlock::PaperSources));
+  for (DevmodeItem source : {DevmodeItem::FirstSourceId, DevmodeItem::SecondSourceId, DevmodeItem::ThirdSourceId,
+                             DevmodeItem::InterleaveSourceId})
+    DM_StoreU16(Field(block, source), 7);
+  DM_StoreU16(Field(block, DevmodeItem::MediaType), 4);
 }
 
-void DM_InitBlockA0000(BYTE* block) { std::memset(block, 0, DM_BlockSize(BLOCK_A0000)); }
+void DM_InitBlockA0000(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::Tray)); }
 
 void DM_InitBlockB0000(BYTE* block, PCWSTR settingsName) {
   DM_StoreWideText(block, 32, settingsName != nullptr ? settingsName : kDefaultSettingsName);
 }
 
-void DM_InitBlockC0000(BYTE* block) { std::memset(block, 0, DM_BlockSize(BLOCK_C0000)); }
+void DM_InitBlockC0000(BYTE* block) { std::memset(block, 0, DM_BlockSize(DevmodeBlock::StoredJob)); }
 
 BOOL DM_InitFixedBlock(BYTE* block, DWORD blockId, PCWSTR settingsName) {
   switch (blockId) {
-    case BLOCK_30000: DM_InitBlock30000(block); return TRUE;
-    case BLOCK_40000: DM_InitBlock40000(block); return TRUE;
-    case BLOCK_50000: DM_InitBlock50000(block); return TRUE;
-    case BLOCK_60000: DM_InitBlock60000(block); return TRUE;
-    case BLOCK_70000: DM_InitBlock70000(block); return TRUE;
-    case BLOCK_80000: DM_InitBlock80000(block); return TRUE;
-    case BLOCK_90000: DM_InitBlock90000(block); return TRUE;
-    case BLOCK_A0000: DM_InitBlockA0000(block); return TRUE;
-    case BLOCK_B0000: DM_InitBlockB0000(block, settingsName); return TRUE;
-    case BLOCK_C0000: DM_InitBlockC0000(block); return TRUE;
+    case DM_Id(DevmodeBlock::PageLayout): DM_InitBlock30000(block); return TRUE;
+    case DM_Id(DevmodeBlock::Quality): DM_InitBlock40000(block); return TRUE;
+    case DM_Id(DevmodeBlock::ColourMatching): DM_InitBlock50000(block); return TRUE;
+    case DM_Id(DevmodeBlock::Finishing): DM_InitBlock60000(block); return TRUE;
+    case DM_Id(DevmodeBlock::JobFile): DM_InitBlock70000(block); return TRUE;
+    case DM_Id(DevmodeBlock::Watermark): DM_InitBlock80000(block); return TRUE;
+    case DM_Id(DevmodeBlock::PaperSources): DM_InitBlock90000(block); return TRUE;
+    case DM_Id(DevmodeBlock::Tray): DM_InitBlockA0000(block); return TRUE;
+    case DM_Id(DevmodeBlock::SettingsName): DM_InitBlockB0000(block, settingsName); return TRUE;
+    case DM_Id(DevmodeBlock::StoredJob): DM_InitBlockC0000(block); return TRUE;
     default: return FALSE;
   }
 }

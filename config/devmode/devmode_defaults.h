@@ -15,7 +15,7 @@ struct DevmodeHeaderValues {
   PCWSTR modelName;    // may be null
 };
 
-// The paper of both paper selections of block 0x20000.
+// The paper of both paper selections of the page-setup block.
 struct PaperSelectionValues {
   SHORT paperId;
   BOOL hasRecord;  // FALSE: size and area stay 0
@@ -25,7 +25,7 @@ struct PaperSelectionValues {
   WORD checksum;
 };
 
-struct Block20000Defaults {
+struct PageSetupDefaults {
   PaperSelectionValues paper;
   SHORT resolution;
   DWORD resolutionShift;
@@ -40,21 +40,22 @@ inline constexpr char16_t kDefaultSettingsName[] = u"Default Settings";
 // size, the extension part size and the offset table alone.
 void DM_InitPrivateHeader(DEVMODEW* devmode, const DevmodeHeaderValues& values);
 
-void DM_InitBlock20000(BYTE* block, const Block20000Defaults& values);
-void DM_InitBlock30000(BYTE* block);
-void DM_InitBlock40000(BYTE* block);
-void DM_InitBlock50000(BYTE* block);
-void DM_InitBlock60000(BYTE* block);
-void DM_InitBlock70000(BYTE* block);
-void DM_InitBlock80000(BYTE* block);
-void DM_InitBlock90000(BYTE* block);
-void DM_InitBlockA0000(BYTE* block);
-void DM_InitBlockB0000(BYTE* block, PCWSTR settingsName);  // null: "Default Settings"
-void DM_InitBlockC0000(BYTE* block);
+// One per block, named by its id (DevmodeBlock gives the names).
+void DM_InitBlock20000(BYTE* block, const PageSetupDefaults& values);  // page setup
+void DM_InitBlock30000(BYTE* block);  // page layout
+void DM_InitBlock40000(BYTE* block);  // quality
+void DM_InitBlock50000(BYTE* block);  // colour matching
+void DM_InitBlock60000(BYTE* block);  // finishing
+void DM_InitBlock70000(BYTE* block);  // job options
+void DM_InitBlock80000(BYTE* block);  // watermark
+void DM_InitBlock90000(BYTE* block);  // paper sources
+void DM_InitBlockA0000(BYTE* block);  // tray
+void DM_InitBlockB0000(BYTE* block, PCWSTR settingsName);  // settings name; null: "Default Settings"
+void DM_InitBlockC0000(BYTE* block);  // stored job
 
-// Defaults of any block other than 0x20000 (which needs the printer); FALSE for 0x20000 and ids
+// Defaults of any block other than the page-setup block (which needs the printer); FALSE for that one and ids
 // that name no block.
 BOOL DM_InitFixedBlock(BYTE* block, DWORD blockId, PCWSTR settingsName);
 
-// The colour mode byte of block 0x20000 for a description default colour mode.
+// The colour mode byte of the page-setup block for a description default colour mode.
 BYTE DM_ColourModeByte(DWORD descriptionColourMode, SHORT publicColor);

@@ -6,6 +6,7 @@
 // the block's size lie inside the devmode's own declared size (dmSize + dmDriverExtra).
 #pragma once
 
+#include "contracts/config/devmode_items.h"
 #include "plat/basetypes.h"
 #include "plat/spooler.h"  // DEVMODEW and the dmFields bits
 
@@ -86,7 +87,11 @@ inline constexpr WORD kCharsetWide = 2;
 
 // Private blocks by mask bit.
 inline constexpr DWORD kBlockCount = 11;
-inline constexpr DWORD kBlockSizes[kBlockCount] = {96, 112, 12, 180, 12, 268, 228, 56, 4, 64, 36};
+inline constexpr DWORD kBlockSizes[kBlockCount] = {
+#define DM_BLOCK_SIZE(name, id, bytes) bytes,
+    DM_BLOCKS(DM_BLOCK_SIZE)
+#undef DM_BLOCK_SIZE
+};
 inline constexpr DWORD kAllBlocksMask = 0x7FF;
 inline constexpr DWORD kFullBaseSize = 1416;
 
@@ -97,20 +102,9 @@ constexpr DWORD DM_BaseSizeOfMask(DWORD mask) {
   return size;
 }
 static_assert(DM_BaseSizeOfMask(kAllBlocksMask) == kFullBaseSize, "all eleven blocks: 1416 bytes");
-static_assert(DM_BaseSizeOfMask(1) == 444, "header and block 0x20000");
+static_assert(DM_BaseSizeOfMask(1) == 444, "header and the page-setup block");
 
-inline constexpr DWORD BLOCK_20000 = 0x20000;
-inline constexpr DWORD BLOCK_30000 = 0x30000;
-inline constexpr DWORD BLOCK_40000 = 0x40000;
-inline constexpr DWORD BLOCK_50000 = 0x50000;
-inline constexpr DWORD BLOCK_60000 = 0x60000;
-inline constexpr DWORD BLOCK_70000 = 0x70000;
-inline constexpr DWORD BLOCK_80000 = 0x80000;
-inline constexpr DWORD BLOCK_90000 = 0x90000;
-inline constexpr DWORD BLOCK_A0000 = 0xA0000;
-inline constexpr DWORD BLOCK_B0000 = 0xB0000;
-inline constexpr DWORD BLOCK_C0000 = 0xC0000;
-inline constexpr DWORD kHeaderBlockId = 0x10000;
+inline constexpr DWORD kHeaderBlockId = DM_Id(DevmodeBlock::PrivateHeader);
 
 // Mask bit of a block id (its id bits 16..23), or -1 for anything that is not a block.
 constexpr INT DM_BlockIndex(DWORD id) {
@@ -121,6 +115,22 @@ constexpr DWORD DM_BlockSize(DWORD id) {
   INT index = DM_BlockIndex(id);
   return index < 0 ? 0 : kBlockSizes[index];
 }
+constexpr DWORD DM_BlockSize(DevmodeBlock block) { return DM_BlockSize(DM_Id(block)); }
+
+// Every item of the list lies inside its block (header items inside the private header); address
+// items hold no field.
+constexpr bool DM_ItemInsideBlock(DevmodeBlock block, DWORD offset, DevmodeItemKind kind, DWORD size) {
+  const DWORD bytes = DM_FieldBytes(kind, size);
+  if (kind == DevmodeItemKind::Address) return block == DevmodeBlock::PrivateHeader && offset <= DMADDR_Extension;
+  if (block == DevmodeBlock::PrivateHeader) return offset >= dmhdr::kSignature && offset + bytes <= dmhdr::kEnd;
+  return bytes > 0 && offset + bytes <= DM_BlockSize(block);
+}
+#define DM_ITEM_INSIDE(name, id, block, offset, kind, size, flags)                                  \
+  static_assert(DM_ItemInsideBlock(DevmodeBlock::block, offset, DevmodeItemKind::kind, size) &&    \
+                    DM_BlockOf(DevmodeItem::name) == DevmodeBlock::block,                        \
+                "devmode item " #name " lies outside its block");
+DM_ITEMS(DM_ITEM_INSIDE)
+#undef DM_ITEM_INSIDE
 
 // Records inside blocks.
 namespace dmrec {
@@ -143,24 +153,25 @@ inline constexpr DWORD kFontRecordSize = 80;
 static_assert(kFontFace + 2 * kFontFaceChars + 2 == kFontRecordSize, "font record is 80 bytes");
 }  // namespace dmrec
 
-// Offsets inside block 0x20000.
+// Offsets inside the page-setup block, from the item list.
 namespace dmb2 {
-inline constexpr DWORD kFlags = 0;
-inline constexpr DWORD kWord4 = 4;
-inline constexpr DWORD kOptionFlags = 8;
-inline constexpr DWORD kPagesPerSheet = 12;
-inline constexpr DWORD kArrangement = 13;
-inline constexpr DWORD kFirstPaper = 16;
-inline constexpr DWORD kSecondPaper = 48;
-inline constexpr DWORD kFlags80 = 80;
-inline constexpr DWORD kResolution = 84;
-inline constexpr DWORD kScaledResolution = 86;
-inline constexpr DWORD kColourMode = 88;
-inline constexpr DWORD kByte89 = 89;
-inline constexpr DWORD kByte90 = 90;
-inline constexpr DWORD kByte91 = 91;
-inline constexpr DWORD kSavedIcmMethod = 92;
-static_assert(kSecondPaper + dmrec::kPaperSelectionSize == kFlags80, "selections fill 16..79");
+inline constexpr DWORD kDeviceFlags = DM_ItemOffset(DevmodeItem::DeviceFlags);
+inline constexpr DWORD kOutputMode = DM_ItemOffset(DevmodeItem::OutputMode);
+inline constexpr DWORD kOptionFlags = DM_ItemOffset(DevmodeItem::PageOptionFlags);
+inline constexpr DWORD kPagesPerSheet = DM_ItemOffset(DevmodeItem::PagesPerSheet);
+inline constexpr DWORD kArrangement = DM_ItemOffset(DevmodeItem::PageArrangement);
+inline constexpr DWORD kFirstPaper = DM_ItemOffset(DevmodeItem::DocumentPaperKind);
+inline constexpr DWORD kSecondPaper = DM_ItemOffset(DevmodeItem::OutputPaperKind);
+inline constexpr DWORD kRenderingFlags = DM_ItemOffset(DevmodeItem::RenderingFlags);
+inline constexpr DWORD kResolution = DM_ItemOffset(DevmodeItem::Resolution);
+inline constexpr DWORD kScaledResolution = DM_ItemOffset(DevmodeItem::ScaledResolution);
+inline constexpr DWORD kColourMode = DM_ItemOffset(DevmodeItem::ColourMode);
+inline constexpr DWORD kRenderPath = DM_ItemOffset(DevmodeItem::RenderPath);
+inline constexpr DWORD kRenderBitsPerPixel = DM_ItemOffset(DevmodeItem::RenderBitsPerPixel);
+inline constexpr DWORD kOutputBitsPerPixel = DM_ItemOffset(DevmodeItem::OutputBitsPerPixel);
+inline constexpr DWORD kSavedIcmMethod = 92;  // no item: kept for the export of the ICM method
+static_assert(kSecondPaper + dmrec::kPaperSelectionSize == kRenderingFlags, "selections fill 16..79");
+static_assert(kOutputBitsPerPixel + 1 == kSavedIcmMethod, "the saved ICM method follows the items");
 }  // namespace dmb2
 
 // The devmode's own declared size, dmSize + dmDriverExtra (wide layout).
@@ -173,11 +184,20 @@ inline DWORD DM_GetBaseSize(DWORD mask) { return DM_LayoutBlocks(nullptr, mask);
 
 // The offset table entry of a block id (any id whose bits 16..23 name a block), 0 otherwise.
 DWORD DM_GetBlockOffset(const DEVMODEW* devmode, DWORD id);
+inline DWORD DM_GetBlockOffset(const DEVMODEW* devmode, DevmodeBlock block) {
+  return DM_GetBlockOffset(devmode, DM_Id(block));
+}
 
 // The block of that id inside the devmode, or null when the devmode lacks it or its table entry
 // points outside the devmode (below the header end or past the declared size).
 BYTE* DM_BlockInDevmode(DEVMODEW* devmode, DWORD id);
 const BYTE* DM_BlockInDevmode(const DEVMODEW* devmode, DWORD id);
+inline BYTE* DM_BlockInDevmode(DEVMODEW* devmode, DevmodeBlock block) {
+  return DM_BlockInDevmode(devmode, DM_Id(block));
+}
+inline const BYTE* DM_BlockInDevmode(const DEVMODEW* devmode, DevmodeBlock block) {
+  return DM_BlockInDevmode(devmode, DM_Id(block));
+}
 
 // TRUE when the wide internal layout can be followed safely inside a buffer of bufferSize
 // bytes: dmSize 220, the declared size within the buffer and past the header, every offset table

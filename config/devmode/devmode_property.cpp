@@ -45,7 +45,7 @@ DWORD ReadSourceScalar(const void* value, LONG size, DWORD width) {
 }  // namespace
 
 const BYTE* DM_ItemField(const DEVMODEW* devmode, DWORD itemCode) {
-  const DevmodeItem* item = DM_LookupItem(itemCode);
+  const DevmodeItemField* item = DM_LookupItem(itemCode);
   if (item == nullptr || item->kind == DevmodeItemKind::Address) return nullptr;
   const BYTE* base = BaseOf(devmode, itemCode);
   return base == nullptr ? nullptr : base + item->offset;
@@ -58,7 +58,7 @@ BOOL DM_GetProperty(const DEVMODEW* devmode, DWORD id, void* buffer, DWORD sizeA
   if (size <= 0) return FALSE;
   const BYTE* base = BaseOf(devmode, code);
   if (base == nullptr) return FALSE;
-  const DevmodeItem* item = DM_LookupItem(code);
+  const DevmodeItemField* item = DM_LookupItem(code);
   if (item == nullptr) return FALSE;
   if ((item->flags & DMITEM_NeedsExtension) && DM_LoadI16(base + dmhdr::kExtensionSize) == 0)
     return FALSE;
@@ -108,7 +108,7 @@ BOOL DM_WriteProperty(DEVMODEW* devmode, DWORD id, const void* value, DWORD size
   const LONG size = static_cast<SHORT>(sizeArg);
   BYTE* base = const_cast<BYTE*>(BaseOf(devmode, code));
   if (base == nullptr) return FALSE;
-  const DevmodeItem* item = DM_LookupItem(code);
+  const DevmodeItemField* item = DM_LookupItem(code);
   if (item == nullptr || (item->flags & DMITEM_ReadOnly)) return FALSE;
   if (item->flags & DMITEM_IgnoreWrite) return TRUE;
   BYTE* field = base + item->offset;

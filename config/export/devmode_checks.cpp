@@ -31,23 +31,25 @@ bool PaperSelectionValid(const BYTE* s) {
   return true;
 }
 
-bool Block20000Valid(const BYTE* b) {
+bool PageSetupBlockValid(const BYTE* b) {
   static const LONG kResolutions[] = {96, 150, 200, 300, 400, 600, 1200, 2400};
-  static const LONG kByte90[] = {0, 1, 3, 4, 8, 24};
-  static const LONG kByte91[] = {1, 8, 24};
-  return In(DM_LoadI16(b + 4), 1, 256) && b[12] <= 16 && b[13] <= 5 && PaperSelectionValid(b + 16) &&
-         PaperSelectionValid(b + 48) && OneOf(DM_LoadI16(b + 84), kResolutions) &&
-         OneOf(DM_LoadI16(b + 86), kResolutions) && b[88] <= 3 && b[89] <= 2 && OneOf(b[90], kByte90) &&
-         OneOf(b[91], kByte91) && KnownOrPrivate(DM_LoadI32(b + 92), 1, 4);
+  static const LONG kRenderBits[] = {0, 1, 3, 4, 8, 24};
+  static const LONG kOutputBits[] = {1, 8, 24};
+  return In(DM_LoadI16(b + dmb2::kOutputMode), 1, 256) && b[dmb2::kPagesPerSheet] <= 16 &&
+         b[dmb2::kArrangement] <= 5 && PaperSelectionValid(b + dmb2::kFirstPaper) &&
+         PaperSelectionValid(b + dmb2::kSecondPaper) && OneOf(DM_LoadI16(b + dmb2::kResolution), kResolutions) &&
+         OneOf(DM_LoadI16(b + dmb2::kScaledResolution), kResolutions) && b[dmb2::kColourMode] <= 3 &&
+         b[dmb2::kRenderPath] <= 2 && OneOf(b[dmb2::kRenderBitsPerPixel], kRenderBits) &&
+         OneOf(b[dmb2::kOutputBitsPerPixel], kOutputBits) && KnownOrPrivate(DM_LoadI32(b + dmb2::kSavedIcmMethod), 1, 4);
 }
 
-bool Block30000Valid(const BYTE* b) {
+bool PageLayoutBlockValid(const BYTE* b) {
   return (b[3] <= 3 || b[3] == 255) && b[5] <= 5 && b[6] <= 7 && b[7] <= 2 && b[17] <= 1 && DM_LoadI16(b + 18) >= 0 &&
          In(b[20], 1, 12) && In(DM_LoadI32(b + 32), 1, 72) && DM_LoadI32(b + 36) == 0 &&
          In(DM_LoadI32(b + 40), 0, 1000) && b[44] <= 1 && DM_StoredWideFits(b + 46, 32);
 }
 
-bool Block40000Valid(const BYTE* b) {
+bool QualityBlockValid(const BYTE* b) {
   static const LONG kByte8[] = {0, 50, 100, 150, 200};
   return DM_LoadI16(b) >= 0 && b[2] <= 4 && b[3] <= 2 && b[4] <= 2 && b[5] <= 9 && b[6] <= 2 && b[7] <= 2 &&
          OneOf(b[8], kByte8);
@@ -55,7 +57,7 @@ bool Block40000Valid(const BYTE* b) {
 
 bool Adjust(const BYTE* p) { return In(static_cast<signed char>(*p), -10, 10); }
 
-bool Block50000Valid(const BYTE* b) {
+bool ColourMatchingBlockValid(const BYTE* b) {
   const WORD layout = DM_LoadU16(b + 170);
   if (layout == 512) {
     for (DWORD at : {32u, 88u, 144u}) {
@@ -80,17 +82,17 @@ bool Block50000Valid(const BYTE* b) {
   return In(b[176], 1, 5) && In(b[177], 1, 5) && b[178] <= 3;
 }
 
-bool Block60000Valid(const BYTE* b) {
+bool FinishingBlockValid(const BYTE* b) {
   const LONG v = DM_LoadI16(b + 8);
   return b[4] <= 26 && b[5] <= 3 && b[6] <= 3 && b[7] <= 20 && (In(v, 1, 20) || In(v, -5, 0));
 }
 
-bool Block70000Valid(const BYTE* b) {
+bool JobOptionsBlockValid(const BYTE* b) {
   return b[4] <= 2 && b[5] <= 2 && DM_StoredAnsiFits(b + 10, 128) && DM_StoredAnsiFits(b + 138, 64) &&
          DM_StoredAnsiFits(b + 202, 64);
 }
 
-bool Block80000Valid(const BYTE* b) {
+bool WatermarkBlockValid(const BYTE* b) {
   const LONG turn = DM_LoadI16(b + 224);
   return DM_StoredWideFits(b + 4, 32) && DM_StoredWideFits(b + 68, 32) && In(DM_LoadI32(b + 132), 1, 500) &&
          In(DM_LoadI32(b + 136), -1800, 1800) && In(DM_LoadI32(b + 140), 0, 1000) && b[144] <= 1 &&
@@ -100,17 +102,17 @@ bool Block80000Valid(const BYTE* b) {
 
 bool BlockValid(DWORD id, const BYTE* b) {
   switch (id) {
-    case BLOCK_20000: return Block20000Valid(b);
-    case BLOCK_30000: return Block30000Valid(b);
-    case BLOCK_40000: return Block40000Valid(b);
-    case BLOCK_50000: return Block50000Valid(b);
-    case BLOCK_60000: return Block60000Valid(b);
-    case BLOCK_70000: return Block70000Valid(b);
-    case BLOCK_80000: return Block80000Valid(b);
-    case BLOCK_90000: return b[4] <= 5 && DM_StoredWideFits(b + 16, 18);
-    case BLOCK_A0000: return In(DM_LoadI16(b), 0, 4);
-    case BLOCK_B0000: return DM_StoredWideFits(b, 32);
-    case BLOCK_C0000: return DM_StoredAnsiFits(b + 1, 34);
+    case DM_Id(DevmodeBlock::PageSetup): return PageSetupBlockValid(b);
+    case DM_Id(DevmodeBlock::PageLayout): return PageLayoutBlockValid(b);
+    case DM_Id(DevmodeBlock::Quality): return QualityBlockValid(b);
+    case DM_Id(DevmodeBlock::ColourMatching): return ColourMatchingBlockValid(b);
+    case DM_Id(DevmodeBlock::Finishing): return FinishingBlockValid(b);
+    case DM_Id(DevmodeBlock::JobFile): return JobOptionsBlockValid(b);
+    case DM_Id(DevmodeBlock::Watermark): return WatermarkBlockValid(b);
+    case DM_Id(DevmodeBlock::PaperSources): return b[4] <= 5 && DM_StoredWideFits(b + 16, 18);
+    case DM_Id(DevmodeBlock::Tray): return In(DM_LoadI16(b), 0, 4);
+    case DM_Id(DevmodeBlock::SettingsName): return DM_StoredWideFits(b, 32);
+    case DM_Id(DevmodeBlock::StoredJob): return DM_StoredAnsiFits(b + 1, 34);
     default: return true;
   }
 }
@@ -167,7 +169,7 @@ BOOL DM_CheckPublicFields(ConfigObject*, const DEVMODEW* devmode) {
 }
 
 BOOL DM_CheckPrivateBlocks(ConfigObject* o, DEVMODEW* devmode) {
-  for (DWORD id = BLOCK_20000; id <= BLOCK_C0000; id += 0x10000) {
+  for (DWORD id = DM_Id(DevmodeBlock::PageSetup); id <= DM_Id(DevmodeBlock::StoredJob); id += 0x10000) {
     const BYTE* block = DM_BlockInDevmode(devmode, id);
     if (block != nullptr && !BlockValid(id, block)) return FALSE;
   }

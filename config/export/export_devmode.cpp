@@ -49,8 +49,8 @@ BOOL CFG_ExportInternalDevmode(ConfigObject* o, DEVMODEW* output, DEVMODEW* inte
   DM_StoreU16(out + dmhdr::kModelName + 2 * (dmhdr::kModelNameChars - 1), 0);
   std::memcpy(out + dmhdr::kExtensionSize, in + dmhdr::kExtensionSize, 2);
 
-  if (BYTE* b2 = DM_BlockInDevmode(internal, BLOCK_20000)) {
-    if (!(DM_LoadU32(b2 + dmb2::kFlags80) & kFlags80NoDriverIcm)) {
+  if (BYTE* b2 = DM_BlockInDevmode(internal, DevmodeBlock::PageSetup)) {
+    if (!(DM_LoadU32(b2 + dmb2::kRenderingFlags) & kFlags80NoDriverIcm)) {
       std::memcpy(b2 + dmb2::kSavedIcmMethod, in + dmpub::kICMMethod, 4);
       DM_StoreU32(out + dmpub::kFields, DM_LoadU32(out + dmpub::kFields) | DM_ICMMETHOD);
       DM_StoreU32(out + dmpub::kICMMethod, 3);

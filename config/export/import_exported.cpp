@@ -57,9 +57,9 @@ void CopyHeader(BYTE* dst, const BYTE* from) {
   std::memcpy(dst + dmhdr::kExtensionSize, from + dmhdr::kExtensionSize, 4);  // extension size, kind
 }
 
-void FinishBlock20000(ConfigObject* o, BYTE* dm, BYTE* b, DWORD version) {
+void FinishPageSetupBlock(ConfigObject* o, BYTE* dm, BYTE* b, DWORD version) {
   if (version < kPrivateVersion) {
-    DM_StoreU32(b + dmb2::kFlags80, DM_LoadU32(b + dmb2::kFlags80) | kFlags80NoDriverIcm);
+    DM_StoreU32(b + dmb2::kRenderingFlags, DM_LoadU32(b + dmb2::kRenderingFlags) | kFlags80NoDriverIcm);
     DM_StoreU32(b + dmb2::kSavedIcmMethod, 1);
   }
   for (DWORD at : {dmb2::kFirstPaper, dmb2::kSecondPaper}) {
@@ -68,7 +68,7 @@ void FinishBlock20000(ConfigObject* o, BYTE* dm, BYTE* b, DWORD version) {
       DM_StoreU16(selection + dmrec::kPaperChecksum,
                   DM_PaperNameCrc(o, nullptr, DM_LoadI16(selection + dmrec::kPaperId)));
   }
-  if (!(DM_LoadU32(b + dmb2::kFlags80) & kFlags80NoDriverIcm) && DM_LoadU32(dm + dmpub::kICMMethod) == 3) {
+  if (!(DM_LoadU32(b + dmb2::kRenderingFlags) & kFlags80NoDriverIcm) && DM_LoadU32(dm + dmpub::kICMMethod) == 3) {
     const DWORD saved = DM_LoadU32(b + dmb2::kSavedIcmMethod);
     DM_StoreU32(dm + dmpub::kICMMethod, saved);
     const DWORD fields = DM_LoadU32(dm + dmpub::kFields);
@@ -83,7 +83,7 @@ BOOL ReadSection(ConfigObject* o, const StreamSection& s, SettingsStreamContext*
   if (DM_GetBlockOffset(internal, s.blockId) != 0) return FALSE;  // a section given twice
   const INT index = DM_BlockIndex(s.blockId);
   const DWORD size = kBlockSizes[index];
-  const bool place = s.blockId == BLOCK_20000 || (o->sectionMask & (1u << index));
+  const bool place = s.blockId == DM_Id(DevmodeBlock::PageSetup) || (o->sectionMask & (1u << index));
   BYTE scratch[kMaxBlockSize] = {};
   BYTE* block = scratch;
   if (place) {
@@ -95,12 +95,12 @@ BOOL ReadSection(ConfigObject* o, const StreamSection& s, SettingsStreamContext*
   if (!DM_ReadTagByte(r, &type) || type != s.type) return FALSE;
   if (s.items == nullptr) {
     DM_ReadValueBytes(r, block, size);
-  } else if (s.blockId == BLOCK_20000) {
+  } else if (s.blockId == DM_Id(DevmodeBlock::PageSetup)) {
     const bool current = version >= kPrivateVersion;
     DM_ReadItemList(r, *s.items, block, current, current ? 0xFF : 14);
   } else {
-    if (s.blockId == BLOCK_30000 && version < 0x601) {
-      if (const BYTE* d = DM_BlockInDevmode(defaults, BLOCK_30000)) std::memcpy(block + 20, d + 20, 92);
+    if (s.blockId == DM_Id(DevmodeBlock::PageLayout) && version < 0x601) {
+      if (const BYTE* d = DM_BlockInDevmode(defaults, DevmodeBlock::PageLayout)) std::memcpy(block + 20, d + 20, 92);
     }
     DM_ReadItemList(r, *s.items, block, TRUE);
   }
@@ -108,7 +108,7 @@ BOOL ReadSection(ConfigObject* o, const StreamSection& s, SettingsStreamContext*
   if (place) {
     DM_StoreU16(dm + dmhdr::kOffsetTable + 2 * index, *running);
     *running += size;
-    if (s.blockId == BLOCK_20000) FinishBlock20000(o, dm, block, version);
+    if (s.blockId == DM_Id(DevmodeBlock::PageSetup)) FinishPageSetupBlock(o, dm, block, version);
   }
   return TRUE;
 }

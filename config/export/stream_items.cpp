@@ -21,7 +21,7 @@ constexpr StreamItem kSecondPaper[] = {
 constexpr StreamList kFirstPaperList = List(kFirstPaper);
 constexpr StreamList kSecondPaperList = List(kSecondPaper);
 
-constexpr StreamItem kBlock20000[] = {
+constexpr StreamItem kPageSetupBlock[] = {
     {1, STYPE_U32, 0, 0, nullptr},    {2, STYPE_I16, 4, 0, nullptr},
     {3, STYPE_U32, 8, 0, nullptr},    {4, STYPE_U8, 12, 0, nullptr},
     {5, STYPE_U8, 13, 0, nullptr},    {6, STYPE_Nested, 16, 0, &kFirstPaperList},
@@ -33,79 +33,79 @@ constexpr StreamItem kBlock20000[] = {
 };
 
 // Font record of block 0x30000 at 32 and of block 0x80000 at 132.
-constexpr StreamItem kFont30000[] = {
+constexpr StreamItem kLayoutTextFont[] = {
     {1, STYPE_I32B, 32, 0, nullptr}, {2, STYPE_I32B, 36, 0, nullptr}, {3, STYPE_I32B, 40, 0, nullptr},
     {4, STYPE_U8, 44, 0, nullptr},   {5, STYPE_U16B, 46, 32, nullptr},
 };
-constexpr StreamItem kFont80000[] = {
+constexpr StreamItem kWatermarkFontFields[] = {
     {1, STYPE_I32B, 132, 0, nullptr}, {2, STYPE_I32B, 136, 0, nullptr}, {3, STYPE_I32B, 140, 0, nullptr},
     {4, STYPE_U8, 144, 0, nullptr},   {5, STYPE_U16B, 146, 32, nullptr},
 };
-constexpr StreamList kFont30000List = List(kFont30000);
-constexpr StreamList kFont80000List = List(kFont80000);
+constexpr StreamList kLayoutTextFontList = List(kLayoutTextFont);
+constexpr StreamList kWatermarkFontFieldsList = List(kWatermarkFontFields);
 
-constexpr StreamItem kBlock30000Item9[] = {
+constexpr StreamItem kPageLayoutFlagsGroup[] = {
     {1, STYPE_U32, 12, 0, nullptr}, {2, STYPE_U8, 16, 0, nullptr},
     {3, STYPE_U8, 17, 0, nullptr},  {4, STYPE_I16, 18, 0, nullptr},
 };
-constexpr StreamItem kBlock30000Item10[] = {
+constexpr StreamItem kPageLayoutFontGroup[] = {
     {1, STYPE_U8, 20, 0, nullptr},   {2, STYPE_I16, 22, 0, nullptr}, {3, STYPE_I16, 24, 0, nullptr},
-    {4, STYPE_I16, 26, 0, nullptr},  {5, STYPE_U32B, 28, 0, nullptr}, {6, STYPE_Nested, 32, 0, &kFont30000List},
+    {4, STYPE_I16, 26, 0, nullptr},  {5, STYPE_U32B, 28, 0, nullptr}, {6, STYPE_Nested, 32, 0, &kLayoutTextFontList},
 };
-constexpr StreamList kBlock30000Item9List = List(kBlock30000Item9);
-constexpr StreamList kBlock30000Item10List = List(kBlock30000Item10);
+constexpr StreamList kPageLayoutFlagsGroupList = List(kPageLayoutFlagsGroup);
+constexpr StreamList kPageLayoutFontGroupList = List(kPageLayoutFontGroup);
 
-constexpr StreamItem kBlock30000[] = {
+constexpr StreamItem kPageLayoutBlock[] = {
     {1, STYPE_I16, 0, 0, nullptr}, {2, STYPE_U8, 2, 0, nullptr}, {3, STYPE_U8, 3, 0, nullptr},
     {4, STYPE_U8, 4, 0, nullptr},  {5, STYPE_U8, 5, 0, nullptr}, {6, STYPE_U8, 6, 0, nullptr},
     {7, STYPE_U8, 7, 0, nullptr},  {8, STYPE_U8, 8, 0, nullptr},
-    {9, STYPE_Nested, 12, 0, &kBlock30000Item9List}, {10, STYPE_Nested, 20, 0, &kBlock30000Item10List},
+    {9, STYPE_Nested, 12, 0, &kPageLayoutFlagsGroupList}, {10, STYPE_Nested, 20, 0, &kPageLayoutFontGroupList},
 };
 
-constexpr StreamItem kBlock40000[] = {
+constexpr StreamItem kQualityBlock[] = {
     {1, STYPE_I16, 0, 0, nullptr}, {2, STYPE_U8, 2, 0, nullptr}, {3, STYPE_U8, 3, 0, nullptr},
     {4, STYPE_U8, 4, 0, nullptr},  {5, STYPE_U8, 5, 0, nullptr}, {6, STYPE_U8, 6, 0, nullptr},
     {7, STYPE_U8, 7, 0, nullptr},  {8, STYPE_U8, 8, 0, nullptr},
 };
 
-constexpr StreamItem kBlock60000[] = {
+constexpr StreamItem kFinishingBlock[] = {
     {1, STYPE_U32, 0, 0, nullptr}, {2, STYPE_U8, 4, 0, nullptr}, {4, STYPE_U8, 5, 0, nullptr},
     {5, STYPE_U8, 6, 0, nullptr},  {6, STYPE_U8, 7, 0, nullptr}, {7, STYPE_I16, 8, 0, nullptr},
 };
 
-constexpr StreamItem kBlock70000[] = {
+constexpr StreamItem kJobOptionsBlock[] = {
     {1, STYPE_U32, 0, 0, nullptr},    {2, STYPE_U8, 4, 0, nullptr},    {3, STYPE_U8, 5, 0, nullptr},
     {4, STYPE_U8, 6, 0, nullptr},     {5, STYPE_I16, 8, 0, nullptr},   {6, STYPE_I8, 10, 128, nullptr},
     {7, STYPE_I8, 138, 64, nullptr},  {8, STYPE_I8, 202, 64, nullptr},
 };
 
-constexpr StreamItem kBlock80000[] = {
+constexpr StreamItem kWatermarkBlock[] = {
     {1, STYPE_U32, 0, 0, nullptr},       {2, STYPE_U16B, 4, 32, nullptr}, {3, STYPE_U16B, 68, 32, nullptr},
-    {4, STYPE_Nested, 132, 0, &kFont80000List}, {5, STYPE_U32B, 212, 0, nullptr},
+    {4, STYPE_Nested, 132, 0, &kWatermarkFontFieldsList}, {5, STYPE_U32B, 212, 0, nullptr},
     {6, STYPE_Raw8, 216, 0, nullptr},    {7, STYPE_I16, 224, 0, nullptr},
 };
 
-constexpr StreamItem kBlock90000[] = {
+constexpr StreamItem kPaperSourcesBlock[] = {
     {1, STYPE_U32, 0, 0, nullptr},  {2, STYPE_U8, 4, 0, nullptr},   {3, STYPE_I16, 6, 0, nullptr},
     {4, STYPE_I16, 8, 0, nullptr},  {5, STYPE_I16, 10, 0, nullptr}, {6, STYPE_I16, 12, 0, nullptr},
     {7, STYPE_I16, 14, 0, nullptr}, {8, STYPE_U16B, 16, 18, nullptr}, {9, STYPE_U8, 52, 0, nullptr},
 };
 
-constexpr StreamItem kBlockA0000[] = {{1, STYPE_I16, 0, 0, nullptr}};
-constexpr StreamItem kBlockB0000[] = {{1, STYPE_U16B, 0, 32, nullptr}};
-constexpr StreamItem kBlockC0000[] = {{1, STYPE_U8, 0, 0, nullptr}, {2, STYPE_I8, 1, 34, nullptr}};
+constexpr StreamItem kTrayBlock[] = {{1, STYPE_I16, 0, 0, nullptr}};
+constexpr StreamItem kSettingsNameBlock[] = {{1, STYPE_U16B, 0, 32, nullptr}};
+constexpr StreamItem kStoredJobBlock[] = {{1, STYPE_U8, 0, 0, nullptr}, {2, STYPE_I8, 1, 34, nullptr}};
 
-constexpr StreamList kLists[] = {List(kBlock20000), List(kBlock30000), List(kBlock40000), List(kBlock60000),
-                                 List(kBlock70000), List(kBlock80000), List(kBlock90000), List(kBlockA0000),
-                                 List(kBlockB0000), List(kBlockC0000)};
+constexpr StreamList kLists[] = {List(kPageSetupBlock), List(kPageLayoutBlock), List(kQualityBlock), List(kFinishingBlock),
+                                 List(kJobOptionsBlock), List(kWatermarkBlock), List(kPaperSourcesBlock), List(kTrayBlock),
+                                 List(kSettingsNameBlock), List(kStoredJobBlock)};
 
 constexpr StreamSection kSections[] = {
-    {1, BLOCK_20000, STYPE_Nested, &kLists[0]},  {10, BLOCK_30000, STYPE_Nested, &kLists[1]},
-    {11, BLOCK_40000, STYPE_Nested, &kLists[2]}, {12, BLOCK_50000, STYPE_RawBlock, nullptr},
-    {13, BLOCK_60000, STYPE_Nested, &kLists[3]}, {14, BLOCK_70000, STYPE_Nested, &kLists[4]},
-    {15, BLOCK_80000, STYPE_Nested, &kLists[5]}, {16, BLOCK_90000, STYPE_Nested, &kLists[6]},
-    {17, BLOCK_A0000, STYPE_Nested, &kLists[7]}, {18, BLOCK_B0000, STYPE_Nested, &kLists[8]},
-    {19, BLOCK_C0000, STYPE_Nested, &kLists[9]},
+    {1, DM_Id(DevmodeBlock::PageSetup), STYPE_Nested, &kLists[0]},  {10, DM_Id(DevmodeBlock::PageLayout), STYPE_Nested, &kLists[1]},
+    {11, DM_Id(DevmodeBlock::Quality), STYPE_Nested, &kLists[2]}, {12, DM_Id(DevmodeBlock::ColourMatching), STYPE_RawBlock, nullptr},
+    {13, DM_Id(DevmodeBlock::Finishing), STYPE_Nested, &kLists[3]}, {14, DM_Id(DevmodeBlock::JobFile), STYPE_Nested, &kLists[4]},
+    {15, DM_Id(DevmodeBlock::Watermark), STYPE_Nested, &kLists[5]}, {16, DM_Id(DevmodeBlock::PaperSources), STYPE_Nested, &kLists[6]},
+    {17, DM_Id(DevmodeBlock::Tray), STYPE_Nested, &kLists[7]}, {18, DM_Id(DevmodeBlock::SettingsName), STYPE_Nested, &kLists[8]},
+    {19, DM_Id(DevmodeBlock::StoredJob), STYPE_Nested, &kLists[9]},
 };
 constexpr DWORD kSectionCount = sizeof(kSections) / sizeof(kSections[0]);
 static_assert(kSectionCount == kBlockCount, "one section per private block");

@@ -15,8 +15,8 @@
 
 namespace {
 
-inline constexpr DWORD kMergeOrder[] = {BLOCK_20000, BLOCK_30000, BLOCK_70000, BLOCK_80000, BLOCK_60000, BLOCK_90000,
-                                        BLOCK_50000, BLOCK_40000, BLOCK_A0000, BLOCK_C0000, BLOCK_B0000};
+inline constexpr DWORD kMergeOrder[] = {DM_Id(DevmodeBlock::PageSetup), DM_Id(DevmodeBlock::PageLayout), DM_Id(DevmodeBlock::JobFile), DM_Id(DevmodeBlock::Watermark), DM_Id(DevmodeBlock::Finishing), DM_Id(DevmodeBlock::PaperSources),
+                                        DM_Id(DevmodeBlock::ColourMatching), DM_Id(DevmodeBlock::Quality), DM_Id(DevmodeBlock::Tray), DM_Id(DevmodeBlock::StoredJob), DM_Id(DevmodeBlock::SettingsName)};
 inline constexpr DWORD kPublicOnlyScratch = 348;
 
 SHORT Flip(SHORT orientation) { return orientation == 1 ? 2 : 1; }
@@ -53,18 +53,18 @@ void DM_MergeFixedBlock(ConfigObject* o, DWORD id, const BYTE* source, DEVMODEW*
   BYTE* p = DM_Bytes(destination);
   const DWORD fields = DM_LoadU32(p + dmpub::kFields);
   const SHORT orientation = DM_LoadI16(p + dmpub::kOrientation);
-  const BYTE* b2 = DM_BlockInDevmode(destination, BLOCK_20000);
+  const BYTE* b2 = DM_BlockInDevmode(destination, DevmodeBlock::PageSetup);
   const BYTE arrangement = b2 != nullptr ? b2[dmb2::kArrangement] : 0;
   const PrinterDescription* desc = CFG_GetDescriptionCached(o);
   const DWORD colour = desc != nullptr ? desc->device.colorState : 0;
-  if (id == BLOCK_40000) {
+  if (id == DM_Id(DevmodeBlock::Quality)) {
     std::memcpy(d, source, 10);
-    if (b2 != nullptr && b2[dmb2::kByte89] == 1 && d[2] == 0) d[2] = 1;
+    if (b2 != nullptr && b2[dmb2::kRenderPath] == 1 && d[2] == 0) d[2] = 1;
     return;
   }
   std::memcpy(d, source, DM_BlockSize(id));
   switch (id) {
-    case BLOCK_30000:
+    case DM_Id(DevmodeBlock::PageLayout):
       if (fields & DM_DUPLEX) {
         const SHORT duplex = DM_LoadI16(p + dmpub::kDuplex);
         if (duplex == 2 && (d[3] == 2 || d[3] == 3)) d[3] = 0;
@@ -75,7 +75,7 @@ void DM_MergeFixedBlock(ConfigObject* o, DWORD id, const BYTE* source, DEVMODEW*
         if (orientation != 1 && d[6] != 2 && d[6] != 3) d[6] = 2;
       }
       break;
-    case BLOCK_50000: {
+    case DM_Id(DevmodeBlock::ColourMatching): {
       const DWORD method = DM_LoadU32(p + dmpub::kICMMethod);
       if ((fields & (DM_ICMMETHOD | DM_ICMINTENT)) && (method == 2 || method == 3)) {
         static const LONG kIntentToByte[] = {-1, 2, 0, 1, 3};  // by dmICMIntent 1..4
@@ -90,13 +90,13 @@ void DM_MergeFixedBlock(ConfigObject* o, DWORD id, const BYTE* source, DEVMODEW*
       d[176] = d[177] = 2;
       break;
     }
-    case BLOCK_70000:
+    case DM_Id(DevmodeBlock::JobFile):
       if (arrangement == 5) d[4] = 0;
       break;
-    case BLOCK_80000:
+    case DM_Id(DevmodeBlock::Watermark):
       if (arrangement == 5) d[0] &= ~1;
       break;
-    case BLOCK_90000: {
+    case DM_Id(DevmodeBlock::PaperSources): {
       DriverConfigInterface* iface = &o->config;
       const PaperSourceRecord* list = iface->GetSourceList(iface, 0);
       if (list == nullptr) break;
@@ -139,11 +139,11 @@ BOOL DM_MergeDevmode(ConfigObject* o, DWORD mode, const DEVMODEW* source, DEVMOD
 
   for (DWORD id : kMergeOrder) {
     const BYTE* from = DM_BlockInDevmode(src, id);
-    if (id == BLOCK_20000) {
+    if (id == DM_Id(DevmodeBlock::PageSetup)) {
       if (from == nullptr) {
         // Its defaults depend on the printer: the built default devmode holds them.
         const DEVMODEW* defaults = DM_BuildDefaultDevmode(o, 0, 0);
-        from = defaults != nullptr ? DM_BlockInDevmode(defaults, BLOCK_20000) : nullptr;
+        from = defaults != nullptr ? DM_BlockInDevmode(defaults, DevmodeBlock::PageSetup) : nullptr;
       }
       if (from != nullptr) DM_MergeBlock20000(o, from, destination);
     } else {
@@ -152,7 +152,7 @@ BOOL DM_MergeDevmode(ConfigObject* o, DWORD mode, const DEVMODEW* source, DEVMOD
   }
 
   const DWORD fields = DM_LoadU32(p + dmpub::kFields);
-  const BYTE* b2 = DM_BlockInDevmode(destination, BLOCK_20000);
+  const BYTE* b2 = DM_BlockInDevmode(destination, DevmodeBlock::PageSetup);
   if ((o->moduleFlags & 4) && (fields & DM_PAPERSIZE) && b2 != nullptr) {
     const DWORD flags = DM_LoadU32(b2);
     const PaperRecord* r = DM_FindPaperById(o, DM_LoadI16(p + dmpub::kPaperSize));

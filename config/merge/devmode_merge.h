@@ -20,6 +20,7 @@ BOOL DM_MergeDevmode(ConfigObject* object, DWORD mode, const DEVMODEW* source, D
 BOOL DM_MergePublicOnly(ConfigObject* object, const DEVMODEW* source, DEVMODEW* destination, SIZE_T sourceBytes = 0);
 
 // Block merges: the destination's block takes the source's, then the block's rules run.
+// DM_MergeBlock20000 merges the page-setup block.
 BOOL DM_MergeBlock20000(ConfigObject* object, const BYTE* source, DEVMODEW* destination);
 void DM_MergeFixedBlock(ConfigObject* object, DWORD blockId, const BYTE* source, DEVMODEW* destination);
 

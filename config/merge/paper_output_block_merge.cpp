@@ -37,7 +37,7 @@ bool SameArea(const BYTE* sel, const PaperRecord& r) {
 BOOL DM_MergeBlock20000(ConfigObject* o, const BYTE* source, DEVMODEW* destination) {
   BYTE* options = DOPT_GetData(o);
   const PrinterDescription* desc = CFG_GetDescriptionCached(o);
-  BYTE* d = DM_BlockInDevmode(destination, BLOCK_20000);
+  BYTE* d = DM_BlockInDevmode(destination, DevmodeBlock::PageSetup);
   if (options == nullptr || o->deviceOptionsSize < kOptionModeWord + 2 || desc == nullptr ||
       DM_GetPaperList(o, 0) == nullptr || source == nullptr || d == nullptr)
     return FALSE;
@@ -47,7 +47,7 @@ BOOL DM_MergeBlock20000(ConfigObject* o, const BYTE* source, DEVMODEW* destinati
 
   // 1. The whole block, except the scaled resolution the destination already worked out.
   const WORD scaled = DM_LoadU16(d + dmb2::kScaledResolution);
-  std::memcpy(d, source, DM_BlockSize(BLOCK_20000));
+  std::memcpy(d, source, DM_BlockSize(DevmodeBlock::PageSetup));
   DM_StoreU16(d + dmb2::kScaledResolution, scaled);
 
   // 2. The devmode's output mode bits tell the device options which mode is in force.
@@ -59,7 +59,7 @@ BOOL DM_MergeBlock20000(ConfigObject* o, const BYTE* source, DEVMODEW* destinati
     default: break;
   }
   const WORD modeWord = DM_LoadU16(options + kOptionModeWord);
-  WORD word4 = DM_LoadU16(d + dmb2::kWord4);
+  WORD word4 = DM_LoadU16(d + dmb2::kOutputMode);
   if (modeWord == 2) {
     options[kOptionFlagsByte] &= ~kLockButton;
     if (word4 & 0x20) word4 = static_cast<WORD>((word4 & ~0x20) | 1);
@@ -77,7 +77,7 @@ BOOL DM_MergeBlock20000(ConfigObject* o, const BYTE* source, DEVMODEW* destinati
     if (flags & 2) word4 = 0x20;
   }
   DM_StoreU32(d, flags);
-  DM_StoreU16(d + dmb2::kWord4, word4);
+  DM_StoreU16(d + dmb2::kOutputMode, word4);
 
   // 5. Two-sided printing and the page arrangement go together.
   DWORD optionFlags = DM_LoadU32(d + dmb2::kOptionFlags);
@@ -142,8 +142,8 @@ BOOL DM_MergeBlock20000(ConfigObject* o, const BYTE* source, DEVMODEW* destinati
   DM_StoreU32(d + dmb2::kOptionFlags, optionFlags);
   // 9.
   if (DM_LoadU32(p + dmpub::kICMMethod) != 1) {
-    DWORD f80 = DM_LoadU32(d + dmb2::kFlags80);
-    DM_StoreU32(d + dmb2::kFlags80, (f80 & ~0x1Cu) | 2);
+    DWORD f80 = DM_LoadU32(d + dmb2::kRenderingFlags);
+    DM_StoreU32(d + dmb2::kRenderingFlags, (f80 & ~0x1Cu) | 2);
   }
   // 10. Colour mode against the public colour and the printer.
   BYTE& colourMode = d[dmb2::kColourMode];

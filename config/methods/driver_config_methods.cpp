@@ -16,6 +16,7 @@
 #include "config/sources/devmode_convert.h"
 #include "config/object/config_printer.h"
 #include "config/object/config_tables.h"
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/paper_records.h"
 #include "config/object/sub_objects.h"
 #include "config/qmd/qmd_query.h"
@@ -214,7 +215,7 @@ BOOL PaperRecordQuery(ConfigObject* o, DEVMODEW* devmode, DWORD id, void* buffer
   PaperRecord* list = DM_GetPaperList(o, 0);
   if (list == nullptr) return FALSE;
   SHORT paperId = 0;
-  if (!DM_GetProperty(devmode, id == 0x1020026 ? 0x20022 : 0x20032, &paperId, sizeof paperId)) return FALSE;
+  if (!DM_GetProperty(devmode, id == 0x1020026 ? DM_Id(DevmodeItem::DocumentPaperId) : DM_Id(DevmodeItem::OutputPaperId), &paperId, sizeof paperId)) return FALSE;
   const DWORD count = o->paperListSize / sizeof(PaperRecord);
   for (DWORD i = 0; i < count && list[i].kind != 0; ++i) {
     if (list[i].paperId == paperId) {

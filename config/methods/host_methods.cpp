@@ -1,6 +1,7 @@
 // The host interface: what the model option module and the extension reach through the
 // configuration object, and the library defaults behind the module slots.
 #include <cstring>
+#include <initializer_list>
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
@@ -171,44 +172,42 @@ BOOL HOST_DefCopyBlock(HostInterface*, CountedBlockRecord* source, CountedBlockR
 }
 
 BOOL HOST_DefFixupAfterConvert(HostInterface* host, DEVMODEW* devmode) {
-  BYTE* block = DM_FindBlock(Obj(host), devmode, BLOCK_20000);
+  BYTE* block = DM_FindBlock(Obj(host), devmode, DevmodeBlock::PageSetup);
   if (block == nullptr) return TRUE;
   BYTE* p = DM_Bytes(devmode);
-  DM_StoreU16(p + dmpub::kPrintQuality, DM_LoadU16(block + 84));
-  block[90] = block[90] != 0 ? 24 : 1;
-  block[91] = (block[89] != 1 && block[90] < 24) ? 1 : 24;
+  DM_StoreU16(p + dmpub::kPrintQuality, DM_LoadU16(block + dmb2::kResolution));
+  BYTE& renderBits = block[dmb2::kRenderBitsPerPixel];
+  renderBits = renderBits != 0 ? 24 : 1;
+  block[dmb2::kOutputBitsPerPixel] = (block[dmb2::kRenderPath] != 1 && renderBits < 24) ? 1 : 24;
   return TRUE;
 }
 
 BOOL HOST_DefMonoFixup(HostInterface* host, DEVMODEW* devmode) {
   ConfigObject* o = Obj(host);
-  BYTE* b2 = DM_FindBlock(o, devmode, BLOCK_20000);
+  BYTE* b2 = DM_FindBlock(o, devmode, DevmodeBlock::PageSetup);
   const BYTE* record = DOPT_GetData(o);
   if (b2 == nullptr || record == nullptr || DM_LoadU16(record + dopt::kModeWordAt) != 2) return TRUE;
-  DM_StoreU32(b2, DM_LoadU32(b2) & ~3u);
-  if (DM_LoadU16(b2 + 4) == 32) {
-    b2[4] = 1;
-    b2[5] = 0;
-  }
-  DWORD options = DM_LoadU32(b2 + 8);
+  DM_StoreU32(b2 + dmb2::kDeviceFlags, DM_LoadU32(b2 + dmb2::kDeviceFlags) & ~3u);
+  if (DM_LoadU16(b2 + dmb2::kOutputMode) == 32) DM_StoreU16(b2 + dmb2::kOutputMode, 1);
+  DWORD options = DM_LoadU32(b2 + dmb2::kOptionFlags);
   if (options & 0x8) {
     options &= ~0x8u;
-    b2[13] = 0;
+    b2[dmb2::kArrangement] = 0;
   }
   if (options & 0x20000) {
     options &= ~0x20000u;
-    b2[13] = 0;
+    b2[dmb2::kArrangement] = 0;
   }
-  DM_StoreU32(b2 + 8, options);
-  DM_StoreU32(b2 + 80, DM_LoadU32(b2 + 80) & ~0x4u);
-  if (BYTE* b3 = DM_FindBlock(o, devmode, BLOCK_30000)) {
-    b3[20] = 1;
-    DM_StoreU16(b3 + 22, 1);
-    DM_StoreU16(b3 + 24, 1);
-    DM_StoreU16(b3 + 26, 1);
+  DM_StoreU32(b2 + dmb2::kOptionFlags, options);
+  DM_StoreU32(b2 + dmb2::kRenderingFlags, DM_LoadU32(b2 + dmb2::kRenderingFlags) & ~0x4u);
+  if (BYTE* b3 = DM_FindBlock(o, devmode, DevmodeBlock::PageLayout)) {
+    b3[DM_ItemOffset(DevmodeItem::LayoutOption20)] = 1;
+    for (DevmodeItem item : {DevmodeItem::LayoutOption22, DevmodeItem::LayoutOption24, DevmodeItem::LayoutOption26})
+      DM_StoreU16(b3 + DM_ItemOffset(item), 1);
   }
-  if (BYTE* b9 = DM_FindBlock(o, devmode, BLOCK_90000)) {
-    if (b9[4] == 4) b9[4] = 0;
+  if (BYTE* b9 = DM_FindBlock(o, devmode, DevmodeBlock::PaperSources)) {
+    BYTE& specialPages = b9[DM_ItemOffset(DevmodeItem::SpecialPages)];
+    if (specialPages == 4) specialPages = 0;
   }
   return TRUE;
 }

@@ -2,6 +2,7 @@
 // templates, the caches it fills on first use, and the devmode work done on its behalf.
 #pragma once
 
+#include "contracts/config/devmode_items.h"
 #include "plat/basetypes.h"
 
 struct ConfigObject;
@@ -40,6 +41,9 @@ DEVMODEW* CFG_GetCurrentDevmode(ConfigObject* object);
 // A block of the devmode (or the object's default-filled cache block when the module flags ask
 // for it); a property number is turned into its item code first.
 BYTE* DM_FindBlock(ConfigObject* object, DEVMODEW* devmode, DWORD id);
+inline BYTE* DM_FindBlock(ConfigObject* object, DEVMODEW* devmode, DevmodeBlock block) {
+  return DM_FindBlock(object, devmode, DM_Id(block));
+}
 // Writes a property; with an object, a new paper id also renews its name checksum.
 BOOL DM_SetProperty(ConfigObject* object, DEVMODEW* devmode, DWORD id, const void* value, DWORD size);
 

@@ -1,10 +1,9 @@
-// The colour-matching record, devmode item 0x50001: three 56-byte object records and a switch
+// The colour-matching record, devmode item ColourMatchingSettings: three 56-byte object records and a switch
 // byte. A devmode item, so this byte layout is part of the devmode format.
 #pragma once
 
 #include "plat/basetypes.h"
 
-inline constexpr DWORD kPropColourRecord = 0x50001;
 inline constexpr DWORD kColourRecordSize = 180;
 inline constexpr DWORD kColourObjects[] = {36, 92, 148};  // text, graphics, image objects
 inline constexpr DWORD kColourObjectMode = 0;

@@ -8,13 +8,14 @@
 #include "config/options/host_calls.h"
 #include "config/options/module_functions.h"
 #include "config/options/settings_block_layout.h"
+#include "contracts/config/devmode_items.h"
 
 using namespace settings_field;
 
 namespace {
 
 inline constexpr DWORD kDriverVersion = 0x60F;
-inline constexpr DWORD kSettingsNameCapacity = 32;  // characters of devmode item 0xB0001
+inline constexpr DWORD kSettingsNameCapacity = 32;  // characters of devmode item SettingsName
 inline constexpr DWORD kFontRecordSize = 80;
 inline constexpr DWORD kFontRecordFace = 14;        // wide face name of 32 characters
 
@@ -81,22 +82,22 @@ void MDL_InitSection8Defaults(DefaultsContext& c) {
 
 void MDL_InitBlock3Name(DefaultsContext& c) {
   BYTE record[kFontRecordSize] = {};
-  MDL_GetDevProp(c.host, c.devmode, 0x30025, record, sizeof record);
+  MDL_GetDevProp(c.host, c.devmode, DM_Id(DevmodeItem::TextFont), record, sizeof record);
   WCHAR face[32];
   MDL_LoadModuleString(c.host, kStringBlock3Face, face, 32);
   for (DWORD i = 0; i < 32; ++i) StoreLe16(record + kFontRecordFace + 2 * i, face[i]);
-  MDL_SetDevProp(c.host, c.devmode, 0x30025, 0, record, sizeof record);
+  MDL_SetDevProp(c.host, c.devmode, DM_Id(DevmodeItem::TextFont), 0, record, sizeof record);
 }
 
 void MDL_InitBlock8Defaults(DefaultsContext& c) {
   BYTE font[kFontRecordSize] = {};
   BYTE position[8] = {};
   WORD unused = 0;
-  MDL_GetDevProp(c.host, c.devmode, 0x80004, font, sizeof font);
-  DWORD colour = MDL_GetDevPropWord(c.host, c.devmode, 0x80005, 4);
-  DWORD flags = MDL_GetDevPropWord(c.host, c.devmode, 0x80001, 4);
-  MDL_GetDevProp(c.host, c.devmode, 0x80006, position, sizeof position);
-  MDL_GetDevProp(c.host, c.devmode, 0x80007, &unused, sizeof unused);
+  MDL_GetDevProp(c.host, c.devmode, DM_Id(DevmodeItem::WatermarkFont), font, sizeof font);
+  DWORD colour = MDL_GetDevPropWord(c.host, c.devmode, DM_Id(DevmodeItem::WatermarkColour), 4);
+  DWORD flags = MDL_GetDevPropWord(c.host, c.devmode, DM_Id(DevmodeItem::WatermarkFlags), 4);
+  MDL_GetDevProp(c.host, c.devmode, DM_Id(DevmodeItem::WatermarkPosition), position, sizeof position);
+  MDL_GetDevProp(c.host, c.devmode, DM_Id(DevmodeItem::WatermarkTurn), &unused, sizeof unused);
 
   StoreLe32(font + 0, 72);   // height
   StoreLe32(font + 8, 400);  // weight
@@ -113,14 +114,14 @@ void MDL_InitBlock8Defaults(DefaultsContext& c) {
 
   WCHAR text[32];
   MDL_LoadModuleString(c.host, kStringWatermarkName, text, 32);
-  MDL_SetDevPropText(c.host, c.devmode, 0x80002, text, 32);
+  MDL_SetDevPropText(c.host, c.devmode, DM_Id(DevmodeItem::WatermarkName), text, 32);
   MDL_LoadModuleString(c.host, kStringWatermarkText, text, 32);
-  MDL_SetDevPropText(c.host, c.devmode, 0x80003, text, 32);
-  MDL_SetDevProp(c.host, c.devmode, 0x80004, 0, font, sizeof font);
-  MDL_SetDevPropWord(c.host, c.devmode, 0x80005, colour, 4);
-  MDL_SetDevProp(c.host, c.devmode, 0x80006, 0, position, sizeof position);
-  MDL_SetDevPropWord(c.host, c.devmode, 0x80007, static_cast<WORD>(angle), 2);
-  MDL_SetDevPropWord(c.host, c.devmode, 0x80001, flags, 4);
+  MDL_SetDevPropText(c.host, c.devmode, DM_Id(DevmodeItem::WatermarkText), text, 32);
+  MDL_SetDevProp(c.host, c.devmode, DM_Id(DevmodeItem::WatermarkFont), 0, font, sizeof font);
+  MDL_SetDevPropWord(c.host, c.devmode, DM_Id(DevmodeItem::WatermarkColour), colour, 4);
+  MDL_SetDevProp(c.host, c.devmode, DM_Id(DevmodeItem::WatermarkPosition), 0, position, sizeof position);
+  MDL_SetDevPropWord(c.host, c.devmode, DM_Id(DevmodeItem::WatermarkTurn), static_cast<WORD>(angle), 2);
+  MDL_SetDevPropWord(c.host, c.devmode, DM_Id(DevmodeItem::WatermarkFlags), flags, 4);
 }
 
 BOOL MDL_SetDefaultDevmode(HostInterface* host, DEVMODEW* devmode) {
@@ -134,7 +135,7 @@ BOOL MDL_SetDefaultDevmode(HostInterface* host, DEVMODEW* devmode) {
   SetDevmodeU16(devmode, devmode_offset::kDriverVersion, kDriverVersion);
   SetDevmodeU16(devmode, devmode_offset::kTTOption, static_cast<WORD>(kDmTTDownloadOutline));
   SetDevmodeU16(devmode, devmode_offset::kSettingsBlockSize, kSettingsBlockSize);
-  MDL_SetDevPropWord(host, devmode, 0x20001, MDL_GetDevPropWord(host, devmode, 0x20001, 4) | 0x3800, 4);
+  MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::DeviceFlags), MDL_GetDevPropWord(host, devmode, DM_Id(DevmodeItem::DeviceFlags), 4) | 0x3800, 4);
 
   MDL_InitSection7Defaults(c);
   MDL_InitBlock8Defaults(c);
@@ -151,6 +152,6 @@ BOOL MDL_SetDefaultDevmode(HostInterface* host, DEVMODEW* devmode) {
   // would make the library count the text as empty.
   WCHAR name[60];
   MDL_LoadModuleString(host, kStringSettingsName, name, 60);
-  MDL_SetDevPropText(host, devmode, 0xB0001, name, kSettingsNameCapacity);
+  MDL_SetDevPropText(host, devmode, DM_Id(DevmodeItem::SettingsName), name, kSettingsNameCapacity);
   return TRUE;
 }

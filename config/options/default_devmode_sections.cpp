@@ -7,6 +7,7 @@
 #include "config/options/devmode_property.h"
 #include "config/options/host_calls.h"
 #include "config/options/model_id_sets.h"
+#include "contracts/config/devmode_items.h"
 #include "model_data/model_id_set_data.h"
 #include "config/options/settings_block_layout.h"
 #include "config/options/colour_matching_record.h"
@@ -41,8 +42,8 @@ LONG DeviceSetting207(const DefaultsContext& c) {
 }
 
 void AddDuplexFlagsUnlessSet(const DefaultsContext& c) {
-  const DWORD flags = Prop(c, 0x20001, 4);
-  if (!(flags & 0x1)) SetProp(c, 0x20001, flags | 0x3, 4);
+  const DWORD flags = Prop(c, DM_Id(DevmodeItem::DeviceFlags), 4);
+  if (!(flags & 0x1)) SetProp(c, DM_Id(DevmodeItem::DeviceFlags), flags | 0x3, 4);
 }
 
 void SetColourProfiles(const DefaultsContext& c, BYTE* record) {
@@ -63,29 +64,29 @@ void SetColourProfiles(const DefaultsContext& c, BYTE* record) {
 void MDL_InitSection1Defaults(DefaultsContext& c) {
   const LONG m = c.model;
   ClearBits(c, ImageFlags, 0x8000);
-  SetProp(c, 0x20040, (Prop(c, 0x20040, 4) | 0x80000C40u | 0x20000u) & ~0x1A000u, 4);
+  SetProp(c, DM_Id(DevmodeItem::RenderingFlags), (Prop(c, DM_Id(DevmodeItem::RenderingFlags), 4) | 0x80000C40u | 0x20000u) & ~0x1A000u, 4);
 
-  SetProp(c, 0x40006, 1, 1);
+  SetProp(c, DM_Id(DevmodeItem::DeviceHalftoning), 1, 1);
   for (const SettingsField* f : {&Sec1Field28, &Sec1Field29, &Sec1Field33, &Sec1Field39}) Set(c, *f, 0);
   Set(c, Sec1Field32, 4);
 
-  SetProp(c, 0x40001, ModelIn(m, model_sets::kColourMode87) ? 0x87 : 0x81, 2);
-  SetProp(c, 0x40008, 0, 1);
+  SetProp(c, DM_Id(DevmodeItem::ColourSelection), ModelIn(m, model_sets::kColourMode87) ? 0x87 : 0x81, 2);
+  SetProp(c, DM_Id(DevmodeItem::ImageProcessingLevel), 0, 1);
 
   if (c.facts.pdlKind == kPdlKindPcl5e || c.facts.pdlKind == kPdlKindPclXl) {
-    if (Prop(c, 0x20046, 1) == 1) SetProp(c, 0x20046, 24, 1);
-    if (IsColour(c)) SetProp(c, 0x20045, 24, 1);
+    if (Prop(c, DM_Id(DevmodeItem::OutputBitsPerPixel), 1) == 1) SetProp(c, DM_Id(DevmodeItem::OutputBitsPerPixel), 24, 1);
+    if (IsColour(c)) SetProp(c, DM_Id(DevmodeItem::RenderBitsPerPixel), 24, 1);
   }
 
   Set(c, Sec1Field19, IsColour(c) ? 24 : 1);
   ClearBits(c, ResolutionMode, 0x1F);
-  SetBits(c, ResolutionMode, static_cast<SHORT>(Prop(c, 0x20041, 2)) == 400 ? 0x8 : 0x4);
+  SetBits(c, ResolutionMode, static_cast<SHORT>(Prop(c, DM_Id(DevmodeItem::Resolution), 2)) == 400 ? 0x8 : 0x4);
 
   BYTE record[kColourRecordSize] = {};
-  MDL_GetDevProp(c.host, c.devmode, 0x50001, record, sizeof record);
+  MDL_GetDevProp(c.host, c.devmode, DM_Id(DevmodeItem::ColourMatchingSettings), record, sizeof record);
   const bool groupA = ModelIn(m, model_sets::kColourRecordDefaults);
   if (groupA) {
-    const bool colourMode = Prop(c, 0x20043, 1) != 0;
+    const bool colourMode = Prop(c, DM_Id(DevmodeItem::ColourMode), 1) != 0;
     if (colourMode) record[kColourRecordSwitch] = 0;
     const bool matchingOn = ModelIn(m, model_sets::kColourRecordMatchingOn);
     const BYTE a = (colourMode || matchingOn) ? 1 : 0;
@@ -110,29 +111,29 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
     }
   } else if (d == 1) {
     SetDevmodeU16(c.devmode, devmode_offset::kColor, kDmColorMonochrome);
-    SetProp(c, 0x20043, 0, 1);
+    SetProp(c, DM_Id(DevmodeItem::ColourMode), 0, 1);
   } else {
     SetDevmodeU32(c.devmode, devmode_offset::kFields, fields | kDmFieldColor);
     SetDevmodeU16(c.devmode, devmode_offset::kColor, kDmColorColor);
-    SetProp(c, 0x20043, d == 2 ? 1 : 2, 1);
+    SetProp(c, DM_Id(DevmodeItem::ColourMode), d == 2 ? 1 : 2, 1);
   }
 
   if (ModelIn(m, model_sets::kColourSettingQuality)) {
     const LONG setting = DeviceSetting207(c);
-    DWORD mode = Prop(c, 0x20043, 1);
+    DWORD mode = Prop(c, DM_Id(DevmodeItem::ColourMode), 1);
     if (mode != 0) {
       if (setting == 2) {
         mode = 1;
       } else {
-        SetProp(c, 0x20040, Prop(c, 0x20040, 4) | 0x4000, 4);
+        SetProp(c, DM_Id(DevmodeItem::RenderingFlags), Prop(c, DM_Id(DevmodeItem::RenderingFlags), 4) | 0x4000, 4);
         AddDuplexFlagsUnlessSet(c);
       }
-      SetProp(c, 0x20043, mode, 1);
+      SetProp(c, DM_Id(DevmodeItem::ColourMode), mode, 1);
     }
   }
 
   SetColourProfiles(c, record);
-  MDL_SetDevProp(c.host, c.devmode, 0x50001, 0, record, sizeof record);
+  MDL_SetDevProp(c.host, c.devmode, DM_Id(DevmodeItem::ColourMatchingSettings), 0, record, sizeof record);
 
   SetBits(c, ImageFlags, 0x1);
   ClearBits(c, ImageFlags, 0x200);
@@ -164,7 +165,7 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
   Set(c, Sec1Field23, 2);
   Set(c, PresetCode, ModelIn(m, model_sets::kPresetCode12) ? 12 : 0);
 
-  // Item 0x40003 through its older number.
+  // Item QualityOption3 through its older number.
   if (ModelIn(m, model_sets::kItem145One)) SetProp(c, 0x145, 1, 2);
   if (ModelIn(m, model_sets::kImageFlag800On)) SetProp(c, 0x145, 0, 2);
 
@@ -176,14 +177,14 @@ void MDL_InitQualityDefaults(DefaultsContext& c) {
   LONG v = 50;
   if (IsColour(c)) {
     const bool half = ModelIn(m, model_sets::kColourQualityHalf);
-    if (!half) SetProp(c, 0x30010, Prop(c, 0x30010, 4) | 0x10, 4);
+    if (!half) SetProp(c, DM_Id(DevmodeItem::LayoutFlags), Prop(c, DM_Id(DevmodeItem::LayoutFlags), 4) | 0x10, 4);
     v = half ? 50 : 100;
   }
   if (ModelIn(m, model_sets::kQualityValueZero)) v = 0;
-  SetProp(c, 0x30013, static_cast<DWORD>(v), 2);
-  SetProp(c, 0x30011, c.facts.hasKind2Record ? static_cast<DWORD>(c.facts.kind2RecordValue) : 15, 1);
+  SetProp(c, DM_Id(DevmodeItem::QualityLevel), static_cast<DWORD>(v), 2);
+  SetProp(c, DM_Id(DevmodeItem::LayoutOption16), c.facts.hasKind2Record ? static_cast<DWORD>(c.facts.kind2RecordValue) : 15, 1);
 
-  DWORD f = Prop(c, 0x20010, 4);
+  DWORD f = Prop(c, DM_Id(DevmodeItem::PageOptionFlags), 4);
   if (ModelIn(m, model_sets::kDuplexFlag80)) {
     f |= 0x80;
     AddDuplexFlagsUnlessSet(c);
@@ -195,14 +196,14 @@ void MDL_InitQualityDefaults(DefaultsContext& c) {
   if (ModelIn(m, model_sets::kDeviceSettingFlag4000)) {
     f = DeviceSetting207(c) == 2 ? (f & ~0x4000u) : (f | 0x4000u);
   }
-  SetProp(c, 0x20010, f, 4);
+  SetProp(c, DM_Id(DevmodeItem::PageOptionFlags), f, 4);
 }
 
 void MDL_InitSection4Defaults(DefaultsContext& c) {
   const LONG m = c.model;
-  DWORD w = Prop(c, 0x60001, 4);
-  DWORD b = Prop(c, 0x60006, 1);
-  DWORD h = Prop(c, 0x60007, 2);
+  DWORD w = Prop(c, DM_Id(DevmodeItem::FinishingFlags), 4);
+  DWORD b = Prop(c, DM_Id(DevmodeItem::BinsInUse), 1);
+  DWORD h = Prop(c, DM_Id(DevmodeItem::FinishingOption8), 2);
 
   if (c.facts.collationDefault == 2 ||
       ModelIn(m, model_sets::kCollateDefault)) {
@@ -279,20 +280,20 @@ void MDL_InitSection4Defaults(DefaultsContext& c) {
     SetDevmodeU32(c.devmode, devmode_offset::kFields, fields | kDmFieldCollate);
   }
 
-  SetProp(c, 0x60001, w, 4);
-  SetProp(c, 0x60006, b, 1);
-  SetProp(c, 0x60007, h, 2);
+  SetProp(c, DM_Id(DevmodeItem::FinishingFlags), w, 4);
+  SetProp(c, DM_Id(DevmodeItem::BinsInUse), b, 1);
+  SetProp(c, DM_Id(DevmodeItem::FinishingOption8), h, 2);
 }
 
 void MDL_InitSection6Defaults(DefaultsContext& c) {
   const LONG m = c.model;
   if (ModelIn(m, model_sets::kMediaSource270AndItem90006)) {
-    SetProp(c, 0x90009, 270, 2);
-    SetProp(c, 0x90006, 1, 2);
+    SetProp(c, DM_Id(DevmodeItem::MediaType), 270, 2);
+    SetProp(c, DM_Id(DevmodeItem::InterleaveSourceId), 1, 2);
   }
-  if (ModelIn(m, model_sets::kItem90006)) SetProp(c, 0x90006, 1, 2);
-  if (ModelIn(m, model_sets::kMediaSource270)) SetProp(c, 0x90009, 270, 2);
-  if (c.facts.sourceWord90008 != 0) SetProp(c, 0x90008, 2, 1);
+  if (ModelIn(m, model_sets::kItem90006)) SetProp(c, DM_Id(DevmodeItem::InterleaveSourceId), 1, 2);
+  if (ModelIn(m, model_sets::kMediaSource270)) SetProp(c, DM_Id(DevmodeItem::MediaType), 270, 2);
+  if (c.facts.sourceModeWord != 0) SetProp(c, DM_Id(DevmodeItem::SourceMode), 2, 1);
 
   for (const SettingsField* f : {&MediaType1, &MediaType2, &MediaType3, &InterleaveMediaType, &MediaType4, &Sec6Field9})
     Set(c, *f, 2);

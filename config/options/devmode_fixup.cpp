@@ -4,6 +4,7 @@
 #include "config/options/module_functions.h"
 #include "config/options/printer_facts.h"
 #include "config/options/settings_block_layout.h"
+#include "contracts/config/devmode_items.h"
 
 using namespace settings_field;
 
@@ -35,20 +36,20 @@ BOOL MDL_FixupDevmode(HostInterface* host, DEVMODEW* devmode) {
   MDL_GetPrinterFacts(host, &facts);
   const bool feature7 = facts.feature7 != 0;
 
-  DWORD flags = MDL_GetDevPropWord(host, devmode, 0x20001, 4);
-  DWORD options = MDL_GetDevPropWord(host, devmode, 0x20010, 4);
-  DWORD arrangement = MDL_GetDevPropWord(host, devmode, 0x20012, 1);
+  DWORD flags = MDL_GetDevPropWord(host, devmode, DM_Id(DevmodeItem::DeviceFlags), 4);
+  DWORD options = MDL_GetDevPropWord(host, devmode, DM_Id(DevmodeItem::PageOptionFlags), 4);
+  DWORD arrangement = MDL_GetDevPropWord(host, devmode, DM_Id(DevmodeItem::PageArrangement), 1);
   if (!restricted) {
     if (!forceSide) return TRUE;
-    MDL_SetDevPropWord(host, devmode, 0x20001, flags & ~0x3u, 4);
-    MDL_SetDevPropWord(host, devmode, 0x20010, options | 0x8, 4);
-    MDL_SetDevPropWord(host, devmode, 0x20012, feature7 ? arrangement : 0, 1);
+    MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::DeviceFlags), flags & ~0x3u, 4);
+    MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::PageOptionFlags), options | 0x8, 4);
+    MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::PageArrangement), feature7 ? arrangement : 0, 1);
     return TRUE;
   }
 
-  DWORD outputMode = MDL_GetDevPropWord(host, devmode, 0x20002, 2) & 0xFFFF;
-  DWORD colourFlags = MDL_GetDevPropWord(host, devmode, 0x20040, 4);
-  DWORD sourceMode = MDL_GetDevPropWord(host, devmode, 0x90002, 1);
+  DWORD outputMode = MDL_GetDevPropWord(host, devmode, DM_Id(DevmodeItem::OutputMode), 2) & 0xFFFF;
+  DWORD colourFlags = MDL_GetDevPropWord(host, devmode, DM_Id(DevmodeItem::RenderingFlags), 4);
+  DWORD sourceMode = MDL_GetDevPropWord(host, devmode, DM_Id(DevmodeItem::SpecialPages), 1);
   flags &= ~0x3u;
   if (outputMode == 0x20) outputMode = 1;
   if (forceSide) {
@@ -65,15 +66,15 @@ BOOL MDL_FixupDevmode(HostInterface* host, DEVMODEW* devmode) {
   colourFlags &= ~0x4u;
   if (sourceMode == 4 && !feature7) sourceMode = 0;
 
-  MDL_SetDevPropWord(host, devmode, 0x20001, flags, 4);
-  MDL_SetDevPropWord(host, devmode, 0x20002, outputMode, 2);
-  MDL_SetDevPropWord(host, devmode, 0x20010, options, 4);
-  MDL_SetDevPropWord(host, devmode, 0x20012, arrangement, 1);
-  MDL_SetDevPropWord(host, devmode, 0x20040, colourFlags, 4);
-  MDL_SetDevPropWord(host, devmode, 0x30020, 1, 1);
-  MDL_SetDevPropWord(host, devmode, 0x30021, 1, 2);
-  MDL_SetDevPropWord(host, devmode, 0x30022, 1, 2);
-  MDL_SetDevPropWord(host, devmode, 0x30023, 1, 2);
-  MDL_SetDevPropWord(host, devmode, 0x90002, sourceMode, 1);
+  MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::DeviceFlags), flags, 4);
+  MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::OutputMode), outputMode, 2);
+  MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::PageOptionFlags), options, 4);
+  MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::PageArrangement), arrangement, 1);
+  MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::RenderingFlags), colourFlags, 4);
+  MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::LayoutOption20), 1, 1);
+  MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::LayoutOption22), 1, 2);
+  MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::LayoutOption24), 1, 2);
+  MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::LayoutOption26), 1, 2);
+  MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::SpecialPages), sourceMode, 1);
   return TRUE;
 }

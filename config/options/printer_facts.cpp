@@ -5,7 +5,7 @@
 
 namespace {
 
-// The numbered default whose value becomes the block-3 default of item 0x30011.
+// The numbered default whose value becomes the block-3 default of item LayoutOption16.
 constexpr SHORT kValueRecordKind2 = 2;
 
 }  // namespace
@@ -27,7 +27,7 @@ BOOL MDL_GetPrinterFacts(HostInterface* host, PrinterFacts* facts) {
   facts->collationDefault = m.collationState;
   facts->finishingWord8 = m.secondBinGroupState;
   facts->offsetOnWord = m.offsetStackingState;
-  facts->sourceWord90008 = m.sourceOptionState;
+  facts->sourceModeWord = m.sourceOptionState;
   for (WORD i = 0; m.valueRecords.items != nullptr && i < m.valueRecords.count; ++i) {
     if (m.valueRecords.items[i].kind != kValueRecordKind2) continue;
     facts->hasKind2Record = TRUE;

@@ -20,9 +20,9 @@ struct PrinterFacts {
   DWORD localeWord;         // language id
   DWORD colourDefault;      // default colour mode: 0 none, 1 monochrome, 2 colour, others
   DWORD collationDefault;   // 2: collate by default
-  DWORD finishingWord8;     // decides bit 0x8 of property 0x60001
+  DWORD finishingWord8;     // decides bit 0x8 of property FinishingFlags
   DWORD offsetOnWord;       // 1 or 2 give OffsetOn = 1
-  DWORD sourceWord90008;    // non-zero sets property 0x90008 to 2
+  DWORD sourceModeWord;    // non-zero sets property SourceMode to 2
   DWORD feature7;           // description feature 7
   BOOL hasKind2Record;      // the 8-byte {kind, value} list holds a kind-2 record
   LONG kind2RecordValue;    // the value of the first such record

@@ -6,6 +6,7 @@
 #include "config/options/devmode_property.h"
 #include "config/options/host_calls.h"
 #include "config/options/model_id_sets.h"
+#include "contracts/config/devmode_items.h"
 #include "model_data/model_id_set_data.h"
 #include "config/options/module_functions.h"
 #include "config/options/printer_facts.h"
@@ -21,20 +22,13 @@ namespace {
 
 inline constexpr DWORD kPublicDmSize = 68;          // u16: bytes of the public part
 inline constexpr DWORD kPublicDmDriverExtra = 70;   // u16: bytes of the private part
-inline constexpr DWORD kPropOutputMode = 0x20002;      // 16-bit
-inline constexpr DWORD kPropPaperFlags = 0x20010;      // 32-bit
-inline constexpr DWORD kPropScalingMode = 0x20012;     // 8-bit
-inline constexpr DWORD kPropFormAllowed = 0x20044;     // 8-bit
-inline constexpr DWORD kPropZoom = 0x30001;            // 16-bit
-inline constexpr DWORD kPropFormMode = 0x70002;        // 8-bit
-inline constexpr DWORD kPropStapleMode = 0x90002;      // 8-bit
 
 // Document paper properties and the output paper properties they are copied to.
 struct PaperProp {
   DWORD from, to, size;
 };
 constexpr PaperProp kPaperProps[] = {
-    {0x20021, 0x20031, 2}, {0x20022, 0x20032, 2}, {0x20023, 0x20033, 8}, {0x20024, 0x20034, 16}};
+    {DM_Id(DevmodeItem::DocumentPaperKind), DM_Id(DevmodeItem::OutputPaperKind), 2}, {DM_Id(DevmodeItem::DocumentPaperId), DM_Id(DevmodeItem::OutputPaperId), 2}, {DM_Id(DevmodeItem::DocumentPaperSize), DM_Id(DevmodeItem::OutputPaperSize), 8}, {DM_Id(DevmodeItem::DocumentPrintableArea), DM_Id(DevmodeItem::OutputPrintableArea), 16}};
 
 LONG ModelOf(const DEVMODEW* devmode) { return MergeModelOf(devmode); }
 bool OutputPaperOption(SettingsMergeContext* c, void* record, bool* readable = nullptr) {
@@ -63,8 +57,8 @@ void OutputModeRules(SettingsMergeContext* c) {
   DEVMODEW* d = c->destination;
   const DWORD wordB = PrivateWord(c, OptionWordB);
   const DWORD wordC = PrivateWord(c, OptionWordC);
-  auto mode = [&] { return MDL_GetDevPropWord(c->host, d, kPropOutputMode, 2) & 0xFFFF; };
-  auto set = [&](DWORD v) { MDL_SetDevPropWord(c->host, d, kPropOutputMode, v, 2); };
+  auto mode = [&] { return MDL_GetDevPropWord(c->host, d, DM_Id(DevmodeItem::OutputMode), 2) & 0xFFFF; };
+  auto set = [&](DWORD v) { MDL_SetDevPropWord(c->host, d, DM_Id(DevmodeItem::OutputMode), v, 2); };
   if (DescriptionFeature(c, 13) == 1 && !(wordC & 8) && !(wordB & 8) && mode() == 4) set(1);
   if (!(wordB & 8)) {
     DWORD m = mode();
@@ -80,8 +74,8 @@ void OutputModeRules(SettingsMergeContext* c) {
 BOOL ModelRules(SettingsMergeContext* c) {
   const LONG model = ModelOf(c->source);
   DEVMODEW* d = c->destination;
-  auto staple = [&] { return MDL_GetDevPropWord(c->host, d, kPropStapleMode, 1) & 0xFF; };
-  auto clear = [&] { MDL_SetDevPropWord(c->host, d, kPropStapleMode, 0, 1); };
+  auto staple = [&] { return MDL_GetDevPropWord(c->host, d, DM_Id(DevmodeItem::SpecialPages), 1) & 0xFF; };
+  auto clear = [&] { MDL_SetDevPropWord(c->host, d, DM_Id(DevmodeItem::SpecialPages), 0, 1); };
   if (ModelIn(model, model_sets::kStapleMode3NeedsPaperOption)) {
     if (OutputPaperOption(c, c->deviceOptions) && staple() == 3) clear();
   } else if (ModelIn(model, model_sets::kStapleModes34NeedOneSide)) {
@@ -102,20 +96,20 @@ BOOL ModelRules(SettingsMergeContext* c) {
 BOOL MDL_MergeOutputPaper(SettingsMergeContext* c) {
   if (!OutputPaperOption(c, c->deviceOptions)) return TRUE;
   HostInterface* h = c->host;
-  const DWORD flags = MDL_GetDevPropWord(h, c->source, kPropPaperFlags, 4);
+  const DWORD flags = MDL_GetDevPropWord(h, c->source, DM_Id(DevmodeItem::PageOptionFlags), 4);
   if (flags & 2) {
     BYTE values[4][16] = {};
     for (DWORD i = 0; i < 4; ++i) MDL_GetDevProp(h, c->source, kPaperProps[i].from, values[i], kPaperProps[i].size);
-    for (DEVMODEW* dm : {c->destination, c->source}) MDL_SetDevPropWord(h, dm, kPropPaperFlags, flags & ~2u, 4);
+    for (DEVMODEW* dm : {c->destination, c->source}) MDL_SetDevPropWord(h, dm, DM_Id(DevmodeItem::PageOptionFlags), flags & ~2u, 4);
     for (DEVMODEW* dm : {c->destination, c->source})
       for (DWORD i = 0; i < 4; ++i) MDL_SetDevProp(h, dm, kPaperProps[i].to, 0, values[i], kPaperProps[i].size);
-    for (DEVMODEW* dm : {c->destination, c->source}) MDL_SetDevPropWord(h, dm, kPropZoom, 100, 2);
+    for (DEVMODEW* dm : {c->destination, c->source}) MDL_SetDevPropWord(h, dm, DM_Id(DevmodeItem::ScalePercent), 100, 2);
   }
-  const DWORD scaling = MDL_GetDevPropWord(h, c->source, kPropScalingMode, 1) & 0xFF;
+  const DWORD scaling = MDL_GetDevPropWord(h, c->source, DM_Id(DevmodeItem::PageArrangement), 1) & 0xFF;
   if (scaling == 1 || scaling == 3) {
     for (DEVMODEW* dm : {c->destination, c->source}) {
-      MDL_SetDevPropWord(h, dm, kPropScalingMode, 0, 1);
-      MDL_SetDevPropWord(h, dm, kPropZoom, 100, 2);
+      MDL_SetDevPropWord(h, dm, DM_Id(DevmodeItem::PageArrangement), 0, 1);
+      MDL_SetDevPropWord(h, dm, DM_Id(DevmodeItem::ScalePercent), 100, 2);
     }
   }
   return TRUE;
@@ -149,10 +143,10 @@ BOOL MDL_ReconcileFormMode(SettingsMergeContext* c) {
   HostInterface* h = c->host;
   DEVMODEW* d = c->destination;
   BYTE* s = c->destinationSettings;
-  const DWORD allowed = MDL_GetDevPropWord(h, d, kPropFormAllowed, 1) & 0xFF;
-  const DWORD form = MDL_GetDevPropWord(h, d, kPropFormMode, 1) & 0xFF;
-  auto clear = [&] { MDL_SetDevPropWord(h, d, kPropFormMode, 0, 1); };
-  auto outputMode = [&] { return MDL_GetDevPropWord(h, d, kPropOutputMode, 2); };
+  const DWORD allowed = MDL_GetDevPropWord(h, d, DM_Id(DevmodeItem::RenderPath), 1) & 0xFF;
+  const DWORD form = MDL_GetDevPropWord(h, d, DM_Id(DevmodeItem::JobFileMode), 1) & 0xFF;
+  auto clear = [&] { MDL_SetDevPropWord(h, d, DM_Id(DevmodeItem::JobFileMode), 0, 1); };
+  auto outputMode = [&] { return MDL_GetDevPropWord(h, d, DM_Id(DevmodeItem::OutputMode), 2); };
   const LONG field1 = GetSettingsField(s, FormUseKind);
   const LONG field2 = GetSettingsField(s, DocNameMode);
   if (form == 1) {

@@ -42,7 +42,7 @@ inline DWORD MergeDescriptionFeature(const SettingsMergeContext* c, DWORD featur
 }
 
 // The two device values the finishing and source rules read: the state that ties bits 0x4 and
-// 0x8 of the finishing word to the printer, and the flag that lets 0x90001 keep its bit 0x1.
+// 0x8 of the finishing word to the printer, and the flag that lets SourceFlags keep its bit 0x1.
 inline DWORD MergeDescriptionValue1(const SettingsMergeContext* c) {
   const PrinterDescription* d = MergeDescription(c);
   return d != nullptr ? d->device.state157 : 0;

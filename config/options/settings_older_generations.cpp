@@ -426,8 +426,8 @@ SettingsGeneration SettingsGenerationOf(WORD v) {
 }
 
 DWORD SettingsGenerationFoldMask(SettingsGeneration g) {
-  if (g == G::Current || From(g, G::G43C)) return kFoldBit31 | kFoldBit30;
-  if (g == G::G432) return kFoldBit31;
+  if (g == G::Current || From(g, G::G43C)) return kRenderingFlagOneBitRaster | kRenderingFlagCarriedHigh;
+  if (g == G::G432) return kRenderingFlagOneBitRaster;
   return 0;
 }
 

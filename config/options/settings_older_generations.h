@@ -18,9 +18,10 @@ enum class SettingsGeneration : WORD {
 // the current reader understands.
 SettingsGeneration SettingsGenerationOf(WORD driverVersion);
 
-// Which property bits the parse folds into the image flags after reading this generation.
-inline constexpr DWORD kFoldBit31 = 0x80000000u;
-inline constexpr DWORD kFoldBit30 = 0x40000000u;
+// Which rendering-flag bits the parse folds into the image flags after reading this generation:
+// bit 31 becomes the one-bit raster flag 0x4000, bit 30 the flag 0x8000 above it.
+inline constexpr DWORD kRenderingFlagOneBitRaster = 0x80000000u;
+inline constexpr DWORD kRenderingFlagCarriedHigh = 0x40000000u;
 DWORD SettingsGenerationFoldMask(SettingsGeneration generation);
 
 // One old item's slot: its width in bits and, for an array, its maximum count (0: a scalar).

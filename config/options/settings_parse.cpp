@@ -6,21 +6,21 @@
 #include "config/options/settings_block_layout.h"
 #include "config/options/settings_older_generations.h"
 #include "config/options/settings_stream.h"
+#include "contracts/config/devmode_items.h"
 #include "plat/heap.h"
 
 using namespace settings_field;
 
 namespace {
 
-inline constexpr DWORD kPropColourFlags = 0x20040;
 inline constexpr DWORD kCurrentDriverVersion = 0x60F;
 
 // Older generations did not all keep these two property bits in the image flags.
 void FoldPropertyBits(HostInterface* host, DEVMODEW* devmode, BYTE* block, DWORD foldMask) {
-  const DWORD flags = MDL_GetDevPropWord(host, devmode, kPropColourFlags, 4) & foldMask;
+  const DWORD flags = MDL_GetDevPropWord(host, devmode, DM_Id(DevmodeItem::RenderingFlags), 4) & foldMask;
   DWORD f15 = static_cast<DWORD>(GetSettingsField(block, ImageFlags));
-  if (flags & kFoldBit31) f15 |= 0x4000;
-  if (flags & kFoldBit30) f15 |= 0x8000;
+  if (flags & kRenderingFlagOneBitRaster) f15 |= 0x4000;
+  if (flags & kRenderingFlagCarriedHigh) f15 |= 0x8000;
   SetSettingsField(block, ImageFlags, static_cast<LONG>(f15));
 }
 
@@ -28,7 +28,7 @@ void AlignIcmWithPrinter(HostInterface* host, DEVMODEW* devmode, DWORD colourCap
   if (DevmodeU32(devmode, devmode_offset::kICMMethod) != kIcmMethodSystem) return;
   DWORD method = kIcmMethodNone;
   if (colourCapability != 0) {
-    const DWORD flags = MDL_GetDevPropWord(host, devmode, kPropColourFlags, 4);
+    const DWORD flags = MDL_GetDevPropWord(host, devmode, DM_Id(DevmodeItem::RenderingFlags), 4);
     method = (flags & 0x800000) ? kIcmMethodNone : kIcmMethodDriver;
   }
   SetDevmodeU32(devmode, devmode_offset::kICMMethod, method);

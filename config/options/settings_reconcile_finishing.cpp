@@ -4,6 +4,7 @@
 // back once, only where a rule changed them.
 #include "config/options/devmode_property.h"
 #include "config/options/model_id_sets.h"
+#include "contracts/config/devmode_items.h"
 #include "model_data/model_id_set_data.h"
 #include "config/options/printer_facts.h"
 #include "config/options/settings_block_layout.h"
@@ -16,14 +17,6 @@ using FG = FinishingGroup;
 
 namespace {
 
-inline constexpr DWORD kPropPaperFlags = 0x20010;    // F, 32-bit: 0x1 duplex
-inline constexpr DWORD kPropTwoSidedMode = 0x20012;  // L, 8-bit: 2 two-sided
-inline constexpr DWORD kPropOutputPaper = 0x20031;   // 16-bit
-inline constexpr DWORD kPropPunchEdge = 0x30003;     // 8-bit
-inline constexpr DWORD kPropPunchKind = 0x30004;     // 8-bit
-inline constexpr DWORD kPropFinishing = 0x60001;     // W, 32-bit
-inline constexpr DWORD kPropStaplePosition = 0x60002;  // 8-bit
-inline constexpr DWORD kPropStapleMode = 0x90002;    // 8-bit
 inline constexpr DWORD kTwoSided = 2;
 inline constexpr SHORT kDmDuplexSimplex = 1;
 inline constexpr SHORT kPaperUnnamed = 256;
@@ -97,8 +90,8 @@ class Finishing {
 
   DWORD Prop(DWORD id, DWORD size) const { return MDL_GetDevPropWord(h_, d_, id, size); }
   void SetProp(DWORD id, DWORD v, DWORD size) { MDL_SetDevPropWord(h_, d_, id, v, size); }
-  SHORT OutputPaper() const { return static_cast<SHORT>(Prop(kPropOutputPaper, 2)); }
-  SHORT SourceOutputPaper() const { return static_cast<SHORT>(MDL_GetDevPropWord(h_, c_->source, kPropOutputPaper, 2)); }
+  SHORT OutputPaper() const { return static_cast<SHORT>(Prop(DM_Id(DevmodeItem::OutputPaperKind), 2)); }
+  SHORT SourceOutputPaper() const { return static_cast<SHORT>(MDL_GetDevPropWord(h_, c_->source, DM_Id(DevmodeItem::OutputPaperKind), 2)); }
   void Simplex() { SetDevmodeU16(d_, devmode_offset::kDuplex, static_cast<WORD>(kDmDuplexSimplex)); }
 
   void SetW(DWORD v) {
@@ -117,7 +110,7 @@ class Finishing {
     if (ModelIn(model_, model_sets::kFinishingRule1)) w_ = (w_ & ~(thorough ? 0x111u : 0x11u)) | kFinNoCollation;
     else w_ = (w_ & ~(thorough ? 0x110u : 0x10u)) | kFinCollate;
     markW_ = true;
-    SetProp(kPropStaplePosition, 0, 1);
+    SetProp(DM_Id(DevmodeItem::StaplePosition), 0, 1);
   }
   SHORT PrivateSourcePaper(DWORD entry, DWORD field) const {
     const DWORD at = entry * PrivateSourceEntry::kBytes + field;
@@ -415,7 +408,7 @@ void Finishing::Stapling() {
       if (InFinishingGroup(model_, FG::G1) && In(paper, {6, 11})) {
         w_ = (w_ & ~0x110u) | kFinCollate;
         markW_ = true;
-        SetProp(kPropStaplePosition, 0, 1);
+        SetProp(DM_Id(DevmodeItem::StaplePosition), 0, 1);
       } else if (InFinishingGroup(model_, FG::G3) && In(paper, {6, 7, 11})) {
         Unstaple(false);
       }
@@ -437,7 +430,7 @@ void Finishing::OtherFinishing() {
     if (keep && code_ != 0x1E) {
       const DWORD k = MergePrivateWord(c_, DeviceVariant);
       const DWORD p = static_cast<DWORD>(SourceOutputPaper());
-      const DWORD e = Prop(kPropPunchEdge, 1);
+      const DWORD e = Prop(DM_Id(DevmodeItem::BindingEdge), 1);
       if (!(flags_ & 0x4) && !(k >= 1 && k <= 4)) {
         keep = k == 5 && In(p, {1, 9}) && e == 0;
       } else {
@@ -478,10 +471,10 @@ BOOL Finishing::ModelRules() {
     f_ = on ? (f_ | kFlagFinishingCollate) : (f_ & ~kFlagFinishingCollate);
     markF_ = true;
   };
-  auto stapleMode = [&] { return Prop(kPropStapleMode, 1) & 0xFF; };
+  auto stapleMode = [&] { return Prop(DM_Id(DevmodeItem::SpecialPages), 1) & 0xFF; };
   bool two = false;
   if (ModelIn(model_, model_sets::kCollationStapleDuplex)) {
-    if (!(wordB_ & kOptionDuplexUnit) && stapleMode() == kStapleModeDuplex) SetProp(kPropStapleMode, 0, 1);
+    if (!(wordB_ & kOptionDuplexUnit) && stapleMode() == kStapleModeDuplex) SetProp(DM_Id(DevmodeItem::SpecialPages), 0, 1);
     if (!settingIsTwo(&two)) return FALSE;
     if (two) uncollate(kFinCollate);
   } else if (ModelIn(model_, model_sets::kCollationUncollate5)) {
@@ -496,32 +489,32 @@ BOOL Finishing::ModelRules() {
     }
   } else if (ModelIn(model_, model_sets::kCollationByMemory)) {
     if (!settingIsTwo(&two)) return FALSE;
-    if (two && MergePrivateWord(c_, InitialWord44) < 0x00FA0000) uncollate(0x11);
+    if (two && MergePrivateWord(c_, MemorySize) < 0x00FA0000) uncollate(0x11);
   } else if (ModelIn(model_, model_sets::kCollationFollows)) {
     followCollate((w_ & kFinCollate) != 0);
   } else if (ModelIn(model_, model_sets::kCollationFollowsUnless8)) {
     followCollate(!(wordB_ & 0x8) && (w_ & kFinCollate));
   } else if (ModelIn(model_, model_sets::kCollationDuplexStapleNeedsUnit)) {
     if (!settingIsTwo(&two)) return FALSE;
-    if (stapleMode() == kStapleModeDuplex && (!(wordB_ & kOptionDuplexUnit) || two)) SetProp(kPropStapleMode, 0, 1);
+    if (stapleMode() == kStapleModeDuplex && (!(wordB_ & kOptionDuplexUnit) || two)) SetProp(DM_Id(DevmodeItem::SpecialPages), 0, 1);
   }
   return TRUE;
 }
 
 void Finishing::WriteBack() {
-  if (markW_) SetProp(kPropFinishing, w_, 4);
-  if (markF_) SetProp(kPropPaperFlags, f_, 4);
-  if (markL_) SetProp(kPropTwoSidedMode, l_, 1);
+  if (markW_) SetProp(DM_Id(DevmodeItem::FinishingFlags), w_, 4);
+  if (markF_) SetProp(DM_Id(DevmodeItem::PageOptionFlags), f_, 4);
+  if (markL_) SetProp(DM_Id(DevmodeItem::PageArrangement), l_, 1);
 }
 
 void Finishing::ResetMixedSizes() {
   for (const SettingsField& f : {MixedSizeMode, MixedSizeCriterion, MixedSizeBinding}) SetS(f, 0);
   SetS(FoldMode, S(FoldMode) & ~0x1u);
   for (const SettingsField& f : {MixedSizeMode, MixedSizeCriterion, MixedSizeBinding, FoldMode}) Copy(f);
-  SetProp(kPropFinishing, (Prop(kPropFinishing, 4) & ~0x1F0u) | kFinCollate, 4);
-  SetProp(kPropStaplePosition, 9, 1);
-  SetProp(kPropPunchKind, 0, 1);
-  SetProp(kPropPunchEdge, 0, 1);
+  SetProp(DM_Id(DevmodeItem::FinishingFlags), (Prop(DM_Id(DevmodeItem::FinishingFlags), 4) & ~0x1F0u) | kFinCollate, 4);
+  SetProp(DM_Id(DevmodeItem::StaplePosition), 9, 1);
+  SetProp(DM_Id(DevmodeItem::BindingMargin), 0, 1);
+  SetProp(DM_Id(DevmodeItem::BindingEdge), 0, 1);
 }
 
 // Mixed paper sizes go only with the output papers that can carry the criterion they name.
@@ -636,8 +629,8 @@ bool MediaTypeAllowed(DWORD media, DWORD flags) {
 void Finishing::InsertedSheets() {
   if (!(capability_ & 0x8000000) || !(flags_ & 0x100)) {
     if (S(PerfectBinding) == 1) {
-      SetProp(kPropPaperFlags, Prop(kPropPaperFlags, 4) & ~kFlagDuplex, 4);
-      SetProp(kPropTwoSidedMode, 0, 1);
+      SetProp(DM_Id(DevmodeItem::PageOptionFlags), Prop(DM_Id(DevmodeItem::PageOptionFlags), 4) & ~kFlagDuplex, 4);
+      SetProp(DM_Id(DevmodeItem::PageArrangement), 0, 1);
       Simplex();
     }
     SetD(PerfectBinding, 0);
@@ -679,16 +672,16 @@ void Finishing::DuplexAgainstPaper() {
   if (!cap.present) return;
   const DWORD gutter = S(GutterFlags);
   const bool wide = paper == 6 || paper == 11;
-  const DWORD l = Prop(kPropTwoSidedMode, 1) & 0xFF;
-  if (cap.duplex == 0 && (Prop(kPropPaperFlags, 4) & kFlagDuplex) && l != kTwoSided && S(PerfectBinding) == 0 &&
+  const DWORD l = Prop(DM_Id(DevmodeItem::PageArrangement), 1) & 0xFF;
+  if (cap.duplex == 0 && (Prop(DM_Id(DevmodeItem::PageOptionFlags), 4) & kFlagDuplex) && l != kTwoSided && S(PerfectBinding) == 0 &&
       (!wide || !(gutter & 0x2))) {
-    SetProp(kPropPaperFlags, Prop(kPropPaperFlags, 4) & ~kFlagDuplex, 4);
+    SetProp(DM_Id(DevmodeItem::PageOptionFlags), Prop(DM_Id(DevmodeItem::PageOptionFlags), 4) & ~kFlagDuplex, 4);
     Simplex();
   }
   if ((cap.twoSided == 0 && l == kTwoSided && !((gutter & 0x2) && wide)) ||
       (cap.twoSided == 1 && l == kTwoSided && optionTwo_ && !(gutter & kGutterKeepsDuplex))) {
-    SetProp(kPropPaperFlags, Prop(kPropPaperFlags, 4) & ~kFlagDuplex, 4);
-    SetProp(kPropTwoSidedMode, 0, 1);
+    SetProp(DM_Id(DevmodeItem::PageOptionFlags), Prop(DM_Id(DevmodeItem::PageOptionFlags), 4) & ~kFlagDuplex, 4);
+    SetProp(DM_Id(DevmodeItem::PageArrangement), 0, 1);
     Simplex();
   }
 }
@@ -699,13 +692,13 @@ void Finishing::FoldPaper() {
   const DWORD paper = static_cast<DWORD>(OutputPaper());
   const bool foldable = ModelIn(model_, model_sets::kOutputBinRow8) ? In(paper, {1, 3, 4, 5, 8, 9, 12, 17})
                                                                                : In(paper, {3, 4, 8, 12, 17});
-  if (!foldable) SetProp(kPropFinishing, Prop(kPropFinishing, 4) & ~kFinFold, 4);
+  if (!foldable) SetProp(DM_Id(DevmodeItem::FinishingFlags), Prop(DM_Id(DevmodeItem::FinishingFlags), 4) & ~kFinFold, 4);
 }
 
 BOOL Finishing::Run() {
-  w_ = Prop(kPropFinishing, 4);
-  f_ = Prop(kPropPaperFlags, 4);
-  l_ = Prop(kPropTwoSidedMode, 1) & 0xFF;
+  w_ = Prop(DM_Id(DevmodeItem::FinishingFlags), 4);
+  f_ = Prop(DM_Id(DevmodeItem::PageOptionFlags), 4);
+  l_ = Prop(DM_Id(DevmodeItem::PageArrangement), 1) & 0xFF;
   bool readable = false;
   optionTwo_ = MergeOutputPaperIsTwo(c_, nullptr, &readable);
   if (!readable) return FALSE;
@@ -760,7 +753,7 @@ BOOL Finishing::Run() {
     Follow(SettingsFlags, kFlagsJobOffset);
     DuplexAgainstPaper();
   }
-  if ((Prop(kPropStapleMode, 1) & 0xFF) == kStapleModeSaddle) Simplex();
+  if ((Prop(DM_Id(DevmodeItem::SpecialPages), 1) & 0xFF) == kStapleModeSaddle) Simplex();
   if (settings) {
     FoldPaper();
     if ((S(FoldMode) & 0x1) && !In(static_cast<DWORD>(OutputPaper()), {1, 9})) SetD(FoldMode, Dv(FoldMode) & ~0x1u);

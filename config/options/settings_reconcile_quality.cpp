@@ -7,6 +7,7 @@
 #include "config/options/default_devmode.h"
 #include "config/options/devmode_property.h"
 #include "config/options/model_id_sets.h"
+#include "contracts/config/devmode_items.h"
 #include "model_data/model_id_set_data.h"
 #include "config/options/printer_facts.h"
 #include "config/options/settings_block_layout.h"
@@ -17,30 +18,6 @@ using namespace private_field;
 
 namespace {
 
-inline constexpr DWORD kPropPaperFlags = 0x20010;    // 32-bit
-inline constexpr DWORD kPropScaleKind = 0x20011;     // 8-bit
-inline constexpr DWORD kPropScalingMode = 0x20012;   // 8-bit
-inline constexpr DWORD kPropDocPaperId = 0x20021;    // 16-bit
-inline constexpr DWORD kPropDocPrintable = 0x20024;  // four i32: left, top, right, bottom
-inline constexpr DWORD kPropOutPaperId = 0x20031;    // 16-bit
-inline constexpr DWORD kPropOutPrintable = 0x20034;
-inline constexpr DWORD kPropQualityFlags = 0x20040;  // 32-bit
-inline constexpr DWORD kPropResolution = 0x20041;    // 16-bit
-inline constexpr DWORD kPropColourSetting = 0x20043; // 8-bit
-inline constexpr DWORD kPropFormAllowed = 0x20044;   // 8-bit
-inline constexpr DWORD kPropColourMode = 0x20045;    // 8-bit
-inline constexpr DWORD kPropBitsPerPixel = 0x20046;  // 8-bit
-inline constexpr DWORD kPropZoom = 0x30001;          // 16-bit
-inline constexpr DWORD kPropBinding = 0x30003;       // 8-bit
-inline constexpr DWORD kPropBindingKind = 0x30005;   // 8-bit
-inline constexpr DWORD kPropOutputBins = 0x30008;    // 8-bit
-inline constexpr DWORD kPropLayoutFlags = 0x30010;   // 32-bit
-inline constexpr DWORD kPropResolutionLow = 0x40006; // 8-bit
-inline constexpr DWORD kPropQualityReset = 0x40008;  // 8-bit
-inline constexpr DWORD kPropFinishing = 0x60001;     // 32-bit
-inline constexpr DWORD kPropStaplePosition = 0x60002;// 8-bit
-inline constexpr DWORD kPropBindingEdge = 0x60003;   // 8-bit
-inline constexpr DWORD kPropBinsInUse = 0x60006;     // 8-bit
 inline constexpr DWORD kPrintableBytes = 16;
 
 inline constexpr DWORD kIcmMethodDeviceProfile = 4;
@@ -50,7 +27,7 @@ inline constexpr DWORD kZoomIdentity = 100;
 inline constexpr LONG kZoomMin = 25;
 inline constexpr LONG kZoomMax = 400;
 
-// Models whose colour setting 0x20043 picks the quality and layout bits.
+// Models whose colour setting ColourMode picks the quality and layout bits.
 constexpr ModelIdSet kGroupA = model_sets::kColourSettingQuality;
 // Models whose image flag 0x8 stands on its own.
 constexpr ModelIdSet kGroupB = model_sets::kImageFlag8Alone;
@@ -101,12 +78,12 @@ void ReconcileResolution(SettingsMergeContext* c) {
   DWORD bits = static_cast<DWORD>(Dst(c, ResolutionMode)) & ~0x1Fu;
   // The library's merge has already placed the source's choice, public part included, in the
   // destination; the source's own item may predate an application's change of the public part.
-  const WORD wanted = static_cast<WORD>(Get(c, d, kPropResolution, 2));
+  const WORD wanted = static_cast<WORD>(Get(c, d, DM_Id(DevmodeItem::Resolution), 2));
   const ResolutionList list = Resolutions(c);
   const PrinterDescription* desc = MergeDescription(c);
   auto use = [&](WORD quality, WORD sent, DWORD bit) {
     SetDevmodeU16(d, devmode_offset::kPrintQuality, quality);
-    Put(c, d, kPropResolution, sent, 2);
+    Put(c, d, DM_Id(DevmodeItem::Resolution), sent, 2);
     bits |= bit;
   };
   if (desc != nullptr && desc->device.resolutions.count == 1) {
@@ -155,15 +132,15 @@ DWORD FitZoom(SettingsMergeContext* c) {
   DEVMODEW* d = c->destination;
   BYTE doc[kPrintableBytes] = {};
   BYTE out[kPrintableBytes] = {};
-  MDL_GetDevProp(c->host, d, kPropDocPrintable, doc, kPrintableBytes);
-  MDL_GetDevProp(c->host, d, kPropOutPrintable, out, kPrintableBytes);
+  MDL_GetDevProp(c->host, d, DM_Id(DevmodeItem::DocumentPrintableArea), doc, kPrintableBytes);
+  MDL_GetDevProp(c->host, d, DM_Id(DevmodeItem::OutputPrintableArea), out, kPrintableBytes);
   auto side = [](const BYTE* r, DWORD from, DWORD to) {
     return static_cast<int64_t>(static_cast<LONG>(LoadLe32(r + to))) - static_cast<LONG>(LoadLe32(r + from));
   };
   const int64_t docWidth = side(doc, 0, 8), docHeight = side(doc, 4, 12);
   const int64_t outWidth = side(out, 0, 8), outHeight = side(out, 4, 12);
   if (docWidth == 0 || docHeight == 0) return kZoomIdentity;
-  if (Get(c, d, kPropDocPaperId, 2) == Get(c, d, kPropOutPaperId, 2)) return kZoomIdentity;
+  if (Get(c, d, DM_Id(DevmodeItem::DocumentPaperKind), 2) == Get(c, d, DM_Id(DevmodeItem::OutputPaperKind), 2)) return kZoomIdentity;
   const int64_t zx = outWidth * 100 / docWidth;
   const int64_t zy = outHeight * 100 / docHeight;
   const int64_t z = zx < zy ? zx : zy;
@@ -174,12 +151,12 @@ DWORD FitZoom(SettingsMergeContext* c) {
 // The binding edge A, edge code B and staple position G for the orientation, paper and finisher.
 void ReconcileBinding(SettingsMergeContext* c) {
   DEVMODEW* d = c->destination;
-  DWORD a = Get(c, d, kPropBinding, 1) & 0xFF;
-  DWORD b = Get(c, d, kPropBindingEdge, 1) & 0xFF;
-  DWORD g = Get(c, d, kPropStaplePosition, 1) & 0xFF;
-  const DWORD n = Get(c, d, kPropOutPaperId, 2) & 0xFFFF;
-  const DWORD l2 = Get(c, d, kPropScalingMode, 1) & 0xFF;
-  const DWORD t = Get(c, d, kPropBindingKind, 1) & 0xFF;
+  DWORD a = Get(c, d, DM_Id(DevmodeItem::BindingEdge), 1) & 0xFF;
+  DWORD b = Get(c, d, DM_Id(DevmodeItem::BindingCode), 1) & 0xFF;
+  DWORD g = Get(c, d, DM_Id(DevmodeItem::StaplePosition), 1) & 0xFF;
+  const DWORD n = Get(c, d, DM_Id(DevmodeItem::OutputPaperKind), 2) & 0xFFFF;
+  const DWORD l2 = Get(c, d, DM_Id(DevmodeItem::PageArrangement), 1) & 0xFF;
+  const DWORD t = Get(c, d, DM_Id(DevmodeItem::NupSelector), 1) & 0xFF;
   const DWORD f = MergePrivateWord(c, FinisherCode);
   const SHORT orientation = DevmodeI16(d, devmode_offset::kOrientation);
   SHORT o = orientation;
@@ -229,19 +206,19 @@ void ReconcileBinding(SettingsMergeContext* c) {
     }
   }
   if (Src(c, MixedSizeMode) == 1) {
-    a = Get(c, c->source, kPropBinding, 1) & 0xFF;
-    b = Get(c, c->source, kPropBindingEdge, 1) & 0xFF;
-    g = Get(c, c->source, kPropStaplePosition, 1) & 0xFF;
+    a = Get(c, c->source, DM_Id(DevmodeItem::BindingEdge), 1) & 0xFF;
+    b = Get(c, c->source, DM_Id(DevmodeItem::BindingCode), 1) & 0xFF;
+    g = Get(c, c->source, DM_Id(DevmodeItem::StaplePosition), 1) & 0xFF;
   }
-  Put(c, d, kPropBinding, a, 1);
-  Put(c, d, kPropBindingEdge, b, 1);
-  Put(c, d, kPropStaplePosition, g, 1);
+  Put(c, d, DM_Id(DevmodeItem::BindingEdge), a, 1);
+  Put(c, d, DM_Id(DevmodeItem::BindingCode), b, 1);
+  Put(c, d, DM_Id(DevmodeItem::StaplePosition), g, 1);
 }
 
 DWORD OutputBinCount(SettingsMergeContext* c) {
   DEVMODEW* d = c->destination;
-  const DWORD w = Get(c, d, kPropFinishing, 4);
-  const DWORD used = Get(c, d, kPropBinsInUse, 1) & 0xFF;
+  const DWORD w = Get(c, d, DM_Id(DevmodeItem::FinishingFlags), 4);
+  const DWORD used = Get(c, d, DM_Id(DevmodeItem::BinsInUse), 1) & 0xFF;
   DWORD base = 1;
   switch (MergePrivateWord(c, FinisherCode)) {
     case 2: case 3: base = 10; break;
@@ -258,11 +235,11 @@ DWORD OutputBinCount(SettingsMergeContext* c) {
 
 BOOL MDL_ReconcileColourMatching(SettingsMergeContext* c) {
   DEVMODEW* d = c->destination;
-  const DWORD p = Get(c, d, kPropQualityFlags, 4);
+  const DWORD p = Get(c, d, DM_Id(DevmodeItem::RenderingFlags), 4);
   BYTE s[kColourRecordSize] = {};
   BYTE dst[kColourRecordSize] = {};
-  MDL_GetDevProp(c->host, c->source, kPropColourRecord, s, kColourRecordSize);
-  MDL_GetDevProp(c->host, d, kPropColourRecord, dst, kColourRecordSize);
+  MDL_GetDevProp(c->host, c->source, DM_Id(DevmodeItem::ColourMatchingSettings), s, kColourRecordSize);
+  MDL_GetDevProp(c->host, d, DM_Id(DevmodeItem::ColourMatchingSettings), dst, kColourRecordSize);
   // The intent byte of each object record is what the matching settings select.
   if ((static_cast<DWORD>(Dst(c, ImageFlags)) & 0x20) && (p & 0x2)) {
     const BYTE intents[] = {2, 0, 4};
@@ -273,7 +250,7 @@ BOOL MDL_ReconcileColourMatching(SettingsMergeContext* c) {
       s[kColourObjects[0] + kColourObjectIntent] == kMatchingModeSelected) {
     for (DWORD object : kColourObjects) dst[object + kColourObjectIntent] = kMatchingModeSelected;
   }
-  MDL_SetDevProp(c->host, d, kPropColourRecord, 0, dst, kColourRecordSize);
+  MDL_SetDevProp(c->host, d, DM_Id(DevmodeItem::ColourMatchingSettings), 0, dst, kColourRecordSize);
   return TRUE;
 }
 
@@ -287,19 +264,19 @@ BOOL MDL_ReconcileQuality(SettingsMergeContext* c) {
     SetDst(c, f, Src(c, f));
 
   const WORD kind = PdlKind(c);
-  const DWORD sourceBpp = Get(c, s, kPropBitsPerPixel, 1) & 0xFF;
+  const DWORD sourceBpp = Get(c, s, DM_Id(DevmodeItem::OutputBitsPerPixel), 1) & 0xFF;
   const bool colour = MergeDescriptionFeature(c, 2) != 0;
-  if (kind == kPdlKindPclXl || (kind == kPdlKindPcl5e && (Get(c, d, kPropFormAllowed, 1) & 0xFF) == 0)) {
-    if (sourceBpp == 1) Put(c, d, kPropBitsPerPixel, 24, 1);
+  if (kind == kPdlKindPclXl || (kind == kPdlKindPcl5e && (Get(c, d, DM_Id(DevmodeItem::RenderPath), 1) & 0xFF) == 0)) {
+    if (sourceBpp == 1) Put(c, d, DM_Id(DevmodeItem::OutputBitsPerPixel), 24, 1);
   } else if (kind == kPdlKindPcl5e) {
-    Put(c, d, kPropBitsPerPixel, (static_cast<DWORD>(Src(c, ImageFlags)) & 0x4000) ? 1 : 24, 1);
+    Put(c, d, DM_Id(DevmodeItem::OutputBitsPerPixel), (static_cast<DWORD>(Src(c, ImageFlags)) & 0x4000) ? 1 : 24, 1);
   }
   if (colour) {
-    Put(c, d, kPropColourMode, Get(c, s, kPropColourMode, 1) & 0xFF, 1);
-    if (sourceBpp != 24) Put(c, d, kPropBitsPerPixel, 24, 1);
+    Put(c, d, DM_Id(DevmodeItem::RenderBitsPerPixel), Get(c, s, DM_Id(DevmodeItem::RenderBitsPerPixel), 1) & 0xFF, 1);
+    if (sourceBpp != 24) Put(c, d, DM_Id(DevmodeItem::OutputBitsPerPixel), 24, 1);
   }
 
-  DWORD p = Get(c, d, kPropQualityFlags, 4) | 0x20000;
+  DWORD p = Get(c, d, DM_Id(DevmodeItem::RenderingFlags), 4) | 0x20000;
   // Outline download is the public part's choice where it names download or outline; the flag
   // that the option is rebuilt from follows it.
   const SHORT ttOption = DevmodeI16(d, devmode_offset::kTTOption);
@@ -307,15 +284,15 @@ BOOL MDL_ReconcileQuality(SettingsMergeContext* c) {
   else if (ttOption == kDmTTDownload) p &= ~0x400u;
   DWORD q = p & ~0x2000u;
   if (ModelIn(model, kGroupA)) {
-    if ((Get(c, d, kPropColourSetting, 1) & 0xFF) == 2) q |= 0x4000;
+    if ((Get(c, d, DM_Id(DevmodeItem::ColourMode), 1) & 0xFF) == 2) q |= 0x4000;
     else q = p & ~0x6000u;
   }
-  Put(c, d, kPropQualityFlags, q, 4);
-  Put(c, d, kPropQualityReset, 0, 1);
+  Put(c, d, DM_Id(DevmodeItem::RenderingFlags), q, 4);
+  Put(c, d, DM_Id(DevmodeItem::ImageProcessingLevel), 0, 1);
 
   ReconcileResolution(c);
   const bool twoBits = (static_cast<DWORD>(Dst(c, ResolutionMode)) & 0x2) != 0;
-  Put(c, d, kPropResolutionLow, (kind == kPdlKindPclXl && twoBits) ? 0 : 1, 1);
+  Put(c, d, DM_Id(DevmodeItem::DeviceHalftoning), (kind == kPdlKindPclXl && twoBits) ? 0 : 1, 1);
   ReconcileImageFlags(c, model);
   SetDst(c, ImageSetting, Src(c, ImageSetting));
   SetDevmodeU16(d, devmode_offset::kTTOption, (p & 0x400) ? kDmTTDownloadOutline : kDmTTDownload);
@@ -335,8 +312,8 @@ BOOL MDL_ReconcileQuality(SettingsMergeContext* c) {
 
 BOOL MDL_ReconcileLayout(SettingsMergeContext* c) {
   DEVMODEW* d = c->destination;
-  const DWORD k = Get(c, d, kPropScaleKind, 1) & 0xFF;
-  const DWORD l = Get(c, d, kPropScalingMode, 1) & 0xFF;
+  const DWORD k = Get(c, d, DM_Id(DevmodeItem::PagesPerSheet), 1) & 0xFF;
+  const DWORD l = Get(c, d, DM_Id(DevmodeItem::PageArrangement), 1) & 0xFF;
   BOOL result = TRUE;
   if (!ModelIn(MergeModelOf(c->source), model_sets::kSortGroup) && ModelIn(MergeModelOf(d), model_sets::kSortGroup)) {
     DefaultsContext defaults{c->host, d, c->destinationSettings, MergeModelOf(d), {}};
@@ -346,15 +323,15 @@ BOOL MDL_ReconcileLayout(SettingsMergeContext* c) {
   bool readable = false;
   const bool outputPaperTwo = MergeOutputPaperIsTwo(c, nullptr, &readable);
   if (!readable) return FALSE;
-  if ((l == 0 || k == 3) && !outputPaperTwo) Put(c, d, kPropZoom, FitZoom(c), 2);
+  if ((l == 0 || k == 3) && !outputPaperTwo) Put(c, d, DM_Id(DevmodeItem::ScalePercent), FitZoom(c), 2);
   ReconcileBinding(c);
   const LONG model = MergeModelOf(d);
-  if (ModelIn(model, kLayoutFlagModels)) Put(c, d, kPropLayoutFlags, Get(c, d, kPropLayoutFlags, 4) | 0x4, 4);
+  if (ModelIn(model, kLayoutFlagModels)) Put(c, d, DM_Id(DevmodeItem::LayoutFlags), Get(c, d, DM_Id(DevmodeItem::LayoutFlags), 4) | 0x4, 4);
   if (ModelIn(model, kGroupA)) {
-    const DWORD flags = Get(c, d, kPropPaperFlags, 4);
-    const bool two = (Get(c, d, kPropColourSetting, 1) & 0xFF) == 2;
-    Put(c, d, kPropPaperFlags, two ? (flags | 0x4000) : (flags & ~0x4000u), 4);
+    const DWORD flags = Get(c, d, DM_Id(DevmodeItem::PageOptionFlags), 4);
+    const bool two = (Get(c, d, DM_Id(DevmodeItem::ColourMode), 1) & 0xFF) == 2;
+    Put(c, d, DM_Id(DevmodeItem::PageOptionFlags), two ? (flags | 0x4000) : (flags & ~0x4000u), 4);
   }
-  Put(c, d, kPropOutputBins, OutputBinCount(c) & 0xFF, 1);
+  Put(c, d, DM_Id(DevmodeItem::OutputBins), OutputBinCount(c) & 0xFF, 1);
   return result;
 }

@@ -7,6 +7,7 @@
 #include "config/options/brand_media_list.h"
 #include "config/options/devmode_property.h"
 #include "config/options/model_id_sets.h"
+#include "contracts/config/devmode_items.h"
 #include "model_data/model_id_set_data.h"
 #include "config/options/printer_facts.h"
 #include "config/options/settings_block_layout.h"
@@ -19,15 +20,6 @@ using namespace private_field;
 
 namespace {
 
-inline constexpr DWORD kPropOutputMode = 0x20002;    // 16-bit
-inline constexpr DWORD kPropPaperFlags = 0x20010;    // 32-bit: 0x1 duplex
-inline constexpr DWORD kPropTwoSidedMode = 0x20012;  // 8-bit: 2 two-sided
-inline constexpr DWORD kPropOutputPaper = 0x20031;   // 16-bit
-inline constexpr DWORD kPropFinishing = 0x60001;     // 32-bit
-inline constexpr DWORD kPropMediaOptions = 0x90001;  // 32-bit
-inline constexpr DWORD kPropStapleMode = 0x90002;    // 8-bit
-inline constexpr DWORD kPropFeedMedia = 0x90006;     // 16-bit
-inline constexpr DWORD kPropOutputMedia = 0x90009;   // 16-bit
 inline constexpr DWORD kHandlePrinter = 1;
 inline constexpr SHORT kNoSource = -1;
 inline constexpr SHORT kFallbackSource = 2;
@@ -95,17 +87,17 @@ class Sources {
 
 void Sources::OutputMediaOfModel() {
   auto feedRule = [&] {
-    const LONG v = static_cast<SHORT>(Prop(kPropFeedMedia, 2));
-    if (v < 1 || (v > 3 && v != 264)) SetProp(kPropFeedMedia, 1, 2);
+    const LONG v = static_cast<SHORT>(Prop(DM_Id(DevmodeItem::InterleaveSourceId), 2));
+    if (v < 1 || (v > 3 && v != 264)) SetProp(DM_Id(DevmodeItem::InterleaveSourceId), 1, 2);
   };
   if (ModelIn(printerModel_, model_sets::kOutputMediaManual)) {
-    if ((Prop(kPropStapleMode, 1) & 0xFF) != 3) SetProp(kPropOutputMedia, static_cast<DWORD>(kSourceManual), 2);
+    if ((Prop(DM_Id(DevmodeItem::SpecialPages), 1) & 0xFF) != 3) SetProp(DM_Id(DevmodeItem::MediaType), static_cast<DWORD>(kSourceManual), 2);
     feedRule();
   } else if (ModelIn(printerModel_, model_sets::kOutputMediaFeedRule)) {
     feedRule();
   } else if (!ModelIn(printerModel_, model_sets::kSourceRule6)) {
-    const DWORD options = Prop(kPropMediaOptions, 4);
-    if (MergeDescriptionValue3(c_) != 0 && (options & 0x1) && !(flags_ & 0x1)) SetProp(kPropMediaOptions, options & ~0x1u, 4);
+    const DWORD options = Prop(DM_Id(DevmodeItem::SourceFlags), 4);
+    if (MergeDescriptionValue3(c_) != 0 && (options & 0x1) && !(flags_ & 0x1)) SetProp(DM_Id(DevmodeItem::SourceFlags), options & ~0x1u, 4);
   }
 }
 
@@ -139,7 +131,7 @@ bool Sources::BrandMedia(BYTE wordAt, std::initializer_list<BYTE> fields) {
 
 void Sources::UsableSources() {
   const DWORD classWord = MergePrivateWord(c_, DeviceClassWord);
-  const DWORD k = Prop(kPropStapleMode, 1) & 0xFF;
+  const DWORD k = Prop(DM_Id(DevmodeItem::SpecialPages), 1) & 0xFF;
   static constexpr BYTE kSeven[] = {7};
   static constexpr BYTE kOne[] = {2, 4, 7};
   static constexpr BYTE kTwo[] = {2, 3, 4, 7};
@@ -153,7 +145,7 @@ void Sources::UsableSources() {
     case 4: fields = kFour; n = 2; break;
     case 3: {
       auto noSaddleFeed = [&] {
-        SetProp(kPropStapleMode, 0, 1);
+        SetProp(DM_Id(DevmodeItem::SpecialPages), 0, 1);
         const SHORT first = FirstUsable();
         SetD(7, first == kNoSource ? kFallbackSource : first);
       };
@@ -175,11 +167,11 @@ void Sources::UsableSources() {
   SHORT replacement = FirstUsable();
   if (replacement == kNoSource) {
     // Nothing can feed this job as it is: drop two-sided printing and finishing, then look again.
-    if (k == 4) SetProp(kPropStapleMode, 0, 1);
+    if (k == 4) SetProp(DM_Id(DevmodeItem::SpecialPages), 0, 1);
     SetDevmodeU16(d_, devmode_offset::kDuplex, 1);
-    SetProp(kPropPaperFlags, Prop(kPropPaperFlags, 4) & ~0x1u, 4);
-    SetProp(kPropTwoSidedMode, 0, 1);
-    SetProp(kPropFinishing, (Prop(kPropFinishing, 4) & ~(0x10u | 0x20u | 0x80u | 0x100u)) | 0x1, 4);
+    SetProp(DM_Id(DevmodeItem::PageOptionFlags), Prop(DM_Id(DevmodeItem::PageOptionFlags), 4) & ~0x1u, 4);
+    SetProp(DM_Id(DevmodeItem::PageArrangement), 0, 1);
+    SetProp(DM_Id(DevmodeItem::FinishingFlags), (Prop(DM_Id(DevmodeItem::FinishingFlags), 4) & ~(0x10u | 0x20u | 0x80u | 0x100u)) | 0x1, 4);
     SetSettingsField(src_, settings_field::PerfectBinding, 0);
     replacement = FirstUsable();
     if (replacement == kNoSource) replacement = kFallbackSource;
@@ -208,7 +200,7 @@ void Sources::SectionMedia(LONG paperClass) {
     else replace({4}, paperClass, true, 1);
     if (!(wordA_ & 0x2)) {
       replace({269}, paperClass, true, paperClass);
-      const LONG paper = static_cast<SHORT>(Prop(kPropOutputPaper, 2));
+      const LONG paper = static_cast<SHORT>(Prop(DM_Id(DevmodeItem::OutputPaperKind), 2));
       if (wordA_ != 0 && (paper == 6 || paper == 11)) replace({4}, 1, false, 0);
     }
   } else {
@@ -223,7 +215,7 @@ void Sources::SectionMedia(LONG paperClass) {
 }
 
 void Sources::OutputMediaByPrinter() {
-  const LONG v = static_cast<SHORT>(Prop(kPropOutputMedia, 2));
+  const LONG v = static_cast<SHORT>(Prop(DM_Id(DevmodeItem::MediaType), 2));
   LONG out = v;
   const bool large = (wordA_ & 0x200000) != 0;
   const bool tray = (wordA_ & 0x40) != 0;
@@ -237,7 +229,7 @@ void Sources::OutputMediaByPrinter() {
   } else if (ModelIn(printerModel_, model_sets::kSourceRule2)) {
     if (In(v, {2, 264}) && !(wordA_ & 0x1)) out = 4;
   }
-  if (out != v) SetProp(kPropOutputMedia, static_cast<DWORD>(out), 2);
+  if (out != v) SetProp(DM_Id(DevmodeItem::MediaType), static_cast<DWORD>(out), 2);
 }
 
 void Sources::Run() {
@@ -259,19 +251,19 @@ void Sources::Run() {
   if (mediaFeature && (D(1) & kMediaFlagsByMedia) &&
       !ModelIn(printerModel_, model_sets::kSourceRule3))
     UsableSources();
-  const SHORT paper = static_cast<SHORT>(Prop(kPropOutputPaper, 2));
+  const SHORT paper = static_cast<SHORT>(Prop(DM_Id(DevmodeItem::OutputPaperKind), 2));
   const LONG paperClass =
       static_cast<LONG>(MDL_GetPaperClass(h_, c_->deviceOptions, MergeDescription(c_), static_cast<WORD>(paper)));
   SectionMedia(paperClass);
   if (optionTwo) SetD(8, D(7));
   OutputMediaByPrinter();
-  if ((Prop(kPropStapleMode, 1) & 0xFF) == 0) SetD(8, D(7));
+  if ((Prop(DM_Id(DevmodeItem::SpecialPages), 1) & 0xFF) == 0) SetD(8, D(7));
   if (ModelIn(printerModel_, model_sets::kSourceRule6) && DefaultSource() == kSourceManual && DevmodeI16(d_, devmode_offset::kDuplex) != 1)
     SetDevmodeU16(d_, devmode_offset::kDefaultSource, static_cast<WORD>(kSourceAuto));
-  const DWORD finishing = Prop(kPropFinishing, 4);
+  const DWORD finishing = Prop(DM_Id(DevmodeItem::FinishingFlags), 4);
   if (MergeDescriptionFeature(c_, kFeatureTabs) == 2 && DefaultSource() != kSourceAuto && (finishing & 0x80) &&
       !(D(1) & kMediaFlagsByMedia))
-    SetProp(kPropFinishing, finishing & ~0x80u, 4);
+    SetProp(DM_Id(DevmodeItem::FinishingFlags), finishing & ~0x80u, 4);
   BrandMedia(0, {38, 35, 36, 37, 42, 45});
   for (BYTE id = 35; id <= 42; ++id) Copy(id);
   Copy(45);
@@ -297,10 +289,10 @@ void Sources::Run() {
 
 // The masks of the duplex and finishing settings of the destination, then the model's own.
 DWORD Sources::Restrict(DWORD mask) const {
-  const DWORD l = Prop(kPropTwoSidedMode, 1) & 0xFF;
-  const DWORD f = Prop(kPropPaperFlags, 4);
-  const DWORD w = Prop(kPropFinishing, 4);
-  const DWORD k = Prop(kPropStapleMode, 1) & 0xFF;
+  const DWORD l = Prop(DM_Id(DevmodeItem::PageArrangement), 1) & 0xFF;
+  const DWORD f = Prop(DM_Id(DevmodeItem::PageOptionFlags), 4);
+  const DWORD w = Prop(DM_Id(DevmodeItem::FinishingFlags), 4);
+  const DWORD k = Prop(DM_Id(DevmodeItem::SpecialPages), 1) & 0xFF;
   const SHORT s = DefaultSource();
   auto clear = [&](std::initializer_list<SHORT> ids) {
     for (SHORT id : ids) mask &= ~MDL_SourceIdToBit(id);
@@ -328,7 +320,7 @@ DWORD Sources::Restrict(DWORD mask) const {
   } else if (ModelIn(model_, model_sets::kSourceRule5) && In(s, {1, 2, 3, 264})) {
     clear({3, 4, 12, 15});
   }
-  if ((Prop(kPropOutputMode, 2) & 0xFFFF) == 4 && !(capability_ & 0x200)) clear({22, 43});
+  if ((Prop(DM_Id(DevmodeItem::OutputMode), 2) & 0xFFFF) == 4 && !(capability_ & 0x200)) clear({22, 43});
   return mask;
 }
 

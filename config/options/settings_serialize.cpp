@@ -3,15 +3,15 @@
 #include "config/options/host_calls.h"
 #include "config/options/module_functions.h"
 #include "config/options/settings_stream.h"
+#include "contracts/config/devmode_items.h"
 
 namespace {
 
-inline constexpr DWORD kPropColourFlags = 0x20040;
 inline constexpr DWORD kColourFlagNoDriverIcm = 0x800000;  // bit 23
 
 // A monochrome devmode cannot carry ICM by the driver while the private flags forbid it.
 void FixMonochromeIcm(HostInterface* host, DEVMODEW* devmode) {
-  const DWORD flags = MDL_GetDevPropWord(host, devmode, kPropColourFlags, 4);
+  const DWORD flags = MDL_GetDevPropWord(host, devmode, DM_Id(DevmodeItem::RenderingFlags), 4);
   if (DevmodeI16(devmode, devmode_offset::kColor) == kDmColorMonochrome &&
       DevmodeU32(devmode, devmode_offset::kICMMethod) == kIcmMethodDriver && (flags & kColourFlagNoDriverIcm)) {
     SetDevmodeU32(devmode, devmode_offset::kICMMethod, kIcmMethodNone);

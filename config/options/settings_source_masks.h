@@ -6,8 +6,8 @@
 #include "plat/basetypes.h"
 
 enum class SourceCondition {
-  TwoSided,     // devmode property 0x20012 is 2
-  Duplex,       // bit 0x1 of 0x20010
+  TwoSided,     // devmode property PageArrangement is 2
+  Duplex,       // bit 0x1 of PageOptionFlags
   Finishing80,  // bit 0x80 of the finishing word
   Staple,       // bit 0x10 of the finishing word
   Punch,        // bit 0x20 of the finishing word

@@ -14,14 +14,15 @@
 #include "config/object/config_tables.h"
 #include "config/object/extension_dll.h"
 #include "config/sources/stored_devmodes.h"
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
 #include "config/sources/devmode_sources.h"
 
 namespace {
 
-constexpr DWORD kFallbackIds[kFallbackBlockCount] = {BLOCK_30000, BLOCK_40000, BLOCK_50000, BLOCK_60000,
-                                                     BLOCK_90000};
+constexpr DWORD kFallbackIds[kFallbackBlockCount] = {DM_Id(DevmodeBlock::PageLayout), DM_Id(DevmodeBlock::Quality), DM_Id(DevmodeBlock::ColourMatching), DM_Id(DevmodeBlock::Finishing),
+                                                     DM_Id(DevmodeBlock::PaperSources)};
 
 const PaperRecord* FindPaper(const ConfigObject* o, SHORT paperId) {
   if (o->paperList == nullptr) return nullptr;
@@ -45,12 +46,12 @@ BYTE* FallbackBlock(ConfigObject* o, DWORD blockId) {
   return nullptr;
 }
 
-BOOL InitBlock20000(ConfigObject* o, DEVMODEW* devmode) {
-  BYTE* block = DM_BlockInDevmode(devmode, BLOCK_20000);
+BOOL InitPageSetupBlock(ConfigObject* o, DEVMODEW* devmode) {
+  BYTE* block = DM_BlockInDevmode(devmode, DevmodeBlock::PageSetup);
   if (block == nullptr) return TRUE;
   const PrinterDescription* d = CFG_GetDescriptionCached(o);
   if (d == nullptr || DM_GetPaperList(o, 0) == nullptr) return FALSE;
-  Block20000Defaults values{};
+  PageSetupDefaults values{};
   const SHORT paperId = static_cast<SHORT>(d->device.defaultPaper);
   values.paper.paperId = paperId;
   if (const PaperRecord* record = FindPaper(o, paperId)) {
@@ -83,8 +84,8 @@ BOOL BuildFromScratch(ConfigObject* o, DEVMODEW* devmode) {
   DM_InitPrivateHeader(devmode, header);
   // Every from-scratch build gets the public defaults, not only the first one.
   if (auto publicDefaults = CFG_ModuleSlot<PFN_HOST_SetPublicDefaults>(o, MDLFN_SetPublicDefaults)) publicDefaults(&o->host, devmode);
-  InitBlock20000(o, devmode);
-  for (DWORD id = BLOCK_30000; id <= BLOCK_C0000; id += 0x10000)
+  InitPageSetupBlock(o, devmode);
+  for (DWORD id = DM_Id(DevmodeBlock::PageLayout); id <= DM_Id(DevmodeBlock::StoredJob); id += 0x10000)
     if (BYTE* block = DM_BlockInDevmode(devmode, id)) DM_InitFixedBlock(block, id, o->defaultSettingsName);
   if (auto moduleDefaults = CFG_ModuleSlot<PFN_MDL_SetDefaultDevmode>(o, MDLFN_SetDefaultDevmode)) {
     if (!moduleDefaults(&o->host, devmode)) return FALSE;
@@ -179,10 +180,10 @@ BYTE* DM_FindBlock(ConfigObject* o, DEVMODEW* devmode, DWORD id) {
 BOOL DM_SetProperty(ConfigObject* o, DEVMODEW* devmode, DWORD id, const void* value, DWORD size) {
   DWORD item = 0;
   if (!DM_WriteProperty(devmode, id, value, size, &item)) return FALSE;
-  if (o != nullptr && (item == 0x20022 || item == 0x20032)) {
-    BYTE* block = DM_BlockInDevmode(devmode, BLOCK_20000);
-    const DWORD at = item == 0x20022 ? 18 : 50;
-    const DWORD checksumAt = item == 0x20022 ? 44 : 76;
+  if (o != nullptr && (item == DM_Id(DevmodeItem::DocumentPaperId) || item == DM_Id(DevmodeItem::OutputPaperId))) {
+    BYTE* block = DM_BlockInDevmode(devmode, DevmodeBlock::PageSetup);
+    const DWORD at = item == DM_Id(DevmodeItem::DocumentPaperId) ? 18 : 50;
+    const DWORD checksumAt = item == DM_Id(DevmodeItem::DocumentPaperId) ? 44 : 76;
     DM_StoreU16(block + checksumAt, DM_PaperNameCrc(o, nullptr, DM_LoadI16(block + at)));
   }
   return TRUE;

@@ -182,8 +182,8 @@ BOOL CFG_ApplyProfileDevmode(ConfigObject* o, DEVMODEW* devmode, const DEVMODEW*
     // The profile brings its settings; the devmode keeps what the user chose for this job.
     BYTE* t = DM_Bytes(temp);
     const BYTE* d = DM_Bytes(devmode);
-    BYTE* tb = DM_BlockInDevmode(temp, BLOCK_20000);
-    const BYTE* db = DM_BlockInDevmode(devmode, BLOCK_20000);
+    BYTE* tb = DM_BlockInDevmode(temp, DevmodeBlock::PageSetup);
+    const BYTE* db = DM_BlockInDevmode(devmode, DevmodeBlock::PageSetup);
     if (tb != nullptr && db != nullptr) {
       std::memcpy(tb + 4, db + 4, 2);
       const DWORD own = DM_LoadU32(db);
@@ -194,11 +194,11 @@ BOOL CFG_ApplyProfileDevmode(ConfigObject* o, DEVMODEW* devmode, const DEVMODEW*
       flags = (flags & ~kCopied) | (own & kCopied);
       DM_StoreU32(tb, flags);
     }
-    BYTE* tc = DM_BlockInDevmode(temp, BLOCK_C0000);
-    const BYTE* dc = DM_BlockInDevmode(devmode, BLOCK_C0000);
+    BYTE* tc = DM_BlockInDevmode(temp, DevmodeBlock::StoredJob);
+    const BYTE* dc = DM_BlockInDevmode(devmode, DevmodeBlock::StoredJob);
     if (tc != nullptr && dc != nullptr) std::memcpy(tc, dc, 35);
-    BYTE* tn = DM_BlockInDevmode(temp, BLOCK_B0000);
-    const BYTE* dn = DM_BlockInDevmode(devmode, BLOCK_B0000);
+    BYTE* tn = DM_BlockInDevmode(temp, DevmodeBlock::SettingsName);
+    const BYTE* dn = DM_BlockInDevmode(devmode, DevmodeBlock::SettingsName);
     if (tn != nullptr && dn != nullptr) std::memcpy(tn, dn, 64);
     for (DWORD at : {dmpub::kOrientation, dmpub::kPaperSize, dmpub::kCopies, dmpub::kDefaultSource,
                      dmpub::kPrintQuality, dmpub::kDuplex})

@@ -57,141 +57,141 @@ constexpr OlderList List(const OlderItem (&items)[N]) {
 }
 
 constexpr OlderItem kFirstSelection[] = {
-    {1, Kind::Scalar, BLOCK_20000, dmb2::kFirstPaper + dmrec::kPaperKind, 2, nullptr, GAll, kNone},
-    {2, Kind::Scalar, BLOCK_20000, dmb2::kFirstPaper + dmrec::kPaperId, 2, nullptr, GAll, kNone},
+    {1, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kFirstPaper + dmrec::kPaperKind, 2, nullptr, GAll, kNone},
+    {2, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kFirstPaper + dmrec::kPaperId, 2, nullptr, GAll, kNone},
     {3, Kind::DropWide, 0, 0, 32, nullptr, GEarly, kNone},
-    {4, Kind::Raw, BLOCK_20000, dmb2::kFirstPaper + dmrec::kPaperWidth, 8, nullptr, GAll, kNone},
-    {5, Kind::Raw, BLOCK_20000, dmb2::kFirstPaper + dmrec::kPaperArea, 16, nullptr, GAll, kNone},
+    {4, Kind::Raw, DM_Id(DevmodeBlock::PageSetup), dmb2::kFirstPaper + dmrec::kPaperWidth, 8, nullptr, GAll, kNone},
+    {5, Kind::Raw, DM_Id(DevmodeBlock::PageSetup), dmb2::kFirstPaper + dmrec::kPaperArea, 16, nullptr, GAll, kNone},
 };
 constexpr OlderItem kSecondSelection[] = {
-    {1, Kind::Scalar, BLOCK_20000, dmb2::kSecondPaper + dmrec::kPaperKind, 2, nullptr, GAll, kNone},
-    {2, Kind::Scalar, BLOCK_20000, dmb2::kSecondPaper + dmrec::kPaperId, 2, nullptr, GAll, kNone},
+    {1, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kSecondPaper + dmrec::kPaperKind, 2, nullptr, GAll, kNone},
+    {2, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kSecondPaper + dmrec::kPaperId, 2, nullptr, GAll, kNone},
     {3, Kind::DropWide, 0, 0, 32, nullptr, GEarly, kNone},
-    {4, Kind::Raw, BLOCK_20000, dmb2::kSecondPaper + dmrec::kPaperWidth, 8, nullptr, GAll, kNone},
-    {5, Kind::Raw, BLOCK_20000, dmb2::kSecondPaper + dmrec::kPaperArea, 16, nullptr, GAll, kNone},
+    {4, Kind::Raw, DM_Id(DevmodeBlock::PageSetup), dmb2::kSecondPaper + dmrec::kPaperWidth, 8, nullptr, GAll, kNone},
+    {5, Kind::Raw, DM_Id(DevmodeBlock::PageSetup), dmb2::kSecondPaper + dmrec::kPaperArea, 16, nullptr, GAll, kNone},
 };
 constexpr OlderList kFirstSelectionList = List(kFirstSelection);
 constexpr OlderList kSecondSelectionList = List(kSecondSelection);
 
 constexpr OlderItem kPage13[] = {
-    {1, Kind::Scalar, BLOCK_30000, 12, 4, nullptr, GAll, kNone},
-    {2, Kind::Scalar, BLOCK_30000, 16, 1, nullptr, GAll, kNone},
-    {3, Kind::Scalar, BLOCK_30000, 17, 1, nullptr, GAll, kNone},
-    {4, Kind::Scalar, BLOCK_30000, 18, 2, nullptr, GAll, kNone},
+    {1, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 12, 4, nullptr, GAll, kNone},
+    {2, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 16, 1, nullptr, GAll, kNone},
+    {3, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 17, 1, nullptr, GAll, kNone},
+    {4, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 18, 2, nullptr, GAll, kNone},
 };
 constexpr OlderItem kPage14[] = {
-    {1, Kind::Scalar, BLOCK_30000, 20, 1, nullptr, GAll, kNone},
-    {2, Kind::Scalar, BLOCK_30000, 22, 2, nullptr, GAll, kNone},
-    {3, Kind::Scalar, BLOCK_30000, 24, 2, nullptr, GAll, kNone},
-    {4, Kind::Scalar, BLOCK_30000, 26, 2, nullptr, GAll, kNone},
+    {1, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 20, 1, nullptr, GAll, kNone},
+    {2, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 22, 2, nullptr, GAll, kNone},
+    {3, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 24, 2, nullptr, GAll, kNone},
+    {4, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 26, 2, nullptr, GAll, kNone},
 };
 constexpr OlderList kPage13List = List(kPage13);
 constexpr OlderList kPage14List = List(kPage14);
 
 constexpr OlderItem kPage[] = {
-    {1, Kind::Scalar, BLOCK_20000, dmb2::kOptionFlags, 4, nullptr, GAll, kNone},
+    {1, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kOptionFlags, 4, nullptr, GAll, kNone},
     {2, Kind::Nested, 0, 0, 0, &kFirstSelectionList, GAll, kNone},
     {3, Kind::Nested, 0, 0, 0, &kSecondSelectionList, GAll, kNone},
-    {4, Kind::Scalar, BLOCK_30000, 2, 1, nullptr, GAll, kNone},
-    {5, Kind::Scalar, BLOCK_30000, 3, 1, nullptr, GAll, kNone},
-    {6, Kind::Scalar, BLOCK_30000, 4, 1, nullptr, GAll, kNone},
-    {7, Kind::Scalar, BLOCK_20000, dmb2::kPagesPerSheet, 1, nullptr, GAll, kNone},
-    {8, Kind::Scalar, BLOCK_20000, dmb2::kArrangement, 1, nullptr, GAll, kNone},
-    {9, Kind::Scalar, BLOCK_30000, 0, 2, nullptr, GAll, kNone},
-    {10, Kind::Scalar, BLOCK_30000, 5, 1, nullptr, GAll, kNone},
-    {11, Kind::Scalar, BLOCK_30000, 6, 1, nullptr, GAll, kNone},
-    {12, Kind::Scalar, BLOCK_30000, 7, 1, nullptr, GAll, kNone},
+    {4, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 2, 1, nullptr, GAll, kNone},
+    {5, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 3, 1, nullptr, GAll, kNone},
+    {6, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 4, 1, nullptr, GAll, kNone},
+    {7, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kPagesPerSheet, 1, nullptr, GAll, kNone},
+    {8, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kArrangement, 1, nullptr, GAll, kNone},
+    {9, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 0, 2, nullptr, GAll, kNone},
+    {10, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 5, 1, nullptr, GAll, kNone},
+    {11, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 6, 1, nullptr, GAll, kNone},
+    {12, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 7, 1, nullptr, GAll, kNone},
     {13, Kind::Nested, 0, 0, 0, &kPage13List, GAll, kNone},
     {14, Kind::Nested, 0, 0, 0, &kPage14List, GAll, kNone},
-    {15, Kind::Scalar, BLOCK_30000, 8, 1, nullptr, GAll, kNone},
+    {15, Kind::Scalar, DM_Id(DevmodeBlock::PageLayout), 8, 1, nullptr, GAll, kNone},
 };
 constexpr OlderItem kJob[] = {
-    {1, Kind::Scalar, BLOCK_70000, 0, 4, nullptr, GAll, kNone},
-    {2, Kind::Scalar, BLOCK_70000, 4, 1, nullptr, GAll, kNone},
-    {3, Kind::Scalar, BLOCK_70000, 5, 1, nullptr, GAll, kNone},
-    {4, Kind::Scalar, BLOCK_70000, 6, 1, nullptr, GAll, kNone},
-    {5, Kind::Scalar, BLOCK_70000, 8, 2, nullptr, GAll, kNone},
-    {6, Kind::Ansi, BLOCK_70000, 10, 128, nullptr, GAll, kNone},
-    {7, Kind::Ansi, BLOCK_70000, 138, 64, nullptr, GAll, kNone},
-    {8, Kind::Ansi, BLOCK_70000, 202, 64, nullptr, GAll, kNone},
+    {1, Kind::Scalar, DM_Id(DevmodeBlock::JobFile), 0, 4, nullptr, GAll, kNone},
+    {2, Kind::Scalar, DM_Id(DevmodeBlock::JobFile), 4, 1, nullptr, GAll, kNone},
+    {3, Kind::Scalar, DM_Id(DevmodeBlock::JobFile), 5, 1, nullptr, GAll, kNone},
+    {4, Kind::Scalar, DM_Id(DevmodeBlock::JobFile), 6, 1, nullptr, GAll, kNone},
+    {5, Kind::Scalar, DM_Id(DevmodeBlock::JobFile), 8, 2, nullptr, GAll, kNone},
+    {6, Kind::Ansi, DM_Id(DevmodeBlock::JobFile), 10, 128, nullptr, GAll, kNone},
+    {7, Kind::Ansi, DM_Id(DevmodeBlock::JobFile), 138, 64, nullptr, GAll, kNone},
+    {8, Kind::Ansi, DM_Id(DevmodeBlock::JobFile), 202, 64, nullptr, GAll, kNone},
 };
 inline constexpr WORD kWatermarkFont = 132;
 constexpr OlderItem kWatermark[] = {
-    {1, Kind::Scalar, BLOCK_80000, 0, 4, nullptr, GAll, kNone},
+    {1, Kind::Scalar, DM_Id(DevmodeBlock::Watermark), 0, 4, nullptr, GAll, kNone},
     {2, Kind::Special, 0, 0, 0, nullptr, GEarly, kWatermarkBit},
     {3, Kind::Drop, 0, 0, 0, nullptr, GEarly, kNone},
     {4, Kind::Drop, 0, 0, 0, nullptr, GEarly, kNone},
-    {5, Kind::Wide, BLOCK_80000, 4, 32, nullptr, GAll, kNone},
-    {6, Kind::Wide, BLOCK_80000, 68, 32, nullptr, GAll, kNone},
-    {7, Kind::Raw, BLOCK_80000, kWatermarkFont, dmrec::kFontRecordSize, nullptr, G500, kNone},
-    {7, Kind::Special, BLOCK_80000, kWatermarkFont, 92, nullptr, GEarly, kLogFont},
-    {8, Kind::Scalar, BLOCK_80000, 212, 4, nullptr, GAll, kNone},
-    {9, Kind::Raw, BLOCK_80000, 216, 8, nullptr, GAll, kNone},
-    {10, Kind::Scalar, BLOCK_80000, 224, 2, nullptr, GAll, kNone},
+    {5, Kind::Wide, DM_Id(DevmodeBlock::Watermark), 4, 32, nullptr, GAll, kNone},
+    {6, Kind::Wide, DM_Id(DevmodeBlock::Watermark), 68, 32, nullptr, GAll, kNone},
+    {7, Kind::Raw, DM_Id(DevmodeBlock::Watermark), kWatermarkFont, dmrec::kFontRecordSize, nullptr, G500, kNone},
+    {7, Kind::Special, DM_Id(DevmodeBlock::Watermark), kWatermarkFont, 92, nullptr, GEarly, kLogFont},
+    {8, Kind::Scalar, DM_Id(DevmodeBlock::Watermark), 212, 4, nullptr, GAll, kNone},
+    {9, Kind::Raw, DM_Id(DevmodeBlock::Watermark), 216, 8, nullptr, GAll, kNone},
+    {10, Kind::Scalar, DM_Id(DevmodeBlock::Watermark), 224, 2, nullptr, GAll, kNone},
 };
 constexpr OlderItem kStaple[] = {
-    {1, Kind::Scalar, BLOCK_60000, 0, 4, nullptr, GAll, kNone},
-    {2, Kind::Scalar, BLOCK_60000, 4, 1, nullptr, GAll, kNone},
+    {1, Kind::Scalar, DM_Id(DevmodeBlock::Finishing), 0, 4, nullptr, GAll, kNone},
+    {2, Kind::Scalar, DM_Id(DevmodeBlock::Finishing), 4, 1, nullptr, GAll, kNone},
     {3, Kind::Drop, 0, 0, 0, nullptr, GAll, kNone},
-    {4, Kind::Scalar, BLOCK_60000, 5, 1, nullptr, GAll, kNone},
-    {5, Kind::Scalar, BLOCK_60000, 6, 1, nullptr, GAll, kNone},
+    {4, Kind::Scalar, DM_Id(DevmodeBlock::Finishing), 5, 1, nullptr, GAll, kNone},
+    {5, Kind::Scalar, DM_Id(DevmodeBlock::Finishing), 6, 1, nullptr, GAll, kNone},
     {6, Kind::Drop, 0, 0, 0, nullptr, GAll, kNone},
-    {7, Kind::Scalar, BLOCK_60000, 7, 1, nullptr, GAll, kNone},
-    {8, Kind::Scalar, BLOCK_60000, 8, 2, nullptr, GAll, kNone},
+    {7, Kind::Scalar, DM_Id(DevmodeBlock::Finishing), 7, 1, nullptr, GAll, kNone},
+    {8, Kind::Scalar, DM_Id(DevmodeBlock::Finishing), 8, 2, nullptr, GAll, kNone},
 };
-constexpr OlderItem kBlock90000[] = {
-    {1, Kind::Scalar, BLOCK_90000, 0, 4, nullptr, GAll, kNone},
-    {2, Kind::Scalar, BLOCK_90000, 4, 1, nullptr, GAll, kNone},
-    {3, Kind::Scalar, BLOCK_90000, 6, 2, nullptr, GAll, kNone},
-    {4, Kind::Scalar, BLOCK_90000, 8, 2, nullptr, GAll, kNone},
-    {5, Kind::Scalar, BLOCK_90000, 10, 2, nullptr, GAll, kNone},
-    {6, Kind::Scalar, BLOCK_90000, 12, 2, nullptr, GAll, kNone},
-    {7, Kind::Scalar, BLOCK_90000, 14, 2, nullptr, GAll, kNone},
-    {8, Kind::Wide, BLOCK_90000, 16, 18, nullptr, GAll, kNone},
-    {9, Kind::Scalar, BLOCK_90000, 52, 1, nullptr, GAll, kNone},
+constexpr OlderItem kPaperSourcesBlock[] = {
+    {1, Kind::Scalar, DM_Id(DevmodeBlock::PaperSources), 0, 4, nullptr, GAll, kNone},
+    {2, Kind::Scalar, DM_Id(DevmodeBlock::PaperSources), 4, 1, nullptr, GAll, kNone},
+    {3, Kind::Scalar, DM_Id(DevmodeBlock::PaperSources), 6, 2, nullptr, GAll, kNone},
+    {4, Kind::Scalar, DM_Id(DevmodeBlock::PaperSources), 8, 2, nullptr, GAll, kNone},
+    {5, Kind::Scalar, DM_Id(DevmodeBlock::PaperSources), 10, 2, nullptr, GAll, kNone},
+    {6, Kind::Scalar, DM_Id(DevmodeBlock::PaperSources), 12, 2, nullptr, GAll, kNone},
+    {7, Kind::Scalar, DM_Id(DevmodeBlock::PaperSources), 14, 2, nullptr, GAll, kNone},
+    {8, Kind::Wide, DM_Id(DevmodeBlock::PaperSources), 16, 18, nullptr, GAll, kNone},
+    {9, Kind::Scalar, DM_Id(DevmodeBlock::PaperSources), 52, 1, nullptr, GAll, kNone},
 };
 constexpr OlderItem kQuality[] = {
-    {1, Kind::Scalar, BLOCK_20000, dmb2::kFlags80, 4, nullptr, GAll, kNone},
-    {2, Kind::Scalar, BLOCK_40000, 0, 2, nullptr, GAll, kNone},
-    {3, Kind::Scalar, BLOCK_20000, dmb2::kColourMode, 1, nullptr, GAll, kNone},
-    {4, Kind::Scalar, BLOCK_20000, dmb2::kResolution, 2, nullptr, GAll, kNone},
-    {5, Kind::Scalar, BLOCK_20000, dmb2::kScaledResolution, 2, nullptr, GAll, kNone},
-    {6, Kind::Scalar, BLOCK_20000, dmb2::kByte89, 1, nullptr, GAll, kNone},
-    {7, Kind::Scalar, BLOCK_20000, dmb2::kByte90, 1, nullptr, GAll, kNone},
-    {8, Kind::Scalar, BLOCK_20000, dmb2::kByte91, 1, nullptr, GAll, kNone},
-    {9, Kind::Scalar, BLOCK_40000, 3, 1, nullptr, GAll, kNone},
-    {10, Kind::Scalar, BLOCK_40000, 4, 1, nullptr, GAll, kNone},
-    {11, Kind::Scalar, BLOCK_40000, 5, 1, nullptr, GAll, kNone},
-    {12, Kind::Scalar, BLOCK_40000, 2, 1, nullptr, GAll, kNone},
-    {13, Kind::Raw, BLOCK_50000, 0, 180, nullptr, GAll, kNone},
+    {1, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kRenderingFlags, 4, nullptr, GAll, kNone},
+    {2, Kind::Scalar, DM_Id(DevmodeBlock::Quality), 0, 2, nullptr, GAll, kNone},
+    {3, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kColourMode, 1, nullptr, GAll, kNone},
+    {4, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kResolution, 2, nullptr, GAll, kNone},
+    {5, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kScaledResolution, 2, nullptr, GAll, kNone},
+    {6, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kRenderPath, 1, nullptr, GAll, kNone},
+    {7, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kRenderBitsPerPixel, 1, nullptr, GAll, kNone},
+    {8, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kOutputBitsPerPixel, 1, nullptr, GAll, kNone},
+    {9, Kind::Scalar, DM_Id(DevmodeBlock::Quality), 3, 1, nullptr, GAll, kNone},
+    {10, Kind::Scalar, DM_Id(DevmodeBlock::Quality), 4, 1, nullptr, GAll, kNone},
+    {11, Kind::Scalar, DM_Id(DevmodeBlock::Quality), 5, 1, nullptr, GAll, kNone},
+    {12, Kind::Scalar, DM_Id(DevmodeBlock::Quality), 2, 1, nullptr, GAll, kNone},
+    {13, Kind::Raw, DM_Id(DevmodeBlock::ColourMatching), 0, 180, nullptr, GAll, kNone},
     {14, Kind::DropRaw, 0, 0, 24, nullptr, GEarly, kNone},
-    {15, Kind::Scalar, BLOCK_40000, 6, 1, nullptr, GAll, kNone},
-    {16, Kind::Scalar, BLOCK_40000, 7, 1, nullptr, GAll, kNone},
-    {17, Kind::Scalar, BLOCK_40000, 8, 1, nullptr, GAll, kNone},
+    {15, Kind::Scalar, DM_Id(DevmodeBlock::Quality), 6, 1, nullptr, GAll, kNone},
+    {16, Kind::Scalar, DM_Id(DevmodeBlock::Quality), 7, 1, nullptr, GAll, kNone},
+    {17, Kind::Scalar, DM_Id(DevmodeBlock::Quality), 8, 1, nullptr, GAll, kNone},
 };
-constexpr OlderItem kTray[] = {{1, Kind::Scalar, BLOCK_A0000, 0, 2, nullptr, GAll, kNone}};
+constexpr OlderItem kTray[] = {{1, Kind::Scalar, DM_Id(DevmodeBlock::Tray), 0, 2, nullptr, GAll, kNone}};
 constexpr OlderItem kAccount[] = {
     {1, Kind::Special, 0, 0, 0, nullptr, GEarly, kItem10_1},
-    {2, Kind::Scalar, BLOCK_C0000, 0, 1, nullptr, GAll, kNone},
-    {3, Kind::Ansi, BLOCK_C0000, 1, 34, nullptr, GAll, kNone},
+    {2, Kind::Scalar, DM_Id(DevmodeBlock::StoredJob), 0, 1, nullptr, GAll, kNone},
+    {3, Kind::Ansi, DM_Id(DevmodeBlock::StoredJob), 1, 34, nullptr, GAll, kNone},
 };
 constexpr OlderList kPageList = List(kPage), kJobList = List(kJob), kWatermarkList = List(kWatermark),
-                    kStapleList = List(kStaple), kBlock90000List = List(kBlock90000), kQualityList = List(kQuality),
+                    kStapleList = List(kStaple), kPaperSourcesBlockList = List(kPaperSourcesBlock), kQualityList = List(kQuality),
                     kTrayList = List(kTray), kAccountList = List(kAccount);
 
 constexpr OlderItem kPrivate[] = {
-    {1, Kind::Scalar, BLOCK_20000, dmb2::kFlags, 4, nullptr, GAll, kNone},
+    {1, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kDeviceFlags, 4, nullptr, GAll, kNone},
     {2, Kind::Special, 0, 0, 0, nullptr, GEarly, kTopItem2},
     {3, Kind::Nested, 0, 0, 0, &kPageList, GAll, kNone},
     {4, Kind::Nested, 0, 0, 0, &kJobList, GAll, kNone},
     {5, Kind::Nested, 0, 0, 0, &kWatermarkList, GAll, kNone},
     {6, Kind::Nested, 0, 0, 0, &kStapleList, GAll, kNone},
-    {7, Kind::Nested, 0, 0, 0, &kBlock90000List, GAll, kNone},
+    {7, Kind::Nested, 0, 0, 0, &kPaperSourcesBlockList, GAll, kNone},
     {8, Kind::Nested, 0, 0, 0, &kQualityList, GAll, kNone},
     {9, Kind::Nested, 0, 0, 0, &kTrayList, GAll, kNone},
     {10, Kind::Nested, 0, 0, 0, &kAccountList, GAll, kNone},
-    {11, Kind::Wide, BLOCK_B0000, 0, 32, nullptr, GAll, kNone},
-    {12, Kind::Scalar, BLOCK_20000, dmb2::kWord4, 2, nullptr, GAll, kNone},
+    {11, Kind::Wide, DM_Id(DevmodeBlock::SettingsName), 0, 32, nullptr, GAll, kNone},
+    {12, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kOutputMode, 2, nullptr, GAll, kNone},
     {13, Kind::Drop, 0, 0, 0, nullptr, GEarly, kNone},
 };
 constexpr OlderList kPrivateList = List(kPrivate);
@@ -355,14 +355,14 @@ bool ReadList(Reader& r, const OlderList& list, int depth) {
 }
 
 void ApplyEarlyValues(Reader& r) {
-  BYTE* b2 = DM_BlockInDevmode(r.target, BLOCK_20000);
+  BYTE* b2 = DM_BlockInDevmode(r.target, DevmodeBlock::PageSetup);
   if (b2 != nullptr) {
     DWORD flags = DM_LoadU32(b2) & kEarlyFlagsKept;
     if (r.sawItem2) flags |= (r.item2 & 0x7) << 11;
     if (r.sawItem10_1) flags |= (r.item10_1 & 0x3) << 30;
     DM_StoreU32(b2, flags);
   }
-  BYTE* b8 = DM_BlockInDevmode(r.target, BLOCK_80000);
+  BYTE* b8 = DM_BlockInDevmode(r.target, DevmodeBlock::Watermark);
   if (b8 != nullptr && r.sawWatermarkBit) {
     const DWORD flags = DM_LoadU32(b8) & ~kWatermarkBitInFlags;
     DM_StoreU32(b8, flags | ((r.watermarkBit & 1) ? kWatermarkBitInFlags : 0));
@@ -502,9 +502,9 @@ BOOL DM_ImportOlder(ConfigObject* o, DEVMODEW* target, const DEVMODEW* source, S
 
   DM_StoreU16(t + dmhdr::kSettingsSize, settingsSize);
   DM_StoreU16(t + dmhdr::kExtensionSize, extensionSize);
-  BYTE* b2 = DM_BlockInDevmode(target, BLOCK_20000);
+  BYTE* b2 = DM_BlockInDevmode(target, DevmodeBlock::PageSetup);
   if (b2 != nullptr) {
-    DM_StoreU32(b2 + dmb2::kFlags80, DM_LoadU32(b2 + dmb2::kFlags80) | kFlags80NoDriverIcm);
+    DM_StoreU32(b2 + dmb2::kRenderingFlags, DM_LoadU32(b2 + dmb2::kRenderingFlags) | kFlags80NoDriverIcm);
     DM_StoreU32(b2 + dmb2::kSavedIcmMethod, kSavedMethod);
     FixPaperIds(b2, t);
     MatchPaper(o, b2 + dmb2::kFirstPaper, t);
@@ -513,8 +513,8 @@ BOOL DM_ImportOlder(ConfigObject* o, DEVMODEW* target, const DEVMODEW* source, S
       DM_StoreU16(b2 + at + dmrec::kPaperChecksum, DM_PaperNameCrc(o, nullptr, DM_LoadI16(b2 + at + dmrec::kPaperId)));
   }
   // The older generations had no font record in the page block: the default's stands.
-  BYTE* b3 = DM_BlockInDevmode(target, BLOCK_30000);
-  const BYTE* d3 = DM_BlockInDevmode(defaults, BLOCK_30000);
+  BYTE* b3 = DM_BlockInDevmode(target, DevmodeBlock::PageLayout);
+  const BYTE* d3 = DM_BlockInDevmode(defaults, DevmodeBlock::PageLayout);
   if (b3 != nullptr && d3 != nullptr) std::memcpy(b3 + 28, d3 + 28, 112 - 28);
   return DM_IsSoundInternalDevmode(t, o->internalDevmodeSize, CFG_ModuleSettingsBytes(o));
 }

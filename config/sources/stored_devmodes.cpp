@@ -68,10 +68,10 @@ BOOL DM_LoadConfigFileDevmode(ConfigObject* o, DEVMODEW* buffer) {
       for (DWORD i = 0; i < kDeviceNameBound && o->printerName[i] != 0; ++i)
         DM_StoreWChar(dm + dmpub::kDeviceName + 2 * i, o->printerName[i]);
     }
-    if (BYTE* b2 = DM_BlockInDevmode(buffer, BLOCK_20000))
+    if (BYTE* b2 = DM_BlockInDevmode(buffer, DevmodeBlock::PageSetup))
       DM_StoreU32(b2, (DM_LoadU32(b2) & ~kStoredDefaultCleared) | kStoredDefaultSet);
     result = TRUE;
-    BYTE* names = DM_BlockInDevmode(buffer, BLOCK_B0000);
+    BYTE* names = DM_BlockInDevmode(buffer, DevmodeBlock::SettingsName);
     const DWORD nameSize = file->GetItemSize(file, CFF_ITEM_SETTINGS_NAME);
     if (names != nullptr && nameSize != 0) {
       auto* name = static_cast<BYTE*>(CFG_Alloc(nameSize));

@@ -223,8 +223,8 @@ struct PDEV {
   AddinList Addins;
   PVOID pAddinCallbacks;
   WCHAR szEscapeText[PDEV_ESCAPE_TEXT_CHARS];
-  WORD wJobOutputMode;  // devmode item 0x20002: bit 0x1 print, 0x4 store in a mailbox, 0x10 secure print
-  DWORD bForceBlack;     // bit 24 of devmode item 0x20040: everything that is not white prints black
+  WORD wJobOutputMode;  // devmode item OutputMode: bit 0x1 print, 0x4 store in a mailbox, 0x10 secure print
+  DWORD bForceBlack;     // bit 24 of devmode item RenderingFlags: everything that is not white prints black
   TransformBlock* pXform;
   DWORD dwOutputMode;
   HANDLE hOutputFile;

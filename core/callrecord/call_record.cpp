@@ -1,5 +1,6 @@
 #include "contracts/device/call_record.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -48,11 +49,19 @@ constexpr RecordedCall kRecordedCalls[] = {
     {INDEX_DrvTransparentBlt, 8, ClassRule::Image, Measure::None, 0, 0, 0, 3, Arg(7) | Arg(8)},
 };
 
+// Where each DDI index stands in the table, found once: every drawing call looks its index up.
+constexpr DWORD kIndexSlots = 128;
+constexpr BYTE kNotRecorded = 0xFF;
+constexpr auto kRecordedCallAt = [] {
+  std::array<BYTE, kIndexSlots> at{};
+  at.fill(kNotRecorded);
+  for (std::size_t i = 0; i < std::size(kRecordedCalls); ++i) at[kRecordedCalls[i].iDdi] = static_cast<BYTE>(i);
+  return at;
+}();
+
 const RecordedCall* FindRecordedCall(DWORD iDdi) {
-  for (const RecordedCall& call : kRecordedCalls) {
-    if (call.iDdi == iDdi) return &call;
-  }
-  return nullptr;
+  if (iDdi >= kIndexSlots || kRecordedCallAt[iDdi] == kNotRecorded) return nullptr;
+  return &kRecordedCalls[kRecordedCallAt[iDdi]];
 }
 
 // A sub-call that the entry points never record but a slot brackets: the raster path's LineTo,

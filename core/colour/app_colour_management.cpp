@@ -1,6 +1,7 @@
 // Application colour management (interface 10): the colour transform the graphics engine attaches
 // to a brush or translation object, matched through the image colour management code.
 #include "color/icc/icm_transform_object.h"
+#include "contracts/config/devmode_items.h"
 #include "core/colour/colour_matching_interfaces.h"
 #include "core/colour/icm_entries.h"
 #include "contracts/device/driver_services.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr DWORD kPropColourFlags = 0x20040;
 constexpr DWORD kIcmForbidden = 0x800000;
 constexpr DWORD kIcmMethodNone = 1;
 constexpr DWORD kIcmMethodDevice = 4;
@@ -113,7 +113,7 @@ BOOL QIF_CreateAppColorManagement(PDEV* pdev, PVOID* ppObject) {
     self->dwIcmMethod = dm != nullptr ? dm->dmICMMethod : 0;
     self->dwCaps0 = pdev->Caps[0];
     DWORD flags = 0;
-    self->dwIcmAllowed = SVC_GetDevmodeProperty(pdev, kPropColourFlags, &flags, sizeof(flags)) && (flags & kIcmForbidden) == 0;
+    self->dwIcmAllowed = SVC_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::RenderingFlags), &flags, sizeof(flags)) && (flags & kIcmForbidden) == 0;
   }
   *ppObject = self;
   return TRUE;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/services/service_objects.h"
 #include "plat/heap.h"
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr DWORD kPropertyExtensionSize = 0x10006;
-constexpr DWORD kPropertyExtensionAddress = 0x10007;
 
 HANDLE Heap() { return QIF_DriverHeap(); }
 
@@ -28,8 +27,8 @@ bool ExtensionPart(PDEV* pdev, BYTE** part, SHORT* size) {
   if (getProperty == nullptr) return false;
   PVOID address = nullptr;
   *size = 0;
-  if (!getProperty(pdev, kPropertyExtensionSize, size, sizeof(*size))) return false;
-  if (!getProperty(pdev, kPropertyExtensionAddress, &address, sizeof(address)) || address == nullptr) return false;
+  if (!getProperty(pdev, DM_Id(DevmodeItem::ExtensionSize), size, sizeof(*size))) return false;
+  if (!getProperty(pdev, DM_Id(DevmodeItem::ExtensionAddress), &address, sizeof(address)) || address == nullptr) return false;
   *part = static_cast<BYTE*>(address);
   return true;
 }

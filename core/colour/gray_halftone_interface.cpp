@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "contracts/config/devmode_items.h"
 #include "core/colour/colour_interface_values.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/device/pdev.h"
@@ -23,7 +24,6 @@ static_assert(sizeof(HalftoneSource) == sizeof(GrayColourTable));
 
 namespace {
 
-constexpr DWORD kPropHalftoneMode = 0x20041;
 constexpr DWORD kDitherKind = GRY_KIND_DITHER;
 
 void GRY_Release(GrayHalftoneInterface* self) {
@@ -114,7 +114,7 @@ BOOL QIF_CreateGrayHalftone(PDEV* pdev, PVOID* ppObject) {
   self->pfnConverter = GRY_ConvertRowA;
   if (pdev != nullptr) {
     DWORD mode = 0;
-    if (SVC_GetDevmodeProperty(pdev, kPropHalftoneMode, &mode, sizeof(mode))) self->dwHalftoneMode = mode;
+    if (SVC_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::Resolution), &mode, sizeof(mode))) self->dwHalftoneMode = mode;
     CIV_ReadModelName(pdev, self->szModelName, GRAY_HALFTONE_MODEL_NAME_BYTES);
     self->wEngineLevel = CIV_EngineLevel(pdev);
   }

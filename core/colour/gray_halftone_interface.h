@@ -29,7 +29,7 @@ inline constexpr DWORD GRAY_HALFTONE_MODEL_NAME_BYTES = 520;
 
 struct GrayHalftoneInterface {
   GrayHalftoneEntries entries;
-  DWORD dwHalftoneMode;         // devmode property 0x20041 at creation
+  DWORD dwHalftoneMode;         // devmode property Resolution at creation
   GrayRowContext* pContext;     // created on demand
   PFN_GrayConvertRow pfnConverter;
   CHAR szModelName[GRAY_HALFTONE_MODEL_NAME_BYTES];  // ANSI

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "core/colour/colour_interface_values.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/device/pdev.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr DWORD kPropPaperKind = 0x20021;
 constexpr LONG kKeepClass = -1;
 
 WORD ReadU16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
@@ -98,7 +98,7 @@ BOOL QIF_CreateHalftone(PDEV* pdev, PVOID* ppObject) {
     // A paper kind that cannot be read is 0. The object is handed out and reported as such
     // either way: a failure answered with an object would leave the caller's copy unreleased.
     DWORD paperKind = 0;
-    if (!SVC_GetDevmodeProperty(pdev, kPropPaperKind, &paperKind, sizeof(WORD))) paperKind = 0;
+    if (!SVC_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::DocumentPaperKind), &paperKind, sizeof(WORD))) paperKind = 0;
     self->wPaperKind = static_cast<WORD>(paperKind);
     self->wOrientation = CIV_Orientation(pdev);
     CIV_ReadModelName(pdev, self->szModelName, sizeof(self->szModelName));

@@ -28,7 +28,7 @@ using PFN_PdlCreateColorTransform = ULONG_PTR (*)(PDEV*, LPLOGCOLORSPACEW, PVOID
 using PFN_PdlDeleteColorTransform = void (*)(PDEV*, ULONG_PTR);
 
 // The colour-matching block: its three intents are signed bytes.
-constexpr DWORD kColourMatchingBlock = BLOCK_50000;
+constexpr DWORD kColourMatchingBlock = DM_Id(DevmodeBlock::ColourMatching);
 constexpr DWORD kIntentOffsets[3] = {37, 93, 149};
 static_assert(kIntentOffsets[2] < DM_BlockSize(kColourMatchingBlock), "the intents lie inside the block");
 // The printer class whose transforms take the extra flag.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/device/call_record.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/device/pdev.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr DWORD kPropPaperKind = 0x20021;
 constexpr DWORD kPrivatePdlKind = 252;
 constexpr DWORD kPublicSizeField = 68;
 constexpr DWORD kDriverExtraField = 70;
@@ -187,7 +187,7 @@ BOOL QIF_CreateLutConversion(PDEV* pdev, PVOID* ppObject) {
     // A paper kind that cannot be read counts as 0. The object is handed out either way, and the
     // registry drops an object whose provider answers FALSE, so the answer is TRUE.
     WORD paperKind = 0;
-    if (!SVC_GetDevmodeProperty(pdev, kPropPaperKind, &paperKind, sizeof(paperKind))) paperKind = 0;
+    if (!SVC_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::DocumentPaperKind), &paperKind, sizeof(paperKind))) paperKind = 0;
     self->wPaperKind = paperKind;
     self->wOrientation = Orientation(pdev);
     ReadModelName(pdev, self->szModelName);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "color/icc/icc_engine.h"
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
 #include "config/qmd/qmd_query.h"
 #include "core/colour/colour_interface_values.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-constexpr DWORD kPropColourBlock = 0x50001;
-constexpr DWORD kPropPaperKind = 0x20021;
-constexpr DWORD kPropColourFlags = 0x20040;
-constexpr DWORD kPropArrangement = 0x20012;
 constexpr DWORD kArrangementWithoutTone = 4;
 constexpr DWORD kDescValueWithFlag = 4;
 constexpr WORD kEngineFlagForDesc = 0x8;
@@ -217,21 +214,21 @@ BOOL QIF_CreatePrinterColorMatching(PDEV* pdev, PVOID* ppObject) {
   self->pszColourDir = pdev->szColorDir;
   self->pszProfileDir = pdev->bColor ? pdev->szColorDir : SVC_GetDriverDirectory(pdev);
   self->wColourOutput = pdev->bColor ? 1 : 0;
-  self->wPaperKind = static_cast<WORD>(ReadProperty(pdev, kPropPaperKind, sizeof(WORD)));
+  self->wPaperKind = static_cast<WORD>(ReadProperty(pdev, DM_Id(DevmodeItem::DocumentPaperKind), sizeof(WORD)));
   self->wOrientation = CIV_Orientation(pdev);
   CIV_ReadModelName(pdev, self->szModelName, sizeof(self->szModelName));
   self->wEngineLevel = CIV_EngineLevel(pdev);
   self->dwClass = pdev->wRenderPath != 0 ? 2 : SVC_GetCallClass(pdev);
-  if (!SVC_GetDevmodeProperty(pdev, kPropColourBlock, self->abColourBlock, ICCM_COLOUR_BLOCK_BYTES))
+  if (!SVC_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::ColourMatchingSettings), self->abColourBlock, ICCM_COLOUR_BLOCK_BYTES))
     std::memset(self->abColourBlock, 0, ICCM_COLOUR_BLOCK_BYTES);
   StoreU16(self->abEngineOptions + kOptColourOutput, static_cast<WORD>(self->wColourOutput + 1));
-  StoreU16(self->abEngineOptions + kOptColourFlag, static_cast<WORD>((ReadProperty(pdev, kPropColourFlags, 4) >> 1) & 1));
+  StoreU16(self->abEngineOptions + kOptColourFlag, static_cast<WORD>((ReadProperty(pdev, DM_Id(DevmodeItem::RenderingFlags), 4) >> 1) & 1));
   for (DWORD i = 0; i < ICCM_CALLER_PARAMS; ++i) StoreU16(self->abEngineOptions + kCallerOffsets[i], kCallerDefaults[i]);
   const auto* dm = static_cast<const DEVMODEW*>(pdev->pDevmode);
   const WORD quality = dm != nullptr ? static_cast<WORD>(dm->dmPrintQuality) : 0;
   StoreU16(self->abEngineOptions + kOptQuality0, quality);
   StoreU16(self->abEngineOptions + kOptQuality1, quality);
-  self->dwToneOff = ReadProperty(pdev, kPropArrangement, sizeof(WORD)) == kArrangementWithoutTone ? 1 : 0;
+  self->dwToneOff = ReadProperty(pdev, DM_Id(DevmodeItem::PageArrangement), sizeof(WORD)) == kArrangementWithoutTone ? 1 : 0;
   self->dwIccOff = pdev->Caps[kCapsIccOff];
   DriverConfigInterface* config = pdev->pConfig;
   if (config != nullptr && config->GetDescProperty != nullptr)

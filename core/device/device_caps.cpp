@@ -1,4 +1,5 @@
 #include "core/device/device_caps.h"
+#include "contracts/config/devmode_items.h"
 #include "runtime/driver_state.h"
 
 #include <algorithm>
@@ -13,12 +14,6 @@
 
 namespace {
 
-constexpr DWORD kPropPaperKind = 0x20021;
-constexpr DWORD kPropPaperId = 0x20022;
-constexpr DWORD kPropPaperSize = 0x20023;
-constexpr DWORD kPropImageableArea = 0x20024;
-constexpr DWORD kPropFlags = 0x20040;
-constexpr DWORD kPropDocumentMode = 0x20002;
 constexpr DWORD kDescColourFeature = 0x2000001;
 constexpr DWORD kUserDefinedPaper = 256;
 
@@ -90,8 +85,8 @@ ULONG Millimetres(LONG lPixels, LONG lDpi) {
 BOOL FillUserGeometry(PDEV* pdev, LONG lDpi, GDIINFO* gi) {
   LONG size[2] = {};
   LONG area[4] = {};
-  ReadProperty(pdev, kPropPaperSize, size, sizeof(size));
-  ReadProperty(pdev, kPropImageableArea, area, sizeof(area));
+  ReadProperty(pdev, DM_Id(DevmodeItem::DocumentPaperSize), size, sizeof(size));
+  ReadProperty(pdev, DM_Id(DevmodeItem::DocumentPrintableArea), area, sizeof(area));
   const LONG w = size[0], h = size[1];
   const LONG l = area[0], t = area[1], r = area[2], b = area[3];
   if (!IsLandscape(pdev)) {
@@ -157,8 +152,8 @@ BOOL CAPS_FillPageGeometry(PDEV* pdev, GDIINFO* gi) {
   const LONG lDpi = DeviceDpi(pdev);
   if (lDpi <= 0) return FALSE;
   DWORD dwKind = 0, dwPaperId = 0;
-  ReadProperty(pdev, kPropPaperKind, &dwKind, sizeof(WORD));
-  ReadProperty(pdev, kPropPaperId, &dwPaperId, sizeof(WORD));
+  ReadProperty(pdev, DM_Id(DevmodeItem::DocumentPaperKind), &dwKind, sizeof(WORD));
+  ReadProperty(pdev, DM_Id(DevmodeItem::DocumentPaperId), &dwPaperId, sizeof(WORD));
   const PaperEntry* paper = dwKind != kUserDefinedPaper ? FindDescriptionPaper(pdev, static_cast<WORD>(dwPaperId)) : nullptr;
   BOOL bResult = paper != nullptr ? FillDescriptionGeometry(pdev, *paper, gi) : FillUserGeometry(pdev, lDpi, gi);
   gi->ulPanningHorzRes = gi->ulHorzRes;
@@ -206,11 +201,11 @@ BOOL CAPS_BuildDefaultDevInfo(PDEV* pdev, ULONG cb, DEVINFO* pDevInfo, ULONG ulP
     di.flGraphicsCaps = pdev->wOutputBpp == 1 ? 0x8430 : 0x15E;
   }
   DWORD dwFlags = 0;
-  if (ReadProperty(pdev, kPropFlags, &dwFlags, sizeof(dwFlags)) && (dwFlags & 0x10000) == 0) {
+  if (ReadProperty(pdev, DM_Id(DevmodeItem::RenderingFlags), &dwFlags, sizeof(dwFlags)) && (dwFlags & 0x10000) == 0) {
     di.flGraphicsCaps |= GCAPS_DONTJOURNAL;
   }
   DWORD dwMode = 0;
-  if (ReadProperty(pdev, kPropDocumentMode, &dwMode, sizeof(WORD)) && dwMode == 2) di.flGraphicsCaps |= GCAPS_DONTJOURNAL;
+  if (ReadProperty(pdev, DM_Id(DevmodeItem::OutputMode), &dwMode, sizeof(WORD)) && dwMode == 2) di.flGraphicsCaps |= GCAPS_DONTJOURNAL;
   di.flGraphicsCaps |= GCAPS_SCREENPRECISION;
   // A colour device offers colour management. The DDI table carries every colour-managed entry
   // the engine then calls (its test holds it to that): a refused call would lose the bitmap.

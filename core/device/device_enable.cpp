@@ -6,6 +6,7 @@
 
 #include "config/object/config_object.h"
 #include "config/qmd/qmd_description.h"
+#include "contracts/config/devmode_items.h"
 #include "core/addins/addin_hooks.h"
 #include "core/gate/ddi_guard.h"
 #include "core/device/device_caps.h"
@@ -34,18 +35,11 @@
 
 namespace {
 
-constexpr DWORD kPropDocumentMode = 0x20002;
-constexpr DWORD kPropFlags = 0x20040;
-constexpr DWORD kPropResolution = 0x20041;
-constexpr DWORD kPropRenderPath = 0x20044;
 constexpr DWORD kRenderPathRaster = 1;  // the value of the render-path byte that selects the raster path
-constexpr DWORD kPropRenderBpp = 0x20045;
-constexpr DWORD kPropOutputBpp = 0x20046;
 constexpr DWORD kDescModelId = 0x1000001;
 constexpr DWORD kDescColourFeature = 0x2000001;
-constexpr DWORD kWatermarkBlock = 0x80000;
 constexpr DWORD kFlagsFontSubstitution = 0x800;
-constexpr DWORD kFlagsBit24 = 0x1000000;
+constexpr DWORD kRenderingFlagForceBlack = 0x1000000;
 constexpr DWORD kFlCapsNoFixedPitchAdjust = 0x400000;
 constexpr DWORD kCapsBlockBytes = PDEV_CAPS_WORDS * sizeof(DWORD);
 constexpr DWORD kMaxAddins = PDEV_MAX_ADDINS;
@@ -181,14 +175,14 @@ bool FillDeviceSettings(PDEV* pdev) {
   pdev->dwDescProp1 = static_cast<DWORD>(config->GetDescProperty(config, kDescModelId));
 
   DWORD dwValue = 0;
-  DEV_ReadDevmodeValue(pdev, kPropRenderPath, 1, &dwValue);
+  DEV_ReadDevmodeValue(pdev, DM_Id(DevmodeItem::RenderPath), 1, &dwValue);
   // 1 is the raster path; any other byte a devmode brings prints on the vector path.
   pdev->wRenderPath = dwValue == kRenderPathRaster ? 1 : 0;
   dwValue = 0;
-  DEV_ReadDevmodeValue(pdev, kPropRenderBpp, 1, &dwValue);
+  DEV_ReadDevmodeValue(pdev, DM_Id(DevmodeItem::RenderBitsPerPixel), 1, &dwValue);
   pdev->wRenderBpp = (dwValue == 8 || dwValue == 24) ? static_cast<WORD>(dwValue) : 1;
   dwValue = 0;
-  DEV_ReadDevmodeValue(pdev, kPropOutputBpp, 1, &dwValue);
+  DEV_ReadDevmodeValue(pdev, DM_Id(DevmodeItem::OutputBitsPerPixel), 1, &dwValue);
   pdev->wOutputBpp = (dwValue == 8 || dwValue == 24) ? static_cast<WORD>(dwValue) : 1;
   if (pdev->wRenderPath == 1 && pdev->wRenderBpp != pdev->wOutputBpp) pdev->wRenderBpp = pdev->wOutputBpp;
 
@@ -293,11 +287,11 @@ DHPDEV EnablePdev(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAd
   }
 
   DWORD dwValue = 0;
-  DEV_ReadDevmodeValue(pdev, kPropDocumentMode, 2, &dwValue);
+  DEV_ReadDevmodeValue(pdev, DM_Id(DevmodeItem::OutputMode), 2, &dwValue);
   pdev->wJobOutputMode = static_cast<WORD>(dwValue);
   DWORD dwFlags = 0;
-  DEV_ReadDevmodeValue(pdev, kPropFlags, 4, &dwFlags);
-  pdev->bForceBlack = (dwFlags & kFlagsBit24) ? 1 : 0;
+  DEV_ReadDevmodeValue(pdev, DM_Id(DevmodeItem::RenderingFlags), 4, &dwFlags);
+  pdev->bForceBlack = (dwFlags & kRenderingFlagForceBlack) ? 1 : 0;
 
   if (!FillDeviceSettings(pdev)) return FailWithPdev(pdev);
 
@@ -309,7 +303,7 @@ DHPDEV EnablePdev(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAd
   }
   if (pdev->Caps[PDEV_CAPS_DEFAULT] == 0) {
     DWORD dwResolution = 0;
-    DEV_ReadDevmodeValue(pdev, kPropResolution, 2, &dwResolution);
+    DEV_ReadDevmodeValue(pdev, DM_Id(DevmodeItem::Resolution), 2, &dwResolution);
     pdev->Caps[PDEV_CAPS_DEFAULT] = dwResolution;
   }
   XF_InitSwitch(pdev);
@@ -327,7 +321,7 @@ DHPDEV EnablePdev(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAd
   pdev->wLandscape = (devmode->dmFields & DM_ORIENTATION) && devmode->dmOrientation == 2 ? 1 : 0;
   DOC_ReleaseResources(pdev);
   pdev->dwReady = 1;
-  if (BYTE* watermark = a.pConfig->FindDevmodeBlock(a.pConfig, static_cast<DEVMODEW*>(pdev->pDevmode), kWatermarkBlock)) {
+  if (BYTE* watermark = a.pConfig->FindDevmodeBlock(a.pConfig, static_cast<DEVMODEW*>(pdev->pDevmode), DM_Id(DevmodeBlock::Watermark))) {
     std::memcpy(pdev->Watermark, watermark, PDEV_WATERMARK_BYTES);
   }
   pdev->dwWatermarkExtra = 0;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/services/gdi_services_interface.h"
 #include "core/gate/ddi_guard.h"
 #include "core/device/device_enable.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-constexpr DWORD kPropFlags = 0x20040;
-constexpr DWORD kPropRenderBpp = 0x20045;
-constexpr DWORD kPropOutputBpp = 0x20046;
 constexpr DWORD kBaseRenderMode = 256;
 
 using PFN_PdlSurfaceHook = BOOL (*)(PDEV*, ULONG ulRenderPath, SurfaceRequest*);
@@ -157,7 +155,7 @@ void SURF_EndRenderer(PDEV* pdev) {
 }
 
 DWORD SURF_RenderModeFlags(PDEV* pdev) {
-  if (DevmodeByte(pdev, kPropOutputBpp) == 1) return 0x211;
+  if (DevmodeByte(pdev, DM_Id(DevmodeItem::OutputBitsPerPixel)) == 1) return 0x211;
   DWORD flMode = kBaseRenderMode;
   DWORD dwType = 0, dwValue = 0, cbNeeded = 0;
   if (GetPrinterDataW(pdev->hPrinter, u"RenderMode", &dwType, reinterpret_cast<LPBYTE>(&dwValue),
@@ -165,13 +163,13 @@ DWORD SURF_RenderModeFlags(PDEV* pdev) {
       cbNeeded == sizeof(dwValue) && dwValue != 0) {
     flMode = dwValue;
   }
-  if (DevmodeByte(pdev, kPropRenderBpp) == 1) {
+  if (DevmodeByte(pdev, DM_Id(DevmodeItem::RenderBitsPerPixel)) == 1) {
     flMode += pdev->bColor ? 0x21 : 0x11;
   } else {
     flMode += pdev->bColor ? 0x28 : 0x18;
   }
   DWORD dwFlags = 0;
-  DEV_ReadDevmodeValue(pdev, kPropFlags, 4, &dwFlags);
+  DEV_ReadDevmodeValue(pdev, DM_Id(DevmodeItem::RenderingFlags), 4, &dwFlags);
   if (dwFlags & 0x200000) flMode += 0x1000000;
   return flMode;
 }

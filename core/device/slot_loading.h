@@ -16,16 +16,17 @@ void SLOT_InstallPairsIfEmpty(PDEV* pdev, const FunctionTableRecord* pRecord);
 // Where the loader takes its tables from.
 struct SlotTableSources {
   PFN_PDL_QueryInterface pfnPdlQueryInterface;
-  PFN_GetFunctionTable pfnRasterGetTable;     // table A
+  PFN_GetFunctionTable pfnRasterGetTable;  // the raster table: raster path and colour sessions
   PFN_InstallFunctions pfnRasterInstall;
-  PFN_GetFunctionTable pfnVectorGetTable;     // table B
+  PFN_GetFunctionTable pfnVectorGetTable;  // the vector table: vector path
   PFN_InstallFunctions pfnVectorInstall;
 };
 
 // Fills the slot table and the primitive table of a PDEV in the fixed order: the PDL module's
 // drawing slots (written whatever the slot holds), the core's defaults for 18, 31 and 73 (only
-// into empty slots), table A, then table B (each only into empty slots), then the PDL module's
-// primitives (written whatever they hold). A source that is missing contributes nothing.
+// into empty slots), the raster table, then the vector table (each only into empty slots), then
+// the PDL module's primitives (written whatever they hold). A source that is missing contributes
+// nothing.
 void SVC_LoadSlotTablesFrom(PDEV* pdev, const SlotTableSources* pSources);
 
 // The same with the driver's own modules as sources.

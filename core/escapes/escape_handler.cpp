@@ -7,6 +7,7 @@
 
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
 #include "config/qmd/qmd_query.h"
 #include "contracts/device/driver_services.h"
@@ -20,9 +21,7 @@ namespace {
 
 constexpr ULONG kFailed = 0xFFFFFFFFu;
 
-constexpr DWORD kPropDevmodeFlags = 0x20040;
-constexpr DWORD kDevmodeFlagPassThrough = 0x20000;
-constexpr DWORD kPropWatermarkFlags = 0x80001;
+constexpr DWORD kRenderingFlagPassThrough = 0x20000;
 constexpr DWORD kWatermarkFlagOn = 0x1;
 constexpr DWORD kDescTechnology = 0x3010002;
 constexpr size_t kTechnologyMaxChars = 63;
@@ -276,9 +275,9 @@ LONG ESC_QuerySupport(PDEV* pdev, ULONG iEsc) {
     case ESC_USER_NAME_WIDE:
       return 1;
     case ESC_PASSTHROUGH:
-      return ReadDevmodeWord(pdev, kPropDevmodeFlags, &dwFlags) && (dwFlags & kDevmodeFlagPassThrough) ? 1 : 0;
+      return ReadDevmodeWord(pdev, DM_Id(DevmodeItem::RenderingFlags), &dwFlags) && (dwFlags & kRenderingFlagPassThrough) ? 1 : 0;
     case ESC_WATERMARK:
-      return ReadDevmodeWord(pdev, kPropWatermarkFlags, &dwFlags) && (dwFlags & kWatermarkFlagOn) ? 1 : 0;
+      return ReadDevmodeWord(pdev, DM_Id(DevmodeItem::WatermarkFlags), &dwFlags) && (dwFlags & kWatermarkFlagOn) ? 1 : 0;
     case ESC_DEVMODE:
       return pdev->pDevmode != nullptr ? 1 : 0;
     default:

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
 #include "contracts/device/driver_services.h"
 #include "runtime/driver_state.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr DWORD kFilterWord = 1;  // services block word holding the filter PDEV
-constexpr DWORD kPropFilterMode = 0x20001;
 constexpr DWORD kFilterModeBit = 0x2;
 constexpr DWORD kTableVersion = 1;
 constexpr DWORD kNameModeBit = 0x1;
@@ -153,13 +153,13 @@ PVOID SP_ExportDevmodeForFilter(PDEV* pdev, HANDLE hHeap, DWORD* pcb) {
     return nullptr;
   }
   DWORD dwMode = 0;
-  const bool bHasMode = config->GetDevmodeProperty(config, devmode, kPropFilterMode, &dwMode, sizeof dwMode) != FALSE;
+  const bool bHasMode = config->GetDevmodeProperty(config, devmode, DM_Id(DevmodeItem::DeviceFlags), &dwMode, sizeof dwMode) != FALSE;
   if (bHasMode) {
     DWORD dwCleared = dwMode & ~kFilterModeBit;
-    config->SetDevmodeProperty(config, devmode, kPropFilterMode, &dwCleared, sizeof dwCleared);
+    config->SetDevmodeProperty(config, devmode, DM_Id(DevmodeItem::DeviceFlags), &dwCleared, sizeof dwCleared);
   }
   const BOOL bExported = config->ExportDevmode(config, devmode, p);
-  if (bHasMode) config->SetDevmodeProperty(config, devmode, kPropFilterMode, &dwMode, sizeof dwMode);
+  if (bHasMode) config->SetDevmodeProperty(config, devmode, DM_Id(DevmodeItem::DeviceFlags), &dwMode, sizeof dwMode);
   if (!bExported) {
     HeapFree(hHeap, 0, p);
     return nullptr;

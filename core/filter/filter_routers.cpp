@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/devmode/devmode_layout.h"
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
 #include "config/object/extension_dll.h"
 #include "contracts/device/driver_services.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr DWORD kPropFilterMode = 0x20001;
 constexpr DWORD kFilterModeBit = 0x2;
 constexpr DWORD kJobFlagCancelled = 0x1;
 constexpr DWORD kCancelPauseMs = 10;
@@ -68,7 +68,7 @@ DWORD ReadU32(const void* p) {
 
 bool InFilterMode(PDEV* pdev) {
   DWORD dwMode = 0;
-  return SVC_GetDevmodeProperty(pdev, kPropFilterMode, &dwMode, sizeof dwMode) && (dwMode & kFilterModeBit) != 0;
+  return SVC_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::DeviceFlags), &dwMode, sizeof dwMode) && (dwMode & kFilterModeBit) != 0;
 }
 
 using PFN_FilterEnablePDEV = PVOID (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
 #include "core/services/service_functions.h"
 #include "contracts/device/pdev.h"
@@ -32,7 +33,7 @@ const BYTE* JobFile_FindSettingsBlock(PDEV* pdev) {
   if (pdev == nullptr) return nullptr;
   DriverConfigInterface* config = pdev->pConfig;
   if (config == nullptr || config->FindDevmodeBlock == nullptr) return nullptr;
-  return config->FindDevmodeBlock(config, static_cast<DEVMODEW*>(pdev->pDevmode), kJobFileDevmodeBlock);
+  return config->FindDevmodeBlock(config, static_cast<DEVMODEW*>(pdev->pDevmode), DM_Id(DevmodeBlock::JobFile));
 }
 
 void JobFile_ReadDevmodeSettings(PDEV* pdev, JobFileDevmodeSettings* out) {

@@ -6,8 +6,6 @@
 
 struct PDEV;
 
-inline constexpr DWORD kJobFileDevmodeBlock = 0x70000;
-
 struct JobFileDevmodeSettings {
   BYTE mode;             // 1 registration, 2 overlay mode, else none
   BYTE noDefault;        // 1: the named file is not made the overlay of entry 1

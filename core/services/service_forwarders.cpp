@@ -1,5 +1,6 @@
 // Services that forward to the configuration object, to the renderer object and to the
 // download-font cache, each with the answer the slot gives when the target is missing.
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/function_cast.h"
@@ -60,8 +61,8 @@ BOOL SVC_GetDevmodeProperty(PDEV* pdev, DWORD dwId, PVOID pvBuffer, DWORD cbBuff
   return config->GetDevmodeProperty(config, CurrentDevmode(pdev), dwId, pvBuffer, cbBuffer);
 }
 
-ULONG SVC_GetDevmodeProperty40005(PDEV* pdev) { return DevmodeDword(pdev, 0x40005); }
-ULONG SVC_GetDevmodeResolution(PDEV* pdev) { return DevmodeDword(pdev, 0x20041); }
+ULONG SVC_GetDevmodeProperty40005(PDEV* pdev) { return DevmodeDword(pdev, DM_Id(DevmodeItem::RenderOption)); }
+ULONG SVC_GetDevmodeResolution(PDEV* pdev) { return DevmodeDword(pdev, DM_Id(DevmodeItem::Resolution)); }
 
 BOOL SVC_GetDescriptionValue(PDEV* pdev, DWORD dwKind, PVOID pvBuffer, DWORD cbBuffer, DWORD* pcbNeeded) {
   DriverConfigInterface* config = pdev->pConfig;

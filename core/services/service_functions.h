@@ -35,7 +35,7 @@ LPCWSTR SVC_GetDriverPath(PDEV*);
 FLONG SVC_GetFillMode(PDEV*);
 LPCWSTR SVC_GetPrinterName(PDEV*);
 ULONG SVC_GetRenderPath(PDEV*);
-// The render option the renderers read (devmode property 0x40005).
+// The render option the renderers read (devmode item RenderOption).
 ULONG SVC_GetDevmodeProperty40005(PDEV*);
 PVOID SVC_GetJobInfo(PDEV*, DWORD dwLevel);
 DWORD SVC_GetJobId(PDEV*);

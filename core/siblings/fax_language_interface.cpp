@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/modules/fax_language_module.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr DWORD kPropertyOutputMode = 102;
-constexpr DWORD kPropertyExtensionSize = 0x10006;
-constexpr DWORD kPropertyExtensionAddress = 0x10007;
 
 HANDLE Heap() { return QIF_DriverHeap(); }
 
@@ -197,8 +196,8 @@ BOOL QIF_CreateFaxLanguage(PDEV* pdev, PVOID* ppObject) {
   object->hModule = module;
   SHORT extension = 0;
   PVOID settings = nullptr;
-  if (getProperty(pdev, kPropertyExtensionSize, &extension, sizeof(extension)) && extension > 0 &&
-      getProperty(pdev, kPropertyExtensionAddress, &settings, sizeof(settings))) {
+  if (getProperty(pdev, DM_Id(DevmodeItem::ExtensionSize), &extension, sizeof(extension)) && extension > 0 &&
+      getProperty(pdev, DM_Id(DevmodeItem::ExtensionAddress), &settings, sizeof(settings))) {
     object->pSettings = static_cast<BYTE*>(settings);
     object->cbSettings = static_cast<DWORD>(extension);
   }

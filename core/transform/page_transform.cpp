@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
 #include "core/services/devmode_value.h"
 #include "contracts/function_cast.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD kPropPaperKind = 0x20021;
 constexpr DWORD kUserDefinedPaper = 256;
 constexpr DWORD kDevmodeCurrent = 3;
 constexpr SHORT kPortrait = 1;
@@ -258,7 +258,7 @@ BOOL XF_ScaleGdiInfo(PDEV* pdev, GDIINFO* pGdiInfo, FLOAT eScale, DWORD flScalin
   const bool reduce = eScale < 100.0f && (flScaling & XF_REDUCE_MASK) == XF_REDUCE_GDIINFO;
   if (!enlarge && !reduce) return 1;
   DWORD dwPaperKind = 0;
-  DEV_ReadDevmodeValue(pdev, kPropPaperKind, 2, &dwPaperKind);
+  DEV_ReadDevmodeValue(pdev, DM_Id(DevmodeItem::DocumentPaperKind), 2, &dwPaperKind);
   if (!(dwPaperKind == kUserDefinedPaper && pdev->wRenderPath == 1)) {
     pGdiInfo->ulHorzRes = ScaleUnsigned(pGdiInfo->ulHorzRes, eScale);
     pGdiInfo->ulVertRes = ScaleUnsigned(pGdiInfo->ulVertRes, eScale);
@@ -481,14 +481,13 @@ void XF_MapVertex(PageTransform* pxf, TRIVERTEX* pOut, const TRIVERTEX* pIn) {
 }
 
 namespace {
-constexpr DWORD kPropDeviceFlags = 0x20001;
 constexpr DWORD kDeviceFlagNoPageTransform = 0x2;
 }  // namespace
 
 bool XF_WantsAdjustment(PDEV* pdev) {
   if (pdev == nullptr || (pdev->Caps[PDEV_CAPS_FLCAPS2] & PDEV_FLCAPS2_PAGE_TRANSFORM) == 0) return false;
   DWORD dwFlags = 0;
-  DEV_ReadDevmodeValue(pdev, kPropDeviceFlags, 4, &dwFlags);
+  DEV_ReadDevmodeValue(pdev, DM_Id(DevmodeItem::DeviceFlags), 4, &dwFlags);
   return (dwFlags & kDeviceFlagNoPageTransform) == 0;
 }
 

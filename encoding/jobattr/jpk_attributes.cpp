@@ -488,7 +488,8 @@ void SourceSpec(Writer& w, const JpkSourceSpec* r) {
   w.u8(r->closing != 0 ? r->closing : 3);
 }
 
-// Source pair (FrontCoverSource, BackCoverSource, InterleaveSource): two bytes and a source spec; no packet without input.
+// Source pair (FrontCoverSource, BackCoverSource, InterleaveSource): two bytes and a source spec;
+// no packet without input.
 bool SourcePairValue(Writer& w, const Args& a, const Row& row) {
   if (a.input == nullptr) return false;
   w.u8(InByte(a.input));
@@ -1063,7 +1064,8 @@ Row MapRow(jpk_item::Item item, const Pair* map, BYTE count, WORD other, WORD no
   r.none = none;
   return r;
 }
-// The one-byte family of the finishing encoder: the input when given and non-zero, else the default.
+// The one-byte family of the finishing encoder: the input when given and non-zero, else the
+// default.
 Row DefaultRow(jpk_item::Item item, BYTE def) {
   Row r = ItemRow(item, Form::Byte);
   r.none = def;
@@ -1179,7 +1181,7 @@ const Row kFinishingRows[] = {
     DefaultRow(jpk_item::DefaultTwoByte2200, 2),
     DefaultRow(jpk_item::ResolutionMode, 2),
     DefaultRow(jpk_item::LayoutKind, 2),
-    DefaultRow(jpk_item::ColourMatching, 1),
+    DefaultRow(jpk_item::ColourMatchingMethod, 1),
     SimpleRow(jpk_item::OtherWordList2199, Form::WordList),
     CustomRow(jpk_item::ValueGroups2251, ValueGroups),
     CustomRow(jpk_item::ValueGroups2252, ValueGroups),
@@ -1189,7 +1191,7 @@ const Row kFinishingRows[] = {
     DefaultRow(jpk_item::DefaultFiftyByte2260, 50),
     SimpleRow(jpk_item::ImagePairs, Form::WordList),
     SimpleRow(jpk_item::WordList2256, Form::WordList),
-    SimpleRow(jpk_item::LevelPairs, Form::WordList),
+    SimpleRow(jpk_item::KeyedCodePairs, Form::WordList),
     SimpleRow(jpk_item::WordList2259, Form::WordList),
     MapRow(jpk_item::NonZeroFlag2258, N(kZeroIsZero), 1, 1),
     CustomRow(jpk_item::ValueGroupArray2251, ValueGroupArray),
@@ -1207,7 +1209,7 @@ const Row kFinishingRows[] = {
     CustomRow(jpk_item::BackImageShift, ShiftPair),
     CustomRow(jpk_item::IdEntries, IdEntries),
     CustomRow(jpk_item::ThreeBytes, InputBytes, 3),
-    DefaultRow(jpk_item::DeviceCode, 1),
+    DefaultRow(jpk_item::FourWayCode, 1),
     SimpleRow(jpk_item::CodePairs, Form::WordList),
     MapRow(jpk_item::NonZeroFlag2329, N(kZeroIsZero), 1, 1),
     SimpleRow(jpk_item::RepeatedLowByte, Form::WordLE),
@@ -1216,7 +1218,7 @@ const Row kFinishingRows[] = {
     CustomRow(jpk_item::TabStockSource, TabSource),
     CustomRow(jpk_item::JobMediaType, SourceLongs),
     CustomRow(jpk_item::InterleaveSource, SourcePairValue),
-    DefaultRow(jpk_item::ImageLevelCode, 0),
+    DefaultRow(jpk_item::ImageFlagValue, 0),
     DefaultRow(jpk_item::ChoiceCode, 1),
     DefaultRow(jpk_item::DefaultOneByte2371, 1),
 };

@@ -42,14 +42,16 @@ struct JpkMediaRecord {
   BYTE closing;
 };
 
-// Sheet value of the inserted sheets (SheetInsertion, SheetSource): kind, a byte 1, type and page count; the pages come from `extra`.
+// Sheet value of the inserted sheets (SheetInsertion, SheetSource): kind, a byte 1, type and page
+// count; the pages come from `extra`.
 struct JpkSheetValue {
   BYTE kind;
   BYTE one;
   BYTE type;
   BYTE count;
 };
-// Tab-sheet value (TabPages, TabStockSource): kind, sub-kind, page count (pages from `extra`) and shift.
+// Tab-sheet value (TabPages, TabStockSource): kind, sub-kind, page count (pages from `extra`) and
+// shift.
 struct JpkTabValue {
   BYTE kind;
   BYTE subKind;
@@ -74,8 +76,8 @@ struct JpkPageEntry {
   DWORD shift;
 };
 
-// Stored-job value of StoredJob and StoredJobExtended; the numbered entries {kind, number} come from `record`
-// and their count from `extra`.
+// Stored-job value of StoredJob and StoredJobExtended; the numbered entries {kind, number} come
+// from `record` and their count from `extra`.
 struct JpkStoredJobValue {
   BYTE mode;
   BYTE one;
@@ -171,7 +173,8 @@ struct JpkThreeBytesText {
   const char* text;
 };
 
-// Entry of TabSheetEntries: kind byte, source record, two longs and three bytes (the first 3 when 0).
+// Entry of TabSheetEntries: kind byte, source record, two longs and three bytes (the first 3 when
+// 0).
 struct JpkSourceEntry {
   BYTE kind;
   JpkSourceRecord source;

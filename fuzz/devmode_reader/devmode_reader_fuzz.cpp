@@ -22,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // No module block to hold here: the properties read only the header and the fixed blocks.
   if (!DM_IsSoundInternalDevmode(bytes.data(), bytes.size(), 0)) return 0;
   auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
-  for (DWORD id = BLOCK_20000; id <= BLOCK_C0000; id += 0x10000) (void)DM_BlockInDevmode(devmode, id);
+  for (DWORD id = DM_Id(DevmodeBlock::PageSetup); id <= DM_Id(DevmodeBlock::StoredJob); id += 0x10000) (void)DM_BlockInDevmode(devmode, id);
 
   BYTE buffer[256];
   DWORD count = 0;
-  const DevmodeItem* items = DM_ItemTable(&count);
+  const DevmodeItemField* items = DM_ItemTable(&count);
   for (DWORD i = 0; i < count; ++i) {
     for (DWORD readSize : {1u, 2u, 4u, 8u, 255u}) (void)DM_GetProperty(devmode, items[i].code, buffer, readSize);
   }

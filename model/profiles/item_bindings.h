@@ -25,6 +25,6 @@ MopBindingGroup PRF_LaterClassItemBindings();
 // Device keyword packets and the logon domain (entries 18, 52), and the staple line (entry 73).
 MopBindingGroup PRF_KeywordItemBindings();
 
-// A pair list item (encoder B): each {key, value} pair as one 16-bit value key | value << 8;
+// A pair list item (finishing-section encoder): each {key, value} pair as one 16-bit value key | value << 8;
 // at most 8 pairs, more send nothing.
 void PRF_SendPairList(PDEV* device, DWORD item, const BYTE (*pairs)[2], BYTE count);

@@ -23,7 +23,7 @@ constexpr DWORD kFeaturePageDescriptor = 0x40000;  // the classes that send the 
 constexpr DWORD kInsertFlagTabStock = 0x10;
 constexpr DWORD kSpecialPagesInterleave = 3;
 constexpr DWORD kResolutionFine = 0x01;
-constexpr DWORD kImageFlagLevelCode = 0x2000;
+constexpr DWORD kImageFlagValue = 0x2000;
 constexpr DWORD kImageFlagLowByte = 0x1000;
 constexpr DWORD kImageFlagNoImagePairs = 0x08;
 constexpr DWORD kImageFlagSecondPair = 0x04;
@@ -152,7 +152,7 @@ void StoredJob(PDEV* device) {
 
 // ---- Entries 53 to 63 and 68 to 70 ---------------------------------------------------------------------
 
-void DeviceCode(PDEV* device) {
+void FourWayCode(PDEV* device) {
   BYTE code = 10;
   switch (Settings(device, settings_field::Sec1Field29)) {
     case 1: code = 5; break;
@@ -160,15 +160,15 @@ void DeviceCode(PDEV* device) {
     case 3: code = 7; break;
     default: break;
   }
-  SendByte(device, jpk_item::DeviceCode, code);
+  SendByte(device, jpk_item::FourWayCode, code);
 }
 
-void LevelPairs(PDEV* device, JobAttributePacket*) {
+void KeyedCodePairs(PDEV* device, JobAttributePacket*) {
   const DWORD v = Settings(device, settings_field::Sec1Field18);
   if (v == 1) return;
   const BYTE b = v == 3 ? 3 : v == 4 ? 5 : 1;
   const BYTE pairs[3][2] = {{1, 1}, {2, b}, {3, 1}};
-  PRF_SendPairList(device, jpk_item::LevelPairs, pairs, 3);
+  PRF_SendPairList(device, jpk_item::KeyedCodePairs, pairs, 3);
 }
 
 struct Triple {
@@ -197,15 +197,15 @@ void CodePairs(PDEV* device) {
   PRF_SendPairList(device, jpk_item::CodePairs, pairs, 3);
 }
 
-void ColourMatching(PDEV* device, JobAttributePacket*) {
+void ColourMatchingMethod(PDEV* device, JobAttributePacket*) {
   const DWORD method = PRF_Svc(device).GetDevmodeIcmMethod != nullptr ? PRF_Svc(device).GetDevmodeIcmMethod(device) : 1;
   if (method != 1 && method != 3) return;
-  SendByte(device, jpk_item::ColourMatching, 6);
+  SendByte(device, jpk_item::ColourMatchingMethod, 6);
 }
 
-void ImageLevelCode(PDEV* device, JobAttributePacket*) {
-  if ((Settings(device, settings_field::ImageFlags) & kImageFlagLevelCode) == 0) return;
-  SendByte(device, jpk_item::ImageLevelCode, static_cast<BYTE>(Settings(device, settings_field::Sec1Field33) + 3));
+void ImageFlagValue(PDEV* device, JobAttributePacket*) {
+  if ((Settings(device, settings_field::ImageFlags) & kImageFlagValue) == 0) return;
+  SendByte(device, jpk_item::ImageFlagValue, static_cast<BYTE>(Settings(device, settings_field::Sec1Field33) + 3));
 }
 
 void ImagePairs(PDEV* device, JobAttributePacket*) {
@@ -290,12 +290,12 @@ MopBindingGroup PRF_LaterClassItemBindings() {
       {"MOP_OutputBin_C76", MOPE_MOP_OutputBin, MOP_Proc<MOPE_MOP_OutputBin>(&OutputKindC76)},
       {"MOP_Resolution_C65", MOPE_MOP_Resolution, MOP_Proc<MOPE_MOP_Resolution>(&Resolution)},
       {"MOP_StoredJob_C65", MOPE_MOP_StoredJob, MOP_Proc<MOPE_MOP_StoredJob>(&StoredJob)},
-      {"MOP_Pkt81_C65", MOPE_MOP_Pkt81, MOP_Proc<MOPE_MOP_Pkt81>(&DeviceCode)},
-      {"MOP_Pkt6F_C65", MOPE_MOP_Pkt6F, MOP_Proc<MOPE_MOP_Pkt6F>(&LevelPairs)},
+      {"MOP_Pkt81_C65", MOPE_MOP_Pkt81, MOP_Proc<MOPE_MOP_Pkt81>(&FourWayCode)},
+      {"MOP_Pkt6F_C65", MOPE_MOP_Pkt6F, MOP_Proc<MOPE_MOP_Pkt6F>(&KeyedCodePairs)},
       {"MOP_Pkt6B_b_C65", MOPE_MOP_Pkt6B_b, MOP_Proc<MOPE_MOP_Pkt6B_b>(&SixPresetPairs)},
       {"MOP_Pkt83_C65", MOPE_MOP_Pkt83, MOP_Proc<MOPE_MOP_Pkt83>(&CodePairs)},
-      {"MOP_Pkt65_C65", MOPE_MOP_Pkt65, MOP_Proc<MOPE_MOP_Pkt65>(&ColourMatching)},
-      {"MOP_Pkt8D_C65", MOPE_MOP_Pkt8D, MOP_Proc<MOPE_MOP_Pkt8D>(&ImageLevelCode)},
+      {"MOP_Pkt65_C65", MOPE_MOP_Pkt65, MOP_Proc<MOPE_MOP_Pkt65>(&ColourMatchingMethod)},
+      {"MOP_Pkt8D_C65", MOPE_MOP_Pkt8D, MOP_Proc<MOPE_MOP_Pkt8D>(&ImageFlagValue)},
       {"MOP_Pkt6D_C65", MOPE_MOP_Pkt6D, MOP_Proc<MOPE_MOP_Pkt6D>(&ImagePairs)},
       {"MOP_Pkt36_C65", MOPE_MOP_Pkt36, MOP_Proc<MOPE_MOP_Pkt36>(&PageSizeDescriptor)},
       {"MOP_Pkt78_C69", MOPE_MOP_Pkt78, MOP_Proc<MOPE_MOP_Pkt78>(&ModeCode)},

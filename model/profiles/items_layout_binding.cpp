@@ -113,7 +113,7 @@ void PRF_WritePresetPairsByRow(PDEV* device, VariantRow row) {
 
 // Entry 41: 1 when property 325 is 2, else 0 (the encoder sends 2 or 1); the row says whether
 // the item goes out while the property is 0.
-void PRF_WriteProp325ByRow(PDEV* device, VariantRow row, JobAttributePacket*) {
+void PRF_WriteTonerSavingByRow(PDEV* device, VariantRow row, JobAttributePacket*) {
   const DWORD value = Prop(device, kProp325, 1);
   if (value == 0 && row.At(0) == 0) return;
   const BYTE on = value == 2 ? 1 : 0;

@@ -185,7 +185,8 @@ InterleaveMode Interleave(PDEV* device) {
   return {static_cast<BYTE>(printed ? 3 : 2), static_cast<BYTE>(kInterleaveCount)};
 }
 
-// The interleaved sheets (PaperSource): the interleaving mode, then the sheets' source record with its descriptor and size.
+// The interleaved sheets (PaperSource): the interleaving mode, then the sheets' source record with
+// its descriptor and size.
 void SendInterleave(PDEV* device, InterleaveMode mode, JpkMediaRecord* record, MediaCode code, CustomSize size) {
   record->code = code.typeCode;
   record->qualifier = code.second;

@@ -86,18 +86,19 @@ void PRF_WritePresetPairsByRow(PDEV* device, VariantRow row);
 void PRF_FillMediaDescriptorByRow(PDEV* device, VariantRow row, MediaCode* code, CustomSize* size, USHORT mediaType,
                                   USHORT paper);
 
-// Entry 26: the job's medium (JobMediaDescriptor), by the media type the row hands the descriptor while
-// transparencies are interleaved and otherwise, its special-job rule and its neutral codes.
+// Entry 26: the job's medium (JobMediaDescriptor), by the media type the row hands the descriptor
+// while transparencies are interleaved and otherwise, its special-job rule and its neutral codes.
 void PRF_WriteJobMediaByRow(PDEV* device, VariantRow row);
 // Entry 44: the interleaved sheets (PaperSource), by the media type of sheets not chosen by media
 // type on a model that types its media.
 void PRF_WriteInterleaveSheetsByRow(PDEV* device, VariantRow row);
-// Entry 22: the sheet of a mixed-size job (MixedSizeSheet), by the unspecified sheet's media and size
-// codes and whether the size comes from the settings' auxiliary paper or the page's.
+// Entry 22: the sheet of a mixed-size job (MixedSizeSheet), by the unspecified sheet's media and
+// size codes and whether the size comes from the settings' auxiliary paper or the page's.
 void PRF_WriteMixedSizeSheetByRow(PDEV* device, VariantRow row);
-// Entry 41: the property-325 item, by whether it is sent while the property is 0.
-void PRF_WriteProp325ByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
-// Entry 53: the image-flag code (ImageFlagCode), by the ImageFlags bit that makes it 1 rather than 3.
+// Entry 41: the toner-saving item (TonerSaving), by whether it is sent while property 325 is 0.
+void PRF_WriteTonerSavingByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
+// Entry 53: the image-flag code (ImageFlagCode), by the ImageFlags bit that makes it 1 rather than
+// 3.
 void PRF_WriteImageFlagCodeByRow(PDEV* device, VariantRow row, JobAttributePacket* packet);
 
 // Entry 39: the stored-job item, by its form (plain or extended) and the record's fixed fields.

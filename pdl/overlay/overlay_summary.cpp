@@ -50,35 +50,35 @@ BOOL PDL_BuildOverlaySummary(PDEV* pdev, PDEV* device, OverlaySummary* o) {
     o->copies = static_cast<WORD>(dm->dmCopies);
     o->orientation = static_cast<WORD>(dm->dmOrientation);
   }
-  o->setting110 = Dword(device, 110);
-  o->setting301 = Byte(device, 301);
-  o->setting302 = Byte(device, 302);
-  o->setting303 = Byte(device, 303);
-  o->setting304 = Byte(device, 304);
-  o->setting125 = d->modes.sourceLockedFlag == 1 ? 100 : Word(device, 125);
-  o->setting305 = Byte(device, 305);
-  o->setting306 = Byte(device, 306);
-  o->setting224 = Word(device, 224);
+  o->pageOptionFlags = Dword(device, 110);
+  o->bindingEdge = Byte(device, 301);
+  o->bindingMargin = Byte(device, 302);
+  o->pagesPerSheet = Byte(device, 303);
+  o->pageArrangement = Byte(device, 304);
+  o->scalePercent = d->modes.sourceLockedFlag == 1 ? 100 : Word(device, 125);
+  o->nupSelector = Byte(device, 305);
+  o->nupOrder = Byte(device, 306);
+  o->resolution = Word(device, 224);
   o->settingsFlags = PDL_SettingsValue(device, settings_field::SettingsFlags);
-  o->settingsWordA = PDL_SettingsValue(device, settings_field::FlagByte);
+  o->settingsWordA = PDL_SettingsValue(device, settings_field::MediaFlags);
   o->settingsWordB = (o->settingsFlags & 0x2) != 0 && (PDL_ProfileFlags(d) & 0x20) != 0
-                         ? PDL_SettingsValue(device, settings_field::TicketValueA)
+                         ? PDL_SettingsValue(device, settings_field::TicketMediaType)
                          : 0;
-  o->setting190 = Dword(device, 190);
-  o->setting315 = Byte(device, 315);
-  o->setting316 = Byte(device, 316);
-  o->setting317 = Byte(device, 317);
-  o->setting197 = Word(device, 197);
-  o->setting170 = Dword(device, 170);
-  o->setting312 = Byte(device, 312);
-  o->setting313 = Byte(device, 313);
-  o->setting314 = Byte(device, 314);
-  o->setting174 = Word(device, 174);
-  PDL_GetSetting(device, 176, o->setting176, sizeof(o->setting176));
-  o->setting176[sizeof(o->setting176) - 1] = 0;
-  o->setting270 = Word(device, 270);
-  o->setting328 = Byte(device, 328);
-  o->setting325 = Byte(device, 325);
+  o->finishingFlags = Dword(device, 190);
+  o->staplePosition = Byte(device, 315);
+  o->bindingCode = Byte(device, 316);
+  o->finishingOption6 = Byte(device, 317);
+  o->finishingOption8 = Word(device, 197);
+  o->jobFileFlags = Dword(device, 170);
+  o->jobFileMode = Byte(device, 312);
+  o->jobFileNoDefault = Byte(device, 313);
+  o->jobFileOption6 = Byte(device, 314);
+  o->jobFileOption8 = Word(device, 174);
+  PDL_GetSetting(device, 176, o->jobFileName, sizeof(o->jobFileName));
+  o->jobFileName[sizeof(o->jobFileName) - 1] = 0;
+  o->traySelection = Word(device, 270);
+  o->qualityOption2 = Byte(device, 328);
+  o->qualityOption3 = Byte(device, 325);
   auto path = PDL_Svc(device).pfnGetRenderPath;
   o->renderPath = path != nullptr ? path(device) : 0;
   o->jobState = PDL_GetJobStateFlags(device);
@@ -121,29 +121,29 @@ DWORD PDL_CompareOverlaySummary(const OverlaySummary* a, const OverlaySummary* b
   if (a->colorDevice != b->colorDevice || a->color != b->color) d |= kSummaryColour;
   if (a->copies != b->copies) d |= kSummaryCopies;
   if (a->orientation != b->orientation) d |= kSummaryOrientation;
-  if (a->setting224 != b->setting224) d |= kSummaryResolution;
-  if (a->setting325 != b->setting325) d |= kSummarySetting325;
-  if (a->setting328 != b->setting328) d |= kSummarySetting328;
-  if (a->setting303 != b->setting303 || (a->setting303 == 1 && a->setting125 != b->setting125) ||
-      ((a->setting303 == 4 || a->setting303 == 5) && a->setting306 != b->setting306)) {
+  if (a->resolution != b->resolution) d |= kSummaryResolution;
+  if (a->qualityOption3 != b->qualityOption3) d |= kSummaryQualityOption3;
+  if (a->qualityOption2 != b->qualityOption2) d |= kSummaryQualityOption2;
+  if (a->pagesPerSheet != b->pagesPerSheet || (a->pagesPerSheet == 1 && a->scalePercent != b->scalePercent) ||
+      ((a->pagesPerSheet == 4 || a->pagesPerSheet == 5) && a->nupOrder != b->nupOrder)) {
     d |= kSummaryPagesPerSheet;
   }
-  if (((a->setting110 ^ b->setting110) & 1) != 0) d |= kSummaryDuplex;
-  if (a->setting302 != b->setting302 || (static_cast<SHORT>(a->setting302) > 0 && a->setting301 != b->setting301)) {
+  if (((a->pageOptionFlags ^ b->pageOptionFlags) & 1) != 0) d |= kSummaryDuplex;
+  if (a->bindingMargin != b->bindingMargin || (static_cast<SHORT>(a->bindingMargin) > 0 && a->bindingEdge != b->bindingEdge)) {
     d |= kSummaryLayout;
   }
-  if (a->setting197 != b->setting197 || a->pageWord != b->pageWord) d |= kSummaryPageWord;
-  if (a->setting190 != b->setting190 || ((a->setting190 & 0x10) != 0 && a->setting315 != b->setting315) ||
-      ((a->setting190 & 0x20) != 0 && a->setting316 != b->setting316) ||
-      ((a->setting190 & 0x40) != 0 && a->setting317 != b->setting317)) {
+  if (a->finishingOption8 != b->finishingOption8 || a->pageWord != b->pageWord) d |= kSummaryPageWord;
+  if (a->finishingFlags != b->finishingFlags || ((a->finishingFlags & 0x10) != 0 && a->staplePosition != b->staplePosition) ||
+      ((a->finishingFlags & 0x20) != 0 && a->bindingCode != b->bindingCode) ||
+      ((a->finishingFlags & 0x40) != 0 && a->finishingOption6 != b->finishingOption6)) {
     d |= kSummaryFinishing;
   }
   if (a->settingsWordA != b->settingsWordA || a->settingsWordB != b->settingsWordB ||
       ((a->settingsFlags ^ b->settingsFlags) & 0x2) != 0) {
     d |= kSummarySettingsBlock;
   }
-  if (a->setting170 != b->setting170 || a->setting312 != b->setting312 ||
-      ((a->setting312 == 1 || a->setting312 == 2) && a->setting313 == 1 && a->setting174 != b->setting174)) {
+  if (a->jobFileFlags != b->jobFileFlags || a->jobFileMode != b->jobFileMode ||
+      ((a->jobFileMode == 1 || a->jobFileMode == 2) && a->jobFileNoDefault == 1 && a->jobFileOption8 != b->jobFileOption8)) {
     d |= kSummaryForm;
   }
   if (a->paperValueA != b->paperValueA) d |= kSummaryPaperA;

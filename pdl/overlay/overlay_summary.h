@@ -19,17 +19,17 @@ struct OverlaySummaryEntry {
 struct OverlaySummary {
   DWORD valid;
   WORD printQuality, color, copies, orientation;
-  DWORD setting110;
-  WORD setting301, setting302, setting303, setting304, setting125, setting305, setting306, setting224;
+  DWORD pageOptionFlags;
+  WORD bindingEdge, bindingMargin, pagesPerSheet, pageArrangement, scalePercent, nupSelector, nupOrder, resolution;
   DWORD settingsWordA, settingsWordB;
-  DWORD setting190;
-  WORD setting315, setting316, setting317, setting197;
-  DWORD setting170;
-  WORD setting312, setting313, setting314, setting174;
-  char setting176[128];
-  WORD setting270;
+  DWORD finishingFlags;
+  WORD staplePosition, bindingCode, finishingOption6, finishingOption8;
+  DWORD jobFileFlags;
+  WORD jobFileMode, jobFileNoDefault, jobFileOption6, jobFileOption8;
+  char jobFileName[128];
+  WORD traySelection;
   DWORD settingsFlags;
-  WORD setting328, setting325;
+  WORD qualityOption2, qualityOption3;
   DWORD renderOption, jobState, renderPath, colorDevice;
   PdlPageGeometry geometry[2];
   // The overlay settings.
@@ -58,8 +58,8 @@ inline constexpr DWORD kSummarySettingsBlock = 0x1000;
 inline constexpr DWORD kSummaryOrientation = 0x4000;
 inline constexpr DWORD kSummaryResolution = 0x10000;
 inline constexpr DWORD kSummaryColour = 0x20000 | 0x400000;
-inline constexpr DWORD kSummarySetting328 = 0x40000;
-inline constexpr DWORD kSummarySetting325 = 0x100000;
+inline constexpr DWORD kSummaryQualityOption2 = 0x40000;
+inline constexpr DWORD kSummaryQualityOption3 = 0x100000;
 inline constexpr DWORD kSummaryFinishing = 0x1000000;
 // Changes that close an overlay form: the job starts again.
 inline constexpr DWORD kSummaryClosesForm = 0x53F4;

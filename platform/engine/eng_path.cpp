@@ -9,6 +9,7 @@
 #include "platform/engine/eng_region.h"
 #include "platform/engine/eng_registry.h"
 #include "plat/engine_control.h"
+#include "platform/spin_lock.h"
 
 namespace xleng {
 namespace {
@@ -59,13 +60,13 @@ struct BezierFlattener {
 class PathPool {
  public:
   EngPath* Take() {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<xlplat::SpinLock> hold(lock_);
     return count_ > 0 ? kept_[--count_] : nullptr;
   }
 
   bool Keep(EngPath* p) {
     Clear(p);
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<xlplat::SpinLock> hold(lock_);
     if (count_ == kKept) return false;
     kept_[count_++] = p;
     return true;
@@ -76,26 +77,32 @@ class PathPool {
   static constexpr std::size_t kMostKeptPoints = 256;  // a long path's storage is not held on to
 
   // Back to the state of a new path; the first figure's storage and the batch stay, when small.
+  // The storage is swapped into place rather than moved through a new path, which would cost
+  // more than the path's own use.
   static void Clear(EngPath* p) {
-    Figure spare;
-    if (!p->figures.empty()) spare = std::move(p->figures.front());
-    spare.pts.clear();
-    spare.bezier.clear();
-    spare.closed = false;
-    if (spare.pts.capacity() > kMostKeptPoints) spare = Figure{};
-    std::vector<Figure> figures = std::move(p->figures);
-    figures.clear();
-    if (figures.capacity() > kMostKeptPoints) figures = {};
-    std::vector<POINTFIX> batch = std::move(p->batch);
-    batch.clear();
-    if (batch.capacity() > kMostKeptPoints) batch = {};
-    *p = EngPath{};
-    p->figures = std::move(figures);
-    p->batch = std::move(batch);
-    p->spare = std::move(spare);
+    if (!p->figures.empty()) {
+      Figure& first = p->figures.front();
+      p->spare.pts.swap(first.pts);
+      p->spare.bezier.swap(first.bezier);
+    }
+    p->spare.pts.clear();
+    p->spare.bezier.clear();
+    p->spare.closed = false;
+    if (p->spare.pts.capacity() > kMostKeptPoints) p->spare = Figure{};
+    p->figures.clear();
+    if (p->figures.capacity() > kMostKeptPoints) p->figures = {};
+    p->batch.clear();
+    if (p->batch.capacity() > kMostKeptPoints) p->batch = {};
+    p->po = PATHOBJ{};
+    p->open = false;
+    p->current = POINTFIX{};
+    p->hasCurrent = false;
+    p->eFig = 0;
+    p->ePt = 0;
+    p->clipLines.reset();
   }
 
-  std::mutex lock_;
+  xlplat::SpinLock lock_;
   EngPath* kept_[kKept] = {};
   std::size_t count_ = 0;
 };

@@ -33,6 +33,8 @@ struct ClipLineState {
   bool loaded = false;
 };
 
+// A path handed out again is set back field by field (eng_path.cpp, PathPool::Clear): a field
+// added here is set back there too.
 struct EngPath {
   PATHOBJ po{};
   std::vector<Figure> figures;

@@ -6,7 +6,13 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/spin_lock.h"
+
 namespace xleng {
+
+std::atomic<std::uint64_t> detail::g_removals{0};
+constinit thread_local detail::LastAnswers detail::t_last;
+
 namespace {
 
 // The live objects in an open-addressed table with linear probing: adding or removing one
@@ -83,10 +89,8 @@ class LiveTable {
 };
 
 struct Registry {
-  std::mutex lock;
+  xlplat::SpinLock lock;
   LiveTable live;
-  // Bumped whenever an answer may turn from yes to no: an object removed, or its kind changed.
-  std::atomic<std::uint64_t> removals{0};
 };
 
 Registry& TheRegistry() {
@@ -94,89 +98,46 @@ Registry& TheRegistry() {
   return *r;
 }
 
-// A thread asks about the same few objects many times in a row (a driver enumerating a path
-// and a clip, realising a brush): the last yes answers it got stand until an object is removed.
-struct LastAnswers {
-  static constexpr std::size_t kKept = 4;
-  struct Answer {
-    const void* p = nullptr;
-    Kind kind{};
-  };
-  Answer answers[kKept];
-  std::uint64_t removals = ~std::uint64_t{0};  // when the answers were given
-  std::size_t next = 0;
-
-  bool Has(const void* p, Kind k, std::uint64_t now) const {
-    if (removals != now) return false;
-    for (const Answer& a : answers)
-      if (a.p == p && a.kind == k) return true;
-    return false;
-  }
-  void Keep(const void* p, Kind k, std::uint64_t now) {
-    if (removals != now) {
-      *this = LastAnswers{};
-      removals = now;
-    }
-    answers[next] = Answer{p, k};
-    next = (next + 1) % kKept;
-  }
-  // This thread removed p, moving the count from `before` to `after`: its other answers still
-  // hold, when they held until then.
-  void Forget(const void* p, std::uint64_t before, std::uint64_t after) {
-    if (removals != before) return;
-    for (Answer& a : answers)
-      if (a.p == p) a = Answer{};
-    removals = after;
-  }
-};
-// The engine library is loaded with the program that uses it, so its thread's answers sit in the
-// program's own thread storage rather than behind a look-up on every question.
-thread_local LastAnswers t_last __attribute__((tls_model("initial-exec")));
-
 }  // namespace
 
 namespace {
 
 // Called with the registry locked, once p is no longer what it was: every thread's answers are
 // out of date, except that this thread knows which one changed.
-void Removed(Registry& r, const void* p) {
-  const std::uint64_t before = r.removals.fetch_add(1, std::memory_order_release);
-  t_last.Forget(p, before, before + 1);
+void Removed(const void* p) {
+  const std::uint64_t before = detail::g_removals.fetch_add(1, std::memory_order_release);
+  detail::t_last.Forget(p, before, before + 1);
 }
 
 }  // namespace
 
 void RegAdd(const void* p, Kind k) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<xlplat::SpinLock> g(r.lock);
   if (r.live.Is(p, k)) return;
-  if (r.live.Remove(p)) Removed(r, p);  // the object changes kind
+  if (r.live.Remove(p)) Removed(p);  // the object changes kind
   r.live.Add(p, k);
   // The thread that made an object is the one that asks about it next.
-  t_last.Keep(p, k, r.removals.load(std::memory_order_relaxed));
+  detail::t_last.Keep(p, k, detail::g_removals.load(std::memory_order_relaxed));
 }
 
 void RegRemove(const void* p) {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> g(r.lock);
-  if (r.live.Remove(p)) Removed(r, p);
+  std::lock_guard<xlplat::SpinLock> g(r.lock);
+  if (r.live.Remove(p)) Removed(p);
 }
 
-bool RegIs(const void* p, Kind k) {
+bool detail::RegLookUp(const void* p, Kind k, std::uint64_t removals) {
   Registry& r = TheRegistry();
-  if (p == nullptr) return false;
-  const std::uint64_t removals = r.removals.load(std::memory_order_acquire);
-  LastAnswers& last = t_last;
-  if (last.Has(p, k, removals)) return true;
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<xlplat::SpinLock> g(r.lock);
   const bool is = r.live.Is(p, k);
-  if (is) last.Keep(p, k, removals);
+  if (is) t_last.Keep(p, k, removals);
   return is;
 }
 
 std::size_t RegCount() {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> g(r.lock);
+  std::lock_guard<xlplat::SpinLock> g(r.lock);
   return r.live.Count();
 }
 

@@ -11,18 +11,18 @@
 #include <ucontext.h>
 
 #include <cstring>
-#include <mutex>
 
 #include "platform/kernel/kernel_internal.h"
 
 namespace {
 
-thread_local XlGuardFrame* t_innermost = nullptr;
-thread_local bool t_inFaultFilter = false;
+// The platform library is loaded with the program that uses it, so a thread's guards sit in the
+// program's own thread storage rather than behind a look-up on every guarded call.
+thread_local XlGuardFrame* t_innermost __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local bool t_inFaultFilter __attribute__((tls_model("initial-exec"))) = false;
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction g_previous[NSIG];
-std::once_flag g_installOnce;
 
 DWORD CodeOfFault(int signal, int code) {
   switch (signal) {
@@ -101,7 +101,9 @@ void InstallFaultHandlers() {
 }  // namespace
 
 void XlPushGuardFrame(XlGuardFrame* frame) {
-  std::call_once(g_installOnce, InstallFaultHandlers);
+  // Installed by the first guard of the process; every later one pays a single check.
+  static const bool installed = (InstallFaultHandlers(), true);
+  (void)installed;
   frame->outer = t_innermost;
   t_innermost = frame;
 }

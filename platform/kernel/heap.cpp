@@ -5,8 +5,20 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define XL_HEAP_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XL_HEAP_POISONS 1
+#endif
+#endif
+#if defined(XL_HEAP_POISONS)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "plat/guard.h"
 #include "plat/heap.h"
+#include "platform/spin_lock.h"
 #include "platform/kernel/kernel_internal.h"
 
 namespace {
@@ -19,16 +31,33 @@ struct XlHeap;
 
 struct alignas(16) BlockHeader {
   BlockHeader* prev;
-  BlockHeader* next;
+  BlockHeader* next;  // of a kept block: the next kept block of its size
   XlHeap* heap;
   SIZE_T size;
+  SIZE_T capacity;  // bytes behind the header
   std::uint64_t magic;
 };
 
+// Freed blocks of the small sizes are kept on their heap, a list for each size class, and handed
+// out again: a driver that allocates and frees the same few sizes on every drawing call asks the
+// system allocator once, not on every call. What a heap keeps is bounded.
+constexpr SIZE_T kClassBytes = 16;
+constexpr std::size_t kClasses = 32;  // blocks of up to 512 bytes
+constexpr SIZE_T kMostKeptBytes = 256 * 1024;
+
+constexpr std::size_t kNotKept = kClasses;
+constexpr std::size_t ClassOf(SIZE_T size) {
+  const SIZE_T cls = size == 0 ? 0 : (size - 1) / kClassBytes;
+  return cls < kClasses ? static_cast<std::size_t>(cls) : kNotKept;
+}
+constexpr SIZE_T ClassCapacity(std::size_t cls) { return (cls + 1) * kClassBytes; }
+
 struct XlHeap {
   std::uint64_t magic = kHeapMagic;
-  std::mutex lock;
+  xlplat::SpinLock lock;  // blocks are taken and given back in a few instructions
   BlockHeader list{};  // sentinel of a circular list
+  BlockHeader* kept[kClasses] = {};
+  SIZE_T keptBytes = 0;
   SIZE_T liveBlocks = 0;
   SIZE_T liveBytes = 0;
   SIZE_T maximumSize = 0;  // 0: grows without limit
@@ -87,6 +116,58 @@ BlockHeader* OwnBlock(XlHeap* heap, LPCVOID p) {
     return nullptr;
   }
   return b;
+}
+
+// The sanitizer reports a use of a kept block as a use after free.
+void MarkKept(BlockHeader* b, bool kept) {
+#if defined(XL_HEAP_POISONS)
+  if (kept) ASAN_POISON_MEMORY_REGION(b + 1, b->capacity);
+  else ASAN_UNPOISON_MEMORY_REGION(b + 1, b->capacity);
+#else
+  (void)b;
+  (void)kept;
+#endif
+}
+
+// Storage for a block of size bytes: a kept block of its class, else the system allocator's.
+BlockHeader* TakeStorage(XlHeap* heap, SIZE_T size) {
+  const std::size_t cls = ClassOf(size);
+  if (cls != kNotKept && heap->kept[cls] != nullptr) {
+    BlockHeader* b = heap->kept[cls];
+    heap->kept[cls] = b->next;
+    heap->keptBytes -= b->capacity;
+    MarkKept(b, false);
+    return b;
+  }
+  const SIZE_T capacity = cls != kNotKept ? ClassCapacity(cls) : size;
+  auto* b = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + capacity));
+  if (b != nullptr) b->capacity = capacity;
+  return b;
+}
+
+// An unlinked block's storage: kept for the next block of its class while the heap's bound allows.
+void GiveStorage(XlHeap* heap, BlockHeader* b) {
+  const std::size_t cls = ClassOf(b->capacity);
+  if (cls == kNotKept || ClassCapacity(cls) != b->capacity || heap->keptBytes + b->capacity > kMostKeptBytes) {
+    std::free(b);
+    return;
+  }
+  b->next = heap->kept[cls];
+  heap->kept[cls] = b;
+  heap->keptBytes += b->capacity;
+  MarkKept(b, true);
+}
+
+void FreeKept(XlHeap* heap) {
+  for (BlockHeader*& first : heap->kept) {
+    while (first != nullptr) {
+      BlockHeader* next = first->next;
+      MarkKept(first, false);
+      std::free(first);
+      first = next;
+    }
+  }
+  heap->keptBytes = 0;
 }
 
 void Link(XlHeap* heap, BlockHeader* b, SIZE_T size) {
@@ -157,6 +238,7 @@ BOOL HeapDestroy(HANDLE hHeap) {
     std::free(b);
     b = next;
   }
+  FreeKept(heap);
   heap->magic = 0;
   delete heap;
   g_liveHeaps--;
@@ -166,9 +248,9 @@ BOOL HeapDestroy(HANDLE hHeap) {
 LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
   XlHeap* heap = AsHeap(hHeap);
   if (heap == nullptr) return nullptr;
-  std::lock_guard<std::mutex> hold(heap->lock);
+  std::lock_guard<xlplat::SpinLock> hold(heap->lock);
   if (MustFail(heap, dwBytes)) return Fail(heap, dwFlags);
-  auto* b = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + dwBytes));
+  BlockHeader* b = TakeStorage(heap, dwBytes);
   if (b == nullptr) return Fail(heap, dwFlags);
   Link(heap, b, dwBytes);
   void* p = b + 1;
@@ -179,7 +261,7 @@ LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
 LPVOID HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes) {
   XlHeap* heap = AsHeap(hHeap);
   if (heap == nullptr) return nullptr;
-  std::lock_guard<std::mutex> hold(heap->lock);
+  std::lock_guard<xlplat::SpinLock> hold(heap->lock);
   BlockHeader* old = OwnBlock(heap, lpMem);
   if (old == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -193,14 +275,14 @@ LPVOID HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes) {
     return lpMem;
   }
   if (MustFail(heap, dwBytes > oldSize ? dwBytes - oldSize : 0)) return Fail(heap, dwFlags);
-  auto* b = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + dwBytes));
+  BlockHeader* b = TakeStorage(heap, dwBytes);
   if (b == nullptr) return Fail(heap, dwFlags);
   void* p = b + 1;
   std::memcpy(p, lpMem, oldSize < dwBytes ? oldSize : dwBytes);
   if ((dwFlags & HEAP_ZERO_MEMORY) && dwBytes > oldSize)
     std::memset(static_cast<BYTE*>(p) + oldSize, 0, dwBytes - oldSize);
   Unlink(heap, old);
-  std::free(old);
+  GiveStorage(heap, old);
   Link(heap, b, dwBytes);
   return p;
 }
@@ -212,21 +294,21 @@ BOOL HeapFree(HANDLE hHeap, DWORD /*dwFlags*/, LPVOID lpMem) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  std::lock_guard<std::mutex> hold(heap->lock);
+  std::lock_guard<xlplat::SpinLock> hold(heap->lock);
   BlockHeader* b = OwnBlock(heap, lpMem);
   if (b == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   Unlink(heap, b);
-  std::free(b);
+  GiveStorage(heap, b);
   return TRUE;
 }
 
 SIZE_T HeapSize(HANDLE hHeap, DWORD /*dwFlags*/, LPCVOID lpMem) {
   XlHeap* heap = AsHeap(hHeap);
   if (heap == nullptr) return static_cast<SIZE_T>(-1);
-  std::lock_guard<std::mutex> hold(heap->lock);
+  std::lock_guard<xlplat::SpinLock> hold(heap->lock);
   BlockHeader* b = OwnBlock(heap, lpMem);
   return b == nullptr ? static_cast<SIZE_T>(-1) : b->size;
 }
@@ -235,7 +317,7 @@ BOOL HeapValidate(HANDLE hHeap, DWORD /*dwFlags*/, LPCVOID lpMem) {
   XlHeap* heap = AsHeap(hHeap);
   if (heap == nullptr) return FALSE;
   if (lpMem == nullptr) return TRUE;
-  std::lock_guard<std::mutex> hold(heap->lock);
+  std::lock_guard<xlplat::SpinLock> hold(heap->lock);
   return LooksLikeBlockOf(HeaderOf(lpMem), heap);
 }
 
@@ -266,7 +348,7 @@ BOOL GlobalUnlock(HGLOBAL /*hMem*/) { return FALSE; }
 void XlHeapFailNthAllocation(HANDLE h, ULONG n) {
   XlHeap* heap = AsHeap(h);
   if (heap == nullptr) return;
-  std::lock_guard<std::mutex> hold(heap->lock);
+  std::lock_guard<xlplat::SpinLock> hold(heap->lock);
   heap->failCountdown = n;
 }
 void XlHeapFailNthAllocationAnywhere(ULONG n) { g_failAnywhere = n; }
@@ -275,7 +357,7 @@ void XlHeapFailNthCreate(ULONG n) { g_failCreate = n; }
 SIZE_T XlHeapLiveBlocks(HANDLE h) {
   XlHeap* heap = AsHeap(h);
   if (heap == nullptr) return 0;
-  std::lock_guard<std::mutex> hold(heap->lock);
+  std::lock_guard<xlplat::SpinLock> hold(heap->lock);
   return heap->liveBlocks;
 }
 SIZE_T XlHeapLiveBlocksAll() { return g_liveBlocksAll; }

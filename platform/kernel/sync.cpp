@@ -10,7 +10,7 @@
 
 namespace {
 
-thread_local DWORD t_lastError = 0;
+thread_local DWORD t_lastError __attribute__((tls_model("initial-exec"))) = 0;  // read in place, as the guards' are
 
 std::atomic<SIZE_T> g_liveSections{0};
 std::atomic<SIZE_T> g_sectionMisuse{0};

@@ -1,11 +1,11 @@
 #include "render/image/density_level.h"
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/device/pdev.h"
 #include "render/raster/raster_services.h"
 
 namespace {
 
-constexpr DWORD kDensitySettingProperty = 0x40008;
 constexpr DWORD kStoreOutputValue = 3;  // the output-flags service's "store the value" operation
 
 struct DensityStep {
@@ -20,7 +20,7 @@ constexpr DensityStep kDensitySteps[] = {{0, 62}, {50, 56}, {100, 48}, {150, 32}
 
 void ApplyDensityLevel(PDEV* pdev) {
   LONG setting = -1;
-  if (!RndSvc_GetDevmodeProperty(pdev, kDensitySettingProperty, &setting, sizeof(setting))) setting = -1;
+  if (!RndSvc_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::ImageProcessingLevel), &setting, sizeof(setting))) setting = -1;
   DWORD value = 0;
   for (const DensityStep& step : kDensitySteps)
     if (step.setting == setting) value = step.outputValue;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
@@ -30,7 +31,6 @@ constexpr DWORD kSlotImageWriter = 43;
 constexpr DWORD kSlotOutputImage = 45;
 constexpr DWORD kSlotFillArea = 39;
 constexpr DWORD kStageBits = 0x3F;
-constexpr DWORD kSettingImageLevel = 0x40008;
 constexpr DWORD kCapTrimImages = 0x40000;  // capability flags word: margins may be trimmed
 constexpr ULONG kWhite = 0xFFFFFF;
 constexpr LONG kMixWhite = 16;
@@ -463,7 +463,7 @@ BOOL MarginTrimStage(const ImageArgs& a, PFN_VecImageCall next) {
 void ImgFilter_InitFlags(PDEV* pdev) {
   pdev->Drawing.flOutput = 0xFFFFFFFF;
   DWORD level = 0xFFFFFFFF;
-  RndSvc_GetDevmodeProperty(pdev, kSettingImageLevel, &level, sizeof(level));
+  RndSvc_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::ImageProcessingLevel), &level, sizeof(level));
   DWORD clear = 0;
   switch (level) {
     case 0: clear = 0x3E; break;

@@ -23,7 +23,7 @@ inline constexpr DWORD kImgStageMarginTrim = 9;
 // the engine's translation, the substitute.
 using ImgColorBlock = ColourTranslationRecord;
 
-// Flags from the image-processing level setting 0x40008 (device set-up of render path 0).
+// Flags from the image-processing level setting ImageProcessingLevel (device set-up of render path 0).
 void ImgFilter_InitFlags(PDEV* pdev);
 // The stages of the page from the flags; at every page start.
 BOOL ImgFilter_SetupChain(PDEV* pdev);

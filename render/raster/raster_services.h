@@ -9,7 +9,7 @@ inline BOOL RndSvc_GetDevmodeProperty(PDEV* pdev, DWORD dwId, PVOID pvBuffer, DW
   return fn != nullptr ? fn(pdev, dwId, pvBuffer, cbBuffer) : FALSE;
 }
 
-// The render option, devmode property 0x40005.
+// The render option, devmode property RenderOption.
 inline ULONG RndSvc_GetRenderOption(PDEV* pdev) {
   auto fn = pdev != nullptr ? pdev->services.svc.pfnGetRenderOption : nullptr;
   return fn != nullptr ? fn(pdev) : 0;

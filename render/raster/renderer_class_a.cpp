@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr DWORD kModeAuto = 0x40;
 constexpr DWORD kModeColour = 0x20;
 constexpr DWORD kModeGray = 0x10;
-constexpr DWORD kPropBlackMarking = 0x20046;
 constexpr DWORD kColourRenderValueFlag = 0x100;
 constexpr ULONG kDeviceSurfaceFormat = BMF_24BPP;
 constexpr SIZE_T kBandBufferCap = 0x1000000;
@@ -108,7 +108,8 @@ LONG PageRotation(const RendererStateA* state) {
 
 bool BlackMarkingProperty(PDEV* pdev) {
   DWORD dwValue = 0;
-  return RndSvc_GetDevmodeProperty(pdev, kPropBlackMarking, &dwValue, sizeof(dwValue)) && dwValue == 1;
+  return RndSvc_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::OutputBitsPerPixel), &dwValue, sizeof(dwValue)) &&
+         DM_OutputMarksBlack(dwValue);
 }
 
 bool ShiftPointsFit(const RendererStateA* state) {

@@ -3,6 +3,7 @@
 // hands the band to the band output and erases it for the next.
 #include "render/raster/renderer_class_c.h"
 
+#include "contracts/config/devmode_items.h"
 #include "render/raster/band_image_output.h"
 
 #include <algorithm>
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr DWORD kPropBlackMarking = 0x20046;
 constexpr SIZE_T kBufferFloor = 0x1000000;
 constexpr ULONG kWhite = 0xFFFFFF;
 constexpr ULONG kPatternBrush = 0xFFFFFFFF;
@@ -83,7 +83,8 @@ const RendererModuleRecord* Init(PDEV* pdev, DWORD flMode, const RendererModuleT
   state->bEngineCallback = (flMode & 0x1000000) != 0 ? 1 : 0;
   state->apfnModule = nullptr;
   DWORD dwValue = 0;
-  state->bBlackMarking = RndSvc_GetDevmodeProperty(pdev, kPropBlackMarking, &dwValue, sizeof(dwValue)) && dwValue == 1;
+  state->bBlackMarking = RndSvc_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::OutputBitsPerPixel), &dwValue, sizeof(dwValue)) &&
+         DM_OutputMarksBlack(dwValue);
   return Rnd_FindModuleRecord(table != nullptr ? table : &kRndCRecords, flMode);
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/device/surface_request.h"
 #include "contracts/device/pdev.h"
 #include "render/raster/raster_services.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr DWORD kModeAuto = 0x40;
 constexpr DWORD kModeColour = 0x20;
 constexpr DWORD kModeGray = 0x10;
-constexpr DWORD kPropBlackMarking = 0x20046;
 constexpr DWORD kRenderValueFlag = 0x100;
 constexpr SIZE_T kBandBufferCap = 0x1000000;
 constexpr LONG kDefaultGranularity = 8;
@@ -99,7 +99,8 @@ const RendererModuleRecord* InitWith(PDEV* pdev, DWORD flMode, const RendererMod
     state->dwColourUseMode = (flMode & kModeColour) ? kModeColour : kModeGray;
   }
   DWORD dwValue = 0;
-  state->bBlackMarking = RndSvc_GetDevmodeProperty(pdev, kPropBlackMarking, &dwValue, sizeof(dwValue)) && dwValue == 1;
+  state->bBlackMarking = RndSvc_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::OutputBitsPerPixel), &dwValue, sizeof(dwValue)) &&
+         DM_OutputMarksBlack(dwValue);
   return Rnd_FindModuleRecord(table, flMode);
 }
 

@@ -103,7 +103,7 @@ TEST_F(LaterClasses, EverySampleModelPrintsTheSampleJob) {
   }
 }
 
-// The page-size descriptor (item 0x36, attribute 2311) goes out where the class's table holds it
+// The page-size descriptor (PageSizeDescriptor) goes out where the class's table holds it
 // and the model's capabilities name it: the feature word that these models' classes fill at
 // option level 2. The QUILLPRINT line of the classes that write it (class 73 here) follows the
 // capability word those classes set.
@@ -160,14 +160,15 @@ TEST_F(LaterClasses, PjlFramedClassesWriteTheLinesOfTheirTables) {
 }
 
 // The job's medium, the interleave item and the resolution item each come from the variant the
-// class's table holds: the single-code medium (item 0x42) and the older interleave item (0x44) in
-// classes 59, 67, 70, 71, 78 and 80, the two-code medium (0x8B) and the media-spec interleave
-// item (0x8C) in the others; classes 65 to 81 but 67, 70, 71 and 78 send the resolution pair.
+// class's table holds: the single-code medium (JobMediaDescriptor) and the older interleave item
+// (PaperSource) in classes 59, 67, 70, 71, 78 and 80, the two-code medium (JobMediaType) and the
+// media-spec interleave item (InterleaveSource) in the others; classes 65 to 81 but 67, 70, 71
+// and 78 send the resolution pair.
 TEST_F(LaterClasses, EachClassSendsTheMediaItemsOfItsTable) {
   struct Expect {
     uint32_t modelClass;
     bool singleCodeMedium;
-    bool olderInterleave;  // item 0x44; else 0x8C when the class has one, see below
+    bool olderInterleave;  // PaperSource; else InterleaveSource when the class has one, see below
     bool mediaSpecInterleave;
     bool resolutionPair;
   };
@@ -197,7 +198,7 @@ TEST_F(LaterClasses, EachClassSendsTheMediaItemsOfItsTable) {
 }
 
 // Class 55 at device level 5 and above describes the perfect binder's media in the newer records
-// (items 0x95 and 0x96) and, above level 6, sends its trim and cover adjustments; at level 4 and
+// (BodyMedium and CoverSheet) and, above level 6, sends its trim and cover adjustments; at level 4 and
 // below the older records (0x3B and 0x3A) go instead. The binder and the inserter that feeds
 // its covers are installed (accessory bits 0x100 and 0x80): without them the merge of the job's
 // devmode turns perfect binding off and takes the cover medium back.

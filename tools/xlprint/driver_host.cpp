@@ -111,6 +111,9 @@ bool DriverHost::Open(const DriverHostSetup& setup, std::string* error) {
     return false;
   }
   driverEnabled_ = true;
+  for (ULONG i = ded_.c; i-- > 0;)
+    if (ded_.pdrvfn[i].iFunc < byIndex_.size())
+      byIndex_[ded_.pdrvfn[i].iFunc] = reinterpret_cast<void (*)()>(ded_.pdrvfn[i].pfn);
   hdev_ = EngCtl_CreateDevice(&ded_);
   if (hdev_ == nullptr) {
     *error = "the engine could not create a device for the driver";
@@ -391,6 +394,7 @@ void DriverHost::Close() {
   }
   driverEnabled_ = false;
   ded_ = DRVENABLEDATA{};
+  byIndex_.fill(nullptr);
   if (driver_ != nullptr) FreeLibrary(driver_);
   driver_ = nullptr;
   if (setup_.availableMemory != 0) XlSetAvailablePhysicalMemory(0);

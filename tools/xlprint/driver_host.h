@@ -4,6 +4,7 @@
 // the table the driver handed over and can be traced.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -70,6 +71,7 @@ class DriverHost {
   // The DDI function of an index, or null.
   template <class Fn>
   Fn Ddi(ULONG iFunc) const {
+    if (iFunc < byIndex_.size()) return reinterpret_cast<Fn>(byIndex_[iFunc]);
     for (ULONG i = 0; i < ded_.c; ++i) {
       if (ded_.pdrvfn[i].iFunc == iFunc) return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(ded_.pdrvfn[i].pfn));
     }
@@ -105,6 +107,9 @@ class DriverHost {
   DriverHostSetup setup_;
   HMODULE driver_ = nullptr;
   DRVENABLEDATA ded_{};
+  // The driver's function of each DDI index, its table's first entry for it: every drawing call
+  // asks for one.
+  std::array<void (*)(), INDEX_LAST + 1> byIndex_{};
   bool driverEnabled_ = false;
   HDEV hdev_ = nullptr;
   HANDLE hPrinter_ = nullptr;

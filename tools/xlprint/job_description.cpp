@@ -11,6 +11,7 @@
 
 #include "plat/engine_types.h"
 #include "plat/path_translation.h"
+#include "tools/xlprint/held_items.h"
 
 namespace {
 
@@ -155,6 +156,9 @@ class LineParser {
 
   bool Point(std::string_view text, JobPoint* p) { return Pair(text, ',', &p->x, &p->y); }
 
+  // The item last read set nothing but its points, pen, fill and fill rule.
+  bool ValuesOnly() const { return valuesOnly_; }
+
   bool Color(std::string_view text, JobColor* c) {
     uint32_t rgb = 0;
     if (const uint32_t* named = Find(kColourNames, text)) {
@@ -245,6 +249,7 @@ class LineParser {
       return Fail("unknown item '" + Str(kind) + "' (document, overlay, page, text, line, rect, polygon, bezier, gradient, image, clip, escape, gamut)");
     item->kind = *listed;
     item->line = line_;
+    valuesOnly_ = true;
     bool haveText = false, haveSize = false, clipNone = false;
     for (std::size_t i = 1; i < tokens.size(); ++i) {
       const Token& t = tokens[i];
@@ -254,6 +259,7 @@ class LineParser {
           if (item->kind != JobItemKind::Text || haveText) return Fail("unexpected text \"" + Str(t.value) + "\"");
           Utf16Into(t.value, &item->text);
           haveText = true;
+          valuesOnly_ = false;
         } else if (item->kind == JobItemKind::Clip && t.value == "none") {
           clipNone = true;
         } else {
@@ -269,6 +275,7 @@ class LineParser {
         if (t.key == "color" || t.key == "colour") item->color = item->pen.color;
         continue;
       }
+      if (t.key != "fill" && t.key != "rule") valuesOnly_ = false;
       if (t.key == "fill") {
         if (!Fill(t.value, &item->fill)) return false;
       } else if (t.key == "rule") {
@@ -451,6 +458,7 @@ class LineParser {
 
   const std::string& origin_;
   int line_ = 0;
+  bool valuesOnly_ = false;
   std::string* error_;
   std::string words_;  // the texts of the current line's words
 };
@@ -467,6 +475,24 @@ class JobLines {
       : text_(text), begin_(begin), end_(end), firstLine_(firstLine), baseDir_(baseDir), parser_(origin, error) {
     Rewind();
   }
+
+  // From now on the lines of [begin, end), the first of them numbered firstLine.
+  void Span(std::size_t begin, std::size_t end, int firstLine) {
+    begin_ = begin;
+    end_ = end;
+    firstLine_ = firstLine;
+    Rewind();
+  }
+
+  // The item last read holds nothing but the values of a held item, so that only those need
+  // setting back before the next.
+  void ItemIsPlain() { itemPlain_ = true; }
+
+  // The item last read set nothing but the values a held item holds.
+  bool ItemValuesOnly() const { return parser_.ValuesOnly(); }
+
+  // Where the line last read stands.
+  HeldLine LastLine() const { return HeldLine{lastBegin_, lastEnd_, lineNumber_}; }
 
   void Rewind() {
     start_ = begin_;
@@ -487,6 +513,8 @@ class JobLines {
       if (stop == std::string::npos || stop > end_) stop = end_;
       const std::string_view line(text_.data() + start_, stop - start_);
       const std::size_t lineStart = start_;
+      lastBegin_ = start_;
+      lastEnd_ = stop;
       start_ = stop + 1;
       ++lineNumber_;
       parser_.At(lineNumber_);
@@ -510,7 +538,9 @@ class JobLines {
         return true;
       }
       if (job != nullptr && job->pages.empty()) return Fault(parser_.Fail("a drawing item comes after 'page'"), fault);
-      Refresh(item);
+      if (itemPlain_) ClearHeldValues(item);
+      else Refresh(item);
+      itemPlain_ = false;
       if (!parser_.Item(tokens_, baseDir_, item)) return Fault(false, fault);
       if (job != nullptr) job->pages.back().textEnd = std::min(start_, end_);
       *isItem = true;
@@ -520,17 +550,11 @@ class JobLines {
   }
 
  private:
-  // The item's storage is kept from one item to the next: only its values are set afresh.
+  // The item's storage is kept from one item to the next: only its values are set afresh, by
+  // assignment from an item that holds none.
   static void Refresh(JobItem* item) {
-    std::vector<JobPoint> points = std::move(item->points);
-    std::u16string text = std::move(item->text), face = std::move(item->face);
-    *item = JobItem{};
-    points.clear();
-    text.clear();
-    face.clear();
-    item->points = std::move(points);
-    item->text = std::move(text);
-    item->face = std::move(face);
+    static const JobItem blank{};
+    *item = blank;
   }
 
   static bool Fault(bool, bool* fault) {
@@ -557,7 +581,8 @@ class JobLines {
 
   bool Page(JobDescription* job, std::size_t lineStart) {
     if (job == nullptr) return parser_.Fail("the job text changed while it printed");
-    JobPage page{lineNumber_, {}};
+    JobPage page;
+    page.line = lineNumber_;
     for (std::size_t i = 1; i < tokens_.size(); ++i) {
       const Token& t = tokens_[i];
       if (t.key != "orientation" || (t.value != "portrait" && t.value != "landscape"))
@@ -572,26 +597,51 @@ class JobLines {
   }
 
   const std::string& text_;
-  const std::size_t begin_, end_;
-  const int firstLine_;
+  std::size_t begin_, end_;
+  int firstLine_;
   const std::string& baseDir_;
   LineParser parser_;
   std::size_t start_ = 0;
+  std::size_t lastBegin_ = 0, lastEnd_ = 0;
+  bool itemPlain_ = false;
   std::size_t nul_ = std::string::npos;  // where the first NUL byte of the lines stands
   int lineNumber_ = 0;
   std::vector<Token> tokens_;
 };
 
 // The whole job text: with `keepItems` every item is stored in its page; without, each is
-// checked and a page keeps where its lines stand.
+// checked and a page keeps where its lines stand, and its items as they were checked while the
+// job's pages together hold no more than heldBytes of them.
 bool ParseJob(const std::string& text, const std::string& origin, const std::string& baseDir, bool keepItems,
-              JobDescription* job, std::string* error) {
+              std::size_t heldBytes, JobDescription* job, std::string* error) {
   *job = JobDescription{};
   JobLines lines(text, 0, text.size(), 1, origin, baseDir, error);
   JobItem item;
+  HeldItemWriter writer;
+  std::size_t pages = 0, heldBefore = 0;  // the bytes the pages before the last one hold
+  bool spent = false;
   bool isItem = false, fault = false;
-  while (lines.Next(job, &item, &isItem, &fault))
-    if (isItem && keepItems) job->pages.back().items.push_back(item);
+  while (lines.Next(job, &item, &isItem, &fault)) {
+    if (!isItem) continue;
+    if (keepItems) {
+      job->pages.back().items.push_back(item);
+      continue;
+    }
+    if (job->pages.size() != pages) {
+      if (pages > 0) heldBefore += job->pages[pages - 1].heldItems.size();
+      pages = job->pages.size();
+      job->pages.back().held = !spent;
+    }
+    JobPage& page = job->pages.back();
+    if (!page.held) continue;
+    if (lines.ItemValuesOnly() && writer.Values(item, &page.heldItems)) lines.ItemIsPlain();
+    else writer.Line(lines.LastLine(), &page.heldItems);
+    if (heldBefore + page.heldItems.size() > heldBytes) {
+      page.held = false;
+      page.heldItems = std::vector<uint8_t>();
+      spent = true;
+    }
+  }
   if (fault) return false;
   if (job->pages.empty()) {
     *error = origin + ": the job has no page";
@@ -604,13 +654,13 @@ bool ParseJob(const std::string& text, const std::string& origin, const std::str
 
 bool ParseJobDescription(const std::string& text, const std::string& origin, const std::string& baseDir,
                          JobDescription* job, std::string* error) {
-  return ParseJob(text, origin, baseDir, true, job, error);
+  return ParseJob(text, origin, baseDir, true, 0, job, error);
 }
 
 bool ParseJobOutline(std::string text, const std::string& origin, const std::string& baseDir, JobDescription* job,
-                     std::string* error) {
+                     std::string* error, std::size_t heldBytes) {
   auto source = std::make_shared<JobText>(JobText{std::move(text), origin, baseDir});
-  if (!ParseJob(source->text, origin, baseDir, false, job, error)) return false;
+  if (!ParseJob(source->text, origin, baseDir, false, heldBytes, job, error)) return false;
   job->source = std::move(source);
   return true;
 }
@@ -623,14 +673,16 @@ JobPageReader::JobPageReader(const JobDescription& job, std::size_t page) : job_
   if (job.source == nullptr || page >= job.pages.size()) return;
   const JobPage& p = job.pages[page];
   const JobText& t = *job.source;
-  if (p.textEnd > p.textBegin)
+  if (p.textEnd > p.textBegin || p.held)
     lines_ = std::make_unique<Lines>(t.text, p.textBegin, p.textEnd, p.line + 1, t.origin, t.baseDir, &error_);
+  if (p.held) held_ = std::make_unique<HeldReading>();
 }
 
 JobPageReader::~JobPageReader() = default;
 
 void JobPageReader::Rewind() {
   next_ = 0;
+  if (held_ != nullptr) *held_ = HeldReading{};
   if (lines_ != nullptr) lines_->Rewind();
 }
 
@@ -640,7 +692,19 @@ const JobItem* JobPageReader::Next(std::string* error) {
     const std::vector<JobItem>& items = job_.pages[page_].items;
     return next_ < items.size() ? &items[next_++] : nullptr;
   }
+  const JobPage& page = job_.pages[page_];
   bool isItem = false, fault = false;
+  if (page.held) {
+    if (held_->at >= page.heldItems.size()) return nullptr;
+    HeldLine line;
+    if (ReadHeldItem(page.heldItems, held_.get(), &item_, &line)) return &item_;
+    // An item whose values are not held is read from its line alone.
+    held_->plain = false;
+    lines_->Span(line.begin, line.end, line.number);
+    if (lines_->Next(nullptr, &item_, &isItem, &fault) && isItem) return &item_;
+    *error = fault ? error_ : "the job text changed while it printed";
+    return nullptr;
+  }
   while (lines_ != nullptr && lines_->Next(nullptr, &item_, &isItem, &fault))
     if (isItem) return &item_;
   if (fault) *error = error_;

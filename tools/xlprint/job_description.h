@@ -95,6 +95,10 @@ struct JobPage {
   JobOrientation orientation = JobOrientation::Unchanged;
   std::size_t textBegin = 0;  // outline: the lines after the page's own line ...
   std::size_t textEnd = 0;    // ... up to the next page's line
+  // Outline: the page's items as they were checked (tools/xlprint/held_items.h), while the job's
+  // bound for them lasts; a page past it reads its items from its text again.
+  bool held = false;
+  std::vector<uint8_t> heldItems;
 };
 
 // The text a job outline reads its pages' items from, as it was checked.
@@ -118,10 +122,15 @@ struct JobDescription {
 bool ParseJobDescription(const std::string& text, const std::string& origin, const std::string& baseDir,
                          JobDescription* job, std::string* error);
 
-// The same checks over the whole text, but a page keeps only where its items stand: a long job
-// is held as its text, and each page's items are read again when the page is printed.
+// The same checks over the whole text, but a long job is held as its text: a page keeps where
+// its items stand, and the items as they were checked while the job's pages together hold no
+// more than `heldBytes` of them; the items of the pages after that are read again from the
+// text when the page is printed.
+constexpr std::size_t kJobHeldItemBytes = 8u << 20;
 bool ParseJobOutline(std::string text, const std::string& origin, const std::string& baseDir,
-                     JobDescription* job, std::string* error);
+                     JobDescription* job, std::string* error, std::size_t heldBytes = kJobHeldItemBytes);
+
+struct HeldReading;
 
 // Reads one page's items in order, one at a time: those the page holds, or for an outline those
 // its text gives, each parsed when it is asked for, so that a page is never held parsed whole.
@@ -143,6 +152,7 @@ class JobPageReader {
   std::size_t page_;
   std::size_t next_ = 0;  // of the items a page holds
   std::unique_ptr<Lines> lines_;
+  std::unique_ptr<HeldReading> held_;  // of an outline page's held items
   JobItem item_;
   std::string error_;
 };

@@ -215,7 +215,10 @@ class Player {
   // On a banding surface the engine draws each band with the page moved up and left by the
   // band's origin, so the band's own pixels start at the surface's (0, 0).
   POINTL Device(const JobPoint& p) const { return POINTL{X(p.x) - band_.x, Y(p.y) - band_.y}; }
-  POINTFIX Fix(const JobPoint& p) const { return POINTFIX{Device(p).x * 16, Device(p).y * 16}; }
+  POINTFIX Fix(const JobPoint& p) const {
+    const POINTL d = Device(p);
+    return POINTFIX{d.x * 16, d.y * 16};
+  }
   POINTL BandOrigin() const { return POINTL{-band_.x, -band_.y}; }
 
   // Where the device's palette keeps red, green and blue in a pixel, learnt as the engine
@@ -503,6 +506,24 @@ class Player {
     return true;
   }
 
+  // A filled rectangle without an outline is the region painting applications ask for: no path
+  // is made for it.
+  bool Paint(const JobItem& item, std::span<const JobPoint> outline, Objects* o, POINTL* brushOrigin, std::string* why,
+             DWORD* code) {
+    RECTL bounds = Bounds(outline);
+    if (o->clip == nullptr && (o->clip = Clip(bounds, o)) == nullptr) return Fail(why, "clip");
+    BRUSHOBJ* fill = Brush(item.fill, o);
+    if (fill == nullptr) return Fail(why, "brush");
+    const RECTL painted = banding_ ? Intersection(bounds, page_) : bounds;
+    CLIPOBJ* region = EngBld_ClipFromRects(&painted, painted.left < painted.right && painted.top < painted.bottom ? 1 : 0);
+    if (region == nullptr) return Fail(why, "clip");
+    o->DropClip();
+    o->clip = region;
+    auto paint = host_.Ddi<BOOL (*)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX)>(INDEX_DrvPaint);
+    SetLastError(0);
+    return Answer("DrvPaint", paint(pso_, o->clip, fill, brushOrigin, kCopyPen), why, code);
+  }
+
   bool Path(const JobItem& item, Objects* o, POINTL* brushOrigin, std::string* why, DWORD* code) {
     PATHOBJ* path = nullptr;
     std::span<const JobPoint> outline = item.points;
@@ -512,6 +533,9 @@ class Player {
       corners[0] = a, corners[1] = JobPoint{b.x, a.y}, corners[2] = b, corners[3] = JobPoint{a.x, b.y};
       outline = corners;
     }
+    const bool stroke = item.pen.present || item.fill.kind == JobFillKind::None;
+    if (!stroke && item.kind == JobItemKind::Rect && item.fill.kind == JobFillKind::Solid && clipRects_.empty())
+      return Paint(item, outline, o, brushOrigin, why, code);
     fixes_.clear();
     if (item.kind == JobItemKind::Bezier) {
       path = EngCreatePath();
@@ -533,20 +557,7 @@ class Player {
     if (o->clip == nullptr && (o->clip = Clip(bounds, o)) == nullptr) return Fail(why, "clip");
     BRUSHOBJ* fill = Brush(item.fill, o);
     if (item.fill.kind != JobFillKind::None && fill == nullptr) return Fail(why, "brush");
-    const bool stroke = item.pen.present || item.fill.kind == JobFillKind::None;
     const FLONG rule = item.winding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
-
-    if (!stroke && item.kind == JobItemKind::Rect && item.fill.kind == JobFillKind::Solid && clipRects_.empty()) {
-      // A filled rectangle without an outline is the region painting applications ask for.
-      const RECTL painted = banding_ ? Intersection(bounds, page_) : bounds;
-      CLIPOBJ* region = EngBld_ClipFromRects(&painted, painted.left < painted.right && painted.top < painted.bottom ? 1 : 0);
-      if (region == nullptr) return Fail(why, "clip");
-      o->DropClip();
-      o->clip = region;
-      auto paint = host_.Ddi<BOOL (*)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX)>(INDEX_DrvPaint);
-      SetLastError(0);
-      return Answer("DrvPaint", paint(pso_, o->clip, fill, brushOrigin, kCopyPen), why, code);
-    }
     if (!stroke) {
       auto fillPath = host_.Ddi<BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG)>(INDEX_DrvFillPath);
       SetLastError(0);

@@ -11,6 +11,7 @@
 #include "contracts/config/custom_paper_range.h"
 #include "contracts/config/description_properties.h"
 #include "contracts/config/device_capabilities.h"
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
 #include "contracts/config/paper_records.h"
 #include "contracts/modules/fax_language_module.h"
@@ -43,30 +44,14 @@ constexpr DWORD kDmCollate = 0x00008000;
 constexpr DWORD kDmMediaType = 0x02000000;
 constexpr SHORT kUserDefinedPaper = 256;
 
-// Devmode settings by number.
-constexpr DWORD kSettingOutputMode = 102;
-constexpr DWORD kSettingLayoutFlags = 110;
-constexpr DWORD kSettingFinishing = 190;
-constexpr DWORD kSettingResolution = 224;
-constexpr DWORD kSettingJobName = 262;
-// The devmode's job-file settings: the mode (1 record, 2 print over) and the file name.
-constexpr DWORD kSettingJobFileMode = 312;
-constexpr DWORD kSettingJobFileName = 176;
+// Capacity of the form file name (1 record, 2 print over are the form modes).
 constexpr DWORD kJobFileNameField = 128;
-constexpr DWORD kSettingBindingEdge = 301;
-constexpr DWORD kSettingPagesPerSheet = 303;
-constexpr DWORD kSettingPageLayout = 304;
-constexpr DWORD kSettingNupSelector = 305;
-constexpr DWORD kSettingBookletOption = 310;
-constexpr DWORD kSettingStaple = 315;
-// The address of the devmode's module settings block (pointer-sized, read only).
-constexpr DWORD kItemSettingsBlockAddress = 0x10005;
 // The device options record: the u16 at byte 12 holds the offset of the module's private block.
 constexpr DWORD kDeviceOptionsModuleOffsetAt = 12;
 constexpr DWORD kJobNameBytes = 33;
 constexpr DWORD kUserNameChars = 32;
 
-// Finishing flags of setting 190, page layouts of setting 304.
+// Finishing flags and page arrangements.
 constexpr WORD kOutputSecurePrint = 0x10;
 constexpr WORD kOutputFax = 2;
 constexpr std::size_t kFaxNumberDigits = 32;
@@ -78,8 +63,6 @@ constexpr DWORD kFinishUncollated = 0x100;
 constexpr DWORD kFinishPunch = 0x20;
 constexpr DWORD kFinishZFold = 0x40;
 constexpr DWORD kLayoutFlagBookletDirection = 0x08;
-constexpr BYTE kLayoutBooklet = 2;
-constexpr BYTE kLayoutNup = 3;
 
 // Description features the settings depend on.
 constexpr DWORD kFeatureColour = 2;
@@ -88,8 +71,8 @@ constexpr DWORD kFeatureStaple = 14;
 constexpr DWORD kFeatureFold = 15;
 constexpr DWORD kFeatureFinisherUnits = 22;
 
-// Layout codes of the description's layout list for N pages per sheet; the selector of
-// setting 305 is the code less 4.
+// Layout codes of the description's layout list for N pages per sheet; the N-up
+// selector is the code less 4.
 struct NupCode {
   long pages;
   WORD code;
@@ -255,23 +238,21 @@ class SettingsWriter {
       dm()->dmFields |= kDmCopies;
     } else if (s.name == "ddi-filter") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
-      constexpr DWORD kFilterModeProperty = 0x20001, kFilterModeBit = 0x2;
+      constexpr DWORD kFilterModeBit = 0x2;
       DWORD mode = 0;
-      if (!config_->GetDevmodeProperty(config_, dm(), kFilterModeProperty, &mode, sizeof mode)) {
+      if (!config_->GetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::DeviceFlags), &mode, sizeof mode)) {
         return Fail(s, "the driver has no filter-mode setting");
       }
       mode = v == "on" ? (mode | kFilterModeBit) : (mode & ~kFilterModeBit);
-      return Set(s, kFilterModeProperty, mode, "filter mode");
+      return Set(s, DM_Id(DevmodeItem::DeviceFlags), mode, "filter mode");
     } else if (s.name == "raster") {
       // The raster path renders at few bits a pixel; the printer data names the renderer.
-      constexpr DWORD kRenderPathProperty = 0x20044, kRenderBitsProperty = 0x20045;
       if (v == "engine") {
         // One-bit output asks for the engine renderer whatever the printer data says; the PCL XL
         // models' settings merge turns the output depth back into 24 bits, so the mode module draws.
-        constexpr DWORD kOutputBitsProperty = 0x20046;
-        if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
-        if (!Set(s, kRenderBitsProperty, DWORD{1}, "render depth")) return false;
-        return Set(s, kOutputBitsProperty, DWORD{1}, "output depth");
+        if (!Set(s, DM_Id(DevmodeItem::RenderPath), DWORD{1}, "render path")) return false;
+        if (!Set(s, DM_Id(DevmodeItem::RenderBitsPerPixel), DWORD{1}, "render depth")) return false;
+        return Set(s, DM_Id(DevmodeItem::OutputBitsPerPixel), DWORD{1}, "output depth");
       }
       const std::size_t comma = v.find(',');
       const std::string depth = comma == std::string::npos ? std::string() : v.substr(comma + 1);
@@ -284,17 +265,17 @@ class SettingsWriter {
       if (comma != std::string::npos && depth != "24") return Fail(s, "the only other depth is 24 (MODE,24)");
       identity_.renderMode = static_cast<unsigned>(mode);
       identity_.renderDepth24 = !depth.empty();
-      if (!Set(s, kRenderPathProperty, DWORD{1}, "render path")) return false;
-      return Set(s, kRenderBitsProperty, DWORD{depth.empty() ? 1u : 24u}, "render depth");
+      if (!Set(s, DM_Id(DevmodeItem::RenderPath), DWORD{1}, "render path")) return false;
+      return Set(s, DM_Id(DevmodeItem::RenderBitsPerPixel), DWORD{depth.empty() ? 1u : 24u}, "render depth");
     } else if (s.name == "enlarge-sources") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
-      constexpr DWORD kFlagsProperty = 0x20040, kEnlargeSourcesBit = 0x200000;
+      constexpr DWORD kEnlargeSourcesBit = 0x200000;
       DWORD flags = 0;
-      if (!config_->GetDevmodeProperty(config_, dm(), kFlagsProperty, &flags, sizeof flags)) {
+      if (!config_->GetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::RenderingFlags), &flags, sizeof flags)) {
         return Fail(s, "the driver has no flags setting");
       }
       flags = v == "on" ? (flags | kEnlargeSourcesBit) : (flags & ~kEnlargeSourcesBit);
-      return Set(s, kFlagsProperty, flags, "flags");
+      return Set(s, DM_Id(DevmodeItem::RenderingFlags), flags, "flags");
     } else if (s.name == "thin-lines") {
       const DWORD sixteenths = Sixteenths(v);
       if (sixteenths == 0 || sixteenths > kRasterLineScaleMost) {
@@ -319,23 +300,23 @@ class SettingsWriter {
     } else if (s.name == "icm") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       // The matching switch of each of the three object classes in the colour-matching block.
-      constexpr DWORD kColourMatchingProperty = 0x50001, kBlockBytes = 180, kClassBytes = 56, kSwitch = 36;
+      constexpr DWORD kBlockBytes = 180, kClassBytes = 56, kSwitch = 36;
       BYTE block[kBlockBytes] = {};
-      if (!config_->GetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
+      if (!config_->GetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::ColourMatchingSettings), block, sizeof block))
         return Fail(s, "the driver has no colour-matching settings");
       for (DWORD k = 0; k < 3; ++k) block[kClassBytes * k + kSwitch] = v == "on" ? 1 : 0;
-      if (!config_->SetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
+      if (!config_->SetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::ColourMatchingSettings), block, sizeof block))
         return Fail(s, "the driver refused the colour-matching settings");
     } else if (s.name == "icm-table") {
       long table = 0;
       if (!Integer(v, 0, 3, &table)) return Fail(s, "expected a table 0 to 3");
       // The table index of each of the three object classes in the colour-matching block.
-      constexpr DWORD kColourMatchingProperty = 0x50001, kBlockBytes = 180, kClassBytes = 56, kTable = 38;
+      constexpr DWORD kBlockBytes = 180, kClassBytes = 56, kTable = 38;
       BYTE block[kBlockBytes] = {};
-      if (!config_->GetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
+      if (!config_->GetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::ColourMatchingSettings), block, sizeof block))
         return Fail(s, "the driver has no colour-matching settings");
       for (DWORD k = 0; k < 3; ++k) block[kClassBytes * k + kTable] = static_cast<BYTE>(table);
-      if (!config_->SetDevmodeProperty(config_, dm(), kColourMatchingProperty, block, sizeof block))
+      if (!config_->SetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::ColourMatchingSettings), block, sizeof block))
         return Fail(s, "the driver refused the colour-matching settings");
     } else if (s.name == "collate") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
@@ -374,7 +355,7 @@ class SettingsWriter {
       if (v == "off") n = 0;
       else if (!Integer(v, 9, 17, &n)) return Fail(s, "expected off or a staple position code 9 to 17");
       if (n != 0 && !Feature(kFeatureStaple)) return Fail(s, "this model does not staple");
-      if (n != 0 && !Set(s, kSettingStaple, static_cast<BYTE>(n), "staple position")) return false;
+      if (n != 0 && !Set(s, DM_Id(DevmodeItem::StaplePosition), static_cast<BYTE>(n), "staple position")) return false;
       return Finishing(s, kFinishStaple, n != 0);
     } else if (s.name == "overlay-record" || s.name == "overlay-use") {
       // The driver checks the name again; a plain message here is kinder than its refusal.
@@ -392,17 +373,17 @@ class SettingsWriter {
         default: return Fail(s, "an overlay name is a bare file name of 1 to 127 bytes, without folders");
       }
       const BYTE mode = s.name == "overlay-record" ? 1 : 2;
-      if (!Set(s, kSettingJobFileMode, mode, "overlay mode")) return false;
+      if (!Set(s, DM_Id(DevmodeItem::JobFileMode), mode, "overlay mode")) return false;
       char text[kJobFileNameField] = {};
       std::memcpy(text, name.data(), name.size());
-      if (!config_->SetDevmodeProperty(config_, dm(), kSettingJobFileName, text, sizeof text))
+      if (!config_->SetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::JobFileName), text, sizeof text))
         return Fail(s, "the driver refused the overlay name");
       if (mode == 1) identity_.recordsOverlay = true;
     } else if (s.name == "job-name") {
       if (s.value.empty() || s.value.size() > kJobNameBytes) return Fail(s, "a job name is 1 to 33 bytes");
       char text[kJobNameBytes + 1] = {};
       std::memcpy(text, s.value.data(), s.value.size());
-      if (!config_->SetDevmodeProperty(config_, dm(), kSettingJobName, text, sizeof text)) return Fail(s, "the driver refused the job name");
+      if (!config_->SetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::StoredJobName), text, sizeof text)) return Fail(s, "the driver refused the job name");
       // The printer shows the job under the name the application starts the document with.
       identity_.jobName = s.value;
     } else if (s.name == "punch") {
@@ -418,10 +399,10 @@ class SettingsWriter {
     } else if (s.name == "pin") {
       // Once the driver has the PIN its setting is wiped to empty: a device reset then takes
       // the secure-print output mode alone.
-      if (s.value.empty()) return Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode");
+      if (s.value.empty()) return Set(s, DM_Id(DevmodeItem::OutputMode), kOutputSecurePrint, "secure-print output mode");
       if (s.value.size() > kPinDigits || s.value.find_first_not_of("0123456789") != std::string::npos)
         return Fail(s, "a PIN is 1 to 7 digits");
-      if (!Set(s, kSettingOutputMode, kOutputSecurePrint, "secure-print output mode")) return false;
+      if (!Set(s, DM_Id(DevmodeItem::OutputMode), kOutputSecurePrint, "secure-print output mode")) return false;
       identity_.pin = s.value;
     } else if (s.name == "app-icm") {
       // The application's context asks the driver to manage its colours: the engine then has the
@@ -456,7 +437,7 @@ class SettingsWriter {
         if (c < 0x20 || c == 0x7F || c == ';') return Fail(s, "a recipient's name has no control characters or ';'");
       if (identity_.faxRecipients.size() == FAX_MAX_RECIPIENTS)
         return Fail(s, "a fax goes to at most " + std::to_string(FAX_MAX_RECIPIENTS) + " recipients");
-      if (!Set(s, kSettingOutputMode, kOutputFax, "fax output mode")) return false;
+      if (!Set(s, DM_Id(DevmodeItem::OutputMode), kOutputFax, "fax output mode")) return false;
       identity_.faxRecipients.push_back(number + ";" + name);
     } else if (s.name == "bin") {
       if (!Integer(v, 1, 99, &n) || n == 3) return Fail(s, "expected an output bin code 1, 2 or 4 to 99");
@@ -526,7 +507,7 @@ class SettingsWriter {
   // library's settings-block address item and written through the module's layout.
   bool ModuleSetting(const PrintSetting& s, const char* field, DWORD value) {
     UINT_PTR address = 0;
-    if (!config_->GetDevmodeProperty(config_, dm(), kItemSettingsBlockAddress, &address, sizeof address) || address == 0)
+    if (!config_->GetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::SettingsBlockAddress), &address, sizeof address) || address == 0)
       return Fail(s, "the devmode has no module settings block");
     const auto* base = reinterpret_cast<const BYTE*>(dm());
     const auto* block = reinterpret_cast<BYTE*>(address);
@@ -564,10 +545,10 @@ class SettingsWriter {
 
   bool Finishing(const PrintSetting& s, DWORD flag, bool on) {
     DWORD flags = 0;
-    if (!config_->GetDevmodeProperty(config_, dm(), kSettingFinishing, &flags, sizeof flags))
+    if (!config_->GetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::FinishingFlags), &flags, sizeof flags))
       return Fail(s, "the driver gives no finishing settings for this model");
     flags = on ? (flags | flag) : (flags & ~flag);
-    return Set(s, kSettingFinishing, flags, "finishing flags");
+    return Set(s, DM_Id(DevmodeItem::FinishingFlags), flags, "finishing flags");
   }
 
   bool Punch(const PrintSetting& s, const std::string& v) {
@@ -576,21 +557,21 @@ class SettingsWriter {
     if (v != "off" && it == k.end()) return Fail(s, "expected off, left, right, top or bottom");
     if (v == "off") return Finishing(s, kFinishPunch, false);
     if (!Feature(kFeatureFinisherUnits)) return Fail(s, "this model has no finisher unit to punch with");
-    return Set(s, kSettingBindingEdge, it->second, "punch edge") && Finishing(s, kFinishPunch, true);
+    return Set(s, DM_Id(DevmodeItem::BindingEdge), it->second, "punch edge") && Finishing(s, kFinishPunch, true);
   }
 
   bool Booklet(const PrintSetting& s, const std::string& v) {
     if (v != "on" && v != "off") return Fail(s, "expected on or off");
     BYTE layout = 0;
-    config_->GetDevmodeProperty(config_, dm(), kSettingPageLayout, &layout, sizeof layout);
-    if (v == "off") return layout != kLayoutBooklet || Set(s, kSettingPageLayout, BYTE{0}, "page layout");
+    config_->GetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::PageArrangement), &layout, sizeof layout);
+    if (v == "off") return layout != kArrangementBooklet || Set(s, DM_Id(DevmodeItem::PageArrangement), BYTE{0}, "page layout");
     if (!Feature(kFeatureDuplex)) return Fail(s, "this model prints one side only, a booklet needs both");
     DWORD flags = 0;
-    config_->GetDevmodeProperty(config_, dm(), kSettingLayoutFlags, &flags, sizeof flags);
+    config_->GetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::PageOptionFlags), &flags, sizeof flags);
     dm()->dmDuplex = 2;
     dm()->dmFields |= kDmDuplex;
-    return Set(s, kSettingPageLayout, kLayoutBooklet, "page layout") && Set(s, kSettingBookletOption, BYTE{0}, "booklet option") &&
-           Set(s, kSettingLayoutFlags, flags & ~kLayoutFlagBookletDirection, "layout flags");
+    return Set(s, DM_Id(DevmodeItem::PageArrangement), kArrangementBooklet, "page layout") && Set(s, DM_Id(DevmodeItem::BookletOption), BYTE{0}, "booklet option") &&
+           Set(s, DM_Id(DevmodeItem::PageOptionFlags), flags & ~kLayoutFlagBookletDirection, "layout flags");
   }
 
   bool Nup(const PrintSetting& s, const std::string& v) {
@@ -598,8 +579,8 @@ class SettingsWriter {
     if (!Integer(v, 1, 16, &pages)) return Fail(s, "expected a pages-per-sheet count");
     if (pages == 1) {
       BYTE layout = 0;
-      config_->GetDevmodeProperty(config_, dm(), kSettingPageLayout, &layout, sizeof layout);
-      return layout != kLayoutNup || (Set(s, kSettingPageLayout, BYTE{0}, "page layout") && Set(s, kSettingPagesPerSheet, BYTE{0}, "pages per sheet"));
+      config_->GetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::PageArrangement), &layout, sizeof layout);
+      return layout != kArrangementNup || (Set(s, DM_Id(DevmodeItem::PageArrangement), BYTE{0}, "page layout") && Set(s, DM_Id(DevmodeItem::PagesPerSheet), BYTE{0}, "pages per sheet"));
     }
     const PrinterDescription* d = config_->GetDescription(config_);
     std::string known;
@@ -614,8 +595,8 @@ class SettingsWriter {
       }
     }
     if (code == 0) return Fail(s, "the model prints " + (known.empty() ? std::string("one page per sheet only") : "1, " + known + " pages per sheet"));
-    return Set(s, kSettingPageLayout, kLayoutNup, "page layout") && Set(s, kSettingPagesPerSheet, static_cast<BYTE>(code), "pages per sheet") &&
-           Set(s, kSettingNupSelector, static_cast<BYTE>(code - 4), "pages-per-sheet selector");
+    return Set(s, DM_Id(DevmodeItem::PageArrangement), kArrangementNup, "page layout") && Set(s, DM_Id(DevmodeItem::PagesPerSheet), static_cast<BYTE>(code), "pages per sheet") &&
+           Set(s, DM_Id(DevmodeItem::NupSelector), static_cast<BYTE>(code - 4), "pages-per-sheet selector");
   }
 
   bool Resolution(const PrintSetting& s, const std::string& v) {
@@ -637,7 +618,7 @@ class SettingsWriter {
     dm()->dmPrintQuality = dm()->dmYResolution = static_cast<SHORT>(dpi);
     dm()->dmFields |= kDmPrintQuality | kDmYResolution;
     SHORT value = static_cast<SHORT>(dpi);
-    if (!config_->SetDevmodeProperty(config_, dm(), kSettingResolution, &value, 2)) return Fail(s, "the driver refused the resolution");
+    if (!config_->SetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::Resolution), &value, 2)) return Fail(s, "the driver refused the resolution");
     return true;
   }
 

@@ -35,7 +35,7 @@ void BM_A4MonoPage24Bit(benchmark::State& state) {
   PDL_ResetPageState(dev.pdev());
   dev.state()->modes.colorMode = 0;
   dev.state()->modes.isColor = 0;
-  dev.state()->raster.setting329 = 1;
+  dev.state()->raster.deviceHalftoning = 1;
   HeapMeter::Install(&dev.heap.iface);
   imgtest::HalftoneDouble halftone(dev.pdev());
   const A4PhotoPage photo;

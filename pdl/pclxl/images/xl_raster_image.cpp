@@ -12,6 +12,7 @@
 #include "pdl/pclxl/colour/xl_device_colour.h"
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
+#include "pdl/pclxl/images/xl_colour_memo.h"
 #include "pdl/pclxl/images/xl_image_blocks.h"
 #include "pdl/pclxl/images/xl_image_geometry.h"
 #include "pdl/pclxl/images/xl_image_rows.h"
@@ -35,10 +36,25 @@ struct ImageForm {
   BOOL mapColors;           // direct pixels go through the colour translation
 };
 
+// The buffers of one image's rows: the converted row, the room for its runs and for the colour
+// record's misses, and the record of the image's converted colours. The record is made at the
+// first row that does not fall into runs: an image of flat colours never needs one.
+struct RowScratch {
+  BYTE* row;
+  BYTE* runWork;
+  BYTE* memoWork;
+  XlColourMemo memo;
+  PdlModuleState* state;
+  size_t widestRow;  // pixels of the widest piece's rows
+  unsigned long long imagePixels;
+  bool memoWanted;
+};
+
 // The row of the piece as it goes to the block writer: the source's own bytes where they are
-// already what is sent, else converted into `row`.
+// already what is sent, else converted into the scratch row.
 const BYTE* ConvertRow(PDEV* pdev, const ImageSource& src, const ImageForm& form, const BYTE* line, DWORD first,
-                       DWORD pixels, BOOL mirrored, BYTE* row, BYTE* runWork) {
+                       DWORD pixels, BOOL mirrored, RowScratch& scratch) {
+  BYTE* row = scratch.row;
   if (src.bpp < 16) {
     PDL_CopyPixelsAt(line, first, pixels, src.bpp, row);
     if (mirrored) PDL_MirrorRow(row, form.outBpp, pixels);
@@ -50,9 +66,19 @@ const BYTE* ConvertRow(PDEV* pdev, const ImageSource& src, const ImageForm& form
     return line + 3 * static_cast<size_t>(first);
   PDL_ImageRowRgb(src, line, first, pixels, mirrored, row);
   if (form.mapColors || deviceColour) {
-    PDL_ConvertRowByRuns(row, pixels, runWork, [&](BYTE* rgb, DWORD n) {
+    auto translate = [&](BYTE* rgb, DWORD n) {
       if (form.mapColors) PDL_MapImageRow(pdev, rgb, n);
+    };
+    auto device = [&](BYTE* rgb, DWORD n) {
       if (deviceColour) PDL_DeviceColourRow(pdev, rgb, n);
+    };
+    PDL_ConvertRowByRuns(row, pixels, scratch.runWork, [&](BYTE* rgb, DWORD n) {
+      if (scratch.memoWanted && n == pixels) {
+        scratch.memoWanted = false;
+        scratch.memoWork = static_cast<BYTE*>(PDL_Alloc(scratch.state, scratch.widestRow * kXlMemoWorkBytesPerPixel));
+        if (scratch.memoWork != nullptr) PDL_OpenColourMemo(scratch.state, scratch.imagePixels, &scratch.memo);
+      }
+      PDL_ConvertThroughMemo(scratch.memo, rgb, n, scratch.memoWork, translate, device);
     });
   }
   if (!form.rgbRows) PDL_GrayRowFromRgb(row, pixels, form.grayInk, row);
@@ -96,7 +122,7 @@ struct PaletteCopy {
 
 // One image of at most 65535 x 65535 pixels, source and destination normalised.
 BOOL SendImagePiece(PDEV* pdev, const ImageSource& src, const ImageForm& form, const RECTL& s, const RECTL& d,
-                    DWORD flips, BYTE* row, BYTE* runWork) {
+                    DWORD flips, RowScratch& scratch) {
   const DWORD pixels = static_cast<DWORD>(s.right - s.left);
   const DWORD rows = static_cast<DWORD>(s.bottom - s.top);
   const DWORD rowBytes = static_cast<DWORD>((static_cast<size_t>(pixels) * form.outBpp + 7) / 8);
@@ -112,7 +138,7 @@ BOOL SendImagePiece(PDEV* pdev, const ImageSource& src, const ImageForm& form, c
   for (DWORD r = 0; r < rows && ok; ++r) {
     const LONG y = (flips & kXlFlipY) ? s.bottom - 1 - static_cast<LONG>(r) : s.top + static_cast<LONG>(r);
     const BYTE* line = scan0 + static_cast<ptrdiff_t>(y) * src.so->lDelta;
-    const BYTE* out = ConvertRow(pdev, src, form, line, static_cast<DWORD>(s.left), pixels, mirrored, row, runWork);
+    const BYTE* out = ConvertRow(pdev, src, form, line, static_cast<DWORD>(s.left), pixels, mirrored, scratch);
     ok = PDL_AddImageRows(pdev, &blocks, pixels, out, rowBytes, static_cast<LONG>(rowBytes), 1, 0, r);
     if (ok && Aborted(pdev)) ok = FALSE;
   }
@@ -268,9 +294,9 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   DWORD* mappedPalette = nullptr;
   if (!PDL_BuildPaletteInfo(pdev, &src, &mappedPalette)) return FALSE;
   const PaletteCopy paletteCopy{state, mappedPalette};
-  // A monochrome device that halftones its own images (setting 329) gets 1-bit or gray-palette
+  // A monochrome device that halftones its own images gets 1-bit or gray-palette
   // images made at the destination's resolution.
-  if (state->modes.colorMode == 0 && state->modes.isColor == 0 && state->raster.setting329 == 1) {
+  if (state->modes.colorMode == 0 && state->modes.isColor == 0 && state->raster.deviceHalftoning == 1) {
     const RECTL shown{std::max(d.left, clip.left), std::max(d.top, clip.top), std::min(d.right, clip.right),
                       std::min(d.bottom, clip.bottom)};
     if (shown.left >= shown.right || shown.top >= shown.bottom) return TRUE;
@@ -311,8 +337,14 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   if (row == nullptr) return FALSE;
   // Runs of equal pixels are converted once; without the room for them each pixel is.
   const bool converts = src.bpp >= 16 && (form.mapColors || (form.rgbRows && PDL_DeviceColourActive(pdev)));
-  auto* runWork = converts ? static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(pieceWidth) * kXlRunWorkBytesPerPixel))
-                           : nullptr;
+  RowScratch scratch{row, nullptr, nullptr, XlColourMemo{nullptr, 0}, state, static_cast<size_t>(pieceWidth), sw * sh,
+                     false};
+  if (converts) {
+    scratch.runWork = static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(pieceWidth) * kXlRunWorkBytesPerPixel));
+    // The record pays where the device colour follows the translation; a gray page's translation
+    // alone costs about what a look-up in the record does.
+    scratch.memoWanted = form.rgbRows && PDL_DeviceColourActive(pdev);
+  }
 
   if (src.bpp < 16) SendPalette(pdev, src, form.color);
   BOOL ok = TRUE;
@@ -326,10 +358,12 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
       MapSpan(ps.left, ps.right, s.left, s.right, visible.left, visible.right, (flips & kXlFlipX) != 0, pd.left,
               pd.right);
       if (ps.left >= ps.right || ps.top >= ps.bottom || pd.left >= pd.right) continue;
-      ok = SendImagePiece(pdev, src, form, ps, pd, flips, row, runWork);
+      ok = SendImagePiece(pdev, src, form, ps, pd, flips, scratch);
     }
   }
-  PDL_Free(state, runWork);
+  PDL_CloseColourMemo(state, &scratch.memo);
+  PDL_Free(state, scratch.memoWork);
+  PDL_Free(state, scratch.runWork);
   PDL_Free(state, row);
   return ok;
 }

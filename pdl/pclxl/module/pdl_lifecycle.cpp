@@ -40,7 +40,7 @@ constexpr DWORD kSetTrueTypeFlags = 220;
 constexpr DWORD kSetResolution = 224;
 constexpr DWORD kSetJobFileMode = 312;
 constexpr DWORD kSetSpecialPages = 319;
-constexpr DWORD kSetRasterOption = 329;
+constexpr DWORD kSetDeviceHalftoning = 329;
 constexpr DWORD kConfigTrayMode = 0x207;
 
 constexpr DWORD kDestinationSecurePrint = 0x10;
@@ -88,7 +88,7 @@ DWORD ChooseSingleCopyMode(PDEV* pdev, const PdlModuleState* s) {
   if (const ModelOpsTable* ops = PDL_Ops(s)) {
     if (auto hasOption = MOP_Get<MOPE_MOP_HasDeviceOption>(ops)) return hasOption(pdev) != 1 ? 1 : 0;
   }
-  return ((PDL_ProfileFlags(s) & kProfileSingleCopy) != 0 && (s->modes.setting190 & 0x100) == 0) ? 1 : 0;
+  return ((PDL_ProfileFlags(s) & kProfileSingleCopy) != 0 && (s->modes.finishingFlags & 0x100) == 0) ? 1 : 0;
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   s->device.heap = static_cast<HeapInterface*>(heap);
   s->device.printerModelId = PDL_GetPrinterModelId(pdev);
   s->modes.isColor = PDL_IsColorDevice(pdev);
-  s->modes.setting190 = PDL_GetSettingDword(pdev, kSetFinishingFlags);
+  s->modes.finishingFlags = PDL_GetSettingDword(pdev, kSetFinishingFlags);
   s->modes.overlayEnabled = 1;
   s->modes.imageConverted = 0;
   s->modes.glyphFlag = 0;
@@ -190,7 +190,7 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   } else {
     s->modes.ttDownloadMode = (dm != nullptr && dm->dmTTOption == 4) ? 1 : 0;
   }
-  s->raster.setting329 = PDL_GetSettingByte(pdev, kSetRasterOption);
+  s->raster.deviceHalftoning = PDL_GetSettingByte(pdev, kSetDeviceHalftoning);
   const BYTE jobFileMode = PDL_GetSettingByte(pdev, kSetJobFileMode);
   s->raster.counters[0] = 0;
   s->raster.counters[1] = 128;
@@ -212,10 +212,10 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   // 14-15: ticket values and the copy mode.
   s->modes.tickets16A = 0;
   s->modes.tickets16B = 0;
-  if ((PDL_SettingsValue(pdev, settings_field::FlagByte) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
-    s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueA));
+  if ((PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
+    s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketMediaType));
     if ((PDL_ProfileFlags(s) & kProfileMediumComment) != 0) {
-      s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueB));
+      s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketBrandMedia));
     }
   }
   // The job header and the job's packets describe the first sheet before its page begins.
@@ -398,7 +398,7 @@ BOOL PDL_ResetPDEV(PDEV* oldPdev, PDEV* newPdev) {
   } else {
     to->modes.formMode = 1;
     const DWORD oldFlags = PDL_SettingsValue(oldPdev, settings_field::SettingsFlags);
-    const DWORD oldFlagByte = PDL_SettingsValue(oldPdev, settings_field::FlagByte);
+    const DWORD oldFlagByte = PDL_SettingsValue(oldPdev, settings_field::MediaFlags);
     if ((oldFlags & 0x800000) == 0 && (oldFlagByte & 0x02) != 0) to->modes.formSubMode = 1;
   }
 

@@ -109,7 +109,7 @@ struct PdlDeviceModes {
   BYTE pageHeaderState;
   DWORD mediaTypeToggle;
   DWORD ttDownloadMode;     // 0, 1 or 2
-  DWORD setting190;         // flags read at enable
+  DWORD finishingFlags;     // the devmode finishing flags, read at enable
 };
 
 // The identity dialogs, by their index in the accepted and cancelled words.
@@ -196,7 +196,7 @@ struct PdlRasterState {
   BYTE* scratch[2];
   DWORD scratchSize[2];
   LONG lastRasterId;
-  BYTE setting329;
+  BYTE deviceHalftoning;    // 1: the printer halftones images itself
   DWORD counters[2];
 };
 

@@ -1,3 +1,4 @@
+#include "contracts/config/devmode_items.h"
 #include "pdl/pclxl/module/module_blocks.h"
 #include "pdl/pclxl/session/page_geometry.h"
 
@@ -11,13 +12,6 @@
 
 namespace {
 
-constexpr DWORD kItemDocPaperId = 0x20021;
-constexpr DWORD kItemDocPaperSize = 0x20023;
-constexpr DWORD kItemDocPrintable = 0x20024;
-constexpr DWORD kItemOutPaperId = 0x20031;
-constexpr DWORD kItemOutPaperSize = 0x20033;
-constexpr DWORD kItemOutPrintable = 0x20034;
-constexpr DWORD kItemRaisedPrintable = 0x70001;
 constexpr DWORD kSetDocPaper = 111;
 constexpr DWORD kSetOutPaper = 116;
 constexpr WORD kUserPaper = 256;
@@ -226,7 +220,7 @@ void PDL_ComputePaperGeometry(PDEV* pdev, DWORD block, WORD paperId, LONG width,
   g.marginBottom = Sum(PDL_TenthsToPixels(m.bottom, q), 1);
   SetBoth(g, RECTL{g.marginLeft, g.marginTop, Diff(g.physicalWidth, g.marginRight), Diff(g.physicalHeight, g.marginBottom)});
   g.resolution = q;
-  if ((PDL_GetSettingDword(pdev, kItemRaisedPrintable) & 1) != 0) {
+  if ((PDL_GetSettingDword(pdev, DM_Id(DevmodeItem::JobFileFlags)) & 1) != 0) {
     const LONG raise = Saturate(static_cast<long long>(PDL_GetUnitsPerDot(pdev)) * 72 / 1000);
     g.printable[0].top = Diff(g.printable[0].top, raise);
     g.printable[0].bottom = Diff(g.printable[0].bottom, raise);
@@ -276,8 +270,8 @@ BOOL PDL_ComputePageGeometry(PDEV* pdev) {
   struct Items {
     DWORD paperId, size, printable, paperSetting;
   };
-  static const Items kItems[2] = {{kItemDocPaperId, kItemDocPaperSize, kItemDocPrintable, kSetDocPaper},
-                                  {kItemOutPaperId, kItemOutPaperSize, kItemOutPrintable, kSetOutPaper}};
+  static const Items kItems[2] = {{DM_Id(DevmodeItem::DocumentPaperKind), DM_Id(DevmodeItem::DocumentPaperSize), DM_Id(DevmodeItem::DocumentPrintableArea), kSetDocPaper},
+                                  {DM_Id(DevmodeItem::OutputPaperKind), DM_Id(DevmodeItem::OutputPaperSize), DM_Id(DevmodeItem::OutputPrintableArea), kSetOutPaper}};
   const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
   const bool landscape = dm != nullptr && (dm->dmFields & DM_ORIENTATION) != 0 && dm->dmOrientation == 2;
   for (DWORD block = 0; block < 2; ++block) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/devmode/devmode_layout.h"
+#include "contracts/config/devmode_items.h"
 #include "tests/config/devmode/internal_devmode_fixture.h"
 
 namespace {
@@ -29,10 +30,10 @@ TEST(DevmodeLayout, SingleBlockMaskAndEmptyMask) {
 
 TEST(DevmodeLayout, BlockOffsetIgnoresItemBitsAndRefusesOtherIds) {
   InternalDevmode d = MakeInternalDevmode();
-  EXPECT_EQ(DM_GetBlockOffset(d.dm(), 0x50001), 568u);
+  EXPECT_EQ(DM_GetBlockOffset(d.dm(), DM_Id(DevmodeItem::ColourMatchingSettings)), 568u);
   EXPECT_EQ(DM_GetBlockOffset(d.dm(), 0x10000), 0u);
   EXPECT_EQ(DM_GetBlockOffset(d.dm(), 0xD0000), 0u);
-  EXPECT_EQ(DM_BlockInDevmode(d.dm(), 0x90000), d.at(1256));
+  EXPECT_EQ(DM_BlockInDevmode(d.dm(), DevmodeBlock::PaperSources), d.at(1256));
 }
 
 TEST(DevmodeLayout, PrivateHeaderFields) {
@@ -122,11 +123,11 @@ TEST(DevmodeLayout, ExtensionPartSitsBehindTheSettingsPart) {
 
 TEST(DevmodeLayout, BlockLookupStaysInsideTheDeclaredSize) {
   InternalDevmode d = MakeInternalDevmode();
-  DM_StoreU16(d.at(dmhdr::kOffsetTable + 20), 1400);  // block 0xC0000 would end at 1436
-  EXPECT_EQ(DM_BlockInDevmode(d.dm(), BLOCK_C0000), nullptr);
+  DM_StoreU16(d.at(dmhdr::kOffsetTable + 20), 1400);  // block StoredJob would end at 1436
+  EXPECT_EQ(DM_BlockInDevmode(d.dm(), DevmodeBlock::StoredJob), nullptr);
   DM_StoreU16(d.at(70), 300);  // declared 520: only the first blocks remain reachable
-  EXPECT_NE(DM_BlockInDevmode(d.dm(), BLOCK_20000), nullptr);
-  EXPECT_EQ(DM_BlockInDevmode(d.dm(), BLOCK_30000), nullptr);
+  EXPECT_NE(DM_BlockInDevmode(d.dm(), DevmodeBlock::PageSetup), nullptr);
+  EXPECT_EQ(DM_BlockInDevmode(d.dm(), DevmodeBlock::PageLayout), nullptr);
 }
 
 }  // namespace

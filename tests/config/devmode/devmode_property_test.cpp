@@ -4,6 +4,7 @@
 
 #include "config/devmode/devmode_items.h"
 #include "config/devmode/devmode_property.h"
+#include "contracts/config/devmode_items.h"
 #include "tests/config/devmode/internal_devmode_fixture.h"
 
 namespace {
@@ -29,11 +30,11 @@ TEST_P(BlockDefault, ReadsBack) {
 const DefaultCase kDefaults[] = {
     {100, 0x40},     {102, 1},       {111, 9},      {112, 9},       {116, 9},      {220, 0x818201},
     {224, 600},      {225, 1200},    {222, 2},      {226, 0},       {227, 1},      {228, 1},
-    {125, 100},      {131, 1},       {140, 1},      {141, 1},       {143, 1},      {0x30024, 0},
+    {125, 100},      {131, 1},       {140, 1},      {141, 1},       {143, 1},      {DM_Id(DevmodeItem::LayoutOption28), 0},
     {221, 1},        {231, 1},       {235, 100},    {232, 0},       {190, 0},      {191, 9},
-    {197, -1},       {150, 18},      {157, 0x808080}, {0x80010, 600}, {0x80012, 400},
-    {202, 7},        {205, 7},       {208, 4},      {270, 0},       {261, 0},      {0x20025, 0xBEEF},
-    {0x10001, 0x602}, {0x10008, 0x300}, {0x1000A, 0x1234}, {0x10004, 0},
+    {197, -1},       {150, 18},      {157, 0x808080}, {DM_Id(DevmodeItem::WatermarkFontHeight), 600}, {DM_Id(DevmodeItem::WatermarkFontWeight), 400},
+    {202, 7},        {205, 7},       {208, 4},      {270, 0},       {261, 0},      {DM_Id(DevmodeItem::DocumentPaperChecksum), 0xBEEF},
+    {DM_Id(DevmodeItem::PrivateVersion), 0x602}, {DM_Id(DevmodeItem::PdlId), 0x300}, {DM_Id(DevmodeItem::ModelId), 0x1234}, {DM_Id(DevmodeItem::SettingsBlockSize), 0},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, BlockDefault, testing::ValuesIn(kDefaults));
 
@@ -54,12 +55,12 @@ TEST(DevmodeProperty, ScalarReadWidthFollowsTheSize) {
 TEST(DevmodeProperty, NumbersWithoutAnItem) {
   InternalDevmode d = MakeInternalDevmode();
   BYTE buffer[200] = {};
-  for (DWORD number : {103u, 251u, 195u, 99u, 333u, 0x60005u, 0x20003u}) {
+  for (DWORD number : {103u, 251u, 195u, 99u, 333u, DM_Id(DevmodeItem::FinishingUnplaced), 0x20003u}) {
     EXPECT_FALSE(DM_GetProperty(d.dm(), number, buffer, 4)) << number;
     DWORD one = 1;
     EXPECT_FALSE(DM_WriteProperty(d.dm(), number, &one, 4)) << number;
   }
-  EXPECT_EQ(DM_PropertyToItem(250), 0x50001u);
+  EXPECT_EQ(DM_PropertyToItem(250), DM_Id(DevmodeItem::ColourMatchingSettings));
   EXPECT_EQ(DM_PropertyToItem(103), 0u);
   EXPECT_EQ(DM_PropertyToItem(0x12345), 0x12345u);
 }
@@ -71,14 +72,20 @@ TEST(DevmodeProperty, EveryNumberNamesAnItemOfItsTable) {
     EXPECT_GE(numbers[i].number, 100);
     EXPECT_LE(numbers[i].number, 332);
     EXPECT_EQ(DM_PropertyToItem(numbers[i].number), numbers[i].item);
-    if (numbers[i].item != 0x60005) {
+    if (numbers[i].item != DM_Id(DevmodeItem::FinishingUnplaced)) {
       EXPECT_NE(DM_LookupItem(numbers[i].item), nullptr) << numbers[i].number;
     }
   }
-  const DevmodeItem* items = DM_ItemTable(&count);
+  const DevmodeItemField* items = DM_ItemTable(&count);
   for (DWORD i = 0; i < count; ++i) {
     DWORD blockId = items[i].code & 0xFF0000;
-    if (blockId == kHeaderBlockId) continue;
+    if (items[i].kind == DevmodeItemKind::Address) continue;
+    EXPECT_GT(DM_ItemFieldBytes(items[i]), 0u) << std::hex << items[i].code;
+    if (blockId == kHeaderBlockId) {
+      EXPECT_GE(items[i].offset, dmhdr::kSignature) << std::hex << items[i].code;
+      EXPECT_LE(items[i].offset + DM_ItemFieldBytes(items[i]), dmhdr::kEnd) << std::hex << items[i].code;
+      continue;
+    }
     EXPECT_LE(items[i].offset + DM_ItemFieldBytes(items[i]), DM_BlockSize(blockId)) << std::hex << items[i].code;
   }
 }
@@ -115,9 +122,9 @@ const WriteCase kWrites[] = {
     {"U8FromByte", 131, 1, 7, false, TRUE, 7},
     {"U8FromDword", 131, 4, 0x0309, false, TRUE, 9},
     {"U8OddSize", 131, 3, 9, false, FALSE, 1},
-    {"ChecksumIgnored", 0x20025, 2, 0x1111, false, TRUE, 0xBEEF},
-    {"HeaderVersionReadOnly", 0x10001, 4, 0x500, false, FALSE, 0x602},
-    {"HeaderModelId", 0x1000A, 2, 0x4321, false, TRUE, 0x4321},
+    {"ChecksumIgnored", DM_Id(DevmodeItem::DocumentPaperChecksum), 2, 0x1111, false, TRUE, 0xBEEF},
+    {"HeaderVersionReadOnly", DM_Id(DevmodeItem::PrivateVersion), 4, 0x500, false, FALSE, 0x602},
+    {"HeaderModelId", DM_Id(DevmodeItem::ModelId), 2, 0x4321, false, TRUE, 0x4321},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, ScalarWrite, testing::ValuesIn(kWrites),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -140,7 +147,7 @@ TEST(DevmodeProperty, RecordsAreReadAndWrittenWhole) {
   EXPECT_EQ(DM_LoadI32(size), 2100);
   EXPECT_EQ(DM_LoadI32(size + 4), 2970);
   BYTE font[80] = {};
-  ASSERT_TRUE(DM_GetProperty(d.dm(), 0x30025, font, 80));
+  ASSERT_TRUE(DM_GetProperty(d.dm(), DM_Id(DevmodeItem::TextFont), font, 80));
   EXPECT_EQ(DM_LoadI32(font), 11);
   EXPECT_EQ(DM_LoadWChar(font + 14), u'A');
 }
@@ -182,19 +189,19 @@ TEST(DevmodeProperty, WideTextsCountCharacters) {
 TEST(DevmodeProperty, HeaderAddressesAndExtensionPart) {
   InternalDevmode d = MakeInternalDevmode(kAllBlocksMask, 16);
   BYTE buffer[8] = {};
-  EXPECT_FALSE(DM_GetProperty(d.dm(), 0x10006, buffer, 2));
-  EXPECT_FALSE(DM_GetProperty(d.dm(), 0x10007, buffer, 8));
+  EXPECT_FALSE(DM_GetProperty(d.dm(), DM_Id(DevmodeItem::ExtensionSize), buffer, 2));
+  EXPECT_FALSE(DM_GetProperty(d.dm(), DM_Id(DevmodeItem::ExtensionAddress), buffer, 8));
   UINT_PTR address = 0;
-  ASSERT_TRUE(DM_GetProperty(d.dm(), 0x10005, &address, sizeof address));
+  ASSERT_TRUE(DM_GetProperty(d.dm(), DM_Id(DevmodeItem::SettingsBlockAddress), &address, sizeof address));
   EXPECT_EQ(address, reinterpret_cast<UINT_PTR>(d.at(1416)));
-  ASSERT_TRUE(DM_GetProperty(d.dm(), 0x10003, &address, sizeof address));
+  ASSERT_TRUE(DM_GetProperty(d.dm(), DM_Id(DevmodeItem::DevmodeAddress), &address, sizeof address));
   EXPECT_EQ(address, reinterpret_cast<UINT_PTR>(d.bytes.data()));
-  EXPECT_FALSE(DM_GetProperty(d.dm(), 0x10003, buffer, 2));
-  EXPECT_FALSE(DM_WriteProperty(d.dm(), 0x10005, buffer, 8));
+  EXPECT_FALSE(DM_GetProperty(d.dm(), DM_Id(DevmodeItem::DevmodeAddress), buffer, 2));
+  EXPECT_FALSE(DM_WriteProperty(d.dm(), DM_Id(DevmodeItem::SettingsBlockAddress), buffer, 8));
   WORD eight = 8;
-  ASSERT_TRUE(DM_WriteProperty(d.dm(), 0x10006, &eight, 2));
-  EXPECT_EQ(ReadScalar(d, 0x10006, 2), 8);
-  ASSERT_TRUE(DM_GetProperty(d.dm(), 0x10007, &address, sizeof address));
+  ASSERT_TRUE(DM_WriteProperty(d.dm(), DM_Id(DevmodeItem::ExtensionSize), &eight, 2));
+  EXPECT_EQ(ReadScalar(d, DM_Id(DevmodeItem::ExtensionSize), 2), 8);
+  ASSERT_TRUE(DM_GetProperty(d.dm(), DM_Id(DevmodeItem::ExtensionAddress), &address, sizeof address));
   EXPECT_EQ(address, reinterpret_cast<UINT_PTR>(d.at(1416 + 16)));
 }
 
@@ -210,14 +217,14 @@ TEST(DevmodeProperty, BlocksTheDevmodeLacksFailBothWays) {
 
 TEST(DevmodeProperty, OffsetTablePointingOutsideIsNotFollowed) {
   InternalDevmode d = MakeInternalDevmode();
-  DM_StoreU16(d.at(dmhdr::kOffsetTable + 2 * 10), 0xFFF0);  // 0xC0000
-  DM_StoreU16(d.at(dmhdr::kOffsetTable + 2 * 1), 10);       // 0x30000 inside the public part
+  DM_StoreU16(d.at(dmhdr::kOffsetTable + 2 * 10), 0xFFF0);  // StoredJob
+  DM_StoreU16(d.at(dmhdr::kOffsetTable + 2 * 1), 10);       // PageLayout inside the public part
   BYTE buffer[40] = {};
   EXPECT_FALSE(DM_GetProperty(d.dm(), 262, buffer, 34));
   EXPECT_FALSE(DM_WriteProperty(d.dm(), 262, "a", 2));
   EXPECT_FALSE(DM_GetProperty(d.dm(), 125, buffer, 4));
   DM_StoreU16(d.at(70), 10);  // the declared size no longer covers the header
-  EXPECT_FALSE(DM_GetProperty(d.dm(), 0x10001, buffer, 4));
+  EXPECT_FALSE(DM_GetProperty(d.dm(), DM_Id(DevmodeItem::PrivateVersion), buffer, 4));
 }
 
 }  // namespace

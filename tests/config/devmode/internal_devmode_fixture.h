@@ -24,13 +24,13 @@ inline InternalDevmode MakeInternalDevmode(DWORD mask = kAllBlocksMask, DWORD se
   DM_StoreU16(d.at(dmhdr::kSettingsSize), settingsSize);
   DevmodeHeaderValues header{size, 0x300, 0x409, 0x1234, u"Model 5000"};
   DM_InitPrivateHeader(d.dm(), header);
-  Block20000Defaults b2{};
+  PageSetupDefaults b2{};
   b2.paper = {9, TRUE, 2100, 2970, {50, 50, 2050, 2920}, 0xBEEF};
   b2.resolution = 600;
   b2.resolutionShift = 1;
   b2.descriptionColourMode = 3;
-  if (BYTE* block = DM_BlockInDevmode(d.dm(), BLOCK_20000)) DM_InitBlock20000(block, b2);
-  for (DWORD id = BLOCK_30000; id <= BLOCK_C0000; id += 0x10000)
+  if (BYTE* block = DM_BlockInDevmode(d.dm(), DevmodeBlock::PageSetup)) DM_InitBlock20000(block, b2);
+  for (DWORD id = DM_Id(DevmodeBlock::PageLayout); id <= DM_Id(DevmodeBlock::StoredJob); id += 0x10000)
     if (BYTE* block = DM_BlockInDevmode(d.dm(), id)) DM_InitFixedBlock(block, id, nullptr);
   return d;
 }

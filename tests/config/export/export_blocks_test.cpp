@@ -64,8 +64,8 @@ TEST_P(BlockRoundTrip, EveryItemComesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBlocks, BlockRoundTrip,
-                         testing::Values(BLOCK_20000, BLOCK_30000, BLOCK_40000, BLOCK_50000, BLOCK_60000, BLOCK_70000,
-                                         BLOCK_80000, BLOCK_90000, BLOCK_A0000, BLOCK_B0000, BLOCK_C0000),
+                         testing::Values(DM_Id(DevmodeBlock::PageSetup), DM_Id(DevmodeBlock::PageLayout), DM_Id(DevmodeBlock::Quality), DM_Id(DevmodeBlock::ColourMatching), DM_Id(DevmodeBlock::Finishing), DM_Id(DevmodeBlock::JobFile),
+                                         DM_Id(DevmodeBlock::Watermark), DM_Id(DevmodeBlock::PaperSources), DM_Id(DevmodeBlock::Tray), DM_Id(DevmodeBlock::SettingsName), DM_Id(DevmodeBlock::StoredJob)),
                          [](const testing::TestParamInfo<DWORD>& info) {
                            return "Block" + std::to_string(info.param >> 16);
                          });
@@ -85,8 +85,8 @@ TEST_F(EarlierExportTest, VersionSixHundredOneKeepsTheApplicationsColourMatching
   std::vector<BYTE> back(object()->internalDevmodeSize, 0);
   ASSERT_TRUE(DM_ImportExported(object(), reinterpret_cast<DEVMODEW*>(exported.data()),
                                 reinterpret_cast<DEVMODEW*>(back.data()), exported.size()));
-  const BYTE* b2 = DM_BlockInDevmode(reinterpret_cast<DEVMODEW*>(back.data()), BLOCK_20000);
-  EXPECT_NE(DM_LoadU32(b2 + dmb2::kFlags80) & 0x800000u, 0u);
+  const BYTE* b2 = DM_BlockInDevmode(reinterpret_cast<DEVMODEW*>(back.data()), DM_Id(DevmodeBlock::PageSetup));
+  EXPECT_NE(DM_LoadU32(b2 + dmb2::kRenderingFlags) & 0x800000u, 0u);
   EXPECT_EQ(DM_LoadU32(b2 + dmb2::kSavedIcmMethod), 1u);
   EXPECT_EQ(DM_LoadU32(back.data() + dmpub::kICMMethod), 4u);
   EXPECT_EQ(DM_LoadU32(back.data() + dmhdr::kVersion), 0x602u);
@@ -152,13 +152,13 @@ TEST_F(UserDevmodeTest, UsersDevmodeMustPassEveryCheck) {
 }
 
 TEST_F(UserDevmodeTest, UsersPrivateBlocksMustHoldUsableValues) {
-  EXPECT_FALSE(ImportAsUser(DefaultExport([](DEVMODEW* dm) { DM_BlockInDevmode(dm, BLOCK_A0000)[0] = 9; })));
-  EXPECT_FALSE(ImportAsUser(DefaultExport([](DEVMODEW* dm) { DM_StoreU16(DM_BlockInDevmode(dm, BLOCK_20000) + 84, 333); })));
+  EXPECT_FALSE(ImportAsUser(DefaultExport([](DEVMODEW* dm) { DM_BlockInDevmode(dm, DevmodeBlock::Tray)[0] = 9; })));
+  EXPECT_FALSE(ImportAsUser(DefaultExport([](DEVMODEW* dm) { DM_StoreU16(DM_BlockInDevmode(dm, DevmodeBlock::PageSetup) + 84, 333); })));
   EXPECT_FALSE(ImportAsUser(DefaultExport([](DEVMODEW* dm) {
-    BYTE* b = DM_BlockInDevmode(dm, BLOCK_B0000);
+    BYTE* b = DM_BlockInDevmode(dm, DevmodeBlock::SettingsName);
     for (DWORD i = 0; i < 32; ++i) DM_StoreU16(b + 2 * i, 'n');
   })));
-  EXPECT_TRUE(ImportAsUser(DefaultExport([](DEVMODEW* dm) { DM_BlockInDevmode(dm, BLOCK_A0000)[0] = 4; })));
+  EXPECT_TRUE(ImportAsUser(DefaultExport([](DEVMODEW* dm) { DM_BlockInDevmode(dm, DevmodeBlock::Tray)[0] = 4; })));
 }
 
 }  // namespace

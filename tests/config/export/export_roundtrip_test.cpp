@@ -51,11 +51,11 @@ class ExportTest : public InstalledPrinterTest {
 
 // Every block is given values unlike its defaults, so a lost item shows.
 void Scribble(DEVMODEW* dm) {
-  for (DWORD id = BLOCK_20000; id <= BLOCK_C0000; id += 0x10000) {
+  for (DWORD id = DM_Id(DevmodeBlock::PageSetup); id <= DM_Id(DevmodeBlock::StoredJob); id += 0x10000) {
     BYTE* b = DM_BlockInDevmode(dm, id);
     if (b == nullptr) continue;
     switch (id) {
-      case BLOCK_20000:
+      case DM_Id(DevmodeBlock::PageSetup):
         DM_StoreU16(b + 4, 0x20);
         b[12] = 4;
         b[13] = 2;
@@ -63,21 +63,21 @@ void Scribble(DEVMODEW* dm) {
         DM_StoreU16(b + 84, 1200);
         b[88] = 2;
         break;
-      case BLOCK_30000: b[3] = 2; b[20] = 7; DM_StoreU32(b + 32, 48); DM_StoreWideText(b + 46, 32, u"Face"); break;
-      case BLOCK_40000: DM_StoreU16(b, 3); b[8] = 150; break;
-      case BLOCK_50000: b[37] = 3; b[177] = 4; break;
-      case BLOCK_60000: b[4] = 12; DM_StoreU16(b + 8, static_cast<WORD>(-3)); break;
-      case BLOCK_70000: DM_StoreAnsiText(b + 10, 128, "overlay.dat"); DM_StoreAnsiText(b + 202, 64, "x"); break;
-      case BLOCK_80000:
+      case DM_Id(DevmodeBlock::PageLayout): b[3] = 2; b[20] = 7; DM_StoreU32(b + 32, 48); DM_StoreWideText(b + 46, 32, u"Face"); break;
+      case DM_Id(DevmodeBlock::Quality): DM_StoreU16(b, 3); b[8] = 150; break;
+      case DM_Id(DevmodeBlock::ColourMatching): b[37] = 3; b[177] = 4; break;
+      case DM_Id(DevmodeBlock::Finishing): b[4] = 12; DM_StoreU16(b + 8, static_cast<WORD>(-3)); break;
+      case DM_Id(DevmodeBlock::JobFile): DM_StoreAnsiText(b + 10, 128, "overlay.dat"); DM_StoreAnsiText(b + 202, 64, "x"); break;
+      case DM_Id(DevmodeBlock::Watermark):
         DM_StoreWideText(b + 68, 32, u"CONFIDENTIAL");
         DM_StoreU32(b + 136, static_cast<DWORD>(-450));
         DM_StoreU32(b + 220, static_cast<DWORD>(-12));
         DM_StoreU16(b + 224, static_cast<WORD>(-2700));
         break;
-      case BLOCK_90000: DM_StoreU16(b + 10, 0x4001); DM_StoreWideText(b + 16, 18, u"Tray 3"); break;
-      case BLOCK_A0000: DM_StoreU16(b, 3); break;
-      case BLOCK_B0000: DM_StoreWideText(b, 32, u"My Profile"); break;
-      case BLOCK_C0000: b[0] = 1; DM_StoreAnsiText(b + 1, 34, "dept-42"); break;
+      case DM_Id(DevmodeBlock::PaperSources): DM_StoreU16(b + 10, 0x4001); DM_StoreWideText(b + 16, 18, u"Tray 3"); break;
+      case DM_Id(DevmodeBlock::Tray): DM_StoreU16(b, 3); break;
+      case DM_Id(DevmodeBlock::SettingsName): DM_StoreWideText(b, 32, u"My Profile"); break;
+      case DM_Id(DevmodeBlock::StoredJob): b[0] = 1; DM_StoreAnsiText(b + 1, 34, "dept-42"); break;
     }
   }
 }
@@ -91,7 +91,7 @@ TEST_F(ExportTest, EveryBlockSurvivesTheRoundTrip) {
   DM_StoreU16(p + dmpub::kOrientation, 2);
   ASSERT_TRUE(Export());
   ASSERT_TRUE(Import());
-  for (DWORD id = BLOCK_20000; id <= BLOCK_C0000; id += 0x10000) {
+  for (DWORD id = DM_Id(DevmodeBlock::PageSetup); id <= DM_Id(DevmodeBlock::StoredJob); id += 0x10000) {
     SCOPED_TRACE(testing::Message() << std::hex << id);
     BYTE* before = Block(internal, id);
     BYTE* after = Block(Back(), id);
@@ -127,7 +127,7 @@ TEST_F(ExportTest, ExportedLayoutAndSize) {
   EXPECT_EQ(DM_LoadU32(e + kExportedMaskAt), object()->sectionMask & 0x7FF);
   const BYTE head[] = {0x01, 0x64, 0x01, 0x03, 0x02, 0x01, 0x03, 0x03, 0x04, 0x02, 0x05, 0x02, 0x06, 0x64, 0x01, 0x01};
   EXPECT_EQ(std::memcmp(Tags(), head, sizeof head), 0);
-  EXPECT_EQ(std::memcmp(Tags() + TagCount(), Block(internal, BLOCK_20000), 4), 0);
+  EXPECT_EQ(std::memcmp(Tags() + TagCount(), Block(internal, DM_Id(DevmodeBlock::PageSetup)), 4), 0);
   // The last counted tag byte is the zero that ends the top level.
   EXPECT_EQ(Tags()[TagCount() - 1], 0);
   std::vector<BYTE> first = exported;
@@ -139,15 +139,15 @@ TEST_F(ExportTest, DriverColourMatchingIsCarriedAsMethodThree) {
   Start();
   BYTE* p = DM_Bytes(internal);
   DM_StoreU32(p + dmpub::kICMMethod, 4);
-  BYTE* b2 = Block(internal, BLOCK_20000);
-  DM_StoreU32(b2 + dmb2::kFlags80, DM_LoadU32(b2 + dmb2::kFlags80) & ~0x800000u);
+  BYTE* b2 = Block(internal, DM_Id(DevmodeBlock::PageSetup));
+  DM_StoreU32(b2 + dmb2::kRenderingFlags, DM_LoadU32(b2 + dmb2::kRenderingFlags) & ~0x800000u);
   ASSERT_TRUE(Export());
   EXPECT_EQ(DM_LoadU32(exported.data() + dmpub::kICMMethod), 3u);
   EXPECT_EQ(DM_LoadU32(b2 + dmb2::kSavedIcmMethod), 4u);
   ASSERT_TRUE(Import());
   EXPECT_EQ(DM_LoadU32(back.data() + dmpub::kICMMethod), 4u);
   // With bit 23 set the devmode's own method goes out unchanged.
-  DM_StoreU32(b2 + dmb2::kFlags80, DM_LoadU32(b2 + dmb2::kFlags80) | 0x800000u);
+  DM_StoreU32(b2 + dmb2::kRenderingFlags, DM_LoadU32(b2 + dmb2::kRenderingFlags) | 0x800000u);
   DM_StoreU32(p + dmpub::kICMMethod, 2);
   ASSERT_TRUE(Export());
   EXPECT_EQ(DM_LoadU32(exported.data() + dmpub::kICMMethod), 2u);
@@ -161,18 +161,18 @@ TEST_F(ExportTest, OtherPdlTakesTheDefaultHeaderAndModulePart) {
   ASSERT_TRUE(Import());
   const BYTE* d = DM_Bytes(DM_GetDefaultDevmode(object(), 0));
   EXPECT_EQ(DM_LoadU16(back.data() + dmhdr::kPdlId), DM_LoadU16(d + dmhdr::kPdlId));
-  EXPECT_EQ(std::memcmp(Block(Back(), BLOCK_B0000), Block(internal, BLOCK_B0000), 64), 0);
+  EXPECT_EQ(std::memcmp(Block(Back(), DM_Id(DevmodeBlock::SettingsName)), Block(internal, DM_Id(DevmodeBlock::SettingsName)), 64), 0);
 }
 
 TEST_F(ExportTest, NameChecksumOfZeroIsRecomputed) {
   Start();
-  BYTE* b2 = Block(internal, BLOCK_20000);
+  BYTE* b2 = Block(internal, DM_Id(DevmodeBlock::PageSetup));
   const WORD checksum = DM_LoadU16(b2 + 44);
   ASSERT_NE(checksum, 0);
   DM_StoreU16(b2 + 44, 0);
   ASSERT_TRUE(Export());
   ASSERT_TRUE(Import());
-  EXPECT_EQ(DM_LoadU16(Block(Back(), BLOCK_20000) + 44), checksum);
+  EXPECT_EQ(DM_LoadU16(Block(Back(), DM_Id(DevmodeBlock::PageSetup)) + 44), checksum);
 }
 
 // Offsets of a few places in the default stream, found by walking it the way it was written.
@@ -242,10 +242,10 @@ TEST_F(ExportTest, SectionOutsideTheMaskIsReadAndDropped) {
   ASSERT_TRUE(CFG_ExportInternalDevmode(object(), reinterpret_cast<DEVMODEW*>(wider.data()), internal));
   object()->sectionMask = mask;
   ASSERT_TRUE(DM_ImportExported(object(), reinterpret_cast<DEVMODEW*>(wider.data()), Back(), wider.size()));
-  EXPECT_EQ(DM_GetBlockOffset(Back(), BLOCK_60000), 0u);
+  EXPECT_EQ(DM_GetBlockOffset(Back(), DevmodeBlock::Finishing), 0u);
   // Blocks after it follow without a gap.
-  EXPECT_EQ(DM_GetBlockOffset(Back(), BLOCK_70000), DM_GetBlockOffset(Back(), BLOCK_50000) + 180);
-  EXPECT_EQ(std::memcmp(Block(Back(), BLOCK_70000), Block(internal, BLOCK_70000), 268), 0);
+  EXPECT_EQ(DM_GetBlockOffset(Back(), DevmodeBlock::JobFile), DM_GetBlockOffset(Back(), DevmodeBlock::ColourMatching) + 180);
+  EXPECT_EQ(std::memcmp(Block(Back(), DM_Id(DevmodeBlock::JobFile)), Block(internal, DM_Id(DevmodeBlock::JobFile)), 268), 0);
   // The other way round, a stream without section 13 cannot fill a mask that has its block.
   object()->sectionMask = mask | (1u << 4);
   EXPECT_FALSE(DM_ImportExported(object(), Out(), Back(), exported.size()));
@@ -277,11 +277,11 @@ TEST_F(ExportTest, LongArrayIsCutToTheFieldAndSteppedOver) {
   DM_StoreU16(grown.data() + 248, sectionBytes + 16);
   DM_StoreU16(grown.data() + dmpub::kDriverExtra, DM_LoadU16(grown.data() + dmpub::kDriverExtra) + 16);
   ASSERT_TRUE(DM_ImportExported(object(), reinterpret_cast<DEVMODEW*>(grown.data()), Back(), grown.size()));
-  const BYTE* name = Block(Back(), BLOCK_B0000);
+  const BYTE* name = Block(Back(), DM_Id(DevmodeBlock::SettingsName));
   EXPECT_EQ(DM_LoadU16(name + 2 * 30), 'A' + 30 % 26);
   EXPECT_EQ(DM_LoadU16(name + 2 * 31), 0);
   // The items after the long array were read from the right place.
-  EXPECT_EQ(std::memcmp(Block(Back(), BLOCK_C0000), Block(internal, BLOCK_C0000), 35), 0);
+  EXPECT_EQ(std::memcmp(Block(Back(), DM_Id(DevmodeBlock::StoredJob)), Block(internal, DM_Id(DevmodeBlock::StoredJob)), 35), 0);
 }
 
 }  // namespace

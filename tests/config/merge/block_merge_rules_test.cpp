@@ -62,9 +62,9 @@ TEST_F(BlockRulesTest, StaplingFollowsDuplexAndOrientation) {
     source[3] = c.byte3;
     source[5] = c.byte5;
     source[6] = c.byte6;
-    DM_MergeFixedBlock(object(), BLOCK_30000, source, destination);
-    EXPECT_EQ(Block(BLOCK_30000)[3], c.want3);
-    EXPECT_EQ(Block(BLOCK_30000)[6], c.want6);
+    DM_MergeFixedBlock(object(), DM_Id(DevmodeBlock::PageLayout), source, destination);
+    EXPECT_EQ(Block(DM_Id(DevmodeBlock::PageLayout))[3], c.want3);
+    EXPECT_EQ(Block(DM_Id(DevmodeBlock::PageLayout))[6], c.want6);
   }
 }
 
@@ -76,8 +76,8 @@ TEST_F(BlockRulesTest, ColourIntentSetsAllThreeMatchingBytes) {
   const BYTE want[] = {0, 2, 0, 1, 3};
   for (DWORD intent = 1; intent <= 4; ++intent) {
     DM_StoreU32(P() + dmpub::kICMIntent, intent);
-    DM_MergeFixedBlock(object(), BLOCK_50000, source, destination);
-    const BYTE* b = Block(BLOCK_50000);
+    DM_MergeFixedBlock(object(), DM_Id(DevmodeBlock::ColourMatching), source, destination);
+    const BYTE* b = Block(DM_Id(DevmodeBlock::ColourMatching));
     const BYTE expected = desc->device.colorState == 0 && want[intent] == 3 ? 1 : want[intent];
     EXPECT_EQ(b[37], expected) << intent;
     EXPECT_EQ(b[93], expected);
@@ -90,38 +90,38 @@ TEST_F(BlockRulesTest, ColourIntentSetsAllThreeMatchingBytes) {
 TEST_F(BlockRulesTest, LayoutBlockCopiesItsFirstTenBytesOnly) {
   std::memset(source, 7, sizeof source);
   source[2] = 0;
-  BYTE* b = Block(BLOCK_40000);
+  BYTE* b = Block(DM_Id(DevmodeBlock::Quality));
   b[10] = 0x55;
-  Block(BLOCK_20000)[dmb2::kByte89] = 1;
-  DM_MergeFixedBlock(object(), BLOCK_40000, source, destination);
+  Block(DM_Id(DevmodeBlock::PageSetup))[dmb2::kRenderPath] = 1;
+  DM_MergeFixedBlock(object(), DM_Id(DevmodeBlock::Quality), source, destination);
   EXPECT_EQ(b[2], 1);  // raised while byte 89 of block 0x20000 asks for it
   EXPECT_EQ(b[9], 7);
   EXPECT_EQ(b[10], 0x55);
 }
 
 TEST_F(BlockRulesTest, BookletArrangementDropsOverlayAndWatermark) {
-  Block(BLOCK_20000)[dmb2::kArrangement] = 5;
+  Block(DM_Id(DevmodeBlock::PageSetup))[dmb2::kArrangement] = 5;
   source[0] = 0xFF;
   source[4] = 1;
-  DM_MergeFixedBlock(object(), BLOCK_70000, source, destination);
-  EXPECT_EQ(Block(BLOCK_70000)[4], 0);
-  DM_MergeFixedBlock(object(), BLOCK_80000, source, destination);
-  EXPECT_EQ(Block(BLOCK_80000)[0], 0xFE);
+  DM_MergeFixedBlock(object(), DM_Id(DevmodeBlock::JobFile), source, destination);
+  EXPECT_EQ(Block(DM_Id(DevmodeBlock::JobFile))[4], 0);
+  DM_MergeFixedBlock(object(), DM_Id(DevmodeBlock::Watermark), source, destination);
+  EXPECT_EQ(Block(DM_Id(DevmodeBlock::Watermark))[0], 0xFE);
 }
 
 TEST_F(BlockRulesTest, MissingSourceBlockGivesDefaultsAndMissingDestinationBlockStaysMissing) {
-  std::vector<BYTE> expected(DM_BlockSize(BLOCK_60000));
-  std::memcpy(expected.data(), DM_BlockInDevmode(DM_GetDefaultDevmode(object(), 0), BLOCK_60000), expected.size());
-  std::memset(Block(BLOCK_60000), 0x3C, expected.size());
-  DM_MergeFixedBlock(object(), BLOCK_60000, nullptr, destination);
-  EXPECT_EQ(std::memcmp(Block(BLOCK_60000), expected.data(), expected.size()), 0);
+  std::vector<BYTE> expected(DM_BlockSize(DevmodeBlock::Finishing));
+  std::memcpy(expected.data(), DM_BlockInDevmode(DM_GetDefaultDevmode(object(), 0), DM_Id(DevmodeBlock::Finishing)), expected.size());
+  std::memset(Block(DM_Id(DevmodeBlock::Finishing)), 0x3C, expected.size());
+  DM_MergeFixedBlock(object(), DM_Id(DevmodeBlock::Finishing), nullptr, destination);
+  EXPECT_EQ(std::memcmp(Block(DM_Id(DevmodeBlock::Finishing)), expected.data(), expected.size()), 0);
   DM_StoreU16(P() + dmhdr::kOffsetTable + 2 * 5, 0);  // no block 0x70000 any more
-  DM_MergeFixedBlock(object(), BLOCK_70000, source, destination);
-  EXPECT_EQ(Block(BLOCK_70000), nullptr);
+  DM_MergeFixedBlock(object(), DM_Id(DevmodeBlock::JobFile), source, destination);
+  EXPECT_EQ(Block(DM_Id(DevmodeBlock::JobFile)), nullptr);
 }
 
 TEST_F(BlockRulesTest, OutputModeBitsSetTheDeviceOptionModeWord) {
-  const BYTE* before = DM_BlockInDevmode(DM_GetDefaultDevmode(object(), 0), BLOCK_20000);
+  const BYTE* before = DM_BlockInDevmode(DM_GetDefaultDevmode(object(), 0), DM_Id(DevmodeBlock::PageSetup));
   std::vector<BYTE> b2(before, before + 96);
   struct Case {
     DWORD modeBits;
@@ -138,26 +138,26 @@ TEST_F(BlockRulesTest, OutputModeBitsSetTheDeviceOptionModeWord) {
   DM_StoreU16(b2.data() + 4, 0x21);
   object()->deviceOptions[20] = 0x02;
   ASSERT_TRUE(DM_MergeBlock20000(object(), b2.data(), destination));
-  EXPECT_EQ(DM_LoadU32(Block(BLOCK_20000)) & 3, 0u);
-  EXPECT_EQ(DM_LoadU16(Block(BLOCK_20000) + 4), 0x01);
+  EXPECT_EQ(DM_LoadU32(Block(DM_Id(DevmodeBlock::PageSetup))) & 3, 0u);
+  EXPECT_EQ(DM_LoadU16(Block(DM_Id(DevmodeBlock::PageSetup)) + 4), 0x01);
   EXPECT_EQ(object()->deviceOptions[20] & 0x02, 0);
 }
 
 TEST_F(BlockRulesTest, FirstPaperSelectionFollowsThePublicPaper) {
   const PaperRecord* a4 = DM_FindPaperById(object(), 9);
   ASSERT_NE(a4, nullptr);
-  const BYTE* before = DM_BlockInDevmode(DM_GetDefaultDevmode(object(), 0), BLOCK_20000);
+  const BYTE* before = DM_BlockInDevmode(DM_GetDefaultDevmode(object(), 0), DM_Id(DevmodeBlock::PageSetup));
   std::vector<BYTE> b2(before, before + 96);
   DM_StoreU16(b2.data() + dmb2::kFirstPaper + 2, 1);  // the source named paper 1
   DM_StoreU32(P() + dmpub::kFields, DM_PAPERSIZE);
   DM_StoreU16(P() + dmpub::kPaperSize, 9);
   ASSERT_TRUE(DM_MergeBlock20000(object(), b2.data(), destination));
-  const BYTE* first = Block(BLOCK_20000) + dmb2::kFirstPaper;
+  const BYTE* first = Block(DM_Id(DevmodeBlock::PageSetup)) + dmb2::kFirstPaper;
   EXPECT_EQ(DM_LoadI16(first + 2), 9);
   EXPECT_EQ(DM_LoadI32(first + 4), a4->width);
   EXPECT_EQ(DM_LoadI32(first + 8), a4->length);
   EXPECT_EQ(DM_LoadU16(first + 28), DM_PaperNameCrc(object(), a4, 9));
-  EXPECT_EQ(std::memcmp(first, Block(BLOCK_20000) + dmb2::kSecondPaper, 32), 0);
+  EXPECT_EQ(std::memcmp(first, Block(DM_Id(DevmodeBlock::PageSetup)) + dmb2::kSecondPaper, 32), 0);
   // A user-defined size takes its area from the first custom-size range.
   DM_StoreU16(P() + dmpub::kPaperSize, kUserDefinedPaperId);
   DM_StoreU16(P() + dmpub::kPaperWidth, 1500);
@@ -172,9 +172,9 @@ TEST_F(BlockRulesTest, FirstPaperSelectionFollowsThePublicPaper) {
   object()->deviceOptions = nullptr;
   const DWORD optionsSize = object()->deviceOptionsSize;
   object()->deviceOptionsSize = 0;
-  std::vector<BYTE> kept(Block(BLOCK_20000), Block(BLOCK_20000) + 96);
+  std::vector<BYTE> kept(Block(DM_Id(DevmodeBlock::PageSetup)), Block(DM_Id(DevmodeBlock::PageSetup)) + 96);
   EXPECT_FALSE(DM_MergeBlock20000(object(), before, destination));
-  EXPECT_EQ(std::memcmp(kept.data(), Block(BLOCK_20000), 96), 0);
+  EXPECT_EQ(std::memcmp(kept.data(), Block(DM_Id(DevmodeBlock::PageSetup)), 96), 0);
   object()->deviceOptionsSize = optionsSize;
 }
 

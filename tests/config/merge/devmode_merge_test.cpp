@@ -72,9 +72,9 @@ TEST_F(MergeTest, PublicValuesThePrinterCannotUseAreReplaced) {
 TEST_F(MergeTest, DuplexSetsTheOptionFlagAndEndsBookletArrangement) {
   SetField(DM_DUPLEX);
   DM_StoreU16(S() + dmpub::kDuplex, 2);
-  DM_BlockInDevmode(source, BLOCK_20000)[dmb2::kArrangement] = 5;
+  DM_BlockInDevmode(source, DevmodeBlock::PageSetup)[dmb2::kArrangement] = 5;
   ASSERT_TRUE(DM_MergeDevmode(object(), 0, source, destination));
-  const BYTE* b2 = DM_BlockInDevmode(destination, BLOCK_20000);
+  const BYTE* b2 = DM_BlockInDevmode(destination, DevmodeBlock::PageSetup);
   if (DM_LoadI16(D() + dmpub::kDuplex) == 2) {
     EXPECT_EQ(b2[dmb2::kArrangement], 0);
     EXPECT_EQ(DM_LoadU32(b2 + dmb2::kOptionFlags) & 1, 1u);
@@ -82,15 +82,15 @@ TEST_F(MergeTest, DuplexSetsTheOptionFlagAndEndsBookletArrangement) {
 }
 
 TEST_F(MergeTest, BlocksComeFromTheSourceOrTheirDefaults) {
-  BYTE* b6 = DM_BlockInDevmode(source, BLOCK_60000);
+  BYTE* b6 = DM_BlockInDevmode(source, DevmodeBlock::Finishing);
   ASSERT_NE(b6, nullptr);
   b6[4] = 9;
-  DM_BlockInDevmode(source, BLOCK_90000)[52] = 3;
-  DM_StoreU16(DM_BlockInDevmode(source, BLOCK_90000) + 6, 0x4001);  // not a source of this printer
+  DM_BlockInDevmode(source, DevmodeBlock::PaperSources)[52] = 3;
+  DM_StoreU16(DM_BlockInDevmode(source, DevmodeBlock::PaperSources) + 6, 0x4001);  // not a source of this printer
   ASSERT_TRUE(DM_MergeDevmode(object(), 0, source, destination));
-  EXPECT_EQ(DM_BlockInDevmode(destination, BLOCK_60000)[4], 9);
-  EXPECT_EQ(DM_BlockInDevmode(destination, BLOCK_90000)[52], 3);
-  EXPECT_EQ(DM_LoadI16(DM_BlockInDevmode(destination, BLOCK_90000) + 6), 7);
+  EXPECT_EQ(DM_BlockInDevmode(destination, DevmodeBlock::Finishing)[4], 9);
+  EXPECT_EQ(DM_BlockInDevmode(destination, DevmodeBlock::PaperSources)[52], 3);
+  EXPECT_EQ(DM_LoadI16(DM_BlockInDevmode(destination, DevmodeBlock::PaperSources) + 6), 7);
 }
 
 TEST_F(MergeTest, SourceIdsStayOnlyWhenTheListHoldsThem) {

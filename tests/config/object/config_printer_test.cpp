@@ -10,6 +10,7 @@
 #include "config/object/config_methods.h"
 #include "config/object/config_printer.h"
 #include "config/object/config_tables.h"
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/paper_records.h"
 #include "config/object/sub_objects.h"
 #include "config/qmd/qmd_description.h"
@@ -278,9 +279,9 @@ TEST_F(PrinterConfigTest, LinkedModelModuleBuildsTheModelsDefaults) {
   DEVMODEW* dm = iface->GetDevmode(iface, CFGDM_BuiltDefault);
   ASSERT_NE(dm, nullptr);
   DWORD value = 0;
-  ASSERT_TRUE(iface->GetDevmodeProperty(iface, dm, 0x80010, &value, 4));
+  ASSERT_TRUE(iface->GetDevmodeProperty(iface, dm, DM_Id(DevmodeItem::WatermarkFontHeight), &value, 4));
   EXPECT_EQ(value, 72u);  // the module's watermark font height
-  ASSERT_TRUE(iface->GetDevmodeProperty(iface, dm, 0x10004, &value, 4));
+  ASSERT_TRUE(iface->GetDevmodeProperty(iface, dm, DM_Id(DevmodeItem::SettingsBlockSize), &value, 4));
   EXPECT_EQ(value, 0x620u);
   EXPECT_TRUE(DM_IsSoundInternalDevmode(DM_Bytes(dm), iface->GetDevmodeSize(iface), CFG_ModuleSettingsBytes(object())));
   EXPECT_EQ(iface->GetDevmodeSize(iface), 1416u + 0x620);

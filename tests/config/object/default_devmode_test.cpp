@@ -6,6 +6,7 @@
 #include "config/util/config_heap.h"
 #include "config/object/config_methods.h"
 #include "config/object/config_tables.h"
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/paper_records.h"
 #include "tests/config/object/config_fixture.h"
 
@@ -81,15 +82,15 @@ TEST_F(ConfigObjectTest, BuiltDefaultDevmodeIsCompleteForTheModel) {
   EXPECT_EQ(DM_LoadU32(p + dmpub::kICMIntent), 2u);
   // Private header.
   EXPECT_EQ(std::memcmp(p + dmhdr::kSignature, "Kyrel\0\0\0", 8), 0);
-  EXPECT_EQ(Prop(iface, dm, 0x10001), 0x602);
-  EXPECT_EQ(Prop(iface, dm, 0x1000A, 2), 2048);
-  EXPECT_EQ(Prop(iface, dm, 0x10004, 2), 0x620);  // written by the module's defaults
+  EXPECT_EQ(Prop(iface, dm, DM_Id(DevmodeItem::PrivateVersion)), 0x602);
+  EXPECT_EQ(Prop(iface, dm, DM_Id(DevmodeItem::ModelId), 2), 2048);
+  EXPECT_EQ(Prop(iface, dm, DM_Id(DevmodeItem::SettingsBlockSize), 2), 0x620);  // written by the module's defaults
   EXPECT_EQ(DM_LoadWChar(p + dmhdr::kModelName), u'K');
   EXPECT_EQ(DM_LoadU16(p + dmhdr::kFixedSize), 1416);
   // Blocks.
   EXPECT_EQ(Prop(iface, dm, 111, 2), 9);
   EXPECT_EQ(Prop(iface, dm, 117, 2), 9);
-  EXPECT_EQ(Prop(iface, dm, 0x20025, 2) & 0xFFFF, static_cast<LONG>(HOST_GetPaperKey(host(), 9)));
+  EXPECT_EQ(Prop(iface, dm, DM_Id(DevmodeItem::DocumentPaperChecksum), 2) & 0xFFFF, static_cast<LONG>(HOST_GetPaperKey(host(), 9)));
   EXPECT_EQ(Prop(iface, dm, 224, 2), 600);
   EXPECT_EQ(Prop(iface, dm, 225, 2), 600);  // shift 0
   EXPECT_EQ(Prop(iface, dm, 125), 100);
@@ -141,8 +142,8 @@ TEST_F(ConfigObjectTest, DevmodeMethodsDefaultAndCurrent) {
   ASSERT_TRUE(iface->CopyDevmode(iface, buffer.data(), CFGDM_Current));
   EXPECT_EQ(std::memcmp(buffer.data(), cur, buffer.size()), 0);
   // A null devmode means the current one.
-  EXPECT_EQ(iface->FindDevmodeBlock(iface, nullptr, 0x30000), DM_BlockInDevmode(cur, 0x30000));
-  EXPECT_EQ(iface->FindDevmodeBlock(iface, nullptr, 250), DM_BlockInDevmode(cur, 0x50000));
+  EXPECT_EQ(iface->FindDevmodeBlock(iface, nullptr, DM_Id(DevmodeBlock::PageLayout)), DM_BlockInDevmode(cur, DevmodeBlock::PageLayout));
+  EXPECT_EQ(iface->FindDevmodeBlock(iface, nullptr, 250), DM_BlockInDevmode(cur, DevmodeBlock::ColourMatching));
   EXPECT_EQ(iface->FindDevmodeBlock(iface, nullptr, 103), nullptr);
   EXPECT_EQ(HOST_GetObject(host(), HOSTGET_CurrentDevmode, nullptr), cur);
   EXPECT_EQ(HOST_GetObject(host(), HOSTGET_DevmodeOrCurrent, def), def);
@@ -151,19 +152,19 @@ TEST_F(ConfigObjectTest, DevmodeMethodsDefaultAndCurrent) {
 }
 
 TEST_F(ConfigObjectTest, CacheBlocksStandInForMissingBlocks) {
-  module->sectionMask = 0x1;  // block 0x20000 only
+  module->sectionMask = 0x1;  // block PageSetup only
   ASSERT_NE(Create(), nullptr);
   DEVMODEW* dm = iface->GetDevmode(iface, CFGDM_BuiltDefault);
   ASSERT_NE(dm, nullptr);
   EXPECT_EQ(iface->GetDevmodeSize(iface), 444u + 0x620);
-  EXPECT_EQ(DM_FindBlock(object(), dm, 0x50000), nullptr);
+  EXPECT_EQ(DM_FindBlock(object(), dm, DevmodeBlock::ColourMatching), nullptr);
   object()->moduleFlags |= 2;
-  BYTE* cached = DM_FindBlock(object(), dm, 0x50000);
+  BYTE* cached = DM_FindBlock(object(), dm, DevmodeBlock::ColourMatching);
   ASSERT_NE(cached, nullptr);
-  EXPECT_EQ(DM_FindBlock(object(), dm, 0x50001), cached);
+  EXPECT_EQ(DM_FindBlock(object(), dm, DM_Id(DevmodeItem::ColourMatchingSettings)), cached);
   EXPECT_EQ(cached[171], 2);
-  EXPECT_EQ(DM_FindBlock(object(), dm, 0x70000), nullptr);
-  EXPECT_EQ(DM_FindBlock(object(), dm, 0x20000), DM_BlockInDevmode(dm, 0x20000));
+  EXPECT_EQ(DM_FindBlock(object(), dm, DevmodeBlock::JobFile), nullptr);
+  EXPECT_EQ(DM_FindBlock(object(), dm, DevmodeBlock::PageSetup), DM_BlockInDevmode(dm, DevmodeBlock::PageSetup));
 }
 
 TEST_F(ConfigObjectTest, PaperIdWritesRenewTheChecksumOnlyWithAnObject) {
@@ -173,13 +174,13 @@ TEST_F(ConfigObjectTest, PaperIdWritesRenewTheChecksumOnlyWithAnObject) {
   SHORT missing = 9999;
   ASSERT_TRUE(iface->SetDevmodeProperty(iface, dm, 112, &missing, 2));
   EXPECT_EQ(Prop(iface, dm, 112, 2), 9999);
-  EXPECT_EQ(Prop(iface, dm, 0x20025, 2), 0);
+  EXPECT_EQ(Prop(iface, dm, DM_Id(DevmodeItem::DocumentPaperChecksum), 2), 0);
   SHORT letter = 1;
   ASSERT_TRUE(iface->SetDevmodeProperty(iface, dm, 117, &letter, 2));
-  EXPECT_EQ(Prop(iface, dm, 0x20035, 2) & 0xFFFF, static_cast<LONG>(DM_Crc16Arc(reinterpret_cast<const BYTE*>("Letter"), 6)));
+  EXPECT_EQ(Prop(iface, dm, DM_Id(DevmodeItem::OutputPaperChecksum), 2) & 0xFFFF, static_cast<LONG>(DM_Crc16Arc(reinterpret_cast<const BYTE*>("Letter"), 6)));
   // Without an object the checksum keeps its value.
   ASSERT_TRUE(DM_SetProperty(nullptr, dm, 112, &letter, 2));
-  EXPECT_EQ(Prop(iface, dm, 0x20025, 2), 0);
+  EXPECT_EQ(Prop(iface, dm, DM_Id(DevmodeItem::DocumentPaperChecksum), 2), 0);
   // A write with a size the field does not have fails.
   SHORT value = 5;
   EXPECT_FALSE(iface->SetDevmodeProperty(iface, dm, 112, &value, 4));
@@ -220,7 +221,7 @@ TEST_F(ConfigObjectTest, DefaultSlotsOfTheHost) {
   EXPECT_FALSE(host()->DefCopyBlock(host(), &source, &target));
 
   DEVMODEW* dm = DM_GetDefaultDevmode(object(), 1);
-  BYTE* b2 = DM_BlockInDevmode(dm, 0x20000);
+  BYTE* b2 = DM_BlockInDevmode(dm, DevmodeBlock::PageSetup);
   DM_StoreU16(b2 + 84, 300);
   b2[89] = 0;
   EXPECT_TRUE(host()->DefFixupAfterConvert(host(), dm));

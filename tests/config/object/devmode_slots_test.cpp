@@ -67,7 +67,7 @@ class DevmodeSlotsTest : public InstalledPrinterTest {
     EXPECT_EQ(DM_LoadI16(p + dmpub::kDuplex), c.duplex);
     EXPECT_EQ(DM_LoadI16(p + dmpub::kCopies), c.copies);
     EXPECT_EQ(DM_LoadI16(p + dmpub::kPrintQuality), c.resolution);
-    const BYTE* b2 = DM_BlockInDevmode(dm, BLOCK_20000);
+    const BYTE* b2 = DM_BlockInDevmode(dm, DevmodeBlock::PageSetup);
     ASSERT_NE(b2, nullptr);
     EXPECT_EQ(DM_LoadI16(b2 + dmb2::kFirstPaper + dmrec::kPaperId), c.paperId);
     EXPECT_EQ(DM_LoadI16(b2 + dmb2::kSecondPaper + dmrec::kPaperId), c.paperId);
@@ -93,8 +93,8 @@ TEST_F(DevmodeSlotsTest, ExportedDriverDevmodeImportsBackToTheSameSettings) {
   BYTE* p = internal.data();
   DM_StoreU16(p + dmpub::kCopies, 9);
   DM_StoreU16(p + dmpub::kOrientation, 2);
-  DM_BlockInDevmode(reinterpret_cast<DEVMODEW*>(p), BLOCK_A0000)[0] = 3;
-  DM_StoreWideText(DM_BlockInDevmode(reinterpret_cast<DEVMODEW*>(p), BLOCK_B0000), 32, u"Round trip");
+  DM_BlockInDevmode(reinterpret_cast<DEVMODEW*>(p), DevmodeBlock::Tray)[0] = 3;
+  DM_StoreWideText(DM_BlockInDevmode(reinterpret_cast<DEVMODEW*>(p), DevmodeBlock::SettingsName), 32, u"Round trip");
   const DWORD exportedSize = iface->GetExportDevmodeSize(iface);
   ASSERT_GT(exportedSize, 220u);
   EXPECT_EQ(exportedSize % 4, 0u);
@@ -105,7 +105,7 @@ TEST_F(DevmodeSlotsTest, ExportedDriverDevmodeImportsBackToTheSameSettings) {
   std::vector<BYTE> back(iface->GetDevmodeSize(iface), 0);
   ASSERT_TRUE(iface->ImportDevmode(iface, reinterpret_cast<DEVMODEW*>(exported.data()),
                                    reinterpret_cast<DEVMODEW*>(back.data())));
-  for (DWORD id = BLOCK_20000; id <= BLOCK_C0000; id += 0x10000) {
+  for (DWORD id = DM_Id(DevmodeBlock::PageSetup); id <= DM_Id(DevmodeBlock::StoredJob); id += 0x10000) {
     SCOPED_TRACE(testing::Message() << std::hex << id);
     BYTE* before = DM_BlockInDevmode(reinterpret_cast<DEVMODEW*>(p), id);
     BYTE* after = DM_BlockInDevmode(reinterpret_cast<DEVMODEW*>(back.data()), id);
@@ -151,7 +151,7 @@ TEST_F(DevmodeSlotsTest, MergedUserChoicesStayInTheDestination) {
 TEST_F(DevmodeSlotsTest, BlockMergeKeepsThePrintersOutputModeInItsDeviceOptions) {
   ASSERT_NE(Create(), nullptr);
   std::vector<BYTE> user = CopyOf(CFGDM_Default);
-  BYTE* b2 = DM_BlockInDevmode(reinterpret_cast<DEVMODEW*>(user.data()), BLOCK_20000);
+  BYTE* b2 = DM_BlockInDevmode(reinterpret_cast<DEVMODEW*>(user.data()), DM_Id(DevmodeBlock::PageSetup));
   ASSERT_NE(b2, nullptr);
   DM_StoreU32(b2, (DM_LoadU32(b2) & ~0x300000u) | 0x200000);  // output mode 2
   std::vector<BYTE> destination = CopyOf(CFGDM_Default);

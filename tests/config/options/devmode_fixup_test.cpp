@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "config/options/little_endian.h"
 #include "config/options/module_functions.h"
 #include "config/options/settings_block_layout.h"
@@ -41,12 +42,13 @@ TEST(MergePublicDevmode, OtherIcmMethodsOfTheSourceLeaveTheDestination) {
 class FixupDevmode : public ::testing::Test {
  protected:
   void SetUp() override {
-    StoreLe32(fake.block(0x20000) + 0, 0x43);       // 0x20001
-    StoreLe16(fake.block(0x20000) + 4, 0x20);       // 0x20002
-    StoreLe32(fake.block(0x20000) + 8, 0x20001);    // 0x20010
-    fake.block(0x20000)[13] = 2;                     // 0x20012
-    StoreLe32(fake.block(0x20000) + 80, 0x818205);  // 0x20040
-    fake.block(0x90000)[4] = 4;                      // 0x90002
+    BYTE* setup = fake.block(DM_Id(DevmodeBlock::PageSetup));
+    StoreLe32(setup + DM_ItemOffset(DevmodeItem::DeviceFlags), 0x43);
+    StoreLe16(setup + DM_ItemOffset(DevmodeItem::OutputMode), 0x20);
+    StoreLe32(setup + DM_ItemOffset(DevmodeItem::PageOptionFlags), 0x20001);
+    setup[DM_ItemOffset(DevmodeItem::PageArrangement)] = 2;
+    StoreLe32(setup + DM_ItemOffset(DevmodeItem::RenderingFlags), 0x818205);
+    fake.block(DM_Id(DevmodeBlock::PaperSources))[DM_ItemOffset(DevmodeItem::SpecialPages)] = 4;
   }
   void ForceSide() { SetSettingsField(fake.settingsBlock(), GutterFlags, 0x89); }
   BOOL Run() { return MDL_FixupDevmode(fake.host(), fake.devmode()); }
@@ -65,44 +67,44 @@ TEST_F(FixupDevmode, UnreadableDeviceSettingCountsAsUnrestricted) {
   fake.deviceSetting207 = 2;
   fake.deviceSetting207Readable = false;
   EXPECT_TRUE(Run());
-  EXPECT_EQ(fake.Property(0x20002, 2), 0x20);  // the restricted path would have made it 1
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::OutputMode), 2), 0x20);  // the restricted path would have made it 1
 }
 
 TEST_F(FixupDevmode, UnrestrictedDeviceWithTheSideBitForcesTheSideFlag) {
   ForceSide();
   EXPECT_TRUE(Run());
-  EXPECT_EQ(fake.Property(0x20001, 4), 0x40);
-  EXPECT_EQ(fake.Property(0x20010, 4), 0x20009);
-  EXPECT_EQ(fake.Property(0x20012, 1), 0);
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::DeviceFlags), 4), 0x40);
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::PageOptionFlags), 4), 0x20009);
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::PageArrangement), 1), 0);
   fake.description.finishing[1] = 1;  // feature 7 keeps the arrangement
-  fake.block(0x20000)[13] = 2;
+  fake.block(DM_Id(DevmodeBlock::PageSetup))[13] = 2;
   EXPECT_TRUE(Run());
-  EXPECT_EQ(fake.Property(0x20012, 1), 2);
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::PageArrangement), 1), 2);
 }
 
 TEST_F(FixupDevmode, RestrictedDeviceStripsWhatItCannotUse) {
   fake.deviceSetting207 = 2;
   EXPECT_TRUE(Run());
-  EXPECT_EQ(fake.Property(0x20001, 4), 0x40);
-  EXPECT_EQ(fake.Property(0x20002, 2), 1);
-  EXPECT_EQ(fake.Property(0x20010, 4), 0x1);  // 0x20000 cleared
-  EXPECT_EQ(fake.Property(0x20012, 1), 0);
-  EXPECT_EQ(fake.Property(0x20040, 4), 0x818201);
-  EXPECT_EQ(fake.Property(0x30020, 1), 1);
-  for (DWORD id : {0x30021u, 0x30022u, 0x30023u}) EXPECT_EQ(fake.Property(id, 2), 1) << std::hex << id;
-  EXPECT_EQ(fake.Property(0x90002, 1), 0);
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::DeviceFlags), 4), 0x40);
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::OutputMode), 2), 1);
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::PageOptionFlags), 4), 0x1);  // 0x20000 cleared
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::PageArrangement), 1), 0);
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::RenderingFlags), 4), 0x818201);
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::LayoutOption20), 1), 1);
+  for (DWORD id : {DM_Id(DevmodeItem::LayoutOption22), DM_Id(DevmodeItem::LayoutOption24), DM_Id(DevmodeItem::LayoutOption26)}) EXPECT_EQ(fake.Property(id, 2), 1) << std::hex << id;
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::SpecialPages), 1), 0);
 }
 
 TEST_F(FixupDevmode, RestrictedDeviceKeepsOtherOutputModesAndFeatureSevenSources) {
   fake.deviceSetting207 = 2;
   fake.description.finishing[1] = 1;
-  StoreLe16(fake.block(0x20000) + 4, 0x21);
-  StoreLe32(fake.block(0x20000) + 8, 0x8);  // side bit set, GutterFlags clear: the bit goes
+  StoreLe16(fake.block(DM_Id(DevmodeBlock::PageSetup)) + 4, 0x21);
+  StoreLe32(fake.block(DM_Id(DevmodeBlock::PageSetup)) + 8, 0x8);  // side bit set, GutterFlags clear: the bit goes
   EXPECT_TRUE(Run());
-  EXPECT_EQ(fake.Property(0x20002, 2), 0x21);
-  EXPECT_EQ(fake.Property(0x90002, 1), 4);
-  EXPECT_EQ(fake.Property(0x20010, 4), 0);
-  EXPECT_EQ(fake.Property(0x20012, 1), 2);
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::OutputMode), 2), 0x21);
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::SpecialPages), 1), 4);
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::PageOptionFlags), 4), 0);
+  EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::PageArrangement), 1), 2);
 }
 
 }  // namespace

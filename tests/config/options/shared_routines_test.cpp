@@ -4,6 +4,7 @@
 #include <list>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "config/qmd/qmd_description.h"
 #include "config/options/devmode_property.h"
 #include "config/options/paper_class.h"
@@ -43,11 +44,11 @@ TEST(SourceIdToBit, MapsListedSourcesAndDefaultsToBitOne) {
 
 TEST(DevProp, ReadsIntoThePointerOrAWordAndWritesByPointerOrValue) {
   options_test::FakeHost fake;
-  ASSERT_TRUE(MDL_SetDevProp(fake.host(), nullptr, 0x20010, 0x1234, nullptr, 4));
+  ASSERT_TRUE(MDL_SetDevProp(fake.host(), nullptr, DM_Id(DevmodeItem::PageOptionFlags), 0x1234, nullptr, 4));
   DWORD word = 0;
-  EXPECT_EQ(MDL_GetDevProp(fake.host(), nullptr, 0x20010, &word, 4), reinterpret_cast<DWORD_PTR>(&word));
+  EXPECT_EQ(MDL_GetDevProp(fake.host(), nullptr, DM_Id(DevmodeItem::PageOptionFlags), &word, 4), reinterpret_cast<DWORD_PTR>(&word));
   EXPECT_EQ(word, 0x1234u);
-  EXPECT_EQ(MDL_GetDevProp(fake.host(), nullptr, 0x20010, nullptr, 4), 0x1234u);
+  EXPECT_EQ(MDL_GetDevProp(fake.host(), nullptr, DM_Id(DevmodeItem::PageOptionFlags), nullptr, 4), 0x1234u);
   EXPECT_EQ(MDL_GetDevProp(fake.host(), nullptr, 0x12345, nullptr, 4), 0u);  // no such item
 }
 

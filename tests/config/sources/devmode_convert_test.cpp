@@ -102,7 +102,7 @@ TEST_F(DevmodeConvertTest, PublicFormOfVersion320) {
 TEST_F(DevmodeConvertTest, OwnDevmodesKeepTheirSettings) {
   DEVMODEW* internal = DM_GetDefaultDevmode(object(), 1);
   ASSERT_NE(internal, nullptr);
-  DM_BlockInDevmode(internal, BLOCK_A0000)[0] = 3;
+  DM_BlockInDevmode(internal, DevmodeBlock::Tray)[0] = 3;
   DM_StoreU16(DM_Bytes(internal) + dmpub::kCopies, 4);
   const std::vector<BYTE> source = Exported(internal);
   std::vector<BYTE> out(exportedSize, 0);
@@ -110,7 +110,7 @@ TEST_F(DevmodeConvertTest, OwnDevmodesKeepTheirSettings) {
   ASSERT_TRUE(Convert(source.data(), out.data(), &size, DMCONVERT_ToExported));
   EXPECT_EQ(size, exportedSize);
   const std::vector<BYTE> back = Imported(out);
-  EXPECT_EQ(DM_BlockInDevmode(reinterpret_cast<const DEVMODEW*>(back.data()), BLOCK_A0000)[0], 3);
+  EXPECT_EQ(DM_BlockInDevmode(reinterpret_cast<const DEVMODEW*>(back.data()), DM_Id(DevmodeBlock::Tray))[0], 3);
   EXPECT_EQ(DM_LoadU16(back.data() + dmpub::kCopies), 4);
   CFG_HeapFree(internal);
 }
@@ -129,8 +129,8 @@ TEST_F(DevmodeConvertTest, ForeignDevmodesGiveTheDefaultWithTheirPublicChoices) 
   EXPECT_EQ(DM_LoadU16(back.data() + dmpub::kCopies), 3);
   EXPECT_EQ(DM_LoadU16(back.data() + dmpub::kScale), DM_LoadU16(defaults + dmpub::kScale));
   EXPECT_EQ(0, std::memcmp(back.data(), u"Other Printer", 28));
-  EXPECT_EQ(0, std::memcmp(DM_BlockInDevmode(reinterpret_cast<const DEVMODEW*>(back.data()), BLOCK_A0000),
-                           DM_BlockInDevmode(reinterpret_cast<const DEVMODEW*>(defaults), BLOCK_A0000), 4));
+  EXPECT_EQ(0, std::memcmp(DM_BlockInDevmode(reinterpret_cast<const DEVMODEW*>(back.data()), DM_Id(DevmodeBlock::Tray)),
+                           DM_BlockInDevmode(reinterpret_cast<const DEVMODEW*>(defaults), DevmodeBlock::Tray), 4));
   EXPECT_FALSE(Convert(nullptr, out.data(), &size, DMCONVERT_ToExported));
   EXPECT_EQ(GetLastError(), 87u);
 }

@@ -38,12 +38,12 @@ class SourcesTest : public InstalledPrinterTest {
 
 TEST_F(SourcesTest, ExportedDevmodeOfThisDriverImports) {
   DM_StoreU16(DM_Bytes(internal) + dmpub::kCopies, 5);
-  DM_BlockInDevmode(internal, BLOCK_A0000)[0] = 2;
+  DM_BlockInDevmode(internal, DevmodeBlock::Tray)[0] = 2;
   ASSERT_TRUE(CFG_ExportInternalDevmode(object(), reinterpret_cast<DEVMODEW*>(exported.data()), internal));
   ASSERT_TRUE(CFG_ImportDevmodeInto(object(), Target(), reinterpret_cast<DEVMODEW*>(exported.data()), 0,
                                     exported.size()));
   EXPECT_EQ(DM_LoadI16(target.data() + dmpub::kCopies), 5);
-  EXPECT_EQ(DM_BlockInDevmode(Target(), BLOCK_A0000)[0], 2);
+  EXPECT_EQ(DM_BlockInDevmode(Target(), DevmodeBlock::Tray)[0], 2);
   // The same bytes cut short are not followed.
   EXPECT_FALSE(CFG_ImportDevmodeInto(object(), Target(), reinterpret_cast<DEVMODEW*>(exported.data()), 0,
                                      exported.size() - 8));

@@ -48,7 +48,7 @@ class DevmodeSourcesTest : public InstalledPrinterTest {
   static void CopiesFiveAndTray(DEVMODEW* dm) {
     DM_StoreU32(DM_Bytes(dm) + dmpub::kFields, DM_LoadU32(DM_Bytes(dm) + dmpub::kFields) | DM_COPIES);
     DM_StoreU16(DM_Bytes(dm) + dmpub::kCopies, 5);
-    DM_BlockInDevmode(dm, BLOCK_A0000)[0] = 3;
+    DM_BlockInDevmode(dm, DevmodeBlock::Tray)[0] = 3;
   }
   BYTE* Made() { return DM_Bytes(made); }
 
@@ -62,7 +62,7 @@ TEST_F(DevmodeSourcesTest, DefaultTakesThePrintersExportedDevmode) {
   made = CFG_BuildDefaultDevmode(object());
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(DM_LoadI16(Made() + dmpub::kCopies), 5);
-  EXPECT_EQ(DM_BlockInDevmode(made, BLOCK_A0000)[0], 3);
+  EXPECT_EQ(DM_BlockInDevmode(made, DevmodeBlock::Tray)[0], 3);
   EXPECT_TRUE(DM_IsSoundInternalDevmode(Made(), object()->internalDevmodeSize, CFG_ModuleSettingsBytes(object())));
 }
 
@@ -91,7 +91,7 @@ TEST_F(DevmodeSourcesTest, DamagedPrivatePartOfThePrintersDevmodeIsNotTaken) {
   // Counts that do not fit make it a devmode with a public part only: its public fields count,
   // its blocks do not.
   EXPECT_EQ(DM_LoadI16(Made() + dmpub::kCopies), 5);
-  EXPECT_EQ(DM_BlockInDevmode(made, BLOCK_A0000)[0], DM_BlockInDevmode(DM_GetDefaultDevmode(object(), 0), BLOCK_A0000)[0]);
+  EXPECT_EQ(DM_BlockInDevmode(made, DevmodeBlock::Tray)[0], DM_BlockInDevmode(DM_GetDefaultDevmode(object(), 0), DM_Id(DevmodeBlock::Tray))[0]);
 }
 
 TEST_F(DevmodeSourcesTest, CurrentTakesTheUsersExportedDevmode) {
@@ -100,7 +100,7 @@ TEST_F(DevmodeSourcesTest, CurrentTakesTheUsersExportedDevmode) {
   made = CFG_BuildCurrentDevmode(object());
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(DM_LoadI16(Made() + dmpub::kCopies), 5);
-  EXPECT_EQ(DM_BlockInDevmode(made, BLOCK_A0000)[0], 3);
+  EXPECT_EQ(DM_BlockInDevmode(made, DevmodeBlock::Tray)[0], 3);
 }
 
 TEST_F(DevmodeSourcesTest, UserPaperOfAPublicOnlyDevmodeRebuildsThePaperList) {
@@ -126,23 +126,23 @@ TEST_F(DevmodeSourcesTest, UserPaperOfAPublicOnlyDevmodeRebuildsThePaperList) {
 
 TEST_F(DevmodeSourcesTest, ProfileBringsItsSettingsAndTheJobKeepsItsChoices) {
   const std::vector<BYTE> profile = ExportWith([](DEVMODEW* dm) {
-    DM_BlockInDevmode(dm, BLOCK_A0000)[0] = 2;
+    DM_BlockInDevmode(dm, DevmodeBlock::Tray)[0] = 2;
     DM_StoreU16(DM_Bytes(dm) + dmpub::kCopies, 8);
   });
   ASSERT_NE(Create(), nullptr);
   made = DM_GetDefaultDevmode(object(), 1);
   DM_StoreU16(Made() + dmpub::kCopies, 3);
-  DM_StoreWideText(DM_BlockInDevmode(made, BLOCK_B0000), 32, u"Job settings");
+  DM_StoreWideText(DM_BlockInDevmode(made, DevmodeBlock::SettingsName), 32, u"Job settings");
   ASSERT_TRUE(CFG_ApplyProfileDevmode(object(), made, reinterpret_cast<const DEVMODEW*>(profile.data()), profile.size()));
-  EXPECT_EQ(DM_BlockInDevmode(made, BLOCK_A0000)[0], 2);
+  EXPECT_EQ(DM_BlockInDevmode(made, DevmodeBlock::Tray)[0], 2);
   EXPECT_EQ(DM_LoadI16(Made() + dmpub::kCopies), 3);
-  EXPECT_EQ(DM_LoadWChar(DM_BlockInDevmode(made, BLOCK_B0000)), u'J');
+  EXPECT_EQ(DM_LoadWChar(DM_BlockInDevmode(made, DevmodeBlock::SettingsName)), u'J');
 }
 
 // The printer's current profile comes in only where "PermitSelect" is 0: while it is missing (its
 // default is 1) or 1 the profile stored in the printer data is not looked for at all.
 TEST_F(DevmodeSourcesTest, TheCurrentProfileIsTakenOnlyWhereThePrinterDoesNotPermitSelection) {
-  const std::vector<BYTE> profile = ExportWith([](DEVMODEW* dm) { DM_BlockInDevmode(dm, BLOCK_A0000)[0] = 2; });
+  const std::vector<BYTE> profile = ExportWith([](DEVMODEW* dm) { DM_BlockInDevmode(dm, DevmodeBlock::Tray)[0] = 2; });
   ASSERT_NE(Create(), nullptr);
   std::vector<BYTE> record(kProfileRecordBytes, 0);
   ASSERT_TRUE(DM_WriteProfile(object(), u"Letters", record.data(), profile.data(), static_cast<DWORD>(profile.size())));
@@ -162,9 +162,9 @@ TEST_F(DevmodeSourcesTest, TheCurrentProfileIsTakenOnlyWhereThePrinterDoesNotPer
     CFG_HeapFree(made);
     made = DM_GetDefaultDevmode(object(), 1);
     ASSERT_NE(made, nullptr);
-    ASSERT_EQ(DM_BlockInDevmode(made, BLOCK_A0000)[0], 0);
+    ASSERT_EQ(DM_BlockInDevmode(made, DevmodeBlock::Tray)[0], 0);
     EXPECT_TRUE(CFG_ApplyCurrentProfile(object(), made));
-    EXPECT_EQ(DM_BlockInDevmode(made, BLOCK_A0000)[0], c.tray);
+    EXPECT_EQ(DM_BlockInDevmode(made, DevmodeBlock::Tray)[0], c.tray);
   }
 }
 

@@ -122,22 +122,22 @@ TEST_F(OlderDevmodeTest, Generation500FillsTheBlocksAndTakesTheRestFromDefaults)
   ASSERT_EQ(CFG_ClassifyDevmode(object(), reinterpret_cast<const DEVMODEW*>(source.data()), &charset, nullptr),
             DMKIND_Older500);
   ASSERT_TRUE(Import(source));
-  EXPECT_EQ(DM_LoadU32(Block(BLOCK_20000)), 0x21u);
-  EXPECT_EQ(DM_LoadU32(Block(BLOCK_20000) + dmb2::kOptionFlags), 0x1234u);
-  EXPECT_EQ(DM_LoadU16(Block(BLOCK_20000) + dmb2::kWord4), 0x55);
-  EXPECT_EQ(Block(BLOCK_30000)[2], 7);
-  EXPECT_EQ(DM_LoadI16(Block(BLOCK_30000)), 150);
-  EXPECT_EQ(Block(BLOCK_30000)[8], 3);
-  EXPECT_EQ(DM_LoadI16(Block(BLOCK_A0000)), 2);
-  EXPECT_EQ(Block(BLOCK_C0000)[0], 1);
-  EXPECT_STREQ(reinterpret_cast<const char*>(Block(BLOCK_C0000) + 1), "ACCOUNT");
+  EXPECT_EQ(DM_LoadU32(Block(DM_Id(DevmodeBlock::PageSetup))), 0x21u);
+  EXPECT_EQ(DM_LoadU32(Block(DM_Id(DevmodeBlock::PageSetup)) + dmb2::kOptionFlags), 0x1234u);
+  EXPECT_EQ(DM_LoadU16(Block(DM_Id(DevmodeBlock::PageSetup)) + dmb2::kOutputMode), 0x55);
+  EXPECT_EQ(Block(DM_Id(DevmodeBlock::PageLayout))[2], 7);
+  EXPECT_EQ(DM_LoadI16(Block(DM_Id(DevmodeBlock::PageLayout))), 150);
+  EXPECT_EQ(Block(DM_Id(DevmodeBlock::PageLayout))[8], 3);
+  EXPECT_EQ(DM_LoadI16(Block(DM_Id(DevmodeBlock::Tray))), 2);
+  EXPECT_EQ(Block(DM_Id(DevmodeBlock::StoredJob))[0], 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(Block(DM_Id(DevmodeBlock::StoredJob)) + 1), "ACCOUNT");
   // Without item 3.13 the bytes it fills stay 0; the font record the generation lacked is the default's.
   const std::vector<BYTE> zeros(8, 0);
-  EXPECT_EQ(0, std::memcmp(Block(BLOCK_30000) + 12, zeros.data(), 8));
-  const BYTE* d3 = DM_BlockInDevmode(DM_GetDefaultDevmode(object(), 0), BLOCK_30000);
-  EXPECT_EQ(0, std::memcmp(Block(BLOCK_30000) + 28, d3 + 28, 84));
-  EXPECT_NE(DM_LoadU32(Block(BLOCK_20000) + dmb2::kFlags80) & 0x800000u, 0u);
-  EXPECT_EQ(DM_LoadU32(Block(BLOCK_20000) + dmb2::kSavedIcmMethod), 1u);
+  EXPECT_EQ(0, std::memcmp(Block(DM_Id(DevmodeBlock::PageLayout)) + 12, zeros.data(), 8));
+  const BYTE* d3 = DM_BlockInDevmode(DM_GetDefaultDevmode(object(), 0), DM_Id(DevmodeBlock::PageLayout));
+  EXPECT_EQ(0, std::memcmp(Block(DM_Id(DevmodeBlock::PageLayout)) + 28, d3 + 28, 84));
+  EXPECT_NE(DM_LoadU32(Block(DM_Id(DevmodeBlock::PageSetup)) + dmb2::kRenderingFlags) & 0x800000u, 0u);
+  EXPECT_EQ(DM_LoadU32(Block(DM_Id(DevmodeBlock::PageSetup)) + dmb2::kSavedIcmMethod), 1u);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(internal.data())), u"Old Printer");
 }
 
@@ -147,7 +147,7 @@ TEST_F(OlderDevmodeTest, LongArraysAreCutToTheFieldAndConsumed) {
   OlderStream s;
   s.Byte(1).Byte(kNested).Open(4).Text(6, long288, false).Scalar(5, kI16, 77).Close().Close().Byte(0);
   ASSERT_TRUE(Import(s.Devmode(0x500, pdlId)));
-  const BYTE* b7 = Block(BLOCK_70000);
+  const BYTE* b7 = Block(DM_Id(DevmodeBlock::JobFile));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(b7 + 10)), std::string(127, 'x'));
   EXPECT_EQ(b7[10 + 127], 0);
   EXPECT_EQ(DM_LoadI16(b7 + 8), 77);
@@ -159,11 +159,11 @@ TEST_F(OlderDevmodeTest, EarlyGenerationsMoveTheirFlagBits) {
   s.Open(10).Scalar(1, kU32, 3).Scalar(2, kI16, 0x0102).Close();
   s.Scalar(13, kI16, 9).Close().Byte(0);
   ASSERT_TRUE(Import(s.Devmode(0x300, pdlId)));
-  const DWORD flags = DM_LoadU32(Block(BLOCK_20000));
+  const DWORD flags = DM_LoadU32(Block(DM_Id(DevmodeBlock::PageSetup)));
   EXPECT_EQ(flags & (7u << 11), (1u << 11) | (1u << 13));
   EXPECT_EQ(flags & 0xC0000000u, 0xC0000000u);
   EXPECT_EQ(flags & 0x7u, 0x5u);
-  EXPECT_EQ(Block(BLOCK_C0000)[0], 0x02);  // the low byte of a wider older value
+  EXPECT_EQ(Block(DM_Id(DevmodeBlock::StoredJob))[0], 0x02);  // the low byte of a wider older value
 }
 
 TEST_F(OlderDevmodeTest, Generation400SettingsNameAndWatermarkFont) {
@@ -180,14 +180,14 @@ TEST_F(OlderDevmodeTest, Generation400SettingsNameAndWatermarkFont) {
   s.Text(11, u"Night Shift", true);
   s.Close().Byte(0);
   ASSERT_TRUE(Import(s.Devmode(0x400, pdlId)));
-  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(Block(BLOCK_B0000))), u"Night Shift");
-  const BYTE* font = Block(BLOCK_80000) + 132;
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(Block(DM_Id(DevmodeBlock::SettingsName)))), u"Night Shift");
+  const BYTE* font = Block(DM_Id(DevmodeBlock::Watermark)) + 132;
   EXPECT_EQ(DM_LoadI32(font + dmrec::kFontHeight), -40);
   EXPECT_EQ(DM_LoadU32(font + dmrec::kFontAngle), 450u);
   EXPECT_EQ(DM_LoadU32(font + dmrec::kFontWeight), 700u);
   EXPECT_EQ(font[dmrec::kFontStyle], 1);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(font + dmrec::kFontFace)), u"Serif");
-  EXPECT_NE(DM_LoadU32(Block(BLOCK_80000)) & (1u << 10), 0u);  // bit 0 of item 5.2
+  EXPECT_NE(DM_LoadU32(Block(DM_Id(DevmodeBlock::Watermark))) & (1u << 10), 0u);  // bit 0 of item 5.2
 }
 
 TEST_F(OlderDevmodeTest, APaperKnownBySizeBecomesTheFormOfThatSize) {
@@ -207,7 +207,7 @@ TEST_F(OlderDevmodeTest, APaperKnownBySizeBecomesTheFormOfThatSize) {
   s.Byte(1).Byte(kNested).Open(3).Open(2).Scalar(1, kI16, 256).Scalar(2, kI16, 256).Raw(4, size).Close().Close();
   s.Close().Byte(0);
   ASSERT_TRUE(Import(s.Devmode(0x500, pdlId, DM_PAPERSIZE | DM_PAPERLENGTH, 256)));
-  const BYTE* first = Block(BLOCK_20000) + dmb2::kFirstPaper;
+  const BYTE* first = Block(DM_Id(DevmodeBlock::PageSetup)) + dmb2::kFirstPaper;
   EXPECT_EQ(DM_LoadI16(first + dmrec::kPaperId), formId);
   EXPECT_EQ(DM_LoadI32(first + dmrec::kPaperWidth), 2100);
   EXPECT_EQ(DM_LoadI16(internal.data() + dmpub::kPaperSize), formId);
@@ -240,8 +240,8 @@ TEST_F(OlderDevmodeTest, TheConversionEntryTurnsAnOlderDevmodeIntoAnExportedOne)
   ASSERT_TRUE(iface->ConvertDevmode(iface, 0, reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(old.data())),
                                     exported.data(), &size, 1));
   ASSERT_TRUE(Import(exported));
-  EXPECT_EQ(DM_LoadI16(Block(BLOCK_A0000)), 3);
-  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(Block(BLOCK_B0000))), u"Legacy");
+  EXPECT_EQ(DM_LoadI16(Block(DM_Id(DevmodeBlock::Tray))), 3);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(Block(DM_Id(DevmodeBlock::SettingsName)))), u"Legacy");
 }
 
 }  // namespace

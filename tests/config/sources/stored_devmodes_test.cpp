@@ -76,15 +76,15 @@ class StoredDevmodesTest : public InstalledPrinterTest {
   std::vector<BYTE> ExportedWithTray3() {
     DEVMODEW* internal = DM_GetDefaultDevmode(object(), 1);
     EXPECT_NE(internal, nullptr);
-    DM_BlockInDevmode(internal, BLOCK_A0000)[0] = 3;
+    DM_BlockInDevmode(internal, DevmodeBlock::Tray)[0] = 3;
     std::vector<BYTE> exported(DM_ExportedDevmodeSize(object()), 0);
     EXPECT_TRUE(CFG_ExportInternalDevmode(object(), reinterpret_cast<DEVMODEW*>(exported.data()), internal));
     CFG_HeapFree(internal);
     return exported;
   }
-  static BYTE Tray(const DEVMODEW* dm) { return DM_BlockInDevmode(dm, BLOCK_A0000)[0]; }
+  static BYTE Tray(const DEVMODEW* dm) { return DM_BlockInDevmode(dm, DevmodeBlock::Tray)[0]; }
   static std::u16string SettingsName(const DEVMODEW* dm) {
-    const BYTE* b = DM_BlockInDevmode(dm, BLOCK_B0000);
+    const BYTE* b = DM_BlockInDevmode(dm, DevmodeBlock::SettingsName);
     WCHAR name[33] = {};
     DM_LoadWideText(b, 32, name);
     return name;
@@ -113,7 +113,7 @@ TEST_F(StoredDevmodesTest, TheConfigurationFileDefaultReplacesTheBuiltOne) {
   EXPECT_EQ(Tray(defaults), 3);
   EXPECT_EQ(SettingsName(defaults), u"Front Desk");
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(DM_Bytes(defaults))), kPrinter);
-  const DWORD flags = DM_LoadU32(DM_BlockInDevmode(defaults, BLOCK_20000));
+  const DWORD flags = DM_LoadU32(DM_BlockInDevmode(defaults, DevmodeBlock::PageSetup));
   EXPECT_EQ(flags & 0x6Cu, 0x20u);  // bits 2, 3, 6 cleared, bit 5 set
   // The same devmode is what the current devmode is built from.
   EXPECT_EQ(Tray(iface->GetDevmode(iface, CFGDM_Current)), 3);
@@ -357,7 +357,7 @@ TEST_F(StoredDevmodesTest, WithoutACurrentNameThePrinterDataProfileIsTheDefaultS
   {
     DEVMODEW* internal = DM_GetDefaultDevmode(object(), 1);
     ASSERT_NE(internal, nullptr);
-    DM_BlockInDevmode(internal, BLOCK_A0000)[0] = 2;
+    DM_BlockInDevmode(internal, DevmodeBlock::Tray)[0] = 2;
     ASSERT_TRUE(CFG_ExportInternalDevmode(object(), reinterpret_cast<DEVMODEW*>(tray2.data()), internal));
     CFG_HeapFree(internal);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
 #include "config/qmd/qmd_query.h"
 #include "core/device/device_enable.h"
@@ -118,9 +119,9 @@ TEST_F(EscapeEntries, SupportQueryReachesTheCoreForItsOwnCodes) {
 }
 
 TEST_F(EscapeEntries, WatermarkSupportFollowsTheDevmodeFlag) {
-  SetDevmodeWord(0x80001, DevmodeWord(0x80001) & ~1u);
+  SetDevmodeWord(DM_Id(DevmodeItem::WatermarkFlags), DevmodeWord(DM_Id(DevmodeItem::WatermarkFlags)) & ~1u);
   EXPECT_EQ(QuerySupport(ESC_WATERMARK), 0u);
-  SetDevmodeWord(0x80001, DevmodeWord(0x80001) | 1u);
+  SetDevmodeWord(DM_Id(DevmodeItem::WatermarkFlags), DevmodeWord(DM_Id(DevmodeItem::WatermarkFlags)) | 1u);
   EXPECT_EQ(QuerySupport(ESC_WATERMARK), 1u);
 }
 
@@ -148,12 +149,11 @@ TEST_F(EscapeEntries, PassThroughGoesToThePdlModuleAndIntoTheJob) {
 // support query, takes the identity and reports it back without the stored password.
 TEST_F(EscapeEntries, IdentityEscapesReachThePdlModule) {
   constexpr ULONG kQuery = 0x3000, kSecurePrint = 0x3001, kRecordBytes = 1612;
-  constexpr DWORD kPropOutputMode = 102;
   const DWORD cbDevmode = config()->GetDevmodeSize(config());
   std::vector<BYTE> devmode(cbDevmode);
   std::memcpy(devmode.data(), pdev()->pDevmode, cbDevmode);
   WORD secure = 0x10;
-  ASSERT_TRUE(config()->SetDevmodeProperty(config(), reinterpret_cast<DEVMODEW*>(devmode.data()), kPropOutputMode,
+  ASSERT_TRUE(config()->SetDevmodeProperty(config(), reinterpret_cast<DEVMODEW*>(devmode.data()), DM_Id(DevmodeItem::OutputMode),
                                            &secure, sizeof(secure)));
   // An application hands the driver its devmode in the exported form.
   std::vector<BYTE> exported(config()->GetExportDevmodeSize(config()));
@@ -187,12 +187,12 @@ TEST_F(EscapeEntries, IdentityEscapesReachThePdlModule) {
 }
 
 TEST_F(EscapeEntries, CorePassThroughWritesOnlyWhenSupportedAndOutputLives) {
-  SetDevmodeWord(0x20040, DevmodeWord(0x20040) & ~0x20000u);
+  SetDevmodeWord(DM_Id(DevmodeItem::RenderingFlags), DevmodeWord(DM_Id(DevmodeItem::RenderingFlags)) & ~0x20000u);
   const std::string text = "core pass-through bytes";
   std::vector<BYTE> record = PassThroughRecord(text, static_cast<WORD>(text.size()));
   EXPECT_EQ(Core(ESC_PASSTHROUGH, record.data(), static_cast<ULONG>(record.size())), 0u);
 
-  SetDevmodeWord(0x20040, DevmodeWord(0x20040) | 0x20000u);
+  SetDevmodeWord(DM_Id(DevmodeItem::RenderingFlags), DevmodeWord(DM_Id(DevmodeItem::RenderingFlags)) | 0x20000u);
   ASSERT_TRUE(host.StartSpoolerJob());
   ASSERT_TRUE(host.StartDoc());
   ASSERT_TRUE(host.StartPage());
@@ -288,7 +288,7 @@ TEST_F(EscapeEntries, DeviceUnitsReportOffsetsOnlyInsideAPage) {
 }
 
 TEST_F(EscapeEntries, WatermarkRecordMovesOnlyAtItsExactSize) {
-  SetDevmodeWord(0x80001, DevmodeWord(0x80001) | 1u);
+  SetDevmodeWord(DM_Id(DevmodeItem::WatermarkFlags), DevmodeWord(DM_Id(DevmodeItem::WatermarkFlags)) | 1u);
   std::vector<BYTE> in(8 + ESC_WATERMARK_RECORD_BYTES);
   const DWORD header[2] = {2, ESC_WATERMARK_RECORD_BYTES};
   std::memcpy(in.data(), header, sizeof(header));

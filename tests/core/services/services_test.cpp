@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "plat/kernel.h"
@@ -348,7 +349,7 @@ TEST(DriverServicesTest, ConfigurationForwardersReachTheirInterfaceSlots) {
   DWORD needed = 0;
   BYTE buffer[8];
   const std::vector<Case> cases = {
-      {0, [&](PDEV* d) { return ULONG_PTR(CallSlot<BOOL>(d, 0, DWORD{0x20044}, static_cast<PVOID>(buffer), DWORD{2})); },
+      {0, [&](PDEV* d) { return ULONG_PTR(CallSlot<BOOL>(d, 0, DWORD{DM_Id(DevmodeItem::RenderPath)}, static_cast<PVOID>(buffer), DWORD{2})); },
        39, 0},
       {21, [](PDEV* d) { return ULONG_PTR(CallSlot<ULONG>(d, 21)); }, 39, 0},
       {36, [](PDEV* d) { return ULONG_PTR(CallSlot<ULONG>(d, 36)); }, 39, 0},
@@ -385,9 +386,9 @@ TEST(DriverServicesTest, ConfigurationForwardersReachTheirInterfaceSlots) {
   pdev->pConfig = config.Interface();
   EXPECT_EQ(CallSlot<ULONG>(pdev.get(), 36), 600u);
   EXPECT_EQ(config.calls[0].args[0], reinterpret_cast<ULONG_PTR>(devmode));
-  EXPECT_EQ(config.calls[0].args[1], 0x20041u);
+  EXPECT_EQ(config.calls[0].args[1], DM_Id(DevmodeItem::Resolution));
   EXPECT_EQ(CallSlot<ULONG>(pdev.get(), 21), 600u);
-  EXPECT_EQ(config.calls[1].args[1], 0x40005u);
+  EXPECT_EQ(config.calls[1].args[1], DM_Id(DevmodeItem::RenderOption));
 
   // Slot 61: a NULL out pointer fails before the interface is asked; an unknown kind fails.
   EXPECT_EQ(CallSlot<BOOL>(pdev.get(), 61, DWORD{3}, static_cast<DWORD*>(nullptr)), FALSE);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "core/colour/colour_extension_interface.h"
 #include "contracts/services/service_objects.h"
 #include "plat/heap.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr DWORD kExtensionSize = 0x10006;
-constexpr DWORD kExtensionAddress = 0x10007;
 
 ColourExtensionObject* Query(SiblingDevice& device) {
   PVOID object = nullptr;
@@ -62,10 +61,10 @@ TEST(ColourExtension, CopyStateTakesTheStateAndTheExtensionPart) {
       BYTE theirSettings[8] = {1, 2, 3, 4, 5, 6, 7, 8};
       SiblingDevice mine, theirs;
       mine->wJobOutputMode = theirs->wJobOutputMode = CX_JOB_OUTPUT_MODE;
-      mine.SetWord(kExtensionSize, c.mine);
-      mine.SetPointer(kExtensionAddress, mySettings);
-      theirs.SetWord(kExtensionSize, c.theirs);
-      theirs.SetPointer(kExtensionAddress, theirSettings);
+      mine.SetWord(DM_Id(DevmodeItem::ExtensionSize), c.mine);
+      mine.SetPointer(DM_Id(DevmodeItem::ExtensionAddress), mySettings);
+      theirs.SetWord(DM_Id(DevmodeItem::ExtensionSize), c.theirs);
+      theirs.SetPointer(DM_Id(DevmodeItem::ExtensionAddress), theirSettings);
       ColourExtensionObject* a = Query(mine);
       ColourExtensionObject* b = Query(theirs);
       ASSERT_NE(a, nullptr);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/services/fax_language_interface.h"
 #include "contracts/modules/fax_language_module.h"
 #include "contracts/services/service_objects.h"
@@ -18,8 +19,6 @@ using namespace std::string_literals;
 namespace {
 
 constexpr DWORD kOutputMode = 102;
-constexpr DWORD kExtensionSize = 0x10006;
-constexpr DWORD kExtensionAddress = 0x10007;
 
 void SetRecipients(const std::u16string& lines) {
   HKEY key = nullptr;
@@ -166,15 +165,15 @@ TEST_F(FaxLanguageTest, CloningCarriesTheSettingsOnlyWhereBothDevmodesHoldThem) 
     SiblingDevice other;
     other.SetWord(kOutputMode, FXL_OUTPUT_FAX);
     if (c.mine > 0) {
-      device_.SetWord(kExtensionSize, static_cast<WORD>(c.mine));
-      device_.SetPointer(kExtensionAddress, mySettings);
+      device_.SetWord(DM_Id(DevmodeItem::ExtensionSize), static_cast<WORD>(c.mine));
+      device_.SetPointer(DM_Id(DevmodeItem::ExtensionAddress), mySettings);
     } else {
-      device_.SetWord(kExtensionSize, 0);
-      device_.SetPointer(kExtensionAddress, nullptr);
+      device_.SetWord(DM_Id(DevmodeItem::ExtensionSize), 0);
+      device_.SetPointer(DM_Id(DevmodeItem::ExtensionAddress), nullptr);
     }
     if (c.theirs > 0) {
-      other.SetWord(kExtensionSize, static_cast<WORD>(c.theirs));
-      other.SetPointer(kExtensionAddress, theirSettings);
+      other.SetWord(DM_Id(DevmodeItem::ExtensionSize), static_cast<WORD>(c.theirs));
+      other.SetPointer(DM_Id(DevmodeItem::ExtensionAddress), theirSettings);
     }
     FaxLanguageObject* mine = Query(device_);
     FaxLanguageObject* theirs = Query(other);

@@ -183,7 +183,7 @@ TEST(JpkAttributeB, Rows) {
       {JpkEncoder::Finishing, jpk_item::ImageSetting, nullptr, nullptr, nullptr, jpk_attribute::ImageSetting, {50}},
       {JpkEncoder::Finishing, jpk_item::ImageFlagCode, &b0, nullptr, nullptr, jpk_attribute::ImageFlagCode, {3}},
       {JpkEncoder::Finishing, jpk_item::DefaultFiftyByte2260, &b200, nullptr, nullptr, jpk_attribute::DefaultFiftyByte2260, {200}},
-      {JpkEncoder::Finishing, jpk_item::ImageLevelCode, &b0, nullptr, nullptr, jpk_attribute::ImageLevelCode, {0}},
+      {JpkEncoder::Finishing, jpk_item::ImageFlagValue, &b0, nullptr, nullptr, jpk_attribute::ImageFlagValue, {0}},
       {JpkEncoder::Finishing, jpk_item::PaperSource, nullptr, nullptr, nullptr, jpk_attribute::PaperSource, Bytes{1, 4} + Bytes(16, 0)},
       {JpkEncoder::Finishing, jpk_item::BindingShift, &l0x01020304, nullptr, nullptr, jpk_attribute::BindingShift, {1, 2, 3, 4}},
       {JpkEncoder::Finishing, jpk_item::GutterForm, &b3, nullptr, nullptr, jpk_attribute::GutterForm, {3}},
@@ -350,7 +350,8 @@ TEST(JpkAttributeC, Rows) {
 }
 
 // The rows the tables above leave out, one case or two each: defaults, the word lists under
-// their own attribute numbers, the strings and longs of encoder C, the pairs without a record.
+// their own attribute numbers, the strings and longs of the job encoder, the pairs without a
+// record.
 TEST(JpkAttributeRows, RemainingRows) {
   SYSTEMTIME t{};
   t.wYear = 2009;
@@ -404,7 +405,7 @@ TEST(JpkAttributeRows, RemainingRows) {
       {JpkEncoder::Finishing, jpk_item::PresetPairs, values, &three, nullptr, jpk_attribute::PresetPairs, list},
       {JpkEncoder::Finishing, jpk_item::ImagePairs, values, &three, nullptr, jpk_attribute::ImagePairs, list},
       {JpkEncoder::Finishing, jpk_item::WordList2256, values, &three, nullptr, jpk_attribute::WordList2256, list},
-      {JpkEncoder::Finishing, jpk_item::LevelPairs, values, &three, nullptr, jpk_attribute::LevelPairs, list},
+      {JpkEncoder::Finishing, jpk_item::KeyedCodePairs, values, &three, nullptr, jpk_attribute::KeyedCodePairs, list},
       {JpkEncoder::Finishing, jpk_item::WordList2259, values, &three, nullptr, jpk_attribute::WordList2259, list},
       {JpkEncoder::Finishing, jpk_item::WordList2286, values, &three, nullptr, jpk_attribute::WordList2286, list},
       {JpkEncoder::Finishing, jpk_item::WordList2310, values, &three, nullptr, jpk_attribute::WordList2310, list},
@@ -412,8 +413,8 @@ TEST(JpkAttributeRows, RemainingRows) {
       {JpkEncoder::Finishing, jpk_item::DefaultTwoByte2200, nullptr, nullptr, nullptr, jpk_attribute::DefaultTwoByte2200, {2}},
       {JpkEncoder::Finishing, jpk_item::ResolutionMode, nullptr, nullptr, nullptr, jpk_attribute::ResolutionMode, {2}},
       {JpkEncoder::Finishing, jpk_item::LayoutKind, &b0, nullptr, nullptr, jpk_attribute::LayoutKind, {2}},
-      {JpkEncoder::Finishing, jpk_item::ColourMatching, nullptr, nullptr, nullptr, jpk_attribute::ColourMatching, {1}},
-      {JpkEncoder::Finishing, jpk_item::DeviceCode, nullptr, nullptr, nullptr, jpk_attribute::DeviceCode, {1}},
+      {JpkEncoder::Finishing, jpk_item::ColourMatchingMethod, nullptr, nullptr, nullptr, jpk_attribute::ColourMatchingMethod, {1}},
+      {JpkEncoder::Finishing, jpk_item::FourWayCode, nullptr, nullptr, nullptr, jpk_attribute::FourWayCode, {1}},
       {JpkEncoder::Finishing, jpk_item::ChoiceCode, nullptr, nullptr, nullptr, jpk_attribute::ChoiceCode, {1}},
       {JpkEncoder::Finishing, jpk_item::DefaultOneByte2371, &b3, nullptr, nullptr, jpk_attribute::DefaultOneByte2371, {3}},
       {JpkEncoder::Finishing, jpk_item::NonZeroFlag2258, nullptr, nullptr, nullptr, jpk_attribute::NonZeroFlag2258, {1}},
@@ -456,7 +457,7 @@ TEST(JpkAttributeRows, RemainingRows) {
   for (const Case& c : cases) Check(c);
 }
 
-// The list-only entries of encoder C inside an attribute list, decoded.
+// The list-only entries of the job encoder inside an attribute list, decoded.
 TEST(JpkAttributeRows, ListOnlyEntries) {
   JpkListHeap heap{[](void*, SIZE_T size) -> void* { return std::calloc(1, size); }, nullptr};
   BYTE header[kJpkHeaderSize];

@@ -38,6 +38,53 @@ TEST_F(HeapTest, ZeroFilledBlocksKeepTheirSizeAndContentThroughRealloc) {
   EXPECT_EQ(XlHeapLiveBlocks(heap_), 0u);
 }
 
+// Freed blocks are handed out again: a block that comes back keeps none of its old bytes when
+// it is asked for zero-filled, reports the size asked for, and a second free of the old pointer
+// is refused while its storage waits for reuse.
+TEST_F(HeapTest, ReusedBlocksAreZeroFilledSizedAndFreedOnce) {
+  for (SIZE_T size : {SIZE_T{0}, SIZE_T{1}, SIZE_T{15}, SIZE_T{16}, SIZE_T{17}, SIZE_T{100}, SIZE_T{512},
+                      SIZE_T{513}, SIZE_T{4000}}) {
+    SCOPED_TRACE(size);
+    auto* dirty = static_cast<BYTE*>(HeapAlloc(heap_, 0, size));
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty, 0xCD, size);
+    ASSERT_TRUE(HeapFree(heap_, 0, dirty));
+    const SIZE_T bad = XlHeapBadPointerCount();
+    EXPECT_FALSE(HeapFree(heap_, 0, dirty));
+    EXPECT_EQ(XlHeapBadPointerCount(), bad + 1);
+    auto* clean = static_cast<BYTE*>(HeapAlloc(heap_, HEAP_ZERO_MEMORY, size));
+    ASSERT_NE(clean, nullptr);
+    for (SIZE_T i = 0; i < size; ++i) ASSERT_EQ(clean[i], 0) << i;
+    EXPECT_EQ(HeapSize(heap_, 0, clean), size);
+    auto* grown = static_cast<BYTE*>(HeapReAlloc(heap_, HEAP_ZERO_MEMORY, clean, size + 40));
+    ASSERT_NE(grown, nullptr);
+    for (SIZE_T i = 0; i < size + 40; ++i) ASSERT_EQ(grown[i], 0) << i;
+    EXPECT_EQ(XlHeapLiveBlocks(heap_), 1u);
+    EXPECT_TRUE(HeapFree(heap_, 0, grown));
+  }
+  EXPECT_EQ(XlHeapLiveBlocks(heap_), 0u);
+}
+
+// Blocks live at once never share storage, however often their sizes come and go.
+TEST_F(HeapTest, BlocksAliveTogetherKeepTheirOwnBytes) {
+  constexpr int kBlocks = 200;
+  auto sizeOf = [](int i) { return 1 + static_cast<SIZE_T>((i * 37) % 600); };
+  BYTE* blocks[kBlocks] = {};
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < kBlocks; ++i) {
+      blocks[i] = static_cast<BYTE*>(HeapAlloc(heap_, 0, sizeOf(i)));
+      ASSERT_NE(blocks[i], nullptr);
+      std::memset(blocks[i], i + round, sizeOf(i));
+    }
+    for (int i = 0; i < kBlocks; ++i)
+      for (SIZE_T at = 0; at < sizeOf(i); ++at) ASSERT_EQ(blocks[i][at], static_cast<BYTE>(i + round)) << i;
+    // Half the blocks go back before the others, so the next round takes them in another order.
+    for (int odd = 0; odd < 2; ++odd)
+      for (int i = (round + odd) % 2; i < kBlocks; i += 2) EXPECT_TRUE(HeapFree(heap_, 0, blocks[i]));
+  }
+  EXPECT_EQ(XlHeapLiveBlocks(heap_), 0u);
+}
+
 TEST_F(HeapTest, DestroyFreesEveryBlockLeft) {
   SIZE_T before = XlHeapLiveBlocksAll();
   for (int i = 0; i < 10; ++i) ASSERT_NE(HeapAlloc(heap_, 0, 16 + i), nullptr);

@@ -4,13 +4,13 @@
 
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/device/pdev.h"
 #include "render/image/density_level.h"
 #include "tests/support/render/render_test_device.h"
 
 namespace {
 
-constexpr DWORD kDensitySettingProperty = 0x40008;
 constexpr DWORD kStoreOutputValue = 3;  // the output-flags service's "store the value" operation
 
 LONG g_setting = 0;
@@ -28,7 +28,7 @@ BOOL RecordOutputFlags(PDEV*, DWORD dwOperation, DWORD dwValue) {
 }
 
 BOOL DensitySetting(PDEV*, DWORD dwId, PVOID pvBuffer, DWORD cbBuffer) {
-  if (!g_answers || dwId != kDensitySettingProperty || cbBuffer < sizeof(LONG)) return FALSE;
+  if (!g_answers || dwId != DM_Id(DevmodeItem::ImageProcessingLevel) || cbBuffer < sizeof(LONG)) return FALSE;
   *static_cast<LONG*>(pvBuffer) = g_setting;
   return TRUE;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
@@ -337,7 +338,6 @@ TEST_F(FilterChain, SolidAndTwoColourImages) {
 
 namespace {
 
-constexpr DWORD kImageLevelProperty = 0x40008;  // the devmode's image-processing level
 
 // The image-processing level decides the flags; the flag-service value and the resolution copy
 // start afresh at every device set-up.
@@ -354,7 +354,7 @@ TEST_F(FilterChain, InitFlagsFollowTheImageLevel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     pdev.devmodeProperties.clear();
-    if (c.present) pdev.devmodeProperties[kImageLevelProperty] = c.level;
+    if (c.present) pdev.devmodeProperties[DM_Id(DevmodeItem::ImageProcessingLevel)] = c.level;
     DEVMODEW devmode{};
     devmode.dmPrintQuality = 600;
     pdev->pDevmode = &devmode;

@@ -1,3 +1,4 @@
+#include "contracts/config/devmode_items.h"
 #include "tests/support/config/module_double.h"
 
 #include <cstring>
@@ -33,7 +34,7 @@ BOOL GetInfo(HostInterface*, ModuleInfo* info) {
 BOOL SetDefaults(HostInterface* host, DEVMODEW* devmode) {
   ++g_double.defaultsCalls;
   WORD size = static_cast<WORD>(g_double.settingsBlockSize);
-  host->SetDevmodeProperty(host, devmode, 0x10004, &size, 2);
+  host->SetDevmodeProperty(host, devmode, DM_Id(DevmodeItem::SettingsBlockSize), &size, 2);
   return g_double.defaultsResult;
 }
 

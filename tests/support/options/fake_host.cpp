@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/options/little_endian.h"
+#include "contracts/config/devmode_items.h"
 
 namespace options_test {
 namespace {
@@ -19,31 +20,57 @@ struct Item {
   bool isSigned;
 };
 
+// The devmode items the module reads through the host, at their places in the item list; the
+// width is the one the module uses.
+constexpr Item Row(DevmodeItem item, Kind kind, DWORD width, bool isSigned) {
+  return {DM_Id(item), DM_ItemOffset(item), kind, width, isSigned};
+}
+
 constexpr Item kItems[] = {
-    {0x20001, 0, Kind::Scalar, 4, false},   {0x20002, 4, Kind::Scalar, 2, true},
-    {0x20010, 8, Kind::Scalar, 4, false},   {0x20011, 12, Kind::Scalar, 1, false},
-    {0x20012, 13, Kind::Scalar, 1, false},  {0x20040, 80, Kind::Scalar, 4, false},
-    {0x20041, 84, Kind::Scalar, 2, true},   {0x20043, 88, Kind::Scalar, 1, false},
-    {0x20044, 89, Kind::Scalar, 1, false},  {0x20045, 90, Kind::Scalar, 1, false},
-    {0x20046, 91, Kind::Scalar, 1, false},  {0x30010, 12, Kind::Scalar, 4, false},
-    {0x30011, 16, Kind::Scalar, 1, false},  {0x30013, 18, Kind::Scalar, 2, true},
-    {0x30020, 20, Kind::Scalar, 1, false},  {0x30021, 22, Kind::Scalar, 2, true},
-    {0x30022, 24, Kind::Scalar, 2, true},   {0x30023, 26, Kind::Scalar, 2, true},
-    {0x30025, 32, Kind::Record, 80, false}, {0x40001, 0, Kind::Scalar, 2, true},
-    {0x40003, 3, Kind::Scalar, 1, false},   {0x40006, 6, Kind::Scalar, 1, false},
-    {0x40008, 8, Kind::Scalar, 1, false},   {0x50001, 0, Kind::Record, 180, false},
-    {0x60001, 0, Kind::Scalar, 4, false},   {0x60002, 4, Kind::Scalar, 1, false},
-    {0x60006, 7, Kind::Scalar, 1, false},   {0x60007, 8, Kind::Scalar, 2, true},
-    {0x80001, 0, Kind::Scalar, 4, false},   {0x80002, 4, Kind::Text, 32, false},
-    {0x80003, 68, Kind::Text, 32, false},   {0x80004, 132, Kind::Record, 80, false},
-    {0x80005, 212, Kind::Scalar, 4, false}, {0x80006, 216, Kind::Record, 8, false},
-    {0x80007, 224, Kind::Scalar, 2, true},  {0x90002, 4, Kind::Scalar, 1, false},
-    {0x90006, 14, Kind::Scalar, 2, true},   {0x90008, 52, Kind::Scalar, 1, false},
-    {0x90009, 12, Kind::Scalar, 2, true},   {0xB0001, 0, Kind::Text, 32, false},
+    Row(DevmodeItem::DeviceFlags, Kind::Scalar, 4, false),
+    Row(DevmodeItem::OutputMode, Kind::Scalar, 2, true),
+    Row(DevmodeItem::PageOptionFlags, Kind::Scalar, 4, false),
+    Row(DevmodeItem::PagesPerSheet, Kind::Scalar, 1, false),
+    Row(DevmodeItem::PageArrangement, Kind::Scalar, 1, false),
+    Row(DevmodeItem::RenderingFlags, Kind::Scalar, 4, false),
+    Row(DevmodeItem::Resolution, Kind::Scalar, 2, true),
+    Row(DevmodeItem::ColourMode, Kind::Scalar, 1, false),
+    Row(DevmodeItem::RenderPath, Kind::Scalar, 1, false),
+    Row(DevmodeItem::RenderBitsPerPixel, Kind::Scalar, 1, false),
+    Row(DevmodeItem::OutputBitsPerPixel, Kind::Scalar, 1, false),
+    Row(DevmodeItem::LayoutFlags, Kind::Scalar, 4, false),
+    Row(DevmodeItem::LayoutOption16, Kind::Scalar, 1, false),
+    Row(DevmodeItem::QualityLevel, Kind::Scalar, 2, true),
+    Row(DevmodeItem::LayoutOption20, Kind::Scalar, 1, false),
+    Row(DevmodeItem::LayoutOption22, Kind::Scalar, 2, true),
+    Row(DevmodeItem::LayoutOption24, Kind::Scalar, 2, true),
+    Row(DevmodeItem::LayoutOption26, Kind::Scalar, 2, true),
+    Row(DevmodeItem::TextFont, Kind::Record, 80, false),
+    Row(DevmodeItem::ColourSelection, Kind::Scalar, 2, true),
+    Row(DevmodeItem::QualityOption3, Kind::Scalar, 1, false),
+    Row(DevmodeItem::DeviceHalftoning, Kind::Scalar, 1, false),
+    Row(DevmodeItem::ImageProcessingLevel, Kind::Scalar, 1, false),
+    Row(DevmodeItem::ColourMatchingSettings, Kind::Record, 180, false),
+    Row(DevmodeItem::FinishingFlags, Kind::Scalar, 4, false),
+    Row(DevmodeItem::StaplePosition, Kind::Scalar, 1, false),
+    Row(DevmodeItem::BinsInUse, Kind::Scalar, 1, false),
+    Row(DevmodeItem::FinishingOption8, Kind::Scalar, 2, true),
+    Row(DevmodeItem::WatermarkFlags, Kind::Scalar, 4, false),
+    Row(DevmodeItem::WatermarkName, Kind::Text, 32, false),
+    Row(DevmodeItem::WatermarkText, Kind::Text, 32, false),
+    Row(DevmodeItem::WatermarkFont, Kind::Record, 80, false),
+    Row(DevmodeItem::WatermarkColour, Kind::Scalar, 4, false),
+    Row(DevmodeItem::WatermarkPosition, Kind::Record, 8, false),
+    Row(DevmodeItem::WatermarkTurn, Kind::Scalar, 2, true),
+    Row(DevmodeItem::SpecialPages, Kind::Scalar, 1, false),
+    Row(DevmodeItem::InterleaveSourceId, Kind::Scalar, 2, true),
+    Row(DevmodeItem::SourceMode, Kind::Scalar, 1, false),
+    Row(DevmodeItem::MediaType, Kind::Scalar, 2, true),
+    Row(DevmodeItem::SettingsName, Kind::Text, 32, false),
 };
 
 const Item* FindItem(DWORD id) {
-  if (id == 0x145) id = 0x40003;  // older number of the same item
+  if (id == 0x145) id = DM_Id(DevmodeItem::QualityOption3);  // older number of the same item
   for (const Item& item : kItems)
     if (item.id == id) return &item;
   return nullptr;

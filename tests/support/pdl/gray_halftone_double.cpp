@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "color/gray_rows.h"
+#include "contracts/config/devmode_items.h"
 #include "contracts/device/pdev.h"
 #include "contracts/function_cast.h"
 #include "contracts/services/service_objects.h"
@@ -19,7 +20,6 @@ static_assert(offsetof(HalftoneSource, palette) == offsetof(GrayColourTable, pal
 static_assert(offsetof(HalftoneSource, paletteCount) == offsetof(GrayColourTable, paletteCount));
 static_assert(sizeof(HalftoneSource) == sizeof(GrayColourTable));
 
-constexpr DWORD kPropHalftoneMode = 0x20041;
 
 struct Object {
   HalftoneObject object;  // must stay first: callers read the table at the object's address
@@ -113,7 +113,7 @@ BOOL Query(PDEV* pdev, ULONG number, PVOID* object) {
   o->engineLevel = g_double->engineLevel;
   DWORD mode = 0;
   auto property = pdev->services.svc.pfnGetDevmodeProperty;
-  if (property != nullptr && property(pdev, kPropHalftoneMode, &mode, sizeof(mode))) o->halftoneMode = mode;
+  if (property != nullptr && property(pdev, DM_Id(DevmodeItem::Resolution), &mode, sizeof(mode))) o->halftoneMode = mode;
   *object = o;
   return TRUE;
 }

@@ -1,7 +1,7 @@
 // The device's gray and halftone object (interface 4) for the PDL module's tests, made without
 // the core: the colour layer's gray rows behind the PDL module's view of the object's table, for
 // the model name and engine level the test names and the halftone mode the device's devmode
-// property 0x20041 holds. While it lives the device's interface query answers interface 4 with
+// property Resolution holds. While it lives the device's interface query answers interface 4 with
 // a new such object; every other interface goes to the query it replaced.
 #pragma once
 

@@ -248,6 +248,52 @@ TEST(JobDescription, ItemsReadOneAtATimeAreThoseTheirLinesGiveAlone) {
   }
 }
 
+// The items an outline holds from its check are those the whole parse gives, and so are the
+// items of the pages past the outline's bound, which are read from the text again: the same
+// job read under bounds that hold every page, the first page only, or none.
+TEST(JobDescription, HeldItemsAndItemsReadAgainAreThoseOfTheWholeParse) {
+  const std::string firstPage =
+      "page\nline 0,0 10,10 20,5 pen=3 color=red style=dashdot join=bevel cap=square stroke=hatch:cross:blue\n"
+      "text 5,5 font=\"Liberation Serif\" size=9 \"x\"\nrect 0,0 9,9 fill=pattern:dots:#FF8000\n"
+      "polygon 0,0 5,0 5,5 rule=winding fill=solid:green size=3x4\n";
+  // A long outline, its points far apart and of either sign, between items of one pen.
+  std::string outline = "polygon";
+  for (int i = 0; i < 40; ++i)
+    outline += " " + std::to_string(i % 2 ? -1000000 + i : 1000000 - 7 * i) + "," + std::to_string(i * i - 300);
+  const std::string text = firstPage + "# between\n" + firstPage + "page\nbezier 0,0 1,1 2,2 3,3\nline 1,1 2,2\n" +
+                           outline + "\n\n\n\nline -5,-5 -1000000,1000000\nline 3,3 4,4\n";
+  JobDescription whole;
+  std::string error;
+  ASSERT_TRUE(Parse(text, &whole, &error)) << error;
+  struct Case {
+    std::size_t bound;
+    std::vector<bool> held;
+  };
+  for (const Case& c : {Case{kJobHeldItemBytes, {true, true, true}}, Case{200, {true, false, false}},
+                        Case{0, {false, false, false}}}) {
+    SCOPED_TRACE(c.bound);
+    JobDescription outline;
+    ASSERT_TRUE(ParseJobOutline(text, "job.txt", "/jobs", &outline, &error, c.bound)) << error;
+    ASSERT_EQ(outline.pages.size(), whole.pages.size());
+    for (std::size_t p = 0; p < whole.pages.size(); ++p) {
+      SCOPED_TRACE(p);
+      EXPECT_EQ(outline.pages[p].held, c.held[p]);
+      EXPECT_LE(outline.pages[p].heldItems.size(), c.bound);
+      JobPageReader reader(outline, p);
+      for (int pass = 0; pass < 2; ++pass) {
+        reader.Rewind();
+        for (const JobItem& expected : whole.pages[p].items) {
+          const JobItem* item = reader.Next(&error);
+          ASSERT_NE(item, nullptr) << error;
+          EXPECT_TRUE(*item == expected) << "line " << expected.line << ", pass " << pass;
+        }
+        EXPECT_EQ(reader.Next(&error), nullptr);
+        EXPECT_TRUE(error.empty()) << error;
+      }
+    }
+  }
+}
+
 // Numbers are read as a C number reader reads them, and only within the job's range.
 TEST(JobDescription, NumbersAreTakenAsWrittenAndRefusedOutsideTheRange) {
   const struct {

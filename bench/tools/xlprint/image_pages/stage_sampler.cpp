@@ -111,7 +111,7 @@ Stage StageOf(const std::string& name) {
     return Stage::Screening;
   if (Contains(name, {"CM_", "ICC_", "ICM_", "PIPE_", "TNL_", "Tone", "PDL_Map", "PDL_ImageRow", "PDL_DeviceColour",
                       "PDL_GrayRow", "PDL_ConvertRowByRuns", "PDL_RowRuns", "PDL_ExpandRuns", "GRY_", "Triples",
-                      "ConvertRow", "ConvertSourceRow", "cms", "Cube", "Gray"}))
+                      "ConvertRow", "ConvertSourceRow", "ConvertThroughMemo", "cms", "Cube", "Gray"}))
     return Stage::Conversion;
   return Stage::Count;
 }

@@ -1,4 +1,5 @@
 // The merge's own rules, as tables of (printer capabilities, incoming settings) -> result.
+#include "contracts/config/devmode_items.h"
 #include "tests/config/options/settings_merge/merge_fixture.h"
 
 using namespace private_field;
@@ -6,8 +7,6 @@ using namespace private_field;
 namespace devmode_io_test {
 namespace {
 
-constexpr DWORD kOutputMode = 0x20002;
-constexpr DWORD kStapleMode = 0x90002;
 
 class MergeRulesTest : public MergeFixture {
  protected:
@@ -49,9 +48,9 @@ TEST_F(MergeRulesTest, OutputModeFollowsWhatThePrinterCanStoreOrSecure) {
     SetPrivateField(privateBlock, OptionWordB, t.wordB);
     SetPrivateField(privateBlock, OptionWordC, t.wordC);
     SetOutputPaperOption(t.option207);
-    SetProp(destination, kOutputMode, t.in, 2);
+    SetProp(destination, DM_Id(DevmodeItem::OutputMode), t.in, 2);
     ASSERT_TRUE(Merge()) << t.name;
-    EXPECT_EQ(Prop(destination, kOutputMode, 2), t.out) << t.name;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::OutputMode), 2), t.out) << t.name;
   }
 }
 
@@ -73,33 +72,33 @@ TEST_F(MergeRulesTest, StapleModeByTheSourceModel) {
     SetModel(source, t.sourceModel);
     SetOutputPaperOption(t.option207);
     SetPrivateField(privateBlock, OptionWordB, t.wordB);
-    SetProp(destination, kStapleMode, t.in, 1);
+    SetProp(destination, DM_Id(DevmodeItem::SpecialPages), t.in, 1);
     ASSERT_TRUE(Merge()) << t.sourceModel;
-    EXPECT_EQ(Prop(destination, kStapleMode, 1), t.out) << "model " << t.sourceModel << " option " << t.option207
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::SpecialPages), 1), t.out) << "model " << t.sourceModel << " option " << t.option207
                                                           << " mode " << t.in;
   }
 }
 
 TEST_F(MergeRulesTest, OutputPaperTakesTheDocumentPaperWithoutTouchingTheCallersSource) {
   SetOutputPaperOption(2);
-  SetProp(source, 0x20010, 0x2 | 0x8, 4);
-  SetProp(source, 0x20021, 9, 2);
-  SetProp(source, 0x20022, 0x77, 2);
+  SetProp(source, DM_Id(DevmodeItem::PageOptionFlags), 0x2 | 0x8, 4);
+  SetProp(source, DM_Id(DevmodeItem::DocumentPaperKind), 9, 2);
+  SetProp(source, DM_Id(DevmodeItem::DocumentPaperId), 0x77, 2);
   const BYTE size[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-  MDL_SetDevProp(host(), source, 0x20023, 0, const_cast<BYTE*>(size), sizeof size);
-  SetProp(source, 0x20012, 3, 1);
-  SetProp(destination, 0x30001, 57, 2);
+  MDL_SetDevProp(host(), source, DM_Id(DevmodeItem::DocumentPaperSize), 0, const_cast<BYTE*>(size), sizeof size);
+  SetProp(source, DM_Id(DevmodeItem::PageArrangement), 3, 1);
+  SetProp(destination, DM_Id(DevmodeItem::ScalePercent), 57, 2);
   const DWORD bytes = DM_LoadU16(DM_Bytes(source) + dmpub::kSize) + DM_LoadU16(DM_Bytes(source) + dmpub::kDriverExtra);
   const std::vector<BYTE> before(DM_Bytes(source), DM_Bytes(source) + bytes);
   ASSERT_TRUE(Merge());
-  EXPECT_EQ(Prop(destination, 0x20031, 2), 9u);
-  EXPECT_EQ(Prop(destination, 0x20032, 2), 0x77u);
+  EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::OutputPaperKind), 2), 9u);
+  EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::OutputPaperId), 2), 0x77u);
   BYTE got[8] = {};
-  MDL_GetDevProp(host(), destination, 0x20033, got, sizeof got);
+  MDL_GetDevProp(host(), destination, DM_Id(DevmodeItem::OutputPaperSize), got, sizeof got);
   EXPECT_EQ(std::memcmp(got, size, sizeof size), 0);
-  EXPECT_EQ(Prop(destination, 0x20010, 4) & 0x2, 0u);
-  EXPECT_EQ(Prop(destination, 0x20012, 1), 0u);
-  EXPECT_EQ(Prop(destination, 0x30001, 2), 100u);
+  EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::PageOptionFlags), 4) & 0x2, 0u);
+  EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::PageArrangement), 1), 0u);
+  EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::ScalePercent), 2), 100u);
   // What the rules rewrite on the source side stays in the merge's own copy.
   EXPECT_TRUE(std::equal(before.begin(), before.end(), DM_Bytes(source)));
 }

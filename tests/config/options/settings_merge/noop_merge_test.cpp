@@ -95,10 +95,10 @@ TEST_F(NoopMerge, ADevmodeThatChangesNothingIsTheDefaultOnEverySampleModel) {
     const struct {
       DWORD id, size, mask;
       const char* what;
-    } kProperties[] = {{0x20043, 1, 0xFF, "colour choice"},
-                       {0x30011, 1, 0xFF, "quality record kind"},
-                       {0x60001, 4, 0x109, "collation and second bin group"},
-                       {0x90008, 1, 0xFF, "source option"}};
+    } kProperties[] = {{DM_Id(DevmodeItem::ColourMode), 1, 0xFF, "colour choice"},
+                       {DM_Id(DevmodeItem::LayoutOption16), 1, 0xFF, "quality record kind"},
+                       {DM_Id(DevmodeItem::FinishingFlags), 4, 0x109, "collation and second bin group"},
+                       {DM_Id(DevmodeItem::SourceMode), 1, 0xFF, "source option"}};
     for (const auto& p : kProperties) {
       DWORD was = 0, is = 0;
       const BOOL known = iface->GetDevmodeProperty(iface, before, p.id, &was, p.size);

@@ -1,6 +1,7 @@
 // Duplex, stapling, collation, output bins and section 4 of the settings after a merge, by what
 // the printer has installed and by model.
 #include "config/options/settings_finishing_groups.h"
+#include "contracts/config/devmode_items.h"
 #include "tests/config/options/settings_merge/merge_fixture.h"
 
 using namespace private_field;
@@ -9,11 +10,6 @@ using namespace settings_field;
 namespace devmode_io_test {
 namespace {
 
-constexpr DWORD kPaperFlags = 0x20010;
-constexpr DWORD kTwoSidedMode = 0x20012;
-constexpr DWORD kOutputPaper = 0x20031;
-constexpr DWORD kFinishing = 0x60001;
-constexpr DWORD kStaplePosition = 0x60002;
 
 class ReconcileFinishingTest : public MergeFixture {
  protected:
@@ -28,8 +24,8 @@ class ReconcileFinishingTest : public MergeFixture {
     SetModel(source, model);
   }
   void SetPaper(SHORT paper) {
-    SetProp(source, kOutputPaper, static_cast<WORD>(paper), 2);
-    SetProp(destination, kOutputPaper, static_cast<WORD>(paper), 2);
+    SetProp(source, DM_Id(DevmodeItem::OutputPaperKind), static_cast<WORD>(paper), 2);
+    SetProp(destination, DM_Id(DevmodeItem::OutputPaperKind), static_cast<WORD>(paper), 2);
   }
   void SetFinisher(DWORD code, DWORD flags) {
     SetPrivateField(privateBlock, FinisherCode, code);
@@ -55,12 +51,12 @@ TEST_F(ReconcileFinishingTest, TwoSidedPrintingNeedsTheDuplexUnitWhereItIsAnOpti
   for (const DuplexCase& t : cases) {
     description->device.finishing.states[QMD_FIN_DUPLEX] = t.duplexWord;
     SetPrivateField(privateBlock, OptionWordB, t.wordB);
-    SetProp(destination, kTwoSidedMode, 2, 1);
-    SetProp(destination, kPaperFlags, 0x1 | 0x100, 4);
+    SetProp(destination, DM_Id(DevmodeItem::PageArrangement), 2, 1);
+    SetProp(destination, DM_Id(DevmodeItem::PageOptionFlags), 0x1 | 0x100, 4);
     DM_StoreU16(DM_Bytes(destination) + dmpub::kDuplex, 2);
     ASSERT_TRUE(Merge()) << t.name;
-    EXPECT_EQ(Prop(destination, kTwoSidedMode, 1), t.kept ? 2u : 0u) << t.name;
-    EXPECT_EQ(Prop(destination, kPaperFlags, 4), t.kept ? 0x101u : 0x100u) << t.name;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::PageArrangement), 1), t.kept ? 2u : 0u) << t.name;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::PageOptionFlags), 4), t.kept ? 0x101u : 0x100u) << t.name;
     EXPECT_EQ(Public(dmpub::kDuplex), t.kept ? 2 : 1) << t.name;
   }
 }
@@ -91,11 +87,11 @@ TEST_F(ReconcileFinishingTest, StaplingStaysOnlyWithAFinisherThatStaplesThePaper
     SetFinisher(t.code, t.flags);
     description->device.finishing.states[QMD_FIN_STAPLE] = t.stapleFeature;
     SetPaper(t.paper);
-    SetProp(destination, kFinishing, t.in, 4);
-    SetProp(destination, kStaplePosition, 12, 1);
+    SetProp(destination, DM_Id(DevmodeItem::FinishingFlags), t.in, 4);
+    SetProp(destination, DM_Id(DevmodeItem::StaplePosition), 12, 1);
     ASSERT_TRUE(Merge()) << t.name;
-    EXPECT_EQ(Prop(destination, kFinishing, 4) & 0x1FF, t.out) << t.name;
-    EXPECT_EQ(Prop(destination, kStaplePosition, 1), t.positionCleared ? 0u : 12u) << t.name;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::FinishingFlags), 4) & 0x1FF, t.out) << t.name;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::StaplePosition), 1), t.positionCleared ? 0u : 12u) << t.name;
   }
 }
 
@@ -118,11 +114,11 @@ TEST_F(ReconcileFinishingTest, AFinishingWordWithoutACollationChoiceGetsThePrint
   for (const CollationCase& t : cases) {
     SetBoth(t.model);
     description->device.finishing.states[QMD_FIN_HANDLING] = t.handling;
-    SetProp(destination, kFinishing, t.in, 4);
+    SetProp(destination, DM_Id(DevmodeItem::FinishingFlags), t.in, 4);
     In(SettingsFlags, 0);
     DM_StoreU16(DM_Bytes(destination) + dmpub::kCollate, 7);
     ASSERT_TRUE(Merge()) << t.name;
-    EXPECT_EQ(Prop(destination, kFinishing, 4) & 0x1FF, t.out) << t.name;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::FinishingFlags), 4) & 0x1FF, t.out) << t.name;
     EXPECT_EQ(Public(dmpub::kCollate), t.collate) << t.name;
     EXPECT_NE(DM_LoadU32(DM_Bytes(destination) + dmpub::kFields) & DM_COLLATE, 0u) << t.name;
     EXPECT_EQ((Out(SettingsFlags) & 0x4000) != 0, t.sheetsFlag) << t.name;
@@ -147,14 +143,14 @@ TEST_F(ReconcileFinishingTest, ModelsWithTheDeviceSettingTwoPrintUncollated) {
     SetBoth(t.model);
     SetOutputPaperOption(t.option207);
     SetPrivateField(privateBlock, OptionWordB, t.wordB);
-    SetProp(destination, kFinishing, t.in, 4);
+    SetProp(destination, DM_Id(DevmodeItem::FinishingFlags), t.in, 4);
     ASSERT_TRUE(Merge()) << t.model;
-    EXPECT_EQ(Prop(destination, kFinishing, 4) & 0x1FF, t.out) << t.model << " option " << t.option207;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::FinishingFlags), 4) & 0x1FF, t.out) << t.model << " option " << t.option207;
   }
 }
 
 TEST_F(ReconcileFinishingTest, StapleModeThreePrintsOneSided) {
-  SetProp(destination, 0x90002, 3, 1);
+  SetProp(destination, DM_Id(DevmodeItem::SpecialPages), 3, 1);
   DM_StoreU16(DM_Bytes(destination) + dmpub::kDuplex, 2);
   ASSERT_TRUE(Merge());
   EXPECT_EQ(Public(dmpub::kDuplex), 1);
@@ -283,7 +279,7 @@ TEST_F(ReconcileFinishingTest, PerfectBindingNeedsTheBinderAndTakesTwoSidedPrint
     In(PerfectBinding, 1);
     In(CoverSheetSource, 402);
     In(CoverSheetSize, 8);
-    SetProp(destination, kPaperFlags, 0x1, 4);
+    SetProp(destination, DM_Id(DevmodeItem::PageOptionFlags), 0x1, 4);
     DM_StoreU16(DM_Bytes(destination) + dmpub::kDuplex, 2);
     ASSERT_TRUE(Merge()) << t.name;
     EXPECT_EQ(Out(PerfectBinding), t.kept ? 1 : 0) << t.name;
@@ -328,13 +324,13 @@ TEST_F(ReconcileFinishingTest, MixedPaperSizesFollowTheOutputPaper) {
     SetSettingsField(Settings(destination), MixedSizeMode, 0);
     SetSettingsField(Settings(destination), MixedSizeCriterion, 0);
     SetSettingsField(Settings(destination), FoldMode, 0);
-    SetProp(destination, kFinishing, 0x100, 4);
+    SetProp(destination, DM_Id(DevmodeItem::FinishingFlags), 0x100, 4);
     ASSERT_TRUE(Merge()) << t.name;
     EXPECT_EQ(Out(MixedSizeMode), t.mode) << t.name;
     EXPECT_EQ(Out(MixedSizeCriterion), t.criterionOut) << t.name;
     EXPECT_EQ(Out(MixedSizeBinding), t.binding) << t.name;
     EXPECT_EQ((Out(FoldMode) & 0x2) != 0, t.rotated) << t.name;
-    EXPECT_EQ(Prop(destination, kFinishing, 4) & 0x1FF, t.finishing) << t.name;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::FinishingFlags), 4) & 0x1FF, t.finishing) << t.name;
   }
 }
 
@@ -355,9 +351,9 @@ TEST_F(ReconcileFinishingTest, FoldingNeedsAFolderAndAPaperLargeEnough) {
     SetBoth(2065);
     SetFinisher(t.code, t.flags);
     SetPaper(t.paper);
-    SetProp(destination, kFinishing, 0x1 | 0x40, 4);
+    SetProp(destination, DM_Id(DevmodeItem::FinishingFlags), 0x1 | 0x40, 4);
     ASSERT_TRUE(Merge()) << t.name;
-    EXPECT_EQ((Prop(destination, kFinishing, 4) & 0x40) != 0, t.kept) << t.name;
+    EXPECT_EQ((Prop(destination, DM_Id(DevmodeItem::FinishingFlags), 4) & 0x40) != 0, t.kept) << t.name;
   }
 }
 

@@ -1,4 +1,5 @@
 // Print quality, colour matching and layout after a merge, by printer capabilities.
+#include "contracts/config/devmode_items.h"
 #include "tests/config/options/settings_merge/merge_fixture.h"
 
 using namespace settings_field;
@@ -7,7 +8,6 @@ using namespace private_field;
 namespace devmode_io_test {
 namespace {
 
-constexpr DWORD kResolution = 0x20041;
 
 class ReconcileQualityTest : public MergeFixture {
  protected:
@@ -28,7 +28,7 @@ struct ResolutionCase {
   WORD asked;
   LONG sourceBits;
   SHORT quality;  // dmPrintQuality afterwards
-  WORD sent;      // 0x20041 afterwards
+  WORD sent;      // Resolution afterwards
   LONG bits;      // low five resolution bits afterwards
 };
 
@@ -46,53 +46,53 @@ TEST_F(ReconcileQualityTest, ResolutionBitsFollowTheListedResolution) {
   };
   for (const ResolutionCase& t : cases) {
     SetResolutions(t.list, t.defaultDpi);
-    SetProp(destination, kResolution, t.asked, 2);
+    SetProp(destination, DM_Id(DevmodeItem::Resolution), t.asked, 2);
     SetSettingsField(Settings(source), ResolutionMode, t.sourceBits);
     SetSettingsField(Settings(destination), ResolutionMode, 0x1F | 0x100);
     ASSERT_TRUE(Merge()) << t.name;
     EXPECT_EQ(PrintQuality(destination), t.quality) << t.name;
-    EXPECT_EQ(Prop(destination, kResolution, 2), t.sent) << t.name;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::Resolution), 2), t.sent) << t.name;
     EXPECT_EQ(GetSettingsField(Settings(destination), ResolutionMode), 0x100 | t.bits) << t.name;
   }
 }
 
 TEST_F(ReconcileQualityTest, UnlistedResolutionWithoutListedDefaultLeavesTheQuality) {
   SetResolutions({300, 1200}, 600);
-  SetProp(destination, kResolution, 800, 2);
+  SetProp(destination, DM_Id(DevmodeItem::Resolution), 800, 2);
   SetPrintQuality(destination, 777);
   SetSettingsField(Settings(destination), ResolutionMode, 0x1F);
   ASSERT_TRUE(Merge());
   EXPECT_EQ(PrintQuality(destination), 777);
-  EXPECT_EQ(Prop(destination, kResolution, 2), 800u);
+  EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::Resolution), 2), 800u);
   EXPECT_EQ(GetSettingsField(Settings(destination), ResolutionMode), 0);
 }
 
 TEST_F(ReconcileQualityTest, TrueTypeOptionFollowsTheQualityFlags) {
   for (DWORD flags : {0x400u, 0u}) {
     DM_StoreU16(DM_Bytes(destination) + dmpub::kTTOption, 3);  // substitution does not survive
-    SetProp(destination, 0x20040, flags, 4);
+    SetProp(destination, DM_Id(DevmodeItem::RenderingFlags), flags, 4);
     ASSERT_TRUE(Merge());
     EXPECT_EQ(DM_LoadI16(DM_Bytes(destination) + dmpub::kTTOption), flags ? 4 : 2);
-    EXPECT_EQ(Prop(destination, 0x20040, 4) & 0x22000, 0x20000u);
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::RenderingFlags), 4) & 0x22000, 0x20000u);
   }
   // Download or outline named in the public part stays, and the flag follows it.
   for (SHORT option : {2, 4}) {
     DM_StoreU16(DM_Bytes(destination) + dmpub::kTTOption, static_cast<WORD>(option));
-    SetProp(destination, 0x20040, option == 2 ? 0x400 : 0, 4);
+    SetProp(destination, DM_Id(DevmodeItem::RenderingFlags), option == 2 ? 0x400 : 0, 4);
     ASSERT_TRUE(Merge());
     EXPECT_EQ(DM_LoadI16(DM_Bytes(destination) + dmpub::kTTOption), option);
-    EXPECT_EQ((Prop(destination, 0x20040, 4) & 0x400) != 0, option == 4);
+    EXPECT_EQ((Prop(destination, DM_Id(DevmodeItem::RenderingFlags), 4) & 0x400) != 0, option == 4);
   }
 }
 
 TEST_F(ReconcileQualityTest, ColourMatchingSelectsTheObjectIntents) {
   description->device.colorState = 1;
   SetSettingsField(Settings(source), ImageFlags, 0x20);
-  SetProp(destination, 0x20040, 0x2, 4);
+  SetProp(destination, DM_Id(DevmodeItem::RenderingFlags), 0x2, 4);
   BYTE record[180] = {};
-  MDL_SetDevProp(host(), destination, 0x50001, 0, record, sizeof record);
+  MDL_SetDevProp(host(), destination, DM_Id(DevmodeItem::ColourMatchingSettings), 0, record, sizeof record);
   ASSERT_TRUE(Merge());
-  MDL_GetDevProp(host(), destination, 0x50001, record, sizeof record);
+  MDL_GetDevProp(host(), destination, DM_Id(DevmodeItem::ColourMatchingSettings), record, sizeof record);
   // Intent byte of the text, graphics and image object records.
   EXPECT_EQ(record[37], 2);
   EXPECT_EQ(record[93], 0);
@@ -104,15 +104,15 @@ TEST_F(ReconcileQualityTest, DeviceProfileMatchingSurvivesOnModelsThatKeepIt) {
   description->device.colorState = 1;
   BYTE record[180] = {};
   record[37] = 3;
-  MDL_SetDevProp(host(), source, 0x50001, 0, record, sizeof record);
+  MDL_SetDevProp(host(), source, DM_Id(DevmodeItem::ColourMatchingSettings), 0, record, sizeof record);
   DM_StoreU32(DM_Bytes(source) + dmpub::kICMMethod, 4);
   DM_StoreU32(DM_Bytes(source) + dmpub::kICMIntent, 1);
   for (SHORT model : {2040, 2048}) {
     BYTE clear[180] = {};
-    MDL_SetDevProp(host(), destination, 0x50001, 0, clear, sizeof clear);
+    MDL_SetDevProp(host(), destination, DM_Id(DevmodeItem::ColourMatchingSettings), 0, clear, sizeof clear);
     SetModel(destination, model);
     ASSERT_TRUE(Merge());
-    MDL_GetDevProp(host(), destination, 0x50001, clear, sizeof clear);
+    MDL_GetDevProp(host(), destination, DM_Id(DevmodeItem::ColourMatchingSettings), clear, sizeof clear);
     const BYTE want = model == 2040 ? 3 : 0;
     EXPECT_EQ(clear[37], want) << model;
     EXPECT_EQ(clear[93], want) << model;
@@ -144,26 +144,26 @@ TEST_F(ReconcileQualityTest, ZoomFitsTheDocumentIntoTheOutputPaper) {
       {"negative extent", 1000, 1000, -2000, -2000, 9, 11, 100},
   };
   for (const ZoomCase& t : cases) {
-    SetRect(destination, 0x20024, 0, 0, t.docW, t.docH);
-    SetRect(destination, 0x20034, 0, 0, t.outW, t.outH);
-    SetProp(destination, 0x20021, t.docPaper, 2);
-    SetProp(destination, 0x20031, t.outPaper, 2);
-    SetProp(destination, 0x20012, 0, 1);
-    SetProp(destination, 0x30001, 77, 2);
+    SetRect(destination, DM_Id(DevmodeItem::DocumentPrintableArea), 0, 0, t.docW, t.docH);
+    SetRect(destination, DM_Id(DevmodeItem::OutputPrintableArea), 0, 0, t.outW, t.outH);
+    SetProp(destination, DM_Id(DevmodeItem::DocumentPaperKind), t.docPaper, 2);
+    SetProp(destination, DM_Id(DevmodeItem::OutputPaperKind), t.outPaper, 2);
+    SetProp(destination, DM_Id(DevmodeItem::PageArrangement), 0, 1);
+    SetProp(destination, DM_Id(DevmodeItem::ScalePercent), 77, 2);
     ASSERT_TRUE(Merge()) << t.name;
-    EXPECT_EQ(Prop(destination, 0x30001, 2), t.zoom) << t.name;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::ScalePercent), 2), t.zoom) << t.name;
   }
 }
 
 TEST_F(ReconcileQualityTest, ZoomStaysWhenTheOutputPaperOptionIsTwo) {
   SetOutputPaperOption(2);
-  SetRect(destination, 0x20024, 0, 0, 2000, 3000);
-  SetRect(destination, 0x20034, 0, 0, 1000, 1500);
-  SetProp(destination, 0x20021, 9, 2);
-  SetProp(destination, 0x20031, 11, 2);
-  SetProp(destination, 0x30001, 77, 2);
+  SetRect(destination, DM_Id(DevmodeItem::DocumentPrintableArea), 0, 0, 2000, 3000);
+  SetRect(destination, DM_Id(DevmodeItem::OutputPrintableArea), 0, 0, 1000, 1500);
+  SetProp(destination, DM_Id(DevmodeItem::DocumentPaperKind), 9, 2);
+  SetProp(destination, DM_Id(DevmodeItem::OutputPaperKind), 11, 2);
+  SetProp(destination, DM_Id(DevmodeItem::ScalePercent), 77, 2);
   ASSERT_TRUE(Merge());
-  EXPECT_EQ(Prop(destination, 0x30001, 2), 77u);
+  EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::ScalePercent), 2), 77u);
 }
 
 struct BindingCase {
@@ -184,12 +184,12 @@ TEST_F(ReconcileQualityTest, BindingEdgeTurnsWithTheOrientation) {
   };
   for (const BindingCase& t : cases) {
     DM_StoreU16(DM_Bytes(destination) + dmpub::kOrientation, static_cast<WORD>(t.orientation));
-    SetProp(destination, 0x20012, 0, 1);
-    SetProp(destination, 0x30003, t.a, 1);
-    SetProp(destination, 0x60002, t.g, 1);
+    SetProp(destination, DM_Id(DevmodeItem::PageArrangement), 0, 1);
+    SetProp(destination, DM_Id(DevmodeItem::BindingEdge), t.a, 1);
+    SetProp(destination, DM_Id(DevmodeItem::StaplePosition), t.g, 1);
     ASSERT_TRUE(Merge());
-    EXPECT_EQ(Prop(destination, 0x30003, 1), t.outA) << t.orientation << "/" << t.a << "/" << t.g;
-    EXPECT_EQ(Prop(destination, 0x60002, 1), t.outG) << t.orientation << "/" << t.a << "/" << t.g;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::BindingEdge), 1), t.outA) << t.orientation << "/" << t.a << "/" << t.g;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::StaplePosition), 1), t.outG) << t.orientation << "/" << t.a << "/" << t.g;
   }
 }
 
@@ -199,10 +199,10 @@ TEST_F(ReconcileQualityTest, OutputBinsCountTheFinishersTrays) {
   } const cases[] = {{4, 0x1800, 1, 20}, {2, 0x1800, 3, 8}, {6, 0, 0, 5}, {4, 0x400, 0, 1}, {9, 0, 0, 1}};
   for (const Case& t : cases) {
     SetPrivateField(privateBlock, FinisherCode, t.finisher);
-    SetProp(destination, 0x60001, t.word, 4);
-    SetProp(destination, 0x60006, t.used, 1);
+    SetProp(destination, DM_Id(DevmodeItem::FinishingFlags), t.word, 4);
+    SetProp(destination, DM_Id(DevmodeItem::BinsInUse), t.used, 1);
     ASSERT_TRUE(Merge());
-    EXPECT_EQ(Prop(destination, 0x30008, 1), t.bins) << t.finisher << "/" << t.word;
+    EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::OutputBins), 1), t.bins) << t.finisher << "/" << t.word;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "config/util/ut_printer_data.h"
 #include "config/options/paper_class.h"
 #include "config/options/settings_source_masks.h"
+#include "contracts/config/devmode_items.h"
 #include "tests/config/options/settings_merge/merge_fixture.h"
 
 using namespace private_field;
@@ -12,10 +13,6 @@ using namespace private_field;
 namespace devmode_io_test {
 namespace {
 
-constexpr DWORD kPaperFlags = 0x20010;
-constexpr DWORD kTwoSidedMode = 0x20012;
-constexpr DWORD kFinishing = 0x60001;
-constexpr DWORD kStapleMode = 0x90002;
 constexpr SHORT kLargeFeeder = 500;
 
 const SettingsField& F6(BYTE id) { return *FindSettingsField(6, id); }
@@ -64,14 +61,14 @@ TEST_F(ReconcileSourcesTest, AnUninstalledSourceGivesWayToTheFirstUsableOne) {
   };
   for (const UsableCase& t : cases) {
     SetPrivateField(privateBlock, DeviceClassWord, t.installed);
-    SetProp(destination, kStapleMode, 0, 1);
-    SetProp(destination, kPaperFlags, t.duplex ? 0x1 : 0, 4);
+    SetProp(destination, DM_Id(DevmodeItem::SpecialPages), 0, 1);
+    SetProp(destination, DM_Id(DevmodeItem::PageOptionFlags), t.duplex ? 0x1 : 0, 4);
     DM_StoreU16(DM_Bytes(destination) + dmpub::kDuplex, t.duplex ? 2 : 1);
     In(7, t.asked);
     ASSERT_TRUE(Merge()) << t.name;
     EXPECT_EQ(Out(7), t.given) << t.name;
     EXPECT_EQ(Out(8), t.given) << t.name;  // staple mode 0: the second feed follows the first
-    EXPECT_EQ((Prop(destination, kPaperFlags, 4) & 0x1) == 0, !t.duplex || t.duplexDropped) << t.name;
+    EXPECT_EQ((Prop(destination, DM_Id(DevmodeItem::PageOptionFlags), 4) & 0x1) == 0, !t.duplex || t.duplexDropped) << t.name;
     if (t.duplexDropped) {
       EXPECT_EQ(Public(dmpub::kDuplex), 1) << t.name;
     }
@@ -95,7 +92,7 @@ TEST_F(ReconcileSourcesTest, TheStapleModeDecidesWhichSourcesAreTested) {
   for (const ModeCase& t : cases) {
     SetPrivateField(privateBlock, DeviceClassWord, 0x8);
     for (BYTE id : {2, 3, 4, 7}) In(id, 3);
-    SetProp(destination, kStapleMode, t.staple, 1);
+    SetProp(destination, DM_Id(DevmodeItem::SpecialPages), t.staple, 1);
     ASSERT_TRUE(Merge()) << t.name;
     for (BYTE id : t.tested) EXPECT_EQ(Out(id), 4) << t.name << " field " << int(id);
     for (BYTE id : t.untouched) EXPECT_EQ(Out(id), 3) << t.name << " field " << int(id);
@@ -104,10 +101,10 @@ TEST_F(ReconcileSourcesTest, TheStapleModeDecidesWhichSourcesAreTested) {
 
 TEST_F(ReconcileSourcesTest, SaddleStitchingWithoutItsSourceIsDropped) {
   SetPrivateField(privateBlock, DeviceClassWord, 0x1);  // no bit 0x8: no saddle-stitch feed
-  SetProp(destination, kStapleMode, 3, 1);
+  SetProp(destination, DM_Id(DevmodeItem::SpecialPages), 3, 1);
   In(7, 9);
   ASSERT_TRUE(Merge());
-  EXPECT_EQ(Prop(destination, kStapleMode, 1), 0u);
+  EXPECT_EQ(Prop(destination, DM_Id(DevmodeItem::SpecialPages), 1), 0u);
   EXPECT_EQ(Out(7), 1);
 }
 
@@ -127,7 +124,7 @@ TEST_F(ReconcileSourcesTest, SourcesAreLeftAloneWhenThePrinterDoesNotChooseByMed
 TEST_F(ReconcileSourcesTest, InserterMediaNeedTheInserters) {
   // The medium a source falls back to is the output paper's class in the description's groups.
   const LONG paperClass = static_cast<LONG>(
-      MDL_PaperClassOf(privateBlock, description, static_cast<WORD>(Prop(destination, 0x20031, 2))));
+      MDL_PaperClassOf(privateBlock, description, static_cast<WORD>(Prop(destination, DM_Id(DevmodeItem::OutputPaperKind), 2))));
   struct Case {
     const char* name;
     DWORD flags;

@@ -71,16 +71,16 @@ TEST_F(SettingsMergeTest, TextsAreCopiedBoundedAndTerminated) {
 TEST_F(SettingsMergeTest, FormModeNeedsAModelThatSupportsIt) {
   BYTE* s = Settings(source);
   SetSettingsField(s, DocNameMode, 1);
-  DM_BlockInDevmode(destination, BLOCK_70000)[4] = 1;  // form mode 1
+  DM_BlockInDevmode(destination, DevmodeBlock::JobFile)[4] = 1;  // form mode 1
   SetModel(destination, 9);                               // a model without form support
   ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
-  EXPECT_EQ(DM_BlockInDevmode(destination, BLOCK_70000)[4], 0);
+  EXPECT_EQ(DM_BlockInDevmode(destination, DevmodeBlock::JobFile)[4], 0);
   EXPECT_EQ(GetSettingsField(Settings(destination), DocNameMode), 0);
   // On a model that supports it the mode stays.
   SetModel(destination, 2048);
-  DM_BlockInDevmode(destination, BLOCK_70000)[4] = 1;
+  DM_BlockInDevmode(destination, DevmodeBlock::JobFile)[4] = 1;
   ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 0));
-  EXPECT_EQ(DM_BlockInDevmode(destination, BLOCK_70000)[4], 1);
+  EXPECT_EQ(DM_BlockInDevmode(destination, DevmodeBlock::JobFile)[4], 1);
   EXPECT_EQ(GetSettingsField(Settings(destination), DocNameMode), 1);
 }
 

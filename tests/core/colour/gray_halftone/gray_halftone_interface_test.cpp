@@ -1,5 +1,6 @@
 // The gray/halftone interface (number 4) as the registry hands it out on a device of the
 // monochrome sample printer, and the monochrome hatch brush it lets the PDL module print.
+#include "contracts/config/devmode_items.h"
 #include "core/colour/gray_halftone_interface.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST_F(GrayHalftoneInterfaceTest, CarriesTheDevicesHalftoneModeModelAndPdlKind) 
   GrayHalftoneInterface* object = Create();
   ASSERT_NE(object, nullptr);
   DWORD mode = 0;
-  ASSERT_TRUE(SVC_GetDevmodeProperty(pdev(), 0x20041, &mode, sizeof(mode)));
+  ASSERT_TRUE(SVC_GetDevmodeProperty(pdev(), DM_Id(DevmodeItem::Resolution), &mode, sizeof(mode)));
   EXPECT_EQ(object->dwHalftoneMode, mode);
   EXPECT_NE(mode, 0u);
   char expectedName[GRAY_HALFTONE_MODEL_NAME_BYTES] = {};

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "contracts/config/devmode_items.h"
 #include "core/entry/driver_entry.h"
 #include "config/object/config_object.h"
 #include "contracts/config/driver_config_interface.h"
@@ -51,7 +52,6 @@ constexpr WORD kInsertSourceA = 0x214;
 constexpr WORD kInsertCountA = 0x219;
 constexpr WORD kInsertPages = 0x21C;       // page of group A in bits 10-19
 constexpr WORD kInsertPaperSize = 0x3AE;
-constexpr DWORD kSettingsAddress = 0x10005;
 
 void Put(BYTE* block, WORD offset, DWORD value, DWORD width) {
   for (DWORD i = 0; i < width; ++i) block[offset + i] = static_cast<BYTE>(value >> (8 * i));
@@ -92,7 +92,7 @@ class PacketJob : public ::testing::Test {
         devmode.assign(at, at + current->dmSize + current->dmDriverExtra);
         auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
         UINT_PTR address = 0;
-        EXPECT_TRUE(cfg->GetDevmodeProperty(cfg, dm, kSettingsAddress, &address, sizeof address));
+        EXPECT_TRUE(cfg->GetDevmodeProperty(cfg, dm, DM_Id(DevmodeItem::SettingsBlockAddress), &address, sizeof address));
         edit(cfg, dm, reinterpret_cast<BYTE*>(address));
         // Applications hold the exported form; the driver imports it.
         Bytes exported(cfg->GetExportDevmodeSize(cfg));
@@ -366,7 +366,7 @@ TEST_F(PacketJob, ColourModelSendsFinishingInsertsAndImageShifts) {
 
 }  // namespace
 
-// The later classes: inserted tab sheets (item 0x89, attribute 2346) on a class-77 printer, and
+// The later classes: inserted tab sheets (TabSheetEntries) on a class-77 printer, and
 // interleaved transparencies, printed after each transparency, in the interleave item of the
 // class's table: 0x44 (2112) on class 78, 0x8C (2351) on class 77.
 void SetTabSheets(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
 #include "core/device/device_caps.h"
 #include "runtime/driver_state.h"
@@ -44,12 +45,12 @@ class DeviceCapsTest : public testing::Test {
     pdev->pConfig = &config.iface;
     pdev->wRenderBpp = pdev->wOutputBpp = 1;
     // A4 user paper with 4 mm margins, in tenths of a millimetre.
-    config.Set<WORD>(0x20021, 256);
-    config.Set<WORD>(0x20022, 9);
+    config.Set<WORD>(DM_Id(DevmodeItem::DocumentPaperKind), 256);
+    config.Set<WORD>(DM_Id(DevmodeItem::DocumentPaperId), 9);
     const LONG size[2] = {2100, 2970};
     const LONG area[4] = {40, 40, 2060, 2930};
-    config.Set(0x20023, size);
-    config.Set(0x20024, area);
+    config.Set(DM_Id(DevmodeItem::DocumentPaperSize), size);
+    config.Set(DM_Id(DevmodeItem::DocumentPrintableArea), area);
   }
   void TearDown() override {
     if (pdev->hpal != nullptr) EngDeletePalette(pdev->hpal);
@@ -103,8 +104,8 @@ TEST_F(DeviceCapsTest, LargePaperAtHighResolutionKeepsItsSize) {
   // 1.2 m at 2400 dpi: the micrometre products pass 32 bits.
   const LONG size[2] = {12000, 12000};
   const LONG area[4] = {0, 0, 12000, 12000};
-  config.Set(0x20023, size);
-  config.Set(0x20024, area);
+  config.Set(DM_Id(DevmodeItem::DocumentPaperSize), size);
+  config.Set(DM_Id(DevmodeItem::DocumentPrintableArea), area);
   devmode.dmPrintQuality = 2400;
   GDIINFO gi = Gdi();
   EXPECT_EQ(gi.szlPhysSize.cx, 113385);
@@ -137,7 +138,7 @@ TEST_F(DeviceCapsTest, ColourDeviceInfoAtTwelveHundredDpi) {
   devmode.dmPrintQuality = 1200;
   pdev->wOutputBpp = 24;
   pdev->bColor = 1;
-  config.Set<DWORD>(0x20040, 0);
+  config.Set<DWORD>(DM_Id(DevmodeItem::RenderingFlags), 0);
   DEVINFO di{};
   ASSERT_TRUE(CAPS_BuildDefaultDevInfo(pdev.get(), sizeof(di), &di, 7));
   EXPECT_EQ(di.iDitherFormat, BMF_24BPP);

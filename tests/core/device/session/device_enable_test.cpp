@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/object/config_object.h"
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
 #include "core/device/device_enable.h"
 #include "core/device/device_surface.h"
@@ -209,7 +210,7 @@ TEST_F(DeviceEnableTest, EveryAllocationFailureDuringEnableFailsCleanly) {
 DriverConfigInterface* CreateRasterConfig(const ConfigCreateParams* params, DWORD mode) {
   DriverConfigInterface* iface = SessionCreateConfig(params, mode);
   DWORD dwRaster = 1;
-  if (iface != nullptr) iface->SetDevmodeProperty(iface, nullptr, 0x20044, &dwRaster, 1);
+  if (iface != nullptr) iface->SetDevmodeProperty(iface, nullptr, DM_Id(DevmodeItem::RenderPath), &dwRaster, 1);
   return iface;
 }
 
@@ -243,7 +244,7 @@ TEST_F(DeviceEnableTest, RasterPathStaysWithoutABandOutputOfThePdlModule) {
 DWORD g_renderPathByte = 0;
 DriverConfigInterface* CreateRenderPathConfig(const ConfigCreateParams* params, DWORD mode) {
   DriverConfigInterface* iface = SessionCreateConfig(params, mode);
-  if (iface != nullptr) iface->SetDevmodeProperty(iface, nullptr, 0x20044, &g_renderPathByte, 1);
+  if (iface != nullptr) iface->SetDevmodeProperty(iface, nullptr, DM_Id(DevmodeItem::RenderPath), &g_renderPathByte, 1);
   return iface;
 }
 
@@ -269,8 +270,8 @@ DWORD g_outputBpp = 8;
 DriverConfigInterface* CreateDepthConfig(const ConfigCreateParams* params, DWORD mode) {
   DriverConfigInterface* iface = SessionCreateConfig(params, mode);
   if (iface != nullptr) {
-    iface->SetDevmodeProperty(iface, nullptr, 0x20045, &g_renderBpp, 1);
-    iface->SetDevmodeProperty(iface, nullptr, 0x20046, &g_outputBpp, 1);
+    iface->SetDevmodeProperty(iface, nullptr, DM_Id(DevmodeItem::RenderBitsPerPixel), &g_renderBpp, 1);
+    iface->SetDevmodeProperty(iface, nullptr, DM_Id(DevmodeItem::OutputBitsPerPixel), &g_outputBpp, 1);
   }
   return iface;
 }

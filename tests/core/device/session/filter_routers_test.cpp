@@ -8,6 +8,7 @@
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
 #include "config/object/config_object.h"
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
 #include "config/object/extension_dll.h"
 #include "core/device/device_enable.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr DWORD kPropFilterMode = 0x20001;
 constexpr DWORD kFilterModeBit = 0x2;
 constexpr ULONG kEscJobFlags = 0x3100;
 constexpr ULONG kEscQuery = 8;
@@ -72,9 +72,9 @@ class FilterRoutersTest : public testing::Test {
     std::vector<BYTE> devmode(reinterpret_cast<const BYTE*>(current), reinterpret_cast<const BYTE*>(current) + cb);
     auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
     DWORD mode = 0;
-    EXPECT_TRUE(config->GetDevmodeProperty(config, dm, kPropFilterMode, &mode, sizeof mode));
+    EXPECT_TRUE(config->GetDevmodeProperty(config, dm, DM_Id(DevmodeItem::DeviceFlags), &mode, sizeof mode));
     mode = bFilter ? (mode | kFilterModeBit) : (mode & ~kFilterModeBit);
-    EXPECT_TRUE(config->SetDevmodeProperty(config, dm, kPropFilterMode, &mode, sizeof mode));
+    EXPECT_TRUE(config->SetDevmodeProperty(config, dm, DM_Id(DevmodeItem::DeviceFlags), &mode, sizeof mode));
     return devmode;
   }
   std::vector<BYTE> DevmodeInMode(bool bFilter) {

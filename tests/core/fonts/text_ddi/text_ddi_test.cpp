@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
 #include "config/object/sub_objects.h"
 #include "core/device/device_enable.h"
@@ -86,9 +87,9 @@ class TextThroughDdi : public ::testing::Test {
     auto* dm = reinterpret_cast<DEVMODEW*>(internal.data());
     DWORD flags = 0;
     EXPECT_TRUE(config->CopyDevmode(config, internal.data(), CFGDM_Current));
-    EXPECT_TRUE(config->GetDevmodeProperty(config, dm, kPropFlags, &flags, 4));
+    EXPECT_TRUE(config->GetDevmodeProperty(config, dm, DM_Id(DevmodeItem::RenderingFlags), &flags, 4));
     flags = substitution ? flags | kFlagFontSubstitution : flags & ~kFlagFontSubstitution;
-    EXPECT_TRUE(config->SetDevmodeProperty(config, dm, kPropFlags, &flags, 4));
+    EXPECT_TRUE(config->SetDevmodeProperty(config, dm, DM_Id(DevmodeItem::RenderingFlags), &flags, 4));
     if (!exported) return internal;
     std::vector<BYTE> out(config->GetExportDevmodeSize(config));
     EXPECT_TRUE(config->ExportDevmode(config, dm, out.data()));
@@ -98,7 +99,7 @@ class TextThroughDdi : public ::testing::Test {
     DriverConfigInterface* config = host.pdev()->pConfig;
     auto* devmode = static_cast<DEVMODEW*>(host.pdev()->pDevmode);
     DWORD flags = 0;
-    EXPECT_TRUE(config->GetDevmodeProperty(config, devmode, kPropFlags, &flags, 4));
+    EXPECT_TRUE(config->GetDevmodeProperty(config, devmode, DM_Id(DevmodeItem::RenderingFlags), &flags, 4));
     return flags;
   }
 
@@ -140,7 +141,6 @@ class TextThroughDdi : public ::testing::Test {
     return ifi != nullptr ? EngBld_CreateDeviceFont(face, ifi, em, nullptr, 600) : nullptr;
   }
 
-  static constexpr DWORD kPropFlags = 0x20040;
   static constexpr DWORD kFlagFontSubstitution = 0x800;
   SessionHost host;
   texttest::DriverFileScope driverFile{host};

@@ -461,7 +461,7 @@ TEST_F(JobSections, PaperSourceRecordTakesTheModelsMediaDescriptor) {
   EXPECT_EQ(OnlyValue(dev, jpk_attribute::PaperSource), expected);
 }
 
-// The single-packet finishing section: the paper source first, attribute 2093 after slot 28.
+// The single-packet finishing section: the paper source first, the refinement after slot 28.
 TEST_F(JobSections, SingleFinishingSectionSendsPaperSourceAnd2093) {
   struct Case {
     WORD word;

@@ -70,9 +70,9 @@ TEST_F(LaterClassItems, SingleValueItems) {
   RunCases("MOP_Pkt50_C68", jpk_attribute::ImageFlagCode, WithPacket<MOPE_MOP_Pkt50>("MOP_Pkt50_C68"),
       {{"bit 7 set", Setting(ImageFlags, 0x80), {1}}, {"bit 7 clear", Setting(ImageFlags, 0x7F), {3}}});
   RunCases("MOP_Pkt50_C65", jpk_attribute::ImageFlagCode, WithPacket<MOPE_MOP_Pkt50>("MOP_Pkt50_C65"), {{"always", Setting(ImageFlags, 0x80), {3}}});
-  RunCases("MOP_Pkt81_C65", jpk_attribute::DeviceCode, Plain<MOPE_MOP_Pkt81>("MOP_Pkt81_C65"),
+  RunCases("MOP_Pkt81_C65", jpk_attribute::FourWayCode, Plain<MOPE_MOP_Pkt81>("MOP_Pkt81_C65"),
       {{"1", Setting(Sec1Field29, 1), {5}}, {"3", Setting(Sec1Field29, 3), {7}}, {"other", Setting(Sec1Field29, 9), {10}}});
-  RunCases("MOP_Pkt8D_C65", jpk_attribute::ImageLevelCode, WithPacket<MOPE_MOP_Pkt8D>("MOP_Pkt8D_C65"),
+  RunCases("MOP_Pkt8D_C65", jpk_attribute::ImageFlagValue, WithPacket<MOPE_MOP_Pkt8D>("MOP_Pkt8D_C65"),
       {{"on", [](ItemDevice& d) { d.SetSettings(ImageFlags, 0x2000); d.SetSettings(Sec1Field33, 2); }, {5}},
        {"off", [](ItemDevice& d) { d.SetSettings(ImageFlags, 0); d.SetSettings(Sec1Field33, 2); }, {}}});
   RunCases("MOP_Pkt78_C69", jpk_attribute::ModeCode, Plain<MOPE_MOP_Pkt78>("MOP_Pkt78_C69"),
@@ -82,7 +82,7 @@ TEST_F(LaterClassItems, SingleValueItems) {
   RunCases("MOP_Pkt4F_C80", jpk_attribute::ThreeWayCode, Plain<MOPE_MOP_Pkt4F>("MOP_Pkt4F_C80"),
       {{"1", Setting(Sec1Field18, 1), {2}}, {"2", Setting(Sec1Field18, 2), {3}}, {"3", Setting(Sec1Field18, 3), {1}},
        {"0", Setting(Sec1Field18, 0), {}}, {"undefined 4", Setting(Sec1Field18, 4), {}}});
-  RunCases("MOP_Pkt65_C65", jpk_attribute::ColourMatching, WithPacket<MOPE_MOP_Pkt65>("MOP_Pkt65_C65"),
+  RunCases("MOP_Pkt65_C65", jpk_attribute::ColourMatchingMethod, WithPacket<MOPE_MOP_Pkt65>("MOP_Pkt65_C65"),
       {{"by the driver", [](ItemDevice& d) { d.icmMethod = 1; }, {6}},
        {"by the printer", [](ItemDevice& d) { d.icmMethod = 3; }, {6}},
        {"by the system", [](ItemDevice& d) { d.icmMethod = 2; }, {}},
@@ -103,7 +103,7 @@ TEST_F(LaterClassItems, SingleValueItems) {
 
 TEST_F(LaterClassItems, PairListItems) {
   using namespace settings_field;
-  RunCases("MOP_Pkt6F_C65", jpk_attribute::LevelPairs, WithPacket<MOPE_MOP_Pkt6F>("MOP_Pkt6F_C65"),
+  RunCases("MOP_Pkt6F_C65", jpk_attribute::KeyedCodePairs, WithPacket<MOPE_MOP_Pkt6F>("MOP_Pkt6F_C65"),
       {{"1: none", Setting(Sec1Field18, 1), {}}, {"0", Setting(Sec1Field18, 0), {3, 1, 1, 2, 1, 3, 1}},
        {"3", Setting(Sec1Field18, 3), {3, 1, 1, 2, 3, 3, 1}}, {"4", Setting(Sec1Field18, 4), {3, 1, 1, 2, 5, 3, 1}},
        {"5", Setting(Sec1Field18, 5), {3, 1, 1, 2, 1, 3, 1}}});

@@ -146,7 +146,7 @@ TEST_F(MediaItems, TheOlderUserSizeComesFromTheSettingWhileNoLayoutScales) {
 
 // ---- Entry 26 ---------------------------------------------------------------------------------
 
-// Item 0x42: media code, 0xFE, size code, two dimensions, the byte 3.
+// JobMediaDescriptor: media code, 0xFE, size code, two dimensions, the byte 3.
 Bytes JobMedia(uint8_t code, uint16_t size) {
   return {code, 0xFE, static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size), 0, 0, 0, 0, 0, 0, 0, 0, 3};
 }
@@ -215,7 +215,7 @@ TEST_F(MediaItems, TheTransparencyTypeDoesNotLeakIntoTheJobsMedia) {
   }
 }
 
-// Item 0x8B of the later classes: the two codes of the medium, its size code and the page size.
+// JobMediaType of the later classes: the two codes of the medium, its size code and the page size.
 TEST_F(MediaItems, LaterJobMediumSpec) {
   struct Case {
     const char* name;

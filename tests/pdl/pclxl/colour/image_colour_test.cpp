@@ -226,7 +226,7 @@ TEST_F(ImageColour, GrayRowsAreTheGrayOfTheMappedColour) {
 TEST_F(ImageColour, GrayPaletteWriterTakesTheOptionWordAndTheMappedColours) {
   dev.state()->modes.colorMode = 0;
   dev.state()->modes.isColor = 0;
-  dev.state()->raster.setting329 = 1;
+  dev.state()->raster.deviceHalftoning = 1;
   SetStreamStyle(0);
   SetProfileFlags(0x0200);
   SetImageOption(0);
@@ -268,7 +268,7 @@ TEST_F(ImageColour, GrayPaletteWriterTakesTheOptionWordAndTheMappedColours) {
 TEST_F(ImageColour, HalftonedImagesTakeTheScreenOfTheirClassAndTheMappedColours) {
   dev.state()->modes.colorMode = 0;
   dev.state()->modes.isColor = 0;
-  dev.state()->raster.setting329 = 1;
+  dev.state()->raster.deviceHalftoning = 1;
   dev.state()->modes.resolutionValue = 4242;
   SetScreenSelector(11);
   Source source(BMF_24BPP);
@@ -307,7 +307,7 @@ TEST_F(ImageColour, HalftonedImagesTakeTheScreenOfTheirClassAndTheMappedColours)
 TEST_F(ImageColour, HalftonedIndexedImagesScreenTheMappedPalette) {
   dev.state()->modes.colorMode = 0;
   dev.state()->modes.isColor = 0;
-  dev.state()->raster.setting329 = 1;
+  dev.state()->raster.deviceHalftoning = 1;
   Source source(BMF_8BPP);
   for (int active = 0; active < 2; ++active) {
     SCOPED_TRACE(active ? "mapped" : "as given");

@@ -34,7 +34,7 @@ class RasterHalftoneEngine : public ::testing::Test {
     PDL_ResetPageState(dev.pdev());
     dev.state()->modes.colorMode = 0;
     dev.state()->modes.isColor = 0;
-    dev.state()->raster.setting329 = 1;
+    dev.state()->raster.deviceHalftoning = 1;
     halftone = std::make_unique<pdltest::GrayHalftoneDouble>(dev.pdev());
     hooked = true;
   }

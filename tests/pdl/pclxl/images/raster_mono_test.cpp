@@ -160,7 +160,7 @@ class RasterMono : public ::testing::Test {
     PDL_Svc(pdev()).pfnGetTranslatePalette = &TablePalette;
     dev.state()->modes.colorMode = 0;
     dev.state()->modes.isColor = 0;
-    dev.state()->raster.setting329 = 1;
+    dev.state()->raster.deviceHalftoning = 1;
   }
   void TearDown() override {
     PDL_EndDocReset(pdev());
@@ -414,7 +414,7 @@ TEST_F(RasterMono, OnlyMonochromeHalftoningDevicesUseTheseWriters) {
   dev.state()->modes.isColor = 1;
   ASSERT_TRUE(PDL_DrawImage(pdev(), source.so(), source.colors(), nullptr, &dst, &kSrc, &dst));
   dev.state()->modes.isColor = 0;
-  dev.state()->raster.setting329 = 0;
+  dev.state()->raster.deviceHalftoning = 0;
   ASSERT_TRUE(PDL_DrawImage(pdev(), source.so(), source.colors(), nullptr, &dst, &kSrc, &dst));
   EXPECT_EQ(ht.log.objects, 0);
   const JobView view = Decode();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "pdl/pclxl/module/device_info.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "pdl/pclxl/module/pdl_core.h"
@@ -52,8 +53,8 @@ TEST(DeviceInfo, GeometryAtTheRealResolution) {
     pdltest::FakeCoreDevice dev{jobtest::kModel};
     pdltest::JobServices jobs(dev);
     dev.devmode.dmPrintQuality = c.dpi;
-    SetPaper(dev, 0x20023, 2100, 2970);
-    SetPaper(dev, 0x20033, 2100, 2970);
+    SetPaper(dev, DM_Id(DevmodeItem::DocumentPaperSize), 2100, 2970);
+    SetPaper(dev, DM_Id(DevmodeItem::OutputPaperSize), 2100, 2970);
     if (c.edge) dev.SetSettingsField(settings_field::EdgeByte, 0x04);
     ASSERT_TRUE(dev.Enable());
     const PdlPageGeometry& g = dev.state()->geometry[0];
@@ -82,7 +83,7 @@ TEST(DeviceInfo, LandscapeTurnsTheBlocks) {
   pdltest::JobServices jobs(dev);
   dev.devmode.dmFields |= DM_ORIENTATION;
   dev.devmode.dmOrientation = 2;
-  SetPaper(dev, 0x20023, 2100, 2970);
+  SetPaper(dev, DM_Id(DevmodeItem::DocumentPaperSize), 2100, 2970);
   ASSERT_TRUE(dev.Enable());
   const PdlPageGeometry& g = dev.state()->geometry[0];
   EXPECT_EQ(g.physicalWidth, 7015);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "pdl/pclxl/module/device_info.h"
 #include "pdl/pclxl/session/page_geometry.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
@@ -150,7 +151,7 @@ TEST(PageGeometry, WithoutMemoryForTheMarginRecordTheBlockStaysAndTheJobIsMarked
 
 TEST(PageGeometry, RaisedPrintableAreaMovesOnlyTheFirstRectangle) {
   GeometryDevice g(600, 256);
-  g.dev.SetSetting(0x70001, 1, 4);
+  g.dev.SetSetting(DM_Id(DevmodeItem::JobFileFlags), 1, 4);
   ASSERT_TRUE(g.dev.Enable());
   EXPECT_EQ(g.block(0).printable[0].top, 1 - 72);
   EXPECT_EQ(g.block(0).printable[0].bottom, 7015 - 1 - 72);
