@@ -188,6 +188,7 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
   if (!request.sink) outcome->bytes = host.JobBytes();
   outcome->byteCount = host.JobByteCount();
   outcome->pages = host.pagesSent();
+  outcome->physicalOffset = host.gdiInfo().ptlPhysOffset;
   // A recorded overlay goes into its job file; the printer gets nothing. What the driver did
   // decides the report, not what was asked of it.
   outcome->recordedOverlay = identity.recordsOverlay && outcome->byteCount == 0;

@@ -375,6 +375,10 @@ void XL_StartPageGraphics(PDEV* pdev) {
     XlEmitter(pdev).Op(XlOp::SetPageDefaultCTM);
   }
   if (s->modes.overlayActive != 0) return;
+  // GDI was told that the device's (0, 0) lies at the printable area's corner of the sheet; the
+  // printer's origin is the sheet's corner until the page origin moves it there.
+  s->pageFields.originLeft = s->geometry[0].printable[0].left;
+  s->pageFields.originTop = s->geometry[0].printable[0].top;
   if (const ModelOpsTable* ops = PDL_Ops(s)) {
     if (auto origin = MOP_Get<MOPE_MOP_XLPageOrigin>(ops)) origin(pdev);
   }

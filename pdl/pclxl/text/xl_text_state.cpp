@@ -23,6 +23,9 @@ void PDL_ResetTextPageState(PDEV* pdev) {
     t->fontRemoved = 0;
     t->charDefinition = 0;
     t->download.headerKey = 0;
+    // A new sheet starts upright while a new page on the same sheet keeps the flip: only a
+    // sheet that never saw one is sure to be upright.
+    if (t->charScale == kCharScaleFlipped) t->charScale = kCharScaleUnknown;
   }
 }
 
