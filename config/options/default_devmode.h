@@ -17,15 +17,17 @@ struct DefaultsContext {
   PrinterFacts facts;
 };
 
-void MDL_InitSection7Defaults(DefaultsContext& c);
+// The model's defaults, one settings section or devmode block each, in the order they run. Each
+// is named after the stream section of the settings block it fills:
+void MDL_InitSection7Defaults(DefaultsContext& c);  // form use, document and box names
 void MDL_InitBlock8Defaults(DefaultsContext& c);
-void MDL_InitSection1Defaults(DefaultsContext& c);
-void MDL_InitSection2Defaults(DefaultsContext& c);
+void MDL_InitSection1Defaults(DefaultsContext& c);  // resolution, image and colour items
+void MDL_InitSection2Defaults(DefaultsContext& c);  // mailbox numbers and the destination
 void MDL_InitQualityDefaults(DefaultsContext& c);
-void MDL_InitSection4Defaults(DefaultsContext& c);
-void MDL_InitSection6Defaults(DefaultsContext& c);
-void MDL_InitSection5Defaults(DefaultsContext& c);
-void MDL_InitSection8Defaults(DefaultsContext& c);
+void MDL_InitSection4Defaults(DefaultsContext& c);  // finishing, output, binding and trimming
+void MDL_InitSection6Defaults(DefaultsContext& c);  // media types, covers, inserted sheets and tabs
+void MDL_InitSection5Defaults(DefaultsContext& c);  // secure print and the form registration
+void MDL_InitSection8Defaults(DefaultsContext& c);  // login, chapters and custom sizes
 void MDL_InitBlock3Name(DefaultsContext& c);
 
 // Loads a string resource into a zero-filled buffer of `capacity` characters; the length.

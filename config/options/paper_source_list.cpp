@@ -34,10 +34,10 @@ constexpr DWORD kPrivateSourceCount = PrivateSourceEntry::kCount;
 constexpr DWORD kPrivateSourceBytes = PrivateSourceEntry::kBytes;
 constexpr DWORD kPrivateSourceId = PrivateSourceEntry::kSourceId;
 constexpr DWORD kPrivateSourcePaper = PrivateSourceEntry::kPaperId;
-constexpr DWORD kPrivateSourceValue3 = PrivateSourceEntry::kValue72;
-constexpr DWORD kPrivateSourceValue5 = PrivateSourceEntry::kValue74;
+constexpr DWORD kPrivateSourceValue3 = PrivateSourceEntry::kSourceValue3;
+constexpr DWORD kPrivateSourceValue5 = PrivateSourceEntry::kSourceValue5;
 constexpr DWORD kPrivateSourceShortName = PrivateSourceEntry::kShortName;
-constexpr DWORD kPrivateSourceValue4 = PrivateSourceEntry::kValue94;
+constexpr DWORD kPrivateSourceValue4 = PrivateSourceEntry::kSourceValue4;
 static_assert(SourceEntries.offset + kPrivateSourceCount * kPrivateSourceBytes <= kPrivateBlockSize);
 
 struct OptionGroup {

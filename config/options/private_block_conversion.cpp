@@ -75,14 +75,14 @@ bool CopyEntries(BYTE* block, const OldPart& old, DWORD at, DWORD entryBytes) {
       if (i + 1 == PrivateSourceEntry::kNameChars) return false;
       StoreLe16(entry + 2 * i, ch);
     }
-    for (DWORD off : {PrivateSourceEntry::kSourceId, PrivateSourceEntry::kPaperId, PrivateSourceEntry::kValue72,
-                      PrivateSourceEntry::kValue74, PrivateSourceEntry::kValue94})
+    for (DWORD off : {PrivateSourceEntry::kSourceId, PrivateSourceEntry::kPaperId, PrivateSourceEntry::kSourceValue3,
+                      PrivateSourceEntry::kSourceValue5, PrivateSourceEntry::kSourceValue4})
       StoreLe16(entry + off, old.U16(from + off));
     CopyAnsi(entry, PrivateSourceEntry::kShortName, old, from + PrivateSourceEntry::kShortName,
              PrivateSourceEntry::kShortNameBytes);
-    CopyAnsi(entry, PrivateSourceEntry::kText96, old, from + PrivateSourceEntry::kText96, 34);
+    CopyAnsi(entry, PrivateSourceEntry::kCarriedText, old, from + PrivateSourceEntry::kCarriedText, 34);
     if (entryBytes >= PrivateSourceEntry::kBytes)
-      StoreLe16(entry + PrivateSourceEntry::kValue130, old.U16(from + PrivateSourceEntry::kValue130));
+      StoreLe16(entry + PrivateSourceEntry::kCarriedValue, old.U16(from + PrivateSourceEntry::kCarriedValue));
   }
   return true;
 }
@@ -90,11 +90,11 @@ bool CopyEntries(BYTE* block, const OldPart& old, DWORD at, DWORD entryBytes) {
 // The older layouts kept seven texts of 17 characters here; the first two are the stored login
 // password, one text of 34.
 bool CopyReservedStrings(BYTE* block, const OldPart& old, DWORD at) {
-  static_assert(StoredLoginPassword.count + ReservedStrings1244.count == kReservedStringCount * kWideString17);
+  static_assert(StoredLoginPassword.count + CarriedStrings.count == kReservedStringCount * kWideString17);
   if (!CopyWide(block, StoredLoginPassword, 0, old, at, StoredLoginPassword.count)) return false;
   const DWORD rest = at + 2 * StoredLoginPassword.count;
-  for (DWORD s = 0; s * kWideString17 < ReservedStrings1244.count; ++s)
-    if (!CopyWide(block, ReservedStrings1244, s * kWideString17, old, rest + s * 2 * kWideString17, kWideString17))
+  for (DWORD s = 0; s * kWideString17 < CarriedStrings.count; ++s)
+    if (!CopyWide(block, CarriedStrings, s * kWideString17, old, rest + s * 2 * kWideString17, kWideString17))
       return false;
   return true;
 }
@@ -107,7 +107,7 @@ struct AccountPlaces {
 };
 
 bool CopyAccount(BYTE* block, const OldPart& old, const AccountPlaces& p) {
-  if (p.first != 0) SetPrivateField(block, ReservedValue1440, old.U16(p.first));
+  if (p.first != 0) SetPrivateField(block, AccountGroupWord, old.U16(p.first));
   if (p.idText != 0 && !CopyWide(block, AccountIdText, 0, old, p.idText, kWideString16)) return false;
   if (p.codeText != 0 && !CopyWide(block, AccountCodeText, 0, old, p.codeText, kWideString16)) return false;
   const PrivateField* valueFields[4] = {&AccountValues, &AccountValues, &DeviceVariant, &AccountSwitch};
@@ -163,7 +163,7 @@ bool ConvertShort(BYTE* block, const OldPart& old, LONG model) {
   SetPrivateField(block, OptionWordA, old.U32(4));
   SetPrivateField(block, OptionWordB, old.U32(8));
   SetPrivateField(block, OptionWordC, old.U32(12));
-  SetPrivateField(block, InitialWord44, old.U32(16));
+  SetPrivateField(block, MemorySize, old.U32(16));
   SetPrivateField(block, JobRecordValue, old.U32(20));
   if (!CopyWide(block, StoredLoginUser, 0, old, 24, kWideName34)) return false;
   if (old.size == 36) {
@@ -188,7 +188,7 @@ bool CopyLongCommon(BYTE* block, const OldPart& old) {
   SetPrivateField(block, LoginOptionByte, old.U8(17));
   SetPrivateField(block, LoginSource, old.U16(18));
   SetPrivateField(block, OptionWordC, old.U32(20));
-  SetPrivateField(block, InitialWord44, old.U32(24));
+  SetPrivateField(block, MemorySize, old.U32(24));
   SetPrivateField(block, JobRecordValue, old.U32(28));
   if (!CopyWide(block, StoredLoginUser, 0, old, 32, kWideName34)) return false;
   if (!CopyReservedStrings(block, old, 1140)) return false;
@@ -293,7 +293,7 @@ bool CopyCurrentHead(BYTE* block, const OldPart& old) {
 
 bool Convert1512(BYTE* block, const OldPart& old) {
   if (!CopyCurrentHead(block, old)) return false;
-  SetPrivateField(block, CarriedWord1436, old.U32(1424));
+  SetPrivateField(block, CarriedWord, old.U32(1424));
   if (!CopyAccount(block, old, {1428, 1430, 1462, {1494, 1496, 1498, 1500}})) return false;
   SetPrivateField(block, JobInfoSource, old.U16(1508));
   SetPrivateField(block, BlockVersion, old.U32(1504));
@@ -303,7 +303,7 @@ bool Convert1512(BYTE* block, const OldPart& old) {
 bool Convert1584(BYTE* block, const OldPart& old) {
   if (!CopyCurrentHead(block, old)) return false;
   SetPrivateField(block, FeatureWord, old.U32(1424));
-  SetPrivateField(block, CarriedWord1436, old.U32(1428));
+  SetPrivateField(block, CarriedWord, old.U32(1428));
   if (!CopyAccount(block, old, {1432, 1434, 1466, {1498, 1500, 1502, 1504}})) return false;
   SetPrivateField(block, BlockVersion, old.U32(1508));
   SetPrivateField(block, JobInfoSource, old.U16(1512));

@@ -44,14 +44,15 @@ inline constexpr PrivateField OptionBitSet{24, 1, 16, false};   // 100 bits
 inline constexpr PrivateField OptionWordC{40, 4, 1, false};
 // The printer's memory, 1000 in the high half for a few models: the finishing merge and the
 // page set-up's memory test both compare it with 0xFA0000.
-inline constexpr PrivateField InitialWord44{44, 4, 1, false};
-inline constexpr const PrivateField& MemorySize = InitialWord44;
+inline constexpr PrivateField MemorySize{44, 4, 1, false};
 inline constexpr PrivateField JobRecordValue{48, 4, 1, false};  // the value the job record of event 321 carries
 // The login the printer's device options keep for every job (option byte B bit 4).
 inline constexpr PrivateField StoredLoginUser{52, 2, 34, false};
 inline constexpr PrivateField SourceEntries{120, 1, 8 * 132, false};  // records: PrivateSourceEntry
 inline constexpr PrivateField StoredLoginPassword{1176, 2, 2 * 17, true};
-inline constexpr PrivateField ReservedStrings1244{1244, 2, 5 * 17, false};
+// The five further texts of 17 characters that follow the stored login password; carried from
+// the older layouts, read by nothing.
+inline constexpr PrivateField CarriedStrings{1244, 2, 5 * 17, false};
 // 1: the model's job needs an identity that an identity dialog gives.
 inline constexpr PrivateField IdentityRequest{1414, 2, 1, false};
 // The per-model option level; the profile builders read it as the device generation.
@@ -66,10 +67,10 @@ inline constexpr PrivateField CapabilityWord{1420, 4, 1, false};
 inline constexpr PrivateField FeatureWord{1424, 4, 1, false};
 // 1: a mailbox job asks for its box in the identity dialog.
 inline constexpr PrivateField MailboxDialog{1428, 2, 1, false};
-inline constexpr PrivateField ReservedValue1430{1430, 2, 1, false};
+inline constexpr PrivateField CarriedHalfWord{1430, 2, 1, false};  // the rest of the word at 1428; carried, read by nothing
 inline constexpr PrivateField ExtraWord{1432, 4, 1, false};
-inline constexpr PrivateField CarriedWord1436{1436, 4, 1, false};  // kept from older layouts
-inline constexpr PrivateField ReservedValue1440{1440, 2, 1, false};
+inline constexpr PrivateField CarriedWord{1436, 4, 1, false};  // kept from the older layouts, read by nothing
+inline constexpr PrivateField AccountGroupWord{1440, 2, 1, false};  // leads the account group; carried, read by nothing
 inline constexpr PrivateField AccountIdText{1442, 2, 16, true};
 inline constexpr PrivateField AccountCodeText{1474, 2, 16, true};
 inline constexpr PrivateField AccountValues{1506, 2, 2, false};
@@ -89,9 +90,9 @@ inline constexpr PrivateField EdgeOption{1590, 1, 1, false};  // bit 7: fixed ma
 inline constexpr PrivateField kPrivateFields[] = {
     FinisherCode,      AccessoryFlags,   OptionWordA,         OptionWordB,         DeviceClassWord,
     OptionFlags,       LoginOptionByte,  LoginSource,         OptionBitSet,        OptionWordC,
-    InitialWord44,     JobRecordValue,   StoredLoginUser,     SourceEntries,       StoredLoginPassword,
-    ReservedStrings1244, IdentityRequest, OptionCount,        CapabilityWord,      FeatureWord,
-    MailboxDialog,     ReservedValue1430, ExtraWord,          CarriedWord1436,     ReservedValue1440,
+    MemorySize,     JobRecordValue,   StoredLoginUser,     SourceEntries,       StoredLoginPassword,
+    CarriedStrings, IdentityRequest, OptionCount,        CapabilityWord,      FeatureWord,
+    MailboxDialog,     CarriedHalfWord, ExtraWord,          CarriedWord,     AccountGroupWord,
     AccountIdText,     AccountCodeText,  AccountValues,       DeviceVariant,       AccountSwitch,
     BlockVersion,      JobInfoSource,    UserNameSource,      StoredUserName,      EdgeOption,
 };
@@ -107,13 +108,14 @@ struct PrivateSourceEntry {
   static constexpr DWORD kNameChars = 34;
   static constexpr DWORD kSourceId = 68;   // u16; 0 ends the list of used entries
   static constexpr DWORD kPaperId = 70;    // u16; -3 named custom sizes, 4327 8K, 4328 16K
-  static constexpr DWORD kValue72 = 72;    // u16
-  static constexpr DWORD kValue74 = 74;    // u16
+  // The paper-source record's SourceValue3, SourceValue5 and (after the short name) SourceValue4.
+  static constexpr DWORD kSourceValue3 = 72;  // u16
+  static constexpr DWORD kSourceValue5 = 74;  // u16
   static constexpr DWORD kShortName = 76;  // 18 ANSI bytes
   static constexpr DWORD kShortNameBytes = 18;
-  static constexpr DWORD kValue94 = 94;    // u16
-  static constexpr DWORD kText96 = 96;     // 34 ANSI bytes
-  static constexpr DWORD kValue130 = 130;  // u16
+  static constexpr DWORD kSourceValue4 = 94;  // u16
+  static constexpr DWORD kCarriedText = 96;  // 34 ANSI bytes; carried, read by nothing
+  static constexpr DWORD kCarriedValue = 130;  // u16; carried, read by nothing
 };
 static_assert(private_field::SourceEntries.count == PrivateSourceEntry::kBytes * PrivateSourceEntry::kCount);
 

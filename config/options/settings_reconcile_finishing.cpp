@@ -489,7 +489,7 @@ BOOL Finishing::ModelRules() {
     }
   } else if (ModelIn(model_, model_sets::kCollationByMemory)) {
     if (!settingIsTwo(&two)) return FALSE;
-    if (two && MergePrivateWord(c_, InitialWord44) < 0x00FA0000) uncollate(0x11);
+    if (two && MergePrivateWord(c_, MemorySize) < 0x00FA0000) uncollate(0x11);
   } else if (ModelIn(model_, model_sets::kCollationFollows)) {
     followCollate((w_ & kFinCollate) != 0);
   } else if (ModelIn(model_, model_sets::kCollationFollowsUnless8)) {

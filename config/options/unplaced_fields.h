@@ -1,10 +1,15 @@
 // Fields that the other modules read from the module settings block but that the block's layout
-// does not hold: what each holds is known from its readers, where it lies is given by no
-// document, and the block has no free place for it (every byte of the block belongs to a stored
-// field; the bytes between fields are not carried by the tagged settings stream). They stand in
-// this one list with the reason; a read of any of them gives 0 or an empty text, so the paths
-// behind them stay closed in a real print until the field finds its place. Each descriptor below must be named in the list (checked at
-// compile time) and carries its index in the list.
+// does not hold. What each holds is known from its readers; where it lies no document gives,
+// and none of the block's own fields has a reading that matches it (the fields that did match,
+// such as the ticket media type and the image shifts, are read where they lie: see the names at
+// the end of settings_block_layout.h). The block has no room to add one: every field of the
+// tagged settings stream is fixed by its section and id, a reader of the stream refuses an id
+// its section does not define (so a devmode carrying a new field would fail to import into
+// every driver of this generation), and the bytes between fields are carried neither by the
+// stream nor by the merge, so a value put there would be lost at the first export or merge.
+// A read of any of them gives 0 or an empty text, which keeps the path behind it closed in a
+// real print. Each descriptor below must be named in the list (checked at compile time) and
+// carries its index in the list.
 //
 // Tests of the paths behind these fields give them values through an UnplacedFieldSource, keyed
 // by the block they stand for; no source is installed in a print.
@@ -25,38 +30,53 @@ struct UnplacedBlockField {
 };
 
 namespace unplaced_reason {
-inline constexpr const char* kJobControl =
-    "read by the job header, identity and packet code; the block's layout has no field of this meaning";
-inline constexpr const char* kTickets = "read by the model operations; no document gives its offset";
+inline constexpr const char* kNoMatch =
+    "no field of the block holds a value of this width and meaning (every candidate of the width "
+    "has another reading or none that ties it to this one)";
+inline constexpr const char* kFormRegistration =
+    "FormRegistration has its width and readings (with a job-file mode of 1, 1 sends the job as "
+    "form blocks), but it is 1 by default, and read here it would send every recorded overlay to "
+    "the printer as a form in place of recording it";
+inline constexpr const char* kNoRoom =
+    "part of the duplex ranges (a switch word, two mode bytes, two lists of 32-bit page entries "
+    "and their counts): the block's only list of 32-bit page entries is InsertPages (three 10-bit "
+    "pages an entry, read by the inserted-sheet tickets), and a switch without its lists selects nothing";
+inline constexpr const char* kNoReader =
+    "read by no code yet (the media-cassette table); no field of the block holds a value of this "
+    "width and meaning";
+inline constexpr const char* kMediaWords =
+    "the section-6 media words and brand-media ids are paired two ways by their readers (the media "
+    "items pair TransparencyMediaType with Sec6Field42, the merge and the tickets MediaType1..4 with "
+    "MediaBrand1..4), and the page media's default 4 is one of the special media this test looks "
+    "for, so no reading ties these five pairs to those words";
+inline constexpr const char* kEdge =
+    "an 8-bit field whose bit 2 fixes the margins; ImageFlags bit 2 is set by default for three "
+    "named printer descriptions, but its only reader (the per-model item 0x6D) gives it no "
+    "margin meaning";
+inline constexpr const char* kRotate =
+    "the model operations read it as a 16-bit field of the block (1: page turned by 180 degrees); "
+    "its readers' documents give no offset and none of the 0-or-1 fields has that reading";
 }  // namespace unplaced_reason
 
 inline constexpr UnplacedBlockField kUnplacedBlockFields[] = {
-    {"settings", "FlagByte", unplaced_reason::kJobControl},
-    {"settings", "SourceWord", unplaced_reason::kJobControl},
-    {"settings", "TicketValueA", unplaced_reason::kJobControl},
-    {"settings", "TicketValueB", unplaced_reason::kJobControl},
-    {"settings", "FormWordA", unplaced_reason::kJobControl},
-    {"settings", "FormWordB", unplaced_reason::kJobControl},
-    {"settings", "SecureOption", unplaced_reason::kJobControl},
-    {"settings", "Billing", unplaced_reason::kJobControl},
-    {"settings", "CassetteSwitch", unplaced_reason::kJobControl},
-    {"settings", "CassetteCode", unplaced_reason::kJobControl},
-    {"settings", "DuplexSwitch", unplaced_reason::kJobControl},
-    {"settings", "DuplexRangeMode", unplaced_reason::kJobControl},
-    {"settings", "DuplexSecondMode", unplaced_reason::kJobControl},
-    {"settings", "DuplexListA", unplaced_reason::kJobControl},
-    {"settings", "DuplexListACount", unplaced_reason::kJobControl},
-    {"settings", "DuplexListB", unplaced_reason::kJobControl},
-    {"settings", "DuplexListBCount", unplaced_reason::kJobControl},
-    {"settings", "ImageOptionWord", unplaced_reason::kJobControl},
-    {"settings", "ImageShift", unplaced_reason::kJobControl},
-    {"settings", "StapleRemapMode", unplaced_reason::kJobControl},
-    {"settings", "StapleRemapSelectors", unplaced_reason::kJobControl},
-    {"settings", "EdgeByte", unplaced_reason::kJobControl},
-    {"settings", "PageHeaderWord", unplaced_reason::kJobControl},
-    {"settings", "MediaWords", unplaced_reason::kJobControl},
-    {"settings", "Attribute2093Word", unplaced_reason::kJobControl},
-    {"settings", "Rotate180", unplaced_reason::kTickets},
+    {"settings", "FormWordA", unplaced_reason::kNoMatch},
+    {"settings", "FormWordB", unplaced_reason::kFormRegistration},
+    {"settings", "SecureOption", unplaced_reason::kNoMatch},
+    {"settings", "Billing", unplaced_reason::kNoMatch},
+    {"settings", "CassetteSwitch", unplaced_reason::kNoReader},
+    {"settings", "CassetteCode", unplaced_reason::kNoReader},
+    {"settings", "DuplexSwitch", unplaced_reason::kNoRoom},
+    {"settings", "DuplexRangeMode", unplaced_reason::kNoRoom},
+    {"settings", "DuplexSecondMode", unplaced_reason::kNoRoom},
+    {"settings", "DuplexListA", unplaced_reason::kNoRoom},
+    {"settings", "DuplexListACount", unplaced_reason::kNoRoom},
+    {"settings", "DuplexListB", unplaced_reason::kNoRoom},
+    {"settings", "DuplexListBCount", unplaced_reason::kNoRoom},
+    {"settings", "EdgeByte", unplaced_reason::kEdge},
+    {"settings", "PageHeaderWord", unplaced_reason::kNoMatch},
+    {"settings", "MediaWords", unplaced_reason::kMediaWords},
+    {"settings", "Attribute2093Word", unplaced_reason::kNoMatch},
+    {"settings", "Rotate180", unplaced_reason::kRotate},
 };
 inline constexpr std::size_t kUnplacedBlockFieldCount = sizeof(kUnplacedBlockFields) / sizeof(kUnplacedBlockFields[0]);
 
@@ -106,10 +126,6 @@ inline DWORD UnplacedFieldValue(const BYTE* block, std::size_t listIndex, std::s
 
 namespace settings_field {
 // Type codes as in the block: 1 s16, 2 u8, 3 u32, 6 u16, 8 wide text (count with terminator).
-inline constexpr SettingsField FlagByte = unplaced_detail::Setting("FlagByte", 2, 1);  // bit 1: ticket values and media source from the block
-inline constexpr SettingsField SourceWord = unplaced_detail::Setting("SourceWord", 6, 1);
-inline constexpr SettingsField TicketValueA = unplaced_detail::Setting("TicketValueA", 6, 1);
-inline constexpr SettingsField TicketValueB = unplaced_detail::Setting("TicketValueB", 6, 1);
 inline constexpr SettingsField FormWordA = unplaced_detail::Setting("FormWordA", 6, 1);
 inline constexpr SettingsField FormWordB = unplaced_detail::Setting("FormWordB", 6, 1);
 inline constexpr SettingsField SecureOption = unplaced_detail::Setting("SecureOption", 2, 1);
@@ -123,10 +139,6 @@ inline constexpr SettingsField DuplexListA = unplaced_detail::Setting("DuplexLis
 inline constexpr SettingsField DuplexListACount = unplaced_detail::Setting("DuplexListACount", 2, 1);
 inline constexpr SettingsField DuplexListB = unplaced_detail::Setting("DuplexListB", 3, 32);
 inline constexpr SettingsField DuplexListBCount = unplaced_detail::Setting("DuplexListBCount", 2, 1);
-inline constexpr SettingsField ImageOptionWord = unplaced_detail::Setting("ImageOptionWord", 6, 1);  // 0x800 gray-palette images
-inline constexpr SettingsField ImageShift = unplaced_detail::Setting("ImageShift", 1, 4);  // front X, front Y, back X, back Y
-inline constexpr SettingsField StapleRemapMode = unplaced_detail::Setting("StapleRemapMode", 6, 1);
-inline constexpr SettingsField StapleRemapSelectors = unplaced_detail::Setting("StapleRemapSelectors", 3, 2);
 inline constexpr SettingsField EdgeByte = unplaced_detail::Setting("EdgeByte", 2, 1);  // bit 2: fixed margins of 4.2 mm
 inline constexpr SettingsField PageHeaderWord = unplaced_detail::Setting("PageHeaderWord", 6, 1);
 // Main, cover A, cover B, insert A, insert B media, then their five brand-media words.
@@ -138,10 +150,6 @@ inline constexpr SettingsField Rotate180 = unplaced_detail::Setting("Rotate180",
 
 // Every unplaced descriptor, for the checks below and for the tests.
 inline constexpr const SettingsField* kUnplacedSettingsFields[] = {
-    &settings_field::FlagByte,
-    &settings_field::SourceWord,
-    &settings_field::TicketValueA,
-    &settings_field::TicketValueB,
     &settings_field::FormWordA,
     &settings_field::FormWordB,
     &settings_field::SecureOption,
@@ -155,10 +163,6 @@ inline constexpr const SettingsField* kUnplacedSettingsFields[] = {
     &settings_field::DuplexListACount,
     &settings_field::DuplexListB,
     &settings_field::DuplexListBCount,
-    &settings_field::ImageOptionWord,
-    &settings_field::ImageShift,
-    &settings_field::StapleRemapMode,
-    &settings_field::StapleRemapSelectors,
     &settings_field::EdgeByte,
     &settings_field::PageHeaderWord,
     &settings_field::MediaWords,

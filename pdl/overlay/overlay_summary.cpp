@@ -60,9 +60,9 @@ BOOL PDL_BuildOverlaySummary(PDEV* pdev, PDEV* device, OverlaySummary* o) {
   o->nupOrder = Byte(device, 306);
   o->resolution = Word(device, 224);
   o->settingsFlags = PDL_SettingsValue(device, settings_field::SettingsFlags);
-  o->settingsWordA = PDL_SettingsValue(device, settings_field::FlagByte);
+  o->settingsWordA = PDL_SettingsValue(device, settings_field::MediaFlags);
   o->settingsWordB = (o->settingsFlags & 0x2) != 0 && (PDL_ProfileFlags(d) & 0x20) != 0
-                         ? PDL_SettingsValue(device, settings_field::TicketValueA)
+                         ? PDL_SettingsValue(device, settings_field::TicketMediaType)
                          : 0;
   o->finishingFlags = Dword(device, 190);
   o->staplePosition = Byte(device, 315);

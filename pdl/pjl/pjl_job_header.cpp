@@ -82,7 +82,7 @@ void WriteImageShift(PDEV* pdev) {
   static const char* const kKeys[4] = {"FRONTSIDEXIMAGESHIFT=", "FRONTSIDEYIMAGESHIFT=", "BACKSIDEXIMAGESHIFT=",
                                        "BACKSIDEYIMAGESHIFT="};
   for (DWORD i = 0; i < 4; ++i) {
-    const SHORT shift = static_cast<SHORT>(PDL_SettingsValue(pdev, settings_field::ImageShift, i));
+    const SHORT shift = static_cast<SHORT>(PDL_SettingsValue(pdev, *settings_field::kImageShiftFields[i]));
     XL_TextPrintf(pdev, "%s%s%d\n", kPjlTicketPrefix, kKeys[i], static_cast<int>(-shift));
   }
 }

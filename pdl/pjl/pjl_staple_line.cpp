@@ -55,8 +55,8 @@ bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr &&
 
 BYTE PDL_RemapStaplePosition(PDEV* pdev, BYTE position) {
   if (PDL_SettingsValue(pdev, settings_field::StapleRemapMode) != 1) return position;
-  const DWORD first = PDL_SettingsValue(pdev, settings_field::StapleRemapSelectors, 0);
-  const DWORD second = PDL_SettingsValue(pdev, settings_field::StapleRemapSelectors, 1);
+  const DWORD first = PDL_SettingsValue(pdev, settings_field::MixedSizeCriterion);
+  const DWORD second = PDL_SettingsValue(pdev, settings_field::MixedSizeBinding);
   if (first == 2) return position;
   const bool turned = first == 16 || (PDL_SettingsValue(pdev, settings_field::FoldMode) & 0x02) != 0;
   if (second == 1) {

@@ -98,6 +98,15 @@ class XlprintEndToEnd : public ::testing::Test {
     EXPECT_TRUE(Print(model, JobFile(jobFile), settings, false, &outcome, &error)) << error;
     return xlstream::JobView(outcome.bytes);
   }
+  // The model's own one-page job: the packet page on a packet-framed model, else the mono lines.
+  static xlstream::JobView ModelPageView(const Model& model, const std::vector<PrintSetting>& settings) {
+    return PrintedView(model, model.packetFramed ? "packet_page.job" : "mono_lines.job", settings);
+  }
+  // The first value byte of a packet attribute, -1 when the job has none.
+  static int FirstAttributeByte(const xlstream::JobView& v, uint16_t id) {
+    const xldump::PacketAttribute* a = v.packetAttribute(id);
+    return a != nullptr && !a->value.empty() ? int{a->value[0]} : -1;
+  }
 
   // The framing every job shares: PJL job start and end around one session of `pages` pages.
   static void ExpectJobFrame(const xlstream::JobView& view, const Model& model, size_t pages, const std::string& name) {
@@ -666,18 +675,8 @@ TEST_F(XlprintEndToEnd, FinishingLayoutAndIdentityReachTheJob) {
 // its devmode reached through the configuration library, the installed options through the
 // printer's device options), reach the job's header on both framings.
 TEST_F(XlprintEndToEnd, ModuleSettingsAndDeviceOptionsReachTheJob) {
-  auto print = [this](const Model& model, const std::vector<PrintSetting>& settings) {
-    PrintOutcome outcome;
-    std::string error;
-    EXPECT_TRUE(Print(model, JobFile(model.packetFramed ? "packet_page.job" : "mono_lines.job"), settings, false,
-                      &outcome, &error))
-        << error;
-    return xlstream::JobView(outcome.bytes);
-  };
-  auto firstByte = [](const xlstream::JobView& v, uint16_t id) {
-    const xldump::PacketAttribute* a = v.packetAttribute(id);
-    return a != nullptr && !a->value.empty() ? int{a->value[0]} : -1;
-  };
+  const auto print = &ModelPageView;
+  const auto firstByte = &FirstAttributeByte;
 
   // The printer's capability word, which the model option module computes per model and option
   // level, decides the image-shift items: present on both framings of these models.
@@ -741,6 +740,40 @@ TEST_F(XlprintEndToEnd, JobControlDeviceOptionsReachTheJob) {
   ExpectJobFrame(login, kMonoPjl, 2, "mono lines");
   EXPECT_TRUE(login.ticket("USERID").has_value());
   EXPECT_TRUE(login.ticket("USERPWD").has_value());
+}
+
+// Fields the job control knows by names of its own (the image shifts, the staple remap, the
+// ticket media type, the gray-palette image option), set by their names in the block as an
+// application sets them, change the job where those readers put them.
+TEST_F(XlprintEndToEnd, BlockFieldsTheJobControlReadsReachTheJob) {
+  const auto print = &ModelPageView;
+  const auto firstByte = &FirstAttributeByte;
+
+  // The four shifts go out negated; the merge keeps them only while flag-word bit 0x10000000
+  // (0x10400000 with the model's own 0x400000) carries them.
+  const std::vector<PrintSetting> shifts = {{"module-setting", "Sec4Field21=12"}, {"module-setting", "Sec4Field24=-7"}};
+  std::vector<PrintSetting> carried = shifts;
+  carried.push_back({"module-setting", "SettingsFlags=272629760"});
+  const xlstream::JobView shifted = print(kMonoPjl, carried);
+  EXPECT_EQ(shifted.ticket("FRONTSIDEXIMAGESHIFT").value_or("absent"), "-12");
+  EXPECT_EQ(shifted.ticket("BACKSIDEYIMAGESHIFT").value_or("absent"), "7");
+  EXPECT_EQ(shifted.ticket("FRONTSIDEYIMAGESHIFT").value_or("absent"), "0");
+  EXPECT_EQ(print(kMonoPjl, shifts).ticket("FRONTSIDEXIMAGESHIFT").value_or("absent"), "0");
+
+  // Mixed paper sizes turn the staple remap on: the binding edge is the page layout's code.
+  EXPECT_EQ(firstByte(print(kMonoPacket, {}), 2016), 4);
+  EXPECT_EQ(firstByte(print(kMonoPacket, {{"module-setting", "MixedSizeMode=1"}}), 2016), 6);
+
+  // A profile that takes the ticket values describes the sheet by the block's media type: media
+  // 3 is code 8, the default media 4 code 4.
+  const Model ticketValues{"KYQ2070.QMD", false, true, 2070};
+  EXPECT_EQ(firstByte(print(ticketValues, {}), 2029), 4);
+  EXPECT_EQ(firstByte(print(ticketValues, {{"module-setting", "TransparencyMediaType=3"}}), 2029), 8);
+
+  // The gray-palette option, off by default on this model and the user's to switch on: the
+  // monochrome image goes out as 8-bit gray in place of 1-bit halftone.
+  EXPECT_EQ(print(kMonoPacket, {}).image().bitsPerComponent, 1u);
+  EXPECT_EQ(print(kMonoPacket, {{"module-setting", "ImageFlags=2177"}}).image().bitsPerComponent, 8u);
 }
 
 // Every field of the module's settings block that a ticket line or a packet item of these

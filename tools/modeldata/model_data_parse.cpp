@@ -89,7 +89,7 @@ const std::vector<GeneralField>& GeneralFields() {
 
 // The private block fields a model's rules may set or test; refresh steps set only the three
 // recomputed words.
-const std::set<std::string> kInitialTargets = {"AccessoryFlags", "OptionWordB", "DeviceClassWord", "InitialWord44",
+const std::set<std::string> kInitialTargets = {"AccessoryFlags", "OptionWordB", "DeviceClassWord", "MemorySize",
                                                "OptionCount",    "CapabilityWord", "FeatureWord", "ExtraWord"};
 const std::set<std::string> kRefreshTargets = {"CapabilityWord", "FeatureWord", "ExtraWord"};
 const std::set<std::string> kConditionFields = {"AccountSwitch", "OptionCount", "PdlKind"};

@@ -130,7 +130,7 @@ BOOL PDL_GrayPaletteOption(PDEV* pdev) {
   const DWORD flags = PDL_ProfileFlags(s);
   const DWORD needed = PDL_StreamStyle(s) == 2 ? (kProfileGrayPalette | kProfileScreenPerClass) : kProfileGrayPalette;
   if ((flags & needed) != needed) return FALSE;
-  return (PDL_SettingsValue(pdev, settings_field::ImageOptionWord) & kImageOptionGrayPalette) != 0;
+  return (PDL_SettingsValue(pdev, settings_field::ImageFlags) & kImageOptionGrayPalette) != 0;
 }
 
 BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacement& place) {

@@ -179,7 +179,7 @@ DWORD LayoutScaling(PDEV* pdev) {
 }
 
 void ImageShifts(PDEV* pdev, SHORT shifts[4]) {
-  for (DWORD i = 0; i < 4; ++i) shifts[i] = static_cast<SHORT>(PDL_SettingsValue(pdev, settings_field::ImageShift, i));
+  for (DWORD i = 0; i < 4; ++i) shifts[i] = static_cast<SHORT>(PDL_SettingsValue(pdev, *settings_field::kImageShiftFields[i]));
 }
 
 BYTE SourceKind(PDEV* pdev, WORD sourceId) {

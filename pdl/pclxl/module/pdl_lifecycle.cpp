@@ -212,10 +212,10 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   // 14-15: ticket values and the copy mode.
   s->modes.tickets16A = 0;
   s->modes.tickets16B = 0;
-  if ((PDL_SettingsValue(pdev, settings_field::FlagByte) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
-    s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueA));
+  if ((PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
+    s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketMediaType));
     if ((PDL_ProfileFlags(s) & kProfileMediumComment) != 0) {
-      s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueB));
+      s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketBrandMedia));
     }
   }
   // The job header and the job's packets describe the first sheet before its page begins.
@@ -398,7 +398,7 @@ BOOL PDL_ResetPDEV(PDEV* oldPdev, PDEV* newPdev) {
   } else {
     to->modes.formMode = 1;
     const DWORD oldFlags = PDL_SettingsValue(oldPdev, settings_field::SettingsFlags);
-    const DWORD oldFlagByte = PDL_SettingsValue(oldPdev, settings_field::FlagByte);
+    const DWORD oldFlagByte = PDL_SettingsValue(oldPdev, settings_field::MediaFlags);
     if ((oldFlags & 0x800000) == 0 && (oldFlagByte & 0x02) != 0) to->modes.formSubMode = 1;
   }
 

@@ -142,7 +142,7 @@ void WriteMediaSize(PDEV* pdev, PdlModuleState* s, const DEVMODEW* dm) {
 
 WORD FormSource(PDEV* pdev) {
   if ((PDL_SettingsValue(pdev, settings_field::SettingsFlags) & 0x800000) != 0) return 7;
-  return static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::SourceWord));
+  return static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::SheetSource));
 }
 
 // Where the page's sheet comes from: the job's tray setting, the form's source, the job's
@@ -151,7 +151,7 @@ enum class PageSourceRule { kTraySetting, kDefaultSource, kAutomatic };
 
 PageSourceRule PageSourceRuleOf(PDEV* pdev, const PdlModuleState* s) {
   if (PDL_GetSettingByte(pdev, kSetSpecialPages) == 3 && PDL_PageSetupByte(s) == 1) return PageSourceRule::kTraySetting;
-  const bool fromBlock = (PDL_SettingsValue(pdev, settings_field::FlagByte) & 0x02) != 0;
+  const bool fromBlock = (PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0;
   if (!fromBlock || (PDL_GeneralFlags(s) & kGeneralMediaTypeUsed) == 0) return PageSourceRule::kDefaultSource;
   return PageSourceRule::kAutomatic;
 }
@@ -165,7 +165,7 @@ WORD PageSourceCode(PDEV* pdev, const PdlModuleState* s) {
   switch (PageSourceRuleOf(pdev, s)) {
     case PageSourceRule::kTraySetting:
       if (s->modes.formMode == 1) return FormSource(pdev);
-      return (PDL_SettingsValue(pdev, settings_field::FlagByte) & 0x02) != 0 ? 4 : PDL_GetSettingWord(pdev, kSetTraySource);
+      return (PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0 ? 4 : PDL_GetSettingWord(pdev, kSetTraySource);
     case PageSourceRule::kDefaultSource:
       return s->modes.formMode == 1 ? FormSource(pdev) : s->modes.defaultSource;
     case PageSourceRule::kAutomatic:
@@ -241,10 +241,10 @@ void XL_BeginPageFull(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   if ((PDL_ProfileFlags(s) & kProfileMediumComment) != 0 && (PDL_GeneralFlags(s) & kGeneralMediaTypeUsed) != 0) {
     if (PDL_GetSettingByte(pdev, kSetSpecialPages) == 3 && PDL_PageSetupByte(s) == 1) {
-      s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueA));
-      s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketValueB));
+      s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketMediaType));
+      s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketBrandMedia));
       XL_CommentMediumId(pdev, s->modes.tickets16A, s->modes.tickets16B);
-    } else if ((PDL_SettingsValue(pdev, settings_field::FlagByte) & 0x02) != 0) {
+    } else if ((PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0) {
       XL_CommentMediumId(pdev, s->modes.tickets16A, s->modes.tickets16B);
     }
   }

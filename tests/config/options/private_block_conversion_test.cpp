@@ -38,9 +38,9 @@ struct OldLayoutCase {
 std::vector<OldPlace> Words4652() {
   return {{4, 4, OptionWordA},     {8, 4, OptionWordB},      {12, 4, DeviceClassWord}, {16, 1, OptionFlags},
           {17, 1, LoginOptionByte}, {18, 2, LoginSource},
-          {20, 4, OptionWordC},    {24, 4, InitialWord44},   {28, 4, JobRecordValue},  Wide(32, StoredLoginUser, 34),
-          Wide(1140, StoredLoginPassword, 34, 0), Wide(1140 + 2 * 34, ReservedStrings1244, 17, 0),
-          Wide(1140 + 6 * 34, ReservedStrings1244, 17, 4 * 17), {1378, 2, IdentityRequest}};
+          {20, 4, OptionWordC},    {24, 4, MemorySize},   {28, 4, JobRecordValue},  Wide(32, StoredLoginUser, 34),
+          Wide(1140, StoredLoginPassword, 34, 0), Wide(1140 + 2 * 34, CarriedStrings, 17, 0),
+          Wide(1140 + 6 * 34, CarriedStrings, 17, 4 * 17), {1378, 2, IdentityRequest}};
 }
 
 std::vector<OldPlace> With(std::vector<OldPlace> base, std::initializer_list<OldPlace> more) {
@@ -49,7 +49,7 @@ std::vector<OldPlace> With(std::vector<OldPlace> base, std::initializer_list<Old
 }
 
 std::vector<OldPlace> Account(DWORD first, DWORD id, DWORD code, std::initializer_list<DWORD> values) {
-  std::vector<OldPlace> p = {{first, 2, ReservedValue1440}, Wide(id, AccountIdText, 16), Wide(code, AccountCodeText, 16)};
+  std::vector<OldPlace> p = {{first, 2, AccountGroupWord}, Wide(id, AccountIdText, 16), Wide(code, AccountCodeText, 16)};
   const PrivateField fields[] = {AccountValues, AccountValues, DeviceVariant, AccountSwitch};
   const DWORD index[] = {0, 1, 0, 0};
   int i = 0;
@@ -62,10 +62,10 @@ std::vector<OldPlace> Account(DWORD first, DWORD id, DWORD code, std::initialize
 
 std::vector<OldLayoutCase> OldLayouts() {
   const std::vector<OldPlace> short36 = {{4, 4, OptionWordA},   {8, 4, OptionWordB},   {12, 4, OptionWordC},
-                                         {16, 4, InitialWord44}, {20, 4, JobRecordValue}};
+                                         {16, 4, MemorySize}, {20, 4, JobRecordValue}};
   std::vector<OldPlace> short1444 = With(short36, {Wide(24, StoredLoginUser, 34),
                                                    Wide(1132, StoredLoginPassword, 34, 0),
-                                                   Wide(1132 + 6 * 34, ReservedStrings1244, 17, 4 * 17),
+                                                   Wide(1132 + 6 * 34, CarriedStrings, 17, 4 * 17),
                                                    {1370, 2, IdentityRequest}});
   for (const OldPlace& p : Account(1372, 1374, 1406, {1438, 1440})) short1444.push_back(p);
   auto familyA = [](std::vector<OldPlace> account) {
@@ -83,18 +83,18 @@ std::vector<OldLayoutCase> OldLayouts() {
                                 {12, 4, OptionWordB},      {16, 4, DeviceClassWord}, {20, 1, OptionFlags},
                                 {21, 1, LoginOptionByte},  {22, 2, LoginSource},
                                 {24, 1, OptionBitSet, 0},  {39, 1, OptionBitSet, 15}, {40, 4, OptionWordC},
-                                {44, 4, InitialWord44},    {48, 4, JobRecordValue},  Wide(52, StoredLoginUser, 34),
-                                Wide(1176, StoredLoginPassword, 34), Wide(1244, ReservedStrings1244, 17),
+                                {44, 4, MemorySize},    {48, 4, JobRecordValue},  Wide(52, StoredLoginUser, 34),
+                                Wide(1176, StoredLoginPassword, 34), Wide(1244, CarriedStrings, 17),
                                 {1414, 2, IdentityRequest},
                                 {1416, 2, OptionCount},    {1420, 4, CapabilityWord}};
   std::vector<OldPlace> l1512 = head;
-  l1512.push_back({1424, 4, CarriedWord1436});
+  l1512.push_back({1424, 4, CarriedWord});
   for (const OldPlace& p : Account(1428, 1430, 1462, {1494, 1496, 1498, 1500})) l1512.push_back(p);
   l1512.push_back({1508, 2, JobInfoSource});
   l1512.push_back({1504, 4, BlockVersion});
   std::vector<OldPlace> l1584 = head;
   l1584.push_back({1424, 4, FeatureWord});
-  l1584.push_back({1428, 4, CarriedWord1436});
+  l1584.push_back({1428, 4, CarriedWord});
   for (const OldPlace& p : Account(1432, 1434, 1466, {1498, 1500, 1502, 1504})) l1584.push_back(p);
   l1584.push_back({1508, 4, BlockVersion});
   l1584.push_back({1512, 2, JobInfoSource});
@@ -103,9 +103,9 @@ std::vector<OldLayoutCase> OldLayouts() {
   l1584.push_back({1582, 1, EdgeOption});
   std::vector<OldPlace> current = head;
   for (const OldPlace& p :
-       std::initializer_list<OldPlace>{{1424, 4, FeatureWord},      {1428, 2, MailboxDialog},    {1430, 2, ReservedValue1430},
-                                       {1432, 4, ExtraWord},        {1436, 4, CarriedWord1436},
-                                       {1440, 2, ReservedValue1440}, Wide(1442, AccountIdText, 16),
+       std::initializer_list<OldPlace>{{1424, 4, FeatureWord},      {1428, 2, MailboxDialog},    {1430, 2, CarriedHalfWord},
+                                       {1432, 4, ExtraWord},        {1436, 4, CarriedWord},
+                                       {1440, 2, AccountGroupWord}, Wide(1442, AccountIdText, 16),
                                        Wide(1474, AccountCodeText, 16), {1506, 2, AccountValues, 0},
                                        {1508, 2, AccountValues, 1}, {1510, 2, DeviceVariant},
                                        {1512, 2, AccountSwitch},    {1516, 4, BlockVersion},

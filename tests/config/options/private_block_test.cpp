@@ -67,7 +67,7 @@ TEST(InitPrivateBlock, ModelSpecificWords) {
   EXPECT_EQ(GetPrivateField(block.data(), OptionWordB), 1u);
   EXPECT_EQ(GetPrivateField(block.data(), DeviceClassWord), 0xC0000002u);
   MDL_FillInitialPrivateBlock(block.data(), 2070, 0x200);
-  EXPECT_EQ(GetPrivateField(block.data(), InitialWord44), 0x03E80000u);
+  EXPECT_EQ(GetPrivateField(block.data(), MemorySize), 0x03E80000u);
   EXPECT_EQ(GetPrivateField(block.data(), DeviceClassWord), 0x48CEu);
   MDL_FillInitialPrivateBlock(block.data(), 2075, 0x200);
   EXPECT_EQ(GetPrivateField(block.data(), DeviceClassWord), 0x30044C1Eu);

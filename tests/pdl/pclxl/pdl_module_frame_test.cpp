@@ -321,7 +321,7 @@ TEST_F(Reset, TheFormModeOfTheNewDevice) {
   ASSERT_TRUE(PDL_ResetPDEV(oldDev.pdev(), newDev.pdev()));
   EXPECT_EQ(newDev.state()->modes.formMode, 2);
   newDev.SetSettingsField(settings_field::SettingsFlags, 0x300000);
-  oldDev.SetSettingsField(settings_field::FlagByte, 0x02);
+  oldDev.SetSettingsField(settings_field::MediaFlags, 0x02);
   ASSERT_TRUE(PDL_ResetPDEV(oldDev.pdev(), newDev.pdev()));
   EXPECT_EQ(newDev.state()->modes.formMode, 1);
   EXPECT_EQ(newDev.state()->modes.formSubMode, 1u);

@@ -72,8 +72,8 @@ TEST_F(Pages, TwoPageJobDecodesWithItsAttributes) {
   dev.copies = 3;
   dev.SetSetting(321, 1, 1);  // colour pages
   dev.SetSetting(110, 1, 4);  // duplex
-  dev.SetSettingsField(settings_field::FlagByte, 0x02);
-  dev.SetSettingsField(settings_field::TicketValueA, 9);  // Recycled
+  dev.SetSettingsField(settings_field::MediaFlags, 0x02);
+  dev.SetSettingsField(settings_field::TicketMediaType, 9);  // Recycled
   dev.SetPrivateField(private_field::CapabilityWord, 0x40000);
   dev.SetSettingsField(settings_field::DuplexSwitch, 1);
   StartJob();
@@ -84,7 +84,7 @@ TEST_F(Pages, TwoPageJobDecodesWithItsAttributes) {
   state()->modes.paperSourceB = 256;
   state()->geometry[1].physicalWidth = state()->geometry[1].unturnedWidth = 4960;
   state()->geometry[1].physicalHeight = state()->geometry[1].unturnedHeight = 7016;
-  dev.SetSettingsField(settings_field::FlagByte, 0);
+  dev.SetSettingsField(settings_field::MediaFlags, 0);
   Page();
   const JobView v = EndJob();
 
@@ -118,6 +118,25 @@ TEST_F(Pages, TwoPageJobDecodesWithItsAttributes) {
   for (const xldump::Operator* cs : v.all("SetColorSpace")) EXPECT_EQ(AttrInt(*cs, "ColorSpace"), 2);
   // The page reset forgets the brush, so each page selects its own.
   EXPECT_EQ(v.count("SetBrushSource"), 2u);
+}
+
+// In the form mode the sheet comes from the settings' sheet source, not the job's default source,
+// unless the flag word chooses sheets by media type, which take the automatic source.
+TEST_F(Pages, FormModeSheetsComeFromTheSheetSource) {
+  dev.SetSettingsField(settings_field::SheetSource, 1);
+  StartJob();
+  state()->modes.defaultSource = 7;
+  Page();
+  state()->modes.formMode = 1;
+  Page();
+  dev.SetSettingsField(settings_field::SettingsFlags, 0x800000);
+  Page();
+  const JobView v = EndJob();
+  const auto pages = BeginPages(v);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(AttrInt(*pages[0], "MediaSource"), 1);  // source 7 of the profile
+  EXPECT_EQ(AttrInt(*pages[1], "MediaSource"), 4);  // source 1 of the profile
+  EXPECT_EQ(AttrInt(*pages[2], "MediaSource"), 1);
 }
 
 // Pages of job language 11 start with an opaque source transfer mode; other languages leave the
@@ -351,7 +370,7 @@ TEST_F(Pages, DuplexRangesDecideWhichPagesCarryTheMode) {
 TEST_F(Pages, MediumCommentBeforeBeginPage) {
   StartJob();
   state()->profile.general->flags |= 0x20;
-  dev.SetSettingsField(settings_field::FlagByte, 0x02);
+  dev.SetSettingsField(settings_field::MediaFlags, 0x02);
   state()->modes.tickets16A = 0x12;
   state()->modes.tickets16B = 0xAB;
   state()->page.pageIndex = 1;

@@ -36,7 +36,7 @@ class ColourDevice : public ::testing::Test {
   void SetProfileFlags(DWORD flags) { general_.flags = flags; }
   void SetStreamStyle(BYTE style) { general_.jobFraming = style; }
   void SetScreenSelector(BYTE selector) { dev.SetSettingsField(settings_field::PresetCode, selector); }
-  void SetImageOption(WORD word) { dev.SetSettingsField(settings_field::ImageOptionWord, word); }
+  void SetImageOption(WORD word) { dev.SetSettingsField(settings_field::ImageFlags, word); }
   xlstream::JobView Decode() {
     XL_FlushOutput(pdev());
     xlstream::JobView view = xlstream::JobView::Fragment(dev.output);

@@ -63,12 +63,12 @@ TEST(PageRecheck, ASplitTakesTheTicketValueAgain) {
   RecheckDevice d(HeaderStyle::ExtendedPjl);
   ASSERT_TRUE(d.enabled);
   d.dev.SetSetting(100, kSplitEveryPage, 4);
-  d.dev.SetSettingsField(settings_field::FlagByte, 0x02);
-  d.dev.SetSettingsField(settings_field::TicketValueA, 3);
+  d.dev.SetSettingsField(settings_field::MediaFlags, 0x02);
+  d.dev.SetSettingsField(settings_field::TicketMediaType, 3);
   ASSERT_TRUE(PDL_StartDoc(d.pdev()));
   ASSERT_TRUE(PDL_StartPage(d.pdev()));
   PDL_SendPage(d.pdev(), nullptr);
-  d.dev.SetSettingsField(settings_field::TicketValueA, 12);
+  d.dev.SetSettingsField(settings_field::TicketMediaType, 12);
   ASSERT_TRUE(PDL_StartPage(d.pdev()));
   EXPECT_EQ(d.state()->modes.tickets16A, 12);
   PDL_SendPage(d.pdev(), nullptr);

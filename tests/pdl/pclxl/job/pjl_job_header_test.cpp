@@ -239,8 +239,8 @@ TEST(PjlJobHeader, ImageShiftIsNegatedAndBindingFollowsTheEdge) {
   ASSERT_TRUE(d.enabled);
   d.ClearOps();
   d.dev.SetPrivateField(private_field::CapabilityWord, 0x2000000);
-  d.SetJobSettings(settings_field::ImageShift, 12, 0);
-  d.SetJobSettings(settings_field::ImageShift, static_cast<DWORD>(-5), 1);
+  d.SetJobSettings(settings_field::Sec4Field21, 12);  // front X
+  d.SetJobSettings(settings_field::Sec4Field22, static_cast<DWORD>(-5));
   d.dev.SetSetting(110, 1, 4);
   d.dev.SetSetting(301, 2, 1);
   const std::vector<std::string> items = Header(d);
@@ -364,8 +364,8 @@ TEST(PjlJobHeader, StapleLineByPositionAndRemap) {
     d.dev.SetSetting(130, c.saddle, 4);
     d.dev.SetSetting(315, c.position, 1);
     d.SetJobSettings(settings_field::StapleRemapMode, c.remapMode);
-    d.SetJobSettings(settings_field::StapleRemapSelectors, c.first, 0);
-    d.SetJobSettings(settings_field::StapleRemapSelectors, c.second, 1);
+    d.SetJobSettings(settings_field::MixedSizeCriterion, c.first);
+    d.SetJobSettings(settings_field::MixedSizeBinding, c.second);
     d.SetJobSettings(settings_field::FoldMode, c.flags);
     const std::vector<std::string> lines = LinesOf(d, &PCLCMD_WriteStaple);
     if (c.value == nullptr) {
