@@ -28,10 +28,15 @@ struct ModelLevel {
   LONG level;
 };
 // The level each installed driver name is served at: the driver package's common name, and the
-// colour models installed under their own names.
+// colour models installed under their own names, one model for each level the module serves.
 constexpr ModelLevel kModels[] = {
     {"Kyrel XL Driver", 4},
+    {"Kyrel QL 2101c", 1},
+    {"Kyrel QL 2102c", 2},
+    {"Kyrel QL 2103c", 3},
     {"Kyrel QL 2081c", 4},
+    {"Kyrel QL 2105c", 5},
+    {"Kyrel QL 2106c", 6},
     {"Kyrel vD 2065c", 7},
 };
 
@@ -116,10 +121,14 @@ void FillDensityCurves(CmDensityCurves* curves) {
       for (DWORD i = 0; i < CM_DENSITY_ENTRIES; ++i) curve[i] = static_cast<BYTE>((i + 8) >> 4);
 }
 
+// The first level hands over no tables, only the choice between the engine's built-in
+// conversions. The fixed matrix separates for another ink set (on this printer it prints a mid
+// gray nearly white and blues cyan); this printer's inks are the complements of the colour, so
+// every type keeps the complement conversion, and the matrix's memo starts empty.
 BOOL Build1(DWORD* instance, const char*, DWORD, DWORD* modes, DWORD*, CmMatrixMemo* memo) {
   if (Find(instance) == nullptr) return FALSE;
   for (DWORD t = 0; t < CM_TYPE_COUNT; ++t) {
-    modes[t] = 0;
+    modes[t] = CM_NO_MODE;
     memo[t] = {0xFFFFFFFF, 0xFFFFFFFF, 0, 0};
   }
   return TRUE;

@@ -2,7 +2,7 @@
 // items once and loads an item's value only when it is asked for.
 #pragma once
 
-#include "config/cfgfile/config_file_format.h"
+#include "contracts/formats/config_file_format.h"
 #include "plat/basetypes.h"
 
 struct ConfigFileItem {

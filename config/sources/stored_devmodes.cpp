@@ -25,7 +25,6 @@ inline constexpr DWORD kDeviceNameBound = 31;
 // Bits of the first flags word of block 0x20000 a stored default may not keep, and the one it gets.
 inline constexpr DWORD kStoredDefaultCleared = (1u << 2) | (1u << 3) | (1u << 6);
 inline constexpr DWORD kStoredDefaultSet = 1u << 5;
-inline constexpr DWORD kProfileNameAt = 2;  // wide name inside a configuration-file profile record
 
 bool ChunkName(PWSTR out, PCWSTR base, DWORD chunk) {
   return StringCchPrintfW(out, kValueNameChars, u"%ls%d%d", base, static_cast<int>(chunk / 10),
@@ -202,7 +201,7 @@ DEVMODEW* CFG_LoadConfigFileProfile(ConfigObject* o, PWSTR name, DWORD nameChars
       for (SIZE_T p = 0; p < walk && result == nullptr; ++p) {
         const BYTE* record = profiles + p * step;
         WCHAR recordName[kSettingsNameChars + 1] = {};
-        DM_LoadWideText(record + kProfileNameAt, kSettingsNameChars, recordName);
+        DM_LoadWideText(record + CFF_PROFILE_NAME_AT, kSettingsNameChars, recordName);
         if (std::char_traits<char16_t>::compare(recordName, name, kSettingsNameChars) == 0 &&
             CFG_WideLength(recordName, kSettingsNameChars + 1) == CFG_WideLength(name, nameChars))
           result = DevmodeBehindRecord(o, record, step);

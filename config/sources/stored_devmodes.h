@@ -3,15 +3,16 @@
 // followed by an exported devmode, in chunks of 768 bytes).
 #pragma once
 
+#include "contracts/formats/config_file_format.h"
 #include "plat/basetypes.h"
 
 struct ConfigObject;
 struct DEVMODEW;
 
-inline constexpr DWORD kProfileRecordBytes = 584;
+inline constexpr DWORD kProfileRecordBytes = CFF_PROFILE_RECORD_BYTES;
 inline constexpr DWORD kProfileChunkBytes = 768;
 inline constexpr DWORD kProfileMaxChunks = 99;
-inline constexpr DWORD kStoredSettingsNameBytes = 64;
+inline constexpr DWORD kStoredSettingsNameBytes = CFF_SETTINGS_NAME_BYTES;
 // The smallest stored default devmode: public part, private header and the first offset words,
 // in the wide form and in the ANSI form.
 inline constexpr DWORD kStoredDevmodeMinimum = 340;

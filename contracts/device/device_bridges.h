@@ -1,6 +1,5 @@
 // The function tables a device's lower layers call upwards through. Each table's type belongs to
-// the layer that calls through it (the model profiles, the job-attribute packets, the rendering
-// layer); the PDL module fills the first ones when it enables the device, the core the page
+// the layer that calls through it (the model profiles, the rendering layer); the PDL module fills the first ones when it enables the device, the core the page
 // transform's when it sets the device's transform switch, and every caller reads them from the
 // device it was handed. Two devices in one process may therefore run with different tables.
 #pragma once
@@ -8,18 +7,11 @@
 struct ProfileServices;
 struct TicketServices;
 struct JpkOutput;
-struct JpkSectionServices;
 struct PageTransformServices;
-struct PDEV;
 
 struct DeviceBridges {
   const ProfileServices* profile;      // the model profiles' view of the core and the PDL module
   const TicketServices* tickets;       // what the job-ticket writers need beyond that
   const JpkOutput* jobOutput;          // the running job's packet and binary output
-  const JpkSectionServices* jobSections;  // what the packet sections need of the PDL module
-  // The job-attribute sections of a bare stream, written ahead of its header and after its end;
-  // the PDL module's job session calls them, its packet code sets them.
-  void (*openingSections)(PDEV* device);
-  void (*closingSections)(PDEV* device);
   const PageTransformServices* pageTransform;  // the rendering layer's view of the page transform
 };

@@ -10,9 +10,9 @@
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"
 #include "pdl/pclxl/fonts/device_fonts.h"
-#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "plat/engine.h"
 
 namespace {

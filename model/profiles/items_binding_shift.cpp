@@ -5,7 +5,7 @@
 #include "model/profiles/profile_device.h"
 #include "model/profiles/ticket_services.h"
 #include "encoding/jobattr/jpk_attributes.h"
-#include "encoding/jobattr/jpk_output.h"
+#include "model/profiles/jpk_output.h"
 
 namespace {
 

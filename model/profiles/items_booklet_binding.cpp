@@ -9,7 +9,7 @@
 #include "model/profiles/media_descriptor.h"
 #include "model/profiles/profile_device.h"
 #include "encoding/jobattr/jpk_attributes.h"
-#include "encoding/jobattr/jpk_output.h"
+#include "model/profiles/jpk_output.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
 #include "encoding/jobattr/jpk_attributes.h"
-#include "encoding/jobattr/jpk_output.h"
+#include "model/profiles/jpk_output.h"
 #include "plat/security.h"
 
 namespace {

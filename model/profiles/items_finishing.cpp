@@ -5,7 +5,7 @@
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
-#include "encoding/jobattr/jpk_output.h"
+#include "model/profiles/jpk_output.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "model/profiles/profile_device.h"
 #include "model/profiles/variant_rows.h"
 #include "encoding/jobattr/jpk_attributes.h"
-#include "encoding/jobattr/jpk_output.h"
+#include "model/profiles/jpk_output.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "pdl/overlay/overlay_calls.h"
 #include "pdl/pclxl/job/job_counts.h"
 #include "pdl/pclxl/job/job_text.h"
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/stream/xl_output.h"
 
 namespace {

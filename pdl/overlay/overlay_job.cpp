@@ -7,8 +7,8 @@
 #include "pdl/overlay/overlay_calls.h"
 #include "pdl/overlay/overlay_messages.h"
 #include "pdl/overlay/overlay_streams.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "plat/spooler.h"
 

@@ -1,7 +1,7 @@
 #include "pdl/overlay/overlay_messages.h"
 
 #include "contracts/services/job_file_interface.h"
-#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/state/pdl_core.h"
 #include "plat/userui.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_calls.h"
 #include "pdl/overlay/overlay_summary.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_state.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_calls.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "plat/spooler.h"

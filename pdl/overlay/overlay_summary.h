@@ -3,7 +3,7 @@
 // two page geometries, and the overlay settings with the name and mark of each overlay.
 #pragma once
 
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "plat/basetypes.h"
 
 struct PDEV;

@@ -1,4 +1,4 @@
-#include "pdl/pclxl/module/module_blocks.h"
+#include "pdl/pclxl/state/module_blocks.h"
 #include "pdl/pjl/pjl_staple_line.h"
 
 #include <cstring>
@@ -6,9 +6,9 @@
 #include "model/profiles/class_catalogue.h"
 #include "contracts/model/model_ops_table.h"
 #include "model/profiles/model_profile.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pjl/pjl_job_header.h"
 #include "pdl/pclxl/stream/xl_output.h"
 

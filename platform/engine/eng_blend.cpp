@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/eng_blit.h"
+#include "platform/engine/eng_halftone.h"
 #include "platform/engine/eng_managed_surface.h"
 #include "platform/engine/eng_region.h"
 #include "platform/engine/eng_resample.h"
@@ -54,7 +55,7 @@ BOOL EngAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ*, R
           }
           out |= std::min<ULONG>(v, 255) << (8 * c);
         }
-        WritePixel(dst, x, y, PaletteFromRgb(dp, out));
+        WritePixel(dst, x, y, HalftonedIndex(dp, out, x, y));
       }
   return TRUE;
 }
@@ -72,6 +73,10 @@ BOOL EngTransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ*
   if (MapResult mr = MakeMaps(*prclDst, *prclSrc, mx, my, d); mr != MapResult::Ok) return mr == MapResult::Empty ? TRUE : FALSE;
   Translator xl(pxlo);
   ULONG m = PixelMask(dst.bpp);
+  // Onto two colours the source's colours are screened, as the halftoning blits screen them.
+  const EngPalette& sp = SurfacePalette(psoSrc);
+  const EngPalette& dp = SurfacePalette(psoDst);
+  const bool screened = IsTwoColour(dp) && !IsTwoColour(sp);
   std::vector<RECTL> parts;
   ClipArea(pco, RectIntersect(d, RECTL{0, 0, dst.cx, dst.cy}), parts);
   for (const RECTL& r : parts)
@@ -79,7 +84,7 @@ BOOL EngTransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ*
       for (LONG x = r.left; x < r.right; ++x) {
         ULONG sv = ReadPixel(src, ClampTo(mx.Centre(x), 0, src.cx - 1), ClampTo(my.Centre(y), 0, src.cy - 1));
         if (sv == iTransColor) continue;
-        WritePixel(dst, x, y, xl(sv) & m);
+        WritePixel(dst, x, y, screened ? HalftonedIndex(dp, PaletteToRgb(sp, sv), x, y) : xl(sv) & m);
       }
   return TRUE;
 }

@@ -170,7 +170,7 @@ BRUSHOBJ* EngBld_SolidBrush(ULONG iSolidColor) {
 BRUSHOBJ* EngBld_HalftoneBrush(ULONG rgb, SURFOBJ* psoTarget) {
   rgb &= 0xFFFFFFu;
   const EngPalette& palette = SurfacePalette(psoTarget);
-  const bool twoColours = palette.mode == PAL_INDEXED && palette.colors.size() == 2;
+  const bool twoColours = IsTwoColour(palette);
   const ULONG l0 = twoColours ? HalftoneLightness(palette.colors[0] & 0xFFFFFFu) : 0;
   const ULONG l1 = twoColours ? HalftoneLightness(palette.colors[1] & 0xFFFFFFu) : 0;
   const ULONG lo = std::min(l0, l1), hi = std::max(l0, l1), l = HalftoneLightness(rgb);
@@ -186,15 +186,10 @@ BRUSHOBJ* EngBld_HalftoneBrush(ULONG rgb, SURFOBJ* psoTarget) {
     return nullptr;
   }
   // The pattern holds the target's own indices: no translation.
-  const ULONG level = (l - lo) * kHalftoneLevels / (hi - lo);
-  const ULONG light = l1 > l0 ? 1 : 0;
   for (LONG y = 0; y < 8; ++y) {
     BYTE* row = v.Row(y);
     row[0] = 0;
-    for (LONG x = 0; x < 8; ++x) {
-      const ULONG index = HalftoneIsLight(level, x, y) ? light : 1 - light;
-      row[0] = static_cast<BYTE>(row[0] | (index << (7 - x)));
-    }
+    for (LONG x = 0; x < 8; ++x) row[0] = static_cast<BYTE>(row[0] | (HalftonedIndex(palette, rgb, x, y) << (7 - x)));
   }
   return &b->bo;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/eng_blit.h"
+#include "platform/engine/eng_halftone.h"
 #include "platform/engine/eng_managed_surface.h"
 #include "platform/engine/eng_region.h"
 #include "platform/engine/eng_resample.h"
@@ -13,7 +14,7 @@
 using namespace xleng;
 
 BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ*, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh,
-                     ULONG nMesh, RECTL*, POINTL*, ULONG ulMode) {
+                     ULONG nMesh, RECTL*, POINTL* pptlDitherOrg, ULONG ulMode) {
   if (IsDeviceManaged(psoDest) && pVertex && nVertex) {
     RECTL box{pVertex[0].x, pVertex[0].y, pVertex[0].x, pVertex[0].y};
     for (ULONG i = 1; i < nVertex; ++i) {
@@ -25,7 +26,7 @@ BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ*, TRIVERTEX* pVert
     box.right = box.right < INT32_MAX ? box.right + 1 : box.right;
     box.bottom = box.bottom < INT32_MAX ? box.bottom + 1 : box.bottom;
     return DrawThroughDevice(psoDest, box, pco, [&](SURFOBJ* t, CLIPOBJ* c) {
-      return EngGradientFill(t, c, nullptr, pVertex, nVertex, pMesh, nMesh, nullptr, nullptr, ulMode);
+      return EngGradientFill(t, c, nullptr, pVertex, nVertex, pMesh, nMesh, nullptr, pptlDitherOrg, ulMode);
     });
   }
   View dst;
@@ -37,6 +38,11 @@ BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ*, TRIVERTEX* pVert
   auto rgbOf = [](double r, double g, double b) {
     auto c = [](double v) { return static_cast<ULONG>(std::clamp(std::lround(v), 0l, 255l)); };
     return (c(r) << 16) | (c(g) << 8) | c(b);
+  };
+  // On two colours the shades between them are screened, as the halftoning blits screen them.
+  const POINTL ditherOrigin = pptlDitherOrg != nullptr ? *pptlDitherOrg : POINTL{0, 0};
+  auto put = [&](LONG x, LONG y, ULONG rgb) {
+    WritePixel(dst, x, y, HalftonedIndex(dp, rgb, x - ditherOrigin.x, y - ditherOrigin.y));
   };
   if (ulMode == GRADIENT_FILL_TRIANGLE) {
     const auto* tri = static_cast<const GRADIENT_TRIANGLE*>(pMesh);
@@ -62,7 +68,7 @@ BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ*, TRIVERTEX* pVert
             double wa = 1 - wb - wc;
             auto ch = [&](COLOR16 ca, COLOR16 cb, COLOR16 cc) { return (wa * ca + wb * cb + wc * cc) / 256.0; };
             ULONG rgb = rgbOf(ch(a.Red, b.Red, c.Red), ch(a.Green, b.Green, c.Green), ch(a.Blue, b.Blue, c.Blue));
-            WritePixel(dst, x, y, PaletteFromRgb(dp, rgb));
+            put(x, y, rgb);
           }
         });
       });
@@ -89,7 +95,7 @@ BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ*, TRIVERTEX* pVert
           double t = static_cast<double>(horiz ? x - r.left : y - r.top) / len;
           auto ch = [&](COLOR16 c0, COLOR16 c1) { return (c0 + (static_cast<double>(c1) - c0) * t) / 256.0; };
           ULONG rgb = rgbOf(ch(v0->Red, v1->Red), ch(v0->Green, v1->Green), ch(v0->Blue, v1->Blue));
-          WritePixel(dst, x, y, PaletteFromRgb(dp, rgb));
+          put(x, y, rgb);
         }
       });
   }

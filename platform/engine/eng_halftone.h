@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plat/basetypes.h"
+#include "platform/engine/eng_color.h"
 
 namespace xleng {
 
@@ -19,5 +20,21 @@ inline ULONG HalftoneLightness(ULONG rgb) {
 }
 
 inline bool HalftoneIsLight(ULONG level, LONG x, LONG y) { return level > kHalftoneScreen[y & 7][x & 7]; }
+
+inline bool IsTwoColour(const EngPalette& palette) { return palette.mode == PAL_INDEXED && palette.colors.size() == 2; }
+
+// The index an 0xRRGGBB colour takes at (x, y) of a surface with this palette: on two colours of
+// different lightness, the screen's choice between them; otherwise the nearest colour.
+inline ULONG HalftonedIndex(const EngPalette& palette, ULONG rgb, LONG x, LONG y) {
+  rgb &= 0xFFFFFFu;
+  if (!IsTwoColour(palette)) return PaletteFromRgb(palette, rgb);
+  const ULONG l0 = HalftoneLightness(palette.colors[0] & 0xFFFFFFu), l1 = HalftoneLightness(palette.colors[1] & 0xFFFFFFu);
+  if (l0 == l1) return PaletteFromRgb(palette, rgb);
+  const ULONG lo = l0 < l1 ? l0 : l1, hi = l0 < l1 ? l1 : l0, l = HalftoneLightness(rgb);
+  // Fraction of the way from the dark colour to the light one, against the cell's threshold.
+  const ULONG level = l <= lo ? 0 : l >= hi ? kHalftoneLevels : (l - lo) * kHalftoneLevels / (hi - lo);
+  const ULONG light = l1 > l0 ? 1 : 0;
+  return HalftoneIsLight(level, x, y) ? light : 1 - light;
+}
 
 }  // namespace xleng

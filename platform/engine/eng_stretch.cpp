@@ -64,18 +64,7 @@ ULONG SampleHalftone(const View& src, const EngPalette& sp, const EngPalette& dp
   r /= n;
   g /= n;
   b /= n;
-  if (dp.mode == PAL_INDEXED && dp.colors.size() == 2) {
-    ULONG c0 = dp.colors[0] & 0xFFFFFF, c1 = dp.colors[1] & 0xFFFFFF;
-    ULONG l = HalftoneLightness((r << 16) | (g << 8) | b), l0 = HalftoneLightness(c0), l1 = HalftoneLightness(c1);
-    if (l0 == l1) return PaletteFromRgb(dp, (r << 16) | (g << 8) | b);
-    bool lightIsOne = l1 > l0;
-    ULONG lo = std::min(l0, l1), hi = std::max(l0, l1);
-    // Fraction of the way from the dark colour to the light one, against the cell threshold.
-    ULONG level = l <= lo ? 0 : l >= hi ? kHalftoneLevels : (l - lo) * kHalftoneLevels / (hi - lo);
-    bool light = HalftoneIsLight(level, dx, dy);
-    return light == lightIsOne ? 1 : 0;
-  }
-  return PaletteFromRgb(dp, (r << 16) | (g << 8) | b);
+  return HalftonedIndex(dp, (r << 16) | (g << 8) | b, dx, dy);
 }
 
 }  // namespace
@@ -165,7 +154,7 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
 }
 
 BOOL EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT*,
-               POINTL*, POINTFIX* pptfx, RECTL* prcl, POINTL* pptl, ULONG) {
+               POINTL*, POINTFIX* pptfx, RECTL* prcl, POINTL* pptl, ULONG iMode) {
   // Corners beyond any surface are refused before their sums could overflow.
   if (pptfx)
     for (int i = 0; i < 3; ++i)
@@ -180,7 +169,7 @@ BOOL EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, 
     FIX y1 = std::max({pptfx[0].y, pptfx[1].y, pptfx[2].y, pptfx[1].y + pptfx[2].y - pptfx[0].y});
     return DrawThroughDevice(psoTrg, RECTL{(x0 >> 4) - 1, (y0 >> 4) - 1, (x1 >> 4) + 2, (y1 >> 4) + 2}, pco,
                              [&](SURFOBJ* t, CLIPOBJ* c) {
-                               return EngPlgBlt(t, psoSrc, psoMsk, c, pxlo, nullptr, nullptr, pptfx, prcl, pptl, 0);
+                               return EngPlgBlt(t, psoSrc, psoMsk, c, pxlo, nullptr, nullptr, pptfx, prcl, pptl, iMode);
                              });
   }
   View dst, src, mask;
@@ -199,6 +188,9 @@ BOOL EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, 
   quad.pts = {pptfx[0], pptfx[1], POINTFIX{pptfx[1].x + pptfx[2].x - pptfx[0].x, pptfx[1].y + pptfx[2].y - pptfx[0].y},
               pptfx[2]};
   Translator xl(pxlo);
+  const EngPalette& sp = SurfacePalette(psoSrc);
+  const EngPalette& dp = SurfacePalette(psoTrg);
+  const bool screened = iMode == HALFTONE && IsTwoColour(dp) && !IsTwoColour(sp);
   RowClipper clip(pco, RECTL{0, 0, dst.cx, dst.cy});
   if (clip.Empty()) return TRUE;
   LONG sw = s.right - s.left, sh = s.bottom - s.top;
@@ -219,7 +211,8 @@ BOOL EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, 
         }
         std::int64_t gx = static_cast<std::int64_t>(s.left) + sx, gy = static_cast<std::int64_t>(s.top) + sy;
         if (gx < 0 || gy < 0 || gx >= src.cx || gy >= src.cy) continue;
-        WritePixel(dst, x, y, xl(ReadPixel(src, static_cast<LONG>(gx), static_cast<LONG>(gy))) & m);
+        const ULONG sv = ReadPixel(src, static_cast<LONG>(gx), static_cast<LONG>(gy));
+        WritePixel(dst, x, y, screened ? HalftonedIndex(dp, PaletteToRgb(sp, sv), x, y) : xl(sv) & m);
       }
     });
   });

@@ -146,7 +146,9 @@ TEST(DescriptionDefaults, ASettingThatChangesNothingPrintsTheDefaultJobOnEverySa
     SCOPED_TRACE(model);
     const std::vector<std::string> plain = Decoded(PrintBytes(DefaultDriverDirectory(), model, {}));
     ASSERT_GT(plain.size(), 10u);
-    const std::vector<std::string> noop = Decoded(PrintBytes(DefaultDriverDirectory(), model, {{"copies", "1"}}));
+    // 2078's configuration file stores a default of two copies.
+    const std::string copies = model == "2078" ? "2" : "1";
+    const std::vector<std::string> noop = Decoded(PrintBytes(DefaultDriverDirectory(), model, {{"copies", copies}}));
     ASSERT_EQ(noop.size(), plain.size());
     for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(noop[i], plain[i]) << "line " << i;
   }

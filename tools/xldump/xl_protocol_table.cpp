@@ -198,14 +198,14 @@ const AllowedDeparture kAllowedDepartures[] = {
     {kBeginPage, 3,
      "the colour models name the page's colour space in BeginPage, which the maker's colour printers may "
      "rely on; SetColorSpace with the same space follows on every page for any other interpreter",
-     {2065, 2081, 0, 0}, kSetColorSpace, 0},
+     {2065, 2081, 2101, 2102, 2103, 2105, 2106, 0}, kSetColorSpace, 0},
     {kBeginPage, 37,
      "the printers' own size codes above 255 (Statement is 1060, or 602 in some classes) go to BeginPage "
      "as a 16-bit MediaSize, as the maker's printers read them; the public protocol has an 8-bit code only",
      {2048, 2065, 2072, 2081,
       // one sample of each class 55 and 58 to 81, whose paper-size maps hold such codes as well
       2047, 2064, 2066, 2069, 2070, 2073, 2076, 2077, 2084, 2086, 2087, 2090, 2091, 2092, 2093, 2095, 2096,
-      2097, 2098, 2099},
+      2097, 2098, 2099, 2101, 2102, 2103, 2105, 2106},
      0, kTypeUInt16},
 };
 const size_t kAllowedDeparturesSize = sizeof(kAllowedDepartures) / sizeof(kAllowedDepartures[0]);

@@ -872,8 +872,10 @@ class Player {
       auto plgBlt = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
                                        POINTFIX*, RECTL*, POINTL*, ULONG)>(INDEX_DrvPlgBlt);
       SetLastError(0);
+      // Asked in halftone, as a picture is: a device that draws it in few colours screens it
+      // instead of taking each pixel's nearest colour.
       return Answer("DrvPlgBlt", plgBlt(pso_, source, nullptr, o->clip, xlate, nullptr, &brushOrigin, corners, &sourceRect,
-                                        nullptr, COLORONCOLOR), why, code);
+                                        nullptr, HALFTONE), why, code);
     }
     if (item.copy) {
       // Copied pixel for pixel: the target takes the source's own size.

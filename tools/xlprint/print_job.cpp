@@ -67,6 +67,17 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
   std::vector<PrintSetting> settings = request.settings;
   if (!job.overlayRecord.empty()) settings.push_back({"overlay-record", job.overlayRecord});
   if (!job.overlayUse.empty()) settings.push_back({"overlay-use", job.overlayUse});
+  // The administrator's choice stands before any devmode is made: the current devmode the
+  // settings build on already has the printer's current profile applied.
+  for (const auto& s : settings) {
+    if (s.name != "admin-profile" || s.value != "on") continue;
+    const DWORD permitSelect = 0;
+    if (SetPrinterDataW(host.printer(), u"PermitSelect", REG_DWORD, reinterpret_cast<const BYTE*>(&permitSelect),
+                        sizeof(permitSelect)) != ERROR_SUCCESS) {
+      *error = "cannot withhold free selection on the printer";
+      return false;
+    }
+  }
   if (!BuildDevmode(host, settings, &devmode, &identity, error)) return false;
   // The job's owner is whoever the system says is logged on; the machine's user again afterwards.
   struct UserScope {
@@ -177,6 +188,7 @@ bool PrintJobThroughDriver(const PrintRequest& request, const JobDescription& jo
   if (!request.sink) outcome->bytes = host.JobBytes();
   outcome->byteCount = host.JobByteCount();
   outcome->pages = host.pagesSent();
+  outcome->physicalOffset = host.gdiInfo().ptlPhysOffset;
   // A recorded overlay goes into its job file; the printer gets nothing. What the driver did
   // decides the report, not what was asked of it.
   outcome->recordedOverlay = identity.recordsOverlay && outcome->byteCount == 0;

@@ -35,6 +35,8 @@ struct PrintOutcome {
   // An overlay was to be recorded, yet the driver sent the job to the printer.
   bool overlayNotRecorded = false;
   PlayResult played;
+  // Where on the sheet the device page's corner lies, as GDI was told (for the last page).
+  POINTL physicalOffset{0, 0};
 };
 
 // FALSE with *error naming the cause; outcome->bytes is then empty.

@@ -126,6 +126,9 @@ constexpr SettingInfo kSettings[] = {
                 "printer's profile KYN808B.icc or PROFILE of the colour folder (colour models)", true},
     {"overlay-record", "NAME: the job is recorded as the overlay NAME (a bare file name) instead of printing", true},
     {"overlay-use", "NAME: the pages print over the overlay NAME recorded before", true},
+    {"admin-profile", "on | off: the printer withholds free selection (its PermitSelect value 0), so its current "
+                      "settings profile applies: the one its data names, else the configuration file's current one",
+     true},
 };
 
 const SettingInfo* FindSetting(const std::string& name) {
@@ -185,13 +188,14 @@ const XlHostExports& Driver() { return *g_driver; }
 // A configuration object of the installed printer, as the driver's own dialog holds one.
 class PrinterConfig {
  public:
-  explicit PrinterConfig(DriverHost& host) {
+  // userDevmode: the devmode an application hands in, or null.
+  explicit PrinterConfig(DriverHost& host, const DEVMODEW* userDevmode = nullptr) {
     InitializeCriticalSection(&lock_);
     name_ = host.printerName();
     g_driver = host.hostExports();
     if (g_driver == nullptr) return;
     ConfigCreateParams params{host.printer(), name_.c_str(), host.driverModule(), host.driverModule(),
-                              nullptr, nullptr, nullptr, &lock_};
+                              userDevmode, nullptr, nullptr, &lock_};
     config_ = g_driver->CreateConfig(&params, 1);
   }
   ~PrinterConfig() {
@@ -423,6 +427,9 @@ class SettingsWriter {
       dm()->dmICMMethod = kIcmMethodDriver;
       dm()->dmFields |= kDmIcmMethod;
       identity_.deviceIcmProfile = XlUtf16FromUtf8(profile);
+    } else if (s.name == "admin-profile") {
+      // The printer's data carries it (the job sets it up before any devmode is made).
+      if (v != "on" && v != "off") return Fail(s, "expected on or off");
     } else if (s.name == "hold") {
       if (v != "on" && v != "off") return Fail(s, "expected on or off");
       identity_.holdJob = v == "on";
@@ -791,6 +798,35 @@ std::string NameList(DriverConfigInterface* cfg, DWORD capability, std::size_t s
 }
 
 }  // namespace
+
+bool SettleDevmode(DriverHost& host, std::vector<unsigned char>* devmode, std::string* error) {
+  PrinterConfig config(host, reinterpret_cast<const DEVMODEW*>(devmode->data()));
+  DriverConfigInterface* cfg = config.get();
+  const DEVMODEW* current = cfg != nullptr ? cfg->GetDevmode(cfg, CFGDM_Current) : nullptr;
+  const DWORD exportedSize = cfg != nullptr ? cfg->GetExportDevmodeSize(cfg) : 0;
+  std::vector<unsigned char> exported(exportedSize);
+  if (current == nullptr || exportedSize < DEVMODEW_SIZE ||
+      !cfg->ExportDevmode(cfg, const_cast<DEVMODEW*>(current), exported.data())) {
+    *error = "the configuration library cannot take the devmode in (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  devmode->swap(exported);
+  return true;
+}
+
+bool CopyPrinterDeviceOptions(DriverHost& host, std::vector<unsigned char>* record, std::string* error) {
+  record->clear();
+  PrinterConfig config(host);
+  DriverConfigInterface* cfg = config.get();
+  const DWORD size = cfg != nullptr ? cfg->GetDeviceOptionsSize(cfg) : 0;
+  if (size != 0) record->assign(size, 0);
+  if (size == 0 || !cfg->CopyDeviceOptions(cfg, record->data())) {
+    record->clear();
+    *error = "the configuration library gives no device options for the printer (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  return true;
+}
 
 int ListPrinterCapabilities(DriverHost& host, unsigned modelId) {
   PrinterConfig config(host);

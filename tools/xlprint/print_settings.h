@@ -104,3 +104,10 @@ struct JobIdentity {
 // with *error naming a setting the model does not support or a bad value.
 bool BuildDevmode(DriverHost& host, const std::vector<PrintSetting>& settings, std::vector<unsigned char>* devmode,
                   JobIdentity* identity, std::string* error);
+// The printer's device-option record as the configuration library holds it: the one its data
+// stores, else the model's default record. FALSE with *error.
+bool CopyPrinterDeviceOptions(DriverHost& host, std::vector<unsigned char>* record, std::string* error);
+// The exported devmode as the driver takes it in from an application: merged into the printer's
+// default, every private field brought in line with the public ones, and exported again. FALSE
+// with *error.
+bool SettleDevmode(DriverHost& host, std::vector<unsigned char>* devmode, std::string* error);

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/session/session_resets.h"
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "tests/support/pdl/fake_core_device.h"

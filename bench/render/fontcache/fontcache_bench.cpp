@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pdl/pclxl/stream/xl_output.h"
-#include "pdl/pclxl/text/xl_text_state.h"
+#include "pdl/pclxl/state/xl_text_state.h"
 #include "tests/render/fontcache/download_page.h"
 #include "tests/support/pdl/fake_core_device.h"
 

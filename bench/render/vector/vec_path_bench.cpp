@@ -9,6 +9,7 @@
 #include "contracts/device/slot_table.h"
 #include "render/rendering_interface.h"
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/session/session_resets.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "plat/engine_builders.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "contracts/function_cast.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/vector/xl_graphics.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
+#include "pdl/pclxl/colour/xl_screens.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // own screen takes it from one of three tables, chosen by the model and the print quality, at
 // the row of the screen selector the user set; every other model uses the screen of its
 // resolution for everything.
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/vector/xl_graphics.h"
+#include "pdl/pclxl/colour/xl_screens.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/state/pdl_state.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ DWORD PDL_GetScreenForClass(PDEV* pdev, DWORD objectClass) {
   PdlModuleState* s = PDL_State(pdev);
   if (objectClass >= kXlObjectClassCount) return s->modes.resolutionValue;
   const ScreenRow* table = kScreensA;
-  if (PDL_TestProfileFlags(pdev, kProfileAlternateScreens) != 0) {
+  if ((PDL_ProfileFlags(PDL_State(pdev)) & kProfileAlternateScreens) != 0) {
     table = kScreensB;
   } else if (PDL_PrintQuality(pdev) == 1200) {
     table = kScreensC;
@@ -58,6 +58,6 @@ DWORD PDL_GetScreenForClass(PDEV* pdev, DWORD objectClass) {
 }
 
 DWORD PDL_HalftoneScreenFor(PDEV* pdev, DWORD objectClass) {
-  if (PDL_TestProfileFlags(pdev, kProfileScreenPerClass) != 0) return PDL_GetScreenForClass(pdev, objectClass);
+  if ((PDL_ProfileFlags(PDL_State(pdev)) & kProfileScreenPerClass) != 0) return PDL_GetScreenForClass(pdev, objectClass);
   return PDL_State(pdev)->modes.resolutionValue;
 }

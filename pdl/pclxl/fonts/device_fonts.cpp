@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "contracts/device/pdev.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/text/xl_text_state.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
+#include "pdl/pclxl/state/xl_text_state.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
 

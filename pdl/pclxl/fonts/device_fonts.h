@@ -3,6 +3,7 @@
 // names with their selection strings, face replacements of fonts 37..46).
 #pragma once
 
+#include "pdl/pclxl/state/font_state.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
@@ -87,9 +88,4 @@ void PDL_GetPSSelection(const char* psName, DWORD* length, BYTE* buffer, DWORD c
 // length.
 DWORD PDL_StripSelectionPlaceholders(BYTE* text, DWORD length);
 
-// The running index into a PFM directory for list values 2101..2114.
-struct DeviceFontDirectoryRun {
-  DWORD index;
-  DWORD count;
-};
 DWORD PDL_NextDirectoryIndex(DeviceFontDirectoryRun* run, DWORD listValue);

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/stream/xl_output.h"
-#include "pdl/pclxl/text/xl_text_state.h"
+#include "pdl/pclxl/state/xl_text_state.h"
 
 namespace {
 

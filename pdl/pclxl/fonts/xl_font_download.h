@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pdl/pclxl/fonts/truetype/truetype_reader.h"
+#include "pdl/pclxl/state/font_state.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
@@ -20,10 +21,6 @@ inline constexpr DWORD kXlBitmapCharHeader = 10;
 inline constexpr WORD kXlComponentCharCode = 0xFFFF;
 inline constexpr DWORD kXlMaxGlyphsPerChar = 64;  // a glyph and all its components
 
-// What the download remembers per device: the font id of the header last begun (0: none).
-struct XlFontDownloadState {
-  LONG headerKey;
-};
 
 // Limits the download-font cache asks for: 1 printer memory (0x200000), 2 font slots (32),
 // 5 a character size rounded up to the printer's 4-byte granule, 7 the shared buffer (48).

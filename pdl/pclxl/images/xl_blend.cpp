@@ -9,8 +9,8 @@
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/images/xl_image_geometry.h"
 #include "pdl/pclxl/images/xl_raster_blit.h"
 

@@ -1,6 +1,6 @@
 #include "pdl/pclxl/images/xl_colour_memo.h"
 
-#include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/state/pdl_heap.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/images/xl_image_rows.h"
 #include "pdl/pclxl/stream/xl_output.h"

@@ -8,8 +8,8 @@
 
 #include "contracts/bitmap_format.h"
 #include "contracts/device/pdev.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 
 DWORD PDL_GetBitsPerPixel(ULONG iBitmapFormat) { return XF_FormatBits(iBitmapFormat); }
 

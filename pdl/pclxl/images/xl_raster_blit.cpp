@@ -8,7 +8,7 @@
 #include "contracts/services/gdi_services_calls.h"
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"
-#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/images/xl_image_geometry.h"
 #include "pdl/pclxl/images/xl_raster_image.h"

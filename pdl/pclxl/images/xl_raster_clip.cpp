@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/images/xl_raster_blit.h"
 
 namespace {

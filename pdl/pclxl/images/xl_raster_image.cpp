@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/colour/xl_device_colour.h"
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"

@@ -98,3 +98,6 @@ inline XlColorDepth XL_ColorDepthOfBits(DWORD bits) {
   return bits == 1 ? XlColorDepth::e1Bit : bits == 4 ? XlColorDepth::e4Bit : XlColorDepth::e8Bit;
 }
 void XL_EndImage(PDEV* pdev);
+
+// A 1-bit mask ((w + 7) / 8 bytes a row, top row first, 1 = ink) drawn with the current brush.
+BOOL PDL_DrawBitmap(PDEV* pdev, const BYTE* rows, const RECTL* rect);

@@ -4,11 +4,11 @@
 
 #include "contracts/function_cast.h"
 #include "pdl/overlay/overlay.h"
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "pdl/pclxl/job/job_values.h"
 
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_state.h"
 
 // The special job's passes are the form modes the device reset chooses: 1 while the first pass
 // is written, 2 for the pass that follows it.

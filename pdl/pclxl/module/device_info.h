@@ -5,7 +5,7 @@
 #pragma once
 
 #include "contracts/host/printer_data_values.h"
-#include "pdl/pclxl/session/page_geometry.h"
+#include "pdl/pclxl/media/page_geometry.h"
 #include "plat/basetypes.h"
 
 struct PDEV;

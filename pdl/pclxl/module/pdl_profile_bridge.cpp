@@ -3,12 +3,12 @@
 #include "contracts/services/service_objects.h"
 #include "model/profiles/profile_services.h"
 #include "pdl/pclxl/job/tab_stock_media.h"
-#include "pdl/pclxl/job/job_sections_bridge.h"
+#include "pdl/pclxl/job/job_packets.h"
 #include "encoding/jobattr/jpk_attributes.h"
-#include "pdl/pclxl/job/media_code_map.h"
-#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/media/media_code_map.h"
+#include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/job/ticket_bridge.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
@@ -159,5 +159,5 @@ const ProfileServices kProfileServices = {
 void PDL_InstallProfileServices(PDEV* pdev) {
   PRF_SetServices(pdev, &kProfileServices);
   PDL_InstallTicketServices(pdev);
-  PDL_InstallJobSectionServices(pdev);
+  PDL_InstallJobOutput(pdev);
 }

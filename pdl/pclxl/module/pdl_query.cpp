@@ -14,6 +14,7 @@
 #include "pdl/pclxl/images/xl_blend.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/images/xl_raster_blit.h"
+#include "pdl/pclxl/images/xl_raster_image.h"
 #include "pdl/pclxl/text/xl_text.h"
 #include "pdl/pclxl/text/xl_text_download.h"
 

@@ -3,7 +3,7 @@
 #include "config/util/ut_printer_data.h"
 #include "contracts/device/pdev.h"
 #include "contracts/device/surface_request.h"
-#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/state/pdl_core.h"
 
 namespace {
 

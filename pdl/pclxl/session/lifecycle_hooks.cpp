@@ -6,14 +6,15 @@
 #include "contracts/model/model_ops_table.h"
 #include "pdl/pclxl/job/job_counts.h"
 #include "pdl/pclxl/job/job_identity.h"
-#include "pdl/pclxl/job/job_sections_bridge.h"
+#include "pdl/pclxl/job/job_packets.h"
 #include "pdl/pclxl/job/job_text.h"
 #include "pdl/pclxl/session/page_recheck.h"
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/session/session_resets.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pjl/pjl_job_header.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
@@ -82,11 +83,6 @@ void ResetJobControl(PDEV* pdev) {
 }
 
 }  // namespace
-
-void PDL_SetJobSectionWriters(PDEV* pdev, PdlSectionWriter opening, PdlSectionWriter closing) {
-  pdev->Bridges.openingSections = opening;
-  pdev->Bridges.closingSections = closing;
-}
 
 BOOL PDL_StartDoc(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
@@ -175,7 +171,7 @@ void PDL_WriteJobStart(PDEV* pdev) {
     PDL_OpenSession(pdev);
     return;
   }
-  if (pdev->Bridges.openingSections != nullptr) pdev->Bridges.openingSections(pdev);
+  PDL_WriteOpeningSections(pdev);
   PJL_WriteJobHeader(pdev);
   XL_BeginSession(pdev);
 }
@@ -269,7 +265,7 @@ void PDL_EndJob(PDEV* pdev) {
   if ((PDL_ProfileFlags(s) & kProfileNoCopyCap) == 0 && sent > 65535) sent = 65535;
   s->counters.copiesSent = sent > 0xFFFFFFFFULL ? 0xFFFFFFFF : static_cast<DWORD>(sent);
   PJL_WriteEndOfJob(pdev);
-  if (BareStream(s) && pdev->Bridges.closingSections != nullptr) pdev->Bridges.closingSections(pdev);
+  if (BareStream(s)) PDL_WriteClosingSections(pdev);
 }
 
 void PDL_ReleaseJobControl(PDEV* pdev) {

@@ -33,7 +33,3 @@ void PDL_ReleaseJobControl(PDEV* pdev);
 // identity, consumer, records and counters move to the new device (its own heap holds them).
 BOOL PDL_MoveJobControl(PDEV* oldPdev, PDEV* newPdev);
 
-// Where the job-attribute sections of a bare stream are written ahead of the header; held in the
-// device, empty until the PDL module enables it and sets the packet sections' writers.
-using PdlSectionWriter = void (*)(PDEV* pdev);
-void PDL_SetJobSectionWriters(PDEV* pdev, PdlSectionWriter opening, PdlSectionWriter closing);

@@ -2,17 +2,17 @@
 
 #include <cstring>
 
-#include "encoding/jobattr/jpk_sections.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_summary.h"
-#include "pdl/pclxl/job/job_sections_bridge.h"
+#include "pdl/pclxl/job/job_packets.h"
+#include "pdl/pclxl/job/job_sections.h"
 #include "encoding/jobattr/jpk_block.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/session/session_resets.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pjl/pjl_job_header.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
@@ -35,7 +35,7 @@ bool AttributeLists(const PdlModuleState* s) { return (PDL_ProfileFlags(s) & kPr
 void ReopenFraming(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   if (s->output.outBuffer != nullptr) std::memcpy(s->output.outBuffer, s->counters.jobTemplate, kJpkBlockHeaderSize);
-  PDL_StartFraming(pdev);
+  PDL_RunJobSections(pdev, &PDL_StartFraming);
 }
 
 // The job's media ticket may have changed with the device reset; the new job takes the new one.
@@ -46,26 +46,24 @@ void ReloadTicketValue(PDEV* pdev) {
   }
 }
 
+void IdentitySection(const JobView& view, JobSink& sink) { PDL_WriteIdentitySection(view, sink, view.packet); }
+void IdentityList(const JobView& view, JobSink& sink) { PDL_WriteIdentityList(view, sink, view.packet); }
+void PageAndFinishing(const JobView& view, JobSink& sink) {
+  PDL_WritePageSection(view, sink, view.packet);
+  PDL_WriteFinishingSection(view, sink, view.packet);
+}
+void PageAndFinishingLists(const JobView& view, JobSink& sink) {
+  PDL_WritePageSectionList(view, sink, view.packet);
+  PDL_WriteFinishingSectionList(view, sink, view.packet);
+}
+
 void WriteJobSectionsAgain(PDEV* pdev, bool withIdentity) {
-  PdlModuleState* s = PDL_State(pdev);
-  JobAttributePacket* packet = PDL_JobPacket(pdev);
-  if (packet == nullptr) return;
-  const bool lists = AttributeLists(s);
-  if (withIdentity) {
-    if (lists) {
-      PDL_WriteIdentityList(pdev, packet);
-    } else {
-      PDL_WriteIdentitySection(pdev, packet);
-    }
-  }
+  if (PDL_JobPacket(pdev) == nullptr) return;
+  const bool lists = AttributeLists(PDL_State(pdev));
+  if (withIdentity) PDL_RunJobSections(pdev, lists ? &IdentityList : &IdentitySection);
+  // The page section's items read the ticket value reloaded here.
   ReloadTicketValue(pdev);
-  if (lists) {
-    PDL_WritePageSectionList(pdev, packet);
-    PDL_WriteFinishingSectionList(pdev, packet);
-  } else {
-    PDL_WritePageSection(pdev, packet);
-    PDL_WriteFinishingSection(pdev, packet);
-  }
+  PDL_RunJobSections(pdev, lists ? &PageAndFinishingLists : &PageAndFinishing);
 }
 
 }  // namespace
@@ -92,7 +90,7 @@ void RestartJob(PDEV* pdev, bool withIdentity) {
   PJL_WriteEndOfJob(pdev);
   XL_FlushOutput(pdev);
   if (bare) {
-    PDL_WriteEndSections(pdev);
+    PDL_RunJobSections(pdev, &PDL_WriteEndSections);
     WriteJobSectionsAgain(pdev, withIdentity);
   } else {
     ReloadTicketValue(pdev);

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pdl/pclxl/job/media_code_map.h"
-#include "pdl/pclxl/session/page_geometry.h"
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/media/media_code_map.h"
+#include "pdl/pclxl/media/page_geometry.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/stream/xl_output.h"
@@ -32,7 +32,6 @@ constexpr DWORD kSetSpecialPages = 319;
 constexpr DWORD kSetColorChoice = 321;
 
 constexpr DWORD kMediaNameLimit = 30;
-constexpr WORD kMediaCodeUnknown = 254;
 constexpr WORD kMediumCommentChars = 30;
 
 struct MediaTypeName {
@@ -376,6 +375,10 @@ void XL_StartPageGraphics(PDEV* pdev) {
     XlEmitter(pdev).Op(XlOp::SetPageDefaultCTM);
   }
   if (s->modes.overlayActive != 0) return;
+  // GDI was told that the device's (0, 0) lies at the printable area's corner of the sheet; the
+  // printer's origin is the sheet's corner until the page origin moves it there.
+  s->pageFields.originLeft = s->geometry[0].printable[0].left;
+  s->pageFields.originTop = s->geometry[0].printable[0].top;
   if (const ModelOpsTable* ops = PDL_Ops(s)) {
     if (auto origin = MOP_Get<MOPE_MOP_XLPageOrigin>(ops)) origin(pdev);
   }
@@ -445,19 +448,6 @@ WORD PDL_LookupPaperSourceValue(PDEV* pdev, DWORD code) {
   return 0;
 }
 
-WORD PDL_LookupPaperSizeValue(PDEV* pdev, DWORD code) {
-  const PdlModuleState* s = PDL_State(pdev);
-  for (DWORD i = 0; i < PaperSizeEntries(s); ++i) {
-    if (s->profile.paperSizeMap[i].PaperId != code) continue;
-    WORD value = static_cast<WORD>(s->profile.paperSizeMap[i].MediaSizeCode);
-    WORD named = 0;
-    if (code == kPdlUserDefinedPaper && s->modes.sourceLockedFlag != 0 && PDL_MatchCustomSize(pdev, &named)) {
-      value = named;
-    }
-    return value;
-  }
-  return 0;
-}
 
 // The custom paper is the output paper as it was before a landscape turn.
 void PDL_CustomPaperTenths(PDEV* pdev, LONG* width, LONG* height) {
@@ -466,18 +456,6 @@ void PDL_CustomPaperTenths(PDEV* pdev, LONG* width, LONG* height) {
   *height = PDL_GeometryPixelsToTenths(pdev, g, g.unturnedHeight);
 }
 
-BOOL PDL_MatchCustomSize(PDEV* pdev, WORD* code) {
-  return PDL_MatchCustomPage(pdev, PDL_State(pdev), CustomPageUse::kPageStream, code);
-}
-
-WORD PDL_MediaCodeTableLookup(PDEV* pdev, WORD mediaId) {
-  const PdlModuleState* s = PDL_State(pdev);
-  const DWORD entries = (s->profile.mediaTypeMapSize / sizeof(MediaTypeEntry)) & 0xFF;
-  for (DWORD i = 0; i < entries; ++i) {
-    if (s->profile.mediaTypeMap[i].MediaTypeId == mediaId) return s->profile.mediaTypeMap[i].MediumCode;
-  }
-  return kMediaCodeUnknown;
-}
 
 void PDL_ResetPageState(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
@@ -510,8 +488,3 @@ void PDL_ResetPageState(PDEV* pdev) {
 
 BOOL PDL_IsNotOne(DWORD value) { return value != 1; }
 
-void PDL_NupPlacement(PDEV* pdev, LONG* x, LONG* y) {
-  const PdlPageState& p = PDL_State(pdev)->page;
-  *x += p.offsetX;
-  *y += p.offsetY;
-}

@@ -3,11 +3,10 @@
 // page copies, and the end of the session. Also the profile table look-ups of paper and source.
 #pragma once
 
+#include "pdl/pclxl/media/media_code_map.h"  // kPdlUserDefinedPaper
 #include "plat/basetypes.h"
 
 struct PDEV;
-
-inline constexpr WORD kPdlUserDefinedPaper = 256;
 
 void XL_BeginSession(PDEV* pdev);
 void XL_EndSession(PDEV* pdev);
@@ -29,15 +28,9 @@ void XL_WriteMediaTypeName(PDEV* pdev, const char* name, WORD length);
 void XL_CommentMediumId(PDEV* pdev, WORD a, WORD b);
 
 WORD PDL_LookupPaperSourceValue(PDEV* pdev, DWORD code);
-WORD PDL_LookupPaperSizeValue(PDEV* pdev, DWORD code);
-// BeginPage's named size of the custom page (PDL_MatchCustomPage for the page stream).
-BOOL PDL_MatchCustomSize(PDEV* pdev, WORD* code);
-// The medium code of a media id; 254 when the profile's table has none.
-WORD PDL_MediaCodeTableLookup(PDEV* pdev, WORD mediaId);
 // The custom paper of the output geometry, as it lies before a landscape turn, in tenths of a
 // millimetre at the resolution that geometry was computed for.
 void PDL_CustomPaperTenths(PDEV* pdev, LONG* width, LONG* height);
 
 void PDL_ResetPageState(PDEV* pdev);
 BOOL PDL_IsNotOne(DWORD value);
-void PDL_NupPlacement(PDEV* pdev, LONG* x, LONG* y);

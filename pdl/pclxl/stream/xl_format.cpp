@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/stream/xl_output.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "encoding/jobattr/jpk_block.h"
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_state.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include "contracts/services/gdi_services_calls.h"
 #include "contracts/device/pdev.h"
 #include "pdl/pclxl/fonts/device_fonts.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/stream/xl_output.h"
-#include "pdl/pclxl/text/xl_text_state.h"
+#include "pdl/pclxl/state/xl_text_state.h"
 #include "pdl/pclxl/stream/xl_writer.h"
 #include "plat/kernel.h"
 
@@ -97,7 +97,29 @@ void WriteDoubleByteText(PDEV* pdev, PdlModuleState* s, DWORD count, const BYTE*
   PDL_Free(s, buffer);
 }
 
+// The printer turns a resident font by its character angle but cannot mirror it that way: a
+// text transform that mirrors (a page the driver mirrors) has the font flipped across its
+// baseline by a negative character scale as well, so that the turned and flipped glyphs read as
+// the mirrored page shows them.
+void SetCharFlip(PDEV* pdev, PdlTextState* text, bool flipped) {
+  const DWORD wanted = flipped ? kCharScaleFlipped : kCharScaleUpright;
+  if (text->charScale == wanted) return;
+  XlEmitter(pdev).Real32XY(1.0f, flipped ? -1.0f : 1.0f).Attr(XlAttr::CharScale).Op(XlOp::SetCharScale);
+  text->charScale = wanted;
+}
+
+// The text transform's first two entries are its baseline, the last two its ascent; an upright
+// font's ascent runs against the device's y, so a transform with the opposite orientation is a
+// mirror image.
+bool MirrorsText(const FLOAT* t) {
+  return static_cast<double>(t[0]) * t[3] - static_cast<double>(t[1]) * t[2] > 0;
+}
+
 }  // namespace
+
+void PDL_SetCharFlip(PDEV* pdev, BOOL flipped) {
+  if (PdlTextState* text = PDL_TextState(pdev)) SetCharFlip(pdev, text, flipped != FALSE);
+}
 
 WORD PDL_SymbolSetOfSelection(const BYTE* selection, DWORD length) {
   // The text from the second character up to the next ESC: "(" digits letter.
@@ -176,6 +198,7 @@ BOOL PDL_DrawText(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD coun
     text->xformKnown = TRUE;
     XL_SetCharAngle(pdev, PDL_CharAngleOf(t[0], t[1]));
   }
+  SetCharFlip(pdev, text, MirrorsText(t));
   if (count > kMaxTextCodes) {
     PDL_SetLastError(pdev, kErrorTextTooLong);
     return FALSE;

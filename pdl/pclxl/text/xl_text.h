@@ -54,6 +54,9 @@ BOOL PDL_DrawText(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOB
 void PDL_SelectDownloadedFont(PDEV* pdev, LONG fontId, LONG height);
 // The character angle, 0..359 degrees, of a text transform whose first row is (m11, m12).
 SHORT PDL_CharAngleOf(FLOAT m11, FLOAT m12);
+// The printer's font flipped across its baseline (text of a mirrored transform) or upright, sent
+// only when the printer's character scale is not so already.
+void PDL_SetCharFlip(PDEV* pdev, BOOL flipped);
 // The em height of a font in hundredths of a point.
 LONG PDL_GetEmHeight(PDEV* pdev, const IFIMETRICS* ifi, XFORMOBJ* pxo);
 

@@ -4,15 +4,15 @@
 
 #include "contracts/services/gdi_services_calls.h"
 #include "contracts/device/pdev.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/fonts/xl_font_download.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/text/xl_text.h"
-#include "pdl/pclxl/text/xl_text_state.h"
+#include "pdl/pclxl/state/xl_text_state.h"
 #include "pdl/pclxl/stream/xl_writer.h"
 #include "plat/spooler.h"
 
@@ -100,11 +100,15 @@ BOOL OpenFontFile(PDEV* pdev, FONTOBJ* pfo, const IFIMETRICS* ifi, XlTrueTypeDat
 
 // The angle at which the printer must turn outline glyphs so that they stand as the page shows
 // them: on a page the driver turns, the transform as the page sees it holds the turn, while the
-// glyph bitmaps the engine hands over arrive turned already.
-SHORT PageTurnOfText(PDEV* pdev, XFORMOBJ* pxo) {
+// glyph bitmaps the engine hands over arrive turned already. A mirrored page mirrors the
+// transform (its orientation reverses), which no turn gives: the printer flips the outlines too.
+void PageTurnOfText(PDEV* pdev, XFORMOBJ* pxo, SHORT* angle, BOOL* flipped) {
+  *angle = 0;
+  *flipped = FALSE;
   XFORML xform{};
-  if (pxo == nullptr || GdiSvc_XFORMOBJ_iGetXform(pdev, pxo, &xform) == DDI_ERROR) return 0;
-  return PDL_CharAngleOf(xform.eM11, xform.eM12);
+  if (pxo == nullptr || GdiSvc_XFORMOBJ_iGetXform(pdev, pxo, &xform) == DDI_ERROR) return;
+  *angle = PDL_CharAngleOf(xform.eM11, xform.eM12);
+  *flipped = static_cast<double>(xform.eM11) * xform.eM22 - static_cast<double>(xform.eM12) * xform.eM21 < 0;
 }
 
 }  // namespace
@@ -127,7 +131,7 @@ BOOL PDL_ChooseFontMode(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* /*pco*
   data->vertical = FALSE;
   data->flags = kXlTrueTypeUsable;
   text->downloadedTextSize = DWORD(PDL_GetEmHeight(pdev, ifi, pxo));
-  text->downloadedCharAngle = PageTurnOfText(pdev, pxo);
+  PageTurnOfText(pdev, pxo, &text->downloadedCharAngle, &text->downloadedCharFlip);
   // Each call starts from the devmode's choice: a string that could not be downloaded, or a
   // font that had to go as bitmaps, does not decide for the strings after it.
   DWORD mode = DevmodeMode(pdev);
@@ -292,6 +296,7 @@ BOOL PDL_DrawDownloadedText(PDEV* pdev, const GLYPHPOS* first, PVOID slot, const
   // replaces that one in the printer.
   if (s->gfx.charAngle != angle) text->xformKnown = FALSE;
   XL_SetCharAngle(pdev, angle);
+  PDL_SetCharFlip(pdev, outlines && text->downloadedCharFlip);
   auto* dx = static_cast<SHORT*>(PDL_Alloc(s, 2ULL * sizeof(SHORT) * n));
   if (dx == nullptr) return FALSE;
   SHORT* dy = dx + n;

@@ -1,10 +1,10 @@
 // The text state is part of the module state, so it is zero-filled with the device and goes
 // with it; a device reset starts the new device's text state afresh.
-#include "pdl/pclxl/text/xl_text_state.h"
+#include "pdl/pclxl/state/xl_text_state.h"
 
 #include <cstring>
 
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_state.h"
 
 PdlTextState* PDL_TextState(PDEV* pdev) {
   if (pdev == nullptr) return nullptr;
@@ -23,6 +23,9 @@ void PDL_ResetTextPageState(PDEV* pdev) {
     t->fontRemoved = 0;
     t->charDefinition = 0;
     t->download.headerKey = 0;
+    // A new sheet starts upright while a new page on the same sheet keeps the flip: only a
+    // sheet that never saw one is sure to be upright.
+    if (t->charScale == kCharScaleFlipped) t->charScale = kCharScaleUnknown;
   }
 }
 

@@ -103,17 +103,6 @@ struct XlColorTranslationEntries {
 BOOL PDL_GetColorTranslationEntries(PDEV* pdev, XlColorTranslationEntries* entries);
 BOOL PDL_TranslateWithEntries(const XlColorTranslationEntries& entries, ULONG rgb, ULONG* mapped);
 
-// Halftone screens. Object classes are the kinds of drawn object the core tells apart (0, 1, 2).
-inline constexpr DWORD kXlObjectClassCount = 3;
-inline constexpr DWORD kProfileScreenPerClass = 0x0100;
-// Object class of the current drawing call (1 when the core cannot say).
-DWORD PDL_CurrentObjectClass(PDEV* pdev);
-// The screen of an object class from the screen tables and the settings' screen selector; the
-// device's default screen for a class outside 0..2.
-DWORD PDL_GetScreenForClass(PDEV* pdev, DWORD objectClass);
-// The screen a halftoning object is made with for an object class: the class's own screen on
-// models that screen each class apart, else the device's default screen.
-DWORD PDL_HalftoneScreenFor(PDEV* pdev, DWORD objectClass);
 BYTE PDL_GrayFromRGB(BYTE red, BYTE green, BYTE blue);
 void PCLCMD_SetupSolidColor(PDEV* pdev, BYTE red, BYTE green, BYTE blue);
 void PDL_SetFillKind(PDEV* pdev, LONG kind, BOOL force);
@@ -128,8 +117,6 @@ BOOL PDL_SetROP2(PDEV* pdev, LONG mix);
 BOOL PDL_SetROP3(PDEV* pdev, DWORD rop);
 BOOL PDL_ResetClipRect(PDEV* pdev);
 BOOL PDL_SetClipRect(PDEV* pdev, const RECTL* rect);
-// A 1-bit mask ((w + 7) / 8 bytes a row, top row first, 1 = ink) drawn with the current brush.
-BOOL PDL_DrawBitmap(PDEV* pdev, const BYTE* rows, const RECTL* rect);
 void XL_SetROP(PDEV* pdev, DWORD rop);
 // SetCursor from a point record, always sent.
 void XL_SetCursorPoint(PDEV* pdev, const POINTL* point);

@@ -1,8 +1,8 @@
-#include "pdl/pclxl/vector/xl_graphics_state.h"
+#include "pdl/pclxl/state/xl_graphics_state.h"
 
 #include <cstring>
 
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_state.h"
 
 PdlVectorCaches& PDL_VectorCaches(PDEV* pdev) { return PDL_State(pdev)->vector; }
 

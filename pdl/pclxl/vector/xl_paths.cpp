@@ -8,18 +8,18 @@
 #include "config/util/ut_bytes.h"
 #include "contracts/services/gdi_services_interface.h"
 #include "contracts/device/pdev.h"
-#include "pdl/pclxl/module/device_info.h"
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "encoding/pclxl/xl_emitter.h"
 #include "model_data/model_id_set_data.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/vector/xl_path_area.h"
 #include "pdl/pclxl/stream/xl_writer.h"
+#include "plat/errors.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr DWORD kFeaturePathLimits = 0x20000;
 constexpr DWORD kLineListLimit = 65534;
 constexpr DWORD kBezierListLimit = 65535;
 // A path refused for the model's point limit.
-constexpr DWORD kErrorPointLimit = kErrorInvalidParameter;
+constexpr DWORD kErrorPointLimit = ERROR_INVALID_PARAMETER;
 
 struct SubpathRecord {
   FLONG flags;

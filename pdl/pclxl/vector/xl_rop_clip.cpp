@@ -3,12 +3,11 @@
 #include "contracts/device/driver_services.h"
 #include "contracts/device/pdev.h"
 #include "contracts/rop3.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/stream/xl_output.h"
-#include "pdl/pclxl/session/xl_session.h"
 #include "pdl/pclxl/stream/xl_writer.h"
 
 namespace {

@@ -72,9 +72,13 @@ TEST(LutModule, ServesEveryLevelOfKindTwoAndTheModelsItKnows) {
   auto entry = reinterpret_cast<PFN_CMI_GetEntryPoint>(GetProcAddress(m, CMI_GET_ENTRY_POINT));
   ASSERT_NE(level, nullptr);
   ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(level(kLevel4Model, kPclXl, CMI_KIND_LUT, ""), 4);
-  EXPECT_EQ(level(kLevel7Model, kPclXl, CMI_KIND_LUT, ""), 7);
-  EXPECT_EQ(level("Kyrel QL 2081c", kPclXl, CMI_KIND_LUT, ""), 4);
+  // Each colour sample model, installed under its own name, is served at its own level, so that
+  // every level prints a real job.
+  const std::pair<const char*, LONG> kServed[] = {
+      {kLevel4Model, 4},     {"Kyrel QL 2101c", 1}, {"Kyrel QL 2102c", 2}, {"Kyrel QL 2103c", 3},
+      {"Kyrel QL 2081c", 4}, {"Kyrel QL 2105c", 5}, {"Kyrel QL 2106c", 6}, {kLevel7Model, 7},
+  };
+  for (const auto& [model, served] : kServed) EXPECT_EQ(level(model, kPclXl, CMI_KIND_LUT, ""), served) << model;
   EXPECT_EQ(level("Kyrel XL Drive", kPclXl, CMI_KIND_LUT, ""), 0);
   // The same file answers the halftoning engine for its part.
   EXPECT_EQ(level(kLevel4Model, kPclXl, CMI_KIND_HALFTONE, ""), 3);
@@ -219,9 +223,13 @@ class AgainstLittleCms : public ::testing::Test {
 // On a 17-step grid of RGB inputs the engine's colour is, as printed, within ΔE76 3 of
 // littleCMS's on average and within 8 at worst. Both interpolate (the engine in its 32- or
 // 16-point tables, littleCMS in its own optimised grid), and a 16-point cell is 17 levels
-// wide, so single colours may differ by a few units where the printer's gamut folds.
-TEST_F(AgainstLittleCms, TheEngineWithTheModulePrintsWhatLittleCmsPrints) {
-  Engine e(kColour, kLevel4Model, kPclXl);
+// wide, so single colours may differ by a few units where the printer's gamut folds. Every
+// level that hands over tables (each with its own table modes) is held to it through the model
+// served at that level.
+class AgainstLittleCmsAtLevel : public AgainstLittleCms, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AgainstLittleCmsAtLevel, TheEngineWithTheModulePrintsWhatLittleCmsPrints) {
+  Engine e(kColour, GetParam(), kPclXl);
   ASSERT_NE(e.get(), nullptr);
   for (DWORD type : {0u, 2u}) {
     double sum = 0, worst = 0;
@@ -242,11 +250,18 @@ TEST_F(AgainstLittleCms, TheEngineWithTheModulePrintsWhatLittleCmsPrints) {
           ++n;
         }
     const double mean = sum / n;
-    RecordProperty(type == 0 ? "mean_dE_grid32" : "mean_dE_grid16", std::to_string(mean));
+    RecordProperty(type == 0 ? "mean_dE_type0" : "mean_dE_type2", std::to_string(mean));
     EXPECT_LE(mean, 3.0) << "type " << type;
     EXPECT_LE(worst, 8.0) << "type " << type;
-    std::printf("type %u: mean dE76 %.3f, max %.3f\n", type, mean, worst);
+    std::printf("%s type %u: mean dE76 %.3f, max %.3f\n", GetParam(), type, mean, worst);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, AgainstLittleCmsAtLevel,
+                         ::testing::Values("Kyrel QL 2102c", "Kyrel QL 2103c", kLevel4Model, "Kyrel QL 2105c",
+                                           "Kyrel QL 2106c", kLevel7Model),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return "Level" + std::to_string(info.index + 2);
+                         });
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/cfgfile/config_file_reader.h"
-#include "config/cfgfile/config_file_writer.h"
+#include "tools/cfgfilec/config_file_writer.h"
 #include "config/devmode/devmode_bytes.h"
 #include "plat/path_translation.h"
 

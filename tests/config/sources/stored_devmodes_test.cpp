@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "config/cfgfile/config_file_format.h"
-#include "config/cfgfile/config_file_writer.h"
+#include "contracts/formats/config_file_format.h"
+#include "tools/cfgfilec/config_file_writer.h"
 #include "config/devmode/devmode_bytes.h"
 #include "config/devmode/devmode_layout.h"
 #include "config/devoptions/device_options.h"

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "plat/path_translation.h"
+#include "plat/spooler.h"
 #include "tests/e2e/rendered/printed_pages.h"
+#include "tools/xlprint/driver_host.h"
+#include "tools/xlprint/job_description.h"
+#include "tools/xlprint/job_player.h"
 
 namespace {
 
@@ -111,6 +116,49 @@ TEST(InkProbes, ALineFromPointsOffThePageCrossesIt) {
   }
 }
 
+// GDI is told where on the sheet the device page lies (the physical offset of its corner); the
+// device's (0, 0) prints there, on either orientation, and not at the sheet's corner.
+TEST(InkProbes, TheDevicesCornerPrintsAtTheOffsetGdiIsTold) {
+  XL_REQUIRE_RENDERER();
+  for (const printed::Model& model : printed::kMainModels) {
+    for (const bool landscape : {false, true}) {
+      SCOPED_TRACE(std::string(model.id) + (landscape ? " landscape" : " portrait"));
+      DriverHostSetup setup;
+      setup.driverDir = DefaultDriverDirectory();
+      setup.printerName = u"device corner";
+      setup.dataFile = XlUtf16FromUtf8(model.dataFile);
+      DEVMODEW devmode{};
+      devmode.dmSize = sizeof devmode;
+      devmode.dmFields = DM_ORIENTATION;
+      devmode.dmOrientation = landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+      DriverHost host;
+      std::string error;
+      ASSERT_TRUE(host.Open(setup, &error)) << error;
+      ASSERT_TRUE(host.EnableDevice(&devmode, &error)) << error;
+      const POINTL offset = host.gdiInfo().ptlPhysOffset;
+      ASSERT_GT(offset.x, 0) << "the model has a margin";
+      ASSERT_GT(offset.y, 0) << "the model has a margin";
+      JobDescription job;
+      ASSERT_TRUE(ParseJobDescription(std::string("page") + (landscape ? " orientation=landscape" : "") +
+                                          "\nrect 0,0 600,600 fill=solid:black\n",
+                                      "device corner", "", &job, &error))
+          << error;
+      PlayResult played;
+      ASSERT_TRUE(PlayJob(host, job, PlayOptions{}, &played, &error)) << error;
+      const std::vector<BYTE> bytes = host.JobBytes();
+      const rendering::RenderedJob rendered = rendering::Render(bytes, {.resolution = kResolution});
+      ASSERT_TRUE(rendered.ok()) << rendered.error;
+      ASSERT_EQ(rendered.pages.size(), 1u);
+      const rendering::Page page = landscape ? printed::LandscapeView(rendered.pages[0]) : rendered.pages[0];
+      const auto ink = rendering::InkBounds(page);
+      ASSERT_TRUE(ink.has_value());
+      EXPECT_NEAR(ink->left, offset.x * kResolution / double(kDpi), 1.0);
+      EXPECT_NEAR(ink->top, offset.y * kResolution / double(kDpi), 1.0);
+      EXPECT_NEAR(ink->right - ink->left, 600 * kResolution / kDpi, 1.0);
+    }
+  }
+}
+
 TEST(InkProbes, TextAndAClippedImageLandWhereTheyWereDrawn) {
   XL_REQUIRE_RENDERER();
   const Sheet portrait = kSheets[0];
@@ -120,11 +168,15 @@ TEST(InkProbes, TextAndAClippedImageLandWhereTheyWereDrawn) {
       "clip rect=2400,3000,3000,3600\n"
       "image file=builtin:gradient 1800,2600 size=1800x1400\n"
       "clip none\n";
-  auto dots = [](const rendering::Region& r) { return rendering::Region{r.left * kResolution / kDpi, r.top * kResolution / kDpi,
-                                                                        r.right * kResolution / kDpi, r.bottom * kResolution / kDpi}; };
   for (const printed::Model& model : printed::kMainModels) {
     SCOPED_TRACE(model.id);
     const rendering::Page page = PrintOne(model, portrait, items);
+    // The job's dots from the device page's corner, where the printable area prints.
+    const rendering::Region corner = FindPrintable(model, portrait).pixels;
+    auto dots = [&](const rendering::Region& r) {
+      return rendering::Region{corner.left + r.left * kResolution / kDpi, corner.top + r.top * kResolution / kDpi,
+                               corner.left + r.right * kResolution / kDpi, corner.top + r.bottom * kResolution / kDpi};
+    };
     // Each text on its baseline: ink in the band above it, none below its descenders or past
     // its end (six characters of 24 points are under 1400 dots).
     for (const int baseline : {1000, 2000}) {

@@ -40,16 +40,29 @@ constexpr char kLargeTextJob[] = R"(document "large text"
 page
 text 600,3000 font="Liberation Sans" size=108 "HHHH"
 )";
-// Letters that neither a half turn nor a mirror leaves as they were.
+// Letters that neither a half turn nor a mirror leaves as they were, in a font the driver
+// downloads and in a resident font.
 constexpr char kLettersJob[] = R"(document "turned text"
 page
 text 600,3000 font="Liberation Sans" size=72 "FLFL"
 )";
+constexpr char kResidentLettersJob[] = R"(document "turned text"
+page
+text 600,3000 font=device:Courier size=72 "FLFL"
+)";
+
+// The rendered pages' pixels an inch, and the device's dots an inch.
+constexpr int kResolution = 50;
+constexpr int kDeviceDpi = 600;
+
+// The devmode's TrueType option that asks for fonts downloaded as outlines.
+constexpr SHORT kDownloadOutline = 4;
 
 using PrinterValues = std::vector<std::pair<const WCHAR*, DWORD>>;
 
 // The job on a printer whose data holds `values`, as an administrator would store them.
-std::vector<uint8_t> PrintWith(const PrinterValues& values, const char* jobText = kBlockJob) {
+std::vector<uint8_t> PrintWith(const PrinterValues& values, const char* jobText = kBlockJob,
+                               DEVMODEW* devmode = nullptr, POINTL* corner = nullptr) {
   DriverHostSetup setup;
   setup.driverDir = DefaultDriverDirectory();
   setup.printerName = u"e2e scaled printer";
@@ -60,7 +73,8 @@ std::vector<uint8_t> PrintWith(const PrinterValues& values, const char* jobText 
   for (const auto& [name, value] : values)
     EXPECT_EQ(SetPrinterDataW(host.printer(), name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
               static_cast<DWORD>(ERROR_SUCCESS));
-  EXPECT_TRUE(host.EnableDevice(nullptr, &error)) << error;
+  EXPECT_TRUE(host.EnableDevice(devmode, &error)) << error;
+  if (corner != nullptr) *corner = host.gdiInfo().ptlPhysOffset;
   JobDescription job;
   EXPECT_TRUE(ParseJobDescription(jobText, "scaled page", "", &job, &error)) << error;
   PlayResult played;
@@ -70,7 +84,7 @@ std::vector<uint8_t> PrintWith(const PrinterValues& values, const char* jobText 
 }
 
 rendering::Page RenderedPage(const std::vector<uint8_t>& job) {
-  const rendering::RenderedJob rendered = rendering::Render(job, {.resolution = 50});
+  const rendering::RenderedJob rendered = rendering::Render(job, {.resolution = kResolution});
   EXPECT_TRUE(rendered.ok()) << rendered.error;
   EXPECT_EQ(rendered.pages.size(), 1u);
   return rendered.pages.empty() ? rendering::Page{} : rendered.pages[0];
@@ -81,9 +95,12 @@ rendering::Page RenderedPage(const std::vector<uint8_t>& job) {
 TEST(PageScale, TheScaledPageIsThePlainPageScaledAboutItsOrigin) {
   XL_REQUIRE_RENDERER();
   for (const char* jobText : {kBlockJob, kResidentTextJob, kDownloadedTextJob}) {
-    const rendering::Page plain = RenderedPage(PrintWith({}, jobText));
+    POINTL corner{};
+    const rendering::Page plain = RenderedPage(PrintWith({}, jobText, nullptr, &corner));
     const auto plainInk = rendering::InkBounds(plain);
     ASSERT_TRUE(plainInk.has_value());
+    // The page's origin, the device page's corner on the sheet, in the rendered pixels.
+    const double originX = corner.x * double(kResolution) / kDeviceDpi, originY = corner.y * double(kResolution) / kDeviceDpi;
     // Through the transform, and through the page size GDI is shown (scale mode 2): the same page.
     for (DWORD mode : {0u, kPdlPageScaleThroughGdiInfo}) {
       for (DWORD percent : {50u, 150u}) {
@@ -98,8 +115,8 @@ TEST(PageScale, TheScaledPageIsThePlainPageScaledAboutItsOrigin) {
         // of the rendering at 50 dots per inch), so the origin stays where it was.
         EXPECT_NEAR(ink->right - ink->left, (plainInk->right - plainInk->left) * factor, 3.0);
         EXPECT_NEAR(ink->bottom - ink->top, (plainInk->bottom - plainInk->top) * factor, 2.0);
-        EXPECT_NEAR(ink->bottom, plainInk->bottom * factor, 4.0);
-        EXPECT_NEAR(ink->left, plainInk->left * factor, 4.0);
+        EXPECT_NEAR(ink->bottom, originY + (plainInk->bottom - originY) * factor, 4.0);
+        EXPECT_NEAR(ink->left, originX + (plainInk->left - originX) * factor, 4.0);
       }
     }
   }
@@ -195,16 +212,6 @@ TEST(PageScale, XlprintRefusesAScaleOutsideItsRange) {
   EXPECT_NE(error.find("--page-mirror"), std::string::npos) << error;
 }
 
-// The page left to right.
-rendering::Page Mirrored(const rendering::Page& page) {
-  rendering::Page out = page;
-  const size_t n = static_cast<size_t>(page.channels);
-  for (int y = 0; y < page.height; ++y)
-    for (int x = 0; x < page.width; ++x)
-      std::copy_n(page.at(page.width - 1 - x, y), n, &out.pixels[(static_cast<size_t>(y) * page.width + x) * n]);
-  return out;
-}
-
 // The ink of a page, cut from it: `width` by `height` pixels from its top-left inked pixel.
 rendering::Page Ink(const rendering::Page& page, int width, int height) {
   const auto ink = rendering::InkBounds(page);
@@ -222,28 +229,49 @@ rendering::Page Ink(const rendering::Page& page, int width, int height) {
   return out;
 }
 
-// A downloaded font's glyphs turn and mirror with the page, as its graphics do: the ink of the
-// page printed upside down, or mirrored, is the plain page's ink turned or mirrored (where the
-// printable area sits on the sheet may differ).
-TEST(PageTurn, DownloadedTextTurnsAndMirrorsWithThePage) {
+// Text turns and mirrors with the page, as its graphics do, whether the printer draws it from its
+// own font, from a font the driver downloads as glyph bitmaps, or from one it downloads as outlines:
+// the ink of the page printed upside down, mirrored, or both, is the plain page's ink turned or
+// mirrored (where the printable area sits on the sheet may differ).
+TEST(PageTurn, TextTurnsAndMirrorsWithThePage) {
   XL_REQUIRE_RENDERER();
-  const rendering::Page plain = RenderedPage(PrintWith({}, kLettersJob));
-  const auto ink = rendering::InkBounds(plain);
-  ASSERT_TRUE(ink.has_value());
-  const int w = ink->right - ink->left - 1, h = ink->bottom - ink->top - 1;
+  DEVMODEW outlines{};
+  outlines.dmSize = sizeof outlines;
+  outlines.dmFields = DM_TTOPTION;
+  outlines.dmTTOption = kDownloadOutline;
   const struct {
     const char* what;
-    PrinterValues values;
-    rendering::Page expected;
-  } cases[] = {
-      {"upside down", {{kPdlPageTransformValue, 180}}, rendering::Turned(plain, 2)},
-      {"mirrored", {{kPdlPageMirrorValue, 1}}, Mirrored(plain)},
+    const char* jobText;
+    DEVMODEW* devmode;
+  } fonts[] = {
+      {"a resident font", kResidentLettersJob, nullptr},
+      {"a font downloaded as glyph bitmaps", kLettersJob, nullptr},
+      {"a font downloaded as outlines", kLettersJob, &outlines},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const rendering::Page page = RenderedPage(PrintWith(c.values, kLettersJob));
-    const rendering::CellComparison cells = rendering::CompareCells(Ink(page, w, h), Ink(c.expected, w, h), 8, 48.0);
-    EXPECT_TRUE(cells.same) << cells.describe();
+  for (const auto& font : fonts) {
+    SCOPED_TRACE(font.what);
+    const rendering::Page plain = RenderedPage(PrintWith({}, font.jobText, font.devmode));
+    const auto ink = rendering::InkBounds(plain);
+    ASSERT_TRUE(ink.has_value());
+    const int w = ink->right - ink->left - 1, h = ink->bottom - ink->top - 1;
+    const struct {
+      const char* what;
+      PrinterValues values;
+      rendering::Page expected;
+    } cases[] = {
+        {"upside down", {{kPdlPageTransformValue, 180}}, rendering::Turned(plain, 2)},
+        {"mirrored", {{kPdlPageMirrorValue, 1}}, rendering::Mirrored(plain)},
+        {"mirrored upside down",
+         {{kPdlPageTransformValue, 180}, {kPdlPageMirrorValue, 1}},
+         rendering::Turned(rendering::Mirrored(plain), 2)},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const rendering::Page page = RenderedPage(PrintWith(c.values, font.jobText, font.devmode));
+      const rendering::CellComparison cells =
+          rendering::CompareCells(Ink(page, w, h), Ink(c.expected, w, h), 8, 48.0);
+      EXPECT_TRUE(cells.same) << cells.describe();
+    }
   }
 }
 

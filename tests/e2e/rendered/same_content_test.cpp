@@ -87,8 +87,10 @@ TEST(SameContent, TheTurnedPageIsThePlainPageTurned) {
     ASSERT_TRUE(inkA && inkB);
     EXPECT_NEAR(inkA->right - inkA->left, inkB->right - inkB->left, 3);
     EXPECT_NEAR(inkA->bottom - inkA->top, inkB->bottom - inkB->top, 3);
-    const int w = std::min(inkA->right - inkA->left, inkB->right - inkB->left);
-    const int h = std::min(inkA->bottom - inkA->top, inkB->bottom - inkB->top);
+    // Whole cells only: in a sliver of a cell at the crop's edge an edge a pixel off weighs as
+    // much as a lost item.
+    const int w = std::min(inkA->right - inkA->left, inkB->right - inkB->left) / kTurnedCell * kTurnedCell;
+    const int h = std::min(inkA->bottom - inkA->top, inkB->bottom - inkB->top) / kTurnedCell * kTurnedCell;
     const rendering::CellComparison same = rendering::CompareCells(
         rendering::Cropped(upsideDown, {inkA->left, inkA->top, inkA->left + w, inkA->top + h}),
         rendering::Cropped(b.pages[0], {inkB->left, inkB->top, inkB->left + w, inkB->top + h}), kTurnedCell, kTurnedTolerance);

@@ -81,7 +81,7 @@ const std::vector<MembersRow> kMembers = {
     {60, {2072, 2078}, kPkt, 11, 8, 11, 14, 0, -1, 1200},
     {61, {2076, 2083}, kPkt, 16, 7, 16, 12, 10, 43, 600},
     {62, {2077}, kPkt, 16, 7, 16, 12, 10, 43, 600},
-    {63, {2081}, kPJL, 11, 9, 10, 14, 0, -1, 1200},
+    {63, {2081, 2101, 2102, 2103, 2105, 2106}, kPJL, 11, 9, 10, 14, 0, -1, 1200},
     {64, {2079, 2082}, kPJL, 11, 8, 11, 14, 0, -1, 1200},
     {65, {2065}, kPkt, 17, 7, 17, 14, 15, 58, 1200},
     {66, {2084}, kPkt, 17, 7, 17, 14, 14, 57, 1200},
@@ -164,7 +164,7 @@ TEST(ClassCatalogue, ModelIdLookupTakesTheLastPair) {
   EXPECT_EQ(PRF_LookupClassInPairs(nullptr, 5000), 0u);
   int pairs = 0;
   for (const ModelClassPair* p = ModelClassPairTable; p->modelId; ++p) ++pairs;
-  EXPECT_EQ(pairs, 84);
+  EXPECT_EQ(pairs, 89);
 }
 
 TEST(ClassCatalogue, GroupsInstallIdenticalOperations) {

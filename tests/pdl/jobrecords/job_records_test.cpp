@@ -10,7 +10,8 @@
 #include "contracts/function_cast.h"
 #include "pdl/jobrecords/job_records.h"
 #include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/session/session_resets.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "tests/support/pdl/fake_core_device.h"
 
 namespace {

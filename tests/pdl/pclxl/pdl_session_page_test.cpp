@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/session/session_resets.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "pdl/pclxl/stream/xl_writer.h"

@@ -364,6 +364,50 @@ TEST(Stretch, HalftoneDithersGrayOntoBlackAndWhite) {
   EXPECT_EQ(EngCtl_GetPixel(one.get(), 0, 0), 127u);
 }
 
+// The colours a blend, a keyed blit, a halftoned parallelogram and a gradient put on black and
+// white are screened like the halftoning stretch's: each 8 x 8 cell lights as many of its 64
+// thresholds as the colour's gray level reaches.
+TEST(OneBitDestination, ComputedAndCopiedColoursAreScreened) {
+  enum class Draw { Blend, Keyed, Parallelogram, Gradient };
+  struct Case {
+    Draw draw;
+    ULONG gray;       // of the source, the vertices or the blend's result
+    long wantWhite;   // of the 16 x 16 pixels
+  };
+  auto screened = [](ULONG gray) { return static_cast<long>(gray * 64 / 255) * 4; };
+  // Half of 0x404040 over white paper: (64 * 128 + 255 * 127 + 127) / 255 = 159.
+  const Case cases[] = {{Draw::Blend, 0x40, screened(159)},         {Draw::Keyed, 0x80, screened(0x80)},
+                        {Draw::Parallelogram, 0x60, screened(0x60)}, {Draw::Gradient, 0xA0, screened(0xA0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.draw));
+    Surface src = MakeBitmap(4, 4, BMF_24BPP), dst = MakeBitmap(16, 16, BMF_1BPP);
+    RECTL s = R(0, 0, 4, 4), d = R(0, 0, 16, 16);
+    EngEraseSurface(src.get(), &s, c.gray * 0x010101u);
+    EngEraseSurface(dst.get(), &d, 1);
+    POINTFIX corners[3] = {{0, 0}, {16 * 16, 0}, {0, 16 * 16}};
+    TRIVERTEX v[2] = {{0, 0, static_cast<COLOR16>(c.gray << 8), static_cast<COLOR16>(c.gray << 8),
+                       static_cast<COLOR16>(c.gray << 8), 0},
+                      {16, 16, static_cast<COLOR16>(c.gray << 8), static_cast<COLOR16>(c.gray << 8),
+                       static_cast<COLOR16>(c.gray << 8), 0}};
+    GRADIENT_RECT mesh{0, 1};
+    BLENDOBJ half{{AC_SRC_OVER, 0, 128, 0}};
+    switch (c.draw) {
+      case Draw::Blend: ASSERT_TRUE(EngAlphaBlend(dst.get(), src.get(), nullptr, nullptr, &d, &s, &half)); break;
+      case Draw::Keyed: ASSERT_TRUE(EngTransparentBlt(dst.get(), src.get(), nullptr, nullptr, &d, &s, 0x0000FF, 0)); break;
+      case Draw::Parallelogram:
+        ASSERT_TRUE(EngPlgBlt(dst.get(), src.get(), nullptr, nullptr, nullptr, nullptr, nullptr, corners, &s, nullptr, HALFTONE));
+        break;
+      case Draw::Gradient:
+        ASSERT_TRUE(EngGradientFill(dst.get(), nullptr, nullptr, v, 2, &mesh, 1, nullptr, nullptr, GRADIENT_FILL_RECT_H));
+        break;
+    }
+    long white = 0;
+    for (LONG y = 0; y < 16; ++y)
+      for (LONG x = 0; x < 16; ++x) white += EngCtl_GetPixel(dst.get(), x, y);
+    EXPECT_EQ(white, c.wantWhite);
+  }
+}
+
 }  // namespace
 
 namespace {

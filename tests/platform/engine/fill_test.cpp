@@ -277,10 +277,9 @@ TEST(Stroke, JoinsOfARightAngle) {
 }
 
 // A one-bit surface whose device reports RGB colours (its output is 24 bits while its bands are
-// one bit) is still drawn in its own two colours: a brush colour between them is halftoned to
-// its lightness, and a black-to-white gradient is black on the left and white on the right, not
-// the low bits of RGB values.
-TEST(OneBitSurface, BrushColoursAreHalftonedAndComputedColoursAreBlackOrWhite) {
+// one bit) is still drawn in its own two colours, not the low bits of RGB values: a brush colour
+// between them is halftoned to its lightness, and so is each shade of a black-to-white gradient.
+TEST(OneBitSurface, BrushAndGradientColoursAreHalftonedToTheirLightness) {
   Surface s = MakeBitmap(64, 64, BMF_1BPP);
   ASSERT_TRUE(s);
   HPALETTE rgb = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
@@ -297,10 +296,21 @@ TEST(OneBitSurface, BrushColoursAreHalftonedAndComputedColoursAreBlackOrWhite) {
   TRIVERTEX v[2] = {{0, 0, 0, 0, 0, 0}, {64, 64, 0xFF00, 0xFF00, 0xFF00, 0}};
   GRADIENT_RECT mesh{0, 1};
   ASSERT_TRUE(EngGradientFill(s.get(), nullptr, nullptr, v, 2, &mesh, 1, nullptr, nullptr, GRADIENT_FILL_RECT_H));
-  for (LONG y = 0; y < 64; ++y) {
-    for (LONG x = 0; x < 16; ++x) EXPECT_EQ(EngCtl_GetPixel(s.get(), x, y), 0u) << x << "," << y;
-    for (LONG x = 48; x < 64; ++x) EXPECT_EQ(EngCtl_GetPixel(s.get(), x, y), 1u) << x << "," << y;
+  // Each stripe of eight columns is as light as the gradient across it (x / 64 of the way to
+  // white at column x), to about a level of the screen; only black and white are drawn.
+  for (LONG x0 = 0; x0 < 64; x0 += 8) {
+    long white = 0, pixels = 0;
+    for (LONG y = 0; y < 64; ++y)
+      for (LONG x = x0; x < x0 + 8; ++x, ++pixels) {
+        const ULONG index = EngCtl_GetPixel(s.get(), x, y);
+        ASSERT_LE(index, 1u) << x << "," << y;
+        white += static_cast<long>(index);
+      }
+    const double expected = (x0 + 3.5) / 64.0;
+    EXPECT_NEAR(static_cast<double>(white) / pixels, expected, 2.0 / 64) << "columns from " << x0;
   }
+  EXPECT_EQ(EngCtl_GetPixel(s.get(), 0, 0), 0u);
+  EXPECT_EQ(EngCtl_GetPixel(s.get(), 63, 63), 1u);
   EngDeletePalette(rgb);
 }
 

@@ -12,10 +12,11 @@
 
 #include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/state/pdl_heap.h"
 #include "pdl/pclxl/fonts/xl_font_download.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/text/xl_text.h"
-#include "pdl/pclxl/text/xl_text_state.h"
+#include "pdl/pclxl/state/xl_text_state.h"
 #include "plat/heap.h"
 #include "render/fontcache/glyph_placement.h"
 #include "tests/render/fontcache/download_page.h"

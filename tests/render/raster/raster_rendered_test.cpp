@@ -78,9 +78,6 @@ const VectorReference& Vector(const std::string& dataFile) {
 struct RasterCase {
   const char* dataFile;
   const char* raster;
-  // Pages compared cell by cell: 0 all. The engine's own one-bit bands draw the second page's
-  // images in the nearest of black and white, which the vector path's printer halftones.
-  size_t cPagesCompared = 0;
 };
 
 std::string Name(const testing::TestParamInfo<RasterCase>& info) {
@@ -106,8 +103,7 @@ TEST_P(RasterAgainstVector, EveryItemIsDrawnAndThePagesAgreeCellByCell) {
   const rendering::RenderedJob pages = rendering::Render(raster.bytes, {.resolution = kDeviceDpi});
   ASSERT_TRUE(pages.ok()) << pages.error;
   ASSERT_EQ(pages.pages.size(), vector.pages.pages.size());
-  const size_t cCompared = c.cPagesCompared != 0 ? c.cPagesCompared : pages.pages.size();
-  for (size_t i = 0; i < cCompared && i < pages.pages.size(); ++i) {
+  for (size_t i = 0; i < pages.pages.size(); ++i) {
     const rendering::CellComparison cells =
         rendering::CompareCells(pages.pages[i], vector.pages.pages[i], kCell, kTolerance);
     EXPECT_TRUE(cells.same) << "page " << i + 1 << ": " << cells.describe();
@@ -121,7 +117,18 @@ struct Probe {
   int solid;               // 0 black, 255 white, -1: as the vector page's same region
 };
 
-rendering::RenderedJob PrintProbes(const char* dataFile, const char* raster) {
+// A region of the job's dots on the sheet whose device page starts at `corner`.
+rendering::Region OnSheet(const rendering::Region& dots, POINTL corner) {
+  return {dots.left + corner.x, dots.top + corner.y, dots.right + corner.x, dots.bottom + corner.y};
+}
+
+// The probes' page, and where on the sheet the job's (0, 0) prints: the corner GDI is told.
+struct ProbePage {
+  rendering::RenderedJob pages;
+  POINTL corner{0, 0};
+};
+
+ProbePage PrintProbes(const char* dataFile, const char* raster) {
   JobDescription job;
   std::string error;
   EXPECT_TRUE(ParseJobDescription("page\n"
@@ -142,14 +149,16 @@ rendering::RenderedJob PrintProbes(const char* dataFile, const char* raster) {
   PrintOutcome outcome;
   EXPECT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
   const std::vector<uint8_t> bytes(outcome.bytes.begin(), outcome.bytes.end());
-  return rendering::Render(bytes, {.resolution = kDeviceDpi});
+  return ProbePage{rendering::Render(bytes, {.resolution = kDeviceDpi}), outcome.physicalOffset};
 }
 
 TEST_P(RasterAgainstVector, SolidBlackAndWhiteAreSolidAndGraysAsOnTheVectorPage) {
   const RasterCase& c = GetParam();
   XL_REQUIRE_RENDERER();
-  const rendering::RenderedJob raster = PrintProbes(c.dataFile, c.raster);
-  const rendering::RenderedJob vector = PrintProbes(c.dataFile, nullptr);
+  const ProbePage rasterPage = PrintProbes(c.dataFile, c.raster);
+  const ProbePage vectorPage = PrintProbes(c.dataFile, nullptr);
+  const rendering::RenderedJob& raster = rasterPage.pages;
+  const rendering::RenderedJob& vector = vectorPage.pages;
   ASSERT_TRUE(raster.ok()) << raster.error;
   ASSERT_TRUE(vector.ok()) << vector.error;
   ASSERT_EQ(raster.pages.size(), 1u);
@@ -164,7 +173,7 @@ TEST_P(RasterAgainstVector, SolidBlackAndWhiteAreSolidAndGraysAsOnTheVectorPage)
       {{2650, 2110, 2950, 2135}, -1},   // a coloured polyline
   };
   for (const Probe& p : probes) {
-    const rendering::Region region = page.FromDots(p.dots, kDeviceDpi);
+    const rendering::Region region = page.FromDots(OnSheet(p.dots, rasterPage.corner), kDeviceDpi);
     const double mean = rendering::MeanRgb(page, region).r;
     const double expected = p.solid >= 0 ? p.solid : rendering::MeanRgb(vector.pages[0], region).r;
     EXPECT_NEAR(mean, expected, p.solid >= 0 ? 0.0 : kTolerance) << p.dots.left << "," << p.dots.top;
@@ -199,12 +208,12 @@ TEST(RasterColours, ALineAndAGradientKeepTheirHuesOnEveryClass) {
     ASSERT_TRUE(pages.ok()) << pages.error;
     ASSERT_EQ(pages.pages.size(), 1u);
     const rendering::Page& page = pages.pages[0];
-    const rendering::Rgb teal = rendering::MeanRgb(page, page.FromDots({1150, 610, 1250, 635}, kDeviceDpi));
+    const rendering::Rgb teal = rendering::MeanRgb(page, page.FromDots(OnSheet({1150, 610, 1250, 635}, outcome.physicalOffset), kDeviceDpi));
     EXPECT_GT(teal.g, teal.r + 40) << teal.r << " " << teal.g << " " << teal.b;
     EXPECT_GT(teal.b, teal.r + 40) << teal.r << " " << teal.g << " " << teal.b;
-    const rendering::Rgb red = rendering::MeanRgb(page, page.FromDots({700, 950, 1700, 1250}, kDeviceDpi));
+    const rendering::Rgb red = rendering::MeanRgb(page, page.FromDots(OnSheet({700, 950, 1700, 1250}, outcome.physicalOffset), kDeviceDpi));
     EXPECT_GT(red.r, red.b + 100) << red.r << " " << red.g << " " << red.b;
-    const rendering::Rgb blue = rendering::MeanRgb(page, page.FromDots({620, 1520, 720, 1620}, kDeviceDpi));
+    const rendering::Rgb blue = rendering::MeanRgb(page, page.FromDots(OnSheet({620, 1520, 720, 1620}, outcome.physicalOffset), kDeviceDpi));
     EXPECT_GT(blue.b, blue.r + 60) << blue.r << " " << blue.g << " " << blue.b;
   }
 }
@@ -236,7 +245,7 @@ constexpr const char* kColourModel = "KYQ2081.QMD";
 // bands in continuous tone, the two page-description modules and digital registration.
 INSTANTIATE_TEST_SUITE_P(
     Classes, RasterAgainstVector,
-    testing::Values(RasterCase{kGrayModel, "256"}, RasterCase{kGrayModel, "256,24"}, RasterCase{kGrayModel, "512", 1}, RasterCase{kGrayModel, "512,24"},
+    testing::Values(RasterCase{kGrayModel, "256"}, RasterCase{kGrayModel, "256,24"}, RasterCase{kGrayModel, "512"}, RasterCase{kGrayModel, "512,24"},
                     RasterCase{kGrayModel, "1025"}, RasterCase{kGrayModel, "0x40000401"}, RasterCase{kGrayModel, "2049"}, RasterCase{kColourModel, "256"},
                     RasterCase{kColourModel, "256,24"}, RasterCase{kColourModel, "512,24"},
                     RasterCase{kColourModel, "1025"}, RasterCase{kColourModel, "0x40000401"},

@@ -7,6 +7,7 @@
 #include "contracts/function_cast.h"
 #include "contracts/device/slot_table.h"
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/state/pdl_heap.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "plat/engine_builders.h"
 #include "tests/render/vector/vec_test_device.h"

@@ -2,7 +2,7 @@
 
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_state.h"
 
 namespace imgtest {
 

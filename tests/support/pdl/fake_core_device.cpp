@@ -4,6 +4,7 @@
 
 #include "contracts/function_cast.h"
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/session/session_resets.h"
 #include "render/fontcache/cache_values.h"
 #include "tests/support/options/module_blocks.h"
 #include "tests/support/options/unplaced_values.h"

@@ -15,7 +15,7 @@
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"
 #include "config/options/block_field_write.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "plat/spooler.h"
 
 namespace pdltest {

@@ -109,6 +109,15 @@ Page Turned(const Page& page, int quarters) {
   return out;
 }
 
+Page Mirrored(const Page& page) {
+  Page out = page;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x)
+      std::copy_n(page.at(page.width - 1 - x, y), page.channels,
+                  &out.pixels[(static_cast<size_t>(y) * out.width + x) * out.channels]);
+  return out;
+}
+
 size_t InkPixels(const Page& page, const Region& region) {
   const Region r = Clamped(page, region);
   size_t count = 0;

@@ -105,6 +105,8 @@ Page Cropped(const Page& page, const Region& region);
 
 // The page turned a quarter counter-clockwise (`quarters` 1) or clockwise (3), or upside down (2).
 Page Turned(const Page& page, int quarters);
+// The page mirrored left to right.
+Page Mirrored(const Page& page);
 
 size_t InkPixels(const Page& page, const Region& region);
 inline bool HasInk(const Page& page, const Region& region) { return InkPixels(page, region) > 0; }

@@ -6,7 +6,8 @@
 #include "runtime/driver_state.h"
 #include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "plat/path_translation.h"
 #include "tests/support/session/session_host.h"
 

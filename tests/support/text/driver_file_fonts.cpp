@@ -7,7 +7,8 @@
 
 #include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "plat/path_translation.h"
 
 namespace texttest {

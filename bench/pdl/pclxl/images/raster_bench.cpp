@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/session/session_resets.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/images/xl_raster_compress.h"
 #include "pdl/pclxl/images/xl_raster_blit.h"

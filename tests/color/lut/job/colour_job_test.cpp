@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plat/path_translation.h"
@@ -85,12 +86,22 @@ std::string ChartJob() {
   return text;
 }
 
+// The colour sample models, each served by the colour module at its own LUT level (the level
+// of each beside it): every level's conversion prints the chart.
+constexpr std::pair<unsigned, int> kColourSampleModels[] = {
+    {2101, 1}, {2102, 2}, {2103, 3}, {2081, 4}, {2105, 5}, {2106, 6}, {2065, 7},
+};
+
+// Every colour model of the driver directory; each sample model above is among them.
 std::vector<PrinterModel> ColourModels() {
   std::vector<PrinterModel> all, colour;
   std::string error;
   EXPECT_TRUE(ListPrinterModels(DefaultDriverDirectory(), &all, &error)) << error;
   for (const PrinterModel& m : all)
     if (m.colour) colour.push_back(m);
+  for (const auto& [id, level] : kColourSampleModels)
+    EXPECT_TRUE(std::any_of(colour.begin(), colour.end(), [id = id](const PrinterModel& m) { return m.id == id; }))
+        << "colour sample model " << id << " (LUT level " << level << ")";
   return colour;
 }
 
@@ -135,7 +146,7 @@ class ColourJob : public ::testing::TestWithParam<bool> {
 TEST_P(ColourJob, EveryPatchOfTheChartPrintsTheColourAskedFor) {
   XL_REQUIRE_RENDERER();
   const std::vector<PrinterModel> models = ColourModels();
-  ASSERT_GE(models.size(), 2u) << "the colour sample models";
+  ASSERT_GE(models.size(), std::size(kColourSampleModels)) << "the colour sample models";
   for (const PrinterModel& model : models) {
     SCOPED_TRACE(model.dataFile);
     const rendering::RenderedJob rendered = PrintAndRender(model, ChartJob(), settings());

@@ -6,6 +6,7 @@
 
 #include "core/device/device_enable.h"
 #include "contracts/device/pdev.h"
+#include "pdl/pclxl/colour/xl_screens.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "plat/kernel.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "encoding/jobattr/jpk_items.h"  // the attributes the tests look for
-#include "encoding/jobattr/jpk_output.h"
+#include "model/profiles/jpk_output.h"
 #include "tests/support/profiles/fake_profile_device.h"
 #include "tools/xldump/xl_decoder.h"
 

@@ -13,7 +13,7 @@
 #include "model/profiles/items_fields.h"
 #include "model/profiles/op_bindings.h"
 #include "model/profiles/page_setup_entries.h"
-#include "encoding/jobattr/jpk_sections.h"
+#include "pdl/pclxl/job/job_sections.h"
 #include "tests/model/profiles/items/item_fixture.h"
 #include "tests/support/xlstream/xl_packet_readers.h"
 
@@ -21,81 +21,105 @@ namespace items_test {
 namespace {
 
 struct SectionDevice : ItemDevice {
-  SectionDevice();
   WORD headerFlags = 0;
-  bool framing = false;
   std::vector<bool> framingChanges;
   DWORD sheets = 2;
   DWORD reported = 0;
+  DWORD sectionPages = 5;
   SYSTEMTIME submitted{2009, 3, 0, 15, 13, 45, 30, 250};
-  BYTE resetMode = 0;
+  BYTE resetMode = 0;  // the sections' own; the items' reset mode stays off
   BYTE remapMode = 0;
   std::vector<BYTE> mailboxes;
   bool pageCounter = false;
   BYTE loginOption = 0;
   SHORT shifts[4] = {};
   WORD word2093 = 0;
-  DWORD layoutScaling = 0;
-  bool refuseHeap = false;
+  bool layoutScales = false;
+  bool layoutFixedScale = false;
+  int heapCalls = 0;
+  int refuseHeapFrom = 0;  // 0: the heap never refuses; n: the nth allocation and later fail
+
+  DWORD Setting(DWORD number, DWORD width) const {
+    auto it = properties.find(number);
+    DWORD v = 0;
+    if (it != properties.end()) std::memcpy(&v, it->second.data(), std::min<size_t>(width, it->second.size()));
+    return v;
+  }
+
+  // The sections' view of this device's job, as the module would read it.
+  JobView View() {
+    JobView view{};
+    view.device = pdev();
+    view.settings = JobSettings{Setting(100, 4), Setting(102, 2), Setting(110, 4), Setting(116, 2), Setting(190, 4),
+                                Setting(200, 4), Setting(205, 2), Setting(301, 1), Setting(302, 1), Setting(304, 1),
+                                Setting(305, 1), Setting(310, 1), Setting(312, 1), Setting(319, 1), Setting(321, 1),
+                                Setting(325, 1)};
+    view.settingsBlock = settings.data();
+    view.privateBlock = privateBlock.data();
+    view.orientation = orientation;
+    view.ops = &ops;
+    view.general = &general;
+    view.packet = &packet;
+    view.heap = JobHeap{this, &Alloc, &Free};
+    view.osMajorVersion = osMajor;
+    view.systemLanguage = langId;
+    view.spoolerJobId = jobId;
+    view.shortJobName = "Job";
+    view.ownerName = "owner";
+    view.submitted = submitted;
+    view.identityReplyText = "reply";
+    view.identityReplyValue = 9;
+    view.hasPageCounter = pageCounter;
+    view.loginOptionByte = loginOption;
+    view.sendsCopies = TRUE;
+    view.copies = copies;
+    view.resetMode = resetMode;
+    view.stapleRemapMode = remapMode;
+    view.refinementWord = word2093;
+    std::copy_n(shifts, 4, view.imageShifts);
+    view.pageLayoutScales = layoutScales;
+    view.pageLayoutFixedScale = layoutFixedScale;
+    view.pagePaperSizeId = static_cast<USHORT>(page.paperSizeId);
+    const DWORD paper = ReadSettingsValue(settings.data(), kSettingsBlockSize, settings_field::FinishedPaperSize);
+    view.finishedPaperDims[0] = paper == 9 ? 2100 : 2970;
+    view.finishedPaperDims[1] = paper == 9 ? 2970 : 4200;
+    view.paperSources = kSources;
+    view.paperSourceCount = 2;
+    view.mailboxCount = static_cast<DWORD>(std::min<size_t>(mailboxes.size(), kJobViewMailboxes));
+    std::copy_n(mailboxes.begin(), view.mailboxCount, view.mailboxes);
+    view.sheetCount = sheets;
+    return view;
+  }
+
+  // The sink over this device's captured output.
+  JobSink Sink() {
+    return JobSink{this,           &Write, [](void* d, BOOL on) { Of(d)->framingChanges.push_back(on != FALSE); },
+                   &Flush,         [](void* d) { return static_cast<DWORD>(Of(d)->out.size()); },
+                   &headerFlags,   &reported,
+                   &sectionPages};
+  }
+
+  static constexpr PaperSourceEntry kSources[2] = {{5, 1, 0x70}, {2, 4, 0x79}};
+  static SectionDevice* Of(void* d) { return static_cast<SectionDevice*>(d); }
+  static void Write(void* d, const BYTE* bytes, DWORD size) { Of(d)->out.insert(Of(d)->out.end(), bytes, bytes + size); }
+  static void Flush(void* d) { Of(d)->flushes.push_back(0); }
+  static void* Alloc(void* d, SIZE_T size) {
+    SectionDevice* dev = Of(d);
+    ++dev->heapCalls;
+    return dev->refuseHeapFrom != 0 && dev->heapCalls >= dev->refuseHeapFrom ? nullptr : std::calloc(1, size);
+  }
+  static void Free(void*, void* block) { std::free(block); }
 };
 
-SectionDevice* AsSection(PDEV* d) { return reinterpret_cast<SectionDevice*>(d); }
+// Runs a section writer over the device's view and sink.
+template <typename... Args>
+void WriteWith(SectionDevice& dev, void (*writer)(const JobView&, JobSink&, Args...), Args... args) {
+  const JobView view = dev.View();
+  JobSink sink = dev.Sink();
+  writer(view, sink, args...);
+}
 
-const JpkSectionServices kSections = {
-    [](PDEV* d, DWORD number, void* buffer, DWORD size) {
-      auto it = AsSection(d)->properties.find(number);
-      if (it != AsSection(d)->properties.end()) std::memcpy(buffer, it->second.data(), std::min<size_t>(size, it->second.size()));
-    },
-    [](PDEV* d) -> const BYTE* { return AsSection(d)->privateBlock.data(); },
-    [](PDEV* d) -> const BYTE* { return AsSection(d)->settings.data(); },
-    [](PDEV* d) -> SHORT { return AsSection(d)->orientation; },
-    [](const WCHAR* wide, char* out, int limit) {
-      int n = 0;
-      while (n < limit && wide[n] != 0) { out[n] = static_cast<char>(wide[n]); ++n; }
-      out[n] = '\0';
-      return n;
-    },
-    [](PDEV* d) -> const ModelOpsTable* { return &AsSection(d)->ops; },
-    [](PDEV* d) -> const ModelGeneralBlock* { return &AsSection(d)->general; },
-    [](PDEV* d) { return AsSection(d)->headerFlags; },
-    [](PDEV* d, WORD flags) { AsSection(d)->headerFlags = flags; },
-    [](PDEV* d) { return AsSection(d)->resetMode; },
-    [](PDEV*) -> BOOL { return TRUE; },
-    [](PDEV*, LONG*) -> BOOL { return FALSE; },
-    [](PDEV*) {},
-    [](PDEV*) -> const CHAR* { return "Job"; },
-    [](PDEV*) -> const CHAR* { return "owner"; },
-    [](PDEV* d) -> const SYSTEMTIME* { return &AsSection(d)->submitted; },
-    [](PDEV*) -> const CHAR* { return "reply"; },
-    [](PDEV*) -> DWORD { return 9; },
-    [](PDEV* d) { return AsSection(d)->sheets; },
-    [](PDEV* d) -> DWORD { return static_cast<DWORD>(AsSection(d)->out.size()); },
-    [](PDEV* d) { return &AsSection(d)->reported; },
-    [](PDEV* d) { return AsSection(d)->remapMode; },
-    [](PDEV*) -> BYTE { return 0; },
-    [](PDEV* d, BOOL on) { AsSection(d)->framingChanges.push_back(on != FALSE); },
-    [](PDEV* d, SIZE_T size) -> void* { return AsSection(d)->refuseHeap ? nullptr : std::calloc(1, size); },
-    [](PDEV*, void* block) { std::free(block); },
-    [](PDEV* d, BYTE* boxes, DWORD most) {
-      DWORD n = static_cast<DWORD>(std::min<size_t>(AsSection(d)->mailboxes.size(), most));
-      std::copy_n(AsSection(d)->mailboxes.begin(), n, boxes);
-      return n;
-    },
-    [](PDEV* d) -> BOOL { return AsSection(d)->pageCounter; },
-    [](PDEV* d) { return AsSection(d)->loginOption; },
-    [](PDEV* d, SHORT shifts[4]) { std::copy_n(AsSection(d)->shifts, 4, shifts); },
-    [](PDEV* d) { return AsSection(d)->word2093; },
-    [](PDEV*, WORD source) -> BYTE { return source == 2 ? 0x79 : 11; },
-    [](PDEV* d) { return AsSection(d)->layoutScaling; },
-    [](PDEV* d) -> USHORT { return static_cast<USHORT>(AsSection(d)->page.paperSizeId); },
-};
-
-SectionDevice::SectionDevice() { JPK_SetSectionServices(pdev(), &kSections); }
-
-class JobSections : public ItemTest {
- protected:
-  // Every section device carries the fake's section services (set in its constructor).
-};
+class JobSections : public ItemTest {};
 
 // A class-38-like table: output bin, sort offset, finishing list with records, covers off,
 // line control, resolution, keywords; identity entries of the classes 31 and later.
@@ -158,13 +182,13 @@ TEST_F(JobSections, TwoPageJobWithFinishingInTheOrderOfItsSections) {
   dev.SetProperty(110, 1, 4);                   // two-sided
   dev.SetProperty(102, 1, 2);
 
-  PDL_WriteJobSections(dev.pdev());
+  WriteWith(dev, &PDL_WriteJobSections);
   const size_t startBytes = dev.out.size();
   // The bare stream's header, split over the two framed blocks.
   const std::string header = ") HP-PCL XL;2;0;Comment\n";
   FramePage(dev, std::vector<BYTE>(header.begin(), header.begin() + 10), false);
   FramePage(dev, std::vector<BYTE>(header.begin() + 10, header.end()), true);
-  PDL_WriteEndSections(dev.pdev());
+  WriteWith(dev, &PDL_WriteEndSections);
 
   std::vector<xldump::Packet> packets = dev.Packets();
   ASSERT_FALSE(packets.empty());
@@ -237,7 +261,7 @@ TEST_F(JobSections, ListVariantOpensWithTheModeEntry) {
   dev.general.flags = 0x0001;
   dev.documentName = "Doc";
   dev.SetProperty(102, 1, 2);
-  PDL_WriteIdentityList(dev.pdev(), &dev.packet);
+  WriteWith(dev, &PDL_WriteIdentityList, &dev.packet);
   std::vector<xldump::Packet> packets = dev.Packets();
   ASSERT_GE(packets.size(), 2u);
   EXPECT_EQ(packets[0].opcode, 107);
@@ -251,6 +275,37 @@ TEST_F(JobSections, ListVariantOpensWithTheModeEntry) {
                                                        jpk_attribute::JobIdentityRecord,
                                                        jpk_attribute::SubmissionTime}));
   EXPECT_EQ(packets[1].attributes[0].id, jpk_attribute::Copies);  // copies after the list
+}
+
+// The small writers need nothing but their view: a literal one, with neither device nor model.
+TEST_F(JobSections, WritersTakeTheirInputsFromALiteralView) {
+  static JobAttributePacket packet{};
+  JPK_InitHeader(packet.bytes, 0, 0, 0, 0);
+  const JobView view{
+      .device = nullptr,
+      .settings = {.layoutFlags = 0x1, .finishingFlags = 0x100, .bindingEdge = 1, .pageLayout = 2, .bookletOption = 1,
+                   .specialPages = 4},
+      .packet = &packet,
+  };
+  std::vector<BYTE> out;
+  WORD flags = 0;
+  JobSink sink{&out, [](void* o, const BYTE* b, DWORD n) { static_cast<std::vector<BYTE>*>(o)->insert(static_cast<std::vector<BYTE>*>(o)->end(), b, b + n); },
+               nullptr, nullptr, nullptr, &flags, nullptr, nullptr};
+  PDL_WriteCollation(view, sink);
+  PDL_WriteBindingMode(view, sink);
+  PDL_WriteDuplexMode(view, sink);
+  PDL_WriteBindingEdge(view, sink);
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> got;
+  for (const xldump::Packet& p : xldump::Decode(std::span<const uint8_t>(out.data(), out.size())).packets) {
+    for (const auto& a : p.attributes) got.emplace_back(a.id, a.value);
+  }
+  // Collated (bit 8 of 190, sent as 15), a booklet of option 1 with special pages 4 (304 = 2,
+  // 310 = 1, 319 = 4), two-sided (bit 0 of 110), a booklet without its fold (bit 3 of 110 clear).
+  using Values = std::vector<std::pair<uint16_t, std::vector<uint8_t>>>;
+  EXPECT_EQ(got, (Values{{jpk_attribute::Collation, {15}},
+                         {jpk_attribute::BindingMode, {3, 1}},
+                         {jpk_attribute::DuplexMode, {4}},
+                         {jpk_attribute::BindingEdge, {4}}}));
 }
 
 TEST_F(JobSections, IdentityTextOfMajorVersionSix) {
@@ -289,19 +344,20 @@ TEST_F(JobSections, GutterSignFollowsEdgeOrientationScalingAndCover) {
     BYTE reset;
     int32_t expected;
   };
+  constexpr DWORD kScales = 1, kFixedScale = 2;
   const Case cases[] = {
       {"edge 0 keeps the sign", 0, 1, 0, 0, 0, false, 0, 0, 50},
       {"edge 1 negates", 1, 1, 0, 0, 0, false, 0, 0, -50},
       {"edge 2 landscape negates", 2, 2, 0, 0, 0, false, 0, 0, -50},
       {"edge 2 portrait keeps", 2, 1, 0, 0, 0, false, 0, 0, 50},
-      {"scaled layout flips again", 2, 2, kJpkLayoutScaling, 0, 0, false, 0, 0, 50},
-      {"scaled layout flips portrait", 3, 1, kJpkLayoutScaling, 2, 0, false, 0, 0, -50},
-      {"a fixed scale does not flip", 3, 1, kJpkLayoutScaling | kJpkLayoutFixedScale, 0, 0, false, 0, 0, 50},
-      {"scaling 1 does not flip", 3, 1, kJpkLayoutScaling, 1, 0, false, 0, 0, 50},
+      {"scaled layout flips again", 2, 2, kScales, 0, 0, false, 0, 0, 50},
+      {"scaled layout flips portrait", 3, 1, kScales, 2, 0, false, 0, 0, -50},
+      {"a fixed scale does not flip", 3, 1, kScales | kFixedScale, 0, 0, false, 0, 0, 50},
+      {"scaling 1 does not flip", 3, 1, kScales, 1, 0, false, 0, 0, 50},
       {"front cover in layout 3 flips", 3, 1, 0, 0, 3, true, 0, 0, -50},
       {"front cover in landscape keeps the edge flip", 3, 2, 0, 0, 3, true, 0, 0, -50},
-      {"all three flips", 3, 1, kJpkLayoutScaling, 3, 3, true, 0, 0, 50},
-      {"remap mode 1 keeps the sign", 1, 2, kJpkLayoutScaling, 0, 3, true, 1, 0, 50},
+      {"all three flips", 3, 1, kScales, 3, 3, true, 0, 0, 50},
+      {"remap mode 1 keeps the sign", 1, 2, kScales, 0, 3, true, 1, 0, 50},
       {"reset mode sends 0", 1, 1, 0, 0, 0, false, 0, 1, 0},
   };
   for (const Case& c : cases) {
@@ -314,14 +370,15 @@ TEST_F(JobSections, GutterSignFollowsEdgeOrientationScalingAndCover) {
     dev.SetProperty(305, c.s305, 1);
     dev.SetProperty(304, c.s304, 1);
     dev.orientation = c.orientation;
-    dev.layoutScaling = c.scaling;
+    dev.layoutScales = (c.scaling & kScales) != 0;
+    dev.layoutFixedScale = (c.scaling & kFixedScale) != 0;
     dev.remapMode = c.remap;
     dev.resetMode = c.reset;
     if (c.frontCover) {
       dev.SetSettings(settings_field::InsertFlags, 0x01);
       dev.SetSettings(settings_field::FrontCoverMode, 1);
     }
-    PDL_WriteGutter(dev.pdev());
+    WriteWith(dev, &PDL_WriteGutter);
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::BindingShift), Long(c.expected));
   }
 }
@@ -330,14 +387,14 @@ TEST_F(JobSections, GutterIsZeroUnlessAskedFor) {
   SectionDevice dev;
   dev.general.flags = 0x0001;
   dev.SetProperty(302, 5, 1);  // bit 11 of 110 clear, remap mode 0
-  PDL_WriteGutter(dev.pdev());
+  WriteWith(dev, &PDL_WriteGutter);
   EXPECT_EQ(OnlyValue(dev, jpk_attribute::BindingShift), Long(0));
   SectionDevice remapped;
   remapped.general.flags = 0x0001;
   remapped.remapMode = 1;
   remapped.SetProperty(302, 7, 1);
   remapped.SetProperty(301, 1, 1);
-  PDL_WriteGutter(remapped.pdev());
+  WriteWith(remapped, &PDL_WriteGutter);
   EXPECT_EQ(OnlyValue(remapped, jpk_attribute::BindingShift), Long(70));
 }
 
@@ -381,7 +438,7 @@ TEST_F(JobSections, GutterGoesThroughTheClasssBindingShift) {
     dev.SetSettings(settings_field::MediaFlags, c.mediaFlags);
     dev.SetSettings(settings_field::InsertFlags, c.insertFlags);
     dev.page.mediaId = c.sheetMedia;
-    PDL_WriteGutter(dev.pdev());
+    WriteWith(dev, &PDL_WriteGutter);
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::BindingShift), Long(c.expected));
   }
 }
@@ -422,12 +479,12 @@ TEST_F(JobSections, PaperSourcePairFromTheInterleaveModeAndTheSource) {
     dev.SetProperty(205, c.s205, 2);
     dev.SetSettings(settings_field::InsertFlags, c.insertFlags);
     dev.resetMode = c.reset;
-    PDL_WritePaperSource(dev.pdev());
+    WriteWith(dev, &PDL_WritePaperSource);
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::PaperSource), c.expected);
   }
   SectionDevice none;
   none.general.interleaveStyle = 0;
-  PDL_WritePaperSource(none.pdev());
+  WriteWith(none, &PDL_WritePaperSource);
   EXPECT_TRUE(none.out.empty()) << "only models that take interleaved sheets";
 }
 
@@ -453,7 +510,7 @@ TEST_F(JobSections, PaperSourceRecordTakesTheModelsMediaDescriptor) {
   dev.page.paperSizeId = 9;
   dev.ops.entry[MOPE_MOP_MediaDescriptor] = MOP_Proc<MOPE_MOP_MediaDescriptor>(&DescribeMedia);
   g_describedPaper = 0;
-  PDL_WritePaperSource(dev.pdev());
+  WriteWith(dev, &PDL_WritePaperSource);
   EXPECT_EQ(g_describedPaper, 9);
   // first, second; kind, value, a zero byte, media code, second byte, size code (big-endian), the
   // two dimensions (big-endian), the closing byte.
@@ -476,7 +533,7 @@ TEST_F(JobSections, SingleFinishingSectionSendsPaperSourceAnd2093) {
     dev.general.interleaveStyle = 1;
     dev.word2093 = c.word;
     dev.resetMode = c.reset;
-    PDL_WriteFinishingSection(dev.pdev(), &dev.packet);
+    WriteWith(dev, &PDL_WriteFinishingSection, &dev.packet);
     EXPECT_EQ(Find(dev, jpk_attribute::Refinement), c.expected);
     std::vector<uint16_t> ids = Ids(dev.Packets(), 0, 100);
     ASSERT_GE(ids.size(), 5u);
@@ -498,7 +555,7 @@ TEST_F(JobSections, ImageShiftsAreSentNegatedWithTheirFeatureBit) {
   dev.shifts[1] = -20;
   dev.shifts[2] = 30;
   dev.shifts[3] = 0;
-  PDL_WriteFinishingSectionList(dev.pdev(), &dev.packet);
+  WriteWith(dev, &PDL_WriteFinishingSectionList, &dev.packet);
   EXPECT_EQ(Find(dev, jpk_attribute::FrontImageShiftX), Long(-10));
   EXPECT_EQ(Find(dev, jpk_attribute::FrontImageShiftY), Long(20));
   std::vector<uint8_t> back = {1};
@@ -512,7 +569,7 @@ TEST_F(JobSections, ImageShiftsAreSentNegatedWithTheirFeatureBit) {
   reset.shifts[0] = 10;
   reset.shifts[2] = 30;
   reset.resetMode = 1;
-  PDL_WriteFinishingSectionList(reset.pdev(), &reset.packet);
+  WriteWith(reset, &PDL_WriteFinishingSectionList, &reset.packet);
   EXPECT_EQ(Find(reset, jpk_attribute::FrontImageShiftX), Long(0));
   EXPECT_EQ(Find(reset, jpk_attribute::BackImageShift), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0}));
 
@@ -522,7 +579,7 @@ TEST_F(JobSections, ImageShiftsAreSentNegatedWithTheirFeatureBit) {
                      ReadPrivateValue(without.privateBlock.data(), kPrivateBlockSize, private_field::CapabilityWord) &
                          ~(1u << 25));
   without.shifts[0] = 10;
-  PDL_WriteFinishingSectionList(without.pdev(), &without.packet);
+  WriteWith(without, &PDL_WriteFinishingSectionList, &without.packet);
   EXPECT_FALSE(Find(without, jpk_attribute::FrontImageShiftX).has_value());
   EXPECT_FALSE(Find(without, jpk_attribute::BackImageShift).has_value());
 }
@@ -558,7 +615,7 @@ TEST_F(JobSections, PerfectBindingSendsTheFinishedSize) {
     dev.SetSettings(settings_field::FinishedPaperSize, c.paper);
     dev.SetSettings(settings_field::FinishedCustomWidth, 1800);
     dev.SetSettings(settings_field::FinishedCustomHeight, 2500);
-    PDL_WritePageSectionList(dev.pdev(), &dev.packet);
+    WriteWith(dev, &PDL_WritePageSectionList, &dev.packet);
     EXPECT_EQ(Find(dev, jpk_attribute::FinishedBookSize), c.expected);
   }
 }
@@ -568,7 +625,7 @@ TEST_F(JobSections, MailboxJobListsItsBoxes) {
   dev.general.flags = 0x0001;
   dev.SetProperty(102, 4, 2);
   dev.mailboxes = {3, 7};
-  PDL_WriteIdentityList(dev.pdev(), &dev.packet);
+  WriteWith(dev, &PDL_WriteIdentityList, &dev.packet);
   // kind 3, the count word, then per box three longs with the box in word 2
   EXPECT_EQ(Find(dev, jpk_attribute::Destinations), (std::vector<uint8_t>{3, 0, 2,                               //
                                                   0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0,     //
@@ -578,13 +635,13 @@ TEST_F(JobSections, MailboxJobListsItsBoxes) {
   print.general.flags = 0x0001;
   print.SetProperty(102, 1, 2);
   print.mailboxes = {3};
-  PDL_WriteIdentityList(print.pdev(), &print.packet);
+  WriteWith(print, &PDL_WriteIdentityList, &print.packet);
   EXPECT_EQ(Find(print, jpk_attribute::Destinations), (std::vector<uint8_t>{3, 0, 0})) << "boxes only for a mailbox job";
 
   SectionDevice fixed;
   fixed.general.flags = 0x0001;
   fixed.SetProperty(102, 0x100, 2);
-  PDL_WriteIdentityList(fixed.pdev(), &fixed.packet);
+  WriteWith(fixed, &PDL_WriteIdentityList, &fixed.packet);
   EXPECT_EQ(Find(fixed, jpk_attribute::Destinations), (std::vector<uint8_t>{2, 0, 1, 0, 0, 0x0F, 0xC9, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
@@ -594,13 +651,9 @@ TEST_F(JobSections, MailboxEntriesLeftOutWhenTheHeapRefusesThem) {
   dev.SetProperty(102, 4, 2);
   dev.mailboxes = {3};
   // The list itself comes from the first allocation; the entries' block is refused.
-  static int calls = 0;
-  calls = 0;
-  JpkSectionServices services = kSections;
-  services.HeapAlloc = [](PDEV*, SIZE_T size) -> void* { return ++calls == 1 ? std::calloc(1, size) : nullptr; };
-  JPK_SetSectionServices(dev.pdev(), &services);
-  PDL_WriteIdentityList(dev.pdev(), &dev.packet);
-  EXPECT_EQ(calls, 2);
+  dev.refuseHeapFrom = 2;
+  WriteWith(dev, &PDL_WriteIdentityList, &dev.packet);
+  EXPECT_EQ(dev.heapCalls, 2);
   EXPECT_EQ(Find(dev, jpk_attribute::Destinations), (std::vector<uint8_t>{3, 0, 0}));
 }
 
@@ -627,7 +680,7 @@ TEST_F(JobSections, LoginItemWithThePageCounter) {
     dev.pageCounter = c.counter;
     dev.loginOption = c.option;
     dev.SetProperty(321, c.s321, 1);
-    PDL_WriteIdentityList(dev.pdev(), &dev.packet);
+    WriteWith(dev, &PDL_WriteIdentityList, &dev.packet);
     EXPECT_EQ(Find(dev, jpk_attribute::LoginOption), c.expected);
     if (c.expected) {
       std::vector<uint16_t> ids = Ids(dev.Packets(), 0, 1);

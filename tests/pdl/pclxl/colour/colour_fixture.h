@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/session/session_resets.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "tests/support/pdl/fake_core_device.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pdl/pclxl/colour/xl_screens.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/images/xl_image_geometry.h"
 #include "pdl/pclxl/images/xl_raster_image.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "pdl/pclxl/colour/xl_screens.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "tests/pdl/pclxl/colour/colour_fixture.h"
 

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "contracts/function_cast.h"
-#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/session/session_resets.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/images/xl_raster_blit.h"
 #include "pdl/pclxl/session/xl_session.h"

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "contracts/services/service_objects.h"
-#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/colour/xl_screens.h"
+#include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/session/session_resets.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/images/xl_raster_image.h"
 #include "pdl/pclxl/session/xl_session.h"

@@ -7,7 +7,7 @@
 #include "contracts/config/devmode_items.h"
 #include "pdl/pclxl/module/device_info.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
-#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "plat/engine_info.h"
 #include "plat/kernel_control.h"

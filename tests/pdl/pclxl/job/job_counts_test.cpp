@@ -3,6 +3,7 @@
 
 #include "pdl/pclxl/job/job_counts.h"
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/state/pdl_heap.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
 
 namespace {

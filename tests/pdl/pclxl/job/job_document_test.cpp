@@ -7,7 +7,7 @@
 
 #include "pdl/pclxl/job/job_identity.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
-#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "plat/kernel_control.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "encoding/jobattr/jpk_attributes.h"
-#include "pdl/pclxl/job/media_code_map.h"
+#include "pdl/pclxl/media/media_code_map.h"
 #include "pdl/pclxl/job/job_values.h"
 #include "model/profiles/ticket_services.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"

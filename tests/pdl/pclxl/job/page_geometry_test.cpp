@@ -7,7 +7,7 @@
 
 #include "contracts/config/devmode_items.h"
 #include "pdl/pclxl/module/device_info.h"
-#include "pdl/pclxl/session/page_geometry.h"
+#include "pdl/pclxl/media/page_geometry.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
 
 namespace {

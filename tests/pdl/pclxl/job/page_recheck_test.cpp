@@ -5,7 +5,7 @@
 
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "pdl/pclxl/session/page_recheck.h"
-#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/state/pdl_core.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
 
 namespace {

@@ -9,11 +9,12 @@
 #include <utility>
 
 #include "model/profiles/class_catalogue.h"
-#include "pdl/pclxl/module/module_blocks.h"
+#include "pdl/pclxl/state/module_blocks.h"
 #include "pdl/pjl/pjl_job_header.h"
 #include "pdl/pjl/pjl_staple_line.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
+#include "pdl/pclxl/session/session_resets.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 
 #include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/session/session_resets.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "pdl/pclxl/text/xl_text.h"
-#include "pdl/pclxl/text/xl_text_state.h"
+#include "pdl/pclxl/state/xl_text_state.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
 #include "tests/support/pdl/fake_core_device.h"
@@ -57,10 +58,14 @@ class TextOutput : public ::testing::Test {
     DeviceTextFont f{DeviceFontMetrics((*fonts)[font]), font, emHeight, emHeight, flags, 0};
     return PDL_SelectDeviceFont(pdev(), nullptr, nullptr, nullptr, nullptr, 1, 0, 0, 1, 0, 0, &f);
   }
-  // Records of glyphs at the given x positions on one baseline, upright.
-  static std::vector<DeviceGlyphRecord> Run(const std::vector<LONG>& xs, LONG y, FLOAT t1 = 50, FLOAT t2 = 0) {
+  // Records of glyphs at the given x positions on one baseline, upright, or mirrored as on a
+  // mirrored page. The transform is the font's, its ascent row negated, as the vector text layer
+  // hands it over: an upright font's ascent runs against the device's y.
+  static std::vector<DeviceGlyphRecord> Run(const std::vector<LONG>& xs, LONG y, FLOAT t1 = 50, FLOAT t2 = 0,
+                                            bool mirrored = false) {
     std::vector<DeviceGlyphRecord> r(xs.size() + 1);
-    for (size_t i = 0; i < xs.size(); ++i) r[i] = {nullptr, xs[i], y, {t1, t2, -t2, t1, 0, 0}, 0, 1, 1};
+    const FLOAT m = mirrored ? -1.0f : 1.0f;
+    for (size_t i = 0; i < xs.size(); ++i) r[i] = {nullptr, xs[i], y, {m * t1, m * t2, t2, -t1, 0, 0}, 0, 1, 1};
     return r;
   }
   FakeCoreDevice dev;
@@ -170,6 +175,41 @@ TEST_F(TextOutput, TextRunWithAngleCursorAndSpacing) {
   EXPECT_FALSE(xlstream::HasAttr(*texts[0], "YSpacingData"));
   EXPECT_EQ(AttrNumbers(*texts[1], "YSpacingData"), (std::vector<double>{50, 0}));
   EXPECT_FALSE(xlstream::HasAttr(*texts[1], "XSpacingData"));
+}
+
+// The printer's font turns but does not mirror: text of a mirrored transform is also flipped across
+// its baseline (character scale 1, -1), and upright text after it stands upright again. Text that
+// never mirrors sends no character scale; a flip sent before a sheet boundary is sent again after it.
+TEST_F(TextOutput, MirroredTextFlipsThePrintersFont) {
+  Select(37, 50);
+  const BYTE codes[] = {'F', 'L'};
+  auto upright = Run({100, 130}, 200);
+  auto mirrored = Run({400, 370}, 200, 50, 0, true);
+  ASSERT_TRUE(PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 2, codes, upright.data(), nullptr));
+  EXPECT_EQ(Decode().count("SetCharScale"), 0u) << "upright text leaves the scale alone";
+  dev.output.clear();
+  ASSERT_TRUE(PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 2, codes, mirrored.data(), nullptr));
+  ASSERT_TRUE(PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 2, codes, mirrored.data(), nullptr));
+  ASSERT_TRUE(PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 2, codes, upright.data(), nullptr));
+  PDL_ResetTextPageState(pdev());
+  PDL_InvalidateTextCaches(pdev());
+  ASSERT_TRUE(PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 2, codes, upright.data(), nullptr));
+  ASSERT_TRUE(PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 2, codes, mirrored.data(), nullptr));
+  PDL_ResetTextPageState(pdev());
+  PDL_InvalidateTextCaches(pdev());
+  ASSERT_TRUE(PDL_DrawText(pdev(), nullptr, nullptr, nullptr, nullptr, 2, codes, mirrored.data(), nullptr));
+  JobView v = Decode();
+  EXPECT_TRUE(v.containsInOrder({"SetCharAngle", "SetCharScale", "Text", "Text", "SetCharAngle", "SetCharScale",
+                                 "Text", "Text", "SetCharScale", "Text", "SetCharScale", "Text"}));
+  const auto scales = v.all("SetCharScale");
+  ASSERT_EQ(scales.size(), 4u);
+  const std::vector<double> flipped{1, -1}, standing{1, 1};
+  EXPECT_EQ(AttrNumbers(*scales[0], "CharScale"), flipped);
+  EXPECT_EQ(AttrNumbers(*scales[1], "CharScale"), standing);
+  EXPECT_EQ(AttrNumbers(*scales[2], "CharScale"), flipped);
+  EXPECT_EQ(AttrNumbers(*scales[3], "CharScale"), flipped) << "sent again after the sheet boundary";
+  // A mirrored run's baseline points left: the turn is a half turn, the flip does the rest.
+  EXPECT_EQ(AttrInt(*v.all("SetCharAngle")[0], "CharAngle"), 180);
 }
 
 TEST(TextClasses, CharacterClassesAndEmHeight) {

@@ -10,6 +10,7 @@
 #include "contracts/services/gdi_services_interface.h"
 #include "contracts/device/pdev.h"
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/state/pdl_heap.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/vector/xl_path_area.h"
 #include "plat/engine_builders.h"

@@ -1,7 +1,9 @@
 // ROPs, transfer modes and the clip rectangle: each sent only when it changes.
 #include <gtest/gtest.h>
 
+#include "pdl/pclxl/images/xl_raster_image.h"
 #include "pdl/pclxl/module/pdl_module.h"
+#include "pdl/pclxl/session/session_resets.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "tests/render/vector/vec_test_device.h"

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "encoding/jobattr/jpk_items.h"
-#include "encoding/jobattr/jpk_output.h"
-#include "pdl/pclxl/module/module_blocks.h"
+#include "model/profiles/jpk_output.h"
+#include "pdl/pclxl/state/module_blocks.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
 

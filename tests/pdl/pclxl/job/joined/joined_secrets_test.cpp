@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "encoding/jobattr/jpk_packet.h"
-#include "pdl/pclxl/job/job_sections_bridge.h"
+#include "pdl/pclxl/job/job_packets.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "pdl/pclxl/module/device_info.h"
-#include "pdl/pclxl/module/module_blocks.h"
+#include "pdl/pclxl/state/module_blocks.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/state/pdl_core.h"
 
 #include "plat/spooler.h"
 

@@ -1,7 +1,7 @@
-// The output seam of the packet writers: where a finished packet goes and what the writers read
-// of the running job. The PDL module sets a JpkOutput table in each device with JPK_SetOutput; without it
-// (or with an entry left null) packets are dropped and each reader gives the neutral value
-// named with it.
+// The output seam of the model's item operations: where a finished packet goes and what the items
+// read of the running job. The PDL module sets a JpkOutput table in each device with
+// JPK_SetOutput; without it (or with an entry left null) packets are dropped and each reader gives
+// the neutral value named with it.
 #pragma once
 
 #include "encoding/jobattr/jpk_packet.h"

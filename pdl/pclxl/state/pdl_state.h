@@ -3,12 +3,12 @@
 // from the PDEV. It is one struct of per-concern parts so that each writer touches only its own.
 #pragma once
 
-#include "pdl/overlay/overlay_state.h"
+#include "pdl/pclxl/state/overlay_state.h"
 #include "model/profiles/model_profile.h"
 #include "model/profiles/profile_services.h"
-#include "pdl/pclxl/vector/xl_graphics_state.h"
-#include "pdl/pclxl/job/job_control_state.h"
-#include "pdl/pclxl/text/xl_text_state.h"
+#include "pdl/pclxl/state/xl_graphics_state.h"
+#include "pdl/pclxl/state/job_control_state.h"
+#include "pdl/pclxl/state/xl_text_state.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
@@ -240,3 +240,10 @@ struct PdlModuleState {
 
 // The state of a device: the address the core stored in the services block.
 PdlModuleState* PDL_State(PDEV* pdev);
+
+// Moves a point of the page by the N-up cell the page is placed in.
+inline void PDL_NupPlacement(PDEV* pdev, LONG* x, LONG* y) {
+  const PdlPageState& p = PDL_State(pdev)->page;
+  *x += p.offsetX;
+  *y += p.offsetY;
+}

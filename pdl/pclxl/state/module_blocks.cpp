@@ -1,6 +1,6 @@
-#include "pdl/pclxl/module/module_blocks.h"
+#include "pdl/pclxl/state/module_blocks.h"
 
-#include "pdl/pclxl/module/pdl_core.h"
+#include "pdl/pclxl/state/pdl_core.h"
 
 namespace {
 

@@ -1,17 +1,20 @@
-#include "pdl/pclxl/job/media_code_map.h"
+#include "pdl/pclxl/media/media_code_map.h"
 
 #include <cstring>
 
 #include "contracts/model/model_ops_table.h"
 #include "encoding/jobattr/jpk_attributes.h"
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/session/page_geometry.h"
-#include "pdl/pclxl/module/pdl_state.h"
-#include "pdl/pclxl/session/xl_session.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/media/page_geometry.h"
+#include "pdl/pclxl/state/pdl_state.h"
 
 namespace {
+
+constexpr WORD kMediaCodeUnknown = 254;  // the profile's table names no medium code
+
+DWORD PaperSizeCount(const PdlModuleState* s) { return (s->profile.paperSizeMapSize / sizeof(PaperSizeEntry)) & 0xFF; }
 
 constexpr DWORD kFeature8K16K = 0x1000000;
 constexpr SHORT kSourceNamedSizes = -3;
@@ -277,4 +280,31 @@ BOOL PDL_UsesSpecialMedia(PDEV* pdev) {
     return TRUE;
   }
   return FALSE;
+}
+
+WORD PDL_MediaCodeTableLookup(PDEV* pdev, WORD mediaId) {
+  const PdlModuleState* s = PDL_State(pdev);
+  const DWORD entries = (s->profile.mediaTypeMapSize / sizeof(MediaTypeEntry)) & 0xFF;
+  for (DWORD i = 0; i < entries; ++i) {
+    if (s->profile.mediaTypeMap[i].MediaTypeId == mediaId) return s->profile.mediaTypeMap[i].MediumCode;
+  }
+  return kMediaCodeUnknown;
+}
+
+WORD PDL_LookupPaperSizeValue(PDEV* pdev, DWORD code) {
+  const PdlModuleState* s = PDL_State(pdev);
+  for (DWORD i = 0; i < PaperSizeCount(s); ++i) {
+    if (s->profile.paperSizeMap[i].PaperId != code) continue;
+    WORD value = static_cast<WORD>(s->profile.paperSizeMap[i].MediaSizeCode);
+    WORD named = 0;
+    if (code == kPdlUserDefinedPaper && s->modes.sourceLockedFlag != 0 && PDL_MatchCustomSize(pdev, &named)) {
+      value = named;
+    }
+    return value;
+  }
+  return 0;
+}
+
+BOOL PDL_MatchCustomSize(PDEV* pdev, WORD* code) {
+  return PDL_MatchCustomPage(pdev, PDL_State(pdev), CustomPageUse::kPageStream, code);
 }

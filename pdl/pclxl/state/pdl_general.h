@@ -4,7 +4,7 @@
 #pragma once
 
 #include "contracts/model/profile_tables.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_state.h"
 
 // Profile flag bits read by the stream writers.
 inline constexpr DWORD kProfileNoCopyCap = 0x0001;

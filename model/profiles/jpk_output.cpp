@@ -1,5 +1,5 @@
 // The device's output seam and its readers.
-#include "encoding/jobattr/jpk_output.h"
+#include "model/profiles/jpk_output.h"
 
 #include "contracts/device/pdev.h"
 

@@ -5,6 +5,9 @@
 
 #include "plat/basetypes.h"
 
+// The platform paper number of the user-defined paper.
+inline constexpr WORD kPdlUserDefinedPaper = 256;
+
 struct PDEV;
 struct PdlModuleState;
 struct JpkNameRecord;
@@ -47,5 +50,12 @@ BYTE PDL_LookupSourceCode(PDEV* pdev, WORD sourceId);
 // table has none), sub-kind 0, no text.
 void PDL_FillSourceRecord(PDEV* pdev, const PdlModuleState* state, JpkNameRecord* record, WORD sourceId);
 void PDL_LookupMediaCode(PDEV* pdev, WORD mediaId, DWORD given, MediaCodePair* out);
+// The medium code of a media id; 254 when the profile's table has none.
+WORD PDL_MediaCodeTableLookup(PDEV* pdev, WORD mediaId);
 SHORT PDL_ClampOffset(SHORT value, LONG limit);
 BOOL PDL_UsesSpecialMedia(PDEV* pdev);
+// The page stream's MediaSize value of a paper id (0 when the profile has none), the custom
+// paper's named size when the source is locked and it matches one.
+WORD PDL_LookupPaperSizeValue(PDEV* pdev, DWORD code);
+// BeginPage's named size of the custom page (PDL_MatchCustomPage for the page stream).
+BOOL PDL_MatchCustomSize(PDEV* pdev, WORD* code);

@@ -2,18 +2,20 @@
 // 80-byte header, 16-bit tokens, a data section) holding numbered items. An item keyword is
 // followed by a type token; the item's value lies at the data cursor, laid out by its type and
 // padded to the reader's alignment.
+// The driver reads the file; the product's build writes it (tools/cfgfilec).
 #pragma once
 
+#include "contracts/formats/qmd_format.h"
 #include "plat/basetypes.h"
 
-inline constexpr DWORD CFF_HEADER_SIZE = 80;
-inline constexpr DWORD CFF_HDR_END_OFFSET = 0;
-inline constexpr DWORD CFF_HDR_TOKEN_OFFSET = 4;
-inline constexpr DWORD CFF_HDR_DATA_OFFSET = 8;
+inline constexpr DWORD CFF_HEADER_SIZE = QMD_HEADER_SIZE;
+inline constexpr DWORD CFF_HDR_END_OFFSET = QMD_HDR_END_OFFSET;
+inline constexpr DWORD CFF_HDR_TOKEN_OFFSET = QMD_HDR_TOKEN_OFFSET;
+inline constexpr DWORD CFF_HDR_DATA_OFFSET = QMD_HDR_DATA_OFFSET;
 inline constexpr DWORD CFF_HDR_NAME = 48;  // ANSI base name of the per-printer files, 28 bytes
 inline constexpr DWORD CFF_HDR_NAME_BYTES = 28;
-inline constexpr DWORD CFF_HDR_END_MARK = 76;
-inline constexpr DWORD CFF_END_MARK = 0xFFFFFFFF;
+inline constexpr DWORD CFF_HDR_END_MARK = QMD_HDR_END_MARK;
+inline constexpr DWORD CFF_END_MARK = QMD_END_MARK;
 
 inline constexpr WORD CFF_FIRST_ITEM = 0x808;
 inline constexpr WORD CFF_LAST_ITEM = 0x824;
@@ -39,3 +41,12 @@ inline constexpr DWORD CFF_ITEM_PROFILES = 0x81D;         // settings profiles
 inline constexpr DWORD CFF_ITEM_PROFILE_COUNT = 0x81E;    // u32
 inline constexpr DWORD CFF_ITEM_PROFILE_NAME = 0x81F;     // name of the current profile
 inline constexpr DWORD CFF_HEADER_ITEM_SIZE = 320;
+
+// A settings profile of item 0x81D: a record of the user interface, whose wide name (at most 32
+// characters with its terminator) starts at byte 2, followed by an exported devmode. The printer
+// data's profiles carry the same record.
+inline constexpr DWORD CFF_PROFILE_RECORD_BYTES = 584;
+inline constexpr DWORD CFF_PROFILE_NAME_AT = 2;
+inline constexpr DWORD CFF_PROFILE_NAME_CHARS = 32;
+// Item 0x813: the settings name as read, at most 64 bytes (a wide string of 31 characters).
+inline constexpr DWORD CFF_SETTINGS_NAME_BYTES = 64;

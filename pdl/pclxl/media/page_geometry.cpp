@@ -1,13 +1,13 @@
 #include "contracts/config/devmode_items.h"
-#include "pdl/pclxl/module/module_blocks.h"
-#include "pdl/pclxl/session/page_geometry.h"
+#include "pdl/pclxl/state/module_blocks.h"
+#include "pdl/pclxl/media/page_geometry.h"
 
 #include <cstring>
 
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "plat/spooler.h"
 
 namespace {

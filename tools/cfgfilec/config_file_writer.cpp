@@ -1,9 +1,8 @@
-#include "config/cfgfile/config_file_writer.h"
+#include "tools/cfgfilec/config_file_writer.h"
 
 #include <cstring>
 
-#include "config/cfgfile/config_file_format.h"
-#include "config/devmode/devmode_bytes.h"
+#include "contracts/formats/config_file_format.h"
 #include "plat/fileio.h"
 
 namespace {
@@ -17,7 +16,7 @@ void Pad(std::vector<BYTE>& data, SIZE_T start, WORD alignment) {
 
 void PutU32(std::vector<BYTE>& data, DWORD v) {
   BYTE b[4];
-  DM_StoreU32(b, v);
+  QMD_PutU32(b, v);
   data.insert(data.end(), b, b + 4);
 }
 
@@ -69,17 +68,17 @@ BOOL CFW_Build(PCSTR headerName, const ConfigFileItemValue* items, DWORD count, 
     // A wide string is padded only with zero units, which the reader tells from a next value.
     if (item.type != CFF_TYPE_DWORD) Pad(data, start, alignment);
     BYTE t[4];
-    DM_StoreU16(t, item.id);
-    DM_StoreU16(t + 2, item.type);
+    QMD_PutU16(t, item.id);
+    QMD_PutU16(t + 2, item.type);
     tokens.insert(tokens.end(), t, t + 4);
   }
   const SIZE_T total = CFF_HEADER_SIZE + tokens.size() + data.size();
   if (total > kLargestFile || tokens.size() >= 65536) return FALSE;
   image->assign(CFF_HEADER_SIZE, 0);
-  DM_StoreU32(image->data() + CFF_HDR_END_OFFSET, static_cast<DWORD>(total));
-  DM_StoreU32(image->data() + CFF_HDR_TOKEN_OFFSET, CFF_HEADER_SIZE);
-  DM_StoreU32(image->data() + CFF_HDR_DATA_OFFSET, static_cast<DWORD>(CFF_HEADER_SIZE + tokens.size()));
-  DM_StoreU32(image->data() + CFF_HDR_END_MARK, CFF_END_MARK);
+  QMD_PutU32(image->data() + CFF_HDR_END_OFFSET, static_cast<DWORD>(total));
+  QMD_PutU32(image->data() + CFF_HDR_TOKEN_OFFSET, CFF_HEADER_SIZE);
+  QMD_PutU32(image->data() + CFF_HDR_DATA_OFFSET, static_cast<DWORD>(CFF_HEADER_SIZE + tokens.size()));
+  QMD_PutU32(image->data() + CFF_HDR_END_MARK, CFF_END_MARK);
   if (headerName != nullptr) {
     const SIZE_T n = strnlen(headerName, CFF_HDR_NAME_BYTES - 1);
     std::memcpy(image->data() + CFF_HDR_NAME, headerName, n);

@@ -1,22 +1,22 @@
-// The packet writers' two tables answered from this module's state and output stream.
-#include "pdl/pclxl/job/job_sections_bridge.h"
+// The job's packet buffer and header template, the packet output table of the model's items,
+// and the view and sink the section writers are handed.
+#include "pdl/pclxl/job/job_packets.h"
 
 #include <cstring>
 
 #include "contracts/model/profile_tables.h"
-#include "encoding/jobattr/jpk_output.h"
+#include "model/profiles/jpk_output.h"
 #include "encoding/jobattr/jpk_packet.h"
-#include "encoding/jobattr/jpk_sections.h"
+#include "pdl/pclxl/job/job_sections.h"
 #include "pdl/pclxl/job/job_text.h"
 #include "pdl/pclxl/job/job_values.h"
-#include "pdl/pclxl/session/lifecycle_hooks.h"
-#include "pdl/pclxl/job/media_code_map.h"
-#include "pdl/pclxl/module/module_blocks.h"
+#include "pdl/pclxl/media/media_code_map.h"
+#include "pdl/pclxl/state/module_blocks.h"
 #include "pdl/overlay/overlay.h"
-#include "pdl/pclxl/module/pdl_core.h"
-#include "pdl/pclxl/module/pdl_general.h"
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_core.h"
+#include "pdl/pclxl/state/pdl_general.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/job/ticket_bridge.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "plat/kernel.h"
@@ -127,125 +127,104 @@ const JpkOutput kOutput = {
     &SpecialJob,
 };
 
-// --- JpkSectionServices ----------------------------------------------------------------------
+// --- The sections' view and sink ------------------------------------------------------------
 
-void GetSetting(PDEV* pdev, DWORD number, void* buffer, DWORD size) { PDL_GetSetting(pdev, number, buffer, size); }
-
-int WideToAnsi(const WCHAR* wide, char* out, int limit) {
-  if (out == nullptr || limit < 0) return 0;
-  return static_cast<int>(PDL_WideToAnsi(wide, out, static_cast<size_t>(limit) + 1));
+DWORD Setting(PDEV* pdev, DWORD number, DWORD width) {
+  BYTE buffer[4] = {};
+  PDL_GetSetting(pdev, number, buffer, width);
+  return DWORD{buffer[0]} | (DWORD{buffer[1]} << 8) | (DWORD{buffer[2]} << 16) | (DWORD{buffer[3]} << 24);
 }
 
-const CHAR* IdentityReplyText(PDEV* pdev) {
-  const BYTE* reply = PDL_State(pdev)->job.identityReply;
+JobSettings ReadSettings(PDEV* pdev) {
+  JobSettings s{};
+  s.jobFlags = Setting(pdev, 100, 4);
+  s.jobOutputMode = Setting(pdev, 102, 2);
+  s.layoutFlags = Setting(pdev, 110, 4);
+  s.paperSize = Setting(pdev, 116, 2);
+  s.finishingFlags = Setting(pdev, 190, 4);
+  s.specialFlags = Setting(pdev, 200, 4);
+  s.interleaveSource = Setting(pdev, 205, 2);
+  s.bindingEdge = Setting(pdev, 301, 1);
+  s.bindingMargin = Setting(pdev, 302, 1);
+  s.pageLayout = Setting(pdev, 304, 1);
+  s.nupSelector = Setting(pdev, 305, 1);
+  s.bookletOption = Setting(pdev, 310, 1);
+  s.jobFileMode = Setting(pdev, 312, 1);
+  s.specialPages = Setting(pdev, 319, 1);
+  s.loginException = Setting(pdev, 321, 1);
+  s.tonerReduction = Setting(pdev, 325, 1);
+  return s;
+}
+
+const CHAR* IdentityReplyText(const PdlModuleState* s) {
+  const BYTE* reply = s->job.identityReply;
   // A reply without its terminator is not a text.
   return std::memchr(reply, 0, kJobIdentityReplyBytes) != nullptr ? reinterpret_cast<const CHAR*>(reply) : "";
 }
 
-DWORD BytesSent(PDEV* pdev) {
-  auto get = PDL_Svc(pdev).pfnGetBytesWritten;
-  return get != nullptr ? get(pdev) : 0;
+void ReadComputerName(CHAR (&name)[kJobComputerNameBytes]) {
+  std::memset(name, 0, sizeof name);
+  WCHAR wide[kJobComputerNameBytes + 1] = {};
+  DWORD chars = kJobComputerNameBytes;
+  if (!GetComputerNameW(wide, &chars)) return;
+  wide[kJobComputerNameBytes - 1] = 0;
+  PDL_WideToAnsi(wide, name, sizeof name);
 }
 
-DWORD* ReportedSize(PDEV* pdev) {
-  PdlJobPacketBuffer* buffer = BufferFor(pdev);
-  return buffer != nullptr ? &buffer->reportedSize : nullptr;
-}
-
-BYTE StapleRemapMode(PDEV* pdev) { return static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::StapleRemapMode)); }
-
-DWORD Mailboxes(PDEV* pdev, BYTE* boxes, DWORD most) {
+DWORD ReadMailboxes(PDEV* pdev, BYTE (&boxes)[kJobViewMailboxes]) {
   DWORD n = 0;
   if (PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1) {
     const PdlJobIdentity& id = PDL_State(pdev)->identity;
     n = id.mailboxCount < kPdlMailboxEntries ? id.mailboxCount : kPdlMailboxEntries;
-    if (n > most) n = most;
+    if (n > kJobViewMailboxes) n = kJobViewMailboxes;
     for (DWORD i = 0; i < n; ++i) boxes[i] = id.mailboxList[i];
   } else {
     n = PDL_SettingsValue(pdev, settings_field::MailboxCount);
     if (n > kPdlMailboxEntries) n = kPdlMailboxEntries;
-    if (n > most) n = most;
+    if (n > kJobViewMailboxes) n = kJobViewMailboxes;
     for (DWORD i = 0; i < n; ++i) boxes[i] = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::MailboxNumbers, i));
   }
   return n;
 }
 
-WORD Attribute2093Word(PDEV* pdev) { return static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::Attribute2093Word)); }
+void* HeapAlloc(void* owner, SIZE_T bytes) { return PDL_Alloc(static_cast<PdlModuleState*>(owner), bytes); }
+void HeapFree(void* owner, void* block) { PDL_Free(static_cast<PdlModuleState*>(owner), block); }
 
-// An N-up layout scales the pages; the layout-mode word says the scale is fixed.
-DWORD LayoutScaling(PDEV* pdev) {
-  const PdlPageFields& page = PDL_State(pdev)->pageFields;
-  return (page.nupLayout != 0 ? kJpkLayoutScaling : 0) | (page.sizeModeFlag != 0 ? kJpkLayoutFixedScale : 0);
-}
-
-void ImageShifts(PDEV* pdev, SHORT shifts[4]) {
-  for (DWORD i = 0; i < 4; ++i) shifts[i] = static_cast<SHORT>(PDL_SettingsValue(pdev, *settings_field::kImageShiftFields[i]));
-}
-
-BYTE SourceKind(PDEV* pdev, WORD sourceId) {
-  const PdlModuleState* s = PDL_State(pdev);
-  const PaperSourceEntry* table = s->profile.paperSourceMap;
-  DWORD count = table != nullptr ? s->profile.paperSourceMapSize / sizeof(PaperSourceEntry) : 0;
-  for (DWORD i = 0; i < count; ++i) {
-    if (static_cast<SHORT>(table[i].BinId) == static_cast<SHORT>(sourceId)) return table[i].TrayCode;
-  }
-  return 11;
-}
-
-void SetFraming(PDEV* pdev, BOOL on) {
-  WORD& flags = PDL_State(pdev)->device.headerFlags;
+PDEV* StreamDevice(void* stream) { return static_cast<PDEV*>(stream); }
+void SinkWrite(void* stream, const BYTE* bytes, DWORD size) { XL_WriteData(StreamDevice(stream), bytes, size); }
+void SinkFlush(void* stream) { XL_FlushBlock(StreamDevice(stream)); }
+void SinkSetFraming(void* stream, BOOL on) {
+  WORD& flags = PDL_State(StreamDevice(stream))->device.headerFlags;
   flags = static_cast<WORD>(on ? (flags | kPdlHeaderBlockFraming) : (flags & ~kPdlHeaderBlockFraming));
 }
+DWORD SinkBytesWritten(void* stream) {
+  auto get = PDL_Svc(StreamDevice(stream)).pfnGetBytesWritten;
+  return get != nullptr ? get(StreamDevice(stream)) : 0;
+}
 
-const JpkSectionServices kSections = {
-    &GetSetting,
-    &PDL_GetPrivateBlock,
-    &PDL_GetSettingsBlock,
-    &PDL_Orientation,
-    &WideToAnsi,
-    [](PDEV* pdev) { return PDL_Ops(PDL_State(pdev)); },
-    [](PDEV* pdev) -> const ModelGeneralBlock* { return PDL_General(PDL_State(pdev)); },
-    [](PDEV* pdev) { return PDL_State(pdev)->device.headerFlags; },
-    [](PDEV* pdev, WORD flags) { PDL_State(pdev)->device.headerFlags = flags; },
-    &SpecialJob,
-    [](PDEV* pdev) -> BOOL { return PDL_QueryPdevFlag(pdev, kPdevFlagCopiesForced) != 0; },
-    &PDL_OverlayFormCopies,
-    [](PDEV* pdev) { PDL_State(pdev)->job.sheetCounterB = 0; },
-    [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->job.shortJobName; },
-    [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->job.ownerName; },
-    [](PDEV* pdev) -> const SYSTEMTIME* { return &PDL_State(pdev)->job.submitted; },
-    &IdentityReplyText,
-    [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.identityReplyValue; },
-    [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.sheetCounterA; },
-    &BytesSent,
-    &ReportedSize,
-    &StapleRemapMode,
-    nullptr,  // the page layout's binding code is not kept by this module: the attribute's default
-    &SetFraming,
-    [](PDEV* pdev, SIZE_T bytes) { return PDL_Alloc(PDL_State(pdev), bytes); },
-    [](PDEV* pdev, void* block) { PDL_Free(PDL_State(pdev), block); },
-    &Mailboxes,
-    // The job-identity consumer counts the job's pages for the printer's accounting; with it the
-    // identity list says whether the user logs on at the device.
-    [](PDEV* pdev) -> BOOL { return PDL_State(pdev)->job.consumer != nullptr; },
-    [](PDEV* pdev) -> BYTE { return static_cast<BYTE>(PDL_PrivateValue(pdev, private_field::LoginOptionByte)); },
-    &ImageShifts,
-    &Attribute2093Word,
-    &SourceKind,
-    &LayoutScaling,
-    [](PDEV* pdev) -> USHORT { return static_cast<USHORT>(PDL_State(pdev)->pageFields.paperSizeId); },
-};
+JobSink SinkOf(PDEV* pdev) {
+  PdlModuleState* s = PDL_State(pdev);
+  PdlJobPacketBuffer* buffer = BufferFor(pdev);
+  return JobSink{pdev,
+                 &SinkWrite,
+                 &SinkSetFraming,
+                 &SinkFlush,
+                 &SinkBytesWritten,
+                 &s->device.headerFlags,
+                 buffer != nullptr ? &buffer->reportedSize : nullptr,
+                 &s->job.sheetCounterB};
+}
 
 // The output buffer's reserve takes the template so that every framed block carries it.
 void OpeningSections(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   if (s->output.outBuffer != nullptr) std::memcpy(s->output.outBuffer, s->counters.jobTemplate, kJpkBlockHeaderSize);
   if (PdlJobPacketBuffer* buffer = BufferFor(pdev)) buffer->reportedSize = 0;
-  PDL_WriteJobSections(pdev);
+  PDL_RunJobSections(pdev, &PDL_WriteJobSections);
 }
 
 void ClosingSections(PDEV* pdev) {
-  PDL_WriteEndSections(pdev);
+  PDL_RunJobSections(pdev, &PDL_WriteEndSections);
   // The buffer held the job's attributes, the secure password among them.
   if (JobAttributePacket* packet = PDL_JobPacket(pdev)) {
     PDL_WipeSecret(packet->bytes + kJpkHeaderSize, sizeof(packet->bytes) - kJpkHeaderSize);
@@ -284,8 +263,60 @@ void PDL_ReleaseJobPacket(PDEV* pdev) {
   buffer = PdlJobPacketBuffer{};
 }
 
-void PDL_InstallJobSectionServices(PDEV* pdev) {
-  JPK_SetOutput(pdev, &kOutput);
-  JPK_SetSectionServices(pdev, &kSections);
-  PDL_SetJobSectionWriters(pdev, &OpeningSections, &ClosingSections);
+void PDL_InstallJobOutput(PDEV* pdev) { JPK_SetOutput(pdev, &kOutput); }
+
+void PDL_ReadJobView(PDEV* pdev, JobView& view) {
+  PdlModuleState* s = PDL_State(pdev);
+  view = JobView{};
+  view.device = pdev;
+  view.settings = ReadSettings(pdev);
+  view.settingsBlock = PDL_GetSettingsBlock(pdev);
+  view.privateBlock = PDL_GetPrivateBlock(pdev);
+  view.orientation = PDL_Orientation(pdev);
+  view.ops = PDL_Ops(s);
+  view.general = PDL_General(s);
+  view.packet = PDL_JobPacket(pdev);
+  view.packetTemplate = s->counters.jobTemplate;
+  view.heap = JobHeap{s, &HeapAlloc, &HeapFree};
+
+  view.osMajorVersion = OsMajorVersion(pdev);
+  view.systemLanguage = GetSystemDefaultLangID();
+  ReadComputerName(view.computerName);
+  view.spoolerJobId = PDL_SpoolerJobId(pdev);
+  view.shortJobName = s->job.shortJobName;
+  view.ownerName = s->job.ownerName;
+  view.submitted = s->job.submitted;
+  view.identityReplyText = IdentityReplyText(s);
+  view.identityReplyValue = s->job.identityReplyValue;
+  view.hasPageCounter = s->job.consumer != nullptr;
+  view.loginOptionByte = static_cast<BYTE>(PDL_PrivateValue(pdev, private_field::LoginOptionByte));
+
+  view.sendsCopies = PDL_QueryPdevFlag(pdev, kPdevFlagCopiesForced) != 0;
+  view.copies = Copies(pdev);
+  view.overlayFormCopiesKnown = PDL_OverlayFormCopies(pdev, &view.overlayFormCopies);
+
+  view.resetMode = SpecialJob(pdev);
+  view.stapleRemapMode = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::StapleRemapMode));
+  view.refinementWord = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::Attribute2093Word));
+  for (DWORD i = 0; i < 4; ++i) view.imageShifts[i] = static_cast<SHORT>(PDL_SettingsValue(pdev, *settings_field::kImageShiftFields[i]));
+  const PdlPageFields& page = s->pageFields;
+  view.pageLayoutScales = page.nupLayout != 0;
+  view.pageLayoutFixedScale = page.sizeModeFlag != 0;
+  view.pagePaperSizeId = static_cast<USHORT>(page.paperSizeId);
+  PaperDimensions(pdev, static_cast<USHORT>(PDL_SettingsValue(pdev, settings_field::FinishedPaperSize)), view.finishedPaperDims);
+  view.paperSources = s->profile.paperSourceMap;
+  view.paperSourceCount = view.paperSources != nullptr ? s->profile.paperSourceMapSize / sizeof(PaperSourceEntry) : 0;
+  view.mailboxCount = ReadMailboxes(pdev, view.mailboxes);
+
+  view.sheetCount = s->job.sheetCounterA;
 }
+
+void PDL_RunJobSections(PDEV* pdev, void (*sections)(const JobView&, JobSink&)) {
+  JobView view;
+  PDL_ReadJobView(pdev, view);
+  JobSink sink = SinkOf(pdev);
+  sections(view, sink);
+}
+
+void PDL_WriteOpeningSections(PDEV* pdev) { OpeningSections(pdev); }
+void PDL_WriteClosingSections(PDEV* pdev) { ClosingSections(pdev); }

@@ -2,8 +2,7 @@
 // transform cache, the character-definition state and the PFM directory run.
 #pragma once
 
-#include "pdl/pclxl/fonts/device_fonts.h"
-#include "pdl/pclxl/fonts/xl_font_download.h"
+#include "pdl/pclxl/state/font_state.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
@@ -11,15 +10,23 @@ struct PDEV;
 inline constexpr DWORD kCharDefinitionOpen = 82;
 inline constexpr DWORD kCharDefinitionClosed = 84;
 
+// The printer's character scale: upright (as every page starts), flipped across the baseline for
+// a mirrored text transform, or unknown (a flip was sent before the last page boundary).
+inline constexpr DWORD kCharScaleUpright = 0;
+inline constexpr DWORD kCharScaleFlipped = 1;
+inline constexpr DWORD kCharScaleUnknown = 2;
+
 struct PdlTextState {
   DWORD fontKey;            // device font number, or downloaded font number + 16000; 0 = none
   LONG fontHeight;
   DWORD fontRemoved;
   SHORT xform[4];           // the text transform last sent as a character angle
   BOOL xformKnown;
+  DWORD charScale;          // what the printer's character scale is known to be (kCharScale...)
   DWORD charDefinition;
   DWORD downloadedTextSize;
   SHORT downloadedCharAngle;    // degrees the printer turns the current call's outline glyphs
+  BOOL downloadedCharFlip;      // and whether it flips them across their baseline
   DeviceFontDirectoryRun directoryRun;
   XlFontDownloadState download;
   DWORD downloadMode;           // the cache's download mode for the current text call

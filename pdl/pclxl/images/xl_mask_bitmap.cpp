@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "pdl/pclxl/module/pdl_module.h"
-#include "pdl/pclxl/module/pdl_state.h"
+#include "pdl/pclxl/state/pdl_heap.h"
+#include "pdl/pclxl/state/pdl_state.h"
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/images/xl_image_blocks.h"

@@ -1,0 +1,110 @@
+// What the job-attribute section writers read of the running job, as one value, and where they
+// write. The module fills a JobView at the document start, before each page's sections and at
+// the document end, so a section never reaches back into the module for a value; a test builds
+// one as a literal.
+#pragma once
+
+#include "contracts/model/model_ops_table.h"
+#include "contracts/model/profile_tables.h"
+#include "encoding/jobattr/jpk_packet.h"
+#include "plat/basetypes.h"
+
+// The devmode settings the sections read, as stored (zero-extended).
+struct JobSettings {
+  DWORD jobFlags{};          // 100, 32-bit
+  DWORD jobOutputMode{};     // 102, 16-bit
+  DWORD layoutFlags{};       // 110, 32-bit
+  DWORD paperSize{};         // 116, 16-bit
+  DWORD finishingFlags{};    // 190, 32-bit
+  DWORD specialFlags{};      // 200, 32-bit
+  DWORD interleaveSource{};  // 205, 16-bit
+  DWORD bindingEdge{};       // 301, byte
+  DWORD bindingMargin{};     // 302, byte
+  DWORD pageLayout{};        // 304, byte
+  DWORD nupSelector{};       // 305, byte
+  DWORD bookletOption{};     // 310, byte
+  DWORD jobFileMode{};       // 312, byte
+  DWORD specialPages{};      // 319, byte
+  DWORD loginException{};    // 321, byte
+  DWORD tonerReduction{};    // 325, byte
+};
+
+// The module heap as the sections borrow it for their attribute lists.
+struct JobHeap {
+  void* owner;
+  void* (*alloc)(void* owner, SIZE_T bytes);  // zero-filled; null on failure
+  void (*free)(void* owner, void* block);
+};
+
+inline constexpr DWORD kJobViewMailboxes = 100;
+inline constexpr DWORD kJobComputerNameBytes = 16;
+inline constexpr BYTE kJobSourceKindAbsent = 11;
+
+struct JobView {
+  // The device the model's operations are called with (their signature takes it).
+  PDEV* device{};
+  JobSettings settings{};
+  const BYTE* settingsBlock{};  // the model option module's blocks; null: every field reads 0
+  const BYTE* privateBlock{};
+  SHORT orientation{};          // dmOrientation
+  const ModelOpsTable* ops{};   // null: no entry runs
+  const ModelGeneralBlock* general{};  // null: flags 0
+  // The packet buffer of the job and the header template each packet starts from; a null
+  // packet drops every section.
+  JobAttributePacket* packet{};
+  const BYTE* packetTemplate{};
+  JobHeap heap{};               // the attribute lists are built on it
+
+  // Job identity.
+  DWORD osMajorVersion{};       // 0: the query failed (taken as 6)
+  WORD systemLanguage{};        // the system's default language id
+  CHAR computerName[kJobComputerNameBytes]{};  // ANSI, at most 15 bytes
+  DWORD spoolerJobId{};
+  const CHAR* shortJobName{};
+  const CHAR* ownerName{};
+  SYSTEMTIME submitted{};
+  const CHAR* identityReplyText{};  // "" when the job-identity reply is not a text
+  DWORD identityReplyValue{};
+  // The job-identity consumer counts the job's pages for the printer's accounting.
+  BOOL hasPageCounter{};
+  BYTE loginOptionByte{};       // option byte B of the private block
+
+  // Copies.
+  BOOL sendsCopies{};           // the device flag that forces the copy count
+  LONG copies{};                // at least 1
+  // The copy count of the overlay's current form record, when the overlay asks for its own.
+  BOOL overlayFormCopiesKnown{};
+  LONG overlayFormCopies{};
+
+  // Paper, layout and finishing.
+  BYTE resetMode{};             // 1 while the device is being reset: the neutral values go out
+  BYTE stapleRemapMode{};
+  WORD refinementWord{};      // the settings block's refinement word; 1 and 2 send it
+  SHORT imageShifts[4]{};       // front X, front Y, back X, back Y
+  BOOL pageLayoutScales{};      // an N-up layout scales the pages...
+  BOOL pageLayoutFixedScale{};  // ... by a fixed factor
+  USHORT pagePaperSizeId{};     // the page's paper number
+  DWORD finishedPaperDims[2]{}; // width and height of the finished paper size; 0 when unknown
+  // The model's paper sources (their job-attribute source codes).
+  const PaperSourceEntry* paperSources{};
+  DWORD paperSourceCount{};
+  DWORD mailboxCount{};         // the boxes of a mailbox job
+  BYTE mailboxes[kJobViewMailboxes]{};
+
+  // Counts of the closing section.
+  DWORD sheetCount{};
+};
+
+// Where the sections' packets go: the module's output stream. The stream reads the header flags
+// as it writes (the framing bit among them), so the sections mark them in place.
+struct JobSink {
+  void* stream;
+  void (*write)(void* stream, const BYTE* bytes, DWORD size);
+  // Whether the page stream goes out in block packets from here on.
+  void (*setFraming)(void* stream, BOOL on);
+  void (*flush)(void* stream);
+  DWORD (*bytesWritten)(void* stream);  // the job's bytes so far
+  WORD* headerFlags;    // which sections are open
+  DWORD* reportedSize;  // the job size the closing section has reported so far; null: none
+  DWORD* sectionPages;  // pages since the page section, which starts the count again; null: none
+};
