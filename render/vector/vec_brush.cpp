@@ -23,7 +23,7 @@ const DDI_RealizedBrush* Realized(PDEV* pdev, BRUSHOBJ* pbo) {
   return get != nullptr && pbo != nullptr ? static_cast<const DDI_RealizedBrush*>(get(pdev, pbo)) : nullptr;
 }
 
-const ULONG* BrushColors(const DDI_RealizedBrush* rb) {
+const ULONG* BrushColours(const DDI_RealizedBrush* rb) {
   return reinterpret_cast<const ULONG*>(reinterpret_cast<const BYTE*>(rb) + rb->colorTableOffset);
 }
 
@@ -166,7 +166,7 @@ BOOL Vec_SelectBrush(PDEV* pdev, BRUSHOBJ* pbo, POINTL* /*pptlBrush*/, DWORD pai
   Selection sel{pdev, paintType == PT_STROKE, nullptr};
   BOOL result = TRUE;
   auto finish = [&](BOOL selected) -> BOOL {
-    Vec_ReleaseColorTransform(sel.colorObject);
+    Vec_ReleaseColourTransform(sel.colorObject);
     // A pen or brush the module could not define is not painted with.
     if (!selected) return FALSE;
     if (callback == nullptr) return TRUE;
@@ -174,7 +174,7 @@ BOOL Vec_SelectBrush(PDEV* pdev, BRUSHOBJ* pbo, POINTL* /*pptlBrush*/, DWORD pai
   };
   if (pbo == nullptr) return finish(sel.NoBrush());
   // The colours that follow are converted for this brush.
-  sel.colorObject = Vec_ColorTransformForBrush(pdev, pbo);
+  sel.colorObject = Vec_ColourTransformForBrush(pdev, pbo);
   const ULONG color = Vec_GetBrushColor(pdev, pbo);
   if (color != kNotSolid) {
     bkMode = VEC_BK_OPAQUE;
@@ -183,32 +183,32 @@ BOOL Vec_SelectBrush(PDEV* pdev, BRUSHOBJ* pbo, POINTL* /*pptlBrush*/, DWORD pai
   if (mix == R2_BLACK || mix == R2_NOT || mix == R2_NOP || mix == R2_WHITE) return finish(sel.NoBrush());
   const DDI_RealizedBrush* rb = Realized(pdev, pbo);
   if (rb == nullptr) {
-    Vec_ReleaseColorTransform(sel.colorObject);
+    Vec_ReleaseColourTransform(sel.colorObject);
     return FALSE;
   }
-  const ULONG* colors = rb->colorCount != 0 ? BrushColors(rb) : nullptr;
-  const bool twoColors = rb->colorCount == 2;
+  const ULONG* colors = rb->colorCount != 0 ? BrushColours(rb) : nullptr;
+  const bool twoColours = rb->colorCount == 2;
   if (!IsHatch(rb)) {
     bkMode = VEC_BK_OPAQUE;
     return finish(sel.Pattern(rb, colors, rb->colorCount));
   }
   const ULONG style = rb->hatch;
-  const ULONG fg = twoColors ? colors[1] : kNotSolid;
-  const ULONG bg = twoColors ? colors[0] : kNotSolid;
+  const ULONG fg = twoColours ? colors[1] : kNotSolid;
+  const ULONG bg = twoColours ? colors[0] : kNotSolid;
   const bool opaque = bkMode == VEC_BK_OPAQUE;
   switch (HatchMode(Vec_Caps(pdev), sel.pen)) {
     case 0:
-      result = !twoColors ? sel.Hatch(style, kNotSolid, kNotSolid)
+      result = !twoColours ? sel.Hatch(style, kNotSolid, kNotSolid)
                           : sel.Hatch(style, fg, opaque ? bg : kNotSolid);
       break;
     case 1:
-      if (twoColors && opaque && mix == R2_COPYPEN && callback != nullptr) {
+      if (twoColours && opaque && mix == R2_COPYPEN && callback != nullptr) {
         if (!sel.Solid(bg) || !SetMixAndDraw(pdev, R2_COPYPEN, VEC_BK_OPAQUE, paintType, context, callback)) {
           return finish(FALSE);
         }
         bkMode = VEC_BK_TRANSPARENT;
       }
-      result = twoColors ? sel.Hatch(style, fg, kNotSolid) : sel.Hatch(style, kNotSolid, kNotSolid);
+      result = twoColours ? sel.Hatch(style, fg, kNotSolid) : sel.Hatch(style, kNotSolid, kNotSolid);
       break;
     case 2:
       if (opaque || callback == nullptr) {
