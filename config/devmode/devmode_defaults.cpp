@@ -53,9 +53,9 @@ void DM_InitPrivateHeader(DEVMODEW* devmode, const DevmodeHeaderValues& values) 
   DM_StoreU16(p + dmhdr::kHeaderKind, kHeaderKindInternal);
 }
 
-BYTE DM_ColourModeByte(DWORD descriptionColourMode, SHORT publicColor) {
+BYTE DM_ColourModeByte(DWORD descriptionColourMode, SHORT publicColour) {
   switch (descriptionColourMode) {
-    case 0: return publicColor == 2 ? 1 : 0;
+    case 0: return publicColour == 2 ? 1 : 0;
     case 2: return 1;
     case 3: return 2;
     case 4: return 3;
@@ -73,7 +73,7 @@ void DM_InitBlock20000(BYTE* block, const PageSetupDefaults& values) {
   DM_StoreU16(block + dmb2::kResolution, static_cast<WORD>(values.resolution));
   DWORD shift = values.resolutionShift < 16 ? values.resolutionShift : 0;
   DM_StoreU16(block + dmb2::kScaledResolution, static_cast<WORD>(values.resolution) << shift);
-  block[dmb2::kColourMode] = DM_ColourModeByte(values.descriptionColourMode, values.publicColor);
+  block[dmb2::kColourMode] = DM_ColourModeByte(values.descriptionColourMode, values.publicColour);
   block[dmb2::kRenderPath] = 0;
   block[dmb2::kRenderBitsPerPixel] = 1;
   block[dmb2::kOutputBitsPerPixel] = 1;

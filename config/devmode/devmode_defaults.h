@@ -30,7 +30,7 @@ struct PageSetupDefaults {
   SHORT resolution;
   DWORD resolutionShift;
   DWORD descriptionColourMode;  // 0 when the description gives none
-  SHORT publicColor;            // dmColor of the devmode, used when the description gives none
+  SHORT publicColour;            // dmColor of the devmode, used when the description gives none
 };
 
 inline constexpr char16_t kDefaultSettingsName[] = u"Default Settings";
@@ -58,4 +58,4 @@ void DM_InitBlockC0000(BYTE* block);  // stored job
 BOOL DM_InitFixedBlock(BYTE* block, DWORD blockId, PCWSTR settingsName);
 
 // The colour mode byte of the page-setup block for a description default colour mode.
-BYTE DM_ColourModeByte(DWORD descriptionColourMode, SHORT publicColor);
+BYTE DM_ColourModeByte(DWORD descriptionColourMode, SHORT publicColour);

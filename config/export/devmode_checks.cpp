@@ -155,7 +155,7 @@ BOOL DM_CheckPublicFields(ConfigObject*, const DEVMODEW* devmode) {
   }
   if ((f & DM_SCALE) && i16(dmpub::kScale) < 0) return FALSE;
   if ((f & DM_COPIES) && i16(dmpub::kCopies) < 0) return FALSE;
-  if ((f & DM_COLOR) && !In(i16(dmpub::kColor), 1, 2)) return FALSE;
+  if ((f & DM_COLOR) && !In(i16(dmpub::kColour), 1, 2)) return FALSE;
   if ((f & DM_DUPLEX) && !In(i16(dmpub::kDuplex), 1, 3)) return FALSE;
   if ((f & DM_TTOPTION) && !In(i16(dmpub::kTTOption), 1, 4)) return FALSE;
   if ((f & DM_COLLATE) && !In(i16(dmpub::kCollate), 0, 1)) return FALSE;

@@ -147,7 +147,7 @@ BOOL DM_MergeBlock20000(ConfigObject* o, const BYTE* source, DEVMODEW* destinati
   }
   // 10. Colour mode against the public colour and the printer.
   BYTE& colourMode = d[dmb2::kColourMode];
-  if (colourMode != 2) colourMode = DM_LoadI16(p + dmpub::kColor) == 2 ? 1 : 0;
+  if (colourMode != 2) colourMode = DM_LoadI16(p + dmpub::kColour) == 2 ? 1 : 0;
   else if (desc->device.colorState == 0) colourMode = 0;
   // 11.
   if (fields & DM_PRINTQUALITY) std::memcpy(d + dmb2::kResolution, p + dmpub::kPrintQuality, 2);

@@ -140,7 +140,7 @@ BOOL DM_MergePublicFields(HostInterface* host, DEVMODEW* source, DEVMODEW* desti
   }
   if ((f & DM_COLOR) && colour == 2) {
     out |= DM_COLOR;
-    d.Set16(dmpub::kColor, s.I16(dmpub::kColor));
+    d.Set16(dmpub::kColour, s.I16(dmpub::kColour));
   }
   if (f & DM_DUPLEX) {
     out |= DM_DUPLEX;

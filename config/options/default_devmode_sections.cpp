@@ -103,18 +103,18 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
   const DWORD fields = DevmodeU32(c.devmode, devmode_offset::kFields);
   if (d == 0) {
     if (!IsColour(c)) {
-      SetDevmodeU16(c.devmode, devmode_offset::kColor, kDmColorMonochrome);
+      SetDevmodeU16(c.devmode, devmode_offset::kColour, kDmColourMonochrome);
     } else {
-      SetDevmodeU32(c.devmode, devmode_offset::kFields, fields | kDmFieldColor);
-      SetDevmodeU16(c.devmode, devmode_offset::kColor,
-                    c.facts.colourCapability == 1 ? kDmColorMonochrome : kDmColorColor);
+      SetDevmodeU32(c.devmode, devmode_offset::kFields, fields | kDmFieldColour);
+      SetDevmodeU16(c.devmode, devmode_offset::kColour,
+                    c.facts.colourCapability == 1 ? kDmColourMonochrome : kDmColourColour);
     }
   } else if (d == 1) {
-    SetDevmodeU16(c.devmode, devmode_offset::kColor, kDmColorMonochrome);
+    SetDevmodeU16(c.devmode, devmode_offset::kColour, kDmColourMonochrome);
     SetProp(c, DM_Id(DevmodeItem::ColourMode), 0, 1);
   } else {
-    SetDevmodeU32(c.devmode, devmode_offset::kFields, fields | kDmFieldColor);
-    SetDevmodeU16(c.devmode, devmode_offset::kColor, kDmColorColor);
+    SetDevmodeU32(c.devmode, devmode_offset::kFields, fields | kDmFieldColour);
+    SetDevmodeU16(c.devmode, devmode_offset::kColour, kDmColourColour);
     SetProp(c, DM_Id(DevmodeItem::ColourMode), d == 2 ? 1 : 2, 1);
   }
 

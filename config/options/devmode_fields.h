@@ -16,7 +16,7 @@ inline constexpr DWORD kOrientation = 76;    // i16
 inline constexpr DWORD kDefaultSource = 88;  // i16
 inline constexpr DWORD kPrintQuality = 90;   // i16
 inline constexpr DWORD kDuplex = 94;         // i16
-inline constexpr DWORD kColor = 92;          // i16
+inline constexpr DWORD kColour = 92;          // i16
 inline constexpr DWORD kTTOption = 98;       // i16
 inline constexpr DWORD kCollate = 100;       // i16
 inline constexpr DWORD kICMMethod = 188;     // u32
@@ -32,12 +32,12 @@ inline constexpr DWORD kPrivateHeaderEnd = 348;
 }  // namespace devmode_offset
 
 inline constexpr DWORD kDmFieldCollate = 0x00008000;
-inline constexpr DWORD kDmFieldColor = 0x00000800;
+inline constexpr DWORD kDmFieldColour = 0x00000800;
 inline constexpr DWORD kIcmMethodNone = 1;
 inline constexpr DWORD kIcmMethodSystem = 2;
 inline constexpr DWORD kIcmMethodDriver = 3;
-inline constexpr SHORT kDmColorMonochrome = 1;
-inline constexpr SHORT kDmColorColor = 2;
+inline constexpr SHORT kDmColourMonochrome = 1;
+inline constexpr SHORT kDmColourColour = 2;
 inline constexpr SHORT kDmTTDownload = 2;
 inline constexpr SHORT kDmTTDownloadOutline = 4;
 

@@ -21,7 +21,7 @@ BOOL MDL_GetPrinterFacts(HostInterface* host, PrinterFacts* facts) {
   facts->pdlKind = static_cast<WORD>(d->general.languages[0].kind);
   facts->colourCapability = d->device.colorState;
   facts->localeWord = d->general.languageId;
-  facts->colourDefault = d->device.defaultColorMode;
+  facts->colourDefault = d->device.defaultColourMode;
   facts->feature7 = d->device.finishing.states[QMD_FIN_144];
   const ModuleDescription& m = d->device.module;
   facts->collationDefault = m.collationState;

@@ -12,7 +12,7 @@ inline constexpr DWORD kColourFlagNoDriverIcm = 0x800000;  // bit 23
 // A monochrome devmode cannot carry ICM by the driver while the private flags forbid it.
 void FixMonochromeIcm(HostInterface* host, DEVMODEW* devmode) {
   const DWORD flags = MDL_GetDevPropWord(host, devmode, DM_Id(DevmodeItem::RenderingFlags), 4);
-  if (DevmodeI16(devmode, devmode_offset::kColor) == kDmColorMonochrome &&
+  if (DevmodeI16(devmode, devmode_offset::kColour) == kDmColourMonochrome &&
       DevmodeU32(devmode, devmode_offset::kICMMethod) == kIcmMethodDriver && (flags & kColourFlagNoDriverIcm)) {
     SetDevmodeU32(devmode, devmode_offset::kICMMethod, kIcmMethodNone);
   }

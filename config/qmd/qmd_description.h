@@ -96,7 +96,7 @@ struct FontEntry {
   WORD fontId;
 };
 
-struct ColorModeSpace {
+struct ColourModeSpace {
   WORD a;
   WORD b;
   WORD colorSpace;    // ColorSpaceKeywords
@@ -105,7 +105,7 @@ struct ColorModeSpace {
 struct ColorModeEntry {
   WCHAR name[64];
   WORD colorMode;     // ColorModeKeywords
-  ColorModeSpace spaces[2];  // 0x1B0, 0x1B1
+  ColourModeSpace spaces[2];  // 0x1B0, 0x1B1
 };
 
 // Block 0x13C: the first number is the default resolution, the second the shift that scales it
@@ -338,7 +338,7 @@ struct DeviceSection {
   WORD colorProfile;              // 0x20000B4
   WORD colorScope;                // 0x20000B5
   QmdList<ColorModeEntry> colorModes;  // 0x1AC
-  WORD defaultColorMode;          // 0x1AC{0x1AD}: 0 when the description names none
+  WORD defaultColourMode;          // 0x1AC{0x1AD}: 0 when the description names none
   BaseResolution baseResolution;  // 0x20100C1
   QmdList<ResolutionEntry> resolutions;  // 0x13B (no flag)
   QmdList<QualityEntry> qualities;       // 0x13E

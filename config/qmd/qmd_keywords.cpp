@@ -171,8 +171,8 @@ DWORD QMD_LookupMemoryOption(const char* w) { return QMD_LookupKeyword(MemoryOpt
 DWORD QMD_LookupAutoSwitch(const char* w) { return QMD_LookupKeyword(AutoSwitchKeywords, w); }
 DWORD QMD_LookupFontEncoding(const char* w) { return QMD_LookupKeyword(FontEncodingKeywords, w); }
 DWORD QMD_LookupCharsetVersion(const char* w) { return QMD_LookupKeyword(CharsetVersionKeywords, w); }
-DWORD QMD_LookupColorProfile(const char* w) { return QMD_LookupKeyword(ColorProfileKeywords, w); }
-DWORD QMD_LookupColorMode(const char* w) { return QMD_LookupKeyword(ColorModeKeywords, w); }
+DWORD QMD_LookupColourProfile(const char* w) { return QMD_LookupKeyword(ColorProfileKeywords, w); }
+DWORD QMD_LookupColourMode(const char* w) { return QMD_LookupKeyword(ColorModeKeywords, w); }
 DWORD QMD_LookupScope(const char* w) { return QMD_LookupKeyword(ScopeKeywords, w); }
 DWORD QMD_LookupUnit(const char* w) { return QMD_LookupKeyword(UnitKeywords, w); }
 DWORD QMD_LookupResolution(const char* w) { return QMD_LookupKeyword(ResolutionKeywords, w); }

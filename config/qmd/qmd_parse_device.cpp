@@ -175,7 +175,7 @@ BOOL DeviceFonts(QmdReader* r, DeviceSection& s) {
   });
 }
 
-BOOL ColorModeSpaceOf(QmdReader* r, ColorModeSpace& e) {
+BOOL ColourModeSpaceOf(QmdReader* r, ColourModeSpace& e) {
   return QmdParseBlock(r, [&](WORD t) {
     if (t == QMD_V_MAIN) { e.a = QmdNumber16(r); return QMD_STEP_DONE; }
     if (t == QMD_V_SECOND) { e.b = QmdNumber16(r); return QMD_STEP_DONE; }
@@ -184,14 +184,14 @@ BOOL ColorModeSpaceOf(QmdReader* r, ColorModeSpace& e) {
   });
 }
 
-BOOL ColorModeOf(QmdReader* r, ColorModeEntry& e) {
+BOOL ColourModeOf(QmdReader* r, ColorModeEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
     if (t == QMD_V_NAME) { QmdText(r, e.name); return QMD_STEP_DONE; }
     if (t == QMD_V_MAIN) { e.colorMode = QmdWord16(r, ColorModeKeywords); return QMD_STEP_DONE; }
     if (t != QMD_KW_ColorModeSpaces) return QMD_STEP_SKIP;
     return QmdStepOf(QmdParseBlock(r, [&](WORD k) {
-      if (k == QMD_KW_ColorModeSpace1) return QmdStepOf(ColorModeSpaceOf(r, e.spaces[0]));
-      if (k == QMD_KW_ColorModeSpace2) return QmdStepOf(ColorModeSpaceOf(r, e.spaces[1]));
+      if (k == QMD_KW_ColorModeSpace1) return QmdStepOf(ColourModeSpaceOf(r, e.spaces[0]));
+      if (k == QMD_KW_ColorModeSpace2) return QmdStepOf(ColourModeSpaceOf(r, e.spaces[1]));
       return QMD_STEP_SKIP;
     }));
   });
@@ -201,7 +201,7 @@ BOOL ColorSpaceItem(QmdReader* r, WORD& e) {
   return QmdValueBlock(r, QMD_V_COLORSPACE, [&] { e = QmdWord16(r, ColorSpaceKeywords); });
 }
 
-BOOL ColorBlock(QmdReader* r, DeviceSection& s) {
+BOOL ColourBlock(QmdReader* r, DeviceSection& s) {
   return QmdParseBlock(r, [&](WORD t) {
     switch (t) {
       case QMD_KW_ColorSpaces: {
@@ -224,9 +224,9 @@ BOOL ColorBlock(QmdReader* r, DeviceSection& s) {
           if (k == QMD_V_MAIN) { s.colorModes.flag = QmdWord(r, TrueFalseKeywords); return QMD_STEP_DONE; }
           if (k == QMD_V_SECOND) return QmdStepOf(QmdReadCount(r, s.colorModes));
           if (k == QMD_KW_DefaultColorMode)
-            return QmdStepOf(QmdValueBlock(r, QMD_V_MAIN, [&] { s.defaultColorMode = QmdWord16(r, ColorModeKeywords); }));
+            return QmdStepOf(QmdValueBlock(r, QMD_V_MAIN, [&] { s.defaultColourMode = QmdWord16(r, ColorModeKeywords); }));
           if (k == QMD_KW_ColorMode)
-            return QmdStepOf(QmdListItem(s.colorModes, index, [&](ColorModeEntry& e) { return ColorModeOf(r, e); }));
+            return QmdStepOf(QmdListItem(s.colorModes, index, [&](ColorModeEntry& e) { return ColourModeOf(r, e); }));
           return QMD_STEP_SKIP;
         }));
       }
@@ -322,7 +322,7 @@ BOOL QmdParseDeviceSection(QmdReader* r, DeviceSection& s) {
         return QmdStepOf(QmdParseFlagList(r, s.autoSwitches, TrueFalseKeywords, QMD_KW_AutoSwitch, AutoSwitchOf,
                                           MarkAutoSwitch));
       case QMD_KW_DeviceFonts: return QmdStepOf(DeviceFonts(r, s));
-      case QMD_KW_Color: return QmdStepOf(ColorBlock(r, s));
+      case QMD_KW_Color: return QmdStepOf(ColourBlock(r, s));
       case QMD_KW_Resolutions: return QmdStepOf(ResolutionsBlock(r, s));
       case QMD_KW_Qualities:
         return QmdStepOf(QmdParseFlagList(r, s.qualities, TrueFalseKeywords, QMD_KW_Quality, QualityOf));

@@ -64,8 +64,8 @@ BOOL InitPageSetupBlock(ConfigObject* o, DEVMODEW* devmode) {
   }
   values.resolution = static_cast<SHORT>(d->device.baseResolution.defaultResolution);
   values.resolutionShift = d->device.baseResolution.resolutionShift;
-  values.descriptionColourMode = d->device.defaultColorMode;
-  values.publicColor = DM_LoadI16(DM_Bytes(devmode) + dmpub::kColor);
+  values.descriptionColourMode = d->device.defaultColourMode;
+  values.publicColour = DM_LoadI16(DM_Bytes(devmode) + dmpub::kColour);
   DM_InitBlock20000(block, values);
   return TRUE;
 }
@@ -218,14 +218,14 @@ BOOL DM_SetPublicDefaults(HostInterface* host, DEVMODEW* devmode) {
   DM_StoreU16(p + dmpub::kDefaultSource, d->device.defaultSource);
   DM_StoreU16(p + dmpub::kPrintQuality, d->device.baseResolution.defaultResolution);
   SHORT colorValue = 1;
-  if (d->device.defaultColorMode != 0) {
+  if (d->device.defaultColourMode != 0) {
     fields |= DM_COLOR;
-    colorValue = d->device.defaultColorMode == 1 ? 1 : 2;
+    colorValue = d->device.defaultColourMode == 1 ? 1 : 2;
   } else if (colour != 0) {
     fields |= DM_COLOR;
     colorValue = colour == 1 ? 1 : 2;
   }
-  DM_StoreU16(p + dmpub::kColor, static_cast<WORD>(colorValue));
+  DM_StoreU16(p + dmpub::kColour, static_cast<WORD>(colorValue));
   if (d->device.finishing.states[QMD_FIN_DUPLEX] != 0) fields |= DM_DUPLEX;
   DM_StoreU16(p + dmpub::kDuplex, 1);
   DM_StoreU32(p + dmpub::kFields, fields);

@@ -77,8 +77,8 @@ struct PdlHooks {
   PFN pfnQueryDeviceSupport;    // 16
   PFN pfnBandOutput;            // 17
   PFN pfnBandStart;             // 18
-  PFN pfnCreateColorTransform;  // 19
-  PFN pfnDeleteColorTransform;  // 20
+  PFN pfnCreateColourTransform;  // 19
+  PFN pfnDeleteColourTransform;  // 20
   PFN dwHook17Result;           // what entry 17 returned at surface enable: the band-output function
   PFN pfnQueryDeviceInfo;       // 21
   PFN pfnGetGlyphWidth;         // 22
@@ -108,7 +108,7 @@ struct FilterModuleHold {
 
 // The colour transforms a device made and has not yet deleted: a handle the engine hands back is
 // read only when it is one of them.
-struct ColorTransformList {
+struct ColourTransformList {
   HANDLE* phHandles;  // from the device's heap
   DWORD cHandles;
   DWORD cCapacity;
@@ -268,7 +268,7 @@ struct PDEV {
   DeviceBridges Bridges;      // upward tables of the layers below the PDL module
   DeviceSources Sources;      // what the device was built from: the driver's own or its host's
   WorkFileObject* pHeldWorkFile;  // the work file of a held document, from its start to its end
-  ColorTransformList ColorTransforms;
+  ColourTransformList ColourTransforms;
   DWORD dwReserved;          // keeps the tail signature the fixed part's last word
   DWORD dwTailSignature;
 };

@@ -25,4 +25,4 @@ struct DDI_RealizedBrush {
 static_assert(sizeof(DDI_RealizedBrush) == 52, "the pattern bits follow the header at byte 52");
 
 inline constexpr DWORD kRealizedBrushBitsOffset = 52;
-inline constexpr DWORD kRealizedBrushColorsGap = 4;
+inline constexpr DWORD kRealizedBrushColoursGap = 4;

@@ -64,7 +64,7 @@ struct ModuleCallbackSet {
 // The colour entries as a module calls them.
 using PFN_CbMatchScanline = BOOL (*)(ModuleCallbackSet*, const BYTE* pbSrc, BYTE* pbDst, DWORD cPixels, DWORD dwType,
                                      DWORD dwMode);
-using PFN_CbConvertColor = DWORD (*)(ModuleCallbackSet*, DWORD dwColour, DWORD dwType, DWORD dwMode);
+using PFN_CbConvertColour = DWORD (*)(ModuleCallbackSet*, DWORD dwColour, DWORD dwType, DWORD dwMode);
 // (set, source, destination, pixels of the line, type, mode): one ink byte a pixel for gray
 // output, four for colour output in the memory order black, yellow, magenta, cyan.
 using PFN_CbConvertScanline = BOOL (*)(ModuleCallbackSet*, PVOID pSrc, PVOID pDst, DWORD dwValue, DWORD dwType,

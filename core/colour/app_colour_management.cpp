@@ -1,6 +1,6 @@
 // Application colour management (interface 10): the colour transform the graphics engine attaches
 // to a brush or translation object, matched through the image colour management code.
-#include "color/icc/icm_transform_object.h"
+#include "colour/icc/icm_transform_object.h"
 #include "contracts/config/devmode_items.h"
 #include "core/colour/colour_matching_interfaces.h"
 #include "core/colour/icm_entries.h"
@@ -26,7 +26,7 @@ void ICM_Release(AppColourManagement* self) {
 }
 
 IcmTransform* TransformOf(const AppColourManagement* self) {
-  const auto* handle = static_cast<const ColorTransformHandle*>(self->hTransform);
+  const auto* handle = static_cast<const ColourTransformHandle*>(self->hTransform);
   return handle != nullptr ? handle->pIcm : nullptr;
 }
 
@@ -100,7 +100,7 @@ constexpr AppColourManagementEntries kTemplate = {ICM_Release,    ICM_MatchLine,
 
 }  // namespace
 
-BOOL QIF_CreateAppColorManagement(PDEV* pdev, PVOID* ppObject) {
+BOOL QIF_CreateAppColourManagement(PDEV* pdev, PVOID* ppObject) {
   if (ppObject == nullptr) return FALSE;
   *ppObject = nullptr;
   auto* self =

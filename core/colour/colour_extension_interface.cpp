@@ -71,7 +71,7 @@ BOOL CX_CopyState(ColourExtensionObject* self, const ColourExtensionObject* othe
   return stateCopied ? TRUE : FALSE;
 }
 
-BOOL QIF_CreateColorExtension(PDEV* pdev, PVOID* ppObject) {
+BOOL QIF_CreateColourExtension(PDEV* pdev, PVOID* ppObject) {
   if (ppObject == nullptr) return FALSE;
   *ppObject = nullptr;
   if (pdev == nullptr || pdev->wJobOutputMode != CX_JOB_OUTPUT_MODE) return FALSE;

@@ -4,7 +4,7 @@
 // chooses between them per drawing call).
 #pragma once
 
-#include "color/tone/tone_module_interface.h"
+#include "colour/tone/tone_module_interface.h"
 #include "plat/ddi.h"
 #include "plat/engine.h"
 
@@ -39,7 +39,7 @@ struct ToneEntries {
   PFN_TNL_startExt start;
   PFN_TNL_endExt end;
   PFN_TNL_SetDefaultForPrinter setDefault;
-  PFN_TNL_SetColor setColour;
+  PFN_TNL_SetColour setColour;
   PFN_TNL_SetLC setLightnessContrast;
   PFN_TNL_1Line_S2S line;
   PFN_TNL_1color one;

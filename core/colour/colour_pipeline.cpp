@@ -1,6 +1,6 @@
 // The matching pipeline (interface 11): per drawing call either printer colour matching alone,
 // or the application's transform between the tone step and the post-conversion of the printer's.
-#include "color/icc/icc_engine.h"
+#include "colour/icc/icc_engine.h"
 #include "core/colour/colour_matching_interfaces.h"
 #include "contracts/services/service_objects.h"
 #include "plat/heap.h"
@@ -72,7 +72,7 @@ constexpr ColourPipelineEntries kTemplate = {PIPE_Release, PIPE_MatchLine, PIPE_
 
 }  // namespace
 
-BOOL QIF_CreateColorPipeline(PDEV*, PVOID* ppObject) {
+BOOL QIF_CreateColourPipeline(PDEV*, PVOID* ppObject) {
   if (ppObject == nullptr) return FALSE;
   *ppObject = nullptr;
   auto* self = static_cast<ColourPipeline*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(ColourPipeline)));

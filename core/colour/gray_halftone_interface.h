@@ -3,7 +3,7 @@
 // module creates the context, prepares the rows, converts them one by one and ends.
 #pragma once
 
-#include "color/gray_rows.h"
+#include "colour/gray_rows.h"
 #include "plat/basetypes.h"
 
 struct GrayHalftoneInterface;

@@ -13,7 +13,7 @@
 #include "runtime/driver_state.h"
 #include "contracts/function_cast.h"
 #include "core/colour/icm_entries.h"
-#include "color/icc/icm_transform.h"
+#include "colour/icc/icm_transform.h"
 #include "contracts/device/pdev.h"
 #include "plat/heap.h"
 #include "plat/engine.h"
@@ -23,9 +23,9 @@
 
 namespace {
 
-using PFN_PdlCreateColorTransform = ULONG_PTR (*)(PDEV*, LPLOGCOLORSPACEW, PVOID, ULONG, PVOID, ULONG, PVOID, ULONG,
+using PFN_PdlCreateColourTransform = ULONG_PTR (*)(PDEV*, LPLOGCOLORSPACEW, PVOID, ULONG, PVOID, ULONG, PVOID, ULONG,
                                                   DWORD, DWORD*);
-using PFN_PdlDeleteColorTransform = void (*)(PDEV*, ULONG_PTR);
+using PFN_PdlDeleteColourTransform = void (*)(PDEV*, ULONG_PTR);
 
 // The colour-matching block: its three intents are signed bytes.
 constexpr DWORD kColourMatchingBlock = DM_Id(DevmodeBlock::ColourMatching);
@@ -78,7 +78,7 @@ IcmTransform* CreateIcmTransform(PDEV* pdev, LPLOGCOLORSPACEW pLogColorSpace, PV
 constexpr DWORD kFirstListCapacity = 8;
 
 bool RememberTransform(PDEV* pdev, HANDLE h) {
-  ColorTransformList& list = pdev->ColorTransforms;
+  ColourTransformList& list = pdev->ColourTransforms;
   if (list.cHandles == list.cCapacity) {
     const DWORD cNew = list.cCapacity == 0 ? kFirstListCapacity : list.cCapacity * 2;
     if (cNew <= list.cCapacity) return false;
@@ -96,7 +96,7 @@ bool RememberTransform(PDEV* pdev, HANDLE h) {
 
 // Takes the handle out of the device's list; false when it is none of the device's.
 bool ForgetTransform(PDEV* pdev, HANDLE h) {
-  ColorTransformList& list = pdev->ColorTransforms;
+  ColourTransformList& list = pdev->ColourTransforms;
   for (DWORD i = 0; i < list.cHandles; ++i) {
     if (list.phHandles[i] != h) continue;
     list.phHandles[i] = list.phHandles[--list.cHandles];
@@ -107,7 +107,7 @@ bool ForgetTransform(PDEV* pdev, HANDLE h) {
 }
 
 void DeletePdlTransform(PDEV* pdev, ULONG_PTR hPdl) {
-  if (auto remove = EntryAs<PFN_PdlDeleteColorTransform>(pdev->pfnPdlHook.pfnDeleteColorTransform)) remove(pdev, hPdl);
+  if (auto remove = EntryAs<PFN_PdlDeleteColourTransform>(pdev->pfnPdlHook.pfnDeleteColourTransform)) remove(pdev, hPdl);
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ HANDLE DrvIcmCreateColorTransform(DHPDEV dhpdev, LPLOGCOLORSPACEW pLogColorSpace
     if (pdev == nullptr) return nullptr;
     ULONG_PTR hPdl = 0;
     DWORD bHandled = 0;
-    if (auto create = EntryAs<PFN_PdlCreateColorTransform>(pdev->pfnPdlHook.pfnCreateColorTransform)) {
+    if (auto create = EntryAs<PFN_PdlCreateColourTransform>(pdev->pfnPdlHook.pfnCreateColourTransform)) {
       hPdl = create(pdev, pLogColorSpace, pvSourceProfile, cjSourceProfile, pvDestProfile, cjDestProfile,
                     pvTargetProfile, cjTargetProfile, dwReserved, &bHandled);
     }
@@ -130,8 +130,8 @@ HANDLE DrvIcmCreateColorTransform(DHPDEV dhpdev, LPLOGCOLORSPACEW pLogColorSpace
                                pvTargetProfile, cjTargetProfile, dwReserved);
     }
     if (icm == nullptr && hPdl == 0) return nullptr;
-    auto* handle = static_cast<ColorTransformHandle*>(
-        HeapAlloc(DDI_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(ColorTransformHandle)));
+    auto* handle = static_cast<ColourTransformHandle*>(
+        HeapAlloc(DDI_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(ColourTransformHandle)));
     if (handle == nullptr) {
       if (icm != nullptr) ICM_DeleteTransform(icm);
       if (hPdl != 0) DeletePdlTransform(pdev, hPdl);
@@ -160,7 +160,7 @@ BOOL DrvIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE hcmXform) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
-    auto* handle = static_cast<ColorTransformHandle*>(hcmXform);
+    auto* handle = static_cast<ColourTransformHandle*>(hcmXform);
     if (handle->pIcm != nullptr) ICM_DeleteTransform(handle->pIcm);
     if (handle->hPdl != 0) DeletePdlTransform(pdev, handle->hPdl);
     HeapFree(DDI_DriverHeap(), 0, handle);
@@ -178,7 +178,7 @@ BOOL DrvIcmCheckBitmapBits(DHPDEV dhpdev, HANDLE hColorTransform, SURFOBJ* pso, 
       SVC_RestoreLastError(pdev);
       return FALSE;
     }
-    auto* handle = static_cast<ColorTransformHandle*>(hColorTransform);
+    auto* handle = static_cast<ColourTransformHandle*>(hColorTransform);
     const auto width = static_cast<DWORD>(pso->sizlBitmap.cx);
     BYTE* row24 = nullptr;
     if (pso->iBitmapFormat == BMF_32BPP) {
@@ -211,7 +211,7 @@ BOOL DrvIcmCheckBitmapBits(DHPDEV dhpdev, HANDLE hColorTransform, SURFOBJ* pso, 
 
 BOOL ICM_IsDriverTransform(const PDEV* pdev, HANDLE hcmXform) {
   if (pdev == nullptr || hcmXform == nullptr) return FALSE;
-  const ColorTransformList& list = pdev->ColorTransforms;
+  const ColourTransformList& list = pdev->ColourTransforms;
   for (DWORD i = 0; i < list.cHandles; ++i) {
     if (list.phHandles[i] == hcmXform) return TRUE;
   }
@@ -219,11 +219,11 @@ BOOL ICM_IsDriverTransform(const PDEV* pdev, HANDLE hcmXform) {
 }
 
 BOOL ICM_ResetDevice(PDEV* pdevOld, PDEV* pdevNew) {
-  ColorTransformList& old = pdevOld->ColorTransforms;
+  ColourTransformList& old = pdevOld->ColourTransforms;
   for (DWORD i = 0; i < old.cHandles; ++i) {
     if (RememberTransform(pdevNew, old.phHandles[i])) continue;
     // The new device keeps none of them: the old one still answers for all.
-    pdevNew->ColorTransforms.cHandles = 0;
+    pdevNew->ColourTransforms.cHandles = 0;
     return FALSE;
   }
   old.cHandles = 0;

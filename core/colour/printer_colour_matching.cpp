@@ -1,7 +1,7 @@
 // Printer colour matching (interface 3): the tone module's adjustment, then the ICC engine.
 #include <cstring>
 
-#include "color/icc/icc_engine.h"
+#include "colour/icc/icc_engine.h"
 #include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
 #include "config/qmd/qmd_query.h"
@@ -187,7 +187,7 @@ bool LoadTone(PDEV* pdev, PrinterColourMatching* self) {
   self->tone.start = reinterpret_cast<PFN_TNL_startExt>(e[0]);
   self->tone.end = reinterpret_cast<PFN_TNL_endExt>(e[1]);
   self->tone.setDefault = reinterpret_cast<PFN_TNL_SetDefaultForPrinter>(e[2]);
-  self->tone.setColour = reinterpret_cast<PFN_TNL_SetColor>(e[3]);
+  self->tone.setColour = reinterpret_cast<PFN_TNL_SetColour>(e[3]);
   self->tone.setLightnessContrast = reinterpret_cast<PFN_TNL_SetLC>(e[4]);
   self->tone.line = reinterpret_cast<PFN_TNL_1Line_S2S>(e[5]);
   self->tone.one = reinterpret_cast<PFN_TNL_1color>(e[6]);
@@ -200,7 +200,7 @@ DWORD ICCM_LineCode(DWORD formatOption) { return kLineCodes[Option(formatOption)
 DWORD ICCM_SingleColourCode(DWORD formatOption) { return kSingleCodes[Option(formatOption)]; }
 DWORD ICCM_IccSingleColourCode(DWORD formatOption) { return kIccSingleCodes[Option(formatOption)]; }
 
-BOOL QIF_CreatePrinterColorMatching(PDEV* pdev, PVOID* ppObject) {
+BOOL QIF_CreatePrinterColourMatching(PDEV* pdev, PVOID* ppObject) {
   if (ppObject == nullptr) return FALSE;
   *ppObject = nullptr;
   if (pdev == nullptr) return FALSE;

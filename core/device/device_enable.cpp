@@ -262,8 +262,8 @@ DHPDEV EnablePdev(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAd
   SVC_ClearLastError(pdev);
   if (!XF_Create(&pdev->pXform)) return FailWithPdev(pdev);
   // Where the colour code finds the system's colour profiles; without one the folder stays empty.
-  DWORD cbColorDir = sizeof(pdev->szColorDir);
-  if (!GetColorDirectoryW(nullptr, pdev->szColorDir, &cbColorDir)) pdev->szColorDir[0] = 0;
+  DWORD cbColourDir = sizeof(pdev->szColorDir);
+  if (!GetColorDirectoryW(nullptr, pdev->szColorDir, &cbColourDir)) pdev->szColorDir[0] = 0;
   pdev->hRedirectFile = INVALID_HANDLE_VALUE;
   pdev->dwOutputMode = PDEV_OUTPUT_SPOOLER;
 

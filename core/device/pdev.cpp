@@ -47,8 +47,8 @@ void PDEV_StorePdlHooks(PDEV* pdev, const PFN apfnLifecycle[PDL_LIFECYCLE_COUNT]
   hooks.pfnQueryDeviceSupport = apfnLifecycle[PDL_QUERY_DEVICE_SUPPORT];
   hooks.pfnBandOutput = apfnLifecycle[PDL_BAND_OUTPUT];
   hooks.pfnBandStart = apfnLifecycle[PDL_BAND_START];
-  hooks.pfnCreateColorTransform = apfnLifecycle[PDL_CREATE_COLOR_TRANSFORM];
-  hooks.pfnDeleteColorTransform = apfnLifecycle[PDL_DELETE_COLOR_TRANSFORM];
+  hooks.pfnCreateColourTransform = apfnLifecycle[PDL_CREATE_COLOR_TRANSFORM];
+  hooks.pfnDeleteColourTransform = apfnLifecycle[PDL_DELETE_COLOR_TRANSFORM];
   hooks.pfnQueryDeviceInfo = apfnLifecycle[PDL_QUERY_DEVICE_INFO];
   hooks.pfnGetGlyphWidth = apfnLifecycle[PDL_GET_GLYPH_WIDTH];
   hooks.pfnGetGlyphSet = apfnLifecycle[PDL_GET_GLYPH_SET];

@@ -42,7 +42,7 @@ DWORD BitsPerPixel(ULONG format) {
   }
 }
 
-ULONG ColorLimit(ULONG format) {
+ULONG ColourLimit(ULONG format) {
   switch (format) {
     case BMF_1BPP: return 2;
     case BMF_4BPP: return 16;
@@ -52,7 +52,7 @@ ULONG ColorLimit(ULONG format) {
 }
 
 BYTE* Bits(DDI_RealizedBrush* rb) { return reinterpret_cast<BYTE*>(rb) + kRealizedBrushBitsOffset; }
-ULONG* Colors(DDI_RealizedBrush* rb) {
+ULONG* Colours(DDI_RealizedBrush* rb) {
   return reinterpret_cast<ULONG*>(reinterpret_cast<BYTE*>(rb) + rb->colorTableOffset);
 }
 
@@ -113,7 +113,7 @@ BOOL DDI_RealizeBrushDefault(PDEV* pdev, BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURF
   DWORD width = 0, height = 0, rowBytes = 0;
   unsigned long long bitsSize = 0;
   if (!hatch) {
-    const ULONG limit = ColorLimit(psoPattern->iBitmapFormat);
+    const ULONG limit = ColourLimit(psoPattern->iBitmapFormat);
     if (count > limit) count = limit;
     if (psoPattern->sizlBitmap.cx < 0 || psoPattern->sizlBitmap.cy < 0) return FALSE;
     width = static_cast<DWORD>(psoPattern->sizlBitmap.cx);
@@ -128,7 +128,7 @@ BOOL DDI_RealizeBrushDefault(PDEV* pdev, BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURF
       return FALSE;
     }
   }
-  const unsigned long long size = bitsSize + 4ull * count + kRealizedBrushBitsOffset + kRealizedBrushColorsGap;
+  const unsigned long long size = bitsSize + 4ull * count + kRealizedBrushBitsOffset + kRealizedBrushColoursGap;
   if (size > 0x7FFFFFFFull) {
     SVC_RestoreLastError(pdev);
     return FALSE;
@@ -149,10 +149,10 @@ BOOL DDI_RealizeBrushDefault(PDEV* pdev, BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURF
   rb->hatch = iHatch;
   rb->ditherRequest = pdev->bDitherRequest;
   rb->colorCount = count;
-  rb->colorTableOffset = static_cast<DWORD>(kRealizedBrushBitsOffset + kRealizedBrushColorsGap + bitsSize);
+  rb->colorTableOffset = static_cast<DWORD>(kRealizedBrushBitsOffset + kRealizedBrushColoursGap + bitsSize);
 
   const bool forceBlack = pdev->bForceBlack != 0;
-  ULONG* colors = Colors(rb);
+  ULONG* colors = Colours(rb);
   // The engine hands a hatch's colours as {lines, background}; its readers take a two-colour
   // hatch as {background, lines}, so the pair is stored turned round.
   const bool turnPair = hatch && count == 2;

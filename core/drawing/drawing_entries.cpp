@@ -17,7 +17,7 @@ constexpr LONG kLargeTextPoints = 100;
 constexpr UINT kCodePageJapanese = 932;
 
 // Stands in for a missing colour adjustment.
-const COLORADJUSTMENT kDefaultColorAdjustment = {24, 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
+const COLORADJUSTMENT kDefaultColourAdjustment = {24, 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
 
 template <class Body>
 BOOL Guarded(LPCWSTR pszName, Body&& body) {
@@ -34,11 +34,11 @@ struct HalftoneOnVectorPath {
   }
 };
 
-struct DefaultColorAdjustment {
+struct DefaultColourAdjustment {
   template <class... A>
   void operator()(PDEV*, A&... args) const {
     auto& pca = std::get<5>(std::tie(args...));
-    if (pca == nullptr) pca = const_cast<COLORADJUSTMENT*>(&kDefaultColorAdjustment);
+    if (pca == nullptr) pca = const_cast<COLORADJUSTMENT*>(&kDefaultColourAdjustment);
   }
 };
 
@@ -135,7 +135,7 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
                    ULONG iMode) {
   return XlTryExcept(
       [&] {
-        return DDI_Gate(INDEX_DrvStretchBlt, GFX_STRETCHBLT, HalftoneOnVectorPath{}, DefaultColorAdjustment{}, psoDest,
+        return DDI_Gate(INDEX_DrvStretchBlt, GFX_STRETCHBLT, HalftoneOnVectorPath{}, DefaultColourAdjustment{}, psoDest,
                         psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
       },
       [](EXCEPTION_POINTERS* pointers) { return CFG_ReportException(pointers, u"DrvStretchBlt"); },
@@ -149,7 +149,7 @@ BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
                       COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
                       ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
   return Guarded(u"DrvStretchBltROP", [&] {
-    return DDI_Gate(INDEX_DrvStretchBltROP, GFX_STRETCHBLTROP, HalftoneOnVectorPath{}, DefaultColorAdjustment{},
+    return DDI_Gate(INDEX_DrvStretchBltROP, GFX_STRETCHBLTROP, HalftoneOnVectorPath{}, DefaultColourAdjustment{},
                     psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo,
                     rop4);
   });

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr ULONG kColorOnColor = 3;
+constexpr ULONG kColourOnColour = 3;
 constexpr SIZE_T kMinimumBuffer = 64;
 constexpr LONG kCoordinateMin = -32768;
 constexpr LONG kCoordinateMax = 32767;
@@ -127,7 +127,7 @@ void Stretch(const Fill& f, LONG cx, LONG cy, LONG stride, RECTL rclDst, RECTL r
                                 : EngLockSurface(reinterpret_cast<HSURF>(hbm));
   if (src != nullptr) {
     self->pBuffer->pfnStretch(self->pdev, f.pso, src, nullptr, f.pco, f.pxlo, nullptr, nullptr, &rclDst, &rclSrc,
-                              nullptr, kColorOnColor);
+                              nullptr, kColourOnColour);
     if (gdi != nullptr) gdi->entries.pfnEngUnlockSurface(gdi, src);
     else EngUnlockSurface(src);
   }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr SHORT kDmColorColour = 2;
+constexpr SHORT kDmColourColour = 2;
 constexpr SHORT kDmLandscape = 2;
 
 bool IsOpen(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
@@ -135,7 +135,7 @@ BOOL JobFile_BuildHeader(JobFileInterface* self, jobfile::Header* header) {
     ansi[sizeof(ansi) - 1] = 0;
     std::memcpy(header->deviceName, ansi, sizeof(ansi));
     header->specVersion = dm->dmSpecVersion;
-    header->colorJob = dm->dmColor == kDmColorColour ? 1 : 0;
+    header->colorJob = dm->dmColor == kDmColourColour ? 1 : 0;
     header->landscape = dm->dmOrientation == kDmLandscape ? 1 : 0;
     const WORD dpi = dm->dmPrintQuality > 0 ? static_cast<WORD>(dm->dmPrintQuality) : 0;
     header->resolution = header->resolution2 = header->resolution3 = dpi;

@@ -11,14 +11,14 @@ using PFN_QifVariantProvider = BOOL (*)(PDEV* pdev, ULONG ulNumber, PVOID* ppObj
 BOOL QIF_CreateHeap(PDEV* pdev, PVOID* ppObject);
 BOOL QIF_CreateHalftone(PDEV* pdev, PVOID* ppObject);
 BOOL QIF_CreateLutConversion(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreatePrinterColorMatching(PDEV* pdev, PVOID* ppObject);
+BOOL QIF_CreatePrinterColourMatching(PDEV* pdev, PVOID* ppObject);
 BOOL QIF_CreateGrayHalftone(PDEV* pdev, PVOID* ppObject);
 BOOL JobFile_CreateInterface(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateColorExtension(PDEV* pdev, PVOID* ppObject);
+BOOL QIF_CreateColourExtension(PDEV* pdev, PVOID* ppObject);
 BOOL QIF_CreateClipList(PDEV* pdev, PVOID* ppObject);
 BOOL QIF_CreateBemx(PDEV* pdev, ULONG ulNumber, PVOID* ppObject);
-BOOL QIF_CreateAppColorManagement(PDEV* pdev, PVOID* ppObject);
-BOOL QIF_CreateColorPipeline(PDEV* pdev, PVOID* ppObject);
+BOOL QIF_CreateAppColourManagement(PDEV* pdev, PVOID* ppObject);
+BOOL QIF_CreateColourPipeline(PDEV* pdev, PVOID* ppObject);
 BOOL QIF_CreateWorkFile(PDEV* pdev, PVOID* ppObject);
 BOOL QIF_CreateFaxLanguage(PDEV* pdev, PVOID* ppObject);
 BOOL QIF_CreateVarit(PDEV* pdev, ULONG ulNumber, PVOID* ppObject);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "color/icc/icc_engine.h"
+#include "colour/icc/icc_engine.h"
 #include "runtime/driver_state.h"
 #include "plat/heap.h"
 #include "plat/module.h"

@@ -280,7 +280,7 @@ void WritePageSetup(PDEV* pdev, DWORD special200, BYTE special319) {
   }
   Put32(r, page_at::Media, PDL_MapMediaCode(pdev, media));
   Put32(r, page_at::Paper, PDL_MapPaperCode(pdev, s->modes.paperSourceB));
-  Put32(r, page_at::Colour, PDL_IsColorDevice(pdev) != 0 ? 4 : 3);
+  Put32(r, page_at::Colour, PDL_IsColourDevice(pdev) != 0 ? 4 : 3);
   Put32(r, page_at::Layout, PDL_LayoutCode(pdev));
   const LONG copyCount = PDL_GetCopyCount(pdev);
   const DWORD copies = copyCount > 0 ? static_cast<DWORD>(copyCount) : 1;

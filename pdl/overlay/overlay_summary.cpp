@@ -82,7 +82,7 @@ BOOL PDL_BuildOverlaySummary(PDEV* pdev, PDEV* device, OverlaySummary* o) {
   auto path = PDL_Svc(device).pfnGetRenderPath;
   o->renderPath = path != nullptr ? path(device) : 0;
   o->jobState = PDL_GetJobStateFlags(device);
-  o->colorDevice = PDL_IsColorDevice(device);
+  o->colorDevice = PDL_IsColourDevice(device);
   std::memcpy(o->geometry, d->geometry, sizeof(o->geometry));
   FillOverlaySettings(device, o, entries);
   o->version = kOverlaySummaryVersion;

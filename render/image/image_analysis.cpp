@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr DWORD kSlotTranslateColor = 46;
-using PFN_TranslateColor = DWORD (*)(PDEV*, XLATEOBJ*, ULONG, FLONG);
+constexpr DWORD kSlotTranslateColour = 46;
+using PFN_TranslateColour = DWORD (*)(PDEV*, XLATEOBJ*, ULONG, FLONG);
 
 DWORD PixelBytes(ULONG format) {
   switch (format) {
@@ -64,7 +64,7 @@ bool ToRgb(PDEV* pdev, SURFOBJ* image, XLATEOBJ* pxlo, ULONG raw, ULONG* rgb) {
     *rgb = channel[0] | (channel[1] << 8) | (channel[2] << 16);
     return true;
   }
-  auto translate = EntryAs<PFN_TranslateColor>(pdev->slots.apfnSlot[kSlotTranslateColor]);
+  auto translate = EntryAs<PFN_TranslateColour>(pdev->slots.apfnSlot[kSlotTranslateColour]);
   const DWORD code = translate != nullptr ? translate(pdev, pxlo, image->iBitmapFormat == BMF_32BPP ? 32 : 24, 0x80000002) : 4;
   switch (code) {
     case 4: *rgb = raw & 0xFFFFFF; return true;
@@ -96,7 +96,7 @@ LONG Img_Rop3ToMixSD(DWORD rop3) {
   }
 }
 
-LONG Img_CountColors(PDEV* pdev, SURFOBJ* image, XLATEOBJ* pxlo, ImgColors* out) {
+LONG Img_CountColours(PDEV* pdev, SURFOBJ* image, XLATEOBJ* pxlo, ImgColours* out) {
   const DWORD bytes = image != nullptr ? PixelBytes(image->iBitmapFormat) : 0;
   if (bytes == 0 || !Readable(image, bytes) || image->sizlBitmap.cx == 0 || image->sizlBitmap.cy == 0) return -1;
   LONG count = 0;
@@ -129,32 +129,32 @@ LONG Img_CountColors(PDEV* pdev, SURFOBJ* image, XLATEOBJ* pxlo, ImgColors* out)
   return count;
 }
 
-LONG Img_Classify(PDEV* pdev, SURFOBJ* image, XLATEOBJ* pxlo, DWORD rop4, ImgColors* out) {
+LONG Img_Classify(PDEV* pdev, SURFOBJ* image, XLATEOBJ* pxlo, DWORD rop4, ImgColours* out) {
   std::memset(out, 0, sizeof(*out));
   if (image == nullptr || PixelBytes(image->iBitmapFormat) == 0) return kImgLeaveAlone;
-  const LONG n = Img_CountColors(pdev, image, pxlo, out);
+  const LONG n = Img_CountColours(pdev, image, pxlo, out);
   if (n < 0) return kImgLeaveAlone;
-  if (n == 2) return kImgTwoColors;
+  if (n == 2) return kImgTwoColours;
   const DWORD fg = rop4 & 0xFF, bg = (rop4 >> 8) & 0xFF;
   const ULONG c = out->rgb[0];
   if ((((fg >> 4) ^ fg) & 0x0F) == 0) {
     out->mix = Img_Rop3ToMixSD(fg);
-    return kImgOneColorFill;
+    return kImgOneColourFill;
   }
   if ((rop4 & 0xFFFF) == 0xB8B8 && c == 0) {
     out->mix = 13;
-    return kImgOneColorBrush;
+    return kImgOneColourBrush;
   }
   if ((rop4 & 0xFFFF) == 0xB8B8 && c == 0xFFFFFF) return kImgNothing;
   if (c == 0xFFFFFF && fg == bg) {
     out->mix = (fg & 0xCC) != 0 ? 1 : 0;
-    return kImgOneColorBrush;
+    return kImgOneColourBrush;
   }
   if (c == 0 && fg == bg) {
     out->mix = (fg & 0x33) != 0 ? 1 : 0;
-    return kImgOneColorBrush;
+    return kImgOneColourBrush;
   }
-  return kImgTwoColors;
+  return kImgTwoColours;
 }
 
 BOOL Img_BuildMask(SURFOBJ* mask, SURFOBJ* image, ULONG raw) {

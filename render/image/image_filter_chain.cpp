@@ -152,7 +152,7 @@ BOOL SplitRop4(const ImageArgs& a, DWORD fg, DWORD bg, PFN_VecImageCall next) {
   if (format == BMF_4RLE) format = BMF_4BPP;
   if (format == BMF_8RLE) format = BMF_8BPP;
   if (a.psoSrc == nullptr && a.pdev->wOutputBpp != 1) format = BMF_24BPP;
-  auto* cb = static_cast<ImgColorBlock*>(a.colors);
+  auto* cb = static_cast<ImgColourBlock*>(a.colors);
   XLATEOBJ* pxlo = cb != nullptr ? cb->pxlo : nullptr;
   const bool indexed = a.psoSrc != nullptr && (format == BMF_4BPP || format == BMF_8BPP);
   DWORD* palette = nullptr;
@@ -168,8 +168,8 @@ BOOL SplitRop4(const ImageArgs& a, DWORD fg, DWORD bg, PFN_VecImageCall next) {
     format = BMF_24BPP;
   }
   // The passes of an indexed source carry colours: they go on without the index translation.
-  ImgColorBlock rgb{cb != nullptr ? cb->flFlags : 1, nullptr, nullptr};
-  PVOID passColors = indexed ? &rgb : a.colors;
+  ImgColourBlock rgb{cb != nullptr ? cb->flFlags : 1, nullptr, nullptr};
+  PVOID passColours = indexed ? &rgb : a.colors;
   XLATEOBJ* maskXlate = indexed ? nullptr : pxlo;
   HSURF hsurf = nullptr;
   SURFOBJ* pass = nullptr;
@@ -211,7 +211,7 @@ BOOL SplitRop4(const ImageArgs& a, DWORD fg, DWORD bg, PFN_VecImageCall next) {
       ok = FALSE;
       break;
     }
-    if (!next(a.pdev, a.psoDst, pass, nullptr, a.pco, passColors, a.prclDst, &whole, nullptr, a.pbo, a.pptlBrush,
+    if (!next(a.pdev, a.psoDst, pass, nullptr, a.pco, passColours, a.prclDst, &whole, nullptr, a.pbo, a.pptlBrush,
               &copy)) {
       ok = FALSE;
       break;
@@ -249,7 +249,7 @@ BOOL RopStage(const ImageArgs& a, PFN_VecImageCall next) {
       return a.To(next);
     }
   }
-  const auto* colors = static_cast<const ImgColorBlock*>(a.colors);
+  const auto* colors = static_cast<const ImgColourBlock*>(a.colors);
   if (colors != nullptr && (colors->flFlags & 2)) return FALSE;
   if (rle) {
     if (cur == kDdiBitBlt && !Rop3UsesSource(fg)) return FALSE;
@@ -292,7 +292,7 @@ BOOL FillBrush(const ImageArgs& a, LONG mix) {
 // The two-colour form of an image: a one-bit image, 1 where a pixel differs from the first
 // colour, with a substitute translation of the two colours. The caller's colour block is left
 // as it was.
-BOOL SendTwoColors(const ImageArgs& a, const ImgColors& colors, PFN_VecImageCall next) {
+BOOL SendTwoColours(const ImageArgs& a, const ImgColours& colors, PFN_VecImageCall next) {
   HSURF hsurf = nullptr;
   SURFOBJ* mask = nullptr;
   if (!Vec_CreateTempBitmap(a.pdev, &hsurf, &mask, a.psoSrc->sizlBitmap.cx, a.psoSrc->sizlBitmap.cy, BMF_1BPP))
@@ -301,12 +301,12 @@ BOOL SendTwoColors(const ImageArgs& a, const ImgColors& colors, PFN_VecImageCall
   if (!Img_BuildMask(mask, a.psoSrc, colors.raw[0])) {
     result = a.To(next);
   } else {
-    const auto* cb = static_cast<const ImgColorBlock*>(a.colors);
+    const auto* cb = static_cast<const ImgColourBlock*>(a.colors);
     XLATEOBJ* engine = cb != nullptr ? cb->pxlo : nullptr;
     ULONG table[2] = {colors.rgb[0], colors.rgb[1]};
     XLATEOBJ substitute{0, engine ? engine->flXlate | XO_TABLE : XO_TABLE, engine ? engine->iSrcType : USHORT(PAL_INDEXED),
                         engine ? engine->iDstType : USHORT(PAL_RGB), 2, table};
-    ImgColorBlock copy{(cb ? cb->flFlags : 1) | 2, engine, &substitute};
+    ImgColourBlock copy{(cb ? cb->flFlags : 1) | 2, engine, &substitute};
     ImageArgs b = a;
     b.psoSrc = mask;
     b.colors = &copy;
@@ -324,11 +324,11 @@ BOOL SendSolidPixel(const ImageArgs& a, ULONG color, PFN_VecImageCall next, bool
   SURFOBJ* pixel = a.pdev->Drawing.psoFilterPixel;
   *made = pixel != nullptr || Vec_CreateTempBitmap(a.pdev, &hsurf, &pixel, 1, 1, BMF_1BPP);
   if (!*made) return FALSE;
-  const auto* cb = static_cast<const ImgColorBlock*>(a.colors);
+  const auto* cb = static_cast<const ImgColourBlock*>(a.colors);
   XLATEOBJ* engine = cb != nullptr ? cb->pxlo : nullptr;
   ULONG table[2] = {color, color};
   XLATEOBJ substitute{0, XO_TABLE, USHORT(PAL_INDEXED), USHORT(PAL_RGB), 2, table};
-  ImgColorBlock copy{(cb ? cb->flFlags : 1) | 2, engine, &substitute};
+  ImgColourBlock copy{(cb ? cb->flFlags : 1) | 2, engine, &substitute};
   RECTL one{0, 0, 1, 1};
   ImageArgs b = a;
   b.psoSrc = pixel;
@@ -342,32 +342,32 @@ BOOL SendSolidPixel(const ImageArgs& a, ULONG color, PFN_VecImageCall next, bool
 
 // Kinds 4, 5 and 6: solid images become fills (4 and 5), images of two colours one-bit images
 // (4 and 6).
-BOOL ColorStage(const ImageArgs& a, DWORD kind, PFN_VecImageCall next) {
+BOOL ColourStage(const ImageArgs& a, DWORD kind, PFN_VecImageCall next) {
   const DWORD cur = a.pdev->CallRecord.callIndex;
   const DWORD pIndex = a.params != nullptr ? a.params->ddiIndex : 0;
   const DWORD rop4 = a.params != nullptr ? a.params->rop4 : 0xCCCC;
   const DWORD fg = rop4 & 0xFF, bg = (rop4 >> 8) & 0xFF;
-  const bool fills = kind != kImgStageTwoColor;
+  const bool fills = kind != kImgStageTwoColour;
   if (fills && (cur == kDdiBitBlt || pIndex == kDdiStretchBltROP) && fg == bg && !Rop3UsesSource(fg))
     return FillBrush(a, Vec_Rop3ToMix(fg));
   const bool indexed = a.psoSrc != nullptr && a.psoSrc->iBitmapFormat == BMF_8BPP;
   if (!DirectFormat(a.psoSrc) && !indexed) return a.To(next);
-  ImgColors colors;
-  const auto* cb = static_cast<const ImgColorBlock*>(a.colors);
+  ImgColours colors;
+  const auto* cb = static_cast<const ImgColourBlock*>(a.colors);
   const LONG code = Img_Classify(a.pdev, a.psoSrc, cb != nullptr ? cb->pxlo : nullptr, rop4, &colors);
   // Kind 5 fills solid images of every depth it looks at, kind 4 only direct ones.
-  if (kind == kImgStageSolid || (kind == kImgStageReduceColors && !indexed)) {
+  if (kind == kImgStageSolid || (kind == kImgStageReduceColours && !indexed)) {
     switch (code) {
-      case kImgOneColorFill: {
+      case kImgOneColourFill: {
         auto solid = EntryAs<PFN_SolidSlot>(a.pdev->slots.apfnSlot[kSlotFillSolid]);
         if (solid == nullptr) return FALSE;
         // The image's colour is converted as the image would have been.
-        PVOID transform = Vec_ColorTransformForTranslation(a.pdev, cb != nullptr ? cb->pxlo : nullptr);
+        PVOID transform = Vec_ColourTransformForTranslation(a.pdev, cb != nullptr ? cb->pxlo : nullptr);
         const BOOL filled = solid(a.pdev, a.pco, a.prclDst, colors.rgb[0], transform, colors.mix);
-        Vec_ReleaseColorTransform(transform);
+        Vec_ReleaseColourTransform(transform);
         return filled;
       }
-      case kImgOneColorBrush:
+      case kImgOneColourBrush:
         return FillBrush(a, colors.mix);
       case kImgNothing:
         return TRUE;
@@ -375,15 +375,15 @@ BOOL ColorStage(const ImageArgs& a, DWORD kind, PFN_VecImageCall next) {
         break;
     }
   }
-  if (kind == kImgStageSolid || code < kImgOneColorFill || code > kImgNothing) return a.To(next);
+  if (kind == kImgStageSolid || code < kImgOneColourFill || code > kImgNothing) return a.To(next);
   // Kinds 4 and 6: a stretched 8-bit image of one colour goes as one pixel of it.
   const bool stretch = pIndex == kDdiStretchBltROP || pIndex == kDdiStretchBlt;
-  if (indexed && code != kImgTwoColors && colors.raw[0] == 0 && stretch) {
+  if (indexed && code != kImgTwoColours && colors.raw[0] == 0 && stretch) {
     bool made = false;
     const BOOL sent = SendSolidPixel(a, colors.rgb[0], next, &made);
     return made ? sent : a.To(next);  // no bitmap: the image goes on unchanged
   }
-  return SendTwoColors(a, colors, next);
+  return SendTwoColours(a, colors, next);
 }
 
 bool CanTrim(const ImageArgs& a) {
@@ -398,7 +398,7 @@ BOOL MonoTrimStage(const ImageArgs& a, PFN_VecImageCall next) {
     return a.To(next);
   const DWORD rop4 = a.params->rop4;
   ULONG count = 0;
-  auto* cb = static_cast<ImgColorBlock*>(a.colors);
+  auto* cb = static_cast<ImgColourBlock*>(a.colors);
   const DWORD* palette =
       cb != nullptr ? RndSvc_GetTranslatePalette(a.pdev, cb, BMF_1BPP, cb->flFlags, &count) : nullptr;
   if (palette == nullptr || count < 2) return a.To(next);
@@ -434,7 +434,7 @@ BOOL MarginTrimStage(const ImageArgs& a, PFN_VecImageCall next) {
   if ((rop4 & 0xCCCC) == 0x8888) mode = kImgBackgroundWhite;
   else if ((rop4 & 0x3333) == 0x2222) mode = kImgBackgroundBlack;
   RECTL src = *a.prclSrc, dst = *a.prclDst;
-  const auto* cb = static_cast<const ImgColorBlock*>(a.colors);
+  const auto* cb = static_cast<const ImgColourBlock*>(a.colors);
   const LONG found = Img_FindContentBounds(a.psoSrc, cb != nullptr ? cb->pxlo : nullptr, &dst, TRUE, mode, &src);
   if (found == kImgContentNone) return TRUE;
   if (found != kImgContentTrimmed) return a.To(next);
@@ -484,9 +484,9 @@ BOOL ImgFilter_SetupChain(PDEV* pdev) {
   DWORD kinds[PDEV_FILTER_STAGES];
   DWORD n = 0;
   if (f & 0x01) kinds[n++] = kImgStageRop;
-  if ((f & 0x06) == 0x06) kinds[n++] = kImgStageReduceColors;
+  if ((f & 0x06) == 0x06) kinds[n++] = kImgStageReduceColours;
   else if (f & 0x02) kinds[n++] = kImgStageSolid;
-  else if (f & 0x04) kinds[n++] = kImgStageTwoColor;
+  else if (f & 0x04) kinds[n++] = kImgStageTwoColour;
   if (f & 0x08) kinds[n++] = kImgStageMonoTrim;
   if ((f & 0x20) && (f & 0x06)) kinds[n++] = kImgStageMarginTrim;
   if (f & 0x10) kinds[n++] = kImgStageResample;
@@ -518,10 +518,10 @@ BOOL Vec_OutputImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoM
     case kImgStageResample:
       return Vec_ReduceImageStage(pdev, psoDst, psoSrc, psoMask, pco, colors, prclDst, prclSrc, pptlMask, pbo,
                                   pptlBrush, params, nextCall);
-    case kImgStageReduceColors:
+    case kImgStageReduceColours:
     case kImgStageSolid:
-    case kImgStageTwoColor:
-      return ColorStage(a, kind, nextCall);
+    case kImgStageTwoColour:
+      return ColourStage(a, kind, nextCall);
     case kImgStageMonoTrim:
       return MonoTrimStage(a, nextCall);
     case kImgStageMarginTrim:

@@ -12,16 +12,16 @@ struct PDEV;
 inline constexpr DWORD kImgStageRopFirst = 1;   // the ROP stage with the first stage's next
 inline constexpr DWORD kImgStageWriter = 2;     // slot 43 directly
 inline constexpr DWORD kImgStageRop = 3;
-inline constexpr DWORD kImgStageReduceColors = 4;
+inline constexpr DWORD kImgStageReduceColours = 4;
 inline constexpr DWORD kImgStageSolid = 5;
-inline constexpr DWORD kImgStageTwoColor = 6;
+inline constexpr DWORD kImgStageTwoColour = 6;
 inline constexpr DWORD kImgStageMonoTrim = 7;
 inline constexpr DWORD kImgStageResample = 8;
 inline constexpr DWORD kImgStageMarginTrim = 9;
 
 // The colour block of an image call: flags (bit 1 while a substitute translation is attached),
 // the engine's translation, the substitute.
-using ImgColorBlock = ColourTranslationRecord;
+using ImgColourBlock = ColourTranslationRecord;
 
 // Flags from the image-processing level setting ImageProcessingLevel (device set-up of render path 0).
 void ImgFilter_InitFlags(PDEV* pdev);

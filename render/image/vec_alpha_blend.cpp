@@ -28,9 +28,9 @@ LONG Mod16(LONG v) { return static_cast<LONG>(((v % 16) + 16) % 16); }
 
 }  // namespace
 
-PVOID Vec_OpenColorTransform(PDEV* pdev, XLATEOBJ* pxlo) { return Vec_ColorTransformForTranslation(pdev, pxlo); }
+PVOID Vec_OpenColourTransform(PDEV* pdev, XLATEOBJ* pxlo) { return Vec_ColourTransformForTranslation(pdev, pxlo); }
 
-void Vec_CloseColorTransform(PVOID colorTransform) { Vec_ReleaseColorTransform(colorTransform); }
+void Vec_CloseColourTransform(PVOID colorTransform) { Vec_ReleaseColourTransform(colorTransform); }
 
 DWORD Vec_PackBlendFunction(const BLENDOBJ* pBlendObj) {
   if (pBlendObj == nullptr) return 0;
@@ -90,7 +90,7 @@ BOOL Img_BuildAlphaMask(PDEV* /*pdev*/, SURFOBJ* mask, SURFOBJ* psoSrc, const RE
   return TRUE;
 }
 
-BOOL Vec_AlphaBlendImage(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, VecColorBlock* color,
+BOOL Vec_AlphaBlendImage(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, VecColourBlock* color,
                          RECTL* prclDest, RECTL* prclSrc, VecImageBlock* block) {
   if (prclDest == nullptr || prclSrc == nullptr || psoSrc == nullptr || block == nullptr) return FALSE;
   RECTL d = *prclDest;
@@ -119,18 +119,18 @@ BOOL Vec_AlphaBlend(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco,
     } else if (!visible) {
       result = TRUE;
     } else {
-      PVOID colorTransform = Vec_OpenColorTransform(pdev, pxlo);
+      PVOID colorTransform = Vec_OpenColourTransform(pdev, pxlo);
       // The primitive comes back to this function for the image; the flag sends that call down
       // the masked-image route.
       pdev->Drawing.bInAlphaBlend = 1;
       result = primitive(pdev, psoDest, psoSrc, pxlo, prclDest, prclSrc, pBlendObj, colorTransform);
       pdev->Drawing.bInAlphaBlend = 0;
-      Vec_CloseColorTransform(colorTransform);
+      Vec_CloseColourTransform(colorTransform);
     }
   } else if (pBlendObj != nullptr) {
     VecImageBlock block{sizeof(VecImageBlock), kDdiAlphaBlend, kRopMaskedSourceCopy, 0, 0,
                         Vec_PackBlendFunction(pBlendObj), 0, 0};
-    VecColorBlock color{1, pxlo, nullptr};
+    VecColourBlock color{1, pxlo, nullptr};
     result = Vec_AlphaBlendImage(pdev, psoDest, psoSrc, pco, &color, prclDest, prclSrc, &block);
   }
   Vec_Pop(pdev, saved);

@@ -29,14 +29,14 @@ BOOL Vec_TransparentBlt(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* p
 
 // The image path of the blits: the page's image-output chain when it has stages, else slot 43.
 BOOL Vec_SendBlitImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                       VecColorBlock* color, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
+                       VecColourBlock* color, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
                        POINTL* pptlBrush, VecImageBlock* block);
 
 // Sends the source through a one-bit mask of w x h that `buildMask`(mask) fills; the mask lives
 // for this call only. Out of memory for the mask marks the device and fails.
 template <class BuildMask>
 BOOL Vec_SendThroughMask(PDEV* pdev, LONG w, LONG h, BuildMask&& buildMask, SURFOBJ* psoDst, SURFOBJ* psoSrc,
-                         CLIPOBJ* pco, VecColorBlock* color, RECTL* prclDst, RECTL* prclSrc, VecImageBlock* block) {
+                         CLIPOBJ* pco, VecColourBlock* color, RECTL* prclDst, RECTL* prclSrc, VecImageBlock* block) {
   HSURF hsurf = nullptr;
   SURFOBJ* mask = nullptr;
   if (!Vec_CreateTempBitmap(pdev, &hsurf, &mask, w, h, BMF_1BPP)) {
@@ -72,12 +72,12 @@ BOOL Img_BuildTransparentMask(PDEV* pdev, SURFOBJ* mask, SURFOBJ* psoSrc, XLATEO
 
 // The masked-image routes of AlphaBlend and TransparentBlt: the source sent with the mask above,
 // under the image block's ROP4 (where the mask is 0 the page is left as it is).
-BOOL Vec_AlphaBlendImage(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, VecColorBlock* color,
+BOOL Vec_AlphaBlendImage(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, VecColourBlock* color,
                          RECTL* prclDest, RECTL* prclSrc, VecImageBlock* block);
-BOOL Vec_TransparentBltImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, VecColorBlock* color,
+BOOL Vec_TransparentBltImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, VecColourBlock* color,
                              RECTL* prclDst, RECTL* prclSrc, VecImageBlock* block);
 
 // The colour-transform service (interface 10) told the call's translation; null when it cannot
 // be had, and the call then goes on without colour matching.
-PVOID Vec_OpenColorTransform(PDEV* pdev, XLATEOBJ* pxlo);
-void Vec_CloseColorTransform(PVOID colorTransform);
+PVOID Vec_OpenColourTransform(PDEV* pdev, XLATEOBJ* pxlo);
+void Vec_CloseColourTransform(PVOID colorTransform);

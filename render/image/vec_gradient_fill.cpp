@@ -26,9 +26,9 @@ BOOL Vec_GradientFill(PDEV* pdev, SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo
       if (!visible) {
         result = TRUE;
       } else {
-        PVOID colorTransform = Vec_OpenColorTransform(pdev, pxlo);
+        PVOID colorTransform = Vec_OpenColourTransform(pdev, pxlo);
         result = primitive(pdev, pVertex, nVertex, pMesh, nMesh, ulMode, colorTransform);
-        Vec_CloseColorTransform(colorTransform);
+        Vec_CloseColourTransform(colorTransform);
       }
     }
   }

@@ -26,12 +26,12 @@ BOOL Fill(PDEV* pdev, CLIPOBJ* pco, RECTL* prcl, BRUSHOBJ* pbo, POINTL* pptlBrus
 
 namespace {
 
-BOOL SendImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, VecColorBlock* color,
+BOOL SendImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, VecColourBlock* color,
                RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
                VecImageBlock* block) {
-  using PFN_ImageSlot = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColorBlock*, RECTL*, RECTL*,
+  using PFN_ImageSlot = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColourBlock*, RECTL*, RECTL*,
                                  POINTL*, BRUSHOBJ*, POINTL*, VecImageBlock*);
-  using PFN_ChainSlot = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColorBlock*, RECTL*, RECTL*,
+  using PFN_ChainSlot = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColourBlock*, RECTL*, RECTL*,
                                  POINTL*, BRUSHOBJ*, POINTL*, VecImageBlock*, DWORD, PFN);
   auto chain = Vec_Slot<PFN_ChainSlot>(pdev, 45);
   const DWORD stages = pdev->Drawing.cFilterStages;
@@ -57,7 +57,7 @@ BOOL SendImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, C
 }  // namespace
 
 BOOL Vec_SendBlitImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                       VecColorBlock* color, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
+                       VecColourBlock* color, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
                        POINTL* pptlBrush, VecImageBlock* block) {
   if (prclDst == nullptr) return FALSE;
   CLIPOBJ* pageClip = nullptr;
@@ -98,7 +98,7 @@ BOOL Vec_StretchBlt(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoM
   if (sendable) {
     VecImageBlock block{sizeof(VecImageBlock), kDdiStretchBlt,
                         psoMask != nullptr ? kRopMaskedSourceCopy : kRopSourceCopy, 0, 0, 0, 0, 0};
-    VecColorBlock color{1, pxlo, nullptr};
+    VecColourBlock color{1, pxlo, nullptr};
     result = Vec_SendBlitImage(pdev, psoDest, psoSrc, psoMask, pco, &color, prclDest, prclSrc, pptlMask, nullptr,
                                pptlHTOrg, &block);
   }
@@ -138,7 +138,7 @@ BOOL Vec_StretchBltROP(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* p
   if (image && psoSrc != nullptr && prclDest != nullptr && prclSrc != nullptr &&
       Vec_SourceFormatBits(pdev->DevInfo.flGraphicsCaps2, psoSrc->iBitmapFormat) != 0) {
     VecImageBlock block{sizeof(VecImageBlock), kDdiStretchBltROP, rop4, 0, 0, 0, 0, 0};
-    VecColorBlock color{1, pxlo, nullptr};
+    VecColourBlock color{1, pxlo, nullptr};
     result = Vec_SendBlitImage(pdev, psoDest, psoSrc, psoMask, pco, &color, prclDest, prclSrc, pptlMask, pbo,
                                pptlHTOrg, &block);
   }

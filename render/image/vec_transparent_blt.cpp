@@ -10,11 +10,11 @@ namespace {
 constexpr DWORD kDdiTransparentBlt = 74;
 constexpr ROP4 kRopSourceOverDest = 0xCCAA;
 constexpr DWORD kPrimTransparentBlt = 45;
-constexpr DWORD kColorOrderRgb = 4;
-constexpr DWORD kColorOrderBgr = 8;
+constexpr DWORD kColourOrderRgb = 4;
+constexpr DWORD kColourOrderBgr = 8;
 
 using PFN_TransparentPrimitive = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, RECTL*, RECTL*, ULONG, ULONG, PVOID);
-using PFN_TranslateColor = DWORD (*)(PDEV*, XLATEOBJ*, ULONG, FLONG);
+using PFN_TranslateColour = DWORD (*)(PDEV*, XLATEOBJ*, ULONG, FLONG);
 
 }  // namespace
 
@@ -30,10 +30,10 @@ BOOL Img_BuildTransparentMask(PDEV* pdev, SURFOBJ* mask, SURFOBJ* psoSrc, XLATEO
   if (mask->sizlBitmap.cx < w || mask->sizlBitmap.cy < h) return FALSE;
   const LONG bits = Vec_SourceFormatBits(0, psoSrc->iBitmapFormat);
   if (bits <= 0) return FALSE;
-  DWORD order = kColorOrderRgb;
+  DWORD order = kColourOrderRgb;
   if (bits >= 24) {
-    auto translate = Vec_Slot<PFN_TranslateColor>(pdev, GFX_TRANSLATECOLOR);
-    order = translate != nullptr ? translate(pdev, pxlo, static_cast<ULONG>(bits), 0x80000003) : kColorOrderRgb;
+    auto translate = Vec_Slot<PFN_TranslateColour>(pdev, GFX_TRANSLATECOLOR);
+    order = translate != nullptr ? translate(pdev, pxlo, static_cast<ULONG>(bits), 0x80000003) : kColourOrderRgb;
   }
   for (LONG y = 0; y < h; ++y) {
     const BYTE* src = static_cast<const BYTE*>(psoSrc->pvScan0) + static_cast<ptrdiff_t>(s.top + y) * psoSrc->lDelta;
@@ -51,9 +51,9 @@ BOOL Img_BuildTransparentMask(PDEV* pdev, SURFOBJ* mask, SURFOBJ* psoSrc, XLATEO
           const BYTE* px = src + p * static_cast<size_t>(bits / 8);
           const ULONG stored = px[0] | (px[1] << 8) | (static_cast<ULONG>(px[2]) << 16);
           ULONG value;
-          if (order == kColorOrderRgb) {
+          if (order == kColourOrderRgb) {
             value = stored;
-          } else if (order == kColorOrderBgr) {
+          } else if (order == kColourOrderBgr) {
             value = px[2] | (px[1] << 8) | (static_cast<ULONG>(px[0]) << 16);
           } else {
             const ULONG raw = bits == 32 ? stored | (static_cast<ULONG>(px[3]) << 24) : stored;
@@ -69,7 +69,7 @@ BOOL Img_BuildTransparentMask(PDEV* pdev, SURFOBJ* mask, SURFOBJ* psoSrc, XLATEO
   return TRUE;
 }
 
-BOOL Vec_TransparentBltImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, VecColorBlock* color,
+BOOL Vec_TransparentBltImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, VecColourBlock* color,
                              RECTL* prclDst, RECTL* prclSrc, VecImageBlock* block) {
   if (prclDst == nullptr || prclSrc == nullptr || psoSrc == nullptr || block == nullptr) return FALSE;
   RECTL s = *prclSrc;
@@ -102,15 +102,15 @@ BOOL Vec_TransparentBlt(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* p
     } else if (!visible) {
       result = TRUE;
     } else {
-      PVOID colorTransform = Vec_OpenColorTransform(pdev, pxlo);
+      PVOID colorTransform = Vec_OpenColourTransform(pdev, pxlo);
       pdev->Drawing.bInTransparentBlt = 1;
       result = primitive(pdev, psoDst, psoSrc, pxlo, prclDst, prclSrc, iTransColor, ulReserved, colorTransform);
       pdev->Drawing.bInTransparentBlt = 0;
-      Vec_CloseColorTransform(colorTransform);
+      Vec_CloseColourTransform(colorTransform);
     }
   } else {
     VecImageBlock block{sizeof(VecImageBlock), kDdiTransparentBlt, kRopSourceOverDest, 0, 0, 0, iTransColor, 0};
-    VecColorBlock color{1, pxlo, nullptr};
+    VecColourBlock color{1, pxlo, nullptr};
     result = Vec_TransparentBltImage(pdev, psoDst, psoSrc, pco, &color, prclDst, prclSrc, &block);
   }
   Vec_Pop(pdev, saved);

@@ -208,7 +208,7 @@ DWORD ClrSess_ConvertColorCMYK(PDEV* pdev, ColourSession* session, const ColourR
     return CLR_NO_COLOUR;
   }
   for (DWORD& o : out) o &= 0xFF;
-  if (RndSvc_IsColorDevice(pdev) == 1) return out[0] << 24 | out[1] << 16 | out[2] << 8 | out[3];
+  if (RndSvc_IsColourDevice(pdev) == 1) return out[0] << 24 | out[1] << 16 | out[2] << 8 | out[3];
   return out[3] << 24 | out[2] << 16 | out[1] << 8 | out[0];
 }
 

@@ -62,7 +62,7 @@ ULONG ClipEnumStart(ModuleCallbackSet*, CLIPOBJ* pco, BOOL bAll, ULONG iType, UL
 }
 VOID StrEnumStart(ModuleCallbackSet*, STROBJ* pstro) { STROBJ_vEnumStart(pstro); }
 BOOL StrEnum(ModuleCallbackSet*, STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) { return STROBJ_bEnum(pstro, pc, ppgpos); }
-ULONG XlateColor(ModuleCallbackSet*, XLATEOBJ* pxlo, ULONG iColor) { return XLATEOBJ_iXlate(pxlo, iColor); }
+ULONG XlateColour(ModuleCallbackSet*, XLATEOBJ* pxlo, ULONG iColor) { return XLATEOBJ_iXlate(pxlo, iColor); }
 ULONG* XlateVector(ModuleCallbackSet*, XLATEOBJ* pxlo) { return XLATEOBJ_piVector(pxlo); }
 ULONG FontGetGlyphs(ModuleCallbackSet*, FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph) {
   return FONTOBJ_cGetGlyphs(pfo, iMode, cGlyph, phg, ppvGlyph);
@@ -167,7 +167,7 @@ BOOL EngCb_Build(HANDLE hHeap, ModuleCallbackSet* set) {
   const PFN entries[CB_ENGINE_ENTRY_COUNT] = {
       AsEntry(EngCb_PathGetBounds), AsEntry(PathEnumStart),   AsEntry(PathEnum),        AsEntry(PathEnumStartClipLines),
       AsEntry(PathEnumClipLines),   AsEntry(BrushGetRbrush),  AsEntry(BrushAllocRbrush), AsEntry(ClipEnumStart),
-      AsEntry(EngCb_ClipEnum),      AsEntry(StrEnumStart),    AsEntry(StrEnum),         AsEntry(XlateColor),
+      AsEntry(EngCb_ClipEnum),      AsEntry(StrEnumStart),    AsEntry(StrEnum),         AsEntry(XlateColour),
       AsEntry(XlateVector),         AsEntry(FontGetGlyphs),   AsEntry(ClipGetPath),     AsEntry(FontIfi),
       AsEntry(XlateGetPalette),     AsEntry(XformGetXform),   AsEntry(XformApply),      AsEntry(FontGetXform),
   };

@@ -517,7 +517,7 @@ BOOL RndE_GetTileSize(PDEV* pdev, SIZEL* psizlOut) {
   return TRUE;
 }
 
-ULONG RndE_QueryColorOutput(PDEV* pdev) {
+ULONG RndE_QueryColourOutput(PDEV* pdev) {
   RendererStateA* state = StateOf(pdev);
   return state != nullptr && state->bPageMonochrome == 0 ? 1 : 0;
 }
@@ -589,7 +589,7 @@ BOOL RndD_BuildHalftoneTables(PDEV* pdev, RendererStateA* state) {
   for (PVOID& table : state->apHalftone) table = nullptr;
   state->pHalftoneExtra = nullptr;
   constexpr DWORD kTypes[3] = {1, 4, 2};
-  const bool bMono = RndSvc_IsColorDevice(pdev) != 1;
+  const bool bMono = RndSvc_IsColourDevice(pdev) != 1;
   for (DWORD i = 0; i < 3; ++i) {
     const LONG cb = ScreenExport(state, kTypes[i], nullptr);
     if (cb <= 0) return FALSE;

@@ -80,7 +80,7 @@ BOOL RndE_GetInkBounds(PDEV* pdev, SURFOBJ* pso, RECTL* prclOut, const RECTL* pr
 BOOL RndA_GetSurfaceInfo(PDEV* pdev, SURFOBJ* pOut);
 BOOL RndA_ColorCallbackQuery(PDEV* pdev);
 BOOL RndE_GetTileSize(PDEV* pdev, SIZEL* psizlOut);
-ULONG RndE_QueryColorOutput(PDEV* pdev);
+ULONG RndE_QueryColourOutput(PDEV* pdev);
 
 // The halftone tables handed to the module, from the colour session's screens (class D's own
 // form, and class A's that class E shares), and their release for either form.

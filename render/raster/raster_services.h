@@ -21,7 +21,7 @@ inline ULONG RndSvc_GetRenderValue(PDEV* pdev) {
   return fn != nullptr ? fn(pdev) : 0;
 }
 
-inline BOOL RndSvc_IsColorDevice(PDEV* pdev) {
+inline BOOL RndSvc_IsColourDevice(PDEV* pdev) {
   auto fn = pdev != nullptr ? pdev->services.svc.pfnIsColourJob : nullptr;
   return fn != nullptr ? fn(pdev) : FALSE;
 }

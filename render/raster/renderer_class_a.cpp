@@ -470,7 +470,7 @@ void BuildA(RendererObject* object) {
   methods.colourCallbackQuery = AsEntry(RndA_ColorCallbackQuery);
   methods.getAuxSurfaceInfo = AsEntry(RndA_GetAuxSurfaceInfo);
   methods.getTileSize = AsEntry(RndE_GetTileSize);
-  methods.colourOutputQuery = AsEntry(RndE_QueryColorOutput);
+  methods.colourOutputQuery = AsEntry(RndE_QueryColourOutput);
   methods.setShiftPoints = AsEntry(RndA_SetShiftPoints);
   Rnd_InstallMethods(object, methods);
   object->cbState = sizeof(RendererStateA);

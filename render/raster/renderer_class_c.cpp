@@ -660,7 +660,7 @@ PVOID RndC_TableFromList(HANDLE hHeap, const BYTE* pbList, LONG cbList, bool bTr
 BOOL RndC_BuildHalftoneTables(PDEV* pdev, RendererStateC* state) {
   if (pdev == nullptr || state == nullptr) return FALSE;
   for (PVOID& table : state->apHalftone) table = nullptr;
-  const DWORD dwColourForm = RndSvc_IsColorDevice(pdev) == 1 ? 1 : 0;
+  const DWORD dwColourForm = RndSvc_IsColourDevice(pdev) == 1 ? 1 : 0;
   constexpr DWORD kDepths[3] = {1, 2, 4};
   LONG acb[3];
   LONG cbLargest = 0;

@@ -385,7 +385,7 @@ void Build(RendererObject* object, bool bE) {
   methods.colourCallbackQuery = AsEntry(RndA_ColorCallbackQuery);
   methods.getAuxSurfaceInfo = AsEntry(GetAuxSurfaceInfo);
   methods.getTileSize = AsEntry(RndE_GetTileSize);
-  methods.colourOutputQuery = AsEntry(RndE_QueryColorOutput);
+  methods.colourOutputQuery = AsEntry(RndE_QueryColourOutput);
   Rnd_InstallMethods(object, methods);
   object->cbState = sizeof(RendererStateA);
 }

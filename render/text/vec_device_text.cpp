@@ -15,17 +15,17 @@
 
 namespace {
 
-constexpr DWORD kPrimTextColor = 30;
+constexpr DWORD kPrimTextColour = 30;
 constexpr DWORD kPrimDeviceFont = 31;
 constexpr DWORD kPrimText = 32;
-constexpr DWORD kSlotTextColor = 30;
+constexpr DWORD kSlotTextColour = 30;
 constexpr DWORD kSlotGlyphBitmap = 53;
 constexpr DWORD kSlotGlyphKind = 68;
 constexpr DWORD kSlotByteCount = 69;
 constexpr DWORD kSlotBeginHook = 70;
 constexpr DWORD kSlotGlyphMatrix = 72;
 
-using PFN_TextColor = BOOL (*)(PDEV*, ULONG, ULONG, PVOID);
+using PFN_TextColour = BOOL (*)(PDEV*, ULONG, ULONG, PVOID);
 using PFN_SelectFont = BOOL (*)(PDEV*, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, FLOAT, FLOAT, FLOAT, FLOAT, FLOAT, FLOAT,
                                 const DeviceTextFont*);
 using PFN_Text = BOOL (*)(PDEV*, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, DWORD, const BYTE*, const DeviceGlyphRecord*,
@@ -35,7 +35,7 @@ using PFN_GlyphKind = DWORD (*)(PDEV*, WCHAR, const BYTE*, const DeviceTextFont*
 using PFN_ByteCount = DWORD (*)(PDEV*, WCHAR, const BYTE*, const IFIMETRICS*);
 using PFN_Matrix = BOOL (*)(PDEV*, const XFORML*, DWORD, const IFIMETRICS*, FLOAT*);
 using PFN_BeginHook = BOOL (*)(PDEV*, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, const DeviceTextFont*);
-using PFN_BrushColor = ULONG (*)(PDEV*, BRUSHOBJ*);
+using PFN_BrushColour = ULONG (*)(PDEV*, BRUSHOBJ*);
 
 template <typename F>
 F SlotOr(PDEV* pdev, DWORD slot, F fallback) {
@@ -150,13 +150,13 @@ BOOL PrepareDeviceText(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, DWORD index, Dev
 
 BOOL DrawDeviceGlyphRuns(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pboFore, DeviceText* t,
                          bool firstPass) {
-  auto brushColor = SlotOr<PFN_BrushColor>(pdev, kSlotTextColor, &Vec_GetTextBrushColor);
-  const ULONG c = brushColor(pdev, pboFore);
-  auto textColor = Vec_Prim<PFN_TextColor>(pdev, kPrimTextColor);
+  auto brushColour = SlotOr<PFN_BrushColour>(pdev, kSlotTextColour, &Vec_GetTextBrushColor);
+  const ULONG c = brushColour(pdev, pboFore);
+  auto textColor = Vec_Prim<PFN_TextColour>(pdev, kPrimTextColour);
   auto text = Vec_Prim<PFN_Text>(pdev, kPrimText);
   auto bitmap = SlotOr<PFN_GlyphBitmap>(pdev, kSlotGlyphBitmap, &Vec_DrawGlyphBitmap);
   // The text colour is converted for the foreground brush, for the runs and the glyph images.
-  PVOID transform = Vec_ColorTransformForBrush(pdev, pboFore);
+  PVOID transform = Vec_ColourTransformForBrush(pdev, pboFore);
   SlotOr<PFN_BeginHook>(pdev, kSlotBeginHook, &Vec_DeviceTextBeginHook)(pdev, pstro, pfo, pco, pboFore, &t->font);
   const ULONG count = pstro->cGlyphs & 0x7FFFFFFF;
   ULONG start = 0;
@@ -182,7 +182,7 @@ BOOL DrawDeviceGlyphRuns(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, 
     start = i + 1;
     startByte = position;
   }
-  Vec_ReleaseColorTransform(transform);
+  Vec_ReleaseColourTransform(transform);
   return result;
 }
 
@@ -257,10 +257,10 @@ BOOL Vec_RectContains(const RECTL* a, const RECTL* b) {
 }
 
 void Vec_SelectTextColor(PDEV* pdev, BRUSHOBJ* pboFore) {
-  const ULONG c = SlotOr<PFN_BrushColor>(pdev, kSlotTextColor, &Vec_GetTextBrushColor)(pdev, pboFore);
-  PVOID transform = Vec_ColorTransformForBrush(pdev, pboFore);
-  if (auto textColor = Vec_Prim<PFN_TextColor>(pdev, kPrimTextColor)) textColor(pdev, c, 0, transform);
-  Vec_ReleaseColorTransform(transform);
+  const ULONG c = SlotOr<PFN_BrushColour>(pdev, kSlotTextColour, &Vec_GetTextBrushColor)(pdev, pboFore);
+  PVOID transform = Vec_ColourTransformForBrush(pdev, pboFore);
+  if (auto textColor = Vec_Prim<PFN_TextColour>(pdev, kPrimTextColour)) textColor(pdev, c, 0, transform);
+  Vec_ReleaseColourTransform(transform);
 }
 
 BOOL Vec_DeviceFontTextOut(PDEV* pdev, SURFOBJ* /*pso*/, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco,

@@ -26,15 +26,15 @@ bool ImageDdi(DWORD iDdi) {
          iDdi == kDdiTransparentBlt;
 }
 
-using PFN_ImageSlot = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColorBlock*, RECTL*, RECTL*, POINTL*,
+using PFN_ImageSlot = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColourBlock*, RECTL*, RECTL*, POINTL*,
                                BRUSHOBJ*, POINTL*, VecImageBlock*);
-using PFN_FilterSlot = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColorBlock*, RECTL*, RECTL*,
+using PFN_FilterSlot = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColourBlock*, RECTL*, RECTL*,
                                 POINTL*, BRUSHOBJ*, POINTL*, VecImageBlock*, DWORD, PFN);
 using PFN_FillSlot = BOOL (*)(PDEV*, CLIPOBJ*, RECTL*, BRUSHOBJ*, POINTL*, DWORD, LONG);
-using PFN_SetupSlot = BOOL (*)(PDEV*, SURFOBJ*, CLIPOBJ*, VecColorBlock*, RECTL*, BRUSHOBJ*, POINTL*, VecImageBlock*,
+using PFN_SetupSlot = BOOL (*)(PDEV*, SURFOBJ*, CLIPOBJ*, VecColourBlock*, RECTL*, BRUSHOBJ*, POINTL*, VecImageBlock*,
                                BOOL*);
 using PFN_SelectClipSlot = BOOL (*)(PDEV*, CLIPOBJ*, RECTL*, RECTL*, BOOL*);
-using PFN_DrawImage = BOOL (*)(PDEV*, SURFOBJ*, VecColorBlock*, PVOID, RECTL*, RECTL*, RECTL*);
+using PFN_DrawImage = BOOL (*)(PDEV*, SURFOBJ*, VecColourBlock*, PVOID, RECTL*, RECTL*, RECTL*);
 using PFN_BitBltSlot = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
                                 BRUSHOBJ*, POINTL*, ROP4);
 
@@ -50,7 +50,7 @@ struct Blit {
   BRUSHOBJ* pbo;
   POINTL* pptlBrush;
   VecImageBlock* block;
-  VecColorBlock* color;
+  VecColourBlock* color;
 };
 
 BOOL SendImage(const Blit& b) {
@@ -116,7 +116,7 @@ BOOL Vec_BitBlt(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, 
                 : Vec_Push(pdev, kDdiBitBlt, psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo,
                            pptlBrush, static_cast<DWORD>(rop4));
   VecImageBlock block{sizeof(VecImageBlock), stretched ? kDdiStretchBltROP : kDdiBitBlt, rop4, 0, 0, 0, 0, 0};
-  VecColorBlock color{1, pxlo, nullptr};
+  VecColourBlock color{1, pxlo, nullptr};
   const Blit blit{pdev, psoTrg, psoSrc, psoMask, pco, prclTrg, prclSrc, pptlMask, pbo, pptlBrush, &block, &color};
   BOOL result = Decide(blit, rop4);
   const DWORD fg = rop4 & 0xFF, bg = (rop4 >> 8) & 0xFF;
@@ -145,7 +145,7 @@ BOOL Vec_CopyBits(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XL
   return result;
 }
 
-BOOL Vec_SetupImageState(PDEV* pdev, SURFOBJ* /*psoSrc*/, CLIPOBJ* pco, VecColorBlock* /*color*/, RECTL* prclDst,
+BOOL Vec_SetupImageState(PDEV* pdev, SURFOBJ* /*psoSrc*/, CLIPOBJ* pco, VecColourBlock* /*color*/, RECTL* prclDst,
                          BRUSHOBJ* pbo, POINTL* pptlBrush, VecImageBlock* block, BOOL* pbVisible) {
   if ((pdev->Caps[PDEV_CAPS_FLCAPS] & VEC_DEVCAP_CLIP_PER_IMAGE) != 0) {
     if (auto select = Vec_Slot<PFN_SelectClipSlot>(pdev, 35)) select(pdev, pco, prclDst, nullptr, pbVisible);
@@ -163,7 +163,7 @@ BOOL Vec_SetupImageState(PDEV* pdev, SURFOBJ* /*psoSrc*/, CLIPOBJ* pco, VecColor
 }
 
 BOOL Vec_SendImage(PDEV* pdev, SURFOBJ* /*psoDst*/, SURFOBJ* psoSrc, SURFOBJ* /*psoMask*/, CLIPOBJ* pco,
-                   VecColorBlock* color, RECTL* prclDst, RECTL* prclSrc, POINTL* /*pptlMask*/, BRUSHOBJ* pbo,
+                   VecColourBlock* color, RECTL* prclDst, RECTL* prclSrc, POINTL* /*pptlMask*/, BRUSHOBJ* pbo,
                    POINTL* pptlBrush, VecImageBlock* block) {
   if (block == nullptr || prclDst == nullptr) return FALSE;
   const DWORD iDdi = block->iDdi;
@@ -174,7 +174,7 @@ BOOL Vec_SendImage(PDEV* pdev, SURFOBJ* /*psoDst*/, SURFOBJ* psoSrc, SURFOBJ* /*
   BOOL visible = TRUE;
   auto setup = Vec_Slot<PFN_SetupSlot>(pdev, 44);
   if (setup == nullptr || !setup(pdev, psoSrc, pco, color, prclDst, pbo, pptlBrush, block, &visible)) return FALSE;
-  PVOID colorObject = Vec_ColorTransformForTranslation(pdev, color != nullptr ? color->pxlo : nullptr);
+  PVOID colorObject = Vec_ColourTransformForTranslation(pdev, color != nullptr ? color->pxlo : nullptr);
   auto draw = Vec_Prim<PFN_DrawImage>(pdev, PRIM_DRAW_IMAGE);
   BOOL result = FALSE;
   if ((pdev->Caps[PDEV_CAPS_FLCAPS] & VEC_DEVCAP_CLIP_PER_IMAGE) != 0) {
@@ -194,7 +194,7 @@ BOOL Vec_SendImage(PDEV* pdev, SURFOBJ* /*psoDst*/, SURFOBJ* psoSrc, SURFOBJ* /*
       }
     }
   }
-  Vec_ReleaseColorTransform(colorObject);
+  Vec_ReleaseColourTransform(colorObject);
   return result;
 }
 

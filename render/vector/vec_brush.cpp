@@ -23,7 +23,7 @@ const DDI_RealizedBrush* Realized(PDEV* pdev, BRUSHOBJ* pbo) {
   return get != nullptr && pbo != nullptr ? static_cast<const DDI_RealizedBrush*>(get(pdev, pbo)) : nullptr;
 }
 
-const ULONG* BrushColors(const DDI_RealizedBrush* rb) {
+const ULONG* BrushColours(const DDI_RealizedBrush* rb) {
   return reinterpret_cast<const ULONG*>(reinterpret_cast<const BYTE*>(rb) + rb->colorTableOffset);
 }
 
@@ -43,7 +43,7 @@ DWORD FormatCode(ULONG bmf) { return bmf >= BMF_1BPP && bmf <= BMF_32BPP ? bmf :
 struct Selection {
   PDEV* pdev;
   bool pen;
-  ColorTransformHandle colorObject;
+  ColourTransformHandle colorObject;
 
   BOOL NoBrush() const {
     auto fn = Vec_Prim<BOOL (*)(PDEV*)>(pdev, pen ? PRIM_NO_PEN : PRIM_BRUSH_BLACK);
@@ -175,7 +175,7 @@ BOOL Vec_SelectBrush(PDEV* pdev, BRUSHOBJ* pbo, POINTL* /*pptlBrush*/, DWORD pai
   };
   if (pbo == nullptr) return finish(sel.NoBrush());
   // The colours that follow are converted for this brush.
-  sel.colorObject.Reset(Vec_ColorTransformForBrush(pdev, pbo));
+  sel.colorObject.Reset(Vec_ColourTransformForBrush(pdev, pbo));
   const ULONG color = Vec_GetBrushColor(pdev, pbo);
   if (color != kNotSolid) {
     bkMode = VEC_BK_OPAQUE;
@@ -184,29 +184,29 @@ BOOL Vec_SelectBrush(PDEV* pdev, BRUSHOBJ* pbo, POINTL* /*pptlBrush*/, DWORD pai
   if (mix == R2_BLACK || mix == R2_NOT || mix == R2_NOP || mix == R2_WHITE) return finish(sel.NoBrush());
   const DDI_RealizedBrush* rb = Realized(pdev, pbo);
   if (rb == nullptr) return FALSE;
-  const ULONG* colors = rb->colorCount != 0 ? BrushColors(rb) : nullptr;
-  const bool twoColors = rb->colorCount == 2;
+  const ULONG* colors = rb->colorCount != 0 ? BrushColours(rb) : nullptr;
+  const bool twoColours = rb->colorCount == 2;
   if (!IsHatch(rb)) {
     bkMode = VEC_BK_OPAQUE;
     return finish(sel.Pattern(rb, colors, rb->colorCount));
   }
   const ULONG style = rb->hatch;
-  const ULONG fg = twoColors ? colors[1] : kNotSolid;
-  const ULONG bg = twoColors ? colors[0] : kNotSolid;
+  const ULONG fg = twoColours ? colors[1] : kNotSolid;
+  const ULONG bg = twoColours ? colors[0] : kNotSolid;
   const bool opaque = bkMode == VEC_BK_OPAQUE;
   switch (HatchMode(Vec_Caps(pdev), sel.pen)) {
     case 0:
-      result = !twoColors ? sel.Hatch(style, kNotSolid, kNotSolid)
+      result = !twoColours ? sel.Hatch(style, kNotSolid, kNotSolid)
                           : sel.Hatch(style, fg, opaque ? bg : kNotSolid);
       break;
     case 1:
-      if (twoColors && opaque && mix == R2_COPYPEN && callback != nullptr) {
+      if (twoColours && opaque && mix == R2_COPYPEN && callback != nullptr) {
         if (!sel.Solid(bg) || !SetMixAndDraw(pdev, R2_COPYPEN, VEC_BK_OPAQUE, paintType, context, callback)) {
           return finish(FALSE);
         }
         bkMode = VEC_BK_TRANSPARENT;
       }
-      result = twoColors ? sel.Hatch(style, fg, kNotSolid) : sel.Hatch(style, kNotSolid, kNotSolid);
+      result = twoColours ? sel.Hatch(style, fg, kNotSolid) : sel.Hatch(style, kNotSolid, kNotSolid);
       break;
     case 2:
       if (opaque || callback == nullptr) {

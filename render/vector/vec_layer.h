@@ -130,14 +130,14 @@ void Vec_Pop(PDEV* pdev, DdiCallRecord* saved);
 // The colour-transform service of the registry, set to the transform of a brush or of a colour
 // translation for the colours that follow; null when the registry has none. The object goes to
 // the PDL module's colour, pattern, text and image primitives and is released after them.
-PVOID Vec_ColorTransformForBrush(PDEV* pdev, BRUSHOBJ* pbo);
-PVOID Vec_ColorTransformForTranslation(PDEV* pdev, XLATEOBJ* pxlo);
-void Vec_ReleaseColorTransform(PVOID object);
-struct ColorTransformRelease {
-  void operator()(PVOID object) const { Vec_ReleaseColorTransform(object); }
+PVOID Vec_ColourTransformForBrush(PDEV* pdev, BRUSHOBJ* pbo);
+PVOID Vec_ColourTransformForTranslation(PDEV* pdev, XLATEOBJ* pxlo);
+void Vec_ReleaseColourTransform(PVOID object);
+struct ColourTransformRelease {
+  void operator()(PVOID object) const { Vec_ReleaseColourTransform(object); }
 };
 // A colour-transform object with one owner, released once.
-using ColorTransformHandle = UniqueHandle<PVOID, ColorTransformRelease>;
+using ColourTransformHandle = UniqueHandle<PVOID, ColourTransformRelease>;
 struct ClipRectList;
 // The clip-rectangle list service, created on first use and kept by the device; null when the
 // registry has none.
@@ -221,15 +221,15 @@ struct VecImageBlock {
   DWORD dwWord7;
 };
 // The colour block of an image call (flag 0x1 set by the blits), shared with the image writer.
-using VecColorBlock = ColourTranslationRecord;
+using VecColourBlock = ColourTranslationRecord;
 
 BOOL Vec_BitBlt(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                 RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);
 BOOL Vec_CopyBits(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDst,
                   POINTL* pptlSrc);
-BOOL Vec_SetupImageState(PDEV* pdev, SURFOBJ* psoSrc, CLIPOBJ* pco, VecColorBlock* color, RECTL* prclDst,
+BOOL Vec_SetupImageState(PDEV* pdev, SURFOBJ* psoSrc, CLIPOBJ* pco, VecColourBlock* color, RECTL* prclDst,
                          BRUSHOBJ* pbo, POINTL* pptlBrush, VecImageBlock* block, BOOL* pbVisible);
 BOOL Vec_SendImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                   VecColorBlock* color, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
+                   VecColourBlock* color, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
                    POINTL* pptlBrush, VecImageBlock* block);
 DWORD Vec_TranslateColor(PDEV* pdev, XLATEOBJ* pxlo, ULONG bpp, FLONG flags);

@@ -105,7 +105,7 @@ namespace {
 constexpr unsigned kTransformSelectBrush = 5;
 constexpr unsigned kTransformSelectTranslation = 6;
 
-PVOID QueryColorTransform(PDEV* pdev) {
+PVOID QueryColourTransform(PDEV* pdev) {
   auto query = pdev->services.svc.pfnQueryInterface;
   PVOID object = nullptr;
   if (query == nullptr || !query(pdev, QIF_APP_COLOR_MANAGEMENT, &object)) return nullptr;
@@ -114,23 +114,23 @@ PVOID QueryColorTransform(PDEV* pdev) {
 
 }  // namespace
 
-PVOID Vec_ColorTransformForBrush(PDEV* pdev, BRUSHOBJ* pbo) {
-  PVOID object = QueryColorTransform(pdev);
+PVOID Vec_ColourTransformForBrush(PDEV* pdev, BRUSHOBJ* pbo) {
+  PVOID object = QueryColourTransform(pdev);
   if (object == nullptr) return nullptr;
   using PFN_SelectBrush = BOOL (*)(PVOID, BRUSHOBJ*);
   if (auto select = EntryAs<PFN_SelectBrush>(EntryAt(object, kTransformSelectBrush))) select(object, pbo);
   return object;
 }
 
-PVOID Vec_ColorTransformForTranslation(PDEV* pdev, XLATEOBJ* pxlo) {
-  PVOID object = QueryColorTransform(pdev);
+PVOID Vec_ColourTransformForTranslation(PDEV* pdev, XLATEOBJ* pxlo) {
+  PVOID object = QueryColourTransform(pdev);
   if (object == nullptr) return nullptr;
   using PFN_SelectTranslation = BOOL (*)(PVOID, XLATEOBJ*);
   if (auto select = EntryAs<PFN_SelectTranslation>(EntryAt(object, kTransformSelectTranslation))) select(object, pxlo);
   return object;
 }
 
-void Vec_ReleaseColorTransform(PVOID object) { QIF_Release(QIF_APP_COLOR_MANAGEMENT, object); }
+void Vec_ReleaseColourTransform(PVOID object) { QIF_Release(QIF_APP_COLOR_MANAGEMENT, object); }
 
 ClipRectList* Vec_ClipList(PDEV* pdev) {
   if (pdev->Drawing.pClipList == nullptr) {

@@ -24,7 +24,7 @@ enum Code : uint8_t {
 };
 
 enum AttributeIds : uint16_t {
-  kColorSpace = 3, kRGBColor = 11, kNumberOfPoints = 77, kPointType = 80, kBlockByteLength = 111,
+  kColorSpace = 3, kRGBColour = 11, kNumberOfPoints = 77, kPointType = 80, kBlockByteLength = 111,
   kStreamDataLength = 140, kCharDataSize = 163, kFontHeaderLength = 167, kTextData = 171,
   kXSpacingData = 175, kYSpacingData = 176, kStreamName = 139, kFontName = 168, kSourceHeight = 107,
   kStartLine = 109, kBlockHeight = 99, kDataOrg = 130,

@@ -15,7 +15,7 @@ constexpr std::string_view kPatterns[] = {"", "checker", "dots", "bricks"};
 
 struct HeldFill {
   uint8_t kind, hatch, pattern;
-  JobColor color;
+  JobColour color;
 };
 
 // An item's kind, pen, fill and rule, in bytes without padding so that two compare as bytes.
@@ -24,7 +24,7 @@ struct HeldPen {
   uint8_t kind, style, join, cap;
   uint8_t winding, penPresent;
   HeldFill penBrush, fill;
-  JobColor penColor, color;
+  JobColour penColour, color;
 };
 static_assert(sizeof(HeldPen) == 28, "the held pen has no padding");
 
@@ -103,7 +103,7 @@ bool HeldItemWriter::Values(const JobItem& item, std::vector<uint8_t>* held) {
   pen.style = static_cast<uint8_t>(item.pen.style);
   pen.winding = item.winding;
   pen.penPresent = item.pen.present;
-  pen.penColor = item.pen.color;
+  pen.penColour = item.pen.color;
   pen.color = item.color;
   pen.width = item.pen.width;
   if (!Small(item.pen.join, &pen.join) || !Small(item.pen.cap, &pen.cap) || !HoldFill(item.pen.brush, &pen.penBrush) ||
@@ -195,7 +195,7 @@ bool ReadHeldItem(const std::vector<uint8_t>& held, HeldReading* reading, JobIte
   item->color = pen.color;
   item->pen.present = pen.penPresent != 0;
   item->pen.width = pen.width;
-  item->pen.color = pen.penColor;
+  item->pen.color = pen.penColour;
   item->pen.style = static_cast<JobPenStyle>(pen.style);
   item->pen.join = pen.join;
   item->pen.cap = pen.cap;

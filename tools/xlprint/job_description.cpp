@@ -159,7 +159,7 @@ class LineParser {
   // The item last read set nothing but its points, pen, fill and fill rule.
   bool ValuesOnly() const { return valuesOnly_; }
 
-  bool Color(std::string_view text, JobColor* c) {
+  bool Color(std::string_view text, JobColour* c) {
     uint32_t rgb = 0;
     if (const uint32_t* named = Find(kColourNames, text)) {
       rgb = *named;

@@ -15,16 +15,16 @@ struct JobPoint {
   bool operator==(const JobPoint&) const = default;
 };
 
-struct JobColor {
+struct JobColour {
   uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const JobColor&) const = default;
+  bool operator==(const JobColour&) const = default;
 };
 
 enum class JobFillKind { None, Solid, Hatch, Pattern };
 
 struct JobFill {
   JobFillKind kind = JobFillKind::None;
-  JobColor color;
+  JobColour color;
   uint32_t hatch = 0;         // HS_* style of a hatch fill
   std::string pattern;        // name of a built-in 8x8 pattern
   bool operator==(const JobFill&) const = default;
@@ -35,7 +35,7 @@ enum class JobPenStyle { Solid, Dash, Dot, DashDot };
 struct JobPen {
   bool present = false;
   int32_t width = 0;          // 0: a one-pixel cosmetic line
-  JobColor color;
+  JobColour color;
   JobPenStyle style = JobPenStyle::Solid;
   uint32_t join = 0;          // JOIN_*
   uint32_t cap = 0;           // ENDCAP_*
@@ -59,14 +59,14 @@ struct JobItem {
   bool bold = false;
   bool italic = false;
   int32_t sizePoints = 12;
-  JobColor color;
+  JobColour color;
   // Image: file and size in dots (0: the image's own pixels at 600 dpi).
   std::string file;
   int32_t width = 0;
   int32_t height = 0;
   int32_t alpha = -1;         // 0..255: blended with this constant opacity
   bool transparentKey = false;  // pixels of `transparent` colour are left out
-  JobColor transparent;
+  JobColour transparent;
   // How the image is blitted: the raster operation of a stretched blit with the item's colour
   // as its brush (-1: none), copied pixel for pixel, or drawn into a parallelogram whose
   // bottom edge is shifted right by `skew` dots.
@@ -77,7 +77,7 @@ struct JobItem {
   // Escape: an application asks whether the driver supports this escape number.
   uint32_t escapeQuery = 0;
   // Gradient: a rectangle shaded from one colour to the other, left to right or top to bottom.
-  JobColor from, to;
+  JobColour from, to;
   bool vertical = false;
   // Clip: rectangles as (left, top) (right, bottom) pairs in points; empty: no clip.
   std::vector<JobPoint> clipRects;

@@ -244,7 +244,7 @@ class Player {
   }
 
   // A colour as a pixel value of the device surface.
-  ULONG Pixel(const JobColor& c) const {
+  ULONG Pixel(const JobColour& c) const {
     if (pso_->iBitmapFormat == BMF_1BPP) return (c.r * 30 + c.g * 59 + c.b * 11) >= 12750 ? 1 : 0;
     return (static_cast<ULONG>(c.r) << redShift_) | (static_cast<ULONG>(c.g) << greenShift_) |
            (static_cast<ULONG>(c.b) << blueShift_);
@@ -347,7 +347,7 @@ class Player {
         if (Halftoned(fill.color)) return Halftone(fill.color, o);
         return Kept(&fill_, Pixel(fill.color));
       case JobFillKind::Hatch:
-        brush = EngBld_HatchBrush(fill.hatch, Pixel(fill.color), Pixel(JobColor{255, 255, 255}), pso_);
+        brush = EngBld_HatchBrush(fill.hatch, Pixel(fill.color), Pixel(JobColour{255, 255, 255}), pso_);
         break;
       case JobFillKind::Pattern: {
         static const BYTE kChecker[8] = {0x0F, 0x0F, 0x0F, 0x0F, 0xF0, 0xF0, 0xF0, 0xF0};
@@ -378,17 +378,17 @@ class Player {
     return brush;
   }
 
-  static bool BlackOrWhite(const JobColor& c) { return c.r == c.g && c.g == c.b && (c.r == 0 || c.r == 255); }
+  static bool BlackOrWhite(const JobColour& c) { return c.r == c.g && c.g == c.b && (c.r == 0 || c.r == 255); }
 
   // A brush colour between black and white on a one-bit surface is realised by the engine as its
   // halftone of the two, unless the device asks for the nearest colour; on a deeper surface, and
   // for black and white, the brush is the colour's pixel.
-  bool Halftoned(const JobColor& c) {
+  bool Halftoned(const JobColour& c) {
     if (BlackOrWhite(c) || pso_->iBitmapFormat != BMF_1BPP) return false;
     return AskDither(c) != DCR_SOLID;
   }
 
-  BRUSHOBJ* Halftone(const JobColor& c, Objects* o) {
+  BRUSHOBJ* Halftone(const JobColour& c, Objects* o) {
     const ULONG rgb = (static_cast<ULONG>(c.r) << 16) | (static_cast<ULONG>(c.g) << 8) | c.b;
     BRUSHOBJ* brush = EngBld_HalftoneBrush(rgb, pso_);
     if (brush != nullptr) o->brushes.push_back(brush);
@@ -397,7 +397,7 @@ class Player {
 
   // A device that dithers is asked how to show a brush colour its surface cannot hold exactly;
   // DCR_HALFTONE when it is not asked.
-  ULONG AskDither(const JobColor& c) {
+  ULONG AskDither(const JobColour& c) {
     // A device that dithers to one bit holds only black and white.
     const bool exact = host_.devInfo().iDitherFormat != BMF_1BPP || BlackOrWhite(c);
     if (exact || (host_.devInfo().flGraphicsCaps & (GCAPS_COLOR_DITHER | GCAPS_MONO_DITHER)) == 0) return DCR_HALFTONE;

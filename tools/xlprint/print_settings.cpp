@@ -37,7 +37,7 @@ constexpr DWORD kDmPaperWidth = 0x00000008;
 constexpr DWORD kDmCopies = 0x00000100;
 constexpr DWORD kDmDefaultSource = 0x00000200;
 constexpr DWORD kDmPrintQuality = 0x00000400;
-constexpr DWORD kDmColor = 0x00000800;
+constexpr DWORD kDmColour = 0x00000800;
 constexpr DWORD kDmDuplex = 0x00001000;
 constexpr DWORD kDmYResolution = 0x00002000;
 constexpr DWORD kDmCollate = 0x00008000;
@@ -342,7 +342,7 @@ class SettingsWriter {
       Driver().GetDescriptionFeature(config_->GetDescription(config_), kFeatureColour, &colour);
       if (v != "mono" && colour == 0) return Fail(s, "this model prints in black and white only");
       dm()->dmColor = v == "mono" ? 1 : 2;
-      dm()->dmFields |= kDmColor;
+      dm()->dmFields |= kDmColour;
     } else if (s.name == "media") {
       static const std::map<std::string, DWORD> k = {{"plain", 1}, {"transparency", 2}, {"glossy", 3}};
       auto it = k.find(v);

@@ -42,7 +42,7 @@ void BM_A4MonoPage24Bit(benchmark::State& state) {
   const A4PhotoPage photo;
   const LONG width = A4PhotoPage::kWidth, height = A4PhotoPage::kHeight, stride = A4PhotoPage::kStride;
   SURFOBJ* so = photo.surface();
-  XlImageColorBlock colors{1, nullptr, nullptr};
+  XlImageColourBlock colors{1, nullptr, nullptr};
   const RECTL page{0, 0, width, height};
   const RECTL clip{100, 0, width, height};
   const XlImageSource source{so, 24, PAL_RGB, nullptr, nullptr, 0, 0};

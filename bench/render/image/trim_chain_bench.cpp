@@ -48,7 +48,7 @@ void BM_A4PageThroughTheChain(benchmark::State& state) {
   const A4PhotoPage photo;
   const LONG width = A4PhotoPage::kWidth, height = A4PhotoPage::kHeight, stride = A4PhotoPage::kStride;
   SURFOBJ* so = photo.surface();
-  XlImageColorBlock colors{1, nullptr, nullptr};
+  XlImageColourBlock colors{1, nullptr, nullptr};
   PDEV* pdev = dev.pdev();
   pdev->slots.apfnSlot[40] = AsEntry(&FillSolid);
   pdev->slots.apfnSlot[43] = AsEntry(&PDL_BitBltImage);

@@ -24,7 +24,7 @@ constexpr ROP4 kRopSourceCopy = 0xCCCC;
 constexpr ROP4 kRopSourceOverDest = 0xCCAA;
 
 using PFN_AlphaBlend = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, BLENDOBJ*);
-using PFN_OutputImage = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XlImageColorBlock*, RECTL*, RECTL*,
+using PFN_OutputImage = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XlImageColourBlock*, RECTL*, RECTL*,
                                  POINTL*, BRUSHOBJ*, POINTL*, XlImageParams*, DWORD, PFN);
 
 CLIPOBJ* RecordedClip(PDEV* pdev) {
@@ -156,7 +156,7 @@ BOOL PDL_TransparentBlt(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, XLATEOBJ* 
       s->modes.imageConverted = 1;
       SURFOBJ* src = psoSrc;
       if (ConvertEightBitSource(pdev, copy, &src, pxlo, &source)) {
-        XlImageColorBlock colors{1, pxlo, nullptr};
+        XlImageColourBlock colors{1, pxlo, nullptr};
         XlImageParams params{32, kDdiIndexStretchBltROP, kRopSourceOverDest, {0, 0}, 0, 0, 0};
         // The writer itself draws no mask: the ROP stage turns the masked ROP4 into passes of
         // plain raster operations, whatever the size of the image.

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "color/triple_runs.h"
+#include "colour/triple_runs.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "plat/wstring.h"
 
@@ -203,8 +203,8 @@ void PDL_ImageRowRgb(const XlImageSource& src, const BYTE* line, DWORD first, DW
 }
 
 void PDL_MapImageRow(PDEV* pdev, BYTE* rgb, DWORD pixels) {
-  XlColorTranslationEntries entries{};
-  if (pixels == 0 || !PDL_GetColorTranslationEntries(pdev, &entries)) return;
+  XlColourTranslationEntries entries{};
+  if (pixels == 0 || !PDL_GetColourTranslationEntries(pdev, &entries)) return;
   // Only a run of equal pixels is translated once: the matching keeps caches whose contents
   // depend on the order colours come in, so every other colour is asked for as it comes.
   ULONG lastIn = 0, lastOut = 0;

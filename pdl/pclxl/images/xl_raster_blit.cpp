@@ -22,7 +22,7 @@ constexpr DWORD kShapeFill = 2;
 constexpr unsigned kIcmEntryRelease = 0;
 constexpr unsigned kIcmEntrySelectTranslation = 6;
 using PFN_SelectBrush = BOOL (*)(PDEV*, BRUSHOBJ*, POINTL*, DWORD, DWORD, LONG, PVOID, PFN);
-using PFN_SendImage = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XlImageColorBlock*, RECTL*, RECTL*,
+using PFN_SendImage = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XlImageColourBlock*, RECTL*, RECTL*,
                                POINTL*, BRUSHOBJ*, POINTL*, XlImageParams*);
 
 bool RopFromCall(DWORD ddiIndex) {
@@ -59,7 +59,7 @@ bool ClipRects(PDEV* pdev, CLIPOBJ* pco, const RECTL& dst, std::vector<RECTL>& o
 
 // The application's colour management of the call, selected with the call's translation so that
 // a transform the engine attached to it matches the image's colours; null when there is none.
-PVOID ImageColourManagement(PDEV* pdev, const XlImageColorBlock* colors) {
+PVOID ImageColourManagement(PDEV* pdev, const XlImageColourBlock* colors) {
   if (colors == nullptr || colors->pxlo == nullptr) return nullptr;
   PVOID object = nullptr;
   if (!PDL_GetInterface(pdev, QIF_APP_COLOR_MANAGEMENT, &object)) return nullptr;
@@ -78,7 +78,7 @@ void ReleaseColourManagement(PVOID object) {
 // A rectangle that draws nothing (a source format the writers refuse, a row buffer that cannot
 // be had) leaves the others standing and does not fail the blit: the rectangles before it are
 // already in the printer's page. Only a clip that cannot be taken fails it.
-BOOL DrawUnderClip(PDEV* pdev, SURFOBJ* psoSrc, CLIPOBJ* pco, XlImageColorBlock* colors, PVOID icm,
+BOOL DrawUnderClip(PDEV* pdev, SURFOBJ* psoSrc, CLIPOBJ* pco, XlImageColourBlock* colors, PVOID icm,
                    const RECTL* prclDst, const RECTL* prclSrc, const std::vector<RECTL>& rects, bool needSource) {
   auto draw = [&](const RECTL& r) {
     if (needSource) {
@@ -106,7 +106,7 @@ BOOL DrawUnderClip(PDEV* pdev, SURFOBJ* psoSrc, CLIPOBJ* pco, XlImageColorBlock*
 
 }  // namespace
 
-BOOL PDL_PrepareBlit(PDEV* pdev, SURFOBJ* /*psoSrc*/, CLIPOBJ* pco, XlImageColorBlock* /*colors*/, RECTL* /*prclDst*/,
+BOOL PDL_PrepareBlit(PDEV* pdev, SURFOBJ* /*psoSrc*/, CLIPOBJ* pco, XlImageColourBlock* /*colors*/, RECTL* /*prclDst*/,
                      BRUSHOBJ* pbo, POINTL* pptlBrush, XlImageParams* params, BOOL* /*visible*/) {
   DWORD fg = kRopSourceCopy, bg = kRopSourceCopy;
   const DWORD ddi = params ? params->ddiIndex : 0;
@@ -127,7 +127,7 @@ BOOL PDL_PrepareBlit(PDEV* pdev, SURFOBJ* /*psoSrc*/, CLIPOBJ* pco, XlImageColor
 }
 
 BOOL PDL_BitBltImage(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                     XlImageColorBlock* colors, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
+                     XlImageColourBlock* colors, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
                      POINTL* pptlBrush, XlImageParams* params) {
   if (pdev == nullptr || prclDst == nullptr || params == nullptr) return FALSE;
   bool needSource = true;

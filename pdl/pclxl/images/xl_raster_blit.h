@@ -9,10 +9,10 @@
 // anything was not drawn (a ROP without source, no source, an unsupported source, no memory),
 // so that the vector layer can draw the call another way.
 BOOL PDL_BitBltImage(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                     XlImageColorBlock* colors, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
+                     XlImageColourBlock* colors, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
                      POINTL* pptlBrush, XlImageParams* params);
 // Graphics slot 44: the clip reset, the brush and the raster operation of an image call.
-BOOL PDL_PrepareBlit(PDEV* pdev, SURFOBJ* psoSrc, CLIPOBJ* pco, XlImageColorBlock* colors, RECTL* prclDst,
+BOOL PDL_PrepareBlit(PDEV* pdev, SURFOBJ* psoSrc, CLIPOBJ* pco, XlImageColourBlock* colors, RECTL* prclDst,
                      BRUSHOBJ* pbo, POINTL* pptlBrush, XlImageParams* params, BOOL* visible);
 
 // The polygons of a complex clip: each a stack of clip rectangles, one touching the next below

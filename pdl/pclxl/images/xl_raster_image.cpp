@@ -33,7 +33,7 @@ struct ImageForm {
   XlColorMapping mapping;
   XlColorDepth depth;
   BOOL grayInk;             // gray rows go out as ink (255 minus the level) rather than as levels
-  BOOL mapColors;           // direct pixels go through the colour translation
+  BOOL mapColours;           // direct pixels go through the colour translation
 };
 
 // The buffers of one image's rows: the converted row, the room for its runs and for the colour
@@ -62,12 +62,12 @@ const BYTE* ConvertRow(PDEV* pdev, const ImageSource& src, const ImageForm& form
   }
   // Rows of a colour device go out as its device colour, converted in the row copy.
   const BOOL deviceColour = form.rgbRows && PDL_DeviceColourActive(pdev);
-  if (form.rgbRows && !mirrored && !form.mapColors && !deviceColour && PDL_ImageRowIsRgb(src))
+  if (form.rgbRows && !mirrored && !form.mapColours && !deviceColour && PDL_ImageRowIsRgb(src))
     return line + 3 * static_cast<size_t>(first);
   PDL_ImageRowRgb(src, line, first, pixels, mirrored, row);
-  if (form.mapColors || deviceColour) {
+  if (form.mapColours || deviceColour) {
     auto translate = [&](BYTE* rgb, DWORD n) {
-      if (form.mapColors) PDL_MapImageRow(pdev, rgb, n);
+      if (form.mapColours) PDL_MapImageRow(pdev, rgb, n);
     };
     auto device = [&](BYTE* rgb, DWORD n) {
       if (deviceColour) PDL_DeviceColourRow(pdev, rgb, n);
@@ -148,7 +148,7 @@ BOOL SendImagePiece(PDEV* pdev, const ImageSource& src, const ImageForm& form, c
 }
 
 // Bytes the palette service hands out are the device's; a palette is needed below 16 bits per pixel.
-BOOL FetchPalette(PDEV* pdev, XlImageColorBlock* colors, ImageSource& src) {
+BOOL FetchPalette(PDEV* pdev, XlImageColourBlock* colors, ImageSource& src) {
   if (src.bpp >= 16) return TRUE;
   auto* service = PDL_Svc(pdev).pfnGetTranslatePalette;
   if (service == nullptr || colors == nullptr) return FALSE;
@@ -195,7 +195,7 @@ ULONG PDL_MapImagePixel(PDEV* pdev, ULONG rgb) {
 
 BOOL PDL_BuildPaletteInfo(PDEV* pdev, XlImageSource* src, DWORD** allocation) {
   *allocation = nullptr;
-  if (src->bpp >= 16 || src->palette == nullptr || src->entries == 0 || !PDL_ColorTranslationActive(pdev)) return TRUE;
+  if (src->bpp >= 16 || src->palette == nullptr || src->entries == 0 || !PDL_ColourTranslationActive(pdev)) return TRUE;
   const ULONG n = std::min<ULONG>(src->entries, 256);
   auto* copy = static_cast<DWORD*>(PDL_Alloc(PDL_State(pdev), sizeof(DWORD) * static_cast<size_t>(n)));
   if (copy == nullptr) return FALSE;
@@ -243,7 +243,7 @@ bool PDL_ImageRectFitsPage(const RECTL& r) {
          r.top < kLimit && r.bottom > -kLimit && r.bottom < kLimit;
 }
 
-BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID icm, const RECTL* prclDst,
+BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColourBlock* colors, PVOID icm, const RECTL* prclDst,
                    const RECTL* prclSrc, const RECTL* prclClip) {
   // Without a source there is nothing of this writer's to draw.
   if (psoSrc == nullptr || prclDst == nullptr || prclSrc == nullptr) return FALSE;
@@ -290,7 +290,7 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
 
   if (!FetchPalette(pdev, colors, src)) return FALSE;
   // The colours of this drawing call go through the translation set up with its ICM object.
-  PDL_SetupColorTranslation(pdev, icm);
+  PDL_SetupColourTranslation(pdev, icm);
   DWORD* mappedPalette = nullptr;
   if (!PDL_BuildPaletteInfo(pdev, &src, &mappedPalette)) return FALSE;
   const PaletteCopy paletteCopy{state, mappedPalette};
@@ -304,7 +304,7 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
     return PDL_GrayPaletteOption(pdev) ? PDL_GrayPaletteImage(pdev, src, place) : PDL_HalftoneImage(pdev, src, place);
   }
   ImageForm form{};
-  form.mapColors = src.bpp >= 16 && PDL_ColorTranslationActive(pdev);
+  form.mapColours = src.bpp >= 16 && PDL_ColourTranslationActive(pdev);
   form.color = state->modes.colorMode != 0;
   form.rgbRows = form.color || state->modes.isColor != 0;
   if (src.bpp < 16) {
@@ -336,7 +336,7 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID
   auto* row = static_cast<BYTE*>(PDL_Alloc(state, rowBytes));
   if (row == nullptr) return FALSE;
   // Runs of equal pixels are converted once; without the room for them each pixel is.
-  const bool converts = src.bpp >= 16 && (form.mapColors || (form.rgbRows && PDL_DeviceColourActive(pdev)));
+  const bool converts = src.bpp >= 16 && (form.mapColours || (form.rgbRows && PDL_DeviceColourActive(pdev)));
   RowScratch scratch{row, nullptr, nullptr, XlColourMemo{nullptr, 0}, state, static_cast<size_t>(pieceWidth), sw * sh,
                      false};
   if (converts) {

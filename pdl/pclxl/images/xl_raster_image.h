@@ -14,7 +14,7 @@ struct PDEV;
 
 // The colour block of an image call: flags (0x1 set by the blits, 0x2 while a substitute
 // translation is attached), the engine's translation object, the substitute.
-using XlImageColorBlock = ColourTranslationRecord;
+using XlImageColourBlock = ColourTranslationRecord;
 
 // The image parameter block of an image call: eight 32-bit words.
 struct XlImageParams {
@@ -23,7 +23,7 @@ struct XlImageParams {
   DWORD rop4;               // low byte the foreground ROP3, next byte the background ROP3
   DWORD words34[2];
   DWORD blendFunction;
-  DWORD transparentColor;
+  DWORD transparentColour;
   DWORD word7;
 };
 
@@ -44,7 +44,7 @@ bool PDL_ImageRectFitsPage(const RECTL& r);
 // mirrored), as far as `prclClip` lets them show. TRUE when drawn or when nothing is visible;
 // FALSE when nothing was drawn (no source, an unsupported source, no memory, aborted output) so
 // that the caller can draw it another way.
-BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColorBlock* colors, PVOID icm, const RECTL* prclDst,
+BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColourBlock* colors, PVOID icm, const RECTL* prclDst,
                    const RECTL* prclSrc, const RECTL* prclClip);
 
 // A source bitmap as the writers read it: depth, how direct pixels become colours, and the

@@ -164,7 +164,7 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
   if (columns != nullptr)
     for (DWORD k = 0; k < vw; ++k) columns[k] = static_cast<DWORD>((firstColumn + static_cast<long long>(k)) * sw / dw);
   const HalftoneEntries& entries = ht->entries;
-  PDEV* mapper = src.bpp >= 16 && PDL_ColorTranslationActive(pdev) ? pdev : nullptr;
+  PDEV* mapper = src.bpp >= 16 && PDL_ColourTranslationActive(pdev) ? pdev : nullptr;
   auto* runWork = mapper != nullptr ? static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(sw) * kXlRunWorkBytesPerPixel))
                                     : nullptr;
   BOOL ok = FALSE;
@@ -246,7 +246,7 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
   const size_t outBytes = std::max<size_t>(sourceRowBytes, kXlMaxExtent + 4);
   auto* converted = static_cast<BYTE*>(PDL_Alloc(state, convertedBytes));
   auto* out = static_cast<BYTE*>(PDL_Alloc(state, outBytes));
-  PDEV* mapper = !indexed && PDL_ColorTranslationActive(pdev) ? pdev : nullptr;
+  PDEV* mapper = !indexed && PDL_ColourTranslationActive(pdev) ? pdev : nullptr;
   auto* runWork = mapper != nullptr ? static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(sw) * kXlRunWorkBytesPerPixel))
                                     : nullptr;
   BOOL ok = FALSE;

@@ -199,7 +199,7 @@ BOOL PDL_AppendPageRecord(PDEV* pdev, DWORD specialSheet) {
   r[1] = (PDL_GetSettingDword(pdev, kSetDuplexFlags) & 1) != 0 ? 2 : 1;
   r[2] = PDL_MapMediaCode(pdev, media);
   r[3] = PDL_MapPaperCode(pdev, s->modes.paperSourceB);
-  r[4] = PDL_IsColorDevice(pdev) != 0 ? 4 : 3;
+  r[4] = PDL_IsColourDevice(pdev) != 0 ? 4 : 3;
   r[5] = LayoutCode(pdev);
   PutLe(r + 8, copies, 4);
   PutLe(r + 12, images, 4);

@@ -308,7 +308,7 @@ BOOL PDL_QueryDeviceInfo(PDEV* pdev, ULONG query, PVOID out) {
   const DWORD resolutionClass = quality == 300 ? 1 : quality == 1200 ? 5 : quality == 2400 ? 7 : 3;
   switch (query) {
     case 1: {
-      const WORD words[2] = {static_cast<WORD>(PDL_IsColorDevice(pdev) != 0 ? 1 : 0), static_cast<WORD>(resolutionClass)};
+      const WORD words[2] = {static_cast<WORD>(PDL_IsColourDevice(pdev) != 0 ? 1 : 0), static_cast<WORD>(resolutionClass)};
       std::memcpy(out, words, sizeof(words));
       return TRUE;
     }

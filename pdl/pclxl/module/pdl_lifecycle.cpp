@@ -98,7 +98,7 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   if (!PDL_GetInterface(pdev, QIF_HEAP, &heap)) return FALSE;
   s->device.heap = static_cast<HeapInterface*>(heap);
   s->device.printerModelId = PDL_GetPrinterModelId(pdev);
-  s->modes.isColor = PDL_IsColorDevice(pdev);
+  s->modes.isColor = PDL_IsColourDevice(pdev);
   s->modes.finishingFlags = PDL_GetSettingDword(pdev, kSetFinishingFlags);
   s->modes.overlayEnabled = 1;
   s->modes.imageConverted = 0;
@@ -191,7 +191,7 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
       ((PDL_ProfileFlags(s) & kProfileNamedCustomSizes) != 0 || PDL_HasSourceKind(pdev, 0)) ? 1 : 0;
   s->modes.cassetteValue = 0;
   s->modes.cassetteMode = 4;
-  s->modes.colorMode = PDL_QueryPdevFlag(pdev, kPdevFlagColorOutput);
+  s->modes.colorMode = PDL_QueryPdevFlag(pdev, kPdevFlagColourOutput);
   // The page geometry at the devmode's real resolution; none below 1 dot per inch.
   return PDL_ComputePageGeometry(pdev);
 }

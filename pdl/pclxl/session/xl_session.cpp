@@ -29,7 +29,7 @@ constexpr DWORD kExtraPaperSource = 500;
 constexpr DWORD kSetBindingEdge = 301;
 constexpr DWORD kSetPageLayout = 304;
 constexpr DWORD kSetSpecialPages = 319;
-constexpr DWORD kSetColorChoice = 321;
+constexpr DWORD kSetColourChoice = 321;
 
 constexpr DWORD kMediaNameLimit = 30;
 constexpr WORD kMediumCommentChars = 30;
@@ -252,7 +252,7 @@ void XL_BeginPageFull(PDEV* pdev) {
 
 void XL_BeginPage(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
-  const DWORD colorOutput = PDL_QueryPdevFlag(pdev, kPdevFlagColorOutput);
+  const DWORD colorOutput = PDL_QueryPdevFlag(pdev, kPdevFlagColourOutput);
   const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
   const SHORT o = dm != nullptr ? dm->dmOrientation : 1;
   PDL_ResetPageState(pdev);
@@ -355,7 +355,7 @@ void XL_SetDuplexMode(PDEV* pdev) {
 
 void XL_StartPageGraphics(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
-  const BYTE choice = PDL_GetSettingByte(pdev, kSetColorChoice);
+  const BYTE choice = PDL_GetSettingByte(pdev, kSetColourChoice);
   if (choice == 0) {
     s->modes.colorMode = 0;
   } else if (choice == 1) {

@@ -55,7 +55,7 @@ DWORD PDL_GetPrinterModelId(PDEV* pdev) {
   return get != nullptr ? (get(pdev) & 0xFFFF) : 0;
 }
 
-DWORD PDL_IsColorDevice(PDEV* pdev) {
+DWORD PDL_IsColourDevice(PDEV* pdev) {
   auto get = PDL_Svc(pdev).pfnIsColourJob;
   return (get != nullptr && get(pdev)) ? 1 : 0;
 }
@@ -63,7 +63,7 @@ DWORD PDL_IsColorDevice(PDEV* pdev) {
 // The device flags are the printer description's feature flags (1 to 32). Colour output is the
 // core's colour-job answer, which already weighs the description against the devmode.
 DWORD PDL_QueryPdevFlag(PDEV* pdev, DWORD flag) {
-  if (flag == kPdevFlagColorOutput) return PDL_IsColorDevice(pdev);
+  if (flag == kPdevFlagColourOutput) return PDL_IsColourDevice(pdev);
   auto get = PDL_Svc(pdev).pfnGetDescriptionFlag;
   DWORD value = 0;
   if (get == nullptr || flag < 1 || flag > 32 || !get(pdev, flag, &value)) return 0;

@@ -9,7 +9,7 @@
 struct DEVMODEW;
 
 // Device flags asked for with PDL_QueryPdevFlag.
-inline constexpr DWORD kPdevFlagColorOutput = 2;
+inline constexpr DWORD kPdevFlagColourOutput = 2;
 inline constexpr DWORD kPdevFlagCopiesForced = 11;
 
 // Job-state bits of the core (its own names are in contracts/device/pdev.h).
@@ -37,7 +37,7 @@ const BYTE* PDL_GetSettingsBlock(PDEV* pdev);
 const BYTE* PDL_GetPrivateBlock(PDEV* pdev);
 
 DWORD PDL_GetPrinterModelId(PDEV* pdev);
-DWORD PDL_IsColorDevice(PDEV* pdev);
+DWORD PDL_IsColourDevice(PDEV* pdev);
 // 1 when the device flag is set, else 0.
 DWORD PDL_QueryPdevFlag(PDEV* pdev, DWORD flag);
 // A configuration value of the current devmode; `preset` when the core cannot answer.

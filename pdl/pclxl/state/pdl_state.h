@@ -201,7 +201,7 @@ struct PdlRasterState {
 };
 
 // Colour objects of the driver services held for the job.
-struct PdlColorObjects {
+struct PdlColourObjects {
   PVOID colorTranslation;   // interface 11
   PVOID colorMatching;      // interface 3
   PVOID lutConversion;      // interface 2, on colour devices
@@ -227,7 +227,7 @@ struct PdlModuleState {
   PdlJobCounters counters;
   PdlRasterState raster;
   PdlGraphicsCache gfx;
-  PdlColorObjects colors;
+  PdlColourObjects colors;
   PdlPageState page;
   PdlPageFields pageFields;     // the model operations' page set-up fields
   PdlJobControl job;            // identity, consumer, page records and counters of the job

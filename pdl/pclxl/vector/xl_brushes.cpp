@@ -29,7 +29,7 @@ constexpr SHORT kIdSolidDither = 8;
 constexpr SHORT kIdBrushBitmap = 9;
 constexpr SHORT kIdPenBitmap = 19;
 constexpr DWORD kSettingResolution = 224;
-constexpr ULONG kNoColor = 0xFFFFFFFF;
+constexpr ULONG kNoColour = 0xFFFFFFFF;
 
 // Brush ids of hatch styles 0..5 (pen ids are these plus 10).
 constexpr SHORT kHatchBrushId[6] = {1, 2, 4, 3, 5, 6};
@@ -38,10 +38,10 @@ struct Rgb {
   BYTE r, g, b;
 };
 
-using PFN_ColorSetup = BOOL (*)(PVOID self, PVOID matching, PVOID callerObject, DWORD objectClass, LONG unused);
-using PFN_ColorActive = BOOL (*)(PVOID self);
-using PFN_ColorOne = ULONG (*)(PVOID self, ULONG color);
-using PFN_ColorArray = BOOL (*)(PVOID self, BYTE* triples, DWORD count);
+using PFN_ColourSetup = BOOL (*)(PVOID self, PVOID matching, PVOID callerObject, DWORD objectClass, LONG unused);
+using PFN_ColourActive = BOOL (*)(PVOID self);
+using PFN_ColourOne = ULONG (*)(PVOID self, ULONG color);
+using PFN_ColourArray = BOOL (*)(PVOID self, BYTE* triples, DWORD count);
 
 template <typename F>
 F Entry(PVOID object, DWORD slot) {
@@ -84,7 +84,7 @@ Rgb MapTriplet(PDEV* pdev, PVOID colorObject, Rgb in) {
 }
 
 Rgb MapOrDefault(PDEV* pdev, ULONG color, PVOID colorObject, BYTE fallback) {
-  if (color == kNoColor) return {fallback, fallback, fallback};
+  if (color == kNoColour) return {fallback, fallback, fallback};
   Rgb out{};
   PDL_MapColor(pdev, color, colorObject, &out.r, &out.g, &out.b);
   return out;
@@ -203,7 +203,7 @@ BOOL Rehalftone(PDEV* pdev, DWORD width, DWORD height, BYTE* rows) {
   return ok;
 }
 
-void SetPatternColor(BYTE* target, Rgb c) {
+void SetPatternColour(BYTE* target, Rgb c) {
   target[0] = c.r;
   target[1] = c.g;
   target[2] = c.b;
@@ -275,8 +275,8 @@ BOOL DefinePenPattern(PDEV* pdev, DWORD width, DWORD height, const BYTE* rows, D
 // A 32 x 32 hatch in the pattern colours, halftoned to 1-bit rows.
 BOOL HalftonedHatch(PDEV* pdev, ULONG style, ULONG foreground, ULONG background, PVOID colorObject, BYTE* rows) {
   PdlModuleState* s = PDL_State(pdev);
-  SetPatternColor(s->vector.patternForeground, MapOrDefault(pdev, foreground, colorObject, 0));
-  SetPatternColor(s->vector.patternBackground, MapOrDefault(pdev, background, colorObject, 255));
+  SetPatternColour(s->vector.patternForeground, MapOrDefault(pdev, foreground, colorObject, 0));
+  SetPatternColour(s->vector.patternBackground, MapOrDefault(pdev, background, colorObject, 255));
   if (style > 5) return TRUE;
   BuildHatchCell(style, PDL_PrintQuality(pdev) == 600, rows);
   return Rehalftone(pdev, kHatchCell, kHatchCell, rows);
@@ -318,40 +318,40 @@ BOOL PDL_HalftoneRows(PDEV* pdev, DWORD format, DWORD paletteCount, const BYTE* 
 
 DWORD PDL_TestProfileFlags(PDEV* pdev, DWORD mask) { return PDL_ProfileFlags(PDL_State(pdev)) & mask; }
 
-BOOL PDL_SetupColorTranslation(PDEV* pdev, PVOID colorObject) {
+BOOL PDL_SetupColourTranslation(PDEV* pdev, PVOID colorObject) {
   PdlModuleState* s = PDL_State(pdev);
   PVOID xlate = s->colors.colorTranslation;
-  if (auto setup = Entry<PFN_ColorSetup>(xlate, 4)) {
+  if (auto setup = Entry<PFN_ColourSetup>(xlate, 4)) {
     setup(xlate, s->colors.colorMatching, colorObject, PDL_CurrentObjectClass(pdev), -1);
   }
-  return PDL_ColorTranslationActive(pdev);
+  return PDL_ColourTranslationActive(pdev);
 }
 
-BOOL PDL_ColorTranslationActive(PDEV* pdev) {
+BOOL PDL_ColourTranslationActive(PDEV* pdev) {
   PVOID xlate = PDL_State(pdev)->colors.colorTranslation;
-  auto active = Entry<PFN_ColorActive>(xlate, 3);
+  auto active = Entry<PFN_ColourActive>(xlate, 3);
   return active != nullptr && active(xlate) ? TRUE : FALSE;
 }
 
 namespace {
 
-BOOL TranslationEntries(PDEV* pdev, PVOID translation, XlColorTranslationEntries* entries) {
-  auto active = Entry<PFN_ColorActive>(translation, 3);
+BOOL TranslationEntries(PDEV* pdev, PVOID translation, XlColourTranslationEntries* entries) {
+  auto active = Entry<PFN_ColourActive>(translation, 3);
   if (active == nullptr || !active(translation)) return FALSE;
   entries->translation = translation;
-  entries->array = Entry<PFN_ColorArray>(translation, 1);
-  entries->one = Entry<PFN_ColorOne>(translation, 2);
+  entries->array = Entry<PFN_ColourArray>(translation, 1);
+  entries->one = Entry<PFN_ColourOne>(translation, 2);
   entries->blackByArray = PDL_CurrentObjectClass(pdev) == 2;
   return TRUE;
 }
 
 }  // namespace
 
-BOOL PDL_GetColorTranslationEntries(PDEV* pdev, XlColorTranslationEntries* entries) {
+BOOL PDL_GetColourTranslationEntries(PDEV* pdev, XlColourTranslationEntries* entries) {
   return TranslationEntries(pdev, PDL_State(pdev)->colors.colorTranslation, entries);
 }
 
-BOOL PDL_TranslateWithEntries(const XlColorTranslationEntries& e, ULONG rgb, ULONG* mapped) {
+BOOL PDL_TranslateWithEntries(const XlColourTranslationEntries& e, ULONG rgb, ULONG* mapped) {
   rgb &= 0xFFFFFF;
   // Black of class 2 takes the array form; when that fails the values stay as they are.
   if (rgb == 0 && e.blackByArray) {
@@ -366,7 +366,7 @@ BOOL PDL_TranslateWithEntries(const XlColorTranslationEntries& e, ULONG rgb, ULO
 }
 
 void PDL_MapColorBytes(PDEV* pdev, WORD* red, WORD* green, WORD* blue, PVOID translation) {
-  XlColorTranslationEntries entries{};
+  XlColourTranslationEntries entries{};
   if (!TranslationEntries(pdev, translation, &entries)) return;
   const ULONG rgb = static_cast<BYTE>(*red) | (static_cast<BYTE>(*green) << 8) |
                     (static_cast<ULONG>(static_cast<BYTE>(*blue)) << 16);
@@ -378,7 +378,7 @@ void PDL_MapColorBytes(PDEV* pdev, WORD* red, WORD* green, WORD* blue, PVOID tra
 }
 
 void PDL_MapColorTriplet(PDEV* pdev, PVOID colorObject, BYTE* red, BYTE* green, BYTE* blue) {
-  PDL_SetupColorTranslation(pdev, colorObject);
+  PDL_SetupColourTranslation(pdev, colorObject);
   WORD r = *red, g = *green, b = *blue;
   PDL_MapColorBytes(pdev, &r, &g, &b, PDL_State(pdev)->colors.colorTranslation);
   *red = static_cast<BYTE>(r);
@@ -551,7 +551,7 @@ BOOL PDL_SetBrushBitmapPattern(PDEV* pdev, const PatternBitmapRecord* p, PVOID c
   const DWORD size = ((width + 7) / 8) * height;
   auto* rows = static_cast<BYTE*>(PDL_Alloc(s, size));
   if (rows == nullptr) return FALSE;
-  SetPatternColor(s->vector.patternForeground, {0, 0, 0});
+  SetPatternColour(s->vector.patternForeground, {0, 0, 0});
   BOOL ok = HalftoneRecord(pdev, p, width, height, rows) && Rehalftone(pdev, width, height, rows);
   if (ok) {
     const int uniform = Uniform(rows, width, height);
@@ -580,10 +580,10 @@ BOOL PDL_SetPenBitmapPattern(PDEV* pdev, const PatternBitmapRecord* p, PVOID col
   if (p->format == 1 && (whiteFirst || p->paletteCount == 0)) {
     const Rgb fg = whiteFirst ? MapTriplet(pdev, colorObject, {p->palette[4], p->palette[5], p->palette[6]})
                               : Rgb{0, 0, 0};
-    SetPatternColor(s->vector.patternForeground, fg);
+    SetPatternColour(s->vector.patternForeground, fg);
     for (DWORD r = 0; r < p->height; ++r) std::memcpy(rows + r * rowBytes, RecordRow(p, r), rowBytes);
   } else {
-    SetPatternColor(s->vector.patternForeground, {0, 0, 0});
+    SetPatternColour(s->vector.patternForeground, {0, 0, 0});
     ok = HalftoneRecord(pdev, p, p->width, p->height, rows);
   }
   ok = ok && Rehalftone(pdev, p->width, p->height, rows) &&

@@ -88,20 +88,20 @@ void PDL_MapColorTriplet(PDEV* pdev, PVOID colorObject, BYTE* red, BYTE* green, 
 void PDL_MapColorBytes(PDEV* pdev, WORD* red, WORD* green, WORD* blue, PVOID translation);
 // Sets the translation object up for the current drawing call with the caller's colour object
 // (may be NULL); TRUE when it is active afterwards.
-BOOL PDL_SetupColorTranslation(PDEV* pdev, PVOID colorObject);
-BOOL PDL_ColorTranslationActive(PDEV* pdev);
+BOOL PDL_SetupColourTranslation(PDEV* pdev, PVOID colorObject);
+BOOL PDL_ColourTranslationActive(PDEV* pdev);
 // The translation's entries as PDL_MapColorBytes calls them, fetched once for a row of colours
 // of one drawing call. PDL_TranslateWithEntries maps as PDL_MapColorBytes does; FALSE where
 // the colour stays as it is.
-struct XlColorTranslationEntries {
+struct XlColourTranslationEntries {
   PVOID translation;
   BOOL (*array)(PVOID self, BYTE* triples, DWORD count);
   ULONG (*one)(PVOID self, ULONG color);
   BOOL blackByArray;  // black goes through the array form (object class 2)
 };
 // FALSE while the translation is not active (the colours stay as they are).
-BOOL PDL_GetColorTranslationEntries(PDEV* pdev, XlColorTranslationEntries* entries);
-BOOL PDL_TranslateWithEntries(const XlColorTranslationEntries& entries, ULONG rgb, ULONG* mapped);
+BOOL PDL_GetColourTranslationEntries(PDEV* pdev, XlColourTranslationEntries* entries);
+BOOL PDL_TranslateWithEntries(const XlColourTranslationEntries& entries, ULONG rgb, ULONG* mapped);
 
 BYTE PDL_GrayFromRGB(BYTE red, BYTE green, BYTE blue);
 void PCLCMD_SetupSolidColor(PDEV* pdev, BYTE red, BYTE green, BYTE blue);

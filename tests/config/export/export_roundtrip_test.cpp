@@ -101,7 +101,7 @@ TEST_F(ExportTest, EveryBlockSurvivesTheRoundTrip) {
     }
   }
   const BYTE* q = back.data();
-  for (DWORD at : {dmpub::kCopies, dmpub::kDuplex, dmpub::kOrientation, dmpub::kPaperSize, dmpub::kColor})
+  for (DWORD at : {dmpub::kCopies, dmpub::kDuplex, dmpub::kOrientation, dmpub::kPaperSize, dmpub::kColour})
     EXPECT_EQ(DM_LoadU16(q + at), DM_LoadU16(p + at)) << at;
   EXPECT_EQ(DM_LoadU32(q + dmpub::kICMMethod), DM_LoadU32(p + dmpub::kICMMethod));
   // The module's settings part comes back through the module's own reader.

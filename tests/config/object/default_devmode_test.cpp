@@ -76,7 +76,7 @@ TEST_F(ConfigObjectTest, BuiltDefaultDevmodeIsCompleteForTheModel) {
   EXPECT_EQ(DM_LoadI16(p + dmpub::kPaperWidth), 2100);
   EXPECT_EQ(DM_LoadI16(p + dmpub::kPaperLength), 2970);
   EXPECT_EQ(DM_LoadI16(p + dmpub::kPrintQuality), 600);
-  EXPECT_EQ(DM_LoadI16(p + dmpub::kColor), 1);
+  EXPECT_EQ(DM_LoadI16(p + dmpub::kColour), 1);
   EXPECT_EQ(DM_LoadWChar(p + dmpub::kFormName), u'A');
   EXPECT_EQ(DM_LoadWChar(p + dmpub::kDeviceName), u'O');
   EXPECT_EQ(DM_LoadU32(p + dmpub::kICMIntent), 2u);

@@ -58,7 +58,7 @@ TEST_P(PublicMerge, Case) {
   DM_StoreU16(&s[dmpub::kPaperWidth], c.source.paperWidth);
   DM_StoreU16(&s[dmpub::kCopies], c.source.copies);
   DM_StoreU16(&s[dmpub::kPrintQuality], c.source.quality);
-  DM_StoreU16(&s[dmpub::kColor], c.source.color);
+  DM_StoreU16(&s[dmpub::kColour], c.source.color);
   DM_StoreU16(&s[dmpub::kDuplex], c.source.duplex);
   DM_StoreU32(&s[dmpub::kICMMethod], c.source.icmMethod);
   ASSERT_TRUE(host()->DefMergePublicFields(host(), reinterpret_cast<DEVMODEW*>(s.data()), destination));
@@ -90,8 +90,8 @@ const MergeCase kCases[] = {
      dmpub::kPrintQuality, 600},
     {"KnownResolution", "KYQ2048.QMD", {DM_PRINTQUALITY, 0, 0, 0, 0, 0, 300}, DM_PRINTQUALITY, 0,
      dmpub::kPrintQuality, 300},
-    {"ColourIgnoredOnMonochrome", "KYQ2048.QMD", {DM_COLOR, 0, 0, 0, 0, 0, 0, 2}, 0, 0, dmpub::kColor, 1},
-    {"ColourTakenOnColour", "KYQ2081.QMD", {DM_COLOR, 0, 0, 0, 0, 0, 0, 2}, DM_COLOR, 0, dmpub::kColor, 2},
+    {"ColourIgnoredOnMonochrome", "KYQ2048.QMD", {DM_COLOR, 0, 0, 0, 0, 0, 0, 2}, 0, 0, dmpub::kColour, 1},
+    {"ColourTakenOnColour", "KYQ2081.QMD", {DM_COLOR, 0, 0, 0, 0, 0, 0, 2}, DM_COLOR, 0, dmpub::kColour, 2},
     {"DuplexTaken", "KYQ2048.QMD", {DM_DUPLEX, 0, 0, 0, 0, 0, 0, 0, 3}, DM_DUPLEX, 0, dmpub::kDuplex, 3},
     {"BadDuplexKept", "KYQ2048.QMD", {DM_DUPLEX, 0, 0, 0, 0, 0, 0, 0, 9}, DM_DUPLEX, 0, dmpub::kDuplex, 1},
     {"IcmMethodDroppedOnMonochrome", "KYQ2048.QMD", {DM_ICMMETHOD, 0, 0, 0, 0, 0, 0, 0, 0, 3}, 0, DM_ICMMETHOD,

@@ -17,7 +17,7 @@ namespace {
 using options_test::FakeHost;
 
 constexpr DWORD kFields = 72;
-constexpr DWORD kColor = 92;
+constexpr DWORD kColour = 92;
 
 void Build(FakeHost& fake, WORD model) {
   fake.description.modelId = model;
@@ -50,7 +50,7 @@ TEST(DefaultDevmode, EveryModelGetsSettingsThatPassValidation) {
         fake.description.languageId = locale;
         fake.description.colourState = colour;
         fake.description.pdlKind = pdl;
-        fake.description.defaultColorMode = static_cast<WORD>(colour + pdl / 0x100 - 1);  // 0 to 4
+        fake.description.defaultColourMode = static_cast<WORD>(colour + pdl / 0x100 - 1);  // 0 to 4
         for (WORD model : AllModelIds()) {
           Build(fake, model);
           ASSERT_TRUE(MDL_ValidateSettings(fake.host(), fake.devmode()))
@@ -87,7 +87,7 @@ TEST(DefaultDevmode, MonochromePrinter) {
   Build(fake, 2047);
   EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::QualityLevel), 2), 50);
   EXPECT_EQ(GetSettingsField(fake.settingsBlock(), Sec1Field19), 1);
-  EXPECT_EQ(LoadLe16(fake.devmodeBytes() + kColor), 1);
+  EXPECT_EQ(LoadLe16(fake.devmodeBytes() + kColour), 1);
   EXPECT_EQ(LoadLe32(fake.devmodeBytes() + kFields) & 0x800, 0u);
 }
 
@@ -99,9 +99,9 @@ TEST(DefaultDevmode, ColourModeFollowsTheDescriptionsDefault) {
   };
   for (const Case& k : {Case{1, 1, 0}, Case{2, 2, 1}, Case{3, 2, 2}, Case{4, 2, 2}}) {
     FakeHost fake;
-    fake.description.defaultColorMode = k.defaultMode;
+    fake.description.defaultColourMode = k.defaultMode;
     Build(fake, 2049);
-    EXPECT_EQ(LoadLe16(fake.devmodeBytes() + kColor), k.color) << k.defaultMode;
+    EXPECT_EQ(LoadLe16(fake.devmodeBytes() + kColour), k.color) << k.defaultMode;
     EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::ColourMode), 1), k.colourMode) << k.defaultMode;
     EXPECT_EQ(LoadLe32(fake.devmodeBytes() + kFields) & 0x800, k.defaultMode == 1 ? 0u : 0x800u);
   }
@@ -118,7 +118,7 @@ TEST(DefaultDevmode, QualityOfColourModels) {
   Build(fake, 2047);
   EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::QualityLevel), 2), 100);
   EXPECT_EQ(fake.Property(DM_Id(DevmodeItem::LayoutOption16), 1), 15);  // no kind-2 record in the description
-  EXPECT_EQ(LoadLe16(fake.devmodeBytes() + kColor), 2);
+  EXPECT_EQ(LoadLe16(fake.devmodeBytes() + kColour), 2);
   EXPECT_EQ(GetSettingsField(fake.settingsBlock(), Sec1Field19), 24);
 }
 

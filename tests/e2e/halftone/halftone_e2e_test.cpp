@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "color/halftone/module/module_screens.h"
+#include "colour/halftone/module/module_screens.h"
 #include "plat/path_translation.h"
 #include "tests/support/image/png_file.h"
 #include "tests/support/rendering/rendered_pages.h"

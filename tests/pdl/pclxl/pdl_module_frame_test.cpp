@@ -232,12 +232,12 @@ TEST(StateHelpers, OutputLivesFromDocumentStartToEnd) {
   dev.Disable();
   EXPECT_TRUE(dev.heap.live.empty());
 
-  FakeCoreDevice noColor(kModelPjl);
-  noColor.colorObjectsAvailable = false;
-  ASSERT_TRUE(noColor.Enable());
-  EXPECT_FALSE(PDL_StartDocReset(noColor.pdev()));
-  PDL_EndDocReset(noColor.pdev());
-  noColor.Disable();
+  FakeCoreDevice noColour(kModelPjl);
+  noColour.colorObjectsAvailable = false;
+  ASSERT_TRUE(noColour.Enable());
+  EXPECT_FALSE(PDL_StartDocReset(noColour.pdev()));
+  PDL_EndDocReset(noColour.pdev());
+  noColour.Disable();
 }
 
 // Printer colour matching needs its tone module; without it the job goes on unmatched rather

@@ -225,7 +225,7 @@ TEST_F(FilesTest, DirectoriesAndListing) {
 
 namespace {
 
-TEST(ColorDirectory, FollowsTheSettingAndTheSizeProtocol) {
+TEST(ColourDirectory, FollowsTheSettingAndTheSizeProtocol) {
   setenv("XL_COLOR_DIR", "/opt/profiles", 1);
   WCHAR buffer[MAX_PATH];
   DWORD size = 4;

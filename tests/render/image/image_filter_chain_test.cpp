@@ -36,7 +36,7 @@ BOOL Writer(PDEV*, SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, PVOID colors, 
             BRUSHOBJ*, POINTL*, VecImageParams* params) {
   WriterCall c{psoSrc, prclSrc ? *prclSrc : RECTL{}, prclDst ? *prclDst : RECTL{}, params ? params->rop4 : 0, {}, 0, {}};
   if (psoSrc != nullptr) c.format = psoSrc->iBitmapFormat;
-  const auto* cb = static_cast<const ImgColorBlock*>(colors);
+  const auto* cb = static_cast<const ImgColourBlock*>(colors);
   if (cb != nullptr && (cb->flFlags & 2) && cb->pxloTable != nullptr)
     c.substitute.assign(cb->pxloTable->pulXlate, cb->pxloTable->pulXlate + cb->pxloTable->cEntries);
   if (psoSrc != nullptr && psoSrc->pvScan0 != nullptr) {
@@ -88,7 +88,7 @@ class FilterChain : public ::testing::Test {
     for (DWORD i = 0; i < pdev->Drawing.cFilterStages; ++i) k.push_back(pdev->Drawing.aFilterStages[i].iKind);
     return k;
   }
-  BOOL Send(SURFOBJ* src, SURFOBJ* mask, RECTL* dst, RECTL* srcRect, VecImageParams* params, ImgColorBlock* colors) {
+  BOOL Send(SURFOBJ* src, SURFOBJ* mask, RECTL* dst, RECTL* srcRect, VecImageParams* params, ImgColourBlock* colors) {
     const ImageFilterStage& first = pdev->Drawing.aFilterStages[0];
     return Vec_OutputImage(pdev.get(), nullptr, src, mask, nullptr, colors, dst, srcRect, nullptr, nullptr, nullptr,
                            params, first.iKind, first.pfnNext);
@@ -152,7 +152,7 @@ TEST_F(FilterChain, MaskedRopSplitsIntoPasses) {
   static_cast<BYTE*>(mask->pvScan0)[0] = 0xA0;  // pixels 0 and 2 masked
   RECTL dst{0, 0, 4, 1}, rs{0, 0, 4, 1};
   VecImageParams params{32, 18, 0xCCAA, {}};
-  ImgColorBlock colors{1, nullptr, nullptr};
+  ImgColourBlock colors{1, nullptr, nullptr};
   ASSERT_TRUE(Send(src, mask, &dst, &rs, &params, &colors));
   ASSERT_EQ(g_calls.size(), 2u);
   EXPECT_EQ(g_calls[0].rop4, 0xEEEEu);
@@ -198,7 +198,7 @@ TEST_F(FilterChain, MaskedRopOfAnIndexedSourceSplitsOnColours) {
       HPALETTE rgbPalette = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
       XLATEOBJ* xlo = EngBld_CreateXlate(indexedPalette, rgbPalette);
       ASSERT_NE(xlo, nullptr);
-      ImgColorBlock colors{1, xlo, nullptr};
+      ImgColourBlock colors{1, xlo, nullptr};
       const BYTE indices[4] = {0, 1, 2, BYTE(last)};
       HSURF hs = nullptr, hm = nullptr;
       SURFOBJ *src = nullptr, *mask = nullptr;
@@ -262,7 +262,7 @@ TEST_F(FilterChain, SolidImageFillsGetTheImagesColourTransform) {
   SURFOBJ* src = nullptr;
   ASSERT_TRUE(Vec_CreateTempBitmap(pdev.get(), &h, &src, 2, 2, BMF_24BPP));
   XLATEOBJ* identity = EngBld_CreateXlate(nullptr, nullptr);
-  ImgColorBlock colors{1, identity, nullptr};
+  ImgColourBlock colors{1, identity, nullptr};
   RECTL dst{0, 0, 2, 2}, rs{0, 0, 2, 2};
   VecImageParams params{32, 20, 0xCCCC, {}};
   ASSERT_TRUE(Vec_OutputImage(pdev.get(), nullptr, src, nullptr, nullptr, &colors, &dst, &rs, nullptr, nullptr,
@@ -297,7 +297,7 @@ TEST_F(FilterChain, SolidAndTwoColourImages) {
   };
   RECTL dst{0, 0, 3, 2}, rs{0, 0, 3, 2};
   VecImageParams params{32, 20, 0xCCCC, {}};
-  ImgColorBlock colors{1, nullptr, nullptr};
+  ImgColourBlock colors{1, nullptr, nullptr};
   auto run = [&](DWORD kind) {
     return Vec_OutputImage(pdev.get(), nullptr, src, nullptr, nullptr, &colors, &dst, &rs, nullptr, nullptr, nullptr,
                            &params, kind, pdev->slots.apfnSlot[43]);
@@ -384,7 +384,7 @@ TEST_F(FilterChain, MonoTrimCutsNoOpMargins) {
   };
   ULONG whiteFirst[2] = {0xFFFFFF, 0}, blackFirst[2] = {0, 0xFFFFFF};
   XLATEOBJ xlo{1, XO_TABLE, PAL_INDEXED, PAL_RGB, 2, whiteFirst};
-  ImgColorBlock colors{1, &xlo, nullptr};
+  ImgColourBlock colors{1, &xlo, nullptr};
   struct Case {
     DWORD rop4;
     ULONG* palette;
@@ -445,7 +445,7 @@ TEST_F(FilterChain, MarginTrimDropsTheBackground) {
   auto dot = [&](LONG x, LONG y) { std::memset(static_cast<BYTE*>(src->pvScan0) + y * src->lDelta + 3 * x, 0x40, 3); };
   pdev->Caps[PDEV_CAPS_FLCAPS] = 0x40000;
   pdev->Drawing.flOutput = 0x3F;
-  ImgColorBlock colors{1, nullptr, nullptr};
+  ImgColourBlock colors{1, nullptr, nullptr};
   auto run = [&](DWORD rop4, RECTL dst) {
     g_calls.clear();
     g_fills.clear();
@@ -514,7 +514,7 @@ TEST_F(FilterChain, IndexedImagesOfOneOrTwoColours) {
   ULONG table[256];
   for (ULONG i = 0; i < 256; ++i) table[i] = 0x010203 * i;
   XLATEOBJ xlo{7, XO_TABLE, PAL_INDEXED, PAL_RGB, 256, table};
-  ImgColorBlock colors{1, &xlo, nullptr};
+  ImgColourBlock colors{1, &xlo, nullptr};
   auto paint = [&](BYTE first, BYTE second, BYTE third) {
     for (LONG y = 0; y < src->sizlBitmap.cy; ++y)
       for (LONG x = 0; x < src->sizlBitmap.cx; ++x)

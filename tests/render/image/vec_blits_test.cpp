@@ -26,7 +26,7 @@ struct Recorder {
 };
 Recorder g;
 
-BOOL FakeImage(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ* psoMask, CLIPOBJ*, VecColorBlock*, RECTL*, RECTL*, POINTL*,
+BOOL FakeImage(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ* psoMask, CLIPOBJ*, VecColourBlock*, RECTL*, RECTL*, POINTL*,
                BRUSHOBJ*, POINTL*, VecImageBlock* block) {
   ++g.images;
   g.iDdi = block->iDdi;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "color/halftone/module/module_screens.h"
+#include "colour/halftone/module/module_screens.h"
 #include "plat/path_translation.h"
 #include "tests/render/raster/band_page.h"
 #include "tests/support/xlstream/xl_job_view.h"

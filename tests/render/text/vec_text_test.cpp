@@ -282,26 +282,26 @@ TEST_F(VecText, ComplexClipEnumerationStartAnswers) {
 
 // Device text is converted for its foreground brush: the colour-transform service is handed the
 // brush, every text colour the PDL module sets gets the service, and it is released afterwards.
-using PFN_TextColorPrim = BOOL (*)(PDEV*, ULONG, ULONG, PVOID);
-std::vector<PVOID> g_textColorTransforms;
-BOOL RecordTextColor(PDEV* pdev, ULONG color, ULONG mode, PVOID transform) {
-  g_textColorTransforms.push_back(transform);
+using PFN_TextColourPrim = BOOL (*)(PDEV*, ULONG, ULONG, PVOID);
+std::vector<PVOID> g_textColourTransforms;
+BOOL RecordTextColour(PDEV* pdev, ULONG color, ULONG mode, PVOID transform) {
+  g_textColourTransforms.push_back(transform);
   return PDL_SetTextColor(pdev, color, mode, transform);
 }
 
 TEST_F(VecText, DeviceTextColoursGoThroughTheBrushsColourTransform) {
   dev.colorTransformAvailable = true;
-  Install(30, AsEntry(&RecordTextColor));
-  g_textColorTransforms.clear();
+  Install(30, AsEntry(&RecordTextColour));
+  g_textColourTransforms.clear();
   FONTOBJ* pfo = DeviceFont(1);
   ASSERT_TRUE(TextOut(pfo, u"Hello", {200, 300}));
   EngBld_DeleteFont(pfo);
   ASSERT_FALSE(dev.colorTransforms.empty());
-  ASSERT_FALSE(g_textColorTransforms.empty());
-  for (PVOID t : g_textColorTransforms) {
+  ASSERT_FALSE(g_textColourTransforms.empty());
+  for (PVOID t : g_textColourTransforms) {
     EXPECT_NE(std::find(dev.colorTransforms.begin(), dev.colorTransforms.end(), t), dev.colorTransforms.end());
   }
-  for (const pdltest::FakeColorTransform* t : dev.colorTransforms) {
+  for (const pdltest::FakeColourTransform* t : dev.colorTransforms) {
     EXPECT_EQ(t->brushes, std::vector<BRUSHOBJ*>{brush});
     EXPECT_TRUE(t->released);
   }

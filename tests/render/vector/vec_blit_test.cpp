@@ -21,7 +21,7 @@ struct ImageCall {
 };
 ImageCall g_image;
 
-BOOL FakeImage(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColorBlock* color, RECTL*, RECTL* prclSrc, POINTL*,
+BOOL FakeImage(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColourBlock* color, RECTL*, RECTL* prclSrc, POINTL*,
                BRUSHOBJ*, POINTL*, VecImageBlock* block) {
   ++g_image.calls;
   g_image.iDdi = block->iDdi;
@@ -162,7 +162,7 @@ TEST(VecImage, FullyClippedImageIsDoneWithNothingDrawn) {
   RECTL dst{0, 0, 50, 50};
   RECTL src{0, 0, 50, 50};
   VecImageBlock block{sizeof(VecImageBlock), 18, 0xCCCC, 0, 0, 0, 0, 0};
-  VecColorBlock color{1, nullptr, nullptr};
+  VecColourBlock color{1, nullptr, nullptr};
   EXPECT_TRUE(Vec_SendImage(d.pdev(), nullptr, &source, nullptr, clip, &color, &dst, &src, nullptr, nullptr, nullptr,
                             &block));
   const auto v = d.Take();

@@ -60,29 +60,29 @@ TEST(VecBrush, SolidBrushesAsGrayOrColour) {
 
 // The colours of a brush are converted for that brush: the colour-transform service is handed
 // the brush before the PDL module's colour primitive gets the service, and released after.
-using PFN_BrushColor = BOOL (*)(PDEV*, ULONG, PVOID);
-PFN_BrushColor g_brushColor = nullptr;
-std::vector<PVOID> g_brushColorTransforms;
-BOOL RecordBrushColor(PDEV* pdev, ULONG color, PVOID transform) {
-  g_brushColorTransforms.push_back(transform);
-  return g_brushColor(pdev, color, transform);
+using PFN_BrushColour = BOOL (*)(PDEV*, ULONG, PVOID);
+PFN_BrushColour g_brushColour = nullptr;
+std::vector<PVOID> g_brushColourTransforms;
+BOOL RecordBrushColour(PDEV* pdev, ULONG color, PVOID transform) {
+  g_brushColourTransforms.push_back(transform);
+  return g_brushColour(pdev, color, transform);
 }
 
 TEST(VecBrush, SolidBrushColoursGoThroughTheBrushsColourTransform) {
   VecDevice d(true);
   d.dev.colorTransformAvailable = true;
   PFN& slot = d.pdev()->slots.apfnPrimitive[SLOT_PrimitiveOfIndex(PRIM_BRUSH_COLOR)];
-  g_brushColor = EntryAs<PFN_BrushColor>(slot);
-  ASSERT_NE(g_brushColor, nullptr);
-  slot = AsEntry(&RecordBrushColor);
-  g_brushColorTransforms.clear();
+  g_brushColour = EntryAs<PFN_BrushColour>(slot);
+  ASSERT_NE(g_brushColour, nullptr);
+  slot = AsEntry(&RecordBrushColour);
+  g_brushColourTransforms.clear();
   BRUSHOBJ* brush = EngBld_SolidBrush(0x102030);
   ASSERT_TRUE(FillArea(d, brush));
   ASSERT_EQ(d.dev.colorTransforms.size(), 1u);
-  const pdltest::FakeColorTransform* t = d.dev.colorTransforms[0];
+  const pdltest::FakeColourTransform* t = d.dev.colorTransforms[0];
   EXPECT_EQ(t->brushes, std::vector<BRUSHOBJ*>{brush});
   EXPECT_TRUE(t->released);
-  EXPECT_EQ(g_brushColorTransforms, std::vector<PVOID>{d.dev.colorTransforms[0]});
+  EXPECT_EQ(g_brushColourTransforms, std::vector<PVOID>{d.dev.colorTransforms[0]});
   EXPECT_EQ(AttrNumbers(*d.Take().first("SetBrushSource"), "RGBColor"), (std::vector<double>{0x30, 0x20, 0x10}));
   EngBld_DeleteBrush(brush);
 }

@@ -157,7 +157,7 @@ void VecDevice::Discard() {
 void VecDevice::SetRealizedBrush(ULONG style, std::vector<ULONG> colors, LONG width, LONG height, ULONG format,
                                  std::vector<BYTE> bits) {
   // Laid out as the core's brush realisation lays it out: header, bits, a gap, colours.
-  const size_t colorsAt = kRealizedBrushBitsOffset + bits.size() + kRealizedBrushColorsGap;
+  const size_t colorsAt = kRealizedBrushBitsOffset + bits.size() + kRealizedBrushColoursGap;
   realized.assign(colorsAt + colors.size() * sizeof(ULONG), 0);
   DDI_RealizedBrush rb{};
   rb.size = static_cast<DWORD>(realized.size());

@@ -55,12 +55,12 @@ PVOID BandOutput(PDEV* pdev) {
   return nullptr;
 }
 void BandStart(PDEV* pdev) { Answer(pdev, PDL_BAND_START); }
-HANDLE CreateColorTransform(PDEV* pdev, PVOID, PVOID, ULONG, PVOID, ULONG, PVOID, ULONG, ULONG, DWORD* pHandled) {
+HANDLE CreateColourTransform(PDEV* pdev, PVOID, PVOID, ULONG, PVOID, ULONG, PVOID, ULONG, ULONG, DWORD* pHandled) {
   if (pHandled != nullptr) *pHandled = 0;
   Answer(pdev, PDL_CREATE_COLOR_TRANSFORM);
   return nullptr;
 }
-BOOL DeleteColorTransform(PDEV* pdev, HANDLE) { return Answer(pdev, PDL_DELETE_COLOR_TRANSFORM); }
+BOOL DeleteColourTransform(PDEV* pdev, HANDLE) { return Answer(pdev, PDL_DELETE_COLOR_TRANSFORM); }
 BOOL QueryDeviceInfo(PDEV* pdev, ULONG, PVOID) { return Answer(pdev, PDL_QUERY_DEVICE_INFO); }
 LONG GetGlyphWidth(PDEV* pdev, PVOID, HGLYPH) { return Answer(pdev, PDL_GET_GLYPH_WIDTH); }
 PVOID GetGlyphSet(PDEV* pdev, ULONG, ULONG) {
@@ -80,7 +80,7 @@ const PFN kEntries[PDL_LIFECYCLE_COUNT] = {
     AsEntry(StartDoc),           AsEntry(StartPage),          AsEntry(SendPage),
     AsEntry(EndDoc),             AsEntry(ResetPDEV),          AsEntry(Escape),
     AsEntry(FontManagement),     AsEntry(QueryDeviceSupport), AsEntry(BandOutput),
-    AsEntry(BandStart),          AsEntry(CreateColorTransform), AsEntry(DeleteColorTransform),
+    AsEntry(BandStart),          AsEntry(CreateColourTransform), AsEntry(DeleteColourTransform),
     AsEntry(QueryDeviceInfo),    AsEntry(GetGlyphWidth),      AsEntry(GetGlyphSet),
     AsEntry(GetGlyphMode),       AsEntry(DocStartHook),       AsEntry(DocEndHook),
     AsEntry(GetPrintableArea),   AsEntry(OrientationChanged),

@@ -345,7 +345,7 @@ const PrinterDescription* FakeHost::ParsedDescription() {
   parsed_.general.languages[0].kind = description.pdlKind;
   description.modelName.copy(parsed_.general.modelName, 63);
   parsed_.device.colorState = description.colourState;
-  parsed_.device.defaultColorMode = description.defaultColorMode;
+  parsed_.device.defaultColourMode = description.defaultColourMode;
   for (int i = 0; i < QMD_FIN_COUNT; ++i) parsed_.device.finishing.states[i] = description.finishing[i];
   parsed_.device.module.fontSetLetter = description.fontSetLetter;
   parsed_.device.module.boxNameState = description.boxNameState;

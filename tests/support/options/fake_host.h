@@ -27,7 +27,7 @@ struct FakeDescription {
   WORD pdlKind = 0x200;
   DWORD colourState = 2;
   DWORD languageId = 0x409;
-  WORD defaultColorMode = 0;
+  WORD defaultColourMode = 0;
   std::u16string modelName = u"Kyrel Test Model";
   DWORD finishing[11] = {};
   WORD fontSetLetter = 0;

@@ -119,23 +119,23 @@ BOOL HeapFreeBlock(HeapInterface* self, PVOID block) {
   return TRUE;
 }
 
-void ColorRelease(PVOID object) {
-  FakeColorObject* c = static_cast<FakeColorObject*>(object);
+void ColourRelease(PVOID object) {
+  FakeColourObject* c = static_cast<FakeColourObject*>(object);
   if (c->releases != nullptr) ++*c->releases;
 }
 
-BOOL ColorPrepare(PVOID object, PVOID, PVOID) {
-  ++static_cast<FakeColorObject*>(object)->prepared;
+BOOL ColourPrepare(PVOID object, PVOID, PVOID) {
+  ++static_cast<FakeColourObject*>(object)->prepared;
   return TRUE;
 }
 
-void TransformRelease(PVOID object) { static_cast<FakeColorTransform*>(object)->released = true; }
+void TransformRelease(PVOID object) { static_cast<FakeColourTransform*>(object)->released = true; }
 BOOL TransformSelectBrush(PVOID object, BRUSHOBJ* pbo) {
-  static_cast<FakeColorTransform*>(object)->brushes.push_back(pbo);
+  static_cast<FakeColourTransform*>(object)->brushes.push_back(pbo);
   return TRUE;
 }
 BOOL TransformSelectTranslation(PVOID object, XLATEOBJ* pxlo) {
-  static_cast<FakeColorTransform*>(object)->translations.push_back(pxlo);
+  static_cast<FakeColourTransform*>(object)->translations.push_back(pxlo);
   return TRUE;
 }
 
@@ -147,7 +147,7 @@ BOOL QueryInterface(PDEV* pdev, ULONG number, PVOID* object) {
     return TRUE;
   }
   if (number == QIF_APP_COLOR_MANAGEMENT && d->colorTransformAvailable) {
-    auto* t = new FakeColorTransform{};
+    auto* t = new FakeColourTransform{};
     t->entries[0] = AsEntry(&TransformRelease);
     t->entries[5] = AsEntry(&TransformSelectBrush);
     t->entries[6] = AsEntry(&TransformSelectTranslation);
@@ -157,9 +157,9 @@ BOOL QueryInterface(PDEV* pdev, ULONG number, PVOID* object) {
   }
   if (number == QIF_PRINTER_COLOR_MATCHING && !d->printerMatchingAvailable) return FALSE;
   if ((number == QIF_COLOR_PIPELINE || number == QIF_PRINTER_COLOR_MATCHING) && d->colorObjectsAvailable) {
-    auto* c = new FakeColorObject{};
-    c->entries[0] = AsEntry(&ColorRelease);
-    c->entries[6] = AsEntry(&ColorPrepare);
+    auto* c = new FakeColourObject{};
+    c->entries[0] = AsEntry(&ColourRelease);
+    c->entries[6] = AsEntry(&ColourPrepare);
     c->releases = &d->colorReleases;
     d->colorObjects.push_back(c);
     *object = c;
@@ -198,8 +198,8 @@ FakeCoreDevice::FakeCoreDevice(DWORD id) : modelId(id) {
 
 FakeCoreDevice::~FakeCoreDevice() {
   for (void* block : heap.live) std::free(block);
-  for (FakeColorObject* c : colorObjects) delete c;
-  for (FakeColorTransform* t : colorTransforms) delete t;
+  for (FakeColourObject* c : colorObjects) delete c;
+  for (FakeColourTransform* t : colorTransforms) delete t;
   std::free(storage_);
   unplaced_test::Forget(settingsBlock.data());
   unplaced_test::Forget(privateBlock.data());

@@ -29,14 +29,14 @@ struct FakeHeapObject {
   std::set<void*> live;
 };
 
-struct FakeColorObject {
+struct FakeColourObject {
   PFN entries[12];      // entry 0 releases, entry 6 prepares
   int* releases = nullptr;
   int prepared = 0;
 };
 
 // The colour-transform service (interface 10): what it was handed for the colours that follow.
-struct FakeColorTransform {
+struct FakeColourTransform {
   PFN entries[8];       // entry 0 releases, 5 selects a brush's transform, 6 a translation's
   std::vector<BRUSHOBJ*> brushes;
   std::vector<XLATEOBJ*> translations;
@@ -99,10 +99,10 @@ class FakeCoreDevice {
   int colorReleases = 0;
 
   FakeHeapObject heap;
-  std::vector<FakeColorObject*> colorObjects;
+  std::vector<FakeColourObject*> colorObjects;
   // Interface 10 is handed out only when asked for; every object handed out stays here.
   bool colorTransformAvailable = false;
-  std::vector<FakeColorTransform*> colorTransforms;
+  std::vector<FakeColourTransform*> colorTransforms;
 
   // Lookups used by the service doubles.
   static FakeCoreDevice* Of(PDEV* pdev);

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "color/gray_rows.h"
+#include "colour/gray_rows.h"
 #include "contracts/config/devmode_items.h"
 #include "contracts/device/pdev.h"
 #include "contracts/function_cast.h"

@@ -5,7 +5,7 @@
 namespace pdltest {
 
 DWORD* TablePalette(PDEV*, PVOID record, ULONG, FLONG, ULONG* count) {
-  auto* colors = static_cast<XlImageColorBlock*>(record);
+  auto* colors = static_cast<XlImageColourBlock*>(record);
   *count = 0;
   if (colors == nullptr || colors->pxlo == nullptr || colors->pxlo->pulXlate == nullptr) return nullptr;
   *count = colors->pxlo->cEntries;

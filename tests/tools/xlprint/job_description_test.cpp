@@ -158,14 +158,14 @@ TEST(JobDescription, FaultsNameTheLineAndTheCause) {
 TEST(JobDescription, ColoursAreSixHexDigitsOrANameAndReadAsRgb) {
   struct Case {
     const char* colour;
-    JobColor rgb;
+    JobColour rgb;
   } cases[] = {{"#000000", {0, 0, 0}}, {"#FFfFff", {255, 255, 255}}, {"#12A0bC", {0x12, 0xA0, 0xBC}},
                {"orange", {0xFF, 0xA5, 0x00}}};
   for (const auto& c : cases) {
     JobDescription job;
     std::string error;
     ASSERT_TRUE(Parse(std::string("page\nline 0,0 1,1 color=") + c.colour + "\n", &job, &error)) << error;
-    const JobColor got = job.pages[0].items[0].pen.color;
+    const JobColour got = job.pages[0].items[0].pen.color;
     EXPECT_EQ(got.r, c.rgb.r) << c.colour;
     EXPECT_EQ(got.g, c.rgb.g) << c.colour;
     EXPECT_EQ(got.b, c.rgb.b) << c.colour;

@@ -117,7 +117,7 @@ void BM_A4Page24Bit(benchmark::State& state) {
   const A4PhotoPage photo;
   const LONG width = A4PhotoPage::kWidth, height = A4PhotoPage::kHeight, stride = A4PhotoPage::kStride;
   SURFOBJ* so = photo.surface();
-  XlImageColorBlock colors{1, nullptr, nullptr};
+  XlImageColourBlock colors{1, nullptr, nullptr};
   RECTL r{0, 0, width, height};
   RECTL src = r;
   PDEV* pdev = dev.pdev();

@@ -91,7 +91,7 @@ TEST_F(NoopMerge, ADevmodeThatChangesNothingIsTheDefaultOnEverySampleModel) {
     ASSERT_EQ(merged.size(), plain.size());
     auto* before = reinterpret_cast<DEVMODEW*>(plain.data());
     auto* after = reinterpret_cast<DEVMODEW*>(merged.data());
-    EXPECT_EQ(DM_LoadI16(plain.data() + dmpub::kColor), DM_LoadI16(merged.data() + dmpub::kColor)) << "colour";
+    EXPECT_EQ(DM_LoadI16(plain.data() + dmpub::kColour), DM_LoadI16(merged.data() + dmpub::kColour)) << "colour";
     const struct {
       DWORD id, size, mask;
       const char* what;

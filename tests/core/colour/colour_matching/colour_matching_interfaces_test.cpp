@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "color/icc/icc_context.h"
+#include "colour/icc/icc_context.h"
 #include "core/colour/colour_matching_interfaces.h"
 #include "runtime/driver_state.h"
 #include "contracts/services/service_objects.h"

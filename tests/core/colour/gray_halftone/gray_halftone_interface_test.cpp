@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "color/gray_tables.h"
+#include "colour/gray_tables.h"
 #include "core/device/device_enable.h"
 #include "contracts/device/driver_services.h"
 #include "pdl/pclxl/colour/xl_screens.h"
@@ -21,7 +21,7 @@
 #include "plat/codepage.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
-#include "tests/support/color/engine_screen.h"
+#include "tests/support/colour/engine_screen.h"
 #include "core/colour/colour_interface_values.h"
 #include "tests/support/session/session_host.h"
 #include "tests/support/xlstream/xl_attribute_readers.h"

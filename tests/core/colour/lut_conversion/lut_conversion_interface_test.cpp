@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "color/lut/lut_context.h"
+#include "colour/lut/lut_context.h"
 #include "contracts/services/service_objects.h"
 #include "tests/support/core/test_pdev.h"
 #include "core/services/service_functions.h"

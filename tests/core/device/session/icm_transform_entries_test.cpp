@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "color/icc/icm_transform_object.h"
+#include "colour/icc/icm_transform_object.h"
 #include "core/colour/icm_entries.h"
 #include "runtime/driver_state.h"
 #include "plat/engine.h"
@@ -51,7 +51,7 @@ TEST(IcmTransformEntries, AHandleFromTheEnginesProfilesChecksTheGamutOfEveryPixe
       device, reinterpret_cast<LPLOGCOLORSPACEW>(space), srgb.data(), static_cast<ULONG>(srgb.size()), cmyk.data(),
       static_cast<ULONG>(cmyk.size()), nullptr, 0, 0);
   ASSERT_NE(h, nullptr);
-  IcmTransform* icm = static_cast<ColorTransformHandle*>(h)->pIcm;
+  IcmTransform* icm = static_cast<ColourTransformHandle*>(h)->pIcm;
   ASSERT_NE(icm, nullptr);
   ASSERT_NE(icm->gamut, nullptr);
   // Rows of gray (printable) and a full primary (not: red or blue, whichever way the bytes are

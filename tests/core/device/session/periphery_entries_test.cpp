@@ -209,7 +209,7 @@ TEST_F(PeripheryEntriesTest, ColourTransformHandleCarriesThePdlTransformToItsRel
   PdlColourEntries::transformAnswer = 0x5150;
   HANDLE h = create(Device(), space, nullptr, 0, nullptr, 0, nullptr, 0, 0);
   ASSERT_NE(h, nullptr);
-  EXPECT_EQ(static_cast<ColorTransformHandle*>(h)->dwOwner, COLOR_TRANSFORM_OWNER_DRIVER);
+  EXPECT_EQ(static_cast<ColourTransformHandle*>(h)->dwOwner, COLOR_TRANSFORM_OWNER_DRIVER);
   EXPECT_TRUE(remove(Device(), h));
   EXPECT_EQ(PdlColourEntries::deleted, std::vector<ULONG_PTR>{0x5150});
   // Deleted, the handle is refused by the table's router without being read again.
@@ -235,8 +235,8 @@ TEST_F(PeripheryEntriesTest, AColourTransformIsReadOnlyByTheDeviceThatMadeIt) {
   EnableWith(true);
   // A second device of the process with the same PDL colour entries.
   TestPdev other;
-  other->pfnPdlHook.pfnCreateColorTransform = AsPfn(&PdlColourEntries::Create);
-  other->pfnPdlHook.pfnDeleteColorTransform = AsPfn(&PdlColourEntries::Delete);
+  other->pfnPdlHook.pfnCreateColourTransform = AsPfn(&PdlColourEntries::Create);
+  other->pfnPdlHook.pfnDeleteColourTransform = AsPfn(&PdlColourEntries::Delete);
   auto create = host.Ddi<PFN_CreateXform>(INDEX_DrvIcmCreateColorTransform);
   auto check = host.Ddi<PFN_CheckBits>(INDEX_DrvIcmCheckBitmapBits);
   const auto otherDevice = reinterpret_cast<DHPDEV>(other.get());
@@ -274,7 +274,7 @@ TEST_F(PeripheryEntriesTest, AColourTransformIsReadOnlyByTheDeviceThatMadeIt) {
   EXPECT_FALSE(DrvIcmDeleteColorTransform(Device(), mine));
   EXPECT_FALSE(check(Device(), mine, pso, results.data()));
   // A record shaped like the driver's that it never made is not the driver's.
-  alignas(8) BYTE made[sizeof(ColorTransformHandle)] = {};
+  alignas(8) BYTE made[sizeof(ColourTransformHandle)] = {};
   const DWORD owner = COLOR_TRANSFORM_OWNER_DRIVER;
   std::memcpy(made, &owner, sizeof owner);
   EXPECT_FALSE(DrvIcmDeleteColorTransform(Device(), made));

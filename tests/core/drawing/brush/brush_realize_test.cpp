@@ -40,7 +40,7 @@ class BrushRealize : public ::testing::Test {
   void TearDown() override { EngBld_DeleteBrush(brush); }
   const DDI_RealizedBrush* Realized() const { return static_cast<const DDI_RealizedBrush*>(brush->pvRbrush); }
   const BYTE* Bits() const { return reinterpret_cast<const BYTE*>(Realized()) + kRealizedBrushBitsOffset; }
-  const ULONG* Colors() const {
+  const ULONG* Colours() const {
     return reinterpret_cast<const ULONG*>(reinterpret_cast<const BYTE*>(Realized()) + Realized()->colorTableOffset);
   }
   TestPdev pdev;
@@ -77,8 +77,8 @@ TEST_F(BrushRealize, MonochromeHatchGetsBlackAndWhite) {
   EXPECT_EQ(Realized()->hatch, 3u);
   EXPECT_EQ(Realized()->colorCount, 2u);
   EXPECT_EQ(Realized()->colorTableOffset, 56u);
-  EXPECT_EQ(Colors()[0], 0x000000u);
-  EXPECT_EQ(Colors()[1], 0xFFFFFFu);
+  EXPECT_EQ(Colours()[0], 0x000000u);
+  EXPECT_EQ(Colours()[1], 0xFFFFFFu);
 }
 
 TEST_F(BrushRealize, SerialNumbersCountEveryRealisation) {
@@ -150,8 +150,8 @@ TEST_F(BrushRealize, ForceToBlackKeepsOnlyWhite) {
   ULONG table[2] = {0xFFFFFF, 0xFFFFFE};  // lines, background
   XLATEOBJ xlo{1, XO_TABLE, PAL_INDEXED, PAL_RGB, 2, table};
   ASSERT_TRUE(DDI_RealizeBrushDefault(pdev.get(), brush, nullptr, nullptr, nullptr, &xlo, 1));
-  EXPECT_EQ(Colors()[0], 0u);
-  EXPECT_EQ(Colors()[1], 0xFFFFFFu);
+  EXPECT_EQ(Colours()[0], 0u);
+  EXPECT_EQ(Colours()[1], 0xFFFFFFu);
 }
 
 // The engine gives a hatch's colours as lines then background; the record holds the background
@@ -160,8 +160,8 @@ TEST_F(BrushRealize, HatchColoursAreStoredBackgroundFirst) {
   ULONG table[2] = {0x000080, 0xC0FFFF};
   XLATEOBJ xlo{1, XO_TABLE, PAL_INDEXED, PAL_RGB, 2, table};
   ASSERT_TRUE(DDI_RealizeBrushDefault(pdev.get(), brush, nullptr, nullptr, nullptr, &xlo, 2));
-  EXPECT_EQ(Colors()[0], 0xC0FFFFu);
-  EXPECT_EQ(Colors()[1], 0x000080u);
+  EXPECT_EQ(Colours()[0], 0xC0FFFFu);
+  EXPECT_EQ(Colours()[1], 0x000080u);
   BYTE row[4] = {0x5A};
   HBITMAP hbm = EngCreateBitmap(SIZEL{8, 1}, 4, BMF_1BPP, BMF_TOPDOWN, row);
   SURFOBJ* mono = EngLockSurface(reinterpret_cast<HSURF>(hbm));
@@ -169,8 +169,8 @@ TEST_F(BrushRealize, HatchColoursAreStoredBackgroundFirst) {
   EXPECT_TRUE(DDI_RealizeBrushDefault(pdev.get(), brush, nullptr, mono, nullptr, &xlo, 6));
   EngUnlockSurface(mono);
   EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
-  EXPECT_EQ(Colors()[0], 0x000080u);
-  EXPECT_EQ(Colors()[1], 0xC0FFFFu);
+  EXPECT_EQ(Colours()[0], 0x000080u);
+  EXPECT_EQ(Colours()[1], 0xC0FFFFu);
 }
 
 TEST_F(BrushRealize, EntryRotatesHatchesWithTheQuarterTurnedPage) {

@@ -54,7 +54,7 @@ const MappingCase kMappings[] = {
     {"refused array form", true, true, 2, 0, 0, 0, 1},
 };
 
-TEST_F(ColourDevice, MapColorBytesByActivityColourAndClass) {
+TEST_F(ColourDevice, MapColourBytesByActivityColourAndClass) {
   for (const MappingCase& c : kMappings) {
     SCOPED_TRACE(c.name);
     ColourTranslationDouble xlate(pdev());

@@ -70,7 +70,7 @@ class Source {
   Source& operator=(const Source&) = delete;
 
   SURFOBJ* so() { return so_; }
-  XlImageColorBlock* colors() { return &colors_; }
+  XlImageColourBlock* colors() { return &colors_; }
   DWORD bpp() const { return bpp_; }
   ULONG Entry(ULONG i) const { return table_[i]; }
   // The colour of a pixel (for an indexed source, its index).
@@ -88,7 +88,7 @@ class Source {
   DWORD bpp_ = 0;
   ULONG table_[256] = {};
   XLATEOBJ xlate_{};
-  XlImageColorBlock colors_{};
+  XlImageColourBlock colors_{};
 };
 
 std::vector<unsigned> PaletteOf(const xlstream::JobView& view) {

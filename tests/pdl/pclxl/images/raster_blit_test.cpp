@@ -63,7 +63,7 @@ class RasterBlit : public ::testing::Test {
   std::vector<BYTE> bits = std::vector<BYTE>(48 * 8);
   HBITMAP hbm = nullptr;
   SURFOBJ* so = nullptr;
-  XlImageColorBlock colors{1, nullptr, nullptr};
+  XlImageColourBlock colors{1, nullptr, nullptr};
 };
 
 // The vector layer's image sender as the default handler of its slot: what it was handed.
@@ -73,7 +73,7 @@ struct SentImage {
   DWORD rop4 = 0;
   BOOL answer = TRUE;
 } g_sent;
-BOOL RecordSentImage(PDEV*, SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, XlImageColorBlock*, RECTL*, RECTL*, POINTL*,
+BOOL RecordSentImage(PDEV*, SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, XlImageColourBlock*, RECTL*, RECTL*, POINTL*,
                      BRUSHOBJ*, POINTL*, XlImageParams* params) {
   ++g_sent.calls;
   g_sent.source = psoSrc;

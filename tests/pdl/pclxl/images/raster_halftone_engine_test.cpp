@@ -17,8 +17,8 @@
 #include "pdl/pclxl/session/xl_session.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "plat/engine.h"
-#include "tests/support/color/engine_screen.h"
-#include "tests/support/color/driver_heap.h"
+#include "tests/support/colour/engine_screen.h"
+#include "tests/support/colour/driver_heap.h"
 #include "tests/support/pdl/fake_core_device.h"
 #include "tests/support/pdl/gray_halftone_double.h"
 #include "tests/support/xlstream/xl_job_view.h"
@@ -59,7 +59,7 @@ TEST_F(RasterHalftoneEngine, BlackPrintsInkWhitePaper) {
     std::vector<BYTE> bits(static_cast<size_t>(120) * 10, level);
     HBITMAP hbm = EngCreateBitmap(SIZEL{40, 10}, 120, BMF_24BPP, BMF_TOPDOWN, bits.data());
     SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(hbm));
-    XlImageColorBlock colors{1, nullptr, nullptr};
+    XlImageColourBlock colors{1, nullptr, nullptr};
     const RECTL src{0, 0, 40, 10}, dst{100, 100, 180, 120}, clip{110, 100, 180, 115};
     ASSERT_TRUE(PDL_DrawImage(dev.pdev(), so, &colors, nullptr, &dst, &src, &clip));
     XL_FlushOutput(dev.pdev());
@@ -102,7 +102,7 @@ TEST_F(RasterHalftoneEngine, DecodedImageIsTheSourceThroughTheEnginesScreen) {
       for (int c = 0; c < 3; ++c) bits[static_cast<size_t>(y * stride + x * 3 + c)] = level(x, y);
   HBITMAP hbm = EngCreateBitmap(SIZEL{w, h}, stride, BMF_24BPP, BMF_TOPDOWN, bits.data());
   SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(hbm));
-  XlImageColorBlock colors{1, nullptr, nullptr};
+  XlImageColourBlock colors{1, nullptr, nullptr};
   const RECTL src{0, 0, w, h}, dst{left, top, left + w, top + h};
   ASSERT_TRUE(PDL_DrawImage(dev.pdev(), so, &colors, nullptr, &dst, &src, &dst));
   XL_FlushOutput(dev.pdev());

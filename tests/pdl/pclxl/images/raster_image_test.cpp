@@ -95,7 +95,7 @@ class Source {
 
   static constexpr LONG kWidth = 30, kHeight = 20;
   SURFOBJ* so() { return so_; }
-  XlImageColorBlock* colors() { return &colors_; }
+  XlImageColourBlock* colors() { return &colors_; }
   DWORD bpp() const { return bpp_; }
 
   ULONG Value(LONG x, LONG y) const {
@@ -140,7 +140,7 @@ class Source {
   XLATEOBJ xlate_{};
   HPALETTE srcPal_ = nullptr, dstPal_ = nullptr;
   XLATEOBJ* engineXlate_ = nullptr;
-  XlImageColorBlock colors_{};
+  XlImageColourBlock colors_{};
 };
 
 // The page as the decoded images paint it: one value per pixel (index, 0x00BBGGRR or gray).
@@ -306,7 +306,7 @@ TEST_F(RasterImage, FiveFiveFiveIsRedHighBlueLow) {
   const BYTE rgb[] = {0xC0, 0x02, 0xF8, 0x03, 0x6A};
   XL_WriteData(pdev(), rgb, sizeof(rgb));
   const RECTL r{0, 0, 4, 1};
-  XlImageColorBlock colors{1, nullptr, nullptr};
+  XlImageColourBlock colors{1, nullptr, nullptr};
   ASSERT_TRUE(PDL_DrawImage(pdev(), so, &colors, nullptr, &r, &r, &r));
   const auto image = Decode().image();
   ASSERT_TRUE(image.ok) << image.error;
@@ -323,7 +323,7 @@ TEST_F(RasterImage, GrayRowsAreInkUnderRop226) {
   dev.state()->modes.colorMode = 0;
   dev.state()->modes.isColor = 0;
   const RECTL r{0, 0, 1, 1};
-  XlImageColorBlock colors{1, nullptr, nullptr};
+  XlImageColourBlock colors{1, nullptr, nullptr};
   for (DWORD rop226 = 0; rop226 < 2; ++rop226) {
     dev.output.clear();
     dev.state()->vector.rop226 = rop226;
@@ -437,7 +437,7 @@ TEST_F(RasterImage, WideColourImagesAreSplitNotTruncated) {
   const BYTE rgb[] = {0xC0, 0x02, 0xF8, 0x03, 0x6A};
   XL_WriteData(pdev(), rgb, sizeof(rgb));
   const RECTL r{0, 0, width, height};
-  XlImageColorBlock colors{1, nullptr, nullptr};
+  XlImageColourBlock colors{1, nullptr, nullptr};
   ASSERT_TRUE(PDL_DrawImage(pdev(), so, &colors, nullptr, &r, &r, &r));
   const JobView view = Decode();
   EXPECT_GE(view.count("BeginImage"), 2u);

@@ -64,7 +64,7 @@ class Source {
 
   static constexpr LONG kWidth = 30, kHeight = 20;
   SURFOBJ* so() { return so_; }
-  XlImageColorBlock* colors() { return &colors_; }
+  XlImageColourBlock* colors() { return &colors_; }
   DWORD bpp() const { return bpp_; }
   ULONG Index(LONG x, LONG y) const { return Value(x, y); }
   // 0x00BBGGRR of a pixel.
@@ -100,7 +100,7 @@ class Source {
   DWORD bpp_ = 0;
   ULONG table_[256] = {};
   XLATEOBJ xlate_{};
-  XlImageColorBlock colors_{};
+  XlImageColourBlock colors_{};
 };
 
 const ULONG kFormats[] = {BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP, BMF_32BPP};

@@ -175,7 +175,7 @@ TEST(PageRecheck, APageThatCannotResetItsStateDoesNotStart) {
   PDL_SendPage(d.pdev(), nullptr);
   // The colour objects are gone and cannot be had again.
   d.dev.colorObjectsAvailable = false;
-  PdlColorObjects& colors = d.state()->colors;
+  PdlColourObjects& colors = d.state()->colors;
   PVOID kept = colors.colorTranslation;
   colors.colorTranslation = nullptr;
   EXPECT_FALSE(PDL_StartPage(d.pdev()));

@@ -125,7 +125,7 @@ TEST_F(TextOutput, ItalicGaramondHalfboldTakesTheKursivHalfboldName) {
   EXPECT_EQ(AttrText(*v.first("SetFont"), "FontName"), "Garamond KrsvHlb");
 }
 
-TEST_F(TextOutput, DownloadedFontSelectionAndTextColor) {
+TEST_F(TextOutput, DownloadedFontSelectionAndTextColour) {
   PDL_SelectDownloadedFont(pdev(), -5, 600);
   PDL_SelectDownloadedFont(pdev(), 5, 600);  // the same key: nothing
   PDL_TextState(pdev())->fontRemoved = 1;

@@ -1,5 +1,0 @@
-// The processor test of the engine's SIMD path: the platform reports the processor's features.
-#include "color/lut/lut_context.h"
-#include "plat/sysinfo.h"
-
-DWORD CM_QueryMmx() { return IsProcessorFeaturePresent(PF_MMX_INSTRUCTIONS_AVAILABLE) ? 1 : 0; }

@@ -1,0 +1,157 @@
+// One source row through the three steps: grays, scaling (and mirroring), halftoning.
+#include <cstring>
+
+#include "colour/gray_halftone.h"
+#include "colour/gray_pixel.h"
+#include "colour/gray_rows.h"
+#include "colour/triple_runs.h"
+
+namespace {
+
+constexpr BYTE kCacheFilled = 1;
+
+// The gray of a palette index. An index past the table's entries takes its last entry; without
+// a table (or entries) the index is a lightness of its depth (1-bit 0 black, 1 white).
+BYTE IndexGray(GrayRowContext* c, DWORD index, DWORD depth) {
+  const GrayColourTable* table = c->colourTable;
+  if (table == nullptr || table->palette == nullptr || table->paletteCount == 0) {
+    const DWORD top = (1u << depth) - 1;
+    return static_cast<BYTE>(255 - index * 255 / top);
+  }
+  if (index >= table->paletteCount) index = table->paletteCount - 1;
+  BYTE* cached = c->paletteCache != nullptr && 2 * index + 1 < c->cacheBytes ? c->paletteCache + 2 * index : nullptr;
+  if (cached != nullptr && cached[0] == kCacheFilled) return cached[1];
+  const BYTE* entry = table->palette + 4 * static_cast<SIZE_T>(index);
+  const BYTE gray = GRY_PixelGray(c, entry[0], entry[1], entry[2]);
+  if (cached != nullptr) {
+    cached[0] = kCacheFilled;
+    cached[1] = gray;
+  }
+  return gray;
+}
+
+BYTE Expand5(DWORD v) {
+  const DWORD wide = 8 * v + (v + 1) / 4;
+  return static_cast<BYTE>(wide > 255 ? 255 : wide);
+}
+
+void GraysOfIndexed(GrayRowContext* c, const BYTE* src, BYTE* gray, LONG width) {
+  const DWORD depth = c->sourceDepth;
+  if (depth == 1) {
+    const BYTE zero = IndexGray(c, 0, 1), one = IndexGray(c, 1, 1);
+    for (LONG i = 0; i < width; ++i) gray[i] = (src[i >> 3] & (0x80 >> (i & 7))) != 0 ? one : zero;
+  } else if (depth == 4) {
+    for (LONG i = 0; i < width; ++i) {
+      const BYTE pair = src[i >> 1];
+      gray[i] = IndexGray(c, (i & 1) == 0 ? pair >> 4 : pair & 0x0F, 4);
+    }
+  } else {
+    for (LONG i = 0; i < width; ++i) gray[i] = IndexGray(c, src[i], 8);
+  }
+}
+
+void GraysOf16(const GrayRowContext* c, const BYTE* src, BYTE* gray, LONG width) {
+  for (LONG i = 0; i < width; ++i) {
+    const DWORD word = src[2 * i] | (src[2 * i + 1] << 8);
+    gray[i] = GRY_PixelGray(c, Expand5((word >> 10) & 0x1F), Expand5((word >> 5) & 0x1F), Expand5(word & 0x1F));
+  }
+}
+
+// A run of equal pixels takes one gray.
+template <BYTE (*Formula)(BYTE, BYTE, BYTE)>
+void GraysOf24ByFormula(const BYTE* src, BYTE* gray, LONG width) {
+  const DWORD pixels = width > 0 ? static_cast<DWORD>(width) : 0;
+  for (DWORD start = 0; start < pixels;) {
+    const DWORD end = GRY_TripleRunEnd(src, start, pixels);
+    const BYTE* p = src + 3 * static_cast<SIZE_T>(start);
+    const BYTE level = Formula(p[0], p[1], p[2]);
+    if (end - start == 1) {
+      gray[start] = level;
+    } else {
+      std::memset(gray + start, level, end - start);
+    }
+    start = end;
+  }
+}
+
+void GraysOfDirect(const GrayRowContext* c, const BYTE* src, BYTE* gray, LONG width) {
+  if (c->formatCode != 4 && c->formatCode != 8) return;
+  const DWORD step = c->sourceDepth / 8;
+  if (c->toneFlag != 0 || step == 4) {
+    for (LONG i = 0; i < width; ++i, src += step) gray[i] = GRY_PixelGray(c, src[0], src[1], src[2]);
+    return;
+  }
+  switch (c->grayFormula) {
+    case 3: GraysOf24ByFormula<GRY_Formula3>(src, gray, width); break;
+    case 2: GraysOf24ByFormula<GRY_Formula2>(src, gray, width); break;
+    default: GraysOf24ByFormula<GRY_Formula1>(src, gray, width); break;
+  }
+}
+
+// A set mask bit keeps its pixel; a clear one makes it paper. (Writing the bits themselves as
+// grays, 1 and 0, would print nothing: both are paper on the ink scale.)
+void ApplyMask(const BYTE* mask, BYTE* gray, LONG width) {
+  for (LONG i = 0; i < width; ++i) {
+    if ((mask[i >> 3] & (0x80 >> (i & 7))) == 0) gray[i] = 0;
+  }
+}
+
+// The scaled row: in place when not mirrored (growing rows from the end, shrinking ones from the
+// start, so no source pixel is overwritten before it is read), into the second buffer otherwise.
+const BYTE* ScaleRow(GrayRowContext* c) {
+  BYTE* row = c->rowBuffer;
+  const LONG w = c->outputWidth, s = c->sourceWidth;
+  const WORD* map = c->scaleMap;
+  if (c->mirror == 0) {
+    if (w > s) {
+      for (LONG i = w - 1; i >= 0; --i) row[i] = row[map[i]];
+    } else if (w < s) {
+      for (LONG i = 0; i < w; ++i) row[i] = row[map[i]];
+    }
+    return row;
+  }
+  BYTE* out = c->mirrorBuffer;
+  if (w == s) {
+    for (LONG i = 0; i < w; ++i) out[w - 1 - i] = row[i];
+  } else {
+    for (LONG i = 0; i < w; ++i) out[w - 1 - i] = row[map[i]];
+  }
+  return out;
+}
+
+LONG ConvertRow(GrayRowContext* c, const BYTE* src, const BYTE* mask, BYTE* out, LONG x, LONG y, bool masked,
+                bool paperBits) {
+  if (c == nullptr || c->rowBuffer == nullptr || c->scaleMap == nullptr) return 0;
+  const BYTE* gray = nullptr;
+  if (src != nullptr) {
+    const LONG width = c->sourceWidth;
+    if (c->sourceDepth <= 8) {
+      GraysOfIndexed(c, src, c->rowBuffer, width);
+    } else if (c->sourceDepth == 16) {
+      GraysOf16(c, src, c->rowBuffer, width);
+    } else {
+      GraysOfDirect(c, src, c->rowBuffer, width);
+    }
+    if (masked && mask != nullptr && c->mirror == 0) ApplyMask(mask, c->rowBuffer, width);
+    gray = ScaleRow(c);
+  }
+  return paperBits ? GRY_HalftoneRowB(c, gray, out, x, y) : GRY_HalftoneRowA(c, gray, out, x, y);
+}
+
+}  // namespace
+
+LONG GRY_ConvertRowA(GrayRowContext* c, const BYTE* src, const BYTE*, BYTE* out, LONG x, LONG y) {
+  return ConvertRow(c, src, nullptr, out, x, y, false, false);
+}
+
+LONG GRY_ConvertRowB(GrayRowContext* c, const BYTE* src, const BYTE*, BYTE* out, LONG x, LONG y) {
+  return ConvertRow(c, src, nullptr, out, x, y, false, true);
+}
+
+LONG GRY_ConvertRowMaskA(GrayRowContext* c, const BYTE* src, const BYTE* mask, BYTE* out, LONG x, LONG y) {
+  return ConvertRow(c, src, mask, out, x, y, true, false);
+}
+
+LONG GRY_ConvertRowMaskB(GrayRowContext* c, const BYTE* src, const BYTE* mask, BYTE* out, LONG x, LONG y) {
+  return ConvertRow(c, src, mask, out, x, y, true, true);
+}

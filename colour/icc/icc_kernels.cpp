@@ -1,0 +1,239 @@
+#include "colour/icc/icc_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "colour/icc/icc_context.h"
+
+namespace {
+
+// Tuning of the tables: the exponents of the curves and the weight of each channel.
+constexpr double kLightExponent = 1.0 / 1.67;
+constexpr double kWeightExponentA = 1.667;
+// The 2.2 curves are rounded up, from a slightly steeper exponent: that keeps set B's values at
+// the middle of the range.
+constexpr double kWeightExponentB = 2.202;
+constexpr double kMixExponent = 2.202;
+constexpr WORD kWeightMaxA[3] = {1280, 2303, 512};
+constexpr WORD kWeightMaxB[3] = {895, 2635, 565};
+constexpr WORD kMixMax[3][3] = {{2750, 1209, 136}, {47, 3945, 102}, {74, 302, 3719}};
+constexpr BYTE kByteWeightMax[3] = {53, 184, 18};
+
+WORD PowerWeight(WORD max, double exponent, int x) {
+  return static_cast<WORD>(std::lround(max * std::pow(x / 255.0, exponent)));
+}
+WORD PowerWeightUp(WORD max, double exponent, int x) {
+  return static_cast<WORD>(std::ceil(max * std::pow(x / 255.0, exponent) - 1e-9));
+}
+
+IccKernelTables BuildTables() {
+  IccKernelTables t{};
+  for (int i = 0; i < 4096; ++i) t.light[i] = static_cast<BYTE>(std::lround(255.0 * std::pow(i / 4095.0, kLightExponent)));
+  for (int k = 0; k < 3; ++k) {
+    for (int x = 0; x < 256; ++x) {
+      t.a[k][x] = PowerWeight(kWeightMaxA[k], kWeightExponentA, x);
+      t.b[k][x] = PowerWeightUp(kWeightMaxB[k], kWeightExponentB, x);
+      t.s[k][x] = static_cast<BYTE>(std::lround(kByteWeightMax[k] * x / 255.0));
+      for (int j = 0; j < 3; ++j) t.mix[k][j][x] = PowerWeightUp(kMixMax[k][j], kMixExponent, x);
+    }
+  }
+  return t;
+}
+
+const IccKernelTables& T() { return ICC_KernelTables(); }
+
+struct Channels {
+  BYTE c1, c2, c3;
+};
+
+Channels OfColour(DWORD colour, DWORD format) {
+  const BYTE b0 = static_cast<BYTE>(colour), b1 = static_cast<BYTE>(colour >> 8), b2 = static_cast<BYTE>(colour >> 16);
+  return ICC_FirstChannelAtByte2(format) ? Channels{b2, b1, b0} : Channels{b0, b1, b2};
+}
+
+Channels OfPixel(const BYTE* p, DWORD format) {
+  return ICC_FirstChannelAtByte2(format) ? Channels{p[2], p[1], p[0]} : Channels{p[0], p[1], p[2]};
+}
+
+void StorePixel(BYTE* p, Channels c, DWORD format) {
+  if (ICC_FirstChannelAtByte2(format)) {
+    p[2] = c.c1;
+    p[1] = c.c2;
+    p[0] = c.c3;
+  } else {
+    p[0] = c.c1;
+    p[1] = c.c2;
+    p[2] = c.c3;
+  }
+}
+
+DWORD StoreColour(DWORD colour, Channels c, DWORD format) {
+  BYTE bytes[4] = {static_cast<BYTE>(colour), static_cast<BYTE>(colour >> 8), static_cast<BYTE>(colour >> 16),
+                   static_cast<BYTE>(colour >> 24)};
+  StorePixel(bytes, c, format);
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<DWORD>(bytes[3]) << 24;
+}
+
+// ---- gray rules on a class part ----
+using Rule = BYTE (*)(const IccClassPart*, Channels);
+BYTE RuleF1(const IccClassPart*, Channels c) { return ICC_GrayFormula1(c.c1, c.c2, c.c3); }
+BYTE RuleF2(const IccClassPart*, Channels c) { return ICC_GrayFormula2(c.c1, c.c2, c.c3); }
+BYTE RuleF3(const IccClassPart*, Channels c) { return ICC_GrayFormula3(c.c1, c.c2, c.c3); }
+BYTE RuleA(const IccClassPart*, Channels c) { return ICC_GrayA(c.c1, c.c2, c.c3); }
+BYTE RuleB(const IccClassPart*, Channels c) { return ICC_GrayB(c.c1, c.c2, c.c3); }
+BYTE RuleS(const IccClassPart*, Channels c) { return ICC_GrayS(c.c1, c.c2, c.c3); }
+BYTE RuleS2(const IccClassPart* part, Channels c) {
+  const BYTE g = ICC_GrayS(c.c1, c.c2, c.c3);
+  return part != nullptr && part->secondTable != nullptr ? part->secondTable[g] : g;
+}
+
+template <Rule R>
+BYTE GrayOne(const IccClassPart* part, DWORD colour, DWORD format) {
+  return R(part, OfColour(colour, format));
+}
+
+template <Rule R>
+void GrayLine(const IccClassPart* part, const BYTE* source, BYTE* destination, DWORD count, DWORD format) {
+  const DWORD step = ICC_PixelBytes(format);
+  for (DWORD i = 0; i < count; ++i, source += step) destination[i] = R(part, OfPixel(source, format));
+}
+
+// ---- output rules ----
+using OutRule = Channels (*)(IccClassPart*, Channels);
+
+template <Rule R>
+Channels IntoAll(IccClassPart* part, Channels c) {
+  const BYTE g = R(part, c);
+  return {g, g, g};
+}
+
+Channels Mix(IccClassPart*, Channels c) {
+  const IccKernelTables& t = T();
+  Channels out{};
+  BYTE* o[3] = {&out.c1, &out.c2, &out.c3};
+  for (int k = 0; k < 3; ++k) *o[k] = t.light[t.mix[k][0][c.c1] + t.mix[k][1][c.c2] + t.mix[k][2][c.c3]];
+  return out;
+}
+
+Channels Cube(IccClassPart* part, Channels c) {
+  if (part == nullptr || part->secondTable == nullptr) return c;
+  const BYTE in[3] = {c.c1, c.c2, c.c3};
+  BYTE out[3];
+  if (part->cache == nullptr) {
+    ICC_CubeInterpolate(part->secondTable, in, out);
+    return {out[0], out[1], out[2]};
+  }
+  const DWORD key = c.c1 | c.c2 << 8 | static_cast<DWORD>(c.c3) << 16;
+  IccCubeCacheEntry& e = part->cache[(c.c2 >> 1) + c.c1 + 2u * c.c3];
+  if (e.key != key) {
+    ICC_CubeInterpolate(part->secondTable, in, e.out);
+    e.key = key;
+  }
+  return {e.out[0], e.out[1], e.out[2]};
+}
+
+template <OutRule R>
+DWORD OutputOne(IccClassPart* part, DWORD colour, DWORD format) {
+  return StoreColour(colour, R(part, OfColour(colour, format)), format);
+}
+
+template <OutRule R>
+void OutputLine(IccClassPart* part, const BYTE* source, BYTE* destination, DWORD count, DWORD format) {
+  const DWORD step = ICC_PixelBytes(format);
+  for (DWORD i = 0; i < count; ++i, source += step, destination += step)
+    StorePixel(destination, R(part, OfPixel(source, format)), format);
+}
+
+// Mixing first copies the source pixels, then rewrites the copy.
+void MixLine(IccClassPart* part, const BYTE* source, BYTE* destination, DWORD count, DWORD format) {
+  const SIZE_T bytes = static_cast<SIZE_T>(count) * ICC_PixelBytes(format);
+  if (source != destination) std::memmove(destination, source, bytes);
+  OutputLine<Mix>(part, destination, destination, count, format);
+}
+
+template <Rule R>
+IccClassKernels GrayPair() {
+  return {GrayOne<R>, GrayLine<R>, nullptr, nullptr};
+}
+
+}  // namespace
+
+const IccKernelTables& ICC_KernelTables() {
+  static const IccKernelTables tables = BuildTables();
+  return tables;
+}
+
+BYTE ICC_GrayFormula1(BYTE c1, BYTE c2, BYTE c3) { return static_cast<BYTE>((30 * c1 + 59 * c2 + 11 * c3) / 100); }
+BYTE ICC_GrayFormula2(BYTE c1, BYTE c2, BYTE c3) { return static_cast<BYTE>((21 * c1 + 72 * c2 + 7 * c3) / 100); }
+BYTE ICC_GrayFormula3(BYTE c1, BYTE c2, BYTE c3) { return static_cast<BYTE>((5 * c1 + 9 * c2 + 2 * c3) >> 4); }
+BYTE ICC_GrayA(BYTE c1, BYTE c2, BYTE c3) {
+  const IccKernelTables& t = T();
+  return t.light[t.a[0][c1] + t.a[1][c2] + t.a[2][c3]];
+}
+BYTE ICC_GrayB(BYTE c1, BYTE c2, BYTE c3) {
+  const IccKernelTables& t = T();
+  return t.light[t.b[0][c1] + t.b[1][c2] + t.b[2][c3]];
+}
+BYTE ICC_GrayS(BYTE c1, BYTE c2, BYTE c3) {
+  const IccKernelTables& t = T();
+  return static_cast<BYTE>((t.s[0][c1] + t.s[1][c2] + t.s[2][c3]) & 0xFF);
+}
+
+void ICC_CubeInterpolate(const BYTE* cube, const BYTE in[3], BYTE out[3]) {
+  if (cube == nullptr) {
+    std::memcpy(out, in, 3);
+    return;
+  }
+  DWORD g[3], next[3], f[3];
+  for (int k = 0; k < 3; ++k) {
+    g[k] = in[k] / ICC_CUBE_STEP;
+    f[k] = in[k] % ICC_CUBE_STEP;
+    next[k] = std::min<DWORD>(g[k] + 1, ICC_CUBE_NODES_PER_CHANNEL - 1);
+  }
+  // Channels by falling fraction; the first of equal fractions steps first.
+  int order[3] = {0, 1, 2};
+  std::stable_sort(order, order + 3, [&](int x, int y) { return f[x] > f[y]; });
+  auto node = [&](const DWORD i[3]) { return cube + 4 * (i[2] * 256 + i[1] * 16 + i[0]); };
+  DWORD at[3] = {g[0], g[1], g[2]};
+  const BYTE* n0 = node(at);
+  at[order[0]] = next[order[0]];
+  const BYTE* n1 = node(at);
+  at[order[1]] = next[order[1]];
+  const BYTE* n2 = node(at);
+  at[order[2]] = next[order[2]];
+  const BYTE* n3 = node(at);
+  const DWORD fa = f[order[0]], fb = f[order[1]], fc = f[order[2]];
+  const DWORD w0 = ICC_CUBE_STEP - fa, w1 = fa - fb, w2 = fb - fc, w3 = fc;
+  for (int k = 0; k < 3; ++k)
+    out[k] = static_cast<BYTE>((w0 * n0[k] + w1 * n1[k] + w2 * n2[k] + w3 * n3[k]) / ICC_CUBE_STEP);
+}
+
+IccClassKernels ICC_ChooseKernels(bool profileMode, DWORD grayMethod, WORD outputMode, DWORD outputForm) {
+  IccClassKernels k{};
+  switch (grayMethod) {
+    case ICC_GRAY_METHOD_A_B: k = profileMode ? GrayPair<RuleA>() : GrayPair<RuleB>(); break;
+    case ICC_GRAY_METHOD_SHIFT: k = GrayPair<RuleF3>(); break;
+    case ICC_GRAY_METHOD_VIDEO: k = GrayPair<RuleF1>(); break;
+    case ICC_GRAY_METHOD_BYTES: k = profileMode ? GrayPair<RuleS>() : GrayPair<RuleS2>(); break;
+    default: k = GrayPair<RuleF2>(); break;
+  }
+  if (outputMode == ICC_OUTPUT_MODE_MONO) {
+    if (outputForm == ICC_OUTPUT_FORM_CURVES) {
+      k.outputOne = profileMode ? OutputOne<IntoAll<RuleA>> : OutputOne<IntoAll<RuleB>>;
+      k.outputLine = profileMode ? OutputLine<IntoAll<RuleA>> : OutputLine<IntoAll<RuleB>>;
+    } else if (outputForm == ICC_OUTPUT_FORM_TABLES) {
+      k.outputOne = profileMode ? OutputOne<IntoAll<RuleS>> : OutputOne<IntoAll<RuleS2>>;
+      k.outputLine = profileMode ? OutputLine<IntoAll<RuleS>> : OutputLine<IntoAll<RuleS2>>;
+    }
+  } else if (!profileMode) {
+    if (outputForm == ICC_OUTPUT_FORM_CURVES) {
+      k.outputOne = OutputOne<Mix>;
+      k.outputLine = MixLine;
+    } else if (outputForm == ICC_OUTPUT_FORM_TABLES) {
+      k.outputOne = OutputOne<Cube>;
+      k.outputLine = OutputLine<Cube>;
+    }
+  }
+  return k;
+}
