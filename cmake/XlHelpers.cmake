@@ -219,9 +219,9 @@ endfunction()
 # spreads its cases over the machine's cores.
 function(xl_test name)
   cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/environment/build_directories.cpp)
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/support/environment/build_directories.cpp)
   _xl_common_target(${name})
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/environment/build_directories.cpp PROPERTIES
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/support/environment/build_directories.cpp PROPERTIES
     COMPILE_DEFINITIONS "XL_BUILD_DRIVER_DIR=\"${XL_DRIVER_DIR}\";XL_BUILD_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
   # The components and doubles it names, and what they depend on: nothing else.
   target_link_libraries(${name} PRIVATE xlplatform ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "colour/gray_rows.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "colour/halftone/halftone_engine.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 
 namespace {
 

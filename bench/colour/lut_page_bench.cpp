@@ -13,7 +13,7 @@
 #include "colour/lut/lut_engine.h"
 #include "runtime/driver_state.h"
 #include "plat/path_translation.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 
 #include <lcms2.h>
 

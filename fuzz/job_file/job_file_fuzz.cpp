@@ -16,7 +16,7 @@
 #include "contracts/services/service_objects.h"
 #include "core/services/service_functions.h"
 #include "plat/module.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 
 namespace {
 

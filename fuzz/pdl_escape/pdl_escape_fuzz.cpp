@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "pdl/pclxl/module/device_info.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/pdl/job_services_double.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/pdl/job_services_double.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "runtime/driver_state.h"
 #include "plat/kernel_control.h"
 #include "tests/colour/gray_test_context.h"
-#include "tests/support/colour/engine_screen.h"
+#include "support/colour/engine_screen.h"
 
 namespace {
 

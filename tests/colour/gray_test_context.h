@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "colour/gray_rows.h"
-#include "tests/support/colour/driver_heap.h"
+#include "support/colour/driver_heap.h"
 
 namespace graytest {
 

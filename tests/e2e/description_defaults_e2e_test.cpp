@@ -12,8 +12,8 @@
 
 #include "plat/path_translation.h"
 #include "plat/spooler_control.h"
-#include "tests/support/rendering/rendered_pages.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/rendering/rendered_pages.h"
+#include "support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
 #include "tools/xldump/xl_listing.h"
 #include "tools/qmdc/qmd_text.h"

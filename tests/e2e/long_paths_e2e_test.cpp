@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "plat/path_translation.h"
-#include "tests/support/rendering/rendered_pages.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/rendering/rendered_pages.h"
+#include "support/xlstream/xl_job_view.h"
 #include "tools/xlprint/print_job.h"
 
 namespace {

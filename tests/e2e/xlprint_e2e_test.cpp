@@ -19,9 +19,9 @@
 
 #include "encoding/jobattr/jpk_items.h"
 #include "plat/path_translation.h"
-#include "tests/support/image/png_file.h"
-#include "tests/support/rendering/rendered_pages.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/image/png_file.h"
+#include "support/rendering/rendered_pages.h"
+#include "support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
 #include "tools/xldump/xl_listing.h"
 #include "plat/registry.h"

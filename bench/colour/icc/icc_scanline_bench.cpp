@@ -17,7 +17,7 @@
 #include "runtime/driver_state.h"
 #include "plat/module.h"
 #include "plat/path_translation.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 
 #include <lcms2.h>
 

@@ -5,7 +5,7 @@
 
 #include "config/options/little_endian.h"
 #include "config/options/module_functions.h"
-#include "tests/support/options/fake_host.h"
+#include "support/options/fake_host.h"
 
 namespace {
 

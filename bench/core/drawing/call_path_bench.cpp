@@ -7,7 +7,7 @@
 #include "core/transform/page_transform_switch.h"
 #include "contracts/device/pdev.h"
 #include "plat/engine_builders.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 
 namespace {
 

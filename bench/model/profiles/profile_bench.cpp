@@ -3,7 +3,7 @@
 
 #include "model/profiles/model_profile.h"
 #include "model/profiles/op_bindings.h"
-#include "tests/support/profiles/fake_profile_device.h"
+#include "support/profiles/fake_profile_device.h"
 
 namespace {
 

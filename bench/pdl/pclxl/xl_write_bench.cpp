@@ -7,7 +7,7 @@
 #include "pdl/pclxl/session/session_resets.h"
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/stream/xl_output.h"
-#include "tests/support/pdl/fake_core_device.h"
+#include "support/pdl/fake_core_device.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "plat/spooler.h"
 #include "plat/spooler_control.h"
 #include "render/fontcache/download_cache_lifecycle.h"
-#include "tests/support/session/session_host.h"
-#include "tests/support/text/device_font_list.h"
+#include "support/session/session_host.h"
+#include "support/text/device_font_list.h"
 
 namespace {
 

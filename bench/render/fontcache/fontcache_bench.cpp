@@ -10,7 +10,7 @@
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/state/xl_text_state.h"
 #include "tests/render/fontcache/download_page.h"
-#include "tests/support/pdl/fake_core_device.h"
+#include "support/pdl/fake_core_device.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "plat/engine.h"
 #include "render/geometry/path_widener.h"
 #include "render/geometry/scan_converter.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 
 namespace {
 

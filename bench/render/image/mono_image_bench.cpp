@@ -14,10 +14,10 @@
 #include "pdl/pclxl/images/xl_raster_image.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "plat/engine.h"
-#include "tests/support/image/halftone_double.h"
-#include "tests/support/pdl/a4_photo_page.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/pdl/heap_meter.h"
+#include "support/image/halftone_double.h"
+#include "support/pdl/a4_photo_page.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/pdl/heap_meter.h"
 
 namespace {
 

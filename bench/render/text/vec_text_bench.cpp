@@ -16,8 +16,8 @@
 #include "plat/engine_builders.h"
 #include "plat/heap.h"
 #include "render/text/vec_text.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/text/device_font_list.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/text/device_font_list.h"
 #include "core/device/slot_loading.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "plat/engine_builders.h"
 #include "plat/heap.h"
 #include "render/vector/vec_layer.h"
-#include "tests/support/pdl/fake_core_device.h"
+#include "support/pdl/fake_core_device.h"
 #include "core/device/slot_loading.h"
 #include "core/transform/gdi_services_provider.h"
 

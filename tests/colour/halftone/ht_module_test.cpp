@@ -13,7 +13,7 @@
 #include "runtime/driver_state.h"
 #include "plat/path_translation.h"
 #include "tests/colour/halftone/ht_test_support.h"
-#include "tests/support/colour/module_directories.h"
+#include "support/colour/module_directories.h"
 
 namespace {
 

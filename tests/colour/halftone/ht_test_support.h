@@ -7,7 +7,7 @@
 
 #include "colour/halftone/halftone_engine.h"
 #include "colour/halftone/ht_screen.h"
-#include "tests/support/colour/driver_heap.h"
+#include "support/colour/driver_heap.h"
 
 namespace httest {
 

@@ -10,7 +10,7 @@
 #include "colour/icc/icc_context.h"
 #include "colour/icc/icc_engine.h"
 #include "tests/colour/icc/icc_test_support.h"
-#include "tests/support/colour/driver_heap.h"
+#include "support/colour/driver_heap.h"
 
 namespace {
 

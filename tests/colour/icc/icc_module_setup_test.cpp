@@ -8,8 +8,8 @@
 #include "colour/icc/icc_context.h"
 #include "colour/icc/icc_engine.h"
 #include "tests/colour/icc/icc_test_support.h"
-#include "tests/support/colour/driver_heap.h"
-#include "tests/support/colour/module_directories.h"
+#include "support/colour/driver_heap.h"
+#include "support/colour/module_directories.h"
 
 namespace {
 

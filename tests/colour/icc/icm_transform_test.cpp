@@ -6,7 +6,7 @@
 
 #include "colour/icc/icm_transform_object.h"
 #include "tests/colour/icc/icc_test_support.h"
-#include "tests/support/colour/driver_heap.h"
+#include "support/colour/driver_heap.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "plat/module.h"
 #include "plat/path_translation.h"
-#include "tests/support/colour/module_directories.h"
+#include "support/colour/module_directories.h"
 #include "tests/colour/lut/lut_test_engine.h"
 
 namespace {

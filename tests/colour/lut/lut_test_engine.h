@@ -9,8 +9,8 @@
 #include "colour/lut/lut_engine.h"
 #include "runtime/driver_state.h"
 #include "plat/path_translation.h"
-#include "tests/support/colour/driver_heap.h"
-#include "tests/support/colour/module_directories.h"
+#include "support/colour/driver_heap.h"
+#include "support/colour/module_directories.h"
 
 namespace luttest {
 

@@ -16,7 +16,7 @@
 #include "plat/errors.h"
 #include "plat/registry.h"
 #include "plat/spooler_control.h"
-#include "tests/support/devmode_io/installed_printer.h"
+#include "support/devmode_io/installed_printer.h"
 
 namespace devmode_io_test {
 namespace {

@@ -8,7 +8,7 @@
 #include "config/devoptions/font_tables.h"
 #include "config/object/sub_objects.h"
 #include "config/spooler/spl_layer.h"
-#include "tests/support/devmode_io/installed_printer.h"
+#include "support/devmode_io/installed_printer.h"
 
 namespace devmode_io_test {
 namespace {

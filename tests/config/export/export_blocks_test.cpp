@@ -10,7 +10,7 @@
 #include "config/export/stream_items.h"
 #include "config/util/config_heap.h"
 #include "config/object/config_tables.h"
-#include "tests/support/devmode_io/installed_printer.h"
+#include "support/devmode_io/installed_printer.h"
 
 namespace devmode_io_test {
 namespace {

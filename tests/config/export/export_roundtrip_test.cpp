@@ -9,7 +9,7 @@
 #include "config/export/import_exported.h"
 #include "config/util/config_heap.h"
 #include "config/object/config_tables.h"
-#include "tests/support/devmode_io/installed_printer.h"
+#include "support/devmode_io/installed_printer.h"
 
 namespace devmode_io_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "config/devmode/devmode_bytes.h"
 #include "config/object/config_object.h"
 #include "config/qmd/qmd_cache.h"
-#include "tests/support/config/module_double.h"
+#include "support/config/module_double.h"
 
 namespace config_test {
 

@@ -10,7 +10,7 @@
 #include "config/object/config_tables.h"
 #include "contracts/config/paper_records.h"
 #include "config/qmd/qmd_description.h"
-#include "tests/support/devmode_io/installed_printer.h"
+#include "support/devmode_io/installed_printer.h"
 
 namespace devmode_io_test {
 namespace {

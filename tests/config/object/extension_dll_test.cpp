@@ -20,7 +20,7 @@
 #include "config/sources/devmode_import.h"
 #include "plat/kernel_control.h"
 #include "plat/module.h"
-#include "tests/support/devmode_io/installed_printer.h"
+#include "support/devmode_io/installed_printer.h"
 
 namespace devmode_io_test {
 namespace {

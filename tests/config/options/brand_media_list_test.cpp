@@ -16,7 +16,7 @@
 #include "plat/errors.h"
 #include "plat/registry.h"
 #include "plat/spooler.h"
-#include "tests/support/devmode_io/installed_printer.h"
+#include "support/devmode_io/installed_printer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "config/options/settings_block_layout.h"
 #include "config/options/settings_validation.h"
 #include "contracts/config/devmode_items.h"
-#include "tests/support/options/fake_host.h"
+#include "support/options/fake_host.h"
 
 using namespace settings_field;
 

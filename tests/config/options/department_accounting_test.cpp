@@ -13,7 +13,7 @@
 #include "config/options/settings_merge.h"
 #include "plat/errors.h"
 #include "plat/registry.h"
-#include "tests/support/devmode_io/installed_printer.h"
+#include "support/devmode_io/installed_printer.h"
 using namespace private_field;
 
 namespace {

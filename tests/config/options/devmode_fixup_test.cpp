@@ -6,7 +6,7 @@
 #include "config/options/little_endian.h"
 #include "config/options/module_functions.h"
 #include "config/options/settings_block_layout.h"
-#include "tests/support/options/fake_host.h"
+#include "support/options/fake_host.h"
 
 using namespace settings_field;
 

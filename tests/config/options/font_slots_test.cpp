@@ -7,8 +7,8 @@
 #include "config/options/font_name_table.h"
 #include "config/options/module_functions.h"
 #include "config/options/private_block_layout.h"
-#include "tests/support/options/fake_host.h"
-#include "tests/support/options/module_blocks.h"
+#include "support/options/fake_host.h"
+#include "support/options/module_blocks.h"
 #include "plat/kernel_control.h"
 using namespace private_field;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "config/options/module_functions.h"
-#include "tests/support/options/fake_host.h"
+#include "support/options/fake_host.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "config/options/private_block.h"
 #include "config/options/private_block_conversion.h"
 #include "config/options/private_block_layout.h"
-#include "tests/support/options/fake_host.h"
-#include "tests/support/options/module_blocks.h"
+#include "support/options/fake_host.h"
+#include "support/options/module_blocks.h"
 using namespace private_field;
 
 namespace {

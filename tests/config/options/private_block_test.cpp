@@ -6,7 +6,7 @@
 #include "config/options/module_functions.h"
 #include "config/options/private_block.h"
 #include "config/options/private_block_layout.h"
-#include "tests/support/options/fake_host.h"
+#include "support/options/fake_host.h"
 using namespace private_field;
 
 namespace {

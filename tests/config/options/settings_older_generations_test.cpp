@@ -9,8 +9,8 @@
 #include "config/options/module_functions.h"
 #include "config/options/settings_block_layout.h"
 #include "config/options/settings_older_generations.h"
-#include "tests/support/options/fake_host.h"
-#include "tests/support/options/stream_areas.h"
+#include "support/options/fake_host.h"
+#include "support/options/stream_areas.h"
 
 using namespace settings_field;
 

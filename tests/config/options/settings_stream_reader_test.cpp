@@ -8,7 +8,7 @@
 #include "config/options/little_endian.h"
 #include "config/options/settings_block_layout.h"
 #include "config/options/settings_stream.h"
-#include "tests/support/options/stream_areas.h"
+#include "support/options/stream_areas.h"
 
 using namespace settings_field;
 

@@ -5,7 +5,7 @@
 #include "config/options/module_functions.h"
 #include "config/options/settings_block_layout.h"
 #include "config/options/settings_validation.h"
-#include "tests/support/options/fake_host.h"
+#include "support/options/fake_host.h"
 
 using namespace settings_field;
 

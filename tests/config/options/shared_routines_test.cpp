@@ -9,7 +9,7 @@
 #include "config/options/devmode_property.h"
 #include "config/options/paper_class.h"
 #include "config/options/private_block_layout.h"
-#include "tests/support/options/fake_host.h"
+#include "support/options/fake_host.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "config/options/block_field_read.h"
 #include "config/options/block_field_write.h"
-#include "tests/support/options/module_blocks.h"
+#include "support/options/module_blocks.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "contracts/formats/qmd_keyword_ids.h"
 #include "config/qmd/qmd_parser.h"
-#include "tests/support/qmd/qmd_image_builder.h"
+#include "support/qmd/qmd_image_builder.h"
 
 namespace {
 

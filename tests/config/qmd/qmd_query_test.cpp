@@ -8,7 +8,7 @@
 #include "config/qmd/qmd_parser.h"
 #include "config/qmd/qmd_query.h"
 #include "plat/kernel_control.h"
-#include "tests/support/qmd/qmd_image_builder.h"
+#include "support/qmd/qmd_image_builder.h"
 
 namespace {
 

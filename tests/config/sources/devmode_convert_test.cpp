@@ -10,7 +10,7 @@
 #include "config/object/config_tables.h"
 #include "config/sources/devmode_convert.h"
 #include "config/sources/devmode_import.h"
-#include "tests/support/devmode_io/installed_printer.h"
+#include "support/devmode_io/installed_printer.h"
 
 namespace devmode_io_test {
 namespace {

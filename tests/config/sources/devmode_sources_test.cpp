@@ -13,7 +13,7 @@
 #include "plat/spooler.h"
 #include "config/sources/devmode_sources.h"
 #include "config/sources/stored_devmodes.h"
-#include "tests/support/devmode_io/installed_printer.h"
+#include "support/devmode_io/installed_printer.h"
 
 namespace devmode_io_test {
 namespace {

@@ -13,7 +13,7 @@
 #include "contracts/config/paper_records.h"
 #include "config/sources/devmode_import.h"
 #include "plat/spooler_control.h"
-#include "tests/support/devmode_io/installed_printer.h"
+#include "support/devmode_io/installed_printer.h"
 
 namespace devmode_io_test {
 namespace {

@@ -21,7 +21,7 @@
 #include "config/sources/devmode_sources.h"
 #include "config/sources/stored_devmodes.h"
 #include "plat/path_translation.h"
-#include "tests/support/devmode_io/installed_printer.h"
+#include "support/devmode_io/installed_printer.h"
 
 namespace devmode_io_test {
 namespace {

@@ -20,9 +20,9 @@
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
 #include "plat/engine_builders.h"
-#include "tests/support/session/session_host.h"
-#include "tests/support/xlstream/xl_attribute_readers.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/session/session_host.h"
+#include "support/xlstream/xl_attribute_readers.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/device/device_enable.h"
 #include "core/escapes/escape_handler.h"
 #include "plat/engine_builders.h"
-#include "tests/support/session/session_host.h"
+#include "support/session/session_host.h"
 
 namespace {
 

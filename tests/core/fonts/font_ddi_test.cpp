@@ -17,7 +17,7 @@
 #include "plat/engine.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "core/services/service_functions.h"
 #include "plat/fileio.h"
 #include "plat/spooler.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "plat/kernel.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 #include "core/services/service_functions.h"
 #include "render/image/translate_palette.h"
 #include "core/callrecord/call_recording.h"

@@ -7,7 +7,7 @@
 #include "contracts/services/service_objects.h"
 #include "plat/heap.h"
 #include "plat/kernel_control.h"
-#include "tests/support/core/sibling_device.h"
+#include "support/core/sibling_device.h"
 #include "core/services/service_functions.h"
 #include "core/services/service_providers.h"
 

@@ -10,7 +10,7 @@
 #include "plat/kernel_control.h"
 #include "plat/module.h"
 #include "plat/registry.h"
-#include "tests/support/core/sibling_device.h"
+#include "support/core/sibling_device.h"
 #include "core/services/service_functions.h"
 #include "core/services/service_providers.h"
 

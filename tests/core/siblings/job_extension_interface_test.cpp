@@ -10,7 +10,7 @@
 #include "pdl/pclxl/job/job_identity.h"
 #include "contracts/modules/job_identity_layout.h"
 #include "plat/kernel_control.h"
-#include "tests/support/core/sibling_device.h"
+#include "support/core/sibling_device.h"
 #include "core/services/service_functions.h"
 #include "core/services/service_providers.h"
 

@@ -9,7 +9,7 @@
 #include "core/transform/page_transform_switch.h"
 #include "contracts/device/pdev.h"
 #include "plat/spooler.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 
 struct TransformedDevice {
   TestPdev pdev;

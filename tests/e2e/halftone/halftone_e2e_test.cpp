@@ -10,10 +10,10 @@
 
 #include "colour/halftone/module/module_screens.h"
 #include "plat/path_translation.h"
-#include "tests/support/image/png_file.h"
-#include "tests/support/rendering/rendered_pages.h"
-#include "tests/support/xlstream/xl_attribute_readers.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/image/png_file.h"
+#include "support/rendering/rendered_pages.h"
+#include "support/xlstream/xl_attribute_readers.h"
+#include "support/xlstream/xl_job_view.h"
 #include "tools/xlprint/driver_host.h"
 #include "tools/xlprint/print_job.h"
 

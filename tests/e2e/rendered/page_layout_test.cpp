@@ -8,7 +8,7 @@
 
 #include "encoding/jobattr/jpk_items.h"
 #include "tests/e2e/rendered/printed_pages.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/xlstream/xl_job_view.h"
 #include "tools/xlprint/sample_job.h"
 
 namespace {

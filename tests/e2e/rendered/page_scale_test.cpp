@@ -11,7 +11,7 @@
 #include "contracts/host/printer_data_values.h"
 #include "plat/path_translation.h"
 #include "plat/spooler.h"
-#include "tests/support/rendering/rendered_pages.h"
+#include "support/rendering/rendered_pages.h"
 #include "tools/xlprint/driver_host.h"
 #include "tools/xlprint/job_description.h"
 #include "tools/xlprint/job_player.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/rendering/rendered_pages.h"
+#include "support/rendering/rendered_pages.h"
 #include "tools/xlprint/print_settings.h"
 
 namespace printed {

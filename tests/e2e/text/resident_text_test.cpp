@@ -21,10 +21,10 @@
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
-#include "tests/support/session/session_host.h"
-#include "tests/support/text/device_font_list.h"
-#include "tests/support/xlstream/xl_attribute_readers.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/session/session_host.h"
+#include "support/text/device_font_list.h"
+#include "support/xlstream/xl_attribute_readers.h"
+#include "support/xlstream/xl_job_view.h"
 #include "tools/qmdc/qmd_text.h"
 
 namespace {

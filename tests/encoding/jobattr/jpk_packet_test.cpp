@@ -9,7 +9,7 @@
 
 #include "encoding/jobattr/jpk_attributes.h"
 #include "tools/xldump/xl_decoder.h"
-#include "tests/support/xlstream/xl_packet_readers.h"
+#include "support/xlstream/xl_packet_readers.h"
 
 namespace {
 

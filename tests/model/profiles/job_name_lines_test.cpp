@@ -7,8 +7,8 @@
 #include "model/profiles/job_name_lines.h"
 #include "model/profiles/profile_platform.h"
 #include "plat/kernel_control.h"
-#include "tests/support/profiles/bound_variants.h"
-#include "tests/support/profiles/fake_profile_device.h"
+#include "support/profiles/bound_variants.h"
+#include "support/profiles/fake_profile_device.h"
 
 namespace {
 

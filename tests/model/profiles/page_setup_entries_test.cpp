@@ -7,8 +7,8 @@
 
 #include "model/profiles/model_profile.h"
 #include "model/profiles/page_setup_entries.h"
-#include "tests/support/profiles/bound_variants.h"
-#include "tests/support/profiles/fake_profile_device.h"
+#include "support/profiles/bound_variants.h"
+#include "support/profiles/fake_profile_device.h"
 #include "tools/xldump/xl_decoder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "model/profiles/profile_platform.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
-#include "tests/support/profiles/fake_profile_device.h"
+#include "support/profiles/fake_profile_device.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "model/profiles/model_profile.h"
 #include "model/profiles/profile_device.h"
 #include "model/profiles/profile_lookup.h"
-#include "tests/support/profiles/fake_profile_device.h"
+#include "support/profiles/fake_profile_device.h"
 
 namespace {
 

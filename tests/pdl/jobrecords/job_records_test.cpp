@@ -12,7 +12,7 @@
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/session/session_resets.h"
 #include "pdl/pclxl/state/pdl_state.h"
-#include "tests/support/pdl/fake_core_device.h"
+#include "support/pdl/fake_core_device.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "pdl/pclxl/state/pdl_state.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "pdl/pclxl/stream/xl_output.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/xlstream/xl_job_view.h"
 #include "pdl/overlay/overlay_summary.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/session/session_resets.h"
-#include "tests/support/pdl/fake_core_device.h"
+#include "support/pdl/fake_core_device.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "pdl/pclxl/session/xl_session.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
-#include "tests/support/pdl/fake_core_device.h"
+#include "support/pdl/fake_core_device.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "encoding/pclxl/xl_emitter.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_vocabulary.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/environment/file_text.h"
+#include "support/environment/file_text.h"
 
 namespace {
 

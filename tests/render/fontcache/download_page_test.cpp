@@ -21,8 +21,8 @@
 #include "render/fontcache/glyph_placement.h"
 #include "tests/render/fontcache/download_page.h"
 #include "tests/pdl/pclxl/fonts/font_files.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runtime/driver_state.h"
 #include "plat/kernel_control.h"
 #include "render/geometry/geometry_pool.h"
-#include "tests/support/render/render_test_device.h"
+#include "support/render/render_test_device.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "plat/engine_builders.h"
 #include "plat/engine_control.h"
 #include "render/geometry/path_widener.h"
-#include "tests/support/render/render_test_device.h"
-#include "tests/support/geometry/geometry_oracle.h"
+#include "support/render/render_test_device.h"
+#include "support/geometry/geometry_oracle.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "plat/engine_builders.h"
 #include "plat/engine_control.h"
 #include "render/geometry/scan_converter.h"
-#include "tests/support/render/render_test_device.h"
-#include "tests/support/geometry/geometry_oracle.h"
+#include "support/render/render_test_device.h"
+#include "support/geometry/geometry_oracle.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "contracts/config/devmode_items.h"
 #include "contracts/device/pdev.h"
 #include "render/image/density_level.h"
-#include "tests/support/render/render_test_device.h"
+#include "support/render/render_test_device.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "plat/spooler.h"
 #include "render/image/image_filter_chain.h"
 #include "render/image/image_formats.h"
-#include "tests/support/render/render_test_device.h"
+#include "support/render/render_test_device.h"
 
 namespace {
 

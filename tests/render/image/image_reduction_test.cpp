@@ -10,7 +10,7 @@
 #include "plat/engine.h"
 #include "render/image/image_formats.h"
 #include "render/image/image_reduction.h"
-#include "tests/support/render/render_test_device.h"
+#include "support/render/render_test_device.h"
 
 namespace {
 

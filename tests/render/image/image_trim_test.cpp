@@ -8,7 +8,7 @@
 #include "plat/engine.h"
 #include "render/image/image_formats.h"
 #include "render/image/image_trim.h"
-#include "tests/support/render/render_test_device.h"
+#include "support/render/render_test_device.h"
 
 namespace {
 

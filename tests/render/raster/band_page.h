@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace rastertest {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plat/path_translation.h"
-#include "tests/support/rendering/rendered_pages.h"
+#include "support/rendering/rendered_pages.h"
 #include "tools/xlprint/print_job.h"
 #include "tools/xlprint/sample_job.h"
 

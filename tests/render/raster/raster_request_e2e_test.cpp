@@ -14,8 +14,8 @@
 
 #include "plat/path_translation.h"
 #include "tests/render/raster/band_page.h"
-#include "tests/support/image/png_file.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/image/png_file.h"
+#include "support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
 #include "tools/xldump/xl_listing.h"
 #include "tools/xlprint/print_job.h"

@@ -7,7 +7,7 @@
 
 #include "contracts/device/pdev.h"
 #include "render/raster/renderer_object.h"
-#include "tests/support/render/render_test_device.h"
+#include "support/render/render_test_device.h"
 
 namespace rastertest {
 

@@ -14,7 +14,7 @@
 #include "colour/halftone/module/module_screens.h"
 #include "plat/path_translation.h"
 #include "tests/render/raster/band_page.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/xlstream/xl_job_view.h"
 #include "tools/xldump/xl_decoder.h"
 #include "tools/xldump/xl_listing.h"
 #include "tools/xlprint/print_job.h"

@@ -21,10 +21,10 @@
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
 #include "render/text/vec_text.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/render/engine_gdi_services.h"
-#include "tests/support/text/device_font_list.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/render/engine_gdi_services.h"
+#include "support/text/device_font_list.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

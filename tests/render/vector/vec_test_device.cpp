@@ -15,8 +15,8 @@
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "plat/heap.h"
-#include "tests/support/render/clip_list_double.h"
-#include "tests/support/render/engine_gdi_services.h"
+#include "support/render/clip_list_double.h"
+#include "support/render/engine_gdi_services.h"
 
 namespace vectest {
 

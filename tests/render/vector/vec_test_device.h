@@ -7,8 +7,8 @@
 
 #include "plat/engine.h"
 #include "render/vector/vec_layer.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace vectest {
 

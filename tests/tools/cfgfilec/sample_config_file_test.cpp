@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "contracts/formats/config_file_format.h"
-#include "tests/support/rendering/rendered_pages.h"
+#include "support/rendering/rendered_pages.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "plat/kernel.h"
-#include "tests/support/text/device_font_list.h"
+#include "support/text/device_font_list.h"
 #include "tools/fontmetrics/pfm_writer.h"
 #include "tools/fontmetrics/resident_faces.h"
 

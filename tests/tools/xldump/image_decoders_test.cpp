@@ -2,8 +2,8 @@
 // and delta-row compression, and whole images decoded across ReadImage blocks.
 #include <gtest/gtest.h>
 
-#include "tests/support/xlstream/xl_image_decoders.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/xlstream/xl_image_decoders.h"
+#include "support/xlstream/xl_job_view.h"
 #include "tests/tools/xldump/xl_fixture_bytes.h"
 
 namespace xlstream {

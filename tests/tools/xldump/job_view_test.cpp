@@ -2,7 +2,7 @@
 // packets and their values, downloaded fonts and characters.
 #include <gtest/gtest.h>
 
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/xlstream/xl_job_view.h"
 #include "tests/tools/xldump/xl_fixture_bytes.h"
 
 namespace xlstream {

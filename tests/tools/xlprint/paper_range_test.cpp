@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/rendering/rendered_pages.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/rendering/rendered_pages.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

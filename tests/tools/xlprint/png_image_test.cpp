@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "plat/engine.h"
-#include "tests/support/image/png_file.h"
+#include "support/image/png_file.h"
 #include "tools/xlprint/png_image.h"
 #include "tools/xlprint/png_rgb_reader.h"
 

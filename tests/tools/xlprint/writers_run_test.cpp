@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/environment/file_text.h"
+#include "support/environment/file_text.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 #include "core/services/service_functions.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "contracts/device/pdev.h"
 #include "plat/engine.h"
 #include "render/image/image_filter_chain.h"
-#include "tests/support/pdl/a4_photo_page.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/pdl/heap_meter.h"
+#include "support/pdl/a4_photo_page.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/pdl/heap_meter.h"
 
 namespace {
 

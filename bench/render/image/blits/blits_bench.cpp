@@ -20,7 +20,7 @@
 #include "plat/kernel.h"
 #include "render/image/image_filter_chain.h"
 #include "render/image/vec_blits.h"
-#include "tests/support/pdl/fake_core_device.h"
+#include "support/pdl/fake_core_device.h"
 #include "core/transform/gdi_services_provider.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "plat/bitmap_io.h"
 #include "plat/engine.h"
 #include "plat/path_translation.h"
-#include "tests/support/rendering/rendered_pages.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/rendering/rendered_pages.h"
+#include "support/xlstream/xl_job_view.h"
 #include "tools/xlprint/print_job.h"
 
 #include <lcms2.h>

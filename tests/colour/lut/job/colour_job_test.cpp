@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "plat/path_translation.h"
-#include "tests/support/image/png_file.h"
-#include "tests/support/rendering/rendered_pages.h"
+#include "support/image/png_file.h"
+#include "support/rendering/rendered_pages.h"
 #include "tools/xlprint/model_catalogue.h"
 #include "tools/xlprint/print_job.h"
 

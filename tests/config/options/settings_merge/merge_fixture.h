@@ -17,7 +17,7 @@
 #include "config/options/private_block_layout.h"
 #include "config/options/settings_block_layout.h"
 #include "config/options/settings_merge.h"
-#include "tests/support/devmode_io/installed_printer.h"
+#include "support/devmode_io/installed_printer.h"
 
 namespace devmode_io_test {
 

@@ -18,7 +18,7 @@
 #include "config/qmd/qmd_cache.h"
 #include "plat/path_translation.h"
 #include "plat/spooler_control.h"
-#include "tests/support/config/module_double.h"
+#include "support/config/module_double.h"
 
 namespace {
 

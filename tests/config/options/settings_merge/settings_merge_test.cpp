@@ -10,7 +10,7 @@
 #include "config/options/settings_block_layout.h"
 #include "config/options/module_functions.h"
 #include "config/options/settings_merge.h"
-#include "tests/support/devmode_io/installed_printer.h"
+#include "support/devmode_io/installed_printer.h"
 
 using namespace settings_field;
 

@@ -15,7 +15,7 @@
 #include "plat/engine.h"
 #include "plat/path_translation.h"
 #include "plat/spooler.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 #include "core/services/service_functions.h"
 
 namespace {

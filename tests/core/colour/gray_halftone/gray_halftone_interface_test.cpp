@@ -21,11 +21,11 @@
 #include "plat/codepage.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
-#include "tests/support/colour/engine_screen.h"
+#include "support/colour/engine_screen.h"
 #include "core/colour/colour_interface_values.h"
-#include "tests/support/session/session_host.h"
-#include "tests/support/xlstream/xl_attribute_readers.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/session/session_host.h"
+#include "support/xlstream/xl_attribute_readers.h"
+#include "support/xlstream/xl_job_view.h"
 #include "core/services/service_functions.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "plat/spooler_control.h"
 #include "core/colour/colour_interface_values.h"
 #include "core/colour/gray_halftone_interface.h"
-#include "tests/support/colour/engine_screen.h"
-#include "tests/support/session/session_host.h"
-#include "tests/support/xlstream/xl_attribute_readers.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/colour/engine_screen.h"
+#include "support/session/session_host.h"
+#include "support/xlstream/xl_attribute_readers.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "contracts/services/service_objects.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 #include "core/services/service_providers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "colour/lut/lut_context.h"
 #include "contracts/services/service_objects.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 #include "core/services/service_functions.h"
 
 namespace {

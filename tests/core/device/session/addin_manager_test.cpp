@@ -16,8 +16,8 @@
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
 #include "plat/spooler_control.h"
-#include "tests/support/session/scripted_pdl.h"
-#include "tests/support/session/session_host.h"
+#include "support/session/scripted_pdl.h"
+#include "support/session/session_host.h"
 #include "core/services/service_functions.h"
 
 namespace {

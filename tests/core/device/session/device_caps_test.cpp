@@ -12,7 +12,7 @@
 #include "contracts/device/pdev.h"
 #include "plat/engine.h"
 #include "plat/spooler.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 #include "core/entry/driver_entry.h"
 
 namespace {

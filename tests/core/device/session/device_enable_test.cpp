@@ -19,9 +19,9 @@
 #include "plat/path_translation.h"
 #include "plat/kernel_control.h"
 #include "plat/spooler_control.h"
-#include "tests/support/core/fake_tables.h"
-#include "tests/support/session/scripted_pdl.h"
-#include "tests/support/session/session_host.h"
+#include "support/core/fake_tables.h"
+#include "support/session/scripted_pdl.h"
+#include "support/session/session_host.h"
 #include "core/device/pdev_lifecycle.h"
 
 namespace {

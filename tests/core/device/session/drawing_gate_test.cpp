@@ -12,7 +12,7 @@
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "plat/engine.h"
 #include "plat/module.h"
 #include "plat/path_translation.h"
-#include "tests/support/session/scripted_pdl.h"
-#include "tests/support/session/session_host.h"
+#include "support/session/scripted_pdl.h"
+#include "support/session/session_host.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "contracts/device/pdev.h"
 #include "core/output/spool_output.h"
 #include "plat/kernel.h"
-#include "tests/support/core/test_pdev.h"
-#include "tests/support/session/session_host.h"
+#include "support/core/test_pdev.h"
+#include "support/session/session_host.h"
 #include "core/services/service_functions.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "core/transform/transform_block.h"
 #include "core/transform/wrapped_objects.h"
 #include "plat/spooler.h"
-#include "tests/support/session/scripted_pdl.h"
-#include "tests/support/session/session_host.h"
+#include "support/session/scripted_pdl.h"
+#include "support/session/session_host.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "core/output/spool_output.h"
 #include "plat/kernel.h"
 #include "plat/spooler_control.h"
-#include "tests/support/session/session_host.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/session/session_host.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

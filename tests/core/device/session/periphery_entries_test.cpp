@@ -13,9 +13,9 @@
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
-#include "tests/support/core/test_pdev.h"
-#include "tests/support/session/scripted_pdl.h"
-#include "tests/support/session/session_host.h"
+#include "support/core/test_pdev.h"
+#include "support/session/scripted_pdl.h"
+#include "support/session/session_host.h"
 
 namespace {
 

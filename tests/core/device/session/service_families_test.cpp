@@ -12,9 +12,9 @@
 #include "plat/path_translation.h"
 #include "plat/spooler_control.h"
 #include "render/fontcache/download_font_cache.h"
-#include "tests/support/core/test_pdev.h"
-#include "tests/support/session/scripted_pdl.h"
-#include "tests/support/session/session_host.h"
+#include "support/core/test_pdev.h"
+#include "support/session/scripted_pdl.h"
+#include "support/session/session_host.h"
 #include "core/services/service_functions.h"
 
 namespace {

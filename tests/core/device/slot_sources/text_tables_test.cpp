@@ -8,7 +8,7 @@
 #include "contracts/device/slot_table.h"
 #include "pdl/pclxl/text/xl_text.h"
 #include "render/text/vec_text.h"
-#include "tests/support/pdl/fake_core_device.h"
+#include "support/pdl/fake_core_device.h"
 #include "core/device/slot_loading.h"
 
 namespace {

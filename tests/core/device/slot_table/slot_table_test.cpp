@@ -6,9 +6,9 @@
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "contracts/device/slot_table.h"
-#include "tests/support/core/fake_tables.h"
-#include "tests/support/core/pdl_module_double.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/fake_tables.h"
+#include "support/core/pdl_module_double.h"
+#include "support/core/test_pdev.h"
 #include "core/services/service_functions.h"
 #include "core/device/slot_loading.h"
 

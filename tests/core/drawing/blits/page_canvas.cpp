@@ -1,6 +1,6 @@
 #include "tests/core/drawing/blits/page_canvas.h"
 
-#include "tests/support/xlstream/xl_attribute_readers.h"
+#include "support/xlstream/xl_attribute_readers.h"
 
 namespace blittest {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace blittest {
 

@@ -16,7 +16,7 @@
 #include "plat/engine_builders.h"
 #include "plat/spooler.h"
 #include "plat/kernel_control.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 #include "core/callrecord/call_recording.h"
 
 namespace {

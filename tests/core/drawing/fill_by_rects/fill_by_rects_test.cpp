@@ -8,11 +8,11 @@
 #include "plat/kernel.h"
 #include "plat/spooler_control.h"
 #include "render/vector/vec_layer.h"
-#include "tests/support/geometry/geometry_oracle.h"
-#include "tests/support/session/session_host.h"
-#include "tests/support/session/started_page.h"
-#include "tests/support/xlstream/xl_attribute_readers.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/geometry/geometry_oracle.h"
+#include "support/session/session_host.h"
+#include "support/session/started_page.h"
+#include "support/xlstream/xl_attribute_readers.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include "render/fontcache/download_font_cache.h"
 #include "tests/pdl/pclxl/fonts/font_files.h"
 #include "tests/pdl/pclxl/fonts/sfnt_rebuild.h"
-#include "tests/support/session/session_host.h"
-#include "tests/support/text/device_font_list.h"
-#include "tests/support/xlstream/xl_attribute_readers.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/session/session_host.h"
+#include "support/text/device_font_list.h"
+#include "support/xlstream/xl_attribute_readers.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

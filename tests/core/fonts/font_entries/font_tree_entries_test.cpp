@@ -7,8 +7,8 @@
 #include "contracts/device/pdev.h"
 #include "plat/engine.h"
 #include "plat/kernel.h"
-#include "tests/support/session/session_host.h"
-#include "tests/support/text/device_font_list.h"
+#include "support/session/session_host.h"
+#include "support/text/device_font_list.h"
 
 namespace {
 

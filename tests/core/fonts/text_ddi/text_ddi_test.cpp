@@ -18,10 +18,10 @@
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
 #include "plat/spooler_control.h"
-#include "tests/support/session/session_host.h"
-#include "tests/support/text/device_font_list.h"
-#include "tests/support/xlstream/xl_attribute_readers.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/session/session_host.h"
+#include "support/text/device_font_list.h"
+#include "support/xlstream/xl_attribute_readers.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

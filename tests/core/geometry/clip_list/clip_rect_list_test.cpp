@@ -7,7 +7,7 @@
 #include "core/geometry/clip_rect_list.h"
 #include "contracts/services/service_objects.h"
 #include "plat/engine_builders.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 #include "core/services/service_providers.h"
 #include "core/transform/gdi_services_provider.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/geometry/gradient_fill_interface.h"
 #include "contracts/services/service_objects.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 #include "core/services/service_functions.h"
 
 namespace {

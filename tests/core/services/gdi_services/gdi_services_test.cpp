@@ -13,7 +13,7 @@
 #include "contracts/services/service_objects.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel_control.h"
-#include "tests/support/core/test_pdev.h"
+#include "support/core/test_pdev.h"
 #include "core/callrecord/call_recording.h"
 #include "core/services/service_providers.h"
 #include "core/transform/gdi_services_provider.h"

@@ -9,8 +9,8 @@
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "tests/model/profiles/items/item_fixture.h"
-#include "tests/support/profiles/bound_variants.h"
-#include "tests/support/xlstream/xl_packet_readers.h"
+#include "support/profiles/bound_variants.h"
+#include "support/xlstream/xl_packet_readers.h"
 
 namespace items_test {
 namespace {

@@ -8,7 +8,7 @@
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "tests/model/profiles/items/item_fixture.h"
-#include "tests/support/xlstream/xl_packet_readers.h"
+#include "support/xlstream/xl_packet_readers.h"
 
 namespace items_test {
 namespace {

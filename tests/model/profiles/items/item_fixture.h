@@ -9,7 +9,7 @@
 
 #include "encoding/jobattr/jpk_items.h"  // the attributes the tests look for
 #include "model/profiles/jpk_output.h"
-#include "tests/support/profiles/fake_profile_device.h"
+#include "support/profiles/fake_profile_device.h"
 #include "tools/xldump/xl_decoder.h"
 
 namespace items_test {

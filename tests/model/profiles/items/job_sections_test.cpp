@@ -15,7 +15,7 @@
 #include "model/profiles/page_setup_entries.h"
 #include "pdl/pclxl/job/job_sections.h"
 #include "tests/model/profiles/items/item_fixture.h"
-#include "tests/support/xlstream/xl_packet_readers.h"
+#include "support/xlstream/xl_packet_readers.h"
 
 namespace items_test {
 namespace {

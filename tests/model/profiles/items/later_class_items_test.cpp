@@ -12,7 +12,7 @@
 #include "model/profiles/op_bindings.h"
 #include "encoding/jobattr/jpk_attributes.h"
 #include "tests/model/profiles/items/item_fixture.h"
-#include "tests/support/xlstream/xl_packet_readers.h"
+#include "support/xlstream/xl_packet_readers.h"
 
 namespace items_test {
 namespace {

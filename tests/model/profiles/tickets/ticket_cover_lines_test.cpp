@@ -9,7 +9,7 @@
 #include "model/profiles/tickets.h"
 #include "model/profiles/variant_rows.h"
 #include "tests/model/profiles/tickets/ticket_fixture.h"
-#include "tests/support/profiles/bound_variants.h"
+#include "support/profiles/bound_variants.h"
 
 namespace tickets_test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "model/profiles/model_profile.h"
 #include "model/profiles/ticket_services.h"
-#include "tests/support/profiles/fake_profile_device.h"
+#include "support/profiles/fake_profile_device.h"
 
 namespace tickets_test {
 

@@ -5,7 +5,7 @@
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/tickets.h"
 #include "tests/model/profiles/tickets/ticket_fixture.h"
-#include "tests/support/profiles/bound_variants.h"
+#include "support/profiles/bound_variants.h"
 
 namespace tickets_test {
 namespace {

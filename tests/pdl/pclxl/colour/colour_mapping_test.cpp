@@ -12,8 +12,8 @@
 #include "pdl/pclxl/images/xl_image_rows.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "tests/pdl/pclxl/colour/colour_fixture.h"
-#include "tests/support/image/colour_translation_double.h"
-#include "tests/support/xlstream/xl_attribute_readers.h"
+#include "support/image/colour_translation_double.h"
+#include "support/xlstream/xl_attribute_readers.h"
 
 namespace {
 

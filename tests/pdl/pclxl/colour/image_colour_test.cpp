@@ -13,10 +13,10 @@
 #include "pdl/pclxl/images/xl_raster_image.h"
 #include "plat/engine.h"
 #include "tests/pdl/pclxl/colour/colour_fixture.h"
-#include "tests/support/image/colour_translation_double.h"
-#include "tests/support/image/halftone_double.h"
-#include "tests/support/pdl/table_palette.h"
-#include "tests/support/xlstream/xl_attribute_readers.h"
+#include "support/image/colour_translation_double.h"
+#include "support/image/halftone_double.h"
+#include "support/pdl/table_palette.h"
+#include "support/xlstream/xl_attribute_readers.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "pdl/pclxl/state/xl_text_state.h"
 #include "tests/pdl/pclxl/fonts/font_files.h"
 #include "tests/pdl/pclxl/fonts/sfnt_rebuild.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

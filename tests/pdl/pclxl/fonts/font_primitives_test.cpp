@@ -18,8 +18,8 @@
 #include "plat/heap.h"
 #include "render/fontcache/download_font_cache.h"
 #include "tests/pdl/pclxl/fonts/font_files.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/images/xl_raster_image.h"
 #include "pdl/pclxl/session/xl_session.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pdl/pclxl/images/xl_raster_compress.h"
-#include "tests/support/xlstream/xl_image_decoders.h"
+#include "support/xlstream/xl_image_decoders.h"
 
 namespace {
 

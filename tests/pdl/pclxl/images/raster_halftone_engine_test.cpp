@@ -17,11 +17,11 @@
 #include "pdl/pclxl/session/xl_session.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "plat/engine.h"
-#include "tests/support/colour/engine_screen.h"
-#include "tests/support/colour/driver_heap.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/pdl/gray_halftone_double.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/colour/engine_screen.h"
+#include "support/colour/driver_heap.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/pdl/gray_halftone_double.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

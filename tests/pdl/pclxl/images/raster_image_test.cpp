@@ -20,9 +20,9 @@
 #include "pdl/pclxl/session/xl_session.h"
 #include "plat/engine.h"
 #include "plat/engine_builders.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/pdl/table_palette.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/pdl/table_palette.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

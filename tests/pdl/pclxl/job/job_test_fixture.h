@@ -9,9 +9,9 @@
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/state/pdl_heap.h"
 #include "pdl/pclxl/state/pdl_state.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/pdl/job_services_double.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/pdl/job_services_double.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace jobtest {
 

@@ -15,8 +15,8 @@
 #include "plat/engine.h"
 #include "plat/kernel.h"
 #include "plat/resource.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/text/device_font_list.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/text/device_font_list.h"
 
 namespace {
 

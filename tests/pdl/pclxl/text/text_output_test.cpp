@@ -14,9 +14,9 @@
 #include "pdl/pclxl/state/xl_text_state.h"
 #include "plat/engine_builders.h"
 #include "plat/kernel.h"
-#include "tests/support/pdl/fake_core_device.h"
-#include "tests/support/text/device_font_list.h"
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/pdl/fake_core_device.h"
+#include "support/text/device_font_list.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "tests/support/xlstream/xl_job_view.h"
+#include "support/xlstream/xl_job_view.h"
 
 namespace pathtest {
 
