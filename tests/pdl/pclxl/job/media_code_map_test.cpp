@@ -1,6 +1,7 @@
 // Paper ids, sources and media in the codes of a model; custom sizes matched to named sizes.
 #include <gtest/gtest.h>
 
+#include "contracts/config/devmode_items.h"
 #include "encoding/jobattr/jpk_attributes.h"
 #include "pdl/pclxl/media/media_code_map.h"
 #include "pdl/pclxl/job/job_values.h"
@@ -267,7 +268,7 @@ TEST(MediaCodeMap, SpecialMediaBySheetMode) {
   for (const Case& c : cases) {
     JobDevice d;
     ASSERT_TRUE(d.enabled);
-    d.dev.SetSetting(319, c.mode, 1);
+    d.dev.SetSetting(DMPROP_SpecialPages_319, c.mode, 1);
     d.SetJobSettings(settings_field::MediaWords, c.media, static_cast<DWORD>(c.slot));
     EXPECT_EQ(PDL_UsesSpecialMedia(d.pdev()) != FALSE, c.expected) << int(c.mode) << " " << c.slot;
   }

@@ -3,6 +3,7 @@
 // or, without a split, sends the sections of a bare stream again within the running job.
 #include <gtest/gtest.h>
 
+#include "contracts/config/devmode_items.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "pdl/pclxl/session/page_recheck.h"
 #include "pdl/pclxl/state/pdl_core.h"
@@ -44,7 +45,7 @@ TEST(PageRecheck, ASplitEndsTheJobAtThePageAndOpensANewOne) {
   for (HeaderStyle style : {HeaderStyle::ExtendedPjl, HeaderStyle::PlainPjl}) {
     RecheckDevice d(style);
     ASSERT_TRUE(d.enabled);
-    d.dev.SetSetting(100, kSplitEveryPage, 4);
+    d.dev.SetSetting(DMPROP_DeviceFlags_100, kSplitEveryPage, 4);
     ASSERT_TRUE(d.Print(2));
     const JobView v(d.dev.output);
     ASSERT_TRUE(v.ok()) << v.errorText();
@@ -62,7 +63,7 @@ TEST(PageRecheck, ASplitEndsTheJobAtThePageAndOpensANewOne) {
 TEST(PageRecheck, ASplitTakesTheTicketValueAgain) {
   RecheckDevice d(HeaderStyle::ExtendedPjl);
   ASSERT_TRUE(d.enabled);
-  d.dev.SetSetting(100, kSplitEveryPage, 4);
+  d.dev.SetSetting(DMPROP_DeviceFlags_100, kSplitEveryPage, 4);
   d.dev.SetSettingsField(settings_field::MediaFlags, 0x02);
   d.dev.SetSettingsField(settings_field::TicketMediaType, 3);
   ASSERT_TRUE(PDL_StartDoc(d.pdev()));
@@ -125,7 +126,7 @@ TEST(PageRecheck, ABareStreamSendsItsSectionsAgainWithoutTheIdentity) {
 TEST(PageRecheck, ADeviceResetAloneDoesNotSplit) {
   RecheckDevice d(HeaderStyle::ExtendedPjl, 0);
   ASSERT_TRUE(d.enabled);
-  d.dev.SetSetting(100, kSplitEveryPage, 4);
+  d.dev.SetSetting(DMPROP_DeviceFlags_100, kSplitEveryPage, 4);
   ASSERT_TRUE(PDL_StartDoc(d.pdev()));
   ASSERT_TRUE(PDL_StartPage(d.pdev()));
   PDL_SendPage(d.pdev(), nullptr);
@@ -159,7 +160,7 @@ TEST(PageRecheck, SplitRules) {
     JobDevice d;
     ASSERT_TRUE(d.enabled);
     d.dev.SetSettingsField(settings_field::SettingsFlags, c.flagWord);
-    d.dev.SetSetting(100, c.setting100, 4);
+    d.dev.SetSetting(DMPROP_DeviceFlags_100, c.setting100, 4);
     d.state()->modes.formMode = c.formMode;
     d.state()->counters.pagesInJob = c.pages;
     EXPECT_EQ(PDL_MustSplitJob(d.pdev()) != FALSE, c.split) << std::hex << c.flagWord << " " << c.setting100;
@@ -169,7 +170,7 @@ TEST(PageRecheck, SplitRules) {
 TEST(PageRecheck, APageThatCannotResetItsStateDoesNotStart) {
   RecheckDevice d(HeaderStyle::ExtendedPjl);
   ASSERT_TRUE(d.enabled);
-  d.dev.SetSetting(100, kSplitEveryPage, 4);
+  d.dev.SetSetting(DMPROP_DeviceFlags_100, kSplitEveryPage, 4);
   ASSERT_TRUE(PDL_StartDoc(d.pdev()));
   ASSERT_TRUE(PDL_StartPage(d.pdev()));
   PDL_SendPage(d.pdev(), nullptr);
