@@ -78,7 +78,7 @@ DWORD CheckEntry(PDEV* pdev, DWORD entry, bool single) {
   return CompareWithJob(pdev, header, single);
 }
 
-// A job of special-pages mode 3 without special second sides (setting 200 bit 1) and without
+// A job of special-pages mode 3 without special second sides (DMPROP_SourceFlags_200 bit 1) and without
 // the paired trays of configuration value 0x207 carries its overlays on the odd pages only; a
 // page of form mode 1 carries none.
 bool OverlayRunsOnPage(PDEV* pdev, DWORD page) {

@@ -113,7 +113,7 @@ bool Match8K16K(PDEV* pdev, const PaperDims& paper, bool needSource, WORD* code)
 // codes and feeding sources of 8K and 16K.
 struct CustomPageRule {
   bool entry101Required;        // the model's source query must be there and agree
-  bool settingUnlessFixedScale; // the user's size (setting 119) unless the layout is at a fixed scale
+  bool settingUnlessFixedScale; // the user's size (DMPROP_OutputPaperSize_119) unless at a fixed scale
   bool keywordCodes;            // named sizes by keyword code, else by size code
   bool eightKSourceAlways;      // 8K and 16K need their own source unless the model takes any
   WORD code8K;

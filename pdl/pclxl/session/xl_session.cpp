@@ -407,8 +407,8 @@ BOOL XL_InitISOCommand(PDEV* pdev, BOOL newJob) {
   PdlModuleState* s = PDL_State(pdev);
   if (s->modes.overlayActive != 0) s->modes.ttDownloadMode = 2;
   // The overlays' streams go with the session that opens, except for a job whose pages are
-  // flushed one by one (setting 190 bit 2) while setting 110 bit 7 is clear. Within a job
-  // already opened only a form mode of 2 sends them, once.
+  // flushed one by one (DMPROP_FinishingFlags_190 bit 2) while DMPROP_PageOptionFlags_110 bit 7
+  // is clear. Within a job already opened only a form mode of 2 sends them, once.
   if ((PDL_GetSettingDword(pdev, DMPROP_FinishingFlags_190) & 0x4) == 0 || (PDL_GetSettingDword(pdev, DMPROP_PageOptionFlags_110) & 0x80) != 0) {
     const bool opened = (PDL_GetJobStateFlags(pdev) & kJobOpened) != 0;
     const bool bareWithOwnSetup = (s->device.headerFlags & kPdlHeaderBareStream) != 0 && PDL_PjlStyle(s) == 3;

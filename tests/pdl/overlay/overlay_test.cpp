@@ -157,8 +157,8 @@ class OverlayPages : public ::testing::Test {
 };
 
 // The session's set-up defines each selected overlay's stream once; a job that flushes every
-// page (setting 190 bit 2) gets none unless setting 110 bit 7 asks for them, and its pages then
-// execute none.
+// page (DMPROP_FinishingFlags_190 bit 2) gets none unless DMPROP_PageOptionFlags_110 bit 7 asks
+// for them, and its pages then execute none.
 TEST_F(OverlayPages, TheSessionDefinesTheStreamsUnlessEveryPageIsFlushed) {
   dev.SetSetting(DMPROP_FinishingFlags_190, 0x4, 4);
   EXPECT_EQ(StreamsDefined(), 0u);

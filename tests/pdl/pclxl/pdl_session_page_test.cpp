@@ -307,7 +307,7 @@ TEST_F(Pages, NamedCustomSizeMatchesTheFormTable) {
   EXPECT_FALSE(PDL_MatchCustomSize(pdev(), &code));
 }
 
-// Each row: layout flags (setting 110), binding edge (301), page layout (304), form mode,
+// Each row: layout flags (DMPROP_PageOptionFlags_110), binding edge (301), page layout (304), form mode,
 // binding rule of the profile, orientation -> the attribute written (-1 simplex).
 struct DuplexCase {
   DWORD layout;

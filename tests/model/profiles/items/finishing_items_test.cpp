@@ -272,9 +272,9 @@ TEST_F(Finishing, SheetCountOfThePageEnd) {
     DWORD pages;
     LONG copies;
     BYTE special;
-    BYTE nup;        // property 303
-    BYTE layout;     // property 304
-    DWORD jobFlags;  // property 100
+    BYTE nup;        // DMPROP_PagesPerSheet_303
+    BYTE layout;     // DMPROP_PageArrangement_304
+    DWORD jobFlags;  // DMPROP_DeviceFlags_100
     DWORD expected;
   } cases[] = {
       {"plain", 5, 2, 0, 0, 0, 0, 10},

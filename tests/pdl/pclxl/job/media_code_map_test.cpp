@@ -117,14 +117,14 @@ TEST(MediaCodeMap, NamedPapersSourcesAndMedia) {
   EXPECT_EQ(PDL_ClampOffset(120, 100), 100);
 }
 
-// The job's page: setting 119 in tenths of a millimetre, or the drawn page converted back.
+// The job's page: DMPROP_OutputPaperSize_119 in tenths of a millimetre, or the drawn page converted back.
 TEST(MediaCodeMap, PageSizeMatchesTheNamedSizes) {
   struct Case {
     const char* what;
     SHORT sourceKind;        // 0 = no special source record
     bool anySource;          // profile flag 0x0800: no source record needed
     bool feature8K;
-    LONG width, height;      // setting 119
+    LONG width, height;      // DMPROP_OutputPaperSize_119
     bool matched;
     WORD code;
   };

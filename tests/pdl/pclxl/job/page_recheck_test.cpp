@@ -17,7 +17,7 @@ using xlstream::JobView;
 
 DWORD HeaderPages(PDEV*) { return 1; }
 
-constexpr DWORD kSplitEveryPage = 0x40000;  // setting 100
+constexpr DWORD kSplitEveryPage = 0x40000;  // DMPROP_DeviceFlags_100
 
 // A device whose model asks for a page-header section on the second page (word 1).
 struct RecheckDevice : JobDevice {
@@ -149,7 +149,7 @@ TEST(PageRecheck, SplitRules) {
   const Case cases[] = {
       {0, 0, 0, 1, false},
       {0, kSplitEveryPage, 0, 1, true},
-      {0x100000, kSplitEveryPage | 0x20000, 0, 5, true},  // forms off: setting 100 decides
+      {0x100000, kSplitEveryPage | 0x20000, 0, 5, true},  // forms off: DMPROP_DeviceFlags_100 decides
       {0x100000, kSplitEveryPage, 2, 1, true},             // the pass after a special job
       {0x100000, 0, 2, 2, false},
       {0x100000, 0, 1, 1, false},
