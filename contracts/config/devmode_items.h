@@ -241,6 +241,13 @@ enum class DevmodeItem : DWORD {
 #undef DM_UNPLACED_ENUM
 };
 
+// The property numbers by name, DMPROP_<item>_<number>: the older ids the property calls also take.
+enum DevmodeProperty : DWORD {
+#define DM_PROPERTY_ENUM(number, name) DMPROP_##name##_##number = number,
+  DM_PROPERTY_NUMBERS(DM_PROPERTY_ENUM)
+#undef DM_PROPERTY_ENUM
+};
+
 // The id the devmode property calls take.
 constexpr DWORD DM_Id(DevmodeItem item) { return static_cast<DWORD>(item); }
 constexpr DWORD DM_Id(DevmodeBlock block) { return static_cast<DWORD>(block); }

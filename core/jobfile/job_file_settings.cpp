@@ -9,13 +9,6 @@
 
 namespace {
 
-// Devmode properties of the job-file block.
-constexpr DWORD kPropMode = 312;
-constexpr DWORD kPropNoDefault = 313;
-constexpr DWORD kPropFileName = 176;
-constexpr DWORD kPropText1 = 177;
-constexpr DWORD kPropText2 = 178;
-
 void ReadText(PDEV* pdev, DWORD id, char* out, DWORD capacity, DWORD fieldBytes) {
   // The devmode field is read whole into a buffer of its own size and cut to ours, terminated.
   char field[129] = {};
@@ -39,9 +32,9 @@ const BYTE* JobFile_FindSettingsBlock(PDEV* pdev) {
 void JobFile_ReadDevmodeSettings(PDEV* pdev, JobFileDevmodeSettings* out) {
   std::memset(out, 0, sizeof(*out));
   if (pdev == nullptr) return;
-  if (!SVC_GetDevmodeProperty(pdev, kPropMode, &out->mode, 1)) out->mode = 0;
-  if (!SVC_GetDevmodeProperty(pdev, kPropNoDefault, &out->noDefault, 1)) out->noDefault = 0;
-  ReadText(pdev, kPropFileName, out->fileName, sizeof(out->fileName), 128);
-  ReadText(pdev, kPropText1, out->text1, sizeof(out->text1), 64);
-  ReadText(pdev, kPropText2, out->text2, sizeof(out->text2), 64);
+  if (!SVC_GetDevmodeProperty(pdev, DMPROP_JobFileMode_312, &out->mode, 1)) out->mode = 0;
+  if (!SVC_GetDevmodeProperty(pdev, DMPROP_JobFileNoDefault_313, &out->noDefault, 1)) out->noDefault = 0;
+  ReadText(pdev, DMPROP_JobFileName_176, out->fileName, sizeof(out->fileName), 128);
+  ReadText(pdev, DMPROP_JobFileText1_177, out->text1, sizeof(out->text1), 64);
+  ReadText(pdev, DMPROP_JobFileText2_178, out->text2, sizeof(out->text2), 64);
 }

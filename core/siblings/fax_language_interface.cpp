@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD kPropertyOutputMode = 102;
 
 HANDLE Heap() { return QIF_DriverHeap(); }
 
@@ -174,7 +173,7 @@ BOOL QIF_CreateFaxLanguage(PDEV* pdev, PVOID* ppObject) {
   auto getProperty = pdev->services.svc.pfnGetDevmodeProperty;
   if (getProperty == nullptr) return FALSE;
   WORD mode = 0;
-  if (!getProperty(pdev, kPropertyOutputMode, &mode, sizeof(mode)) || mode != FXL_OUTPUT_FAX) return FALSE;
+  if (!getProperty(pdev, DMPROP_OutputMode_102, &mode, sizeof(mode)) || mode != FXL_OUTPUT_FAX) return FALSE;
   auto getDirectory = pdev->services.svc.pfnGetDriverDirectory;
   LPCWSTR directory = getDirectory != nullptr ? getDirectory(pdev) : nullptr;
   if (directory == nullptr) return FALSE;

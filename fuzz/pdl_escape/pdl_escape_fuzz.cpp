@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "pdl/pclxl/module/device_info.h"
 #include "support/pdl/fake_core_device.h"
 #include "support/pdl/job_services_double.h"
@@ -20,7 +21,7 @@ constexpr DWORD kModel = 1008;
 
 struct EscapeDevice {
   EscapeDevice() : jobs(dev) {
-    dev.SetSetting(102, 1, 2);
+    dev.SetSetting(DMPROP_OutputMode_102, 1, 2);
     enabled = dev.Enable();
   }
   pdltest::FakeCoreDevice dev{kModel};

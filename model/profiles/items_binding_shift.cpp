@@ -1,5 +1,6 @@
 // Binding-shift items of the device-control section: the shift the PDL module computed, or 0
 // where the model keeps its binding edge unshifted.
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
@@ -23,7 +24,7 @@ void SendShift(PDEV* device, LONG shift) {
 // Tab sheets of the job's own media, or tab stock inserted between the pages: the printer places
 // the tabs, so the page is not shifted.
 bool PrintsOnTabs(PDEV* device) {
-  const DWORD special = PRF_DevmodeProperty(device, kItmPropSpecialPages, 1);
+  const DWORD special = PRF_DevmodeProperty(device, DMPROP_SpecialPages_319, 1);
   if ((PRF_SettingsField(device, settings_field::MediaFlags) & kMediaFlagTabSheets) && special == kSpecialPagesNone) {
     const PdlPageFields* page = PRF_Page(device);
     const USHORT media = page != nullptr ? page->mediaId : 0;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/media_descriptor.h"
@@ -53,16 +54,16 @@ void SendA(PDEV* device, DWORD item, const void* input, const void* extra = null
 }
 
 void SetCount(PDEV* device) {
-  if (Prop(device, kItmPropPageLayout, 1) == kLayoutBooklet) return;
+  if (Prop(device, DMPROP_PageArrangement_304, 1) == kLayoutBooklet) return;
   if ((Settings(device, settings_field::SettingsFlags) & kSettingsFlagSetCount) == 0) return;
   const WORD count = static_cast<WORD>(Settings(device, settings_field::SetCount));
   SendA(device, jpk_item::SetCount, &count);
 }
 
 void BookletSwitch(PDEV* device) {
-  const DWORD layoutFlags = Prop(device, kItmPropLayoutFlags, 4);
+  const DWORD layoutFlags = Prop(device, DMPROP_PageOptionFlags_110, 4);
   BYTE value = 0;
-  if (Prop(device, kItmPropPageLayout, 1) == kLayoutBooklet) {
+  if (Prop(device, DMPROP_PageArrangement_304, 1) == kLayoutBooklet) {
     value = (layoutFlags & kLayoutFlagFold) ? 1 : 0;
   } else if (layoutFlags & kLayoutFlagBookletBinding) {
     value = 1;
@@ -98,8 +99,8 @@ LONG GutterSteps(SHORT gutter) {
 }
 
 void GutterShift(PDEV* device) {
-  const bool booklet = Prop(device, kItmPropPageLayout, 1) == kLayoutBooklet ||
-                       (Prop(device, kItmPropLayoutFlags, 4) & kLayoutFlagBookletBinding) != 0;
+  const bool booklet = Prop(device, DMPROP_PageArrangement_304, 1) == kLayoutBooklet ||
+                       (Prop(device, DMPROP_PageOptionFlags_110, 4) & kLayoutFlagBookletBinding) != 0;
   const BYTE flags = static_cast<BYTE>(Settings(device, settings_field::GutterFlags));
   if (!booklet || (flags & kGutterWanted) == 0) return;
   JpkGutterShiftValue value{1, 0, 0};

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
@@ -26,7 +27,6 @@ constexpr DWORD kMediaFlagsTabStockSize = 0x200;  // pages on tab stock keep the
 constexpr DWORD kFeatureTabMediumSizes = 0x400;
 
 constexpr DWORD kInsertPageSlots = 100;
-constexpr DWORD kPropSpecialPagesNumber = 319;
 
 constexpr BYTE kSourceNotGiven = 0x0C;
 constexpr BYTE kTabStockMedia = 0x22;
@@ -157,10 +157,10 @@ void SheetsWithPages(PDEV* device, Sources table, bool tabs) {
   JpkSheetValue value{1, 1, 1, 0};
   JpkMediaRecord media = NotGiven(0xFF);
   WORD pages[kInsertPageSlots] = {};
-  bool interleaved = tabs && (PRF_DevmodeProperty(device, kItmPropSpecialFlags, 4) & 0x01);
+  bool interleaved = tabs && (PRF_DevmodeProperty(device, DMPROP_SourceFlags_200, 4) & 0x01);
   if (interleaved) media.name.kind = 0xB5;
 
-  bool off = special || PRF_DevmodeProperty(device, kPropSpecialPagesNumber, 1) != 5 || ((flags & 0x10) && !tabs);
+  bool off = special || PRF_DevmodeProperty(device, DMPROP_SpecialPages_319, 1) != 5 || ((flags & 0x10) && !tabs);
   Group group = ChooseGroup(flags, tabs);
   // With tab insertion the sheets are taken only when the chosen group's type is blank, whichever
   // group that is, and they are tab stock unless group B is chosen.
@@ -196,8 +196,8 @@ void SheetPageEntries(PDEV* device, Sources table, bool readsSpecialFlags, bool 
   BYTE count = 0;
   auto* entries = static_cast<JpkPageEntry*>(std::calloc(kInsertPageSlots, sizeof(JpkPageEntry)));
   if (entries == nullptr) return;
-  bool on = !special && PRF_DevmodeProperty(device, kPropSpecialPagesNumber, 1) == 5;
-  if (on && readsSpecialFlags && (PRF_DevmodeProperty(device, kItmPropSpecialFlags, 4) & 0x01)) {
+  bool on = !special && PRF_DevmodeProperty(device, DMPROP_SpecialPages_319, 1) == 5;
+  if (on && readsSpecialFlags && (PRF_DevmodeProperty(device, DMPROP_SourceFlags_200, 4) & 0x01)) {
     kind = 9;
   } else if (on) {
     Group group = ChooseGroup(flags, tabs);
@@ -239,7 +239,7 @@ void Cover(PDEV* device, DWORD item, bool on, const SettingsField& sourceField, 
 }
 
 bool TabOn(PDEV* device) {
-  return JPK_SpecialJob(device) != 1 && PRF_DevmodeProperty(device, kPropSpecialPagesNumber, 1) == 5 &&
+  return JPK_SpecialJob(device) != 1 && PRF_DevmodeProperty(device, DMPROP_SpecialPages_319, 1) == 5 &&
          (InsertFlags(device) & 0x10) && Settings(device, settings_field::TabType) == 1;
 }
 
@@ -458,7 +458,7 @@ void MOP_Slot14_C61(PDEV* device) {
 }
 
 void MOP_Pkt5F_C65(PDEV* device) {
-  if (JPK_SpecialJob(device) == 1 || PRF_DevmodeProperty(device, kPropSpecialPagesNumber, 1) != 5) return;
+  if (JPK_SpecialJob(device) == 1 || PRF_DevmodeProperty(device, DMPROP_SpecialPages_319, 1) != 5) return;
   if ((InsertFlags(device) & 0x10) == 0 || (Settings(device, settings_field::TabType) & 0x01) == 0) return;
   WORD codes[2] = {};
   PRF_Svc(device).LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::TabMediaKind)),

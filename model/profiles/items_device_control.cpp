@@ -1,6 +1,7 @@
 // Device-control items: line control, box storage, resolution and the device keyword packets.
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/ansi_text.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
@@ -32,13 +33,13 @@ void BoxName(PDEV* device, char (&name)[kItmDocNameChars + 1]) {
 }
 
 void BoxStore(PDEV* device) {
-  if (Settings(device, settings_field::FormUseKind) != 1 || Prop(device, kItmPropJobFileMode, 1) != 2 ||
+  if (Settings(device, settings_field::FormUseKind) != 1 || Prop(device, DMPROP_JobFileMode_312, 1) != 2 ||
       JPK_SpecialJob(device) == 1) {
     return;
   }
   char name[kItmDocNameChars + 1];
   BoxName(device, name);
-  bool duplex = Prop(device, kItmPropLayoutFlags, 4) & 0x01;
+  bool duplex = Prop(device, DMPROP_PageOptionFlags_110, 4) & 0x01;
   BYTE mode = 1;
   switch (Settings(device, settings_field::BoxStoreMode)) {
     case 1: mode = duplex ? 2 : 1; break;
@@ -64,7 +65,7 @@ void Keyword2(PDEV* device, JobAttributePacket* packet, WORD group, const char* 
 
 void TraySwitch(PDEV* device, JobAttributePacket* packet) {
   PdlPageFields* page = PRF_Page(device);
-  bool automatic = page != nullptr && page->paperSourceId == 7 && Prop(device, kItmPropSpecialPages, 1) == 0;
+  bool automatic = page != nullptr && page->paperSourceId == 7 && Prop(device, DMPROP_SpecialPages_319, 1) == 0;
   Keyword(device, packet, "TRAYSWITCH", automatic ? "ON" : "OFF");
 }
 
@@ -104,7 +105,7 @@ void MOP_Resolution_C55(PDEV* device) {
 void MOP_DeviceKeywords_C18(PDEV* device, JobAttributePacket* packet) {
   PdlPageFields* page = PRF_Page(device);
   bool manual = (page != nullptr && page->paperSourceId == 4) ||
-                (Prop(device, kItmPropSpecialPages, 1) == 3 && Prop(device, kItmPropSpecialSource, 2) == 4);
+                (Prop(device, DMPROP_SpecialPages_319, 1) == 3 && Prop(device, DMPROP_MediaType_208, 2) == 4);
   Keyword(device, packet, "MANUALFEED", manual ? "ON" : "OFF");
   TraySwitch(device, packet);
 }
@@ -125,10 +126,10 @@ void MOP_DeviceKeywords_C54(PDEV* device, JobAttributePacket* packet) {
   if (coated == 1) Keyword2(device, packet, kGroup, "COAT-PAPER-MODE", "OFF");
   if (coated == 2) Keyword2(device, packet, kGroup, "COAT-PAPER-MODE", "ON");
   if (Settings(device, settings_field::PaperSaveCheckOff) == 0) {
-    DWORD jobFlags = Prop(device, kItmPropJobFlags, 4);
-    bool twoSided = Prop(device, kItmPropLayoutFlags, 4) & 0x01;
-    bool other = (Prop(device, kItmPropSpecialPages, 1) == 3 && !(Prop(device, kItmPropSpecialFlags, 4) & 0x02)) ||
-                 Prop(device, kItmPropPageLayout, 1) == 5 || (jobFlags & 0x400);
+    DWORD jobFlags = Prop(device, DMPROP_DeviceFlags_100, 4);
+    bool twoSided = Prop(device, DMPROP_PageOptionFlags_110, 4) & 0x01;
+    bool other = (Prop(device, DMPROP_SpecialPages_319, 1) == 3 && !(Prop(device, DMPROP_SourceFlags_200, 4) & 0x02)) ||
+                 Prop(device, DMPROP_PageArrangement_304, 1) == 5 || (jobFlags & 0x400);
     if (twoSided || ((jobFlags & 0x001) && other)) Keyword2(device, packet, 3, "PAPER-SAVE", "OFF");
   }
   const char* level = ModeText(Settings(device, settings_field::PrintSpLevel));

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
@@ -35,16 +36,16 @@ void Keyword(PDEV* device, JobAttributePacket* packet, WORD value, const char* k
 
 // Whether the printer is told to keep its paper-saving off for this job.
 bool PaperSaveOff(PDEV* device, bool perfectBoundDuplex) {
-  if (Prop(device, kItmPropLayoutFlags, 4) & 0x01) return true;
+  if (Prop(device, DMPROP_PageOptionFlags_110, 4) & 0x01) return true;
   if (perfectBoundDuplex && Settings(device, settings_field::PerfectBinding) == 1 &&
       PRF_Svc(device).GetDevmodeDuplex != nullptr && PRF_Svc(device).GetDevmodeDuplex(device) == 1) {
     return true;
   }
-  const DWORD jobFlags = Prop(device, kItmPropJobFlags, 4);
+  const DWORD jobFlags = Prop(device, DMPROP_DeviceFlags_100, 4);
   if ((jobFlags & kJobFlagPaperSave) == 0) return false;
-  const bool blankInterleave = Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave &&
-                               (Prop(device, kItmPropSpecialFlags, 4) & kSpecialFlagPrintedSheets) == 0;
-  return blankInterleave || Prop(device, kItmPropPageLayout, 1) == kPageLayoutPoster ||
+  const bool blankInterleave = Prop(device, DMPROP_SpecialPages_319, 1) == kSpecialPagesInterleave &&
+                               (Prop(device, DMPROP_SourceFlags_200, 4) & kSpecialFlagPrintedSheets) == 0;
+  return blankInterleave || Prop(device, DMPROP_PageArrangement_304, 1) == kPageLayoutPoster ||
          (jobFlags & kJobFlagPaperSaveAlways) != 0;
 }
 

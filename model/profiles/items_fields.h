@@ -8,14 +8,3 @@
 
 // The box name: the settings block's typed document name, without its terminator.
 inline constexpr int kItmDocNameChars = 64;
-
-// Devmode properties, with their widths.
-inline constexpr DWORD kItmPropJobFlags = 100;        // 4
-inline constexpr DWORD kItmPropLayoutFlags = 110;     // 4
-inline constexpr DWORD kItmPropSaddleFlags = 130;     // 4
-inline constexpr DWORD kItmPropFinishing = 190;       // 4
-inline constexpr DWORD kItmPropSpecialFlags = 200;    // 4
-inline constexpr DWORD kItmPropSpecialSource = 208;   // 2
-inline constexpr DWORD kItmPropPageLayout = 304;      // 1
-inline constexpr DWORD kItmPropJobFileMode = 312;     // 1
-inline constexpr DWORD kItmPropSpecialPages = 319;    // 1

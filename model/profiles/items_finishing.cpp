@@ -2,6 +2,7 @@
 // devmode and the paper size, or its off form.
 #include <initializer_list>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
@@ -12,8 +13,6 @@ namespace {
 constexpr USHORT kNoCount = 0xFFFF;
 constexpr USHORT kOnWithoutPosition = 10;
 constexpr USHORT kZFoldOn = 11;
-constexpr DWORD kPropBindingEdgeNumber = 301;
-constexpr DWORD kPropStaplePositionNumber = 315;
 
 void Fill(FinishingRecord* r, USHORT kind, USHORT count, USHORT value) {
   r->kind = kind;
@@ -40,7 +39,7 @@ enum class PunchList { C10, WithExecutive, Every };
 
 DWORD Punch(PDEV* device, USHORT paper, FinishingRecord* r, PunchList list, bool needsDeviceFlag) {
   Fill(r, 3, kNoCount, 0);
-  DWORD p = PRF_DevmodeProperty(device, kPropBindingEdgeNumber, 1);
+  DWORD p = PRF_DevmodeProperty(device, DMPROP_BindingEdge_301, 1);
   bool mixed = MixedSize(device) && PRF_SettingsField(device, settings_field::MixedSizeBinding) == 1 &&
                (!needsDeviceFlag || ((PRF_PrivateField(device, private_field::AccessoryFlags) & 0xFF) & 0x08));
   if (mixed) {
@@ -77,7 +76,7 @@ DWORD MOP_StapleRecord_C09(PDEV* device, USHORT paperSize, FinishingRecord* r) {
   bool small = OneOf(paperSize, {1, 9, 13});
   bool large = OneOf(paperSize, {3, 4, 5, 8, 12, 17});
   if (!small && !large) return 1;
-  switch (PRF_DevmodeProperty(device, kPropStaplePositionNumber, 1)) {
+  switch (PRF_DevmodeProperty(device, DMPROP_StaplePosition_315, 1)) {
     case 9: r->value = 5; break;
     case 10: if (large && paperSize != 5) { r->value = 3; r->count = 2; } break;
     case 11: r->value = 7; break;
@@ -130,7 +129,7 @@ DWORD PDL_BuildStapleRecord(PDEV* device, USHORT, FinishingRecord* r) {
   };
   static constexpr Position kPositions[] = {{9, 1, 5},  {10, 2, 3}, {11, 1, 7}, {12, 2, 1},
                                             {14, 2, 2}, {15, 1, 6}, {16, 2, 4}, {17, 1, 8}};
-  BYTE position = PDL_TurnStaplePosition(device, static_cast<BYTE>(PRF_DevmodeProperty(device, kPropStaplePositionNumber, 1)));
+  BYTE position = PDL_TurnStaplePosition(device, static_cast<BYTE>(PRF_DevmodeProperty(device, DMPROP_StaplePosition_315, 1)));
   Fill(r, 1, kNoCount, 0);
   for (const Position& p : kPositions) {
     if (p.code == position) Fill(r, 1, p.count, p.value);

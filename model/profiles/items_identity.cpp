@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/ansi_text.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
@@ -14,8 +15,6 @@
 namespace {
 
 
-constexpr DWORD kPropOutputMode = 102;   // 16-bit
-constexpr DWORD kPropMailbox = 332;      // byte
 constexpr DWORD kPasswordWireChars = 7;
 constexpr DWORD kPasswordChars = 32;
 constexpr int kNameChars = 15;
@@ -42,7 +41,7 @@ BYTE MailboxNumber(PDEV* device) {
   if (PRF_PrivateField(device, private_field::JobInfoSource) == 1) {
     return Out(device) != nullptr && Out(device)->GetSelectedMailbox != nullptr ? Out(device)->GetSelectedMailbox(device) : 0;
   }
-  return static_cast<BYTE>(Prop(device, kPropMailbox, 1));
+  return static_cast<BYTE>(Prop(device, DMPROP_StoredJobMode_332, 1));
 }
 
 void SendDestination(PDEV* device, JobAttributePacket* packet, WORD mode, DWORD value) {
@@ -54,7 +53,7 @@ void SendDestination(PDEV* device, JobAttributePacket* packet, WORD mode, DWORD 
 // longer than the wire takes fails the job instead of being cut. Nothing of it stays behind.
 bool SecureJob(PDEV* device, WCHAR (&password)[kPasswordChars + 1]) {
   std::memset(password, 0, sizeof password);
-  if (!(Prop(device, kPropOutputMode, 2) & 0x10)) return false;
+  if (!(Prop(device, DMPROP_OutputMode_102, 2) & 0x10)) return false;
   if (Out(device) == nullptr || Out(device)->GetSecurePassword == nullptr) return false;
   return Out(device)->GetSecurePassword(device, password, kPasswordChars + 1) != FALSE;
 }
@@ -167,12 +166,12 @@ void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes])
 }
 
 void MOP_JobDestination_C09(PDEV* device, JobAttributePacket* packet) {
-  WORD m = static_cast<WORD>(Prop(device, kPropOutputMode, 2));
+  WORD m = static_cast<WORD>(Prop(device, DMPROP_OutputMode_102, 2));
   WORD mode = m;
   DWORD value = 0;
   if (m == 1 || (m & 0x32)) {
     mode = 1;
-    if ((m == 1 || (m & 0x10)) && Prop(device, kItmPropJobFileMode, 1) == 1 &&
+    if ((m == 1 || (m & 0x10)) && Prop(device, DMPROP_JobFileMode_312, 1) == 1 &&
         PRF_SettingsField(device, settings_field::DocNameMode) == 1) {
       mode = 0x8001;
     }
@@ -183,7 +182,7 @@ void MOP_JobDestination_C09(PDEV* device, JobAttributePacket* packet) {
 }
 
 void MOP_JobDestination_C18(PDEV* device, JobAttributePacket* packet) {
-  WORD m = static_cast<WORD>(Prop(device, kPropOutputMode, 2));
+  WORD m = static_cast<WORD>(Prop(device, DMPROP_OutputMode_102, 2));
   if (m == 4) {
     SendDestination(device, packet, 4, MailboxNumber(device) + 0x03EA0000u);
   } else if (m == 0x40) {
@@ -219,7 +218,7 @@ void MOP_StrItem10(PDEV* device, JobAttributePacket* packet) {
 
 void MOP_JobCopies_C10(PDEV* device) {
   WORD copies = 1;
-  if (Prop(device, kItmPropJobFlags, 4) & 0x20000) {
+  if (Prop(device, DMPROP_DeviceFlags_100, 4) & 0x20000) {
     LONG count = Out(device) != nullptr && Out(device)->GetCopies != nullptr ? Out(device)->GetCopies(device) : 1;
     copies = static_cast<WORD>(count);
   }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
@@ -72,7 +73,7 @@ void OutputKindC65(PDEV* device) {
   switch (Bin(device)) {
     case 0: {
       const bool special = (Settings(device, settings_field::InsertFlags) & kInsertFlagTabStock) != 0 ||
-                           Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave ||
+                           Prop(device, DMPROP_SpecialPages_319, 1) == kSpecialPagesInterleave ||
                            PRF_Svc(device).UsesSpecialMedia(device);
       kind = special ? 8 : kOutputAny;
       break;

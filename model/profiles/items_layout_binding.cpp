@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
@@ -15,8 +16,6 @@
 namespace {
 
 
-constexpr DWORD kPropNupSelector = 305;
-constexpr DWORD kProp325 = 325;
 constexpr DWORD kLayoutBooklet = 2;
 constexpr DWORD kLayoutNup = 3;
 constexpr DWORD kImageFlagImageSetting = 0x100;
@@ -41,10 +40,10 @@ void ImageSetting(PDEV* device) {
 // The layout kind of the job: 3 for a booklet, by pages per sheet for N-up, else 2.
 BYTE LayoutKindValue(PDEV* device) {
   if (JPK_SpecialJob(device) == 1) return 2;
-  switch (Prop(device, kItmPropPageLayout, 1)) {
+  switch (Prop(device, DMPROP_PageArrangement_304, 1)) {
     case kLayoutBooklet: return 3;
     case kLayoutNup:
-      switch (Prop(device, kPropNupSelector, 1)) {
+      switch (Prop(device, DMPROP_NupSelector_305, 1)) {
         case 0: return 3;
         case 1: return 4;
         case 2: return 9;
@@ -93,7 +92,7 @@ void PageKind(PDEV* device) {
 
 void PRF_WriteListKindByRow(PDEV* device, VariantRow row) {
   const bool byType = (Settings(device, settings_field::MediaFlags) & kMediaFlagsByMediaType) != 0 &&
-                      Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave;
+                      Prop(device, DMPROP_SpecialPages_319, 1) == kSpecialPagesInterleave;
   const JpkKindEntry entry{static_cast<BYTE>(byType ? row.At(1) : row.At(0)), 0, nullptr};
   const BYTE count = 1;
   SendB(device, jpk_item::KindList, &entry, &count);
@@ -114,7 +113,7 @@ void PRF_WritePresetPairsByRow(PDEV* device, VariantRow row) {
 // Entry 41: 1 when property 325 is 2, else 0 (the encoder sends 2 or 1); the row says whether
 // the item goes out while the property is 0.
 void PRF_WriteTonerSavingByRow(PDEV* device, VariantRow row, JobAttributePacket*) {
-  const DWORD value = Prop(device, kProp325, 1);
+  const DWORD value = Prop(device, DMPROP_QualityOption3_325, 1);
   if (value == 0 && row.At(0) == 0) return;
   const BYTE on = value == 2 ? 1 : 0;
   SendB(device, jpk_item::TonerSaving, &on);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/media_descriptor.h"
@@ -25,8 +26,6 @@
 namespace {
 
 
-constexpr DWORD kPropCustomPageSize = 119;    // two 32-bit dimensions
-constexpr DWORD kPropInterleaveSource = 205;  // 16-bit
 constexpr DWORD kSpecialPagesInterleave = 3;
 constexpr DWORD kSpecialFlagPrintedSheets = 0x02;
 constexpr DWORD kMediaFlagsByMediaType = 0x02;
@@ -111,7 +110,7 @@ constexpr LONG kTransparencyTypeAlways = 2;
 constexpr LONG kTransparencyTypeByMediaType = 1;
 
 bool TransparencyInterleave(PDEV* device) {
-  return InterleavingDevice(device) && Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave;
+  return InterleavingDevice(device) && Prop(device, DMPROP_SpecialPages_319, 1) == kSpecialPagesInterleave;
 }
 
 // The media type the job's descriptor is made for. The transparencies' type is handed on here
@@ -128,7 +127,7 @@ USHORT JobMediaType(PDEV* device, VariantRow row) {
 
 // The job's medium of the later classes (JobMediaType): two media codes in place of one.
 void JobMediaSpec(PDEV* device) {
-  const bool interleave = Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave;
+  const bool interleave = Prop(device, DMPROP_SpecialPages_319, 1) == kSpecialPagesInterleave;
   WORD codes[2] = {0, kMediaNone};
   if (ByMediaType(device)) {
     // While interleaving the transparencies' type and brand are looked up, for this item only.
@@ -180,8 +179,8 @@ struct InterleaveMode {
 };
 
 InterleaveMode Interleave(PDEV* device) {
-  if (Prop(device, kItmPropSpecialPages, 1) != kSpecialPagesInterleave) return {1, 0};
-  const bool printed = (Prop(device, kItmPropSpecialFlags, 4) & kSpecialFlagPrintedSheets) != 0;
+  if (Prop(device, DMPROP_SpecialPages_319, 1) != kSpecialPagesInterleave) return {1, 0};
+  const bool printed = (Prop(device, DMPROP_SourceFlags_200, 4) & kSpecialFlagPrintedSheets) != 0;
   return {static_cast<BYTE>(printed ? 3 : 2), static_cast<BYTE>(kInterleaveCount)};
 }
 
@@ -205,7 +204,7 @@ constexpr BYTE kMediaTypeModeTyped = 0x05;
 void InterleaveSheetsC54(PDEV* device) {
   InterleaveMode mode = Interleave(device);
   JpkMediaRecord record{{0, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
-  record.name.kind = PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, kPropInterleaveSource, 2)));
+  record.name.kind = PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
   MediaCode code = PRF_MakeDescriptor(kMediaNone, kSizeNone);
   CustomSize size{0, 0};
   PRF_FillMediaDescriptor(device, &code, &size, static_cast<USHORT>(Settings(device, settings_field::InterleaveMediaType)),
@@ -216,13 +215,13 @@ void InterleaveSheetsC54(PDEV* device) {
 // InterleaveSource of the later classes: the interleaved sheets' source and medium as a media spec.
 void InterleaveSpec(PDEV* device) {
   InterleaveMode mode{1, kInterleaveCount};
-  if (Prop(device, kItmPropSpecialPages, 1) == kSpecialPagesInterleave && !SpecialJob(device)) {
-    mode.mode = (Prop(device, kItmPropSpecialFlags, 4) & kSpecialFlagPrintedSheets) ? 3 : 2;
+  if (Prop(device, DMPROP_SpecialPages_319, 1) == kSpecialPagesInterleave && !SpecialJob(device)) {
+    mode.mode = (Prop(device, DMPROP_SourceFlags_200, 4) & kSpecialFlagPrintedSheets) ? 3 : 2;
   }
   JpkSourceSpec spec{};
   WORD codes[2] = {0, kMediaNone};
   if (!ByMediaType(device)) {
-    spec.name.kind = PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, kPropInterleaveSource, 2)));
+    spec.name.kind = PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
   } else {
     spec.name.kind = kSourceNothingLookedUp;
     PRF_Svc(device).LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::InterleaveMediaType)),
@@ -303,7 +302,7 @@ void PRF_WriteInterleaveSheetsByRow(PDEV* device, VariantRow row) {
   JpkMediaRecord record{{kSourceAbsent, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
   USHORT mediaType = 0;
   if (!ByMediaType(device)) {
-    record.name.kind = PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, kPropInterleaveSource, 2)));
+    record.name.kind = PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
     const ModelGeneralBlock* g = General(device);
     const bool typed = g != nullptr && (g->mediaTypeMode & kMediaTypeModeTyped) == kMediaTypeModeTyped;
     mediaType = typed ? static_cast<USHORT>(row.At(kInterleaveTypedPlainType)) : 0;
@@ -366,7 +365,7 @@ void PRF_FillMediaDescriptorByRow(PDEV* device, VariantRow row, MediaCode* code,
       const PdlPageFields* page = PRF_Page(device);
       if (row.At(kDescriptorCustomFromSetting) != 0 && page != nullptr && page->sizeModeFlag == 0) {
         DWORD dims[2] = {0, 0};
-        PRF_Svc(device).GetDevmodeProperty(device, kPropCustomPageSize, dims, sizeof dims);
+        PRF_Svc(device).GetDevmodeProperty(device, DMPROP_OutputPaperSize_119, dims, sizeof dims);
         *size = CustomSize{dims[0], dims[1]};
       } else {
         PRF_CustomPageSize(device, size);

@@ -1,5 +1,6 @@
 // Output-handling page items: output bin, trimming, sort offset, print face, the fixed item
 // 0x2D and the sheet-size item of mixed-size jobs.
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
@@ -44,7 +45,7 @@ bool SpecialMediaTest(PDEV* device, bool testA) {
   } else if (!(kind >= 10 && kind <= 13)) {
     return false;
   }
-  DWORD special = Prop(device, kItmPropSpecialPages, 1);
+  DWORD special = Prop(device, DMPROP_SpecialPages_319, 1);
   if (special == 3) return true;
   if (JPK_PageMediaFlag(device) != 0 || (Settings(device, settings_field::MediaFlags) & 0x02)) {
     const SettingsField* fields[4] = {};
@@ -57,7 +58,7 @@ bool SpecialMediaTest(PDEV* device, bool testA) {
         break;
       case 0: fields[0] = &settings_field::MediaType5; n = 1; break;
       case 4:
-        if (testA && Prop(device, kItmPropPageLayout, 1) == 2 && (Prop(device, kItmPropLayoutFlags, 4) & 0x08)) {
+        if (testA && Prop(device, DMPROP_PageArrangement_304, 1) == 2 && (Prop(device, DMPROP_PageOptionFlags_110, 4) & 0x08)) {
           fields[0] = &settings_field::MediaType1;
           fields[1] = &settings_field::MediaType4;
           n = 2;
@@ -118,13 +119,13 @@ DWORD FinisherBinKind(BYTE bin) {
 void SendSortOffset(PDEV* device, DWORD mode) { SendA(device, jpk_item::SortOffsetMode, &mode, nullptr, nullptr); }
 
 DWORD OffsetOn(PDEV* d) { return Settings(d, settings_field::OffsetOn); }
-DWORD Finishing(PDEV* d) { return Prop(d, kItmPropFinishing, 4); }
-bool SaddleStitch(PDEV* d) { return Prop(d, kItmPropSaddleFlags, 4) & 0x01; }
+DWORD Finishing(PDEV* d) { return Prop(d, DMPROP_FinishingFlags_190, 4); }
+bool SaddleStitch(PDEV* d) { return Prop(d, DMPROP_LayoutFlags_130, 4) & 0x01; }
 
 }  // namespace
 
 void MOP_OutputBin_C09(PDEV* device) {
-  if (Prop(device, kItmPropSpecialPages, 1) == 3) SendOutputKind(device, 8, 0);
+  if (Prop(device, DMPROP_SpecialPages_319, 1) == 3) SendOutputKind(device, 8, 0);
 }
 
 void MOP_OutputBin_C10(PDEV* device) {
@@ -266,4 +267,3 @@ void MOP_Pkt2D_C10(PDEV* device) {
   DWORD zero = 0;
   SendA(device, jpk_item::FixedSwitch, &one, &zero, nullptr);
 }
-

@@ -2,6 +2,7 @@
 // gathers the records of entries 1 to 10.
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr int kMaxFinishingRecords = 7;
-constexpr DWORD kPropPaperSizeNumber = 116;
 constexpr int kJobNameChars = 32;
 
 const JpkOutput* Out(PDEV* device) { return JPK_Output(device); }
@@ -70,10 +70,10 @@ void PaperPair(PDEV* device, const SettingsField& paperField, const SettingsFiel
 void FinishingList(PDEV* device, ListVariant variant) {
   ModelProfile* profile = PRF_Profile(device);
   const ModelOpsTable* ops = profile != nullptr ? profile->ops : nullptr;
-  DWORD finishing = PRF_DevmodeProperty(device, kItmPropFinishing, 4);
-  USHORT paper = static_cast<USHORT>(PRF_DevmodeProperty(device, kPropPaperSizeNumber, 2));
-  DWORD layout = PRF_DevmodeProperty(device, kItmPropLayoutFlags, 4);
-  DWORD saddle = PRF_DevmodeProperty(device, kItmPropSaddleFlags, 4);
+  DWORD finishing = PRF_DevmodeProperty(device, DMPROP_FinishingFlags_190, 4);
+  USHORT paper = static_cast<USHORT>(PRF_DevmodeProperty(device, DMPROP_OutputPaperKind_116, 2));
+  DWORD layout = PRF_DevmodeProperty(device, DMPROP_PageOptionFlags_110, 4);
+  DWORD saddle = PRF_DevmodeProperty(device, DMPROP_LayoutFlags_130, 4);
   bool special = JPK_SpecialJob(device) == 1;
   if (special) {
     finishing &= ~DWORD{0x70};
@@ -153,7 +153,7 @@ void MOP_JobNameItems_C10(PDEV* device) {
 
 DWORD PRF_CopyCount(PDEV* device, DWORD pages, DWORD factor) {
   DWORD perSheet;
-  switch (PRF_DevmodeProperty(device, 303, 1)) {
+  switch (PRF_DevmodeProperty(device, DMPROP_PagesPerSheet_303, 1)) {
     case 4: perSheet = 2; break;
     case 5: perSheet = 4; break;
     case 6: perSheet = 6; break;
@@ -164,13 +164,13 @@ DWORD PRF_CopyCount(PDEV* device, DWORD pages, DWORD factor) {
   }
   // 64-bit products, held to the 16-bit field below.
   unsigned long long count = (pages + perSheet - 1) / perSheet;
-  if (PRF_DevmodeProperty(device, kItmPropPageLayout, 1) == 2 && !(PRF_DevmodeProperty(device, kItmPropLayoutFlags, 4) & 0x08)) {
+  if (PRF_DevmodeProperty(device, DMPROP_PageArrangement_304, 1) == 2 && !(PRF_DevmodeProperty(device, DMPROP_PageOptionFlags_110, 4) & 0x08)) {
     count = pages <= 1 ? pages : ((pages + 3) / 4) * 2;
   }
   if (factor != 0) count *= factor;
   DWORD stored = Out(device) != nullptr && Out(device)->GetStoredJobCopies != nullptr ? Out(device)->GetStoredJobCopies(device) : 0;
   if (stored != 0) count *= stored;
-  if (PRF_DevmodeProperty(device, 319, 1) == 3 && (PRF_DevmodeProperty(device, kItmPropSpecialFlags, 4) & 0x02)) count *= 2;
+  if (PRF_DevmodeProperty(device, DMPROP_SpecialPages_319, 1) == 3 && (PRF_DevmodeProperty(device, DMPROP_SourceFlags_200, 4) & 0x02)) count *= 2;
   ModelProfile* profile = PRF_Profile(device);
   bool wide = profile != nullptr && profile->general != nullptr && (profile->general->flags & kGeneralFlagExtendedPackets);
   if (!wide && count > 0xFFFF) count = 0xFFFF;
@@ -184,7 +184,7 @@ DWORD SheetCount(PDEV* device) {
   if (JPK_SpecialJob(device) == 2) return 1;
   DWORD factor = 1;
   bool copyMode = Out(device) != nullptr && Out(device)->GetCopyModeFlags != nullptr && Out(device)->GetCopyModeFlags(device);
-  if (!(PRF_DevmodeProperty(device, kItmPropJobFlags, 4) & 0x20000) && !copyMode) {
+  if (!(PRF_DevmodeProperty(device, DMPROP_DeviceFlags_100, 4) & 0x20000) && !copyMode) {
     LONG copies = Out(device) != nullptr && Out(device)->GetCopies != nullptr ? Out(device)->GetCopies(device) : 1;
     factor = copies > 0 ? static_cast<DWORD>(copies) : 1;
   }

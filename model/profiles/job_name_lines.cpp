@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/profile_device.h"
 #include "model/profiles/pjl_value.h"
 #include "model/profiles/variant_rows.h"
@@ -40,7 +41,7 @@ void SetWideName(PDEV* device, char* name, const WCHAR* wide, int wideLimit, siz
 void SetStoredName(PDEV* device, char* name, size_t limit) {
   char stored[kStoredJobNameBytes] = {};
   const ProfileServices& svc = PRF_Svc(device);
-  if (svc.GetDevmodeProperty) svc.GetDevmodeProperty(device, kPropStoredJobName, stored, sizeof(stored));
+  if (svc.GetDevmodeProperty) svc.GetDevmodeProperty(device, DMPROP_StoredJobName_262, stored, sizeof(stored));
   stored[sizeof(stored) - 1] = 0;
   SetName(device, name, stored, sizeof(stored), limit);
 }
@@ -57,7 +58,7 @@ void ChooseName(PDEV* device, const NameVariant& v, char* name) {
   name[0] = 0;
 
   // Case 1: a name typed in the settings.
-  if (PRF_DevmodeProperty(device, kPropJobFileMode, 1) == 1 &&
+  if (PRF_DevmodeProperty(device, DMPROP_JobFileMode_312, 1) == 1 &&
       PRF_SettingsField(device, settings_field::DocNameMode) == 1) {
     WCHAR typed[kDocNameTextChars + 1] = {};
     ReadSettingsText(PRF_SettingsBlock(device), kSettingsBlockSize, settings_field::DocNameText, typed,
@@ -68,7 +69,7 @@ void ChooseName(PDEV* device, const NameVariant& v, char* name) {
   }
 
   // Case 2: the configured source.
-  const DWORD outputMode = PRF_DevmodeProperty(device, kPropJobOutputMode, 2);
+  const DWORD outputMode = PRF_DevmodeProperty(device, DMPROP_OutputMode_102, 2);
   if (outputMode & 0x4) {
     if (PRF_PrivateField(device, private_field::JobInfoSource) == 1) {
       if (v.documentSelectable && fields && fields->escapeNameWantsDocument == 1) {
@@ -76,7 +77,7 @@ void ChooseName(PDEV* device, const NameVariant& v, char* name) {
       } else if (fields) {
         SetName(device, name, fields->escapeName, kEscapeNameChars, v.limit);
       }
-    } else if (v.documentSelectable && (PRF_DevmodeProperty(device, kPropJobFlags, 4) & 0x20000000)) {
+    } else if (v.documentSelectable && (PRF_DevmodeProperty(device, DMPROP_DeviceFlags_100, 4) & 0x20000000)) {
       SetWideName(device, name, svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr, kWideNameChars, v.limit);
     } else {
       SetStoredName(device, name, v.limit);

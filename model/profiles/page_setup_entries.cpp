@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/profile_device.h"
 #include "model/profiles/variant_rows.h"
 #include "encoding/pclxl/xl_emitter.h"
@@ -74,15 +75,15 @@ void WritePageOrigin(PDEV* device, const OriginRules& rules) {
     if (rules.mixedEdge) {
       MOP_MixedBindingEdge(device, o, &edge);
     } else {
-      edge = static_cast<BYTE>(PRF_DevmodeProperty(device, kPropBindingEdge, 1));
+      edge = static_cast<BYTE>(PRF_DevmodeProperty(device, DMPROP_BindingEdge_301, 1));
     }
-    const DWORD margin = PRF_DevmodeProperty(device, kPropBindingMargin, 1);
+    const DWORD margin = PRF_DevmodeProperty(device, DMPROP_BindingMargin_302, 1);
     const DWORD resolution = PRF_Svc(device).GetDeviceResolution ? (svc.GetDeviceResolution(device) & 0xFFFF) : 0;
-    const DWORD special = PRF_DevmodeProperty(device, kPropSpecialPages, 1);
+    const DWORD special = PRF_DevmodeProperty(device, DMPROP_SpecialPages_319, 1);
 
     if (!(rules.gates && Gated(device, special))) {
-      const DWORD layout = PRF_DevmodeProperty(device, kPropLayoutFlags, 4);
-      const DWORD selector = PRF_DevmodeProperty(device, kPropNupSelector, 1);
+      const DWORD layout = PRF_DevmodeProperty(device, DMPROP_PageOptionFlags_110, 4);
+      const DWORD selector = PRF_DevmodeProperty(device, DMPROP_NupSelector_305, 1);
       const bool nup = page->nupLayout != 0 && page->sizeModeFlag == 0;
       if (o == 2 && edge == kEdgeTop) edge = kEdgeBottom;
       if (SelectorFoldsEdge(selector) && edge == kEdgeBottom && o == 1) edge = kEdgeTop;
@@ -112,8 +113,8 @@ void WritePageOrigin(PDEV* device, const OriginRules& rules) {
       }
 
       if (margin > 0) {
-        const DWORD pageLayout = PRF_DevmodeProperty(device, kPropPageLayout, 1);
-        const DWORD layout2 = PRF_DevmodeProperty(device, kPropLayoutFlags, 4);
+        const DWORD pageLayout = PRF_DevmodeProperty(device, DMPROP_PageArrangement_304, 1);
+        const DWORD layout2 = PRF_DevmodeProperty(device, DMPROP_PageOptionFlags_110, 4);
         bool suppressed = pageLayout == 2;
         if (rules.fullMask) {
           suppressed = suppressed || (layout2 & 0x8) ||
@@ -160,7 +161,7 @@ void WritePageOrigin(PDEV* device, const OriginRules& rules) {
     if (shifted > 47) shifted -= 47;
   }
 
-  const DWORD selector = PRF_DevmodeProperty(device, kPropNupSelector, 1);
+  const DWORD selector = PRF_DevmodeProperty(device, DMPROP_NupSelector_305, 1);
   LONG first = x;
   LONG second = y;
   if (page->nupLayout != 0 && SelectorFoldsEdge(selector)) {
@@ -180,7 +181,7 @@ DWORD MOP_True(PDEV* /*device*/) { return 1; }
 
 DWORD MOP_SkipsBindingShift_C34(PDEV* device, DWORD which) {
   if (which != 0) return PRF_SettingsField(device, settings_field::MixedSizeMode) == 1 ? 1 : 0;
-  return (PRF_DevmodeProperty(device, kPropLayoutFlags, 4) & 0x1) ? 1 : 0;
+  return (PRF_DevmodeProperty(device, DMPROP_PageOptionFlags_110, 4) & 0x1) ? 1 : 0;
 }
 
 DWORD MOP_SkipsBindingShift_C20(PDEV* device, DWORD which) {
@@ -190,7 +191,7 @@ DWORD MOP_SkipsBindingShift_C20(PDEV* device, DWORD which) {
 }
 
 DWORD MOP_SendsMediaSource_C18(PDEV* device) {
-  (void)PRF_DevmodeProperty(device, kPropSpecialPages, 1);
+  (void)PRF_DevmodeProperty(device, DMPROP_SpecialPages_319, 1);
   return 1;
 }
 
@@ -215,7 +216,7 @@ USHORT MOP_XLOrientation_C15(PDEV* device, USHORT orientation) {
 }
 
 void MOP_MixedBindingEdge(PDEV* device, USHORT orientation, BYTE* edge) {
-  *edge = static_cast<BYTE>(PRF_DevmodeProperty(device, kPropBindingEdge, 1));
+  *edge = static_cast<BYTE>(PRF_DevmodeProperty(device, DMPROP_BindingEdge_301, 1));
   if (PRF_SettingsField(device, settings_field::MixedSizeMode) != 1) return;
   const DWORD binding = PRF_SettingsField(device, settings_field::MixedSizeBinding);
   if (binding != 1 && binding != 2) return;
@@ -281,12 +282,12 @@ DWORD MOP_HasDeviceOption_C15(PDEV* device) {
 DWORD MOP_HasDeviceOption_C18(PDEV* device) {
   const bool optionPresent = PRF_PrivateBlockProperty(device, kPrivatePropDeviceOption, 4) != 1;
   const bool memory = PRF_PrivateField(device, private_field::MemorySize) >= 0xFA0000;
-  return ((optionPresent && memory) || (PRF_DevmodeProperty(device, kPropFinishingFlags, 4) & 0x100)) ? 1 : 0;
+  return ((optionPresent && memory) || (PRF_DevmodeProperty(device, DMPROP_FinishingFlags_190, 4) & 0x100)) ? 1 : 0;
 }
 
 DWORD MOP_HasDeviceOption_C30(PDEV* device) {
   const bool optionPresent = PRF_PrivateBlockProperty(device, kPrivatePropDeviceOption, 4) != 1;
-  return (optionPresent || (PRF_DevmodeProperty(device, kPropFinishingFlags, 4) & 0x100)) ? 1 : 0;
+  return (optionPresent || (PRF_DevmodeProperty(device, DMPROP_FinishingFlags_190, 4) & 0x100)) ? 1 : 0;
 }
 
 DWORD PRF_IsFormMatchSourceByRow(PDEV* device, VariantRow row) {

@@ -9,18 +9,7 @@
 
 inline constexpr int kDocNameTextChars = settings_field::DocNameText.count;
 
-// Devmode property numbers read here.
-inline constexpr DWORD kPropJobFlags = 100;          // 32-bit
-inline constexpr DWORD kPropJobOutputMode = 102;     // 16-bit
-inline constexpr DWORD kPropLayoutFlags = 110;       // 32-bit
-inline constexpr DWORD kPropFinishingFlags = 190;    // 32-bit
-inline constexpr DWORD kPropStoredJobName = 262;     // 34-byte text
-inline constexpr DWORD kPropBindingEdge = 301;       // byte
-inline constexpr DWORD kPropBindingMargin = 302;     // byte
-inline constexpr DWORD kPropPageLayout = 304;        // byte
-inline constexpr DWORD kPropNupSelector = 305;       // byte
-inline constexpr DWORD kPropJobFileMode = 312;       // byte
-inline constexpr DWORD kPropSpecialPages = 319;      // byte
+// A private devmode property read here.
 inline constexpr DWORD kPrivatePropDeviceOption = 519;  // 32-bit
 inline constexpr int kStoredJobNameBytes = 34;
 

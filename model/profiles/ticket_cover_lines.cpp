@@ -1,6 +1,7 @@
 // Entries 80 (covers) and 81 (inserted sheets).
 #include <cstdio>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/ticket_positions.h"
 #include "model/profiles/ticket_services.h"
@@ -50,7 +51,7 @@ struct InsertionVariant {
 void WriteInsertion(PDEV* d, const InsertionVariant& v) {
   if (TKT_SpecialJob(d) == 1) return;
   const DWORD flags = TKT_Settings(d, settings_field::InsertFlags);
-  if (TKT_Prop(d, kTktPropSpecialPages, 1) == 5 && !(flags & 0x10)) {
+  if (TKT_Prop(d, DMPROP_SpecialPages_319, 1) == 5 && !(flags & 0x10)) {
     const bool groupA = (flags & 0x4) != 0;
     const bool groupB = !groupA && (flags & 0x8);
     if (v.insertionId) {
@@ -71,7 +72,7 @@ void WriteInsertion(PDEV* d, const InsertionVariant& v) {
       TKT_WritePositions(d, count, groupA ? 10 : 20, v.positions);
     }
   }
-  if (v.slipSheet && (TKT_Prop(d, kTktPropSpecialFlags, 4) & 0x1)) TKT_Line(d, "SLIPSHEET=GENERICON");
+  if (v.slipSheet && (TKT_Prop(d, DMPROP_SourceFlags_200, 4) & 0x1)) TKT_Line(d, "SLIPSHEET=GENERICON");
 }
 
 using PF = TicketPositionForm;

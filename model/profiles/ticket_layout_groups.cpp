@@ -2,6 +2,7 @@
 // which variant of each family takes part.
 #include <cstdio>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/ticket_services.h"
 #include "model/profiles/tickets.h"
@@ -10,10 +11,10 @@ namespace {
 
 bool MixedSizes(PDEV* d) { return TKT_Settings(d, settings_field::MixedSizeMode) == 1; }
 DWORD MediaFlags(PDEV* d) { return TKT_Settings(d, settings_field::MediaFlags); }
-DWORD Finishing(PDEV* d) { return TKT_Prop(d, kTktPropFinishing, 4); }
-DWORD SpecialPagesMode(PDEV* d) { return TKT_Prop(d, kTktPropSpecialPages, 1); }
-DWORD LayoutFlags(PDEV* d) { return TKT_Prop(d, kTktPropLayoutFlags, 4); }
-DWORD BindingEdge(PDEV* d) { return TKT_Prop(d, kTktPropBindingEdge, 1); }
+DWORD Finishing(PDEV* d) { return TKT_Prop(d, DMPROP_FinishingFlags_190, 4); }
+DWORD SpecialPagesMode(PDEV* d) { return TKT_Prop(d, DMPROP_SpecialPages_319, 1); }
+DWORD LayoutFlags(PDEV* d) { return TKT_Prop(d, DMPROP_PageOptionFlags_110, 4); }
+DWORD BindingEdge(PDEV* d) { return TKT_Prop(d, DMPROP_BindingEdge_301, 1); }
 USHORT SheetMedia(PDEV* d) {
   const PdlPageFields* page = PRF_Page(d);
   return page ? page->mediaId : 0;
@@ -45,11 +46,11 @@ void Refine(PDEV* d) {
 }
 
 void TonerReduction_C20(PDEV* d) {
-  TKT_Line(d, TKT_Prop(d, kTktPropTonerReduction, 1) == 2 ? "TONERREDUCTION=GENERICON" : "TONERREDUCTION=GENERICOFF");
+  TKT_Line(d, TKT_Prop(d, DMPROP_QualityOption3_325, 1) == 2 ? "TONERREDUCTION=GENERICON" : "TONERREDUCTION=GENERICOFF");
 }
 
 void TonerReduction_C56(PDEV* d) {
-  const DWORD v = TKT_Prop(d, kTktPropTonerReduction, 1);
+  const DWORD v = TKT_Prop(d, DMPROP_QualityOption3_325, 1);
   if (v == 1) TKT_Line(d, "TONERREDUCTION=GENERICOFF");
   else if (v == 2) TKT_Line(d, "TONERREDUCTION=GENERICON");
 }
@@ -71,7 +72,7 @@ void MixedSize(PDEV* d) {
 }
 
 void SeparatorSheet(PDEV* d) {
-  TKT_Line(d, (TKT_Prop(d, kTktPropSpecialFlags, 4) & 0x1) ? "SLIPSHEET=GENERICON" : "SLIPSHEET=GENERICOFF");
+  TKT_Line(d, (TKT_Prop(d, DMPROP_SourceFlags_200, 4) & 0x1) ? "SLIPSHEET=GENERICON" : "SLIPSHEET=GENERICOFF");
 }
 
 void ZFold(PDEV* d) {
@@ -80,7 +81,7 @@ void ZFold(PDEV* d) {
   if (MixedSizes(d)) {
     write = OneOf(TKT_Settings(d, settings_field::MixedSizeCriterion), {1, 4, 8});
   } else {
-    write = OneOf(TKT_Prop(d, kTktPropPaperSize, 2), {3, 4, 8, 12, 17});
+    write = OneOf(TKT_Prop(d, DMPROP_OutputPaperKind_116, 2), {3, 4, 8, 12, 17});
   }
   if (write) TKT_Line(d, "ZFOLD=GENERICON");
 }
@@ -127,7 +128,7 @@ void Punch_C20(PDEV* d) { Punch(d, true); }
 void Punch_C56(PDEV* d) { Punch(d, false); }
 
 void SaddleStitch(PDEV* d, bool legalWithFeature) {
-  if (!(TKT_Prop(d, kTktPropSaddleFlags, 4) & 0x1)) return;
+  if (!(TKT_Prop(d, DMPROP_LayoutFlags_130, 4) & 0x1)) return;
   const DWORD size = TKT_PaperSizeAsLetter(d);
   bool write;
   if (LayoutFlags(d) & (0x8 | 0x80000)) {
@@ -164,7 +165,7 @@ void SorterMode_C40(PDEV* d) { SorterMode(d, true); }
 enum class ShiftVariant { kC20, kC21, kC40 };
 
 void ImageShift(PDEV* d, ShiftVariant variant) {
-  LONG margin = static_cast<LONG>(TKT_Prop(d, kTktPropBindingMargin, 1));
+  LONG margin = static_cast<LONG>(TKT_Prop(d, DMPROP_BindingMargin_302, 1));
   const bool mixed = MixedSizes(d);
   const DWORD layoutFlags = LayoutFlags(d);
   const DWORD special = SpecialPagesMode(d);
@@ -178,7 +179,7 @@ void ImageShift(PDEV* d, ShiftVariant variant) {
       return;
     }
   }
-  const DWORD pageLayout = TKT_Prop(d, kTktPropPageLayout, 1);
+  const DWORD pageLayout = TKT_Prop(d, DMPROP_PageArrangement_304, 1);
   if (!((pageLayout != 2 && margin != 0 && mixed) || (layoutFlags & 0x800))) margin = 0;
   if (!(layoutFlags & 0x1)) {
     if (variant == ShiftVariant::kC21) {
@@ -194,7 +195,7 @@ void ImageShift(PDEV* d, ShiftVariant variant) {
     const bool sideEdge = edge == 2 || edge == 3;
     if (edge == 1 || (sideEdge && TKT_Orientation(d) == 2)) v = -v;
     const PdlPageFields* page = PRF_Page(d);
-    const DWORD selector = TKT_Prop(d, kTktPropNupSelector, 1);
+    const DWORD selector = TKT_Prop(d, DMPROP_NupSelector_305, 1);
     if (page && page->nupLayout != 0 && page->sizeModeFlag == 0 && OneOf(selector, {0, 2, 3}) && sideEdge) v = -v;
   }
   write(v);
@@ -296,7 +297,7 @@ const char* InterleaveTray(DWORD source, TrayTable table) {
 void InterleaveSource(PDEV* d, TrayTable table) {
   char line[64];
   std::snprintf(line, sizeof(line), "INTERLEAVESOURCE=%s",
-                InterleaveTray(TKT_Prop(d, kTktPropInterleaveSource, 2), table));
+                InterleaveTray(TKT_Prop(d, DMPROP_InterleaveSourceId_205, 2), table));
   TKT_Line(d, line);
 }
 
@@ -309,7 +310,7 @@ void Interleave(PDEV* d, InterleaveVariant variant) {
     TKT_Line(d, "INTERLEAVE=GENERICOFF");
     return;
   }
-  TKT_Line(d, (TKT_Prop(d, kTktPropSpecialFlags, 4) & 0x2) ? "INTERLEAVE=PRINT" : "INTERLEAVE=BLANK");
+  TKT_Line(d, (TKT_Prop(d, DMPROP_SourceFlags_200, 4) & 0x2) ? "INTERLEAVE=PRINT" : "INTERLEAVE=BLANK");
   const bool byType = (MediaFlags(d) & 0x2) != 0;
   const USHORT type = static_cast<USHORT>(TKT_Settings(d, settings_field::InterleaveMediaType));
   switch (variant) {

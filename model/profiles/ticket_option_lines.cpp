@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/pjl_value.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/ticket_services.h"
@@ -56,13 +57,13 @@ void PadField(char* field, size_t bytes, const char* value) {
 void PJLEXT_WriteNupHint_C21(PDEV* device) {
   const char* line = "NUPHINT=1";
   if (TKT_SpecialJob(device) != 1) {
-    const DWORD layout = TKT_Prop(device, kTktPropPageLayout, 1);
+    const DWORD layout = TKT_Prop(device, DMPROP_PageArrangement_304, 1);
     if (layout == 2) {
       line = "NUPHINT=2";
     } else if (layout == 3) {
       static constexpr const char* kBySelector[] = {"NUPHINT=2", "NUPHINT=4", "NUPHINT=6",
                                                     "NUPHINT=8", "NUPHINT=9", "NUPHINT=16"};
-      const DWORD selector = TKT_Prop(device, kTktPropNupSelector, 1);
+      const DWORD selector = TKT_Prop(device, DMPROP_NupSelector_305, 1);
       if (selector < 6) line = kBySelector[selector];
     }
   }
@@ -70,9 +71,9 @@ void PJLEXT_WriteNupHint_C21(PDEV* device) {
 }
 
 void PRF_WriteBookletByRow(PDEV* device, VariantRow row) {
-  const bool booklet = TKT_Prop(device, kTktPropPageLayout, 1) == 2 &&
-                       !(TKT_Prop(device, kTktPropLayoutFlags, 4) & 0x8) &&
-                       TKT_Prop(device, kTktPropBookletOption, 1) == 0;
+  const bool booklet = TKT_Prop(device, DMPROP_PageArrangement_304, 1) == 2 &&
+                       !(TKT_Prop(device, DMPROP_PageOptionFlags_110, 4) & 0x8) &&
+                       TKT_Prop(device, DMPROP_BookletOption_310, 1) == 0;
   if (!booklet) {
     TKT_Line(device, "BOOKLET=GENERICOFF");
     return;
@@ -86,7 +87,7 @@ void PRF_WriteBookletByRow(PDEV* device, VariantRow row) {
 
 void PJLEXT_WriteTrimming_C21(PDEV* device) {
   const DWORD flags = TKT_Settings(device, settings_field::TrimFlags);
-  const DWORD size = TKT_Prop(device, kTktPropPaperSize, 2);
+  const DWORD size = TKT_Prop(device, DMPROP_OutputPaperKind_116, 2);
   static constexpr DWORD kSizes[] = {1, 5, 8, 9, 12, 17};
   const bool sizeOk = std::find(std::begin(kSizes), std::end(kSizes), size) != std::end(kSizes);
   if (!(flags & 0x1) || !sizeOk) {
@@ -99,7 +100,7 @@ void PJLEXT_WriteTrimming_C21(PDEV* device) {
 
 void PJLEXT_WriteComposite_C21(PDEV* device) {
   const DWORD kind = TKT_Settings(device, settings_field::FormUseKind);
-  if (TKT_Prop(device, kTktPropJobFileMode, 1) != 2 || (kind != 1 && kind != 2) || TKT_SpecialJob(device) == 1) {
+  if (TKT_Prop(device, DMPROP_JobFileMode_312, 1) != 2 || (kind != 1 && kind != 2) || TKT_SpecialJob(device) == 1) {
     TKT_Line(device, "COMPOSITEMODE=GENERICOFF");
     return;
   }
@@ -119,7 +120,7 @@ void PJLEXT_WriteComposite_C21(PDEV* device) {
     name[n + 1] = 0;
     svc.PJL_Printf(device, "%s%s%s%s", kTicketPrefix, "COMPOSITENAME=\"", name, "\n");
   }
-  const bool twoSided = (TKT_Prop(device, kTktPropLayoutFlags, 4) & 0x1) != 0;
+  const bool twoSided = (TKT_Prop(device, DMPROP_PageOptionFlags_110, 4) & 0x1) != 0;
   const DWORD pages = TKT_Settings(device, settings_field::BoxStoreMode);
   const char* mode = "COMPOSITEMODE=ANYPAGE";
   if (kind == 1 && twoSided && pages == 1) mode = "COMPOSITEMODE=FRONTPAGE";

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/ticket_services.h"
 #include "model/profiles/tickets.h"
@@ -35,13 +36,13 @@ void WriteSet(PDEV* d, const char* format, const char* word) {
 }
 
 DWORD DeviceKind(PDEV* d) { return TKT_Private(d, private_field::FinisherCode); }
-DWORD Finishing(PDEV* d) { return TKT_Prop(d, kTktPropFinishing, 4); }
+DWORD Finishing(PDEV* d) { return TKT_Prop(d, DMPROP_FinishingFlags_190, 4); }
 DWORD OutputBin(PDEV* d) { return TKT_Settings(d, settings_field::OutputBin); }
 
 // The media type's word from the row's table, else the row's word for any other type. The words
 // are ASCII; a unit outside it would not be a PJL word, so it ends the word.
 void WriteMediaType(PDEV* d, VariantRow row) {
-  if (TKT_Prop(d, kTktPropSpecialPages, 1) != 0) return;
+  if (TKT_Prop(d, DMPROP_SpecialPages_319, 1) != 0) return;
   const PdlPageFields* page = PRF_Page(d);
   const USHORT media = page ? page->mediaId : 0;
   const VariantTable words = row.Table(0);
@@ -68,7 +69,7 @@ void PJL_WriteJobOffset(PDEV* device) {
 void PJL_WriteStaple_C15(PDEV* device) {
   if (DeviceKind(device) != kFinisherKind || !(Finishing(device) & 0x10)) return;
   const DWORD size = PagePaperSize(device);
-  const DWORD position = TKT_Prop(device, kTktPropStaplePosition, 1);
+  const DWORD position = TKT_Prop(device, DMPROP_StaplePosition_315, 1);
   const char* word = "NONE";
   if (StapleSizes(size)) {
     const SHORT o = TKT_NupOrientation(device, TKT_Orientation(device));

@@ -1,5 +1,6 @@
 // Entries 83 (secure print and the booklet flag), 90 (page order), 91 (sets between job
 // offsets), 92 (gutter shift), 94 (QUILLPRINT) and 105 (perfect-binding adjustments).
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/profile_device.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/ticket_services.h"
@@ -18,10 +19,10 @@ void WriteSecurePrint(PDEV* d, bool bookletFlag) {
   } else {
     TKT_Line(d, "SECRETTYPE=NONE");
   }
-  if (!bookletFlag || TKT_Prop(d, kTktPropPageLayout, 1) != 2) return;
+  if (!bookletFlag || TKT_Prop(d, DMPROP_PageArrangement_304, 1) != 2) return;
   const PdlPageFields* page = PRF_Page(d);
   const DWORD mode = page ? page->sizeModeFlag : 0;
-  const bool booklet = (mode != 0 && mode != 1) || (mode == 1 && (TKT_Prop(d, kTktPropLayoutFlags, 4) & 0x8));
+  const bool booklet = (mode != 0 && mode != 1) || (mode == 1 && (TKT_Prop(d, DMPROP_PageOptionFlags_110, 4) & 0x8));
   TKT_Line(d, booklet ? "BOOKLETFLAG=TRUE" : "BOOKLETFLAG=FALSE");
 }
 
@@ -39,7 +40,7 @@ void PJLEXT_WriteShiftNumber_C56(PDEV* device) {
 }
 
 void PJLEXT_WriteGutterShift_C56(PDEV* device) {
-  const bool bound = TKT_Prop(device, kTktPropPageLayout, 1) == 2 || (TKT_Prop(device, kTktPropLayoutFlags, 4) & 0x80000);
+  const bool bound = TKT_Prop(device, DMPROP_PageArrangement_304, 1) == 2 || (TKT_Prop(device, DMPROP_PageOptionFlags_110, 4) & 0x80000);
   const DWORD flags = TKT_Settings(device, settings_field::GutterFlags);
   if (!bound || !(flags & 0x4)) return;
   if (flags & 0x8) {

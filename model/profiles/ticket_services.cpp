@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/device/pdev.h"
 #include "model/profiles/ticket_fields.h"
 
@@ -49,8 +50,8 @@ BOOL TKT_IsTabStock(PDEV* device, USHORT mediaType, USHORT brandMediaId) {
 
 SHORT TKT_NupOrientation(PDEV* device, SHORT orientation) {
   if (Tickets(device) && Tickets(device)->NupOrientation) return Tickets(device)->NupOrientation(device, orientation);
-  if (TKT_Prop(device, kTktPropPageLayout, 1) != 3) return orientation;
-  const DWORD selector = TKT_Prop(device, kTktPropNupSelector, 1);
+  if (TKT_Prop(device, DMPROP_PageArrangement_304, 1) != 3) return orientation;
+  const DWORD selector = TKT_Prop(device, DMPROP_NupSelector_305, 1);
   if (selector != 0 && selector != 2 && selector != 3) return orientation;
   if (orientation == 1) return 2;
   if (orientation == 2) return 1;
@@ -94,7 +95,7 @@ SHORT TKT_Orientation(PDEV* device) {
 }
 
 DWORD TKT_PaperSizeAsLetter(PDEV* device) {
-  const DWORD size = TKT_Prop(device, kTktPropPaperSize, 2);
+  const DWORD size = TKT_Prop(device, DMPROP_OutputPaperKind_116, 2);
   return size == 256 && TKT_Paper256(device) == 1 ? 1 : size;
 }
 

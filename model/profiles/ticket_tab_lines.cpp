@@ -1,6 +1,7 @@
 // Entry 82: tab-stock sheets inserted at given pages.
 #include <cstdio>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/ticket_positions.h"
 #include "model/profiles/ticket_services.h"
@@ -33,7 +34,7 @@ constexpr DWORD kTabSizeLines = 2;       // the tab size lines when the printer 
 }  // namespace
 
 void PRF_WriteTabInsertionLinesByRow(PDEV* d, VariantRow row) {
-  if (TKT_SpecialJob(d) == 1 || TKT_Prop(d, kTktPropSpecialPages, 1) != 5 ||
+  if (TKT_SpecialJob(d) == 1 || TKT_Prop(d, DMPROP_SpecialPages_319, 1) != 5 ||
       !(TKT_Settings(d, settings_field::InsertFlags) & 0x10)) {
     return;
   }

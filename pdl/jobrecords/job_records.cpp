@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/model/model_ops_table.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_calls.h"
@@ -16,15 +17,6 @@
 
 namespace {
 
-constexpr DWORD kSetJobFlags = 100;
-constexpr DWORD kSetDestination = 102;
-constexpr DWORD kSetDuplexFlags = 110;
-constexpr DWORD kSetFinishingFlags = 190;
-constexpr DWORD kSetSpecialFlags = 200;
-constexpr DWORD kSetMailboxName = 262;
-constexpr DWORD kSetJobFileMode = 312;
-constexpr DWORD kSetSpecialPages = 319;
-constexpr DWORD kSetMailboxNumber = 332;
 
 constexpr WORD kDestSecure = 0x10;
 constexpr WORD kDestMailbox = 0x4;
@@ -116,12 +108,12 @@ void SettingText(PDEV* pdev, DWORD setting, char* out, size_t size) {
 }
 
 bool FormCondition(PDEV* pdev) {
-  return PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1;
+  return PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1;
 }
 
 void JobName(PDEV* pdev, char* out, size_t size) {
   PdlModuleState* s = PDL_State(pdev);
-  const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
+  const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   std::memset(out, 0, size);
   const char* document = s->job.documentNameA != nullptr ? s->job.documentNameA : "";
   if ((destination & kDestSecure) != 0 && SecureValuesPresent(s)) {
@@ -134,10 +126,10 @@ void JobName(PDEV* pdev, char* out, size_t size) {
         PutText(reinterpret_cast<BYTE*>(out), 0, static_cast<DWORD>(size - 1), s->identity.mailboxName,
                 sizeof(s->identity.mailboxName));
       }
-    } else if ((PDL_GetSettingDword(pdev, kSetJobFlags) & kJobFlagDocumentName) != 0) {
+    } else if ((PDL_GetSettingDword(pdev, DMPROP_DeviceFlags_100) & kJobFlagDocumentName) != 0) {
       DocumentName(pdev, out, size);
     } else {
-      SettingText(pdev, kSetMailboxName, out, size);
+      SettingText(pdev, DMPROP_StoredJobName_262, out, size);
     }
   } else if (FormCondition(pdev)) {
     WCHAR form[34] = {};
@@ -152,7 +144,7 @@ void JobName(PDEV* pdev, char* out, size_t size) {
 }
 
 DWORD CopyCount(PDEV* pdev, const PdlModuleState* s) {
-  const DWORD finishing = PDL_GetSettingDword(pdev, kSetFinishingFlags);
+  const DWORD finishing = PDL_GetSettingDword(pdev, DMPROP_FinishingFlags_190);
   const bool bare = (s->device.headerFlags & kPdlHeaderBareStream) != 0;
   if (s->modes.singleCopyMode == 0 && (!bare || (finishing & 0x801) == 0)) {
     const LONG copies = PDL_GetCopyCount(pdev);
@@ -176,7 +168,7 @@ void BuildJobRecord(PDEV* pdev, BYTE* r) {
   Put32(r, job_at::LoginPassword, login ? static_cast<DWORD>(WideNumber(s->identity.loginPassword)) : 0);
   Put32(r, job_at::LoginApplies, login ? 1 : 0);
   Put32(r, job_at::RecordWord, general != nullptr ? general->jobInfoKind : 0);
-  const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
+  const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   if ((destination & kDestSecure) != 0 && SecureValuesPresent(s)) {
     char user[kNameField] = {};
     WideText(s->identity.secureUser, user, sizeof(user));
@@ -196,7 +188,7 @@ void BuildExtendedRecord(PDEV* pdev, BYTE* r) {
   PdlModuleState* s = PDL_State(pdev);
   std::memset(r, 0, kRecJobBytes);
   Put32(r, ext_at::Type, 20);
-  const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
+  const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   DWORD code = 1;
   if (destination == 4 || destination == 0x40) {
     code = destination;
@@ -206,7 +198,7 @@ void BuildExtendedRecord(PDEV* pdev, BYTE* r) {
   Put32(r, ext_at::Destination, code);
   const bool fromState = PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1;
   if (destination == 4) {
-    Put32(r, ext_at::Mailbox, fromState ? s->job.jobMailboxNumber : PDL_GetSettingByte(pdev, kSetMailboxNumber));
+    Put32(r, ext_at::Mailbox, fromState ? s->job.jobMailboxNumber : PDL_GetSettingByte(pdev, DMPROP_StoredJobMode_332));
   }
   if (s->identity.loginUser[0] != 0) Put32(r, ext_at::LoginUser, static_cast<DWORD>(WideNumber(s->identity.loginUser)));
   if (s->identity.loginPassword[0] != 0) {
@@ -271,7 +263,7 @@ void WritePageSetup(PDEV* pdev, DWORD special200, BYTE special319) {
   PdlModuleState* s = PDL_State(pdev);
   BYTE r[kRecAreaBytes] = {};
   if (s->counters.pagesInJob == 0) return;
-  Put32(r, page_at::Sides, (PDL_GetSettingDword(pdev, kSetDuplexFlags) & 1) != 0 ? 2 : 1);
+  Put32(r, page_at::Sides, (PDL_GetSettingDword(pdev, DMPROP_PageOptionFlags_110) & 1) != 0 ? 2 : 1);
   WORD media = s->pageFields.mediaId;
   if (special319 == 3 && (special200 & 0x2) != 0) {
     media = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::MediaWords, 0));
@@ -301,7 +293,7 @@ void WritePageSetup(PDEV* pdev, DWORD special200, BYTE special319) {
 void WriteDestination(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   BYTE r[kRecDestinationBytes] = {};
-  const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
+  const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   const bool login = LoginApplies(pdev, s);
   Put32(r, dest_at::LoginUser, login ? static_cast<DWORD>(WideNumber(s->identity.loginUser)) : 0xFFFFFFFF);
   Put32(r, dest_at::Code, PDL_GetDestinationCode(pdev, destination));
@@ -317,14 +309,14 @@ void WriteDestination(PDEV* pdev) {
         PutText(reinterpret_cast<BYTE*>(name), 0, kNameField, s->identity.mailboxName, sizeof(s->identity.mailboxName));
       }
     } else {
-      const DWORD jobFlags = PDL_GetSettingDword(pdev, kSetJobFlags);
+      const DWORD jobFlags = PDL_GetSettingDword(pdev, DMPROP_DeviceFlags_100);
       if ((jobFlags & kJobFlagNoMailboxNumber) == 0) {
-        Put32(r, dest_at::Mailbox, extended ? settingsNumber : PDL_GetSettingByte(pdev, kSetMailboxNumber));
+        Put32(r, dest_at::Mailbox, extended ? settingsNumber : PDL_GetSettingByte(pdev, DMPROP_StoredJobMode_332));
       }
       if ((jobFlags & kJobFlagDocumentName) != 0) {
         DocumentName(pdev, name, sizeof(name));
       } else {
-        SettingText(pdev, kSetMailboxName, name, sizeof(name));
+        SettingText(pdev, DMPROP_StoredJobName_262, name, sizeof(name));
       }
     }
     PutText(r, dest_at::Name, kNameField, name, kNameField);
@@ -366,8 +358,8 @@ void PDL_SetMailboxBit(BYTE* set, BYTE number) { set[number / 8] |= static_cast<
 
 void PDL_WriteJobRecords(PDEV* pdev, DWORD event, LONG_PTR argument, va_list* arguments) {
   if (PDL_State(pdev) == nullptr) return;
-  const DWORD special200 = PDL_GetSettingDword(pdev, kSetSpecialFlags);
-  const BYTE special319 = PDL_GetSettingByte(pdev, kSetSpecialPages);
+  const DWORD special200 = PDL_GetSettingDword(pdev, DMPROP_SourceFlags_200);
+  const BYTE special319 = PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319);
   XL_FlushOutput(pdev);
   PdlModuleState* s = PDL_State(pdev);
   switch (event) {

@@ -2,6 +2,7 @@
 // recording job, the streams of a printing job and their execution on each page.
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "pdl/overlay/job_file_record.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_calls.h"
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr DWORD kSetOverlayRecheck = 313;
-constexpr DWORD kSetSpecialFlags = 200;
-constexpr DWORD kSetSpecialPages = 319;
 constexpr DWORD kConfigTrayMode = 0x207;
 constexpr ULONG kJobAborted = kJobOutputFailed;
 constexpr WORD kUserDefinedPaper = 256;
@@ -68,7 +66,7 @@ DWORD CheckEntry(PDEV* pdev, DWORD entry, bool single) {
   JobFileInterface* o = Object(pdev);
   const char* name = overlay_call::EntryName(o, entry);
   if (name == nullptr || name[0] == 0) return kStatusNone;
-  if (PDL_GetSettingByte(pdev, kSetOverlayRecheck) == 0) {
+  if (PDL_GetSettingByte(pdev, DMPROP_JobFileNoDefault_313) == 0) {
     const DWORD check = overlay_call::CheckFile(o, entry);
     if (check == kJobFileCannotOpen) return kStatusCannotOpen;
     if (check == kJobFileTooShort || check == kJobFileNotJobFile) return kStatusNotJobFile;
@@ -80,14 +78,14 @@ DWORD CheckEntry(PDEV* pdev, DWORD entry, bool single) {
   return CompareWithJob(pdev, header, single);
 }
 
-// A job of special-pages mode 3 without special second sides (setting 200 bit 1) and without
+// A job of special-pages mode 3 without special second sides (DMPROP_SourceFlags_200 bit 1) and without
 // the paired trays of configuration value 0x207 carries its overlays on the odd pages only; a
 // page of form mode 1 carries none.
 bool OverlayRunsOnPage(PDEV* pdev, DWORD page) {
   const PdlModuleState* s = PDL_State(pdev);
   if (s->modes.formMode == 1) return false;
-  const bool frontsOnly = PDL_GetSettingByte(pdev, kSetSpecialPages) == 3 &&
-                          (PDL_GetSettingDword(pdev, kSetSpecialFlags) & 0x2) == 0 &&
+  const bool frontsOnly = PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) == 3 &&
+                          (PDL_GetSettingDword(pdev, DMPROP_SourceFlags_200) & 0x2) == 0 &&
                           PDL_GetConfigValue(pdev, kConfigTrayMode) != 2;
   return !frontsOnly || (page & 1) != 0;
 }

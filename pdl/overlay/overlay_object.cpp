@@ -1,6 +1,7 @@
 // The overlay object's life on a device and the overlay escapes an application sends.
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/services/service_objects.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_calls.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr DWORD kSetJobFileMode = 312;
-constexpr DWORD kSetFinishingFlags = 190;
 constexpr DWORD kFinishingNoOverlayEscapes = 0x4;
 constexpr WORD kHighestSelection = 255;
 
@@ -50,7 +49,7 @@ BOOL PDL_CreateOverlayObject(PDEV* pdev, BOOL force) {
   if (s == nullptr) return FALSE;
   if (s->overlay.object != nullptr) return TRUE;
   if (!force) {
-    const BYTE mode = PDL_GetSettingByte(pdev, kSetJobFileMode);
+    const BYTE mode = PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312);
     if (mode != 1 && mode != 2) return TRUE;
   }
   PVOID object = nullptr;
@@ -99,8 +98,8 @@ BOOL PDL_IsOverlayEscape(ULONG escape) {
 }
 
 LONG PDL_QueryOverlayEscape(PDEV* pdev, DWORD* handled) {
-  const BYTE mode = PDL_GetSettingByte(pdev, kSetJobFileMode);
-  if ((PDL_GetSettingDword(pdev, kSetFinishingFlags) & kFinishingNoOverlayEscapes) != 0 ||
+  const BYTE mode = PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312);
+  if ((PDL_GetSettingDword(pdev, DMPROP_FinishingFlags_190) & kFinishingNoOverlayEscapes) != 0 ||
       (mode == 2 && PDL_SettingsValue(pdev, settings_field::FormWordA) == 1) ||
       (mode == 1 && PDL_SettingsValue(pdev, settings_field::FormWordB) == 1)) {
     return FALSE;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_calls.h"
 #include "pdl/pclxl/state/module_blocks.h"
@@ -74,7 +75,7 @@ BOOL PDL_BuildOverlaySummary(PDEV* pdev, PDEV* device, OverlaySummary* o) {
   o->jobFileNoDefault = Byte(device, 313);
   o->jobFileOption6 = Byte(device, 314);
   o->jobFileOption8 = Word(device, 174);
-  PDL_GetSetting(device, 176, o->jobFileName, sizeof(o->jobFileName));
+  PDL_GetSetting(device, DMPROP_JobFileName_176, o->jobFileName, sizeof(o->jobFileName));
   o->jobFileName[sizeof(o->jobFileName) - 1] = 0;
   o->traySelection = Word(device, 270);
   o->qualityOption2 = Byte(device, 328);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/model/model_ops_table.h"
 #include "pdl/pclxl/job/job_text.h"
 #include "pdl/pclxl/media/media_code_map.h"
@@ -20,14 +21,6 @@ namespace {
 
 constexpr char kUel[] = "\x1B%-12345X";
 
-constexpr DWORD kSetDestination = 102;
-constexpr DWORD kSetDuplexFlags = 110;
-constexpr DWORD kSetBindingEdge = 301;
-constexpr DWORD kSetLayout = 304;
-constexpr DWORD kSetJobFileMode = 312;
-constexpr DWORD kSetSpecialPages = 319;
-constexpr DWORD kSetEconomy = 325;
-constexpr DWORD kSetMailboxNumber = 332;
 
 constexpr WORD kDestPrint = 0x1;
 constexpr WORD kDestMailbox = 0x4;
@@ -160,7 +153,7 @@ void WritePerfectBinding(PDEV* pdev) {
     Keyword(pdev, "PERFECTBINDING=GENERICOFF");
     return;
   }
-  Keyword(pdev, PDL_GetSettingByte(pdev, 310) == 1 ? "LAYOUTPERFECTBINDING=RIGHTFACE" : "LAYOUTPERFECTBINDING=LEFTFACE");
+  Keyword(pdev, PDL_GetSettingByte(pdev, DMPROP_BookletOption_310) == 1 ? "LAYOUTPERFECTBINDING=RIGHTFACE" : "LAYOUTPERFECTBINDING=LEFTFACE");
   Keyword(pdev, "PERFECTBINDING=GENERICON");
   switch (BindingWord(pdev, kBindCoverLaidOut)) {
     case 1: Keyword(pdev, "PBCOVERLAIDOUT=OUTSIDE"); break;
@@ -221,7 +214,7 @@ void WriteStreamHeader(PDEV* pdev, bool enterLanguage, const char* headerText) {
 void PJL_WriteJobHeader(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   const ModelOpsTable* ops = PDL_Ops(s);
-  const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
+  const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   const bool plainPjl = PDL_PjlStyle(s) == 2;
 
   // 1-2: the universal exit; a bare stream has nothing more of PJL.
@@ -248,7 +241,7 @@ void PJL_WriteJobHeader(PDEV* pdev) {
 
     // 9: tray switch, or device, document name, user name, binding and booklet.
     if (plainPjl) {
-      const BYTE special = PDL_GetSettingByte(pdev, kSetSpecialPages);
+      const BYTE special = PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319);
       if (special >= 1 && special <= 4) XL_WriteString(pdev, "@PJL SET TRAYSWITCH=OFF\n");
     } else {
       PJLEXT_WriteDevice(pdev);
@@ -285,7 +278,7 @@ void PJL_WriteJobHeader(PDEV* pdev) {
     PJL_WriteResolution(pdev);
     if (plainPjl) {
       PJL_WritePageProtect(pdev, 2);
-      if (PDL_GetSettingByte(pdev, kSetEconomy) == 2) XL_WriteString(pdev, "@PJL SET ECONOMODE=ON\n");
+      if (PDL_GetSettingByte(pdev, DMPROP_QualityOption3_325) == 2) XL_WriteString(pdev, "@PJL SET ECONOMODE=ON\n");
       XL_WriteString(pdev, "@PJL SET RET=ON\n");
       XL_WriteString(pdev, (PDL_SettingsValue(pdev, settings_field::ResolutionMode) & 0x02) != 0
                                ? "@PJL SET BITSPERPIXEL=2\n"
@@ -334,16 +327,16 @@ SHORT PJL_WriteResolution(PDEV* pdev) {
 }
 
 void PJL_WriteDuplex(PDEV* pdev) {
-  XL_WriteString(pdev, (PDL_GetSettingDword(pdev, kSetDuplexFlags) & 1) != 0 ? "@PJL SET DUPLEX=ON\n"
+  XL_WriteString(pdev, (PDL_GetSettingDword(pdev, DMPROP_PageOptionFlags_110) & 1) != 0 ? "@PJL SET DUPLEX=ON\n"
                                                                              : "@PJL SET DUPLEX=OFF\n");
 }
 
 void PJL_WriteBinding(PDEV* pdev) {
   if (PDL_SettingsValue(pdev, settings_field::StapleRemapMode) == 1) return;
-  const DWORD duplex = PDL_GetSettingDword(pdev, kSetDuplexFlags);
-  const BYTE edge = PDL_GetSettingByte(pdev, kSetBindingEdge);
+  const DWORD duplex = PDL_GetSettingDword(pdev, DMPROP_PageOptionFlags_110);
+  const BYTE edge = PDL_GetSettingByte(pdev, DMPROP_BindingEdge_301);
   const char* value = nullptr;
-  if ((duplex & 1) != 0 && PDL_GetSettingByte(pdev, kSetLayout) != 2) {
+  if ((duplex & 1) != 0 && PDL_GetSettingByte(pdev, DMPROP_PageArrangement_304) != 2) {
     value = edge <= 1 ? "BINDING=LONGEDGE" : edge <= 3 ? "BINDING=SHORTEDGE" : nullptr;
   } else if ((duplex & 0x9) != 0) {
     value = "BINDING=SHORTEDGE";
@@ -354,9 +347,9 @@ void PJL_WriteBinding(PDEV* pdev) {
 }
 
 void PJLEXT_WriteDevice(PDEV* pdev) {
-  const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
+  const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   const char* value = "DEVICE=PRINTER";
-  if (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
+  if (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
     value = "DEVICE=FORM";
   } else if ((destination & kDestPrint) != 0) {
     value = "DEVICE=PRINTER";
@@ -375,7 +368,7 @@ void PJLEXT_WriteMailbox(PDEV* pdev) {
   long box = 0;
   if (listForm == nullptr) {
     box = PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1 ? s->job.jobMailboxNumber
-                                                                       : PDL_GetSettingByte(pdev, kSetMailboxNumber);
+                                                                       : PDL_GetSettingByte(pdev, DMPROP_StoredJobMode_332);
   } else if (listForm(pdev) != 0) {
     BYTE boxes[kPdlMailboxEntries];
     const DWORD count = MailboxList(pdev, boxes);
@@ -410,7 +403,7 @@ void PJLEXT_WriteUserName(PDEV* pdev) {
   // The name is quoted on the printer's side: whatever its source, it goes through the
   // sanitiser, so no quote, line end or escape of a user name can end the value early.
   char name[kUserNameBytes + 2];
-  if ((PDL_GetSettingWord(pdev, kSetDestination) & kDestSecure) != 0) {
+  if ((PDL_GetSettingWord(pdev, DMPROP_OutputMode_102) & kDestSecure) != 0) {
     PDL_PjlValueFromWide(s->identity.secureUser, name, sizeof(name), kUserNameBytes);
   } else {
     const DWORD source = PDL_PrivateValue(pdev, private_field::UserNameSource);

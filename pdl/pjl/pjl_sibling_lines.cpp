@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/services/fax_language_interface.h"
 #include "contracts/services/service_objects.h"
 #include "contracts/modules/job_identity_layout.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr DWORD kSetDestination = 102;
 // Longest value of a fax line: the recipient's name field.
 constexpr size_t kFaxValueBytes = 87;
 
@@ -55,7 +55,7 @@ void PJL_WriteJobExtensionLine(PDEV* pdev) {
 }
 
 void PJL_WriteFaxHeader(PDEV* pdev) {
-  if (PDL_GetSettingWord(pdev, kSetDestination) != FXL_OUTPUT_FAX) return;
+  if (PDL_GetSettingWord(pdev, DMPROP_OutputMode_102) != FXL_OUTPUT_FAX) return;
   PVOID object = nullptr;
   if (!PDL_GetInterface(pdev, QIF_FAX_LANGUAGE, &object)) return;
   auto* fax = static_cast<FaxLanguageObject*>(object);

@@ -1,3 +1,4 @@
+#include "contracts/config/devmode_items.h"
 #include "pdl/pclxl/state/module_blocks.h"
 #include "pdl/pjl/pjl_staple_line.h"
 
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr DWORD kSetSaddleFlags = 130;
-constexpr DWORD kSetFinishingFlags = 190;
-constexpr DWORD kSetStaplePosition = 315;
 constexpr DWORD kFinishingStaple = 0x10;
 
 const char* const kStapleValues[] = {
@@ -68,9 +66,9 @@ BYTE PDL_RemapStaplePosition(PDEV* pdev, BYTE position) {
 }
 
 void PCLCMD_WriteStaple(PDEV* pdev) {
-  const BYTE stored = PDL_GetSettingByte(pdev, kSetStaplePosition);
-  const DWORD finishing = PDL_GetSettingDword(pdev, kSetFinishingFlags);
-  const DWORD saddle = PDL_GetSettingDword(pdev, kSetSaddleFlags);
+  const BYTE stored = PDL_GetSettingByte(pdev, DMPROP_StaplePosition_315);
+  const DWORD finishing = PDL_GetSettingDword(pdev, DMPROP_FinishingFlags_190);
+  const DWORD saddle = PDL_GetSettingDword(pdev, DMPROP_LayoutFlags_130);
   if ((finishing & kFinishingStaple) == 0) {
     // A saddle-stitched job says nothing of staples.
     if ((saddle & 1) == 0) StapleLine(pdev, kStapleOff);

@@ -1,6 +1,7 @@
 // Cost of a device's profile build and release, and of the page-origin entry run on every page.
 #include <benchmark/benchmark.h>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/model_profile.h"
 #include "model/profiles/op_bindings.h"
 #include "support/profiles/fake_profile_device.h"
@@ -22,9 +23,9 @@ BENCHMARK(BM_BuildAndFreeProfile)->Arg(2003)->Arg(2047)->Arg(2069);
 void BM_PageOriginWithBindingShift(benchmark::State& state) {
   profiles_test::InstallFakeServices();
   profiles_test::FakeDevice dev;
-  dev.SetProperty(301, 0, 1);
-  dev.SetProperty(302, 5, 1);
-  dev.SetProperty(110, 1, 4);
+  dev.SetProperty(DMPROP_BindingEdge_301, 0, 1);
+  dev.SetProperty(DMPROP_BindingMargin_302, 5, 1);
+  dev.SetProperty(DMPROP_PageOptionFlags_110, 1, 4);
   // The variant by its name, as the catalogue installs it.
   const MopBinding* origin = PRF_FindBinding("MOP_XLPageOrigin_C07", MOPE_MOP_XLPageOrigin);
   if (origin == nullptr) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/function_cast.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/pclxl/state/module_blocks.h"
@@ -12,14 +13,6 @@
 
 namespace {
 
-constexpr DWORD kSetJobFlags = 100;
-constexpr DWORD kSetDuplexFlags = 110;
-constexpr DWORD kSetSpecialFlags = 200;
-constexpr DWORD kSetPagesPerSheet = 303;
-constexpr DWORD kSetLayout = 304;
-constexpr DWORD kSetLayoutIndex = 305;
-constexpr DWORD kSetJobFileMode = 312;
-constexpr DWORD kSetSpecialPages = 319;
 constexpr DWORD kRecordCode = 0x00020000;
 
 void PutLe(BYTE* at, DWORD value, DWORD width) {
@@ -27,7 +20,7 @@ void PutLe(BYTE* at, DWORD value, DWORD width) {
 }
 
 bool SpecialSheetMode(PDEV* pdev) {
-  return PDL_GetSettingByte(pdev, kSetSpecialPages) == 3 && (PDL_GetSettingDword(pdev, kSetSpecialFlags) & 0x2) != 0;
+  return PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) == 3 && (PDL_GetSettingDword(pdev, DMPROP_SourceFlags_200) & 0x2) != 0;
 }
 
 DWORD CapCount(const PdlModuleState* s, unsigned long long count) {
@@ -36,11 +29,11 @@ DWORD CapCount(const PdlModuleState* s, unsigned long long count) {
 }
 
 BYTE LayoutCode(PDEV* pdev) {
-  const BYTE layout = PDL_GetSettingByte(pdev, kSetLayout);
+  const BYTE layout = PDL_GetSettingByte(pdev, DMPROP_PageArrangement_304);
   if (layout == 2) return 2;
   if (layout != 3) return 1;
   static const BYTE kByIndex[6] = {2, 4, 6, 8, 9, 16};
-  const BYTE index = PDL_GetSettingByte(pdev, kSetLayoutIndex);
+  const BYTE index = PDL_GetSettingByte(pdev, DMPROP_NupSelector_305);
   return index < 6 ? kByIndex[index] : 1;
 }
 
@@ -90,7 +83,7 @@ void PDL_FinishingCodes(const PdlFinishingEntry& entry, DWORD words[3]) {
 DWORD PDL_CountPrintedPages(PDEV* pdev, DWORD pages, DWORD copies) {
   const PdlModuleState* s = PDL_State(pdev);
   DWORD divisor = 1;
-  switch (PDL_GetSettingByte(pdev, kSetPagesPerSheet)) {
+  switch (PDL_GetSettingByte(pdev, DMPROP_PagesPerSheet_303)) {
     case 4: divisor = 2; break;
     case 5: divisor = 4; break;
     case 6: divisor = 6; break;
@@ -100,7 +93,7 @@ DWORD PDL_CountPrintedPages(PDEV* pdev, DWORD pages, DWORD copies) {
     default: break;
   }
   unsigned long long count = pages;
-  if (PDL_GetSettingByte(pdev, kSetLayout) == 2 && (PDL_GetSettingDword(pdev, kSetDuplexFlags) & 0x8) == 0) {
+  if (PDL_GetSettingByte(pdev, DMPROP_PageArrangement_304) == 2 && (PDL_GetSettingDword(pdev, DMPROP_PageOptionFlags_110) & 0x8) == 0) {
     if (pages != 1) count = (pages / 4ULL) * 2 + (pages % 4 != 0 ? 2 : 0);
   } else if (divisor > 1) {
     count = (count + divisor - 1) / divisor;
@@ -125,14 +118,14 @@ DWORD PDL_GetDestinationCode(PDEV* pdev, DWORD destination) {
       if (PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1) {
         code = PDL_State(pdev)->job.mailboxDestinationSwitch == 1 ? 4 : 0x100;
       } else {
-        code = (PDL_GetSettingDword(pdev, kSetJobFlags) & 0x80000000) != 0 ? 4 : 0x100;
+        code = (PDL_GetSettingDword(pdev, DMPROP_DeviceFlags_100) & 0x80000000) != 0 ? 4 : 0x100;
       }
       break;
     case 0x10: code = 0x40000000; break;
     case 0x100: code = 0x100; break;
     default: code = 1; break;
   }
-  if (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
+  if (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
     code = 5;
   }
   return code;
@@ -178,7 +171,7 @@ BOOL PDL_AppendPageRecord(PDEV* pdev, DWORD specialSheet) {
   WORD media = s->pageFields.mediaId;
   if (specialSheet == 1) {
     media = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::MediaWords, 0));
-  } else if (PDL_GetSettingByte(pdev, kSetSpecialPages) == 3) {
+  } else if (PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) == 3) {
     media = 4;
   }
   const LONG copyCount = PDL_GetCopyCount(pdev);
@@ -196,7 +189,7 @@ BOOL PDL_AppendPageRecord(PDEV* pdev, DWORD specialSheet) {
   }
 
   r[0] = 0x17;
-  r[1] = (PDL_GetSettingDword(pdev, kSetDuplexFlags) & 1) != 0 ? 2 : 1;
+  r[1] = (PDL_GetSettingDword(pdev, DMPROP_PageOptionFlags_110) & 1) != 0 ? 2 : 1;
   r[2] = PDL_MapMediaCode(pdev, media);
   r[3] = PDL_MapPaperCode(pdev, s->modes.paperSourceB);
   r[4] = PDL_IsColourDevice(pdev) != 0 ? 4 : 3;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/function_cast.h"
 #include "pdl/pclxl/job/job_counts.h"
 #include "contracts/modules/job_identity_layout.h"
@@ -17,11 +18,6 @@
 
 namespace {
 
-constexpr DWORD kSetJobFlags = 100;
-constexpr DWORD kSetDestination = 102;
-constexpr DWORD kSetJobFileMode = 312;
-constexpr DWORD kSetMailboxName = 262;
-constexpr DWORD kSetMailboxNumber = 332;
 constexpr WORD kDestMailbox = 0x4;
 constexpr WORD kDestSecure = 0x10;
 constexpr WORD kDestBox = 0x100;
@@ -75,7 +71,7 @@ void PDL_SetJobIdentity(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   PdlJobControl& job = s->job;
   const JOB_INFO_2W* info = JobInfo(pdev);
-  const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
+  const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
 
   // 1: when the job was submitted.
   if (info != nullptr) {
@@ -120,10 +116,10 @@ void PDL_SetJobIdentity(PDEV* pdev) {
       } else {
         PDL_CopyAnsiCut(chosen, sizeof(chosen), s->identity.mailboxName, sizeof(s->identity.mailboxName) - 1);
       }
-    } else if ((PDL_GetSettingDword(pdev, kSetJobFlags) & 0x20000000) != 0) {
+    } else if ((PDL_GetSettingDword(pdev, DMPROP_DeviceFlags_100) & 0x20000000) != 0) {
       DocumentName(pdev, chosen, sizeof(chosen), limit);
     } else {
-      SettingText(pdev, kSetMailboxName, chosen, sizeof(chosen));
+      SettingText(pdev, DMPROP_StoredJobName_262, chosen, sizeof(chosen));
     }
     have = true;
   } else if ((destination & kDestBox) != 0 && ((job.holdFlags & 1) == 0 && job.holdNamePresent != 0)) {
@@ -135,7 +131,7 @@ void PDL_SetJobIdentity(PDEV* pdev) {
       PDL_CopyAnsiCut(chosen, sizeof(chosen), job.documentNameA, 255);
       have = true;
     }
-  } else if (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
+  } else if (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
     WCHAR form[33] = {};
     PDL_SettingsText(pdev, settings_field::FormName, form, 32 + 1);
     PDL_WideToAnsi(form, chosen, sizeof(chosen));
@@ -150,8 +146,8 @@ void PDL_SetJobIdentity(PDEV* pdev) {
 BOOL PDL_SubmitJobIdentity(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   PdlJobControl& job = s->job;
-  const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
-  const DWORD jobFlags = PDL_GetSettingDword(pdev, kSetJobFlags);
+  const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
+  const DWORD jobFlags = PDL_GetSettingDword(pdev, DMPROP_DeviceFlags_100);
   PVOID consumer = nullptr;
   if (!PDL_GetInterface(pdev, kJobIdentityInterface, &consumer)) return FALSE;
   job.consumer = consumer;
@@ -201,7 +197,7 @@ BOOL PDL_SubmitJobIdentity(PDEV* pdev) {
     } else if ((jobFlags & 0x20000000) != 0 && job.documentNameA != nullptr) {
       PDL_CopyAnsiCut(text, sizeof(text), job.documentNameA, 255);
     } else {
-      SettingText(pdev, kSetMailboxName, text, sizeof(text));
+      SettingText(pdev, DMPROP_StoredJobName_262, text, sizeof(text));
     }
   } else if (job.documentNameA != nullptr) {
     PDL_CopyAnsiCut(text, sizeof(text), job.documentNameA, 255);
@@ -248,12 +244,12 @@ BOOL PDL_SubmitJobIdentity(PDEV* pdev) {
     } else {
       if ((jobFlags & 0x80000000) == 0) {
         PutLe(record + 388, fromSettings ? PDL_SettingsValue(pdev, settings_field::MailboxNumbers)
-                                         : PDL_GetSettingByte(pdev, kSetMailboxNumber));
+                                         : PDL_GetSettingByte(pdev, DMPROP_StoredJobMode_332));
       }
       if ((jobFlags & 0x20000000) != 0 && job.documentNameA != nullptr) {
         PDL_CopyAnsiCut(boxName, 33, job.documentNameA, 32);
       } else {
-        SettingText(pdev, kSetMailboxName, boxName, 33);
+        SettingText(pdev, DMPROP_StoredJobName_262, boxName, 33);
       }
     }
   }
@@ -276,7 +272,7 @@ BOOL PDL_SubmitJobIdentity(PDEV* pdev) {
 void PDL_LoadJobSecrets(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   PdlJobIdentity& id = s->identity;
-  if (id.dialogAccepted[kDialogSecure] == 0 && (PDL_GetSettingWord(pdev, kSetDestination) == kDestSecure)) {
+  if (id.dialogAccepted[kDialogSecure] == 0 && (PDL_GetSettingWord(pdev, DMPROP_OutputMode_102) == kDestSecure)) {
     PDL_SettingsText(pdev, settings_field::SecurePassword, id.securePassword, kPdlIdentityChars + 1);
   }
   if (id.dialogAccepted[kDialogLogin] == 0) {

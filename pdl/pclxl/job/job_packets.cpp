@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/model/profile_tables.h"
 #include "model/profiles/jpk_output.h"
 #include "encoding/jobattr/jpk_packet.h"
@@ -137,22 +138,22 @@ DWORD Setting(PDEV* pdev, DWORD number, DWORD width) {
 
 JobSettings ReadSettings(PDEV* pdev) {
   JobSettings s{};
-  s.jobFlags = Setting(pdev, 100, 4);
-  s.jobOutputMode = Setting(pdev, 102, 2);
-  s.layoutFlags = Setting(pdev, 110, 4);
-  s.paperSize = Setting(pdev, 116, 2);
-  s.finishingFlags = Setting(pdev, 190, 4);
-  s.specialFlags = Setting(pdev, 200, 4);
-  s.interleaveSource = Setting(pdev, 205, 2);
-  s.bindingEdge = Setting(pdev, 301, 1);
-  s.bindingMargin = Setting(pdev, 302, 1);
-  s.pageLayout = Setting(pdev, 304, 1);
-  s.nupSelector = Setting(pdev, 305, 1);
-  s.bookletOption = Setting(pdev, 310, 1);
-  s.jobFileMode = Setting(pdev, 312, 1);
-  s.specialPages = Setting(pdev, 319, 1);
-  s.loginException = Setting(pdev, 321, 1);
-  s.tonerReduction = Setting(pdev, 325, 1);
+  s.jobFlags = Setting(pdev, DMPROP_DeviceFlags_100, 4);
+  s.jobOutputMode = Setting(pdev, DMPROP_OutputMode_102, 2);
+  s.layoutFlags = Setting(pdev, DMPROP_PageOptionFlags_110, 4);
+  s.paperSize = Setting(pdev, DMPROP_OutputPaperKind_116, 2);
+  s.finishingFlags = Setting(pdev, DMPROP_FinishingFlags_190, 4);
+  s.specialFlags = Setting(pdev, DMPROP_SourceFlags_200, 4);
+  s.interleaveSource = Setting(pdev, DMPROP_InterleaveSourceId_205, 2);
+  s.bindingEdge = Setting(pdev, DMPROP_BindingEdge_301, 1);
+  s.bindingMargin = Setting(pdev, DMPROP_BindingMargin_302, 1);
+  s.pageLayout = Setting(pdev, DMPROP_PageArrangement_304, 1);
+  s.nupSelector = Setting(pdev, DMPROP_NupSelector_305, 1);
+  s.bookletOption = Setting(pdev, DMPROP_BookletOption_310, 1);
+  s.jobFileMode = Setting(pdev, DMPROP_JobFileMode_312, 1);
+  s.specialPages = Setting(pdev, DMPROP_SpecialPages_319, 1);
+  s.loginException = Setting(pdev, DMPROP_ColourMode_321, 1);
+  s.tonerReduction = Setting(pdev, DMPROP_QualityOption3_325, 1);
   return s;
 }
 

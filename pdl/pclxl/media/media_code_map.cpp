@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/model/model_ops_table.h"
 #include "encoding/jobattr/jpk_attributes.h"
 #include "pdl/pclxl/state/module_blocks.h"
@@ -20,8 +21,6 @@ constexpr DWORD kFeature8K16K = 0x1000000;
 constexpr SHORT kSourceNamedSizes = -3;
 constexpr SHORT kSource8K = 4327;
 constexpr SHORT kSource16K = 4328;
-constexpr DWORD kSetSpecialPages = 319;
-constexpr DWORD kSetCustomPageSize = 119;
 constexpr BYTE kSourceKindAbsent = 11;
 constexpr DWORD kPaperListCap = 4096;  // a list without its end record is read no further
 constexpr LONG kTolerance = 10;
@@ -114,7 +113,7 @@ bool Match8K16K(PDEV* pdev, const PaperDims& paper, bool needSource, WORD* code)
 // codes and feeding sources of 8K and 16K.
 struct CustomPageRule {
   bool entry101Required;        // the model's source query must be there and agree
-  bool settingUnlessFixedScale; // the user's size (setting 119) unless the layout is at a fixed scale
+  bool settingUnlessFixedScale; // the user's size (DMPROP_OutputPaperSize_119) unless at a fixed scale
   bool keywordCodes;            // named sizes by keyword code, else by size code
   bool eightKSourceAlways;      // 8K and 16K need their own source unless the model takes any
   WORD code8K;
@@ -200,7 +199,7 @@ BOOL PDL_MatchCustomPage(PDEV* pdev, const PdlModuleState* state, CustomPageUse 
   PaperDims page{};
   if (rule.settingUnlessFixedScale && state->pageFields.sizeModeFlag == 0) {
     LONG size[2] = {0, 0};
-    PDL_GetSetting(pdev, kSetCustomPageSize, size, sizeof(size));
+    PDL_GetSetting(pdev, DMPROP_OutputPaperSize_119, size, sizeof(size));
     page = PaperDims{size[0], size[1]};
   } else {
     // The page as the device draws it, upright, back in tenths of a millimetre.
@@ -265,7 +264,7 @@ BOOL PDL_UsesSpecialMedia(PDEV* pdev) {
   static const int kCoverInserts[] = {1, 3, 4, -1};
   static const int kAll[] = {1, 2, 3, 4, -1};
   const int* tested;
-  switch (PDL_GetSettingByte(pdev, kSetSpecialPages)) {
+  switch (PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319)) {
     case 0: tested = kMain; break;
     case 1: tested = kCoverInserts; break;
     case 2: tested = kAll; break;

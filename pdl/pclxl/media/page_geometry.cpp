@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr DWORD kSetDocPaper = 111;
-constexpr DWORD kSetOutPaper = 116;
 constexpr WORD kUserPaper = 256;
 constexpr DWORD kDescMarginRecord = 2;
 constexpr DWORD kConfigResolutions = 3;
@@ -270,8 +268,8 @@ BOOL PDL_ComputePageGeometry(PDEV* pdev) {
   struct Items {
     DWORD paperId, size, printable, paperSetting;
   };
-  static const Items kItems[2] = {{DM_Id(DevmodeItem::DocumentPaperKind), DM_Id(DevmodeItem::DocumentPaperSize), DM_Id(DevmodeItem::DocumentPrintableArea), kSetDocPaper},
-                                  {DM_Id(DevmodeItem::OutputPaperKind), DM_Id(DevmodeItem::OutputPaperSize), DM_Id(DevmodeItem::OutputPrintableArea), kSetOutPaper}};
+  static const Items kItems[2] = {{DM_Id(DevmodeItem::DocumentPaperKind), DM_Id(DevmodeItem::DocumentPaperSize), DM_Id(DevmodeItem::DocumentPrintableArea), DMPROP_DocumentPaperKind_111},
+                                  {DM_Id(DevmodeItem::OutputPaperKind), DM_Id(DevmodeItem::OutputPaperSize), DM_Id(DevmodeItem::OutputPrintableArea), DMPROP_OutputPaperKind_116}};
   const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
   const bool landscape = dm != nullptr && (dm->dmFields & DM_ORIENTATION) != 0 && dm->dmOrientation == 2;
   for (DWORD block = 0; block < 2; ++block) {

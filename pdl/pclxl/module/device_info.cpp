@@ -1,4 +1,5 @@
 #include "pdl/pclxl/module/device_info.h"
+#include "contracts/config/devmode_items.h"
 #include "pdl/overlay/overlay.h"
 
 #include <cstring>
@@ -19,13 +20,6 @@
 
 namespace {
 
-constexpr DWORD kSetDestination = 102;
-constexpr DWORD kSetJobFlags = 100;
-constexpr DWORD kSetTrueTypeFlags = 220;
-constexpr DWORD kSetMailboxName = 262;
-constexpr DWORD kSetJobFileMode = 312;
-constexpr DWORD kSetLoginException = 321;
-constexpr DWORD kSetMailboxNumber = 332;
 constexpr ULONG kGcapsDontJournal = 0x2000;
 constexpr DWORD kCapsWordBase = 0x03070447;
 
@@ -56,7 +50,7 @@ void GetWide(const BYTE* record, DWORD at, WCHAR* out, DWORD chars) {
 bool LoginFromPrivate(PDEV* pdev) { return PDL_LoginFromPrivateBlock(pdev); }
 
 bool IdentityDialogApplies(PDEV* pdev) {
-  const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
+  const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   const DWORD mode = PDL_SettingsValue(pdev, settings_field::LoginMode);
   return destination == 0x10 || destination == 0x100 || LoginFromPrivate(pdev) || mode == 2 ||
          (destination == 4 && PDL_PrivateValue(pdev, private_field::MailboxDialog) == 1);
@@ -69,7 +63,7 @@ void Settle(PdlModuleState* s, DWORD dialog, bool ok) {
 
 void FillIdentityQuery(PDEV* pdev, BYTE* r) {
   std::memset(r, 0, kIdentityRecordBytes);
-  const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
+  const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   DWORD present = 0;
   WCHAR text[kPdlIdentityChars + 1];
   if (destination == 0x10) {
@@ -90,11 +84,11 @@ void FillIdentityQuery(PDEV* pdev, BYTE* r) {
   if (destination == 4 && PDL_PrivateValue(pdev, private_field::MailboxDialog) == 1) {
     present |= 4;
     char name[34] = {};
-    PDL_GetSetting(pdev, kSetMailboxName, name, 33);
+    PDL_GetSetting(pdev, DMPROP_StoredJobName_262, name, 33);
     std::memcpy(r + idrec::kMailboxName, name, 33);
-    const DWORD flags = PDL_GetSettingDword(pdev, kSetJobFlags);
+    const DWORD flags = PDL_GetSettingDword(pdev, DMPROP_DeviceFlags_100);
     PutLe(r + idrec::kMailboxFlag, (flags >> 29) & 1, 4);
-    r[idrec::kMailboxNumber] = PDL_GetSettingByte(pdev, kSetMailboxNumber);
+    r[idrec::kMailboxNumber] = PDL_GetSettingByte(pdev, DMPROP_StoredJobMode_332);
     DWORD count = PDL_SettingsValue(pdev, settings_field::MailboxCount);
     if (count > kPdlMailboxEntries) count = kPdlMailboxEntries;
     for (DWORD i = 0; i < count; ++i) {
@@ -105,7 +99,7 @@ void FillIdentityQuery(PDEV* pdev, BYTE* r) {
   }
   const DWORD mode = PDL_SettingsValue(pdev, settings_field::LoginMode);
   const bool fromPrivate = LoginFromPrivate(pdev) && !((PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x40) != 0 &&
-                                                        PDL_GetSettingByte(pdev, kSetLoginException) == 0);
+                                                        PDL_GetSettingByte(pdev, DMPROP_ColourMode_321) == 0);
   if (fromPrivate || mode == 2) {
     present |= 2;
     WCHAR password[kPdlIdentityChars + 1];
@@ -285,9 +279,9 @@ BOOL PDL_FillDevInfo(PDEV* pdev, ULONG size, DEVINFO* info) {
   face(info->lfAnsiFixFont, u"Courier New");
   info->lfAnsiFixFont.lfPitchAndFamily = 0x31;
   info->cFonts = pdev != nullptr ? pdev->cDeviceFonts : 0;  // built by the device-font entry before this one
-  const WORD destination = PDL_GetSettingWord(pdev, kSetDestination);
+  const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   if (destination == 0x10 || (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0 ||
-      (PDL_GetSettingByte(pdev, kSetJobFileMode) == 1 && PDL_SettingsValue(pdev, settings_field::FormWordB) == 0)) {
+      (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 && PDL_SettingsValue(pdev, settings_field::FormWordB) == 0)) {
     info->flGraphicsCaps |= kGcapsDontJournal;
   }
   return TRUE;
@@ -338,7 +332,7 @@ LONG PDL_QueryEscape(PDEV* pdev, ULONG escape, DWORD* handled) {
   *handled = 0;
   if (escape == kEscPassThrough) {
     *handled = 1;
-    return (PDL_GetSettingDword(pdev, kSetTrueTypeFlags) & 0x20000) == 0 ? TRUE : FALSE;
+    return (PDL_GetSettingDword(pdev, DMPROP_RenderingFlags_220) & 0x20000) == 0 ? TRUE : FALSE;
   }
   if (escape >= kEscIdentityQuery && escape <= kEscIdentityDestination) {
     if (!IdentityDialogApplies(pdev)) return FALSE;

@@ -1,6 +1,7 @@
 // Device enable, disable and reset, and the state helpers the job hooks call.
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"
@@ -29,19 +30,6 @@ namespace {
 constexpr DWORD kErrorPrintCancelled = 63;
 
 // Settings read at enable.
-constexpr DWORD kSetJobFlags = 100;
-constexpr DWORD kSetOutputDestination = 102;
-constexpr DWORD kSetPaperSourceA = 111;
-constexpr DWORD kSetPaperSourceB = 116;
-constexpr DWORD kSetFormFlags = 170;
-constexpr DWORD kSetFinishingFlags = 190;
-constexpr DWORD kSetTraySourceA = 202;
-constexpr DWORD kSetTraySourceB = 208;
-constexpr DWORD kSetTrueTypeFlags = 220;
-constexpr DWORD kSetResolution = 224;
-constexpr DWORD kSetJobFileMode = 312;
-constexpr DWORD kSetSpecialPages = 319;
-constexpr DWORD kSetDeviceHalftoning = 329;
 constexpr DWORD kConfigTrayMode = 0x207;
 
 constexpr DWORD kDestinationSecurePrint = 0x10;
@@ -49,7 +37,7 @@ constexpr DWORD kDestinationBox = 0x100;
 
 void TakeIdentity(PDEV* pdev, PdlModuleState* s) {
   std::memset(&s->identity, 0, sizeof(s->identity));
-  const WORD destination = PDL_GetSettingWord(pdev, kSetOutputDestination);
+  const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   if (destination == kDestinationSecurePrint) {
     PDL_SettingsText(pdev, settings_field::SecureUser, s->identity.secureUser, kPdlIdentityChars + 1);
     PDL_SettingsText(pdev, settings_field::SecurePassword, s->identity.securePassword, kPdlIdentityChars + 1);
@@ -99,7 +87,7 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   s->device.heap = static_cast<HeapInterface*>(heap);
   s->device.printerModelId = PDL_GetPrinterModelId(pdev);
   s->modes.isColor = PDL_IsColourDevice(pdev);
-  s->modes.finishingFlags = PDL_GetSettingDword(pdev, kSetFinishingFlags);
+  s->modes.finishingFlags = PDL_GetSettingDword(pdev, DMPROP_FinishingFlags_190);
   s->modes.overlayEnabled = 1;
   s->modes.imageConverted = 0;
   s->modes.glyphFlag = 0;
@@ -121,22 +109,22 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   PDL_InstallModuleOperations(pdev);
 
   // 5-7: paper sources and the identity of the job.
-  s->modes.paperSourceA = PDL_GetSettingWord(pdev, kSetPaperSourceA);
-  s->modes.paperSourceB = PDL_GetSettingWord(pdev, kSetPaperSourceB);
-  const BYTE specialPages = PDL_GetSettingByte(pdev, kSetSpecialPages);
+  s->modes.paperSourceA = PDL_GetSettingWord(pdev, DMPROP_DocumentPaperKind_111);
+  s->modes.paperSourceB = PDL_GetSettingWord(pdev, DMPROP_OutputPaperKind_116);
+  const BYTE specialPages = PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319);
   const DWORD trayMode = PDL_GetConfigValue(pdev, kConfigTrayMode);
   if (trayMode == 2) s->modes.paperSourceB = s->modes.paperSourceA;
   TakeIdentity(pdev, s);
   if ((specialPages == 1 || specialPages == 2) && trayMode == 2) {
-    s->modes.defaultSource = PDL_GetSettingWord(pdev, kSetTraySourceA);
+    s->modes.defaultSource = PDL_GetSettingWord(pdev, DMPROP_FirstSourceId_202);
   } else if (specialPages == 3 && trayMode == 2) {
-    s->modes.defaultSource = PDL_GetSettingWord(pdev, kSetTraySourceB);
+    s->modes.defaultSource = PDL_GetSettingWord(pdev, DMPROP_MediaType_208);
   } else {
     s->modes.defaultSource = dm != nullptr ? static_cast<WORD>(dm->dmDefaultSource) : 0;
   }
 
   // 8-9: resolution value and the stream's dialect.
-  s->modes.resolutionValue = ChooseResolutionValue(s, PDL_GetSettingWord(pdev, kSetResolution));
+  s->modes.resolutionValue = ChooseResolutionValue(s, PDL_GetSettingWord(pdev, DMPROP_Resolution_224));
   if (PDL_StreamStyle(s) == 2) {
     s->device.headerFlags = kPdlHeaderBareStream;
     s->device.profileWord = PDL_ProfileWord(s);
@@ -146,14 +134,14 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   PDL_InstallLutTransforms(s);
 
   // 11-13: font download mode, raster options and the form mode.
-  const DWORD ttFlags = PDL_GetSettingDword(pdev, kSetTrueTypeFlags);
+  const DWORD ttFlags = PDL_GetSettingDword(pdev, DMPROP_RenderingFlags_220);
   if ((ttFlags & 0x200) == 0) {
     s->modes.ttDownloadMode = 2;
   } else {
     s->modes.ttDownloadMode = (dm != nullptr && dm->dmTTOption == 4) ? 1 : 0;
   }
-  s->raster.deviceHalftoning = PDL_GetSettingByte(pdev, kSetDeviceHalftoning);
-  const BYTE jobFileMode = PDL_GetSettingByte(pdev, kSetJobFileMode);
+  s->raster.deviceHalftoning = PDL_GetSettingByte(pdev, DMPROP_DeviceHalftoning_329);
+  const BYTE jobFileMode = PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312);
   s->raster.counters[0] = 0;
   s->raster.counters[1] = 128;
   if ((jobFileMode == 2 && PDL_SettingsValue(pdev, settings_field::FormWordA) == 0) ||
@@ -161,7 +149,7 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
     if (!PDL_CreateOverlayObject(pdev, FALSE)) return FALSE;
   }
   if (jobFileMode == 1) {
-    const DWORD formFlags = PDL_GetSettingDword(pdev, kSetFormFlags);
+    const DWORD formFlags = PDL_GetSettingDword(pdev, DMPROP_JobFileFlags_170);
     if ((formFlags & 0x4) != 0) {
       s->modes.ttDownloadMode = 2;
     } else if (s->modes.ttDownloadMode < 1) {
@@ -222,7 +210,7 @@ BOOL PDL_ResetPDEV(PDEV* oldPdev, PDEV* newPdev) {
   // 1: the form mode of the new device.
   to->modes.mediaTypeToggle = from->modes.mediaTypeToggle;
   const DWORD newFlags = PDL_SettingsValue(newPdev, settings_field::SettingsFlags);
-  const DWORD jobFlags = PDL_GetSettingDword(newPdev, kSetJobFlags);
+  const DWORD jobFlags = PDL_GetSettingDword(newPdev, DMPROP_DeviceFlags_100);
   if ((newFlags & 0x100000) == 0 || (jobFlags & 0x20000) != 0) {
     to->modes.formMode = 0;
   } else if ((newFlags & 0x200000) == 0) {

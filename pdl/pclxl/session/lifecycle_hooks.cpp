@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/function_cast.h"
 #include "contracts/model/model_ops_table.h"
 #include "pdl/pclxl/job/job_counts.h"
@@ -24,10 +25,6 @@
 
 namespace {
 
-constexpr DWORD kSetJobFlags = 100;
-constexpr DWORD kSetFinishingFlags = 190;
-constexpr DWORD kSetSpecialFlags = 200;
-constexpr DWORD kSetSpecialPages = 319;
 constexpr DWORD kDialogCount = 4;
 constexpr DWORD kProfileIdentityRequired = 0x1000;
 constexpr UINT kStringNoIdentity = 10738;
@@ -189,8 +186,8 @@ BOOL PDL_SendPage(PDEV* pdev, SURFOBJ*) {
     XL_Comment(pdev, kBilling, sizeof(kBilling) - 1);
   }
   if (s->modes.overlayActive == 0) PDL_EndSheetIfDone(pdev);
-  const BYTE special = PDL_GetSettingByte(pdev, kSetSpecialPages);
-  if ((PDL_GetSettingDword(pdev, kSetFinishingFlags) & 0x4) != 0 || (special >= 1 && special <= 3)) {
+  const BYTE special = PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319);
+  if ((PDL_GetSettingDword(pdev, DMPROP_FinishingFlags_190) & 0x4) != 0 || (special >= 1 && special <= 3)) {
     XL_FlushOutput(pdev);
     PDL_EndPageReset(pdev);
   }
@@ -218,8 +215,8 @@ void PDL_EndSheet(PDEV* pdev) {
 
 BOOL PDL_EndDoc(PDEV* pdev, FLONG) {
   PdlModuleState* s = PDL_State(pdev);
-  const DWORD special200 = PDL_GetSettingDword(pdev, kSetSpecialFlags);
-  const BYTE special319 = PDL_GetSettingByte(pdev, kSetSpecialPages);
+  const DWORD special200 = PDL_GetSettingDword(pdev, DMPROP_SourceFlags_200);
+  const BYTE special319 = PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319);
   PDL_CloseJob(pdev);
   const bool recordingLost = !PDL_OverlayDocumentEnd(pdev);
   s->job.jobPagesTotal += PDL_GetDocCopyCount(pdev);
@@ -257,7 +254,7 @@ void PDL_EndJob(PDEV* pdev) {
   const DWORD pages = s->counters.pagesInJob;
   unsigned long long sent = s->counters.copiesSent;
   if ((PDL_SettingsValue(pdev, settings_field::SettingsFlags) & 0x100000) == 0 ||
-      (PDL_GetSettingDword(pdev, kSetJobFlags) & 0x20000) != 0) {
+      (PDL_GetSettingDword(pdev, DMPROP_DeviceFlags_100) & 0x20000) != 0) {
     sent += PDL_CountPrintedPages(pdev, pages, c);
   } else {
     sent += PDL_CountPrintedPages(pdev, pages > 0 ? pages - 1 : 0, c) + 1ULL;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "pdl/overlay/overlay.h"
 #include "pdl/overlay/overlay_summary.h"
 #include "pdl/pclxl/job/job_packets.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr DWORD kSetJobFlags = 100;
 constexpr DWORD kFormSeparate = 0x100000;
 constexpr DWORD kFormSinglePass = 0x200000;
 constexpr DWORD kJobFormsOff = 0x20000;
@@ -71,7 +71,7 @@ void WriteJobSectionsAgain(PDEV* pdev, bool withIdentity) {
 BOOL PDL_MustSplitJob(PDEV* pdev) {
   const PdlModuleState* s = PDL_State(pdev);
   const DWORD flags = PDL_SettingsValue(pdev, settings_field::SettingsFlags);
-  const DWORD jobFlags = PDL_GetSettingDword(pdev, kSetJobFlags);
+  const DWORD jobFlags = PDL_GetSettingDword(pdev, DMPROP_DeviceFlags_100);
   const DWORD pages = s->counters.pagesInJob;
   if ((flags & kFormSeparate) == 0 || (jobFlags & kJobFormsOff) != 0) return (jobFlags & kJobAlwaysSplit) != 0;
   if ((flags & kFormSinglePass) == 0) return s->modes.formMode == 2 && pages < 2;

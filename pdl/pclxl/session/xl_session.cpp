@@ -1,4 +1,5 @@
 #include "pdl/pclxl/session/xl_session.h"
+#include "contracts/config/devmode_items.h"
 #include "pdl/overlay/overlay.h"
 
 #include <cstdio>
@@ -18,18 +19,11 @@
 
 namespace {
 
-constexpr DWORD kSetLayoutFlags = 110;
 // The job language whose pages start with an opaque source, and the source transfer mode's selector.
 constexpr DWORD kJobLanguageOpaqueSource = 11;
 constexpr DWORD kSourceTxSelector = 0x8000;
-constexpr DWORD kSetFinishingFlags = 190;
-constexpr DWORD kSetTraySource = 208;
 constexpr DWORD kAutomaticPaperSource = 7;
 constexpr DWORD kExtraPaperSource = 500;
-constexpr DWORD kSetBindingEdge = 301;
-constexpr DWORD kSetPageLayout = 304;
-constexpr DWORD kSetSpecialPages = 319;
-constexpr DWORD kSetColourChoice = 321;
 
 constexpr DWORD kMediaNameLimit = 30;
 constexpr WORD kMediumCommentChars = 30;
@@ -93,7 +87,7 @@ void DecideDuplex(PDEV* pdev, PdlModuleState* s) {
   const bool on = (sw & 0x1) != 0;
   const DWORD range = PDL_SettingsValue(pdev, settings_field::DuplexRangeMode);
   const DWORD second = PDL_SettingsValue(pdev, settings_field::DuplexSecondMode);
-  const DWORD layout = PDL_GetSettingDword(pdev, kSetLayoutFlags);
+  const DWORD layout = PDL_GetSettingDword(pdev, DMPROP_PageOptionFlags_110);
   if (page == 0 && on && (range == 1 || range == 2) && (layout & 0x1) != 0) {
     XlEmitter(pdev).Enum(XlSimplexPageMode::eSimplexFrontSide).Attr(XlAttr::SimplexPageMode);
   } else if (page == 0 && on && range == 0) {
@@ -149,14 +143,14 @@ WORD FormSource(PDEV* pdev) {
 enum class PageSourceRule { kTraySetting, kDefaultSource, kAutomatic };
 
 PageSourceRule PageSourceRuleOf(PDEV* pdev, const PdlModuleState* s) {
-  if (PDL_GetSettingByte(pdev, kSetSpecialPages) == 3 && PDL_PageSetupByte(s) == 1) return PageSourceRule::kTraySetting;
+  if (PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) == 3 && PDL_PageSetupByte(s) == 1) return PageSourceRule::kTraySetting;
   const bool fromBlock = (PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0;
   if (!fromBlock || (PDL_GeneralFlags(s) & kGeneralMediaTypeUsed) == 0) return PageSourceRule::kDefaultSource;
   return PageSourceRule::kAutomatic;
 }
 
 bool AlternatesMediaType(PDEV* pdev, const PdlModuleState* s) {
-  return (PDL_ProfileFlags(s) & kProfileAlternatingMediaType) != 0 && PDL_GetSettingByte(pdev, kSetSpecialPages) == 3 &&
+  return (PDL_ProfileFlags(s) & kProfileAlternatingMediaType) != 0 && PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) == 3 &&
          s->modes.formMode != 1;
 }
 
@@ -164,7 +158,7 @@ WORD PageSourceCode(PDEV* pdev, const PdlModuleState* s) {
   switch (PageSourceRuleOf(pdev, s)) {
     case PageSourceRule::kTraySetting:
       if (s->modes.formMode == 1) return FormSource(pdev);
-      return (PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0 ? 4 : PDL_GetSettingWord(pdev, kSetTraySource);
+      return (PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0 ? 4 : PDL_GetSettingWord(pdev, DMPROP_MediaType_208);
     case PageSourceRule::kDefaultSource:
       return s->modes.formMode == 1 ? FormSource(pdev) : s->modes.defaultSource;
     case PageSourceRule::kAutomatic:
@@ -239,7 +233,7 @@ void XL_CommentMediumId(PDEV* pdev, WORD a, WORD b) {
 void XL_BeginPageFull(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
   if ((PDL_ProfileFlags(s) & kProfileMediumComment) != 0 && (PDL_GeneralFlags(s) & kGeneralMediaTypeUsed) != 0) {
-    if (PDL_GetSettingByte(pdev, kSetSpecialPages) == 3 && PDL_PageSetupByte(s) == 1) {
+    if (PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) == 3 && PDL_PageSetupByte(s) == 1) {
       s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketMediaType));
       s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketBrandMedia));
       XL_CommentMediumId(pdev, s->modes.tickets16A, s->modes.tickets16B);
@@ -303,7 +297,7 @@ void XL_SetMediaSource(PDEV* pdev, WORD source) {
 
 void XL_SetMediaType(PDEV* pdev, WORD type) {
   PdlModuleState* s = PDL_State(pdev);
-  if (PDL_GetSettingByte(pdev, kSetSpecialPages) != 3 && (PDL_ProfileFlags(s) & kProfileMediaTypeTrayMode3) != 0) {
+  if (PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) != 3 && (PDL_ProfileFlags(s) & kProfileMediaTypeTrayMode3) != 0) {
     return;
   }
   const char* name = MediaTypeNameOf(pdev, type);
@@ -318,9 +312,9 @@ void XL_SetDuplexMode(PDEV* pdev) {
     return;
   }
   s->page.duplexPending = 0;
-  const DWORD d = PDL_GetSettingDword(pdev, kSetLayoutFlags);
-  const DWORD e = PDL_GetSettingByte(pdev, kSetBindingEdge);
-  const DWORD f = PDL_GetSettingByte(pdev, kSetPageLayout);
+  const DWORD d = PDL_GetSettingDword(pdev, DMPROP_PageOptionFlags_110);
+  const DWORD e = PDL_GetSettingByte(pdev, DMPROP_BindingEdge_301);
+  const DWORD f = PDL_GetSettingByte(pdev, DMPROP_PageArrangement_304);
   const BYTE g = PDL_BindingRuleByte(s);
   const SHORT o = PDL_Orientation(pdev);
   enum { kSimplex, kDuplexLong, kDuplexShort } mode;
@@ -355,7 +349,7 @@ void XL_SetDuplexMode(PDEV* pdev) {
 
 void XL_StartPageGraphics(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
-  const BYTE choice = PDL_GetSettingByte(pdev, kSetColourChoice);
+  const BYTE choice = PDL_GetSettingByte(pdev, DMPROP_ColourMode_321);
   if (choice == 0) {
     s->modes.colorMode = 0;
   } else if (choice == 1) {
@@ -395,7 +389,7 @@ void XL_EndPage(PDEV* pdev) {
     XlEmitter(pdev).Op(XlOp::EndPage);
     return;
   }
-  const DWORD finishing = PDL_GetSettingDword(pdev, kSetFinishingFlags);
+  const DWORD finishing = PDL_GetSettingDword(pdev, DMPROP_FinishingFlags_190);
   bool one = (finishing & 0x1) != 0 && PDL_QueryPdevFlag(pdev, kPdevFlagCopiesForced) == 0;
   if (!one && (finishing & 0x10) != 0) {
     if (const ModelOpsTable* ops = PDL_Ops(s)) {
@@ -413,9 +407,9 @@ BOOL XL_InitISOCommand(PDEV* pdev, BOOL newJob) {
   PdlModuleState* s = PDL_State(pdev);
   if (s->modes.overlayActive != 0) s->modes.ttDownloadMode = 2;
   // The overlays' streams go with the session that opens, except for a job whose pages are
-  // flushed one by one (setting 190 bit 2) while setting 110 bit 7 is clear. Within a job
-  // already opened only a form mode of 2 sends them, once.
-  if ((PDL_GetSettingDword(pdev, kSetFinishingFlags) & 0x4) == 0 || (PDL_GetSettingDword(pdev, kSetLayoutFlags) & 0x80) != 0) {
+  // flushed one by one (DMPROP_FinishingFlags_190 bit 2) while DMPROP_PageOptionFlags_110 bit 7
+  // is clear. Within a job already opened only a form mode of 2 sends them, once.
+  if ((PDL_GetSettingDword(pdev, DMPROP_FinishingFlags_190) & 0x4) == 0 || (PDL_GetSettingDword(pdev, DMPROP_PageOptionFlags_110) & 0x80) != 0) {
     const bool opened = (PDL_GetJobStateFlags(pdev) & kJobOpened) != 0;
     const bool bareWithOwnSetup = (s->device.headerFlags & kPdlHeaderBareStream) != 0 && PDL_PjlStyle(s) == 3;
     if (!newJob || !opened || bareWithOwnSetup) {
@@ -487,4 +481,3 @@ void PDL_ResetPageState(PDEV* pdev) {
 }
 
 BOOL PDL_IsNotOne(DWORD value) { return value != 1; }
-

@@ -93,8 +93,8 @@ struct PdlDeviceModes {
   DWORD formSubMode;
   DWORD resolutionValue;
   WORD defaultSource;
-  WORD paperSourceA;        // setting 111
-  WORD paperSourceB;        // setting 116
+  WORD paperSourceA;        // DMPROP_DocumentPaperKind_111
+  WORD paperSourceB;        // DMPROP_OutputPaperKind_116
   WORD tickets16A;
   WORD tickets16B;
   WORD cassetteValue;       // media-cassette values

@@ -1,5 +1,6 @@
 #include "pdl/pclxl/stream/xl_output.h"
 
+#include "contracts/config/devmode_items.h"
 #include "encoding/pclxl/xl_emitter.h"
 
 #include <cstring>
@@ -11,10 +12,9 @@
 
 namespace {
 
-constexpr DWORD kSettingJobFileMode = 312;
 
 bool FormBlockFraming(PDEV* pdev, const PdlModuleState* state) {
-  return PDL_GetSettingByte(pdev, kSettingJobFileMode) == 1 && PDL_SettingsValue(pdev, settings_field::FormWordB) == 1 &&
+  return PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 && PDL_SettingsValue(pdev, settings_field::FormWordB) == 1 &&
          state->modes.overlayActive == 0;
 }
 

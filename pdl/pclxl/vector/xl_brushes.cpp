@@ -4,6 +4,7 @@
 // pattern left over from an earlier call.
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "contracts/services/service_objects.h"
@@ -28,7 +29,6 @@ constexpr DWORD kPatternSizeLimit = 0xFFFF;  // SourceWidth and SourceHeight are
 constexpr SHORT kIdSolidDither = 8;
 constexpr SHORT kIdBrushBitmap = 9;
 constexpr SHORT kIdPenBitmap = 19;
-constexpr DWORD kSettingResolution = 224;
 constexpr ULONG kNoColour = 0xFFFFFFFF;
 
 // Brush ids of hatch styles 0..5 (pen ids are these plus 10).
@@ -434,7 +434,7 @@ void PCLCMD_SetupSolidColor(PDEV* pdev, BYTE red, BYTE green, BYTE blue) {
     PDL_SendBrushColor(pdev, red, green, blue);
     return;
   }
-  const DWORD n = PDL_GetSettingWord(pdev, kSettingResolution, 600) == 300 ? 8 : 16;
+  const DWORD n = PDL_GetSettingWord(pdev, DMPROP_Resolution_224, 600) == 300 ? 8 : 16;
   PdlModuleState* s = PDL_State(pdev);
   auto* work = static_cast<BYTE*>(PDL_Alloc(s, n * n * 3));
   auto* rows = static_cast<BYTE*>(PDL_Alloc(s, n * n / 8));

@@ -18,7 +18,6 @@ using namespace std::string_literals;
 
 namespace {
 
-constexpr DWORD kOutputMode = 102;
 
 void SetRecipients(const std::u16string& lines) {
   HKEY key = nullptr;
@@ -41,7 +40,7 @@ void ClearRecipients() {
 class FaxLanguageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    device_.SetWord(kOutputMode, FXL_OUTPUT_FAX);
+    device_.SetWord(DMPROP_OutputMode_102, FXL_OUTPUT_FAX);
     blocks_ = XlHeapLiveBlocks(QIF_DriverHeap());
   }
   void TearDown() override {
@@ -59,7 +58,7 @@ class FaxLanguageTest : public ::testing::Test {
 
 TEST_F(FaxLanguageTest, OnlyAFaxJobHasTheInterface) {
   for (WORD mode : {0, 1, 0x10}) {
-    device_.SetWord(kOutputMode, mode);
+    device_.SetWord(DMPROP_OutputMode_102, mode);
     EXPECT_EQ(Query(device_), nullptr) << mode;
   }
 }
@@ -163,7 +162,7 @@ TEST_F(FaxLanguageTest, CloningCarriesTheSettingsOnlyWhereBothDevmodesHoldThem) 
     BYTE mySettings[8] = {};
     BYTE theirSettings[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     SiblingDevice other;
-    other.SetWord(kOutputMode, FXL_OUTPUT_FAX);
+    other.SetWord(DMPROP_OutputMode_102, FXL_OUTPUT_FAX);
     if (c.mine > 0) {
       device_.SetWord(DM_Id(DevmodeItem::ExtensionSize), static_cast<WORD>(c.mine));
       device_.SetPointer(DM_Id(DevmodeItem::ExtensionAddress), mySettings);

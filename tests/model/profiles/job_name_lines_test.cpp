@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/job_name_lines.h"
 #include "model/profiles/profile_platform.h"
 #include "plat/kernel_control.h"
@@ -20,8 +21,6 @@ XL_BOUND_VARIANT(void, MOPE_PJLEXT_WriteDocName, PJLEXT_WriteDocName_C56)
 
 using profiles_test::FakeDevice;
 
-constexpr DWORD kProp100 = 100, kProp102 = 102, kProp262 = 262, kProp312 = 312;
-
 std::string JobLine(const std::string& name) { return "@PJL JOB NAME=\"" + name + "\"\n"; }
 std::string DocLine(const std::string& name) { return "@PJL COMMENT KYRPJL SET DOCNAME=\"" + name + "\"\n"; }
 
@@ -32,7 +31,7 @@ class NameLines : public ::testing::Test {
   void SetUp() override {
     profiles_test::InstallFakeServices();
     profiles_test::SetFakeCodePage(1252);
-    dev.SetPropertyText(kProp262, "Stored", 34);
+    dev.SetPropertyText(DMPROP_StoredJobName_262, "Stored", 34);
   }
   void TearDown() override { profiles_test::SetFakeCodePage(1252); }
   void Document(const std::u16string& name) {
@@ -71,7 +70,7 @@ TEST_F(NameLines, Case3FallsBackToTheStoredName) {
 
 TEST_F(NameLines, Case3EscapeJobName) {
   Document(u"Document");
-  dev.SetProperty(kProp102, 0x10, 2);
+  dev.SetProperty(DMPROP_OutputMode_102, 0x10, 2);
   const std::u16string escape = u"Escape";
   std::copy(escape.begin(), escape.end(), dev.names.escapeJobName);
   EXPECT_EQ(Run(PJL_WriteJobName_C7), JobLine("Escape"));
@@ -80,7 +79,7 @@ TEST_F(NameLines, Case3EscapeJobName) {
 }
 
 TEST_F(NameLines, Case1TypedName) {
-  dev.SetProperty(kProp312, 1, 1);
+  dev.SetProperty(DMPROP_JobFileMode_312, 1, 1);
   dev.SetSettings(settings_field::DocNameMode, 1);
   const std::string typed(64, 't');
   dev.SetSettingsWide(settings_field::DocNameText, Wide(typed));
@@ -99,10 +98,10 @@ TEST_F(NameLines, Case1TypedName) {
 }
 
 TEST_F(NameLines, Case2ConfiguredSource) {
-  dev.SetProperty(kProp102, 0x4, 2);
+  dev.SetProperty(DMPROP_OutputMode_102, 0x4, 2);
   Document(u"Document");
   EXPECT_EQ(Run(PJL_WriteJobName_C27), JobLine("Stored"));
-  dev.SetProperty(kProp100, 0x20000000, 4);
+  dev.SetProperty(DMPROP_DeviceFlags_100, 0x20000000, 4);
   EXPECT_EQ(Run(PJL_WriteJobName_C27), JobLine("Document"));
   EXPECT_EQ(Run(PJLEXT_WriteDocName_C27), DocLine("Document"));
   EXPECT_EQ(Run(PJLEXT_WriteDocName_C7), DocLine("Stored")) << "the document name is not selectable";
@@ -133,12 +132,12 @@ TEST_F(NameLines, HostileNamesStayInsideTheirQuotes) {
     EXPECT_EQ(Run(PJLEXT_WriteDocName_C27), DocLine(c.written));
   }
   // The configured source keeps nothing that would end the value either.
-  dev.SetProperty(kProp102, 0x4, 2);
-  dev.SetProperty(kProp100, 0x20000000, 4);
+  dev.SetProperty(DMPROP_OutputMode_102, 0x4, 2);
+  dev.SetProperty(DMPROP_DeviceFlags_100, 0x20000000, 4);
   Document(u"x\"\nNAME=\"y");
   EXPECT_EQ(Run(PJL_WriteJobName_C27), JobLine("xNAME=y"));
-  dev.SetProperty(kProp100, 0, 4);
-  dev.SetPropertyText(kProp262, "s\"t\r\n", 34);
+  dev.SetProperty(DMPROP_DeviceFlags_100, 0, 4);
+  dev.SetPropertyText(DMPROP_StoredJobName_262, "s\"t\r\n", 34);
   EXPECT_EQ(Run(PJL_WriteJobName_C27), JobLine("st"));
 }
 

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/model_profile.h"
 #include "model/profiles/page_setup_entries.h"
@@ -41,9 +42,9 @@ TEST_P(EveryClass, PageOriginShiftByVariant) {
   dev.page.originLeft = 100;
   dev.page.originTop = 200;
   dev.page.shiftTrimFlag = 8;
-  dev.SetProperty(301, 0, 1);  // left binding, 5 mm at 600 dpi: 118 dots
-  dev.SetProperty(302, 5, 1);
-  dev.SetProperty(305, 1, 1);
+  dev.SetProperty(DMPROP_BindingEdge_301, 0, 1);  // left binding, 5 mm at 600 dpi: 118 dots
+  dev.SetProperty(DMPROP_BindingMargin_302, 5, 1);
+  dev.SetProperty(DMPROP_NupSelector_305, 1, 1);
   auto origin = MOP_Get<MOPE_MOP_XLPageOrigin>(dev.profile.ops);
   ASSERT_NE(origin, nullptr) << "every class writes a page origin";
   origin(dev.pdev());

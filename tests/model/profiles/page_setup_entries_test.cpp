@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/model_profile.h"
 #include "model/profiles/page_setup_entries.h"
 #include "support/profiles/bound_variants.h"
@@ -25,9 +26,6 @@ XL_BOUND_VARIANT(DWORD, MOPE_MOP_IsFormMatchSource, MOP_IsFormMatchSource_C45)
 XL_BOUND_VARIANT(DWORD, MOPE_MOP_IsFormMatchSource, MOP_IsFormMatchSource_C55)
 
 using profiles_test::FakeDevice;
-
-constexpr DWORD kProp110 = 110, kProp190 = 190, kProp301 = 301, kProp302 = 302, kProp304 = 304, kProp305 = 305,
-                kProp319 = 319;
 
 // The page origin as the stream decoder reads it: one SetPageOrigin with an sint16 PageOrigin pair.
 struct Origin {
@@ -56,7 +54,7 @@ class PageSetup : public ::testing::Test {
     dev.page.originLeft = 100;
     dev.page.originTop = 200;
     dev.deviceResolution = 600;
-    dev.SetProperty(kProp305, 1, 1);  // 4-up selector: no edge folding unless a case asks
+    dev.SetProperty(DMPROP_NupSelector_305, 1, 1);  // 4-up selector: no edge folding unless a case asks
   }
   FakeDevice dev;
 };
@@ -103,10 +101,10 @@ TEST_F(PageSetup, BindingEdgeRulesOfTheFullVariant) {
     d.page = dev.page;
     d.deviceResolution = 600;
     d.orientation = c.orientation;
-    d.SetProperty(kProp301, c.edge, 1);
-    d.SetProperty(kProp302, c.marginMm, 1);
-    d.SetProperty(kProp110, c.layoutFlags, 4);
-    d.SetProperty(kProp305, c.selector, 1);
+    d.SetProperty(DMPROP_BindingEdge_301, c.edge, 1);
+    d.SetProperty(DMPROP_BindingMargin_302, c.marginMm, 1);
+    d.SetProperty(DMPROP_PageOptionFlags_110, c.layoutFlags, 4);
+    d.SetProperty(DMPROP_NupSelector_305, c.selector, 1);
     d.page.pageNumber = c.pageNumber;
     d.page.nupLayout = c.nupLayout;
     d.SetSettings(settings_field::Rotate180, c.rotate180 ? 1 : 0);
@@ -121,9 +119,9 @@ TEST_F(PageSetup, BindingEdgeRulesOfTheFullVariant) {
 }
 
 TEST_F(PageSetup, BackPageKeepsTheShiftWhenTheFrontHadTheSameOrientation) {
-  dev.SetProperty(kProp301, 2, 1);
-  dev.SetProperty(kProp302, 5, 1);
-  dev.SetProperty(kProp110, 1, 4);
+  dev.SetProperty(DMPROP_BindingEdge_301, 2, 1);
+  dev.SetProperty(DMPROP_BindingMargin_302, 5, 1);
+  dev.SetProperty(DMPROP_PageOptionFlags_110, 1, 4);
   dev.page.pageNumber = 0;
   MOP_XLPageOrigin_C07(dev.pdev());  // front: records the orientation
   EXPECT_EQ(dev.page.lastFrontOrientation, 1);
@@ -163,12 +161,12 @@ TEST_F(PageSetup, ShiftGatesAndSuppression) {
     SCOPED_TRACE(c.name);
     FakeDevice d;
     d.page = dev.page;
-    d.SetProperty(kProp305, 1, 1);
-    d.SetProperty(kProp301, 0, 1);
-    d.SetProperty(kProp302, 5, 1);
-    d.SetProperty(kProp110, c.layoutFlags, 4);
-    d.SetProperty(kProp304, c.pageLayout, 1);
-    d.SetProperty(kProp319, c.special, 1);
+    d.SetProperty(DMPROP_NupSelector_305, 1, 1);
+    d.SetProperty(DMPROP_BindingEdge_301, 0, 1);
+    d.SetProperty(DMPROP_BindingMargin_302, 5, 1);
+    d.SetProperty(DMPROP_PageOptionFlags_110, c.layoutFlags, 4);
+    d.SetProperty(DMPROP_PageArrangement_304, c.pageLayout, 1);
+    d.SetProperty(DMPROP_SpecialPages_319, c.special, 1);
     d.SetSettings(settings_field::MediaFlags, c.mediaFlags);
     d.SetSettings(settings_field::InsertFlags, c.insertFlags);
     d.SetSettings(settings_field::MixedSizeMode, c.mixedSizeMode);
@@ -181,13 +179,13 @@ TEST_F(PageSetup, ShiftGatesAndSuppression) {
 TEST_F(PageSetup, Entry85OfTheClassSkipsTheShift) {
   dev.modelId = 1026;  // class 34: entry 85 is MOP_SkipsBindingShift_C34
   ASSERT_EQ(PRF_InitModelProfile(dev.pdev()), 1u);
-  dev.SetProperty(kProp301, 0, 1);
-  dev.SetProperty(kProp302, 5, 1);
-  dev.SetProperty(kProp110, 0, 4);
+  dev.SetProperty(DMPROP_BindingEdge_301, 0, 1);
+  dev.SetProperty(DMPROP_BindingMargin_302, 5, 1);
+  dev.SetProperty(DMPROP_PageOptionFlags_110, 0, 4);
   MOP_XLPageOrigin_C07(dev.pdev());
   EXPECT_EQ(DecodeOrigin(dev.xl).x, 218);
   dev.xl.clear();
-  dev.SetProperty(kProp110, 1, 4);  // two-sided: the printer handles the binding side
+  dev.SetProperty(DMPROP_PageOptionFlags_110, 1, 4);  // two-sided: the printer handles the binding side
   dev.page.pageNumber = 2;
   MOP_XLPageOrigin_C07(dev.pdev());
   EXPECT_EQ(DecodeOrigin(dev.xl).x, 100);
@@ -219,10 +217,10 @@ TEST_F(PageSetup, OtherVariants) {
     FakeDevice d;
     d.page = dev.page;
     d.orientation = c.orientation;
-    d.SetProperty(kProp305, 1, 1);
-    d.SetProperty(kProp301, 0, 1);
-    d.SetProperty(kProp302, 5, 1);
-    d.SetProperty(kProp110, c.layoutFlags, 4);
+    d.SetProperty(DMPROP_NupSelector_305, 1, 1);
+    d.SetProperty(DMPROP_BindingEdge_301, 0, 1);
+    d.SetProperty(DMPROP_BindingMargin_302, 5, 1);
+    d.SetProperty(DMPROP_PageOptionFlags_110, c.layoutFlags, 4);
     d.SetSettings(settings_field::Rotate180, c.rotate ? 1 : 0);
     d.page.shiftTrimFlag = c.trim;
     c.variant(d.pdev());
@@ -258,7 +256,7 @@ TEST_F(PageSetup, MixedSizeBindingEdge) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "paper " << c.paper << " binding " << c.binding << " criterion " << c.criterion);
     FakeDevice d;
-    d.SetProperty(kProp301, 1, 1);  // "keep" leaves the read edge, 1
+    d.SetProperty(DMPROP_BindingEdge_301, 1, 1);  // "keep" leaves the read edge, 1
     d.SetSettings(settings_field::MixedSizeMode, 1);
     d.SetSettings(settings_field::MixedSizeBinding, c.binding);
     d.SetSettings(settings_field::MixedSizeCriterion, c.criterion);
@@ -268,7 +266,7 @@ TEST_F(PageSetup, MixedSizeBindingEdge) {
     EXPECT_EQ(edge, c.edge);
   }
   FakeDevice plain;
-  plain.SetProperty(kProp301, 3, 1);
+  plain.SetProperty(DMPROP_BindingEdge_301, 3, 1);
   plain.SetSettings(settings_field::MixedSizeBinding, 1);
   plain.page.paperSizeId = 8;
   BYTE edge = 0;
@@ -305,7 +303,7 @@ TEST_F(PageSetup, BindingSkipAndDeviceOptionQueries) {
   d.SetSettings(settings_field::MixedSizeMode, 1);
   EXPECT_EQ(MOP_SkipsBindingShift_C34(d.pdev(), 1), 1u);
   EXPECT_EQ(MOP_SkipsBindingShift_C34(d.pdev(), 0), 0u);
-  d.SetProperty(kProp110, 1, 4);
+  d.SetProperty(DMPROP_PageOptionFlags_110, 1, 4);
   EXPECT_EQ(MOP_SkipsBindingShift_C34(d.pdev(), 0), 1u);
   for (SHORT level : {SHORT(0), SHORT(1)}) {
     d.SetDeviceLevel(level);
@@ -332,7 +330,7 @@ TEST_F(PageSetup, BindingSkipAndDeviceOptionQueries) {
     o.SetPrivate(private_field::OptionFlags, c.optionFlags);
     o.SetPrivate(private_field::MemorySize, c.memory);
     o.SetPrivateProperty(519, c.option519);
-    o.SetProperty(kProp190, c.finishing, 4);
+    o.SetProperty(DMPROP_FinishingFlags_190, c.finishing, 4);
     EXPECT_EQ(c.variant(o.pdev()), c.result);
   }
 }

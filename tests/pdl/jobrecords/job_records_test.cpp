@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/device/pdl_interface.h"
 #include "contracts/function_cast.h"
 #include "pdl/jobrecords/job_records.h"
@@ -184,7 +185,7 @@ TEST_F(JobRecords, LoginValuesAreNumbersHeldToTheirRange) {
 
 TEST_F(JobRecords, ExtendedRecordCarriesTheMailboxSetAndTheSecurePrintValues) {
   ExtendedRecord(true);
-  dev.SetSetting(102, 4, 2);
+  dev.SetSetting(DMPROP_OutputMode_102, 4, 2);
   dev.SetPrivateField(private_field::JobInfoSource, 1);
   s()->identity.mailboxList[0] = 0;
   s()->identity.mailboxList[1] = 7;
@@ -200,7 +201,7 @@ TEST_F(JobRecords, ExtendedRecordCarriesTheMailboxSetAndTheSecurePrintValues) {
   EXPECT_EQ(ext.bytes[127], 0x80) << "number 255";
   for (size_t i = 97; i < 127; ++i) EXPECT_EQ(ext.bytes[i], 0) << i;
 
-  dev.SetSetting(102, 0x10, 2);
+  dev.SetSetting(DMPROP_OutputMode_102, 0x10, 2);
   SetWide(s()->identity.secureUser, u"alice");
   SetWide(s()->identity.securePassword, u"4711");
   SetWide(s()->identity.secureUser2, u"payroll");
@@ -216,7 +217,7 @@ TEST_F(JobRecords, PageSetupOnlyOnceAPageStarted) {
   EXPECT_TRUE(Raise(333).empty());
   s()->counters.pagesInJob = 2;
   s()->job.sheetCounterB = 2;
-  dev.SetSetting(110, 1, 4);
+  dev.SetSetting(DMPROP_PageOptionFlags_110, 1, 4);
   const auto r = Raise(333);
   ASSERT_EQ(r.size(), 1u);
   ASSERT_EQ(r[0].bytes.size(), 96u);

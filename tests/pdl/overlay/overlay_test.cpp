@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/function_cast.h"
 #include "contracts/services/job_file_interface.h"
 #include "pdl/overlay/overlay.h"
@@ -65,9 +66,9 @@ TEST_F(OverlaySummaryTest, ChangesAreNamedByTheirBits) {
       {"orientation", [](FakeCoreDevice& d) { d.devmode.dmOrientation = d.devmode.dmOrientation == 2 ? 1 : 2; },
        kSummaryOrientation},
       {"copies", [](FakeCoreDevice& d) { d.devmode.dmCopies = static_cast<SHORT>(d.devmode.dmCopies + 1); }, kSummaryCopies},
-      {"duplex bit", [](FakeCoreDevice& d) { d.SetSetting(110, 1, 4); }, kSummaryDuplex},
-      {"form mode", [](FakeCoreDevice& d) { d.SetSetting(312, 2, 1); }, kSummaryForm},
-      {"finishing", [](FakeCoreDevice& d) { d.SetSetting(190, 0x10, 4); }, kSummaryFinishing},
+      {"duplex bit", [](FakeCoreDevice& d) { d.SetSetting(DMPROP_PageOptionFlags_110, 1, 4); }, kSummaryDuplex},
+      {"form mode", [](FakeCoreDevice& d) { d.SetSetting(DMPROP_JobFileMode_312, 2, 1); }, kSummaryForm},
+      {"finishing", [](FakeCoreDevice& d) { d.SetSetting(DMPROP_FinishingFlags_190, 0x10, 4); }, kSummaryFinishing},
   };
   for (const Case& c : cases) EXPECT_EQ(ChangesAfter(c.change), c.bits) << c.what;
   EXPECT_NE(kSummaryOrientation & kSummaryClosesForm, 0u) << "a turned page closes an overlay form";
@@ -156,13 +157,13 @@ class OverlayPages : public ::testing::Test {
 };
 
 // The session's set-up defines each selected overlay's stream once; a job that flushes every
-// page (setting 190 bit 2) gets none unless setting 110 bit 7 asks for them, and its pages then
-// execute none.
+// page (DMPROP_FinishingFlags_190 bit 2) gets none unless DMPROP_PageOptionFlags_110 bit 7 asks
+// for them, and its pages then execute none.
 TEST_F(OverlayPages, TheSessionDefinesTheStreamsUnlessEveryPageIsFlushed) {
-  dev.SetSetting(190, 0x4, 4);
+  dev.SetSetting(DMPROP_FinishingFlags_190, 0x4, 4);
   EXPECT_EQ(StreamsDefined(), 0u);
   EXPECT_EQ(ExecutingPages(1), std::vector<size_t>({0}));
-  dev.SetSetting(110, 0x80, 4);
+  dev.SetSetting(DMPROP_PageOptionFlags_110, 0x80, 4);
   EXPECT_EQ(StreamsDefined(), 2u);
   EXPECT_EQ(StreamsDefined(), 0u) << "a stream is defined once";
   EXPECT_EQ(ExecutingPages(1), std::vector<size_t>({2}));
@@ -177,9 +178,9 @@ TEST_F(OverlayPages, WhichPagesExecuteTheOverlays) {
   EXPECT_EQ(ExecutingPages(5), std::vector<size_t>({2, 0, 2, 0, 2}));
   overlay.single = 1;
   // Special-pages mode 3 without special second sides: the odd pages only.
-  dev.SetSetting(319, 3, 1);
+  dev.SetSetting(DMPROP_SpecialPages_319, 3, 1);
   EXPECT_EQ(ExecutingPages(4), std::vector<size_t>({2, 0, 2, 0}));
-  dev.SetSetting(200, 0x2, 4);
+  dev.SetSetting(DMPROP_SourceFlags_200, 0x2, 4);
   EXPECT_EQ(ExecutingPages(2), std::vector<size_t>({2, 2}));
   // Form mode 1: none.
   dev.state()->modes.formMode = 1;

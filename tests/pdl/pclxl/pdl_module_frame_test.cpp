@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
@@ -126,7 +127,7 @@ TEST(Enable, ResolutionValueByDotsPerInch) {
   } cases[] = {{300, 0}, {400, 1}, {500, 1}, {600, 1}, {1200, 2}, {2400, 3}};
   for (const auto& c : cases) {
     FakeCoreDevice dev(kModelPjl);
-    dev.SetSetting(224, c.dpi, 2);
+    dev.SetSetting(DMPROP_Resolution_224, c.dpi, 2);
     ASSERT_TRUE(dev.Enable());
     EXPECT_EQ(dev.state()->modes.resolutionValue, static_cast<DWORD>(dev.state()->profile.general->screenId[c.index]))
         << c.dpi;
@@ -163,7 +164,7 @@ TEST(Enable, IdentityByOutputDestination) {
   };
   for (const Case& c : cases) {
     FakeCoreDevice dev(kModelPjl);
-    dev.SetSetting(102, c.destination, 2);
+    dev.SetSetting(DMPROP_OutputMode_102, c.destination, 2);
     dev.SetSettingsWide(settings_field::SecureUser, u"alice");
     dev.SetSettingsWide(settings_field::SecurePassword, u"1234");
     dev.SetSettingsWide(settings_field::DestinationName, u"Box 7");
@@ -184,7 +185,7 @@ TEST(Enable, IdentityByOutputDestination) {
 
 TEST(Enable, OverlongIdentityIsCutToItsField) {
   FakeCoreDevice dev(kModelPjl);
-  dev.SetSetting(102, 0x10, 2);
+  dev.SetSetting(DMPROP_OutputMode_102, 0x10, 2);
   // A stored name without its terminator, the password right behind it: the copy stops at the
   // name's field.
   for (DWORD i = 0; i < settings_field::SecureUser.count; ++i) dev.SetSettingsField(settings_field::SecureUser, u'x', i);
@@ -257,7 +258,7 @@ TEST(PdlOutputSetup, GoesOnWithoutPrinterColourMatching) {
 class Reset : public ::testing::Test {
  protected:
   void SetUp() override {
-    oldDev.SetSetting(102, 0x10, 2);
+    oldDev.SetSetting(DMPROP_OutputMode_102, 0x10, 2);
     oldDev.SetSettingsWide(settings_field::SecureUser, u"alice");
     ASSERT_TRUE(oldDev.EnableForJob());
     ASSERT_TRUE(newDev.Enable());

@@ -2,6 +2,7 @@
 // line ends of binary elements.
 #include <gtest/gtest.h>
 
+#include "contracts/config/devmode_items.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/session/session_resets.h"
 #include "encoding/pclxl/xl_emitter.h"
@@ -51,7 +52,7 @@ TEST_F(OutputStream, FramedBlockCarriesItsPacketHeader) {
 
 TEST_F(OutputStream, FormRegistrationUsesTheLongerReserve) {
   Frame();
-  dev.SetSetting(312, 1, 1);
+  dev.SetSetting(DMPROP_JobFileMode_312, 1, 1);
   dev.SetSettingsField(settings_field::FormWordB, 1);
   EXPECT_EQ(XL_GetReserve(dev.pdev()), 29u);
   const auto bytes = Pattern(4068);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/session/session_resets.h"
 #include "pdl/pclxl/stream/xl_output.h"
@@ -29,7 +30,7 @@ constexpr DWORD kModel = 1008;
 class Pages : public ::testing::Test {
  protected:
   void SetUp() override {
-    dev.SetSetting(116, 9, 2);  // A4
+    dev.SetSetting(DMPROP_OutputPaperKind_116, 9, 2);  // A4
     dev.devmode.dmDefaultSource = 1;
   }
   void TearDown() override {
@@ -71,8 +72,8 @@ class Pages : public ::testing::Test {
 
 TEST_F(Pages, TwoPageJobDecodesWithItsAttributes) {
   dev.copies = 3;
-  dev.SetSetting(321, 1, 1);  // colour pages
-  dev.SetSetting(110, 1, 4);  // duplex
+  dev.SetSetting(DMPROP_ColourMode_321, 1, 1);  // colour pages
+  dev.SetSetting(DMPROP_PageOptionFlags_110, 1, 4);  // duplex
   dev.SetSettingsField(settings_field::MediaFlags, 0x02);
   dev.SetSettingsField(settings_field::TicketMediaType, 9);  // Recycled
   dev.SetPrivateField(private_field::CapabilityWord, 0x40000);
@@ -247,7 +248,7 @@ TEST_F(Pages, MediaTypeNames) {
 // printers take and the checker knows.
 TEST_F(Pages, ColourOutputNamesTheColourSpaceInBeginPage) {
   dev.colorJob = TRUE;
-  dev.SetSetting(321, 1, 1);
+  dev.SetSetting(DMPROP_ColourMode_321, 1, 1);
   StartJob();
   Page();
   XL_EndSession(pdev());
@@ -262,7 +263,7 @@ TEST_F(Pages, EndPageCopies) {
   dev.copies = 70000;
   const size_t start = dev.output.size() + state()->output.outCount;
   XL_EndPage(pdev());
-  dev.SetSetting(190, 1, 4);  // the printer collates: one copy per page
+  dev.SetSetting(DMPROP_FinishingFlags_190, 1, 4);  // the printer collates: one copy per page
   XL_EndPage(pdev());
   state()->device.headerFlags |= kPdlHeaderBareStream;
   XL_EndPage(pdev());
@@ -306,7 +307,7 @@ TEST_F(Pages, NamedCustomSizeMatchesTheFormTable) {
   EXPECT_FALSE(PDL_MatchCustomSize(pdev(), &code));
 }
 
-// Each row: layout flags (setting 110), binding edge (301), page layout (304), form mode,
+// Each row: layout flags (DMPROP_PageOptionFlags_110), binding edge (301), page layout (304), form mode,
 // binding rule of the profile, orientation -> the attribute written (-1 simplex).
 struct DuplexCase {
   DWORD layout;
@@ -327,9 +328,9 @@ TEST_F(Pages, DuplexModeTable) {
   StartJob();
   const size_t start = dev.output.size() + state()->output.outCount;
   for (const DuplexCase& c : cases) {
-    dev.SetSetting(110, c.layout, 4);
-    dev.SetSetting(301, c.edge, 1);
-    dev.SetSetting(304, c.pageLayout, 1);
+    dev.SetSetting(DMPROP_PageOptionFlags_110, c.layout, 4);
+    dev.SetSetting(DMPROP_BindingEdge_301, c.edge, 1);
+    dev.SetSetting(DMPROP_PageArrangement_304, c.pageLayout, 1);
     state()->modes.formMode = c.formMode;
     state()->profile.general->modelKind = c.rule;
     dev.devmode.dmOrientation = c.orientation;
@@ -354,7 +355,7 @@ TEST_F(Pages, DuplexModeTable) {
 
 TEST_F(Pages, DuplexRangesDecideWhichPagesCarryTheMode) {
   dev.SetPrivateField(private_field::CapabilityWord, 0x40000);
-  dev.SetSetting(110, 1, 4);
+  dev.SetSetting(DMPROP_PageOptionFlags_110, 1, 4);
   // Switch on with list B: pages whose number is the first page of an entry get the mode.
   dev.SetSettingsField(settings_field::DuplexSwitch, 0x11);
   dev.SetSettingsField(settings_field::DuplexRangeMode, 4);

@@ -167,11 +167,11 @@ void InstallFinisherAndInserters(DriverConfigInterface* cfg) {
 
 void SetFinishingCoversAndInserts(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
   DWORD finishing = 0x10;
-  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 190, &finishing, 4));
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, DMPROP_FinishingFlags_190, &finishing, 4));
   BYTE staple = 12;
-  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 315, &staple, 1));
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, DMPROP_StaplePosition_315, &staple, 1));
   BYTE special = 5;  // sheet insertion
-  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 319, &special, 1));
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, DMPROP_SpecialPages_319, &special, 1));
   ASSERT_NE(settings, nullptr);
   Put(settings, kInsertFlags, 0x07, 2);
   Put(settings, kFrontCoverMode, 1, 1);
@@ -203,7 +203,7 @@ void SetFinisherFinishingCoversAndInserts(DriverConfigInterface* cfg, DEVMODEW* 
 void SetThreeCopiesWithoutFinishing(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
   SetThreeCopies(cfg, dm, settings);
   DWORD finishing = 0;
-  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 190, &finishing, 4));
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, DMPROP_FinishingFlags_190, &finishing, 4));
 }
 
 struct SectionCase {
@@ -315,7 +315,7 @@ TEST_F(PacketJob, FinishingCoversAndInsertsReachTheirSections) {
 // list, one entry each.
 void SetMailboxJob(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
   WORD destination = 4;  // mailbox
-  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 102, &destination, 2));
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, DMPROP_OutputMode_102, &destination, 2));
   ASSERT_NE(settings, nullptr);
   const BYTE boxes[] = {3, 7, 49};
   for (size_t i = 0; i < sizeof boxes; ++i) SetSettingsField(settings, MailboxNumbers, boxes[i], i);
@@ -371,7 +371,7 @@ TEST_F(PacketJob, ColourModelSendsFinishingInsertsAndImageShifts) {
 // class's table: 0x44 (2112) on class 78, 0x8C (2351) on class 77.
 void SetTabSheets(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
   BYTE special = 5;  // sheet insertion
-  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 319, &special, 1));
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, DMPROP_SpecialPages_319, &special, 1));
   ASSERT_NE(settings, nullptr);
   Put(settings, settings_field::InsertFlags.offset, 0x10, 2);
   Put(settings, settings_field::TabType.offset, 1, 1);
@@ -382,11 +382,11 @@ void SetTabSheets(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE* settings) {
 
 void SetTransparencyInterleave(DriverConfigInterface* cfg, DEVMODEW* dm, BYTE*) {
   BYTE special = 3;
-  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 319, &special, 1));
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, DMPROP_SpecialPages_319, &special, 1));
   DWORD printed = 0x02;
-  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 200, &printed, 4));
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, DMPROP_SourceFlags_200, &printed, 4));
   WORD source = 1;
-  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, 205, &source, 2));
+  EXPECT_TRUE(cfg->SetDevmodeProperty(cfg, dm, DMPROP_InterleaveSourceId_205, &source, 2));
 }
 
 TEST_F(PacketJob, LaterClassesTakeTabSheetsAndInterleavedTransparencies) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/services/gdi_services_interface.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
@@ -18,7 +19,7 @@ class ServiceObjectsTest : public ::testing::Test {
   void SetUp() override {
     // A device printing to fax, in the job output mode that has the colour extension slot, so
     // that every number has its object.
-    pdev_.SetWord(102, 2);
+    pdev_.SetWord(DMPROP_OutputMode_102, 2);
     pdev_->wJobOutputMode = 2;
     heaps_ = XlHeapLiveHeaps();
     driverBlocks_ = XlHeapLiveBlocks(QIF_DriverHeap());

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "tests/model/profiles/items/item_fixture.h"
@@ -33,7 +34,6 @@ XL_BOUND_VARIANT(void, MOPE_MOP_TabStockPage, MOP_TabStockPage_C35)
 using Bytes = std::vector<uint8_t>;
 class CoversTabs : public ItemTest {};
 
-constexpr DWORD kSpecialPages = 319;
 
 // The media spec as the wire carries it: source, number, name length, media, qualifier, size,
 // two reserved longs, size class.
@@ -60,7 +60,7 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     SCOPED_TRACE("sheet insertion mode without groups");
     ItemDevice a, b;
     for (ItemDevice* d : {&a, &b}) {
-      d->SetProperty(kSpecialPages, 5, 1);
+      d->SetProperty(DMPROP_SpecialPages_319, 5, 1);
       d->SetSettings(settings_field::InsertFlags, 0);  // the module's default holds group A
     }
     MOP_SheetInsertion_C10(a.pdev());
@@ -71,7 +71,7 @@ TEST_F(CoversTabs, SheetInsertionForms) {
   {
     SCOPED_TRACE("group A before group B, page list and source");
     ItemDevice dev;
-    dev.SetProperty(kSpecialPages, 5, 1);
+    dev.SetProperty(DMPROP_SpecialPages_319, 5, 1);
     dev.SetSettings(settings_field::InsertFlags, 0x0C);
     dev.SetSettings(settings_field::InsertTypeA, 2);
     dev.SetSettings(settings_field::InsertSourceA, 2);
@@ -87,7 +87,7 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     SCOPED_TRACE("empty group A");
     ItemDevice a, b;
     for (ItemDevice* d : {&a, &b}) {
-      d->SetProperty(kSpecialPages, 5, 1);
+      d->SetProperty(DMPROP_SpecialPages_319, 5, 1);
       d->SetSettings(settings_field::InsertFlags, 0x04);
     }
     MOP_SheetInsertion_C10(a.pdev());
@@ -98,7 +98,7 @@ TEST_F(CoversTabs, SheetInsertionForms) {
   {
     SCOPED_TRACE("counts are held to the 100 slots of the page array");
     ItemDevice dev;
-    dev.SetProperty(kSpecialPages, 5, 1);
+    dev.SetProperty(DMPROP_SpecialPages_319, 5, 1);
     dev.SetSettings(settings_field::InsertFlags, 0x04);
     dev.SetSettings(settings_field::InsertCountA, 250);
     MOP_SheetInsertion_C35(dev.pdev());
@@ -110,7 +110,7 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     SCOPED_TRACE("inserter source of class 55 by group and perfect binding");
     for (auto [group, perfect, code] : {std::tuple<WORD, WORD, uint8_t>{0x04, 1, 0xB7}, {0x04, 0, 0xB5}, {0x08, 1, 0xB5}}) {
       ItemDevice dev;
-      dev.SetProperty(kSpecialPages, 5, 1);
+      dev.SetProperty(DMPROP_SpecialPages_319, 5, 1);
       dev.SetSettings(settings_field::InsertFlags, group);
       dev.SetSettings(settings_field::PerfectBinding, perfect);  // perfect binding
       dev.SetSettings(group == 0x04 ? settings_field::InsertSourceA : settings_field::InsertSourceB, 403);
@@ -125,7 +125,7 @@ TEST_F(CoversTabs, SheetInsertionForms) {
   {
     SCOPED_TRACE("tab group of class 45 carries its shift");
     ItemDevice dev;
-    dev.SetProperty(kSpecialPages, 5, 1);
+    dev.SetProperty(DMPROP_SpecialPages_319, 5, 1);
     dev.SetSettings(settings_field::InsertFlags, 0x10);
     dev.SetSettings(settings_field::TabCount, 1);
     dev.SetSettings(settings_field::TabType, 3);
@@ -139,15 +139,15 @@ TEST_F(CoversTabs, SheetInsertionForms) {
     SCOPED_TRACE("special job sends the off form");
     ItemDevice dev;
     dev.specialJob = 1;
-    dev.SetProperty(kSpecialPages, 5, 1);
-    dev.SetProperty(kItmPropSpecialFlags, 1, 4);
+    dev.SetProperty(DMPROP_SpecialPages_319, 5, 1);
+    dev.SetProperty(DMPROP_SourceFlags_200, 1, 4);
     dev.SetSettings(settings_field::InsertPaperSize, 9);
     MOP_SheetInsertion_C17(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::SheetInsertion), Cat({1, 1, 1, 0}, Spec(0xB5, 0xFF, 0xFFFE)));
     ItemDevice c35;
     c35.specialJob = 1;
-    c35.SetProperty(kSpecialPages, 5, 1);
-    c35.SetProperty(kItmPropSpecialFlags, 1, 4);
+    c35.SetProperty(DMPROP_SpecialPages_319, 5, 1);
+    c35.SetProperty(DMPROP_SourceFlags_200, 1, 4);
     MOP_SheetInsertion_C35(c35.pdev());
     EXPECT_EQ(OnlyValue(c35, jpk_attribute::InsertedPageList), (Bytes{1, 0}));
   }
@@ -172,7 +172,7 @@ TEST_F(CoversTabs, TabInsertionOfClass17TakesTheChosenGroupsTypeAndMedium) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ItemDevice dev;
-    dev.SetProperty(kSpecialPages, 5, 1);
+    dev.SetProperty(DMPROP_SpecialPages_319, 5, 1);
     dev.SetSettings(settings_field::InsertFlags, c.flags);
     dev.SetSettings(settings_field::InsertTypeA, 0);
     dev.SetSettings(settings_field::InsertTypeB, 0);
@@ -214,7 +214,7 @@ TEST_F(CoversTabs, TabInsertionAndTabStock) {
   }
   {
     ItemDevice dev;
-    dev.SetProperty(kSpecialPages, 5, 1);
+    dev.SetProperty(DMPROP_SpecialPages_319, 5, 1);
     dev.SetSettings(settings_field::InsertFlags, 0x10);
     dev.SetSettings(settings_field::TabType, 1);
     dev.SetSettings(settings_field::TabCount, 2);
@@ -224,7 +224,7 @@ TEST_F(CoversTabs, TabInsertionAndTabStock) {
     MOP_TabInsertion_C35(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::TabPages), Cat({4, 5, 0, 2, 0, 2, 0, 4, 0, 0, 0, 7}, Spec(0xB5, 0x22, 0xFFFE)));
     ItemDevice c45 = ItemDevice();
-    c45.SetProperty(kSpecialPages, 5, 1);
+    c45.SetProperty(DMPROP_SpecialPages_319, 5, 1);
     c45.SetSettings(settings_field::InsertFlags, 0x10);
     c45.SetSettings(settings_field::TabType, 1);
     c45.SetSettings(settings_field::TabSource, 2);
@@ -280,8 +280,8 @@ TEST_F(CoversTabs, SheetInsertionOfClass60) {
     ItemDevice dev;
     dev.profile.paperSourceMap = sources;
     dev.profile.paperSourceMapSize = sizeof sources;
-    dev.SetProperty(kSpecialPages, 5, 1);
-    dev.SetProperty(kItmPropSpecialFlags, c.special200, 4);
+    dev.SetProperty(DMPROP_SpecialPages_319, 5, 1);
+    dev.SetProperty(DMPROP_SourceFlags_200, c.special200, 4);
     dev.SetSettings(settings_field::InsertFlags, c.flags);
     dev.SetSettings(*c.countField, 1);
     dev.SetSettings(*c.sourceField, c.source);
@@ -300,7 +300,7 @@ TEST_F(CoversTabs, TabEntryOfClass55) {
     ItemDevice dev;
     dev.profile.paperSourceMap = sources;
     dev.profile.paperSourceMapSize = sizeof sources;
-    dev.SetProperty(kSpecialPages, 5, 1);
+    dev.SetProperty(DMPROP_SpecialPages_319, 5, 1);
     dev.SetSettings(settings_field::InsertFlags, 0x10);
     dev.SetSettings(settings_field::TabType, 1);
     dev.SetSettings(settings_field::TabSource, source);
@@ -309,7 +309,7 @@ TEST_F(CoversTabs, TabEntryOfClass55) {
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::TabEntries), (Bytes{1, code, 0x22, 0xFE, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5, 1})) << source;
   }
   ItemDevice off;
-  off.SetProperty(kSpecialPages, 5, 1);
+  off.SetProperty(DMPROP_SpecialPages_319, 5, 1);
   off.SetSettings(settings_field::InsertFlags, 0x10);
   off.SetSettings(settings_field::TabType, 0);
   MOP_TabInsertion_C55(off.pdev());
@@ -318,7 +318,7 @@ TEST_F(CoversTabs, TabEntryOfClass55) {
 
 TEST_F(CoversTabs, SheetInsertionOfClass16UsesTableB) {
   ItemDevice dev;
-  dev.SetProperty(kSpecialPages, 5, 1);
+  dev.SetProperty(DMPROP_SpecialPages_319, 5, 1);
   dev.SetSettings(settings_field::InsertFlags, 0x04);
   dev.SetSettings(settings_field::InsertSourceA, 2);
   dev.SetSettings(settings_field::InsertCountA, 1);
@@ -545,7 +545,7 @@ TEST_F(MediaSelection, TabSheetEntry) {
     dev.profile.mediaTypeMap = media;
     dev.profile.mediaTypeMapSize = sizeof media;
     dev.orientation = c.orientation;
-    dev.SetProperty(items_test::kSpecialPages, c.specialPages, 1);
+    dev.SetProperty(DMPROP_SpecialPages_319, c.specialPages, 1);
     dev.SetSettings(settings_field::InsertFlags, c.flags);
     dev.SetSettings(settings_field::TabType, c.tabType);
     dev.SetSettings(settings_field::TabSource, c.source);

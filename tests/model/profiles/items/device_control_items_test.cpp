@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "contracts/config/devmode_items.h"
 #include "encoding/jobattr/jpk_items.h"
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/items.h"
@@ -54,10 +55,10 @@ TEST_F(DeviceControl, BoxStore) {
     SCOPED_TRACE(c.name);
     ItemDevice dev;
     dev.SetSettings(settings_field::FormUseKind, c.on);
-    dev.SetProperty(kItmPropJobFileMode, c.jobFileMode, 1);
+    dev.SetProperty(DMPROP_JobFileMode_312, c.jobFileMode, 1);
     dev.specialJob = c.specialJob;
     dev.SetSettings(settings_field::BoxStoreMode, c.mode);
-    dev.SetProperty(kItmPropLayoutFlags, c.duplex, 4);
+    dev.SetProperty(DMPROP_PageOptionFlags_110, c.duplex, 4);
     dev.SetSettings(settings_field::BoxNumber, c.number);
     dev.SetSettingsWide(settings_field::DocNameText, u"Box");
     MOP_BoxStore_C35(dev.pdev());
@@ -78,7 +79,7 @@ TEST_F(DeviceControl, BoxStore) {
 TEST_F(DeviceControl, LongBoxNameIsCutTo64Characters) {
   ItemDevice dev;
   dev.SetSettings(settings_field::FormUseKind, 1);
-  dev.SetProperty(kItmPropJobFileMode, 2, 1);
+  dev.SetProperty(DMPROP_JobFileMode_312, 2, 1);
   dev.SetSettingsWide(settings_field::DocNameText, std::u16string(64, u'b'));
   MOP_BoxStore_C10(dev.pdev());
   Bytes v = OnlyValue(dev, jpk_attribute::BoxStore);
@@ -109,7 +110,7 @@ TEST_F(DeviceControl, LongDoubleByteBoxNameIsCutOnACharacterBoundary) {
   for (const Case& c : cases) {
     ItemDevice dev;
     dev.SetSettings(settings_field::FormUseKind, 1);
-    dev.SetProperty(kItmPropJobFileMode, 2, 1);
+    dev.SetProperty(DMPROP_JobFileMode_312, 2, 1);
     dev.SetSettingsWide(settings_field::DocNameText, c.name);
     MOP_BoxStore_C10(dev.pdev());
     Bytes v = OnlyValue(dev, jpk_attribute::BoxStore);
@@ -181,8 +182,8 @@ TEST_F(DeviceControl, FirstFormKeywords) {
     SCOPED_TRACE("transparency interleave from the manual feeder");
     ItemDevice dev;
     dev.page.paperSourceId = 1;
-    dev.SetProperty(kItmPropSpecialPages, 3, 1);
-    dev.SetProperty(kItmPropSpecialSource, 4, 2);
+    dev.SetProperty(DMPROP_SpecialPages_319, 3, 1);
+    dev.SetProperty(DMPROP_MediaType_208, 4, 2);
     MOP_DeviceKeywords_C18(dev.pdev(), &dev.packet);
     EXPECT_EQ(Keywords(dev, 0x2000), (KV{{"MANUALFEED", "ON"}, {"TRAYSWITCH", "OFF"}}));
   }
@@ -201,7 +202,7 @@ TEST_F(DeviceControl, SecondFormKeywords) {
     dev.SetSettings(settings_field::ImageFlags, 0x200);
     dev.SetSettings(settings_field::PlainPaperMode, 3);
     dev.SetSettings(settings_field::CoatedPaperMode, 2);
-    dev.SetProperty(kItmPropLayoutFlags, 1, 4);
+    dev.SetProperty(DMPROP_PageOptionFlags_110, 1, 4);
     dev.SetSettings(settings_field::PrintSpLevel, 3);
     MOP_DeviceKeywords_C54(dev.pdev(), &dev.packet);
     EXPECT_EQ(Keywords(dev, 143), (KV{{"MANUAL-2SIDED", "2ND-SIDE"},
@@ -219,7 +220,7 @@ TEST_F(DeviceControl, SecondFormKeywords) {
     ItemDevice dev;
     dev.SetSettings(settings_field::PlainPaperMode, 5);
     dev.SetSettings(settings_field::PaperSaveCheckOff, 1);
-    dev.SetProperty(kItmPropLayoutFlags, 1, 4);
+    dev.SetProperty(DMPROP_PageOptionFlags_110, 1, 4);
     MOP_DeviceKeywords_C54(dev.pdev(), &dev.packet);
     EXPECT_EQ(Keywords(dev, 143), (KV{{"CAD-MODE", "OFF"}}));
   }
@@ -228,7 +229,7 @@ TEST_F(DeviceControl, SecondFormKeywords) {
     ItemDevice dev;
     dev.SetSettings(settings_field::PlainPaperMode, 1);
     dev.SetSettings(settings_field::CoatedPaperMode, 1);
-    dev.SetProperty(kItmPropJobFlags, 0x401, 4);
+    dev.SetProperty(DMPROP_DeviceFlags_100, 0x401, 4);
     MOP_DeviceKeywords_C54(dev.pdev(), &dev.packet);
     EXPECT_EQ(Keywords(dev, 143),
               (KV{{"CAD-MODE", "OFF"}, {"PLAIN-PAPER-MODE", "OFF"}, {"COAT-PAPER-MODE", "OFF"}, {"PAPER-SAVE", "OFF"}}));

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "contracts/config/devmode_items.h"
 #include "encoding/jobattr/jpk_items.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
@@ -19,9 +20,6 @@ XL_BOUND_VARIANT(void, MOPE_MOP_StoredJob, MOP_StoredJob_C55)
 using Bytes = std::vector<uint8_t>;
 class Finishing : public ItemTest {};
 
-constexpr DWORD kStaplePosition = 315;
-constexpr DWORD kPunchPosition = 301;
-constexpr DWORD kPaper = 116;
 
 bool operator==(const FinishingRecord& a, const FinishingRecord& b) {
   return a.kind == b.kind && a.count == b.count && a.value == b.value;
@@ -36,7 +34,7 @@ TEST_F(Finishing, StapleRecordsByPaperGroup) {
                {8, 12, {1, 1, 0}}, {9, 17, {1, 1, 8}}, {17, 16, {1, 2, 4}}, {9, 13, {1, 1, 0}}};
   for (const Case& c : cases) {
     ItemDevice dev;
-    dev.SetProperty(kStaplePosition, c.position, 1);
+    dev.SetProperty(DMPROP_StaplePosition_315, c.position, 1);
     FinishingRecord r{};
     EXPECT_EQ(MOP_StapleRecord_C09(dev.pdev(), c.paper, &r), 1u);
     EXPECT_TRUE(r == c.expected) << c.paper << "/" << int(c.position) << ": " << r.kind << "," << r.count << ","
@@ -81,7 +79,7 @@ TEST_F(Finishing, CommonStapleRecordWithTheMixedSizeTurn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ItemDevice dev;
-    dev.SetProperty(kStaplePosition, c.position, 1);
+    dev.SetProperty(DMPROP_StaplePosition_315, c.position, 1);
     dev.SetSettings(settings_field::MixedSizeMode, c.mixed);
     dev.SetSettings(settings_field::MixedSizeCriterion, c.criterion);
     dev.SetSettings(settings_field::MixedSizeBinding, c.binding);
@@ -109,7 +107,7 @@ TEST_F(Finishing, FixedStapleRecordsAndDefaults) {
   };
   for (const auto& c : cases) {
     ItemDevice dev;
-    dev.SetProperty(kStaplePosition, 12, 1);
+    dev.SetProperty(DMPROP_StaplePosition_315, 12, 1);
     FinishingRecord r = c.make(dev);
     EXPECT_TRUE(r == c.expected) << c.name << ": " << r.kind << "," << r.count << "," << r.value;
   }
@@ -124,7 +122,7 @@ TEST_F(Finishing, MixedSizePunchOfClass16NeedsItsDeviceFlag) {
     dev.SetSettings(settings_field::MixedSizeCriterion, 4);
     dev.SetSettings(settings_field::MixedSizeBinding, 1);
     dev.SetPrivate(private_field::AccessoryFlags, flags);
-    dev.SetProperty(kPunchPosition, 0, 1);
+    dev.SetProperty(DMPROP_BindingEdge_301, 0, 1);
     FinishingRecord r{};
     EXPECT_EQ(MOP_PunchRecord_C16(dev.pdev(), 9, &r), 1u);
     EXPECT_EQ(r.value, expected) << flags;
@@ -158,7 +156,7 @@ TEST_F(Finishing, PunchSaddleZFoldAndTrimRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ItemDevice dev;
-    dev.SetProperty(kPunchPosition, c.position, 1);
+    dev.SetProperty(DMPROP_BindingEdge_301, c.position, 1);
     dev.paper256 = c.paper256;
     dev.SetSettings(settings_field::MixedSizeMode, c.mixedMode);
     dev.SetSettings(settings_field::MixedSizeCriterion, c.criterion);
@@ -209,10 +207,10 @@ TEST_F(Finishing, ListWithEveryProcessOff) {
 TEST_F(Finishing, ListWithStapleAndPunchOnAndSpecialJob) {
   ItemDevice dev;
   InstallClass10Records(dev);
-  dev.SetProperty(kItmPropFinishing, 0x30, 4);
-  dev.SetProperty(kPaper, 9, 2);
-  dev.SetProperty(kStaplePosition, 12, 1);
-  dev.SetProperty(kPunchPosition, 0, 1);
+  dev.SetProperty(DMPROP_FinishingFlags_190, 0x30, 4);
+  dev.SetProperty(DMPROP_OutputPaperKind_116, 9, 2);
+  dev.SetProperty(DMPROP_StaplePosition_315, 12, 1);
+  dev.SetProperty(DMPROP_BindingEdge_301, 0, 1);
   MOP_FinishingList_C35(dev.pdev());
   // staple {1, 2, 1} -> 12, 103, 211; punch {3, -, 1} -> 5, 255, 211
   EXPECT_EQ(OnlyValue(dev, jpk_attribute::FinishingList), (Bytes{2, 12, 103, 0, 211, 5, 255, 0, 211}));
@@ -221,8 +219,8 @@ TEST_F(Finishing, ListWithStapleAndPunchOnAndSpecialJob) {
   ItemDevice special;
   InstallClass10Records(special);
   special.specialJob = 1;
-  special.SetProperty(kItmPropFinishing, 0x30, 4);
-  special.SetProperty(kPaper, 9, 2);
+  special.SetProperty(DMPROP_FinishingFlags_190, 0x30, 4);
+  special.SetProperty(DMPROP_OutputPaperKind_116, 9, 2);
   MOP_FinishingList_C35(special.pdev());
   EXPECT_EQ(OnlyValue(special, jpk_attribute::FinishingList), Bytes{0});
 }
@@ -230,7 +228,7 @@ TEST_F(Finishing, ListWithStapleAndPunchOnAndSpecialJob) {
 TEST_F(Finishing, ClassFoldAndPerfectBindingRecords) {
   ItemDevice dev;
   InstallClass10Records(dev);
-  dev.SetProperty(kItmPropFinishing, 0x40, 4);
+  dev.SetProperty(DMPROP_FinishingFlags_190, 0x40, 4);
   dev.SetSettings(settings_field::FoldMode, 1);
   dev.SetSettings(settings_field::FoldKind, 3);
   dev.SetPrivate(private_field::FeatureWord, 0x1000);
@@ -274,9 +272,9 @@ TEST_F(Finishing, SheetCountOfThePageEnd) {
     DWORD pages;
     LONG copies;
     BYTE special;
-    BYTE nup;        // property 303
-    BYTE layout;     // property 304
-    DWORD jobFlags;  // property 100
+    BYTE nup;        // DMPROP_PagesPerSheet_303
+    BYTE layout;     // DMPROP_PageArrangement_304
+    DWORD jobFlags;  // DMPROP_DeviceFlags_100
     DWORD expected;
   } cases[] = {
       {"plain", 5, 2, 0, 0, 0, 0, 10},
@@ -292,9 +290,9 @@ TEST_F(Finishing, SheetCountOfThePageEnd) {
     dev.pagesSinceSetup = c.pages;
     dev.copies = c.copies;
     dev.specialJob = c.special;
-    dev.SetProperty(303, c.nup, 1);
-    dev.SetProperty(kItmPropPageLayout, c.layout, 1);
-    dev.SetProperty(kItmPropJobFlags, c.jobFlags, 4);
+    dev.SetProperty(DMPROP_PagesPerSheet_303, c.nup, 1);
+    dev.SetProperty(DMPROP_PageArrangement_304, c.layout, 1);
+    dev.SetProperty(DMPROP_DeviceFlags_100, c.jobFlags, 4);
     MOP_SheetCount_C35(dev.pdev());
     Bytes v = OnlyValue(dev, jpk_attribute::SheetCountLong);
     EXPECT_EQ(v, (Bytes{0, 0, static_cast<uint8_t>(c.expected >> 8), static_cast<uint8_t>(c.expected)}));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "contracts/config/devmode_items.h"
 #include "encoding/jobattr/jpk_items.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
@@ -25,8 +26,6 @@ XL_BOUND_VARIANT_ARGS(MOPE_MOP_DocumentName, MOP_DocumentName_C35)
 using Bytes = std::vector<uint8_t>;
 class Identity : public ItemTest {};
 
-constexpr DWORD kOutputMode = 102;
-constexpr DWORD kMailbox = 332;
 
 struct DestinationCase {
   const char* name;
@@ -51,10 +50,10 @@ TEST_F(Identity, JobDestination) {
   for (const DestinationCase& c : cases) {
     SCOPED_TRACE(c.name);
     ItemDevice dev;
-    dev.SetProperty(kOutputMode, c.mode, 2);
-    dev.SetProperty(kItmPropJobFileMode, c.jobFileMode, 1);
+    dev.SetProperty(DMPROP_OutputMode_102, c.mode, 2);
+    dev.SetProperty(DMPROP_JobFileMode_312, c.jobFileMode, 1);
     dev.SetSettings(settings_field::DocNameMode, c.docNameMode);
-    dev.SetProperty(kMailbox, 7, 1);
+    dev.SetProperty(DMPROP_StoredJobMode_332, 7, 1);
     c.op(dev.pdev(), &dev.packet);
     auto packets = dev.Packets();
     ASSERT_EQ(packets.size(), 1u);
@@ -71,14 +70,14 @@ TEST_F(Identity, SecureKindAndPasswordByPhase) {
   {
     SCOPED_TRACE("no password supplied");
     ItemDevice dev;
-    dev.SetProperty(kOutputMode, 0x10, 2);
+    dev.SetProperty(DMPROP_OutputMode_102, 0x10, 2);
     for (DWORD phase : {0u, 1u, 2u}) MOP_SecureJobKind_C09(dev.pdev(), &dev.packet, phase);
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::SecureJobKind), Bytes{4});
   }
   {
     SCOPED_TRACE("password at phase 2");
     ItemDevice dev;
-    dev.SetProperty(kOutputMode, 0x10, 2);
+    dev.SetProperty(DMPROP_OutputMode_102, 0x10, 2);
     dev.passwordSupplied = true;
     dev.password = u"1234567";
     for (DWORD phase : {0u, 1u, 2u}) MOP_SecureJobKind_C09(dev.pdev(), &dev.packet, phase);
@@ -99,7 +98,7 @@ TEST_F(Identity, SecureKindAndPasswordByPhase) {
   {
     SCOPED_TRACE("class 50 never sends the password");
     ItemDevice dev;
-    dev.SetProperty(kOutputMode, 0x10, 2);
+    dev.SetProperty(DMPROP_OutputMode_102, 0x10, 2);
     dev.passwordSupplied = true;
     dev.password = u"12345678901";
     MOP_SecureJobKind_C50(dev.pdev(), &dev.packet, 2);
@@ -110,7 +109,7 @@ TEST_F(Identity, SecureKindAndPasswordByPhase) {
 
 TEST_F(Identity, LongPasswordFailsTheJobAndIsNeverSent) {
   ItemDevice dev;
-  dev.SetProperty(kOutputMode, 0x10, 2);
+  dev.SetProperty(DMPROP_OutputMode_102, 0x10, 2);
   dev.passwordSupplied = true;
   dev.password = u"secret-longer";
   MOP_SecureJobKind_C09(dev.pdev(), &dev.packet, 2);
@@ -196,7 +195,7 @@ TEST_F(Identity, SmallItems) {
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::Copies), (Bytes{0, 1}));
     ItemDevice perJob;
     perJob.copies = 0x10005;
-    perJob.SetProperty(kItmPropJobFlags, 0x20000, 4);
+    perJob.SetProperty(DMPROP_DeviceFlags_100, 0x20000, 4);
     MOP_JobCopies_C10(perJob.pdev());
     EXPECT_EQ(OnlyValue(perJob, jpk_attribute::Copies), (Bytes{0, 5}));
   }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "config/options/block_field_read.h"
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
@@ -50,10 +51,10 @@ struct SectionDevice : ItemDevice {
   JobView View() {
     JobView view{};
     view.device = pdev();
-    view.settings = JobSettings{Setting(100, 4), Setting(102, 2), Setting(110, 4), Setting(116, 2), Setting(190, 4),
-                                Setting(200, 4), Setting(205, 2), Setting(301, 1), Setting(302, 1), Setting(304, 1),
-                                Setting(305, 1), Setting(310, 1), Setting(312, 1), Setting(319, 1), Setting(321, 1),
-                                Setting(325, 1)};
+    view.settings = JobSettings{Setting(DMPROP_DeviceFlags_100, 4), Setting(DMPROP_OutputMode_102, 2), Setting(DMPROP_PageOptionFlags_110, 4), Setting(DMPROP_OutputPaperKind_116, 2), Setting(DMPROP_FinishingFlags_190, 4),
+                                Setting(DMPROP_SourceFlags_200, 4), Setting(DMPROP_InterleaveSourceId_205, 2), Setting(DMPROP_BindingEdge_301, 1), Setting(DMPROP_BindingMargin_302, 1), Setting(DMPROP_PageArrangement_304, 1),
+                                Setting(DMPROP_NupSelector_305, 1), Setting(DMPROP_BookletOption_310, 1), Setting(DMPROP_JobFileMode_312, 1), Setting(DMPROP_SpecialPages_319, 1), Setting(DMPROP_ColourMode_321, 1),
+                                Setting(DMPROP_QualityOption3_325, 1)};
     view.settingsBlock = settings.data();
     view.privateBlock = privateBlock.data();
     view.orientation = orientation;
@@ -175,12 +176,12 @@ TEST_F(JobSections, TwoPageJobWithFinishingInTheOrderOfItsSections) {
   dev.SetPrivate(private_field::FinisherCode, 0x13);
   dev.SetPrivate(private_field::AccessoryFlags, 0x20);
   dev.SetSettings(settings_field::LineControl, 1);
-  dev.SetProperty(kItmPropFinishing, 0x30, 4);  // staple and punch
-  dev.SetProperty(116, 9, 2);
-  dev.SetProperty(315, 12, 1);
-  dev.SetProperty(301, 0, 1);
-  dev.SetProperty(110, 1, 4);                   // two-sided
-  dev.SetProperty(102, 1, 2);
+  dev.SetProperty(DMPROP_FinishingFlags_190, 0x30, 4);  // staple and punch
+  dev.SetProperty(DMPROP_OutputPaperKind_116, 9, 2);
+  dev.SetProperty(DMPROP_StaplePosition_315, 12, 1);
+  dev.SetProperty(DMPROP_BindingEdge_301, 0, 1);
+  dev.SetProperty(DMPROP_PageOptionFlags_110, 1, 4);                   // two-sided
+  dev.SetProperty(DMPROP_OutputMode_102, 1, 2);
 
   WriteWith(dev, &PDL_WriteJobSections);
   const size_t startBytes = dev.out.size();
@@ -260,7 +261,7 @@ TEST_F(JobSections, ListVariantOpensWithTheModeEntry) {
   InstallTable(dev.ops);
   dev.general.flags = 0x0001;
   dev.documentName = "Doc";
-  dev.SetProperty(102, 1, 2);
+  dev.SetProperty(DMPROP_OutputMode_102, 1, 2);
   WriteWith(dev, &PDL_WriteIdentityList, &dev.packet);
   std::vector<xldump::Packet> packets = dev.Packets();
   ASSERT_GE(packets.size(), 2u);
@@ -364,11 +365,11 @@ TEST_F(JobSections, GutterSignFollowsEdgeOrientationScalingAndCover) {
     SCOPED_TRACE(c.name);
     SectionDevice dev;
     dev.general.flags = 0x0001;  // no GutterForm
-    dev.SetProperty(302, 5, 1);
-    dev.SetProperty(110, 0x800, 4);
-    dev.SetProperty(301, c.edge, 1);
-    dev.SetProperty(305, c.s305, 1);
-    dev.SetProperty(304, c.s304, 1);
+    dev.SetProperty(DMPROP_BindingMargin_302, 5, 1);
+    dev.SetProperty(DMPROP_PageOptionFlags_110, 0x800, 4);
+    dev.SetProperty(DMPROP_BindingEdge_301, c.edge, 1);
+    dev.SetProperty(DMPROP_NupSelector_305, c.s305, 1);
+    dev.SetProperty(DMPROP_PageArrangement_304, c.s304, 1);
     dev.orientation = c.orientation;
     dev.layoutScales = (c.scaling & kScales) != 0;
     dev.layoutFixedScale = (c.scaling & kFixedScale) != 0;
@@ -386,14 +387,14 @@ TEST_F(JobSections, GutterSignFollowsEdgeOrientationScalingAndCover) {
 TEST_F(JobSections, GutterIsZeroUnlessAskedFor) {
   SectionDevice dev;
   dev.general.flags = 0x0001;
-  dev.SetProperty(302, 5, 1);  // bit 11 of 110 clear, remap mode 0
+  dev.SetProperty(DMPROP_BindingMargin_302, 5, 1);  // bit 11 of 110 clear, remap mode 0
   WriteWith(dev, &PDL_WriteGutter);
   EXPECT_EQ(OnlyValue(dev, jpk_attribute::BindingShift), Long(0));
   SectionDevice remapped;
   remapped.general.flags = 0x0001;
   remapped.remapMode = 1;
-  remapped.SetProperty(302, 7, 1);
-  remapped.SetProperty(301, 1, 1);
+  remapped.SetProperty(DMPROP_BindingMargin_302, 7, 1);
+  remapped.SetProperty(DMPROP_BindingEdge_301, 1, 1);
   WriteWith(remapped, &PDL_WriteGutter);
   EXPECT_EQ(OnlyValue(remapped, jpk_attribute::BindingShift), Long(70));
 }
@@ -432,9 +433,9 @@ TEST_F(JobSections, GutterGoesThroughTheClasssBindingShift) {
     dev.ops = PRF_OpsTemplates(d)->base;
     ASSERT_NE(MOP_Get<MOPE_MOP_BindingShift>(&dev.ops), nullptr);
     dev.general.flags = 0x0001;
-    dev.SetProperty(302, 5, 1);
-    dev.SetProperty(110, 0x800, 4);
-    dev.SetProperty(kItmPropSpecialPages, c.s319, 1);
+    dev.SetProperty(DMPROP_BindingMargin_302, 5, 1);
+    dev.SetProperty(DMPROP_PageOptionFlags_110, 0x800, 4);
+    dev.SetProperty(DMPROP_SpecialPages_319, c.s319, 1);
     dev.SetSettings(settings_field::MediaFlags, c.mediaFlags);
     dev.SetSettings(settings_field::InsertFlags, c.insertFlags);
     dev.page.mediaId = c.sheetMedia;
@@ -474,9 +475,9 @@ TEST_F(JobSections, PaperSourcePairFromTheInterleaveModeAndTheSource) {
     SCOPED_TRACE(c.name);
     SectionDevice dev;
     dev.general.interleaveStyle = c.interleave;
-    dev.SetProperty(319, c.s319, 1);
-    dev.SetProperty(200, c.s200, 4);
-    dev.SetProperty(205, c.s205, 2);
+    dev.SetProperty(DMPROP_SpecialPages_319, c.s319, 1);
+    dev.SetProperty(DMPROP_SourceFlags_200, c.s200, 4);
+    dev.SetProperty(DMPROP_InterleaveSourceId_205, c.s205, 2);
     dev.SetSettings(settings_field::InsertFlags, c.insertFlags);
     dev.resetMode = c.reset;
     WriteWith(dev, &PDL_WritePaperSource);
@@ -506,7 +507,7 @@ void DescribeMedia(PDEV*, MediaCode* descriptor, CustomSize* dims, USHORT, USHOR
 TEST_F(JobSections, PaperSourceRecordTakesTheModelsMediaDescriptor) {
   SectionDevice dev;
   dev.general.interleaveStyle = 1;
-  dev.SetProperty(205, 2, 2);
+  dev.SetProperty(DMPROP_InterleaveSourceId_205, 2, 2);
   dev.page.paperSizeId = 9;
   dev.ops.entry[MOPE_MOP_MediaDescriptor] = MOP_Proc<MOPE_MOP_MediaDescriptor>(&DescribeMedia);
   g_describedPaper = 0;
@@ -623,7 +624,7 @@ TEST_F(JobSections, PerfectBindingSendsTheFinishedSize) {
 TEST_F(JobSections, MailboxJobListsItsBoxes) {
   SectionDevice dev;
   dev.general.flags = 0x0001;
-  dev.SetProperty(102, 4, 2);
+  dev.SetProperty(DMPROP_OutputMode_102, 4, 2);
   dev.mailboxes = {3, 7};
   WriteWith(dev, &PDL_WriteIdentityList, &dev.packet);
   // kind 3, the count word, then per box three longs with the box in word 2
@@ -633,14 +634,14 @@ TEST_F(JobSections, MailboxJobListsItsBoxes) {
 
   SectionDevice print;
   print.general.flags = 0x0001;
-  print.SetProperty(102, 1, 2);
+  print.SetProperty(DMPROP_OutputMode_102, 1, 2);
   print.mailboxes = {3};
   WriteWith(print, &PDL_WriteIdentityList, &print.packet);
   EXPECT_EQ(Find(print, jpk_attribute::Destinations), (std::vector<uint8_t>{3, 0, 0})) << "boxes only for a mailbox job";
 
   SectionDevice fixed;
   fixed.general.flags = 0x0001;
-  fixed.SetProperty(102, 0x100, 2);
+  fixed.SetProperty(DMPROP_OutputMode_102, 0x100, 2);
   WriteWith(fixed, &PDL_WriteIdentityList, &fixed.packet);
   EXPECT_EQ(Find(fixed, jpk_attribute::Destinations), (std::vector<uint8_t>{2, 0, 1, 0, 0, 0x0F, 0xC9, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
@@ -648,7 +649,7 @@ TEST_F(JobSections, MailboxJobListsItsBoxes) {
 TEST_F(JobSections, MailboxEntriesLeftOutWhenTheHeapRefusesThem) {
   SectionDevice dev;
   dev.general.flags = 0x0001;
-  dev.SetProperty(102, 4, 2);
+  dev.SetProperty(DMPROP_OutputMode_102, 4, 2);
   dev.mailboxes = {3};
   // The list itself comes from the first allocation; the entries' block is refused.
   dev.refuseHeapFrom = 2;
@@ -679,7 +680,7 @@ TEST_F(JobSections, LoginItemWithThePageCounter) {
     dev.general.flags = c.flags;
     dev.pageCounter = c.counter;
     dev.loginOption = c.option;
-    dev.SetProperty(321, c.s321, 1);
+    dev.SetProperty(DMPROP_ColourMode_321, c.s321, 1);
     WriteWith(dev, &PDL_WriteIdentityList, &dev.packet);
     EXPECT_EQ(Find(dev, jpk_attribute::LoginOption), c.expected);
     if (c.expected) {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/op_bindings.h"
 #include "encoding/jobattr/jpk_attributes.h"
@@ -286,11 +287,11 @@ TEST_F(LaterClassItems, PaperSaveKeyword) {
     dev.SetSettings(settings_field::PerfectBinding, c.perfect);
     dev.SetSettings(settings_field::PrintSpeedLevel, 0);
     dev.SetSettings(settings_field::PrintSpeedLevel2, 0);
-    dev.SetProperty(kItmPropLayoutFlags, c.layoutFlags, 4);
-    dev.SetProperty(kItmPropJobFlags, c.jobFlags, 4);
-    dev.SetProperty(kItmPropSpecialFlags, c.specialFlags, 4);
-    dev.SetProperty(kItmPropSpecialPages, c.specialPages, 1);
-    dev.SetProperty(kItmPropPageLayout, c.pageLayout, 1);
+    dev.SetProperty(DMPROP_PageOptionFlags_110, c.layoutFlags, 4);
+    dev.SetProperty(DMPROP_DeviceFlags_100, c.jobFlags, 4);
+    dev.SetProperty(DMPROP_SourceFlags_200, c.specialFlags, 4);
+    dev.SetProperty(DMPROP_SpecialPages_319, c.specialPages, 1);
+    dev.SetProperty(DMPROP_PageArrangement_304, c.pageLayout, 1);
     dev.duplex = c.duplex;
     Bound<MOPE_MOP_DeviceKeywords>(c.variant)(dev.pdev(), &dev.packet);
     const std::vector<Keyword> want =

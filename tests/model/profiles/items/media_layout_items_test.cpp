@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/media_descriptor.h"
 #include "model/profiles/op_bindings.h"
@@ -184,7 +185,7 @@ TEST_F(MediaItems, JobMediumByVariant) {
     SCOPED_TRACE(c.name);
     Device dev;
     dev.general.interleaveStyle = 1;
-    dev.SetProperty(kItmPropSpecialPages, c.interleave ? 3 : 0, 1);
+    dev.SetProperty(DMPROP_SpecialPages_319, c.interleave ? 3 : 0, 1);
     dev.SetSettings(settings_field::MediaFlags, c.mediaFlags);
     dev.SetSettings(settings_field::SettingsFlags, c.settingsFlags);
     dev.SetSettings(settings_field::TransparencyMediaType, c.interleave && c.mediaFlags ? 17 : 3);
@@ -204,7 +205,7 @@ TEST_F(MediaItems, TheTransparencyTypeDoesNotLeakIntoTheJobsMedia) {
     SCOPED_TRACE(variant);
     Device dev;
     dev.general.interleaveStyle = 1;
-    dev.SetProperty(kItmPropSpecialPages, 3, 1);
+    dev.SetProperty(DMPROP_SpecialPages_319, 3, 1);
     dev.SetSettings(settings_field::MediaFlags, 2);
     dev.SetSettings(settings_field::TransparencyMediaType, 4);
     dev.page.mediaId = 9;
@@ -241,7 +242,7 @@ TEST_F(MediaItems, LaterJobMediumSpec) {
     dev.profile.mediaTypeMapSize = sizeof kMedia;
     dev.SetSettings(settings_field::MediaFlags, c.mediaFlags);
     dev.SetSettings(settings_field::SettingsFlags, 0);
-    dev.SetProperty(kItmPropSpecialPages, c.specialPages, 1);
+    dev.SetProperty(DMPROP_SpecialPages_319, c.specialPages, 1);
     dev.specialJob = c.special;
     dev.page.mediaId = 3;
     dev.page.paperSizeId = static_cast<SHORT>(c.paper);
@@ -340,9 +341,9 @@ TEST_F(MediaItems, InterleavedSheets) {
     dev.profile.paperSourceMap = kSources;
     dev.profile.paperSourceMapSize = sizeof kSources;
     dev.general.interleaveStyle = 1;
-    dev.SetProperty(kItmPropSpecialPages, c.specialPages, 1);
-    dev.SetProperty(kItmPropSpecialFlags, c.specialFlags, 4);
-    dev.SetProperty(205, 2, 2);
+    dev.SetProperty(DMPROP_SpecialPages_319, c.specialPages, 1);
+    dev.SetProperty(DMPROP_SourceFlags_200, c.specialFlags, 4);
+    dev.SetProperty(DMPROP_InterleaveSourceId_205, 2, 2);
     dev.SetSettings(settings_field::MediaFlags, c.mediaFlags);
     dev.SetSettings(settings_field::InterleaveMediaType, 17);
     dev.specialJob = c.special;
@@ -422,8 +423,8 @@ TEST_F(LayoutItems, LayoutKind) {
   const Case cases[] = {{3, 2, 0, 9}, {3, 7, 0, 2}, {3, 0, 0, 3}, {3, 5, 0, 7}, {2, 0, 0, 3}, {0, 0, 0, 2}, {3, 2, 1, 2}};
   for (const Case& c : cases) {
     Device dev;
-    dev.SetProperty(kItmPropPageLayout, c.layout, 1);
-    dev.SetProperty(305, c.nup, 1);
+    dev.SetProperty(DMPROP_PageArrangement_304, c.layout, 1);
+    dev.SetProperty(DMPROP_NupSelector_305, c.nup, 1);
     dev.specialJob = c.special;
     dev.Install<MOPE_MOP_LayoutKind>("MOP_LayoutKind_C10")(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::LayoutKind), Bytes{c.wire}) << int(c.layout) << " " << int(c.nup);
@@ -434,14 +435,14 @@ TEST_F(LayoutItems, ListKindRefineAndProperty325) {
   {
     Device dev;
     dev.SetSettings(settings_field::MediaFlags, 2);
-    dev.SetProperty(kItmPropSpecialPages, 3, 1);
+    dev.SetProperty(DMPROP_SpecialPages_319, 3, 1);
     dev.Install<MOPE_MOP_Pkt41>("MOP_Pkt41_C66")(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::KindList), (Bytes{1, 7, 0, 0}));
   }
   {
     Device dev;
     dev.SetSettings(settings_field::MediaFlags, 2);
-    dev.SetProperty(kItmPropSpecialPages, 3, 1);
+    dev.SetProperty(DMPROP_SpecialPages_319, 3, 1);
     dev.Install<MOPE_MOP_Pkt41>("MOP_Pkt41_C09")(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::KindList), (Bytes{1, 0x0B, 0, 0}));
   }
@@ -461,7 +462,7 @@ TEST_F(LayoutItems, ListKindRefineAndProperty325) {
   const P325 p325[] = {{"MOP_Pkt4C_C35", 0, 1}, {"MOP_Pkt4C_C54", 0, -1}, {"MOP_Pkt4C_C54", 2, 2}, {"MOP_Pkt4C_C35", 1, 1}};
   for (const P325& c : p325) {
     Device dev;
-    dev.SetProperty(325, c.value, 1);
+    dev.SetProperty(DMPROP_QualityOption3_325, c.value, 1);
     dev.Install<MOPE_MOP_Pkt4C>(c.variant)(dev.pdev(), &dev.packet);
     if (c.wire < 0) EXPECT_TRUE(dev.out.empty()) << c.variant;
     else EXPECT_EQ(OnlyValue(dev, jpk_attribute::TonerSaving), Bytes{static_cast<uint8_t>(c.wire)}) << c.variant << int(c.value);
@@ -517,7 +518,7 @@ TEST_F(BookletItems, GutterShiftSteps) {
   const std::pair<SHORT, DWORD> steps[] = {{997, 1000}, {1000, 1000}, {1016, 1000}, {12, 15}, {15, 15}, {-3, 5}};
   for (auto [gutter, wire] : steps) {
     Device dev;
-    dev.SetProperty(kItmPropPageLayout, 2, 1);
+    dev.SetProperty(DMPROP_PageArrangement_304, 2, 1);
     dev.SetSettings(settings_field::GutterFlags, 0x02 | 0x04 | 0x10);
     dev.SetSettings(settings_field::GutterValue, static_cast<WORD>(gutter));
     dev.Install<MOPE_MOP_GutterShift>("MOP_GutterShift_C55")(dev.pdev());
@@ -541,7 +542,7 @@ TEST_F(BookletItems, GutterShiftSteps) {
   };
   for (const Case& c : cases) {
     Device dev;
-    dev.SetProperty(kItmPropPageLayout, c.layout, 1);
+    dev.SetProperty(DMPROP_PageArrangement_304, c.layout, 1);
     dev.SetSettings(settings_field::GutterFlags, c.flags);
     dev.SetSettings(settings_field::GutterValue, 15);
     dev.Install<MOPE_MOP_GutterShift>("MOP_GutterShift_C55")(dev.pdev());
@@ -559,8 +560,8 @@ TEST_F(BookletItems, BookletSwitchAndSetCount) {
   const Case cases[] = {{2, 0, 0}, {2, 0x08, 1}, {0, 0, -1}, {0, 0x80000, 1}};
   for (const Case& c : cases) {
     Device dev;
-    dev.SetProperty(kItmPropPageLayout, c.layout, 1);
-    dev.SetProperty(kItmPropLayoutFlags, c.layoutFlags, 4);
+    dev.SetProperty(DMPROP_PageArrangement_304, c.layout, 1);
+    dev.SetProperty(DMPROP_PageOptionFlags_110, c.layoutFlags, 4);
     dev.Install<MOPE_MOP_Pkt37>("MOP_Pkt37_C55")(dev.pdev());
     if (c.wire < 0) EXPECT_TRUE(dev.out.empty());
     else EXPECT_EQ(OnlyValue(dev, jpk_attribute::BookletSwitch), Bytes{static_cast<uint8_t>(c.wire)}) << int(c.layout) << " " << c.layoutFlags;
@@ -572,7 +573,7 @@ TEST_F(BookletItems, BookletSwitchAndSetCount) {
   EXPECT_EQ(OnlyValue(sets, jpk_attribute::SetCount), (Bytes{0, 12}));
   Device booklet;
   booklet.SetSettings(settings_field::SettingsFlags, 0x400000);
-  booklet.SetProperty(kItmPropPageLayout, 2, 1);
+  booklet.SetProperty(DMPROP_PageArrangement_304, 2, 1);
   booklet.Install<MOPE_MOP_Pkt38>("MOP_Pkt38_C55")(booklet.pdev());
   EXPECT_TRUE(booklet.out.empty());
 }

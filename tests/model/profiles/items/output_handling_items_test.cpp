@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "encoding/jobattr/jpk_items.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
@@ -67,7 +68,7 @@ TEST_F(OutputHandling, MediaTestsOfTheC16AndC17Families) {
     SCOPED_TRACE("C17: transparency as inserted sheet on a kind-11 device");
     ItemDevice dev;
     dev.SetPrivate(private_field::FinisherCode, 11);
-    dev.SetProperty(kItmPropSpecialPages, 1, 1);
+    dev.SetProperty(DMPROP_SpecialPages_319, 1, 1);
     dev.SetSettings(settings_field::MediaFlags, 0x02);
     dev.SetSettings(settings_field::MediaType4, 4);
     MOP_OutputBin_C17(dev.pdev());
@@ -86,7 +87,7 @@ TEST_F(OutputHandling, MediaTestsOfTheC16AndC17Families) {
     ItemDevice dev;
     dev.SetPrivate(private_field::FinisherCode, 0x14);
     dev.SetSettings(settings_field::SettingsFlags, 0x4000);
-    dev.SetProperty(kItmPropSpecialPages, 3, 1);
+    dev.SetProperty(DMPROP_SpecialPages_319, 3, 1);
     MOP_OutputBin_C16(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::OutputKind), (Bytes{23, 0, 0, 0, 0}));
   }
@@ -166,8 +167,8 @@ TEST_F(OutputHandling, SortOffsetSteps) {
     ItemDevice dev;
     dev.general.offsetKind = c.offsetMethod;
     dev.SetSettings(settings_field::OffsetOn, c.offsetOn);
-    dev.SetProperty(kItmPropFinishing, c.finishing, 4);
-    dev.SetProperty(kItmPropSaddleFlags, c.saddle, 4);
+    dev.SetProperty(DMPROP_FinishingFlags_190, c.finishing, 4);
+    dev.SetProperty(DMPROP_LayoutFlags_130, c.saddle, 4);
     dev.SetSettings(settings_field::SettingsFlags, c.settingsFlags);
     dev.SetSettings(settings_field::SetCount, c.setCount);
     dev.specialJob = c.specialJob;
@@ -181,7 +182,7 @@ TEST_F(OutputHandling, SortOffsetOfTheC25FinisherDevice) {
   for (DWORD finishing : {0u, 0x10u}) {
     ItemDevice dev;
     dev.SetPrivate(private_field::FinisherCode, 0x1B);
-    dev.SetProperty(kItmPropFinishing, finishing, 4);
+    dev.SetProperty(DMPROP_FinishingFlags_190, finishing, 4);
     MOP_SortOffset_C25(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::SortOffsetMode), Bytes{finishing ? BYTE{4} : BYTE{2}});
   }

@@ -3,6 +3,7 @@
 // 100 entries of the page array.
 #include <gtest/gtest.h>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/ticket_source_names.h"
@@ -36,7 +37,7 @@ class Covers : public ::testing::Test {
  protected:
   void SetUp() override { InstallTicketServices(); }
   void SheetInsertion(DWORD flags) {
-    dev.Prop(kTktPropSpecialPages, 5, 1);
+    dev.Prop(DMPROP_SpecialPages_319, 5, 1);
     dev.Settings16(settings_field::InsertFlags, flags);
   }
   TicketDevice dev;
@@ -107,8 +108,8 @@ TEST_F(Covers, CoverLines) {
 }
 
 TEST_F(Covers, InsertionWithoutGroupAndSlipSheets) {
-  dev.Prop(kTktPropSpecialFlags, 1, 4);
-  dev.Prop(kTktPropSpecialPages, 3, 1);
+  dev.Prop(DMPROP_SourceFlags_200, 1, 4);
+  dev.Prop(DMPROP_SpecialPages_319, 3, 1);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteInsertion_C21), Lines{Lf("SLIPSHEET=GENERICON")});
   EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteInsertion_C56).empty());
   SheetInsertion(0);

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/op_bindings.h"
 #include "model/profiles/profile_lookup.h"
@@ -166,13 +167,13 @@ TEST_P(HeaderTickets, BookletJobWithFinishingCoverAndSecurePrint) {
   dev.machineName = u"\\\\HOST";
   dev.hasComputerName = true;
   dev.computerName = u"PC1";
-  dev.Prop(kTktPropFinishing, 0x1 | 0x20, 4);
-  dev.Prop(kTktPropSaddleFlags, 1, 4);
-  dev.Prop(kTktPropLayoutFlags, 0x1, 4);
-  dev.Prop(kTktPropPageLayout, 2, 1);
-  dev.Prop(kTktPropPaperSize, 9, 2);
-  dev.Prop(kTktPropBindingMargin, 3, 1);
-  dev.Prop(kTktPropTonerReduction, 2, 1);
+  dev.Prop(DMPROP_FinishingFlags_190, 0x1 | 0x20, 4);
+  dev.Prop(DMPROP_LayoutFlags_130, 1, 4);
+  dev.Prop(DMPROP_PageOptionFlags_110, 0x1, 4);
+  dev.Prop(DMPROP_PageArrangement_304, 2, 1);
+  dev.Prop(DMPROP_OutputPaperKind_116, 9, 2);
+  dev.Prop(DMPROP_BindingMargin_302, 3, 1);
+  dev.Prop(DMPROP_QualityOption3_325, 2, 1);
   dev.page.paperSizeId = 9;
   dev.page.sizeModeFlag = 1;
   dev.Settings32(settings_field::SettingsFlags, 0x2000000 | 0x400000);
@@ -236,10 +237,10 @@ TEST_P(HeaderTickets, BookletJobWithFinishingCoverAndSecurePrint) {
 
 TEST_P(HeaderTickets, FourUpJobWithTabStockAndSlipSheets) {
   dev.orientation = 2;
-  dev.Prop(kTktPropPageLayout, 3, 1);
-  dev.Prop(kTktPropNupSelector, 1, 1);
-  dev.Prop(kTktPropSpecialPages, 5, 1);
-  dev.Prop(kTktPropSpecialFlags, 1, 4);
+  dev.Prop(DMPROP_PageArrangement_304, 3, 1);
+  dev.Prop(DMPROP_NupSelector_305, 1, 1);
+  dev.Prop(DMPROP_SpecialPages_319, 5, 1);
+  dev.Prop(DMPROP_SourceFlags_200, 1, 4);
   dev.Settings16(settings_field::InsertFlags, 0x10 | 0x4);
   dev.Settings32(settings_field::MediaFlags, 0x2);
   dev.Settings8(settings_field::TabType, 1);
@@ -302,8 +303,8 @@ TEST_P(HeaderTickets, FourUpJobWithTabStockAndSlipSheets) {
 
 TEST_P(HeaderTickets, SpecialJobLeavesOutCoversInsertionsAndSecurePrint) {
   dev.specialJob = 1;
-  dev.Prop(kTktPropSpecialPages, 5, 1);
-  dev.Prop(kTktPropSpecialFlags, 1, 4);
+  dev.Prop(DMPROP_SpecialPages_319, 5, 1);
+  dev.Prop(DMPROP_SourceFlags_200, 1, 4);
   dev.Settings16(settings_field::InsertFlags, 0x1 | 0x4 | 0x10);
   dev.Settings32(settings_field::SettingsFlags, 0x2000000);
   const Lines got = RunHeaderTickets(dev, true);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/options/block_field_read.h"
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/tickets.h"
@@ -34,7 +35,7 @@ class Groups : public ::testing::Test {
   void Interleaving() {
     ASSERT_NE(dev.profile.general, nullptr);
     dev.profile.general->interleaveStyle = 1;
-    dev.Prop(kTktPropSpecialPages, 3, 1);
+    dev.Prop(DMPROP_SpecialPages_319, 3, 1);
   }
   TicketDevice dev;
 };
@@ -46,12 +47,12 @@ TEST_F(Groups, Class21WithoutFinishingOptions) {
 
 TEST_F(Groups, FinishingGroupsInTheirOrder) {
   dev.copies = 3;
-  dev.Prop(kTktPropFinishing, 0x1 | 0x20 | 0x40, 4);  // sort, punch, Z-fold
-  dev.Prop(kTktPropPaperSize, 8, 2);                   // A3
-  dev.Prop(kTktPropBindingEdge, 2, 1);
-  dev.Prop(kTktPropSaddleFlags, 1, 4);
-  dev.Prop(kTktPropLayoutFlags, 0x8, 4);
-  dev.Prop(kTktPropSpecialFlags, 1, 4);
+  dev.Prop(DMPROP_FinishingFlags_190, 0x1 | 0x20 | 0x40, 4);  // sort, punch, Z-fold
+  dev.Prop(DMPROP_OutputPaperKind_116, 8, 2);                   // A3
+  dev.Prop(DMPROP_BindingEdge_301, 2, 1);
+  dev.Prop(DMPROP_LayoutFlags_130, 1, 4);
+  dev.Prop(DMPROP_PageOptionFlags_110, 0x8, 4);
+  dev.Prop(DMPROP_SourceFlags_200, 1, 4);
   dev.Settings8(settings_field::OutputBin, 2);
   const std::string copies = "@PJL SET COPIES=3\n";
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20),
@@ -91,7 +92,7 @@ TEST_F(Groups, SorterModeByFinishingAndSettingsFlags) {
       {0x80, 0, nullptr, nullptr},
   };
   for (const Case& c : cases) {
-    dev.Prop(kTktPropFinishing, c.finishing, 4);
+    dev.Prop(DMPROP_FinishingFlags_190, c.finishing, 4);
     dev.Settings32(settings_field::SettingsFlags, c.settings);
     const Lines none;
     EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "SORTERMODE="), c.c20 ? Lines{Lf(c.c20)} : none)
@@ -102,7 +103,7 @@ TEST_F(Groups, SorterModeByFinishingAndSettingsFlags) {
 }
 
 TEST_F(Groups, PunchByEdgePaperAndMixedSizes) {
-  dev.Prop(kTktPropFinishing, 0x20, 4);
+  dev.Prop(DMPROP_FinishingFlags_190, 0x20, 4);
   struct Case {
     DWORD edge;
     DWORD paper;
@@ -116,8 +117,8 @@ TEST_F(Groups, PunchByEdgePaperAndMixedSizes) {
       {2, 256, 1, "PUNCH=TOP", "PUNCH=TOP"},          {2, 256, 0, "PUNCH=GENERICOFF", "PUNCH=TOP"},
   };
   for (const Case& c : cases) {
-    dev.Prop(kTktPropBindingEdge, c.edge, 1);
-    dev.Prop(kTktPropPaperSize, c.paper, 2);
+    dev.Prop(DMPROP_BindingEdge_301, c.edge, 1);
+    dev.Prop(DMPROP_OutputPaperKind_116, c.paper, 2);
     dev.paper256 = c.paper256;
     EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "PUNCH="), Lines{Lf(c.c20)}) << c.edge << " " << c.paper;
     EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C56), "PUNCH="), Lines{Lf(c.c56)}) << c.edge << " " << c.paper;
@@ -125,16 +126,16 @@ TEST_F(Groups, PunchByEdgePaperAndMixedSizes) {
   dev.Settings16(settings_field::MixedSizeMode, 1);
   dev.Settings32(settings_field::MixedSizeCriterion, 16);
   dev.Settings32(settings_field::MixedSizeBinding, 1);
-  dev.Prop(kTktPropBindingEdge, 0, 1);
+  dev.Prop(DMPROP_BindingEdge_301, 0, 1);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "PUNCH="), Lines{Lf("PUNCH=TOP")});
   dev.Settings32(settings_field::MixedSizeBinding, 2);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "PUNCH="), Lines{Lf("PUNCH=GENERICOFF")});
 }
 
 TEST_F(Groups, SaddleStitchSizeLists) {
-  dev.Prop(kTktPropSaddleFlags, 1, 4);
-  dev.Prop(kTktPropPaperSize, 5, 2);  // Legal
-  dev.Prop(kTktPropLayoutFlags, 0x8, 4);
+  dev.Prop(DMPROP_LayoutFlags_130, 1, 4);
+  dev.Prop(DMPROP_OutputPaperKind_116, 5, 2);  // Legal
+  dev.Prop(DMPROP_PageOptionFlags_110, 0x8, 4);
   // A printer whose capability word lacks Legal saddle stitching, then one that has it.
   const DWORD capability = ReadPrivateValue(dev.privateBlock.data(), kPrivateBlockSize, private_field::CapabilityWord);
   dev.SetPrivate(private_field::CapabilityWord, capability & ~0x400u);
@@ -143,12 +144,12 @@ TEST_F(Groups, SaddleStitchSizeLists) {
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C21), "STAPLE="), Lines{Lf("STAPLE=SADDLESTITCH")});
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "STAPLE=").empty());
   // Without the booklet bits the short list applies: 6 is in it, 8 is not.
-  dev.Prop(kTktPropLayoutFlags, 0, 4);
-  dev.Prop(kTktPropPaperSize, 6, 2);
+  dev.Prop(DMPROP_PageOptionFlags_110, 0, 4);
+  dev.Prop(DMPROP_OutputPaperKind_116, 6, 2);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "STAPLE="), Lines{Lf("STAPLE=SADDLESTITCH")});
-  dev.Prop(kTktPropPaperSize, 8, 2);
+  dev.Prop(DMPROP_OutputPaperKind_116, 8, 2);
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "STAPLE=").empty());
-  dev.Prop(kTktPropLayoutFlags, 0x80000, 4);
+  dev.Prop(DMPROP_PageOptionFlags_110, 0x80000, 4);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "STAPLE="), Lines{Lf("STAPLE=SADDLESTITCH")});
 }
 
@@ -164,8 +165,8 @@ TEST_F(Groups, FoldingOfClass56) {
     EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C56), "CFOLD="), Lines{Lf(line)}) << kind;
   }
   // Z-fold wins and needs no particular paper size here; class 21 tests the size.
-  dev.Prop(kTktPropFinishing, 0x40, 4);
-  dev.Prop(kTktPropPaperSize, 9, 2);
+  dev.Prop(DMPROP_FinishingFlags_190, 0x40, 4);
+  dev.Prop(DMPROP_OutputPaperKind_116, 9, 2);
   const Lines c56 = RunEntry(dev, PJLEXT_WriteFinishingGroup_C56);
   EXPECT_EQ(Keyed(c56, "ZFOLD="), Lines{Lf("ZFOLD=GENERICON")});
   EXPECT_TRUE(Keyed(c56, "CFOLD=").empty());
@@ -184,9 +185,9 @@ TEST_F(Groups, LineControlRefineAndTonerReduction) {
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C26), "REFINE=").empty());
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C20), "TONERREDUCTION="), Lines{Lf("TONERREDUCTION=GENERICOFF")});
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C56), "TONERREDUCTION=").empty());
-  dev.Prop(kTktPropTonerReduction, 1, 1);
+  dev.Prop(DMPROP_QualityOption3_325, 1, 1);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C56), "TONERREDUCTION="), Lines{Lf("TONERREDUCTION=GENERICOFF")});
-  dev.Prop(kTktPropTonerReduction, 2, 1);
+  dev.Prop(DMPROP_QualityOption3_325, 2, 1);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C20), "TONERREDUCTION="), Lines{Lf("TONERREDUCTION=GENERICON")});
 }
 
@@ -204,15 +205,15 @@ TEST_F(Groups, MixedSizeLines) {
 }
 
 TEST_F(Groups, ImageShiftSignsAndGates) {
-  dev.Prop(kTktPropBindingMargin, 5, 1);
-  dev.Prop(kTktPropLayoutFlags, 0x1, 4);  // two-sided, left binding, no mixed sizes
+  dev.Prop(DMPROP_BindingMargin_302, 5, 1);
+  dev.Prop(DMPROP_PageOptionFlags_110, 0x1, 4);  // two-sided, left binding, no mixed sizes
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C40), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=0")});
-  dev.Prop(kTktPropLayoutFlags, 0x801, 4);
+  dev.Prop(DMPROP_PageOptionFlags_110, 0x801, 4);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C40), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=50")});
-  dev.Prop(kTktPropBindingEdge, 1, 1);
+  dev.Prop(DMPROP_BindingEdge_301, 1, 1);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C40), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=-50")});
   // Top edge in landscape turns negative, and an N-up 2-up layout turns it back.
-  dev.Prop(kTktPropBindingEdge, 2, 1);
+  dev.Prop(DMPROP_BindingEdge_301, 2, 1);
   dev.orientation = 2;
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C40), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=-50")});
   dev.page.nupLayout = 3;
@@ -220,20 +221,20 @@ TEST_F(Groups, ImageShiftSignsAndGates) {
   // One-sided: class 20 keeps the shift, class 40 drops it without mixed sizes.
   dev.page.nupLayout = 0;
   dev.orientation = 1;
-  dev.Prop(kTktPropBindingEdge, 0, 1);
-  dev.Prop(kTktPropLayoutFlags, 0x800, 4);
+  dev.Prop(DMPROP_BindingEdge_301, 0, 1);
+  dev.Prop(DMPROP_PageOptionFlags_110, 0x800, 4);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C20), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=50")});
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C40), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=0")});
   // Mixed sizes: written unsigned of edge, and class 21 needs a device level above 1.
   dev.Settings16(settings_field::MixedSizeMode, 1);
-  dev.Prop(kTktPropBindingEdge, 1, 1);
+  dev.Prop(DMPROP_BindingEdge_301, 1, 1);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C40), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=50")});
   dev.SetDeviceLevel(1);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=0")});
   dev.SetDeviceLevel(2);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=50")});
   // Tab-stock insertion forces 0 in classes 21 and 40, not in class 20.
-  dev.Prop(kTktPropSpecialPages, 5, 1);
+  dev.Prop(DMPROP_SpecialPages_319, 5, 1);
   dev.Settings16(settings_field::InsertFlags, 0x10);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=0")});
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C20), "IMAGESHIFT="), Lines{Lf("IMAGESHIFT=50")});
@@ -245,10 +246,10 @@ TEST_F(Groups, TabShiftByMediaSelection) {
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21), "TABSHIFT=").empty());
   dev.page.mediaId = 0x16;
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21), "TABSHIFT="), Lines{Lf("TABSHIFT=7")});
-  dev.Prop(kTktPropSpecialPages, 1, 1);  // the sheet no longer counts; media type 2 is not looked at
+  dev.Prop(DMPROP_SpecialPages_319, 1, 1);  // the sheet no longer counts; media type 2 is not looked at
   dev.Settings16(settings_field::MediaType2, 0x16);
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21), "TABSHIFT=").empty());
-  dev.Prop(kTktPropSpecialPages, 2, 1);
+  dev.Prop(DMPROP_SpecialPages_319, 2, 1);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C21), "TABSHIFT="), Lines{Lf("TABSHIFT=7")});
   // Class 63 asks the brand-media store, and writes the tab medium lines when the printer takes them.
   dev.Settings16(settings_field::MediaType2, 2);
@@ -281,13 +282,13 @@ TEST_F(Groups, InterleaveSourcesAndMedia) {
   dev.profile.general->interleaveStyle = 1;
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C27), "INTERLEAVE"), Lines{Lf("INTERLEAVE=GENERICOFF")});
   Interleaving();
-  dev.Prop(kTktPropInterleaveSource, 266, 2);
+  dev.Prop(DMPROP_InterleaveSourceId_205, 266, 2);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C27), "INTERLEAVE"),
             (Lines{Lf("INTERLEAVE=BLANK"), Lf("INTERLEAVESOURCE=TRAY6")}));
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C20), "INTERLEAVE"),
             (Lines{Lf("INTERLEAVE=BLANK"), Lf("INTERLEAVESOURCE=AUTO")}));
-  dev.Prop(kTktPropInterleaveSource, 4, 2);
-  dev.Prop(kTktPropSpecialFlags, 0x2, 4);
+  dev.Prop(DMPROP_InterleaveSourceId_205, 4, 2);
+  dev.Prop(DMPROP_SourceFlags_200, 0x2, 4);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C26), "INTERLEAVE"),
             (Lines{Lf("INTERLEAVE=PRINT"), Lf("INTERLEAVESOURCE=AUTO")}));
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C20), "INTERLEAVE"),
@@ -353,7 +354,7 @@ TEST_F(Groups, OutputBinTables) {
   dev.Settings8(settings_field::OutputBin, 1);
   dev.SetPrivate(private_field::DeviceVariant, 5);
   dev.Settings16(settings_field::InsertFlags, 0x10);
-  dev.Prop(kTktPropFinishing, 0x20, 4);
+  dev.Prop(DMPROP_FinishingFlags_190, 0x20, 4);
   EXPECT_EQ(bin(PJLEXT_WriteLayoutGroup_C56), Lines{Lf("OUTPUTBIN=FINISHER1")});
 }
 

@@ -2,6 +2,7 @@
 // barcode fields and the client identifier, with hostile names that must stay inside their quotes.
 #include <gtest/gtest.h>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/tickets.h"
 #include "tests/model/profiles/tickets/ticket_fixture.h"
@@ -27,7 +28,7 @@ class Options : public ::testing::Test {
     for (size_t i = 0; i < pages.size(); ++i) dev.SetSettings(list, static_cast<WORD>(pages[i]), static_cast<DWORD>(i));
   }
   void Composite(DWORD kind, DWORD pages) {
-    dev.Prop(kTktPropJobFileMode, 2, 1);
+    dev.Prop(DMPROP_JobFileMode_312, 2, 1);
     dev.Settings16(settings_field::FormUseKind, kind);
     dev.Settings16(settings_field::BoxStoreMode, pages);
   }
@@ -45,8 +46,8 @@ TEST_F(Options, NupHint) {
                         {3, 2, 0, "NUPHINT=6"}, {3, 3, 0, "NUPHINT=8"},  {3, 4, 0, "NUPHINT=9"}, {3, 5, 0, "NUPHINT=16"},
                         {3, 6, 0, "NUPHINT=1"}, {3, 4, 1, "NUPHINT=1"},  {3, 4, 2, "NUPHINT=9"}};
   for (const Case& c : cases) {
-    dev.Prop(kTktPropPageLayout, c.layout, 1);
-    dev.Prop(kTktPropNupSelector, c.selector, 1);
+    dev.Prop(DMPROP_PageArrangement_304, c.layout, 1);
+    dev.Prop(DMPROP_NupSelector_305, c.selector, 1);
     dev.specialJob = c.special;
     EXPECT_EQ(RunEntry(dev, PJLEXT_WriteNupHint_C21), Lines{Lf(c.line)}) << c.layout << " " << c.selector;
   }
@@ -54,22 +55,22 @@ TEST_F(Options, NupHint) {
 
 TEST_F(Options, Booklet) {
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteBooklet_C20), Lines{Lf("BOOKLET=GENERICOFF")});
-  dev.Prop(kTktPropPageLayout, 2, 1);
+  dev.Prop(DMPROP_PageArrangement_304, 2, 1);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteBooklet_C20), Lines{Lf("BOOKLET=GENERICON")});
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteBooklet_C26), Lines{Lf("BOOKLET=FIRSTLEFT")});
-  dev.Prop(kTktPropBookletOption, 1, 1);
+  dev.Prop(DMPROP_BookletOption_310, 1, 1);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteBooklet_C26), Lines{Lf("BOOKLET=GENERICOFF")});
-  dev.Prop(kTktPropBookletOption, 0, 1);
-  dev.Prop(kTktPropLayoutFlags, 0x8, 4);
+  dev.Prop(DMPROP_BookletOption_310, 0, 1);
+  dev.Prop(DMPROP_PageOptionFlags_110, 0x8, 4);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteBooklet_C20), Lines{Lf("BOOKLET=GENERICOFF")});
 }
 
 TEST_F(Options, Trimming) {
   dev.Settings8(settings_field::TrimFlags, 0x3);
   dev.Settings16(settings_field::TrimPosition, static_cast<WORD>(-12));
-  dev.Prop(kTktPropPaperSize, 13, 2);
+  dev.Prop(DMPROP_OutputPaperKind_116, 13, 2);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTrimming_C21), Lines{Lf("TRIMMING=GENERICOFF")});
-  dev.Prop(kTktPropPaperSize, 9, 2);
+  dev.Prop(DMPROP_OutputPaperKind_116, 9, 2);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTrimming_C21), (Lines{Lf("TRIMMING=GENERICON"), Lf("TRIMMINGPOSITION=-12")}));
   dev.Settings8(settings_field::TrimFlags, 0x1);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteTrimming_C21), Lines{Lf("TRIMMING=GENERICON")});
@@ -80,7 +81,7 @@ TEST_F(Options, CompositeModes) {
   Composite(1, 1);
   dev.Settings32(settings_field::BoxNumber, 4000000000u);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21), (Lines{Lf("COMPOSITEID=4000000000"), Lf("COMPOSITEMODE=ANYPAGE")}));
-  dev.Prop(kTktPropLayoutFlags, 0x1, 4);
+  dev.Prop(DMPROP_PageOptionFlags_110, 0x1, 4);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21)[1], Lf("COMPOSITEMODE=FRONTPAGE"));
   dev.Settings16(settings_field::BoxStoreMode, 2);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21)[1], Lf("COMPOSITEMODE=BACKPAGE"));

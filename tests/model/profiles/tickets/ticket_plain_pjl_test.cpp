@@ -2,6 +2,7 @@
 // bin; every line ends in a single LF.
 #include <gtest/gtest.h>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/tickets.h"
 #include "tests/model/profiles/tickets/ticket_fixture.h"
@@ -25,7 +26,7 @@ class PlainPjl : public ::testing::Test {
 };
 
 TEST_F(PlainPjl, StapleWordByPaperOrientationAndPosition) {
-  dev.Prop(kTktPropFinishing, 0x10, 4);
+  dev.Prop(DMPROP_FinishingFlags_190, 0x10, 4);
   struct Case {
     SHORT paper;
     SHORT orientation;
@@ -41,9 +42,9 @@ TEST_F(PlainPjl, StapleWordByPaperOrientationAndPosition) {
   for (const Case& c : cases) {
     dev.page.paperSizeId = c.paper;
     dev.orientation = c.orientation;
-    dev.Prop(kTktPropPageLayout, c.page, 1);
-    dev.Prop(kTktPropNupSelector, 0, 1);
-    dev.Prop(kTktPropStaplePosition, c.position, 1);
+    dev.Prop(DMPROP_PageArrangement_304, c.page, 1);
+    dev.Prop(DMPROP_NupSelector_305, 0, 1);
+    dev.Prop(DMPROP_StaplePosition_315, c.position, 1);
     EXPECT_EQ(RunEntry(dev, PJL_WriteStaple_C15), Lines{std::string("@PJL SET STAPLE=") + c.word + "\n"})
         << c.paper << " " << c.orientation << " " << c.position;
   }
@@ -52,14 +53,14 @@ TEST_F(PlainPjl, StapleWordByPaperOrientationAndPosition) {
 }
 
 TEST_F(PlainPjl, QuantityOnlyForTwoCopiesOrMoreWithSortingOrStapling) {
-  dev.Prop(kTktPropFinishing, 0x1, 4);
+  dev.Prop(DMPROP_FinishingFlags_190, 0x1, 4);
   EXPECT_TRUE(RunEntry(dev, PJL_WriteQty_C15).empty());
   dev.copies = 2;
-  dev.Prop(kTktPropFinishing, 0x10, 4);
+  dev.Prop(DMPROP_FinishingFlags_190, 0x10, 4);
   EXPECT_EQ(RunEntry(dev, PJL_WriteQty_C15), Lines{"@PJL SET QTY=2\n"});
-  dev.Prop(kTktPropFinishing, 0, 4);
+  dev.Prop(DMPROP_FinishingFlags_190, 0, 4);
   EXPECT_TRUE(RunEntry(dev, PJL_WriteQty_C15).empty());
-  dev.Prop(kTktPropFinishing, 0x1, 4);
+  dev.Prop(DMPROP_FinishingFlags_190, 0x1, 4);
   dev.copies = 0x10001;  // taken as a 16-bit count: 1
   EXPECT_TRUE(RunEntry(dev, PJL_WriteQty_C15).empty());
 }
@@ -79,7 +80,7 @@ TEST_F(PlainPjl, MediaTypeWordsByClass) {
     EXPECT_EQ(RunEntry(dev, PJL_WriteMediaType_C15), Lines{std::string("@PJL SET MEDIATYPE=") + c.c15 + "\n"})
         << c.media;
   }
-  dev.Prop(kTktPropSpecialPages, 3, 1);
+  dev.Prop(DMPROP_SpecialPages_319, 3, 1);
   EXPECT_TRUE(RunEntry(dev, PJL_WriteMediaType_C8).empty());
   EXPECT_TRUE(RunEntry(dev, PJL_WriteMediaType_C15).empty());
 }
@@ -87,7 +88,7 @@ TEST_F(PlainPjl, MediaTypeWordsByClass) {
 TEST_F(PlainPjl, OutputBinByFinisherKind) {
   dev.Settings8(settings_field::OutputBin, 8);
   EXPECT_EQ(RunEntry(dev, PJL_WriteOutBin_C15), Lines{"@PJL SET OUTBIN=OPTIONALOUTPUTBIN2\n"});
-  dev.Prop(kTktPropFinishing, 0x4, 4);
+  dev.Prop(DMPROP_FinishingFlags_190, 0x4, 4);
   EXPECT_EQ(RunEntry(dev, PJL_WriteOutBin_C15), Lines{"@PJL SET OUTBIN=OPTIONALOUTPUTBIN5\n"});
   dev.SetPrivate(private_field::FinisherCode, 9);
   EXPECT_EQ(RunEntry(dev, PJL_WriteOutBin_C15), Lines{"@PJL SET OUTBIN=SORTER\n"});
@@ -106,9 +107,9 @@ TEST_F(PlainPjl, JobOffset) {
   dev.page.paperSizeId = 9;
   dev.Settings8(settings_field::OutputBin, 16);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteLayoutGroup_C15), Lines{"@PJL SET JOBOFFSET=ON\n"});
-  dev.Prop(kTktPropFinishing, 0x10, 4);
+  dev.Prop(DMPROP_FinishingFlags_190, 0x10, 4);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteLayoutGroup_C15), Lines{"@PJL SET JOBOFFSET=OFF\n"});
-  dev.Prop(kTktPropFinishing, 0, 4);
+  dev.Prop(DMPROP_FinishingFlags_190, 0, 4);
   dev.Settings8(settings_field::OutputBin, 1);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteLayoutGroup_C15), Lines{"@PJL SET JOBOFFSET=OFF\n"});
   // Written as one raw string, so the line keeps its single LF.

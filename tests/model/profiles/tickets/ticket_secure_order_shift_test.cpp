@@ -2,6 +2,7 @@
 // perfect-binding adjustments, with their exact line ends.
 #include <gtest/gtest.h>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/tickets.h"
 #include "tests/model/profiles/tickets/ticket_fixture.h"
@@ -33,7 +34,7 @@ TEST_F(SecureOrderShift, SecurePrint) {
 }
 
 TEST_F(SecureOrderShift, BookletFlagOfClass56) {
-  dev.Prop(kTktPropPageLayout, 2, 1);
+  dev.Prop(DMPROP_PageArrangement_304, 2, 1);
   struct Case {
     DWORD mode;
     DWORD layoutFlags;
@@ -43,11 +44,11 @@ TEST_F(SecureOrderShift, BookletFlagOfClass56) {
                         {2, 0, "BOOKLETFLAG=TRUE"}};
   for (const Case& c : cases) {
     dev.page.sizeModeFlag = c.mode;
-    dev.Prop(kTktPropLayoutFlags, c.layoutFlags, 4);
+    dev.Prop(DMPROP_PageOptionFlags_110, c.layoutFlags, 4);
     EXPECT_EQ(RunEntry(dev, PJLEXT_WriteSecurePrint_C56), (Lines{Lf("SECRETTYPE=NONE"), Lf(c.line)})) << c.mode;
     EXPECT_EQ(RunEntry(dev, PJLEXT_WriteSecurePrint_C27), Lines{Lf("SECRETTYPE=NONE")});
   }
-  dev.Prop(kTktPropPageLayout, 3, 1);
+  dev.Prop(DMPROP_PageArrangement_304, 3, 1);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteSecurePrint_C56), Lines{Lf("SECRETTYPE=NONE")});
 }
 
@@ -65,7 +66,7 @@ TEST_F(SecureOrderShift, PageOrderAndShiftNumber) {
 TEST_F(SecureOrderShift, GutterShift) {
   dev.Settings8(settings_field::GutterFlags, 0x4 | 0x8 | 0x20);
   EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteGutterShift_C56).empty());  // neither booklet nor bit 19
-  dev.Prop(kTktPropLayoutFlags, 0x80000, 4);
+  dev.Prop(DMPROP_PageOptionFlags_110, 0x80000, 4);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteGutterShift_C56), Lines{CrLf("GUTTERSHIFT=DEFAULT")});
   dev.Settings8(settings_field::GutterFlags, 0x4 | 0x10);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteGutterShift_C56), Lines{CrLf("GUTTERSHIFT=PERSHEET")});

@@ -2,6 +2,7 @@
 // lines and TABSHIFT; the user's tab shift in the settings stays as chosen.
 #include <gtest/gtest.h>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/tickets.h"
 #include "tests/model/profiles/tickets/ticket_fixture.h"
@@ -20,7 +21,7 @@ class Tabs : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallTicketServices();
-    dev.Prop(kTktPropSpecialPages, 5, 1);
+    dev.Prop(DMPROP_SpecialPages_319, 5, 1);
     dev.Settings16(settings_field::InsertFlags, 0x10);
     dev.Settings16(settings_field::TabSource, 264);
   }
@@ -31,9 +32,9 @@ TEST_F(Tabs, NothingWithoutTabInsertion) {
   dev.Settings16(settings_field::InsertFlags, 0x4);
   EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteTabInsertion_C21).empty());
   dev.Settings16(settings_field::InsertFlags, 0x10);
-  dev.Prop(kTktPropSpecialPages, 3, 1);
+  dev.Prop(DMPROP_SpecialPages_319, 3, 1);
   EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteTabInsertion_C56).empty());
-  dev.Prop(kTktPropSpecialPages, 5, 1);
+  dev.Prop(DMPROP_SpecialPages_319, 5, 1);
   dev.specialJob = 1;
   EXPECT_TRUE(RunEntry(dev, PJLEXT_WriteTabInsertion_C73).empty());
 }

@@ -135,7 +135,7 @@ TEST(DeviceInfo, DevInfoFaces) {
   EXPECT_EQ(info.lfAnsiVarFont.lfPitchAndFamily, 0x22);
   EXPECT_EQ(std::u16string(info.lfAnsiFixFont.lfFaceName), u"Courier New");
   EXPECT_EQ(info.flGraphicsCaps & 0x2000u, 0u);
-  d.dev.SetSetting(102, 0x10, 2);
+  d.dev.SetSetting(DMPROP_OutputMode_102, 0x10, 2);
   ASSERT_TRUE(PDL_FillDevInfo(d.pdev(), sizeof(info), &info));
   EXPECT_EQ(info.flGraphicsCaps & 0x2000u, 0x2000u);
 }
@@ -218,7 +218,7 @@ TEST_F(Escapes, IdentityQueryNeverHandsOutTheStoredPassword) {
 }
 
 TEST_F(Escapes, ACancelledDialogCancelsTheNextDocument) {
-  d.dev.SetSetting(102, 0x10, 2);
+  d.dev.SetSetting(DMPROP_OutputMode_102, 0x10, 2);
   std::vector<BYTE> answer(kIdentityRecordBytes);
   ASSERT_EQ(Escape(kEscIdentitySecure, answer, kIdentityRecordBytes), 1u);
   EXPECT_EQ(d.state()->identity.dialogCancelled[0], 1);
@@ -227,7 +227,7 @@ TEST_F(Escapes, ACancelledDialogCancelsTheNextDocument) {
 }
 
 TEST_F(Escapes, SecurePrintJobNameReachesTheNameFields) {
-  d.dev.SetSetting(102, 0x10, 2);
+  d.dev.SetSetting(DMPROP_OutputMode_102, 0x10, 2);
   std::vector<BYTE> answer(kIdentityRecordBytes);
   const std::u16string user = u"alice", job = u"Quarterly report";
   std::memcpy(answer.data() + idrec::kSecureUser, user.data(), user.size() * 2);
@@ -245,7 +245,7 @@ TEST_F(Escapes, SecurePrintJobNameReachesTheNameFields) {
 }
 
 TEST_F(Escapes, MailboxCountFromTheDialogIsBounded) {
-  d.dev.SetSetting(102, 4, 2);
+  d.dev.SetSetting(DMPROP_OutputMode_102, 4, 2);
   d.SetJobPrivate(private_field::MailboxDialog, 1);
   std::vector<BYTE> answer(kIdentityRecordBytes);
   answer[idrec::kMailboxCount] = 200;

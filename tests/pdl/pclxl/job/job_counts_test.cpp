@@ -1,6 +1,7 @@
 // Page images of a section, the page records and the code tables of the summary.
 #include <gtest/gtest.h>
 
+#include "contracts/config/devmode_items.h"
 #include "pdl/pclxl/job/job_counts.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/state/pdl_heap.h"
@@ -32,9 +33,9 @@ TEST(JobCounts, PageImagesOfASection) {
   for (const Case& c : cases) {
     JobDevice d;
     ASSERT_TRUE(d.enabled);
-    d.dev.SetSetting(303, c.perSheet, 1);
-    d.dev.SetSetting(304, c.layout, 1);
-    d.dev.SetSetting(110, c.duplexFlags, 4);
+    d.dev.SetSetting(DMPROP_PagesPerSheet_303, c.perSheet, 1);
+    d.dev.SetSetting(DMPROP_PageArrangement_304, c.layout, 1);
+    d.dev.SetSetting(DMPROP_PageOptionFlags_110, c.duplexFlags, 4);
     if (c.noCap) d.state()->profile.general->flags |= 0x0001;
     EXPECT_EQ(PDL_CountPrintedPages(d.pdev(), c.pages, c.copies), c.expected) << c.pages << " x " << c.copies;
   }
@@ -43,8 +44,8 @@ TEST(JobCounts, PageImagesOfASection) {
 TEST(JobCounts, SpecialSheetModeDoublesTheCount) {
   JobDevice d;
   ASSERT_TRUE(d.enabled);
-  d.dev.SetSetting(319, 3, 1);
-  d.dev.SetSetting(200, 0x2, 4);
+  d.dev.SetSetting(DMPROP_SpecialPages_319, 3, 1);
+  d.dev.SetSetting(DMPROP_SourceFlags_200, 0x2, 4);
   EXPECT_EQ(PDL_CountPrintedPages(d.pdev(), 3, 1), 6u);
 }
 
@@ -66,10 +67,10 @@ TEST(JobCounts, CodeTables) {
   const Dest dests[] = {{4, 0x80000000, 4}, {4, 0, 0x100}, {0x10, 0, 0x40000000}, {0x100, 0, 0x100},
                         {1, 0, 1},          {0x10004, 0, 0x100}};
   for (const Dest& c : dests) {
-    d.dev.SetSetting(100, c.jobFlags, 4);
+    d.dev.SetSetting(DMPROP_DeviceFlags_100, c.jobFlags, 4);
     EXPECT_EQ(PDL_GetDestinationCode(d.pdev(), c.value), c.expected) << c.value;
   }
-  d.dev.SetSetting(312, 1, 1);
+  d.dev.SetSetting(DMPROP_JobFileMode_312, 1, 1);
   d.SetJobSettings(settings_field::FormRegistration, 1);
   EXPECT_EQ(PDL_GetDestinationCode(d.pdev(), 1), 5u);
 }

@@ -38,7 +38,7 @@ TEST_P(Documents, TwoPagesFromStartToEnd) {
   JobDevice d(GetParam());
   ASSERT_TRUE(d.enabled);
   d.dev.copies = 2;
-  d.state()->modes.paperSourceB = 9;  // A4 (setting 116 as the device read it)
+  d.state()->modes.paperSourceB = 9;  // A4 (DMPROP_OutputPaperKind_116 as the device read it)
   d.jobs.jobId = 77;
   BOOL ended = FALSE;
   PrintDocument(d, 2, &ended);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "contracts/config/devmode_items.h"
 #include "pdl/pclxl/job/job_identity.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "plat/security.h"
@@ -49,7 +50,7 @@ TEST(JobIdentity, KeptJobsTakeTheirHoldName) {
   for (const Case& c : cases) {
     JobDevice d;
     ASSERT_TRUE(d.enabled);
-    d.dev.SetSetting(102, 0x100, 2);
+    d.dev.SetSetting(DMPROP_OutputMode_102, 0x100, 2);
     ASSERT_TRUE(PDL_StartDoc(d.pdev()));
     PdlJobControl& job = d.state()->job;
     if (c.holdName) {
@@ -91,7 +92,7 @@ TEST(JobIdentity, APlaceholderJobRecordTakesTheLoggedOnUserAndTheTimeNow) {
 TEST(JobIdentity, SecurePrintOwnsTheJob) {
   JobDevice d;
   ASSERT_TRUE(d.enabled);
-  d.dev.SetSetting(102, 0x10, 2);
+  d.dev.SetSetting(DMPROP_OutputMode_102, 0x10, 2);
   d.SetJobPrivate(private_field::UserNameSource, 2);
   const std::u16string user = u"night-shift-operator-with-a-long-name";
   std::copy(user.begin(), user.end(), d.state()->identity.secureUser);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/model/model_ops_table.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/state/pdl_heap.h"
@@ -33,7 +34,7 @@ inline const char* StyleName(HeaderStyle s) {
 
 struct JobDevice {
   explicit JobDevice(HeaderStyle style = HeaderStyle::ExtendedPjl) : jobs(dev) {
-    dev.SetSetting(102, 1, 2);  // print
+    dev.SetSetting(DMPROP_OutputMode_102, 1, 2);  // print
     if (style == HeaderStyle::Class11) dev.descriptionItems[13] = 11;
     enabled = dev.Enable();
     ModelGeneralBlock* g = dev.state()->profile.general;

@@ -1,6 +1,7 @@
 // Paper ids, sources and media in the codes of a model; custom sizes matched to named sizes.
 #include <gtest/gtest.h>
 
+#include "contracts/config/devmode_items.h"
 #include "encoding/jobattr/jpk_attributes.h"
 #include "pdl/pclxl/media/media_code_map.h"
 #include "pdl/pclxl/job/job_values.h"
@@ -116,14 +117,14 @@ TEST(MediaCodeMap, NamedPapersSourcesAndMedia) {
   EXPECT_EQ(PDL_ClampOffset(120, 100), 100);
 }
 
-// The job's page: setting 119 in tenths of a millimetre, or the drawn page converted back.
+// The job's page: DMPROP_OutputPaperSize_119 in tenths of a millimetre, or the drawn page converted back.
 TEST(MediaCodeMap, PageSizeMatchesTheNamedSizes) {
   struct Case {
     const char* what;
     SHORT sourceKind;        // 0 = no special source record
     bool anySource;          // profile flag 0x0800: no source record needed
     bool feature8K;
-    LONG width, height;      // setting 119
+    LONG width, height;      // DMPROP_OutputPaperSize_119
     bool matched;
     WORD code;
   };
@@ -267,7 +268,7 @@ TEST(MediaCodeMap, SpecialMediaBySheetMode) {
   for (const Case& c : cases) {
     JobDevice d;
     ASSERT_TRUE(d.enabled);
-    d.dev.SetSetting(319, c.mode, 1);
+    d.dev.SetSetting(DMPROP_SpecialPages_319, c.mode, 1);
     d.SetJobSettings(settings_field::MediaWords, c.media, static_cast<DWORD>(c.slot));
     EXPECT_EQ(PDL_UsesSpecialMedia(d.pdev()) != FALSE, c.expected) << int(c.mode) << " " << c.slot;
   }

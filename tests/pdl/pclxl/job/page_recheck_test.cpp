@@ -3,6 +3,7 @@
 // or, without a split, sends the sections of a bare stream again within the running job.
 #include <gtest/gtest.h>
 
+#include "contracts/config/devmode_items.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "pdl/pclxl/session/page_recheck.h"
 #include "pdl/pclxl/state/pdl_core.h"
@@ -16,7 +17,7 @@ using xlstream::JobView;
 
 DWORD HeaderPages(PDEV*) { return 1; }
 
-constexpr DWORD kSplitEveryPage = 0x40000;  // setting 100
+constexpr DWORD kSplitEveryPage = 0x40000;  // DMPROP_DeviceFlags_100
 
 // A device whose model asks for a page-header section on the second page (word 1).
 struct RecheckDevice : JobDevice {
@@ -44,7 +45,7 @@ TEST(PageRecheck, ASplitEndsTheJobAtThePageAndOpensANewOne) {
   for (HeaderStyle style : {HeaderStyle::ExtendedPjl, HeaderStyle::PlainPjl}) {
     RecheckDevice d(style);
     ASSERT_TRUE(d.enabled);
-    d.dev.SetSetting(100, kSplitEveryPage, 4);
+    d.dev.SetSetting(DMPROP_DeviceFlags_100, kSplitEveryPage, 4);
     ASSERT_TRUE(d.Print(2));
     const JobView v(d.dev.output);
     ASSERT_TRUE(v.ok()) << v.errorText();
@@ -62,7 +63,7 @@ TEST(PageRecheck, ASplitEndsTheJobAtThePageAndOpensANewOne) {
 TEST(PageRecheck, ASplitTakesTheTicketValueAgain) {
   RecheckDevice d(HeaderStyle::ExtendedPjl);
   ASSERT_TRUE(d.enabled);
-  d.dev.SetSetting(100, kSplitEveryPage, 4);
+  d.dev.SetSetting(DMPROP_DeviceFlags_100, kSplitEveryPage, 4);
   d.dev.SetSettingsField(settings_field::MediaFlags, 0x02);
   d.dev.SetSettingsField(settings_field::TicketMediaType, 3);
   ASSERT_TRUE(PDL_StartDoc(d.pdev()));
@@ -125,7 +126,7 @@ TEST(PageRecheck, ABareStreamSendsItsSectionsAgainWithoutTheIdentity) {
 TEST(PageRecheck, ADeviceResetAloneDoesNotSplit) {
   RecheckDevice d(HeaderStyle::ExtendedPjl, 0);
   ASSERT_TRUE(d.enabled);
-  d.dev.SetSetting(100, kSplitEveryPage, 4);
+  d.dev.SetSetting(DMPROP_DeviceFlags_100, kSplitEveryPage, 4);
   ASSERT_TRUE(PDL_StartDoc(d.pdev()));
   ASSERT_TRUE(PDL_StartPage(d.pdev()));
   PDL_SendPage(d.pdev(), nullptr);
@@ -148,7 +149,7 @@ TEST(PageRecheck, SplitRules) {
   const Case cases[] = {
       {0, 0, 0, 1, false},
       {0, kSplitEveryPage, 0, 1, true},
-      {0x100000, kSplitEveryPage | 0x20000, 0, 5, true},  // forms off: setting 100 decides
+      {0x100000, kSplitEveryPage | 0x20000, 0, 5, true},  // forms off: DMPROP_DeviceFlags_100 decides
       {0x100000, kSplitEveryPage, 2, 1, true},             // the pass after a special job
       {0x100000, 0, 2, 2, false},
       {0x100000, 0, 1, 1, false},
@@ -159,7 +160,7 @@ TEST(PageRecheck, SplitRules) {
     JobDevice d;
     ASSERT_TRUE(d.enabled);
     d.dev.SetSettingsField(settings_field::SettingsFlags, c.flagWord);
-    d.dev.SetSetting(100, c.setting100, 4);
+    d.dev.SetSetting(DMPROP_DeviceFlags_100, c.setting100, 4);
     d.state()->modes.formMode = c.formMode;
     d.state()->counters.pagesInJob = c.pages;
     EXPECT_EQ(PDL_MustSplitJob(d.pdev()) != FALSE, c.split) << std::hex << c.flagWord << " " << c.setting100;
@@ -169,7 +170,7 @@ TEST(PageRecheck, SplitRules) {
 TEST(PageRecheck, APageThatCannotResetItsStateDoesNotStart) {
   RecheckDevice d(HeaderStyle::ExtendedPjl);
   ASSERT_TRUE(d.enabled);
-  d.dev.SetSetting(100, kSplitEveryPage, 4);
+  d.dev.SetSetting(DMPROP_DeviceFlags_100, kSplitEveryPage, 4);
   ASSERT_TRUE(PDL_StartDoc(d.pdev()));
   ASSERT_TRUE(PDL_StartPage(d.pdev()));
   PDL_SendPage(d.pdev(), nullptr);

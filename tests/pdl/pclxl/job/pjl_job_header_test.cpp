@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/class_catalogue.h"
 #include "pdl/pclxl/state/module_blocks.h"
 #include "pdl/pjl/pjl_job_header.h"
@@ -94,9 +95,9 @@ TEST(PjlJobHeader, PlainPjlLineByLine) {
   JobDevice d(HeaderStyle::PlainPjl);
   ASSERT_TRUE(d.enabled);
   InstallAllMarkers(d);
-  d.dev.SetSetting(319, 1, 1);   // a special-pages mode: the tray switch goes off
-  d.dev.SetSetting(325, 2, 1);   // economy mode
-  d.dev.SetSetting(110, 1, 4);   // duplex
+  d.dev.SetSetting(DMPROP_SpecialPages_319, 1, 1);   // a special-pages mode: the tray switch goes off
+  d.dev.SetSetting(DMPROP_QualityOption3_325, 2, 1);   // economy mode
+  d.dev.SetSetting(DMPROP_PageOptionFlags_110, 1, 4);   // duplex
   d.SetJobSettings(settings_field::ResolutionMode, 0x02);
   std::vector<std::string> slots(kTicketSlots.begin() + 1, kTicketSlots.end());  // no QTY line
   EXPECT_EQ(Header(d), Join({{"UEL", "PJL @PJL JOB LF", "PJL @PJL COMMENT KYREL QXWN Driver 1.0 LF",
@@ -167,7 +168,7 @@ TEST(PjlJobHeader, OutsideValuesAreSanitised) {
   JobDevice d(HeaderStyle::ExtendedPjl);
   ASSERT_TRUE(d.enabled);
   d.ClearOps();
-  d.dev.SetSetting(102, 0x10, 2);  // secure print
+  d.dev.SetSetting(DMPROP_OutputMode_102, 0x10, 2);  // secure print
   d.dev.SetSettingsField(settings_field::LoginMode, 2);
   const std::u16string evil = u"12\r\n@PJL SET\x1B\"X";
   std::copy(evil.begin(), evil.end(), d.state()->identity.loginUser);
@@ -242,8 +243,8 @@ TEST(PjlJobHeader, ImageShiftIsNegatedAndBindingFollowsTheEdge) {
   d.dev.SetPrivateField(private_field::CapabilityWord, 0x2000000);
   d.SetJobSettings(settings_field::Sec4Field21, 12);  // front X
   d.SetJobSettings(settings_field::Sec4Field22, static_cast<DWORD>(-5));
-  d.dev.SetSetting(110, 1, 4);
-  d.dev.SetSetting(301, 2, 1);
+  d.dev.SetSetting(DMPROP_PageOptionFlags_110, 1, 4);
+  d.dev.SetSetting(DMPROP_BindingEdge_301, 2, 1);
   const std::vector<std::string> items = Header(d);
   auto has = [&](const std::string& line) { return std::find(items.begin(), items.end(), line) != items.end(); };
   EXPECT_TRUE(has("PJL @PJL COMMENT KYRPJL SET FRONTSIDEXIMAGESHIFT=-12 CRLF"));
@@ -271,7 +272,7 @@ TEST(PjlJobHeader, PerfectBindingLines) {
   word(kBindFinishedWidth, 2000);
   word(kBindFinishedHeight, 2800);
   d.jobs.papers = {{9, 2100, 2970}};
-  d.dev.SetSetting(310, 1, 1);
+  d.dev.SetSetting(DMPROP_BookletOption_310, 1, 1);
   const std::vector<std::string> items = Header(d);
   const auto first = std::find(items.begin(), items.end(), "PJL @PJL COMMENT KYRPJL SET LAYOUTPERFECTBINDING=RIGHTFACE CRLF");
   ASSERT_NE(first, items.end());
@@ -323,8 +324,8 @@ TEST(PjlJobHeader, MailboxLinesOnlyWithTheMailboxFlag) {
     JobDevice d(HeaderStyle::ExtendedPjl);
     ASSERT_TRUE(d.enabled);
     d.ClearOps();
-    d.dev.SetSetting(102, 4, 2);
-    d.dev.SetSetting(332, 12, 1);
+    d.dev.SetSetting(DMPROP_OutputMode_102, 4, 2);
+    d.dev.SetSetting(DMPROP_StoredJobMode_332, 12, 1);
     if (flag) d.jobs.descriptionFlags[13] = 1;
     const std::vector<std::string> items = Header(d);
     const bool found =
@@ -361,9 +362,9 @@ TEST(PjlJobHeader, StapleLineByPositionAndRemap) {
   for (const Case& c : cases) {
     JobDevice d(HeaderStyle::ExtendedPjl);
     ASSERT_TRUE(d.enabled);
-    d.dev.SetSetting(190, c.finishing, 4);
-    d.dev.SetSetting(130, c.saddle, 4);
-    d.dev.SetSetting(315, c.position, 1);
+    d.dev.SetSetting(DMPROP_FinishingFlags_190, c.finishing, 4);
+    d.dev.SetSetting(DMPROP_LayoutFlags_130, c.saddle, 4);
+    d.dev.SetSetting(DMPROP_StaplePosition_315, c.position, 1);
     d.SetJobSettings(settings_field::StapleRemapMode, c.remapMode);
     d.SetJobSettings(settings_field::MixedSizeCriterion, c.first);
     d.SetJobSettings(settings_field::MixedSizeBinding, c.second);

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "contracts/config/devmode_items.h"
 #include "encoding/jobattr/jpk_items.h"
 #include "model/profiles/jpk_output.h"
 #include "pdl/pclxl/state/module_blocks.h"
@@ -73,10 +74,10 @@ TEST(JoinedJobValues, TheFirstPassOfASpecialJobSendsNeutralSectionValues) {
     SectionDevice d(false);
     ASSERT_TRUE(d.enabled);
     d.dev.copies = 3;
-    d.dev.SetSetting(190, 0, 4);
-    d.dev.SetSetting(110, 0x801, 4);  // two-sided, the gutter wanted
-    d.dev.SetSetting(302, 5, 1);
-    d.dev.SetSetting(301, 0, 1);
+    d.dev.SetSetting(DMPROP_FinishingFlags_190, 0, 4);
+    d.dev.SetSetting(DMPROP_PageOptionFlags_110, 0x801, 4);  // two-sided, the gutter wanted
+    d.dev.SetSetting(DMPROP_BindingMargin_302, 5, 1);
+    d.dev.SetSetting(DMPROP_BindingEdge_301, 0, 1);
     d.state()->modes.formMode = c.formMode;
     EXPECT_EQ(JPK_SpecialJob(d.pdev()), c.formMode);
     EXPECT_EQ(JPK_ResetMode(d.pdev()), c.formMode);
@@ -131,10 +132,10 @@ TEST(JoinedJobValues, AnNupLayoutNotAtAFixedScaleTurnsTheGutter) {
     SCOPED_TRACE(testing::Message() << c.nupLayout << " " << c.sizeModeFlag << " " << static_cast<int>(c.selector));
     SectionDevice d(true);
     ASSERT_TRUE(d.enabled);
-    d.dev.SetSetting(110, 0x800, 4);
-    d.dev.SetSetting(302, 5, 1);
-    d.dev.SetSetting(301, 2, 1);  // bound at the top, the page upright: no turn of its own
-    d.dev.SetSetting(305, c.selector, 1);
+    d.dev.SetSetting(DMPROP_PageOptionFlags_110, 0x800, 4);
+    d.dev.SetSetting(DMPROP_BindingMargin_302, 5, 1);
+    d.dev.SetSetting(DMPROP_BindingEdge_301, 2, 1);  // bound at the top, the page upright: no turn of its own
+    d.dev.SetSetting(DMPROP_NupSelector_305, c.selector, 1);
     d.dev.devmode.dmOrientation = 1;
     d.state()->pageFields.nupLayout = c.nupLayout;
     d.state()->pageFields.sizeModeFlag = c.sizeModeFlag;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/config/devmode_items.h"
 #include "encoding/jobattr/jpk_packet.h"
 #include "pdl/pclxl/job/job_packets.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
@@ -73,7 +74,7 @@ TEST(JoinedPackets, EveryPacketCarriesTheJobsLoginCodesOnlyWithAnAcceptedLogin) 
 TEST(JoinedPackets, TheSecurePasswordIsWipedAtTheJobEnd) {
   JobDevice d(HeaderStyle::Bare20);
   ASSERT_TRUE(d.enabled);
-  d.dev.SetSetting(102, kDestinationSecure, 2);
+  d.dev.SetSetting(DMPROP_OutputMode_102, kDestinationSecure, 2);
   d.dev.SetSettingsWide(settings_field::SecurePassword, u"4321");
   ASSERT_TRUE(PDL_StartDoc(d.pdev()));
   EXPECT_EQ(std::u16string(d.state()->identity.securePassword), u"4321");
