@@ -47,7 +47,7 @@ BYTE MailboxNumber(PDEV* device) {
 
 void SendDestination(PDEV* device, JobAttributePacket* packet, WORD mode, DWORD value) {
   if (packet != nullptr) JPK_Send(device, packet, JPK_EncodeOp17(packet, mode, value));
-  if (Out(device) != nullptr && Out(device)->FlushBlock != nullptr) Out(device)->FlushBlock(device, 0x1010);
+  JPK_Flush(device);
 }
 
 // Supplied password with the secure-print output mode: the kind, then the password. A password
@@ -73,9 +73,7 @@ void SendKindAndPassword(PDEV* device, JobAttributePacket* packet, bool withPass
   Wipe(password, sizeof password);
   if (withPassword && static_cast<DWORD>(n) > kPasswordWireChars) {
     Wipe(ansi, sizeof ansi);
-    if (Out(device) != nullptr && Out(device)->FailJob != nullptr) {
-      Out(device)->FailJob(device, u"The secure-print password is longer than 7 characters; the job is not printed.");
-    }
+    JPK_FailJob(device, u"The secure-print password is longer than 7 characters; the job is not printed.");
     return;
   }
   BYTE kind = 6;

@@ -188,7 +188,7 @@ DWORD SheetCount(PDEV* device) {
     LONG copies = Out(device) != nullptr && Out(device)->GetCopies != nullptr ? Out(device)->GetCopies(device) : 1;
     factor = copies > 0 ? static_cast<DWORD>(copies) : 1;
   }
-  DWORD pages = Out(device) != nullptr && Out(device)->GetPagesSinceSetup != nullptr ? Out(device)->GetPagesSinceSetup(device) : 0;
+  DWORD pages = JPK_PagesSinceSetup(device);
   return PRF_CopyCount(device, pages, factor);
 }
 

@@ -1,5 +1,5 @@
-// The job's packet buffer and header template, the packet output table of the model's items,
-// and the view and sink the section writers are handed.
+// The job's packet buffer and header template, the reader table of the model's items, and the
+// view and sink the section writers and the items they call are handed.
 #include "pdl/pclxl/job/job_packets.h"
 
 #include <cstring>
@@ -46,8 +46,6 @@ LONG LoginCode(const WCHAR* wide) {
 
 // --- JpkOutput -------------------------------------------------------------------------------
 
-void WriteData(PDEV* pdev, const BYTE* bytes, DWORD size) { XL_WriteData(pdev, bytes, size); }
-
 BOOL SecurePassword(PDEV* pdev, WCHAR* buffer, DWORD chars) {
   if (buffer == nullptr || chars == 0) return FALSE;
   buffer[0] = 0;
@@ -71,8 +69,6 @@ DWORD OsMajorVersion(PDEV*) {
 }
 
 WORD SystemLanguage() { return GetSystemDefaultLangID(); }
-
-void FlushBlock(PDEV* pdev, DWORD) { XL_FlushBlock(pdev); }
 
 // The job cannot go out as the user asked: nothing more leaves the stream and the document end
 // reports the job failed.
@@ -98,8 +94,6 @@ BOOL PaperDimensions(PDEV* pdev, USHORT paper, DWORD dims[2]) {
 }
 
 const JpkOutput kOutput = {
-    &WriteData,
-    &PDL_JobPacket,
     &SpecialJob,
     nullptr,  // pages carry no media of their own
     nullptr,
@@ -117,11 +111,8 @@ const JpkOutput kOutput = {
     &GetComputerNameW,
     &OsMajorVersion,
     &SystemLanguage,
-    &FlushBlock,
-    &FailJob,
     nullptr,
     &PaperDimensions,
-    [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.sheetCounterB; },
     nullptr,
     nullptr,
     &SpecialJob,
@@ -197,6 +188,7 @@ void SinkSetFraming(void* stream, BOOL on) {
   WORD& flags = PDL_State(StreamDevice(stream))->device.headerFlags;
   flags = static_cast<WORD>(on ? (flags | kPdlHeaderBlockFraming) : (flags & ~kPdlHeaderBlockFraming));
 }
+void SinkFail(void* stream, const WCHAR* reason) { FailJob(StreamDevice(stream), reason); }
 DWORD SinkBytesWritten(void* stream) {
   auto get = PDL_Svc(StreamDevice(stream)).pfnGetBytesWritten;
   return get != nullptr ? get(StreamDevice(stream)) : 0;
@@ -212,7 +204,8 @@ JobSink SinkOf(PDEV* pdev) {
                  &SinkBytesWritten,
                  &s->device.headerFlags,
                  buffer != nullptr ? &buffer->reportedSize : nullptr,
-                 &s->job.sheetCounterB};
+                 &s->job.sheetCounterB,
+                 &SinkFail};
 }
 
 // The output buffer's reserve takes the template so that every framed block carries it.
@@ -315,7 +308,12 @@ void PDL_RunJobSections(PDEV* pdev, void (*sections)(const JobView&, JobSink&)) 
   JobView view;
   PDL_ReadJobView(pdev, view);
   JobSink sink = SinkOf(pdev);
+  // The model's items the sections call find the run through the device.
+  const JobControl control{&view, &sink};
+  const JobControl* outer = JPK_Control(pdev);
+  JPK_SetControl(pdev, &control);
   sections(view, sink);
+  JPK_SetControl(pdev, outer);
 }
 
 void PDL_WriteOpeningSections(PDEV* pdev) { OpeningSections(pdev); }

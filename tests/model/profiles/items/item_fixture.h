@@ -9,6 +9,7 @@
 
 #include "encoding/jobattr/jpk_items.h"  // the attributes the tests look for
 #include "model/profiles/jpk_output.h"
+#include "model/profiles/job_view.h"
 #include "tests/support/profiles/fake_profile_device.h"
 #include "tools/xldump/xl_decoder.h"
 
@@ -38,14 +39,20 @@ struct ItemDevice : profiles_test::FakeDevice {
   std::string documentName;
   std::string jobName;
   WORD langId = 0x409;
-  std::vector<DWORD> flushes;
+  DWORD flushes = 0;  // blocks the items asked to be sent
   std::vector<std::u16string> failures;
   std::vector<BYTE> finishingStored;
   DWORD pagesSinceSetup = 0;
   bool copyMode = false;
   DWORD storedJobCopies = 0;
   BYTE resetMode = 0;
+  // The job-section run the device is in: its packet is `packet`, its sink writes into `out`.
+  JobView view{};
+  JobSink sink{};
+  JobControl control{};
 
+  ItemDevice(const ItemDevice&) = delete;
+  ItemDevice& operator=(const ItemDevice&) = delete;
   std::vector<xldump::Packet> Packets() const;
 };
 

@@ -1,7 +1,7 @@
-// What the job-attribute section writers read of the running job, as one value, and where they
-// write. The module fills a JobView at the document start, before each page's sections and at
-// the document end, so a section never reaches back into the module for a value; a test builds
-// one as a literal.
+// What the job-attribute section writers and the model's items read of the running job, as one
+// value, and where they write. The PDL module fills a JobView at the document start, before each
+// page's sections and at the document end, so neither reaches back into the module for a value;
+// a test builds one as a literal.
 #pragma once
 
 #include "contracts/model/model_ops_table.h"
@@ -107,4 +107,15 @@ struct JobSink {
   WORD* headerFlags;    // which sections are open
   DWORD* reportedSize;  // the job size the closing section has reported so far; null: none
   DWORD* sectionPages;  // pages since the page section, which starts the count again; null: none
+  // Ends the job with an error the user sees; the reason never carries a secret. Null: the job
+  // goes on.
+  void (*fail)(void* stream, const WCHAR* reason);
+};
+
+// What a model item is handed while the job's sections run: the view of the run and its sink.
+// The device carries it for the length of one run and no longer, so an item called outside a
+// run finds none and sends nothing.
+struct JobControl {
+  const JobView* view;
+  JobSink* sink;
 };
