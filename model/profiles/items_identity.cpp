@@ -9,6 +9,7 @@
 #include "model/profiles/profile_device.h"
 #include "model/profiles/variant_rows.h"
 #include "encoding/jobattr/jpk_attributes.h"
+#include "model/profiles/job_view.h"
 #include "model/profiles/jpk_output.h"
 
 namespace {
@@ -40,7 +41,7 @@ void Wipe(void* buffer, size_t bytes) {
 
 BYTE MailboxNumber(PDEV* device) {
   if (PRF_PrivateField(device, private_field::JobInfoSource) == 1) {
-    return Out(device) != nullptr && Out(device)->GetSelectedMailbox != nullptr ? Out(device)->GetSelectedMailbox(device) : 0;
+    return JPK_View(device).selectedMailbox;
   }
   return static_cast<BYTE>(Prop(device, kPropMailbox, 1));
 }
@@ -83,7 +84,7 @@ void SendKindAndPassword(PDEV* device, JobAttributePacket* packet, bool withPass
 }
 
 DWORD MajorVersion(PDEV* device) {
-  DWORD major = Out(device) != nullptr && Out(device)->GetOsMajorVersion != nullptr ? Out(device)->GetOsMajorVersion(device) : 0;
+  DWORD major = JPK_View(device).osMajorVersion;
   return major == 0 ? 6 : major;
 }
 
@@ -91,7 +92,7 @@ DWORD MajorVersion(PDEV* device) {
 constexpr WORD kStringCodeDefault = 3;
 
 WORD StringCodeOfLanguage(PDEV* device) {
-  WORD lang = Out(device) != nullptr && Out(device)->GetSystemDefaultLangID != nullptr ? Out(device)->GetSystemDefaultLangID() : 0x409;
+  WORD lang = JPK_Control(device) != nullptr ? JPK_View(device).systemLanguage : WORD{0x409};
   switch (lang) {
     case 0x0412: return 34;
     case 0x0804: return 33;
@@ -136,11 +137,11 @@ void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes])
   if (MajorVersion(device) == 6) {
     std::memcpy(record, "00000000", 8);
   } else {
-    DWORD identity = Out(device) != nullptr && Out(device)->GetJobIdentity != nullptr ? Out(device)->GetJobIdentity(device) : 0;
+    DWORD identity = JPK_View(device).jobIdentity;
     std::snprintf(text, sizeof text, "%.8lx", static_cast<unsigned long>(identity));
     std::memcpy(record, text, 8);
   }
-  DWORD jobId = Out(device) != nullptr && Out(device)->GetJobId != nullptr ? Out(device)->GetJobId(device) : 0;
+  DWORD jobId = JPK_View(device).spoolerJobId;
   std::snprintf(text, sizeof text, "%.8lx", static_cast<unsigned long>(jobId));
   std::memcpy(record + 8, text, 8);
 
@@ -211,14 +212,14 @@ void MOP_SecureJobKind_C50(PDEV* device, JobAttributePacket* packet, DWORD phase
 }
 
 void MOP_StrItem10(PDEV* device, JobAttributePacket* packet) {
-  DWORD code = Out(device) != nullptr && Out(device)->GetIdentityCode != nullptr ? Out(device)->GetIdentityCode(device) : 0;
+  DWORD code = JPK_View(device).identityCode;
   if (code != 0) SendC(device, packet, jpk_item::AccountingValue, &code, nullptr, nullptr);
 }
 
 void MOP_JobCopies_C10(PDEV* device) {
   WORD copies = 1;
   if (Prop(device, kItmPropJobFlags, 4) & 0x20000) {
-    LONG count = Out(device) != nullptr && Out(device)->GetCopies != nullptr ? Out(device)->GetCopies(device) : 1;
+    LONG count = JPK_Control(device) != nullptr ? JPK_View(device).copies : 1;
     copies = static_cast<WORD>(count);
   }
   SendC(device, JPK_Packet(device), jpk_item::Copies, &copies, nullptr, nullptr);

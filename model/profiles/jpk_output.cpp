@@ -55,22 +55,14 @@ void JPK_Send(PDEV* device, const JobAttributePacket* packet, DWORD size) {
   if (sink != nullptr && sink->write != nullptr) sink->write(sink->stream, packet->bytes, size);
 }
 
-BYTE JPK_SpecialJob(PDEV* device) {
-  return JPK_Output(device) != nullptr && JPK_Output(device)->GetSpecialJobFlag != nullptr ? JPK_Output(device)->GetSpecialJobFlag(device) : 0;
+const JobView& JPK_View(PDEV* device) {
+  static const JobView kNoRun{};
+  const JobControl* control = JPK_Control(device);
+  return control != nullptr && control->view != nullptr ? *control->view : kNoRun;
 }
 
-DWORD JPK_PageMediaFlag(PDEV* device) {
-  return JPK_Output(device) != nullptr && JPK_Output(device)->GetPageMediaFlag != nullptr ? JPK_Output(device)->GetPageMediaFlag(device) : 0;
-}
-
-USHORT JPK_PageMediaType(PDEV* device) {
-  return JPK_Output(device) != nullptr && JPK_Output(device)->GetPageMediaType != nullptr ? JPK_Output(device)->GetPageMediaType(device) : 0;
-}
-
-BYTE JPK_ResetMode(PDEV* device) {
-  return JPK_Output(device) != nullptr && JPK_Output(device)->GetResetMode != nullptr ? JPK_Output(device)->GetResetMode(device) : 0;
-}
-
-DWORD JPK_Paper256Flag(PDEV* device) {
-  return JPK_Output(device) != nullptr && JPK_Output(device)->GetPaper256Flag != nullptr ? JPK_Output(device)->GetPaper256Flag(device) : 0;
-}
+BYTE JPK_SpecialJob(PDEV* device) { return JPK_View(device).specialJob; }
+DWORD JPK_PageMediaFlag(PDEV* device) { return JPK_View(device).pageMediaFlag; }
+USHORT JPK_PageMediaType(PDEV* device) { return JPK_View(device).pageMediaType; }
+BYTE JPK_ResetMode(PDEV* device) { return JPK_View(device).resetMode; }
+DWORD JPK_Paper256Flag(PDEV* device) { return JPK_View(device).paper256Flag; }

@@ -68,8 +68,6 @@ DWORD OsMajorVersion(PDEV*) {
   return GetVersionExW(&info) ? info.dwMajorVersion : 0;
 }
 
-WORD SystemLanguage() { return GetSystemDefaultLangID(); }
-
 // The job cannot go out as the user asked: nothing more leaves the stream and the document end
 // reports the job failed.
 void FailJob(PDEV* pdev, const WCHAR* reason) {
@@ -94,28 +92,13 @@ BOOL PaperDimensions(PDEV* pdev, USHORT paper, DWORD dims[2]) {
 }
 
 const JpkOutput kOutput = {
-    &SpecialJob,
-    nullptr,  // pages carry no media of their own
-    nullptr,
-    &Paper256,
     &SecurePassword,
-    [](PDEV* pdev) -> BYTE { return PDL_State(pdev)->job.jobMailboxNumber; },
     [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->names.documentNameCopy; },
     [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->job.shortJobName; },
-    [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.consumerValue; },
-    [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.identityReplyValue; },
-    nullptr,
-    &Copies,
-    &PDL_SpoolerJobId,
     &PDL_JobMachineName,
     &GetComputerNameW,
-    &OsMajorVersion,
-    &SystemLanguage,
     nullptr,
     &PaperDimensions,
-    nullptr,
-    nullptr,
-    &SpecialJob,
 };
 
 // --- The sections' view and sink ------------------------------------------------------------
@@ -276,6 +259,8 @@ void PDL_ReadJobView(PDEV* pdev, JobView& view) {
   view.systemLanguage = GetSystemDefaultLangID();
   ReadComputerName(view.computerName);
   view.spoolerJobId = PDL_SpoolerJobId(pdev);
+  view.selectedMailbox = s->job.jobMailboxNumber;
+  view.jobIdentity = s->job.consumerValue;
   view.shortJobName = s->job.shortJobName;
   view.ownerName = s->job.ownerName;
   view.submitted = s->job.submitted;
@@ -288,7 +273,9 @@ void PDL_ReadJobView(PDEV* pdev, JobView& view) {
   view.copies = Copies(pdev);
   view.overlayFormCopiesKnown = PDL_OverlayFormCopies(pdev, &view.overlayFormCopies);
 
-  view.resetMode = SpecialJob(pdev);
+  view.specialJob = SpecialJob(pdev);
+  view.resetMode = view.specialJob;
+  view.paper256Flag = Paper256(pdev);
   view.stapleRemapMode = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::StapleRemapMode));
   view.refinementWord = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::Attribute2093Word));
   for (DWORD i = 0; i < 4; ++i) view.imageShifts[i] = static_cast<SHORT>(PDL_SettingsValue(pdev, *settings_field::kImageShiftFields[i]));

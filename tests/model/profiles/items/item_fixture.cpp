@@ -10,10 +10,6 @@ ItemDevice* AsItem(PDEV* d) { return reinterpret_cast<ItemDevice*>(d); }
 ItemDevice* g_current = nullptr;
 
 const JpkOutput kOutput = {
-    [](PDEV* d) { return AsItem(d)->specialJob; },
-    [](PDEV* d) { return AsItem(d)->pageMediaFlag; },
-    [](PDEV* d) { return AsItem(d)->pageMediaType; },
-    [](PDEV* d) { return AsItem(d)->paper256; },
     [](PDEV* d, WCHAR* buffer, DWORD chars) -> BOOL {
       ItemDevice* dev = AsItem(d);
       if (!dev->passwordSupplied || dev->password.size() + 1 > chars) return FALSE;
@@ -21,14 +17,8 @@ const JpkOutput kOutput = {
       buffer[dev->password.size()] = 0;
       return TRUE;
     },
-    [](PDEV* d) { return AsItem(d)->selectedMailbox; },
     [](PDEV* d) -> const CHAR* { return AsItem(d)->documentName.c_str(); },
     [](PDEV* d) -> const CHAR* { return AsItem(d)->jobName.c_str(); },
-    [](PDEV* d) { return AsItem(d)->jobIdentity; },
-    [](PDEV*) -> DWORD { return 0x55; },
-    [](PDEV* d) { return AsItem(d)->identityCode; },
-    [](PDEV* d) { return AsItem(d)->copies; },
-    [](PDEV* d) { return AsItem(d)->jobId; },
     [](PDEV* d, WCHAR* buffer, DWORD chars) -> BOOL {
       ItemDevice* dev = AsItem(d);
       if (!dev->hasMachineName || dev->machineName.size() + 1 > chars) return FALSE;
@@ -44,17 +34,12 @@ const JpkOutput kOutput = {
       *chars = static_cast<DWORD>(name.size());
       return TRUE;
     },
-    [](PDEV* d) { return AsItem(d)->osMajor; },
-    []() -> WORD { return g_current->langId; },
     [](PDEV* d, const BYTE* records, DWORD count) { AsItem(d)->finishingStored.assign(records, records + 4 * count); },
     [](PDEV*, USHORT paper, DWORD dims[2]) -> BOOL {
       dims[0] = paper == 9 ? 2100 : 2970;
       dims[1] = paper == 9 ? 2970 : 4200;
       return TRUE;
     },
-    [](PDEV* d) -> BOOL { return AsItem(d)->copyMode; },
-    [](PDEV* d) { return AsItem(d)->storedJobCopies; },
-    [](PDEV* d) { return AsItem(d)->resetMode; },
 };
 
 ItemDevice* Of(void* stream) { return static_cast<ItemDevice*>(stream); }
@@ -66,6 +51,9 @@ ItemDevice::ItemDevice() {
   JPK_SetOutput(pdev(), &kOutput);
   view.device = pdev();
   view.packet = &packet;
+  view.osMajorVersion = 10;
+  view.systemLanguage = 0x409;
+  view.copies = 1;
   sink = JobSink{this,
                  [](void* d, const BYTE* bytes, DWORD size) { Of(d)->out.insert(Of(d)->out.end(), bytes, bytes + size); },
                  nullptr,
