@@ -18,6 +18,7 @@ struct TransformBlock;
 struct DownloadFontCache;
 struct DriverConfigInterface;
 struct WorkFileObject;
+struct JobControl;
 
 // Device state flags (dwState).
 inline constexpr DWORD PDEV_STATE_DOC_STARTED = 0x01;
@@ -266,6 +267,7 @@ struct PDEV {
   ClipMemo Clip;
   DWORD dwDrawingState[2];
   DeviceBridges Bridges;      // upward tables of the layers below the PDL module
+  const JobControl* pJobControl;  // the job-section run in progress; null outside one
   DeviceSources Sources;      // what the device was built from: the driver's own or its host's
   WorkFileObject* pHeldWorkFile;  // the work file of a held document, from its start to its end
   ColourTransformList ColourTransforms;

@@ -10,6 +10,7 @@
 #include "model/profiles/profile_device.h"
 #include "model/profiles/variant_rows.h"
 #include "encoding/jobattr/jpk_attributes.h"
+#include "model/profiles/job_view.h"
 #include "model/profiles/jpk_output.h"
 
 namespace {
@@ -39,14 +40,14 @@ void Wipe(void* buffer, size_t bytes) {
 
 BYTE MailboxNumber(PDEV* device) {
   if (PRF_PrivateField(device, private_field::JobInfoSource) == 1) {
-    return Out(device) != nullptr && Out(device)->GetSelectedMailbox != nullptr ? Out(device)->GetSelectedMailbox(device) : 0;
+    return JPK_View(device).selectedMailbox;
   }
   return static_cast<BYTE>(Prop(device, DMPROP_StoredJobMode_332, 1));
 }
 
 void SendDestination(PDEV* device, JobAttributePacket* packet, WORD mode, DWORD value) {
   if (packet != nullptr) JPK_Send(device, packet, JPK_EncodeOp17(packet, mode, value));
-  if (Out(device) != nullptr && Out(device)->FlushBlock != nullptr) Out(device)->FlushBlock(device, 0x1010);
+  JPK_Flush(device);
 }
 
 // Supplied password with the secure-print output mode: the kind, then the password. A password
@@ -72,9 +73,7 @@ void SendKindAndPassword(PDEV* device, JobAttributePacket* packet, bool withPass
   Wipe(password, sizeof password);
   if (withPassword && static_cast<DWORD>(n) > kPasswordWireChars) {
     Wipe(ansi, sizeof ansi);
-    if (Out(device) != nullptr && Out(device)->FailJob != nullptr) {
-      Out(device)->FailJob(device, u"The secure-print password is longer than 7 characters; the job is not printed.");
-    }
+    JPK_FailJob(device, u"The secure-print password is longer than 7 characters; the job is not printed.");
     return;
   }
   BYTE kind = 6;
@@ -84,7 +83,7 @@ void SendKindAndPassword(PDEV* device, JobAttributePacket* packet, bool withPass
 }
 
 DWORD MajorVersion(PDEV* device) {
-  DWORD major = Out(device) != nullptr && Out(device)->GetOsMajorVersion != nullptr ? Out(device)->GetOsMajorVersion(device) : 0;
+  DWORD major = JPK_View(device).osMajorVersion;
   return major == 0 ? 6 : major;
 }
 
@@ -92,7 +91,7 @@ DWORD MajorVersion(PDEV* device) {
 constexpr WORD kStringCodeDefault = 3;
 
 WORD StringCodeOfLanguage(PDEV* device) {
-  WORD lang = Out(device) != nullptr && Out(device)->GetSystemDefaultLangID != nullptr ? Out(device)->GetSystemDefaultLangID() : 0x409;
+  WORD lang = JPK_Control(device) != nullptr ? JPK_View(device).systemLanguage : WORD{0x409};
   switch (lang) {
     case 0x0412: return 34;
     case 0x0804: return 33;
@@ -137,11 +136,11 @@ void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes])
   if (MajorVersion(device) == 6) {
     std::memcpy(record, "00000000", 8);
   } else {
-    DWORD identity = Out(device) != nullptr && Out(device)->GetJobIdentity != nullptr ? Out(device)->GetJobIdentity(device) : 0;
+    DWORD identity = JPK_View(device).jobIdentity;
     std::snprintf(text, sizeof text, "%.8lx", static_cast<unsigned long>(identity));
     std::memcpy(record, text, 8);
   }
-  DWORD jobId = Out(device) != nullptr && Out(device)->GetJobId != nullptr ? Out(device)->GetJobId(device) : 0;
+  DWORD jobId = JPK_View(device).spoolerJobId;
   std::snprintf(text, sizeof text, "%.8lx", static_cast<unsigned long>(jobId));
   std::memcpy(record + 8, text, 8);
 
@@ -212,14 +211,14 @@ void MOP_SecureJobKind_C50(PDEV* device, JobAttributePacket* packet, DWORD phase
 }
 
 void MOP_StrItem10(PDEV* device, JobAttributePacket* packet) {
-  DWORD code = Out(device) != nullptr && Out(device)->GetIdentityCode != nullptr ? Out(device)->GetIdentityCode(device) : 0;
+  DWORD code = JPK_View(device).identityCode;
   if (code != 0) SendC(device, packet, jpk_item::AccountingValue, &code, nullptr, nullptr);
 }
 
 void MOP_JobCopies_C10(PDEV* device) {
   WORD copies = 1;
   if (Prop(device, DMPROP_DeviceFlags_100, 4) & 0x20000) {
-    LONG count = Out(device) != nullptr && Out(device)->GetCopies != nullptr ? Out(device)->GetCopies(device) : 1;
+    LONG count = JPK_Control(device) != nullptr ? JPK_View(device).copies : 1;
     copies = static_cast<WORD>(count);
   }
   SendC(device, JPK_Packet(device), jpk_item::Copies, &copies, nullptr, nullptr);

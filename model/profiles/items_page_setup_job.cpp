@@ -8,6 +8,7 @@
 #include "model/profiles/profile_device.h"
 #include "model/profiles/variant_rows.h"
 #include "encoding/jobattr/jpk_attributes.h"
+#include "model/profiles/job_view.h"
 #include "model/profiles/jpk_output.h"
 
 namespace {
@@ -168,7 +169,7 @@ DWORD PRF_CopyCount(PDEV* device, DWORD pages, DWORD factor) {
     count = pages <= 1 ? pages : ((pages + 3) / 4) * 2;
   }
   if (factor != 0) count *= factor;
-  DWORD stored = Out(device) != nullptr && Out(device)->GetStoredJobCopies != nullptr ? Out(device)->GetStoredJobCopies(device) : 0;
+  DWORD stored = JPK_View(device).storedJobCopies;
   if (stored != 0) count *= stored;
   if (PRF_DevmodeProperty(device, DMPROP_SpecialPages_319, 1) == 3 && (PRF_DevmodeProperty(device, DMPROP_SourceFlags_200, 4) & 0x02)) count *= 2;
   ModelProfile* profile = PRF_Profile(device);
@@ -183,12 +184,12 @@ namespace {
 DWORD SheetCount(PDEV* device) {
   if (JPK_SpecialJob(device) == 2) return 1;
   DWORD factor = 1;
-  bool copyMode = Out(device) != nullptr && Out(device)->GetCopyModeFlags != nullptr && Out(device)->GetCopyModeFlags(device);
+  bool copyMode = JPK_View(device).copyModeSet != FALSE;
   if (!(PRF_DevmodeProperty(device, DMPROP_DeviceFlags_100, 4) & 0x20000) && !copyMode) {
-    LONG copies = Out(device) != nullptr && Out(device)->GetCopies != nullptr ? Out(device)->GetCopies(device) : 1;
+    LONG copies = JPK_Control(device) != nullptr ? JPK_View(device).copies : 1;
     factor = copies > 0 ? static_cast<DWORD>(copies) : 1;
   }
-  DWORD pages = Out(device) != nullptr && Out(device)->GetPagesSinceSetup != nullptr ? Out(device)->GetPagesSinceSetup(device) : 0;
+  DWORD pages = JPK_PagesSinceSetup(device);
   return PRF_CopyCount(device, pages, factor);
 }
 

@@ -1,7 +1,24 @@
-// The device's output seam and its readers.
+// The device's job-section run, its output seam and their readers.
 #include "model/profiles/jpk_output.h"
 
+#include <cstring>
+
 #include "contracts/device/pdev.h"
+#include "model/profiles/job_view.h"
+
+namespace {
+
+const JobSink* Sink(PDEV* device) {
+  const JobControl* control = JPK_Control(device);
+  return control != nullptr ? control->sink : nullptr;
+}
+
+}  // namespace
+
+void JPK_SetControl(PDEV* device, const JobControl* control) {
+  if (device != nullptr) device->pJobControl = control;
+}
+const JobControl* JPK_Control(PDEV* device) { return device != nullptr ? device->pJobControl : nullptr; }
 
 void JPK_SetOutput(PDEV* device, const JpkOutput* output) {
   if (device != nullptr) device->Bridges.jobOutput = output;
@@ -9,30 +26,43 @@ void JPK_SetOutput(PDEV* device, const JpkOutput* output) {
 const JpkOutput* JPK_Output(PDEV* device) { return device != nullptr ? device->Bridges.jobOutput : nullptr; }
 
 JobAttributePacket* JPK_Packet(PDEV* device) {
-  return JPK_Output(device) != nullptr && JPK_Output(device)->GetPacket != nullptr ? JPK_Output(device)->GetPacket(device) : nullptr;
+  const JobControl* control = JPK_Control(device);
+  if (control == nullptr || control->view == nullptr || control->view->packet == nullptr) return nullptr;
+  JobAttributePacket* packet = control->view->packet;
+  // Every packet starts from the job's template; what a builder leaves behind it is its own.
+  if (control->view->packetTemplate != nullptr) std::memcpy(packet->bytes, control->view->packetTemplate, kJpkHeaderSize);
+  return packet;
 }
 
-BYTE JPK_SpecialJob(PDEV* device) {
-  return JPK_Output(device) != nullptr && JPK_Output(device)->GetSpecialJobFlag != nullptr ? JPK_Output(device)->GetSpecialJobFlag(device) : 0;
+DWORD JPK_PagesSinceSetup(PDEV* device) {
+  const JobSink* sink = Sink(device);
+  return sink != nullptr && sink->sectionPages != nullptr ? *sink->sectionPages : 0;
 }
 
-DWORD JPK_PageMediaFlag(PDEV* device) {
-  return JPK_Output(device) != nullptr && JPK_Output(device)->GetPageMediaFlag != nullptr ? JPK_Output(device)->GetPageMediaFlag(device) : 0;
+void JPK_Flush(PDEV* device) {
+  const JobSink* sink = Sink(device);
+  if (sink != nullptr && sink->flush != nullptr) sink->flush(sink->stream);
 }
 
-USHORT JPK_PageMediaType(PDEV* device) {
-  return JPK_Output(device) != nullptr && JPK_Output(device)->GetPageMediaType != nullptr ? JPK_Output(device)->GetPageMediaType(device) : 0;
+void JPK_FailJob(PDEV* device, const WCHAR* reason) {
+  const JobSink* sink = Sink(device);
+  if (sink != nullptr && sink->fail != nullptr) sink->fail(sink->stream, reason);
 }
 
 void JPK_Send(PDEV* device, const JobAttributePacket* packet, DWORD size) {
   if (size == 0 || packet == nullptr || size > sizeof(packet->bytes)) return;
-  if (JPK_Output(device) != nullptr && JPK_Output(device)->WriteData != nullptr) JPK_Output(device)->WriteData(device, packet->bytes, size);
+  const JobSink* sink = Sink(device);
+  if (sink != nullptr && sink->write != nullptr) sink->write(sink->stream, packet->bytes, size);
 }
 
-BYTE JPK_ResetMode(PDEV* device) {
-  return JPK_Output(device) != nullptr && JPK_Output(device)->GetResetMode != nullptr ? JPK_Output(device)->GetResetMode(device) : 0;
+const JobView& JPK_View(PDEV* device) {
+  static const JobView kNoRun{};
+  const JobControl* control = JPK_Control(device);
+  return control != nullptr && control->view != nullptr ? *control->view : kNoRun;
 }
 
-DWORD JPK_Paper256Flag(PDEV* device) {
-  return JPK_Output(device) != nullptr && JPK_Output(device)->GetPaper256Flag != nullptr ? JPK_Output(device)->GetPaper256Flag(device) : 0;
-}
+BYTE JPK_SpecialJob(PDEV* device) { return JPK_View(device).specialJob; }
+DWORD JPK_PageMediaFlag(PDEV* device) { return JPK_View(device).pageMediaFlag; }
+USHORT JPK_PageMediaType(PDEV* device) { return JPK_View(device).pageMediaType; }
+BYTE JPK_ResetMode(PDEV* device) { return JPK_View(device).resetMode; }
+DWORD JPK_Paper256Flag(PDEV* device) { return JPK_View(device).paper256Flag; }

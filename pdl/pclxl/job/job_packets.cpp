@@ -1,5 +1,5 @@
-// The job's packet buffer and header template, the packet output table of the model's items,
-// and the view and sink the section writers are handed.
+// The job's packet buffer and header template, the reader table of the model's items, and the
+// view and sink the section writers and the items they call are handed.
 #include "pdl/pclxl/job/job_packets.h"
 
 #include <cstring>
@@ -47,8 +47,6 @@ LONG LoginCode(const WCHAR* wide) {
 
 // --- JpkOutput -------------------------------------------------------------------------------
 
-void WriteData(PDEV* pdev, const BYTE* bytes, DWORD size) { XL_WriteData(pdev, bytes, size); }
-
 BOOL SecurePassword(PDEV* pdev, WCHAR* buffer, DWORD chars) {
   if (buffer == nullptr || chars == 0) return FALSE;
   buffer[0] = 0;
@@ -70,10 +68,6 @@ DWORD OsMajorVersion(PDEV*) {
   info.dwOSVersionInfoSize = sizeof(info);
   return GetVersionExW(&info) ? info.dwMajorVersion : 0;
 }
-
-WORD SystemLanguage() { return GetSystemDefaultLangID(); }
-
-void FlushBlock(PDEV* pdev, DWORD) { XL_FlushBlock(pdev); }
 
 // The job cannot go out as the user asked: nothing more leaves the stream and the document end
 // reports the job failed.
@@ -99,33 +93,13 @@ BOOL PaperDimensions(PDEV* pdev, USHORT paper, DWORD dims[2]) {
 }
 
 const JpkOutput kOutput = {
-    &WriteData,
-    &PDL_JobPacket,
-    &SpecialJob,
-    nullptr,  // pages carry no media of their own
-    nullptr,
-    &Paper256,
     &SecurePassword,
-    [](PDEV* pdev) -> BYTE { return PDL_State(pdev)->job.jobMailboxNumber; },
     [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->names.documentNameCopy; },
     [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->job.shortJobName; },
-    [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.consumerValue; },
-    [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.identityReplyValue; },
-    nullptr,
-    &Copies,
-    &PDL_SpoolerJobId,
     &PDL_JobMachineName,
     &GetComputerNameW,
-    &OsMajorVersion,
-    &SystemLanguage,
-    &FlushBlock,
-    &FailJob,
     nullptr,
     &PaperDimensions,
-    [](PDEV* pdev) -> DWORD { return PDL_State(pdev)->job.sheetCounterB; },
-    nullptr,
-    nullptr,
-    &SpecialJob,
 };
 
 // --- The sections' view and sink ------------------------------------------------------------
@@ -198,6 +172,7 @@ void SinkSetFraming(void* stream, BOOL on) {
   WORD& flags = PDL_State(StreamDevice(stream))->device.headerFlags;
   flags = static_cast<WORD>(on ? (flags | kPdlHeaderBlockFraming) : (flags & ~kPdlHeaderBlockFraming));
 }
+void SinkFail(void* stream, const WCHAR* reason) { FailJob(StreamDevice(stream), reason); }
 DWORD SinkBytesWritten(void* stream) {
   auto get = PDL_Svc(StreamDevice(stream)).pfnGetBytesWritten;
   return get != nullptr ? get(StreamDevice(stream)) : 0;
@@ -213,7 +188,8 @@ JobSink SinkOf(PDEV* pdev) {
                  &SinkBytesWritten,
                  &s->device.headerFlags,
                  buffer != nullptr ? &buffer->reportedSize : nullptr,
-                 &s->job.sheetCounterB};
+                 &s->job.sheetCounterB,
+                 &SinkFail};
 }
 
 // The output buffer's reserve takes the template so that every framed block carries it.
@@ -284,6 +260,8 @@ void PDL_ReadJobView(PDEV* pdev, JobView& view) {
   view.systemLanguage = GetSystemDefaultLangID();
   ReadComputerName(view.computerName);
   view.spoolerJobId = PDL_SpoolerJobId(pdev);
+  view.selectedMailbox = s->job.jobMailboxNumber;
+  view.jobIdentity = s->job.consumerValue;
   view.shortJobName = s->job.shortJobName;
   view.ownerName = s->job.ownerName;
   view.submitted = s->job.submitted;
@@ -296,7 +274,9 @@ void PDL_ReadJobView(PDEV* pdev, JobView& view) {
   view.copies = Copies(pdev);
   view.overlayFormCopiesKnown = PDL_OverlayFormCopies(pdev, &view.overlayFormCopies);
 
-  view.resetMode = SpecialJob(pdev);
+  view.specialJob = SpecialJob(pdev);
+  view.resetMode = view.specialJob;
+  view.paper256Flag = Paper256(pdev);
   view.stapleRemapMode = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::StapleRemapMode));
   view.refinementWord = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::Attribute2093Word));
   for (DWORD i = 0; i < 4; ++i) view.imageShifts[i] = static_cast<SHORT>(PDL_SettingsValue(pdev, *settings_field::kImageShiftFields[i]));
@@ -316,7 +296,12 @@ void PDL_RunJobSections(PDEV* pdev, void (*sections)(const JobView&, JobSink&)) 
   JobView view;
   PDL_ReadJobView(pdev, view);
   JobSink sink = SinkOf(pdev);
+  // The model's items the sections call find the run through the device.
+  const JobControl control{&view, &sink};
+  const JobControl* outer = JPK_Control(pdev);
+  JPK_SetControl(pdev, &control);
   sections(view, sink);
+  JPK_SetControl(pdev, outer);
 }
 
 void PDL_WriteOpeningSections(PDEV* pdev) { OpeningSections(pdev); }

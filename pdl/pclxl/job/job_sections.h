@@ -7,7 +7,7 @@
 // to the JobSink.
 #pragma once
 
-#include "pdl/pclxl/job/job_view.h"
+#include "model/profiles/job_view.h"
 #include "plat/basetypes.h"
 
 // Header flag bits of the job.

@@ -62,7 +62,7 @@ TEST_F(Identity, JobDestination) {
     r.dword();
     EXPECT_EQ(r.byte(), c.wireMode);
     EXPECT_EQ(r.dword(), c.wireValue);
-    EXPECT_EQ(dev.flushes, std::vector<DWORD>{0x1010});
+    EXPECT_EQ(dev.flushes, 1u);
   }
 }
 

@@ -10,12 +10,6 @@ ItemDevice* AsItem(PDEV* d) { return reinterpret_cast<ItemDevice*>(d); }
 ItemDevice* g_current = nullptr;
 
 const JpkOutput kOutput = {
-    [](PDEV* d, const BYTE* bytes, DWORD size) { AsItem(d)->out.insert(AsItem(d)->out.end(), bytes, bytes + size); },
-    [](PDEV* d) { return &AsItem(d)->packet; },
-    [](PDEV* d) { return AsItem(d)->specialJob; },
-    [](PDEV* d) { return AsItem(d)->pageMediaFlag; },
-    [](PDEV* d) { return AsItem(d)->pageMediaType; },
-    [](PDEV* d) { return AsItem(d)->paper256; },
     [](PDEV* d, WCHAR* buffer, DWORD chars) -> BOOL {
       ItemDevice* dev = AsItem(d);
       if (!dev->passwordSupplied || dev->password.size() + 1 > chars) return FALSE;
@@ -23,14 +17,8 @@ const JpkOutput kOutput = {
       buffer[dev->password.size()] = 0;
       return TRUE;
     },
-    [](PDEV* d) { return AsItem(d)->selectedMailbox; },
     [](PDEV* d) -> const CHAR* { return AsItem(d)->documentName.c_str(); },
     [](PDEV* d) -> const CHAR* { return AsItem(d)->jobName.c_str(); },
-    [](PDEV* d) { return AsItem(d)->jobIdentity; },
-    [](PDEV*) -> DWORD { return 0x55; },
-    [](PDEV* d) { return AsItem(d)->identityCode; },
-    [](PDEV* d) { return AsItem(d)->copies; },
-    [](PDEV* d) { return AsItem(d)->jobId; },
     [](PDEV* d, WCHAR* buffer, DWORD chars) -> BOOL {
       ItemDevice* dev = AsItem(d);
       if (!dev->hasMachineName || dev->machineName.size() + 1 > chars) return FALSE;
@@ -46,27 +34,37 @@ const JpkOutput kOutput = {
       *chars = static_cast<DWORD>(name.size());
       return TRUE;
     },
-    [](PDEV* d) { return AsItem(d)->osMajor; },
-    []() -> WORD { return g_current->langId; },
-    [](PDEV* d, DWORD value) { AsItem(d)->flushes.push_back(value); },
-    [](PDEV* d, const WCHAR* reason) { AsItem(d)->failures.push_back(reason); },
     [](PDEV* d, const BYTE* records, DWORD count) { AsItem(d)->finishingStored.assign(records, records + 4 * count); },
     [](PDEV*, USHORT paper, DWORD dims[2]) -> BOOL {
       dims[0] = paper == 9 ? 2100 : 2970;
       dims[1] = paper == 9 ? 2970 : 4200;
       return TRUE;
     },
-    [](PDEV* d) { return AsItem(d)->pagesSinceSetup; },
-    [](PDEV* d) -> BOOL { return AsItem(d)->copyMode; },
-    [](PDEV* d) { return AsItem(d)->storedJobCopies; },
-    [](PDEV* d) { return AsItem(d)->resetMode; },
 };
+
+ItemDevice* Of(void* stream) { return static_cast<ItemDevice*>(stream); }
 
 }  // namespace
 
 ItemDevice::ItemDevice() {
   g_current = this;
   JPK_SetOutput(pdev(), &kOutput);
+  view.device = pdev();
+  view.packet = &packet;
+  view.osMajorVersion = 10;
+  view.systemLanguage = 0x409;
+  view.copies = 1;
+  sink = JobSink{this,
+                 [](void* d, const BYTE* bytes, DWORD size) { Of(d)->out.insert(Of(d)->out.end(), bytes, bytes + size); },
+                 nullptr,
+                 [](void* d) { ++Of(d)->flushes; },
+                 [](void* d) { return static_cast<DWORD>(Of(d)->out.size()); },
+                 nullptr,
+                 nullptr,
+                 &pagesSinceSetup,
+                 [](void* d, const WCHAR* reason) { Of(d)->failures.push_back(reason); }};
+  control = JobControl{&view, &sink};
+  JPK_SetControl(pdev(), &control);
   JPK_InitHeader(packet.bytes, 0, 0, 0, 0);
   profile.general = &general;
   profile.ops = &ops;

@@ -9,6 +9,7 @@
 
 #include "encoding/jobattr/jpk_items.h"  // the attributes the tests look for
 #include "model/profiles/jpk_output.h"
+#include "model/profiles/job_view.h"
 #include "support/profiles/fake_profile_device.h"
 #include "tools/xldump/xl_decoder.h"
 
@@ -18,34 +19,41 @@ struct ItemDevice : profiles_test::FakeDevice {
   ItemDevice();
   JobAttributePacket packet{};
   std::vector<BYTE> out;
-  BYTE specialJob = 0;
-  DWORD pageMediaFlag = 0;
-  USHORT pageMediaType = 0;
+  // The job-section run the device is in: its packet is `packet`, its sink writes into `out`.
+  JobView view{};
+  JobSink sink{};
+  JobControl control{};
+  // The view's values the tests set.
+  BYTE& specialJob = view.specialJob;
+  DWORD& pageMediaFlag = view.pageMediaFlag;
+  USHORT& pageMediaType = view.pageMediaType;
   ModelGeneralBlock general{};
   ModelOpsTable ops{};
-  DWORD paper256 = 0;
+  DWORD& paper256 = view.paper256Flag;
   std::u16string password;  // empty: none supplied
   bool passwordSupplied = false;
   std::u16string machineName;
   bool hasMachineName = false;
   std::u16string computerName;
-  DWORD osMajor = 10;
-  DWORD jobIdentity = 0;
-  DWORD jobId = 0;
-  DWORD identityCode = 0;
-  LONG copies = 1;
-  BYTE selectedMailbox = 0;
+  DWORD& osMajor = view.osMajorVersion;
+  DWORD& jobIdentity = view.jobIdentity;
+  DWORD& jobId = view.spoolerJobId;
+  DWORD& identityCode = view.identityCode;
+  LONG& copies = view.copies;
+  BYTE& selectedMailbox = view.selectedMailbox;
   std::string documentName;
   std::string jobName;
-  WORD langId = 0x409;
-  std::vector<DWORD> flushes;
+  WORD& langId = view.systemLanguage;
+  DWORD flushes = 0;  // blocks the items asked to be sent
   std::vector<std::u16string> failures;
   std::vector<BYTE> finishingStored;
   DWORD pagesSinceSetup = 0;
-  bool copyMode = false;
-  DWORD storedJobCopies = 0;
-  BYTE resetMode = 0;
+  BOOL& copyMode = view.copyModeSet;
+  DWORD& storedJobCopies = view.storedJobCopies;
+  BYTE& resetMode = view.resetMode;
 
+  ItemDevice(const ItemDevice&) = delete;
+  ItemDevice& operator=(const ItemDevice&) = delete;
   std::vector<xldump::Packet> Packets() const;
 };
 

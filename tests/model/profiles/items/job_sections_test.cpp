@@ -97,13 +97,13 @@ struct SectionDevice : ItemDevice {
     return JobSink{this,           &Write, [](void* d, BOOL on) { Of(d)->framingChanges.push_back(on != FALSE); },
                    &Flush,         [](void* d) { return static_cast<DWORD>(Of(d)->out.size()); },
                    &headerFlags,   &reported,
-                   &sectionPages};
+                   &sectionPages, nullptr};
   }
 
   static constexpr PaperSourceEntry kSources[2] = {{5, 1, 0x70}, {2, 4, 0x79}};
   static SectionDevice* Of(void* d) { return static_cast<SectionDevice*>(d); }
   static void Write(void* d, const BYTE* bytes, DWORD size) { Of(d)->out.insert(Of(d)->out.end(), bytes, bytes + size); }
-  static void Flush(void* d) { Of(d)->flushes.push_back(0); }
+  static void Flush(void* d) { ++Of(d)->flushes; }
   static void* Alloc(void* d, SIZE_T size) {
     SectionDevice* dev = Of(d);
     ++dev->heapCalls;
@@ -291,7 +291,7 @@ TEST_F(JobSections, WritersTakeTheirInputsFromALiteralView) {
   std::vector<BYTE> out;
   WORD flags = 0;
   JobSink sink{&out, [](void* o, const BYTE* b, DWORD n) { static_cast<std::vector<BYTE>*>(o)->insert(static_cast<std::vector<BYTE>*>(o)->end(), b, b + n); },
-               nullptr, nullptr, nullptr, &flags, nullptr, nullptr};
+               nullptr, nullptr, nullptr, &flags, nullptr, nullptr, nullptr};
   PDL_WriteCollation(view, sink);
   PDL_WriteBindingMode(view, sink);
   PDL_WriteDuplexMode(view, sink);

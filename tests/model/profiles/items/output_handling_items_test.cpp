@@ -240,11 +240,11 @@ TEST_F(OutputHandling, MixedSizePage) {
   }
 }
 
-// A device without an output table drops its packets while a second device in the same process
-// still writes its own: the table belongs to the device, not to the process.
-TEST_F(OutputHandling, OutputTablesStayWithTheirDevices) {
+// A device outside a job-section run drops its packets while a second device in the same process
+// still writes its own: the run belongs to the device, not to the process.
+TEST_F(OutputHandling, OutputRunsStayWithTheirDevices) {
   ItemDevice silent;
-  JPK_SetOutput(silent.pdev(), nullptr);
+  JPK_SetControl(silent.pdev(), nullptr);
   ItemDevice written;
   MOP_OutputBin_C10(written.pdev());
   MOP_OutputBin_C10(silent.pdev());
@@ -254,7 +254,7 @@ TEST_F(OutputHandling, OutputTablesStayWithTheirDevices) {
 
 TEST_F(OutputHandling, NoPacketBufferNoOutput) {
   ItemDevice dev;
-  JPK_SetOutput(dev.pdev(), nullptr);
+  JPK_SetControl(dev.pdev(), nullptr);
   MOP_Pkt2D_C10(dev.pdev());
   MOP_OutputBin_C10(dev.pdev());
   EXPECT_TRUE(dev.out.empty());

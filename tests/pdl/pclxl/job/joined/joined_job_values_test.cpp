@@ -9,7 +9,8 @@
 
 #include "contracts/config/devmode_items.h"
 #include "encoding/jobattr/jpk_items.h"
-#include "model/profiles/jpk_output.h"
+#include "model/profiles/job_view.h"
+#include "pdl/pclxl/job/job_packets.h"
 #include "pdl/pclxl/state/module_blocks.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
@@ -79,8 +80,10 @@ TEST(JoinedJobValues, TheFirstPassOfASpecialJobSendsNeutralSectionValues) {
     d.dev.SetSetting(DMPROP_BindingMargin_302, 5, 1);
     d.dev.SetSetting(DMPROP_BindingEdge_301, 0, 1);
     d.state()->modes.formMode = c.formMode;
-    EXPECT_EQ(JPK_SpecialJob(d.pdev()), c.formMode);
-    EXPECT_EQ(JPK_ResetMode(d.pdev()), c.formMode);
+    ::JobView read;
+    PDL_ReadJobView(d.pdev(), read);
+    EXPECT_EQ(read.specialJob, c.formMode);
+    EXPECT_EQ(read.resetMode, c.formMode);
     PrintTwoPages(d);
     const JobView v(d.dev.output);
     ASSERT_TRUE(v.ok()) << v.errorText();
@@ -93,10 +96,13 @@ TEST(JoinedJobValues, TheFirstPassOfASpecialJobSendsNeutralSectionValues) {
 TEST(JoinedJobValues, TheUserDefinedPaperCountsAsMatchedWhileTheSourceLockHolds) {
   JobDevice d(HeaderStyle::Bare20);
   ASSERT_TRUE(d.enabled);
+  ::JobView read;
   d.state()->modes.sourceLockedFlag = 1;
-  EXPECT_EQ(JPK_Paper256Flag(d.pdev()), 1u);
+  PDL_ReadJobView(d.pdev(), read);
+  EXPECT_EQ(read.paper256Flag, 1u);
   d.state()->modes.sourceLockedFlag = 0;
-  EXPECT_EQ(JPK_Paper256Flag(d.pdev()), 0u);
+  PDL_ReadJobView(d.pdev(), read);
+  EXPECT_EQ(read.paper256Flag, 0u);
 }
 
 // The word has no place in the module's settings block (it is on the unplaced list): a print

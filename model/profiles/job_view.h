@@ -1,7 +1,7 @@
-// What the job-attribute section writers read of the running job, as one value, and where they
-// write. The module fills a JobView at the document start, before each page's sections and at
-// the document end, so a section never reaches back into the module for a value; a test builds
-// one as a literal.
+// What the job-attribute section writers and the model's items read of the running job, as one
+// value, and where they write. The PDL module fills a JobView at the document start, before each
+// page's sections and at the document end, so neither reaches back into the module for a value;
+// a test builds one as a literal.
 #pragma once
 
 #include "contracts/model/model_ops_table.h"
@@ -60,6 +60,9 @@ struct JobView {
   WORD systemLanguage{};        // the system's default language id
   CHAR computerName[kJobComputerNameBytes]{};  // ANSI, at most 15 bytes
   DWORD spoolerJobId{};
+  BYTE selectedMailbox{};       // the mailbox the job-information request chose
+  DWORD jobIdentity{};          // the job-identity consumer's value
+  DWORD identityCode{};         // 0: none
   const CHAR* shortJobName{};
   const CHAR* ownerName{};
   SYSTEMTIME submitted{};
@@ -72,12 +75,20 @@ struct JobView {
   // Copies.
   BOOL sendsCopies{};           // the device flag that forces the copy count
   LONG copies{};                // at least 1
+  BOOL copyModeSet{};           // either copy-mode flag set
+  DWORD storedJobCopies{};      // further copies of a stored job; 0: none
   // The copy count of the overlay's current form record, when the overlay asks for its own.
   BOOL overlayFormCopiesKnown{};
   LONG overlayFormCopies{};
 
   // Paper, layout and finishing.
+  // 1 for the first pass of a job printed in two passes, the device reset's special job: the
+  // items and sections send their neutral values.
+  BYTE specialJob{};
   BYTE resetMode{};             // 1 while the device is being reset: the neutral values go out
+  DWORD paper256Flag{};         // the user-defined paper counts as Letter
+  DWORD pageMediaFlag{};        // 0: the page carries no media of its own
+  USHORT pageMediaType{};
   BYTE stapleRemapMode{};
   WORD refinementWord{};      // the settings block's refinement word; 1 and 2 send it
   SHORT imageShifts[4]{};       // front X, front Y, back X, back Y
@@ -107,4 +118,15 @@ struct JobSink {
   WORD* headerFlags;    // which sections are open
   DWORD* reportedSize;  // the job size the closing section has reported so far; null: none
   DWORD* sectionPages;  // pages since the page section, which starts the count again; null: none
+  // Ends the job with an error the user sees; the reason never carries a secret. Null: the job
+  // goes on.
+  void (*fail)(void* stream, const WCHAR* reason);
+};
+
+// What a model item is handed while the job's sections run: the view of the run and its sink.
+// The device carries it for the length of one run and no longer, so an item called outside a
+// run finds none and sends nothing.
+struct JobControl {
+  const JobView* view;
+  JobSink* sink;
 };
