@@ -20,35 +20,35 @@ inline constexpr LONG GRY_MAX_OUTPUT_PIXELS = 1 << 20;
 // palette are worked out again at every preparation.
 struct GrayColourTable {
   DWORD identity;
-  WORD formatCode;       // 4 or 8 for direct colour; 24- and 32-bit rows convert only then
+  WORD formatCode;  // 4 or 8 for direct colour; 24- and 32-bit rows convert only then
   WORD reserved;
-  const BYTE* palette;   // entries of 4 bytes: red, green, blue, unused
-  DWORD paletteCount;    // entries behind palette; an index past them takes the last entry
+  const BYTE* palette;  // entries of 4 bytes: red, green, blue, unused
+  DWORD paletteCount;   // entries behind palette; an index past them takes the last entry
 };
 
 using PFN_GrayOfPixel = BYTE (*)(const GrayRowContext* context, BYTE r, BYTE g, BYTE b);
 
 struct GrayRowContext {
-  DWORD kind;                 // GRY_KIND_*
+  DWORD kind;  // GRY_KIND_*
   DWORD keptValue;
-  DWORD toneFlag;             // non-zero: components pass the tone curve first
-  DWORD sourceDepth;          // 1, 4, 8, 16, 24 or 32
-  BYTE* paletteCache;         // (filled flag, gray) per index, 2 << depth bytes
+  DWORD toneFlag;                      // non-zero: components pass the tone curve first
+  DWORD sourceDepth;                   // 1, 4, 8, 16, 24 or 32
+  BYTE* paletteCache;                  // (filled flag, gray) per index, 2 << depth bytes
   const GrayColourTable* colourTable;  // the context's copy of the caller's descriptor, or null
-  const BYTE* ditherMatrix;   // matrixSize x matrixSize thresholds, row by row
+  const BYTE* ditherMatrix;            // matrixSize x matrixSize thresholds, row by row
   DWORD matrixSize;
   const BYTE* toneCurve;
-  SHORT* errorBuffer;         // error diffusion: one error per output pixel, row to row
+  SHORT* errorBuffer;  // error diffusion: one error per output pixel, row to row
   LONG sourceWidth;
   LONG outputWidth;
   DWORD mirror;
   BYTE* rowBuffer;
-  BYTE* mirrorBuffer;         // only for mirrored rows
-  WORD* scaleMap;             // source index of each output pixel
+  BYTE* mirrorBuffer;  // only for mirrored rows
+  WORD* scaleMap;      // source index of each output pixel
   WORD formatCode;
   DWORD paletteIdentity;
-  BYTE* moduleMatrix;         // the colour module's screen, when it could be had
-  DWORD grayFormula;          // 1, 2 or 3
+  BYTE* moduleMatrix;  // the colour module's screen, when it could be had
+  DWORD grayFormula;   // 1, 2 or 3
   LutEngine* lutEngine;
   PFN_GrayOfPixel pfnGray;
   DWORD errorEntries;         // capacity of errorBuffer

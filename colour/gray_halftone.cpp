@@ -142,8 +142,7 @@ LONG HalftoneRow(GrayRowContext* c, const BYTE* gray, BYTE* out, LONG x, LONG y,
       DiffuseRow(c, gray, out, x, y);
       if (out != nullptr && gray == nullptr) PaperRow(out, width);
       break;
-    default:
-      break;
+    default: break;
   }
   if (written && paperBits) InvertRow(c, out, width);
   return RowBytes(width);

@@ -158,8 +158,8 @@ GrayRowContext* GRY_Create(DWORD kind, DWORD keptValue, DWORD halftoneMode, DWOR
   c->toneFlag = toneFlag;
 
   char moduleName[CMN_MODULE_NAME_BYTES];
-  if (CMN_GetModuleFileName(modelName, pdlKind, moduleName, sizeof(moduleName)) != nullptr &&
-      kind == GRY_KIND_DITHER && halftoneMode != kModeBuiltInOnly) {
+  if (CMN_GetModuleFileName(modelName, pdlKind, moduleName, sizeof(moduleName)) != nullptr && kind == GRY_KIND_DITHER &&
+      halftoneMode != kModeBuiltInOnly) {
     LoadModuleMatrix(c, halftoneMode, modelName, pdlKind);
     c->grayFormula = (pdlKind & (0x10 | 0x100 | 0x200)) != 0 ? 3 : 2;
   }
@@ -214,7 +214,8 @@ BOOL GRY_PrepareRows(GrayRowContext* c, const GrayColourTable* colourTable, DWOR
     c->rowBuffer = c->mirrorBuffer != nullptr ? static_cast<BYTE*>(Alloc(static_cast<SIZE_T>(sourceWidth))) : nullptr;
     if (c->rowBuffer == nullptr) Free(c->mirrorBuffer);
   } else {
-    c->rowBuffer = static_cast<BYTE*>(Alloc(static_cast<SIZE_T>(sourceWidth > outputWidth ? sourceWidth : outputWidth)));
+    c->rowBuffer =
+        static_cast<BYTE*>(Alloc(static_cast<SIZE_T>(sourceWidth > outputWidth ? sourceWidth : outputWidth)));
   }
   return c->rowBuffer != nullptr ? TRUE : FALSE;
 }

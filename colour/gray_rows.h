@@ -16,8 +16,8 @@ void GRY_Destroy(GrayRowContext* context);
 // when memory runs out or the rows cannot be converted: a depth other than 1, 4, 8, 16, 24 or 32,
 // a source width outside 1 .. GRY_MAX_SOURCE_PIXELS or an output width outside
 // 1 .. GRY_MAX_OUTPUT_PIXELS, an error buffer narrower than the output.
-BOOL GRY_PrepareRows(GrayRowContext* context, const GrayColourTable* colourTable, DWORD sourceDepth,
-                     LONG sourceWidth, LONG outputWidth, DWORD mirror);
+BOOL GRY_PrepareRows(GrayRowContext* context, const GrayColourTable* colourTable, DWORD sourceDepth, LONG sourceWidth,
+                     LONG outputWidth, DWORD mirror);
 // Frees the row buffers.
 void GRY_FreeRows(GrayRowContext* context);
 
@@ -29,10 +29,10 @@ LONG GRY_ConvertRowA(GrayRowContext* context, const BYTE* sourceRow, const BYTE*
                      LONG y);
 LONG GRY_ConvertRowB(GrayRowContext* context, const BYTE* sourceRow, const BYTE* maskBits, BYTE* outputBits, LONG x,
                      LONG y);
-LONG GRY_ConvertRowMaskA(GrayRowContext* context, const BYTE* sourceRow, const BYTE* maskBits, BYTE* outputBits,
-                         LONG x, LONG y);
-LONG GRY_ConvertRowMaskB(GrayRowContext* context, const BYTE* sourceRow, const BYTE* maskBits, BYTE* outputBits,
-                         LONG x, LONG y);
+LONG GRY_ConvertRowMaskA(GrayRowContext* context, const BYTE* sourceRow, const BYTE* maskBits, BYTE* outputBits, LONG x,
+                         LONG y);
+LONG GRY_ConvertRowMaskB(GrayRowContext* context, const BYTE* sourceRow, const BYTE* maskBits, BYTE* outputBits, LONG x,
+                         LONG y);
 
 using PFN_GrayConvertRow = LONG (*)(GrayRowContext* context, const BYTE* sourceRow, const BYTE* maskBits,
                                     BYTE* outputBits, LONG x, LONG y);

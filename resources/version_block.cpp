@@ -12,7 +12,7 @@ constexpr DWORD kFileOsNtWindows32 = 0x00040004;
 constexpr DWORD kFileTypeDriver = 3;
 constexpr DWORD kFileSubtypePrinter = 1;
 
-constexpr char16_t kKey[] = u"VS_VERSION_INFO";  // 16 characters with the terminator
+constexpr char16_t kKey[] = u"VS_VERSION_INFO";            // 16 characters with the terminator
 constexpr std::size_t kHeaderBytes = 6 + sizeof kKey + 2;  // padded to a 32-bit boundary
 constexpr std::size_t kFixedBytes = 13 * 4;
 constexpr std::size_t kBlockBytes = kHeaderBytes + kFixedBytes;
@@ -34,9 +34,19 @@ constexpr std::array<BYTE, kBlockBytes> MakeVersionBlock() {
   word(0);  // binary value
   for (char16_t c : kKey) word(c);
   word(0);  // padding
-  const DWORD fixed[13] = {kFixedInfoSignature, 0x00010000, kFileVersionMS, kFileVersionLS, kFileVersionMS,
-                           kFileVersionLS,      0x3F,       0,              kFileOsNtWindows32, kFileTypeDriver,
-                           kFileSubtypePrinter, 0,          0};
+  const DWORD fixed[13] = {kFixedInfoSignature,
+                           0x00010000,
+                           kFileVersionMS,
+                           kFileVersionLS,
+                           kFileVersionMS,
+                           kFileVersionLS,
+                           0x3F,
+                           0,
+                           kFileOsNtWindows32,
+                           kFileTypeDriver,
+                           kFileSubtypePrinter,
+                           0,
+                           0};
   for (DWORD v : fixed) dword(v);
   return b;
 }

@@ -140,8 +140,18 @@ void RowA(HtScreen* s, HtPlaneA& pl, const BYTE* tone, const BYTE* src, BYTE* ds
     // Bitwise rather than short-circuit: the dots are data, and branches on them mispredict.
     const int isolated = (p0 == 0) & (((bm3 == 0) & (bm2 == 1) & (bm1 == 0) & (pm2 == 0) & (pm1 == 1)) |
                                       ((b1 == 0) & (b2 == 1) & (b3 == 0) & (p1 == 1) & (p2 == 0)));
-    pw[0] = pw[1]; pw[1] = pw[2]; pw[2] = pw[3]; pw[3] = pw[4]; pw[4] = prev[x + 3];
-    bw[0] = bw[1]; bw[1] = bw[2]; bw[2] = bw[3]; bw[3] = bw[4]; bw[4] = bw[5]; bw[5] = bw[6]; bw[6] = before[x + 4];
+    pw[0] = pw[1];
+    pw[1] = pw[2];
+    pw[2] = pw[3];
+    pw[3] = pw[4];
+    pw[4] = prev[x + 3];
+    bw[0] = bw[1];
+    bw[1] = bw[2];
+    bw[2] = bw[3];
+    bw[3] = bw[4];
+    bw[4] = bw[5];
+    bw[5] = bw[6];
+    bw[6] = before[x + 4];
     const int t = isolated ? 30 : w;
     const int dot = (sv != 0) & ((sv == 255) | (e > t));
     cur[x] = static_cast<BYTE>(dot);
@@ -276,7 +286,8 @@ BOOL HT_SetupDiffusionB(HtScreen* s) {
   }
   for (DWORD r = 0; r < HT_NOISE_SIDE; ++r)
     for (DWORD c = 0; c < HT_NOISE_SIDE; ++c) d->NoiseThresholds[r][c] = kHtSerpentineNoise[r][c];
-  for (DWORD p = 0; p < HT_MAX_PLANES; ++p) std::memcpy(d->ToneTable + p * kPlaneTone, kHtToneSerpentine.data(), kPlaneTone);
+  for (DWORD p = 0; p < HT_MAX_PLANES; ++p)
+    std::memcpy(d->ToneTable + p * kPlaneTone, kHtToneSerpentine.data(), kPlaneTone);
   return TRUE;
 }
 
@@ -299,7 +310,9 @@ void HT_FreeDiffusionB(HtScreen* s) {
   Free(s->DiffusionB);
 }
 
-BYTE* HT_DiffusionToneTable(HtScreen* s) { return s != nullptr && s->DiffusionA != nullptr ? s->DiffusionA->ToneTable : nullptr; }
+BYTE* HT_DiffusionToneTable(HtScreen* s) {
+  return s != nullptr && s->DiffusionA != nullptr ? s->DiffusionA->ToneTable : nullptr;
+}
 
 void HT_RefillDiffusionToneTable(HtScreen* s) {
   if (BYTE* table = HT_DiffusionToneTable(s)) FillTone(s, table);

@@ -13,8 +13,8 @@ inline constexpr DWORD HT_NOISE_TABLE_ENTRIES = 32768;
 
 // Per-plane state of the first kind; row arrays hold pixel x at x + 3.
 struct HtPlaneA {
-  SHORT* ErrorRows;      // 3 rows: forward, downward of even rows, downward of odd rows
-  BYTE* DotRows;         // 3 rows
+  SHORT* ErrorRows;  // 3 rows: forward, downward of even rows, downward of odd rows
+  BYTE* DotRows;     // 3 rows
   SHORT* NoiseMemoryA;
   SHORT* NoiseMemoryB;
   SHORT* NoiseTableA;

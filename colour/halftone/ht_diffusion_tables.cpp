@@ -46,8 +46,7 @@ constexpr HtNoiseRows Noise() {
 }  // namespace
 
 constexpr HtToneCurve kHtToneColour = Identity();
-constexpr HtToneCurve kHtToneGrayBit2 =
-    Curve({0, 5, 10, 15, 20, 25, 29, 33}, {189, 199, 208, 218, 227, 236, 246, 255});
+constexpr HtToneCurve kHtToneGrayBit2 = Curve({0, 5, 10, 15, 20, 25, 29, 33}, {189, 199, 208, 218, 227, 236, 246, 255});
 constexpr HtToneCurve kHtToneGrayBit1 = Curve({0, 1, 2, 3, 4, 5, 6, 6}, {200, 208, 215, 223, 231, 239, 247, 255});
 constexpr HtToneCurve kHtToneGrayPlain = Curve({0, 1, 3, 4, 5, 6, 8, 9}, {253, 254, 254, 254, 254, 254, 255, 255});
 constexpr HtToneCurve kHtToneSerpentine =

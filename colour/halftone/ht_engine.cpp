@@ -34,7 +34,8 @@ bool UsesTable(const HalftoneEngine* engine, DWORD objectId) {
 // An entry without a screen of its own halftones with the screen of its source type.
 HtScreen* EntryScreen(HalftoneEngine* engine, const HtObjectEntry& e) {
   if (e.OwnScreen != nullptr) return e.OwnScreen;
-  return engine->Screens[e.SourceType < HT_OBJECT_TYPES ? e.SourceType : (e.Id & HT_OBJECT_TYPE_MASK) % HT_OBJECT_TYPES];
+  return engine
+      ->Screens[e.SourceType < HT_OBJECT_TYPES ? e.SourceType : (e.Id & HT_OBJECT_TYPE_MASK) % HT_OBJECT_TYPES];
 }
 
 HtScreen* TypeScreen(HalftoneEngine* engine, DWORD objectId) {

@@ -52,10 +52,22 @@ DWORD Element(const HtScreen* s, SIZE_T index) {
 // Source cell of output cell (r, c) of an n x n plane turned by rotation.
 void RotatedSource(DWORD rotation, DWORD n, DWORD r, DWORD c, DWORD* sr, DWORD* sc) {
   switch (rotation) {
-    case 1: *sr = n - 1 - c; *sc = r; return;
-    case 2: *sr = n - 1 - r; *sc = n - 1 - c; return;
-    case 3: *sr = c; *sc = n - 1 - r; return;
-    default: *sr = r; *sc = c; return;
+    case 1:
+      *sr = n - 1 - c;
+      *sc = r;
+      return;
+    case 2:
+      *sr = n - 1 - r;
+      *sc = n - 1 - c;
+      return;
+    case 3:
+      *sr = c;
+      *sc = n - 1 - r;
+      return;
+    default:
+      *sr = r;
+      *sc = c;
+      return;
   }
 }
 
@@ -171,7 +183,8 @@ LONG HT_ExportMatrix(HalftoneEngine* engine, BYTE* buffer, DWORD mode, DWORD obj
     const void* matrices[HT_MAX_PLANES];
     DWORD sizes[HT_MAX_PLANES];
     for (DWORD p = 0; p < HT_MAX_PLANES; ++p) {
-      matrices[p] = static_cast<const BYTE*>(s->MatrixData) + static_cast<SIZE_T>(s->PlaneMatrices[p].Offset) * elementBytes;
+      matrices[p] =
+          static_cast<const BYTE*>(s->MatrixData) + static_cast<SIZE_T>(s->PlaneMatrices[p].Offset) * elementBytes;
       sizes[p] = s->PlaneMatrices[p].Width;
     }
     tile = HT_BuildCommonTile(nullptr, 0, layers, elementBytes, matrices, sizes);

@@ -10,20 +10,20 @@
 inline constexpr DWORD CMI_DIRECTORY_CHARS = CMI_DRIVER_DIRECTORY_CHARS;
 inline constexpr DWORD HT_DIFFUSION_TABLE_BYTES = 1024;
 
-inline constexpr DWORD HT_INSTALL_ONE_SET = 1;        // one matrix set, 8-bit
-inline constexpr DWORD HT_INSTALL_PER_PLANE = 2;      // one matrix per plane, 8-bit
-inline constexpr DWORD HT_INSTALL_ONE_SET_WIDE = 3;   // one matrix set, 8- or 16-bit by the screen
-inline constexpr DWORD HT_INSTALL_PER_PLANE_WIDE = 4; // one matrix per plane, 8- or 16-bit
+inline constexpr DWORD HT_INSTALL_ONE_SET = 1;         // one matrix set, 8-bit
+inline constexpr DWORD HT_INSTALL_PER_PLANE = 2;       // one matrix per plane, 8-bit
+inline constexpr DWORD HT_INSTALL_ONE_SET_WIDE = 3;    // one matrix set, 8- or 16-bit by the screen
+inline constexpr DWORD HT_INSTALL_PER_PLANE_WIDE = 4;  // one matrix per plane, 8- or 16-bit
 
-struct HtInstallOneSet {   // kinds 1 and 3
+struct HtInstallOneSet {  // kinds 1 and 3
   DWORD Kind;
   DWORD Planes;
   DWORD Width;
   DWORD Height;
-  DWORD Bits;               // bits per output pixel: 1, 2 or 4
+  DWORD Bits;  // bits per output pixel: 1, 2 or 4
   DWORD Rotation;
-  DWORD OutputBits;         // kind 3 only: threshold width the exports report, 0 to keep
-  const void* Data;         // planes x height x width cells of 2^Bits - 1 thresholds
+  DWORD OutputBits;  // kind 3 only: threshold width the exports report, 0 to keep
+  const void* Data;  // planes x height x width cells of 2^Bits - 1 thresholds
 };
 
 struct HtInstallPlaneSize {
@@ -36,7 +36,7 @@ struct HtInstallPerPlane {  // kinds 2 and 4
   HtInstallPlaneSize Sizes[4];
   DWORD Bits;
   DWORD Rotation;
-  DWORD OutputBits;         // kind 4 only
+  DWORD OutputBits;  // kind 4 only
   const void* Data[4];
 };
 
@@ -51,20 +51,20 @@ using PFN_HtModuleScreenL1 = LONG (*)(DWORD* instance, const char* modelName, DW
                                       DWORD moduleWord, DWORD moduleWord2, DWORD* size, DWORD* rotation,
                                       const BYTE** data);
 // Levels 2 and 3.
-using PFN_HtModuleRelease = void (*)(DWORD* instance);                                            // slot 0
+using PFN_HtModuleRelease = void (*)(DWORD* instance);  // slot 0
 using PFN_HtModuleScreen = LONG (*)(DWORD* instance, const char* modelName, DWORD pdlKind, HtScreenInstall* record,
                                     DWORD flags, DWORD selector, DWORD moduleWord, DWORD moduleWord2);
 using PFN_HtModuleToneTable = LONG (*)(DWORD* instance, const char* modelName, DWORD pdlKind, DWORD flags,
                                        DWORD selector, BYTE* table);
 using PFN_HtModuleObjectCount = LONG (*)(DWORD* instance, const char* modelName, DWORD pdlKind);
-using PFN_HtModuleObjectRecord = LONG (*)(DWORD* instance, const char* modelName, DWORD pdlKind, DWORD k,
-                                          DWORD* id, DWORD* useOwnScreen, DWORD* sourceType, DWORD* value300,
-                                          DWORD* value600, DWORD* value1200, DWORD* valueOther);
+using PFN_HtModuleObjectRecord = LONG (*)(DWORD* instance, const char* modelName, DWORD pdlKind, DWORD k, DWORD* id,
+                                          DWORD* useOwnScreen, DWORD* sourceType, DWORD* value300, DWORD* value600,
+                                          DWORD* value1200, DWORD* valueOther);
 using PFN_HtModuleFinish = LONG (*)(DWORD* instance);
 
 // Slot numbers.
 inline constexpr DWORD HT_SLOT_RELEASE = 0;
-inline constexpr DWORD HT_SLOT_OPEN = 1;         // level 1: the screen of a selector
+inline constexpr DWORD HT_SLOT_OPEN = 1;  // level 1: the screen of a selector
 inline constexpr DWORD HT_SLOT_L2_SCREEN = 2;
 inline constexpr DWORD HT_SLOT_L2_TONES = 3;
 inline constexpr DWORD HT_SLOT_L3_FINISH = 2;

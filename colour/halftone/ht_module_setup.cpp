@@ -30,9 +30,7 @@ F Export(HMODULE module, const char* name) {
   return reinterpret_cast<F>(GetProcAddress(module, name));
 }
 
-bool SkipsModule(const HtScreen* s) {
-  return (s->Params.ScreenSelector & (HT_SEL_DIFFUSION_B | HT_SEL_SOLID)) != 0;
-}
+bool SkipsModule(const HtScreen* s) { return (s->Params.ScreenSelector & (HT_SEL_DIFFUSION_B | HT_SEL_SOLID)) != 0; }
 
 void Level1Screens(HalftoneEngine* e, const ColourModuleEntryTable* table, const char* model, WORD pdlKind) {
   auto screenOf = Slot<PFN_HtModuleScreenL1>(table, HT_SLOT_OPEN);
@@ -90,7 +88,8 @@ void ObjectTable(HalftoneEngine* e, const ColourModuleEntryTable* table, const c
   const DWORD asked = static_cast<DWORD>(n) < kMaxObjectRecords ? static_cast<DWORD>(n) : kMaxObjectRecords;
   auto* t = static_cast<HtObjectTable*>(HeapAlloc(DDI_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(HtObjectTable)));
   if (t == nullptr) return;
-  t->Entries = static_cast<HtObjectEntry*>(HeapAlloc(DDI_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(HtObjectEntry) * asked));
+  t->Entries =
+      static_cast<HtObjectEntry*>(HeapAlloc(DDI_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(HtObjectEntry) * asked));
   if (t->Entries == nullptr) {
     HeapFree(DDI_DriverHeap(), 0, t);
     return;
@@ -157,14 +156,14 @@ void HT_SetupColourModule(HalftoneEngine* e, const char* model, WORD pdlKind) {
   if (e->ModuleInstance == 0) return;
   e->ModuleRelease = Slot<PFN_HtModuleRelease>(table, HT_SLOT_RELEASE);
   if (level == kLevel2) {
-    TypeScreens(e, Slot<PFN_HtModuleScreen>(table, HT_SLOT_L2_SCREEN), Slot<PFN_HtModuleToneTable>(table, HT_SLOT_L2_TONES),
-                model, pdlKind);
+    TypeScreens(e, Slot<PFN_HtModuleScreen>(table, HT_SLOT_L2_SCREEN),
+                Slot<PFN_HtModuleToneTable>(table, HT_SLOT_L2_TONES), model, pdlKind);
     if (e->ModuleRelease != nullptr) e->ModuleRelease(&e->ModuleInstance);
     e->ModuleRelease = nullptr;
     return;
   }
-  TypeScreens(e, Slot<PFN_HtModuleScreen>(table, HT_SLOT_L3_SCREEN), Slot<PFN_HtModuleToneTable>(table, HT_SLOT_L3_TONES),
-              model, pdlKind);
+  TypeScreens(e, Slot<PFN_HtModuleScreen>(table, HT_SLOT_L3_SCREEN),
+              Slot<PFN_HtModuleToneTable>(table, HT_SLOT_L3_TONES), model, pdlKind);
   ObjectTable(e, table, model, pdlKind);
   if (auto finish = Slot<PFN_HtModuleFinish>(table, HT_SLOT_L3_FINISH)) finish(&e->ModuleInstance);
 }

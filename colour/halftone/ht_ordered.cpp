@@ -68,7 +68,8 @@ LONG Ordered(HtScreen* s, const void* src, BYTE* dst, DWORD plane, LONG row) {
   HT_PlaneMatrixOf(s, plane, &n, &offset);
   if (n == 0) return 0;
   constexpr DWORD kLayers = (1u << Bits) - 1;
-  const T* rowThresholds = static_cast<const T*>(s->MatrixData) + offset + static_cast<SIZE_T>(Mod(row, n)) * n * kLayers;
+  const T* rowThresholds =
+      static_cast<const T*>(s->MatrixData) + offset + static_cast<SIZE_T>(Mod(row, n)) * n * kLayers;
   const T* sample = static_cast<const T*>(src);
   if (HT_PlaneCount(s) == 4) sample += plane & 3;
   DWORD position = 0;
@@ -134,7 +135,9 @@ LONG HT_KernelOrdered2Wide(HtScreen* s, const void* src, BYTE* dst, DWORD plane,
 LONG HT_KernelOrdered4Wide(HtScreen* s, const void* src, BYTE* dst, DWORD plane, LONG row) {
   return Ordered<WORD, 4>(s, src, dst, plane, row);
 }
-LONG HT_KernelSolid(HtScreen* s, const void* src, BYTE* dst, DWORD plane, LONG) { return Solid<BYTE>(s, src, dst, plane); }
+LONG HT_KernelSolid(HtScreen* s, const void* src, BYTE* dst, DWORD plane, LONG) {
+  return Solid<BYTE>(s, src, dst, plane);
+}
 LONG HT_KernelSolidWide(HtScreen* s, const void* src, BYTE* dst, DWORD plane, LONG) {
   return Solid<WORD>(s, src, dst, plane);
 }

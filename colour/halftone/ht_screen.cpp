@@ -151,8 +151,7 @@ BOOL HT_LoadScreen(HtScreen* s) {
   return TRUE;
 }
 
-PFN_HtKernel HT_SelectScreenKernel(HtScreen* s, DWORD phase, DWORD start, DWORD count, DWORD clearCount,
-                                   DWORD extra) {
+PFN_HtKernel HT_SelectScreenKernel(HtScreen* s, DWORD phase, DWORD start, DWORD count, DWORD clearCount, DWORD extra) {
   if (s == nullptr) return nullptr;
   if (s->State == 0) HT_LoadScreen(s);
   s->Phase = phase;
@@ -180,12 +179,8 @@ BOOL HT_InstallThresholds(HtScreen* s, const HtScreenInstall* record) {
   if (s == nullptr || record == nullptr || HT_IsDiffusion(s)) return FALSE;
   BOOL ok = FALSE;
   switch (record->Kind) {
-    case HT_INSTALL_ONE_SET:
-      ok = InstallOneSet(s, record->OneSet, false);
-      break;
-    case HT_INSTALL_PER_PLANE:
-      ok = InstallPerPlane(s, record->PerPlane, false);
-      break;
+    case HT_INSTALL_ONE_SET: ok = InstallOneSet(s, record->OneSet, false); break;
+    case HT_INSTALL_PER_PLANE: ok = InstallPerPlane(s, record->PerPlane, false); break;
     case HT_INSTALL_ONE_SET_WIDE:
       ok = InstallOneSet(s, record->OneSet, HT_IsWide(s));
       if (ok && record->OneSet.OutputBits != 0) s->OutputBits = record->OneSet.OutputBits;
@@ -194,8 +189,7 @@ BOOL HT_InstallThresholds(HtScreen* s, const HtScreenInstall* record) {
       ok = InstallPerPlane(s, record->PerPlane, HT_IsWide(s));
       if (ok && record->PerPlane.OutputBits != 0) s->OutputBits = record->PerPlane.OutputBits;
       break;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
   if (ok) s->State = 1;
   return ok;

@@ -8,11 +8,11 @@
 #include "plat/basetypes.h"
 
 // Flags and selector bits the screens read.
-inline constexpr WORD HT_FLAG_COLOUR = 0x01;        // four planes, four samples a pixel
-inline constexpr WORD HT_FLAG_WIDE = 0x80;          // 16-bit samples and thresholds
-inline constexpr WORD HT_SEL_RESOLUTION = 0x06;     // resolution column of object entries
+inline constexpr WORD HT_FLAG_COLOUR = 0x01;     // four planes, four samples a pixel
+inline constexpr WORD HT_FLAG_WIDE = 0x80;       // 16-bit samples and thresholds
+inline constexpr WORD HT_SEL_RESOLUTION = 0x06;  // resolution column of object entries
 inline constexpr WORD HT_SEL_4BIT = 0x10;
-inline constexpr WORD HT_SEL_SOLID16 = 0x40;        // a solid screen's nominal size is 16, not 8
+inline constexpr WORD HT_SEL_SOLID16 = 0x40;  // a solid screen's nominal size is 16, not 8
 inline constexpr WORD HT_SEL_2BIT = 0x80;
 inline constexpr WORD HT_SEL_DIFFUSION_B = 0x1000;  // serpentine, 48 weights
 inline constexpr WORD HT_SEL_DIFFUSION_A = 0x2000;  // 16 levels, shift-register noise
@@ -34,19 +34,19 @@ struct HtDiffusionA;
 struct HtDiffusionB;
 
 struct HtScreen {
-  DWORD State;                 // 0 until loaded
+  DWORD State;  // 0 until loaded
   ColourEngineParams Params;
-  DWORD Phase;                 // matrix column of the first pixel of a run
-  DWORD Start;                 // output pixel position of the first pixel
-  DWORD Count;                 // pixels in a run
-  DWORD ClearCount;            // pixels cleared after a run (solid)
+  DWORD Phase;       // matrix column of the first pixel of a run
+  DWORD Start;       // output pixel position of the first pixel
+  DWORD Count;       // pixels in a run
+  DWORD ClearCount;  // pixels cleared after a run (solid)
   DWORD Extra;
-  LONG MatrixSize;             // N; -1: per-plane matrices; 0: none
+  LONG MatrixSize;  // N; -1: per-plane matrices; 0: none
   HtPlaneMatrix PlaneMatrices[HT_MAX_PLANES];
-  DWORD OutputBits;            // 8, or 10 for 16-bit thresholds
-  void* MatrixData;            // BYTE elements, or WORD with HT_FLAG_WIDE
-  HtDiffusionA* DiffusionA;    // error diffusion of the first kind
-  HtDiffusionB* DiffusionB;    // error diffusion of the second kind
+  DWORD OutputBits;          // 8, or 10 for 16-bit thresholds
+  void* MatrixData;          // BYTE elements, or WORD with HT_FLAG_WIDE
+  HtDiffusionA* DiffusionA;  // error diffusion of the first kind
+  HtDiffusionB* DiffusionB;  // error diffusion of the second kind
 };
 
 // kernel(screen, source samples or null, destination or null, plane, row number)

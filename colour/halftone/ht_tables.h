@@ -8,10 +8,10 @@ inline constexpr DWORD HT_BUILTIN_MAX_8 = 254;
 inline constexpr DWORD HT_BUILTIN_MAX_16 = 1016;
 
 struct HtBuiltInTable {
-  DWORD planes;      // 1 or 4
-  DWORD size;        // N: 16, or 8 for 4-bit output
-  DWORD layers;      // thresholds a cell: 1, 3 or 15
-  DWORD elements;    // planes x N x N x layers
+  DWORD planes;    // 1 or 4
+  DWORD size;      // N: 16, or 8 for 4-bit output
+  DWORD layers;    // thresholds a cell: 1, 3 or 15
+  DWORD elements;  // planes x N x N x layers
   const BYTE* data8;
   const WORD* data16;
 };

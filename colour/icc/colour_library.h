@@ -18,8 +18,8 @@ inline constexpr DWORD TRV_PROFILE_REF_VERSION = 0x02000000;
 inline constexpr DWORD TRV_PROFILE_REF_MEMORY = 4;
 inline constexpr SIZE_T TRV_PROFILE_REF_RESERVED_BYTES = 328;
 struct IccProfileRef {
-  DWORD dwVersion;   // TRV_PROFILE_REF_VERSION
-  DWORD dwKind;      // TRV_PROFILE_REF_MEMORY
+  DWORD dwVersion;  // TRV_PROFILE_REF_VERSION
+  DWORD dwKind;     // TRV_PROFILE_REF_MEMORY
   DWORD dwReserved[2];
   const BYTE* pbProfile;  // null: no profile data
   SIZE_T cbProfile;       // bytes readable at pbProfile
@@ -92,10 +92,10 @@ using PFN_TRVCreateGamutCheckingXform = DWORD (*)(const IccProfileRef* source, c
 using PFN_TRVDisposeXform = DWORD (*)(TRVXFORM transform);
 using PFN_TRVMatchColors = DWORD (*)(TRVXFORM transform, const WORD* input, WORD* output, DWORD count);
 using PFN_TRVCheckColors = DWORD (*)(TRVXFORM transform, const WORD* input, BYTE* results, DWORD count);
-using PFN_TRVMatchPixmap = DWORD (*)(TRVXFORM transform, const IccPixmapDesc* source,
-                                     const IccPixmapDesc* destination, DWORD reserved1, DWORD reserved2);
-using PFN_TRVCheckPixmap = DWORD (*)(TRVXFORM transform, const IccPixmapDesc* source,
-                                     const IccGamutResultDesc* results, DWORD reserved1, DWORD reserved2);
+using PFN_TRVMatchPixmap = DWORD (*)(TRVXFORM transform, const IccPixmapDesc* source, const IccPixmapDesc* destination,
+                                     DWORD reserved1, DWORD reserved2);
+using PFN_TRVCheckPixmap = DWORD (*)(TRVXFORM transform, const IccPixmapDesc* source, const IccGamutResultDesc* results,
+                                     DWORD reserved1, DWORD reserved2);
 // The system profile folder in ANSI, ending in "\", so that a file name appends directly.
 using PFN_TRVGetSysProfilePath = DWORD (*)(char* buffer, DWORD cbBuffer);
 using PFN_TRVOpenProfile = DWORD (*)(const IccProfileRef* profile, TRVPROFILE* handle);

@@ -23,14 +23,14 @@ struct IccClassPart {
   BYTE ready;
   BYTE mode;
   BYTE classValue;
-  TRVXFORM transform;   // profile mode
-  const BYTE* table;    // table mode: 256 bytes
-  WORD intent;          // profile mode
-  DWORD ownsTable;      // table mode: the table is the engine's copy
+  TRVXFORM transform;  // profile mode
+  const BYTE* table;   // table mode: 256 bytes
+  WORD intent;         // profile mode
+  DWORD ownsTable;     // table mode: the table is the engine's copy
   IccProfileRef source;
   IccProfileRef destination;
-  const BYTE* secondTable;     // table mode, from the colour module: 256 bytes or the cube
-  IccCubeCacheEntry* cache;    // table mode: results of the cube
+  const BYTE* secondTable;   // table mode, from the colour module: 256 bytes or the cube
+  IccCubeCacheEntry* cache;  // table mode: results of the cube
   IccProfileView sourceView;
   IccProfileView destinationView;
   BYTE passThrough;  // class 0 of colour output with the special setting 2: colours as given
@@ -90,7 +90,7 @@ struct IccContext {
   IccContext* secondary;
   // Set in a secondary context: the primary owns the library, module, instance and buffer.
   IccContext* primary;
-  DWORD special;      // the class-0 special setting
+  DWORD special;  // the class-0 special setting
   DWORD folderSelector;
 };
 

@@ -131,8 +131,8 @@ void SetUpClass(IccContext* ctx, DWORD c, DWORD special) {
 }
 
 bool LoadLibraryEntries(IccContext* ctx, WORD pdlKind) {
-  ctx->hLibrary = ICC_LoadLibraryBesideDriver((pdlKind & ICC_PDL_KIND_PLAIN_LIBRARY) ? TRV_LIBRARY_PLAIN
-                                                                                      : TRV_LIBRARY_DEFAULT);
+  ctx->hLibrary =
+      ICC_LoadLibraryBesideDriver((pdlKind & ICC_PDL_KIND_PLAIN_LIBRARY) ? TRV_LIBRARY_PLAIN : TRV_LIBRARY_DEFAULT);
   if (ctx->hLibrary == nullptr) return false;
   static const char* const kNames[] = {TRV_CREATE_MATCHING, TRV_DISPOSE,   TRV_MATCH_COLORS,        TRV_MATCH_PIXMAP,
                                        TRV_INITIALIZE,      TRV_TERMINATE, TRV_GET_SYS_PROFILE_PATH};
@@ -176,10 +176,9 @@ void PrepareClass(IccContext* ctx, DWORD c) {
   if (part.ready) return;
   if (part.mode == ICC_MODE_PROFILE && !part.passThrough && part.transform == nullptr) {
     TRVXFORM t = nullptr;
-    const DWORD status = ctx->lib.create != nullptr
-                             ? ctx->lib.create(&part.source, &part.destination, nullptr, &t, 0, 0, TRV_FLAG_DEFAULT,
-                                               part.intent)
-                             : TRV_ERROR_TRANSFORM;
+    const DWORD status = ctx->lib.create != nullptr ? ctx->lib.create(&part.source, &part.destination, nullptr, &t, 0,
+                                                                      0, TRV_FLAG_DEFAULT, part.intent)
+                                                    : TRV_ERROR_TRANSFORM;
     if (status == TRV_OK && t != nullptr) {
       part.transform = t;
     } else {
@@ -280,7 +279,8 @@ bool ICC_MapProfile(const WCHAR* folder, const char* ansiName, IccProfileView* v
   if (folder == nullptr || folder[0] == 0 || ansiName == nullptr) return false;
   WCHAR path[kPathChars];
   if (!JoinPath(folder, ansiName, path, kPathChars)) return false;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0 || size.QuadPart > 0x7FFFFFFF) {
@@ -342,8 +342,8 @@ void ICC_SelectKernels(IccContext* ctx) {
   }
 }
 
-IccContext* ICC_Create(const IccEngineParams* params, const BYTE* selection, LPCWSTR sourceFolder,
-                       LPCWSTR deviceFolder, DWORD* classValues, const char* modelName, WORD pdlKind) {
+IccContext* ICC_Create(const IccEngineParams* params, const BYTE* selection, LPCWSTR sourceFolder, LPCWSTR deviceFolder,
+                       DWORD* classValues, const char* modelName, WORD pdlKind) {
   if (params == nullptr) return nullptr;
   IccEngineParams copy = *params;
   copy.Words[ICC_PARAM_CLASS_CODE] =
@@ -402,14 +402,16 @@ DWORD ICC_Delete(IccContext* ctx) {
 
 LONG ICC_MatchColor(IccContext* ctx, DWORD colour, DWORD objectId, DWORD format) {
   if (ctx == nullptr || format >= ICC_FORMAT_COUNT) return -1;
-  if (IsBlackOrWhite(colour)) return ICC_IsGrayFormat(format) ? static_cast<LONG>(colour & 0xFF) : static_cast<LONG>(colour);
+  if (IsBlackOrWhite(colour))
+    return ICC_IsGrayFormat(format) ? static_cast<LONG>(colour & 0xFF) : static_cast<LONG>(colour);
   IccContext* owner = ctx;
   DWORD c = 0;
   IccClassPart* part = ICC_ResolveObject(ctx, objectId, &owner, &c);
   PrepareClass(owner, c);
   const DWORD matched = MatchBytes(owner, *part, colour, format);
   const IccClassKernels& k = owner->kernels[c];
-  if (ICC_IsGrayFormat(format)) return k.grayOne != nullptr ? k.grayOne(part, matched, format) : static_cast<LONG>(matched & 0xFF);
+  if (ICC_IsGrayFormat(format))
+    return k.grayOne != nullptr ? k.grayOne(part, matched, format) : static_cast<LONG>(matched & 0xFF);
   return static_cast<LONG>(k.outputOne != nullptr ? k.outputOne(part, matched, format) : matched);
 }
 

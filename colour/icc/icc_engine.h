@@ -35,8 +35,8 @@ inline constexpr IccRecordLayout ICC_RECORD_LAYOUT_A = {36, 37, 38, 40};
 inline constexpr IccRecordLayout ICC_RECORD_LAYOUT_B = {0, 1, 2, 18};
 const IccRecordLayout& ICC_RecordLayout(WORD layoutWord);
 
-IccContext* ICC_Create(const IccEngineParams* params, const BYTE* selection, LPCWSTR sourceFolder,
-                       LPCWSTR deviceFolder, DWORD* classValues, const char* modelName, WORD pdlKind);
+IccContext* ICC_Create(const IccEngineParams* params, const BYTE* selection, LPCWSTR sourceFolder, LPCWSTR deviceFolder,
+                       DWORD* classValues, const char* modelName, WORD pdlKind);
 // 1 when every transform went without error.
 DWORD ICC_Delete(IccContext* context);
 // The matched colour, or -1 without a context.
@@ -46,6 +46,6 @@ LONG ICC_MatchColor(IccContext* context, DWORD colour, DWORD objectId, DWORD for
 LONG ICC_MatchScanline(IccContext* context, const BYTE* source, BYTE* destination, DWORD pixelCount, DWORD objectId,
                        DWORD format);
 LONG ICC_PostConvertColor(IccContext* context, DWORD colour, DWORD objectId, DWORD format);
-LONG ICC_PostConvertScanline(IccContext* context, const BYTE* source, BYTE* destination, DWORD count,
-                             DWORD objectId, DWORD format);
+LONG ICC_PostConvertScanline(IccContext* context, const BYTE* source, BYTE* destination, DWORD count, DWORD objectId,
+                             DWORD format);
 DWORD ICC_GetObjectValue(IccContext* context, DWORD objectId, DWORD resolution, DWORD* result);

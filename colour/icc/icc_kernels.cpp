@@ -29,7 +29,8 @@ WORD PowerWeightUp(WORD max, double exponent, int x) {
 
 IccKernelTables BuildTables() {
   IccKernelTables t{};
-  for (int i = 0; i < 4096; ++i) t.light[i] = static_cast<BYTE>(std::lround(255.0 * std::pow(i / 4095.0, kLightExponent)));
+  for (int i = 0; i < 4096; ++i)
+    t.light[i] = static_cast<BYTE>(std::lround(255.0 * std::pow(i / 4095.0, kLightExponent)));
   for (int k = 0; k < 3; ++k) {
     for (int x = 0; x < 256; ++x) {
       t.a[k][x] = PowerWeight(kWeightMaxA[k], kWeightExponentA, x);

@@ -72,8 +72,9 @@ const char* AskProfile(const Setup& s, DWORD slot, signed char intentIndex, char
     return f != nullptr ? f(&s.ctx->moduleInstance, s.model, s.kind, out, w7, w9, intentIndex, buffer) : nullptr;
   }
   auto f = Slot<PFN_Profile2>(s, slot);
-  return f != nullptr ? f(&s.ctx->moduleInstance, s.model, s.kind, out, w7, w9, intentIndex, s.ctx->folderSelector, buffer)
-                      : nullptr;
+  return f != nullptr
+             ? f(&s.ctx->moduleInstance, s.model, s.kind, out, w7, w9, intentIndex, s.ctx->folderSelector, buffer)
+             : nullptr;
 }
 
 void MapModuleDestination(const Setup& s, const char* name, IccClassPart& part) {
@@ -108,7 +109,8 @@ void ProfileFromModule(const Setup& s, DWORD slot, DWORD c, IccClassPart& part) 
 void AskClassValue(const Setup& s, DWORD slot, DWORD c) {
   auto f = Slot<PFN_ClassValue>(s, slot);
   if (f != nullptr && s.ctx->classValues != nullptr)
-    s.ctx->classValues[c] = f(&s.ctx->moduleInstance, s.model, s.kind, static_cast<signed char>(s.ctx->parts[c].classValue));
+    s.ctx->classValues[c] =
+        f(&s.ctx->moduleInstance, s.model, s.kind, static_cast<signed char>(s.ctx->parts[c].classValue));
 }
 
 DWORD TableIndexOf(const IccContext* ctx, DWORD c) {
@@ -344,7 +346,10 @@ DWORD ICC_GetObjectValue(IccContext* ctx, DWORD objectId, DWORD resolution, DWOR
   for (DWORD i = 0; i < ctx->objects->count; ++i) {
     const IccObjectRecord& r = ctx->objects->records[i];
     if (r.id != objectId) continue;
-    *result = resolution == 300 ? r.value300 : resolution == 600 ? r.value600 : resolution == 1200 ? r.value1200 : r.valueOther;
+    *result = resolution == 300    ? r.value300
+              : resolution == 600  ? r.value600
+              : resolution == 1200 ? r.value1200
+                                   : r.valueOther;
     return 1;
   }
   return 0;

@@ -28,13 +28,13 @@ DWORD ClassOf(DWORD objectId) {
 }
 
 bool LoadEntries(IcmTransform* t, LPCWSTR library, DWORD kind) {
-  t->hLibrary = ICC_LoadLibraryBesideDriver(library != nullptr ? library
-                                                               : UsesPlainLibrary(kind) ? TRV_LIBRARY_PLAIN
-                                                                                        : TRV_LIBRARY_DEFAULT);
+  t->hLibrary = ICC_LoadLibraryBesideDriver(library != nullptr       ? library
+                                            : UsesPlainLibrary(kind) ? TRV_LIBRARY_PLAIN
+                                                                     : TRV_LIBRARY_DEFAULT);
   if (t->hLibrary == nullptr) return false;
   static const char* const kNames[ICM_ENTRY_COUNT] = {
-      TRV_CREATE_MATCHING, TRV_DISPOSE,      TRV_MATCH_COLORS, TRV_MATCH_PIXMAP,  TRV_INITIALIZE,
-      TRV_TERMINATE,       TRV_CREATE_GAMUT, TRV_CHECK_COLORS, TRV_CHECK_PIXMAP,  TRV_OPEN_PROFILE,
+      TRV_CREATE_MATCHING, TRV_DISPOSE,          TRV_MATCH_COLORS, TRV_MATCH_PIXMAP, TRV_INITIALIZE,
+      TRV_TERMINATE,       TRV_CREATE_GAMUT,     TRV_CHECK_COLORS, TRV_CHECK_PIXMAP, TRV_OPEN_PROFILE,
       TRV_CLOSE_PROFILE,   TRV_GET_PROFILE_INFO, TRV_GET_TAG_TEXT};
   FARPROC s[ICM_ENTRY_COUNT];
   if (!ICC_ResolveEntries(t->hLibrary, kNames, s, ICM_ENTRY_COUNT)) {
@@ -92,11 +92,11 @@ IcmTransform* Create(DWORD kind, PVOID pvSource, ULONG cbSource, PVOID pvDest, U
 
 }  // namespace
 
-IcmTransform* ICM_CreateTransform(LPCSTR, DWORD flFlags, LPLOGCOLORSPACEW, PVOID pvSource, ULONG cbSource,
-                                  PVOID pvDest, ULONG cbDest, PVOID pvTarget, ULONG cbTarget, BYTE bIntent1,
-                                  BYTE bIntent2, signed char cIntent3, DWORD) {
-  return Create(flFlags, pvSource, cbSource, pvDest, cbDest, pvTarget, cbTarget, bIntent1, bIntent2, cIntent3,
-                nullptr, TRV_FLAG_DEFAULT);
+IcmTransform* ICM_CreateTransform(LPCSTR, DWORD flFlags, LPLOGCOLORSPACEW, PVOID pvSource, ULONG cbSource, PVOID pvDest,
+                                  ULONG cbDest, PVOID pvTarget, ULONG cbTarget, BYTE bIntent1, BYTE bIntent2,
+                                  signed char cIntent3, DWORD) {
+  return Create(flFlags, pvSource, cbSource, pvDest, cbDest, pvTarget, cbTarget, bIntent1, bIntent2, cIntent3, nullptr,
+                TRV_FLAG_DEFAULT);
 }
 
 IcmTransform* ICM_CreateTransformEx(LPCSTR, DWORD flFlags, LPLOGCOLORSPACEW, PVOID pvSource, ULONG cbSource,
@@ -152,7 +152,8 @@ LONG ICM_MatchScanline(IcmTransform* t, const BYTE* source, BYTE* destination, D
   auto* src = const_cast<BYTE*>(source);
   const int o0 = format == 0 ? 0 : 2, o2 = format == 0 ? 2 : 0;
   const IccPixmapDesc in = TRV_Pixmap(src + o0, src + 1, src + o2, count, static_cast<WORD>(step));
-  const IccPixmapDesc out = TRV_Pixmap(destination + o0, destination + 1, destination + o2, count, static_cast<WORD>(step));
+  const IccPixmapDesc out =
+      TRV_Pixmap(destination + o0, destination + 1, destination + o2, count, static_cast<WORD>(step));
   return t->lib.matchPixmap(x, &in, &out, 0, 0) == TRV_OK ? 0 : -1;
 }
 

@@ -38,5 +38,5 @@ struct IcmTransform {
 // first, 2 and above four bytes with byte 2 first.
 LONG ICM_MatchColor(IcmTransform* transform, DWORD colour, DWORD objectId, DWORD format);
 // 0, or -1 for failure.
-LONG ICM_MatchScanline(IcmTransform* transform, const BYTE* source, BYTE* destination, DWORD pixelCount,
-                       DWORD objectId, DWORD format);
+LONG ICM_MatchScanline(IcmTransform* transform, const BYTE* source, BYTE* destination, DWORD pixelCount, DWORD objectId,
+                       DWORD format);

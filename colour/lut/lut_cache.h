@@ -18,7 +18,8 @@ inline DWORD CmCached(CmContext* ctx, DWORD colour, DWORD variant, DWORD slot, C
 
 // Ten-bit outputs through the ten-bit cache of the type when it has one.
 template <class Convert>
-inline void CmCachedWide(CmContext* ctx, DWORD colour, DWORD variant, DWORD slot, DWORD out[CM_CHANNELS], Convert convert) {
+inline void CmCachedWide(CmContext* ctx, DWORD colour, DWORD variant, DWORD slot, DWORD out[CM_CHANNELS],
+                         Convert convert) {
   colour &= CM_WHITE;
   CmWideCacheEntry* cache = ctx->WideTypeTables[slot].Cache[variant & 1];
   CmWideCacheEntry* e = cache != nullptr ? &cache[CmCacheIndex(colour)] : nullptr;

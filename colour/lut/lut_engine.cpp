@@ -191,13 +191,28 @@ void CM_SelectKernels(CmContext* ctx) {
     if (IsTenBit(ctx)) {
       ctx->ColourKernels[t] = nullptr;
       switch (m) {
-        case 6: ctx->SeparateKernels[t] = CM_Lut32LimitSeparate; ctx->ScanKernels[t] = CM_Lut32LimitTenScan; break;
-        case 7: ctx->SeparateKernels[t] = CM_Lut16LimitSeparate; ctx->ScanKernels[t] = CM_Lut16LimitTenScan; break;
-        case 8: ctx->SeparateKernels[t] = CM_Lut16Separate; ctx->ScanKernels[t] = CM_Lut16TenScan; break;
-        default: ctx->SeparateKernels[t] = CM_ComplementSeparate; ctx->ScanKernels[t] = CM_ComplementTenScan; break;
+        case 6:
+          ctx->SeparateKernels[t] = CM_Lut32LimitSeparate;
+          ctx->ScanKernels[t] = CM_Lut32LimitTenScan;
+          break;
+        case 7:
+          ctx->SeparateKernels[t] = CM_Lut16LimitSeparate;
+          ctx->ScanKernels[t] = CM_Lut16LimitTenScan;
+          break;
+        case 8:
+          ctx->SeparateKernels[t] = CM_Lut16Separate;
+          ctx->ScanKernels[t] = CM_Lut16TenScan;
+          break;
+        default:
+          ctx->SeparateKernels[t] = CM_ComplementSeparate;
+          ctx->ScanKernels[t] = CM_ComplementTenScan;
+          break;
       }
       switch (ctx->GrayToBlackModes[t]) {
-        case 1: ctx->ChannelValueKernels[t] = CM_BlackIndexedWide; ctx->ChannelScanKernels[t] = CM_BlackIndexedWideScan; break;
+        case 1:
+          ctx->ChannelValueKernels[t] = CM_BlackIndexedWide;
+          ctx->ChannelScanKernels[t] = CM_BlackIndexedWideScan;
+          break;
         case 2:
           ctx->ChannelValueKernels[t] = CM_BlackIndexedNarrow;
           ctx->ChannelScanKernels[t] = CM_BlackIndexedNarrowScan;
@@ -218,9 +233,18 @@ void CM_SelectKernels(CmContext* ctx) {
     }
   }
   switch (ctx->GrayMethod) {
-    case 2: ctx->GrayColourFn = CM_GrayMethod2; ctx->GrayScanFn = CM_GrayMethod2Scan; break;
-    case 3: ctx->GrayColourFn = CM_GrayMethod3; ctx->GrayScanFn = CM_GrayMethod3Scan; break;
-    default: ctx->GrayColourFn = CM_GrayMethod1; ctx->GrayScanFn = CM_GrayMethod1Scan; break;
+    case 2:
+      ctx->GrayColourFn = CM_GrayMethod2;
+      ctx->GrayScanFn = CM_GrayMethod2Scan;
+      break;
+    case 3:
+      ctx->GrayColourFn = CM_GrayMethod3;
+      ctx->GrayScanFn = CM_GrayMethod3Scan;
+      break;
+    default:
+      ctx->GrayColourFn = CM_GrayMethod1;
+      ctx->GrayScanFn = CM_GrayMethod1Scan;
+      break;
   }
   if (CmContext* object = ctx->ObjectContext; object != nullptr && ctx->ObjectTable != nullptr) {
     for (DWORD i = 0; i < ctx->ObjectTable->Count; ++i) {
@@ -287,7 +311,7 @@ DWORD CM_ConvertColor(LutEngine* engine, DWORD colour, DWORD variant, DWORD obje
   t.ctx->SeparateKernels[t.slot](t.ctx, static_cast<BYTE>(colour), static_cast<BYTE>(colour >> 8),
                                  static_cast<BYTE>(colour >> 16), &k, &y, &m, &c, variant, t.slot);
   const DWORD bits = std::max<DWORD>(t.ctx->OutputBits[t.slot], 8);
-  return CmPack(c >> (bits - 8), m >> (bits - 8), y >> (bits - 8), k >> (bits - 8)) ;
+  return CmPack(c >> (bits - 8), m >> (bits - 8), y >> (bits - 8), k >> (bits - 8));
 }
 
 BOOL CM_ConvertColorCMYK(LutEngine* engine, BYTE red, BYTE green, BYTE blue, DWORD* black, DWORD* yellow,
@@ -295,7 +319,8 @@ BOOL CM_ConvertColorCMYK(LutEngine* engine, BYTE red, BYTE green, BYTE blue, DWO
   if (engine == nullptr) return FALSE;
   const DWORD colour = red | (green << 8) | (static_cast<DWORD>(blue) << 16);
   if (IsTenBit(engine)) {
-    if (!IsColour(engine) || black == nullptr || yellow == nullptr || magenta == nullptr || cyan == nullptr) return FALSE;
+    if (!IsColour(engine) || black == nullptr || yellow == nullptr || magenta == nullptr || cyan == nullptr)
+      return FALSE;
     const Target t = WithKernels(engine, Resolve(engine, objectId));
     if (t.ctx->SeparateKernels[t.slot] == nullptr) return FALSE;
     return t.ctx->SeparateKernels[t.slot](t.ctx, red, green, blue, black, yellow, magenta, cyan, variant, t.slot);
@@ -317,10 +342,11 @@ BOOL CM_ConvertColorCMYK(LutEngine* engine, BYTE red, BYTE green, BYTE blue, DWO
   return TRUE;
 }
 
-LONG CM_ConvertScanline(LutEngine* engine, const BYTE* source, BYTE* destination, DWORD lead, DWORD count,
-                        DWORD trail, DWORD format, DWORD variant, DWORD objectId) {
+LONG CM_ConvertScanline(LutEngine* engine, const BYTE* source, BYTE* destination, DWORD lead, DWORD count, DWORD trail,
+                        DWORD format, DWORD variant, DWORD objectId) {
   if (engine == nullptr || source == nullptr || destination == nullptr) return -1;
-  if (IsTenBit(engine)) return CM_ConvertScanlineWide(engine, source, destination, lead, count, trail, format, variant, objectId);
+  if (IsTenBit(engine))
+    return CM_ConvertScanlineWide(engine, source, destination, lead, count, trail, format, variant, objectId);
   if (format > CM_FORMAT_BGR) format = CM_FORMAT_RGB;
   const BYTE* from = source + CmPixelBytes(format) * lead;
   if (!IsColour(engine)) {
@@ -336,7 +362,8 @@ LONG CM_ConvertScanline(LutEngine* engine, const BYTE* source, BYTE* destination
   const Target t = WithKernels(engine, Resolve(engine, objectId));
   std::memset(destination, 0, 4 * static_cast<SIZE_T>(lead));
   BYTE* out = destination + 4 * static_cast<SIZE_T>(lead);
-  if (t.ctx->ScanKernels[t.slot] != nullptr) t.ctx->ScanKernels[t.slot](t.ctx, from, out, count, format, variant, t.slot);
+  if (t.ctx->ScanKernels[t.slot] != nullptr)
+    t.ctx->ScanKernels[t.slot](t.ctx, from, out, count, format, variant, t.slot);
   std::memset(out + 4 * static_cast<SIZE_T>(count), 0, 4 * static_cast<SIZE_T>(trail));
   return 0;
 }
@@ -380,7 +407,10 @@ BOOL CM_GetObjectValue(LutEngine* engine, DWORD objectId, DWORD resolution, WORD
     const CmObjectEntry& e = engine->ObjectTable->Entries[i];
     if (e.Id != (objectId & 0xFFFF)) continue;
     if (value != nullptr) {
-      const DWORD v = resolution == 300 ? e.Value300 : resolution == 600 ? e.Value600 : resolution == 1200 ? e.Value1200 : e.ValueOther;
+      const DWORD v = resolution == 300    ? e.Value300
+                      : resolution == 600  ? e.Value600
+                      : resolution == 1200 ? e.Value1200
+                                           : e.ValueOther;
       *value = static_cast<WORD>(v);
     }
     return TRUE;

@@ -9,9 +9,9 @@
 struct LutEngine;
 
 // Scanline pixel formats of the engine.
-inline constexpr DWORD CM_FORMAT_RGB = 0;    // R, G, B
-inline constexpr DWORD CM_FORMAT_BGRX = 1;   // B, G, R, skipped byte
-inline constexpr DWORD CM_FORMAT_BGR = 2;    // B, G, R
+inline constexpr DWORD CM_FORMAT_RGB = 0;   // R, G, B
+inline constexpr DWORD CM_FORMAT_BGRX = 1;  // B, G, R, skipped byte
+inline constexpr DWORD CM_FORMAT_BGR = 2;   // B, G, R
 
 // Parameter flags.
 inline constexpr WORD CM_FLAG_COLOUR = 0x01;
@@ -30,8 +30,8 @@ DWORD CM_ConvertColor(LutEngine* engine, DWORD colour, DWORD variant, DWORD obje
 BOOL CM_ConvertColorCMYK(LutEngine* engine, BYTE red, BYTE green, BYTE blue, DWORD* black, DWORD* yellow,
                          DWORD* magenta, DWORD* cyan, DWORD variant, DWORD objectId);
 // Converts count pixels lead pixels into source; the first lead and last trail outputs are zero.
-LONG CM_ConvertScanline(LutEngine* engine, const BYTE* source, BYTE* destination, DWORD lead, DWORD count,
-                        DWORD trail, DWORD format, DWORD variant, DWORD objectId);
+LONG CM_ConvertScanline(LutEngine* engine, const BYTE* source, BYTE* destination, DWORD lead, DWORD count, DWORD trail,
+                        DWORD format, DWORD variant, DWORD objectId);
 LONG CM_ConvertScanlineWide(LutEngine* engine, const BYTE* source, BYTE* destination, DWORD lead, DWORD count,
                             DWORD trail, DWORD format, DWORD variant, DWORD objectId);
 // The black value of a gray level (0..255, 255 white) for an object id; -1 for a null engine.

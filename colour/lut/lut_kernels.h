@@ -27,8 +27,8 @@ BOOL CM_BlackIndexedNarrowScan(CmContext*, const BYTE*, void*, DWORD lead, DWORD
 // The default conversion: black from the darkest component, the rest complements less black.
 DWORD CM_ComplementColour(CmContext* ctx, DWORD colour, DWORD variant, DWORD slot);
 void CM_ComplementScan(CmContext*, const BYTE*, BYTE*, DWORD count, DWORD format, DWORD variant, DWORD slot);
-BOOL CM_ComplementSeparate(CmContext*, BYTE r, BYTE g, BYTE b, DWORD* k, DWORD* y, DWORD* m, DWORD* c,
-                           DWORD variant, DWORD slot);
+BOOL CM_ComplementSeparate(CmContext*, BYTE r, BYTE g, BYTE b, DWORD* k, DWORD* y, DWORD* m, DWORD* c, DWORD variant,
+                           DWORD slot);
 void CM_ComplementTenScan(CmContext*, const BYTE*, BYTE*, DWORD count, DWORD format, DWORD variant, DWORD slot);
 
 // The complement conversion without a cache: packed 8-bit, and ten-bit outputs Y, M, C, K.

@@ -44,10 +44,7 @@ DWORD CM_ComplementPacked(const CmContext* ctx, DWORD colour, DWORD slot) {
   return CmPack(d[CM_CH_C][idx[CM_CH_C]], d[CM_CH_M][idx[CM_CH_M]], d[CM_CH_Y][idx[CM_CH_Y]], d[CM_CH_K][idx[CM_CH_K]]);
 }
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 void CM_ComplementWide(const CmContext* ctx, DWORD colour, DWORD slot, DWORD out[CM_CHANNELS]) {
   DWORD idx[CM_CHANNELS];
@@ -59,8 +56,6 @@ void CM_ComplementWide(const CmContext* ctx, DWORD colour, DWORD slot, DWORD out
 }
 
 namespace {
-
-
 
 DWORD MatrixConvert(DWORD colour, DWORD variant) {
   const int r = static_cast<int>(Red(colour)), g = static_cast<int>(Green(colour)), b = static_cast<int>(Blue(colour));
@@ -165,8 +160,7 @@ BOOL CM_BlackInvertedWideScan(CmContext* ctx, const BYTE* s, void* d, DWORD lead
                               DWORD slot) {
   return BlackScanWide(s, d, lead, count, trail, [&](BYTE g) { return CM_BlackInvertedWide(ctx, g, slot); });
 }
-BOOL CM_BlackIndexedWideScan(CmContext* ctx, const BYTE* s, void* d, DWORD lead, DWORD count, DWORD trail,
-                             DWORD slot) {
+BOOL CM_BlackIndexedWideScan(CmContext* ctx, const BYTE* s, void* d, DWORD lead, DWORD count, DWORD trail, DWORD slot) {
   return BlackScanWide(s, d, lead, count, trail, [&](BYTE g) { return CM_BlackIndexedWide(ctx, g, slot); });
 }
 // The scanline form reads the curve at the full index and narrows the result.
@@ -185,14 +179,15 @@ DWORD CM_ComplementColour(CmContext* ctx, DWORD colour, DWORD variant, DWORD slo
 }
 
 void CM_ComplementScan(CmContext* ctx, const BYTE* s, BYTE* d, DWORD count, DWORD format, DWORD variant, DWORD slot) {
-  for (DWORD i = 0; i < count; ++i) CmWritePacked(d, i, CM_ComplementColour(ctx, CmReadPixel(s, i, format), variant, slot));
+  for (DWORD i = 0; i < count; ++i)
+    CmWritePacked(d, i, CM_ComplementColour(ctx, CmReadPixel(s, i, format), variant, slot));
 }
 
 BOOL CM_ComplementSeparate(CmContext* ctx, BYTE r, BYTE g, BYTE b, DWORD* k, DWORD* y, DWORD* m, DWORD* c,
                            DWORD variant, DWORD slot) {
   DWORD out[CM_CHANNELS];
   CmCachedWide(ctx, r | (g << 8) | (static_cast<DWORD>(b) << 16), variant, slot, out,
-             [&](DWORD colour, DWORD* o) { CM_ComplementWide(ctx, colour, slot, o); });
+               [&](DWORD colour, DWORD* o) { CM_ComplementWide(ctx, colour, slot, o); });
   *k = out[CM_CH_K];
   *y = out[CM_CH_Y];
   *m = out[CM_CH_M];
@@ -205,7 +200,7 @@ void CM_ComplementTenScan(CmContext* ctx, const BYTE* s, BYTE* d, DWORD count, D
   for (DWORD i = 0; i < count; ++i) {
     DWORD out[CM_CHANNELS];
     CmCachedWide(ctx, CmReadPixel(s, i, format), variant, slot, out,
-               [&](DWORD colour, DWORD* o) { CM_ComplementWide(ctx, colour, slot, o); });
+                 [&](DWORD colour, DWORD* o) { CM_ComplementWide(ctx, colour, slot, o); });
     CmWriteWidePixel(d, i, out);
   }
 }

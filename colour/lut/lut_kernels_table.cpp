@@ -185,7 +185,8 @@ CM_INLINE DWORD ConvertDensity(const CmContext* ctx, DWORD colour, DWORD variant
     // Four channels at once: the 16 x 16-bit products are exact in 32 bits (high and low halves).
     __m128i acc = _mm_setzero_si128();
     for (int v = 0; v < 4; ++v) {
-      const __m128i node = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 8 * static_cast<SIZE_T>(t.node[v])));
+      const __m128i node =
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 8 * static_cast<SIZE_T>(t.node[v])));
       const __m128i w = _mm_set1_epi16(static_cast<short>(t.weight[v]));
       acc = _mm_add_epi32(acc, _mm_unpacklo_epi16(_mm_mullo_epi16(node, w), _mm_mulhi_epu16(node, w)));
     }
@@ -268,7 +269,8 @@ CM_INLINE void Calibrate(const CmContext* ctx, DWORD variant, DWORD slot, DWORD 
   }
   for (DWORD ch : {CM_CH_Y, CM_CH_M, CM_CH_C}) {
     const WORD* boost = ctx->BoostTables[slot][ch];
-    if (boost != nullptr && v[ch] >= kBoostStart) w[ch] += (boost[v[ch] - kBoostStart] * static_cast<DWORD>(weight)) >> 8;
+    if (boost != nullptr && v[ch] >= kBoostStart)
+      w[ch] += (boost[v[ch] - kBoostStart] * static_cast<DWORD>(weight)) >> 8;
   }
   for (DWORD ch = 0; ch < CM_CHANNELS; ++ch) w[ch] = std::min(w[ch], kMaxDensity);
 }
@@ -299,7 +301,8 @@ CM_INLINE void ConvertLimitedWide(const CmContext* ctx, DWORD colour, DWORD vari
   Calibrate(ctx, variant, slot, v, w);
   const WORD* curves = static_cast<const WORD*>(ctx->ModuleDensityLuts[slot]);
   for (DWORD ch = 0; ch < CM_CHANNELS; ++ch) {
-    o[ch] = curves != nullptr ? curves[ch * CM_DENSITY_ENTRIES + w[ch]] : CM_ShiftToWidth(w[ch], 12, ctx->OutputBits[slot]);
+    o[ch] =
+        curves != nullptr ? curves[ch * CM_DENSITY_ENTRIES + w[ch]] : CM_ShiftToWidth(w[ch], 12, ctx->OutputBits[slot]);
   }
 }
 
@@ -423,7 +426,9 @@ LONG CM_BoostWeight(DWORD total) {
 }
 
 DWORD CM_Lut16GrayColour(CmContext* c, DWORD colour, DWORD v, DWORD s) { return Colour<ConvertMode1>(c, colour, v, s); }
-DWORD CM_Lut16CurveColour(CmContext* c, DWORD colour, DWORD v, DWORD s) { return Colour<ConvertMode2>(c, colour, v, s); }
+DWORD CM_Lut16CurveColour(CmContext* c, DWORD colour, DWORD v, DWORD s) {
+  return Colour<ConvertMode2>(c, colour, v, s);
+}
 DWORD CM_Lut16DeepColour(CmContext* c, DWORD colour, DWORD v, DWORD s) {
   return Colour<ConvertDensity<CM_GRID16, true>>(c, colour, v, s);
 }
@@ -458,9 +463,9 @@ DWORD CM_Lut16DensePrimBColour(CmContext* c, DWORD colour, DWORD v, DWORD s) {
   return Colour<ConvertPrimaries<CM_GRID16, false, 2>>(c, colour, v, s);
 }
 
-#define CM_DEFINE_SCAN(name, convert)                                                                \
+#define CM_DEFINE_SCAN(name, convert)                                                               \
   void name(CmContext* c, const BYTE* s, BYTE* d, DWORD count, DWORD format, DWORD v, DWORD slot) { \
-    Scan<convert>(c, s, d, count, format, v, slot);                                                  \
+    Scan<convert>(c, s, d, count, format, v, slot);                                                 \
   }
 CM_DEFINE_SCAN(CM_Lut16GrayScan, ConvertMode1)
 CM_DEFINE_SCAN(CM_Lut16CurveScan, ConvertMode2)
@@ -494,7 +499,6 @@ BOOL CM_Lut16LimitSeparate(CmContext* c, BYTE r, BYTE g, BYTE b, DWORD* k, DWORD
                            DWORD s) {
   return Separate<ConvertLimitedWide<CM_GRID16>>(c, r, g, b, k, y, m, cy, v, s);
 }
-BOOL CM_Lut16Separate(CmContext* c, BYTE r, BYTE g, BYTE b, DWORD* k, DWORD* y, DWORD* m, DWORD* cy, DWORD v,
-                      DWORD s) {
+BOOL CM_Lut16Separate(CmContext* c, BYTE r, BYTE g, BYTE b, DWORD* k, DWORD* y, DWORD* m, DWORD* cy, DWORD v, DWORD s) {
   return Separate<ConvertTenBit>(c, r, g, b, k, y, m, cy, v, s);
 }

@@ -80,9 +80,9 @@ using PFN_CM_ObjectRecord = BOOL (*)(DWORD* instance, const char* model, DWORD p
                                      DWORD* value1200, DWORD* valueOther);
 
 // Slots of kind 2.
-inline constexpr DWORD CM_SLOT_BUILD = 2;          // levels 1 to 5
-inline constexpr DWORD CM_SLOT_END_SETUP = 2;      // levels 6 and 7
-inline constexpr DWORD CM_SLOT_BUILD_FULL = 3;     // levels 6 and 7
+inline constexpr DWORD CM_SLOT_BUILD = 2;       // levels 1 to 5
+inline constexpr DWORD CM_SLOT_END_SETUP = 2;   // levels 6 and 7
+inline constexpr DWORD CM_SLOT_BUILD_FULL = 3;  // levels 6 and 7
 inline constexpr DWORD CM_SLOT_OBJECT_COUNT = 4;
 inline constexpr DWORD CM_SLOT_OBJECT_RECORD = 5;
 

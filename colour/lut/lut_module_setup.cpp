@@ -87,27 +87,28 @@ void SetupLevels1To5(CmContext* ctx, const ColourModuleEntryTable* table, LONG l
   const auto* setupA = reinterpret_cast<const void* const*>(p.SetupBlockA);
   switch (level) {
     case 1:
-      reinterpret_cast<PFN_CM_Build1>(build)(&ctx->ModuleInstance, model, kind, ctx->TypeModes, &ctx->GrayMethod, ctx->MatrixMemo);
+      reinterpret_cast<PFN_CM_Build1>(build)(&ctx->ModuleInstance, model, kind, ctx->TypeModes, &ctx->GrayMethod,
+                                             ctx->MatrixMemo);
       break;
     case 2:
       reinterpret_cast<PFN_CM_Build2>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord,
-                                     p.ChannelSetup, ctx->TypeModes, &ctx->GrayMethod, ctx->TypeBlocks,
-                                     &ctx->OutputCurves);
+                                             p.ChannelSetup, ctx->TypeModes, &ctx->GrayMethod, ctx->TypeBlocks,
+                                             &ctx->OutputCurves);
       break;
     case 3:
-      reinterpret_cast<PFN_CM_Build3>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord, setupA,
-                                     p.ObjectTypeSelectors, ctx->TypeModes, &ctx->GrayMethod, ctx->TypeBlocks,
-                                     &ctx->DensityLuts);
+      reinterpret_cast<PFN_CM_Build3>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord,
+                                             setupA, p.ObjectTypeSelectors, ctx->TypeModes, &ctx->GrayMethod,
+                                             ctx->TypeBlocks, &ctx->DensityLuts);
       break;
     case 4:
-      reinterpret_cast<PFN_CM_Build4>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord, setupA,
-                                     p.ObjectTypeSelectors, ctx->TypeModes, &ctx->GrayMethod, ctx->TypeBlocks,
-                                     &ctx->DensityLuts, &ctx->SpecialKernelSet);
+      reinterpret_cast<PFN_CM_Build4>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord,
+                                             setupA, p.ObjectTypeSelectors, ctx->TypeModes, &ctx->GrayMethod,
+                                             ctx->TypeBlocks, &ctx->DensityLuts, &ctx->SpecialKernelSet);
       break;
     default:
-      reinterpret_cast<PFN_CM_Build5>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord, setupA,
-                                     p.ObjectTypeSelectors, ctx->TypeModes, &ctx->GrayMethod, ctx->TypeBlocks,
-                                     &ctx->DensityLuts, &ctx->SpecialKernelSet, ctx->GrayLuts);
+      reinterpret_cast<PFN_CM_Build5>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.ModuleWord,
+                                             setupA, p.ObjectTypeSelectors, ctx->TypeModes, &ctx->GrayMethod,
+                                             ctx->TypeBlocks, &ctx->DensityLuts, &ctx->SpecialKernelSet, ctx->GrayLuts);
       break;
   }
   if (CopyModuleTables(ctx) && ctx->ModuleRelease != nullptr) {
@@ -142,8 +143,7 @@ void AllocateCalibrationTables(CmContext* ctx) {
   bool ok = true;
   for (DWORD t = 0; t < CM_TYPE_COUNT && ok; ++t) {
     for (DWORD ch = 0; ch < 3 && ok; ++ch) {
-      ctx->OwnBoostTables[t][ch] = ctx->BoostTables[t][ch] =
-          static_cast<WORD*>(Alloc(sizeof(WORD) * CM_BOOST_ENTRIES));
+      ctx->OwnBoostTables[t][ch] = ctx->BoostTables[t][ch] = static_cast<WORD*>(Alloc(sizeof(WORD) * CM_BOOST_ENTRIES));
       ok = ctx->BoostTables[t][ch] != nullptr;
     }
   }
@@ -188,8 +188,8 @@ void BuildObjectTable(CmContext* ctx, const ColourModuleEntryTable* table, const
   if (auto record = CMI_SlotAs<PFN_CM_ObjectRecord>(table, CM_SLOT_OBJECT_RECORD)) {
     for (DWORD k = 1; k <= kMaxObjectRecords && filled < n; ++k) {
       CmObjectEntry& e = objects->Entries[filled];
-      if (record(&ctx->ModuleInstance, model, kind, k, &e.Id, &e.UseOwnTables, &e.SourceType, &e.Value300,
-                 &e.Value600, &e.Value1200, &e.ValueOther)) {
+      if (record(&ctx->ModuleInstance, model, kind, k, &e.Id, &e.UseOwnTables, &e.SourceType, &e.Value300, &e.Value600,
+                 &e.Value1200, &e.ValueOther)) {
         ++filled;
       }
     }
@@ -225,11 +225,10 @@ void SetupLevels6And7(CmContext* ctx, const ColourModuleEntryTable* table, const
   AllocateCalibrationTables(ctx);
   if (PFN_CmiEntry build = table->Slots[CM_SLOT_BUILD_FULL]) {
     ColourEngineParams& p = ctx->Params;
-    reinterpret_cast<PFN_CM_Build6>(build)(&ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.SetupGroups,
-                                   p.ObjectTypeSelectors, ctx->TypeModes, ctx->TypeBlocks, &ctx->DensityLuts,
-                                   &ctx->SpecialKernelSet, ctx->WideLuts, ctx->GrayToBlackModes,
-                                   ctx->GrayIndexTables, ctx->WideTypeTables, ctx->OutputBits, ctx->BoostTables,
-                                   ctx->ModuleDensityLuts);
+    reinterpret_cast<PFN_CM_Build6>(build)(
+        &ctx->ModuleInstance, model, kind, p.CallerBlock, p.Flags, p.SetupGroups, p.ObjectTypeSelectors, ctx->TypeModes,
+        ctx->TypeBlocks, &ctx->DensityLuts, &ctx->SpecialKernelSet, ctx->WideLuts, ctx->GrayToBlackModes,
+        ctx->GrayIndexTables, ctx->WideTypeTables, ctx->OutputBits, ctx->BoostTables, ctx->ModuleDensityLuts);
   }
   BuildObjectTable(ctx, table, model, kind);
   if (auto end = CMI_SlotAs<PFN_CM_EndSetup>(table, CM_SLOT_END_SETUP)) end(&ctx->ModuleInstance);

@@ -30,22 +30,16 @@ struct ModelLevel {
 // The level each installed driver name is served at: the driver package's common name, and the
 // colour models installed under their own names, one model for each level the module serves.
 constexpr ModelLevel kModels[] = {
-    {"Kyrel XL Driver", 4},
-    {"Kyrel QL 2101c", 1},
-    {"Kyrel QL 2102c", 2},
-    {"Kyrel QL 2103c", 3},
-    {"Kyrel QL 2081c", 4},
-    {"Kyrel QL 2105c", 5},
-    {"Kyrel QL 2106c", 6},
-    {"Kyrel vD 2065c", 7},
+    {"Kyrel XL Driver", 4}, {"Kyrel QL 2101c", 1}, {"Kyrel QL 2102c", 2}, {"Kyrel QL 2103c", 3},
+    {"Kyrel QL 2081c", 4},  {"Kyrel QL 2105c", 5}, {"Kyrel QL 2106c", 6}, {"Kyrel vD 2065c", 7},
 };
 
 struct Instance {
   std::vector<BYTE> grid16, grid32, grayBlack, grayCurve;
   std::vector<BYTE> deep16, deep32;  // 16-bit nodes as bytes
   std::vector<WORD> grayIndex;
-  std::vector<BYTE> densityBytes;    // four 4081-entry curves
-  std::vector<WORD> densityWords;    // four 4081-entry curves, ten-bit
+  std::vector<BYTE> densityBytes;  // four 4081-entry curves
+  std::vector<WORD> densityWords;  // four 4081-entry curves, ten-bit
 };
 
 std::mutex g_lock;
@@ -86,7 +80,8 @@ std::unique_ptr<Instance> MakeInstance() {
   for (DWORD ch = 0; ch < CM_CHANNELS; ++ch) {
     for (DWORD i = 0; i < CM_DENSITY_ENTRIES; ++i) {
       // The calibration curves' results run 0..1020.
-      in->densityBytes[ch * CM_DENSITY_ENTRIES + i] = static_cast<BYTE>(std::min<DWORD>(255, (i * 255 + 510) / kTenBitTop));
+      in->densityBytes[ch * CM_DENSITY_ENTRIES + i] =
+          static_cast<BYTE>(std::min<DWORD>(255, (i * 255 + 510) / kTenBitTop));
       in->densityWords[ch * CM_DENSITY_ENTRIES + i] = static_cast<WORD>(std::min<DWORD>(i, kTenBitTop));
     }
   }
@@ -160,7 +155,8 @@ BOOL BuildDensity(Instance* in, LONG level, DWORD flags, DWORD* modes, CmTypeBlo
     if (grayLuts != nullptr) grayLuts[t] = in->grayCurve.data();
   }
   FillDensityCurves(curves);
-  if (special != nullptr) *special = (flags & kFlagSpecial) ? (level == 4 ? CM_SPECIAL_PRIMARIES_A : CM_SPECIAL_PRIMARIES_B) : 0;
+  if (special != nullptr)
+    *special = (flags & kFlagSpecial) ? (level == 4 ? CM_SPECIAL_PRIMARIES_A : CM_SPECIAL_PRIMARIES_B) : 0;
   return TRUE;
 }
 

@@ -177,10 +177,9 @@ const ColourModuleEntryTable kLevel2 = {{Slot(Release), Slot(Open), Slot(Profile
                                          Slot(ToneTableOfIndex), Slot(OutputForm), Slot(GrayMethod),
                                          Slot(FolderSelector)}};
 
-const ColourModuleEntryTable kLevel3 = {{Slot(Release), Slot(Open), Slot(EndSetup), Slot(ProfileName),
-                                         Slot(ClassValue), Slot(ToneTable), Slot(OutputForm), Slot(GrayMethod),
-                                         Slot(FolderSelector), Slot(ColourCube), Slot(RecordCount),
-                                         Slot(RecordAt)}};
+const ColourModuleEntryTable kLevel3 = {{Slot(Release), Slot(Open), Slot(EndSetup), Slot(ProfileName), Slot(ClassValue),
+                                         Slot(ToneTable), Slot(OutputForm), Slot(GrayMethod), Slot(FolderSelector),
+                                         Slot(ColourCube), Slot(RecordCount), Slot(RecordAt)}};
 
 }  // namespace
 

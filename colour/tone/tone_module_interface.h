@@ -32,5 +32,5 @@ using PFN_TNL_1color = DWORD (*)(TNLHANDLE handle, DWORD colour, DWORD colourCod
 
 inline constexpr DWORD TNL_ENTRY_COUNT = 7;
 inline constexpr const char* TNL_ENTRY_NAMES[TNL_ENTRY_COUNT] = {
-    "TNL_startExt", "TNL_endExt", "TNL_SetDefaultForPrinter", "TNL_SetColor", "TNL_SetLC", "TNL_1Line_S2S",
-    "TNL_1color"};
+    "TNL_startExt",  "TNL_endExt", "TNL_SetDefaultForPrinter", "TNL_SetColor", "TNL_SetLC",
+    "TNL_1Line_S2S", "TNL_1color"};

@@ -9,8 +9,8 @@ struct ConfigObject;
 
 struct ConfigFileObject {
   BOOL (*Release)(ConfigFileObject* self);
-  DWORD (*GetItemSize)(ConfigFileObject* self, DWORD item);   // 0 when absent
-  WORD (*GetItemType)(ConfigFileObject* self, DWORD item);    // 0 when absent
+  DWORD (*GetItemSize)(ConfigFileObject* self, DWORD item);  // 0 when absent
+  WORD (*GetItemType)(ConfigFileObject* self, DWORD item);   // 0 when absent
   BOOL (*GetItem)(ConfigFileObject* self, DWORD item, void* buffer, DWORD size);
   ConfigFileReader* reader;
   WCHAR path[MAX_PATH];

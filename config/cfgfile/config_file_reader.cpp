@@ -98,8 +98,7 @@ bool IndexItem(ConfigFileReader* r, HANDLE file, WORD id, WORD type) {
       size = second = 4;
       advance = 4;
       break;
-    default:
-      break;  // indexed with its position but no size; the cursor stays
+    default: break;  // indexed with its position but no size; the cursor stays
   }
   item.position = valueAt;
   item.size = size;
@@ -182,8 +181,7 @@ ConfigFileReader* CFR_Open(PCWSTR path, const BYTE* image, DWORD imageSize, WORD
     r->fileSize = imageSize;
   }
   bool ok = ReadAt(r, file, 0, r->header, CFF_HEADER_SIZE) &&
-            DM_LoadU32(r->header + CFF_HDR_END_MARK) == CFF_END_MARK &&
-            DM_LoadU32(r->header + CFF_HDR_END_OFFSET) != 0;
+            DM_LoadU32(r->header + CFF_HDR_END_MARK) == CFF_END_MARK && DM_LoadU32(r->header + CFF_HDR_END_OFFSET) != 0;
   if (ok) {
     const DWORD tokenAt = DM_LoadU32(r->header + CFF_HDR_TOKEN_OFFSET);
     const DWORD dataAt = DM_LoadU32(r->header + CFF_HDR_DATA_OFFSET);

@@ -8,22 +8,22 @@
 struct ConfigFileItem {
   WORD id;
   WORD type;
-  DWORD position;    // from the start of the file or image; 0: absent
+  DWORD position;  // from the start of the file or image; 0: absent
   DWORD size;
   DWORD secondSize;  // the size, except for type 0x809
   DWORD loaded;
-  BYTE* value;       // owned, size + 1 bytes
+  BYTE* value;  // owned, size + 1 bytes
 };
 
 struct ConfigFileReader {
   BYTE header[CFF_HEADER_SIZE];
   char headerName[CFF_HDR_NAME_BYTES + 1];  // terminated copy of header bytes 48..75
-  BYTE* tokens;        // owned
+  BYTE* tokens;                             // owned
   DWORD tokenCount;
   DWORD tokenBytes;
-  PCWSTR path;         // not owned; null in memory mode
-  const BYTE* image;   // not owned; null in file mode
-  DWORD fileSize;      // bytes of the file or image
+  PCWSTR path;        // not owned; null in memory mode
+  const BYTE* image;  // not owned; null in file mode
+  DWORD fileSize;     // bytes of the file or image
   DWORD dataCursor;
   WORD alignment;
   ConfigFileItem items[CFF_ITEM_COUNT];

@@ -12,8 +12,8 @@ inline const BYTE* DM_Bytes(const DEVMODEW* devmode) { return reinterpret_cast<c
 inline WORD DM_LoadU16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 inline SHORT DM_LoadI16(const BYTE* p) { return static_cast<SHORT>(DM_LoadU16(p)); }
 inline DWORD DM_LoadU32(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-         (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
+  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
+         (static_cast<DWORD>(p[3]) << 24);
 }
 inline LONG DM_LoadI32(const BYTE* p) { return static_cast<LONG>(DM_LoadU32(p)); }
 

@@ -9,16 +9,15 @@ namespace {
 
 // Positions of the classified fields, wide layout and ANSI layout.
 struct ClassifyOffsets {
-  DWORD size, driverExtra, signature, formFlags, version, sectionBytes, moduleBytes, pdlId,
-      extensionBytes, tagCount, moduleTags, extensionTags, minimumTotal;
+  DWORD size, driverExtra, signature, formFlags, version, sectionBytes, moduleBytes, pdlId, extensionBytes, tagCount,
+      moduleTags, extensionTags, minimumTotal;
 };
 constexpr ClassifyOffsets kWide = {68, 70, 220, 240, 244, 248, 250, 252, 322, 332, 334, 336, 339};
 constexpr ClassifyOffsets kAnsi = {36, 38, 148, 168, 170, 174, 176, 178, 216, 224, 226, 228, 229};
 
 inline constexpr DWORD kMinimumReadable = 72;  // through the wide dmDriverExtra
 
-WORD ClassifyPrivate(const BYTE* p, const ClassifyOffsets& o, WORD charset, WORD referencePdlId,
-                     WORD objectCharset) {
+WORD ClassifyPrivate(const BYTE* p, const ClassifyOffsets& o, WORD charset, WORD referencePdlId, WORD objectCharset) {
   const DWORD dmSize = DM_LoadU16(p + o.size);
   const DWORD driverExtra = DM_LoadU16(p + o.driverExtra);
   if (dmSize + driverExtra <= o.minimumTotal) return DMKIND_PublicOnly;
@@ -36,7 +35,11 @@ WORD ClassifyPrivate(const BYTE* p, const ClassifyOffsets& o, WORD charset, WORD
     if (charset != objectCharset) return DMKIND_PublicOnly;
     switch (version) {
       case 0x500: return samePdl ? DMKIND_Older500 : DMKIND_Older500OtherPdl;
-      case 0x100: case 0x200: case 0x300: case 0x301: case 0x400: return DMKIND_OlderEarly;
+      case 0x100:
+      case 0x200:
+      case 0x300:
+      case 0x301:
+      case 0x400: return DMKIND_OlderEarly;
       default: return DMKIND_PublicOnly;
     }
   }
@@ -73,13 +76,11 @@ WORD DM_ClassifyDevmodeBytes(const DevmodeClassifyInput& in, WORD* charsetOut, D
       }
     }
     if (offsets != nullptr) {
-      const SIZE_T declared = static_cast<SIZE_T>(DM_LoadU16(p + offsets->size)) +
-                              DM_LoadU16(p + offsets->driverExtra);
+      const SIZE_T declared = static_cast<SIZE_T>(DM_LoadU16(p + offsets->size)) + DM_LoadU16(p + offsets->driverExtra);
       // A devmode claiming more bytes than the caller's buffer holds is refused outright.
       if (in.bufferSize != kDevmodeBufferSizeUnknown && declared > in.bufferSize) {
         kind = DMKIND_Unusable;
-      } else if (in.bufferSize != kDevmodeBufferSizeUnknown &&
-                 DM_LoadU16(p + offsets->size) > in.bufferSize) {
+      } else if (in.bufferSize != kDevmodeBufferSizeUnknown && DM_LoadU16(p + offsets->size) > in.bufferSize) {
         kind = DMKIND_Unusable;
       } else {
         kind = ClassifyPrivate(p, *offsets, charset, in.referencePdlId, in.objectCharset);
@@ -89,14 +90,15 @@ WORD DM_ClassifyDevmodeBytes(const DevmodeClassifyInput& in, WORD* charsetOut, D
   if (kind == DMKIND_Unusable) charset = 0;
 
   if (convertFlag != nullptr) {
-    const bool exported = kind == DMKIND_Exported || kind == DMKIND_ExportedOtherPdl ||
-                          kind == DMKIND_ExportedEarlier;
+    const bool exported = kind == DMKIND_Exported || kind == DMKIND_ExportedOtherPdl || kind == DMKIND_ExportedEarlier;
     if (exported && charset != in.objectCharset) {
       if (kind == DMKIND_ExportedOtherPdl) {
         kind = DMKIND_Unusable;
       } else if (*convertFlag != 1) {
-        if (p[218] & 0x10) *convertFlag = 1;
-        else kind = DMKIND_Unusable;
+        if (p[218] & 0x10)
+          *convertFlag = 1;
+        else
+          kind = DMKIND_Unusable;
       }
     } else {
       *convertFlag = 0;

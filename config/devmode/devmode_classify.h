@@ -23,9 +23,9 @@ inline constexpr WORD kAnsiDevmodePublicSize = 148;
 
 struct DevmodeClassifyInput {
   const BYTE* bytes;
-  SIZE_T bufferSize;     // kDevmodeBufferSizeUnknown: the devmode's own sizes are trusted
-  WORD referencePdlId;   // PDL id of the printer description, 0 without one
-  WORD objectCharset;    // 2 (wide) for every configuration object
+  SIZE_T bufferSize;    // kDevmodeBufferSizeUnknown: the devmode's own sizes are trusted
+  WORD referencePdlId;  // PDL id of the printer description, 0 without one
+  WORD objectCharset;   // 2 (wide) for every configuration object
 };
 
 // Returns the kind; *charset (when given) receives 1 (ANSI) or 2 (wide) for a usable devmode.

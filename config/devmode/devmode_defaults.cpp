@@ -30,8 +30,7 @@ void StorePaperSelection(BYTE* selection, const PaperSelectionValues& paper) {
   if (paper.hasRecord) {
     DM_StoreU32(selection + dmrec::kPaperWidth, static_cast<DWORD>(paper.width));
     DM_StoreU32(selection + dmrec::kPaperLength, static_cast<DWORD>(paper.length));
-    for (DWORD i = 0; i < 4; ++i)
-      DM_StoreU32(selection + dmrec::kPaperArea + 4 * i, static_cast<DWORD>(paper.area[i]));
+    for (DWORD i = 0; i < 4; ++i) DM_StoreU32(selection + dmrec::kPaperArea + 4 * i, static_cast<DWORD>(paper.area[i]));
   }
   DM_StoreU16(selection + dmrec::kPaperChecksum, paper.checksum);
 }

@@ -10,7 +10,7 @@ struct DevmodeItemField {
   WORD offset;  // inside its block; for addresses, which address (see DM_GetProperty)
   DevmodeItemKind kind;
   BYTE flags;
-  WORD size;    // bytes of a record, capacity of a text
+  WORD size;  // bytes of a record, capacity of a text
 };
 
 // The item of an item code, or null when its block does not list it.

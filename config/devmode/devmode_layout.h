@@ -69,9 +69,9 @@ inline constexpr DWORD kLanguageId = 254;    // i16
 inline constexpr DWORD kModelId = 256;       // i16
 inline constexpr DWORD kModelName = 258;     // 32 wide characters
 inline constexpr DWORD kModelNameChars = 32;
-inline constexpr DWORD kExtensionSize = 322; // i16
-inline constexpr DWORD kHeaderKind = 324;    // u16: 2
-inline constexpr DWORD kOffsetTable = 326;   // 11 x u16
+inline constexpr DWORD kExtensionSize = 322;  // i16
+inline constexpr DWORD kHeaderKind = 324;     // u16: 2
+inline constexpr DWORD kOffsetTable = 326;    // 11 x u16
 inline constexpr DWORD kEnd = 348;
 static_assert(kModelName + 2 * kModelNameChars == kExtensionSize, "model name fills 258..321");
 static_assert(kOffsetTable + 11 * 2 == kEnd, "offset table ends the 128-byte header");
@@ -125,9 +125,9 @@ constexpr bool DM_ItemInsideBlock(DevmodeBlock block, DWORD offset, DevmodeItemK
   if (block == DevmodeBlock::PrivateHeader) return offset >= dmhdr::kSignature && offset + bytes <= dmhdr::kEnd;
   return bytes > 0 && offset + bytes <= DM_BlockSize(block);
 }
-#define DM_ITEM_INSIDE(name, id, block, offset, kind, size, flags)                                  \
-  static_assert(DM_ItemInsideBlock(DevmodeBlock::block, offset, DevmodeItemKind::kind, size) &&    \
-                    DM_BlockOf(DevmodeItem::name) == DevmodeBlock::block,                        \
+#define DM_ITEM_INSIDE(name, id, block, offset, kind, size, flags)                              \
+  static_assert(DM_ItemInsideBlock(DevmodeBlock::block, offset, DevmodeItemKind::kind, size) && \
+                    DM_BlockOf(DevmodeItem::name) == DevmodeBlock::block,                       \
                 "devmode item " #name " lies outside its block");
 DM_ITEMS(DM_ITEM_INSIDE)
 #undef DM_ITEM_INSIDE

@@ -60,8 +60,7 @@ BOOL DM_GetProperty(const DEVMODEW* devmode, DWORD id, void* buffer, DWORD sizeA
   if (base == nullptr) return FALSE;
   const DevmodeItemField* item = DM_LookupItem(code);
   if (item == nullptr) return FALSE;
-  if ((item->flags & DMITEM_NeedsExtension) && DM_LoadI16(base + dmhdr::kExtensionSize) == 0)
-    return FALSE;
+  if ((item->flags & DMITEM_NeedsExtension) && DM_LoadI16(base + dmhdr::kExtensionSize) == 0) return FALSE;
   BYTE* out = static_cast<BYTE*>(buffer);
   const BYTE* field = base + item->offset;
   switch (item->kind) {
@@ -71,10 +70,14 @@ BOOL DM_GetProperty(const DEVMODEW* devmode, DWORD id, void* buffer, DWORD sizeA
     case DevmodeItemKind::U32: {
       if (size != 1 && size != 2 && size != 4) return FALSE;
       DWORD v = 0;
-      if (item->kind == DevmodeItemKind::U8) v = field[0];
-      else if (item->kind == DevmodeItemKind::I16) v = static_cast<DWORD>(static_cast<LONG>(DM_LoadI16(field)));
-      else if (item->kind == DevmodeItemKind::U16) v = DM_LoadU16(field);
-      else v = DM_LoadU32(field);
+      if (item->kind == DevmodeItemKind::U8)
+        v = field[0];
+      else if (item->kind == DevmodeItemKind::I16)
+        v = static_cast<DWORD>(static_cast<LONG>(DM_LoadI16(field)));
+      else if (item->kind == DevmodeItemKind::U16)
+        v = DM_LoadU16(field);
+      else
+        v = DM_LoadU32(field);
       for (LONG i = 0; i < size; ++i) out[i] = static_cast<BYTE>(v >> (8 * i));
       return TRUE;
     }
@@ -153,8 +156,7 @@ BOOL DM_WriteProperty(DEVMODEW* devmode, DWORD id, const void* value, DWORD size
       std::memcpy(field, text, 2u * copy);
       break;
     }
-    case DevmodeItemKind::Address:
-      return FALSE;
+    case DevmodeItemKind::Address: return FALSE;
   }
   if (written != nullptr) *written = code;
   return TRUE;

@@ -14,8 +14,7 @@ BOOL DM_GetProperty(const DEVMODEW* devmode, DWORD id, void* buffer, DWORD size)
 
 // The writer without a configuration object: the name checksums are not recomputed. On
 // success *item receives the item code written (when item is given).
-BOOL DM_WriteProperty(DEVMODEW* devmode, DWORD id, const void* value, DWORD size,
-                      DWORD* item = nullptr);
+BOOL DM_WriteProperty(DEVMODEW* devmode, DWORD id, const void* value, DWORD size, DWORD* item = nullptr);
 
 // The field of an item code inside the devmode, or null when the devmode lacks its block.
 const BYTE* DM_ItemField(const DEVMODEW* devmode, DWORD itemCode);

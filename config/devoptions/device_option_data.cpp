@@ -64,7 +64,8 @@ void FillFromStored(ConfigObject* o, BYTE* record, const BYTE* stored, DWORD sto
     std::memcpy(record, stored, storedSize < dopt::kHeaderSize ? storedSize : dopt::kHeaderSize);
   } else if (state & kExtensionRefused) {
     // The header and the module's part; the extension's conversion fills its own.
-    SIZE_T part = static_cast<SIZE_T>(DM_LoadU16(stored + dopt::kHeaderSizeAt)) + DM_LoadU16(stored + dopt::kModuleSizeAt);
+    SIZE_T part =
+        static_cast<SIZE_T>(DM_LoadU16(stored + dopt::kHeaderSizeAt)) + DM_LoadU16(stored + dopt::kModuleSizeAt);
     if (part > storedSize) part = storedSize;
     if (part > o->deviceOptionsSize) part = o->deviceOptionsSize;
     std::memcpy(record, stored, part);

@@ -15,7 +15,7 @@ Layout LayoutOf(const BYTE* record) {
 }
 
 struct ItemPlace {
-  LONG at;     // -1: not held by the layout
+  LONG at;  // -1: not held by the layout
   DWORD bytes;
 };
 

@@ -39,9 +39,10 @@ bool OpenInSteps(HKEY root, PCWSTR productKey, PCWSTR printer, HKEY* out) {
 
 bool OpenInOneStep(HKEY root, PCWSTR productKey, PCWSTR printer, HKEY* out) {
   WCHAR path[kKeyPathChars] = {};
-  if (Failed(StringCchCopyW(path, kKeyPathChars, kVendorKey)) || Failed(StringCchCatW(path, kKeyPathChars, productKey)) ||
-      Failed(StringCchCatW(path, kKeyPathChars, u"\\")) || Failed(StringCchCatW(path, kKeyPathChars, printer)) ||
-      Failed(StringCchCatW(path, kKeyPathChars, u"\\")) || Failed(StringCchCatW(path, kKeyPathChars, kCoreDataKey)))
+  if (Failed(StringCchCopyW(path, kKeyPathChars, kVendorKey)) ||
+      Failed(StringCchCatW(path, kKeyPathChars, productKey)) || Failed(StringCchCatW(path, kKeyPathChars, u"\\")) ||
+      Failed(StringCchCatW(path, kKeyPathChars, printer)) || Failed(StringCchCatW(path, kKeyPathChars, u"\\")) ||
+      Failed(StringCchCatW(path, kKeyPathChars, kCoreDataKey)))
     return false;
   return Open(root, path, out);
 }

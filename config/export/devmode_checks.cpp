@@ -35,12 +35,13 @@ bool PageSetupBlockValid(const BYTE* b) {
   static const LONG kResolutions[] = {96, 150, 200, 300, 400, 600, 1200, 2400};
   static const LONG kRenderBits[] = {0, 1, 3, 4, 8, 24};
   static const LONG kOutputBits[] = {1, 8, 24};
-  return In(DM_LoadI16(b + dmb2::kOutputMode), 1, 256) && b[dmb2::kPagesPerSheet] <= 16 &&
-         b[dmb2::kArrangement] <= 5 && PaperSelectionValid(b + dmb2::kFirstPaper) &&
-         PaperSelectionValid(b + dmb2::kSecondPaper) && OneOf(DM_LoadI16(b + dmb2::kResolution), kResolutions) &&
+  return In(DM_LoadI16(b + dmb2::kOutputMode), 1, 256) && b[dmb2::kPagesPerSheet] <= 16 && b[dmb2::kArrangement] <= 5 &&
+         PaperSelectionValid(b + dmb2::kFirstPaper) && PaperSelectionValid(b + dmb2::kSecondPaper) &&
+         OneOf(DM_LoadI16(b + dmb2::kResolution), kResolutions) &&
          OneOf(DM_LoadI16(b + dmb2::kScaledResolution), kResolutions) && b[dmb2::kColourMode] <= 3 &&
          b[dmb2::kRenderPath] <= 2 && OneOf(b[dmb2::kRenderBitsPerPixel], kRenderBits) &&
-         OneOf(b[dmb2::kOutputBitsPerPixel], kOutputBits) && KnownOrPrivate(DM_LoadI32(b + dmb2::kSavedIcmMethod), 1, 4);
+         OneOf(b[dmb2::kOutputBitsPerPixel], kOutputBits) &&
+         KnownOrPrivate(DM_LoadI32(b + dmb2::kSavedIcmMethod), 1, 4);
 }
 
 bool PageLayoutBlockValid(const BYTE* b) {
@@ -144,8 +145,7 @@ BOOL DM_CheckPublicFields(ConfigObject*, const DEVMODEW* devmode) {
   auto i16 = [p](DWORD at) { return static_cast<LONG>(DM_LoadI16(p + at)); };
   auto i32 = [p](DWORD at) { return DM_LoadI32(p + at); };
   if (!DM_StoredWideFits(p + dmpub::kDeviceName, dmpub::kDeviceNameChars)) return FALSE;
-  if ((f & DM_POSITION) && (f & (DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH)))
-    return FALSE;
+  if ((f & DM_POSITION) && (f & (DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH))) return FALSE;
   if ((f & DM_ORIENTATION) && !In(i16(dmpub::kOrientation), 1, 2)) return FALSE;
   if (f & DM_PAPERSIZE) {
     const LONG id = i16(dmpub::kPaperSize);

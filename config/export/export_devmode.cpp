@@ -33,7 +33,8 @@ BOOL CFG_ExportInternalDevmode(ConfigObject* o, DEVMODEW* output, DEVMODEW* inte
   const DWORD size = DM_ExportedDevmodeSize(o);
   if (size == 0) return FALSE;
   // The internal devmode is ours, but a damaged one must not be followed past its end.
-  if (!DM_IsSoundInternalDevmode(DM_Bytes(internal), DM_DeclaredSize(internal), CFG_ModuleSettingsBytes(o))) return FALSE;
+  if (!DM_IsSoundInternalDevmode(DM_Bytes(internal), DM_DeclaredSize(internal), CFG_ModuleSettingsBytes(o)))
+    return FALSE;
   // A devmode that packs to another shape than the default would overrun the areas.
   DevmodeStreamWriter counter{};
   const DWORD expected = DM_PackPrivate(o, internal, nullptr, &counter);

@@ -77,8 +77,8 @@ void FinishPageSetupBlock(ConfigObject* o, BYTE* dm, BYTE* b, DWORD version) {
 }
 
 // Reads one section whose id has been read; FALSE ends the import.
-BOOL ReadSection(ConfigObject* o, const StreamSection& s, SettingsStreamContext* r, BYTE* dm,
-                 const DEVMODEW* defaults, DWORD version, DWORD* running) {
+BOOL ReadSection(ConfigObject* o, const StreamSection& s, SettingsStreamContext* r, BYTE* dm, const DEVMODEW* defaults,
+                 DWORD version, DWORD* running) {
   auto* internal = reinterpret_cast<DEVMODEW*>(dm);
   if (DM_GetBlockOffset(internal, s.blockId) != 0) return FALSE;  // a section given twice
   const INT index = DM_BlockIndex(s.blockId);

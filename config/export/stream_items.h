@@ -10,7 +10,7 @@ enum StreamType : BYTE {
   STYPE_I16 = 1,
   STYPE_U8 = 2,
   STYPE_U32 = 3,
-  STYPE_I8 = 4,    // as array element: ANSI character
+  STYPE_I8 = 4,  // as array element: ANSI character
   STYPE_I32 = 5,
   STYPE_U16 = 6,
   STYPE_I32B = 7,
@@ -27,9 +27,9 @@ struct StreamList;
 
 struct StreamItem {
   BYTE id;
-  BYTE type;       // the scalar, raw or nested type; for arrays the element type
-  WORD offset;     // of the field inside its block
-  BYTE elements;   // 0 for a single value; otherwise an array of that many elements
+  BYTE type;                 // the scalar, raw or nested type; for arrays the element type
+  WORD offset;               // of the field inside its block
+  BYTE elements;             // 0 for a single value; otherwise an array of that many elements
   const StreamList* nested;  // for STYPE_Nested
 };
 
@@ -42,8 +42,8 @@ struct StreamList {
 struct StreamSection {
   BYTE sectionId;
   DWORD blockId;
-  BYTE type;                 // STYPE_Nested or STYPE_RawBlock
-  const StreamList* items;   // null for the raw block
+  BYTE type;                // STYPE_Nested or STYPE_RawBlock
+  const StreamList* items;  // null for the raw block
 };
 
 inline constexpr BYTE kSectionModulePart = 0x65;

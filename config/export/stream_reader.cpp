@@ -10,9 +10,7 @@ namespace {
 bool Ok(const SettingsStreamContext* r) { return r->status == 1; }
 void Fail(SettingsStreamContext* r) { r->status = 0; }
 
-bool IsSigned(BYTE type) {
-  return type == STYPE_I16 || type == STYPE_I8 || type == STYPE_I32 || type == STYPE_I32B;
-}
+bool IsSigned(BYTE type) { return type == STYPE_I16 || type == STYPE_I8 || type == STYPE_I32 || type == STYPE_I32B; }
 
 // A scalar of the stream's own type, widened to 32 bits.
 bool ReadScalar(SettingsStreamContext* r, BYTE type, LONG* value) {
@@ -30,9 +28,12 @@ bool ReadScalar(SettingsStreamContext* r, BYTE type, LONG* value) {
 }
 
 void StoreScalar(BYTE* field, DWORD width, LONG value) {
-  if (width == 1) field[0] = static_cast<BYTE>(value);
-  else if (width == 2) DM_StoreU16(field, static_cast<DWORD>(value));
-  else DM_StoreU32(field, static_cast<DWORD>(value));
+  if (width == 1)
+    field[0] = static_cast<BYTE>(value);
+  else if (width == 2)
+    DM_StoreU16(field, static_cast<DWORD>(value));
+  else
+    DM_StoreU32(field, static_cast<DWORD>(value));
 }
 
 // Lists nest no deeper than this in any stream the driver writes.
@@ -71,8 +72,10 @@ void ReadArray(SettingsStreamContext* r, const StreamItem& item, BYTE* block) {
     if (!DM_ReadValueBytes(r, element, streamWidth)) return;
     if (i >= stored) continue;
     const WORD c = streamWidth == 2 ? DM_LoadU16(element) : element[0];
-    if (fieldWidth == 2) DM_StoreU16(field + 2 * i, c);
-    else field[i] = static_cast<BYTE>(c);
+    if (fieldWidth == 2)
+      DM_StoreU16(field + 2 * i, c);
+    else
+      field[i] = static_cast<BYTE>(c);
   }
 }
 
@@ -129,8 +132,11 @@ void DM_ReadItemList(SettingsStreamContext* r, const StreamList& list, BYTE* blo
     const StreamItem* item = nullptr;
     for (DWORD i = 0; i < list.count && id <= maxId; ++i)
       if (list.items[i].id == id) item = &list.items[i];
-    if (item != nullptr) ReadItem(r, *item, block, strict);
-    else if (strict) Fail(r);
-    else SkipItem(r, 0);
+    if (item != nullptr)
+      ReadItem(r, *item, block, strict);
+    else if (strict)
+      Fail(r);
+    else
+      SkipItem(r, 0);
   }
 }

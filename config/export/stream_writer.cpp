@@ -117,8 +117,10 @@ DWORD DM_PackPrivate(ConfigObject* o, DEVMODEW* internal, BYTE* header, DevmodeS
     if (block == nullptr) block = kZeros;
     DM_PutTag(w, s.sectionId);
     DM_PutTag(w, s.type);
-    if (s.items == nullptr) DM_PutValue(w, block, DM_BlockSize(s.blockId));
-    else DM_PackItemList(w, *s.items, block);
+    if (s.items == nullptr)
+      DM_PutValue(w, block, DM_BlockSize(s.blockId));
+    else
+      DM_PackItemList(w, *s.items, block);
     mask |= 1u << bit;
   }
   if (header != nullptr) DM_StoreU16(header + dmhdr::kFixedSize, w->valueCount);

@@ -13,7 +13,7 @@ struct DevmodeStreamWriter {
   BYTE* valueCursor;  // null: count only
   WORD tagCount;
   WORD valueCount;
-  WORD flags;         // set by the module's serializer
+  WORD flags;  // set by the module's serializer
 };
 
 void DM_PutTag(DevmodeStreamWriter* writer, BYTE tag);

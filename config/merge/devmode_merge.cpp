@@ -15,8 +15,11 @@
 
 namespace {
 
-inline constexpr DWORD kMergeOrder[] = {DM_Id(DevmodeBlock::PageSetup), DM_Id(DevmodeBlock::PageLayout), DM_Id(DevmodeBlock::JobFile), DM_Id(DevmodeBlock::Watermark), DM_Id(DevmodeBlock::Finishing), DM_Id(DevmodeBlock::PaperSources),
-                                        DM_Id(DevmodeBlock::ColourMatching), DM_Id(DevmodeBlock::Quality), DM_Id(DevmodeBlock::Tray), DM_Id(DevmodeBlock::StoredJob), DM_Id(DevmodeBlock::SettingsName)};
+inline constexpr DWORD kMergeOrder[] = {
+    DM_Id(DevmodeBlock::PageSetup),      DM_Id(DevmodeBlock::PageLayout),  DM_Id(DevmodeBlock::JobFile),
+    DM_Id(DevmodeBlock::Watermark),      DM_Id(DevmodeBlock::Finishing),   DM_Id(DevmodeBlock::PaperSources),
+    DM_Id(DevmodeBlock::ColourMatching), DM_Id(DevmodeBlock::Quality),     DM_Id(DevmodeBlock::Tray),
+    DM_Id(DevmodeBlock::StoredJob),      DM_Id(DevmodeBlock::SettingsName)};
 inline constexpr DWORD kPublicOnlyScratch = 348;
 
 SHORT Flip(SHORT orientation) { return orientation == 1 ? 2 : 1; }
@@ -46,8 +49,10 @@ void DM_MergeFixedBlock(ConfigObject* o, DWORD id, const BYTE* source, DEVMODEW*
     // The defaults of this printer, with the model's own, are those of the built default.
     const DEVMODEW* defaults = DM_BuildDefaultDevmode(o, 0, 0);
     const BYTE* from = defaults != nullptr && defaults != destination ? DM_BlockInDevmode(defaults, id) : nullptr;
-    if (from != nullptr) std::memcpy(d, from, DM_BlockSize(id));
-    else DM_InitFixedBlock(d, id, o->defaultSettingsName);
+    if (from != nullptr)
+      std::memcpy(d, from, DM_BlockSize(id));
+    else
+      DM_InitFixedBlock(d, id, o->defaultSettingsName);
     return;
   }
   BYTE* p = DM_Bytes(destination);
@@ -105,7 +110,8 @@ void DM_MergeFixedBlock(ConfigObject* o, DWORD id, const BYTE* source, DEVMODEW*
       const BOOL special = slot40 != nullptr && slot40(&o->host) == 1;
       DM_StoreU16(p + dmpub::kDefaultSource,
                   DM_CheckSourceId(DM_LoadI16(p + dmpub::kDefaultSource), list, bytes, special));
-      for (DWORD at : {6u, 8u, 10u, 14u}) DM_StoreU16(d + at, DM_CheckSourceId(DM_LoadI16(d + at), list, bytes, special));
+      for (DWORD at : {6u, 8u, 10u, 14u})
+        DM_StoreU16(d + at, DM_CheckSourceId(DM_LoadI16(d + at), list, bytes, special));
       break;
     }
     default: break;
@@ -127,7 +133,8 @@ BOOL DM_MergeDevmode(ConfigObject* o, DWORD mode, const DEVMODEW* source, DEVMOD
   auto* src = reinterpret_cast<DEVMODEW*>(scratch.data());
   BYTE* p = DM_Bytes(destination);
 
-  if (auto publicMerge = CFG_ModuleSlot<PFN_HOST_MergePublicFields>(o, MDLFN_MergePublicDevmode)) publicMerge(&o->host, src, destination);
+  if (auto publicMerge = CFG_ModuleSlot<PFN_HOST_MergePublicFields>(o, MDLFN_MergePublicDevmode))
+    publicMerge(&o->host, src, destination);
 
   const PrinterDescription* desc = CFG_GetDescriptionCached(o);
   DevmodeHeaderValues header{o->internalDevmodeSize, CFG_DescriptionPdlId(desc),

@@ -99,9 +99,10 @@ BOOL DM_MergeBlock20000(ConfigObject* o, const BYTE* source, DEVMODEW* destinati
   if ((fields & (DM_PAPERSIZE | DM_FORMNAME)) || sizeBoth) {
     const LONG width = DM_LoadI16(p + dmpub::kPaperWidth);
     const LONG length = DM_LoadI16(p + dmpub::kPaperLength);
-    const bool already = DM_LoadI16(first + dmrec::kPaperId) == paperSize &&
-                         (DM_LoadI16(first + dmrec::kPaperKind) != kUserDefinedPaperId ||
-                          (DM_LoadI32(first + dmrec::kPaperWidth) == width && DM_LoadI32(first + dmrec::kPaperLength) == length));
+    const bool already =
+        DM_LoadI16(first + dmrec::kPaperId) == paperSize &&
+        (DM_LoadI16(first + dmrec::kPaperKind) != kUserDefinedPaperId ||
+         (DM_LoadI32(first + dmrec::kPaperWidth) == width && DM_LoadI32(first + dmrec::kPaperLength) == length));
     if (!already) {
       if (paperSize == kUserDefinedPaperId || (paperSize == 0 && !(fields & DM_PAPERSIZE) && sizeBoth)) {
         LONG area[4] = {};
@@ -147,8 +148,10 @@ BOOL DM_MergeBlock20000(ConfigObject* o, const BYTE* source, DEVMODEW* destinati
   }
   // 10. Colour mode against the public colour and the printer.
   BYTE& colourMode = d[dmb2::kColourMode];
-  if (colourMode != 2) colourMode = DM_LoadI16(p + dmpub::kColour) == 2 ? 1 : 0;
-  else if (desc->device.colorState == 0) colourMode = 0;
+  if (colourMode != 2)
+    colourMode = DM_LoadI16(p + dmpub::kColour) == 2 ? 1 : 0;
+  else if (desc->device.colorState == 0)
+    colourMode = 0;
   // 11.
   if (fields & DM_PRINTQUALITY) std::memcpy(d + dmb2::kResolution, p + dmpub::kPrintQuality, 2);
   return TRUE;

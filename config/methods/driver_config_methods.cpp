@@ -138,7 +138,9 @@ BOOL CFG_WriteFontSubstTable(DCI* iface, const BYTE* table) {
 }
 
 PrinterDescription* CFG_GetDescription(DCI* iface) { return CFG_GetDescriptionCached(Obj(iface)); }
-ULONG_PTR CFG_GetDescProperty(DCI* iface, DWORD id) { return QMD_GetProperty(CFG_GetDescriptionCached(Obj(iface)), id); }
+ULONG_PTR CFG_GetDescProperty(DCI* iface, DWORD id) {
+  return QMD_GetProperty(CFG_GetDescriptionCached(Obj(iface)), id);
+}
 BOOL CFG_GetDescList(DCI* iface, DWORD kind, DWORD selector, void* buffer, DWORD size, DWORD* needed, DWORD* count) {
   PrinterDescription* d = CFG_GetDescriptionCached(Obj(iface));
   if (d == nullptr) return FALSE;
@@ -214,7 +216,10 @@ BOOL PaperRecordQuery(ConfigObject* o, DEVMODEW* devmode, DWORD id, void* buffer
   PaperRecord* list = DM_GetPaperList(o, 0);
   if (list == nullptr) return FALSE;
   SHORT paperId = 0;
-  if (!DM_GetProperty(devmode, id == 0x1020026 ? DM_Id(DevmodeItem::DocumentPaperId) : DM_Id(DevmodeItem::OutputPaperId), &paperId, sizeof paperId)) return FALSE;
+  if (!DM_GetProperty(devmode,
+                      id == 0x1020026 ? DM_Id(DevmodeItem::DocumentPaperId) : DM_Id(DevmodeItem::OutputPaperId),
+                      &paperId, sizeof paperId))
+    return FALSE;
   const DWORD count = o->paperListSize / sizeof(PaperRecord);
   for (DWORD i = 0; i < count && list[i].kind != 0; ++i) {
     if (list[i].paperId == paperId) {
@@ -328,19 +333,61 @@ FORM_INFO_1W* CFG_GetForms(DCI* iface, DWORD* size, DWORD* count) {
 extern const DriverConfigInterface kDriverConfigTemplate;
 const DriverConfigInterface kDriverConfigTemplate = {
     0,
-    CFG_CreateSubObject,       CFG_GetDefaultSettingsName, CFG_GetInfoBlock,         CFG_GetExtensionTable,
-    CFG_GetPrinterHandleIf,    CFG_ReadUserLocale,         CFG_GetResourceModule,    CFG_GetResourceModuleName,
-    CFG_TestHostFeature,       CFG_GetHostModuleName,      CFG_CallModuleSlot30,     CFG_GetPaperList,
-    CFG_GetPaperListSize,      CFG_CopyPaperList,          CFG_GetSourceList,        CFG_GetSourceListSize,
-    CFG_CopySourceList,        CFG_GetCachedTable,         CFG_GetCachedTableSize,   CFG_CopyCachedTable,
-    CFG_WriteFontSubstTable,   CFG_GetDescription,         CFG_GetDescProperty,      CFG_GetDescList,
-    CFG_GetDescInfo,           CFG_GetDescFeature,         CFG_GetDevmode,           CFG_GetDevmodeSize,
-    CFG_CopyDevmode,           CFG_MergeDevmode,           CFG_GetExportDevmodeSize, CFG_ImportDevmode,
-    CFG_ExportDevmode,         CFG_GetDeviceOptions,       CFG_GetDeviceOptionsSize, CFG_CopyDeviceOptions,
-    CFG_WriteDeviceOptions,    CFG_FindDevmodeBlock,       CFG_GetDevmodeProperty,   CFG_SetDevmodeProperty,
-    CFG_GetDeviceOptionProperty, CFG_SetDeviceOptionItem,  CFG_DeviceCapabilities,   CFG_SaveUserPaper,
-    CFG_WriteUserPaper,        CFG_ReadPreConfigStatus,    CFG_WritePreConfigStatus, CFG_GetLastError,
-    CFG_SetLastError,          CFG_StoreLastError,         CFG_RestoreLastError,     CFG_ClearLastError,
-    CFG_CopyLastError,         CFG_GetInfoString,          CFG_GetConfigFileName,    CFG_ConvertDevmode,
+    CFG_CreateSubObject,
+    CFG_GetDefaultSettingsName,
+    CFG_GetInfoBlock,
+    CFG_GetExtensionTable,
+    CFG_GetPrinterHandleIf,
+    CFG_ReadUserLocale,
+    CFG_GetResourceModule,
+    CFG_GetResourceModuleName,
+    CFG_TestHostFeature,
+    CFG_GetHostModuleName,
+    CFG_CallModuleSlot30,
+    CFG_GetPaperList,
+    CFG_GetPaperListSize,
+    CFG_CopyPaperList,
+    CFG_GetSourceList,
+    CFG_GetSourceListSize,
+    CFG_CopySourceList,
+    CFG_GetCachedTable,
+    CFG_GetCachedTableSize,
+    CFG_CopyCachedTable,
+    CFG_WriteFontSubstTable,
+    CFG_GetDescription,
+    CFG_GetDescProperty,
+    CFG_GetDescList,
+    CFG_GetDescInfo,
+    CFG_GetDescFeature,
+    CFG_GetDevmode,
+    CFG_GetDevmodeSize,
+    CFG_CopyDevmode,
+    CFG_MergeDevmode,
+    CFG_GetExportDevmodeSize,
+    CFG_ImportDevmode,
+    CFG_ExportDevmode,
+    CFG_GetDeviceOptions,
+    CFG_GetDeviceOptionsSize,
+    CFG_CopyDeviceOptions,
+    CFG_WriteDeviceOptions,
+    CFG_FindDevmodeBlock,
+    CFG_GetDevmodeProperty,
+    CFG_SetDevmodeProperty,
+    CFG_GetDeviceOptionProperty,
+    CFG_SetDeviceOptionItem,
+    CFG_DeviceCapabilities,
+    CFG_SaveUserPaper,
+    CFG_WriteUserPaper,
+    CFG_ReadPreConfigStatus,
+    CFG_WritePreConfigStatus,
+    CFG_GetLastError,
+    CFG_SetLastError,
+    CFG_StoreLastError,
+    CFG_RestoreLastError,
+    CFG_ClearLastError,
+    CFG_CopyLastError,
+    CFG_GetInfoString,
+    CFG_GetConfigFileName,
+    CFG_ConvertDevmode,
     CFG_GetForms,
 };

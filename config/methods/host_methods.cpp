@@ -95,7 +95,8 @@ void* HOST_GetObject(HostInterface* host, DWORD kind, void* given) {
       // The module reads and writes its whole settings block, the extension the size the header
       // gives its part: that much must lie inside the devmode, not just the part's start.
       if (kind == HOSTGET_SettingsPart) return DM_SettingsPartInDevmode(devmode, CFG_ModuleSettingsBytes(o), FALSE);
-      return DM_SettingsPartInDevmode(devmode, static_cast<WORD>(DM_LoadI16(DM_Bytes(devmode) + dmhdr::kExtensionSize)), TRUE);
+      return DM_SettingsPartInDevmode(devmode, static_cast<WORD>(DM_LoadI16(DM_Bytes(devmode) + dmhdr::kExtensionSize)),
+                                      TRUE);
     }
     case HOSTGET_OptionsModulePart:
     case HOSTGET_OptionsExtensionPart: {

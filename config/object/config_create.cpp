@@ -17,7 +17,6 @@
 
 namespace {
 
-
 inline constexpr DWORD kFormPaperIdFirst = 300;
 inline constexpr DWORD kFormPaperIdLast = 4000;
 

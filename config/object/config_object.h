@@ -76,7 +76,7 @@ struct ConfigObject {
   CfgBlock<DEVMODEW> defaultDevmode;
   CfgBlock<DEVMODEW> builtDefaultDevmode;
   CfgBlock<DEVMODEW> replacedDefaultDevmode;  // a default replaced while callers may still hold it
-  DWORD buildsInProgress;           // caches being built: bit 0 default, bit 1 current devmode, bit 2 device options
+  DWORD buildsInProgress;  // caches being built: bit 0 default, bit 1 current devmode, bit 2 device options
   DWORD configFileTried;
   DWORD deviceOptionsSize;
   DWORD exportedDevmodeSize;
@@ -93,10 +93,10 @@ struct ConfigObject {
   WCHAR productKeyName[kProductKeyChars];
   CfgBlock<WCHAR> resourceDllName;
   LibraryHandle resourceDll;
-  void* extensionTable;            // ExtensionTable of the loaded extension, or null
-  HMODULE extensionModule;         // the object's reference on the extension library while it has a table
-  DWORD extensionSettingsBytes;     // the extension's part of the devmode
-  DWORD extensionOptionBytes;       // the extension's part of the device options
+  void* extensionTable;          // ExtensionTable of the loaded extension, or null
+  HMODULE extensionModule;       // the object's reference on the extension library while it has a table
+  DWORD extensionSettingsBytes;  // the extension's part of the devmode
+  DWORD extensionOptionBytes;    // the extension's part of the device options
   const ModuleAppEntry* appTable;
   DWORD appFlags;
   DWORD appLookupDone;

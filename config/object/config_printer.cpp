@@ -244,8 +244,8 @@ BOOL HOST_SetPrinter(HostInterface*, HANDLE printer, DWORD level, BYTE* data, DW
 BOOL HOST_GetPrinter(HostInterface*, HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
   return SPL_GetPrinter(printer, level, buffer, size, needed);
 }
-BOOL HOST_GetPrinterDriver(HostInterface*, HANDLE printer, PWSTR environment, DWORD level, BYTE* buffer,
-                           DWORD size, DWORD* needed) {
+BOOL HOST_GetPrinterDriver(HostInterface*, HANDLE printer, PWSTR environment, DWORD level, BYTE* buffer, DWORD size,
+                           DWORD* needed) {
   return SPL_GetPrinterDriver(printer, environment, level, buffer, size, needed);
 }
 DWORD HOST_SetPrinterData(HostInterface*, HANDLE printer, PCWSTR name, DWORD type, const BYTE* data, DWORD size) {
@@ -262,8 +262,7 @@ BOOL HOST_WritePrinterDataEx(HostInterface*, HANDLE printer, DWORD, PCWSTR name,
                              DWORD code) {
   return SPL_WriteBinaryData(printer, nullptr, name, data, size, code);
 }
-BOOL HOST_ReadPrinterDataEx(HostInterface*, HANDLE printer, DWORD, PCWSTR name, BYTE* buffer, DWORD* size,
-                            DWORD code) {
+BOOL HOST_ReadPrinterDataEx(HostInterface*, HANDLE printer, DWORD, PCWSTR name, BYTE* buffer, DWORD* size, DWORD code) {
   return SPL_ReadBinaryData(printer, nullptr, name, buffer, size, code);
 }
 BOOL HOST_GetOsVersionKind(HostInterface* host, void* versionRecord) {

@@ -20,8 +20,7 @@ DWORD DM_ReadPrinterDword(ConfigObject* object, PCWSTR name, DWORD defaultValue)
 BOOL DM_WritePrinterDword(ConfigObject* object, PCWSTR name, DWORD value);
 // A string value of at most capacity - 1 characters into buffer; FALSE (and the default in the
 // buffer) when it cannot be read.
-BOOL CFG_ReadPrinterString(ConfigObject* object, PCWSTR name, PCWSTR defaultValue, PWSTR buffer,
-                           DWORD capacity);
+BOOL CFG_ReadPrinterString(ConfigObject* object, PCWSTR name, PCWSTR defaultValue, PWSTR buffer, DWORD capacity);
 // A DWORD or a chunked binary value with the spooler layer's value code.
 BOOL CFG_WritePrinterDwordCode(ConfigObject* object, PCWSTR name, DWORD value, DWORD code);
 BOOL CFG_WritePrinterChunked(ConfigObject* object, PCWSTR name, const BYTE* data, DWORD size, DWORD code);

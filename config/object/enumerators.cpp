@@ -91,8 +91,8 @@ BOOL PaperGetSize(PaperEnumerator* e, LONG* size, LONG* area) {
   return TRUE;
 }
 
-constexpr DWORD kFlagBits[15] = {0,       0x100,   0x800,   0x1000,  0x400,   0x200,    0x2000,  0x4000,
-                                 0x8000,  0x10000, 0x20000, 0x40000, 0x80000, 0x100000, 0x200000};
+constexpr DWORD kFlagBits[15] = {0,      0x100,   0x800,   0x1000,  0x400,   0x200,    0x2000,  0x4000,
+                                 0x8000, 0x10000, 0x20000, 0x40000, 0x80000, 0x100000, 0x200000};
 BOOL PaperTestFlag(PaperEnumerator* e, DWORD flag) {
   if (flag < 1 || flag > 14) return FALSE;
   return (e->current->flags & kFlagBits[flag]) != 0;
@@ -100,9 +100,7 @@ BOOL PaperTestFlag(PaperEnumerator* e, DWORD flag) {
 
 DWORD PaperValue(PaperEnumerator* e) { return e->current->value; }
 
-bool IsUserRecord(const PaperRecord* r) {
-  return r->kind == kUserDefinedPaperId && r->paperId == kUserDefinedPaperId;
-}
+bool IsUserRecord(const PaperRecord* r) { return r->kind == kUserDefinedPaperId && r->paperId == kUserDefinedPaperId; }
 
 BOOL PaperSetSize(PaperEnumerator* e, const DWORD* size, const LONG* area) {
   if (size == nullptr || area == nullptr || !IsUserRecord(e->current)) return FALSE;
@@ -319,9 +317,7 @@ BOOL TableLookup(StringTableEnumerator* e, PCWSTR key, DWORD mode) {
   return TRUE;
 }
 
-bool HasEntries(StringTableEnumerator* e) {
-  return e->table != nullptr && DM_LoadU32(e->table + 4) != 0;
-}
+bool HasEntries(StringTableEnumerator* e) { return e->table != nullptr && DM_LoadU32(e->table + 4) != 0; }
 
 BOOL SetCurrent(StringTableEnumerator* e, const BYTE* p) {
   TableEntry entry;
@@ -375,10 +371,25 @@ BOOL CFG_CreateEnumerator(DWORD kind, void* list, void** out) {
       if (list == nullptr) return FALSE;
       auto* e = static_cast<PaperEnumerator*>(CFG_Alloc(sizeof(PaperEnumerator)));
       if (e == nullptr) return FALSE;
-      *e = {CFG_HeapFree,  PaperFindById, PaperFindByKind, PaperFindByName, PaperSelect,
-            PaperFirst,    PaperNext,     PaperGet,        PaperName,       PaperGetSize,
-            PaperGetSize,  PaperTestFlag, PaperValue,      PaperSetSize,    PaperSetSize2,
-            static_cast<PaperRecord*>(list), static_cast<PaperRecord*>(list), 0, 0};
+      *e = {CFG_HeapFree,
+            PaperFindById,
+            PaperFindByKind,
+            PaperFindByName,
+            PaperSelect,
+            PaperFirst,
+            PaperNext,
+            PaperGet,
+            PaperName,
+            PaperGetSize,
+            PaperGetSize,
+            PaperTestFlag,
+            PaperValue,
+            PaperSetSize,
+            PaperSetSize2,
+            static_cast<PaperRecord*>(list),
+            static_cast<PaperRecord*>(list),
+            0,
+            0};
       *out = e;
       return TRUE;
     }
@@ -387,8 +398,8 @@ BOOL CFG_CreateEnumerator(DWORD kind, void* list, void** out) {
       if (sources == nullptr || sources->sourceId < 1) return FALSE;
       auto* e = static_cast<PaperSourceEnumerator*>(CFG_Alloc(sizeof(PaperSourceEnumerator)));
       if (e == nullptr) return FALSE;
-      *e = {CFG_HeapFree, SourceFindById, SourceFirst,   SourceNext,  SourceGet,
-            SourceSet,    SourceName,     SourceSetName, SourceValue, sources, sources};
+      *e = {CFG_HeapFree, SourceFindById, SourceFirst, SourceNext, SourceGet, SourceSet,
+            SourceName,   SourceSetName,  SourceValue, sources,    sources};
       *out = e;
       return TRUE;
     }

@@ -58,10 +58,10 @@ using PFN_MDL_ExtensionName = BOOL (*)(HostInterface* host, DWORD kind, PWSTR bu
 
 // Results of EXT_Load.
 enum ExtensionLoadResult : DWORD {
-  EXTLOAD_Ready = 0,        // an extension exists (load 0) or its table is filled (load 1)
-  EXTLOAD_Failed = 1,       // the library could not be loaded: the object cannot be created
-  EXTLOAD_Unfilled = 2,     // loaded but its table stays empty
-  EXTLOAD_None = 3,         // no extension named
+  EXTLOAD_Ready = 0,     // an extension exists (load 0) or its table is filled (load 1)
+  EXTLOAD_Failed = 1,    // the library could not be loaded: the object cannot be created
+  EXTLOAD_Unfilled = 2,  // loaded but its table stays empty
+  EXTLOAD_None = 3,      // no extension named
 };
 
 DWORD EXT_Load(ConfigObject* object, DWORD kind, DWORD load);

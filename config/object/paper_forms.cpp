@@ -17,9 +17,7 @@ inline constexpr DWORD kFormUsable = 0x10000000;
 inline constexpr DWORD kFormTurned = 0x20000000;
 inline constexpr LONG kMarginLimit = 50001;
 
-FORM_INFO_1W* Forms(const FormQualification* q) {
-  return reinterpret_cast<FORM_INFO_1W*>(const_cast<BYTE*>(q->forms));
-}
+FORM_INFO_1W* Forms(const FormQualification* q) { return reinterpret_cast<FORM_INFO_1W*>(const_cast<BYTE*>(q->forms)); }
 
 WORD FirstUserForm(const FormQualification* q) {
   WORD i = 0;
@@ -52,9 +50,9 @@ BOOL DM_QualifyForms(ConfigObject* o, FormQualification* out) {
   const PrinterDescription* d = CFG_GetDescriptionCached(o);
   if (d == nullptr || d->device.customSizes.count == 0) return TRUE;
   const PaperSizeBox& range = d->device.customSizes.items[0];
-  const LONG described[4] = {static_cast<LONG>(range.minMargins.left) * 100, static_cast<LONG>(range.minMargins.top) * 100,
-                             static_cast<LONG>(range.minMargins.right) * 100,
-                             static_cast<LONG>(range.minMargins.bottom) * 100};
+  const LONG described[4] = {
+      static_cast<LONG>(range.minMargins.left) * 100, static_cast<LONG>(range.minMargins.top) * 100,
+      static_cast<LONG>(range.minMargins.right) * 100, static_cast<LONG>(range.minMargins.bottom) * 100};
   // The module's limits, where it gives them, decide which forms qualify; the area a form is
   // given stays the printer's own margins.
   LONG margins[4] = {described[0], described[1], described[2], described[3]};

@@ -15,8 +15,8 @@
 namespace {
 
 // Record flag bits for the description paper's finishing availability words, in word order.
-constexpr DWORD kFinishingBits[QMD_FIN_COUNT] = {0x400,   0x8000,   0x10000, 0x20000, 0x40000, 0x80000,
-                                                 0x100000, 0x200000, 0x800,  0x3000,  0x4000};
+constexpr DWORD kFinishingBits[QMD_FIN_COUNT] = {0x400,    0x8000,   0x10000, 0x20000, 0x40000, 0x80000,
+                                                 0x100000, 0x200000, 0x800,   0x3000,  0x4000};
 
 void CopyName(WCHAR (&to)[32], const WCHAR* from, SIZE_T fromChars) {
   std::memset(to, 0, sizeof to);
@@ -91,7 +91,8 @@ WORD DM_Crc16Arc(const BYTE* data, SIZE_T size) {
   WORD crc = 0;
   for (SIZE_T i = 0; i < size; ++i) {
     crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<WORD>((crc >> 1) ^ 0xA001) : static_cast<WORD>(crc >> 1);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 1) ? static_cast<WORD>((crc >> 1) ^ 0xA001) : static_cast<WORD>(crc >> 1);
   }
   return crc;
 }

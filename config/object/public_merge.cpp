@@ -145,8 +145,10 @@ BOOL DM_MergePublicFields(HostInterface* host, DEVMODEW* source, DEVMODEW* desti
   if (f & DM_DUPLEX) {
     out |= DM_DUPLEX;
     SHORT v = s.I16(dmpub::kDuplex);
-    if (desc->device.finishing.states[QMD_FIN_DUPLEX] == 0) d.Set16(dmpub::kDuplex, 1);
-    else if (v >= 1 && v <= 3) d.Set16(dmpub::kDuplex, v);
+    if (desc->device.finishing.states[QMD_FIN_DUPLEX] == 0)
+      d.Set16(dmpub::kDuplex, 1);
+    else if (v >= 1 && v <= 3)
+      d.Set16(dmpub::kDuplex, v);
   }
   if (f & DM_TTOPTION) {
     out |= DM_TTOPTION;

@@ -18,7 +18,8 @@ WCHAR Upper(WCHAR c) { return (c >= u'a' && c <= u'z') ? static_cast<WCHAR>(c - 
 WCHAR Lower(WCHAR c) { return (c >= u'A' && c <= u'Z') ? static_cast<WCHAR>(c + 32) : c; }
 
 BOOL LanguageNumber(ConfigObject* o, DWORD* number) {
-  if (auto language = CFG_ModuleSlot<BOOL (*)(HostInterface*, DWORD*)>(o, MDLFN_LanguageNumber)) return language(&o->host, number);
+  if (auto language = CFG_ModuleSlot<BOOL (*)(HostInterface*, DWORD*)>(o, MDLFN_LanguageNumber))
+    return language(&o->host, number);
   const PrinterDescription* d = CFG_GetDescriptionCached(o);
   if (d == nullptr) return FALSE;
   *number = d->general.languageId;
@@ -78,9 +79,7 @@ BOOL CFG_LoadResourceDll(ConfigObject* o) {
   return o->resourceDll != nullptr;
 }
 
-void CFG_FreeResourceDll(ConfigObject* o) {
-  o->resourceDll.Reset();
-}
+void CFG_FreeResourceDll(ConfigObject* o) { o->resourceDll.Reset(); }
 
 PCWSTR CFG_GetHostModuleNameCached(ConfigObject* o) {
   if (o->hostModuleName != nullptr) return o->hostModuleName;
@@ -141,9 +140,12 @@ void CFG_ReadUserLocaleOnce(ConfigObject* o) {
   for (SIZE_T i = length; i > 0; --i, shift += 4) {
     WCHAR c = text[i - 1];
     DWORD digit;
-    if (c >= u'0' && c <= u'9') digit = c - u'0';
-    else if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-    else if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (c >= u'a' && c <= u'f')
+      digit = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+      digit = c - u'A' + 10;
     else {
       value = 0;
       break;

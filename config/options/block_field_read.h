@@ -32,7 +32,8 @@ inline bool Inside(const BYTE* block, DWORD blockSize, WORD offset, DWORD width,
 inline DWORD ReadSettingsValue(const BYTE* block, DWORD blockSize, const SettingsField& field, std::size_t index = 0) {
   const DWORD w = SettingsTypeWidth(field.typeCode);
   if (index >= field.count) return 0;
-  if (FieldIsUnplaced(field)) return UnplacedFieldValue(block, UnplacedIndex(field), index) & block_read_detail::Mask(w);
+  if (FieldIsUnplaced(field))
+    return UnplacedFieldValue(block, UnplacedIndex(field), index) & block_read_detail::Mask(w);
   if (!block_read_detail::Inside(block, blockSize, field.offset, w, index)) return 0;
   return block_read_detail::LoadLe(block + field.offset + w * index, w);
 }
@@ -61,7 +62,8 @@ inline DWORD ReadPrivateValue(const BYTE* block, DWORD blockSize, const PrivateF
   return block_read_detail::LoadLe(block + field.offset + field.width * index, field.width);
 }
 
-inline DWORD ReadPrivateText(const BYTE* block, DWORD blockSize, const PrivateField& field, WCHAR* out, DWORD outChars) {
+inline DWORD ReadPrivateText(const BYTE* block, DWORD blockSize, const PrivateField& field, WCHAR* out,
+                             DWORD outChars) {
   if (out == nullptr || outChars == 0) return 0;
   DWORD n = 0;
   const DWORD limit = field.count > 0 ? field.count - 1 : 0;
@@ -81,11 +83,13 @@ inline bool PrivateSourcesHavePaper(const BYTE* block, DWORD blockSize, SHORT pa
   const PrivateField& entries = private_field::SourceEntries;
   for (DWORD i = 0; i < PrivateSourceEntry::kCount; ++i) {
     const DWORD base = i * PrivateSourceEntry::kBytes;
-    const auto id = static_cast<WORD>(ReadPrivateValue(block, blockSize, entries, base + PrivateSourceEntry::kSourceId) |
-                                      ReadPrivateValue(block, blockSize, entries, base + PrivateSourceEntry::kSourceId + 1) << 8);
+    const auto id =
+        static_cast<WORD>(ReadPrivateValue(block, blockSize, entries, base + PrivateSourceEntry::kSourceId) |
+                          ReadPrivateValue(block, blockSize, entries, base + PrivateSourceEntry::kSourceId + 1) << 8);
     if (id == 0) break;
-    const auto paper = static_cast<SHORT>(ReadPrivateValue(block, blockSize, entries, base + PrivateSourceEntry::kPaperId) |
-                                          ReadPrivateValue(block, blockSize, entries, base + PrivateSourceEntry::kPaperId + 1) << 8);
+    const auto paper =
+        static_cast<SHORT>(ReadPrivateValue(block, blockSize, entries, base + PrivateSourceEntry::kPaperId) |
+                           ReadPrivateValue(block, blockSize, entries, base + PrivateSourceEntry::kPaperId + 1) << 8);
     const bool listed = paper == -3 || paper == 4327 || paper == 4328;
     if (listed && (paperWanted == 0 || paper == paperWanted)) return true;
   }

@@ -34,7 +34,8 @@ inline BOOL WriteSettingsText(BYTE* block, DWORD blockSize, const SettingsField&
 
 inline BOOL WritePrivateValue(BYTE* block, DWORD blockSize, const PrivateField& field, DWORD value,
                               std::size_t index = 0) {
-  if (index >= field.count || !block_read_detail::Inside(block, blockSize, field.offset, field.width, index)) return FALSE;
+  if (index >= field.count || !block_read_detail::Inside(block, blockSize, field.offset, field.width, index))
+    return FALSE;
   block_write_detail::StoreLe(block + field.offset + field.width * index, value, field.width);
   return TRUE;
 }

@@ -17,9 +17,11 @@ namespace {
 inline constexpr DWORD kDriverVersion = 0x60F;
 inline constexpr DWORD kSettingsNameCapacity = 32;  // characters of devmode item SettingsName
 inline constexpr DWORD kFontRecordSize = 80;
-inline constexpr DWORD kFontRecordFace = 14;        // wide face name of 32 characters
+inline constexpr DWORD kFontRecordFace = 14;  // wide face name of 32 characters
 
-void ZeroField(BYTE* block, const SettingsField& f) { std::memset(SettingsFieldBytes(block, f), 0, SettingsFieldSize(f)); }
+void ZeroField(BYTE* block, const SettingsField& f) {
+  std::memset(SettingsFieldBytes(block, f), 0, SettingsFieldSize(f));
+}
 void Set(BYTE* block, const SettingsField& f, LONG v) { SetSettingsField(block, f, v); }
 
 }  // namespace
@@ -72,10 +74,12 @@ void MDL_InitSection5Defaults(DefaultsContext& c) {
 }
 
 void MDL_InitSection8Defaults(DefaultsContext& c) {
-  for (const SettingsField* f : {&LoginMode, &LoginOption, &Sec8Field5, &Sec8Field6, &PaperSaveCheckOff, &Sec8Field11,
-                                 &BodyCustomWidth, &BodyCustomHeight, &FinishedCustomWidth, &FinishedCustomHeight, &CoverCustomWidth, &CoverCustomHeight})
+  for (const SettingsField* f :
+       {&LoginMode, &LoginOption, &Sec8Field5, &Sec8Field6, &PaperSaveCheckOff, &Sec8Field11, &BodyCustomWidth,
+        &BodyCustomHeight, &FinishedCustomWidth, &FinishedCustomHeight, &CoverCustomWidth, &CoverCustomHeight})
     Set(c.block, *f, 0);
-  for (const SettingsField* f : {&LoginUserId, &LoginPassword, &Sec8Field7, &Sec8Field8}) SetSettingsField(c.block, *f, 0, 0);
+  for (const SettingsField* f : {&LoginUserId, &LoginPassword, &Sec8Field7, &Sec8Field8})
+    SetSettingsField(c.block, *f, 0, 0);
   ZeroField(c.block, ChapterPages);
   ZeroField(c.block, SubsetPages);
 }
@@ -126,8 +130,11 @@ void MDL_InitBlock8Defaults(DefaultsContext& c) {
 
 BOOL MDL_SetDefaultDevmode(HostInterface* host, DEVMODEW* devmode) {
   if (host == nullptr || devmode == nullptr) return FALSE;
-  DefaultsContext c{host, devmode, static_cast<BYTE*>(HostGetObject(host, HOSTOBJ_ModuleSettingsBlock, devmode)),
-                    DevmodeI16(devmode, devmode_offset::kPrinterModelId), {}};
+  DefaultsContext c{host,
+                    devmode,
+                    static_cast<BYTE*>(HostGetObject(host, HOSTOBJ_ModuleSettingsBlock, devmode)),
+                    DevmodeI16(devmode, devmode_offset::kPrinterModelId),
+                    {}};
   // A devmode without room for the settings block cannot take the defaults.
   if (c.block == nullptr) return FALSE;
   MDL_GetPrinterFacts(host, &c.facts);
@@ -135,7 +142,8 @@ BOOL MDL_SetDefaultDevmode(HostInterface* host, DEVMODEW* devmode) {
   SetDevmodeU16(devmode, devmode_offset::kDriverVersion, kDriverVersion);
   SetDevmodeU16(devmode, devmode_offset::kTTOption, static_cast<WORD>(kDmTTDownloadOutline));
   SetDevmodeU16(devmode, devmode_offset::kSettingsBlockSize, kSettingsBlockSize);
-  MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::DeviceFlags), MDL_GetDevPropWord(host, devmode, DM_Id(DevmodeItem::DeviceFlags), 4) | 0x3800, 4);
+  MDL_SetDevPropWord(host, devmode, DM_Id(DevmodeItem::DeviceFlags),
+                     MDL_GetDevPropWord(host, devmode, DM_Id(DevmodeItem::DeviceFlags), 4) | 0x3800, 4);
 
   MDL_InitSection7Defaults(c);
   MDL_InitBlock8Defaults(c);

@@ -16,7 +16,6 @@ using namespace settings_field;
 
 namespace {
 
-
 DWORD Prop(const DefaultsContext& c, DWORD id, DWORD size) { return MDL_GetDevPropWord(c.host, c.devmode, id, size); }
 void SetProp(const DefaultsContext& c, DWORD id, DWORD value, DWORD size) {
   MDL_SetDevPropWord(c.host, c.devmode, id, value, size);
@@ -64,7 +63,8 @@ void SetColourProfiles(const DefaultsContext& c, BYTE* record) {
 void MDL_InitSection1Defaults(DefaultsContext& c) {
   const LONG m = c.model;
   ClearBits(c, ImageFlags, 0x8000);
-  SetProp(c, DM_Id(DevmodeItem::RenderingFlags), (Prop(c, DM_Id(DevmodeItem::RenderingFlags), 4) | 0x80000C40u | 0x20000u) & ~0x1A000u, 4);
+  SetProp(c, DM_Id(DevmodeItem::RenderingFlags),
+          (Prop(c, DM_Id(DevmodeItem::RenderingFlags), 4) | 0x80000C40u | 0x20000u) & ~0x1A000u, 4);
 
   SetProp(c, DM_Id(DevmodeItem::DeviceHalftoning), 1, 1);
   for (const SettingsField* f : {&Sec1Field28, &Sec1Field29, &Sec1Field33, &Sec1Field39}) Set(c, *f, 0);
@@ -74,7 +74,8 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
   SetProp(c, DM_Id(DevmodeItem::ImageProcessingLevel), 0, 1);
 
   if (c.facts.pdlKind == kPdlKindPcl5e || c.facts.pdlKind == kPdlKindPclXl) {
-    if (Prop(c, DM_Id(DevmodeItem::OutputBitsPerPixel), 1) == 1) SetProp(c, DM_Id(DevmodeItem::OutputBitsPerPixel), 24, 1);
+    if (Prop(c, DM_Id(DevmodeItem::OutputBitsPerPixel), 1) == 1)
+      SetProp(c, DM_Id(DevmodeItem::OutputBitsPerPixel), 24, 1);
     if (IsColour(c)) SetProp(c, DM_Id(DevmodeItem::RenderBitsPerPixel), 24, 1);
   }
 
@@ -147,7 +148,8 @@ void MDL_InitSection1Defaults(DefaultsContext& c) {
 
   // A listed name with its terminating zero fits the model name's field, so the whole-name
   // comparison stays inside it.
-  static_assert(model_sets::kPcl5cColourFlagModelsFieldSize <= sizeof(c.facts.modelName) / sizeof(c.facts.modelName[0]));
+  static_assert(model_sets::kPcl5cColourFlagModelsFieldSize <=
+                sizeof(c.facts.modelName) / sizeof(c.facts.modelName[0]));
   for (const char16_t* name : model_sets::kPcl5cColourFlagModels) {
     if (std::char_traits<char16_t>::compare(c.facts.modelName, name, std::char_traits<char16_t>::length(name) + 1) == 0)
       SetBits(c, ImageFlags, 0x4);
@@ -182,7 +184,8 @@ void MDL_InitQualityDefaults(DefaultsContext& c) {
   }
   if (ModelIn(m, model_sets::kQualityValueZero)) v = 0;
   SetProp(c, DM_Id(DevmodeItem::QualityLevel), static_cast<DWORD>(v), 2);
-  SetProp(c, DM_Id(DevmodeItem::LayoutOption16), c.facts.hasKind2Record ? static_cast<DWORD>(c.facts.kind2RecordValue) : 15, 1);
+  SetProp(c, DM_Id(DevmodeItem::LayoutOption16),
+          c.facts.hasKind2Record ? static_cast<DWORD>(c.facts.kind2RecordValue) : 15, 1);
 
   DWORD f = Prop(c, DM_Id(DevmodeItem::PageOptionFlags), 4);
   if (ModelIn(m, model_sets::kDuplexFlag80)) {
@@ -205,8 +208,7 @@ void MDL_InitSection4Defaults(DefaultsContext& c) {
   DWORD b = Prop(c, DM_Id(DevmodeItem::BinsInUse), 1);
   DWORD h = Prop(c, DM_Id(DevmodeItem::FinishingOption8), 2);
 
-  if (c.facts.collationDefault == 2 ||
-      ModelIn(m, model_sets::kCollateDefault)) {
+  if (c.facts.collationDefault == 2 || ModelIn(m, model_sets::kCollateDefault)) {
     w |= 0x1;
   } else {
     w |= 0x100;
@@ -222,11 +224,14 @@ void MDL_InitSection4Defaults(DefaultsContext& c) {
   }
   if (ModelIn(m, model_sets::kFinishingField17)) Set(c, Sec4Field17, 1);
 
-  for (const SettingsField* f :
-       {&Sec4Field15, &Sec4Field25, &Sec4Field26, &LineControl, &MixedSizeMode, &MixedSizeCriterion, &MixedSizeBinding, &Refine,
-        &Sec4Field21, &Sec4Field22, &Sec4Field23, &Sec4Field24, &PerfectBinding, &CoverLaidOut, &Sec4Field30,
-        &CoverSpine, &TrimAngleSide, &TrimAngleTop, &TrimAngleBottom, &PrintPositionAdjust, &CoverHeightAdjust, &CoverWidthAdjust,
-        &TrimPositionAdjust, &FoldKind, &PrintSpLevel, &PrintSpeedLevel, &Sec4Field11, &OutputBin, &Sec4Field49, &SettingsFlags})
+  for (const SettingsField* f : {&Sec4Field15,       &Sec4Field25,        &Sec4Field26,        &LineControl,
+                                 &MixedSizeMode,     &MixedSizeCriterion, &MixedSizeBinding,   &Refine,
+                                 &Sec4Field21,       &Sec4Field22,        &Sec4Field23,        &Sec4Field24,
+                                 &PerfectBinding,    &CoverLaidOut,       &Sec4Field30,        &CoverSpine,
+                                 &TrimAngleSide,     &TrimAngleTop,       &TrimAngleBottom,    &PrintPositionAdjust,
+                                 &CoverHeightAdjust, &CoverWidthAdjust,   &TrimPositionAdjust, &FoldKind,
+                                 &PrintSpLevel,      &PrintSpeedLevel,    &Sec4Field11,        &OutputBin,
+                                 &Sec4Field49,       &SettingsFlags})
     Set(c, *f, 0);
   Set(c, MediaType0, 2);
   Set(c, Sec4Field6, 7);
@@ -263,8 +268,7 @@ void MDL_InitSection4Defaults(DefaultsContext& c) {
     Set(c, SettingsFlags, 0x400000);
   }
 
-  if (ModelIn(m, model_sets::kGutterFlags))
-    Set(c, GutterFlags, IsUsEnglish(c) ? 9 : 0x49);
+  if (ModelIn(m, model_sets::kGutterFlags)) Set(c, GutterFlags, IsUsEnglish(c) ? 9 : 0x49);
 
   const DWORD fields = DevmodeU32(c.devmode, devmode_offset::kFields);
   int collate = -1;
@@ -326,15 +330,13 @@ void MDL_InitSection6Defaults(DefaultsContext& c) {
   Set(c, InsertCountA, 0);
   Set(c, InsertCountB, 0);
   Set(c, Sec6Field31, 5);
-  Set(c, TabMediaKind,
-      ModelIn(m, model_sets::kTabMedia22) ? 22 : 1);
+  Set(c, TabMediaKind, ModelIn(m, model_sets::kTabMedia22) ? 22 : 1);
 
   for (const SettingsField* f : {&MediaBrand1, &MediaBrand2, &MediaBrand3, &BrandMediaId, &TabBrandId, &MediaBrand4,
                                  &InterleaveMediaBrand, &Sec6Field42, &Sec6Field45, &InsertPaperSize})
     Set(c, *f, 0);
   std::memset(SettingsFieldBytes(c.block, InsertPages), 0, SettingsFieldSize(InsertPages));
-  Set(c, MediaFlags,
-      0xC0 | (ModelIn(m, model_sets::kMediaFlags300) ? 0x300 : 0));
+  Set(c, MediaFlags, 0xC0 | (ModelIn(m, model_sets::kMediaFlags300) ? 0x300 : 0));
   Set(c, TabPaperSize, IsUsEnglish(c) ? 1 : 9);
   Set(c, TabMediumPaper, IsUsEnglish(c) ? 1 : 9);
 }

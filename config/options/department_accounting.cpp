@@ -75,7 +75,8 @@ void MDL_FormatPaddedNumber(const BYTE* digitsAndCode, BYTE* block) {
     result = padded;
   }
   ClearText(block, AccountCodeText);
-  for (DWORD i = 0; i < kCodeChars && result[i] != 0; ++i) SetPrivateField(block, AccountCodeText, static_cast<BYTE>(result[i]), i);
+  for (DWORD i = 0; i < kCodeChars && result[i] != 0; ++i)
+    SetPrivateField(block, AccountCodeText, static_cast<BYTE>(result[i]), i);
 }
 
 BOOL MDL_LoadAccountTable(SettingsMergeContext* c) {

@@ -11,8 +11,7 @@ struct DEVMODEW;
 // reads into a 32-bit word that starts at 0 and returns the word (0 on failure).
 DWORD_PTR MDL_GetDevProp(HostInterface* host, DEVMODEW* devmode, DWORD id, void* value, DWORD size);
 // Hands over the value pointer, or the address of `value` when none is given.
-BOOL MDL_SetDevProp(HostInterface* host, DEVMODEW* devmode, DWORD id, DWORD value, void* valuePtr,
-                    DWORD size);
+BOOL MDL_SetDevProp(HostInterface* host, DEVMODEW* devmode, DWORD id, DWORD value, void* valuePtr, DWORD size);
 
 // Convenience forms of the two for scalar items.
 inline DWORD MDL_GetDevPropWord(HostInterface* host, DEVMODEW* devmode, DWORD id, DWORD size) {

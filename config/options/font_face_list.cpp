@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr DWORD kNameChars = 128;      // composed names and style words, terminator included
-constexpr DWORD kMeasureLimit = 64;    // face and base names must be shorter than this
+constexpr DWORD kNameChars = 128;    // composed names and style words, terminator included
+constexpr DWORD kMeasureLimit = 64;  // face and base names must be shorter than this
 
 struct StyleWords {
   LCID lcid;  // 0 ends the table
@@ -20,16 +20,31 @@ struct StyleWords {
 };
 
 const StyleWords kFontStyleWordTable[] = {
-    {0x809, u"Bold", u"Italic"},         {0x409, u"Bold", u"Italic"},
-    {0x40C, u"Gras", u"Italique"},       {0x140C, u"Gras", u"Italique"},   {0x80C, u"Gras", u"Italique"},
-    {0x100C, u"Gras", u"Italique"},      {0xC0C, u"Gras", u"Italique"},
-    {0x410, u"Grassetto", u"Corsivo"},   {0x810, u"Grassetto", u"Corsivo"},
-    {0x407, u"Fett", u"Kursiv"},         {0x1007, u"Fett", u"Kursiv"},     {0x1407, u"Fett", u"Kursiv"},
-    {0x807, u"Fett", u"Kursiv"},         {0xC07, u"Fett", u"Kursiv"},
-    {0x40A, u"Negrita", u"Cursiva"},     {0xC0A, u"Negrita", u"Cursiva"},  {0x80A, u"Negrita", u"Cursiva"},
-    {0x412, u"Bold", u"Italic"},         {0xC04, u"Bold", u"Italic"},      {0x1404, u"Bold", u"Italic"},
-    {0x404, u"Bold", u"Italic"},         {0x1004, u"Bold", u"Italic"},     {0x411, u"Bold", u"Italic"},
-    {0x813, u"Vet", u"Cursief"},         {0x406, u"fed", u"kursiv"},
+    {0x809, u"Bold", u"Italic"},
+    {0x409, u"Bold", u"Italic"},
+    {0x40C, u"Gras", u"Italique"},
+    {0x140C, u"Gras", u"Italique"},
+    {0x80C, u"Gras", u"Italique"},
+    {0x100C, u"Gras", u"Italique"},
+    {0xC0C, u"Gras", u"Italique"},
+    {0x410, u"Grassetto", u"Corsivo"},
+    {0x810, u"Grassetto", u"Corsivo"},
+    {0x407, u"Fett", u"Kursiv"},
+    {0x1007, u"Fett", u"Kursiv"},
+    {0x1407, u"Fett", u"Kursiv"},
+    {0x807, u"Fett", u"Kursiv"},
+    {0xC07, u"Fett", u"Kursiv"},
+    {0x40A, u"Negrita", u"Cursiva"},
+    {0xC0A, u"Negrita", u"Cursiva"},
+    {0x80A, u"Negrita", u"Cursiva"},
+    {0x412, u"Bold", u"Italic"},
+    {0xC04, u"Bold", u"Italic"},
+    {0x1404, u"Bold", u"Italic"},
+    {0x404, u"Bold", u"Italic"},
+    {0x1004, u"Bold", u"Italic"},
+    {0x411, u"Bold", u"Italic"},
+    {0x813, u"Vet", u"Cursief"},
+    {0x406, u"fed", u"kursiv"},
     // Brazilian Portuguese: "It\u00E1lico", the a with its acute accent.
     {0x416, u"Negrito", u"It\u00E1lico"},
     {0, nullptr, nullptr},

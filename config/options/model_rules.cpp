@@ -33,7 +33,9 @@ bool ConditionsHold(const ModelRuleStep& step, const BYTE* block, WORD pdlKind) 
   return true;
 }
 
-DWORD Applied(const ModelRuleStep& step, DWORD old) { return step.assign == kRuleAddBits ? old | step.value : step.value; }
+DWORD Applied(const ModelRuleStep& step, DWORD old) {
+  return step.assign == kRuleAddBits ? old | step.value : step.value;
+}
 
 }  // namespace
 

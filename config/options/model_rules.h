@@ -60,7 +60,7 @@ struct ModelRules {
   DWORD refreshCount;
   const WORD* optionLevels;  // null: every level is kept
   DWORD optionLevelCount;
-  WORD optionLevelOtherwise;  // the level that replaces any other
+  WORD optionLevelOtherwise;          // the level that replaces any other
   const ModelBitValue* feederGroups;  // its own feeder groups of the paper-source list, in order
   DWORD feederGroupCount;
   const ModelBitValue* accessoryFlags;  // the second accessory mask: flags added per bit

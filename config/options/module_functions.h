@@ -28,8 +28,8 @@ enum ModuleFunctionId : DWORD {
   MDLFN_ConvertPrivateBlock = 8,
   MDLFN_ValidateSettings = 9,
   MDLFN_GetFontId = 30,
-  MDLFN_ExtensionName = 31,   // null here: no extension library is named
-  MDLFN_PrivateAreaSize = 32, // absent here: the module keeps no area in the configuration object
+  MDLFN_ExtensionName = 31,    // null here: no extension library is named
+  MDLFN_PrivateAreaSize = 32,  // absent here: the module keeps no area in the configuration object
   MDLFN_InitPrivateArea = 33,
   MDLFN_TermPrivateArea = 34,
   MDLFN_ResourceChoice = 35,  // null here
@@ -41,10 +41,10 @@ enum ModuleFunctionId : DWORD {
   MDLFN_BuildPaperList = 51,  // null here: the library's own paper list serves
   MDLFN_GetPaperSourceList = 52,
   MDLFN_BuildFontFaceName = 53,
-  MDLFN_CopyBlock = 54,           // absent here: the library's default serves
-  MDLFN_FixupAfterConvert = 55,   // absent here: the library's default serves
+  MDLFN_CopyBlock = 54,          // absent here: the library's default serves
+  MDLFN_FixupAfterConvert = 55,  // absent here: the library's default serves
   MDLFN_FixupDevmode = 56,
-  MDLFN_SetPublicDefaults = 57,   // absent here: the library's default serves
+  MDLFN_SetPublicDefaults = 57,  // absent here: the library's default serves
   MDLFN_MergePublicDevmode = 58,
 };
 
@@ -73,20 +73,20 @@ struct ModuleAppEntry {
 
 // Module information, zeroed by the caller, filled by MDL_GetModuleInfo.
 struct ModuleInfo {
-  DWORD flags;                     // 1
-  DWORD settingsBlockSize;         // ModuleSettingsBlock: 0x620
-  DWORD privateBlockSize;          // ModulePrivateBlock: 0x638
-  DWORD devmodeBlockMask;          // bit i asks for private devmode block (i + 2) << 16
+  DWORD flags;              // 1
+  DWORD settingsBlockSize;  // ModuleSettingsBlock: 0x620
+  DWORD privateBlockSize;   // ModulePrivateBlock: 0x638
+  DWORD devmodeBlockMask;   // bit i asks for private devmode block (i + 2) << 16
   WCHAR pdlName[16];
   WCHAR defaultSettingsName[32];
-  WCHAR productKeyName[32];        // this module repeats the PDL name here
+  WCHAR productKeyName[32];  // this module repeats the PDL name here
   const ModuleAppEntry* appTable;
-  WORD formPaperIdFirst;           // 0: the library takes 300
-  WORD formPaperIdLast;            // 0: the library takes 4000
-  DWORD formSizeMode;              // 1: formSizeLimits replace the description's limits
+  WORD formPaperIdFirst;  // 0: the library takes 300
+  WORD formPaperIdLast;   // 0: the library takes 4000
+  DWORD formSizeMode;     // 1: formSizeLimits replace the description's limits
   DWORD formSizeLimits[4];
-  DWORD exportedDevmodeSize;       // 0: the library computes it
-  WCHAR infoString[260];           // empty: nothing kept
+  DWORD exportedDevmodeSize;  // 0: the library computes it
+  WCHAR infoString[260];      // empty: nothing kept
 };
 
 inline constexpr DWORD kModuleInfoFlags = 1;
@@ -97,22 +97,18 @@ inline constexpr DWORD kModuleDevmodeBlockMask = 0x0FFFFFFF;
 // Signatures, by id.
 using PFN_MDL_GetModuleInfo = BOOL (*)(HostInterface* host, ModuleInfo* info);
 using PFN_MDL_SetDefaultDevmode = BOOL (*)(HostInterface* host, DEVMODEW* devmode);
-using PFN_MDL_MergeSettings = BOOL (*)(HostInterface* host, DEVMODEW* source, DEVMODEW* destination,
-                                       DWORD mode);
+using PFN_MDL_MergeSettings = BOOL (*)(HostInterface* host, DEVMODEW* source, DEVMODEW* destination, DWORD mode);
 // Result: descriptor bytes << 16 | value bytes. A null context counts without writing.
-using PFN_MDL_SerializeSettings = DWORD (*)(HostInterface* host, SettingsStreamContext* context,
-                                            DEVMODEW* devmode);
+using PFN_MDL_SerializeSettings = DWORD (*)(HostInterface* host, SettingsStreamContext* context, DEVMODEW* devmode);
 // Result: the settings block size written (0x620), 0 when the stream is refused.
-using PFN_MDL_ParseSettings = DWORD (*)(HostInterface* host, DEVMODEW* devmode,
-                                        SettingsStreamContext* context);
+using PFN_MDL_ParseSettings = DWORD (*)(HostInterface* host, DEVMODEW* devmode, SettingsStreamContext* context);
 // Device options records are stored bytes (printer data); the module reaches its part of them
 // through HOST_GetObject kind 12.
 using PFN_MDL_InitPrivateBlock = BOOL (*)(HostInterface* host, BYTE* deviceOptions);
 // layoutKind 16, 2 or 1. TRUE: keep the stored module part; FALSE: convert it (id 8).
-using PFN_MDL_RefreshPrivateBlock = BOOL (*)(HostInterface* host, BYTE* storedOptions,
+using PFN_MDL_RefreshPrivateBlock = BOOL (*)(HostInterface* host, BYTE* storedOptions, DWORD layoutKind);
+using PFN_MDL_ConvertPrivateBlock = BOOL (*)(HostInterface* host, BYTE* newOptions, const BYTE* storedOptions,
                                              DWORD layoutKind);
-using PFN_MDL_ConvertPrivateBlock = BOOL (*)(HostInterface* host, BYTE* newOptions,
-                                             const BYTE* storedOptions, DWORD layoutKind);
 using PFN_MDL_ValidateSettings = BOOL (*)(HostInterface* host, DEVMODEW* devmode);
 // Font id in the low 16 bits.
 using PFN_MDL_GetFontId = DWORD (*)(HostInterface* host, PCWSTR faceName);
@@ -120,16 +116,13 @@ using PFN_MDL_GetFontId = DWORD (*)(HostInterface* host, PCWSTR faceName);
 // in bytes goes to *size. Null on failure.
 using PFN_MDL_GetPaperSourceList = PaperSourceRecord* (*)(HostInterface* host, DWORD* size);
 // No buffer: report the size in bytes and the entry count of table `allRows`; else fill it.
-using PFN_MDL_BuildFontFaceName = BOOL (*)(HostInterface* host, BYTE* buffer, DWORD* size,
-                                           DWORD* count, DWORD allRows);
-using PFN_MDL_DeviceCapabilities = DWORD (*)(HostInterface* host, HANDLE printer,
-                                             PCWSTR printerName, PCWSTR deviceName,
+using PFN_MDL_BuildFontFaceName = BOOL (*)(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count, DWORD allRows);
+using PFN_MDL_DeviceCapabilities = DWORD (*)(HostInterface* host, HANDLE printer, PCWSTR printerName, PCWSTR deviceName,
                                              DWORD capability, PVOID output, DEVMODEW* devmode);
 using PFN_MDL_FixupDevmode = BOOL (*)(HostInterface* host, DEVMODEW* devmode);
 using PFN_MDL_GetPrivateFeatureBit = DWORD (*)(HostInterface* host);
 using PFN_MDL_GetBrandMediaList = PaperSourceRecord* (*)(HostInterface* host, DWORD* unused);
-using PFN_MDL_MergePublicDevmode = BOOL (*)(HostInterface* host, DEVMODEW* source,
-                                            DEVMODEW* destination);
+using PFN_MDL_MergePublicDevmode = BOOL (*)(HostInterface* host, DEVMODEW* source, DEVMODEW* destination);
 
 // The module's only entry point. Writes kModuleFunctionCount and the table into the record,
 // leaves its first word alone and returns TRUE; the first four arguments are not examined
@@ -145,15 +138,13 @@ DWORD MDL_SerializeSettings(HostInterface* host, SettingsStreamContext* context,
 DWORD MDL_ParseSettings(HostInterface* host, DEVMODEW* devmode, SettingsStreamContext* context);
 BOOL MDL_InitPrivateBlock(HostInterface* host, BYTE* deviceOptions);
 BOOL MDL_RefreshPrivateBlock(HostInterface* host, BYTE* storedOptions, DWORD layoutKind);
-BOOL MDL_ConvertPrivateBlock(HostInterface* host, BYTE* newOptions, const BYTE* storedOptions,
-                             DWORD layoutKind);
+BOOL MDL_ConvertPrivateBlock(HostInterface* host, BYTE* newOptions, const BYTE* storedOptions, DWORD layoutKind);
 BOOL MDL_ValidateSettings(HostInterface* host, DEVMODEW* devmode);
 DWORD MDL_GetFontId(HostInterface* host, PCWSTR faceName);
 PaperSourceRecord* MDL_GetPaperSourceList(HostInterface* host, DWORD* size);
-BOOL MDL_BuildFontFaceName(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count,
-                           DWORD allRows);
-DWORD MDL_DeviceCapabilities(HostInterface* host, HANDLE printer, PCWSTR printerName,
-                             PCWSTR deviceName, DWORD capability, PVOID output, DEVMODEW* devmode);
+BOOL MDL_BuildFontFaceName(HostInterface* host, BYTE* buffer, DWORD* size, DWORD* count, DWORD allRows);
+DWORD MDL_DeviceCapabilities(HostInterface* host, HANDLE printer, PCWSTR printerName, PCWSTR deviceName,
+                             DWORD capability, PVOID output, DEVMODEW* devmode);
 BOOL MDL_FixupDevmode(HostInterface* host, DEVMODEW* devmode);
 DWORD MDL_GetPrivateFeatureBit(HostInterface* host);
 PaperSourceRecord* MDL_GetBrandMediaList(HostInterface* host, DWORD* unused);

@@ -13,7 +13,7 @@ constexpr WORD kGroupFirst = 1;
 constexpr WORD kGroupSecond = 2;
 constexpr WORD kGroupThird = 3;
 constexpr WORD kGroupFamilyFirst = 5;
-constexpr DWORD kFamilyLookupBit = 0x4;       // OptionWordB: the first class comes from the families
+constexpr DWORD kFamilyLookupBit = 0x4;         // OptionWordB: the first class comes from the families
 constexpr DWORD kFeederBits = 0x200000 | 0x40;  // OptionWordA of the models with a rule of their own
 
 bool Holds(const PaperGroupEntry& g, WORD paperId) {
@@ -54,7 +54,8 @@ DWORD MDL_PaperClassOf(const BYTE* privateBlock, const PrinterDescription* d, WO
   if (InFirstGroupOfKind(m.paperGroups, kGroupSecond, paperId)) return 2;
   if (InFirstGroupOfKind(m.paperGroups, kGroupThird, paperId)) return 3;
   if (InAnyFamilyGroupOfKind(m.paperFamilies, kGroupSecond, paperId)) return 2;
-  if (ModelIn(d->general.printerModelId, model_sets::kPaperClassOneByFeeders) && (optionWordA & kFeederBits) != 0 && (paperId == 6 || paperId == 11))
+  if (ModelIn(d->general.printerModelId, model_sets::kPaperClassOneByFeeders) && (optionWordA & kFeederBits) != 0 &&
+      (paperId == 6 || paperId == 11))
     return 1;
   return kPaperClassOther;
 }

@@ -14,5 +14,4 @@ inline constexpr DWORD kPaperClassOther = 4;
 // but the two of the one model rule.
 DWORD MDL_PaperClassOf(const BYTE* privateBlock, const PrinterDescription* description, WORD paperId);
 // The same for a device options record (null: the loaded one), its block found through the host.
-DWORD MDL_GetPaperClass(HostInterface* host, BYTE* deviceOptions, const PrinterDescription* description,
-                        WORD paperId);
+DWORD MDL_GetPaperClass(HostInterface* host, BYTE* deviceOptions, const PrinterDescription* description, WORD paperId);

@@ -20,7 +20,7 @@ using namespace private_field;
 namespace {
 
 constexpr int kTextCapacity = 200;
-constexpr DWORD kNameChars = 34;           // 33 characters and the terminator
+constexpr DWORD kNameChars = 34;  // 33 characters and the terminator
 constexpr DWORD kShortNameBytes = 18;
 constexpr SHORT kUpperSource = 1;
 constexpr SHORT kManualSource = 4;
@@ -176,8 +176,7 @@ void FillSettings(PaperSourceRecord& r, const BYTE* privateBlock, WORD model, WO
     r.shortName[0] = 0;
     r.value4 = static_cast<SHORT>(0xFFFE);
   }
-  const bool manualFlagged =
-      r.sourceId == kManualSource && ModelIn(model, model_sets::kManualSourceFlagged);
+  const bool manualFlagged = r.sourceId == kManualSource && ModelIn(model, model_sets::kManualSourceFlagged);
   r.value = (r.sourceId == kAutoSource || r.sourceId == kExtraSource || manualFlagged) ? 1 : 0;
 }
 
@@ -216,7 +215,9 @@ PaperSourceRecord* MDL_GetPaperSourceList(HostInterface* host, DWORD* size) {
   for (WORD i = 0; i < base->count; ++i) {
     const SourceEntry& s = base->items[i];
     const SHORT id = static_cast<SHORT>(s.bin);
-    if (ModelIn(model, model_sets::kManualSourceHiddenByOptions) && id == kManualSource && (optionWordA & (0x200000 | 0x40)) != 0) continue;
+    if (ModelIn(model, model_sets::kManualSourceHiddenByOptions) && id == kManualSource &&
+        (optionWordA & (0x200000 | 0x40)) != 0)
+      continue;
     if (ModelIn(model, model_sets::kSourcesAutoOnly)) {
       if (id != kAutoSource || autoTaken) continue;
       autoTaken = true;

@@ -12,8 +12,8 @@ constexpr SHORT kValueRecordKind2 = 2;
 
 BOOL MDL_GetPrinterFacts(HostInterface* host, PrinterFacts* facts) {
   *facts = PrinterFacts{};
-  const auto* d =
-      host != nullptr ? static_cast<const PrinterDescription*>(HostGetObject(host, HOSTOBJ_PrinterDescription, nullptr))
+  const auto* d = host != nullptr
+                      ? static_cast<const PrinterDescription*>(HostGetObject(host, HOSTOBJ_PrinterDescription, nullptr))
                       : nullptr;
   if (d == nullptr) return FALSE;
   facts->present = TRUE;

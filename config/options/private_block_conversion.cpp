@@ -144,8 +144,11 @@ void R7(BYTE* b) {
 void R8(BYTE* b) { MoveFirst(b, {{0x20, 0x2}, {0x80, 0x40}}); }
 
 DWORD MoveClassBits(DWORD w) {
-  constexpr BitMove kMoves[] = {{0x8000000, 0x200000},  {0x10000000, 0x400000}, {0x20000000, 0x800000},
-                                {0x40000000, 0x1000000}, {0x80000000, 0x2000000}};
+  constexpr BitMove kMoves[] = {{0x8000000, 0x200000},
+                                {0x10000000, 0x400000},
+                                {0x20000000, 0x800000},
+                                {0x40000000, 0x1000000},
+                                {0x80000000, 0x2000000}};
   for (const BitMove& m : kMoves)
     if (w & m.from) w = (w & ~m.from) | m.to;
   return w;
@@ -254,14 +257,19 @@ bool ConvertFamilyB(BYTE* block, const OldPart& old, LONG model) {
     if (ModelIn(model, model_sets::kConversionBRemap3)) R3(block);
     if (ModelIn(model, model_sets::kConversionB1464Remap5)) R5(block);
     if (ModelIn(model, model_sets::kConversionB1464FinisherByMask)) {
-      if (mask & 0x200) SetPrivateField(block, FinisherCode, 0x1B);
-      else if (mask & 0x400) SetPrivateField(block, FinisherCode, 0x1C);
+      if (mask & 0x200)
+        SetPrivateField(block, FinisherCode, 0x1B);
+      else if (mask & 0x400)
+        SetPrivateField(block, FinisherCode, 0x1C);
       R6(block);
     }
     if (ModelIn(model, model_sets::kConversionB1464FinisherFTo11) && (oldCap & 0x20) == 0) {
-      if (mask & 0x800) SetPrivateField(block, FinisherCode, 0x0F);
-      else if (mask & 0x1000) SetPrivateField(block, FinisherCode, 0x10);
-      else if (mask & 0x2000) SetPrivateField(block, FinisherCode, 0x11);
+      if (mask & 0x800)
+        SetPrivateField(block, FinisherCode, 0x0F);
+      else if (mask & 0x1000)
+        SetPrivateField(block, FinisherCode, 0x10);
+      else if (mask & 0x2000)
+        SetPrivateField(block, FinisherCode, 0x11);
     }
     if (ModelIn(model, model_sets::kConversionB1464Remap7)) R7(block);
     return true;
@@ -332,9 +340,16 @@ bool ConvertCurrent(BYTE* block, const OldPart& old) {
 
 bool ConvertPart(BYTE* block, const OldPart& old, LONG model) {
   switch (old.size) {
-    case 36: case 140: case 1444: return ConvertShort(block, old, model);
-    case 1456: case 4652: case 8652: case 8656: return ConvertFamilyA(block, old, model);
-    case 1464: case 1468: case 1472: return ConvertFamilyB(block, old, model);
+    case 36:
+    case 140:
+    case 1444: return ConvertShort(block, old, model);
+    case 1456:
+    case 4652:
+    case 8652:
+    case 8656: return ConvertFamilyA(block, old, model);
+    case 1464:
+    case 1468:
+    case 1472: return ConvertFamilyB(block, old, model);
     case 1512: SetPrivateField(block, FinisherCode, old.U8(0)); return Convert1512(block, old);
     case 1584: SetPrivateField(block, FinisherCode, old.U8(0)); return Convert1584(block, old);
     default: return ConvertCurrent(block, old);
@@ -357,10 +372,10 @@ constexpr MaskCode kFamilyBOther[] = {{0x1000, 0x01},  {0x2000, 0x02},   {0x4000
 
 // Family A, in bit order: the last bit present decides the code.
 constexpr MaskCode kFamilyACodes[] = {
-    {0x1, 0x20},      {0x2, 0x21},      {0x4, 0x22},      {0x8, 0x23},       {0x10, 0x0A},
-    {0x20, 0x1E},     {0x40, 0x1F},     {0x200, 0x12},    {0x400, 0x13},     {0x800, 0x14},
-    {0x1000, 0x01},   {0x2000, 0x02},   {0x4000, 0x03},   {0x10000, 0x04},   {0x20000, 0x05},
-    {0x40000, 0x06},  {0x80000, 0x07},  {0x100000, 0x08}, {0x200000, 0x09},  {0x400000, 0x25},
+    {0x1, 0x20},      {0x2, 0x21},       {0x4, 0x22},       {0x8, 0x23},       {0x10, 0x0A},
+    {0x20, 0x1E},     {0x40, 0x1F},      {0x200, 0x12},     {0x400, 0x13},     {0x800, 0x14},
+    {0x1000, 0x01},   {0x2000, 0x02},    {0x4000, 0x03},    {0x10000, 0x04},   {0x20000, 0x05},
+    {0x40000, 0x06},  {0x80000, 0x07},   {0x100000, 0x08},  {0x200000, 0x09},  {0x400000, 0x25},
     {0x800000, 0x24}, {0x1000000, 0x26}, {0x4000000, 0x0B}, {0x8000000, 0x0C}, {0x20000000, 0x15},
 };
 constexpr MaskFlag kFamilyAFlags[] = {{0x80, 0x1}, {0x100, 0x2}, {0x8000, 0x4}, {0x40000000, 0x8}};
@@ -370,8 +385,8 @@ constexpr MaskFlag kFamilyAFlags[] = {{0x80, 0x1}, {0x100, 0x2}, {0x8000, 0x4}, 
 struct BoxNameLayout {
   DWORD partSize;
   DWORD recordBytes;
-  DWORD nameBytes;   // the name field; the name must end inside it
-  DWORD valueAt;     // u32 of the record
+  DWORD nameBytes;  // the name field; the name must end inside it
+  DWORD valueAt;    // u32 of the record
 };
 constexpr BoxNameLayout kBoxNameLayouts[] = {
     {4652, 32, 28, 28},
@@ -418,7 +433,8 @@ void MDL_MapAccessoryMaskA(BYTE* block, DWORD mask, LONG model) {
   SetPrivateField(block, AccessoryFlags, flags);
   for (const MaskCode& c : kFamilyACodes) {
     if ((mask & c.bit) == 0) continue;
-    SetPrivateField(block, FinisherCode, (c.bit == 0x10 && ModelIn(model, model_sets::kAccessoryMaskACode1d)) ? 0x1D : c.code);
+    SetPrivateField(block, FinisherCode,
+                    (c.bit == 0x10 && ModelIn(model, model_sets::kAccessoryMaskACode1d)) ? 0x1D : c.code);
   }
 }
 
@@ -472,22 +488,23 @@ BOOL MDL_ConvertPrivateBlock(HostInterface* host, BYTE* newOptions, const BYTE* 
   MDL_GetPrinterFacts(host, &facts);
   WORD oldSize = 0;
   BYTE* block = static_cast<BYTE*>(HostGetObject(host, HOSTOBJ_ModulePrivateBlock, newOptions));
-  const BYTE* oldPart = storedOptions == nullptr
-                            ? nullptr
-                            : static_cast<const BYTE*>(HostGetObject(host, HOSTOBJ_ModulePrivateBlock,
-                                                                     const_cast<BYTE*>(storedOptions)));
+  const BYTE* oldPart =
+      storedOptions == nullptr
+          ? nullptr
+          : static_cast<const BYTE*>(HostGetObject(host, HOSTOBJ_ModulePrivateBlock, const_cast<BYTE*>(storedOptions)));
   if (block == nullptr || newOptions == nullptr) return FALSE;
-  if (oldPart == nullptr || !HostGetDeviceOptionProperty(host, const_cast<BYTE*>(storedOptions), kModulePartSizeItem,
-                                                         &oldSize, sizeof oldSize) ||
+  if (oldPart == nullptr ||
+      !HostGetDeviceOptionProperty(host, const_cast<BYTE*>(storedOptions), kModulePartSizeItem, &oldSize,
+                                   sizeof oldSize) ||
       !MDL_ConvertPrivateBlockPart(block, oldPart, oldSize, facts.modelId) ||
       (facts.boxNameWord != 0 && !MDL_MoveBoxNames(host, oldPart, oldSize))) {
     MDL_InitPrivateBlock(host, newOptions);
     return FALSE;
   }
   StoreLe16(newOptions + kOptionsHeaderModuleSize, kPrivateBlockSize);
-  StoreLe32(newOptions + kOptionsHeaderSignature,
-            facts.present ? (static_cast<DWORD>(static_cast<WORD>(facts.modelId)) << 16) | kPrivateBlockSignatureLow
-                          : 0);
+  StoreLe32(
+      newOptions + kOptionsHeaderSignature,
+      facts.present ? (static_cast<DWORD>(static_cast<WORD>(facts.modelId)) << 16) | kPrivateBlockSignatureLow : 0);
   MDL_NormaliseOptionCount(block, facts.modelId);
   MDL_ComputeCapabilities(block, facts.modelId, facts.pdlKind, facts.localeWord);
   return TRUE;

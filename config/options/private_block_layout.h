@@ -8,9 +8,9 @@
 
 struct PrivateField {
   WORD offset;
-  BYTE width;   // bytes of one element: 1, 2 or 4
-  WORD count;   // elements
-  bool secret;  // account texts: never logged, dumped or traced
+  BYTE width;              // bytes of one element: 1, 2 or 4
+  WORD count;              // elements
+  bool secret;             // account texts: never logged, dumped or traced
   BYTE unplacedIndex = 0;  // a field the layout does not hold: its entry in the unplaced list
 };
 
@@ -19,17 +19,17 @@ inline constexpr DWORD kPrivateBlockSignatureLow = 0x080E;
 inline constexpr DWORD kPrivateBlockVersion = 0x60F;
 
 // Header of the device options record: the parts the module writes.
-inline constexpr DWORD kOptionsHeaderSignature = 4;   // u32 (model id << 16) | 0x080E
-inline constexpr DWORD kOptionsHeaderModuleSize = 14; // u16
+inline constexpr DWORD kOptionsHeaderSignature = 4;    // u32 (model id << 16) | 0x080E
+inline constexpr DWORD kOptionsHeaderModuleSize = 14;  // u16
 
 // The job-control and ticket code knows several of these words by names of its own; the comment
 // of each field gives them.
 namespace private_field {
 
-inline constexpr PrivateField FinisherCode{0, 1, 1, false};     // the ticket code's device kind
-inline constexpr PrivateField AccessoryFlags{4, 4, 1, false};   // its low byte: the device flags, bit 7 sample tray
+inline constexpr PrivateField FinisherCode{0, 1, 1, false};    // the ticket code's device kind
+inline constexpr PrivateField AccessoryFlags{4, 4, 1, false};  // its low byte: the device flags, bit 7 sample tray
 inline constexpr PrivateField OptionWordA{8, 4, 1, false};
-inline constexpr PrivateField OptionWordB{12, 4, 1, false};     // bit 0 duplex unit, bit 2 paper families
+inline constexpr PrivateField OptionWordB{12, 4, 1, false};  // bit 0 duplex unit, bit 2 paper families
 inline constexpr PrivateField DeviceClassWord{16, 4, 1, false};
 // The job-control code's option bytes: byte A bit 3 the printer takes the QTY line; byte B bit 4
 // login lines by default, bits 4 and 6 the login attribute, bit 6 login only with setting 321.
@@ -38,7 +38,7 @@ inline constexpr PrivateField DeviceClassWord{16, 4, 1, false};
 inline constexpr PrivateField OptionFlags{20, 1, 1, false};
 inline constexpr PrivateField LoginOptionByte{21, 1, 1, false};
 inline constexpr PrivateField LoginSource{22, 2, 1, false};
-inline constexpr PrivateField OptionBitSet{24, 1, 16, false};   // 100 bits
+inline constexpr PrivateField OptionBitSet{24, 1, 16, false};  // 100 bits
 // Installed options read by the merge and the device enable (0x10: the account texts); the
 // ticket code's capability flags (bit 18: the QUILLPRINT line).
 inline constexpr PrivateField OptionWordC{40, 4, 1, false};
@@ -67,9 +67,10 @@ inline constexpr PrivateField CapabilityWord{1420, 4, 1, false};
 inline constexpr PrivateField FeatureWord{1424, 4, 1, false};
 // 1: a mailbox job asks for its box in the identity dialog.
 inline constexpr PrivateField MailboxDialog{1428, 2, 1, false};
-inline constexpr PrivateField CarriedHalfWord{1430, 2, 1, false};  // the rest of the word at 1428; carried, read by nothing
+inline constexpr PrivateField CarriedHalfWord{1430, 2, 1,
+                                              false};  // the rest of the word at 1428; carried, read by nothing
 inline constexpr PrivateField ExtraWord{1432, 4, 1, false};
-inline constexpr PrivateField CarriedWord{1436, 4, 1, false};  // kept from the older layouts, read by nothing
+inline constexpr PrivateField CarriedWord{1436, 4, 1, false};       // kept from the older layouts, read by nothing
 inline constexpr PrivateField AccountGroupWord{1440, 2, 1, false};  // leads the account group; carried, read by nothing
 inline constexpr PrivateField AccountIdText{1442, 2, 16, true};
 inline constexpr PrivateField AccountCodeText{1474, 2, 16, true};
@@ -88,13 +89,12 @@ inline constexpr PrivateField StoredUserName{1524, 2, 33, false};
 inline constexpr PrivateField EdgeOption{1590, 1, 1, false};  // bit 7: fixed margins of 200 dots, not 100
 
 inline constexpr PrivateField kPrivateFields[] = {
-    FinisherCode,      AccessoryFlags,   OptionWordA,         OptionWordB,         DeviceClassWord,
-    OptionFlags,       LoginOptionByte,  LoginSource,         OptionBitSet,        OptionWordC,
-    MemorySize,     JobRecordValue,   StoredLoginUser,     SourceEntries,       StoredLoginPassword,
-    CarriedStrings, IdentityRequest, OptionCount,        CapabilityWord,      FeatureWord,
-    MailboxDialog,     CarriedHalfWord, ExtraWord,          CarriedWord,     AccountGroupWord,
-    AccountIdText,     AccountCodeText,  AccountValues,       DeviceVariant,       AccountSwitch,
-    BlockVersion,      JobInfoSource,    UserNameSource,      StoredUserName,      EdgeOption,
+    FinisherCode,     AccessoryFlags, OptionWordA,         OptionWordB,     DeviceClassWord, OptionFlags,
+    LoginOptionByte,  LoginSource,    OptionBitSet,        OptionWordC,     MemorySize,      JobRecordValue,
+    StoredLoginUser,  SourceEntries,  StoredLoginPassword, CarriedStrings,  IdentityRequest, OptionCount,
+    CapabilityWord,   FeatureWord,    MailboxDialog,       CarriedHalfWord, ExtraWord,       CarriedWord,
+    AccountGroupWord, AccountIdText,  AccountCodeText,     AccountValues,   DeviceVariant,   AccountSwitch,
+    BlockVersion,     JobInfoSource,  UserNameSource,      StoredUserName,  EdgeOption,
 };
 
 }  // namespace private_field
@@ -104,17 +104,17 @@ using private_field::kPrivateFields;
 struct PrivateSourceEntry {
   static constexpr DWORD kBytes = 132;
   static constexpr DWORD kCount = 8;
-  static constexpr DWORD kName = 0;        // 34 wide characters
+  static constexpr DWORD kName = 0;  // 34 wide characters
   static constexpr DWORD kNameChars = 34;
-  static constexpr DWORD kSourceId = 68;   // u16; 0 ends the list of used entries
-  static constexpr DWORD kPaperId = 70;    // u16; -3 named custom sizes, 4327 8K, 4328 16K
+  static constexpr DWORD kSourceId = 68;  // u16; 0 ends the list of used entries
+  static constexpr DWORD kPaperId = 70;   // u16; -3 named custom sizes, 4327 8K, 4328 16K
   // The paper-source record's SourceValue3, SourceValue5 and (after the short name) SourceValue4.
   static constexpr DWORD kSourceValue3 = 72;  // u16
   static constexpr DWORD kSourceValue5 = 74;  // u16
-  static constexpr DWORD kShortName = 76;  // 18 ANSI bytes
+  static constexpr DWORD kShortName = 76;     // 18 ANSI bytes
   static constexpr DWORD kShortNameBytes = 18;
-  static constexpr DWORD kSourceValue4 = 94;  // u16
-  static constexpr DWORD kCarriedText = 96;  // 34 ANSI bytes; carried, read by nothing
+  static constexpr DWORD kSourceValue4 = 94;   // u16
+  static constexpr DWORD kCarriedText = 96;    // 34 ANSI bytes; carried, read by nothing
   static constexpr DWORD kCarriedValue = 130;  // u16; carried, read by nothing
 };
 static_assert(private_field::SourceEntries.count == PrivateSourceEntry::kBytes * PrivateSourceEntry::kCount);

@@ -2,7 +2,6 @@
 
 #include "config/options/little_endian.h"
 
-
 LONG GetSettingsField(const BYTE* block, const SettingsField& field, std::size_t index) {
   const DWORD w = SettingsTypeWidth(field.typeCode);
   const BYTE* p = block + field.offset + w * index;

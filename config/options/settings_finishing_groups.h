@@ -8,7 +8,19 @@
 #include "plat/basetypes.h"
 
 enum class FinishingGroup {
-  S1, S2, S3, S4, G1, G2, G3, Y1, Y2, Z1, Z2, P1, T1,
+  S1,
+  S2,
+  S3,
+  S4,
+  G1,
+  G2,
+  G3,
+  Y1,
+  Y2,
+  Z1,
+  Z2,
+  P1,
+  T1,
 };
 
 bool InFinishingGroup(LONG model, FinishingGroup group);

@@ -20,15 +20,18 @@ using namespace settings_field;
 
 namespace {
 
-inline constexpr DWORD kPublicDmSize = 68;          // u16: bytes of the public part
-inline constexpr DWORD kPublicDmDriverExtra = 70;   // u16: bytes of the private part
+inline constexpr DWORD kPublicDmSize = 68;         // u16: bytes of the public part
+inline constexpr DWORD kPublicDmDriverExtra = 70;  // u16: bytes of the private part
 
 // Document paper properties and the output paper properties they are copied to.
 struct PaperProp {
   DWORD from, to, size;
 };
 constexpr PaperProp kPaperProps[] = {
-    {DM_Id(DevmodeItem::DocumentPaperKind), DM_Id(DevmodeItem::OutputPaperKind), 2}, {DM_Id(DevmodeItem::DocumentPaperId), DM_Id(DevmodeItem::OutputPaperId), 2}, {DM_Id(DevmodeItem::DocumentPaperSize), DM_Id(DevmodeItem::OutputPaperSize), 8}, {DM_Id(DevmodeItem::DocumentPrintableArea), DM_Id(DevmodeItem::OutputPrintableArea), 16}};
+    {DM_Id(DevmodeItem::DocumentPaperKind), DM_Id(DevmodeItem::OutputPaperKind), 2},
+    {DM_Id(DevmodeItem::DocumentPaperId), DM_Id(DevmodeItem::OutputPaperId), 2},
+    {DM_Id(DevmodeItem::DocumentPaperSize), DM_Id(DevmodeItem::OutputPaperSize), 8},
+    {DM_Id(DevmodeItem::DocumentPrintableArea), DM_Id(DevmodeItem::OutputPrintableArea), 16}};
 
 LONG ModelOf(const DEVMODEW* devmode) { return MergeModelOf(devmode); }
 bool OutputPaperOption(SettingsMergeContext* c, void* record, bool* readable = nullptr) {
@@ -100,10 +103,12 @@ BOOL MDL_MergeOutputPaper(SettingsMergeContext* c) {
   if (flags & 2) {
     BYTE values[4][16] = {};
     for (DWORD i = 0; i < 4; ++i) MDL_GetDevProp(h, c->source, kPaperProps[i].from, values[i], kPaperProps[i].size);
-    for (DEVMODEW* dm : {c->destination, c->source}) MDL_SetDevPropWord(h, dm, DM_Id(DevmodeItem::PageOptionFlags), flags & ~2u, 4);
+    for (DEVMODEW* dm : {c->destination, c->source})
+      MDL_SetDevPropWord(h, dm, DM_Id(DevmodeItem::PageOptionFlags), flags & ~2u, 4);
     for (DEVMODEW* dm : {c->destination, c->source})
       for (DWORD i = 0; i < 4; ++i) MDL_SetDevProp(h, dm, kPaperProps[i].to, 0, values[i], kPaperProps[i].size);
-    for (DEVMODEW* dm : {c->destination, c->source}) MDL_SetDevPropWord(h, dm, DM_Id(DevmodeItem::ScalePercent), 100, 2);
+    for (DEVMODEW* dm : {c->destination, c->source})
+      MDL_SetDevPropWord(h, dm, DM_Id(DevmodeItem::ScalePercent), 100, 2);
   }
   const DWORD scaling = MDL_GetDevPropWord(h, c->source, DM_Id(DevmodeItem::PageArrangement), 1) & 0xFF;
   if (scaling == 1 || scaling == 3) {
@@ -117,17 +122,14 @@ BOOL MDL_MergeOutputPaper(SettingsMergeContext* c) {
 
 BOOL MDL_FormKind2Supported(SettingsMergeContext* c) {
   const LONG m = ModelOf(c->destination);
-  if (ModelIn(m, model_sets::kFormKind2))
-    return TRUE;
+  if (ModelIn(m, model_sets::kFormKind2)) return TRUE;
   return ModelIn(m, model_sets::kFormKindsByAccountSwitch) && PrivateWord(c, AccountSwitch) == 1;
 }
 
 BOOL MDL_FormKind1Supported(SettingsMergeContext* c) {
   const LONG m = ModelOf(c->destination);
-  if (ModelIn(m, model_sets::kFormKind1))
-    return TRUE;
-  if (ModelIn(m, model_sets::kFormKind1ByCapability))
-    return (PrivateWord(c, CapabilityWord) & 4) != 0;
+  if (ModelIn(m, model_sets::kFormKind1)) return TRUE;
+  if (ModelIn(m, model_sets::kFormKind1ByCapability)) return (PrivateWord(c, CapabilityWord) & 4) != 0;
   return ModelIn(m, model_sets::kFormKindsByAccountSwitch) && PrivateWord(c, AccountSwitch) == 1;
 }
 
@@ -135,8 +137,8 @@ BOOL MDL_ReconcileFormMode(SettingsMergeContext* c) {
   if (c->sourceSettings == nullptr || c->destinationSettings == nullptr) return TRUE;
   for (const SettingsField& f : {FormUseKind, DocNameMode, BoxStoreMode, BoxNumber}) CopyField(c, f);
   CopyBoundedText(c, DocNameText, 65);
-  for (const SettingsField& f : {Sec7Field6, Sec7Field7, Sec7Field8, Sec7Field9, Sec7Field10, Sec7Field11,
-                                 Sec7Field12, Sec7Field13, Sec7Field15})
+  for (const SettingsField& f : {Sec7Field6, Sec7Field7, Sec7Field8, Sec7Field9, Sec7Field10, Sec7Field11, Sec7Field12,
+                                 Sec7Field13, Sec7Field15})
     CopyField(c, f);
   CopyBoundedText(c, CompositeFormName, 65);
 
@@ -206,11 +208,13 @@ BOOL MDL_MergeSettings(HostInterface* host, DEVMODEW* source, DEVMODEW* destinat
   if (host == nullptr || source == nullptr || destination == nullptr) return FALSE;
   auto* privateBlock = static_cast<BYTE*>(HostGetObject(host, HOSTOBJ_ModulePrivateBlock, nullptr));
   const void* description = HostGetObject(host, HOSTOBJ_PrinterDescription, nullptr);
-  auto* c = static_cast<SettingsMergeContext*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(SettingsMergeContext)));
+  auto* c =
+      static_cast<SettingsMergeContext*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(SettingsMergeContext)));
   if (c == nullptr) return FALSE;
   // The rules rewrite some source values on their way to the destination; the source may be an
   // application's buffer or a cached devmode, so they work on a private copy of it.
-  const DWORD sourceBytes = static_cast<DWORD>(DevmodeU16(source, kPublicDmSize)) + DevmodeU16(source, kPublicDmDriverExtra);
+  const DWORD sourceBytes =
+      static_cast<DWORD>(DevmodeU16(source, kPublicDmSize)) + DevmodeU16(source, kPublicDmDriverExtra);
   auto* scratch = sourceBytes >= devmode_offset::kPrivateHeaderEnd
                       ? static_cast<DEVMODEW*>(HeapAlloc(GetProcessHeap(), 0, sourceBytes))
                       : nullptr;
@@ -245,8 +249,10 @@ BOOL MDL_MergeSettings(HostInterface* host, DEVMODEW* source, DEVMODEW* destinat
       MDL_CopySection5(c);
       MDL_CopySection2(c);
     }
-    if (!MDL_ReconcileFinishing(c)) result = FALSE;
-    else MDL_LoadAccountTable(c);
+    if (!MDL_ReconcileFinishing(c))
+      result = FALSE;
+    else
+      MDL_LoadAccountTable(c);
   }
   HeapFree(GetProcessHeap(), 0, scratch);
   HeapFree(GetProcessHeap(), 0, c);

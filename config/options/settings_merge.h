@@ -12,12 +12,12 @@ struct DEVMODEW;
 struct SettingsMergeContext {
   DEVMODEW* destination;
   DEVMODEW* source;
-  BYTE* deviceOptions;          // may be null
+  BYTE* deviceOptions;  // may be null
   HostInterface* host;
-  const void* description;      // the parsed printer description
-  BYTE* destinationSettings;    // ModuleSettingsBlock of the destination
-  BYTE* sourceSettings;         // ModuleSettingsBlock of the source
-  BYTE* privateBlock;           // ModulePrivateBlock of the loaded device options
+  const void* description;    // the parsed printer description
+  BYTE* destinationSettings;  // ModuleSettingsBlock of the destination
+  BYTE* sourceSettings;       // ModuleSettingsBlock of the source
+  BYTE* privateBlock;         // ModulePrivateBlock of the loaded device options
   WORD mode;
 };
 
@@ -35,7 +35,7 @@ BOOL MDL_CopySection2(SettingsMergeContext* c);
 // The larger reconcilers of the merge; each returns 1 unless it says otherwise.
 BOOL MDL_ReconcileQuality(SettingsMergeContext* c);
 BOOL MDL_ReconcileColourMatching(SettingsMergeContext* c);  // run by MDL_ReconcileQuality on colour printers
-BOOL MDL_ReconcileLayout(SettingsMergeContext* c);  // 0 when device option 0x207 cannot be read
+BOOL MDL_ReconcileLayout(SettingsMergeContext* c);          // 0 when device option 0x207 cannot be read
 BOOL MDL_ReconcileSourcesAndMedia(SettingsMergeContext* c);
 // Clears from `mask` the bits of the sources the destination's duplex and finishing cannot use.
 BOOL MDL_RestrictSourceMask(SettingsMergeContext* c, DWORD* mask);

@@ -9,9 +9,19 @@
 // The generations, each by the lowest driver version it covers.
 enum class SettingsGeneration : WORD {
   Current = 0,
-  G300 = 0x300, G30A = 0x30A, G314 = 0x314, G31E = 0x31E, G328 = 0x328,
-  G400 = 0x400, G40A = 0x40A, G414 = 0x414, G428 = 0x428, G432 = 0x432,
-  G43C = 0x43C, G446 = 0x446, G45A = 0x45A,
+  G300 = 0x300,
+  G30A = 0x30A,
+  G314 = 0x314,
+  G31E = 0x31E,
+  G328 = 0x328,
+  G400 = 0x400,
+  G40A = 0x40A,
+  G414 = 0x414,
+  G428 = 0x428,
+  G432 = 0x432,
+  G43C = 0x43C,
+  G446 = 0x446,
+  G45A = 0x45A,
 };
 
 // The generation whose reader takes a stream of this driver version; Current for the versions
@@ -39,7 +49,7 @@ inline constexpr int kOldArraySlots = 18;
 inline constexpr int kOldMaxElements = 100;
 
 struct OldSettingsRecord {
-  DWORD value[kOldMaxTag + 1][kOldMaxId + 1];   // scalars, cut to their slot's width
+  DWORD value[kOldMaxTag + 1][kOldMaxId + 1];  // scalars, cut to their slot's width
   DWORD elements[kOldArraySlots][kOldMaxElements];
 };
 

@@ -49,7 +49,8 @@ DWORD MDL_ParseSettings(HostInterface* host, DEVMODEW* devmode, SettingsStreamCo
     FoldPropertyBits(host, devmode, block, SettingsGenerationFoldMask(generation));
     if (context->status != 1) return 0;
   } else {
-    auto* record = static_cast<OldSettingsRecord*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(OldSettingsRecord)));
+    auto* record =
+        static_cast<OldSettingsRecord*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(OldSettingsRecord)));
     if (record == nullptr) return 0;
     const DWORD status = MDL_ReadOldSettings(generation, context, record);
     // A stream that breaks its generation's grammar (cut short, an unknown section or field, an

@@ -42,14 +42,14 @@ inline constexpr DWORD kStateOn = 2;
 inline constexpr DWORD kFeatureHandling = 11;
 inline constexpr DWORD kFeatureStaple = 14;
 inline constexpr DWORD kDuplexNeedsUnit = 1;
-inline constexpr DWORD kOptionDuplexUnit = 0x1;  // OptionWordB
+inline constexpr DWORD kOptionDuplexUnit = 0x1;    // OptionWordB
 inline constexpr DWORD kGutterKeepsDuplex = 0x83;  // GutterFlags bits that let two-sided paper stay
 
 // Bits of the settings flag word that some rule below decides; every other bit is the user's and
 // comes over from the source (the destination of a merge is a freshly built devmode, so a bit
 // no rule names would otherwise fall back to its default at every merge).
-inline constexpr DWORD kFlagsDecided = 0x4000 | 0x100000 | 0x200000 | 0x400000 | 0x800000 | 0x1000000 | 0x2000000 |
-                                       0x4000000 | 0x10000000;
+inline constexpr DWORD kFlagsDecided =
+    0x4000 | 0x100000 | 0x200000 | 0x400000 | 0x800000 | 0x1000000 | 0x2000000 | 0x4000000 | 0x10000000;
 
 bool In(DWORD v, std::initializer_list<DWORD> set) {
   for (DWORD x : set)
@@ -70,10 +70,17 @@ bool InListH(DWORD code) {
 class Finishing {
  public:
   explicit Finishing(SettingsMergeContext* c)
-      : c_(c), h_(c->host), d_(c->destination), src_(c->sourceSettings), dst_(c->destinationSettings),
-        model_(MergeModelOf(c->destination)), code_(MergePrivateWord(c, FinisherCode)),
-        flags_(MergePrivateWord(c, AccessoryFlags)), wordA_(MergePrivateWord(c, OptionWordA)),
-        wordB_(MergePrivateWord(c, OptionWordB)), capability_(MergePrivateWord(c, CapabilityWord)),
+      : c_(c),
+        h_(c->host),
+        d_(c->destination),
+        src_(c->sourceSettings),
+        dst_(c->destinationSettings),
+        model_(MergeModelOf(c->destination)),
+        code_(MergePrivateWord(c, FinisherCode)),
+        flags_(MergePrivateWord(c, AccessoryFlags)),
+        wordA_(MergePrivateWord(c, OptionWordA)),
+        wordB_(MergePrivateWord(c, OptionWordB)),
+        capability_(MergePrivateWord(c, CapabilityWord)),
         feature_(MergePrivateWord(c, FeatureWord)) {}
 
   BOOL Run();
@@ -91,7 +98,9 @@ class Finishing {
   DWORD Prop(DWORD id, DWORD size) const { return MDL_GetDevPropWord(h_, d_, id, size); }
   void SetProp(DWORD id, DWORD v, DWORD size) { MDL_SetDevPropWord(h_, d_, id, v, size); }
   SHORT OutputPaper() const { return static_cast<SHORT>(Prop(DM_Id(DevmodeItem::OutputPaperKind), 2)); }
-  SHORT SourceOutputPaper() const { return static_cast<SHORT>(MDL_GetDevPropWord(h_, c_->source, DM_Id(DevmodeItem::OutputPaperKind), 2)); }
+  SHORT SourceOutputPaper() const {
+    return static_cast<SHORT>(MDL_GetDevPropWord(h_, c_->source, DM_Id(DevmodeItem::OutputPaperKind), 2));
+  }
   void Simplex() { SetDevmodeU16(d_, devmode_offset::kDuplex, static_cast<WORD>(kDmDuplexSimplex)); }
 
   void SetW(DWORD v) {
@@ -107,14 +116,17 @@ class Finishing {
   // A staple the printer cannot set: collated sets instead (uncollated on models 5 and 8);
   // `thorough` also drops the opposite collation bit.
   void Unstaple(bool thorough) {
-    if (ModelIn(model_, model_sets::kFinishingRule1)) w_ = (w_ & ~(thorough ? 0x111u : 0x11u)) | kFinNoCollation;
-    else w_ = (w_ & ~(thorough ? 0x110u : 0x10u)) | kFinCollate;
+    if (ModelIn(model_, model_sets::kFinishingRule1))
+      w_ = (w_ & ~(thorough ? 0x111u : 0x11u)) | kFinNoCollation;
+    else
+      w_ = (w_ & ~(thorough ? 0x110u : 0x10u)) | kFinCollate;
     markW_ = true;
     SetProp(DM_Id(DevmodeItem::StaplePosition), 0, 1);
   }
   SHORT PrivateSourcePaper(DWORD entry, DWORD field) const {
     const DWORD at = entry * PrivateSourceEntry::kBytes + field;
-    return static_cast<SHORT>(MergePrivateWord(c_, SourceEntries, at) | (MergePrivateWord(c_, SourceEntries, at + 1) << 8));
+    return static_cast<SHORT>(MergePrivateWord(c_, SourceEntries, at) |
+                              (MergePrivateWord(c_, SourceEntries, at + 1) << 8));
   }
 
   void DuplexUnit();
@@ -261,10 +273,14 @@ void Finishing::PublicCollation() {
   DWORD fields = DevmodeU32(d_, devmode_offset::kFields);
   SHORT collate = 0;
   bool named = true;
-  if (w_ & kFinCollate) collate = 1;
-  else if (w_ & kFinNoCollation) collate = 0;
-  else if (w_ & (kFinStaple | kFinGroupedBit)) collate = 1;
-  else named = false;
+  if (w_ & kFinCollate)
+    collate = 1;
+  else if (w_ & kFinNoCollation)
+    collate = 0;
+  else if (w_ & (kFinStaple | kFinGroupedBit))
+    collate = 1;
+  else
+    named = false;
   fields = named ? (fields | kDmFieldCollate) : (fields & ~kDmFieldCollate);
   SetDevmodeU32(d_, devmode_offset::kFields, fields);
   SetDevmodeU16(d_, devmode_offset::kCollate, static_cast<WORD>(collate));
@@ -354,12 +370,16 @@ void Finishing::SecureAndFlags() {
 void Finishing::SortGroupOfModels() {
   const bool oneSlot = code_ < 2;
   if (ModelIn(model_, model_sets::kFinishingRule12)) {
-    if (oneSlot) SetW((w_ & ~0x3800u) | 0x400);
-    else if ((w_ & kFinStaple) && (w_ & 0x400)) SetW((w_ & ~0x3400u) | 0x800);
+    if (oneSlot)
+      SetW((w_ & ~0x3800u) | 0x400);
+    else if ((w_ & kFinStaple) && (w_ & 0x400))
+      SetW((w_ & ~0x3400u) | 0x800);
   } else if (ModelIn(model_, model_sets::kFinishingRule1)) {
     if (oneSlot) {
-      if (optionTwo_ && (w_ & kFinCollate)) SetW((w_ & ~(0x3800u | kFinCollate)) | 0x500);
-      else SetW((w_ & ~0x3800u) | 0x400);
+      if (optionTwo_ && (w_ & kFinCollate))
+        SetW((w_ & ~(0x3800u | kFinCollate)) | 0x500);
+      else
+        SetW((w_ & ~0x3800u) | 0x400);
     } else if (!optionTwo_) {
       if ((w_ & kFinStaple) && (w_ & 0x400)) SetW((w_ & ~0x3400u) | 0x800);
     } else if ((w_ & (kFinCollate | kFinStaple)) && (w_ & 0x2400)) {
@@ -453,7 +473,9 @@ void Finishing::OtherFinishing() {
   if ((w_ & kFinFold) && !folder) SetW(w_ & ~kFinFold);
   const bool cFolder = In(code_, {0x2E, 0x2F}) && (flags_ & (0x2 | 0x1000));
   if ((S(FoldMode) & 0x1) && !cFolder) SetD(FoldMode, Dv(FoldMode) & ~0x1u);
-  if ((w_ & kFinFold) && cap.present && cap.fold == 0 && (S(MixedSizeMode) == 0 || ModelIn(model_, model_sets::kFinishingRule15))) SetW(w_ & ~kFinFold);
+  if ((w_ & kFinFold) && cap.present && cap.fold == 0 &&
+      (S(MixedSizeMode) == 0 || ModelIn(model_, model_sets::kFinishingRule15)))
+    SetW(w_ & ~kFinFold);
 }
 
 // Per-model limits of duplex and collation with the device setting; FALSE when it cannot be read.
@@ -474,7 +496,8 @@ BOOL Finishing::ModelRules() {
   auto stapleMode = [&] { return Prop(DM_Id(DevmodeItem::SpecialPages), 1) & 0xFF; };
   bool two = false;
   if (ModelIn(model_, model_sets::kCollationStapleDuplex)) {
-    if (!(wordB_ & kOptionDuplexUnit) && stapleMode() == kStapleModeDuplex) SetProp(DM_Id(DevmodeItem::SpecialPages), 0, 1);
+    if (!(wordB_ & kOptionDuplexUnit) && stapleMode() == kStapleModeDuplex)
+      SetProp(DM_Id(DevmodeItem::SpecialPages), 0, 1);
     if (!settingIsTwo(&two)) return FALSE;
     if (two) uncollate(kFinCollate);
   } else if (ModelIn(model_, model_sets::kCollationUncollate5)) {
@@ -496,7 +519,8 @@ BOOL Finishing::ModelRules() {
     followCollate(!(wordB_ & 0x8) && (w_ & kFinCollate));
   } else if (ModelIn(model_, model_sets::kCollationDuplexStapleNeedsUnit)) {
     if (!settingIsTwo(&two)) return FALSE;
-    if (stapleMode() == kStapleModeDuplex && (!(wordB_ & kOptionDuplexUnit) || two)) SetProp(DM_Id(DevmodeItem::SpecialPages), 0, 1);
+    if (stapleMode() == kStapleModeDuplex && (!(wordB_ & kOptionDuplexUnit) || two))
+      SetProp(DM_Id(DevmodeItem::SpecialPages), 0, 1);
   }
   return TRUE;
 }
@@ -533,7 +557,8 @@ void Finishing::MixedSizes() {
     SetD(FoldMode, rotate ? (Dv(FoldMode) | 0x2) : (Dv(FoldMode) & ~0x2u));
   };
   switch (OutputPaper()) {
-    case 12: case 17: {
+    case 12:
+    case 17: {
       const DWORD bit = OutputPaper() == 12 ? 0x4 : 0x8;
       if (!(criterion & bit)) force(bit, true);
       copy();
@@ -560,8 +585,10 @@ void Finishing::MixedSizes() {
         force(0x1, false);
         copy();
       } else if (InFinishingGroup(model_, FG::Y1)) {
-        if (criterion & 0x2) ResetMixedSizes();
-        else copy();
+        if (criterion & 0x2)
+          ResetMixedSizes();
+        else
+          copy();
       } else if (InFinishingGroup(model_, FG::Y2)) {
         copy();
       }
@@ -645,9 +672,9 @@ void Finishing::InsertedSheets() {
     SetD(CoverSheetSource, 404);
     return;
   }
-  for (const SettingsField& f : {PerfectBinding, CoverLaidOut, Sec4Field30, CoverSpine, CoverSheetSize, FinishedPaperSize,
-                                 BodyPaperSize, TrimAngleSide, TrimAngleTop, TrimAngleBottom, PrintPositionAdjust,
-                                 CoverHeightAdjust, CoverWidthAdjust, TrimPositionAdjust})
+  for (const SettingsField& f : {PerfectBinding, CoverLaidOut, Sec4Field30, CoverSpine, CoverSheetSize,
+                                 FinishedPaperSize, BodyPaperSize, TrimAngleSide, TrimAngleTop, TrimAngleBottom,
+                                 PrintPositionAdjust, CoverHeightAdjust, CoverWidthAdjust, TrimPositionAdjust})
     Copy(f);
   Follow(Sec4Field36, 0x4 | 0x8);
   const DWORD media = S(CoverSheetSource);
@@ -663,7 +690,8 @@ void Finishing::DuplexAgainstPaper() {
   const SHORT paper = OutputPaper();
   if (paper == kPaperUnnamed) {
     // A custom page that a paper source feeds under a named size keeps its two-sided setting.
-    for (DWORD i = 0; i < PrivateSourceEntry::kCount && PrivateSourcePaper(i, PrivateSourceEntry::kSourceId) != 0; ++i) {
+    for (DWORD i = 0; i < PrivateSourceEntry::kCount && PrivateSourcePaper(i, PrivateSourceEntry::kSourceId) != 0;
+         ++i) {
       const SHORT entryPaper = PrivateSourcePaper(i, PrivateSourceEntry::kPaperId);
       if (entryPaper == -3 || entryPaper == 4327 || entryPaper == 4328) return;
     }
@@ -673,8 +701,8 @@ void Finishing::DuplexAgainstPaper() {
   const DWORD gutter = S(GutterFlags);
   const bool wide = paper == 6 || paper == 11;
   const DWORD l = Prop(DM_Id(DevmodeItem::PageArrangement), 1) & 0xFF;
-  if (cap.duplex == 0 && (Prop(DM_Id(DevmodeItem::PageOptionFlags), 4) & kFlagDuplex) && l != kTwoSided && S(PerfectBinding) == 0 &&
-      (!wide || !(gutter & 0x2))) {
+  if (cap.duplex == 0 && (Prop(DM_Id(DevmodeItem::PageOptionFlags), 4) & kFlagDuplex) && l != kTwoSided &&
+      S(PerfectBinding) == 0 && (!wide || !(gutter & 0x2))) {
     SetProp(DM_Id(DevmodeItem::PageOptionFlags), Prop(DM_Id(DevmodeItem::PageOptionFlags), 4) & ~kFlagDuplex, 4);
     Simplex();
   }
@@ -691,8 +719,9 @@ void Finishing::FoldPaper() {
   if (Dv(MixedSizeMode) != 0) return;
   const DWORD paper = static_cast<DWORD>(OutputPaper());
   const bool foldable = ModelIn(model_, model_sets::kOutputBinRow8) ? In(paper, {1, 3, 4, 5, 8, 9, 12, 17})
-                                                                               : In(paper, {3, 4, 8, 12, 17});
-  if (!foldable) SetProp(DM_Id(DevmodeItem::FinishingFlags), Prop(DM_Id(DevmodeItem::FinishingFlags), 4) & ~kFinFold, 4);
+                                                                    : In(paper, {3, 4, 8, 12, 17});
+  if (!foldable)
+    SetProp(DM_Id(DevmodeItem::FinishingFlags), Prop(DM_Id(DevmodeItem::FinishingFlags), 4) & ~kFinFold, 4);
 }
 
 BOOL Finishing::Run() {

@@ -35,7 +35,9 @@ constexpr ModelIdSet kGroupB = model_sets::kImageFlag8Alone;
 constexpr ModelIdSet kKeepsDeviceMatching = model_sets::kKeepsDeviceMatching;
 constexpr ModelIdSet kLayoutFlagModels = model_sets::kLayoutFlag4;
 
-DWORD Get(SettingsMergeContext* c, DEVMODEW* dm, DWORD id, DWORD size) { return MDL_GetDevPropWord(c->host, dm, id, size); }
+DWORD Get(SettingsMergeContext* c, DEVMODEW* dm, DWORD id, DWORD size) {
+  return MDL_GetDevPropWord(c->host, dm, id, size);
+}
 void Put(SettingsMergeContext* c, DEVMODEW* dm, DWORD id, DWORD value, DWORD size) {
   MDL_SetDevPropWord(c->host, dm, id, value, size);
 }
@@ -110,20 +112,28 @@ void ReconcileImageFlags(SettingsMergeContext* c, LONG model) {
   const DWORD s = static_cast<DWORD>(Src(c, ImageFlags));
   DWORD v = static_cast<DWORD>(Dst(c, ImageFlags));
   auto follow = [&](DWORD bit) { v = (v & ~bit) | (s & bit); };
-  if (PdlKind(c) == kPdlKindPclXl || (s & 0x1)) v |= 0x1;
-  else v &= ~0x1u;
+  if (PdlKind(c) == kPdlKindPclXl || (s & 0x1))
+    v |= 0x1;
+  else
+    v &= ~0x1u;
   for (DWORD bit : {0x100u, 0x1000u, 0x20u, 0x80u, 0x2u, 0x200u, 0x2000u, 0x4000u, 0x8000u}) follow(bit);
   if (ModelIn(model, kGroupB)) {
-    if (s & 0x8) v |= 0x8;
-    else if (s & 0x4) v = (v | 0x4) & ~0x8u;
-    else v &= ~0xCu;
+    if (s & 0x8)
+      v |= 0x8;
+    else if (s & 0x4)
+      v = (v | 0x4) & ~0x8u;
+    else
+      v &= ~0xCu;
   } else {
     follow(0x4);
   }
   const DWORD features = MergePrivateWord(c, FeatureWord);
-  if (ModelIn(model, model_sets::kImageFlag800Follows)) follow(0x800);
-  else if (ModelIn(model, model_sets::kImageFlag800ByFeature8000)) v = (features & 0x8000) ? ((v & ~0x800u) | (s & 0x800)) : (v & ~0x800u);
-  else if (ModelIn(model, model_sets::kImageFlag800ByFeature80)) v = (features & 0x80) ? ((v & ~0x800u) | (s & 0x800)) : (v & ~0x800u);
+  if (ModelIn(model, model_sets::kImageFlag800Follows))
+    follow(0x800);
+  else if (ModelIn(model, model_sets::kImageFlag800ByFeature8000))
+    v = (features & 0x8000) ? ((v & ~0x800u) | (s & 0x800)) : (v & ~0x800u);
+  else if (ModelIn(model, model_sets::kImageFlag800ByFeature80))
+    v = (features & 0x80) ? ((v & ~0x800u) | (s & 0x800)) : (v & ~0x800u);
   SetDst(c, ImageFlags, static_cast<LONG>(v));
 }
 
@@ -140,7 +150,8 @@ DWORD FitZoom(SettingsMergeContext* c) {
   const int64_t docWidth = side(doc, 0, 8), docHeight = side(doc, 4, 12);
   const int64_t outWidth = side(out, 0, 8), outHeight = side(out, 4, 12);
   if (docWidth == 0 || docHeight == 0) return kZoomIdentity;
-  if (Get(c, d, DM_Id(DevmodeItem::DocumentPaperKind), 2) == Get(c, d, DM_Id(DevmodeItem::OutputPaperKind), 2)) return kZoomIdentity;
+  if (Get(c, d, DM_Id(DevmodeItem::DocumentPaperKind), 2) == Get(c, d, DM_Id(DevmodeItem::OutputPaperKind), 2))
+    return kZoomIdentity;
   const int64_t zx = outWidth * 100 / docWidth;
   const int64_t zy = outHeight * 100 / docHeight;
   const int64_t z = zx < zy ? zx : zy;
@@ -163,8 +174,10 @@ void ReconcileBinding(SettingsMergeContext* c) {
   if (l2 == 3 && (t == 0 || t == 2 || t == 3)) {
     o = orientation == 1 ? 2 : 1;
   } else {
-    if (a == 2 && o == 2) a = 3;
-    else if (a == 3 && o != 2) a = 2;
+    if (a == 2 && o == 2)
+      a = 3;
+    else if (a == 3 && o != 2)
+      a = 2;
   }
   auto in = [&](std::initializer_list<DWORD> set) {
     for (DWORD v : set)
@@ -183,17 +196,22 @@ void ReconcileBinding(SettingsMergeContext* c) {
       break;
     case 3:
       if (!in({15, 16, 17})) {
-        if (f == 0x23 && n == 13) g = 17;
-        else if (!(f == 0x1B && g == 9)) g = 15;
+        if (f == 0x23 && n == 13)
+          g = 17;
+        else if (!(f == 0x1B && g == 9))
+          g = 15;
       }
       break;
     default: break;
   }
   if (f == 0x16 || f == 0x0F) {
     int row = 0;
-    if (n == 1 || n == 9) row = 1;
-    else if (n == 5 || n == 8 || n == 12 || n == 17) row = 2;
-    else if (n == 13 || (f == 0x0F && n == 7)) row = 3;
+    if (n == 1 || n == 9)
+      row = 1;
+    else if (n == 5 || n == 8 || n == 12 || n == 17)
+      row = 2;
+    else if (n == 13 || (f == 0x0F && n == 7))
+      row = 3;
     if (row == 1) {
       if ((a == 0 || (o == 1 && a == 2)) && g == 12) g = 9;
       if (o != 1 && a == 3 && g == 16) g = 15;
@@ -221,8 +239,10 @@ DWORD OutputBinCount(SettingsMergeContext* c) {
   const DWORD used = Get(c, d, DM_Id(DevmodeItem::BinsInUse), 1) & 0xFF;
   DWORD base = 1;
   switch (MergePrivateWord(c, FinisherCode)) {
-    case 2: case 3: base = 10; break;
-    case 4: case 5: base = 20; break;
+    case 2:
+    case 3: base = 10; break;
+    case 4:
+    case 5: base = 20; break;
     case 6: base = 5; break;
     default: break;
   }
@@ -280,12 +300,16 @@ BOOL MDL_ReconcileQuality(SettingsMergeContext* c) {
   // Outline download is the public part's choice where it names download or outline; the flag
   // that the option is rebuilt from follows it.
   const SHORT ttOption = DevmodeI16(d, devmode_offset::kTTOption);
-  if (ttOption == kDmTTDownloadOutline) p |= 0x400;
-  else if (ttOption == kDmTTDownload) p &= ~0x400u;
+  if (ttOption == kDmTTDownloadOutline)
+    p |= 0x400;
+  else if (ttOption == kDmTTDownload)
+    p &= ~0x400u;
   DWORD q = p & ~0x2000u;
   if (ModelIn(model, kGroupA)) {
-    if ((Get(c, d, DM_Id(DevmodeItem::ColourMode), 1) & 0xFF) == 2) q |= 0x4000;
-    else q = p & ~0x6000u;
+    if ((Get(c, d, DM_Id(DevmodeItem::ColourMode), 1) & 0xFF) == 2)
+      q |= 0x4000;
+    else
+      q = p & ~0x6000u;
   }
   Put(c, d, DM_Id(DevmodeItem::RenderingFlags), q, 4);
   Put(c, d, DM_Id(DevmodeItem::ImageProcessingLevel), 0, 1);
@@ -326,7 +350,8 @@ BOOL MDL_ReconcileLayout(SettingsMergeContext* c) {
   if ((l == 0 || k == 3) && !outputPaperTwo) Put(c, d, DM_Id(DevmodeItem::ScalePercent), FitZoom(c), 2);
   ReconcileBinding(c);
   const LONG model = MergeModelOf(d);
-  if (ModelIn(model, kLayoutFlagModels)) Put(c, d, DM_Id(DevmodeItem::LayoutFlags), Get(c, d, DM_Id(DevmodeItem::LayoutFlags), 4) | 0x4, 4);
+  if (ModelIn(model, kLayoutFlagModels))
+    Put(c, d, DM_Id(DevmodeItem::LayoutFlags), Get(c, d, DM_Id(DevmodeItem::LayoutFlags), 4) | 0x4, 4);
   if (ModelIn(model, kGroupA)) {
     const DWORD flags = Get(c, d, DM_Id(DevmodeItem::PageOptionFlags), 4);
     const bool two = (Get(c, d, DM_Id(DevmodeItem::ColourMode), 1) & 0xFF) == 2;

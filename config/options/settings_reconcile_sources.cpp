@@ -42,9 +42,15 @@ bool In(LONG v, std::initializer_list<LONG> set) {
 class Sources {
  public:
   explicit Sources(SettingsMergeContext* c)
-      : c_(c), h_(c->host), d_(c->destination), src_(c->sourceSettings), dst_(c->destinationSettings),
-        model_(MergeModelOf(c->destination)), wordA_(MergePrivateWord(c, OptionWordA)),
-        flags_(MergePrivateWord(c, AccessoryFlags)), capability_(MergePrivateWord(c, CapabilityWord)) {
+      : c_(c),
+        h_(c->host),
+        d_(c->destination),
+        src_(c->sourceSettings),
+        dst_(c->destinationSettings),
+        model_(MergeModelOf(c->destination)),
+        wordA_(MergePrivateWord(c, OptionWordA)),
+        flags_(MergePrivateWord(c, AccessoryFlags)),
+        capability_(MergePrivateWord(c, CapabilityWord)) {
     const PrinterDescription* desc = MergeDescription(c);
     printerModel_ = desc != nullptr ? desc->general.printerModelId : 0;
   }
@@ -91,13 +97,15 @@ void Sources::OutputMediaOfModel() {
     if (v < 1 || (v > 3 && v != 264)) SetProp(DM_Id(DevmodeItem::InterleaveSourceId), 1, 2);
   };
   if (ModelIn(printerModel_, model_sets::kOutputMediaManual)) {
-    if ((Prop(DM_Id(DevmodeItem::SpecialPages), 1) & 0xFF) != 3) SetProp(DM_Id(DevmodeItem::MediaType), static_cast<DWORD>(kSourceManual), 2);
+    if ((Prop(DM_Id(DevmodeItem::SpecialPages), 1) & 0xFF) != 3)
+      SetProp(DM_Id(DevmodeItem::MediaType), static_cast<DWORD>(kSourceManual), 2);
     feedRule();
   } else if (ModelIn(printerModel_, model_sets::kOutputMediaFeedRule)) {
     feedRule();
   } else if (!ModelIn(printerModel_, model_sets::kSourceRule6)) {
     const DWORD options = Prop(DM_Id(DevmodeItem::SourceFlags), 4);
-    if (MergeDescriptionValue3(c_) != 0 && (options & 0x1) && !(flags_ & 0x1)) SetProp(DM_Id(DevmodeItem::SourceFlags), options & ~0x1u, 4);
+    if (MergeDescriptionValue3(c_) != 0 && (options & 0x1) && !(flags_ & 0x1))
+      SetProp(DM_Id(DevmodeItem::SourceFlags), options & ~0x1u, 4);
   }
 }
 
@@ -139,10 +147,23 @@ void Sources::UsableSources() {
   const BYTE* fields = nullptr;
   std::size_t n = 0;
   switch (k) {
-    case 0: case 5: fields = kSeven; n = 1; break;
-    case 1: fields = kOne; n = 3; break;
-    case 2: fields = kTwo; n = 4; break;
-    case 4: fields = kFour; n = 2; break;
+    case 0:
+    case 5:
+      fields = kSeven;
+      n = 1;
+      break;
+    case 1:
+      fields = kOne;
+      n = 3;
+      break;
+    case 2:
+      fields = kTwo;
+      n = 4;
+      break;
+    case 4:
+      fields = kFour;
+      n = 2;
+      break;
     case 3: {
       auto noSaddleFeed = [&] {
         SetProp(DM_Id(DevmodeItem::SpecialPages), 0, 1);
@@ -153,8 +174,10 @@ void Sources::UsableSources() {
         noSaddleFeed();
       } else if (!Usable(D(6))) {
         const SHORT first = FirstUsable();
-        if (first == kNoSource) noSaddleFeed();
-        else SetD(6, first);
+        if (first == kNoSource)
+          noSaddleFeed();
+        else
+          SetD(6, first);
       }
       return;
     }
@@ -171,7 +194,8 @@ void Sources::UsableSources() {
     SetDevmodeU16(d_, devmode_offset::kDuplex, 1);
     SetProp(DM_Id(DevmodeItem::PageOptionFlags), Prop(DM_Id(DevmodeItem::PageOptionFlags), 4) & ~0x1u, 4);
     SetProp(DM_Id(DevmodeItem::PageArrangement), 0, 1);
-    SetProp(DM_Id(DevmodeItem::FinishingFlags), (Prop(DM_Id(DevmodeItem::FinishingFlags), 4) & ~(0x10u | 0x20u | 0x80u | 0x100u)) | 0x1, 4);
+    SetProp(DM_Id(DevmodeItem::FinishingFlags),
+            (Prop(DM_Id(DevmodeItem::FinishingFlags), 4) & ~(0x10u | 0x20u | 0x80u | 0x100u)) | 0x1, 4);
     SetSettingsField(src_, settings_field::PerfectBinding, 0);
     replacement = FirstUsable();
     if (replacement == kNoSource) replacement = kFallbackSource;
@@ -188,16 +212,18 @@ void Sources::SectionMedia(LONG paperClass) {
       if (In(D(id), from)) SetD(id, to);
     if (withTabs && In(D(24), from)) SetD(24, tabTo);
   };
-  if (!(wordA_ & 0x1) &&
-      ModelIn(model_, model_sets::kSourceRule1))
-    replace({2, 264}, paperClass, false, 0);
+  if (!(wordA_ & 0x1) && ModelIn(model_, model_sets::kSourceRule1)) replace({2, 264}, paperClass, false, 0);
   if (ModelIn(model_, model_sets::kOutputBinRow13)) {
     const bool large = (wordA_ & 0x200000) != 0;
     const bool tray = (wordA_ & 0x40) != 0;
-    if (!large && !tray) replace({2, 264, 265}, paperClass, true, 4);
-    else replace({4}, paperClass, true, 1);
-    if (!tray) replace({266, 267, 268}, paperClass, true, large ? 1 : 4);
-    else replace({4}, paperClass, true, 1);
+    if (!large && !tray)
+      replace({2, 264, 265}, paperClass, true, 4);
+    else
+      replace({4}, paperClass, true, 1);
+    if (!tray)
+      replace({266, 267, 268}, paperClass, true, large ? 1 : 4);
+    else
+      replace({4}, paperClass, true, 1);
     if (!(wordA_ & 0x2)) {
       replace({269}, paperClass, true, paperClass);
       const LONG paper = static_cast<SHORT>(Prop(DM_Id(DevmodeItem::OutputPaperKind), 2));
@@ -248,9 +274,7 @@ void Sources::Run() {
     const bool byMedia = chosen == kSourceByMedia || (chosen & kBrandMediaSourceBit);
     SetD(1, byMedia ? (D(1) | kMediaFlagsByMedia) : (D(1) & ~static_cast<LONG>(kMediaFlagsByMedia)));
   }
-  if (mediaFeature && (D(1) & kMediaFlagsByMedia) &&
-      !ModelIn(printerModel_, model_sets::kSourceRule3))
-    UsableSources();
+  if (mediaFeature && (D(1) & kMediaFlagsByMedia) && !ModelIn(printerModel_, model_sets::kSourceRule3)) UsableSources();
   const SHORT paper = static_cast<SHORT>(Prop(DM_Id(DevmodeItem::OutputPaperKind), 2));
   const LONG paperClass =
       static_cast<LONG>(MDL_GetPaperClass(h_, c_->deviceOptions, MergeDescription(c_), static_cast<WORD>(paper)));
@@ -258,7 +282,8 @@ void Sources::Run() {
   if (optionTwo) SetD(8, D(7));
   OutputMediaByPrinter();
   if ((Prop(DM_Id(DevmodeItem::SpecialPages), 1) & 0xFF) == 0) SetD(8, D(7));
-  if (ModelIn(printerModel_, model_sets::kSourceRule6) && DefaultSource() == kSourceManual && DevmodeI16(d_, devmode_offset::kDuplex) != 1)
+  if (ModelIn(printerModel_, model_sets::kSourceRule6) && DefaultSource() == kSourceManual &&
+      DevmodeI16(d_, devmode_offset::kDuplex) != 1)
     SetDevmodeU16(d_, devmode_offset::kDefaultSource, static_cast<WORD>(kSourceAuto));
   const DWORD finishing = Prop(DM_Id(DevmodeItem::FinishingFlags), 4);
   if (MergeDescriptionFeature(c_, kFeatureTabs) == 2 && DefaultSource() != kSourceAuto && (finishing & 0x80) &&
@@ -306,15 +331,19 @@ DWORD Sources::Restrict(DWORD mask) const {
   if (k == 3) mask &= SourceMaskOf(SourceCondition::SaddleStitch, model_);
   if (ModelIn(model_, model_sets::kSourceRule7)) {
     const LONG bins = GetSettingsField(dst_, settings_field::Sec4Field17);
-    const bool mailbox = MergePrivateWord(c_, FinisherCode) == 9 && (GetSettingsField(dst_, settings_field::SettingsFlags) & 0x8000);
+    const bool mailbox =
+        MergePrivateWord(c_, FinisherCode) == 9 && (GetSettingsField(dst_, settings_field::SettingsFlags) & 0x8000);
     if (mailbox ? In(bins, {4, 8, 16, 32, 64, 128, 256}) : In(bins, {512, 2048})) clear({4, 12, 13});
   }
   if (ModelIn(model_, model_sets::kSourceRule7) && s != 4) {
-    if (s == 5) clear({4, 9, 10, 11, 12, 13, 17, 18});
-    else if (s != 7 && s != kSourceManual) clear({4, 12, 13});
+    if (s == 5)
+      clear({4, 9, 10, 11, 12, 13, 17, 18});
+    else if (s != 7 && s != kSourceManual)
+      clear({4, 12, 13});
   } else if (ModelIn(model_, model_sets::kSourceRule4) && In(s, {1, 3, 5, 7})) {
     clear({4});
-  } else if ((ModelIn(model_, model_sets::kSourceRule8) && In(s, {1, 2, 3})) || (ModelIn(model_, model_sets::kSourceRule9) && In(s, {1, 3})) ||
+  } else if ((ModelIn(model_, model_sets::kSourceRule8) && In(s, {1, 2, 3})) ||
+             (ModelIn(model_, model_sets::kSourceRule9) && In(s, {1, 3})) ||
              (ModelIn(model_, model_sets::kSourceRule10) && In(s, {1, 2, 3}))) {
     clear({1, 2, 4, 5, 6});
   } else if (ModelIn(model_, model_sets::kSourceRule5) && In(s, {1, 2, 3, 264})) {

@@ -6,12 +6,12 @@
 #include "plat/basetypes.h"
 
 enum class SourceCondition {
-  TwoSided,     // devmode property PageArrangement is 2
-  Duplex,       // bit 0x1 of PageOptionFlags
-  Finishing80,  // bit 0x80 of the finishing word
-  Staple,       // bit 0x10 of the finishing word
-  Punch,        // bit 0x20 of the finishing word
-  SaddleStitch, // staple mode 3
+  TwoSided,      // devmode property PageArrangement is 2
+  Duplex,        // bit 0x1 of PageOptionFlags
+  Finishing80,   // bit 0x80 of the finishing word
+  Staple,        // bit 0x10 of the finishing word
+  Punch,         // bit 0x20 of the finishing word
+  SaddleStitch,  // staple mode 3
 };
 
 // The mask of the condition for the model; all bits for a model the condition does not limit.

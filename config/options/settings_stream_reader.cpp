@@ -40,9 +40,15 @@ void Skip(SettingsStreamContext* c, std::uint64_t n) {
 // Width of a value of a stream type code; 0 for a code that carries no readable value.
 DWORD ValueWidth(BYTE code) {
   switch (code) {
-    case 1: case 6: case 8: return 2;
-    case 2: case 4: return 1;
-    case 3: case 5: case 7: case 10: return 4;
+    case 1:
+    case 6:
+    case 8: return 2;
+    case 2:
+    case 4: return 1;
+    case 3:
+    case 5:
+    case 7:
+    case 10: return 4;
     default: return 0;
   }
 }
@@ -88,7 +94,8 @@ LONG MDL_StreamReadValue(SettingsStreamContext* context) {
     case 1: v = static_cast<SHORT>(p[0] | (p[1] << 8)); break;
     case 2: v = p[0]; break;
     case 4: v = static_cast<signed char>(p[0]); break;
-    case 6: case 8: v = p[0] | (p[1] << 8); break;
+    case 6:
+    case 8: v = p[0] | (p[1] << 8); break;
     default:
       v = static_cast<LONG>(static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
                             (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24));
@@ -154,15 +161,16 @@ DWORD MDL_ReadSettingsSections(SettingsStreamContext* context, BYTE* block) {
   BYTE tag = NextId(context);
   while (tag != 0 && context->status != 0) {
     switch (tag) {
-      case 1: case 2: case 4: case 5: case 6: case 7: case 8: case 10:
-        MDL_ReadSection(tag, context, block);
-        break;
-      case kStreamTagSec3Values:
-        ReadArray(context, block, Sec3Values);
-        break;
-      default:
-        Fail(context);
-        break;
+      case 1:
+      case 2:
+      case 4:
+      case 5:
+      case 6:
+      case 7:
+      case 8:
+      case 10: MDL_ReadSection(tag, context, block); break;
+      case kStreamTagSec3Values: ReadArray(context, block, Sec3Values); break;
+      default: Fail(context); break;
     }
     tag = NextId(context);
   }

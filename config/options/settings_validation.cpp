@@ -18,12 +18,12 @@ struct Interval {
 };
 
 enum class Test : BYTE {
-  InIntervals,    // every element lies in one of the intervals
-  AnyBitOf,       // at least one bit of the mask is set
-  OnlyBitsOf,     // no bit outside the mask is set
-  BitsClear,      // every bit of the mask is clear
-  StringFits,     // a terminator lies within the field's capacity
-  MailboxNumbers, // MailboxCount 0..100, then that many mailbox bytes at most 99
+  InIntervals,     // every element lies in one of the intervals
+  AnyBitOf,        // at least one bit of the mask is set
+  OnlyBitsOf,      // no bit outside the mask is set
+  BitsClear,       // every bit of the mask is clear
+  StringFits,      // a terminator lies within the field's capacity
+  MailboxNumbers,  // MailboxCount 0..100, then that many mailbox bytes at most 99
 };
 
 struct FieldTest {

@@ -24,7 +24,7 @@
 inline constexpr WORD kFieldUnplaced = 0xFFFF;
 
 struct UnplacedBlockField {
-  const char* block;   // "settings"
+  const char* block;  // "settings"
   const char* name;
   const char* reason;
 };
@@ -82,8 +82,7 @@ inline constexpr std::size_t kUnplacedBlockFieldCount = sizeof(kUnplacedBlockFie
 
 namespace unplaced_detail {
 constexpr bool SameText(const char* a, const char* b) {
-  for (; *a != 0 && *a == *b; ++a, ++b) {
-  }
+  for (; *a != 0 && *a == *b; ++a, ++b) {}
   return *a == *b;
 }
 constexpr bool Listed(const char* block, const char* name) {
@@ -147,27 +146,14 @@ inline constexpr SettingsField Attribute2093Word = unplaced_detail::Setting("Att
 inline constexpr SettingsField Rotate180 = unplaced_detail::Setting("Rotate180", 6, 1);
 }  // namespace settings_field
 
-
 // Every unplaced descriptor, for the checks below and for the tests.
 inline constexpr const SettingsField* kUnplacedSettingsFields[] = {
-    &settings_field::FormWordA,
-    &settings_field::FormWordB,
-    &settings_field::SecureOption,
-    &settings_field::Billing,
-    &settings_field::CassetteSwitch,
-    &settings_field::CassetteCode,
-    &settings_field::DuplexSwitch,
-    &settings_field::DuplexRangeMode,
-    &settings_field::DuplexSecondMode,
-    &settings_field::DuplexListA,
-    &settings_field::DuplexListACount,
-    &settings_field::DuplexListB,
-    &settings_field::DuplexListBCount,
-    &settings_field::EdgeByte,
-    &settings_field::PageHeaderWord,
-    &settings_field::MediaWords,
-    &settings_field::Attribute2093Word,
-    &settings_field::Rotate180,
+    &settings_field::FormWordA,        &settings_field::FormWordB,         &settings_field::SecureOption,
+    &settings_field::Billing,          &settings_field::CassetteSwitch,    &settings_field::CassetteCode,
+    &settings_field::DuplexSwitch,     &settings_field::DuplexRangeMode,   &settings_field::DuplexSecondMode,
+    &settings_field::DuplexListA,      &settings_field::DuplexListACount,  &settings_field::DuplexListB,
+    &settings_field::DuplexListBCount, &settings_field::EdgeByte,          &settings_field::PageHeaderWord,
+    &settings_field::MediaWords,       &settings_field::Attribute2093Word, &settings_field::Rotate180,
 };
 
 namespace unplaced_detail {

@@ -12,7 +12,7 @@ namespace {
 // What identifies one version of one file.
 struct FileKey {
   DWORD hash;
-  WCHAR* path;           // heap copy of the full path
+  WCHAR* path;  // heap copy of the full path
   ULONGLONG size;
   FILETIME lastWrite;
 };
@@ -41,8 +41,7 @@ SIZE_T PathLength(const WCHAR* path) {
 bool SamePath(const WCHAR* a, const WCHAR* b) {
   if (a == nullptr || b == nullptr) return false;
   SIZE_T i = 0;
-  for (; a[i] != u'\0' && a[i] == b[i]; ++i) {
-  }
+  for (; a[i] != u'\0' && a[i] == b[i]; ++i) {}
   return a[i] == b[i];
 }
 
@@ -103,14 +102,13 @@ BOOL FindSlot(const FileKey* key, const PrinterDescription* description, int* in
       if (firstFree < 0) firstFree = i;
       continue;
     }
-    const bool match = description != nullptr ? slot.description == description
-                                              : key != nullptr && SameKey(slot.key, *key);
+    const bool match =
+        description != nullptr ? slot.description == description : key != nullptr && SameKey(slot.key, *key);
     if (match) {
       *index = i;
       return TRUE;
     }
-    if (slot.referenceCount == 0 && (leastUsed < 0 || slot.useCount < g_cache.slots[leastUsed].useCount))
-      leastUsed = i;
+    if (slot.referenceCount == 0 && (leastUsed < 0 || slot.useCount < g_cache.slots[leastUsed].useCount)) leastUsed = i;
   }
   *index = firstFree >= 0 ? firstFree : leastUsed;
   return FALSE;

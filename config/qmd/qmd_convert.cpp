@@ -76,8 +76,9 @@ DWORD QMD_ParseTag(const char* text) {
   if (text == nullptr) return 0;
   LONG c[4] = {0, 0, 0, 0};
   for (int i = 0; i < 4 && text[i] != '\0'; ++i) c[i] = static_cast<signed char>(text[i]);
-  const DWORD value = ((static_cast<DWORD>(c[3]) * 256u + static_cast<DWORD>(c[2])) * 256u +
-                       static_cast<DWORD>(c[1])) * 256u + static_cast<DWORD>(c[0]);
+  const DWORD value =
+      ((static_cast<DWORD>(c[3]) * 256u + static_cast<DWORD>(c[2])) * 256u + static_cast<DWORD>(c[1])) * 256u +
+      static_cast<DWORD>(c[0]);
   return value;
 }
 

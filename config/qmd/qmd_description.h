@@ -44,42 +44,42 @@ struct QmdNameEntry {
 
 // ---- General section (block 0x103) ----
 struct QmdLanguageRecord {
-  DWORD kind;   // PdlKindKeywords
+  DWORD kind;  // PdlKindKeywords
   DWORD level;
   WCHAR name[64];
 };
 
 struct GeneralSection {
-  WORD printerModelId;        // 0x1000001
-  DWORD descriptionVersion;   // 0x1000002, major in the high half
-  DWORD headerStamp;          // 0x1000003, header offset 44
-  DWORD languageId;           // 0x1000004, Windows locale id
-  WCHAR modelText1[64];       // 0x1010005
-  WCHAR modelName[64];        // 0x1010006
-  WCHAR modelText2[64];       // 0x1010007
-  WCHAR modelText3[64];       // 0x1010008
-  WCHAR longTexts[6][128];    // 0x1010011 .. 0x1010016
+  WORD printerModelId;             // 0x1000001
+  DWORD descriptionVersion;        // 0x1000002, major in the high half
+  DWORD headerStamp;               // 0x1000003, header offset 44
+  DWORD languageId;                // 0x1000004, Windows locale id
+  WCHAR modelText1[64];            // 0x1010005
+  WCHAR modelName[64];             // 0x1010006
+  WCHAR modelText2[64];            // 0x1010007
+  WCHAR modelText3[64];            // 0x1010008
+  WCHAR longTexts[6][128];         // 0x1010011 .. 0x1010016
   QmdLanguageRecord languages[3];  // 0x1010021 .. 0x1010023: first and third are PDLs/job languages
-  WCHAR texts[5][64];         // 0x1010031 .. 0x1010035
+  WCHAR texts[5][64];              // 0x1010031 .. 0x1010035
 };
 
 // ---- Device section (block 0x11D) ----
 struct StorageEntry {
   WCHAR name[64];
-  WORD storageKind;   // StorageKeywords
-  DWORD capacity;     // low 16 bits of the number
+  WORD storageKind;  // StorageKeywords
+  DWORD capacity;    // low 16 bits of the number
 };
 
 struct MemoryEntry {
   WCHAR name[64];
-  DWORD base;         // 0x12D [0x31]
-  DWORD rangeA;       // 0x12E [0x31]
-  DWORD rangeB;       // 0x12E [0x30]
+  DWORD base;    // 0x12D [0x31]
+  DWORD rangeA;  // 0x12E [0x31]
+  DWORD rangeB;  // 0x12E [0x30]
 };
 
 struct AutoSwitchEntry {
   WCHAR name[64];
-  WORD mode;          // AutoSwitchKeywords; end mark 0xFFFF
+  WORD mode;  // AutoSwitchKeywords; end mark 0xFFFF
 };
 
 struct DefaultFontRecord {
@@ -99,12 +99,12 @@ struct FontEntry {
 struct ColourModeSpace {
   WORD a;
   WORD b;
-  WORD colorSpace;    // ColorSpaceKeywords
+  WORD colorSpace;  // ColorSpaceKeywords
 };
 
 struct ColorModeEntry {
   WCHAR name[64];
-  WORD colorMode;     // ColorModeKeywords
+  WORD colorMode;             // ColorModeKeywords
   ColourModeSpace spaces[2];  // 0x1B0, 0x1B1
 };
 
@@ -113,61 +113,61 @@ struct ColorModeEntry {
 struct BaseResolution {
   WORD defaultResolution;
   WORD resolutionShift;
-  WORD unit;          // UnitKeywords
+  WORD unit;  // UnitKeywords
 };
 
 struct ResolutionEntry {
   WCHAR name[64];
   WORD dotsPerInch;
-  WORD resolutionValue;   // ResolutionKeywords, negative values kept in 16 bits
+  WORD resolutionValue;  // ResolutionKeywords, negative values kept in 16 bits
 };
 
 struct QualityEntry {
   WCHAR name[64];
-  WORD quality;       // QualityKeywords
-  WORD colorSpace;    // ColorSpaceKeywords
+  WORD quality;     // QualityKeywords
+  WORD colorSpace;  // ColorSpaceKeywords
 };
 
 struct StaplePositionEntry {
   WCHAR name[64];
-  WORD position;      // StaplePositionKeywords; end mark 0xFFFF
+  WORD position;  // StaplePositionKeywords; end mark 0xFFFF
 };
 
 struct FoldEntry {
-  WORD fold;          // FoldKeywords; end mark 0xFFFF
+  WORD fold;  // FoldKeywords; end mark 0xFFFF
   DWORD number;
 };
 
 // The eleven finishing features, in the order of their keywords.
 enum QmdFinishingFeature : int {
-  QMD_FIN_DUPLEX = 0,   // 0x143
+  QMD_FIN_DUPLEX = 0,  // 0x143
   QMD_FIN_144,
   QMD_FIN_145,
   QMD_FIN_146,
   QMD_FIN_147,
-  QMD_FIN_HANDLING,     // 0x148
+  QMD_FIN_HANDLING,  // 0x148
   QMD_FIN_14A,
   QMD_FIN_14B,
-  QMD_FIN_STAPLE,       // 0x14E
-  QMD_FIN_FOLD,         // 0x152
+  QMD_FIN_STAPLE,  // 0x14E
+  QMD_FIN_FOLD,    // 0x152
   QMD_FIN_155,
   QMD_FIN_COUNT
 };
 
 struct FinishingSet {
   DWORD states[QMD_FIN_COUNT];
-  WORD handlingMode;        // 0x148{0x149{[2]}} HandlingKeywords
-  DWORD numbers14C[2];      // 0x14B{0x14C{[0x31]}}, 0x14B{0x14C{[0x30]}}
-  DWORD flag14D;            // 0x14B{0x14D{[2]}}
-  DWORD stapleNumber;       // 0x14E{0x14F{[0x31]}}
+  WORD handlingMode;                             // 0x148{0x149{[2]}} HandlingKeywords
+  DWORD numbers14C[2];                           // 0x14B{0x14C{[0x31]}}, 0x14B{0x14C{[0x30]}}
+  DWORD flag14D;                                 // 0x14B{0x14D{[2]}}
+  DWORD stapleNumber;                            // 0x14E{0x14F{[0x31]}}
   QmdList<StaplePositionEntry> staplePositions;  // 0x14E{0x150}, end mark
-  QmdList<FoldEntry> folds;                     // 0x152 count [3], items in 0x153, end mark
-  DWORD number156;          // 0x155{0x156{[0x31]}}
+  QmdList<FoldEntry> folds;                      // 0x152 count [3], items in 0x153, end mark
+  DWORD number156;                               // 0x155{0x156{[0x31]}}
 };
 
 struct MediaEntry {
   WCHAR name[64];
-  WORD mediaType;     // MediaKeywords
+  WORD mediaType;  // MediaKeywords
 };
 
 // Paper geometry under 0x15C, sixteen numbers in the order of the file:
@@ -186,27 +186,27 @@ struct PaperGeometry {
 };
 
 struct PaperEntry {
-  WORD paper;                 // PaperKeywords
+  WORD paper;  // PaperKeywords
   WCHAR name[64];
   PaperGeometry geometry;
-  DWORD options[6];           // 0x163{[2] .. [7]}: paper option words
-  DWORD finishingSwitch;      // 0x164{0x142{[2]}}
+  DWORD options[6];                // 0x163{[2] .. [7]}: paper option words
+  DWORD finishingSwitch;           // 0x164{0x142{[2]}}
   DWORD finishing[QMD_FIN_COUNT];  // 0x164{0x142{0x143 .. 0x155 [2]}}
-  QmdList<MediaEntry> media;  // 0x1A5{0x171}
+  QmdList<MediaEntry> media;       // 0x1A5{0x171}
 };
 
 // Custom-size record (list 0x165): ten numbers, tenths of a millimetre.
 struct PaperSizeBox {
-  QmdPair base;               // 0x167
-  QmdBox minMargins;          // 0x168
-  QmdPair minSize;            // 0x169: minimum width and length
-  QmdPair maxSize;            // 0x16A: maximum width and length
+  QmdPair base;       // 0x167
+  QmdBox minMargins;  // 0x168
+  QmdPair minSize;    // 0x169: minimum width and length
+  QmdPair maxSize;    // 0x16A: maximum width and length
 };
 
 struct SourceEntry {
   WCHAR name[64];
-  WORD bin;                   // BinKeywords
-  QmdList<WORD> papers;       // supported papers, end mark 0xFFFF
+  WORD bin;              // BinKeywords
+  QmdList<WORD> papers;  // supported papers, end mark 0xFFFF
 };
 
 struct BinPaperEntry {
@@ -216,7 +216,7 @@ struct BinPaperEntry {
 
 struct BinEntry {
   WCHAR name[64];
-  WORD destination;           // DestinationKeywords
+  WORD destination;  // DestinationKeywords
   QmdList<BinPaperEntry> papers;
 };
 
@@ -227,19 +227,19 @@ struct SwitchEntry {
 
 struct HalftoneEntry {
   WCHAR name[64];
-  WORD halftone;              // HalftoneKeywords
+  WORD halftone;  // HalftoneKeywords
   WORD colorSpace;
 };
 
 struct HalftoneMode {
   WORD halftone;
   WORD colorSpace;
-  QmdList<HalftoneEntry> sets[3];   // counts [3], [4], [5]; items in 0x17D, 0x17E, 0x17F
+  QmdList<HalftoneEntry> sets[3];  // counts [3], [4], [5]; items in 0x17D, 0x17E, 0x17F
 };
 
 struct ObjectEntry {
   WCHAR name[64];
-  WORD objectKind;            // ObjectKeywords
+  WORD objectKind;  // ObjectKeywords
 };
 
 // ---- Option units (block 0x189; property section 4) ----
@@ -252,7 +252,7 @@ struct OptionUnit1Entry {
 struct FontUnit {
   WCHAR name[64];
   WORD unitId;
-  QmdList<FontEntry> fonts;   // 0x18E
+  QmdList<FontEntry> fonts;  // 0x18E
 };
 
 struct PaperUnit {
@@ -262,32 +262,32 @@ struct PaperUnit {
 
 struct FeederUnit {
   WCHAR name[64];
-  QmdList<SourceEntry> sources;   // 0x16B
+  QmdList<SourceEntry> sources;  // 0x16B
 };
 
 struct FinisherUnit {
   WCHAR name[64];
-  QmdList<BinEntry> bins;         // 0x16E
-  DWORD finishingState;           // 0x142{[2]}
+  QmdList<BinEntry> bins;  // 0x16E
+  DWORD finishingState;    // 0x142{[2]}
   FinishingSet finishing;
 };
 
 struct OptionUnitSection {
   QmdList<OptionUnit1Entry> list18A;
-  QmdList<FontUnit> fontUnits;        // 0x18C
-  QmdList<PaperUnit> paperUnits;      // 0x18F
-  QmdList<FeederUnit> feederUnits;    // 0x191
+  QmdList<FontUnit> fontUnits;          // 0x18C
+  QmdList<PaperUnit> paperUnits;        // 0x18F
+  QmdList<FeederUnit> feederUnits;      // 0x191
   QmdList<FinisherUnit> finisherUnits;  // 0x193
-  QmdList<QmdNameEntry> nameUnits;    // 0x195
-  QmdList<StorageEntry> storageUnits; // 0x196
-  QmdList<MemoryEntry> memoryUnits;   // 0x197
+  QmdList<QmdNameEntry> nameUnits;      // 0x195
+  QmdList<StorageEntry> storageUnits;   // 0x196
+  QmdList<MemoryEntry> memoryUnits;     // 0x197
 };
 
 // Papers that the model option module treats alike (its paper classes): a group kind and the
 // paper ids of the group.
 struct PaperGroupEntry {
-  WORD kind;                  // [2] number
-  QmdList<WORD> papers;       // 0x159: count [2], items 0x15B{[2] PaperKeywords}, end mark 0xFFFF
+  WORD kind;             // [2] number
+  QmdList<WORD> papers;  // 0x159: count [2], items 0x15B{[2] PaperKeywords}, end mark 0xFFFF
 };
 
 // A family of paper groups (list 0x1B4, item 0x1B5): its own group list 0x1B2.
@@ -297,8 +297,8 @@ struct PaperFamilyEntry {
 
 // Item 0x1BD of list 0x1BC: a numbered value the model option module takes as a default.
 struct ValueRecordEntry {
-  SHORT kind;                 // [2] number
-  LONG value;                 // [3] number
+  SHORT kind;  // [2] number
+  LONG value;  // [3] number
 };
 
 // What the model option module reads of the printer beyond the sections above; a description
@@ -306,92 +306,92 @@ struct ValueRecordEntry {
 struct ModuleDescription {
   QmdList<PaperGroupEntry> paperGroups;     // 0x1B2: count [2], item 0x1B3
   QmdList<PaperFamilyEntry> paperFamilies;  // 0x1B4: count [2], item 0x1B5{0x1B2}
-  WORD fontSetLetter;         // 0x1B6{[1]}: first byte of the value, the resident-font set
-  DWORD boxNameState;         // 0x1B7{[2] AvailabilityKeywords}: the printer keeps box names
-  DWORD collationState;       // 0x1B8{[2]}: ON collates by default
-  DWORD secondBinGroupState;  // 0x1B9{[2]}: ON turns on the second optional bin group
-  DWORD offsetStackingState;  // 0x1BA{[2]}: OFF or ON offsets jobs by default
-  DWORD sourceOptionState;    // 0x1BB{[2]}: not DISABLE sets the source option of block 0x90000
+  WORD fontSetLetter;                       // 0x1B6{[1]}: first byte of the value, the resident-font set
+  DWORD boxNameState;                       // 0x1B7{[2] AvailabilityKeywords}: the printer keeps box names
+  DWORD collationState;                     // 0x1B8{[2]}: ON collates by default
+  DWORD secondBinGroupState;                // 0x1B9{[2]}: ON turns on the second optional bin group
+  DWORD offsetStackingState;                // 0x1BA{[2]}: OFF or ON offsets jobs by default
+  DWORD sourceOptionState;                  // 0x1BB{[2]}: not DISABLE sets the source option of block 0x90000
   QmdList<ValueRecordEntry> valueRecords;   // 0x1BC: count [2], item 0x1BD
-  DWORD extraSourceState;     // 0x1BE{[2]}: not DISABLE: the printer has source 500
+  DWORD extraSourceState;                   // 0x1BE{[2]}: not DISABLE: the printer has source 500
 };
 
 struct DeviceSection {
-  WORD printerClass;              // 0x2000011 PrinterClassKeywords
-  WORD classNumber;               // 0x2000012
-  DWORD flag11F;                  // 0x2000021
-  DWORD pair120[2];               // 0x2010022 (0x2000023, 0x2000024)
-  WORD number121;                 // 0x2000025
-  DWORD flag122;                  // 0x2000031
-  WORD numbers122[3];             // 0x2010032 (0x2000033 .. 0x2000035)
-  DWORD colorState;               // 0x2000001: the printer's colour capability
-  QmdList<QmdNameEntry> names;    // 0x127
-  QmdList<StorageEntry> storage;  // 0x129
-  QmdList<MemoryEntry> memory;    // 0x12B
-  WCHAR memoryOptionName[64];     // 0x2010081
-  WORD memoryOptionKind;          // 0x2000082
+  WORD printerClass;                      // 0x2000011 PrinterClassKeywords
+  WORD classNumber;                       // 0x2000012
+  DWORD flag11F;                          // 0x2000021
+  DWORD pair120[2];                       // 0x2010022 (0x2000023, 0x2000024)
+  WORD number121;                         // 0x2000025
+  DWORD flag122;                          // 0x2000031
+  WORD numbers122[3];                     // 0x2010032 (0x2000033 .. 0x2000035)
+  DWORD colorState;                       // 0x2000001: the printer's colour capability
+  QmdList<QmdNameEntry> names;            // 0x127
+  QmdList<StorageEntry> storage;          // 0x129
+  QmdList<MemoryEntry> memory;            // 0x12B
+  WCHAR memoryOptionName[64];             // 0x2010081
+  WORD memoryOptionKind;                  // 0x2000082
   QmdList<AutoSwitchEntry> autoSwitches;  // 0x130, end mark
-  DWORD deviceFontFlag;           // 0x20000A1
-  DefaultFontRecord defaultFont;  // 0x20100A2
-  QmdList<FontEntry> fonts;       // 0x134 (no flag)
-  QmdList<WORD> colorSpaces;      // 0x137
-  WORD colorProfile;              // 0x20000B4
-  WORD colorScope;                // 0x20000B5
-  QmdList<ColorModeEntry> colorModes;  // 0x1AC
-  WORD defaultColourMode;          // 0x1AC{0x1AD}: 0 when the description names none
-  BaseResolution baseResolution;  // 0x20100C1
-  QmdList<ResolutionEntry> resolutions;  // 0x13B (no flag)
-  QmdList<QualityEntry> qualities;       // 0x13E
-  QmdList<LayoutEntry> layouts;          // 0x140, end mark
-  DWORD finishingState;           // 0x20000F1
-  FinishingSet finishing;         // 0x20100F2
-  DWORD state157;                 // 0x2000101
-  DWORD flags158[2];              // 0x2000102, 0x2000103
-  WORD defaultPaper;              // 0x2000111
-  QmdList<PaperEntry> papers;     // 0x159 (no flag)
-  QmdList<PaperSizeBox> customSizes;  // 0x165
-  WORD defaultSource;             // 0x2000131
-  QmdList<SourceEntry> sources;   // 0x16B (no flag)
-  WORD defaultBin;                // 0x2000141
-  QmdList<BinEntry> bins;         // 0x16E (no flag)
-  QmdList<MediaEntry> media;      // 0x171
-  QmdList<SwitchEntry> switchesA; // 0x173
-  QmdList<SwitchEntry> switchesB; // 0x175
-  QmdList<SwitchEntry> switchesC; // 0x177
+  DWORD deviceFontFlag;                   // 0x20000A1
+  DefaultFontRecord defaultFont;          // 0x20100A2
+  QmdList<FontEntry> fonts;               // 0x134 (no flag)
+  QmdList<WORD> colorSpaces;              // 0x137
+  WORD colorProfile;                      // 0x20000B4
+  WORD colorScope;                        // 0x20000B5
+  QmdList<ColorModeEntry> colorModes;     // 0x1AC
+  WORD defaultColourMode;                 // 0x1AC{0x1AD}: 0 when the description names none
+  BaseResolution baseResolution;          // 0x20100C1
+  QmdList<ResolutionEntry> resolutions;   // 0x13B (no flag)
+  QmdList<QualityEntry> qualities;        // 0x13E
+  QmdList<LayoutEntry> layouts;           // 0x140, end mark
+  DWORD finishingState;                   // 0x20000F1
+  FinishingSet finishing;                 // 0x20100F2
+  DWORD state157;                         // 0x2000101
+  DWORD flags158[2];                      // 0x2000102, 0x2000103
+  WORD defaultPaper;                      // 0x2000111
+  QmdList<PaperEntry> papers;             // 0x159 (no flag)
+  QmdList<PaperSizeBox> customSizes;      // 0x165
+  WORD defaultSource;                     // 0x2000131
+  QmdList<SourceEntry> sources;           // 0x16B (no flag)
+  WORD defaultBin;                        // 0x2000141
+  QmdList<BinEntry> bins;                 // 0x16E (no flag)
+  QmdList<MediaEntry> media;              // 0x171
+  QmdList<SwitchEntry> switchesA;         // 0x173
+  QmdList<SwitchEntry> switchesB;         // 0x175
+  QmdList<SwitchEntry> switchesC;         // 0x177
   QmdList<HalftoneEntry> halftones;       // 0x179
   QmdList<HalftoneMode> halftoneModes;    // 0x17B
   QmdList<ObjectEntry> objects;           // 0x180
-  DWORD misc182[7];               // 0x2000002 .. 0x2000008: copies, 0x183, face, flags 0x185 .. 0x188
-  DWORD state19D;                 // 0x20001C1
-  DWORD states19E[5];             // 0x20101C2: 0x19E, 0x19F, 0x1A0, 0x1A1, 0x1AA
+  DWORD misc182[7];                       // 0x2000002 .. 0x2000008: copies, 0x183, face, flags 0x185 .. 0x188
+  DWORD state19D;                         // 0x20001C1
+  DWORD states19E[5];                     // 0x20101C2: 0x19E, 0x19F, 0x1A0, 0x1A1, 0x1AA
   OptionUnitSection units;
-  ModuleDescription module;       // 0x1B2 .. 0x1BE
+  ModuleDescription module;  // 0x1B2 .. 0x1BE
 };
 
 // ---- Supplement section (block 0x198) ----
 struct SupplementSection {
-  WCHAR texts[5][64];             // 0x3010011 .. 0x3010015
-  DWORD flag199;                  // 0x3000001
-  char ansiText[64];              // 0x3010002, stored unconverted
-  DWORD flag19B;                  // 0x3000003
-  DWORD flag19C;                  // 0x3000004
-  DWORD tag1A2;                   // 0x3000005
-  DWORD tag1A3;                   // 0x3000006
-  DWORD number1A4;                // 0x3000007: TrueType font count
+  WCHAR texts[5][64];  // 0x3010011 .. 0x3010015
+  DWORD flag199;       // 0x3000001
+  char ansiText[64];   // 0x3010002, stored unconverted
+  DWORD flag19B;       // 0x3000003
+  DWORD flag19C;       // 0x3000004
+  DWORD tag1A2;        // 0x3000005
+  DWORD tag1A3;        // 0x3000006
+  DWORD number1A4;     // 0x3000007: TrueType font count
 };
 
 // ---- Configuration file reference (block 0x1A6) ----
 inline constexpr DWORD QMD_CONFIG_BINFILE = 4;
 
 struct ConfigFileRef {
-  char* firstName;                // 0x1A8{[1]}, heap copy or NULL
-  DWORD kind;                     // 0x1AB{[2]} DataEncodingKeywords
-  DWORD number;                   // 0x1AB{[3]}
-  char* fileName;                 // 0x1AB{[1]}, heap copy or NULL
+  char* firstName;  // 0x1A8{[1]}, heap copy or NULL
+  DWORD kind;       // 0x1AB{[2]} DataEncodingKeywords
+  DWORD number;     // 0x1AB{[3]}
+  char* fileName;   // 0x1AB{[1]}, heap copy or NULL
 };
 
 struct PrinterDescription {
-  DWORD size;                     // sizeof(PrinterDescription), set by the loader
+  DWORD size;  // sizeof(PrinterDescription), set by the loader
   GeneralSection general;
   DeviceSection device;
   SupplementSection supplement;

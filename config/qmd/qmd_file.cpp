@@ -25,8 +25,8 @@ void QMD_Free(void* block) {
 QmdError QMD_ReadFileImage(const WCHAR* path, BYTE** image, SIZE_T* size, DWORD* openError) {
   *image = nullptr;
   *size = 0;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     if (openError != nullptr) *openError = GetLastError();
     return QMD_E_OPEN;

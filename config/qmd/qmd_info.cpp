@@ -24,9 +24,10 @@ void Put32s(InfoValue& v, const DWORD* x, int n) {
 }
 
 void PutBox(InfoValue& v, const PaperSizeBox& box) {
-  const DWORD words[10] = {box.base.a,       box.base.b,        box.minMargins.left, box.minMargins.top,
-                           box.minMargins.right, box.minMargins.bottom, box.minSize.a, box.minSize.b,
-                           box.maxSize.a,    box.maxSize.b};
+  const DWORD words[10] = {box.base.a,         box.base.b,           box.minMargins.left,
+                           box.minMargins.top, box.minMargins.right, box.minMargins.bottom,
+                           box.minSize.a,      box.minSize.b,        box.maxSize.a,
+                           box.maxSize.b};
   Put32s(v, words, 10);
 }
 
@@ -41,7 +42,10 @@ BOOL InfoOf(const PrinterDescription* d, DWORD kind, InfoValue& v, BOOL& availab
   available = TRUE;
   switch (kind) {
     case 1: Put16(v, s.defaultPaper); return TRUE;
-    case 2: PutBox(v, box); available = first != nullptr; return TRUE;
+    case 2:
+      PutBox(v, box);
+      available = first != nullptr;
+      return TRUE;
     case 4: Put16(v, s.numbers122[2]); return TRUE;
     case 5: Put16(v, s.bins.count); return TRUE;
     case 6: Put16(v, s.memoryOptionKind); return TRUE;
@@ -76,8 +80,7 @@ BOOL InfoOf(const PrinterDescription* d, DWORD kind, InfoValue& v, BOOL& availab
   }
 }
 
-BOOL AnswerInfo(const PrinterDescription* d, DWORD kind, DWORD maxKind, void* buffer, DWORD size,
-                DWORD* needed) {
+BOOL AnswerInfo(const PrinterDescription* d, DWORD kind, DWORD maxKind, void* buffer, DWORD size, DWORD* needed) {
   if (d == nullptr || kind == 0 || kind > maxKind) return FALSE;
   InfoValue v = {};
   BOOL available = TRUE;

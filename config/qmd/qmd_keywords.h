@@ -5,7 +5,7 @@
 #include "plat/basetypes.h"
 
 struct QmdKeywordRow {
-  const char* word;   // NULL ends the table
+  const char* word;  // NULL ends the table
   LONG value;
 };
 

@@ -37,11 +37,21 @@ void PutPaper(BYTE* p, const PaperEntry& e) {
   Put16(p, e.paper);
   PutName32(p + 2, e.name);
   const PaperGeometry& g = e.geometry;
-  const DWORD numbers[16] = {g.size.a,          g.size.b,           g.margins.left,
-                             g.margins.top,     g.margins.right,    g.margins.bottom,
-                             g.pair2.a,         g.pair2.b,          g.pair3.a,
-                             g.pair3.b,         g.printableSize.a,  g.printableSize.b,
-                             g.printableMargins.left, g.printableMargins.top, g.printableMargins.right,
+  const DWORD numbers[16] = {g.size.a,
+                             g.size.b,
+                             g.margins.left,
+                             g.margins.top,
+                             g.margins.right,
+                             g.margins.bottom,
+                             g.pair2.a,
+                             g.pair2.b,
+                             g.pair3.a,
+                             g.pair3.b,
+                             g.printableSize.a,
+                             g.printableSize.b,
+                             g.printableMargins.left,
+                             g.printableMargins.top,
+                             g.printableMargins.right,
                              g.printableMargins.bottom};
   for (int i = 0; i < 16; ++i) Put32(p + 68 + 4 * i, numbers[i]);
 }
@@ -56,9 +66,9 @@ void PutFont(BYTE* p, const FontEntry& e) {
 }
 
 void PutBox(BYTE* p, const PaperSizeBox& b) {
-  const DWORD words[10] = {b.base.a,         b.base.b,          b.minMargins.left, b.minMargins.top,
-                           b.minMargins.right, b.minMargins.bottom, b.minSize.a,    b.minSize.b,
-                           b.maxSize.a,      b.maxSize.b};
+  const DWORD words[10] = {
+      b.base.a,    b.base.b,    b.minMargins.left, b.minMargins.top, b.minMargins.right, b.minMargins.bottom,
+      b.minSize.a, b.minSize.b, b.maxSize.a,       b.maxSize.b};
   for (int i = 0; i < 10; ++i) Put32(p + 4 * i, words[i]);
 }
 

@@ -8,8 +8,14 @@ void MarkLayout(LayoutEntry& e) { e.layout = QMD_MISSING_WORD; }
 
 BOOL PairBlock(QmdReader* r, QmdPair& pair) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_PAIR_A) { pair.a = QmdNumber(r); return QMD_STEP_DONE; }
-    if (t == QMD_V_PAIR_B) { pair.b = QmdNumber(r); return QMD_STEP_DONE; }
+    if (t == QMD_V_PAIR_A) {
+      pair.a = QmdNumber(r);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_PAIR_B) {
+      pair.b = QmdNumber(r);
+      return QMD_STEP_DONE;
+    }
     return QMD_STEP_SKIP;
   });
 }
@@ -30,8 +36,14 @@ BOOL BoxBlock(QmdReader* r, QmdBox& box) {
 template <class T>
 BOOL NamedValue(QmdReader* r, T& e, WORD T::*field, const QmdKeywordRow* table) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_NAME) { QmdText(r, e.name); return QMD_STEP_DONE; }
-    if (t == QMD_V_MAIN) { e.*field = QmdWord16(r, table); return QMD_STEP_DONE; }
+    if (t == QMD_V_NAME) {
+      QmdText(r, e.name);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_MAIN) {
+      e.*field = QmdWord16(r, table);
+      return QMD_STEP_DONE;
+    }
     return QMD_STEP_SKIP;
   });
 }
@@ -50,9 +62,7 @@ BOOL Geometry(QmdReader* r, PaperGeometry& g) {
   });
 }
 
-BOOL MediaEntryOf(QmdReader* r, MediaEntry& e) {
-  return NamedValue(r, e, &MediaEntry::mediaType, MediaKeywords);
-}
+BOOL MediaEntryOf(QmdReader* r, MediaEntry& e) { return NamedValue(r, e, &MediaEntry::mediaType, MediaKeywords); }
 
 BOOL PaperEntryOf(QmdReader* r, PaperEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
@@ -114,18 +124,36 @@ BOOL SwitchCOf(QmdReader* r, SwitchEntry& e) { return NamedValue(r, e, &SwitchEn
 
 BOOL QualityOf(QmdReader* r, QualityEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_NAME) { QmdText(r, e.name); return QMD_STEP_DONE; }
-    if (t == QMD_V_MAIN) { e.quality = QmdWord16(r, QualityKeywords); return QMD_STEP_DONE; }
-    if (t == QMD_V_COLORSPACE) { e.colorSpace = QmdWord16(r, ColorSpaceKeywords); return QMD_STEP_DONE; }
+    if (t == QMD_V_NAME) {
+      QmdText(r, e.name);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_MAIN) {
+      e.quality = QmdWord16(r, QualityKeywords);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_COLORSPACE) {
+      e.colorSpace = QmdWord16(r, ColorSpaceKeywords);
+      return QMD_STEP_DONE;
+    }
     return QMD_STEP_SKIP;
   });
 }
 
 BOOL ResolutionOf(QmdReader* r, ResolutionEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_NAME) { QmdText(r, e.name); return QMD_STEP_DONE; }
-    if (t == QMD_V_MAIN) { e.dotsPerInch = QmdNumber16(r); return QMD_STEP_DONE; }
-    if (t == QMD_V_SECOND) { e.resolutionValue = QmdWord16(r, ResolutionKeywords); return QMD_STEP_DONE; }
+    if (t == QMD_V_NAME) {
+      QmdText(r, e.name);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_MAIN) {
+      e.dotsPerInch = QmdNumber16(r);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_SECOND) {
+      e.resolutionValue = QmdWord16(r, ResolutionKeywords);
+      return QMD_STEP_DONE;
+    }
     return QMD_STEP_SKIP;
   });
 }
@@ -167,7 +195,10 @@ BOOL DefaultFontOf(QmdReader* r, DefaultFontRecord& e) {
 
 BOOL DeviceFonts(QmdReader* r, DeviceSection& s) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_MAIN) { s.deviceFontFlag = QmdWord(r, TrueFalseKeywords); return QMD_STEP_DONE; }
+    if (t == QMD_V_MAIN) {
+      s.deviceFontFlag = QmdWord(r, TrueFalseKeywords);
+      return QMD_STEP_DONE;
+    }
     if (t == QMD_KW_DefaultFont) return QmdStepOf(DefaultFontOf(r, s.defaultFont));
     if (t == QMD_KW_Fonts)
       return QmdStepOf(QmdParseCountedList(r, s.fonts, QMD_V_MAIN, QMD_KW_Font, QmdParseFontEntry));
@@ -177,17 +208,32 @@ BOOL DeviceFonts(QmdReader* r, DeviceSection& s) {
 
 BOOL ColourModeSpaceOf(QmdReader* r, ColourModeSpace& e) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_MAIN) { e.a = QmdNumber16(r); return QMD_STEP_DONE; }
-    if (t == QMD_V_SECOND) { e.b = QmdNumber16(r); return QMD_STEP_DONE; }
-    if (t == QMD_V_COLORSPACE) { e.colorSpace = QmdWord16(r, ColorSpaceKeywords); return QMD_STEP_DONE; }
+    if (t == QMD_V_MAIN) {
+      e.a = QmdNumber16(r);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_SECOND) {
+      e.b = QmdNumber16(r);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_COLORSPACE) {
+      e.colorSpace = QmdWord16(r, ColorSpaceKeywords);
+      return QMD_STEP_DONE;
+    }
     return QMD_STEP_SKIP;
   });
 }
 
 BOOL ColourModeOf(QmdReader* r, ColorModeEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_NAME) { QmdText(r, e.name); return QMD_STEP_DONE; }
-    if (t == QMD_V_MAIN) { e.colorMode = QmdWord16(r, ColorModeKeywords); return QMD_STEP_DONE; }
+    if (t == QMD_V_NAME) {
+      QmdText(r, e.name);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_MAIN) {
+      e.colorMode = QmdWord16(r, ColorModeKeywords);
+      return QMD_STEP_DONE;
+    }
     if (t != QMD_KW_ColorModeSpaces) return QMD_STEP_SKIP;
     return QmdStepOf(QmdParseBlock(r, [&](WORD k) {
       if (k == QMD_KW_ColorModeSpace1) return QmdStepOf(ColourModeSpaceOf(r, e.spaces[0]));
@@ -207,12 +253,16 @@ BOOL ColourBlock(QmdReader* r, DeviceSection& s) {
       case QMD_KW_ColorSpaces: {
         SIZE_T index = 0;
         return QmdStepOf(QmdParseBlock(r, [&](WORD k) {
-          if (k == QMD_V_MAIN) { s.colorSpaces.flag = QmdWord(r, TrueFalseKeywords); return QMD_STEP_DONE; }
+          if (k == QMD_V_MAIN) {
+            s.colorSpaces.flag = QmdWord(r, TrueFalseKeywords);
+            return QMD_STEP_DONE;
+          }
           if (k == QMD_V_SECOND) return QmdStepOf(QmdReadCount(r, s.colorSpaces));
           if (k == QMD_KW_ColorSpace)
             return QmdStepOf(QmdListItem(s.colorSpaces, index, [&](WORD& e) { return ColorSpaceItem(r, e); }));
           if (k == QMD_KW_ColorProfile)
-            return QmdStepOf(QmdValueBlock(r, QMD_V_MAIN, [&] { s.colorProfile = QmdWord16(r, ColorProfileKeywords); }));
+            return QmdStepOf(
+                QmdValueBlock(r, QMD_V_MAIN, [&] { s.colorProfile = QmdWord16(r, ColorProfileKeywords); }));
           return QMD_STEP_SKIP;
         }));
       }
@@ -221,10 +271,14 @@ BOOL ColourBlock(QmdReader* r, DeviceSection& s) {
       case QMD_KW_ColorModes: {
         SIZE_T index = 0;
         return QmdStepOf(QmdParseBlock(r, [&](WORD k) {
-          if (k == QMD_V_MAIN) { s.colorModes.flag = QmdWord(r, TrueFalseKeywords); return QMD_STEP_DONE; }
+          if (k == QMD_V_MAIN) {
+            s.colorModes.flag = QmdWord(r, TrueFalseKeywords);
+            return QMD_STEP_DONE;
+          }
           if (k == QMD_V_SECOND) return QmdStepOf(QmdReadCount(r, s.colorModes));
           if (k == QMD_KW_DefaultColorMode)
-            return QmdStepOf(QmdValueBlock(r, QMD_V_MAIN, [&] { s.defaultColourMode = QmdWord16(r, ColorModeKeywords); }));
+            return QmdStepOf(
+                QmdValueBlock(r, QMD_V_MAIN, [&] { s.defaultColourMode = QmdWord16(r, ColorModeKeywords); }));
           if (k == QMD_KW_ColorMode)
             return QmdStepOf(QmdListItem(s.colorModes, index, [&](ColorModeEntry& e) { return ColourModeOf(r, e); }));
           return QMD_STEP_SKIP;
@@ -281,17 +335,32 @@ BOOL QmdParseDeviceSection(QmdReader* r, DeviceSection& s) {
     switch (t) {
       case QMD_KW_PrinterClass:
         return QmdStepOf(QmdParseBlock(r, [&](WORD k) {
-          if (k == QMD_V_MAIN) { s.printerClass = QmdWord16(r, PrinterClassKeywords); return QMD_STEP_DONE; }
-          if (k == QMD_V_SECOND) { s.classNumber = QmdNumber16(r); return QMD_STEP_DONE; }
+          if (k == QMD_V_MAIN) {
+            s.printerClass = QmdWord16(r, PrinterClassKeywords);
+            return QMD_STEP_DONE;
+          }
+          if (k == QMD_V_SECOND) {
+            s.classNumber = QmdNumber16(r);
+            return QMD_STEP_DONE;
+          }
           return QMD_STEP_SKIP;
         }));
       case QMD_KW_Option11F:
         return QmdStepOf(QmdParseBlock(r, [&](WORD k) {
-          if (k == QMD_V_MAIN) { s.flag11F = QmdWord(r, TrueFalseKeywords); return QMD_STEP_DONE; }
+          if (k == QMD_V_MAIN) {
+            s.flag11F = QmdWord(r, TrueFalseKeywords);
+            return QMD_STEP_DONE;
+          }
           if (k == QMD_KW_Option11FPair)
             return QmdStepOf(QmdParseBlock(r, [&](WORD v) {
-              if (v == QMD_V_MAIN) { s.pair120[0] = QmdNumber(r); return QMD_STEP_DONE; }
-              if (v == QMD_V_SECOND) { s.pair120[1] = QmdNumber(r); return QMD_STEP_DONE; }
+              if (v == QMD_V_MAIN) {
+                s.pair120[0] = QmdNumber(r);
+                return QMD_STEP_DONE;
+              }
+              if (v == QMD_V_SECOND) {
+                s.pair120[1] = QmdNumber(r);
+                return QMD_STEP_DONE;
+              }
               return QMD_STEP_SKIP;
             }));
           if (k == QMD_KW_Option11FNumber)
@@ -300,7 +369,10 @@ BOOL QmdParseDeviceSection(QmdReader* r, DeviceSection& s) {
         }));
       case QMD_KW_Option122:
         return QmdStepOf(QmdParseBlock(r, [&](WORD k) {
-          if (k == QMD_V_MAIN) { s.flag122 = QmdWord(r, TrueFalseKeywords); return QMD_STEP_DONE; }
+          if (k == QMD_V_MAIN) {
+            s.flag122 = QmdWord(r, TrueFalseKeywords);
+            return QMD_STEP_DONE;
+          }
           if (k < QMD_KW_Option122A || k > QMD_KW_Option122C) return QMD_STEP_SKIP;
           WORD& field = s.numbers122[k - QMD_KW_Option122A];
           return QmdStepOf(QmdValueBlock(r, QMD_V_NAME, [&] { field = QmdNumber16(r); }));
@@ -314,13 +386,19 @@ BOOL QmdParseDeviceSection(QmdReader* r, DeviceSection& s) {
         return QmdStepOf(QmdParseFlagList(r, s.memory, AvailabilityKeywords, QMD_KW_Memory, QmdParseMemoryEntry));
       case QMD_KW_MemoryOption:
         return QmdStepOf(QmdParseBlock(r, [&](WORD k) {
-          if (k == QMD_V_NAME) { QmdText(r, s.memoryOptionName); return QMD_STEP_DONE; }
-          if (k == QMD_V_MAIN) { s.memoryOptionKind = QmdWord16(r, MemoryOptionKeywords); return QMD_STEP_DONE; }
+          if (k == QMD_V_NAME) {
+            QmdText(r, s.memoryOptionName);
+            return QMD_STEP_DONE;
+          }
+          if (k == QMD_V_MAIN) {
+            s.memoryOptionKind = QmdWord16(r, MemoryOptionKeywords);
+            return QMD_STEP_DONE;
+          }
           return QMD_STEP_SKIP;
         }));
       case QMD_KW_AutoSwitches:
-        return QmdStepOf(QmdParseFlagList(r, s.autoSwitches, TrueFalseKeywords, QMD_KW_AutoSwitch, AutoSwitchOf,
-                                          MarkAutoSwitch));
+        return QmdStepOf(
+            QmdParseFlagList(r, s.autoSwitches, TrueFalseKeywords, QMD_KW_AutoSwitch, AutoSwitchOf, MarkAutoSwitch));
       case QMD_KW_DeviceFonts: return QmdStepOf(DeviceFonts(r, s));
       case QMD_KW_Color: return QmdStepOf(ColourBlock(r, s));
       case QMD_KW_Resolutions: return QmdStepOf(ResolutionsBlock(r, s));
@@ -331,23 +409,32 @@ BOOL QmdParseDeviceSection(QmdReader* r, DeviceSection& s) {
       case QMD_KW_Finishing: return QmdStepOf(QmdParseFinishingSet(r, s.finishingState, s.finishing));
       case QMD_KW_Option157:
         return QmdStepOf(QmdParseBlock(r, [&](WORD k) {
-          if (k == QMD_V_MAIN) { s.state157 = QmdWord(r, AvailabilityKeywords); return QMD_STEP_DONE; }
+          if (k == QMD_V_MAIN) {
+            s.state157 = QmdWord(r, AvailabilityKeywords);
+            return QMD_STEP_DONE;
+          }
           if (k == QMD_KW_Option157Flags)
             return QmdStepOf(QmdParseBlock(r, [&](WORD v) {
-              if (v == QMD_V_MAIN) { s.flags158[0] = QmdWord(r, TrueFalseKeywords); return QMD_STEP_DONE; }
-              if (v == QMD_V_SECOND) { s.flags158[1] = QmdWord(r, TrueFalseKeywords); return QMD_STEP_DONE; }
+              if (v == QMD_V_MAIN) {
+                s.flags158[0] = QmdWord(r, TrueFalseKeywords);
+                return QMD_STEP_DONE;
+              }
+              if (v == QMD_V_SECOND) {
+                s.flags158[1] = QmdWord(r, TrueFalseKeywords);
+                return QMD_STEP_DONE;
+              }
               return QMD_STEP_SKIP;
             }));
           return QMD_STEP_SKIP;
         }));
       case QMD_KW_Papers:
-        return QmdStepOf(DefaultedList(r, s.papers, s.defaultPaper, QMD_KW_DefaultPaper, PaperKeywords,
-                                       QMD_KW_Paper, PaperEntryOf));
+        return QmdStepOf(
+            DefaultedList(r, s.papers, s.defaultPaper, QMD_KW_DefaultPaper, PaperKeywords, QMD_KW_Paper, PaperEntryOf));
       case QMD_KW_CustomSizes:
         return QmdStepOf(QmdParseFlagList(r, s.customSizes, TrueFalseKeywords, QMD_KW_CustomSize, PaperSizeBoxOf));
       case QMD_KW_Sources:
-        return QmdStepOf(DefaultedList(r, s.sources, s.defaultSource, QMD_KW_DefaultSource, BinKeywords,
-                                       QMD_KW_Source, QmdParseSourceEntry));
+        return QmdStepOf(DefaultedList(r, s.sources, s.defaultSource, QMD_KW_DefaultSource, BinKeywords, QMD_KW_Source,
+                                       QmdParseSourceEntry));
       case QMD_KW_OutputBins:
         return QmdStepOf(DefaultedList(r, s.bins, s.defaultBin, QMD_KW_DefaultBin, DestinationKeywords,
                                        QMD_KW_OutputBin, QmdParseBinEntry));
@@ -363,19 +450,20 @@ BOOL QmdParseDeviceSection(QmdReader* r, DeviceSection& s) {
         return QmdStepOf(QmdParseFlagList(r, s.halftones, TrueFalseKeywords, QMD_KW_Halftone, QmdParseHalftoneEntry));
       case QMD_KW_HalftoneModes:
         return QmdStepOf(QmdParseFlagList(r, s.halftoneModes, TrueFalseKeywords, QMD_KW_HalftoneMode, HalftoneModeOf));
-      case QMD_KW_Objects:
-        return QmdStepOf(QmdParseFlagList(r, s.objects, TrueFalseKeywords, QMD_KW_Object, ObjectOf));
+      case QMD_KW_Objects: return QmdStepOf(QmdParseFlagList(r, s.objects, TrueFalseKeywords, QMD_KW_Object, ObjectOf));
       case QMD_KW_Copies:
       case QMD_KW_Value183:
       case QMD_KW_PrintFace:
       case QMD_KW_Flag185:
       case QMD_KW_Flag186:
       case QMD_KW_Flag187:
-      case QMD_KW_Flag188:
-        return QmdStepOf(Misc182(r, t, s.misc182));
+      case QMD_KW_Flag188: return QmdStepOf(Misc182(r, t, s.misc182));
       case QMD_KW_States19D:
         return QmdStepOf(QmdParseBlock(r, [&](WORD k) {
-          if (k == QMD_V_MAIN) { s.state19D = QmdWord(r, AvailabilityKeywords); return QMD_STEP_DONE; }
+          if (k == QMD_V_MAIN) {
+            s.state19D = QmdWord(r, AvailabilityKeywords);
+            return QMD_STEP_DONE;
+          }
           int slot = -1;
           if (k >= QMD_KW_State19E && k <= QMD_KW_State1A1) slot = k - QMD_KW_State19E;
           if (k == QMD_KW_State1AA) slot = 4;

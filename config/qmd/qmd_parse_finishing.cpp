@@ -6,9 +6,8 @@ namespace {
 
 // The eleven feature keywords, in the order of FinishingSet::states.
 constexpr WORD kFeatureKeywords[QMD_FIN_COUNT] = {
-    QMD_KW_Duplex,     QMD_KW_Feature144, QMD_KW_Feature145, QMD_KW_Feature146,
-    QMD_KW_Feature147, QMD_KW_Handling,   QMD_KW_Feature14A, QMD_KW_Feature14B,
-    QMD_KW_Staple,     QMD_KW_Fold,       QMD_KW_Feature155};
+    QMD_KW_Duplex,     QMD_KW_Feature144, QMD_KW_Feature145, QMD_KW_Feature146, QMD_KW_Feature147, QMD_KW_Handling,
+    QMD_KW_Feature14A, QMD_KW_Feature14B, QMD_KW_Staple,     QMD_KW_Fold,       QMD_KW_Feature155};
 
 int FeatureIndex(WORD keyword) {
   for (int i = 0; i < QMD_FIN_COUNT; ++i) {
@@ -22,16 +21,28 @@ void MarkFold(FoldEntry& e) { e.fold = QMD_MISSING_WORD; }
 
 BOOL StaplePosition(QmdReader* r, StaplePositionEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_NAME) { QmdText(r, e.name); return QMD_STEP_DONE; }
-    if (t == QMD_V_MAIN) { e.position = QmdWord16(r, StaplePositionKeywords); return QMD_STEP_DONE; }
+    if (t == QMD_V_NAME) {
+      QmdText(r, e.name);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_MAIN) {
+      e.position = QmdWord16(r, StaplePositionKeywords);
+      return QMD_STEP_DONE;
+    }
     return QMD_STEP_SKIP;
   });
 }
 
 BOOL FoldKind(QmdReader* r, FoldEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_MAIN) { e.fold = QmdWord16(r, FoldKeywords); return QMD_STEP_DONE; }
-    if (t == QMD_V_SECOND) { e.number = QmdNumber(r); return QMD_STEP_DONE; }
+    if (t == QMD_V_MAIN) {
+      e.fold = QmdWord16(r, FoldKeywords);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_SECOND) {
+      e.number = QmdNumber(r);
+      return QMD_STEP_DONE;
+    }
     return QMD_STEP_SKIP;
   });
 }
@@ -52,8 +63,14 @@ BOOL FeatureBlock(QmdReader* r, int feature, FinishingSet& set) {
       case QMD_FIN_14B:
         if (t == QMD_KW_Feature14BNumbers)
           return QmdStepOf(QmdParseBlock(r, [&](WORD k) {
-            if (k == QMD_V_NUMBER_A) { set.numbers14C[0] = QmdNumber(r); return QMD_STEP_DONE; }
-            if (k == QMD_V_NUMBER_B) { set.numbers14C[1] = QmdNumber(r); return QMD_STEP_DONE; }
+            if (k == QMD_V_NUMBER_A) {
+              set.numbers14C[0] = QmdNumber(r);
+              return QMD_STEP_DONE;
+            }
+            if (k == QMD_V_NUMBER_B) {
+              set.numbers14C[1] = QmdNumber(r);
+              return QMD_STEP_DONE;
+            }
             return QMD_STEP_SKIP;
           }));
         if (t == QMD_KW_Feature14BFlag)
@@ -78,8 +95,7 @@ BOOL FeatureBlock(QmdReader* r, int feature, FinishingSet& set) {
         if (t == QMD_KW_Feature155Number)
           return QmdStepOf(QmdValueBlock(r, QMD_V_NUMBER_A, [&] { set.number156 = QmdNumber(r); }));
         break;
-      default:
-        break;
+      default: break;
     }
     return QMD_STEP_SKIP;
   });
@@ -121,7 +137,10 @@ BOOL QmdParseRestriction(QmdReader* r, DWORD* state, DWORD (&features)[QMD_FIN_C
 
 BOOL QmdParseBinPaperEntry(QmdReader* r, BinPaperEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_MAIN) { e.paper = QmdWord16(r, PaperKeywords); return QMD_STEP_DONE; }
+    if (t == QMD_V_MAIN) {
+      e.paper = QmdWord16(r, PaperKeywords);
+      return QMD_STEP_DONE;
+    }
     if (t == QMD_KW_Restriction) return QmdStepOf(QmdParseRestriction(r, nullptr, e.finishing));
     return QMD_STEP_SKIP;
   });
@@ -152,8 +171,14 @@ BOOL QmdParsePaperIds(QmdReader* r, QmdList<WORD>& papers) {
 
 BOOL QmdParseSourceEntry(QmdReader* r, SourceEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_NAME) { QmdText(r, e.name); return QMD_STEP_DONE; }
-    if (t == QMD_V_MAIN) { e.bin = QmdWord16(r, BinKeywords); return QMD_STEP_DONE; }
+    if (t == QMD_V_NAME) {
+      QmdText(r, e.name);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_MAIN) {
+      e.bin = QmdWord16(r, BinKeywords);
+      return QMD_STEP_DONE;
+    }
     if (t != QMD_KW_Papers) return QMD_STEP_SKIP;
     return QmdStepOf(QmdParsePaperIds(r, e.papers));
   });
@@ -161,8 +186,14 @@ BOOL QmdParseSourceEntry(QmdReader* r, SourceEntry& e) {
 
 BOOL QmdParseBinEntry(QmdReader* r, BinEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_NAME) { QmdText(r, e.name); return QMD_STEP_DONE; }
-    if (t == QMD_V_MAIN) { e.destination = QmdWord16(r, DestinationKeywords); return QMD_STEP_DONE; }
+    if (t == QMD_V_NAME) {
+      QmdText(r, e.name);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_MAIN) {
+      e.destination = QmdWord16(r, DestinationKeywords);
+      return QMD_STEP_DONE;
+    }
     if (t == QMD_KW_Papers)
       return QmdStepOf(QmdParseCountedList(r, e.papers, QMD_V_MAIN, QMD_KW_Paper, QmdParseBinPaperEntry));
     return QMD_STEP_SKIP;
@@ -171,9 +202,18 @@ BOOL QmdParseBinEntry(QmdReader* r, BinEntry& e) {
 
 BOOL QmdParseHalftoneEntry(QmdReader* r, HalftoneEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_NAME) { QmdText(r, e.name); return QMD_STEP_DONE; }
-    if (t == QMD_V_MAIN) { e.halftone = QmdWord16(r, HalftoneKeywords); return QMD_STEP_DONE; }
-    if (t == QMD_V_COLORSPACE) { e.colorSpace = QmdWord16(r, ColorSpaceKeywords); return QMD_STEP_DONE; }
+    if (t == QMD_V_NAME) {
+      QmdText(r, e.name);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_MAIN) {
+      e.halftone = QmdWord16(r, HalftoneKeywords);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_COLORSPACE) {
+      e.colorSpace = QmdWord16(r, ColorSpaceKeywords);
+      return QMD_STEP_DONE;
+    }
     return QMD_STEP_SKIP;
   });
 }
@@ -203,13 +243,21 @@ BOOL QmdParseStorageEntry(QmdReader* r, StorageEntry& e) {
 
 BOOL QmdParseMemoryEntry(QmdReader* r, MemoryEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_NAME) { QmdText(r, e.name); return QMD_STEP_DONE; }
-    if (t == QMD_KW_MemoryBase)
-      return QmdStepOf(QmdValueBlock(r, QMD_V_NUMBER_A, [&] { e.base = QmdNumber(r); }));
+    if (t == QMD_V_NAME) {
+      QmdText(r, e.name);
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_KW_MemoryBase) return QmdStepOf(QmdValueBlock(r, QMD_V_NUMBER_A, [&] { e.base = QmdNumber(r); }));
     if (t == QMD_KW_MemoryRange)
       return QmdStepOf(QmdParseBlock(r, [&](WORD k) {
-        if (k == QMD_V_NUMBER_A) { e.rangeA = QmdNumber(r); return QMD_STEP_DONE; }
-        if (k == QMD_V_NUMBER_B) { e.rangeB = QmdNumber(r); return QMD_STEP_DONE; }
+        if (k == QMD_V_NUMBER_A) {
+          e.rangeA = QmdNumber(r);
+          return QMD_STEP_DONE;
+        }
+        if (k == QMD_V_NUMBER_B) {
+          e.rangeB = QmdNumber(r);
+          return QMD_STEP_DONE;
+        }
         return QMD_STEP_SKIP;
       }));
     return QMD_STEP_SKIP;

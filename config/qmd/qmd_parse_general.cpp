@@ -48,11 +48,10 @@ BOOL CopyAnsi(QmdReader* r, char*& field) {
 BOOL QmdParseGeneralSection(QmdReader* r, GeneralSection& s) {
   return QmdParseBlock(r, [&](WORD t) {
     switch (t) {
-      case QMD_KW_ModelId:
-        return QmdStepOf(QmdValueBlock(r, QMD_V_NAME, [&] { s.printerModelId = QmdNumber16(r); }));
+      case QMD_KW_ModelId: return QmdStepOf(QmdValueBlock(r, QMD_V_NAME, [&] { s.printerModelId = QmdNumber16(r); }));
       case QMD_KW_Version:
-        return QmdStepOf(QmdValueBlock(r, QMD_V_NAME,
-                                       [&] { s.descriptionVersion = QMD_ParseVersion(QMD_NextValue(r)); }));
+        return QmdStepOf(
+            QmdValueBlock(r, QMD_V_NAME, [&] { s.descriptionVersion = QMD_ParseVersion(QMD_NextValue(r)); }));
       case QMD_KW_ModelText1: return QmdStepOf(TextBlock(r, s.modelText1));
       case QMD_KW_ModelName: return QmdStepOf(TextBlock(r, s.modelName));
       case QMD_KW_ModelText2: return QmdStepOf(TextBlock(r, s.modelText2));
@@ -91,8 +90,7 @@ BOOL QmdParseSupplementSection(QmdReader* r, SupplementSection& s) {
         return QmdStepOf(QmdValueBlock(r, QMD_V_MAIN, [&] { s.tag1A2 = QMD_ParseTag(QMD_NextValue(r)); }));
       case QMD_KW_Tag2:
         return QmdStepOf(QmdValueBlock(r, QMD_V_MAIN, [&] { s.tag1A3 = QMD_ParseTag(QMD_NextValue(r)); }));
-      case QMD_KW_TrueTypeCount:
-        return QmdStepOf(QmdValueBlock(r, QMD_V_MAIN, [&] { s.number1A4 = QmdNumber(r); }));
+      case QMD_KW_TrueTypeCount: return QmdStepOf(QmdValueBlock(r, QMD_V_MAIN, [&] { s.number1A4 = QmdNumber(r); }));
       default: return QMD_STEP_SKIP;
     }
   });

@@ -30,12 +30,8 @@ BOOL QmdParseBlock(QmdReader* r, Handler&& handle) {
 
 inline DWORD QmdNumber(QmdReader* r) { return static_cast<DWORD>(QMD_ParseInt(QMD_NextValue(r))); }
 inline WORD QmdNumber16(QmdReader* r) { return static_cast<WORD>(QmdNumber(r)); }
-inline DWORD QmdWord(QmdReader* r, const QmdKeywordRow* table) {
-  return QMD_LookupKeyword(table, QMD_NextValue(r));
-}
-inline WORD QmdWord16(QmdReader* r, const QmdKeywordRow* table) {
-  return static_cast<WORD>(QmdWord(r, table));
-}
+inline DWORD QmdWord(QmdReader* r, const QmdKeywordRow* table) { return QMD_LookupKeyword(table, QMD_NextValue(r)); }
+inline WORD QmdWord16(QmdReader* r, const QmdKeywordRow* table) { return static_cast<WORD>(QmdWord(r, table)); }
 template <SIZE_T N>
 void QmdText(QmdReader* r, WCHAR (&field)[N]) {
   QMD_ReadWideString(field, N, r);
@@ -125,8 +121,8 @@ BOOL QmdParseFinishingSet(QmdReader* r, DWORD& state, FinishingSet& set);
 BOOL QmdParseRestriction(QmdReader* r, DWORD* state, DWORD (&features)[QMD_FIN_COUNT]);
 // A list block `K: count [countToken], item I` parsed into `list` with `parse` per item.
 template <class T, class Parse>
-BOOL QmdParseCountedList(QmdReader* r, QmdList<T>& list, WORD countToken, WORD itemKeyword,
-                         Parse&& parse, void (*endMark)(T&) = nullptr) {
+BOOL QmdParseCountedList(QmdReader* r, QmdList<T>& list, WORD countToken, WORD itemKeyword, Parse&& parse,
+                         void (*endMark)(T&) = nullptr) {
   SIZE_T index = 0;
   return QmdParseBlock(r, [&](WORD t) {
     if (t == countToken) return QmdStepOf(QmdReadCount(r, list, endMark));
@@ -136,8 +132,8 @@ BOOL QmdParseCountedList(QmdReader* r, QmdList<T>& list, WORD countToken, WORD i
 }
 // The common list shape: flag or state [2], count [3], item I.
 template <class T, class Parse>
-BOOL QmdParseFlagList(QmdReader* r, QmdList<T>& list, const QmdKeywordRow* flagTable,
-                      WORD itemKeyword, Parse&& parse, void (*endMark)(T&) = nullptr) {
+BOOL QmdParseFlagList(QmdReader* r, QmdList<T>& list, const QmdKeywordRow* flagTable, WORD itemKeyword, Parse&& parse,
+                      void (*endMark)(T&) = nullptr) {
   SIZE_T index = 0;
   return QmdParseBlock(r, [&](WORD t) {
     if (t == QMD_V_MAIN) {

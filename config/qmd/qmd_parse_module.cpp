@@ -8,7 +8,10 @@ namespace {
 
 BOOL PaperGroupOf(QmdReader* r, PaperGroupEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_MAIN) { e.kind = QmdNumber16(r); return QMD_STEP_DONE; }
+    if (t == QMD_V_MAIN) {
+      e.kind = QmdNumber16(r);
+      return QMD_STEP_DONE;
+    }
     if (t == QMD_KW_Papers) return QmdStepOf(QmdParsePaperIds(r, e.papers));
     return QMD_STEP_SKIP;
   });
@@ -27,8 +30,14 @@ BOOL PaperFamilyOf(QmdReader* r, PaperFamilyEntry& e) {
 
 BOOL ValueRecordOf(QmdReader* r, ValueRecordEntry& e) {
   return QmdParseBlock(r, [&](WORD t) {
-    if (t == QMD_V_MAIN) { e.kind = static_cast<SHORT>(QmdNumber(r)); return QMD_STEP_DONE; }
-    if (t == QMD_V_SECOND) { e.value = static_cast<LONG>(QmdNumber(r)); return QMD_STEP_DONE; }
+    if (t == QMD_V_MAIN) {
+      e.kind = static_cast<SHORT>(QmdNumber(r));
+      return QMD_STEP_DONE;
+    }
+    if (t == QMD_V_SECOND) {
+      e.value = static_cast<LONG>(QmdNumber(r));
+      return QMD_STEP_DONE;
+    }
     return QMD_STEP_SKIP;
   });
 }

@@ -14,7 +14,10 @@ BOOL ScanLanguage(QmdReader* r) {
     if (!QMD_NextToken(r, &t) || t == QMD_TOKEN_END) break;
     if (t == QMD_KW_Mark1 || t == QMD_KW_Mark2) continue;
     if (t != QMD_KW_General) {
-      if (!QMD_SkipItem(r, t)) { ok = FALSE; break; }
+      if (!QMD_SkipItem(r, t)) {
+        ok = FALSE;
+        break;
+      }
       continue;
     }
     ok = QmdParseBlock(r, [&](WORD k) {

@@ -7,8 +7,8 @@
 
 // Why the last load failed, for the caller that reports it.
 struct QmdLoadResult {
-  QmdError error;      // QMD_OK on success
-  DWORD win32Error;    // the platform error standing for it (0 on success)
+  QmdError error;    // QMD_OK on success
+  DWORD win32Error;  // the platform error standing for it (0 on success)
 };
 
 // Parses the description file at `path`; NULL on any failure. A damaged file is reported to the

@@ -13,18 +13,36 @@ ULONG_PTR Address(const T* p) {
 // The three ids of a list: x1 flag or state, x2 count, x3 (address form) the array.
 template <class T>
 bool ListProperty(DWORD item, DWORD base, const QmdList<T>& list, bool address, ULONG_PTR* out) {
-  if (item == base + 1 && !address) { *out = list.flag; return true; }
-  if (item == base + 2 && !address) { *out = list.count; return true; }
-  if (item == base + 3 && address) { *out = Address(list.items); return true; }
+  if (item == base + 1 && !address) {
+    *out = list.flag;
+    return true;
+  }
+  if (item == base + 2 && !address) {
+    *out = list.count;
+    return true;
+  }
+  if (item == base + 3 && address) {
+    *out = Address(list.items);
+    return true;
+  }
   return false;
 }
 
 // A counted list without its own flag, whose x1 is another scalar.
 template <class T>
 bool CountedProperty(DWORD item, DWORD base, DWORD first, const QmdList<T>& list, bool address, ULONG_PTR* out) {
-  if (item == base + 1 && !address) { *out = first; return true; }
-  if (item == base + 2 && !address) { *out = list.count; return true; }
-  if (item == base + 3 && address) { *out = Address(list.items); return true; }
+  if (item == base + 1 && !address) {
+    *out = first;
+    return true;
+  }
+  if (item == base + 2 && !address) {
+    *out = list.count;
+    return true;
+  }
+  if (item == base + 3 && address) {
+    *out = Address(list.items);
+    return true;
+  }
   return false;
 }
 
@@ -60,8 +78,7 @@ ULONG_PTR QMD_GetDeviceProperty(const DeviceSection* s, DWORD id) {
   const bool address = (id & 0xF0000) == kAddressForm;
   ULONG_PTR out = 0;
   if (ListProperty(item, 0x50, s->names, address, &out) || ListProperty(item, 0x60, s->storage, address, &out) ||
-      ListProperty(item, 0x70, s->memory, address, &out) ||
-      ListProperty(item, 0x90, s->autoSwitches, address, &out) ||
+      ListProperty(item, 0x70, s->memory, address, &out) || ListProperty(item, 0x90, s->autoSwitches, address, &out) ||
       ListProperty(item, 0xD0, s->qualities, address, &out) || ListProperty(item, 0xE0, s->layouts, address, &out) ||
       CountedProperty(item, 0x110, s->defaultPaper, s->papers, address, &out) ||
       ListProperty(item, 0x120, s->customSizes, address, &out) ||

@@ -38,8 +38,7 @@ BOOL QMD_GetOutputBins(const PrinterDescription* d, DWORD selector, void* buffer
 BOOL QMD_GetResolutions(const PrinterDescription* d, DWORD selector, void* buffer, DWORD size, DWORD* needed,
                         DWORD* count);
 // 4 resident font ids (u32): selector 0 every font, 1 the default font id.
-BOOL QMD_GetFontIds(const PrinterDescription* d, DWORD selector, void* buffer, DWORD size, DWORD* needed,
-                    DWORD* count);
+BOOL QMD_GetFontIds(const PrinterDescription* d, DWORD selector, void* buffer, DWORD size, DWORD* needed, DWORD* count);
 // 5 resident font records (134 bytes): selector 0 every font, 1 the default font's record.
 BOOL QMD_GetFontRecords(const PrinterDescription* d, DWORD selector, void* buffer, DWORD size, DWORD* needed,
                         DWORD* count);
@@ -51,13 +50,12 @@ struct QmdFontUnitHeader {
   WCHAR name[32];
   WORD unitId;
   WORD fontCount;
-  const BYTE* firstFont;   // inside the caller's buffer
+  const BYTE* firstFont;  // inside the caller's buffer
 };
 BOOL QMD_GetFontUnits(const PrinterDescription* d, DWORD selector, void* buffer, DWORD size, DWORD* needed,
                       DWORD* count);
 // 9 fold kinds of the device's finishing set (u32 each).
-BOOL QMD_GetU16List(const PrinterDescription* d, DWORD selector, void* buffer, DWORD size, DWORD* needed,
-                    DWORD* count);
+BOOL QMD_GetU16List(const PrinterDescription* d, DWORD selector, void* buffer, DWORD size, DWORD* needed, DWORD* count);
 // 10 one paper by id (156 bytes); the selector is the paper id.
 BOOL QMD_GetPaperById(const PrinterDescription* d, DWORD paperId, void* buffer, DWORD size, DWORD* needed,
                       DWORD* count);

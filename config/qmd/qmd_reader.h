@@ -16,7 +16,7 @@ struct QmdReader {
   SIZE_T tokenPos;
   // Data section plus one zero byte, so the last value is always terminated.
   char* data;
-  SIZE_T dataSize;   // including the extra byte
+  SIZE_T dataSize;  // including the extra byte
   SIZE_T dataPos;
   DWORD languageId;  // found by the language scan; 0 when none
   LONG codePage;     // of the language, looked up once after the scan (-1: the ANSI code page)
@@ -24,7 +24,7 @@ struct QmdReader {
   // Bytes the parser may still allocate for element arrays: a damaged count cannot make a small
   // file ask for gigabytes.
   ULONGLONG allocationBudget;
-  QmdError error;    // first fault met
+  QmdError error;  // first fault met
 };
 
 // Container (file format) ------------------------------------------------------------------------

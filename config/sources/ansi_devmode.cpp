@@ -26,8 +26,8 @@ struct Move {
 };
 constexpr Move kHeaderMoves[] = {
     {148, 220, 20},  // signature, private size, reserved and header words
-    {168, 240, 2},   {170, 244, 4},  {174, 248, 10}, {216, 322, 2},
-    {220, 328, 4},   {224, 332, 2},  {226, 334, 2},  {228, 336, 2},
+    {168, 240, 2},  {170, 244, 4}, {174, 248, 10}, {216, 322, 2},
+    {220, 328, 4},  {224, 332, 2}, {226, 334, 2},  {228, 336, 2},
 };
 
 struct Cursor {
@@ -55,7 +55,8 @@ struct Cursor {
   // n 16-bit values widened (signed) to 32 bits.
   void Widen(DWORD n) {
     if (!Take(2 * n, 4 * n)) return;
-    for (DWORD i = 0; i < n; ++i) DM_StoreU32(dst + 4 * i, static_cast<DWORD>(static_cast<LONG>(DM_LoadI16(src + 2 * i))));
+    for (DWORD i = 0; i < n; ++i)
+      DM_StoreU32(dst + 4 * i, static_cast<DWORD>(static_cast<LONG>(DM_LoadI16(src + 2 * i))));
     Advance(2 * n, 4 * n);
   }
 };
@@ -93,11 +94,16 @@ void ConvertList(Tags& t, Cursor& c, DWORD depth) {
     if (id == 0 || !t.ok) return;
     const BYTE type = t.Next();
     switch (type) {
-      case 1: case 6: c.Copy(2); break;
+      case 1:
+      case 6: c.Copy(2); break;
       case 2: c.Copy(1); break;
-      case 3: case 7: case 9: case 10: c.Copy(4); break;
+      case 3:
+      case 7:
+      case 9:
+      case 10: c.Copy(4); break;
       case 5: c.Widen(1); break;
-      case 14: case 15: c.Widen(2); break;
+      case 14:
+      case 15: c.Widen(2); break;
       case 16: c.Widen(4); break;
       case 100: ConvertList(t, c, depth + 1); break;
       case 4: c.Copy(t.Next()); break;
@@ -143,7 +149,8 @@ BOOL CFG_ConvertAnsiDevmode(ConfigObject* o, const BYTE* s, SIZE_T sourceBytes, 
   ConvertText(s, dmpub::kDeviceNameChars, t + dmpub::kDeviceName);
   std::memcpy(t + dmpub::kSpecVersion, s + 32, ansi::kFormName - 32);
   ConvertText(s + ansi::kFormName, dmpub::kFormNameChars, t + dmpub::kFormName);
-  std::memcpy(t + dmpub::kFormName + 2 * dmpub::kFormNameChars, s + ansi::kFormName + 32, ansi::kPublicEnd - ansi::kFormName - 32);
+  std::memcpy(t + dmpub::kFormName + 2 * dmpub::kFormNameChars, s + ansi::kFormName + 32,
+              ansi::kPublicEnd - ansi::kFormName - 32);
   DM_StoreU16(t + dmpub::kSpecVersion, 0x401);
   DM_StoreU16(t + dmpub::kSize, dmpub::kPublicSize);
 
@@ -161,9 +168,12 @@ BOOL CFG_ConvertAnsiDevmode(ConfigObject* o, const BYTE* s, SIZE_T sourceBytes, 
     const BYTE section = tags.Next();
     if (!tags.ok || section == 0 || section >= 101) break;
     const BYTE type = tags.Next();
-    if (section == 12 && type == 13) ConvertColourBlock(c);
-    else if (type == 100) ConvertList(tags, c, 0);
-    else c.ok = false;
+    if (section == 12 && type == 13)
+      ConvertColourBlock(c);
+    else if (type == 100)
+      ConvertList(tags, c, 0);
+    else
+      c.ok = false;
   }
   if (!c.ok) return FALSE;
   const DWORD sectionValues = static_cast<DWORD>(c.dst - (t + kExportedTagArea + tagCount));

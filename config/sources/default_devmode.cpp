@@ -22,8 +22,9 @@
 
 namespace {
 
-constexpr DWORD kFallbackIds[kFallbackBlockCount] = {DM_Id(DevmodeBlock::PageLayout), DM_Id(DevmodeBlock::Quality), DM_Id(DevmodeBlock::ColourMatching), DM_Id(DevmodeBlock::Finishing),
-                                                     DM_Id(DevmodeBlock::PaperSources)};
+constexpr DWORD kFallbackIds[kFallbackBlockCount] = {DM_Id(DevmodeBlock::PageLayout), DM_Id(DevmodeBlock::Quality),
+                                                     DM_Id(DevmodeBlock::ColourMatching),
+                                                     DM_Id(DevmodeBlock::Finishing), DM_Id(DevmodeBlock::PaperSources)};
 
 const PaperRecord* FindPaper(const ConfigObject* o, SHORT paperId) {
   if (o->paperList == nullptr) return nullptr;
@@ -79,12 +80,12 @@ BOOL BuildFromScratch(ConfigObject* o, DEVMODEW* devmode) {
   DM_StoreU16(p + dmpub::kSize, dmpub::kPublicSize);
   DM_StoreU16(p + dmpub::kDriverExtra, o->internalDevmodeSize - dmpub::kPublicSize);
   DM_LayoutBlocks(devmode, o->sectionMask);
-  DevmodeHeaderValues header{o->internalDevmodeSize, CFG_DescriptionPdlId(d),
-                             static_cast<SHORT>(d->general.languageId), static_cast<SHORT>(d->general.printerModelId),
-                             d->general.modelName};
+  DevmodeHeaderValues header{o->internalDevmodeSize, CFG_DescriptionPdlId(d), static_cast<SHORT>(d->general.languageId),
+                             static_cast<SHORT>(d->general.printerModelId), d->general.modelName};
   DM_InitPrivateHeader(devmode, header);
   // Every from-scratch build gets the public defaults, not only the first one.
-  if (auto publicDefaults = CFG_ModuleSlot<PFN_HOST_SetPublicDefaults>(o, MDLFN_SetPublicDefaults)) publicDefaults(&o->host, devmode);
+  if (auto publicDefaults = CFG_ModuleSlot<PFN_HOST_SetPublicDefaults>(o, MDLFN_SetPublicDefaults))
+    publicDefaults(&o->host, devmode);
   InitPageSetupBlock(o, devmode);
   for (DWORD id = DM_Id(DevmodeBlock::PageLayout); id <= DM_Id(DevmodeBlock::StoredJob); id += 0x10000)
     if (BYTE* block = DM_BlockInDevmode(devmode, id)) DM_InitFixedBlock(block, id, o->defaultSettingsName);

@@ -68,7 +68,8 @@ BOOL ToExported(ConfigObject* o, const BYTE* source, BYTE* output, DWORD* size) 
     DEVMODEW* copy = DM_BuildDefaultDevmode(o, 1, 1);
     if (copy == nullptr) return FALSE;
     std::memcpy(DM_Bytes(copy) + dmpub::kDeviceName, source + dmpub::kDeviceName, 2 * dmpub::kDeviceNameChars);
-    if (DM_MergePublicOnly(o, sourceDm, copy)) result = CFG_ExportInternalDevmode(o, reinterpret_cast<DEVMODEW*>(output), copy);
+    if (DM_MergePublicOnly(o, sourceDm, copy))
+      result = CFG_ExportInternalDevmode(o, reinterpret_cast<DEVMODEW*>(output), copy);
     CFG_HeapFree(copy);
   }
   *size = needed;
@@ -114,10 +115,14 @@ void DM_CopyPublicPart(const BYTE* source, BYTE* destination, DWORD limit) {
   DM_StoreU16(destination + dmpub::kDriverVersion, driverVersion);
   DM_StoreU16(destination + dmpub::kSize, ownSize);
   DM_StoreU16(destination + dmpub::kDriverExtra, driverExtra);
-  if (ownSize == kPublic320Size) DM_StoreU16(destination + dmpub::kSpecVersion, kSpecVersion320);
-  else if (ownSize == kSize400) DM_StoreU16(destination + dmpub::kSpecVersion, kSpecVersion400);
-  else if (ownSize == kSize401) DM_StoreU16(destination + dmpub::kSpecVersion, kSpecVersion401);
-  else DM_StoreU16(destination + dmpub::kSpecVersion, specVersion);
+  if (ownSize == kPublic320Size)
+    DM_StoreU16(destination + dmpub::kSpecVersion, kSpecVersion320);
+  else if (ownSize == kSize400)
+    DM_StoreU16(destination + dmpub::kSpecVersion, kSpecVersion400);
+  else if (ownSize == kSize401)
+    DM_StoreU16(destination + dmpub::kSpecVersion, kSpecVersion401);
+  else
+    DM_StoreU16(destination + dmpub::kSpecVersion, specVersion);
 }
 
 BOOL DM_ConvertDevmode(ConfigObject* o, DWORD_PTR, const DEVMODEW* source, void* output, DWORD* size, DWORD mode) {

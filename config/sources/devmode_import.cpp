@@ -46,17 +46,14 @@ BOOL CFG_ImportDevmodeInto(ConfigObject* o, DEVMODEW* target, const DEVMODEW* so
     case DMKIND_ExportedEarlier:
       ok = DM_ImportExported(o, exported, target, exportedBytes);
       if (ok && !converted.empty()) {
-        if (auto fixup = CFG_ModuleSlot<PFN_HOST_FixupAfterConvert>(o, MDLFN_FixupAfterConvert)) fixup(&o->host, target);
+        if (auto fixup = CFG_ModuleSlot<PFN_HOST_FixupAfterConvert>(o, MDLFN_FixupAfterConvert))
+          fixup(&o->host, target);
       }
       break;
     case DMKIND_Older500:
     case DMKIND_Older500OtherPdl:
-    case DMKIND_OlderEarly:
-      ok = DM_ImportOlder(o, target, exported, held);
-      break;
-    default:
-      ok = FALSE;
-      break;
+    case DMKIND_OlderEarly: ok = DM_ImportOlder(o, target, exported, held); break;
+    default: ok = FALSE; break;
   }
   if (ok && o->extensionTable != nullptr) {
     // A devmode made without the extension brings no part of it: the default's part stands in.
@@ -66,8 +63,10 @@ BOOL CFG_ImportDevmodeInto(ConfigObject* o, DEVMODEW* target, const DEVMODEW* so
       DEVMODEW* defaults = DM_BuildDefaultDevmode(o, 0, 0);
       BYTE* to = DM_SettingsPartInDevmode(target, o->extensionSettingsBytes, TRUE);
       BYTE* from = defaults != nullptr ? DM_SettingsPartInDevmode(defaults, o->extensionSettingsBytes, TRUE) : nullptr;
-      if (to == nullptr) ok = FALSE;
-      else if (from != nullptr) std::memcpy(to, from, o->extensionSettingsBytes);
+      if (to == nullptr)
+        ok = FALSE;
+      else if (from != nullptr)
+        std::memcpy(to, from, o->extensionSettingsBytes);
     }
   }
   if (ok) {

@@ -19,15 +19,15 @@ namespace {
 
 // How an older item is read and where it goes.
 enum class Kind : BYTE {
-  Scalar,   // read by its type code, stored into `width` bytes
-  Raw,      // `width` value bytes as they are
-  Ansi,     // array of ANSI characters, field of `width` bytes
-  Wide,     // array of wide characters, field of `width` characters
-  Nested,   // nested list
-  Drop,     // a scalar that is read and dropped
-  DropRaw,  // `width` raw bytes read and dropped
-  DropWide, // a wide array read and dropped
-  Special,  // read as a u32 into the reader's own words (see `Special`)
+  Scalar,    // read by its type code, stored into `width` bytes
+  Raw,       // `width` value bytes as they are
+  Ansi,      // array of ANSI characters, field of `width` bytes
+  Wide,      // array of wide characters, field of `width` characters
+  Nested,    // nested list
+  Drop,      // a scalar that is read and dropped
+  DropRaw,   // `width` raw bytes read and dropped
+  DropWide,  // a wide array read and dropped
+  Special,   // read as a u32 into the reader's own words (see `Special`)
 };
 
 // Values the earlier generations keep elsewhere; the reader keeps them until the end.
@@ -176,8 +176,8 @@ constexpr OlderItem kAccount[] = {
     {3, Kind::Ansi, DM_Id(DevmodeBlock::StoredJob), 1, 34, nullptr, GAll, kNone},
 };
 constexpr OlderList kPageList = List(kPage), kJobList = List(kJob), kWatermarkList = List(kWatermark),
-                    kStapleList = List(kStaple), kPaperSourcesBlockList = List(kPaperSourcesBlock), kQualityList = List(kQuality),
-                    kTrayList = List(kTray), kAccountList = List(kAccount);
+                    kStapleList = List(kStaple), kPaperSourcesBlockList = List(kPaperSourcesBlock),
+                    kQualityList = List(kQuality), kTrayList = List(kTray), kAccountList = List(kAccount);
 
 constexpr OlderItem kPrivate[] = {
     {1, Kind::Scalar, DM_Id(DevmodeBlock::PageSetup), dmb2::kDeviceFlags, 4, nullptr, GAll, kNone},
@@ -204,7 +204,7 @@ inline constexpr int kMaxDepth = 8;
 
 struct Reader {
   const BYTE* base;
-  DWORD tag, tagEnd;      // positions in the source
+  DWORD tag, tagEnd;  // positions in the source
   DWORD value, valueEnd;
   bool fault;
   BYTE generation;
@@ -400,7 +400,8 @@ void MatchPaper(ConfigObject* o, BYTE* selection, BYTE* publicPart) {
       if (list[i].kind > 0 && list[i].paperId == fallback) {
         DM_StoreU32(selection + dmrec::kPaperWidth, static_cast<DWORD>(list[i].width));
         DM_StoreU32(selection + dmrec::kPaperLength, static_cast<DWORD>(list[i].length));
-        for (DWORD k = 0; k < 4; ++k) DM_StoreU32(selection + dmrec::kPaperArea + 4 * k, static_cast<DWORD>(list[i].area[k]));
+        for (DWORD k = 0; k < 4; ++k)
+          DM_StoreU32(selection + dmrec::kPaperArea + 4 * k, static_cast<DWORD>(list[i].area[k]));
         break;
       }
     }

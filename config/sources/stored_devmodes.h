@@ -32,5 +32,4 @@ DEVMODEW* DM_LoadNamedProfile(ConfigObject* object, PCWSTR name);
 BYTE* DM_ReadChunkedPrinterData(ConfigObject* object, PCWSTR base, DWORD bufferSize, DWORD dataSize);
 // Stores a profile: "SIZE-<name>" and the chunks of "DATA-<name>" (the record, then the devmode
 // of exportedBytes), and makes it the current profile ("PPCurPName").
-BOOL DM_WriteProfile(ConfigObject* object, PCWSTR name, const BYTE* record, const BYTE* exported,
-                     DWORD exportedBytes);
+BOOL DM_WriteProfile(ConfigObject* object, PCWSTR name, const BYTE* record, const BYTE* exported, DWORD exportedBytes);

@@ -73,8 +73,13 @@ namespace {
 
 // GetPrinterDriverW answered from the block, levels 1 .. 6.
 BOOL EmulatedDriver(const EmulatedPrinterHandle& e, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
-  static constexpr DWORD kHeader[7] = {0, sizeof(DRIVER_INFO_1W), sizeof(DRIVER_INFO_2W), sizeof(DRIVER_INFO_3W),
-                                       sizeof(DRIVER_INFO_4W), sizeof(DRIVER_INFO_5W), sizeof(DRIVER_INFO_6W)};
+  static constexpr DWORD kHeader[7] = {0,
+                                       sizeof(DRIVER_INFO_1W),
+                                       sizeof(DRIVER_INFO_2W),
+                                       sizeof(DRIVER_INFO_3W),
+                                       sizeof(DRIVER_INFO_4W),
+                                       sizeof(DRIVER_INFO_5W),
+                                       sizeof(DRIVER_INFO_6W)};
   if (level < 1 || level > 6) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
@@ -88,18 +93,20 @@ BOOL EmulatedDriver(const EmulatedPrinterHandle& e, DWORD level, BYTE* buffer, D
   };
   Piece pieces[8 + 64];
   int n = 0;
-  auto add = [&](const WCHAR* text, SIZE_T chars) { pieces[n++] = Piece{text, chars, static_cast<DWORD>(2 * chars + 2)}; };
+  auto add = [&](const WCHAR* text, SIZE_T chars) {
+    pieces[n++] = Piece{text, chars, static_cast<DWORD>(2 * chars + 2)};
+  };
   auto empty4 = [&] { pieces[n++] = Piece{nullptr, 0, 4}; };
   int dependentFirst = -1, dependentEnd = -1;
-  add(e.driverName, BlockLength(e.driverName));                       // 0 name
+  add(e.driverName, BlockLength(e.driverName));  // 0 name
   if (level >= 2) {
-    empty4();                                                           // 1 environment
-    add(e.driverPath, BlockLength(e.driverPath));                       // 2 driver path
-    add(e.dataFile, BlockLength(e.dataFile));                           // 3 data file
-    empty4();                                                           // 4 configuration file
+    empty4();                                      // 1 environment
+    add(e.driverPath, BlockLength(e.driverPath));  // 2 driver path
+    add(e.dataFile, BlockLength(e.dataFile));      // 3 data file
+    empty4();                                      // 4 configuration file
   }
   if (full) {
-    add(e.helpFile, BlockLength(e.helpFile));                           // 5 help file
+    add(e.helpFile, BlockLength(e.helpFile));  // 5 help file
     dependentFirst = n;
     for (const WCHAR* f = e.dependentFiles; f != nullptr && *f != u'\0' && n < 8 + 62;) {
       const SIZE_T len = BlockLength(f, SPL_EMULATED_STRING_LIMIT);
@@ -108,10 +115,10 @@ BOOL EmulatedDriver(const EmulatedPrinterHandle& e, DWORD level, BYTE* buffer, D
       add(f, len);
       f += real + 1;
     }
-    pieces[n++] = Piece{nullptr, 0, 2};                                 // end of the list
+    pieces[n++] = Piece{nullptr, 0, 2};  // end of the list
     dependentEnd = n;
     add(e.monitorName, BlockLength(e.monitorName));
-    empty4();                                                           // default data type
+    empty4();  // default data type
   }
   DWORD total = kHeader[level];
   for (int i = 0; i < n; ++i) total += pieces[i].bytes;
@@ -162,8 +169,7 @@ BOOL EmulatedDriver(const EmulatedPrinterHandle& e, DWORD level, BYTE* buffer, D
 
 }  // namespace
 
-BOOL SPL_GetPrinterDriver(HANDLE handle, LPCWSTR environment, DWORD level, BYTE* buffer, DWORD size,
-                          DWORD* needed) {
+BOOL SPL_GetPrinterDriver(HANDLE handle, LPCWSTR environment, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
   const EmulatedPrinterHandle* e = Emulated(handle);
   if (e != nullptr) return EmulatedDriver(*e, level, buffer, size, needed);
   return GetPrinterDriverW(handle, environment, level, buffer, size, needed);
@@ -277,8 +283,8 @@ BOOL SPL_GetVersion(HANDLE handle, OSVERSIONINFOW* version) {
     DWORD major, minor, build, platform;
     BYTE productType;
   };
-  static constexpr Row kRows[5] = {{0, 0, 0, 0, 0}, {4, 90, 0x045A0BB8, 1, 0}, {4, 0, 1381, 2, 1},
-                                   {5, 1, 2600, 2, 1}, {5, 2, 3790, 2, 3}};
+  static constexpr Row kRows[5] = {
+      {0, 0, 0, 0, 0}, {4, 90, 0x045A0BB8, 1, 0}, {4, 0, 1381, 2, 1}, {5, 1, 2600, 2, 1}, {5, 2, 3790, 2, 3}};
   if (e->osKind < 1 || e->osKind > 4) return FALSE;
   const Row& row = kRows[e->osKind];
   version->dwMajorVersion = row.major;

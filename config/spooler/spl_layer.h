@@ -9,15 +9,15 @@
 
 // Value codes: which emulated field a printer-data value maps to (real handles ignore the code).
 enum SplValueCode : DWORD {
-  SPL_VALUE_OTHER = 0,             // reads give the default, writes are accepted and ignored
-  SPL_VALUE_DEVICE_OPTION = 1,     // "DeviceOption" (binary)
+  SPL_VALUE_OTHER = 0,               // reads give the default, writes are accepted and ignored
+  SPL_VALUE_DEVICE_OPTION = 1,       // "DeviceOption" (binary)
   SPL_VALUE_DEVICE_OPTION_SIZE = 2,  // "DeviceOptionSize" (DWORD)
   SPL_VALUE_FONT_SUBST_TABLE = 3,
   SPL_VALUE_FONT_SUBST_NUM = 4,
   SPL_VALUE_FONT_SUBST_SIZE = 5,
-  SPL_VALUE_PERMIT_SELECT = 6,     // "PermitSelect" (DWORD)
+  SPL_VALUE_PERMIT_SELECT = 6,  // "PermitSelect" (DWORD)
   SPL_VALUE_CODE7 = 7,
-  SPL_VALUE_CURRENT_PAPER = 8,     // "PPCurPName" (string)
+  SPL_VALUE_CURRENT_PAPER = 8,  // "PPCurPName" (string)
 };
 
 BOOL SPL_OpenPrinter(LPCWSTR name, HANDLE* handle, PRINTER_DEFAULTSW* defaults);
@@ -29,15 +29,14 @@ BOOL SPL_GetPrinter(HANDLE handle, DWORD level, BYTE* buffer, DWORD size, DWORD*
 // GetPrinterW into a new zero-filled block of the process heap (SPL_FreeBuffer); NULL on failure.
 BYTE* SPL_GetPrinterAlloc(HANDLE handle, DWORD level);
 void SPL_FreeBuffer(void* buffer);
-BOOL SPL_GetPrinterDriver(HANDLE handle, LPCWSTR environment, DWORD level, BYTE* buffer, DWORD size,
-                          DWORD* needed);
+BOOL SPL_GetPrinterDriver(HANDLE handle, LPCWSTR environment, DWORD level, BYTE* buffer, DWORD size, DWORD* needed);
 DWORD SPL_SetPrinterData(HANDLE handle, LPCWSTR name, DWORD type, const BYTE* data, DWORD size);
 DWORD SPL_GetPrinterData(HANDLE handle, LPCWSTR name, DWORD* type, BYTE* buffer, DWORD size, DWORD* needed);
 DWORD SPL_DeletePrinterData(HANDLE handle, LPCWSTR name);
 BOOL SPL_EnumForms(HANDLE handle, DWORD level, BYTE* buffer, DWORD size, DWORD* needed, DWORD* count);
 // `size` is in bytes; on failure the buffer holds the default (size / 2 characters).
-BOOL SPL_GetStringData(HANDLE handle, void* reserved, LPCWSTR name, LPCWSTR defaultValue, WCHAR* buffer,
-                       DWORD* size, DWORD code);
+BOOL SPL_GetStringData(HANDLE handle, void* reserved, LPCWSTR name, LPCWSTR defaultValue, WCHAR* buffer, DWORD* size,
+                       DWORD code);
 BOOL SPL_SetDwordData(HANDLE handle, void* reserved, LPCWSTR name, DWORD value, DWORD code);
 DWORD SPL_GetDwordData(HANDLE handle, void* reserved, LPCWSTR name, DWORD defaultValue, DWORD code);
 BOOL SPL_WriteBinaryData(HANDLE handle, void* reserved, LPCWSTR name, const BYTE* data, DWORD size, DWORD code);

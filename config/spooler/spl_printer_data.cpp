@@ -76,8 +76,7 @@ BOOL SPL_RealWriteChunked(HANDLE printer, LPCWSTR name, const BYTE* data, DWORD 
     WCHAR chunkName[kMaxNameChars + 3];
     if (!ChunkName(name, n, chunkName)) return FALSE;
     const DWORD part = size - done < kChunkBytes ? size - done : kChunkBytes;
-    if (SetPrinterDataW(printer, chunkName, REG_BINARY, data != nullptr ? data + done : nullptr, part) !=
-        ERROR_SUCCESS)
+    if (SetPrinterDataW(printer, chunkName, REG_BINARY, data != nullptr ? data + done : nullptr, part) != ERROR_SUCCESS)
       return FALSE;
     done += part;
   }

@@ -93,8 +93,7 @@ void UT_CopyBitsAt(BYTE* pDest, const BYTE* pSrc, ULONG ulBitOffset, ULONG cByte
   const ULONG s = ulBitOffset & 7;
   const ULONG start = ulBitOffset >> 3;
   auto at = [&](ULONG i) -> unsigned { return start + i < cbSrc ? pSrc[start + i] : 0u; };
-  for (ULONG i = 0; i + 1 < cBytes; ++i)
-    pDest[i] = static_cast<BYTE>((at(i) << s) | (s ? at(i + 1) >> (8 - s) : 0));
+  for (ULONG i = 0; i + 1 < cBytes; ++i) pDest[i] = static_cast<BYTE>((at(i) << s) | (s ? at(i + 1) >> (8 - s) : 0));
   unsigned last = at(cBytes - 1) << s;
   bool more = cbSrc > start && cbSrc - start > cBytes;
   if (more && s != 0) last |= at(cBytes) >> (8 - s);

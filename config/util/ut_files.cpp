@@ -7,7 +7,8 @@ BOOL UT_MapFileReadOnly(LPCWSTR pszPath, PVOID* ppView, PVOID* ppBase, LPDWORD p
   if (pszPath == nullptr || ppView == nullptr || ppBase == nullptr) return FALSE;
   *ppView = nullptr;
   *ppBase = nullptr;
-  HANDLE hFile = CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE hFile =
+      CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (hFile == INVALID_HANDLE_VALUE) return FALSE;
   if (pcbSize != nullptr) {
     *pcbSize = GetFileSize(hFile, nullptr);
@@ -51,7 +52,8 @@ HANDLE UT_CreateFileA(HANDLE* phFile, LPCSTR pszPath, DWORD dwAccess, DWORD dwSh
 
 BOOL UT_FileMissingA(LPCSTR pszPath) {
   if (pszPath == nullptr || pszPath[0] == 0) return TRUE;
-  HANDLE hFile = CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE hFile =
+      CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (hFile == INVALID_HANDLE_VALUE) return TRUE;
   CloseHandle(hFile);
   return FALSE;

@@ -6,7 +6,7 @@
 
 inline constexpr DWORD UT_CHUNK_BYTES = 1024;
 inline constexpr DWORD UT_MAX_CHUNKS = 99;
-inline constexpr DWORD UT_MAX_CHUNK_NAME = 64;   // characters of the value name
+inline constexpr DWORD UT_MAX_CHUNK_NAME = 64;  // characters of the value name
 inline constexpr DWORD UT_SIZE_QUERY_CHUNKS = 30;
 
 // The reserved second argument of each is not read.

@@ -12,7 +12,8 @@ inline constexpr GUID CATID_XlAddin = {0x77E1121F, 0xEF92, 0x40C3, {0x98, 0x11, 
 inline constexpr GUID IID_XlAddin = {0xE5CB1E36, 0x2380, 0x4054, {0xB3, 0x39, 0x35, 0x04, 0x5E, 0xDB, 0x5E, 0xC5}};
 inline constexpr GUID IID_XlAddinHost = {0xA9D3DEC0, 0x5E9E, 0x4841, {0xB7, 0xF1, 0x11, 0xE1, 0x08, 0x9E, 0xA9, 0x8B}};
 inline constexpr GUID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr GUID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr GUID IID_IClassFactory = {
+    0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002);
 inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111);
@@ -56,34 +57,34 @@ struct XlClassFactory {
 };
 
 struct XlAddinVtbl {
-  HRESULT (*QueryInterface)(XlAddin*, const GUID* riid, void** ppv);                 // 0
-  ULONG (*AddRef)(XlAddin*);                                                         // 1
-  ULONG (*Release)(XlAddin*);                                                        // 2
-  HRESULT (*SetHost)(XlAddin*, XlAddinHost* pHost);                                  // 3
-  HRESULT (*GetEventFlags)(XlAddin*, DWORD* pflEvents);                              // 4
-  HRESULT (*OnEnablePDEV)(XlAddin*, PVOID pExportedDevmode);                         // 5
-  HRESULT (*OnStartDoc)(XlAddin*, LPCWSTR pszDocName, DWORD dwJobId);                // 6
-  HRESULT (*OnStartPage)(XlAddin*);                                                  // 7
-  HRESULT (*OnSendPage)(XlAddin*);                                                   // 8
-  HRESULT (*OnEndDoc)(XlAddin*, DWORD fl);                                           // 9
-  HRESULT (*GetEscapeList)(XlAddin*, PVOID* ppList);                                 // 10
+  HRESULT (*QueryInterface)(XlAddin*, const GUID* riid, void** ppv);   // 0
+  ULONG (*AddRef)(XlAddin*);                                           // 1
+  ULONG (*Release)(XlAddin*);                                          // 2
+  HRESULT (*SetHost)(XlAddin*, XlAddinHost* pHost);                    // 3
+  HRESULT (*GetEventFlags)(XlAddin*, DWORD* pflEvents);                // 4
+  HRESULT (*OnEnablePDEV)(XlAddin*, PVOID pExportedDevmode);           // 5
+  HRESULT (*OnStartDoc)(XlAddin*, LPCWSTR pszDocName, DWORD dwJobId);  // 6
+  HRESULT (*OnStartPage)(XlAddin*);                                    // 7
+  HRESULT (*OnSendPage)(XlAddin*);                                     // 8
+  HRESULT (*OnEndDoc)(XlAddin*, DWORD fl);                             // 9
+  HRESULT (*GetEscapeList)(XlAddin*, PVOID* ppList);                   // 10
   HRESULT (*OnEscape)(XlAddin*, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut,
-                      DWORD* pbHandled);                                             // 11
-  HRESULT (*OnResetPDEV)(XlAddin*, XlAddin* pOther);                                 // 12
-  HRESULT (*Write)(XlAddin*, const void* pvBytes, DWORD cb, DWORD* pcbWritten);      // 13
+                      DWORD* pbHandled);                                         // 11
+  HRESULT (*OnResetPDEV)(XlAddin*, XlAddin* pOther);                             // 12
+  HRESULT (*Write)(XlAddin*, const void* pvBytes, DWORD cb, DWORD* pcbWritten);  // 13
 };
 struct XlAddin {
   const XlAddinVtbl* lpVtbl;
 };
 
 struct XlAddinHostVtbl {
-  HRESULT (*QueryInterface)(XlAddinHost*, const GUID* riid, void** ppv);             // 0
-  ULONG (*AddRef)(XlAddinHost*);                                                     // 1
-  ULONG (*Release)(XlAddinHost*);                                                    // 2
+  HRESULT (*QueryInterface)(XlAddinHost*, const GUID* riid, void** ppv);  // 0
+  ULONG (*AddRef)(XlAddinHost*);                                          // 1
+  ULONG (*Release)(XlAddinHost*);                                         // 2
   HRESULT (*GetValue)(XlAddinHost*, LPCWSTR pszName, PVOID pvBuffer, DWORD cbBuffer,
-                      DWORD* pcbNeeded);                                             // 3
+                      DWORD* pcbNeeded);  // 3
   HRESULT (*CallDeviceMode)(XlAddinHost*, DWORD a, DWORD b, PVOID c, PVOID d,
-                            DWORD* pdwResult);                                       // 4
+                            DWORD* pdwResult);                                           // 4
   HRESULT (*WriteNext)(XlAddinHost*, const void* pvBytes, DWORD cb, DWORD* pcbWritten);  // 5
 };
 struct XlAddinHost {

@@ -19,5 +19,5 @@ inline constexpr DWORD QMD_PROP_LAYOUT_ITEMS = 0x20100E3;
 // One page layout of the device.
 struct LayoutEntry {
   WCHAR name[64];
-  WORD layout;        // LayoutKeywords; end mark 0xFFFF
+  WORD layout;  // LayoutKeywords; end mark 0xFFFF
 };

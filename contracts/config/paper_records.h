@@ -9,13 +9,13 @@
 inline constexpr SHORT kUserDefinedPaperId = 256;
 
 struct PaperRecord {
-  SHORT kind;        // > 0 for a record in use
-  SHORT paperId;     // 256: the user-defined paper
+  SHORT kind;     // > 0 for a record in use
+  SHORT paperId;  // 256: the user-defined paper
   WCHAR name[32];
   WCHAR secondName[32];
-  LONG width;        // tenths of a millimetre
+  LONG width;  // tenths of a millimetre
   LONG length;
-  LONG area[4];      // imageable area: left, top, right, bottom (coordinates)
+  LONG area[4];  // imageable area: left, top, right, bottom (coordinates)
   BYTE unused[16];
   DWORD flags;
   DWORD value;

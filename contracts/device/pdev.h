@@ -64,29 +64,29 @@ inline constexpr DWORD PDEV_FILTER_STAGES = 6;
 
 // The PDL module's lifecycle entries kept for later calls, in the order of the fixed part.
 struct PdlHooks {
-  PFN pfnOrientationChanged;    // 28
-  PFN pfnDisablePDEV;           // 2
-  PFN pfnSurfaceHook;           // 7
-  PFN pfnSurfaceHook2;          // 8
-  PFN pfnStartDoc;              // 9
-  PFN pfnStartPage;             // 10
-  PFN pfnSendPage;              // 11
-  PFN pfnEndDoc;                // 12
-  PFN pfnResetPDEV;             // 13
-  PFN pfnEscape;                // 14
-  PFN pfnFontManagement;        // 15
-  PFN pfnQueryDeviceSupport;    // 16
-  PFN pfnBandOutput;            // 17
-  PFN pfnBandStart;             // 18
+  PFN pfnOrientationChanged;     // 28
+  PFN pfnDisablePDEV;            // 2
+  PFN pfnSurfaceHook;            // 7
+  PFN pfnSurfaceHook2;           // 8
+  PFN pfnStartDoc;               // 9
+  PFN pfnStartPage;              // 10
+  PFN pfnSendPage;               // 11
+  PFN pfnEndDoc;                 // 12
+  PFN pfnResetPDEV;              // 13
+  PFN pfnEscape;                 // 14
+  PFN pfnFontManagement;         // 15
+  PFN pfnQueryDeviceSupport;     // 16
+  PFN pfnBandOutput;             // 17
+  PFN pfnBandStart;              // 18
   PFN pfnCreateColourTransform;  // 19
   PFN pfnDeleteColourTransform;  // 20
-  PFN dwHook17Result;           // what entry 17 returned at surface enable: the band-output function
-  PFN pfnQueryDeviceInfo;       // 21
-  PFN pfnGetGlyphWidth;         // 22
-  PFN pfnGetGlyphSet;           // 23
-  PFN pfnGetGlyphMode;          // 24
-  PFN pfnDocStartHook;          // 25
-  PFN pfnDocEndHook;            // 26
+  PFN dwHook17Result;            // what entry 17 returned at surface enable: the band-output function
+  PFN pfnQueryDeviceInfo;        // 21
+  PFN pfnGetGlyphWidth;          // 22
+  PFN pfnGetGlyphSet;            // 23
+  PFN pfnGetGlyphMode;           // 24
+  PFN pfnDocStartHook;           // 25
+  PFN pfnDocEndHook;             // 26
 };
 
 // Record for the filter module, filled by the PDL module's printable-area entry.
@@ -116,7 +116,7 @@ struct ColourTransformList {
 };
 
 struct AddinRecord {
-  PVOID pAddin;              // add-in interface
+  PVOID pAddin;  // add-in interface
   PFN pfnDllCanUnloadNow;
   HMODULE hModule;
   DWORD flEvents;
@@ -139,20 +139,20 @@ struct ImageFilterStage {
 
 // Working state of the drawing and rendering layer inside the PDEV.
 struct DrawingLayerState {
-  FLONG flOutput;            // output flags of service 82 (the image filter flags)
-  DWORD dwOutputValue;       // value of service 82 operation 3
-  DWORD dwWorkResolution;    // service 83
-  DWORD dwPaintType;         // 1 stroke, 2 fill, 3 stroke and fill
+  FLONG flOutput;          // output flags of service 82 (the image filter flags)
+  DWORD dwOutputValue;     // value of service 82 operation 3
+  DWORD dwWorkResolution;  // service 83
+  DWORD dwPaintType;       // 1 stroke, 2 fill, 3 stroke and fill
   DWORD bInAlphaBlend;
   DWORD bInTransparentBlt;
-  PVOID pClipList;           // interface 7, created on first use
-  PVOID pAreaFill;           // interface 16, created at surface enable
-  PFN pfnReleaseFont;        // the vector layer's pending-font release
+  PVOID pClipList;     // interface 7, created on first use
+  PVOID pAreaFill;     // interface 16, created at surface enable
+  PFN pfnReleaseFont;  // the vector layer's pending-font release
   DWORD cFilterStages;
   ImageFilterStage aFilterStages[PDEV_FILTER_STAGES];
   HBITMAP hbmFilterPixel;
   SURFOBJ* psoFilterPixel;
-  DWORD cMaxCurves;          // vector capability block
+  DWORD cMaxCurves;  // vector capability block
   FLONG flVectorCaps;
   FLONG flVectorCaps2;
 };
@@ -183,7 +183,7 @@ struct PDEV {
   PVOID pDeviceOptions;
   PVOID pDescription;
   DriverConfigInterface* pConfig;  // the configuration object's driver configuration interface
-  PVOID pConfigHelper;       // its resource accessor, obtained on first use
+  PVOID pConfigHelper;             // its resource accessor, obtained on first use
   HANDLE hHeap;
   HANDLE hPrinter;
   HANDLE hPrinter2;
@@ -226,7 +226,7 @@ struct PDEV {
   PVOID pAddinCallbacks;
   WCHAR szEscapeText[PDEV_ESCAPE_TEXT_CHARS];
   WORD wJobOutputMode;  // devmode item OutputMode: bit 0x1 print, 0x4 store in a mailbox, 0x10 secure print
-  DWORD bForceBlack;     // bit 24 of devmode item RenderingFlags: everything that is not white prints black
+  DWORD bForceBlack;    // bit 24 of devmode item RenderingFlags: everything that is not white prints black
   TransformBlock* pXform;
   DWORD dwOutputMode;
   HANDLE hOutputFile;
@@ -241,7 +241,7 @@ struct PDEV {
   BYTE* pDocWrite;
   DWORD cbDocBuffer;
   DWORD dwReady;
-  DWORD dwDrawingPath;       // 0 while a vector slot runs, 1 while a raster one runs
+  DWORD dwDrawingPath;  // 0 while a vector slot runs, 1 while a raster one runs
   WORD wRenderPath;
   WORD wRenderBpp;
   WORD wOutputBpp;
@@ -259,19 +259,19 @@ struct PDEV {
   DWORD PaletteWork[PDEV_PALETTE_WORK_ENTRIES];
   DownloadFontCache* pFontCache;
   DrawingLayerState Drawing;
-  DWORD dwModeValue;         // the two mode words of service 56
+  DWORD dwModeValue;  // the two mode words of service 56
   DWORD dwModeFlags;
   DWORD dwJobFlags;
   HBITMAP hDocBitmap;
   SURFOBJ* hDocLockedSurface;
   ClipMemo Clip;
   DWORD dwDrawingState[2];
-  DeviceBridges Bridges;      // upward tables of the layers below the PDL module
+  DeviceBridges Bridges;          // upward tables of the layers below the PDL module
   const JobControl* pJobControl;  // the job-section run in progress; null outside one
-  DeviceSources Sources;      // what the device was built from: the driver's own or its host's
+  DeviceSources Sources;          // what the device was built from: the driver's own or its host's
   WorkFileObject* pHeldWorkFile;  // the work file of a held document, from its start to its end
   ColourTransformList ColourTransforms;
-  DWORD dwReserved;          // keeps the tail signature the fixed part's last word
+  DWORD dwReserved;  // keeps the tail signature the fixed part's last word
   DWORD dwTailSignature;
 };
 

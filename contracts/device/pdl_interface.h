@@ -33,8 +33,8 @@ inline constexpr DWORD PDL_TABLE_PRIMITIVES = 2;  // page-description primitives
 
 // The PDL module's query: with cbResult below sizeof(FunctionTableRecord) it writes nothing and
 // fails; otherwise it stores {1, count, table} (count 0 and no table for an unknown kind).
-using PFN_PDL_QueryInterface = BOOL (*)(LPCWSTR pszPrinterName, DWORD dwKind, DWORD dwVersion,
-                                        DWORD cbResult, FunctionTableRecord* pResult);
+using PFN_PDL_QueryInterface = BOOL (*)(LPCWSTR pszPrinterName, DWORD dwKind, DWORD dwVersion, DWORD cbResult,
+                                        FunctionTableRecord* pResult);
 BOOL PDL_QueryInterface(LPCWSTR pszPrinterName, DWORD dwKind, DWORD dwVersion, DWORD cbResult,
                         FunctionTableRecord* pResult);
 
@@ -85,8 +85,8 @@ using PFN_PdlStartPage = BOOL (*)(PDEV* pdev);
 using PFN_PdlSendPage = BOOL (*)(PDEV* pdev, SURFOBJ* pso);
 using PFN_PdlEndDoc = BOOL (*)(PDEV* pdev, FLONG fl);
 using PFN_PdlResetPDEV = BOOL (*)(PDEV* pdevOld, PDEV* pdevNew);
-using PFN_PdlEscape = ULONG (*)(PDEV* pdev, SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn,
-                                ULONG cjOut, PVOID pvOut, DWORD* pbHandled);
+using PFN_PdlEscape = ULONG (*)(PDEV* pdev, SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut,
+                                DWORD* pbHandled);
 using PFN_PdlQueryDeviceInfo = BOOL (*)(PDEV* pdev, ULONG iKind, PVOID pvOut);
 using PFN_PdlGetPrintableArea = BOOL (*)(PDEV* pdev, PVOID pFilterRecord);
 using PFN_PdlOrientationChanged = BOOL (*)(PDEV* pdev, PVOID pState, ULONG ulAngle);

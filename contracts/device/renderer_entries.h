@@ -16,7 +16,7 @@
   X(START_PAGE, 7)                                                                                  \
   X(SEND_PAGE, 8)                                                                                   \
   X(START_BANDING, 9) /* (PDEV, surface, out band origin) */                                        \
-  X(NEXT_BAND, 10)    /* (PDEV, surface, band origin): the next origin, (-1, -1) after the last */ \
+  X(NEXT_BAND, 10)    /* (PDEV, surface, band origin): the next origin, (-1, -1) after the last */  \
   X(COPY_BITS, 11)                                                                                  \
   X(BIT_BLT, 12)                                                                                    \
   X(PAINT, 13)                                                                                      \
@@ -25,7 +25,7 @@
   X(STROKE_AND_FILL_PATH, 16)                                                                       \
   X(TEXT_OUT, 17)                                                                                   \
   X(STRETCH_BLT, 18)                                                                                \
-  /* The brush realisation of a raster-path call takes the engine's arguments alone (brush,      \
+  /* The brush realisation of a raster-path call takes the engine's arguments alone (brush,         \
      target, pattern, mask, translation, hatch): the renderer finds its PDEV through the target. */ \
   X(REALIZE_BRUSH, 19)                                                                              \
   X(STRETCH_BLT_ROP, 20)                                                                            \

@@ -30,8 +30,8 @@ inline constexpr DWORD SURF_REQ_TAIL_SECOND_MODULE = SURF_REQ_TAIL_FIRST_MODULE 
 inline constexpr DWORD SURF_REQ_TAIL_PARAMETER_SET = SURF_REQ_TAIL_SECOND_MODULE + SURF_REQ_MODULE_NAME_CHARS / 2;
 
 struct SurfaceRequest {
-  DWORD cbSize;        // sizeof(SurfaceRequest)
-  DWORD cx;            // the hook may change width, height and hooks
+  DWORD cbSize;  // sizeof(SurfaceRequest)
+  DWORD cx;      // the hook may change width, height and hooks
   DWORD cy;
   DWORD flHooks;
   DWORD dwRenderer[5];

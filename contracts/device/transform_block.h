@@ -41,12 +41,12 @@ struct PageTransform {
   LONG lOffsetX;
   LONG lOffsetY;
   RECTL rclPage;
-  PVOID* ppClipConverter;        // the PDEV's slot of service interface 16
+  PVOID* ppClipConverter;  // the PDEV's slot of service interface 16
   TransformMatrix* pCurrent;
   TransformMatrix mxPage;
   TransformMatrix mxBitmap;
   TransformMatrix mxScaledBitmap;
-  PVOID pGlyphPositions;         // owned by the glyph scaling
+  PVOID pGlyphPositions;  // owned by the glyph scaling
   DWORD bResolutionDiffers;
 };
 

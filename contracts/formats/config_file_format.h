@@ -25,21 +25,21 @@ inline constexpr WORD CFF_LAST_VALUE_TOKEN = 0x100;
 inline constexpr DWORD CFF_MAX_OPEN_BLOCKS = 50;
 
 // Item types.
-inline constexpr WORD CFF_TYPE_BYTES = 0x808;       // u32 length L, L bytes
-inline constexpr WORD CFF_TYPE_BYTES2 = 0x809;      // u32 length L, u32 second length, L bytes
-inline constexpr WORD CFF_TYPE_ANSI = 0x80A;        // ANSI string and NUL
-inline constexpr WORD CFF_TYPE_WIDE = 0x80B;        // UTF-16 string and NUL
-inline constexpr WORD CFF_TYPE_DWORD = 0x80C;       // 4 bytes
+inline constexpr WORD CFF_TYPE_BYTES = 0x808;   // u32 length L, L bytes
+inline constexpr WORD CFF_TYPE_BYTES2 = 0x809;  // u32 length L, u32 second length, L bytes
+inline constexpr WORD CFF_TYPE_ANSI = 0x80A;    // ANSI string and NUL
+inline constexpr WORD CFF_TYPE_WIDE = 0x80B;    // UTF-16 string and NUL
+inline constexpr WORD CFF_TYPE_DWORD = 0x80C;   // 4 bytes
 
 // Items this driver uses.
-inline constexpr DWORD CFF_ITEM_HEADER = 0x808;           // 320 bytes when present
-inline constexpr DWORD CFF_ITEM_STAMP = 0x810;            // version stamp, u32
-inline constexpr DWORD CFF_ITEM_DEVMODE = 0x811;          // stored default devmode
-inline constexpr DWORD CFF_ITEM_DEVICE_OPTIONS = 0x812;   // device-option record
-inline constexpr DWORD CFF_ITEM_SETTINGS_NAME = 0x813;    // at most 64 bytes
-inline constexpr DWORD CFF_ITEM_PROFILES = 0x81D;         // settings profiles
-inline constexpr DWORD CFF_ITEM_PROFILE_COUNT = 0x81E;    // u32
-inline constexpr DWORD CFF_ITEM_PROFILE_NAME = 0x81F;     // name of the current profile
+inline constexpr DWORD CFF_ITEM_HEADER = 0x808;          // 320 bytes when present
+inline constexpr DWORD CFF_ITEM_STAMP = 0x810;           // version stamp, u32
+inline constexpr DWORD CFF_ITEM_DEVMODE = 0x811;         // stored default devmode
+inline constexpr DWORD CFF_ITEM_DEVICE_OPTIONS = 0x812;  // device-option record
+inline constexpr DWORD CFF_ITEM_SETTINGS_NAME = 0x813;   // at most 64 bytes
+inline constexpr DWORD CFF_ITEM_PROFILES = 0x81D;        // settings profiles
+inline constexpr DWORD CFF_ITEM_PROFILE_COUNT = 0x81E;   // u32
+inline constexpr DWORD CFF_ITEM_PROFILE_NAME = 0x81F;    // name of the current profile
 inline constexpr DWORD CFF_HEADER_ITEM_SIZE = 320;
 
 // A settings profile of item 0x81D: a record of the user interface, whose wide name (at most 32

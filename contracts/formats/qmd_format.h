@@ -41,12 +41,10 @@ inline constexpr WORD QMD_V_BOX_LEFT = 0x42;
 
 // Little-endian field access of stored bytes.
 inline DWORD QMD_GetU32(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-         (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
+  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
+         (static_cast<DWORD>(p[3]) << 24);
 }
-inline WORD QMD_GetU16(const BYTE* p) {
-  return static_cast<WORD>(p[0] | (p[1] << 8));
-}
+inline WORD QMD_GetU16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 inline void QMD_PutU32(BYTE* p, DWORD v) {
   p[0] = static_cast<BYTE>(v);
   p[1] = static_cast<BYTE>(v >> 8);

@@ -23,8 +23,8 @@ struct XlHostExports {
   void (*ReleaseDescription)(PrinterDescription* description);
   ULONG_PTR (*GetDescriptionProperty)(const PrinterDescription* description, DWORD id);
   BOOL (*GetDescriptionFeature)(const PrinterDescription* description, DWORD flag, DWORD* value);
-  BOOL (*GetResolutions)(const PrinterDescription* description, DWORD selector, void* buffer, DWORD size,
-                         DWORD* needed, DWORD* count);
+  BOOL (*GetResolutions)
+  (const PrinterDescription* description, DWORD selector, void* buffer, DWORD size, DWORD* needed, DWORD* count);
   BOOL (*GetCustomPaperRange)(const PrinterDescription* description, CustomPaperRange* range);
   BOOL (*CustomPaperFits)(const CustomPaperRange& range, LONG width, LONG length);
   DWORD (*ModelClass)(DWORD modelId);

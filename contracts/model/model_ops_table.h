@@ -56,112 +56,112 @@ using MopProc = void (*)();
 //   MOP_Pkt7A     the byte group (ByteGroup)
 //
 // X(entry, name, result, parameter list)
-#define XL_MODEL_OPS_ENTRIES(X)                                                              \
-  X(0, MOP_OutputBin, void, (PDEV*))                                                         \
-  X(1, MOP_StapleRecord, DWORD, (PDEV*, USHORT, FinishingRecord*))                           \
-  X(2, MOP_StapleRecordDefault, void, (PDEV*, FinishingRecord*))                             \
-  X(3, MOP_PunchRecord, DWORD, (PDEV*, USHORT, FinishingRecord*))                            \
-  X(4, MOP_PunchRecordDefault, void, (PDEV*, FinishingRecord*))                              \
-  X(5, MOP_SaddleRecord, DWORD, (PDEV*, USHORT, DWORD, FinishingRecord*))                    \
-  X(6, MOP_SaddleRecordDefault, void, (PDEV*, FinishingRecord*))                             \
-  X(7, MOP_ZFoldRecord, DWORD, (PDEV*, USHORT, FinishingRecord*))                            \
-  X(8, MOP_ZFoldRecordDefault, void, (PDEV*, FinishingRecord*))                              \
-  X(9, MOP_TrimRecord, DWORD, (PDEV*, USHORT, FinishingRecord*))                             \
-  X(10, MOP_TrimRecordDefault, void, (PDEV*, FinishingRecord*))                              \
-  X(11, MOP_LineControl, void, (PDEV*))                                                      \
-  X(12, MOP_Trimming, void, (PDEV*, USHORT))                                                 \
-  X(13, MOP_SheetInsertion, void, (PDEV*))                                                   \
-  X(14, MOP_Covers, void, (PDEV*))                                                           \
-  X(15, MOP_TabInsertion, void, (PDEV*))                                                     \
-  X(16, MOP_BoxStore, void, (PDEV*))                                                         \
-  X(17, MOP_Resolution, void, (PDEV*))                                                       \
-  X(18, MOP_DeviceKeywords, void, (PDEV*, JobAttributePacket*))                              \
-  X(19, MOP_SortOffset, void, (PDEV*))                                                       \
-  X(20, MOP_PrintFace, void, (PDEV*))                                                        \
-  X(21, MOP_Pkt2D, void, (PDEV*))                                                            \
-  X(22, MOP_MixedSizePage, void, (PDEV*))                                                    \
-  X(23, MOP_TabStockPage, void, (PDEV*))                                                     \
-  X(24, MOP_JobDestination, void, (PDEV*, JobAttributePacket*))                              \
-  X(25, MOP_MediaDescriptor, void, (PDEV*, MediaCode*, CustomSize*, USHORT, USHORT))         \
-  X(26, MOP_JobMediaDescriptor, void, (PDEV*))                                               \
-  X(27, MOP_Pkt41, void, (PDEV*))                                                            \
-  X(28, MOP_Pkt4A, void, (PDEV*))                                                            \
-  X(29, MOP_SecureJobKind, void, (PDEV*, JobAttributePacket*, DWORD))                        \
-  X(30, MOP_StrItem10, void, (PDEV*, JobAttributePacket*))                                   \
-  X(31, MOP_JobCopies, void, (PDEV*))                                                        \
-  X(32, MOP_JobNameItems, void, (PDEV*))                                                     \
-  X(33, MOP_SheetCount, void, (PDEV*))                                                       \
-  X(34, MOP_LayoutKind, void, (PDEV*))                                                       \
-  X(35, MOP_BindingShift, void, (PDEV*, LONG))                                               \
-  X(36, MOP_FinishingList, void, (PDEV*))                                                    \
-  X(37, MOP_JobIdentity, void, (PDEV*, JobAttributePacket*))                                 \
-  X(38, MOP_DocumentName, void, (PDEV*, JobAttributePacket*))                                \
-  X(39, MOP_StoredJob, void, (PDEV*))                                                        \
-  X(40, MOP_Pkt4B, void, (PDEV*, JobAttributePacket*))                                       \
-  X(41, MOP_Pkt4C, void, (PDEV*, JobAttributePacket*))                                       \
-  X(42, MOP_StrItem1E, void, (PDEV*))                                                        \
-  X(43, MOP_OmitLayoutItem, DWORD, (PDEV*))                                                  \
-  X(44, MOP_InterleaveSheets, void, (PDEV*))                                                 \
-  X(45, MOP_StrItem08, void, (PDEV*, JobAttributePacket*, void*))                            \
-  X(46, MOP_Pkt38, void, (PDEV*))                                                            \
-  X(47, MOP_Pkt37, void, (PDEV*))                                                            \
-  X(48, MOP_Pkt3D, void, (PDEV*))                                                            \
-  X(49, MOP_StrItem11, void, (PDEV*, JobAttributePacket*, USHORT))                           \
-  X(50, MOP_GutterShift, void, (PDEV*))                                                      \
-  X(51, MOP_Pkt6B, void, (PDEV*))                                                            \
-  X(52, MOP_StrItem82, void, (PDEV*, JobAttributePacket*))                                   \
-  X(53, MOP_Pkt50, void, (PDEV*, JobAttributePacket*))                                       \
-  X(54, MOP_Pkt81, void, (PDEV*))                                                            \
-  X(55, MOP_Pkt6F, void, (PDEV*, JobAttributePacket*))                                       \
-  X(56, MOP_Pkt6B_b, void, (PDEV*))                                                          \
-  X(57, MOP_Pkt83, void, (PDEV*))                                                            \
-  X(58, MOP_Pkt65, void, (PDEV*, JobAttributePacket*))                                       \
-  X(59, MOP_Pkt8D, void, (PDEV*, JobAttributePacket*))                                       \
-  X(60, MOP_Pkt6D, void, (PDEV*, JobAttributePacket*))                                       \
-  X(61, MOP_Pkt36, void, (PDEV*))                                                            \
-  X(62, MOP_Pkt78, void, (PDEV*))                                                            \
-  X(63, MOP_Pkt90, void, (PDEV*, JobAttributePacket*))                                       \
-  X(64, MOP_Pkt3E, void, (PDEV*))                                                            \
-  X(65, MOP_Pkt3B, void, (PDEV*))                                                            \
-  X(66, MOP_Pkt3A, void, (PDEV*))                                                            \
-  X(67, MOP_PerfectBindingAdjust, void, (PDEV*))                                             \
-  X(68, MOP_Pkt85, void, (PDEV*))                                                            \
-  X(69, MOP_Pkt4F, void, (PDEV*))                                                            \
-  X(70, MOP_Pkt7A, void, (PDEV*))                                                            \
-  X(71, PJLEXT_WriteLayoutGroup, void, (PDEV*))                                              \
-  X(72, PJLEXT_WriteFinishingGroup, void, (PDEV*))                                           \
-  X(73, PJL_WriteStaple, void, (PDEV*))                                                      \
-  X(74, PJL_WriteQty, void, (PDEV*))                                                         \
-  X(75, PJL_WriteMediaType, void, (PDEV*))                                                   \
-  X(76, PJL_WriteOutBin, void, (PDEV*))                                                      \
-  X(77, PJLEXT_WriteNupHint, void, (PDEV*))                                                  \
-  X(78, PJLEXT_WriteBooklet, void, (PDEV*))                                                  \
-  X(79, PJLEXT_WriteTrimming, void, (PDEV*))                                                 \
-  X(80, PJLEXT_WriteCovers, void, (PDEV*))                                                   \
-  X(81, PJLEXT_WriteInsertion, void, (PDEV*))                                                \
-  X(82, PJLEXT_WriteTabInsertion, void, (PDEV*))                                             \
-  X(83, PJLEXT_WriteSecurePrint, void, (PDEV*))                                              \
-  X(84, PJLEXT_WriteComposite, void, (PDEV*))                                                \
-  X(85, MOP_SkipsBindingShift, DWORD, (PDEV*, DWORD))                                        \
-  X(86, PJLEXT_WriteChapter, void, (PDEV*))                                                  \
-  X(87, PJLEXT_WritePrintFace, void, (PDEV*))                                                \
-  X(88, MOP_SendsMailboxList, DWORD, (PDEV*))                                                \
-  X(89, PJLEXT_WriteBarcode, void, (PDEV*))                                                  \
-  X(90, PJLEXT_WritePageOrder, void, (PDEV*))                                                \
-  X(91, PJLEXT_WriteShiftNumber, void, (PDEV*))                                              \
-  X(92, PJLEXT_WriteGutterShift, void, (PDEV*))                                              \
-  X(93, PJLEXT_WriteClientId, void, (PDEV*))                                                 \
-  X(94, PJLEXT_WriteQuillPrint, void, (PDEV*))                                               \
-  X(95, MOP_XLPageSetup, void, (PDEV*))                                                      \
-  X(96, MOP_SendsMediaTypeAny, DWORD, (PDEV*))                                               \
-  X(97, MOP_SendsMediaSource, DWORD, (PDEV*))                                                \
-  X(98, MOP_XLOrientation, USHORT, (PDEV*, USHORT))                                          \
-  X(99, MOP_XLPageOrigin, void, (PDEV*))                                                     \
-  X(100, MOP_HasDeviceOption, DWORD, (PDEV*))                                                \
-  X(101, MOP_IsFormMatchSource, DWORD, (PDEV*))                                              \
-  X(102, MOP_HasSpineImage, DWORD, (PDEV*))                                                  \
-  X(103, PJLEXT_WriteDocName, void, (PDEV*))                                                 \
-  X(104, PJL_WriteJobName, void, (PDEV*))                                                    \
+#define XL_MODEL_OPS_ENTRIES(X)                                                      \
+  X(0, MOP_OutputBin, void, (PDEV*))                                                 \
+  X(1, MOP_StapleRecord, DWORD, (PDEV*, USHORT, FinishingRecord*))                   \
+  X(2, MOP_StapleRecordDefault, void, (PDEV*, FinishingRecord*))                     \
+  X(3, MOP_PunchRecord, DWORD, (PDEV*, USHORT, FinishingRecord*))                    \
+  X(4, MOP_PunchRecordDefault, void, (PDEV*, FinishingRecord*))                      \
+  X(5, MOP_SaddleRecord, DWORD, (PDEV*, USHORT, DWORD, FinishingRecord*))            \
+  X(6, MOP_SaddleRecordDefault, void, (PDEV*, FinishingRecord*))                     \
+  X(7, MOP_ZFoldRecord, DWORD, (PDEV*, USHORT, FinishingRecord*))                    \
+  X(8, MOP_ZFoldRecordDefault, void, (PDEV*, FinishingRecord*))                      \
+  X(9, MOP_TrimRecord, DWORD, (PDEV*, USHORT, FinishingRecord*))                     \
+  X(10, MOP_TrimRecordDefault, void, (PDEV*, FinishingRecord*))                      \
+  X(11, MOP_LineControl, void, (PDEV*))                                              \
+  X(12, MOP_Trimming, void, (PDEV*, USHORT))                                         \
+  X(13, MOP_SheetInsertion, void, (PDEV*))                                           \
+  X(14, MOP_Covers, void, (PDEV*))                                                   \
+  X(15, MOP_TabInsertion, void, (PDEV*))                                             \
+  X(16, MOP_BoxStore, void, (PDEV*))                                                 \
+  X(17, MOP_Resolution, void, (PDEV*))                                               \
+  X(18, MOP_DeviceKeywords, void, (PDEV*, JobAttributePacket*))                      \
+  X(19, MOP_SortOffset, void, (PDEV*))                                               \
+  X(20, MOP_PrintFace, void, (PDEV*))                                                \
+  X(21, MOP_Pkt2D, void, (PDEV*))                                                    \
+  X(22, MOP_MixedSizePage, void, (PDEV*))                                            \
+  X(23, MOP_TabStockPage, void, (PDEV*))                                             \
+  X(24, MOP_JobDestination, void, (PDEV*, JobAttributePacket*))                      \
+  X(25, MOP_MediaDescriptor, void, (PDEV*, MediaCode*, CustomSize*, USHORT, USHORT)) \
+  X(26, MOP_JobMediaDescriptor, void, (PDEV*))                                       \
+  X(27, MOP_Pkt41, void, (PDEV*))                                                    \
+  X(28, MOP_Pkt4A, void, (PDEV*))                                                    \
+  X(29, MOP_SecureJobKind, void, (PDEV*, JobAttributePacket*, DWORD))                \
+  X(30, MOP_StrItem10, void, (PDEV*, JobAttributePacket*))                           \
+  X(31, MOP_JobCopies, void, (PDEV*))                                                \
+  X(32, MOP_JobNameItems, void, (PDEV*))                                             \
+  X(33, MOP_SheetCount, void, (PDEV*))                                               \
+  X(34, MOP_LayoutKind, void, (PDEV*))                                               \
+  X(35, MOP_BindingShift, void, (PDEV*, LONG))                                       \
+  X(36, MOP_FinishingList, void, (PDEV*))                                            \
+  X(37, MOP_JobIdentity, void, (PDEV*, JobAttributePacket*))                         \
+  X(38, MOP_DocumentName, void, (PDEV*, JobAttributePacket*))                        \
+  X(39, MOP_StoredJob, void, (PDEV*))                                                \
+  X(40, MOP_Pkt4B, void, (PDEV*, JobAttributePacket*))                               \
+  X(41, MOP_Pkt4C, void, (PDEV*, JobAttributePacket*))                               \
+  X(42, MOP_StrItem1E, void, (PDEV*))                                                \
+  X(43, MOP_OmitLayoutItem, DWORD, (PDEV*))                                          \
+  X(44, MOP_InterleaveSheets, void, (PDEV*))                                         \
+  X(45, MOP_StrItem08, void, (PDEV*, JobAttributePacket*, void*))                    \
+  X(46, MOP_Pkt38, void, (PDEV*))                                                    \
+  X(47, MOP_Pkt37, void, (PDEV*))                                                    \
+  X(48, MOP_Pkt3D, void, (PDEV*))                                                    \
+  X(49, MOP_StrItem11, void, (PDEV*, JobAttributePacket*, USHORT))                   \
+  X(50, MOP_GutterShift, void, (PDEV*))                                              \
+  X(51, MOP_Pkt6B, void, (PDEV*))                                                    \
+  X(52, MOP_StrItem82, void, (PDEV*, JobAttributePacket*))                           \
+  X(53, MOP_Pkt50, void, (PDEV*, JobAttributePacket*))                               \
+  X(54, MOP_Pkt81, void, (PDEV*))                                                    \
+  X(55, MOP_Pkt6F, void, (PDEV*, JobAttributePacket*))                               \
+  X(56, MOP_Pkt6B_b, void, (PDEV*))                                                  \
+  X(57, MOP_Pkt83, void, (PDEV*))                                                    \
+  X(58, MOP_Pkt65, void, (PDEV*, JobAttributePacket*))                               \
+  X(59, MOP_Pkt8D, void, (PDEV*, JobAttributePacket*))                               \
+  X(60, MOP_Pkt6D, void, (PDEV*, JobAttributePacket*))                               \
+  X(61, MOP_Pkt36, void, (PDEV*))                                                    \
+  X(62, MOP_Pkt78, void, (PDEV*))                                                    \
+  X(63, MOP_Pkt90, void, (PDEV*, JobAttributePacket*))                               \
+  X(64, MOP_Pkt3E, void, (PDEV*))                                                    \
+  X(65, MOP_Pkt3B, void, (PDEV*))                                                    \
+  X(66, MOP_Pkt3A, void, (PDEV*))                                                    \
+  X(67, MOP_PerfectBindingAdjust, void, (PDEV*))                                     \
+  X(68, MOP_Pkt85, void, (PDEV*))                                                    \
+  X(69, MOP_Pkt4F, void, (PDEV*))                                                    \
+  X(70, MOP_Pkt7A, void, (PDEV*))                                                    \
+  X(71, PJLEXT_WriteLayoutGroup, void, (PDEV*))                                      \
+  X(72, PJLEXT_WriteFinishingGroup, void, (PDEV*))                                   \
+  X(73, PJL_WriteStaple, void, (PDEV*))                                              \
+  X(74, PJL_WriteQty, void, (PDEV*))                                                 \
+  X(75, PJL_WriteMediaType, void, (PDEV*))                                           \
+  X(76, PJL_WriteOutBin, void, (PDEV*))                                              \
+  X(77, PJLEXT_WriteNupHint, void, (PDEV*))                                          \
+  X(78, PJLEXT_WriteBooklet, void, (PDEV*))                                          \
+  X(79, PJLEXT_WriteTrimming, void, (PDEV*))                                         \
+  X(80, PJLEXT_WriteCovers, void, (PDEV*))                                           \
+  X(81, PJLEXT_WriteInsertion, void, (PDEV*))                                        \
+  X(82, PJLEXT_WriteTabInsertion, void, (PDEV*))                                     \
+  X(83, PJLEXT_WriteSecurePrint, void, (PDEV*))                                      \
+  X(84, PJLEXT_WriteComposite, void, (PDEV*))                                        \
+  X(85, MOP_SkipsBindingShift, DWORD, (PDEV*, DWORD))                                \
+  X(86, PJLEXT_WriteChapter, void, (PDEV*))                                          \
+  X(87, PJLEXT_WritePrintFace, void, (PDEV*))                                        \
+  X(88, MOP_SendsMailboxList, DWORD, (PDEV*))                                        \
+  X(89, PJLEXT_WriteBarcode, void, (PDEV*))                                          \
+  X(90, PJLEXT_WritePageOrder, void, (PDEV*))                                        \
+  X(91, PJLEXT_WriteShiftNumber, void, (PDEV*))                                      \
+  X(92, PJLEXT_WriteGutterShift, void, (PDEV*))                                      \
+  X(93, PJLEXT_WriteClientId, void, (PDEV*))                                         \
+  X(94, PJLEXT_WriteQuillPrint, void, (PDEV*))                                       \
+  X(95, MOP_XLPageSetup, void, (PDEV*))                                              \
+  X(96, MOP_SendsMediaTypeAny, DWORD, (PDEV*))                                       \
+  X(97, MOP_SendsMediaSource, DWORD, (PDEV*))                                        \
+  X(98, MOP_XLOrientation, USHORT, (PDEV*, USHORT))                                  \
+  X(99, MOP_XLPageOrigin, void, (PDEV*))                                             \
+  X(100, MOP_HasDeviceOption, DWORD, (PDEV*))                                        \
+  X(101, MOP_IsFormMatchSource, DWORD, (PDEV*))                                      \
+  X(102, MOP_HasSpineImage, DWORD, (PDEV*))                                          \
+  X(103, PJLEXT_WriteDocName, void, (PDEV*))                                         \
+  X(104, PJL_WriteJobName, void, (PDEV*))                                            \
   X(105, PJLEXT_WritePBAdjust, void, (PDEV*))
 
 // Entry numbers, named after the entry: MOPE_MOP_XLOrientation == 98.
@@ -169,7 +169,7 @@ enum ModelOpsEntry : int {
 #define XL_MOP_ENUM(n, name, result, params) MOPE_##name = n,
   XL_MODEL_OPS_ENTRIES(XL_MOP_ENUM)
 #undef XL_MOP_ENUM
-  kModelOpsEntryCount = 106
+      kModelOpsEntryCount = 106
 };
 
 // The function type of an entry: MopEntryType<98>::type, or the alias name##_Fn.

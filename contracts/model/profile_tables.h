@@ -8,9 +8,9 @@
 
 // Paper id to the PCL XL MediaSize value of BeginPage and the printer's own paper code.
 struct PaperSizeEntry {
-  DWORD PaperId;          // devmode paper number; 256 = user-defined size
-  DWORD MediaSizeCode;    // below 256 sent as a byte, from 256 on as a 16-bit value
-  WORD DevicePaperCode;   // 0 in classes without device codes; 19 = custom size
+  DWORD PaperId;         // devmode paper number; 256 = user-defined size
+  DWORD MediaSizeCode;   // below 256 sent as a byte, from 256 on as a 16-bit value
+  WORD DevicePaperCode;  // 0 in classes without device codes; 19 = custom size
 };
 
 // Paper-source (bin) id to the PCL XL MediaSource value and the printer's tray code.
@@ -51,10 +51,10 @@ inline constexpr int kScreenIdCount = 8;
 // variant changes it (flag 0x20) while the profile is being built.
 struct ModelGeneralBlock {
   DWORD profileNumber;
-  BYTE jobFraming;        // 0 PJL framing, 2 job-attribute packet framing
-  DWORD packetVersion;    // 1 with packet framing, else 0
+  BYTE jobFraming;      // 0 PJL framing, 2 job-attribute packet framing
+  DWORD packetVersion;  // 1 with packet framing, else 0
   BYTE jobInfoDefault;
-  BYTE mediaTypeMode;     // bit set, see kMediaTypeMode*
+  BYTE mediaTypeMode;             // bit set, see kMediaTypeMode*
   LONG screenId[kScreenIdCount];  // 300, 600 (and unlisted), 1200, 2400 dpi; -1 = none
   BYTE fontSet;
   BYTE modelKind;
@@ -65,7 +65,7 @@ struct ModelGeneralBlock {
   BYTE lineJoinReset;
   WORD jobInfoKind;
   DWORD glyphMode;
-  DWORD flags;            // kGeneralFlag*
+  DWORD flags;  // kGeneralFlag*
 };
 
 inline constexpr BYTE kJobFramingPjl = 0;

@@ -25,18 +25,18 @@ inline constexpr size_t FAXX_VALUE6 = 22;       // i16, redial attempts
 inline constexpr size_t FAXX_VALUE7 = 24;       // u32, delay before sending, minutes
 inline constexpr size_t FAXX_NAME = 28;         // ANSI, the language's name
 inline constexpr size_t FAXX_NAME_BYTES = 28;
-inline constexpr size_t FAXX_VALUE8 = 56;       // i16, cover page (1) or none (0)
+inline constexpr size_t FAXX_VALUE8 = 56;  // i16, cover page (1) or none (0)
 
 // Data block: a 2-byte head, then one entry per recipient.
 inline constexpr size_t FAXD_HEAD_BYTES = 2;
 inline constexpr size_t FAXD_ENTRY_BYTES = 202;
-inline constexpr size_t FAXD_NAME = 0;           // recipient's name, 88 bytes
+inline constexpr size_t FAXD_NAME = 0;  // recipient's name, 88 bytes
 inline constexpr size_t FAXD_NAME_BYTES = 88;
-inline constexpr size_t FAXD_NUMBER = 88;        // fax number, 40 bytes
+inline constexpr size_t FAXD_NUMBER = 88;  // fax number, 40 bytes
 inline constexpr size_t FAXD_NUMBER_BYTES = 40;
-inline constexpr size_t FAXD_SUBADDRESS = 128;   // 24 bytes
-inline constexpr size_t FAXD_COMPANY = 152;      // 24 bytes
-inline constexpr size_t FAXD_DEPARTMENT = 176;   // 24 bytes
+inline constexpr size_t FAXD_SUBADDRESS = 128;  // 24 bytes
+inline constexpr size_t FAXD_COMPANY = 152;     // 24 bytes
+inline constexpr size_t FAXD_DEPARTMENT = 176;  // 24 bytes
 inline constexpr size_t FAXD_SHORT_BYTES = 24;
 
 // The module's recipient list: HKEY_CURRENT_USER\<FAX_RECIPIENTS_KEY>, value FAX_RECIPIENTS_VALUE,

@@ -14,10 +14,10 @@ inline constexpr DWORD CLIP_MERGE_VERTICAL = 1;
 inline constexpr DWORD CLIP_MERGE_CHAINS = 2;
 
 struct ClipRectListEntries {
-  void (*pfnRelease)(ClipRectList* self);                                                  // 0
-  BOOL (*pfnSetClip)(ClipRectList* self, CLIPOBJ* pco, const RECTL* prclBound, DWORD mode); // 1
-  ULONG (*pfnGetCount)(ClipRectList* self);                                                // 2
-  RECTL* (*pfnGetRects)(ClipRectList* self);                                               // 3
+  void (*pfnRelease)(ClipRectList* self);                                                    // 0
+  BOOL (*pfnSetClip)(ClipRectList* self, CLIPOBJ* pco, const RECTL* prclBound, DWORD mode);  // 1
+  ULONG (*pfnGetCount)(ClipRectList* self);                                                  // 2
+  RECTL* (*pfnGetRects)(ClipRectList* self);                                                 // 3
 };
 
 struct ClipRectBlock;

@@ -28,8 +28,8 @@ struct FaxLanguageRecord {
 static_assert(sizeof(FaxLanguageRecord) == FXL_RECORD_BYTES);
 
 struct FaxLanguageInfo {
-  DWORD cbHeader;     // FXL_HEADER_BYTES
-  DWORD dwSecond;     // FXL_SECOND_WORD
+  DWORD cbHeader;  // FXL_HEADER_BYTES
+  DWORD dwSecond;  // FXL_SECOND_WORD
   LONG lValue1;
   LONG lValue2;
   LONG lValue6;
@@ -47,8 +47,8 @@ static_assert(sizeof(FaxLanguageInfo) == FXL_HEADER_BYTES);
 struct FaxLanguageObject {
   PFN apfnEntry[FXL_ENTRY_COUNT];
   HMODULE hModule;
-  BYTE* pSettings;    // the devmode's extension part, or null when it has none
-  DWORD cbSettings;   // its size
+  BYTE* pSettings;   // the devmode's extension part, or null when it has none
+  DWORD cbSettings;  // its size
   FaxLanguageInfo* pInfo;
 };
 

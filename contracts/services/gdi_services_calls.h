@@ -47,20 +47,26 @@ inline XFORMOBJ* GdiSvc_FONTOBJ_pxoGetXform(PDEV* pdev, FONTOBJ* pfo) {
 
 inline VOID GdiSvc_PATHOBJ_vEnumStart(PDEV* pdev, PATHOBJ* ppo) {
   GDIIF g = GdiSvc_Of(pdev);
-  if (g != nullptr) g->entries.pfnPATHOBJ_vEnumStart(g, ppo);
-  else PATHOBJ_vEnumStart(ppo);
+  if (g != nullptr)
+    g->entries.pfnPATHOBJ_vEnumStart(g, ppo);
+  else
+    PATHOBJ_vEnumStart(ppo);
 }
 
 inline VOID GdiSvc_PATHOBJ_vGetBounds(PDEV* pdev, PATHOBJ* ppo, RECTFX* prfx) {
   GDIIF g = GdiSvc_Of(pdev);
-  if (g != nullptr) g->entries.pfnPATHOBJ_vGetBounds(g, ppo, prfx);
-  else PATHOBJ_vGetBounds(ppo, prfx);
+  if (g != nullptr)
+    g->entries.pfnPATHOBJ_vGetBounds(g, ppo, prfx);
+  else
+    PATHOBJ_vGetBounds(ppo, prfx);
 }
 
 inline VOID GdiSvc_STROBJ_vEnumStart(PDEV* pdev, STROBJ* pstro) {
   GDIIF g = GdiSvc_Of(pdev);
-  if (g != nullptr) g->entries.pfnSTROBJ_vEnumStart(g, pstro);
-  else STROBJ_vEnumStart(pstro);
+  if (g != nullptr)
+    g->entries.pfnSTROBJ_vEnumStart(g, pstro);
+  else
+    STROBJ_vEnumStart(pstro);
 }
 
 inline BOOL GdiSvc_STROBJ_bEnumPositionsOnly(PDEV* pdev, STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {

@@ -18,15 +18,15 @@ inline constexpr DWORD HTI_SETUP_ORIENTATION = 106;  // u16
 inline constexpr DWORD HTI_SETUP_OPTIONS = 108;      // 3 x u16: the object types' selectors
 
 struct HalftoneInterfaceEntries {
-  void (*pfnRelease)(HalftoneInterface* self);                                                  // 0
-  void (*pfnGetDefaults)(HalftoneInterface* self, BYTE* setupRecord);                           // 1
-  BOOL (*pfnCreateEngine)(HalftoneInterface* self, const BYTE* setupRecord);                    // 2
-  LONG (*pfnSetClass)(HalftoneInterface* self, LONG objectClass, DWORD unused);                 // 3
-  LONG (*pfnExportScreen)(HalftoneInterface* self, BYTE* record, DWORD unused);                 // 4
-  BOOL (*pfnSelectKernel)(HalftoneInterface* self, DWORD phase, DWORD start, DWORD count, DWORD clearCount);  // 5
+  void (*pfnRelease)(HalftoneInterface* self);                                                                 // 0
+  void (*pfnGetDefaults)(HalftoneInterface* self, BYTE* setupRecord);                                          // 1
+  BOOL (*pfnCreateEngine)(HalftoneInterface* self, const BYTE* setupRecord);                                   // 2
+  LONG (*pfnSetClass)(HalftoneInterface* self, LONG objectClass, DWORD unused);                                // 3
+  LONG (*pfnExportScreen)(HalftoneInterface* self, BYTE* record, DWORD unused);                                // 4
+  BOOL (*pfnSelectKernel)(HalftoneInterface* self, DWORD phase, DWORD start, DWORD count, DWORD clearCount);   // 5
   LONG (*pfnHalftone)(HalftoneInterface* self, const void* source, BYTE* destination, DWORD plane, LONG row);  // 6
-  void (*pfnReserved)(HalftoneInterface* self);                                                 // 7
-  BOOL (*pfnGetValue)(HalftoneInterface* self, WORD id, WORD resolution, WORD* value);          // 8
+  void (*pfnReserved)(HalftoneInterface* self);                                                                // 7
+  BOOL (*pfnGetValue)(HalftoneInterface* self, WORD id, WORD resolution, WORD* value);                         // 8
 };
 
 struct HalftoneInterface {

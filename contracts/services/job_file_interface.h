@@ -72,7 +72,7 @@ inline constexpr DWORD kJobSpaceBadPath = 4;
 // A finished job file's page stream, open for reading from its first byte.
 struct JobFileData {
   HANDLE file;
-  DWORD length;   // bytes of the page stream: the file's size less the stream's offset
+  DWORD length;  // bytes of the page stream: the file's size less the stream's offset
 };
 
 struct JobFileInterface;

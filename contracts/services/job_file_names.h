@@ -10,10 +10,10 @@ enum class JobFileNameFault {
   None,
   Empty,
   ControlCharacter,
-  ReservedCharacter,  // \ / : * ? " < > |: a folder, a drive or a wildcard
-  DotName,            // "." or ".."
-  TrailingDotOrBlank, // the system drops them: another file than the one named would be written
-  DeviceName,         // CON, PRN, AUX, NUL, COM1..9, LPT1..9, alone or before a dot
+  ReservedCharacter,   // \ / : * ? " < > |: a folder, a drive or a wildcard
+  DotName,             // "." or ".."
+  TrailingDotOrBlank,  // the system drops them: another file than the one named would be written
+  DeviceName,          // CON, PRN, AUX, NUL, COM1..9, LPT1..9, alone or before a dot
 };
 
 inline bool JobFileNameStemIs(const char* name, std::size_t stem, const char* device) {

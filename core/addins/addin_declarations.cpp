@@ -55,8 +55,8 @@ bool SwitchFileOf(const std::u16string& driverPath, std::u16string* out) {
   const std::u16string name = BaseName(driverPath);
   const size_t dot = name.rfind(u'.');
   if (name.size() < 2 || dot == std::u16string::npos || dot < 2) return false;
-  *out = driverPath.substr(0, driverPath.size() - name.size()) + name.substr(0, 2) + u"ADZ" +
-         name.substr(2, dot - 2) + u".ini";
+  *out = driverPath.substr(0, driverPath.size() - name.size()) + name.substr(0, 2) + u"ADZ" + name.substr(2, dot - 2) +
+         u".ini";
   return out->size() < MAX_PATH;
 }
 

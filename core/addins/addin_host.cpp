@@ -70,8 +70,10 @@ bool Named(LPCWSTR a, const char16_t* b) { return lstrcmpW(a, b) == 0; }
 HRESULT GetValue(XlAddinHost* self, LPCWSTR pszName, PVOID pvBuffer, DWORD cbBuffer, DWORD* pcbNeeded) {
   PDEV* pdev = Of(self)->pdev;
   if (pszName == nullptr || pszName[0] == 0) return E_FAIL;
-  if (Named(pszName, u"FriendlyName")) return pdev != nullptr ? CopyString(pdev->pszPrinterName, pvBuffer, cbBuffer, pcbNeeded) : E_FAIL;
-  if (Named(pszName, u"ModelName")) return pdev != nullptr ? CopyString(SVC_GetModelName(pdev), pvBuffer, cbBuffer, pcbNeeded) : E_FAIL;
+  if (Named(pszName, u"FriendlyName"))
+    return pdev != nullptr ? CopyString(pdev->pszPrinterName, pvBuffer, cbBuffer, pcbNeeded) : E_FAIL;
+  if (Named(pszName, u"ModelName"))
+    return pdev != nullptr ? CopyString(SVC_GetModelName(pdev), pvBuffer, cbBuffer, pcbNeeded) : E_FAIL;
   if (Named(pszName, u"PrinterHandle")) {
     if (pdev == nullptr || pdev->hPrinter == nullptr) return E_FAIL;
     // Handles of the spooler stand-in fit a 32-bit word, as the add-ins expect.

@@ -49,11 +49,13 @@ BOOL Dispatch(AddinList* pList, DWORD flEvent, bool bReverse, bool bKeepResult, 
 // One add-in from its DLL: the class factory of the category, an instance, the add-in interface.
 XlAddin* CreateAddin(HMODULE hModule, PFN_DllGetClassObject getClassObject) {
   XlClassFactory* factory = nullptr;
-  if (getClassObject(&CATID_XlAddin, &IID_IClassFactory, reinterpret_cast<void**>(&factory)) < 0 || factory == nullptr) {
+  if (getClassObject(&CATID_XlAddin, &IID_IClassFactory, reinterpret_cast<void**>(&factory)) < 0 ||
+      factory == nullptr) {
     return nullptr;
   }
   XlUnknown* unknown = nullptr;
-  const HRESULT hr = factory->lpVtbl->CreateInstance(factory, nullptr, &IID_IUnknown, reinterpret_cast<void**>(&unknown));
+  const HRESULT hr =
+      factory->lpVtbl->CreateInstance(factory, nullptr, &IID_IUnknown, reinterpret_cast<void**>(&unknown));
   factory->lpVtbl->Release(factory);
   if (hr < 0 || unknown == nullptr) return nullptr;
   XlAddin* addin = nullptr;
@@ -75,7 +77,8 @@ BOOL Addin_LoadAll(PDEV* pdev, AddinList* pList) {
     SetLastError(dwSaved);
     return FALSE;
   }
-  auto* names = static_cast<WCHAR*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, sizeof(WCHAR) * PDEV_MAX_ADDINS * MAX_PATH));
+  auto* names =
+      static_cast<WCHAR*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, sizeof(WCHAR) * PDEV_MAX_ADDINS * MAX_PATH));
   DWORD cNames = PDEV_MAX_ADDINS;
   if (names == nullptr) {
     pdev->dwState |= PDEV_STATE_ALLOC_FAILED;
@@ -88,7 +91,8 @@ BOOL Addin_LoadAll(PDEV* pdev, AddinList* pList) {
     if (hModule == nullptr) continue;
     auto getClassObject = reinterpret_cast<PFN_DllGetClassObject>(GetProcAddress(hModule, "DllGetClassObject"));
     auto canUnloadNow = GetProcAddress(hModule, "DllCanUnloadNow");
-    XlAddin* addin = (getClassObject != nullptr && canUnloadNow != nullptr) ? CreateAddin(hModule, getClassObject) : nullptr;
+    XlAddin* addin =
+        (getClassObject != nullptr && canUnloadNow != nullptr) ? CreateAddin(hModule, getClassObject) : nullptr;
     if (addin == nullptr) {
       FreeLibrary(hModule);
       continue;
@@ -145,7 +149,8 @@ BOOL Addin_StartDoc(AddinList* pList, LPCWSTR pszDocName, DWORD dwJobId) {
 }
 
 BOOL Addin_StartPage(AddinList* pList) {
-  return Dispatch(pList, ADDIN_EVENT_START_PAGE, false, true, [](XlAddin* a, LONG) { return a->lpVtbl->OnStartPage(a); });
+  return Dispatch(pList, ADDIN_EVENT_START_PAGE, false, true,
+                  [](XlAddin* a, LONG) { return a->lpVtbl->OnStartPage(a); });
 }
 
 BOOL Addin_SendPage(AddinList* pList) {

@@ -66,8 +66,8 @@ const RecordedCall* FindRecordedCall(DWORD iDdi) {
 
 // A sub-call that the entry points never record but a slot brackets: the raster path's LineTo,
 // which the engine breaks into calls of the other slots.
-constexpr RecordedCall kLineToSubCall = {INDEX_DrvLineTo, 9, ClassRule::Graphics, Measure::None, 0, 0, 0, 2,
-                                         Arg(4) | Arg(5) | Arg(6) | Arg(7) | Arg(9)};
+constexpr RecordedCall kLineToSubCall = {
+    INDEX_DrvLineTo, 9, ClassRule::Graphics, Measure::None, 0, 0, 0, 2, Arg(4) | Arg(5) | Arg(6) | Arg(7) | Arg(9)};
 
 const RecordedCall* FindSubCall(DWORD iDdi) {
   return iDdi == kLineToSubCall.iDdi ? &kLineToSubCall : FindRecordedCall(iDdi);
@@ -156,12 +156,9 @@ void MeasureCall(PDEV* pdev, const RecordedCall& call) {
 
 DWORD ObjectClassOf(const RecordedCall& call, const DdiCallRecord& record) {
   switch (call.objectClass) {
-    case ClassRule::Text:
-      return DDIREC_CLASS_TEXT;
-    case ClassRule::Graphics:
-      return DDIREC_CLASS_GRAPHICS;
-    case ClassRule::Image:
-      return DDIREC_CLASS_IMAGE;
+    case ClassRule::Text: return DDIREC_CLASS_TEXT;
+    case ClassRule::Graphics: return DDIREC_CLASS_GRAPHICS;
+    case ClassRule::Image: return DDIREC_CLASS_IMAGE;
     case ClassRule::BitBlt: {
       DWORD rop4 = static_cast<DWORD>(record.args[10]);
       bool usesSource = DdiRec_Rop3UsesSource(rop4 & 0xFF) || DdiRec_Rop3UsesSource((rop4 >> 8) & 0xFF);

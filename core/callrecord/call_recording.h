@@ -32,7 +32,8 @@ DWORD DdiRec_RecordTransformed(PDEV* pdev, DWORD iDdi, void* const* ppArgs);
 DWORD DdiRec_ReleaseTransformed(PDEV* pdev, DWORD iDdi, void* const* ppArgs);
 
 // Saves the record and describes a sub-call instead, its arguments by value in the platform's
-// order (pointers, and 32-bit values where the DDI function takes them); services 53 and 52. The result of DdiRec_Push always goes to DdiRec_Pop, also when it is null.
+// order (pointers, and 32-bit values where the DDI function takes them); services 53 and 52. The result of DdiRec_Push
+// always goes to DdiRec_Pop, also when it is null.
 DdiCallRecord* DdiRec_Push(PDEV* pdev, DWORD iDdi, DWORD dwPath, ...);
 BOOL DdiRec_Pop(PDEV* pdev, DdiCallRecord* pSaved);
 

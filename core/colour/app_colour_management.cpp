@@ -36,7 +36,7 @@ BOOL ICM_MatchLine(AppColourManagement* self, BYTE* pixels, DWORD count) {
   IcmTransform* t = TransformOf(self);
   if (t == nullptr) return FALSE;
   return ICM_MatchScanline(t, pixels, pixels, count, self->dwClass, ICCM_LineCode(self->dwFormatOption)) >= 0 ? TRUE
-                                                                                                           : FALSE;
+                                                                                                              : FALSE;
 }
 
 ULONG ICM_MatchOne(AppColourManagement* self, ULONG colour) {
@@ -80,22 +80,24 @@ void ICM_SelectBrush(AppColourManagement* self, BRUSHOBJ* pbo) {
   if (self == nullptr) return;
   self->dwSourceKind = ICM_SOURCE_BRUSH;
   self->pbo = pbo;
-  self->dwMode = pbo == nullptr ? ICM_MODE_OFF
-                                : ModeOf(self, (pbo->flColorType & BR_HOST_ICM) != 0, (pbo->flColorType & BR_DEVICE_ICM) != 0);
+  self->dwMode = pbo == nullptr
+                     ? ICM_MODE_OFF
+                     : ModeOf(self, (pbo->flColorType & BR_HOST_ICM) != 0, (pbo->flColorType & BR_DEVICE_ICM) != 0);
 }
 
 void ICM_SelectXlate(AppColourManagement* self, XLATEOBJ* pxlo) {
   if (self == nullptr) return;
   self->dwSourceKind = ICM_SOURCE_XLATE;
   self->pxlo = pxlo;
-  self->dwMode = pxlo == nullptr ? ICM_MODE_OFF
-                                 : ModeOf(self, (pxlo->flXlate & XO_HOST_ICM) != 0, (pxlo->flXlate & XO_DEVICE_ICM) != 0);
+  self->dwMode = pxlo == nullptr
+                     ? ICM_MODE_OFF
+                     : ModeOf(self, (pxlo->flXlate & XO_HOST_ICM) != 0, (pxlo->flXlate & XO_DEVICE_ICM) != 0);
 }
 
 DWORD ICM_IsReady(AppColourManagement* self) { return self != nullptr ? self->dwMode : 0; }
 
-constexpr AppColourManagementEntries kTemplate = {ICM_Release,    ICM_MatchLine,   ICM_MatchOne,
-                                                  ICM_IsOn,       ICM_SetOptions,  ICM_SelectBrush,
+constexpr AppColourManagementEntries kTemplate = {ICM_Release,     ICM_MatchLine,    ICM_MatchOne,
+                                                  ICM_IsOn,        ICM_SetOptions,   ICM_SelectBrush,
                                                   ICM_SelectXlate, ICM_GetTransform, ICM_IsReady};
 
 }  // namespace
@@ -113,7 +115,8 @@ BOOL QIF_CreateAppColourManagement(PDEV* pdev, PVOID* ppObject) {
     self->dwIcmMethod = dm != nullptr ? dm->dmICMMethod : 0;
     self->dwCaps0 = pdev->Caps[0];
     DWORD flags = 0;
-    self->dwIcmAllowed = SVC_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::RenderingFlags), &flags, sizeof(flags)) && (flags & kIcmForbidden) == 0;
+    self->dwIcmAllowed = SVC_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::RenderingFlags), &flags, sizeof(flags)) &&
+                         (flags & kIcmForbidden) == 0;
   }
   *ppObject = self;
   return TRUE;

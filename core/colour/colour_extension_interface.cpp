@@ -10,7 +10,6 @@
 
 namespace {
 
-
 HANDLE Heap() { return QIF_DriverHeap(); }
 
 BOOL NoEffect1(ColourExtensionObject*, PVOID) { return FALSE; }
@@ -18,8 +17,8 @@ LONG NoEffect2(ColourExtensionObject*, PVOID, PVOID, PVOID, PVOID, PVOID, PVOID)
 LONG NoEffect3(ColourExtensionObject*, PVOID, PVOID, PVOID, PVOID, PVOID, PVOID, PVOID) { return 0; }
 LONG NoEffect(ColourExtensionObject*) { return 0; }
 
-const ColourExtensionEntries kTemplate = {CX_Release, NoEffect1, NoEffect2, NoEffect3,
-                                          CX_CopyState, NoEffect, NoEffect, NoEffect};
+const ColourExtensionEntries kTemplate = {CX_Release,   NoEffect1, NoEffect2, NoEffect3,
+                                          CX_CopyState, NoEffect,  NoEffect,  NoEffect};
 
 // The devmode's extension part of a device: its address and size, or false when either is missing.
 bool ExtensionPart(PDEV* pdev, BYTE** part, SHORT* size) {
@@ -28,7 +27,8 @@ bool ExtensionPart(PDEV* pdev, BYTE** part, SHORT* size) {
   PVOID address = nullptr;
   *size = 0;
   if (!getProperty(pdev, DM_Id(DevmodeItem::ExtensionSize), size, sizeof(*size))) return false;
-  if (!getProperty(pdev, DM_Id(DevmodeItem::ExtensionAddress), &address, sizeof(address)) || address == nullptr) return false;
+  if (!getProperty(pdev, DM_Id(DevmodeItem::ExtensionAddress), &address, sizeof(address)) || address == nullptr)
+    return false;
   *part = static_cast<BYTE*>(address);
   return true;
 }

@@ -18,13 +18,16 @@ bool IccOn(const PrinterColourMatching* p) { return p != nullptr && p->dwIccOff 
 
 BOOL PIPE_MatchLine(ColourPipeline* self, BYTE* pixels, DWORD count) {
   if (self == nullptr) return FALSE;
-  if (!self->dwChained) return self->dwActive && self->pfnSelectedLine != nullptr ? self->pfnSelectedLine(self->pSelected, pixels, count) : FALSE;
+  if (!self->dwChained)
+    return self->dwActive && self->pfnSelectedLine != nullptr ? self->pfnSelectedLine(self->pSelected, pixels, count)
+                                                              : FALSE;
   PrinterColourMatching* p = self->pPrinter;
   auto* a = static_cast<AppColourManagement*>(self->pSelected);
   p->entries.pfnToneLine(p, pixels, count);
   BOOL result = self->pfnSelectedLine(self->pSelected, pixels, count);
   if (a->dwFormatOption > kLastColourOption && result && IccOn(p))
-    result = ICC_PostConvertScanline(p->pEngine, pixels, pixels, count, p->dwClass, p->dwFormatOption) > 0 ? TRUE : FALSE;
+    result =
+        ICC_PostConvertScanline(p->pEngine, pixels, pixels, count, p->dwClass, p->dwFormatOption) > 0 ? TRUE : FALSE;
   return result;
 }
 

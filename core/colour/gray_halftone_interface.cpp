@@ -38,14 +38,14 @@ void GRY_Release(GrayHalftoneInterface* self) {
 BOOL GRY_CreateContext(GrayHalftoneInterface* self, DWORD halftoneMode, DWORD toneFlag) {
   if (self == nullptr) return FALSE;
   if (self->pContext == nullptr) {
-    self->pContext = GRY_Create(kDitherKind, self->dwHalftoneMode, halftoneMode, 0, toneFlag, self->szModelName,
-                                self->wEngineLevel);
+    self->pContext =
+        GRY_Create(kDitherKind, self->dwHalftoneMode, halftoneMode, 0, toneFlag, self->szModelName, self->wEngineLevel);
   }
   return self->pContext != nullptr ? TRUE : FALSE;
 }
 
-BOOL GRY_Prepare(GrayHalftoneInterface* self, const GrayColourTable* colourTable, DWORD sourceDepth,
-                 DWORD sourceWidth, DWORD outputWidth, DWORD mirror) {
+BOOL GRY_Prepare(GrayHalftoneInterface* self, const GrayColourTable* colourTable, DWORD sourceDepth, DWORD sourceWidth,
+                 DWORD outputWidth, DWORD mirror) {
   if (self == nullptr || self->pContext == nullptr) return FALSE;
   return GRY_PrepareRows(self->pContext, colourTable, sourceDepth, static_cast<LONG>(sourceWidth),
                          static_cast<LONG>(outputWidth), mirror);
@@ -98,8 +98,8 @@ LONG GRY_ConvertMaskB(GrayHalftoneInterface* self, const BYTE* sourceRow, const 
 }
 
 constexpr GrayHalftoneEntries kTemplate = {
-    GRY_Release,  GRY_CreateContext, GRY_Prepare,  GRY_Unprepare,    GRY_SelectConverter,
-    GRY_Convert,  GRY_ConvertA,      GRY_ConvertB, GRY_ConvertMaskA, GRY_ConvertMaskB,
+    GRY_Release, GRY_CreateContext, GRY_Prepare,  GRY_Unprepare,    GRY_SelectConverter,
+    GRY_Convert, GRY_ConvertA,      GRY_ConvertB, GRY_ConvertMaskA, GRY_ConvertMaskB,
 };
 
 }  // namespace
@@ -107,8 +107,8 @@ constexpr GrayHalftoneEntries kTemplate = {
 BOOL QIF_CreateGrayHalftone(PDEV* pdev, PVOID* ppObject) {
   if (ppObject == nullptr) return FALSE;
   *ppObject = nullptr;
-  auto* self = static_cast<GrayHalftoneInterface*>(
-      HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(GrayHalftoneInterface)));
+  auto* self =
+      static_cast<GrayHalftoneInterface*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(GrayHalftoneInterface)));
   if (self == nullptr) return FALSE;
   self->entries = kTemplate;
   self->pfnConverter = GRY_ConvertRowA;

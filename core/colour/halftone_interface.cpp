@@ -44,7 +44,8 @@ BOOL HTI_CreateEngine(HalftoneInterface* self, const BYTE* record) {
     params.ScreenSelector = ReadU16(record + HTI_SETUP_RESOLUTION);
     params.ModuleWord = ReadU16(record + HTI_SETUP_PAPER_KIND);
     params.ModuleWord2 = ReadU16(record + HTI_SETUP_ORIENTATION);
-    for (DWORD t = 0; t < HT_OBJECT_TYPES; ++t) params.ObjectTypeSelectors[t] = ReadU16(record + HTI_SETUP_OPTIONS + 2 * t);
+    for (DWORD t = 0; t < HT_OBJECT_TYPES; ++t)
+      params.ObjectTypeSelectors[t] = ReadU16(record + HTI_SETUP_OPTIONS + 2 * t);
   } else {
     params.Flags = self->wColourOutput;
     params.ModuleWord = self->wPaperKind;
@@ -90,7 +91,8 @@ constexpr HalftoneInterfaceEntries kTemplate = {
 BOOL QIF_CreateHalftone(PDEV* pdev, PVOID* ppObject) {
   if (ppObject == nullptr) return FALSE;
   *ppObject = nullptr;
-  auto* self = static_cast<HalftoneInterface*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(HalftoneInterface)));
+  auto* self =
+      static_cast<HalftoneInterface*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(HalftoneInterface)));
   if (self == nullptr) return FALSE;
   self->entries = kTemplate;
   if (pdev != nullptr) {

@@ -24,7 +24,7 @@
 namespace {
 
 using PFN_PdlCreateColourTransform = ULONG_PTR (*)(PDEV*, LPLOGCOLORSPACEW, PVOID, ULONG, PVOID, ULONG, PVOID, ULONG,
-                                                  DWORD, DWORD*);
+                                                   DWORD, DWORD*);
 using PFN_PdlDeleteColourTransform = void (*)(PDEV*, ULONG_PTR);
 
 // The colour-matching block: its three intents are signed bytes.
@@ -83,9 +83,9 @@ bool RememberTransform(PDEV* pdev, HANDLE h) {
     const DWORD cNew = list.cCapacity == 0 ? kFirstListCapacity : list.cCapacity * 2;
     if (cNew <= list.cCapacity) return false;
     const SIZE_T cb = static_cast<SIZE_T>(cNew) * sizeof(HANDLE);
-    auto* grown = static_cast<HANDLE*>(list.phHandles == nullptr ? HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, cb)
-                                                                  : HeapReAlloc(pdev->hHeap, HEAP_ZERO_MEMORY,
-                                                                                list.phHandles, cb));
+    auto* grown = static_cast<HANDLE*>(list.phHandles == nullptr
+                                           ? HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, cb)
+                                           : HeapReAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, list.phHandles, cb));
     if (grown == nullptr) return false;
     list.phHandles = grown;
     list.cCapacity = cNew;
@@ -107,7 +107,8 @@ bool ForgetTransform(PDEV* pdev, HANDLE h) {
 }
 
 void DeletePdlTransform(PDEV* pdev, ULONG_PTR hPdl) {
-  if (auto remove = EntryAs<PFN_PdlDeleteColourTransform>(pdev->pfnPdlHook.pfnDeleteColourTransform)) remove(pdev, hPdl);
+  if (auto remove = EntryAs<PFN_PdlDeleteColourTransform>(pdev->pfnPdlHook.pfnDeleteColourTransform))
+    remove(pdev, hPdl);
 }
 
 }  // namespace
@@ -182,7 +183,8 @@ BOOL DrvIcmCheckBitmapBits(DHPDEV dhpdev, HANDLE hColorTransform, SURFOBJ* pso, 
     const auto width = static_cast<DWORD>(pso->sizlBitmap.cx);
     BYTE* row24 = nullptr;
     if (pso->iBitmapFormat == BMF_32BPP) {
-      row24 = static_cast<BYTE*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, static_cast<SIZE_T>(width) * kBytesPer32BitPixel));
+      row24 = static_cast<BYTE*>(
+          HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, static_cast<SIZE_T>(width) * kBytesPer32BitPixel));
       if (row24 == nullptr) {
         SVC_RestoreLastError(pdev);
         return FALSE;
@@ -193,7 +195,8 @@ BOOL DrvIcmCheckBitmapBits(DHPDEV dhpdev, HANDLE hColorTransform, SURFOBJ* pso, 
     for (LONG y = 0; y < pso->sizlBitmap.cy; ++y, scan += pso->lDelta, result += width) {
       const BYTE* pixels = scan;
       if (row24 != nullptr) {
-        for (DWORD x = 0; x < width; ++x) std::memcpy(row24 + x * kBytesPer24BitPixel, scan + x * kBytesPer32BitPixel, 3);
+        for (DWORD x = 0; x < width; ++x)
+          std::memcpy(row24 + x * kBytesPer24BitPixel, scan + x * kBytesPer32BitPixel, 3);
         pixels = row24;
       }
       // Without a transform (the PDL module's handle alone) every pixel counts as in gamut: the

@@ -169,8 +169,9 @@ BOOL CM_TestProperty(LutConversionInterface* self, DWORD objectId, DWORD test, D
 }
 
 constexpr LutConversionEntries kTemplate = {
-    CM_Release,    CM_GetDefaults,      CM_CreateEngine,   CM_SetOptions, CM_SetChannelMode, CM_ConvertLine,
-    CM_ConvertChannelLine, CM_ConvertOne, CM_ResetChannelMode, CM_ConvertOneCMYK, CM_GetValue, CM_TestProperty,
+    CM_Release,          CM_GetDefaults,    CM_CreateEngine,       CM_SetOptions,
+    CM_SetChannelMode,   CM_ConvertLine,    CM_ConvertChannelLine, CM_ConvertOne,
+    CM_ResetChannelMode, CM_ConvertOneCMYK, CM_GetValue,           CM_TestProperty,
 };
 
 }  // namespace
@@ -187,7 +188,8 @@ BOOL QIF_CreateLutConversion(PDEV* pdev, PVOID* ppObject) {
     // A paper kind that cannot be read counts as 0. The object is handed out either way, and the
     // registry drops an object whose provider answers FALSE, so the answer is TRUE.
     WORD paperKind = 0;
-    if (!SVC_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::DocumentPaperKind), &paperKind, sizeof(paperKind))) paperKind = 0;
+    if (!SVC_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::DocumentPaperKind), &paperKind, sizeof(paperKind)))
+      paperKind = 0;
     self->wPaperKind = paperKind;
     self->wOrientation = Orientation(pdev);
     ReadModelName(pdev, self->szModelName);

@@ -123,9 +123,10 @@ BOOL ICC_Init(PrinterColourMatching* self, const WORD* params) {
     if (self->dwDescValue == kDescValueWithFlag) flags = static_cast<WORD>(flags + kEngineFlagForDesc);
     IccEngineParams p{};
     for (DWORD w = 0; w < ICC_PARAM_WORDS; ++w)
-      p.Words[w] = LoadU16(self->abEngineOptions + 4 * w) | static_cast<DWORD>(LoadU16(self->abEngineOptions + 4 * w + 2)) << 16;
-    self->pEngine = ICC_Create(&p, self->abColourBlock, self->pszColourDir, self->pszProfileDir,
-                               self->adwEngineValues, self->szModelName, flags);
+      p.Words[w] =
+          LoadU16(self->abEngineOptions + 4 * w) | static_cast<DWORD>(LoadU16(self->abEngineOptions + 4 * w + 2)) << 16;
+    self->pEngine = ICC_Create(&p, self->abColourBlock, self->pszColourDir, self->pszProfileDir, self->adwEngineValues,
+                               self->szModelName, flags);
     if (self->pEngine == nullptr) return FALSE;
   }
   if (self->dwToneOff != 0) return TRUE;
@@ -162,8 +163,8 @@ DWORD ICC_GetValue(PrinterColourMatching* self, DWORD objectId, DWORD resolution
 }
 
 constexpr PrinterColourMatchingEntries kTemplate = {
-    ICC_Release,  ICC_MatchLine,       ICC_MatchOne,  ICC_IsReady, ICC_SetOptions, ICC_GetParams,
-    ICC_Init,     ICC_GetEngineValues, ICC_ToneLine,  ICC_ToneOne, ICC_GetValue,
+    ICC_Release, ICC_MatchLine,       ICC_MatchOne, ICC_IsReady, ICC_SetOptions, ICC_GetParams,
+    ICC_Init,    ICC_GetEngineValues, ICC_ToneLine, ICC_ToneOne, ICC_GetValue,
 };
 
 DWORD ReadProperty(PDEV* pdev, DWORD id, DWORD bytes) {
@@ -204,8 +205,8 @@ BOOL QIF_CreatePrinterColourMatching(PDEV* pdev, PVOID* ppObject) {
   if (ppObject == nullptr) return FALSE;
   *ppObject = nullptr;
   if (pdev == nullptr) return FALSE;
-  auto* self = static_cast<PrinterColourMatching*>(
-      HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(PrinterColourMatching)));
+  auto* self =
+      static_cast<PrinterColourMatching*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(PrinterColourMatching)));
   if (self == nullptr) return FALSE;
   self->entries = kTemplate;
   self->hModule = SVC_GetModuleHandle(pdev);
@@ -219,16 +220,20 @@ BOOL QIF_CreatePrinterColourMatching(PDEV* pdev, PVOID* ppObject) {
   CIV_ReadModelName(pdev, self->szModelName, sizeof(self->szModelName));
   self->wEngineLevel = CIV_EngineLevel(pdev);
   self->dwClass = pdev->wRenderPath != 0 ? 2 : SVC_GetCallClass(pdev);
-  if (!SVC_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::ColourMatchingSettings), self->abColourBlock, ICCM_COLOUR_BLOCK_BYTES))
+  if (!SVC_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::ColourMatchingSettings), self->abColourBlock,
+                              ICCM_COLOUR_BLOCK_BYTES))
     std::memset(self->abColourBlock, 0, ICCM_COLOUR_BLOCK_BYTES);
   StoreU16(self->abEngineOptions + kOptColourOutput, static_cast<WORD>(self->wColourOutput + 1));
-  StoreU16(self->abEngineOptions + kOptColourFlag, static_cast<WORD>((ReadProperty(pdev, DM_Id(DevmodeItem::RenderingFlags), 4) >> 1) & 1));
-  for (DWORD i = 0; i < ICCM_CALLER_PARAMS; ++i) StoreU16(self->abEngineOptions + kCallerOffsets[i], kCallerDefaults[i]);
+  StoreU16(self->abEngineOptions + kOptColourFlag,
+           static_cast<WORD>((ReadProperty(pdev, DM_Id(DevmodeItem::RenderingFlags), 4) >> 1) & 1));
+  for (DWORD i = 0; i < ICCM_CALLER_PARAMS; ++i)
+    StoreU16(self->abEngineOptions + kCallerOffsets[i], kCallerDefaults[i]);
   const auto* dm = static_cast<const DEVMODEW*>(pdev->pDevmode);
   const WORD quality = dm != nullptr ? static_cast<WORD>(dm->dmPrintQuality) : 0;
   StoreU16(self->abEngineOptions + kOptQuality0, quality);
   StoreU16(self->abEngineOptions + kOptQuality1, quality);
-  self->dwToneOff = ReadProperty(pdev, DM_Id(DevmodeItem::PageArrangement), sizeof(WORD)) == kArrangementWithoutTone ? 1 : 0;
+  self->dwToneOff =
+      ReadProperty(pdev, DM_Id(DevmodeItem::PageArrangement), sizeof(WORD)) == kArrangementWithoutTone ? 1 : 0;
   self->dwIccOff = pdev->Caps[kCapsIccOff];
   DriverConfigInterface* config = pdev->pConfig;
   if (config != nullptr && config->GetDescProperty != nullptr)

@@ -29,8 +29,22 @@ constexpr CodePageCharSet kCharSets[] = {
 };
 
 const COLORINFO kDeviceColours = {
-    {6380, 3350, 0}, {2345, 6075, 0}, {1410, 932, 0},  {2000, 2450, 0}, {5210, 2100, 0},
-    {4750, 5100, 0}, {3127, 3290, 0}, 0, 0, 0, 585, 120, 0, 0, 0, 10000,
+    {6380, 3350, 0},
+    {2345, 6075, 0},
+    {1410, 932, 0},
+    {2000, 2450, 0},
+    {5210, 2100, 0},
+    {4750, 5100, 0},
+    {3127, 3290, 0},
+    0,
+    0,
+    0,
+    585,
+    120,
+    0,
+    0,
+    0,
+    10000,
 };
 
 const DEVMODEW* Devmode(const PDEV* pdev) { return static_cast<const DEVMODEW*>(pdev->pDevmode); }
@@ -154,7 +168,8 @@ BOOL CAPS_FillPageGeometry(PDEV* pdev, GDIINFO* gi) {
   DWORD dwKind = 0, dwPaperId = 0;
   ReadProperty(pdev, DM_Id(DevmodeItem::DocumentPaperKind), &dwKind, sizeof(WORD));
   ReadProperty(pdev, DM_Id(DevmodeItem::DocumentPaperId), &dwPaperId, sizeof(WORD));
-  const PaperEntry* paper = dwKind != kUserDefinedPaper ? FindDescriptionPaper(pdev, static_cast<WORD>(dwPaperId)) : nullptr;
+  const PaperEntry* paper =
+      dwKind != kUserDefinedPaper ? FindDescriptionPaper(pdev, static_cast<WORD>(dwPaperId)) : nullptr;
   BOOL bResult = paper != nullptr ? FillDescriptionGeometry(pdev, *paper, gi) : FillUserGeometry(pdev, lDpi, gi);
   gi->ulPanningHorzRes = gi->ulHorzRes;
   gi->ulPanningVertRes = gi->ulVertRes;
@@ -205,7 +220,8 @@ BOOL CAPS_BuildDefaultDevInfo(PDEV* pdev, ULONG cb, DEVINFO* pDevInfo, ULONG ulP
     di.flGraphicsCaps |= GCAPS_DONTJOURNAL;
   }
   DWORD dwMode = 0;
-  if (ReadProperty(pdev, DM_Id(DevmodeItem::OutputMode), &dwMode, sizeof(WORD)) && dwMode == 2) di.flGraphicsCaps |= GCAPS_DONTJOURNAL;
+  if (ReadProperty(pdev, DM_Id(DevmodeItem::OutputMode), &dwMode, sizeof(WORD)) && dwMode == 2)
+    di.flGraphicsCaps |= GCAPS_DONTJOURNAL;
   di.flGraphicsCaps |= GCAPS_SCREENPRECISION;
   // A colour device offers colour management. The DDI table carries every colour-managed entry
   // the engine then calls (its test holds it to that): a refused call would lose the bitmap.

@@ -219,9 +219,9 @@ void HandAddinsTheDevmode(PDEV* pdev) {
   HeapFree(pdev->hHeap, 0, buffer);
 }
 
-DHPDEV EnablePdev(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
-                  ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName,
-                  HANDLE hPrinter) {
+DHPDEV EnablePdev(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat,
+                  HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev,
+                  LPWSTR pwszDeviceName, HANDLE hPrinter) {
   EnableAttempt a;
   a.pszPrinterName = pwszLogAddress;
   a.pszDeviceName = pwszDeviceName;
@@ -232,8 +232,8 @@ DHPDEV EnablePdev(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAd
   if (!ReadDriverInfo(a, hPrinter)) return FailBeforePdev(a);
   if (!SetDriverDirectory(a)) return FailBeforePdev(a);
 
-  ConfigCreateParams params{hPrinter, a.pszPrinterName, DDI_ModuleHandle(), DDI_ModuleHandle(),
-                            pdm,      nullptr,          hdev,              DDI_FilterModuleLock()};
+  ConfigCreateParams params{hPrinter, a.pszPrinterName,      DDI_ModuleHandle(), DDI_ModuleHandle(), pdm, nullptr,
+                            hdev,     DDI_FilterModuleLock()};
   a.pConfig = pSources->pfnCreateConfig(&params, 1);
   if (a.pConfig == nullptr) return FailBeforePdev(a);
   PrinterDescription* description = a.pConfig->GetDescription(a.pConfig);
@@ -322,7 +322,8 @@ DHPDEV EnablePdev(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAd
   pdev->wLandscape = (devmode->dmFields & DM_ORIENTATION) && devmode->dmOrientation == 2 ? 1 : 0;
   DOC_ReleaseResources(pdev);
   pdev->dwReady = 1;
-  if (BYTE* watermark = a.pConfig->FindDevmodeBlock(a.pConfig, static_cast<DEVMODEW*>(pdev->pDevmode), DM_Id(DevmodeBlock::Watermark))) {
+  if (BYTE* watermark = a.pConfig->FindDevmodeBlock(a.pConfig, static_cast<DEVMODEW*>(pdev->pDevmode),
+                                                    DM_Id(DevmodeBlock::Watermark))) {
     std::memcpy(pdev->Watermark, watermark, PDEV_WATERMARK_BYTES);
   }
   pdev->dwWatermarkExtra = 0;
@@ -451,8 +452,8 @@ BOOL ResetPdev(PDEV* pdevOld, PDEV* pdevNew) {
   if (bHeaderSent) Vec_CloseDownloadCache(pdevOld);
   if (bDocStarted) {
     pdevNew->cPages = pdevOld->cPages;
-    pdevNew->dwState |= PDEV_STATE_DOC_CONTINUED |
-                        (pdevOld->dwState & (PDEV_STATE_DOC_STARTED | PDEV_STATE_JOB_HEADER_SENT));
+    pdevNew->dwState |=
+        PDEV_STATE_DOC_CONTINUED | (pdevOld->dwState & (PDEV_STATE_DOC_STARTED | PDEV_STATE_JOB_HEADER_SENT));
   }
   if (!DOC_SetupResources(pdevNew, TRUE) || !CarryJobState(pdevOld, pdevNew)) {
     SVC_RestoreLastError(pdevOld);
@@ -555,8 +556,8 @@ DHPDEV DEV_EnablePDEVFrom(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR p
 DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
                      ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR pwszDeviceName,
                      HANDLE hPrinter) {
-  return DEV_EnablePDEVFrom(DEV_DriverSources(), pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps,
-                            cjDevInfo, pdi, hdev, pwszDeviceName, hPrinter);
+  return DEV_EnablePDEVFrom(DEV_DriverSources(), pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo,
+                            pdi, hdev, pwszDeviceName, hPrinter);
 }
 
 VOID DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {

@@ -34,7 +34,8 @@ BOOL DrvQueryDeviceSupport(SURFOBJ* pso, XLATEOBJ* pxlo, XFORMOBJ* pxo, ULONG iT
     // On a transformed page the PDL module meets the objects as the drawing calls hand them to
     // it: wrapped. A wrapper that cannot be made is a lack of memory, not an answer.
     auto* psoWrapped = static_cast<SURFOBJ*>(XF_WrapObject(pdev, pso, XF_WRAP_SURFACE, nullptr));
-    auto* pxoWrapped = pxo != nullptr ? static_cast<XFORMOBJ*>(XF_WrapObject(pdev, pxo, XF_WRAP_XFORM, nullptr)) : nullptr;
+    auto* pxoWrapped =
+        pxo != nullptr ? static_cast<XFORMOBJ*>(XF_WrapObject(pdev, pxo, XF_WRAP_XFORM, nullptr)) : nullptr;
     BOOL bResult = FALSE;
     if (psoWrapped == nullptr || (pxo != nullptr && pxoWrapped == nullptr)) {
       pdev->dwState |= PDEV_STATE_ALLOC_FAILED;

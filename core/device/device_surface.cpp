@@ -158,8 +158,8 @@ DWORD SURF_RenderModeFlags(PDEV* pdev) {
   if (DevmodeByte(pdev, DM_Id(DevmodeItem::OutputBitsPerPixel)) == 1) return 0x211;
   DWORD flMode = kBaseRenderMode;
   DWORD dwType = 0, dwValue = 0, cbNeeded = 0;
-  if (GetPrinterDataW(pdev->hPrinter, u"RenderMode", &dwType, reinterpret_cast<LPBYTE>(&dwValue),
-                      sizeof(dwValue), &cbNeeded) == ERROR_SUCCESS &&
+  if (GetPrinterDataW(pdev->hPrinter, u"RenderMode", &dwType, reinterpret_cast<LPBYTE>(&dwValue), sizeof(dwValue),
+                      &cbNeeded) == ERROR_SUCCESS &&
       cbNeeded == sizeof(dwValue) && dwValue != 0) {
     flMode = dwValue;
   }

@@ -168,7 +168,8 @@ BOOL SendPage(PDEV* pdev, SURFOBJ* pso) {
   if (auto sendPage = EntryAs<PFN_PdlSendPage>(pdev->pfnPdlHook.pfnSendPage)) {
     // With the page transform on the module sees the surface as the device holds it; a surface
     // that cannot be wrapped ends the page without it.
-    auto* surface = pso != nullptr ? static_cast<SURFOBJ*>(XF_WrapObject(pdev, pso, XF_WRAP_SURFACE, nullptr)) : nullptr;
+    auto* surface =
+        pso != nullptr ? static_cast<SURFOBJ*>(XF_WrapObject(pdev, pso, XF_WRAP_SURFACE, nullptr)) : nullptr;
     if (pso != nullptr && surface == nullptr) {
       pdev->dwState &= ~PDEV_STATE_PAGE_STARTED;
       return TRUE;

@@ -3,7 +3,6 @@
 
 #include "contracts/device/slot_table.h"
 
-
 // The rendering layer's two tables: a getter that fills a record and an installer that writes
 // each pair into its slot when that slot is still empty.
 using PFN_GetFunctionTable = void (*)(FunctionTableRecord* pRecord);

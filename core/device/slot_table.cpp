@@ -6,7 +6,6 @@
 #include "core/services/service_functions.h"
 #include "core/device/slot_loading.h"
 
-
 namespace {
 
 // A record is usable when it has pairs; anything else contributes nothing.
@@ -15,8 +14,8 @@ bool HasPairs(const FunctionTableRecord& record) { return record.cPairs != 0 && 
 bool QueryPdlTable(const SlotTableSources* sources, PDEV* pdev, DWORD kind, FunctionTableRecord* record) {
   *record = {};
   if (sources->pfnPdlQueryInterface == nullptr) return false;
-  if (!sources->pfnPdlQueryInterface(pdev->pszPrinterName, kind, FUNCTION_TABLE_VERSION,
-                                     sizeof(FunctionTableRecord), record)) {
+  if (!sources->pfnPdlQueryInterface(pdev->pszPrinterName, kind, FUNCTION_TABLE_VERSION, sizeof(FunctionTableRecord),
+                                     record)) {
     return false;
   }
   return HasPairs(*record);
@@ -73,8 +72,7 @@ void SLOT_InstallPairsIfEmpty(PDEV* pdev, const FunctionTableRecord* record) {
 
 const SlotTableSources* SVC_DriverSlotSources() {
   static const SlotTableSources sources = {
-      PDL_QueryInterface,  Rdr_GetFunctionTable, Rdr_InstallFunctions,
-      Vec_GetFunctionTable, Vec_InstallFunctions,
+      PDL_QueryInterface, Rdr_GetFunctionTable, Rdr_InstallFunctions, Vec_GetFunctionTable, Vec_InstallFunctions,
   };
   return &sources;
 }

@@ -121,9 +121,8 @@ BOOL DDI_RealizeBrushDefault(PDEV* pdev, BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURF
     rowBytes = DDI_BrushRowBytes(width, psoPattern->iBitmapFormat);
     bitsSize = static_cast<unsigned long long>(rowBytes) * height;
     // Rows closer together than a row, or no bits: the pattern cannot be read safely.
-    if (height > 0 && (psoPattern->pvScan0 == nullptr ||
-                       static_cast<unsigned long long>(std::llabs(static_cast<long long>(psoPattern->lDelta))) <
-                           rowBytes)) {
+    if (height > 0 && (psoPattern->pvScan0 == nullptr || static_cast<unsigned long long>(std::llabs(
+                                                             static_cast<long long>(psoPattern->lDelta))) < rowBytes)) {
       SVC_RestoreLastError(pdev);
       return FALSE;
     }
@@ -183,7 +182,8 @@ BOOL DDI_RealizeBrushDefault(PDEV* pdev, BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURF
       const BYTE* s = static_cast<const BYTE*>(psoPattern->pvScan0) + static_cast<ptrdiff_t>(y) * psoPattern->lDelta;
       std::memcpy(Bits(rb) + static_cast<size_t>(topDown ? y : height - 1 - y) * rowBytes, s, rowBytes);
     }
-    if (forceBlack && (format == BMF_24BPP || format == BMF_32BPP)) ConvertRows(pdev, rb, psoPattern, pxlo, 0, rowBytes, true);
+    if (forceBlack && (format == BMF_24BPP || format == BMF_32BPP))
+      ConvertRows(pdev, rb, psoPattern, pxlo, 0, rowBytes, true);
   } else {
     ConvertRows(pdev, rb, psoPattern, pxlo, kind, rowBytes, forceBlack);
   }
@@ -211,8 +211,11 @@ BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SUR
   if (!pdev->bXformMode) return slot(pdev, pbo, psoTarget, psoPattern, psoMask, pxlo, iHatch);
   // The pattern reaches the slot turned like the page; the engine's surfaces never do.
   auto* target = static_cast<SURFOBJ*>(XF_WrapObject(pdev, psoTarget, XF_WRAP_SURFACE, nullptr));
-  auto* pattern = psoPattern != nullptr ? static_cast<SURFOBJ*>(XF_WrapObject(pdev, psoPattern, XF_WRAP_SURFACE, nullptr)) : nullptr;
-  auto* mask = psoMask != nullptr ? static_cast<SURFOBJ*>(XF_WrapObject(pdev, psoMask, XF_WRAP_SURFACE, nullptr)) : nullptr;
+  auto* pattern = psoPattern != nullptr
+                      ? static_cast<SURFOBJ*>(XF_WrapObject(pdev, psoPattern, XF_WRAP_SURFACE, nullptr))
+                      : nullptr;
+  auto* mask =
+      psoMask != nullptr ? static_cast<SURFOBJ*>(XF_WrapObject(pdev, psoMask, XF_WRAP_SURFACE, nullptr)) : nullptr;
   BOOL bResult = FALSE;
   if (target != nullptr && (psoPattern == nullptr || pattern != nullptr) && (psoMask == nullptr || mask != nullptr)) {
     bResult = slot(pdev, pbo, target, pattern, mask, pxlo, iHatch);

@@ -100,8 +100,8 @@ BOOL CopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, R
     }
     return RasterCopy(pdev, psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
   }
-  return DDI_Gate(INDEX_DrvCopyBits, GFX_COPYBITS, DDI_NoAdjust{}, DDI_NoAdjust{}, psoDest, psoSrc, pco, pxlo,
-                  prclDest, pptlSrc);
+  return DDI_Gate(INDEX_DrvCopyBits, GFX_COPYBITS, DDI_NoAdjust{}, DDI_NoAdjust{}, psoDest, psoSrc, pco, pxlo, prclDest,
+                  pptlSrc);
 }
 
 }  // namespace
@@ -150,8 +150,7 @@ BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
                       ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
   return Guarded(u"DrvStretchBltROP", [&] {
     return DDI_Gate(INDEX_DrvStretchBltROP, GFX_STRETCHBLTROP, HalftoneOnVectorPath{}, DefaultColourAdjustment{},
-                    psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo,
-                    rop4);
+                    psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4);
   });
 }
 
@@ -228,7 +227,7 @@ BOOL DrvTransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ*
 BOOL DrvPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca,
                POINTL* pptlBrushOrg, POINTFIX* pptfx, RECTL* prcl, POINTL* pptl, ULONG iMode) {
   return Guarded(u"DrvPlgBlt", [&] {
-    return DDI_Gate(INDEX_DrvPlgBlt, GFX_PLGBLT, DDI_NoAdjust{}, DDI_NoAdjust{}, psoTrg, psoSrc, psoMsk, pco, pxlo,
-                    pca, pptlBrushOrg, pptfx, prcl, pptl, iMode);
+    return DDI_Gate(INDEX_DrvPlgBlt, GFX_PLGBLT, DDI_NoAdjust{}, DDI_NoAdjust{}, psoTrg, psoSrc, psoMsk, pco, pxlo, pca,
+                    pptlBrushOrg, pptfx, prcl, pptl, iMode);
   });
 }

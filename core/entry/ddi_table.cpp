@@ -66,7 +66,8 @@ BOOL DDI_HasIcmEntries() {
   int found = 0;
   for (const DRVFN& f : kDdiTable) {
     if ((f.iFunc == INDEX_DrvIcmCreateColorTransform || f.iFunc == INDEX_DrvIcmDeleteColorTransform ||
-         f.iFunc == INDEX_DrvIcmCheckBitmapBits) && f.pfn != nullptr) {
+         f.iFunc == INDEX_DrvIcmCheckBitmapBits) &&
+        f.pfn != nullptr) {
       ++found;
     }
   }

@@ -36,7 +36,8 @@ BOOL WriteSourcePaper(BYTE* block, DWORD blockSize, DWORD record, WORD sourceId,
   static_assert(PrivateSourceEntry::kPaperId > PrivateSourceEntry::kSourceId);
   // Nothing is written unless the whole record's ids fit.
   const PrivateField& entries = private_field::SourceEntries;
-  if (!block_read_detail::Inside(block, blockSize, entries.offset, entries.width, base + PrivateSourceEntry::kPaperId + 1))
+  if (!block_read_detail::Inside(block, blockSize, entries.offset, entries.width,
+                                 base + PrivateSourceEntry::kPaperId + 1))
     return FALSE;
   const auto put16 = [&](DWORD at, WORD value) {
     return WritePrivateValue(block, blockSize, entries, value & 0xFF, base + at) &&
@@ -46,24 +47,10 @@ BOOL WriteSourcePaper(BYTE* block, DWORD blockSize, DWORD record, WORD sourceId,
 }
 
 const XlHostExports kHostExports = {
-    sizeof(XlHostExports),
-    CFG_CreateConfig,
-    CFG_DestroyConfig,
-    QMD_CacheInit,
-    QMD_CacheClear,
-    QMD_AcquireDescription,
-    QMD_ReleaseDescription,
-    QMD_GetProperty,
-    QMD_GetFeature,
-    QMD_GetResolutions,
-    CFG_GetCustomPaperRange,
-    CFG_CustomPaperFits,
-    ModelClassOf,
-    kSettingsBlockSize,
-    kPrivateBlockSize,
-    WriteNamedSettingsField,
-    WriteNamedPrivateField,
-    WriteSourcePaper,
+    sizeof(XlHostExports),   CFG_CreateConfig,       CFG_DestroyConfig, QMD_CacheInit,      QMD_CacheClear,
+    QMD_AcquireDescription,  QMD_ReleaseDescription, QMD_GetProperty,   QMD_GetFeature,     QMD_GetResolutions,
+    CFG_GetCustomPaperRange, CFG_CustomPaperFits,    ModelClassOf,      kSettingsBlockSize, kPrivateBlockSize,
+    WriteNamedSettingsField, WriteNamedPrivateField, WriteSourcePaper,
 };
 
 }  // namespace

@@ -61,8 +61,7 @@ bool ReadDevmodeWord(PDEV* pdev, DWORD id, DWORD* pValue) {
   DriverConfigInterface* config = Config(pdev);
   if (config == nullptr || config->GetDevmodeProperty == nullptr || pdev->pDevmode == nullptr) return false;
   *pValue = 0;
-  return config->GetDevmodeProperty(config, static_cast<DEVMODEW*>(pdev->pDevmode), id, pValue, sizeof(DWORD)) !=
-         FALSE;
+  return config->GetDevmodeProperty(config, static_cast<DEVMODEW*>(pdev->pDevmode), id, pValue, sizeof(DWORD)) != FALSE;
 }
 
 ULONG_PTR DescProperty(PDEV* pdev, DWORD id) {
@@ -221,8 +220,7 @@ ULONG Devmode(PDEV* pdev, Input in, ULONG cjOut, PVOID pvOut) {
       if (cb == 0 || cjOut < cb) return 0;
       return config->ExportDevmode(config, devmode, pvOut) ? 1 : 0;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -272,16 +270,17 @@ LONG ESC_QuerySupport(PDEV* pdev, ULONG iEsc) {
     case ESC_GETDEVICEUNITS:
     case ESC_FILTER_DEVICE:
     case ESC_USER_NAME_ANSI:
-    case ESC_USER_NAME_WIDE:
-      return 1;
+    case ESC_USER_NAME_WIDE: return 1;
     case ESC_PASSTHROUGH:
-      return ReadDevmodeWord(pdev, DM_Id(DevmodeItem::RenderingFlags), &dwFlags) && (dwFlags & kRenderingFlagPassThrough) ? 1 : 0;
+      return ReadDevmodeWord(pdev, DM_Id(DevmodeItem::RenderingFlags), &dwFlags) &&
+                     (dwFlags & kRenderingFlagPassThrough)
+                 ? 1
+                 : 0;
     case ESC_WATERMARK:
-      return ReadDevmodeWord(pdev, DM_Id(DevmodeItem::WatermarkFlags), &dwFlags) && (dwFlags & kWatermarkFlagOn) ? 1 : 0;
-    case ESC_DEVMODE:
-      return pdev->pDevmode != nullptr ? 1 : 0;
-    default:
-      return Addin_IsAddinEscape(pdev, iEsc) ? 1 : 0;
+      return ReadDevmodeWord(pdev, DM_Id(DevmodeItem::WatermarkFlags), &dwFlags) && (dwFlags & kWatermarkFlagOn) ? 1
+                                                                                                                 : 0;
+    case ESC_DEVMODE: return pdev->pDevmode != nullptr ? 1 : 0;
+    default: return Addin_IsAddinEscape(pdev, iEsc) ? 1 : 0;
   }
 }
 
@@ -290,27 +289,16 @@ ULONG ESC_Dispatch(PDEV* pdev, SURFOBJ*, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULO
   if (lSupport != 1) return static_cast<ULONG>(lSupport);
   const Input in{static_cast<const BYTE*>(pvIn), pvIn != nullptr ? cjIn : 0};
   switch (iEsc) {
-    case ESC_QUERYESCSUPPORT:
-      return QueryEscSupport(pdev, in);
-    case ESC_SETCOPYCOUNT:
-      return SetCopyCount(pdev, in, cjOut, pvOut);
-    case ESC_PASSTHROUGH:
-      return PassThrough(pdev, in);
-    case ESC_GETTECHNOLOGY:
-      return GetTechnology(pdev, cjOut, pvOut);
-    case ESC_GETDEVICEUNITS:
-      return GetDeviceUnits(pdev, cjOut, pvOut);
-    case ESC_WATERMARK:
-      return Watermark(pdev, in, cjOut, pvOut);
-    case ESC_DEVMODE:
-      return Devmode(pdev, in, cjOut, pvOut);
-    case ESC_FILTER_DEVICE:
-      return FilterDevice(pdev, cjOut, pvOut);
-    case ESC_USER_NAME_ANSI:
-      return UserNameAnsi(pdev, in);
-    case ESC_USER_NAME_WIDE:
-      return UserNameWide(pdev, in);
-    default:
-      return AddinEscape(pdev, iEsc, cjIn, pvIn, cjOut, pvOut);
+    case ESC_QUERYESCSUPPORT: return QueryEscSupport(pdev, in);
+    case ESC_SETCOPYCOUNT: return SetCopyCount(pdev, in, cjOut, pvOut);
+    case ESC_PASSTHROUGH: return PassThrough(pdev, in);
+    case ESC_GETTECHNOLOGY: return GetTechnology(pdev, cjOut, pvOut);
+    case ESC_GETDEVICEUNITS: return GetDeviceUnits(pdev, cjOut, pvOut);
+    case ESC_WATERMARK: return Watermark(pdev, in, cjOut, pvOut);
+    case ESC_DEVMODE: return Devmode(pdev, in, cjOut, pvOut);
+    case ESC_FILTER_DEVICE: return FilterDevice(pdev, cjOut, pvOut);
+    case ESC_USER_NAME_ANSI: return UserNameAnsi(pdev, in);
+    case ESC_USER_NAME_WIDE: return UserNameWide(pdev, in);
+    default: return AddinEscape(pdev, iEsc, cjIn, pvIn, cjOut, pvOut);
   }
 }

@@ -29,18 +29,48 @@ PFN AsPfn(F f) {
 DriverDdiList BuildDriverList() {
   DriverDdiList list{};
   list.cbSize = static_cast<DWORD>(sizeof(DriverDdiList));
-  const PFN entries[DDL_COUNT] = {
-      AsPfn(&DrvEnableDriver), AsPfn(&DrvDisableDriver), AsPfn(&DrvEnablePDEV), AsPfn(&DrvCompletePDEV),
-      AsPfn(&DrvResetPDEV), AsPfn(&DrvDisablePDEV), AsPfn(&DrvEnableSurface), AsPfn(&DrvDisableSurface),
-      AsPfn(&DrvStartDoc), AsPfn(&DrvEndDoc), AsPfn(&DrvStartPage), AsPfn(&DrvSendPage),
-      AsPfn(&DrvStartBanding), AsPfn(&DrvNextBand), AsPfn(&DrvQueryFont), AsPfn(&DrvQueryFontTree),
-      AsPfn(&DrvQueryFontData), AsPfn(&DrvRealizeBrush), AsPfn(&DrvLineTo), AsPfn(&DrvBitBlt),
-      AsPfn(&DrvCopyBits), AsPfn(&DrvStretchBlt), AsPfn(&DrvFillPath), AsPfn(&DrvPaint),
-      AsPfn(&DrvStrokeAndFillPath), AsPfn(&DrvStrokePath), AsPfn(&DrvTextOut), AsPfn(&DrvDrawEscape),
-      AsPfn(&DrvEscape), AsPfn(&DrvDitherColor), AsPfn(&DrvGetGlyphMode), AsPfn(&DrvFontManagement),
-      AsPfn(&DrvQueryAdvanceWidths), AsPfn(&DrvGradientFill), AsPfn(&DrvQueryDeviceSupport),
-      AsPfn(&DrvAlphaBlend), AsPfn(&DrvTransparentBlt), AsPfn(&DrvStretchBltROP), AsPfn(&DrvPlgBlt),
-      AsPfn(&DrvIcmCreateColorTransform), AsPfn(&DrvIcmDeleteColorTransform), AsPfn(&DrvIcmCheckBitmapBits)};
+  const PFN entries[DDL_COUNT] = {AsPfn(&DrvEnableDriver),
+                                  AsPfn(&DrvDisableDriver),
+                                  AsPfn(&DrvEnablePDEV),
+                                  AsPfn(&DrvCompletePDEV),
+                                  AsPfn(&DrvResetPDEV),
+                                  AsPfn(&DrvDisablePDEV),
+                                  AsPfn(&DrvEnableSurface),
+                                  AsPfn(&DrvDisableSurface),
+                                  AsPfn(&DrvStartDoc),
+                                  AsPfn(&DrvEndDoc),
+                                  AsPfn(&DrvStartPage),
+                                  AsPfn(&DrvSendPage),
+                                  AsPfn(&DrvStartBanding),
+                                  AsPfn(&DrvNextBand),
+                                  AsPfn(&DrvQueryFont),
+                                  AsPfn(&DrvQueryFontTree),
+                                  AsPfn(&DrvQueryFontData),
+                                  AsPfn(&DrvRealizeBrush),
+                                  AsPfn(&DrvLineTo),
+                                  AsPfn(&DrvBitBlt),
+                                  AsPfn(&DrvCopyBits),
+                                  AsPfn(&DrvStretchBlt),
+                                  AsPfn(&DrvFillPath),
+                                  AsPfn(&DrvPaint),
+                                  AsPfn(&DrvStrokeAndFillPath),
+                                  AsPfn(&DrvStrokePath),
+                                  AsPfn(&DrvTextOut),
+                                  AsPfn(&DrvDrawEscape),
+                                  AsPfn(&DrvEscape),
+                                  AsPfn(&DrvDitherColor),
+                                  AsPfn(&DrvGetGlyphMode),
+                                  AsPfn(&DrvFontManagement),
+                                  AsPfn(&DrvQueryAdvanceWidths),
+                                  AsPfn(&DrvGradientFill),
+                                  AsPfn(&DrvQueryDeviceSupport),
+                                  AsPfn(&DrvAlphaBlend),
+                                  AsPfn(&DrvTransparentBlt),
+                                  AsPfn(&DrvStretchBltROP),
+                                  AsPfn(&DrvPlgBlt),
+                                  AsPfn(&DrvIcmCreateColorTransform),
+                                  AsPfn(&DrvIcmDeleteColorTransform),
+                                  AsPfn(&DrvIcmCheckBitmapBits)};
   for (DWORD i = 0; i < DDL_COUNT; ++i) list.apfn[i] = entries[i];
   return list;
 }
@@ -86,7 +116,9 @@ PVOID SP_FilterPdev(const PDEV* pdev) {
   return pdev != nullptr ? reinterpret_cast<PVOID>(pdev->services.reserved[kFilterWord]) : nullptr;
 }
 
-static void SetFilterPdev(PDEV* pdev, PVOID p) { pdev->services.reserved[kFilterWord] = reinterpret_cast<ULONG_PTR>(p); }
+static void SetFilterPdev(PDEV* pdev, PVOID p) {
+  pdev->services.reserved[kFilterWord] = reinterpret_cast<ULONG_PTR>(p);
+}
 
 PFN SP_FilterEntry(const FilterModuleHold& hold, DWORD iEntry) {
   return hold.pTable != nullptr && iEntry < FILTER_TABLE_ENTRIES ? hold.pTable[iEntry] : nullptr;
@@ -153,7 +185,8 @@ PVOID SP_ExportDevmodeForFilter(PDEV* pdev, HANDLE hHeap, DWORD* pcb) {
     return nullptr;
   }
   DWORD dwMode = 0;
-  const bool bHasMode = config->GetDevmodeProperty(config, devmode, DM_Id(DevmodeItem::DeviceFlags), &dwMode, sizeof dwMode) != FALSE;
+  const bool bHasMode =
+      config->GetDevmodeProperty(config, devmode, DM_Id(DevmodeItem::DeviceFlags), &dwMode, sizeof dwMode) != FALSE;
   if (bHasMode) {
     DWORD dwCleared = dwMode & ~kFilterModeBit;
     config->SetDevmodeProperty(config, devmode, DM_Id(DevmodeItem::DeviceFlags), &dwCleared, sizeof dwCleared);

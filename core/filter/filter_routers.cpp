@@ -68,7 +68,8 @@ DWORD ReadU32(const void* p) {
 
 bool InFilterMode(PDEV* pdev) {
   DWORD dwMode = 0;
-  return SVC_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::DeviceFlags), &dwMode, sizeof dwMode) && (dwMode & kFilterModeBit) != 0;
+  return SVC_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::DeviceFlags), &dwMode, sizeof dwMode) &&
+         (dwMode & kFilterModeBit) != 0;
 }
 
 using PFN_FilterEnablePDEV = PVOID (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
@@ -133,8 +134,8 @@ bool AdjustUnfiltered(PDEV* pdev, ULONG cb, GDIINFO* pGdiInfo) {
 }  // namespace
 
 DHPDEV SP_EnablePDEVFrom(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat,
-                         HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi,
-                         HDEV hdev, LPWSTR pwszDeviceName, HANDLE hDriver) {
+                         HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev,
+                         LPWSTR pwszDeviceName, HANDLE hDriver) {
   DHPDEV dhpdev = DEV_EnablePDEVFrom(pSources, pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo,
                                      pdi, hdev, pwszDeviceName, hDriver);
   PDEV* pdev = DeviceOf(dhpdev);
@@ -227,7 +228,8 @@ BOOL SP_DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
   PVOID pOldFilter = SP_FilterPdev(pdevOld);
   PVOID pNewFilter = SP_FilterPdev(pdevNew);
   if (pOldFilter != nullptr && pNewFilter != nullptr) {
-    if (auto reset = EntryAs<PFN_FilterReset>(SP_FilterEntry(pdevOld, FLT_RESET_PDEV))) bResult = reset(pOldFilter, pNewFilter);
+    if (auto reset = EntryAs<PFN_FilterReset>(SP_FilterEntry(pdevOld, FLT_RESET_PDEV)))
+      bResult = reset(pOldFilter, pNewFilter);
   }
   pdevNew->bFilterDocStarted = pdevOld->bFilterDocStarted;
   return bResult;
@@ -301,7 +303,7 @@ BOOL SP_DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* p
 BOOL SP_DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc) {
   // A device source names the device; otherwise the destination does.
   PDEV* pdev = (psoSrc != nullptr && psoSrc->iType == STYPE_DEVICE && psoSrc->dhpdev != nullptr) ? DeviceOf(psoSrc)
-                                                                                               : DeviceOf(psoDest);
+                                                                                                 : DeviceOf(psoDest);
   return Route<&DrvCopyBits, BOOL>(pdev, FLT_COPYBITS, psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
 }
 
@@ -330,8 +332,8 @@ BOOL SP_DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*
 
 BOOL SP_DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
                       LINEATTRS* plineattrs, MIX mix) {
-  return Route<&DrvStrokePath, BOOL>(DeviceOf(pso), FLT_STROKEPATH, pso, ppo, pco, pxo, pbo, pptlBrushOrg,
-                                     plineattrs, mix);
+  return Route<&DrvStrokePath, BOOL>(DeviceOf(pso), FLT_STROKEPATH, pso, ppo, pco, pxo, pbo, pptlBrushOrg, plineattrs,
+                                     mix);
 }
 
 BOOL SP_DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,

@@ -119,9 +119,12 @@ LONG MaxExtents(PDEV* pdev, XFORMOBJ* pxo, const DeviceFontRecord* r, FD_DEVICEM
   const LONG res = DeviceResolution(pdev);
   const LONG pt = MulDiv(h, 72, res);
   LONG v;
-  if (ifi->jWinPitchAndFamily & 0x10) v = 2;
-  else if (ifi->jWinPitchAndFamily & 0x20) v = pt <= 12 ? 2 : (pt == 13 ? 3 : 4);
-  else v = em ? MulDiv(pt, 196, em) : 0;
+  if (ifi->jWinPitchAndFamily & 0x10)
+    v = 2;
+  else if (ifi->jWinPitchAndFamily & 0x20)
+    v = pt <= 12 ? 2 : (pt == 13 ? 3 : 4);
+  else
+    v = em ? MulDiv(pt, 196, em) : 0;
   LONG il = em ? MulDiv(ifi->rclFontBox.top - em - ifi->rclFontBox.bottom, h, em) : 0;
   if (il < 0) il = 0;
   const bool fixedPitch = (ifi->jWinPitchAndFamily & 1) != 0;

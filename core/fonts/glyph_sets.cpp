@@ -10,21 +10,19 @@
 #include "plat/kernel.h"
 
 const FNT_CodeRange FNT_ShiftJisRanges[] = {
-    {0x20, 95}, {0xA1, 63}, {0x8140, 63}, {0x8180, 45}, {0x81B8, 8}, {0x81C8, 7}, {0x81DA, 15}, {0x81F0, 8},
-    {0x81FC, 1}, {0x824F, 10}, {0x8260, 26}, {0x8281, 26}, {0x829F, 83}, {0x8340, 63}, {0x8380, 23},
-    {0x839F, 24}, {0x83BF, 24}, {0x8440, 33}, {0x8470, 15}, {0x8480, 18}, {0x849F, 32}, {0x8740, 30},
-    {0x875F, 23}, {0x877E, 1}, {0x8780, 29}, {0x889F, 94}, {0x8940, 63}, {0x8980, 125}, {0x8A40, 63},
-    {0x8A80, 125}, {0x8B40, 63}, {0x8B80, 125}, {0x8C40, 63}, {0x8C80, 125}, {0x8D40, 63}, {0x8D80, 125},
-    {0x8E40, 63}, {0x8E80, 125}, {0x8F40, 63}, {0x8F80, 125}, {0x9040, 63}, {0x9080, 125}, {0x9140, 63},
-    {0x9180, 125}, {0x9240, 63}, {0x9280, 125}, {0x9340, 63}, {0x9380, 125}, {0x9440, 63}, {0x9480, 125},
-    {0x9540, 63}, {0x9580, 125}, {0x9640, 63}, {0x9680, 125}, {0x9740, 63}, {0x9780, 125}, {0x9840, 51},
-    {0x989F, 94}, {0x9940, 63}, {0x9980, 125}, {0x9A40, 63}, {0x9A80, 125}, {0x9B40, 63}, {0x9B80, 125},
-    {0x9C40, 63}, {0x9C80, 125}, {0x9D40, 63}, {0x9D80, 125}, {0x9E40, 63}, {0x9E80, 125}, {0x9F40, 63},
-    {0x9F80, 125}, {0xE040, 63}, {0xE080, 125}, {0xE140, 63}, {0xE180, 125}, {0xE240, 63}, {0xE280, 125},
-    {0xE340, 63}, {0xE380, 125}, {0xE440, 63}, {0xE480, 125}, {0xE540, 63}, {0xE580, 125}, {0xE640, 63},
-    {0xE680, 125}, {0xE740, 63}, {0xE780, 125}, {0xE840, 63}, {0xE880, 125}, {0xE940, 63}, {0xE980, 125},
-    {0xEA40, 63}, {0xEA80, 37}, {0xED40, 63}, {0xED80, 125}, {0xEE40, 63}, {0xEE80, 125}, {0xFA40, 63},
-    {0xFA80, 125}, {0xFB40, 63}, {0xFB80, 125}, {0xFC40, 12}, {0, 0},
+    {0x20, 95},   {0xA1, 63},    {0x8140, 63}, {0x8180, 45},  {0x81B8, 8},  {0x81C8, 7},   {0x81DA, 15}, {0x81F0, 8},
+    {0x81FC, 1},  {0x824F, 10},  {0x8260, 26}, {0x8281, 26},  {0x829F, 83}, {0x8340, 63},  {0x8380, 23}, {0x839F, 24},
+    {0x83BF, 24}, {0x8440, 33},  {0x8470, 15}, {0x8480, 18},  {0x849F, 32}, {0x8740, 30},  {0x875F, 23}, {0x877E, 1},
+    {0x8780, 29}, {0x889F, 94},  {0x8940, 63}, {0x8980, 125}, {0x8A40, 63}, {0x8A80, 125}, {0x8B40, 63}, {0x8B80, 125},
+    {0x8C40, 63}, {0x8C80, 125}, {0x8D40, 63}, {0x8D80, 125}, {0x8E40, 63}, {0x8E80, 125}, {0x8F40, 63}, {0x8F80, 125},
+    {0x9040, 63}, {0x9080, 125}, {0x9140, 63}, {0x9180, 125}, {0x9240, 63}, {0x9280, 125}, {0x9340, 63}, {0x9380, 125},
+    {0x9440, 63}, {0x9480, 125}, {0x9540, 63}, {0x9580, 125}, {0x9640, 63}, {0x9680, 125}, {0x9740, 63}, {0x9780, 125},
+    {0x9840, 51}, {0x989F, 94},  {0x9940, 63}, {0x9980, 125}, {0x9A40, 63}, {0x9A80, 125}, {0x9B40, 63}, {0x9B80, 125},
+    {0x9C40, 63}, {0x9C80, 125}, {0x9D40, 63}, {0x9D80, 125}, {0x9E40, 63}, {0x9E80, 125}, {0x9F40, 63}, {0x9F80, 125},
+    {0xE040, 63}, {0xE080, 125}, {0xE140, 63}, {0xE180, 125}, {0xE240, 63}, {0xE280, 125}, {0xE340, 63}, {0xE380, 125},
+    {0xE440, 63}, {0xE480, 125}, {0xE540, 63}, {0xE580, 125}, {0xE640, 63}, {0xE680, 125}, {0xE740, 63}, {0xE780, 125},
+    {0xE840, 63}, {0xE880, 125}, {0xE940, 63}, {0xE980, 125}, {0xEA40, 63}, {0xEA80, 37},  {0xED40, 63}, {0xED80, 125},
+    {0xEE40, 63}, {0xEE80, 125}, {0xFA40, 63}, {0xFA80, 125}, {0xFB40, 63}, {0xFB80, 125}, {0xFC40, 12}, {0, 0},
 };
 
 namespace {
@@ -34,8 +32,8 @@ struct CharsetCodePage {
   UINT codePage;
 };
 const CharsetCodePage FNT_CharsetCodePageTable[16] = {
-    {0, 1252},   {2, 42},     {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950},  {177, 1255},
-    {178, 1256}, {161, 1253}, {162, 1254}, {186, 1257}, {238, 1250}, {204, 1251}, {222, 874},  {163, 1258},
+    {0, 1252},   {2, 42},     {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950}, {177, 1255},
+    {178, 1256}, {161, 1253}, {162, 1254}, {186, 1257}, {238, 1250}, {204, 1251}, {222, 874}, {163, 1258},
 };
 
 constexpr DWORD kUnicodeValues = 65536;
@@ -46,16 +44,11 @@ FD_GLYPHSET* g_otherSets[3];
 
 FD_GLYPHSET** SlotOf(BYTE charSet) {
   switch (charSet) {
-    case FNT_SHIFTJIS_CHARSET:
-      return DDI_DoubleByteGlyphSetSlot();
-    case FNT_HANGEUL_CHARSET:
-      return &g_otherSets[0];
-    case FNT_GB2312_CHARSET:
-      return &g_otherSets[1];
-    case FNT_CHINESEBIG5_CHARSET:
-      return &g_otherSets[2];
-    default:
-      return nullptr;
+    case FNT_SHIFTJIS_CHARSET: return DDI_DoubleByteGlyphSetSlot();
+    case FNT_HANGEUL_CHARSET: return &g_otherSets[0];
+    case FNT_GB2312_CHARSET: return &g_otherSets[1];
+    case FNT_CHINESEBIG5_CHARSET: return &g_otherSets[2];
+    default: return nullptr;
   }
 }
 
@@ -127,7 +120,8 @@ FD_GLYPHSET* FNT_BuildDbcsGlyphSet(PDEV* pdev, ULONG /*iFace*/, BYTE charSet) {
   const SIZE_T runsAt = offsetof(FD_GLYPHSET, awcrun);
   const SIZE_T handlesAt = runsAt + static_cast<SIZE_T>(runs) * sizeof(WCRUN);
   const SIZE_T total = handlesAt + static_cast<SIZE_T>(glyphs) * sizeof(HGLYPH);
-  BYTE* block = static_cast<BYTE*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, total < sizeof(FD_GLYPHSET) ? sizeof(FD_GLYPHSET) : total));
+  BYTE* block =
+      static_cast<BYTE*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, total < sizeof(FD_GLYPHSET) ? sizeof(FD_GLYPHSET) : total));
   if (block == nullptr) {
     HeapFree(heap, 0, table);
     MarkOutOfMemory(pdev);
@@ -187,7 +181,8 @@ LONG FNT_GetAdvanceWidth(PDEV* pdev, const DeviceFontRecord* record, HGLYPH hg) 
     if (ifi->jWinCharSet != FNT_SHIFTJIS_CHARSET || record->dpShiftJisWidths == 0) return ifi->fwdAveCharWidth;
     const WORD* words = reinterpret_cast<const WORD*>(reinterpret_cast<const BYTE*>(record) + record->dpShiftJisWidths);
     const DWORD lead = (hg >> 8) & 0xFF, trail = hg & 0xFF;
-    if (lead < 0x81 || lead - 0x81 >= kShiftJisLeadBytes || trail < 0x40 || trail - 0x40 >= kShiftJisRowWords) return 1000;
+    if (lead < 0x81 || lead - 0x81 >= kShiftJisLeadBytes || trail < 0x40 || trail - 0x40 >= kShiftJisRowWords)
+      return 1000;
     const DWORD row = words[lead - 0x81];
     if (row == 0) return 1000;
     const DWORD at = row * kShiftJisRowWords + (trail - 0x40);

@@ -11,14 +11,15 @@
 
 template <class R, class Body>
 R DDI_Guarded(LPCWSTR pszEntryName, R failure, Body&& body) {
-  return XlTryExcept(std::forward<Body>(body),
-                     [pszEntryName](EXCEPTION_POINTERS* pointers) { return CFG_ReportException(pointers, pszEntryName); },
-                     [failure] { return failure; });
+  return XlTryExcept(
+      std::forward<Body>(body),
+      [pszEntryName](EXCEPTION_POINTERS* pointers) { return CFG_ReportException(pointers, pszEntryName); },
+      [failure] { return failure; });
 }
 
 template <class Body>
 void DDI_GuardedVoid(LPCWSTR pszEntryName, Body&& body) {
-  XlTryExcept(std::forward<Body>(body),
-              [pszEntryName](EXCEPTION_POINTERS* pointers) { return CFG_ReportException(pointers, pszEntryName); },
-              [] {});
+  XlTryExcept(
+      std::forward<Body>(body),
+      [pszEntryName](EXCEPTION_POINTERS* pointers) { return CFG_ReportException(pointers, pszEntryName); }, [] {});
 }

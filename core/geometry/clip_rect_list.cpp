@@ -114,8 +114,10 @@ void GroupChains(ClipRectList* self) {
   ULONG chainCount = 0;
   bool failed = false;
   chains[chainCount] = NewChain(heap, list->count, list->rects[0]);
-  if (chains[chainCount] == nullptr) failed = true;
-  else ++chainCount;
+  if (chains[chainCount] == nullptr)
+    failed = true;
+  else
+    ++chainCount;
   for (ULONG i = 1; i < list->count && !failed; ++i) {
     const RECTL& r = list->rects[i];
     Chain* match = nullptr;
@@ -169,7 +171,9 @@ BOOL BuildComplex(ClipRectList* self, CLIPOBJ* pco, const RECTL& bound) {
   GDIIF gdi = self->owner != nullptr ? self->owner->pGdiServices : nullptr;
   const long long height = static_cast<long long>(bound.bottom) - bound.top;
   const long long wanted = 2 * height;
-  ClipRectBlock* block = NewBlock(self->heap, static_cast<ULONG>(wanted < 1 ? 1 : wanted > 0x100000 ? 0x100000 : wanted));
+  ClipRectBlock* block = NewBlock(self->heap, static_cast<ULONG>(wanted < 1          ? 1
+                                                                 : wanted > 0x100000 ? 0x100000
+                                                                                     : wanted));
   if (block == nullptr) return FALSE;
   // A device without its GDI-services object still has the engine's own enumeration; an empty
   // list here would report a clipped call drawn while nothing of it went out.

@@ -48,8 +48,10 @@ Plane PlaneOf(const Vertex& a, const Vertex& b, const Vertex& c) {
   if (det == 0) return p;
   for (int k = 0; k < 3; ++k) {
     const LONGLONG d1 = b.c[k] - a.c[k], d2 = c.c[k] - a.c[k];
-    const FLOAT gx = static_cast<FLOAT>(static_cast<double>((y1 - y0) * d2 - (y2 - y0) * d1) / static_cast<double>(det));
-    const FLOAT gy = static_cast<FLOAT>(static_cast<double>((x2 - x0) * d1 - (x1 - x0) * d2) / static_cast<double>(det));
+    const FLOAT gx =
+        static_cast<FLOAT>(static_cast<double>((y1 - y0) * d2 - (y2 - y0) * d1) / static_cast<double>(det));
+    const FLOAT gy =
+        static_cast<FLOAT>(static_cast<double>((x2 - x0) * d1 - (x1 - x0) * d2) / static_cast<double>(det));
     p.dcdx[k] = static_cast<LONGLONG>(gx * 65536.0f);
     p.dcdy[k] = static_cast<LONGLONG>(gy * 65536.0f);
   }
@@ -80,9 +82,7 @@ void SampleCount(LONG n, LONG s, LONG* pCount, LONG* pSpacing) {
 
 LONG RowStride(LONG samples) { return ((3 * samples) & ~31) + 32; }
 
-Vertex VertexOf(const TRIVERTEX& t) {
-  return {t.x, t.y, {t.Blue >> 8, t.Green >> 8, t.Red >> 8}};
-}
+Vertex VertexOf(const TRIVERTEX& t) { return {t.x, t.y, {t.Blue >> 8, t.Green >> 8, t.Red >> 8}}; }
 
 bool InRange(const TRIVERTEX& t) {
   return t.x >= kCoordinateMin && t.x <= kCoordinateMax && t.y >= kCoordinateMin && t.y <= kCoordinateMax;
@@ -95,7 +95,9 @@ struct Fill {
   XLATEOBJ* pxlo;
 };
 
-GdiServicesInterface* Services(GradientFillObject* self) { return self->pdev != nullptr ? self->pdev->pGdiServices : nullptr; }
+GdiServicesInterface* Services(GradientFillObject* self) {
+  return self->pdev != nullptr ? self->pdev->pGdiServices : nullptr;
+}
 
 // Makes sure the sample buffer holds cb bytes; a fill larger than the bound given at begin
 // grows it rather than writing past it.
@@ -128,11 +130,15 @@ void Stretch(const Fill& f, LONG cx, LONG cy, LONG stride, RECTL rclDst, RECTL r
   if (src != nullptr) {
     self->pBuffer->pfnStretch(self->pdev, f.pso, src, nullptr, f.pco, f.pxlo, nullptr, nullptr, &rclDst, &rclSrc,
                               nullptr, kColourOnColour);
-    if (gdi != nullptr) gdi->entries.pfnEngUnlockSurface(gdi, src);
-    else EngUnlockSurface(src);
+    if (gdi != nullptr)
+      gdi->entries.pfnEngUnlockSurface(gdi, src);
+    else
+      EngUnlockSurface(src);
   }
-  if (gdi != nullptr) gdi->entries.pfnEngDeleteSurface(gdi, reinterpret_cast<HSURF>(hbm));
-  else EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+  if (gdi != nullptr)
+    gdi->entries.pfnEngDeleteSurface(gdi, reinterpret_cast<HSURF>(hbm));
+  else
+    EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
 }
 
 void AdjustCorner(LONG* a, LONG* b, LONG* c) {
@@ -174,7 +180,8 @@ void FillRectangle(const Fill& f, ULONG ulMode, Vertex v0, Vertex v1) {
     const LONG stride = RowStride(samples);
     if (!Reserve(f.self, static_cast<SIZE_T>(stride) * 2)) return;
     BYTE* row = f.self->pBuffer->pjBuffer;
-    for (LONG i = 0; i < count; ++i) Sample(plane, static_cast<LONGLONG>(minX - v0.x) + static_cast<LONGLONG>(i) * spacing, 0, row + 3 * i);
+    for (LONG i = 0; i < count; ++i)
+      Sample(plane, static_cast<LONGLONG>(minX - v0.x) + static_cast<LONGLONG>(i) * spacing, 0, row + 3 * i);
     Store(v1, row + 3 * count);
     std::memcpy(row + stride, row, static_cast<SIZE_T>(stride));
     // A single sample still has to cover its pixel: its source is that sample, not nothing.
@@ -185,14 +192,17 @@ void FillRectangle(const Fill& f, ULONG ulMode, Vertex v0, Vertex v1) {
 
   const LONG rows = ((height + 2) >> 2) + 1;
   const LONG bufferRows = std::max(height + 1, 4 * (rows - 1) + 1);
-  const SIZE_T cb = std::max(static_cast<SIZE_T>(bufferRows) * kVerticalRowBytes, static_cast<SIZE_T>(rows) * kVerticalStride);
+  const SIZE_T cb =
+      std::max(static_cast<SIZE_T>(bufferRows) * kVerticalRowBytes, static_cast<SIZE_T>(rows) * kVerticalStride);
   if (!Reserve(f.self, cb)) return;
   BYTE* buffer = f.self->pBuffer->pjBuffer;
   std::memset(buffer, 0, cb);
   for (LONG i = 0; i < bufferRows; ++i) {
     BYTE* row = buffer + static_cast<SIZE_T>(i) * kVerticalRowBytes;
-    if (i < height) Sample(plane, 0, static_cast<LONGLONG>(minY - v0.y) + i, row);
-    else Store(v1, row);
+    if (i < height)
+      Sample(plane, 0, static_cast<LONGLONG>(minY - v0.y) + i, row);
+    else
+      Store(v1, row);
     std::memcpy(row + 3, row, 3);
   }
   const RECTL rclSrc = {0, 0, 1, rows > 1 ? rows - 1 : 1};
@@ -201,7 +211,8 @@ void FillRectangle(const Fill& f, ULONG ulMode, Vertex v0, Vertex v1) {
 
 LONGLONG Slope(const Vertex& a, const Vertex& b) {
   if (a.y == b.y) return 0;
-  const LONGLONG s = (std::llabs(static_cast<LONGLONG>(b.x) - a.x) * kOne) / std::llabs(static_cast<LONGLONG>(b.y) - a.y);
+  const LONGLONG s =
+      (std::llabs(static_cast<LONGLONG>(b.x) - a.x) * kOne) / std::llabs(static_cast<LONGLONG>(b.y) - a.y);
   return b.x < a.x ? -s : s;
 }
 
@@ -254,8 +265,10 @@ void FillTriangle(const Fill& f, const Vertex& v0, const Vertex& v1, const Verte
   } else {
     int first = -1, second = -1, third = -1;
     for (int i = 0; i < 3; ++i) {
-      if (v[i].y == T.y) (first < 0 ? first : second) = i;
-      else third = i;
+      if (v[i].y == T.y)
+        (first < 0 ? first : second) = i;
+      else
+        third = i;
     }
     const bool secondRight = v[second].x >= v[first].x;
     T = secondRight ? v[second] : v[first];
@@ -381,7 +394,8 @@ BOOL GRAD_Fill(GradientFillObject* self, SURFOBJ* pso, CLIPOBJ* pco, XLATEOBJ* p
 BOOL QIF_CreateGradient(PDEV* pdev, PVOID* ppObject) {
   if (ppObject == nullptr) return FALSE;
   *ppObject = nullptr;
-  auto* object = static_cast<GradientFillObject*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(GradientFillObject)));
+  auto* object =
+      static_cast<GradientFillObject*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(GradientFillObject)));
   if (object == nullptr) return FALSE;
   object->entries = kGradientTemplate;
   object->pdev = pdev;

@@ -17,11 +17,12 @@ using PFN_GradientStretch = BOOL (*)(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSr
                                      RECTL* prclSrc, POINTL* pptlMask, ULONG iMode);
 
 struct GradientFillEntries {
-  void (*pfnRelease)(GradientFillObject* self);                                                      // 0
+  void (*pfnRelease)(GradientFillObject* self);                                                         // 0
   BOOL (*pfnBegin)(GradientFillObject* self, RECTL* prclBound, ULONG ulMode, PFN_GradientStretch pfn);  // 1
-  BOOL (*pfnFill)(GradientFillObject* self, SURFOBJ* pso, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex,
-                  ULONG nVertex, PVOID pMesh, ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg,
-                  ULONG ulMode);                                                                     // 2
+  BOOL (*pfnFill)
+  (GradientFillObject* self, SURFOBJ* pso, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh,
+   ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg,
+   ULONG ulMode);  // 2
 };
 
 struct GradientFillObject {

@@ -24,7 +24,7 @@ struct WidenPiece {
   RECTFX rcfxBounds;
   DWORD bStarted;
   POINTFIX aptfx[WIDEN_PIECE_POINTS];
-  POINTFIX* pFirst;   // one side, forward
+  POINTFIX* pFirst;  // one side, forward
   ULONG cFirst;
   POINTFIX* pSecond;  // the other side, handed out in reverse
   ULONG cSecond;
@@ -34,8 +34,8 @@ struct WidenPiece {
 };
 
 struct PathWideningEntries {
-  void (*pfnRelease)(PathWideningObject* self);                                              // 0
-  BOOL (*pfnBegin)(PathWideningObject* self, PATHOBJ* ppo, XFORMOBJ* pxo, LINEATTRS* pla);   // 1
+  void (*pfnRelease)(PathWideningObject* self);                                             // 0
+  BOOL (*pfnBegin)(PathWideningObject* self, PATHOBJ* ppo, XFORMOBJ* pxo, LINEATTRS* pla);  // 1
   BOOL (*pfnNextPiece)(PathWideningObject* self, WidenPiece** ppPiece, DWORD* pbMore);      // 2
 };
 

@@ -63,9 +63,8 @@ BOOL SCAN_Start(ScanConversionObject* self, PATHOBJ* ppo, CLIPOBJ* pco, FLONG fl
   return StartWith(self, ppo, pco, flFill, dwFlag);
 }
 
-BOOL SCAN_StartWithCallbacks(ScanConversionObject* self, PATHOBJ* ppo, PFN_ScanEnumStart pfnStart,
-                             PFN_ScanEnum pfnEnum, PFN_ScanGetBounds pfnBounds, CLIPOBJ* pco, FLONG flFill,
-                             DWORD dwFlag) {
+BOOL SCAN_StartWithCallbacks(ScanConversionObject* self, PATHOBJ* ppo, PFN_ScanEnumStart pfnStart, PFN_ScanEnum pfnEnum,
+                             PFN_ScanGetBounds pfnBounds, CLIPOBJ* pco, FLONG flFill, DWORD dwFlag) {
   if (self == nullptr || !EnsureConverter(self)) return FALSE;
   if (!ScanConv_SetCallbacks(self->pConverter, pfnStart, pfnEnum, pfnBounds)) return FALSE;
   return StartWith(self, ppo, pco, flFill, dwFlag);
@@ -142,8 +141,8 @@ void SCAN_TransformState(PDEV* pdev, FLONG* pflTransform, RECTL* prclPage) {
 BOOL QIF_CreateScanConv(PDEV* pdev, PVOID* ppObject) {
   if (ppObject == nullptr) return FALSE;
   *ppObject = nullptr;
-  auto* self = static_cast<ScanConversionObject*>(
-      HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(ScanConversionObject)));
+  auto* self =
+      static_cast<ScanConversionObject*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(ScanConversionObject)));
   if (self == nullptr) return FALSE;
   self->entries = kScanTemplate;
   self->pdev = pdev;

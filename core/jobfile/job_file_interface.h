@@ -19,7 +19,7 @@ struct JobFileEntry {
 };
 
 struct JobFileState {
-  WORD kind;              // 0 none, 1 registration, 2 overlay mode; 2..256 as an application sets it
+  WORD kind;  // 0 none, 1 registration, 2 overlay mode; 2..256 as an application sets it
   DWORD registering;
   DWORD singleEntry;
   char name[kJobFileNameBytes];

@@ -7,9 +7,9 @@
 struct PDEV;
 
 struct JobFileDevmodeSettings {
-  BYTE mode;             // 1 registration, 2 overlay mode, else none
-  BYTE noDefault;        // 1: the named file is not made the overlay of entry 1
-  char fileName[129];    // terminated; empty when the devmode names none
+  BYTE mode;           // 1 registration, 2 overlay mode, else none
+  BYTE noDefault;      // 1: the named file is not made the overlay of entry 1
+  char fileName[129];  // terminated; empty when the devmode names none
   char text1[65];
   char text2[65];
 };

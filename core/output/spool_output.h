@@ -11,11 +11,11 @@ struct PDEV;
 inline constexpr DWORD OUT_DOC_BUFFER_SIZE = 4096;
 
 // Destination codes: two ASCII letters in a word, low byte first.
-inline constexpr DWORD OUT_CODE_NONE = 0x4E;        // "N"
-inline constexpr DWORD OUT_CODE_SPOOLER = 0x53;     // "S"
-inline constexpr DWORD OUT_CODE_FILE = 0x4600;      // "F" in the high byte
+inline constexpr DWORD OUT_CODE_NONE = 0x4E;     // "N"
+inline constexpr DWORD OUT_CODE_SPOOLER = 0x53;  // "S"
+inline constexpr DWORD OUT_CODE_FILE = 0x4600;   // "F" in the high byte
 inline constexpr DWORD OUT_CODE_SPOOLER_FILE = 0x4653;
-inline constexpr DWORD OUT_CODE_TEMP = 0x5400;      // "T" in the high byte
+inline constexpr DWORD OUT_CODE_TEMP = 0x5400;  // "T" in the high byte
 inline constexpr DWORD OUT_CODE_SPOOLER_TEMP = 0x5453;
 
 // What the redirect owner finds in dwRedirectError after a file write failed.

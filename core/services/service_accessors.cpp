@@ -34,12 +34,9 @@ ULONG SVC_GetCallMeasure(PDEV* pdev) {
   const DdiCallRecord& record = pdev->CallRecord;
   switch (record.entryIndex) {
     case INDEX_DrvStrokePath:
-    case INDEX_DrvStrokeAndFillPath:
-      return static_cast<ULONG>(record.penWidth);
-    case INDEX_DrvTextOut:
-      return static_cast<ULONG>(record.textPoints);
-    default:
-      return kNoMeasure;
+    case INDEX_DrvStrokeAndFillPath: return static_cast<ULONG>(record.penWidth);
+    case INDEX_DrvTextOut: return static_cast<ULONG>(record.textPoints);
+    default: return kNoMeasure;
   }
 }
 
@@ -123,19 +120,11 @@ BOOL SVC_SetModeWords(PDEV* pdev, ULONG ulValue, ULONG flFlags) {
 
 BOOL SVC_SetOutputFlags(PDEV* pdev, DWORD dwOperation, DWORD dwValue) {
   switch (dwOperation) {
-    case 0:
-      return TRUE;
-    case 1:
-      pdev->Drawing.flOutput |= dwValue;
-      return TRUE;
-    case 2:
-      pdev->Drawing.flOutput &= ~dwValue;
-      return TRUE;
-    case 3:
-      pdev->Drawing.dwOutputValue = dwValue;
-      return TRUE;
-    default:
-      return FALSE;
+    case 0: return TRUE;
+    case 1: pdev->Drawing.flOutput |= dwValue; return TRUE;
+    case 2: pdev->Drawing.flOutput &= ~dwValue; return TRUE;
+    case 3: pdev->Drawing.dwOutputValue = dwValue; return TRUE;
+    default: return FALSE;
   }
 }
 
@@ -146,11 +135,8 @@ BOOL SVC_SetResolution(PDEV* pdev, DWORD dwOperation, DWORD dwValue) {
       pdev->Drawing.dwWorkResolution =
           pdev->pDevmode != nullptr ? static_cast<DWORD>(ReadDevmodeShort(pdev->pDevmode, kDevmodePrintQuality)) : 0;
       return TRUE;
-    case 3:
-      pdev->Drawing.dwWorkResolution = dwValue;
-      return TRUE;
-    default:
-      return FALSE;
+    case 3: pdev->Drawing.dwWorkResolution = dwValue; return TRUE;
+    default: return FALSE;
   }
 }
 
@@ -162,4 +148,3 @@ BOOL SVC_SetCapsPoint(PDEV* pdev, const POINTL* pptl) {
 }
 
 BOOL SVC_IsSameClip(PDEV* pdev) { return pdev->bXformMode ? pdev->Clip.bSameClip : FALSE; }
-

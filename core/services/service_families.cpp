@@ -89,10 +89,8 @@ BOOL CallBounds(PDEV* pdev, RECTL* prcl, bool bOpaque) {
       *prcl = pco->rclBounds;
       return TRUE;
     }
-    case INDEX_DrvBitBlt:
-      return ClippedRect(RecordArg<RECTL>(record, 5), RecordArg<CLIPOBJ>(record, 3), prcl);
-    case INDEX_DrvCopyBits:
-      return ClippedRect(RecordArg<RECTL>(record, 4), RecordArg<CLIPOBJ>(record, 2), prcl);
+    case INDEX_DrvBitBlt: return ClippedRect(RecordArg<RECTL>(record, 5), RecordArg<CLIPOBJ>(record, 3), prcl);
+    case INDEX_DrvCopyBits: return ClippedRect(RecordArg<RECTL>(record, 4), RecordArg<CLIPOBJ>(record, 2), prcl);
     case INDEX_DrvStretchBlt:
     case INDEX_DrvStretchBltROP: {
       const RECTL* prclDest = RecordArg<RECTL>(record, 7);
@@ -101,8 +99,7 @@ BOOL CallBounds(PDEV* pdev, RECTL* prcl, bool bOpaque) {
                    std::max(prclDest->left, prclDest->right), std::max(prclDest->top, prclDest->bottom)};
       return ClippedRect(&rcl, RecordArg<CLIPOBJ>(record, 3), prcl);
     }
-    case INDEX_DrvGradientFill:
-      return ClippedRect(RecordArg<RECTL>(record, 7), RecordArg<CLIPOBJ>(record, 1), prcl);
+    case INDEX_DrvGradientFill: return ClippedRect(RecordArg<RECTL>(record, 7), RecordArg<CLIPOBJ>(record, 1), prcl);
     case INDEX_DrvPlgBlt: {
       const POINTFIX* pptfx = RecordArg<POINTFIX>(record, 7);
       if (pptfx == nullptr) return FALSE;
@@ -118,10 +115,8 @@ BOOL CallBounds(PDEV* pdev, RECTL* prcl, bool bOpaque) {
       return ClippedRect(&rcl, RecordArg<CLIPOBJ>(record, 3), prcl);
     }
     case INDEX_DrvAlphaBlend:
-    case INDEX_DrvTransparentBlt:
-      return ClippedRect(RecordArg<RECTL>(record, 4), RecordArg<CLIPOBJ>(record, 2), prcl);
-    default:
-      return FALSE;
+    case INDEX_DrvTransparentBlt: return ClippedRect(RecordArg<RECTL>(record, 4), RecordArg<CLIPOBJ>(record, 2), prcl);
+    default: return FALSE;
   }
 }
 
@@ -176,9 +171,8 @@ PVOID SVC_GetJobInfo(PDEV* pdev, DWORD dwLevel) {
 
 PVOID SVC_GetPrinterInfo(PDEV* pdev, DWORD dwLevel) {
   if (pdev == nullptr || dwLevel < 1 || dwLevel > PDEV_PRINTER_INFO_LEVELS) return nullptr;
-  return CachedInfo(pdev, &pdev->pPrinterInfo[dwLevel - 1], [&](LPBYTE pb, DWORD cb, DWORD* pcb) {
-    return GetPrinterW(pdev->hPrinter, dwLevel, pb, cb, pcb);
-  });
+  return CachedInfo(pdev, &pdev->pPrinterInfo[dwLevel - 1],
+                    [&](LPBYTE pb, DWORD cb, DWORD* pcb) { return GetPrinterW(pdev->hPrinter, dwLevel, pb, cb, pcb); });
 }
 
 PVOID SVC_GetDriverInfo(PDEV* pdev, DWORD dwLevel) {
@@ -223,8 +217,8 @@ BOOL SVC_QueryDescriptionList(PDEV* pdev, DWORD dwKind, DWORD dwSelector, PVOID 
                               DWORD* pcbNeeded, DWORD* pcItems) {
   DWORD cbNeeded = 0, cItems = 0;
   const auto* description = pdev != nullptr ? static_cast<const PrinterDescription*>(pdev->pDescription) : nullptr;
-  BOOL bResult = description != nullptr &&
-                 QMD_GetList(description, dwKind, dwSelector, pvBuffer, cbBuffer, &cbNeeded, &cItems);
+  BOOL bResult =
+      description != nullptr && QMD_GetList(description, dwKind, dwSelector, pvBuffer, cbBuffer, &cbNeeded, &cItems);
   if (pcbNeeded != nullptr) *pcbNeeded = cbNeeded;
   if (pcItems != nullptr) *pcItems = cItems;
   return bResult;
@@ -268,7 +262,8 @@ HMODULE SVC_LoadDriverLibraryEx(PDEV* pdev, LPCWSTR pszName, DWORD dwMode) {
 
 ULONG_PTR SVC_OpenUiFocalDot(PDEV* pdev, ULONG_PTR a, ULONG_PTR b, PVOID pItems, DWORD cItems, const DWORD* pWords,
                              DWORD cWords, ULONG_PTR c) {
-  if (pdev == nullptr || cWords > 2 || (pItems == nullptr && cItems != 0) || (pWords == nullptr && cWords != 0)) return 0;
+  if (pdev == nullptr || cWords > 2 || (pItems == nullptr && cItems != 0) || (pWords == nullptr && cWords != 0))
+    return 0;
   DriverConfigInterface* config = pdev->pConfig;
   if (config == nullptr || config->GetExportDevmodeSize == nullptr || config->ExportDevmode == nullptr) return 0;
   const DWORD cb = config->GetExportDevmodeSize(config);
@@ -292,7 +287,8 @@ ULONG_PTR SVC_OpenUiFocalDot(PDEV* pdev, ULONG_PTR a, ULONG_PTR b, PVOID pItems,
       } record = {0, pdev->hPrinter, pdev->pszPrinterName, exported, a, b, pItems, cItems, {0, 0}, c};
       for (DWORD i = 0; i < cWords; ++i) record.adwWords[i] = pWords[i];
       using PFN_Open = ULONG_PTR (*)(FocalDotRecord*);
-      if (auto open = reinterpret_cast<PFN_Open>(reinterpret_cast<void (*)()>(GetProcAddress(hUi, "NTFocalDotUIOpen")))) {
+      if (auto open =
+              reinterpret_cast<PFN_Open>(reinterpret_cast<void (*)()>(GetProcAddress(hUi, "NTFocalDotUIOpen")))) {
         result = open(&record);
       }
       FreeLibrary(hUi);

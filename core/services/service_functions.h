@@ -76,10 +76,9 @@ ULONG SVC_SetStateFlags(PDEV*, ULONG flMask);
 BOOL SVC_SetModeWords(PDEV*, ULONG ulValue, ULONG flFlags);
 // Slots 58 and 87: no operation.
 void SVC_Nop(PDEV*);
-BOOL SVC_QueryDescriptionList(PDEV*, DWORD dwKind, DWORD dwSelector, PVOID pvBuffer,
-                              DWORD cbBuffer, DWORD* pcbNeeded, DWORD* pcItems);
-BOOL SVC_GetDescriptionValue(PDEV*, DWORD dwKind, PVOID pvBuffer, DWORD cbBuffer,
-                             DWORD* pcbNeeded);
+BOOL SVC_QueryDescriptionList(PDEV*, DWORD dwKind, DWORD dwSelector, PVOID pvBuffer, DWORD cbBuffer, DWORD* pcbNeeded,
+                              DWORD* pcItems);
+BOOL SVC_GetDescriptionValue(PDEV*, DWORD dwKind, PVOID pvBuffer, DWORD cbBuffer, DWORD* pcbNeeded);
 BOOL SVC_GetDescriptionFlag(PDEV*, DWORD dwKind, DWORD* pdwFlag);
 BOOL SVC_GetFontSlotValue(PDEV*, DWORD dwId, PVOID pSlot, ULONG_PTR* pValue);
 BOOL SVC_GetFontCacheValue(PDEV*, DWORD dwId, ULONG_PTR* pValue);
@@ -99,8 +98,8 @@ ULONG_PTR SVC_RendererCall27(PDEV*, ULONG_PTR a, ULONG_PTR b, ULONG_PTR c);
 ULONG_PTR SVC_RendererCall32(PDEV*, ULONG_PTR value);
 // Erases the renderer's surface (renderer entry 29).
 ULONG_PTR SVC_RendererCall29(PDEV*, ULONG_PTR a, ULONG_PTR b);
-ULONG_PTR SVC_OpenUiFocalDot(PDEV*, ULONG_PTR a, ULONG_PTR b, PVOID pItems, DWORD cItems,
-                             const DWORD* pWords, DWORD cWords, ULONG_PTR c);
+ULONG_PTR SVC_OpenUiFocalDot(PDEV*, ULONG_PTR a, ULONG_PTR b, PVOID pItems, DWORD cItems, const DWORD* pWords,
+                             DWORD cWords, ULONG_PTR c);
 BOOL SVC_SetOutputFlags(PDEV*, DWORD dwOperation, DWORD dwValue);
 BOOL SVC_SetResolution(PDEV*, DWORD dwOperation, DWORD dwValue);
 PVOID SVC_RefreshPaperList(PDEV*);
@@ -124,12 +123,11 @@ BOOL OUT_WriteByte(PDEV*, BYTE b);
 BOOL OUT_WriteString(PDEV*, LPCSTR psz);
 DWORD OUT_GetBytesWritten(PDEV*);
 BOOL OUT_SetOutputFile(PDEV*, DWORD dwCode, ULONG_PTR ignored, LPCWSTR pszPath);
-BOOL OUT_GetOutputFile(PDEV*, DWORD* pdwCode, ULONG_PTR ignored1, ULONG_PTR ignored2,
-                       LPWSTR pszBuffer, DWORD* pcchBuffer);
+BOOL OUT_GetOutputFile(PDEV*, DWORD* pdwCode, ULONG_PTR ignored1, ULONG_PTR ignored2, LPWSTR pszBuffer,
+                       DWORD* pcchBuffer);
 BOOL OUT_WriteDefault(PDEV*, const void* pvBytes, DWORD cb, DWORD* pcbWritten);
 
 // The core's default handlers of graphics slots 18 and 31.
-ULONG ESC_DrawEscapeDefault(PDEV*, SURFOBJ* pso, ULONG iEsc, CLIPOBJ* pco, RECTL* prcl, ULONG cjIn,
-                            PVOID pvIn);
-BOOL DDI_RealizeBrushDefault(PDEV*, BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern,
-                             SURFOBJ* psoMask, XLATEOBJ* pxlo, ULONG iHatch);
+ULONG ESC_DrawEscapeDefault(PDEV*, SURFOBJ* pso, ULONG iEsc, CLIPOBJ* pco, RECTL* prcl, ULONG cjIn, PVOID pvIn);
+BOOL DDI_RealizeBrushDefault(PDEV*, BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
+                             XLATEOBJ* pxlo, ULONG iHatch);

@@ -81,12 +81,11 @@ BOOL SVC_QueryInterface(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
   *ppObject = nullptr;
   if (ulNumber >= QIF_INTERFACE_COUNT) return FALSE;
   const Provider& provider = kProviders[ulNumber];
-  BOOL bCreated = provider.pfnVariant != nullptr ? provider.pfnVariant(pdev, ulNumber, ppObject)
-                                                 : provider.pfn(pdev, ppObject);
+  BOOL bCreated =
+      provider.pfnVariant != nullptr ? provider.pfnVariant(pdev, ulNumber, ppObject) : provider.pfn(pdev, ppObject);
   if (!bCreated) {
     *ppObject = nullptr;
     return FALSE;
   }
   return TRUE;
 }
-

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 HANDLE Heap() { return QIF_DriverHeap(); }
 
 SHORT Word16(const BYTE* at) { return static_cast<SHORT>(at[0] | at[1] << 8); }
@@ -159,9 +158,10 @@ LONG FXL_Reserved(FaxLanguageObject*) { return 0; }
 LONG FXL_GetValue8(FaxLanguageObject* self) { return self != nullptr && self->pInfo ? self->pInfo->lValue8 : 0; }
 
 const FaxLanguageEntries kTemplate = {
-    FXL_LoadLanguageInfo, FXL_Release,        FXL_CloneInfo,     FXL_GetValue5,     FXL_GetName,      FXL_GetValue1,
-    FXL_GetValue2,        FXL_GetEntryCount,  FXL_GetEntryText48, FXL_GetEntryTextB, FXL_GetEntryText88,
-    FXL_GetEntryTextC,    FXL_GetEntryTextD,  FXL_GetValue6,     FXL_GetValue7,     FXL_Reserved,     FXL_GetValue8,
+    FXL_LoadLanguageInfo, FXL_Release,       FXL_CloneInfo,     FXL_GetValue5,      FXL_GetName,
+    FXL_GetValue1,        FXL_GetValue2,     FXL_GetEntryCount, FXL_GetEntryText48, FXL_GetEntryTextB,
+    FXL_GetEntryText88,   FXL_GetEntryTextC, FXL_GetEntryTextD, FXL_GetValue6,      FXL_GetValue7,
+    FXL_Reserved,         FXL_GetValue8,
 };
 
 }  // namespace

@@ -21,8 +21,8 @@ void VARIT_Release(ImageScalingObject* self) {
 LONG VARIT_Begin(ImageScalingObject* self, const SIZEL* pSrc, const SIZEL* pDst, ULONG ulBytesPerPixel,
                  ULONG ulBitsPerPixel, ULONG ulFlags, ULONG ulFilter) {
   if (self == nullptr || pSrc == nullptr || pDst == nullptr) return -1;
-  return self->pTable->pfnBegin(self->hScaler, pSrc->cx, pSrc->cy, pDst->cx, pDst->cy, ulBytesPerPixel,
-                                ulBitsPerPixel, ulFlags, ulFilter);
+  return self->pTable->pfnBegin(self->hScaler, pSrc->cx, pSrc->cy, pDst->cx, pDst->cy, ulBytesPerPixel, ulBitsPerPixel,
+                                ulFlags, ulFilter);
 }
 
 LONG VARIT_Query(ImageScalingObject* self, const POINTL* pA, const POINTL* pB, POINTL* pC, POINTL* pD) {
@@ -122,9 +122,10 @@ BOOL QIF_CreateVarit(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
   if (module == nullptr) return FALSE;
   auto getEntry = reinterpret_cast<PFN_VARITGetEntryPoint>(GetProcAddress(module, VARIT_ENTRY_EXPORT));
   const VaritFunctionTable* table = getEntry != nullptr ? getEntry(VARIT_TABLE_SELECTOR) : nullptr;
-  auto* object = table != nullptr ? static_cast<ImageScalingObject*>(
-                                        HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(ImageScalingObject)))
-                                  : nullptr;
+  auto* object =
+      table != nullptr
+          ? static_cast<ImageScalingObject*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(ImageScalingObject)))
+          : nullptr;
   if (object == nullptr) {
     FreeLibrary(module);
     return FALSE;

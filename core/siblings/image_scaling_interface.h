@@ -13,8 +13,9 @@ struct ImageScalingObject;
 
 struct ImageScalingSteps {  // number 14
   void (*pfnRelease)(ImageScalingObject* self);
-  LONG (*pfnBegin)(ImageScalingObject* self, const SIZEL* pSrc, const SIZEL* pDst, ULONG ulBytesPerPixel,
-                   ULONG ulBitsPerPixel, ULONG ulFlags, ULONG ulFilter);
+  LONG (*pfnBegin)
+  (ImageScalingObject* self, const SIZEL* pSrc, const SIZEL* pDst, ULONG ulBytesPerPixel, ULONG ulBitsPerPixel,
+   ULONG ulFlags, ULONG ulFilter);
   LONG (*pfnQuery)(ImageScalingObject* self, const POINTL* pA, const POINTL* pB, POINTL* pC, POINTL* pD);
   ULONG (*pfnStep)(ImageScalingObject* self, const BYTE* pSrcLine, BYTE* pDstLine);
   LONG (*pfnEnd)(ImageScalingObject* self);

@@ -37,8 +37,7 @@ const JobExtensionMethods kMethods = {BEMX_Release, BEMX_Invoke1, BEMX_Invoke2};
 bool AnsiPrinterName(LPCWSTR pszName, char* out) {
   out[0] = 0;
   if (pszName == nullptr) return true;
-  int n = WideCharToMultiByte(CP_ACP, 0, pszName, -1, out, static_cast<int>(BEMX_PRINTER_NAME_BYTES), nullptr,
-                              nullptr);
+  int n = WideCharToMultiByte(CP_ACP, 0, pszName, -1, out, static_cast<int>(BEMX_PRINTER_NAME_BYTES), nullptr, nullptr);
   if (n <= 0) {
     out[0] = 0;
     return pszName[0] == 0;
@@ -53,7 +52,7 @@ BOOL QIF_CreateBemx(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
   if (ppObject == nullptr) return FALSE;
   *ppObject = nullptr;
   if (pdev == nullptr) return FALSE;
-  const char* iid = ulNumber == QIF_JOB_EXTENSION   ? BEMX_IID_PRINTER_IDENTITY
+  const char* iid = ulNumber == QIF_JOB_EXTENSION    ? BEMX_IID_PRINTER_IDENTITY
                     : ulNumber == QIF_JOB_EXTENSION2 ? BEMX_IID_JOB_IDENTITY
                                                      : nullptr;
   if (iid == nullptr) return FALSE;
@@ -62,9 +61,10 @@ BOOL QIF_CreateBemx(PDEV* pdev, ULONG ulNumber, PVOID* ppObject) {
   if (module == nullptr) return FALSE;
   auto getInterface = reinterpret_cast<PFN_BmGetInterface>(GetProcAddress(module, BEMX_INTERFACE_EXPORT));
   const BemxInterfaceTable* table = getInterface != nullptr ? getInterface(iid) : nullptr;
-  auto* object = table != nullptr ? static_cast<JobExtensionObject*>(
-                                        HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(JobExtensionObject)))
-                                  : nullptr;
+  auto* object =
+      table != nullptr
+          ? static_cast<JobExtensionObject*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(JobExtensionObject)))
+          : nullptr;
   if (object == nullptr || !AnsiPrinterName(pdev->pszPrinterName, object->szPrinterName)) {
     if (object != nullptr) HeapFree(QIF_DriverHeap(), 0, object);
     FreeLibrary(module);

@@ -43,7 +43,8 @@ BOOL XF_KeepNonEmpty(RECTL* prclTransformed, const RECTL* prclGiven) {
   return TRUE;
 }
 
-BOOL XF_MapBlitSource(PDEV* pdev, SURFOBJ* psoWrappedSrc, POINTL* pptlOut, const RECTL* prclTrg, const POINTL* pptlSrc) {
+BOOL XF_MapBlitSource(PDEV* pdev, SURFOBJ* psoWrappedSrc, POINTL* pptlOut, const RECTL* prclTrg,
+                      const POINTL* pptlSrc) {
   if (psoWrappedSrc == nullptr || psoWrappedSrc->dhsurf != nullptr || prclTrg == nullptr) return FALSE;
   auto* source = static_cast<SURFOBJ*>(XF_SourceOf(psoWrappedSrc));
   RECTL r = *prclTrg;
@@ -55,7 +56,8 @@ BOOL XF_MapBlitSource(PDEV* pdev, SURFOBJ* psoWrappedSrc, POINTL* pptlOut, const
   XF_MapArray(pdev, &mapped, &r, 1, XF_KIND_RECTL, source);
   if (pptlSrc != nullptr && pptlOut != nullptr) *pptlOut = {mapped.left, mapped.top};
   WrapHeader* head = XF_HeaderOf(psoWrappedSrc);
-  if (head != nullptr && head->iKind == XF_WRAP_SURFACE) reinterpret_cast<SurfaceWrapHeader*>(head)->rclSourceArea = mapped;
+  if (head != nullptr && head->iKind == XF_WRAP_SURFACE)
+    reinterpret_cast<SurfaceWrapHeader*>(head)->rclSourceArea = mapped;
   return TRUE;
 }
 
@@ -95,15 +97,19 @@ BOOL XF_MapGradient(PDEV* pdev, TRIVERTEX* pvOut, ULONG* pulMode, ULONG* pcVerte
   XF_MapArray(pdev, pvOut, pvOut, 2 * cMesh, XF_KIND_VERTEX, pso);
   const DWORD ulAngle = pdev != nullptr && pdev->pXform != nullptr ? pdev->pXform->xf.ulAngle : 0;
   const bool quarter = ulAngle == 90 || ulAngle == 270;
-  if (quarter && pulMode != nullptr) *pulMode = ulMode == GRADIENT_FILL_RECT_H ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H;
+  if (quarter && pulMode != nullptr)
+    *pulMode = ulMode == GRADIENT_FILL_RECT_H ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H;
   for (ULONG i = 0; i < cMesh; ++i) {
     TRIVERTEX& a = pvOut[2 * i];
     TRIVERTEX& b = pvOut[2 * i + 1];
     const bool crossed = (b.x < a.x && a.y < b.y) || (a.x < b.x && b.y < a.y);
     if (!crossed) continue;
-    if (quarter && ulMode == GRADIENT_FILL_RECT_H) std::swap(a.x, b.x);
-    else if (quarter) std::swap(a.y, b.y);
-    else if (ulAngle == 180) std::swap(a.x, b.x);
+    if (quarter && ulMode == GRADIENT_FILL_RECT_H)
+      std::swap(a.x, b.x);
+    else if (quarter)
+      std::swap(a.y, b.y);
+    else if (ulAngle == 180)
+      std::swap(a.x, b.x);
   }
   return TRUE;
 }

@@ -297,18 +297,18 @@ BOOL TransformCompressed(SurfaceWrapHeader* pHeader, SURFOBJ* pso) {
 
 }  // namespace
 
-#define XF_DEFINE_KERNELS(bpp)                                                                    \
-  BOOL XF_Copy##bpp(const RotationSource* s, LONG d, BYTE* p, BOOL f) {                          \
-    return Kernel<bpp, XF_MOVE_COPY>(s, d, p, f);                                                 \
-  }                                                                                               \
-  BOOL XF_Reverse##bpp(const RotationSource* s, LONG d, BYTE* p, BOOL f) {                       \
-    return Kernel<bpp, XF_MOVE_REVERSE>(s, d, p, f);                                              \
-  }                                                                                               \
-  BOOL XF_Transpose##bpp(const RotationSource* s, LONG d, BYTE* p, BOOL f) {                     \
-    return Kernel<bpp, XF_MOVE_TRANSPOSE>(s, d, p, f);                                            \
-  }                                                                                               \
-  BOOL XF_RevTranspose##bpp(const RotationSource* s, LONG d, BYTE* p, BOOL f) {                  \
-    return Kernel<bpp, XF_MOVE_REV_TRANSPOSE>(s, d, p, f);                                        \
+#define XF_DEFINE_KERNELS(bpp)                                                  \
+  BOOL XF_Copy##bpp(const RotationSource* s, LONG d, BYTE* p, BOOL f) {         \
+    return Kernel<bpp, XF_MOVE_COPY>(s, d, p, f);                               \
+  }                                                                             \
+  BOOL XF_Reverse##bpp(const RotationSource* s, LONG d, BYTE* p, BOOL f) {      \
+    return Kernel<bpp, XF_MOVE_REVERSE>(s, d, p, f);                            \
+  }                                                                             \
+  BOOL XF_Transpose##bpp(const RotationSource* s, LONG d, BYTE* p, BOOL f) {    \
+    return Kernel<bpp, XF_MOVE_TRANSPOSE>(s, d, p, f);                          \
+  }                                                                             \
+  BOOL XF_RevTranspose##bpp(const RotationSource* s, LONG d, BYTE* p, BOOL f) { \
+    return Kernel<bpp, XF_MOVE_REV_TRANSPOSE>(s, d, p, f);                      \
   }
 XF_DEFINE_KERNELS(1)
 XF_DEFINE_KERNELS(4)
@@ -360,8 +360,8 @@ BOOL XF_TransformSurface(SurfaceWrapHeader* pHeader, SURFOBJ* pso) {
   }
   const LONG srcStride = pso->lDelta < 0 ? -pso->lDelta : pso->lDelta;
   // Every row is read: a bitmap whose memory holds only some of its rows is not turned.
-  if (pso->cjBits != 0 &&
-      static_cast<ULONGLONG>(pso->cjBits) < static_cast<ULONGLONG>(srcStride) * static_cast<ULONGLONG>(pso->sizlBitmap.cy)) {
+  if (pso->cjBits != 0 && static_cast<ULONGLONG>(pso->cjBits) <
+                              static_cast<ULONGLONG>(srcStride) * static_cast<ULONGLONG>(pso->sizlBitmap.cy)) {
     HeapFree(QIF_DriverHeap(), 0, bits);
     copy->pvBits = nullptr;
     return FALSE;

@@ -20,11 +20,16 @@ struct RotationSource {
 
 using PFN_RotationKernel = BOOL (*)(const RotationSource* pSrc, LONG lDstStride, BYTE* pjDst, BOOL bFlip);
 
-enum RotationMovement : DWORD { XF_MOVE_COPY = 0, XF_MOVE_REVERSE = 1, XF_MOVE_TRANSPOSE = 2, XF_MOVE_REV_TRANSPOSE = 3 };
+enum RotationMovement : DWORD {
+  XF_MOVE_COPY = 0,
+  XF_MOVE_REVERSE = 1,
+  XF_MOVE_TRANSPOSE = 2,
+  XF_MOVE_REV_TRANSPOSE = 3
+};
 
-#define XF_DECLARE_KERNELS(bpp)                                                         \
-  BOOL XF_Copy##bpp(const RotationSource* pSrc, LONG lDstStride, BYTE* pjDst, BOOL bFlip);    \
-  BOOL XF_Reverse##bpp(const RotationSource* pSrc, LONG lDstStride, BYTE* pjDst, BOOL bFlip); \
+#define XF_DECLARE_KERNELS(bpp)                                                                 \
+  BOOL XF_Copy##bpp(const RotationSource* pSrc, LONG lDstStride, BYTE* pjDst, BOOL bFlip);      \
+  BOOL XF_Reverse##bpp(const RotationSource* pSrc, LONG lDstStride, BYTE* pjDst, BOOL bFlip);   \
   BOOL XF_Transpose##bpp(const RotationSource* pSrc, LONG lDstStride, BYTE* pjDst, BOOL bFlip); \
   BOOL XF_RevTranspose##bpp(const RotationSource* pSrc, LONG lDstStride, BYTE* pjDst, BOOL bFlip);
 XF_DECLARE_KERNELS(1)
@@ -37,8 +42,6 @@ XF_DECLARE_KERNELS(32)
 
 // The kernel of a movement at a depth (1, 4, 8, 16, 24, 32), NULL for any other depth.
 PFN_RotationKernel XF_RotationKernel(DWORD iMovement, ULONG cBitsPerPixel);
-
-
 
 // Fills the surface copy of a wrapper: GDI's bits shared on an unturned page, else a rotated,
 // bottom-up copy owned by the wrapper.

@@ -124,8 +124,8 @@ const GdiServicesEntries* GDIIF_Template() { return &kTemplate; }
 BOOL QIF_CreateGdiServices(PDEV* pdev, PVOID* ppObject) {
   if (ppObject == nullptr) return FALSE;
   *ppObject = nullptr;
-  auto* object = static_cast<GdiServicesInterface*>(
-      HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(GdiServicesInterface)));
+  auto* object =
+      static_cast<GdiServicesInterface*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, sizeof(GdiServicesInterface)));
   if (object == nullptr) return FALSE;
   object->entries = kTemplate;
   object->pdev = pdev;

@@ -247,7 +247,8 @@ BOOL GLS_BeginString(PageTransform* pxf, STROBJ* pstro) {
   r->pstro = pstro;
   r->cgpRoom = pstro->cGlyphs;
   if (pstro->cGlyphs != 0) {
-    r->pgp = static_cast<GLYPHPOS*>(HeapAlloc(Heap(), HEAP_ZERO_MEMORY, static_cast<SIZE_T>(pstro->cGlyphs) * sizeof(GLYPHPOS)));
+    r->pgp = static_cast<GLYPHPOS*>(
+        HeapAlloc(Heap(), HEAP_ZERO_MEMORY, static_cast<SIZE_T>(pstro->cGlyphs) * sizeof(GLYPHPOS)));
     if (r->pgp == nullptr) {
       FreeRecord(pxf);
       return FALSE;
@@ -308,7 +309,8 @@ ULONG GLS_ScaleGlyph(FontWrapHeader* pHeader, HGLYPH* phg, GLYPHDATA* pgdGdi, GL
   *gd = *pgdGdi;
   gb->ptlOrigin = {ink.left, ink.top};
   gb->sizlBitmap = {r->cx, r->cy};
-  for (LONG y = 0; y < r->cy; ++y) std::memcpy(gb->aj + rowOut * y, r->pjBits + static_cast<SIZE_T>(r->lRowBytes) * y, rowOut);
+  for (LONG y = 0; y < r->cy; ++y)
+    std::memcpy(gb->aj + rowOut * y, r->pjBits + static_cast<SIZE_T>(r->lRowBytes) * y, rowOut);
   gd->gdf.pgb = gb;
   pHeader->pgdScaled = gd;
   *ppgdOut = gd;

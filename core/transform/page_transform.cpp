@@ -28,9 +28,8 @@ struct Rotation {
 };
 
 constexpr Rotation kRotations[] = {
-    {0, 0, 1, 0, 0, 1, 0, 0},     {90, 0, 0, 1, -1, 0, 0, 1},  {180, 0, -1, 0, 0, -1, 1, 1},
-    {270, 0, 0, -1, 1, 0, 1, 0},  {0, 1, -1, 0, 0, 1, 1, 0},   {90, 1, 0, 1, 1, 0, 0, 0},
-    {180, 1, 1, 0, 0, -1, 0, 1},  {270, 1, 0, -1, -1, 0, 1, 1},
+    {0, 0, 1, 0, 0, 1, 0, 0},  {90, 0, 0, 1, -1, 0, 0, 1}, {180, 0, -1, 0, 0, -1, 1, 1}, {270, 0, 0, -1, 1, 0, 1, 0},
+    {0, 1, -1, 0, 0, 1, 1, 0}, {90, 1, 0, 1, 1, 0, 0, 0},  {180, 1, 1, 0, 0, -1, 0, 1},  {270, 1, 0, -1, -1, 0, 1, 1},
 };
 
 const Rotation* FindRotation(DWORD ulAngle, DWORD bMirror) {
@@ -141,9 +140,7 @@ void MapOne(PageTransform* pxf, PVOID pvOut, const void* pvIn, DWORD iKind) {
     case XF_KIND_SIZEL: XF_MapSize(pxf, static_cast<SIZEL*>(pvOut), static_cast<const SIZEL*>(pvIn)); break;
     case XF_KIND_RECTL: XF_MapRectl(pxf, static_cast<RECTL*>(pvOut), static_cast<const RECTL*>(pvIn)); break;
     case XF_KIND_RECTFX: XF_MapRectFix(pxf, static_cast<RECTFX*>(pvOut), static_cast<const RECTFX*>(pvIn)); break;
-    case XF_KIND_VERTEX:
-      XF_MapVertex(pxf, static_cast<TRIVERTEX*>(pvOut), static_cast<const TRIVERTEX*>(pvIn));
-      break;
+    case XF_KIND_VERTEX: XF_MapVertex(pxf, static_cast<TRIVERTEX*>(pvOut), static_cast<const TRIVERTEX*>(pvIn)); break;
     default: break;
   }
 }
@@ -159,10 +156,10 @@ void SetPageTranslation(PageTransform* pxf) {
 }
 
 void ComputeActive(PageTransform* pxf) {
-  pxf->bActive = (pxf->ulAngle != 0 || pxf->bMirror != 0 || pxf->lOffsetX != 0 || pxf->lOffsetY != 0 ||
-                  XF_IsScaled(pxf->eScale))
-                     ? 1
-                     : 0;
+  pxf->bActive =
+      (pxf->ulAngle != 0 || pxf->bMirror != 0 || pxf->lOffsetX != 0 || pxf->lOffsetY != 0 || XF_IsScaled(pxf->eScale))
+          ? 1
+          : 0;
 }
 
 FLOAT CapsFloat(const PDEV* pdev, DWORD iWord) {
@@ -171,9 +168,7 @@ FLOAT CapsFloat(const PDEV* pdev, DWORD iWord) {
   return e;
 }
 
-ULONG ScaleUnsigned(ULONG v, FLOAT eScale) {
-  return static_cast<ULONG>(static_cast<long double>(v) * eScale / 100.0L);
-}
+ULONG ScaleUnsigned(ULONG v, FLOAT eScale) { return static_cast<ULONG>(static_cast<long double>(v) * eScale / 100.0L); }
 LONG ScaleSigned(LONG v, FLOAT eScale) { return static_cast<LONG>(static_cast<long double>(v) * eScale / 100.0L); }
 
 // The page seen by GDI turned a quarter: the current devmode is replaced by a merged copy of
@@ -305,10 +300,10 @@ BOOL XF_Setup(PDEV* pdev) {
   ComputeActive(pxf);
   pxf->ppClipConverter = &pdev->pXformInfo;
   const auto* devmode = static_cast<const DEVMODEW*>(pdev->pDevmode);
-  pxf->bResolutionDiffers =
-      devmode != nullptr && pdev->Caps[PDEV_CAPS_DEFAULT] != static_cast<DWORD>(static_cast<LONG>(devmode->dmPrintQuality))
-          ? 1
-          : 0;
+  pxf->bResolutionDiffers = devmode != nullptr && pdev->Caps[PDEV_CAPS_DEFAULT] !=
+                                                      static_cast<DWORD>(static_cast<LONG>(devmode->dmPrintQuality))
+                                ? 1
+                                : 0;
   if (pxf->bActive && (pxf->ulAngle == 90 || pxf->ulAngle == 270)) return SwapOrientation(pdev);
   return 0;
 }
@@ -440,12 +435,16 @@ void XF_MapRectl(PageTransform* pxf, RECTL* pOut, const RECTL* pIn) {
   if (o.bottom < o.top) Swap(o.top, o.bottom);
   const bool quarter = pxf->ulAngle == 90 || pxf->ulAngle == 270;
   if (r.left > r.right) {
-    if (quarter) Swap(o.top, o.bottom);
-    else Swap(o.left, o.right);
+    if (quarter)
+      Swap(o.top, o.bottom);
+    else
+      Swap(o.left, o.right);
   }
   if (r.top > r.bottom) {
-    if (quarter) Swap(o.left, o.right);
-    else Swap(o.top, o.bottom);
+    if (quarter)
+      Swap(o.left, o.right);
+    else
+      Swap(o.top, o.bottom);
   }
   *pOut = o;
 }

@@ -61,6 +61,8 @@ inline bool XF_IsValidAngle(DWORD ulAngle) { return ulAngle == 0 || ulAngle == 9
 // the PDL module's orientation entry for the result.
 BOOL XF_AdjustGdiInfo(PDEV* pdev, ULONG cb, GDIINFO* pGdiInfo);
 // The same adjustment under the name the DDI routers use when a filter could not be attached.
-inline BOOL DDI_XformAdjustGdiInfo(PDEV* pdev, ULONG cb, GDIINFO* pGdiInfo) { return XF_AdjustGdiInfo(pdev, cb, pGdiInfo); }
+inline BOOL DDI_XformAdjustGdiInfo(PDEV* pdev, ULONG cb, GDIINFO* pGdiInfo) {
+  return XF_AdjustGdiInfo(pdev, cb, pGdiInfo);
+}
 // Whether the enable path runs that adjustment for a device.
 bool XF_WantsAdjustment(PDEV* pdev);

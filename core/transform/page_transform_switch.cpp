@@ -18,7 +18,8 @@ constexpr PageTransformServices kRenderTransformServices = {XF_GetOriginalObject
 BOOL XF_InitSwitch(PDEV* pdev) {
   if (pdev == nullptr) return FALSE;
   pdev->bXformMode = (pdev->Caps[PDEV_CAPS_FLCAPS2] & PDEV_FLCAPS2_PAGE_TRANSFORM) != 0 ? 1 : 0;
-  if (pdev->pXform != nullptr) pdev->pXform->calls.iColumn = pdev->bXformMode ? GDI_COLUMN_TRANSFORM : GDI_COLUMN_ENGINE;
+  if (pdev->pXform != nullptr)
+    pdev->pXform->calls.iColumn = pdev->bXformMode ? GDI_COLUMN_TRANSFORM : GDI_COLUMN_ENGINE;
   if (pdev->bXformMode) {
     pdev->pfnCallRecordBegin = DdiRec_RecordTransformed;
     pdev->pfnCallRecordEnd = DdiRec_ReleaseTransformed;

@@ -143,8 +143,8 @@ BOOL XF_EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* p
   if (!CommonChecks(psoTrg, prclTrg, psoSrc, false, false)) return FALSE;
   PageTransform* pxf = Context(psoTrg);
   if (pxf == nullptr || !pxf->bActive) {
-    return EngBitBlt(Src(psoTrg), Src(psoSrc), Src(psoMask), Src(pco), pxlo, prclTrg, pptlSrc, pptlMask, pbo,
-                     pptlBrush, rop4);
+    return EngBitBlt(Src(psoTrg), Src(psoSrc), Src(psoMask), Src(pco), pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush,
+                     rop4);
   }
   if (psoTrg->dhpdev == nullptr) {
     if (pco != nullptr) return FALSE;
@@ -175,8 +175,8 @@ BOOL XF_EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* p
 namespace {
 
 template <typename Call>
-BOOL StretchCommon(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, RECTL* prclTrg,
-                   RECTL* prclSrc, POINTL* pptlMask, Call&& call) {
+BOOL StretchCommon(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, RECTL* prclTrg, RECTL* prclSrc,
+                   POINTL* pptlMask, Call&& call) {
   if (!CommonChecks(psoTrg, prclTrg, psoSrc, true, false)) return FALSE;
   PageTransform* pxf = Context(psoTrg);
   if (pxf == nullptr || !pxf->bActive) {
@@ -256,8 +256,8 @@ BOOL XF_EngTransparentBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEO
                     });
 }
 
-BOOL XF_EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                  COLORADJUSTMENT* pca, POINTL* pptlBrushOrg, POINTFIX* pptfx, RECTL* prcl, POINTL* pptl, ULONG iMode) {
+BOOL XF_EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca,
+                  POINTL* pptlBrushOrg, POINTFIX* pptfx, RECTL* prcl, POINTL* pptl, ULONG iMode) {
   return EngPlgBlt(Src(psoTrg), Src(psoSrc), Src(psoMsk), Src(pco), pxlo, pca, pptlBrushOrg, pptfx, prcl, pptl, iMode);
 }
 

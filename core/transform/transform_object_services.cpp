@@ -66,7 +66,8 @@ StringWrapHeader* StringHeader(STROBJ* pstro) {
 
 void FreeGlyphCopy(FontWrapHeader* header) {
   if (header->pgdCopy == nullptr) return;
-  if (header->bGlyphBitsOwned && header->pgdCopy->gdf.pgb != nullptr) HeapFree(QIF_DriverHeap(), 0, header->pgdCopy->gdf.pgb);
+  if (header->bGlyphBitsOwned && header->pgdCopy->gdf.pgb != nullptr)
+    HeapFree(QIF_DriverHeap(), 0, header->pgdCopy->gdf.pgb);
   HeapFree(QIF_DriverHeap(), 0, header->pgdCopy);
   header->pgdCopy = nullptr;
   header->bGlyphBitsOwned = 0;
@@ -196,8 +197,8 @@ bool TurnGlyphBits(PageTransform* pxf, FontWrapHeader* header, const GLYPHBITS* 
   const bool quarter = pxf->ulAngle == 90 || pxf->ulAngle == 270;
   const SIZEL size = quarter ? SIZEL{cy, cx} : SIZEL{cx, cy};
   const LONG rowBytes = (size.cx + 7) / 8;
-  const SIZE_T cb = static_cast<SIZE_T>((size.cy + 7) & ~7) * static_cast<SIZE_T>((rowBytes + 3) & ~3) +
-                    offsetof(GLYPHBITS, aj) + 16;
+  const SIZE_T cb =
+      static_cast<SIZE_T>((size.cy + 7) & ~7) * static_cast<SIZE_T>((rowBytes + 3) & ~3) + offsetof(GLYPHBITS, aj) + 16;
   auto* bits = static_cast<GLYPHBITS*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, cb));
   if (bits == nullptr) return false;
   DWORD iMove;
@@ -370,7 +371,8 @@ BOOL EnumString(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos, PFN_StringEnum engi
   }
   const ULONG c = *pc;
   if (GLS_InForce(pxf)) GLS_AppendPositions(pxf, *ppgpos, c);
-  auto* copy = static_cast<GLYPHPOS*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, static_cast<SIZE_T>(c) * sizeof(GLYPHPOS)));
+  auto* copy =
+      static_cast<GLYPHPOS*>(HeapAlloc(QIF_DriverHeap(), HEAP_ZERO_MEMORY, static_cast<SIZE_T>(c) * sizeof(GLYPHPOS)));
   if (copy == nullptr) {
     *ppgpos = nullptr;
     return FALSE;

@@ -206,7 +206,8 @@ void Release(T* pCopy) {
 
 void FreeGlyphCopy(FontWrapHeader* header) {
   if (header->pgdCopy == nullptr) return;
-  if (header->bGlyphBitsOwned && header->pgdCopy->gdf.pgb != nullptr) HeapFree(QIF_DriverHeap(), 0, header->pgdCopy->gdf.pgb);
+  if (header->bGlyphBitsOwned && header->pgdCopy->gdf.pgb != nullptr)
+    HeapFree(QIF_DriverHeap(), 0, header->pgdCopy->gdf.pgb);
   HeapFree(QIF_DriverHeap(), 0, header->pgdCopy);
   header->pgdCopy = nullptr;
   header->bGlyphBitsOwned = 0;

@@ -33,16 +33,28 @@ struct Writer {
     if (room(1)) base[pos++] = static_cast<BYTE>(v);
   }
   void u16(DWORD v) {
-    if (room(2)) { JPK_PutWord(base + pos, static_cast<WORD>(v)); pos += 2; }
+    if (room(2)) {
+      JPK_PutWord(base + pos, static_cast<WORD>(v));
+      pos += 2;
+    }
   }
   void u32(DWORD v) {
-    if (room(4)) { JPK_PutLong(base + pos, v); pos += 4; }
+    if (room(4)) {
+      JPK_PutLong(base + pos, v);
+      pos += 4;
+    }
   }
   void raw(const void* bytes, DWORD n) {
-    if (n != 0 && room(n)) { std::memcpy(base + pos, bytes, n); pos += n; }
+    if (n != 0 && room(n)) {
+      std::memcpy(base + pos, bytes, n);
+      pos += n;
+    }
   }
   void zeros(DWORD n) {
-    if (room(n)) { std::memset(base + pos, 0, n); pos += n; }
+    if (room(n)) {
+      std::memset(base + pos, 0, n);
+      pos += n;
+    }
   }
 };
 
@@ -119,14 +131,14 @@ void MediaRecord(Writer& w, const JpkMediaRecord* r) {
 // ---- Rows -------------------------------------------------------------------------------------
 
 enum class Form : BYTE {
-  Byte,        // mapped byte: map pairs, else `other` (kAsInput: the input), `none` without input
-  Word,        // 16-bit input
-  Long,        // 32-bit input
-  WordLE,      // 16-bit input in memory order; an empty value without input
-  Counted,     // code word (`extra` or 17), length byte, text cut to `limit`
-  Short,       // length byte, text cut to `limit`
-  DateTime,    // two longs from a SYSTEMTIME
-  WordList,    // count byte from `extra`, then the input's 16-bit values in memory order
+  Byte,      // mapped byte: map pairs, else `other` (kAsInput: the input), `none` without input
+  Word,      // 16-bit input
+  Long,      // 32-bit input
+  WordLE,    // 16-bit input in memory order; an empty value without input
+  Counted,   // code word (`extra` or 17), length byte, text cut to `limit`
+  Short,     // length byte, text cut to `limit`
+  DateTime,  // two longs from a SYSTEMTIME
+  WordList,  // count byte from `extra`, then the input's 16-bit values in memory order
   Custom,
 };
 
@@ -134,11 +146,11 @@ inline constexpr WORD kAsInput = 0x100;  // `other`: the input's low byte
 inline constexpr WORD kRefuse = 0x100;   // `none`: no packet without input
 
 // Row flags.
-inline constexpr BYTE kSendEmpty = 0x01;    // a missing or empty text still sends an empty string
-inline constexpr BYTE kRefuseEmpty = 0x02;  // an empty text sends no packet
-inline constexpr BYTE kRefuseLong = 0x04;   // a text longer than the limit sends no packet
-inline constexpr BYTE kStandalone = 0x08;   // job encoder: never a list entry
-inline constexpr BYTE kListOnly = 0x10;     // job encoder: only a list entry
+inline constexpr BYTE kSendEmpty = 0x01;      // a missing or empty text still sends an empty string
+inline constexpr BYTE kRefuseEmpty = 0x02;    // an empty text sends no packet
+inline constexpr BYTE kRefuseLong = 0x04;     // a text longer than the limit sends no packet
+inline constexpr BYTE kStandalone = 0x08;     // job encoder: never a list entry
+inline constexpr BYTE kListOnly = 0x10;       // job encoder: only a list entry
 inline constexpr BYTE kZeroIsDefault = 0x80;  // a zero input sends the default (`limit`)
 
 struct Args {
@@ -226,18 +238,16 @@ bool EncodeValue(Writer& w, const Args& a, const Row& row) {
       if (c != 0) w.raw(a.input, 2 * c);
       return true;
     }
-    case Form::Custom:
-      return row.custom(w, a, row);
+    case Form::Custom: return row.custom(w, a, row);
   }
   return false;
 }
 
 // ---- Composite values -------------------------------------------------------------------------
 
-constexpr BYTE kMediaSizeCodes[] = {18,  19,  22,  17,  21,  1,   2,   23,  101, 102, 103, 106,
-                                    107, 108, 109, 110, 114, 115, 111, 112, 118, 119, 120, 121,
-                                    122, 123, 124, 125, 126, 127, 128, 134, 135, 136, 137, 138,
-                                    139, 140, 141, 142, 143, 144, 145, 146, 147, 25};
+constexpr BYTE kMediaSizeCodes[] = {18,  19,  22,  17,  21,  1,   2,   23,  101, 102, 103, 106, 107, 108, 109, 110,
+                                    114, 115, 111, 112, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 134,
+                                    135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 25};
 
 // OutputKind: the kind's code, then by kind a bin byte, a name or a tray pair; the
 // value always has at least 5 bytes.
@@ -247,9 +257,7 @@ bool OutputKind(Writer& w, const Args& a, const Row&) {
   DWORD start = w.pos;
   w.u8(JPK_MediaSizeCode(kind));
   switch (kind) {
-    case 0:
-      w.u8(a.extra != nullptr ? InByte(a.extra) : 0);
-      break;
+    case 0: w.u8(a.extra != nullptr ? InByte(a.extra) : 0); break;
     case 1:
       SlotString(w, a.extra != nullptr ? InText(a.extra) : "", 16);
       w.zeros(2);
@@ -260,8 +268,7 @@ bool OutputKind(Writer& w, const Args& a, const Row&) {
       w.u8(a.extra != nullptr ? InByte(a.extra) : 0);
       w.u8(a.record != nullptr ? InByte(a.record) : 0);
       break;
-    default:
-      break;
+    default: break;
   }
   if (w.pos - start < 5) w.zeros(5 - (w.pos - start));
   return true;
@@ -986,8 +993,8 @@ constexpr Pair kCollationCodes[] = {{0, 11}, {1, 15}, {2, 8}};
 constexpr Pair kSortOffsetCodes[] = {{0, 4}, {1, 1}, {2, 2}, {3, 3}, {4, 5}};
 constexpr Pair kPrintFaceCodes[] = {{0, 3}, {1, 1}, {2, 2}};
 constexpr Pair kJobKindCodes[] = {{0, 2}};
-constexpr Pair kIsOne[] = {{1, 1}};        // 1 when the input is 1, else `other` 0
-constexpr Pair kZeroIsZero[] = {{0, 0}};   // 0 for 0, else `other`
+constexpr Pair kIsOne[] = {{1, 1}};       // 1 when the input is 1, else `other` 0
+constexpr Pair kZeroIsZero[] = {{0, 0}};  // 0 for 0, else `other`
 constexpr Pair kZeroIsOne[] = {{0, 1}};
 constexpr Pair kZeroIsTwo[] = {{0, 2}};
 constexpr Pair kTwoIsTwo[] = {{2, 2}};
@@ -1349,9 +1356,7 @@ const BYTE* JPK_AttributeIdentifier() {
   return identifier.b;
 }
 
-BYTE JPK_MediaSizeCode(DWORD index) {
-  return index < sizeof(kMediaSizeCodes) ? kMediaSizeCodes[index] : BYTE{0};
-}
+BYTE JPK_MediaSizeCode(DWORD index) { return index < sizeof(kMediaSizeCodes) ? kMediaSizeCodes[index] : BYTE{0}; }
 
 DWORD JPK_EncodeAttributeA(JobAttributePacket* packet, DWORD item, const void* input, const void* extra,
                            const void* record) {

@@ -90,7 +90,7 @@ struct JpkStoredJobValue {
   const char* text;  // at most 231 bytes
   WORD sixth;
   BYTE seventh;
-  BYTE eighth;       // StoredJobExtended only
+  BYTE eighth;  // StoredJobExtended only
   BYTE flags[3];
 };
 struct JpkNumberedEntry {
@@ -122,7 +122,7 @@ struct JpkSourceSpec {
 };
 // The gutter shift: kind 1 sends no shift.
 struct JpkGutterShiftValue {
-  BYTE kind;   // 1: five zero bytes follow
+  BYTE kind;  // 1: five zero bytes follow
   DWORD value;
   BYTE last;
 };
@@ -155,11 +155,11 @@ struct JpkFinishedSizeValue {
 // BodyMedium and CoverSheet.
 struct JpkSwitchSource {
   DWORD on;
-  BYTE bytes[3];             // CoverSheet
+  BYTE bytes[3];  // CoverSheet
   JpkSourceRecord source;
   DWORD first;
   DWORD second;
-  BYTE tail[3];              // BodyMedium sends the first
+  BYTE tail[3];  // BodyMedium sends the first
 };
 // One entry of KindList (8-byte input entry): kind 2 carries a text.
 struct JpkKindEntry {
@@ -186,7 +186,7 @@ struct JpkSourceEntry {
 // Value lists of the value groups.
 struct JpkValueEntry {
   BYTE kind;
-  DWORD value;       // 0: the text is sent instead
+  DWORD value;  // 0: the text is sent instead
   const char* text;
 };
 struct JpkValueList {
@@ -205,7 +205,7 @@ struct JpkValueGroups {
 };
 // Entry of IdEntries.
 struct JpkIdEntry {
-  DWORD id;          // 0: the text is sent instead
+  DWORD id;  // 0: the text is sent instead
   const char* text;
   BYTE kind;
   DWORD values[4];
@@ -213,8 +213,8 @@ struct JpkIdEntry {
 // Entry of UserEntries: a byte, a name and two fixed 20-byte fields.
 struct JpkUserEntry {
   BYTE first;
-  const char* name;   // at most 64 bytes
-  const char* field1; // at most 20 bytes, padded with zeros
+  const char* name;    // at most 64 bytes
+  const char* field1;  // at most 20 bytes, padded with zeros
   const char* field2;
   BYTE last;
 };
@@ -228,7 +228,7 @@ struct JpkKindText {
 
 // Box record of BoxStore: a 16-byte input entry.
 struct JpkNameListEntry {
-  DWORD id;          // 0: the text is sent instead
+  DWORD id;  // 0: the text is sent instead
   const char* text;
   BYTE mode;
   BYTE kind;

@@ -164,7 +164,7 @@
   X(CoverSheet, 150, 2360)           /* switch and source: the perfect-binding cover sheet */
 
 // Attributes that only the attribute lists carry, with no item of their own.
-#define JPK_LIST_ATTRIBUTES(X)                                  \
+#define JPK_LIST_ATTRIBUTES(X)                                 \
   X(ListMode, 240)       /* the mode byte that opens a list */ \
   X(ListModeRecord, 285) /* the record of the list's mode */
 
@@ -184,7 +184,7 @@ enum Attribute : WORD {
   JPK_ITEMS(XL_JPK_ATTRIBUTE)
 #undef XL_JPK_ATTRIBUTE
 #define XL_JPK_LIST_ATTRIBUTE(name, attribute) name = attribute,
-  JPK_LIST_ATTRIBUTES(XL_JPK_LIST_ATTRIBUTE)
+      JPK_LIST_ATTRIBUTES(XL_JPK_LIST_ATTRIBUTE)
 #undef XL_JPK_LIST_ATTRIBUTE
 };
 }  // namespace jpk_attribute
@@ -193,11 +193,9 @@ enum Attribute : WORD {
 constexpr WORD JPK_AttributeOf(DWORD item) {
   switch (item) {
 #define XL_JPK_ITEM_CASE(name, item, attribute) \
-  case item:                                   \
-    return attribute;
+  case item: return attribute;
     JPK_ITEMS(XL_JPK_ITEM_CASE)
 #undef XL_JPK_ITEM_CASE
-    default:
-      return 0;
+    default: return 0;
   }
 }

@@ -180,9 +180,7 @@ JobAttributePacket* JPK_BuildModeList(const BYTE header[kJpkHeaderSize], WORD mo
   if (CarriesValue(modeByte) && record != nullptr) {
     DWORD valueLength = 0;
     switch (record->kind) {
-      case 1:
-        valueLength = 5;
-        break;
+      case 1: valueLength = 5; break;
       case 2:
         JPK_PutLong(p + 32, record->number < 100 ? record->number + 0x80000000u : record->number);
         valueLength = 9;
@@ -203,8 +201,7 @@ JobAttributePacket* JPK_BuildModeList(const BYTE header[kJpkHeaderSize], WORD mo
         valueLength = 8 + n;
         break;
       }
-      default:
-        break;
+      default: break;
     }
     if (valueLength != 0) {
       JPK_PutWord(p + 20, 2);

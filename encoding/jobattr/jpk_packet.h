@@ -37,9 +37,7 @@ struct JobAttributePacket {
 
 // Byte order of the wire.
 constexpr WORD JPK_Swap16(WORD v) { return static_cast<WORD>((v >> 8) | (v << 8)); }
-constexpr DWORD JPK_Swap32(DWORD v) {
-  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
+constexpr DWORD JPK_Swap32(DWORD v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
 void JPK_PutWord(BYTE* at, WORD value);   // big-endian
 void JPK_PutLong(BYTE* at, DWORD value);  // big-endian
 WORD JPK_GetWord(const BYTE* at);
@@ -76,11 +74,11 @@ DWORD JPK_FinishList(JobAttributePacket* packet);
 // the modes that carry one, the mode record (ListModeRecord) of `record` ({kind, number, word,
 // code, text}).
 struct JpkModeRecord {
-  BYTE kind;          // 1..4; other kinds add no entry
-  DWORD number;       // kind 2
-  WORD word;          // kind 3
-  WORD code;          // kind 4; 0 = 17
-  const char* text;   // kind 4
+  BYTE kind;         // 1..4; other kinds add no entry
+  DWORD number;      // kind 2
+  WORD word;         // kind 3
+  WORD code;         // kind 4; 0 = 17
+  const char* text;  // kind 4
 };
 struct JpkListHeap {
   void* (*Alloc)(void* owner, SIZE_T size);  // zero-filled; null on failure

@@ -39,10 +39,7 @@ class XlEmitter {
 
   // An enumerated attribute value, sent as a ubyte.
   template <class E>
-    requires std::is_enum_v<E>
-  XlEmitter& Enum(E value) {
-    return UByte(static_cast<BYTE>(value));
-  }
+  requires std::is_enum_v<E> XlEmitter& Enum(E value) { return UByte(static_cast<BYTE>(value)); }
 
   // Pairs and boxes of one data type.
   XlEmitter& UInt16XY(WORD x, WORD y) { return Tag(XlTag::uint16_xy).RawLe16(x).RawLe16(y); }

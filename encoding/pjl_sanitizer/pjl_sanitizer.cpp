@@ -18,14 +18,11 @@ size_t Utf8SequenceLength(unsigned char lead) {
 
 int PJL_IsBuiltinLeadByte(unsigned int codePage, unsigned char value) {
   switch (codePage) {
-    case 932:
-      return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
+    case 932: return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
     case 936:
     case 949:
-    case 950:
-      return value >= 0x81 && value <= 0xFE;
-    default:
-      return 0;
+    case 950: return value >= 0x81 && value <= 0xFE;
+    default: return 0;
   }
 }
 

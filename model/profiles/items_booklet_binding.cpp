@@ -14,7 +14,6 @@
 
 namespace {
 
-
 constexpr DWORD kLayoutBooklet = 2;
 constexpr DWORD kLayoutFlagFold = 0x08;
 constexpr DWORD kLayoutFlagBookletBinding = 0x80000;
@@ -41,7 +40,9 @@ DWORD Settings(PDEV* d, const SettingsField& field) { return PRF_SettingsField(d
 SHORT SignedSetting(PDEV* d, const SettingsField& field) { return static_cast<SHORT>(Settings(d, field)); }
 DWORD Prop(PDEV* d, DWORD number, DWORD width) { return PRF_DevmodeProperty(d, number, width); }
 bool PerfectBinding(PDEV* d) { return Settings(d, settings_field::PerfectBinding) == 1; }
-bool HasPerfectBinder(PDEV* d) { return (PRF_PrivateField(d, private_field::CapabilityWord) & kFeaturePerfectBinder) != 0; }
+bool HasPerfectBinder(PDEV* d) {
+  return (PRF_PrivateField(d, private_field::CapabilityWord) & kFeaturePerfectBinder) != 0;
+}
 SHORT Clamp(PDEV* d, const SettingsField& field, LONG limit) {
   return PRF_Svc(d).ClampOffset(SignedSetting(d, field), limit);
 }
@@ -156,7 +157,8 @@ void BodyMedium(PDEV* device) {
   if (Settings(device, settings_field::MediaFlags) & kMediaFlagsByMediaType) {
     MediaCode code = PRF_MakeDescriptor(kMediaNone, kSizeNone);
     CustomSize unused{0, 0};
-    PRF_FillMediaDescriptor(device, &code, &unused, static_cast<USHORT>(Settings(device, settings_field::MediaType4)), 0);
+    PRF_FillMediaDescriptor(device, &code, &unused, static_cast<USHORT>(Settings(device, settings_field::MediaType4)),
+                            0);
     value.bytes[0] = code.typeCode;
   }
   DWORD dims[2] = {0, 0};
@@ -171,8 +173,8 @@ void BodyMediumNewer(PDEV* device) {
   WORD codes[2] = {0, kMediaNone};
   if (Settings(device, settings_field::MediaFlags) & kMediaFlagsByMediaType) {
     const PdlPageFields* page = PRF_Page(device);
-    PRF_Svc(device).LookupMediaCode(device, page != nullptr ? page->mediaId : 0, page != nullptr ? page->brandMediaId : 0,
-                              codes);
+    PRF_Svc(device).LookupMediaCode(device, page != nullptr ? page->mediaId : 0,
+                                    page != nullptr ? page->brandMediaId : 0, codes);
   }
   JpkSwitchSource value{};
   value.on = 1;

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 constexpr BYTE kSourceNothingLookedUp = 0x0B;
 constexpr BYTE kMediaFlagNone = 0xFE;
 constexpr WORD kSizeCodeNone = 0xFFFE;
@@ -78,11 +77,16 @@ bool SourceCode(PDEV* device, Sources table, Group group, USHORT source, BYTE* c
     case Sources::B: return Find(kTableB, source, code);
     case Sources::C55: {
       bool perfect = Settings(device, settings_field::PerfectBinding) == 1;
-      if (group == Group::A && perfect && source == 403) *code = 0xB7;
-      else if (group == Group::A && perfect && source == 404) *code = 0xB8;
-      else if (source == 402 || source == 403) *code = 0xB5;
-      else if (source == 404) *code = 0xB6;
-      else *code = ProfileSourceCode(device, source);
+      if (group == Group::A && perfect && source == 403)
+        *code = 0xB7;
+      else if (group == Group::A && perfect && source == 404)
+        *code = 0xB8;
+      else if (source == 402 || source == 403)
+        *code = 0xB5;
+      else if (source == 404)
+        *code = 0xB6;
+      else
+        *code = ProfileSourceCode(device, source);
       return true;
     }
     case Sources::C60:
@@ -118,8 +122,10 @@ struct GroupFields {
 
 GroupFields Fields(Group g) {
   switch (g) {
-    case Group::A: return {&settings_field::InsertCountA, &settings_field::InsertSourceA, &settings_field::InsertTypeA, 10};
-    case Group::B: return {&settings_field::InsertCountB, &settings_field::InsertSourceB, &settings_field::InsertTypeB, 20};
+    case Group::A:
+      return {&settings_field::InsertCountA, &settings_field::InsertSourceA, &settings_field::InsertTypeA, 10};
+    case Group::B:
+      return {&settings_field::InsertCountB, &settings_field::InsertSourceB, &settings_field::InsertTypeB, 20};
     default: return {&settings_field::TabCount, &settings_field::TabSource, &settings_field::TabType, 0};
   }
 }
@@ -143,9 +149,12 @@ Group ChooseGroup(WORD flags, bool tabs) {
 
 BYTE InsertType(PDEV* device, WORD flags, bool tabs) {
   DWORD t = 0;
-  if (flags & 0x04) t = Settings(device, settings_field::InsertTypeA);
-  else if (flags & 0x08) t = Settings(device, settings_field::InsertTypeB);
-  else if ((flags & 0x10) && tabs) t = Settings(device, settings_field::TabType);
+  if (flags & 0x04)
+    t = Settings(device, settings_field::InsertTypeA);
+  else if (flags & 0x08)
+    t = Settings(device, settings_field::InsertTypeB);
+  else if ((flags & 0x10) && tabs)
+    t = Settings(device, settings_field::TabType);
   return static_cast<BYTE>(t + 1);
 }
 
@@ -253,7 +262,8 @@ void TabPages(PDEV* device, BYTE notGivenMedia) {
              static_cast<LONG>(Settings(device, settings_field::TabInsertShift))};
     for (DWORD i = 0; i < count; ++i) pages[i] = Page(device, i, 0);
     BYTE code;
-    SourceCode(device, Sources::APlus, Group::Tab, static_cast<USHORT>(Settings(device, settings_field::TabSource)), &code);
+    SourceCode(device, Sources::APlus, Group::Tab, static_cast<USHORT>(Settings(device, settings_field::TabSource)),
+               &code);
     media.name.kind = code;
     media.code = kTabStockMedia;
   }
@@ -301,7 +311,8 @@ void TabStock(PDEV* device, BYTE notGivenMedia) {
     media.size = 0xFFFE;
   }
   JobAttributePacket* packet = JPK_Packet(device);
-  if (packet != nullptr) JPK_Send(device, packet, JPK_EncodeAttributeB(packet, jpk_item::TabPages, &value, nullptr, &media));
+  if (packet != nullptr)
+    JPK_Send(device, packet, JPK_EncodeAttributeB(packet, jpk_item::TabPages, &value, nullptr, &media));
 }
 
 }  // namespace
@@ -353,8 +364,9 @@ void PDL_WriteCovers(PDEV* device) {
     BYTE onMode;
     WORD side;
   };
-  static constexpr Side kSides[] = {{jpk_item::FrontCover, 0x01, &settings_field::FrontCoverMode, &settings_field::FrontCoverSource, 2, 1},
-                                    {jpk_item::BackCover, 0x02, &settings_field::BackCoverMode, &settings_field::BackCoverSource, 3, 2}};
+  static constexpr Side kSides[] = {
+      {jpk_item::FrontCover, 0x01, &settings_field::FrontCoverMode, &settings_field::FrontCoverSource, 2, 1},
+      {jpk_item::BackCover, 0x02, &settings_field::BackCoverMode, &settings_field::BackCoverSource, 3, 2}};
   for (const Side& side : kSides) {
     BYTE mode = 1;
     BYTE type = 1;
@@ -462,7 +474,7 @@ void MOP_Pkt5F_C65(PDEV* device) {
   if ((InsertFlags(device) & 0x10) == 0 || (Settings(device, settings_field::TabType) & 0x01) == 0) return;
   WORD codes[2] = {};
   PRF_Svc(device).LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::TabMediaKind)),
-                            static_cast<WORD>(Settings(device, settings_field::TabBrandId)), codes);
+                                  static_cast<WORD>(Settings(device, settings_field::TabBrandId)), codes);
   JpkSourceSpec spec = MediaSpec(0, codes[0], codes[1]);
   TabStockSize(device, kMediaFlagsTabSheetSize, settings_field::TabPaperSize, &spec);
   JpkSourceEntry entry{};

@@ -114,8 +114,10 @@ void MOP_DeviceKeywords_C25(PDEV* device, JobAttributePacket* packet) { TraySwit
 
 void MOP_DeviceKeywords_C54(PDEV* device, JobAttributePacket* packet) {
   constexpr WORD kGroup = 0xFF;
-  if (Settings(device, settings_field::MediaFlags) & 0x10) Keyword2(device, packet, kGroup, "MANUAL-2SIDED", "2ND-SIDE");
-  Keyword2(device, packet, kGroup, "CAD-MODE", ((Settings(device, settings_field::ImageFlags) & 0xFFFF) & 0x200) ? "ON" : "OFF");
+  if (Settings(device, settings_field::MediaFlags) & 0x10)
+    Keyword2(device, packet, kGroup, "MANUAL-2SIDED", "2ND-SIDE");
+  Keyword2(device, packet, kGroup, "CAD-MODE",
+           ((Settings(device, settings_field::ImageFlags) & 0xFFFF) & 0x200) ? "ON" : "OFF");
   DWORD plain = Settings(device, settings_field::PlainPaperMode);
   if (plain == 1) {
     Keyword2(device, packet, kGroup, "PLAIN-PAPER-MODE", "OFF");

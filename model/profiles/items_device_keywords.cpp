@@ -92,8 +92,8 @@ void AppendDomain(PDEV* device, JobAttributePacket* list, const WCHAR* domain, s
   const SIZE_T bytes = 2 * chars + 1;
   char* ansi = static_cast<char*>(heap->Alloc(heap, kProfileHeapZeroFill, bytes));
   if (ansi == nullptr) return;
-  const int made = PRF_Svc(device).WideCharToMultiByte(PRF_Svc(device).GetACP(), 0, domain, static_cast<int>(chars), ansi,
-                                                 static_cast<int>(bytes - 1), nullptr, nullptr);
+  const int made = PRF_Svc(device).WideCharToMultiByte(PRF_Svc(device).GetACP(), 0, domain, static_cast<int>(chars),
+                                                       ansi, static_cast<int>(bytes - 1), nullptr, nullptr);
   if (made > 0) {
     ansi[made] = '\0';
     const bool building = JPK_IsListUnderConstruction(list);

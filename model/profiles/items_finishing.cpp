@@ -48,8 +48,7 @@ DWORD Punch(PDEV* device, USHORT paper, FinishingRecord* r, PunchList list, bool
     return 1;
   }
   paper = EffectivePaper(device, paper);
-  bool punchable = list == PunchList::Every ||
-                   OneOf(paper, {1, 3, 4, 5, 8, 9, 12, 13, 17}) ||
+  bool punchable = list == PunchList::Every || OneOf(paper, {1, 3, 4, 5, 8, 9, 12, 13, 17}) ||
                    (list == PunchList::WithExecutive && paper == 7);
   if (punchable && p <= 3) r->value = static_cast<USHORT>(p + 1);
   return 1;
@@ -78,12 +77,32 @@ DWORD MOP_StapleRecord_C09(PDEV* device, USHORT paperSize, FinishingRecord* r) {
   if (!small && !large) return 1;
   switch (PRF_DevmodeProperty(device, DMPROP_StaplePosition_315, 1)) {
     case 9: r->value = 5; break;
-    case 10: if (large && paperSize != 5) { r->value = 3; r->count = 2; } break;
+    case 10:
+      if (large && paperSize != 5) {
+        r->value = 3;
+        r->count = 2;
+      }
+      break;
     case 11: r->value = 7; break;
-    case 12: if (small) { r->value = 1; r->count = 2; } break;
-    case 14: if (small) { r->value = 2; r->count = 2; } break;
+    case 12:
+      if (small) {
+        r->value = 1;
+        r->count = 2;
+      }
+      break;
+    case 14:
+      if (small) {
+        r->value = 2;
+        r->count = 2;
+      }
+      break;
     case 15: r->value = 6; break;
-    case 16: if (large && paperSize != 5) { r->value = 4; r->count = 2; } break;
+    case 16:
+      if (large && paperSize != 5) {
+        r->value = 4;
+        r->count = 2;
+      }
+      break;
     case 17: r->value = 8; break;
     default: break;
   }
@@ -129,7 +148,8 @@ DWORD PDL_BuildStapleRecord(PDEV* device, USHORT, FinishingRecord* r) {
   };
   static constexpr Position kPositions[] = {{9, 1, 5},  {10, 2, 3}, {11, 1, 7}, {12, 2, 1},
                                             {14, 2, 2}, {15, 1, 6}, {16, 2, 4}, {17, 1, 8}};
-  BYTE position = PDL_TurnStaplePosition(device, static_cast<BYTE>(PRF_DevmodeProperty(device, DMPROP_StaplePosition_315, 1)));
+  BYTE position =
+      PDL_TurnStaplePosition(device, static_cast<BYTE>(PRF_DevmodeProperty(device, DMPROP_StaplePosition_315, 1)));
   Fill(r, 1, kNoCount, 0);
   for (const Position& p : kPositions) {
     if (p.code == position) Fill(r, 1, p.count, p.value);
@@ -140,14 +160,18 @@ DWORD PDL_BuildStapleRecord(PDEV* device, USHORT, FinishingRecord* r) {
 void MOP_StapleRecordDefault_C09(PDEV*, FinishingRecord* r) { Fill(r, 1, kNoCount, 0); }
 void MOP_StapleRecordDefault_C25(PDEV*, FinishingRecord* r) { Fill(r, 1, 1, 0); }
 
-DWORD MOP_PunchRecord_C10(PDEV* d, USHORT paper, FinishingRecord* r) { return Punch(d, paper, r, PunchList::C10, false); }
+DWORD MOP_PunchRecord_C10(PDEV* d, USHORT paper, FinishingRecord* r) {
+  return Punch(d, paper, r, PunchList::C10, false);
+}
 DWORD MOP_PunchRecord_C16(PDEV* d, USHORT paper, FinishingRecord* r) {
   return Punch(d, paper, r, PunchList::WithExecutive, true);
 }
 DWORD MOP_PunchRecord_C38(PDEV* d, USHORT paper, FinishingRecord* r) {
   return Punch(d, paper, r, PunchList::WithExecutive, false);
 }
-DWORD MOP_PunchRecord_C60(PDEV* d, USHORT paper, FinishingRecord* r) { return Punch(d, paper, r, PunchList::Every, false); }
+DWORD MOP_PunchRecord_C60(PDEV* d, USHORT paper, FinishingRecord* r) {
+  return Punch(d, paper, r, PunchList::Every, false);
+}
 void MOP_PunchRecordDefault_C10(PDEV*, FinishingRecord* r) { Fill(r, 3, kNoCount, 0); }
 
 DWORD MOP_SaddleRecord_C10(PDEV* d, USHORT paper, DWORD layoutFlags, FinishingRecord* r) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 constexpr DWORD kPasswordWireChars = 7;
 constexpr DWORD kPasswordChars = 32;
 constexpr int kNameChars = 15;
@@ -101,7 +100,9 @@ WORD StringCodeOfLanguage(PDEV* device) {
 }
 
 void SendDocumentName(PDEV* device, JobAttributePacket* packet, WORD code) {
-  const CHAR* name = Out(device) != nullptr && Out(device)->GetDocumentName != nullptr ? Out(device)->GetDocumentName(device) : nullptr;
+  const CHAR* name = Out(device) != nullptr && Out(device)->GetDocumentName != nullptr
+                         ? Out(device)->GetDocumentName(device)
+                         : nullptr;
   SendC(device, packet, jpk_item::DocumentName, name != nullptr ? name : "", &code, nullptr);
 }
 
@@ -156,7 +157,8 @@ void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes])
   }
   WCHAR computer[kNameChars + 2] = {};
   DWORD chars = kNameChars + 1;
-  if (Out(device) != nullptr && Out(device)->GetComputerNameW != nullptr && Out(device)->GetComputerNameW(computer, &chars) != FALSE) {
+  if (Out(device) != nullptr && Out(device)->GetComputerNameW != nullptr &&
+      Out(device)->GetComputerNameW(computer, &chars) != FALSE) {
     computer[kNameChars] = 0;
     char ansi[kNameChars + 1];
     int n = PRF_AnsiFromWide(device, computer, ansi, kNameChars);

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 constexpr DWORD kOutputAny = 7;
 constexpr DWORD kSettingsFlagSecurePrint = 0x2000000;
 constexpr DWORD kSettingsFlagPageSizeKind = 0x1000000;
@@ -60,7 +59,8 @@ void OutputKindC61(PDEV* device) {
     case 5: kind = code15 ? 20 : 22; break;
     case 6: kind = 21; break;
     case 7: kind = code15 ? 21 : 23; break;
-    case 8: case 12: kind = 8; break;
+    case 8:
+    case 12: kind = 8; break;
     case 9: kind = 12; break;
     case 15: kind = 21; break;
     default: break;
@@ -78,7 +78,9 @@ void OutputKindC65(PDEV* device) {
       kind = special ? 8 : kOutputAny;
       break;
     }
-    case 6: case 14: case 15: kind = 8; break;
+    case 6:
+    case 14:
+    case 15: kind = 8; break;
     case 9: kind = 9; break;
     case 13: kind = 11; break;
     case 16: kind = 12; break;
@@ -177,7 +179,7 @@ struct Triple {
   BYTE a, b, c;
 };
 constexpr Triple kSixPresetTriples[] = {{1, 1, 1, 1},  {2, 2, 2, 2},  {9, 5, 5, 5},  {11, 5, 5, 1}, {12, 5, 5, 2},
-                                     {13, 5, 1, 1}, {14, 5, 2, 2}, {15, 1, 1, 2}, {16, 1, 2, 2}, {17, 5, 1, 2}};
+                                        {13, 5, 1, 1}, {14, 5, 2, 2}, {15, 1, 1, 2}, {16, 1, 2, 2}, {17, 5, 1, 2}};
 
 void SixPresetPairs(PDEV* device) {
   const DWORD v = Settings(device, settings_field::Sec1Field17);
@@ -218,8 +220,9 @@ void ImagePairs(PDEV* device, JobAttributePacket*) {
 
 void PageSizeDescriptor(PDEV* device) {
   if ((PRF_PrivateField(device, private_field::FeatureWord) & kFeaturePageDescriptor) == 0) return;
-  const BYTE bytes[4] = {static_cast<BYTE>((Settings(device, settings_field::SettingsFlags) & kSettingsFlagPageSizeKind) ? 2 : 1),
-                         7, 9, 3};
+  const BYTE bytes[4] = {
+      static_cast<BYTE>((Settings(device, settings_field::SettingsFlags) & kSettingsFlagPageSizeKind) ? 2 : 1), 7, 9,
+      3};
   SendA(device, jpk_item::PageSizeDescriptor, bytes);
 }
 
@@ -259,9 +262,18 @@ void ByteGroup(PDEV* device) {
   WORD flag = 0;
   BYTE last = 0;
   switch (v) {
-    case 1: flag = 0; last = 1; break;
-    case 2: flag = 1; last = 1; break;
-    case 3: flag = 1; last = 100; break;
+    case 1:
+      flag = 0;
+      last = 1;
+      break;
+    case 2:
+      flag = 1;
+      last = 1;
+      break;
+    case 3:
+      flag = 1;
+      last = 100;
+      break;
     default: break;
   }
   SendB(device, jpk_item::ByteGroup, &first, &flag, &last);

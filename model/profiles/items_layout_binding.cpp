@@ -15,7 +15,6 @@
 
 namespace {
 
-
 constexpr DWORD kLayoutBooklet = 2;
 constexpr DWORD kLayoutNup = 3;
 constexpr DWORD kImageFlagImageSetting = 0x100;
@@ -119,7 +118,9 @@ void PRF_WriteTonerSavingByRow(PDEV* device, VariantRow row, JobAttributePacket*
   SendB(device, jpk_item::TonerSaving, &on);
 }
 
-void PRF_SendPairList(PDEV* device, DWORD item, const BYTE (*pairs)[2], BYTE count) { SendPairs(device, item, pairs, count); }
+void PRF_SendPairList(PDEV* device, DWORD item, const BYTE (*pairs)[2], BYTE count) {
+  SendPairs(device, item, pairs, count);
+}
 
 MopBindingGroup PRF_LayoutItemBindings() {
   static const std::vector<MopBinding> bindings = [] {

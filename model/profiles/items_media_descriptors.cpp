@@ -25,7 +25,6 @@
 
 namespace {
 
-
 constexpr DWORD kSpecialPagesInterleave = 3;
 constexpr DWORD kSpecialFlagPrintedSheets = 0x02;
 constexpr DWORD kMediaFlagsByMediaType = 0x02;
@@ -78,11 +77,11 @@ void SendB(PDEV* device, DWORD item, const void* input, const void* extra, const
 // ---- Entry 25: the media descriptor ---------------------------------------------------------
 
 // The columns of a descriptor variant's row.
-constexpr DWORD kDescriptorGated = 0;         // the codes apply only to sheets chosen by media type
-constexpr DWORD kDescriptorFallback = 1;      // the code of a type the table lacks
-constexpr DWORD kDescriptorSizeMissing = 2;   // size code of a paper the paper-size map lacks
+constexpr DWORD kDescriptorGated = 0;              // the codes apply only to sheets chosen by media type
+constexpr DWORD kDescriptorFallback = 1;           // the code of a type the table lacks
+constexpr DWORD kDescriptorSizeMissing = 2;        // size code of a paper the paper-size map lacks
 constexpr DWORD kDescriptorCustomFromSetting = 3;  // a user size comes from the setting while no layout scales it
-constexpr DWORD kDescriptorCodes = 0;         // table column: media type, media code
+constexpr DWORD kDescriptorCodes = 0;              // table column: media type, media code
 
 BYTE MediaTypeCodeOf(PDEV* device, VariantRow row, USHORT mediaType) {
   const BYTE fallback = static_cast<BYTE>(row.At(kDescriptorFallback));
@@ -131,10 +130,10 @@ void JobMediaSpec(PDEV* device) {
   WORD codes[2] = {0, kMediaNone};
   if (ByMediaType(device)) {
     // While interleaving the transparencies' type and brand are looked up, for this item only.
-    const WORD key = interleave ? static_cast<WORD>(Settings(device, settings_field::TransparencyMediaType))
-                                : JobMedia(device);
-    const WORD subKey = interleave ? static_cast<WORD>(Settings(device, settings_field::Sec6Field42))
-                                   : JobBrandMedia(device);
+    const WORD key =
+        interleave ? static_cast<WORD>(Settings(device, settings_field::TransparencyMediaType)) : JobMedia(device);
+    const WORD subKey =
+        interleave ? static_cast<WORD>(Settings(device, settings_field::Sec6Field42)) : JobBrandMedia(device);
     PRF_Svc(device).LookupMediaCode(device, key, subKey, codes);
   } else if (interleave) {
     codes[1] = kMediaTransparency;
@@ -159,7 +158,8 @@ void JobMediaSpec(PDEV* device) {
     codes[0] = 0;
     codes[1] = kMediaNone;
     if (Settings(device, settings_field::SettingsFlags) & kSettingsFlagSpecialJobMedia) {
-      PRF_Svc(device).LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::MediaType0)), 0, codes);
+      PRF_Svc(device).LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::MediaType0)), 0,
+                                      codes);
     }
   }
   JpkSourceRecord spec{};
@@ -174,7 +174,7 @@ void JobMediaSpec(PDEV* device) {
 // ---- Entry 44: interleaved sheets ----------------------------------------------------------------
 
 struct InterleaveMode {
-  BYTE mode;   // 1 none, 2 blank sheets, 3 printed sheets
+  BYTE mode;  // 1 none, 2 blank sheets, 3 printed sheets
   BYTE count;
 };
 
@@ -204,11 +204,12 @@ constexpr BYTE kMediaTypeModeTyped = 0x05;
 void InterleaveSheetsC54(PDEV* device) {
   InterleaveMode mode = Interleave(device);
   JpkMediaRecord record{{0, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
-  record.name.kind = PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
+  record.name.kind =
+      PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
   MediaCode code = PRF_MakeDescriptor(kMediaNone, kSizeNone);
   CustomSize size{0, 0};
-  PRF_FillMediaDescriptor(device, &code, &size, static_cast<USHORT>(Settings(device, settings_field::InterleaveMediaType)),
-                          JobPaper(device));
+  PRF_FillMediaDescriptor(device, &code, &size,
+                          static_cast<USHORT>(Settings(device, settings_field::InterleaveMediaType)), JobPaper(device));
   SendInterleave(device, mode, &record, code, size);
 }
 
@@ -221,11 +222,12 @@ void InterleaveSpec(PDEV* device) {
   JpkSourceSpec spec{};
   WORD codes[2] = {0, kMediaNone};
   if (!ByMediaType(device)) {
-    spec.name.kind = PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
+    spec.name.kind =
+        PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
   } else {
     spec.name.kind = kSourceNothingLookedUp;
     PRF_Svc(device).LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::InterleaveMediaType)),
-                              static_cast<WORD>(Settings(device, settings_field::Sec6Field45)), codes);
+                                    static_cast<WORD>(Settings(device, settings_field::Sec6Field45)), codes);
   }
   WORD sizeCode = kSizeNone;
   LONG custom[2] = {0, 0};
@@ -257,8 +259,7 @@ USHORT MixedSizeCriterionPaper(DWORD criterion) {
     DWORD bit;
     USHORT paper;
   };
-  static constexpr CriterionPaper kPapers[] = {
-      {1, kPaperA3}, {4, kPaperB4}, {8, kPaperLedger}, {16, kPaperLegal}};
+  static constexpr CriterionPaper kPapers[] = {{1, kPaperA3}, {4, kPaperB4}, {8, kPaperLedger}, {16, kPaperLegal}};
   for (const CriterionPaper& c : kPapers)
     if (c.bit == criterion) return c.paper;
   return 0;
@@ -267,8 +268,14 @@ USHORT MixedSizeCriterionPaper(DWORD criterion) {
 // The size class of a mixed-size job's paper: 1 the large papers, 2 the small ones, 3 any other.
 BYTE MixedSizeClass(USHORT paper) {
   switch (paper) {
-    case 3: case 4: case 5: case 8: case 12: case 17: return 1;
-    case 6: case 11: return 2;
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 12:
+    case 17: return 1;
+    case 6:
+    case 11: return 2;
     default: return 3;
   }
 }
@@ -302,7 +309,8 @@ void PRF_WriteInterleaveSheetsByRow(PDEV* device, VariantRow row) {
   JpkMediaRecord record{{kSourceAbsent, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
   USHORT mediaType = 0;
   if (!ByMediaType(device)) {
-    record.name.kind = PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
+    record.name.kind =
+        PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
     const ModelGeneralBlock* g = General(device);
     const bool typed = g != nullptr && (g->mediaTypeMode & kMediaTypeModeTyped) == kMediaTypeModeTyped;
     mediaType = typed ? static_cast<USHORT>(row.At(kInterleaveTypedPlainType)) : 0;
@@ -331,7 +339,8 @@ void PRF_WriteMixedSizeSheetByRow(PDEV* device, VariantRow row) {
     if (row.At(kMixedSizeAuxiliaryPaper) != 0) {
       paper = MixedSizeCriterionPaper(Settings(device, settings_field::MixedSizeCriterion));
       const ModelProfile* profile = PRF_Profile(device);
-      PRF_SetDescriptorSize(&code, profile != nullptr ? PRF_DevicePaperCode(profile, static_cast<SHORT>(paper)) : kSizeNone);
+      PRF_SetDescriptorSize(&code,
+                            profile != nullptr ? PRF_DevicePaperCode(profile, static_cast<SHORT>(paper)) : kSizeNone);
     } else {
       // The descriptor entry gives the page's size code and dimensions; the media bytes stay
       // the unspecified sheet's.
@@ -397,8 +406,10 @@ bool PRF_CustomPageSize(PDEV* device, CustomSize* size) {
 MopBindingGroup PRF_MediaItemBindings() {
   static const std::vector<MopBinding> bindings = [] {
     std::vector<MopBinding> made;
-    made.push_back({"MOP_Slot26_C61", MOPE_MOP_JobMediaDescriptor, MOP_Proc<MOPE_MOP_JobMediaDescriptor>(&JobMediaSpec)});
-    made.push_back({"MOP_Pkt44_C54", MOPE_MOP_InterleaveSheets, MOP_Proc<MOPE_MOP_InterleaveSheets>(&InterleaveSheetsC54)});
+    made.push_back(
+        {"MOP_Slot26_C61", MOPE_MOP_JobMediaDescriptor, MOP_Proc<MOPE_MOP_JobMediaDescriptor>(&JobMediaSpec)});
+    made.push_back(
+        {"MOP_Pkt44_C54", MOPE_MOP_InterleaveSheets, MOP_Proc<MOPE_MOP_InterleaveSheets>(&InterleaveSheetsC54)});
     made.push_back({"MOP_Pkt44_C61", MOPE_MOP_InterleaveSheets, MOP_Proc<MOPE_MOP_InterleaveSheets>(&InterleaveSpec)});
     return made;
   }();

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 // Output kinds (the wire byte comes from the encoder's media-size map).
 constexpr DWORD kKindBin = 0;
 constexpr DWORD kKindAny = 7;
@@ -51,14 +50,26 @@ bool SpecialMediaTest(PDEV* device, bool testA) {
     const SettingsField* fields[4] = {};
     int n = 0;
     switch (special) {
-      case 1: fields[0] = &settings_field::MediaType1; fields[1] = &settings_field::MediaType4; fields[2] = &settings_field::MediaType3; n = 3; break;
+      case 1:
+        fields[0] = &settings_field::MediaType1;
+        fields[1] = &settings_field::MediaType4;
+        fields[2] = &settings_field::MediaType3;
+        n = 3;
+        break;
       case 2:
-        fields[0] = &settings_field::MediaType1; fields[1] = &settings_field::MediaType2; fields[2] = &settings_field::MediaType4; fields[3] = &settings_field::MediaType3;
+        fields[0] = &settings_field::MediaType1;
+        fields[1] = &settings_field::MediaType2;
+        fields[2] = &settings_field::MediaType4;
+        fields[3] = &settings_field::MediaType3;
         n = 4;
         break;
-      case 0: fields[0] = &settings_field::MediaType5; n = 1; break;
+      case 0:
+        fields[0] = &settings_field::MediaType5;
+        n = 1;
+        break;
       case 4:
-        if (testA && Prop(device, DMPROP_PageArrangement_304, 1) == 2 && (Prop(device, DMPROP_PageOptionFlags_110, 4) & 0x08)) {
+        if (testA && Prop(device, DMPROP_PageArrangement_304, 1) == 2 &&
+            (Prop(device, DMPROP_PageOptionFlags_110, 4) & 0x08)) {
           fields[0] = &settings_field::MediaType1;
           fields[1] = &settings_field::MediaType4;
           n = 2;
@@ -83,7 +94,9 @@ DWORD KindC38(PDEV* device) {
   bool k1213 = kind == 0x12 || kind == 0x13;
   bool k27wide = kind == 0x1A || (kind == 0x27 && (flags & 0x20));
   switch (bin) {
-    case 4: if (k1213) return (flags & 0x20) ? 13 : 11; break;
+    case 4:
+      if (k1213) return (flags & 0x20) ? 13 : 11;
+      break;
     case 5:
       if (kind == 0x15) return 20;
       if (k27wide) return 22;
@@ -96,12 +109,24 @@ DWORD KindC38(PDEV* device) {
       if (kind == 0x15) return 21;
       if (k27wide) return 23;
       break;
-    case 8: if ((flags & 0x10) || kind == 0x1A) return 8; break;
-    case 9: if (k1213) return 12; break;
-    case 10: if (k1213 && (flags & 0x20)) return 11; break;
-    case 11: if (k1213 && (flags & 0x20)) return 12; break;
-    case 12: if (kind == 0x15 || kind == 0x1A) return 8; break;
-    case 15: if (k1213) return 21; break;
+    case 8:
+      if ((flags & 0x10) || kind == 0x1A) return 8;
+      break;
+    case 9:
+      if (k1213) return 12;
+      break;
+    case 10:
+      if (k1213 && (flags & 0x20)) return 11;
+      break;
+    case 11:
+      if (k1213 && (flags & 0x20)) return 12;
+      break;
+    case 12:
+      if (kind == 0x15 || kind == 0x1A) return 8;
+      break;
+    case 15:
+      if (k1213) return 21;
+      break;
     default: break;
   }
   return kKindAny;
@@ -171,14 +196,16 @@ void MOP_OutputBin_C55(PDEV* device) {
   DWORD kind;
   switch (bin) {
     case 4: kind = ((Private(device, private_field::AccessoryFlags) & 0xFF) & 0x80) ? 40 : 11; break;
-    case 7: case 18: kind = 40; break;
-    case 9: case 17: kind = 12; break;
+    case 7:
+    case 18: kind = 40; break;
+    case 9:
+    case 17: kind = 12; break;
     case 13: kind = 13; break;
     case 16: kind = 11; break;
     case 19: kind = 31; break;
     default:
-      kind = (Private(device, private_field::DeviceVariant) == 5 && (Settings(device, settings_field::InsertFlags) & 0x10) &&
-              (Finishing(device) & 0x20))
+      kind = (Private(device, private_field::DeviceVariant) == 5 &&
+              (Settings(device, settings_field::InsertFlags) & 0x10) && (Finishing(device) & 0x20))
                  ? 11
                  : kKindAny;
       break;
@@ -193,7 +220,12 @@ void PRF_WriteTrimmingByRow(PDEV* device, VariantRow row, USHORT paperSize) {
   BYTE flags = static_cast<BYTE>(Settings(device, settings_field::TrimFlags));
   if ((flags & 0x03) != 0x03) return;
   switch (paperSize) {
-    case 1: case 5: case 8: case 9: case 12: case 17: break;
+    case 1:
+    case 5:
+    case 8:
+    case 9:
+    case 12:
+    case 17: break;
     default: return;
   }
   WORD position = static_cast<WORD>(Settings(device, settings_field::TrimPosition));

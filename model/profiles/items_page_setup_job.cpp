@@ -54,8 +54,8 @@ void Ask(PDEV* device, const ModelOpsTable* ops, RecordList& list, bool on, bool
 
 // The two dimensions of a perfect-binding paper: the user-defined pair (height first) when both
 // are set, else the paper's own.
-void PaperPair(PDEV* device, const SettingsField& paperField, const SettingsField& heightField, const SettingsField& widthField,
-               DWORD (&dims)[2]) {
+void PaperPair(PDEV* device, const SettingsField& paperField, const SettingsField& heightField,
+               const SettingsField& widthField, DWORD (&dims)[2]) {
   dims[0] = dims[1] = 0;
   USHORT paper = static_cast<USHORT>(PRF_SettingsField(device, paperField));
   LONG height = static_cast<SHORT>(PRF_SettingsField(device, heightField));
@@ -92,14 +92,16 @@ void FinishingList(PDEV* device, ListVariant variant) {
     if (PRF_PrivateField(device, private_field::CapabilityWord) & 0x10) {
       bool hasComputing = ops != nullptr && MOP_Get<MOPE_MOP_TrimRecord>(ops) != nullptr;
       Ask<MOPE_MOP_TrimRecord, MOPE_MOP_TrimRecordDefault>(device, ops, list, hasComputing, defaults && !hasComputing,
-                                                             paper);
+                                                           paper);
     }
   }
   if (variant == ListVariant::C55 && PRF_SettingsField(device, settings_field::PerfectBinding) == 1) {
     list.add({7, 0xFFFF, 10});
     DWORD finished[2], body[2];
-    PaperPair(device, settings_field::FinishedPaperSize, settings_field::FinishedCustomHeight, settings_field::FinishedCustomWidth, finished);
-    PaperPair(device, settings_field::BodyPaperSize, settings_field::BodyCustomHeight, settings_field::BodyCustomWidth, body);
+    PaperPair(device, settings_field::FinishedPaperSize, settings_field::FinishedCustomHeight,
+              settings_field::FinishedCustomWidth, finished);
+    PaperPair(device, settings_field::BodyPaperSize, settings_field::BodyCustomHeight, settings_field::BodyCustomWidth,
+              body);
     if (finished[0] != body[0] || finished[1] != body[1]) {
       list.add({5, static_cast<USHORT>(finished[1] != body[1] ? 3 : 1), 10});
     }
@@ -144,7 +146,8 @@ void MOP_JobNameItems_C10(PDEV* device) {
   BYTE kind = special ? 1 : 2;
   SendA(device, jpk_item::JobKind, &kind, nullptr, nullptr);
   if (special) return;
-  const CHAR* name = Out(device) != nullptr && Out(device)->GetJobName != nullptr ? Out(device)->GetJobName(device) : nullptr;
+  const CHAR* name =
+      Out(device) != nullptr && Out(device)->GetJobName != nullptr ? Out(device)->GetJobName(device) : nullptr;
   char text[kJobNameChars + 1] = {};
   if (name != nullptr) std::strncpy(text, name, kJobNameChars);
   ModelProfile* profile = PRF_Profile(device);
@@ -165,15 +168,19 @@ DWORD PRF_CopyCount(PDEV* device, DWORD pages, DWORD factor) {
   }
   // 64-bit products, held to the 16-bit field below.
   unsigned long long count = (pages + perSheet - 1) / perSheet;
-  if (PRF_DevmodeProperty(device, DMPROP_PageArrangement_304, 1) == 2 && !(PRF_DevmodeProperty(device, DMPROP_PageOptionFlags_110, 4) & 0x08)) {
+  if (PRF_DevmodeProperty(device, DMPROP_PageArrangement_304, 1) == 2 &&
+      !(PRF_DevmodeProperty(device, DMPROP_PageOptionFlags_110, 4) & 0x08)) {
     count = pages <= 1 ? pages : ((pages + 3) / 4) * 2;
   }
   if (factor != 0) count *= factor;
   DWORD stored = JPK_View(device).storedJobCopies;
   if (stored != 0) count *= stored;
-  if (PRF_DevmodeProperty(device, DMPROP_SpecialPages_319, 1) == 3 && (PRF_DevmodeProperty(device, DMPROP_SourceFlags_200, 4) & 0x02)) count *= 2;
+  if (PRF_DevmodeProperty(device, DMPROP_SpecialPages_319, 1) == 3 &&
+      (PRF_DevmodeProperty(device, DMPROP_SourceFlags_200, 4) & 0x02))
+    count *= 2;
   ModelProfile* profile = PRF_Profile(device);
-  bool wide = profile != nullptr && profile->general != nullptr && (profile->general->flags & kGeneralFlagExtendedPackets);
+  bool wide =
+      profile != nullptr && profile->general != nullptr && (profile->general->flags & kGeneralFlagExtendedPackets);
   if (!wide && count > 0xFFFF) count = 0xFFFF;
   if (count > 0xFFFFFFFFull) count = 0xFFFFFFFFull;
   return static_cast<DWORD>(count);
@@ -230,6 +237,6 @@ void MOP_SheetCount_C35(PDEV* device) {
 }
 
 void PRF_WriteStoredJobByRow(PDEV* device, VariantRow row) {
-  StoredJob(device, row.At(0) != 0 ? jpk_item::StoredJobExtended : jpk_item::StoredJob, static_cast<WORD>(row.At(1)), static_cast<WORD>(row.At(2)),
-            static_cast<WORD>(row.At(3)), static_cast<BYTE>(row.At(4)));
+  StoredJob(device, row.At(0) != 0 ? jpk_item::StoredJobExtended : jpk_item::StoredJob, static_cast<WORD>(row.At(1)),
+            static_cast<WORD>(row.At(2)), static_cast<WORD>(row.At(3)), static_cast<BYTE>(row.At(4)));
 }

@@ -46,23 +46,23 @@ struct JobView {
   JobSettings settings{};
   const BYTE* settingsBlock{};  // the model option module's blocks; null: every field reads 0
   const BYTE* privateBlock{};
-  SHORT orientation{};          // dmOrientation
-  const ModelOpsTable* ops{};   // null: no entry runs
+  SHORT orientation{};                 // dmOrientation
+  const ModelOpsTable* ops{};          // null: no entry runs
   const ModelGeneralBlock* general{};  // null: flags 0
   // The packet buffer of the job and the header template each packet starts from; a null
   // packet drops every section.
   JobAttributePacket* packet{};
   const BYTE* packetTemplate{};
-  JobHeap heap{};               // the attribute lists are built on it
+  JobHeap heap{};  // the attribute lists are built on it
 
   // Job identity.
-  DWORD osMajorVersion{};       // 0: the query failed (taken as 6)
-  WORD systemLanguage{};        // the system's default language id
+  DWORD osMajorVersion{};                      // 0: the query failed (taken as 6)
+  WORD systemLanguage{};                       // the system's default language id
   CHAR computerName[kJobComputerNameBytes]{};  // ANSI, at most 15 bytes
   DWORD spoolerJobId{};
-  BYTE selectedMailbox{};       // the mailbox the job-information request chose
-  DWORD jobIdentity{};          // the job-identity consumer's value
-  DWORD identityCode{};         // 0: none
+  BYTE selectedMailbox{};  // the mailbox the job-information request chose
+  DWORD jobIdentity{};     // the job-identity consumer's value
+  DWORD identityCode{};    // 0: none
   const CHAR* shortJobName{};
   const CHAR* ownerName{};
   SYSTEMTIME submitted{};
@@ -70,13 +70,13 @@ struct JobView {
   DWORD identityReplyValue{};
   // The job-identity consumer counts the job's pages for the printer's accounting.
   BOOL hasPageCounter{};
-  BYTE loginOptionByte{};       // option byte B of the private block
+  BYTE loginOptionByte{};  // option byte B of the private block
 
   // Copies.
-  BOOL sendsCopies{};           // the device flag that forces the copy count
-  LONG copies{};                // at least 1
-  BOOL copyModeSet{};           // either copy-mode flag set
-  DWORD storedJobCopies{};      // further copies of a stored job; 0: none
+  BOOL sendsCopies{};       // the device flag that forces the copy count
+  LONG copies{};            // at least 1
+  BOOL copyModeSet{};       // either copy-mode flag set
+  DWORD storedJobCopies{};  // further copies of a stored job; 0: none
   // The copy count of the overlay's current form record, when the overlay asks for its own.
   BOOL overlayFormCopiesKnown{};
   LONG overlayFormCopies{};
@@ -85,21 +85,21 @@ struct JobView {
   // 1 for the first pass of a job printed in two passes, the device reset's special job: the
   // items and sections send their neutral values.
   BYTE specialJob{};
-  BYTE resetMode{};             // 1 while the device is being reset: the neutral values go out
-  DWORD paper256Flag{};         // the user-defined paper counts as Letter
-  DWORD pageMediaFlag{};        // 0: the page carries no media of its own
+  BYTE resetMode{};       // 1 while the device is being reset: the neutral values go out
+  DWORD paper256Flag{};   // the user-defined paper counts as Letter
+  DWORD pageMediaFlag{};  // 0: the page carries no media of its own
   USHORT pageMediaType{};
   BYTE stapleRemapMode{};
-  WORD refinementWord{};      // the settings block's refinement word; 1 and 2 send it
-  SHORT imageShifts[4]{};       // front X, front Y, back X, back Y
-  BOOL pageLayoutScales{};      // an N-up layout scales the pages...
-  BOOL pageLayoutFixedScale{};  // ... by a fixed factor
-  USHORT pagePaperSizeId{};     // the page's paper number
-  DWORD finishedPaperDims[2]{}; // width and height of the finished paper size; 0 when unknown
+  WORD refinementWord{};         // the settings block's refinement word; 1 and 2 send it
+  SHORT imageShifts[4]{};        // front X, front Y, back X, back Y
+  BOOL pageLayoutScales{};       // an N-up layout scales the pages...
+  BOOL pageLayoutFixedScale{};   // ... by a fixed factor
+  USHORT pagePaperSizeId{};      // the page's paper number
+  DWORD finishedPaperDims[2]{};  // width and height of the finished paper size; 0 when unknown
   // The model's paper sources (their job-attribute source codes).
   const PaperSourceEntry* paperSources{};
   DWORD paperSourceCount{};
-  DWORD mailboxCount{};         // the boxes of a mailbox job
+  DWORD mailboxCount{};  // the boxes of a mailbox job
   BYTE mailboxes[kJobViewMailboxes]{};
 
   // Counts of the closing section.
@@ -115,9 +115,9 @@ struct JobSink {
   void (*setFraming)(void* stream, BOOL on);
   void (*flush)(void* stream);
   DWORD (*bytesWritten)(void* stream);  // the job's bytes so far
-  WORD* headerFlags;    // which sections are open
-  DWORD* reportedSize;  // the job size the closing section has reported so far; null: none
-  DWORD* sectionPages;  // pages since the page section, which starts the count again; null: none
+  WORD* headerFlags;                    // which sections are open
+  DWORD* reportedSize;                  // the job size the closing section has reported so far; null: none
+  DWORD* sectionPages;                  // pages since the page section, which starts the count again; null: none
   // Ends the job with an error the user sees; the reason never carries a secret. Null: the job
   // goes on.
   void (*fail)(void* stream, const WCHAR* reason);

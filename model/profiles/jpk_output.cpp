@@ -30,7 +30,8 @@ JobAttributePacket* JPK_Packet(PDEV* device) {
   if (control == nullptr || control->view == nullptr || control->view->packet == nullptr) return nullptr;
   JobAttributePacket* packet = control->view->packet;
   // Every packet starts from the job's template; what a builder leaves behind it is its own.
-  if (control->view->packetTemplate != nullptr) std::memcpy(packet->bytes, control->view->packetTemplate, kJpkHeaderSize);
+  if (control->view->packetTemplate != nullptr)
+    std::memcpy(packet->bytes, control->view->packetTemplate, kJpkHeaderSize);
   return packet;
 }
 

@@ -18,8 +18,8 @@ struct JpkOutput {
   // The secure-print password of the job-information request; FALSE when none was supplied.
   // The text is a secret: callers wipe their copy once the packet is built.
   BOOL (*GetSecurePassword)(PDEV* device, WCHAR* buffer, DWORD chars);
-  const CHAR* (*GetDocumentName)(PDEV* device);       // null: none
-  const CHAR* (*GetJobName)(PDEV* device);            // null: none
+  const CHAR* (*GetDocumentName)(PDEV* device);  // null: none
+  const CHAR* (*GetJobName)(PDEV* device);       // null: none
   // Machine name of the job's information record (level 2); FALSE when missing.
   BOOL (*GetJobMachineName)(PDEV* device, WCHAR* buffer, DWORD chars);
   BOOL (*GetComputerNameW)(LPWSTR buffer, DWORD* chars);  // FALSE

@@ -15,7 +15,7 @@ struct MediaCode {
 static_assert(sizeof(MediaCode) == 4);
 
 struct CustomSize {
-  DWORD width;   // tenths of a millimetre; 0 for a standard paper
+  DWORD width;  // tenths of a millimetre; 0 for a standard paper
   DWORD height;
 };
 static_assert(sizeof(CustomSize) == 8);

@@ -15,7 +15,7 @@ struct ModelProfile {
   PaperSizeEntry* paperSizeMap;
   PaperSourceEntry* paperSourceMap;
   PrintableAreaRecord* printableAreaTable;
-  FormEntry* formTable;              // ends with an all-zero entry
+  FormEntry* formTable;  // ends with an all-zero entry
   MediaTypeEntry* mediaTypeMap;
   ModelOpsTable* ops;
   DWORD paperSizeMapSize;

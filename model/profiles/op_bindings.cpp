@@ -17,7 +17,8 @@
 
 namespace {
 
-#define BIND(name, entry) {#name, entry, MOP_Proc<entry>(&name)}
+#define BIND(name, entry) \
+  { #name, entry, MOP_Proc < entry>(&name) }
 
 const MopBinding kBindings[] = {
     BIND(MOP_True, MOPE_MOP_OmitLayoutItem),
@@ -139,17 +140,15 @@ const MopBinding kBindings[] = {
 
 #undef BIND
 
-#define VARIANT(name, entry) {#name, entry}
+#define VARIANT(name, entry) \
+  { #name, entry }
 
 // Entry 95: the PDL module's own BeginPage writer sets the page up, and nothing calls entry 95.
 // Entry 73's staple line is the PDL module's own, which it installs in the tables that name it.
 const MopVariant kServedElsewhere[] = {
-    VARIANT(PCLCMD_WriteStaple, MOPE_PJL_WriteStaple),
-    VARIANT(MOP_XLPageSetup_C07, MOPE_MOP_XLPageSetup),
-    VARIANT(MOP_XLPageSetup_C09, MOPE_MOP_XLPageSetup),
-    VARIANT(MOP_XLPageSetup_C11, MOPE_MOP_XLPageSetup),
-    VARIANT(MOP_XLPageSetup_C15, MOPE_MOP_XLPageSetup),
-    VARIANT(MOP_XLPageSetup_C20, MOPE_MOP_XLPageSetup),
+    VARIANT(PCLCMD_WriteStaple, MOPE_PJL_WriteStaple),  VARIANT(MOP_XLPageSetup_C07, MOPE_MOP_XLPageSetup),
+    VARIANT(MOP_XLPageSetup_C09, MOPE_MOP_XLPageSetup), VARIANT(MOP_XLPageSetup_C11, MOPE_MOP_XLPageSetup),
+    VARIANT(MOP_XLPageSetup_C15, MOPE_MOP_XLPageSetup), VARIANT(MOP_XLPageSetup_C20, MOPE_MOP_XLPageSetup),
     VARIANT(MOP_XLPageSetup_C26, MOPE_MOP_XLPageSetup),
 };
 

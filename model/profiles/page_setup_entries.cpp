@@ -23,9 +23,7 @@ USHORT Orientation(PDEV* device) {
   return o == 2 ? 2 : 1;
 }
 
-bool Rotated180(PDEV* device) {
-  return PRF_SettingsField(device, settings_field::Rotate180) == 1;
-}
+bool Rotated180(PDEV* device) { return PRF_SettingsField(device, settings_field::Rotate180) == 1; }
 
 bool SelectorFoldsEdge(DWORD selector) { return selector == 0 || selector == 2 || selector == 3; }
 
@@ -41,14 +39,13 @@ DWORD PagesPerSheet(DWORD selector) {
   }
 }
 
-
 struct OriginRules {
-  bool shift;        // binding-margin shift at all (the class-9 variant has none)
-  bool mixedEdge;    // edge through MOP_MixedBindingEdge, else property 301 as read
-  bool gates;        // tab-stock, insertion and entry-85 gates
-  bool fullMask;     // class-7 shift suppression rules, else the 0x48 mask
-  bool rotate;       // Rotate180 subtracts the shift
-  bool trim;         // class-18 trim of the shifted coordinate
+  bool shift;      // binding-margin shift at all (the class-9 variant has none)
+  bool mixedEdge;  // edge through MOP_MixedBindingEdge, else property 301 as read
+  bool gates;      // tab-stock, insertion and entry-85 gates
+  bool fullMask;   // class-7 shift suppression rules, else the 0x48 mask
+  bool rotate;     // Rotate180 subtracts the shift
+  bool trim;       // class-18 trim of the shifted coordinate
 };
 
 bool Gated(PDEV* device, DWORD special) {
@@ -208,10 +205,8 @@ USHORT MOP_XLOrientation_C15(PDEV* device, USHORT orientation) {
     case 5:
     case 8:
     case 12:
-    case 17:
-      return 3;
-    default:
-      return 1;
+    case 17: return 3;
+    default: return 1;
   }
 }
 
@@ -233,19 +228,14 @@ void MOP_MixedBindingEdge(PDEV* device, USHORT orientation, BYTE* edge) {
     case 5:
     case 8:
     case 12:
-    case 17:
-      *edge = first ? side : left;
-      break;
+    case 17: *edge = first ? side : left; break;
     case 9:  // A4
       if (criterion == 1) *edge = first ? left : side;
       if (criterion == 2) *edge = first ? side : left;
       break;
     case 11:
-    case 13:
-      *edge = first ? left : side;
-      break;
-    default:
-      break;
+    case 13: *edge = first ? left : side; break;
+    default: break;
   }
 }
 

@@ -38,6 +38,5 @@ DWORD MOP_HasDeviceOption_C15(PDEV* device);
 DWORD MOP_HasDeviceOption_C18(PDEV* device);
 DWORD MOP_HasDeviceOption_C30(PDEV* device);
 
-
 // Entry 102 of class 55: a perfect-binding job with an image on the cover spine.
 DWORD MOP_HasSpineImage_C55(PDEV* device);

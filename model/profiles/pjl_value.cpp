@@ -20,8 +20,10 @@ PjlLeadByteTest LeadByteTest(PDEV* device) {
 
 }  // namespace
 
-size_t PRF_PjlValueFromAnsi(PDEV* device, char* out, size_t outSize, const CHAR* ansi, size_t ansiCapacity, size_t maxBytes) {
-  return PJL_SanitizeQuotedValue(out, outSize, ansi, ansi ? ansiCapacity : 0, maxBytes, CodePage(device), LeadByteTest(device));
+size_t PRF_PjlValueFromAnsi(PDEV* device, char* out, size_t outSize, const CHAR* ansi, size_t ansiCapacity,
+                            size_t maxBytes) {
+  return PJL_SanitizeQuotedValue(out, outSize, ansi, ansi ? ansiCapacity : 0, maxBytes, CodePage(device),
+                                 LeadByteTest(device));
 }
 
 size_t PRF_PjlValueFromWide(PDEV* device, char* out, size_t outSize, const WCHAR* wide, size_t maxBytes) {

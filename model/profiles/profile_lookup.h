@@ -18,12 +18,12 @@ const PaperSourceEntry* PRF_FindPaperSource(const ModelProfile* profile, SHORT b
 const PrintableAreaRecord* PRF_FindPrintableArea(const ModelProfile* profile, SHORT paperId);
 const MediaTypeEntry* PRF_FindMediaType(const ModelProfile* profile, WORD mediaTypeId);
 
-WORD PRF_MediaSizeCode(const ModelProfile* profile, SHORT paperId);       // 0 when absent
-WORD PRF_MediaSourceCode(const ModelProfile* profile, SHORT binId);       // 0 when absent
-BYTE PRF_BinCode(const ModelProfile* profile, SHORT binId);               // 11 when absent
-BYTE PRF_TrayCode(const ModelProfile* profile, SHORT binId);              // 7 when absent
-WORD PRF_DevicePaperCode(const ModelProfile* profile, SHORT paperId);     // 0xFFFE when absent
-WORD PRF_MediumCode(const ModelProfile* profile, WORD mediaTypeId);       // 0xFE when absent
+WORD PRF_MediaSizeCode(const ModelProfile* profile, SHORT paperId);    // 0 when absent
+WORD PRF_MediaSourceCode(const ModelProfile* profile, SHORT binId);    // 0 when absent
+BYTE PRF_BinCode(const ModelProfile* profile, SHORT binId);            // 11 when absent
+BYTE PRF_TrayCode(const ModelProfile* profile, SHORT binId);           // 7 when absent
+WORD PRF_DevicePaperCode(const ModelProfile* profile, SHORT paperId);  // 0xFFFE when absent
+WORD PRF_MediumCode(const ModelProfile* profile, WORD mediaTypeId);    // 0xFE when absent
 
 // The printable area of a paper as a copy of its record. FALSE when the table has no record for
 // the paper (class 58's user-defined size, for example): the page then keeps the paper's own

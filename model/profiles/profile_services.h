@@ -22,20 +22,20 @@ inline constexpr DWORD kProfileHeapZeroFill = 8;
 // Page fields of the PDL module state that the page set-up entries read and write; the PDL
 // module keeps one of these in its state.
 struct PdlPageFields {
-  DWORD nupLayout;             // 0 = no N-up, else layout 1..26
-  DWORD sizeModeFlag;          // the layout-mode word
-  DWORD pageNumber;            // page counter of the job
+  DWORD nupLayout;     // 0 = no N-up, else layout 1..26
+  DWORD sizeModeFlag;  // the layout-mode word
+  DWORD pageNumber;    // page counter of the job
   USHORT lastFrontOrientation;
-  LONG originLeft;             // page origin in device units before the binding shift
+  LONG originLeft;  // page origin in device units before the binding shift
   LONG originTop;
-  LONG pageOriginX;            // page origin after the shift
+  LONG pageOriginX;  // page origin after the shift
   LONG pageOriginY;
   LONG nupCellOffsetX;
   LONG nupCellOffsetY;
-  USHORT mediaId;              // media code of the current sheet; 0x16 = tab stock
-  USHORT brandMediaId;         // brand-media id of the current sheet; 0 = none
-  SHORT paperSourceId;         // the model's paper-source number
-  SHORT paperSizeId;           // platform paper number
+  USHORT mediaId;       // media code of the current sheet; 0x16 = tab stock
+  USHORT brandMediaId;  // brand-media id of the current sheet; 0 = none
+  SHORT paperSourceId;  // the model's paper-source number
+  SHORT paperSizeId;    // platform paper number
   DWORD shiftTrimFlag;
 };
 
@@ -43,9 +43,9 @@ struct PdlPageFields {
 inline constexpr int kEscapeNameChars = 33;
 inline constexpr int kEscapeJobNameChars = 32;
 struct PdlJobNameFields {
-  const CHAR* documentNameCopy;         // ANSI copy made at job start; null when the job has none
-  CHAR escapeName[kEscapeNameChars + 1];  // escape name record, private escape 0x3003
-  DWORD escapeNameWantsDocument;          // 1: the record asks for the document name instead
+  const CHAR* documentNameCopy;                  // ANSI copy made at job start; null when the job has none
+  CHAR escapeName[kEscapeNameChars + 1];         // escape name record, private escape 0x3003
+  DWORD escapeNameWantsDocument;                 // 1: the record asks for the document name instead
   WCHAR escapeJobName[kEscapeJobNameChars + 1];  // second text of private escape 0x3001
 };
 
@@ -78,8 +78,8 @@ struct ProfileServices {
   void (*SetLastError)(DWORD error);
   UINT (*GetACP)();
   BOOL (*IsDBCSLeadByteEx)(UINT codePage, BYTE value);
-  int (*WideCharToMultiByte)(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR bytes,
-                             int byteCount, LPCSTR defaultChar, BOOL* usedDefaultChar);
+  int (*WideCharToMultiByte)(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR bytes, int byteCount,
+                             LPCSTR defaultChar, BOOL* usedDefaultChar);
 
   // The PDL module's paper, media and paper-source operations over the model's tables: the
   // operations ask the module, so a job's packets, its header and its page stream agree.

@@ -36,8 +36,10 @@ void WriteCovers(PDEV* d, const VariantTable& table) {
     KeyWord(d, modeKey, mode <= 3 ? kModeWords[mode] : "BLANK");
     Source(d, sourceKey, sourceField, table);
   };
-  if (flags & 0x1) cover("FRONTCOVERMODE=", settings_field::FrontCoverMode, "FRONTCOVERSOURCE=", settings_field::FrontCoverSource);
-  if (flags & 0x2) cover("BACKCOVERMODE=", settings_field::BackCoverMode, "BACKCOVERSOURCE=", settings_field::BackCoverSource);
+  if (flags & 0x1)
+    cover("FRONTCOVERMODE=", settings_field::FrontCoverMode, "FRONTCOVERSOURCE=", settings_field::FrontCoverSource);
+  if (flags & 0x2)
+    cover("BACKCOVERMODE=", settings_field::BackCoverMode, "BACKCOVERSOURCE=", settings_field::BackCoverSource);
 }
 
 struct InsertionVariant {
@@ -56,7 +58,8 @@ void WriteInsertion(PDEV* d, const InsertionVariant& v) {
     const bool groupB = !groupA && (flags & 0x8);
     if (v.insertionId) {
       char id[9];
-      TKT_MediumIdentifier(d, TKT_BrandMediaId(d), static_cast<USHORT>(TKT_Settings(d, settings_field::MediaType4)), id);
+      TKT_MediumIdentifier(d, TKT_BrandMediaId(d), static_cast<USHORT>(TKT_Settings(d, settings_field::MediaType4)),
+                           id);
       char line[32];
       std::snprintf(line, sizeof(line), "INSERTIONID=%s", id);
       TKT_LineCrLf(d, line);
@@ -66,7 +69,8 @@ void WriteInsertion(PDEV* d, const InsertionVariant& v) {
     } else {
       const DWORD mode = TKT_Settings(d, groupA ? settings_field::InsertTypeA : settings_field::InsertTypeB);
       if (mode <= 3) KeyWord(d, "INSERTIONMODE=", kModeWords[mode]);
-      Source(d, "INSERTIONSOURCE=", groupA ? settings_field::InsertSourceA : settings_field::InsertSourceB, groupA ? v.sourceA : v.sourceB);
+      Source(d, "INSERTIONSOURCE=", groupA ? settings_field::InsertSourceA : settings_field::InsertSourceB,
+             groupA ? v.sourceA : v.sourceB);
       if (!v.insertionId) TKT_Line(d, "INSERTIONTYPE=AUTO");
       const DWORD count = TKT_InsertCount(d, groupA ? settings_field::InsertCountA : settings_field::InsertCountB);
       TKT_WritePositions(d, count, groupA ? 10 : 20, v.positions);
@@ -82,6 +86,6 @@ using PF = TicketPositionForm;
 void PRF_WriteCoversByRow(PDEV* device, VariantRow row) { WriteCovers(device, row.Table(0)); }
 
 void PRF_WriteInsertionByRow(PDEV* device, VariantRow row) {
-  WriteInsertion(device, {row.At(0) != 0, row.At(1) != 0 ? PF::kBlocksOf20 : PF::kOneLine, row.At(2) != 0,
-                          row.Table(0), row.Table(1)});
+  WriteInsertion(device, {row.At(0) != 0, row.At(1) != 0 ? PF::kBlocksOf20 : PF::kOneLine, row.At(2) != 0, row.Table(0),
+                          row.Table(1)});
 }

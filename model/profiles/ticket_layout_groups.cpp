@@ -41,18 +41,23 @@ void LineControl(PDEV* d) {
 
 void Refine(PDEV* d) {
   const LONG v = TKT_SettingsSigned16(d, settings_field::Refine);
-  if (v == 1) TKT_Line(d, "REFINE=GENERICON");
-  else if (v == 2) TKT_Line(d, "REFINE=GENERICOFF");
+  if (v == 1)
+    TKT_Line(d, "REFINE=GENERICON");
+  else if (v == 2)
+    TKT_Line(d, "REFINE=GENERICOFF");
 }
 
 void TonerReduction_C20(PDEV* d) {
-  TKT_Line(d, TKT_Prop(d, DMPROP_QualityOption3_325, 1) == 2 ? "TONERREDUCTION=GENERICON" : "TONERREDUCTION=GENERICOFF");
+  TKT_Line(d,
+           TKT_Prop(d, DMPROP_QualityOption3_325, 1) == 2 ? "TONERREDUCTION=GENERICON" : "TONERREDUCTION=GENERICOFF");
 }
 
 void TonerReduction_C56(PDEV* d) {
   const DWORD v = TKT_Prop(d, DMPROP_QualityOption3_325, 1);
-  if (v == 1) TKT_Line(d, "TONERREDUCTION=GENERICOFF");
-  else if (v == 2) TKT_Line(d, "TONERREDUCTION=GENERICON");
+  if (v == 1)
+    TKT_Line(d, "TONERREDUCTION=GENERICOFF");
+  else if (v == 2)
+    TKT_Line(d, "TONERREDUCTION=GENERICON");
 }
 
 // ---- Mixed sizes, slip sheets, folding, punching, saddle stitch, sorting ----
@@ -67,8 +72,10 @@ void MixedSize(PDEV* d) {
     default: break;
   }
   const DWORD binding = TKT_Settings(d, settings_field::MixedSizeBinding);
-  if (binding == 1) TKT_Line(d, "MIXBINDING=TOPLEFT");
-  else if (binding == 2) TKT_Line(d, "MIXBINDING=LEFTTOP");
+  if (binding == 1)
+    TKT_Line(d, "MIXBINDING=TOPLEFT");
+  else if (binding == 2)
+    TKT_Line(d, "MIXBINDING=LEFTTOP");
 }
 
 void SeparatorSheet(PDEV* d) {
@@ -148,12 +155,18 @@ void SorterMode(PDEV* d, bool c40) {
   const DWORD s = TKT_Settings(d, settings_field::SettingsFlags);
   const bool shift = (s & 0x400000) != 0;
   const char* line = nullptr;
-  if ((f & 0x1) && (f & 0x80)) line = "SORTERMODE=CROSSSORT";
-  else if (f & 0x1) line = !c40 || shift ? "SORTERMODE=GENERICON" : "SORTERMODE=SORTWOSHIFT";
-  else if ((f & 0x100) && (f & 0x80)) line = "SORTERMODE=CROSSGROUP";
-  else if ((f & 0x100) && (s & 0x4000)) line = "SORTERMODE=GENERICOFF";
-  else if (f & 0x100) line = !c40 || shift ? "SORTERMODE=GROUP" : "SORTERMODE=GROUPWOSHIFT";
-  else if (f & 0x10) line = c40 ? "SORTERMODE=SORTWOSHIFT" : "SORTERMODE=GENERICON";
+  if ((f & 0x1) && (f & 0x80))
+    line = "SORTERMODE=CROSSSORT";
+  else if (f & 0x1)
+    line = !c40 || shift ? "SORTERMODE=GENERICON" : "SORTERMODE=SORTWOSHIFT";
+  else if ((f & 0x100) && (f & 0x80))
+    line = "SORTERMODE=CROSSGROUP";
+  else if ((f & 0x100) && (s & 0x4000))
+    line = "SORTERMODE=GENERICOFF";
+  else if (f & 0x100)
+    line = !c40 || shift ? "SORTERMODE=GROUP" : "SORTERMODE=GROUPWOSHIFT";
+  else if (f & 0x10)
+    line = c40 ? "SORTERMODE=SORTWOSHIFT" : "SORTERMODE=GENERICON";
   if (line) TKT_Line(d, line);
 }
 
@@ -212,10 +225,13 @@ struct MediaPair {
 
 // The media selections that decide whether the job uses tab stock, by special-pages mode.
 bool JobUsesTabStock(PDEV* d, bool withBrands) {
-  static constexpr MediaPair kMode1[] = {{&settings_field::MediaType1, &settings_field::MediaBrand1}, {&settings_field::MediaType4, &settings_field::MediaBrand4},
+  static constexpr MediaPair kMode1[] = {{&settings_field::MediaType1, &settings_field::MediaBrand1},
+                                         {&settings_field::MediaType4, &settings_field::MediaBrand4},
                                          {&settings_field::MediaType3, &settings_field::MediaBrand3}};
-  static constexpr MediaPair kMode2[] = {{&settings_field::MediaType1, &settings_field::MediaBrand1}, {&settings_field::MediaType2, &settings_field::MediaBrand2},
-                                         {&settings_field::MediaType4, &settings_field::MediaBrand4}, {&settings_field::MediaType3, &settings_field::MediaBrand3}};
+  static constexpr MediaPair kMode2[] = {{&settings_field::MediaType1, &settings_field::MediaBrand1},
+                                         {&settings_field::MediaType2, &settings_field::MediaBrand2},
+                                         {&settings_field::MediaType4, &settings_field::MediaBrand4},
+                                         {&settings_field::MediaType3, &settings_field::MediaBrand3}};
   const auto isTab = [d, withBrands](USHORT type, USHORT brand) {
     return withBrands ? TKT_IsTabStock(d, type, brand) != FALSE : type == kTktTabStockMedia;
   };
@@ -224,7 +240,8 @@ bool JobUsesTabStock(PDEV* d, bool withBrands) {
   const size_t count = mode == 1 ? 3 : mode == 2 ? 4 : 0;
   if (!pairs) return isTab(SheetMedia(d), TKT_BrandMediaId(d));
   for (size_t i = 0; i < count; ++i) {
-    if (isTab(static_cast<USHORT>(TKT_Settings(d, *pairs[i].type)), static_cast<USHORT>(TKT_Settings(d, *pairs[i].brand))))
+    if (isTab(static_cast<USHORT>(TKT_Settings(d, *pairs[i].type)),
+              static_cast<USHORT>(TKT_Settings(d, *pairs[i].brand))))
       return true;
   }
   return false;
@@ -284,8 +301,8 @@ const char* InterleaveTray(DWORD source, TrayTable table) {
     const char* c;
   };
   static constexpr Row kRows[] = {
-      {1, "TRAY2", "TRAY2", "TRAY1"}, {2, "TRAY4", "TRAY4", "TRAY3"},   {3, "TRAY3", "TRAY3", "TRAY2"},
-      {4, "TRAY1", "TRAY1", "AUTO"},  {264, "TRAY5", "TRAY5", "TRAY4"}, {265, "TRAY6", "TRAY6", "TRAY5"},
+      {1, "TRAY2", "TRAY2", "TRAY1"},  {2, "TRAY4", "TRAY4", "TRAY3"},   {3, "TRAY3", "TRAY3", "TRAY2"},
+      {4, "TRAY1", "TRAY1", "AUTO"},   {264, "TRAY5", "TRAY5", "TRAY4"}, {265, "TRAY6", "TRAY6", "TRAY5"},
       {266, "AUTO", "TRAY6", "TRAY6"}, {267, "AUTO", "AUTO", "TRAY7"},
   };
   for (const Row& r : kRows) {
@@ -315,8 +332,10 @@ void Interleave(PDEV* d, InterleaveVariant variant) {
   const USHORT type = static_cast<USHORT>(TKT_Settings(d, settings_field::InterleaveMediaType));
   switch (variant) {
     case InterleaveVariant::kC26:
-      if (byType) TKT_Line(d, "INTERLEAVESOURCE=AUTO");
-      else InterleaveSource(d, TrayTable::kC);
+      if (byType)
+        TKT_Line(d, "INTERLEAVESOURCE=AUTO");
+      else
+        InterleaveSource(d, TrayTable::kC);
       return;
     case InterleaveVariant::kC63:
       if (byType) {
@@ -378,8 +397,10 @@ void OutputBin_C56(PDEV* d) {
   const char* word = nullptr;
   switch (OutputBin(d)) {
     case 4: word = ((TKT_Private(d, private_field::AccessoryFlags) & 0xFF) & 0x80) ? "SAMPLETRAY1" : "FINISHER1"; break;
-    case 7: case 18: word = "SAMPLETRAY1"; break;
-    case 9: case 17: word = "FINISHER2"; break;
+    case 7:
+    case 18: word = "SAMPLETRAY1"; break;
+    case 9:
+    case 17: word = "FINISHER2"; break;
     case 13: word = "FINISHER3"; break;
     case 16: word = "FINISHER1"; break;
     case 19: word = "STACKERTRAY1"; break;
@@ -407,18 +428,18 @@ constexpr Family kLayoutC21[] = {MixedSize,    Interleave_C20, ImageShift_C21,  
 constexpr Family kLayoutC26[] = {Interleave_C26, Refine, TonerReduction_C20};
 constexpr Family kLayoutC27[] = {MixedSize,    Interleave_C27, ImageShift_C21,    Refine,
                                  TabShift_C21, LineControl,    TonerReduction_C20};
-constexpr Family kLayoutC40[] = {MixedSize,   Interleave_C27,     ImageShift_C40, Refine, TabShift_C21,
-                                 LineControl, TonerReduction_C20, OutputBin_C40};
-constexpr Family kLayoutC46[] = {MixedSize,   Interleave_C27,     ImageShift_C40, Refine, TabShift_C21,
-                                 LineControl, TonerReduction_C20, OutputBin_C46};
-constexpr Family kLayoutC56[] = {MixedSize,   Interleave_C27,     ImageShift_C40, Refine, TabShift_C21,
-                                 LineControl, TonerReduction_C56, OutputBin_C56};
-constexpr Family kLayoutC63[] = {MixedSize,   Interleave_C63,     ImageShift_C40, Refine, TabShift_C63,
-                                 LineControl, TonerReduction_C56, OutputBin_C56};
-constexpr Family kLayoutC64[] = {MixedSize,   Interleave_C64,     ImageShift_C40, Refine, TabShift_C21,
-                                 LineControl, TonerReduction_C56, OutputBin_C64};
-constexpr Family kLayoutC73[] = {MixedSize,   Interleave_C63,     ImageShift_C40, Refine, TabShift_C63,
-                                 LineControl, TonerReduction_C56, OutputBin_C64};
+constexpr Family kLayoutC40[] = {MixedSize,    Interleave_C27, ImageShift_C40,     Refine,
+                                 TabShift_C21, LineControl,    TonerReduction_C20, OutputBin_C40};
+constexpr Family kLayoutC46[] = {MixedSize,    Interleave_C27, ImageShift_C40,     Refine,
+                                 TabShift_C21, LineControl,    TonerReduction_C20, OutputBin_C46};
+constexpr Family kLayoutC56[] = {MixedSize,    Interleave_C27, ImageShift_C40,     Refine,
+                                 TabShift_C21, LineControl,    TonerReduction_C56, OutputBin_C56};
+constexpr Family kLayoutC63[] = {MixedSize,    Interleave_C63, ImageShift_C40,     Refine,
+                                 TabShift_C63, LineControl,    TonerReduction_C56, OutputBin_C56};
+constexpr Family kLayoutC64[] = {MixedSize,    Interleave_C64, ImageShift_C40,     Refine,
+                                 TabShift_C21, LineControl,    TonerReduction_C56, OutputBin_C64};
+constexpr Family kLayoutC73[] = {MixedSize,    Interleave_C63, ImageShift_C40,     Refine,
+                                 TabShift_C63, LineControl,    TonerReduction_C56, OutputBin_C64};
 
 constexpr Family kFinishingC20[] = {Copies, SorterMode_C20, Punch_C20, SaddleStitch_C20};
 constexpr Family kFinishingC34[] = {Copies, SorterMode_C20, Punch_C20, SaddleStitch_C20, OutputBin_C40};

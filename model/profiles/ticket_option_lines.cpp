@@ -112,7 +112,8 @@ void PJLEXT_WriteComposite_C21(PDEV* device) {
     svc.PJL_Printf(device, "%s%s%s%s", kTicketPrefix, "COMPOSITEID=", digits, "\n");
   } else {
     WCHAR wide[kTktNameTextChars];
-    ReadSettingsWide(device, kind == 1 ? settings_field::DocNameText : settings_field::CompositeFormName, kTktNameTextChars, wide);
+    ReadSettingsWide(device, kind == 1 ? settings_field::DocNameText : settings_field::CompositeFormName,
+                     kTktNameTextChars, wide);
     // The name is bounded in bytes of the code page and cut on a character boundary.
     char name[kPjlValueBufferBytes];
     const size_t n = PRF_PjlValueFromWide(device, name, sizeof(name) - 1, wide, kCompositeNameBytes);

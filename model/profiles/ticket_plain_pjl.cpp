@@ -53,7 +53,8 @@ void WriteMediaType(PDEV* d, VariantRow row) {
       break;
     }
   char word[16] = {};
-  for (size_t i = 0; i + 1 < sizeof(word) && text[i] > 0x20 && text[i] < 0x7F; ++i) word[i] = static_cast<char>(text[i]);
+  for (size_t i = 0; i + 1 < sizeof(word) && text[i] > 0x20 && text[i] < 0x7F; ++i)
+    word[i] = static_cast<char>(text[i]);
   WriteSet<40>(d, "@PJL SET MEDIATYPE=%s\n", word);
 }
 
@@ -112,16 +113,21 @@ void PJL_WriteOutBin_C15(PDEV* device) {
         default: break;
       }
     } else {
-      const char* mode = (flags & 0x10000) ? "JOBSEPARATION" : (flags & 0x20000) ? "STACKING"
-                         : (flags & 0x40000) ? "SORTING" : nullptr;
+      const char* mode = (flags & 0x10000)   ? "JOBSEPARATION"
+                         : (flags & 0x20000) ? "STACKING"
+                         : (flags & 0x40000) ? "SORTING"
+                                             : nullptr;
       if (mode) WriteSet<40>(device, "@PJL SET SEVENBIN=%s\n", mode);
       outBin = "SORTER";
     }
   } else if (kind == kFinisherKind) {
     const bool secondSet = (Finishing(device) & 0x4) != 0;
-    if (bin == 4) outBin = secondSet ? "OPTIONALOUTPUTBIN4" : "OPTIONALOUTPUTBIN1";
-    else if (bin == 8) outBin = secondSet ? "OPTIONALOUTPUTBIN5" : "OPTIONALOUTPUTBIN2";
-    else if (bin == 16) outBin = secondSet ? "OPTIONALOUTPUTBIN6" : "OPTIONALOUTPUTBIN3";
+    if (bin == 4)
+      outBin = secondSet ? "OPTIONALOUTPUTBIN4" : "OPTIONALOUTPUTBIN1";
+    else if (bin == 8)
+      outBin = secondSet ? "OPTIONALOUTPUTBIN5" : "OPTIONALOUTPUTBIN2";
+    else if (bin == 16)
+      outBin = secondSet ? "OPTIONALOUTPUTBIN6" : "OPTIONALOUTPUTBIN3";
   } else if (bin == 2) {
     outBin = "LOWER";
   }

@@ -6,8 +6,8 @@
 struct PDEV;
 
 enum class TicketPositionForm {
-  kOneLine,       // one "INSERTIONPOSITIONS=" line, at most 20 positions
-  kBlocksOf20,    // "INSERTIONPOSITIONS=" then "INSERTIONPOSITIONS1=" .. "INSERTIONPOSITIONS4="
+  kOneLine,     // one "INSERTIONPOSITIONS=" line, at most 20 positions
+  kBlocksOf20,  // "INSERTIONPOSITIONS=" then "INSERTIONPOSITIONS1=" .. "INSERTIONPOSITIONS4="
 };
 
 inline constexpr int kTicketPositionsPerLine = 20;

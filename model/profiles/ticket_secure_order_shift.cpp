@@ -40,7 +40,8 @@ void PJLEXT_WriteShiftNumber_C56(PDEV* device) {
 }
 
 void PJLEXT_WriteGutterShift_C56(PDEV* device) {
-  const bool bound = TKT_Prop(device, DMPROP_PageArrangement_304, 1) == 2 || (TKT_Prop(device, DMPROP_PageOptionFlags_110, 4) & 0x80000);
+  const bool bound = TKT_Prop(device, DMPROP_PageArrangement_304, 1) == 2 ||
+                     (TKT_Prop(device, DMPROP_PageOptionFlags_110, 4) & 0x80000);
   const DWORD flags = TKT_Settings(device, settings_field::GutterFlags);
   if (!bound || !(flags & 0x4)) return;
   if (flags & 0x8) {
@@ -50,8 +51,10 @@ void PJLEXT_WriteGutterShift_C56(PDEV* device) {
   } else if (flags & 0x20) {
     TKT_LineCrLf(device, "GUTTERSHIFT=TOTAL");
     LONG v = TKT_SettingsSigned16(device, settings_field::GutterValue);
-    if (v >= 1000) v = 1000;
-    else if (v % 5 != 0) v = (v / 5 + 1) * 5;  // up to the printer's 5-unit steps
+    if (v >= 1000)
+      v = 1000;
+    else if (v % 5 != 0)
+      v = (v / 5 + 1) * 5;  // up to the printer's 5-unit steps
     TKT_NumberCrLf(device, "GUTTERSHIFTVALUE=", v);
   }
 }
@@ -59,11 +62,13 @@ void PJLEXT_WriteGutterShift_C56(PDEV* device) {
 void PJLEXT_WriteQuillPrint_C63(PDEV* device) {
   if (!(TKT_Private(device, private_field::CapabilityWord) & kCapabilityQuillPrint)) return;
   TKT_LineCrLf(device, (TKT_Settings(device, settings_field::SettingsFlags) & 0x1000000) ? "QUILLPRINT=GENERICON"
-                                                                                  : "QUILLPRINT=GENERICOFF");
+                                                                                         : "QUILLPRINT=GENERICOFF");
 }
 
 void PJLEXT_WritePBAdjust_C63(PDEV* device) {
-  if (!(TKT_Private(device, private_field::FeatureWord) & 0x40) || TKT_Settings(device, settings_field::PerfectBinding) != 1) return;
+  if (!(TKT_Private(device, private_field::FeatureWord) & 0x40) ||
+      TKT_Settings(device, settings_field::PerfectBinding) != 1)
+    return;
   struct Line {
     const char* key;
     const SettingsField* field;
@@ -79,6 +84,7 @@ void PJLEXT_WritePBAdjust_C63(PDEV* device) {
       {"PBTRIMPOSITIONADJUSTMENT=", &settings_field::TrimPositionAdjust, 50},
   };
   for (const Line& l : kLines) {
-    TKT_NumberCrLf(device, l.key, PRF_Svc(device).ClampOffset(static_cast<SHORT>(TKT_SettingsSigned16(device, *l.field)), l.limit));
+    TKT_NumberCrLf(device, l.key,
+                   PRF_Svc(device).ClampOffset(static_cast<SHORT>(TKT_SettingsSigned16(device, *l.field)), l.limit));
   }
 }

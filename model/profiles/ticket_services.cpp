@@ -25,7 +25,9 @@ void PRF_SetTicketServices(PDEV* device, const TicketServices* services) {
 }
 const TicketServices* PRF_TicketServices(PDEV* device) { return device != nullptr ? device->Bridges.tickets : nullptr; }
 
-LONG TKT_Copies(PDEV* device) { return Tickets(device) && Tickets(device)->GetCopies ? Tickets(device)->GetCopies(device) : 1; }
+LONG TKT_Copies(PDEV* device) {
+  return Tickets(device) && Tickets(device)->GetCopies ? Tickets(device)->GetCopies(device) : 1;
+}
 
 BYTE TKT_SpecialJob(PDEV* device) {
   return Tickets(device) && Tickets(device)->GetSpecialJobFlag ? Tickets(device)->GetSpecialJobFlag(State(device)) : 0;
@@ -44,7 +46,8 @@ DWORD TKT_JobIdentity(PDEV* device) {
 }
 
 BOOL TKT_IsTabStock(PDEV* device, USHORT mediaType, USHORT brandMediaId) {
-  if (Tickets(device) && Tickets(device)->IsTabStock) return Tickets(device)->IsTabStock(device, mediaType, brandMediaId);
+  if (Tickets(device) && Tickets(device)->IsTabStock)
+    return Tickets(device)->IsTabStock(device, mediaType, brandMediaId);
   return brandMediaId == 0 && mediaType == kTktTabStockMedia;
 }
 
@@ -58,7 +61,9 @@ SHORT TKT_NupOrientation(PDEV* device, SHORT orientation) {
   return orientation;
 }
 
-DWORD TKT_JobId(PDEV* device) { return Tickets(device) && Tickets(device)->GetJobId ? Tickets(device)->GetJobId(device) : 0; }
+DWORD TKT_JobId(PDEV* device) {
+  return Tickets(device) && Tickets(device)->GetJobId ? Tickets(device)->GetJobId(device) : 0;
+}
 
 BOOL TKT_JobMachineName(PDEV* device, WCHAR* buffer, DWORD chars) {
   if (chars == 0) return FALSE;

@@ -11,21 +11,21 @@
 #include "plat/basetypes.h"
 
 struct TicketServices {
-  LONG (*GetCopies)(PDEV* device);                              // 1
-  BYTE (*GetSpecialJobFlag)(PdlModuleState* state);             // 0: an ordinary job
-  USHORT (*GetBrandMediaId)(PdlModuleState* state);             // 0
-  DWORD (*GetPaper256Flag)(PdlModuleState* state);              // 0
-  DWORD (*GetJobIdentity)(PdlModuleState* state);               // 0
+  LONG (*GetCopies)(PDEV* device);                   // 1
+  BYTE (*GetSpecialJobFlag)(PdlModuleState* state);  // 0: an ordinary job
+  USHORT (*GetBrandMediaId)(PdlModuleState* state);  // 0
+  DWORD (*GetPaper256Flag)(PdlModuleState* state);   // 0
+  DWORD (*GetJobIdentity)(PdlModuleState* state);    // 0
   // PDL_IsTabStock; without it only the plain tab-stock media type without a brand counts.
   BOOL (*IsTabStock)(PDEV* device, USHORT mediaType, USHORT brandMediaId);
   // PDL_NupOrientation; without it the 2-, 6- and 8-up selectors of an N-up layout swap.
   SHORT (*NupOrientation)(PDEV* device, SHORT orientation);
   // PJL_WriteString; without it the text goes out as one string argument of PJL_Printf.
   BOOL (*WriteString)(PDEV* device, const char* text);
-  DWORD (*GetJobId)(PDEV* device);                              // 0
+  DWORD (*GetJobId)(PDEV* device);  // 0
   // Machine name of the job's information record (level 2), terminated; FALSE when missing.
   BOOL (*GetJobMachineName)(PDEV* device, WCHAR* buffer, DWORD chars);
-  BOOL (*GetComputerNameW)(LPWSTR buffer, DWORD* chars);        // FALSE
+  BOOL (*GetComputerNameW)(LPWSTR buffer, DWORD* chars);  // FALSE
   // The implementation's client identifier, 32 hexadecimal digits; null for the default.
   const char* clientIdentifier;
 };
@@ -48,7 +48,9 @@ BOOL TKT_ComputerName(PDEV* device, WCHAR* buffer, DWORD* chars);
 const char* TKT_ClientIdentifier(PDEV* device);  // always 32 hexadecimal digits
 
 // Block and property readers (a 16-bit signed field is returned sign-extended).
-inline DWORD TKT_Settings(PDEV* d, const SettingsField& field, DWORD index = 0) { return PRF_SettingsField(d, field, index); }
+inline DWORD TKT_Settings(PDEV* d, const SettingsField& field, DWORD index = 0) {
+  return PRF_SettingsField(d, field, index);
+}
 inline LONG TKT_SettingsSigned16(PDEV* d, const SettingsField& field, DWORD index = 0) {
   return static_cast<SHORT>(static_cast<USHORT>(PRF_SettingsField(d, field, index)));
 }
@@ -69,9 +71,9 @@ void TKT_MediumIdentifier(PDEV* device, USHORT brand, USHORT mediaType, char out
 // Line writers. Prefix "@PJL COMMENT KYRPJL SET ", then the text; the line ends in LF when the
 // newline travels as a string argument and in CR LF when it is part of the format.
 inline constexpr char kTicketPrefix[] = "@PJL COMMENT KYRPJL SET ";
-void TKT_Line(PDEV* device, const char* keyValue);                   // LF
-void TKT_Number(PDEV* device, const char* keyWithEquals, LONG value);  // LF
-void TKT_LineCrLf(PDEV* device, const char* keyValue);               // CR LF
+void TKT_Line(PDEV* device, const char* keyValue);                         // LF
+void TKT_Number(PDEV* device, const char* keyWithEquals, LONG value);      // LF
+void TKT_LineCrLf(PDEV* device, const char* keyValue);                     // CR LF
 void TKT_NumberCrLf(PDEV* device, const char* keyWithEquals, LONG value);  // CR LF
 void TKT_WriteString(PDEV* device, const char* text);
 

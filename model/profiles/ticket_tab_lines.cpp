@@ -39,8 +39,10 @@ void PRF_WriteTabInsertionLinesByRow(PDEV* d, VariantRow row) {
     return;
   }
   const DWORD type = TKT_Settings(d, settings_field::TabType);
-  if (type == 0) TKT_Line(d, "INSERTIONMODE=BLANK");
-  else if (type == 1) TKT_Line(d, "INSERTIONMODE=PRINTFRONT");
+  if (type == 0)
+    TKT_Line(d, "INSERTIONMODE=BLANK");
+  else if (type == 1)
+    TKT_Line(d, "INSERTIONMODE=PRINTFRONT");
 
   const SHORT source = static_cast<SHORT>(TKT_SettingsSigned16(d, settings_field::TabSource));
   char name[kTktSourceNameSize];
@@ -65,8 +67,8 @@ void PRF_WriteTabInsertionLinesByRow(PDEV* d, VariantRow row) {
   LONG shift = static_cast<LONG>(TKT_Settings(d, settings_field::TabInsertShift));
   const DWORD count = TKT_InsertCount(d, settings_field::TabCount);
   if (count != 0) {
-    TKT_WritePositions(d, count, 0,
-                       row.At(kTabPositionBlocks) != 0 ? TicketPositionForm::kBlocksOf20 : TicketPositionForm::kOneLine);
+    TKT_WritePositions(
+        d, count, 0, row.At(kTabPositionBlocks) != 0 ? TicketPositionForm::kBlocksOf20 : TicketPositionForm::kOneLine);
     if (row.At(kTabSizeLines) != 0 && !(TKT_Settings(d, settings_field::MediaFlags) & 0x100) &&
         (TKT_Private(d, private_field::FeatureWord) & 0x400)) {
       WriteTabSizeLines(d);

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 constexpr WORD kDestSecure = 0x10;
 constexpr WORD kDestMailbox = 0x4;
 constexpr DWORD kJobFlagDocumentName = 0x20000000;
@@ -108,7 +107,8 @@ void SettingText(PDEV* pdev, DWORD setting, char* out, size_t size) {
 }
 
 bool FormCondition(PDEV* pdev) {
-  return PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1;
+  return PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 &&
+         PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1;
 }
 
 void JobName(PDEV* pdev, char* out, size_t size) {
@@ -214,7 +214,8 @@ void BuildExtendedRecord(PDEV* pdev, BYTE* r) {
     } else {
       count = PDL_SettingsValue(pdev, settings_field::MailboxCount) & 0xFFFF;
       if (count > kPdlMailboxEntries) count = kPdlMailboxEntries;
-      for (DWORD i = 0; i < count; ++i) numbers[i] = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::MailboxNumbers, i));
+      for (DWORD i = 0; i < count; ++i)
+        numbers[i] = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::MailboxNumbers, i));
     }
     Put32(r, ext_at::MailboxCount, count);
     for (DWORD i = 0; i < count; ++i) PDL_SetMailboxBit(r + ext_at::MailboxSet, numbers[i]);
@@ -302,7 +303,8 @@ void WriteDestination(PDEV* pdev) {
     const DWORD settingsNumber = PDL_SettingsValue(pdev, settings_field::MailboxNumbers, 0) & 0xFF;
     char name[kNameField + 2] = {};
     if (PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1) {
-      if (s->job.mailboxDestinationSwitch == 0) Put32(r, dest_at::Mailbox, extended ? settingsNumber : s->job.jobMailboxNumber);
+      if (s->job.mailboxDestinationSwitch == 0)
+        Put32(r, dest_at::Mailbox, extended ? settingsNumber : s->job.jobMailboxNumber);
       if (s->job.mailboxDocumentName == 1) {
         DocumentName(pdev, name, sizeof(name));
       } else {
@@ -385,7 +387,8 @@ void PDL_WriteJobRecords(PDEV* pdev, DWORD event, LONG_PTR argument, va_list* ar
       Emit(pdev, &zero, 1);
       break;
     }
-    case 314: case 315: {
+    case 314:
+    case 315: {
       BYTE zeros[32] = {};
       Emit(pdev, zeros, sizeof(zeros));
       break;

@@ -9,10 +9,10 @@
 
 namespace jobfile {
 
-inline constexpr DWORD kHeaderBytes = 387;      // the header proper
-inline constexpr DWORD kRecordBytes = 517;      // header, the trailing word and its zero pad
+inline constexpr DWORD kHeaderBytes = 387;  // the header proper
+inline constexpr DWORD kRecordBytes = 517;  // header, the trailing word and its zero pad
 inline constexpr DWORD kDataOffset = kRecordBytes;
-inline constexpr BYTE kMarker = 0x3C;           // '<'
+inline constexpr BYTE kMarker = 0x3C;  // '<'
 inline constexpr BYTE kHeaderVersion = 3;
 inline constexpr BYTE kBuilderVersion = 2;
 inline constexpr char kSignature[6] = {'K', 'y', 'r', 'e', 'l', 0};
@@ -63,7 +63,7 @@ inline constexpr DWORD Reserved380 = 380;
 inline constexpr DWORD Reserved381 = 381;
 inline constexpr DWORD PaperWidth = 383;
 inline constexpr DWORD PaperLength = 385;
-inline constexpr DWORD TrailerWord = 387;       // u16 1, then zeros up to the page stream
+inline constexpr DWORD TrailerWord = 387;  // u16 1, then zeros up to the page stream
 }  // namespace at
 
 inline constexpr WORD kReservedWord = 0xFFFF;

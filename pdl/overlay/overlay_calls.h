@@ -40,7 +40,9 @@ inline WORD SavedKind(JobFileInterface* o) { return Call<WORD>(o, JF_GetSavedKin
 inline DWORD ReadEntryHeader(JobFileInterface* o, DWORD i, jobfile::Header* h) {
   return Call<DWORD>(o, JF_ReadEntryHeader, i, h);
 }
-inline BOOL OpenEntryData(JobFileInterface* o, DWORD i, JobFileData* d) { return Call<BOOL>(o, JF_OpenEntryData, i, d); }
+inline BOOL OpenEntryData(JobFileInterface* o, DWORD i, JobFileData* d) {
+  return Call<BOOL>(o, JF_OpenEntryData, i, d);
+}
 inline BOOL ReadData(JobFileInterface* o, JobFileData* d, BYTE* buffer, DWORD size) {
   return Call<BOOL>(o, JF_ReadData, d, buffer, size);
 }

@@ -57,7 +57,8 @@ void PDL_ReportOverlayFile(PDEV* pdev, DWORD status, const char* name) {
     case 4: text = kOvResolution; break;
     case 5: text = kOvColour; break;
     case 7: text = kOvCannotOpen; break;
-    case 3: case 6: text = kOvOther; break;
+    case 3:
+    case 6: text = kOvOther; break;
     default: return;
   }
   PDL_OverlayMessage(pdev, kOvTitle, text, name, kOvStyleInformation);
@@ -69,16 +70,12 @@ BOOL PDL_AskOverlayPaper(PDEV* pdev, const char* name) {
 
 BOOL PDL_ReportCreation(PDEV* pdev, DWORD spaceCheck, const char* name) {
   switch (spaceCheck) {
-    case kJobSpaceOk:
-      return TRUE;
-    case kJobSpaceExists:
-      return PDL_OverlayMessage(pdev, kOvTitle, kOvCreateExists, name, kOvStyleQuestion);
+    case kJobSpaceOk: return TRUE;
+    case kJobSpaceExists: return PDL_OverlayMessage(pdev, kOvTitle, kOvCreateExists, name, kOvStyleQuestion);
     case kJobSpaceDiskFull:
       PDL_OverlayMessage(pdev, kOvTitle, kOvCreateFailed, name, kOvStyleInformation);
       return FALSE;
-    default:
-      PDL_OverlayMessage(pdev, kOvTitle, kOvCreateBadPath, name, kOvStyleInformation);
-      return FALSE;
+    default: PDL_OverlayMessage(pdev, kOvTitle, kOvCreateBadPath, name, kOvStyleInformation); return FALSE;
   }
 }
 

@@ -17,8 +17,8 @@ constexpr DWORD kFinishingNoOverlayEscapes = 0x4;
 constexpr WORD kHighestSelection = 255;
 
 // Settings record fields (the object's work area, private to this module).
-constexpr DWORD kRecordCopies = 8;     // signed 16-bit copies of each overlay page
-constexpr DWORD kRecordMode = 30;      // 16-bit; 2 = each overlay page printed `copies` times
+constexpr DWORD kRecordCopies = 8;  // signed 16-bit copies of each overlay page
+constexpr DWORD kRecordMode = 30;   // 16-bit; 2 = each overlay page printed `copies` times
 constexpr WORD kRecordModeCopies = 2;
 static_assert(kRecordMode + 2 <= kOverlayWorkAreaBytes);
 

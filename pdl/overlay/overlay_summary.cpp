@@ -30,7 +30,8 @@ void FillOverlaySettings(PDEV* device, OverlaySummary* o, OverlaySummaryEntry* e
   if (const char* name = overlay_call::Name(object)) std::memcpy(o->recordingName, name, strnlen(name, 259));
   o->overlayCount = overlay_call::SavedKind(object);
   for (DWORD i = 0; i < kOverlayEntries; ++i) {
-    if (const char* name = overlay_call::EntryName(object, i + 1)) std::memcpy(entries[i].name, name, strnlen(name, 259));
+    if (const char* name = overlay_call::EntryName(object, i + 1))
+      std::memcpy(entries[i].name, name, strnlen(name, 259));
     entries[i].defined = overlay_call::EntryValue(object, i + 1);
   }
   if (const BYTE* record = overlay_call::WorkArea(object)) std::memcpy(o->record, record, sizeof(o->record));
@@ -98,7 +99,8 @@ BOOL PDL_CopyOverlaySummary(PDEV* pdev, OverlaySummary* o, const OverlaySummary*
   std::memset(o, 0, sizeof(*o));
   if (from == nullptr || from->valid == 0) return FALSE;
   const DWORD count = from->entryCount <= kOverlayEntries ? from->entryCount : kOverlayEntries;
-  auto* entries = static_cast<OverlaySummaryEntry*>(PDL_Alloc(PDL_State(pdev), sizeof(OverlaySummaryEntry) * kOverlayEntries));
+  auto* entries =
+      static_cast<OverlaySummaryEntry*>(PDL_Alloc(PDL_State(pdev), sizeof(OverlaySummaryEntry) * kOverlayEntries));
   if (entries == nullptr) return FALSE;
   std::memset(entries, 0, sizeof(OverlaySummaryEntry) * kOverlayEntries);
   *o = *from;
@@ -130,11 +132,13 @@ DWORD PDL_CompareOverlaySummary(const OverlaySummary* a, const OverlaySummary* b
     d |= kSummaryPagesPerSheet;
   }
   if (((a->pageOptionFlags ^ b->pageOptionFlags) & 1) != 0) d |= kSummaryDuplex;
-  if (a->bindingMargin != b->bindingMargin || (static_cast<SHORT>(a->bindingMargin) > 0 && a->bindingEdge != b->bindingEdge)) {
+  if (a->bindingMargin != b->bindingMargin ||
+      (static_cast<SHORT>(a->bindingMargin) > 0 && a->bindingEdge != b->bindingEdge)) {
     d |= kSummaryLayout;
   }
   if (a->finishingOption8 != b->finishingOption8 || a->pageWord != b->pageWord) d |= kSummaryPageWord;
-  if (a->finishingFlags != b->finishingFlags || ((a->finishingFlags & 0x10) != 0 && a->staplePosition != b->staplePosition) ||
+  if (a->finishingFlags != b->finishingFlags ||
+      ((a->finishingFlags & 0x10) != 0 && a->staplePosition != b->staplePosition) ||
       ((a->finishingFlags & 0x20) != 0 && a->bindingCode != b->bindingCode) ||
       ((a->finishingFlags & 0x40) != 0 && a->finishingOption6 != b->finishingOption6)) {
     d |= kSummaryFinishing;
@@ -144,7 +148,8 @@ DWORD PDL_CompareOverlaySummary(const OverlaySummary* a, const OverlaySummary* b
     d |= kSummarySettingsBlock;
   }
   if (a->jobFileFlags != b->jobFileFlags || a->jobFileMode != b->jobFileMode ||
-      ((a->jobFileMode == 1 || a->jobFileMode == 2) && a->jobFileNoDefault == 1 && a->jobFileOption8 != b->jobFileOption8)) {
+      ((a->jobFileMode == 1 || a->jobFileMode == 2) && a->jobFileNoDefault == 1 &&
+       a->jobFileOption8 != b->jobFileOption8)) {
     d |= kSummaryForm;
   }
   if (a->paperValueA != b->paperValueA) d |= kSummaryPaperA;

@@ -21,7 +21,6 @@ namespace {
 
 constexpr char kUel[] = "\x1B%-12345X";
 
-
 constexpr WORD kDestPrint = 0x1;
 constexpr WORD kDestMailbox = 0x4;
 constexpr WORD kDestSecure = 0x10;
@@ -66,14 +65,15 @@ DWORD MailboxList(PDEV* pdev, BYTE* boxes) {
   } else {
     count = PDL_SettingsValue(pdev, settings_field::MailboxCount);
     if (count > kPdlMailboxEntries) count = kPdlMailboxEntries;
-    for (DWORD i = 0; i < count; ++i) boxes[i] = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::MailboxNumbers, i));
+    for (DWORD i = 0; i < count; ++i)
+      boxes[i] = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::MailboxNumbers, i));
   }
   return count;
 }
 
 void WriteImageShift(PDEV* pdev) {
-  static const char* const kKeys[4] = {"FRONTSIDEXIMAGESHIFT=", "FRONTSIDEYIMAGESHIFT=", "BACKSIDEXIMAGESHIFT=",
-                                       "BACKSIDEYIMAGESHIFT="};
+  static const char* const kKeys[4] = {
+      "FRONTSIDEXIMAGESHIFT=", "FRONTSIDEYIMAGESHIFT=", "BACKSIDEXIMAGESHIFT=", "BACKSIDEYIMAGESHIFT="};
   for (DWORD i = 0; i < 4; ++i) {
     const SHORT shift = static_cast<SHORT>(PDL_SettingsValue(pdev, *settings_field::kImageShiftFields[i]));
     XL_TextPrintf(pdev, "%s%s%d\n", kPjlTicketPrefix, kKeys[i], static_cast<int>(-shift));
@@ -87,9 +87,9 @@ struct NamedSizeKeyword {
 
 // Codes of the named-size match that have a keyword (606 to 609 have none).
 const NamedSizeKeyword kNamedSizeKeywords[] = {
-    {604, "FOLIO"},   {605, "FOOLSCAP"},  {610, "GLETTER"}, {611, "GLEGAL"},  {612, "KLEGAL"},
-    {613, "ALETTER"}, {614, "ALEGAL"},    {615, "AFOOLSCAP"}, {616, "OFICIO"}, {617, "EOFICIO"},
-    {618, "AOFICIO"}, {619, "BOFICIO"},   {620, "MOFICIO"},
+    {604, "FOLIO"},   {605, "FOOLSCAP"}, {610, "GLETTER"},   {611, "GLEGAL"}, {612, "KLEGAL"},
+    {613, "ALETTER"}, {614, "ALEGAL"},   {615, "AFOOLSCAP"}, {616, "OFICIO"}, {617, "EOFICIO"},
+    {618, "AOFICIO"}, {619, "BOFICIO"},  {620, "MOFICIO"},
 };
 
 SHORT BindingWord(PDEV* pdev, JobBindingWord word) {
@@ -153,7 +153,8 @@ void WritePerfectBinding(PDEV* pdev) {
     Keyword(pdev, "PERFECTBINDING=GENERICOFF");
     return;
   }
-  Keyword(pdev, PDL_GetSettingByte(pdev, DMPROP_BookletOption_310) == 1 ? "LAYOUTPERFECTBINDING=RIGHTFACE" : "LAYOUTPERFECTBINDING=LEFTFACE");
+  Keyword(pdev, PDL_GetSettingByte(pdev, DMPROP_BookletOption_310) == 1 ? "LAYOUTPERFECTBINDING=RIGHTFACE"
+                                                                        : "LAYOUTPERFECTBINDING=LEFTFACE");
   Keyword(pdev, "PERFECTBINDING=GENERICON");
   switch (BindingWord(pdev, kBindCoverLaidOut)) {
     case 1: Keyword(pdev, "PBCOVERLAIDOUT=OUTSIDE"); break;
@@ -167,8 +168,8 @@ void WritePerfectBinding(PDEV* pdev) {
 
   static const std::pair<SHORT, const char*> kCoverNamed[] = {{8, "A3"}, {12, "B4"}, {17, "LEDGER"}};
   SheetSize(pdev, BindingWord(pdev, kBindCoverPaper), BindingWord(pdev, kBindCoverWidth),
-            BindingWord(pdev, kBindCoverHeight), "PBCOVERSHEETSIZE=", "PBCOVERCUSTOMSIZEHEIGHT=",
-            "PBCOVERCUSTOMSIZEWIDTH=", kCoverNamed, 3);
+            BindingWord(pdev, kBindCoverHeight),
+            "PBCOVERSHEETSIZE=", "PBCOVERCUSTOMSIZEHEIGHT=", "PBCOVERCUSTOMSIZEWIDTH=", kCoverNamed, 3);
   switch (BindingWord(pdev, kBindCoverSource)) {
     case 2: Keyword(pdev, "PBCOVERSHEETSOURCE=UPPERCASSETTE"); break;
     case 4: Keyword(pdev, "PBCOVERSHEETSOURCE=MANUALFEEDER"); break;
@@ -182,12 +183,12 @@ void WritePerfectBinding(PDEV* pdev) {
   const SHORT mediumPaper = BindingWord(pdev, kBindMediumPaper);
   const SHORT mediumW = BindingWord(pdev, kBindMediumWidth);
   const SHORT mediumH = BindingWord(pdev, kBindMediumHeight);
-  SheetSize(pdev, mediumPaper, mediumW, mediumH, "PBMEDIUMSIZE=", "PBMEDIUMCUSTOMSIZEHEIGHT=",
-            "PBMEDIUMCUSTOMSIZEWIDTH=", kMediumNamed, 4);
+  SheetSize(pdev, mediumPaper, mediumW, mediumH,
+            "PBMEDIUMSIZE=", "PBMEDIUMCUSTOMSIZEHEIGHT=", "PBMEDIUMCUSTOMSIZEWIDTH=", kMediumNamed, 4);
 
   Keyword(pdev, "PBFINISHEDSIZE=CUSTOM");
-  const PaperDims finished = BookSize(pdev, BindingWord(pdev, kBindFinishedPaper), BindingWord(pdev, kBindFinishedWidth),
-                                      BindingWord(pdev, kBindFinishedHeight));
+  const PaperDims finished = BookSize(pdev, BindingWord(pdev, kBindFinishedPaper),
+                                      BindingWord(pdev, kBindFinishedWidth), BindingWord(pdev, kBindFinishedHeight));
   Number(pdev, "PBFINISHEDCUSTOMSIZEHEIGHT=", finished.height);
   Number(pdev, "PBFINISHEDCUSTOMSIZEWIDTH=", finished.width);
   const PaperDims medium = BookSize(pdev, mediumPaper, mediumW, mediumH);
@@ -328,7 +329,7 @@ SHORT PJL_WriteResolution(PDEV* pdev) {
 
 void PJL_WriteDuplex(PDEV* pdev) {
   XL_WriteString(pdev, (PDL_GetSettingDword(pdev, DMPROP_PageOptionFlags_110) & 1) != 0 ? "@PJL SET DUPLEX=ON\n"
-                                                                             : "@PJL SET DUPLEX=OFF\n");
+                                                                                        : "@PJL SET DUPLEX=OFF\n");
 }
 
 void PJL_WriteBinding(PDEV* pdev) {
@@ -349,7 +350,8 @@ void PJL_WriteBinding(PDEV* pdev) {
 void PJLEXT_WriteDevice(PDEV* pdev) {
   const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   const char* value = "DEVICE=PRINTER";
-  if (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
+  if (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 &&
+      PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
     value = "DEVICE=FORM";
   } else if ((destination & kDestPrint) != 0) {
     value = "DEVICE=PRINTER";
@@ -367,8 +369,9 @@ void PJLEXT_WriteMailbox(PDEV* pdev) {
   auto listForm = ops != nullptr ? MOP_Get<MOPE_MOP_SendsMailboxList>(ops) : nullptr;
   long box = 0;
   if (listForm == nullptr) {
-    box = PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1 ? s->job.jobMailboxNumber
-                                                                       : PDL_GetSettingByte(pdev, DMPROP_StoredJobMode_332);
+    box = PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1
+              ? s->job.jobMailboxNumber
+              : PDL_GetSettingByte(pdev, DMPROP_StoredJobMode_332);
   } else if (listForm(pdev) != 0) {
     BYTE boxes[kPdlMailboxEntries];
     const DWORD count = MailboxList(pdev, boxes);

@@ -72,7 +72,8 @@ void PJL_WriteFaxHeader(PDEV* pdev) {
     NumberLine(pdev, "FAXRESOLUTION", e->pfnGetValue5(fax));
     NumberLine(pdev, "FAXREDIAL", e->pfnGetValue6(fax));
     NumberLine(pdev, "FAXDELAY", static_cast<long>(e->pfnGetValue7(fax)));
-    Line(pdev, e->pfnGetValue8(fax) != 0 ? "@PJL COMMENT KYRPJL SET FAXCOVER=ON" : "@PJL COMMENT KYRPJL SET FAXCOVER=OFF");
+    Line(pdev,
+         e->pfnGetValue8(fax) != 0 ? "@PJL COMMENT KYRPJL SET FAXCOVER=ON" : "@PJL COMMENT KYRPJL SET FAXCOVER=OFF");
     const LONG count = e->pfnGetEntryCount(fax);
     for (LONG i = 0; i < count; ++i) {
       const char* number = e->pfnGetEntryText48(fax, i);

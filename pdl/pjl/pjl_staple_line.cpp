@@ -18,9 +18,9 @@ namespace {
 constexpr DWORD kFinishingStaple = 0x10;
 
 const char* const kStapleValues[] = {
-    "STAPLE=ONEUPLEFT",   "STAPLE=TWOUP",   "STAPLE=ONEUPRIGHT",  // 9, 10, 11
-    "STAPLE=TWOLEFT",     "STAPLE=GENERICOFF", "STAPLE=TWORIGHT",  // 12, 13, 14
-    "STAPLE=ONELOWLEFT",  "STAPLE=TWOLOW",  "STAPLE=ONELOWRIGHT", // 15, 16, 17
+    "STAPLE=ONEUPLEFT",  "STAPLE=TWOUP",      "STAPLE=ONEUPRIGHT",   // 9, 10, 11
+    "STAPLE=TWOLEFT",    "STAPLE=GENERICOFF", "STAPLE=TWORIGHT",     // 12, 13, 14
+    "STAPLE=ONELOWLEFT", "STAPLE=TWOLOW",     "STAPLE=ONELOWRIGHT",  // 15, 16, 17
 };
 constexpr char kStapleOff[] = "STAPLE=GENERICOFF";
 

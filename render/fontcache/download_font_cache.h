@@ -23,13 +23,13 @@ struct DownloadFontInfo {
   LONG cxMax;
   LONG cellHeight, cellHeight2;
   LONG variablePitch;
-  LONG angle;               // tenths of a degree: 0 or 2700
+  LONG angle;  // tenths of a degree: 0 or 2700
 };
 
 struct DownloadDescriptor {
-  PVOID sharedBuffer;       // owned by the cache
+  PVOID sharedBuffer;  // owned by the cache
   DWORD initialUsed;
-  DWORD downloadMode;       // kDlcMode*
+  DWORD downloadMode;  // kDlcMode*
   DWORD glyphFormat;
 };
 
@@ -39,20 +39,20 @@ struct SlotDescriptor {
   DWORD iUniq;
   DWORD iTTUniq;
   DWORD flFontType;
-  DWORD glyphFormat;        // 1 TrueType data, 2 bitmap glyphs
+  DWORD glyphFormat;  // 1 TrueType data, 2 bitmap glyphs
 };
 
 // Glyph table of a slot: the loaded bits of the direct ids, the code held by each hash entry,
 // and the occupancy bits of the hash entries. Occupancy is kept apart from the code so that
 // code 0 can be recorded like any other.
 struct GlyphTable {
-  WORD* directLoaded;       // (direct ids + 15) / 16 words
-  WORD* hashCodes;          // hash entries
-  WORD* hashUsed;           // (hash entries + 15) / 16 words
+  WORD* directLoaded;  // (direct ids + 15) / 16 words
+  WORD* hashCodes;     // hash entries
+  WORD* hashUsed;      // (hash entries + 15) / 16 words
 };
 
 struct FontSlot {
-  LONG identifier;          // 0 free; -1 - index while occupied
+  LONG identifier;  // 0 free; -1 - index while occupied
   DWORD codeMapId;
   DWORD glyphIdSpace;
   DownloadFontInfo info;
@@ -61,7 +61,7 @@ struct FontSlot {
   DWORD useCount;
   DWORD chargedMemory;
   GlyphTable glyphs;
-  PVOID glyphBlock;         // the one allocation behind `glyphs`
+  PVOID glyphBlock;  // the one allocation behind `glyphs`
   SlotDescriptor* descriptor;
 };
 

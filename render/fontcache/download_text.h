@@ -22,7 +22,7 @@ struct DownloadTextOps {
 
 // Results of DLC_FlushRun.
 inline constexpr LONG kRunPrinted = 1;
-inline constexpr LONG kRunAsImages = 0;   // codes not translatable: the glyphs went as images
+inline constexpr LONG kRunAsImages = 0;  // codes not translatable: the glyphs went as images
 inline constexpr LONG kRunFailed = -1;
 
 // Prints the run of `count` records from `first` (codes at `codes`, `byteLength` bytes). When the

@@ -9,9 +9,9 @@ inline constexpr DWORD kGlyphRangeDirect = 0;
 inline constexpr DWORD kGlyphRangeHashed = 1;
 
 struct GlyphCodeRange {
-  DWORD kind;        // kGlyphRangeDirect or kGlyphRangeHashed
-  WORD firstCode, lastCode;       // inclusive
-  WORD firstGlyphId, lastGlyphId; // a hashed range: the first hashed id .. 1023
+  DWORD kind;                      // kGlyphRangeDirect or kGlyphRangeHashed
+  WORD firstCode, lastCode;        // inclusive
+  WORD firstGlyphId, lastGlyphId;  // a hashed range: the first hashed id .. 1023
 };
 
 struct GlyphCodeMap {

@@ -8,16 +8,16 @@
 #include "render/fontcache/download_font_cache.h"
 
 // Results of DLC_PlaceGlyph.
-inline constexpr LONG kPlaceInPrinter = 0;    // the glyph is in the slot's font
-inline constexpr LONG kPlaceFlushRun = 1;     // print the pending run first, then ask again
-inline constexpr LONG kPlaceAsImage = 2;      // draw this glyph as an image
-inline constexpr LONG kPlaceFatal = 4;        // stop the call
-inline constexpr LONG kPlaceNoSlot = -1;      // draw as an image: no slot could be had
+inline constexpr LONG kPlaceInPrinter = 0;  // the glyph is in the slot's font
+inline constexpr LONG kPlaceFlushRun = 1;   // print the pending run first, then ask again
+inline constexpr LONG kPlaceAsImage = 2;    // draw this glyph as an image
+inline constexpr LONG kPlaceFatal = 4;      // stop the call
+inline constexpr LONG kPlaceNoSlot = -1;    // draw as an image: no slot could be had
 
 // Results of DLC_EvictFont.
 inline constexpr LONG kEvictRemoved = 0;
 inline constexpr LONG kEvictRunPending = 1;
-inline constexpr LONG kEvictNothing = 2;       // no font left to remove
+inline constexpr LONG kEvictNothing = 2;  // no font left to remove
 inline constexpr LONG kEvictProtectedRemoved = 3;
 
 struct GlyphPlacementOps {

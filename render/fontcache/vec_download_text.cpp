@@ -68,8 +68,8 @@ struct DownloadCall {
   GLYPHPOS* positions;
   LONG orientation;
   DWORD downloadMode;
-  DWORD record;          // the record being placed
-  PVOID glyphData;       // the engine's data of that record's glyph, fetched for its size
+  DWORD record;     // the record being placed
+  PVOID glyphData;  // the engine's data of that record's glyph, fetched for its size
 };
 
 DownloadCall& Call(void* context) { return *static_cast<DownloadCall*>(context); }
@@ -111,7 +111,7 @@ BOOL InitSlot(void* context, DownloadFontCache* cache, FontSlot* slot, const Gly
   }
   if (info.cellHeight < 0) info.cellHeight = -info.cellHeight;
   info.cellHeight2 = info.cellHeight;
-  const SlotDescriptor values{nullptr, map->id, c.pfo->iUniq, DWORD(c.pfo->iTTUniq), DWORD(c.pfo->flFontType),
+  const SlotDescriptor values{nullptr,       map->id, c.pfo->iUniq, DWORD(c.pfo->iTTUniq), DWORD(c.pfo->flFontType),
                               c.downloadMode};
   if (DLC_InitSlot(cache, slot, map, &info, &values)) return TRUE;
   Vec_SetOutOfMemory(c.pdev);
@@ -134,8 +134,8 @@ DWORD GlyphSize(void* context, FontSlot* slot, WORD code) {
   if (format != kGlyphFormatTrueType) {
     HGLYPH hg = Glyph(c);
     GLYPHDATA* gd = nullptr;
-    if (GdiSvc_FONTOBJ_cGetGlyphs(c.pdev, c.pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)) != 1 || gd == nullptr ||
-        gd->gdf.pgb == nullptr)
+    if (GdiSvc_FONTOBJ_cGetGlyphs(c.pdev, c.pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)) != 1 ||
+        gd == nullptr || gd->gdf.pgb == nullptr)
       return 0;
     c.glyphData = gd;
   }
@@ -184,8 +184,8 @@ void BeginRecord(void* context, DWORD record) {
 
 DownloadTextOps OpsFor(DownloadCall* call) {
   DownloadTextOps ops{};
-  ops.placement = {call,         &HoldsFont,   &HeaderEstimate, &InitSlot, &DownloadHeader,
-                   &GlyphSize,   &DownloadChar, &RemoveFont};
+  ops.placement = {call,       &HoldsFont,    &HeaderEstimate, &InitSlot, &DownloadHeader,
+                   &GlyphSize, &DownloadChar, &RemoveFont};
   ops.printRun = &PrintRun;
   ops.drawImage = &DrawImage;
   ops.resetClip = &ResetClip;
@@ -218,8 +218,8 @@ BOOL Vec_OpenDownloadCache(PDEV* pdev, DownloadPrepValues* out) {
   values.initialUsed = FontCaps(pdev, kCapsInitialUsed, 0);
   auto getDevmode = pdev->services.svc.pfnGetDevmode;
   const auto* devmode = static_cast<const DEVMODEW*>(getDevmode != nullptr ? getDevmode(pdev) : pdev->pDevmode);
-  values.downloadMode = devmode != nullptr && devmode->dmTTOption == kDmttDownloadOutline ? kDlcModeOutline
-                                                                                          : kDlcModeBitmap;
+  values.downloadMode =
+      devmode != nullptr && devmode->dmTTOption == kDmttDownloadOutline ? kDlcModeOutline : kDlcModeBitmap;
   DownloadFontCache* cache = DLC_AllocCache(heap);
   if (cache == nullptr) {
     if (values.sharedBuffer != nullptr) HeapFree(heap, 0, values.sharedBuffer);
@@ -303,8 +303,8 @@ BOOL Vec_DownloadFontTextOut(PDEV* pdev, SURFOBJ* /*pso*/, STROBJ* pstro, FONTOB
       break;
     }
     Vec_SelectTextColor(pdev, pboFore);
-    DownloadCall call{pdev, pstro, pfo, pco, pxo, ifi, positions, records[0].orientation, values.downloadMode, 0,
-                      nullptr};
+    DownloadCall call{pdev, pstro,  pfo, pco, pxo, ifi, positions, records[0].orientation, values.downloadMode,
+                      0,    nullptr};
     const DownloadTextOps ops = OpsFor(&call);
     result = DLC_PrintGlyphRecords(pdev->pFontCache, &ops, records, DWORD(count), codes, heap);
   } while (false);

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr SIZE_T kWord = sizeof(SIZE_T);
-constexpr SIZE_T kHeader = kWord;                    // the size word in front of a block
+constexpr SIZE_T kHeader = kWord;  // the size word in front of a block
 constexpr SIZE_T kAlign = 8;
 constexpr DWORD kMaxNodeLevels = POOL_MAX_LEVELS - 1;
 // A draw from 0..32767 below this continues to the next level: one chance in four.
@@ -23,8 +23,8 @@ struct FreeLinks {
 };
 
 struct FreeNode {
-  SIZE_T cb;        // the whole block
-  SIZE_T cLevels;   // link pairs in use (1..15; 16 for the list head)
+  SIZE_T cb;       // the whole block
+  SIZE_T cLevels;  // link pairs in use (1..15; 16 for the list head)
   FreeLinks links[POOL_MAX_LEVELS];
 };
 
@@ -35,7 +35,7 @@ struct ChunkRecord {
   ChunkRecord* pNext;
   ChunkRecord* pPrev;
   SIZE_T cbChunk;
-  BYTE* pStart;      // usable area
+  BYTE* pStart;  // usable area
   SIZE_T cbUsable;
 };
 
@@ -54,7 +54,7 @@ struct GeoPool {
   ChunkRecord* pChunks;
   DWORD cTopLevel;
   DWORD uRandom;
-  BYTE* pFirstArea;     // the free area that came with the header's block
+  BYTE* pFirstArea;  // the free area that came with the header's block
   SIZE_T cbFirstArea;
   FreeNode head;
 };
@@ -87,9 +87,7 @@ SIZE_T DrawLevels(GeoPool* p, SIZE_T cb) {
 }
 
 bool AddressBefore(const FreeNode* a, const FreeNode* key) { return a < key; }
-bool SizeBefore(const FreeNode* a, SIZE_T cb, const FreeNode* key) {
-  return a->cb < cb || (a->cb == cb && a < key);
-}
+bool SizeBefore(const FreeNode* a, SIZE_T cb, const FreeNode* key) { return a->cb < cb || (a->cb == cb && a < key); }
 
 void FindByAddress(GeoPool* p, const FreeNode* key, FreeNode** update) {
   FreeNode* x = &p->head;
@@ -205,7 +203,10 @@ void ReleaseBlock(GeoPool* p, BYTE* block, SIZE_T cb) {
   }
   for (ChunkRecord* c = p->pChunks; c != nullptr; c = c->pNext) {
     if (c->pStart == block && c->cbUsable == cb) {
-      if (c->pPrev != nullptr) c->pPrev->pNext = c->pNext; else p->pChunks = c->pNext;
+      if (c->pPrev != nullptr)
+        c->pPrev->pNext = c->pNext;
+      else
+        p->pChunks = c->pNext;
       if (c->pNext != nullptr) c->pNext->pPrev = c->pPrev;
       POOL_Free(p->pParent, c);
       return;

@@ -48,7 +48,7 @@ PVOID POOL_Realloc(GeoPool* pPool, PVOID pv, SIZE_T cbNew, SIZE_T cbInUse, BOOL 
 void POOL_Destroy(GeoPool* pPool);
 
 // Facts for tests and the benchmark.
-SIZE_T POOL_BlockSize(PVOID pv);     // the size word of an allocated block
+SIZE_T POOL_BlockSize(PVOID pv);  // the size word of an allocated block
 DWORD POOL_ChunkCount(GeoPool* pPool);
 DWORD POOL_AllocationCount(GeoPool* pPool);
 // Walks both skip lists and checks their order, the coalescing (no two free blocks touch) and

@@ -12,8 +12,7 @@ struct PageTransformServices {
   PVOID (*pfnOriginalObject)(PDEV* pdev, PVOID pvObject);
   // One value of a kind (XF_KIND_) through one of the matrices (XF_MATRIX_); FALSE for an unknown
   // kind or matrix.
-  BOOL (*pfnMap)(PageTransform* pxf, PVOID pvOut, const void* pvIn, DWORD iKind, DWORD iMatrix,
-                 const SIZEL* psizl);
+  BOOL (*pfnMap)(PageTransform* pxf, PVOID pvOut, const void* pvIn, DWORD iKind, DWORD iMatrix, const SIZEL* psizl);
 };
 
 // Installs a device's table; the device keeps the pointer, so the table outlives the device.

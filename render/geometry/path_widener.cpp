@@ -78,12 +78,12 @@ struct PathWidener {
   PATHOBJ* ppo;
   LINEATTRS* pla;
   GeoArray left, right, cur, poly, pairs;  // DPoint x4, SegPair
-  GeoArray outLeft, outRight, scratch;    // POINTFIX
-  GeoArray dashPts, dashes;               // DPoint, DashRecord
+  GeoArray outLeft, outRight, scratch;     // POINTFIX
+  GeoArray dashPts, dashes;                // DPoint, DashRecord
   double width;
   double miterLimit;
-  Matrix m;        // pen space -> 28.4 device
-  Matrix toPen;    // device pixels -> pen space
+  Matrix m;      // pen space -> 28.4 device
+  Matrix toPen;  // device pixels -> pen space
   bool hasToPen;
   ULONG iJoin;
   ULONG iEndCap;
@@ -96,7 +96,7 @@ struct PathWidener {
   // The dash walker.
   double* style;
   DWORD cStyle;
-  double styleUnit;   // pen units per style unit
+  double styleUnit;  // pen units per style unit
   bool alternate;
   bool startInDash;
   double startState;
@@ -137,8 +137,7 @@ bool Flat(DPoint p0, DPoint p1, DPoint p2, DPoint p3) {
 // and a curve with a coordinate that is not finite is taken as flat, so nothing loops.
 void Flatten(PathWidener* w, GeoArray* out, DPoint p0, DPoint p1, DPoint p2, DPoint p3, int depth) {
   for (;;) {
-    if (depth >= kMaxCurveDepth || !Finite(p0) || !Finite(p1) || !Finite(p2) || !Finite(p3) ||
-        Flat(p0, p1, p2, p3)) {
+    if (depth >= kMaxCurveDepth || !Finite(p0) || !Finite(p1) || !Finite(p2) || !Finite(p3) || Flat(p0, p1, p2, p3)) {
       Push(w, out, p0);
       return;
     }
@@ -249,8 +248,7 @@ bool InBox(DPoint x, DPoint a, DPoint b) {
          x.y <= std::max(a.y, b.y) + e;
 }
 
-void Join(PathWidener* w, DPoint p0, DPoint p1, DPoint p2, const SegOffsets& prev, const SegOffsets& next,
-          bool flag) {
+void Join(PathWidener* w, DPoint p0, DPoint p1, DPoint p2, const SegOffsets& prev, const SegOffsets& next, bool flag) {
   const DPoint u = p1 - p0, v = p2 - p1;
   const ULONG turn = Classify(p0, p1, p2);
   if (turn == kTurnStraight) {
@@ -540,8 +538,7 @@ bool ReadSubpath(PathWidener* w) {
   bool any = false;
   for (;;) {
     PATHDATA pd{};
-    const BOOL more =
-        gdi != nullptr ? gdi->entries.pfnPATHOBJ_bEnum(gdi, w->ppo, &pd) : PATHOBJ_bEnum(w->ppo, &pd);
+    const BOOL more = gdi != nullptr ? gdi->entries.pfnPATHOBJ_bEnum(gdi, w->ppo, &pd) : PATHOBJ_bEnum(w->ppo, &pd);
     if (!more) w->endOfPath = true;
     if ((pd.flags & PD_BEGINSUBPATH) != 0 && (pd.flags & PD_RESETSTYLE) != 0) w->resetStyle = true;
     if ((pd.flags & PD_CLOSEFIGURE) != 0) w->closed = true;
@@ -700,8 +697,9 @@ bool SetUpStyle(PathWidener* w, LINEATTRS* pla, bool geometric) {
   double sum = 0;
   bool sound = true;
   for (DWORD i = 0; i < n; ++i) {
-    const double v = alternate ? 1.0 : geometric ? static_cast<double>(pla->pstyle[i].e)
-                                                 : static_cast<double>(pla->pstyle[i].l);
+    const double v = alternate   ? 1.0
+                     : geometric ? static_cast<double>(pla->pstyle[i].e)
+                                 : static_cast<double>(pla->pstyle[i].l);
     if (!std::isfinite(v) || v < 0) sound = false;
     w->style[i] = v;
     sum += v;
@@ -745,8 +743,7 @@ PathWidener* PathWiden_Create(PDEV* pdev, const PoolCallbacks* pCallbacks, PATHO
   bool ok = ARR_Init(pool, &w->left, sizeof(DPoint), 20) && ARR_Init(pool, &w->right, sizeof(DPoint), 20) &&
             ARR_Init(pool, &w->cur, sizeof(DPoint), 20) && ARR_Init(pool, &w->poly, sizeof(DPoint), 20) &&
             ARR_Init(pool, &w->pairs, sizeof(SegPair), 20) && ARR_Init(pool, &w->outLeft, sizeof(POINTFIX), 20) &&
-            ARR_Init(pool, &w->outRight, sizeof(POINTFIX), 20) &&
-            ARR_Init(pool, &w->scratch, sizeof(POINTFIX), 20);
+            ARR_Init(pool, &w->outRight, sizeof(POINTFIX), 20) && ARR_Init(pool, &w->scratch, sizeof(POINTFIX), 20);
   w->thin = true;
   const bool geometric = (pla->fl & LA_GEOMETRIC) != 0;
   const bool styledPen = (pla->fl & LA_ALTERNATE) != 0 || pla->cstyle != 0;
@@ -765,7 +762,8 @@ PathWidener* PathWiden_Create(PDEV* pdev, const PoolCallbacks* pCallbacks, PATHO
     GDIIF gdi = pdev != nullptr ? pdev->pGdiServices : nullptr;
     XFORML xf{};
     ULONG kind = GX_IDENTITY;
-    if (pxo != nullptr) kind = gdi != nullptr ? gdi->entries.pfnXFORMOBJ_iGetXform(gdi, pxo, &xf) : XFORMOBJ_iGetXform(pxo, &xf);
+    if (pxo != nullptr)
+      kind = gdi != nullptr ? gdi->entries.pfnXFORMOBJ_iGetXform(gdi, pxo, &xf) : XFORMOBJ_iGetXform(pxo, &xf);
     const Matrix t{xf.eM11, xf.eM12, xf.eM21, xf.eM22, xf.eDx, xf.eDy};
     Matrix inverse{};
     if (kind != DDI_ERROR && kind != GX_IDENTITY && Invert(t, &inverse)) {
@@ -796,7 +794,8 @@ PathWidener* PathWiden_Create(PDEV* pdev, const PoolCallbacks* pCallbacks, PATHO
   if (ok && styledPen) {
     w->styled = SetUpStyle(w, pla, geometric);
     ok = !w->failed;
-    if (ok && w->styled) ok = ARR_Init(pool, &w->dashPts, sizeof(DPoint), 20) && ARR_Init(pool, &w->dashes, sizeof(DashRecord), 20);
+    if (ok && w->styled)
+      ok = ARR_Init(pool, &w->dashPts, sizeof(DPoint), 20) && ARR_Init(pool, &w->dashes, sizeof(DashRecord), 20);
   }
   if (!ok) {
     PathWiden_Delete(w);

@@ -18,8 +18,7 @@ struct PathWidener;
 
 // NULL callbacks select the driver-heap ones. NULL for a NULL path or line attributes, or when
 // memory runs out (everything allocated so far released). Starts the path's enumeration.
-PathWidener* PathWiden_Create(PDEV* pdev, const PoolCallbacks* pCallbacks, PATHOBJ* ppo, LINEATTRS* pla,
-                              XFORMOBJ* pxo);
+PathWidener* PathWiden_Create(PDEV* pdev, const PoolCallbacks* pCallbacks, PATHOBJ* ppo, LINEATTRS* pla, XFORMOBJ* pxo);
 // The next piece. Unstyled: one subpath a call, TRUE while more follow, FALSE with the last.
 // Styled: one dash a call with TRUE; the call after the last dash gives FALSE and nothing. An
 // empty path, or a failure, gives FALSE and zero outputs. The lists stay valid until the next

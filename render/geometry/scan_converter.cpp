@@ -28,12 +28,12 @@ struct Edge {
   LONG yFirst;              // first scan line
   LONG yEnd;                // first line past the edge
   LONG yCur;
-  LONG winding;             // +1 running down, -1 running up
-  LONGLONG x;               // pixel x at yCur
-  LONGLONG q;               // whole pixels per line
-  LONGLONG r;               // error increment per line
-  LONGLONG e;               // error term, 0 <= e < d
-  LONGLONG d;               // 16 dy
+  LONG winding;  // +1 running down, -1 running up
+  LONGLONG x;    // pixel x at yCur
+  LONGLONG q;    // whole pixels per line
+  LONGLONG r;    // error increment per line
+  LONGLONG e;    // error term, 0 <= e < d
+  LONGLONG d;    // 16 dy
 };
 
 struct Span {
@@ -65,9 +65,7 @@ struct PointSet {
 constexpr SIZE_T kMaxPathPoints = SIZE_T{1} << 26;
 
 LONGLONG CeilDiv16(LONGLONG v) { return (v + 15) >> 4; }
-LONG ClampLong(LONGLONG v) {
-  return static_cast<LONG>(std::clamp<LONGLONG>(v, -0x7FFFFFFFLL - 1, 0x7FFFFFFFLL));
-}
+LONG ClampLong(LONGLONG v) { return static_cast<LONG>(std::clamp<LONGLONG>(v, -0x7FFFFFFFLL - 1, 0x7FFFFFFFLL)); }
 
 bool Empty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
 
@@ -127,8 +125,9 @@ VOID DefaultGetBounds(GDIIF gdi, PATHOBJ* ppo, RECTFX* prc) {
   }
 }
 ULONG ClipEnumStart(GDIIF gdi, CLIPOBJ* pco) {
-  return gdi != nullptr ? gdi->entries.pfnCLIPOBJ_cEnumStart(gdi, pco, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, SCAN_CLIP_BATCH)
-                        : CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, SCAN_CLIP_BATCH);
+  return gdi != nullptr
+             ? gdi->entries.pfnCLIPOBJ_cEnumStart(gdi, pco, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, SCAN_CLIP_BATCH)
+             : CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, SCAN_CLIP_BATCH);
 }
 BOOL ClipEnum(GDIIF gdi, CLIPOBJ* pco, ClipBatch* batch) {
   auto* words = reinterpret_cast<ULONG*>(batch);
@@ -389,9 +388,8 @@ bool BuildEdges(EdgeSet* set, const PointSet& ps, LONG rowTop, LONG rowBottom) {
       if (!AddEdge(set, pts[i], pts[i + 1 == sp.cPoints ? 0 : i + 1], rowTop, rowBottom)) return false;
     }
   }
-  std::sort(set->edges.p, set->edges.p + set->edges.count, [](const Edge& l, const Edge& r) {
-    return l.yFirst != r.yFirst ? l.yFirst < r.yFirst : l.x < r.x;
-  });
+  std::sort(set->edges.p, set->edges.p + set->edges.count,
+            [](const Edge& l, const Edge& r) { return l.yFirst != r.yFirst ? l.yFirst < r.yFirst : l.x < r.x; });
   return set->active.Reserve(set->edges.count);
 }
 
@@ -464,7 +462,10 @@ bool Intersect(const HeapBuffer<Span>& a, const HeapBuffer<Span>& b, HeapBuffer<
     const LONGLONG x0 = std::max(a.p[i].x0, b.p[j].x0);
     const LONGLONG x1 = std::min(a.p[i].x1, b.p[j].x1);
     if (x0 < x1) out->p[out->count++] = {x0, x1};
-    if (a.p[i].x1 < b.p[j].x1) ++i; else ++j;
+    if (a.p[i].x1 < b.p[j].x1)
+      ++i;
+    else
+      ++j;
   }
   return true;
 }
@@ -575,19 +576,43 @@ bool EmitStack(ScanConverter* c, const PageMap& m, LONG first) {
   for (SIZE_T i = base; i < base + n; ++i) {
     const RECTL& r = mapped[i];
     switch (dir) {
-      case kRight: put(r.left, r.bottom); put(r.right, r.bottom); break;
-      case kLeft: put(r.right, r.top); put(r.left, r.top); break;
-      case kUp: put(r.right, r.bottom); put(r.right, r.top); break;
-      case kDown: put(r.right, r.top); put(r.right, r.bottom); break;
+      case kRight:
+        put(r.left, r.bottom);
+        put(r.right, r.bottom);
+        break;
+      case kLeft:
+        put(r.right, r.top);
+        put(r.left, r.top);
+        break;
+      case kUp:
+        put(r.right, r.bottom);
+        put(r.right, r.top);
+        break;
+      case kDown:
+        put(r.right, r.top);
+        put(r.right, r.bottom);
+        break;
     }
   }
   for (SIZE_T i = base + n; i-- > base;) {
     const RECTL& r = mapped[i];
     switch (dir) {
-      case kRight: put(r.right, r.top); put(r.left, r.top); break;
-      case kLeft: put(r.left, r.bottom); put(r.right, r.bottom); break;
-      case kUp: put(r.left, r.top); put(r.left, r.bottom); break;
-      case kDown: put(r.left, r.bottom); put(r.left, r.top); break;
+      case kRight:
+        put(r.right, r.top);
+        put(r.left, r.top);
+        break;
+      case kLeft:
+        put(r.left, r.bottom);
+        put(r.right, r.bottom);
+        break;
+      case kUp:
+        put(r.left, r.top);
+        put(r.left, r.bottom);
+        break;
+      case kDown:
+        put(r.left, r.bottom);
+        put(r.left, r.top);
+        break;
     }
   }
   mapped.count = base;
@@ -648,7 +673,10 @@ bool BuildClipPolygons(ScanConverter* c, CLIPOBJ* pco) {
     PATHOBJ* outline = gdi != nullptr ? gdi->entries.pfnCLIPOBJ_ppoGetPath(gdi, pco) : CLIPOBJ_ppoGetPath(pco);
     if (outline == nullptr) return false;
     const ReadResult read = ReadPath(c, DefaultEnumStart, DefaultEnum, outline, &c->clip);
-    if (gdi != nullptr) gdi->entries.pfnEngDeletePath(gdi, outline); else EngDeletePath(outline);
+    if (gdi != nullptr)
+      gdi->entries.pfnEngDeletePath(gdi, outline);
+    else
+      EngDeletePath(outline);
     return read == ReadResult::kOk;
   }
   const PageMap m = PageMapOf(c->pdev);
@@ -770,10 +798,11 @@ BOOL ScanConv_Convert(ScanConverter* c, PATHOBJ* ppo, CLIPOBJ* pco, ScanRecordHe
     ps.Clear();
     const RECTL& b = pco->rclBounds;
     auto fix = [](LONG v) { return ClampLong(LONGLONG{v} * 16); };
-    const POINTFIX corners[4] = {{fix(b.left), fix(b.top)}, {fix(b.right), fix(b.top)},
-                                 {fix(b.right), fix(b.bottom)}, {fix(b.left), fix(b.bottom)}};
-    if (!ps.subpaths.Push({PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, 4, 0}) ||
-        !AppendPoints(&ps, corners, 4)) {
+    const POINTFIX corners[4] = {{fix(b.left), fix(b.top)},
+                                 {fix(b.right), fix(b.top)},
+                                 {fix(b.right), fix(b.bottom)},
+                                 {fix(b.left), fix(b.bottom)}};
+    if (!ps.subpaths.Push({PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, 4, 0}) || !AppendPoints(&ps, corners, 4)) {
       return FALSE;
     }
   }

@@ -20,7 +20,8 @@ constexpr DensityStep kDensitySteps[] = {{0, 62}, {50, 56}, {100, 48}, {150, 32}
 
 void ApplyDensityLevel(PDEV* pdev) {
   LONG setting = -1;
-  if (!RndSvc_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::ImageProcessingLevel), &setting, sizeof(setting))) setting = -1;
+  if (!RndSvc_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::ImageProcessingLevel), &setting, sizeof(setting)))
+    setting = -1;
   DWORD value = 0;
   for (const DensityStep& step : kDensitySteps)
     if (step.setting == setting) value = step.outputValue;

@@ -65,7 +65,8 @@ bool ToRgb(PDEV* pdev, SURFOBJ* image, XLATEOBJ* pxlo, ULONG raw, ULONG* rgb) {
     return true;
   }
   auto translate = EntryAs<PFN_TranslateColour>(pdev->slots.apfnSlot[kSlotTranslateColour]);
-  const DWORD code = translate != nullptr ? translate(pdev, pxlo, image->iBitmapFormat == BMF_32BPP ? 32 : 24, 0x80000002) : 4;
+  const DWORD code =
+      translate != nullptr ? translate(pdev, pxlo, image->iBitmapFormat == BMF_32BPP ? 32 : 24, 0x80000002) : 4;
   switch (code) {
     case 4: *rgb = raw & 0xFFFFFF; return true;
     case 8: *rgb = ((raw & 0xFF) << 16) | (raw & 0xFF00) | ((raw >> 16) & 0xFF); return true;

@@ -14,8 +14,8 @@ inline constexpr LONG kImgNothing = 4;
 inline constexpr LONG kImgLeaveAlone = 5;
 
 struct ImgColours {
-  ULONG rgb[2];             // 0x00BBGGRR
-  ULONG raw[2];             // the pixel values as stored
+  ULONG rgb[2];  // 0x00BBGGRR
+  ULONG raw[2];  // the pixel values as stored
   LONG mix;
 };
 

@@ -61,13 +61,14 @@ struct ImageArgs {
   }
 };
 
-bool IsRle(const SURFOBJ* so) { return so != nullptr && (so->iBitmapFormat == BMF_4RLE || so->iBitmapFormat == BMF_8RLE); }
+bool IsRle(const SURFOBJ* so) {
+  return so != nullptr && (so->iBitmapFormat == BMF_4RLE || so->iBitmapFormat == BMF_8RLE);
+}
 
 // The forwarder of stage k calls slot 45 with stage k's kind and next.
 template <DWORD k>
-BOOL ToStage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, PVOID colors,
-             RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
-             VecImageParams* params) {
+BOOL ToStage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, PVOID colors, RECTL* prclDst,
+             RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, VecImageParams* params) {
   auto slot = EntryAs<PFN_Stage>(pdev->slots.apfnSlot[kSlotOutputImage]);
   if (slot == nullptr || k >= pdev->Drawing.cFilterStages) return FALSE;
   const ImageFilterStage& stage = pdev->Drawing.aFilterStages[k];
@@ -75,8 +76,12 @@ BOOL ToStage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLI
               stage.iKind, stage.pfnNext);
 }
 
-const PFN kForwarders[PDEV_FILTER_STAGES] = {nullptr,          AsEntry(&ToStage<1>), AsEntry(&ToStage<2>),
-                                             AsEntry(&ToStage<3>), AsEntry(&ToStage<4>), AsEntry(&ToStage<5>)};
+const PFN kForwarders[PDEV_FILTER_STAGES] = {nullptr,
+                                             AsEntry(&ToStage<1>),
+                                             AsEntry(&ToStage<2>),
+                                             AsEntry(&ToStage<3>),
+                                             AsEntry(&ToStage<4>),
+                                             AsEntry(&ToStage<5>)};
 
 // The one-bit mask in the pass image's format, every bit as a pixel of all ones or all zeros, so
 // that the mask ROPs act on whole pixels; false when the bitmap cannot be had.
@@ -178,8 +183,10 @@ BOOL SplitRop4(const ImageArgs& a, DWORD fg, DWORD bg, PFN_VecImageCall next) {
     DWORD rop3;
     DWORD maskRop;
   };
-  const Pass passes[4] = {{(fg & 0xEE) | 0x22, 0x8888}, {(fg & 0x33) | 0x88, 0xBBBB},
-                          {(bg & 0xEE) | 0x22, 0x2222}, {(bg & 0x33) | 0x88, 0xEEEE}};
+  const Pass passes[4] = {{(fg & 0xEE) | 0x22, 0x8888},
+                          {(fg & 0x33) | 0x88, 0xBBBB},
+                          {(bg & 0xEE) | 0x22, 0x2222},
+                          {(bg & 0x33) | 0x88, 0xEEEE}};
   for (const Pass& p : passes) {
     if (!ok) break;
     if (p.rop3 == 0xAA) continue;
@@ -198,9 +205,9 @@ BOOL SplitRop4(const ImageArgs& a, DWORD fg, DWORD bg, PFN_VecImageCall next) {
       if (a.psoMask->iBitmapFormat == BMF_1BPP && format != BMF_1BPP) {
         HSURF hm = nullptr;
         SURFOBJ* expanded = nullptr;
-        built = ExpandMask(a.pdev, a.psoMask, maskAt, w, h, format, &hm, &expanded) &&
-                EngBitBlt(pass, expanded, nullptr, nullptr, nullptr, &whole, &origin, nullptr, nullptr, nullptr,
-                          p.maskRop);
+        built =
+            ExpandMask(a.pdev, a.psoMask, maskAt, w, h, format, &hm, &expanded) &&
+            EngBitBlt(pass, expanded, nullptr, nullptr, nullptr, &whole, &origin, nullptr, nullptr, nullptr, p.maskRop);
         Vec_DeleteTempBitmap(a.pdev, &hm, &expanded);
       } else {
         built = EngBitBlt(pass, a.psoMask, nullptr, nullptr, maskXlate, &whole, &maskAt, nullptr, nullptr, nullptr,
@@ -260,7 +267,8 @@ BOOL RopStage(const ImageArgs& a, PFN_VecImageCall next) {
     SURFOBJ* decoded = nullptr;
     BOOL result = FALSE;
     if (w > 0 && h > 0 &&
-        Vec_CreateTempBitmap(a.pdev, &hsurf, &decoded, w, h, a.psoSrc->iBitmapFormat == BMF_4RLE ? BMF_4BPP : BMF_8BPP)) {
+        Vec_CreateTempBitmap(a.pdev, &hsurf, &decoded, w, h,
+                             a.psoSrc->iBitmapFormat == BMF_4RLE ? BMF_4BPP : BMF_8BPP)) {
       RECTL whole{0, 0, w, h};
       POINTL from{s.left, s.top};
       if (EngBitBlt(decoded, a.psoSrc, nullptr, nullptr, nullptr, &whole, &from, nullptr, nullptr, nullptr, 0xCCCC)) {
@@ -277,7 +285,6 @@ BOOL RopStage(const ImageArgs& a, PFN_VecImageCall next) {
   if (fg == bg) return a.To(next);
   return SplitRop4(a, fg, bg, next);
 }
-
 
 bool DirectFormat(const SURFOBJ* so) {
   return so != nullptr &&
@@ -304,8 +311,12 @@ BOOL SendTwoColours(const ImageArgs& a, const ImgColours& colors, PFN_VecImageCa
     const auto* cb = static_cast<const ImgColourBlock*>(a.colors);
     XLATEOBJ* engine = cb != nullptr ? cb->pxlo : nullptr;
     ULONG table[2] = {colors.rgb[0], colors.rgb[1]};
-    XLATEOBJ substitute{0, engine ? engine->flXlate | XO_TABLE : XO_TABLE, engine ? engine->iSrcType : USHORT(PAL_INDEXED),
-                        engine ? engine->iDstType : USHORT(PAL_RGB), 2, table};
+    XLATEOBJ substitute{0,
+                        engine ? engine->flXlate | XO_TABLE : XO_TABLE,
+                        engine ? engine->iSrcType : USHORT(PAL_INDEXED),
+                        engine ? engine->iDstType : USHORT(PAL_RGB),
+                        2,
+                        table};
     ImgColourBlock copy{(cb ? cb->flFlags : 1) | 2, engine, &substitute};
     ImageArgs b = a;
     b.psoSrc = mask;
@@ -367,12 +378,9 @@ BOOL ColourStage(const ImageArgs& a, DWORD kind, PFN_VecImageCall next) {
         Vec_ReleaseColourTransform(transform);
         return filled;
       }
-      case kImgOneColourBrush:
-        return FillBrush(a, colors.mix);
-      case kImgNothing:
-        return TRUE;
-      default:
-        break;
+      case kImgOneColourBrush: return FillBrush(a, colors.mix);
+      case kImgNothing: return TRUE;
+      default: break;
     }
   }
   if (kind == kImgStageSolid || code < kImgOneColourFill || code > kImgNothing) return a.To(next);
@@ -431,8 +439,10 @@ BOOL MarginTrimStage(const ImageArgs& a, PFN_VecImageCall next) {
   if (corner[0] != 0xFF || corner[1] != 0xFF || corner[2] != 0xFF) return a.To(next);
   const DWORD rop4 = a.params->rop4;
   DWORD mode = kImgBackgroundCorner;
-  if ((rop4 & 0xCCCC) == 0x8888) mode = kImgBackgroundWhite;
-  else if ((rop4 & 0x3333) == 0x2222) mode = kImgBackgroundBlack;
+  if ((rop4 & 0xCCCC) == 0x8888)
+    mode = kImgBackgroundWhite;
+  else if ((rop4 & 0x3333) == 0x2222)
+    mode = kImgBackgroundBlack;
   RECTL src = *a.prclSrc, dst = *a.prclDst;
   const auto* cb = static_cast<const ImgColourBlock*>(a.colors);
   const LONG found = Img_FindContentBounds(a.psoSrc, cb != nullptr ? cb->pxlo : nullptr, &dst, TRUE, mode, &src);
@@ -475,7 +485,8 @@ void ImgFilter_InitFlags(PDEV* pdev) {
   if (clear) RndSvc_SetOutputFlags(pdev, 2, clear);
   pdev->Drawing.dwOutputValue = 0xFFFFFFFF;
   const auto* devmode = static_cast<const DEVMODEW*>(pdev->pDevmode);
-  pdev->Drawing.dwWorkResolution = devmode != nullptr ? static_cast<DWORD>(static_cast<LONG>(devmode->dmPrintQuality)) : 0;
+  pdev->Drawing.dwWorkResolution =
+      devmode != nullptr ? static_cast<DWORD>(static_cast<LONG>(devmode->dmPrintQuality)) : 0;
 }
 
 BOOL ImgFilter_SetupChain(PDEV* pdev) {
@@ -484,9 +495,12 @@ BOOL ImgFilter_SetupChain(PDEV* pdev) {
   DWORD kinds[PDEV_FILTER_STAGES];
   DWORD n = 0;
   if (f & 0x01) kinds[n++] = kImgStageRop;
-  if ((f & 0x06) == 0x06) kinds[n++] = kImgStageReduceColours;
-  else if (f & 0x02) kinds[n++] = kImgStageSolid;
-  else if (f & 0x04) kinds[n++] = kImgStageTwoColour;
+  if ((f & 0x06) == 0x06)
+    kinds[n++] = kImgStageReduceColours;
+  else if (f & 0x02)
+    kinds[n++] = kImgStageSolid;
+  else if (f & 0x04)
+    kinds[n++] = kImgStageTwoColour;
   if (f & 0x08) kinds[n++] = kImgStageMonoTrim;
   if ((f & 0x20) && (f & 0x06)) kinds[n++] = kImgStageMarginTrim;
   if (f & 0x10) kinds[n++] = kImgStageResample;
@@ -511,22 +525,16 @@ BOOL Vec_OutputImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoM
       return RopStage(a, pdev->Drawing.cFilterStages > 0
                              ? EntryAs<PFN_VecImageCall>(pdev->Drawing.aFilterStages[0].pfnNext)
                              : EntryAs<PFN_VecImageCall>(pdev->slots.apfnSlot[kSlotImageWriter]));
-    case kImgStageWriter:
-      return a.To(EntryAs<PFN_VecImageCall>(pdev->slots.apfnSlot[kSlotImageWriter]));
-    case kImgStageRop:
-      return RopStage(a, nextCall);
+    case kImgStageWriter: return a.To(EntryAs<PFN_VecImageCall>(pdev->slots.apfnSlot[kSlotImageWriter]));
+    case kImgStageRop: return RopStage(a, nextCall);
     case kImgStageResample:
       return Vec_ReduceImageStage(pdev, psoDst, psoSrc, psoMask, pco, colors, prclDst, prclSrc, pptlMask, pbo,
                                   pptlBrush, params, nextCall);
     case kImgStageReduceColours:
     case kImgStageSolid:
-    case kImgStageTwoColour:
-      return ColourStage(a, kind, nextCall);
-    case kImgStageMonoTrim:
-      return MonoTrimStage(a, nextCall);
-    case kImgStageMarginTrim:
-      return MarginTrimStage(a, nextCall);
-    default:
-      return FALSE;
+    case kImgStageTwoColour: return ColourStage(a, kind, nextCall);
+    case kImgStageMonoTrim: return MonoTrimStage(a, nextCall);
+    case kImgStageMarginTrim: return MarginTrimStage(a, nextCall);
+    default: return FALSE;
   }
 }

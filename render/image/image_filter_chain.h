@@ -9,8 +9,8 @@
 struct PDEV;
 
 // Stage kinds.
-inline constexpr DWORD kImgStageRopFirst = 1;   // the ROP stage with the first stage's next
-inline constexpr DWORD kImgStageWriter = 2;     // slot 43 directly
+inline constexpr DWORD kImgStageRopFirst = 1;  // the ROP stage with the first stage's next
+inline constexpr DWORD kImgStageWriter = 2;    // slot 43 directly
 inline constexpr DWORD kImgStageRop = 3;
 inline constexpr DWORD kImgStageReduceColours = 4;
 inline constexpr DWORD kImgStageSolid = 5;

@@ -16,8 +16,8 @@ constexpr DWORD kDdiBitBlt = 18;
 constexpr DWORD kDdiStretchBltROP = 69;
 
 struct Sizes {
-  long long sw, sh;         // source
-  long long cw, ch;         // destination at the target resolution
+  long long sw, sh;  // source
+  long long cw, ch;  // destination at the target resolution
 };
 
 bool ConvertedSizes(const VecImageReduction* r, Sizes& s) {
@@ -37,7 +37,7 @@ void Resolutions(PDEV* pdev, LONG* device, LONG* target) {
   const auto* dm = pdev != nullptr ? static_cast<const DEVMODEW*>(pdev->pDevmode) : nullptr;
   *device = dm != nullptr && dm->dmPrintQuality > 0 ? dm->dmPrintQuality : 600;
   *target = pdev != nullptr && pdev->Drawing.dwWorkResolution != 0 ? static_cast<LONG>(pdev->Drawing.dwWorkResolution)
-                                                                    : *device;
+                                                                   : *device;
 }
 
 RECTL Normalized(const RECTL& r) {
@@ -109,7 +109,8 @@ BOOL PlanRatio(VecImageReduction* r, const Sizes& s) {
 
 BOOL PlanBoxAverage(VecImageReduction* r, const Sizes& s) {
   if (!PlanRatio(r, s)) return FALSE;
-  r->rclReduced = RECTL{0, 0, static_cast<LONG>(s.sw * r->ulNum / r->ulDen), static_cast<LONG>(s.sh * r->ulNum / r->ulDen)};
+  r->rclReduced =
+      RECTL{0, 0, static_cast<LONG>(s.sw * r->ulNum / r->ulDen), static_cast<LONG>(s.sh * r->ulNum / r->ulDen)};
   return r->rclReduced.right > 0 && r->rclReduced.bottom > 0;
 }
 
@@ -130,7 +131,8 @@ void FillBoxAverage(VecImageReduction* r) {
           for (int c = 0; c < 3; ++c) sum[c] += p[c] * sx.amount * sy.amount;
         }
       }
-      for (int c = 0; c < 3; ++c) d[static_cast<size_t>(x) * step + c] = static_cast<BYTE>(std::min<ULONG>((sum[c] + area / 2) / area, 255));
+      for (int c = 0; c < 3; ++c)
+        d[static_cast<size_t>(x) * step + c] = static_cast<BYTE>(std::min<ULONG>((sum[c] + area / 2) / area, 255));
     }
   }
 }
@@ -187,12 +189,11 @@ BOOL FillMono(VecImageReduction* r) {
 }  // namespace
 
 const VecReductionRatio VecReductionRatioTable[] = {
-    {9000, 9, 10}, {8888, 8, 9}, {8750, 7, 8}, {8571, 6, 7}, {8333, 5, 6}, {8000, 4, 5}, {7778, 7, 9},
-    {7500, 3, 4},  {7143, 5, 7}, {7000, 7, 10}, {6667, 2, 3}, {6250, 5, 8}, {6000, 3, 5}, {5714, 4, 7},
-    {5556, 5, 9},  {5000, 1, 2}, {4444, 4, 9}, {4286, 3, 7}, {4000, 2, 5}, {3750, 3, 8}, {3333, 1, 3},
-    {3000, 3, 10}, {2857, 2, 7}, {2500, 1, 4}, {2222, 2, 9}, {2000, 1, 5}, {1667, 1, 6}, {1429, 1, 7},
-    {1250, 1, 8},  {1111, 1, 9}, {1000, 1, 10}, {833, 1, 12}, {714, 1, 14}, {625, 1, 16}, {500, 1, 20},
-    {250, 1, 40},  {0, 0, 0},
+    {9000, 9, 10}, {8888, 8, 9},  {8750, 7, 8}, {8571, 6, 7}, {8333, 5, 6}, {8000, 4, 5},  {7778, 7, 9},  {7500, 3, 4},
+    {7143, 5, 7},  {7000, 7, 10}, {6667, 2, 3}, {6250, 5, 8}, {6000, 3, 5}, {5714, 4, 7},  {5556, 5, 9},  {5000, 1, 2},
+    {4444, 4, 9},  {4286, 3, 7},  {4000, 2, 5}, {3750, 3, 8}, {3333, 1, 3}, {3000, 3, 10}, {2857, 2, 7},  {2500, 1, 4},
+    {2222, 2, 9},  {2000, 1, 5},  {1667, 1, 6}, {1429, 1, 7}, {1250, 1, 8}, {1111, 1, 9},  {1000, 1, 10}, {833, 1, 12},
+    {714, 1, 14},  {625, 1, 16},  {500, 1, 20}, {250, 1, 40}, {0, 0, 0},
 };
 
 BOOL Vec_PickReductionRatio(ULONG r, ULONG* num, ULONG* den) {
@@ -219,14 +220,11 @@ BOOL Vec_ImageNeedsReduction(PDEV* pdev, SURFOBJ* psoSrc, const RECTL* prclDst, 
   switch (psoSrc->iBitmapFormat) {
     case BMF_1BPP:
     case BMF_4BPP:
-    case BMF_8BPP:
-      return q >= 2;
+    case BMF_8BPP: return q >= 2;
     case BMF_16BPP:
     case BMF_24BPP:
-    case BMF_32BPP:
-      return q >= 1;
-    default:
-      return FALSE;
+    case BMF_32BPP: return q >= 1;
+    default: return FALSE;
   }
 }
 
@@ -294,7 +292,8 @@ BOOL Vec_ReduceImageStage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ*
                           VecImageParams* params, PFN_VecImageCall next) {
   if (next == nullptr) return FALSE;
   VecImageReduction* r = Vec_CreateImageReduction(pdev, psoSrc, prclDst, prclSrc, params);
-  if (r == nullptr) return next(pdev, psoDst, psoSrc, psoMask, pco, colors, prclDst, prclSrc, pptlMask, pbo, pptlBrush, params);
+  if (r == nullptr)
+    return next(pdev, psoDst, psoSrc, psoMask, pco, colors, prclDst, prclSrc, pptlMask, pbo, pptlBrush, params);
   RECTL reduced = r->rclReduced;
   const BOOL result =
       next(pdev, psoDst, r->psoReduced, psoMask, pco, colors, prclDst, &reduced, pptlMask, pbo, pptlBrush, params);

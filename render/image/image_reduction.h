@@ -13,7 +13,7 @@ struct PDEV;
 // The head of the image parameter block of an image call (eight 32-bit words).
 struct VecImageParams {
   DWORD size;
-  DWORD ddiIndex;           // 18 BitBlt, 20 StretchBlt, 69 StretchBltROP, 71 AlphaBlend, 74 TransparentBlt
+  DWORD ddiIndex;  // 18 BitBlt, 20 StretchBlt, 69 StretchBltROP, 71 AlphaBlend, 74 TransparentBlt
   DWORD rop4;
   DWORD words[5];
 };
@@ -26,11 +26,11 @@ using PFN_VecImageCall = BOOL (*)(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, 
 struct VecImageReduction {
   HSURF hsurfReduced;
   SURFOBJ* psoReduced;
-  RECTL rclDest;            // normalised
-  RECTL rclSrc;             // as given
-  RECTL rclReduced;         // the new source rectangle inside the reduced bitmap
+  RECTL rclDest;     // normalised
+  RECTL rclSrc;      // as given
+  RECTL rclReduced;  // the new source rectangle inside the reduced bitmap
   SURFOBJ* psoSrc;
-  ULONG ulNum, ulDen;       // reduction ratio
+  ULONG ulNum, ulDen;                        // reduction ratio
   ULONG ulScaleX, ulDivX, ulScaleY, ulDivY;  // 1-bit path: percent over 100
   LONG lDeviceRes;
   LONG lTargetRes;

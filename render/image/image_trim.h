@@ -11,10 +11,10 @@ inline constexpr DWORD kImgBackgroundBlack = 2;
 inline constexpr DWORD kImgBackgroundCorner = 3;  // the pixel at the source rectangle's top-left
 
 // Results of Img_FindContentBounds.
-inline constexpr LONG kImgContentNone = 0;        // nothing but background
-inline constexpr LONG kImgContentTrimmed = 1;     // the rectangles shrank
-inline constexpr LONG kImgContentWhole = 2;       // content touches every edge
-inline constexpr LONG kImgContentUnknown = -1;    // not a format or mode this can look at
+inline constexpr LONG kImgContentNone = 0;      // nothing but background
+inline constexpr LONG kImgContentTrimmed = 1;   // the rectangles shrank
+inline constexpr LONG kImgContentWhole = 2;     // content touches every edge
+inline constexpr LONG kImgContentUnknown = -1;  // not a format or mode this can look at
 
 // Within the source rectangle of a one-bit image, bytes of only 0 bits (Zeros) or only 1 bits
 // (Ones) change nothing; the source rectangle shrinks to the rows and byte columns that hold any

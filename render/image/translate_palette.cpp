@@ -56,19 +56,12 @@ DWORD* SVC_GetTranslatePalette(PDEV* pdev, PVOID pColourRecord, ULONG iFormat, F
   pdev->pXlatePalette = nullptr;
   ULONG ulBits;
   switch (iFormat) {
-    case BMF_1BPP:
-      ulBits = 1;
-      break;
+    case BMF_1BPP: ulBits = 1; break;
     case BMF_4BPP:
-    case BMF_4RLE:
-      ulBits = 4;
-      break;
+    case BMF_4RLE: ulBits = 4; break;
     case BMF_8BPP:
-    case BMF_8RLE:
-      ulBits = 8;
-      break;
-    default:
-      return nullptr;
+    case BMF_8RLE: ulBits = 8; break;
+    default: return nullptr;
   }
   pdev->pXlatePalette = SVC_BuildPalette(pdev, record->pxlo, ulBits, pcEntries);
   return pdev->pXlatePalette;

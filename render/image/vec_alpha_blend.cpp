@@ -17,10 +17,10 @@ constexpr long long kMaxExtent = 1 << 29;
 
 // Ordered-dither matrix; the thresholds of the four 8 x 8 quarters of the 16 x 16 tile differ
 // slightly so that neighbouring cells do not line up.
-constexpr BYTE kDither[8][8] = {
-    {15, 47, 31, 3, 40, 60, 48, 16}, {27, 63, 51, 35, 8, 20, 36, 4},  {43, 55, 59, 19, 14, 46, 30, 2},
-    {11, 23, 39, 7, 26, 54, 58, 34}, {13, 45, 29, 1, 42, 62, 50, 18}, {25, 61, 49, 33, 10, 22, 38, 6},
-    {41, 53, 57, 17, 12, 44, 28, 0}, {9, 21, 37, 5, 24, 52, 56, 32}};
+constexpr BYTE kDither[8][8] = {{15, 47, 31, 3, 40, 60, 48, 16}, {27, 63, 51, 35, 8, 20, 36, 4},
+                                {43, 55, 59, 19, 14, 46, 30, 2}, {11, 23, 39, 7, 26, 54, 58, 34},
+                                {13, 45, 29, 1, 42, 62, 50, 18}, {25, 61, 49, 33, 10, 22, 38, 6},
+                                {41, 53, 57, 17, 12, 44, 28, 0}, {9, 21, 37, 5, 24, 52, 56, 32}};
 
 using PFN_AlphaPrimitive = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, RECTL*, RECTL*, BLENDOBJ*, PVOID);
 
@@ -128,8 +128,8 @@ BOOL Vec_AlphaBlend(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco,
       Vec_CloseColourTransform(colorTransform);
     }
   } else if (pBlendObj != nullptr) {
-    VecImageBlock block{sizeof(VecImageBlock), kDdiAlphaBlend, kRopMaskedSourceCopy, 0, 0,
-                        Vec_PackBlendFunction(pBlendObj), 0, 0};
+    VecImageBlock block{
+        sizeof(VecImageBlock), kDdiAlphaBlend, kRopMaskedSourceCopy, 0, 0, Vec_PackBlendFunction(pBlendObj), 0, 0};
     VecColourBlock color{1, pxlo, nullptr};
     result = Vec_AlphaBlendImage(pdev, psoDest, psoSrc, pco, &color, prclDest, prclSrc, &block);
   }

@@ -14,9 +14,9 @@ BOOL Vec_StretchBlt(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoM
                     COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
                     ULONG iMode);
 // Slot 19.
-BOOL Vec_StretchBltROP(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                       XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
-                       POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4);
+BOOL Vec_StretchBltROP(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                       COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                       ULONG iMode, BRUSHOBJ* pbo, DWORD rop4);
 // Slot 21.
 BOOL Vec_AlphaBlend(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
                     RECTL* prclSrc, BLENDOBJ* pBlendObj);
@@ -46,8 +46,8 @@ BOOL Vec_SendThroughMask(PDEV* pdev, LONG w, LONG h, BuildMask&& buildMask, SURF
   BOOL result = FALSE;
   if (buildMask(mask)) {
     POINTL origin{0, 0};
-    result = Vec_SendBlitImage(pdev, psoDst, psoSrc, mask, pco, color, prclDst, prclSrc, &origin, nullptr, nullptr,
-                               block);
+    result =
+        Vec_SendBlitImage(pdev, psoDst, psoSrc, mask, pco, color, prclDst, prclSrc, &origin, nullptr, nullptr, block);
   }
   Vec_DeleteTempBitmap(pdev, &hsurf, &mask);
   return result;

@@ -14,9 +14,9 @@ using PFN_GradientPrimitive = BOOL (*)(PDEV*, TRIVERTEX*, ULONG, PVOID, ULONG, U
 BOOL Vec_GradientFill(PDEV* pdev, SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex,
                       PVOID pMesh, ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode) {
   if (pdev == nullptr) return FALSE;
-  DdiCallRecord* saved = Vec_Push(pdev, kDdiGradientFill, psoDest, pco, pxlo, pVertex, static_cast<ULONG>(nVertex),
-                                  pMesh, static_cast<ULONG>(nMesh), prclExtents, pptlDitherOrg,
-                                  static_cast<ULONG>(ulMode));
+  DdiCallRecord* saved =
+      Vec_Push(pdev, kDdiGradientFill, psoDest, pco, pxlo, pVertex, static_cast<ULONG>(nVertex), pMesh,
+               static_cast<ULONG>(nMesh), prclExtents, pptlDitherOrg, static_cast<ULONG>(ulMode));
   BOOL result = FALSE;
   bool engine = true;
   if (auto primitive = Vec_Prim<PFN_GradientPrimitive>(pdev, kPrimGradientFill)) {

@@ -14,7 +14,6 @@ constexpr ROP4 kRopMaskedSourceCopy = 0xAACC;
 constexpr DWORD kRop3Destination = 0xAA;
 constexpr DWORD kSlotFillArea = 39;
 
-
 using PFN_FillSlot = BOOL (*)(PDEV*, CLIPOBJ*, RECTL*, BRUSHOBJ*, POINTL*, DWORD, LONG);
 
 BOOL Fill(PDEV* pdev, CLIPOBJ* pco, RECTL* prcl, BRUSHOBJ* pbo, POINTL* pptlBrush, DWORD bkMode, DWORD rop3) {
@@ -36,8 +35,7 @@ BOOL SendImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, C
   auto chain = Vec_Slot<PFN_ChainSlot>(pdev, 45);
   const DWORD stages = pdev->Drawing.cFilterStages;
   const DWORD firstKind = stages > 0 ? pdev->Drawing.aFilterStages[0].iKind : 0;
-  const bool masked =
-      psoMask != nullptr && block != nullptr && (block->rop4 & 0xFF) != ((block->rop4 >> 8) & 0xFF);
+  const bool masked = psoMask != nullptr && block != nullptr && (block->rop4 & 0xFF) != ((block->rop4 >> 8) & 0xFF);
   if (masked && firstKind != kImgStageRop && firstKind != kImgStageRopFirst) {
     // The image writer draws no mask: the ROP stage splits the masked ROP4 into plain passes,
     // also on a page whose chain has no stage of its own.
@@ -96,8 +94,14 @@ BOOL Vec_StretchBlt(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoM
   const bool sendable = psoSrc != nullptr && prclDest != nullptr && prclSrc != nullptr &&
                         Vec_SourceFormatBits(pdev->DevInfo.flGraphicsCaps2, psoSrc->iBitmapFormat) != 0;
   if (sendable) {
-    VecImageBlock block{sizeof(VecImageBlock), kDdiStretchBlt,
-                        psoMask != nullptr ? kRopMaskedSourceCopy : kRopSourceCopy, 0, 0, 0, 0, 0};
+    VecImageBlock block{sizeof(VecImageBlock),
+                        kDdiStretchBlt,
+                        psoMask != nullptr ? kRopMaskedSourceCopy : kRopSourceCopy,
+                        0,
+                        0,
+                        0,
+                        0,
+                        0};
     VecColourBlock color{1, pxlo, nullptr};
     result = Vec_SendBlitImage(pdev, psoDest, psoSrc, psoMask, pco, &color, prclDest, prclSrc, pptlMask, nullptr,
                                pptlHTOrg, &block);
@@ -112,9 +116,9 @@ BOOL Vec_StretchBlt(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoM
   return result;
 }
 
-BOOL Vec_StretchBltROP(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                       XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
-                       POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
+BOOL Vec_StretchBltROP(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                       COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                       ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
   if (pdev == nullptr) return FALSE;
   const DWORD fg = rop4 & 0xFF, bg = (rop4 >> 8) & 0xFF;
   DdiCallRecord* saved = Vec_Push(pdev, kDdiStretchBltROP, psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg,
@@ -139,8 +143,8 @@ BOOL Vec_StretchBltROP(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* p
       Vec_SourceFormatBits(pdev->DevInfo.flGraphicsCaps2, psoSrc->iBitmapFormat) != 0) {
     VecImageBlock block{sizeof(VecImageBlock), kDdiStretchBltROP, rop4, 0, 0, 0, 0, 0};
     VecColourBlock color{1, pxlo, nullptr};
-    result = Vec_SendBlitImage(pdev, psoDest, psoSrc, psoMask, pco, &color, prclDest, prclSrc, pptlMask, pbo,
-                               pptlHTOrg, &block);
+    result = Vec_SendBlitImage(pdev, psoDest, psoSrc, psoMask, pco, &color, prclDest, prclSrc, pptlMask, pbo, pptlHTOrg,
+                               &block);
   }
   Vec_Pop(pdev, saved);
   if (result) return TRUE;

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 LONG CeilDiv(LONG a, LONG b) { return static_cast<LONG>((static_cast<LONGLONG>(a) + b - 1) / b); }
 
 void StepFor(RendererStateHead* state, LONG lRotation) {
@@ -30,8 +29,7 @@ void StepFor(RendererStateHead* state, LONG lRotation) {
       band.ptlFirst = {0, 0};
       band.ptlStep = {state->cxBand, 0};
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

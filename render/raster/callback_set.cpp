@@ -156,10 +156,10 @@ BOOL ClrCb_Build(HANDLE hHeap, ModuleCallbackSet* set, DWORD dwColourCallbackFla
   }
   table->ulVersion = CB_COLOUR_TABLE_VERSION;
   const PFN entries[CB_COLOUR_ENTRY_COUNT] = {
-      AsEntry(ClrCb_MatchColor),       AsEntry(ClrCb_MatchScanline),     AsEntry(ClrCb_MatchColors32),
-      AsEntry(ClrCb_ConvertColor),     AsEntry(ClrCb_ConvertScanline),   AsEntry(ClrCb_ConvertColors),
-      AsEntry(ClrCb_ConvertColor),     AsEntry(ClrCb_ConvertScanline),   AsEntry(ClrCb_ConvertColors),
-      AsEntry(ClrCb_MatchScanlineEx),  AsEntry(ClrCb_MatchScanlineEx3),  AsEntry(ClrCb_ConvertChannelScanline),
+      AsEntry(ClrCb_MatchColor),        AsEntry(ClrCb_MatchScanline),    AsEntry(ClrCb_MatchColors32),
+      AsEntry(ClrCb_ConvertColor),      AsEntry(ClrCb_ConvertScanline),  AsEntry(ClrCb_ConvertColors),
+      AsEntry(ClrCb_ConvertColor),      AsEntry(ClrCb_ConvertScanline),  AsEntry(ClrCb_ConvertColors),
+      AsEntry(ClrCb_MatchScanlineEx),   AsEntry(ClrCb_MatchScanlineEx3), AsEntry(ClrCb_ConvertChannelScanline),
       AsEntry(ClrCb_ConvertScanlineEx),
   };
   std::memcpy(table->apfn, entries, sizeof(entries));
@@ -250,8 +250,7 @@ DWORD ClrCb_ConvertColor(ModuleCallbackSet* set, DWORD dwColour, DWORD dwType, D
   return SessionConvertColour(pdev, ctx, Request(ctx, dwType, dwMode, GrayFlag(pdev, dwType, flDefault)), dwColour);
 }
 
-BOOL ClrCb_ConvertScanline(ModuleCallbackSet* set, PVOID pSrc, PVOID pDst, DWORD dwValue, DWORD dwType,
-                           DWORD dwMode) {
+BOOL ClrCb_ConvertScanline(ModuleCallbackSet* set, PVOID pSrc, PVOID pDst, DWORD dwValue, DWORD dwType, DWORD dwMode) {
   ColourContext* ctx = ContextOf(set);
   if (ctx == nullptr) return TRUE;
   PDEV* pdev = set->pdev;
@@ -308,13 +307,12 @@ BOOL ClrCb_MatchScanlineEx3(ModuleCallbackSet* set, const BYTE* pbSrc, BYTE* pbD
 BOOL ClrCb_ConvertChannelScanline(ModuleCallbackSet* set, PVOID pSrc, PVOID pDst, DWORD cBytes, DWORD dwType) {
   ColourContext* ctx = ContextOf(set);
   if (ctx == nullptr) return TRUE;
-  SessionConvert(set->pdev, ctx, Request(ctx, dwType, 0, 1), cBytes, CLRSESS_SLOT_CONVERT_CHANNEL_SCANLINE, pSrc,
-                 pDst);
+  SessionConvert(set->pdev, ctx, Request(ctx, dwType, 0, 1), cBytes, CLRSESS_SLOT_CONVERT_CHANNEL_SCANLINE, pSrc, pDst);
   return TRUE;
 }
 
-BOOL ClrCb_ConvertScanlineEx(ModuleCallbackSet* set, PVOID pSrc, PVOID pDst, DWORD dwValue, DWORD dwType,
-                             DWORD dwMode, DWORD dwKind) {
+BOOL ClrCb_ConvertScanlineEx(ModuleCallbackSet* set, PVOID pSrc, PVOID pDst, DWORD dwValue, DWORD dwType, DWORD dwMode,
+                             DWORD dwKind) {
   ColourContext* ctx = ContextOf(set);
   if (ctx == nullptr || dwKind == kConvertKindRefused || ClrCb_CheckMode(dwMode) == CLR_MODE_REFUSED) return FALSE;
   PDEV* pdev = set->pdev;

@@ -24,8 +24,7 @@ BOOL ClrCb_MatchScanline(ModuleCallbackSet* set, const BYTE* pbSrc, BYTE* pbDst,
 BOOL ClrCb_MatchColors32(ModuleCallbackSet* set, const DWORD* pSrc, DWORD* pDst, DWORD cColours, DWORD dwType,
                          DWORD dwMode);
 DWORD ClrCb_ConvertColor(ModuleCallbackSet* set, DWORD dwColour, DWORD dwType, DWORD dwMode);
-BOOL ClrCb_ConvertScanline(ModuleCallbackSet* set, PVOID pSrc, PVOID pDst, DWORD dwValue, DWORD dwType,
-                           DWORD dwMode);
+BOOL ClrCb_ConvertScanline(ModuleCallbackSet* set, PVOID pSrc, PVOID pDst, DWORD dwValue, DWORD dwType, DWORD dwMode);
 BOOL ClrCb_ConvertColors(ModuleCallbackSet* set, const DWORD* pSrc, DWORD* pDst, DWORD cColours, DWORD dwType,
                          DWORD dwMode);
 BOOL ClrCb_MatchScanlineEx(ModuleCallbackSet* set, const BYTE* pbSrc, BYTE* pbDst, DWORD cPixels, DWORD dwType,
@@ -33,8 +32,8 @@ BOOL ClrCb_MatchScanlineEx(ModuleCallbackSet* set, const BYTE* pbSrc, BYTE* pbDs
 BOOL ClrCb_MatchScanlineEx3(ModuleCallbackSet* set, const BYTE* pbSrc, BYTE* pbDst, DWORD cPixels, DWORD dwType,
                             DWORD dwMode);
 BOOL ClrCb_ConvertChannelScanline(ModuleCallbackSet* set, PVOID pSrc, PVOID pDst, DWORD cBytes, DWORD dwType);
-BOOL ClrCb_ConvertScanlineEx(ModuleCallbackSet* set, PVOID pSrc, PVOID pDst, DWORD dwValue, DWORD dwType,
-                             DWORD dwMode, DWORD dwKind);
+BOOL ClrCb_ConvertScanlineEx(ModuleCallbackSet* set, PVOID pSrc, PVOID pDst, DWORD dwValue, DWORD dwType, DWORD dwMode,
+                             DWORD dwKind);
 
 // Accessors of the colour context for the renderer classes.
 BOOL ClrCb_HasAllPatternFlags(const ModuleCallbackSet* set);

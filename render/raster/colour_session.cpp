@@ -81,7 +81,8 @@ void ConfigureLut(LutConversionInterface* lut, const ColourRequest* request) {
 }
 
 bool OpenIccEngine(PDEV* pdev, ColourSession* session) {
-  if (!RndSvc_QueryInterface(pdev, QIF_PRINTER_COLOR_MATCHING, &session->pIccEngine) || session->pIccEngine == nullptr) {
+  if (!RndSvc_QueryInterface(pdev, QIF_PRINTER_COLOR_MATCHING, &session->pIccEngine) ||
+      session->pIccEngine == nullptr) {
     session->pIccEngine = nullptr;
     return false;
   }
@@ -176,8 +177,7 @@ DWORD ClrSess_MatchColor(PDEV*, ColourSession* session, const ColourRequest* req
   return session->pbTranslation != nullptr ? TranslateColour(session->pbTranslation, dwColour) : CLR_NO_COLOUR;
 }
 
-BOOL ClrSess_MatchScanline(PDEV*, ColourSession* session, const ColourRequest* request, BYTE* pbLine,
-                           DWORD cPixels) {
+BOOL ClrSess_MatchScanline(PDEV*, ColourSession* session, const ColourRequest* request, BYTE* pbLine, DWORD cPixels) {
   if (session == nullptr || request == nullptr || pbLine == nullptr || session->pIccPostConversion == nullptr) {
     return FALSE;
   }

@@ -26,5 +26,4 @@ void ClrSess_ResetConvert(PDEV* pdev, ColourSession* session);
 BOOL ClrSess_GetIccObjectValue(PDEV* pdev, ColourSession* session, DWORD dwObjectId, WORD* pwValue);
 BOOL ClrSess_GetLutObjectValue(PDEV* pdev, ColourSession* session, DWORD dwObjectId, WORD* pwValue);
 BOOL ClrSess_GetHalftoneObjectValue(PDEV* pdev, ColourSession* session, DWORD dwObjectId, WORD* pwValue);
-BOOL ClrSess_TestObjectProperty(PDEV* pdev, ColourSession* session, DWORD dwObjectId, DWORD dwTest,
-                                DWORD* pdwResult);
+BOOL ClrSess_TestObjectProperty(PDEV* pdev, ColourSession* session, DWORD dwObjectId, DWORD dwTest, DWORD* pdwResult);

@@ -12,9 +12,9 @@ struct CompactKind {
   DWORD iWord;
 };
 constexpr CompactKind kCompactKinds[] = {
-    {DIGI_KIND_FILL, 0},          {DIGI_KIND_TEXT_LARGE, 4},    {DIGI_KIND_TEXT_SMALL, 7},
-    {DIGI_KIND_LINE_THICK, 12},   {DIGI_KIND_LINE_THIN, 15},    {DIGI_KIND_BITMAP_IMAGE, 20},
-    {DIGI_KIND_BITMAP_EDGE, 23},  {DIGI_KIND_BITMAP_ISOLATION, 26},
+    {DIGI_KIND_FILL, 0},         {DIGI_KIND_TEXT_LARGE, 4},        {DIGI_KIND_TEXT_SMALL, 7},
+    {DIGI_KIND_LINE_THICK, 12},  {DIGI_KIND_LINE_THIN, 15},        {DIGI_KIND_BITMAP_IMAGE, 20},
+    {DIGI_KIND_BITMAP_EDGE, 23}, {DIGI_KIND_BITMAP_ISOLATION, 26},
 };
 constexpr DWORD kCompactTextPointThreshold = 10;
 constexpr DWORD kCompactLineWidthThreshold = 18;

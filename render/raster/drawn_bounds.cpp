@@ -134,8 +134,8 @@ BOOL Rnd_RecordFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ*, POI
   return TRUE;
 }
 
-BOOL Rnd_RecordStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*,
-                                 BRUSHOBJ*, POINTL*, MIX, FLONG) {
+BOOL Rnd_RecordStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
+                                 POINTL*, MIX, FLONG) {
   Record(pso, pco, ppo, nullptr);
   return TRUE;
 }
@@ -154,8 +154,7 @@ BOOL Rnd_RecordStretchBlt(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ* pco, XL
 }
 
 BOOL Rnd_RecordStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                             COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
-                             POINTL* pptlMask, ULONG iMode, BRUSHOBJ*, DWORD) {
-  return Rnd_RecordStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask,
-                              iMode);
+                             COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                             ULONG iMode, BRUSHOBJ*, DWORD) {
+  return Rnd_RecordStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
 }

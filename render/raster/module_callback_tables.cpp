@@ -61,7 +61,9 @@ ULONG ClipEnumStart(ModuleCallbackSet*, CLIPOBJ* pco, BOOL bAll, ULONG iType, UL
   return CLIPOBJ_cEnumStart(pco, bAll, iType, iDirection, cLimit);
 }
 VOID StrEnumStart(ModuleCallbackSet*, STROBJ* pstro) { STROBJ_vEnumStart(pstro); }
-BOOL StrEnum(ModuleCallbackSet*, STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) { return STROBJ_bEnum(pstro, pc, ppgpos); }
+BOOL StrEnum(ModuleCallbackSet*, STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
+  return STROBJ_bEnum(pstro, pc, ppgpos);
+}
 ULONG XlateColour(ModuleCallbackSet*, XLATEOBJ* pxlo, ULONG iColor) { return XLATEOBJ_iXlate(pxlo, iColor); }
 ULONG* XlateVector(ModuleCallbackSet*, XLATEOBJ* pxlo) { return XLATEOBJ_piVector(pxlo); }
 ULONG FontGetGlyphs(ModuleCallbackSet*, FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph) {
@@ -165,11 +167,11 @@ BOOL EngCb_Build(HANDLE hHeap, ModuleCallbackSet* set) {
   if (table == nullptr) return FALSE;
   table->ulVersion = CB_ENGINE_TABLE_VERSION;
   const PFN entries[CB_ENGINE_ENTRY_COUNT] = {
-      AsEntry(EngCb_PathGetBounds), AsEntry(PathEnumStart),   AsEntry(PathEnum),        AsEntry(PathEnumStartClipLines),
-      AsEntry(PathEnumClipLines),   AsEntry(BrushGetRbrush),  AsEntry(BrushAllocRbrush), AsEntry(ClipEnumStart),
-      AsEntry(EngCb_ClipEnum),      AsEntry(StrEnumStart),    AsEntry(StrEnum),         AsEntry(XlateColour),
-      AsEntry(XlateVector),         AsEntry(FontGetGlyphs),   AsEntry(ClipGetPath),     AsEntry(FontIfi),
-      AsEntry(XlateGetPalette),     AsEntry(XformGetXform),   AsEntry(XformApply),      AsEntry(FontGetXform),
+      AsEntry(EngCb_PathGetBounds), AsEntry(PathEnumStart),  AsEntry(PathEnum),         AsEntry(PathEnumStartClipLines),
+      AsEntry(PathEnumClipLines),   AsEntry(BrushGetRbrush), AsEntry(BrushAllocRbrush), AsEntry(ClipEnumStart),
+      AsEntry(EngCb_ClipEnum),      AsEntry(StrEnumStart),   AsEntry(StrEnum),          AsEntry(XlateColour),
+      AsEntry(XlateVector),         AsEntry(FontGetGlyphs),  AsEntry(ClipGetPath),      AsEntry(FontIfi),
+      AsEntry(XlateGetPalette),     AsEntry(XformGetXform),  AsEntry(XformApply),       AsEntry(FontGetXform),
   };
   std::memcpy(table->apfn, entries, sizeof(entries));
   table->ulEnd = 0;

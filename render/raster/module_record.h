@@ -15,7 +15,7 @@ struct RendererModuleRecord {
   DWORD dwModeId;                        // mode handed to the module; class F: engine bitmap format
   WORD wPlanes;
   WORD wBitsPerPixel;
-  DWORD dwModuleFlag;                    // 1 when szModule names a module to load
+  DWORD dwModuleFlag;  // 1 when szModule names a module to load
   DWORD dwModeKey;
 };
 static_assert(sizeof(RendererModuleRecord) == 64);

@@ -115,15 +115,17 @@ PVOID TableFromExport(PDEV* pdev, const BYTE* pb, LONG cb) {
   if (cb < kHeaderBytes) return nullptr;
   const DWORD cItems = Word(pb + 8);
   if (cItems == 0 || cItems > static_cast<DWORD>(cb)) return nullptr;
-  auto* table = static_cast<ULONG_PTR*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, (3 + SIZE_T{cItems}) * sizeof(ULONG_PTR)));
+  auto* table =
+      static_cast<ULONG_PTR*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, (3 + SIZE_T{cItems}) * sizeof(ULONG_PTR)));
   if (table == nullptr) return nullptr;
   table[0] = cItems;
   table[1] = 1;
   table[2] = 1;
   // The list says where its items start (its second word), after a header of at least three.
   const DWORD dwFirst = Word(pb + 4);
-  LONG at = dwFirst >= static_cast<DWORD>(kHeaderBytes) && dwFirst <= static_cast<DWORD>(cb) ? static_cast<LONG>(dwFirst)
-                                                                                            : kHeaderBytes;
+  LONG at = dwFirst >= static_cast<DWORD>(kHeaderBytes) && dwFirst <= static_cast<DWORD>(cb)
+                ? static_cast<LONG>(dwFirst)
+                : kHeaderBytes;
   for (DWORD i = 0; i < cItems; ++i) {
     constexpr LONG kItemHeader = 28;
     if (at + kItemHeader > cb) return FreeTable(pdev, table), nullptr;
@@ -161,7 +163,8 @@ BOOL RndA_StartBanding(PDEV* pdev, SURFOBJ*, POINTL* pptlOrigin) {
     case 180: *pptlOrigin = {0, state->cyAlong - state->head.cyBand}; break;
     default: *pptlOrigin = {0, 0}; break;
   }
-  if (auto notify = Module<PFN_QrdBandNotify>(state, QRD_ENTRY_BAND_NOTIFY)) notify(state->hModuleSurface, &band.ptlCurrent);
+  if (auto notify = Module<PFN_QrdBandNotify>(state, QRD_ENTRY_BAND_NOTIFY))
+    notify(state->hModuleSurface, &band.ptlCurrent);
   return TRUE;
 }
 
@@ -252,18 +255,19 @@ BOOL RndA_RealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, S
   return bResult;
 }
 
-BOOL RndA_PlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                 COLORADJUSTMENT* pca, POINTL* pptlBrushOrg, POINTFIX* pptfx, RECTL* prcl, POINTL* pptl, ULONG iMode) {
+BOOL RndA_PlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca,
+                 POINTL* pptlBrushOrg, POINTFIX* pptfx, RECTL* prcl, POINTL* pptl, ULONG iMode) {
   RendererStateA* state = StateOf(PdevOf(psoTrg, psoSrc));
   auto fn = Module<decltype(&RndA_PlgBlt)>(state, QRD_ENTRY_PLG_BLT);
   if (fn == nullptr) return EngPlgBlt(psoTrg, psoSrc, psoMsk, pco, pxlo, pca, pptlBrushOrg, pptfx, prcl, pptl, iMode);
   return Draw(
-      state, [&] { return fn(psoTrg, psoSrc, psoMsk, pco, pxlo, pca, pptlBrushOrg, pptfx, prcl, pptl, kModuleStretchMode); },
+      state,
+      [&] { return fn(psoTrg, psoSrc, psoMsk, pco, pxlo, pca, pptlBrushOrg, pptfx, prcl, pptl, kModuleStretchMode); },
       [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); }, [] {});
 }
 
-BOOL RndA_GradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex,
-                       PVOID pMesh, ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode) {
+BOOL RndA_GradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh,
+                       ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode) {
   RendererStateA* state = StateOf(PdevOf(psoDest));
   auto fn = Module<decltype(&RndA_GradientFill)>(state, QRD_ENTRY_GRADIENT_FILL);
   if (fn == nullptr) {
@@ -306,8 +310,7 @@ BOOL RndD_StrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* 
   auto fn = Module<decltype(&RndD_StrokeAndFillPath)>(state, QRD_ENTRY_STROKE_AND_FILL_PATH);
   if (fn == nullptr) return FALSE;
   return Draw(
-      state,
-      [&] { return fn(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill, flOptions); },
+      state, [&] { return fn(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill, flOptions); },
       [&](ModuleCallbackSet* set) { Rnd_OpenBrushColor(set, pboFill); },
       [&] {
         Rnd_RecordStrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill,
@@ -340,7 +343,8 @@ class EnlargedSource {
   ~EnlargedSource() {
     if (service_ == nullptr) return;
     if (enlarged_ != nullptr) {
-      if (auto release = EntryAs<void (*)(PVOID, SURFOBJ*)>(EntryAt(service_, kFreeEntry))) release(service_, enlarged_);
+      if (auto release = EntryAs<void (*)(PVOID, SURFOBJ*)>(EntryAt(service_, kFreeEntry)))
+        release(service_, enlarged_);
     }
     if (auto release = EntryAs<void (*)(PVOID)>(EntryAt(service_, 0))) release(service_);
   }
@@ -376,7 +380,9 @@ BOOL RndD_StretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOB
                   kModuleStretchMode);
       },
       [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); },
-      [&] { Rnd_RecordStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode); });
+      [&] {
+        Rnd_RecordStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+      });
 }
 
 BOOL RndD_StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
@@ -398,8 +404,8 @@ BOOL RndD_StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLI
       },
       [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); },
       [&] {
-        Rnd_RecordStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask,
-                                iMode, pbo, rop4);
+        Rnd_RecordStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
+                                pbo, rop4);
       });
 }
 
@@ -415,8 +421,8 @@ BOOL RndD_AlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* 
       [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); }, [] {});
 }
 
-BOOL RndD_TransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDst,
-                         RECTL* prclSrc, ULONG iTransColor, ULONG ulReserved) {
+BOOL RndD_TransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDst, RECTL* prclSrc,
+                         ULONG iTransColor, ULONG ulReserved) {
   RendererStateA* state = StateOf(PdevOf(psoDst, psoSrc));
   auto fn = Module<decltype(&RndD_TransparentBlt)>(state, QRD_ENTRY_TRANSPARENT_BLT);
   if (fn == nullptr) return EngTransparentBlt(psoDst, psoSrc, pco, pxlo, prclDst, prclSrc, iTransColor, ulReserved);

@@ -69,8 +69,10 @@ DWORD Pixel(const BYTE* row, LONG x, DWORD cBits) {
 void PutPixel(BYTE* row, LONG x, DWORD cBits, DWORD v) {
   switch (cBits) {
     case 1:
-      if (v) row[x >> 3] = static_cast<BYTE>(row[x >> 3] | (0x80 >> (x & 7)));
-      else row[x >> 3] = static_cast<BYTE>(row[x >> 3] & ~(0x80 >> (x & 7)));
+      if (v)
+        row[x >> 3] = static_cast<BYTE>(row[x >> 3] | (0x80 >> (x & 7)));
+      else
+        row[x >> 3] = static_cast<BYTE>(row[x >> 3] & ~(0x80 >> (x & 7)));
       break;
     case 4:
       row[x >> 1] = (x & 1) ? static_cast<BYTE>((row[x >> 1] & 0xF0) | (v & 0xF))
@@ -162,11 +164,15 @@ void Rnd_FixDiagonals(SURFOBJ* pso, BOOL bSplit) {
       const LONG x1 = (x + 1) % cx, y1 = (y + 1) % cy;
       const bool a = GetBit(*pso, x, y), b = GetBit(*pso, x1, y), c = GetBit(*pso, x, y1), d = GetBit(*pso, x1, y1);
       if (a && d && !b && !c) {
-        if (bSplit) SetBit(*pso, x1, y1, false);
-        else SetBit(*pso, x, y1, true);
+        if (bSplit)
+          SetBit(*pso, x1, y1, false);
+        else
+          SetBit(*pso, x, y1, true);
       } else if (b && c && !a && !d) {
-        if (bSplit) SetBit(*pso, x, y1, false);
-        else SetBit(*pso, x1, y1, true);
+        if (bSplit)
+          SetBit(*pso, x, y1, false);
+        else
+          SetBit(*pso, x1, y1, true);
       }
     }
   }

@@ -139,7 +139,9 @@ BOOL Rdr_StrokeAndFillPath(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco,
 BOOL Rdr_Paint(PDEV* pdev, SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
   return Forward(
       pdev, kDdiPaint,
-      [&] { return CallMethod(pdev, RND_SLOT_PAINT, Original(pdev, pso), Original(pdev, pco), pbo, pptlBrushOrg, mix); },
+      [&] {
+        return CallMethod(pdev, RND_SLOT_PAINT, Original(pdev, pso), Original(pdev, pco), pbo, pptlBrushOrg, mix);
+      },
       pso, pco, pbo, pptlBrushOrg, mix);
 }
 
@@ -155,9 +157,9 @@ BOOL Rdr_LineTo(PDEV* pdev, SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, 
       pso, pco, pbo, x1, y1, x2, y2, prclBounds, mix);
 }
 
-BOOL Rdr_StretchBltROP(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                       XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
-                       POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
+BOOL Rdr_StretchBltROP(PDEV* pdev, SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                       COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                       ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
   return Forward(
       pdev, kDdiStretchBltROP,
       [&] {

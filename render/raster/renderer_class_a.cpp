@@ -38,12 +38,9 @@ constexpr FLOAT kLineScaleUnit = 0.0625f;
 constexpr UINT kMessageType = MB_ICONINFORMATION;
 
 const RendererModuleRecord kRecords[] = {
-    {"Vorlmask.DLL", "QRD_InitInterface", 6, 1, 1, 1, 0x411},
-    {"Vorlmask.DLL", "QRD_InitInterface", 3, 4, 1, 1, 0x421},
-    {"Vorlmask.DLL", "QRD_InitInterface", 7, 1, 2, 1, 0x412},
-    {"Vorlmask.DLL", "QRD_InitInterface", 4, 4, 2, 1, 0x422},
-    {"Vorlmask.DLL", "QRD_InitInterface", 8, 1, 4, 1, 0x414},
-    {"Vorlmask.DLL", "QRD_InitInterface", 5, 4, 4, 1, 0x424},
+    {"Vorlmask.DLL", "QRD_InitInterface", 6, 1, 1, 1, 0x411}, {"Vorlmask.DLL", "QRD_InitInterface", 3, 4, 1, 1, 0x421},
+    {"Vorlmask.DLL", "QRD_InitInterface", 7, 1, 2, 1, 0x412}, {"Vorlmask.DLL", "QRD_InitInterface", 4, 4, 2, 1, 0x422},
+    {"Vorlmask.DLL", "QRD_InitInterface", 8, 1, 4, 1, 0x414}, {"Vorlmask.DLL", "QRD_InitInterface", 5, 4, 4, 1, 0x424},
 };
 
 struct Message {
@@ -112,9 +109,7 @@ bool BlackMarkingProperty(PDEV* pdev) {
          DM_OutputMarksBlack(dwValue);
 }
 
-bool ShiftPointsFit(const RendererStateA* state) {
-  return static_cast<LONG>(state->shift.dwWidth) == state->cxAcross;
-}
+bool ShiftPointsFit(const RendererStateA* state) { return static_cast<LONG>(state->shift.dwWidth) == state->cxAcross; }
 
 // Only shift points that do not fit the page fail it. What the module makes of them is its own:
 // a module that refuses them, or has no entry for them, prints the planes unshifted.
@@ -302,7 +297,8 @@ HSURF RndA_EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   Rnd_SetBandState(&head, &band);
 
   const LONG lDivisor = Rnd_RequestWord(request, RND_REQ_LEVEL_DIVISOR);
-  Rnd_SetPatternLevel(pdev, lDivisor != 0 ? static_cast<LONG>(RndSvc_GetRenderValue(pdev) / static_cast<DWORD>(lDivisor)) : 0);
+  Rnd_SetPatternLevel(
+      pdev, lDivisor != 0 ? static_cast<LONG>(RndSvc_GetRenderValue(pdev) / static_cast<DWORD>(lDivisor)) : 0);
 
   HSURF hsurf = EngCreateDeviceSurface(state->hModuleSurface, sizl, kDeviceSurfaceFormat);
   if (hsurf == nullptr) {
@@ -313,10 +309,10 @@ HSURF RndA_EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   state->hDeviceSurface = hsurf;
   request->cx = static_cast<DWORD>(state->cxAcross);
   request->cy = static_cast<DWORD>(state->cBandRows);
-  if (const DWORD dwScale = Rnd_RequestLineScale(request)) head.eLineScale = static_cast<FLOAT>(dwScale) * kLineScaleUnit;
+  if (const DWORD dwScale = Rnd_RequestLineScale(request))
+    head.eLineScale = static_cast<FLOAT>(dwScale) * kLineScaleUnit;
   return hsurf;
 }
-
 
 void RndA_DisableSurface(PDEV* pdev) {
   RendererStateA* state = StateA(pdev);
@@ -493,7 +489,9 @@ void RndA_ShowMessage(DWORD dwCode) {
 }
 
 RndABandRows RndA_ComputeBandRows(DWORD cBits, DWORD cPlanes, LONG cxAcross, LONG lBandExtent, LONG lGranularity) {
-  const auto rounded16 = [](ULONGLONG cBitsTotal) -> SIZE_T { return static_cast<SIZE_T>(((cBitsTotal + 127) >> 3) & ~0xFULL); };
+  const auto rounded16 = [](ULONGLONG cBitsTotal) -> SIZE_T {
+    return static_cast<SIZE_T>(((cBitsTotal + 127) >> 3) & ~0xFULL);
+  };
   RndABandRows rows{};
   if (cxAcross <= 0) return rows;
   rows.cbRow = rounded16(static_cast<ULONGLONG>(cBits) * static_cast<ULONGLONG>(cxAcross)) * cPlanes +

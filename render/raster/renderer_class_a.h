@@ -54,9 +54,9 @@ struct RendererStateA {
   BYTE* pbCompactSet;
   BYTE* pbParameters;
   QrdShiftPoints shift;
-  DWORD dwPageClass;    // RND_CLASS_A, RND_CLASS_D or RND_CLASS_E: which of them drives the module
-  LONG bEngineBanded;   // the engine plays the page back in bands of the surface
-  HSURF hDeviceSurface; // the engine's surface over the module surface, owned by the renderer
+  DWORD dwPageClass;     // RND_CLASS_A, RND_CLASS_D or RND_CLASS_E: which of them drives the module
+  LONG bEngineBanded;    // the engine plays the page back in bands of the surface
+  HSURF hDeviceSurface;  // the engine's surface over the module surface, owned by the renderer
 };
 
 // The registration module's records (6), for the factory's Init and the tests.

@@ -135,7 +135,8 @@ ModuleCallbackSet* MapCallbacks(PDEV* pdev) {
   set->dwSignature = CB_SET_SIGNATURE;
   set->dwVersion = CB_SET_VERSION;
   set->pdev = pdev;
-  auto* table = static_cast<ColourCallbackTable*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, sizeof(ColourCallbackTable)));
+  auto* table =
+      static_cast<ColourCallbackTable*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, sizeof(ColourCallbackTable)));
   if (table != nullptr) {
     table->ulVersion = CB_COLOUR_TABLE_VERSION;
     const PFN entries[] = {AsEntry(UseMatch),     AsEntry(UseCopyScanline), AsEntry(UseCopyColours),
@@ -171,9 +172,10 @@ void CreateMap(PDEV* pdev, RendererStateB* state, const SurfaceRequest* request)
   auto create = MapModule<PFN_ModeCreateSurface>(map, MODE_ENTRY_CREATE_SURFACE);
   auto info = MapModule<PFN_ModeGetSurfaceInfo>(map, MODE_ENTRY_GET_SURFACE_INFO);
   SIZEL sizl = map.sizl;
-  map.hSurface = create != nullptr ? create(map.pbBuffer, &sizl, cb, MODE_ID_COLOUR_USE, &granularity,
-                                            Rnd_RequestWord(request, RND_REQ_ORIENTATION), dwRenderValue, map.pCallbacks)
-                                   : nullptr;
+  map.hSurface = create != nullptr
+                     ? create(map.pbBuffer, &sizl, cb, MODE_ID_COLOUR_USE, &granularity,
+                              Rnd_RequestWord(request, RND_REQ_ORIENTATION), dwRenderValue, map.pCallbacks)
+                     : nullptr;
   if (map.hSurface == nullptr || info == nullptr || !info(map.hSurface, &map.info)) return DestroyMap(pdev, map);
   map.bEnabled = 1;
 }
@@ -193,7 +195,8 @@ const RendererModuleRecord* Init(PDEV* pdev, DWORD flMode, const RendererModuleT
   const RendererModuleRecord* record = init != nullptr ? init(pdev, flMode, nullptr) : nullptr;
   RendererStateB* state = StateOf(pdev);
   if (state != nullptr) {
-    if (const RendererModuleRecord* mapRecord = Rnd_FindModuleRecord(&kRecords, kRecord.dwModeKey)) state->map.record = *mapRecord;
+    if (const RendererModuleRecord* mapRecord = Rnd_FindModuleRecord(&kRecords, kRecord.dwModeKey))
+      state->map.record = *mapRecord;
     state->map.sizl = {0, 0};
   }
   return record;
@@ -212,7 +215,8 @@ void DisableSurface(PDEV* pdev) {
 }
 
 BOOL StartDoc(PDEV* pdev, SURFOBJ* pso, LPWSTR pszName, DWORD dwJob) {
-  if (auto start = Inner<BOOL (*)(PDEV*, SURFOBJ*, LPWSTR, DWORD)>(pdev, RND_SLOT_START_DOC)) start(pdev, pso, pszName, dwJob);
+  if (auto start = Inner<BOOL (*)(PDEV*, SURFOBJ*, LPWSTR, DWORD)>(pdev, RND_SLOT_START_DOC))
+    start(pdev, pso, pszName, dwJob);
   return EraseMap(StateOf(pdev)->map, nullptr);
 }
 
@@ -245,7 +249,8 @@ ULONG QueryMemory(PDEV* pdev, SurfaceRequest* request) {
   auto query = Inner<ULONG (*)(PDEV*, SurfaceRequest*)>(pdev, RND_SLOT_QUERY_MEMORY);
   ULONGLONG cb = query != nullptr ? query(pdev, request) : 0;
   RendererStateB* state = StateOf(pdev);
-  if (state == nullptr || request == nullptr || (request->flRenderMode & RND_REQ_FLAG_NO_COLOUR_INFO)) return static_cast<ULONG>(cb);
+  if (state == nullptr || request == nullptr || (request->flRenderMode & RND_REQ_FLAG_NO_COLOUR_INFO))
+    return static_cast<ULONG>(cb);
   SIZEL sizl = {static_cast<LONG>(request->cx), static_cast<LONG>(request->cy)};
   const LONG lOrientation = Rnd_RequestWord(request, RND_REQ_ORIENTATION);
   if (const LONG lExtent = Rnd_RequestWord(request, RND_REQ_BAND_EXTENT); lExtent > 0) {
@@ -293,7 +298,9 @@ BOOL GetAuxSurfaceInfo(PDEV* pdev, SURFOBJ* pOut) {
 
 // ---- replays ----
 
-bool Replaying(RendererStateB* state, BOOL bDrawn) { return state != nullptr && state->map.bEnabled && bDrawn && state->bRecording; }
+bool Replaying(RendererStateB* state, BOOL bDrawn) {
+  return state != nullptr && state->map.bEnabled && bDrawn && state->bRecording;
+}
 
 // The replay's brush: the replay colour as its mark.
 BRUSHOBJ ReplayBrush(ColourUseMap& map, const BRUSHOBJ* pbo) {
@@ -358,13 +365,13 @@ BOOL CopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, R
   });
 }
 
-BOOL StretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
-                ULONG iMode) {
+BOOL StretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca,
+                POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode) {
   PDEV* pdev = Rnd_PdevOfSurface(psoDest) ? Rnd_PdevOfSurface(psoDest) : Rnd_PdevOfSurface(psoSrc);
   return Record(pdev, [&](RendererStateB* state) {
     auto fn = Inner<decltype(&StretchBlt)>(pdev, RND_SLOT_STRETCH_BLT);
-    const BOOL bResult = fn != nullptr && fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+    const BOOL bResult =
+        fn != nullptr && fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
     if (Replaying(state, bResult)) {
       Begin(state->map, ImageKind(psoSrc));
       BRUSHOBJ black{RndB_MarkOfColour(0, state->map.flTranslation) & kWhite, nullptr, 0};
@@ -392,11 +399,10 @@ BOOL ReplayBlit(RendererStateB* state, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOB
   if (RndB_Rop3AsMix(rop3, &dwMix)) {
     bResult = PaintMap(map, pco, prclTrg, &brush, static_cast<MIX>(dwMix | dwMix << 8));
   } else {
-    auto blt = MapModule<BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
-                                  POINTL*, ROP4)>(map, MODE_ENTRY_BIT_BLT);
-    bResult = blt != nullptr &&
-              blt(&map.info, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, &brush, nullptr,
-                  static_cast<ROP4>(rop3 | rop3 << 8));
+    auto blt = MapModule<BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
+                                  BRUSHOBJ*, POINTL*, ROP4)>(map, MODE_ENTRY_BIT_BLT);
+    bResult = blt != nullptr && blt(&map.info, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, &brush, nullptr,
+                                    static_cast<ROP4>(rop3 | rop3 << 8));
   }
   map.flTranslation = 0;
   return bResult;
@@ -407,7 +413,8 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
   PDEV* pdev = Rnd_PdevOfSurface(psoTrg) ? Rnd_PdevOfSurface(psoTrg) : Rnd_PdevOfSurface(psoSrc);
   return Record(pdev, [&](RendererStateB* state) {
     auto fn = Inner<decltype(&BitBlt)>(pdev, RND_SLOT_BIT_BLT);
-    const BOOL bResult = fn != nullptr && fn(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+    const BOOL bResult =
+        fn != nullptr && fn(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
     // The map never fails a blit: the engine would draw it again.
     if (Replaying(state, bResult == TRUE) && psoTrg != nullptr && psoTrg->dhsurf != nullptr) {
       ReplayBlit(state, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, rop4);
@@ -423,8 +430,8 @@ BOOL StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
   PDEV* pdev = Rnd_PdevOfSurface(psoDest) ? Rnd_PdevOfSurface(psoDest) : Rnd_PdevOfSurface(psoSrc);
   return Record(pdev, [&](RendererStateB* state) {
     auto fn = Inner<decltype(&StretchBltROP)>(pdev, RND_SLOT_STRETCH_BLT_ROP);
-    BOOL bResult = fn != nullptr &&
-                   fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4);
+    BOOL bResult = fn != nullptr && fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask,
+                                       iMode, pbo, rop4);
     if (Replaying(state, bResult)) {
       POINTL ptlSrc = prclSrc != nullptr ? POINTL{prclSrc->left, prclSrc->top} : POINTL{0, 0};
       ReplayBlit(state, psoSrc, psoMask, pco, pxlo, prclDest, &ptlSrc, pptlMask, pbo, static_cast<ROP4>(rop4));
@@ -507,14 +514,16 @@ BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prc
   PDEV* pdev = Rnd_PdevOfSurface(pso);
   return Record(pdev, [&](RendererStateB* state) {
     auto fn = Inner<decltype(&TextOut)>(pdev, RND_SLOT_TEXT_OUT);
-    const BOOL bResult = fn != nullptr && fn(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
+    const BOOL bResult =
+        fn != nullptr && fn(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
     if (Replaying(state, bResult)) {
       Begin(state->map, 4);
       const MIX reduced = ReducedMix(state->map, mix, pboFore);
       BRUSHOBJ brush = ReplayBrush(state->map, pboFore);
       auto text = MapModule<decltype(&TextOut)>(state->map, MODE_ENTRY_TEXT_OUT);
       if (pstro != nullptr) STROBJ_vEnumStart(pstro);
-      if (text != nullptr) text(&state->map.info, pstro, pfo, pco, prclExtra, nullptr, &brush, nullptr, pptlOrg, reduced);
+      if (text != nullptr)
+        text(&state->map.info, pstro, pfo, pco, prclExtra, nullptr, &brush, nullptr, pptlOrg, reduced);
       state->map.flTranslation = 0;
     }
     state->bRecording = 0;

@@ -83,8 +83,9 @@ const RendererModuleRecord* Init(PDEV* pdev, DWORD flMode, const RendererModuleT
   state->bEngineCallback = (flMode & 0x1000000) != 0 ? 1 : 0;
   state->apfnModule = nullptr;
   DWORD dwValue = 0;
-  state->bBlackMarking = RndSvc_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::OutputBitsPerPixel), &dwValue, sizeof(dwValue)) &&
-         DM_OutputMarksBlack(dwValue);
+  state->bBlackMarking =
+      RndSvc_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::OutputBitsPerPixel), &dwValue, sizeof(dwValue)) &&
+      DM_OutputMarksBlack(dwValue);
   return Rnd_FindModuleRecord(table != nullptr ? table : &kRndCRecords, flMode);
 }
 
@@ -211,7 +212,8 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   request->cx = static_cast<DWORD>(sizl.cx);
   request->cy = static_cast<DWORD>(sizl.cy);
   const LONG lDivisor = Rnd_RequestWord(request, RND_REQ_LEVEL_DIVISOR);
-  Rnd_SetPatternLevel(pdev, lDivisor != 0 ? static_cast<LONG>(RndSvc_GetRenderValue(pdev) / static_cast<DWORD>(lDivisor)) : 0);
+  Rnd_SetPatternLevel(
+      pdev, lDivisor != 0 ? static_cast<LONG>(RndSvc_GetRenderValue(pdev) / static_cast<DWORD>(lDivisor)) : 0);
   HSURF hsurf = EngCreateDeviceSurface(state->hModuleSurface, sizl, BMF_24BPP);
   if (hsurf == nullptr) {
     Release(pdev, state);
@@ -221,7 +223,6 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   if (state->head.band.bBanded) EngMarkBandingSurface(hsurf);
   return hsurf;
 }
-
 
 void DisableSurface(PDEV* pdev) {
   RendererStateC* state = StateOf(pdev);
@@ -320,9 +321,10 @@ BOOL CopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, R
   RendererStateC* state = StateOf(PdevOf(psoDest, psoSrc));
   auto fn = Module<decltype(&CopyBits)>(state, MODE_ENTRY_COPY_BITS);
   if (fn == nullptr) return FALSE;
-  return Draw(state, [&] { return fn(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc); },
-              [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); },
-              [&] { Rnd_RecordCopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc); });
+  return Draw(
+      state, [&] { return fn(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc); },
+      [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); },
+      [&] { Rnd_RecordCopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc); });
 }
 
 BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
@@ -331,13 +333,15 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
   auto fn = Module<decltype(&BitBlt)>(state, MODE_ENTRY_BIT_BLT);
   if (fn == nullptr) return FALSE;
   // Two different halves without a mask need a brush of its own to choose between them.
-  if ((rop4 & 0xFF) != ((rop4 >> 8) & 0xFF) && psoMask == nullptr && (pbo == nullptr || pbo->iSolidColor != kPatternBrush)) {
+  if ((rop4 & 0xFF) != ((rop4 >> 8) & 0xFF) && psoMask == nullptr &&
+      (pbo == nullptr || pbo->iSolidColor != kPatternBrush)) {
     return FALSE;
   }
   POINTL origin = pptlBrush != nullptr ? *pptlBrush : POINTL{0, 0};
-  return Draw(state, [&] { return fn(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, &origin, rop4); },
-              [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); },
-              [&] { Rnd_RecordBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, &origin, rop4); });
+  return Draw(
+      state, [&] { return fn(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, &origin, rop4); },
+      [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); },
+      [&] { Rnd_RecordBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, &origin, rop4); });
 }
 
 BOOL Paint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
@@ -345,9 +349,10 @@ BOOL Paint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX 
   auto fn = Module<decltype(&Paint)>(state, MODE_ENTRY_PAINT);
   if (fn == nullptr) return FALSE;
   POINTL origin = pptlBrushOrg != nullptr ? *pptlBrushOrg : POINTL{0, 0};
-  return Draw(state, [&] { return fn(pso, pco, pbo, &origin, mix); },
-              [&](ModuleCallbackSet* set) { Rnd_OpenBrushColor(set, pbo); },
-              [&] { Rnd_RecordPaint(pso, pco, pbo, &origin, mix); });
+  return Draw(
+      state, [&] { return fn(pso, pco, pbo, &origin, mix); },
+      [&](ModuleCallbackSet* set) { Rnd_OpenBrushColor(set, pbo); },
+      [&] { Rnd_RecordPaint(pso, pco, pbo, &origin, mix); });
 }
 
 BOOL StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
@@ -358,9 +363,10 @@ BOOL StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOB
   BRUSHOBJ copy{};
   BRUSHOBJ* pboDrawn = pla != nullptr && (pla->fl & LA_GEOMETRIC) == 0 ? BlackMarked(state, pbo, &copy) : pbo;
   POINTL origin = pptlBrushOrg != nullptr ? *pptlBrushOrg : POINTL{0, 0};
-  return Draw(state, [&] { return fn(pso, ppo, pco, pxo, pboDrawn, &origin, pla, mix); },
-              [&](ModuleCallbackSet* set) { Rnd_OpenBrushColor(set, pbo); },
-              [&] { Rnd_RecordStrokePath(pso, ppo, pco, pxo, pbo, &origin, pla, mix); });
+  return Draw(
+      state, [&] { return fn(pso, ppo, pco, pxo, pboDrawn, &origin, pla, mix); },
+      [&](ModuleCallbackSet* set) { Rnd_OpenBrushColor(set, pbo); },
+      [&] { Rnd_RecordStrokePath(pso, ppo, pco, pxo, pbo, &origin, pla, mix); });
 }
 
 BOOL FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix, FLONG fl) {
@@ -368,9 +374,10 @@ BOOL FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* p
   auto fn = Module<decltype(&FillPath)>(state, MODE_ENTRY_FILL_PATH);
   if (fn == nullptr) return FALSE;
   POINTL origin = pptlBrushOrg != nullptr ? *pptlBrushOrg : POINTL{0, 0};
-  return Draw(state, [&] { return fn(pso, ppo, pco, pbo, &origin, mix, fl); },
-              [&](ModuleCallbackSet* set) { Rnd_OpenBrushColor(set, pbo); },
-              [&] { Rnd_RecordFillPath(pso, ppo, pco, pbo, &origin, mix, fl); });
+  return Draw(
+      state, [&] { return fn(pso, ppo, pco, pbo, &origin, mix, fl); },
+      [&](ModuleCallbackSet* set) { Rnd_OpenBrushColor(set, pbo); },
+      [&] { Rnd_RecordFillPath(pso, ppo, pco, pbo, &origin, mix, fl); });
 }
 
 BOOL StrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke, LINEATTRS* pla,
@@ -379,9 +386,10 @@ BOOL StrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, 
   auto fn = Module<decltype(&StrokeAndFillPath)>(state, MODE_ENTRY_STROKE_AND_FILL_PATH);
   if (fn == nullptr) return FALSE;
   POINTL origin = pptlBrushOrg != nullptr ? *pptlBrushOrg : POINTL{0, 0};
-  return Draw(state, [&] { return fn(pso, ppo, pco, pxo, pboStroke, pla, pboFill, &origin, mixFill, fl); },
-              [&](ModuleCallbackSet* set) { Rnd_OpenBrushColor(set, pboFill); },
-              [&] { Rnd_RecordStrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, pla, pboFill, &origin, mixFill, fl); });
+  return Draw(
+      state, [&] { return fn(pso, ppo, pco, pxo, pboStroke, pla, pboFill, &origin, mixFill, fl); },
+      [&](ModuleCallbackSet* set) { Rnd_OpenBrushColor(set, pboFill); },
+      [&] { Rnd_RecordStrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, pla, pboFill, &origin, mixFill, fl); });
 }
 
 BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
@@ -392,9 +400,10 @@ BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prc
   BRUSHOBJ copy{};
   BRUSHOBJ* pboDrawn = BlackMarked(state, pboFore, &copy);
   POINTL origin = pptlOrg != nullptr ? *pptlOrg : POINTL{0, 0};
-  return Draw(state, [&] { return fn(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboDrawn, pboOpaque, &origin, mix); },
-              [&](ModuleCallbackSet* set) { Rnd_OpenBrushColor(set, pboFore); },
-              [&] { Rnd_RecordTextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, &origin, mix); });
+  return Draw(
+      state, [&] { return fn(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboDrawn, pboOpaque, &origin, mix); },
+      [&](ModuleCallbackSet* set) { Rnd_OpenBrushColor(set, pboFore); },
+      [&] { Rnd_RecordTextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, &origin, mix); });
 }
 
 BOOL StretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca,
@@ -402,9 +411,13 @@ BOOL StretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pc
   RendererStateC* state = StateOf(PdevOf(psoDest, psoSrc));
   auto fn = Module<decltype(&StretchBlt)>(state, MODE_ENTRY_STRETCH_BLT);
   if (fn == nullptr) return FALSE;
-  return Draw(state, [&] { return fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode); },
-              [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); },
-              [&] { Rnd_RecordStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode); });
+  return Draw(
+      state,
+      [&] { return fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode); },
+      [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); },
+      [&] {
+        Rnd_RecordStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+      });
 }
 
 BOOL StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
@@ -413,11 +426,14 @@ BOOL StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
   RendererStateC* state = StateOf(PdevOf(psoDest, psoSrc));
   auto fn = Module<decltype(&StretchBltROP)>(state, MODE_ENTRY_STRETCH_BLT_ROP);
   if (fn == nullptr) {
-    return EngStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo,
-                            rop4);
+    return EngStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
+                            pbo, rop4);
   }
   return Draw(
-      state, [&] { return fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4); },
+      state,
+      [&] {
+        return fn(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4);
+      },
       [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); },
       [&] {
         Rnd_RecordStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
@@ -432,8 +448,9 @@ BOOL AlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
   if (fn == nullptr || (pBlendObj != nullptr && pBlendObj->BlendFunction.AlphaFormat == kPerPixelAlpha)) {
     return EngAlphaBlend(psoDest, psoSrc, pco, pxlo, prclDest, prclSrc, pBlendObj);
   }
-  return Draw(state, [&] { return fn(psoDest, psoSrc, pco, pxlo, prclDest, prclSrc, pBlendObj); },
-              [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); }, [] {});
+  return Draw(
+      state, [&] { return fn(psoDest, psoSrc, pco, pxlo, prclDest, prclSrc, pBlendObj); },
+      [&](ModuleCallbackSet* set) { Rnd_OpenXlateColor(set, pxlo); }, [] {});
 }
 
 BOOL TransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDst, RECTL* prclSrc,
@@ -453,7 +470,8 @@ BOOL GradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVe
   return EngGradientFill(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, &origin, ulMode);
 }
 
-BOOL RealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask, XLATEOBJ* pxlo, ULONG iHatch) {
+BOOL RealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask, XLATEOBJ* pxlo,
+                  ULONG iHatch) {
   if (psoMask != nullptr && iHatch >= kHatchCount) return FALSE;
   PDEV* pdev = PdevOf(psoTarget);
   RendererStateC* state = StateOf(pdev);
@@ -522,7 +540,8 @@ BOOL RndC_BandBitsMarkWhite(PDEV* pdev) {
 
 SIZE_T RndC_BandRowBytes(DWORD cBits, DWORD cPlanes, SIZEL sizl) {
   if (sizl.cx <= 0 || sizl.cy <= 0) return 0;
-  return static_cast<SIZE_T>((static_cast<ULONGLONG>(cBits) * sizl.cx + 31) / 32 * 4) * cPlanes * static_cast<SIZE_T>(sizl.cy);
+  return static_cast<SIZE_T>((static_cast<ULONGLONG>(cBits) * sizl.cx + 31) / 32 * 4) * cPlanes *
+         static_cast<SIZE_T>(sizl.cy);
 }
 
 SIZE_T RndC_FitBuffer(SIZE_T cbRows, SIZE_T cbNeed) {
@@ -608,8 +627,9 @@ PVOID RndC_TableFromList(HANDLE hHeap, const BYTE* pbList, LONG cbList, bool bTr
   std::vector<const BYTE*> items;
   // The list says where its items start (its second word), after a header of at least three.
   const DWORD dwFirst = ReadWord(pbList + 4);
-  LONG at = dwFirst >= static_cast<DWORD>(kListHeader) && dwFirst <= static_cast<DWORD>(cbList) ? static_cast<LONG>(dwFirst)
-                                                                                                  : kListHeader;
+  LONG at = dwFirst >= static_cast<DWORD>(kListHeader) && dwFirst <= static_cast<DWORD>(cbList)
+                ? static_cast<LONG>(dwFirst)
+                : kListHeader;
   for (DWORD i = 0; i < cTiles; ++i) {
     if (at + kItemHeader > cbList) return nullptr;
     const DWORD cbItem = ReadWord(pbList + at);

@@ -46,12 +46,12 @@ constexpr ULONGLONG kAreaLimit = 0xFFFFFF00ULL;
 constexpr FLOAT kLineScaleUnit = 0.0625f;
 constexpr ULONG kDeviceSurfaceFormat = BMF_24BPP;
 
-#define PAGE_RECORDS(module)                                                                     \
-  {                                                                                              \
-    {module, "QRD_InitInterface", 1, 1, 8, 1, 0x418}, {module, "QRD_InitInterface", 2, 1, 24, 1, 0x428}, \
-    {module, "QRD_InitInterface", 6, 1, 1, 1, 0x411}, {module, "QRD_InitInterface", 3, 4, 1, 1, 0x421},  \
-    {module, "QRD_InitInterface", 7, 1, 2, 1, 0x412}, {module, "QRD_InitInterface", 4, 4, 2, 1, 0x422},  \
-    {module, "QRD_InitInterface", 8, 1, 4, 1, 0x414}, {module, "QRD_InitInterface", 5, 4, 4, 1, 0x424},  \
+#define PAGE_RECORDS(module)                                                                                \
+  {                                                                                                         \
+    {module, "QRD_InitInterface", 1, 1, 8, 1, 0x418}, {module, "QRD_InitInterface", 2, 1, 24, 1, 0x428},    \
+        {module, "QRD_InitInterface", 6, 1, 1, 1, 0x411}, {module, "QRD_InitInterface", 3, 4, 1, 1, 0x421}, \
+        {module, "QRD_InitInterface", 7, 1, 2, 1, 0x412}, {module, "QRD_InitInterface", 4, 4, 2, 1, 0x422}, \
+        {module, "QRD_InitInterface", 8, 1, 4, 1, 0x414}, {module, "QRD_InitInterface", 5, 4, 4, 1, 0x424}, \
   }
 const RendererModuleRecord kRecordsD[] = PAGE_RECORDS("KYMB4HRU.DLL");
 const RendererModuleRecord kRecordsE[] = PAGE_RECORDS("KYMB4HRW.DLL");
@@ -99,8 +99,9 @@ const RendererModuleRecord* InitWith(PDEV* pdev, DWORD flMode, const RendererMod
     state->dwColourUseMode = (flMode & kModeColour) ? kModeColour : kModeGray;
   }
   DWORD dwValue = 0;
-  state->bBlackMarking = RndSvc_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::OutputBitsPerPixel), &dwValue, sizeof(dwValue)) &&
-         DM_OutputMarksBlack(dwValue);
+  state->bBlackMarking =
+      RndSvc_GetDevmodeProperty(pdev, DM_Id(DevmodeItem::OutputBitsPerPixel), &dwValue, sizeof(dwValue)) &&
+      DM_OutputMarksBlack(dwValue);
   return Rnd_FindModuleRecord(table, flMode);
 }
 
@@ -182,9 +183,9 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   state->cxAcross = bUpright ? cx : cy;
   state->cyAlong = bUpright ? cy : cx;
   state->page.dwRotationCode = RotationCode(lOrientation, QRD_ROTATION_270);
-  const RndABandRows rows =
-      RndDE_ComputeBandRows(record.wBitsPerPixel, record.wPlanes, state->cxAcross,
-                            Rnd_RequestWord(request, RND_REQ_BAND_EXTENT), Rnd_RequestWord(request, RND_REQ_ROW_GRANULARITY));
+  const RndABandRows rows = RndDE_ComputeBandRows(record.wBitsPerPixel, record.wPlanes, state->cxAcross,
+                                                  Rnd_RequestWord(request, RND_REQ_BAND_EXTENT),
+                                                  Rnd_RequestWord(request, RND_REQ_ROW_GRANULARITY));
   if (rows.cRows <= 0) {
     ReleaseSurface(pdev, state);
     return nullptr;
@@ -246,8 +247,8 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   band.cyPage = state->cyAlong;
   Rnd_SetBandState(&head, &band);
   const LONG lDivisor = Rnd_RequestWord(request, RND_REQ_LEVEL_DIVISOR);
-  Rnd_SetPatternLevel(pdev,
-                      lDivisor != 0 ? static_cast<LONG>(RndSvc_GetRenderValue(pdev) / static_cast<DWORD>(lDivisor)) : 0);
+  Rnd_SetPatternLevel(
+      pdev, lDivisor != 0 ? static_cast<LONG>(RndSvc_GetRenderValue(pdev) / static_cast<DWORD>(lDivisor)) : 0);
   HSURF hsurf = EngCreateDeviceSurface(state->hModuleSurface, sizl, kDeviceSurfaceFormat);
   if (hsurf == nullptr) {
     RndDE_FreeHalftoneTables(pdev, state);
@@ -259,11 +260,11 @@ HSURF EnableSurface(PDEV* pdev, SurfaceRequest* request) {
   request->cy = static_cast<DWORD>(state->cBandRows);
   if (state->bEngineBanded) EngMarkBandingSurface(hsurf);
   if (IsE(state) && !state->bEngineBanded) {
-    if (const DWORD dwScale = Rnd_RequestLineScale(request)) head.eLineScale = static_cast<FLOAT>(dwScale) * kLineScaleUnit;
+    if (const DWORD dwScale = Rnd_RequestLineScale(request))
+      head.eLineScale = static_cast<FLOAT>(dwScale) * kLineScaleUnit;
   }
   return hsurf;
 }
-
 
 void DisableSurface(PDEV* pdev) {
   RendererStateA* state = StateOf(pdev);
@@ -329,7 +330,8 @@ BOOL NextBand(PDEV* pdev, SURFOBJ*, POINTL* pptlOrigin) {
   band.iBand = iBefore + n;
   *pptlOrigin = ptlNext;
   if (ptlNext.x != -1 || ptlNext.y != -1) {
-    if (auto notify = Module<PFN_QrdBandNotify>(state, QRD_ENTRY_BAND_NOTIFY)) notify(state->hModuleSurface, &band.ptlCurrent);
+    if (auto notify = Module<PFN_QrdBandNotify>(state, QRD_ENTRY_BAND_NOTIFY))
+      notify(state->hModuleSurface, &band.ptlCurrent);
     if (auto rotate = Module<PFN_QrdSetRotation>(state, QRD_ENTRY_SET_ROTATION)) rotate(state->hModuleSurface, dwCode);
   }
   return bResult;
@@ -435,7 +437,8 @@ SIZEL RndDE_SurfaceSize(LONG lOrientation, SIZEL sizlPage, LONG* pcBandRows, LON
       if (limited > kShortLimit) limited = kShortLimit;
       break;
   }
-  const ULONGLONG area = static_cast<ULONGLONG>(std::max<LONG>(sizl.cx, 0)) * static_cast<ULONGLONG>(std::max<LONG>(sizl.cy, 0));
+  const ULONGLONG area =
+      static_cast<ULONGLONG>(std::max<LONG>(sizl.cx, 0)) * static_cast<ULONGLONG>(std::max<LONG>(sizl.cy, 0));
   if (area > kAreaLimit) limited /= 2;
   *pcBandRows = std::min(*pcBandRows, limited);
   const LONG page = bUpright ? sizlPage.cy : sizlPage.cx;

@@ -196,8 +196,8 @@ BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prc
   return EngTextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, &origin, mix);
 }
 
-BOOL StretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG) {
+BOOL StretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca,
+                POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG) {
   POINTL origin = pptlHTOrg != nullptr ? *pptlHTOrg : POINTL{0, 0};
   return EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, &origin, prclDest, prclSrc, pptlMask, kHalftoneMode);
 }
@@ -206,8 +206,8 @@ BOOL StretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
                    COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG,
                    BRUSHOBJ* pbo, DWORD rop4) {
   POINTL origin = pptlHTOrg != nullptr ? *pptlHTOrg : POINTL{0, 0};
-  return EngStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, &origin, prclDest, prclSrc, pptlMask,
-                          kHalftoneMode, pbo, rop4);
+  return EngStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, &origin, prclDest, prclSrc, pptlMask, kHalftoneMode,
+                          pbo, rop4);
 }
 
 BOOL AlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, RECTL* prclSrc,
@@ -323,8 +323,10 @@ const RendererClass kClassF = {BuildF, nullptr};
 POINTL RndF_BrushOrigin(PDEV* pdev, BRUSHOBJ* pbo, const POINTL* pptl) {
   const POINTL given = pptl != nullptr ? *pptl : POINTL{0, 0};
   RendererStateF* state = StateOf(pdev);
-  if (state == nullptr || !state->head.band.bBanded || pbo == nullptr || pbo->iSolidColor != kPatternBrush) return given;
-  const auto* realised = static_cast<const DWORD*>(pbo->pvRbrush != nullptr ? pbo->pvRbrush : BRUSHOBJ_pvGetRbrush(pbo));
+  if (state == nullptr || !state->head.band.bBanded || pbo == nullptr || pbo->iSolidColor != kPatternBrush)
+    return given;
+  const auto* realised =
+      static_cast<const DWORD*>(pbo->pvRbrush != nullptr ? pbo->pvRbrush : BRUSHOBJ_pvGetRbrush(pbo));
   if (realised == nullptr) return given;
   const LONG w = static_cast<LONG>(realised[3]), h = static_cast<LONG>(realised[4]);
   if (w <= 0 || h <= 0) return given;

@@ -63,8 +63,7 @@ RendererClassId Rnd_SelectClass(DWORD flMode) {
   if (flMode & RND_MODE_CLASS_F) return RND_CLASS_F;
   if (flMode & RND_MODE_CLASS_DE) return (flMode & RND_MODE_CLASS_E) ? RND_CLASS_E : RND_CLASS_D;
   if (flMode & RND_MODE_CLASS_C) {
-    const bool bRecordColourUse =
-        (flMode & RND_MODE_RECORD_COLOUR_USE) != 0 && (flMode & RND_MODE_NO_COLOUR_USE) == 0;
+    const bool bRecordColourUse = (flMode & RND_MODE_RECORD_COLOUR_USE) != 0 && (flMode & RND_MODE_NO_COLOUR_USE) == 0;
     return bRecordColourUse ? RND_CLASS_B : RND_CLASS_C;
   }
   if (flMode & RND_MODE_CLASS_A) return RND_CLASS_A;

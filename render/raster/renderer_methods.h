@@ -9,14 +9,14 @@
 #include "render/raster/renderer_object.h"
 
 struct RendererMethods {
-  PFN init;                   // creates the class's state; the factory calls it once
-  PFN destroy;                // frees the renderer object and its state
-  PFN enableSurface;          // makes the device surface the engine draws on
-  PFN disableSurface;         // deletes that surface
+  PFN init;            // creates the class's state; the factory calls it once
+  PFN destroy;         // frees the renderer object and its state
+  PFN enableSurface;   // makes the device surface the engine draws on
+  PFN disableSurface;  // deletes that surface
   PFN startDoc;
   PFN endDoc;
   PFN startPage;
-  PFN sendPage;               // sends the finished page (or its last band) to the PDL module
+  PFN sendPage;  // sends the finished page (or its last band) to the PDL module
   PFN startBanding;
   PFN nextBand;
   PFN copyBits;
@@ -27,7 +27,7 @@ struct RendererMethods {
   PFN strokeAndFillPath;
   PFN textOut;
   PFN stretchBlt;
-  PFN realizeBrush;           // the brush realisation the core's default realisation calls
+  PFN realizeBrush;  // the brush realisation the core's default realisation calls
   PFN stretchBltRop;
   PFN alphaBlend;
   PFN transparentBlt;

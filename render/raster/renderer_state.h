@@ -16,15 +16,15 @@ inline constexpr LONG RND_BOUNDS_EMPTY_HIGH = static_cast<LONG>(0x80000000u);
 inline constexpr DWORD RND_MODE_INVERT = 0x40000000;
 
 struct RendererBandState {
-  LONG cbSize;        // 56 when a class stores the band state whole, else 0
-  LONG bBanded;       // the page has more than one band
+  LONG cbSize;   // 56 when a class stores the band state whole, else 0
+  LONG bBanded;  // the page has more than one band
   LONG cBands;
   LONG iBand;
   POINTL ptlCurrent;  // current band origin on the page
   POINTL ptlFirst;
   POINTL ptlStep;
   LONG lReserved;
-  LONG lRotation;     // page rotation in degrees
+  LONG lRotation;  // page rotation in degrees
   LONG cxPage;
   LONG cyPage;
 };
@@ -45,7 +45,7 @@ using ConvertedSurface = SURFOBJ;
 struct RendererStateHead {
   RendererBandState band;
   RendererModuleRecord record;
-  RECTL rclDrawn;          // band pixels; empty is low = 0x7FFFFFFF, high = 0x80000000
+  RECTL rclDrawn;  // band pixels; empty is low = 0x7FFFFFFF, high = 0x80000000
   LONG cxBand;
   LONG cyBand;
   LONG lSurfaceOrientation;

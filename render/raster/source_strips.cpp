@@ -17,7 +17,8 @@ constexpr USHORT kStripFlag = 4;
 LONG AbsDelta(const SURFOBJ* pso) { return pso->lDelta < 0 ? -pso->lDelta : pso->lDelta; }
 
 bool NeedsStrips(const SURFOBJ* psoSrc, ULONGLONG cbLimit) {
-  if (psoSrc == nullptr || psoSrc->pvScan0 == nullptr || psoSrc->lDelta == 0 || psoSrc->sizlBitmap.cy <= 0) return false;
+  if (psoSrc == nullptr || psoSrc->pvScan0 == nullptr || psoSrc->lDelta == 0 || psoSrc->sizlBitmap.cy <= 0)
+    return false;
   return static_cast<ULONGLONG>(AbsDelta(psoSrc)) * static_cast<ULONGLONG>(psoSrc->sizlBitmap.cy) > cbLimit;
 }
 
@@ -80,7 +81,8 @@ void RndE_StretchStrips(LONG cSrc, LONG cDest, LONG cLimit, RndStrip* pStrips, L
   const auto srcRow = [r](LONG d) { return static_cast<LONG>((r * static_cast<ULONGLONG>(d)) >> 32); };
   for (LONG d = 0; d < cDest && *pcStrips < cMax;) {
     // The most destination rows whose source rows stay within the limit: floor(r x k) <= limit.
-    const ULONGLONG kMost = r != 0 ? (((static_cast<ULONGLONG>(cLimit) + 1) << 32) - 1) / r : static_cast<ULONGLONG>(cDest);
+    const ULONGLONG kMost =
+        r != 0 ? (((static_cast<ULONGLONG>(cLimit) + 1) << 32) - 1) / r : static_cast<ULONGLONG>(cDest);
     LONG k = static_cast<LONG>(std::min<ULONGLONG>(static_cast<ULONGLONG>(cDest - d), kMost));
     k = std::clamp<LONG>(k, 1, cDest - d);
     const LONG s0 = srcRow(d);
@@ -93,7 +95,8 @@ void RndE_StretchStrips(LONG cSrc, LONG cDest, LONG cLimit, RndStrip* pStrips, L
 
 BOOL RndE_CopyBitsInStrips(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
                            POINTL* pptlSrc, ULONGLONG cbLimit) {
-  if (prclDest == nullptr || !NeedsStrips(psoSrc, cbLimit)) return RndA_CopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
+  if (prclDest == nullptr || !NeedsStrips(psoSrc, cbLimit))
+    return RndA_CopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
   return ByRows(psoSrc, prclDest, pptlSrc, cbLimit, [&](SURFOBJ* strip, RECTL* rcl, POINTL* ptl) {
     return RndA_CopyBits(psoDest, strip, pco, pxlo, rcl, ptl);
   });
@@ -121,7 +124,8 @@ BOOL ByDestinationRows(SURFOBJ* psoSrc, SURFOBJ* psoMask, RECTL* prclDest, RECTL
   RECTL dest = *prclDest;
   const bool bFlip = dest.top > dest.bottom;
   if (bFlip) std::swap(dest.top, dest.bottom);
-  const LONG cLimit = static_cast<LONG>(std::max<ULONGLONG>(1, RNDE_STRIP_BYTES / static_cast<ULONGLONG>(AbsDelta(psoSrc))));
+  const LONG cLimit =
+      static_cast<LONG>(std::max<ULONGLONG>(1, RNDE_STRIP_BYTES / static_cast<ULONGLONG>(AbsDelta(psoSrc))));
   const LONG cSrc = prclSrc->bottom - prclSrc->top, cDest = dest.bottom - dest.top;
   std::vector<RndStrip> strips(static_cast<SIZE_T>(std::max<LONG>(cDest, 1)));
   LONG cStrips = 0;
@@ -132,12 +136,14 @@ BOOL ByDestinationRows(SURFOBJ* psoSrc, SURFOBJ* psoMask, RECTL* prclDest, RECTL
     SURFOBJ strip = Strip(*psoSrc, prclSrc->top + s.iSrcRow, s.cSrcRows, bFlip);
     SURFOBJ maskStrip;
     SURFOBJ* mask = psoMask;
-    if (psoMask != nullptr && psoMask->pvScan0 != nullptr && psoMask->sizlBitmap.cy >= prclSrc->top + s.iSrcRow + s.cSrcRows) {
+    if (psoMask != nullptr && psoMask->pvScan0 != nullptr &&
+        psoMask->sizlBitmap.cy >= prclSrc->top + s.iSrcRow + s.cSrcRows) {
       maskStrip = Strip(*psoMask, prclSrc->top + s.iSrcRow, s.cSrcRows, bFlip);
       mask = &maskStrip;
     }
-    RECTL rclDest = bFlip ? RECTL{dest.left, dest.bottom - s.iDestRow - s.cDestRows, dest.right, dest.bottom - s.iDestRow}
-                          : RECTL{dest.left, dest.top + s.iDestRow, dest.right, dest.top + s.iDestRow + s.cDestRows};
+    RECTL rclDest = bFlip
+                        ? RECTL{dest.left, dest.bottom - s.iDestRow - s.cDestRows, dest.right, dest.bottom - s.iDestRow}
+                        : RECTL{dest.left, dest.top + s.iDestRow, dest.right, dest.top + s.iDestRow + s.cDestRows};
     RECTL rclSrc = {prclSrc->left, 0, prclSrc->right, s.cSrcRows};
     if (!call(&strip, mask, &rclDest, &rclSrc)) return FALSE;
   }

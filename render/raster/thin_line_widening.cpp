@@ -92,7 +92,8 @@ BOOL RndE_StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BR
   }
   BRUSHOBJ copy{};
   BRUSHOBJ* pboDrawn = pbo;
-  if (state->bBlackMarking && pbo != nullptr && pbo->iSolidColor != kPatternBrush && (pbo->iSolidColor & kWhite) != kWhite) {
+  if (state->bBlackMarking && pbo != nullptr && pbo->iSolidColor != kPatternBrush &&
+      (pbo->iSolidColor & kWhite) != kWhite) {
     copy = *pbo;
     copy.iSolidColor = 0;
     pboDrawn = &copy;

@@ -125,7 +125,8 @@ BOOL PrepareDeviceText(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, DWORD index, Dev
   const IFIMETRICS* deviceIfi = DeviceFontMetrics(record);
   t->font.deviceFont = f;
   t->font.substituted = substituted ? 1 : 0;
-  const WCHAR* family = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(deviceIfi) + deviceIfi->dpwszFamilyName);
+  const WCHAR* family =
+      reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(deviceIfi) + deviceIfi->dpwszFamilyName);
   if (Vec_IsDbcsFont(deviceIfi, pfo) && family[0] == u'@') t->font.flags |= kDeviceTextVertical;
   if ((pfo->flFontType & FO_SIM_ITALIC) || (record->style & kDeviceFontItalic)) t->font.flags |= kDeviceTextItalic;
   if ((pfo->flFontType & FO_SIM_BOLD) || (record->style & kDeviceFontBold)) t->font.flags |= kDeviceTextBold;
@@ -177,7 +178,8 @@ BOOL DrawDeviceGlyphRuns(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, 
     } else {
       if (textColor) textColor(pdev, c, 1, transform);
       const BYTE* run = t->mb ? t->mb + startByte : reinterpret_cast<const BYTE*>(pstro->pwszOrg + start);
-      result = text != nullptr && text(pdev, pstro, pfo, pco, pboFore, i + 1 - start, run, &t->records[start], &t->font);
+      result =
+          text != nullptr && text(pdev, pstro, pfo, pco, pboFore, i + 1 - start, run, &t->records[start], &t->font);
     }
     start = i + 1;
     startByte = position;
@@ -200,8 +202,10 @@ struct ClippedPass {
   BOOL Under(RECTL r) {
     RectNormalize(&r);
     if (Vec_RectsDisjoint(&r, &box)) return TRUE;
-    if (Vec_RectContains(&r, &box)) VecP_ResetClip(pdev);
-    else VecP_SetClipRect(pdev, &r);
+    if (Vec_RectContains(&r, &box))
+      VecP_ResetClip(pdev);
+    else
+      VecP_SetClipRect(pdev, &r);
     const BOOL drawn = DrawDeviceGlyphRuns(pdev, pstro, pfo, pco, pboFore, t, first);
     first = false;
     return drawn;
@@ -218,7 +222,8 @@ constexpr ULONG kEnumError = 0xFFFFFFFF;
 // The runs once under every rectangle of a clip that the PDL module cannot take as one clip:
 // from the clip-rectangle list, or from the engine's enumeration when the list cannot be had.
 // A clip that cannot be walked fails the text: nothing of it may be reported drawn.
-BOOL DrawDeviceGlyphRunsClipped(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pboFore, DeviceText* t) {
+BOOL DrawDeviceGlyphRunsClipped(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pboFore,
+                                DeviceText* t) {
   ClippedPass pass{pdev, pstro, pfo, pco, pboFore, t, pstro->rclBkGround};
   RectNormalize(&pass.box);
   if (ClipRectList* list = Vec_ClipList(pdev)) {
@@ -263,9 +268,10 @@ void Vec_SelectTextColor(PDEV* pdev, BRUSHOBJ* pboFore) {
   Vec_ReleaseColourTransform(transform);
 }
 
-BOOL Vec_DeviceFontTextOut(PDEV* pdev, SURFOBJ* /*pso*/, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco,
-                           BRUSHOBJ* pboFore, DWORD deviceFont) {
-  if (pstro == nullptr || pfo == nullptr || (pstro->cGlyphs & 0x7FFFFFFF) == 0 || pstro->pwszOrg == nullptr) return FALSE;
+BOOL Vec_DeviceFontTextOut(PDEV* pdev, SURFOBJ* /*pso*/, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pboFore,
+                           DWORD deviceFont) {
+  if (pstro == nullptr || pfo == nullptr || (pstro->cGlyphs & 0x7FFFFFFF) == 0 || pstro->pwszOrg == nullptr)
+    return FALSE;
   auto selectFont = Vec_Prim<PFN_SelectFont>(pdev, kPrimDeviceFont);
   if (selectFont == nullptr || Vec_Prim<PFN_Text>(pdev, kPrimText) == nullptr) return FALSE;
   const SIZE_T count = pstro->cGlyphs & 0x7FFFFFFF;

@@ -27,7 +27,8 @@ using PFN_BitBlt = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATE
 
 GLYPHBITS* GlyphBits(PDEV* pdev, FONTOBJ* pfo, HGLYPH hg) {
   GLYPHDATA* gd = nullptr;
-  if (GdiSvc_FONTOBJ_cGetGlyphs(pdev, pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)) != 1 || gd == nullptr) return nullptr;
+  if (GdiSvc_FONTOBJ_cGetGlyphs(pdev, pfo, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)) != 1 || gd == nullptr)
+    return nullptr;
   return gd->gdf.pgb;
 }
 
@@ -108,7 +109,8 @@ LONG Vec_BuildGlyphRecords(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco
                            BOOL download, GlyphRecord* records, GLYPHPOS* positions, const IFIMETRICS* ifi) {
   const ULONG total = pstro->cGlyphs & 0x7FFFFFFF;
   DWORD clipClass = 0;
-  if (pco != nullptr && pco->iDComplexity != DC_TRIVIAL) clipClass = (pdev->dwFontFlags & VEC_TEXT_COMPLEX_CLIP) ? 3 : 1;
+  if (pco != nullptr && pco->iDComplexity != DC_TRIVIAL)
+    clipClass = (pdev->dwFontFlags & VEC_TEXT_COMPLEX_CLIP) ? 3 : 1;
   POINTL advance{0, 0};
   bool fixed = false;
   if (ifi != nullptr && !Vec_IsDbcsFont(ifi, nullptr) && (ifi->jWinPitchAndFamily & 1) &&
@@ -216,7 +218,8 @@ BOOL Vec_DrawGlyphBitmap(PDEV* pdev, STROBJ* /*pstro*/, FONTOBJ* pfo, CLIPOBJ* p
 }
 
 BOOL Vec_CanDownloadText(PDEV* pdev, FONTOBJ* pfo, STROBJ* pstro) {
-  if (pstro == nullptr || pfo == nullptr || pstro->pwszOrg == nullptr || (pstro->cGlyphs & 0x7FFFFFFF) == 0) return FALSE;
+  if (pstro == nullptr || pfo == nullptr || pstro->pwszOrg == nullptr || (pstro->cGlyphs & 0x7FFFFFFF) == 0)
+    return FALSE;
   if (pfo->iUniq == 0) return FALSE;
   XFORMOBJ* pxo = GdiSvc_FONTOBJ_pxoGetXform(pdev, pfo);
   const IFIMETRICS* ifi = GdiSvc_FONTOBJ_pifi(pdev, pfo);

@@ -44,7 +44,7 @@ struct GlyphRecord {
   LONG x;
   LONG y;
   DWORD byteCount;
-  LONG mode;                // 1 download, 0 image, -1 skip
+  LONG mode;  // 1 download, 0 image, -1 skip
   DWORD crossesClip;
   LONG orientation;
   WORD code;

@@ -15,8 +15,8 @@ struct CharsetCodePage {
   UINT codePage;
 };
 const CharsetCodePage kCodePages[16] = {
-    {0, 1252},   {2, 42},     {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950},  {177, 1255},
-    {178, 1256}, {161, 1253}, {162, 1254}, {186, 1257}, {238, 1250}, {204, 1251}, {222, 874},  {163, 1258},
+    {0, 1252},   {2, 42},     {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950}, {177, 1255},
+    {178, 1256}, {161, 1253}, {162, 1254}, {186, 1257}, {238, 1250}, {204, 1251}, {222, 874}, {163, 1258},
 };
 constexpr double kItalicShear = 0.2923716902732849;
 constexpr DWORD kSlotDeviceText = 47;
@@ -140,8 +140,10 @@ BOOL Vec_TextOut(PDEV* pdev, SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ*
     auto selectClip = Vec_Slot<PFN_SelectClip>(pdev, kSlotSelectClip);
     if (selectClip == nullptr) selectClip = &Vec_SelectClip;
     const BOOL clipOk = selectClip(pdev, pco, &bk, nullptr, &visible);
-    if (!clipOk && pco != nullptr && pco->iDComplexity == DC_COMPLEX) pdev->dwFontFlags |= VEC_TEXT_COMPLEX_CLIP;
-    else pdev->dwFontFlags &= ~VEC_TEXT_COMPLEX_CLIP;
+    if (!clipOk && pco != nullptr && pco->iDComplexity == DC_COMPLEX)
+      pdev->dwFontFlags |= VEC_TEXT_COMPLEX_CLIP;
+    else
+      pdev->dwFontFlags &= ~VEC_TEXT_COMPLEX_CLIP;
     if (!visible) {
       result = TRUE;
       break;

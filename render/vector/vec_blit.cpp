@@ -28,8 +28,8 @@ bool ImageDdi(DWORD iDdi) {
 
 using PFN_ImageSlot = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColourBlock*, RECTL*, RECTL*, POINTL*,
                                BRUSHOBJ*, POINTL*, VecImageBlock*);
-using PFN_FilterSlot = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColourBlock*, RECTL*, RECTL*,
-                                POINTL*, BRUSHOBJ*, POINTL*, VecImageBlock*, DWORD, PFN);
+using PFN_FilterSlot = BOOL (*)(PDEV*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, VecColourBlock*, RECTL*, RECTL*, POINTL*,
+                                BRUSHOBJ*, POINTL*, VecImageBlock*, DWORD, PFN);
 using PFN_FillSlot = BOOL (*)(PDEV*, CLIPOBJ*, RECTL*, BRUSHOBJ*, POINTL*, DWORD, LONG);
 using PFN_SetupSlot = BOOL (*)(PDEV*, SURFOBJ*, CLIPOBJ*, VecColourBlock*, RECTL*, BRUSHOBJ*, POINTL*, VecImageBlock*,
                                BOOL*);
@@ -109,12 +109,11 @@ BOOL Vec_BitBlt(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, 
   }
   const bool stretched = pdev->bXformMode != 0 && psoSrc != nullptr && prclSrc != nullptr &&
                          (Height(source) != Height(*prclTrg) || Width(source) != Width(*prclTrg));
-  DdiCallRecord* saved =
-      stretched ? Vec_Push(pdev, kDdiStretchBltROP, psoTrg, psoSrc, psoMask, pco, pxlo,
-                           static_cast<COLORADJUSTMENT*>(nullptr), pptlBrush, prclTrg, prclSrc, pptlMask,
-                           kStretchHalftoneMode, pbo, static_cast<DWORD>(rop4))
-                : Vec_Push(pdev, kDdiBitBlt, psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo,
-                           pptlBrush, static_cast<DWORD>(rop4));
+  DdiCallRecord* saved = stretched ? Vec_Push(pdev, kDdiStretchBltROP, psoTrg, psoSrc, psoMask, pco, pxlo,
+                                              static_cast<COLORADJUSTMENT*>(nullptr), pptlBrush, prclTrg, prclSrc,
+                                              pptlMask, kStretchHalftoneMode, pbo, static_cast<DWORD>(rop4))
+                                   : Vec_Push(pdev, kDdiBitBlt, psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc,
+                                              pptlMask, pbo, pptlBrush, static_cast<DWORD>(rop4));
   VecImageBlock block{sizeof(VecImageBlock), stretched ? kDdiStretchBltROP : kDdiBitBlt, rop4, 0, 0, 0, 0, 0};
   VecColourBlock color{1, pxlo, nullptr};
   const Blit blit{pdev, psoTrg, psoSrc, psoMask, pco, prclTrg, prclSrc, pptlMask, pbo, pptlBrush, &block, &color};
@@ -131,8 +130,8 @@ BOOL Vec_BitBlt(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, 
   Vec_Pop(pdev, saved);
   if (result) return TRUE;
   if (Vec_FallbackStopped(pdev) || gdi == nullptr) return FALSE;
-  return gdi->entries.pfnEngBitBlt(gdi, psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo,
-                                   pptlBrush, rop4);
+  return gdi->entries.pfnEngBitBlt(gdi, psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush,
+                                   rop4);
 }
 
 BOOL Vec_CopyBits(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDst,

@@ -59,8 +59,8 @@ struct Selection {
   }
   // The realised brush as a pattern bitmap; `colors` (two entries) replaces its colour table.
   BOOL Pattern(const DDI_RealizedBrush* rb, const ULONG* colors, ULONG count) const {
-    auto fn = Vec_Prim<BOOL (*)(PDEV*, const PatternBitmapRecord*, PVOID)>(pdev,
-                                                                          pen ? PRIM_PEN_PATTERN : PRIM_BRUSH_PATTERN);
+    auto fn =
+        Vec_Prim<BOOL (*)(PDEV*, const PatternBitmapRecord*, PVOID)>(pdev, pen ? PRIM_PEN_PATTERN : PRIM_BRUSH_PATTERN);
     if (fn == nullptr) return FALSE;
     BYTE palette[8] = {};
     const ULONG entries = count == 2 ? 2 : 0;
@@ -196,8 +196,7 @@ BOOL Vec_SelectBrush(PDEV* pdev, BRUSHOBJ* pbo, POINTL* /*pptlBrush*/, DWORD pai
   const bool opaque = bkMode == VEC_BK_OPAQUE;
   switch (HatchMode(Vec_Caps(pdev), sel.pen)) {
     case 0:
-      result = !twoColours ? sel.Hatch(style, kNotSolid, kNotSolid)
-                          : sel.Hatch(style, fg, opaque ? bg : kNotSolid);
+      result = !twoColours ? sel.Hatch(style, kNotSolid, kNotSolid) : sel.Hatch(style, fg, opaque ? bg : kNotSolid);
       break;
     case 1:
       if (twoColours && opaque && mix == R2_COPYPEN && callback != nullptr) {
@@ -403,8 +402,7 @@ BOOL Vec_FillArea(PDEV* pdev, CLIPOBJ* pco, RECTL* prcl, BRUSHOBJ* pbo, POINTL* 
       gdi->entries.pfnEngDeletePath(gdi, outline);
       return result;
     }
-    default:
-      return TRUE;
+    default: return TRUE;
   }
 }
 
@@ -433,9 +431,7 @@ BOOL Vec_FillAreaSolid(PDEV* pdev, CLIPOBJ* pco, RECTL* prcl, ULONG color, PVOID
       if (!visible) return TRUE;
       return solid() && Vec_DrawRect(pdev, &area, PT_FILL);
     }
-    case 1:
-      VecP_ResetClip(pdev);
-      return solid() && Vec_DrawRect(pdev, &area, PT_FILL);
+    case 1: VecP_ResetClip(pdev); return solid() && Vec_DrawRect(pdev, &area, PT_FILL);
     case 2: {
       VecP_ResetClip(pdev);
       if (!solid()) return FALSE;
@@ -443,10 +439,8 @@ BOOL Vec_FillAreaSolid(PDEV* pdev, CLIPOBJ* pco, RECTL* prcl, ULONG color, PVOID
       const BOOL sent = FillClipOutline(pdev, pco, prcl, &painted);
       return painted ? VecP_PaintPath(pdev, PT_FILL) : sent;
     }
-    case 3:
-      return TRUE;
-    default:
-      return FALSE;
+    case 3: return TRUE;
+    default: return FALSE;
   }
 }
 

@@ -46,7 +46,6 @@ inline constexpr DWORD PT_STROKEANDFILL = 3;
 inline constexpr DWORD VEC_BK_TRANSPARENT = 1;
 inline constexpr DWORD VEC_BK_OPAQUE = 2;
 
-
 // Kind-2 primitive indexes of the PDL module.
 enum VecPrimitive : DWORD {
   PRIM_SET_LINE_JOIN = 0,
@@ -179,7 +178,6 @@ BOOL Vec_DrawRect(PDEV* pdev, const RECTL* rect, DWORD paintType);
 // The draw callback of a brush selection.
 using PFN_VecDraw = BOOL (*)(PDEV* pdev, DWORD paintType, PVOID context);
 
-
 ULONG Vec_GetBrushColor(PDEV* pdev, BRUSHOBJ* pbo);
 ULONG Vec_GetTextBrushColor(PDEV* pdev, BRUSHOBJ* pbo);
 BOOL Vec_SelectBrush(PDEV* pdev, BRUSHOBJ* pbo, POINTL* pptlBrush, DWORD paintType, DWORD bkMode, LONG mix,
@@ -211,8 +209,8 @@ BOOL Vec_StrokeClipLines(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ* pso, L
 
 // ---- blits (slots 2, 4, 43, 44, 46) ----
 struct VecImageBlock {
-  DWORD cbSize;             // 32
-  DWORD iDdi;               // 18, 20, 69, 71 or 74
+  DWORD cbSize;  // 32
+  DWORD iDdi;    // 18, 20, 69, 71 or 74
   DWORD rop4;
   DWORD dwWord3;
   DWORD dwWord4;
@@ -229,7 +227,7 @@ BOOL Vec_CopyBits(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XL
                   POINTL* pptlSrc);
 BOOL Vec_SetupImageState(PDEV* pdev, SURFOBJ* psoSrc, CLIPOBJ* pco, VecColourBlock* color, RECTL* prclDst,
                          BRUSHOBJ* pbo, POINTL* pptlBrush, VecImageBlock* block, BOOL* pbVisible);
-BOOL Vec_SendImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                   VecColourBlock* color, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
-                   POINTL* pptlBrush, VecImageBlock* block);
+BOOL Vec_SendImage(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, VecColourBlock* color,
+                   RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+                   VecImageBlock* block);
 DWORD Vec_TranslateColor(PDEV* pdev, XLATEOBJ* pxlo, ULONG bpp, FLONG flags);

@@ -74,8 +74,7 @@ LONG Normalize28(RECTFX r, RECTL* out) {
 DWORD FitShapeToClip(VecShape* shape, CLIPOBJ* pco, PDEV* pdev) {
   if (shape->iKind == VEC_SHAPE_LINE) return 3;
   if (pco == nullptr) return 0;
-  RECTL clip{pco->rclBounds.left * 16, pco->rclBounds.top * 16, pco->rclBounds.right * 16,
-             pco->rclBounds.bottom * 16};
+  RECTL clip{pco->rclBounds.left * 16, pco->rclBounds.top * 16, pco->rclBounds.right * 16, pco->rclBounds.bottom * 16};
   RectNormalize(&clip);
   if (shape->iKind == VEC_SHAPE_RECT && shape->pptfx != nullptr) {
     if (pco->iDComplexity == DC_RECT) {
@@ -221,8 +220,7 @@ BOOL Vec_FillPath(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ
       shape = Vec_ClassifyPath(&bounds, pdev, outline, nullptr, &scope.shape);
       clipForRects = nullptr;
       break;
-    case 3:
-      return TRUE;
+    case 3: return TRUE;
     default:
       if ((Vec_Caps2(pdev) & VEC_CAP2_NO_VECTOR_CLIP) != 0) {
         VecP_ResetClip(pdev);
@@ -239,8 +237,8 @@ BOOL Vec_FillPath(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ
       RectFillContext context{path, clipForRects, flOptions};
       result = SelectWithCallback(pdev, pbo, pptlBrush, PT_FILL, mix, &context, RectFillCallback);
     } else if (!shape) {
-      result = VecP_SendPath(pdev, path) &&
-               SelectWithCallback(pdev, pbo, pptlBrush, PT_FILL, mix, nullptr, PaintCallback);
+      result =
+          VecP_SendPath(pdev, path) && SelectWithCallback(pdev, pbo, pptlBrush, PT_FILL, mix, nullptr, PaintCallback);
     } else {
       result = SelectWithCallback(pdev, pbo, pptlBrush, PT_FILL, mix, &scope.shape, ShapeCallback);
     }
@@ -251,8 +249,8 @@ BOOL Vec_FillPath(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ
 
 BOOL Vec_StrokeAndFillPath(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
                            LINEATTRS* pla, BRUSHOBJ* pboFill, POINTL* pptlBrush, MIX mixFill, FLONG flOptions) {
-  RecordScope record{pdev, Vec_Push(pdev, kDdiStrokeAndFillPath, pso, ppo, pco, pxo, pboStroke, pla, pboFill,
-                                    pptlBrush, mixFill, flOptions)};
+  RecordScope record{pdev, Vec_Push(pdev, kDdiStrokeAndFillPath, pso, ppo, pco, pxo, pboStroke, pla, pboFill, pptlBrush,
+                                    mixFill, flOptions)};
   if (ppo == nullptr || OverCurveLimit(pdev, ppo)) return FALSE;
   if (!MixAllowsOutput(pdev, mixFill, pso)) return TRUE;
   if (!Vec_SetLineAttributes(pdev, pla, pxo)) return FALSE;
@@ -282,8 +280,8 @@ BOOL Vec_LineTo(PDEV*, SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RE
 BOOL Vec_FillPathByRects(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, FLONG flOptions) {
   // The device's scan conversion object: the one surface enable made for a turned page, else
   // the drawing layer's own, asked for once and kept.
-  auto* fill = static_cast<ScanConversionObject*>(pdev->pXformInfo != nullptr ? pdev->pXformInfo
-                                                                               : pdev->Drawing.pAreaFill);
+  auto* fill =
+      static_cast<ScanConversionObject*>(pdev->pXformInfo != nullptr ? pdev->pXformInfo : pdev->Drawing.pAreaFill);
   if (fill == nullptr) {
     auto query = pdev->services.svc.pfnQueryInterface;
     PVOID object = nullptr;
@@ -343,7 +341,8 @@ BOOL Vec_StrokeClipLines(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ* pso, L
         if (dy == 0.0f) {
           y0 = y1 = static_cast<FLOAT>(a.y);
         } else {
-          const FLOAT k = static_cast<FLOAT>(b.x) * static_cast<FLOAT>(a.y) - static_cast<FLOAT>(b.y) * static_cast<FLOAT>(a.x);
+          const FLOAT k =
+              static_cast<FLOAT>(b.x) * static_cast<FLOAT>(a.y) - static_cast<FLOAT>(b.y) * static_cast<FLOAT>(a.x);
           y0 = (x0 * dy + k) / dx;
           y1 = (x1 * dy + k) / dx;
         }
@@ -354,7 +353,8 @@ BOOL Vec_StrokeClipLines(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ* pso, L
         if (dx == 0.0f || dy == 0.0f) {
           x0 = x1 = static_cast<FLOAT>(a.x);
         } else {
-          const FLOAT k = static_cast<FLOAT>(b.y) * static_cast<FLOAT>(a.x) - static_cast<FLOAT>(b.x) * static_cast<FLOAT>(a.y);
+          const FLOAT k =
+              static_cast<FLOAT>(b.y) * static_cast<FLOAT>(a.x) - static_cast<FLOAT>(b.x) * static_cast<FLOAT>(a.y);
           x0 = (y0 * dx + k) / dy;
           x1 = (y1 * dx + k) / dy;
         }

@@ -110,7 +110,8 @@ BOOL Vec_ClassifyPath(const RECTFX* bounds, PDEV* pdev, PATHOBJ* ppo, const LINE
   auto* input = points <= kNearbyPoints
                     ? nearby
                     : static_cast<POINTFIX*>(HeapAlloc(heap, 0, sizeof(POINTFIX) * static_cast<SIZE_T>(points)));
-  shape->pptfx = static_cast<POINTFIX*>(HeapAlloc(heap, 0, sizeof(POINTFIX) * static_cast<SIZE_T>(points + closes + 1)));
+  shape->pptfx =
+      static_cast<POINTFIX*>(HeapAlloc(heap, 0, sizeof(POINTFIX) * static_cast<SIZE_T>(points + closes + 1)));
   if (input == nullptr || shape->pptfx == nullptr) {
     if (input != nullptr && input != nearby) HeapFree(heap, 0, input);
     Vec_FreeShape(heap, shape);
@@ -147,8 +148,10 @@ BOOL Vec_ClassifyPath(const RECTFX* bounds, PDEV* pdev, PATHOBJ* ppo, const LINE
   const bool closed = closes == 1;
   shape->cPoints = n;
   shape->flPath = lastFlags;
-  if (closed && n > 2 && !SamePoint(p[n - 1], p[0])) p[n] = p[0];
-  else p[n] = p[n - 1];
+  if (closed && n > 2 && !SamePoint(p[n - 1], p[0]))
+    p[n] = p[0];
+  else
+    p[n] = p[n - 1];
 
   const bool solidMitre = SolidMitre(pla);
   BOOL result = FALSE;
@@ -235,8 +238,8 @@ BOOL Vec_SetLineAttributes(PDEV* pdev, LINEATTRS* pla, XFORMOBJ* pxo) {
   } else if (auto gap = Vec_Prim<BOOL (*)(PDEV*, XFORMOBJ*, BOOL, BOOL, ULONG, FLOAT_LONG*, FLOAT_LONG)>(
                  pdev, PRIM_LINE_CUSTOM_GAP)) {
     gap(pdev, pxo, geometric, (pla->fl & LA_STARTGAP) != 0, pla->cstyle, pla->pstyle, pla->elStyleState);
-  } else if (auto custom = Vec_Prim<BOOL (*)(PDEV*, XFORMOBJ*, BOOL, ULONG, FLOAT_LONG*, FLOAT_LONG)>(
-                 pdev, PRIM_LINE_CUSTOM)) {
+  } else if (auto custom =
+                 Vec_Prim<BOOL (*)(PDEV*, XFORMOBJ*, BOOL, ULONG, FLOAT_LONG*, FLOAT_LONG)>(pdev, PRIM_LINE_CUSTOM)) {
     custom(pdev, pxo, geometric, pla->cstyle, pla->pstyle, pla->elStyleState);
   }
   return TRUE;
@@ -249,21 +252,18 @@ BOOL Vec_DrawShape(PDEV* pdev, VecShape* shape, DWORD paintType) {
   }
   const POINTL* p = shape->pptlDevice;
   switch (shape->iKind) {
-    case VEC_SHAPE_LINE:
-      return VecP_DrawLine(pdev, p[0], p[1]);
+    case VEC_SHAPE_LINE: return VecP_DrawLine(pdev, p[0], p[1]);
     case VEC_SHAPE_RECT: {
       RECTL r{p[0].x, p[0].y, p[2].x, p[2].y};
       RectNormalize(&r);
       return VecP_DrawShape(pdev, &r, paintType);
     }
-    case VEC_SHAPE_POLY:
-      return VecP_DrawPolyline(pdev, p, shape->cPoints, shape->flPath & PD_CLOSEFIGURE, paintType);
+    case VEC_SHAPE_POLY: return VecP_DrawPolyline(pdev, p, shape->cPoints, shape->flPath & PD_CLOSEFIGURE, paintType);
     case VEC_SHAPE_OVAL: {
       auto oval = Vec_Prim<BOOL (*)(PDEV*, const RECTL*, DWORD)>(pdev, PRIM_DRAW_OVAL);
       return oval != nullptr ? oval(pdev, &shape->rclDevice, paintType) : FALSE;
     }
-    default:
-      return TRUE;
+    default: return TRUE;
   }
 }
 
@@ -280,8 +280,8 @@ BOOL Vec_DrawLineSegment(PDEV* pdev, POINTL from, POINTL to) {
 BOOL Vec_DrawRect(PDEV* pdev, const RECTL* rect, DWORD paintType) {
   const FLONG caps = Vec_Caps(pdev);
   if ((caps & VEC_CAP_RECT) == 0 && (caps & VEC_CAP_POLYLINE) != 0) {
-    const POINTL corners[4] = {{rect->left, rect->top}, {rect->right, rect->top}, {rect->right, rect->bottom},
-                               {rect->left, rect->bottom}};
+    const POINTL corners[4] = {
+        {rect->left, rect->top}, {rect->right, rect->top}, {rect->right, rect->bottom}, {rect->left, rect->bottom}};
     return VecP_DrawPolyline(pdev, corners, 4, PD_CLOSEFIGURE, paintType);
   }
   return VecP_DrawShape(pdev, rect, paintType);

@@ -56,7 +56,8 @@ LONG Screen(DWORD* instance, const char*, DWORD, HtScreenInstall* record, DWORD 
 LONG ToneTable(DWORD*, const char*, DWORD, DWORD, DWORD, BYTE*) { return 0; }
 
 LONG ObjectCount(DWORD* instance, const char*, DWORD) {
-  return instance != nullptr && *instance == kInstanceOpen ? static_cast<LONG>(sizeof(kObjects) / sizeof(kObjects[0])) : 0;
+  return instance != nullptr && *instance == kInstanceOpen ? static_cast<LONG>(sizeof(kObjects) / sizeof(kObjects[0]))
+                                                           : 0;
 }
 
 LONG Object(DWORD* instance, const char*, DWORD, DWORD k, DWORD* id, DWORD* own, DWORD* source, DWORD* v300,
@@ -80,8 +81,18 @@ PFN_CmiEntry Entry(F f) {
 }
 
 const ColourModuleEntryTable kLevel3 = {{
-    Entry(&Release), Entry(&Open), Entry(&Finish), Entry(&Screen), Entry(&ObjectCount), Entry(&Object),
-    Entry(&ToneTable), nullptr, nullptr, nullptr, nullptr, nullptr,
+    Entry(&Release),
+    Entry(&Open),
+    Entry(&Finish),
+    Entry(&Screen),
+    Entry(&ObjectCount),
+    Entry(&Object),
+    Entry(&ToneTable),
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 }};
 
 }  // namespace

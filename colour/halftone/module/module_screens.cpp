@@ -41,5 +41,5 @@ constexpr DWORD LineKey(DWORD r, DWORD c) {
 
 }  // namespace
 
-constexpr std::array<BYTE, HTM_DOT_SIZE * HTM_DOT_SIZE> kHtmDotScreen = Ranked<HTM_DOT_SIZE>(DotKey);
-constexpr std::array<BYTE, HTM_LINE_SIZE * HTM_LINE_SIZE> kHtmLineScreen = Ranked<HTM_LINE_SIZE>(LineKey);
+constexpr std::array<BYTE, HTM_DOT_SIZE* HTM_DOT_SIZE> kHtmDotScreen = Ranked<HTM_DOT_SIZE>(DotKey);
+constexpr std::array<BYTE, HTM_LINE_SIZE* HTM_LINE_SIZE> kHtmLineScreen = Ranked<HTM_LINE_SIZE>(LineKey);

@@ -31,8 +31,8 @@ struct Xform {
   cmsUInt32Number flags;
   cmsHPROFILE chain[6];
   cmsUInt32Number chainLength;
-  cmsHTRANSFORM colours;   // 16-bit records of four values
-  cmsHTRANSFORM pixels;    // gamut checks: three 8-bit channels packed in order
+  cmsHTRANSFORM colours;  // 16-bit records of four values
+  cmsHTRANSFORM pixels;   // gamut checks: three 8-bit channels packed in order
   // Matching of packed layouts, made on first use: (reversed, four-byte pixels).
   cmsHTRANSFORM layout[2][2];
   std::mutex lock;
@@ -105,8 +105,7 @@ cmsHTRANSFORM Make(Xform* x, cmsUInt32Number in, cmsUInt32Number out, cmsUInt32N
 
 // Source, the optional target, destination, and sRGB after a destination that is not RGB. A
 // device in the middle of the chain appears twice: reached as an output, left as an input.
-bool BuildChain(Xform* x, const IccProfileRef* source, const IccProfileRef* destination,
-                const IccProfileRef* target) {
+bool BuildChain(Xform* x, const IccProfileRef* source, const IccProfileRef* destination, const IccProfileRef* target) {
   x->chain[x->chainLength++] = OpenReference(source);
   if (HasData(target)) {
     x->chain[x->chainLength++] = OpenReference(target);
@@ -176,14 +175,13 @@ XL_EXPORT DWORD TRVInitialize(const DWORD* record) {
 
 XL_EXPORT DWORD TRVTerminate() {
   int n = g_starts.load();
-  while (n > 0 && !g_starts.compare_exchange_weak(n, n - 1)) {
-  }
+  while (n > 0 && !g_starts.compare_exchange_weak(n, n - 1)) {}
   return n > 0 ? TRV_OK : TRV_ERROR_NOT_STARTED;
 }
 
 XL_EXPORT DWORD TRVCreateColorMatchingXform(const IccProfileRef* source, const IccProfileRef* destination,
-                                            const IccProfileRef* target, TRVXFORM* transform, DWORD, DWORD,
-                                            DWORD flags, DWORD intent) {
+                                            const IccProfileRef* target, TRVXFORM* transform, DWORD, DWORD, DWORD flags,
+                                            DWORD intent) {
   if (transform == nullptr) return TRV_ERROR_ARGUMENT;
   *transform = nullptr;
   if (g_starts.load() <= 0) return TRV_ERROR_NOT_STARTED;
@@ -230,8 +228,8 @@ XL_EXPORT DWORD TRVCreateGamutCheckingXform(const IccProfileRef* source, const I
     return TRV_ERROR_PROFILE;
   }
   const cmsUInt32Number f = x->flags | cmsFLAGS_SOFTPROOFING | cmsFLAGS_GAMUTCHECK;
-  x->colours = cmsCreateProofingTransform(x->chain[0], TYPE_RGBA_16, x->chain[2], TYPE_Lab_16, x->chain[1],
-                                          x->intent, INTENT_RELATIVE_COLORIMETRIC, f);
+  x->colours = cmsCreateProofingTransform(x->chain[0], TYPE_RGBA_16, x->chain[2], TYPE_Lab_16, x->chain[1], x->intent,
+                                          INTENT_RELATIVE_COLORIMETRIC, f);
   x->pixels = cmsCreateProofingTransform(x->chain[0], TYPE_RGB_8, x->chain[2], TYPE_Lab_16, x->chain[1], x->intent,
                                          INTENT_RELATIVE_COLORIMETRIC, f);
   if (x->colours == nullptr || x->pixels == nullptr) {
@@ -272,8 +270,8 @@ XL_EXPORT DWORD TRVCheckColors(TRVXFORM transform, const WORD* input, BYTE* resu
   return TRV_OK;
 }
 
-XL_EXPORT DWORD TRVMatchPixmap(TRVXFORM transform, const IccPixmapDesc* source, const IccPixmapDesc* destination,
-                               DWORD, DWORD) {
+XL_EXPORT DWORD TRVMatchPixmap(TRVXFORM transform, const IccPixmapDesc* source, const IccPixmapDesc* destination, DWORD,
+                               DWORD) {
   Xform* x = Live(transform);
   if (x == nullptr || x->gamut || !ValidPixmap(source) || !ValidPixmap(destination) ||
       destination->dwPixels < source->dwPixels) {
@@ -386,7 +384,8 @@ XL_EXPORT DWORD TRVGetTagText(TRVPROFILE handle, char* buffer, DWORD cbBuffer) {
   auto* h = static_cast<Profile*>(handle);
   if (h == nullptr || h->tag != kProfileTag || buffer == nullptr || cbBuffer == 0) return TRV_ERROR_ARGUMENT;
   buffer[0] = '\0';
-  if (cmsGetProfileInfoASCII(h->profile, cmsInfoDescription, "en", "US", buffer, cbBuffer) == 0) return TRV_ERROR_PROFILE;
+  if (cmsGetProfileInfoASCII(h->profile, cmsInfoDescription, "en", "US", buffer, cbBuffer) == 0)
+    return TRV_ERROR_PROFILE;
   buffer[cbBuffer - 1] = '\0';
   return TRV_OK;
 }

@@ -108,9 +108,10 @@ cmsHPROFILE LinearSrgb() {
 cmsHPROFILE MakePrinterProfile(double inkLimit, const char* description) {
   cmsHPROFILE linear = LinearSrgb();
   cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-  Context c{cmsCreateTransform(linear, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE),
-            cmsCreateTransform(lab, TYPE_Lab_DBL, linear, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE),
-            inkLimit};
+  Context c{
+      cmsCreateTransform(linear, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE),
+      cmsCreateTransform(lab, TYPE_Lab_DBL, linear, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE),
+      inkLimit};
   cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
   cmsSetProfileVersion(p, 2.1);
   cmsSetDeviceClass(p, cmsSigOutputClass);
@@ -177,7 +178,8 @@ std::vector<std::array<double, 4>> SampleSeparation(int points) {
   for (int b = 0; b < points; ++b)
     for (int g = 0; g < points; ++g)
       for (int r = 0; r < points; ++r) {
-        const double linear[3] = {SrgbToLinear(NodeInput(r, points) / 255.0), SrgbToLinear(NodeInput(g, points) / 255.0),
+        const double linear[3] = {SrgbToLinear(NodeInput(r, points) / 255.0),
+                                  SrgbToLinear(NodeInput(g, points) / 255.0),
                                   SrgbToLinear(NodeInput(b, points) / 255.0)};
         double ink[4];
         Separate(linear, ink, kSeparationInkLimit);
@@ -190,7 +192,10 @@ void WriteBytes(FILE* f, const char* name, const std::vector<std::array<double, 
   std::fprintf(f, "extern const unsigned char %s[%zu] = {", name, nodes.size() * 4);
   size_t i = 0;
   for (const auto& n : nodes)
-    for (int ch = 0; ch < 4; ++ch) { std::fprintf(f, "%s%ld", Sep(i, 24), std::lround(n[ch] * 255.0)); ++i; }
+    for (int ch = 0; ch < 4; ++ch) {
+      std::fprintf(f, "%s%ld", Sep(i, 24), std::lround(n[ch] * 255.0));
+      ++i;
+    }
   std::fprintf(f, "};\n");
 }
 
@@ -200,7 +205,10 @@ void WriteDeep(FILE* f, const char* name, const std::vector<std::array<double, 4
   std::fprintf(f, "extern const unsigned short %s[%zu] = {", name, nodes.size() * 4);
   size_t i = 0;
   for (const auto& n : nodes)
-    for (int ch : kOrder) { std::fprintf(f, "%s%ld", Sep(i, 16), 16 * std::lround(n[ch] * 4080.0)); ++i; }
+    for (int ch : kOrder) {
+      std::fprintf(f, "%s%ld", Sep(i, 16), 16 * std::lround(n[ch] * 4080.0));
+      ++i;
+    }
   std::fprintf(f, "};\n");
 }
 
@@ -211,8 +219,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s PRINTER_PROFILE_OUT DEVICE_PROFILE_OUT TABLES_CPP_OUT\n", argv[0]);
     return 2;
   }
-  cmsSetLogErrorHandler([](cmsContext, cmsUInt32Number, const char* text) { std::fprintf(stderr, "lcms: %s\n", text); });
-  cmsHPROFILE printer = MakePrinterProfile(kSeparationInkLimit, "Printer CMYK (page RGB carried inks, grey-component replacement)");
+  cmsSetLogErrorHandler(
+      [](cmsContext, cmsUInt32Number, const char* text) { std::fprintf(stderr, "lcms: %s\n", text); });
+  cmsHPROFILE printer =
+      MakePrinterProfile(kSeparationInkLimit, "Printer CMYK (page RGB carried inks, grey-component replacement)");
   cmsHPROFILE device = MakePrinterProfile(kManagedInkLimit, "Printer CMYK, colour-managed (180% total ink)");
   if (!cmsSaveProfileToFile(printer, argv[1]) || !cmsSaveProfileToFile(device, argv[2])) {
     std::fprintf(stderr, "cannot write %s or %s\n", argv[1], argv[2]);
@@ -222,10 +232,10 @@ int main(int argc, char** argv) {
   // The neutral axis, for the gray-to-black curves: the black ink alone whose print has the
   // lightness of each gray level, found on the printer's own reproduction.
   cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-  cmsHTRANSFORM grayToLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
-                                               cmsFLAGS_NOOPTIMIZE);
-  cmsHTRANSFORM inkToLab = cmsCreateTransform(printer, TYPE_CMYK_16, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
-                                              cmsFLAGS_NOOPTIMIZE);
+  cmsHTRANSFORM grayToLab =
+      cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
+  cmsHTRANSFORM inkToLab =
+      cmsCreateTransform(printer, TYPE_CMYK_16, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
   auto blackLightness = [inkToLab](double k) {
     const cmsUInt16Number ink[4] = {0, 0, 0, static_cast<cmsUInt16Number>(std::lround(k * 65535.0))};
     cmsCIELab out;
@@ -264,14 +274,15 @@ int main(int argc, char** argv) {
   // 12-bit density of the black that prints each gray level.
   std::fprintf(f, "extern const unsigned short kNeutralDensity[256] = {");
   for (int v = 0; v < 256; ++v)
-    std::fprintf(f, "%s%ld", Sep(static_cast<size_t>(v), 16), std::lround(neutralBlack[static_cast<size_t>(v)] * 4080.0));
+    std::fprintf(f, "%s%ld", Sep(static_cast<size_t>(v), 16),
+                 std::lround(neutralBlack[static_cast<size_t>(v)] * 4080.0));
   std::fprintf(f, "};\n");
   // What the printer gives back for each node of the 16-point grid under colour-managed output:
   // sRGB through the device profile's inks and back, relative colorimetric.
-  cmsHTRANSFORM toDevice = cmsCreateTransform(srgb, TYPE_RGB_16, device, TYPE_CMYK_16, INTENT_RELATIVE_COLORIMETRIC,
-                                              cmsFLAGS_NOOPTIMIZE);
-  cmsHTRANSFORM back = cmsCreateTransform(device, TYPE_CMYK_16, srgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
-                                          cmsFLAGS_NOOPTIMIZE);
+  cmsHTRANSFORM toDevice =
+      cmsCreateTransform(srgb, TYPE_RGB_16, device, TYPE_CMYK_16, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
+  cmsHTRANSFORM back =
+      cmsCreateTransform(device, TYPE_CMYK_16, srgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
   const auto managed16 = SampleGrid(toDevice, 16);
   std::fprintf(f, "extern const unsigned char kGamutCube16[%zu] = {", managed16.size() * 3);
   size_t written = 0;

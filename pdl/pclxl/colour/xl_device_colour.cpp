@@ -18,7 +18,7 @@ constexpr unsigned kEntryRelease = 0, kEntryDefaults = 1, kEntryCreate = 2, kEnt
 constexpr SIZE_T kSetupBytes = 98704;
 constexpr SIZE_T kSetupInkLimits = 98684;  // four u32, percent, Y, M, C, K
 constexpr DWORD kFullInk = 100;
-constexpr DWORD kChunk = 1024;             // pixels converted at once
+constexpr DWORD kChunk = 1024;  // pixels converted at once
 constexpr LONG kKeep = -1;
 
 template <typename F>
@@ -112,8 +112,8 @@ void PDL_DeviceColourRow(PDEV* pdev, BYTE* rgb, DWORD count) {
     PDL_DeviceColourToRgb(0, &rgbOfInks[0], &rgbOfInks[1], &rgbOfInks[2]);
     for (DWORD i = 0; i < n; ++i) {
       const BYTE* p = kymc + 4 * static_cast<SIZE_T>(i);  // K, Y, M, C: the packed colour's bytes reversed
-      const DWORD inks = p[3] | (static_cast<DWORD>(p[2]) << 8) | (static_cast<DWORD>(p[1]) << 16) |
-                         (static_cast<DWORD>(p[0]) << 24);
+      const DWORD inks =
+          p[3] | (static_cast<DWORD>(p[2]) << 8) | (static_cast<DWORD>(p[1]) << 16) | (static_cast<DWORD>(p[0]) << 24);
       if (inks != lastInks) {
         PDL_DeviceColourToRgb(inks, &rgbOfInks[0], &rgbOfInks[1], &rgbOfInks[2]);
         lastInks = inks;

@@ -58,6 +58,7 @@ DWORD PDL_GetScreenForClass(PDEV* pdev, DWORD objectClass) {
 }
 
 DWORD PDL_HalftoneScreenFor(PDEV* pdev, DWORD objectClass) {
-  if ((PDL_ProfileFlags(PDL_State(pdev)) & kProfileScreenPerClass) != 0) return PDL_GetScreenForClass(pdev, objectClass);
+  if ((PDL_ProfileFlags(PDL_State(pdev)) & kProfileScreenPerClass) != 0)
+    return PDL_GetScreenForClass(pdev, objectClass);
   return PDL_State(pdev)->modes.resolutionValue;
 }

@@ -16,12 +16,11 @@
 namespace {
 
 // Offsets of the published PFM header.
-constexpr DWORD kPfmVersion = 0, kPfmSize = 2, kPfmVertRes = 70,
-                kPfmAscent = 74, kPfmInternalLeading = 76, kPfmExternalLeading = 78, kPfmItalic = 80,
-                kPfmUnderline = 81, kPfmStrikeOut = 82, kPfmWeight = 83, kPfmCharSet = 85, kPfmPixHeight = 88,
-                kPfmPitchAndFamily = 90, kPfmAvgWidth = 91, kPfmMaxWidth = 93, kPfmFirstChar = 95,
-                kPfmLastChar = 96, kPfmDefaultChar = 97, kPfmBreakChar = 98, kPfmDevice = 101, kPfmFace = 105,
-                kPfmHeaderSize = 117;
+constexpr DWORD kPfmVersion = 0, kPfmSize = 2, kPfmVertRes = 70, kPfmAscent = 74, kPfmInternalLeading = 76,
+                kPfmExternalLeading = 78, kPfmItalic = 80, kPfmUnderline = 81, kPfmStrikeOut = 82, kPfmWeight = 83,
+                kPfmCharSet = 85, kPfmPixHeight = 88, kPfmPitchAndFamily = 90, kPfmAvgWidth = 91, kPfmMaxWidth = 93,
+                kPfmFirstChar = 95, kPfmLastChar = 96, kPfmDefaultChar = 97, kPfmBreakChar = 98, kPfmDevice = 101,
+                kPfmFace = 105, kPfmHeaderSize = 117;
 // Offsets inside the extension table.
 constexpr DWORD kExtMetrics = 2, kExtExtentTable = 6, kExtPairKern = 14, kExtDriverInfo = 22, kExtSize = 30;
 constexpr WORD kDirectoryMagic0 = 3244, kDirectoryMagic1 = 784;
@@ -31,11 +30,35 @@ constexpr DWORD kConfigDeviceFontIds = 4, kDeviceFontIdList = 0;
 constexpr DWORD kDeviceFontIdsMax = 4096;
 
 // EXTTEXTMETRIC word indices.
-enum Etm { kEtmSize, kEtmPointSize, kEtmOrientation, kEtmMasterHeight, kEtmMinScale, kEtmMaxScale,
-           kEtmMasterUnits, kEtmCapHeight, kEtmXHeight, kEtmLowerAscent, kEtmLowerDescent, kEtmSlant,
-           kEtmSuperScript, kEtmSubScript, kEtmSuperScriptSize, kEtmSubScriptSize, kEtmUnderlineOffset,
-           kEtmUnderlineWidth, kEtmDoubleUpper, kEtmDoubleLower, kEtmDoubleUpperWidth, kEtmDoubleLowerWidth,
-           kEtmStrikeOutOffset, kEtmStrikeOutWidth, kEtmKernPairs, kEtmKernTracks, kEtmWords };
+enum Etm {
+  kEtmSize,
+  kEtmPointSize,
+  kEtmOrientation,
+  kEtmMasterHeight,
+  kEtmMinScale,
+  kEtmMaxScale,
+  kEtmMasterUnits,
+  kEtmCapHeight,
+  kEtmXHeight,
+  kEtmLowerAscent,
+  kEtmLowerDescent,
+  kEtmSlant,
+  kEtmSuperScript,
+  kEtmSubScript,
+  kEtmSuperScriptSize,
+  kEtmSubScriptSize,
+  kEtmUnderlineOffset,
+  kEtmUnderlineWidth,
+  kEtmDoubleUpper,
+  kEtmDoubleLower,
+  kEtmDoubleUpperWidth,
+  kEtmDoubleLowerWidth,
+  kEtmStrikeOutOffset,
+  kEtmStrikeOutWidth,
+  kEtmKernPairs,
+  kEtmKernTracks,
+  kEtmWords
+};
 
 constexpr DWORD kMaxKernPairs = 4096;
 constexpr BYTE kFixedPitch = 1, kVariablePitch = 2;  // low nibble of the pitch-and-family byte
@@ -88,11 +111,11 @@ struct FontFacts {
   BOOL postScript;
   BOOL bitmap;
   WORD etm[kEtmWords];
-  DWORD extension;        // offset of the extension table, 0 when absent
-  DWORD widthTable;       // 0 when absent
+  DWORD extension;   // offset of the extension table, 0 when absent
+  DWORD widthTable;  // 0 when absent
   WCHAR face[kDeviceFontFaceMax + 1];
   DWORD faceChars;
-  BYTE familyBits;        // from the face table, 0xFF = the PFM's own
+  BYTE familyBits;  // from the face table, 0xFF = the PFM's own
 };
 
 bool IsReplacedFace(DWORD f) { return f >= 37 && f <= 46; }
@@ -171,9 +194,12 @@ void AppendName(WCHAR* dst, DWORD* n, DWORD cap, const char16_t* s) {
 
 // The style suffixes of the full names.
 void StyleSuffix(WORD weight, BOOL italic, WCHAR* out, DWORD* n, DWORD cap) {
-  if (weight == 700) AppendName(out, n, cap, u" Bold");
-  else if (weight > 700) AppendName(out, n, cap, u" Extra Bold");
-  else if (weight >= 401 && weight <= 699) AppendName(out, n, cap, u" Medium");
+  if (weight == 700)
+    AppendName(out, n, cap, u" Bold");
+  else if (weight > 700)
+    AppendName(out, n, cap, u" Extra Bold");
+  else if (weight >= 401 && weight <= 699)
+    AppendName(out, n, cap, u" Medium");
   if (italic) AppendName(out, n, cap, u" Italic");
 }
 
@@ -193,8 +219,10 @@ DWORD BuildIfiMetrics(PDEV* pdev, const Pfm& pfm, const FontFacts& facts, BYTE* 
   DWORD styleChars = 0;
   StyleSuffix(weight, italic, style, &styleChars, 39);
   const WCHAR* styleText = styleChars ? style + 1 : u"Regular";
-  if (!styleChars) styleChars = 8;
-  else --styleChars;
+  if (!styleChars)
+    styleChars = 8;
+  else
+    --styleChars;
   const DWORD fixed = (sizeof(IFIMETRICS) + 3) & ~3u;
   const DWORD family = (facts.faceChars + 1) * 2, styleBytes = (styleChars + 1) * 2, fullBytes = (fullChars + 1) * 2;
   const DWORD total = fixed + family + styleBytes + 2 * fullBytes;
@@ -341,7 +369,8 @@ DeviceFontRecord* PDL_BuildDeviceFont(PDEV* pdev, const BYTE* data, DWORD size, 
   if (IsReplacedFace(fontNumber)) reinterpret_cast<IFIMETRICS*>(ifiTemp)->flInfo |= 0x800000;
 
   const DWORD faceAt = sizeof(DeviceFontRecord);
-  const DWORD ifiAt = (faceAt + (facts.faceChars + 1) * 2 + alignof(IFIMETRICS) - 1) & ~(DWORD)(alignof(IFIMETRICS) - 1);
+  const DWORD ifiAt =
+      (faceAt + (facts.faceChars + 1) * 2 + alignof(IFIMETRICS) - 1) & ~(DWORD)(alignof(IFIMETRICS) - 1);
   const DWORD kernBytes = kernPairs * static_cast<DWORD>(sizeof(FD_KERNINGPAIR));
   const DWORD kernAtRecord = (ifiAt + ifiBytes + 3) & ~3u;
   const DWORD total = kernAtRecord + kernBytes;
@@ -405,8 +434,8 @@ DeviceFontRecord* PDL_BuildDeviceFont(PDEV* pdev, const BYTE* data, DWORD size, 
   return r;
 }
 
-DeviceFontRecord* PDL_LoadDeviceFont(PDEV* pdev, HMODULE module, DWORD resourceType, DWORD resourceId,
-                                     DWORD fontNumber, DWORD listValue) {
+DeviceFontRecord* PDL_LoadDeviceFont(PDEV* pdev, HMODULE module, DWORD resourceType, DWORD resourceId, DWORD fontNumber,
+                                     DWORD listValue) {
   HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(resourceId), MAKEINTRESOURCEW(resourceType));
   if (res == nullptr) return nullptr;
   HGLOBAL loaded = LoadResource(module, res);
@@ -435,7 +464,8 @@ BOOL PDL_LoadResidentFonts(PDEV* pdev, HMODULE module, PVOID** ppFonts, ULONG* p
             needed == count * sizeof(DWORD);
   if (ok) {
     for (DWORD i = 0; i < count; ++i)
-      ids[i] = DWORD(raw[4 * i]) | DWORD(raw[4 * i + 1]) << 8 | DWORD(raw[4 * i + 2]) << 16 | DWORD(raw[4 * i + 3]) << 24;
+      ids[i] =
+          DWORD(raw[4 * i]) | DWORD(raw[4 * i + 1]) << 8 | DWORD(raw[4 * i + 2]) << 16 | DWORD(raw[4 * i + 3]) << 24;
     ids[count] = 0;
   }
   PDL_Free(state, raw);
@@ -473,7 +503,8 @@ void PDL_ForgetDeviceFontIds(PDEV* pdev) {
 
 DWORD PDL_DeviceFontId(PDEV* pdev, DWORD f) {
   const PdlModuleState* state = PDL_State(pdev);
-  if (state == nullptr || state->device.deviceFontIds == nullptr || f < 1 || f > state->device.deviceFontCount) return 0;
+  if (state == nullptr || state->device.deviceFontIds == nullptr || f < 1 || f > state->device.deviceFontCount)
+    return 0;
   return state->device.deviceFontIds[f - 1];
 }
 

@@ -11,8 +11,8 @@ struct IFIMETRICS;
 struct PdlModuleState;
 
 inline constexpr DWORD kDeviceFontRecordVersion = 0x10000;
-inline constexpr DWORD kDeviceFontSelectionMax = 128;   // bytes of a selection string
-inline constexpr DWORD kDeviceFontFaceMax = 256;        // characters of the face name
+inline constexpr DWORD kDeviceFontSelectionMax = 128;  // bytes of a selection string
+inline constexpr DWORD kDeviceFontFaceMax = 256;       // characters of the face name
 inline constexpr DWORD kXLFontNameCount = 113;
 inline constexpr DWORD kXLFontNameChars = 16;
 inline constexpr DWORD kShiftJisLeadBytes = 0xFC - 0x81 + 1;
@@ -25,20 +25,20 @@ inline constexpr BYTE kDeviceFontBold = 0x10;
 // One heap block: this fixed part, the face name (UTF-16, terminated), the IFIMETRICS copy
 // (pointer-aligned) and the kerning pairs. Offsets are from the start of the block.
 struct DeviceFontRecord {
-  DWORD dwVersion;          // kDeviceFontRecordVersion
-  DWORD cjThis;             // the whole block
+  DWORD dwVersion;  // kDeviceFontRecordVersion
+  DWORD cjThis;     // the whole block
   DWORD dpFaceName;
   DWORD dpIfiMetrics;
   DWORD cKernPairs;
-  DWORD dpKernPairs;        // FD_KERNINGPAIR array, 0 without pairs
+  DWORD dpKernPairs;  // FD_KERNINGPAIR array, 0 without pairs
   DWORD dwReserved;
-  DWORD etm[13];            // the font's 26 extended-metric words, two a DWORD, low word first
-  DWORD dwListValue;        // the font's value from the device font list
+  DWORD etm[13];      // the font's 26 extended-metric words, two a DWORD, low word first
+  DWORD dwListValue;  // the font's value from the device font list
   BYTE selection[kDeviceFontSelectionMax + 1];
   DWORD cbSelection;
   WORD widths[256];
-  BYTE style;               // kDeviceFontItalic, kDeviceFontBold
-  DWORD dwDeviceFontId;     // the font number, matched by the font substitution table
+  BYTE style;            // kDeviceFontItalic, kDeviceFontBold
+  DWORD dwDeviceFontId;  // the font number, matched by the font substitution table
   // Proportional Shift-JIS fonts: a row number per lead byte 0x81..0xFC (0 = no row), then rows
   // of kShiftJisRowWords widths, row r at word r x kShiftJisRowWords. 0 = none.
   DWORD dpShiftJisWidths;
@@ -58,8 +58,8 @@ inline IFIMETRICS* DeviceFontMetrics(DeviceFontRecord* r) {
 DeviceFontRecord* PDL_BuildDeviceFont(PDEV* pdev, const BYTE* data, DWORD size, DWORD unused, DWORD fontNumber,
                                       DWORD fontIndex);
 // Loads resource (type, id) of the driver file and builds its record.
-DeviceFontRecord* PDL_LoadDeviceFont(PDEV* pdev, HMODULE module, DWORD resourceType, DWORD resourceId,
-                                     DWORD fontNumber, DWORD listValue);
+DeviceFontRecord* PDL_LoadDeviceFont(PDEV* pdev, HMODULE module, DWORD resourceType, DWORD resourceId, DWORD fontNumber,
+                                     DWORD listValue);
 
 // The resident fonts the printer description lists (its device-font ids, in list order), each
 // loaded from resource (type, id) of `module`: type 259 when the profile's font set is 2, else

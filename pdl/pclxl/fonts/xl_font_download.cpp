@@ -47,8 +47,10 @@ void WriteName(PDEV* pdev, LONG fontId) {
 
 // The embedded-data length: the one-byte form below 255, else the 32-bit form.
 void WriteDataLength(PDEV* pdev, DWORD n) {
-  if (n < kShortDataLengthLimit) XlEmitter(pdev).DataLengthByte(BYTE(n));
-  else XlEmitter(pdev).DataLength(n);
+  if (n < kShortDataLengthLimit)
+    XlEmitter(pdev).DataLengthByte(BYTE(n));
+  else
+    XlEmitter(pdev).DataLength(n);
 }
 
 // The copy of 'maxp' as the printer gets it. The glyph count is raised with carry through both
@@ -158,8 +160,9 @@ void XL_FontHeaderFixedPart(BOOL trueType, BYTE out[kXlFontHeaderFixedBytes]) {
 }
 
 void XL_BitmapSegments(WORD resolution, BYTE out[kXlBitmapSegmentBytes]) {
-  const BYTE segments[kXlBitmapSegmentBytes] = {0x42, 0x52, 0, 0, 0, 4, BYTE(resolution >> 8), BYTE(resolution),
-                                                BYTE(resolution >> 8), BYTE(resolution), 0xFF, 0xFF, 0, 0, 0, 0};
+  const BYTE segments[kXlBitmapSegmentBytes] = {
+      0x42, 0x52, 0, 0, 0, 4, BYTE(resolution >> 8), BYTE(resolution), BYTE(resolution >> 8), BYTE(resolution),
+      0xFF, 0xFF, 0, 0, 0, 0};
   std::memcpy(out, segments, sizeof segments);
 }
 

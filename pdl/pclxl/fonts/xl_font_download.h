@@ -21,7 +21,6 @@ inline constexpr DWORD kXlBitmapCharHeader = 10;
 inline constexpr WORD kXlComponentCharCode = 0xFFFF;
 inline constexpr DWORD kXlMaxGlyphsPerChar = 64;  // a glyph and all its components
 
-
 // Limits the download-font cache asks for: 1 printer memory (0x200000), 2 font slots (32),
 // 5 a character size rounded up to the printer's 4-byte granule, 7 the shared buffer (48).
 DWORD PDL_GetFontCaps(DWORD query, DWORD value);

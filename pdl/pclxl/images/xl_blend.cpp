@@ -146,12 +146,12 @@ BOOL PDL_TransparentBlt(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, XLATEOBJ* 
     POINTL maskOrigin{source.left, source.top};
     source = *prclSrc;
     auto push = pdev->services.svc.pfnDdiRecPush;
-    DdiCallRecord* saved =
-        push != nullptr ? push(pdev, kDdiIndexStretchBltROP, DDIREC_PATH_VECTOR, psoDst, psoSrc, mask.so, pco, pxlo,
-                               static_cast<COLORADJUSTMENT*>(nullptr), static_cast<POINTL*>(nullptr), prclDst,
-                               &source, &maskOrigin, static_cast<ULONG>(COLORONCOLOR),
-                               static_cast<BRUSHOBJ*>(nullptr), static_cast<ULONG>(kRopSourceOverDest))
-                        : DDIREC_POP_NOTHING;
+    DdiCallRecord* saved = push != nullptr
+                               ? push(pdev, kDdiIndexStretchBltROP, DDIREC_PATH_VECTOR, psoDst, psoSrc, mask.so, pco,
+                                      pxlo, static_cast<COLORADJUSTMENT*>(nullptr), static_cast<POINTL*>(nullptr),
+                                      prclDst, &source, &maskOrigin, static_cast<ULONG>(COLORONCOLOR),
+                                      static_cast<BRUSHOBJ*>(nullptr), static_cast<ULONG>(kRopSourceOverDest))
+                               : DDIREC_POP_NOTHING;
     if (PDL_BuildTransparencyMask(mask.so, psoSrc, iTransColor)) {
       s->modes.imageConverted = 1;
       SURFOBJ* src = psoSrc;
@@ -164,9 +164,9 @@ BOOL PDL_TransparentBlt(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSrc, XLATEOBJ* 
         RECTL dst = *prclDst;
         bool nothing = false;
         CLIPOBJ* page = PageClip(psoDst, &dst, pco, &nothing);
-        result = nothing || (chain != nullptr && chain(pdev, psoDst, src, mask.so, page != nullptr ? page : pco,
-                                                       &colors, &dst, &source, &maskOrigin, nullptr, nullptr, &params,
-                                                       kStageRop, AsEntry(&PDL_BitBltImage)));
+        result = nothing || (chain != nullptr &&
+                             chain(pdev, psoDst, src, mask.so, page != nullptr ? page : pco, &colors, &dst, &source,
+                                   &maskOrigin, nullptr, nullptr, &params, kStageRop, AsEntry(&PDL_BitBltImage)));
         if (page != nullptr) EngDeleteClip(page);
       }
       s->modes.imageConverted = 0;

@@ -13,23 +13,23 @@ struct PDEV;
 
 inline constexpr DWORD kXlImageBlockHeaderBytes = 20;
 inline constexpr DWORD kXlImageBlockDataBytes = 0x80000;
-inline constexpr DWORD kXlImageRowsInvert = 4;    // PDL_AddImageRows flag: complement every byte
+inline constexpr DWORD kXlImageRowsInvert = 4;  // PDL_AddImageRows flag: complement every byte
 inline constexpr BYTE kXlCompressRle = static_cast<BYTE>(XlCompressMode::eRLECompression);
 inline constexpr BYTE kXlCompressDeltaRow = static_cast<BYTE>(XlCompressMode::eDeltaRowCompression);
 inline constexpr DWORD kXlMaxImageRows = 0xFFFF;  // rows one image can carry (16-bit StartLine)
 
 // Block state of one image, held by the writer that sends it.
 struct XlImageBlocks {
-  BYTE* buffer;             // header room, then the data room; NULL when it could not be had
-  WORD startLine;           // first row of the current block
-  WORD blockHeight;         // rows in the current block
-  DWORD dataLength;         // compressed bytes in the current block
-  BYTE compressMode;        // kXlCompress*, chosen at begin from the colour mode
-  BYTE* seed;               // delta-row seed row (colour), allocated on the first rows
+  BYTE* buffer;       // header room, then the data room; NULL when it could not be had
+  WORD startLine;     // first row of the current block
+  WORD blockHeight;   // rows in the current block
+  DWORD dataLength;   // compressed bytes in the current block
+  BYTE compressMode;  // kXlCompress*, chosen at begin from the colour mode
+  BYTE* seed;         // delta-row seed row (colour), allocated on the first rows
   DWORD seedBytes;
-  BYTE* work;               // one padded or inverted row
+  BYTE* work;  // one padded or inverted row
   DWORD workBytes;
-  BOOL failed;              // rows were refused; the image is incomplete
+  BOOL failed;  // rows were refused; the image is incomplete
 };
 
 // Longest row the delta-row encoding can carry: its byte count is 16-bit.

@@ -21,10 +21,8 @@ DWORD PDL_GetPaletteType(PDEV* pdev, XLATEOBJ* pxlo, DWORD bitsPerPixel) {
     case PAL_INDEXED:
     case PAL_BITFIELDS:
     case PAL_RGB:
-    case PAL_BGR:
-      return pxlo->iSrcType;
-    default:
-      break;
+    case PAL_BGR: return pxlo->iSrcType;
+    default: break;
   }
   const ULONG red = XLATEOBJ_iXlate(pxlo, 0xFF);
   const ULONG green = XLATEOBJ_iXlate(pxlo, 0xFF00);
@@ -111,7 +109,8 @@ void PDL_MirrorRow(BYTE* row, DWORD bitsPerPixel, DWORD pixels) {
   if (bitsPerPixel >= 8) {
     const DWORD size = bitsPerPixel / 8;
     for (DWORD a = 0, b = pixels - 1; a < b; ++a, --b)
-      for (DWORD k = 0; k < size; ++k) std::swap(row[static_cast<size_t>(a) * size + k], row[static_cast<size_t>(b) * size + k]);
+      for (DWORD k = 0; k < size; ++k)
+        std::swap(row[static_cast<size_t>(a) * size + k], row[static_cast<size_t>(b) * size + k]);
     return;
   }
   auto get = [&](DWORD i) -> unsigned {

@@ -210,7 +210,8 @@ void PDL_MapImageRow(PDEV* pdev, BYTE* rgb, DWORD pixels) {
   ULONG lastIn = 0, lastOut = 0;
   bool have = false;
   for (DWORD i = 0; i < pixels; ++i, rgb += 3) {
-    const ULONG in = i + 1 < pixels ? (Load32(rgb) & 0xFFFFFF) : rgb[0] | (rgb[1] << 8) | (static_cast<ULONG>(rgb[2]) << 16);
+    const ULONG in =
+        i + 1 < pixels ? (Load32(rgb) & 0xFFFFFF) : rgb[0] | (rgb[1] << 8) | (static_cast<ULONG>(rgb[2]) << 16);
     if (!have || in != lastIn) {
       lastIn = in;
       if (!PDL_TranslateWithEntries(entries, in, &lastOut)) lastOut = in;
@@ -257,7 +258,8 @@ void PDL_ExpandRuns(const BYTE* colours, const DWORD* lengths, DWORD runs, BYTE*
 void PDL_GrayRowFromRgb(const BYTE* rgb, DWORD pixels, BOOL ink, BYTE* out) {
   const DWORD flip = ink ? 255 : 0;
   for (DWORD i = 0; i < pixels; ++i, rgb += 3) {
-    const DWORD level = (30 * static_cast<DWORD>(rgb[0]) + 59 * static_cast<DWORD>(rgb[1]) + 11 * static_cast<DWORD>(rgb[2])) / 100;
+    const DWORD level =
+        (30 * static_cast<DWORD>(rgb[0]) + 59 * static_cast<DWORD>(rgb[1]) + 11 * static_cast<DWORD>(rgb[2])) / 100;
     out[i] = static_cast<BYTE>(level ^ flip);
   }
 }

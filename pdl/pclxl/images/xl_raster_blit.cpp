@@ -136,8 +136,8 @@ BOOL PDL_BitBltImage(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoM
     if (fg == bg && !XL_RopUsesSource(fg)) {
       // One raster operation that reads no source: the vector layer's own image sender draws it.
       auto send = EntryAs<PFN_SendImage>(pdev->services.apfnDefault[kSlotSendImage]);
-      return send != nullptr && send(pdev, psoTrg, psoSrc, psoMask, pco, colors, prclDst, prclSrc, pptlMask, pbo,
-                                     pptlBrush, params);
+      return send != nullptr &&
+             send(pdev, psoTrg, psoSrc, psoMask, pco, colors, prclDst, prclSrc, pptlMask, pbo, pptlBrush, params);
     }
     needSource = XL_RopUsesSource(fg) || XL_RopUsesSource(bg);
   }
@@ -155,4 +155,3 @@ BOOL PDL_BitBltImage(PDEV* pdev, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoM
   ReleaseColourManagement(icm);
   return ok;
 }
-

@@ -15,7 +15,7 @@ constexpr LONG kClipPolygonRows = 128;
 
 struct Stack {
   LONG top;
-  DWORD first;   // rectangle indexes, chained through `next`
+  DWORD first;  // rectangle indexes, chained through `next`
   DWORD last;
 };
 

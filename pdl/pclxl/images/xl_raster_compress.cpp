@@ -12,15 +12,15 @@ namespace {
 
 enum class RleState { Start, Literal, AfterRepeat, RepeatAfterLiteral };
 
-constexpr BYTE kRleLiteralFull = 127;   // control of a literal of 128 bytes
+constexpr BYTE kRleLiteralFull = 127;  // control of a literal of 128 bytes
 constexpr DWORD kRleLongestRepeat = 128;
 
 struct RleWriter {
   BYTE* out;
   DWORD size = 0;
   RleState state = RleState::Start;
-  DWORD literal = 0;      // position of the open literal's control byte
-  DWORD repeat = 0;       // position of the last repeat's control byte
+  DWORD literal = 0;  // position of the open literal's control byte
+  DWORD repeat = 0;   // position of the last repeat's control byte
 
   void OpenLiteral(BYTE b) {
     literal = size;

@@ -27,13 +27,13 @@ using ImageSource = XlImageSource;
 
 // What the rows become on the wire.
 struct ImageForm {
-  BOOL color;               // colour page: RGB; monochrome page: gray
-  BOOL rgbRows;             // rows of 16 bits per pixel and more as RGB triples, else 8-bit gray
-  DWORD outBpp;             // bits of one output pixel: 1, 4, 8 or 24
+  BOOL color;    // colour page: RGB; monochrome page: gray
+  BOOL rgbRows;  // rows of 16 bits per pixel and more as RGB triples, else 8-bit gray
+  DWORD outBpp;  // bits of one output pixel: 1, 4, 8 or 24
   XlColorMapping mapping;
   XlColorDepth depth;
-  BOOL grayInk;             // gray rows go out as ink (255 minus the level) rather than as levels
-  BOOL mapColours;           // direct pixels go through the colour translation
+  BOOL grayInk;     // gray rows go out as ink (255 minus the level) rather than as levels
+  BOOL mapColours;  // direct pixels go through the colour translation
 };
 
 // The buffers of one image's rows: the converted row, the room for its runs and for the colour
@@ -249,7 +249,8 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColourBlock* colors, PVOI
   if (psoSrc == nullptr || prclDst == nullptr || prclSrc == nullptr) return FALSE;
   if (psoSrc->iType != STYPE_BITMAP) return FALSE;
   PdlModuleState* state = PDL_State(pdev);
-  ImageSource src{psoSrc, PDL_GetBitsPerPixel(psoSrc->iBitmapFormat), 0, colors ? colors->pxlo : nullptr, nullptr, 0, 0};
+  ImageSource src{psoSrc, PDL_GetBitsPerPixel(psoSrc->iBitmapFormat), 0, colors ? colors->pxlo : nullptr, nullptr, 0,
+                  0};
   if (colors != nullptr && colors->pxlo != nullptr && (colors->flFlags & 2) == 0) src.paletteId = colors->pxlo->iUniq;
   if (src.bpp == 0) return FALSE;
   src.paletteType = PDL_GetPaletteType(pdev, src.pxlo, src.bpp);
@@ -328,7 +329,8 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColourBlock* colors, PVOI
   const unsigned long long dw = static_cast<unsigned long long>(visible.right - visible.left);
   const unsigned long long dh = static_cast<unsigned long long>(visible.bottom - visible.top);
   const unsigned long long nx = std::max((sw + maxPixels - 1) / maxPixels, (dw + kXlMaxExtent - 1) / kXlMaxExtent);
-  const unsigned long long ny = std::max((sh + kXlMaxExtent - 1) / kXlMaxExtent, (dh + kXlMaxExtent - 1) / kXlMaxExtent);
+  const unsigned long long ny =
+      std::max((sh + kXlMaxExtent - 1) / kXlMaxExtent, (dh + kXlMaxExtent - 1) / kXlMaxExtent);
   const unsigned long long pieceWidth = (sw + nx - 1) / nx;
   // Direct pixels are converted to RGB triples first, also where they go out as gray.
   const unsigned long long rowBits = src.bpp >= 16 ? 24 : form.outBpp;
@@ -337,8 +339,8 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColourBlock* colors, PVOI
   if (row == nullptr) return FALSE;
   // Runs of equal pixels are converted once; without the room for them each pixel is.
   const bool converts = src.bpp >= 16 && (form.mapColours || (form.rgbRows && PDL_DeviceColourActive(pdev)));
-  RowScratch scratch{row, nullptr, nullptr, XlColourMemo{nullptr, 0}, state, static_cast<size_t>(pieceWidth), sw * sh,
-                     false};
+  RowScratch scratch{row,     nullptr, nullptr, XlColourMemo{nullptr, 0}, state, static_cast<size_t>(pieceWidth),
+                     sw * sh, false};
   if (converts) {
     scratch.runWork = static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(pieceWidth) * kXlRunWorkBytesPerPixel));
     // The record pays where the device colour follows the translation; a gray page's translation
@@ -351,7 +353,8 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColourBlock* colors, PVOI
   for (unsigned long long iy = 0; iy < ny && ok; ++iy) {
     RECTL ps{0, Share(s.top, s.bottom, iy, ny), 0, Share(s.top, s.bottom, iy + 1, ny)};
     RECTL pd{};
-    MapSpan(ps.top, ps.bottom, s.top, s.bottom, visible.top, visible.bottom, (flips & kXlFlipY) != 0, pd.top, pd.bottom);
+    MapSpan(ps.top, ps.bottom, s.top, s.bottom, visible.top, visible.bottom, (flips & kXlFlipY) != 0, pd.top,
+            pd.bottom);
     for (unsigned long long ix = 0; ix < nx && ok; ++ix) {
       ps.left = Share(s.left, s.right, ix, nx);
       ps.right = Share(s.left, s.right, ix + 1, nx);

@@ -18,9 +18,9 @@ using XlImageColourBlock = ColourTranslationRecord;
 
 // The image parameter block of an image call: eight 32-bit words.
 struct XlImageParams {
-  DWORD size;               // 32
-  DWORD ddiIndex;           // 18 BitBlt, 20 StretchBlt, 69 StretchBltROP, 71 AlphaBlend, 74 TransparentBlt
-  DWORD rop4;               // low byte the foreground ROP3, next byte the background ROP3
+  DWORD size;      // 32
+  DWORD ddiIndex;  // 18 BitBlt, 20 StretchBlt, 69 StretchBltROP, 71 AlphaBlend, 74 TransparentBlt
+  DWORD rop4;      // low byte the foreground ROP3, next byte the background ROP3
   DWORD words34[2];
   DWORD blendFunction;
   DWORD transparentColour;
@@ -56,7 +56,7 @@ struct XlImageSource {
   XLATEOBJ* pxlo;
   const DWORD* palette;
   ULONG entries;
-  ULONG paletteId;        // the translation's iUniq; 0 when none or a substitute is attached
+  ULONG paletteId;  // the translation's iUniq; 0 when none or a substitute is attached
 };
 
 // Where an image goes: the source rectangle and the destination, both upright (the flip flags

@@ -47,7 +47,9 @@ void PutPixel(BYTE* row, DWORD x, DWORD bits, DWORD v) {
   row[bit / 8] = static_cast<BYTE>((row[bit / 8] & ~mask) | ((v << shift) & mask));
 }
 
-BYTE GrayLevel(DWORD c) { return static_cast<BYTE>((30 * (c & 0xFF) + 59 * ((c >> 8) & 0xFF) + 11 * ((c >> 16) & 0xFF)) / 100); }
+BYTE GrayLevel(DWORD c) {
+  return static_cast<BYTE>((30 * (c & 0xFF) + 59 * ((c >> 8) & 0xFF) + 11 * ((c >> 16) & 0xFF)) / 100);
+}
 
 // The source row that destination row i (counted from the destination's top) shows.
 const BYTE* SourceLine(const XlImageSource& src, const XlImagePlacement& p, LONG i) {
@@ -69,7 +71,8 @@ void ConvertSourceRow(PDEV* pdev, const XlImageSource& src, const XlImagePlaceme
     return;
   }
   PDL_ImageRowRgb(src, line, static_cast<DWORD>(p.src.left), pixels, (p.flips & kXlFlipX) != 0, out);
-  if (pdev != nullptr) PDL_ConvertRowByRuns(out, pixels, runWork, [pdev](BYTE* rgb, DWORD n) { PDL_MapImageRow(pdev, rgb, n); });
+  if (pdev != nullptr)
+    PDL_ConvertRowByRuns(out, pixels, runWork, [pdev](BYTE* rgb, DWORD n) { PDL_MapImageRow(pdev, rgb, n); });
   if (!rgb) PDL_GrayRowFromRgb(out, pixels, TRUE, out);
 }
 
@@ -77,8 +80,7 @@ void ConvertSourceRow(PDEV* pdev, const XlImageSource& src, const XlImagePlaceme
 // of a piece (destination row y, columns x0 .. x1) and says whether it could.
 template <typename RowFn>
 BOOL SendPieces(PDEV* pdev, const RECTL& visible, XlColorMapping mapping, XlColorDepth depth, DWORD bitsPerPixel,
-                DWORD rowFlags,
-                BYTE* out, RowFn row) {
+                DWORD rowFlags, BYTE* out, RowFn row) {
   for (LONG top = visible.top; top < visible.bottom; top += kXlMaxExtent) {
     const LONG bottom = std::min<LONG>(visible.bottom, top + kXlMaxExtent);
     for (LONG left = visible.left; left < visible.right; left += kXlMaxExtent) {
@@ -165,14 +167,14 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
     for (DWORD k = 0; k < vw; ++k) columns[k] = static_cast<DWORD>((firstColumn + static_cast<long long>(k)) * sw / dw);
   const HalftoneEntries& entries = ht->entries;
   PDEV* mapper = src.bpp >= 16 && PDL_ColourTranslationActive(pdev) ? pdev : nullptr;
-  auto* runWork = mapper != nullptr ? static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(sw) * kXlRunWorkBytesPerPixel))
-                                    : nullptr;
+  auto* runWork = mapper != nullptr
+                      ? static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(sw) * kXlRunWorkBytesPerPixel))
+                      : nullptr;
   BOOL ok = FALSE;
   bool begun = false;
   if (converted != nullptr && scaled != nullptr && halftoned != nullptr && visible != nullptr &&
-      (unscaled || columns != nullptr) &&
-      entries.pfnDescribeSource != nullptr && entries.pfnSelectConverter != nullptr &&
-      entries.pfnConvertSelected != nullptr) {
+      (unscaled || columns != nullptr) && entries.pfnDescribeSource != nullptr &&
+      entries.pfnSelectConverter != nullptr && entries.pfnConvertSelected != nullptr) {
     // Entry 1 makes the object's context once; a context it has already stays as it is.
     // The object is made for this image, so its screen is the one of the image's object class.
     if (entries.pfnSelectScreen != nullptr) {
@@ -247,8 +249,9 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
   auto* converted = static_cast<BYTE*>(PDL_Alloc(state, convertedBytes));
   auto* out = static_cast<BYTE*>(PDL_Alloc(state, outBytes));
   PDEV* mapper = !indexed && PDL_ColourTranslationActive(pdev) ? pdev : nullptr;
-  auto* runWork = mapper != nullptr ? static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(sw) * kXlRunWorkBytesPerPixel))
-                                    : nullptr;
+  auto* runWork = mapper != nullptr
+                      ? static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(sw) * kXlRunWorkBytesPerPixel))
+                      : nullptr;
   BOOL ok = FALSE;
   if (converted != nullptr && out != nullptr) {
     if (indexed) SendGrayPalette(pdev, src);
@@ -282,8 +285,8 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
       // The visible part at the destination's resolution. Indexed rows keep their palette only
       // where the model takes indexed pieces of 1- and 4-bit images; otherwise each pixel goes as
       // its gray level.
-      const bool keepIndexed = indexed && (src.bpp == 1 || src.bpp == 4) &&
-                               (PDL_ProfileFlags(state) & kProfileKeepIndexedClipped) != 0;
+      const bool keepIndexed =
+          indexed && (src.bpp == 1 || src.bpp == 4) && (PDL_ProfileFlags(state) & kProfileKeepIndexedClipped) != 0;
       const DWORD outBits = keepIndexed ? src.bpp : 8;
       const XlColorDepth outDepth = XL_ColorDepthOfBits(outBits);
       ok = SendPieces(pdev, v, keepIndexed ? kMapIndexed : kMapDirect, outDepth, outBits,

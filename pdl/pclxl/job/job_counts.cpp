@@ -20,7 +20,8 @@ void PutLe(BYTE* at, DWORD value, DWORD width) {
 }
 
 bool SpecialSheetMode(PDEV* pdev) {
-  return PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) == 3 && (PDL_GetSettingDword(pdev, DMPROP_SourceFlags_200) & 0x2) != 0;
+  return PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) == 3 &&
+         (PDL_GetSettingDword(pdev, DMPROP_SourceFlags_200) & 0x2) != 0;
 }
 
 DWORD CapCount(const PdlModuleState* s, unsigned long long count) {
@@ -47,11 +48,17 @@ void FinishingEntry(const PdlFinishingEntry& e, BYTE* out) {
     case 1:
       cls = 0x0C;
       position = e.code == 0 ? 0xFF : e.position == 1 ? 0x66 : e.position == 2 ? 0x67 : 0xFF;
-      if (e.code >= 1 && e.code <= 4) detail = kHoleCodes[e.code - 1];
-      else if (e.code >= 5 && e.code <= 8) detail = kStapleExtra[e.code - 5];
-      else if (e.code != 0) detail = 0xFFFF;
+      if (e.code >= 1 && e.code <= 4)
+        detail = kHoleCodes[e.code - 1];
+      else if (e.code >= 5 && e.code <= 8)
+        detail = kStapleExtra[e.code - 5];
+      else if (e.code != 0)
+        detail = 0xFFFF;
       break;
-    case 2: cls = 0x0E; detail = e.code == 0 ? 0 : 0xFFFF; break;
+    case 2:
+      cls = 0x0E;
+      detail = e.code == 0 ? 0 : 0xFFFF;
+      break;
     case 3:
       cls = 0x05;
       detail = e.code >= 1 && e.code <= 4 ? kHoleCodes[e.code - 1] : e.code == 0 ? 0 : 0xFFFF;
@@ -60,7 +67,10 @@ void FinishingEntry(const PdlFinishingEntry& e, BYTE* out) {
       cls = 0x0A;
       detail = e.code == 11 ? 0xD7 : e.code == 12 ? 0xD8 : e.code == 13 ? 0xD9 : e.code == 14 ? 0xDF : 0;
       break;
-    case 5: cls = 0x03; detail = e.code == 10 ? 0xFFFF : 0; break;
+    case 5:
+      cls = 0x03;
+      detail = e.code == 10 ? 0xFFFF : 0;
+      break;
     default: return;  // counted, but left zero
   }
   out[0] = cls;
@@ -93,7 +103,8 @@ DWORD PDL_CountPrintedPages(PDEV* pdev, DWORD pages, DWORD copies) {
     default: break;
   }
   unsigned long long count = pages;
-  if (PDL_GetSettingByte(pdev, DMPROP_PageArrangement_304) == 2 && (PDL_GetSettingDword(pdev, DMPROP_PageOptionFlags_110) & 0x8) == 0) {
+  if (PDL_GetSettingByte(pdev, DMPROP_PageArrangement_304) == 2 &&
+      (PDL_GetSettingDword(pdev, DMPROP_PageOptionFlags_110) & 0x8) == 0) {
     if (pages != 1) count = (pages / 4ULL) * 2 + (pages % 4 != 0 ? 2 : 0);
   } else if (divisor > 1) {
     count = (count + divisor - 1) / divisor;
@@ -125,7 +136,8 @@ DWORD PDL_GetDestinationCode(PDEV* pdev, DWORD destination) {
     case 0x100: code = 0x100; break;
     default: code = 1; break;
   }
-  if (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
+  if (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 &&
+      PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
     code = 5;
   }
   return code;

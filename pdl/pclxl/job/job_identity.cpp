@@ -92,7 +92,8 @@ void PDL_SetJobIdentity(PDEV* pdev) {
     if (GetComputerNameW(wide, &size)) PDL_WideToAnsi(wide, job.ownerName, sizeof(job.ownerName));
   } else if (info != nullptr) {
     auto get = PDL_Svc(pdev).pfnGetUserName;
-    if (const WCHAR* owner = get != nullptr ? get(pdev) : nullptr) PDL_WideToAnsi(owner, job.ownerName, sizeof(job.ownerName));
+    if (const WCHAR* owner = get != nullptr ? get(pdev) : nullptr)
+      PDL_WideToAnsi(owner, job.ownerName, sizeof(job.ownerName));
   } else {
     DWORD size = 32;
     if (!GetUserNameA(job.ownerName, &size)) job.ownerName[0] = 0;
@@ -131,7 +132,8 @@ void PDL_SetJobIdentity(PDEV* pdev) {
       PDL_CopyAnsiCut(chosen, sizeof(chosen), job.documentNameA, 255);
       have = true;
     }
-  } else if (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
+  } else if (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 &&
+             PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
     WCHAR form[33] = {};
     PDL_SettingsText(pdev, settings_field::FormName, form, 32 + 1);
     PDL_WideToAnsi(form, chosen, sizeof(chosen));
@@ -234,7 +236,8 @@ BOOL PDL_SubmitJobIdentity(PDEV* pdev) {
     const bool fromSettings = (PDL_ProfileFlags(s) & 0x0001) != 0;
     if (PDL_PrivateValue(pdev, private_field::JobInfoSource) == 1) {
       if (job.mailboxFlag == 0) {
-        PutLe(record + 388, fromSettings ? PDL_SettingsValue(pdev, settings_field::MailboxNumbers) : job.jobMailboxNumber);
+        PutLe(record + 388,
+              fromSettings ? PDL_SettingsValue(pdev, settings_field::MailboxNumbers) : job.jobMailboxNumber);
       }
       if (job.mailboxDocumentName == 1 && job.documentNameA != nullptr) {
         PDL_CopyAnsiCut(boxName, 33, job.documentNameA, 32);

@@ -157,7 +157,8 @@ DWORD ReadMailboxes(PDEV* pdev, BYTE (&boxes)[kJobViewMailboxes]) {
     n = PDL_SettingsValue(pdev, settings_field::MailboxCount);
     if (n > kPdlMailboxEntries) n = kPdlMailboxEntries;
     if (n > kJobViewMailboxes) n = kJobViewMailboxes;
-    for (DWORD i = 0; i < n; ++i) boxes[i] = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::MailboxNumbers, i));
+    for (DWORD i = 0; i < n; ++i)
+      boxes[i] = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::MailboxNumbers, i));
   }
   return n;
 }
@@ -279,12 +280,14 @@ void PDL_ReadJobView(PDEV* pdev, JobView& view) {
   view.paper256Flag = Paper256(pdev);
   view.stapleRemapMode = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::StapleRemapMode));
   view.refinementWord = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::Attribute2093Word));
-  for (DWORD i = 0; i < 4; ++i) view.imageShifts[i] = static_cast<SHORT>(PDL_SettingsValue(pdev, *settings_field::kImageShiftFields[i]));
+  for (DWORD i = 0; i < 4; ++i)
+    view.imageShifts[i] = static_cast<SHORT>(PDL_SettingsValue(pdev, *settings_field::kImageShiftFields[i]));
   const PdlPageFields& page = s->pageFields;
   view.pageLayoutScales = page.nupLayout != 0;
   view.pageLayoutFixedScale = page.sizeModeFlag != 0;
   view.pagePaperSizeId = static_cast<USHORT>(page.paperSizeId);
-  PaperDimensions(pdev, static_cast<USHORT>(PDL_SettingsValue(pdev, settings_field::FinishedPaperSize)), view.finishedPaperDims);
+  PaperDimensions(pdev, static_cast<USHORT>(PDL_SettingsValue(pdev, settings_field::FinishedPaperSize)),
+                  view.finishedPaperDims);
   view.paperSources = s->profile.paperSourceMap;
   view.paperSourceCount = view.paperSources != nullptr ? s->profile.paperSourceMapSize / sizeof(PaperSourceEntry) : 0;
   view.mailboxCount = ReadMailboxes(pdev, view.mailboxes);

@@ -114,8 +114,10 @@ void SendFinishedSize(const JobView& view, JobSink& sink, JobAttributePacket* p)
   USHORT paper = static_cast<USHORT>(SettingsValue(view, settings_field::FinishedPaperSize));
   DWORD dims[2] = {view.finishedPaperDims[0], view.finishedPaperDims[1]};  // width, height
   if (paper == 256) {
-    dims[0] = static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(SettingsValue(view, settings_field::FinishedCustomWidth))));
-    dims[1] = static_cast<DWORD>(static_cast<LONG>(static_cast<SHORT>(SettingsValue(view, settings_field::FinishedCustomHeight))));
+    dims[0] = static_cast<DWORD>(
+        static_cast<LONG>(static_cast<SHORT>(SettingsValue(view, settings_field::FinishedCustomWidth))));
+    dims[1] = static_cast<DWORD>(
+        static_cast<LONG>(static_cast<SHORT>(SettingsValue(view, settings_field::FinishedCustomHeight))));
   }
   JpkFinishedSizeValue value{19, dims[1], dims[0], 2};
   SendA(sink, p, jpk_item::FinishedBookSize, &value);
@@ -418,8 +420,12 @@ void PDL_WriteIdentityList(const JobView& view, JobSink& sink, JobAttributePacke
   Flush(sink);
 }
 
-void PDL_WritePageSection(const JobView& view, JobSink& sink, JobAttributePacket* p) { PageSection(view, sink, p, false); }
-void PDL_WritePageSectionList(const JobView& view, JobSink& sink, JobAttributePacket* p) { PageSection(view, sink, p, true); }
+void PDL_WritePageSection(const JobView& view, JobSink& sink, JobAttributePacket* p) {
+  PageSection(view, sink, p, false);
+}
+void PDL_WritePageSectionList(const JobView& view, JobSink& sink, JobAttributePacket* p) {
+  PageSection(view, sink, p, true);
+}
 void PDL_WriteFinishingSection(const JobView& view, JobSink& sink, JobAttributePacket* p) {
   FinishingSection(view, sink, p, false);
 }
@@ -548,7 +554,8 @@ BOOL PDL_TestLoginOption(const JobView& view) {
 
 BYTE PDL_SourceKind(const JobView& view, WORD sourceId) {
   for (DWORD i = 0; view.paperSources != nullptr && i < view.paperSourceCount; ++i) {
-    if (static_cast<SHORT>(view.paperSources[i].BinId) == static_cast<SHORT>(sourceId)) return view.paperSources[i].TrayCode;
+    if (static_cast<SHORT>(view.paperSources[i].BinId) == static_cast<SHORT>(sourceId))
+      return view.paperSources[i].TrayCode;
   }
   return kJobSourceKindAbsent;
 }
@@ -604,8 +611,9 @@ void PDL_WriteGutter(const JobView& view, JobSink& sink) {
       value = -value;
     }
     // So does a front cover in layout 3 bound at edge 3 in portrait.
-    if ((SettingsValue(view, settings_field::InsertFlags) & 0x01) && SettingsValue(view, settings_field::FrontCoverMode) != 0 &&
-        layout == 3 && OneOf023(scaling) && edge == 3 && orientation == 1) {
+    if ((SettingsValue(view, settings_field::InsertFlags) & 0x01) &&
+        SettingsValue(view, settings_field::FrontCoverMode) != 0 && layout == 3 && OneOf023(scaling) && edge == 3 &&
+        orientation == 1) {
       value = -value;
     }
   }

@@ -64,7 +64,10 @@ void PDL_CopyAnsiCut(char* out, size_t outSize, const char* src, size_t maxChars
       const unsigned char c = static_cast<unsigned char>(src[i]);
       width = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
       for (size_t k = 1; k < width; ++k) {
-        if (src[i + k] == 0) { width = 0; break; }
+        if (src[i + k] == 0) {
+          width = 0;
+          break;
+        }
       }
     }
     if (width == 0 || i + width > maxChars) break;

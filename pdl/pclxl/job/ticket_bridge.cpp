@@ -36,18 +36,8 @@ USHORT BrandMediaId(PdlModuleState* state) { return PDL_BrandMediaId(state); }
 DWORD Paper256(PdlModuleState* state) { return PDL_Paper256Flag(state); }
 
 const TicketServices kTicketServices = {
-    &Copies,
-    &SpecialJob,
-    &BrandMediaId,
-    &Paper256,
-    &JobIdentity,
-    &IsTabStock,
-    &PDL_NupOrientation,
-    &WriteString,
-    &PDL_SpoolerJobId,
-    &PDL_JobMachineName,
-    &ComputerName,
-    nullptr,
+    &Copies,      &SpecialJob,       &BrandMediaId,       &Paper256,     &JobIdentity, &IsTabStock, &PDL_NupOrientation,
+    &WriteString, &PDL_SpoolerJobId, &PDL_JobMachineName, &ComputerName, nullptr,
 };
 
 }  // namespace
@@ -78,6 +68,4 @@ BOOL PDL_JobMachineName(PDEV* pdev, WCHAR* buffer, DWORD chars) {
   return TRUE;
 }
 
-void PDL_InstallTicketServices(PDEV* pdev) {
-  PRF_SetTicketServices(pdev, &kTicketServices);
-}
+void PDL_InstallTicketServices(PDEV* pdev) { PRF_SetTicketServices(pdev, &kTicketServices); }

@@ -112,16 +112,16 @@ bool Match8K16K(PDEV* pdev, const PaperDims& paper, bool needSource, WORD* code)
 // the model must answer for the page's source, in the code column of the named sizes and in the
 // codes and feeding sources of 8K and 16K.
 struct CustomPageRule {
-  bool entry101Required;        // the model's source query must be there and agree
-  bool settingUnlessFixedScale; // the user's size (DMPROP_OutputPaperSize_119) unless at a fixed scale
-  bool keywordCodes;            // named sizes by keyword code, else by size code
-  bool eightKSourceAlways;      // 8K and 16K need their own source unless the model takes any
+  bool entry101Required;         // the model's source query must be there and agree
+  bool settingUnlessFixedScale;  // the user's size (DMPROP_OutputPaperSize_119) unless at a fixed scale
+  bool keywordCodes;             // named sizes by keyword code, else by size code
+  bool eightKSourceAlways;       // 8K and 16K need their own source unless the model takes any
   WORD code8K;
   WORD code16K;
 };
 constexpr CustomPageRule kCustomPageRules[] = {
-    {true, false, true, true, 1211, 1212},              // CustomPageUse::kPageStream
-    {false, true, false, false, kSize8K, kSize16K},     // CustomPageUse::kJobAttributes
+    {true, false, true, true, 1211, 1212},           // CustomPageUse::kPageStream
+    {false, true, false, false, kSize8K, kSize16K},  // CustomPageUse::kJobAttributes
 };
 
 }  // namespace

@@ -18,7 +18,7 @@ inline constexpr WORD kSize8K = 211;
 inline constexpr WORD kSize16K = 212;
 
 struct PaperDims {
-  LONG width;   // tenths of a millimetre
+  LONG width;  // tenths of a millimetre
   LONG height;
 };
 

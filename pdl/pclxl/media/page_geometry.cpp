@@ -125,7 +125,8 @@ LONG PDL_GetUnitsPerDot(PDEV* pdev) {
   DWORD resolution = 0;
   auto query = PDL_Svc(pdev).pfnQueryDescriptionList;
   DWORD needed = 0, count = 0;
-  if (query != nullptr) query(pdev, kConfigResolutions, kResolutionLargest, &resolution, sizeof(resolution), &needed, &count);
+  if (query != nullptr)
+    query(pdev, kConfigResolutions, kResolutionLargest, &resolution, sizeof(resolution), &needed, &count);
   LONG r = static_cast<LONG>(resolution);
   const PdlModuleState* s = PDL_State(pdev);
   if (PDL_BindingRuleByte(s) == 2 && PDL_PjlStyle(s) == 2 && r == 2400) r = 1200;
@@ -174,7 +175,8 @@ BOOL PDL_FormGeometry(PDEV* pdev, DWORD block, const BYTE* record, DWORD size) {
   return TRUE;
 }
 
-void PDL_ComputePaperGeometry(PDEV* pdev, DWORD block, WORD paperId, LONG width, LONG height, const RECTL* devmodeArea) {
+void PDL_ComputePaperGeometry(PDEV* pdev, DWORD block, WORD paperId, LONG width, LONG height,
+                              const RECTL* devmodeArea) {
   if (block > 1) return;
   bool namedPaper = false;
   if (paperId != kUserPaper) {
@@ -216,7 +218,8 @@ void PDL_ComputePaperGeometry(PDEV* pdev, DWORD block, WORD paperId, LONG width,
   g.marginTop = Sum(PDL_TenthsToPixels(m.top, q), 1);
   g.marginRight = Sum(PDL_TenthsToPixels(m.right, q), 1);
   g.marginBottom = Sum(PDL_TenthsToPixels(m.bottom, q), 1);
-  SetBoth(g, RECTL{g.marginLeft, g.marginTop, Diff(g.physicalWidth, g.marginRight), Diff(g.physicalHeight, g.marginBottom)});
+  SetBoth(g, RECTL{g.marginLeft, g.marginTop, Diff(g.physicalWidth, g.marginRight),
+                   Diff(g.physicalHeight, g.marginBottom)});
   g.resolution = q;
   if ((PDL_GetSettingDword(pdev, DM_Id(DevmodeItem::JobFileFlags)) & 1) != 0) {
     const LONG raise = Saturate(static_cast<long long>(PDL_GetUnitsPerDot(pdev)) * 72 / 1000);
@@ -268,8 +271,10 @@ BOOL PDL_ComputePageGeometry(PDEV* pdev) {
   struct Items {
     DWORD paperId, size, printable, paperSetting;
   };
-  static const Items kItems[2] = {{DM_Id(DevmodeItem::DocumentPaperKind), DM_Id(DevmodeItem::DocumentPaperSize), DM_Id(DevmodeItem::DocumentPrintableArea), DMPROP_DocumentPaperKind_111},
-                                  {DM_Id(DevmodeItem::OutputPaperKind), DM_Id(DevmodeItem::OutputPaperSize), DM_Id(DevmodeItem::OutputPrintableArea), DMPROP_OutputPaperKind_116}};
+  static const Items kItems[2] = {{DM_Id(DevmodeItem::DocumentPaperKind), DM_Id(DevmodeItem::DocumentPaperSize),
+                                   DM_Id(DevmodeItem::DocumentPrintableArea), DMPROP_DocumentPaperKind_111},
+                                  {DM_Id(DevmodeItem::OutputPaperKind), DM_Id(DevmodeItem::OutputPaperSize),
+                                   DM_Id(DevmodeItem::OutputPrintableArea), DMPROP_OutputPaperKind_116}};
   const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
   const bool landscape = dm != nullptr && (dm->dmFields & DM_ORIENTATION) != 0 && dm->dmOrientation == 2;
   for (DWORD block = 0; block < 2; ++block) {

@@ -98,8 +98,9 @@ void FillIdentityQuery(PDEV* pdev, BYTE* r) {
     PutLe(r + idrec::kMailboxSecondFlag, (flags >> 31) & 1, 4);
   }
   const DWORD mode = PDL_SettingsValue(pdev, settings_field::LoginMode);
-  const bool fromPrivate = LoginFromPrivate(pdev) && !((PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x40) != 0 &&
-                                                        PDL_GetSettingByte(pdev, DMPROP_ColourMode_321) == 0);
+  const bool fromPrivate =
+      LoginFromPrivate(pdev) && !((PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x40) != 0 &&
+                                  PDL_GetSettingByte(pdev, DMPROP_ColourMode_321) == 0);
   if (fromPrivate || mode == 2) {
     present |= 2;
     WCHAR password[kPdlIdentityChars + 1];
@@ -182,8 +183,7 @@ void TakeIdentityPart(PDEV* pdev, ULONG escape, const BYTE* r) {
       GetWide(r, idrec::kDestinationName, id.destinationName, kPdlDestinationChars);
       Settle(s, kDialogDestination, GetLe(r + idrec::kDestinationOk, 4) != 0);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -217,7 +217,8 @@ PageTransformAsk AskedPageTransform(PDEV* pdev) {
   ask.mirror = UT_GetPrinterDataDword(printer, nullptr, kPdlPageMirrorValue, 0) != 0;
   const DWORD scale = UT_GetPrinterDataDword(printer, nullptr, kPdlPageScaleValue, 100);
   if (scale >= kPdlPageScaleLeast && scale <= kPdlPageScaleMost) ask.scale = scale;
-  ask.throughGdiInfo = UT_GetPrinterDataDword(printer, nullptr, kPdlPageScaleModeValue, 0) == kPdlPageScaleThroughGdiInfo;
+  ask.throughGdiInfo =
+      UT_GetPrinterDataDword(printer, nullptr, kPdlPageScaleModeValue, 0) == kPdlPageScaleThroughGdiInfo;
   return ask;
 }
 
@@ -281,7 +282,8 @@ BOOL PDL_FillDevInfo(PDEV* pdev, ULONG size, DEVINFO* info) {
   info->cFonts = pdev != nullptr ? pdev->cDeviceFonts : 0;  // built by the device-font entry before this one
   const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   if (destination == 0x10 || (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0 ||
-      (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 && PDL_SettingsValue(pdev, settings_field::FormWordB) == 0)) {
+      (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 &&
+       PDL_SettingsValue(pdev, settings_field::FormWordB) == 0)) {
     info->flGraphicsCaps |= kGcapsDontJournal;
   }
   return TRUE;
@@ -290,8 +292,8 @@ BOOL PDL_FillDevInfo(PDEV* pdev, ULONG size, DEVINFO* info) {
 BOOL PDL_GetPrintableArea(PDEV* pdev, PVOID record) {
   if (record == nullptr) return FALSE;
   const PdlPageGeometry& g = PDL_State(pdev)->geometry[0];
-  const LONG words[6] = {g.physicalWidth, g.physicalHeight, g.printable[0].left, g.printable[0].top,
-                         g.printable[0].right, g.printable[0].bottom};
+  const LONG words[6] = {g.physicalWidth,    g.physicalHeight,     g.printable[0].left,
+                         g.printable[0].top, g.printable[0].right, g.printable[0].bottom};
   std::memcpy(static_cast<BYTE*>(record) + sizeof(DWORD), words, sizeof(words));
   return TRUE;
 }
@@ -302,13 +304,12 @@ BOOL PDL_QueryDeviceInfo(PDEV* pdev, ULONG query, PVOID out) {
   const DWORD resolutionClass = quality == 300 ? 1 : quality == 1200 ? 5 : quality == 2400 ? 7 : 3;
   switch (query) {
     case 1: {
-      const WORD words[2] = {static_cast<WORD>(PDL_IsColourDevice(pdev) != 0 ? 1 : 0), static_cast<WORD>(resolutionClass)};
+      const WORD words[2] = {static_cast<WORD>(PDL_IsColourDevice(pdev) != 0 ? 1 : 0),
+                             static_cast<WORD>(resolutionClass)};
       std::memcpy(out, words, sizeof(words));
       return TRUE;
     }
-    case 3:
-      std::memcpy(out, &resolutionClass, sizeof(DWORD));
-      return TRUE;
+    case 3: std::memcpy(out, &resolutionClass, sizeof(DWORD)); return TRUE;
     case 4: {
       const DWORD m = (resolutionClass & 3) == 3 ? 14 : 6;
       const DWORD pair[2] = {m == 14 ? 16u : 8u, m};
@@ -322,8 +323,7 @@ BOOL PDL_QueryDeviceInfo(PDEV* pdev, ULONG query, PVOID out) {
       std::memcpy(out, &table, sizeof(table));
       return TRUE;
     }
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -370,8 +370,7 @@ ULONG PDL_Escape(PDEV* pdev, SURFOBJ*, ULONG escape, ULONG inSize, PVOID input, 
       XL_FlushOutput(pdev);
       return XL_WriteData(pdev, in + 2, count) ? TRUE : FALSE;
     }
-    default:
-      break;
+    default: break;
   }
   if (escape >= kEscIdentityQuery && escape <= kEscIdentityDestination) {
     if (!IdentityDialogApplies(pdev)) return 0;

@@ -25,7 +25,7 @@ inline constexpr DWORD kErrorInvalidParameter = 87;
 // The 1612-byte record of the identity escapes; byte offsets of its fields.
 inline constexpr DWORD kIdentityRecordBytes = 1612;
 namespace idrec {
-inline constexpr DWORD kPresent = 0;           // 1 secure print, 2 login, 4 mailbox, 8 destination
+inline constexpr DWORD kPresent = 0;  // 1 secure print, 2 login, 4 mailbox, 8 destination
 inline constexpr DWORD kSecureUser = 4;
 inline constexpr DWORD kSecureUser2 = 70;
 inline constexpr DWORD kSecurePassword = 136;

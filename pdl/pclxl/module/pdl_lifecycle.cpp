@@ -162,7 +162,8 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   // 14-15: ticket values and the copy mode.
   s->modes.tickets16A = 0;
   s->modes.tickets16B = 0;
-  if ((PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
+  if ((PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0 ||
+      (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
     s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketMediaType));
     if ((PDL_ProfileFlags(s) & kProfileMediumComment) != 0) {
       s->modes.tickets16B = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketBrandMedia));

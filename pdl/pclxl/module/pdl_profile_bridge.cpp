@@ -47,7 +47,8 @@ void* HeapAlloc_(ProfileHeap* heap, DWORD flags, SIZE_T size) {
 
 void HeapFree_(ProfileHeap* heap, void* block) {
   HeapInterface* object = reinterpret_cast<PdlProfileHeap*>(heap)->heap;
-  if (block != nullptr && object != nullptr && object->entries.pfnFree != nullptr) object->entries.pfnFree(object, block);
+  if (block != nullptr && object != nullptr && object->entries.pfnFree != nullptr)
+    object->entries.pfnFree(object, block);
 }
 
 // One error line of the model profiles in the driver's event log.

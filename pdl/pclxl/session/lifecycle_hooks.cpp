@@ -30,7 +30,6 @@ constexpr DWORD kProfileIdentityRequired = 0x1000;
 constexpr UINT kStringNoIdentity = 10738;
 constexpr UINT kStringNoIdentityTitle = 10739;
 
-
 bool BareStream(const PdlModuleState* s) { return (s->device.headerFlags & kPdlHeaderBareStream) != 0; }
 
 bool StoreDocumentName(PDEV* pdev) {
@@ -137,7 +136,8 @@ BOOL PDL_StartPage(PDEV* pdev) {
     PDL_SetJobStateFlags(pdev, kJobOpened);
   }
   // 4: a device reset or a page-header section may end the running job here.
-  if (((PDL_GetJobStateFlags(pdev) & kJobDeviceReset) != 0 || s->modes.pageHeaderState == 2) && !PDL_PageRecheck(pdev)) {
+  if (((PDL_GetJobStateFlags(pdev) & kJobDeviceReset) != 0 || s->modes.pageHeaderState == 2) &&
+      !PDL_PageRecheck(pdev)) {
     return FALSE;
   }
 
@@ -224,8 +224,7 @@ BOOL PDL_EndDoc(PDEV* pdev, FLONG) {
   PDL_SubmitJobSummary(pdev);
 
   // A job whose bytes did not all leave is a failed job, whatever the stream absorbed.
-  const bool failed =
-      recordingLost || XL_OutputFailed(pdev) || (PDL_GetJobStateFlags(pdev) & kJobOutputFailed) != 0;
+  const bool failed = recordingLost || XL_OutputFailed(pdev) || (PDL_GetJobStateFlags(pdev) & kJobOutputFailed) != 0;
   s->job.jobFailed = failed ? 1 : 0;
   ResetJobControl(pdev);
   PDL_WipeJobSecrets(pdev);

@@ -32,4 +32,3 @@ void PDL_ReleaseJobControl(PDEV* pdev);
 // A device reset within a document: the section that ends gets its page record, and the job's
 // identity, consumer, records and counters move to the new device (its own heap holds them).
 BOOL PDL_MoveJobControl(PDEV* oldPdev, PDEV* newPdev);
-

@@ -41,7 +41,8 @@ void ReopenFraming(PDEV* pdev) {
 // The job's media ticket may have changed with the device reset; the new job takes the new one.
 void ReloadTicketValue(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);
-  if ((PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0 || (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
+  if ((PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0 ||
+      (PDL_GeneralFlags(s) & kGeneralTicketValues) != 0) {
     s->modes.tickets16A = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::TicketMediaType));
   }
 }

@@ -55,7 +55,8 @@ BOOL PDL_AllocOutput(PDEV* pdev) {
     return FALSE;
   }
   // Without printer colour matching (its tone module missing) the job goes on unmatched.
-  if (s->colors.colorMatching == nullptr && PDL_GetInterface(pdev, QIF_PRINTER_COLOR_MATCHING, &s->colors.colorMatching)) {
+  if (s->colors.colorMatching == nullptr &&
+      PDL_GetInterface(pdev, QIF_PRINTER_COLOR_MATCHING, &s->colors.colorMatching)) {
     auto prepare = EntryAs<BOOL (*)(PVOID, PVOID, PVOID)>(EntryAt(s->colors.colorMatching, 6));
     if (prepare != nullptr) prepare(s->colors.colorMatching, nullptr, nullptr);
   }

@@ -33,9 +33,8 @@ struct MediaTypeName {
   const char* name;
 };
 constexpr MediaTypeName kMediaTypeNames[] = {
-    {2, "Plain"},     {3, "Heavy"},     {4, "Transparency"}, {9, "Recycled"}, {10, "Letterhead"},
-    {12, "Labels"},   {13, "CardStock"}, {14, "Translucent"}, {17, "Color"},   {18, "Bond"},
-    {21, "Prepunched"}, {22, "TabStock"},
+    {2, "Plain"},      {3, "Heavy"},        {4, "Transparency"}, {9, "Recycled"}, {10, "Letterhead"}, {12, "Labels"},
+    {13, "CardStock"}, {14, "Translucent"}, {17, "Color"},       {18, "Bond"},    {21, "Prepunched"}, {22, "TabStock"},
 };
 
 const char* MediaTypeNameOf(PDEV* pdev, WORD type) {
@@ -101,11 +100,14 @@ void DecideDuplex(PDEV* pdev, PdlModuleState* s) {
     return;
   }
   if ((sw & 0x4) != 0 && (second == 1 || second == 2)) {
-    if (HasSecondPage(pdev, settings_field::DuplexListA, settings_field::DuplexListACount, page, true)) s->page.duplexPending = 1;
+    if (HasSecondPage(pdev, settings_field::DuplexListA, settings_field::DuplexListACount, page, true))
+      s->page.duplexPending = 1;
   } else if ((sw & 0x4) != 0 && (range == 0 || range == 3)) {
-    if (HasSecondPage(pdev, settings_field::DuplexListA, settings_field::DuplexListACount, page + 1, true)) s->page.duplexPending = 1;
+    if (HasSecondPage(pdev, settings_field::DuplexListA, settings_field::DuplexListACount, page + 1, true))
+      s->page.duplexPending = 1;
   } else if ((sw & 0x10) != 0) {
-    if (HasSecondPage(pdev, settings_field::DuplexListB, settings_field::DuplexListBCount, page, false)) s->page.duplexPending = 1;
+    if (HasSecondPage(pdev, settings_field::DuplexListB, settings_field::DuplexListBCount, page, false))
+      s->page.duplexPending = 1;
   }
 }
 
@@ -143,26 +145,27 @@ WORD FormSource(PDEV* pdev) {
 enum class PageSourceRule { kTraySetting, kDefaultSource, kAutomatic };
 
 PageSourceRule PageSourceRuleOf(PDEV* pdev, const PdlModuleState* s) {
-  if (PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) == 3 && PDL_PageSetupByte(s) == 1) return PageSourceRule::kTraySetting;
+  if (PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) == 3 && PDL_PageSetupByte(s) == 1)
+    return PageSourceRule::kTraySetting;
   const bool fromBlock = (PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0;
   if (!fromBlock || (PDL_GeneralFlags(s) & kGeneralMediaTypeUsed) == 0) return PageSourceRule::kDefaultSource;
   return PageSourceRule::kAutomatic;
 }
 
 bool AlternatesMediaType(PDEV* pdev, const PdlModuleState* s) {
-  return (PDL_ProfileFlags(s) & kProfileAlternatingMediaType) != 0 && PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) == 3 &&
-         s->modes.formMode != 1;
+  return (PDL_ProfileFlags(s) & kProfileAlternatingMediaType) != 0 &&
+         PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) == 3 && s->modes.formMode != 1;
 }
 
 WORD PageSourceCode(PDEV* pdev, const PdlModuleState* s) {
   switch (PageSourceRuleOf(pdev, s)) {
     case PageSourceRule::kTraySetting:
       if (s->modes.formMode == 1) return FormSource(pdev);
-      return (PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0 ? 4 : PDL_GetSettingWord(pdev, DMPROP_MediaType_208);
-    case PageSourceRule::kDefaultSource:
-      return s->modes.formMode == 1 ? FormSource(pdev) : s->modes.defaultSource;
-    case PageSourceRule::kAutomatic:
-      break;
+      return (PDL_SettingsValue(pdev, settings_field::MediaFlags) & 0x02) != 0
+                 ? 4
+                 : PDL_GetSettingWord(pdev, DMPROP_MediaType_208);
+    case PageSourceRule::kDefaultSource: return s->modes.formMode == 1 ? FormSource(pdev) : s->modes.defaultSource;
+    case PageSourceRule::kAutomatic: break;
   }
   return AlternatesMediaType(pdev, s) ? 4 : 7;
 }
@@ -267,9 +270,7 @@ void XL_BeginPage(PDEV* pdev) {
   WriteMediaSourceAndType(pdev, s);
 
   if (colorOutput != 0) {
-    XlEmitter(pdev)
-        .Enum(s->modes.colorMode == 0 ? XlColorSpace::eGray : XlColorSpace::eRGB)
-        .Attr(XlAttr::ColorSpace);
+    XlEmitter(pdev).Enum(s->modes.colorMode == 0 ? XlColorSpace::eGray : XlColorSpace::eRGB).Attr(XlAttr::ColorSpace);
   }
   if (s->page.duplexPending == 0) {
     XlEmitter(pdev).Op(XlOp::BeginPage);
@@ -297,7 +298,8 @@ void XL_SetMediaSource(PDEV* pdev, WORD source) {
 
 void XL_SetMediaType(PDEV* pdev, WORD type) {
   PdlModuleState* s = PDL_State(pdev);
-  if (PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) != 3 && (PDL_ProfileFlags(s) & kProfileMediaTypeTrayMode3) != 0) {
+  if (PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319) != 3 &&
+      (PDL_ProfileFlags(s) & kProfileMediaTypeTrayMode3) != 0) {
     return;
   }
   const char* name = MediaTypeNameOf(pdev, type);
@@ -378,7 +380,8 @@ void XL_StartPageGraphics(PDEV* pdev) {
   }
   XL_SetPageScale(pdev);
   XL_SetColorSpace(pdev);
-  if (s->device.jobLanguageKind == kJobLanguageOpaqueSource) XL_SetSourceTxMode(pdev, XlTxMode::eOpaque, kSourceTxSelector);
+  if (s->device.jobLanguageKind == kJobLanguageOpaqueSource)
+    XL_SetSourceTxMode(pdev, XlTxMode::eOpaque, kSourceTxSelector);
   // A black pen in the page's colour space.
   PDL_SendPenColor(pdev, 0, 0, 0);
 }
@@ -409,7 +412,8 @@ BOOL XL_InitISOCommand(PDEV* pdev, BOOL newJob) {
   // The overlays' streams go with the session that opens, except for a job whose pages are
   // flushed one by one (DMPROP_FinishingFlags_190 bit 2) while DMPROP_PageOptionFlags_110 bit 7
   // is clear. Within a job already opened only a form mode of 2 sends them, once.
-  if ((PDL_GetSettingDword(pdev, DMPROP_FinishingFlags_190) & 0x4) == 0 || (PDL_GetSettingDword(pdev, DMPROP_PageOptionFlags_110) & 0x80) != 0) {
+  if ((PDL_GetSettingDword(pdev, DMPROP_FinishingFlags_190) & 0x4) == 0 ||
+      (PDL_GetSettingDword(pdev, DMPROP_PageOptionFlags_110) & 0x80) != 0) {
     const bool opened = (PDL_GetJobStateFlags(pdev) & kJobOpened) != 0;
     const bool bareWithOwnSetup = (s->device.headerFlags & kPdlHeaderBareStream) != 0 && PDL_PjlStyle(s) == 3;
     if (!newJob || !opened || bareWithOwnSetup) {
@@ -432,7 +436,8 @@ BOOL XL_InitISOCommand(PDEV* pdev, BOOL newJob) {
 WORD PDL_LookupPaperSourceValue(PDEV* pdev, DWORD code) {
   const PdlModuleState* s = PDL_State(pdev);
   for (DWORD i = 0; i < PaperSourceEntries(s); ++i) {
-    if (s->profile.paperSourceMap[i].BinId == code) return static_cast<WORD>(s->profile.paperSourceMap[i].MediaSourceCode);
+    if (s->profile.paperSourceMap[i].BinId == code)
+      return static_cast<WORD>(s->profile.paperSourceMap[i].MediaSourceCode);
   }
   // The extra source a printer description may offer is in no model's map. Like the automatic
   // source it leaves the tray to the printer (the job-attribute packets send it with the code of
@@ -442,14 +447,12 @@ WORD PDL_LookupPaperSourceValue(PDEV* pdev, DWORD code) {
   return 0;
 }
 
-
 // The custom paper is the output paper as it was before a landscape turn.
 void PDL_CustomPaperTenths(PDEV* pdev, LONG* width, LONG* height) {
   const PdlPageGeometry& g = PDL_State(pdev)->geometry[1];
   *width = PDL_GeometryPixelsToTenths(pdev, g, g.unturnedWidth);
   *height = PDL_GeometryPixelsToTenths(pdev, g, g.unturnedHeight);
 }
-
 
 void PDL_ResetPageState(PDEV* pdev) {
   PdlModuleState* s = PDL_State(pdev);

@@ -17,26 +17,26 @@ struct PdlJobControl {
   CHAR shortJobName[kJobShortNameBytes];
   CHAR longJobName[kJobLongNameBytes];
   SYSTEMTIME submitted;
-  PVOID consumer;             // interface 9, held from the first page to the end of the document
+  PVOID consumer;  // interface 9, held from the first page to the end of the document
   DWORD consumerJobHandle;
   BYTE identityReply[kJobIdentityReplyBytes];
   DWORD identityReplyValue;
   DWORD consumerValue;
-  CHAR* documentNameA;        // heap copy made at the document start
+  CHAR* documentNameA;  // heap copy made at the document start
   DWORD sheetCounterA;
-  DWORD sheetCounterB;        // pages of the current section
+  DWORD sheetCounterB;  // pages of the current section
   DWORD jobPagesTotal;
   DWORD pageImageTotal;
   DWORD pageRecordCount;
-  BYTE* pageRecords;          // pageRecordCount records of kPageRecordBytes, module heap
+  BYTE* pageRecords;  // pageRecordCount records of kPageRecordBytes, module heap
   DWORD mailboxDestinationSwitch;
-  BYTE jobMailboxNumber;      // from the mailbox dialog
-  DWORD mailboxFlag;          // the dialog's mailbox flag word
-  DWORD mailboxDocumentName;  // 1 = name a mailbox job after its document
-  DWORD jobFailed;            // the last document end found the output failed
+  BYTE jobMailboxNumber;                  // from the mailbox dialog
+  DWORD mailboxFlag;                      // the dialog's mailbox flag word
+  DWORD mailboxDocumentName;              // 1 = name a mailbox job after its document
+  DWORD jobFailed;                        // the last document end found the output failed
   WCHAR holdName[kJobHoldNameChars + 1];  // the name of a job kept in the printer's box
   DWORD holdNamePresent;
-  DWORD holdFlags;            // bit 0: name the kept job after its document instead
+  DWORD holdFlags;  // bit 0: name the kept job after its document instead
 };
 
 struct JobAttributePacket;

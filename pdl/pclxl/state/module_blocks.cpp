@@ -5,10 +5,10 @@
 namespace {
 
 constexpr const SettingsField* kBindingFields[kBindWordCount] = {
-    &settings_field::CoverLaidOut,        &settings_field::CoverSheetSource,    &settings_field::CoverSpine,
-    &settings_field::CoverSheetSize,      &settings_field::FinishedPaperSize,   &settings_field::BodyPaperSize,
-    &settings_field::BodyCustomWidth,     &settings_field::BodyCustomHeight,    &settings_field::FinishedCustomWidth,
-    &settings_field::FinishedCustomHeight, &settings_field::CoverCustomWidth,   &settings_field::CoverCustomHeight,
+    &settings_field::CoverLaidOut,         &settings_field::CoverSheetSource,  &settings_field::CoverSpine,
+    &settings_field::CoverSheetSize,       &settings_field::FinishedPaperSize, &settings_field::BodyPaperSize,
+    &settings_field::BodyCustomWidth,      &settings_field::BodyCustomHeight,  &settings_field::FinishedCustomWidth,
+    &settings_field::FinishedCustomHeight, &settings_field::CoverCustomWidth,  &settings_field::CoverCustomHeight,
 };
 
 }  // namespace
@@ -43,7 +43,8 @@ bool HoldsDepartmentAccount(PDEV* pdev) {
 
 bool PDL_LoginFromPrivateBlock(PDEV* pdev) {
   if (PDL_SettingsValue(pdev, settings_field::LoginMode) != 0) return false;
-  return (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & kLoginByDefault) != 0 || HoldsDepartmentAccount(pdev);
+  return (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & kLoginByDefault) != 0 ||
+         HoldsDepartmentAccount(pdev);
 }
 
 bool PDL_LoginInForce(PDEV* pdev) {
@@ -52,7 +53,8 @@ bool PDL_LoginInForce(PDEV* pdev) {
 
 DWORD PDL_StoredLoginText(PDEV* pdev, bool password, WCHAR* out, DWORD outChars) {
   if (HoldsDepartmentAccount(pdev)) {
-    return PDL_PrivateText(pdev, password ? private_field::AccountCodeText : private_field::AccountIdText, out, outChars);
+    return PDL_PrivateText(pdev, password ? private_field::AccountCodeText : private_field::AccountIdText, out,
+                           outChars);
   }
   return PDL_PrivateText(pdev, password ? private_field::StoredLoginPassword : private_field::StoredLoginUser, out,
                          outChars);

@@ -31,13 +31,13 @@ BOOL PDL_HasSourceKind(PDEV* pdev, SHORT paperWanted);
 
 // The perfect-binding words the job header writes, in its order.
 enum JobBindingWord : DWORD {
-  kBindCoverLaidOut,      // 1 outside, 2 inside, 3 both
-  kBindCoverSource,       // cover-sheet source id
-  kBindSpineMode,         // 2 = image
-  kBindCoverPaper,        // cover-sheet paper id
+  kBindCoverLaidOut,  // 1 outside, 2 inside, 3 both
+  kBindCoverSource,   // cover-sheet source id
+  kBindSpineMode,     // 2 = image
+  kBindCoverPaper,    // cover-sheet paper id
   kBindFinishedPaper,
   kBindMediumPaper,
-  kBindMediumWidth,       // custom sizes, tenths of a millimetre
+  kBindMediumWidth,  // custom sizes, tenths of a millimetre
   kBindMediumHeight,
   kBindFinishedWidth,
   kBindFinishedHeight,

@@ -32,9 +32,7 @@ inline DWORD PDL_ResolutionValue(const PdlModuleState* s, int index) {
 }
 inline BYTE PDL_BindingRuleByte(const PdlModuleState* s) { return PDL_General(s) ? PDL_General(s)->modelKind : 0; }
 inline BYTE PDL_PjlStyle(const PdlModuleState* s) { return PDL_General(s) ? PDL_General(s)->headerStyle : 0; }
-inline BYTE PDL_PageSetupByte(const PdlModuleState* s) {
-  return PDL_General(s) ? PDL_General(s)->interleaveStyle : 0;
-}
+inline BYTE PDL_PageSetupByte(const PdlModuleState* s) { return PDL_General(s) ? PDL_General(s)->interleaveStyle : 0; }
 inline BYTE PDL_NoOpPaintSkip(const PdlModuleState* s) { return PDL_General(s) ? PDL_General(s)->skipNoOpPaint : 0; }
 inline DWORD PDL_TtGlyphMode(const PdlModuleState* s) { return PDL_General(s) ? PDL_General(s)->glyphMode : 0; }
 inline DWORD PDL_ProfileFlags(const PdlModuleState* s) { return PDL_General(s) ? PDL_General(s)->flags : 0; }

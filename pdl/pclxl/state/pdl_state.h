@@ -33,22 +33,22 @@ inline constexpr DWORD kPdlOutFailed = 0x0002;
 
 // The heap as the model profile code takes it; it allocates from the state's heap object.
 struct PdlProfileHeap {
-  ProfileHeap base;         // must stay first
+  ProfileHeap base;  // must stay first
   HeapInterface* heap;
 };
 
 // Values read from the printer description and the profile that decide the stream's dialect.
 struct PdlDeviceInfo {
-  HeapInterface* heap;      // interface 0 of the driver services; every allocation goes here
+  HeapInterface* heap;  // interface 0 of the driver services; every allocation goes here
   PdlProfileHeap profileHeap;
   DWORD descItem12;
-  DWORD jobLanguageKind;    // selects the job-control dialect
+  DWORD jobLanguageKind;  // selects the job-control dialect
   DWORD descItem10;
   DWORD descItem11;
   DWORD printerModelId;
-  WORD headerFlags;         // kPdlHeader*
-  WORD profileWord;         // taken from the general block with a bare stream
-  DWORD* deviceFontIds;     // the description's device-font ids, then a 0 (heap)
+  WORD headerFlags;      // kPdlHeader*
+  WORD profileWord;      // taken from the general block with a bare stream
+  DWORD* deviceFontIds;  // the description's device-font ids, then a 0 (heap)
   DWORD deviceFontCount;
 };
 
@@ -56,30 +56,30 @@ struct PdlDeviceInfo {
 struct PdlPageGeometry {
   LONG physicalWidth;
   LONG physicalHeight;
-  RECTL printable[2];       // the second one is the rectangle the clip-to-page uses
+  RECTL printable[2];  // the second one is the rectangle the clip-to-page uses
   LONG marginLeft;
   LONG marginTop;
   LONG marginRight;
   LONG marginBottom;
-  LONG resolution;          // the dots per inch the block was computed for (0 = unknown)
-  LONG unturnedWidth;       // the physical size before a landscape turn
+  LONG resolution;     // the dots per inch the block was computed for (0 = unknown)
+  LONG unturnedWidth;  // the physical size before a landscape turn
   LONG unturnedHeight;
-  DWORD fromDevmode;        // 1: from the devmode's size and the printer's margins; 0: a form record
+  DWORD fromDevmode;  // 1: from the devmode's size and the printer's margins; 0: a form record
 };
 
 // One entry of the finishing summary recorded by the text formatter.
 struct PdlFinishingEntry {
-  BYTE kind;      // 0 = free entry
+  BYTE kind;  // 0 = free entry
   BYTE position;
   WORD code;
 };
 
 // The 4096-byte block buffer of the output stream.
 struct PdlOutputStream {
-  BYTE* outBuffer;          // the reserve for a block packet header, then the payload
-  BYTE* outCursor;          // free part of the payload, counted without the reserve
-  DWORD outCount;           // payload bytes pending
-  DWORD outFlags;           // kPdlOut*; the failure bit is never cleared
+  BYTE* outBuffer;  // the reserve for a block packet header, then the payload
+  BYTE* outCursor;  // free part of the payload, counted without the reserve
+  DWORD outCount;   // payload bytes pending
+  DWORD outFlags;   // kPdlOut*; the failure bit is never cleared
   PdlFinishingEntry finishing[kPdlFinishingEntries];
 };
 
@@ -88,28 +88,28 @@ struct PdlDeviceModes {
   DWORD isColor;
   DWORD singleCopyMode;
   DWORD overlayEnabled;
-  DWORD overlayActive;      // an overlay is being recorded
+  DWORD overlayActive;  // an overlay is being recorded
   BYTE formMode;
   DWORD formSubMode;
   DWORD resolutionValue;
   WORD defaultSource;
-  WORD paperSourceA;        // DMPROP_DocumentPaperKind_111
-  WORD paperSourceB;        // DMPROP_OutputPaperKind_116
+  WORD paperSourceA;  // DMPROP_DocumentPaperKind_111
+  WORD paperSourceB;  // DMPROP_OutputPaperKind_116
   WORD tickets16A;
   WORD tickets16B;
-  WORD cassetteValue;       // media-cassette values
+  WORD cassetteValue;  // media-cassette values
   WORD cassetteMode;
   DWORD sourceLockedFlag;
   DWORD profileGlyphMode;
   DWORD imageConverted;
   DWORD glyphFlag;
   DWORD overlayPageFlag;
-  DWORD colorMode;          // 0 gray, 1 RGB
+  DWORD colorMode;  // 0 gray, 1 RGB
   DWORD pageHeaderMode;
   BYTE pageHeaderState;
   DWORD mediaTypeToggle;
-  DWORD ttDownloadMode;     // 0, 1 or 2
-  DWORD finishingFlags;     // the devmode finishing flags, read at enable
+  DWORD ttDownloadMode;  // 0, 1 or 2
+  DWORD finishingFlags;  // the devmode finishing flags, read at enable
 };
 
 // The identity dialogs, by their index in the accepted and cancelled words.
@@ -134,7 +134,7 @@ struct PdlJobIdentity {
 // Counters of the job, kept across a device reset.
 struct PdlJobCounters {
   DWORD copiesSent;
-  DWORD pagesInJob;         // pages started in the job
+  DWORD pagesInJob;  // pages started in the job
   DWORD sheets;
   DWORD sheetsBack;
   DWORD pageRecordCount;
@@ -152,19 +152,19 @@ struct PdlSourceCache {
 
 // The values last sent, so that unchanged ones are not sent again.
 struct PdlGraphicsCache {
-  PdlSourceCache pen;       // kind 7 null, 8 RGB, 22 pattern, other = the caller's gray kind
-  PdlSourceCache brush;     // kind 5 null, 8 RGB, 10 gray, 22 pattern
-  DWORD nullBrushSent;      // forces the next gray or RGB brush out
-  WORD penPatternWord;      // 0xFFFF = no pattern
+  PdlSourceCache pen;    // kind 7 null, 8 RGB, 22 pattern, other = the caller's gray kind
+  PdlSourceCache brush;  // kind 5 null, 8 RGB, 10 gray, 22 pattern
+  DWORD nullBrushSent;   // forces the next gray or RGB brush out
+  WORD penPatternWord;   // 0xFFFF = no pattern
   WORD brushPatternWord;
-  BYTE clipMode;            // 3 = unknown
-  DWORD clipState;          // 3 = path clip
+  BYTE clipMode;    // 3 = unknown
+  DWORD clipState;  // 3 = path clip
   CHAR fontName[kPdlFontNameBytes];
-  WORD fontSymbolSet;       // 0xFFFF = unknown
-  FLOAT fontCharSize;       // -1.0 = unknown
-  WORD charAngle;           // 0xFFF1 = unknown
+  WORD fontSymbolSet;  // 0xFFFF = unknown
+  FLOAT fontCharSize;  // -1.0 = unknown
+  WORD charAngle;      // 0xFFF1 = unknown
   LONG currentPatternId;
-  LONG ropCache;            // last ROP3 sent, -1 = unknown
+  LONG ropCache;  // last ROP3 sent, -1 = unknown
   FLOAT miterLimit;
   DWORD lineWords[4];
   RECTL clipRect;
@@ -173,10 +173,10 @@ struct PdlGraphicsCache {
 
 // What a page carries while it is open.
 struct PdlPageState {
-  DWORD pageIndex;          // 1 while a page is open
-  DWORD nupLayoutWord;      // kept at 0
+  DWORD pageIndex;      // 1 while a page is open
+  DWORD nupLayoutWord;  // kept at 0
   DWORD duplexPending;
-  LONG cursor[8];           // cursor caches and text positions, -1 = unknown
+  LONG cursor[8];  // cursor caches and text positions, -1 = unknown
   FLOAT textScale[3];
   DWORD modeWords[2];
   LONG penKindPage;
@@ -186,7 +186,7 @@ struct PdlPageState {
   LONG spareWords[2];
   DWORD pageFlags[4];
   DWORD brushBitmapDefined;  // a 1-bit bitmap brush pattern is defined on the page
-  LONG offsetX;             // page offsets the model operations set
+  LONG offsetX;              // page offsets the model operations set
   LONG offsetY;
   CHAR mediaTypeName[kPdlMediaTypeNameBytes];
 };
@@ -196,15 +196,15 @@ struct PdlRasterState {
   BYTE* scratch[2];
   DWORD scratchSize[2];
   LONG lastRasterId;
-  BYTE deviceHalftoning;    // 1: the printer halftones images itself
+  BYTE deviceHalftoning;  // 1: the printer halftones images itself
   DWORD counters[2];
 };
 
 // Colour objects of the driver services held for the job.
 struct PdlColourObjects {
-  PVOID colorTranslation;   // interface 11
-  PVOID colorMatching;      // interface 3
-  PVOID lutConversion;      // interface 2, on colour devices
+  PVOID colorTranslation;  // interface 11
+  PVOID colorMatching;     // interface 3
+  PVOID lutConversion;     // interface 2, on colour devices
 };
 
 // The byte transfer the rendering layer applies through the core: identity tables, so data pass
@@ -213,7 +213,7 @@ struct PdlLutTransforms {
   DWORD (*pixel)(DWORD color);
   void (*triples)(BYTE* buffer, DWORD count);
   void (*bytes)(BYTE* buffer, DWORD count);
-  const BYTE* table;        // 256 bytes
+  const BYTE* table;  // 256 bytes
 };
 
 struct PdlModuleState {
@@ -229,13 +229,13 @@ struct PdlModuleState {
   PdlGraphicsCache gfx;
   PdlColourObjects colors;
   PdlPageState page;
-  PdlPageFields pageFields;     // the model operations' page set-up fields
-  PdlJobControl job;            // identity, consumer, page records and counters of the job
+  PdlPageFields pageFields;      // the model operations' page set-up fields
+  PdlJobControl job;             // identity, consumer, page records and counters of the job
   PdlJobPacketBuffer jobPacket;  // the bare stream's packet buffer
-  PdlVectorCaches vector;       // line, fill, clip and pattern-colour caches of the vector primitives
-  PdlTextState text;            // current font, character angle and character-definition state
-  PdlLutTransforms lut;         // set at enable
-  PdlOverlayState overlay;      // the overlay object and its job state
+  PdlVectorCaches vector;        // line, fill, clip and pattern-colour caches of the vector primitives
+  PdlTextState text;             // current font, character angle and character-definition state
+  PdlLutTransforms lut;          // set at enable
+  PdlOverlayState overlay;       // the overlay object and its job state
 };
 
 // The state of a device: the address the core stored in the services block.

@@ -23,23 +23,23 @@ inline constexpr LONG kXlClipPath = 2;
 inline constexpr LONG kXlClipPolygon = 3;
 
 struct PdlVectorCaches {
-  DWORD lineJoin;           // GDI join last sent, kXlUnknown
-  DWORD lineCap;            // GDI cap last sent, kXlUnknown
-  FLOAT miterLimit;         // clamped value last sent, 0.0 = unknown
-  DWORD penWidth;           // 0 = unknown
-  WORD lineType;            // kXlLine*, kXlUnknown
+  DWORD lineJoin;    // GDI join last sent, kXlUnknown
+  DWORD lineCap;     // GDI cap last sent, kXlUnknown
+  FLOAT miterLimit;  // clamped value last sent, 0.0 = unknown
+  DWORD penWidth;    // 0 = unknown
+  WORD lineType;     // kXlLine*, kXlUnknown
   DWORD dashCount;
   LONG dashes[kXlMaxDashes];
-  LONG fillMode;            // 1 winding, 0 even-odd, -1 unknown
-  LONG clipState;           // kXlClip*
+  LONG fillMode;   // 1 winding, 0 even-odd, -1 unknown
+  LONG clipState;  // kXlClip*
   LONG clipCompanion;
   RECTL clipRect;
-  ULONG clipUniq;           // signature of the last clip path sent (0 = none)
+  ULONG clipUniq;  // signature of the last clip path sent (0 = none)
   DWORD clipPoints;
   DWORD clipSubpaths;
   DWORD clipBezierSubpaths;
   DWORD clipLineSubpaths;
-  DWORD rop226;             // 1 after ROP 226 was set
+  DWORD rop226;  // 1 after ROP 226 was set
   BYTE patternForeground[3];
   BYTE patternBackground[3];
 };

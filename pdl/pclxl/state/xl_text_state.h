@@ -17,19 +17,19 @@ inline constexpr DWORD kCharScaleFlipped = 1;
 inline constexpr DWORD kCharScaleUnknown = 2;
 
 struct PdlTextState {
-  DWORD fontKey;            // device font number, or downloaded font number + 16000; 0 = none
+  DWORD fontKey;  // device font number, or downloaded font number + 16000; 0 = none
   LONG fontHeight;
   DWORD fontRemoved;
-  SHORT xform[4];           // the text transform last sent as a character angle
+  SHORT xform[4];  // the text transform last sent as a character angle
   BOOL xformKnown;
-  DWORD charScale;          // what the printer's character scale is known to be (kCharScale...)
+  DWORD charScale;  // what the printer's character scale is known to be (kCharScale...)
   DWORD charDefinition;
   DWORD downloadedTextSize;
-  SHORT downloadedCharAngle;    // degrees the printer turns the current call's outline glyphs
-  BOOL downloadedCharFlip;      // and whether it flips them across their baseline
+  SHORT downloadedCharAngle;  // degrees the printer turns the current call's outline glyphs
+  BOOL downloadedCharFlip;    // and whether it flips them across their baseline
   DeviceFontDirectoryRun directoryRun;
   XlFontDownloadState download;
-  DWORD downloadMode;           // the cache's download mode for the current text call
+  DWORD downloadMode;               // the cache's download mode for the current text call
   struct XlTrueTypeData* trueType;  // the font preparation of the current text call, or null
 };
 

@@ -45,13 +45,13 @@ struct FinishingKeyword {
 };
 
 constexpr FinishingKeyword kFinishingKeywords[] = {
-    {"STAPLE=GENERICON", 1, 255, 10},  {"STAPLE=ONEUPLEFT", 1, 1, 5},     {"STAPLE=ONEUPRIGHT", 1, 1, 7},
-    {"STAPLE=ONELOWLEFT", 1, 1, 6},    {"STAPLE=ONELOWRIGHT", 1, 1, 8},   {"STAPLE=TWOUP", 1, 2, 3},
-    {"STAPLE=TWOLOW", 1, 2, 4},        {"STAPLE=TWOLEFT", 1, 2, 1},       {"STAPLE=TWORIGHT", 1, 2, 2},
+    {"STAPLE=GENERICON", 1, 255, 10},    {"STAPLE=ONEUPLEFT", 1, 1, 5},   {"STAPLE=ONEUPRIGHT", 1, 1, 7},
+    {"STAPLE=ONELOWLEFT", 1, 1, 6},      {"STAPLE=ONELOWRIGHT", 1, 1, 8}, {"STAPLE=TWOUP", 1, 2, 3},
+    {"STAPLE=TWOLOW", 1, 2, 4},          {"STAPLE=TWOLEFT", 1, 2, 1},     {"STAPLE=TWORIGHT", 1, 2, 2},
     {"STAPLE=SADDLESTITCH", 2, 255, 10}, {"ZFOLD=GENERICON", 4, 255, 11}, {"ZFOLD=TOP", 4, 255, 11},
-    {"ZFOLD=BOTTOM", 4, 255, 11},      {"ZFOLD=RIGHT", 4, 255, 11},       {"ZFOLD=LEFT", 4, 255, 11},
-    {"PUNCH=GENERICON", 3, 255, 10},   {"PUNCH=TOP", 3, 255, 3},          {"PUNCH=BOTTOM", 3, 255, 4},
-    {"PUNCH=RIGHT", 3, 255, 2},        {"PUNCH=LEFT", 3, 255, 1},         {"TRIMMING=GENERICON", 5, 255, 10},
+    {"ZFOLD=BOTTOM", 4, 255, 11},        {"ZFOLD=RIGHT", 4, 255, 11},     {"ZFOLD=LEFT", 4, 255, 11},
+    {"PUNCH=GENERICON", 3, 255, 10},     {"PUNCH=TOP", 3, 255, 3},        {"PUNCH=BOTTOM", 3, 255, 4},
+    {"PUNCH=RIGHT", 3, 255, 2},          {"PUNCH=LEFT", 3, 255, 1},       {"TRIMMING=GENERICON", 5, 255, 10},
 };
 
 void RecordFinishing(PdlFinishingEntry* slot, const char* text) {

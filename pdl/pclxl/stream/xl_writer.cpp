@@ -137,8 +137,8 @@ void XL_SetBrushGray(PDEV* pdev, BYTE gray) {
 
 void XL_SetBrushRGB(PDEV* pdev, BYTE r, BYTE g8, BYTE b, BOOL force) {
   PdlGraphicsCache& g = PDL_State(pdev)->gfx;
-  if (!force && g.brush.kind == kXlSourceRgb && g.brush.rgb[0] == r && g.brush.rgb[1] == g8 &&
-      g.brush.rgb[2] == b && g.nullBrushSent == 0) {
+  if (!force && g.brush.kind == kXlSourceRgb && g.brush.rgb[0] == r && g.brush.rgb[1] == g8 && g.brush.rgb[2] == b &&
+      g.nullBrushSent == 0) {
     return;
   }
   const BYTE rgb[3] = {r, g8, b};
@@ -266,8 +266,8 @@ void XL_RectanglePath(PDEV* pdev, const RECTL* r) {
       .Attr(XlAttr::PointType)
       .Op(XlOp::LinePath)
       .DataLengthByte(kCornerBytes);
-  const POINTL corners[5] = {{r->left, r->top}, {r->right, r->top}, {r->right, r->bottom}, {r->left, r->bottom},
-                             {r->left, r->top}};
+  const POINTL corners[5] = {
+      {r->left, r->top}, {r->right, r->top}, {r->right, r->bottom}, {r->left, r->bottom}, {r->left, r->top}};
   WritePoints(pdev, 5, corners, false);
   XlEmitter(pdev).Op(XlOp::CloseSubPath);
 }
@@ -404,7 +404,8 @@ BOOL XL_ReadRastPattern(PDEV* pdev, WORD height, BYTE compression, DWORD rowByte
   PdlModuleState* s = PDL_State(pdev);
   BYTE* block = static_cast<BYTE*>(PDL_Alloc(s, static_cast<SIZE_T>(total)));
   if (block == nullptr) return FALSE;
-  for (DWORD row = 0; row < height; ++row) std::memcpy(block + 1ULL * row * padded, data + 1ULL * row * rowBytes, rowBytes);
+  for (DWORD row = 0; row < height; ++row)
+    std::memcpy(block + 1ULL * row * padded, data + 1ULL * row * rowBytes, rowBytes);
   if (invert) {
     for (DWORD row = 0; row < height; ++row) {
       BYTE* line = block + 1ULL * row * padded;

@@ -86,8 +86,10 @@ void WriteDoubleByteText(PDEV* pdev, PdlModuleState* s, DWORD count, const BYTE*
   auto spacing = [&](const SHORT* d, bool isWide, XlAttr attribute) {
     XlEmitter(pdev).ArrayHead(isWide ? XlTag::sint16_array : XlTag::ubyte_array, static_cast<WORD>(count));
     for (DWORD i = 0; i < count; ++i) {
-      if (isWide) XlEmitter(pdev).RawLe16(static_cast<WORD>(d[i]));
-      else XlEmitter(pdev).Raw8(static_cast<BYTE>(d[i]));
+      if (isWide)
+        XlEmitter(pdev).RawLe16(static_cast<WORD>(d[i]));
+      else
+        XlEmitter(pdev).Raw8(static_cast<BYTE>(d[i]));
     }
     XlEmitter(pdev).Attr(attribute);
   };
@@ -111,9 +113,7 @@ void SetCharFlip(PDEV* pdev, PdlTextState* text, bool flipped) {
 // The text transform's first two entries are its baseline, the last two its ascent; an upright
 // font's ascent runs against the device's y, so a transform with the opposite orientation is a
 // mirror image.
-bool MirrorsText(const FLOAT* t) {
-  return static_cast<double>(t[0]) * t[3] - static_cast<double>(t[1]) * t[2] > 0;
-}
+bool MirrorsText(const FLOAT* t) { return static_cast<double>(t[0]) * t[3] - static_cast<double>(t[1]) * t[2] > 0; }
 
 }  // namespace
 
@@ -150,8 +150,8 @@ BOOL PDL_SetTextColor(PDEV* pdev, ULONG color, ULONG /*mode*/, PVOID colorObject
   return TRUE;
 }
 
-BOOL PDL_SelectDeviceFont(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, FLOAT, FLOAT, FLOAT, FLOAT, FLOAT,
-                          FLOAT, const DeviceTextFont* font) {
+BOOL PDL_SelectDeviceFont(PDEV* pdev, STROBJ*, FONTOBJ*, CLIPOBJ*, BRUSHOBJ*, FLOAT, FLOAT, FLOAT, FLOAT, FLOAT, FLOAT,
+                          const DeviceTextFont* font) {
   PdlModuleState* s = PDL_State(pdev);
   PdlTextState* text = PDL_TextState(pdev);
   if (s == nullptr || text == nullptr || font == nullptr) return FALSE;

@@ -10,11 +10,11 @@ struct PDEV;
 // What the vector text layer hands over for one device-text call.
 struct DeviceTextFont {
   const IFIMETRICS* ifi;
-  DWORD deviceFont;         // 1-based index into the device font list
-  LONG emHeight;            // device pixels
+  DWORD deviceFont;  // 1-based index into the device font list
+  LONG emHeight;     // device pixels
   LONG emWidth;
-  DWORD flags;              // kDeviceTextBold, kDeviceTextItalic, kDeviceTextVertical
-  DWORD substituted;        // 1: a TrueType font printed with a device font
+  DWORD flags;        // kDeviceTextBold, kDeviceTextItalic, kDeviceTextVertical
+  DWORD substituted;  // 1: a TrueType font printed with a device font
 };
 inline constexpr DWORD kDeviceTextBold = 0x400;
 inline constexpr DWORD kDeviceTextItalic = 0x800;
@@ -25,9 +25,9 @@ struct DeviceGlyphRecord {
   GLYPHPOS* pgp;
   LONG x;
   LONG y;
-  FLOAT matrix[6];          // m11, m12, m21, m22, dx, dy
+  FLOAT matrix[6];  // m11, m12, m21, m22, dx, dy
   LONG advance;
-  DWORD kind;               // 0: drawn as a bitmap
+  DWORD kind;  // 0: drawn as a bitmap
   DWORD byteCount;
 };
 
@@ -44,12 +44,12 @@ struct GlyphQuery {
 // Kind-2 primitive 30.
 BOOL PDL_SetTextColor(PDEV* pdev, ULONG color, ULONG mode, PVOID colorObject);
 // Kind-2 primitive 31: SetFont for the device font of `font` unless it is already current.
-BOOL PDL_SelectDeviceFont(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pbo, FLOAT m11,
-                          FLOAT m12, FLOAT m21, FLOAT m22, FLOAT dx, FLOAT dy, const DeviceTextFont* font);
+BOOL PDL_SelectDeviceFont(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pbo, FLOAT m11, FLOAT m12,
+                          FLOAT m21, FLOAT m22, FLOAT dx, FLOAT dy, const DeviceTextFont* font);
 // Kind-2 primitive 32: one run of `count` characters at the records' positions: one-byte codes,
 // or for a double-byte font the characters' one or two code bytes (sent as 16-bit codes).
-BOOL PDL_DrawText(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pbo, DWORD count,
-                  const BYTE* codes, const DeviceGlyphRecord* records, const DeviceTextFont* font);
+BOOL PDL_DrawText(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pbo, DWORD count, const BYTE* codes,
+                  const DeviceGlyphRecord* records, const DeviceTextFont* font);
 // SetFont of a downloaded font.
 void PDL_SelectDownloadedFont(PDEV* pdev, LONG fontId, LONG height);
 // The character angle, 0..359 degrees, of a text transform whose first row is (m11, m12).
@@ -63,8 +63,7 @@ LONG PDL_GetEmHeight(PDEV* pdev, const IFIMETRICS* ifi, XFORMOBJ* pxo);
 // Character classes of the glyph question.
 WORD PDL_ClassifyChar(const BYTE* bytes, BYTE charSet);
 // 0: print the glyph another way; 4: print it with the device font; else `defaultAnswer`.
-DWORD PDL_CheckGlyph(PDEV* pdev, const GlyphQuery* query, const BYTE* bytes, DWORD character,
-                     DWORD defaultAnswer);
+DWORD PDL_CheckGlyph(PDEV* pdev, const GlyphQuery* query, const BYTE* bytes, DWORD character, DWORD defaultAnswer);
 
 // The symbol set value of a selection string ((n - 2) x 32 + L of its first part), 0 when it
 // holds no number.

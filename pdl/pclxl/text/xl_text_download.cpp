@@ -77,8 +77,9 @@ BOOL OpenFontFile(PDEV* pdev, FONTOBJ* pfo, const IFIMETRICS* ifi, XlTrueTypeDat
   const BYTE* file = static_cast<const BYTE*>(GdiSvc_FONTOBJ_pvTrueTypeFontFile(pdev, pfo, &size));
   if (file == nullptr || size == 0) return FALSE;
   const char16_t* face =
-      ifi->dpwszFaceName != 0 ? reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName)
-                              : u"";
+      ifi->dpwszFaceName != 0
+          ? reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName)
+          : u"";
   BOOL vertical = FALSE;
   const LONG member = TT_FindMemberByName(file, size, face, &vertical);
   // A collection without a member of this name is not guessed at.
@@ -150,8 +151,8 @@ BOOL PDL_ChooseFontMode(PDEV* pdev, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* /*pco*
   }
   if (mode == kDlcModeOutline) {
     POINTL in[2] = {{1000, 0}, {0, 1000}}, out[2] = {};
-    if (pxo == nullptr || !GdiSvc_XFORMOBJ_bApplyXform(pdev, pxo, XF_LTOL, 2, in, out) || out[0].x != out[1].y || out[0].x < 1 ||
-        out[0].y != 0 || out[1].x != 0)
+    if (pxo == nullptr || !GdiSvc_XFORMOBJ_bApplyXform(pdev, pxo, XF_LTOL, 2, in, out) || out[0].x != out[1].y ||
+        out[0].x < 1 || out[0].y != 0 || out[1].x != 0)
       data->flags &= ~kXlTrueTypeUsable;
   }
   if (mode == kDlcModeOutline && (data->flags & kXlTrueTypeUsable) && !OpenFontFile(pdev, pfo, ifi, data))
@@ -169,8 +170,8 @@ BOOL PDL_DestroyFont(PDEV* pdev) {
   return TRUE;
 }
 
-DWORD PDL_GetGlyphDataSize(PDEV* pdev, PVOID glyphData, PVOID slot, PVOID /*workBuffer*/, WORD code,
-                           WORD /*glyphId*/, HGLYPH /*hg*/) {
+DWORD PDL_GetGlyphDataSize(PDEV* pdev, PVOID glyphData, PVOID slot, PVOID /*workBuffer*/, WORD code, WORD /*glyphId*/,
+                           HGLYPH /*hg*/) {
   if (SlotValue(pdev, slot, kSlotGlyphFormat) == kXlGlyphFormatTrueType) {
     const TtFont* font = CurrentFont(pdev);
     if (font == nullptr) return 0;
@@ -221,9 +222,12 @@ ULONG PDL_TransformGlyph(PDEV* pdev, STROBJ* /*pstro*/, FONTOBJ* pfo, const IFIM
     case 0: {
       const LONG dpi = PDL_PrintQuality(pdev);
       LONG limit = 0;
-      if (dpi >= 1200 || dpi == 600) limit = 600;
-      else if (dpi == 400) limit = 400;
-      else if (dpi == 300) limit = 300;
+      if (dpi >= 1200 || dpi == 600)
+        limit = 600;
+      else if (dpi == 400)
+        limit = 400;
+      else if (dpi == 300)
+        limit = 300;
       return limit != 0 && w <= limit && h <= limit ? 1 : 0;
     }
     case 1: return PDL_GetEmHeight(pdev, ifi, pxo) / 100 < 73 ? 1 : 0;
@@ -280,8 +284,8 @@ BOOL PDL_DownloadChar(PDEV* pdev, HGLYPH /*hg*/, PVOID glyphData, const IFIMETRI
                                gb->aj, (DWORD(width) + 7) / 8);
 }
 
-BOOL PDL_DrawDownloadedText(PDEV* pdev, const GLYPHPOS* first, PVOID slot, const BYTE* /*codes*/,
-                            const BYTE* glyphIds, DWORD byteLength, BOOL /*explicitPositions*/) {
+BOOL PDL_DrawDownloadedText(PDEV* pdev, const GLYPHPOS* first, PVOID slot, const BYTE* /*codes*/, const BYTE* glyphIds,
+                            DWORD byteLength, BOOL /*explicitPositions*/) {
   PdlTextState* text = PDL_TextState(pdev);
   PdlModuleState* s = PDL_State(pdev);
   if (text == nullptr || s == nullptr || first == nullptr || glyphIds == nullptr || slot == nullptr) return FALSE;
@@ -316,8 +320,10 @@ BOOL PDL_DrawDownloadedText(PDEV* pdev, const GLYPHPOS* first, PVOID slot, const
   auto spacing = [&](const SHORT* d, XlAttr attribute) {
     XlEmitter(pdev).ArrayHead(wide ? XlTag::sint16_array : XlTag::ubyte_array, WORD(n));
     for (DWORD i = 0; i < n; ++i) {
-      if (wide) XlEmitter(pdev).RawLe16(WORD(d[i]));
-      else XlEmitter(pdev).Raw8(BYTE(d[i]));
+      if (wide)
+        XlEmitter(pdev).RawLe16(WORD(d[i]));
+      else
+        XlEmitter(pdev).Raw8(BYTE(d[i]));
     }
     XlEmitter(pdev).Attr(attribute);
   };

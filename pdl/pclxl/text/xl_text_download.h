@@ -17,10 +17,10 @@ inline constexpr DWORD kXlTrueTypeUsable = 1;
 
 // The font preparation of a text call, kept in the download-font cache's shared buffer.
 struct XlTrueTypeData {
-  TtFont* font;             // the opened font file (module heap); null when its glyphs go as bitmaps
-  DWORD flags;              // kXlTrueTypeUsable
-  BOOL vertical;            // a collection member named with a leading at sign
-  BOOL charsetFallback;     // the last ANSI string held a character outside Windows-1252
+  TtFont* font;          // the opened font file (module heap); null when its glyphs go as bitmaps
+  DWORD flags;           // kXlTrueTypeUsable
+  BOOL vertical;         // a collection member named with a leading at sign
+  BOOL charsetFallback;  // the last ANSI string held a character outside Windows-1252
 };
 
 // Graphics slot 50: the glyph preparation of one text call. Chooses the download mode (outline,

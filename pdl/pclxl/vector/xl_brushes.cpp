@@ -226,8 +226,8 @@ int Uniform(const BYTE* rows, DWORD width, DWORD height) {
 
 BOOL DefineDirect(PDEV* pdev, DWORD width, DWORD height, const BYTE* rows, DWORD size, DWORD polarity, SHORT id) {
   BeginPattern(pdev, false, id, width, height);
-  const BOOL sent = XL_ReadRastPattern(pdev, static_cast<WORD>(height), 0, (width + 7) / 8, rows, size,
-                                       polarity == 0 ? 4 : 0);
+  const BOOL sent =
+      XL_ReadRastPattern(pdev, static_cast<WORD>(height), 0, (width + 7) / 8, rows, size, polarity == 0 ? 4 : 0);
   if (sent) XL_EndRastPattern(pdev);
   return sent;
 }
@@ -368,8 +368,8 @@ BOOL PDL_TranslateWithEntries(const XlColourTranslationEntries& e, ULONG rgb, UL
 void PDL_MapColorBytes(PDEV* pdev, WORD* red, WORD* green, WORD* blue, PVOID translation) {
   XlColourTranslationEntries entries{};
   if (!TranslationEntries(pdev, translation, &entries)) return;
-  const ULONG rgb = static_cast<BYTE>(*red) | (static_cast<BYTE>(*green) << 8) |
-                    (static_cast<ULONG>(static_cast<BYTE>(*blue)) << 16);
+  const ULONG rgb =
+      static_cast<BYTE>(*red) | (static_cast<BYTE>(*green) << 8) | (static_cast<ULONG>(static_cast<BYTE>(*blue)) << 16);
   ULONG mapped = 0;
   if (!PDL_TranslateWithEntries(entries, rgb, &mapped)) return;
   *red = static_cast<BYTE>(mapped);
@@ -484,7 +484,8 @@ BOOL PDL_SetBrushHatch(PDEV* pdev, ULONG style, ULONG foreground, ULONG backgrou
     rows = static_cast<BYTE*>(PDL_Alloc(s, kHatchBytes));
     if (rows == nullptr) return FALSE;
     BOOL ok = HalftonedHatch(pdev, style, foreground, background, colorObject, rows);
-    if (ok && style <= 5) ok = DefineBrushPattern(pdev, kHatchCell, kHatchCell, rows, kHatchBytes, kHatchBrushId[style]);
+    if (ok && style <= 5)
+      ok = DefineBrushPattern(pdev, kHatchCell, kHatchCell, rows, kHatchBytes, kHatchBrushId[style]);
     PDL_Free(s, rows);
     return ok;
   }
@@ -510,7 +511,8 @@ BOOL PDL_SetPenHatch(PDEV* pdev, ULONG style, ULONG foreground, ULONG background
   if (rows == nullptr) return FALSE;
   BOOL ok = HalftonedHatch(pdev, style, foreground, background, colorObject, rows);
   if (ok && style <= 5) {
-    ok = DefinePenPattern(pdev, kHatchCell, kHatchCell, rows, kHatchBytes, static_cast<SHORT>(kHatchBrushId[style] + 10));
+    ok = DefinePenPattern(pdev, kHatchCell, kHatchCell, rows, kHatchBytes,
+                          static_cast<SHORT>(kHatchBrushId[style] + 10));
   }
   PDL_Free(s, rows);
   return ok;
@@ -578,8 +580,8 @@ BOOL PDL_SetPenBitmapPattern(PDEV* pdev, const PatternBitmapRecord* p, PVOID col
   const bool whiteFirst = p->paletteCount == 2 && p->palette != nullptr && p->palette[0] == 255 &&
                           p->palette[1] == 255 && p->palette[2] == 255;
   if (p->format == 1 && (whiteFirst || p->paletteCount == 0)) {
-    const Rgb fg = whiteFirst ? MapTriplet(pdev, colorObject, {p->palette[4], p->palette[5], p->palette[6]})
-                              : Rgb{0, 0, 0};
+    const Rgb fg =
+        whiteFirst ? MapTriplet(pdev, colorObject, {p->palette[4], p->palette[5], p->palette[6]}) : Rgb{0, 0, 0};
     SetPatternColour(s->vector.patternForeground, fg);
     for (DWORD r = 0; r < p->height; ++r) std::memcpy(rows + r * rowBytes, RecordRow(p, r), rowBytes);
   } else {

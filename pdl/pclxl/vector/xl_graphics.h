@@ -14,11 +14,11 @@ struct PDEV;
 struct PatternBitmapRecord {
   DWORD width;
   DWORD height;
-  DWORD format;             // 1..6 = 1, 4, 8, 16, 24, 32 bits per pixel
-  DWORD flags;              // bit 0: rows stored top-down
-  DWORD paletteCount;       // 0 or 2
-  const BYTE* palette;      // 4-byte entries: red, green, blue, unused
-  const BYTE* bits;         // first row in memory; rows 32-bit aligned
+  DWORD format;         // 1..6 = 1, 4, 8, 16, 24, 32 bits per pixel
+  DWORD flags;          // bit 0: rows stored top-down
+  DWORD paletteCount;   // 0 or 2
+  const BYTE* palette;  // 4-byte entries: red, green, blue, unused
+  const BYTE* bits;     // first row in memory; rows 32-bit aligned
 };
 
 inline constexpr DWORD kPatternTopDown = 0x1;

@@ -172,7 +172,8 @@ PathRecord* ConvertPath(PDEV* pdev, PATHOBJ* ppo) {
 }
 
 SubpathRecord* NewSubpath(PdlModuleState* s, FLONG flags, DWORD capacity) {
-  auto* sub = static_cast<SubpathRecord*>(PDL_Alloc(s, sizeof(SubpathRecord) + sizeof(POINTL) * static_cast<SIZE_T>(capacity)));
+  auto* sub =
+      static_cast<SubpathRecord*>(PDL_Alloc(s, sizeof(SubpathRecord) + sizeof(POINTL) * static_cast<SIZE_T>(capacity)));
   if (sub != nullptr) sub->flags = flags;
   return sub;
 }
@@ -221,7 +222,8 @@ bool ClipRecordToArea(PdlModuleState* s, PathRecord* record, const XlPathArea& a
   bool outside = false;
   for (DWORD i = 0; i < record->subpathCount && !outside; ++i) {
     const SubpathRecord* sub = record->subpaths[i];
-    for (DWORD k = 0; k < sub->count && !outside; ++k) outside = !XL_PointInArea(area, sub->points[k].x, sub->points[k].y);
+    for (DWORD k = 0; k < sub->count && !outside; ++k)
+      outside = !XL_PointInArea(area, sub->points[k].x, sub->points[k].y);
   }
   if (!outside) return true;
   record->subpaths[0]->flags |= PD_BEGINSUBPATH;
@@ -246,13 +248,15 @@ bool ClipRecordToArea(PdlModuleState* s, PathRecord* record, const XlPathArea& a
     for (DWORD r = i; r < end; ++r) {
       const SubpathRecord* sub = record->subpaths[r];
       const DWORD from = r == i && begins ? 1 : 0;
-      for (DWORD k = from; k < sub->count; ++k) inside = inside && XL_PointInArea(area, sub->points[k].x, sub->points[k].y);
+      for (DWORD k = from; k < sub->count; ++k)
+        inside = inside && XL_PointInArea(area, sub->points[k].x, sub->points[k].y);
       if ((sub->flags & PD_BEZIERS) != 0) {
         for (DWORD k = from; k + 3 <= sub->count; k += 3) {
           figure.segments.push_back({XlSegmentKind::Bezier, sub->points[k], sub->points[k + 1], sub->points[k + 2]});
         }
       } else {
-        for (DWORD k = from; k < sub->count; ++k) figure.segments.push_back({XlSegmentKind::Line, {}, {}, sub->points[k]});
+        for (DWORD k = from; k < sub->count; ++k)
+          figure.segments.push_back({XlSegmentKind::Line, {}, {}, sub->points[k]});
       }
       previousEnd = sub->points[sub->count - 1];
     }
@@ -503,8 +507,9 @@ LONG PDL_TransformLength(PDEV* pdev, XFORMOBJ* pxo, FLOAT length, BOOL horizonta
   GDIIF gdi = Gdi(pdev);
   const FLOAT scaled = length * 16.0f;
   // Lengths past what 28.4 holds are held at its edge.
-  const LONG fixed = scaled >= 2147483520.0f ? 0x7FFFFF80 : scaled <= -2147483520.0f ? -0x7FFFFF80
-                                                                                      : static_cast<LONG>(scaled);
+  const LONG fixed = scaled >= 2147483520.0f    ? 0x7FFFFF80
+                     : scaled <= -2147483520.0f ? -0x7FFFFF80
+                                                : static_cast<LONG>(scaled);
   POINTL points[2] = {{horizontal ? fixed : 0, horizontal ? 0 : fixed}, {0, 0}};
   POINTFIX out[2] = {};
   if (gdi == nullptr || !gdi->entries.pfnXFORMOBJ_bApplyXform(gdi, pxo, 0, 2, points, out)) {
@@ -634,8 +639,8 @@ BOOL PDL_DrawPolyline(PDEV* pdev, const POINTL* points, DWORD count, DWORD close
     PDL_SetLastError(pdev, kErrorPointLimit);
     return FALSE;
   }
-  const bool addClose = closed != 0 && count > 2 &&
-                        (points[count - 1].x != points[0].x || points[count - 1].y != points[0].y);
+  const bool addClose =
+      closed != 0 && count > 2 && (points[count - 1].x != points[0].x || points[count - 1].y != points[0].y);
   const DWORD n = addClose ? count + 1 : count;
   PdlModuleState* s = PDL_State(pdev);
   auto* rel = static_cast<POINTL*>(PDL_Alloc(s, sizeof(POINTL) * static_cast<SIZE_T>(n)));
@@ -754,9 +759,8 @@ BOOL PDL_ClipToPath(PDEV* pdev, CLIPOBJ* pco, const RECTL* rect, RECTL* bounds, 
   MakeRelative(record);
   Simplify(record);
   // A clip wholly off the sheet leaves nothing of the clip inside the area.
-  const bool meets = record->subpathCount != 0 &&
-                     (rect == nullptr || (b.left <= rect->right && b.top <= rect->bottom && rect->left <= b.right &&
-                                          rect->top <= b.bottom));
+  const bool meets = record->subpathCount != 0 && (rect == nullptr || (b.left <= rect->right && b.top <= rect->bottom &&
+                                                                       rect->left <= b.right && rect->top <= b.bottom));
   if (meets) {
     PDL_SetFillMode(pdev, 0);
     WriteSubpaths(pdev, record);

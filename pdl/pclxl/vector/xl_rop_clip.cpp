@@ -18,7 +18,6 @@ constexpr DWORD kTxSelectorSource = 0x8000;
 constexpr DWORD kRopSourceWherePatternSet = 0xE2;  // 226: destination where the source is 0
 constexpr DWORD kRopTextOverPattern = 0xB8;
 
-
 bool InTextCall(PDEV* pdev) {
   auto index = pdev->services.svc.pfnGetCallIndex;
   return index != nullptr && index(pdev) == kDdiTextOut;

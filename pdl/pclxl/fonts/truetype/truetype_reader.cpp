@@ -8,9 +8,7 @@ constexpr DWORD kTagTtcf = TtTag('t', 't', 'c', 'f');
 constexpr DWORD kMaxCollectionMembers = 256;
 
 // Whether [offset, offset + length) lies inside the file, in 64-bit arithmetic.
-bool InFile(size_t size, ULONGLONG offset, ULONGLONG length) {
-  return offset <= size && length <= size - offset;
-}
+bool InFile(size_t size, ULONGLONG offset, ULONGLONG length) { return offset <= size && length <= size - offset; }
 
 // Unicode values of the Windows-1252 bytes 0x80..0x9F (0 where the byte is unassigned).
 constexpr WORD kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -126,9 +124,12 @@ WORD LookupFormat12(const BYTE* sub, DWORD length, DWORD code) {
   while (lo < hi) {
     const DWORD mid = lo + (hi - lo) / 2;
     const BYTE* g = sub + 16 + 12 * mid;
-    if (TT_U32(g + 4) < code) lo = mid + 1;
-    else if (TT_U32(g) > code) hi = mid;
-    else return WORD(TT_U32(g + 8) + (code - TT_U32(g)));
+    if (TT_U32(g + 4) < code)
+      lo = mid + 1;
+    else if (TT_U32(g) > code)
+      hi = mid;
+    else
+      return WORD(TT_U32(g + 8) + (code - TT_U32(g)));
   }
   return 0;
 }
@@ -149,14 +150,17 @@ LONG Components(const BYTE* data, DWORD length, WORD* out, DWORD capacity) {
     if (ULONGLONG(at) + 4 > length) return -1;
     const WORD flags = TT_U16(data + at);
     const WORD glyph = TT_U16(data + at + 2);
-    at += 4 + ((flags & 0x0001) ? 4 : 2);                  // ARG_1_AND_2_ARE_WORDS
-    if (flags & 0x0008) at += 2;                           // WE_HAVE_A_SCALE
-    else if (flags & 0x0040) at += 4;                      // WE_HAVE_AN_X_AND_Y_SCALE
-    else if (flags & 0x0080) at += 8;                      // WE_HAVE_A_TWO_BY_TWO
+    at += 4 + ((flags & 0x0001) ? 4 : 2);  // ARG_1_AND_2_ARE_WORDS
+    if (flags & 0x0008)
+      at += 2;  // WE_HAVE_A_SCALE
+    else if (flags & 0x0040)
+      at += 4;  // WE_HAVE_AN_X_AND_Y_SCALE
+    else if (flags & 0x0080)
+      at += 8;  // WE_HAVE_A_TWO_BY_TWO
     if (at > length) return -1;
     if (count >= capacity || count >= kTtMaxComponents) return -1;
     out[count++] = glyph;
-    if (!(flags & 0x0020)) break;                          // MORE_COMPONENTS
+    if (!(flags & 0x0020)) break;  // MORE_COMPONENTS
   }
   return LONG(count);
 }

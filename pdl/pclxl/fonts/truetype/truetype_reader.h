@@ -9,9 +9,9 @@
 
 #include "plat/basetypes.h"
 
-inline constexpr DWORD kTtMaxTables = 64;          // more than any font carries
-inline constexpr DWORD kTtMaxCompositeDepth = 8;   // nesting of composite glyphs
-inline constexpr DWORD kTtMaxComponents = 256;     // component records of one composite
+inline constexpr DWORD kTtMaxTables = 64;         // more than any font carries
+inline constexpr DWORD kTtMaxCompositeDepth = 8;  // nesting of composite glyphs
+inline constexpr DWORD kTtMaxComponents = 256;    // component records of one composite
 
 constexpr DWORD TtTag(char a, char b, char c, char d) {
   return (DWORD(BYTE(a)) << 24) | (DWORD(BYTE(b)) << 16) | (DWORD(BYTE(c)) << 8) | DWORD(BYTE(d));
@@ -28,12 +28,12 @@ struct TtTableEntry {
 struct TtFont {
   const BYTE* file;
   size_t fileSize;
-  DWORD memberOffset;      // offset table of the font within the file (0 for a plain file)
+  DWORD memberOffset;  // offset table of the font within the file (0 for a plain file)
   DWORD sfntVersion;
   WORD searchRange, entrySelector;
   DWORD tableCount;
   TtTableEntry tables[kTtMaxTables];
-  WORD glyphCount;         // numGlyphs of 'maxp'
+  WORD glyphCount;  // numGlyphs of 'maxp'
   WORD unitsPerEm;
   SHORT indexToLocFormat;  // 0 short offsets, 1 long
   WORD hMetricCount;       // numberOfHMetrics of 'hhea' (0 without 'hhea'/'hmtx')
