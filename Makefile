@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build print test test-asan bench fuzz fuzz-deps clean
+.PHONY: all deps build print test test-asan bench fuzz fuzz-deps style clean
 
 all: build
 
@@ -68,3 +68,9 @@ fuzz: fuzz-deps $(FUZZBUILD)/build.ninja
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZBUILD) $(OUT)
+
+# The driver layers' house style: the layout .clang-format gives and no clang-tidy finding
+# (.clang-tidy) beyond those .ci/style-baseline lists. It reads the build's compile commands.
+style: build
+	@.ci/install-deps clang-format clang-tidy
+	@.ci/style-check $(BUILD)

@@ -5,6 +5,8 @@
 // and asks it for the table; it links none of the driver's code.
 #pragma once
 
+// The slot tables below keep their slot numbers in one aligned column.
+// clang-format off
 #include "plat/basetypes.h"
 
 struct ConfigCreateParams;
@@ -23,8 +25,8 @@ struct XlHostExports {
   void (*ReleaseDescription)(PrinterDescription* description);
   ULONG_PTR (*GetDescriptionProperty)(const PrinterDescription* description, DWORD id);
   BOOL (*GetDescriptionFeature)(const PrinterDescription* description, DWORD flag, DWORD* value);
-  BOOL (*GetResolutions)
-  (const PrinterDescription* description, DWORD selector, void* buffer, DWORD size, DWORD* needed, DWORD* count);
+  BOOL (*GetResolutions)(const PrinterDescription* description, DWORD selector, void* buffer, DWORD size,
+                         DWORD* needed, DWORD* count);
   BOOL (*GetCustomPaperRange)(const PrinterDescription* description, CustomPaperRange* range);
   BOOL (*CustomPaperFits)(const CustomPaperRange& range, LONG width, LONG length);
   DWORD (*ModelClass)(DWORD modelId);
@@ -43,3 +45,4 @@ struct XlHostExports {
 // The export's name and type.
 inline constexpr char XL_HOST_EXPORTS_NAME[] = "XlGetHostExports";
 using PFN_XlGetHostExports = const XlHostExports* (*)();
+// clang-format on

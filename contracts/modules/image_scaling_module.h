@@ -3,6 +3,8 @@
 // the module (platform/modules/image_scaling) both build on this header.
 #pragma once
 
+// The slot tables below keep their slot numbers in one aligned column.
+// clang-format off
 #include "plat/basetypes.h"
 
 inline constexpr WCHAR VARIT_MODULE_NAME[] = u"KYJMVQ32.DLL";
@@ -26,14 +28,15 @@ struct VaritFunctionTable {
   LONG (*pfnCreate)(VaritHandle* phScaler, LONG lPageWidth, LONG lPageHeight, ULONG ulReserved);
   void (*pfnDestroy)(VaritHandle hScaler);
   // 0 when the job was begun.
-  LONG (*pfnBegin)
-  (VaritHandle hScaler, LONG lSrcWidth, LONG lSrcHeight, LONG lDstWidth, LONG lDstHeight, ULONG ulBytesPerPixel,
-   ULONG ulBitsPerPixel, ULONG ulFlags, ULONG ulFilter);
+  LONG (*pfnBegin)(VaritHandle hScaler, LONG lSrcWidth, LONG lSrcHeight, LONG lDstWidth, LONG lDstHeight,
+                   ULONG ulBytesPerPixel, ULONG ulBitsPerPixel, ULONG ulFlags, ULONG ulFilter);
   LONG (*pfnEnd)(VaritHandle hScaler);
   // Maps the source rectangle (x1, y1)-(x2, y2) of the running job to the destination rectangle
   // it covers; 0 on success.
-  LONG (*pfnQuery)(VaritHandle hScaler, LONG x1, LONG y1, LONG x2, LONG y2, LONG* px3, LONG* py3, LONG* px4, LONG* py4);
+  LONG (*pfnQuery)(VaritHandle hScaler, LONG x1, LONG y1, LONG x2, LONG y2, LONG* px3, LONG* py3, LONG* px4,
+                   LONG* py4);
   ULONG (*pfnStep)(VaritHandle hScaler, const BYTE* pSrcLine, BYTE* pDstLine);
 };
 
 using PFN_VARITGetEntryPoint = const VaritFunctionTable* (*)(ULONG ulSelector);
+// clang-format on

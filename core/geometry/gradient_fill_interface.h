@@ -3,6 +3,8 @@
 // routine spreads over the destination.
 #pragma once
 
+// The slot tables below keep their slot numbers in one aligned column.
+// clang-format off
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
 #include "plat/engine.h"
@@ -17,12 +19,11 @@ using PFN_GradientStretch = BOOL (*)(PDEV* pdev, SURFOBJ* psoDst, SURFOBJ* psoSr
                                      RECTL* prclSrc, POINTL* pptlMask, ULONG iMode);
 
 struct GradientFillEntries {
-  void (*pfnRelease)(GradientFillObject* self);                                                         // 0
+  void (*pfnRelease)(GradientFillObject* self);                                                      // 0
   BOOL (*pfnBegin)(GradientFillObject* self, RECTL* prclBound, ULONG ulMode, PFN_GradientStretch pfn);  // 1
-  BOOL (*pfnFill)
-  (GradientFillObject* self, SURFOBJ* pso, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh,
-   ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg,
-   ULONG ulMode);  // 2
+  BOOL (*pfnFill)(GradientFillObject* self, SURFOBJ* pso, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex,
+                  ULONG nVertex, PVOID pMesh, ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg,
+                  ULONG ulMode);                                                                     // 2
 };
 
 struct GradientFillObject {
@@ -43,3 +44,4 @@ void GRAD_Release(GradientFillObject* self);
 BOOL GRAD_Begin(GradientFillObject* self, RECTL* prclBound, ULONG ulMode, PFN_GradientStretch pfnStretch);
 BOOL GRAD_Fill(GradientFillObject* self, SURFOBJ* pso, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex,
                PVOID pMesh, ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode);
+// clang-format on

@@ -4,6 +4,8 @@
 // device's page size.
 #pragma once
 
+// The slot tables below keep their slot numbers in one aligned column.
+// clang-format off
 #include "contracts/modules/image_scaling_module.h"
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
@@ -13,9 +15,8 @@ struct ImageScalingObject;
 
 struct ImageScalingSteps {  // number 14
   void (*pfnRelease)(ImageScalingObject* self);
-  LONG (*pfnBegin)
-  (ImageScalingObject* self, const SIZEL* pSrc, const SIZEL* pDst, ULONG ulBytesPerPixel, ULONG ulBitsPerPixel,
-   ULONG ulFlags, ULONG ulFilter);
+  LONG (*pfnBegin)(ImageScalingObject* self, const SIZEL* pSrc, const SIZEL* pDst, ULONG ulBytesPerPixel,
+                   ULONG ulBitsPerPixel, ULONG ulFlags, ULONG ulFilter);
   LONG (*pfnQuery)(ImageScalingObject* self, const POINTL* pA, const POINTL* pB, POINTL* pC, POINTL* pD);
   ULONG (*pfnStep)(ImageScalingObject* self, const BYTE* pSrcLine, BYTE* pDstLine);
   LONG (*pfnEnd)(ImageScalingObject* self);
@@ -38,3 +39,4 @@ struct ImageScalingObject {
 
 // Bytes per line of a scaled 24-bit bitmap: 3 x (width + 1), rounded down to a multiple of 4.
 inline constexpr LONG VSCL_Stride(LONG lWidth) { return (3 * (lWidth + 1)) & ~3; }
+// clang-format on

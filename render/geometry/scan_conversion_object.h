@@ -3,6 +3,8 @@
 // object's entries.
 #pragma once
 
+// The slot tables below keep their slot numbers in one aligned column.
+// clang-format off
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
 #include "plat/engine.h"
@@ -26,14 +28,13 @@ inline constexpr FLONG SCAN_XF_ENLARGED = 0x4;
 inline constexpr FLONG SCAN_XF_REDUCED = 0x8;
 
 struct ScanConversionEntries {
-  void (*pfnRelease)(ScanConversionObject* self);                                                        // 0
+  void (*pfnRelease)(ScanConversionObject* self);                                                  // 0
   BOOL (*pfnStart)(ScanConversionObject* self, PATHOBJ* ppo, CLIPOBJ* pco, FLONG flFill, DWORD dwFlag);  // 1
-  BOOL (*pfnStartWithCallbacks)
-  (ScanConversionObject* self, PATHOBJ* ppo, PFN_ScanEnumStart pfnStart, PFN_ScanEnum pfnEnum,
-   PFN_ScanGetBounds pfnBounds, CLIPOBJ* pco, FLONG flFill,
-   DWORD dwFlag);                                                                       // 2
-  BOOL (*pfnNext)(ScanConversionObject* self, ScanRectRecord* pRecord, DWORD* pbMore);  // 3
-  ScanConverter* (*pfnRefresh)(ScanConversionObject* self, PDEV* pdev);                 // 4
+  BOOL (*pfnStartWithCallbacks)(ScanConversionObject* self, PATHOBJ* ppo, PFN_ScanEnumStart pfnStart,
+                                PFN_ScanEnum pfnEnum, PFN_ScanGetBounds pfnBounds, CLIPOBJ* pco, FLONG flFill,
+                                DWORD dwFlag);                                                     // 2
+  BOOL (*pfnNext)(ScanConversionObject* self, ScanRectRecord* pRecord, DWORD* pbMore);             // 3
+  ScanConverter* (*pfnRefresh)(ScanConversionObject* self, PDEV* pdev);                            // 4
 };
 
 struct ScanConversionObject {
@@ -53,3 +54,4 @@ struct ScanConversionObject {
   ScanRecord* pNext;
   ScanRecordHead first;  // the first record of the current batch, as the converter copied it
 };
+// clang-format on
