@@ -2,6 +2,7 @@
 // text primitives into a counting output: glyphs per second and bytes per glyph.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "contracts/function_cast.h"
@@ -23,6 +24,8 @@
 namespace {
 
 void BM_DeviceFontText(benchmark::State& state) {
+  // The fonts' metrics are the driver file's resources; without a directory named, the build's.
+  setenv("XL_DRIVER_DIR", XL_BUILD_DRIVER_DIR, 0);
   pdltest::FakeCoreDevice dev;
   dev.keepOutput = false;
   dev.devmode.dmPrintQuality = 600;
@@ -36,6 +39,10 @@ void BM_DeviceFontText(benchmark::State& state) {
   PDL_ResetPageState(p);
   {
     texttest::DeviceFontList fonts(p);
+    if (!fonts.complete()) {
+      state.SkipWithError("the driver file's font metrics were not found (XL_DRIVER_DIR)");
+      return;
+    }
     const DWORD faces[] = {1, 10, 37, 86};
     FONTOBJ* pfo[4];
     for (int i = 0; i < 4; ++i) pfo[i] = EngBld_CreateDeviceFont(faces[i], DeviceFontMetrics(fonts[faces[i]]), 50, nullptr, 600);
