@@ -63,6 +63,7 @@ inline constexpr NamedSettingsField kNamedSettingsFields[] = {
     {"TrimPositionAdjust", &settings_field::TrimPositionAdjust},
     {"FoldKind", &settings_field::FoldKind},
     {"FormRegistration", &settings_field::FormRegistration},
+    {"FormName", &settings_field::FormName},
     {"MediaFlags", &settings_field::MediaFlags},
     {"MediaType1", &settings_field::MediaType1},
     {"MediaType2", &settings_field::MediaType2},

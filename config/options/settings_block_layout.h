@@ -151,11 +151,12 @@ inline constexpr SettingsField CoverWidthAdjust{4, 53, 1, 312, 1};
 inline constexpr SettingsField TrimPositionAdjust{4, 54, 1, 314, 1};
 inline constexpr SettingsField FoldKind{4, 55, 3, 316, 1};  // 1, 2, 4, 8
 // The job's identity for two output modes: the secure-print user name and password that go with
-// output mode 0x10, and the switch and name under which a job that registers a job file (setting
-// 312 of 1) registers it as a form.
+// output mode 0x10, and the switch and name under which a job that registers itself (job-file
+// mode 1) registers as a form. With the switch at 1, the default, the job goes to the printer to
+// be kept there as the named form; at 0 it is recorded here, into its job file.
 inline constexpr SettingsField SecureUser{5, 1, 8, 320, 33};
-inline constexpr SettingsField SecurePassword{5, 2, 8, 386, 16};   // a secret
-inline constexpr SettingsField FormRegistration{5, 3, 1, 418, 1};  // 1: the job file is registered as a form
+inline constexpr SettingsField SecurePassword{5, 2, 8, 386, 16};  // a secret
+inline constexpr SettingsField FormRegistration{5, 3, 1, 418, 1};
 inline constexpr SettingsField FormName{5, 4, 8, 420, 33};
 inline constexpr SettingsField MediaFlags{6, 1, 3, 488,
                                           1};  // bit 1 sheets by media type (and the page's media and source from the

@@ -145,7 +145,7 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   s->raster.counters[0] = 0;
   s->raster.counters[1] = 128;
   if ((jobFileMode == 2 && PDL_SettingsValue(pdev, settings_field::FormWordA) == 0) ||
-      (jobFileMode == 1 && PDL_SettingsValue(pdev, settings_field::FormWordB) == 0)) {
+      (jobFileMode == 1 && PDL_SettingsValue(pdev, settings_field::FormRegistration) == 0)) {
     if (!PDL_CreateOverlayObject(pdev, FALSE)) return FALSE;
   }
   if (jobFileMode == 1) {
