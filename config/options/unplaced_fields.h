@@ -55,7 +55,6 @@ inline constexpr const char* kRotate =
 }  // namespace unplaced_reason
 
 inline constexpr UnplacedBlockField kUnplacedBlockFields[] = {
-    {"settings", "FormWordA", unplaced_reason::kNoMatch},
     {"settings", "SecureOption", unplaced_reason::kNoMatch},
     {"settings", "Billing", unplaced_reason::kNoMatch},
     {"settings", "CassetteSwitch", unplaced_reason::kNoReader},
@@ -119,7 +118,6 @@ inline DWORD UnplacedFieldValue(const BYTE* block, std::size_t listIndex, std::s
 
 namespace settings_field {
 // Type codes as in the block: 1 s16, 2 u8, 3 u32, 6 u16, 8 wide text (count with terminator).
-inline constexpr SettingsField FormWordA = unplaced_detail::Setting("FormWordA", 6, 1);
 inline constexpr SettingsField SecureOption = unplaced_detail::Setting("SecureOption", 2, 1);
 inline constexpr SettingsField Billing = unplaced_detail::Setting("Billing", 2, 1);
 inline constexpr SettingsField CassetteSwitch = unplaced_detail::Setting("CassetteSwitch", 6, 1);
@@ -140,12 +138,11 @@ inline constexpr SettingsField Rotate180 = unplaced_detail::Setting("Rotate180",
 
 // Every unplaced descriptor, for the checks below and for the tests.
 inline constexpr const SettingsField* kUnplacedSettingsFields[] = {
-    &settings_field::FormWordA,        &settings_field::SecureOption,     &settings_field::Billing,
-    &settings_field::CassetteSwitch,   &settings_field::CassetteCode,     &settings_field::DuplexSwitch,
-    &settings_field::DuplexRangeMode,  &settings_field::DuplexSecondMode, &settings_field::DuplexListA,
-    &settings_field::DuplexListACount, &settings_field::DuplexListB,      &settings_field::DuplexListBCount,
-    &settings_field::EdgeByte,         &settings_field::PageHeaderWord,   &settings_field::MediaWords,
-    &settings_field::Rotate180,
+    &settings_field::SecureOption,     &settings_field::Billing,          &settings_field::CassetteSwitch,
+    &settings_field::CassetteCode,     &settings_field::DuplexSwitch,     &settings_field::DuplexRangeMode,
+    &settings_field::DuplexSecondMode, &settings_field::DuplexListA,      &settings_field::DuplexListACount,
+    &settings_field::DuplexListB,      &settings_field::DuplexListBCount, &settings_field::EdgeByte,
+    &settings_field::PageHeaderWord,   &settings_field::MediaWords,       &settings_field::Rotate180,
 };
 
 namespace unplaced_detail {

@@ -138,8 +138,8 @@ TEST_F(OverlayEndToEnd, RecordedOnOnePagePlayedOnTwo) {
 }
 
 // Registering a job is either recording it here as an overlay or, with the printer's form
-// registration (on by default), handing it to the printer to keep as a form: the same page goes
-// to the printer then, marked for the printer's forms, and nothing is recorded.
+// registration, handing it to the printer to keep as a form: the same page goes to the printer
+// then, marked for the printer's forms, and nothing is recorded.
 TEST_F(OverlayEndToEnd, AFormGoesToThePrinterWhereARecordedOverlayStaysInItsJobFile) {
   const std::string page = "page\nrect 600,600 4200,1000 fill=solid:#C0C0C0\ntext 700,900 \"Letterhead Ltd\"\n";
   for (const char* dataFile : {"KYQ2048.QMD", "KYQ2065.QMD"}) {
@@ -187,6 +187,27 @@ TEST_F(OverlayEndToEnd, AFormGoesToThePrinterWhereARecordedOverlayStaysInItsJobF
     ASSERT_EQ(printed.pages.size(), 1u);
     ASSERT_EQ(alone.pages.size(), 1u);
     EXPECT_EQ(printed.pages[0].pixels, alone.pages[0].pixels);
+  }
+}
+
+// In overlay mode the printer can compose the pages with a form it keeps (the form use 1 or 2):
+// the job then sends no overlay of its own, and asks the printer for the composition instead.
+TEST_F(OverlayEndToEnd, APrinterComposedFormTakesThePlaceOfTheJobsOverlays) {
+  PrintOutcome outcome;
+  std::string error;
+  ASSERT_TRUE(Print(kRecord, &outcome, &error)) << error;
+  for (const char* kind : {"1", "2"}) {
+    SCOPED_TRACE(kind);
+    ASSERT_TRUE(Print(kUse, &outcome, &error, "KYQ2048.QMD", {{"module-setting", std::string("FormUseKind=") + kind}}))
+        << error;
+    xldump::DecodeOptions strict;
+    strict.requireCompleteJob = true;
+    EXPECT_TRUE(xldump::Decode(outcome.bytes, strict).ok()) << xlstream::JobView(outcome.bytes).errorText();
+    const xlstream::JobView view(outcome.bytes);
+    EXPECT_EQ(view.count("BeginStream"), 0u);
+    EXPECT_EQ(view.count("ExecStream"), 0u);
+    EXPECT_EQ(view.count("BeginPage"), 2u);
+    EXPECT_EQ(view.ticket("COMPOSITEMODE"), "ANYPAGE");
   }
 }
 

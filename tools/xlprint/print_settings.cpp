@@ -56,8 +56,8 @@ constexpr WORD kOutputSecurePrint = 0x10;
 constexpr WORD kOutputFax = 2;
 constexpr std::size_t kFaxNumberDigits = 32;
 constexpr std::size_t kFaxNameChars = 40;
-// The settings block's form name holds 33 wide characters with its terminator.
-constexpr std::size_t kFormNameChars = 32;
+// The settings block's form name holds 65 wide characters with its terminator.
+constexpr std::size_t kFormNameChars = 64;
 constexpr std::size_t kPinDigits = 7;  // the printer keeps the first seven
 constexpr DWORD kFinishCollate = 0x1;
 constexpr DWORD kFinishStaple = 0x10;
@@ -128,7 +128,7 @@ constexpr SettingInfo kSettings[] = {
                 "printer's profile KYN808B.icc or PROFILE of the colour folder (colour models)", true},
     {"overlay-record", "NAME: the job is recorded as the overlay NAME (a bare file name) instead of printing", true},
     {"overlay-use", "NAME: the pages print over the overlay NAME recorded before", true},
-    {"form", "NAME: the job goes to the printer to be registered there as the form NAME (1 to 32 characters)",
+    {"form", "NAME: the job goes to the printer to be registered there as the form NAME (1 to 64 characters)",
      true},
     {"admin-profile", "on | off: the printer withholds free selection (its PermitSelect value 0), so its current "
                       "settings profile applies: the one its data names, else the configuration file's current one",
@@ -386,18 +386,15 @@ class SettingsWriter {
       std::memcpy(text, name.data(), name.size());
       if (!config_->SetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::JobFileName), text, sizeof text))
         return Fail(s, "the driver refused the overlay name");
-      // Recording into a job file is the registration that the printer's form registration
-      // (on by default) would otherwise take over.
-      if (mode == 1 && !ModuleSetting(s, "FormRegistration", 0)) return false;
       if (mode == 1) identity_.recordsOverlay = true;
     } else if (s.name == "form") {
       const std::u16string name = XlUtf16FromUtf8(s.value);
-      if (name.empty() || name.size() > kFormNameChars) return Fail(s, "a form name is 1 to 32 characters");
+      if (name.empty() || name.size() > kFormNameChars) return Fail(s, "a form name is 1 to 64 characters");
       for (char16_t c : name)
         if (c < 0x20 || c == 0x7F) return Fail(s, "a form name has no control characters");
       if (!Set(s, DM_Id(DevmodeItem::JobFileMode), BYTE{1}, "job-file mode")) return false;
-      if (!ModuleSetting(s, "FormRegistration", 1)) return false;
-      return ModuleText(s, "FormName", name);
+      if (!ModuleSetting(s, "DocNameMode", 1)) return false;
+      return ModuleText(s, "DocNameText", name);
     } else if (s.name == "job-name") {
       if (s.value.empty() || s.value.size() > kJobNameBytes) return Fail(s, "a job name is 1 to 33 bytes");
       char text[kJobNameBytes + 1] = {};
