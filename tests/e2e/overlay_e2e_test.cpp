@@ -57,6 +57,13 @@ class OverlayEndToEnd : public ::testing::Test {
     return printed;
   }
 
+  // The job decodes strictly, as a whole job.
+  static void ExpectCompleteJob(const std::vector<unsigned char>& bytes) {
+    xldump::DecodeOptions strict;
+    strict.requireCompleteJob = true;
+    EXPECT_TRUE(xldump::Decode(bytes, strict).ok()) << xlstream::JobView(bytes).errorText();
+  }
+
   fs::path JobFile(const std::string& name) const { return fs::path(tmp_) / "JobFiles" / name; }
   static std::vector<uint8_t> ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -112,10 +119,7 @@ TEST_F(OverlayEndToEnd, RecordedOnOnePagePlayedOnTwo) {
   PrintOutcome printed;
   ASSERT_TRUE(Print(kUse, &printed, &error)) << error;
   EXPECT_EQ(printed.pages, 2u);
-  xldump::DecodeOptions strict;
-  strict.requireCompleteJob = true;
-  const xldump::Decoding checked = xldump::Decode(printed.bytes, strict);
-  EXPECT_TRUE(checked.ok()) << xlstream::JobView(printed.bytes).errorText();
+  ExpectCompleteJob(printed.bytes);
 
   const xlstream::JobView view(printed.bytes);
   // The overlay is sent once, before the first page, as the stream of overlay 1.
@@ -157,9 +161,7 @@ TEST_F(OverlayEndToEnd, AFormGoesToThePrinterWhereARecordedOverlayStaysInItsJobF
     ASSERT_TRUE(Print(page, &plain, &error, dataFile)) << error;
     EXPECT_FALSE(form.recordedOverlay);
     EXPECT_FALSE(fs::exists(JobFile("letterhead")));
-    xldump::DecodeOptions strict;
-    strict.requireCompleteJob = true;
-    EXPECT_TRUE(xldump::Decode(form.bytes, strict).ok()) << xlstream::JobView(form.bytes).errorText();
+    ExpectCompleteJob(form.bytes);
     const xlstream::JobView view(form.bytes), plainView(plain.bytes);
     EXPECT_EQ(view.operatorNames(), plainView.operatorNames()) << "the form's page is the page";
     if (view.packets().empty()) {
@@ -200,9 +202,7 @@ TEST_F(OverlayEndToEnd, APrinterComposedFormTakesThePlaceOfTheJobsOverlays) {
     SCOPED_TRACE(kind);
     ASSERT_TRUE(Print(kUse, &outcome, &error, "KYQ2048.QMD", {{"module-setting", std::string("FormUseKind=") + kind}}))
         << error;
-    xldump::DecodeOptions strict;
-    strict.requireCompleteJob = true;
-    EXPECT_TRUE(xldump::Decode(outcome.bytes, strict).ok()) << xlstream::JobView(outcome.bytes).errorText();
+    ExpectCompleteJob(outcome.bytes);
     const xlstream::JobView view(outcome.bytes);
     EXPECT_EQ(view.count("BeginStream"), 0u);
     EXPECT_EQ(view.count("ExecStream"), 0u);
@@ -222,9 +222,7 @@ TEST_F(OverlayEndToEnd, ATurnedPageStartsTheJobAgainWithItsOverlay) {
       "page orientation=landscape\n"
       "text 600,1500 \"second page\"\n";
   ASSERT_TRUE(Print(turned, &outcome, &error)) << error;
-  xldump::DecodeOptions strict;
-  strict.requireCompleteJob = true;
-  EXPECT_TRUE(xldump::Decode(outcome.bytes, strict).ok()) << xlstream::JobView(outcome.bytes).errorText();
+  ExpectCompleteJob(outcome.bytes);
   // The printer forgets a stream with its session: the new session after the device reset
   // defines the overlay again before its page executes it.
   const xlstream::JobView view(outcome.bytes);
