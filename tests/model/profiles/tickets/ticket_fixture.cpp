@@ -31,16 +31,10 @@ void SetName(WCHAR (&field)[N], bool present, const std::u16string& name) {
   std::copy_n(name.begin(), std::min(name.size(), N - 1), field);
 }
 
-// The view of the header run as the PDL module would read it from the device's values; the
-// computer name is none when it does not fit, as the platform's answer.
+// The names and the client identifier of the header run's view as the PDL module would read
+// them; the computer name is none when it does not fit, as the platform's answer.
 void FillView(TicketDevice& device) {
   JobView& view = device.view;
-  view.copies = device.copies;
-  view.specialJob = device.specialJob;
-  view.brandMediaId = device.brandMediaId;
-  view.paper256Flag = device.paper256;
-  view.jobIdentity = device.jobIdentity;
-  view.spoolerJobId = device.jobId;
   SetName(view.jobMachineName, device.hasMachineName, device.machineName);
   SetName(view.wideComputerName, device.hasComputerName && device.computerName.size() < kJobComputerNameChars,
           device.computerName);

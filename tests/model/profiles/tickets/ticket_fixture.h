@@ -17,17 +17,17 @@ struct TicketDevice : profiles_test::FakeDevice {
   TicketDevice();
   TicketDevice(const TicketDevice&) = delete;
   TicketDevice& operator=(const TicketDevice&) = delete;
-  // The run the entries are called in: its view is filled from the values below as each entry
-  // runs, its sink writes into `pjl`.
-  JobView view{};
+  // The run the entries are called in: its view holds the values below (the names and the client
+  // identifier are put in as each entry runs), its sink writes into `pjl`.
+  JobView view{.copies = 1};
   JobSink sink{};
   JobControl control{};
-  LONG copies = 1;
-  BYTE specialJob = 0;
-  USHORT brandMediaId = 0;
-  DWORD paper256 = 0;
-  DWORD jobIdentity = 0;
-  DWORD jobId = 0;
+  LONG& copies = view.copies;
+  BYTE& specialJob = view.specialJob;
+  USHORT& brandMediaId = view.brandMediaId;
+  DWORD& paper256 = view.paper256Flag;
+  DWORD& jobIdentity = view.jobIdentity;
+  DWORD& jobId = view.spoolerJobId;
   bool hasMachineName = false;
   std::u16string machineName;
   bool hasComputerName = false;
