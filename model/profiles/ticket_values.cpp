@@ -43,10 +43,9 @@ DWORD TKT_Paper256(PDEV* device) { return JPK_View(device).paper256Flag; }
 DWORD TKT_JobIdentity(PDEV* device) { return JPK_View(device).jobIdentity; }
 DWORD TKT_JobId(PDEV* device) { return JPK_View(device).spoolerJobId; }
 
+// The module's tab-stock test, asked the way the items ask it.
 BOOL TKT_IsTabStock(PDEV* device, USHORT mediaType, USHORT brandMediaId) {
-  const ProfileServices* svc = PRF_Services(device);
-  if (svc != nullptr && svc->IsTabStock != nullptr) return svc->IsTabStock(device, mediaType, brandMediaId);
-  return brandMediaId == 0 && mediaType == kTktTabStockMedia;
+  return PRF_Svc(device).IsTabStock(device, mediaType, brandMediaId);
 }
 
 SHORT TKT_NupOrientation(PDEV* device, SHORT orientation) {
