@@ -6,6 +6,7 @@
 
 #include "contracts/config/devmode_items.h"
 #include "contracts/model/model_ops_table.h"
+#include "pdl/pclxl/job/job_packets.h"
 #include "pdl/pclxl/job/job_text.h"
 #include "pdl/pclxl/media/media_code_map.h"
 #include "pdl/pclxl/state/module_blocks.h"
@@ -213,6 +214,8 @@ void WriteStreamHeader(PDEV* pdev, bool enterLanguage, const char* headerText) {
 }  // namespace
 
 void PJL_WriteJobHeader(PDEV* pdev) {
+  // The ticket writers read the job's values from the view of the header's run.
+  const PdlJobHeaderRun run(pdev);
   PdlModuleState* s = PDL_State(pdev);
   const ModelOpsTable* ops = PDL_Ops(s);
   const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);

@@ -134,6 +134,14 @@ BOOL XL_WriteString(PDEV* pdev, const char* text) {
   return XL_WriteData(pdev, text, static_cast<DWORD>(length));
 }
 
+BOOL PJL_WriteString(PDEV* pdev, const char* text) {
+  if (text == nullptr) return FALSE;
+  const size_t length = strnlen(text, kXlStringLimit);
+  if (length >= kXlStringLimit) return FALSE;
+  if (length != 0) XL_WriteData(pdev, text, static_cast<DWORD>(length));
+  return TRUE;
+}
+
 BOOL XL_FlushOutput(PDEV* pdev) {
   PdlModuleState* state = PDL_State(pdev);
   if ((state->output.outFlags & kPdlOutFailed) != 0) return FALSE;
