@@ -123,6 +123,27 @@ void ConvertSourceRow(MonoTranslation* translation, const XlImageSource& src, co
   if (!rgb) PDL_GrayRowFromRgb(out, pixels, TRUE, out);
 }
 
+// The visible columns of a converted row as the halftoning object takes them: unscaled triples
+// where they were converted, else each column's source pixel (`columns`, or firstColumn + k when
+// unscaled) copied into `scaled`.
+const BYTE* ScaledRow(const BYTE* converted, DWORD firstColumn, const DWORD* columns, DWORD vw, DWORD bits,
+                      BYTE* scaled) {
+  if (columns == nullptr && bits == 24) return converted + 3 * static_cast<size_t>(firstColumn);
+  for (DWORD k = 0; k < vw; ++k) {
+    const DWORD from = columns == nullptr ? firstColumn + k : columns[k];
+    if (bits == 24) {
+      const BYTE* c = converted + 3 * static_cast<size_t>(from);
+      BYTE* t = scaled + 3 * static_cast<size_t>(k);
+      t[0] = c[0];
+      t[1] = c[1];
+      t[2] = c[2];
+    } else {
+      PutPixel(scaled, k, bits, PixelAt(converted, from, bits));
+    }
+  }
+  return scaled;
+}
+
 // Sends the visible part as images of at most 65535 x 65535 pixels; `row` fills one output row
 // of a piece (destination row y, columns x0 .. x1) and says whether it could.
 template <typename RowFn>
@@ -237,29 +258,22 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
   if (begun) {
     entries.pfnSelectConverter(ht, 0, 0);
     LONG rowDone = v.top - 1;  // the destination row in `halftoned`
+    // The source row whose pixels `shown` holds: destination rows that show the same source row
+    // (an image stretched downwards) take its conversion again. For monochrome output the
+    // matching's kernels keep no cache (the cube cache, whose first entry answers on its own,
+    // serves colour output only), so within one drawing call the translation is a fixed function
+    // of the colour and asking for the row again would give the same triples.
+    const BYTE* lineShown = nullptr;
+    const BYTE* shown = scaled;
     // Halftoned rows count ink; direct 1-bit image data counts paper, so they go out inverted.
     ok = SendPieces(pdev, v, kMapDirect, XlColorDepth::e1Bit, 1, kXlImageRowsInvert, visible,
                     [&](LONG y, LONG x0, LONG x1, BYTE* out) {
                       if (y != rowDone) {
-                        const LONG i = y - place.dst.top;
-                        ConvertSourceRow(&translation, src, place, SourceLine(src, place, i), true, converted);
-                        // Unscaled triples are handed over where they were converted.
-                        const BYTE* shown = scaled;
-                        if (unscaled && bits == 24) {
-                          shown = converted + 3 * static_cast<size_t>(firstColumn);
-                        } else {
-                          for (DWORD k = 0; k < vw; ++k) {
-                            const DWORD from = unscaled ? firstColumn + k : columns[k];
-                            if (bits == 24) {
-                              const BYTE* c = converted + 3 * static_cast<size_t>(from);
-                              BYTE* t = scaled + 3 * static_cast<size_t>(k);
-                              t[0] = c[0];
-                              t[1] = c[1];
-                              t[2] = c[2];
-                            } else {
-                              PutPixel(scaled, k, bits, PixelAt(converted, from, bits));
-                            }
-                          }
+                        const BYTE* line = SourceLine(src, place, y - place.dst.top);
+                        if (line != lineShown) {
+                          ConvertSourceRow(&translation, src, place, line, true, converted);
+                          shown = ScaledRow(converted, firstColumn, unscaled ? nullptr : columns, vw, bits, scaled);
+                          lineShown = line;
                         }
                         std::memset(halftoned, 0, halftonedBytes);
                         entries.pfnConvertSelected(ht, shown, nullptr, halftoned, static_cast<DWORD>(v.left),
