@@ -8,16 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "plat/path_translation.h"
 #include "support/image/png_file.h"
 #include "support/rendering/rendered_pages.h"
-#include "tools/xlprint/model_catalogue.h"
-#include "tools/xlprint/print_job.h"
+#include "tests/e2e/rendered/printed_pages.h"
 
 namespace {
 
@@ -27,29 +26,19 @@ constexpr int kJobDots = 600;
 constexpr int kDotsPerPixel = kJobDots / kResolution;
 constexpr int kLeft = 600, kTop = 600;
 
-// A slow gradient with noise, black, white and near-white pixels among it.
+// A slow gradient with noise, and black, white and near-white pixels scattered over it.
 std::vector<unsigned char> Photograph() {
   std::vector<unsigned char> p(static_cast<size_t>(kWidth) * kHeight * 3);
-  std::uint32_t noise = 4048;
-  auto next = [&noise] {
-    noise ^= noise << 13;
-    noise ^= noise >> 17;
-    noise ^= noise << 5;
-    return noise;
-  };
+  std::mt19937 random(4048);
+  std::uniform_int_distribution<int> noise(-4, 4), special(0, 35);
   constexpr unsigned char kSpecial[][3] = {{0, 0, 0}, {255, 255, 255}, {254, 255, 254}, {1, 1, 1}};
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      unsigned char* q = &p[(static_cast<size_t>(y) * kWidth + x) * 3];
-      if (next() % 9 == 0) {
-        const unsigned char* s = kSpecial[next() % std::size(kSpecial)];
-        std::copy(s, s + 3, q);
-        continue;
-      }
-      const int base[3] = {x, (2 * y + x / 4) % 256, 255 - x};
-      for (int c = 0; c < 3; ++c)
-        q[c] = static_cast<unsigned char>(std::clamp(base[c] + static_cast<int>(next() % 9) - 4, 0, 255));
-    }
+  for (size_t i = 0; i < p.size() / 3; ++i) {
+    const int x = static_cast<int>(i % kWidth), y = static_cast<int>(i / kWidth);
+    const int pick = special(random);
+    const int base[3] = {x, (2 * y + x / 4) % 256, 255 - x};
+    for (int c = 0; c < 3; ++c)
+      p[3 * i + c] =
+          pick < 4 ? kSpecial[pick][c] : static_cast<unsigned char>(std::clamp(base[c] + noise(random), 0, 255));
   }
   return p;
 }
@@ -66,21 +55,12 @@ std::string TempPath(const std::string& name) {
   return ::testing::TempDir() + "/stretched_rows_" + std::to_string(getpid()) + "_" + name + ".png";
 }
 
-using Settings = std::vector<std::pair<std::string, std::string>>;
-
-rendering::RenderedJob PrintAndRender(const std::string& text, const Settings& settings) {
-  JobDescription job;
-  std::string error;
-  EXPECT_TRUE(ParseJobDescription(text, "stretched", ::testing::TempDir(), &job, &error)) << error;
-  PrintRequest request;
-  request.host.driverDir = DefaultDriverDirectory();
-  request.host.printerName = u"stretched rows printer";
-  request.host.dataFile = u"KYQ2048.QMD";
-  request.settings.emplace_back("resolution", std::to_string(kResolution));
-  for (const auto& [name, value] : settings) request.settings.emplace_back(name, value);
-  PrintOutcome outcome;
-  EXPECT_TRUE(PrintJobThroughDriver(request, job, &outcome, &error)) << error;
-  return rendering::Render(outcome.bytes, {.resolution = kResolution});
+rendering::RenderedJob PrintAndRender(const std::string& jobText, std::vector<PrintSetting> settings) {
+  settings.push_back({"resolution", std::to_string(kResolution)});
+  const printed::Model& mono2048 = printed::kMainModels[0];
+  printed::PrintOptions options;
+  options.settings = std::move(settings);
+  return printed::PrintAndRender(mono2048, jobText, options, kResolution);
 }
 
 std::string ImageJob(const std::string& file) {
@@ -95,7 +75,8 @@ TEST(StretchedRows, AnImageStretchedDownwardsPrintsAsItsRowsStoredTwice) {
   const std::string stretchedFile = TempPath("stretched"), doubledFile = TempPath("doubled");
   ASSERT_TRUE(pngtest::WritePngFile(stretchedFile, kWidth, kHeight, PNG_FORMAT_RGB, photo.data()));
   ASSERT_TRUE(pngtest::WritePngFile(doubledFile, kWidth, 2 * kHeight, PNG_FORMAT_RGB, doubled.data()));
-  for (const Settings& settings : {Settings{}, Settings{{"icm", "on"}}}) {
+  for (const std::vector<PrintSetting>& settings :
+       {std::vector<PrintSetting>{}, std::vector<PrintSetting>{{"icm", "on"}}}) {
     SCOPED_TRACE(settings.empty() ? "default settings" : "ICM on");
     const rendering::RenderedJob a = PrintAndRender(ImageJob(stretchedFile), settings);
     const rendering::RenderedJob b = PrintAndRender(ImageJob(doubledFile), settings);
@@ -103,21 +84,13 @@ TEST(StretchedRows, AnImageStretchedDownwardsPrintsAsItsRowsStoredTwice) {
     ASSERT_TRUE(b.ok()) << b.error;
     ASSERT_EQ(a.pages.size(), 1u);
     ASSERT_EQ(b.pages.size(), 1u);
-    const rendering::Page& pa = a.pages[0];
-    const rendering::Page& pb = b.pages[0];
-    ASSERT_EQ(pa.width, pb.width);
-    ASSERT_EQ(pa.height, pb.height);
-    const rendering::Region image =
-        pa.FromDots({kLeft, kTop, kLeft + kWidth * kDotsPerPixel, kTop + 2 * kHeight * kDotsPerPixel}, kJobDots);
-    EXPECT_GT(rendering::InkPixels(pa, image), static_cast<size_t>(kWidth) * kHeight / 4) << "the image printed";
-    size_t differing = 0;
-    int firstX = -1, firstY = -1;
-    for (int y = 0; y < pa.height; ++y)
-      for (int x = 0; x < pa.width; ++x)
-        if (!std::equal(pa.at(x, y), pa.at(x, y) + pa.channels, pb.at(x, y))) {
-          if (differing++ == 0) firstX = x, firstY = y;
-        }
-    EXPECT_EQ(differing, 0u) << "first at (" << firstX << ", " << firstY << ")";
+    const rendering::Region image = a.pages[0].FromDots(
+        {kLeft, kTop, kLeft + kWidth * kDotsPerPixel, kTop + 2 * kHeight * kDotsPerPixel}, kJobDots);
+    EXPECT_GT(rendering::InkPixels(a.pages[0], image), static_cast<size_t>(kWidth) * kHeight / 4)
+        << "the image printed";
+    // Pixel for pixel: cells of one pixel, no difference allowed.
+    const rendering::CellComparison same = rendering::CompareCells(a.pages[0], b.pages[0], 1, 0.0);
+    EXPECT_TRUE(same.same) << same.describe();
   }
   std::remove(stretchedFile.c_str());
   std::remove(doubledFile.c_str());
