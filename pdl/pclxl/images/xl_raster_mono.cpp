@@ -125,18 +125,15 @@ void ConvertSourceRow(MonoTranslation* translation, const XlImageSource& src, co
 
 // The visible columns of a converted row as the halftoning object takes them: unscaled triples
 // where they were converted, else each column's source pixel (`columns`, or firstColumn + k when
-// unscaled) copied into `scaled`.
+// unscaled) copied into `scaled`. Both rows have 4 bytes of room past their pixels, so a triple
+// moves as a 32-bit word whose fourth byte the next triple overwrites.
 const BYTE* ScaledRow(const BYTE* converted, DWORD firstColumn, const DWORD* columns, DWORD vw, DWORD bits,
                       BYTE* scaled) {
   if (columns == nullptr && bits == 24) return converted + 3 * static_cast<size_t>(firstColumn);
   for (DWORD k = 0; k < vw; ++k) {
     const DWORD from = columns == nullptr ? firstColumn + k : columns[k];
     if (bits == 24) {
-      const BYTE* c = converted + 3 * static_cast<size_t>(from);
-      BYTE* t = scaled + 3 * static_cast<size_t>(k);
-      t[0] = c[0];
-      t[1] = c[1];
-      t[2] = c[2];
+      std::memcpy(scaled + 3 * static_cast<size_t>(k), converted + 3 * static_cast<size_t>(from), sizeof(DWORD));
     } else {
       PutPixel(scaled, k, bits, PixelAt(converted, from, bits));
     }
