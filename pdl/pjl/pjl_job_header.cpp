@@ -351,7 +351,7 @@ void PJLEXT_WriteDevice(PDEV* pdev) {
   const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   const char* value = "DEVICE=PRINTER";
   if (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 &&
-      PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
+      PDL_SettingsValue(pdev, settings_field::DocNameMode) == 1) {
     value = "DEVICE=FORM";
   } else if ((destination & kDestPrint) != 0) {
     value = "DEVICE=PRINTER";

@@ -279,7 +279,7 @@ void PDL_ReadJobView(PDEV* pdev, JobView& view) {
   view.resetMode = view.specialJob;
   view.paper256Flag = Paper256(pdev);
   view.stapleRemapMode = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::StapleRemapMode));
-  view.refinementWord = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::Attribute2093Word));
+  view.refinementWord = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::Refine));
   for (DWORD i = 0; i < 4; ++i)
     view.imageShifts[i] = static_cast<SHORT>(PDL_SettingsValue(pdev, *settings_field::kImageShiftFields[i]));
   const PdlPageFields& page = s->pageFields;

@@ -14,7 +14,7 @@ namespace {
 
 bool FormBlockFraming(PDEV* pdev, const PdlModuleState* state) {
   return PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 &&
-         PDL_SettingsValue(pdev, settings_field::FormWordB) == 1 && state->modes.overlayActive == 0;
+         PDL_SettingsValue(pdev, settings_field::DocNameMode) == 1 && state->modes.overlayActive == 0;
 }
 
 void MarkFailed(PDEV* pdev, PdlModuleState* state) {

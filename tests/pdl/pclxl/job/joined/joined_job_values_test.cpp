@@ -105,9 +105,9 @@ TEST(JoinedJobValues, TheUserDefinedPaperCountsAsMatchedWhileTheSourceLockHolds)
   EXPECT_EQ(read.paper256Flag, 0u);
 }
 
-// The word has no place in the module's settings block (it is on the unplaced list): a print
-// never sends it; a test gives it a value to reach the encoder.
-TEST(JoinedJobValues, TheAttribute2093WordGoesOutOnlyWhenItHasAValue) {
+// The refinement setting (1 on, 2 off) goes out as the refinement attribute with the printer's
+// values swapped (2 on, 1 off); 0, the default, and any other value send nothing.
+TEST(JoinedJobValues, TheRefinementSettingGoesOutOnlyWhenItHasAValue) {
   struct Case {
     bool known;
     WORD word;
@@ -119,7 +119,7 @@ TEST(JoinedJobValues, TheAttribute2093WordGoesOutOnlyWhenItHasAValue) {
     SCOPED_TRACE(testing::Message() << c.known << " " << c.word << " " << static_cast<int>(c.formMode));
     SectionDevice d(false);
     ASSERT_TRUE(d.enabled);
-    if (c.known) d.dev.SetSettingsField(settings_field::Attribute2093Word, c.word);
+    if (c.known) d.dev.SetSettingsField(settings_field::Refine, c.word);
     d.state()->modes.formMode = c.formMode;
     PrintTwoPages(d);
     const JobView v(d.dev.output);
