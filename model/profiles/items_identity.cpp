@@ -68,7 +68,7 @@ void SendKindAndPassword(PDEV* device, JobAttributePacket* packet, bool withPass
     return;
   }
   char ansi[2 * kPasswordChars + 1];
-  int n = withPassword ? PRF_AnsiFromWide(device, password, ansi, 2 * kPasswordChars) : 0;
+  int n = withPassword ? PRF_AnsiFromWide(password, ansi, 2 * kPasswordChars) : 0;
   Wipe(password, sizeof password);
   if (withPassword && static_cast<DWORD>(n) > kPasswordWireChars) {
     Wipe(ansi, sizeof ansi);
@@ -152,7 +152,7 @@ void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes])
     WCHAR trimmed[kNameChars + 1];
     PRF_TrimMachineName(machine, trimmed, kNameChars);
     char ansi[kNameChars + 1];
-    int n = PRF_AnsiFromWide(device, trimmed, ansi, kNameChars);
+    int n = PRF_AnsiFromWide(trimmed, ansi, kNameChars);
     std::memcpy(record + 16, ansi, n);
   }
   WCHAR computer[kNameChars + 2] = {};
@@ -161,7 +161,7 @@ void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes])
       Out(device)->GetComputerNameW(computer, &chars) != FALSE) {
     computer[kNameChars] = 0;
     char ansi[kNameChars + 1];
-    int n = PRF_AnsiFromWide(device, computer, ansi, kNameChars);
+    int n = PRF_AnsiFromWide(computer, ansi, kNameChars);
     std::memcpy(record + 32, ansi, n);
   }
 }

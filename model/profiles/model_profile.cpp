@@ -5,6 +5,7 @@
 
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/profile_device.h"
+#include "plat/sync.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void AppendText(WCHAR* text, size_t* length, size_t capacity, const char16_t* mo
 // Refuses the device with the unknown-model error and logs `before` number `after`.
 void ReportRefusal(PDEV* device, const char16_t* before, DWORD number, const char16_t* after) {
   const ProfileServices& svc = PRF_Svc(device);
-  if (svc.SetLastError) svc.SetLastError(kErrorUnknownModel);
+  SetLastError(kErrorUnknownModel);
   if (!svc.ReportError) return;
   WCHAR text[128];
   size_t length = 0;

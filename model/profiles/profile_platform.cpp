@@ -35,10 +35,3 @@ void PRF_InitKernelHeap(ProfileKernelHeap* profileHeap, HANDLE heap) {
   profileHeap->Free = KernelFree;
   profileHeap->heap = heap;
 }
-
-void PRF_FillPlatformServices(ProfileServices* services) {
-  services->SetLastError = SetLastError;
-  services->GetACP = GetACP;
-  services->IsDBCSLeadByteEx = IsDBCSLeadByteEx;
-  services->WideCharToMultiByte = WideCharToMultiByte;
-}

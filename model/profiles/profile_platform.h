@@ -1,5 +1,5 @@
-// The platform's own services for the profile code: a ProfileHeap over a kernel heap, and the
-// platform entries of the ProfileServices table.
+// The platform's own heaps for the profile code: a ProfileHeap over a kernel heap or over a heap
+// interface object.
 #pragma once
 
 #include "contracts/services/service_objects.h"
@@ -17,7 +17,3 @@ struct ProfileInterfaceHeap : ProfileHeap {
   HeapInterface* heap;
 };
 void PRF_InitInterfaceHeap(ProfileInterfaceHeap* profileHeap, HeapInterface* heap);
-
-// Sets SetLastError, GetACP, IsDBCSLeadByteEx and WideCharToMultiByte of the table to the
-// platform's functions.
-void PRF_FillPlatformServices(ProfileServices* services);

@@ -1,5 +1,5 @@
 // What the model profile code needs of its neighbours: the driver services of the core, the
-// PDL module's state, heap and output formatters, and a few platform calls.
+// PDL module's state, heap and output formatters. The platform it calls directly.
 //
 // The PDL module fills a ProfileServices table and sets it in each device it enables with
 // PRF_SetServices; the table is constant afterwards. The device and the PDL module state
@@ -74,13 +74,6 @@ struct ProfileServices {
   void (*PDL_NupPlacement)(PDEV* device, LONG* x, LONG* y);
   void (*ReportError)(PDEV* device, const WCHAR* text);  // one line in the event log
 
-  // Platform.
-  void (*SetLastError)(DWORD error);
-  UINT (*GetACP)();
-  BOOL (*IsDBCSLeadByteEx)(UINT codePage, BYTE value);
-  int (*WideCharToMultiByte)(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR bytes, int byteCount,
-                             LPCSTR defaultChar, BOOL* usedDefaultChar);
-
   // The PDL module's paper, media and paper-source operations over the model's tables: the
   // operations ask the module, so a job's packets, its header and its page stream agree.
   // The job-attribute size code of a paper id (0xFFFE when none; 19 and the paper's size in
@@ -105,11 +98,6 @@ struct ProfileServices {
   void (*GetPageKind)(PDEV* device, DWORD* count, BYTE* kind);
   DWORD (*GetDevmodeIcmMethod)(PDEV* device);  // dmICMMethod of the current devmode; 1
   SHORT (*GetDevmodeDuplex)(PDEV* device);     // dmDuplex of the current devmode; 1
-  // Platform: the computer's name and the logged-on user's workstation information (level 1),
-  // freed with NetApiBufferFree.
-  BOOL (*GetComputerNameW)(LPWSTR buffer, DWORD* chars);
-  DWORD (*NetWkstaUserGetInfo)(LPWSTR reserved, DWORD level, LPBYTE* buffer);
-  DWORD (*NetApiBufferFree)(LPVOID buffer);
 };
 
 // The device's table, held in the device: set when the PDL module enables it, read by every

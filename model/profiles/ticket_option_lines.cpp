@@ -116,7 +116,7 @@ void PJLEXT_WriteComposite_C21(PDEV* device) {
                      kTktNameTextChars, wide);
     // The name is bounded in bytes of the code page and cut on a character boundary.
     char name[kPjlValueBufferBytes];
-    const size_t n = PRF_PjlValueFromWide(device, name, sizeof(name) - 1, wide, kCompositeNameBytes);
+    const size_t n = PRF_PjlValueFromWide(name, sizeof(name) - 1, wide, kCompositeNameBytes);
     name[n] = '"';
     name[n + 1] = 0;
     svc.PJL_Printf(device, "%s%s%s%s", kTicketPrefix, "COMPOSITENAME=\"", name, "\n");
@@ -168,7 +168,7 @@ void PJLEXT_WriteClientId_C40(PDEV* device) {
   const WCHAR* machine = wide;
   if (TKT_JobMachineName(device, wide, kPjlValueBufferBytes)) {
     while (*machine == u'\\') ++machine;
-    PRF_PjlValueFromWide(device, ansi, sizeof(ansi), machine, kMachineFieldBytes);
+    PRF_PjlValueFromWide(ansi, sizeof(ansi), machine, kMachineFieldBytes);
   } else {
     ansi[0] = 0;
   }
@@ -178,7 +178,7 @@ void PJLEXT_WriteClientId_C40(PDEV* device) {
   WCHAR computer[kComputerNameChars];
   if (TKT_ComputerName(device, computer, &chars)) {
     computer[kComputerNameChars - 1] = 0;
-    PRF_PjlValueFromWide(device, ansi, sizeof(ansi), computer, kMachineFieldBytes);
+    PRF_PjlValueFromWide(ansi, sizeof(ansi), computer, kMachineFieldBytes);
   } else {
     ansi[0] = 0;
   }

@@ -6,14 +6,9 @@
 #include <cstdarg>
 
 #include "model/profiles/profile_lookup.h"
-#include "encoding/pjl_sanitizer/pjl_sanitizer.h"
-#include "plat/security.h"
 
 namespace profiles_test {
 namespace {
-
-UINT g_codePage = 1252;
-DWORD g_lastError = 0;
 
 FakeDevice* Dev(PDEV* device) { return reinterpret_cast<FakeDevice*>(device); }
 FakeDevice* Dev(PdlModuleState* state) { return reinterpret_cast<FakeDevice*>(state); }
@@ -86,8 +81,10 @@ BOOL PjlPrintf(PDEV* device, const char* format, ...) {
   va_start(args, format);
   for (const char* f = format; *f; ++f) {
     if (*f != '%') {
-      if (*f == '\n') out += "\r\n";
-      else if (*f != '\r') out += *f;
+      if (*f == '\n')
+        out += "\r\n";
+      else if (*f != '\r')
+        out += *f;
       continue;
     }
     ++f;
@@ -118,9 +115,6 @@ void NupPlacement(PDEV* device, LONG* x, LONG* y) {
 }
 
 void ReportError(PDEV* device, const WCHAR* text) { Dev(device)->events.emplace_back(text); }
-void SetLastErrorFake(DWORD e) { g_lastError = e; }
-UINT GetAcpFake() { return g_codePage; }
-BOOL IsLeadFake(UINT cp, BYTE b) { return PJL_IsBuiltinLeadByte(cp, b); }
 
 // The PDL module's lookups over the device's profile tables, with the module's defaults.
 void MapPaperSizeFake(PDEV* device, WORD paperId, WORD* code, LONG size[2]) {
@@ -165,55 +159,40 @@ void GetPageKindFake(PDEV* device, DWORD* count, BYTE* kind) {
 DWORD GetIcmMethodFake(PDEV* device) { return Dev(device)->icmMethod; }
 SHORT GetDuplexFake(PDEV* device) { return Dev(device)->duplex; }
 
-// The computer and the current device for the workstation query; one fake device at a time.
-FakeDevice* g_workstationDevice = nullptr;
-
-BOOL GetComputerNameFake(LPWSTR buffer, DWORD* chars) {
-  const FakeDevice* d = g_workstationDevice;
-  if (d == nullptr || !d->computerNameAnswers || buffer == nullptr || chars == nullptr) return FALSE;
-  if (d->workstationComputer.size() + 1 > *chars) return FALSE;
-  std::memcpy(buffer, d->workstationComputer.c_str(), (d->workstationComputer.size() + 1) * sizeof(WCHAR));
-  *chars = static_cast<DWORD>(d->workstationComputer.size());
-  return TRUE;
-}
-
-struct FakeWorkstationInfo {
-  WKSTA_USER_INFO_1 info;
-  std::u16string domain;
-};
-
-DWORD NetWkstaUserGetInfoFake(LPWSTR, DWORD level, LPBYTE* buffer) {
-  FakeDevice* d = g_workstationDevice;
-  if (buffer != nullptr) *buffer = nullptr;
-  if (d == nullptr || level != 1 || buffer == nullptr || d->workstationStatus != 0) return d ? d->workstationStatus : 1;
-  if (!d->workstationReturnsBuffer) return 0;
-  auto* block = new FakeWorkstationInfo{};
-  block->domain = d->logonDomain;
-  block->info.wkui1_logon_domain = block->domain.data();
-  ++d->workstationBuffers;
-  *buffer = reinterpret_cast<LPBYTE>(block);
-  return 0;
-}
-
-DWORD NetApiBufferFreeFake(LPVOID buffer) {
-  if (buffer == nullptr) return 0;
-  if (g_workstationDevice != nullptr) --g_workstationDevice->workstationBuffers;
-  delete static_cast<FakeWorkstationInfo*>(buffer);
-  return 0;
-}
-
 const ProfileServices kServices = {
-    GetDevmodeProperty, GetSettingsBlock, GetPrivateBlock, GetPrivateBlockProperty, GetOrientation,
-    GetPrintQuality, GetModelId, GetDeviceResolution, GetDocumentName,
-    GetPdlState, GetModelProfile, GetHeap, GetStateModelId, GetPageFields, GetJobNameFields,
-    XlWriteData, PjlPrintf, NupPlacement, ReportError,
-    SetLastErrorFake, GetAcpFake, IsLeadFake, FakeWideCharToMultiByte,
-    MapPaperSizeFake, MatchPageSizeCodeFake, LookupSourceCodeFake, LookupBinCodeFake, LookupMediaCodeFake,
-    ClampOffsetFake, UsesSpecialMediaFake, IsTabStockFake,
-    GetPageExtentDotsFake, GetPageKindFake, GetIcmMethodFake, GetDuplexFake, GetComputerNameFake, NetWkstaUserGetInfoFake, NetApiBufferFreeFake,
+    GetDevmodeProperty,
+    GetSettingsBlock,
+    GetPrivateBlock,
+    GetPrivateBlockProperty,
+    GetOrientation,
+    GetPrintQuality,
+    GetModelId,
+    GetDeviceResolution,
+    GetDocumentName,
+    GetPdlState,
+    GetModelProfile,
+    GetHeap,
+    GetStateModelId,
+    GetPageFields,
+    GetJobNameFields,
+    XlWriteData,
+    PjlPrintf,
+    NupPlacement,
+    ReportError,
+    MapPaperSizeFake,
+    MatchPageSizeCodeFake,
+    LookupSourceCodeFake,
+    LookupBinCodeFake,
+    LookupMediaCodeFake,
+    ClampOffsetFake,
+    UsesSpecialMediaFake,
+    IsTabStockFake,
+    GetPageExtentDotsFake,
+    GetPageKindFake,
+    GetIcmMethodFake,
+    GetDuplexFake,
 };
 const ProfileServices* g_newDeviceServices = &kServices;
-
 
 }  // namespace
 
@@ -229,10 +208,8 @@ FakeDevice::FakeDevice() {
   options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(kReferenceModelId);
   if (blocks.settings.size() == settings.size()) settings = blocks.settings;
   if (blocks.privateBlock.size() == privateBlock.size()) privateBlock = blocks.privateBlock;
-  g_workstationDevice = this;
 }
 FakeDevice::~FakeDevice() {
-  if (g_workstationDevice == this) g_workstationDevice = nullptr;
   for (void* block : heap.live) ::operator delete(block);
   unplaced_test::Forget(settings.data());
   unplaced_test::Forget(privateBlock.data());
@@ -270,44 +247,5 @@ void FakeDevice::SetSettingsWide(const SettingsField& field, const std::u16strin
 const ProfileServices* FakeServices() { return &kServices; }
 void InstallFakeServices() { g_newDeviceServices = &kServices; }
 void SetServicesForNewDevices(const ProfileServices* services) { g_newDeviceServices = services; }
-void SetFakeCodePage(UINT codePage) { g_codePage = codePage; }
-DWORD FakeLastError() { return g_lastError; }
-void ResetFakeLastError() { g_lastError = 0; }
-
-// 1252: characters up to U+00FF as themselves, others as '?'. 932: characters up to U+007F as
-// themselves, others as a lead byte 0x88 and a trail byte 0x40 + (c & 0x3F). 65001: UTF-8.
-// Like the platform's conversion, it fails (0) when the output does not fit.
-int FakeWideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int wideCount, LPSTR bytes, int byteCount, LPCSTR,
-                            BOOL*) {
-  std::string out;
-  for (int i = 0; i < wideCount; ++i) {
-    const char32_t c = wide[i];
-    if (codePage == 932) {
-      if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else {
-        out += static_cast<char>(0x88);
-        out += static_cast<char>(0x40 + (c & 0x3F));
-      }
-    } else if (codePage == 65001) {
-      if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    } else {
-      out += c <= 0xFF ? static_cast<char>(c) : '?';
-    }
-  }
-  if (byteCount == 0) return static_cast<int>(out.size());
-  if (static_cast<int>(out.size()) > byteCount) return 0;
-  std::memcpy(bytes, out.data(), out.size());
-  return static_cast<int>(out.size());
-}
 
 }  // namespace profiles_test

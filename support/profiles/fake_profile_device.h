@@ -17,9 +17,9 @@ namespace profiles_test {
 
 struct FakeHeap : ProfileHeap {
   FakeHeap();
-  int allocations = 0;   // successful ones
+  int allocations = 0;  // successful ones
   int attempts = 0;
-  int failAt = 0;        // fail the attempt with this number (1-based); 0 = never
+  int failAt = 0;  // fail the attempt with this number (1-based); 0 = never
   std::set<void*> live;
   bool freedUnknown = false;
 };
@@ -40,7 +40,7 @@ struct FakeDevice {
   PdlPageFields page{};
   PdlJobNameFields names{};
 
-  std::map<DWORD, std::vector<BYTE>> properties;       // devmode properties by number
+  std::map<DWORD, std::vector<BYTE>> properties;  // devmode properties by number
   std::map<DWORD, std::vector<BYTE>> privateProperties;
   // The model option module's blocks as it writes them by default for the reference model;
   // fields are set through its writer.
@@ -51,24 +51,17 @@ struct FakeDevice {
   SHORT orientation = 1;
   SHORT printQuality = 600;
   DWORD deviceResolution = 600;
-  DWORD icmMethod = 1;     // dmICMMethod
-  SHORT duplex = 1;        // dmDuplex
+  DWORD icmMethod = 1;      // dmICMMethod
+  SHORT duplex = 1;         // dmDuplex
   DWORD pageKindCount = 0;  // the page-header state
   BYTE pageKind = 0;
   bool pageExtentKnown = false;
-  LONG pageExtentDots[2] = {0, 0};   // the page as drawn, upright, in device dots
-  // The computer's name and the user's workstation information (the most recent device answers).
-  std::u16string workstationComputer = u"WORKSTATION7";
-  bool computerNameAnswers = true;
-  std::u16string logonDomain = u"WORKSTATION7";
-  DWORD workstationStatus = 0;          // not 0: the query fails
-  bool workstationReturnsBuffer = true;
-  int workstationBuffers = 0;           // handed out and not freed yet
+  LONG pageExtentDots[2] = {0, 0};  // the page as drawn, upright, in device dots
   bool hasDocumentName = false;
   std::u16string documentName;
 
-  std::string xl;    // bytes written to the binary output
-  std::string pjl;   // bytes written by PJL_Printf
+  std::string xl;   // bytes written to the binary output
+  std::string pjl;  // bytes written by PJL_Printf
   std::vector<std::u16string> events;
   int nupPlacements = 0;
   LONG nupAddX = 0;
@@ -83,18 +76,11 @@ struct FakeDevice {
   void SetDeviceLevel(SHORT level) { SetPrivate(private_field::OptionCount, static_cast<WORD>(level)); }
 };
 
-// The services table over FakeDevice; every fake device carries it unless a test sets another. Code page and last
-// error are process-wide, as on the platform.
+// The services table over FakeDevice; every fake device carries it unless a test sets another. The
+// code page, the last error, the computer's name and the logon domain are the platform's.
 const ProfileServices* FakeServices();
 void InstallFakeServices();
 // The services table the fake devices created from now on carry (InstallFakeServices: the fake's own).
 void SetServicesForNewDevices(const ProfileServices* services);
-void SetFakeCodePage(UINT codePage);
-DWORD FakeLastError();
-void ResetFakeLastError();
-
-// Platform stand-ins used by the table (also handy in tests).
-int FakeWideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR bytes, int byteCount,
-                            LPCSTR defaultChar, BOOL* usedDefaultChar);
 
 }  // namespace profiles_test

@@ -12,11 +12,8 @@
 #include "pdl/pclxl/job/ticket_bridge.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
-#include "plat/codepage.h"
 #include "plat/eventlog.h"
-#include "plat/security.h"
 #include "plat/spooler.h"
-#include "plat/sync.h"
 
 namespace {
 
@@ -134,10 +131,6 @@ const ProfileServices kProfileServices = {
     &XL_TextPrintf,
     &PDL_NupPlacement,
     &ReportError,
-    &SetLastError,
-    &GetACP,
-    &IsDBCSLeadByteEx,
-    &WideCharToMultiByte,
     &MapPaperSize,
     [](PDEV* pdev, WORD* code) { return PDL_MatchPageSizeCode(pdev, PDL_State(pdev), code); },
     &PDL_LookupSourceCode,
@@ -150,9 +143,6 @@ const ProfileServices kProfileServices = {
     &GetPageKind,
     &GetDevmodeIcmMethod,
     &GetDevmodeDuplex,
-    &GetComputerNameW,
-    &NetWkstaUserGetInfo,
-    &NetApiBufferFree,
 };
 
 }  // namespace

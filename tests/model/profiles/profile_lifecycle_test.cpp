@@ -20,7 +20,7 @@ class ProfileLifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
     profiles_test::InstallFakeServices();
-    profiles_test::ResetFakeLastError();
+    SetLastError(0);
   }
 };
 
@@ -115,7 +115,7 @@ TEST_F(ProfileLifecycle, UnknownModelIdFailsWithErrorAndEvent) {
   FakeDevice dev;
   dev.modelId = 1014;
   EXPECT_EQ(PRF_InitModelProfile(dev.pdev()), 0u);
-  EXPECT_EQ(profiles_test::FakeLastError(), kErrorUnknownModel);
+  EXPECT_EQ(GetLastError(), kErrorUnknownModel);
   ASSERT_EQ(dev.events.size(), 1u);
   EXPECT_NE(dev.events[0].find(u"1014"), std::u16string::npos);
   EXPECT_EQ(dev.profile.general, nullptr);
