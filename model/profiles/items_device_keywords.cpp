@@ -88,10 +88,8 @@ bool SameAsciiName(const WCHAR* a, const WCHAR* b) {
 // The domain in the ANSI code page, in a buffer from the PDL module's heap sized for two bytes a
 // character (a double-byte code page), then appended to the identity list.
 void AppendDomain(PDEV* device, JobAttributePacket* list, const WCHAR* domain, size_t chars) {
-  ProfileHeap* heap = PRF_Svc(device).GetHeap(PRF_State(device));
-  if (heap == nullptr) return;
   const SIZE_T bytes = 2 * chars + 1;
-  char* ansi = static_cast<char*>(heap->Alloc(heap, kProfileHeapZeroFill, bytes));
+  char* ansi = static_cast<char*>(PRF_Alloc(device, bytes));
   if (ansi == nullptr) return;
   const int made = WideCharToMultiByte(GetACP(), 0, domain, static_cast<int>(chars), ansi, static_cast<int>(bytes - 1),
                                        nullptr, nullptr);
@@ -101,7 +99,7 @@ void AppendDomain(PDEV* device, JobAttributePacket* list, const WCHAR* domain, s
     const DWORD size = JPK_EncodeAttributeC(list, jpk_item::LogonDomain, ansi, &kLogonDomainCode, nullptr);
     if (!building) JPK_Send(device, list, size);
   }
-  heap->Free(heap, ansi);
+  PRF_Free(device, ansi);
 }
 
 void LogonDomain(PDEV* device, JobAttributePacket* list) {

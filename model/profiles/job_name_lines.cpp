@@ -47,14 +47,14 @@ void SetStoredName(PDEV* device, char* name, size_t limit) {
 }
 
 void SetDocumentCopyName(PDEV* device, char* name, size_t limit) {
-  const PdlJobNameFields* fields = PRF_Svc(device).GetJobNameFields(PRF_State(device));
+  const PdlJobNameFields* fields = PRF_Names(device);
   const char* copy = fields ? fields->documentNameCopy : nullptr;
   SetName(name, copy ? copy : "", copy ? kNameBufferBytes - 1 : 0, limit);
 }
 
 void ChooseName(PDEV* device, const NameVariant& v, char* name) {
   const ProfileServices& svc = PRF_Svc(device);
-  const PdlJobNameFields* fields = svc.GetJobNameFields(PRF_State(device));
+  const PdlJobNameFields* fields = PRF_Names(device);
   name[0] = 0;
 
   // Case 1: a name typed in the settings.

@@ -5,6 +5,7 @@
 
 #include "config/options/block_field_read.h"
 #include "model/profiles/profile_services.h"
+#include "model/profiles/profile_view.h"
 #include "plat/basetypes.h"
 
 inline constexpr int kDocNameTextChars = settings_field::DocNameText.count;
@@ -14,10 +15,6 @@ inline constexpr DWORD kPrivatePropDeviceOption = 519;  // 32-bit
 inline constexpr int kStoredJobNameBytes = 34;
 
 const ProfileServices& PRF_Svc(PDEV* device);  // the device's table; set before any entry runs
-
-PdlModuleState* PRF_State(PDEV* device);
-ModelProfile* PRF_Profile(PDEV* device);
-PdlPageFields* PRF_Page(PDEV* device);
 
 // A devmode property of width 1, 2 or 4 bytes, zero-extended; 0 when it cannot be read.
 DWORD PRF_DevmodeProperty(PDEV* device, DWORD number, DWORD width);

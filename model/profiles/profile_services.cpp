@@ -12,10 +12,6 @@ const ProfileServices* PRF_Services(PDEV* device) { return device != nullptr ? d
 
 const ProfileServices& PRF_Svc(PDEV* device) { return *device->Bridges.profile; }
 
-PdlModuleState* PRF_State(PDEV* device) { return PRF_Svc(device).GetPdlState(device); }
-ModelProfile* PRF_Profile(PDEV* device) { return PRF_Svc(device).GetModelProfile(PRF_State(device)); }
-PdlPageFields* PRF_Page(PDEV* device) { return PRF_Svc(device).GetPageFields(PRF_State(device)); }
-
 DWORD PRF_DevmodeProperty(PDEV* device, DWORD number, DWORD width) {
   BYTE buffer[4] = {};
   if (width > sizeof(buffer) || !PRF_Svc(device).GetDevmodeProperty) return 0;

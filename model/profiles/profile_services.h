@@ -7,47 +7,11 @@
 #pragma once
 
 #include "model/profiles/model_profile.h"
+#include "model/profiles/profile_view.h"
 #include "plat/basetypes.h"
 
 struct PDEV;
 struct PdlModuleState;
-
-// The device's private heap as the PDL module hands it out (allocation flag 8 = zero-filled).
-struct ProfileHeap {
-  void* (*Alloc)(ProfileHeap* heap, DWORD flags, SIZE_T size);  // null on failure
-  void (*Free)(ProfileHeap* heap, void* block);
-};
-inline constexpr DWORD kProfileHeapZeroFill = 8;
-
-// Page fields of the PDL module state that the page set-up entries read and write; the PDL
-// module keeps one of these in its state.
-struct PdlPageFields {
-  DWORD nupLayout;     // 0 = no N-up, else layout 1..26
-  DWORD sizeModeFlag;  // the layout-mode word
-  DWORD pageNumber;    // page counter of the job
-  USHORT lastFrontOrientation;
-  LONG originLeft;  // page origin in device units before the binding shift
-  LONG originTop;
-  LONG pageOriginX;  // page origin after the shift
-  LONG pageOriginY;
-  LONG nupCellOffsetX;
-  LONG nupCellOffsetY;
-  USHORT mediaId;       // media code of the current sheet; 0x16 = tab stock
-  USHORT brandMediaId;  // brand-media id of the current sheet; 0 = none
-  SHORT paperSourceId;  // the model's paper-source number
-  SHORT paperSizeId;    // platform paper number
-  DWORD shiftTrimFlag;
-};
-
-// Name fields of the PDL module state that the job and document name lines read.
-inline constexpr int kEscapeNameChars = 33;
-inline constexpr int kEscapeJobNameChars = 32;
-struct PdlJobNameFields {
-  const CHAR* documentNameCopy;                  // ANSI copy made at job start; null when the job has none
-  CHAR escapeName[kEscapeNameChars + 1];         // escape name record, private escape 0x3003
-  DWORD escapeNameWantsDocument;                 // 1: the record asks for the document name instead
-  WCHAR escapeJobName[kEscapeJobNameChars + 1];  // second text of private escape 0x3001
-};
 
 struct ProfileServices {
   // Driver services block of the core.
@@ -61,13 +25,6 @@ struct ProfileServices {
   DWORD (*GetDeviceResolution)(PDEV* device);
   const WCHAR* (*GetDocumentName)(PDEV* device);
 
-  // PDL module.
-  PdlModuleState* (*GetPdlState)(PDEV* device);
-  ModelProfile* (*GetModelProfile)(PdlModuleState* state);
-  ProfileHeap* (*GetHeap)(PdlModuleState* state);
-  DWORD (*GetStateModelId)(PdlModuleState* state);
-  PdlPageFields* (*GetPageFields)(PdlModuleState* state);
-  PdlJobNameFields* (*GetJobNameFields)(PdlModuleState* state);
   // The PDL module's binary output: PCL XL elements composed with its typed emitter.
   BOOL (*XL_WriteData)(PDEV* device, const void* data, DWORD length);
   BOOL (*PJL_Printf)(PDEV* device, const char* format, ...);

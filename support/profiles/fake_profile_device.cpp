@@ -11,10 +11,9 @@ namespace profiles_test {
 namespace {
 
 FakeDevice* Dev(PDEV* device) { return reinterpret_cast<FakeDevice*>(device); }
-FakeDevice* Dev(PdlModuleState* state) { return reinterpret_cast<FakeDevice*>(state); }
 
-void* HeapAlloc(ProfileHeap* h, DWORD flags, SIZE_T size) {
-  auto* heap = static_cast<FakeHeap*>(h);
+PVOID HeapAlloc(HeapInterface* h, DWORD flags, SIZE_T size) {
+  auto* heap = reinterpret_cast<FakeHeap*>(h);
   ++heap->attempts;
   if (heap->failAt == heap->attempts) return nullptr;
   void* block = ::operator new(size);
@@ -24,13 +23,14 @@ void* HeapAlloc(ProfileHeap* h, DWORD flags, SIZE_T size) {
   return block;
 }
 
-void HeapFree(ProfileHeap* h, void* block) {
-  auto* heap = static_cast<FakeHeap*>(h);
+BOOL HeapFree(HeapInterface* h, PVOID block) {
+  auto* heap = reinterpret_cast<FakeHeap*>(h);
   if (!heap->live.erase(block)) {
     heap->freedUnknown = true;
-    return;
+    return FALSE;
   }
   ::operator delete(block);
+  return TRUE;
 }
 
 void GetDevmodeProperty(PDEV* device, DWORD number, void* buffer, DWORD size) {
@@ -54,18 +54,11 @@ const BYTE* GetPrivateBlock(PDEV* device) {
 }
 SHORT GetOrientation(PDEV* device) { return Dev(device)->orientation; }
 SHORT GetPrintQuality(PDEV* device) { return Dev(device)->printQuality; }
-DWORD GetModelId(PDEV* device) { return Dev(device)->modelId; }
+DWORD GetModelId(PDEV* device) { return Dev(device)->view.modelId; }
 DWORD GetDeviceResolution(PDEV* device) { return Dev(device)->deviceResolution; }
 const WCHAR* GetDocumentName(PDEV* device) {
   return Dev(device)->hasDocumentName ? Dev(device)->documentName.c_str() : nullptr;
 }
-
-PdlModuleState* GetPdlState(PDEV* device) { return reinterpret_cast<PdlModuleState*>(device); }
-ModelProfile* GetModelProfile(PdlModuleState* s) { return &Dev(s)->profile; }
-ProfileHeap* GetHeap(PdlModuleState* s) { return Dev(s)->heapInUse ? Dev(s)->heapInUse : &Dev(s)->heap; }
-DWORD GetStateModelId(PdlModuleState* s) { return Dev(s)->modelId; }
-PdlPageFields* GetPageFields(PdlModuleState* s) { return &Dev(s)->page; }
-PdlJobNameFields* GetJobNameFields(PdlModuleState* s) { return &Dev(s)->names; }
 
 // Binary output: the bytes as they come.
 BOOL XlWriteData(PDEV* device, const void* data, DWORD length) {
@@ -169,12 +162,6 @@ const ProfileServices kServices = {
     GetModelId,
     GetDeviceResolution,
     GetDocumentName,
-    GetPdlState,
-    GetModelProfile,
-    GetHeap,
-    GetStateModelId,
-    GetPageFields,
-    GetJobNameFields,
     XlWriteData,
     PjlPrintf,
     NupPlacement,
@@ -197,12 +184,13 @@ const ProfileServices* g_newDeviceServices = &kServices;
 }  // namespace
 
 FakeHeap::FakeHeap() {
-  Alloc = HeapAlloc;
-  Free = HeapFree;
+  iface.entries.pfnAlloc = HeapAlloc;
+  iface.entries.pfnFree = HeapFree;
 }
 
 FakeDevice::FakeDevice() {
   PRF_SetServices(pdev(), g_newDeviceServices);
+  head.pProfileView = &view;
   // A device starts with the blocks the model option module writes for its reference model, as
   // a printed job gets them; a test changes single fields through the module's writer.
   options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(kReferenceModelId);

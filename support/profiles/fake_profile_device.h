@@ -15,9 +15,11 @@
 
 namespace profiles_test {
 
-struct FakeHeap : ProfileHeap {
+// A heap object that counts its blocks and can fail its Nth allocation.
+struct FakeHeap {
   FakeHeap();
-  int allocations = 0;  // successful ones
+  HeapInterface iface{};  // first: the object's address is the interface
+  int allocations = 0;    // successful ones
   int attempts = 0;
   int failAt = 0;  // fail the attempt with this number (1-based); 0 = never
   std::set<void*> live;
@@ -30,15 +32,18 @@ inline constexpr WORD kReferenceModelId = 2048;
 struct FakeDevice {
   FakeDevice();
   ~FakeDevice();
+  FakeDevice(const FakeDevice&) = delete;
+  FakeDevice& operator=(const FakeDevice&) = delete;
   PDEV* pdev() { return &head; }
 
   PDEV head{};  // first: the device's own tables live in it, and pdev() is this device
   FakeHeap heap;
-  ProfileHeap* heapInUse = nullptr;  // another heap in place of the counting one
-  DWORD modelId = 0;
   ModelProfile profile{};
   PdlPageFields page{};
   PdlJobNameFields names{};
+  // The device's view of its PDL module: this device's fields, the counting heap and model id 0;
+  // a test sets the model id or another heap object in it.
+  ProfileView view{reinterpret_cast<PdlModuleState*>(this), &profile, &page, &names, &heap.iface, 0};
 
   std::map<DWORD, std::vector<BYTE>> properties;  // devmode properties by number
   std::map<DWORD, std::vector<BYTE>> privateProperties;

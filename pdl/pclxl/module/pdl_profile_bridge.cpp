@@ -36,18 +36,6 @@ const WCHAR* GetDocumentName(PDEV* pdev) {
   return get != nullptr ? get(pdev) : nullptr;
 }
 
-void* HeapAlloc_(ProfileHeap* heap, DWORD flags, SIZE_T size) {
-  HeapInterface* object = reinterpret_cast<PdlProfileHeap*>(heap)->heap;
-  if (object == nullptr || object->entries.pfnAlloc == nullptr) return nullptr;
-  return object->entries.pfnAlloc(object, flags, size);
-}
-
-void HeapFree_(ProfileHeap* heap, void* block) {
-  HeapInterface* object = reinterpret_cast<PdlProfileHeap*>(heap)->heap;
-  if (block != nullptr && object != nullptr && object->entries.pfnFree != nullptr)
-    object->entries.pfnFree(object, block);
-}
-
 // One error line of the model profiles in the driver's event log.
 constexpr DWORD kProfileErrorEventId = 0xC0000003u;
 void ReportError(PDEV*, const WCHAR* text) {
@@ -57,13 +45,6 @@ void ReportError(PDEV*, const WCHAR* text) {
   LPCWSTR strings[1] = {text};
   ReportEventW(source, EVENTLOG_ERROR_TYPE, 0, kProfileErrorEventId, nullptr, 1, 0, strings, nullptr);
   DeregisterEventSource(source);
-}
-
-ProfileHeap* GetHeap(PdlModuleState* state) {
-  state->device.profileHeap.base.Alloc = &HeapAlloc_;
-  state->device.profileHeap.base.Free = &HeapFree_;
-  state->device.profileHeap.heap = state->device.heap;
-  return &state->device.profileHeap.base;
 }
 
 void MapPaperSize(PDEV* pdev, WORD paperId, WORD* code, LONG size[2]) {
@@ -121,12 +102,6 @@ const ProfileServices kProfileServices = {
     &PDL_GetPrinterModelId,
     &GetDeviceResolution,
     &GetDocumentName,
-    &PDL_State,
-    [](PdlModuleState* state) { return &state->profile; },
-    &GetHeap,
-    [](PdlModuleState* state) { return state->device.printerModelId; },
-    [](PdlModuleState* state) { return &state->pageFields; },
-    [](PdlModuleState* state) { return &state->names; },
     &XL_WriteData,
     &XL_TextPrintf,
     &PDL_NupPlacement,
