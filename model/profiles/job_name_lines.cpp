@@ -102,13 +102,13 @@ void ChooseName(PDEV* device, const NameVariant& v, char* name) {
 void WriteJobName(PDEV* device, const NameVariant& v) {
   char name[kNameBufferBytes];
   ChooseName(device, v, name);
-  PRF_Svc(device).PJL_Printf(device, "@PJL JOB NAME=\"%s%s", name, "\"\n");
+  PRF_Output(device).printText(device, "@PJL JOB NAME=\"%s%s", name, "\"\n");
 }
 
 void WriteDocName(PDEV* device, const NameVariant& v) {
   char name[kNameBufferBytes];
   ChooseName(device, v, name);
-  PRF_Svc(device).PJL_Printf(device, "@PJL COMMENT KYRPJL SET %s\"%s%s", "DOCNAME=", name, "\"\n");
+  PRF_Output(device).printText(device, "@PJL COMMENT KYRPJL SET %s\"%s%s", "DOCNAME=", name, "\"\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/profile_device.h"
+#include "plat/eventlog.h"
 #include "plat/sync.h"
 
 namespace {
@@ -40,33 +41,41 @@ void AppendDecimal(WCHAR* text, size_t* length, size_t capacity, DWORD value) {
   text[*length] = 0;
 }
 
+// One error line of the model profiles in the driver's event log.
+constexpr DWORD kProfileErrorEventId = 0xC0000003u;
+void ReportProfileError(const WCHAR* text) {
+  HANDLE source = RegisterEventSourceW(nullptr, u"KyrelPrinterDriver3");
+  if (source == nullptr) return;
+  LPCWSTR strings[1] = {text};
+  ReportEventW(source, EVENTLOG_ERROR_TYPE, 0, kProfileErrorEventId, nullptr, 1, 0, strings, nullptr);
+  DeregisterEventSource(source);
+}
+
 void AppendText(WCHAR* text, size_t* length, size_t capacity, const char16_t* more) {
   for (; *more && *length + 1 < capacity; ++more) text[(*length)++] = *more;
   text[*length] = 0;
 }
 
 // Refuses the device with the unknown-model error and logs `before` number `after`.
-void ReportRefusal(PDEV* device, const char16_t* before, DWORD number, const char16_t* after) {
-  const ProfileServices& svc = PRF_Svc(device);
+void ReportRefusal(const char16_t* before, DWORD number, const char16_t* after) {
   SetLastError(kErrorUnknownModel);
-  if (!svc.ReportError) return;
   WCHAR text[128];
   size_t length = 0;
   text[0] = 0;
   AppendText(text, &length, 128, before);
   AppendDecimal(text, &length, 128, number);
   AppendText(text, &length, 128, after);
-  svc.ReportError(device, text);
+  ReportProfileError(text);
 }
 
-void ReportUnknownModel(PDEV* device, DWORD modelId) {
-  ReportRefusal(device, u"The printer model id ", modelId, u" has no model class; the device cannot be enabled.");
+void ReportUnknownModel(DWORD modelId) {
+  ReportRefusal(u"The printer model id ", modelId, u" has no model class; the device cannot be enabled.");
 }
 
 // A catalogue that names an operation nobody knows is a build fault, not a model without the
 // operation: the device is refused, and the log says which class.
-void ReportUnknownOperation(PDEV* device, DWORD modelClass) {
-  ReportRefusal(device, u"The operations of model class ", modelClass,
+void ReportUnknownOperation(DWORD modelClass) {
+  ReportRefusal(u"The operations of model class ", modelClass,
                 u" name an operation that is not known; the device cannot be enabled.");
 }
 
@@ -82,11 +91,11 @@ DWORD PRF_InitModelProfile(PDEV* device) {
   const DWORD modelClass = PRF_LookupModelClass(device, modelId);
   const ModelClassDescription* description = PRF_FindClassDescription(modelClass);
   if (!description) {
-    ReportUnknownModel(device, modelId);
+    ReportUnknownModel(modelId);
     return 0;
   }
   if (!PRF_OpsTemplates(description)) {
-    ReportUnknownOperation(device, modelClass);
+    ReportUnknownOperation(modelClass);
     return 0;
   }
   return PRF_BuildProfile(device, modelClass);

@@ -165,8 +165,9 @@ void WritePageOrigin(PDEV* device, const OriginRules& rules) {
     first = y;
     second = x;
   }
-  if (svc.PDL_NupPlacement) svc.PDL_NupPlacement(device, &first, &second);
-  XlEmitter(device, svc.XL_WriteData)
+  first += page->placementOffsetX;
+  second += page->placementOffsetY;
+  XlEmitter(device, PRF_Output(device).writeData)
       .SInt16XY(static_cast<SHORT>(first), static_cast<SHORT>(second))
       .Attr(XlAttr::PageOrigin)
       .Op(XlOp::SetPageOrigin);
@@ -258,7 +259,7 @@ BOOL PRF_WriteMediaTypeAny(PDEV* device) {
   const ModelProfile* profile = PRF_Profile(device);
   auto entry = profile && profile->ops ? MOP_Get<MOPE_MOP_SendsMediaTypeAny>(profile->ops) : nullptr;
   if (!entry || !entry(device)) return FALSE;
-  const XlByteSink sink = PRF_Svc(device).XL_WriteData;
+  const XlByteSink sink = PRF_Output(device).writeData;
   XlEmitter(device, sink).ArrayHead(XlTag::ubyte_array, 3);
   XlEmitter(device, sink).Data("Any", 3);
   XlEmitter(device, sink).Attr(XlAttr::MediaType);

@@ -1,5 +1,6 @@
-// What the model profile code needs of its neighbours: the driver services of the core, the
-// PDL module's state, heap and output formatters. The platform it calls directly.
+// What the model profile code asks of its neighbours: the driver services of the core and the PDL
+// module's lookups. The module's state and output it reaches through the device's ProfileView, the
+// platform directly.
 //
 // The PDL module fills a ProfileServices table and sets it in each device it enables with
 // PRF_SetServices; the table is constant afterwards. The device and the PDL module state
@@ -24,12 +25,6 @@ struct ProfileServices {
   DWORD (*GetModelId)(PDEV* device);
   DWORD (*GetDeviceResolution)(PDEV* device);
   const WCHAR* (*GetDocumentName)(PDEV* device);
-
-  // The PDL module's binary output: PCL XL elements composed with its typed emitter.
-  BOOL (*XL_WriteData)(PDEV* device, const void* data, DWORD length);
-  BOOL (*PJL_Printf)(PDEV* device, const char* format, ...);
-  void (*PDL_NupPlacement)(PDEV* device, LONG* x, LONG* y);
-  void (*ReportError)(PDEV* device, const WCHAR* text);  // one line in the event log
 
   // The PDL module's paper, media and paper-source operations over the model's tables: the
   // operations ask the module, so a job's packets, its header and its page stream agree.

@@ -9,6 +9,7 @@ ModelProfile* PRF_Profile(PDEV* device) { return device->pProfileView->profile; 
 PdlPageFields* PRF_Page(PDEV* device) { return device->pProfileView->page; }
 PdlJobNameFields* PRF_Names(PDEV* device) { return device->pProfileView->names; }
 DWORD PRF_ModelId(PDEV* device) { return device->pProfileView->modelId; }
+const ProfileSink& PRF_Output(PDEV* device) { return *device->pProfileView->output; }
 
 void* PRF_Alloc(PDEV* device, SIZE_T bytes) {
   const ProfileView* view = PRF_View(device);

@@ -1,6 +1,6 @@
 // What the model profile code reads of the PDL module that enabled its device, as plain data: the
 // module's state, the model profile, the page and name fields, the device's private heap and the
-// printer model id.
+// printer model id; and where its entries write.
 //
 // The PDL module keeps one ProfileView in its state and fills it when it enables the device, as
 // soon as it holds the device's heap object and model id, before any profile entry runs; the
@@ -35,6 +35,8 @@ struct PdlPageFields {
   SHORT paperSourceId;  // the model's paper-source number
   SHORT paperSizeId;    // platform paper number
   DWORD shiftTrimFlag;
+  LONG placementOffsetX;  // the page offsets the N-up placement adds to the page origin
+  LONG placementOffsetY;
 };
 
 // Name fields of the PDL module state that the job and document name lines read.
@@ -47,6 +49,14 @@ struct PdlJobNameFields {
   WCHAR escapeJobName[kEscapeJobNameChars + 1];  // second text of private escape 0x3001
 };
 
+// Where the profile entries write outside a job-section run: the PDL module's output stream, in
+// PCL XL elements (composed with the typed emitter) and in PJL lines (the module's formatter: %s,
+// %d, %ld; a line feed of the format goes out as CR LF).
+struct ProfileSink {
+  BOOL (*writeData)(PDEV* device, const void* data, DWORD length);
+  BOOL (*printText)(PDEV* device, const char* format, ...);
+};
+
 struct ProfileView {
   PdlModuleState* state;    // opaque here; handed back to the module's own readers
   ModelProfile* profile;    // built, copied on a device reset and freed in place by the profile entries
@@ -55,7 +65,8 @@ struct ProfileView {
   // The device's private heap object (allocation flag 8 = zero-filled); null once the module
   // has released it at disable.
   HeapInterface* heap;
-  DWORD modelId;  // the printer model id the module took at enable
+  DWORD modelId;              // the printer model id the module took at enable
+  const ProfileSink* output;  // the module's output stream
 };
 
 // The heap object's zero-fill flag.
@@ -69,6 +80,8 @@ ModelProfile* PRF_Profile(PDEV* device);
 PdlPageFields* PRF_Page(PDEV* device);
 PdlJobNameFields* PRF_Names(PDEV* device);
 DWORD PRF_ModelId(PDEV* device);
+
+const ProfileSink& PRF_Output(PDEV* device);
 
 // A zero-filled block of the device's private heap; null on failure or without a heap.
 void* PRF_Alloc(PDEV* device, SIZE_T bytes);

@@ -124,26 +124,26 @@ void TKT_MediumIdentifier(PDEV* device, USHORT brand, USHORT mediaType, char out
 }
 
 void TKT_Line(PDEV* device, const char* keyValue) {
-  PRF_Svc(device).PJL_Printf(device, "%s%s%s", kTicketPrefix, keyValue, "\n");
+  PRF_Output(device).printText(device, "%s%s%s", kTicketPrefix, keyValue, "\n");
 }
 
 void TKT_Number(PDEV* device, const char* keyWithEquals, LONG value) {
-  PRF_Svc(device).PJL_Printf(device, "%s%s%ld%s", kTicketPrefix, keyWithEquals, static_cast<long>(value), "\n");
+  PRF_Output(device).printText(device, "%s%s%ld%s", kTicketPrefix, keyWithEquals, static_cast<long>(value), "\n");
 }
 
 void TKT_LineCrLf(PDEV* device, const char* keyValue) {
-  PRF_Svc(device).PJL_Printf(device, "%s%s\n", kTicketPrefix, keyValue);
+  PRF_Output(device).printText(device, "%s%s\n", kTicketPrefix, keyValue);
 }
 
 void TKT_NumberCrLf(PDEV* device, const char* keyWithEquals, LONG value) {
-  PRF_Svc(device).PJL_Printf(device, "%s%s%ld\n", kTicketPrefix, keyWithEquals, static_cast<long>(value));
+  PRF_Output(device).printText(device, "%s%s%ld\n", kTicketPrefix, keyWithEquals, static_cast<long>(value));
 }
 
 void TKT_WriteString(PDEV* device, const char* text) {
   if (Tickets(device) && Tickets(device)->WriteString) {
     Tickets(device)->WriteString(device, text);
   } else {
-    PRF_Svc(device).PJL_Printf(device, "%s", text);
+    PRF_Output(device).printText(device, "%s", text);
   }
 }
 

@@ -100,14 +100,7 @@ BOOL PjlPrintf(PDEV* device, const char* format, ...) {
   return TRUE;
 }
 
-void NupPlacement(PDEV* device, LONG* x, LONG* y) {
-  FakeDevice* d = Dev(device);
-  ++d->nupPlacements;
-  *x += d->nupAddX;
-  *y += d->nupAddY;
-}
-
-void ReportError(PDEV* device, const WCHAR* text) { Dev(device)->events.emplace_back(text); }
+const ProfileSink kSink = {XlWriteData, PjlPrintf};
 
 // The PDL module's lookups over the device's profile tables, with the module's defaults.
 void MapPaperSizeFake(PDEV* device, WORD paperId, WORD* code, LONG size[2]) {
@@ -153,30 +146,10 @@ DWORD GetIcmMethodFake(PDEV* device) { return Dev(device)->icmMethod; }
 SHORT GetDuplexFake(PDEV* device) { return Dev(device)->duplex; }
 
 const ProfileServices kServices = {
-    GetDevmodeProperty,
-    GetSettingsBlock,
-    GetPrivateBlock,
-    GetPrivateBlockProperty,
-    GetOrientation,
-    GetPrintQuality,
-    GetModelId,
-    GetDeviceResolution,
-    GetDocumentName,
-    XlWriteData,
-    PjlPrintf,
-    NupPlacement,
-    ReportError,
-    MapPaperSizeFake,
-    MatchPageSizeCodeFake,
-    LookupSourceCodeFake,
-    LookupBinCodeFake,
-    LookupMediaCodeFake,
-    ClampOffsetFake,
-    UsesSpecialMediaFake,
-    IsTabStockFake,
-    GetPageExtentDotsFake,
-    GetPageKindFake,
-    GetIcmMethodFake,
+    GetDevmodeProperty,    GetSettingsBlock,     GetPrivateBlock,       GetPrivateBlockProperty, GetOrientation,
+    GetPrintQuality,       GetModelId,           GetDeviceResolution,   GetDocumentName,         MapPaperSizeFake,
+    MatchPageSizeCodeFake, LookupSourceCodeFake, LookupBinCodeFake,     LookupMediaCodeFake,     ClampOffsetFake,
+    UsesSpecialMediaFake,  IsTabStockFake,       GetPageExtentDotsFake, GetPageKindFake,         GetIcmMethodFake,
     GetDuplexFake,
 };
 const ProfileServices* g_newDeviceServices = &kServices;
@@ -233,6 +206,7 @@ void FakeDevice::SetSettingsWide(const SettingsField& field, const std::u16strin
 }
 
 const ProfileServices* FakeServices() { return &kServices; }
+const ProfileSink* FakeSink() { return &kSink; }
 void InstallFakeServices() { g_newDeviceServices = &kServices; }
 void SetServicesForNewDevices(const ProfileServices* services) { g_newDeviceServices = services; }
 

@@ -26,6 +26,10 @@ struct FakeHeap {
   bool freedUnknown = false;
 };
 
+// The output of the fake devices: the binary output appended to their xl, the text formatter's to
+// their pjl.
+const ProfileSink* FakeSink();
+
 // The model whose default blocks a fake device starts from.
 inline constexpr WORD kReferenceModelId = 2048;
 
@@ -43,7 +47,7 @@ struct FakeDevice {
   PdlJobNameFields names{};
   // The device's view of its PDL module: this device's fields, the counting heap and model id 0;
   // a test sets the model id or another heap object in it.
-  ProfileView view{reinterpret_cast<PdlModuleState*>(this), &profile, &page, &names, &heap.iface, 0};
+  ProfileView view{reinterpret_cast<PdlModuleState*>(this), &profile, &page, &names, &heap.iface, 0, FakeSink()};
 
   std::map<DWORD, std::vector<BYTE>> properties;  // devmode properties by number
   std::map<DWORD, std::vector<BYTE>> privateProperties;
@@ -67,10 +71,6 @@ struct FakeDevice {
 
   std::string xl;   // bytes written to the binary output
   std::string pjl;  // bytes written by PJL_Printf
-  std::vector<std::u16string> events;
-  int nupPlacements = 0;
-  LONG nupAddX = 0;
-  LONG nupAddY = 0;
 
   void SetProperty(DWORD number, DWORD value, DWORD width);
   void SetPropertyText(DWORD number, const std::string& text, size_t fieldBytes);

@@ -12,7 +12,6 @@
 #include "pdl/pclxl/job/ticket_bridge.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
-#include "plat/eventlog.h"
 #include "plat/spooler.h"
 
 namespace {
@@ -34,17 +33,6 @@ DWORD GetDeviceResolution(PDEV* pdev) {
 const WCHAR* GetDocumentName(PDEV* pdev) {
   auto get = PDL_Svc(pdev).pfnGetDocumentName;
   return get != nullptr ? get(pdev) : nullptr;
-}
-
-// One error line of the model profiles in the driver's event log.
-constexpr DWORD kProfileErrorEventId = 0xC0000003u;
-void ReportError(PDEV*, const WCHAR* text) {
-  if (text == nullptr) return;
-  HANDLE source = RegisterEventSourceW(nullptr, u"KyrelPrinterDriver3");
-  if (source == nullptr) return;
-  LPCWSTR strings[1] = {text};
-  ReportEventW(source, EVENTLOG_ERROR_TYPE, 0, kProfileErrorEventId, nullptr, 1, 0, strings, nullptr);
-  DeregisterEventSource(source);
 }
 
 void MapPaperSize(PDEV* pdev, WORD paperId, WORD* code, LONG size[2]) {
@@ -102,10 +90,6 @@ const ProfileServices kProfileServices = {
     &PDL_GetPrinterModelId,
     &GetDeviceResolution,
     &GetDocumentName,
-    &XL_WriteData,
-    &XL_TextPrintf,
-    &PDL_NupPlacement,
-    &ReportError,
     &MapPaperSize,
     [](PDEV* pdev, WORD* code) { return PDL_MatchPageSizeCode(pdev, PDL_State(pdev), code); },
     &PDL_LookupSourceCode,

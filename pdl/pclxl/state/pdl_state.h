@@ -180,8 +180,6 @@ struct PdlPageState {
   LONG spareWords[2];
   DWORD pageFlags[4];
   DWORD brushBitmapDefined;  // a 1-bit bitmap brush pattern is defined on the page
-  LONG offsetX;              // page offsets the model operations set
-  LONG offsetY;
   CHAR mediaTypeName[kPdlMediaTypeNameBytes];
 };
 
@@ -238,7 +236,7 @@ PdlModuleState* PDL_State(PDEV* pdev);
 
 // Moves a point of the page by the N-up cell the page is placed in.
 inline void PDL_NupPlacement(PDEV* pdev, LONG* x, LONG* y) {
-  const PdlPageState& p = PDL_State(pdev)->page;
-  *x += p.offsetX;
-  *y += p.offsetY;
+  const PdlPageFields& p = PDL_State(pdev)->pageFields;
+  *x += p.placementOffsetX;
+  *y += p.placementOffsetY;
 }

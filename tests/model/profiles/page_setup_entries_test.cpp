@@ -111,7 +111,6 @@ TEST_F(PageSetup, BindingEdgeRulesOfTheFullVariant) {
     const Origin o = DecodeOrigin(d.xl);
     EXPECT_EQ(o.x, c.x);
     EXPECT_EQ(o.y, c.y);
-    EXPECT_EQ(d.nupPlacements, 1);
     EXPECT_EQ(d.page.nupCellOffsetX, 0);
     EXPECT_EQ(d.page.nupCellOffsetY, 0);
   }
@@ -231,8 +230,8 @@ TEST_F(PageSetup, OtherVariants) {
 }
 
 TEST_F(PageSetup, NupPlacementMovesTheWrittenPair) {
-  dev.nupAddX = 1000;
-  dev.nupAddY = 2000;
+  dev.page.placementOffsetX = 1000;
+  dev.page.placementOffsetY = 2000;
   MOP_XLPageOrigin_C09(dev.pdev());
   const Origin o = DecodeOrigin(dev.xl);
   EXPECT_EQ(o.x, 1100);

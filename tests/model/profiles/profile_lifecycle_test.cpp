@@ -20,6 +20,7 @@ class ProfileLifecycle : public ::testing::Test {
   void SetUp() override {
     profiles_test::InstallFakeServices();
     SetLastError(0);
+    XlClearRecordedEvents();
   }
 };
 
@@ -115,8 +116,11 @@ TEST_F(ProfileLifecycle, UnknownModelIdFailsWithErrorAndEvent) {
   dev.view.modelId = 1014;
   EXPECT_EQ(PRF_InitModelProfile(dev.pdev()), 0u);
   EXPECT_EQ(GetLastError(), kErrorUnknownModel);
-  ASSERT_EQ(dev.events.size(), 1u);
-  EXPECT_NE(dev.events[0].find(u"1014"), std::u16string::npos);
+  const std::vector<XlRecordedEvent> events = XlRecordedEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, EVENTLOG_ERROR_TYPE);
+  ASSERT_EQ(events[0].strings.size(), 1u);
+  EXPECT_NE(events[0].strings[0].find(u"1014"), std::u16string::npos);
   EXPECT_EQ(dev.profile.general, nullptr);
   EXPECT_EQ(dev.heap.attempts, 0);
 }

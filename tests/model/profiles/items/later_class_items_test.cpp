@@ -246,6 +246,7 @@ TEST_F(LaterClassItems, StoredJobCarriesTheSecureNumberOnlyInSecurePrint) {
     dev.SetSettings(settings_field::SettingsFlags, c.flags);
     dev.SetSettings(settings_field::SecureNumber, 4711);
     dev.specialJob = c.reset;
+    XlClearRecordedEvents();
     Bound<MOPE_MOP_StoredJob>("MOP_StoredJob_C65")(dev.pdev());
     const Bytes v = OnlyValue(dev, jpk_attribute::StoredJobExtended);
     xlstream::PacketValueReader r(v);
@@ -253,7 +254,7 @@ TEST_F(LaterClassItems, StoredJobCarriesTheSecureNumberOnlyInSecurePrint) {
     EXPECT_EQ(r.byte(), c.count);
     EXPECT_EQ(r.byte(), c.mode == 2 ? 3 : 1);
     EXPECT_EQ(r.dword(), c.mode == 2 ? 4711u : c.mode == 1 ? 1u : 0u);
-    EXPECT_TRUE(dev.events.empty());
+    EXPECT_TRUE(XlRecordedEvents().empty());
   }
 }
 
