@@ -40,8 +40,7 @@ void SetWideName(char* name, const WCHAR* wide, int wideLimit, size_t limit) {
 
 void SetStoredName(PDEV* device, char* name, size_t limit) {
   char stored[kStoredJobNameBytes] = {};
-  const ProfileServices& svc = PRF_Svc(device);
-  if (svc.GetDevmodeProperty) svc.GetDevmodeProperty(device, DMPROP_StoredJobName_262, stored, sizeof(stored));
+  PRF_DevmodeBytes(device, DMPROP_StoredJobName_262, stored, sizeof(stored));
   stored[sizeof(stored) - 1] = 0;
   SetName(name, stored, sizeof(stored), limit);
 }
@@ -53,7 +52,6 @@ void SetDocumentCopyName(PDEV* device, char* name, size_t limit) {
 }
 
 void ChooseName(PDEV* device, const NameVariant& v, char* name) {
-  const ProfileServices& svc = PRF_Svc(device);
   const PdlJobNameFields* fields = PRF_Names(device);
   name[0] = 0;
 
@@ -73,12 +71,12 @@ void ChooseName(PDEV* device, const NameVariant& v, char* name) {
   if (outputMode & 0x4) {
     if (PRF_PrivateField(device, private_field::JobInfoSource) == 1) {
       if (v.documentSelectable && fields && fields->escapeNameWantsDocument == 1) {
-        SetWideName(name, svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr, kWideNameChars, v.limit);
+        SetWideName(name, PRF_DocumentName(device), kWideNameChars, v.limit);
       } else if (fields) {
         SetName(name, fields->escapeName, kEscapeNameChars, v.limit);
       }
     } else if (v.documentSelectable && (PRF_DevmodeProperty(device, DMPROP_DeviceFlags_100, 4) & 0x20000000)) {
-      SetWideName(name, svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr, kWideNameChars, v.limit);
+      SetWideName(name, PRF_DocumentName(device), kWideNameChars, v.limit);
     } else {
       SetStoredName(device, name, v.limit);
     }
@@ -90,7 +88,7 @@ void ChooseName(PDEV* device, const NameVariant& v, char* name) {
   if (outputMode & 0x10) {
     source = fields && fields->escapeJobName[0] ? fields->escapeJobName : nullptr;
   } else {
-    source = svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr;
+    source = PRF_DocumentName(device);
   }
   if (!source) {
     SetStoredName(device, name, v.limit);

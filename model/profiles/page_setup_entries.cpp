@@ -18,8 +18,7 @@ constexpr BYTE kEdgeBottom = 3;
 constexpr USHORT kMediaTabStock = 0x16;
 
 USHORT Orientation(PDEV* device) {
-  const ProfileServices& svc = PRF_Svc(device);
-  SHORT o = svc.GetDevmodeOrientation ? svc.GetDevmodeOrientation(device) : 1;
+  const SHORT o = PRF_Orientation(device);
   return o == 2 ? 2 : 1;
 }
 
@@ -61,7 +60,6 @@ bool Gated(PDEV* device, DWORD special) {
 }
 
 void WritePageOrigin(PDEV* device, const OriginRules& rules) {
-  const ProfileServices& svc = PRF_Svc(device);
   PdlPageFields* page = PRF_Page(device);
   const USHORT o = Orientation(device);
   LONG dx = 0;
@@ -75,7 +73,7 @@ void WritePageOrigin(PDEV* device, const OriginRules& rules) {
       edge = static_cast<BYTE>(PRF_DevmodeProperty(device, DMPROP_BindingEdge_301, 1));
     }
     const DWORD margin = PRF_DevmodeProperty(device, DMPROP_BindingMargin_302, 1);
-    const DWORD resolution = PRF_Svc(device).GetDeviceResolution ? (svc.GetDeviceResolution(device) & 0xFFFF) : 0;
+    const DWORD resolution = PRF_DeviceResolution(device);
     const DWORD special = PRF_DevmodeProperty(device, DMPROP_SpecialPages_319, 1);
 
     if (!(rules.gates && Gated(device, special))) {

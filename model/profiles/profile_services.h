@@ -1,5 +1,6 @@
-// What the model profile code asks of its neighbours: the driver services of the core and the PDL
-// module's lookups. The module's state and output it reaches through the device's ProfileView, the
+// What the model profile code asks of the PDL module: its lookups over the model's tables. The
+// core's values it reads through the driver services block at the head of the device
+// (profile_device.h), the module's state and output through the device's ProfileView, the
 // platform directly.
 //
 // The PDL module fills a ProfileServices table and sets it in each device it enables with
@@ -15,17 +16,6 @@ struct PDEV;
 struct PdlModuleState;
 
 struct ProfileServices {
-  // Driver services block of the core.
-  void (*GetDevmodeProperty)(PDEV* device, DWORD number, void* buffer, DWORD size);
-  const BYTE* (*GetSettingsBlock)(PDEV* device);
-  const BYTE* (*GetPrivateBlock)(PDEV* device);
-  void (*GetPrivateBlockProperty)(PDEV* device, DWORD id, void* buffer, DWORD size);
-  SHORT (*GetDevmodeOrientation)(PDEV* device);   // dmOrientation of the current devmode
-  SHORT (*GetDevmodePrintQuality)(PDEV* device);  // dmPrintQuality of the current devmode
-  DWORD (*GetModelId)(PDEV* device);
-  DWORD (*GetDeviceResolution)(PDEV* device);
-  const WCHAR* (*GetDocumentName)(PDEV* device);
-
   // The PDL module's paper, media and paper-source operations over the model's tables: the
   // operations ask the module, so a job's packets, its header and its page stream agree.
   // The job-attribute size code of a paper id (0xFFFE when none; 19 and the paper's size in

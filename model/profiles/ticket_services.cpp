@@ -94,10 +94,7 @@ const char* TKT_ClientIdentifier(PDEV* device) {
   return setting[kClientIdentifierDigits] == 0 ? setting : kDefaultClientIdentifier;
 }
 
-SHORT TKT_Orientation(PDEV* device) {
-  const ProfileServices& svc = PRF_Svc(device);
-  return svc.GetDevmodeOrientation ? svc.GetDevmodeOrientation(device) : 1;
-}
+SHORT TKT_Orientation(PDEV* device) { return PRF_Orientation(device); }
 
 DWORD TKT_PaperSizeAsLetter(PDEV* device) {
   const DWORD size = TKT_Prop(device, DMPROP_OutputPaperKind_116, 2);

@@ -33,30 +33,36 @@ BOOL HeapFree(HeapInterface* h, PVOID block) {
   return TRUE;
 }
 
-void GetDevmodeProperty(PDEV* device, DWORD number, void* buffer, DWORD size) {
+// The core's driver services the profile code reads, over the fake's values.
+BOOL GetDevmodeProperty(PDEV* device, DWORD number, PVOID buffer, DWORD size) {
   auto& props = Dev(device)->properties;
   auto it = props.find(number);
-  if (it == props.end()) return;
-  if (it->second.size() > size) return;  // a text is not copied into a smaller buffer
+  if (it == props.end()) return FALSE;
+  if (it->second.size() > size) return FALSE;  // a text is not copied into a smaller buffer
   std::memcpy(buffer, it->second.data(), it->second.size());
+  return TRUE;
 }
 
-void GetPrivateBlockProperty(PDEV* device, DWORD id, void* buffer, DWORD size) {
+BOOL GetDeviceOptionProperty(PDEV* device, ULONG_PTR id, PVOID buffer, ULONG_PTR size) {
   auto& props = Dev(device)->privateProperties;
-  auto it = props.find(id);
-  if (it == props.end()) return;
+  auto it = props.find(static_cast<DWORD>(id));
+  if (it == props.end()) return FALSE;
   std::memcpy(buffer, it->second.data(), std::min<size_t>(size, it->second.size()));
+  return TRUE;
 }
 
-const BYTE* GetSettingsBlock(PDEV* device) { return Dev(device)->settings.data(); }
-const BYTE* GetPrivateBlock(PDEV* device) {
+PVOID GetPrivateSettings(PDEV* device) { return Dev(device)->settings.data(); }
+PVOID GetDeviceOptionBlock(PDEV* device) {
   return Dev(device)->hasPrivateBlock ? Dev(device)->privateBlock.data() : nullptr;
 }
-SHORT GetOrientation(PDEV* device) { return Dev(device)->orientation; }
-SHORT GetPrintQuality(PDEV* device) { return Dev(device)->printQuality; }
-DWORD GetModelId(PDEV* device) { return Dev(device)->view.modelId; }
-DWORD GetDeviceResolution(PDEV* device) { return Dev(device)->deviceResolution; }
-const WCHAR* GetDocumentName(PDEV* device) {
+PVOID GetDevmode(PDEV* device) {
+  FakeDevice* d = Dev(device);
+  d->devmode.dmOrientation = d->orientation;
+  d->devmode.dmPrintQuality = d->printQuality;
+  return &d->devmode;
+}
+ULONG GetDevmodeResolution(PDEV* device) { return Dev(device)->deviceResolution; }
+LPCWSTR GetDocumentName(PDEV* device) {
   return Dev(device)->hasDocumentName ? Dev(device)->documentName.c_str() : nullptr;
 }
 
@@ -146,11 +152,9 @@ DWORD GetIcmMethodFake(PDEV* device) { return Dev(device)->icmMethod; }
 SHORT GetDuplexFake(PDEV* device) { return Dev(device)->duplex; }
 
 const ProfileServices kServices = {
-    GetDevmodeProperty,    GetSettingsBlock,     GetPrivateBlock,       GetPrivateBlockProperty, GetOrientation,
-    GetPrintQuality,       GetModelId,           GetDeviceResolution,   GetDocumentName,         MapPaperSizeFake,
-    MatchPageSizeCodeFake, LookupSourceCodeFake, LookupBinCodeFake,     LookupMediaCodeFake,     ClampOffsetFake,
-    UsesSpecialMediaFake,  IsTabStockFake,       GetPageExtentDotsFake, GetPageKindFake,         GetIcmMethodFake,
-    GetDuplexFake,
+    MapPaperSizeFake,      MatchPageSizeCodeFake, LookupSourceCodeFake, LookupBinCodeFake,
+    LookupMediaCodeFake,   ClampOffsetFake,       UsesSpecialMediaFake, IsTabStockFake,
+    GetPageExtentDotsFake, GetPageKindFake,       GetIcmMethodFake,     GetDuplexFake,
 };
 const ProfileServices* g_newDeviceServices = &kServices;
 
@@ -164,6 +168,14 @@ FakeHeap::FakeHeap() {
 FakeDevice::FakeDevice() {
   PRF_SetServices(pdev(), g_newDeviceServices);
   head.pProfileView = &view;
+  DriverServiceTable& core = head.services.svc;
+  core.pfnGetDevmodeProperty = GetDevmodeProperty;
+  core.pfnGetDeviceOptionProperty = GetDeviceOptionProperty;
+  core.pfnGetPrivateSettings = GetPrivateSettings;
+  core.pfnGetDeviceOptionBlock = GetDeviceOptionBlock;
+  core.pfnGetDevmode = GetDevmode;
+  core.pfnGetDevmodeResolution = GetDevmodeResolution;
+  core.pfnGetDocumentName = GetDocumentName;
   // A device starts with the blocks the model option module writes for its reference model, as
   // a printed job gets them; a test changes single fields through the module's writer.
   options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(kReferenceModelId);

@@ -1,6 +1,7 @@
-// A device for the model profile tests: the PDL module state's profile, page and name fields,
-// a counting heap that can fail its Nth allocation, devmode properties, the model option
-// module's blocks, and the output formatters, all behind the ProfileServices table.
+// A device for the model profile tests: the PDL module state's profile, page and name fields, a
+// counting heap object that can fail its Nth allocation and the output behind the device's
+// ProfileView; the devmode properties, the model option module's blocks and the current devmode
+// behind the core's driver services; the PDL module's lookups behind the ProfileServices table.
 #pragma once
 
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "config/options/block_field_write.h"
 #include "contracts/device/pdev.h"
+#include "plat/spooler.h"
 #include "model/profiles/profile_services.h"
 
 namespace profiles_test {
@@ -57,7 +59,8 @@ struct FakeDevice {
   std::vector<BYTE> privateBlock = std::vector<BYTE>(kPrivateBlockSize);
   bool hasPrivateBlock = true;
   std::set<WORD> tabStockBrands;  // brand-media ids the printer's brand-media list names tab stock
-  SHORT orientation = 1;
+  SHORT orientation = 1;          // the current devmode's dmOrientation and dmPrintQuality
+  DEVMODEW devmode{};             // the current devmode as the core hands it out
   SHORT printQuality = 600;
   DWORD deviceResolution = 600;
   DWORD icmMethod = 1;      // dmICMMethod

@@ -16,25 +16,6 @@
 
 namespace {
 
-void GetDevmodeProperty(PDEV* pdev, DWORD number, void* buffer, DWORD size) {
-  PDL_GetSetting(pdev, number, buffer, size);
-}
-
-void GetPrivateBlockProperty(PDEV* pdev, DWORD id, void* buffer, DWORD size) {
-  auto get = PDL_Svc(pdev).pfnGetDeviceOptionProperty;
-  if (get != nullptr) get(pdev, id, buffer, size);
-}
-
-DWORD GetDeviceResolution(PDEV* pdev) {
-  auto get = PDL_Svc(pdev).pfnGetDevmodeResolution;
-  return get != nullptr ? get(pdev) : 0;
-}
-
-const WCHAR* GetDocumentName(PDEV* pdev) {
-  auto get = PDL_Svc(pdev).pfnGetDocumentName;
-  return get != nullptr ? get(pdev) : nullptr;
-}
-
 void MapPaperSize(PDEV* pdev, WORD paperId, WORD* code, LONG size[2]) {
   PaperDims dims{};
   PDL_MapPaperSize(pdev, paperId, code, &dims);
@@ -81,27 +62,12 @@ SHORT GetDevmodeDuplex(PDEV* pdev) {
 }
 
 const ProfileServices kProfileServices = {
-    &GetDevmodeProperty,
-    &PDL_GetSettingsBlock,
-    &PDL_GetPrivateBlock,
-    &GetPrivateBlockProperty,
-    &PDL_Orientation,
-    &PDL_PrintQuality,
-    &PDL_GetPrinterModelId,
-    &GetDeviceResolution,
-    &GetDocumentName,
-    &MapPaperSize,
-    [](PDEV* pdev, WORD* code) { return PDL_MatchPageSizeCode(pdev, PDL_State(pdev), code); },
-    &PDL_LookupSourceCode,
-    &LookupBinCode,
-    &LookupMediaCode,
-    &PDL_ClampOffset,
-    &PDL_UsesSpecialMedia,
-    &PDL_LoadBrandMedia,
-    &GetPageExtentDots,
-    &GetPageKind,
-    &GetDevmodeIcmMethod,
-    &GetDevmodeDuplex,
+    &MapPaperSize,         [](PDEV* pdev, WORD* code) { return PDL_MatchPageSizeCode(pdev, PDL_State(pdev), code); },
+    &PDL_LookupSourceCode, &LookupBinCode,
+    &LookupMediaCode,      &PDL_ClampOffset,
+    &PDL_UsesSpecialMedia, &PDL_LoadBrandMedia,
+    &GetPageExtentDots,    &GetPageKind,
+    &GetDevmodeIcmMethod,  &GetDevmodeDuplex,
 };
 
 }  // namespace
