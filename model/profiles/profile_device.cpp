@@ -11,6 +11,8 @@
 namespace {
 
 constexpr DWORD kDefaultResolution = 600;
+constexpr DWORD kResolutionMask = 0xFFFF;  // the devmode's resolution word: dots per inch below
+constexpr LONGLONG kTenthsMmPerInch = 254;
 
 const DriverServiceTable& Core(PDEV* device) { return device->services.svc; }
 
@@ -76,7 +78,7 @@ SHORT PRF_Orientation(PDEV* device) {
 
 DWORD PRF_DeviceResolution(PDEV* device) {
   auto get = Core(device).pfnGetDevmodeResolution;
-  return get != nullptr ? (get(device) & 0xFFFF) : 0;
+  return get != nullptr ? (get(device) & kResolutionMask) : 0;
 }
 
 const WCHAR* PRF_DocumentName(PDEV* device) {
@@ -95,5 +97,5 @@ DWORD PRF_PageResolution(PDEV* device) {
 LONG PRF_DotsToTenthsMm(LONG dots, DWORD dotsPerInch) {
   if (dotsPerInch == 0) return 0;
   const LONGLONG r = static_cast<LONGLONG>(dotsPerInch);
-  return static_cast<LONG>((static_cast<LONGLONG>(dots) * 254 + r / 2) / r);
+  return static_cast<LONG>((static_cast<LONGLONG>(dots) * kTenthsMmPerInch + r / 2) / r);
 }
