@@ -128,13 +128,13 @@ void PDL_ConvertThroughMemo(const XlColourMemo& memo, BYTE* rgb, DWORD pixels, B
     const DWORD colour = xlmemo::TripleAt(p);
     const XlMemoPlace place = PDL_MemoPlace(colour);
     const DWORD e = xlmemo::Find(xlmemo::SetOf(memo, place.set), place.tag);
-    if (e != 0) {
-      xlmemo::PutTriple(p, e);
-      continue;
-    }
+    // A photograph's pixels are found or not at random: no branch on it. A found pixel takes its
+    // converted colour; a missing one stays and is written down, in a place the next pixel takes
+    // over when this one was found.
+    xlmemo::PutTriple(p, e != 0 ? e : colour);
     at[misses] = i;
     xlmemo::PutTriple(asked + 3 * static_cast<size_t>(misses), colour);
-    ++misses;
+    misses += e == 0 ? 1 : 0;
   }
   if (misses == 0) return;
   translate(asked, misses);
