@@ -184,6 +184,8 @@ CM_INLINE DWORD ConvertDensity(const CmContext* ctx, DWORD colour, DWORD variant
 #if defined(__SSE2__)
     // Four channels at once: the 16 x 16-bit products are exact in 32 bits (high and low halves).
     __m128i acc = _mm_setzero_si128();
+    // Unrolled, the vertices and weights stay in registers.
+#pragma GCC unroll 4
     for (int v = 0; v < 4; ++v) {
       const __m128i node =
           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 8 * static_cast<SIZE_T>(t.node[v])));
