@@ -11,6 +11,8 @@
 // record only keeps.
 #pragma once
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -59,6 +61,13 @@ void PDL_ConvertThroughMemo(const XlColourMemo& memo, BYTE* rgb, DWORD pixels, B
 namespace xlmemo {
 
 inline DWORD TripleAt(const BYTE* p) { return p[0] | (p[1] << 8) | (static_cast<DWORD>(p[2]) << 16); }
+
+// Four bytes from p, the first in bits 0..7.
+inline DWORD WordAt(const BYTE* p) {
+  DWORD v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
 
 inline void PutTriple(BYTE* p, DWORD v) {
   p[0] = static_cast<BYTE>(v);
@@ -119,13 +128,8 @@ void PDL_ConvertThroughMemo(const XlColourMemo& memo, BYTE* rgb, DWORD pixels, B
   BYTE* asked = work + sizeof(DWORD) * static_cast<size_t>(pixels);
   BYTE* translated = asked + 3 * static_cast<size_t>(pixels);
   DWORD misses = 0;
-  for (DWORD i = 0; i < pixels; ++i) {
-    if (i + xlmemo::kFetchAhead < pixels) {
-      const DWORD ahead = xlmemo::TripleAt(rgb + 3 * static_cast<size_t>(i + xlmemo::kFetchAhead));
-      __builtin_prefetch(xlmemo::SetOf(memo, PDL_MemoPlace(ahead).set));
-    }
+  auto look = [&](DWORD i, DWORD colour) {
     BYTE* p = rgb + 3 * static_cast<size_t>(i);
-    const DWORD colour = xlmemo::TripleAt(p);
     const XlMemoPlace place = PDL_MemoPlace(colour);
     const DWORD e = xlmemo::Find(xlmemo::SetOf(memo, place.set), place.tag);
     // A photograph's pixels are found or not at random: no branch on it. A found pixel takes its
@@ -135,7 +139,16 @@ void PDL_ConvertThroughMemo(const XlColourMemo& memo, BYTE* rgb, DWORD pixels, B
     at[misses] = i;
     xlmemo::PutTriple(asked + 3 * static_cast<size_t>(misses), colour);
     misses += e == 0 ? 1 : 0;
+  };
+  // While a byte follows the triple, the triple is read as one word.
+  DWORD i = 0;
+  for (; i + xlmemo::kFetchAhead < pixels; ++i) {
+    const DWORD ahead = xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i + xlmemo::kFetchAhead)) & xlmemo::kValueMask;
+    __builtin_prefetch(xlmemo::SetOf(memo, PDL_MemoPlace(ahead).set));
+    look(i, xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i)) & xlmemo::kValueMask);
   }
+  for (; i + 1 < pixels; ++i) look(i, xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i)) & xlmemo::kValueMask);
+  if (i < pixels) look(i, xlmemo::TripleAt(rgb + 3 * static_cast<size_t>(i)));
   if (misses == 0) return;
   translate(asked, misses);
   for (size_t k = 0; k < 3 * static_cast<size_t>(misses); ++k) translated[k] = asked[k];
