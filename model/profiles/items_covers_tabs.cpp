@@ -9,6 +9,7 @@
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
 #include "model/profiles/profile_lookup.h"
+#include "model/profiles/tab_stock_media.h"
 #include "model/profiles/variant_rows.h"
 #include "encoding/jobattr/jpk_attributes.h"
 #include "model/profiles/jpk_output.h"
@@ -496,7 +497,7 @@ void MOP_Pkt5F_b_C65(PDEV* device) {
   const WORD mediaKey = page != nullptr ? page->mediaId : 0;
   const WORD mediaSubKey = page != nullptr ? page->brandMediaId : 0;
   if (JPK_SpecialJob(device) != 1 && (Settings(device, settings_field::MediaFlags) & kMediaFlagsByMediaType) != 0 &&
-      PRF_Svc(device).IsTabStock(device, mediaKey, mediaSubKey)) {
+      PDL_IsTabStock(device, mediaKey, mediaSubKey)) {
     header.kind = 3;
     header.subKind = static_cast<BYTE>(Settings(device, settings_field::Sec6Field31));
     spec.source.first = mediaSubKey;

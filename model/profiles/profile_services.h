@@ -95,7 +95,6 @@ struct ProfileServices {
   void (*LookupMediaCode)(PDEV* device, WORD mediaId, WORD brandMediaId, WORD codes[2]);
   SHORT (*ClampOffset)(SHORT value, LONG limit);  // to -100..100 when the limit is 100, else -50..50
   BOOL (*UsesSpecialMedia)(PDEV* device);         // a sheet of the job takes media 4, 14, 15 or 22
-  BOOL (*IsTabStock)(PDEV* device, WORD mediaCode, WORD brandMediaId);
 
   // The page as the device draws it, width and height in device dots, upright; FALSE when the
   // page size is not known yet.

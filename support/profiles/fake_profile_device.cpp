@@ -6,6 +6,9 @@
 #include <cstdarg>
 
 #include "model/profiles/profile_lookup.h"
+#include "model/profiles/tab_stock_media.h"
+#include "plat/errors.h"
+#include "plat/registry.h"
 #include "encoding/pjl_sanitizer/pjl_sanitizer.h"
 #include "plat/security.h"
 
@@ -143,11 +146,6 @@ SHORT ClampOffsetFake(SHORT value, LONG limit) {
   return value < -bound ? static_cast<SHORT>(-bound) : value > bound ? bound : value;
 }
 BOOL UsesSpecialMediaFake(PDEV*) { return FALSE; }
-BOOL IsTabStockFake(PDEV* device, WORD mediaCode, WORD brandMediaId) {
-  const FakeDevice* d = Dev(device);
-  if (brandMediaId != 0 && d->tabStockBrands.count(brandMediaId) != 0) return TRUE;
-  return brandMediaId == 0 && (mediaCode == 0x16 || mediaCode == 0x2B);
-}
 
 BOOL GetPageExtentDotsFake(PDEV* device, LONG extents[2]) {
   const FakeDevice* d = Dev(device);
@@ -209,7 +207,7 @@ const ProfileServices kServices = {
     XlWriteData, PjlPrintf, NupPlacement, ReportError,
     SetLastErrorFake, GetAcpFake, IsLeadFake, FakeWideCharToMultiByte,
     MapPaperSizeFake, MatchPageSizeCodeFake, LookupSourceCodeFake, LookupBinCodeFake, LookupMediaCodeFake,
-    ClampOffsetFake, UsesSpecialMediaFake, IsTabStockFake,
+    ClampOffsetFake, UsesSpecialMediaFake,
     GetPageExtentDotsFake, GetPageKindFake, GetIcmMethodFake, GetDuplexFake, GetComputerNameFake, NetWkstaUserGetInfoFake, NetApiBufferFreeFake,
 };
 const ProfileServices* g_newDeviceServices = &kServices;
@@ -224,6 +222,7 @@ FakeHeap::FakeHeap() {
 
 FakeDevice::FakeDevice() {
   PRF_SetServices(pdev(), g_newDeviceServices);
+  head.pszPrinterName = printerName.data();
   // A device starts with the blocks the model option module writes for its reference model, as
   // a printed job gets them; a test changes single fields through the module's writer.
   options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(kReferenceModelId);
@@ -261,6 +260,26 @@ void FakeDevice::SetSettings(const SettingsField& field, DWORD value, DWORD inde
 }
 void FakeDevice::SetPrivate(const PrivateField& field, DWORD value, DWORD index) {
   unplaced_test::SetPrivate(privateBlock.data(), static_cast<DWORD>(privateBlock.size()), field, value, index);
+}
+
+void FakeDevice::StoreBrandMedium(WORD brand, WORD media, WORD mediaClass) {
+  const std::u16string key = u"Software\\Kyrel\\PCL6\\" + printerName + u"\\PDLBrandMedia";
+  head.pszPrinterName = printerName.data();
+  std::vector<BYTE> record(kBrandMediaRecordBytes);
+  std::memcpy(&record[0], &brand, 2);
+  std::memcpy(&record[2], &media, 2);
+  std::memcpy(&record[8], &mediaClass, 2);
+  // The printer's data holds no counter here, so a user counter of 1 makes the user's copy current.
+  const DWORD counter = 1;
+  const DWORD count = 1;
+  HKEY handle = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  RegSetValueExW(handle, u"MediaGetCnt", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&counter), 4);
+  RegSetValueExW(handle, u"MediaCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
+  RegSetValueExW(handle, u"MediaParameter", 0, REG_BINARY, record.data(), static_cast<DWORD>(record.size()));
+  RegCloseKey(handle);
 }
 
 void FakeDevice::SetSettingsWide(const SettingsField& field, const std::u16string& text) {

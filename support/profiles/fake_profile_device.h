@@ -47,7 +47,8 @@ struct FakeDevice {
   std::vector<BYTE> settings = std::vector<BYTE>(kSettingsBlockSize);
   std::vector<BYTE> privateBlock = std::vector<BYTE>(kPrivateBlockSize);
   bool hasPrivateBlock = true;
-  std::set<WORD> tabStockBrands;  // brand-media ids the printer's brand-media list names tab stock
+  // The printer's name, which keys the per-user copy of the brand-media store.
+  std::u16string printerName = u"Profile test printer";
   SHORT orientation = 1;
   SHORT printQuality = 600;
   DWORD deviceResolution = 600;
@@ -81,6 +82,9 @@ struct FakeDevice {
   void SetSettingsWide(const SettingsField& field, const std::u16string& text);
   void SetPrivate(const PrivateField& field, DWORD value, DWORD index = 0);
   void SetDeviceLevel(SHORT level) { SetPrivate(private_field::OptionCount, static_cast<WORD>(level)); }
+  // Makes the per-user copy of the printer's brand-media store hold one record: the brand of a
+  // medium, with its class (2: tab stock).
+  void StoreBrandMedium(WORD brand, WORD media, WORD mediaClass);
 };
 
 // The services table over FakeDevice; every fake device carries it unless a test sets another. Code page and last

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "model/profiles/ticket_services.h"
-#include "pdl/pclxl/job/tab_stock_media.h"
+#include "model/profiles/tab_stock_media.h"
 #include "pdl/pclxl/job/job_values.h"
 #include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/state/pdl_state.h"

@@ -2,7 +2,6 @@
 // state and output, and the platform; with it the job-ticket and job-attribute packet tables.
 #include "contracts/services/service_objects.h"
 #include "model/profiles/profile_services.h"
-#include "pdl/pclxl/job/tab_stock_media.h"
 #include "pdl/pclxl/job/job_packets.h"
 #include "encoding/jobattr/jpk_attributes.h"
 #include "pdl/pclxl/media/media_code_map.h"
@@ -145,7 +144,6 @@ const ProfileServices kProfileServices = {
     &LookupMediaCode,
     &PDL_ClampOffset,
     &PDL_UsesSpecialMedia,
-    &PDL_LoadBrandMedia,
     &GetPageExtentDots,
     &GetPageKind,
     &GetDevmodeIcmMethod,
