@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "contracts/config/devmode_items.h"
+#include "model/profiles/media_codes.h"
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/media_descriptor.h"
@@ -43,9 +44,7 @@ bool PerfectBinding(PDEV* d) { return Settings(d, settings_field::PerfectBinding
 bool HasPerfectBinder(PDEV* d) {
   return (PRF_PrivateField(d, private_field::CapabilityWord) & kFeaturePerfectBinder) != 0;
 }
-SHORT Clamp(PDEV* d, const SettingsField& field, LONG limit) {
-  return PRF_Svc(d).ClampOffset(SignedSetting(d, field), limit);
-}
+SHORT Clamp(PDEV* d, const SettingsField& field, LONG limit) { return PDL_ClampOffset(SignedSetting(d, field), limit); }
 bool IsUserDefinedPaper(USHORT paper) { return paper == kPaperUserDefined || (paper >= 300 && paper <= 3999); }
 
 void SendA(PDEV* device, DWORD item, const void* input, const void* extra = nullptr) {
@@ -173,8 +172,7 @@ void BodyMediumNewer(PDEV* device) {
   WORD codes[2] = {0, kMediaNone};
   if (Settings(device, settings_field::MediaFlags) & kMediaFlagsByMediaType) {
     const PdlPageFields* page = PRF_Page(device);
-    PRF_Svc(device).LookupMediaCode(device, page != nullptr ? page->mediaId : 0,
-                                    page != nullptr ? page->brandMediaId : 0, codes);
+    PRF_MediaCodes(device, page != nullptr ? page->mediaId : 0, page != nullptr ? page->brandMediaId : 0, codes);
   }
   JpkSwitchSource value{};
   value.on = 1;
@@ -209,7 +207,7 @@ Spine CoverSpine(PDEV* device) {
 
 BYTE CoverSource(PDEV* device) {
   const USHORT source = static_cast<USHORT>(Settings(device, settings_field::CoverSheetSource));
-  return source == kInserterCoverSource ? kInserterCoverCode : PRF_Svc(device).LookupSourceCode(device, source);
+  return source == kInserterCoverSource ? kInserterCoverCode : PDL_LookupSourceCode(device, source);
 }
 
 void CoverSheet(PDEV* device) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "contracts/config/devmode_items.h"
+#include "model/profiles/media_codes.h"
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
@@ -74,7 +75,7 @@ void OutputKindC65(PDEV* device) {
     case 0: {
       const bool special = (Settings(device, settings_field::InsertFlags) & kInsertFlagTabStock) != 0 ||
                            Prop(device, DMPROP_SpecialPages_319, 1) == kSpecialPagesInterleave ||
-                           PRF_Svc(device).UsesSpecialMedia(device);
+                           PDL_UsesSpecialMedia(device);
       kind = special ? 8 : kOutputAny;
       break;
     }

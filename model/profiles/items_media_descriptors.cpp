@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "contracts/config/devmode_items.h"
+#include "model/profiles/media_codes.h"
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/media_descriptor.h"
@@ -134,7 +135,7 @@ void JobMediaSpec(PDEV* device) {
         interleave ? static_cast<WORD>(Settings(device, settings_field::TransparencyMediaType)) : JobMedia(device);
     const WORD subKey =
         interleave ? static_cast<WORD>(Settings(device, settings_field::Sec6Field42)) : JobBrandMedia(device);
-    PRF_Svc(device).LookupMediaCode(device, key, subKey, codes);
+    PRF_MediaCodes(device, key, subKey, codes);
   } else if (interleave) {
     codes[1] = kMediaTransparency;
   }
@@ -158,8 +159,7 @@ void JobMediaSpec(PDEV* device) {
     codes[0] = 0;
     codes[1] = kMediaNone;
     if (Settings(device, settings_field::SettingsFlags) & kSettingsFlagSpecialJobMedia) {
-      PRF_Svc(device).LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::MediaType0)), 0,
-                                      codes);
+      PRF_MediaCodes(device, static_cast<WORD>(Settings(device, settings_field::MediaType0)), 0, codes);
     }
   }
   JpkSourceRecord spec{};
@@ -204,8 +204,7 @@ constexpr BYTE kMediaTypeModeTyped = 0x05;
 void InterleaveSheetsC54(PDEV* device) {
   InterleaveMode mode = Interleave(device);
   JpkMediaRecord record{{0, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
-  record.name.kind =
-      PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
+  record.name.kind = PRF_SourceRecordKind(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
   MediaCode code = PRF_MakeDescriptor(kMediaNone, kSizeNone);
   CustomSize size{0, 0};
   PRF_FillMediaDescriptor(device, &code, &size,
@@ -222,12 +221,11 @@ void InterleaveSpec(PDEV* device) {
   JpkSourceSpec spec{};
   WORD codes[2] = {0, kMediaNone};
   if (!ByMediaType(device)) {
-    spec.name.kind =
-        PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
+    spec.name.kind = PRF_SourceRecordKind(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
   } else {
     spec.name.kind = kSourceNothingLookedUp;
-    PRF_Svc(device).LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::InterleaveMediaType)),
-                                    static_cast<WORD>(Settings(device, settings_field::Sec6Field45)), codes);
+    PRF_MediaCodes(device, static_cast<WORD>(Settings(device, settings_field::InterleaveMediaType)),
+                   static_cast<WORD>(Settings(device, settings_field::Sec6Field45)), codes);
   }
   WORD sizeCode = kSizeNone;
   LONG custom[2] = {0, 0};
@@ -309,8 +307,7 @@ void PRF_WriteInterleaveSheetsByRow(PDEV* device, VariantRow row) {
   JpkMediaRecord record{{kSourceAbsent, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
   USHORT mediaType = 0;
   if (!ByMediaType(device)) {
-    record.name.kind =
-        PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
+    record.name.kind = PRF_SourceRecordKind(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
     const ModelGeneralBlock* g = General(device);
     const bool typed = g != nullptr && (g->mediaTypeMode & kMediaTypeModeTyped) == kMediaTypeModeTyped;
     mediaType = typed ? static_cast<USHORT>(row.At(kInterleaveTypedPlainType)) : 0;

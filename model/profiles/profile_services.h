@@ -88,13 +88,6 @@ struct ProfileServices {
   void (*MapPaperSize)(PDEV* device, WORD paperId, WORD* code, LONG size[2]);
   // The size code of the job's user-defined page when it matches a size the model names.
   BOOL (*MatchPageSizeCode)(PDEV* device, WORD* code);
-  BYTE (*LookupSourceCode)(PDEV* device, WORD sourceId);  // the source's tray code; 7 when none
-  BYTE (*LookupBinCode)(PDEV* device, WORD sourceId);     // the same code; 11 when none
-  // The two media codes of a medium: codes[0] the brand-media id, codes[1] the media id itself
-  // when a brand is given, else the model's medium code for it (0xFE when none).
-  void (*LookupMediaCode)(PDEV* device, WORD mediaId, WORD brandMediaId, WORD codes[2]);
-  SHORT (*ClampOffset)(SHORT value, LONG limit);  // to -100..100 when the limit is 100, else -50..50
-  BOOL (*UsesSpecialMedia)(PDEV* device);         // a sheet of the job takes media 4, 14, 15 or 22
 
   // The page as the device draws it, width and height in device dots, upright; FALSE when the
   // page size is not known yet.

@@ -1,4 +1,5 @@
 // The job-ticket writers' neighbour table, its fallbacks, and the shared line writers.
+#include "model/profiles/media_codes.h"
 #include "model/profiles/ticket_services.h"
 
 #include <cstdio>
@@ -119,7 +120,7 @@ DWORD TKT_InsertCount(PDEV* device, const SettingsField& countField) {
 // when a brand is given, else the model's code for it), printed as the medium comment prints them.
 void TKT_MediumIdentifier(PDEV* device, USHORT brand, USHORT mediaType, char out[9]) {
   WORD codes[2] = {};
-  PRF_Svc(device).LookupMediaCode(device, mediaType, brand, codes);
+  PRF_MediaCodes(device, mediaType, brand, codes);
   std::snprintf(out, 9, "%04X%04X", static_cast<unsigned>(codes[0]), static_cast<unsigned>(codes[1]));
 }
 

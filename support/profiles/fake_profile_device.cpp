@@ -131,21 +131,6 @@ void MapPaperSizeFake(PDEV* device, WORD paperId, WORD* code, LONG size[2]) {
   size[0] = size[1] = 0;
 }
 BOOL MatchPageSizeCodeFake(PDEV*, WORD*) { return FALSE; }
-BYTE LookupSourceCodeFake(PDEV* device, WORD sourceId) {
-  return PRF_TrayCode(&Dev(device)->profile, static_cast<SHORT>(sourceId));
-}
-BYTE LookupBinCodeFake(PDEV* device, WORD sourceId) {
-  return PRF_BinCode(&Dev(device)->profile, static_cast<SHORT>(sourceId));
-}
-void LookupMediaCodeFake(PDEV* device, WORD mediaId, WORD brandMediaId, WORD codes[2]) {
-  codes[0] = brandMediaId;
-  codes[1] = brandMediaId != 0 ? mediaId : PRF_MediumCode(&Dev(device)->profile, mediaId);
-}
-SHORT ClampOffsetFake(SHORT value, LONG limit) {
-  const SHORT bound = limit == 100 ? 100 : 50;
-  return value < -bound ? static_cast<SHORT>(-bound) : value > bound ? bound : value;
-}
-BOOL UsesSpecialMediaFake(PDEV*) { return FALSE; }
 
 BOOL GetPageExtentDotsFake(PDEV* device, LONG extents[2]) {
   const FakeDevice* d = Dev(device);
@@ -206,8 +191,7 @@ const ProfileServices kServices = {
     GetPdlState, GetModelProfile, GetHeap, GetStateModelId, GetPageFields, GetJobNameFields,
     XlWriteData, PjlPrintf, NupPlacement, ReportError,
     SetLastErrorFake, GetAcpFake, IsLeadFake, FakeWideCharToMultiByte,
-    MapPaperSizeFake, MatchPageSizeCodeFake, LookupSourceCodeFake, LookupBinCodeFake, LookupMediaCodeFake,
-    ClampOffsetFake, UsesSpecialMediaFake,
+    MapPaperSizeFake, MatchPageSizeCodeFake,
     GetPageExtentDotsFake, GetPageKindFake, GetIcmMethodFake, GetDuplexFake, GetComputerNameFake, NetWkstaUserGetInfoFake, NetApiBufferFreeFake,
 };
 const ProfileServices* g_newDeviceServices = &kServices;

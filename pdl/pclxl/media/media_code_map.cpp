@@ -5,6 +5,7 @@
 #include "contracts/config/devmode_items.h"
 #include "contracts/model/model_ops_table.h"
 #include "encoding/jobattr/jpk_attributes.h"
+#include "model/profiles/profile_lookup.h"
 #include "pdl/pclxl/state/module_blocks.h"
 #include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/state/pdl_general.h"
@@ -13,15 +14,12 @@
 
 namespace {
 
-constexpr WORD kMediaCodeUnknown = 254;  // the profile's table names no medium code
-
 DWORD PaperSizeCount(const PdlModuleState* s) { return (s->profile.paperSizeMapSize / sizeof(PaperSizeEntry)) & 0xFF; }
 
 constexpr DWORD kFeature8K16K = 0x1000000;
 constexpr SHORT kSourceNamedSizes = -3;
 constexpr SHORT kSource8K = 4327;
 constexpr SHORT kSource16K = 4328;
-constexpr BYTE kSourceKindAbsent = 11;
 constexpr DWORD kPaperListCap = 4096;  // a list without its end record is read no further
 constexpr LONG kTolerance = 10;
 
@@ -221,73 +219,9 @@ BOOL PDL_MatchPageSizeCode(PDEV* pdev, const PdlModuleState* state, WORD* code) 
   return PDL_MatchCustomPage(pdev, state, CustomPageUse::kJobAttributes, code);
 }
 
-BYTE PDL_LookupSourceCode(PDEV* pdev, WORD sourceId) {
-  const PdlModuleState* s = PDL_State(pdev);
-  const PaperSourceEntry* table = s->profile.paperSourceMap;
-  DWORD count = table != nullptr ? s->profile.paperSourceMapSize / sizeof(PaperSourceEntry) : 0;
-  if (count > kMaxTableEntries) count = kMaxTableEntries;
-  const LONG wanted = static_cast<SHORT>(sourceId);
-  for (DWORD i = 0; i < count; ++i) {
-    if (static_cast<LONG>(table[i].BinId) == wanted) return table[i].TrayCode;
-  }
-  return 7;
-}
-
 void PDL_FillSourceRecord(PDEV*, const PdlModuleState* state, JpkNameRecord* record, WORD sourceId) {
   if (record == nullptr) return;
-  const PaperSourceEntry* table = state->profile.paperSourceMap;
-  DWORD count = table != nullptr ? state->profile.paperSourceMapSize / sizeof(PaperSourceEntry) : 0;
-  if (count > kMaxTableEntries) count = kMaxTableEntries;
-  const LONG wanted = static_cast<SHORT>(sourceId);
-  BYTE kind = kSourceKindAbsent;
-  for (DWORD i = 0; i < count; ++i) {
-    if (static_cast<LONG>(table[i].BinId) == wanted) {
-      kind = table[i].TrayCode;
-      break;
-    }
-  }
-  *record = JpkNameRecord{kind, 0, nullptr};
-}
-
-void PDL_LookupMediaCode(PDEV* pdev, WORD mediaId, DWORD given, MediaCodePair* out) {
-  out->given = given;
-  out->code = given != 0 ? mediaId : PDL_MediaCodeTableLookup(pdev, mediaId);
-}
-
-SHORT PDL_ClampOffset(SHORT value, LONG limit) {
-  const SHORT bound = limit == 100 ? 100 : 50;
-  return value < -bound ? static_cast<SHORT>(-bound) : value > bound ? bound : value;
-}
-
-BOOL PDL_UsesSpecialMedia(PDEV* pdev) {
-  static const int kMain[] = {0, -1};
-  static const int kCoverInserts[] = {1, 3, 4, -1};
-  static const int kAll[] = {1, 2, 3, 4, -1};
-  const int* tested;
-  switch (PDL_GetSettingByte(pdev, DMPROP_SpecialPages_319)) {
-    case 0: tested = kMain; break;
-    case 1: tested = kCoverInserts; break;
-    case 2: tested = kAll; break;
-    default: return FALSE;
-  }
-  // The paired brand-media word of each media follows the five media words.
-  const bool brands = (PDL_ProfileFlags(PDL_State(pdev)) & kProfileMediumComment) != 0;
-  for (; *tested >= 0; ++tested) {
-    const WORD media = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::MediaWords, *tested));
-    if (media != 4 && media != 14 && media != 22 && media != 15) continue;
-    if (brands && PDL_SettingsValue(pdev, settings_field::MediaWords, 5 + *tested) != 0) continue;
-    return TRUE;
-  }
-  return FALSE;
-}
-
-WORD PDL_MediaCodeTableLookup(PDEV* pdev, WORD mediaId) {
-  const PdlModuleState* s = PDL_State(pdev);
-  const DWORD entries = (s->profile.mediaTypeMapSize / sizeof(MediaTypeEntry)) & 0xFF;
-  for (DWORD i = 0; i < entries; ++i) {
-    if (s->profile.mediaTypeMap[i].MediaTypeId == mediaId) return s->profile.mediaTypeMap[i].MediumCode;
-  }
-  return kMediaCodeUnknown;
+  *record = JpkNameRecord{PRF_BinCode(&state->profile, static_cast<SHORT>(sourceId)), 0, nullptr};
 }
 
 WORD PDL_LookupPaperSizeValue(PDEV* pdev, DWORD code) {

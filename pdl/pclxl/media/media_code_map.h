@@ -22,11 +22,6 @@ struct PaperDims {
   LONG height;
 };
 
-struct MediaCodePair {
-  DWORD given;
-  DWORD code;
-};
-
 // Paper ids 256 and 300 to 3999 are custom sizes.
 BOOL PDL_IsCustomPaperId(WORD paperId);
 
@@ -44,16 +39,9 @@ enum class CustomPageUse { kPageStream, kJobAttributes };
 BOOL PDL_MatchCustomPage(PDEV* pdev, const PdlModuleState* state, CustomPageUse use, WORD* code);
 // The size code of the job's page for the job-attribute packets.
 BOOL PDL_MatchPageSizeCode(PDEV* pdev, const PdlModuleState* state, WORD* code);
-// The job-attribute source code of a paper source; 7 when the table has none.
-BYTE PDL_LookupSourceCode(PDEV* pdev, WORD sourceId);
 // A packet's media-record name part for a paper source: the source code as its kind (11 when the
 // table has none), sub-kind 0, no text.
 void PDL_FillSourceRecord(PDEV* pdev, const PdlModuleState* state, JpkNameRecord* record, WORD sourceId);
-void PDL_LookupMediaCode(PDEV* pdev, WORD mediaId, DWORD given, MediaCodePair* out);
-// The medium code of a media id; 254 when the profile's table has none.
-WORD PDL_MediaCodeTableLookup(PDEV* pdev, WORD mediaId);
-SHORT PDL_ClampOffset(SHORT value, LONG limit);
-BOOL PDL_UsesSpecialMedia(PDEV* pdev);
 // The page stream's MediaSize value of a paper id (0 when the profile has none), the custom
 // paper's named size when the source is locked and it matches one.
 WORD PDL_LookupPaperSizeValue(PDEV* pdev, DWORD code);

@@ -75,19 +75,6 @@ void MapPaperSize(PDEV* pdev, WORD paperId, WORD* code, LONG size[2]) {
   size[1] = dims.height;
 }
 
-BYTE LookupBinCode(PDEV* pdev, WORD sourceId) {
-  JpkNameRecord record{};
-  PDL_FillSourceRecord(pdev, PDL_State(pdev), &record, sourceId);
-  return record.kind;
-}
-
-void LookupMediaCode(PDEV* pdev, WORD mediaId, WORD brandMediaId, WORD codes[2]) {
-  MediaCodePair pair{};
-  PDL_LookupMediaCode(pdev, mediaId, brandMediaId, &pair);
-  codes[0] = static_cast<WORD>(pair.given);
-  codes[1] = static_cast<WORD>(pair.code);
-}
-
 // The page as the device draws it, in its orientation.
 BOOL GetPageExtentDots(PDEV* pdev, LONG extents[2]) {
   const PdlPageGeometry& g = PDL_State(pdev)->geometry[1];
@@ -139,11 +126,6 @@ const ProfileServices kProfileServices = {
     &WideCharToMultiByte,
     &MapPaperSize,
     [](PDEV* pdev, WORD* code) { return PDL_MatchPageSizeCode(pdev, PDL_State(pdev), code); },
-    &PDL_LookupSourceCode,
-    &LookupBinCode,
-    &LookupMediaCode,
-    &PDL_ClampOffset,
-    &PDL_UsesSpecialMedia,
     &GetPageExtentDots,
     &GetPageKind,
     &GetDevmodeIcmMethod,

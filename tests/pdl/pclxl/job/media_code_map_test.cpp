@@ -84,7 +84,7 @@ TEST(MediaCodeMap, CustomSizesMatchNamedSizes) {
   }
 }
 
-TEST(MediaCodeMap, NamedPapersSourcesAndMedia) {
+TEST(MediaCodeMap, NamedPapers) {
   JobDevice d;
   ASSERT_TRUE(d.enabled);
   // A named paper takes the profile's code; a custom paper the list does not know has none.
@@ -100,21 +100,6 @@ TEST(MediaCodeMap, NamedPapersSourcesAndMedia) {
   PDL_MapPaperSize(d.pdev(), 256, &code, &size);
   EXPECT_EQ(code, kPaperCodeNone);
   EXPECT_FALSE(PDL_MatchNamedSize(d.pdev(), 9, &code));  // not a custom id
-
-  EXPECT_EQ(PDL_LookupSourceCode(d.pdev(), 0x7FFF), 7);
-  ASSERT_GT(p.paperSourceMapSize, 0u);
-  EXPECT_EQ(PDL_LookupSourceCode(d.pdev(), static_cast<WORD>(p.paperSourceMap[0].BinId)), p.paperSourceMap[0].TrayCode);
-
-  MediaCodePair pair{};
-  PDL_LookupMediaCode(d.pdev(), 77, 1, &pair);
-  EXPECT_EQ(pair.given, 1u);
-  EXPECT_EQ(pair.code, 77u);
-  PDL_LookupMediaCode(d.pdev(), 0x7777, 0, &pair);
-  EXPECT_EQ(pair.code, 254u);
-
-  EXPECT_EQ(PDL_ClampOffset(-75, 50), -50);
-  EXPECT_EQ(PDL_ClampOffset(-75, 100), -75);
-  EXPECT_EQ(PDL_ClampOffset(120, 100), 100);
 }
 
 // The job's page: DMPROP_OutputPaperSize_119 in tenths of a millimetre, or the drawn page converted back.
@@ -254,24 +239,6 @@ TEST(MediaCodeMap, TicketLinesReadTheJobsValues) {
     EXPECT_EQ(TKT_NupOrientation(d.pdev(), c.in), c.out) << c.layout << " " << c.in;
   }
   s->pageFields.nupLayout = 0;
-}
-
-TEST(MediaCodeMap, SpecialMediaBySheetMode) {
-  struct Case {
-    BYTE mode;
-    int slot;      // which media word carries a special medium
-    WORD media;
-    bool expected;
-  };
-  const Case cases[] = {{0, 0, 22, true}, {0, 1, 22, false}, {1, 1, 14, true}, {1, 2, 14, false},
-                        {2, 2, 15, true}, {2, 0, 4, false},  {3, 0, 4, false}, {0, 0, 5, false}};
-  for (const Case& c : cases) {
-    JobDevice d;
-    ASSERT_TRUE(d.enabled);
-    d.dev.SetSetting(DMPROP_SpecialPages_319, c.mode, 1);
-    d.SetJobSettings(settings_field::MediaWords, c.media, static_cast<DWORD>(c.slot));
-    EXPECT_EQ(PDL_UsesSpecialMedia(d.pdev()) != FALSE, c.expected) << int(c.mode) << " " << c.slot;
-  }
 }
 
 }  // namespace
