@@ -13,6 +13,7 @@
 #include "model/profiles/profile_device.h"
 #include "model/profiles/variant_rows.h"
 #include "encoding/jobattr/jpk_attributes.h"
+#include "model/profiles/job_view.h"
 #include "model/profiles/jpk_output.h"
 
 namespace {
@@ -202,7 +203,7 @@ void CodePairs(PDEV* device) {
 }
 
 void ColourMatchingMethod(PDEV* device, JobAttributePacket*) {
-  const DWORD method = PRF_Svc(device).GetDevmodeIcmMethod != nullptr ? PRF_Svc(device).GetDevmodeIcmMethod(device) : 1;
+  const DWORD method = JPK_View(device).page.icmMethod;
   if (method != 1 && method != 3) return;
   SendByte(device, jpk_item::ColourMatchingMethod, 6);
 }

@@ -22,6 +22,7 @@
 #include "model/profiles/profile_lookup.h"
 #include "model/profiles/variant_rows.h"
 #include "encoding/jobattr/jpk_attributes.h"
+#include "model/profiles/job_view.h"
 #include "model/profiles/jpk_output.h"
 
 namespace {
@@ -143,11 +144,10 @@ void JobMediaSpec(PDEV* device) {
   const ModelProfile* profile = PRF_Profile(device);
   WORD sizeCode = profile != nullptr ? PRF_DevicePaperCode(profile, static_cast<SHORT>(paper)) : kSizeNone;
   CustomSize size{0, 0};
-  WORD matched = 0;
   if (paper == kPaperUserDefined) {
     // A user size the model names keeps that size's code; any other is sent as its size.
-    if (PRF_Svc(device).MatchPageSizeCode(device, &matched)) {
-      sizeCode = matched;
+    if (JPK_View(device).page.sizeMatched) {
+      sizeCode = JPK_View(device).page.matchedSizeCode;
     } else {
       sizeCode = kSizeCustom;
       PRF_CustomPageSize(device, &size);
@@ -363,9 +363,8 @@ void PRF_FillMediaDescriptorByRow(PDEV* device, VariantRow row, MediaCode* code,
   }
   *size = CustomSize{0, 0};
   if (paper == kPaperUserDefined) {
-    WORD matched = 0;
-    if (PRF_Svc(device).MatchPageSizeCode != nullptr && PRF_Svc(device).MatchPageSizeCode(device, &matched)) {
-      sizeCode = matched;
+    if (JPK_View(device).page.sizeMatched) {
+      sizeCode = JPK_View(device).page.matchedSizeCode;
     } else {
       sizeCode = kSizeCustom;
       const PdlPageFields* page = PRF_Page(device);
@@ -390,8 +389,9 @@ bool PRF_FillMediaDescriptor(PDEV* device, MediaCode* code, CustomSize* size, US
 }
 
 bool PRF_CustomPageSize(PDEV* device, CustomSize* size) {
-  LONG extents[2] = {0, 0};
-  if (PRF_Svc(device).GetPageExtentDots == nullptr || !PRF_Svc(device).GetPageExtentDots(device, extents)) return false;
+  const JobPageView& page = JPK_View(device).page;
+  if (!page.extentKnown) return false;
+  const LONG* extents = page.extentDots;
   const DWORD dpi = PRF_PageResolution(device);
   const bool portrait = PRF_Svc(device).GetDevmodeOrientation(device) == 1;
   const LONG width = PRF_DotsToTenthsMm(portrait ? extents[0] : extents[1], dpi);

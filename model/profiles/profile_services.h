@@ -86,17 +86,6 @@ struct ProfileServices {
   // The job-attribute size code of a paper id (0xFFFE when none; 19 and the paper's size in
   // tenths of a millimetre for a custom paper the model names no size for).
   void (*MapPaperSize)(PDEV* device, WORD paperId, WORD* code, LONG size[2]);
-  // The size code of the job's user-defined page when it matches a size the model names.
-  BOOL (*MatchPageSizeCode)(PDEV* device, WORD* code);
-
-  // The page as the device draws it, width and height in device dots, upright; FALSE when the
-  // page size is not known yet.
-  BOOL (*GetPageExtentDots)(PDEV* device, LONG extents[2]);
-  // The page-header state of the page being started: the count entry 102 answered (0: none) and
-  // the kind (1 on the first pages of the job, 2 later, 0 without a count).
-  void (*GetPageKind)(PDEV* device, DWORD* count, BYTE* kind);
-  DWORD (*GetDevmodeIcmMethod)(PDEV* device);  // dmICMMethod of the current devmode; 1
-  SHORT (*GetDevmodeDuplex)(PDEV* device);     // dmDuplex of the current devmode; 1
   // Platform: the computer's name and the logged-on user's workstation information (level 1),
   // freed with NetApiBufferFree.
   BOOL (*GetComputerNameW)(LPWSTR buffer, DWORD* chars);

@@ -130,23 +130,6 @@ void MapPaperSizeFake(PDEV* device, WORD paperId, WORD* code, LONG size[2]) {
   *code = PRF_DevicePaperCode(&Dev(device)->profile, static_cast<SHORT>(paperId));
   size[0] = size[1] = 0;
 }
-BOOL MatchPageSizeCodeFake(PDEV*, WORD*) { return FALSE; }
-
-BOOL GetPageExtentDotsFake(PDEV* device, LONG extents[2]) {
-  const FakeDevice* d = Dev(device);
-  if (!d->pageExtentKnown) return FALSE;
-  extents[0] = d->pageExtentDots[0];
-  extents[1] = d->pageExtentDots[1];
-  return TRUE;
-}
-
-void GetPageKindFake(PDEV* device, DWORD* count, BYTE* kind) {
-  *count = Dev(device)->pageKindCount;
-  *kind = Dev(device)->pageKind;
-}
-
-DWORD GetIcmMethodFake(PDEV* device) { return Dev(device)->icmMethod; }
-SHORT GetDuplexFake(PDEV* device) { return Dev(device)->duplex; }
 
 // The computer and the current device for the workstation query; one fake device at a time.
 FakeDevice* g_workstationDevice = nullptr;
@@ -191,8 +174,7 @@ const ProfileServices kServices = {
     GetPdlState, GetModelProfile, GetHeap, GetStateModelId, GetPageFields, GetJobNameFields,
     XlWriteData, PjlPrintf, NupPlacement, ReportError,
     SetLastErrorFake, GetAcpFake, IsLeadFake, FakeWideCharToMultiByte,
-    MapPaperSizeFake, MatchPageSizeCodeFake,
-    GetPageExtentDotsFake, GetPageKindFake, GetIcmMethodFake, GetDuplexFake, GetComputerNameFake, NetWkstaUserGetInfoFake, NetApiBufferFreeFake,
+    MapPaperSizeFake, GetComputerNameFake, NetWkstaUserGetInfoFake, NetApiBufferFreeFake,
 };
 const ProfileServices* g_newDeviceServices = &kServices;
 

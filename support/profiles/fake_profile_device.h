@@ -52,12 +52,6 @@ struct FakeDevice {
   SHORT orientation = 1;
   SHORT printQuality = 600;
   DWORD deviceResolution = 600;
-  DWORD icmMethod = 1;     // dmICMMethod
-  SHORT duplex = 1;        // dmDuplex
-  DWORD pageKindCount = 0;  // the page-header state
-  BYTE pageKind = 0;
-  bool pageExtentKnown = false;
-  LONG pageExtentDots[2] = {0, 0};   // the page as drawn, upright, in device dots
   // The computer's name and the user's workstation information (the most recent device answers).
   std::u16string workstationComputer = u"WORKSTATION7";
   bool computerNameAnswers = true;

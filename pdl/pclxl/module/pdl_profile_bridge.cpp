@@ -75,31 +75,6 @@ void MapPaperSize(PDEV* pdev, WORD paperId, WORD* code, LONG size[2]) {
   size[1] = dims.height;
 }
 
-// The page as the device draws it, in its orientation.
-BOOL GetPageExtentDots(PDEV* pdev, LONG extents[2]) {
-  const PdlPageGeometry& g = PDL_State(pdev)->geometry[1];
-  if (g.physicalWidth <= 0 || g.physicalHeight <= 0) return FALSE;
-  extents[0] = g.physicalWidth;
-  extents[1] = g.physicalHeight;
-  return TRUE;
-}
-
-void GetPageKind(PDEV* pdev, DWORD* count, BYTE* kind) {
-  const PdlModuleState* s = PDL_State(pdev);
-  *count = s->modes.pageHeaderMode;
-  *kind = static_cast<BYTE>(s->modes.pageHeaderState);
-}
-
-DWORD GetDevmodeIcmMethod(PDEV* pdev) {
-  const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
-  return dm != nullptr ? dm->dmICMMethod : 1;
-}
-
-SHORT GetDevmodeDuplex(PDEV* pdev) {
-  const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);
-  return dm != nullptr ? dm->dmDuplex : 1;
-}
-
 const ProfileServices kProfileServices = {
     &GetDevmodeProperty,
     &PDL_GetSettingsBlock,
@@ -125,11 +100,6 @@ const ProfileServices kProfileServices = {
     &IsDBCSLeadByteEx,
     &WideCharToMultiByte,
     &MapPaperSize,
-    [](PDEV* pdev, WORD* code) { return PDL_MatchPageSizeCode(pdev, PDL_State(pdev), code); },
-    &GetPageExtentDots,
-    &GetPageKind,
-    &GetDevmodeIcmMethod,
-    &GetDevmodeDuplex,
     &GetComputerNameW,
     &NetWkstaUserGetInfo,
     &NetApiBufferFree,

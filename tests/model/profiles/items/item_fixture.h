@@ -51,6 +51,13 @@ struct ItemDevice : profiles_test::FakeDevice {
   BOOL& copyMode = view.copyModeSet;
   DWORD& storedJobCopies = view.storedJobCopies;
   BYTE& resetMode = view.resetMode;
+  // The page being started.
+  DWORD& icmMethod = view.page.icmMethod;
+  SHORT& duplex = view.page.duplex;
+  DWORD& pageKindCount = view.page.headerCount;
+  BYTE& pageKind = view.page.headerKind;
+  BOOL& pageExtentKnown = view.page.extentKnown;
+  LONG (&pageExtentDots)[2] = view.page.extentDots;
 
   ItemDevice(const ItemDevice&) = delete;
   ItemDevice& operator=(const ItemDevice&) = delete;

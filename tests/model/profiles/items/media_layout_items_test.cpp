@@ -266,16 +266,10 @@ TEST_F(MediaItems, LaterJobMediumSpec) {
 }
 
 // A user-defined page that matches a size the model names is sent with that size's code.
-BOOL MatchAsA4(PDEV*, WORD* code) {
-  *code = 2;
-  return TRUE;
-}
-
 TEST_F(MediaItems, AMatchedUserSizeKeepsTheNamedSizesCode) {
-  ProfileServices services = *profiles_test::FakeServices();
-  services.MatchPageSizeCode = &MatchAsA4;
-  profiles_test::SetServicesForNewDevices(&services);
   Device dev;
+  dev.view.page.sizeMatched = TRUE;
+  dev.view.page.matchedSizeCode = 2;  // A4
   dev.page.paperSizeId = 256;
   dev.pageExtentKnown = true;
   dev.pageExtentDots[0] = 4800;
@@ -294,7 +288,6 @@ TEST_F(MediaItems, AMatchedUserSizeKeepsTheNamedSizesCode) {
   fill(dev.pdev(), &code, &size, 2, 256);
   EXPECT_EQ(PRF_DescriptorSize(code), 2);
   EXPECT_EQ(size.width, 0u);
-  profiles_test::InstallFakeServices();
 }
 
 // ---- Entry 44 ---------------------------------------------------------------------------------
