@@ -6,6 +6,7 @@
 
 #include "contracts/config/devmode_items.h"
 #include "model/profiles/media_codes.h"
+#include "model/profiles/paper_sizes.h"
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/media_descriptor.h"
@@ -125,11 +126,11 @@ void BodySize(PDEV* device, WORD* code, DWORD dims[2]) {
     dims[1] = width;
     return;
   }
-  LONG size[2] = {0, 0};
-  PRF_Svc(device).MapPaperSize(device, paper, code, size);
+  PaperDims size{0, 0};
+  PDL_MapPaperSize(device, paper, code, &size);
   const bool turn = IsUserDefinedPaper(paper);
-  dims[0] = static_cast<DWORD>(turn ? size[1] : size[0]);
-  dims[1] = static_cast<DWORD>(turn ? size[0] : size[1]);
+  dims[0] = static_cast<DWORD>(turn ? size.height : size.width);
+  dims[1] = static_cast<DWORD>(turn ? size.width : size.height);
 }
 
 void CoverSize(PDEV* device, WORD* code, DWORD dims[2]) {
@@ -142,10 +143,10 @@ void CoverSize(PDEV* device, WORD* code, DWORD dims[2]) {
     dims[1] = height;
     return;
   }
-  LONG size[2] = {0, 0};
-  PRF_Svc(device).MapPaperSize(device, paper, code, size);
-  dims[0] = static_cast<DWORD>(size[0]);
-  dims[1] = static_cast<DWORD>(size[1]);
+  PaperDims size{0, 0};
+  PDL_MapPaperSize(device, paper, code, &size);
+  dims[0] = static_cast<DWORD>(size.width);
+  dims[1] = static_cast<DWORD>(size.height);
 }
 
 void BodyMedium(PDEV* device) {

@@ -15,6 +15,7 @@
 
 #include "contracts/config/devmode_items.h"
 #include "model/profiles/media_codes.h"
+#include "model/profiles/paper_sizes.h"
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/media_descriptor.h"
@@ -228,15 +229,15 @@ void InterleaveSpec(PDEV* device) {
                    static_cast<WORD>(Settings(device, settings_field::Sec6Field45)), codes);
   }
   WORD sizeCode = kSizeNone;
-  LONG custom[2] = {0, 0};
-  PRF_Svc(device).MapPaperSize(device, JobPaper(device), &sizeCode, custom);
+  PaperDims custom{0, 0};
+  PDL_MapPaperSize(device, JobPaper(device), &sizeCode, &custom);
   spec.source.kind = kMediaTypeTwoCodes;
   spec.source.first = codes[0];
   spec.source.second = codes[1];
   spec.source.endByte = kMediaNone;
   spec.source.endWord = sizeCode;
-  spec.first = static_cast<DWORD>(custom[0]);
-  spec.second = static_cast<DWORD>(custom[1]);
+  spec.first = static_cast<DWORD>(custom.width);
+  spec.second = static_cast<DWORD>(custom.height);
   spec.closing = kUnitsTenthsOfMm;
   SendB(device, jpk_item::InterleaveSource, &mode.mode, &mode.count, &spec);
 }

@@ -36,6 +36,8 @@ struct JobHeap {
   void (*free)(void* owner, void* block);
 };
 
+struct PaperRecord;  // contracts/config/paper_records.h
+
 // The page being started and the devmode it prints with, as the media and layout items read
 // them. Read with the rest of the view at the start of each run of sections; the page's set-up
 // is done by then and nothing in the run changes it.
@@ -53,6 +55,10 @@ struct JobPageView {
   WORD matchedSizeCode{};
   DWORD icmMethod{1};  // dmICMMethod of the current devmode; 1 without one
   SHORT duplex{1};     // dmDuplex of the current devmode; 1 without one
+  // What the papers of the job are matched against: the source lock (custom papers are matched to
+  // the model's named sizes only while it holds) and the configuration's paper list (null: none).
+  BOOL sourceLocked{};
+  const PaperRecord* paperList{};
 };
 
 inline constexpr DWORD kJobViewMailboxes = 100;

@@ -81,11 +81,6 @@ struct ProfileServices {
   int (*WideCharToMultiByte)(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR bytes, int byteCount,
                              LPCSTR defaultChar, BOOL* usedDefaultChar);
 
-  // The PDL module's paper, media and paper-source operations over the model's tables: the
-  // operations ask the module, so a job's packets, its header and its page stream agree.
-  // The job-attribute size code of a paper id (0xFFFE when none; 19 and the paper's size in
-  // tenths of a millimetre for a custom paper the model names no size for).
-  void (*MapPaperSize)(PDEV* device, WORD paperId, WORD* code, LONG size[2]);
   // Platform: the computer's name and the logged-on user's workstation information (level 1),
   // freed with NetApiBufferFree.
   BOOL (*GetComputerNameW)(LPWSTR buffer, DWORD* chars);

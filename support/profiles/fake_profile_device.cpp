@@ -125,11 +125,6 @@ void SetLastErrorFake(DWORD e) { g_lastError = e; }
 UINT GetAcpFake() { return g_codePage; }
 BOOL IsLeadFake(UINT cp, BYTE b) { return PJL_IsBuiltinLeadByte(cp, b); }
 
-// The PDL module's lookups over the device's profile tables, with the module's defaults.
-void MapPaperSizeFake(PDEV* device, WORD paperId, WORD* code, LONG size[2]) {
-  *code = PRF_DevicePaperCode(&Dev(device)->profile, static_cast<SHORT>(paperId));
-  size[0] = size[1] = 0;
-}
 
 // The computer and the current device for the workstation query; one fake device at a time.
 FakeDevice* g_workstationDevice = nullptr;
@@ -174,7 +169,7 @@ const ProfileServices kServices = {
     GetPdlState, GetModelProfile, GetHeap, GetStateModelId, GetPageFields, GetJobNameFields,
     XlWriteData, PjlPrintf, NupPlacement, ReportError,
     SetLastErrorFake, GetAcpFake, IsLeadFake, FakeWideCharToMultiByte,
-    MapPaperSizeFake, GetComputerNameFake, NetWkstaUserGetInfoFake, NetApiBufferFreeFake,
+    GetComputerNameFake, NetWkstaUserGetInfoFake, NetApiBufferFreeFake,
 };
 const ProfileServices* g_newDeviceServices = &kServices;
 

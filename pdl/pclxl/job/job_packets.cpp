@@ -149,6 +149,8 @@ JobPageView ReadPageView(PDEV* pdev, const PdlModuleState* s) {
     page.icmMethod = dm->dmICMMethod;
     page.duplex = dm->dmDuplex;
   }
+  page.sourceLocked = s->modes.sourceLockedFlag != 0 ? TRUE : FALSE;
+  page.paperList = PDL_PaperList(pdev);
   return page;
 }
 

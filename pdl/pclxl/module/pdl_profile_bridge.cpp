@@ -68,13 +68,6 @@ ProfileHeap* GetHeap(PdlModuleState* state) {
   return &state->device.profileHeap.base;
 }
 
-void MapPaperSize(PDEV* pdev, WORD paperId, WORD* code, LONG size[2]) {
-  PaperDims dims{};
-  PDL_MapPaperSize(pdev, paperId, code, &dims);
-  size[0] = dims.width;
-  size[1] = dims.height;
-}
-
 const ProfileServices kProfileServices = {
     &GetDevmodeProperty,
     &PDL_GetSettingsBlock,
@@ -99,7 +92,6 @@ const ProfileServices kProfileServices = {
     &GetACP,
     &IsDBCSLeadByteEx,
     &WideCharToMultiByte,
-    &MapPaperSize,
     &GetComputerNameW,
     &NetWkstaUserGetInfo,
     &NetApiBufferFree,

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "contracts/config/devmode_items.h"
+#include "contracts/config/paper_records.h"
 #include "model/profiles/media_codes.h"
+#include "model/profiles/paper_sizes.h"
 #include "support/profiles/fake_profile_device.h"
+#include "model/profiles/job_view.h"
+#include "model/profiles/jpk_output.h"
 
 namespace {
 
@@ -78,6 +82,47 @@ TEST(MediaCodes, SpecialMediaBySheetMode) {
     }
     EXPECT_EQ(PDL_UsesSpecialMedia(d.pdev()) != FALSE, c.expected) << int(c.mode) << " " << c.slot;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A job's papers in the model's size codes, as the items read them during a run of sections.
+TEST(PaperSizes, NamedAndCustomPapersOfTheRunningJob) {
+  profiles_test::FakeDevice d;
+  JobView view{};
+  JobSink sink{};
+  const JobControl control{&view, &sink};
+  JPK_SetControl(d.pdev(), &control);
+  PaperSizeEntry sizes[] = {{9, 9, 2}, {300, 300, 0x13}};
+  d.profile.paperSizeMap = sizes;
+  d.profile.paperSizeMapSize = sizeof sizes;
+  PaperRecord list[3]{};
+  list[0] = PaperRecord{1, 300, {}, {}, 2100, 2970, {}, {}, 0, 0};
+  list[1] = PaperRecord{1, 301, {}, {}, 1000, 1500, {}, {}, 0, 0};
+  view.page.paperList = list;
+  WORD code = 0;
+  PaperDims size{};
+  PDL_MapPaperSize(d.pdev(), 9, &code, &size);
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(size.width, 0);
+  PDL_MapPaperSize(d.pdev(), 10, &code, &size);
+  EXPECT_EQ(code, kPaperCodeNone);
+  // A custom paper the model names no size for goes as the custom code with the listed size.
+  PDL_MapPaperSize(d.pdev(), 301, &code, &size);
+  EXPECT_EQ(code, kPaperCodeCustom);
+  EXPECT_EQ(size.width, 1000);
+  EXPECT_EQ(size.height, 1500);
+  PDL_MapPaperSize(d.pdev(), 302, &code, &size);  // not in the list
+  EXPECT_EQ(code, kPaperCodeNone);
+  // With the source lock but no source for named sizes and no 8K/16K feature nothing matches.
+  view.page.sourceLocked = TRUE;
+  EXPECT_FALSE(PDL_MatchPaperIdCode(d.pdev(), &code, 301));
+  // Outside a run the job has no paper list.
+  JPK_SetControl(d.pdev(), nullptr);
+  PDL_MapPaperSize(d.pdev(), 301, &code, &size);
+  EXPECT_EQ(code, kPaperCodeNone);
 }
 
 }  // namespace

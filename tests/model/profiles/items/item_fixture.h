@@ -9,6 +9,7 @@
 
 #include "encoding/jobattr/jpk_items.h"  // the attributes the tests look for
 #include "model/profiles/jpk_output.h"
+#include "contracts/config/paper_records.h"
 #include "model/profiles/job_view.h"
 #include "support/profiles/fake_profile_device.h"
 #include "tools/xldump/xl_decoder.h"

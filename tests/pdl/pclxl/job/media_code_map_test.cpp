@@ -3,9 +3,12 @@
 
 #include "contracts/config/devmode_items.h"
 #include "encoding/jobattr/jpk_attributes.h"
-#include "pdl/pclxl/media/media_code_map.h"
-#include "pdl/pclxl/job/job_values.h"
+#include "model/profiles/job_view.h"
+#include "model/profiles/jpk_output.h"
 #include "model/profiles/ticket_services.h"
+#include "pdl/pclxl/job/job_packets.h"
+#include "pdl/pclxl/job/job_values.h"
+#include "pdl/pclxl/media/media_code_map.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
 
 namespace {
@@ -14,6 +17,22 @@ using jobtest::JobDevice;
 
 constexpr DWORD kFeature8K16K = 0x1000000;
 DWORD Yes(PDEV*) { return 1; }
+
+// The job's papers are matched as the model's items match them, inside a run of sections: the
+// source lock and the paper list come from the job view the module reads for the run.
+struct InRun {
+  explicit InRun(PDEV* device) : pdev(device) {
+    PDL_ReadJobView(pdev, view);
+    JPK_SetControl(pdev, &control);
+  }
+  ~InRun() { JPK_SetControl(pdev, nullptr); }
+  InRun(const InRun&) = delete;
+  InRun& operator=(const InRun&) = delete;
+  PDEV* pdev;
+  ::JobView view;
+  JobSink sink{};
+  JobControl control{&view, &sink};
+};
 
 // A device whose profile has a named-size table and whose sources allow the named sizes.
 struct NamedSizeDevice : JobDevice {
@@ -64,6 +83,7 @@ TEST(MediaCodeMap, CustomSizesMatchNamedSizes) {
       EXPECT_EQ(code, c.namedCode) << c.what;
     }
     code = 0;
+    InRun run(d.pdev());
     EXPECT_EQ(PDL_MatchPaperIdCode(d.pdev(), &code, 300) != FALSE, c.sized) << c.what;
     if (c.sized) {
       EXPECT_EQ(code, c.sizeCode) << c.what;
@@ -90,6 +110,7 @@ TEST(MediaCodeMap, NamedPapers) {
   // A named paper takes the profile's code; a custom paper the list does not know has none.
   WORD code = 0;
   PaperDims size{};
+  InRun run(d.pdev());
   PDL_MapPaperSize(d.pdev(), 9, &code, &size);
   const ModelProfile& p = d.state()->profile;
   WORD expected = kPaperCodeNone;
