@@ -62,7 +62,7 @@ inline constexpr NamedSettingsField kNamedSettingsFields[] = {
     {"CoverWidthAdjust", &settings_field::CoverWidthAdjust},
     {"TrimPositionAdjust", &settings_field::TrimPositionAdjust},
     {"FoldKind", &settings_field::FoldKind},
-    {"FormRegistration", &settings_field::FormRegistration},
+    {"Sec5Field3", &settings_field::Sec5Field3},
     {"MediaFlags", &settings_field::MediaFlags},
     {"MediaType1", &settings_field::MediaType1},
     {"MediaType2", &settings_field::MediaType2},

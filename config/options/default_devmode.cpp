@@ -68,8 +68,8 @@ void MDL_InitSection2Defaults(DefaultsContext& c) {
 void MDL_InitSection5Defaults(DefaultsContext& c) {
   ZeroField(c.block, SecureUser);
   ZeroField(c.block, SecurePassword);
-  ZeroField(c.block, FormName);
-  Set(c.block, FormRegistration, 1);
+  ZeroField(c.block, Sec5Field4);
+  Set(c.block, Sec5Field3, 1);
   Set(c.block, Sec8Field10, 1);
 }
 

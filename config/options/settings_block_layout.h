@@ -150,13 +150,12 @@ inline constexpr SettingsField CoverHeightAdjust{4, 52, 1, 310, 1};
 inline constexpr SettingsField CoverWidthAdjust{4, 53, 1, 312, 1};
 inline constexpr SettingsField TrimPositionAdjust{4, 54, 1, 314, 1};
 inline constexpr SettingsField FoldKind{4, 55, 3, 316, 1};  // 1, 2, 4, 8
-// The job's identity for two output modes: the secure-print user name and password that go with
-// output mode 0x10, and the switch and name under which a job that registers a job file (setting
-// 312 of 1) registers it as a form.
+// The secure-print user name and password that go with output mode 0x10, then a 0-or-1 word (1
+// by default) and a wide text of 33 characters that the module carries and nothing reads.
 inline constexpr SettingsField SecureUser{5, 1, 8, 320, 33};
-inline constexpr SettingsField SecurePassword{5, 2, 8, 386, 16};   // a secret
-inline constexpr SettingsField FormRegistration{5, 3, 1, 418, 1};  // 1: the job file is registered as a form
-inline constexpr SettingsField FormName{5, 4, 8, 420, 33};
+inline constexpr SettingsField SecurePassword{5, 2, 8, 386, 16};  // a secret
+inline constexpr SettingsField Sec5Field3{5, 3, 1, 418, 1};
+inline constexpr SettingsField Sec5Field4{5, 4, 8, 420, 33};
 inline constexpr SettingsField MediaFlags{6, 1, 3, 488,
                                           1};  // bit 1 sheets by media type (and the page's media and source from the
                                                // block), 4 manual second side, 8 and 9 tab lines
@@ -213,10 +212,14 @@ inline constexpr SettingsField TabPaperSize{6, 43, 1, 962, 1};  // 1 Letter, 9 A
 inline constexpr SettingsField TabMediumPaper{6, 44, 1, 964, 1};
 inline constexpr SettingsField Sec6Field45{
     6, 45, 1, 966, 1};  // brand-media id paired with InterleaveMediaType when sheets are chosen by media type
-inline constexpr SettingsField FormUseKind{7, 1, 1, 968,
-                                           1};  // 0, 1 or 2: the box-store switch of the items, the composite kind (1
-                                                // by name text, 2 by form name) of the tickets
-inline constexpr SettingsField DocNameMode{7, 2, 1, 970, 1};   // 1 = typed name
+// How a job of the job-file modes uses the printer's forms. In overlay mode (2) FormUseKind 0
+// prints over overlays sent from job files here; 1 and 2 have the printer compose the page with a
+// form it keeps (1 by name text, 2 by form name; 1 is also the box-store switch of the items),
+// and with 1 the overlay escapes are refused. In registration mode (1) DocNameMode 0 records the
+// job here, into its job file; 1 sends it to the printer to be kept as the form DocNameText
+// (DEVICE=FORM, form blocks, the name as the job's). Both are 0 by default.
+inline constexpr SettingsField FormUseKind{7, 1, 1, 968, 1};
+inline constexpr SettingsField DocNameMode{7, 2, 1, 970, 1};
 inline constexpr SettingsField BoxStoreMode{7, 3, 1, 972, 1};  // also the composite pages: 1 front, 2 back
 inline constexpr SettingsField BoxNumber{7, 4, 3, 976, 1};     // also the composite id
 inline constexpr SettingsField DocNameText{7, 5, 8, 980, 65};  // typed name, also the box name
@@ -357,8 +360,8 @@ inline constexpr SettingsField kSettingsFields[] = {
     FoldKind,
     SecureUser,
     SecurePassword,
-    FormRegistration,
-    FormName,
+    Sec5Field3,
+    Sec5Field4,
     MediaFlags,
     MediaType1,
     MediaType2,

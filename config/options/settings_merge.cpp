@@ -193,8 +193,8 @@ BOOL MDL_CopySection5(SettingsMergeContext* c) {
   if (c->sourceSettings == nullptr || c->destinationSettings == nullptr) return TRUE;
   CopyBoundedText(c, SecureUser, 33);
   CopyBoundedText(c, SecurePassword, 16);
-  CopyField(c, FormRegistration);
-  CopyBoundedText(c, FormName, 33);
+  CopyField(c, Sec5Field3);
+  CopyBoundedText(c, Sec5Field4, 33);
   return TRUE;
 }
 

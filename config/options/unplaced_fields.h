@@ -33,10 +33,6 @@ namespace unplaced_reason {
 inline constexpr const char* kNoMatch =
     "no field of the block holds a value of this width and meaning (every candidate of the width "
     "has another reading or none that ties it to this one)";
-inline constexpr const char* kFormRegistration =
-    "FormRegistration has its width and readings (with a job-file mode of 1, 1 sends the job as "
-    "form blocks), but it is 1 by default, and read here it would send every recorded overlay to "
-    "the printer as a form in place of recording it";
 inline constexpr const char* kNoRoom =
     "part of the duplex ranges (a switch word, two mode bytes, two lists of 32-bit page entries "
     "and their counts): the block's only list of 32-bit page entries is InsertPages (three 10-bit "
@@ -59,8 +55,6 @@ inline constexpr const char* kRotate =
 }  // namespace unplaced_reason
 
 inline constexpr UnplacedBlockField kUnplacedBlockFields[] = {
-    {"settings", "FormWordA", unplaced_reason::kNoMatch},
-    {"settings", "FormWordB", unplaced_reason::kFormRegistration},
     {"settings", "SecureOption", unplaced_reason::kNoMatch},
     {"settings", "Billing", unplaced_reason::kNoMatch},
     {"settings", "CassetteSwitch", unplaced_reason::kNoReader},
@@ -75,7 +69,6 @@ inline constexpr UnplacedBlockField kUnplacedBlockFields[] = {
     {"settings", "EdgeByte", unplaced_reason::kEdge},
     {"settings", "PageHeaderWord", unplaced_reason::kNoMatch},
     {"settings", "MediaWords", unplaced_reason::kMediaWords},
-    {"settings", "Attribute2093Word", unplaced_reason::kNoMatch},
     {"settings", "Rotate180", unplaced_reason::kRotate},
 };
 inline constexpr std::size_t kUnplacedBlockFieldCount = sizeof(kUnplacedBlockFields) / sizeof(kUnplacedBlockFields[0]);
@@ -125,8 +118,6 @@ inline DWORD UnplacedFieldValue(const BYTE* block, std::size_t listIndex, std::s
 
 namespace settings_field {
 // Type codes as in the block: 1 s16, 2 u8, 3 u32, 6 u16, 8 wide text (count with terminator).
-inline constexpr SettingsField FormWordA = unplaced_detail::Setting("FormWordA", 6, 1);
-inline constexpr SettingsField FormWordB = unplaced_detail::Setting("FormWordB", 6, 1);
 inline constexpr SettingsField SecureOption = unplaced_detail::Setting("SecureOption", 2, 1);
 inline constexpr SettingsField Billing = unplaced_detail::Setting("Billing", 2, 1);
 inline constexpr SettingsField CassetteSwitch = unplaced_detail::Setting("CassetteSwitch", 6, 1);
@@ -142,18 +133,16 @@ inline constexpr SettingsField EdgeByte = unplaced_detail::Setting("EdgeByte", 2
 inline constexpr SettingsField PageHeaderWord = unplaced_detail::Setting("PageHeaderWord", 6, 1);
 // Main, cover A, cover B, insert A, insert B media, then their five brand-media words.
 inline constexpr SettingsField MediaWords = unplaced_detail::Setting("MediaWords", 6, 10);
-inline constexpr SettingsField Attribute2093Word = unplaced_detail::Setting("Attribute2093Word", 6, 1);
 inline constexpr SettingsField Rotate180 = unplaced_detail::Setting("Rotate180", 6, 1);
 }  // namespace settings_field
 
 // Every unplaced descriptor, for the checks below and for the tests.
 inline constexpr const SettingsField* kUnplacedSettingsFields[] = {
-    &settings_field::FormWordA,        &settings_field::FormWordB,         &settings_field::SecureOption,
-    &settings_field::Billing,          &settings_field::CassetteSwitch,    &settings_field::CassetteCode,
-    &settings_field::DuplexSwitch,     &settings_field::DuplexRangeMode,   &settings_field::DuplexSecondMode,
-    &settings_field::DuplexListA,      &settings_field::DuplexListACount,  &settings_field::DuplexListB,
-    &settings_field::DuplexListBCount, &settings_field::EdgeByte,          &settings_field::PageHeaderWord,
-    &settings_field::MediaWords,       &settings_field::Attribute2093Word, &settings_field::Rotate180,
+    &settings_field::SecureOption,     &settings_field::Billing,          &settings_field::CassetteSwitch,
+    &settings_field::CassetteCode,     &settings_field::DuplexSwitch,     &settings_field::DuplexRangeMode,
+    &settings_field::DuplexSecondMode, &settings_field::DuplexListA,      &settings_field::DuplexListACount,
+    &settings_field::DuplexListB,      &settings_field::DuplexListBCount, &settings_field::EdgeByte,
+    &settings_field::PageHeaderWord,   &settings_field::MediaWords,       &settings_field::Rotate180,
 };
 
 namespace unplaced_detail {

@@ -40,6 +40,8 @@ struct XlHostExports {
   BOOL (*WriteSettingsField)(BYTE* block, DWORD blockSize, const char* name, DWORD value);
   BOOL (*WritePrivateField)(BYTE* block, DWORD blockSize, const char* name, DWORD value);
   BOOL (*WriteSourcePaper)(BYTE* block, DWORD blockSize, DWORD record, WORD sourceId, WORD paperId);
+  // A text field of the settings block by its name, cut to the field and terminated.
+  BOOL (*WriteSettingsText)(BYTE* block, DWORD blockSize, const char* name, const WCHAR* text);
 };
 
 // The export's name and type.

@@ -29,6 +29,11 @@ BOOL WriteNamedPrivateField(BYTE* block, DWORD blockSize, const char* name, DWOR
   return block == nullptr || WritePrivateValue(block, blockSize, *field, value);
 }
 
+BOOL WriteNamedSettingsText(BYTE* block, DWORD blockSize, const char* name, const WCHAR* text) {
+  const SettingsField* field = name != nullptr ? FindNamedSettingsField(name) : nullptr;
+  return field != nullptr && WriteSettingsText(block, blockSize, *field, text);
+}
+
 // The record's ids, little-endian, byte by byte through the records' field.
 BOOL WriteSourcePaper(BYTE* block, DWORD blockSize, DWORD record, WORD sourceId, WORD paperId) {
   if (record >= PrivateSourceEntry::kCount) return FALSE;
@@ -47,10 +52,10 @@ BOOL WriteSourcePaper(BYTE* block, DWORD blockSize, DWORD record, WORD sourceId,
 }
 
 const XlHostExports kHostExports = {
-    sizeof(XlHostExports),   CFG_CreateConfig,       CFG_DestroyConfig, QMD_CacheInit,      QMD_CacheClear,
-    QMD_AcquireDescription,  QMD_ReleaseDescription, QMD_GetProperty,   QMD_GetFeature,     QMD_GetResolutions,
-    CFG_GetCustomPaperRange, CFG_CustomPaperFits,    ModelClassOf,      kSettingsBlockSize, kPrivateBlockSize,
-    WriteNamedSettingsField, WriteNamedPrivateField, WriteSourcePaper,
+    sizeof(XlHostExports),   CFG_CreateConfig,       CFG_DestroyConfig, QMD_CacheInit,          QMD_CacheClear,
+    QMD_AcquireDescription,  QMD_ReleaseDescription, QMD_GetProperty,   QMD_GetFeature,         QMD_GetResolutions,
+    CFG_GetCustomPaperRange, CFG_CustomPaperFits,    ModelClassOf,      kSettingsBlockSize,     kPrivateBlockSize,
+    WriteNamedSettingsField, WriteNamedPrivateField, WriteSourcePaper,  WriteNamedSettingsText,
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
-#include "model/profiles/ticket_services.h"
+#include "model/profiles/ticket_values.h"
 #include "encoding/jobattr/jpk_attributes.h"
 #include "model/profiles/jpk_output.h"
 

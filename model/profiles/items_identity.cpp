@@ -19,8 +19,6 @@ constexpr DWORD kPasswordWireChars = 7;
 constexpr DWORD kPasswordChars = 32;
 constexpr int kNameChars = 15;
 
-const JpkOutput* Out(PDEV* device) { return JPK_Output(device); }
-
 DWORD Prop(PDEV* d, DWORD number, DWORD width) { return PRF_DevmodeProperty(d, number, width); }
 
 void SendC(PDEV* device, JobAttributePacket* packet, DWORD item, const void* input, const void* extra,
@@ -54,8 +52,10 @@ void SendDestination(PDEV* device, JobAttributePacket* packet, WORD mode, DWORD 
 bool SecureJob(PDEV* device, WCHAR (&password)[kPasswordChars + 1]) {
   std::memset(password, 0, sizeof password);
   if (!(Prop(device, DMPROP_OutputMode_102, 2) & 0x10)) return false;
-  if (Out(device) == nullptr || Out(device)->GetSecurePassword == nullptr) return false;
-  return Out(device)->GetSecurePassword(device, password, kPasswordChars + 1) != FALSE;
+  const WCHAR* supplied = JPK_View(device).securePassword;
+  if (supplied == nullptr || supplied[0] == 0) return false;
+  for (DWORD i = 0; i < kPasswordChars && supplied[i] != 0; ++i) password[i] = supplied[i];
+  return true;
 }
 
 void SendKindAndPassword(PDEV* device, JobAttributePacket* packet, bool withPassword) {
@@ -100,9 +100,7 @@ WORD StringCodeOfLanguage(PDEV* device) {
 }
 
 void SendDocumentName(PDEV* device, JobAttributePacket* packet, WORD code) {
-  const CHAR* name = Out(device) != nullptr && Out(device)->GetDocumentName != nullptr
-                         ? Out(device)->GetDocumentName(device)
-                         : nullptr;
+  const CHAR* name = JPK_View(device).documentName;
   SendC(device, packet, jpk_item::DocumentName, name != nullptr ? name : "", &code, nullptr);
 }
 
@@ -145,21 +143,20 @@ void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes])
   std::snprintf(text, sizeof text, "%.8lx", static_cast<unsigned long>(jobId));
   std::memcpy(record + 8, text, 8);
 
-  WCHAR machine[64] = {};
-  if (Out(device) != nullptr && Out(device)->GetJobMachineName != nullptr &&
-      Out(device)->GetJobMachineName(device, machine, 64) != FALSE) {
-    machine[63] = 0;
+  const JobView& view = JPK_View(device);
+  if (view.jobMachineName[0] != 0) {
+    // The name as far as the first 63 characters go.
+    WCHAR machine[64] = {};
+    for (DWORD i = 0; i < 63 && view.jobMachineName[i] != 0; ++i) machine[i] = view.jobMachineName[i];
     WCHAR trimmed[kNameChars + 1];
     PRF_TrimMachineName(machine, trimmed, kNameChars);
     char ansi[kNameChars + 1];
     int n = PRF_AnsiFromWide(device, trimmed, ansi, kNameChars);
     std::memcpy(record + 16, ansi, n);
   }
-  WCHAR computer[kNameChars + 2] = {};
-  DWORD chars = kNameChars + 1;
-  if (Out(device) != nullptr && Out(device)->GetComputerNameW != nullptr &&
-      Out(device)->GetComputerNameW(computer, &chars) != FALSE) {
-    computer[kNameChars] = 0;
+  if (view.wideComputerName[0] != 0) {
+    WCHAR computer[kNameChars + 1] = {};
+    for (int i = 0; i < kNameChars && view.wideComputerName[i] != 0; ++i) computer[i] = view.wideComputerName[i];
     char ansi[kNameChars + 1];
     int n = PRF_AnsiFromWide(device, computer, ansi, kNameChars);
     std::memcpy(record + 32, ansi, n);

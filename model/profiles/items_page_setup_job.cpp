@@ -13,10 +13,8 @@
 
 namespace {
 
-constexpr int kMaxFinishingRecords = 7;
+constexpr int kMaxFinishingRecords = kJobFinishingRecords;
 constexpr int kJobNameChars = 32;
-
-const JpkOutput* Out(PDEV* device) { return JPK_Output(device); }
 
 void SendA(PDEV* device, DWORD item, const void* input, const void* extra, const void* record) {
   JobAttributePacket* packet = JPK_Packet(device);
@@ -53,9 +51,9 @@ void Ask(PDEV* device, const ModelOpsTable* ops, RecordList& list, bool on, bool
 }
 
 // The two dimensions of a perfect-binding paper: the user-defined pair (height first) when both
-// are set, else the paper's own.
+// are set, else the paper's own as the view carries it (`paperDims`).
 void PaperPair(PDEV* device, const SettingsField& paperField, const SettingsField& heightField,
-               const SettingsField& widthField, DWORD (&dims)[2]) {
+               const SettingsField& widthField, const DWORD (&paperDims)[2], DWORD (&dims)[2]) {
   dims[0] = dims[1] = 0;
   USHORT paper = static_cast<USHORT>(PRF_SettingsField(device, paperField));
   LONG height = static_cast<SHORT>(PRF_SettingsField(device, heightField));
@@ -65,7 +63,8 @@ void PaperPair(PDEV* device, const SettingsField& paperField, const SettingsFiel
     dims[1] = static_cast<DWORD>(width);
     return;
   }
-  if (Out(device) != nullptr && Out(device)->GetPaperDims != nullptr) Out(device)->GetPaperDims(device, paper, dims);
+  dims[0] = paperDims[0];
+  dims[1] = paperDims[1];
 }
 
 void FinishingList(PDEV* device, ListVariant variant) {
@@ -98,10 +97,11 @@ void FinishingList(PDEV* device, ListVariant variant) {
   if (variant == ListVariant::C55 && PRF_SettingsField(device, settings_field::PerfectBinding) == 1) {
     list.add({7, 0xFFFF, 10});
     DWORD finished[2], body[2];
+    const JobView& view = JPK_View(device);
     PaperPair(device, settings_field::FinishedPaperSize, settings_field::FinishedCustomHeight,
-              settings_field::FinishedCustomWidth, finished);
+              settings_field::FinishedCustomWidth, view.finishedPaperDims, finished);
     PaperPair(device, settings_field::BodyPaperSize, settings_field::BodyCustomHeight, settings_field::BodyCustomWidth,
-              body);
+              view.bodyPaperDims, body);
     if (finished[0] != body[0] || finished[1] != body[1]) {
       list.add({5, static_cast<USHORT>(finished[1] != body[1] ? 3 : 1), 10});
     }
@@ -121,15 +121,13 @@ void FinishingList(PDEV* device, ListVariant variant) {
   if (special) {
     for (int i = 0; i < list.count; ++i) list.records[i].value = 0;
   }
-  BYTE stored[4 * kMaxFinishingRecords] = {};
+  BYTE stored[kJobFinishingListBytes] = {};
   for (int i = 0; i < list.count; ++i) {
     stored[4 * i] = static_cast<BYTE>(list.records[i].kind);
     stored[4 * i + 1] = static_cast<BYTE>(list.records[i].count);
     std::memcpy(stored + 4 * i + 2, &list.records[i].value, 2);
   }
-  if (Out(device) != nullptr && Out(device)->StoreFinishingList != nullptr) {
-    Out(device)->StoreFinishingList(device, stored, static_cast<DWORD>(list.count));
-  }
+  JPK_StoreFinishingList(device, stored);
   BYTE count = static_cast<BYTE>(list.count);
   SendA(device, jpk_item::FinishingList, list.records, &count, nullptr);
 }
@@ -146,8 +144,7 @@ void MOP_JobNameItems_C10(PDEV* device) {
   BYTE kind = special ? 1 : 2;
   SendA(device, jpk_item::JobKind, &kind, nullptr, nullptr);
   if (special) return;
-  const CHAR* name =
-      Out(device) != nullptr && Out(device)->GetJobName != nullptr ? Out(device)->GetJobName(device) : nullptr;
+  const CHAR* name = JPK_View(device).shortJobName;
   char text[kJobNameChars + 1] = {};
   if (name != nullptr) std::strncpy(text, name, kJobNameChars);
   ModelProfile* profile = PRF_Profile(device);

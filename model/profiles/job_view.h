@@ -1,7 +1,9 @@
-// What the job-attribute section writers and the model's items read of the running job, as one
-// value, and where they write. The PDL module fills a JobView at the document start, before each
-// page's sections and at the document end, so neither reaches back into the module for a value;
-// a test builds one as a literal.
+// What the job-attribute section writers, the model's items and the job-ticket writers read of
+// the running job, as one value, and where they write. The PDL module fills a JobView at the
+// start of each run of them: the job header's (ticket lines), the document start's, each page's
+// sections and the document end's; so none reaches back into the module for a value, and every
+// value is the module's as the run starts (none of them changes within a run). A test builds one
+// as a literal.
 #pragma once
 
 #include "contracts/model/model_ops_table.h"
@@ -63,6 +65,12 @@ struct JobPageView {
 
 inline constexpr DWORD kJobViewMailboxes = 100;
 inline constexpr DWORD kJobComputerNameBytes = 16;
+inline constexpr DWORD kJobComputerNameChars = 16;  // terminator included: a longer name is none
+inline constexpr DWORD kJobMachineNameChars = 256;  // terminator included
+inline constexpr DWORD kJobSecurePasswordChars = 32;
+// The last finishing list: up to 7 records of kind byte, count byte and 16-bit value.
+inline constexpr DWORD kJobFinishingRecords = 7;
+inline constexpr DWORD kJobFinishingListBytes = 4 * kJobFinishingRecords;
 inline constexpr BYTE kJobSourceKindAbsent = 11;
 
 struct JobView {
@@ -90,6 +98,18 @@ struct JobView {
   DWORD identityCode{};    // 0: none
   const CHAR* shortJobName{};
   const CHAR* ownerName{};
+  const CHAR* documentName{};  // the ANSI copy made at the job start; null: the job has none
+  // The machine name of the spooler's record of the job; empty when the record has none.
+  WCHAR jobMachineName[kJobMachineNameChars]{};
+  // The computer's name as the platform gives it; empty when the call fails or the name does not
+  // fit.
+  WCHAR wideComputerName[kJobComputerNameChars]{};
+  // The implementation's client identifier (32 hexadecimal digits); null: the default one.
+  const CHAR* clientIdentifier{};
+  // The secure-print password of the job-information request, for the run's length only: the
+  // module's own buffer, never a copy, so the module's wipe at the job's end leaves none behind.
+  // At most kJobSecurePasswordChars characters; null or empty: none was supplied.
+  const WCHAR* securePassword{};
   SYSTEMTIME submitted{};
   const CHAR* identityReplyText{};  // "" when the job-identity reply is not a text
   DWORD identityReplyValue{};
@@ -112,6 +132,7 @@ struct JobView {
   BYTE specialJob{};
   BYTE resetMode{};       // 1 while the device is being reset: the neutral values go out
   DWORD paper256Flag{};   // the user-defined paper counts as Letter
+  USHORT brandMediaId{};  // the current sheet's brand-media id (the page set-up replaces it); 0: none
   DWORD pageMediaFlag{};  // 0: the page carries no media of its own
   USHORT pageMediaType{};
   BYTE stapleRemapMode{};
@@ -121,6 +142,7 @@ struct JobView {
   BOOL pageLayoutFixedScale{};   // ... by a fixed factor
   USHORT pagePaperSizeId{};      // the page's paper number
   DWORD finishedPaperDims[2]{};  // width and height of the finished paper size; 0 when unknown
+  DWORD bodyPaperDims[2]{};      // the same of the body paper size
   // The model's paper sources (their job-attribute source codes).
   const PaperSourceEntry* paperSources{};
   DWORD paperSourceCount{};
@@ -148,11 +170,17 @@ struct JobSink {
   // Ends the job with an error the user sees; the reason never carries a secret. Null: the job
   // goes on.
   void (*fail)(void* stream, const WCHAR* reason);
+  // The raw string writer of the ticket lines: the bytes of a text that ends within 256 bytes,
+  // unchanged; FALSE and nothing for an unterminated one.
+  BOOL (*writeString)(void* stream, const char* text);
+  // The module's last finishing list (kJobFinishingListBytes), which each finishing list sent
+  // overwrites; null: none is kept.
+  BYTE* lastFinishingList;
 };
 
-// What a model item is handed while the job's sections run: the view of the run and its sink.
-// The device carries it for the length of one run and no longer, so an item called outside a
-// run finds none and sends nothing.
+// What a model item or a ticket writer is handed while a run goes: the view of the run and its
+// sink. The device carries it for the length of one run and no longer, so an item called outside
+// a run finds none and sends nothing. The job header's run has no packet: it sends only lines.
 struct JobControl {
   const JobView* view;
   JobSink* sink;

@@ -1,4 +1,4 @@
-// The device's job-section run, its output seam and their readers.
+// The device's run of job control, its output seam and their readers.
 #include "model/profiles/jpk_output.h"
 
 #include <cstring>
@@ -19,11 +19,6 @@ void JPK_SetControl(PDEV* device, const JobControl* control) {
   if (device != nullptr) device->pJobControl = control;
 }
 const JobControl* JPK_Control(PDEV* device) { return device != nullptr ? device->pJobControl : nullptr; }
-
-void JPK_SetOutput(PDEV* device, const JpkOutput* output) {
-  if (device != nullptr) device->Bridges.jobOutput = output;
-}
-const JpkOutput* JPK_Output(PDEV* device) { return device != nullptr ? device->Bridges.jobOutput : nullptr; }
 
 JobAttributePacket* JPK_Packet(PDEV* device) {
   const JobControl* control = JPK_Control(device);
@@ -48,6 +43,17 @@ void JPK_Flush(PDEV* device) {
 void JPK_FailJob(PDEV* device, const WCHAR* reason) {
   const JobSink* sink = Sink(device);
   if (sink != nullptr && sink->fail != nullptr) sink->fail(sink->stream, reason);
+}
+
+BOOL JPK_WriteString(PDEV* device, const char* text) {
+  const JobSink* sink = Sink(device);
+  return sink != nullptr && sink->writeString != nullptr ? sink->writeString(sink->stream, text) : FALSE;
+}
+
+void JPK_StoreFinishingList(PDEV* device, const BYTE* records) {
+  const JobSink* sink = Sink(device);
+  if (sink != nullptr && sink->lastFinishingList != nullptr)
+    std::memcpy(sink->lastFinishingList, records, kJobFinishingListBytes);
 }
 
 void JPK_Send(PDEV* device, const JobAttributePacket* packet, DWORD size) {

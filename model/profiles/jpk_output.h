@@ -1,9 +1,7 @@
-// What the model's item operations read of the running job and where their packets go. The
-// packets go to the sink of the job-section run the device carries (JobControl); without a run
-// they are dropped, and what they read of the job is the run's view (an empty one outside a
-// run). The strings and the paper dimensions they read still go through a JpkOutput table the PDL module sets in each
-// device with JPK_SetOutput; without it (or with an entry left null) each gives the neutral value
-// named with it.
+// What the model's item operations and the job-ticket writers read of the running job and where
+// their output goes: the run of job control the device carries (JobControl), its view and its
+// sink. Without a run their packets are dropped, and what they read of the job is an empty view,
+// whose every value is its neutral 0.
 #pragma once
 
 #include "encoding/jobattr/jpk_packet.h"
@@ -13,27 +11,8 @@ struct PDEV;
 struct JobControl;
 struct JobView;
 
-struct JpkOutput {
-  // Job identity and accounting.
-  // The secure-print password of the job-information request; FALSE when none was supplied.
-  // The text is a secret: callers wipe their copy once the packet is built.
-  BOOL (*GetSecurePassword)(PDEV* device, WCHAR* buffer, DWORD chars);
-  const CHAR* (*GetDocumentName)(PDEV* device);  // null: none
-  const CHAR* (*GetJobName)(PDEV* device);       // null: none
-  // Machine name of the job's information record (level 2); FALSE when missing.
-  BOOL (*GetJobMachineName)(PDEV* device, WCHAR* buffer, DWORD chars);
-  BOOL (*GetComputerNameW)(LPWSTR buffer, DWORD* chars);  // FALSE
-  // The finishing records last sent: kind byte, count byte, 16-bit value each.
-  void (*StoreFinishingList)(PDEV* device, const BYTE* records, DWORD count);
-  // PDL_GetPaperDims: the two dimensions of a paper; FALSE leaves them 0.
-  BOOL (*GetPaperDims)(PDEV* device, USHORT paper, DWORD dims[2]);
-};
-
-// The device's table, held in the device and set when the PDL module enables it.
-void JPK_SetOutput(PDEV* device, const JpkOutput* output);
-const JpkOutput* JPK_Output(PDEV* device);
-
-// The job-section run the device is in, set by the PDL module around the run; null outside one.
+// The run the device is in (the job header or a run of job sections), set by the PDL module
+// around it; null outside one.
 void JPK_SetControl(PDEV* device, const JobControl* control);
 const JobControl* JPK_Control(PDEV* device);
 
@@ -55,6 +34,13 @@ USHORT JPK_PageMediaType(PDEV* device);
 
 DWORD JPK_Paper256Flag(PDEV* device);
 BYTE JPK_ResetMode(PDEV* device);
+
+// Writes a ticket line's text unchanged through the run's raw string writer; FALSE outside a run
+// or for a text that does not end within 256 bytes.
+BOOL JPK_WriteString(PDEV* device, const char* text);
+// Keeps the finishing list just built (kJobFinishingListBytes) as the module's last one; nothing
+// outside a run.
+void JPK_StoreFinishingList(PDEV* device, const BYTE* records);
 
 // Sends `size` bytes of the packet when `size` is not 0.
 void JPK_Send(PDEV* device, const JobAttributePacket* packet, DWORD size);

@@ -8,7 +8,7 @@
 #include "contracts/config/devmode_items.h"
 #include "model/profiles/pjl_value.h"
 #include "model/profiles/ticket_fields.h"
-#include "model/profiles/ticket_services.h"
+#include "model/profiles/ticket_values.h"
 #include "model/profiles/tickets.h"
 #include "model/profiles/variant_rows.h"
 

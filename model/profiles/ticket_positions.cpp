@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "model/profiles/ticket_fields.h"
-#include "model/profiles/ticket_services.h"
+#include "model/profiles/ticket_values.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "model/profiles/media_codes.h"
 #include "model/profiles/profile_device.h"
 #include "model/profiles/ticket_fields.h"
-#include "model/profiles/ticket_services.h"
+#include "model/profiles/ticket_values.h"
 #include "model/profiles/tickets.h"
 #include "model/profiles/variant_rows.h"
 

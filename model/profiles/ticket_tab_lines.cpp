@@ -4,7 +4,7 @@
 #include "contracts/config/devmode_items.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/ticket_positions.h"
-#include "model/profiles/ticket_services.h"
+#include "model/profiles/ticket_values.h"
 #include "model/profiles/ticket_source_names.h"
 #include "model/profiles/tickets.h"
 #include "model/profiles/variant_rows.h"

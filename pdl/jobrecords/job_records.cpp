@@ -108,7 +108,7 @@ void SettingText(PDEV* pdev, DWORD setting, char* out, size_t size) {
 
 bool FormCondition(PDEV* pdev) {
   return PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 &&
-         PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1;
+         PDL_SettingsValue(pdev, settings_field::DocNameMode) == 1;
 }
 
 void JobName(PDEV* pdev, char* out, size_t size) {
@@ -132,8 +132,8 @@ void JobName(PDEV* pdev, char* out, size_t size) {
       SettingText(pdev, DMPROP_StoredJobName_262, out, size);
     }
   } else if (FormCondition(pdev)) {
-    WCHAR form[34] = {};
-    PDL_SettingsText(pdev, settings_field::FormName, form, 33);
+    WCHAR form[settings_field::DocNameText.count] = {};
+    PDL_SettingsText(pdev, settings_field::DocNameText, form, settings_field::DocNameText.count);
     WideText(form, out, size);
   } else {
     PutText(reinterpret_cast<BYTE*>(out), 0, static_cast<DWORD>(size - 1), document, static_cast<DWORD>(size - 1));

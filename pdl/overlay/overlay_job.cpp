@@ -194,6 +194,9 @@ void PDL_OverlayPageStart(PDEV* pdev, DWORD page) {
   }
 }
 
+// The printer forgets the streams with the session, so every mark goes, whatever the selection
+// has become since the streams were sent: a mark kept would have the next job execute a stream
+// its session never received.
 void PDL_OverlayJobEnd(PDEV* pdev) {
   JobFileInterface* o = PDL_State(pdev)->overlay.object;
   if (o == nullptr || PDL_State(pdev)->modes.overlayActive != 0) return;

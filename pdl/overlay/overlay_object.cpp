@@ -100,8 +100,8 @@ BOOL PDL_IsOverlayEscape(ULONG escape) {
 LONG PDL_QueryOverlayEscape(PDEV* pdev, DWORD* handled) {
   const BYTE mode = PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312);
   if ((PDL_GetSettingDword(pdev, DMPROP_FinishingFlags_190) & kFinishingNoOverlayEscapes) != 0 ||
-      (mode == 2 && PDL_SettingsValue(pdev, settings_field::FormWordA) == 1) ||
-      (mode == 1 && PDL_SettingsValue(pdev, settings_field::FormWordB) == 1)) {
+      (mode == 2 && PDL_SettingsValue(pdev, settings_field::FormUseKind) == 1) ||
+      (mode == 1 && PDL_SettingsValue(pdev, settings_field::DocNameMode) == 1)) {
     return FALSE;
   }
   *handled = 1;

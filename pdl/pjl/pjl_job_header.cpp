@@ -6,6 +6,7 @@
 
 #include "contracts/config/devmode_items.h"
 #include "contracts/model/model_ops_table.h"
+#include "pdl/pclxl/job/job_packets.h"
 #include "pdl/pclxl/job/job_text.h"
 #include "pdl/pclxl/media/media_code_map.h"
 #include "pdl/pclxl/state/module_blocks.h"
@@ -213,6 +214,8 @@ void WriteStreamHeader(PDEV* pdev, bool enterLanguage, const char* headerText) {
 }  // namespace
 
 void PJL_WriteJobHeader(PDEV* pdev) {
+  // The ticket writers read the job's values from the view of the header's run.
+  const PdlJobHeaderRun run(pdev);
   PdlModuleState* s = PDL_State(pdev);
   const ModelOpsTable* ops = PDL_Ops(s);
   const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
@@ -351,7 +354,7 @@ void PJLEXT_WriteDevice(PDEV* pdev) {
   const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   const char* value = "DEVICE=PRINTER";
   if (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 &&
-      PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
+      PDL_SettingsValue(pdev, settings_field::DocNameMode) == 1) {
     value = "DEVICE=FORM";
   } else if ((destination & kDestPrint) != 0) {
     value = "DEVICE=PRINTER";

@@ -2,6 +2,7 @@
 // of the user's job-file folder, and a later job prints its pages over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,10 +43,11 @@ class OverlayEndToEnd : public ::testing::Test {
   }
 
   static bool Print(const std::string& text, PrintOutcome* outcome, std::string* error,
-                    const char* dataFile = "KYQ2048.QMD") {
+                    const char* dataFile = "KYQ2048.QMD", std::vector<PrintSetting> settings = {}) {
     JobDescription job;
     if (!ParseJobDescription(text, "overlay job", "", &job, error)) return false;
     PrintRequest request;
+    request.settings = std::move(settings);
     request.host.driverDir = DefaultDriverDirectory();
     request.host.printerName = u"overlay printer";
     request.host.dataFile = XlUtf16FromUtf8(dataFile);
@@ -53,6 +55,13 @@ class OverlayEndToEnd : public ::testing::Test {
     // A recorded overlay goes into its job file; the printer gets nothing to render.
     if (printed && !outcome->bytes.empty()) rendering::ExpectRendersCleanly(outcome->bytes, dataFile);
     return printed;
+  }
+
+  // The job decodes strictly, as a whole job.
+  static void ExpectCompleteJob(const std::vector<unsigned char>& bytes) {
+    xldump::DecodeOptions strict;
+    strict.requireCompleteJob = true;
+    EXPECT_TRUE(xldump::Decode(bytes, strict).ok()) << xlstream::JobView(bytes).errorText();
   }
 
   fs::path JobFile(const std::string& name) const { return fs::path(tmp_) / "JobFiles" / name; }
@@ -110,10 +119,7 @@ TEST_F(OverlayEndToEnd, RecordedOnOnePagePlayedOnTwo) {
   PrintOutcome printed;
   ASSERT_TRUE(Print(kUse, &printed, &error)) << error;
   EXPECT_EQ(printed.pages, 2u);
-  xldump::DecodeOptions strict;
-  strict.requireCompleteJob = true;
-  const xldump::Decoding checked = xldump::Decode(printed.bytes, strict);
-  EXPECT_TRUE(checked.ok()) << xlstream::JobView(printed.bytes).errorText();
+  ExpectCompleteJob(printed.bytes);
 
   const xlstream::JobView view(printed.bytes);
   // The overlay is sent once, before the first page, as the stream of overlay 1.
@@ -135,6 +141,76 @@ TEST_F(OverlayEndToEnd, RecordedOnOnePagePlayedOnTwo) {
                                     "PushGS", "ExecStream", "PopGS", "Text", "EndPage"}));
 }
 
+// Registering a job is either recording it here as an overlay or, with the printer's form
+// registration, handing it to the printer to keep as a form: the same page goes to the printer
+// then, marked for the printer's forms, and nothing is recorded.
+TEST_F(OverlayEndToEnd, AFormGoesToThePrinterWhereARecordedOverlayStaysInItsJobFile) {
+  const std::string page = "page\nrect 600,600 4200,1000 fill=solid:#C0C0C0\ntext 700,900 \"Letterhead Ltd\"\n";
+  for (const char* dataFile : {"KYQ2048.QMD", "KYQ2065.QMD"}) {
+    SCOPED_TRACE(dataFile);
+    PrintOutcome recorded;
+    std::string error;
+    ASSERT_TRUE(Print("overlay record \"letterhead\"\n" + page, &recorded, &error, dataFile)) << error;
+    EXPECT_TRUE(recorded.recordedOverlay);
+    EXPECT_EQ(recorded.byteCount, 0u);
+    EXPECT_GT(fs::file_size(JobFile("letterhead")), kStreamOffset);
+    fs::remove(JobFile("letterhead"));
+
+    PrintOutcome form, plain;
+    ASSERT_TRUE(Print(page, &form, &error, dataFile, {{"form", "Letterhead"}})) << error;
+    ASSERT_TRUE(Print(page, &plain, &error, dataFile)) << error;
+    EXPECT_FALSE(form.recordedOverlay);
+    EXPECT_FALSE(fs::exists(JobFile("letterhead")));
+    ExpectCompleteJob(form.bytes);
+    const xlstream::JobView view(form.bytes), plainView(plain.bytes);
+    EXPECT_EQ(view.operatorNames(), plainView.operatorNames()) << "the form's page is the page";
+    if (view.packets().empty()) {
+      EXPECT_EQ(view.ticket("DEVICE"), "FORM");
+      EXPECT_EQ(plainView.ticket("DEVICE"), "PRINTER");
+    } else {
+      // A job that goes in packets: its page stream in the printer's form blocks (the empty
+      // block that ends the framing is a plain one), under the form's name as the job's.
+      size_t blocks = 0;
+      for (const xldump::Packet& p : view.packets()) {
+        if (p.opcode != 26 || p.blockPayloadSize == 0) continue;
+        ++blocks;
+        EXPECT_EQ(p.blockKind, 6) << p.offset;
+      }
+      EXPECT_GT(blocks, 0u);
+      const std::vector<uint8_t> name = {'L', 'e', 't', 't', 'e', 'r', 'h', 'e', 'a', 'd'};
+      const xldump::PacketAttribute* jobName = view.packetAttribute(4);
+      ASSERT_NE(jobName, nullptr);
+      EXPECT_TRUE(std::search(jobName->value.begin(), jobName->value.end(), name.begin(), name.end()) !=
+                  jobName->value.end());
+    }
+    const rendering::RenderedJob printed = rendering::Render(form.bytes), alone = rendering::Render(plain.bytes);
+    if (rendering::RendererMissing()) continue;
+    ASSERT_TRUE(printed.ok()) << printed.error;
+    ASSERT_EQ(printed.pages.size(), 1u);
+    ASSERT_EQ(alone.pages.size(), 1u);
+    EXPECT_EQ(printed.pages[0].pixels, alone.pages[0].pixels);
+  }
+}
+
+// In overlay mode the printer can compose the pages with a form it keeps (the form use 1 or 2):
+// the job then sends no overlay of its own, and asks the printer for the composition instead.
+TEST_F(OverlayEndToEnd, APrinterComposedFormTakesThePlaceOfTheJobsOverlays) {
+  PrintOutcome outcome;
+  std::string error;
+  ASSERT_TRUE(Print(kRecord, &outcome, &error)) << error;
+  for (const char* kind : {"1", "2"}) {
+    SCOPED_TRACE(kind);
+    ASSERT_TRUE(Print(kUse, &outcome, &error, "KYQ2048.QMD", {{"module-setting", std::string("FormUseKind=") + kind}}))
+        << error;
+    ExpectCompleteJob(outcome.bytes);
+    const xlstream::JobView view(outcome.bytes);
+    EXPECT_EQ(view.count("BeginStream"), 0u);
+    EXPECT_EQ(view.count("ExecStream"), 0u);
+    EXPECT_EQ(view.count("BeginPage"), 2u);
+    EXPECT_EQ(view.ticket("COMPOSITEMODE"), "ANYPAGE");
+  }
+}
+
 TEST_F(OverlayEndToEnd, ATurnedPageStartsTheJobAgainWithItsOverlay) {
   PrintOutcome outcome;
   std::string error;
@@ -146,9 +222,7 @@ TEST_F(OverlayEndToEnd, ATurnedPageStartsTheJobAgainWithItsOverlay) {
       "page orientation=landscape\n"
       "text 600,1500 \"second page\"\n";
   ASSERT_TRUE(Print(turned, &outcome, &error)) << error;
-  xldump::DecodeOptions strict;
-  strict.requireCompleteJob = true;
-  EXPECT_TRUE(xldump::Decode(outcome.bytes, strict).ok()) << xlstream::JobView(outcome.bytes).errorText();
+  ExpectCompleteJob(outcome.bytes);
   // The printer forgets a stream with its session: the new session after the device reset
   // defines the overlay again before its page executes it.
   const xlstream::JobView view(outcome.bytes);

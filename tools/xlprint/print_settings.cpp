@@ -56,6 +56,8 @@ constexpr WORD kOutputSecurePrint = 0x10;
 constexpr WORD kOutputFax = 2;
 constexpr std::size_t kFaxNumberDigits = 32;
 constexpr std::size_t kFaxNameChars = 40;
+// The settings block's form name holds 65 wide characters with its terminator.
+constexpr std::size_t kFormNameChars = 64;
 constexpr std::size_t kPinDigits = 7;  // the printer keeps the first seven
 constexpr DWORD kFinishCollate = 0x1;
 constexpr DWORD kFinishStaple = 0x10;
@@ -126,6 +128,8 @@ constexpr SettingInfo kSettings[] = {
                 "printer's profile KYN808B.icc or PROFILE of the colour folder (colour models)", true},
     {"overlay-record", "NAME: the job is recorded as the overlay NAME (a bare file name) instead of printing", true},
     {"overlay-use", "NAME: the pages print over the overlay NAME recorded before", true},
+    {"form", "NAME: the job goes to the printer to be registered there as the form NAME (1 to 64 characters)",
+     true},
     {"admin-profile", "on | off: the printer withholds free selection (its PermitSelect value 0), so its current "
                       "settings profile applies: the one its data names, else the configuration file's current one",
      true},
@@ -383,6 +387,14 @@ class SettingsWriter {
       if (!config_->SetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::JobFileName), text, sizeof text))
         return Fail(s, "the driver refused the overlay name");
       if (mode == 1) identity_.recordsOverlay = true;
+    } else if (s.name == "form") {
+      const std::u16string name = XlUtf16FromUtf8(s.value);
+      if (name.empty() || name.size() > kFormNameChars) return Fail(s, "a form name is 1 to 64 characters");
+      for (char16_t c : name)
+        if (c < 0x20 || c == 0x7F) return Fail(s, "a form name has no control characters");
+      if (!Set(s, DM_Id(DevmodeItem::JobFileMode), BYTE{1}, "job-file mode")) return false;
+      if (!ModuleSetting(s, "DocNameMode", 1)) return false;
+      return ModuleText(s, "DocNameText", name);
     } else if (s.name == "job-name") {
       if (s.value.empty() || s.value.size() > kJobNameBytes) return Fail(s, "a job name is 1 to 33 bytes");
       char text[kJobNameBytes + 1] = {};
@@ -510,18 +522,36 @@ class SettingsWriter {
     return Fail(s, std::string("the driver refused the ") + what + " (devmode setting " + std::to_string(id) + ")");
   }
 
-  // A field of the module's settings block in the job's devmode, found through the configuration
-  // library's settings-block address item and written through the module's layout.
-  bool ModuleSetting(const PrintSetting& s, const char* field, DWORD value) {
+  // The module's settings block in the job's devmode, found through the configuration library's
+  // settings-block address item; null (with the fault told) when it cannot be had.
+  BYTE* SettingsBlock(const PrintSetting& s) {
     UINT_PTR address = 0;
-    if (!config_->GetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::SettingsBlockAddress), &address, sizeof address) || address == 0)
-      return Fail(s, "the devmode has no module settings block");
+    if (!config_->GetDevmodeProperty(config_, dm(), DM_Id(DevmodeItem::SettingsBlockAddress), &address, sizeof address) || address == 0) {
+      Fail(s, "the devmode has no module settings block");
+      return nullptr;
+    }
     const auto* base = reinterpret_cast<const BYTE*>(dm());
     const auto* block = reinterpret_cast<BYTE*>(address);
-    const DWORD size = Driver().cbSettingsBlock;
-    if (block < base || block + size > base + bytes_->size())
-      return Fail(s, "the module settings block lies outside the devmode");
-    if (!Driver().WriteSettingsField(bytes_->data() + (block - base), size, field, value))
+    if (block < base || block + Driver().cbSettingsBlock > base + bytes_->size()) {
+      Fail(s, "the module settings block lies outside the devmode");
+      return nullptr;
+    }
+    return bytes_->data() + (block - base);
+  }
+
+  // A field of the settings block, written through the module's layout.
+  bool ModuleSetting(const PrintSetting& s, const char* field, DWORD value) {
+    BYTE* block = SettingsBlock(s);
+    if (block == nullptr) return false;
+    if (!Driver().WriteSettingsField(block, Driver().cbSettingsBlock, field, value))
+      return Fail(s, "the module settings block has no place for it");
+    return true;
+  }
+
+  bool ModuleText(const PrintSetting& s, const char* field, const std::u16string& text) {
+    BYTE* block = SettingsBlock(s);
+    if (block == nullptr) return false;
+    if (!Driver().WriteSettingsText(block, Driver().cbSettingsBlock, field, text.c_str()))
       return Fail(s, "the module settings block has no place for it");
     return true;
   }

@@ -137,7 +137,7 @@ DWORD PDL_GetDestinationCode(PDEV* pdev, DWORD destination) {
     default: code = 1; break;
   }
   if (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 &&
-      PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
+      PDL_SettingsValue(pdev, settings_field::DocNameMode) == 1) {
     code = 5;
   }
   return code;

@@ -133,9 +133,9 @@ void PDL_SetJobIdentity(PDEV* pdev) {
       have = true;
     }
   } else if (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 &&
-             PDL_SettingsValue(pdev, settings_field::FormRegistration) == 1) {
-    WCHAR form[33] = {};
-    PDL_SettingsText(pdev, settings_field::FormName, form, 32 + 1);
+             PDL_SettingsValue(pdev, settings_field::DocNameMode) == 1) {
+    WCHAR form[settings_field::DocNameText.count] = {};
+    PDL_SettingsText(pdev, settings_field::DocNameText, form, settings_field::DocNameText.count);
     PDL_WideToAnsi(form, chosen, sizeof(chosen));
     have = true;
   } else if (job.documentNameA != nullptr) {

@@ -1,5 +1,5 @@
-// The job's packet buffer and header template, the reader table of the model's items, and the
-// view and sink the section writers and the items they call are handed.
+// The job's packet buffer and header template, and the view and sink the section writers, the
+// items they call and the job header's ticket writers are handed.
 #include "pdl/pclxl/job/job_packets.h"
 
 #include <cstring>
@@ -18,7 +18,7 @@
 #include "pdl/pclxl/state/pdl_general.h"
 #include "pdl/pclxl/state/pdl_heap.h"
 #include "pdl/pclxl/state/pdl_state.h"
-#include "pdl/pclxl/job/ticket_bridge.h"
+#include "pdl/pclxl/job/spooler_job.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "plat/kernel.h"
 #include "plat/spooler.h"
@@ -44,19 +44,6 @@ LONG LoginCode(const WCHAR* wide) {
   const LONG code = JPK_ParseLoginCode(ansi);
   PDL_WipeSecret(ansi, sizeof(ansi));
   return code;
-}
-
-// --- JpkOutput -------------------------------------------------------------------------------
-
-BOOL SecurePassword(PDEV* pdev, WCHAR* buffer, DWORD chars) {
-  if (buffer == nullptr || chars == 0) return FALSE;
-  buffer[0] = 0;
-  const WCHAR* stored = PDL_State(pdev)->identity.securePassword;
-  if (stored[0] == 0) return FALSE;
-  DWORD i = 0;
-  for (; i + 1 < chars && i < kPdlIdentityChars && stored[i] != 0; ++i) buffer[i] = stored[i];
-  buffer[i] = 0;
-  return TRUE;
 }
 
 LONG Copies(PDEV* pdev) {
@@ -92,16 +79,6 @@ BOOL PaperDimensions(PDEV* pdev, USHORT paper, DWORD dims[2]) {
   dims[1] = size.height > 0 ? static_cast<DWORD>(size.height) : 0;
   return dims[0] != 0 || dims[1] != 0;
 }
-
-const JpkOutput kOutput = {
-    &SecurePassword,
-    [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->names.documentNameCopy; },
-    [](PDEV* pdev) -> const CHAR* { return PDL_State(pdev)->job.shortJobName; },
-    &PDL_JobMachineName,
-    &GetComputerNameW,
-    nullptr,
-    &PaperDimensions,
-};
 
 // --- The sections' view and sink ------------------------------------------------------------
 
@@ -160,12 +137,16 @@ const CHAR* IdentityReplyText(const PdlModuleState* s) {
   return std::memchr(reply, 0, kJobIdentityReplyBytes) != nullptr ? reinterpret_cast<const CHAR*>(reply) : "";
 }
 
-void ReadComputerName(CHAR (&name)[kJobComputerNameBytes]) {
+// The computer's name, wide and in ANSI; both empty when it does not fit.
+void ReadComputerName(WCHAR (&wide)[kJobComputerNameChars], CHAR (&name)[kJobComputerNameBytes]) {
+  std::memset(wide, 0, sizeof wide);
   std::memset(name, 0, sizeof name);
-  WCHAR wide[kJobComputerNameBytes + 1] = {};
-  DWORD chars = kJobComputerNameBytes;
-  if (!GetComputerNameW(wide, &chars)) return;
-  wide[kJobComputerNameBytes - 1] = 0;
+  DWORD chars = kJobComputerNameChars;
+  if (!GetComputerNameW(wide, &chars)) {
+    std::memset(wide, 0, sizeof wide);
+    return;
+  }
+  wide[kJobComputerNameChars - 1] = 0;
   PDL_WideToAnsi(wide, name, sizeof name);
 }
 
@@ -202,9 +183,14 @@ DWORD SinkBytesWritten(void* stream) {
   return get != nullptr ? get(StreamDevice(stream)) : 0;
 }
 
-JobSink SinkOf(PDEV* pdev) {
+BOOL SinkWriteString(void* stream, const char* text) { return PJL_WriteString(StreamDevice(stream), text); }
+
+static_assert(kJobLastFinishingBytes == kJobFinishingListBytes, "the module keeps the whole finishing list");
+
+// The module's output stream; `buffer` is the packet buffer whose reported size the closing
+// section keeps (null: none).
+JobSink SinkOf(PDEV* pdev, PdlJobPacketBuffer* buffer) {
   PdlModuleState* s = PDL_State(pdev);
-  PdlJobPacketBuffer* buffer = BufferFor(pdev);
   return JobSink{pdev,
                  &SinkWrite,
                  &SinkSetFraming,
@@ -213,7 +199,24 @@ JobSink SinkOf(PDEV* pdev) {
                  &s->device.headerFlags,
                  buffer != nullptr ? &buffer->reportedSize : nullptr,
                  &s->job.sheetCounterB,
-                 &SinkFail};
+                 &SinkFail,
+                 &SinkWriteString,
+                 s->job.lastFinishingList};
+}
+
+// What the job-ticket writers read, and with them every run: the job's identity and copies, the
+// special-job flag, the paper-256 flag and the sheet's brand-media id.
+void ReadTicketValues(PDEV* pdev, JobView& view) {
+  PdlModuleState* s = PDL_State(pdev);
+  view.device = pdev;
+  ReadComputerName(view.wideComputerName, view.computerName);
+  view.spoolerJobId = PDL_SpoolerJobId(pdev);
+  PDL_JobMachineName(pdev, view.jobMachineName, kJobMachineNameChars);
+  view.jobIdentity = s->job.consumerValue;
+  view.copies = Copies(pdev);
+  view.specialJob = SpecialJob(pdev);
+  view.paper256Flag = Paper256(pdev);
+  view.brandMediaId = PDL_BrandMediaId(s);
 }
 
 // The output buffer's reserve takes the template so that every framed block carries it.
@@ -264,12 +267,10 @@ void PDL_ReleaseJobPacket(PDEV* pdev) {
   buffer = PdlJobPacketBuffer{};
 }
 
-void PDL_InstallJobOutput(PDEV* pdev) { JPK_SetOutput(pdev, &kOutput); }
-
 void PDL_ReadJobView(PDEV* pdev, JobView& view) {
   PdlModuleState* s = PDL_State(pdev);
   view = JobView{};
-  view.device = pdev;
+  ReadTicketValues(pdev, view);
   view.settings = ReadSettings(pdev);
   view.settingsBlock = PDL_GetSettingsBlock(pdev);
   view.privateBlock = PDL_GetPrivateBlock(pdev);
@@ -282,12 +283,12 @@ void PDL_ReadJobView(PDEV* pdev, JobView& view) {
 
   view.osMajorVersion = OsMajorVersion(pdev);
   view.systemLanguage = GetSystemDefaultLangID();
-  ReadComputerName(view.computerName);
-  view.spoolerJobId = PDL_SpoolerJobId(pdev);
   view.selectedMailbox = s->job.jobMailboxNumber;
-  view.jobIdentity = s->job.consumerValue;
   view.shortJobName = s->job.shortJobName;
   view.ownerName = s->job.ownerName;
+  view.documentName = s->names.documentNameCopy;
+  // The module's buffer itself: the view lives no longer than the run.
+  view.securePassword = s->identity.securePassword;
   view.submitted = s->job.submitted;
   view.identityReplyText = IdentityReplyText(s);
   view.identityReplyValue = s->job.identityReplyValue;
@@ -295,14 +296,11 @@ void PDL_ReadJobView(PDEV* pdev, JobView& view) {
   view.loginOptionByte = static_cast<BYTE>(PDL_PrivateValue(pdev, private_field::LoginOptionByte));
 
   view.sendsCopies = PDL_QueryPdevFlag(pdev, kPdevFlagCopiesForced) != 0;
-  view.copies = Copies(pdev);
   view.overlayFormCopiesKnown = PDL_OverlayFormCopies(pdev, &view.overlayFormCopies);
 
-  view.specialJob = SpecialJob(pdev);
   view.resetMode = view.specialJob;
-  view.paper256Flag = Paper256(pdev);
   view.stapleRemapMode = static_cast<BYTE>(PDL_SettingsValue(pdev, settings_field::StapleRemapMode));
-  view.refinementWord = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::Attribute2093Word));
+  view.refinementWord = static_cast<WORD>(PDL_SettingsValue(pdev, settings_field::Refine));
   for (DWORD i = 0; i < 4; ++i)
     view.imageShifts[i] = static_cast<SHORT>(PDL_SettingsValue(pdev, *settings_field::kImageShiftFields[i]));
   const PdlPageFields& page = s->pageFields;
@@ -311,6 +309,8 @@ void PDL_ReadJobView(PDEV* pdev, JobView& view) {
   view.pagePaperSizeId = static_cast<USHORT>(page.paperSizeId);
   PaperDimensions(pdev, static_cast<USHORT>(PDL_SettingsValue(pdev, settings_field::FinishedPaperSize)),
                   view.finishedPaperDims);
+  PaperDimensions(pdev, static_cast<USHORT>(PDL_SettingsValue(pdev, settings_field::BodyPaperSize)),
+                  view.bodyPaperDims);
   view.paperSources = s->profile.paperSourceMap;
   view.paperSourceCount = view.paperSources != nullptr ? s->profile.paperSourceMapSize / sizeof(PaperSourceEntry) : 0;
   view.mailboxCount = ReadMailboxes(pdev, view.mailboxes);
@@ -322,7 +322,7 @@ void PDL_ReadJobView(PDEV* pdev, JobView& view) {
 void PDL_RunJobSections(PDEV* pdev, void (*sections)(const JobView&, JobSink&)) {
   JobView view;
   PDL_ReadJobView(pdev, view);
-  JobSink sink = SinkOf(pdev);
+  JobSink sink = SinkOf(pdev, BufferFor(pdev));
   // The model's items the sections call find the run through the device.
   const JobControl control{&view, &sink};
   const JobControl* outer = JPK_Control(pdev);
@@ -330,6 +330,15 @@ void PDL_RunJobSections(PDEV* pdev, void (*sections)(const JobView&, JobSink&)) 
   sections(view, sink);
   JPK_SetControl(pdev, outer);
 }
+
+PdlJobHeaderRun::PdlJobHeaderRun(PDEV* pdev) : pdev_(pdev), outer_(JPK_Control(pdev)) {
+  ReadTicketValues(pdev, view_);
+  sink_ = SinkOf(pdev, nullptr);
+  control_ = JobControl{&view_, &sink_};
+  JPK_SetControl(pdev, &control_);
+}
+
+PdlJobHeaderRun::~PdlJobHeaderRun() { JPK_SetControl(pdev_, outer_); }
 
 void PDL_WriteOpeningSections(PDEV* pdev) { OpeningSections(pdev); }
 void PDL_WriteClosingSections(PDEV* pdev) { ClosingSections(pdev); }

@@ -12,9 +12,3 @@ USHORT PDL_BrandMediaId(const PdlModuleState* state) { return state->modes.ticke
 
 // Custom sizes are matched to named sizes only while the source lock holds.
 DWORD PDL_Paper256Flag(const PdlModuleState* state) { return state->modes.sourceLockedFlag != 0 ? 1 : 0; }
-
-SHORT PDL_NupOrientation(PDEV* pdev, SHORT orientation) {
-  const DWORD layout = PDL_State(pdev)->pageFields.nupLayout;
-  if (layout == 1 || layout == 2 || (layout >= 7 && layout <= 14)) return orientation == 1 ? 2 : 1;
-  return orientation;
-}

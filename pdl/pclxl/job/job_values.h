@@ -1,11 +1,10 @@
 // The running job's values that the job-ticket lines and the job-attribute packets read of this
-// module's state: the pass of a job printed in passes, the sheet's brand medium, whether custom
-// sizes are matched to the model's named sizes, and the N-up turn of the orientation.
+// module's state: the pass of a job printed in passes, the sheet's brand medium and whether custom
+// sizes are matched to the model's named sizes.
 #pragma once
 
 #include "plat/basetypes.h"
 
-struct PDEV;
 struct PdlModuleState;
 
 // 0 an ordinary job, 1 the first pass of a job printed in two passes, 2 the pass after it.
@@ -15,5 +14,3 @@ USHORT PDL_BrandMediaId(const PdlModuleState* state);
 // 1 when a user-defined paper is matched to the model's named sizes (and counts as Letter
 // where a line has no custom size).
 DWORD PDL_Paper256Flag(const PdlModuleState* state);
-// The orientation an N-up page is laid out in: layouts 1, 2 and 7 to 14 turn it.
-SHORT PDL_NupOrientation(PDEV* pdev, SHORT orientation);

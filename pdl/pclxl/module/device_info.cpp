@@ -283,7 +283,7 @@ BOOL PDL_FillDevInfo(PDEV* pdev, ULONG size, DEVINFO* info) {
   const WORD destination = PDL_GetSettingWord(pdev, DMPROP_OutputMode_102);
   if (destination == 0x10 || (PDL_PrivateValue(pdev, private_field::LoginOptionByte) & 0x10) != 0 ||
       (PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 &&
-       PDL_SettingsValue(pdev, settings_field::FormWordB) == 0)) {
+       PDL_SettingsValue(pdev, settings_field::DocNameMode) == 0)) {
     info->flGraphicsCaps |= kGcapsDontJournal;
   }
   return TRUE;

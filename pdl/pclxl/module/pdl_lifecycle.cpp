@@ -144,8 +144,8 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   const BYTE jobFileMode = PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312);
   s->raster.counters[0] = 0;
   s->raster.counters[1] = 128;
-  if ((jobFileMode == 2 && PDL_SettingsValue(pdev, settings_field::FormWordA) == 0) ||
-      (jobFileMode == 1 && PDL_SettingsValue(pdev, settings_field::FormWordB) == 0)) {
+  if ((jobFileMode == 2 && PDL_SettingsValue(pdev, settings_field::FormUseKind) == 0) ||
+      (jobFileMode == 1 && PDL_SettingsValue(pdev, settings_field::DocNameMode) == 0)) {
     if (!PDL_CreateOverlayObject(pdev, FALSE)) return FALSE;
   }
   if (jobFileMode == 1) {

@@ -18,5 +18,5 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID state);
 void PDL_DisablePDEV(PDEV* pdev, PVOID state);
 BOOL PDL_ResetPDEV(PDEV* oldPdev, PDEV* newPdev);
 
-// Sets the model profile code's tables in the device being enabled.
+// Sets the model profile code's table in the device being enabled.
 void PDL_InstallProfileServices(PDEV* pdev);

@@ -1,14 +1,12 @@
 // The services table through which the model profile code reaches the core, this module's
-// state and output, and the platform; with it the job-ticket and job-attribute packet tables.
+// state and output, and the platform.
 #include "contracts/services/service_objects.h"
 #include "model/profiles/profile_services.h"
-#include "pdl/pclxl/job/job_packets.h"
 #include "encoding/jobattr/jpk_attributes.h"
 #include "pdl/pclxl/media/media_code_map.h"
 #include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/state/pdl_state.h"
-#include "pdl/pclxl/job/ticket_bridge.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "pdl/pclxl/session/xl_session.h"
 #include "plat/codepage.h"
@@ -99,8 +97,4 @@ const ProfileServices kProfileServices = {
 
 }  // namespace
 
-void PDL_InstallProfileServices(PDEV* pdev) {
-  PRF_SetServices(pdev, &kProfileServices);
-  PDL_InstallTicketServices(pdev);
-  PDL_InstallJobOutput(pdev);
-}
+void PDL_InstallProfileServices(PDEV* pdev) { PRF_SetServices(pdev, &kProfileServices); }

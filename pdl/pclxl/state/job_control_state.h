@@ -11,6 +11,7 @@ inline constexpr DWORD kJobLongNameBytes = 257;
 inline constexpr DWORD kJobIdentityReplyBytes = 80;
 inline constexpr DWORD kPageRecordBytes = 64;
 inline constexpr DWORD kJobHoldNameChars = 33;
+inline constexpr DWORD kJobLastFinishingBytes = 28;  // 7 records of 4 bytes
 
 struct PdlJobControl {
   CHAR ownerName[kJobOwnerBytes];
@@ -37,6 +38,9 @@ struct PdlJobControl {
   WCHAR holdName[kJobHoldNameChars + 1];  // the name of a job kept in the printer's box
   DWORD holdNamePresent;
   DWORD holdFlags;  // bit 0: name the kept job after its document instead
+  // The records of the finishing list sent last (kind byte, count byte, 16-bit value each), which
+  // the model's finishing-list item overwrites each time it sends one.
+  BYTE lastFinishingList[kJobLastFinishingBytes];
 };
 
 struct JobAttributePacket;

@@ -14,7 +14,7 @@ namespace {
 
 bool FormBlockFraming(PDEV* pdev, const PdlModuleState* state) {
   return PDL_GetSettingByte(pdev, DMPROP_JobFileMode_312) == 1 &&
-         PDL_SettingsValue(pdev, settings_field::FormWordB) == 1 && state->modes.overlayActive == 0;
+         PDL_SettingsValue(pdev, settings_field::DocNameMode) == 1 && state->modes.overlayActive == 0;
 }
 
 void MarkFailed(PDEV* pdev, PdlModuleState* state) {
@@ -132,6 +132,14 @@ BOOL XL_WriteString(PDEV* pdev, const char* text) {
   const size_t length = strnlen(text, kXlStringLimit);
   if (length >= kXlStringLimit) return FALSE;
   return XL_WriteData(pdev, text, static_cast<DWORD>(length));
+}
+
+BOOL PJL_WriteString(PDEV* pdev, const char* text) {
+  if (text == nullptr) return FALSE;
+  const size_t length = strnlen(text, kXlStringLimit);
+  if (length >= kXlStringLimit) return FALSE;
+  if (length != 0) XL_WriteData(pdev, text, static_cast<DWORD>(length));
+  return TRUE;
 }
 
 BOOL XL_FlushOutput(PDEV* pdev) {

@@ -22,6 +22,9 @@ BOOL XL_WriteData(PDEV* pdev, const void* data, DWORD length);
 BOOL XL_WriteByte(PDEV* pdev, BYTE value);
 // A NUL-terminated string without its terminator, raw; FALSE (nothing written) from 256 bytes on.
 BOOL XL_WriteString(PDEV* pdev, const char* text);
+// The raw string writer of the ticket lines: the same, but TRUE whatever the send did, and no
+// write at all for an empty text (a line feed in the text stays a bare line feed).
+BOOL PJL_WriteString(PDEV* pdev, const char* text);
 
 // Sends the pending block, then asks the core to flush.
 BOOL XL_FlushOutput(PDEV* pdev);

@@ -57,7 +57,7 @@ const Case kCases[] = {
     {OffsetOn, 0, -1, 1},        {Sec4Field17, 0, 0x1000, 0xFFF}, {Sec4Field25, 0, 2, 1},
     {Sec4Field26, 0, 2, 0},         {PageOrder, 0, 2, 3},        {Sec4Field45, 0, 5, 4},
     {Sec4Field46, 0, 4, 3},         {PlainPaperMode, 0, 5, 4},        {CoatedPaperMode, 0, 3, 2},
-    {Sec4Field49, 0, 2, 1},         {FoldMode, 0, 0x8, 0x7},    {FormRegistration, 0, 2, 1},
+    {Sec4Field49, 0, 2, 1},         {FoldMode, 0, 0x8, 0x7},    {Sec5Field3, 0, 2, 1},
     {MediaFlags, 0, 0x800, 0x7FF},  {MediaType1, 0, -1, 0},        {Sec6Field9, 0, -1, 5},
     {InsertFlags, 0, 0x40, 0x3F},   {Sec6Field11, 0, 2, 1},        {Sec6Field12, 0, 2, 0},
     {FrontCoverMode, 0, 4, 3},         {BackCoverMode, 0, 4, 0},        {FrontCoverSource, 0, 12, 407},
@@ -113,7 +113,7 @@ TEST(ValidateSettings, UntestedFieldsMayHoldAnything) {
 
 TEST(ValidateSettings, WideStringsMustEndWithinTheirCapacity) {
   const std::vector<BYTE> valid = ValidBlock();
-  for (const SettingsField* f : {&DestinationName, &SecureUser, &SecurePassword, &FormName, &DocNameText, &CompositeFormName,
+  for (const SettingsField* f : {&DestinationName, &SecureUser, &SecurePassword, &Sec5Field4, &DocNameText, &CompositeFormName,
                                  &LoginUserId, &LoginPassword, &Sec8Field7, &Sec8Field8}) {
     std::vector<BYTE> block = valid;
     for (std::size_t i = 0; i < f->count; ++i) SetSettingsField(block.data(), *f, u'x', i);

@@ -187,4 +187,23 @@ TEST_F(OverlayPages, WhichPagesExecuteTheOverlays) {
   EXPECT_EQ(ExecutingPages(2), std::vector<size_t>({0, 0}));
 }
 
+// The printer forgets every stream with its session, so a job's end forgets every stream the
+// job defined, whatever the selection has become meanwhile: an application that narrowed or
+// cleared its selection before the end would otherwise leave streams marked defined, and the
+// next job that selects them again would execute streams its session never received.
+TEST_F(OverlayPages, AJobsEndForgetsEveryStreamItDefined) {
+  for (const WORD narrowed : {WORD{0}, WORD{2}}) {
+    SCOPED_TRACE(narrowed);
+    overlay.single = 0;
+    overlay.kind = 4;
+    ASSERT_EQ(StreamsDefined(), 2u);
+    overlay.kind = narrowed;
+    PDL_OverlayJobEnd(dev.pdev());
+    overlay.kind = 4;
+    EXPECT_EQ(StreamsDefined(), 2u) << "the next session defines both streams it executes";
+    EXPECT_EQ(ExecutingPages(1), std::vector<size_t>({2}));
+    PDL_OverlayJobEnd(dev.pdev());
+  }
+}
+
 }  // namespace

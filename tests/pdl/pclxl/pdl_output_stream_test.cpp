@@ -53,7 +53,7 @@ TEST_F(OutputStream, FramedBlockCarriesItsPacketHeader) {
 TEST_F(OutputStream, FormRegistrationUsesTheLongerReserve) {
   Frame();
   dev.SetSetting(DMPROP_JobFileMode_312, 1, 1);
-  dev.SetSettingsField(settings_field::FormWordB, 1);
+  dev.SetSettingsField(settings_field::DocNameMode, 1);
   EXPECT_EQ(XL_GetReserve(dev.pdev()), 29u);
   const auto bytes = Pattern(4068);
   XL_WriteData(dev.pdev(), bytes.data(), bytes.size());

@@ -379,6 +379,7 @@ TEST(Xlprint, RefusesBadArgumentsWithAClearMessageAndNoOutput) {
       {"--overlay-record CON -o " + out, 1, "--overlay-record CON: an overlay name is not a device name"},
       {"--overlay-record con.txt -o " + out, 1, "--overlay-record con.txt: an overlay name is not a device name"},
       {"--overlay-use LPT1 -o " + out, 1, "--overlay-use LPT1: an overlay name is not a device name"},
+      {"--form " + std::string(65, 'f') + " -o " + out, 1, "a form name is 1 to 64 characters"},
       {"--overlay-record x. -o " + out, 1, "--overlay-record x.: an overlay name does not end in a dot or a blank"},
       {"--overlay-record 'a ' -o " + out, 1, "--overlay-record a : an overlay name does not end in a dot or a blank"},
       {seventeenFaxes + " -o " + out, 1, "--fax 0300000016: a fax goes to at most 16 recipients"},

@@ -43,18 +43,18 @@ class SettingsMergeTest : public InstalledPrinterTest {
 };
 
 TEST_F(SettingsMergeTest, ModeOneKeepsSectionsFiveAndTwo) {
-  const LONG kept5 = GetSettingsField(Settings(destination), FormRegistration);
+  const LONG kept5 = GetSettingsField(Settings(destination), Sec5Field3);
   const LONG kept2 = GetSettingsField(Settings(destination), MailboxCount);
-  SetSettingsField(Settings(source), FormRegistration, kept5 + 1);
+  SetSettingsField(Settings(source), Sec5Field3, kept5 + 1);
   SetSettingsField(Settings(source), MailboxCount, kept2 + 1);
   SetSettingsField(Settings(source), BodyCustomWidth, 9);
   ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, 1));
-  EXPECT_EQ(GetSettingsField(Settings(destination), FormRegistration), kept5);
+  EXPECT_EQ(GetSettingsField(Settings(destination), Sec5Field3), kept5);
   EXPECT_EQ(GetSettingsField(Settings(destination), MailboxCount), kept2);
   EXPECT_EQ(GetSettingsField(Settings(destination), BodyCustomWidth), 9);
   for (DWORD mode : {0u, 2u}) {
     ASSERT_TRUE(MDL_MergeSettings(host(), source, destination, mode));
-    EXPECT_EQ(GetSettingsField(Settings(destination), FormRegistration), kept5 + 1);
+    EXPECT_EQ(GetSettingsField(Settings(destination), Sec5Field3), kept5 + 1);
     EXPECT_EQ(GetSettingsField(Settings(destination), MailboxCount), kept2 + 1);
   }
 }

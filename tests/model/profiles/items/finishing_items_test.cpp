@@ -214,7 +214,11 @@ TEST_F(Finishing, ListWithStapleAndPunchOnAndSpecialJob) {
   MOP_FinishingList_C35(dev.pdev());
   // staple {1, 2, 1} -> 12, 103, 211; punch {3, -, 1} -> 5, 255, 211
   EXPECT_EQ(OnlyValue(dev, jpk_attribute::FinishingList), (Bytes{2, 12, 103, 0, 211, 5, 255, 0, 211}));
-  EXPECT_EQ(dev.finishingStored, (std::vector<BYTE>{1, 2, 1, 0, 3, 0xFF, 1, 0}));
+  // The module keeps the records sent; the rest of its list is cleared.
+  const std::vector<BYTE> kept(dev.finishingStored, dev.finishingStored + sizeof dev.finishingStored);
+  std::vector<BYTE> expected{1, 2, 1, 0, 3, 0xFF, 1, 0};
+  expected.resize(kJobFinishingListBytes);
+  EXPECT_EQ(kept, expected);
 
   ItemDevice special;
   InstallClass10Records(special);
@@ -241,6 +245,10 @@ TEST_F(Finishing, ClassFoldAndPerfectBindingRecords) {
   pb.SetSettings(settings_field::PerfectBinding, 1);
   pb.SetSettings(settings_field::FinishedPaperSize, 9);   // finished A4
   pb.SetSettings(settings_field::BodyPaperSize, 8);   // body A3
+  pb.view.finishedPaperDims[0] = 2100;
+  pb.view.finishedPaperDims[1] = 2970;
+  pb.view.bodyPaperDims[0] = 2970;
+  pb.view.bodyPaperDims[1] = 4200;
   MOP_FinishingList_C55(pb.pdev());
   // {7, -, 10} -> 9, 255, 65535; {5, 3, 10} -> 3, 104, 65535
   EXPECT_EQ(OnlyValue(pb, jpk_attribute::FinishingList), (Bytes{2, 9, 255, 0xFF, 0xFF, 3, 104, 0xFF, 0xFF}));
@@ -248,7 +256,8 @@ TEST_F(Finishing, ClassFoldAndPerfectBindingRecords) {
 
 TEST_F(Finishing, JobNameItems) {
   ItemDevice dev;
-  dev.jobName = std::string(40, 'j');
+  const std::string longName(40, 'j');
+  dev.jobName = longName.c_str();
   dev.general.jobInfoKind = 3;
   MOP_JobNameItems_C10(dev.pdev());
   auto packets = dev.Packets();

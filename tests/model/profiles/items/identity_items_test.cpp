@@ -78,7 +78,6 @@ TEST_F(Identity, SecureKindAndPasswordByPhase) {
     SCOPED_TRACE("password at phase 2");
     ItemDevice dev;
     dev.SetProperty(DMPROP_OutputMode_102, 0x10, 2);
-    dev.passwordSupplied = true;
     dev.password = u"1234567";
     for (DWORD phase : {0u, 1u, 2u}) MOP_SecureJobKind_C09(dev.pdev(), &dev.packet, phase);
     auto packets = dev.Packets();
@@ -99,7 +98,6 @@ TEST_F(Identity, SecureKindAndPasswordByPhase) {
     SCOPED_TRACE("class 50 never sends the password");
     ItemDevice dev;
     dev.SetProperty(DMPROP_OutputMode_102, 0x10, 2);
-    dev.passwordSupplied = true;
     dev.password = u"12345678901";
     MOP_SecureJobKind_C50(dev.pdev(), &dev.packet, 2);
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::SecureJobKind), Bytes{6});
@@ -110,7 +108,6 @@ TEST_F(Identity, SecureKindAndPasswordByPhase) {
 TEST_F(Identity, LongPasswordFailsTheJobAndIsNeverSent) {
   ItemDevice dev;
   dev.SetProperty(DMPROP_OutputMode_102, 0x10, 2);
-  dev.passwordSupplied = true;
   dev.password = u"secret-longer";
   MOP_SecureJobKind_C09(dev.pdev(), &dev.packet, 2);
   EXPECT_TRUE(dev.out.empty());
@@ -139,9 +136,8 @@ TEST_F(Identity, IdentityRecord) {
   dev.osMajor = 10;
   dev.jobIdentity = 0xABC;
   dev.jobId = 255;
-  dev.hasMachineName = true;
-  dev.machineName = u"\\\\CLIENT01";
-  dev.computerName = u"SERVER";
+  ItemDevice::SetName(dev.machineName, u"\\\\CLIENT01");
+  ItemDevice::SetName(dev.computerName, u"SERVER");
   MOP_JobIdentity_C31(dev.pdev(), &dev.packet);
   Bytes v = OnlyValue(dev, jpk_attribute::JobIdentityRecord);
   ASSERT_EQ(v.size(), 64u);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "encoding/jobattr/jpk_items.h"  // the attributes the tests look for
@@ -31,23 +33,21 @@ struct ItemDevice : profiles_test::FakeDevice {
   ModelGeneralBlock general{};
   ModelOpsTable ops{};
   DWORD& paper256 = view.paper256Flag;
-  std::u16string password;  // empty: none supplied
-  bool passwordSupplied = false;
-  std::u16string machineName;
-  bool hasMachineName = false;
-  std::u16string computerName;
+  const WCHAR*& password = view.securePassword;  // null: none supplied
+  WCHAR (&machineName)[kJobMachineNameChars] = view.jobMachineName;
+  WCHAR (&computerName)[kJobComputerNameChars] = view.wideComputerName;
   DWORD& osMajor = view.osMajorVersion;
   DWORD& jobIdentity = view.jobIdentity;
   DWORD& jobId = view.spoolerJobId;
   DWORD& identityCode = view.identityCode;
   LONG& copies = view.copies;
   BYTE& selectedMailbox = view.selectedMailbox;
-  std::string documentName;
-  std::string jobName;
+  const CHAR*& documentName = view.documentName;
+  const CHAR*& jobName = view.shortJobName;
   WORD& langId = view.systemLanguage;
   DWORD flushes = 0;  // blocks the items asked to be sent
   std::vector<std::u16string> failures;
-  std::vector<BYTE> finishingStored;
+  BYTE finishingStored[kJobFinishingListBytes] = {};  // the module's last finishing list
   DWORD pagesSinceSetup = 0;
   BOOL& copyMode = view.copyModeSet;
   DWORD& storedJobCopies = view.storedJobCopies;
@@ -59,6 +59,14 @@ struct ItemDevice : profiles_test::FakeDevice {
   BYTE& pageKind = view.page.headerKind;
   BOOL& pageExtentKnown = view.page.extentKnown;
   LONG (&pageExtentDots)[2] = view.page.extentDots;
+
+  // A name of the view, cut to its buffer.
+  template <size_t N>
+  static void SetName(WCHAR (&field)[N], std::u16string_view name) {
+    const size_t n = std::min(name.size(), N - 1);
+    std::copy_n(name.begin(), n, field);
+    field[n] = 0;
+  }
 
   ItemDevice(const ItemDevice&) = delete;
   ItemDevice& operator=(const ItemDevice&) = delete;

@@ -97,7 +97,8 @@ struct SectionDevice : ItemDevice {
     return JobSink{this,           &Write, [](void* d, BOOL on) { Of(d)->framingChanges.push_back(on != FALSE); },
                    &Flush,         [](void* d) { return static_cast<DWORD>(Of(d)->out.size()); },
                    &headerFlags,   &reported,
-                   &sectionPages, nullptr};
+                   &sectionPages, nullptr,
+                   nullptr,       nullptr};
   }
 
   static constexpr PaperSourceEntry kSources[2] = {{5, 1, 0x70}, {2, 4, 0x79}};
@@ -291,7 +292,7 @@ TEST_F(JobSections, WritersTakeTheirInputsFromALiteralView) {
   std::vector<BYTE> out;
   WORD flags = 0;
   JobSink sink{&out, [](void* o, const BYTE* b, DWORD n) { static_cast<std::vector<BYTE>*>(o)->insert(static_cast<std::vector<BYTE>*>(o)->end(), b, b + n); },
-               nullptr, nullptr, nullptr, &flags, nullptr, nullptr, nullptr};
+               nullptr, nullptr, nullptr, &flags, nullptr, nullptr, nullptr, nullptr, nullptr};
   PDL_WriteCollation(view, sink);
   PDL_WriteBindingMode(view, sink);
   PDL_WriteDuplexMode(view, sink);

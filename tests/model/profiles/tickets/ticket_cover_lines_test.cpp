@@ -35,7 +35,7 @@ std::string List(int first, int count, int step) {
 
 class Covers : public ::testing::Test {
  protected:
-  void SetUp() override { InstallTicketServices(); }
+  void SetUp() override { InstallTicketFakes(); }
   void SheetInsertion(DWORD flags) {
     dev.Prop(DMPROP_SpecialPages_319, 5, 1);
     dev.Settings16(settings_field::InsertFlags, flags);

@@ -2,66 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "model/profiles/jpk_output.h"
 #include "support/xlstream/xl_job_view.h"
 
 namespace tickets_test {
 namespace {
 
-TicketDevice* Dev(PDEV* d) { return static_cast<TicketDevice*>(reinterpret_cast<profiles_test::FakeDevice*>(d)); }
-TicketDevice* Dev(PdlModuleState* s) {
-  return static_cast<TicketDevice*>(reinterpret_cast<profiles_test::FakeDevice*>(s));
-}
+const char* g_clientIdentifier = nullptr;
 
-BOOL WriteString(PDEV* d, const char* text) {
-  ++Dev(d)->writeStringCalls;
+TicketDevice* Of(void* stream) { return static_cast<TicketDevice*>(stream); }
+
+// The raw string writer as the PDL module's: a text that ends within 256 bytes, unchanged.
+BOOL WriteString(void* stream, const char* text) {
+  ++Of(stream)->writeStringCalls;
   const size_t n = strnlen(text, 256);
   if (n == 256) return FALSE;
-  Dev(d)->pjl.append(text, n);
+  Of(stream)->pjl.append(text, n);
   return TRUE;
 }
 
-BOOL IsTabStock(PDEV* d, USHORT type, USHORT brand) {
-  if (brand == 0) return type == 0x16;
-  return Dev(d)->brandTabStock.count({type, brand}) != 0;
+template <size_t N>
+void SetName(WCHAR (&field)[N], bool present, const std::u16string& name) {
+  std::fill(field, field + N, WCHAR{0});
+  if (!present) return;
+  std::copy_n(name.begin(), std::min(name.size(), N - 1), field);
 }
 
-BOOL MachineName(PDEV* d, WCHAR* buffer, DWORD chars) {
-  TicketDevice* dev = Dev(d);
-  if (!dev->hasMachineName) return FALSE;
-  DWORD i = 0;
-  for (; i + 1 < chars && i < dev->machineName.size(); ++i) buffer[i] = dev->machineName[i];
-  buffer[i] = 0;
-  return TRUE;
+// The names and the client identifier of the header run's view as the PDL module would read
+// them; the computer name is none when it does not fit, as the platform's answer.
+void FillView(TicketDevice& device) {
+  JobView& view = device.view;
+  SetName(view.jobMachineName, device.hasMachineName, device.machineName);
+  SetName(view.wideComputerName, device.hasComputerName && device.computerName.size() < kJobComputerNameChars,
+          device.computerName);
+  view.clientIdentifier = device.clientIdentifier != nullptr ? device.clientIdentifier : g_clientIdentifier;
 }
-
-TicketDevice* g_computerOwner = nullptr;  // the computer name is process-wide, as on the platform
-
-BOOL ComputerName(LPWSTR buffer, DWORD* chars) {
-  if (!g_computerOwner || !g_computerOwner->hasComputerName) return FALSE;
-  const std::u16string& name = g_computerOwner->computerName;
-  if (name.size() + 1 > *chars) {
-    *chars = static_cast<DWORD>(name.size() + 1);
-    return FALSE;
-  }
-  for (size_t i = 0; i <= name.size(); ++i) buffer[i] = i < name.size() ? name[i] : 0;
-  *chars = static_cast<DWORD>(name.size());
-  return TRUE;
-}
-
-TicketServices g_services = {
-    [](PDEV* d) { return Dev(d)->copies; },
-    [](PdlModuleState* s) { return Dev(s)->specialJob; },
-    [](PdlModuleState* s) { return Dev(s)->brandMediaId; },
-    [](PdlModuleState* s) { return Dev(s)->paper256; },
-    [](PdlModuleState* s) { return Dev(s)->jobIdentity; },
-    IsTabStock,
-    nullptr,
-    WriteString,
-    [](PDEV* d) { return Dev(d)->jobId; },
-    MachineName,
-    ComputerName,
-    nullptr,
-};
 
 // The job header's order of the ticket entries.
 constexpr int kHeaderOrder[] = {93, 78, 72, 74, 75, 76, 73, 86, 87, 90, 91, 92, 77, 83, 84, 79, 80, 81, 82, 94, 71, 105, 89};
@@ -73,12 +51,18 @@ void TicketDevice::InsertPage(int i, DWORD tab, DWORD groupA, DWORD groupB) {
               static_cast<DWORD>(i));
 }
 
-void InstallTicketServices(const char* clientIdentifier) {
-  profiles_test::InstallFakeServices();
-  g_services.clientIdentifier = clientIdentifier;
+TicketDevice::TicketDevice() {
+  view.device = pdev();
+  sink.stream = this;
+  sink.writeString = &WriteString;
+  control = JobControl{&view, &sink};
+  JPK_SetControl(pdev(), &control);
 }
 
-const TicketServices* FakeTicketServices() { return &g_services; }
+void InstallTicketFakes(const char* clientIdentifier) {
+  profiles_test::InstallFakeServices();
+  g_clientIdentifier = clientIdentifier;
+}
 
 std::vector<std::string> DecodedLines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -93,7 +77,7 @@ std::vector<std::string> DecodedLines(const std::string& bytes) {
 }
 
 std::vector<std::string> RunHeaderTickets(TicketDevice& device, bool quantityLine) {
-  g_computerOwner = &device;
+  FillView(device);
   device.pjl.clear();
   const ModelOpsTable* ops = device.profile.ops;
   if (!ops) return {};
@@ -107,7 +91,7 @@ std::vector<std::string> RunHeaderTickets(TicketDevice& device, bool quantityLin
 }
 
 std::vector<std::string> RunEntry(TicketDevice& device, void (*entry)(PDEV*)) {
-  g_computerOwner = &device;
+  FillView(device);
   device.pjl.clear();
   entry(device.pdev());
   return DecodedLines(device.pjl);

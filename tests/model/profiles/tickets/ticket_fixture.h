@@ -1,34 +1,38 @@
 // A device for the job-ticket tests: the profile test device plus the values the ticket writers
-// take from the PDL module and the spooler, behind both service tables; and the job's header
-// lines decoded from what the device captured.
+// take from the PDL module and the spooler, handed to them as the view of a header run the
+// device carries; and the job's header lines decoded from what the device captured.
 #pragma once
 
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "model/profiles/model_profile.h"
-#include "model/profiles/ticket_services.h"
+#include "model/profiles/job_view.h"
+#include "model/profiles/ticket_values.h"
 #include "support/profiles/fake_profile_device.h"
 
 namespace tickets_test {
 
-const TicketServices* FakeTicketServices();
-
 struct TicketDevice : profiles_test::FakeDevice {
-  TicketDevice() { PRF_SetTicketServices(pdev(), FakeTicketServices()); }
-  LONG copies = 1;
-  BYTE specialJob = 0;
-  USHORT brandMediaId = 0;
-  DWORD paper256 = 0;
-  DWORD jobIdentity = 0;
-  DWORD jobId = 0;
+  TicketDevice();
+  TicketDevice(const TicketDevice&) = delete;
+  TicketDevice& operator=(const TicketDevice&) = delete;
+  // The run the entries are called in: its view holds the values below (the names and the client
+  // identifier are put in as each entry runs), its sink writes into `pjl`.
+  JobView view{.copies = 1};
+  JobSink sink{};
+  JobControl control{};
+  LONG& copies = view.copies;
+  BYTE& specialJob = view.specialJob;
+  USHORT& brandMediaId = view.brandMediaId;
+  DWORD& paper256 = view.paper256Flag;
+  DWORD& jobIdentity = view.jobIdentity;
+  DWORD& jobId = view.spoolerJobId;
   bool hasMachineName = false;
   std::u16string machineName;
   bool hasComputerName = false;
   std::u16string computerName;
-  std::set<std::pair<USHORT, USHORT>> brandTabStock;  // (media type, brand id) pairs that are tab stock
+  const char* clientIdentifier = nullptr;  // null: the one InstallTicketFakes gave
   int writeStringCalls = 0;
 
   void Settings16(const SettingsField& field, DWORD value) { SetSettings(field, value); }
@@ -38,8 +42,9 @@ struct TicketDevice : profiles_test::FakeDevice {
   void InsertPage(int i, DWORD tab, DWORD groupA, DWORD groupB);
 };
 
-// Gives new TicketDevices the fake profile services, and the ticket table this client identifier.
-void InstallTicketServices(const char* clientIdentifier = nullptr);
+// Gives new TicketDevices the fake profile services, and every device's runs this client
+// identifier unless the device has its own.
+void InstallTicketFakes(const char* clientIdentifier = nullptr);
 
 // Every PJL line of the captured bytes, decoded, as its text followed by its exact line end
 // ("\n" or "\r\n"); a line without an end or bytes that are not PJL fail the test.

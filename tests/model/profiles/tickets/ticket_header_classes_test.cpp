@@ -70,7 +70,7 @@ Fragments LayoutGroups(const Lines& interleave, const Lines& c20, const Lines& c
 class HeaderTickets : public ::testing::TestWithParam<ClassCase> {
  protected:
   void SetUp() override {
-    InstallTicketServices();
+    InstallTicketFakes();
     dev.modelId = PRF_FindClassDescription(GetParam().modelClass)->modelIds[0];
     dev.SetDeviceLevel(GetParam().level);
     ASSERT_EQ(PRF_InitModelProfile(dev.pdev()), 1u);

@@ -24,7 +24,7 @@ Lines Keyed(const Lines& lines, const std::string& key) {
 
 class Groups : public ::testing::Test {
  protected:
-  void SetUp() override { InstallTicketServices(); }
+  void SetUp() override { InstallTicketFakes(); }
   void TearDown() override { PRF_FreeModelProfile(dev.pdev()); }
   // Builds the profile of a class, so that the general block and the media-type map are in force.
   void Build(DWORD modelClass, SHORT level = 1) {
@@ -256,7 +256,10 @@ TEST_F(Groups, TabShiftByMediaSelection) {
   dev.Settings16(settings_field::MediaType3, 27);
   dev.Settings16(settings_field::MediaBrand3, 0x41);
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C63), "TABSHIFT=").empty());
-  dev.brandTabStock.insert({27, 0x41});
+  ModelGeneralBlock general{};
+  general.flags = kGeneralFlagMediumIdentifiers;  // the model keeps brand media
+  dev.profile.general = &general;
+  dev.StoreBrandMedium(0x41, 27, 2);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C63), "TABSHIFT="), Lines{Lf("TABSHIFT=7")});
   dev.SetPrivate(private_field::FeatureWord, 0x400);
   dev.orientation = 2;

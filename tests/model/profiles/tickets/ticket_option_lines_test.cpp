@@ -20,7 +20,7 @@ using Lines = std::vector<std::string>;
 class Options : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallTicketServices();
+    InstallTicketFakes();
     profiles_test::SetFakeCodePage(1252);
   }
   void TearDown() override { profiles_test::SetFakeCodePage(1252); }
@@ -151,7 +151,7 @@ TEST_F(Options, PrintFaceAndBarcode) {
 }
 
 TEST_F(Options, ClientIdentifierFields) {
-  InstallTicketServices("0123456789ABCDEF0123456789abcdef");
+  InstallTicketFakes("0123456789ABCDEF0123456789abcdef");
   dev.jobIdentity = 0x1A2B;
   dev.jobId = 77;
   dev.hasMachineName = true;
@@ -165,7 +165,7 @@ TEST_F(Options, ClientIdentifierFields) {
 
   // Missing names are spaces; quotes and control characters never reach the line; a setting
   // that is not 32 hexadecimal digits gives way to the default.
-  InstallTicketServices("not-hex");
+  InstallTicketFakes("not-hex");
   dev.machineName = u"\\\\A\"B\rC";
   dev.hasComputerName = false;
   const std::string fallback = std::string(32, '0') + "00001a2b" + "0000004d" + "ABC             " + std::string(16, ' ');
@@ -177,21 +177,18 @@ TEST_F(Options, ClientIdentifierFields) {
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteClientId_C40), Lines{CrLf("CLIENTID=\"" + blank + "\"")});
 }
 
-// Two devices in one process each keep the ticket table they were given: the second device's
-// identifier never shows in the first device's line, before or after the second one writes.
-TEST_F(Options, DevicesKeepTheirOwnTicketTables) {
+// Two devices in one process each read their own run's values: the second device's identifier
+// never shows in the first device's line, before or after the second one writes.
+TEST_F(Options, DevicesKeepTheirOwnValues) {
   const char* const kOtherIdentifier = "FEDCBA9876543210FEDCBA9876543210";
-  TicketServices otherTable = *FakeTicketServices();
-  otherTable.clientIdentifier = kOtherIdentifier;
   TicketDevice other;
-  PRF_SetTicketServices(other.pdev(), &otherTable);
+  other.clientIdentifier = kOtherIdentifier;
   const std::string tail = "00000000" "00000000" + std::string(32, ' ');
   const Lines own{CrLf("CLIENTID=\"" + std::string(32, '0') + tail + "\"")};
   const Lines others{CrLf("CLIENTID=\"" + std::string(kOtherIdentifier) + tail + "\"")};
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteClientId_C40), own);
   EXPECT_EQ(RunEntry(other, PJLEXT_WriteClientId_C40), others);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteClientId_C40), own);
-  EXPECT_EQ(PRF_TicketServices(dev.pdev()), FakeTicketServices());
 }
 
 TEST_F(Options, ClientIdentifierInADoubleByteCodePage) {

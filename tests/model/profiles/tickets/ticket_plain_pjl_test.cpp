@@ -19,7 +19,7 @@ using Lines = std::vector<std::string>;
 class PlainPjl : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallTicketServices();
+    InstallTicketFakes();
     dev.SetPrivate(private_field::FinisherCode, 8);
   }
   TicketDevice dev;
@@ -30,20 +30,19 @@ TEST_F(PlainPjl, StapleWordByPaperOrientationAndPosition) {
   struct Case {
     SHORT paper;
     SHORT orientation;
-    DWORD page;      // page layout 3 with selector 0 = 2-up
+    DWORD layout;    // the page's N-up layout: 2 turns the orientation
     DWORD position;
     const char* word;
   };
   const Case cases[] = {
       {9, 1, 0, 10, "TWO"},     {5, 1, 0, 10, "NONE"},   {9, 1, 0, 9, "ONEPORT"}, {9, 2, 0, 15, "ONELAND"},
-      {9, 2, 0, 16, "TWO"},     {9, 1, 0, 16, "NONE"},   {9, 2, 3, 9, "ONEPORT"}, {13, 1, 0, 9, "NONE"},
+      {9, 2, 0, 16, "TWO"},     {9, 1, 0, 16, "NONE"},   {9, 2, 2, 9, "ONEPORT"}, {13, 1, 0, 9, "NONE"},
       {17, 1, 0, 12, "TWO"},
   };
   for (const Case& c : cases) {
     dev.page.paperSizeId = c.paper;
     dev.orientation = c.orientation;
-    dev.Prop(DMPROP_PageArrangement_304, c.page, 1);
-    dev.Prop(DMPROP_NupSelector_305, 0, 1);
+    dev.page.nupLayout = c.layout;
     dev.Prop(DMPROP_StaplePosition_315, c.position, 1);
     EXPECT_EQ(RunEntry(dev, PJL_WriteStaple_C15), Lines{std::string("@PJL SET STAPLE=") + c.word + "\n"})
         << c.paper << " " << c.orientation << " " << c.position;

@@ -18,7 +18,7 @@ using Lines = std::vector<std::string>;
 
 class SecureOrderShift : public ::testing::Test {
  protected:
-  void SetUp() override { InstallTicketServices(); }
+  void SetUp() override { InstallTicketFakes(); }
   TicketDevice dev;
 };
 

@@ -20,7 +20,7 @@ using Lines = std::vector<std::string>;
 class Tabs : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallTicketServices();
+    InstallTicketFakes();
     dev.Prop(DMPROP_SpecialPages_319, 5, 1);
     dev.Settings16(settings_field::InsertFlags, 0x10);
     dev.Settings16(settings_field::TabSource, 264);

@@ -71,7 +71,7 @@ TEST(JobCounts, CodeTables) {
     EXPECT_EQ(PDL_GetDestinationCode(d.pdev(), c.value), c.expected) << c.value;
   }
   d.dev.SetSetting(DMPROP_JobFileMode_312, 1, 1);
-  d.SetJobSettings(settings_field::FormRegistration, 1);
+  d.SetJobSettings(settings_field::DocNameMode, 1);
   EXPECT_EQ(PDL_GetDestinationCode(d.pdev(), 1), 5u);
 }
 

@@ -5,7 +5,7 @@
 #include "encoding/jobattr/jpk_attributes.h"
 #include "model/profiles/job_view.h"
 #include "model/profiles/jpk_output.h"
-#include "model/profiles/ticket_services.h"
+#include "model/profiles/ticket_values.h"
 #include "pdl/pclxl/job/job_packets.h"
 #include "pdl/pclxl/job/job_values.h"
 #include "pdl/pclxl/media/media_code_map.h"
@@ -233,22 +233,38 @@ TEST(MediaCodeMap, SourceRecordOfAPaperSource) {
   EXPECT_EQ(record.kind, 11);
 }
 
-// What the job-ticket lines read of the running job comes from the module's state.
+// What the job-ticket lines read of the running job is the module's state as the job header's
+// run starts; outside the run they read the neutral values.
+struct TicketReading {
+  BYTE specialJob;
+  USHORT brandMediaId;
+  DWORD paper256;
+};
+TicketReading ReadTickets(PDEV* pdev) { return {TKT_SpecialJob(pdev), TKT_BrandMediaId(pdev), TKT_Paper256(pdev)}; }
+TicketReading ReadInHeaderRun(PDEV* pdev) {
+  const PdlJobHeaderRun run(pdev);
+  return ReadTickets(pdev);
+}
+
 TEST(MediaCodeMap, TicketLinesReadTheJobsValues) {
   JobDevice d;
   ASSERT_TRUE(d.enabled);
   PdlModuleState* s = d.state();
   for (BYTE pass : {0, 1, 2}) {
     s->modes.formMode = pass;
-    EXPECT_EQ(TKT_SpecialJob(d.pdev()), pass);
+    EXPECT_EQ(ReadInHeaderRun(d.pdev()).specialJob, pass);
     EXPECT_EQ(PDL_SpecialJobFlag(s), pass);
   }
   s->modes.tickets16B = 0x0123;
-  EXPECT_EQ(TKT_BrandMediaId(d.pdev()), 0x0123);
   s->modes.sourceLockedFlag = 0;
-  EXPECT_EQ(TKT_Paper256(d.pdev()), 0u);
+  const TicketReading unlocked = ReadInHeaderRun(d.pdev());
+  EXPECT_EQ(unlocked.brandMediaId, 0x0123);
+  EXPECT_EQ(unlocked.paper256, 0u);
   s->modes.sourceLockedFlag = 1;
-  EXPECT_EQ(TKT_Paper256(d.pdev()), 1u);
+  EXPECT_EQ(ReadInHeaderRun(d.pdev()).paper256, 1u);
+  const TicketReading outside = ReadTickets(d.pdev());
+  EXPECT_EQ(outside.brandMediaId, 0u);
+  EXPECT_EQ(outside.paper256, 0u);
 
   struct Case {
     DWORD layout;

@@ -1,16 +1,21 @@
 // The running job's values that the job-attribute sections and the model's packet items read of
 // the module's state: the first pass of a special job sends neutral values, the user-defined
 // paper counts as matched while the source lock holds, the attribute-2093 word goes out only
-// where its settings place is known, and an N-up layout that is not at a fixed scale turns the
-// gutter round.
+// where its settings place is known, an N-up layout that is not at a fixed scale turns the
+// gutter round, the view points at the secure password without copying it, and the module keeps
+// the last finishing list sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 #include "contracts/config/devmode_items.h"
 #include "encoding/jobattr/jpk_items.h"
+#include "model/profiles/items.h"
 #include "model/profiles/job_view.h"
 #include "pdl/pclxl/job/job_packets.h"
+#include "pdl/pclxl/state/job_control_state.h"
 #include "pdl/pclxl/state/module_blocks.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
@@ -134,9 +139,67 @@ TEST(JoinedJobValues, ThePageTheSectionsDescribe) {
   EXPECT_FALSE(read.page.sizeMatched);
 }
 
-// The word has no place in the module's settings block (it is on the unplaced list): a print
-// never sends it; a test gives it a value to reach the encoder.
-TEST(JoinedJobValues, TheAttribute2093WordGoesOutOnlyWhenItHasAValue) {
+// The view reads the module's own values where it holds them: the secure password is the
+// module's buffer, of which no byte lands in the view (so the module's wipe leaves none
+// behind); the document name is the module's copy; the machine name is the spooler record's,
+// and the brand-media id the current sheet's.
+TEST(JoinedJobValues, TheViewPointsAtTheSecurePasswordAndCopiesNoneOfIt) {
+  JobDevice d(HeaderStyle::Bare20);
+  ASSERT_TRUE(d.enabled);
+  PdlModuleState* s = d.state();
+  const std::u16string password = u"pw-4711";
+  std::copy(password.begin(), password.end(), s->identity.securePassword);
+  std::u16string machine = u"\\\\HOST-7";
+  d.jobs.jobInfo.pMachineName = machine.data();
+  s->modes.tickets16B = 0x0456;
+  ::JobView read;
+  PDL_ReadJobView(d.pdev(), read);
+  EXPECT_EQ(read.securePassword, s->identity.securePassword);
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(&read);
+  const BYTE* secret = reinterpret_cast<const BYTE*>(password.data());
+  EXPECT_EQ(std::search(bytes, bytes + sizeof read, secret, secret + 2 * password.size()), bytes + sizeof read);
+  EXPECT_EQ(std::u16string(read.jobMachineName), machine);
+  EXPECT_EQ(read.documentName, s->names.documentNameCopy);
+  EXPECT_EQ(read.brandMediaId, 0x0456);
+  d.jobs.jobInfo.pMachineName = nullptr;
+}
+
+// The finishing list a job sends is the module's last one, kept as the records were before they
+// went on the wire (kind, count, 16-bit value); what a later list leaves empty is cleared.
+DWORD StapleRecord(PDEV*, USHORT, FinishingRecord* record) {
+  *record = FinishingRecord{1, 2, 1};
+  return 1;
+}
+
+TEST(JoinedJobValues, TheModuleKeepsTheLastFinishingListSent) {
+  JobDevice d(HeaderStyle::Bare20);
+  ASSERT_TRUE(d.enabled);
+  ModelOpsTable* ops = d.state()->profile.ops;
+  ops->entry[MOPE_MOP_FinishingList] = MOP_Proc<MOPE_MOP_FinishingList>(&MOP_FinishingList_C35);
+  ops->entry[MOPE_MOP_StapleRecord] = MOP_Proc<MOPE_MOP_StapleRecord>(&StapleRecord);
+  d.dev.SetSetting(DMPROP_FinishingFlags_190, 0x10, 4);  // staple
+  BYTE* kept = d.state()->job.lastFinishingList;
+  std::fill(kept, kept + kJobLastFinishingBytes, BYTE{0xEE});
+  PrintTwoPages(d);
+  const JobView v(d.dev.output);
+  ASSERT_TRUE(v.ok()) << v.errorText();
+  std::vector<uint8_t> sent;
+  for (const xldump::Packet& p : v.packets())
+    for (const xldump::PacketAttribute& a : p.attributes)
+      if (a.id == jpk_attribute::FinishingList) sent = a.value;
+  ASSERT_FALSE(sent.empty());
+  const size_t records = sent[0];
+  ASSERT_GE(records, 1u);
+  // On the wire the record is kind 12, count 103, value 211; kept, it is {1, 2, 1}.
+  ASSERT_EQ(sent.size(), 1 + 4 * records);
+  EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 1, sent.begin() + 5), (std::vector<uint8_t>{12, 103, 0, 211}));
+  EXPECT_EQ(std::vector<BYTE>(kept, kept + 4), (std::vector<BYTE>{1, 2, 1, 0}));
+  for (size_t i = 4 * records; i < kJobLastFinishingBytes; ++i) EXPECT_EQ(kept[i], 0) << i;
+}
+
+// The refinement setting (1 on, 2 off) goes out as the refinement attribute with the printer's
+// values swapped (2 on, 1 off); 0, the default, and any other value send nothing.
+TEST(JoinedJobValues, TheRefinementSettingGoesOutOnlyWhenItHasAValue) {
   struct Case {
     bool known;
     WORD word;
@@ -148,7 +211,7 @@ TEST(JoinedJobValues, TheAttribute2093WordGoesOutOnlyWhenItHasAValue) {
     SCOPED_TRACE(testing::Message() << c.known << " " << c.word << " " << static_cast<int>(c.formMode));
     SectionDevice d(false);
     ASSERT_TRUE(d.enabled);
-    if (c.known) d.dev.SetSettingsField(settings_field::Attribute2093Word, c.word);
+    if (c.known) d.dev.SetSettingsField(settings_field::Refine, c.word);
     d.state()->modes.formMode = c.formMode;
     PrintTwoPages(d);
     const JobView v(d.dev.output);

@@ -1,11 +1,15 @@
-// The job-ticket writers' neighbour table, its fallbacks, and the shared line writers.
-#include "model/profiles/media_codes.h"
-#include "model/profiles/ticket_services.h"
+// What the job-ticket writers read of the running job, and the shared line writers.
+#include "model/profiles/ticket_values.h"
 
 #include <cstdio>
+#include <string>
 
 #include "contracts/config/devmode_items.h"
 #include "contracts/device/pdev.h"
+#include "model/profiles/job_view.h"
+#include "model/profiles/jpk_output.h"
+#include "model/profiles/media_codes.h"
+#include "model/profiles/tab_stock_media.h"
 #include "model/profiles/ticket_fields.h"
 
 namespace {
@@ -14,79 +18,62 @@ namespace {
 constexpr char kDefaultClientIdentifier[] = "00000000000000000000000000000000";
 constexpr size_t kClientIdentifierDigits = 32;
 
+// The N-up layouts that turn the orientation: 1, 2 and 7 to 14.
+constexpr DWORD kTurningLayoutsFrom = 7;
+constexpr DWORD kTurningLayoutsTo = 14;
+
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
-PdlModuleState* State(PDEV* device) { return PRF_State(device); }
-const TicketServices* Tickets(PDEV* device) { return device != nullptr ? device->Bridges.tickets : nullptr; }
+// A view's text copied into a caller's buffer, terminated within `chars`; FALSE when empty.
+BOOL CopyName(const WCHAR* name, DWORD capacity, WCHAR* buffer, DWORD chars) {
+  DWORD i = 0;
+  for (; i + 1 < chars && i + 1 < capacity && name[i] != 0; ++i) buffer[i] = name[i];
+  buffer[i] = 0;
+  return i != 0 ? TRUE : FALSE;
+}
 
 }  // namespace
 
-void PRF_SetTicketServices(PDEV* device, const TicketServices* services) {
-  if (device != nullptr) device->Bridges.tickets = services;
-}
-const TicketServices* PRF_TicketServices(PDEV* device) { return device != nullptr ? device->Bridges.tickets : nullptr; }
-
 LONG TKT_Copies(PDEV* device) {
-  return Tickets(device) && Tickets(device)->GetCopies ? Tickets(device)->GetCopies(device) : 1;
+  const LONG copies = JPK_View(device).copies;
+  return copies < 1 ? 1 : copies;
 }
 
-BYTE TKT_SpecialJob(PDEV* device) {
-  return Tickets(device) && Tickets(device)->GetSpecialJobFlag ? Tickets(device)->GetSpecialJobFlag(State(device)) : 0;
-}
+BYTE TKT_SpecialJob(PDEV* device) { return JPK_View(device).specialJob; }
+USHORT TKT_BrandMediaId(PDEV* device) { return JPK_View(device).brandMediaId; }
+DWORD TKT_Paper256(PDEV* device) { return JPK_View(device).paper256Flag; }
+DWORD TKT_JobIdentity(PDEV* device) { return JPK_View(device).jobIdentity; }
+DWORD TKT_JobId(PDEV* device) { return JPK_View(device).spoolerJobId; }
 
-USHORT TKT_BrandMediaId(PDEV* device) {
-  return Tickets(device) && Tickets(device)->GetBrandMediaId ? Tickets(device)->GetBrandMediaId(State(device)) : 0;
-}
-
-DWORD TKT_Paper256(PDEV* device) {
-  return Tickets(device) && Tickets(device)->GetPaper256Flag ? Tickets(device)->GetPaper256Flag(State(device)) : 0;
-}
-
-DWORD TKT_JobIdentity(PDEV* device) {
-  return Tickets(device) && Tickets(device)->GetJobIdentity ? Tickets(device)->GetJobIdentity(State(device)) : 0;
-}
-
+// The module's tab-stock test, asked the way the items ask it.
 BOOL TKT_IsTabStock(PDEV* device, USHORT mediaType, USHORT brandMediaId) {
-  if (Tickets(device) && Tickets(device)->IsTabStock)
-    return Tickets(device)->IsTabStock(device, mediaType, brandMediaId);
-  return brandMediaId == 0 && mediaType == kTktTabStockMedia;
+  return PDL_IsTabStock(device, mediaType, brandMediaId);
 }
 
 SHORT TKT_NupOrientation(PDEV* device, SHORT orientation) {
-  if (Tickets(device) && Tickets(device)->NupOrientation) return Tickets(device)->NupOrientation(device, orientation);
-  if (TKT_Prop(device, DMPROP_PageArrangement_304, 1) != 3) return orientation;
-  const DWORD selector = TKT_Prop(device, DMPROP_NupSelector_305, 1);
-  if (selector != 0 && selector != 2 && selector != 3) return orientation;
-  if (orientation == 1) return 2;
-  if (orientation == 2) return 1;
+  const PdlPageFields* page = PRF_Page(device);
+  const DWORD layout = page != nullptr ? page->nupLayout : 0;
+  if (layout == 1 || layout == 2 || (layout >= kTurningLayoutsFrom && layout <= kTurningLayoutsTo))
+    return orientation == 1 ? 2 : 1;
   return orientation;
-}
-
-DWORD TKT_JobId(PDEV* device) {
-  return Tickets(device) && Tickets(device)->GetJobId ? Tickets(device)->GetJobId(device) : 0;
 }
 
 BOOL TKT_JobMachineName(PDEV* device, WCHAR* buffer, DWORD chars) {
   if (chars == 0) return FALSE;
-  buffer[0] = 0;
-  if (!Tickets(device) || !Tickets(device)->GetJobMachineName) return FALSE;
-  const BOOL ok = Tickets(device)->GetJobMachineName(device, buffer, chars);
-  buffer[chars - 1] = 0;
-  return ok;
+  const JobView& view = JPK_View(device);
+  return CopyName(view.jobMachineName, kJobMachineNameChars, buffer, chars);
 }
 
 BOOL TKT_ComputerName(PDEV* device, WCHAR* buffer, DWORD* chars) {
   if (!chars || *chars == 0) return FALSE;
-  const DWORD capacity = *chars;
-  buffer[0] = 0;
-  if (!Tickets(device) || !Tickets(device)->GetComputerNameW) return FALSE;
-  const BOOL ok = Tickets(device)->GetComputerNameW(buffer, chars);
-  buffer[capacity - 1] = 0;
+  const JobView& view = JPK_View(device);
+  const BOOL ok = CopyName(view.wideComputerName, kJobComputerNameChars, buffer, *chars);
+  if (ok) *chars = static_cast<DWORD>(std::char_traits<WCHAR>::length(buffer));
   return ok;
 }
 
 const char* TKT_ClientIdentifier(PDEV* device) {
-  const char* setting = Tickets(device) ? Tickets(device)->clientIdentifier : nullptr;
+  const char* setting = JPK_View(device).clientIdentifier;
   if (!setting) return kDefaultClientIdentifier;
   // A setting that is not exactly 32 hexadecimal digits would change the fixed-width value.
   for (size_t i = 0; i < kClientIdentifierDigits; ++i) {
@@ -141,8 +128,9 @@ void TKT_NumberCrLf(PDEV* device, const char* keyWithEquals, LONG value) {
 }
 
 void TKT_WriteString(PDEV* device, const char* text) {
-  if (Tickets(device) && Tickets(device)->WriteString) {
-    Tickets(device)->WriteString(device, text);
+  const JobControl* run = JPK_Control(device);
+  if (run != nullptr && run->sink != nullptr && run->sink->writeString != nullptr) {
+    run->sink->writeString(run->sink->stream, text);
   } else {
     PRF_Svc(device).PJL_Printf(device, "%s", text);
   }

@@ -1,49 +1,28 @@
-// What the job-ticket writers need of the PDL module and the core beyond ProfileServices: the
-// job's copy count, the special-job flag, the sheet's brand-media id, the paper-256 flag, the job
-// identity, the tab-stock test, the N-up orientation, the raw string writer, the spooler job and
-// the computer name, and the client identifier setting.
-//
-// The PDL module sets a TicketServices table in each device with PRF_SetTicketServices; without one (or
-// with an entry left null) each reader falls back to the neutral value named with it.
+// What the job-ticket writers read of the running job, with the neutral value outside a run:
+// the copy count, the special-job flag, the sheet's brand-media id, the paper-256 flag, the job
+// identity, the spooler's job id and machine name, the computer name and the client identifier,
+// all from the view of the job header's run (JobView); the tab-stock test and the N-up
+// orientation of the PDL module; and the shared line writers.
 #pragma once
 
 #include "model/profiles/profile_device.h"
 #include "plat/basetypes.h"
 
-struct TicketServices {
-  LONG (*GetCopies)(PDEV* device);                   // 1
-  BYTE (*GetSpecialJobFlag)(PdlModuleState* state);  // 0: an ordinary job
-  USHORT (*GetBrandMediaId)(PdlModuleState* state);  // 0
-  DWORD (*GetPaper256Flag)(PdlModuleState* state);   // 0
-  DWORD (*GetJobIdentity)(PdlModuleState* state);    // 0
-  // PDL_IsTabStock; without it only the plain tab-stock media type without a brand counts.
-  BOOL (*IsTabStock)(PDEV* device, USHORT mediaType, USHORT brandMediaId);
-  // PDL_NupOrientation; without it the 2-, 6- and 8-up selectors of an N-up layout swap.
-  SHORT (*NupOrientation)(PDEV* device, SHORT orientation);
-  // PJL_WriteString; without it the text goes out as one string argument of PJL_Printf.
-  BOOL (*WriteString)(PDEV* device, const char* text);
-  DWORD (*GetJobId)(PDEV* device);  // 0
-  // Machine name of the job's information record (level 2), terminated; FALSE when missing.
-  BOOL (*GetJobMachineName)(PDEV* device, WCHAR* buffer, DWORD chars);
-  BOOL (*GetComputerNameW)(LPWSTR buffer, DWORD* chars);  // FALSE
-  // The implementation's client identifier, 32 hexadecimal digits; null for the default.
-  const char* clientIdentifier;
-};
-
-// The device's table, held in the device and set when the PDL module enables it.
-void PRF_SetTicketServices(PDEV* device, const TicketServices* services);
-const TicketServices* PRF_TicketServices(PDEV* device);
-
-// Readers with their fallbacks.
-LONG TKT_Copies(PDEV* device);
+LONG TKT_Copies(PDEV* device);  // 1
 BYTE TKT_SpecialJob(PDEV* device);
 USHORT TKT_BrandMediaId(PDEV* device);
 DWORD TKT_Paper256(PDEV* device);
 DWORD TKT_JobIdentity(PDEV* device);
+// PDL_IsTabStock, the tab-stock test of the model profiles.
 BOOL TKT_IsTabStock(PDEV* device, USHORT mediaType, USHORT brandMediaId);
+// PDL_NupOrientation: for the N-up layouts 1, 2 and 7 to 14 (the page's nupLayout) 2 for 1 and 1
+// for any other value; else the orientation unchanged.
 SHORT TKT_NupOrientation(PDEV* device, SHORT orientation);
 DWORD TKT_JobId(PDEV* device);
+// Machine name of the job's information record (level 2), terminated within `chars`; FALSE when
+// missing.
 BOOL TKT_JobMachineName(PDEV* device, WCHAR* buffer, DWORD chars);
+// The computer's name, terminated within *chars (then its length); FALSE when it does not fit.
 BOOL TKT_ComputerName(PDEV* device, WCHAR* buffer, DWORD* chars);
 const char* TKT_ClientIdentifier(PDEV* device);  // always 32 hexadecimal digits
 
@@ -75,6 +54,8 @@ void TKT_Line(PDEV* device, const char* keyValue);                         // LF
 void TKT_Number(PDEV* device, const char* keyWithEquals, LONG value);      // LF
 void TKT_LineCrLf(PDEV* device, const char* keyValue);                     // CR LF
 void TKT_NumberCrLf(PDEV* device, const char* keyWithEquals, LONG value);  // CR LF
+// The text unchanged through the run's raw string writer; outside a run as one string argument
+// of PJL_Printf.
 void TKT_WriteString(PDEV* device, const char* text);
 
 // Writes zeros that the compiler keeps: for buffers that held a secret.
