@@ -170,6 +170,12 @@ TEST(MediaCodeMap, PageSizeMatchesTheNamedSizes) {
   WORD code = 0;
   EXPECT_TRUE(PDL_MatchPageSizeCode(d.pdev(), d.state(), &code));
   EXPECT_EQ(code, 31);
+  {
+    // The packets' items read the same match from the run's view.
+    InRun run(d.pdev());
+    EXPECT_TRUE(run.view.page.sizeMatched);
+    EXPECT_EQ(run.view.page.matchedSizeCode, 31);
+  }
   d.state()->modes.sourceLockedFlag = 0;
   EXPECT_FALSE(PDL_MatchPageSizeCode(d.pdev(), d.state(), &code));
 }
