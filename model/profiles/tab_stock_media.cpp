@@ -22,16 +22,6 @@ DWORD Counted(DWORD value) { return value == kMissing ? 0 : value; }
 
 HANDLE PrinterHandle(PDEV* pdev) { return pdev->hPrinter; }
 
-// The work buffers come zero-filled from the PDL module's heap, as every profile block does.
-void* Alloc(PDEV* pdev, SIZE_T size) {
-  ProfileHeap* heap = PRF_Svc(pdev).GetHeap(PRF_State(pdev));
-  return heap != nullptr ? heap->Alloc(heap, kProfileHeapZeroFill, size) : nullptr;
-}
-void Free(PDEV* pdev, void* block) {
-  ProfileHeap* heap = PRF_Svc(pdev).GetHeap(PRF_State(pdev));
-  if (heap != nullptr && block != nullptr) heap->Free(heap, block);
-}
-
 DWORD ProfileFlags(PDEV* pdev) {
   const ModelProfile* profile = PRF_Profile(pdev);
   return profile != nullptr && profile->general != nullptr ? profile->general->flags : 0;
@@ -75,7 +65,7 @@ BOOL PDL_ReadPrinterMediaParameters(PDEV* pdev, BYTE* buffer, DWORD* size) {
 BOOL PDL_LoadBrandMedia(PDEV* pdev, WORD mediaId, WORD brandId) {
   if ((ProfileFlags(pdev) & kGeneralFlagMediumIdentifiers) == 0 || brandId == 0) return mediaId == 22 || mediaId == 43;
 
-  WCHAR* path = static_cast<WCHAR*>(Alloc(pdev, kPathChars * sizeof(WCHAR)));
+  WCHAR* path = static_cast<WCHAR*>(PRF_Alloc(pdev, kPathChars * sizeof(WCHAR)));
   if (path == nullptr) return FALSE;
   BOOL result = FALSE;
   BYTE* records = nullptr;
@@ -89,7 +79,7 @@ BOOL PDL_LoadBrandMedia(PDEV* pdev, WORD mediaId, WORD brandId) {
       DWORD count = userCopy ? PDL_GetUserMediaCount(path) : PDL_GetPrinterMediaCount(pdev);
       if (count > kBrandMediaMaxRecords) count = kBrandMediaMaxRecords;
       const unsigned long long bytes = 1ULL * count * kBrandMediaRecordBytes;
-      if (count != 0) records = static_cast<BYTE*>(Alloc(pdev, static_cast<SIZE_T>(bytes)));
+      if (count != 0) records = static_cast<BYTE*>(PRF_Alloc(pdev, static_cast<SIZE_T>(bytes)));
       DWORD read = static_cast<DWORD>(bytes);
       const BOOL ok = records != nullptr && (userCopy ? PDL_ReadUserMediaParameters(path, records, &read)
                                                       : PDL_ReadPrinterMediaParameters(pdev, records, &read));
@@ -107,7 +97,7 @@ BOOL PDL_LoadBrandMedia(PDEV* pdev, WORD mediaId, WORD brandId) {
       }
     }
   }
-  Free(pdev, records);
-  Free(pdev, path);
+  PRF_Free(pdev, records);
+  PRF_Free(pdev, path);
   return result;
 }

@@ -73,11 +73,7 @@ struct ItemDevice : profiles_test::FakeDevice {
   std::vector<xldump::Packet> Packets() const;
 };
 
-class ItemTest : public testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
-};
+class ItemTest : public testing::Test {};
 
 // The value bytes of the only attribute of the only packet; fails the test otherwise.
 std::vector<uint8_t> OnlyValue(const ItemDevice& dev, uint16_t attribute);
