@@ -1,10 +1,9 @@
 // One source row through the three steps: grays, scaling (and mirroring), halftoning.
-#include <cstring>
 
+#include "colour/gray_formula_rows.h"
 #include "colour/gray_halftone.h"
 #include "colour/gray_pixel.h"
 #include "colour/gray_rows.h"
-#include "colour/triple_runs.h"
 
 namespace {
 
@@ -57,23 +56,6 @@ void GraysOf16(const GrayRowContext* c, const BYTE* src, BYTE* gray, LONG width)
   }
 }
 
-// A run of equal pixels takes one gray.
-template <BYTE (*Formula)(BYTE, BYTE, BYTE)>
-void GraysOf24ByFormula(const BYTE* src, BYTE* gray, LONG width) {
-  const DWORD pixels = width > 0 ? static_cast<DWORD>(width) : 0;
-  for (DWORD start = 0; start < pixels;) {
-    const DWORD end = GRY_TripleRunEnd(src, start, pixels);
-    const BYTE* p = src + 3 * static_cast<SIZE_T>(start);
-    const BYTE level = Formula(p[0], p[1], p[2]);
-    if (end - start == 1) {
-      gray[start] = level;
-    } else {
-      std::memset(gray + start, level, end - start);
-    }
-    start = end;
-  }
-}
-
 void GraysOfDirect(const GrayRowContext* c, const BYTE* src, BYTE* gray, LONG width) {
   if (c->formatCode != 4 && c->formatCode != 8) return;
   const DWORD step = c->sourceDepth / 8;
@@ -81,11 +63,7 @@ void GraysOfDirect(const GrayRowContext* c, const BYTE* src, BYTE* gray, LONG wi
     for (LONG i = 0; i < width; ++i, src += step) gray[i] = GRY_PixelGray(c, src[0], src[1], src[2]);
     return;
   }
-  switch (c->grayFormula) {
-    case 3: GraysOf24ByFormula<GRY_Formula3>(src, gray, width); break;
-    case 2: GraysOf24ByFormula<GRY_Formula2>(src, gray, width); break;
-    default: GraysOf24ByFormula<GRY_Formula1>(src, gray, width); break;
-  }
+  if (width > 0) GRY_FormulaGrayRow(c->grayFormula, src, gray, static_cast<DWORD>(width));
 }
 
 // A set mask bit keeps its pixel; a clear one makes it paper. (Writing the bits themselves as

@@ -20,6 +20,7 @@ struct DownloadFontCache;
 struct DriverConfigInterface;
 struct WorkFileObject;
 struct JobControl;
+struct ProfileView;
 
 // Device state flags (dwState).
 inline constexpr DWORD PDEV_STATE_DOC_STARTED = 0x01;
@@ -267,10 +268,11 @@ struct PDEV {
   SURFOBJ* hDocLockedSurface;
   ClipMemo Clip;
   DWORD dwDrawingState[2];
-  DeviceBridges Bridges;          // upward tables of the layers below the PDL module
-  const JobControl* pJobControl;  // the job-section run in progress; null outside one
-  DeviceSources Sources;          // what the device was built from: the driver's own or its host's
-  WorkFileObject* pHeldWorkFile;  // the work file of a held document, from its start to its end
+  DeviceBridges Bridges;            // upward tables of the layers below the PDL module
+  const JobControl* pJobControl;    // the job-section run in progress; null outside one
+  const ProfileView* pProfileView;  // what the model profiles read of the PDL module; set at enable
+  DeviceSources Sources;            // what the device was built from: the driver's own or its host's
+  WorkFileObject* pHeldWorkFile;    // the work file of a held document, from its start to its end
   ColourTransformList ColourTransforms;
   DWORD dwReserved;  // keeps the tail signature the fixed part's last word
   DWORD dwTailSignature;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/profiles/profile_device.h"
+#include "plat/codepage.h"
 
 namespace {
 
@@ -17,20 +17,18 @@ void Wipe(void* buffer, size_t bytes) {
 
 }  // namespace
 
-int PRF_AnsiFromWide(PDEV* device, const WCHAR* wide, char* out, int limit) {
+int PRF_AnsiFromWide(const WCHAR* wide, char* out, int limit) {
   out[0] = '\0';
-  const ProfileServices& svc = PRF_Svc(device);
-  if (wide == nullptr || svc.WideCharToMultiByte == nullptr || limit <= 0) return 0;
+  if (wide == nullptr || limit <= 0) return 0;
   int chars = 0;
   while (chars < kMaxChars && wide[chars] != 0) ++chars;
   if (chars == 0) return 0;
-  const UINT codePage = svc.GetACP != nullptr ? svc.GetACP() : 0;
+  const UINT codePage = GetACP();
   char converted[kScratchBytes + 1] = {};
-  const int n = svc.WideCharToMultiByte(codePage, 0, wide, chars, converted, kScratchBytes, nullptr, nullptr);
+  const int n = WideCharToMultiByte(codePage, 0, wide, chars, converted, kScratchBytes, nullptr, nullptr);
   int kept = 0;
   while (kept < n && kept <= kScratchBytes) {
-    const bool lead =
-        svc.IsDBCSLeadByteEx != nullptr && svc.IsDBCSLeadByteEx(codePage, static_cast<BYTE>(converted[kept]));
+    const bool lead = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(converted[kept]));
     const int step = lead ? 2 : 1;
     if (kept + step > limit || kept + step > n) break;
     kept += step;

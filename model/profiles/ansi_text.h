@@ -3,11 +3,9 @@
 
 #include "plat/basetypes.h"
 
-struct PDEV;
-
 // The first 64 wide characters of `wide` (up to its terminator) in the ANSI code page, cut to at
 // most `limit` bytes without splitting a double-byte character; out receives them terminated
 // and must hold limit + 1 bytes. The conversion goes through scratch of its own, so a text whose
 // bytes do not fit is cut, never dropped, and the scratch is wiped afterwards. Returns the bytes
 // kept.
-int PRF_AnsiFromWide(PDEV* device, const WCHAR* wide, char* out, int limit);
+int PRF_AnsiFromWide(const WCHAR* wide, char* out, int limit);

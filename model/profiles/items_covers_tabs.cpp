@@ -432,7 +432,7 @@ bool TabStockSize(PDEV* device, DWORD ownSizeBit, const SettingsField& sizeField
   const bool a4 = Settings(device, sizeField) == 9;
   DWORD width = a4 ? 2230 : 2286;
   DWORD height = a4 ? 2970 : 2794;
-  if (PRF_Svc(device).GetDevmodeOrientation(device) != 1) std::swap(width, height);
+  if (PRF_Orientation(device) != 1) std::swap(width, height);
   spec->source.endWord = a4 ? 0x02 : 0x0D;
   spec->first = width;
   spec->second = height;

@@ -29,7 +29,7 @@ void BoxName(PDEV* device, char (&name)[kItmDocNameChars + 1]) {
   if (block == nullptr) return;
   WCHAR wide[kItmDocNameChars + 1] = {};
   ReadSettingsText(block, kSettingsBlockSize, settings_field::DocNameText, wide, kItmDocNameChars + 1);
-  PRF_AnsiFromWide(device, wide, name, kItmDocNameChars);
+  PRF_AnsiFromWide(wide, name, kItmDocNameChars);
 }
 
 void BoxStore(PDEV* device) {

@@ -9,6 +9,7 @@
 #include "model/profiles/profile_device.h"
 #include "encoding/jobattr/jpk_attributes.h"
 #include "model/profiles/jpk_output.h"
+#include "plat/codepage.h"
 #include "plat/security.h"
 
 namespace {
@@ -87,32 +88,29 @@ bool SameAsciiName(const WCHAR* a, const WCHAR* b) {
 // The domain in the ANSI code page, in a buffer from the PDL module's heap sized for two bytes a
 // character (a double-byte code page), then appended to the identity list.
 void AppendDomain(PDEV* device, JobAttributePacket* list, const WCHAR* domain, size_t chars) {
-  ProfileHeap* heap = PRF_Svc(device).GetHeap(PRF_State(device));
-  if (heap == nullptr || PRF_Svc(device).WideCharToMultiByte == nullptr) return;
   const SIZE_T bytes = 2 * chars + 1;
-  char* ansi = static_cast<char*>(heap->Alloc(heap, kProfileHeapZeroFill, bytes));
+  char* ansi = static_cast<char*>(PRF_Alloc(device, bytes));
   if (ansi == nullptr) return;
-  const int made = PRF_Svc(device).WideCharToMultiByte(PRF_Svc(device).GetACP(), 0, domain, static_cast<int>(chars),
-                                                       ansi, static_cast<int>(bytes - 1), nullptr, nullptr);
+  const int made = WideCharToMultiByte(GetACP(), 0, domain, static_cast<int>(chars), ansi, static_cast<int>(bytes - 1),
+                                       nullptr, nullptr);
   if (made > 0) {
     ansi[made] = '\0';
     const bool building = JPK_IsListUnderConstruction(list);
     const DWORD size = JPK_EncodeAttributeC(list, jpk_item::LogonDomain, ansi, &kLogonDomainCode, nullptr);
     if (!building) JPK_Send(device, list, size);
   }
-  heap->Free(heap, ansi);
+  PRF_Free(device, ansi);
 }
 
 void LogonDomain(PDEV* device, JobAttributePacket* list) {
-  const ProfileServices& svc = PRF_Svc(device);
-  if (list == nullptr || svc.GetComputerNameW == nullptr || svc.NetWkstaUserGetInfo == nullptr) return;
+  if (list == nullptr) return;
   WCHAR computer[kComputerNameChars] = {};
   DWORD chars = kComputerNameChars;
-  if (!svc.GetComputerNameW(computer, &chars)) return;
+  if (!GetComputerNameW(computer, &chars)) return;
   computer[kComputerNameChars - 1] = 0;
   LPBYTE buffer = nullptr;
-  if (svc.NetWkstaUserGetInfo(nullptr, 1, &buffer) != 0) {
-    if (buffer != nullptr && svc.NetApiBufferFree != nullptr) svc.NetApiBufferFree(buffer);
+  if (NetWkstaUserGetInfo(nullptr, 1, &buffer) != 0) {
+    if (buffer != nullptr) NetApiBufferFree(buffer);
     return;
   }
   if (buffer == nullptr) return;
@@ -124,7 +122,7 @@ void LogonDomain(PDEV* device, JobAttributePacket* list) {
     // A local logon names the computer; an empty or too long name is not sent.
     if (n > 0 && n < kDomainMostChars) AppendDomain(device, list, domain, n);
   }
-  if (svc.NetApiBufferFree != nullptr) svc.NetApiBufferFree(buffer);
+  NetApiBufferFree(buffer);
 }
 
 }  // namespace

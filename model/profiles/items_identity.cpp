@@ -68,7 +68,7 @@ void SendKindAndPassword(PDEV* device, JobAttributePacket* packet, bool withPass
     return;
   }
   char ansi[2 * kPasswordChars + 1];
-  int n = withPassword ? PRF_AnsiFromWide(device, password, ansi, 2 * kPasswordChars) : 0;
+  int n = withPassword ? PRF_AnsiFromWide(password, ansi, 2 * kPasswordChars) : 0;
   Wipe(password, sizeof password);
   if (withPassword && static_cast<DWORD>(n) > kPasswordWireChars) {
     Wipe(ansi, sizeof ansi);
@@ -151,14 +151,14 @@ void PRF_BuildIdentityRecord(PDEV* device, BYTE (&record)[kIdentityRecordBytes])
     WCHAR trimmed[kNameChars + 1];
     PRF_TrimMachineName(machine, trimmed, kNameChars);
     char ansi[kNameChars + 1];
-    int n = PRF_AnsiFromWide(device, trimmed, ansi, kNameChars);
+    int n = PRF_AnsiFromWide(trimmed, ansi, kNameChars);
     std::memcpy(record + 16, ansi, n);
   }
   if (view.wideComputerName[0] != 0) {
     WCHAR computer[kNameChars + 1] = {};
     for (int i = 0; i < kNameChars && view.wideComputerName[i] != 0; ++i) computer[i] = view.wideComputerName[i];
     char ansi[kNameChars + 1];
-    int n = PRF_AnsiFromWide(device, computer, ansi, kNameChars);
+    int n = PRF_AnsiFromWide(computer, ansi, kNameChars);
     std::memcpy(record + 32, ansi, n);
   }
 }

@@ -374,7 +374,7 @@ void PRF_FillMediaDescriptorByRow(PDEV* device, VariantRow row, MediaCode* code,
       const PdlPageFields* page = PRF_Page(device);
       if (row.At(kDescriptorCustomFromSetting) != 0 && page != nullptr && page->sizeModeFlag == 0) {
         DWORD dims[2] = {0, 0};
-        PRF_Svc(device).GetDevmodeProperty(device, DMPROP_OutputPaperSize_119, dims, sizeof dims);
+        PRF_DevmodeBytes(device, DMPROP_OutputPaperSize_119, dims, sizeof dims);
         *size = CustomSize{dims[0], dims[1]};
       } else {
         PRF_CustomPageSize(device, size);
@@ -396,7 +396,7 @@ bool PRF_CustomPageSize(PDEV* device, CustomSize* size) {
   LONG extents[2] = {0, 0};
   if (PRF_Svc(device).GetPageExtentDots == nullptr || !PRF_Svc(device).GetPageExtentDots(device, extents)) return false;
   const DWORD dpi = PRF_PageResolution(device);
-  const bool portrait = PRF_Svc(device).GetDevmodeOrientation(device) == 1;
+  const bool portrait = PRF_Orientation(device) == 1;
   const LONG width = PRF_DotsToTenthsMm(portrait ? extents[0] : extents[1], dpi);
   const LONG height = PRF_DotsToTenthsMm(portrait ? extents[1] : extents[0], dpi);
   *size = CustomSize{static_cast<DWORD>(width), static_cast<DWORD>(height)};

@@ -22,11 +22,11 @@ struct NameVariant {
   bool jobName;             // entry 104: an empty typed name falls back to the document name
 };
 
-void SetName(PDEV* device, char* name, const char* ansi, size_t length, size_t limit) {
-  PRF_PjlValueFromAnsi(device, name, kNameBufferBytes, ansi, length, limit);
+void SetName(char* name, const char* ansi, size_t length, size_t limit) {
+  PRF_PjlValueFromAnsi(name, kNameBufferBytes, ansi, length, limit);
 }
 
-void SetWideName(PDEV* device, char* name, const WCHAR* wide, int wideLimit, size_t limit) {
+void SetWideName(char* name, const WCHAR* wide, int wideLimit, size_t limit) {
   WCHAR bounded[kNameBufferBytes];
   int n = 0;
   while (wide && n < wideLimit && n < static_cast<int>(kNameBufferBytes) - 1 && wide[n]) {
@@ -35,26 +35,24 @@ void SetWideName(PDEV* device, char* name, const WCHAR* wide, int wideLimit, siz
   }
   if (n > 0 && n == wideLimit && bounded[n - 1] >= 0xD800 && bounded[n - 1] <= 0xDBFF) --n;  // whole pairs only
   bounded[n] = 0;
-  PRF_PjlValueFromWide(device, name, kNameBufferBytes, bounded, limit);
+  PRF_PjlValueFromWide(name, kNameBufferBytes, bounded, limit);
 }
 
 void SetStoredName(PDEV* device, char* name, size_t limit) {
   char stored[kStoredJobNameBytes] = {};
-  const ProfileServices& svc = PRF_Svc(device);
-  if (svc.GetDevmodeProperty) svc.GetDevmodeProperty(device, DMPROP_StoredJobName_262, stored, sizeof(stored));
+  PRF_DevmodeBytes(device, DMPROP_StoredJobName_262, stored, sizeof(stored));
   stored[sizeof(stored) - 1] = 0;
-  SetName(device, name, stored, sizeof(stored), limit);
+  SetName(name, stored, sizeof(stored), limit);
 }
 
 void SetDocumentCopyName(PDEV* device, char* name, size_t limit) {
-  const PdlJobNameFields* fields = PRF_Svc(device).GetJobNameFields(PRF_State(device));
+  const PdlJobNameFields* fields = PRF_Names(device);
   const char* copy = fields ? fields->documentNameCopy : nullptr;
-  SetName(device, name, copy ? copy : "", copy ? kNameBufferBytes - 1 : 0, limit);
+  SetName(name, copy ? copy : "", copy ? kNameBufferBytes - 1 : 0, limit);
 }
 
 void ChooseName(PDEV* device, const NameVariant& v, char* name) {
-  const ProfileServices& svc = PRF_Svc(device);
-  const PdlJobNameFields* fields = svc.GetJobNameFields(PRF_State(device));
+  const PdlJobNameFields* fields = PRF_Names(device);
   name[0] = 0;
 
   // Case 1: a name typed in the settings.
@@ -63,7 +61,7 @@ void ChooseName(PDEV* device, const NameVariant& v, char* name) {
     WCHAR typed[kDocNameTextChars + 1] = {};
     ReadSettingsText(PRF_SettingsBlock(device), kSettingsBlockSize, settings_field::DocNameText, typed,
                      kDocNameTextChars + 1);
-    SetWideName(device, name, typed, kDocNameTextChars, kTypedNameBytes);
+    SetWideName(name, typed, kDocNameTextChars, kTypedNameBytes);
     if (v.jobName && name[0] == 0) SetDocumentCopyName(device, name, kTypedNameBytes);
     return;
   }
@@ -73,12 +71,12 @@ void ChooseName(PDEV* device, const NameVariant& v, char* name) {
   if (outputMode & 0x4) {
     if (PRF_PrivateField(device, private_field::JobInfoSource) == 1) {
       if (v.documentSelectable && fields && fields->escapeNameWantsDocument == 1) {
-        SetWideName(device, name, svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr, kWideNameChars, v.limit);
+        SetWideName(name, PRF_DocumentName(device), kWideNameChars, v.limit);
       } else if (fields) {
-        SetName(device, name, fields->escapeName, kEscapeNameChars, v.limit);
+        SetName(name, fields->escapeName, kEscapeNameChars, v.limit);
       }
     } else if (v.documentSelectable && (PRF_DevmodeProperty(device, DMPROP_DeviceFlags_100, 4) & 0x20000000)) {
-      SetWideName(device, name, svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr, kWideNameChars, v.limit);
+      SetWideName(name, PRF_DocumentName(device), kWideNameChars, v.limit);
     } else {
       SetStoredName(device, name, v.limit);
     }
@@ -90,25 +88,25 @@ void ChooseName(PDEV* device, const NameVariant& v, char* name) {
   if (outputMode & 0x10) {
     source = fields && fields->escapeJobName[0] ? fields->escapeJobName : nullptr;
   } else {
-    source = svc.GetDocumentName ? svc.GetDocumentName(device) : nullptr;
+    source = PRF_DocumentName(device);
   }
   if (!source) {
     SetStoredName(device, name, v.limit);
   } else {
-    SetWideName(device, name, source, (outputMode & 0x10) ? kEscapeJobNameChars : kWideNameChars, v.limit);
+    SetWideName(name, source, (outputMode & 0x10) ? kEscapeJobNameChars : kWideNameChars, v.limit);
   }
 }
 
 void WriteJobName(PDEV* device, const NameVariant& v) {
   char name[kNameBufferBytes];
   ChooseName(device, v, name);
-  PRF_Svc(device).PJL_Printf(device, "@PJL JOB NAME=\"%s%s", name, "\"\n");
+  PRF_Output(device).printText(device, "@PJL JOB NAME=\"%s%s", name, "\"\n");
 }
 
 void WriteDocName(PDEV* device, const NameVariant& v) {
   char name[kNameBufferBytes];
   ChooseName(device, v, name);
-  PRF_Svc(device).PJL_Printf(device, "@PJL COMMENT KYRPJL SET %s\"%s%s", "DOCNAME=", name, "\"\n");
+  PRF_Output(device).printText(device, "@PJL COMMENT KYRPJL SET %s\"%s%s", "DOCNAME=", name, "\"\n");
 }
 
 }  // namespace

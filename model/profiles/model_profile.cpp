@@ -5,15 +5,17 @@
 
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/profile_device.h"
+#include "plat/eventlog.h"
+#include "plat/sync.h"
 
 namespace {
 
 // Allocates a zero-filled block into *slot and copies the template into it; the slot is cleared
 // first so that a failure leaves it null.
 template <typename T>
-bool CopyBlock(ProfileHeap* heap, T** slot, const T* source, size_t bytes) {
+bool CopyBlock(PDEV* device, T** slot, const T* source, size_t bytes) {
   *slot = nullptr;
-  void* block = heap->Alloc(heap, kProfileHeapZeroFill, bytes);
+  void* block = PRF_Alloc(device, bytes);
   if (!block) return false;
   std::memcpy(block, source, bytes);
   *slot = static_cast<T*>(block);
@@ -21,9 +23,9 @@ bool CopyBlock(ProfileHeap* heap, T** slot, const T* source, size_t bytes) {
 }
 
 template <typename T>
-void FreeBlock(ProfileHeap* heap, T** slot) {
+void FreeBlock(PDEV* device, T** slot) {
   if (*slot) {
-    heap->Free(heap, *slot);
+    PRF_Free(device, *slot);
     *slot = nullptr;
   }
 }
@@ -39,33 +41,41 @@ void AppendDecimal(WCHAR* text, size_t* length, size_t capacity, DWORD value) {
   text[*length] = 0;
 }
 
+// One error line of the model profiles in the driver's event log.
+constexpr DWORD kProfileErrorEventId = 0xC0000003u;
+void ReportProfileError(const WCHAR* text) {
+  HANDLE source = RegisterEventSourceW(nullptr, u"KyrelPrinterDriver3");
+  if (source == nullptr) return;
+  LPCWSTR strings[1] = {text};
+  ReportEventW(source, EVENTLOG_ERROR_TYPE, 0, kProfileErrorEventId, nullptr, 1, 0, strings, nullptr);
+  DeregisterEventSource(source);
+}
+
 void AppendText(WCHAR* text, size_t* length, size_t capacity, const char16_t* more) {
   for (; *more && *length + 1 < capacity; ++more) text[(*length)++] = *more;
   text[*length] = 0;
 }
 
 // Refuses the device with the unknown-model error and logs `before` number `after`.
-void ReportRefusal(PDEV* device, const char16_t* before, DWORD number, const char16_t* after) {
-  const ProfileServices& svc = PRF_Svc(device);
-  if (svc.SetLastError) svc.SetLastError(kErrorUnknownModel);
-  if (!svc.ReportError) return;
+void ReportRefusal(const char16_t* before, DWORD number, const char16_t* after) {
+  SetLastError(kErrorUnknownModel);
   WCHAR text[128];
   size_t length = 0;
   text[0] = 0;
   AppendText(text, &length, 128, before);
   AppendDecimal(text, &length, 128, number);
   AppendText(text, &length, 128, after);
-  svc.ReportError(device, text);
+  ReportProfileError(text);
 }
 
-void ReportUnknownModel(PDEV* device, DWORD modelId) {
-  ReportRefusal(device, u"The printer model id ", modelId, u" has no model class; the device cannot be enabled.");
+void ReportUnknownModel(DWORD modelId) {
+  ReportRefusal(u"The printer model id ", modelId, u" has no model class; the device cannot be enabled.");
 }
 
 // A catalogue that names an operation nobody knows is a build fault, not a model without the
 // operation: the device is refused, and the log says which class.
-void ReportUnknownOperation(PDEV* device, DWORD modelClass) {
-  ReportRefusal(device, u"The operations of model class ", modelClass,
+void ReportUnknownOperation(DWORD modelClass) {
+  ReportRefusal(u"The operations of model class ", modelClass,
                 u" name an operation that is not known; the device cannot be enabled.");
 }
 
@@ -76,17 +86,16 @@ DWORD PRF_LookupModelClass(PDEV* /*device*/, DWORD modelId) {
 }
 
 DWORD PRF_InitModelProfile(PDEV* device) {
-  if (!PRF_Services(device)) return 0;
-  const ProfileServices& svc = PRF_Svc(device);
-  const DWORD modelId = svc.GetStateModelId(PRF_State(device));
+  if (!PRF_View(device)) return 0;
+  const DWORD modelId = PRF_ModelId(device);
   const DWORD modelClass = PRF_LookupModelClass(device, modelId);
   const ModelClassDescription* description = PRF_FindClassDescription(modelClass);
   if (!description) {
-    ReportUnknownModel(device, modelId);
+    ReportUnknownModel(modelId);
     return 0;
   }
   if (!PRF_OpsTemplates(description)) {
-    ReportUnknownOperation(device, modelClass);
+    ReportUnknownOperation(modelClass);
     return 0;
   }
   return PRF_BuildProfile(device, modelClass);
@@ -95,28 +104,26 @@ DWORD PRF_InitModelProfile(PDEV* device) {
 DWORD PRF_BuildProfile(PDEV* device, DWORD modelClass) {
   const ModelClassDescription* d = PRF_FindClassDescription(modelClass);
   const ModelOpsTemplates* ops = PRF_OpsTemplates(d);
-  if (!d || !ops || !PRF_Services(device)) return 0;
-  const ProfileServices& svc = PRF_Svc(device);
-  PdlModuleState* state = PRF_State(device);
-  ModelProfile* p = svc.GetModelProfile(state);
-  ProfileHeap* heap = svc.GetHeap(state);
+  if (!d || !ops || !PRF_View(device)) return 0;
+  ModelProfile* p = PRF_Profile(device);
 
   const SHORT level = d->level.rule != kLevelRuleNone ? PRF_DeviceLevel(device) : 0;
 
-  if (!CopyBlock(heap, &p->general, d->general, sizeof(ModelGeneralBlock))) return 0;
-  if (!CopyBlock(heap, &p->paperSizeMap, d->paperSizes, d->paperSizeCount * sizeof(PaperSizeEntry))) return 0;
+  if (!CopyBlock(device, &p->general, d->general, sizeof(ModelGeneralBlock))) return 0;
+  if (!CopyBlock(device, &p->paperSizeMap, d->paperSizes, d->paperSizeCount * sizeof(PaperSizeEntry))) return 0;
   p->paperSizeMapSize = d->paperSizeCount * sizeof(PaperSizeEntry);
-  if (!CopyBlock(heap, &p->printableAreaTable, d->printableAreas, d->printableAreaCount * sizeof(PrintableAreaRecord)))
+  if (!CopyBlock(device, &p->printableAreaTable, d->printableAreas,
+                 d->printableAreaCount * sizeof(PrintableAreaRecord)))
     return 0;
   p->printableAreaTableSize = d->printableAreaCount * sizeof(PrintableAreaRecord);
-  if (!CopyBlock(heap, &p->paperSourceMap, d->paperSources, d->paperSourceCount * sizeof(PaperSourceEntry))) return 0;
+  if (!CopyBlock(device, &p->paperSourceMap, d->paperSources, d->paperSourceCount * sizeof(PaperSourceEntry))) return 0;
   p->paperSourceMapSize = d->paperSourceCount * sizeof(PaperSourceEntry);
 
   const bool olderOps = d->level.rule == kLevelRuleOlderOpsAtOrBelow && level <= d->level.level;
-  if (!CopyBlock(heap, &p->ops, olderOps ? &ops->patched : &ops->base, sizeof(ModelOpsTable))) return 0;
+  if (!CopyBlock(device, &p->ops, olderOps ? &ops->patched : &ops->base, sizeof(ModelOpsTable))) return 0;
 
   if (d->forms) {
-    if (!CopyBlock(heap, &p->formTable, d->forms, d->formCount * sizeof(FormEntry))) return 0;
+    if (!CopyBlock(device, &p->formTable, d->forms, d->formCount * sizeof(FormEntry))) return 0;
     p->formTableSize = d->formCount * sizeof(FormEntry);
   } else {
     p->formTable = nullptr;
@@ -124,15 +131,15 @@ DWORD PRF_BuildProfile(PDEV* device, DWORD modelClass) {
   }
 
   if (d->mediaTypes) {
-    FreeBlock(heap, &p->mediaTypeMap);
-    if (!CopyBlock(heap, &p->mediaTypeMap, d->mediaTypes, d->mediaTypeCount * sizeof(MediaTypeEntry))) return 0;
+    FreeBlock(device, &p->mediaTypeMap);
+    if (!CopyBlock(device, &p->mediaTypeMap, d->mediaTypes, d->mediaTypeCount * sizeof(MediaTypeEntry))) return 0;
     p->mediaTypeMapSize = d->mediaTypeCount * sizeof(MediaTypeEntry);
   }
 
   if (d->level.rule == kLevelRuleVariantAtOrAbove && level >= d->level.level) {
-    FreeBlock(heap, &p->mediaTypeMap);
+    FreeBlock(device, &p->mediaTypeMap);
     p->mediaTypeMapSize = 0;
-    if (!CopyBlock(heap, &p->mediaTypeMap, d->level.mediaTypes, d->level.mediaTypeCount * sizeof(MediaTypeEntry)))
+    if (!CopyBlock(device, &p->mediaTypeMap, d->level.mediaTypes, d->level.mediaTypeCount * sizeof(MediaTypeEntry)))
       return 0;
     p->mediaTypeMapSize = d->level.mediaTypeCount * sizeof(MediaTypeEntry);
     p->general->flags |= kGeneralFlagMediumIdentifiers;
@@ -142,38 +149,36 @@ DWORD PRF_BuildProfile(PDEV* device, DWORD modelClass) {
 }
 
 BOOL PRF_CopyProfileOnReset(PDEV* oldDevice, PDEV* newDevice) {
-  if (!PRF_Services(newDevice)) return FALSE;
-  const ProfileServices& svc = PRF_Svc(newDevice);
-  const ModelProfile* from = svc.GetModelProfile(PRF_State(oldDevice));
-  ModelProfile* to = svc.GetModelProfile(PRF_State(newDevice));
-  ProfileHeap* heap = svc.GetHeap(PRF_State(newDevice));
+  if (!PRF_View(oldDevice) || !PRF_View(newDevice)) return FALSE;
+  const ModelProfile* from = PRF_Profile(oldDevice);
+  ModelProfile* to = PRF_Profile(newDevice);
   if (!from->general || !from->paperSizeMap || !from->printableAreaTable || !from->paperSourceMap || !from->ops)
     return FALSE;
 
-  // Every copy is made before anything is replaced, so a failure leaves the new device with the
-  // complete profile its own build made.
+  // Every copy is made, from the new device's heap, before anything is replaced, so a failure
+  // leaves the new device with the complete profile its own build made.
   ModelProfile copy{};
-  bool ok = CopyBlock(heap, &copy.general, from->general, sizeof(ModelGeneralBlock)) &&
-            CopyBlock(heap, &copy.paperSizeMap, from->paperSizeMap, from->paperSizeMapSize) &&
-            CopyBlock(heap, &copy.printableAreaTable, from->printableAreaTable, from->printableAreaTableSize) &&
-            CopyBlock(heap, &copy.paperSourceMap, from->paperSourceMap, from->paperSourceMapSize) &&
-            (!from->formTable || CopyBlock(heap, &copy.formTable, from->formTable, from->formTableSize)) &&
-            CopyBlock(heap, &copy.ops, from->ops, sizeof(ModelOpsTable));
+  bool ok = CopyBlock(newDevice, &copy.general, from->general, sizeof(ModelGeneralBlock)) &&
+            CopyBlock(newDevice, &copy.paperSizeMap, from->paperSizeMap, from->paperSizeMapSize) &&
+            CopyBlock(newDevice, &copy.printableAreaTable, from->printableAreaTable, from->printableAreaTableSize) &&
+            CopyBlock(newDevice, &copy.paperSourceMap, from->paperSourceMap, from->paperSourceMapSize) &&
+            (!from->formTable || CopyBlock(newDevice, &copy.formTable, from->formTable, from->formTableSize)) &&
+            CopyBlock(newDevice, &copy.ops, from->ops, sizeof(ModelOpsTable));
   if (!ok) {
-    FreeBlock(heap, &copy.general);
-    FreeBlock(heap, &copy.paperSizeMap);
-    FreeBlock(heap, &copy.printableAreaTable);
-    FreeBlock(heap, &copy.paperSourceMap);
-    FreeBlock(heap, &copy.formTable);
-    FreeBlock(heap, &copy.ops);
+    FreeBlock(newDevice, &copy.general);
+    FreeBlock(newDevice, &copy.paperSizeMap);
+    FreeBlock(newDevice, &copy.printableAreaTable);
+    FreeBlock(newDevice, &copy.paperSourceMap);
+    FreeBlock(newDevice, &copy.formTable);
+    FreeBlock(newDevice, &copy.ops);
     return FALSE;
   }
-  FreeBlock(heap, &to->general);
-  FreeBlock(heap, &to->paperSizeMap);
-  FreeBlock(heap, &to->printableAreaTable);
-  FreeBlock(heap, &to->paperSourceMap);
-  FreeBlock(heap, &to->formTable);
-  FreeBlock(heap, &to->ops);
+  FreeBlock(newDevice, &to->general);
+  FreeBlock(newDevice, &to->paperSizeMap);
+  FreeBlock(newDevice, &to->printableAreaTable);
+  FreeBlock(newDevice, &to->paperSourceMap);
+  FreeBlock(newDevice, &to->formTable);
+  FreeBlock(newDevice, &to->ops);
   to->general = copy.general;
   to->paperSizeMap = copy.paperSizeMap;
   to->paperSizeMapSize = from->paperSizeMapSize;
@@ -188,21 +193,18 @@ BOOL PRF_CopyProfileOnReset(PDEV* oldDevice, PDEV* newDevice) {
 }
 
 void PRF_FreeModelProfile(PDEV* device) {
-  if (!PRF_Services(device)) return;
-  const ProfileServices& svc = PRF_Svc(device);
-  PdlModuleState* state = PRF_State(device);
-  ModelProfile* p = svc.GetModelProfile(state);
-  ProfileHeap* heap = svc.GetHeap(state);
-  FreeBlock(heap, &p->general);
-  FreeBlock(heap, &p->paperSizeMap);
+  if (!PRF_View(device)) return;
+  ModelProfile* p = PRF_Profile(device);
+  FreeBlock(device, &p->general);
+  FreeBlock(device, &p->paperSizeMap);
   p->paperSizeMapSize = 0;
-  FreeBlock(heap, &p->printableAreaTable);
+  FreeBlock(device, &p->printableAreaTable);
   p->printableAreaTableSize = 0;
-  FreeBlock(heap, &p->paperSourceMap);
+  FreeBlock(device, &p->paperSourceMap);
   p->paperSourceMapSize = 0;
-  FreeBlock(heap, &p->ops);
-  FreeBlock(heap, &p->formTable);
+  FreeBlock(device, &p->ops);
+  FreeBlock(device, &p->formTable);
   p->formTableSize = 0;
-  FreeBlock(heap, &p->mediaTypeMap);
+  FreeBlock(device, &p->mediaTypeMap);
   p->mediaTypeMapSize = 0;
 }

@@ -18,8 +18,7 @@ constexpr BYTE kEdgeBottom = 3;
 constexpr USHORT kMediaTabStock = 0x16;
 
 USHORT Orientation(PDEV* device) {
-  const ProfileServices& svc = PRF_Svc(device);
-  SHORT o = svc.GetDevmodeOrientation ? svc.GetDevmodeOrientation(device) : 1;
+  const SHORT o = PRF_Orientation(device);
   return o == 2 ? 2 : 1;
 }
 
@@ -61,7 +60,6 @@ bool Gated(PDEV* device, DWORD special) {
 }
 
 void WritePageOrigin(PDEV* device, const OriginRules& rules) {
-  const ProfileServices& svc = PRF_Svc(device);
   PdlPageFields* page = PRF_Page(device);
   const USHORT o = Orientation(device);
   LONG dx = 0;
@@ -75,7 +73,7 @@ void WritePageOrigin(PDEV* device, const OriginRules& rules) {
       edge = static_cast<BYTE>(PRF_DevmodeProperty(device, DMPROP_BindingEdge_301, 1));
     }
     const DWORD margin = PRF_DevmodeProperty(device, DMPROP_BindingMargin_302, 1);
-    const DWORD resolution = PRF_Svc(device).GetDeviceResolution ? (svc.GetDeviceResolution(device) & 0xFFFF) : 0;
+    const DWORD resolution = PRF_DeviceResolution(device);
     const DWORD special = PRF_DevmodeProperty(device, DMPROP_SpecialPages_319, 1);
 
     if (!(rules.gates && Gated(device, special))) {
@@ -165,8 +163,9 @@ void WritePageOrigin(PDEV* device, const OriginRules& rules) {
     first = y;
     second = x;
   }
-  if (svc.PDL_NupPlacement) svc.PDL_NupPlacement(device, &first, &second);
-  XlEmitter(device, svc.XL_WriteData)
+  first += page->placementOffsetX;
+  second += page->placementOffsetY;
+  XlEmitter(device, PRF_Output(device).writeData)
       .SInt16XY(static_cast<SHORT>(first), static_cast<SHORT>(second))
       .Attr(XlAttr::PageOrigin)
       .Op(XlOp::SetPageOrigin);
@@ -258,7 +257,7 @@ BOOL PRF_WriteMediaTypeAny(PDEV* device) {
   const ModelProfile* profile = PRF_Profile(device);
   auto entry = profile && profile->ops ? MOP_Get<MOPE_MOP_SendsMediaTypeAny>(profile->ops) : nullptr;
   if (!entry || !entry(device)) return FALSE;
-  const XlByteSink sink = PRF_Svc(device).XL_WriteData;
+  const XlByteSink sink = PRF_Output(device).writeData;
   XlEmitter(device, sink).ArrayHead(XlTag::ubyte_array, 3);
   XlEmitter(device, sink).Data("Any", 3);
   XlEmitter(device, sink).Attr(XlAttr::MediaType);

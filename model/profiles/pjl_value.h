@@ -8,13 +8,10 @@
 
 #include "plat/basetypes.h"
 
-struct PDEV;
-
 // Longest value any line takes, and the buffer that holds it with its terminator.
 inline constexpr size_t kPjlValueBufferBytes = 256;
 
 // At most 255 wide characters are converted (a surrogate pair is never split). Returns the bytes
 // written to out (always terminated when outSize is not 0).
-size_t PRF_PjlValueFromWide(PDEV* device, char* out, size_t outSize, const WCHAR* wide, size_t maxBytes);
-size_t PRF_PjlValueFromAnsi(PDEV* device, char* out, size_t outSize, const CHAR* ansi, size_t ansiCapacity,
-                            size_t maxBytes);
+size_t PRF_PjlValueFromWide(char* out, size_t outSize, const WCHAR* wide, size_t maxBytes);
+size_t PRF_PjlValueFromAnsi(char* out, size_t outSize, const CHAR* ansi, size_t ansiCapacity, size_t maxBytes);

@@ -30,7 +30,7 @@ bool OneOf(DWORD v, const DWORD (&list)[N]) {
 // ---- Copies, line control, refine, toner reduction ----
 
 void Copies(PDEV* d) {
-  PRF_Svc(d).PJL_Printf(d, "%s%ld%s", "@PJL SET COPIES=", static_cast<long>(TKT_Copies(d)), "\n");
+  PRF_Output(d).printText(d, "%s%ld%s", "@PJL SET COPIES=", static_cast<long>(TKT_Copies(d)), "\n");
 }
 
 void LineControl(PDEV* d) {
@@ -341,7 +341,7 @@ void Interleave(PDEV* d, InterleaveVariant variant) {
       if (byType) {
         char id[9];
         TKT_MediumIdentifier(d, static_cast<USHORT>(TKT_Settings(d, settings_field::InterleaveMediaBrand)), type, id);
-        PRF_Svc(d).PJL_Printf(d, "%s%s%s\n", kTicketPrefix, "INTERLEAVEID=", id);
+        PRF_Output(d).printText(d, "%s%s%s\n", kTicketPrefix, "INTERLEAVEID=", id);
         TKT_Line(d, "INTERLEAVESOURCE=AUTO");
       } else {
         InterleaveSource(d, TrayTable::kB);

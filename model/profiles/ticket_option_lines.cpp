@@ -36,13 +36,12 @@ void PageList(PDEV* d, const char* key, const SettingsField& list) {
   char head[64];
   std::snprintf(head, sizeof(head), "%s%s", kTicketPrefix, key);
   TKT_WriteString(d, head);
-  const ProfileServices& svc = PRF_Svc(d);
   for (int i = 0;; ++i) {
-    svc.PJL_Printf(d, "%ld", static_cast<long>(page(i)));
+    PRF_Output(d).printText(d, "%ld", static_cast<long>(page(i)));
     if (i + 1 >= kTktPageListSlots || page(i + 1) == 0) break;
     TKT_WriteString(d, ", ");
   }
-  svc.PJL_Printf(d, "\n");
+  PRF_Output(d).printText(d, "\n");
 }
 
 // `bytes` characters of an ANSI field: the sanitised value, padded on the right with spaces.
@@ -104,22 +103,21 @@ void PJLEXT_WriteComposite_C21(PDEV* device) {
     TKT_Line(device, "COMPOSITEMODE=GENERICOFF");
     return;
   }
-  const ProfileServices& svc = PRF_Svc(device);
   const DWORD id = TKT_Settings(device, settings_field::BoxNumber);
   if (id != 0) {
     char digits[16];
     std::snprintf(digits, sizeof(digits), "%u", static_cast<unsigned>(id));
-    svc.PJL_Printf(device, "%s%s%s%s", kTicketPrefix, "COMPOSITEID=", digits, "\n");
+    PRF_Output(device).printText(device, "%s%s%s%s", kTicketPrefix, "COMPOSITEID=", digits, "\n");
   } else {
     WCHAR wide[kTktNameTextChars];
     ReadSettingsWide(device, kind == 1 ? settings_field::DocNameText : settings_field::CompositeFormName,
                      kTktNameTextChars, wide);
     // The name is bounded in bytes of the code page and cut on a character boundary.
     char name[kPjlValueBufferBytes];
-    const size_t n = PRF_PjlValueFromWide(device, name, sizeof(name) - 1, wide, kCompositeNameBytes);
+    const size_t n = PRF_PjlValueFromWide(name, sizeof(name) - 1, wide, kCompositeNameBytes);
     name[n] = '"';
     name[n + 1] = 0;
-    svc.PJL_Printf(device, "%s%s%s%s", kTicketPrefix, "COMPOSITENAME=\"", name, "\n");
+    PRF_Output(device).printText(device, "%s%s%s%s", kTicketPrefix, "COMPOSITENAME=\"", name, "\n");
   }
   const bool twoSided = (TKT_Prop(device, DMPROP_PageOptionFlags_110, 4) & 0x1) != 0;
   const DWORD pages = TKT_Settings(device, settings_field::BoxStoreMode);
@@ -168,7 +166,7 @@ void PJLEXT_WriteClientId_C40(PDEV* device) {
   const WCHAR* machine = wide;
   if (TKT_JobMachineName(device, wide, kPjlValueBufferBytes)) {
     while (*machine == u'\\') ++machine;
-    PRF_PjlValueFromWide(device, ansi, sizeof(ansi), machine, kMachineFieldBytes);
+    PRF_PjlValueFromWide(ansi, sizeof(ansi), machine, kMachineFieldBytes);
   } else {
     ansi[0] = 0;
   }
@@ -178,14 +176,14 @@ void PJLEXT_WriteClientId_C40(PDEV* device) {
   WCHAR computer[kComputerNameChars];
   if (TKT_ComputerName(device, computer, &chars)) {
     computer[kComputerNameChars - 1] = 0;
-    PRF_PjlValueFromWide(device, ansi, sizeof(ansi), computer, kMachineFieldBytes);
+    PRF_PjlValueFromWide(ansi, sizeof(ansi), computer, kMachineFieldBytes);
   } else {
     ansi[0] = 0;
   }
   PadField(value + 64, kMachineFieldBytes, ansi);
   value[kClientIdBytes] = 0;
 
-  PRF_Svc(device).PJL_Printf(device, "%s%s%s%s%s", kTicketPrefix, "CLIENTID=\"", value, "\"", "\r\n");
+  PRF_Output(device).printText(device, "%s%s%s%s%s", kTicketPrefix, "CLIENTID=\"", value, "\"", "\r\n");
   // The identifier and the names it is made of are not left behind on the stack.
   TKT_Wipe(value, sizeof(value));
   TKT_Wipe(ansi, sizeof(ansi));

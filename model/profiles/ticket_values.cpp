@@ -80,10 +80,7 @@ const char* TKT_ClientIdentifier(PDEV* device) {
   return setting[kClientIdentifierDigits] == 0 ? setting : kDefaultClientIdentifier;
 }
 
-SHORT TKT_Orientation(PDEV* device) {
-  const ProfileServices& svc = PRF_Svc(device);
-  return svc.GetDevmodeOrientation ? svc.GetDevmodeOrientation(device) : 1;
-}
+SHORT TKT_Orientation(PDEV* device) { return PRF_Orientation(device); }
 
 DWORD TKT_PaperSizeAsLetter(PDEV* device) {
   const DWORD size = TKT_Prop(device, DMPROP_OutputPaperKind_116, 2);
@@ -110,19 +107,19 @@ void TKT_MediumIdentifier(PDEV* device, USHORT brand, USHORT mediaType, char out
 }
 
 void TKT_Line(PDEV* device, const char* keyValue) {
-  PRF_Svc(device).PJL_Printf(device, "%s%s%s", kTicketPrefix, keyValue, "\n");
+  PRF_Output(device).printText(device, "%s%s%s", kTicketPrefix, keyValue, "\n");
 }
 
 void TKT_Number(PDEV* device, const char* keyWithEquals, LONG value) {
-  PRF_Svc(device).PJL_Printf(device, "%s%s%ld%s", kTicketPrefix, keyWithEquals, static_cast<long>(value), "\n");
+  PRF_Output(device).printText(device, "%s%s%ld%s", kTicketPrefix, keyWithEquals, static_cast<long>(value), "\n");
 }
 
 void TKT_LineCrLf(PDEV* device, const char* keyValue) {
-  PRF_Svc(device).PJL_Printf(device, "%s%s\n", kTicketPrefix, keyValue);
+  PRF_Output(device).printText(device, "%s%s\n", kTicketPrefix, keyValue);
 }
 
 void TKT_NumberCrLf(PDEV* device, const char* keyWithEquals, LONG value) {
-  PRF_Svc(device).PJL_Printf(device, "%s%s%ld\n", kTicketPrefix, keyWithEquals, static_cast<long>(value));
+  PRF_Output(device).printText(device, "%s%s%ld\n", kTicketPrefix, keyWithEquals, static_cast<long>(value));
 }
 
 void TKT_WriteString(PDEV* device, const char* text) {
@@ -130,7 +127,7 @@ void TKT_WriteString(PDEV* device, const char* text) {
   if (run != nullptr && run->sink != nullptr && run->sink->writeString != nullptr) {
     run->sink->writeString(run->sink->stream, text);
   } else {
-    PRF_Svc(device).PJL_Printf(device, "%s", text);
+    PRF_Output(device).printText(device, "%s", text);
   }
 }
 

@@ -1,6 +1,7 @@
-// A device for the model profile tests: the PDL module state's profile, page and name fields,
-// a counting heap that can fail its Nth allocation, devmode properties, the model option
-// module's blocks, and the output formatters, all behind the ProfileServices table.
+// A device for the model profile tests: the PDL module state's profile, page and name fields, a
+// counting heap object that can fail its Nth allocation and the output behind the device's
+// ProfileView; the devmode properties, the model option module's blocks and the current devmode
+// behind the core's driver services; the PDL module's lookups behind the ProfileServices table.
 #pragma once
 
 #include <cstring>
@@ -11,18 +12,25 @@
 
 #include "config/options/block_field_write.h"
 #include "contracts/device/pdev.h"
+#include "plat/spooler.h"
 #include "model/profiles/profile_services.h"
 
 namespace profiles_test {
 
-struct FakeHeap : ProfileHeap {
+// A heap object that counts its blocks and can fail its Nth allocation.
+struct FakeHeap {
   FakeHeap();
-  int allocations = 0;   // successful ones
+  HeapInterface iface{};  // first: the object's address is the interface
+  int allocations = 0;    // successful ones
   int attempts = 0;
-  int failAt = 0;        // fail the attempt with this number (1-based); 0 = never
+  int failAt = 0;  // fail the attempt with this number (1-based); 0 = never
   std::set<void*> live;
   bool freedUnknown = false;
 };
+
+// The output of the fake devices: the binary output appended to their xl, the text formatter's to
+// their pjl.
+const ProfileSink* FakeSink();
 
 // The model whose default blocks a fake device starts from.
 inline constexpr WORD kReferenceModelId = 2048;
@@ -30,17 +38,20 @@ inline constexpr WORD kReferenceModelId = 2048;
 struct FakeDevice {
   FakeDevice();
   ~FakeDevice();
+  FakeDevice(const FakeDevice&) = delete;
+  FakeDevice& operator=(const FakeDevice&) = delete;
   PDEV* pdev() { return &head; }
 
   PDEV head{};  // first: the device's own tables live in it, and pdev() is this device
   FakeHeap heap;
-  ProfileHeap* heapInUse = nullptr;  // another heap in place of the counting one
-  DWORD modelId = 0;
   ModelProfile profile{};
   PdlPageFields page{};
   PdlJobNameFields names{};
+  // The device's view of its PDL module: this device's fields, the counting heap and model id 0;
+  // a test sets the model id or another heap object in it.
+  ProfileView view{reinterpret_cast<PdlModuleState*>(this), &profile, &page, &names, &heap.iface, 0, FakeSink()};
 
-  std::map<DWORD, std::vector<BYTE>> properties;       // devmode properties by number
+  std::map<DWORD, std::vector<BYTE>> properties;  // devmode properties by number
   std::map<DWORD, std::vector<BYTE>> privateProperties;
   // The model option module's blocks as it writes them by default for the reference model;
   // fields are set through its writer.
@@ -48,31 +59,21 @@ struct FakeDevice {
   std::vector<BYTE> privateBlock = std::vector<BYTE>(kPrivateBlockSize);
   bool hasPrivateBlock = true;
   std::set<WORD> tabStockBrands;  // brand-media ids the printer's brand-media list names tab stock
-  SHORT orientation = 1;
+  SHORT orientation = 1;          // the current devmode's dmOrientation and dmPrintQuality
+  DEVMODEW devmode{};             // the current devmode as the core hands it out
   SHORT printQuality = 600;
   DWORD deviceResolution = 600;
-  DWORD icmMethod = 1;     // dmICMMethod
-  SHORT duplex = 1;        // dmDuplex
+  DWORD icmMethod = 1;      // dmICMMethod
+  SHORT duplex = 1;         // dmDuplex
   DWORD pageKindCount = 0;  // the page-header state
   BYTE pageKind = 0;
   bool pageExtentKnown = false;
-  LONG pageExtentDots[2] = {0, 0};   // the page as drawn, upright, in device dots
-  // The computer's name and the user's workstation information (the most recent device answers).
-  std::u16string workstationComputer = u"WORKSTATION7";
-  bool computerNameAnswers = true;
-  std::u16string logonDomain = u"WORKSTATION7";
-  DWORD workstationStatus = 0;          // not 0: the query fails
-  bool workstationReturnsBuffer = true;
-  int workstationBuffers = 0;           // handed out and not freed yet
+  LONG pageExtentDots[2] = {0, 0};  // the page as drawn, upright, in device dots
   bool hasDocumentName = false;
   std::u16string documentName;
 
-  std::string xl;    // bytes written to the binary output
-  std::string pjl;   // bytes written by PJL_Printf
-  std::vector<std::u16string> events;
-  int nupPlacements = 0;
-  LONG nupAddX = 0;
-  LONG nupAddY = 0;
+  std::string xl;   // bytes written to the binary output
+  std::string pjl;  // bytes written by PJL_Printf
 
   void SetProperty(DWORD number, DWORD value, DWORD width);
   void SetPropertyText(DWORD number, const std::string& text, size_t fieldBytes);
@@ -83,18 +84,11 @@ struct FakeDevice {
   void SetDeviceLevel(SHORT level) { SetPrivate(private_field::OptionCount, static_cast<WORD>(level)); }
 };
 
-// The services table over FakeDevice; every fake device carries it unless a test sets another. Code page and last
-// error are process-wide, as on the platform.
+// The services table over FakeDevice; every fake device carries it unless a test sets another. The
+// code page, the last error, the computer's name and the logon domain are the platform's.
 const ProfileServices* FakeServices();
 void InstallFakeServices();
 // The services table the fake devices created from now on carry (InstallFakeServices: the fake's own).
 void SetServicesForNewDevices(const ProfileServices* services);
-void SetFakeCodePage(UINT codePage);
-DWORD FakeLastError();
-void ResetFakeLastError();
-
-// Platform stand-ins used by the table (also handy in tests).
-int FakeWideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR bytes, int byteCount,
-                            LPCSTR defaultChar, BOOL* usedDefaultChar);
 
 }  // namespace profiles_test

@@ -11,7 +11,7 @@ namespace {
 void BM_BuildAndFreeProfile(benchmark::State& state) {
   profiles_test::InstallFakeServices();
   profiles_test::FakeDevice dev;
-  dev.modelId = static_cast<DWORD>(state.range(0));
+  dev.view.modelId = static_cast<DWORD>(state.range(0));
   dev.SetDeviceLevel(5);
   for (auto _ : state) {
     benchmark::DoNotOptimize(PRF_InitModelProfile(dev.pdev()));

@@ -15,6 +15,7 @@
 #include "encoding/pclxl/xl_emitter.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/colour/xl_halftone.h"
+#include "pdl/pclxl/images/xl_colour_memo.h"
 #include "pdl/pclxl/images/xl_image_blocks.h"
 #include "pdl/pclxl/images/xl_image_geometry.h"
 #include "pdl/pclxl/images/xl_image_rows.h"
@@ -59,11 +60,58 @@ const BYTE* SourceLine(const XlImageSource& src, const XlImagePlacement& p, LONG
   return static_cast<const BYTE*>(src.so->pvScan0) + static_cast<ptrdiff_t>(y) * src.so->lDelta;
 }
 
+// The colour translation of one image's direct-colour rows: a run of equal pixels is translated
+// once, and a row that does not fall into runs goes through the record of the colours the image
+// has already translated (made at the first such row: flat images never need one). There is no
+// device colour on a monochrome page, so the translation is the whole conversion.
+struct MonoTranslation {
+  PDEV* pdev;  // null: the rows stay as they are
+  PdlModuleState* state;
+  size_t rowPixels;
+  unsigned long long imagePixels;
+  BYTE* runWork;
+  BYTE* memoWork;
+  XlColourMemo memo;
+  bool memoWanted;
+};
+
+MonoTranslation OpenMonoTranslation(PDEV* pdev, const XlImageSource& src, DWORD rowPixels,
+                                    unsigned long long imagePixels) {
+  PdlModuleState* state = PDL_State(pdev);
+  MonoTranslation t{nullptr, state, rowPixels, imagePixels, nullptr, nullptr, XlColourMemo{nullptr, 0}, true};
+  if (src.bpp < 16 || !PDL_ColourTranslationActive(pdev)) return t;
+  t.pdev = pdev;
+  t.runWork = static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(rowPixels) * kXlRunWorkBytesPerPixel));
+  return t;
+}
+
+void CloseMonoTranslation(MonoTranslation* t) {
+  PDL_CloseColourMemo(t->state, &t->memo);
+  PDL_Free(t->state, t->memoWork);
+  PDL_Free(t->state, t->runWork);
+  t->memoWork = nullptr;
+  t->runWork = nullptr;
+}
+
+void TranslateRow(MonoTranslation* t, BYTE* rgb, DWORD pixels) {
+  if (t->pdev == nullptr) return;
+  PDL_ConvertRowByRuns(rgb, pixels, t->runWork, [t, pixels](BYTE* colours, DWORD n) {
+    if (t->memoWanted && n == pixels) {
+      t->memoWanted = false;
+      t->memoWork = static_cast<BYTE*>(PDL_Alloc(t->state, t->rowPixels * kXlMemoWorkBytesPerPixel));
+      if (t->memoWork != nullptr) PDL_OpenColourMemo(t->state, t->imagePixels, &t->memo);
+    }
+    PDL_ConvertThroughMemo(
+        t->memo, colours, n, t->memoWork, [t](BYTE* row, DWORD count) { PDL_MapImageRow(t->pdev, row, count); },
+        [](BYTE*, DWORD) {});
+  });
+}
+
 // The source rectangle's pixels of one row, starting at bit 0: indexes for fewer than 16 bits
 // per pixel, else RGB triples (rgb) or 8-bit ink (255 minus the gray level), through the colour
-// translation when `pdev` is given; mirrored when the destination is.
-void ConvertSourceRow(PDEV* pdev, const XlImageSource& src, const XlImagePlacement& p, const BYTE* line, bool rgb,
-                      BYTE* out, BYTE* runWork) {
+// translation; mirrored when the destination is.
+void ConvertSourceRow(MonoTranslation* translation, const XlImageSource& src, const XlImagePlacement& p,
+                      const BYTE* line, bool rgb, BYTE* out) {
   const DWORD pixels = static_cast<DWORD>(p.src.right - p.src.left);
   if (src.bpp < 16) {
     PDL_CopyPixelsAt(line, static_cast<DWORD>(p.src.left), pixels, src.bpp, out);
@@ -71,9 +119,26 @@ void ConvertSourceRow(PDEV* pdev, const XlImageSource& src, const XlImagePlaceme
     return;
   }
   PDL_ImageRowRgb(src, line, static_cast<DWORD>(p.src.left), pixels, (p.flips & kXlFlipX) != 0, out);
-  if (pdev != nullptr)
-    PDL_ConvertRowByRuns(out, pixels, runWork, [pdev](BYTE* rgb, DWORD n) { PDL_MapImageRow(pdev, rgb, n); });
+  TranslateRow(translation, out, pixels);
   if (!rgb) PDL_GrayRowFromRgb(out, pixels, TRUE, out);
+}
+
+// The visible columns of a converted row as the halftoning object takes them: unscaled triples
+// where they were converted, else each column's source pixel (`columns`, or firstColumn + k when
+// unscaled) copied into `scaled`. Both rows have 4 bytes of room past their pixels, so a triple
+// moves as a 32-bit word whose fourth byte the next triple overwrites.
+const BYTE* ScaledRow(const BYTE* converted, DWORD firstColumn, const DWORD* columns, DWORD vw, DWORD bits,
+                      BYTE* scaled) {
+  if (columns == nullptr && bits == 24) return converted + 3 * static_cast<size_t>(firstColumn);
+  for (DWORD k = 0; k < vw; ++k) {
+    const DWORD from = columns == nullptr ? firstColumn + k : columns[k];
+    if (bits == 24) {
+      std::memcpy(scaled + 3 * static_cast<size_t>(k), converted + 3 * static_cast<size_t>(from), sizeof(DWORD));
+    } else {
+      PutPixel(scaled, k, bits, PixelAt(converted, from, bits));
+    }
+  }
+  return scaled;
 }
 
 // Sends the visible part as images of at most 65535 x 65535 pixels; `row` fills one output row
@@ -166,10 +231,8 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
   if (columns != nullptr)
     for (DWORD k = 0; k < vw; ++k) columns[k] = static_cast<DWORD>((firstColumn + static_cast<long long>(k)) * sw / dw);
   const HalftoneEntries& entries = ht->entries;
-  PDEV* mapper = src.bpp >= 16 && PDL_ColourTranslationActive(pdev) ? pdev : nullptr;
-  auto* runWork = mapper != nullptr
-                      ? static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(sw) * kXlRunWorkBytesPerPixel))
-                      : nullptr;
+  MonoTranslation translation =
+      OpenMonoTranslation(pdev, src, sw, static_cast<unsigned long long>(sw) * static_cast<DWORD>(v.bottom - v.top));
   BOOL ok = FALSE;
   bool begun = false;
   if (converted != nullptr && scaled != nullptr && halftoned != nullptr && visible != nullptr &&
@@ -192,29 +255,22 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
   if (begun) {
     entries.pfnSelectConverter(ht, 0, 0);
     LONG rowDone = v.top - 1;  // the destination row in `halftoned`
+    // The source row whose pixels `shown` holds: destination rows that show the same source row
+    // (an image stretched downwards) take its conversion again. For monochrome output the
+    // matching's kernels keep no cache (the cube cache, whose first entry answers on its own,
+    // serves colour output only), so within one drawing call the translation is a fixed function
+    // of the colour and asking for the row again would give the same triples.
+    const BYTE* lineShown = nullptr;
+    const BYTE* shown = scaled;
     // Halftoned rows count ink; direct 1-bit image data counts paper, so they go out inverted.
     ok = SendPieces(pdev, v, kMapDirect, XlColorDepth::e1Bit, 1, kXlImageRowsInvert, visible,
                     [&](LONG y, LONG x0, LONG x1, BYTE* out) {
                       if (y != rowDone) {
-                        const LONG i = y - place.dst.top;
-                        ConvertSourceRow(mapper, src, place, SourceLine(src, place, i), true, converted, runWork);
-                        // Unscaled triples are handed over where they were converted.
-                        const BYTE* shown = scaled;
-                        if (unscaled && bits == 24) {
-                          shown = converted + 3 * static_cast<size_t>(firstColumn);
-                        } else {
-                          for (DWORD k = 0; k < vw; ++k) {
-                            const DWORD from = unscaled ? firstColumn + k : columns[k];
-                            if (bits == 24) {
-                              const BYTE* c = converted + 3 * static_cast<size_t>(from);
-                              BYTE* t = scaled + 3 * static_cast<size_t>(k);
-                              t[0] = c[0];
-                              t[1] = c[1];
-                              t[2] = c[2];
-                            } else {
-                              PutPixel(scaled, k, bits, PixelAt(converted, from, bits));
-                            }
-                          }
+                        const BYTE* line = SourceLine(src, place, y - place.dst.top);
+                        if (line != lineShown) {
+                          ConvertSourceRow(&translation, src, place, line, true, converted);
+                          shown = ScaledRow(converted, firstColumn, unscaled ? nullptr : columns, vw, bits, scaled);
+                          lineShown = line;
                         }
                         std::memset(halftoned, 0, halftonedBytes);
                         entries.pfnConvertSelected(ht, shown, nullptr, halftoned, static_cast<DWORD>(v.left),
@@ -226,7 +282,7 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
                     });
     if (entries.pfnEnd != nullptr) entries.pfnEnd(ht);
   }
-  PDL_Free(state, runWork);
+  CloseMonoTranslation(&translation);
   PDL_Free(state, converted);
   PDL_Free(state, scaled);
   PDL_Free(state, columns);
@@ -248,18 +304,18 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
   const size_t outBytes = std::max<size_t>(sourceRowBytes, kXlMaxExtent + 4);
   auto* converted = static_cast<BYTE*>(PDL_Alloc(state, convertedBytes));
   auto* out = static_cast<BYTE*>(PDL_Alloc(state, outBytes));
-  PDEV* mapper = !indexed && PDL_ColourTranslationActive(pdev) ? pdev : nullptr;
-  auto* runWork = mapper != nullptr
-                      ? static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(sw) * kXlRunWorkBytesPerPixel))
-                      : nullptr;
+  const RECTL& v = place.visible;
+  const bool whole =
+      v.left == place.dst.left && v.right == place.dst.right && v.top == place.dst.top && v.bottom == place.dst.bottom;
+  const bool printerScales = whole && SizesFit(place.src) && SizesFit(place.dst);
+  const LONG rows = printerScales ? place.src.bottom - place.src.top : v.bottom - v.top;
+  MonoTranslation translation = OpenMonoTranslation(
+      pdev, src, sw, static_cast<unsigned long long>(sw) * static_cast<DWORD>(std::max<LONG>(rows, 0)));
   BOOL ok = FALSE;
   if (converted != nullptr && out != nullptr) {
     if (indexed) SendGrayPalette(pdev, src);
     const XlColorDepth depth = XL_ColorDepthOfBits(rowBits);
-    const RECTL& v = place.visible;
-    const bool whole = v.left == place.dst.left && v.right == place.dst.right && v.top == place.dst.top &&
-                       v.bottom == place.dst.bottom;
-    if (whole && SizesFit(place.src) && SizesFit(place.dst)) {
+    if (printerScales) {
       // Every source row once, in order; the printer scales.
       XlImageBlocks blocks;
       ok = PDL_BeginImageBlocks(pdev, &blocks);
@@ -271,7 +327,7 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
           const LONG y = (place.flips & kXlFlipY) ? place.src.bottom - 1 - static_cast<LONG>(r)
                                                   : place.src.top + static_cast<LONG>(r);
           const BYTE* line = static_cast<const BYTE*>(src.so->pvScan0) + static_cast<ptrdiff_t>(y) * src.so->lDelta;
-          ConvertSourceRow(mapper, src, place, line, false, converted, runWork);
+          ConvertSourceRow(&translation, src, place, line, false, converted);
           ok = PDL_AddImageRows(pdev, &blocks, sw, converted, rowBytes, static_cast<LONG>(rowBytes), 1,
                                 indexed ? 0 : kXlImageRowsInvert, r);
           if (ok && PDL_ImageOutputAborted(pdev)) ok = FALSE;
@@ -291,8 +347,8 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
       const XlColorDepth outDepth = XL_ColorDepthOfBits(outBits);
       ok = SendPieces(pdev, v, keepIndexed ? kMapIndexed : kMapDirect, outDepth, outBits,
                       indexed ? 0 : kXlImageRowsInvert, out, [&](LONG y, LONG x0, LONG x1, BYTE* row) {
-                        ConvertSourceRow(mapper, src, place, SourceLine(src, place, y - place.dst.top), false,
-                                         converted, runWork);
+                        ConvertSourceRow(&translation, src, place, SourceLine(src, place, y - place.dst.top), false,
+                                         converted);
                         for (LONG x = x0; x < x1; ++x) {
                           const DWORD from = static_cast<DWORD>((x - place.dst.left) * static_cast<long long>(sw) / dw);
                           DWORD value = PixelAt(converted, from, rowBits);
@@ -303,7 +359,7 @@ BOOL PDL_GrayPaletteImage(PDEV* pdev, const XlImageSource& src, const XlImagePla
                       });
     }
   }
-  PDL_Free(state, runWork);
+  CloseMonoTranslation(&translation);
   PDL_Free(state, converted);
   PDL_Free(state, out);
   return ok;

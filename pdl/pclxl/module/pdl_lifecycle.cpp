@@ -86,6 +86,7 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   if (!PDL_GetInterface(pdev, QIF_HEAP, &heap)) return FALSE;
   s->device.heap = static_cast<HeapInterface*>(heap);
   s->device.printerModelId = PDL_GetPrinterModelId(pdev);
+  PDL_InstallProfileView(pdev, s);
   s->modes.isColor = PDL_IsColourDevice(pdev);
   s->modes.finishingFlags = PDL_GetSettingDword(pdev, DMPROP_FinishingFlags_190);
   s->modes.overlayEnabled = 1;
@@ -201,6 +202,7 @@ void PDL_DisablePDEV(PDEV* pdev, PVOID stateArea) {
   PRF_FreeModelProfile(pdev);
   HeapInterface* heap = s->device.heap;
   s->device.heap = nullptr;
+  s->profileView.heap = nullptr;
   if (heap != nullptr && heap->entries.pfnRelease != nullptr) heap->entries.pfnRelease(heap);
 }
 

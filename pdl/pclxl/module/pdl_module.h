@@ -20,3 +20,7 @@ BOOL PDL_ResetPDEV(PDEV* oldPdev, PDEV* newPdev);
 
 // Sets the model profile code's table in the device being enabled.
 void PDL_InstallProfileServices(PDEV* pdev);
+// Fills the state's view for the model profile code and hands it to the device; the state holds
+// the device's heap object and model id by then.
+struct PdlModuleState;
+void PDL_InstallProfileView(PDEV* pdev, PdlModuleState* state);

@@ -459,13 +459,9 @@ void PDL_ResetPageState(PDEV* pdev) {
   PdlPageState& p = s->page;
   const DWORD pageIndex = p.pageIndex;
   const DWORD duplexPending = p.duplexPending;
-  const LONG offsetX = p.offsetX;
-  const LONG offsetY = p.offsetY;
   std::memset(&p, 0, sizeof(p));
   p.pageIndex = pageIndex;
   p.duplexPending = duplexPending;
-  p.offsetX = offsetX;
-  p.offsetY = offsetY;
   for (LONG& c : p.cursor) c = -1;
   p.textScale[0] = p.textScale[1] = 1.0f;
   p.textScale[2] = 5.0f;

@@ -6,6 +6,7 @@
 #include "pdl/pclxl/state/overlay_state.h"
 #include "model/profiles/model_profile.h"
 #include "model/profiles/profile_services.h"
+#include "model/profiles/profile_view.h"
 #include "pdl/pclxl/state/xl_graphics_state.h"
 #include "pdl/pclxl/state/job_control_state.h"
 #include "pdl/pclxl/state/xl_text_state.h"
@@ -31,16 +32,9 @@ inline constexpr WORD kPdlHeaderBlockFraming = 0x2000;
 // outFlags bits.
 inline constexpr DWORD kPdlOutFailed = 0x0002;
 
-// The heap as the model profile code takes it; it allocates from the state's heap object.
-struct PdlProfileHeap {
-  ProfileHeap base;  // must stay first
-  HeapInterface* heap;
-};
-
 // Values read from the printer description and the profile that decide the stream's dialect.
 struct PdlDeviceInfo {
   HeapInterface* heap;  // interface 0 of the driver services; every allocation goes here
-  PdlProfileHeap profileHeap;
   DWORD descItem12;
   DWORD jobLanguageKind;  // selects the job-control dialect
   DWORD descItem10;
@@ -186,8 +180,6 @@ struct PdlPageState {
   LONG spareWords[2];
   DWORD pageFlags[4];
   DWORD brushBitmapDefined;  // a 1-bit bitmap brush pattern is defined on the page
-  LONG offsetX;              // page offsets the model operations set
-  LONG offsetY;
   CHAR mediaTypeName[kPdlMediaTypeNameBytes];
 };
 
@@ -236,6 +228,7 @@ struct PdlModuleState {
   PdlTextState text;             // current font, character angle and character-definition state
   PdlLutTransforms lut;          // set at enable
   PdlOverlayState overlay;       // the overlay object and its job state
+  ProfileView profileView;       // what the model profiles read of this state; filled at enable
 };
 
 // The state of a device: the address the core stored in the services block.
@@ -243,7 +236,7 @@ PdlModuleState* PDL_State(PDEV* pdev);
 
 // Moves a point of the page by the N-up cell the page is placed in.
 inline void PDL_NupPlacement(PDEV* pdev, LONG* x, LONG* y) {
-  const PdlPageState& p = PDL_State(pdev)->page;
-  *x += p.offsetX;
-  *y += p.offsetY;
+  const PdlPageFields& p = PDL_State(pdev)->pageFields;
+  *x += p.placementOffsetX;
+  *y += p.placementOffsetY;
 }

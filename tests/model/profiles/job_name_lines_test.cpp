@@ -6,7 +6,6 @@
 
 #include "contracts/config/devmode_items.h"
 #include "model/profiles/job_name_lines.h"
-#include "model/profiles/profile_platform.h"
 #include "plat/kernel_control.h"
 #include "support/profiles/bound_variants.h"
 #include "support/profiles/fake_profile_device.h"
@@ -30,10 +29,9 @@ class NameLines : public ::testing::Test {
  protected:
   void SetUp() override {
     profiles_test::InstallFakeServices();
-    profiles_test::SetFakeCodePage(1252);
     dev.SetPropertyText(DMPROP_StoredJobName_262, "Stored", 34);
   }
-  void TearDown() override { profiles_test::SetFakeCodePage(1252); }
+  void TearDown() override { XlSetAnsiCodePage(0); }
   void Document(const std::u16string& name) {
     dev.hasDocumentName = true;
     dev.documentName = name;
@@ -54,8 +52,10 @@ TEST_F(NameLines, LimitsOfTheVariantsInCase3) {
     bool job;
     size_t limit;
   };
-  const Case cases[] = {{PJL_WriteJobName_C7, true, 32},       {PJL_WriteJobName_C27, true, 80},
-                        {PJLEXT_WriteDocName_C7, false, 32},   {PJLEXT_WriteDocName_C27, false, 150},
+  const Case cases[] = {{PJL_WriteJobName_C7, true, 32},
+                        {PJL_WriteJobName_C27, true, 80},
+                        {PJLEXT_WriteDocName_C7, false, 32},
+                        {PJLEXT_WriteDocName_C27, false, 150},
                         {PJLEXT_WriteDocName_C56, false, 128}};
   for (const Case& c : cases) {
     const std::string cut = name.substr(0, c.limit);
@@ -123,7 +123,9 @@ TEST_F(NameLines, HostileNamesStayInsideTheirQuotes) {
       {u"a\"b\"c", "abc"},
       {u"report\r\n@PJL SET COPIES=999", "report@PJL SET COPIES=999"},
       {u"\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL", "%-12345X@PJL ENTER LANGUAGE=PCLXL"},
-      {u"tab\there\x7f\x01" u"end", "tabhereend"},
+      {u"tab\there\x7f\x01"
+       u"end",
+       "tabhereend"},
       {u"\"\"\"", ""},
   };
   for (const Case& c : cases) {
@@ -142,23 +144,23 @@ TEST_F(NameLines, HostileNamesStayInsideTheirQuotes) {
 }
 
 TEST_F(NameLines, DoubleByteNamesAreCutOnCharacterBoundaries) {
-  profiles_test::SetFakeCodePage(932);
+  XlSetAnsiCodePage(932);
   // 'A' then 40 double-byte characters: 81 bytes in the ANSI code page.
   Document(u"A" + std::u16string(40, u'\x3042'));
   const std::string line = Run(PJL_WriteJobName_C7);
-  const std::string dbcs = "\x88\x42";  // the fake code page's form of U+3042
+  const std::string dbcs = "\x82\xA0";  // U+3042 in code page 932
   std::string want = "A";
   for (int i = 0; i < 15; ++i) want += dbcs;  // 31 bytes: the 16th character would end at 33
   EXPECT_EQ(line, JobLine(want));
 }
 
 TEST_F(NameLines, LongWideNamesConvertWithinTheDestination) {
-  profiles_test::SetFakeCodePage(932);
+  XlSetAnsiCodePage(932);
   Document(std::u16string(400, u'\x3042'));  // 800 bytes converted if taken whole
   std::string want;
-  for (int i = 0; i < 127; ++i) want += "\x88\x42";  // 254 bytes: at most 255 without splitting
+  for (int i = 0; i < 127; ++i) want += "\x82\xA0";  // 254 bytes: at most 255 without splitting
   EXPECT_EQ(Run(PJLEXT_WriteDocName_C27), DocLine(want));
-  profiles_test::SetFakeCodePage(65001);
+  XlSetAnsiCodePage(65001);
   Document(std::u16string(300, u'\x20AC'));  // three bytes each in UTF-8
   std::string euro;
   for (int i = 0; i < 85; ++i) euro += "\xE2\x82\xAC";  // 255 bytes
@@ -166,9 +168,6 @@ TEST_F(NameLines, LongWideNamesConvertWithinTheDestination) {
 }
 
 TEST_F(NameLines, PlatformCodePageConversion) {
-  ProfileServices services = *profiles_test::FakeServices();
-  PRF_FillPlatformServices(&services);
-  PRF_SetServices(dev.pdev(), &services);
   XlSetAnsiCodePage(932);
   Document(u"A\x3042\x3042\x3042\"\r");
   EXPECT_EQ(Run(PJLEXT_WriteDocName_C27), DocLine("A\x82\xa0\x82\xa0\x82\xa0"));
@@ -176,8 +175,6 @@ TEST_F(NameLines, PlatformCodePageConversion) {
   std::string want = "A";
   for (int i = 0; i < 15; ++i) want += "\x82\xa0";
   EXPECT_EQ(Run(PJL_WriteJobName_C7), JobLine(want));
-  XlSetAnsiCodePage(0);  // back to the default
-  profiles_test::InstallFakeServices();
 }
 
 }  // namespace

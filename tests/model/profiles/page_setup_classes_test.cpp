@@ -15,8 +15,8 @@ namespace {
 
 using profiles_test::FakeDevice;
 
-const std::set<DWORD> kFullOriginClasses = {7,  8,  11, 12, 15, 20, 21, 22, 23, 26, 27, 28, 29, 34,
-                                            40, 41, 42, 46, 56, 57, 58, 63, 64, 73};
+const std::set<DWORD> kFullOriginClasses = {7,  8,  11, 12, 15, 20, 21, 22, 23, 26, 27, 28,
+                                            29, 34, 40, 41, 42, 46, 56, 57, 58, 63, 64, 73};
 const std::set<DWORD> kTrimOriginClasses = {18, 25, 33};
 const std::set<DWORD> kMediaTypeAnyClasses = {21, 22, 23, 27, 28, 29, 34, 40, 41, 42, 46, 56, 57, 58, 63, 64, 73};
 const std::set<DWORD> kNoOrientationEntry = {7, 8, 9, 11, 12};
@@ -29,7 +29,7 @@ class EveryClass : public ::testing::TestWithParam<const ModelClassDescription*>
  protected:
   void SetUp() override {
     profiles_test::InstallFakeServices();
-    dev.modelId = GetParam()->modelIds[0];
+    dev.view.modelId = GetParam()->modelIds[0];
     dev.SetDeviceLevel(1);
     ASSERT_EQ(PRF_InitModelProfile(dev.pdev()), 1u);
   }

@@ -32,13 +32,12 @@ struct Origin {
   int x, y;
 };
 Origin DecodeOrigin(const std::string& bytes) {
-  const xldump::Decoding d =
-      xldump::DecodeFragment({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  const xldump::Decoding d = xldump::DecodeFragment({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   EXPECT_TRUE(d.ok());
   EXPECT_EQ(d.operators.size(), 1u);
   if (d.operators.size() != 1) return {0x7FFF, 0x7FFF};
   const xldump::Operator& op = d.operators[0];
-  EXPECT_EQ(op.code, 0x75);  // SetPageOrigin
+  EXPECT_EQ(op.code, 0x75);                       // SetPageOrigin
   const xldump::Attribute* origin = op.find(42);  // PageOrigin
   EXPECT_NE(origin, nullptr);
   if (!origin) return {0x7FFF, 0x7FFF};
@@ -112,7 +111,6 @@ TEST_F(PageSetup, BindingEdgeRulesOfTheFullVariant) {
     const Origin o = DecodeOrigin(d.xl);
     EXPECT_EQ(o.x, c.x);
     EXPECT_EQ(o.y, c.y);
-    EXPECT_EQ(d.nupPlacements, 1);
     EXPECT_EQ(d.page.nupCellOffsetX, 0);
     EXPECT_EQ(d.page.nupCellOffsetY, 0);
   }
@@ -177,7 +175,7 @@ TEST_F(PageSetup, ShiftGatesAndSuppression) {
 }
 
 TEST_F(PageSetup, Entry85OfTheClassSkipsTheShift) {
-  dev.modelId = 1026;  // class 34: entry 85 is MOP_SkipsBindingShift_C34
+  dev.view.modelId = 1026;  // class 34: entry 85 is MOP_SkipsBindingShift_C34
   ASSERT_EQ(PRF_InitModelProfile(dev.pdev()), 1u);
   dev.SetProperty(DMPROP_BindingEdge_301, 0, 1);
   dev.SetProperty(DMPROP_BindingMargin_302, 5, 1);
@@ -232,8 +230,8 @@ TEST_F(PageSetup, OtherVariants) {
 }
 
 TEST_F(PageSetup, NupPlacementMovesTheWrittenPair) {
-  dev.nupAddX = 1000;
-  dev.nupAddY = 2000;
+  dev.page.placementOffsetX = 1000;
+  dev.page.placementOffsetY = 2000;
   MOP_XLPageOrigin_C09(dev.pdev());
   const Origin o = DecodeOrigin(dev.xl);
   EXPECT_EQ(o.x, 1100);
@@ -249,9 +247,9 @@ TEST_F(PageSetup, MixedSizeBindingEdge) {
     BYTE edge;
   };
   const Case cases[] = {
-      {8, 1, 1, 1, 2},  {8, 1, 1, 2, 3},  {8, 2, 1, 1, 0},  {17, 1, 0, 1, 2}, {11, 1, 0, 1, 0}, {13, 2, 0, 2, 3},
-      {1, 1, 8, 1, 0},  {1, 1, 16, 1, 2}, {1, 1, 1, 1, 1},  {1, 2, 8, 1, 2},  {1, 2, 16, 2, 0}, {9, 1, 1, 1, 0},
-      {9, 1, 2, 2, 3},  {9, 2, 1, 1, 2},  {9, 2, 2, 1, 0},  {9, 1, 4, 1, 1},  {20, 1, 1, 1, 1}, {8, 3, 1, 1, 1},
+      {8, 1, 1, 1, 2}, {8, 1, 1, 2, 3},  {8, 2, 1, 1, 0}, {17, 1, 0, 1, 2}, {11, 1, 0, 1, 0}, {13, 2, 0, 2, 3},
+      {1, 1, 8, 1, 0}, {1, 1, 16, 1, 2}, {1, 1, 1, 1, 1}, {1, 2, 8, 1, 2},  {1, 2, 16, 2, 0}, {9, 1, 1, 1, 0},
+      {9, 1, 2, 2, 3}, {9, 2, 1, 1, 2},  {9, 2, 2, 1, 0}, {9, 1, 4, 1, 1},  {20, 1, 1, 1, 1}, {8, 3, 1, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "paper " << c.paper << " binding " << c.binding << " criterion " << c.criterion);
@@ -282,12 +280,12 @@ TEST_F(PageSetup, OrientationValues) {
     USHORT in, out;
   };
   const Case cases[] = {
-      {MOP_XLOrientation_C10, false, 9, 1, 0}, {MOP_XLOrientation_C10, false, 9, 2, 1},
-      {MOP_XLOrientation_C10, true, 9, 1, 2},  {MOP_XLOrientation_C10, true, 9, 2, 3},
-      {MOP_XLOrientation_C10, true, 9, 7, 7},  {MOP_XLOrientation_C15, false, 8, 2, 3},
-      {MOP_XLOrientation_C15, false, 9, 2, 1}, {MOP_XLOrientation_C15, false, 8, 1, 0},
+      {MOP_XLOrientation_C10, false, 9, 1, 0},  {MOP_XLOrientation_C10, false, 9, 2, 1},
+      {MOP_XLOrientation_C10, true, 9, 1, 2},   {MOP_XLOrientation_C10, true, 9, 2, 3},
+      {MOP_XLOrientation_C10, true, 9, 7, 7},   {MOP_XLOrientation_C15, false, 8, 2, 3},
+      {MOP_XLOrientation_C15, false, 9, 2, 1},  {MOP_XLOrientation_C15, false, 8, 1, 0},
       {MOP_XLOrientation_C15, false, 17, 5, 3}, {MOP_XLOrientation_C15, false, 12, 2, 3},
-      {MOP_XLOrientation_C15, false, 5, 2, 3}, {MOP_XLOrientation_C15, true, 1, 2, 1},
+      {MOP_XLOrientation_C15, false, 5, 2, 3},  {MOP_XLOrientation_C15, true, 1, 2, 1},
   };
   for (const Case& c : cases) {
     FakeDevice d;
@@ -319,10 +317,10 @@ TEST_F(PageSetup, BindingSkipAndDeviceOptionQueries) {
     DWORD result;
   };
   const OptionCase options[] = {
-      {MOP_HasDeviceOption_C15, 0x8, 1, 0, 0, 1},        {MOP_HasDeviceOption_C15, 0x7, 0, 0, 0x100, 0},
-      {MOP_HasDeviceOption_C18, 0, 0, 0xFA0000, 0, 1},   {MOP_HasDeviceOption_C18, 0, 0, 0xF9FFFF, 0, 0},
-      {MOP_HasDeviceOption_C18, 0, 1, 0xFA0000, 0, 0},   {MOP_HasDeviceOption_C18, 0, 1, 0, 0x100, 1},
-      {MOP_HasDeviceOption_C30, 0, 0, 0, 0, 1},          {MOP_HasDeviceOption_C30, 0, 1, 0, 0, 0},
+      {MOP_HasDeviceOption_C15, 0x8, 1, 0, 0, 1},      {MOP_HasDeviceOption_C15, 0x7, 0, 0, 0x100, 0},
+      {MOP_HasDeviceOption_C18, 0, 0, 0xFA0000, 0, 1}, {MOP_HasDeviceOption_C18, 0, 0, 0xF9FFFF, 0, 0},
+      {MOP_HasDeviceOption_C18, 0, 1, 0xFA0000, 0, 0}, {MOP_HasDeviceOption_C18, 0, 1, 0, 0x100, 1},
+      {MOP_HasDeviceOption_C30, 0, 0, 0, 0, 1},        {MOP_HasDeviceOption_C30, 0, 1, 0, 0, 0},
       {MOP_HasDeviceOption_C30, 0, 1, 0, 0x100, 1},
   };
   for (const OptionCase& c : options) {

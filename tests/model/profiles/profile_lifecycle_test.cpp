@@ -7,7 +7,6 @@
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/model_profile.h"
 #include "model/profiles/op_bindings.h"
-#include "model/profiles/profile_platform.h"
 #include "plat/kernel.h"
 #include "plat/kernel_control.h"
 #include "support/profiles/fake_profile_device.h"
@@ -20,7 +19,8 @@ class ProfileLifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
     profiles_test::InstallFakeServices();
-    profiles_test::ResetFakeLastError();
+    SetLastError(0);
+    XlClearRecordedEvents();
   }
 };
 
@@ -54,7 +54,7 @@ TEST_F(ProfileLifecycle, EveryClassBuildsFromItsModelId) {
   for (const ModelClassDescription* d : AllClasses()) {
     SCOPED_TRACE(d->modelClass);
     FakeDevice dev;
-    dev.modelId = d->modelIds[0];
+    dev.view.modelId = d->modelIds[0];
     dev.SetDeviceLevel(1);
     ASSERT_EQ(PRF_InitModelProfile(dev.pdev()), 1u);
     ExpectBuilt(dev, *d);
@@ -75,7 +75,7 @@ TEST_F(ProfileLifecycle, HeapFailureAtEachAllocationLeavesNoLeak) {
   for (const ModelClassDescription* d : AllClasses()) {
     for (SHORT level : {SHORT(1), SHORT(7)}) {
       FakeDevice probe;
-      probe.modelId = d->modelIds[0];
+      probe.view.modelId = d->modelIds[0];
       probe.SetDeviceLevel(level);
       ASSERT_EQ(PRF_InitModelProfile(probe.pdev()), 1u);
       const int allocations = probe.heap.allocations;
@@ -83,7 +83,7 @@ TEST_F(ProfileLifecycle, HeapFailureAtEachAllocationLeavesNoLeak) {
       for (int failAt = 1; failAt <= allocations; ++failAt) {
         SCOPED_TRACE(testing::Message() << "class " << d->modelClass << " level " << level << " fail " << failAt);
         FakeDevice dev;
-        dev.modelId = d->modelIds[0];
+        dev.view.modelId = d->modelIds[0];
         dev.SetDeviceLevel(level);
         dev.heap.failAt = failAt;
         EXPECT_EQ(PRF_InitModelProfile(dev.pdev()), 0u);
@@ -98,7 +98,7 @@ TEST_F(ProfileLifecycle, HeapFailureAtEachAllocationLeavesNoLeak) {
 
 TEST_F(ProfileLifecycle, FailedThirdAllocationKeepsWhatWasMade) {
   FakeDevice dev;
-  dev.modelId = 2064;  // class 58
+  dev.view.modelId = 2064;  // class 58
   dev.heap.failAt = 3;
   EXPECT_EQ(PRF_InitModelProfile(dev.pdev()), 0u);
   EXPECT_NE(dev.profile.general, nullptr);
@@ -113,11 +113,14 @@ TEST_F(ProfileLifecycle, FailedThirdAllocationKeepsWhatWasMade) {
 
 TEST_F(ProfileLifecycle, UnknownModelIdFailsWithErrorAndEvent) {
   FakeDevice dev;
-  dev.modelId = 1014;
+  dev.view.modelId = 1014;
   EXPECT_EQ(PRF_InitModelProfile(dev.pdev()), 0u);
-  EXPECT_EQ(profiles_test::FakeLastError(), kErrorUnknownModel);
-  ASSERT_EQ(dev.events.size(), 1u);
-  EXPECT_NE(dev.events[0].find(u"1014"), std::u16string::npos);
+  EXPECT_EQ(GetLastError(), kErrorUnknownModel);
+  const std::vector<XlRecordedEvent> events = XlRecordedEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, EVENTLOG_ERROR_TYPE);
+  ASSERT_EQ(events[0].strings.size(), 1u);
+  EXPECT_NE(events[0].strings[0].find(u"1014"), std::u16string::npos);
   EXPECT_EQ(dev.profile.general, nullptr);
   EXPECT_EQ(dev.heap.attempts, 0);
 }
@@ -145,7 +148,7 @@ TEST_F(ProfileLifecycle, LevelVariants) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.modelId << " level " << c.level);
     FakeDevice dev;
-    dev.modelId = c.modelId;
+    dev.view.modelId = c.modelId;
     dev.SetDeviceLevel(c.level);
     ASSERT_EQ(PRF_InitModelProfile(dev.pdev()), 1u);
     EXPECT_EQ(dev.profile.general->flags, c.flags);
@@ -163,11 +166,11 @@ TEST_F(ProfileLifecycle, LevelVariants) {
 
 TEST_F(ProfileLifecycle, Class55DeviceLevelChoosesTheEntrySet) {
   FakeDevice older;
-  older.modelId = 2047;
+  older.view.modelId = 2047;
   older.SetDeviceLevel(4);
   ASSERT_EQ(PRF_InitModelProfile(older.pdev()), 1u);
   FakeDevice newer;
-  newer.modelId = 2047;
+  newer.view.modelId = 2047;
   newer.SetDeviceLevel(5);
   ASSERT_EQ(PRF_InitModelProfile(newer.pdev()), 1u);
   const ModelOpsTemplates* t = PRF_OpsTemplates(PRF_FindClassDescription(55));
@@ -181,7 +184,7 @@ TEST_F(ProfileLifecycle, Class55DeviceLevelChoosesTheEntrySet) {
 
 TEST_F(ProfileLifecycle, TwoDevicesHoldIndependentCopies) {
   FakeDevice a, b;
-  a.modelId = b.modelId = 2076;
+  a.view.modelId = b.view.modelId = 2076;
   ASSERT_EQ(PRF_InitModelProfile(a.pdev()), 1u);
   ASSERT_EQ(PRF_InitModelProfile(b.pdev()), 1u);
   EXPECT_NE(a.profile.printableAreaTable, b.profile.printableAreaTable);
@@ -192,7 +195,7 @@ TEST_F(ProfileLifecycle, TwoDevicesHoldIndependentCopies) {
 
 TEST_F(ProfileLifecycle, ResetCopiesAllButTheMediaTypeMap) {
   FakeDevice oldDev, newDev;
-  oldDev.modelId = newDev.modelId = 2072;  // class 60
+  oldDev.view.modelId = newDev.view.modelId = 2072;  // class 60
   oldDev.SetDeviceLevel(2);
   newDev.SetDeviceLevel(1);
   ASSERT_EQ(PRF_InitModelProfile(oldDev.pdev()), 1u);
@@ -213,7 +216,7 @@ TEST_F(ProfileLifecycle, ResetCopiesAllButTheMediaTypeMap) {
 TEST_F(ProfileLifecycle, ResetWithoutFormTableAndFailureAtEachCopy) {
   for (DWORD modelId : {2003u, 2047u}) {  // class 7 has no form table, class 55 has every table
     FakeDevice probe, probeNew;
-    probe.modelId = probeNew.modelId = modelId;
+    probe.view.modelId = probeNew.view.modelId = modelId;
     ASSERT_EQ(PRF_InitModelProfile(probe.pdev()), 1u);
     ASSERT_EQ(PRF_InitModelProfile(probeNew.pdev()), 1u);
     const int before = probeNew.heap.attempts;
@@ -226,7 +229,7 @@ TEST_F(ProfileLifecycle, ResetWithoutFormTableAndFailureAtEachCopy) {
     for (int k = 1; k <= copies; ++k) {
       SCOPED_TRACE(testing::Message() << modelId << " failing copy " << k);
       FakeDevice oldDev, newDev;
-      oldDev.modelId = newDev.modelId = modelId;
+      oldDev.view.modelId = newDev.view.modelId = modelId;
       ASSERT_EQ(PRF_InitModelProfile(oldDev.pdev()), 1u);
       ASSERT_EQ(PRF_InitModelProfile(newDev.pdev()), 1u);
       const ModelProfile own = newDev.profile;
@@ -248,8 +251,8 @@ TEST_F(ProfileLifecycle, ResetWithoutFormTableAndFailureAtEachCopy) {
 
 TEST_F(ProfileLifecycle, SameProfileForBothModelIdsOfAClass) {
   FakeDevice a, b;
-  a.modelId = 2012;
-  b.modelId = 2024;
+  a.view.modelId = 2012;
+  b.view.modelId = 2024;
   ASSERT_EQ(PRF_InitModelProfile(a.pdev()), 1u);
   ASSERT_EQ(PRF_InitModelProfile(b.pdev()), 1u);
   EXPECT_EQ(std::memcmp(a.profile.general, b.profile.general, sizeof(ModelGeneralBlock)), 0);
@@ -267,11 +270,9 @@ TEST_F(ProfileLifecycle, BuildsThroughTheHeapInterfaceObject) {
   object.entries.pfnFree = TestInterfaceFree;
   object.hHeap = HeapCreate(0, 8192, 0);
   ASSERT_NE(object.hHeap, nullptr);
-  ProfileInterfaceHeap heap;
-  PRF_InitInterfaceHeap(&heap, &object);
   FakeDevice dev;
-  dev.heapInUse = &heap;
-  dev.modelId = 2047;
+  dev.view.heap = &object;
+  dev.view.modelId = 2047;
   ASSERT_EQ(PRF_InitModelProfile(dev.pdev()), 1u);
   EXPECT_EQ(XlHeapLiveBlocks(object.hHeap), 7u);
   EXPECT_EQ(dev.profile.general->profileNumber, 55u);
@@ -286,11 +287,13 @@ TEST_F(ProfileLifecycle, KernelHeapFailureAtEachAllocationLeavesNoLeak) {
       SCOPED_TRACE(testing::Message() << modelId << " failing allocation " << n);
       HANDLE heap = HeapCreate(0, 8192, 0);
       ASSERT_NE(heap, nullptr);
-      ProfileKernelHeap kernelHeap;
-      PRF_InitKernelHeap(&kernelHeap, heap);
+      HeapInterface object{};
+      object.entries.pfnAlloc = TestInterfaceAlloc;
+      object.entries.pfnFree = TestInterfaceFree;
+      object.hHeap = heap;
       FakeDevice dev;
-      dev.heapInUse = &kernelHeap;
-      dev.modelId = modelId;
+      dev.view.heap = &object;
+      dev.view.modelId = modelId;
       dev.SetDeviceLevel(2);
       XlHeapFailNthAllocation(heap, n);
       const DWORD built = PRF_InitModelProfile(dev.pdev());

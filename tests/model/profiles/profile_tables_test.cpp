@@ -14,7 +14,7 @@ using profiles_test::FakeDevice;
 struct Built {
   explicit Built(DWORD modelId, SHORT level = 1) {
     profiles_test::InstallFakeServices();
-    dev.modelId = modelId;
+    dev.view.modelId = modelId;
     dev.SetDeviceLevel(level);
     ok = PRF_InitModelProfile(dev.pdev()) == 1;
   }
@@ -64,10 +64,23 @@ TEST(ProfileTables, PaperSizeCodes) {
   };
   const Case cases[] = {
       {12, 256, 0, kNoDevicePaperCode},  // no user-defined entry
-      {55, 256, 25, 19},  {10, 256, 17, 19}, {9, 11, 16, 3},     {10, 11, 15, 3},   {10, 6, 1060, 60},
-      {20, 6, 602, 0},    {25, 6, 96, 60},   {25, 34, 12, 38},   {58, 6, 602, 0},   {58, 256, 17, 0},
-      {73, 6, 602, 0},    {59, 256, 17, 19}, {61, 256, 25, 19},  {65, 9, 2, 2},     {67, 8, 0, kNoDevicePaperCode},
-      {80, 4446, 1102, 102}, {78, 4600, 1064, 64},
+      {55, 256, 25, 19},
+      {10, 256, 17, 19},
+      {9, 11, 16, 3},
+      {10, 11, 15, 3},
+      {10, 6, 1060, 60},
+      {20, 6, 602, 0},
+      {25, 6, 96, 60},
+      {25, 34, 12, 38},
+      {58, 6, 602, 0},
+      {58, 256, 17, 0},
+      {73, 6, 602, 0},
+      {59, 256, 17, 19},
+      {61, 256, 25, 19},
+      {65, 9, 2, 2},
+      {67, 8, 0, kNoDevicePaperCode},
+      {80, 4446, 1102, 102},
+      {78, 4600, 1064, 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "class " << c.cls << " paper " << c.paper);
@@ -83,14 +96,14 @@ TEST(ProfileTables, PaperSourceCodes) {
     DWORD cls;
     SHORT bin;
     WORD mediaSource;
-    BYTE bin11;   // through the bin-code reader (11 when absent)
-    BYTE tray7;   // through the tray-code reader (7 when absent)
+    BYTE bin11;  // through the bin-code reader (11 when absent)
+    BYTE tray7;  // through the tray-code reader (7 when absent)
   };
   const Case cases[] = {
-      {21, 7, 0, 0, 0},    {26, 7, 0, 0, 0},      {10, 7, 1, 11, 11},   {9, 2, 255, 161, 161}, {18, 2, 252, 103, 103},
-      {25, 2, 252, 103, 103}, {30, 2, 252, 103, 103}, {10, 6, 0, 11, 7}, {58, 4, 3, 0, 0},    {61, 4, 3, 7, 7},
-      {74, 4, 3, 7, 7},    {65, 4, 2, 7, 7},      {59, 270, 3, 7, 7},   {69, 5, 6, 101, 101},  {74, 7, 0, 11, 11},
-      {55, 266, 9, 161, 161},
+      {21, 7, 0, 0, 0},       {26, 7, 0, 0, 0},       {10, 7, 1, 11, 11},     {9, 2, 255, 161, 161},
+      {18, 2, 252, 103, 103}, {25, 2, 252, 103, 103}, {30, 2, 252, 103, 103}, {10, 6, 0, 11, 7},
+      {58, 4, 3, 0, 0},       {61, 4, 3, 7, 7},       {74, 4, 3, 7, 7},       {65, 4, 2, 7, 7},
+      {59, 270, 3, 7, 7},     {69, 5, 6, 101, 101},   {74, 7, 0, 11, 11},     {55, 266, 9, 161, 161},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "class " << c.cls << " bin " << c.bin);
@@ -143,8 +156,8 @@ TEST(ProfileTables, FormMatching) {
     WORD mediaSize;  // 0: no match
   };
   const Case cases[] = {
-      {10, 2200, 3400, FALSE, 1205}, {20, 2200, 3400, FALSE, 618}, {64, 2200, 3400, FALSE, 618},
-      {10, 2165, 3306, FALSE, 1061}, {10, 2171, 3300, FALSE, 0},   {26, 2160, 3300, FALSE, 17},
+      {10, 2200, 3400, FALSE, 1205}, {20, 2200, 3400, FALSE, 618},  {64, 2200, 3400, FALSE, 618},
+      {10, 2165, 3306, FALSE, 1061}, {10, 2171, 3300, FALSE, 0},    {26, 2160, 3300, FALSE, 17},
       {58, 2200, 3400, FALSE, 618},  {61, 2200, 3400, FALSE, 1205}, {65, 2200, 3400, FALSE, 1205},
       {74, 2200, 3400, FALSE, 1205}, {75, 2170, 3310, FALSE, 1061}, {75, 2172, 3300, FALSE, 0},
       {59, 2160, 3300, FALSE, 0},    {78, 2160, 3300, TRUE, 0},     {80, 2160, 3300, FALSE, 0},
@@ -173,8 +186,14 @@ TEST(ProfileTables, MediaTypes) {
     WORD medium;
   };
   const Case cases[] = {
-      {55, 5, 7, 42},   {60, 2, 7, kNoMediumCode}, {60, 2, 10, 48}, {60, 1, 2, kNoMediumCode},
-      {65, 1, 10, 16},  {74, 1, 10, 48},           {69, 1, 5, 77},  {65, 1, 5, kNoMediumCode},
+      {55, 5, 7, 42},
+      {60, 2, 7, kNoMediumCode},
+      {60, 2, 10, 48},
+      {60, 1, 2, kNoMediumCode},
+      {65, 1, 10, 16},
+      {74, 1, 10, 48},
+      {69, 1, 5, 77},
+      {65, 1, 5, kNoMediumCode},
       {58, 1, 2, kNoMediumCode},
   };
   for (const Case& c : cases) {
@@ -201,8 +220,8 @@ TEST(ProfileTables, PageResolutionNeverDividesByZero) {
     DWORD deviceResolution;
     DWORD used;
   };
-  for (const Case& c : {Case{600, 1200, 600}, Case{0, 1200, 1200}, Case{-3, 300, 300}, Case{-1, 0, 600},
-                        Case{0, 0x10000 | 400, 400}}) {
+  for (const Case& c :
+       {Case{600, 1200, 600}, Case{0, 1200, 1200}, Case{-3, 300, 300}, Case{-1, 0, 600}, Case{0, 0x10000 | 400, 400}}) {
     FakeDevice d;
     d.printQuality = c.printQuality;
     d.deviceResolution = c.deviceResolution;

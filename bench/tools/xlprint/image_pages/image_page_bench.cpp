@@ -13,8 +13,9 @@
 // (its processor time, its peak memory against the image's own size plus 12 MiB), and, when the
 // `gs` program is installed, the same raw pixels written by it as a PCL XL colour or monochrome
 // page with delta-row compression; the ratios of the two processor times and sizes (xlprint over
-// gs). The host's PNG decoding of the page is timed apart, and its share of the decoding and the
-// driver stage together is reported beside the driver's steps.
+// gs), at 300 dpi, and for the monochrome pages at 600 dpi too. The host's PNG decoding of the
+// page is timed apart, and its share of the decoding and the driver stage together is reported
+// beside the driver's steps.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <sys/resource.h>
@@ -280,9 +281,9 @@ std::string PostScriptPage(const std::string& rawFile) {
          "showpage\n";
 }
 
-void BM_SideBySide(benchmark::State& state, PageKind kind, const char* model, const char* gsDevice) {
+void BM_SideBySide(benchmark::State& state, PageKind kind, const char* model, const char* gsDevice, int dpi) {
   const std::vector<unsigned char>& rgb = PageRgb(kind);
-  const std::string name = std::string(imagebench::PageName(kind)) + "_" + model;
+  const std::string name = std::string(imagebench::PageName(kind)) + "_" + model + "_" + std::to_string(dpi);
   const std::string dir = Scratch(name);
   const std::string png = dir + "/page.png", job = dir + "/page.job", ours = dir + "/xlprint.prn";
   const std::string raw = dir + "/page.rgb", ps = dir + "/page.ps", theirs = dir + "/gs.prn";
@@ -305,10 +306,11 @@ void BM_SideBySide(benchmark::State& state, PageKind kind, const char* model, co
     decodeSeconds = std::min(decodeSeconds, Seconds(Clock::now() - start));
     if (bitmap != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
   }
-  const std::vector<std::string> xlprint = {XLPRINT_PATH, "--model", model, "--paper", "A4", "--resolution", "300",
-                                            job, "-o", ours};
+  const std::string resolution = std::to_string(dpi);
+  const std::vector<std::string> xlprint = {XLPRINT_PATH, "--model", model, "--paper", "A4", "--resolution",
+                                            resolution, job, "-o", ours};
   const std::vector<std::string> other = {gs, "-q", "-dSAFER", "--permit-file-read=" + dir + "/", "-dBATCH",
-                                          "-dNOPAUSE", std::string("-sDEVICE=") + gsDevice, "-r300",
+                                          "-dNOPAUSE", std::string("-sDEVICE=") + gsDevice, "-r" + resolution,
                                           "-dCompressMode=3", "-sOutputFile=" + theirs, ps};
   // The best of the runs by processor time: on a busy machine wall time is mostly waiting.
   Run best, bestOther;
@@ -329,8 +331,9 @@ void BM_SideBySide(benchmark::State& state, PageKind kind, const char* model, co
     }
     if (!bestOther.ok || runOther.cpuSeconds < bestOther.cpuSeconds) bestOther = runOther;
   }
-  // The steps of the host's work on the page: its decoding, then the driver's steps, sampled.
-  {
+  // The steps of the host's work on the page: its decoding, then the driver's steps, sampled
+  // (on the driver stage's pages, which are at 300 dpi).
+  if (dpi == 300) {
     const std::u16string file = std::string(model) == "2048" ? u"KYQ2048.QMD" : u"KYQ2081.QMD";
     StageShares shares{};
     const double driverSeconds = DriverStageShares(kind, file.c_str(), &shares);
@@ -357,14 +360,20 @@ void BM_SideBySide(benchmark::State& state, PageKind kind, const char* model, co
   rmdir(dir.c_str());
 }
 
-BENCHMARK_CAPTURE(BM_SideBySide, vector_art_colour_2081, PageKind::VectorArt, "2081", "pxlcolor")
+BENCHMARK_CAPTURE(BM_SideBySide, vector_art_colour_2081, PageKind::VectorArt, "2081", "pxlcolor", 300)
     ->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SideBySide, photograph_colour_2081, PageKind::Photograph, "2081", "pxlcolor")
+BENCHMARK_CAPTURE(BM_SideBySide, photograph_colour_2081, PageKind::Photograph, "2081", "pxlcolor", 300)
     ->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SideBySide, vector_art_mono_2048, PageKind::VectorArt, "2048", "pxlmono")
+BENCHMARK_CAPTURE(BM_SideBySide, vector_art_mono_2048, PageKind::VectorArt, "2048", "pxlmono", 300)
     ->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SideBySide, photograph_mono_2048, PageKind::Photograph, "2048", "pxlmono")
+BENCHMARK_CAPTURE(BM_SideBySide, photograph_mono_2048, PageKind::Photograph, "2048", "pxlmono", 300)
     ->Iterations(5)->Unit(benchmark::kMillisecond);
+// At 600 dpi a monochrome page is screened at four times the pixels: its bytes beside the other
+// writer's.
+BENCHMARK_CAPTURE(BM_SideBySide, vector_art_mono_2048_600dpi, PageKind::VectorArt, "2048", "pxlmono", 600)
+    ->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SideBySide, photograph_mono_2048_600dpi, PageKind::Photograph, "2048", "pxlmono", 600)
+    ->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

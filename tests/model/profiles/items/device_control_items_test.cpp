@@ -4,6 +4,7 @@
 #include <string>
 
 #include "contracts/config/devmode_items.h"
+#include "plat/kernel_control.h"
 #include "encoding/jobattr/jpk_items.h"
 #include "model/profiles/class_catalogue.h"
 #include "model/profiles/items.h"
@@ -46,8 +47,8 @@ struct BoxCase {
 
 TEST_F(DeviceControl, BoxStore) {
   const BoxCase cases[] = {
-      {"store by name", 1, 2, 0, 1, 1, 0, true, 2},     {"store by number", 1, 2, 0, 2, 1, 42, true, 3},
-      {"simplex mode 2", 1, 2, 0, 2, 0, 42, true, 1},   {"other mode", 1, 2, 0, 7, 1, 42, true, 1},
+      {"store by name", 1, 2, 0, 1, 1, 0, true, 2},       {"store by number", 1, 2, 0, 2, 1, 42, true, 3},
+      {"simplex mode 2", 1, 2, 0, 2, 0, 42, true, 1},     {"other mode", 1, 2, 0, 7, 1, 42, true, 1},
       {"registration mode", 1, 1, 0, 1, 0, 42, false, 0}, {"off", 0, 2, 0, 1, 0, 42, false, 0},
       {"special job", 1, 2, 1, 1, 0, 42, false, 0},
   };
@@ -96,9 +97,7 @@ TEST_F(DeviceControl, LongDoubleByteBoxNameIsCutOnACharacterBoundary) {
     std::u16string name;
     std::string expected;
   };
-  std::string kanji;  // the double-byte form of U+4E00 in the code page: lead 0x88, trail 0x40
-  kanji += static_cast<char>(0x88);
-  kanji += static_cast<char>(0x40);
+  const std::string kanji = "\x88\xEA";  // U+4E00 in code page 932
   std::string thirtyTwo, thirtyOne;
   for (int i = 0; i < 32; ++i) thirtyTwo += kanji;
   for (int i = 0; i < 31; ++i) thirtyOne += kanji;
@@ -106,7 +105,7 @@ TEST_F(DeviceControl, LongDoubleByteBoxNameIsCutOnACharacterBoundary) {
       {std::u16string(40, u'\u4E00'), thirtyTwo},
       {u"a" + std::u16string(40, u'\u4E00'), "a" + thirtyOne},
   };
-  profiles_test::SetFakeCodePage(932);
+  XlSetAnsiCodePage(932);
   for (const Case& c : cases) {
     ItemDevice dev;
     dev.SetSettings(settings_field::FormUseKind, 1);
@@ -119,7 +118,7 @@ TEST_F(DeviceControl, LongDoubleByteBoxNameIsCutOnACharacterBoundary) {
     r.dword();
     EXPECT_EQ(r.shortString(), c.expected) << c.expected.size();
   }
-  profiles_test::SetFakeCodePage(1252);
+  XlSetAnsiCodePage(0);
 }
 
 TEST_F(DeviceControl, Resolution) {
@@ -231,8 +230,9 @@ TEST_F(DeviceControl, SecondFormKeywords) {
     dev.SetSettings(settings_field::CoatedPaperMode, 1);
     dev.SetProperty(DMPROP_DeviceFlags_100, 0x401, 4);
     MOP_DeviceKeywords_C54(dev.pdev(), &dev.packet);
-    EXPECT_EQ(Keywords(dev, 143),
-              (KV{{"CAD-MODE", "OFF"}, {"PLAIN-PAPER-MODE", "OFF"}, {"COAT-PAPER-MODE", "OFF"}, {"PAPER-SAVE", "OFF"}}));
+    EXPECT_EQ(
+        Keywords(dev, 143),
+        (KV{{"CAD-MODE", "OFF"}, {"PLAIN-PAPER-MODE", "OFF"}, {"COAT-PAPER-MODE", "OFF"}, {"PAPER-SAVE", "OFF"}}));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "encoding/jobattr/jpk_items.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
+#include "plat/kernel_control.h"
 #include "tests/model/profiles/items/item_fixture.h"
 #include "support/xlstream/xl_packet_readers.h"
 #include "support/profiles/bound_variants.h"
@@ -25,7 +26,6 @@ XL_BOUND_VARIANT_ARGS(MOPE_MOP_DocumentName, MOP_DocumentName_C35)
 
 using Bytes = std::vector<uint8_t>;
 class Identity : public ItemTest {};
-
 
 struct DestinationCase {
   const char* name;
@@ -109,11 +109,12 @@ TEST_F(Identity, LongPasswordFailsTheJobAndIsNeverSent) {
   ItemDevice dev;
   dev.SetProperty(DMPROP_OutputMode_102, 0x10, 2);
   dev.password = u"secret-longer";
+  XlClearRecordedEvents();
   MOP_SecureJobKind_C09(dev.pdev(), &dev.packet, 2);
   EXPECT_TRUE(dev.out.empty());
   ASSERT_EQ(dev.failures.size(), 1u);
   EXPECT_EQ(dev.failures[0].find(u"secret"), std::u16string::npos);
-  EXPECT_TRUE(dev.events.empty());
+  EXPECT_TRUE(XlRecordedEvents().empty());
   // Nothing of the password stays in the packet buffer.
   const char* needle = "secret";
   EXPECT_EQ(std::search(dev.packet.bytes, dev.packet.bytes + sizeof dev.packet.bytes, needle, needle + 6),
@@ -121,9 +122,11 @@ TEST_F(Identity, LongPasswordFailsTheJobAndIsNeverSent) {
 }
 
 TEST_F(Identity, MachineNameLosesOnlyLeadingBackslashes) {
-  const std::pair<const char16_t*, const char16_t*> cases[] = {
-      {u"\\\\HOST", u"HOST"}, {u"AB", u"AB"}, {u"ABC", u"ABC"}, {u"\\\\\\X\\Y", u"X\\Y"},
-      {u"\\\\ABCDEFGHIJKLMNOPQRS", u"ABCDEFGHIJKLMNO"}};
+  const std::pair<const char16_t*, const char16_t*> cases[] = {{u"\\\\HOST", u"HOST"},
+                                                               {u"AB", u"AB"},
+                                                               {u"ABC", u"ABC"},
+                                                               {u"\\\\\\X\\Y", u"X\\Y"},
+                                                               {u"\\\\ABCDEFGHIJKLMNOPQRS", u"ABCDEFGHIJKLMNO"}};
   for (auto [in, expected] : cases) {
     WCHAR out[16];
     PRF_TrimMachineName(in, out, 15);

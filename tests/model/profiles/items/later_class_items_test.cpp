@@ -11,6 +11,7 @@
 #include "contracts/config/devmode_items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/op_bindings.h"
+#include "plat/kernel_control.h"
 #include "encoding/jobattr/jpk_attributes.h"
 #include "tests/model/profiles/items/item_fixture.h"
 #include "support/xlstream/xl_packet_readers.h"
@@ -37,7 +38,7 @@ struct ItemCase {
 };
 
 void RunCases(const char* variant, uint16_t attribute, const std::function<void(ItemDevice&)>& call,
-         const std::vector<ItemCase>& cases) {
+              const std::vector<ItemCase>& cases) {
   for (const ItemCase& c : cases) {
     SCOPED_TRACE(std::string(variant) + ": " + c.name);
     ItemDevice dev;
@@ -69,56 +70,115 @@ std::function<void(ItemDevice&)> WithPacket(const char* variant) {
 TEST_F(LaterClassItems, SingleValueItems) {
   using namespace settings_field;
   RunCases("MOP_Pkt50_C68", jpk_attribute::ImageFlagCode, WithPacket<MOPE_MOP_Pkt50>("MOP_Pkt50_C68"),
-      {{"bit 7 set", Setting(ImageFlags, 0x80), {1}}, {"bit 7 clear", Setting(ImageFlags, 0x7F), {3}}});
-  RunCases("MOP_Pkt50_C65", jpk_attribute::ImageFlagCode, WithPacket<MOPE_MOP_Pkt50>("MOP_Pkt50_C65"), {{"always", Setting(ImageFlags, 0x80), {3}}});
+           {{"bit 7 set", Setting(ImageFlags, 0x80), {1}}, {"bit 7 clear", Setting(ImageFlags, 0x7F), {3}}});
+  RunCases("MOP_Pkt50_C65", jpk_attribute::ImageFlagCode, WithPacket<MOPE_MOP_Pkt50>("MOP_Pkt50_C65"),
+           {{"always", Setting(ImageFlags, 0x80), {3}}});
   RunCases("MOP_Pkt81_C65", jpk_attribute::FourWayCode, Plain<MOPE_MOP_Pkt81>("MOP_Pkt81_C65"),
-      {{"1", Setting(Sec1Field29, 1), {5}}, {"3", Setting(Sec1Field29, 3), {7}}, {"other", Setting(Sec1Field29, 9), {10}}});
+           {{"1", Setting(Sec1Field29, 1), {5}},
+            {"3", Setting(Sec1Field29, 3), {7}},
+            {"other", Setting(Sec1Field29, 9), {10}}});
   RunCases("MOP_Pkt8D_C65", jpk_attribute::ImageFlagValue, WithPacket<MOPE_MOP_Pkt8D>("MOP_Pkt8D_C65"),
-      {{"on", [](ItemDevice& d) { d.SetSettings(ImageFlags, 0x2000); d.SetSettings(Sec1Field33, 2); }, {5}},
-       {"off", [](ItemDevice& d) { d.SetSettings(ImageFlags, 0); d.SetSettings(Sec1Field33, 2); }, {}}});
+           {{"on",
+             [](ItemDevice& d) {
+               d.SetSettings(ImageFlags, 0x2000);
+               d.SetSettings(Sec1Field33, 2);
+             },
+             {5}},
+            {"off",
+             [](ItemDevice& d) {
+               d.SetSettings(ImageFlags, 0);
+               d.SetSettings(Sec1Field33, 2);
+             },
+             {}}});
   RunCases("MOP_Pkt78_C69", jpk_attribute::ModeCode, Plain<MOPE_MOP_Pkt78>("MOP_Pkt78_C69"),
-      {{"0", Setting(Sec4Field49, 0), {1}}, {"1", Setting(Sec4Field49, 1), {2}}, {"undefined 2", Setting(Sec4Field49, 2), {}}});
+           {{"0", Setting(Sec4Field49, 0), {1}},
+            {"1", Setting(Sec4Field49, 1), {2}},
+            {"undefined 2", Setting(Sec4Field49, 2), {}}});
   RunCases("MOP_Pkt90_C65", jpk_attribute::ChoiceCode, WithPacket<MOPE_MOP_Pkt90>("MOP_Pkt90_C65"),
-      {{"1", Setting(Sec1Field39, 1), {2}}, {"2", Setting(Sec1Field39, 2), {3}}, {"other", Setting(Sec1Field39, 7), {1}}});
+           {{"1", Setting(Sec1Field39, 1), {2}},
+            {"2", Setting(Sec1Field39, 2), {3}},
+            {"other", Setting(Sec1Field39, 7), {1}}});
   RunCases("MOP_Pkt4F_C80", jpk_attribute::ThreeWayCode, Plain<MOPE_MOP_Pkt4F>("MOP_Pkt4F_C80"),
-      {{"1", Setting(Sec1Field18, 1), {2}}, {"2", Setting(Sec1Field18, 2), {3}}, {"3", Setting(Sec1Field18, 3), {1}},
-       {"0", Setting(Sec1Field18, 0), {}}, {"undefined 4", Setting(Sec1Field18, 4), {}}});
+           {{"1", Setting(Sec1Field18, 1), {2}},
+            {"2", Setting(Sec1Field18, 2), {3}},
+            {"3", Setting(Sec1Field18, 3), {1}},
+            {"0", Setting(Sec1Field18, 0), {}},
+            {"undefined 4", Setting(Sec1Field18, 4), {}}});
   RunCases("MOP_Pkt65_C65", jpk_attribute::ColourMatchingMethod, WithPacket<MOPE_MOP_Pkt65>("MOP_Pkt65_C65"),
-      {{"by the driver", [](ItemDevice& d) { d.icmMethod = 1; }, {6}},
-       {"by the printer", [](ItemDevice& d) { d.icmMethod = 3; }, {6}},
-       {"by the system", [](ItemDevice& d) { d.icmMethod = 2; }, {}},
-       {"none", [](ItemDevice& d) { d.icmMethod = 4; }, {}}});
+           {{"by the driver", [](ItemDevice& d) { d.icmMethod = 1; }, {6}},
+            {"by the printer", [](ItemDevice& d) { d.icmMethod = 3; }, {6}},
+            {"by the system", [](ItemDevice& d) { d.icmMethod = 2; }, {}},
+            {"none", [](ItemDevice& d) { d.icmMethod = 4; }, {}}});
   RunCases("MOP_Pkt85_C77", jpk_attribute::RepeatedLowByte, Plain<MOPE_MOP_Pkt85>("MOP_Pkt85_C77"),
-      {{"on", [](ItemDevice& d) { d.SetSettings(ImageFlags, 0x1000); d.SetSettings(Sec1Field32, 0x1234); }, {0x34, 0x34}},
-       {"off", [](ItemDevice& d) { d.SetSettings(ImageFlags, 0); d.SetSettings(Sec1Field32, 0x1234); }, {}}});
+           {{"on",
+             [](ItemDevice& d) {
+               d.SetSettings(ImageFlags, 0x1000);
+               d.SetSettings(Sec1Field32, 0x1234);
+             },
+             {0x34, 0x34}},
+            {"off",
+             [](ItemDevice& d) {
+               d.SetSettings(ImageFlags, 0);
+               d.SetSettings(Sec1Field32, 0x1234);
+             },
+             {}}});
   RunCases("MOP_Pkt7A_C80", jpk_attribute::ByteGroup, Plain<MOPE_MOP_Pkt7A>("MOP_Pkt7A_C80"),
-      {{"1", Setting(Sec4Field46, 1), {1, 0, 1}}, {"2", Setting(Sec4Field46, 2), {1, 1, 1}},
-       {"3", Setting(Sec4Field46, 3), {1, 1, 100}}, {"other", Setting(Sec4Field46, 9), {1, 0, 0}},
-       {"0", Setting(Sec4Field46, 0), {}}});
+           {{"1", Setting(Sec4Field46, 1), {1, 0, 1}},
+            {"2", Setting(Sec4Field46, 2), {1, 1, 1}},
+            {"3", Setting(Sec4Field46, 3), {1, 1, 100}},
+            {"other", Setting(Sec4Field46, 9), {1, 0, 0}},
+            {"0", Setting(Sec4Field46, 0), {}}});
   RunCases("MOP_Pkt36_C65", jpk_attribute::PageSizeDescriptor, Plain<MOPE_MOP_Pkt36>("MOP_Pkt36_C65"),
-      {{"no feature", [](ItemDevice& d) { d.SetPrivate(private_field::FeatureWord, 0); d.SetSettings(SettingsFlags, 0x1000000); }, {}},
-       {"the bit in the capability word", [](ItemDevice& d) { d.SetPrivate(private_field::CapabilityWord, 0x40000); d.SetSettings(SettingsFlags, 0x1000000); }, {}},
-       {"wide", [](ItemDevice& d) { d.SetPrivate(private_field::FeatureWord, 0x40000); d.SetSettings(SettingsFlags, 0x1000000); }, {2, 7, 9, 3}},
-       {"plain", [](ItemDevice& d) { d.SetPrivate(private_field::FeatureWord, 0x40000); d.SetSettings(SettingsFlags, 0); }, {1, 7, 9, 3}}});
+           {{"no feature",
+             [](ItemDevice& d) {
+               d.SetPrivate(private_field::FeatureWord, 0);
+               d.SetSettings(SettingsFlags, 0x1000000);
+             },
+             {}},
+            {"the bit in the capability word",
+             [](ItemDevice& d) {
+               d.SetPrivate(private_field::CapabilityWord, 0x40000);
+               d.SetSettings(SettingsFlags, 0x1000000);
+             },
+             {}},
+            {"wide",
+             [](ItemDevice& d) {
+               d.SetPrivate(private_field::FeatureWord, 0x40000);
+               d.SetSettings(SettingsFlags, 0x1000000);
+             },
+             {2, 7, 9, 3}},
+            {"plain",
+             [](ItemDevice& d) {
+               d.SetPrivate(private_field::FeatureWord, 0x40000);
+               d.SetSettings(SettingsFlags, 0);
+             },
+             {1, 7, 9, 3}}});
 }
 
 TEST_F(LaterClassItems, PairListItems) {
   using namespace settings_field;
   RunCases("MOP_Pkt6F_C65", jpk_attribute::KeyedCodePairs, WithPacket<MOPE_MOP_Pkt6F>("MOP_Pkt6F_C65"),
-      {{"1: none", Setting(Sec1Field18, 1), {}}, {"0", Setting(Sec1Field18, 0), {3, 1, 1, 2, 1, 3, 1}},
-       {"3", Setting(Sec1Field18, 3), {3, 1, 1, 2, 3, 3, 1}}, {"4", Setting(Sec1Field18, 4), {3, 1, 1, 2, 5, 3, 1}},
-       {"5", Setting(Sec1Field18, 5), {3, 1, 1, 2, 1, 3, 1}}});
+           {{"1: none", Setting(Sec1Field18, 1), {}},
+            {"0", Setting(Sec1Field18, 0), {3, 1, 1, 2, 1, 3, 1}},
+            {"3", Setting(Sec1Field18, 3), {3, 1, 1, 2, 3, 3, 1}},
+            {"4", Setting(Sec1Field18, 4), {3, 1, 1, 2, 5, 3, 1}},
+            {"5", Setting(Sec1Field18, 5), {3, 1, 1, 2, 1, 3, 1}}});
   RunCases("MOP_Pkt6B_b_C65", jpk_attribute::PresetPairs, Plain<MOPE_MOP_Pkt6B_b>("MOP_Pkt6B_b_C65"),
-      {{"0", Setting(Sec1Field17, 0), {}}, {"9", Setting(Sec1Field17, 9), {6, 0x0B, 5, 0x0C, 5, 0x0D, 5, 1, 5, 2, 5, 3, 5}},
-       {"17", Setting(Sec1Field17, 17), {6, 0x0B, 5, 0x0C, 1, 0x0D, 2, 1, 5, 2, 1, 3, 2}},
-       {"undefined 3", Setting(Sec1Field17, 3), {}}, {"undefined 10", Setting(Sec1Field17, 10), {}}});
+           {{"0", Setting(Sec1Field17, 0), {}},
+            {"9", Setting(Sec1Field17, 9), {6, 0x0B, 5, 0x0C, 5, 0x0D, 5, 1, 5, 2, 5, 3, 5}},
+            {"17", Setting(Sec1Field17, 17), {6, 0x0B, 5, 0x0C, 1, 0x0D, 2, 1, 5, 2, 1, 3, 2}},
+            {"undefined 3", Setting(Sec1Field17, 3), {}},
+            {"undefined 10", Setting(Sec1Field17, 10), {}}});
   RunCases("MOP_Pkt83_C65", jpk_attribute::CodePairs, Plain<MOPE_MOP_Pkt83>("MOP_Pkt83_C65"),
-      {{"0", Setting(Sec1Field28, 0), {}}, {"4", Setting(Sec1Field28, 4), {}},
-       {"1", Setting(Sec1Field28, 1), {3, 1, 1, 2, 1, 3, 1}}, {"2", Setting(Sec1Field28, 2), {3, 1, 5, 2, 5, 3, 1}},
-       {"3", Setting(Sec1Field28, 3), {3, 1, 3, 2, 3, 3, 1}}});
+           {{"0", Setting(Sec1Field28, 0), {}},
+            {"4", Setting(Sec1Field28, 4), {}},
+            {"1", Setting(Sec1Field28, 1), {3, 1, 1, 2, 1, 3, 1}},
+            {"2", Setting(Sec1Field28, 2), {3, 1, 5, 2, 5, 3, 1}},
+            {"3", Setting(Sec1Field28, 3), {3, 1, 3, 2, 3, 3, 1}}});
   RunCases("MOP_Pkt6D_C65", jpk_attribute::ImagePairs, WithPacket<MOPE_MOP_Pkt6D>("MOP_Pkt6D_C65"),
-      {{"bit 3: none", Setting(ImageFlags, 0x08), {}}, {"bit 2", Setting(ImageFlags, 0x04), {3, 1, 1, 2, 1, 3, 0}},
-       {"neither", Setting(ImageFlags, 0), {3, 1, 1, 2, 0, 3, 0}}});
+           {{"bit 3: none", Setting(ImageFlags, 0x08), {}},
+            {"bit 2", Setting(ImageFlags, 0x04), {3, 1, 1, 2, 1, 3, 0}},
+            {"neither", Setting(ImageFlags, 0), {3, 1, 1, 2, 0, 3, 0}}});
 }
 
 // Entry 0: the output kind's code, as the encoder sends it (the kind's media-size byte, then
@@ -132,14 +192,14 @@ TEST_F(LaterClassItems, OutputKindByVariant) {
     DWORD kind;
   };
   const Case cases[] = {
-      {"MOP_OutputBin_C77", 0, 0, 0, 7},     {"MOP_OutputBin_C77", 2, 0, 0, 12},
-      {"MOP_OutputBin_C69", 6, 0, 0, 22},    {"MOP_OutputBin_C69", 15, 0, 0, 21},
-      {"MOP_OutputBin_C61", 5, 0x15, 0, 20}, {"MOP_OutputBin_C61", 5, 0x16, 0, 22},
-      {"MOP_OutputBin_C61", 7, 0x16, 0, 23}, {"MOP_OutputBin_C65", 18, 0x2A, 0, 11},
-      {"MOP_OutputBin_C65", 18, 0x20, 0, 10}, {"MOP_OutputBin_C65", 16, 0, 0, 12},
+      {"MOP_OutputBin_C77", 0, 0, 0, 7},        {"MOP_OutputBin_C77", 2, 0, 0, 12},
+      {"MOP_OutputBin_C69", 6, 0, 0, 22},       {"MOP_OutputBin_C69", 15, 0, 0, 21},
+      {"MOP_OutputBin_C61", 5, 0x15, 0, 20},    {"MOP_OutputBin_C61", 5, 0x16, 0, 22},
+      {"MOP_OutputBin_C61", 7, 0x16, 0, 23},    {"MOP_OutputBin_C65", 18, 0x2A, 0, 11},
+      {"MOP_OutputBin_C65", 18, 0x20, 0, 10},   {"MOP_OutputBin_C65", 16, 0, 0, 12},
       {"MOP_OutputBin_C75", 4, 0x12, 0x20, 40}, {"MOP_OutputBin_C75", 4, 0x13, 0, 11},
-      {"MOP_OutputBin_C75", 6, 0x17, 0, 22}, {"MOP_OutputBin_C75", 6, 0x40, 0, 7},
-      {"MOP_OutputBin_C76", 4, 0x18, 0, 11}, {"MOP_OutputBin_C76", 4, 0x18, 0x20, 40},
+      {"MOP_OutputBin_C75", 6, 0x17, 0, 22},    {"MOP_OutputBin_C75", 6, 0x40, 0, 7},
+      {"MOP_OutputBin_C76", 4, 0x18, 0, 11},    {"MOP_OutputBin_C76", 4, 0x18, 0x20, 40},
       {"MOP_OutputBin_C76", 10, 0x30, 0, 11},
   };
   for (const Case& c : cases) {
@@ -186,6 +246,7 @@ TEST_F(LaterClassItems, StoredJobCarriesTheSecureNumberOnlyInSecurePrint) {
     dev.SetSettings(settings_field::SettingsFlags, c.flags);
     dev.SetSettings(settings_field::SecureNumber, 4711);
     dev.specialJob = c.reset;
+    XlClearRecordedEvents();
     Bound<MOPE_MOP_StoredJob>("MOP_StoredJob_C65")(dev.pdev());
     const Bytes v = OnlyValue(dev, jpk_attribute::StoredJobExtended);
     xlstream::PacketValueReader r(v);
@@ -193,7 +254,7 @@ TEST_F(LaterClassItems, StoredJobCarriesTheSecureNumberOnlyInSecurePrint) {
     EXPECT_EQ(r.byte(), c.count);
     EXPECT_EQ(r.byte(), c.mode == 2 ? 3 : 1);
     EXPECT_EQ(r.dword(), c.mode == 2 ? 4711u : c.mode == 1 ? 1u : 0u);
-    EXPECT_TRUE(dev.events.empty());
+    EXPECT_TRUE(XlRecordedEvents().empty());
   }
 }
 
@@ -294,41 +355,53 @@ TEST_F(LaterClassItems, PaperSaveKeyword) {
     dev.SetProperty(DMPROP_PageArrangement_304, c.pageLayout, 1);
     dev.duplex = c.duplex;
     Bound<MOPE_MOP_DeviceKeywords>(c.variant)(dev.pdev(), &dev.packet);
-    const std::vector<Keyword> want =
-        c.sent ? std::vector<Keyword>{{"PAPER-SAVE", "OFF", 3}} : std::vector<Keyword>{};
+    const std::vector<Keyword> want = c.sent ? std::vector<Keyword>{{"PAPER-SAVE", "OFF", 3}} : std::vector<Keyword>{};
     EXPECT_EQ(Keywords(dev), want);
   }
 }
 
 // ---- Logon domain ---------------------------------------------------------------------------------
 
+// The computer's name and the logon domain are the platform's; a test sets them and puts them back.
+struct Workstation {
+  Workstation(const std::u16string& computer, const std::u16string& domain) {
+    XlSetComputerName(computer);
+    XlSetLogonDomain(domain);
+  }
+  ~Workstation() {
+    XlSetComputerName(u"");
+    XlSetLogonDomain(u"");
+    XlSetAnsiCodePage(0);
+  }
+};
+
 TEST_F(LaterClassItems, LogonDomain) {
   struct Case {
     const char* name;
     std::u16string computer, domain;
-    DWORD status;
-    bool buffer;
+    bool queryFails;
     std::string sent;  // empty: no item
   };
+  const std::u16string overlong(600, u'P');  // longer than the item's buffer for the computer's name
   const Case cases[] = {
-      {"a domain logon", u"PC-7", u"SALES", 0, true, "SALES"},
-      {"a local logon", u"PC-7", u"pc-7", 0, true, ""},
-      {"fifteen characters", u"PC-7", u"ABCDEFGHIJKLMNO", 0, true, "ABCDEFGHIJKLMNO"},
-      {"sixteen characters", u"PC-7", u"ABCDEFGHIJKLMNOP", 0, true, ""},
-      {"empty", u"PC-7", u"", 0, true, ""},
-      {"the query fails", u"PC-7", u"SALES", 5, true, ""},
-      {"no buffer", u"PC-7", u"SALES", 0, false, ""},
+      {"a domain logon", u"PC-7", u"SALES", false, "SALES"},
+      {"a local logon", u"PC-7", u"pc-7", false, ""},
+      {"fifteen characters", u"PC-7", u"ABCDEFGHIJKLMNO", false, "ABCDEFGHIJKLMNO"},
+      {"sixteen characters", u"PC-7", u"ABCDEFGHIJKLMNOP", false, ""},
+      {"no domain of its own", u"PC-7", u"", false, ""},
+      {"the query fails", u"PC-7", u"SALES", true, ""},
+      {"the computer's name cannot be read", overlong, u"SALES", false, ""},
   };
   auto op = Bound<MOPE_MOP_StrItem82>("MOP_StrItem82_C59");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    Workstation workstation(c.computer, c.domain);
     ItemDevice dev;
-    dev.workstationComputer = c.computer;
-    dev.logonDomain = c.domain;
-    dev.workstationStatus = c.status;
-    dev.workstationReturnsBuffer = c.buffer;
+    const SIZE_T blocksBefore = XlHeapLiveBlocksAll();
+    if (c.queryFails) XlHeapFailNthAllocationAnywhere(1);  // the workstation record's allocation
     op(dev.pdev(), &dev.packet);
-    EXPECT_EQ(dev.workstationBuffers, 0) << "the workstation information is freed";
+    XlHeapFailNthAllocationAnywhere(0);
+    EXPECT_EQ(XlHeapLiveBlocksAll(), blocksBefore) << "the workstation information is freed";
     EXPECT_EQ(dev.heap.live.size(), 0u) << "the text buffer is freed";
     if (c.sent.empty()) {
       EXPECT_TRUE(dev.out.empty());
@@ -340,26 +413,19 @@ TEST_F(LaterClassItems, LogonDomain) {
     EXPECT_EQ(text.code, 3);
     EXPECT_EQ(text.text, c.sent);
   }
-  ItemDevice noName;
-  noName.computerNameAnswers = false;
-  noName.logonDomain = u"SALES";
-  op(noName.pdev(), &noName.packet);
-  EXPECT_TRUE(noName.out.empty());
 }
 
 // A double-byte domain takes two bytes a character in the code page; none of it is lost.
 TEST_F(LaterClassItems, ADoubleByteLogonDomainIsSentWhole) {
-  profiles_test::SetFakeCodePage(932);
+  Workstation workstation(u"PC-7", std::u16string(10, u'\u4E00'));
+  XlSetAnsiCodePage(932);
   ItemDevice dev;
-  dev.workstationComputer = u"PC-7";
-  dev.logonDomain = std::u16string(10, u'\u4E00');
   Bound<MOPE_MOP_StrItem82>("MOP_StrItem82_C59")(dev.pdev(), &dev.packet);
   std::string kanji;
-  for (int i = 0; i < 10; ++i) kanji += "\x88\x40";
+  for (int i = 0; i < 10; ++i) kanji += "\x88\xEA";  // U+4E00 in code page 932
   const Bytes v = OnlyValue(dev, jpk_attribute::LogonDomain);
   xlstream::PacketValueReader r(v);
   EXPECT_EQ(r.countedString().text, kanji);
-  profiles_test::SetFakeCodePage(1252);
 }
 
 }  // namespace

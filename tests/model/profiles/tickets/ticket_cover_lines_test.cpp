@@ -53,7 +53,8 @@ VariantTable SourceTable(int t) {
                              {"PJLEXT_WriteInsertion_C64", 1}, {"PJLEXT_WriteCovers_C56", 0},
                              {"PJLEXT_WriteInsertion_C56", 1}, {"PJLEXT_WriteInsertion_C73", 0}};
   for (size_t i = 0; i < kVariantRowCount; ++i)
-    if (std::string(kVariantRows[i].variant) == uses[t - 1].variant) return kVariantRows[i].row->Table(uses[t - 1].column);
+    if (std::string(kVariantRows[i].variant) == uses[t - 1].variant)
+      return kVariantRows[i].row->Table(uses[t - 1].column);
   return VariantTable{nullptr, 0, 0};
 }
 
@@ -169,7 +170,7 @@ TEST_F(Covers, BlocksOfTwentyAndTheCountLimit) {
 }
 
 TEST_F(Covers, InsertionIdentifierOfClass73) {
-  dev.modelId = PRF_FindClassDescription(73)->modelIds[0];
+  dev.view.modelId = PRF_FindClassDescription(73)->modelIds[0];
   ASSERT_EQ(PRF_InitModelProfile(dev.pdev()), 1u);
   ASSERT_GT(dev.profile.mediaTypeMapSize, 0u);
   const MediaTypeEntry mapped = dev.profile.mediaTypeMap[0];

@@ -34,7 +34,7 @@ void SetName(WCHAR (&field)[N], bool present, const std::u16string& name) {
 // The names and the client identifier of the header run's view as the PDL module would read
 // them; the computer name is none when it does not fit, as the platform's answer.
 void FillView(TicketDevice& device) {
-  JobView& view = device.view;
+  JobView& view = device.runView;
   SetName(view.jobMachineName, device.hasMachineName, device.machineName);
   SetName(view.wideComputerName, device.hasComputerName && device.computerName.size() < kJobComputerNameChars,
           device.computerName);
@@ -52,10 +52,10 @@ void TicketDevice::InsertPage(int i, DWORD tab, DWORD groupA, DWORD groupB) {
 }
 
 TicketDevice::TicketDevice() {
-  view.device = pdev();
+  runView.device = pdev();
   sink.stream = this;
   sink.writeString = &WriteString;
-  control = JobControl{&view, &sink};
+  control = JobControl{&runView, &sink};
   JPK_SetControl(pdev(), &control);
 }
 

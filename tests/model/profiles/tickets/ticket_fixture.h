@@ -19,15 +19,15 @@ struct TicketDevice : profiles_test::FakeDevice {
   TicketDevice& operator=(const TicketDevice&) = delete;
   // The run the entries are called in: its view holds the values below (the names and the client
   // identifier are put in as each entry runs), its sink writes into `pjl`.
-  JobView view{.copies = 1};
+  JobView runView{.copies = 1};
   JobSink sink{};
   JobControl control{};
-  LONG& copies = view.copies;
-  BYTE& specialJob = view.specialJob;
-  USHORT& brandMediaId = view.brandMediaId;
-  DWORD& paper256 = view.paper256Flag;
-  DWORD& jobIdentity = view.jobIdentity;
-  DWORD& jobId = view.spoolerJobId;
+  LONG& copies = runView.copies;
+  BYTE& specialJob = runView.specialJob;
+  USHORT& brandMediaId = runView.brandMediaId;
+  DWORD& paper256 = runView.paper256Flag;
+  DWORD& jobIdentity = runView.jobIdentity;
+  DWORD& jobId = runView.spoolerJobId;
   bool hasMachineName = false;
   std::u16string machineName;
   bool hasComputerName = false;

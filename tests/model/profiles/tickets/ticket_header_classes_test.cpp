@@ -18,7 +18,8 @@ namespace {
 using Lines = std::vector<std::string>;
 using Fragments = std::map<std::string, Lines>;
 
-constexpr int kHeaderOrder[] = {93, 78, 72, 74, 75, 76, 73, 86, 87, 90, 91, 92, 77, 83, 84, 79, 80, 81, 82, 94, 71, 105, 89};
+constexpr int kHeaderOrder[] = {93, 78, 72, 74, 75, 76, 73, 86, 87, 90,  91, 92,
+                                77, 83, 84, 79, 80, 81, 82, 94, 71, 105, 89};
 
 struct ClassCase {
   DWORD modelClass;
@@ -37,8 +38,8 @@ std::string ClientId(const std::string& identity, const std::string& job, const 
 
 Lines Barcode() {
   const std::string spaces = "\"" + std::string(32, ' ') + "\"";
-  return {Lf("BC1ID=\"00000000\""), Lf("BC2ID=\"00000000\""), Lf("BC3ID=\"00000000\""), Lf("BC1STR=" + spaces),
-          Lf("BC2STR=" + spaces), Lf("BC3STR=" + spaces), Lf("BC_STR_CODE=\"0000\"")};
+  return {Lf("BC1ID=\"00000000\""), Lf("BC2ID=\"00000000\""), Lf("BC3ID=\"00000000\""),  Lf("BC1STR=" + spaces),
+          Lf("BC2STR=" + spaces),   Lf("BC3STR=" + spaces),   Lf("BC_STR_CODE=\"0000\"")};
 }
 
 Lines Join(std::initializer_list<Lines> parts) {
@@ -71,7 +72,7 @@ class HeaderTickets : public ::testing::TestWithParam<ClassCase> {
  protected:
   void SetUp() override {
     InstallTicketFakes();
-    dev.modelId = PRF_FindClassDescription(GetParam().modelClass)->modelIds[0];
+    dev.view.modelId = PRF_FindClassDescription(GetParam().modelClass)->modelIds[0];
     dev.SetDeviceLevel(GetParam().level);
     ASSERT_EQ(PRF_InitModelProfile(dev.pdev()), 1u);
     ASSERT_EQ(dev.profile.general->jobFraming, kJobFramingPjl);
@@ -123,8 +124,8 @@ Fragments Common(Fragments f) {
 
 TEST_P(HeaderTickets, JobWithoutOptions) {
   const Lines c20 = {Lf("IMAGESHIFT=0"), Lf("TONERREDUCTION=GENERICOFF")};
-  Fragments f = LayoutGroups(Interleave(), c20, {Lf("TONERREDUCTION=GENERICOFF")}, {Lf("IMAGESHIFT=0")}, "AUTO",
-                             "AUTO", "AUTO", "AUTO");
+  Fragments f = LayoutGroups(Interleave(), c20, {Lf("TONERREDUCTION=GENERICOFF")}, {Lf("IMAGESHIFT=0")}, "AUTO", "AUTO",
+                             "AUTO", "AUTO");
   const std::string copies = "@PJL SET COPIES=1\n";
   f.insert({
       {"PJLEXT_WriteClientId_C40", {ClientId("00000000", "00000000", "", "")}},
@@ -132,7 +133,8 @@ TEST_P(HeaderTickets, JobWithoutOptions) {
       {"PJLEXT_WriteBooklet_C26", {Lf("BOOKLET=GENERICOFF")}},
       {"PJLEXT_WriteFinishingGroup_C20", {copies, Lf("PUNCH=GENERICOFF")}},
       {"PJLEXT_WriteFinishingGroup_C34", {copies, Lf("PUNCH=GENERICOFF"), Lf("OUTPUTBIN=AUTO")}},
-      {"PJLEXT_WriteFinishingGroup_C21", {copies, Lf("PUNCH=GENERICOFF"), Lf("SLIPSHEET=GENERICOFF"), Lf("OUTPUTBIN=AUTO")}},
+      {"PJLEXT_WriteFinishingGroup_C21",
+       {copies, Lf("PUNCH=GENERICOFF"), Lf("SLIPSHEET=GENERICOFF"), Lf("OUTPUTBIN=AUTO")}},
       {"PJLEXT_WriteFinishingGroup_C26", {}},
       {"PJLEXT_WriteFinishingGroup_C40", {copies, Lf("PUNCH=GENERICOFF"), Lf("SLIPSHEET=GENERICOFF")}},
       {"PJLEXT_WriteFinishingGroup_C56", {copies, Lf("PUNCH=GENERICOFF")}},
@@ -150,10 +152,18 @@ TEST_P(HeaderTickets, JobWithoutOptions) {
       {"PJLEXT_WriteSecurePrint_C27", {Lf("SECRETTYPE=NONE")}},
       {"PJLEXT_WriteSecurePrint_C56", {Lf("SECRETTYPE=NONE")}},
       {"PJLEXT_WriteTrimming_C21", {Lf("TRIMMING=GENERICOFF")}},
-      {"PJLEXT_WriteCovers_C21", {}}, {"PJLEXT_WriteCovers_C34", {}}, {"PJLEXT_WriteCovers_C56", {}},
-      {"PJLEXT_WriteInsertion_C21", {}}, {"PJLEXT_WriteInsertion_C34", {}}, {"PJLEXT_WriteInsertion_C56", {}},
-      {"PJLEXT_WriteInsertion_C58", {}}, {"PJLEXT_WriteInsertion_C64", {}}, {"PJLEXT_WriteInsertion_C73", {}},
-      {"PJLEXT_WriteTabInsertion_C21", {}}, {"PJLEXT_WriteTabInsertion_C56", {}}, {"PJLEXT_WriteTabInsertion_C73", {}},
+      {"PJLEXT_WriteCovers_C21", {}},
+      {"PJLEXT_WriteCovers_C34", {}},
+      {"PJLEXT_WriteCovers_C56", {}},
+      {"PJLEXT_WriteInsertion_C21", {}},
+      {"PJLEXT_WriteInsertion_C34", {}},
+      {"PJLEXT_WriteInsertion_C56", {}},
+      {"PJLEXT_WriteInsertion_C58", {}},
+      {"PJLEXT_WriteInsertion_C64", {}},
+      {"PJLEXT_WriteInsertion_C73", {}},
+      {"PJLEXT_WriteTabInsertion_C21", {}},
+      {"PJLEXT_WriteTabInsertion_C56", {}},
+      {"PJLEXT_WriteTabInsertion_C73", {}},
       {"PJLEXT_WriteQuillPrint_C63", {CrLf("QUILLPRINT=GENERICOFF")}},  // the classes' capability
   });
   ExpectHeader(Common(f));
@@ -208,7 +218,8 @@ TEST_P(HeaderTickets, BookletJobWithFinishingCoverAndSecurePrint) {
       {"PJLEXT_WriteBooklet_C26", {Lf("BOOKLET=FIRSTLEFT")}},
       {"PJLEXT_WriteFinishingGroup_C20", Join({finishing, saddle})},
       {"PJLEXT_WriteFinishingGroup_C34", Join({finishing, saddle, {Lf("OUTPUTBIN=AUTO")}})},
-      {"PJLEXT_WriteFinishingGroup_C21", Join({finishing, {Lf("SLIPSHEET=GENERICOFF")}, saddle, {Lf("OUTPUTBIN=AUTO")}})},
+      {"PJLEXT_WriteFinishingGroup_C21",
+       Join({finishing, {Lf("SLIPSHEET=GENERICOFF")}, saddle, {Lf("OUTPUTBIN=AUTO")}})},
       {"PJLEXT_WriteFinishingGroup_C26", Join({{Lf("SORTERMODE=GENERICON")}, saddle})},
       {"PJLEXT_WriteFinishingGroup_C40", Join({finishing, {Lf("SLIPSHEET=GENERICOFF")}, saddle})},
       {"PJLEXT_WriteFinishingGroup_C56", Join({finishing, saddle})},
@@ -226,10 +237,18 @@ TEST_P(HeaderTickets, BookletJobWithFinishingCoverAndSecurePrint) {
       {"PJLEXT_WriteSecurePrint_C27", secret},
       {"PJLEXT_WriteSecurePrint_C56", Join({secret, {Lf("BOOKLETFLAG=FALSE")}})},
       {"PJLEXT_WriteTrimming_C21", {Lf("TRIMMING=GENERICON")}},
-      {"PJLEXT_WriteCovers_C21", cover}, {"PJLEXT_WriteCovers_C34", cover}, {"PJLEXT_WriteCovers_C56", cover},
-      {"PJLEXT_WriteInsertion_C21", {}}, {"PJLEXT_WriteInsertion_C34", {}}, {"PJLEXT_WriteInsertion_C56", {}},
-      {"PJLEXT_WriteInsertion_C58", {}}, {"PJLEXT_WriteInsertion_C64", {}}, {"PJLEXT_WriteInsertion_C73", {}},
-      {"PJLEXT_WriteTabInsertion_C21", {}}, {"PJLEXT_WriteTabInsertion_C56", {}}, {"PJLEXT_WriteTabInsertion_C73", {}},
+      {"PJLEXT_WriteCovers_C21", cover},
+      {"PJLEXT_WriteCovers_C34", cover},
+      {"PJLEXT_WriteCovers_C56", cover},
+      {"PJLEXT_WriteInsertion_C21", {}},
+      {"PJLEXT_WriteInsertion_C34", {}},
+      {"PJLEXT_WriteInsertion_C56", {}},
+      {"PJLEXT_WriteInsertion_C58", {}},
+      {"PJLEXT_WriteInsertion_C64", {}},
+      {"PJLEXT_WriteInsertion_C73", {}},
+      {"PJLEXT_WriteTabInsertion_C21", {}},
+      {"PJLEXT_WriteTabInsertion_C56", {}},
+      {"PJLEXT_WriteTabInsertion_C73", {}},
       {"PJLEXT_WriteQuillPrint_C63", {CrLf("QUILLPRINT=GENERICOFF")}},
   });
   ExpectHeader(Common(f));
@@ -258,8 +277,8 @@ TEST_P(HeaderTickets, FourUpJobWithTabStockAndSlipSheets) {
   const Lines tabHead = {Lf("INSERTIONMODE=PRINTFRONT"), Lf("INSERTIONSOURCE=TRAY5")};
   const Lines positions = {CrLf("INSERTIONPOSITIONS=3,7")};
   const Lines c20 = {Lf("IMAGESHIFT=0"), Lf("TONERREDUCTION=GENERICOFF")};
-  Fragments f = LayoutGroups(Interleave(), c20, {Lf("TONERREDUCTION=GENERICOFF")}, {Lf("IMAGESHIFT=0")}, "AUTO",
-                             "AUTO", "AUTO", "AUTO");
+  Fragments f = LayoutGroups(Interleave(), c20, {Lf("TONERREDUCTION=GENERICOFF")}, {Lf("IMAGESHIFT=0")}, "AUTO", "AUTO",
+                             "AUTO", "AUTO");
   const std::string copies = "@PJL SET COPIES=1\n";
   const Lines slip = {Lf("SLIPSHEET=GENERICON")};
   f.insert({
@@ -268,7 +287,8 @@ TEST_P(HeaderTickets, FourUpJobWithTabStockAndSlipSheets) {
       {"PJLEXT_WriteBooklet_C26", {Lf("BOOKLET=GENERICOFF")}},
       {"PJLEXT_WriteFinishingGroup_C20", {copies, Lf("PUNCH=GENERICOFF")}},
       {"PJLEXT_WriteFinishingGroup_C34", {copies, Lf("PUNCH=GENERICOFF"), Lf("OUTPUTBIN=AUTO")}},
-      {"PJLEXT_WriteFinishingGroup_C21", {copies, Lf("PUNCH=GENERICOFF"), Lf("SLIPSHEET=GENERICON"), Lf("OUTPUTBIN=AUTO")}},
+      {"PJLEXT_WriteFinishingGroup_C21",
+       {copies, Lf("PUNCH=GENERICOFF"), Lf("SLIPSHEET=GENERICON"), Lf("OUTPUTBIN=AUTO")}},
       {"PJLEXT_WriteFinishingGroup_C26", {}},
       {"PJLEXT_WriteFinishingGroup_C40", {copies, Lf("PUNCH=GENERICOFF"), Lf("SLIPSHEET=GENERICON")}},
       {"PJLEXT_WriteFinishingGroup_C56", {copies, Lf("PUNCH=GENERICOFF")}},
@@ -286,13 +306,23 @@ TEST_P(HeaderTickets, FourUpJobWithTabStockAndSlipSheets) {
       {"PJLEXT_WriteSecurePrint_C27", {Lf("SECRETTYPE=NONE")}},
       {"PJLEXT_WriteSecurePrint_C56", {Lf("SECRETTYPE=NONE")}},
       {"PJLEXT_WriteTrimming_C21", {Lf("TRIMMING=GENERICOFF")}},
-      {"PJLEXT_WriteCovers_C21", {}}, {"PJLEXT_WriteCovers_C34", {}}, {"PJLEXT_WriteCovers_C56", {}},
-      {"PJLEXT_WriteInsertion_C21", slip}, {"PJLEXT_WriteInsertion_C34", slip}, {"PJLEXT_WriteInsertion_C58", slip},
-      {"PJLEXT_WriteInsertion_C56", {}}, {"PJLEXT_WriteInsertion_C64", {}}, {"PJLEXT_WriteInsertion_C73", {}},
-      {"PJLEXT_WriteTabInsertion_C21", Join({tabHead, {Lf("INSERTIONTYPE=TABSTOCK")}, positions, {CrLf("TABSHIFT=8")}})},
-      {"PJLEXT_WriteTabInsertion_C56", Join({tabHead, {Lf("INSERTIONTYPE=TABSTOCK")}, positions, {CrLf("TABSHIFT=8")}})},
+      {"PJLEXT_WriteCovers_C21", {}},
+      {"PJLEXT_WriteCovers_C34", {}},
+      {"PJLEXT_WriteCovers_C56", {}},
+      {"PJLEXT_WriteInsertion_C21", slip},
+      {"PJLEXT_WriteInsertion_C34", slip},
+      {"PJLEXT_WriteInsertion_C58", slip},
+      {"PJLEXT_WriteInsertion_C56", {}},
+      {"PJLEXT_WriteInsertion_C64", {}},
+      {"PJLEXT_WriteInsertion_C73", {}},
+      {"PJLEXT_WriteTabInsertion_C21",
+       Join({tabHead, {Lf("INSERTIONTYPE=TABSTOCK")}, positions, {CrLf("TABSHIFT=8")}})},
+      {"PJLEXT_WriteTabInsertion_C56",
+       Join({tabHead, {Lf("INSERTIONTYPE=TABSTOCK")}, positions, {CrLf("TABSHIFT=8")}})},
       {"PJLEXT_WriteTabInsertion_C73",
-       Join({tabHead, {CrLf(id)}, positions,
+       Join({tabHead,
+             {CrLf(id)},
+             positions,
              {CrLf("TABMEDIUMSIZE=LETTER"), CrLf("TABCUSTOMWIDTH=2794"), CrLf("TABCUSTOMHEIGHT=2286"),
               CrLf("DOCUMENTMEDIUMTYPE=DEFAULT"), CrLf("TABSHIFT=0")}})},
       {"PJLEXT_WriteQuillPrint_C63", {CrLf("QUILLPRINT=GENERICOFF")}},  // the classes' capability
@@ -330,7 +360,7 @@ TEST(HeaderTicketBindings, EveryInstalledTicketVariantIsBuilt) {
       for (DWORD k = 0; k < n; ++k) {
         const int e = ops[k].entry;
         if (!ops[k].variant || !((e >= 71 && e <= 94) || e == 105)) continue;
-        if (e == 85 || e == 88) continue;  // answers, not lines
+        if (e == 85 || e == 88) continue;                                   // answers, not lines
         if (std::string(ops[k].variant) == "PCLCMD_WriteStaple") continue;  // the PDL module's own
         EXPECT_NE(PRF_FindBinding(ops[k].variant, e), nullptr) << "class " << d->modelClass << " " << ops[k].variant;
       }

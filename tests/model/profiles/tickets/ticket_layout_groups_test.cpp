@@ -28,7 +28,7 @@ class Groups : public ::testing::Test {
   void TearDown() override { PRF_FreeModelProfile(dev.pdev()); }
   // Builds the profile of a class, so that the general block and the media-type map are in force.
   void Build(DWORD modelClass, SHORT level = 1) {
-    dev.modelId = PRF_FindClassDescription(modelClass)->modelIds[0];
+    dev.view.modelId = PRF_FindClassDescription(modelClass)->modelIds[0];
     dev.SetDeviceLevel(level);
     ASSERT_EQ(PRF_InitModelProfile(dev.pdev()), 1u);
   }
@@ -48,7 +48,7 @@ TEST_F(Groups, Class21WithoutFinishingOptions) {
 TEST_F(Groups, FinishingGroupsInTheirOrder) {
   dev.copies = 3;
   dev.Prop(DMPROP_FinishingFlags_190, 0x1 | 0x20 | 0x40, 4);  // sort, punch, Z-fold
-  dev.Prop(DMPROP_OutputPaperKind_116, 8, 2);                   // A3
+  dev.Prop(DMPROP_OutputPaperKind_116, 8, 2);                 // A3
   dev.Prop(DMPROP_BindingEdge_301, 2, 1);
   dev.Prop(DMPROP_LayoutFlags_130, 1, 4);
   dev.Prop(DMPROP_PageOptionFlags_110, 0x8, 4);
@@ -63,14 +63,14 @@ TEST_F(Groups, FinishingGroupsInTheirOrder) {
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteFinishingGroup_C21),
             (Lines{copies, Lf("SORTERMODE=GENERICON"), Lf("PUNCH=TOP"), Lf("ZFOLD=GENERICON"),
                    Lf("SLIPSHEET=GENERICON"), Lf("STAPLE=SADDLESTITCH"), Lf("OUTPUTBIN=FINISHER2")}));
-  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteFinishingGroup_C26), (Lines{Lf("SORTERMODE=GENERICON"), Lf("STAPLE=SADDLESTITCH")}));
+  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteFinishingGroup_C26),
+            (Lines{Lf("SORTERMODE=GENERICON"), Lf("STAPLE=SADDLESTITCH")}));
   // The module's default settings flags have shift output on: sorting with shift.
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteFinishingGroup_C40),
             (Lines{copies, Lf("SORTERMODE=GENERICON"), Lf("PUNCH=TOP"), Lf("ZFOLD=GENERICON"),
                    Lf("SLIPSHEET=GENERICON"), Lf("STAPLE=SADDLESTITCH")}));
-  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteFinishingGroup_C56),
-            (Lines{copies, Lf("SORTERMODE=GENERICON"), Lf("PUNCH=TOP"), Lf("ZFOLD=GENERICON"),
-                   Lf("STAPLE=SADDLESTITCH")}));
+  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteFinishingGroup_C56), (Lines{copies, Lf("SORTERMODE=GENERICON"), Lf("PUNCH=TOP"),
+                                                                  Lf("ZFOLD=GENERICON"), Lf("STAPLE=SADDLESTITCH")}));
 }
 
 TEST_F(Groups, SorterModeByFinishingAndSettingsFlags) {
@@ -112,16 +112,18 @@ TEST_F(Groups, PunchByEdgePaperAndMixedSizes) {
     const char* c56;
   };
   const Case cases[] = {
-      {0, 9, 0, "PUNCH=LEFT", "PUNCH=LEFT"},          {1, 2, 0, "PUNCH=GENERICOFF", "PUNCH=RIGHT"},
-      {3, 1, 0, "PUNCH=BOTTOM", "PUNCH=BOTTOM"},      {4, 1, 0, "PUNCH=GENERICOFF", "PUNCH=GENERICOFF"},
-      {2, 256, 1, "PUNCH=TOP", "PUNCH=TOP"},          {2, 256, 0, "PUNCH=GENERICOFF", "PUNCH=TOP"},
+      {0, 9, 0, "PUNCH=LEFT", "PUNCH=LEFT"},     {1, 2, 0, "PUNCH=GENERICOFF", "PUNCH=RIGHT"},
+      {3, 1, 0, "PUNCH=BOTTOM", "PUNCH=BOTTOM"}, {4, 1, 0, "PUNCH=GENERICOFF", "PUNCH=GENERICOFF"},
+      {2, 256, 1, "PUNCH=TOP", "PUNCH=TOP"},     {2, 256, 0, "PUNCH=GENERICOFF", "PUNCH=TOP"},
   };
   for (const Case& c : cases) {
     dev.Prop(DMPROP_BindingEdge_301, c.edge, 1);
     dev.Prop(DMPROP_OutputPaperKind_116, c.paper, 2);
     dev.paper256 = c.paper256;
-    EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "PUNCH="), Lines{Lf(c.c20)}) << c.edge << " " << c.paper;
-    EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C56), "PUNCH="), Lines{Lf(c.c56)}) << c.edge << " " << c.paper;
+    EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C20), "PUNCH="), Lines{Lf(c.c20)})
+        << c.edge << " " << c.paper;
+    EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C56), "PUNCH="), Lines{Lf(c.c56)})
+        << c.edge << " " << c.paper;
   }
   dev.Settings16(settings_field::MixedSizeMode, 1);
   dev.Settings32(settings_field::MixedSizeCriterion, 16);
@@ -158,8 +160,11 @@ TEST_F(Groups, FoldingOfClass56) {
   dev.Settings32(settings_field::FoldMode, 1);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C56), "CFOLD="), Lines{Lf("CFOLD=GENERICON")});
   dev.SetPrivate(private_field::FeatureWord, 0x1000);
-  const std::pair<DWORD, const char*> kinds[] = {{1, "CFOLD=REVERSEOUT"}, {2, "CFOLD=REVERSEIN"}, {4, "CFOLD=OBVERSEIN"},
-                                                 {8, "CFOLD=OBVERSEOUT"}, {3, "CFOLD=REVERSEOUT"}};
+  const std::pair<DWORD, const char*> kinds[] = {{1, "CFOLD=REVERSEOUT"},
+                                                 {2, "CFOLD=REVERSEIN"},
+                                                 {4, "CFOLD=OBVERSEIN"},
+                                                 {8, "CFOLD=OBVERSEOUT"},
+                                                 {3, "CFOLD=REVERSEOUT"}};
   for (const auto& [kind, line] : kinds) {
     dev.Settings32(settings_field::FoldKind, kind);
     EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteFinishingGroup_C56), "CFOLD="), Lines{Lf(line)}) << kind;
@@ -183,12 +188,15 @@ TEST_F(Groups, LineControlRefineAndTonerReduction) {
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C26), "REFINE="), Lines{Lf("REFINE=GENERICOFF")});
   dev.Settings16(settings_field::Refine, 0xFFFF);
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C26), "REFINE=").empty());
-  EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C20), "TONERREDUCTION="), Lines{Lf("TONERREDUCTION=GENERICOFF")});
+  EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C20), "TONERREDUCTION="),
+            Lines{Lf("TONERREDUCTION=GENERICOFF")});
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C56), "TONERREDUCTION=").empty());
   dev.Prop(DMPROP_QualityOption3_325, 1, 1);
-  EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C56), "TONERREDUCTION="), Lines{Lf("TONERREDUCTION=GENERICOFF")});
+  EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C56), "TONERREDUCTION="),
+            Lines{Lf("TONERREDUCTION=GENERICOFF")});
   dev.Prop(DMPROP_QualityOption3_325, 2, 1);
-  EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C20), "TONERREDUCTION="), Lines{Lf("TONERREDUCTION=GENERICON")});
+  EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C20), "TONERREDUCTION="),
+            Lines{Lf("TONERREDUCTION=GENERICON")});
 }
 
 TEST_F(Groups, MixedSizeLines) {
@@ -271,8 +279,8 @@ TEST_F(Groups, TabShiftByMediaSelection) {
   lines = RunEntry(dev, PJLEXT_WriteLayoutGroup_C73);
   at = std::find(lines.begin(), lines.end(), CrLf("TABMEDIUMSIZE=A4"));
   ASSERT_NE(at, lines.end());
-  EXPECT_EQ(Lines(at, at + 4),
-            (Lines{CrLf("TABMEDIUMSIZE=A4"), CrLf("TABCUSTOMWIDTH=2230"), CrLf("TABCUSTOMHEIGHT=2970"), Lf("TABSHIFT=0")}));
+  EXPECT_EQ(Lines(at, at + 4), (Lines{CrLf("TABMEDIUMSIZE=A4"), CrLf("TABCUSTOMWIDTH=2230"),
+                                      CrLf("TABCUSTOMHEIGHT=2970"), Lf("TABSHIFT=0")}));
   dev.Settings32(settings_field::MediaFlags, 0x202);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C73), "TAB"), Lines{Lf("TABSHIFT=7")});
 }
@@ -330,10 +338,10 @@ TEST_F(Groups, OutputBinTables) {
     const char* c56;
   };
   const Case cases[] = {
-      {0, "AUTO", "AUTO", "AUTO"},           {1, "FINISHER1", "AUTO", "AUTO"},       {2, "FINISHER2", "AUTO", "AUTO"},
-      {4, "AUTO", "FINISHER1", "FINISHER1"}, {7, "AUTO", "AUTO", "SAMPLETRAY1"},     {9, "AUTO", "AUTO", "FINISHER2"},
-      {10, "AUTO", "FINISHER2", "AUTO"},     {11, "AUTO", "FINISHER3", "AUTO"},      {13, "AUTO", "AUTO", "FINISHER3"},
-      {16, "AUTO", "AUTO", "FINISHER1"},     {17, "AUTO", "AUTO", "FINISHER2"},      {18, "AUTO", "AUTO", "SAMPLETRAY1"},
+      {0, "AUTO", "AUTO", "AUTO"},           {1, "FINISHER1", "AUTO", "AUTO"},   {2, "FINISHER2", "AUTO", "AUTO"},
+      {4, "AUTO", "FINISHER1", "FINISHER1"}, {7, "AUTO", "AUTO", "SAMPLETRAY1"}, {9, "AUTO", "AUTO", "FINISHER2"},
+      {10, "AUTO", "FINISHER2", "AUTO"},     {11, "AUTO", "FINISHER3", "AUTO"},  {13, "AUTO", "AUTO", "FINISHER3"},
+      {16, "AUTO", "AUTO", "FINISHER1"},     {17, "AUTO", "AUTO", "FINISHER2"},  {18, "AUTO", "AUTO", "SAMPLETRAY1"},
       {19, "AUTO", "AUTO", "STACKERTRAY1"},
   };
   const auto bin = [this](void (*group)(PDEV*)) { return Keyed(RunEntry(dev, group), "OUTPUTBIN="); };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "contracts/config/devmode_items.h"
+#include "plat/kernel_control.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/tickets.h"
 #include "tests/model/profiles/tickets/ticket_fixture.h"
@@ -19,11 +20,8 @@ using Lines = std::vector<std::string>;
 
 class Options : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InstallTicketFakes();
-    profiles_test::SetFakeCodePage(1252);
-  }
-  void TearDown() override { profiles_test::SetFakeCodePage(1252); }
+  void SetUp() override { InstallTicketFakes(); }
+  void TearDown() override { XlSetAnsiCodePage(0); }
   void Pages(const SettingsField& list, const std::vector<int>& pages) {
     for (size_t i = 0; i < pages.size(); ++i) dev.SetSettings(list, static_cast<WORD>(pages[i]), static_cast<DWORD>(i));
   }
@@ -42,9 +40,9 @@ TEST_F(Options, NupHint) {
     BYTE special;
     const char* line;
   };
-  const Case cases[] = {{0, 0, 0, "NUPHINT=1"}, {2, 0, 0, "NUPHINT=2"},  {3, 0, 0, "NUPHINT=2"}, {3, 1, 0, "NUPHINT=4"},
-                        {3, 2, 0, "NUPHINT=6"}, {3, 3, 0, "NUPHINT=8"},  {3, 4, 0, "NUPHINT=9"}, {3, 5, 0, "NUPHINT=16"},
-                        {3, 6, 0, "NUPHINT=1"}, {3, 4, 1, "NUPHINT=1"},  {3, 4, 2, "NUPHINT=9"}};
+  const Case cases[] = {{0, 0, 0, "NUPHINT=1"}, {2, 0, 0, "NUPHINT=2"}, {3, 0, 0, "NUPHINT=2"}, {3, 1, 0, "NUPHINT=4"},
+                        {3, 2, 0, "NUPHINT=6"}, {3, 3, 0, "NUPHINT=8"}, {3, 4, 0, "NUPHINT=9"}, {3, 5, 0, "NUPHINT=16"},
+                        {3, 6, 0, "NUPHINT=1"}, {3, 4, 1, "NUPHINT=1"}, {3, 4, 2, "NUPHINT=9"}};
   for (const Case& c : cases) {
     dev.Prop(DMPROP_PageArrangement_304, c.layout, 1);
     dev.Prop(DMPROP_NupSelector_305, c.selector, 1);
@@ -80,7 +78,8 @@ TEST_F(Options, CompositeModes) {
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21), Lines{Lf("COMPOSITEMODE=GENERICOFF")});
   Composite(1, 1);
   dev.Settings32(settings_field::BoxNumber, 4000000000u);
-  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21), (Lines{Lf("COMPOSITEID=4000000000"), Lf("COMPOSITEMODE=ANYPAGE")}));
+  EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21),
+            (Lines{Lf("COMPOSITEID=4000000000"), Lf("COMPOSITEMODE=ANYPAGE")}));
   dev.Prop(DMPROP_PageOptionFlags_110, 0x1, 4);
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21)[1], Lf("COMPOSITEMODE=FRONTPAGE"));
   dev.Settings16(settings_field::BoxStoreMode, 2);
@@ -104,12 +103,12 @@ TEST_F(Options, CompositeNamesStayInsideTheirQuotes) {
   dev.SetSettingsWide(settings_field::CompositeFormName, u"Form\"\r\n@PJL SET X=1\x1B");
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteComposite_C21)[0], Lf("COMPOSITENAME=\"Form@PJL SET X=1\""));
   // Double-byte code page: the 64-byte limit never splits a character.
-  profiles_test::SetFakeCodePage(932);
+  XlSetAnsiCodePage(932);
   dev.SetSettingsWide(settings_field::CompositeFormName, u"a" + std::u16string(40, u'\x3042'));
   const Lines lines = RunEntry(dev, PJLEXT_WriteComposite_C21);
   const std::string want = "COMPOSITENAME=\"a" + [] {
     std::string s;
-    for (int i = 0; i < 31; ++i) s += "\x88\x42";
+    for (int i = 0; i < 31; ++i) s += "\x82\xA0";  // U+3042 in code page 932
     return s;
   }() + "\"";
   EXPECT_EQ(lines[0], Lf(want));
@@ -168,7 +167,8 @@ TEST_F(Options, ClientIdentifierFields) {
   InstallTicketFakes("not-hex");
   dev.machineName = u"\\\\A\"B\rC";
   dev.hasComputerName = false;
-  const std::string fallback = std::string(32, '0') + "00001a2b" + "0000004d" + "ABC             " + std::string(16, ' ');
+  const std::string fallback =
+      std::string(32, '0') + "00001a2b" + "0000004d" + "ABC             " + std::string(16, ' ');
   EXPECT_EQ(RunEntry(dev, PJLEXT_WriteClientId_C40), Lines{CrLf("CLIENTID=\"" + fallback + "\"")});
   dev.hasMachineName = false;
   dev.computerName = u"THIS-NAME-IS-TOO-LONG";
@@ -192,13 +192,13 @@ TEST_F(Options, DevicesKeepTheirOwnValues) {
 }
 
 TEST_F(Options, ClientIdentifierInADoubleByteCodePage) {
-  profiles_test::SetFakeCodePage(932);
+  XlSetAnsiCodePage(932);
   dev.hasMachineName = true;
   dev.machineName = u"PC" + std::u16string(10, u'\x3042');  // 2 + 20 bytes
   const std::vector<std::string> lines = RunEntry(dev, PJLEXT_WriteClientId_C40);
   ASSERT_EQ(lines.size(), 1u);
   std::string field = "PC";
-  for (int i = 0; i < 7; ++i) field += "\x88\x42";
+  for (int i = 0; i < 7; ++i) field += "\x82\xA0";
   field += "  ";  // 16 bytes: the eighth character would not fit whole
   EXPECT_NE(lines[0].find("0000000000000000" + field), std::string::npos);
 }

@@ -33,8 +33,8 @@ std::vector<Pt> RelativePoints(const xldump::Operator& op) {
     if (bytes) {
       points.push_back({static_cast<signed char>(data[i]), static_cast<signed char>(data[i + 1])});
     } else {
-      points.push_back({static_cast<int16_t>(data[i] | data[i + 1] << 8),
-                        static_cast<int16_t>(data[i + 2] | data[i + 3] << 8)});
+      points.push_back(
+          {static_cast<int16_t>(data[i] | data[i + 1] << 8), static_cast<int16_t>(data[i + 2] | data[i + 3] << 8)});
     }
   }
   return points;
@@ -51,8 +51,7 @@ TEST(XlLineAttributes, CachesAndClamps) {
   PDL_SetPenWidth(p, 0);
   PDL_SetPenWidth(p, 1);
   const auto v = d.Take();
-  EXPECT_EQ(v.operatorNames(),
-            (Names{"SetLineJoin", "SetLineCap", "SetMiterLimit", "SetMiterLimit", "SetPenWidth"}));
+  EXPECT_EQ(v.operatorNames(), (Names{"SetLineJoin", "SetLineCap", "SetMiterLimit", "SetMiterLimit", "SetPenWidth"}));
   EXPECT_EQ(AttrEnum(*v.first("SetLineJoin"), "LineJoinStyle"), "eMiterJoin");
   EXPECT_EQ(AttrEnum(*v.first("SetLineCap"), "LineCapStyle"), "eButtCap");
   const auto limits = v.all("SetMiterLimit");
@@ -151,8 +150,8 @@ TEST(XlPaths, SubpathsAreRelativeAndSimplified) {
   });
   ASSERT_TRUE(PDL_SendPath(d.pdev(), ppo, 1));
   const auto v = d.Take();
-  EXPECT_EQ(v.operatorNames(), (Names{"NewPath", "SetCursor", "LineRelPath", "SetCursor", "LineRelPath",
-                                      "SetCursor", "BezierRelPath", "CloseSubPath"}));
+  EXPECT_EQ(v.operatorNames(), (Names{"NewPath", "SetCursor", "LineRelPath", "SetCursor", "LineRelPath", "SetCursor",
+                                      "BezierRelPath", "CloseSubPath"}));
   const auto lists = v.all("LineRelPath");
   EXPECT_EQ(RelativePoints(*lists[0]), (std::vector<Pt>{{0, 0}, {30, 0}}));
   EXPECT_EQ(RelativePoints(*lists[1]), (std::vector<Pt>{{0, 0}, {20, 0}, {-10, 0}, {0, 30}}));
@@ -185,9 +184,8 @@ TEST(XlPaths, PointLimitsFollowTheFeatureBitWhereTheModelSaysSo) {
     DWORD polyline, path, bezier;
   };
   const Case cases[] = {
-      {2065, false, 32767, 32767, 4095}, {2065, true, 16386, 18726, 4095},
-      {2072, false, 16386, 18726, 4095}, {2072, true, 32767, 32767, 4095},
-      {2046, false, 32767, 4095, 1500},  {2046, true, 32767, 4095, 1500},
+      {2065, false, 32767, 32767, 4095}, {2065, true, 16386, 18726, 4095}, {2072, false, 16386, 18726, 4095},
+      {2072, true, 32767, 32767, 4095},  {2046, false, 32767, 4095, 1500}, {2046, true, 32767, 4095, 1500},
       {2084, true, 16386, 18726, 4095},  {2091, true, 32767, 32767, 4095},
   };
   for (const Case& c : cases) {
@@ -257,8 +255,8 @@ TEST(XlPaths, PolygonClipsFromTheBlitCursor) {
 
 TEST(XlCursor, TextCursorCarriesThePageOffset) {
   VecDevice d;
-  d.state()->page.offsetX = 100;
-  d.state()->page.offsetY = -20;
+  d.state()->pageFields.placementOffsetX = 100;
+  d.state()->pageFields.placementOffsetY = -20;
   const POINTL p{5, 50};
   PDL_MoveTextCursor(d.pdev(), &p, TRUE);
   PDL_MoveTextCursor(d.pdev(), &p, TRUE);  // always sent

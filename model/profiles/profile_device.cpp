@@ -1,0 +1,101 @@
+// The device readers of the model profile code. Every value comes from the core's driver services
+// block at the head of the device, read at the moment an entry asks for it, so a devmode the core
+// swaps during the job (a page transform, a device reset) is the one read.
+#include "model/profiles/profile_device.h"
+
+#include <cstring>
+
+#include "contracts/device/pdev.h"
+#include "plat/spooler.h"
+
+namespace {
+
+constexpr DWORD kDefaultResolution = 600;
+constexpr DWORD kResolutionMask = 0xFFFF;  // the devmode's resolution word: dots per inch below
+constexpr LONGLONG kTenthsMmPerInch = 254;
+
+const DriverServiceTable& Core(PDEV* device) { return device->services.svc; }
+
+const DEVMODEW* Devmode(PDEV* device) {
+  auto get = Core(device).pfnGetDevmode;
+  return get != nullptr ? static_cast<const DEVMODEW*>(get(device)) : nullptr;
+}
+
+const BYTE* PrivateBlock(PDEV* device) {
+  auto get = Core(device).pfnGetDeviceOptionBlock;
+  return get != nullptr ? static_cast<const BYTE*>(get(device)) : nullptr;
+}
+
+}  // namespace
+
+void PRF_DevmodeBytes(PDEV* device, DWORD number, void* buffer, DWORD size) {
+  auto get = Core(device).pfnGetDevmodeProperty;
+  if (get != nullptr) get(device, number, buffer, size);
+}
+
+DWORD PRF_DevmodeProperty(PDEV* device, DWORD number, DWORD width) {
+  BYTE buffer[4] = {};
+  if (width > sizeof(buffer)) return 0;
+  PRF_DevmodeBytes(device, number, buffer, width);
+  DWORD v = 0;
+  std::memcpy(&v, buffer, width);  // the property is in the host's own order
+  return v;
+}
+
+DWORD PRF_PrivateBlockProperty(PDEV* device, DWORD id, DWORD width) {
+  BYTE buffer[4] = {};
+  auto get = Core(device).pfnGetDeviceOptionProperty;
+  if (width > sizeof(buffer) || get == nullptr) return 0;
+  get(device, id, buffer, width);
+  DWORD v = 0;
+  std::memcpy(&v, buffer, width);
+  return v;
+}
+
+const BYTE* PRF_SettingsBlock(PDEV* device) {
+  auto get = Core(device).pfnGetPrivateSettings;
+  return get != nullptr ? static_cast<const BYTE*>(get(device)) : nullptr;
+}
+
+DWORD PRF_SettingsField(PDEV* device, const SettingsField& field, DWORD index) {
+  return ReadSettingsValue(PRF_SettingsBlock(device), kSettingsBlockSize, field, index);
+}
+
+DWORD PRF_PrivateField(PDEV* device, const PrivateField& field, DWORD index) {
+  return ReadPrivateValue(PrivateBlock(device), kPrivateBlockSize, field, index);
+}
+
+SHORT PRF_DeviceLevel(PDEV* device) {
+  const BYTE* block = PrivateBlock(device);
+  if (!block) return 1;
+  return static_cast<SHORT>(ReadPrivateValue(block, kPrivateBlockSize, private_field::OptionCount));
+}
+
+SHORT PRF_Orientation(PDEV* device) {
+  const DEVMODEW* dm = Devmode(device);
+  return dm != nullptr ? dm->dmOrientation : 1;
+}
+
+DWORD PRF_DeviceResolution(PDEV* device) {
+  auto get = Core(device).pfnGetDevmodeResolution;
+  return get != nullptr ? (get(device) & kResolutionMask) : 0;
+}
+
+const WCHAR* PRF_DocumentName(PDEV* device) {
+  auto get = Core(device).pfnGetDocumentName;
+  return get != nullptr ? get(device) : nullptr;
+}
+
+DWORD PRF_PageResolution(PDEV* device) {
+  const DEVMODEW* dm = Devmode(device);
+  const SHORT quality = dm != nullptr ? dm->dmPrintQuality : kDefaultResolution;
+  if (quality > 0) return static_cast<DWORD>(quality);
+  const DWORD resolution = PRF_DeviceResolution(device);
+  return resolution ? resolution : kDefaultResolution;
+}
+
+LONG PRF_DotsToTenthsMm(LONG dots, DWORD dotsPerInch) {
+  if (dotsPerInch == 0) return 0;
+  const LONGLONG r = static_cast<LONGLONG>(dotsPerInch);
+  return static_cast<LONG>((static_cast<LONGLONG>(dots) * kTenthsMmPerInch + r / 2) / r);
+}
