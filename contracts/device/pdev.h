@@ -8,6 +8,7 @@
 #include "contracts/device/device_sources.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/device/slot_table.h"
+#include "contracts/owners/device_heap_block.h"
 #include "contracts/owners/library_handle.h"
 #include "plat/basetypes.h"
 #include "plat/ddi.h"
@@ -177,7 +178,7 @@ struct PDEV {
   DWORD cbOutput;
   PVOID pDevmode;
   PVOID pDevmodeEnabled;
-  PVOID pXformWork;
+  DeviceHeapBlock<DEVMODEW> pXformWork;  // the page transform's turned devmode, the current one while it lasts
   PFN_DdiRecBegin pfnCallRecordBegin;
   PFN_DdiRecEnd pfnCallRecordEnd;
   DWORD bXformMode;
@@ -200,7 +201,7 @@ struct PDEV {
   DWORD cchPrinterName;
   LPWSTR pszDeviceName;
   DWORD cchDeviceName;
-  LPWSTR pszDocName;
+  DeviceHeapBlock<WCHAR> pszDocName;
   DWORD dwJobId;
   LONG dwResScale;
   DWORD cPages;
@@ -224,21 +225,21 @@ struct PDEV {
   FilterRecord Filter;
   FilterModuleHold FilterModule;  // held from the filter PDEV's creation to its destruction
   AddinList Addins;
-  PVOID pAddinCallbacks;
+  DeviceHeapBlock<DWORD> pAddinCallbacks;  // the add-ins' escape list: size in bytes, count, the codes
   WCHAR szEscapeText[PDEV_ESCAPE_TEXT_CHARS];
   WORD wJobOutputMode;  // devmode item OutputMode: bit 0x1 print, 0x4 store in a mailbox, 0x10 secure print
   DWORD bForceBlack;    // bit 24 of devmode item RenderingFlags: everything that is not white prints black
   TransformBlock* pXform;
   DWORD dwOutputMode;
   HANDLE hOutputFile;
-  LPWSTR pszOutputFile;
+  DeviceHeapBlock<WCHAR> pszOutputFile;
   DWORD dwFontFlags;
   DWORD bFontSubst;
   PVOID pDeviceFonts;
   DWORD cDeviceFonts;
   PVOID pFontSubstTable;
   PVOID pFontSubstEnum;
-  BYTE* pDocBuffer;
+  DeviceHeapBlock<BYTE> pDocBuffer;
   BYTE* pDocWrite;
   DWORD cbDocBuffer;
   DWORD dwReady;

@@ -3,6 +3,7 @@
 // passes the job's bytes through those that filter the output stream.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/addins/addin_hooks.h"
@@ -77,8 +78,7 @@ BOOL Addin_LoadAll(PDEV* pdev, AddinList* pList) {
     SetLastError(dwSaved);
     return FALSE;
   }
-  auto* names =
-      static_cast<WCHAR*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, sizeof(WCHAR) * PDEV_MAX_ADDINS * MAX_PATH));
+  auto names = DeviceHeapBlock<WCHAR>::Allocate(pdev->hHeap, sizeof(WCHAR) * PDEV_MAX_ADDINS * MAX_PATH);
   DWORD cNames = PDEV_MAX_ADDINS;
   if (names == nullptr) {
     pdev->dwState |= PDEV_STATE_ALLOC_FAILED;
@@ -104,7 +104,7 @@ BOOL Addin_LoadAll(PDEV* pdev, AddinList* pList) {
     r.flEvents = 0;
     r.hrLastEvent = S_OK;
   }
-  if (names != nullptr) HeapFree(pdev->hHeap, 0, names);
+  names.Reset();
   pList->cFilters = 0;
   for (LONG i = 0; i < pList->cAddins; ++i) {
     XlAddin* addin = AddinAt(pList, i);
@@ -187,10 +187,7 @@ BOOL Addin_ResetPDEV(AddinList* pNewList, AddinList* pOldList) {
 
 BOOL Addin_BuildEscapeList(PDEV* pdev, PVOID* apLists) {
   if (pdev == nullptr || apLists == nullptr) return FALSE;
-  if (pdev->pAddinCallbacks != nullptr) {
-    HeapFree(pdev->hHeap, 0, pdev->pAddinCallbacks);
-    pdev->pAddinCallbacks = nullptr;
-  }
+  pdev->pAddinCallbacks.Reset();
   // Only the codes a block really holds count: its size must cover its count.
   auto codesOf = [](const PVOID p) -> DWORD {
     if (p == nullptr) return 0;
@@ -203,7 +200,8 @@ BOOL Addin_BuildEscapeList(PDEV* pdev, PVOID* apLists) {
   BOOL bResult = TRUE;
   if (cTotal > 0) {
     const ULONGLONG cb = 2 * sizeof(DWORD) + cTotal * sizeof(DWORD);
-    auto* list = cb <= 0xFFFFFFFFull ? static_cast<DWORD*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, cb)) : nullptr;
+    DeviceHeapBlock<DWORD> list;
+    if (cb <= 0xFFFFFFFFull) list = DeviceHeapBlock<DWORD>::Allocate(pdev->hHeap, cb);
     if (list == nullptr) {
       pdev->dwState |= PDEV_STATE_ALLOC_FAILED;
       bResult = FALSE;
@@ -216,7 +214,7 @@ BOOL Addin_BuildEscapeList(PDEV* pdev, PVOID* apLists) {
         if (n > 0) std::memcpy(list + at, static_cast<const AddinEscapeBlock*>(apLists[i])->aCodes, n * sizeof(DWORD));
         at += n;
       }
-      pdev->pAddinCallbacks = list;
+      pdev->pAddinCallbacks = std::move(list);
     }
   }
   for (DWORD i = 0; i < PDEV_MAX_ADDINS; ++i) {
@@ -228,7 +226,7 @@ BOOL Addin_BuildEscapeList(PDEV* pdev, PVOID* apLists) {
 
 BOOL Addin_IsAddinEscape(PDEV* pdev, ULONG iEsc) {
   if (pdev == nullptr || pdev->pAddinCallbacks == nullptr) return FALSE;
-  const auto* list = static_cast<const DWORD*>(pdev->pAddinCallbacks);
+  const DWORD* list = pdev->pAddinCallbacks;
   for (DWORD i = 0; i < list[1]; ++i)
     if (list[2 + i] == iEsc) return TRUE;
   return FALSE;

@@ -211,12 +211,11 @@ void HandAddinsTheDevmode(PDEV* pdev) {
   if (config->GetExportDevmodeSize == nullptr || config->ExportDevmode == nullptr) return;
   const DWORD cb = config->GetExportDevmodeSize(config);
   if (cb == 0) return;
-  PVOID buffer = HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, cb);
+  auto buffer = DeviceHeapBlock<BYTE>::Allocate(pdev->hHeap, cb);
   if (buffer == nullptr) return;
   if (config->ExportDevmode(config, static_cast<DEVMODEW*>(pdev->pDevmode), buffer)) {
     Addin_EnablePDEV(&pdev->Addins, buffer);
   }
-  HeapFree(pdev->hHeap, 0, buffer);
 }
 
 DHPDEV EnablePdev(const DeviceSources* pSources, DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat,
@@ -373,10 +372,10 @@ PDEV* ValidPdev(DHPDEV dhpdev) {
   return PDEV_HasSignatures(pdev) ? pdev : nullptr;
 }
 
-LPWSTR HeapCopyString(PDEV* pdev, LPCWSTR psz) {
-  if (psz == nullptr) return nullptr;
+DeviceHeapBlock<WCHAR> HeapCopyString(PDEV* pdev, LPCWSTR psz) {
+  if (psz == nullptr) return {};
   const SIZE_T cch = static_cast<SIZE_T>(lstrlenW(psz)) + 1;
-  auto* copy = static_cast<LPWSTR>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, cch * sizeof(WCHAR)));
+  auto copy = DeviceHeapBlock<WCHAR>::Allocate(pdev->hHeap, cch * sizeof(WCHAR));
   if (copy != nullptr) std::memcpy(copy, psz, cch * sizeof(WCHAR));
   return copy;
 }
@@ -400,10 +399,9 @@ bool CarryJobState(PDEV* pdevOld, PDEV* pdevNew) {
   }
   if (bDocStarted) {
     if (pdevOld->pszDocName != nullptr) {
-      LPWSTR pszCopy = HeapCopyString(pdevNew, pdevOld->pszDocName);
-      if (pszCopy == nullptr) return false;
-      if (pdevNew->pszDocName != nullptr) HeapFree(pdevNew->hHeap, 0, pdevNew->pszDocName);
-      pdevNew->pszDocName = pszCopy;
+      auto copy = HeapCopyString(pdevNew, pdevOld->pszDocName);
+      if (copy == nullptr) return false;
+      pdevNew->pszDocName = std::move(copy);
     }
     pdevNew->dwJobId = pdevOld->dwJobId;
   }
@@ -413,33 +411,31 @@ bool CarryJobState(PDEV* pdevOld, PDEV* pdevNew) {
 
 // What only one device may release moves once the reset has succeeded: the output file, the
 // library and the add-ins' escape list leave the old device, so that its end releases none of
-// them a second time.
+// them a second time. The old device's heap goes with it, so its blocks reach the new device as
+// copies on the new heap.
 bool MoveOwnedResources(PDEV* pdevOld, PDEV* pdevNew) {
   const bool bOldFileOpen = pdevOld->hOutputFile != nullptr && pdevOld->hOutputFile != INVALID_HANDLE_VALUE;
   if (pdevOld->pszOutputFile != nullptr || bOldFileOpen) {
-    LPWSTR pszCopy = nullptr;
+    DeviceHeapBlock<WCHAR> name;
     if (pdevOld->pszOutputFile != nullptr) {
-      pszCopy = HeapCopyString(pdevNew, pdevOld->pszOutputFile);
-      if (pszCopy == nullptr) return false;
+      name = HeapCopyString(pdevNew, pdevOld->pszOutputFile);
+      if (name == nullptr) return false;
     }
     OUT_ReleaseOutputFile(pdevNew);
-    pdevNew->pszOutputFile = pszCopy;
+    pdevNew->pszOutputFile = std::move(name);
     pdevNew->hOutputFile = pdevOld->hOutputFile;
-    if (pdevOld->pszOutputFile != nullptr) HeapFree(pdevOld->hHeap, 0, pdevOld->pszOutputFile);
-    pdevOld->pszOutputFile = nullptr;
+    pdevOld->pszOutputFile.Reset();
     pdevOld->hOutputFile = nullptr;
   }
   pdevNew->dwOutputMode = pdevOld->dwOutputMode;
   if (pdevNew->hLibrary == nullptr) pdevNew->hLibrary = std::move(pdevOld->hLibrary);
   if (pdevOld->pAddinCallbacks != nullptr) {
-    // The list lives on the old device's heap; the new device keeps a copy on its own.
-    const DWORD cb = *static_cast<const DWORD*>(pdevOld->pAddinCallbacks);
-    PVOID pCopy = cb >= 2 * sizeof(DWORD) ? HeapAlloc(pdevNew->hHeap, 0, cb) : nullptr;
-    if (pCopy != nullptr) std::memcpy(pCopy, pdevOld->pAddinCallbacks, cb);
-    if (pdevNew->pAddinCallbacks != nullptr) HeapFree(pdevNew->hHeap, 0, pdevNew->pAddinCallbacks);
-    pdevNew->pAddinCallbacks = pCopy;
-    HeapFree(pdevOld->hHeap, 0, pdevOld->pAddinCallbacks);
-    pdevOld->pAddinCallbacks = nullptr;
+    const DWORD cb = pdevOld->pAddinCallbacks[0];
+    DeviceHeapBlock<DWORD> list;
+    if (cb >= 2 * sizeof(DWORD)) list = DeviceHeapBlock<DWORD>::Allocate(pdevNew->hHeap, cb);
+    if (list != nullptr) std::memcpy(list, pdevOld->pAddinCallbacks, cb);
+    pdevNew->pAddinCallbacks = std::move(list);
+    pdevOld->pAddinCallbacks.Reset();
   }
   return true;
 }
@@ -501,10 +497,6 @@ void DEV_DestroyPDEV(PDEV* pdev) {
     disable(pdev, pdev->services.pPdlState);
   }
   DOC_ReleaseResources(pdev);
-  if (pdev->pXformWork != nullptr) {
-    HeapFree(pdev->hHeap, 0, pdev->pXformWork);
-    pdev->pXformWork = nullptr;
-  }
   ReleaseFirstEntry(pdev->pXformInfo);
   pdev->pXformInfo = nullptr;
   ReleaseFirstEntry(pdev->Drawing.pAreaFill);
@@ -516,11 +508,8 @@ void DEV_DestroyPDEV(PDEV* pdev) {
     CFG_DestroyConfig(pdev->pConfig);
     pdev->pConfig = nullptr;
   }
+  // The output file closes, and a temporary one is deleted, while its name still stands.
   OUT_ReleaseOutputFile(pdev);
-  if (pdev->pAddinCallbacks != nullptr) {
-    HeapFree(pdev->hHeap, 0, pdev->pAddinCallbacks);
-    pdev->pAddinCallbacks = nullptr;
-  }
   if (pdev->hpal != nullptr) {
     EngDeletePalette(pdev->hpal);
     pdev->hpal = nullptr;
@@ -535,6 +524,8 @@ void DEV_DestroyPDEV(PDEV* pdev) {
     XF_Destroy(pdev->pXform);
     pdev->pXform = nullptr;
   }
+  // The device's own blocks (the turned devmode, the document and file names, the escape list)
+  // go with the device itself, before its heap.
   PDEV_DestroyHeap(pdev);
 }
 

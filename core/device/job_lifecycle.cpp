@@ -5,6 +5,7 @@
 #include "core/device/job_lifecycle.h"
 
 #include <cstring>
+#include <utility>
 
 #include "contracts/config/driver_config_interface.h"
 #include "config/object/enumerators.h"
@@ -86,11 +87,10 @@ bool TakeDocumentName(PDEV* pdev, LPCWSTR pszArgument) {
   }
   if (pszName == nullptr) return true;
   const SIZE_T cch = static_cast<SIZE_T>(lstrlenW(pszName)) + 1;
-  auto* copy = static_cast<LPWSTR>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, cch * sizeof(WCHAR)));
+  auto copy = DeviceHeapBlock<WCHAR>::Allocate(pdev->hHeap, cch * sizeof(WCHAR));
   if (copy == nullptr) return false;
   std::memcpy(copy, pszName, cch * sizeof(WCHAR));
-  if (pdev->pszDocName != nullptr) HeapFree(pdev->hHeap, 0, pdev->pszDocName);
-  pdev->pszDocName = copy;
+  pdev->pszDocName = std::move(copy);
   return true;
 }
 
@@ -235,7 +235,7 @@ BOOL JobEntry(LPCWSTR pszName, SURFOBJ* pso, Body body) {
 BOOL DOC_SetupResources(PDEV* pdev, BOOL bForgetFontCache) {
   if (bForgetFontCache) pdev->pFontCache = nullptr;
   if (pdev->pDocBuffer == nullptr) {
-    pdev->pDocBuffer = static_cast<BYTE*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, OUT_DOC_BUFFER_SIZE));
+    pdev->pDocBuffer = DeviceHeapBlock<BYTE>::Allocate(pdev->hHeap, OUT_DOC_BUFFER_SIZE);
     if (pdev->pDocBuffer == nullptr) {
       SVC_SetLastError(pdev, ERROR_NOT_ENOUGH_MEMORY);
       return FALSE;
@@ -249,8 +249,8 @@ BOOL DOC_SetupResources(PDEV* pdev, BOOL bForgetFontCache) {
 void DOC_ReleaseResources(PDEV* pdev) {
   if (pdev == nullptr) return;
   Vec_ReleaseDownloadCache(pdev);
-  if (pdev->pDocBuffer != nullptr) HeapFree(pdev->hHeap, 0, pdev->pDocBuffer);
-  pdev->pDocBuffer = pdev->pDocWrite = nullptr;
+  pdev->pDocBuffer.Reset();
+  pdev->pDocWrite = nullptr;
   pdev->cbDocBuffer = 0;
   if (pdev->pXlatePalette != nullptr) {
     HeapFree(pdev->hHeap, 0, pdev->pXlatePalette);
@@ -278,10 +278,7 @@ void DOC_ReleaseResources(PDEV* pdev) {
   }
   ReleaseFirstEntry(pdev->pFontSubstEnum);
   pdev->pFontSubstEnum = nullptr;
-  if (pdev->pszDocName != nullptr) {
-    HeapFree(pdev->hHeap, 0, pdev->pszDocName);
-    pdev->pszDocName = nullptr;
-  }
+  pdev->pszDocName.Reset();
 }
 
 void DOC_SetupFontSubst(PDEV* pdev) {

@@ -4,6 +4,7 @@
 #include "core/output/spool_output.h"
 
 #include <cstring>
+#include <utility>
 
 #include "contracts/config/driver_config_interface.h"
 #include "config/util/ut_last_error.h"
@@ -49,12 +50,9 @@ BOOL WriteFileFully(HANDLE hFile, const void* pvBytes, DWORD cb, DWORD* pcbWritt
   return WriteFile(hFile, pvBytes, cb, pcbWritten, nullptr);
 }
 
-LPWSTR HeapCopy(PDEV* pdev, LPCWSTR psz, SIZE_T cchCapacity) {
-  auto* copy = static_cast<LPWSTR>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, cchCapacity * sizeof(WCHAR)));
-  if (copy != nullptr && psz != nullptr && StringCchCopyW(copy, cchCapacity, psz) < 0) {
-    HeapFree(pdev->hHeap, 0, copy);
-    return nullptr;
-  }
+DeviceHeapBlock<WCHAR> HeapCopy(PDEV* pdev, LPCWSTR psz, SIZE_T cchCapacity) {
+  auto copy = DeviceHeapBlock<WCHAR>::Allocate(pdev->hHeap, cchCapacity * sizeof(WCHAR));
+  if (copy != nullptr && psz != nullptr && StringCchCopyW(copy, cchCapacity, psz) < 0) copy.Reset();
   return copy;
 }
 
@@ -74,8 +72,7 @@ bool DirectoryOfPathExists(LPCWSTR pszPath) {
   return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-BOOL FailSelection(PDEV* pdev, LPWSTR pszName) {
-  if (pszName != nullptr) HeapFree(pdev->hHeap, 0, pszName);
+BOOL FailSelection(PDEV* pdev) {
   pdev->dwOutputMode = PDEV_OUTPUT_SPOOLER;
   return FALSE;
 }
@@ -209,32 +206,32 @@ BOOL OUT_SetOutputFile(PDEV* pdev, DWORD dwCode, ULONG_PTR, LPCWSTR pszPath) {
   pdev->dwOutputMode = dwMode;
   if ((dwMode & PDEV_OUTPUT_FILE) == 0) return TRUE;
 
-  LPWSTR pszName = nullptr;
+  DeviceHeapBlock<WCHAR> name;
   if (dwMode & PDEV_OUTPUT_TEMPORARY) {
     WCHAR szFolder[MAX_PATH] = {};
     // The user's own folder: a spooler process would otherwise put the job where its service writes.
     DWORD cchFolder = UT_GetUserTempPath(MAX_PATH, szFolder);
-    if (cchFolder == 0 || cchFolder >= MAX_PATH) return FailSelection(pdev, nullptr);
+    if (cchFolder == 0 || cchFolder >= MAX_PATH) return FailSelection(pdev);
     // The temporary-name call writes up to MAX_PATH characters whatever the folder's length.
-    pszName = HeapCopy(pdev, nullptr, MAX_PATH);
-    if (pszName == nullptr || GetTempFileNameW(szFolder, u"CFO", 0, pszName) == 0) return FailSelection(pdev, pszName);
+    name = HeapCopy(pdev, nullptr, MAX_PATH);
+    if (name == nullptr || GetTempFileNameW(szFolder, u"CFO", 0, name) == 0) return FailSelection(pdev);
   } else {
     SIZE_T cchPath = static_cast<SIZE_T>(lstrlenW(pszPath)) + 1;
-    pszName = HeapCopy(pdev, pszPath, cchPath);
-    if (pszName == nullptr || !DirectoryOfPathExists(pszName)) return FailSelection(pdev, pszName);
+    name = HeapCopy(pdev, pszPath, cchPath);
+    if (name == nullptr || !DirectoryOfPathExists(name)) return FailSelection(pdev);
   }
-  if (!OUT_HasFreeSpace(pszName)) {
-    if (dwMode & PDEV_OUTPUT_TEMPORARY) DeleteFileW(pszName);
-    return FailSelection(pdev, pszName);
+  if (!OUT_HasFreeSpace(name)) {
+    if (dwMode & PDEV_OUTPUT_TEMPORARY) DeleteFileW(name);
+    return FailSelection(pdev);
   }
-  HANDLE hFile = CreateFileW(pszName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE hFile = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (!IsOpen(hFile)) {
-    if (dwMode & PDEV_OUTPUT_TEMPORARY) DeleteFileW(pszName);
-    return FailSelection(pdev, pszName);
+    if (dwMode & PDEV_OUTPUT_TEMPORARY) DeleteFileW(name);
+    return FailSelection(pdev);
   }
   pdev->hOutputFile = hFile;
-  pdev->pszOutputFile = pszName;
+  pdev->pszOutputFile = std::move(name);
   return TRUE;
 }
 
@@ -273,18 +270,14 @@ void OUT_CloseOutputFile(PDEV* pdev) {
 void OUT_DeleteTemporaryFile(PDEV* pdev) {
   if (pdev == nullptr || (pdev->dwOutputMode & PDEV_OUTPUT_TEMPORARY) == 0 || pdev->pszOutputFile == nullptr) return;
   DeleteFileW(pdev->pszOutputFile);
-  HeapFree(pdev->hHeap, 0, pdev->pszOutputFile);
-  pdev->pszOutputFile = nullptr;
+  pdev->pszOutputFile.Reset();
 }
 
 void OUT_ReleaseOutputFile(PDEV* pdev) {
   if (pdev == nullptr) return;
   OUT_CloseOutputFile(pdev);
   OUT_DeleteTemporaryFile(pdev);
-  if (pdev->pszOutputFile != nullptr) {
-    HeapFree(pdev->hHeap, 0, pdev->pszOutputFile);
-    pdev->pszOutputFile = nullptr;
-  }
+  pdev->pszOutputFile.Reset();
 }
 
 DWORD OUT_AbortError(PDEV* pdev) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "contracts/config/devmode_items.h"
 #include "contracts/config/driver_config_interface.h"
@@ -181,24 +182,16 @@ BOOL SwapOrientation(PDEV* pdev) {
   }
   DWORD cb = config->GetDevmodeSize(config);
   if (cb < sizeof(DEVMODEW)) return 0;
-  auto* first = static_cast<DEVMODEW*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, cb));
-  auto* second = static_cast<DEVMODEW*>(HeapAlloc(pdev->hHeap, HEAP_ZERO_MEMORY, cb));
-  if (first == nullptr || second == nullptr) {
-    if (first != nullptr) HeapFree(pdev->hHeap, 0, first);
-    if (second != nullptr) HeapFree(pdev->hHeap, 0, second);
-    return 0;
-  }
+  auto first = DeviceHeapBlock<DEVMODEW>::Allocate(pdev->hHeap, cb);
+  auto second = DeviceHeapBlock<DEVMODEW>::Allocate(pdev->hHeap, cb);
+  if (first == nullptr || second == nullptr) return 0;
   if (!config->CopyDevmode(config, first, kDevmodeCurrent) || !config->CopyDevmode(config, second, kDevmodeCurrent)) {
-    HeapFree(pdev->hHeap, 0, first);
-    HeapFree(pdev->hHeap, 0, second);
     return 0;
   }
   first->dmOrientation = first->dmOrientation == kPortrait ? kLandscape : kPortrait;
   config->MergeDevmode(config, first, second, 0);
-  if (pdev->pXformWork != nullptr) HeapFree(pdev->hHeap, 0, pdev->pXformWork);
-  pdev->pXformWork = second;
   pdev->pDevmode = second;
-  HeapFree(pdev->hHeap, 0, first);
+  pdev->pXformWork = std::move(second);
   return 1;
 }
 

@@ -383,6 +383,9 @@ TEST_F(DeviceEnableTest, ResetBetweenPagesCarriesTheJobToTheNewDevice) {
   EXPECT_EQ(pdev->dwJobId, 77u);
   EXPECT_EQ(std::u16string(pdev->pszDocName), u"Reset document");
   EXPECT_EQ(std::u16string(pdev->pszOutputFile), path);
+  // The old device's heap goes with it: what the new device carries lives on its own heap.
+  EXPECT_TRUE(HeapValidate(pdev->hHeap, 0, pdev->pszDocName));
+  EXPECT_TRUE(HeapValidate(pdev->hHeap, 0, pdev->pszOutputFile));
   EXPECT_EQ(pdev->hLibrary, hLibrary);
   EXPECT_NE(pdev->dwState & PDEV_STATE_JOB_HEADER_SENT, 0u);
 

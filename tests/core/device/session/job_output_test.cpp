@@ -95,7 +95,7 @@ TEST_F(JobOutputTest, RedirectFileTakesTheWholeStreamInsteadOfTheSpooler) {
 TEST_F(JobOutputTest, TemporaryFileIsDeletedByTheJobEnd) {
   EnableDevice();
   ASSERT_TRUE(SelectOutput(OUT_CODE_SPOOLER_TEMP, u""));
-  const std::u16string name = host.pdev()->pszOutputFile;
+  const std::u16string name = host.pdev()->pszOutputFile.get();
   EXPECT_NE(name.find(u"CFO"), std::u16string::npos);
   ASSERT_TRUE(host.StartSpoolerJob());
   ASSERT_TRUE(host.StartDoc());
@@ -142,7 +142,7 @@ TEST_F(JobOutputTest, TemporaryFileIsInTheUsersTemporaryFolder) {
 TEST_F(JobOutputTest, TemporaryFileIsDeletedWhenTheDeviceEndsWithoutJobEnd) {
   EnableDevice();
   ASSERT_TRUE(SelectOutput(OUT_CODE_TEMP, u""));
-  const std::u16string name = host.pdev()->pszOutputFile;
+  const std::u16string name = host.pdev()->pszOutputFile.get();
   ASSERT_TRUE(host.StartDoc());
   ASSERT_TRUE(host.StartPage());
   host.DisableSurface();

@@ -67,7 +67,7 @@ TEST_F(OutputSelectionTest, ReportedCodesAndNameSizes) {
   EXPECT_EQ(cch, 0u);
 
   ASSERT_TRUE(OUT_SetOutputFile(pdev.get(), OUT_CODE_SPOOLER_TEMP, 0, nullptr));
-  const std::u16string name = pdev->pszOutputFile;
+  const std::u16string name = pdev->pszOutputFile.get();
   EXPECT_TRUE(OUT_GetOutputFile(pdev.get(), &dwCode, 0, 0, nullptr, nullptr));
   EXPECT_EQ(dwCode, OUT_CODE_SPOOLER_TEMP);
   // A buffer of exactly the name's length gets nothing and learns the size with the terminator.
