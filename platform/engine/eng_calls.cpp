@@ -12,6 +12,7 @@
 
 #include "platform/engine/eng_color.h"
 #include "platform/engine/eng_halftone.h"
+#include "platform/engine/eng_managed_surface.h"
 #include "platform/engine/eng_region.h"
 #include "platform/engine/eng_scan.h"
 #include "platform/engine/eng_surface.h"
@@ -167,5 +168,8 @@ BOOL EngCall_PlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* 
     return DriverFunction<PFN_DrvPlgBlt>(psoTrg, INDEX_DrvPlgBlt)(psoTrg, psoSrc, psoMsk, pco, pxlo, pca, pptlBrushOrg,
                                                                   pptfx, prcl, pptl, iMode);
   }
+  // The engine's own bits it draws on itself; a device's pixels it reaches only through the driver.
+  if (!IsDeviceManaged(psoTrg))
+    return EngPlgBlt(psoTrg, psoSrc, psoMsk, pco, pxlo, pca, pptlBrushOrg, pptfx, prcl, pptl, iMode);
   return BrokenDownPlgBlt(psoTrg, psoSrc, psoMsk, pco, pxlo, pca, pptfx, prcl, pptl, iMode, piFunc);
 }

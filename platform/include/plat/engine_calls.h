@@ -12,8 +12,9 @@ FLONG EngCall_HookOf(ULONG iFunc);
 // its driver has the function.
 BOOL EngCall_IsHooked(SURFOBJ* pso, ULONG iFunc);
 
-// A parallelogram blit (the arguments of DrvPlgBlt). Hooked, the driver's DrvPlgBlt. Otherwise the
-// engine draws the parallelogram into a bitmap of the device's format covering its bounds, in the
+// A parallelogram blit (the arguments of DrvPlgBlt). Hooked, the driver's DrvPlgBlt. Otherwise, on
+// a surface with engine bits, EngPlgBlt; on a device's own surface the engine draws the
+// parallelogram into a bitmap of the device's format covering its bounds, in the
 // mode asked for, and gives the device that bitmap through its DrvBitBlt (DrvCopyBits where it
 // hooks no blit) clipped to the parallelogram within pco. *piFunc (may be NULL) receives the
 // driver call made, 0 when none was.

@@ -114,6 +114,23 @@ TEST_F(Routed, AHookedParallelogramGoesToTheDriver) {
   EXPECT_EQ(EngCall_HookOf(INDEX_DrvGradientFill), HOOK_GRADIENTFILL);
 }
 
+// A bitmap of the engine's own that hooks nothing the engine draws on itself, calling no driver.
+TEST_F(Routed, AnUnhookedParallelogramOnTheEnginesOwnBitsIsDrawnThere) {
+  Open(BMF_24BPP, kWithoutPlgBlt);
+  ASSERT_TRUE(EngAssociateSurface(page_->hsurf, hdev_, 0));
+  Surface source = Quadrants();
+  POINTFIX corners[3] = {kCorners[0], kCorners[1], kCorners[2]};
+  RECTL sourceRect{0, 0, 2, 2};
+  ULONG called = 1;
+  ASSERT_TRUE(EngCall_PlgBlt(page_.get(), source.get(), nullptr, nullptr, nullptr, nullptr, nullptr, corners,
+                             &sourceRect, nullptr, HALFTONE, &called));
+  EXPECT_EQ(called, 0u);
+  EXPECT_EQ(g_device.plgBlts + g_device.bitBlts, 0);
+  const Placed centre = Place(30, 22);
+  ASSERT_TRUE(Inside(centre));
+  EXPECT_NE(EngCtl_GetPixelRgb(page_.get(), 30, 22), kPaper);
+}
+
 // The page the device prints holds the image inside the parallelogram and within the call's clip
 // (a band of rows left out), each pixel from the source pixel under it, and paper elsewhere; the
 // driver got one blit and no parallelogram.
