@@ -133,7 +133,8 @@ class XlprintEndToEnd : public ::testing::Test {
   }
 };
 
-// The sample skips what the driver refuses: the slanted image (DrvPlgBlt).
+// The sample prints whole on every kind of model, the slanted image among it (the engine draws it
+// for the vector surface, which does not hook the parallelogram blit).
 TEST_F(XlprintEndToEnd, SampleJobOnEveryModelDecodesCleanly) {
   const JobDescription job = Sample();
   for (const Model& model : {kMonoPjl, kColourPjl, kColourPacket, kMonoPacket}) {
@@ -151,7 +152,7 @@ TEST_F(XlprintEndToEnd, SampleJobOnEveryModelDecodesCleanly) {
     EXPECT_GE(view.count("SetClipRectangle"), 1u);
     for (const char* op : {"SetPenWidth", "SetLineJoin", "SetLineCap", "SetFillMode", "SetBrushSource", "SetPenSource"})
       EXPECT_GE(view.count(op), 1u) << op;
-    EXPECT_GT(outcome.played.itemsDrawn, outcome.played.itemsSkipped);
+    EXPECT_EQ(outcome.played.itemsSkipped, 0u);
     // Every hatch (the pen's among them) and pattern of the sample is a raster pattern.
     EXPECT_GE(view.count("BeginRastPattern"), 11u);
     // The image at one device pixel a pixel goes out as a raster image.

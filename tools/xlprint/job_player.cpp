@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "plat/engine_builders.h"
+#include "plat/engine_calls.h"
 #include "plat/engine_control.h"
 #include "plat/kernel.h"
 #include "plat/path_translation.h"
+#include "tools/xlprint/ddi_names.h"
 #include "tools/xlprint/png_image.h"
 
 namespace {
@@ -869,13 +871,16 @@ class Player {
       o->DropClip();
       if ((o->clip = Clip(bounds, o)) == nullptr) return Fail(why, "clip");
       POINTL brushOrigin = BandOrigin();
-      auto plgBlt = host_.Ddi<BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                                       POINTFIX*, RECTL*, POINTL*, ULONG)>(INDEX_DrvPlgBlt);
       SetLastError(0);
       // Asked in halftone, as a picture is: a device that draws it in few colours screens it
-      // instead of taking each pixel's nearest colour.
-      return Answer("DrvPlgBlt", plgBlt(pso_, source, nullptr, o->clip, xlate, nullptr, &brushOrigin, corners, &sourceRect,
-                                        nullptr, HALFTONE), why, code);
+      // instead of taking each pixel's nearest colour. A surface that does not hook the call gets
+      // the engine's drawing of it through a call it does hook.
+      ULONG called = 0;
+      const BOOL ok = EngCall_PlgBlt(pso_, source, nullptr, o->clip, xlate, nullptr, &brushOrigin, corners, &sourceRect,
+                                     nullptr, HALFTONE, &called);
+      if (called == INDEX_DrvPlgBlt) return Answer("DrvPlgBlt", ok, why, code);
+      return Answer(called != 0 ? XlpDdiName(called) : "EngPlgBlt", ok, why, code,
+                    "(the engine's parallelogram: the surface does not hook DrvPlgBlt)");
     }
     if (item.copy) {
       // Copied pixel for pixel: the target takes the source's own size.

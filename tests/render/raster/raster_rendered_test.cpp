@@ -30,20 +30,10 @@ struct Printed {
   std::vector<uint8_t> bytes;
 };
 
-// The sample without the one item the vector path refuses (the slanted image): the raster path
-// draws it, so the pages would differ where the vector page has nothing.
-std::string ComparedSample() {
-  std::string text = SampleJobText();
-  const size_t at = text.find(" skew=");
-  if (at == std::string::npos) return text;
-  const size_t begin = text.rfind('\n', at) + 1, end = text.find('\n', at);
-  return text.erase(begin, end - begin + 1);
-}
-
 Printed PrintSample(const std::string& dataFile, const std::vector<PrintSetting>& settings) {
   Printed printed;
   JobDescription job;
-  if (!ParseJobDescription(ComparedSample(), "sample", "", &job, &printed.error)) return printed;
+  if (!ParseJobDescription(SampleJobText(), "sample", "", &job, &printed.error)) return printed;
   PrintRequest request;
   request.host.driverDir = DefaultDriverDirectory();
   request.host.printerName = u"raster against vector";

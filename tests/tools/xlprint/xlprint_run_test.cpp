@@ -133,7 +133,7 @@ TEST(Xlprint, PrintsTheSampleThroughTheDriverFile) {
     EXPECT_EQ(view.count("EndSession"), 1u);
     // The engine's calls of the sample: blits of every kind, the device-font questions and an
     // application's escape, each made whatever the driver answers.
-    for (const char* call : {"ddi: DrvCopyBits", "ddi: DrvStretchBltROP rop 0x8888", "ddi: DrvPlgBlt", "ddi: DrvBitBlt",
+    for (const char* call : {"ddi: DrvCopyBits", "ddi: DrvStretchBltROP rop 0x8888", "ddi: DrvBitBlt",
                              "ddi: DrvStretchBlt ", "ddi: DrvAlphaBlend", "ddi: DrvTransparentBlt", "ddi: DrvGradientFill",
                              "ddi: DrvQueryFont face", "ddi: DrvQueryFontTree face", "ddi: DrvQueryAdvanceWidths",
                              "ddi: DrvQueryFontData glyph", "ddi: DrvGetGlyphMode", "ddi: DrvEscape QUERYESCSUPPORT 0x3001",
@@ -141,6 +141,11 @@ TEST(Xlprint, PrintsTheSampleThroughTheDriverFile) {
                              "ddi: DrvTextOut", "ddi: DrvLineTo", "ddi: DrvPaint", "ddi: DrvFillPath", "ddi: DrvStrokePath",
                              "ddi: DrvStrokeAndFillPath"})
       EXPECT_NE(run.errors.find(call), std::string::npos) << call;
+    // The vector surface does not hook the parallelogram blit: the driver never sees it, and the
+    // slanted image reaches it as the engine's drawing through a blit it hooks.
+    EXPECT_EQ(run.errors.find("ddi: DrvPlgBlt"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("ddi: DrvBitBlt (the engine's parallelogram"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("items drawn, 0 skipped"), std::string::npos) << run.errors;
     std::remove(out.c_str());
   }
 }
