@@ -85,33 +85,37 @@ void Store3(unsigned char* p, std::uint32_t v) {
 void Store4(unsigned char* p, std::uint32_t v) { std::memcpy(p, &v, sizeof v); }
 
 // `step(file pixel, left, above, above-left)` gives the pixel; all four are bytes in the low lanes.
-template <typename Step>
+// With `kComplemented` the left neighbour is carried complemented, each byte 255 less itself,
+// where that makes the chain from one pixel to the next shorter.
+template <bool kComplemented = false, typename Step>
 [[gnu::always_inline]] inline void VectorRow(const unsigned char* filtered, const unsigned char* above,
                                              unsigned char* out, std::size_t pixels, Step step) {
   if (pixels == 0) return;
-  __m128i left = _mm_setzero_si128(), upLeft = _mm_setzero_si128();
+  const __m128i flip = kComplemented ? _mm_set1_epi8(-1) : _mm_setzero_si128();
+  __m128i left = flip, upLeft = _mm_setzero_si128();
   std::size_t at = 0;
   for (std::size_t i = 0; i + 1 < pixels; ++i, at += kPixelBytes) {
     const __m128i up = _mm_cvtsi32_si128(static_cast<int>(Load4(above + at)));
     left = step(_mm_cvtsi32_si128(static_cast<int>(Swapped4(filtered + at))), left, up, upLeft);
     upLeft = up;
-    Store4(out + at, static_cast<std::uint32_t>(_mm_cvtsi128_si32(left)));
+    Store4(out + at, static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_xor_si128(left, flip))));
   }
   const __m128i up = _mm_cvtsi32_si128(static_cast<int>(Load3(above + at)));
   left = step(_mm_cvtsi32_si128(static_cast<int>(Swapped3(filtered + at))), left, up, upLeft);
-  Store3(out + at, static_cast<std::uint32_t>(_mm_cvtsi128_si32(left)));
+  Store3(out + at, static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_xor_si128(left, flip))));
 }
 
 void SubVector(const unsigned char* f, const unsigned char* above, unsigned char* out, std::size_t pixels) {
   VectorRow(f, above, out, pixels, [](__m128i x, __m128i a, __m128i, __m128i) { return _mm_add_epi8(x, a); });
 }
 
+// The mean rounded down is 255 less the rounded-up mean of the complements, so with the left
+// neighbour complemented the next complemented pixel is that mean less the file's byte: two
+// steps a pixel, without 9-bit sums.
 void AverageVector(const unsigned char* f, const unsigned char* above, unsigned char* out, std::size_t pixels) {
-  const __m128i one = _mm_set1_epi8(1);
-  VectorRow(f, above, out, pixels, [one](__m128i x, __m128i a, __m128i b, __m128i) {
-    // The rounded-up mean less the bit it rounded: the mean rounded down, without 9-bit sums.
-    const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-    return _mm_add_epi8(x, mean);
+  const __m128i ones = _mm_set1_epi8(-1);
+  VectorRow<true>(f, above, out, pixels, [ones](__m128i x, __m128i notA, __m128i b, __m128i) {
+    return _mm_sub_epi8(_mm_avg_epu8(notA, _mm_xor_si128(b, ones)), x);
   });
 }
 
