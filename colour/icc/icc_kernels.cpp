@@ -117,18 +117,50 @@ Channels Mix(IccClassPart*, Channels c) {
   return out;
 }
 
-Channels Cube(IccClassPart* part, Channels c) {
+// Channel orders by falling fraction, from the comparisons f0 >= f1 (bit 0), f1 >= f2 (bit 1) and
+// f0 >= f2 (bit 2); the first of equal fractions steps first, and the two contradictory patterns
+// never occur.
+constexpr BYTE kChannelOrder[8][3] = {{2, 1, 0}, {2, 0, 1}, {1, 2, 0}, {0, 1, 2},
+                                      {0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {0, 1, 2}};
+
+// Inlined into the cube kernels, which run it for every colour their cache does not hold.
+[[gnu::always_inline]] inline void CubeInterpolate(const BYTE* cube, const BYTE in[3], BYTE out[3]) {
+  if (cube == nullptr) {
+    std::memcpy(out, in, 3);
+    return;
+  }
+  constexpr DWORD kStride[3] = {1, ICC_CUBE_NODES_PER_CHANNEL, ICC_CUBE_NODES_PER_CHANNEL * ICC_CUBE_NODES_PER_CHANNEL};
+  DWORD f[3], move[3], near = 0;
+  for (int k = 0; k < 3; ++k) {
+    const DWORD g = in[k] / ICC_CUBE_STEP;
+    f[k] = in[k] % ICC_CUBE_STEP;
+    move[k] = (std::min<DWORD>(g + 1, ICC_CUBE_NODES_PER_CHANNEL - 1) - g) * kStride[k];
+    near += g * kStride[k];
+  }
+  // The order is picked without branches: a photograph's fractions fall in any order.
+  const DWORD which = static_cast<DWORD>(f[0] >= f[1]) | (static_cast<DWORD>(f[1] >= f[2]) << 1) |
+                      (static_cast<DWORD>(f[0] >= f[2]) << 2);
+  const BYTE* order = kChannelOrder[which];
+  const DWORD i1 = near + move[order[0]], i2 = i1 + move[order[1]], i3 = i2 + move[order[2]];
+  const BYTE *n0 = cube + 4 * near, *n1 = cube + 4 * i1, *n2 = cube + 4 * i2, *n3 = cube + 4 * i3;
+  const DWORD fa = f[order[0]], fb = f[order[1]], fc = f[order[2]];
+  const DWORD w0 = ICC_CUBE_STEP - fa, w1 = fa - fb, w2 = fb - fc, w3 = fc;
+  for (int k = 0; k < 3; ++k)
+    out[k] = static_cast<BYTE>((w0 * n0[k] + w1 * n1[k] + w2 * n2[k] + w3 * n3[k]) / ICC_CUBE_STEP);
+}
+
+[[gnu::always_inline]] inline Channels Cube(IccClassPart* part, Channels c) {
   if (part == nullptr || part->secondTable == nullptr) return c;
   const BYTE in[3] = {c.c1, c.c2, c.c3};
   BYTE out[3];
   if (part->cache == nullptr) {
-    ICC_CubeInterpolate(part->secondTable, in, out);
+    CubeInterpolate(part->secondTable, in, out);
     return {out[0], out[1], out[2]};
   }
   const DWORD key = c.c1 | c.c2 << 8 | static_cast<DWORD>(c.c3) << 16;
   IccCubeCacheEntry& e = part->cache[(c.c2 >> 1) + c.c1 + 2u * c.c3];
   if (e.key != key) {
-    ICC_CubeInterpolate(part->secondTable, in, e.out);
+    CubeInterpolate(part->secondTable, in, e.out);
     e.key = key;
   }
   return {e.out[0], e.out[1], e.out[2]};
@@ -181,34 +213,7 @@ BYTE ICC_GrayS(BYTE c1, BYTE c2, BYTE c3) {
   return static_cast<BYTE>((t.s[0][c1] + t.s[1][c2] + t.s[2][c3]) & 0xFF);
 }
 
-void ICC_CubeInterpolate(const BYTE* cube, const BYTE in[3], BYTE out[3]) {
-  if (cube == nullptr) {
-    std::memcpy(out, in, 3);
-    return;
-  }
-  DWORD g[3], next[3], f[3];
-  for (int k = 0; k < 3; ++k) {
-    g[k] = in[k] / ICC_CUBE_STEP;
-    f[k] = in[k] % ICC_CUBE_STEP;
-    next[k] = std::min<DWORD>(g[k] + 1, ICC_CUBE_NODES_PER_CHANNEL - 1);
-  }
-  // Channels by falling fraction; the first of equal fractions steps first.
-  int order[3] = {0, 1, 2};
-  std::stable_sort(order, order + 3, [&](int x, int y) { return f[x] > f[y]; });
-  auto node = [&](const DWORD i[3]) { return cube + 4 * (i[2] * 256 + i[1] * 16 + i[0]); };
-  DWORD at[3] = {g[0], g[1], g[2]};
-  const BYTE* n0 = node(at);
-  at[order[0]] = next[order[0]];
-  const BYTE* n1 = node(at);
-  at[order[1]] = next[order[1]];
-  const BYTE* n2 = node(at);
-  at[order[2]] = next[order[2]];
-  const BYTE* n3 = node(at);
-  const DWORD fa = f[order[0]], fb = f[order[1]], fc = f[order[2]];
-  const DWORD w0 = ICC_CUBE_STEP - fa, w1 = fa - fb, w2 = fb - fc, w3 = fc;
-  for (int k = 0; k < 3; ++k)
-    out[k] = static_cast<BYTE>((w0 * n0[k] + w1 * n1[k] + w2 * n2[k] + w3 * n3[k]) / ICC_CUBE_STEP);
-}
+void ICC_CubeInterpolate(const BYTE* cube, const BYTE in[3], BYTE out[3]) { CubeInterpolate(cube, in, out); }
 
 IccClassKernels ICC_ChooseKernels(bool profileMode, DWORD grayMethod, WORD outputMode, DWORD outputForm) {
   IccClassKernels k{};

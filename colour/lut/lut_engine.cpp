@@ -37,6 +37,25 @@ WORD* NewWideCurve() {
   return curve;
 }
 
+// The set-up's copies of the module's tables, each once: pointers that named one module table
+// share one copy.
+void FreeOwnedCopies(CmContext* ctx) {
+  constexpr DWORD kMost = CM_TYPE_COUNT * 3;
+  const BYTE* owned[kMost];
+  DWORD count = 0;
+  for (DWORD t = 0; t < CM_TYPE_COUNT; ++t) {
+    const BYTE* tables[3];
+    tables[CM_OWNED_TABLE_A] = ctx->TypeBlocks[t].TableA;
+    tables[CM_OWNED_TABLE_B] = ctx->TypeBlocks[t].TableB;
+    tables[CM_OWNED_GRAY_LUT] = ctx->GrayLuts[t];
+    for (DWORD k = 0; k < 3; ++k)
+      if (ctx->OwnedCopies[t][k] && std::find(owned, owned + count, tables[k]) == owned + count) {
+        owned[count++] = tables[k];
+      }
+  }
+  for (DWORD i = 0; i < count; ++i) Free(const_cast<BYTE*>(owned[i]));
+}
+
 void FreeOwnWideLuts(CmContext* ctx) {
   for (DWORD t = 0; t < CM_TYPE_COUNT; ++t) {
     for (DWORD ch = 0; ch < CM_CHANNELS; ++ch) {
@@ -284,10 +303,8 @@ void CM_Delete(LutEngine* ctx) {
   if (ctx->ModuleHandle != nullptr) FreeLibrary(ctx->ModuleHandle);
   Free(ctx->ObjectTable);
   Free(ctx->ObjectContext);
+  FreeOwnedCopies(ctx);
   for (DWORD t = 0; t < CM_TYPE_COUNT; ++t) {
-    if (ctx->OwnedCopies[t][CM_OWNED_TABLE_A]) Free(const_cast<BYTE*>(ctx->TypeBlocks[t].TableA));
-    if (ctx->OwnedCopies[t][CM_OWNED_TABLE_B]) Free(const_cast<BYTE*>(ctx->TypeBlocks[t].TableB));
-    if (ctx->OwnedCopies[t][CM_OWNED_GRAY_LUT]) Free(const_cast<BYTE*>(ctx->GrayLuts[t]));
     for (DWORD v = 0; v < 2; ++v) Free(ctx->OwnWideCaches[t][v]);
     for (DWORD ch = 0; ch < 3; ++ch) Free(ctx->OwnBoostTables[t][ch]);
   }

@@ -184,15 +184,33 @@ CM_INLINE DWORD ConvertDensity(const CmContext* ctx, DWORD colour, DWORD variant
 #if defined(__SSE2__)
     // Four channels at once: the 16 x 16-bit products are exact in 32 bits (high and low halves).
     __m128i acc = _mm_setzero_si128();
+    // Unrolled, the vertices and weights stay in registers.
+#pragma GCC unroll 4
     for (int v = 0; v < 4; ++v) {
       const __m128i node =
           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 8 * static_cast<SIZE_T>(t.node[v])));
       const __m128i w = _mm_set1_epi16(static_cast<short>(t.weight[v]));
       acc = _mm_add_epi32(acc, _mm_unpacklo_epi16(_mm_mullo_epi16(node, w), _mm_mulhi_epu16(node, w)));
     }
-    alignas(16) DWORD lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
-    y = lanes[0], k = lanes[1], c = lanes[2], m = lanes[3];
+    // The scaling and the bound on all four at once. On the 16-point grid a sum is at most
+    // 17 x 65535, and sum / 272 = ((sum >> 4) x 61681) >> 20 over that whole range, the product
+    // within 32 bits; on the 32-point grid the sum is shifted. The results, at most 4095, are
+    // bounded in 16-bit lanes.
+    __m128i scaled;
+    if (N == CM_GRID16) {
+      const __m128i sixteenths = _mm_srli_epi32(acc, 4);
+      const __m128i factor = _mm_set1_epi32(61681);
+      const __m128i even = _mm_srli_epi64(_mm_mul_epu32(sixteenths, factor), 20);
+      const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(sixteenths, 32), factor), 20);
+      scaled = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+    } else {
+      scaled = _mm_srli_epi32(acc, 7);
+    }
+    const __m128i bounded =
+        _mm_min_epi16(_mm_packs_epi32(scaled, scaled), _mm_set1_epi16(static_cast<short>(kMaxDensity)));
+    const auto& d = ctx->DensityLuts[slot];
+    return CmPack(d[CM_CH_C][_mm_extract_epi16(bounded, 2)], d[CM_CH_M][_mm_extract_epi16(bounded, 3)],
+                  d[CM_CH_Y][_mm_extract_epi16(bounded, 0)], d[CM_CH_K][_mm_extract_epi16(bounded, 1)]);
 #else
     for (int v = 0; v < 4; ++v) {
       unsigned long long node;
@@ -203,12 +221,12 @@ CM_INLINE DWORD ConvertDensity(const CmContext* ctx, DWORD colour, DWORD variant
       c += w * static_cast<DWORD>((node >> 32) & 0xFFFF);
       m += w * static_cast<DWORD>(node >> 48);
     }
-#endif
     if (N == CM_GRID16) {
       c /= 272, m /= 272, y /= 272, k /= 272;
     } else {
       c >>= 7, m >>= 7, y >>= 7, k >>= 7;
     }
+#endif
   } else {
     for (int v = 0; v < 4; ++v) {
       const BYTE* n = table + 4 * static_cast<SIZE_T>(t.node[v]);

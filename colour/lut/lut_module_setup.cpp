@@ -38,9 +38,27 @@ TableSizes SizesOfMode(DWORD mode) {
   }
 }
 
-const BYTE* Copy(const BYTE* from, SIZE_T bytes) {
+// The copies one set-up made. A module commonly hands several types (and both variants of a type)
+// the same table; the engine never writes its copies, so one copy serves every pointer to that
+// table, and the engine holds each table once.
+struct TableCopies {
+  static constexpr DWORD kMost = CM_TYPE_COUNT * 3;
+  struct Made {
+    const BYTE* from;
+    SIZE_T bytes;
+    const BYTE* copy;
+  };
+  Made made[kMost];
+  DWORD count;
+};
+
+const BYTE* Copy(TableCopies* copies, const BYTE* from, SIZE_T bytes) {
+  for (DWORD i = 0; i < copies->count; ++i)
+    if (copies->made[i].from == from && copies->made[i].bytes >= bytes) return copies->made[i].copy;
   auto* to = static_cast<BYTE*>(Alloc(bytes));
-  if (to != nullptr) std::memcpy(to, from, bytes);
+  if (to == nullptr) return nullptr;
+  std::memcpy(to, from, bytes);
+  if (copies->count < TableCopies::kMost) copies->made[copies->count++] = {from, bytes, to};
   return to;
 }
 
@@ -48,21 +66,22 @@ const BYTE* Copy(const BYTE* from, SIZE_T bytes) {
 // memory, so the instance may go.
 bool CopyModuleTables(CmContext* ctx) {
   bool detached = true;
+  TableCopies copies{};
   for (DWORD t = 0; t < CM_TYPE_COUNT; ++t) {
     CmTypeBlock& block = ctx->TypeBlocks[t];
     const TableSizes size = SizesOfMode(ctx->TypeModes[t]);
     if (block.TableA != nullptr && block.TableB != nullptr && size.a != 0) {
-      if (const BYTE* a = Copy(block.TableA, size.a)) {
+      if (const BYTE* a = Copy(&copies, block.TableA, size.a)) {
         block.TableA = a;
         ctx->OwnedCopies[t][CM_OWNED_TABLE_A] = 1;
       }
-      if (const BYTE* b = Copy(block.TableB, size.b)) {
+      if (const BYTE* b = Copy(&copies, block.TableB, size.b)) {
         block.TableB = b;
         ctx->OwnedCopies[t][CM_OWNED_TABLE_B] = 1;
       }
     }
     if (ctx->GrayLuts[t] != nullptr) {
-      if (const BYTE* g = Copy(ctx->GrayLuts[t], CM_CURVE_ENTRIES)) {
+      if (const BYTE* g = Copy(&copies, ctx->GrayLuts[t], CM_CURVE_ENTRIES)) {
         ctx->GrayLuts[t] = g;
         ctx->OwnedCopies[t][CM_OWNED_GRAY_LUT] = 1;
       }

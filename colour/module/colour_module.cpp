@@ -59,12 +59,16 @@ std::vector<T> AsBytes(const U (&from)[N]) {
   return to;
 }
 
+// The instance's copy of one of the module's grids, made when a build first hands it out: a level
+// that never hands out a grid leaves the module's pages of it unread.
+template <class U, std::size_t N>
+const BYTE* Held(std::vector<BYTE>& copy, const U (&grid)[N]) {
+  if (copy.empty()) copy = AsBytes<BYTE>(grid);
+  return copy.data();
+}
+
 std::unique_ptr<Instance> MakeInstance() {
   auto in = std::make_unique<Instance>();
-  in->grid16 = AsBytes<BYTE>(kGrid16Bytes);
-  in->grid32 = AsBytes<BYTE>(kGrid32Bytes);
-  in->deep16 = AsBytes<BYTE>(kGrid16Deep);
-  in->deep32 = AsBytes<BYTE>(kGrid32Deep);
   in->grayBlack.resize(CM_CURVE_ENTRIES);
   in->grayCurve.resize(CM_CURVE_ENTRIES);
   in->grayIndex.resize(CM_CURVE_ENTRIES);
@@ -136,8 +140,8 @@ BOOL Build2(DWORD* instance, const char*, DWORD, const DWORD*, DWORD, DWORD, con
   for (DWORD t = 0; t < CM_TYPE_COUNT; ++t) {
     // Text and graphics on the curve tables, images on the gray-balanced one.
     modes[t] = t == 2 ? 1 : 2;
-    blocks[t].TableA = in->grid16.data();
-    blocks[t].TableB = t == 2 ? in->grayBlack.data() : in->grid16.data();
+    blocks[t].TableA = Held(in->grid16, kGrid16Bytes);
+    blocks[t].TableB = t == 2 ? in->grayBlack.data() : Held(in->grid16, kGrid16Bytes);
   }
   for (auto& curve : *curves)
     for (DWORD i = 0; i < CM_CURVE_ENTRIES; ++i) curve[i] = static_cast<BYTE>(i);
@@ -149,7 +153,9 @@ BOOL BuildDensity(Instance* in, LONG level, DWORD flags, DWORD* modes, CmTypeBlo
   for (DWORD t = 0; t < CM_TYPE_COUNT; ++t) {
     DWORD mode = level == 3 ? (t == 2 ? 5 : 3) : (t == 2 ? 3 : 4);
     modes[t] = mode;
-    const BYTE* table = mode == 3 ? in->deep16.data() : mode == 4 ? in->deep32.data() : in->grid16.data();
+    const BYTE* table = mode == 3   ? Held(in->deep16, kGrid16Deep)
+                        : mode == 4 ? Held(in->deep32, kGrid32Deep)
+                                    : Held(in->grid16, kGrid16Bytes);
     blocks[t].TableA = table;
     blocks[t].TableB = table;
     if (grayLuts != nullptr) grayLuts[t] = in->grayCurve.data();
@@ -190,7 +196,7 @@ BOOL BuildCalibrated(DWORD* instance, const char*, DWORD, const DWORD*, DWORD fl
     DWORD mode = Level == 6 ? (t == 2 ? 7 : 6) : 6;
     if (tenBit && t == 2) mode = 8;
     modes[t] = mode;
-    const BYTE* table = mode == 6 ? in->grid32.data() : in->grid16.data();
+    const BYTE* table = mode == 6 ? Held(in->grid32, kGrid32Bytes) : Held(in->grid16, kGrid16Bytes);
     blocks[t].TableA = blocks[t].TableB = table;
     wide[t].WideTableA = wide[t].WideTableB = table;
     grayToBlack[t] = 1;

@@ -57,9 +57,11 @@ bool ServedWithCurves(const char* modelName) {
   return false;
 }
 
+// Every member starts at zero, so the table of instances takes no room in the module's file and
+// only the pages of instances that open are ever touched; Fill sets each member before one opens.
 struct Instance {
   bool open = false;
-  DWORD outputForm = kOutputFormCube;
+  DWORD outputForm = 0;
   // The table each class asked for: the engine asks for a class's table before its cube.
   std::array<DWORD, kClassCount> askedTable{};
   std::array<std::array<BYTE, kTableBytes>, kTableCount> tables{};

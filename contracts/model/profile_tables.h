@@ -82,7 +82,5 @@ inline constexpr DWORD kGeneralFlagMediumIdentifiers = 0x20;
 inline constexpr DWORD kGeneralFlagCustomForms = 0x800;
 inline constexpr DWORD kGeneralFlagXl30Header = 0x4000;
 
-inline constexpr DWORD kUserDefinedPaperId = 256;
-
 // Readers count entries in 8 bits.
 inline constexpr DWORD kMaxTableEntries = 255;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "contracts/config/devmode_items.h"
+#include "model/profiles/media_codes.h"
+#include "model/profiles/paper_sizes.h"
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/media_descriptor.h"
@@ -43,9 +45,7 @@ bool PerfectBinding(PDEV* d) { return Settings(d, settings_field::PerfectBinding
 bool HasPerfectBinder(PDEV* d) {
   return (PRF_PrivateField(d, private_field::CapabilityWord) & kFeaturePerfectBinder) != 0;
 }
-SHORT Clamp(PDEV* d, const SettingsField& field, LONG limit) {
-  return PRF_Svc(d).ClampOffset(SignedSetting(d, field), limit);
-}
+SHORT Clamp(PDEV* d, const SettingsField& field, LONG limit) { return PDL_ClampOffset(SignedSetting(d, field), limit); }
 bool IsUserDefinedPaper(USHORT paper) { return paper == kPaperUserDefined || (paper >= 300 && paper <= 3999); }
 
 void SendA(PDEV* device, DWORD item, const void* input, const void* extra = nullptr) {
@@ -126,11 +126,11 @@ void BodySize(PDEV* device, WORD* code, DWORD dims[2]) {
     dims[1] = width;
     return;
   }
-  LONG size[2] = {0, 0};
-  PRF_Svc(device).MapPaperSize(device, paper, code, size);
+  PaperDims size{0, 0};
+  PDL_MapPaperSize(device, paper, code, &size);
   const bool turn = IsUserDefinedPaper(paper);
-  dims[0] = static_cast<DWORD>(turn ? size[1] : size[0]);
-  dims[1] = static_cast<DWORD>(turn ? size[0] : size[1]);
+  dims[0] = static_cast<DWORD>(turn ? size.height : size.width);
+  dims[1] = static_cast<DWORD>(turn ? size.width : size.height);
 }
 
 void CoverSize(PDEV* device, WORD* code, DWORD dims[2]) {
@@ -143,10 +143,10 @@ void CoverSize(PDEV* device, WORD* code, DWORD dims[2]) {
     dims[1] = height;
     return;
   }
-  LONG size[2] = {0, 0};
-  PRF_Svc(device).MapPaperSize(device, paper, code, size);
-  dims[0] = static_cast<DWORD>(size[0]);
-  dims[1] = static_cast<DWORD>(size[1]);
+  PaperDims size{0, 0};
+  PDL_MapPaperSize(device, paper, code, &size);
+  dims[0] = static_cast<DWORD>(size.width);
+  dims[1] = static_cast<DWORD>(size.height);
 }
 
 void BodyMedium(PDEV* device) {
@@ -173,8 +173,7 @@ void BodyMediumNewer(PDEV* device) {
   WORD codes[2] = {0, kMediaNone};
   if (Settings(device, settings_field::MediaFlags) & kMediaFlagsByMediaType) {
     const PdlPageFields* page = PRF_Page(device);
-    PRF_Svc(device).LookupMediaCode(device, page != nullptr ? page->mediaId : 0,
-                                    page != nullptr ? page->brandMediaId : 0, codes);
+    PRF_MediaCodes(device, page != nullptr ? page->mediaId : 0, page != nullptr ? page->brandMediaId : 0, codes);
   }
   JpkSwitchSource value{};
   value.on = 1;
@@ -209,7 +208,7 @@ Spine CoverSpine(PDEV* device) {
 
 BYTE CoverSource(PDEV* device) {
   const USHORT source = static_cast<USHORT>(Settings(device, settings_field::CoverSheetSource));
-  return source == kInserterCoverSource ? kInserterCoverCode : PRF_Svc(device).LookupSourceCode(device, source);
+  return source == kInserterCoverSource ? kInserterCoverCode : PDL_LookupSourceCode(device, source);
 }
 
 void CoverSheet(PDEV* device) {

@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "contracts/config/devmode_items.h"
+#include "model/profiles/media_codes.h"
 #include "model/profiles/items.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
 #include "model/profiles/profile_lookup.h"
+#include "model/profiles/tab_stock_media.h"
 #include "model/profiles/variant_rows.h"
 #include "encoding/jobattr/jpk_attributes.h"
 #include "model/profiles/jpk_output.h"
@@ -65,8 +67,8 @@ bool Find(const SourcePair (&table)[K], USHORT source, BYTE* code) {
 
 // The PDL module's source lookups over the model's table: the bin code (11 when the table lacks
 // the source) and the tray code (7 when it lacks it).
-BYTE ProfileSourceCode(PDEV* device, USHORT source) { return PRF_Svc(device).LookupBinCode(device, source); }
-BYTE TrayCode(PDEV* device, USHORT source) { return PRF_Svc(device).LookupSourceCode(device, source); }
+BYTE ProfileSourceCode(PDEV* device, USHORT source) { return PRF_SourceRecordKind(device, source); }
+BYTE TrayCode(PDEV* device, USHORT source) { return PDL_LookupSourceCode(device, source); }
 
 // The source code of a source, and whether the variant's table holds it.
 bool SourceCode(PDEV* device, Sources table, Group group, USHORT source, BYTE* code) {
@@ -473,8 +475,8 @@ void MOP_Pkt5F_C65(PDEV* device) {
   if (JPK_SpecialJob(device) == 1 || PRF_DevmodeProperty(device, DMPROP_SpecialPages_319, 1) != 5) return;
   if ((InsertFlags(device) & 0x10) == 0 || (Settings(device, settings_field::TabType) & 0x01) == 0) return;
   WORD codes[2] = {};
-  PRF_Svc(device).LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::TabMediaKind)),
-                                  static_cast<WORD>(Settings(device, settings_field::TabBrandId)), codes);
+  PRF_MediaCodes(device, static_cast<WORD>(Settings(device, settings_field::TabMediaKind)),
+                 static_cast<WORD>(Settings(device, settings_field::TabBrandId)), codes);
   JpkSourceSpec spec = MediaSpec(0, codes[0], codes[1]);
   TabStockSize(device, kMediaFlagsTabSheetSize, settings_field::TabPaperSize, &spec);
   JpkSourceEntry entry{};
@@ -496,7 +498,7 @@ void MOP_Pkt5F_b_C65(PDEV* device) {
   const WORD mediaKey = page != nullptr ? page->mediaId : 0;
   const WORD mediaSubKey = page != nullptr ? page->brandMediaId : 0;
   if (JPK_SpecialJob(device) != 1 && (Settings(device, settings_field::MediaFlags) & kMediaFlagsByMediaType) != 0 &&
-      PRF_Svc(device).IsTabStock(device, mediaKey, mediaSubKey)) {
+      PDL_IsTabStock(device, mediaKey, mediaSubKey)) {
     header.kind = 3;
     header.subKind = static_cast<BYTE>(Settings(device, settings_field::Sec6Field31));
     spec.source.first = mediaSubKey;

@@ -8,6 +8,7 @@
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
 #include "encoding/jobattr/jpk_attributes.h"
+#include "model/profiles/job_view.h"
 #include "model/profiles/jpk_output.h"
 #include "plat/codepage.h"
 #include "plat/security.h"
@@ -39,7 +40,7 @@ void Keyword(PDEV* device, JobAttributePacket* packet, WORD value, const char* k
 bool PaperSaveOff(PDEV* device, bool perfectBoundDuplex) {
   if (Prop(device, DMPROP_PageOptionFlags_110, 4) & 0x01) return true;
   if (perfectBoundDuplex && Settings(device, settings_field::PerfectBinding) == 1 &&
-      PRF_Svc(device).GetDevmodeDuplex != nullptr && PRF_Svc(device).GetDevmodeDuplex(device) == 1) {
+      JPK_View(device).page.duplex == 1) {
     return true;
   }
   const DWORD jobFlags = Prop(device, DMPROP_DeviceFlags_100, 4);

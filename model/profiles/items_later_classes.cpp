@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "contracts/config/devmode_items.h"
+#include "model/profiles/media_codes.h"
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/profile_device.h"
 #include "model/profiles/variant_rows.h"
 #include "encoding/jobattr/jpk_attributes.h"
+#include "model/profiles/job_view.h"
 #include "model/profiles/jpk_output.h"
 
 namespace {
@@ -74,7 +76,7 @@ void OutputKindC65(PDEV* device) {
     case 0: {
       const bool special = (Settings(device, settings_field::InsertFlags) & kInsertFlagTabStock) != 0 ||
                            Prop(device, DMPROP_SpecialPages_319, 1) == kSpecialPagesInterleave ||
-                           PRF_Svc(device).UsesSpecialMedia(device);
+                           PDL_UsesSpecialMedia(device);
       kind = special ? 8 : kOutputAny;
       break;
     }
@@ -201,7 +203,7 @@ void CodePairs(PDEV* device) {
 }
 
 void ColourMatchingMethod(PDEV* device, JobAttributePacket*) {
-  const DWORD method = PRF_Svc(device).GetDevmodeIcmMethod != nullptr ? PRF_Svc(device).GetDevmodeIcmMethod(device) : 1;
+  const DWORD method = JPK_View(device).page.icmMethod;
   if (method != 1 && method != 3) return;
   SendByte(device, jpk_item::ColourMatchingMethod, 6);
 }

@@ -11,6 +11,7 @@
 #include "model/profiles/profile_device.h"
 #include "model/profiles/variant_rows.h"
 #include "encoding/jobattr/jpk_attributes.h"
+#include "model/profiles/job_view.h"
 #include "model/profiles/jpk_output.h"
 
 namespace {
@@ -79,11 +80,9 @@ void SendPairs(PDEV* device, DWORD item, const BYTE (*pairs)[2], BYTE count) {
 }
 
 void PageKind(PDEV* device) {
-  DWORD count = 0;
-  BYTE kind = 0;
-  if (PRF_Svc(device).GetPageKind != nullptr) PRF_Svc(device).GetPageKind(device, &count, &kind);
-  if (count == 0) return;
-  const BYTE value = kind == 1 ? 7 : 4;
+  const JobPageView& page = JPK_View(device).page;
+  if (page.headerCount == 0) return;
+  const BYTE value = page.headerKind == 1 ? 7 : 4;
   SendB(device, jpk_item::PageKind, &value);
 }
 

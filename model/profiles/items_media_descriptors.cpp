@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "contracts/config/devmode_items.h"
+#include "model/profiles/media_codes.h"
+#include "model/profiles/paper_sizes.h"
 #include "model/profiles/item_bindings.h"
 #include "model/profiles/items_fields.h"
 #include "model/profiles/media_descriptor.h"
@@ -21,6 +23,7 @@
 #include "model/profiles/profile_lookup.h"
 #include "model/profiles/variant_rows.h"
 #include "encoding/jobattr/jpk_attributes.h"
+#include "model/profiles/job_view.h"
 #include "model/profiles/jpk_output.h"
 
 namespace {
@@ -134,7 +137,7 @@ void JobMediaSpec(PDEV* device) {
         interleave ? static_cast<WORD>(Settings(device, settings_field::TransparencyMediaType)) : JobMedia(device);
     const WORD subKey =
         interleave ? static_cast<WORD>(Settings(device, settings_field::Sec6Field42)) : JobBrandMedia(device);
-    PRF_Svc(device).LookupMediaCode(device, key, subKey, codes);
+    PRF_MediaCodes(device, key, subKey, codes);
   } else if (interleave) {
     codes[1] = kMediaTransparency;
   }
@@ -142,11 +145,10 @@ void JobMediaSpec(PDEV* device) {
   const ModelProfile* profile = PRF_Profile(device);
   WORD sizeCode = profile != nullptr ? PRF_DevicePaperCode(profile, static_cast<SHORT>(paper)) : kSizeNone;
   CustomSize size{0, 0};
-  WORD matched = 0;
   if (paper == kPaperUserDefined) {
     // A user size the model names keeps that size's code; any other is sent as its size.
-    if (PRF_Svc(device).MatchPageSizeCode(device, &matched)) {
-      sizeCode = matched;
+    if (JPK_View(device).page.sizeMatched) {
+      sizeCode = JPK_View(device).page.matchedSizeCode;
     } else {
       sizeCode = kSizeCustom;
       PRF_CustomPageSize(device, &size);
@@ -158,8 +160,7 @@ void JobMediaSpec(PDEV* device) {
     codes[0] = 0;
     codes[1] = kMediaNone;
     if (Settings(device, settings_field::SettingsFlags) & kSettingsFlagSpecialJobMedia) {
-      PRF_Svc(device).LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::MediaType0)), 0,
-                                      codes);
+      PRF_MediaCodes(device, static_cast<WORD>(Settings(device, settings_field::MediaType0)), 0, codes);
     }
   }
   JpkSourceRecord spec{};
@@ -204,8 +205,7 @@ constexpr BYTE kMediaTypeModeTyped = 0x05;
 void InterleaveSheetsC54(PDEV* device) {
   InterleaveMode mode = Interleave(device);
   JpkMediaRecord record{{0, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
-  record.name.kind =
-      PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
+  record.name.kind = PRF_SourceRecordKind(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
   MediaCode code = PRF_MakeDescriptor(kMediaNone, kSizeNone);
   CustomSize size{0, 0};
   PRF_FillMediaDescriptor(device, &code, &size,
@@ -222,23 +222,22 @@ void InterleaveSpec(PDEV* device) {
   JpkSourceSpec spec{};
   WORD codes[2] = {0, kMediaNone};
   if (!ByMediaType(device)) {
-    spec.name.kind =
-        PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
+    spec.name.kind = PRF_SourceRecordKind(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
   } else {
     spec.name.kind = kSourceNothingLookedUp;
-    PRF_Svc(device).LookupMediaCode(device, static_cast<WORD>(Settings(device, settings_field::InterleaveMediaType)),
-                                    static_cast<WORD>(Settings(device, settings_field::Sec6Field45)), codes);
+    PRF_MediaCodes(device, static_cast<WORD>(Settings(device, settings_field::InterleaveMediaType)),
+                   static_cast<WORD>(Settings(device, settings_field::Sec6Field45)), codes);
   }
   WORD sizeCode = kSizeNone;
-  LONG custom[2] = {0, 0};
-  PRF_Svc(device).MapPaperSize(device, JobPaper(device), &sizeCode, custom);
+  PaperDims custom{0, 0};
+  PDL_MapPaperSize(device, JobPaper(device), &sizeCode, &custom);
   spec.source.kind = kMediaTypeTwoCodes;
   spec.source.first = codes[0];
   spec.source.second = codes[1];
   spec.source.endByte = kMediaNone;
   spec.source.endWord = sizeCode;
-  spec.first = static_cast<DWORD>(custom[0]);
-  spec.second = static_cast<DWORD>(custom[1]);
+  spec.first = static_cast<DWORD>(custom.width);
+  spec.second = static_cast<DWORD>(custom.height);
   spec.closing = kUnitsTenthsOfMm;
   SendB(device, jpk_item::InterleaveSource, &mode.mode, &mode.count, &spec);
 }
@@ -309,8 +308,7 @@ void PRF_WriteInterleaveSheetsByRow(PDEV* device, VariantRow row) {
   JpkMediaRecord record{{kSourceAbsent, 0, nullptr}, kMediaNone, kMediaNone, kSizeNone, 0, 0, kClosingByte};
   USHORT mediaType = 0;
   if (!ByMediaType(device)) {
-    record.name.kind =
-        PRF_Svc(device).LookupBinCode(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
+    record.name.kind = PRF_SourceRecordKind(device, static_cast<WORD>(Prop(device, DMPROP_InterleaveSourceId_205, 2)));
     const ModelGeneralBlock* g = General(device);
     const bool typed = g != nullptr && (g->mediaTypeMode & kMediaTypeModeTyped) == kMediaTypeModeTyped;
     mediaType = typed ? static_cast<USHORT>(row.At(kInterleaveTypedPlainType)) : 0;
@@ -366,9 +364,8 @@ void PRF_FillMediaDescriptorByRow(PDEV* device, VariantRow row, MediaCode* code,
   }
   *size = CustomSize{0, 0};
   if (paper == kPaperUserDefined) {
-    WORD matched = 0;
-    if (PRF_Svc(device).MatchPageSizeCode != nullptr && PRF_Svc(device).MatchPageSizeCode(device, &matched)) {
-      sizeCode = matched;
+    if (JPK_View(device).page.sizeMatched) {
+      sizeCode = JPK_View(device).page.matchedSizeCode;
     } else {
       sizeCode = kSizeCustom;
       const PdlPageFields* page = PRF_Page(device);
@@ -393,8 +390,9 @@ bool PRF_FillMediaDescriptor(PDEV* device, MediaCode* code, CustomSize* size, US
 }
 
 bool PRF_CustomPageSize(PDEV* device, CustomSize* size) {
-  LONG extents[2] = {0, 0};
-  if (PRF_Svc(device).GetPageExtentDots == nullptr || !PRF_Svc(device).GetPageExtentDots(device, extents)) return false;
+  const JobPageView& page = JPK_View(device).page;
+  if (!page.extentKnown) return false;
+  const LONG* extents = page.extentDots;
   const DWORD dpi = PRF_PageResolution(device);
   const bool portrait = PRF_Orientation(device) == 1;
   const LONG width = PRF_DotsToTenthsMm(portrait ? extents[0] : extents[1], dpi);

@@ -38,6 +38,31 @@ struct JobHeap {
   void (*free)(void* owner, void* block);
 };
 
+struct PaperRecord;  // contracts/config/paper_records.h
+
+// The page being started and the devmode it prints with, as the media and layout items read
+// them. Read with the rest of the view at the start of each run of sections; the page's set-up
+// is done by then and nothing in the run changes it.
+struct JobPageView {
+  // The page as the device draws it, width and height in device dots, upright; not known before
+  // the page has a size.
+  BOOL extentKnown{};
+  LONG extentDots[2]{};
+  // The page-header state: the count the model's spine-image entry answered (0: none) and the
+  // kind (1 on the first pages of the job, 2 later, 0 without a count).
+  DWORD headerCount{};
+  BYTE headerKind{};
+  // The job's user-defined page matched to a size the model names, for the job-attribute packets.
+  BOOL sizeMatched{};
+  WORD matchedSizeCode{};
+  DWORD icmMethod{1};  // dmICMMethod of the current devmode; 1 without one
+  SHORT duplex{1};     // dmDuplex of the current devmode; 1 without one
+  // What the papers of the job are matched against: the source lock (custom papers are matched to
+  // the model's named sizes only while it holds) and the configuration's paper list (null: none).
+  BOOL sourceLocked{};
+  const PaperRecord* paperList{};
+};
+
 inline constexpr DWORD kJobViewMailboxes = 100;
 inline constexpr DWORD kJobComputerNameBytes = 16;
 inline constexpr DWORD kJobComputerNameChars = 16;  // terminator included: a longer name is none
@@ -126,6 +151,8 @@ struct JobView {
 
   // Counts of the closing section.
   DWORD sheetCount{};
+
+  JobPageView page{};
 };
 
 // Where the sections' packets go: the module's output stream. The stream reads the header flags

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "config/options/block_field_read.h"
-#include "model/profiles/profile_services.h"
 #include "model/profiles/profile_view.h"
 #include "plat/basetypes.h"
 
@@ -15,8 +14,6 @@ inline constexpr int kDocNameTextChars = settings_field::DocNameText.count;
 // A private devmode property read here.
 inline constexpr DWORD kPrivatePropDeviceOption = 519;  // 32-bit
 inline constexpr int kStoredJobNameBytes = 34;
-
-const ProfileServices& PRF_Svc(PDEV* device);  // the device's table; set before any entry runs
 
 // A devmode property of width 1, 2 or 4 bytes, zero-extended; 0 when it cannot be read.
 DWORD PRF_DevmodeProperty(PDEV* device, DWORD number, DWORD width);

@@ -1,6 +1,7 @@
 // Entries 83 (secure print and the booklet flag), 90 (page order), 91 (sets between job
 // offsets), 92 (gutter shift), 94 (QUILLPRINT) and 105 (perfect-binding adjustments).
 #include "contracts/config/devmode_items.h"
+#include "model/profiles/media_codes.h"
 #include "model/profiles/profile_device.h"
 #include "model/profiles/ticket_fields.h"
 #include "model/profiles/ticket_values.h"
@@ -84,7 +85,6 @@ void PJLEXT_WritePBAdjust_C63(PDEV* device) {
       {"PBTRIMPOSITIONADJUSTMENT=", &settings_field::TrimPositionAdjust, 50},
   };
   for (const Line& l : kLines) {
-    TKT_NumberCrLf(device, l.key,
-                   PRF_Svc(device).ClampOffset(static_cast<SHORT>(TKT_SettingsSigned16(device, *l.field)), l.limit));
+    TKT_NumberCrLf(device, l.key, PDL_ClampOffset(static_cast<SHORT>(TKT_SettingsSigned16(device, *l.field)), l.limit));
   }
 }

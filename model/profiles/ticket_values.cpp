@@ -8,6 +8,8 @@
 #include "contracts/device/pdev.h"
 #include "model/profiles/job_view.h"
 #include "model/profiles/jpk_output.h"
+#include "model/profiles/media_codes.h"
+#include "model/profiles/tab_stock_media.h"
 #include "model/profiles/ticket_fields.h"
 
 namespace {
@@ -45,7 +47,7 @@ DWORD TKT_JobId(PDEV* device) { return JPK_View(device).spoolerJobId; }
 
 // The module's tab-stock test, asked the way the items ask it.
 BOOL TKT_IsTabStock(PDEV* device, USHORT mediaType, USHORT brandMediaId) {
-  return PRF_Svc(device).IsTabStock(device, mediaType, brandMediaId);
+  return PDL_IsTabStock(device, mediaType, brandMediaId);
 }
 
 SHORT TKT_NupOrientation(PDEV* device, SHORT orientation) {
@@ -102,7 +104,7 @@ DWORD TKT_InsertCount(PDEV* device, const SettingsField& countField) {
 // when a brand is given, else the model's code for it), printed as the medium comment prints them.
 void TKT_MediumIdentifier(PDEV* device, USHORT brand, USHORT mediaType, char out[9]) {
   WORD codes[2] = {};
-  PRF_Svc(device).LookupMediaCode(device, mediaType, brand, codes);
+  PRF_MediaCodes(device, mediaType, brand, codes);
   std::snprintf(out, 9, "%04X%04X", static_cast<unsigned>(codes[0]), static_cast<unsigned>(codes[1]));
 }
 

@@ -13,7 +13,7 @@ BYTE TKT_SpecialJob(PDEV* device);
 USHORT TKT_BrandMediaId(PDEV* device);
 DWORD TKT_Paper256(PDEV* device);
 DWORD TKT_JobIdentity(PDEV* device);
-// PDL_IsTabStock, the PDL module's tab-stock test.
+// PDL_IsTabStock, the tab-stock test of the model profiles.
 BOOL TKT_IsTabStock(PDEV* device, USHORT mediaType, USHORT brandMediaId);
 // PDL_NupOrientation: for the N-up layouts 1, 2 and 7 to 14 (the page's nupLayout) 2 for 1 and 1
 // for any other value; else the orientation unchanged.

@@ -6,6 +6,9 @@
 #include <cstdarg>
 
 #include "model/profiles/profile_lookup.h"
+#include "model/profiles/tab_stock_media.h"
+#include "plat/errors.h"
+#include "plat/registry.h"
 
 namespace profiles_test {
 namespace {
@@ -108,56 +111,6 @@ BOOL PjlPrintf(PDEV* device, const char* format, ...) {
 
 const ProfileSink kSink = {XlWriteData, PjlPrintf};
 
-// The PDL module's lookups over the device's profile tables, with the module's defaults.
-void MapPaperSizeFake(PDEV* device, WORD paperId, WORD* code, LONG size[2]) {
-  *code = PRF_DevicePaperCode(&Dev(device)->profile, static_cast<SHORT>(paperId));
-  size[0] = size[1] = 0;
-}
-BOOL MatchPageSizeCodeFake(PDEV*, WORD*) { return FALSE; }
-BYTE LookupSourceCodeFake(PDEV* device, WORD sourceId) {
-  return PRF_TrayCode(&Dev(device)->profile, static_cast<SHORT>(sourceId));
-}
-BYTE LookupBinCodeFake(PDEV* device, WORD sourceId) {
-  return PRF_BinCode(&Dev(device)->profile, static_cast<SHORT>(sourceId));
-}
-void LookupMediaCodeFake(PDEV* device, WORD mediaId, WORD brandMediaId, WORD codes[2]) {
-  codes[0] = brandMediaId;
-  codes[1] = brandMediaId != 0 ? mediaId : PRF_MediumCode(&Dev(device)->profile, mediaId);
-}
-SHORT ClampOffsetFake(SHORT value, LONG limit) {
-  const SHORT bound = limit == 100 ? 100 : 50;
-  return value < -bound ? static_cast<SHORT>(-bound) : value > bound ? bound : value;
-}
-BOOL UsesSpecialMediaFake(PDEV*) { return FALSE; }
-BOOL IsTabStockFake(PDEV* device, WORD mediaCode, WORD brandMediaId) {
-  const FakeDevice* d = Dev(device);
-  if (brandMediaId != 0 && d->tabStockBrands.count(brandMediaId) != 0) return TRUE;
-  return brandMediaId == 0 && (mediaCode == 0x16 || mediaCode == 0x2B);
-}
-
-BOOL GetPageExtentDotsFake(PDEV* device, LONG extents[2]) {
-  const FakeDevice* d = Dev(device);
-  if (!d->pageExtentKnown) return FALSE;
-  extents[0] = d->pageExtentDots[0];
-  extents[1] = d->pageExtentDots[1];
-  return TRUE;
-}
-
-void GetPageKindFake(PDEV* device, DWORD* count, BYTE* kind) {
-  *count = Dev(device)->pageKindCount;
-  *kind = Dev(device)->pageKind;
-}
-
-DWORD GetIcmMethodFake(PDEV* device) { return Dev(device)->icmMethod; }
-SHORT GetDuplexFake(PDEV* device) { return Dev(device)->duplex; }
-
-const ProfileServices kServices = {
-    MapPaperSizeFake,      MatchPageSizeCodeFake, LookupSourceCodeFake, LookupBinCodeFake,
-    LookupMediaCodeFake,   ClampOffsetFake,       UsesSpecialMediaFake, IsTabStockFake,
-    GetPageExtentDotsFake, GetPageKindFake,       GetIcmMethodFake,     GetDuplexFake,
-};
-const ProfileServices* g_newDeviceServices = &kServices;
-
 }  // namespace
 
 FakeHeap::FakeHeap() {
@@ -166,8 +119,8 @@ FakeHeap::FakeHeap() {
 }
 
 FakeDevice::FakeDevice() {
-  PRF_SetServices(pdev(), g_newDeviceServices);
   head.pProfileView = &view;
+  head.pszPrinterName = printerName.data();
   DriverServiceTable& core = head.services.svc;
   core.pfnGetDevmodeProperty = GetDevmodeProperty;
   core.pfnGetDeviceOptionProperty = GetDeviceOptionProperty;
@@ -213,13 +166,30 @@ void FakeDevice::SetPrivate(const PrivateField& field, DWORD value, DWORD index)
   unplaced_test::SetPrivate(privateBlock.data(), static_cast<DWORD>(privateBlock.size()), field, value, index);
 }
 
+void FakeDevice::StoreBrandMedium(WORD brand, WORD media, WORD mediaClass) {
+  const std::u16string key = u"Software\\Kyrel\\PCL6\\" + printerName + u"\\PDLBrandMedia";
+  head.pszPrinterName = printerName.data();
+  std::vector<BYTE> record(kBrandMediaRecordBytes);
+  std::memcpy(&record[0], &brand, 2);
+  std::memcpy(&record[2], &media, 2);
+  std::memcpy(&record[8], &mediaClass, 2);
+  // The printer's data holds no counter here, so a user counter of 1 makes the user's copy current.
+  const DWORD counter = 1;
+  const DWORD count = 1;
+  HKEY handle = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  RegSetValueExW(handle, u"MediaGetCnt", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&counter), 4);
+  RegSetValueExW(handle, u"MediaCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
+  RegSetValueExW(handle, u"MediaParameter", 0, REG_BINARY, record.data(), static_cast<DWORD>(record.size()));
+  RegCloseKey(handle);
+}
+
 void FakeDevice::SetSettingsWide(const SettingsField& field, const std::u16string& text) {
   unplaced_test::SetSettingsText(settings.data(), static_cast<DWORD>(settings.size()), field, text.c_str());
 }
 
-const ProfileServices* FakeServices() { return &kServices; }
 const ProfileSink* FakeSink() { return &kSink; }
-void InstallFakeServices() { g_newDeviceServices = &kServices; }
-void SetServicesForNewDevices(const ProfileServices* services) { g_newDeviceServices = services; }
 
 }  // namespace profiles_test

@@ -1,7 +1,8 @@
 // A device for the model profile tests: the PDL module state's profile, page and name fields, a
 // counting heap object that can fail its Nth allocation and the output behind the device's
 // ProfileView; the devmode properties, the model option module's blocks and the current devmode
-// behind the core's driver services; the PDL module's lookups behind the ProfileServices table.
+// behind the core's driver services; the printer's name beside them, which keys the brand-media
+// store. The code page, the last error, the computer's name and the logon domain are the platform's.
 #pragma once
 
 #include <cstring>
@@ -12,8 +13,8 @@
 
 #include "config/options/block_field_write.h"
 #include "contracts/device/pdev.h"
+#include "model/profiles/profile_view.h"
 #include "plat/spooler.h"
-#include "model/profiles/profile_services.h"
 
 namespace profiles_test {
 
@@ -58,17 +59,12 @@ struct FakeDevice {
   std::vector<BYTE> settings = std::vector<BYTE>(kSettingsBlockSize);
   std::vector<BYTE> privateBlock = std::vector<BYTE>(kPrivateBlockSize);
   bool hasPrivateBlock = true;
-  std::set<WORD> tabStockBrands;  // brand-media ids the printer's brand-media list names tab stock
-  SHORT orientation = 1;          // the current devmode's dmOrientation and dmPrintQuality
-  DEVMODEW devmode{};             // the current devmode as the core hands it out
+  // The printer's name, which keys the per-user copy of the brand-media store.
+  std::u16string printerName = u"Profile test printer";
+  SHORT orientation = 1;  // the current devmode's dmOrientation and dmPrintQuality
+  DEVMODEW devmode{};     // the current devmode as the core hands it out
   SHORT printQuality = 600;
   DWORD deviceResolution = 600;
-  DWORD icmMethod = 1;      // dmICMMethod
-  SHORT duplex = 1;         // dmDuplex
-  DWORD pageKindCount = 0;  // the page-header state
-  BYTE pageKind = 0;
-  bool pageExtentKnown = false;
-  LONG pageExtentDots[2] = {0, 0};  // the page as drawn, upright, in device dots
   bool hasDocumentName = false;
   std::u16string documentName;
 
@@ -82,13 +78,9 @@ struct FakeDevice {
   void SetSettingsWide(const SettingsField& field, const std::u16string& text);
   void SetPrivate(const PrivateField& field, DWORD value, DWORD index = 0);
   void SetDeviceLevel(SHORT level) { SetPrivate(private_field::OptionCount, static_cast<WORD>(level)); }
+  // Makes the per-user copy of the printer's brand-media store hold one record: the brand of a
+  // medium, with its class (2: tab stock).
+  void StoreBrandMedium(WORD brand, WORD media, WORD mediaClass);
 };
-
-// The services table over FakeDevice; every fake device carries it unless a test sets another. The
-// code page, the last error, the computer's name and the logon domain are the platform's.
-const ProfileServices* FakeServices();
-void InstallFakeServices();
-// The services table the fake devices created from now on carry (InstallFakeServices: the fake's own).
-void SetServicesForNewDevices(const ProfileServices* services);
 
 }  // namespace profiles_test

@@ -9,7 +9,6 @@
 namespace {
 
 void BM_BuildAndFreeProfile(benchmark::State& state) {
-  profiles_test::InstallFakeServices();
   profiles_test::FakeDevice dev;
   dev.view.modelId = static_cast<DWORD>(state.range(0));
   dev.SetDeviceLevel(5);
@@ -21,7 +20,6 @@ void BM_BuildAndFreeProfile(benchmark::State& state) {
 BENCHMARK(BM_BuildAndFreeProfile)->Arg(2003)->Arg(2047)->Arg(2069);
 
 void BM_PageOriginWithBindingShift(benchmark::State& state) {
-  profiles_test::InstallFakeServices();
   profiles_test::FakeDevice dev;
   dev.SetProperty(DMPROP_BindingEdge_301, 0, 1);
   dev.SetProperty(DMPROP_BindingMargin_302, 5, 1);

@@ -37,13 +37,16 @@ void SetClass(PDEV* pdev, PVOID lut) {
     options(lut, static_cast<LONG>(PDL_CurrentObjectClass(pdev)), kKeep, 0);
 }
 
+// The light an ink takes away, with black over it.
+inline BYTE LightLeft(DWORD ink, DWORD black) { return static_cast<BYTE>(255 - std::min<DWORD>(255, ink + black)); }
+
 }  // namespace
 
 void PDL_DeviceColourToRgb(DWORD cmyk, BYTE* red, BYTE* green, BYTE* blue) {
   const DWORD c = cmyk & 0xFF, m = (cmyk >> 8) & 0xFF, y = (cmyk >> 16) & 0xFF, k = cmyk >> 24;
-  *red = static_cast<BYTE>(255 - std::min<DWORD>(255, c + k));
-  *green = static_cast<BYTE>(255 - std::min<DWORD>(255, m + k));
-  *blue = static_cast<BYTE>(255 - std::min<DWORD>(255, y + k));
+  *red = LightLeft(c, k);
+  *green = LightLeft(m, k);
+  *blue = LightLeft(y, k);
 }
 
 BOOL PDL_OpenDeviceColour(PDEV* pdev) {
@@ -106,19 +109,13 @@ void PDL_DeviceColourRow(PDEV* pdev, BYTE* rgb, DWORD count) {
     BYTE* at = rgb + 3 * static_cast<SIZE_T>(done);
     width(lut, n);
     if (line(lut, at, kymc) != 0) return;
-    // Each pixel as one colour is turned into RGB; a run of the same inks is turned once.
-    DWORD lastInks = 0;
-    BYTE rgbOfInks[3] = {255, 255, 255};
-    PDL_DeviceColourToRgb(0, &rgbOfInks[0], &rgbOfInks[1], &rgbOfInks[2]);
+    // Each pixel's inks turned into RGB as PDL_DeviceColourToRgb turns a colour.
     for (DWORD i = 0; i < n; ++i) {
       const BYTE* p = kymc + 4 * static_cast<SIZE_T>(i);  // K, Y, M, C: the packed colour's bytes reversed
-      const DWORD inks =
-          p[3] | (static_cast<DWORD>(p[2]) << 8) | (static_cast<DWORD>(p[1]) << 16) | (static_cast<DWORD>(p[0]) << 24);
-      if (inks != lastInks) {
-        PDL_DeviceColourToRgb(inks, &rgbOfInks[0], &rgbOfInks[1], &rgbOfInks[2]);
-        lastInks = inks;
-      }
-      std::memcpy(at + 3 * static_cast<SIZE_T>(i), rgbOfInks, 3);
+      BYTE* to = at + 3 * static_cast<SIZE_T>(i);
+      to[0] = LightLeft(p[3], p[0]);
+      to[1] = LightLeft(p[2], p[0]);
+      to[2] = LightLeft(p[1], p[0]);
     }
     done += n;
   }

@@ -11,30 +11,42 @@
 // record only keeps.
 #pragma once
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "plat/basetypes.h"
 
 struct PdlModuleState;
 
+// Sets of four places; a colour may stand in any place of its set. The sets hold colours in the
+// order they came, the oldest leaving for a new one: against one place a colour, this keeps a
+// photograph's colours long enough to come back a few rows later.
+inline constexpr DWORD kXlMemoSetBits = 16;
+inline constexpr DWORD kXlMemoWays = 4;
+inline constexpr DWORD kXlMemoPlaces = kXlMemoWays << kXlMemoSetBits;
+
 struct XlColourMemo {
-  DWORD* entries;  // the converted colour in bits 0..23, the colour's tag and a mark in 24..31
-  DWORD indexBits;
+  DWORD* entries;  // kXlMemoPlaces: the converted colour in bits 0..23, the colour's tag in 24..31
 };
 
 // Scratch bytes a pixel PDL_ConvertThroughMemo needs for a row.
 inline constexpr DWORD kXlMemoWorkBytesPerPixel = 10;
 
-// A record sized for an image of `pixels` source pixels; none (entries null) for images too
-// small to repay it or when memory is short, and the conversion then goes pixel by pixel.
+// A record for an image of `pixels` source pixels; none (entries null) for images too small to
+// repay it or when memory is short, and the conversion then goes pixel by pixel.
 void PDL_OpenColourMemo(PdlModuleState* state, unsigned long long pixels, XlColourMemo* memo);
 void PDL_CloseColourMemo(PdlModuleState* state, XlColourMemo* memo);
 
-// Where a colour (0x00BBGGRR) stands in the record and the tag that tells it from the other
-// colours of that place.
+// The set a colour (0x00BBGGRR) stands in and the tag that tells it from the other colours of
+// that set, in the place of an entry.
 struct XlMemoPlace {
-  DWORD index;
-  DWORD mark;
+  DWORD set;
+  DWORD tag;
 };
-inline XlMemoPlace PDL_MemoPlace(const XlColourMemo& memo, DWORD colour);
+inline XlMemoPlace PDL_MemoPlace(DWORD colour);
 
 // Converts a row of RGB triples in place: recorded colours from the record, the others through
 // `translate` and then `device` (each maps a row of triples in place, pixel by pixel), as one row
@@ -50,6 +62,13 @@ namespace xlmemo {
 
 inline DWORD TripleAt(const BYTE* p) { return p[0] | (p[1] << 8) | (static_cast<DWORD>(p[2]) << 16); }
 
+// Four bytes from p, the first in bits 0..7.
+inline DWORD WordAt(const BYTE* p) {
+  DWORD v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
 inline void PutTriple(BYTE* p, DWORD v) {
   p[0] = static_cast<BYTE>(v);
   p[1] = static_cast<BYTE>(v >> 8);
@@ -60,22 +79,41 @@ inline constexpr DWORD kValueMask = 0xFFFFFF;
 inline constexpr DWORD kBlack = 0;
 inline constexpr DWORD kWhite = 0xFFFFFF;
 inline constexpr DWORD kColourBits = 24;
-inline constexpr DWORD kMarkBit = 0x80000000;
+inline constexpr DWORD kTagBits = kColourBits - kXlMemoSetBits;
 // An odd multiplier makes the product modulo 2^24 a one-to-one scramble of the colour, as is the
-// shift-and-xor after it; its top bits give the place, the rest the tag, so place and tag name
-// the colour alone. Neighbouring colours of a photograph land far apart.
+// shift-and-xor after it; its top bits give the set, the rest the tag, so set and tag name the
+// colour alone. Neighbouring colours of a photograph land far apart.
 inline constexpr DWORD kScramble = 0x9E3779;
-// The record is far larger than the processor's nearest caches: a place is fetched this many
+// The record is far larger than the processor's nearest caches: a set is fetched this many
 // pixels before it is read.
 inline constexpr DWORD kFetchAhead = 16;
 
+inline const DWORD* SetOf(const XlColourMemo& memo, DWORD set) { return memo.entries + kXlMemoWays * set; }
+
+// The entry of the colour in its set, or 0. A word of 0 is an empty place: the one colour whose
+// entry would be 0 (tag 0, converted to black) is never recorded. A set holds a colour at most
+// once, so at most one place answers; the four are compared at once, without a branch a place.
+inline DWORD Find(const DWORD* set, DWORD tag) {
+#if defined(__SSE2__)
+  const __m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i*>(set));
+  const __m128i tagged = _mm_cmpeq_epi32(_mm_srli_epi32(places, kColourBits), _mm_set1_epi32(static_cast<int>(tag)));
+  __m128i found = _mm_and_si128(places, tagged);
+  found = _mm_or_si128(found, _mm_shuffle_epi32(found, _MM_SHUFFLE(1, 0, 3, 2)));
+  found = _mm_or_si128(found, _mm_shuffle_epi32(found, _MM_SHUFFLE(2, 3, 0, 1)));
+  return static_cast<DWORD>(_mm_cvtsi128_si32(found));
+#else
+  DWORD found = 0;
+  for (DWORD k = 0; k < kXlMemoWays; ++k) found |= (set[k] >> kColourBits) == tag ? set[k] : 0;
+  return found;
+#endif
+}
+
 }  // namespace xlmemo
 
-inline XlMemoPlace PDL_MemoPlace(const XlColourMemo& memo, DWORD colour) {
+inline XlMemoPlace PDL_MemoPlace(DWORD colour) {
   DWORD h = (colour * xlmemo::kScramble) & xlmemo::kValueMask;
   h ^= h >> 12;
-  const DWORD tagBits = xlmemo::kColourBits - memo.indexBits;
-  return {h >> tagBits, xlmemo::kMarkBit | ((h & ((1u << tagBits) - 1)) << xlmemo::kColourBits)};
+  return {h >> xlmemo::kTagBits, h & ((1u << xlmemo::kTagBits) - 1)};
 }
 
 template <class Translate, class Device>
@@ -90,23 +128,27 @@ void PDL_ConvertThroughMemo(const XlColourMemo& memo, BYTE* rgb, DWORD pixels, B
   BYTE* asked = work + sizeof(DWORD) * static_cast<size_t>(pixels);
   BYTE* translated = asked + 3 * static_cast<size_t>(pixels);
   DWORD misses = 0;
-  for (DWORD i = 0; i < pixels; ++i) {
-    if (i + xlmemo::kFetchAhead < pixels) {
-      const DWORD ahead = xlmemo::TripleAt(rgb + 3 * static_cast<size_t>(i + xlmemo::kFetchAhead));
-      __builtin_prefetch(memo.entries + PDL_MemoPlace(memo, ahead).index);
-    }
+  auto look = [&](DWORD i, DWORD colour) {
     BYTE* p = rgb + 3 * static_cast<size_t>(i);
-    const DWORD colour = xlmemo::TripleAt(p);
-    const XlMemoPlace place = PDL_MemoPlace(memo, colour);
-    const DWORD e = memo.entries[place.index];
-    if ((e & ~xlmemo::kValueMask) == place.mark) {
-      xlmemo::PutTriple(p, e);
-      continue;
-    }
+    const XlMemoPlace place = PDL_MemoPlace(colour);
+    const DWORD e = xlmemo::Find(xlmemo::SetOf(memo, place.set), place.tag);
+    // A photograph's pixels are found or not at random: no branch on it. A found pixel takes its
+    // converted colour; a missing one stays and is written down, in a place the next pixel takes
+    // over when this one was found.
+    xlmemo::PutTriple(p, e != 0 ? e : colour);
     at[misses] = i;
     xlmemo::PutTriple(asked + 3 * static_cast<size_t>(misses), colour);
-    ++misses;
+    misses += e == 0 ? 1 : 0;
+  };
+  // While a byte follows the triple, the triple is read as one word.
+  DWORD i = 0;
+  for (; i + xlmemo::kFetchAhead < pixels; ++i) {
+    const DWORD ahead = xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i + xlmemo::kFetchAhead)) & xlmemo::kValueMask;
+    __builtin_prefetch(xlmemo::SetOf(memo, PDL_MemoPlace(ahead).set));
+    look(i, xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i)) & xlmemo::kValueMask);
   }
+  for (; i + 1 < pixels; ++i) look(i, xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i)) & xlmemo::kValueMask);
+  if (i < pixels) look(i, xlmemo::TripleAt(rgb + 3 * static_cast<size_t>(i)));
   if (misses == 0) return;
   translate(asked, misses);
   for (size_t k = 0; k < 3 * static_cast<size_t>(misses); ++k) translated[k] = asked[k];
@@ -118,7 +160,12 @@ void PDL_ConvertThroughMemo(const XlColourMemo& memo, BYTE* rgb, DWORD pixels, B
     xlmemo::PutTriple(p, result);
     const DWORD middle = xlmemo::TripleAt(translated + 3 * static_cast<size_t>(j));
     if (middle == xlmemo::kBlack || middle == xlmemo::kWhite) continue;
-    const XlMemoPlace place = PDL_MemoPlace(memo, colour);
-    memo.entries[place.index] = place.mark | result;
+    // A colour met twice in the row missed twice; it takes one place.
+    const XlMemoPlace place = PDL_MemoPlace(colour);
+    DWORD* set = memo.entries + kXlMemoWays * place.set;
+    const DWORD entry = (place.tag << xlmemo::kColourBits) | result;
+    if (entry == 0 || xlmemo::Find(set, place.tag) != 0) continue;
+    for (DWORD k = kXlMemoWays - 1; k > 0; --k) set[k] = set[k - 1];
+    set[0] = entry;
   }
 }

@@ -339,7 +339,7 @@ BOOL PDL_DrawImage(PDEV* pdev, SURFOBJ* psoSrc, XlImageColourBlock* colors, PVOI
   if (row == nullptr) return FALSE;
   // Runs of equal pixels are converted once; without the room for them each pixel is.
   const bool converts = src.bpp >= 16 && (form.mapColours || (form.rgbRows && PDL_DeviceColourActive(pdev)));
-  RowScratch scratch{row,     nullptr, nullptr, XlColourMemo{nullptr, 0}, state, static_cast<size_t>(pieceWidth),
+  RowScratch scratch{row,     nullptr, nullptr, XlColourMemo{nullptr}, state, static_cast<size_t>(pieceWidth),
                      sw * sh, false};
   if (converts) {
     scratch.runWork = static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(pieceWidth) * kXlRunWorkBytesPerPixel));

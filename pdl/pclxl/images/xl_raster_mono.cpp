@@ -78,7 +78,7 @@ struct MonoTranslation {
 MonoTranslation OpenMonoTranslation(PDEV* pdev, const XlImageSource& src, DWORD rowPixels,
                                     unsigned long long imagePixels) {
   PdlModuleState* state = PDL_State(pdev);
-  MonoTranslation t{nullptr, state, rowPixels, imagePixels, nullptr, nullptr, XlColourMemo{nullptr, 0}, true};
+  MonoTranslation t{nullptr, state, rowPixels, imagePixels, nullptr, nullptr, XlColourMemo{nullptr}, true};
   if (src.bpp < 16 || !PDL_ColourTranslationActive(pdev)) return t;
   t.pdev = pdev;
   t.runWork = static_cast<BYTE*>(PDL_Alloc(state, static_cast<size_t>(rowPixels) * kXlRunWorkBytesPerPixel));

@@ -21,6 +21,7 @@
 #include "pdl/pclxl/job/spooler_job.h"
 #include "pdl/pclxl/stream/xl_output.h"
 #include "plat/kernel.h"
+#include "plat/spooler.h"
 #include "plat/sysinfo.h"
 
 namespace {
@@ -106,6 +107,28 @@ JobSettings ReadSettings(PDEV* pdev) {
   s.loginException = Setting(pdev, DMPROP_ColourMode_321, 1);
   s.tonerReduction = Setting(pdev, DMPROP_QualityOption3_325, 1);
   return s;
+}
+
+// The page the sections are about to describe: its set-up is done, so what the items read of it
+// holds for the whole run.
+JobPageView ReadPageView(PDEV* pdev, const PdlModuleState* s) {
+  JobPageView page{};
+  const PdlPageGeometry& g = s->geometry[1];
+  page.extentKnown = g.physicalWidth > 0 && g.physicalHeight > 0 ? TRUE : FALSE;
+  if (page.extentKnown) {
+    page.extentDots[0] = g.physicalWidth;
+    page.extentDots[1] = g.physicalHeight;
+  }
+  page.headerCount = s->modes.pageHeaderMode;
+  page.headerKind = static_cast<BYTE>(s->modes.pageHeaderState);
+  page.sizeMatched = PDL_MatchPageSizeCode(pdev, s, &page.matchedSizeCode);
+  if (const DEVMODEW* dm = PDL_GetPublicDevmode(pdev)) {
+    page.icmMethod = dm->dmICMMethod;
+    page.duplex = dm->dmDuplex;
+  }
+  page.sourceLocked = s->modes.sourceLockedFlag != 0 ? TRUE : FALSE;
+  page.paperList = PDL_PaperList(pdev);
+  return page;
 }
 
 const CHAR* IdentityReplyText(const PdlModuleState* s) {
@@ -293,6 +316,7 @@ void PDL_ReadJobView(PDEV* pdev, JobView& view) {
   view.mailboxCount = ReadMailboxes(pdev, view.mailboxes);
 
   view.sheetCount = s->job.sheetCounterA;
+  view.page = ReadPageView(pdev, s);
 }
 
 void PDL_RunJobSections(PDEV* pdev, void (*sections)(const JobView&, JobSink&)) {

@@ -3,6 +3,7 @@
 // sizes to the model's named sizes (within one millimetre).
 #pragma once
 
+#include "model/profiles/paper_sizes.h"
 #include "plat/basetypes.h"
 
 // The platform paper number of the user-defined paper.
@@ -12,31 +13,13 @@ struct PDEV;
 struct PdlModuleState;
 struct JpkNameRecord;
 
-inline constexpr WORD kPaperCodeNone = 65534;
-inline constexpr WORD kPaperCodeCustom = 19;
-inline constexpr WORD kSize8K = 211;
-inline constexpr WORD kSize16K = 212;
-
-struct PaperDims {
-  LONG width;  // tenths of a millimetre
-  LONG height;
-};
-
-struct MediaCodePair {
-  DWORD given;
-  DWORD code;
-};
-
-// Paper ids 256 and 300 to 3999 are custom sizes.
-BOOL PDL_IsCustomPaperId(WORD paperId);
-
-void PDL_MapPaperSize(PDEV* pdev, WORD paperId, WORD* code, PaperDims* size);
+// The configuration's paper list as the core hands it out; null without one.
+const PaperRecord* PDL_PaperList(PDEV* pdev);
 // Signed 16-bit width and height of the paper list's record; FALSE when the list lacks the id.
 BOOL PDL_GetPaperSize(PDEV* pdev, WORD paperId, PaperDims* size);
 // 32-bit width and height; both 0 when the id is not listed.
 void PDL_GetPaperDims(PDEV* pdev, WORD paperId, PaperDims* size);
 BOOL PDL_MatchNamedSize(PDEV* pdev, WORD paperId, WORD* code);
-BOOL PDL_MatchPaperIdCode(PDEV* pdev, WORD* code, WORD paperId);
 // The custom page of the job matched to a size the model names (or 8K, 16K): for BeginPage's
 // media size by the page's drawn size and keyword code, for the job-attribute packets by the
 // user's size (the drawn one when the layout is at a fixed scale) and size code.
@@ -44,16 +27,9 @@ enum class CustomPageUse { kPageStream, kJobAttributes };
 BOOL PDL_MatchCustomPage(PDEV* pdev, const PdlModuleState* state, CustomPageUse use, WORD* code);
 // The size code of the job's page for the job-attribute packets.
 BOOL PDL_MatchPageSizeCode(PDEV* pdev, const PdlModuleState* state, WORD* code);
-// The job-attribute source code of a paper source; 7 when the table has none.
-BYTE PDL_LookupSourceCode(PDEV* pdev, WORD sourceId);
 // A packet's media-record name part for a paper source: the source code as its kind (11 when the
 // table has none), sub-kind 0, no text.
 void PDL_FillSourceRecord(PDEV* pdev, const PdlModuleState* state, JpkNameRecord* record, WORD sourceId);
-void PDL_LookupMediaCode(PDEV* pdev, WORD mediaId, DWORD given, MediaCodePair* out);
-// The medium code of a media id; 254 when the profile's table has none.
-WORD PDL_MediaCodeTableLookup(PDEV* pdev, WORD mediaId);
-SHORT PDL_ClampOffset(SHORT value, LONG limit);
-BOOL PDL_UsesSpecialMedia(PDEV* pdev);
 // The page stream's MediaSize value of a paper id (0 when the profile has none), the custom
 // paper's named size when the source is locked and it matches one.
 WORD PDL_LookupPaperSizeValue(PDEV* pdev, DWORD code);

@@ -78,7 +78,6 @@ ULONG PDL_GetStateSize() { return static_cast<ULONG>(sizeof(PdlModuleState)); }
 BOOL PDL_EnablePDEV(PDEV* pdev, PVOID stateArea) {
   PdlModuleState* s = static_cast<PdlModuleState*>(stateArea);
   if (s == nullptr || pdev->services.pPdlState != stateArea) return FALSE;
-  PDL_InstallProfileServices(pdev);
 
   // 1-2: the device's identity and the description values.
   const DEVMODEW* dm = PDL_GetPublicDevmode(pdev);

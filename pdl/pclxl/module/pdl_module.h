@@ -18,8 +18,6 @@ BOOL PDL_EnablePDEV(PDEV* pdev, PVOID state);
 void PDL_DisablePDEV(PDEV* pdev, PVOID state);
 BOOL PDL_ResetPDEV(PDEV* oldPdev, PDEV* newPdev);
 
-// Sets the model profile code's table in the device being enabled.
-void PDL_InstallProfileServices(PDEV* pdev);
 // Fills the state's view for the model profile code and hands it to the device; the state holds
 // the device's heap object and model id by then.
 struct PdlModuleState;

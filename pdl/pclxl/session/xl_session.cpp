@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pdl/pclxl/media/media_code_map.h"
+#include "model/profiles/media_codes.h"
 #include "pdl/pclxl/media/page_geometry.h"
 #include "pdl/pclxl/state/module_blocks.h"
 #include "pdl/pclxl/state/pdl_core.h"

@@ -5,7 +5,6 @@
 
 #include "pdl/pclxl/state/overlay_state.h"
 #include "model/profiles/model_profile.h"
-#include "model/profiles/profile_services.h"
 #include "model/profiles/profile_view.h"
 #include "pdl/pclxl/state/xl_graphics_state.h"
 #include "pdl/pclxl/state/job_control_state.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "colour/icc/icc_context.h"
@@ -141,6 +142,17 @@ TEST(IccKernelCube, InterpolatesAsTheTetrahedralRuleAndCachesByColour) {
     ICC_CubeInterpolate(cube.data(), in, got);
     Reference(cube, in, want);
     ASSERT_EQ(std::vector<BYTE>(got, got + 3), std::vector<BYTE>(want, want + 3)) << v;
+  }
+  // Every input, on random nodes.
+  std::vector<BYTE> noisy(cube.size());
+  std::mt19937 g(31);
+  for (BYTE& b : noisy) b = static_cast<BYTE>(g());
+  for (DWORD colour = 0; colour <= 0xFFFFFF; ++colour) {
+    const BYTE in[3] = {BYTE(colour), BYTE(colour >> 8), BYTE(colour >> 16)};
+    BYTE got[3], want[3];
+    ICC_CubeInterpolate(noisy.data(), in, got);
+    Reference(noisy, in, want);
+    ASSERT_TRUE(got[0] == want[0] && got[1] == want[1] && got[2] == want[2]) << std::hex << colour;
   }
   // Through the kernel with a cache: black finds the empty entry (key 0, bytes 0) and comes
   // back as black without interpolation; a repeated colour gives the stored result.

@@ -2,8 +2,11 @@
 // mode-0 matrix and its tables, grids and interpolation, the output stages, ten-bit mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "colour/lut/lut_kernels.h"
@@ -299,6 +302,64 @@ TEST(LutEngine, Mode3NodesAreDensitiesThroughTheCurves) {
   EXPECT_EQ(got.k, (2000u + 8) >> 4);
   EXPECT_EQ(got.c, (3000u + 8) >> 4);
   EXPECT_EQ(got.m, 255u);
+}
+
+// Tetrahedral interpolation in 16-bit tables of both grids, for every colour: the engine against
+// the interpolation written out plainly (the axes sorted by fraction, ties in the order red,
+// green, blue; a vertex a step along each axis in turn), on random nodes.
+TEST(LutEngine, DeepTablesInterpolateEveryColourAsTheTetrahedronGives) {
+  struct Grid {
+    DWORD mode, nodes, step;
+    DWORD (*position)(DWORD x);  // the input's place on the grid, in steps
+    DWORD (*scale)(DWORD sum);
+  };
+  const Grid grids[] = {
+      {3, CM_GRID16, CM_STEP16, [](DWORD x) { return x; }, [](DWORD sum) { return sum / 272; }},
+      {4, CM_GRID32, CM_STEP32, [](DWORD x) { return x * 248 / 255; }, [](DWORD sum) { return sum >> 7; }},
+  };
+  std::mt19937 g(7);
+  for (const Grid& grid : grids) {
+    SCOPED_TRACE("mode " + std::to_string(grid.mode));
+    const DWORD n = grid.nodes;
+    std::vector<WORD> table(static_cast<size_t>(n) * n * n * 4);
+    for (WORD& v : table) v = static_cast<WORD>(g() % (16 * 4096));
+    Engine e(kColour);
+    e->TypeModes[0] = grid.mode;
+    e->TypeBlocks[0].TableA = reinterpret_cast<const BYTE*>(table.data());
+    // Curves that keep the low bits, so that a sum off by one shows.
+    for (auto& curve : e->DensityLuts[0])
+      for (DWORD i = 0; i < CM_DENSITY_ENTRIES; ++i) curve[i] = static_cast<BYTE>(i * 7);
+    CM_SelectKernels(e.get());
+    const auto& curves = e->DensityLuts[0];
+    for (DWORD colour = 0; colour <= 0xFFFFFF; ++colour) {
+      struct Axis {
+        DWORD cell, fraction, move;
+      } axes[3];
+      const DWORD strides[3] = {1, n, n * n};
+      DWORD near = 0;
+      for (int a = 0; a < 3; ++a) {
+        const DWORD at = grid.position((colour >> (8 * a)) & 0xFF);
+        const DWORD cell = at / grid.step;
+        axes[a] = {cell, at % grid.step, (std::min(cell + 1, n - 1) - cell) * strides[a]};
+        near += cell * strides[a];
+      }
+      std::stable_sort(axes, axes + 3, [](const Axis& x, const Axis& y) { return x.fraction > y.fraction; });
+      const DWORD vertex[4] = {near, near + axes[0].move, near + axes[0].move + axes[1].move,
+                               near + axes[0].move + axes[1].move + axes[2].move};
+      const DWORD weight[4] = {grid.step - axes[0].fraction, axes[0].fraction - axes[1].fraction,
+                               axes[1].fraction - axes[2].fraction, axes[2].fraction};
+      DWORD v[4];  // Y, K, C, M as the nodes hold them
+      for (int ch = 0; ch < 4; ++ch) {
+        DWORD sum = 0;
+        for (int k = 0; k < 4; ++k) sum += weight[k] * table[4 * static_cast<size_t>(vertex[k]) + ch];
+        v[ch] = std::min<DWORD>(grid.scale(sum), 4080);
+      }
+      const Cmyk got = Split(CM_ConvertColor(e.get(), colour, 0, 0));
+      ASSERT_TRUE(got.y == curves[CM_CH_Y][v[0]] && got.k == curves[CM_CH_K][v[1]] && got.c == curves[CM_CH_C][v[2]] &&
+                  got.m == curves[CM_CH_M][v[3]])
+          << std::hex << colour;
+    }
+  }
 }
 
 TEST(LutEngine, BoostWeightByTotalInk) {

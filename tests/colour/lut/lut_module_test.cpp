@@ -112,6 +112,26 @@ TEST(LutModule, Level4TablesAreCopiedAndTheInstanceReleasedAtOnce) {
     EXPECT_EQ(CM_ConvertColor(e.get(), c, 0, 0), CM_ConvertColor(other.get(), c, 0, 0));
 }
 
+// The module hands types 0 and 1, both variants, one table: the engine holds one copy of it,
+// which every pointer reads, and frees it once.
+TEST(LutModule, Level4TypesOfOneModuleTableShareOneCopy) {
+  colourtest::EnsureDriverHeap();
+  const SIZE_T before = XlHeapLiveBlocks(DDI_DriverHeap());
+  {
+    Engine e(kColour, kLevel4Model, kPclXl);
+    ASSERT_NE(e.get(), nullptr);
+    const BYTE* shared = e->TypeBlocks[0].TableA;
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(e->TypeBlocks[0].TableB, shared);
+    EXPECT_EQ(e->TypeBlocks[1].TableA, shared);
+    EXPECT_EQ(e->TypeBlocks[1].TableB, shared);
+    // Type 2 reads another table of the module (its mode's 16-point grid).
+    EXPECT_NE(e->TypeBlocks[2].TableA, shared);
+    EXPECT_EQ(e->TypeBlocks[2].TableB, e->TypeBlocks[2].TableA);
+  }
+  EXPECT_EQ(XlHeapLiveBlocks(DDI_DriverHeap()), before);
+}
+
 TEST(LutModule, Level7KeepsItsInstanceAndFreesOnlyWhatTheEngineMade) {
   colourtest::EnsureDriverHeap();
   const SIZE_T before = XlHeapLiveBlocks(DDI_DriverHeap());

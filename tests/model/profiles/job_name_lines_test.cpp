@@ -28,7 +28,6 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 class NameLines : public ::testing::Test {
  protected:
   void SetUp() override {
-    profiles_test::InstallFakeServices();
     dev.SetPropertyText(DMPROP_StoredJobName_262, "Stored", 34);
   }
   void TearDown() override { XlSetAnsiCodePage(0); }

@@ -28,7 +28,6 @@ xldump::Decoding Decode(const std::string& bytes) {
 class EveryClass : public ::testing::TestWithParam<const ModelClassDescription*> {
  protected:
   void SetUp() override {
-    profiles_test::InstallFakeServices();
     dev.view.modelId = GetParam()->modelIds[0];
     dev.SetDeviceLevel(1);
     ASSERT_EQ(PRF_InitModelProfile(dev.pdev()), 1u);

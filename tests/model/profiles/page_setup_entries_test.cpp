@@ -49,7 +49,6 @@ Origin DecodeOrigin(const std::string& bytes) {
 class PageSetup : public ::testing::Test {
  protected:
   void SetUp() override {
-    profiles_test::InstallFakeServices();
     dev.page.originLeft = 100;
     dev.page.originTop = 200;
     dev.deviceResolution = 600;

@@ -18,7 +18,6 @@ using profiles_test::FakeDevice;
 class ProfileLifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    profiles_test::InstallFakeServices();
     SetLastError(0);
     XlClearRecordedEvents();
   }

@@ -13,7 +13,6 @@ using profiles_test::FakeDevice;
 
 struct Built {
   explicit Built(DWORD modelId, SHORT level = 1) {
-    profiles_test::InstallFakeServices();
     dev.view.modelId = modelId;
     dev.SetDeviceLevel(level);
     ok = PRF_InitModelProfile(dev.pdev()) == 1;
@@ -214,7 +213,6 @@ TEST(ProfileTables, ScansStopAtTheTableSize) {
 }
 
 TEST(ProfileTables, PageResolutionNeverDividesByZero) {
-  profiles_test::InstallFakeServices();
   struct Case {
     SHORT printQuality;
     DWORD deviceResolution;

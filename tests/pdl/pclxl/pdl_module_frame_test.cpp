@@ -7,6 +7,7 @@
 #include "contracts/config/devmode_items.h"
 #include "contracts/function_cast.h"
 #include "contracts/device/pdev.h"
+#include "model/profiles/media_codes.h"
 #include "pdl/pclxl/session/lifecycle_hooks.h"
 #include "pdl/pclxl/module/pdl_module.h"
 #include "pdl/pclxl/session/session_resets.h"

@@ -594,7 +594,8 @@ TEST_F(MediaSelection, TabStockPage) {
     SCOPED_TRACE(c.name);
     items_test::ItemDevice dev;
     dev.specialJob = c.reset;
-    dev.tabStockBrands = {4};
+    dev.general.flags |= kGeneralFlagMediumIdentifiers;
+    dev.StoreBrandMedium(4, 0x2B, 2);
     dev.page.mediaId = c.media;
     dev.page.brandMediaId = c.brand;
     dev.page.paperSizeId = c.paper;

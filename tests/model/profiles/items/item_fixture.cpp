@@ -38,12 +38,6 @@ std::vector<xldump::Packet> ItemDevice::Packets() const {
   return d.packets;
 }
 
-void ItemTest::SetUp() {
-  profiles_test::InstallFakeServices();
-}
-
-void ItemTest::TearDown() {}
-
 std::vector<uint8_t> OnlyValue(const ItemDevice& dev, uint16_t attribute) {
   std::vector<xldump::Packet> packets = dev.Packets();
   EXPECT_EQ(packets.size(), 1u);

@@ -11,6 +11,7 @@
 
 #include "encoding/jobattr/jpk_items.h"  // the attributes the tests look for
 #include "model/profiles/jpk_output.h"
+#include "contracts/config/paper_records.h"
 #include "model/profiles/job_view.h"
 #include "support/profiles/fake_profile_device.h"
 #include "tools/xldump/xl_decoder.h"
@@ -51,6 +52,13 @@ struct ItemDevice : profiles_test::FakeDevice {
   BOOL& copyMode = view.copyModeSet;
   DWORD& storedJobCopies = view.storedJobCopies;
   BYTE& resetMode = view.resetMode;
+  // The page being started.
+  DWORD& icmMethod = view.page.icmMethod;
+  SHORT& duplex = view.page.duplex;
+  DWORD& pageKindCount = view.page.headerCount;
+  BYTE& pageKind = view.page.headerKind;
+  BOOL& pageExtentKnown = view.page.extentKnown;
+  LONG (&pageExtentDots)[2] = view.page.extentDots;
 
   // A name of the view, cut to its buffer.
   template <size_t N>
@@ -65,11 +73,7 @@ struct ItemDevice : profiles_test::FakeDevice {
   std::vector<xldump::Packet> Packets() const;
 };
 
-class ItemTest : public testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
-};
+class ItemTest : public testing::Test {};
 
 // The value bytes of the only attribute of the only packet; fails the test otherwise.
 std::vector<uint8_t> OnlyValue(const ItemDevice& dev, uint16_t attribute);

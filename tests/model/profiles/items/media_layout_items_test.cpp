@@ -266,16 +266,10 @@ TEST_F(MediaItems, LaterJobMediumSpec) {
 }
 
 // A user-defined page that matches a size the model names is sent with that size's code.
-BOOL MatchAsA4(PDEV*, WORD* code) {
-  *code = 2;
-  return TRUE;
-}
-
 TEST_F(MediaItems, AMatchedUserSizeKeepsTheNamedSizesCode) {
-  ProfileServices services = *profiles_test::FakeServices();
-  services.MatchPageSizeCode = &MatchAsA4;
-  profiles_test::SetServicesForNewDevices(&services);
   Device dev;
+  dev.view.page.sizeMatched = TRUE;
+  dev.view.page.matchedSizeCode = 2;  // A4
   dev.page.paperSizeId = 256;
   dev.pageExtentKnown = true;
   dev.pageExtentDots[0] = 4800;
@@ -294,7 +288,6 @@ TEST_F(MediaItems, AMatchedUserSizeKeepsTheNamedSizesCode) {
   fill(dev.pdev(), &code, &size, 2, 256);
   EXPECT_EQ(PRF_DescriptorSize(code), 2);
   EXPECT_EQ(size.width, 0u);
-  profiles_test::InstallFakeServices();
 }
 
 // ---- Entry 44 ---------------------------------------------------------------------------------
@@ -629,13 +622,23 @@ TEST_F(BookletItems, TrimShiftAndAdjustments) {
   }
 }
 
-// The perfect binder's paper sizes come from the PDL module's map; a user size with its size
-// in tenths of a millimetre.
-void MapPaperSizeForBinding(PDEV*, WORD paperId, WORD* code, LONG size[2]) {
-  *code = paperId == 9 ? 2 : paperId == 256 ? 0x13 : 0xFFFE;
-  size[0] = paperId == 256 ? 1800 : 0;
-  size[1] = paperId == 256 ? 2500 : 0;
-}
+// The perfect binder's paper sizes: A4 (paper 9) by the model's paper-size table, the
+// user-defined paper by the configuration's paper list, in tenths of a millimetre.
+struct BindingPapers {
+  BindingPapers() {
+    list[0].kind = 1;
+    list[0].paperId = 256;
+    list[0].width = 1800;
+    list[0].length = 2500;
+  }
+  void Give(items_test::ItemDevice& dev) {
+    dev.profile.paperSizeMap = sizes;
+    dev.profile.paperSizeMapSize = sizeof sizes;
+    dev.view.page.paperList = list;
+  }
+  PaperSizeEntry sizes[1] = {{9, 9, 2}};
+  PaperRecord list[2]{};  // the second ends the list
+};
 
 struct CoverCase {
   const char* name;
@@ -644,9 +647,7 @@ struct CoverCase {
 };
 
 TEST_F(BookletItems, PerfectBinderMediaNewerRecords) {
-  ProfileServices services = *profiles_test::FakeServices();
-  services.MapPaperSize = &MapPaperSizeForBinding;
-  profiles_test::SetServicesForNewDevices(&services);
+  BindingPapers papers;
   static PaperSourceEntry kSources[] = {{3, 5, 0x66}};
   const CoverCase cases[] = {
       {"no spine image", 0, 0, {1, 1, 1, 1}},
@@ -657,6 +658,7 @@ TEST_F(BookletItems, PerfectBinderMediaNewerRecords) {
   for (const CoverCase& c : cases) {
     SCOPED_TRACE(c.name);
     Device dev;
+    papers.Give(dev);
     dev.profile.paperSourceMap = kSources;
     dev.profile.paperSourceMapSize = sizeof kSources;
     dev.SetPrivate(private_field::CapabilityWord, 0x8000000);
@@ -687,6 +689,7 @@ TEST_F(BookletItems, PerfectBinderMediaNewerRecords) {
   // Without the binder, or with perfect binding off, no cover item; the body item still goes.
   for (DWORD capability : {0u, 0x8000000u}) {
     Device dev;
+    papers.Give(dev);
     dev.SetPrivate(private_field::CapabilityWord, capability);
     dev.SetSettings(settings_field::PerfectBinding, capability != 0 ? 0 : 1);
     dev.SetSettings(settings_field::BodyPaperSize, 256);
@@ -710,15 +713,13 @@ TEST_F(BookletItems, PerfectBinderMediaNewerRecords) {
     EXPECT_EQ(r.dword(), 1800u);
     EXPECT_EQ(r.byte(), 2);
   }
-  profiles_test::InstallFakeServices();
 }
 
 TEST_F(BookletItems, PerfectBinderMediaOlderRecords) {
-  ProfileServices services = *profiles_test::FakeServices();
-  services.MapPaperSize = &MapPaperSizeForBinding;
-  profiles_test::SetServicesForNewDevices(&services);
+  BindingPapers papers;
   {
     Device dev;
+    papers.Give(dev);
     dev.SetSettings(settings_field::MediaFlags, 2);
     dev.SetSettings(settings_field::MediaType4, 3);
     dev.SetSettings(settings_field::BodyPaperSize, 256);
@@ -731,6 +732,7 @@ TEST_F(BookletItems, PerfectBinderMediaOlderRecords) {
   }
   {
     Device dev;
+    papers.Give(dev);
     dev.SetPrivate(private_field::CapabilityWord, 0x8000000);
     dev.SetSettings(settings_field::PerfectBinding, 1);
     dev.SetSettings(settings_field::CoverSpine, 2);
@@ -740,7 +742,6 @@ TEST_F(BookletItems, PerfectBinderMediaOlderRecords) {
     dev.Install<MOPE_MOP_Pkt3A>("MOP_Pkt3A_C55")(dev.pdev());
     EXPECT_EQ(OnlyValue(dev, jpk_attribute::BindingCoverSheet), (Bytes{1, 1, 1, 0xB8, 8, 0xFE, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3}));
   }
-  profiles_test::InstallFakeServices();
 }
 
 }  // namespace

@@ -60,7 +60,6 @@ TicketDevice::TicketDevice() {
 }
 
 void InstallTicketFakes(const char* clientIdentifier) {
-  profiles_test::InstallFakeServices();
   g_clientIdentifier = clientIdentifier;
 }
 

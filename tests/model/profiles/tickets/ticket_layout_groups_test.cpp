@@ -264,7 +264,10 @@ TEST_F(Groups, TabShiftByMediaSelection) {
   dev.Settings16(settings_field::MediaType3, 27);
   dev.Settings16(settings_field::MediaBrand3, 0x41);
   EXPECT_TRUE(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C63), "TABSHIFT=").empty());
-  dev.tabStockBrands.insert(0x41);
+  ModelGeneralBlock general{};
+  general.flags = kGeneralFlagMediumIdentifiers;  // the model keeps brand media
+  dev.profile.general = &general;
+  dev.StoreBrandMedium(0x41, 27, 2);
   EXPECT_EQ(Keyed(RunEntry(dev, PJLEXT_WriteLayoutGroup_C63), "TABSHIFT="), Lines{Lf("TABSHIFT=7")});
   dev.SetPrivate(private_field::FeatureWord, 0x400);
   dev.orientation = 2;

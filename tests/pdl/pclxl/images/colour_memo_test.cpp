@@ -3,7 +3,8 @@
 // pure functions of the colour, but for a cache entry each that answers on its own until the
 // first colour of its place pushes it out (black into the translation's cube, white into the
 // device colour). Rows of every length, repeats and the colours of those entries included; the
-// row and the scratch room are followed by guard bytes.
+// row and the scratch room are followed by guard bytes. Some colours share one set of the record,
+// more of them than it has places, so that colours leave it and come back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -57,6 +58,14 @@ struct PrimedWhiteDevice {
   }
 };
 
+// Colours that stand in the set of `colour`, `colour` first.
+std::vector<DWORD> ColoursOfOneSet(DWORD colour, size_t count) {
+  std::vector<DWORD> found = {colour};
+  for (DWORD c = 0; c <= 0xFFFFFF && found.size() < count; ++c)
+    if (c != colour && PDL_MemoPlace(c).set == PDL_MemoPlace(colour).set) found.push_back(c);
+  return found;
+}
+
 TEST(ColourMemo, RowsConvertAsPixelByPixel) {
   std::mt19937 g(49);
   constexpr size_t kGuard = 16;
@@ -67,19 +76,24 @@ TEST(ColourMemo, RowsConvertAsPixelByPixel) {
   // (The translation takes 0xA5C3F0 to white and 0xA5C2F0 to (255, 254, 255).)
   const DWORD kSpecial[] = {0x000000, 0xFFFFFF, 0x000100, 0xFFFEFF, 0x010101, 0x070506, 0xA5C3F0,
                             0xA5C2F0, 0x5A3C0F, 0x123456, 0x654321, 0x00FF00};
+  const std::vector<DWORD> crowded = ColoursOfOneSet(0x123456, 3 * kXlMemoWays);
+  ASSERT_EQ(crowded.size(), 3 * kXlMemoWays);
   for (bool translates : {true, false}) {
     SCOPED_TRACE(translates ? "translation and device colour" : "device colour alone");
     // One image: the state of the engines and of the record run on from row to row.
     CubeLikeTranslation plainTranslation, memoTranslation;
     PrimedWhiteDevice plainDevice, memoDevice;
-    std::vector<DWORD> entries(1u << 17, 0);
-    const XlColourMemo memo{entries.data(), 17};
+    std::vector<DWORD> entries(kXlMemoPlaces, 0);
+    const XlColourMemo memo{entries.data()};
     for (int pass = 0; pass < 3; ++pass) {
       for (DWORD pixels : lengths) {
         SCOPED_TRACE(std::to_string(pixels) + " pixels, pass " + std::to_string(pass));
         Bytes row(3 * static_cast<size_t>(pixels) + kGuard, 0xEE);
         for (DWORD i = 0; i < pixels; ++i) {
-          const DWORD c = g() % 3 == 0 ? kSpecial[g() % std::size(kSpecial)] : (g() % 64) * 0x030507;
+          const DWORD pick = g() % 6;
+          const DWORD c = pick < 2   ? kSpecial[g() % std::size(kSpecial)]
+                          : pick < 4 ? crowded[g() % crowded.size()]
+                                     : (g() % 64) * 0x030507;
           Put(&row[3 * static_cast<size_t>(i)], c & 0xFFFFFF);
         }
         Bytes want = row;
@@ -107,9 +121,9 @@ TEST(ColourMemo, RowsConvertAsPixelByPixel) {
 // Without a record, or without its scratch room, the row goes through both as it is.
 TEST(ColourMemo, WithoutARecordEveryPixelIsAskedFor) {
   Bytes row = {1, 2, 3, 1, 2, 3, 250, 251, 252};
-  std::vector<DWORD> entries(1u << 17, 0);
+  std::vector<DWORD> entries(kXlMemoPlaces, 0);
   Bytes work(kXlMemoWorkBytesPerPixel * 3);
-  for (const XlColourMemo& memo : {XlColourMemo{nullptr, 0}, XlColourMemo{entries.data(), 17}}) {
+  for (const XlColourMemo& memo : {XlColourMemo{nullptr}, XlColourMemo{entries.data()}}) {
     for (BYTE* room : {static_cast<BYTE*>(nullptr), work.data()}) {
       if (memo.entries != nullptr && room != nullptr) continue;
       Bytes got = row;

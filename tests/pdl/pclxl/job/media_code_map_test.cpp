@@ -3,10 +3,12 @@
 
 #include "contracts/config/devmode_items.h"
 #include "encoding/jobattr/jpk_attributes.h"
-#include "pdl/pclxl/job/job_packets.h"
-#include "pdl/pclxl/media/media_code_map.h"
-#include "pdl/pclxl/job/job_values.h"
+#include "model/profiles/job_view.h"
+#include "model/profiles/jpk_output.h"
 #include "model/profiles/ticket_values.h"
+#include "pdl/pclxl/job/job_packets.h"
+#include "pdl/pclxl/job/job_values.h"
+#include "pdl/pclxl/media/media_code_map.h"
 #include "tests/pdl/pclxl/job/job_test_fixture.h"
 
 namespace {
@@ -15,6 +17,22 @@ using jobtest::JobDevice;
 
 constexpr DWORD kFeature8K16K = 0x1000000;
 DWORD Yes(PDEV*) { return 1; }
+
+// The job's papers are matched as the model's items match them, inside a run of sections: the
+// source lock and the paper list come from the job view the module reads for the run.
+struct InRun {
+  explicit InRun(PDEV* device) : pdev(device) {
+    PDL_ReadJobView(pdev, view);
+    JPK_SetControl(pdev, &control);
+  }
+  ~InRun() { JPK_SetControl(pdev, nullptr); }
+  InRun(const InRun&) = delete;
+  InRun& operator=(const InRun&) = delete;
+  PDEV* pdev;
+  ::JobView view;
+  JobSink sink{};
+  JobControl control{&view, &sink};
+};
 
 // A device whose profile has a named-size table and whose sources allow the named sizes.
 struct NamedSizeDevice : JobDevice {
@@ -65,6 +83,7 @@ TEST(MediaCodeMap, CustomSizesMatchNamedSizes) {
       EXPECT_EQ(code, c.namedCode) << c.what;
     }
     code = 0;
+    InRun run(d.pdev());
     EXPECT_EQ(PDL_MatchPaperIdCode(d.pdev(), &code, 300) != FALSE, c.sized) << c.what;
     if (c.sized) {
       EXPECT_EQ(code, c.sizeCode) << c.what;
@@ -85,12 +104,13 @@ TEST(MediaCodeMap, CustomSizesMatchNamedSizes) {
   }
 }
 
-TEST(MediaCodeMap, NamedPapersSourcesAndMedia) {
+TEST(MediaCodeMap, NamedPapers) {
   JobDevice d;
   ASSERT_TRUE(d.enabled);
   // A named paper takes the profile's code; a custom paper the list does not know has none.
   WORD code = 0;
   PaperDims size{};
+  InRun run(d.pdev());
   PDL_MapPaperSize(d.pdev(), 9, &code, &size);
   const ModelProfile& p = d.state()->profile;
   WORD expected = kPaperCodeNone;
@@ -101,21 +121,6 @@ TEST(MediaCodeMap, NamedPapersSourcesAndMedia) {
   PDL_MapPaperSize(d.pdev(), 256, &code, &size);
   EXPECT_EQ(code, kPaperCodeNone);
   EXPECT_FALSE(PDL_MatchNamedSize(d.pdev(), 9, &code));  // not a custom id
-
-  EXPECT_EQ(PDL_LookupSourceCode(d.pdev(), 0x7FFF), 7);
-  ASSERT_GT(p.paperSourceMapSize, 0u);
-  EXPECT_EQ(PDL_LookupSourceCode(d.pdev(), static_cast<WORD>(p.paperSourceMap[0].BinId)), p.paperSourceMap[0].TrayCode);
-
-  MediaCodePair pair{};
-  PDL_LookupMediaCode(d.pdev(), 77, 1, &pair);
-  EXPECT_EQ(pair.given, 1u);
-  EXPECT_EQ(pair.code, 77u);
-  PDL_LookupMediaCode(d.pdev(), 0x7777, 0, &pair);
-  EXPECT_EQ(pair.code, 254u);
-
-  EXPECT_EQ(PDL_ClampOffset(-75, 50), -50);
-  EXPECT_EQ(PDL_ClampOffset(-75, 100), -75);
-  EXPECT_EQ(PDL_ClampOffset(120, 100), 100);
 }
 
 // The job's page: DMPROP_OutputPaperSize_119 in tenths of a millimetre, or the drawn page converted back.
@@ -165,6 +170,12 @@ TEST(MediaCodeMap, PageSizeMatchesTheNamedSizes) {
   WORD code = 0;
   EXPECT_TRUE(PDL_MatchPageSizeCode(d.pdev(), d.state(), &code));
   EXPECT_EQ(code, 31);
+  {
+    // The packets' items read the same match from the run's view.
+    InRun run(d.pdev());
+    EXPECT_TRUE(run.view.page.sizeMatched);
+    EXPECT_EQ(run.view.page.matchedSizeCode, 31);
+  }
   d.state()->modes.sourceLockedFlag = 0;
   EXPECT_FALSE(PDL_MatchPageSizeCode(d.pdev(), d.state(), &code));
 }
@@ -271,24 +282,6 @@ TEST(MediaCodeMap, TicketLinesReadTheJobsValues) {
     EXPECT_EQ(TKT_NupOrientation(d.pdev(), c.in), c.out) << c.layout << " " << c.in;
   }
   s->pageFields.nupLayout = 0;
-}
-
-TEST(MediaCodeMap, SpecialMediaBySheetMode) {
-  struct Case {
-    BYTE mode;
-    int slot;      // which media word carries a special medium
-    WORD media;
-    bool expected;
-  };
-  const Case cases[] = {{0, 0, 22, true}, {0, 1, 22, false}, {1, 1, 14, true}, {1, 2, 14, false},
-                        {2, 2, 15, true}, {2, 0, 4, false},  {3, 0, 4, false}, {0, 0, 5, false}};
-  for (const Case& c : cases) {
-    JobDevice d;
-    ASSERT_TRUE(d.enabled);
-    d.dev.SetSetting(DMPROP_SpecialPages_319, c.mode, 1);
-    d.SetJobSettings(settings_field::MediaWords, c.media, static_cast<DWORD>(c.slot));
-    EXPECT_EQ(PDL_UsesSpecialMedia(d.pdev()) != FALSE, c.expected) << int(c.mode) << " " << c.slot;
-  }
 }
 
 }  // namespace

@@ -110,6 +110,35 @@ TEST(JoinedJobValues, TheUserDefinedPaperCountsAsMatchedWhileTheSourceLockHolds)
   EXPECT_EQ(read.paper256Flag, 0u);
 }
 
+// What the media and layout items read of the page being started comes from the module's state
+// and the devmode as they stand when the sections run.
+TEST(JoinedJobValues, ThePageTheSectionsDescribe) {
+  JobDevice d(HeaderStyle::Bare20);
+  ASSERT_TRUE(d.enabled);
+  ::JobView read;
+  d.state()->geometry[1].physicalWidth = 0;
+  d.dev.devmode.dmICMMethod = 3;
+  d.dev.devmode.dmDuplex = 2;
+  PDL_ReadJobView(d.pdev(), read);
+  EXPECT_FALSE(read.page.extentKnown);  // no size yet
+  EXPECT_EQ(read.page.icmMethod, 3u);
+  EXPECT_EQ(read.page.duplex, 2);
+  d.state()->geometry[1].physicalWidth = 4960;
+  d.state()->geometry[1].physicalHeight = 7016;
+  d.state()->modes.pageHeaderMode = 4;
+  d.state()->modes.pageHeaderState = 2;
+  PDL_ReadJobView(d.pdev(), read);
+  EXPECT_TRUE(read.page.extentKnown);
+  EXPECT_EQ(read.page.extentDots[0], 4960);
+  EXPECT_EQ(read.page.extentDots[1], 7016);
+  EXPECT_EQ(read.page.headerCount, 4u);
+  EXPECT_EQ(read.page.headerKind, 2);
+  // Without the source lock no user-defined page matches a named size.
+  d.state()->modes.sourceLockedFlag = 0;
+  PDL_ReadJobView(d.pdev(), read);
+  EXPECT_FALSE(read.page.sizeMatched);
+}
+
 // The view reads the module's own values where it holds them: the secure password is the
 // module's buffer, of which no byte lands in the view (so the module's wipe leaves none
 // behind); the document name is the module's copy; the machine name is the spooler record's,

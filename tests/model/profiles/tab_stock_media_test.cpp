@@ -6,16 +6,14 @@
 #include <cstring>
 
 #include "config/util/ut_printer_data.h"
-#include "pdl/pclxl/job/tab_stock_media.h"
+#include "model/profiles/tab_stock_media.h"
 #include "plat/kernel_control.h"
 #include "plat/registry.h"
 #include "plat/spooler.h"
 #include "plat/spooler_control.h"
-#include "tests/pdl/pclxl/job/job_test_fixture.h"
+#include "support/profiles/fake_profile_device.h"
 
 namespace {
-
-using jobtest::JobDevice;
 
 const char16_t kPrinter[] = u"Office printer";
 const char16_t kUserKey[] = u"Software\\Kyrel\\PCL6\\Office printer\\PDLBrandMedia";
@@ -42,8 +40,10 @@ class BrandMedia : public ::testing::Test {
     setup.driverName = u"Test driver";
     ASSERT_TRUE(XlSpoolerInstallPrinter(setup));
     ASSERT_TRUE(OpenPrinterW(reinterpret_cast<LPCWSTR>(kPrinter), &printer, nullptr));
-    d.jobs.printerHandle = printer;
-    d.state()->profile.general->flags |= 0x0020;
+    d.pdev()->hPrinter = printer;
+    d.pdev()->pszPrinterName = name.data();
+    general.flags = kGeneralFlagMediumIdentifiers;
+    d.profile.general = &general;
   }
   void TearDown() override {
     ClosePrinter(printer);
@@ -67,9 +67,11 @@ class BrandMedia : public ::testing::Test {
                    static_cast<DWORD>(records.size()));
     RegCloseKey(key);
   }
-  BOOL Tab(WORD media, WORD brand) { return PDL_LoadBrandMedia(d.pdev(), media, brand); }
+  BOOL Tab(WORD media, WORD brand) { return PDL_IsTabStock(d.pdev(), media, brand); }
 
-  JobDevice d;
+  profiles_test::FakeDevice d;
+  std::u16string name = kPrinter;
+  ModelGeneralBlock general{};
   HANDLE printer = nullptr;
 };
 
@@ -77,7 +79,7 @@ TEST_F(BrandMedia, PlainMediaFollowTheFixedRule) {
   EXPECT_TRUE(Tab(22, 0));
   EXPECT_TRUE(Tab(43, 0));
   EXPECT_FALSE(Tab(23, 0));
-  d.state()->profile.general->flags &= ~0x0020u;
+  general.flags = 0;
   EXPECT_TRUE(Tab(43, 5));  // a model without brand media ignores the brand
 }
 
@@ -93,6 +95,19 @@ TEST_F(BrandMedia, TheCurrentCopyDecides) {
 }
 
 TEST_F(BrandMedia, MissingCountersAnswerNo) { EXPECT_FALSE(Tab(22, 5)); }
+
+TEST_F(BrandMedia, WorkBuffersComeFromTheModuleHeapAndGoBack) {
+  PrinterCopy(1, 1, Records({{5, 43, 2}}));
+  for (int failing : {1, 2}) {  // the key path's buffer, then the records'
+    d.heap.attempts = 0;
+    d.heap.failAt = failing;
+    EXPECT_FALSE(Tab(43, 5)) << failing;
+  }
+  d.heap.failAt = 0;
+  EXPECT_TRUE(Tab(43, 5));
+  EXPECT_TRUE(d.heap.live.empty());
+  EXPECT_FALSE(d.heap.freedUnknown);
+}
 
 TEST_F(BrandMedia, OnlyTheFirstMatchCounts) {
   PrinterCopy(1, 2, Records({{5, 43, 1}, {5, 43, 2}}));

@@ -1,11 +1,9 @@
-#include "pdl/pclxl/job/tab_stock_media.h"
+#include "model/profiles/tab_stock_media.h"
 
 #include "config/util/ut_printer_data.h"
 #include "config/util/ut_registry.h"
-#include "pdl/pclxl/state/pdl_core.h"
-#include "pdl/pclxl/state/pdl_general.h"
-#include "pdl/pclxl/state/pdl_heap.h"
-#include "pdl/pclxl/state/pdl_state.h"
+#include "contracts/device/pdev.h"
+#include "model/profiles/profile_device.h"
 #include "plat/registry.h"
 
 namespace {
@@ -13,7 +11,6 @@ namespace {
 constexpr DWORD kPathChars = 260;
 constexpr DWORD kMissing = 0xFFFFFFFF;
 constexpr WORD kTabStockClass = 2;
-constexpr DWORD kProfileBrandMedia = 0x0020;
 
 const WCHAR kUserKeyHead[] = u"Software\\Kyrel\\PCL6\\";
 const WCHAR kUserKeyTail[] = u"\\PDLBrandMedia";
@@ -23,9 +20,11 @@ const WCHAR kParameterName[] = u"MediaParameter";
 
 DWORD Counted(DWORD value) { return value == kMissing ? 0 : value; }
 
-HANDLE PrinterHandle(PDEV* pdev) {
-  auto get = PDL_Svc(pdev).pfnGetPrinterHandle;
-  return get != nullptr ? get(pdev) : nullptr;
+HANDLE PrinterHandle(PDEV* pdev) { return pdev->hPrinter; }
+
+DWORD ProfileFlags(PDEV* pdev) {
+  const ModelProfile* profile = PRF_Profile(pdev);
+  return profile != nullptr && profile->general != nullptr ? profile->general->flags : 0;
 }
 
 // Appends src to dst (capacity chars); false when it does not fit.
@@ -64,15 +63,13 @@ BOOL PDL_ReadPrinterMediaParameters(PDEV* pdev, BYTE* buffer, DWORD* size) {
 }
 
 BOOL PDL_LoadBrandMedia(PDEV* pdev, WORD mediaId, WORD brandId) {
-  PdlModuleState* s = PDL_State(pdev);
-  if ((PDL_ProfileFlags(s) & kProfileBrandMedia) == 0 || brandId == 0) return mediaId == 22 || mediaId == 43;
+  if ((ProfileFlags(pdev) & kGeneralFlagMediumIdentifiers) == 0 || brandId == 0) return mediaId == 22 || mediaId == 43;
 
-  WCHAR* path = static_cast<WCHAR*>(PDL_Alloc(s, kPathChars * sizeof(WCHAR)));
+  WCHAR* path = static_cast<WCHAR*>(PRF_Alloc(pdev, kPathChars * sizeof(WCHAR)));
   if (path == nullptr) return FALSE;
   BOOL result = FALSE;
   BYTE* records = nullptr;
-  auto getName = PDL_Svc(pdev).pfnGetPrinterName;
-  const WCHAR* printer = getName != nullptr ? getName(pdev) : nullptr;
+  const WCHAR* printer = pdev->pszPrinterName;
   if (printer != nullptr && Append(path, kPathChars, kUserKeyHead) && Append(path, kPathChars, printer) &&
       Append(path, kPathChars, kUserKeyTail)) {
     const DWORD user = Counted(UT_RegGetDword(HKEY_CURRENT_USER, path, kCounterName, kMissing));
@@ -82,7 +79,7 @@ BOOL PDL_LoadBrandMedia(PDEV* pdev, WORD mediaId, WORD brandId) {
       DWORD count = userCopy ? PDL_GetUserMediaCount(path) : PDL_GetPrinterMediaCount(pdev);
       if (count > kBrandMediaMaxRecords) count = kBrandMediaMaxRecords;
       const unsigned long long bytes = 1ULL * count * kBrandMediaRecordBytes;
-      if (count != 0) records = static_cast<BYTE*>(PDL_Alloc(s, static_cast<SIZE_T>(bytes)));
+      if (count != 0) records = static_cast<BYTE*>(PRF_Alloc(pdev, static_cast<SIZE_T>(bytes)));
       DWORD read = static_cast<DWORD>(bytes);
       const BOOL ok = records != nullptr && (userCopy ? PDL_ReadUserMediaParameters(path, records, &read)
                                                       : PDL_ReadPrinterMediaParameters(pdev, records, &read));
@@ -100,7 +97,7 @@ BOOL PDL_LoadBrandMedia(PDEV* pdev, WORD mediaId, WORD brandId) {
       }
     }
   }
-  PDL_Free(s, records);
-  PDL_Free(s, path);
+  PRF_Free(pdev, records);
+  PRF_Free(pdev, path);
   return result;
 }
