@@ -4,9 +4,7 @@
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
-
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
