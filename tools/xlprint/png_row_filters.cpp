@@ -130,11 +130,10 @@ void AverageVector(const unsigned char* f, const unsigned char* above, unsigned 
   // p - a = b - c, p - b = a - c, p - c = their sum.
   const __m128i toA = _mm_sub_epi16(b16, c16), toB = _mm_sub_epi16(a16, c16);
   const __m128i pa = Abs16(toA), pb = Abs16(toB), pc = Abs16(_mm_add_epi16(toA, toB));
-  const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-  // Ties go to a, then to b.
-  const __m128i isA = _mm_cmpeq_epi16(smallest, pa), isB = _mm_cmpeq_epi16(smallest, pb);
-  const __m128i bOrC = _mm_or_si128(_mm_and_si128(isB, b16), _mm_andnot_si128(isB, c16));
-  const __m128i nearest = _mm_or_si128(_mm_and_si128(isA, a16), _mm_andnot_si128(isA, bOrC));
+  // b unless c is nearer; a unless the nearer of those is nearer than a (ties go to a, then b).
+  const __m128i cNearer = _mm_cmpgt_epi16(pb, pc), notA = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+  const __m128i bOrC = _mm_or_si128(_mm_andnot_si128(cNearer, b16), _mm_and_si128(cNearer, c16));
+  const __m128i nearest = _mm_or_si128(_mm_andnot_si128(notA, a16), _mm_and_si128(notA, bOrC));
   return _mm_add_epi8(x, _mm_packus_epi16(nearest, zero));
 }
 
@@ -178,6 +177,36 @@ template <bool kAddAbove>
 }
 const PngRowKernels kShuffled{"ssse3", {NoneShuffled, SubVector, UpShuffled, AverageVector, PaethVector}};
 
+// ---- With blends as well: Paeth with the pixel carried in 16-bit lanes, a one-step absolute
+// value and one-step choices, about half the chain of the plain vector kernel.
+
+[[gnu::target("sse4.1"), gnu::always_inline]] inline __m128i PaethBlendStep(__m128i x16, __m128i a16, __m128i b16,
+                                                                            __m128i c16) {
+  const __m128i toA = _mm_sub_epi16(b16, c16), toB = _mm_sub_epi16(a16, c16);
+  const __m128i pa = _mm_abs_epi16(toA), pb = _mm_abs_epi16(toB), pc = _mm_abs_epi16(_mm_add_epi16(toA, toB));
+  const __m128i bOrC = _mm_blendv_epi8(b16, c16, _mm_cmpgt_epi16(pb, pc));
+  const __m128i nearest = _mm_blendv_epi8(a16, bOrC, _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)));
+  return _mm_and_si128(_mm_add_epi16(x16, nearest), _mm_set1_epi16(0xFF));
+}
+
+[[gnu::target("sse4.1")]] void PaethBlended(const unsigned char* f, const unsigned char* above, unsigned char* out,
+                                            std::size_t pixels) {
+  if (pixels == 0) return;
+  const __m128i zero = _mm_setzero_si128();
+  auto widened = [zero](std::uint32_t v) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), zero); };
+  __m128i left = zero, upLeft = zero;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i + 1 < pixels; ++i, at += kPixelBytes) {
+    const __m128i up = widened(Load4(above + at));
+    left = PaethBlendStep(widened(Swapped4(f + at)), left, up, upLeft);
+    upLeft = up;
+    Store4(out + at, static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(left, zero))));
+  }
+  left = PaethBlendStep(widened(Swapped3(f + at)), left, widened(Load3(above + at)), upLeft);
+  Store3(out + at, static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(left, zero))));
+}
+
+const PngRowKernels kBlended{"sse4.1", {NoneShuffled, SubVector, UpShuffled, AverageVector, PaethBlended}};
 #endif
 
 std::vector<const PngRowKernels*> FindKernels() {
@@ -185,6 +214,7 @@ std::vector<const PngRowKernels*> FindKernels() {
 #ifdef XL_PNG_ROWS_X86
   sets.push_back(&kVector);
   if (__builtin_cpu_supports("ssse3")) sets.push_back(&kShuffled);
+  if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1")) sets.push_back(&kBlended);
 #endif
   return sets;
 }
