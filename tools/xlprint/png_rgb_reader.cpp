@@ -3,11 +3,13 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "tools/xlprint/png_row_filters.h"
 
 namespace {
 
@@ -15,6 +17,8 @@ constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, 
 constexpr size_t kReadBytes = 1 << 16;
 constexpr unsigned long kMaxChunk = 0x7FFFFFFF;
 constexpr int kBytesPerPixel = 3;
+// Enough inflated rows at once that the inflater runs at its pace, few enough to stay in cache.
+constexpr size_t kInflatedBytes = 256 * 1024;
 
 unsigned long Be32(const unsigned char* p) {
   return static_cast<unsigned long>(p[0]) << 24 | static_cast<unsigned long>(p[1]) << 16 |
@@ -98,36 +102,6 @@ class ChunkReader {
   unsigned long crc_ = 0;
 };
 
-unsigned char Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return static_cast<unsigned char>(a);
-  return static_cast<unsigned char>(pb <= pc ? b : c);
-}
-
-// One row's filter undone in place against the row above (zeros above the first row).
-bool Unfilter(unsigned char filter, unsigned char* row, const unsigned char* above, size_t n) {
-  constexpr size_t bpp = kBytesPerPixel;
-  switch (filter) {
-    case 0: return true;
-    case 1:
-      for (size_t i = bpp; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
-      return true;
-    case 2:
-      for (size_t i = 0; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + above[i]);
-      return true;
-    case 3:
-      for (size_t i = 0; i < bpp && i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + (above[i] >> 1));
-      for (size_t i = bpp; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + ((row[i - bpp] + above[i]) >> 1));
-      return true;
-    case 4:
-      for (size_t i = 0; i < bpp && i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + above[i]);
-      for (size_t i = bpp; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + Paeth(row[i - bpp], above[i], above[i - bpp]));
-      return true;
-    default: return false;
-  }
-}
-
 struct Bitmap {
   HBITMAP handle = nullptr;
   SURFOBJ* so = nullptr;
@@ -144,12 +118,21 @@ struct Bitmap {
   }
 };
 
-// The image data: every row inflated, unfiltered and stored blue, green, red; then the stream
-// must end, with its checksum, exactly where the last row does.
+// The image data: the rows inflated many at a time, then each unfiltered straight into the
+// engine's bitmap, stored blue, green, red, against the bitmap's row above; then the stream must
+// end, with its checksum, exactly where the last row does.
 class PixelSink {
  public:
   PixelSink(SURFOBJ* so, unsigned long width, unsigned long height)
-      : so_(so), height_(height), rowBytes_(width * kBytesPerPixel), filtered_(rowBytes_ + 1), above_(rowBytes_, 0) {
+      : so_(so),
+        kernels_(BestPngRowKernels()),
+        width_(width),
+        height_(height),
+        rowBytes_(width * kBytesPerPixel),
+        filteredBytes_(rowBytes_ + 1),
+        inflated_(filteredBytes_ * std::max<size_t>(1, kInflatedBytes / filteredBytes_)),
+        zeros_(rowBytes_, 0),
+        left_(static_cast<unsigned long long>(filteredBytes_) * height) {
     isal_inflate_init(&state_);
     state_.crc_flag = ISAL_ZLIB;
   }
@@ -158,25 +141,26 @@ class PixelSink {
   bool Feed(const unsigned char* data, size_t n) {
     state_.next_in = const_cast<unsigned char*>(data);
     state_.avail_in = static_cast<uint32_t>(n);
-    // The inflater may hold decoded bytes back while its input lasts, so it is asked again after
-    // every full row, input or not.
     for (;;) {
       if (rows_ == height_) {
         if (!Finish()) return false;
         // Data after the end of the stream is not this reader's to judge.
         return state_.avail_in == 0;
       }
-      state_.next_out = filtered_.data() + filled_;
-      state_.avail_out = static_cast<uint32_t>(filtered_.size() - filled_);
+      // Never more than the image holds, so that the stream's end is checked apart.
+      const size_t room = static_cast<size_t>(std::min<unsigned long long>(inflated_.size() - filled_, left_));
+      const uint32_t inBefore = state_.avail_in;
+      state_.next_out = inflated_.data() + filled_;
+      state_.avail_out = static_cast<uint32_t>(room);
       if (isal_inflate(&state_) != ISAL_DECOMP_OK) return false;
-      filled_ = filtered_.size() - state_.avail_out;
-      if (filled_ == filtered_.size()) {
-        if (!StoreRow()) return false;
-      } else if (state_.block_state == ISAL_BLOCK_FINISH) {
-        return false;  // the stream ended before the image did
-      } else if (state_.avail_in == 0) {
-        return true;  // wants the next piece
-      }
+      const size_t got = room - state_.avail_out;
+      filled_ += got;
+      left_ -= got;
+      if (!StoreRows()) return false;
+      if (got == room) continue;
+      if (state_.block_state == ISAL_BLOCK_FINISH) return false;  // the stream ended before the image did
+      if (state_.avail_in == 0) return true;                      // wants the next piece
+      if (got == 0 && state_.avail_in == inBefore) return false;  // no way on: the general reader judges it
     }
   }
   // After the last row: the rest of the stream may hold its end and its checksum, no data.
@@ -195,27 +179,31 @@ class PixelSink {
   bool Complete() { return Finish() && state_.block_state == ISAL_BLOCK_FINISH; }
 
  private:
-  bool StoreRow() {
-    unsigned char* row = filtered_.data() + 1;
-    if (!Unfilter(filtered_[0], row, above_.data(), rowBytes_)) return false;
-    auto* out = static_cast<unsigned char*>(so_->pvScan0) + static_cast<std::ptrdiff_t>(rows_) * so_->lDelta;
-    for (size_t i = 0; i < rowBytes_; i += kBytesPerPixel) {
-      out[i] = row[i + 2];
-      out[i + 1] = row[i + 1];
-      out[i + 2] = row[i];
+  // Every whole row inflated so far goes into the bitmap; the start of the next stays.
+  bool StoreRows() {
+    const unsigned char* row = inflated_.data();
+    for (; filled_ - static_cast<size_t>(row - inflated_.data()) >= filteredBytes_; row += filteredBytes_) {
+      const unsigned char filter = row[0];
+      if (filter >= kPngFilterTypes) return false;
+      auto* out = static_cast<unsigned char*>(so_->pvScan0) + static_cast<std::ptrdiff_t>(rows_) * so_->lDelta;
+      const unsigned char* above = rows_ == 0 ? zeros_.data() : out - so_->lDelta;
+      kernels_.unfilter[filter](row + 1, above, out, width_);
+      std::memset(out + rowBytes_, 0, static_cast<size_t>(so_->lDelta) - rowBytes_);
+      ++rows_;
     }
-    std::memset(out + rowBytes_, 0, static_cast<size_t>(so_->lDelta) - rowBytes_);
-    std::memcpy(above_.data(), row, rowBytes_);
-    filled_ = 0;
-    ++rows_;
+    const size_t rest = filled_ - static_cast<size_t>(row - inflated_.data());
+    std::memmove(inflated_.data(), row, rest);
+    filled_ = rest;
     return true;
   }
 
   SURFOBJ* so_;
-  unsigned long height_;
-  size_t rowBytes_;
-  std::vector<unsigned char> filtered_;  // filter byte and the row
-  std::vector<unsigned char> above_;
+  const PngRowKernels& kernels_;
+  unsigned long width_, height_;
+  size_t rowBytes_, filteredBytes_;
+  std::vector<unsigned char> inflated_;  // whole rows, each its filter byte and its bytes
+  std::vector<unsigned char> zeros_;     // the row above the first
+  unsigned long long left_;              // bytes of the image not inflated yet
   size_t filled_ = 0;
   unsigned long rows_ = 0;
   inflate_state state_{};

@@ -13,6 +13,7 @@
 
 #include "plat/engine.h"
 #include "support/image/png_file.h"
+#include "tests/tools/xlprint/png_from_rows.h"
 #include "tools/xlprint/png_image.h"
 #include "tools/xlprint/png_rgb_reader.h"
 
@@ -116,7 +117,8 @@ TEST(PngImage, DamagedFilesAreRefusedByName) {
   std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
   ASSERT_GT(whole.size(), 200u);
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(whole.data(), static_cast<std::streamsize>(whole.size() / 2));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(whole.data(), static_cast<std::streamsize>(whole.size() / 2));
   const Loaded got = Load(path);
   std::remove(path.c_str());
   EXPECT_FALSE(got.ok);
@@ -147,10 +149,10 @@ Loaded ReadWithLibpng(const std::string& path) {
 
 struct FileForm {
   const char* name;
-  int filters;          // PNG_FILTER_* of the rows
-  int level;            // zlib level: 0 stores the data
-  size_t idatBytes;     // the largest image data chunk
-  bool text, gamma;     // a text chunk after the data; a gamma chunk, which changes the pixels
+  int filters;       // PNG_FILTER_* of the rows
+  int level;         // zlib level: 0 stores the data
+  size_t idatBytes;  // the largest image data chunk
+  bool text, gamma;  // a text chunk after the data; a gamma chunk, which changes the pixels
   bool interlaced;
 };
 
@@ -263,7 +265,8 @@ TEST(PngImage, DamagedFilesReadAsLibpngReadsThem) {
   in.close();
   ASSERT_GT(whole.size(), 100u);
   auto write = [&](const std::string& bytes) {
-    std::ofstream(damaged, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   };
   for (size_t at = 0; at < whole.size(); ++at) {
     for (unsigned char flip : {0x01, 0x80}) {
@@ -279,6 +282,93 @@ TEST(PngImage, DamagedFilesReadAsLibpngReadsThem) {
   }
   std::remove(path.c_str());
   std::remove(damaged.c_str());
+}
+
+// Files made row by row, every filter after every other and more rows than the reader inflates
+// at once, with data chunks from one byte to the whole stream: libpng's pixels.
+TEST(PngImage, OnePassReaderGivesLibpngsPixelsForRowsOfEveryFilter) {
+  const std::vector<uint8_t> order = {0, 1, 2, 3, 4, 4, 3, 2, 1, 0, 2, 4, 1, 3};
+  struct Shape {
+    png_uint_32 width, height;
+    size_t chunkBytes;
+  };
+  for (const Shape& shape : {Shape{1000, 120, 8192}, Shape{7, 30, 1}, Shape{2480, 40, size_t{1} << 30}}) {
+    std::vector<uint8_t> rows = pngrows::MadeUpRows(shape.width, shape.height, 99);
+    pngrows::SetFilters(rows, shape.width, order);
+    const std::string path = TempFile("rows.png");
+    const std::string file = pngrows::RgbPngFile(shape.width, shape.height, pngrows::ZlibOf(rows, 1), shape.chunkBytes);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(file.data(), static_cast<std::streamsize>(file.size()));
+    const std::string what = std::to_string(shape.width) + " x " + std::to_string(shape.height);
+    ExpectSameAsLibpng(path, what);
+    SIZEL size{};
+    HBITMAP fast = ReadRgbPng(path, 20000, 1ull << 26, &size);
+    EXPECT_NE(fast, nullptr) << what << ": the one-pass reader takes it";
+    if (fast != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(fast));
+    std::remove(path.c_str());
+  }
+}
+
+// Files whose every checksum is right but whose contents are not, and files whose one checksum
+// is wrong: the one-pass reader leaves each, and the job refuses each as libpng does.
+TEST(PngImage, DamagedContentsAreRefused) {
+  constexpr png_uint_32 kWidth = 13, kHeight = 6;
+  const size_t stride = 3 * kWidth + 1;
+  const std::vector<uint8_t> good = pngrows::MadeUpRows(kWidth, kHeight, 7);
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  std::vector<Case> cases;
+  for (uint8_t filter : {uint8_t{5}, uint8_t{255}}) {
+    std::vector<uint8_t> rows = good;
+    pngrows::SetFilters(rows, kWidth, {1, 2, 3, 4});
+    rows[3 * stride] = filter;
+    cases.push_back({"a filter byte no filter has", pngrows::RgbPngFile(kWidth, kHeight, pngrows::ZlibOf(rows))});
+  }
+  std::vector<uint8_t> rows = good;
+  pngrows::SetFilters(rows, kWidth, {4});
+  std::vector<uint8_t> badAdler = pngrows::ZlibOf(rows);
+  badAdler.back() ^= 0x10;
+  cases.push_back({"a wrong Adler-32", pngrows::RgbPngFile(kWidth, kHeight, badAdler)});
+  std::string badCrc = pngrows::RgbPngFile(kWidth, kHeight, pngrows::ZlibOf(rows), 16);
+  badCrc[33 + 8 + 16] ^= 0x01;  // the first data chunk's CRC, after the signature and the header
+  cases.push_back({"a wrong data chunk CRC", badCrc});
+  const std::vector<uint8_t> fewer(rows.begin(), rows.end() - stride);
+  cases.push_back({"a row fewer than the header says", pngrows::RgbPngFile(kWidth, kHeight, pngrows::ZlibOf(fewer))});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempFile("contents.png");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(c.file.data(), static_cast<std::streamsize>(c.file.size()));
+    SIZEL size{};
+    EXPECT_EQ(ReadRgbPng(path, 20000, 1ull << 26, &size), nullptr);
+    const Loaded got = Load(path);
+    EXPECT_FALSE(got.ok);
+    EXPECT_NE(got.error.find(path), std::string::npos) << got.error;
+    ExpectSameAsLibpng(path, c.name);
+    std::remove(path.c_str());
+  }
+}
+
+// Headers past the job's limits are refused before any pixel is read, whatever the data.
+TEST(PngImage, OversizedImagesAreRefused) {
+  struct Case {
+    png_uint_32 width, height;
+  };
+  for (const Case& c : {Case{20001, 1}, Case{1, 20001}, Case{10000, 6711}}) {
+    const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height);
+    const std::string path = TempFile("large.png");
+    const std::string file = pngrows::RgbPngFile(c.width, c.height, pngrows::ZlibOf(pngrows::MadeUpRows(1, 1, 3)));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(file.data(), static_cast<std::streamsize>(file.size()));
+    SIZEL size{};
+    EXPECT_EQ(ReadRgbPng(path, 20000, 1ull << 26, &size), nullptr) << what;
+    const Loaded got = Load(path);
+    EXPECT_FALSE(got.ok) << what;
+    EXPECT_NE(got.error.find("too large"), std::string::npos) << what << ": " << got.error;
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace

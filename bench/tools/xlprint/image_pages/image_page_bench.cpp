@@ -360,6 +360,35 @@ void BM_SideBySide(benchmark::State& state, PageKind kind, const char* model, co
   rmdir(dir.c_str());
 }
 
+// The host's PNG loading of each page alone, as xlprint loads its job image.
+void BM_PngDecode(benchmark::State& state, PageKind kind) {
+  const std::string dir = Scratch(std::string("decode_") + imagebench::PageName(kind));
+  const std::string png = dir + "/page.png";
+  if (mkdir(dir.c_str(), 0700) != 0 || !WritePng(png, PageRgb(kind))) {
+    state.SkipWithError("cannot write the page's files");
+    return;
+  }
+  for (auto _ : state) {
+    SIZEL size{};
+    std::string error;
+    HBITMAP bitmap = LoadJobImage(png, &size, &error);
+    if (bitmap == nullptr) {
+      state.SkipWithError("the page's PNG does not load");
+      break;
+    }
+    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+  }
+  struct stat file {};
+  if (stat(png.c_str(), &file) == 0) state.counters["png_MiB"] = static_cast<double>(file.st_size) / kMiB;
+  state.counters["Mpixel_per_s"] =
+      benchmark::Counter(static_cast<double>(kPagePixels) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+  std::remove(png.c_str());
+  rmdir(dir.c_str());
+}
+
+BENCHMARK_CAPTURE(BM_PngDecode, vector_art, PageKind::VectorArt)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PngDecode, photograph, PageKind::Photograph)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(BM_SideBySide, vector_art_colour_2081, PageKind::VectorArt, "2081", "pxlcolor", 300)
     ->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SideBySide, photograph_colour_2081, PageKind::Photograph, "2081", "pxlcolor", 300)
