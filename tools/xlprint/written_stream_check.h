@@ -18,7 +18,12 @@ class WrittenStreamCheck {
   static constexpr std::size_t kWholeCheckBytes = 1u << 20;
   static constexpr std::size_t kEdgeBytes = 4096;
 
-  explicit WrittenStreamCheck(std::size_t wholeCheckBytes = kWholeCheckBytes) : wholeLimit_(wholeCheckBytes) {}
+  // The whole-stream buffer is reserved at once: growing it by doubling would hold the old and
+  // the new copy together just as a large image is being written, and reserved pages cost
+  // nothing until bytes land in them.
+  explicit WrittenStreamCheck(std::size_t wholeCheckBytes = kWholeCheckBytes) : wholeLimit_(wholeCheckBytes) {
+    held_.reserve(wholeLimit_);
+  }
 
   void Take(const unsigned char* bytes, std::size_t size);
   // Empty when the stream holds the whole job of `pagesDriven` pages; what is wrong otherwise.
