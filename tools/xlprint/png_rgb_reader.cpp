@@ -17,8 +17,9 @@ constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, 
 constexpr size_t kReadBytes = 1 << 16;
 constexpr unsigned long kMaxChunk = 0x7FFFFFFF;
 constexpr int kBytesPerPixel = 3;
-// Enough inflated rows at once that the inflater runs at its pace, few enough to stay in cache.
-constexpr size_t kInflatedBytes = 256 * 1024;
+// Enough inflated rows at once that the inflater runs at its pace, few enough to stay in cache
+// and to keep the decode out of the job's peak memory.
+constexpr size_t kInflatedBytes = 128 * 1024;
 
 unsigned long Be32(const unsigned char* p) {
   return static_cast<unsigned long>(p[0]) << 24 | static_cast<unsigned long>(p[1]) << 16 |
