@@ -1,6 +1,8 @@
-// The device readers of the model profile code. Every value comes from the core's driver services
-// block at the head of the device, read at the moment an entry asks for it, so a devmode the core
-// swaps during the job (a page transform, a device reset) is the one read.
+// The device readers of the model profile code. The current devmode and the document name are the
+// device's own members; the devmode properties, the model option module's blocks and the device
+// resolution come from the core's driver services block at the head of the device. Every value is
+// read at the moment an entry asks for it, so a devmode the core swaps during the job (a page
+// transform, a device reset) is the one read.
 #include "model/profiles/profile_device.h"
 
 #include <cstring>
@@ -16,10 +18,7 @@ constexpr LONGLONG kTenthsMmPerInch = 254;
 
 const DriverServiceTable& Core(PDEV* device) { return device->services.svc; }
 
-const DEVMODEW* Devmode(PDEV* device) {
-  auto get = Core(device).pfnGetDevmode;
-  return get != nullptr ? static_cast<const DEVMODEW*>(get(device)) : nullptr;
-}
+const DEVMODEW* Devmode(PDEV* device) { return static_cast<const DEVMODEW*>(device->pDevmode); }
 
 const BYTE* PrivateBlock(PDEV* device) {
   auto get = Core(device).pfnGetDeviceOptionBlock;
@@ -81,10 +80,7 @@ DWORD PRF_DeviceResolution(PDEV* device) {
   return get != nullptr ? (get(device) & kResolutionMask) : 0;
 }
 
-const WCHAR* PRF_DocumentName(PDEV* device) {
-  auto get = Core(device).pfnGetDocumentName;
-  return get != nullptr ? get(device) : nullptr;
-}
+const WCHAR* PRF_DocumentName(PDEV* device) { return device->pszDocName; }
 
 DWORD PRF_PageResolution(PDEV* device) {
   const DEVMODEW* dm = Devmode(device);

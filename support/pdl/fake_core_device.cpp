@@ -193,6 +193,7 @@ FakeCoreDevice::FakeCoreDevice(DWORD id) : modelId(id) {
   devmode.dmPrintQuality = 600;
   devmode.dmColor = 1;
   devmode.dmCopies = 1;
+  pdev_->pDevmode = &devmode;  // the current devmode, as the service hands it out
   InstallServices();
 }
 

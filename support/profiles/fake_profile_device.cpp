@@ -8,6 +8,7 @@
 #include "model/profiles/profile_lookup.h"
 #include "model/profiles/tab_stock_media.h"
 #include "plat/errors.h"
+#include "plat/heap.h"
 #include "plat/registry.h"
 
 namespace profiles_test {
@@ -58,16 +59,7 @@ PVOID GetPrivateSettings(PDEV* device) { return Dev(device)->settings.data(); }
 PVOID GetDeviceOptionBlock(PDEV* device) {
   return Dev(device)->hasPrivateBlock ? Dev(device)->privateBlock.data() : nullptr;
 }
-PVOID GetDevmode(PDEV* device) {
-  FakeDevice* d = Dev(device);
-  d->devmode.dmOrientation = d->orientation;
-  d->devmode.dmPrintQuality = d->printQuality;
-  return &d->devmode;
-}
 ULONG GetDevmodeResolution(PDEV* device) { return Dev(device)->deviceResolution; }
-LPCWSTR GetDocumentName(PDEV* device) {
-  return Dev(device)->hasDocumentName ? Dev(device)->documentName.c_str() : nullptr;
-}
 
 // Binary output: the bytes as they come.
 BOOL XlWriteData(PDEV* device, const void* data, DWORD length) {
@@ -126,9 +118,10 @@ FakeDevice::FakeDevice() {
   core.pfnGetDeviceOptionProperty = GetDeviceOptionProperty;
   core.pfnGetPrivateSettings = GetPrivateSettings;
   core.pfnGetDeviceOptionBlock = GetDeviceOptionBlock;
-  core.pfnGetDevmode = GetDevmode;
   core.pfnGetDevmodeResolution = GetDevmodeResolution;
-  core.pfnGetDocumentName = GetDocumentName;
+  orientation = 1;
+  printQuality = 600;
+  head.pDevmode = &devmode;
   // A device starts with the blocks the model option module writes for its reference model, as
   // a printed job gets them; a test changes single fields through the module's writer.
   options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(kReferenceModelId);
@@ -157,6 +150,12 @@ void FakeDevice::SetPrivateProperty(DWORD id, DWORD value) {
   std::vector<BYTE> bytes(4);
   std::memcpy(bytes.data(), &value, 4);
   privateProperties[id] = bytes;
+}
+
+void FakeDevice::SetDocumentName(const std::u16string& name) {
+  const SIZE_T bytes = (name.size() + 1) * sizeof(WCHAR);
+  head.pszDocName = DeviceHeapBlock<WCHAR>::Allocate(GetProcessHeap(), bytes);
+  if (head.pszDocName != nullptr) std::memcpy(head.pszDocName.get(), name.c_str(), bytes);
 }
 
 void FakeDevice::SetSettings(const SettingsField& field, DWORD value, DWORD index) {

@@ -1,8 +1,9 @@
 // A device for the model profile tests: the PDL module state's profile, page and name fields, a
 // counting heap object that can fail its Nth allocation and the output behind the device's
-// ProfileView; the devmode properties, the model option module's blocks and the current devmode
-// behind the core's driver services; the printer's name beside them, which keys the brand-media
-// store. The code page, the last error, the computer's name and the logon domain are the platform's.
+// ProfileView; the devmode properties, the model option module's blocks and the device resolution
+// behind the core's driver services; the current devmode, the document name and the printer's
+// name, which keys the brand-media store, as the device's own members. The code page, the last
+// error, the computer's name and the logon domain are the platform's.
 #pragma once
 
 #include <cstring>
@@ -61,12 +62,10 @@ struct FakeDevice {
   bool hasPrivateBlock = true;
   // The printer's name, which keys the per-user copy of the brand-media store.
   std::u16string printerName = u"Profile test printer";
-  SHORT orientation = 1;  // the current devmode's dmOrientation and dmPrintQuality
-  DEVMODEW devmode{};     // the current devmode as the core hands it out
-  SHORT printQuality = 600;
+  DEVMODEW devmode{};  // the device's current devmode
+  SHORT& orientation = devmode.dmOrientation;
+  SHORT& printQuality = devmode.dmPrintQuality;
   DWORD deviceResolution = 600;
-  bool hasDocumentName = false;
-  std::u16string documentName;
 
   std::string xl;   // bytes written to the binary output
   std::string pjl;  // bytes written by PJL_Printf
@@ -74,6 +73,8 @@ struct FakeDevice {
   void SetProperty(DWORD number, DWORD value, DWORD width);
   void SetPropertyText(DWORD number, const std::string& text, size_t fieldBytes);
   void SetPrivateProperty(DWORD id, DWORD value);
+  // The print job's document name, held by the device as a job's name is.
+  void SetDocumentName(const std::u16string& name);
   void SetSettings(const SettingsField& field, DWORD value, DWORD index = 0);
   void SetSettingsWide(const SettingsField& field, const std::u16string& text);
   void SetPrivate(const PrivateField& field, DWORD value, DWORD index = 0);

@@ -31,10 +31,7 @@ class NameLines : public ::testing::Test {
     dev.SetPropertyText(DMPROP_StoredJobName_262, "Stored", 34);
   }
   void TearDown() override { XlSetAnsiCodePage(0); }
-  void Document(const std::u16string& name) {
-    dev.hasDocumentName = true;
-    dev.documentName = name;
-  }
+  void Document(const std::u16string& name) { dev.SetDocumentName(name); }
   std::string Run(void (*line)(PDEV*)) {
     dev.pjl.clear();
     line(dev.pdev());

@@ -231,4 +231,25 @@ TEST(ProfileTables, PageResolutionNeverDividesByZero) {
   EXPECT_EQ(PRF_DotsToTenthsMm(5000, 0), 0);
 }
 
+// The core swaps the device's devmode during a page transform and a reset; the readers follow it.
+TEST(ProfileTables, DevmodeReadersFollowTheDevicesCurrentDevmode) {
+  FakeDevice d;
+  DEVMODEW swapped{};
+  swapped.dmOrientation = 2;
+  swapped.dmPrintQuality = 1200;
+  EXPECT_EQ(PRF_Orientation(d.pdev()), 1);
+  EXPECT_EQ(PRF_PageResolution(d.pdev()), 600u);
+  d.head.pDevmode = &swapped;
+  EXPECT_EQ(PRF_Orientation(d.pdev()), 2);
+  EXPECT_EQ(PRF_PageResolution(d.pdev()), 1200u);
+  d.head.pDevmode = nullptr;
+  d.deviceResolution = 300;
+  EXPECT_EQ(PRF_Orientation(d.pdev()), 1) << "portrait without a devmode";
+  EXPECT_EQ(PRF_PageResolution(d.pdev()), 600u) << "the default stands in for a missing devmode";
+  EXPECT_EQ(PRF_DocumentName(d.pdev()), nullptr);
+  d.SetDocumentName(u"Minutes");
+  ASSERT_NE(PRF_DocumentName(d.pdev()), nullptr);
+  EXPECT_EQ(std::u16string(PRF_DocumentName(d.pdev())), u"Minutes");
+}
+
 }  // namespace
