@@ -1,12 +1,14 @@
-// The device readers of the model profile code. The current devmode and the document name are the
-// device's own members; the devmode properties, the model option module's blocks and the device
-// resolution come from the core's driver services block at the head of the device. Every value is
-// read at the moment an entry asks for it, so a devmode the core swaps during the job (a page
-// transform, a device reset) is the one read.
+// The device readers of the model profile code. The current devmode, its properties (by the
+// devmode's own reader) and the document name are the device's own members; the model option
+// module's blocks come from the core's driver services block at the head of the device. Every
+// value is read at the moment an entry asks for it, so a devmode the core swaps during the job (a
+// page transform, a device reset) is the one read.
 #include "model/profiles/profile_device.h"
 
 #include <cstring>
 
+#include "config/devmode/devmode_property.h"
+#include "contracts/config/devmode_items.h"
 #include "contracts/device/pdev.h"
 #include "plat/spooler.h"
 
@@ -28,8 +30,7 @@ const BYTE* PrivateBlock(PDEV* device) {
 }  // namespace
 
 void PRF_DevmodeBytes(PDEV* device, DWORD number, void* buffer, DWORD size) {
-  auto get = Core(device).pfnGetDevmodeProperty;
-  if (get != nullptr) get(device, number, buffer, size);
+  DM_GetProperty(Devmode(device), number, buffer, size);
 }
 
 DWORD PRF_DevmodeProperty(PDEV* device, DWORD number, DWORD width) {
@@ -76,8 +77,9 @@ SHORT PRF_Orientation(PDEV* device) {
 }
 
 DWORD PRF_DeviceResolution(PDEV* device) {
-  auto get = Core(device).pfnGetDevmodeResolution;
-  return get != nullptr ? (get(device) & kResolutionMask) : 0;
+  DWORD resolution = 0;
+  if (!DM_GetProperty(Devmode(device), DM_Id(DevmodeItem::Resolution), &resolution, sizeof(resolution))) return 0;
+  return resolution & kResolutionMask;
 }
 
 const WCHAR* PRF_DocumentName(PDEV* device) { return device->pszDocName; }

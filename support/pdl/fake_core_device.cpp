@@ -1,6 +1,9 @@
 #include "support/pdl/fake_core_device.h"
 
 #include <cstdlib>
+#include <stdexcept>
+
+#include "config/devmode/devmode_property.h"
 
 #include "contracts/function_cast.h"
 #include "pdl/pclxl/module/pdl_module.h"
@@ -8,6 +11,7 @@
 #include "render/fontcache/cache_values.h"
 #include "support/options/module_blocks.h"
 #include "support/options/unplaced_values.h"
+#include "support/profiles/driver_devmode.h"
 
 namespace pdltest {
 
@@ -22,13 +26,9 @@ void PutLe(std::vector<BYTE>& block, DWORD at, DWORD value, DWORD width) {
 
 // ---- service doubles ----
 
+// The core's reader of the current devmode, as its configuration object answers it.
 BOOL GetDevmodeProperty(PDEV* pdev, DWORD id, PVOID buffer, DWORD size) {
-  FakeCoreDevice* d = FakeCoreDevice::Of(pdev);
-  auto it = d->settings.find(id);
-  if (it == d->settings.end()) return FALSE;
-  const DWORD n = size < it->second.size() ? size : static_cast<DWORD>(it->second.size());
-  std::memcpy(buffer, it->second.data(), n);
-  return TRUE;
+  return DM_GetProperty(static_cast<const DEVMODEW*>(pdev->pDevmode), id, buffer, size);
 }
 
 PVOID GetDevmode(PDEV* pdev) { return &FakeCoreDevice::Of(pdev)->devmode; }
@@ -170,7 +170,10 @@ BOOL QueryInterface(PDEV* pdev, ULONG number, PVOID* object) {
 
 }  // namespace
 
-FakeCoreDevice::FakeCoreDevice(DWORD id) : modelId(id) {
+FakeCoreDevice::FakeCoreDevice(DWORD id)
+    : devmodeBytes(devmode_test::DriverDevmode(static_cast<WORD>(id))),
+      devmode(*reinterpret_cast<DEVMODEW*>(devmodeBytes.data())),
+      modelId(id) {
   // The blocks as the model option module builds them for the model.
   options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(static_cast<WORD>(id));
   if (blocks.settings.size() == settingsBlock.size()) settingsBlock = blocks.settings;
@@ -186,7 +189,6 @@ FakeCoreDevice::FakeCoreDevice(DWORD id) : modelId(id) {
   heap.iface.entries.pfnRelease = &HeapRelease;
   heap.iface.entries.pfnAlloc = &HeapAllocate;
   heap.iface.entries.pfnFree = &HeapFreeBlock;
-  devmode.dmSize = sizeof(DEVMODEW);
   devmode.dmOrientation = 1;
   devmode.dmPaperSize = 9;
   devmode.dmDefaultSource = 7;
@@ -243,10 +245,15 @@ void FakeCoreDevice::Disable() { PDL_DisablePDEV(pdev_, state_); }
 
 bool FakeCoreDevice::EnableForJob() { return Enable() && PDL_StartDocReset(pdev_) != FALSE; }
 
+void FakeCoreDevice::SetSettingBytes(DWORD number, const void* bytes, DWORD size) {
+  if (!DM_WriteProperty(&devmode, number, bytes, size))
+    throw std::invalid_argument("devmode setting " + std::to_string(number) + " not written");
+}
+
 void FakeCoreDevice::SetSetting(DWORD number, DWORD value, DWORD width) {
   std::vector<BYTE> bytes(width);
   PutLe(bytes, 0, value, width);
-  settings[number] = bytes;
+  SetSettingBytes(number, bytes.data(), width);
 }
 
 void FakeCoreDevice::SetSettingsField(const SettingsField& field, DWORD value, DWORD index) {

@@ -4,15 +4,19 @@
 #include "support/options/unplaced_values.h"
 
 #include <cstdarg>
+#include <stdexcept>
 
+#include "config/devmode/devmode_property.h"
 #include "model/profiles/profile_lookup.h"
 #include "model/profiles/tab_stock_media.h"
 #include "plat/errors.h"
 #include "plat/heap.h"
 #include "plat/registry.h"
+#include "support/profiles/driver_devmode.h"
 
 namespace profiles_test {
 namespace {
+
 
 FakeDevice* Dev(PDEV* device) { return reinterpret_cast<FakeDevice*>(device); }
 
@@ -38,14 +42,6 @@ BOOL HeapFree(HeapInterface* h, PVOID block) {
 }
 
 // The core's driver services the profile code reads, over the fake's values.
-BOOL GetDevmodeProperty(PDEV* device, DWORD number, PVOID buffer, DWORD size) {
-  auto& props = Dev(device)->properties;
-  auto it = props.find(number);
-  if (it == props.end()) return FALSE;
-  if (it->second.size() > size) return FALSE;  // a text is not copied into a smaller buffer
-  std::memcpy(buffer, it->second.data(), it->second.size());
-  return TRUE;
-}
 
 BOOL GetDeviceOptionProperty(PDEV* device, ULONG_PTR id, PVOID buffer, ULONG_PTR size) {
   auto& props = Dev(device)->privateProperties;
@@ -59,7 +55,6 @@ PVOID GetPrivateSettings(PDEV* device) { return Dev(device)->settings.data(); }
 PVOID GetDeviceOptionBlock(PDEV* device) {
   return Dev(device)->hasPrivateBlock ? Dev(device)->privateBlock.data() : nullptr;
 }
-ULONG GetDevmodeResolution(PDEV* device) { return Dev(device)->deviceResolution; }
 
 // Binary output: the bytes as they come.
 BOOL XlWriteData(PDEV* device, const void* data, DWORD length) {
@@ -110,17 +105,15 @@ FakeHeap::FakeHeap() {
   iface.entries.pfnFree = HeapFree;
 }
 
-FakeDevice::FakeDevice() {
+FakeDevice::FakeDevice() : devmodeBytes(devmode_test::DriverDevmode(kReferenceModelId)), devmode(*reinterpret_cast<DEVMODEW*>(devmodeBytes.data())) {
   head.pProfileView = &view;
   head.pszPrinterName = printerName.data();
   DriverServiceTable& core = head.services.svc;
-  core.pfnGetDevmodeProperty = GetDevmodeProperty;
   core.pfnGetDeviceOptionProperty = GetDeviceOptionProperty;
   core.pfnGetPrivateSettings = GetPrivateSettings;
   core.pfnGetDeviceOptionBlock = GetDeviceOptionBlock;
-  core.pfnGetDevmodeResolution = GetDevmodeResolution;
   orientation = 1;
-  printQuality = 600;
+  printQuality = devmode_test::kDriverDevmodeResolution;
   head.pDevmode = &devmode;
   // A device starts with the blocks the model option module writes for its reference model, as
   // a printed job gets them; a test changes single fields through the module's writer.
@@ -134,16 +127,23 @@ FakeDevice::~FakeDevice() {
   unplaced_test::Forget(privateBlock.data());
 }
 
+void FakeDevice::SetPropertyBytes(DWORD number, const void* bytes, DWORD size) {
+  if (!DM_WriteProperty(&devmode, number, bytes, size))
+    throw std::invalid_argument("devmode property " + std::to_string(number) + " not written");
+}
+
 void FakeDevice::SetProperty(DWORD number, DWORD value, DWORD width) {
-  std::vector<BYTE> bytes(width);
-  std::memcpy(bytes.data(), &value, width);
-  properties[number] = bytes;
+  SetPropertyBytes(number, &value, width);  // the host's own order, as the reader returns it
 }
 
 void FakeDevice::SetPropertyText(DWORD number, const std::string& text, size_t fieldBytes) {
   std::vector<BYTE> bytes(fieldBytes, 0);
   std::memcpy(bytes.data(), text.data(), std::min(text.size(), fieldBytes - 1));
-  properties[number] = bytes;
+  SetPropertyBytes(number, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+void FakeDevice::SetDeviceResolution(DWORD dotsPerInch) {
+  SetProperty(DM_Id(DevmodeItem::Resolution), dotsPerInch, sizeof(WORD));
 }
 
 void FakeDevice::SetPrivateProperty(DWORD id, DWORD value) {

@@ -1,8 +1,8 @@
 // A device for the model profile tests: the PDL module state's profile, page and name fields, a
 // counting heap object that can fail its Nth allocation and the output behind the device's
-// ProfileView; the devmode properties, the model option module's blocks and the device resolution
-// behind the core's driver services; the current devmode, the document name and the printer's
-// name, which keys the brand-media store, as the device's own members. The code page, the last
+// ProfileView; the model option module's blocks behind the core's driver services; the current
+// devmode, the document name and the printer's name, which keys the brand-media store, as the
+// device's own members. The code page, the last
 // error, the computer's name and the logon domain are the platform's.
 #pragma once
 
@@ -53,7 +53,6 @@ struct FakeDevice {
   // a test sets the model id or another heap object in it.
   ProfileView view{reinterpret_cast<PdlModuleState*>(this), &profile, &page, &names, &heap.iface, 0, FakeSink()};
 
-  std::map<DWORD, std::vector<BYTE>> properties;  // devmode properties by number
   std::map<DWORD, std::vector<BYTE>> privateProperties;
   // The model option module's blocks as it writes them by default for the reference model;
   // fields are set through its writer.
@@ -62,16 +61,22 @@ struct FakeDevice {
   bool hasPrivateBlock = true;
   // The printer's name, which keys the per-user copy of the brand-media store.
   std::u16string printerName = u"Profile test printer";
-  DEVMODEW devmode{};  // the device's current devmode
+  // The device's current devmode, laid out and filled with its blocks' defaults by the devmode
+  // code; properties are set through its writer.
+  std::vector<BYTE> devmodeBytes;
+  DEVMODEW& devmode;
   SHORT& orientation = devmode.dmOrientation;
   SHORT& printQuality = devmode.dmPrintQuality;
-  DWORD deviceResolution = 600;
 
   std::string xl;   // bytes written to the binary output
   std::string pjl;  // bytes written by PJL_Printf
 
+  // Devmode properties through the devmode's writer; one the devmode cannot hold throws.
   void SetProperty(DWORD number, DWORD value, DWORD width);
+  void SetPropertyBytes(DWORD number, const void* bytes, DWORD size);
   void SetPropertyText(DWORD number, const std::string& text, size_t fieldBytes);
+  // The device resolution the devmode holds (its page-setup resolution word).
+  void SetDeviceResolution(DWORD dotsPerInch);
   void SetPrivateProperty(DWORD id, DWORD value);
   // The print job's document name, held by the device as a job's name is.
   void SetDocumentName(const std::u16string& name);
