@@ -1,12 +1,15 @@
 // The device readers of the model profile code. The current devmode, its properties (by the
-// devmode's own reader) and the document name are the device's own members; the model option
-// module's blocks come from the core's driver services block at the head of the device. Every
-// value is read at the moment an entry asks for it, so a devmode the core swaps during the job (a
-// page transform, a device reset) is the one read.
+// devmode's own reader), the model option module's settings block in it, the device-options
+// record with the module's private block and the document name are the device's own members;
+// the private block's properties come from the core's driver services block at the head of the
+// device. Every value is read at the moment an entry asks for it, so a devmode the core swaps
+// during the job (a page transform, a device reset) is the one read.
 #include "model/profiles/profile_device.h"
 
 #include <cstring>
 
+#include "config/devmode/device_option_record.h"
+#include "config/devmode/devmode_layout.h"
 #include "config/devmode/devmode_property.h"
 #include "contracts/config/devmode_items.h"
 #include "contracts/device/pdev.h"
@@ -22,10 +25,7 @@ const DriverServiceTable& Core(PDEV* device) { return device->services.svc; }
 
 const DEVMODEW* Devmode(PDEV* device) { return static_cast<const DEVMODEW*>(device->pDevmode); }
 
-const BYTE* PrivateBlock(PDEV* device) {
-  auto get = Core(device).pfnGetDeviceOptionBlock;
-  return get != nullptr ? static_cast<const BYTE*>(get(device)) : nullptr;
-}
+const BYTE* PrivateBlock(PDEV* device) { return DOPT_PrivateBlockOfRecord(device->pDeviceOptions); }
 
 }  // namespace
 
@@ -52,10 +52,7 @@ DWORD PRF_PrivateBlockProperty(PDEV* device, DWORD id, DWORD width) {
   return v;
 }
 
-const BYTE* PRF_SettingsBlock(PDEV* device) {
-  auto get = Core(device).pfnGetPrivateSettings;
-  return get != nullptr ? static_cast<const BYTE*>(get(device)) : nullptr;
-}
+const BYTE* PRF_SettingsBlock(PDEV* device) { return DM_SettingsBlockOfDevmode(device->pDevmode); }
 
 DWORD PRF_SettingsField(PDEV* device, const SettingsField& field, DWORD index) {
   return ReadSettingsValue(PRF_SettingsBlock(device), kSettingsBlockSize, field, index);

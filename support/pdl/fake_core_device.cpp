@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "config/devmode/device_option_record.h"
+#include "config/devmode/devmode_layout.h"
 #include "config/devmode/devmode_property.h"
 
 #include "contracts/function_cast.h"
@@ -11,6 +13,7 @@
 #include "render/fontcache/cache_values.h"
 #include "support/options/module_blocks.h"
 #include "support/options/unplaced_values.h"
+#include "support/profiles/device_options_record.h"
 #include "support/profiles/driver_devmode.h"
 
 namespace pdltest {
@@ -32,8 +35,8 @@ BOOL GetDevmodeProperty(PDEV* pdev, DWORD id, PVOID buffer, DWORD size) {
 }
 
 PVOID GetDevmode(PDEV* pdev) { return &FakeCoreDevice::Of(pdev)->devmode; }
-PVOID GetSettingsBlock(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->settingsBlock.data(); }
-PVOID GetPrivateBlock(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->privateBlock.data(); }
+PVOID GetSettingsBlock(PDEV* pdev) { return DM_SettingsBlockOfDevmode(pdev->pDevmode); }
+PVOID GetPrivateBlock(PDEV* pdev) { return DOPT_PrivateBlockOfRecord(pdev->pDeviceOptions); }
 DWORD GetModelId(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->modelId; }
 BOOL IsColourJob(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->colorJob; }
 LONG GetCopies(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->copies; }
@@ -168,16 +171,26 @@ BOOL QueryInterface(PDEV* pdev, ULONG number, PVOID* object) {
   return FALSE;
 }
 
+// The blocks as the model option module builds them for the model, each of the module's size
+// (zero-filled where the module refuses the model).
+options_test::ModuleBlocks ModelBlocks(DWORD id) {
+  options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(static_cast<WORD>(id));
+  blocks.settings.resize(kSettingsBlockSize);
+  blocks.privateBlock.resize(kPrivateBlockSize);
+  return blocks;
+}
+
 }  // namespace
 
-FakeCoreDevice::FakeCoreDevice(DWORD id)
-    : devmodeBytes(devmode_test::DriverDevmode(static_cast<WORD>(id))),
+FakeCoreDevice::FakeCoreDevice(DWORD id) : FakeCoreDevice(id, ModelBlocks(id)) {}
+
+FakeCoreDevice::FakeCoreDevice(DWORD id, const options_test::ModuleBlocks& blocks)
+    : devmodeBytes(devmode_test::DriverDevmode(static_cast<WORD>(id), blocks.settings)),
+      deviceOptions(devmode_test::DeviceOptionsRecord(blocks.privateBlock)),
       devmode(*reinterpret_cast<DEVMODEW*>(devmodeBytes.data())),
+      settingsBlock(DM_SettingsBlockOfDevmode(devmodeBytes.data()), kSettingsBlockSize),
+      privateBlock(DOPT_PrivateBlockOfRecord(deviceOptions.data()), kPrivateBlockSize),
       modelId(id) {
-  // The blocks as the model option module builds them for the model.
-  options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(static_cast<WORD>(id));
-  if (blocks.settings.size() == settingsBlock.size()) settingsBlock = blocks.settings;
-  if (blocks.privateBlock.size() == privateBlock.size()) privateBlock = blocks.privateBlock;
   const size_t size = PDEV_FIXED_SIZE + PDL_GetStateSize();
   const size_t rounded = (size + 15) / 16 * 16;
   storage_ = std::aligned_alloc(16, rounded);
@@ -196,6 +209,7 @@ FakeCoreDevice::FakeCoreDevice(DWORD id)
   devmode.dmColor = 1;
   devmode.dmCopies = 1;
   pdev_->pDevmode = &devmode;  // the current devmode, as the service hands it out
+  pdev_->pDeviceOptions = deviceOptions.data();
   InstallServices();
 }
 

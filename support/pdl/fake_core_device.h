@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@
 #include "config/options/block_field_write.h"
 #include "pdl/pclxl/state/pdl_state.h"
 #include "plat/spooler.h"
+
+namespace options_test {
+struct ModuleBlocks;
+}
 
 namespace pdltest {
 
@@ -65,11 +70,13 @@ class FakeCoreDevice {
   // Answers of the services. The current devmode, laid out and filled with its blocks' defaults
   // by the devmode code; its settings are set through the devmode's writer.
   std::vector<BYTE> devmodeBytes;
+  std::vector<BYTE> deviceOptions;  // the device-options record, its private block behind the header
   DEVMODEW& devmode;
-  // The model option module's blocks, of its sizes; fields are set through its layout and writer
-  // (the fields on its unplaced list through the tests' store of their values).
-  std::vector<BYTE> settingsBlock = std::vector<BYTE>(kSettingsBlockSize);
-  std::vector<BYTE> privateBlock = std::vector<BYTE>(kPrivateBlockSize);
+  // The model option module's blocks, of its sizes, where the device finds them (behind the
+  // devmode's fixed part, behind the record's header); fields are set through its layout and
+  // writer (the fields on its unplaced list through the tests' store of their values).
+  std::span<BYTE> settingsBlock;
+  std::span<BYTE> privateBlock;
   std::map<DWORD, DWORD> descriptionItems;
   DWORD modelId;
   LONG copies = 1;
@@ -112,6 +119,7 @@ class FakeCoreDevice {
   static FakeCoreDevice* Of(PDEV* pdev);
 
  private:
+  FakeCoreDevice(DWORD modelId, const options_test::ModuleBlocks& blocks);
   void InstallServices();
   PDEV* pdev_ = nullptr;
   PdlModuleState* state_ = nullptr;

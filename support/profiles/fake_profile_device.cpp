@@ -6,12 +6,15 @@
 #include <cstdarg>
 #include <stdexcept>
 
+#include "config/devmode/device_option_record.h"
+#include "config/devmode/devmode_layout.h"
 #include "config/devmode/devmode_property.h"
 #include "model/profiles/profile_lookup.h"
 #include "model/profiles/tab_stock_media.h"
 #include "plat/errors.h"
 #include "plat/heap.h"
 #include "plat/registry.h"
+#include "support/profiles/device_options_record.h"
 #include "support/profiles/driver_devmode.h"
 
 namespace profiles_test {
@@ -51,10 +54,6 @@ BOOL GetDeviceOptionProperty(PDEV* device, ULONG_PTR id, PVOID buffer, ULONG_PTR
   return TRUE;
 }
 
-PVOID GetPrivateSettings(PDEV* device) { return Dev(device)->settings.data(); }
-PVOID GetDeviceOptionBlock(PDEV* device) {
-  return Dev(device)->hasPrivateBlock ? Dev(device)->privateBlock.data() : nullptr;
-}
 
 // Binary output: the bytes as they come.
 BOOL XlWriteData(PDEV* device, const void* data, DWORD length) {
@@ -98,6 +97,14 @@ BOOL PjlPrintf(PDEV* device, const char* format, ...) {
 
 const ProfileSink kSink = {XlWriteData, PjlPrintf};
 
+// The blocks the model option module writes by default for the reference model.
+options_test::ModuleBlocks ReferenceBlocks() {
+  options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(kReferenceModelId);
+  blocks.settings.resize(kSettingsBlockSize);
+  blocks.privateBlock.resize(kPrivateBlockSize);
+  return blocks;
+}
+
 }  // namespace
 
 FakeHeap::FakeHeap() {
@@ -105,21 +112,21 @@ FakeHeap::FakeHeap() {
   iface.entries.pfnFree = HeapFree;
 }
 
-FakeDevice::FakeDevice() : devmodeBytes(devmode_test::DriverDevmode(kReferenceModelId)), devmode(*reinterpret_cast<DEVMODEW*>(devmodeBytes.data())) {
+FakeDevice::FakeDevice() : FakeDevice(ReferenceBlocks()) {}
+
+FakeDevice::FakeDevice(const options_test::ModuleBlocks& blocks)
+    : devmodeBytes(devmode_test::DriverDevmode(kReferenceModelId, blocks.settings)),
+      deviceOptions(devmode_test::DeviceOptionsRecord(blocks.privateBlock)),
+      devmode(*reinterpret_cast<DEVMODEW*>(devmodeBytes.data())),
+      settings(DM_SettingsBlockOfDevmode(devmodeBytes.data()), kSettingsBlockSize),
+      privateBlock(DOPT_PrivateBlockOfRecord(deviceOptions.data()), kPrivateBlockSize) {
   head.pProfileView = &view;
   head.pszPrinterName = printerName.data();
-  DriverServiceTable& core = head.services.svc;
-  core.pfnGetDeviceOptionProperty = GetDeviceOptionProperty;
-  core.pfnGetPrivateSettings = GetPrivateSettings;
-  core.pfnGetDeviceOptionBlock = GetDeviceOptionBlock;
+  head.services.svc.pfnGetDeviceOptionProperty = GetDeviceOptionProperty;
   orientation = 1;
   printQuality = devmode_test::kDriverDevmodeResolution;
   head.pDevmode = &devmode;
-  // A device starts with the blocks the model option module writes for its reference model, as
-  // a printed job gets them; a test changes single fields through the module's writer.
-  options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(kReferenceModelId);
-  if (blocks.settings.size() == settings.size()) settings = blocks.settings;
-  if (blocks.privateBlock.size() == privateBlock.size()) privateBlock = blocks.privateBlock;
+  head.pDeviceOptions = deviceOptions.data();
 }
 FakeDevice::~FakeDevice() {
   for (void* block : heap.live) ::operator delete(block);

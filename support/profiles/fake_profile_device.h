@@ -1,14 +1,16 @@
 // A device for the model profile tests: the PDL module state's profile, page and name fields, a
 // counting heap object that can fail its Nth allocation and the output behind the device's
-// ProfileView; the model option module's blocks behind the core's driver services; the current
-// devmode, the document name and the printer's name, which keys the brand-media store, as the
-// device's own members. The code page, the last
-// error, the computer's name and the logon domain are the platform's.
+// ProfileView; the private block's properties behind the core's driver services; the current
+// devmode with the model option module's settings block, the device-options record with its
+// private block, the document name and the printer's name, which keys the brand-media store, as
+// the device's own members. The code page, the last error, the computer's name and the logon
+// domain are the platform's.
 #pragma once
 
 #include <cstring>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@
 #include "contracts/device/pdev.h"
 #include "model/profiles/profile_view.h"
 #include "plat/spooler.h"
+
+namespace options_test {
+struct ModuleBlocks;
+}
 
 namespace profiles_test {
 
@@ -39,6 +45,8 @@ inline constexpr WORD kReferenceModelId = 2048;
 
 struct FakeDevice {
   FakeDevice();
+  // A device whose blocks are these (each of the module's size).
+  explicit FakeDevice(const options_test::ModuleBlocks& blocks);
   ~FakeDevice();
   FakeDevice(const FakeDevice&) = delete;
   FakeDevice& operator=(const FakeDevice&) = delete;
@@ -54,17 +62,18 @@ struct FakeDevice {
   ProfileView view{reinterpret_cast<PdlModuleState*>(this), &profile, &page, &names, &heap.iface, 0, FakeSink()};
 
   std::map<DWORD, std::vector<BYTE>> privateProperties;
-  // The model option module's blocks as it writes them by default for the reference model;
-  // fields are set through its writer.
-  std::vector<BYTE> settings = std::vector<BYTE>(kSettingsBlockSize);
-  std::vector<BYTE> privateBlock = std::vector<BYTE>(kPrivateBlockSize);
-  bool hasPrivateBlock = true;
   // The printer's name, which keys the per-user copy of the brand-media store.
   std::u16string printerName = u"Profile test printer";
   // The device's current devmode, laid out and filled with its blocks' defaults by the devmode
-  // code; properties are set through its writer.
+  // code, and its device-options record; properties are set through the devmode's writer.
   std::vector<BYTE> devmodeBytes;
+  std::vector<BYTE> deviceOptions;
   DEVMODEW& devmode;
+  // The model option module's blocks as it writes them by default for the reference model, where
+  // the device finds them (behind the devmode's fixed part, behind the record's header); fields
+  // are set through its writer.
+  std::span<BYTE> settings;
+  std::span<BYTE> privateBlock;
   SHORT& orientation = devmode.dmOrientation;
   SHORT& printQuality = devmode.dmPrintQuality;
 

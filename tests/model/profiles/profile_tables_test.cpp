@@ -260,4 +260,26 @@ TEST(ProfileTables, DevmodeReadersFollowTheDevicesCurrentDevmode) {
   EXPECT_EQ(std::u16string(PRF_DocumentName(d.pdev())), u"Minutes");
 }
 
+// The module's settings block travels in the current devmode and its private block in the
+// device-options record; the readers find both where the device holds them at each call.
+TEST(ProfileTables, BlockReadersFollowTheDevicesDevmodeAndRecord) {
+  FakeDevice d;
+  FakeDevice other;
+  d.SetSettings(settings_field::SettingsFlags, 0x11);
+  other.SetSettings(settings_field::SettingsFlags, 0x22);
+  d.SetDeviceLevel(3);
+  other.SetDeviceLevel(4);
+  EXPECT_EQ(PRF_SettingsField(d.pdev(), settings_field::SettingsFlags), 0x11u);
+  EXPECT_EQ(PRF_DeviceLevel(d.pdev()), 3);
+  d.head.pDevmode = &other.devmode;
+  d.head.pDeviceOptions = other.deviceOptions.data();
+  EXPECT_EQ(PRF_SettingsField(d.pdev(), settings_field::SettingsFlags), 0x22u);
+  EXPECT_EQ(PRF_DeviceLevel(d.pdev()), 4);
+  d.head.pDevmode = nullptr;
+  d.head.pDeviceOptions = nullptr;
+  EXPECT_EQ(PRF_SettingsBlock(d.pdev()), nullptr);
+  EXPECT_EQ(PRF_SettingsField(d.pdev(), settings_field::SettingsFlags), 0u);
+  EXPECT_EQ(PRF_DeviceLevel(d.pdev()), 1) << "the first level without a record";
+}
+
 }  // namespace
