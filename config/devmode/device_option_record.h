@@ -1,7 +1,8 @@
 // The header of a device-options record, the 36-byte part in front of the model option module's
-// private block: its layout and the locator of the private block behind it. It sits below the
-// configuration object so that the core and the model profile code read the record through the
-// same table.
+// private block: its layout, the readers and writer of its items (the current layout and the two
+// older ones still found in printer data) and the locator of the private block behind it. It
+// sits below the configuration object so that the configuration object, the core and the model
+// profile code read the record through the same table.
 #pragma once
 
 #include "plat/basetypes.h"
@@ -24,6 +25,22 @@ inline constexpr WORD kFormat256 = 256;
 inline constexpr WORD kFormat28 = 28;
 }  // namespace dopt
 
+// Items of a record (257..262, 513..519).
+enum DeviceOptionItem : DWORD {
+  DOPT_Signature = 257,
+  DOPT_ModuleSignature = 258,
+  DOPT_HeaderSize = 260,
+  DOPT_ModuleSize = 261,
+  DOPT_Flags = 513,
+  DOPT_ModeWord = 519,
+};
+
 // The model option module's private block of a record: at the offset the header's word 12
 // gives. Null without a record.
 BYTE* DOPT_PrivateBlockOfRecord(PVOID record);
+
+// An item into out as 1, 2 or 4 bytes (the low bytes of the item's value).
+BOOL DOPT_GetItem(const BYTE* record, DWORD item, void* out, DWORD width);
+// An item of a current-layout record. The value is passed itself: a 32-bit argument cannot carry
+// the address the item would otherwise be read from, so widths 0, 2 and 4 all take it as is.
+BOOL DOPT_SetItem(BYTE* record, DWORD item, DWORD value, DWORD width);

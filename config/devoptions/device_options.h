@@ -10,16 +10,6 @@
 struct ConfigObject;
 struct PrinterDescription;
 
-// Items of a record (257..262, 513..519).
-enum DeviceOptionItem : DWORD {
-  DOPT_Signature = 257,
-  DOPT_ModuleSignature = 258,
-  DOPT_HeaderSize = 260,
-  DOPT_ModuleSize = 261,
-  DOPT_Flags = 513,
-  DOPT_ModeWord = 519,
-};
-
 DWORD DOPT_MakeSignature(const PrinterDescription* description);
 
 // The object's device-option data, built once; null without a printer description or memory.
@@ -35,9 +25,3 @@ BOOL DOPT_InitDefault(ConfigObject* object, BYTE* record);
 void DOPT_ReadLockButton(ConfigObject* object, BYTE* record);
 // Replaces the stored record by this one (the device-option size).
 BOOL DOPT_Write(ConfigObject* object, const BYTE* record);
-
-// An item into out as 1, 2 or 4 bytes (the low bytes of the item's value).
-BOOL DOPT_GetItem(const BYTE* record, DWORD item, void* out, DWORD width);
-// An item of a current-layout record. The value is passed itself: a 32-bit argument cannot carry
-// the address the item would otherwise be read from, so widths 0, 2 and 4 all take it as is.
-BOOL DOPT_SetItem(BYTE* record, DWORD item, DWORD value, DWORD width);

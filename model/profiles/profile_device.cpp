@@ -1,8 +1,7 @@
 // The device readers of the model profile code. The current devmode, its properties (by the
 // devmode's own reader), the model option module's settings block in it, the device-options
-// record with the module's private block and the document name are the device's own members;
-// the private block's properties come from the core's driver services block at the head of the
-// device. Every value is read at the moment an entry asks for it, so a devmode the core swaps
+// record with its items (by the record's own reader) and the module's private block, and the
+// document name are the device's own members. Every value is read at the moment an entry asks for it, so a devmode the core swaps
 // during the job (a page transform, a device reset) is the one read.
 #include "model/profiles/profile_device.h"
 
@@ -20,8 +19,6 @@ namespace {
 constexpr DWORD kDefaultResolution = 600;
 constexpr DWORD kResolutionMask = 0xFFFF;  // the devmode's resolution word: dots per inch below
 constexpr LONGLONG kTenthsMmPerInch = 254;
-
-const DriverServiceTable& Core(PDEV* device) { return device->services.svc; }
 
 const DEVMODEW* Devmode(PDEV* device) { return static_cast<const DEVMODEW*>(device->pDevmode); }
 
@@ -44,9 +41,8 @@ DWORD PRF_DevmodeProperty(PDEV* device, DWORD number, DWORD width) {
 
 DWORD PRF_PrivateBlockProperty(PDEV* device, DWORD id, DWORD width) {
   BYTE buffer[4] = {};
-  auto get = Core(device).pfnGetDeviceOptionProperty;
-  if (width > sizeof(buffer) || get == nullptr) return 0;
-  get(device, id, buffer, width);
+  if (width > sizeof(buffer)) return 0;
+  DOPT_GetItem(static_cast<const BYTE*>(device->pDeviceOptions), id, buffer, width);
   DWORD v = 0;
   std::memcpy(&v, buffer, width);
   return v;

@@ -52,7 +52,10 @@ BOOL SetModeWords(PDEV* pdev, ULONG value, ULONG flags) {
   return TRUE;
 }
 void SetLastError_(PDEV* pdev, DWORD code) { FakeCoreDevice::Of(pdev)->lastError = code; }
-BOOL GetDeviceOptionProperty(PDEV*, ULONG_PTR, PVOID, ULONG_PTR) { return FALSE; }
+BOOL GetDeviceOptionProperty(PDEV* pdev, ULONG_PTR item, PVOID buffer, ULONG_PTR width) {
+  return DOPT_GetItem(static_cast<const BYTE*>(pdev->pDeviceOptions), static_cast<DWORD>(item), buffer,
+                      static_cast<DWORD>(width));
+}
 
 // A font slot's fields, by the cache's own keys, as the core's services answer them.
 BOOL GetFontSlotValue(PDEV*, DWORD key, PVOID slot, ULONG_PTR* value) {

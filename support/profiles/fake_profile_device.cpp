@@ -44,17 +44,6 @@ BOOL HeapFree(HeapInterface* h, PVOID block) {
   return TRUE;
 }
 
-// The core's driver services the profile code reads, over the fake's values.
-
-BOOL GetDeviceOptionProperty(PDEV* device, ULONG_PTR id, PVOID buffer, ULONG_PTR size) {
-  auto& props = Dev(device)->privateProperties;
-  auto it = props.find(static_cast<DWORD>(id));
-  if (it == props.end()) return FALSE;
-  std::memcpy(buffer, it->second.data(), std::min<size_t>(size, it->second.size()));
-  return TRUE;
-}
-
-
 // Binary output: the bytes as they come.
 BOOL XlWriteData(PDEV* device, const void* data, DWORD length) {
   Dev(device)->xl.append(static_cast<const char*>(data), length);
@@ -122,7 +111,6 @@ FakeDevice::FakeDevice(const options_test::ModuleBlocks& blocks)
       privateBlock(DOPT_PrivateBlockOfRecord(deviceOptions.data()), kPrivateBlockSize) {
   head.pProfileView = &view;
   head.pszPrinterName = printerName.data();
-  head.services.svc.pfnGetDeviceOptionProperty = GetDeviceOptionProperty;
   orientation = 1;
   printQuality = devmode_test::kDriverDevmodeResolution;
   head.pDevmode = &devmode;
@@ -154,9 +142,9 @@ void FakeDevice::SetDeviceResolution(DWORD dotsPerInch) {
 }
 
 void FakeDevice::SetPrivateProperty(DWORD id, DWORD value) {
-  std::vector<BYTE> bytes(4);
-  std::memcpy(bytes.data(), &value, 4);
-  privateProperties[id] = bytes;
+  constexpr DWORD kItemsOwnWidth = 0;
+  if (!DOPT_SetItem(deviceOptions.data(), id, value, kItemsOwnWidth))
+    throw std::invalid_argument("device-options item " + std::to_string(id) + " not written");
 }
 
 void FakeDevice::SetDocumentName(const std::u16string& name) {

@@ -1,14 +1,12 @@
 // A device for the model profile tests: the PDL module state's profile, page and name fields, a
 // counting heap object that can fail its Nth allocation and the output behind the device's
-// ProfileView; the private block's properties behind the core's driver services; the current
-// devmode with the model option module's settings block, the device-options record with its
-// private block, the document name and the printer's name, which keys the brand-media store, as
-// the device's own members. The code page, the last error, the computer's name and the logon
-// domain are the platform's.
+// ProfileView; the current devmode with the model option module's settings block, the
+// device-options record with its items and private block, the document name and the printer's
+// name, which keys the brand-media store, as the device's own members. The code page, the last
+// error, the computer's name and the logon domain are the platform's.
 #pragma once
 
 #include <cstring>
-#include <map>
 #include <set>
 #include <span>
 #include <string>
@@ -61,7 +59,6 @@ struct FakeDevice {
   // a test sets the model id or another heap object in it.
   ProfileView view{reinterpret_cast<PdlModuleState*>(this), &profile, &page, &names, &heap.iface, 0, FakeSink()};
 
-  std::map<DWORD, std::vector<BYTE>> privateProperties;
   // The printer's name, which keys the per-user copy of the brand-media store.
   std::u16string printerName = u"Profile test printer";
   // The device's current devmode, laid out and filled with its blocks' defaults by the devmode
@@ -86,6 +83,7 @@ struct FakeDevice {
   void SetPropertyText(DWORD number, const std::string& text, size_t fieldBytes);
   // The device resolution the devmode holds (its page-setup resolution word).
   void SetDeviceResolution(DWORD dotsPerInch);
+  // An item of the device-options record through the record's writer; one it cannot hold throws.
   void SetPrivateProperty(DWORD id, DWORD value);
   // The print job's document name, held by the device as a job's name is.
   void SetDocumentName(const std::u16string& name);
