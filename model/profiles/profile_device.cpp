@@ -1,8 +1,9 @@
 // The device readers of the model profile code. The current devmode, its properties (by the
 // devmode's own reader), the model option module's settings block in it, the device-options
 // record with its items (by the record's own reader) and the module's private block, and the
-// document name are the device's own members. Every value is read at the moment an entry asks for it, so a devmode the core swaps
-// during the job (a page transform, a device reset) is the one read.
+// document name are the device's own members. Every value is read at the moment an entry asks
+// for it, so a devmode the core swaps during the job (a page transform, a device reset) is the
+// one read.
 #include "model/profiles/profile_device.h"
 
 #include <cstring>
