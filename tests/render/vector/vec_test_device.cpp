@@ -114,7 +114,8 @@ VecDevice::VecDevice(bool color, DWORD modelId) : dev(modelId) {
   // its edges, as the configuration writes a paper.
   constexpr LONG kA4[2] = {2100, 2970};
   constexpr LONG kA4Sheet[4] = {0, 0, kA4[0], kA4[1]};
-  for (DevmodeItem size : {DevmodeItem::DocumentPaperSize, DevmodeItem::OutputPaperSize}) dev.SetSettingBytes(DM_Id(size), kA4, sizeof kA4);
+  for (DevmodeItem size : {DevmodeItem::DocumentPaperSize, DevmodeItem::OutputPaperSize})
+    dev.SetSettingBytes(DM_Id(size), kA4, sizeof kA4);
   for (DevmodeItem area : {DevmodeItem::DocumentPrintableArea, DevmodeItem::OutputPrintableArea})
     dev.SetSettingBytes(DM_Id(area), kA4Sheet, sizeof kA4Sheet);
   if (!dev.EnableForJob()) ADD_FAILURE() << "the device does not enable";
