@@ -78,3 +78,11 @@ BYTE* DM_SettingsPartInDevmode(DEVMODEW* devmode, DWORD partBytes, BOOL extensio
   if (static_cast<ULONGLONG>(start) + partBytes > declared) return nullptr;
   return p + start;
 }
+
+BYTE* DM_SettingsBlockOfDevmode(PVOID devmode) {
+  if (devmode == nullptr) return nullptr;
+  BYTE* p = static_cast<BYTE*>(devmode);
+  const SHORT offset = DM_LoadI16(p + dmhdr::kFixedSize);
+  if (offset <= 0) return nullptr;
+  return p + offset;
+}

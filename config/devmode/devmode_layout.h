@@ -210,3 +210,8 @@ BOOL DM_IsSoundInternalDevmode(const BYTE* bytes, SIZE_T bufferSize, DWORD setti
 // the extension's part behind it, when `partBytes` bytes from its start lie inside the devmode's
 // declared size; null otherwise.
 BYTE* DM_SettingsPartInDevmode(DEVMODEW* devmode, DWORD partBytes, BOOL extension);
+
+// The model option module's settings block as the core hands it out: at the fixed size the
+// header gives, unchecked against the declared size. Null without a devmode or when that size is
+// 0 or below.
+BYTE* DM_SettingsBlockOfDevmode(PVOID devmode);

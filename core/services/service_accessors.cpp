@@ -1,6 +1,8 @@
 // Services that answer from the PDEV's own fields and from the DDI call record.
 #include <cstring>
 
+#include "config/devmode/device_option_record.h"
+#include "config/devmode/devmode_layout.h"
 #include "config/qmd/qmd_names.h"
 #include "contracts/device/driver_services.h"
 #include "contracts/device/pdev.h"
@@ -13,10 +15,8 @@ const DWORD kMonoPalette[2] = {0x000000, 0xFFFFFF};
 
 constexpr ULONG kNoMeasure = 0xFFFFFFFF;
 
-// Offsets inside the driver devmode read here: dmPrintQuality of the public part and the
-// private header's fixed size, which is also where the model option module's settings start.
+// dmPrintQuality of the driver devmode's public part, read here.
 constexpr SIZE_T kDevmodePrintQuality = 90;
-constexpr SIZE_T kDevmodeFixedSize = 248;
 
 SHORT ReadDevmodeShort(const PVOID pDevmode, SIZE_T offset) {
   SHORT value;
@@ -87,20 +87,9 @@ ULONG SVC_GetOutputBitsPerPixel(PDEV* pdev) { return pdev->wOutputBpp; }
 BOOL SVC_IsColourJob(PDEV* pdev) { return pdev->bColor; }
 ULONG SVC_GetJobFlags(PDEV* pdev) { return pdev->dwJobFlags; }
 
-PVOID SVC_GetPrivateSettings(PDEV* pdev) {
-  if (pdev->pDevmode == nullptr) return nullptr;
-  SHORT offset = ReadDevmodeShort(pdev->pDevmode, kDevmodeFixedSize);
-  if (offset <= 0) return nullptr;
-  return static_cast<BYTE*>(pdev->pDevmode) + offset;
-}
+PVOID SVC_GetPrivateSettings(PDEV* pdev) { return DM_SettingsBlockOfDevmode(pdev->pDevmode); }
 
-PVOID SVC_GetDeviceOptionBlock(PDEV* pdev) {
-  if (pdev->pDeviceOptions == nullptr) return nullptr;
-  constexpr SIZE_T kBlockOffsetWord = 12;
-  SHORT offset;
-  std::memcpy(&offset, static_cast<const BYTE*>(pdev->pDeviceOptions) + kBlockOffsetWord, sizeof(offset));
-  return static_cast<BYTE*>(pdev->pDeviceOptions) + offset;
-}
+PVOID SVC_GetDeviceOptionBlock(PDEV* pdev) { return DOPT_PrivateBlockOfRecord(pdev->pDeviceOptions); }
 
 ULONG SVC_ClearStateFlags(PDEV* pdev, ULONG flMask) {
   pdev->dwState &= ~flMask;

@@ -1,12 +1,17 @@
-// The device readers of the model profile code. The current devmode and the document name are the
-// device's own members; the devmode properties, the model option module's blocks and the device
-// resolution come from the core's driver services block at the head of the device. Every value is
-// read at the moment an entry asks for it, so a devmode the core swaps during the job (a page
-// transform, a device reset) is the one read.
+// The device readers of the model profile code. The current devmode, its properties (by the
+// devmode's own reader), the model option module's settings block in it, the device-options
+// record with its items (by the record's own reader) and the module's private block, and the
+// document name are the device's own members. Every value is read at the moment an entry asks
+// for it, so a devmode the core swaps during the job (a page transform, a device reset) is the
+// one read.
 #include "model/profiles/profile_device.h"
 
 #include <cstring>
 
+#include "config/devmode/device_option_record.h"
+#include "config/devmode/devmode_layout.h"
+#include "config/devmode/devmode_property.h"
+#include "contracts/config/devmode_items.h"
 #include "contracts/device/pdev.h"
 #include "plat/spooler.h"
 
@@ -16,20 +21,14 @@ constexpr DWORD kDefaultResolution = 600;
 constexpr DWORD kResolutionMask = 0xFFFF;  // the devmode's resolution word: dots per inch below
 constexpr LONGLONG kTenthsMmPerInch = 254;
 
-const DriverServiceTable& Core(PDEV* device) { return device->services.svc; }
-
 const DEVMODEW* Devmode(PDEV* device) { return static_cast<const DEVMODEW*>(device->pDevmode); }
 
-const BYTE* PrivateBlock(PDEV* device) {
-  auto get = Core(device).pfnGetDeviceOptionBlock;
-  return get != nullptr ? static_cast<const BYTE*>(get(device)) : nullptr;
-}
+const BYTE* PrivateBlock(PDEV* device) { return DOPT_PrivateBlockOfRecord(device->pDeviceOptions); }
 
 }  // namespace
 
 void PRF_DevmodeBytes(PDEV* device, DWORD number, void* buffer, DWORD size) {
-  auto get = Core(device).pfnGetDevmodeProperty;
-  if (get != nullptr) get(device, number, buffer, size);
+  DM_GetProperty(Devmode(device), number, buffer, size);
 }
 
 DWORD PRF_DevmodeProperty(PDEV* device, DWORD number, DWORD width) {
@@ -43,18 +42,14 @@ DWORD PRF_DevmodeProperty(PDEV* device, DWORD number, DWORD width) {
 
 DWORD PRF_PrivateBlockProperty(PDEV* device, DWORD id, DWORD width) {
   BYTE buffer[4] = {};
-  auto get = Core(device).pfnGetDeviceOptionProperty;
-  if (width > sizeof(buffer) || get == nullptr) return 0;
-  get(device, id, buffer, width);
+  if (width > sizeof(buffer)) return 0;
+  DOPT_GetItem(static_cast<const BYTE*>(device->pDeviceOptions), id, buffer, width);
   DWORD v = 0;
   std::memcpy(&v, buffer, width);
   return v;
 }
 
-const BYTE* PRF_SettingsBlock(PDEV* device) {
-  auto get = Core(device).pfnGetPrivateSettings;
-  return get != nullptr ? static_cast<const BYTE*>(get(device)) : nullptr;
-}
+const BYTE* PRF_SettingsBlock(PDEV* device) { return DM_SettingsBlockOfDevmode(device->pDevmode); }
 
 DWORD PRF_SettingsField(PDEV* device, const SettingsField& field, DWORD index) {
   return ReadSettingsValue(PRF_SettingsBlock(device), kSettingsBlockSize, field, index);
@@ -76,8 +71,9 @@ SHORT PRF_Orientation(PDEV* device) {
 }
 
 DWORD PRF_DeviceResolution(PDEV* device) {
-  auto get = Core(device).pfnGetDevmodeResolution;
-  return get != nullptr ? (get(device) & kResolutionMask) : 0;
+  DWORD resolution = 0;
+  if (!DM_GetProperty(Devmode(device), DM_Id(DevmodeItem::Resolution), &resolution, sizeof(resolution))) return 0;
+  return resolution & kResolutionMask;
 }
 
 const WCHAR* PRF_DocumentName(PDEV* device) { return device->pszDocName; }

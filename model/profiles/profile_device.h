@@ -1,8 +1,9 @@
 // Reading the device's values for the model operations: devmode properties by number with an
-// explicit width, fields of the model option module's settings and private blocks and the device
-// resolution through the core's driver services block at the head of the device; the current
-// devmode's orientation and resolution and the job's document name from the device's own members;
-// the PDL module state's profile and page fields through the device's ProfileView.
+// explicit width, the current devmode's orientation and resolutions, fields of the model option
+// module's settings and private blocks and the job's document name from the device's own
+// members; the private block's properties through the core's driver services block at the head
+// of the device; the PDL module state's profile and page fields through the device's
+// ProfileView.
 #pragma once
 
 #include "config/options/block_field_read.h"

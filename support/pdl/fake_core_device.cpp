@@ -1,6 +1,11 @@
 #include "support/pdl/fake_core_device.h"
 
 #include <cstdlib>
+#include <stdexcept>
+
+#include "config/devmode/device_option_record.h"
+#include "config/devmode/devmode_layout.h"
+#include "config/devmode/devmode_property.h"
 
 #include "contracts/function_cast.h"
 #include "pdl/pclxl/module/pdl_module.h"
@@ -8,6 +13,8 @@
 #include "render/fontcache/cache_values.h"
 #include "support/options/module_blocks.h"
 #include "support/options/unplaced_values.h"
+#include "support/profiles/device_options_record.h"
+#include "support/profiles/driver_devmode.h"
 
 namespace pdltest {
 
@@ -22,18 +29,14 @@ void PutLe(std::vector<BYTE>& block, DWORD at, DWORD value, DWORD width) {
 
 // ---- service doubles ----
 
+// The core's reader of the current devmode, as its configuration object answers it.
 BOOL GetDevmodeProperty(PDEV* pdev, DWORD id, PVOID buffer, DWORD size) {
-  FakeCoreDevice* d = FakeCoreDevice::Of(pdev);
-  auto it = d->settings.find(id);
-  if (it == d->settings.end()) return FALSE;
-  const DWORD n = size < it->second.size() ? size : static_cast<DWORD>(it->second.size());
-  std::memcpy(buffer, it->second.data(), n);
-  return TRUE;
+  return DM_GetProperty(static_cast<const DEVMODEW*>(pdev->pDevmode), id, buffer, size);
 }
 
 PVOID GetDevmode(PDEV* pdev) { return &FakeCoreDevice::Of(pdev)->devmode; }
-PVOID GetSettingsBlock(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->settingsBlock.data(); }
-PVOID GetPrivateBlock(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->privateBlock.data(); }
+PVOID GetSettingsBlock(PDEV* pdev) { return DM_SettingsBlockOfDevmode(pdev->pDevmode); }
+PVOID GetPrivateBlock(PDEV* pdev) { return DOPT_PrivateBlockOfRecord(pdev->pDeviceOptions); }
 DWORD GetModelId(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->modelId; }
 BOOL IsColourJob(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->colorJob; }
 LONG GetCopies(PDEV* pdev) { return FakeCoreDevice::Of(pdev)->copies; }
@@ -49,7 +52,10 @@ BOOL SetModeWords(PDEV* pdev, ULONG value, ULONG flags) {
   return TRUE;
 }
 void SetLastError_(PDEV* pdev, DWORD code) { FakeCoreDevice::Of(pdev)->lastError = code; }
-BOOL GetDeviceOptionProperty(PDEV*, ULONG_PTR, PVOID, ULONG_PTR) { return FALSE; }
+BOOL GetDeviceOptionProperty(PDEV* pdev, ULONG_PTR item, PVOID buffer, ULONG_PTR width) {
+  return DOPT_GetItem(static_cast<const BYTE*>(pdev->pDeviceOptions), static_cast<DWORD>(item), buffer,
+                      static_cast<DWORD>(width));
+}
 
 // A font slot's fields, by the cache's own keys, as the core's services answer them.
 BOOL GetFontSlotValue(PDEV*, DWORD key, PVOID slot, ULONG_PTR* value) {
@@ -168,13 +174,26 @@ BOOL QueryInterface(PDEV* pdev, ULONG number, PVOID* object) {
   return FALSE;
 }
 
+// The blocks as the model option module builds them for the model, each of the module's size
+// (zero-filled where the module refuses the model).
+options_test::ModuleBlocks ModelBlocks(DWORD id) {
+  options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(static_cast<WORD>(id));
+  blocks.settings.resize(kSettingsBlockSize);
+  blocks.privateBlock.resize(kPrivateBlockSize);
+  return blocks;
+}
+
 }  // namespace
 
-FakeCoreDevice::FakeCoreDevice(DWORD id) : modelId(id) {
-  // The blocks as the model option module builds them for the model.
-  options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(static_cast<WORD>(id));
-  if (blocks.settings.size() == settingsBlock.size()) settingsBlock = blocks.settings;
-  if (blocks.privateBlock.size() == privateBlock.size()) privateBlock = blocks.privateBlock;
+FakeCoreDevice::FakeCoreDevice(DWORD id) : FakeCoreDevice(id, ModelBlocks(id)) {}
+
+FakeCoreDevice::FakeCoreDevice(DWORD id, const options_test::ModuleBlocks& blocks)
+    : devmodeBytes(devmode_test::DriverDevmode(static_cast<WORD>(id), blocks.settings)),
+      deviceOptions(devmode_test::DeviceOptionsRecord(blocks.privateBlock)),
+      devmode(*reinterpret_cast<DEVMODEW*>(devmodeBytes.data())),
+      settingsBlock(DM_SettingsBlockOfDevmode(devmodeBytes.data()), kSettingsBlockSize),
+      privateBlock(DOPT_PrivateBlockOfRecord(deviceOptions.data()), kPrivateBlockSize),
+      modelId(id) {
   const size_t size = PDEV_FIXED_SIZE + PDL_GetStateSize();
   const size_t rounded = (size + 15) / 16 * 16;
   storage_ = std::aligned_alloc(16, rounded);
@@ -186,7 +205,6 @@ FakeCoreDevice::FakeCoreDevice(DWORD id) : modelId(id) {
   heap.iface.entries.pfnRelease = &HeapRelease;
   heap.iface.entries.pfnAlloc = &HeapAllocate;
   heap.iface.entries.pfnFree = &HeapFreeBlock;
-  devmode.dmSize = sizeof(DEVMODEW);
   devmode.dmOrientation = 1;
   devmode.dmPaperSize = 9;
   devmode.dmDefaultSource = 7;
@@ -194,6 +212,7 @@ FakeCoreDevice::FakeCoreDevice(DWORD id) : modelId(id) {
   devmode.dmColor = 1;
   devmode.dmCopies = 1;
   pdev_->pDevmode = &devmode;  // the current devmode, as the service hands it out
+  pdev_->pDeviceOptions = deviceOptions.data();
   InstallServices();
 }
 
@@ -243,10 +262,15 @@ void FakeCoreDevice::Disable() { PDL_DisablePDEV(pdev_, state_); }
 
 bool FakeCoreDevice::EnableForJob() { return Enable() && PDL_StartDocReset(pdev_) != FALSE; }
 
+void FakeCoreDevice::SetSettingBytes(DWORD number, const void* bytes, DWORD size) {
+  if (!DM_WriteProperty(&devmode, number, bytes, size))
+    throw std::invalid_argument("devmode setting " + std::to_string(number) + " not written");
+}
+
 void FakeCoreDevice::SetSetting(DWORD number, DWORD value, DWORD width) {
   std::vector<BYTE> bytes(width);
   PutLe(bytes, 0, value, width);
-  settings[number] = bytes;
+  SetSettingBytes(number, bytes.data(), width);
 }
 
 void FakeCoreDevice::SetSettingsField(const SettingsField& field, DWORD value, DWORD index) {

@@ -1,6 +1,7 @@
 // A device for the PDL module's tests. The PDEV is built as the core builds it (zero-filled fixed
-// part, the module state right behind it, the state address in the services block), but its
-// driver services are doubles that answer from the fields below (a download-font slot by the
+// part, the module state right behind it, the state address in the services block, a driver
+// devmode laid out by the devmode code as the current one), but its driver services are doubles
+// that answer from the fields below (a download-font slot by the
 // cache's own keys), capture every output write and can fail the Nth write or the flush. The
 // heap object counts blocks and can fail its Nth allocation, so tests see leaks and allocation
 // failures.
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@
 #include "config/options/block_field_write.h"
 #include "pdl/pclxl/state/pdl_state.h"
 #include "plat/spooler.h"
+
+namespace options_test {
+struct ModuleBlocks;
+}
 
 namespace pdltest {
 
@@ -61,13 +67,16 @@ class FakeCoreDevice {
   // Enable and give the device an output buffer, as a job start does.
   bool EnableForJob();
 
-  // Answers of the services.
-  DEVMODEW devmode{};
-  std::map<DWORD, std::vector<BYTE>> settings;   // devmode settings by number (little-endian)
-  // The model option module's blocks, of its sizes; fields are set through its layout and writer
-  // (the fields on its unplaced list through the tests' store of their values).
-  std::vector<BYTE> settingsBlock = std::vector<BYTE>(kSettingsBlockSize);
-  std::vector<BYTE> privateBlock = std::vector<BYTE>(kPrivateBlockSize);
+  // Answers of the services. The current devmode, laid out and filled with its blocks' defaults
+  // by the devmode code; its settings are set through the devmode's writer.
+  std::vector<BYTE> devmodeBytes;
+  std::vector<BYTE> deviceOptions;  // the device-options record, its private block behind the header
+  DEVMODEW& devmode;
+  // The model option module's blocks, of its sizes, where the device finds them (behind the
+  // devmode's fixed part, behind the record's header); fields are set through its layout and
+  // writer (the fields on its unplaced list through the tests' store of their values).
+  std::span<BYTE> settingsBlock;
+  std::span<BYTE> privateBlock;
   std::map<DWORD, DWORD> descriptionItems;
   DWORD modelId;
   LONG copies = 1;
@@ -77,7 +86,9 @@ class FakeCoreDevice {
   // False: printer colour matching (interface 3) cannot be had, as without its tone module.
   bool printerMatchingAvailable = true;
 
+  // A devmode setting by number; one the devmode cannot hold throws.
   void SetSetting(DWORD number, DWORD value, DWORD width);
+  void SetSettingBytes(DWORD number, const void* bytes, DWORD size);
   void SetSettingsField(const SettingsField& field, DWORD value, DWORD index = 0);
   void SetSettingsWide(const SettingsField& field, const std::u16string& text);
   void SetPrivateField(const PrivateField& field, DWORD value, DWORD index = 0);
@@ -108,6 +119,7 @@ class FakeCoreDevice {
   static FakeCoreDevice* Of(PDEV* pdev);
 
  private:
+  FakeCoreDevice(DWORD modelId, const options_test::ModuleBlocks& blocks);
   void InstallServices();
   PDEV* pdev_ = nullptr;
   PdlModuleState* state_ = nullptr;

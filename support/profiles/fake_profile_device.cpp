@@ -4,15 +4,22 @@
 #include "support/options/unplaced_values.h"
 
 #include <cstdarg>
+#include <stdexcept>
 
+#include "config/devmode/device_option_record.h"
+#include "config/devmode/devmode_layout.h"
+#include "config/devmode/devmode_property.h"
 #include "model/profiles/profile_lookup.h"
 #include "model/profiles/tab_stock_media.h"
 #include "plat/errors.h"
 #include "plat/heap.h"
 #include "plat/registry.h"
+#include "support/profiles/device_options_record.h"
+#include "support/profiles/driver_devmode.h"
 
 namespace profiles_test {
 namespace {
+
 
 FakeDevice* Dev(PDEV* device) { return reinterpret_cast<FakeDevice*>(device); }
 
@@ -36,30 +43,6 @@ BOOL HeapFree(HeapInterface* h, PVOID block) {
   ::operator delete(block);
   return TRUE;
 }
-
-// The core's driver services the profile code reads, over the fake's values.
-BOOL GetDevmodeProperty(PDEV* device, DWORD number, PVOID buffer, DWORD size) {
-  auto& props = Dev(device)->properties;
-  auto it = props.find(number);
-  if (it == props.end()) return FALSE;
-  if (it->second.size() > size) return FALSE;  // a text is not copied into a smaller buffer
-  std::memcpy(buffer, it->second.data(), it->second.size());
-  return TRUE;
-}
-
-BOOL GetDeviceOptionProperty(PDEV* device, ULONG_PTR id, PVOID buffer, ULONG_PTR size) {
-  auto& props = Dev(device)->privateProperties;
-  auto it = props.find(static_cast<DWORD>(id));
-  if (it == props.end()) return FALSE;
-  std::memcpy(buffer, it->second.data(), std::min<size_t>(size, it->second.size()));
-  return TRUE;
-}
-
-PVOID GetPrivateSettings(PDEV* device) { return Dev(device)->settings.data(); }
-PVOID GetDeviceOptionBlock(PDEV* device) {
-  return Dev(device)->hasPrivateBlock ? Dev(device)->privateBlock.data() : nullptr;
-}
-ULONG GetDevmodeResolution(PDEV* device) { return Dev(device)->deviceResolution; }
 
 // Binary output: the bytes as they come.
 BOOL XlWriteData(PDEV* device, const void* data, DWORD length) {
@@ -103,6 +86,14 @@ BOOL PjlPrintf(PDEV* device, const char* format, ...) {
 
 const ProfileSink kSink = {XlWriteData, PjlPrintf};
 
+// The blocks the model option module writes by default for the reference model.
+options_test::ModuleBlocks ReferenceBlocks() {
+  options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(kReferenceModelId);
+  blocks.settings.resize(kSettingsBlockSize);
+  blocks.privateBlock.resize(kPrivateBlockSize);
+  return blocks;
+}
+
 }  // namespace
 
 FakeHeap::FakeHeap() {
@@ -110,23 +101,20 @@ FakeHeap::FakeHeap() {
   iface.entries.pfnFree = HeapFree;
 }
 
-FakeDevice::FakeDevice() {
+FakeDevice::FakeDevice() : FakeDevice(ReferenceBlocks()) {}
+
+FakeDevice::FakeDevice(const options_test::ModuleBlocks& blocks)
+    : devmodeBytes(devmode_test::DriverDevmode(kReferenceModelId, blocks.settings)),
+      deviceOptions(devmode_test::DeviceOptionsRecord(blocks.privateBlock)),
+      devmode(*reinterpret_cast<DEVMODEW*>(devmodeBytes.data())),
+      settings(DM_SettingsBlockOfDevmode(devmodeBytes.data()), kSettingsBlockSize),
+      privateBlock(DOPT_PrivateBlockOfRecord(deviceOptions.data()), kPrivateBlockSize) {
   head.pProfileView = &view;
   head.pszPrinterName = printerName.data();
-  DriverServiceTable& core = head.services.svc;
-  core.pfnGetDevmodeProperty = GetDevmodeProperty;
-  core.pfnGetDeviceOptionProperty = GetDeviceOptionProperty;
-  core.pfnGetPrivateSettings = GetPrivateSettings;
-  core.pfnGetDeviceOptionBlock = GetDeviceOptionBlock;
-  core.pfnGetDevmodeResolution = GetDevmodeResolution;
   orientation = 1;
-  printQuality = 600;
+  printQuality = devmode_test::kDriverDevmodeResolution;
   head.pDevmode = &devmode;
-  // A device starts with the blocks the model option module writes for its reference model, as
-  // a printed job gets them; a test changes single fields through the module's writer.
-  options_test::ModuleBlocks blocks = options_test::BuildModuleBlocks(kReferenceModelId);
-  if (blocks.settings.size() == settings.size()) settings = blocks.settings;
-  if (blocks.privateBlock.size() == privateBlock.size()) privateBlock = blocks.privateBlock;
+  head.pDeviceOptions = deviceOptions.data();
 }
 FakeDevice::~FakeDevice() {
   for (void* block : heap.live) ::operator delete(block);
@@ -134,22 +122,29 @@ FakeDevice::~FakeDevice() {
   unplaced_test::Forget(privateBlock.data());
 }
 
+void FakeDevice::SetPropertyBytes(DWORD number, const void* bytes, DWORD size) {
+  if (!DM_WriteProperty(&devmode, number, bytes, size))
+    throw std::invalid_argument("devmode property " + std::to_string(number) + " not written");
+}
+
 void FakeDevice::SetProperty(DWORD number, DWORD value, DWORD width) {
-  std::vector<BYTE> bytes(width);
-  std::memcpy(bytes.data(), &value, width);
-  properties[number] = bytes;
+  SetPropertyBytes(number, &value, width);  // the host's own order, as the reader returns it
 }
 
 void FakeDevice::SetPropertyText(DWORD number, const std::string& text, size_t fieldBytes) {
   std::vector<BYTE> bytes(fieldBytes, 0);
   std::memcpy(bytes.data(), text.data(), std::min(text.size(), fieldBytes - 1));
-  properties[number] = bytes;
+  SetPropertyBytes(number, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+void FakeDevice::SetDeviceResolution(DWORD dotsPerInch) {
+  SetProperty(DM_Id(DevmodeItem::Resolution), dotsPerInch, sizeof(WORD));
 }
 
 void FakeDevice::SetPrivateProperty(DWORD id, DWORD value) {
-  std::vector<BYTE> bytes(4);
-  std::memcpy(bytes.data(), &value, 4);
-  privateProperties[id] = bytes;
+  constexpr DWORD kItemsOwnWidth = 0;
+  if (!DOPT_SetItem(deviceOptions.data(), id, value, kItemsOwnWidth))
+    throw std::invalid_argument("device-options item " + std::to_string(id) + " not written");
 }
 
 void FakeDevice::SetDocumentName(const std::u16string& name) {

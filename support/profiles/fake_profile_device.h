@@ -1,14 +1,14 @@
 // A device for the model profile tests: the PDL module state's profile, page and name fields, a
 // counting heap object that can fail its Nth allocation and the output behind the device's
-// ProfileView; the devmode properties, the model option module's blocks and the device resolution
-// behind the core's driver services; the current devmode, the document name and the printer's
+// ProfileView; the current devmode with the model option module's settings block, the
+// device-options record with its items and private block, the document name and the printer's
 // name, which keys the brand-media store, as the device's own members. The code page, the last
 // error, the computer's name and the logon domain are the platform's.
 #pragma once
 
 #include <cstring>
-#include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,10 @@
 #include "contracts/device/pdev.h"
 #include "model/profiles/profile_view.h"
 #include "plat/spooler.h"
+
+namespace options_test {
+struct ModuleBlocks;
+}
 
 namespace profiles_test {
 
@@ -39,6 +43,8 @@ inline constexpr WORD kReferenceModelId = 2048;
 
 struct FakeDevice {
   FakeDevice();
+  // A device whose blocks are these (each of the module's size).
+  explicit FakeDevice(const options_test::ModuleBlocks& blocks);
   ~FakeDevice();
   FakeDevice(const FakeDevice&) = delete;
   FakeDevice& operator=(const FakeDevice&) = delete;
@@ -53,25 +59,31 @@ struct FakeDevice {
   // a test sets the model id or another heap object in it.
   ProfileView view{reinterpret_cast<PdlModuleState*>(this), &profile, &page, &names, &heap.iface, 0, FakeSink()};
 
-  std::map<DWORD, std::vector<BYTE>> properties;  // devmode properties by number
-  std::map<DWORD, std::vector<BYTE>> privateProperties;
-  // The model option module's blocks as it writes them by default for the reference model;
-  // fields are set through its writer.
-  std::vector<BYTE> settings = std::vector<BYTE>(kSettingsBlockSize);
-  std::vector<BYTE> privateBlock = std::vector<BYTE>(kPrivateBlockSize);
-  bool hasPrivateBlock = true;
   // The printer's name, which keys the per-user copy of the brand-media store.
   std::u16string printerName = u"Profile test printer";
-  DEVMODEW devmode{};  // the device's current devmode
+  // The device's current devmode, laid out and filled with its blocks' defaults by the devmode
+  // code, and its device-options record; properties are set through the devmode's writer.
+  std::vector<BYTE> devmodeBytes;
+  std::vector<BYTE> deviceOptions;
+  DEVMODEW& devmode;
+  // The model option module's blocks as it writes them by default for the reference model, where
+  // the device finds them (behind the devmode's fixed part, behind the record's header); fields
+  // are set through its writer.
+  std::span<BYTE> settings;
+  std::span<BYTE> privateBlock;
   SHORT& orientation = devmode.dmOrientation;
   SHORT& printQuality = devmode.dmPrintQuality;
-  DWORD deviceResolution = 600;
 
   std::string xl;   // bytes written to the binary output
   std::string pjl;  // bytes written by PJL_Printf
 
+  // Devmode properties through the devmode's writer; one the devmode cannot hold throws.
   void SetProperty(DWORD number, DWORD value, DWORD width);
+  void SetPropertyBytes(DWORD number, const void* bytes, DWORD size);
   void SetPropertyText(DWORD number, const std::string& text, size_t fieldBytes);
+  // The device resolution the devmode holds (its page-setup resolution word).
+  void SetDeviceResolution(DWORD dotsPerInch);
+  // An item of the device-options record through the record's writer; one it cannot hold throws.
   void SetPrivateProperty(DWORD id, DWORD value);
   // The print job's document name, held by the device as a job's name is.
   void SetDocumentName(const std::u16string& name);

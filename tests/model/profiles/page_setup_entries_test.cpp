@@ -51,7 +51,7 @@ class PageSetup : public ::testing::Test {
   void SetUp() override {
     dev.page.originLeft = 100;
     dev.page.originTop = 200;
-    dev.deviceResolution = 600;
+    dev.SetDeviceResolution(600);
     dev.SetProperty(DMPROP_NupSelector_305, 1, 1);  // 4-up selector: no edge folding unless a case asks
   }
   FakeDevice dev;
@@ -97,7 +97,7 @@ TEST_F(PageSetup, BindingEdgeRulesOfTheFullVariant) {
     SCOPED_TRACE(c.name);
     FakeDevice d;
     d.page = dev.page;
-    d.deviceResolution = 600;
+    d.SetDeviceResolution(600);
     d.orientation = c.orientation;
     d.SetProperty(DMPROP_BindingEdge_301, c.edge, 1);
     d.SetProperty(DMPROP_BindingMargin_302, c.marginMm, 1);

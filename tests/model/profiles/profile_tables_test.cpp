@@ -2,6 +2,7 @@
 // printable areas (with the no-record fallback), forms and media types.
 #include <gtest/gtest.h>
 
+#include "contracts/config/devmode_items.h"
 #include "model/profiles/model_profile.h"
 #include "model/profiles/profile_device.h"
 #include "model/profiles/profile_lookup.h"
@@ -222,7 +223,7 @@ TEST(ProfileTables, PageResolutionNeverDividesByZero) {
        {Case{600, 1200, 600}, Case{0, 1200, 1200}, Case{-3, 300, 300}, Case{-1, 0, 600}, Case{0, 0x10000 | 400, 400}}) {
     FakeDevice d;
     d.printQuality = c.printQuality;
-    d.deviceResolution = c.deviceResolution;
+    d.SetDeviceResolution(c.deviceResolution);
     EXPECT_EQ(PRF_PageResolution(d.pdev()), c.used) << c.printQuality << " " << c.deviceResolution;
   }
   EXPECT_EQ(PRF_DotsToTenthsMm(4960, 600), 2100);
@@ -234,22 +235,51 @@ TEST(ProfileTables, PageResolutionNeverDividesByZero) {
 // The core swaps the device's devmode during a page transform and a reset; the readers follow it.
 TEST(ProfileTables, DevmodeReadersFollowTheDevicesCurrentDevmode) {
   FakeDevice d;
-  DEVMODEW swapped{};
-  swapped.dmOrientation = 2;
-  swapped.dmPrintQuality = 1200;
+  FakeDevice other;  // its devmode stands in for the one swapped in
+  other.orientation = 2;
+  other.printQuality = 0;
+  other.SetDeviceResolution(300);
+  other.SetProperty(DMPROP_SpecialPages_319, 5, 1);
+  d.SetDeviceResolution(1200);
   EXPECT_EQ(PRF_Orientation(d.pdev()), 1);
   EXPECT_EQ(PRF_PageResolution(d.pdev()), 600u);
-  d.head.pDevmode = &swapped;
+  EXPECT_EQ(PRF_DeviceResolution(d.pdev()), 1200u);
+  EXPECT_EQ(PRF_DevmodeProperty(d.pdev(), DMPROP_SpecialPages_319, 1), 0u);
+  d.head.pDevmode = &other.devmode;
   EXPECT_EQ(PRF_Orientation(d.pdev()), 2);
-  EXPECT_EQ(PRF_PageResolution(d.pdev()), 1200u);
+  EXPECT_EQ(PRF_PageResolution(d.pdev()), 300u) << "a print quality of 0 gives way to the device resolution";
+  EXPECT_EQ(PRF_DevmodeProperty(d.pdev(), DMPROP_SpecialPages_319, 1), 5u);
   d.head.pDevmode = nullptr;
-  d.deviceResolution = 300;
   EXPECT_EQ(PRF_Orientation(d.pdev()), 1) << "portrait without a devmode";
   EXPECT_EQ(PRF_PageResolution(d.pdev()), 600u) << "the default stands in for a missing devmode";
+  EXPECT_EQ(PRF_DeviceResolution(d.pdev()), 0u);
+  EXPECT_EQ(PRF_DevmodeProperty(d.pdev(), DMPROP_SpecialPages_319, 1), 0u);
   EXPECT_EQ(PRF_DocumentName(d.pdev()), nullptr);
   d.SetDocumentName(u"Minutes");
   ASSERT_NE(PRF_DocumentName(d.pdev()), nullptr);
   EXPECT_EQ(std::u16string(PRF_DocumentName(d.pdev())), u"Minutes");
+}
+
+// The module's settings block travels in the current devmode and its private block in the
+// device-options record; the readers find both where the device holds them at each call.
+TEST(ProfileTables, BlockReadersFollowTheDevicesDevmodeAndRecord) {
+  FakeDevice d;
+  FakeDevice other;
+  d.SetSettings(settings_field::SettingsFlags, 0x11);
+  other.SetSettings(settings_field::SettingsFlags, 0x22);
+  d.SetDeviceLevel(3);
+  other.SetDeviceLevel(4);
+  EXPECT_EQ(PRF_SettingsField(d.pdev(), settings_field::SettingsFlags), 0x11u);
+  EXPECT_EQ(PRF_DeviceLevel(d.pdev()), 3);
+  d.head.pDevmode = &other.devmode;
+  d.head.pDeviceOptions = other.deviceOptions.data();
+  EXPECT_EQ(PRF_SettingsField(d.pdev(), settings_field::SettingsFlags), 0x22u);
+  EXPECT_EQ(PRF_DeviceLevel(d.pdev()), 4);
+  d.head.pDevmode = nullptr;
+  d.head.pDeviceOptions = nullptr;
+  EXPECT_EQ(PRF_SettingsBlock(d.pdev()), nullptr);
+  EXPECT_EQ(PRF_SettingsField(d.pdev(), settings_field::SettingsFlags), 0u);
+  EXPECT_EQ(PRF_DeviceLevel(d.pdev()), 1) << "the first level without a record";
 }
 
 }  // namespace

@@ -276,7 +276,8 @@ TEST(VecClip, RectangularClipSelection) {
   EXPECT_TRUE(visible);
   auto v = d.Take();
   EXPECT_EQ(v.count("SetClipRectangle"), 1u);
-  EXPECT_EQ(AttrNumbers(*v.first("SetClipRectangle"), "BoundingBox"), (std::vector<double>{0, 0, 2, 2}));
+  // The whole A4 sheet of the test device at 600 dpi: 210 x 297 mm in whole dots.
+  EXPECT_EQ(AttrNumbers(*v.first("SetClipRectangle"), "BoundingBox"), (std::vector<double>{0, 0, 4960, 7015}));
   // Touching an edge: the clip rectangle is set; the same again sends nothing.
   ASSERT_TRUE(Vec_SelectClip(d.pdev(), clip, &touching, nullptr, &visible));
   ASSERT_TRUE(Vec_SelectClip(d.pdev(), clip, &touching, nullptr, &visible));

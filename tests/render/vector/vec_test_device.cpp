@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "contracts/config/devmode_items.h"
 #include "contracts/function_cast.h"
 #include "contracts/services/service_objects.h"
 #include "contracts/device/slot_table.h"
@@ -109,6 +110,14 @@ void InstallPrimitives(PDEV* pdev) {
 
 VecDevice::VecDevice(bool color, DWORD modelId) : dev(modelId) {
   g_current = this;
+  // Both paper selections of the devmode hold an A4 sheet (tenths of a millimetre) printable to
+  // its edges, as the configuration writes a paper.
+  constexpr LONG kA4[2] = {2100, 2970};
+  constexpr LONG kA4Sheet[4] = {0, 0, kA4[0], kA4[1]};
+  for (DevmodeItem size : {DevmodeItem::DocumentPaperSize, DevmodeItem::OutputPaperSize})
+    dev.SetSettingBytes(DM_Id(size), kA4, sizeof kA4);
+  for (DevmodeItem area : {DevmodeItem::DocumentPrintableArea, DevmodeItem::OutputPrintableArea})
+    dev.SetSettingBytes(DM_Id(area), kA4Sheet, sizeof kA4Sheet);
   if (!dev.EnableForJob()) ADD_FAILURE() << "the device does not enable";
   PDEV* p = dev.pdev();
   p->hHeap = HeapCreate(0, 8192, 0);

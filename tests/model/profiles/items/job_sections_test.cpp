@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "config/devmode/devmode_property.h"
 #include "config/options/block_field_read.h"
 #include "contracts/config/devmode_items.h"
 #include "model/profiles/class_catalogue.h"
@@ -41,9 +42,8 @@ struct SectionDevice : ItemDevice {
   int refuseHeapFrom = 0;  // 0: the heap never refuses; n: the nth allocation and later fail
 
   DWORD Setting(DWORD number, DWORD width) const {
-    auto it = properties.find(number);
     DWORD v = 0;
-    if (it != properties.end()) std::memcpy(&v, it->second.data(), std::min<size_t>(width, it->second.size()));
+    DM_GetProperty(&devmode, number, &v, width);
     return v;
   }
 

@@ -113,7 +113,7 @@ TEST_F(MediaItems, DescriptorOfAUserDefinedPage) {
     Device dev;
     dev.orientation = c.orientation;
     dev.printQuality = c.quality;
-    dev.deviceResolution = c.deviceResolution;
+    dev.SetDeviceResolution(c.deviceResolution);
     dev.pageExtentKnown = true;
     dev.pageExtentDots[0] = 4800;
     dev.pageExtentDots[1] = 6000;
@@ -130,7 +130,7 @@ TEST_F(MediaItems, DescriptorOfAUserDefinedPage) {
 TEST_F(MediaItems, TheOlderUserSizeComesFromTheSettingWhileNoLayoutScales) {
   Device dev;
   const DWORD dims[2] = {1000, 1500};
-  dev.properties[119] = std::vector<BYTE>(reinterpret_cast<const BYTE*>(dims), reinterpret_cast<const BYTE*>(dims) + 8);
+  dev.SetPropertyBytes(DMPROP_OutputPaperSize_119, dims, sizeof dims);
   dev.pageExtentKnown = true;
   dev.pageExtentDots[0] = 4800;
   dev.pageExtentDots[1] = 6000;

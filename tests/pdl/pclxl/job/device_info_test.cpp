@@ -21,7 +21,10 @@ void SetPaper(pdltest::FakeCoreDevice& dev, DWORD item, LONG width, LONG height)
   std::vector<BYTE> bytes(8);
   std::memcpy(bytes.data(), &width, 4);
   std::memcpy(bytes.data() + 4, &height, 4);
-  dev.settings[item] = bytes;
+  dev.SetSettingBytes(item, bytes.data(), static_cast<DWORD>(bytes.size()));
+  // A devmode holds a printable area beside every size: here the whole sheet.
+  const LONG area[4] = {0, 0, width, height};
+  dev.SetSettingBytes(item + 1, area, sizeof area);
 }
 
 TEST(DeviceInfo, CapabilityWordFollowsTheLocale) {

@@ -151,7 +151,7 @@ TEST(MediaCodeMap, PageSizeMatchesTheNamedSizes) {
     if (c.anySource) d.state()->profile.general->flags |= 0x0800;
     if (c.feature8K) d.dev.SetPrivateField(private_field::CapabilityWord, kFeature8K16K);
     const LONG size[2] = {c.width, c.height};
-    d.dev.settings[119].assign(reinterpret_cast<const BYTE*>(size), reinterpret_cast<const BYTE*>(size) + 8);
+    d.dev.SetSettingBytes(DMPROP_OutputPaperSize_119, size, sizeof size);
     WORD code = 0;
     EXPECT_EQ(PDL_MatchPageSizeCode(d.pdev(), d.state(), &code) != FALSE, c.matched) << c.what;
     if (c.matched) {

@@ -18,7 +18,7 @@ void SetPair(pdltest::FakeCoreDevice& dev, DWORD item, LONG a, LONG b) {
   std::vector<BYTE> bytes(8);
   std::memcpy(bytes.data(), &a, 4);
   std::memcpy(bytes.data() + 4, &b, 4);
-  dev.settings[item] = bytes;
+  dev.SetSettingBytes(item, bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 
 // A device whose document and output paper are A4 (paper id 9) or a user size.
@@ -28,6 +28,9 @@ struct GeometryDevice {
     for (DWORD base : {0x20020u, 0x20030u}) {
       dev.SetSetting(base + 1, paperId, 2);
       SetPair(dev, base + 3, width, height);
+      // A devmode holds a printable area beside every size: here the whole sheet.
+      const LONG area[4] = {0, 0, width, height};
+      dev.SetSettingBytes(base + 4, area, sizeof area);
     }
     jobs.largestResolution = 600;
   }

@@ -1,7 +1,8 @@
 // Items of a device-option record, at the positions of its layout: the current one and the two
 // older ones (format 28 and format 256) still found in printer data.
+#include "config/devmode/device_option_record.h"
+
 #include "config/devmode/devmode_bytes.h"
-#include "config/devoptions/device_options.h"
 
 namespace {
 
