@@ -6,6 +6,9 @@
 #include "contracts/owners/unique_handle.h"
 #include "plat/basetypes.h"
 #include "plat/heap.h"
+#include "plat/wstring.h"
+
+#include <cstring>
 
 struct DeviceHeapFree {
   HANDLE heap = nullptr;
@@ -41,3 +44,12 @@ static_assert(sizeof(DeviceHeapBlock<void>) == sizeof(HANDLE) + sizeof(void*),
 // An owned block is freed by its owner (Reset or its end), never behind its back.
 template <typename T>
 BOOL HeapFree(HANDLE heap, DWORD flags, const DeviceHeapBlock<T>& block) = delete;
+
+// A copy of a terminated text in `heap`; empty for no text or when memory is short.
+inline DeviceHeapBlock<WCHAR> DeviceHeapString(HANDLE heap, LPCWSTR text) {
+  if (text == nullptr) return {};
+  const SIZE_T cch = static_cast<SIZE_T>(lstrlenW(text)) + 1;
+  auto copy = DeviceHeapBlock<WCHAR>::Allocate(heap, cch * sizeof(WCHAR));
+  if (copy != nullptr) std::memcpy(copy, text, cch * sizeof(WCHAR));
+  return copy;
+}

@@ -372,14 +372,6 @@ PDEV* ValidPdev(DHPDEV dhpdev) {
   return PDEV_HasSignatures(pdev) ? pdev : nullptr;
 }
 
-DeviceHeapBlock<WCHAR> HeapCopyString(PDEV* pdev, LPCWSTR psz) {
-  if (psz == nullptr) return {};
-  const SIZE_T cch = static_cast<SIZE_T>(lstrlenW(psz)) + 1;
-  auto copy = DeviceHeapBlock<WCHAR>::Allocate(pdev->hHeap, cch * sizeof(WCHAR));
-  if (copy != nullptr) std::memcpy(copy, psz, cch * sizeof(WCHAR));
-  return copy;
-}
-
 void CopyRedirectState(PDEV* pdevNew, const PDEV* pdevOld) {
   pdevNew->hRedirectFile = pdevOld->hRedirectFile;
   pdevNew->dwRedirectFlags = pdevOld->dwRedirectFlags;
@@ -399,7 +391,7 @@ bool CarryJobState(PDEV* pdevOld, PDEV* pdevNew) {
   }
   if (bDocStarted) {
     if (pdevOld->pszDocName != nullptr) {
-      auto copy = HeapCopyString(pdevNew, pdevOld->pszDocName);
+      auto copy = DeviceHeapString(pdevNew->hHeap, pdevOld->pszDocName);
       if (copy == nullptr) return false;
       pdevNew->pszDocName = std::move(copy);
     }
@@ -418,7 +410,7 @@ bool MoveOwnedResources(PDEV* pdevOld, PDEV* pdevNew) {
   if (pdevOld->pszOutputFile != nullptr || bOldFileOpen) {
     DeviceHeapBlock<WCHAR> name;
     if (pdevOld->pszOutputFile != nullptr) {
-      name = HeapCopyString(pdevNew, pdevOld->pszOutputFile);
+      name = DeviceHeapString(pdevNew->hHeap, pdevOld->pszOutputFile);
       if (name == nullptr) return false;
     }
     OUT_ReleaseOutputFile(pdevNew);

@@ -86,10 +86,8 @@ bool TakeDocumentName(PDEV* pdev, LPCWSTR pszArgument) {
     if (job->pDocument != nullptr) pszName = job->pDocument;
   }
   if (pszName == nullptr) return true;
-  const SIZE_T cch = static_cast<SIZE_T>(lstrlenW(pszName)) + 1;
-  auto copy = DeviceHeapBlock<WCHAR>::Allocate(pdev->hHeap, cch * sizeof(WCHAR));
+  auto copy = DeviceHeapString(pdev->hHeap, pszName);
   if (copy == nullptr) return false;
-  std::memcpy(copy, pszName, cch * sizeof(WCHAR));
   pdev->pszDocName = std::move(copy);
   return true;
 }
