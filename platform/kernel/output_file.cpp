@@ -18,6 +18,8 @@ namespace {
 constexpr int kMaxLinks = 40;  // as many links as the system itself follows in one path
 constexpr const char* kTemporarySuffix = ".partXXXXXX";
 constexpr const char* kBackupSuffix = ".keepXXXXXX";
+// Bytes a replaced file gathers before they are written: sixteen of the spooler's blocks.
+constexpr std::size_t kGatherBytes = 64 * 1024;
 
 // ---- Temporary files the signal handler removes. The handler may only read what is already in
 // place: a slot's name is written before it is marked in use, and unmarked before it changes.
@@ -228,6 +230,7 @@ bool XlOutputFile::OpenReplaced(const std::string& target, std::string* error) {
   // mkostemp makes the file with O_EXCL and mode 0600: nothing planted under the name is
   // followed, and nobody else can read what is written until it is complete.
   temp_ = target_ + kTemporarySuffix;
+  gathered_.reserve(kGatherBytes);
   fd_ = mkostemp(temp_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     const int why = errno;
@@ -247,6 +250,20 @@ bool XlOutputFile::Write(const void* bytes, std::size_t size, std::string* error
   }
   if (fd_ < 0) return Fail("cannot write " + path_, EBADF, error);
   const auto* p = static_cast<const unsigned char*>(bytes);
+  if (kind_ == Kind::Replaced) {
+    if (gathered_.size() + size > kGatherBytes && !FlushGathered(error)) return false;
+    if (size < kGatherBytes) {
+      gathered_.insert(gathered_.end(), p, p + size);
+      written_ += size;
+      return true;
+    }
+  }
+  if (!WriteOut(p, size, error)) return false;
+  written_ += size;
+  return true;
+}
+
+bool XlOutputFile::WriteOut(const unsigned char* p, std::size_t size, std::string* error) {
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = write(fd_, p + done, size - done);
@@ -257,9 +274,14 @@ bool XlOutputFile::Write(const void* bytes, std::size_t size, std::string* error
       return false;
     }
     done += static_cast<std::size_t>(n);
-    written_ += static_cast<unsigned long long>(n);
   }
   return true;
+}
+
+bool XlOutputFile::FlushGathered(std::string* error) {
+  const bool ok = WriteOut(gathered_.data(), gathered_.size(), error);
+  gathered_.clear();
+  return ok;
 }
 
 bool XlOutputFile::Finish(std::string* error) {
@@ -268,6 +290,7 @@ bool XlOutputFile::Finish(std::string* error) {
     return false;
   }
   // Giving the file its owner back takes the right to; without it the writer owns the file.
+  if (!FlushGathered(error)) return false;
   if (uid_ >= 0 && fchown(fd_, static_cast<uid_t>(uid_), static_cast<gid_t>(gid_)) != 0) errno = 0;
   if (fsync(fd_) != 0 || fchmod(fd_, static_cast<mode_t>(mode_)) != 0) return Fail("cannot write " + path_, errno, error);
   const int fd = fd_;
@@ -316,6 +339,7 @@ bool XlOutputFile::Commit(std::string* error) {
 }
 
 void XlOutputFile::Reset() {
+  gathered_.clear();
   ReleaseSlot(slot_);
   slot_ = -1;
   fd_ = -1;

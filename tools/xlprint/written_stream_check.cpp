@@ -59,8 +59,10 @@ void WrittenStreamCheck::Take(const unsigned char* bytes, std::size_t size) {
     tail_.assign(bytes + size - kEdgeBytes, bytes + size);
     return;
   }
+  // The tail is cut back only once it holds many edges' worth: cut at every write, it moved its
+  // last kEdgeBytes down for every few kilobytes of the job.
   tail_.insert(tail_.end(), bytes, bytes + size);
-  if (tail_.size() > kEdgeBytes) tail_.erase(tail_.begin(), tail_.end() - static_cast<std::ptrdiff_t>(kEdgeBytes));
+  if (tail_.size() > kTailBytes) tail_.erase(tail_.begin(), tail_.end() - static_cast<std::ptrdiff_t>(kEdgeBytes));
 }
 
 std::string WrittenStreamCheck::Verdict(unsigned pagesDriven) const {
@@ -91,6 +93,7 @@ std::string WrittenStreamCheck::EdgeVerdict() const {
   const bool starts = !head.items.empty() && head.items.front().offset == 0 &&
                       (head.items.front().kind == xldump::ItemKind::Uel || head.items.front().kind == xldump::ItemKind::Packet);
   if (!starts) return "the driver's stream does not begin with the start of a job";
-  if (!EndsWithUel(tail_) && !EndsWithJobEndPacket(tail_)) return "the driver's stream does not end with the end of its job";
+  const std::span<const uint8_t> end = std::span<const uint8_t>(tail_).last(std::min(tail_.size(), kEdgeBytes));
+  if (!EndsWithUel(end) && !EndsWithJobEndPacket(end)) return "the driver's stream does not end with the end of its job";
   return {};
 }

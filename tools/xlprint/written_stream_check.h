@@ -17,6 +17,7 @@ class WrittenStreamCheck {
  public:
   static constexpr std::size_t kWholeCheckBytes = 1u << 20;
   static constexpr std::size_t kEdgeBytes = 4096;
+  static constexpr std::size_t kTailBytes = 16 * kEdgeBytes;  // the most the tail holds before it is cut
 
   // The whole-stream buffer is reserved at once: growing it by doubling would hold the old and
   // the new copy together just as a large image is being written, and reserved pages cost
@@ -39,5 +40,5 @@ class WrittenStreamCheck {
   unsigned long long size_ = 0;
   std::vector<uint8_t> held_;  // the whole stream while it is short enough, then its start
   bool whole_ = true;
-  std::vector<uint8_t> tail_;  // the last kEdgeBytes, once the stream is too long to hold
+  std::vector<uint8_t> tail_;  // at least the last kEdgeBytes, once the stream is too long to hold
 };

@@ -32,7 +32,9 @@ class XlOutputFile {
   ~XlOutputFile();
 
   bool Open(const std::string& path, std::string* error);
-  // Every byte or FALSE with *error naming OUT and the cause; later writes then fail too.
+  // Every byte or FALSE with *error naming OUT and the cause; later writes then fail too. A
+  // replaced file gathers bytes before it writes them, so its failure may show only at a later
+  // write or at Commit.
   bool Write(const void* bytes, std::size_t size, std::string* error);
   // The output is complete: a replaced file takes its place, a stream is closed.
   bool Commit(std::string* error);
@@ -43,6 +45,7 @@ class XlOutputFile {
   const std::string& path() const { return path_; }
   // The file a replaced output takes the place of (links followed); empty for any other kind.
   const std::string& target() const { return target_; }
+  // Every byte taken by Write, including those a replaced file still gathers.
   unsigned long long bytesWritten() const { return written_; }
   // The first write failure, empty while every write succeeded.
   const std::string& writeError() const { return writeError_; }
@@ -53,6 +56,10 @@ class XlOutputFile {
   // A replaced file's content on the disk with its final mode, the descriptor closed.
   bool Finish(std::string* error);
   bool OpenReplaced(const std::string& target, std::string* error);
+  // Writes the bytes to the descriptor, all of them or a write error.
+  bool WriteOut(const unsigned char* bytes, std::size_t size, std::string* error);
+  // A replaced file's gathered bytes on their way to the disk.
+  bool FlushGathered(std::string* error);
   void Reset();
 
   Kind kind_ = Kind::None;
@@ -66,6 +73,9 @@ class XlOutputFile {
   long long uid_ = -1, gid_ = -1;
   unsigned long long written_ = 0;
   std::string writeError_;
+  // A replaced file is read by nobody until it takes its place, so its bytes are gathered into
+  // larger writes: the spooler hands them over a few kilobytes at a time.
+  std::vector<unsigned char> gathered_;
 };
 
 // The whole of `bytes` to OUT through an XlOutputFile.

@@ -130,6 +130,28 @@ TEST_F(OutputFileTest, EachKindOfOutIsWrittenTheWayItsKindNeeds) {
   }
 }
 
+// A replaced file's bytes arrive in pieces of every size, smaller and larger than what it
+// gathers before writing: OUT holds them all, in order.
+TEST_F(OutputFileTest, PiecesOfEverySizeArriveWholeAndInOrder) {
+  const fs::path out = dir / "pieces.prn";
+  std::string expected;
+  XlOutputFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(out.string(), &error)) << error;
+  unsigned seed = 7;
+  for (std::size_t size : {1u, 4095u, 4095u, 70000u, 3u, 65536u, 65535u, 1u, 200000u, 4096u}) {
+    std::string piece(size, '\0');
+    for (char& c : piece) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    ASSERT_TRUE(file.Write(piece.data(), piece.size(), &error)) << error;
+    expected += piece;
+    EXPECT_EQ(file.bytesWritten(), expected.size());
+  }
+  EXPECT_EQ(FileText(out), "") << "OUT is untouched before the commit";
+  ASSERT_TRUE(file.Commit(&error)) << error;
+  EXPECT_EQ(FileText(out), expected);
+  EXPECT_TRUE(NoTemporaryLeft());
+}
+
 // A FIFO is written into while its reader reads; it is still a FIFO afterwards.
 TEST_F(OutputFileTest, FifoIsWrittenStraightToItsReader) {
   const fs::path fifo = dir / "fifo";
@@ -266,7 +288,8 @@ TEST_F(OutputFileTest, EndingSignalsRemoveTheTemporary) {
     XlOutputFile file;
     std::string error;
     if (!file.Open(out.string(), &error)) _exit(3);
-    const bool written = file.Write("longer than four bytes", 22, &error);
+    // The bytes may be gathered first: the failure shows at the write or at the commit.
+    const bool written = file.Write("longer than four bytes", 22, &error) && file.Commit(&error);
     _exit(!written && error.find("File too large") != std::string::npos && !file.Commit(&error) ? 0 : 5);
   }
   int status = 0;

@@ -56,4 +56,28 @@ TEST(WrittenStreamCheck, WholeJobsPassAndCutOnesFail) {
   }
 }
 
+// A long stream followed in small pieces: its tail is cut back many times on the way, and the
+// verdict still reads its last bytes, however the cuts fell.
+TEST(WrittenStreamCheck, LongStreamsAreJudgedByTheirLastBytes) {
+  const std::vector<unsigned char> job = PrintSample("KYQ2048.QMD");
+  const size_t n = job.size();
+  const std::vector<unsigned char> filler(300000, 0x20);
+  for (const size_t piece : {size_t{100}, size_t{1000}, size_t{4095}}) {
+    SCOPED_TRACE(piece);
+    auto follow = [&](bool endLast) {
+      WrittenStreamCheck check(16384);
+      auto take = [&](const unsigned char* bytes, size_t size) {
+        for (size_t at = 0; at < size; at += piece) check.Take(bytes + at, std::min(piece, size - at));
+      };
+      take(job.data(), n / 2);
+      if (endLast) take(filler.data(), filler.size());
+      take(job.data() + n / 2, n - n / 2);
+      if (!endLast) take(filler.data(), filler.size());
+      return check.Verdict(2);
+    };
+    EXPECT_EQ(follow(true), "");
+    EXPECT_EQ(follow(false), "the driver's stream does not end with the end of its job");
+  }
+}
+
 }  // namespace
