@@ -8,7 +8,10 @@
 // black or white is therefore never recorded, and always asked for: every other recorded result is
 // what a second request would answer. Skipping that request changes nothing later either, as a
 // cache's starting entry is left once and for all by the first request of a colour, which the
-// record only keeps.
+// record only keeps. None of this depends on where a colour stands in the record: any layout
+// whose set and tag together name the colour alone answers a colour only with a result of that
+// colour, and as every result of one colour is the same, a colour recorded twice answers the
+// same from either place.
 #pragma once
 
 #include <cstring>
@@ -80,19 +83,23 @@ inline constexpr DWORD kBlack = 0;
 inline constexpr DWORD kWhite = 0xFFFFFF;
 inline constexpr DWORD kColourBits = 24;
 inline constexpr DWORD kTagBits = kColourBits - kXlMemoSetBits;
-// An odd multiplier makes the product modulo 2^24 a one-to-one scramble of the colour, as is the
-// shift-and-xor after it; its top bits give the set, the rest the tag, so set and tag name the
-// colour alone. Neighbouring colours of a photograph land far apart.
+// An odd multiplier makes the product modulo 2^24 a one-to-one scramble of the colour: its top
+// bits give the set, the rest the tag, so set and tag name the colour alone. Neighbouring colours
+// of a photograph land far apart, over all of the processor's cache sets; a set made of the
+// colour's own low bits keeps a row's colours nearer but crowds them into a few cache sets and
+// looks up slower.
 inline constexpr DWORD kScramble = 0x9E3779;
 // The record is far larger than the processor's nearest caches: a set is fetched this many
-// pixels before it is read.
+// pixels before it is read, and this many misses before a converted colour is put in it.
 inline constexpr DWORD kFetchAhead = 16;
+inline constexpr DWORD kRecordAhead = 8;
 
 inline const DWORD* SetOf(const XlColourMemo& memo, DWORD set) { return memo.entries + kXlMemoWays * set; }
 
 // The entry of the colour in its set, or 0. A word of 0 is an empty place: the one colour whose
-// entry would be 0 (tag 0, converted to black) is never recorded. A set holds a colour at most
-// once, so at most one place answers; the four are compared at once, without a branch a place.
+// entry would be 0 (tag 0, converted to black) is never recorded. A colour missed twice in one
+// row is recorded twice, but with the same converted colour both times, so whatever places
+// answer, their entries are one entry; the four are compared at once, without a branch a place.
 inline DWORD Find(const DWORD* set, DWORD tag) {
 #if defined(__SSE2__)
   const __m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i*>(set));
@@ -111,8 +118,7 @@ inline DWORD Find(const DWORD* set, DWORD tag) {
 }  // namespace xlmemo
 
 inline XlMemoPlace PDL_MemoPlace(DWORD colour) {
-  DWORD h = (colour * xlmemo::kScramble) & xlmemo::kValueMask;
-  h ^= h >> 12;
+  const DWORD h = (colour * xlmemo::kScramble) & xlmemo::kValueMask;
   return {h >> xlmemo::kTagBits, h & ((1u << xlmemo::kTagBits) - 1)};
 }
 
@@ -128,43 +134,51 @@ void PDL_ConvertThroughMemo(const XlColourMemo& memo, BYTE* rgb, DWORD pixels, B
   BYTE* asked = work + sizeof(DWORD) * static_cast<size_t>(pixels);
   BYTE* translated = asked + 3 * static_cast<size_t>(pixels);
   DWORD misses = 0;
-  auto look = [&](DWORD i, DWORD colour) {
+  // A photograph's pixels are found or not at random: no branch on it. A found pixel takes its
+  // converted colour; a missing one stays and is written down, in a place the next pixel takes
+  // over when this one was found. While a byte follows the triple, the triple is read as one
+  // word, and written down as one: its fourth byte falls on the next place of the misses, or on
+  // the first byte of the translated copy, which is written after. (A word written over the row
+  // would stall the next pixel's read of it.)
+  auto look = [&](DWORD i, DWORD word) {
     BYTE* p = rgb + 3 * static_cast<size_t>(i);
+    const DWORD colour = word & xlmemo::kValueMask;
     const XlMemoPlace place = PDL_MemoPlace(colour);
     const DWORD e = xlmemo::Find(xlmemo::SetOf(memo, place.set), place.tag);
-    // A photograph's pixels are found or not at random: no branch on it. A found pixel takes its
-    // converted colour; a missing one stays and is written down, in a place the next pixel takes
-    // over when this one was found.
     xlmemo::PutTriple(p, e != 0 ? e : colour);
     at[misses] = i;
-    xlmemo::PutTriple(asked + 3 * static_cast<size_t>(misses), colour);
+    std::memcpy(asked + 3 * static_cast<size_t>(misses), &word, sizeof(word));
     misses += e == 0 ? 1 : 0;
   };
-  // While a byte follows the triple, the triple is read as one word.
   DWORD i = 0;
   for (; i + xlmemo::kFetchAhead < pixels; ++i) {
     const DWORD ahead = xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i + xlmemo::kFetchAhead)) & xlmemo::kValueMask;
     __builtin_prefetch(xlmemo::SetOf(memo, PDL_MemoPlace(ahead).set));
-    look(i, xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i)) & xlmemo::kValueMask);
+    look(i, xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i)));
   }
-  for (; i + 1 < pixels; ++i) look(i, xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i)) & xlmemo::kValueMask);
+  for (; i + 1 < pixels; ++i) look(i, xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i)));
   if (i < pixels) look(i, xlmemo::TripleAt(rgb + 3 * static_cast<size_t>(i)));
   if (misses == 0) return;
   translate(asked, misses);
-  for (size_t k = 0; k < 3 * static_cast<size_t>(misses); ++k) translated[k] = asked[k];
+  std::memcpy(translated, asked, 3 * static_cast<size_t>(misses));
   device(asked, misses);
   for (DWORD j = 0; j < misses; ++j) {
+    if (j + xlmemo::kRecordAhead < misses) {
+      const DWORD ahead = xlmemo::TripleAt(rgb + 3 * static_cast<size_t>(at[j + xlmemo::kRecordAhead]));
+      __builtin_prefetch(xlmemo::SetOf(memo, PDL_MemoPlace(ahead).set));
+    }
     BYTE* p = rgb + 3 * static_cast<size_t>(at[j]);
     const DWORD colour = xlmemo::TripleAt(p);
     const DWORD result = xlmemo::TripleAt(asked + 3 * static_cast<size_t>(j));
     xlmemo::PutTriple(p, result);
     const DWORD middle = xlmemo::TripleAt(translated + 3 * static_cast<size_t>(j));
     if (middle == xlmemo::kBlack || middle == xlmemo::kWhite) continue;
-    // A colour met twice in the row missed twice; it takes one place.
+    // A colour met twice in the row is recorded twice: looking for it first would cost more than
+    // the place it takes.
     const XlMemoPlace place = PDL_MemoPlace(colour);
     DWORD* set = memo.entries + kXlMemoWays * place.set;
     const DWORD entry = (place.tag << xlmemo::kColourBits) | result;
-    if (entry == 0 || xlmemo::Find(set, place.tag) != 0) continue;
+    if (entry == 0) continue;
     for (DWORD k = kXlMemoWays - 1; k > 0; --k) set[k] = set[k - 1];
     set[0] = entry;
   }
