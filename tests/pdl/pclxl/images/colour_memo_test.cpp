@@ -83,11 +83,13 @@ std::vector<DWORD> CrowdedSet(DWORD colour, size_t count) {
 }
 
 // Set and tag together name the colour alone: every place of the record's layout is taken by
-// exactly one colour.
+// exactly one colour, whatever byte follows it.
 TEST(ColourMemo, EveryColourHasAPlaceOfItsOwn) {
   std::vector<uint8_t> taken(size_t{1} << 24, 0);
   for (DWORD c = 0; c <= 0xFFFFFF; ++c) {
     const XlMemoPlace place = PDL_MemoPlace(c);
+    const XlMemoPlace withNextByte = PDL_MemoPlace(c | 0xA5000000);
+    ASSERT_TRUE(withNextByte.set == place.set && withNextByte.tag == place.tag) << std::hex << c;
     ASSERT_LT(place.set, DWORD{1} << kXlMemoSetBits) << std::hex << c;
     ASSERT_LT(place.tag, DWORD{1} << (24 - kXlMemoSetBits)) << std::hex << c;
     const size_t at = (static_cast<size_t>(place.set) << (24 - kXlMemoSetBits)) | place.tag;
@@ -104,8 +106,8 @@ TEST(ColourMemo, RowsConvertAsPixelByPixel) {
   for (DWORD n : {255u, 256u, 257u, 2480u}) lengths.push_back(n);
   // Colours that map to black or white, the entries' neighbours, and a few that come back.
   // (The translation takes 0xA5C3F0 to white and 0xA5C2F0 to (255, 254, 255).)
-  const DWORD kSpecial[] = {0x000000, 0xFFFFFF, 0x000100, 0xFFFEFF, 0x010101, 0x070506, 0xA5C3F0,
-                            0xA5C2F0, 0x5A3C0F, 0x123456, 0x654321, 0x00FF00};
+  const DWORD kSpecial[] = {0x000000, 0xFFFFFF, 0x000100, 0xFFFEFF, 0x010101, 0x070506,
+                            0xA5C3F0, 0xA5C2F0, 0x5A3C0F, 0x123456, 0x654321, 0x00FF00};
   const std::vector<DWORD> crowded = CrowdedSet(0x123456, 3 * kXlMemoWays);
   ASSERT_EQ(crowded.size(), 3 * kXlMemoWays);
   for (bool translates : {true, false}) {
