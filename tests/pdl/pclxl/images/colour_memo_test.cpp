@@ -85,17 +85,24 @@ std::vector<DWORD> CrowdedSet(DWORD colour, size_t count) {
 // Set and tag together name the colour alone: every place of the record's layout is taken by
 // exactly one colour, whatever byte follows it.
 TEST(ColourMemo, EveryColourHasAPlaceOfItsOwn) {
+  constexpr DWORD kTagBits = 24 - kXlMemoSetBits;
   std::vector<uint8_t> taken(size_t{1} << 24, 0);
-  for (DWORD c = 0; c <= 0xFFFFFF; ++c) {
-    const XlMemoPlace place = PDL_MemoPlace(c);
-    const XlMemoPlace withNextByte = PDL_MemoPlace(c | 0xA5000000);
-    ASSERT_TRUE(withNextByte.set == place.set && withNextByte.tag == place.tag) << std::hex << c;
-    ASSERT_LT(place.set, DWORD{1} << kXlMemoSetBits) << std::hex << c;
-    ASSERT_LT(place.tag, DWORD{1} << (24 - kXlMemoSetBits)) << std::hex << c;
-    const size_t at = (static_cast<size_t>(place.set) << (24 - kXlMemoSetBits)) | place.tag;
-    ASSERT_EQ(taken[at], 0) << "colour " << std::hex << c << " shares its place";
-    taken[at] = 1;
-  }
+  // The first colour that breaks the layout, if any (the checks stay out of the loop's way).
+  auto firstFault = [&]() -> std::string {
+    for (DWORD c = 0; c <= 0xFFFFFF; ++c) {
+      const XlMemoPlace place = PDL_MemoPlace(c);
+      const XlMemoPlace withNextByte = PDL_MemoPlace(c | 0xA5000000);
+      if (withNextByte.set != place.set || withNextByte.tag != place.tag)
+        return "the next byte moves " + std::to_string(c);
+      if (place.set >> kXlMemoSetBits != 0 || place.tag >> kTagBits != 0)
+        return "out of the record: " + std::to_string(c);
+      const size_t at = (static_cast<size_t>(place.set) << kTagBits) | place.tag;
+      if (taken[at] != 0) return "shares its place: " + std::to_string(c);
+      taken[at] = 1;
+    }
+    return "";
+  };
+  EXPECT_EQ(firstFault(), "");
 }
 
 TEST(ColourMemo, RowsConvertAsPixelByPixel) {
@@ -108,8 +115,8 @@ TEST(ColourMemo, RowsConvertAsPixelByPixel) {
   // (The translation takes 0xA5C3F0 to white and 0xA5C2F0 to (255, 254, 255).)
   const DWORD kSpecial[] = {0x000000, 0xFFFFFF, 0x000100, 0xFFFEFF, 0x010101, 0x070506,
                             0xA5C3F0, 0xA5C2F0, 0x5A3C0F, 0x123456, 0x654321, 0x00FF00};
-  const std::vector<DWORD> crowded = CrowdedSet(0x123456, 3 * kXlMemoWays);
-  ASSERT_EQ(crowded.size(), 3 * kXlMemoWays);
+  const std::vector<DWORD> crowded = CrowdedSet(0x123456, 6 * kXlMemoWays);
+  ASSERT_EQ(crowded.size(), 6 * kXlMemoWays);
   for (bool translates : {true, false}) {
     SCOPED_TRACE(translates ? "translation and device colour" : "device colour alone");
     // One image: the state of the engines and of the record run on from row to row.
