@@ -8,7 +8,10 @@
 // black or white is therefore never recorded, and always asked for: every other recorded result is
 // what a second request would answer. Skipping that request changes nothing later either, as a
 // cache's starting entry is left once and for all by the first request of a colour, which the
-// record only keeps.
+// record only keeps. None of this depends on where a colour stands in the record: any layout
+// whose set and tag together name the colour alone answers a colour only with a result of that
+// colour, and as every result of one colour is the same, a colour recorded twice answers the
+// same from either place.
 #pragma once
 
 #include <cstring>
@@ -41,7 +44,8 @@ void PDL_OpenColourMemo(PdlModuleState* state, unsigned long long pixels, XlColo
 void PDL_CloseColourMemo(PdlModuleState* state, XlColourMemo* memo);
 
 // The set a colour (0x00BBGGRR) stands in and the tag that tells it from the other colours of
-// that set, in the place of an entry.
+// that set, in the place of an entry. Bits 24..31 of the colour change neither: a pixel read as a
+// word with the next pixel's first byte finds its place as it is.
 struct XlMemoPlace {
   DWORD set;
   DWORD tag;
@@ -62,16 +66,17 @@ namespace xlmemo {
 
 inline DWORD TripleAt(const BYTE* p) { return p[0] | (p[1] << 8) | (static_cast<DWORD>(p[2]) << 16); }
 
-// Four bytes from p, the first in bits 0..7.
+// Four bytes from p, the first in bits 0..7 (the processor's own order).
 inline DWORD WordAt(const BYTE* p) {
   DWORD v;
   std::memcpy(&v, p, sizeof(v));
   return v;
 }
 
+// Bits 0..23 of v to p, the first two bytes as one store, in the order WordAt reads them.
 inline void PutTriple(BYTE* p, DWORD v) {
-  p[0] = static_cast<BYTE>(v);
-  p[1] = static_cast<BYTE>(v >> 8);
+  const WORD low = static_cast<WORD>(v);
+  std::memcpy(p, &low, sizeof(low));
   p[2] = static_cast<BYTE>(v >> 16);
 }
 
@@ -80,19 +85,26 @@ inline constexpr DWORD kBlack = 0;
 inline constexpr DWORD kWhite = 0xFFFFFF;
 inline constexpr DWORD kColourBits = 24;
 inline constexpr DWORD kTagBits = kColourBits - kXlMemoSetBits;
-// An odd multiplier makes the product modulo 2^24 a one-to-one scramble of the colour, as is the
-// shift-and-xor after it; its top bits give the set, the rest the tag, so set and tag name the
-// colour alone. Neighbouring colours of a photograph land far apart.
+// An odd multiplier makes the product modulo 2^24 a one-to-one scramble of the colour: its top
+// bits give the set, the rest the tag, so set and tag name the colour alone. Neighbouring colours
+// of a photograph land far apart, over all of the processor's cache sets; a set made of the
+// colour's own low bits keeps a row's colours nearer but crowds them into a few cache sets and
+// looks up slower.
 inline constexpr DWORD kScramble = 0x9E3779;
 // The record is far larger than the processor's nearest caches: a set is fetched this many
-// pixels before it is read.
+// pixels before it is read, and this many misses before a converted colour is put in it.
 inline constexpr DWORD kFetchAhead = 16;
+inline constexpr DWORD kRecordAhead = 8;
 
-inline const DWORD* SetOf(const XlColourMemo& memo, DWORD set) { return memo.entries + kXlMemoWays * set; }
+inline DWORD* SetOf(DWORD* entries, DWORD set) { return entries + kXlMemoWays * set; }
+
+// A set's places are compared and moved as one 16-byte word.
+static_assert(kXlMemoWays * sizeof(DWORD) == 16);
 
 // The entry of the colour in its set, or 0. A word of 0 is an empty place: the one colour whose
-// entry would be 0 (tag 0, converted to black) is never recorded. A set holds a colour at most
-// once, so at most one place answers; the four are compared at once, without a branch a place.
+// entry would be 0 (tag 0, converted to black) is never recorded. A colour missed twice in one
+// row is recorded twice, but with the same converted colour both times, so whatever places
+// answer, their entries are one entry; the four are compared at once, without a branch a place.
 inline DWORD Find(const DWORD* set, DWORD tag) {
 #if defined(__SSE2__)
   const __m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i*>(set));
@@ -108,11 +120,40 @@ inline DWORD Find(const DWORD* set, DWORD tag) {
 #endif
 }
 
+// Puts an entry first in its set, the others moving one place on and the last leaving.
+inline void Insert(DWORD* set, DWORD entry) {
+#if defined(__SSE2__)
+  const __m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i*>(set));
+  const __m128i moved = _mm_or_si128(_mm_slli_si128(places, sizeof(DWORD)), _mm_cvtsi32_si128(static_cast<int>(entry)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(set), moved);
+#else
+  for (DWORD k = kXlMemoWays - 1; k > 0; --k) set[k] = set[k - 1];
+  set[0] = entry;
+#endif
+}
+
+// Looks pixel i (its triple in the low bytes of `word`, and while a byte follows the triple, that
+// byte) up in the record and gives the count of misses with it. A photograph's pixels are found
+// or not at random: no branch on it. A found pixel takes its converted colour; a missing one stays
+// and is written down, in a place the next pixel takes over when this one was found. The word is
+// written down whole: its fourth byte falls on the next place of the misses, or on the first byte
+// of the translated copy, which is written after. (A word written over the row would stall the
+// next pixel's read of it.) The count goes in and out by value: one the row's byte stores might
+// stand for would be kept in memory, each pixel waiting on the one before.
+inline DWORD LookUp(DWORD* entries, BYTE* rgb, DWORD i, DWORD word, DWORD* at, BYTE* asked, DWORD misses) {
+  BYTE* p = rgb + 3 * static_cast<size_t>(i);
+  const XlMemoPlace place = PDL_MemoPlace(word);
+  const DWORD e = Find(SetOf(entries, place.set), place.tag);
+  PutTriple(p, e != 0 ? e : word);
+  at[misses] = i;
+  std::memcpy(asked + 3 * static_cast<size_t>(misses), &word, sizeof(word));
+  return misses + (e == 0 ? 1 : 0);
+}
+
 }  // namespace xlmemo
 
 inline XlMemoPlace PDL_MemoPlace(DWORD colour) {
-  DWORD h = (colour * xlmemo::kScramble) & xlmemo::kValueMask;
-  h ^= h >> 12;
+  const DWORD h = (colour * xlmemo::kScramble) & xlmemo::kValueMask;
   return {h >> xlmemo::kTagBits, h & ((1u << xlmemo::kTagBits) - 1)};
 }
 
@@ -127,45 +168,37 @@ void PDL_ConvertThroughMemo(const XlColourMemo& memo, BYTE* rgb, DWORD pixels, B
   DWORD* at = reinterpret_cast<DWORD*>(work);
   BYTE* asked = work + sizeof(DWORD) * static_cast<size_t>(pixels);
   BYTE* translated = asked + 3 * static_cast<size_t>(pixels);
+  DWORD* entries = memo.entries;
   DWORD misses = 0;
-  auto look = [&](DWORD i, DWORD colour) {
-    BYTE* p = rgb + 3 * static_cast<size_t>(i);
-    const XlMemoPlace place = PDL_MemoPlace(colour);
-    const DWORD e = xlmemo::Find(xlmemo::SetOf(memo, place.set), place.tag);
-    // A photograph's pixels are found or not at random: no branch on it. A found pixel takes its
-    // converted colour; a missing one stays and is written down, in a place the next pixel takes
-    // over when this one was found.
-    xlmemo::PutTriple(p, e != 0 ? e : colour);
-    at[misses] = i;
-    xlmemo::PutTriple(asked + 3 * static_cast<size_t>(misses), colour);
-    misses += e == 0 ? 1 : 0;
-  };
-  // While a byte follows the triple, the triple is read as one word.
   DWORD i = 0;
   for (; i + xlmemo::kFetchAhead < pixels; ++i) {
-    const DWORD ahead = xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i + xlmemo::kFetchAhead)) & xlmemo::kValueMask;
-    __builtin_prefetch(xlmemo::SetOf(memo, PDL_MemoPlace(ahead).set));
-    look(i, xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i)) & xlmemo::kValueMask);
+    const DWORD ahead = xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i + xlmemo::kFetchAhead));
+    __builtin_prefetch(xlmemo::SetOf(entries, PDL_MemoPlace(ahead).set));
+    misses = xlmemo::LookUp(entries, rgb, i, xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i)), at, asked, misses);
   }
-  for (; i + 1 < pixels; ++i) look(i, xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i)) & xlmemo::kValueMask);
-  if (i < pixels) look(i, xlmemo::TripleAt(rgb + 3 * static_cast<size_t>(i)));
+  for (; i + 1 < pixels; ++i)
+    misses = xlmemo::LookUp(entries, rgb, i, xlmemo::WordAt(rgb + 3 * static_cast<size_t>(i)), at, asked, misses);
+  if (i < pixels)
+    misses = xlmemo::LookUp(entries, rgb, i, xlmemo::TripleAt(rgb + 3 * static_cast<size_t>(i)), at, asked, misses);
   if (misses == 0) return;
   translate(asked, misses);
-  for (size_t k = 0; k < 3 * static_cast<size_t>(misses); ++k) translated[k] = asked[k];
+  std::memcpy(translated, asked, 3 * static_cast<size_t>(misses));
   device(asked, misses);
   for (DWORD j = 0; j < misses; ++j) {
+    if (j + xlmemo::kRecordAhead < misses) {
+      const DWORD ahead = xlmemo::TripleAt(rgb + 3 * static_cast<size_t>(at[j + xlmemo::kRecordAhead]));
+      __builtin_prefetch(xlmemo::SetOf(entries, PDL_MemoPlace(ahead).set));
+    }
     BYTE* p = rgb + 3 * static_cast<size_t>(at[j]);
     const DWORD colour = xlmemo::TripleAt(p);
     const DWORD result = xlmemo::TripleAt(asked + 3 * static_cast<size_t>(j));
     xlmemo::PutTriple(p, result);
     const DWORD middle = xlmemo::TripleAt(translated + 3 * static_cast<size_t>(j));
     if (middle == xlmemo::kBlack || middle == xlmemo::kWhite) continue;
-    // A colour met twice in the row missed twice; it takes one place.
+    // A colour met twice in the row is recorded twice: looking for it first would cost more than
+    // the place it takes.
     const XlMemoPlace place = PDL_MemoPlace(colour);
-    DWORD* set = memo.entries + kXlMemoWays * place.set;
     const DWORD entry = (place.tag << xlmemo::kColourBits) | result;
-    if (entry == 0 || xlmemo::Find(set, place.tag) != 0) continue;
-    for (DWORD k = kXlMemoWays - 1; k > 0; --k) set[k] = set[k - 1];
-    set[0] = entry;
+    if (entry != 0) xlmemo::Insert(xlmemo::SetOf(entries, place.set), entry);
   }
 }

@@ -4,7 +4,8 @@
 // first colour of its place pushes it out (black into the translation's cube, white into the
 // device colour). Rows of every length, repeats and the colours of those entries included; the
 // row and the scratch room are followed by guard bytes. Some colours share one set of the record,
-// more of them than it has places, so that colours leave it and come back.
+// more of them than it has places, so that colours leave it and come back, some of them after
+// being recorded twice in one row.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -66,6 +67,44 @@ std::vector<DWORD> ColoursOfOneSet(DWORD colour, size_t count) {
   return found;
 }
 
+// `colour` and the colours of its set whose tags differ from its tag in one bit, then others of
+// the set up to `count`: a tag that lost a bit would take two of them for one.
+std::vector<DWORD> CrowdedSet(DWORD colour, size_t count) {
+  const XlMemoPlace home = PDL_MemoPlace(colour);
+  std::vector<DWORD> neighbours = {colour}, others;
+  for (DWORD c = 0; c <= 0xFFFFFF; ++c) {
+    const XlMemoPlace place = PDL_MemoPlace(c);
+    if (c == colour || place.set != home.set) continue;
+    const DWORD differ = place.tag ^ home.tag;
+    ((differ & (differ - 1)) == 0 ? neighbours : others).push_back(c);
+  }
+  for (size_t k = 0; neighbours.size() < count && k < others.size(); ++k) neighbours.push_back(others[k]);
+  return neighbours;
+}
+
+// Set and tag together name the colour alone: every place of the record's layout is taken by
+// exactly one colour, whatever byte follows it.
+TEST(ColourMemo, EveryColourHasAPlaceOfItsOwn) {
+  constexpr DWORD kTagBits = 24 - kXlMemoSetBits;
+  std::vector<uint8_t> taken(size_t{1} << 24, 0);
+  // The first colour that breaks the layout, if any (the checks stay out of the loop's way).
+  auto firstFault = [&]() -> std::string {
+    for (DWORD c = 0; c <= 0xFFFFFF; ++c) {
+      const XlMemoPlace place = PDL_MemoPlace(c);
+      const XlMemoPlace withNextByte = PDL_MemoPlace(c | 0xA5000000);
+      if (withNextByte.set != place.set || withNextByte.tag != place.tag)
+        return "the next byte moves " + std::to_string(c);
+      if (place.set >> kXlMemoSetBits != 0 || place.tag >> kTagBits != 0)
+        return "out of the record: " + std::to_string(c);
+      const size_t at = (static_cast<size_t>(place.set) << kTagBits) | place.tag;
+      if (taken[at] != 0) return "shares its place: " + std::to_string(c);
+      taken[at] = 1;
+    }
+    return "";
+  };
+  EXPECT_EQ(firstFault(), "");
+}
+
 TEST(ColourMemo, RowsConvertAsPixelByPixel) {
   std::mt19937 g(49);
   constexpr size_t kGuard = 16;
@@ -74,10 +113,10 @@ TEST(ColourMemo, RowsConvertAsPixelByPixel) {
   for (DWORD n : {255u, 256u, 257u, 2480u}) lengths.push_back(n);
   // Colours that map to black or white, the entries' neighbours, and a few that come back.
   // (The translation takes 0xA5C3F0 to white and 0xA5C2F0 to (255, 254, 255).)
-  const DWORD kSpecial[] = {0x000000, 0xFFFFFF, 0x000100, 0xFFFEFF, 0x010101, 0x070506, 0xA5C3F0,
-                            0xA5C2F0, 0x5A3C0F, 0x123456, 0x654321, 0x00FF00};
-  const std::vector<DWORD> crowded = ColoursOfOneSet(0x123456, 3 * kXlMemoWays);
-  ASSERT_EQ(crowded.size(), 3 * kXlMemoWays);
+  const DWORD kSpecial[] = {0x000000, 0xFFFFFF, 0x000100, 0xFFFEFF, 0x010101, 0x070506,
+                            0xA5C3F0, 0xA5C2F0, 0x5A3C0F, 0x123456, 0x654321, 0x00FF00};
+  const std::vector<DWORD> crowded = CrowdedSet(0x123456, 6 * kXlMemoWays);
+  ASSERT_EQ(crowded.size(), 6 * kXlMemoWays);
   for (bool translates : {true, false}) {
     SCOPED_TRACE(translates ? "translation and device colour" : "device colour alone");
     // One image: the state of the engines and of the record run on from row to row.
@@ -115,6 +154,50 @@ TEST(ColourMemo, RowsConvertAsPixelByPixel) {
     if (translates) {
       EXPECT_FALSE(plainTranslation.blackEntryUntouched) << "the rows reach the black entry's neighbour";
     }
+  }
+}
+
+// A colour missed twice in one row takes two places of its set; either answers it on a later row,
+// as long as one is left, and once colours of the same set have pushed both out it is asked for
+// again. Every row converts as pixel by pixel.
+TEST(ColourMemo, AColourRecordedTwiceAnswersUntilPushedOut) {
+  const std::vector<DWORD> set = ColoursOfOneSet(0x123456, kXlMemoWays + 2);
+  ASSERT_EQ(set.size(), kXlMemoWays + 2);
+  std::vector<DWORD> entries(kXlMemoPlaces, 0);
+  const XlColourMemo memo{entries.data()};
+  auto converted = [](DWORD c) { return (c * 7 + 0x010203) & 0xFFFFFF; };
+  const DWORD twice = set[0];
+  struct Row {
+    std::vector<DWORD> colours;
+    bool twiceAsked;  // whether the colour recorded twice goes to the translation
+  };
+  const std::vector<Row> rows = {
+      {{twice, set[1], twice}, true},
+      {{twice}, false},
+      {{set[2], set[3], set[4]}, false},  // one of its places is pushed out
+      {{twice, set[2]}, false},
+      {{set[5]}, false},  // and the other
+      {{twice}, true},
+  };
+  for (size_t r = 0; r < rows.size(); ++r) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    const DWORD pixels = static_cast<DWORD>(rows[r].colours.size());
+    Bytes row(3 * static_cast<size_t>(pixels));
+    for (DWORD i = 0; i < pixels; ++i) Put(&row[3 * static_cast<size_t>(i)], rows[r].colours[i]);
+    Bytes work(kXlMemoWorkBytesPerPixel * static_cast<size_t>(pixels));
+    bool twiceAsked = false;
+    PDL_ConvertThroughMemo(
+        memo, row.data(), pixels, work.data(),
+        [&](BYTE* rgb, DWORD n) {
+          for (DWORD i = 0; i < n; ++i) {
+            twiceAsked |= At(rgb + 3 * i) == twice;
+            Put(rgb + 3 * i, converted(At(rgb + 3 * i)));
+          }
+        },
+        [](BYTE*, DWORD) {});
+    for (DWORD i = 0; i < pixels; ++i)
+      EXPECT_EQ(At(&row[3 * static_cast<size_t>(i)]), converted(rows[r].colours[i])) << "pixel " << i;
+    EXPECT_EQ(twiceAsked, rows[r].twiceAsked);
   }
 }
 
