@@ -193,21 +193,49 @@ IccContext* Owner(IccContext* ctx) { return ctx->primary != nullptr ? ctx->prima
 
 DWORD Channel(DWORD colour, int byte) { return (colour >> (8 * byte)) & 0xFF; }
 
+DWORD MatchThroughTable(const IccClassPart& part, DWORD colour) {
+  const BYTE* t = part.table != nullptr ? part.table : ICC_BuiltInTable(0);
+  return t[Channel(colour, 0)] | t[Channel(colour, 1)] << 8 | static_cast<DWORD>(t[Channel(colour, 2)]) << 16;
+}
+
 // The three bytes of a colour matched through the class, byte 3 cleared.
 DWORD MatchBytes(IccContext* ctx, IccClassPart& part, DWORD colour, DWORD format) {
   if (part.mode == ICC_MODE_PROFILE) {
     if (part.passThrough || part.transform == nullptr) return colour & 0xFFFFFF;
     const bool reversed = ICC_FirstChannelAtByte2(format);
-    WORD in[TRV_COLOUR_WORDS] = {};
+    WORD in[TRV_COLOUR_WORDS];
     WORD out[TRV_COLOUR_WORDS] = {};
-    for (int k = 0; k < 3; ++k) in[k] = static_cast<WORD>(Channel(colour, reversed ? 2 - k : k) << 8);
+    TRV_ColourRecord(colour, reversed, in);
     if (ctx->lib.matchColours(part.transform, in, out, 1) != TRV_OK) return colour & 0xFFFFFF;
-    DWORD result = 0;
-    for (int k = 0; k < 3; ++k) result |= static_cast<DWORD>(out[k] >> 8) << (8 * (reversed ? 2 - k : k));
-    return result;
+    return TRV_ColourOfRecord(out, reversed);
   }
-  const BYTE* t = part.table != nullptr ? part.table : ICC_BuiltInTable(0);
-  return t[Channel(colour, 0)] | t[Channel(colour, 1)] << 8 | static_cast<DWORD>(t[Channel(colour, 2)]) << 16;
+  return MatchThroughTable(part, colour);
+}
+
+// Colours of one class matched as MatchBytes matches them one at a time. The library evaluates
+// each colour of a record on its own, so a profile-mode class hands it all of them in one call;
+// were it to refuse that call, each colour is asked alone.
+constexpr DWORD kColoursPerMatch = 64;
+
+void MatchBytesOfColours(IccContext* ctx, IccClassPart& part, const DWORD* colours, DWORD count, DWORD format,
+                         DWORD* matched) {
+  if (part.mode != ICC_MODE_PROFILE) {
+    for (DWORD i = 0; i < count; ++i) matched[i] = MatchThroughTable(part, colours[i]);
+    return;
+  }
+  if (part.passThrough || part.transform == nullptr) {
+    for (DWORD i = 0; i < count; ++i) matched[i] = colours[i] & 0xFFFFFF;
+    return;
+  }
+  const bool reversed = ICC_FirstChannelAtByte2(format);
+  WORD in[TRV_COLOUR_WORDS * kColoursPerMatch];
+  WORD out[TRV_COLOUR_WORDS * kColoursPerMatch] = {};
+  for (DWORD i = 0; i < count; ++i) TRV_ColourRecord(colours[i], reversed, in + TRV_COLOUR_WORDS * i);
+  if (ctx->lib.matchColours(part.transform, in, out, count) != TRV_OK) {
+    for (DWORD i = 0; i < count; ++i) matched[i] = MatchBytes(ctx, part, colours[i], format);
+    return;
+  }
+  for (DWORD i = 0; i < count; ++i) matched[i] = TRV_ColourOfRecord(out + TRV_COLOUR_WORDS * i, reversed);
 }
 
 // Matches count pixels of the given colour format from source into destination. 1 on success,
@@ -413,6 +441,46 @@ LONG ICC_MatchColor(IccContext* ctx, DWORD colour, DWORD objectId, DWORD format)
   if (ICC_IsGrayFormat(format))
     return k.grayOne != nullptr ? k.grayOne(part, matched, format) : static_cast<LONG>(matched & 0xFF);
   return static_cast<LONG>(k.outputOne != nullptr ? k.outputOne(part, matched, format) : matched);
+}
+
+void ICC_MatchColors(IccContext* ctx, DWORD* colours, DWORD count, DWORD objectId, DWORD format) {
+  if (ctx == nullptr || format >= ICC_FORMAT_COUNT) {
+    for (DWORD i = 0; i < count; ++i) colours[i] = static_cast<DWORD>(-1);
+    return;
+  }
+  const bool gray = ICC_IsGrayFormat(format);
+  IccContext* owner = ctx;
+  DWORD c = 0;
+  IccClassPart* part = ICC_ResolveObject(ctx, objectId, &owner, &c);
+  for (DWORD done = 0; done < count;) {
+    const DWORD n = count - done < kColoursPerMatch ? count - done : kColoursPerMatch;
+    DWORD* group = colours + done;
+    done += n;
+    // Black and white never reach the class: as in the single-colour path, they neither prepare
+    // it nor pass its kernels (whose caches see the other colours in their order).
+    DWORD at[kColoursPerMatch], asked[kColoursPerMatch], matched[kColoursPerMatch];
+    DWORD misses = 0;
+    for (DWORD i = 0; i < n; ++i) {
+      if (IsBlackOrWhite(group[i])) {
+        if (gray) group[i] &= 0xFF;
+        continue;
+      }
+      at[misses] = i;
+      asked[misses++] = group[i];
+    }
+    if (misses == 0) continue;
+    PrepareClass(owner, c);
+    MatchBytesOfColours(owner, *part, asked, misses, format, matched);
+    const IccClassKernels& k = owner->kernels[c];
+    for (DWORD j = 0; j < misses; ++j) {
+      DWORD& out = group[at[j]];
+      if (gray) {
+        out = k.grayOne != nullptr ? k.grayOne(part, matched[j], format) : matched[j] & 0xFF;
+      } else {
+        out = k.outputOne != nullptr ? k.outputOne(part, matched[j], format) : matched[j];
+      }
+    }
+  }
 }
 
 LONG ICC_MatchScanline(IccContext* ctx, const BYTE* source, BYTE* destination, DWORD count, DWORD objectId,

@@ -2,6 +2,7 @@
 // white, scanlines of every format, the gamut check, and the copies made without a transform.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "colour/icc/icm_transform_object.h"
@@ -58,6 +59,35 @@ TEST_F(IcmTransforms, EachClassMatchesWithTheIntentOfItsCode) {
   // Black and white, whatever the high byte, come back whole.
   for (DWORD c : {0x00000000u, 0x7F000000u, 0x00FFFFFFu, 0xAAFFFFFFu})
     EXPECT_EQ(static_cast<DWORD>(ICM_MatchColor(t_, c, 0, 0)), c) << std::hex << c;
+}
+
+// Many colours at a call give what each gives alone: littleCMS evaluates each pixel of a call on
+// its own, whatever came before it in the call. Black and white, with any high byte, stay whole.
+TEST_F(IcmTransforms, ColoursMatchedTogetherComeOutAsEachMatchedAlone) {
+  ASSERT_NE(Make(2, 0, 1), nullptr);
+  std::mt19937 g(49);
+  std::vector<DWORD> colours = {0, 0xFFFFFF, 0x7F000000, 0xAAFFFFFF, 0x808080, 0x010101, 0x12345678};
+  for (int i = 0; i < 3000; ++i) {
+    const DWORD pick = g() % 6;
+    colours.push_back(pick == 0   ? 0
+                      : pick == 1 ? 0xFFFFFF
+                      : pick == 2 ? (g() % 256) * 0x010101
+                      : pick == 3 ? colours[g() % colours.size()]
+                                  : g() & 0xFFFFFF);
+  }
+  for (DWORD id : {0u, 1u, 2u, 3u}) {
+    for (DWORD format : {0u, 1u, 2u}) {
+      SCOPED_TRACE("object " + std::to_string(id) + ", format " + std::to_string(format));
+      std::vector<DWORD> want;
+      for (DWORD c : colours) want.push_back(static_cast<DWORD>(ICM_MatchColor(t_, c, id, format)));
+      std::vector<DWORD> got = colours;
+      ICM_MatchColors(t_, got.data(), static_cast<DWORD>(got.size()), id, format);
+      ASSERT_EQ(got, want);
+    }
+  }
+  std::vector<DWORD> kept = colours;
+  ICM_MatchColors(nullptr, kept.data(), static_cast<DWORD>(kept.size()), 0, 0);
+  EXPECT_EQ(kept, colours);
 }
 
 TEST_F(IcmTransforms, ScanlinesOfEachFormatMatchLikeTheirSingleColours) {

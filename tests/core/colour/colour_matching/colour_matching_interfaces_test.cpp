@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,80 @@ TEST_F(ColourMatching, ThePipelineChoosesPerCall) {
   EXPECT_LE(gray, 0xFFu);
   EXPECT_EQ(ICCM_IccSingleColourCode(4), 4u);
   EXPECT_EQ(ICCM_SingleColourCode(4), 1u);
+  QIF_Release(QIF_APP_COLOR_MANAGEMENT, a);
+  QIF_Release(QIF_COLOR_PIPELINE, pipe);
+}
+
+// The pipeline's many-colour entry gives each colour what its single-colour entry gives, for every
+// object class and format option, with printer matching alone (a tone-adjusted class, a profile
+// class, a table class) and chained after an application that matched its colours itself or has
+// no transform to match with.
+TEST_F(ColourMatching, ThePipelineMatchesManyColoursAsOneByOne) {
+  std::mt19937 g(49);
+  std::vector<ULONG> colours = {0, 0xFFFFFF, 0xAA000000, 0x55FFFFFF, 0x808080, 0x010101, 0x12345678};
+  for (int i = 0; i < 2000; ++i) {
+    const DWORD pick = g() % 6;
+    colours.push_back(pick == 0   ? 0
+                      : pick == 1 ? 0xFFFFFF
+                      : pick == 2 ? (g() % 256) * 0x010101
+                      : pick == 3 ? colours[g() % colours.size()]
+                                  : g());
+  }
+  PrinterColourMatching* p = Printer();
+  ASSERT_NE(p, nullptr);
+  p->abColourBlock[56 + 32 + 2] = 6;  // class 1: lighter, its switch on
+  p->abColourBlock[174 - 1] = 1;
+  p->abColourBlock[170] = 0;
+  p->abColourBlock[171] = 2;
+  p->abColourBlock[36] = 1;  // class 0: a profile
+  std::strcpy(reinterpret_cast<char*>(p->abColourBlock + 40), "SRGBCO~1.ICM");
+  p->abColourBlock[56 * 2 + 38] = 2;  // class 2: table 2
+  ASSERT_TRUE(p->entries.pfnInit(p, nullptr));
+  PVOID object = nullptr;
+  ASSERT_TRUE(SVC_QueryInterface(pdev_.get(), QIF_COLOR_PIPELINE, &object));
+  auto* pipe = static_cast<ColourPipeline*>(object);
+  ASSERT_TRUE(SVC_QueryInterface(pdev_.get(), QIF_APP_COLOR_MANAGEMENT, &object));
+  auto* a = static_cast<AppColourManagement*>(object);
+  a->dwIcmAllowed = 1;
+  a->dwIcmMethod = 2;
+  const struct {
+    const char* name;
+    FLONG flags;  // 0: printer matching alone
+  } kApplications[] = {{"printer alone", 0}, {"after matched colours", BR_HOST_ICM}, {"no transform", BR_DEVICE_ICM}};
+  for (const auto& app : kApplications) {
+    BRUSHOBJ brush{};
+    brush.flColorType = app.flags;
+    a->entries.pfnSelectBrush(a, &brush);
+    for (LONG objectClass : {0, 1, 2, 3}) {
+      for (LONG option = 0; option < 6; ++option) {
+        SCOPED_TRACE(std::string(app.name) + ", class " + std::to_string(objectClass) + ", option " +
+                     std::to_string(option));
+        pipe->entries.pfnSelect(pipe, p, app.flags != 0 ? a : nullptr, objectClass, option);
+        ASSERT_EQ(pipe->dwChained, app.flags != 0 ? 1u : 0u);
+        std::vector<ULONG> want;
+        for (ULONG c : colours) want.push_back(pipe->entries.pfnMatchOne(pipe, c));
+        std::vector<ULONG> got = colours;
+        pipe->entries.pfnMatchColours(pipe, got.data(), static_cast<DWORD>(got.size()));
+        ASSERT_EQ(got, want);
+        // The printer's own entries, as the pipeline reaches them.
+        want.clear();
+        for (ULONG c : colours) want.push_back(p->entries.pfnMatchOne(p, c));
+        got = colours;
+        p->entries.pfnMatchColours(p, got.data(), static_cast<DWORD>(got.size()));
+        ASSERT_EQ(got, want);
+        want.clear();
+        for (ULONG c : colours) want.push_back(p->entries.pfnToneOne(p, c));
+        got = colours;
+        p->entries.pfnToneColours(p, got.data(), static_cast<DWORD>(got.size()));
+        ASSERT_EQ(got, want);
+        want.clear();
+        for (ULONG c : colours) want.push_back(a->entries.pfnMatchOne(a, c));
+        got = colours;
+        a->entries.pfnMatchColours(a, got.data(), static_cast<DWORD>(got.size()));
+        ASSERT_EQ(got, want);
+      }
+    }
+  }
   QIF_Release(QIF_APP_COLOR_MANAGEMENT, a);
   QIF_Release(QIF_COLOR_PIPELINE, pipe);
 }

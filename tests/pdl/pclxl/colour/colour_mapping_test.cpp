@@ -197,6 +197,45 @@ TEST_F(ColourDevice, ImageRowsMapEveryPixelAsTheSingleColourPathDoes) {
   }
 }
 
+// The translation's many-colour form is handed the row's colours in groups: it must be asked for
+// exactly the colours, in exactly the order, that the single-colour form is asked for colour by
+// colour (the matching's caches depend on that order), black of class 2 still through the array
+// form at its place; and the pixels come out the same.
+TEST_F(ColourDevice, ImageRowsAskTheSameColoursInTheSameOrderWithTheManyColourForm) {
+  std::mt19937 g(49);
+  for (ULONG objectClass : {1u, 2u}) {
+    for (DWORD pixels : {1u, 2u, 255u, 256u, 257u, 600u, 2480u}) {
+      SCOPED_TRACE("class " + std::to_string(objectClass) + ", " + std::to_string(pixels) + " pixels");
+      Bytes row(3 * static_cast<size_t>(pixels));
+      for (DWORD i = 0; i < pixels; ++i) {
+        // Mostly new colours, with runs, black and colours that come back.
+        const DWORD pick = g() % 8;
+        const ULONG c = pick == 0            ? 0
+                        : pick == 1          ? 0xFFFFFF
+                        : pick == 2 && i > 0 ? Pack(row[3 * i - 3], row[3 * i - 2], row[3 * i - 1])
+                        : pick == 3          ? 0x102030
+                                             : g() & 0xFFFFFF;
+        row[3 * i] = static_cast<BYTE>(c);
+        row[3 * i + 1] = static_cast<BYTE>(c >> 8);
+        row[3 * i + 2] = static_cast<BYTE>(c >> 16);
+      }
+      ObjectClassOverride callClass(pdev(), objectClass);
+      Bytes single = row, many = row;
+      std::vector<ULONG> askedSingly;
+      {
+        ColourTranslationDouble xlate(pdev());
+        xlate.DropColoursEntry();
+        PDL_MapImageRow(pdev(), single.data(), pixels);
+        askedSingly = xlate.log.asked;
+      }
+      ColourTranslationDouble xlate(pdev());
+      PDL_MapImageRow(pdev(), many.data(), pixels);
+      EXPECT_EQ(many, single);
+      EXPECT_EQ(xlate.log.asked, askedSingly);
+    }
+  }
+}
+
 // A row of one colour asks the translation once.
 TEST_F(ColourDevice, ARunOfOneColourIsTranslatedOnce) {
   ColourTranslationDouble xlate(pdev());
