@@ -5,13 +5,13 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "colour/icc/icc_context.h"
 #include "colour/icc/icc_engine.h"
 #include "tests/colour/icc/icc_test_support.h"
 #include "support/colour/driver_heap.h"
+#include "support/colour/matching_colours.h"
 
 namespace {
 
@@ -244,17 +244,7 @@ TEST_F(IccEngine, PostConversionGivesTheClassGrayWithoutMatching) {
 // classes, gamma tables and the colour module's cube, whose cache remembers the colours before.
 // Near-blacks turn black in a gamma table, the key of the cube cache's empty entries.
 TEST_F(IccEngine, ColoursMatchedTogetherComeOutAsEachMatchedAlone) {
-  std::mt19937 g(49);
-  std::vector<DWORD> colours = {0, 0xFFFFFF, 0x808080, 0x010101, 0x000001, 0x020100, 0xFEFFFF, 0x7F7F7F};
-  for (int i = 0; i < 4000; ++i) {
-    const DWORD pick = g() % 10;
-    colours.push_back(pick == 0   ? 0
-                      : pick == 1 ? 0xFFFFFF
-                      : pick == 2 ? (g() % 256) * 0x010101
-                      : pick == 3 ? g() & 0x070707
-                      : pick == 4 ? colours[g() % colours.size()]
-                                  : g() & 0xFFFFFF);
-  }
+  const std::vector<DWORD> colours = colourtest::MatchingColours(4000);
   const struct {
     const char* name;
     WORD output;
@@ -280,11 +270,9 @@ TEST_F(IccEngine, ColoursMatchedTogetherComeOutAsEachMatchedAlone) {
     for (DWORD id : {0u, 1u, 2u, 3u}) {
       for (DWORD format = 0; format < ICC_FORMAT_COUNT; ++format) {
         SCOPED_TRACE("object " + std::to_string(id) + ", format " + std::to_string(format));
-        std::vector<DWORD> want;
-        for (DWORD c : colours) want.push_back(static_cast<DWORD>(ICC_MatchColor(alone, c, id, format)));
-        std::vector<DWORD> got = colours;
-        ICC_MatchColors(together, got.data(), static_cast<DWORD>(got.size()), id, format);
-        ASSERT_EQ(got, want);
+        colourtest::ExpectManyAsOne(
+            colours, [&](DWORD c) { return ICC_MatchColor(alone, c, id, format); },
+            [&](DWORD* many, DWORD n) { ICC_MatchColors(together, many, n, id, format); });
       }
     }
     EXPECT_EQ(ICC_Delete(alone), 1u);

@@ -2,12 +2,12 @@
 // white, scanlines of every format, the gamut check, and the copies made without a transform.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 #include "colour/icc/icm_transform_object.h"
 #include "tests/colour/icc/icc_test_support.h"
 #include "support/colour/driver_heap.h"
+#include "support/colour/matching_colours.h"
 
 namespace {
 
@@ -65,24 +65,13 @@ TEST_F(IcmTransforms, EachClassMatchesWithTheIntentOfItsCode) {
 // its own, whatever came before it in the call. Black and white, with any high byte, stay whole.
 TEST_F(IcmTransforms, ColoursMatchedTogetherComeOutAsEachMatchedAlone) {
   ASSERT_NE(Make(2, 0, 1), nullptr);
-  std::mt19937 g(49);
-  std::vector<DWORD> colours = {0, 0xFFFFFF, 0x7F000000, 0xAAFFFFFF, 0x808080, 0x010101, 0x12345678};
-  for (int i = 0; i < 3000; ++i) {
-    const DWORD pick = g() % 6;
-    colours.push_back(pick == 0   ? 0
-                      : pick == 1 ? 0xFFFFFF
-                      : pick == 2 ? (g() % 256) * 0x010101
-                      : pick == 3 ? colours[g() % colours.size()]
-                                  : g() & 0xFFFFFF);
-  }
+  const std::vector<DWORD> colours = colourtest::MatchingColours(3000);
   for (DWORD id : {0u, 1u, 2u, 3u}) {
     for (DWORD format : {0u, 1u, 2u}) {
       SCOPED_TRACE("object " + std::to_string(id) + ", format " + std::to_string(format));
-      std::vector<DWORD> want;
-      for (DWORD c : colours) want.push_back(static_cast<DWORD>(ICM_MatchColor(t_, c, id, format)));
-      std::vector<DWORD> got = colours;
-      ICM_MatchColors(t_, got.data(), static_cast<DWORD>(got.size()), id, format);
-      ASSERT_EQ(got, want);
+      colourtest::ExpectManyAsOne(
+          colours, [&](DWORD c) { return ICM_MatchColor(t_, c, id, format); },
+          [&](DWORD* many, DWORD n) { ICM_MatchColors(t_, many, n, id, format); });
     }
   }
   std::vector<DWORD> kept = colours;

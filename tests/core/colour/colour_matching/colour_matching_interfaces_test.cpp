@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "plat/engine.h"
 #include "plat/path_translation.h"
 #include "plat/spooler.h"
+#include "support/colour/matching_colours.h"
 #include "support/core/test_pdev.h"
 #include "core/services/service_functions.h"
 
@@ -239,21 +239,20 @@ TEST_F(ColourMatching, ThePipelineChoosesPerCall) {
   QIF_Release(QIF_COLOR_PIPELINE, pipe);
 }
 
+// The object's single-colour entry against its many-colour entry.
+template <class Object>
+void ExpectManyAsOne(Object* object, ULONG (*one)(Object*, ULONG), void (*many)(Object*, ULONG*, DWORD),
+                     const std::vector<ULONG>& colours) {
+  colourtest::ExpectManyAsOne(
+      colours, [&](ULONG c) { return one(object, c); }, [&](ULONG* c, DWORD n) { many(object, c, n); });
+}
+
 // The pipeline's many-colour entry gives each colour what its single-colour entry gives, for every
 // object class and format option, with printer matching alone (a tone-adjusted class, a profile
 // class, a table class) and chained after an application that matched its colours itself or has
 // no transform to match with.
 TEST_F(ColourMatching, ThePipelineMatchesManyColoursAsOneByOne) {
-  std::mt19937 g(49);
-  std::vector<ULONG> colours = {0, 0xFFFFFF, 0xAA000000, 0x55FFFFFF, 0x808080, 0x010101, 0x12345678};
-  for (int i = 0; i < 2000; ++i) {
-    const DWORD pick = g() % 6;
-    colours.push_back(pick == 0   ? 0
-                      : pick == 1 ? 0xFFFFFF
-                      : pick == 2 ? (g() % 256) * 0x010101
-                      : pick == 3 ? colours[g() % colours.size()]
-                                  : g());
-  }
+  const std::vector<ULONG> colours = colourtest::MatchingColours(2000);
   PrinterColourMatching* p = Printer();
   ASSERT_NE(p, nullptr);
   p->abColourBlock[56 + 32 + 2] = 6;  // class 1: lighter, its switch on
@@ -285,27 +284,11 @@ TEST_F(ColourMatching, ThePipelineMatchesManyColoursAsOneByOne) {
                      std::to_string(option));
         pipe->entries.pfnSelect(pipe, p, app.flags != 0 ? a : nullptr, objectClass, option);
         ASSERT_EQ(pipe->dwChained, app.flags != 0 ? 1u : 0u);
-        std::vector<ULONG> want;
-        for (ULONG c : colours) want.push_back(pipe->entries.pfnMatchOne(pipe, c));
-        std::vector<ULONG> got = colours;
-        pipe->entries.pfnMatchColours(pipe, got.data(), static_cast<DWORD>(got.size()));
-        ASSERT_EQ(got, want);
-        // The printer's own entries, as the pipeline reaches them.
-        want.clear();
-        for (ULONG c : colours) want.push_back(p->entries.pfnMatchOne(p, c));
-        got = colours;
-        p->entries.pfnMatchColours(p, got.data(), static_cast<DWORD>(got.size()));
-        ASSERT_EQ(got, want);
-        want.clear();
-        for (ULONG c : colours) want.push_back(p->entries.pfnToneOne(p, c));
-        got = colours;
-        p->entries.pfnToneColours(p, got.data(), static_cast<DWORD>(got.size()));
-        ASSERT_EQ(got, want);
-        want.clear();
-        for (ULONG c : colours) want.push_back(a->entries.pfnMatchOne(a, c));
-        got = colours;
-        a->entries.pfnMatchColours(a, got.data(), static_cast<DWORD>(got.size()));
-        ASSERT_EQ(got, want);
+        // The pipeline, and the printer's and the application's own entries as it reaches them.
+        ExpectManyAsOne(pipe, pipe->entries.pfnMatchOne, pipe->entries.pfnMatchColours, colours);
+        ExpectManyAsOne(p, p->entries.pfnMatchOne, p->entries.pfnMatchColours, colours);
+        ExpectManyAsOne(p, p->entries.pfnToneOne, p->entries.pfnToneColours, colours);
+        ExpectManyAsOne(a, a->entries.pfnMatchOne, a->entries.pfnMatchColours, colours);
       }
     }
   }
