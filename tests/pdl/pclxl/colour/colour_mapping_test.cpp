@@ -139,6 +139,14 @@ TEST_F(ColourDevice, PensBrushesAndPatternPalettesGoOutMapped) {
             PDL_GrayFromRGB(static_cast<BYTE>(mapped), static_cast<BYTE>(mapped >> 8), static_cast<BYTE>(mapped >> 16)));
 }
 
+// Every row length to 70, and longer rows about the group sizes of the row conversion.
+std::vector<DWORD> RowLengths() {
+  std::vector<DWORD> lengths;
+  for (DWORD n = 0; n <= 70; ++n) lengths.push_back(n);
+  for (DWORD n : {127u, 128u, 129u, 255u, 256u, 257u, 300u, 600u, 2480u}) lengths.push_back(n);
+  return lengths;
+}
+
 // Image rows are mapped a row at a time, a run of equal pixels once, and laid out as runs of
 // their colours first: every pixel must still come out as PDL_MapColorBytes maps it alone, for
 // every object class (black of class 2 takes the array form, which may refuse), rows of every
@@ -146,13 +154,10 @@ TEST_F(ColourDevice, PensBrushesAndPatternPalettesGoOutMapped) {
 TEST_F(ColourDevice, ImageRowsMapEveryPixelAsTheSingleColourPathDoes) {
   std::mt19937 g(21);
   constexpr size_t kGuard = 8;
-  std::vector<DWORD> lengths;
-  for (DWORD n = 1; n <= 70; ++n) lengths.push_back(n);
-  for (DWORD n : {127u, 128u, 129u, 300u, 2480u}) lengths.push_back(n);
   for (ULONG objectClass : {0u, 1u, 2u}) {
     for (bool arrayFails : {false, true}) {
       for (bool flat : {false, true}) {
-        for (DWORD pixels : lengths) {
+        for (DWORD pixels : RowLengths()) {
           SCOPED_TRACE("class " + std::to_string(objectClass) + (arrayFails ? ", array refused" : "") +
                        (flat ? ", long runs" : ", short runs") + ", " + std::to_string(pixels) + " pixels");
           // Runs of black, of a few colours that come back, and of colours seen once.
@@ -205,12 +210,9 @@ TEST_F(ColourDevice, ImageRowsMapEveryPixelAsTheSingleColourPathDoes) {
 TEST_F(ColourDevice, ImageRowsAskTheSameColoursInTheSameOrderWithTheManyColourForm) {
   std::mt19937 g(49);
   constexpr size_t kGuard = 8;
-  std::vector<DWORD> lengths;
-  for (DWORD n = 0; n <= 70; ++n) lengths.push_back(n);
-  for (DWORD n : {255u, 256u, 257u, 600u, 2480u}) lengths.push_back(n);
   for (ULONG objectClass : {1u, 2u}) {
     ObjectClassOverride callClass(pdev(), objectClass);
-    for (DWORD pixels : lengths) {
+    for (DWORD pixels : RowLengths()) {
       for (size_t offset = 0; offset < 16; ++offset) {
         SCOPED_TRACE("class " + std::to_string(objectClass) + ", " + std::to_string(pixels) + " pixels at " +
                      std::to_string(offset));
