@@ -228,8 +228,9 @@ void MatchBytesOfColours(IccContext* ctx, IccClassPart& part, const DWORD* colou
     return;
   }
   const bool reversed = ICC_FirstChannelAtByte2(format);
+  // Only the three values of each colour the library writes are read back.
   WORD in[TRV_COLOUR_WORDS * kColoursPerMatch];
-  WORD out[TRV_COLOUR_WORDS * kColoursPerMatch] = {};
+  WORD out[TRV_COLOUR_WORDS * kColoursPerMatch];
   for (DWORD i = 0; i < count; ++i) TRV_ColourRecord(colours[i], reversed, in + TRV_COLOUR_WORDS * i);
   if (ctx->lib.matchColours(part.transform, in, out, count) != TRV_OK) {
     for (DWORD i = 0; i < count; ++i) matched[i] = MatchBytes(ctx, part, colours[i], format);
@@ -267,6 +268,46 @@ LONG MatchPixels(IccContext* ctx, IccClassPart& part, const BYTE* source, BYTE* 
     if (step == 4) d[3] = s[3];
   }
   return 1;
+}
+
+// The class's output kernel (or gray kernel, for a gray format) on matched colours, each as its
+// single-colour form gives it. The line form runs the same rule on each pixel in their order, so
+// the colours go through it as one line of pixels of the format.
+void KernelOfColours(const IccClassKernels& k, IccClassPart* part, DWORD* colours, DWORD count, DWORD format) {
+  const bool gray = ICC_IsGrayFormat(format);
+  const bool one = gray ? k.grayOne != nullptr : k.outputOne != nullptr;
+  const bool line = gray ? k.grayLine != nullptr : k.outputLine != nullptr;
+  if (!one) {
+    if (gray)
+      for (DWORD i = 0; i < count; ++i) colours[i] &= 0xFF;
+    return;
+  }
+  if (!line) {
+    for (DWORD i = 0; i < count; ++i)
+      colours[i] = gray ? k.grayOne(part, colours[i], format) : k.outputOne(part, colours[i], format);
+    return;
+  }
+  // A matched colour has byte 3 clear, and so has what the output kernel makes of it.
+  const DWORD step = ICC_PixelBytes(format);
+  BYTE pixels[4 * kColoursPerMatch];
+  for (DWORD i = 0; i < count; ++i) {
+    BYTE* p = pixels + step * i;
+    p[0] = static_cast<BYTE>(colours[i]);
+    p[1] = static_cast<BYTE>(colours[i] >> 8);
+    p[2] = static_cast<BYTE>(colours[i] >> 16);
+    if (step == 4) p[3] = 0;
+  }
+  if (gray) {
+    BYTE levels[kColoursPerMatch];
+    k.grayLine(part, pixels, levels, count, format);
+    for (DWORD i = 0; i < count; ++i) colours[i] = levels[i];
+    return;
+  }
+  k.outputLine(part, pixels, pixels, count, format);
+  for (DWORD i = 0; i < count; ++i) {
+    const BYTE* p = pixels + step * i;
+    colours[i] = p[0] | p[1] << 8 | static_cast<DWORD>(p[2]) << 16;
+  }
 }
 
 bool IsBlackOrWhite(DWORD colour) { return (colour & 0xFFFFFF) == 0 || (colour & 0xFFFFFF) == 0xFFFFFF; }
@@ -471,15 +512,8 @@ void ICC_MatchColors(IccContext* ctx, DWORD* colours, DWORD count, DWORD objectI
     if (misses == 0) continue;
     PrepareClass(owner, c);
     MatchBytesOfColours(owner, *part, asked, misses, format, matched);
-    const IccClassKernels& k = owner->kernels[c];
-    for (DWORD j = 0; j < misses; ++j) {
-      DWORD& out = group[at[j]];
-      if (gray) {
-        out = k.grayOne != nullptr ? k.grayOne(part, matched[j], format) : matched[j] & 0xFF;
-      } else {
-        out = k.outputOne != nullptr ? k.outputOne(part, matched[j], format) : matched[j];
-      }
-    }
+    KernelOfColours(owner->kernels[c], part, matched, misses, format);
+    for (DWORD j = 0; j < misses; ++j) group[at[j]] = matched[j];
   }
 }
 
