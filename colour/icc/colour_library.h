@@ -120,6 +120,18 @@ inline constexpr const char* TRV_CLOSE_PROFILE = "TRVCloseProfile";
 inline constexpr const char* TRV_GET_PROFILE_INFO = "TRVGetProfileInfo";
 inline constexpr const char* TRV_GET_TAG_TEXT = "TRVGetTagText";
 
+// An 8-bit colour (channels in bytes 0, 1, 2, or 2, 1, 0 when reversed) as a colour record, and
+// the 8-bit colour of a record: the high byte of each value.
+inline void TRV_ColourRecord(DWORD colour, bool reversed, WORD* words) {
+  for (int k = 0; k < 3; ++k) words[k] = static_cast<WORD>(((colour >> (8 * (reversed ? 2 - k : k))) & 0xFF) << 8);
+  words[3] = 0;
+}
+inline DWORD TRV_ColourOfRecord(const WORD* words, bool reversed) {
+  DWORD colour = 0;
+  for (int k = 0; k < 3; ++k) colour |= static_cast<DWORD>(words[k] >> 8) << (8 * (reversed ? 2 - k : k));
+  return colour;
+}
+
 // A pixmap descriptor of pixelCount pixels of three 8-bit channels at the given pointers.
 inline IccPixmapDesc TRV_Pixmap(BYTE* first, BYTE* second, BYTE* third, DWORD pixelCount, WORD pixelStride) {
   IccPixmapDesc d{};

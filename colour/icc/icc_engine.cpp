@@ -193,21 +193,50 @@ IccContext* Owner(IccContext* ctx) { return ctx->primary != nullptr ? ctx->prima
 
 DWORD Channel(DWORD colour, int byte) { return (colour >> (8 * byte)) & 0xFF; }
 
+DWORD MatchThroughTable(const IccClassPart& part, DWORD colour) {
+  const BYTE* t = part.table != nullptr ? part.table : ICC_BuiltInTable(0);
+  return t[Channel(colour, 0)] | t[Channel(colour, 1)] << 8 | static_cast<DWORD>(t[Channel(colour, 2)]) << 16;
+}
+
 // The three bytes of a colour matched through the class, byte 3 cleared.
 DWORD MatchBytes(IccContext* ctx, IccClassPart& part, DWORD colour, DWORD format) {
   if (part.mode == ICC_MODE_PROFILE) {
     if (part.passThrough || part.transform == nullptr) return colour & 0xFFFFFF;
     const bool reversed = ICC_FirstChannelAtByte2(format);
-    WORD in[TRV_COLOUR_WORDS] = {};
+    WORD in[TRV_COLOUR_WORDS];
     WORD out[TRV_COLOUR_WORDS] = {};
-    for (int k = 0; k < 3; ++k) in[k] = static_cast<WORD>(Channel(colour, reversed ? 2 - k : k) << 8);
+    TRV_ColourRecord(colour, reversed, in);
     if (ctx->lib.matchColours(part.transform, in, out, 1) != TRV_OK) return colour & 0xFFFFFF;
-    DWORD result = 0;
-    for (int k = 0; k < 3; ++k) result |= static_cast<DWORD>(out[k] >> 8) << (8 * (reversed ? 2 - k : k));
-    return result;
+    return TRV_ColourOfRecord(out, reversed);
   }
-  const BYTE* t = part.table != nullptr ? part.table : ICC_BuiltInTable(0);
-  return t[Channel(colour, 0)] | t[Channel(colour, 1)] << 8 | static_cast<DWORD>(t[Channel(colour, 2)]) << 16;
+  return MatchThroughTable(part, colour);
+}
+
+// Colours of one class matched as MatchBytes matches them one at a time. The library evaluates
+// each colour of a record on its own, so a profile-mode class hands it all of them in one call;
+// were it to refuse that call, each colour is asked alone.
+constexpr DWORD kColoursPerMatch = 64;
+
+void MatchBytesOfColours(IccContext* ctx, IccClassPart& part, const DWORD* colours, DWORD count, DWORD format,
+                         DWORD* matched) {
+  if (part.mode != ICC_MODE_PROFILE) {
+    for (DWORD i = 0; i < count; ++i) matched[i] = MatchThroughTable(part, colours[i]);
+    return;
+  }
+  if (part.passThrough || part.transform == nullptr) {
+    for (DWORD i = 0; i < count; ++i) matched[i] = colours[i] & 0xFFFFFF;
+    return;
+  }
+  const bool reversed = ICC_FirstChannelAtByte2(format);
+  // Only the three values of each colour the library writes are read back.
+  WORD in[TRV_COLOUR_WORDS * kColoursPerMatch];
+  WORD out[TRV_COLOUR_WORDS * kColoursPerMatch];
+  for (DWORD i = 0; i < count; ++i) TRV_ColourRecord(colours[i], reversed, in + TRV_COLOUR_WORDS * i);
+  if (ctx->lib.matchColours(part.transform, in, out, count) != TRV_OK) {
+    for (DWORD i = 0; i < count; ++i) matched[i] = MatchBytes(ctx, part, colours[i], format);
+    return;
+  }
+  for (DWORD i = 0; i < count; ++i) matched[i] = TRV_ColourOfRecord(out + TRV_COLOUR_WORDS * i, reversed);
 }
 
 // Matches count pixels of the given colour format from source into destination. 1 on success,
@@ -239,6 +268,46 @@ LONG MatchPixels(IccContext* ctx, IccClassPart& part, const BYTE* source, BYTE* 
     if (step == 4) d[3] = s[3];
   }
   return 1;
+}
+
+// The class's output kernel (or gray kernel, for a gray format) on matched colours, each as its
+// single-colour form gives it. The line form runs the same rule on each pixel in their order, so
+// the colours go through it as one line of pixels of the format.
+void KernelOfColours(const IccClassKernels& k, IccClassPart* part, DWORD* colours, DWORD count, DWORD format) {
+  const bool gray = ICC_IsGrayFormat(format);
+  const bool one = gray ? k.grayOne != nullptr : k.outputOne != nullptr;
+  const bool line = gray ? k.grayLine != nullptr : k.outputLine != nullptr;
+  if (!one) {
+    if (gray)
+      for (DWORD i = 0; i < count; ++i) colours[i] &= 0xFF;
+    return;
+  }
+  if (!line) {
+    for (DWORD i = 0; i < count; ++i)
+      colours[i] = gray ? k.grayOne(part, colours[i], format) : k.outputOne(part, colours[i], format);
+    return;
+  }
+  // A matched colour has byte 3 clear, and so has what the output kernel makes of it.
+  const DWORD step = ICC_PixelBytes(format);
+  BYTE pixels[4 * kColoursPerMatch];
+  for (DWORD i = 0; i < count; ++i) {
+    BYTE* p = pixels + step * i;
+    p[0] = static_cast<BYTE>(colours[i]);
+    p[1] = static_cast<BYTE>(colours[i] >> 8);
+    p[2] = static_cast<BYTE>(colours[i] >> 16);
+    if (step == 4) p[3] = 0;
+  }
+  if (gray) {
+    BYTE levels[kColoursPerMatch];
+    k.grayLine(part, pixels, levels, count, format);
+    for (DWORD i = 0; i < count; ++i) colours[i] = levels[i];
+    return;
+  }
+  k.outputLine(part, pixels, pixels, count, format);
+  for (DWORD i = 0; i < count; ++i) {
+    const BYTE* p = pixels + step * i;
+    colours[i] = p[0] | p[1] << 8 | static_cast<DWORD>(p[2]) << 16;
+  }
 }
 
 bool IsBlackOrWhite(DWORD colour) { return (colour & 0xFFFFFF) == 0 || (colour & 0xFFFFFF) == 0xFFFFFF; }
@@ -413,6 +482,39 @@ LONG ICC_MatchColor(IccContext* ctx, DWORD colour, DWORD objectId, DWORD format)
   if (ICC_IsGrayFormat(format))
     return k.grayOne != nullptr ? k.grayOne(part, matched, format) : static_cast<LONG>(matched & 0xFF);
   return static_cast<LONG>(k.outputOne != nullptr ? k.outputOne(part, matched, format) : matched);
+}
+
+void ICC_MatchColors(IccContext* ctx, DWORD* colours, DWORD count, DWORD objectId, DWORD format) {
+  if (ctx == nullptr || format >= ICC_FORMAT_COUNT) {
+    for (DWORD i = 0; i < count; ++i) colours[i] = static_cast<DWORD>(-1);
+    return;
+  }
+  const bool gray = ICC_IsGrayFormat(format);
+  IccContext* owner = ctx;
+  DWORD c = 0;
+  IccClassPart* part = ICC_ResolveObject(ctx, objectId, &owner, &c);
+  for (DWORD done = 0; done < count;) {
+    const DWORD n = count - done < kColoursPerMatch ? count - done : kColoursPerMatch;
+    DWORD* group = colours + done;
+    done += n;
+    // Black and white never reach the class: as in the single-colour path, they neither prepare
+    // it nor pass its kernels (whose caches see the other colours in their order).
+    DWORD at[kColoursPerMatch], asked[kColoursPerMatch], matched[kColoursPerMatch];
+    DWORD misses = 0;
+    for (DWORD i = 0; i < n; ++i) {
+      if (IsBlackOrWhite(group[i])) {
+        if (gray) group[i] &= 0xFF;
+        continue;
+      }
+      at[misses] = i;
+      asked[misses++] = group[i];
+    }
+    if (misses == 0) continue;
+    PrepareClass(owner, c);
+    MatchBytesOfColours(owner, *part, asked, misses, format, matched);
+    KernelOfColours(owner->kernels[c], part, matched, misses, format);
+    for (DWORD j = 0; j < misses; ++j) group[at[j]] = matched[j];
+  }
 }
 
 LONG ICC_MatchScanline(IccContext* ctx, const BYTE* source, BYTE* destination, DWORD count, DWORD objectId,

@@ -41,6 +41,8 @@ IccContext* ICC_Create(const IccEngineParams* params, const BYTE* selection, LPC
 DWORD ICC_Delete(IccContext* context);
 // The matched colour, or -1 without a context.
 LONG ICC_MatchColor(IccContext* context, DWORD colour, DWORD objectId, DWORD format);
+// Each colour replaced by what ICC_MatchColor gives it, the colours asked in their order.
+void ICC_MatchColors(IccContext* context, DWORD* colours, DWORD count, DWORD objectId, DWORD format);
 // 1 when the line was matched, 0 when nothing could be done, or the library's refusal as a
 // negative status.
 LONG ICC_MatchScanline(IccContext* context, const BYTE* source, BYTE* destination, DWORD pixelCount, DWORD objectId,

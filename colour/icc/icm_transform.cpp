@@ -127,13 +127,40 @@ LONG ICM_MatchColor(IcmTransform* t, DWORD colour, DWORD objectId, DWORD format)
   const DWORD rgb = colour & 0xFFFFFF;
   if (x == nullptr || rgb == 0 || rgb == 0xFFFFFF) return static_cast<LONG>(colour);
   const bool reversed = format != 0;
-  WORD in[TRV_COLOUR_WORDS] = {};
+  WORD in[TRV_COLOUR_WORDS];
   WORD out[TRV_COLOUR_WORDS] = {};
-  for (int k = 0; k < 3; ++k) in[k] = static_cast<WORD>(((rgb >> (8 * (reversed ? 2 - k : k))) & 0xFF) << 8);
+  TRV_ColourRecord(rgb, reversed, in);
   if (t->lib.matchColours(x, in, out, 1) != TRV_OK) return static_cast<LONG>(colour);
-  DWORD result = 0;
-  for (int k = 0; k < 3; ++k) result |= static_cast<DWORD>(out[k] >> 8) << (8 * (reversed ? 2 - k : k));
-  return static_cast<LONG>(result);
+  return static_cast<LONG>(TRV_ColourOfRecord(out, reversed));
+}
+
+void ICM_MatchColors(IcmTransform* t, DWORD* colours, DWORD count, DWORD objectId, DWORD format) {
+  if (t == nullptr) return;
+  TRVXFORM x = t->transforms[ClassOf(objectId)];
+  if (x == nullptr) return;
+  const bool reversed = format != 0;
+  // The library evaluates each colour of a record on its own: the colours go in groups, black
+  // and white staying as they are. A group the library refuses is asked again colour by colour.
+  constexpr DWORD kGroup = 64;
+  WORD in[TRV_COLOUR_WORDS * kGroup];
+  WORD out[TRV_COLOUR_WORDS * kGroup];
+  DWORD at[kGroup];
+  for (DWORD done = 0; done < count;) {
+    DWORD n = 0;
+    for (; done < count && n < kGroup; ++done) {
+      const DWORD rgb = colours[done] & 0xFFFFFF;
+      if (rgb == 0 || rgb == 0xFFFFFF) continue;
+      TRV_ColourRecord(rgb, reversed, in + TRV_COLOUR_WORDS * n);
+      at[n++] = done;
+    }
+    if (n == 0) continue;
+    if (t->lib.matchColours(x, in, out, n) != TRV_OK) {
+      for (DWORD j = 0; j < n; ++j)
+        colours[at[j]] = static_cast<DWORD>(ICM_MatchColor(t, colours[at[j]], objectId, format));
+      continue;
+    }
+    for (DWORD j = 0; j < n; ++j) colours[at[j]] = TRV_ColourOfRecord(out + TRV_COLOUR_WORDS * j, reversed);
+  }
 }
 
 LONG ICM_MatchScanline(IcmTransform* t, const BYTE* source, BYTE* destination, DWORD count, DWORD objectId,

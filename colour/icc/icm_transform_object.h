@@ -37,6 +37,8 @@ struct IcmTransform {
 // Formats of the matching calls: 0 three bytes with byte 0 first, 1 three bytes with byte 2
 // first, 2 and above four bytes with byte 2 first.
 LONG ICM_MatchColor(IcmTransform* transform, DWORD colour, DWORD objectId, DWORD format);
+// Each colour replaced by what ICM_MatchColor gives it.
+void ICM_MatchColors(IcmTransform* transform, DWORD* colours, DWORD count, DWORD objectId, DWORD format);
 // 0, or -1 for failure.
 LONG ICM_MatchScanline(IcmTransform* transform, const BYTE* source, BYTE* destination, DWORD pixelCount, DWORD objectId,
                        DWORD format);

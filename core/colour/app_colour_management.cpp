@@ -47,6 +47,20 @@ ULONG ICM_MatchOne(AppColourManagement* self, ULONG colour) {
   return static_cast<ULONG>(ICM_MatchColor(t, colour, self->dwClass, ICCM_SingleColourCode(self->dwFormatOption)));
 }
 
+void ICM_MatchColours(AppColourManagement* self, ULONG* colours, DWORD count) {
+  if (colours == nullptr) return;
+  IcmTransform* t = nullptr;
+  if (self != nullptr && self->dwMode != ICM_MODE_OFF) {
+    if (self->dwMode != ICM_MODE_TRANSFORM) return;
+    t = TransformOf(self);
+  }
+  if (t == nullptr) {
+    for (DWORD i = 0; i < count; ++i) colours[i] = static_cast<ULONG>(-1);
+    return;
+  }
+  ICM_MatchColors(t, colours, count, self->dwClass, ICCM_SingleColourCode(self->dwFormatOption));
+}
+
 BOOL ICM_IsOn(AppColourManagement* self) { return self != nullptr && self->dwMode != ICM_MODE_OFF; }
 
 HANDLE ICM_GetTransform(AppColourManagement* self) {
@@ -96,9 +110,9 @@ void ICM_SelectXlate(AppColourManagement* self, XLATEOBJ* pxlo) {
 
 DWORD ICM_IsReady(AppColourManagement* self) { return self != nullptr ? self->dwMode : 0; }
 
-constexpr AppColourManagementEntries kTemplate = {ICM_Release,     ICM_MatchLine,    ICM_MatchOne,
-                                                  ICM_IsOn,        ICM_SetOptions,   ICM_SelectBrush,
-                                                  ICM_SelectXlate, ICM_GetTransform, ICM_IsReady};
+constexpr AppColourManagementEntries kTemplate = {ICM_Release,    ICM_MatchLine,   ICM_MatchOne,    ICM_IsOn,
+                                                  ICM_SetOptions, ICM_SelectBrush, ICM_SelectXlate, ICM_GetTransform,
+                                                  ICM_IsReady,    ICM_MatchColours};
 
 }  // namespace
 

@@ -33,6 +33,9 @@ struct PrinterColourMatchingEntries {
   BOOL (*pfnToneLine)(PrinterColourMatching*, BYTE* pixels, DWORD count);
   ULONG (*pfnToneOne)(PrinterColourMatching*, ULONG colour);
   DWORD (*pfnGetValue)(PrinterColourMatching*, DWORD objectId, DWORD resolution, DWORD* result);
+  // Each colour replaced by what pfnMatchOne, or pfnToneOne, gives it, asked in their order.
+  void (*pfnMatchColours)(PrinterColourMatching*, ULONG* colours, DWORD count);
+  void (*pfnToneColours)(PrinterColourMatching*, ULONG* colours, DWORD count);
 };
 
 struct ToneEntries {
@@ -81,6 +84,8 @@ struct AppColourManagementEntries {
   void (*pfnSelectXlate)(AppColourManagement*, XLATEOBJ*);
   HANDLE (*pfnGetTransform)(AppColourManagement*);
   DWORD (*pfnIsReady)(AppColourManagement*);
+  // Each colour replaced by what pfnMatchOne gives it.
+  void (*pfnMatchColours)(AppColourManagement*, ULONG* colours, DWORD count);
 };
 
 inline constexpr DWORD ICM_MODE_OFF = 0;
@@ -112,6 +117,8 @@ struct ColourPipelineEntries {
   BOOL (*pfnIsActive)(ColourPipeline*);
   void (*pfnSelect)(ColourPipeline*, PrinterColourMatching* printer, AppColourManagement* app, LONG objectClass,
                     LONG formatOption);
+  // Each colour replaced by what pfnMatchOne gives it, asked in their order.
+  void (*pfnMatchColours)(ColourPipeline*, ULONG* colours, DWORD count);
 };
 
 struct ColourPipeline {
@@ -122,6 +129,7 @@ struct ColourPipeline {
   ULONG (*pfnSelectedOne)(PVOID, ULONG);
   DWORD dwActive;
   DWORD dwChained;
+  void (*pfnSelectedColours)(PVOID, ULONG*, DWORD);
 };
 
 // The format codes of a format option 0 to 5: lines of the tone module and of the application's

@@ -97,6 +97,24 @@ ULONG ICC_MatchOne(PrinterColourMatching* self, ULONG colour) {
   return static_cast<ULONG>(ICC_MatchColor(self->pEngine, colour, self->dwClass, kIccSingleCodes[option]));
 }
 
+// Tone adjustment of single colours as ICC_ToneOne gives it; the module is asked colour by colour.
+void ICC_ToneColours(PrinterColourMatching* self, ULONG* colours, DWORD count) {
+  if (self == nullptr || colours == nullptr) return;
+  const bool adjusted = ToneOn(self) && ToneAdjusted(self, self->dwClass);
+  const DWORD code = kSingleCodes[Option(self->dwFormatOption)];
+  for (DWORD i = 0; i < count; ++i) {
+    colours[i] &= 0xFFFFFF;
+    if (adjusted) colours[i] = self->tone.one(self->hTone, colours[i], code) & 0xFFFFFF;
+  }
+}
+
+void ICC_MatchColours(PrinterColourMatching* self, ULONG* colours, DWORD count) {
+  if (self == nullptr || colours == nullptr) return;
+  ICC_ToneColours(self, colours, count);
+  if (!IccOn(self)) return;
+  ICC_MatchColors(self->pEngine, colours, count, self->dwClass, kIccSingleCodes[Option(self->dwFormatOption)]);
+}
+
 DWORD ICC_IsReady(PrinterColourMatching* self) { return self != nullptr ? self->dwReady : 0; }
 
 void ICC_SetOptions(PrinterColourMatching* self, LONG objectClass, LONG formatOption) {
@@ -163,8 +181,8 @@ DWORD ICC_GetValue(PrinterColourMatching* self, DWORD objectId, DWORD resolution
 }
 
 constexpr PrinterColourMatchingEntries kTemplate = {
-    ICC_Release, ICC_MatchLine,       ICC_MatchOne, ICC_IsReady, ICC_SetOptions, ICC_GetParams,
-    ICC_Init,    ICC_GetEngineValues, ICC_ToneLine, ICC_ToneOne, ICC_GetValue,
+    ICC_Release,         ICC_MatchLine, ICC_MatchOne, ICC_IsReady,  ICC_SetOptions,   ICC_GetParams,   ICC_Init,
+    ICC_GetEngineValues, ICC_ToneLine,  ICC_ToneOne,  ICC_GetValue, ICC_MatchColours, ICC_ToneColours,
 };
 
 DWORD ReadProperty(PDEV* pdev, DWORD id, DWORD bytes) {

@@ -10,7 +10,7 @@ namespace {
 
 // Its entry table first, as the callers read it word by word.
 struct Object {
-  PFN entries[5];
+  PFN entries[6];
   TranslationLog* log;
 };
 
@@ -20,6 +20,10 @@ void Release(void*) {}
 BOOL MapArray(void* self, BYTE* triples, DWORD count) {
   TranslationLog* log = LogOf(self);
   ++log->arrayCalls;
+  for (DWORD i = 0; i < count; ++i) {
+    const BYTE* t = triples + 3 * i;
+    log->asked.push_back((t[0] | (t[1] << 8) | (static_cast<ULONG>(t[2]) << 16)) | kAskedByArray);
+  }
   if (log->arrayFails) return FALSE;
   for (DWORD i = 0; i < count; ++i) {
     BYTE* t = triples + 3 * i;
@@ -31,8 +35,13 @@ BOOL MapArray(void* self, BYTE* triples, DWORD count) {
   return TRUE;
 }
 ULONG MapOne(void* self, ULONG color) {
-  ++LogOf(self)->oneCalls;
+  TranslationLog* log = LogOf(self);
+  ++log->oneCalls;
+  log->asked.push_back(color);
   return TranslateOne(color);
+}
+void MapColours(void* self, ULONG* colours, DWORD count) {
+  for (DWORD i = 0; i < count; ++i) colours[i] = MapOne(self, colours[i]);
 }
 BOOL Active(void* self) { return LogOf(self)->active ? TRUE : FALSE; }
 BOOL Setup(void* self, PVOID matching, PVOID callerObject, DWORD objectClass, LONG mode) {
@@ -52,6 +61,7 @@ ColourTranslationDouble::ColourTranslationDouble(PDEV* pdev) : object_(nullptr),
   o->entries[2] = AsEntry(&MapOne);
   o->entries[3] = AsEntry(&Active);
   o->entries[4] = AsEntry(&Setup);
+  o->entries[5] = AsEntry(&MapColours);
   o->log = &log;
   object_ = o;
   PdlModuleState* s = PDL_State(pdev);
@@ -65,6 +75,8 @@ ColourTranslationDouble::~ColourTranslationDouble() {
 }
 
 PVOID ColourTranslationDouble::object() { return object_; }
+
+void ColourTranslationDouble::DropColoursEntry() { static_cast<Object*>(object_)->entries[5] = nullptr; }
 
 ObjectClassOverride::ObjectClassOverride(PDEV* pdev, ULONG objectClass)
     : pdev_(pdev), previous_(pdev->services.svc.pfnGetCallClass) {

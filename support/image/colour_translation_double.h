@@ -1,6 +1,7 @@
 // A colour-translation object (interface 11) that changes colours by a rule a test can apply
 // itself, installed in the PDL module state in place of the device's own while it lives. The
-// single-colour form and the array form use different rules, so a test sees which one ran.
+// single-colour form and the array form use different rules, so a test sees which one ran; the
+// many-colour form answers each colour as the single-colour form does.
 #pragma once
 
 #include <vector>
@@ -29,12 +30,16 @@ struct TranslationSetup {
   LONG mode;
 };
 
+// Marks a colour of TranslationLog::asked that came through the array form.
+inline constexpr ULONG kAskedByArray = 0x1000000;
+
 struct TranslationLog {
-  bool active = true;        // what entry 3 answers
-  bool arrayFails = false;   // entry 1 refuses
+  bool active = true;       // what entry 3 answers
+  bool arrayFails = false;  // entry 1 refuses
   std::vector<TranslationSetup> setups;
   int oneCalls = 0;
   int arrayCalls = 0;
+  std::vector<ULONG> asked;  // every colour asked for, in order, by any form
 };
 
 class ColourTranslationDouble {
@@ -46,6 +51,8 @@ class ColourTranslationDouble {
 
   // The object itself, for calls that take the translation object as an argument.
   PVOID object();
+  // Takes entry 5, the many-colour form, away: callers then ask colour by colour.
+  void DropColoursEntry();
   TranslationLog log;
 
  private:

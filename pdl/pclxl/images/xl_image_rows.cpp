@@ -172,6 +172,64 @@ void FiveBitTriples(const BYTE* line, DWORD first, DWORD pixels, BOOL mirrored, 
   });
 }
 
+// Pixel i of a row of triples, read as a word while a byte follows it.
+ULONG PixelColour(const BYTE* rgb, DWORD i, DWORD pixels) {
+  const BYTE* p = rgb + 3 * static_cast<size_t>(i);
+  return i + 1 < pixels ? (Load32(p) & 0xFFFFFF) : p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16);
+}
+
+// Only a run of equal pixels is translated once: the matching keeps caches whose contents depend
+// on the order colours come in, so every other colour is asked for as it comes.
+void MapRowColourByColour(const XlColourTranslationEntries& entries, BYTE* rgb, DWORD pixels) {
+  ULONG lastIn = 0, lastOut = 0;
+  bool have = false;
+  for (DWORD i = 0; i < pixels; ++i, rgb += 3) {
+    const ULONG in = PixelColour(rgb, 0, pixels - i);
+    if (!have || in != lastIn) {
+      lastIn = in;
+      if (!PDL_TranslateWithEntries(entries, in, &lastOut)) lastOut = in;
+      have = true;
+    }
+    if (lastOut != in) PutTriple(rgb, lastOut);
+  }
+}
+
+// The runs of a stretch of a row, each run's colour asked once.
+constexpr DWORD kRunsPerGroup = 256;
+struct RunGroup {
+  DWORD start[kRunsPerGroup + 1];  // each run's first pixel, then the end of the last run
+  ULONG colour[kRunsPerGroup];
+  ULONG mapped[kRunsPerGroup];
+  DWORD runs;
+};
+
+// The group's colours go to the translation in their order, as many at a call as it takes,
+// which asks each as its single-colour entry would. Black of class 2 keeps its own way, the
+// array form, at its place in the order. Each run's pixels then take their colour's result.
+void TranslateGroup(const XlColourTranslationEntries& entries, RunGroup* group, DWORD end, BYTE* rgb) {
+  const DWORD runs = group->runs;
+  group->start[runs] = end;
+  DWORD from = 0;
+  auto askTogether = [&](DWORD to) {
+    if (to == from) return;
+    std::memcpy(group->mapped + from, group->colour + from, sizeof(ULONG) * (to - from));
+    entries.colours(entries.translation, group->mapped + from, to - from);
+  };
+  for (DWORD r = 0; r < runs; ++r) {
+    if (group->colour[r] != 0 || !entries.blackByArray) continue;
+    askTogether(r);
+    if (!PDL_TranslateWithEntries(entries, 0, group->mapped + r)) group->mapped[r] = 0;
+    from = r + 1;
+  }
+  askTogether(runs);
+  for (DWORD r = 0; r < runs; ++r) {
+    const ULONG out = group->mapped[r] & 0xFFFFFF;
+    if (out == group->colour[r]) continue;
+    for (DWORD i = group->start[r]; i < group->start[r + 1]; ++i) PutTriple(rgb + 3 * static_cast<size_t>(i), out);
+  }
+  group->runs = 0;
+}
+
 }  // namespace
 
 void PDL_ImageRowRgb(const XlImageSource& src, const BYTE* line, DWORD first, DWORD pixels, BOOL mirrored, BYTE* out) {
@@ -205,20 +263,24 @@ void PDL_ImageRowRgb(const XlImageSource& src, const BYTE* line, DWORD first, DW
 void PDL_MapImageRow(PDEV* pdev, BYTE* rgb, DWORD pixels) {
   XlColourTranslationEntries entries{};
   if (pixels == 0 || !PDL_GetColourTranslationEntries(pdev, &entries)) return;
-  // Only a run of equal pixels is translated once: the matching keeps caches whose contents
-  // depend on the order colours come in, so every other colour is asked for as it comes.
-  ULONG lastIn = 0, lastOut = 0;
-  bool have = false;
-  for (DWORD i = 0; i < pixels; ++i, rgb += 3) {
-    const ULONG in =
-        i + 1 < pixels ? (Load32(rgb) & 0xFFFFFF) : rgb[0] | (rgb[1] << 8) | (static_cast<ULONG>(rgb[2]) << 16);
-    if (!have || in != lastIn) {
-      lastIn = in;
-      if (!PDL_TranslateWithEntries(entries, in, &lastOut)) lastOut = in;
-      have = true;
-    }
-    if (lastOut != in) PutTriple(rgb, lastOut);
+  if (entries.colours == nullptr || entries.one == nullptr) {
+    MapRowColourByColour(entries, rgb, pixels);
+    return;
   }
+  RunGroup group;
+  group.runs = 0;
+  ULONG lastIn = 0;
+  bool have = false;
+  for (DWORD i = 0; i < pixels; ++i) {
+    const ULONG in = PixelColour(rgb, i, pixels);
+    if (have && in == lastIn) continue;
+    if (group.runs == kRunsPerGroup) TranslateGroup(entries, &group, i, rgb);
+    group.start[group.runs] = i;
+    group.colour[group.runs++] = in;
+    lastIn = in;
+    have = true;
+  }
+  TranslateGroup(entries, &group, pixels, rgb);
 }
 
 DWORD PDL_RowRuns(const BYTE* rgb, DWORD pixels, DWORD limit, BYTE* colours, DWORD* lengths) {

@@ -42,6 +42,7 @@ using PFN_ColourSetup = BOOL (*)(PVOID self, PVOID matching, PVOID callerObject,
 using PFN_ColourActive = BOOL (*)(PVOID self);
 using PFN_ColourOne = ULONG (*)(PVOID self, ULONG color);
 using PFN_ColourArray = BOOL (*)(PVOID self, BYTE* triples, DWORD count);
+using PFN_Colours = void (*)(PVOID self, ULONG* colours, DWORD count);
 
 template <typename F>
 F Entry(PVOID object, DWORD slot) {
@@ -341,6 +342,7 @@ BOOL TranslationEntries(PDEV* pdev, PVOID translation, XlColourTranslationEntrie
   entries->translation = translation;
   entries->array = Entry<PFN_ColourArray>(translation, 1);
   entries->one = Entry<PFN_ColourOne>(translation, 2);
+  entries->colours = Entry<PFN_Colours>(translation, 5);
   entries->blackByArray = PDL_CurrentObjectClass(pdev) == 2;
   return TRUE;
 }

@@ -98,6 +98,8 @@ struct XlColourTranslationEntries {
   BOOL (*array)(PVOID self, BYTE* triples, DWORD count);
   ULONG (*one)(PVOID self, ULONG color);
   BOOL blackByArray;  // black goes through the array form (object class 2)
+  // Each colour replaced by what `one` gives it, asked in their order; may be null.
+  void (*colours)(PVOID self, ULONG* colours, DWORD count);
 };
 // FALSE while the translation is not active (the colours stay as they are).
 BOOL PDL_GetColourTranslationEntries(PDEV* pdev, XlColourTranslationEntries* entries);

@@ -11,6 +11,7 @@
 #include "colour/icc/icc_engine.h"
 #include "tests/colour/icc/icc_test_support.h"
 #include "support/colour/driver_heap.h"
+#include "support/colour/matching_colours.h"
 
 namespace {
 
@@ -236,6 +237,50 @@ TEST_F(IccEngine, PostConversionGivesTheClassGrayWithoutMatching) {
   EXPECT_EQ(gray[0], (5 * 0x10 + 9 * 0x20 + 2 * 0x30) >> 4);
   EXPECT_EQ(gray[1], 0xFF);
   EXPECT_EQ(ICC_PostConvertScanline(ctx_, line, gray, 2, 0, 1), 0);
+}
+
+// Colours matched together come out as each matched alone, asked in the same order of an engine
+// set up the same way: for every class and format, with colour and monochrome output, on profile
+// classes, gamma tables and the colour module's cube, whose cache remembers the colours before.
+// Near-blacks turn black in a gamma table, the key of the cube cache's empty entries.
+TEST_F(IccEngine, ColoursMatchedTogetherComeOutAsEachMatchedAlone) {
+  const std::vector<DWORD> colours = colourtest::MatchingColours(4000);
+  const struct {
+    const char* name;
+    WORD output;
+    const char* model;
+    WORD kind;
+    bool cube;
+  } kSetups[] = {{"colour, the module's cube", kColour, "Kyrel XL Driver", 0x208, true},
+                 {"monochrome, the module's curves", kMono, "Kyrel vD 2077", 0x200, false},
+                 {"colour, the engine alone", kColour, "test printer", kPdlKind, false},
+                 {"monochrome, the engine alone", kMono, "test printer", kPdlKind, false}};
+  for (const auto& setup : kSetups) {
+    SCOPED_TRACE(setup.name);
+    Selection s;
+    s.Class(0, 0, 0, 3, "").Class(1, 1, 1, 0, "\\SRGBCO~1.ICM").Class(2, 0, 0, 2, "");
+    IccEngineParams p{};
+    p.Words[ICC_PARAM_OUTPUT_MODE] = setup.output;
+    p.Words[ICC_PARAM_RESOLUTION] = 600;
+    IccContext* alone = ICC_Create(&p, s.bytes, colourDir_.c_str(), colourDir_.c_str(), nullptr, setup.model, setup.kind);
+    IccContext* together = ICC_Create(&p, s.bytes, colourDir_.c_str(), colourDir_.c_str(), nullptr, setup.model, setup.kind);
+    ASSERT_NE(alone, nullptr);
+    ASSERT_NE(together, nullptr);
+    EXPECT_EQ(together->parts[0].cache != nullptr, setup.cube);
+    for (DWORD id : {0u, 1u, 2u, 3u}) {
+      for (DWORD format = 0; format < ICC_FORMAT_COUNT; ++format) {
+        SCOPED_TRACE("object " + std::to_string(id) + ", format " + std::to_string(format));
+        colourtest::ExpectManyAsOne(
+            colours, [&](DWORD c) { return ICC_MatchColor(alone, c, id, format); },
+            [&](DWORD* many, DWORD n) { ICC_MatchColors(together, many, n, id, format); });
+      }
+    }
+    EXPECT_EQ(ICC_Delete(alone), 1u);
+    EXPECT_EQ(ICC_Delete(together), 1u);
+  }
+  std::vector<DWORD> none = {0x123456, 0};
+  ICC_MatchColors(nullptr, none.data(), 2, 0, 0);
+  EXPECT_EQ(none, std::vector<DWORD>(2, 0xFFFFFFFF));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "colour/icc/icc_context.h"
@@ -176,6 +177,57 @@ TEST(IccKernelCube, InterpolatesAsTheTetrahedralRuleAndCachesByColour) {
   BYTE line[4] = {40, 200, 90, 0x33};
   k.outputLine(&part, line, line, 1, 2);
   EXPECT_EQ(line[3], 0x33);
+}
+
+// The engine runs a line kernel where its callers asked for single colours: every kind's line form
+// must give each pixel what the single-colour form gives that colour, in every format and for
+// every choice of kernels, the cube's cache filling in the same order (two parts, one each).
+TEST(IccKernelChoice, LineKernelsGiveEachPixelWhatTheSingleColourKernelGives) {
+  std::mt19937 g(49);
+  std::vector<BYTE> cube(4 * ICC_CUBE_NODES);
+  for (BYTE& b : cube) b = static_cast<BYTE>(g());
+  std::vector<DWORD> colours = {0, 0xFFFFFF, 0x010101, 0x808080};
+  for (int i = 0; i < 3000; ++i) colours.push_back(g() & 0xFFFFFF);
+  for (bool profile : {false, true}) {
+    for (DWORD method : {1u, 2u, 3u, 4u, 5u}) {
+      for (WORD output : {ICC_OUTPUT_MODE_MONO, WORD{2}}) {
+        for (DWORD form : {ICC_OUTPUT_FORM_NONE, ICC_OUTPUT_FORM_CURVES, ICC_OUTPUT_FORM_TABLES}) {
+          const IccClassKernels k = ICC_ChooseKernels(profile, method, output, form);
+          for (DWORD format = 0; format < ICC_FORMAT_COUNT; ++format) {
+            SCOPED_TRACE(std::to_string(profile) + " " + std::to_string(method) + " " + std::to_string(output) + " " +
+                         std::to_string(form) + " " + std::to_string(format));
+            const bool gray = ICC_IsGrayFormat(format);
+            if (gray ? k.grayOne == nullptr : k.outputOne == nullptr) continue;
+            std::vector<IccCubeCacheEntry> cacheOne(ICC_CUBE_CACHE_ENTRIES), cacheLine(ICC_CUBE_CACHE_ENTRIES);
+            IccClassPart one{}, line{};
+            one.secondTable = line.secondTable = cube.data();
+            one.cache = cacheOne.data();
+            line.cache = cacheLine.data();
+            const DWORD step = format % 3 == 2 ? 4 : 3;
+            std::vector<BYTE> pixels(step * colours.size()), out(step * colours.size());
+            for (size_t i = 0; i < colours.size(); ++i)
+              for (DWORD b = 0; b < step; ++b) pixels[step * i + b] = static_cast<BYTE>(colours[i] >> (8 * b));
+            const DWORD n = static_cast<DWORD>(colours.size());
+            if (gray) {
+              ASSERT_NE(k.grayLine, nullptr);
+              k.grayLine(&line, pixels.data(), out.data(), n, format);
+            } else {
+              ASSERT_NE(k.outputLine, nullptr);
+              k.outputLine(&line, pixels.data(), out.data(), n, format);
+            }
+            for (size_t i = 0; i < colours.size(); ++i) {
+              if (gray) {
+                ASSERT_EQ(out[i], k.grayOne(&one, colours[i], format)) << i;
+              } else {
+                const DWORD want = k.outputOne(&one, colours[i], format);
+                for (DWORD b = 0; b < 3; ++b) ASSERT_EQ(out[step * i + b], static_cast<BYTE>(want >> (8 * b))) << i;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

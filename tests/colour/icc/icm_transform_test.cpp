@@ -7,6 +7,7 @@
 #include "colour/icc/icm_transform_object.h"
 #include "tests/colour/icc/icc_test_support.h"
 #include "support/colour/driver_heap.h"
+#include "support/colour/matching_colours.h"
 
 namespace {
 
@@ -58,6 +59,24 @@ TEST_F(IcmTransforms, EachClassMatchesWithTheIntentOfItsCode) {
   // Black and white, whatever the high byte, come back whole.
   for (DWORD c : {0x00000000u, 0x7F000000u, 0x00FFFFFFu, 0xAAFFFFFFu})
     EXPECT_EQ(static_cast<DWORD>(ICM_MatchColor(t_, c, 0, 0)), c) << std::hex << c;
+}
+
+// Many colours at a call give what each gives alone: littleCMS evaluates each pixel of a call on
+// its own, whatever came before it in the call. Black and white, with any high byte, stay whole.
+TEST_F(IcmTransforms, ColoursMatchedTogetherComeOutAsEachMatchedAlone) {
+  ASSERT_NE(Make(2, 0, 1), nullptr);
+  const std::vector<DWORD> colours = colourtest::MatchingColours(3000);
+  for (DWORD id : {0u, 1u, 2u, 3u}) {
+    for (DWORD format : {0u, 1u, 2u}) {
+      SCOPED_TRACE("object " + std::to_string(id) + ", format " + std::to_string(format));
+      colourtest::ExpectManyAsOne(
+          colours, [&](DWORD c) { return ICM_MatchColor(t_, c, id, format); },
+          [&](DWORD* many, DWORD n) { ICM_MatchColors(t_, many, n, id, format); });
+    }
+  }
+  std::vector<DWORD> kept = colours;
+  ICM_MatchColors(nullptr, kept.data(), static_cast<DWORD>(kept.size()), 0, 0);
+  EXPECT_EQ(kept, colours);
 }
 
 TEST_F(IcmTransforms, ScanlinesOfEachFormatMatchLikeTheirSingleColours) {

@@ -15,6 +15,7 @@
 #include "plat/engine.h"
 #include "plat/path_translation.h"
 #include "plat/spooler.h"
+#include "support/colour/matching_colours.h"
 #include "support/core/test_pdev.h"
 #include "core/services/service_functions.h"
 
@@ -234,6 +235,63 @@ TEST_F(ColourMatching, ThePipelineChoosesPerCall) {
   EXPECT_LE(gray, 0xFFu);
   EXPECT_EQ(ICCM_IccSingleColourCode(4), 4u);
   EXPECT_EQ(ICCM_SingleColourCode(4), 1u);
+  QIF_Release(QIF_APP_COLOR_MANAGEMENT, a);
+  QIF_Release(QIF_COLOR_PIPELINE, pipe);
+}
+
+// The object's single-colour entry against its many-colour entry.
+template <class Object>
+void ExpectManyAsOne(Object* object, ULONG (*one)(Object*, ULONG), void (*many)(Object*, ULONG*, DWORD),
+                     const std::vector<ULONG>& colours) {
+  colourtest::ExpectManyAsOne(
+      colours, [&](ULONG c) { return one(object, c); }, [&](ULONG* c, DWORD n) { many(object, c, n); });
+}
+
+// The pipeline's many-colour entry gives each colour what its single-colour entry gives, for every
+// object class and format option, with printer matching alone (a tone-adjusted class, a profile
+// class, a table class) and chained after an application that matched its colours itself or has
+// no transform to match with.
+TEST_F(ColourMatching, ThePipelineMatchesManyColoursAsOneByOne) {
+  const std::vector<ULONG> colours = colourtest::MatchingColours(2000);
+  PrinterColourMatching* p = Printer();
+  ASSERT_NE(p, nullptr);
+  p->abColourBlock[56 + 32 + 2] = 6;  // class 1: lighter, its switch on
+  p->abColourBlock[174 - 1] = 1;
+  p->abColourBlock[170] = 0;
+  p->abColourBlock[171] = 2;
+  p->abColourBlock[36] = 1;  // class 0: a profile
+  std::strcpy(reinterpret_cast<char*>(p->abColourBlock + 40), "SRGBCO~1.ICM");
+  p->abColourBlock[56 * 2 + 38] = 2;  // class 2: table 2
+  ASSERT_TRUE(p->entries.pfnInit(p, nullptr));
+  PVOID object = nullptr;
+  ASSERT_TRUE(SVC_QueryInterface(pdev_.get(), QIF_COLOR_PIPELINE, &object));
+  auto* pipe = static_cast<ColourPipeline*>(object);
+  ASSERT_TRUE(SVC_QueryInterface(pdev_.get(), QIF_APP_COLOR_MANAGEMENT, &object));
+  auto* a = static_cast<AppColourManagement*>(object);
+  a->dwIcmAllowed = 1;
+  a->dwIcmMethod = 2;
+  const struct {
+    const char* name;
+    FLONG flags;  // 0: printer matching alone
+  } kApplications[] = {{"printer alone", 0}, {"after matched colours", BR_HOST_ICM}, {"no transform", BR_DEVICE_ICM}};
+  for (const auto& app : kApplications) {
+    BRUSHOBJ brush{};
+    brush.flColorType = app.flags;
+    a->entries.pfnSelectBrush(a, &brush);
+    for (LONG objectClass : {0, 1, 2, 3}) {
+      for (LONG option = 0; option < 6; ++option) {
+        SCOPED_TRACE(std::string(app.name) + ", class " + std::to_string(objectClass) + ", option " +
+                     std::to_string(option));
+        pipe->entries.pfnSelect(pipe, p, app.flags != 0 ? a : nullptr, objectClass, option);
+        ASSERT_EQ(pipe->dwChained, app.flags != 0 ? 1u : 0u);
+        // The pipeline, and the printer's and the application's own entries as it reaches them.
+        ExpectManyAsOne(pipe, pipe->entries.pfnMatchOne, pipe->entries.pfnMatchColours, colours);
+        ExpectManyAsOne(p, p->entries.pfnMatchOne, p->entries.pfnMatchColours, colours);
+        ExpectManyAsOne(p, p->entries.pfnToneOne, p->entries.pfnToneColours, colours);
+        ExpectManyAsOne(a, a->entries.pfnMatchOne, a->entries.pfnMatchColours, colours);
+      }
+    }
+  }
   QIF_Release(QIF_APP_COLOR_MANAGEMENT, a);
   QIF_Release(QIF_COLOR_PIPELINE, pipe);
 }

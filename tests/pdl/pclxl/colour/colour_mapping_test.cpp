@@ -139,6 +139,14 @@ TEST_F(ColourDevice, PensBrushesAndPatternPalettesGoOutMapped) {
             PDL_GrayFromRGB(static_cast<BYTE>(mapped), static_cast<BYTE>(mapped >> 8), static_cast<BYTE>(mapped >> 16)));
 }
 
+// Every row length to 70, and longer rows about the group sizes of the row conversion.
+std::vector<DWORD> RowLengths() {
+  std::vector<DWORD> lengths;
+  for (DWORD n = 0; n <= 70; ++n) lengths.push_back(n);
+  for (DWORD n : {127u, 128u, 129u, 255u, 256u, 257u, 300u, 600u, 2480u}) lengths.push_back(n);
+  return lengths;
+}
+
 // Image rows are mapped a row at a time, a run of equal pixels once, and laid out as runs of
 // their colours first: every pixel must still come out as PDL_MapColorBytes maps it alone, for
 // every object class (black of class 2 takes the array form, which may refuse), rows of every
@@ -146,13 +154,10 @@ TEST_F(ColourDevice, PensBrushesAndPatternPalettesGoOutMapped) {
 TEST_F(ColourDevice, ImageRowsMapEveryPixelAsTheSingleColourPathDoes) {
   std::mt19937 g(21);
   constexpr size_t kGuard = 8;
-  std::vector<DWORD> lengths;
-  for (DWORD n = 1; n <= 70; ++n) lengths.push_back(n);
-  for (DWORD n : {127u, 128u, 129u, 300u, 2480u}) lengths.push_back(n);
   for (ULONG objectClass : {0u, 1u, 2u}) {
     for (bool arrayFails : {false, true}) {
       for (bool flat : {false, true}) {
-        for (DWORD pixels : lengths) {
+        for (DWORD pixels : RowLengths()) {
           SCOPED_TRACE("class " + std::to_string(objectClass) + (arrayFails ? ", array refused" : "") +
                        (flat ? ", long runs" : ", short runs") + ", " + std::to_string(pixels) + " pixels");
           // Runs of black, of a few colours that come back, and of colours seen once.
@@ -192,6 +197,51 @@ TEST_F(ColourDevice, ImageRowsMapEveryPixelAsTheSingleColourPathDoes) {
           }
           ASSERT_EQ(Bytes(work.end() - kGuard, work.end()), Bytes(kGuard, 0xEE)) << "written past the room for runs";
         }
+      }
+    }
+  }
+}
+
+// The translation's many-colour form is handed the row's colours in groups: it must be asked for
+// exactly the colours, in exactly the order, that the single-colour form is asked for colour by
+// colour (the matching's caches depend on that order), black of class 2 still through the array
+// form at its place; and the pixels come out the same, on rows of every length and alignment,
+// nothing written around them.
+TEST_F(ColourDevice, ImageRowsAskTheSameColoursInTheSameOrderWithTheManyColourForm) {
+  std::mt19937 g(49);
+  constexpr size_t kGuard = 8;
+  for (ULONG objectClass : {1u, 2u}) {
+    ObjectClassOverride callClass(pdev(), objectClass);
+    for (DWORD pixels : RowLengths()) {
+      for (size_t offset = 0; offset < 16; ++offset) {
+        SCOPED_TRACE("class " + std::to_string(objectClass) + ", " + std::to_string(pixels) + " pixels at " +
+                     std::to_string(offset));
+        Bytes buffer(kGuard + offset + 3 * static_cast<size_t>(pixels) + kGuard, 0xEE);
+        BYTE* row = buffer.data() + kGuard + offset;
+        for (DWORD i = 0; i < pixels; ++i) {
+          // Mostly new colours, with runs, black and colours that come back.
+          const DWORD pick = g() % 8;
+          const ULONG c = pick == 0            ? 0
+                          : pick == 1          ? 0xFFFFFF
+                          : pick == 2 && i > 0 ? Pack(row[3 * i - 3], row[3 * i - 2], row[3 * i - 1])
+                          : pick == 3          ? 0x102030
+                                               : g() & 0xFFFFFF;
+          row[3 * i] = static_cast<BYTE>(c);
+          row[3 * i + 1] = static_cast<BYTE>(c >> 8);
+          row[3 * i + 2] = static_cast<BYTE>(c >> 16);
+        }
+        Bytes single = buffer, many = buffer;
+        std::vector<ULONG> askedSingly;
+        {
+          ColourTranslationDouble xlate(pdev());
+          xlate.DropColoursEntry();
+          PDL_MapImageRow(pdev(), single.data() + kGuard + offset, pixels);
+          askedSingly = xlate.log.asked;
+        }
+        ColourTranslationDouble xlate(pdev());
+        PDL_MapImageRow(pdev(), many.data() + kGuard + offset, pixels);
+        ASSERT_EQ(many, single);
+        ASSERT_EQ(xlate.log.asked, askedSingly);
       }
     }
   }
