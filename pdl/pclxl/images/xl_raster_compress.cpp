@@ -75,6 +75,31 @@ struct RleWriter {
       return;
     }
   }
+
+  // k runs of one byte each, the bytes from `from`: the first as any run (it may take a pair into
+  // the literal before it), the rest straight into literals as far as each has room.
+  void Singles(const BYTE* from, DWORD k) {
+    Run(*from++, 1);
+    for (--k; k > 0;) {
+      if (state != RleState::Literal) {
+        OpenLiteral(*from++);
+        --k;
+        continue;
+      }
+      const DWORD room = kRleLiteralFull - out[literal];
+      const DWORD take = k < room ? k : room;
+      if (take <= 8) {
+        for (DWORD t = 0; t < take; ++t) out[size + t] = from[t];
+      } else {
+        std::memcpy(out + size, from, take);
+      }
+      size += take;
+      from += take;
+      k -= take;
+      out[literal] = static_cast<BYTE>(out[literal] + take);
+      if (out[literal] == kRleLiteralFull) state = RleState::Start;
+    }
+  }
 };
 
 // The word-at-a-time scans find the first byte of a word in its lowest bits.
@@ -228,6 +253,22 @@ inline DWORD RunLength(const BYTE* row, DWORD i, DWORD m) {
   return j - i;
 }
 
+// Where, from i on, the first byte equal to the byte after it is (m when none is): the bytes
+// before it are runs of one. Sixteen pairs are compared at once.
+inline DWORD NextPair(const BYTE* row, DWORD i, DWORD m) {
+#if defined(__SSE2__)
+  for (; m > 16 && i < m - 16; i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 1));
+    const unsigned pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, after)));
+    if (pairs != 0) return i + static_cast<DWORD>(std::countr_zero(pairs));
+  }
+#endif
+  for (; i + 1 < m; ++i)
+    if (row[i] == row[i + 1]) return i;
+  return m;
+}
+
 }  // namespace
 
 DWORD RLE_EncodeRow(const BYTE* row, DWORD n, DWORD m, BYTE* out) {
@@ -235,17 +276,19 @@ DWORD RLE_EncodeRow(const BYTE* row, DWORD n, DWORD m, BYTE* out) {
   if (m > n) m = n;
   RleWriter w{out};
   DWORD i = 0;
-  while (i < n) {
-    if (i >= m) {  // padding zeros never form a run
-      w.Run(0, 1);
-      ++i;
+  while (i < m) {
+    // A run ahead is measured at once; single bytes are gathered up to the next pair.
+    const DWORD pair = i + 1 < m && row[i] == row[i + 1] ? i : NextPair(row, i, m);
+    if (pair > i) {
+      w.Singles(row + i, pair - i);
+      i = pair;
       continue;
     }
-    const BYTE b = row[i];
     const DWORD r = RunLength(row, i, m);
-    w.Run(b, r);
+    w.Run(row[i], r);
     i += r;
   }
+  for (; i < n; ++i) w.Run(0, 1);  // padding zeros never form a run
   return w.size;
 }
 

@@ -197,6 +197,103 @@ TEST(RleEncode, MatchesTheStatedSteps) {
   }
 }
 
+// The run-length encoding of a row placed `align` bytes into a buffer that ends where the row
+// ends, written `align` bytes into an area of exactly the stated most between guard bytes.
+struct PlacedRle {
+  Bytes encoded;
+  bool guardsKept;
+};
+PlacedRle RlePlaced(const Bytes& row, size_t padded, size_t align) {
+  constexpr size_t kGuard = 24;
+  constexpr uint8_t kGuardByte = 0xA5;
+  const size_t most = RLE_MaxEncodedSize(padded);
+  Bytes rowArea(align + row.size()), outArea(kGuard + align + most + kGuard, kGuardByte);
+  std::copy(row.begin(), row.end(), rowArea.begin() + static_cast<ptrdiff_t>(align));
+  BYTE* out = outArea.data() + kGuard + align;
+  const DWORD written =
+      RLE_EncodeRow(rowArea.data() + align, static_cast<DWORD>(padded), static_cast<DWORD>(row.size()), out);
+  PlacedRle placed{Bytes(out, out + std::min<size_t>(written, most)), written <= most};
+  for (size_t k = 0; k < kGuard + align; ++k) placed.guardsKept &= outArea[k] == kGuardByte;
+  for (size_t k = kGuard + align + most; k < outArea.size(); ++k) placed.guardsKept &= outArea[k] == kGuardByte;
+  return placed;
+}
+
+// A row of runs whose lengths are drawn from `lengths`, each run's byte differing from the one
+// before; a byte of value 0 now and then meets the padding zeros.
+Bytes RunRow(size_t n, const std::vector<size_t>& lengths, std::mt19937& g) {
+  Bytes row;
+  uint8_t b = static_cast<uint8_t>(g());
+  while (row.size() < n) {
+    b = static_cast<uint8_t>(b + 1 + g() % (g() % 4 == 0 ? 1 : 255));
+    if (g() % 8 == 0) b = 0;
+    if (!row.empty() && row.back() == b) ++b;
+    row.insert(row.end(), std::min(lengths[g() % lengths.size()], n - row.size()), b);
+  }
+  return row;
+}
+
+// Every real length up to past four blocks of sixteen pairs, padded to a multiple of 4 and not
+// padded, at 16 alignments: every run structure for the short rows (rows of two byte values give
+// every way to cut a row into runs), random mixes of single bytes, pairs and longer runs for the
+// others. Each encoding is the stated steps', stays inside its area and decodes back.
+TEST(RleEncode, EveryLengthAndAlignmentMatchesTheStatedSteps) {
+  std::mt19937 g(37);
+  const std::vector<std::vector<size_t>> kMixes = {{1}, {2}, {3}, {1, 2}, {1, 1, 1, 2}, {1, 3}, {1, 2, 3, 17}, {5, 1, 40}};
+  for (size_t m = 0; m <= 70; ++m) {
+    std::vector<Bytes> rows;
+    if (m <= 10) {
+      for (unsigned bits = 0; bits < (1u << m); ++bits) {
+        Bytes row(m);
+        for (size_t i = 0; i < m; ++i) row[i] = (bits >> i & 1) ? 0x3C : 0x00;
+        rows.push_back(row);
+      }
+    } else {
+      for (const auto& mix : kMixes)
+        for (int k = 0; k < 6; ++k) rows.push_back(RunRow(m, mix, g));
+    }
+    for (size_t r = 0; r < rows.size(); ++r) {
+      for (size_t padded : {m, (m + 3) / 4 * 4}) {
+        const Bytes expect = PlainRle(rows[r], padded);
+        for (size_t align = 0; align < 16; ++align) {
+          const PlacedRle placed = RlePlaced(rows[r], padded, align);
+          ASSERT_TRUE(placed.guardsKept) << "m " << m << " row " << r << " align " << align;
+          ASSERT_EQ(placed.encoded, expect) << "m " << m << " row " << r << " padded " << padded << " align " << align;
+        }
+        const auto decoded = xlstream::DecodeRle(expect);
+        ASSERT_TRUE(decoded.has_value());
+        Bytes full = rows[r];
+        full.resize(padded, 0);
+        EXPECT_EQ(*decoded, full) << "m " << m << " row " << r;
+      }
+    }
+  }
+}
+
+// Page-wide rows: long stretches of single bytes that fill literals to their limit with pairs
+// near it, repeats past the longest, and the screened mixes of mono pages.
+TEST(RleEncode, LongRowsMatchTheStatedSteps) {
+  std::mt19937 g(41);
+  const std::vector<std::vector<size_t>> kMixes = {{1}, {1, 1, 1, 1, 1, 1, 2}, {1, 2}, {3, 1, 5}, {127, 128, 129, 1},
+                                                   {300, 1, 2}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 200}};
+  for (size_t m : {311u, 1240u, 4961u}) {
+    for (const auto& mix : kMixes) {
+      for (int k = 0; k < 3; ++k) {
+        const Bytes row = RunRow(m, mix, g);
+        const size_t padded = (m + 3) / 4 * 4;
+        const Bytes expect = PlainRle(row, padded);
+        const PlacedRle placed = RlePlaced(row, padded, g() % 16);
+        ASSERT_TRUE(placed.guardsKept) << "m " << m;
+        ASSERT_EQ(placed.encoded, expect) << "m " << m;
+        const auto decoded = xlstream::DecodeRle(expect);
+        ASSERT_TRUE(decoded.has_value());
+        Bytes full = row;
+        full.resize(padded, 0);
+        EXPECT_EQ(*decoded, full) << "m " << m;
+      }
+    }
+  }
+}
+
 TEST(DeltaRowEncode, KnownEncodings) {
   const Bytes seed(300, 0);
   EXPECT_TRUE(Delta(seed, seed).empty());
