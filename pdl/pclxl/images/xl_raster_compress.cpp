@@ -218,11 +218,12 @@ inline BYTE* WriteWholeCommands(const BYTE* from, size_t offset, BYTE* out) {
 // area, since the same row with those bytes changed too would take them.
 inline BYTE* WriteWindowCommands(const BYTE* row, size_t n, size_t base, unsigned long long starts,
                                  unsigned long long differ, unsigned long long next, size_t* lastEnd, BYTE* out) {
-  const unsigned __int128 equal = ~(static_cast<unsigned __int128>(next) << kWindow | differ);
+  const unsigned long long equal = ~differ, equalAfter = ~next << 1;
   size_t end = *lastEnd;
   for (; starts != 0; starts &= starts - 1) {
     const unsigned at = static_cast<unsigned>(std::countr_zero(starts));
-    const DWORD count = static_cast<DWORD>(std::countr_zero(static_cast<unsigned long long>(equal >> at) | kCountStop));
+    const unsigned long long equalAhead = equal >> at | equalAfter << (kWindow - 1 - at);
+    const DWORD count = static_cast<DWORD>(std::countr_zero(equalAhead | kCountStop));
     const size_t from = base + at;
     out = WriteDeltaCommandHead(count, from - end, out);
     if (from + 8 <= n) [[likely]] {
