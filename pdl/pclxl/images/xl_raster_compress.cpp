@@ -113,6 +113,12 @@ inline unsigned long long LoadWord(const BYTE* p) {
 }
 
 constexpr unsigned long long kLowBits = 0x0101010101010101ull;
+// The high bit of each zero byte of v; bits above the lowest zero byte may be set for nonzero
+// bytes too, so only the lowest set bit is exact.
+inline unsigned long long ZeroBytes(unsigned long long v) {
+  return (v - kLowBits) & ~v & 0x8080808080808080ull;
+}
+
 inline DWORD LowestByte(unsigned long long flags) { return static_cast<DWORD>(std::countr_zero(flags)) / 8; }
 
 constexpr size_t kWindow = 64;
@@ -278,16 +284,23 @@ DWORD RLE_EncodeRow(const BYTE* row, DWORD n, DWORD m, BYTE* out) {
   RleWriter w{out};
   DWORD i = 0;
   while (i < m) {
-    // A run ahead is measured at once; single bytes are gathered up to the next pair.
-    const DWORD pair = i + 1 < m && row[i] == row[i + 1] ? i : NextPair(row, i, m);
-    if (pair > i) {
-      w.Singles(row + i, pair - i);
-      i = pair;
-      continue;
+    // The single bytes ahead, up to the next pair: eight pairs at once in a word, and on from
+    // there sixteen at once.
+    DWORD singles;
+    if (i + 9 <= m) {
+      const unsigned long long pairs = ZeroBytes(LoadWord(row + i) ^ LoadWord(row + i + 1));
+      singles = pairs != 0 ? LowestByte(pairs) : NextPair(row, i + 8, m) - i;
+    } else {
+      singles = NextPair(row, i, m) - i;
     }
-    const DWORD r = RunLength(row, i, m);
-    w.Run(row[i], r);
-    i += r;
+    if (singles == 0) {
+      const DWORD r = RunLength(row, i, m);
+      w.Run(row[i], r);
+      i += r;
+    } else {
+      w.Singles(row + i, singles);
+      i += singles;
+    }
   }
   for (; i < n; ++i) w.Run(0, 1);  // padding zeros never form a run
   return w.size;
