@@ -88,7 +88,7 @@ struct RleWriter {
       }
       const DWORD room = kRleLiteralFull - out[literal];
       const DWORD take = k < room ? k : room;
-      if (take <= 8) {
+      if (take <= 8) {  // most literals of a screened page: a call would cost more than the copy
         for (DWORD t = 0; t < take; ++t) out[size + t] = from[t];
       } else {
         std::memcpy(out + size, from, take);
@@ -113,31 +113,32 @@ inline unsigned long long LoadWord(const BYTE* p) {
 }
 
 constexpr unsigned long long kLowBits = 0x0101010101010101ull;
+constexpr unsigned long long kHighBits = 0x8080808080808080ull;
+
 // The high bit of each zero byte of v; bits above the lowest zero byte may be set for nonzero
 // bytes too, so only the lowest set bit is exact.
-inline unsigned long long ZeroBytes(unsigned long long v) {
-  return (v - kLowBits) & ~v & 0x8080808080808080ull;
-}
+inline unsigned long long ZeroBytes(unsigned long long v) { return (v - kLowBits) & ~v & kHighBits; }
 
 inline DWORD LowestByte(unsigned long long flags) { return static_cast<DWORD>(std::countr_zero(flags)) / 8; }
 
 constexpr size_t kWindow = 64;
 constexpr unsigned long long kCountStop = 1ull << 8;  // ends a count at eight bytes
-constexpr BYTE kDeltaWholeCommand = 0xE0;  // eight replacement bytes right after the last command
+constexpr BYTE kDeltaWholeCommand = 0xE0;             // eight replacement bytes right after the last command
+
+#if defined(__SSE2__)
+// Bit k set where row[k] equals seed[k], for k below 16.
+inline unsigned long long EqualBytes16(const BYTE* row, const BYTE* seed) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+}
+#endif
 
 // Bit k set where row[k] differs from seed[k], for k below 64.
 inline unsigned long long DifferingBytes(const BYTE* row, const BYTE* seed) {
 #if defined(__SSE2__)
-  const __m128i* r = reinterpret_cast<const __m128i*>(row);
-  const __m128i* s = reinterpret_cast<const __m128i*>(seed);
-  const unsigned e0 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(r), _mm_loadu_si128(s))));
-  const unsigned e1 =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(r + 1), _mm_loadu_si128(s + 1))));
-  const unsigned e2 =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(r + 2), _mm_loadu_si128(s + 2))));
-  const unsigned e3 =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(r + 3), _mm_loadu_si128(s + 3))));
-  return ~(static_cast<unsigned long long>(e0 | e1 << 16) | static_cast<unsigned long long>(e2 | e3 << 16) << 32);
+  return ~(EqualBytes16(row, seed) | EqualBytes16(row + 16, seed + 16) << 16 | EqualBytes16(row + 32, seed + 32) << 32 |
+           EqualBytes16(row + 48, seed + 48) << 48);
 #else
   unsigned long long differ = 0;
   for (size_t k = 0; k < kWindow; ++k) differ |= static_cast<unsigned long long>(row[k] != seed[k]) << k;
@@ -156,7 +157,8 @@ inline unsigned long long DifferingBytes(const BYTE* row, const BYTE* seed) {
 
 // The differing bytes of the window at `at` of rows of n bytes.
 inline unsigned long long DifferingBytesAt(const BYTE* row, const BYTE* seed, size_t at, size_t n) {
-  if (at < n && n - at >= kWindow) [[likely]] return DifferingBytes(row + at, seed + at);
+  if (at < n && n - at >= kWindow) [[likely]]
+    return DifferingBytes(row + at, seed + at);
   return DifferingLastBytes(row, seed, at, n);
 }
 

@@ -238,7 +238,8 @@ Bytes RunRow(size_t n, const std::vector<size_t>& lengths, std::mt19937& g) {
 // others. Each encoding is the stated steps', stays inside its area and decodes back.
 TEST(RleEncode, EveryLengthAndAlignmentMatchesTheStatedSteps) {
   std::mt19937 g(37);
-  const std::vector<std::vector<size_t>> kMixes = {{1}, {2}, {3}, {1, 2}, {1, 1, 1, 2}, {1, 3}, {1, 2, 3, 17}, {5, 1, 40}};
+  const std::vector<std::vector<size_t>> kMixes = {{1},          {2},    {3},           {1, 2},
+                                                   {1, 1, 1, 2}, {1, 3}, {1, 2, 3, 17}, {5, 1, 40}};
   for (size_t m = 0; m <= 70; ++m) {
     std::vector<Bytes> rows;
     if (m <= 10) {
@@ -273,8 +274,13 @@ TEST(RleEncode, EveryLengthAndAlignmentMatchesTheStatedSteps) {
 // near it, repeats past the longest, and the screened mixes of mono pages.
 TEST(RleEncode, LongRowsMatchTheStatedSteps) {
   std::mt19937 g(41);
-  const std::vector<std::vector<size_t>> kMixes = {{1}, {1, 1, 1, 1, 1, 1, 2}, {1, 2}, {3, 1, 5}, {127, 128, 129, 1},
-                                                   {300, 1, 2}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 200}};
+  const std::vector<std::vector<size_t>> kMixes = {{1},
+                                                   {1, 1, 1, 1, 1, 1, 2},
+                                                   {1, 2},
+                                                   {3, 1, 5},
+                                                   {127, 128, 129, 1},
+                                                   {300, 1, 2},
+                                                   {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 200}};
   for (size_t m : {311u, 1240u, 4961u}) {
     for (const auto& mix : kMixes) {
       for (int k = 0; k < 3; ++k) {
@@ -426,8 +432,8 @@ std::pair<Bytes, Bytes> StretchRows(size_t n, size_t longest, size_t gap, std::m
 // encoding is the plain byte walk's, stays inside its area and decodes back to the row.
 TEST(DeltaRowEncode, EveryLengthAndAlignmentMatchesThePlainWalk) {
   std::mt19937 g(29);
-  const size_t kMixes[][2] = {{1, 1}, {1, 3}, {3, 1}, {7, 2}, {8, 1}, {9, 1}, {16, 1}, {20, 4},
-                              {40, 2}, {70, 1}, {2, 40}, {5, 300}, {70, 70}};
+  const size_t kMixes[][2] = {{1, 1},  {1, 3},  {3, 1},  {7, 2},  {8, 1},   {9, 1},  {16, 1},
+                              {20, 4}, {40, 2}, {70, 1}, {2, 40}, {5, 300}, {70, 70}};
   for (size_t n = 0; n <= 70; ++n) {
     std::vector<std::pair<Bytes, Bytes>> cases;
     if (n <= 10) {
