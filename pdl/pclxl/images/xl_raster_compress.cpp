@@ -75,6 +75,31 @@ struct RleWriter {
       return;
     }
   }
+
+  // k runs of one byte each, the bytes from `from`: the first as any run (it may take a pair into
+  // the literal before it), the rest straight into literals as far as each has room.
+  void Singles(const BYTE* from, DWORD k) {
+    Run(*from++, 1);
+    for (--k; k > 0;) {
+      if (state != RleState::Literal) {
+        OpenLiteral(*from++);
+        --k;
+        continue;
+      }
+      const DWORD room = kRleLiteralFull - out[literal];
+      const DWORD take = k < room ? k : room;
+      if (take <= 8) {  // most literals of a screened page: a call would cost more than the copy
+        for (DWORD t = 0; t < take; ++t) out[size + t] = from[t];
+      } else {
+        std::memcpy(out + size, from, take);
+      }
+      size += take;
+      from += take;
+      k -= take;
+      out[literal] = static_cast<BYTE>(out[literal] + take);
+      if (out[literal] == kRleLiteralFull) state = RleState::Start;
+    }
+  }
 };
 
 // The word-at-a-time scans find the first byte of a word in its lowest bits.
@@ -96,53 +121,128 @@ inline unsigned long long ZeroBytes(unsigned long long v) { return (v - kLowBits
 
 inline DWORD LowestByte(unsigned long long flags) { return static_cast<DWORD>(std::countr_zero(flags)) / 8; }
 
-// Where row and seed first differ at or after i (n when they do not).
-inline DWORD NextDifference(const BYTE* row, const BYTE* seed, DWORD i, DWORD n) {
-  for (; i + 8 <= n; i += 8) {
-    const unsigned long long x = LoadWord(row + i) ^ LoadWord(seed + i);
-    if (x != 0) return i + LowestByte(x);
-  }
-  for (; i < n; ++i)
-    if (row[i] != seed[i]) return i;
-  return n;
-}
+constexpr size_t kWindow = 64;
+constexpr unsigned long long kCountStop = 1ull << 8;  // ends a count at eight bytes
+constexpr BYTE kDeltaWholeCommand = 0xE0;             // eight replacement bytes right after the last command
 
-// How many bytes from i (where row and seed differ) differ in a row, at most 8, near the row's end.
-inline DWORD DifferingRun(const BYTE* row, const BYTE* seed, DWORD i, DWORD n) {
-  DWORD k = 1;
-  while (k < 8 && i + k < n && row[i + k] != seed[i + k]) ++k;
-  return k;
-}
-
-constexpr DWORD kWindow = 64;
-constexpr BYTE kDeltaWholeCommand = 0xE0;  // eight replacement bytes right after the last command
-
-// Bit k set where row[k] equals seed[k], for k below 64.
-inline unsigned long long EqualBytes(const BYTE* row, const BYTE* seed) {
-  unsigned long long mask = 0;
 #if defined(__SSE2__)
-  for (int k = 0; k < 4; ++k) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16 * k));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + 16 * k));
-    mask |= static_cast<unsigned long long>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)))) << (16 * k);
-  }
-#else
-  for (DWORD k = 0; k < kWindow; ++k) mask |= static_cast<unsigned long long>(row[k] == seed[k]) << k;
+// Bit k set where row[k] equals seed[k], for k below 16.
+inline unsigned long long EqualBytes16(const BYTE* row, const BYTE* seed) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+}
 #endif
-  return mask;
+
+// Bit k set where row[k] differs from seed[k], for k below 64.
+inline unsigned long long DifferingBytes(const BYTE* row, const BYTE* seed) {
+#if defined(__SSE2__)
+  return ~(EqualBytes16(row, seed) | EqualBytes16(row + 16, seed + 16) << 16 | EqualBytes16(row + 32, seed + 32) << 32 |
+           EqualBytes16(row + 48, seed + 48) << 48);
+#else
+  unsigned long long differ = 0;
+  for (size_t k = 0; k < kWindow; ++k) differ |= static_cast<unsigned long long>(row[k] != seed[k]) << k;
+  return differ;
+#endif
+}
+
+// The same for the last bytes of rows of n bytes, from `at`, fewer than 64; the rest is unchanged.
+[[gnu::noinline]] unsigned long long DifferingLastBytes(const BYTE* row, const BYTE* seed, size_t at, size_t n) {
+  if (at >= n) return 0;
+  BYTE lastRow[kWindow] = {}, lastSeed[kWindow] = {};
+  std::memcpy(lastRow, row + at, n - at);
+  std::memcpy(lastSeed, seed + at, n - at);
+  return DifferingBytes(lastRow, lastSeed);
+}
+
+// The differing bytes of the window at `at` of rows of n bytes.
+inline unsigned long long DifferingBytesAt(const BYTE* row, const BYTE* seed, size_t at, size_t n) {
+  if (at < n && n - at >= kWindow) [[likely]]
+    return DifferingBytes(row + at, seed + at);
+  return DifferingLastBytes(row, seed, at, n);
+}
+
+// Bit k set where the bytes k..k+7 of `differ` all differ.
+inline unsigned long long EightDiffer(unsigned long long differ) {
+  unsigned long long full = differ & (differ >> 1);
+  full &= full >> 2;
+  return full & (full >> 4);
+}
+
+// Where the commands of a window start: every run's first byte (the window's first byte only
+// when the byte before it is unchanged), the command `carried` into the window by a run of the
+// window before, and, inside a run, every eighth byte after a start whose eight bytes and the
+// next all differ. The eighth bytes are found for all runs at once, in jumps of 8, 16 and 32.
+inline unsigned long long CommandStarts(unsigned long long differ, unsigned long long openBefore,
+                                        unsigned long long carried) {
+  unsigned long long starts = (differ & ~((differ << 1) | openBefore)) | carried;
+  unsigned long long full = EightDiffer(differ) & (differ >> 8);
+  starts |= (starts & full) << 8;
+  full &= full >> 8;
+  starts |= (starts & full) << 16;
+  full &= full >> 16;
+  starts |= (starts & full) << 32;
+  return starts;
+}
+
+// The command that a full command starting in the last eight bytes of a window carries into the
+// next window, at its bit there.
+inline unsigned long long CarriedStart(unsigned long long starts, unsigned long long differ, unsigned long long next) {
+  const unsigned long long across = (differ >> (kWindow - 8)) | (next << 8);
+  return (starts >> (kWindow - 8)) & EightDiffer(across) & (across >> 8) & 0xFF;
 }
 
 // The command byte and offset bytes of a command of `count` replacement bytes (1..8), `offset`
 // unchanged bytes after the previous command.
-inline BYTE* WriteDeltaCommandHead(DWORD count, DWORD offset, BYTE* out) {
-  if (offset < 31) {
+inline BYTE* WriteDeltaCommandHead(DWORD count, size_t offset, BYTE* out) {
+  if (offset < 31) [[likely]] {
     *out++ = static_cast<BYTE>(((count - 1) << 5) | offset);
     return out;
   }
   *out++ = static_cast<BYTE>(((count - 1) << 5) | 31);
-  DWORD rest = offset - 31;
+  size_t rest = offset - 31;
   for (; rest >= 255; rest -= 255) *out++ = 255;
   *out++ = static_cast<BYTE>(rest);
+  return out;
+}
+
+// Seven commands of eight replacement bytes from `from`, the first `offset` bytes after the last
+// command.
+inline BYTE* WriteWholeCommands(const BYTE* from, size_t offset, BYTE* out) {
+  out = WriteDeltaCommandHead(8, offset, out);
+  std::memcpy(out, from, 8);
+  out += 8;
+  for (unsigned k = 1; k < 7; ++k) {
+    *out++ = kDeltaWholeCommand;
+    std::memcpy(out, from + 8 * k, 8);
+    out += 8;
+  }
+  return out;
+}
+
+// The commands that start in the window at `base`, given its differing bytes and the next
+// window's. A command's replacement bytes are moved as a whole word where the row goes on that
+// far; the bytes past a shorter command are written over by what follows, and fit the output
+// area, since the same row with those bytes changed too would take them.
+inline BYTE* WriteWindowCommands(const BYTE* row, size_t n, size_t base, unsigned long long starts,
+                                 unsigned long long differ, unsigned long long next, size_t* lastEnd, BYTE* out) {
+  const unsigned long long equal = ~differ, equalAfter = ~next << 1;
+  size_t end = *lastEnd;
+  for (; starts != 0; starts &= starts - 1) {
+    const unsigned at = static_cast<unsigned>(std::countr_zero(starts));
+    const unsigned long long equalAhead = equal >> at | equalAfter << (kWindow - 1 - at);
+    const DWORD count = static_cast<DWORD>(std::countr_zero(equalAhead | kCountStop));
+    const size_t from = base + at;
+    out = WriteDeltaCommandHead(count, from - end, out);
+    if (from + 8 <= n) [[likely]] {
+      std::memcpy(out, row + from, 8);
+    } else {
+      std::memcpy(out, row + from, count);
+    }
+    out += count;
+    end = from + count;
+  }
+  *lastEnd = end;
   return out;
 }
 
@@ -162,6 +262,22 @@ inline DWORD RunLength(const BYTE* row, DWORD i, DWORD m) {
   return j - i;
 }
 
+// Where, from i on, the first byte equal to the byte after it is (m when none is): the bytes
+// before it are runs of one. Sixteen pairs are compared at once.
+inline DWORD NextPair(const BYTE* row, DWORD i, DWORD m) {
+#if defined(__SSE2__)
+  for (; m > 16 && i < m - 16; i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 1));
+    const unsigned pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, after)));
+    if (pairs != 0) return i + static_cast<DWORD>(std::countr_zero(pairs));
+  }
+#endif
+  for (; i + 1 < m; ++i)
+    if (row[i] == row[i + 1]) return i;
+  return m;
+}
+
 }  // namespace
 
 DWORD RLE_EncodeRow(const BYTE* row, DWORD n, DWORD m, BYTE* out) {
@@ -169,85 +285,53 @@ DWORD RLE_EncodeRow(const BYTE* row, DWORD n, DWORD m, BYTE* out) {
   if (m > n) m = n;
   RleWriter w{out};
   DWORD i = 0;
-  while (i < n) {
-    if (i >= m) {  // padding zeros never form a run
-      w.Run(0, 1);
-      ++i;
-      continue;
+  while (i < m) {
+    // The single bytes ahead, up to the next pair: eight pairs at once in a word, and on from
+    // there sixteen at once.
+    DWORD singles;
+    if (i + 9 <= m) {
+      const unsigned long long pairs = ZeroBytes(LoadWord(row + i) ^ LoadWord(row + i + 1));
+      singles = pairs != 0 ? LowestByte(pairs) : NextPair(row, i + 8, m) - i;
+    } else {
+      singles = NextPair(row, i, m) - i;
     }
-    const BYTE b = row[i];
-    const DWORD r = RunLength(row, i, m);
-    w.Run(b, r);
-    i += r;
+    if (singles == 0) {
+      const DWORD r = RunLength(row, i, m);
+      w.Run(row[i], r);
+      i += r;
+    } else {
+      w.Singles(row + i, singles);
+      i += singles;
+    }
   }
+  for (; i < n; ++i) w.Run(0, 1);  // padding zeros never form a run
   return w.size;
 }
 
 DWORD DeltaRow_EncodeRow(const BYTE* row, DWORD n, const BYTE* seed, BYTE* out) {
   BYTE* const begin = out;
-  DWORD lastEnd = 0;
-  // Windows of 64 bytes: the equal bytes as a bit mask, the runs of changed bytes read off it.
-  // A run's commands are its whole eights, then the rest; a command can start up to 56 bytes in,
-  // so that it lies inside the window, and a run still open at the window's end goes on in the
-  // next window, which starts where its next command does. The first command of a run, which
-  // starts at most 56 bytes in, has its replacement bytes moved as a whole word: the bytes past a
-  // shorter command are written over by what follows, and fit the output area, since a row whose
-  // word all differs would take them.
-  DWORD base = 0;
-  while (base + kWindow <= n) {
-    const unsigned long long equal = EqualBytes(row + base, seed + base);
-    DWORD p = 0;
-    for (;;) {
-      const unsigned long long changed = ~equal >> p;
-      if (changed == 0) {
-        p = kWindow;
-        break;
-      }
-      p += static_cast<DWORD>(std::countr_zero(changed));
-      if (p > kWindow - 8) break;
-      const unsigned long long rest = equal >> p;
-      const bool open = rest == 0;
-      const DWORD run = open ? kWindow - p : static_cast<DWORD>(std::countr_zero(rest));
-      const DWORD whole = run / 8, part = open ? 0 : run % 8;
-      const BYTE* from = row + base + p;
-      out = WriteDeltaCommandHead(whole > 0 ? 8 : part, base + p - lastEnd, out);
-      std::memcpy(out, from, 8);
-      out += whole > 0 ? 8 : part;
-      for (DWORD k = 1; k < whole; ++k) {
-        *out++ = kDeltaWholeCommand;
-        std::memcpy(out, from + 8 * k, 8);
-        out += 8;
-      }
-      if (whole > 0 && part > 0) {
-        // This command may end near the window's end, and the window at the row's end.
-        *out++ = static_cast<BYTE>((part - 1) << 5);
-        std::memcpy(out, from + 8 * whole, part);
-        out += part;
-      }
-      p += open ? 8 * whole : run;
-      lastEnd = base + p;
-      if (open) break;
+  size_t lastEnd = 0;
+  // Windows of 64 bytes, the differing bytes of each as a bit mask, the next window's read ahead
+  // for the commands that reach into it; an unchanged window is passed over.
+  unsigned long long differ = DifferingBytesAt(row, seed, 0, n), openBefore = 0, carried = 0;
+  for (size_t base = 0; base < n; base += kWindow) {
+    const unsigned long long next = DifferingBytesAt(row, seed, base + kWindow, n);
+    unsigned long long starts = 0;
+    if (differ == ~0ull) {
+      // Every byte differs: a command every eight bytes from the first, the first seven inside
+      // the window.
+      const unsigned first = carried != 0 ? static_cast<unsigned>(std::countr_zero(carried)) : 0;
+      starts = kLowBits << first;
+      out = WriteWholeCommands(row + base + first, base + first - lastEnd, out);
+      lastEnd = base + first + 7 * 8;
+      out = WriteWindowCommands(row, n, base, starts & ~0ull << (first + 7 * 8), differ, next, &lastEnd, out);
+    } else if (differ != 0) {
+      starts = CommandStarts(differ, openBefore, carried);
+      out = WriteWindowCommands(row, n, base, starts, differ, next, &lastEnd, out);
     }
-    base += p;
-  }
-  // The last bytes: a word at a time while a word is ahead, then byte by byte.
-  DWORD i = NextDifference(row, seed, base, n);
-  while (i + 8 <= n) {
-    const unsigned long long same = ZeroBytes(LoadWord(row + i) ^ LoadWord(seed + i));
-    const DWORD count = same == 0 ? 8 : LowestByte(same);
-    out = WriteDeltaCommandHead(count, i - lastEnd, out);
-    std::memcpy(out, row + i, 8);
-    out += count;
-    lastEnd = i + count;
-    i = NextDifference(row, seed, lastEnd, n);
-  }
-  while (i < n) {
-    const DWORD count = DifferingRun(row, seed, i, n);
-    out = WriteDeltaCommandHead(count, i - lastEnd, out);
-    std::memcpy(out, row + i, count);
-    out += count;
-    lastEnd = i + count;
-    i = NextDifference(row, seed, lastEnd, n);
+    carried = CarriedStart(starts, differ, next);
+    openBefore = differ >> (kWindow - 1);
+    differ = next;
   }
   return static_cast<DWORD>(out - begin);
 }

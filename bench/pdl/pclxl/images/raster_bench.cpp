@@ -1,5 +1,7 @@
 // Throughput and compression ratio of the run-length and delta-row encoders on blank,
-// halftoned-text, photographic and alternating rows, and a whole A4 page at 600 dpi in 24 bits
+// halftoned-text, photographic and alternating rows, a colour photograph's rows (each near the row
+// above, so the delta rows are mostly replacement runs split by single unchanged bytes) and a
+// screened photograph's 1-bit rows, and a whole A4 page at 600 dpi in 24 bits
 // (4960 x 7016 pixels) drawn through the image writer: time, the writer's peak heap and the
 // bytes that leave for the printer.
 #include <benchmark/benchmark.h>
@@ -33,7 +35,8 @@ using Bytes = std::vector<BYTE>;
 constexpr size_t kRowBytes = 4960 * 3;  // one A4 row at 600 dpi, 24 bits
 constexpr int kRows = 64;
 
-// kind 0 blank, 1 halftoned text, 2 photographic, 3 alternating
+// kind 0 blank, 1 halftoned text, 2 photographic, 3 alternating, 4 colour photograph, 5 screened
+// photograph
 std::vector<Bytes> MakeRows(int kind) {
   std::mt19937 g(7);
   std::vector<Bytes> rows(kRows, Bytes(kRowBytes, 0));
@@ -41,6 +44,27 @@ std::vector<Bytes> MakeRows(int kind) {
   for (int r = 0; r < kRows; ++r) {
     Bytes& row = rows[r];
     switch (kind) {
+      case 4:
+        // About one byte in 25 equals the byte above, as on the colour photograph page.
+        for (size_t i = 0; i < kRowBytes; ++i) {
+          const int above = r > 0 ? rows[r - 1][i] : static_cast<int>(i * 7 % 256);
+          row[i] = static_cast<BYTE>(std::clamp(above + static_cast<int>(g() % 25) - 12, 0, 255));
+        }
+        break;
+      case 5: {
+        // A noisy gradient through an 8 x 8 ordered screen, eight pixels a byte.
+        static const int kScreen[8] = {0, 32, 8, 40, 2, 34, 10, 42};
+        for (size_t i = 0; i < kRowBytes; ++i) {
+          int byte = 0;
+          for (int bit = 0; bit < 8; ++bit) {
+            const int gray = static_cast<int>((i * 8 + static_cast<size_t>(bit)) * 64 / (kRowBytes * 8)) +
+                             static_cast<int>(g() % 5) - 2;
+            byte = byte << 1 | (gray > kScreen[(bit + r) % 8] + (r % 2) * 16 ? 1 : 0);
+          }
+          row[i] = static_cast<BYTE>(byte);
+        }
+        break;
+      }
       case 1:
         for (size_t i = 0; i < kRowBytes;) {
           i += g() % 60;
@@ -81,7 +105,7 @@ void BM_RleRows(benchmark::State& state) {
   }
   SetRatio(state, in, written);
 }
-BENCHMARK(BM_RleRows)->ArgName("kind")->DenseRange(0, 3);
+BENCHMARK(BM_RleRows)->ArgName("kind")->DenseRange(0, 5);
 
 void BM_DeltaRows(benchmark::State& state) {
   const auto rows = MakeRows(static_cast<int>(state.range(0)));
@@ -98,7 +122,7 @@ void BM_DeltaRows(benchmark::State& state) {
   }
   SetRatio(state, in, written);
 }
-BENCHMARK(BM_DeltaRows)->ArgName("kind")->DenseRange(0, 3);
+BENCHMARK(BM_DeltaRows)->ArgName("kind")->DenseRange(0, 5);
 
 // The page through the image writer alone (arg 0), or as a stretch through the default chain of
 // image stages (arg 1: every stage flag set, as without the image-processing level setting).

@@ -197,6 +197,109 @@ TEST(RleEncode, MatchesTheStatedSteps) {
   }
 }
 
+// The run-length encoding of a row placed `align` bytes into a buffer that ends where the row
+// ends, written `align` bytes into an area of exactly the stated most between guard bytes.
+struct PlacedRle {
+  Bytes encoded;
+  bool guardsKept;
+};
+PlacedRle RlePlaced(const Bytes& row, size_t padded, size_t align) {
+  constexpr size_t kGuard = 24;
+  constexpr uint8_t kGuardByte = 0xA5;
+  const size_t most = RLE_MaxEncodedSize(padded);
+  Bytes rowArea(align + row.size()), outArea(kGuard + align + most + kGuard, kGuardByte);
+  std::copy(row.begin(), row.end(), rowArea.begin() + static_cast<ptrdiff_t>(align));
+  BYTE* out = outArea.data() + kGuard + align;
+  const DWORD written =
+      RLE_EncodeRow(rowArea.data() + align, static_cast<DWORD>(padded), static_cast<DWORD>(row.size()), out);
+  PlacedRle placed{Bytes(out, out + std::min<size_t>(written, most)), written <= most};
+  for (size_t k = 0; k < kGuard + align; ++k) placed.guardsKept &= outArea[k] == kGuardByte;
+  for (size_t k = kGuard + align + most; k < outArea.size(); ++k) placed.guardsKept &= outArea[k] == kGuardByte;
+  return placed;
+}
+
+// A row of runs whose lengths are drawn from `lengths`, each run's byte differing from the one
+// before; a byte of value 0 now and then meets the padding zeros.
+Bytes RunRow(size_t n, const std::vector<size_t>& lengths, std::mt19937& g) {
+  Bytes row;
+  uint8_t b = static_cast<uint8_t>(g());
+  while (row.size() < n) {
+    b = static_cast<uint8_t>(b + 1 + g() % (g() % 4 == 0 ? 1 : 255));
+    if (g() % 8 == 0) b = 0;
+    if (!row.empty() && row.back() == b) ++b;
+    row.insert(row.end(), std::min(lengths[g() % lengths.size()], n - row.size()), b);
+  }
+  return row;
+}
+
+// Every real length up to past four blocks of sixteen pairs, padded to a multiple of 4 and not
+// padded, at 16 alignments: every run structure for the short rows (rows of two byte values give
+// every way to cut a row into runs), random mixes of single bytes, pairs and longer runs for the
+// others. Each encoding is the stated steps', stays inside its area and decodes back.
+TEST(RleEncode, EveryLengthAndAlignmentMatchesTheStatedSteps) {
+  std::mt19937 g(37);
+  const std::vector<std::vector<size_t>> kMixes = {{1},          {2},    {3},           {1, 2},
+                                                   {1, 1, 1, 2}, {1, 3}, {1, 2, 3, 17}, {5, 1, 40}};
+  for (size_t m = 0; m <= 70; ++m) {
+    std::vector<Bytes> rows;
+    if (m <= 10) {
+      for (unsigned bits = 0; bits < (1u << m); ++bits) {
+        Bytes row(m);
+        for (size_t i = 0; i < m; ++i) row[i] = (bits >> i & 1) ? 0x3C : 0x00;
+        rows.push_back(row);
+      }
+    } else {
+      for (const auto& mix : kMixes)
+        for (int k = 0; k < 6; ++k) rows.push_back(RunRow(m, mix, g));
+    }
+    for (size_t r = 0; r < rows.size(); ++r) {
+      for (size_t padded : {m, (m + 3) / 4 * 4}) {
+        const Bytes expect = PlainRle(rows[r], padded);
+        for (size_t align = 0; align < 16; ++align) {
+          const PlacedRle placed = RlePlaced(rows[r], padded, align);
+          ASSERT_TRUE(placed.guardsKept) << "m " << m << " row " << r << " align " << align;
+          ASSERT_EQ(placed.encoded, expect) << "m " << m << " row " << r << " padded " << padded << " align " << align;
+        }
+        const auto decoded = xlstream::DecodeRle(expect);
+        ASSERT_TRUE(decoded.has_value());
+        Bytes full = rows[r];
+        full.resize(padded, 0);
+        EXPECT_EQ(*decoded, full) << "m " << m << " row " << r;
+      }
+    }
+  }
+}
+
+// Page-wide rows: long stretches of single bytes that fill literals to their limit with pairs
+// near it, repeats past the longest, and the screened mixes of mono pages.
+TEST(RleEncode, LongRowsMatchTheStatedSteps) {
+  std::mt19937 g(41);
+  const std::vector<std::vector<size_t>> kMixes = {{1},
+                                                   {1, 1, 1, 1, 1, 1, 2},
+                                                   {1, 2},
+                                                   {3, 1, 5},
+                                                   {127, 128, 129, 1},
+                                                   {300, 1, 2},
+                                                   {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 200}};
+  for (size_t m : {311u, 1240u, 4961u}) {
+    for (const auto& mix : kMixes) {
+      for (int k = 0; k < 3; ++k) {
+        const Bytes row = RunRow(m, mix, g);
+        const size_t padded = (m + 3) / 4 * 4;
+        const Bytes expect = PlainRle(row, padded);
+        const PlacedRle placed = RlePlaced(row, padded, g() % 16);
+        ASSERT_TRUE(placed.guardsKept) << "m " << m;
+        ASSERT_EQ(placed.encoded, expect) << "m " << m;
+        const auto decoded = xlstream::DecodeRle(expect);
+        ASSERT_TRUE(decoded.has_value());
+        Bytes full = row;
+        full.resize(padded, 0);
+        EXPECT_EQ(*decoded, full) << "m " << m;
+      }
+    }
+  }
+}
+
 TEST(DeltaRowEncode, KnownEncodings) {
   const Bytes seed(300, 0);
   EXPECT_TRUE(Delta(seed, seed).empty());
@@ -283,6 +386,104 @@ TEST(DeltaRowEncode, MatchesThePlainByteWalk) {
     row[at] = 1;
     row[at + 60] = 2;
     EXPECT_EQ(Delta(row, seed), PlainDelta(row, seed)) << "change at " << at;
+  }
+}
+
+// A row and its seed placed `align` bytes into buffers that end where they end, so that a read
+// past either is a read past the buffer, and the output `align` bytes into an area of exactly
+// the stated most, between guard bytes that must stay as they are.
+struct PlacedDelta {
+  Bytes encoded;
+  bool guardsKept;
+};
+PlacedDelta DeltaPlaced(const Bytes& row, const Bytes& seed, size_t align) {
+  constexpr size_t kGuard = 24;
+  constexpr uint8_t kGuardByte = 0xA5;
+  const size_t n = row.size(), most = DeltaRow_MaxEncodedSize(n);
+  Bytes rowArea(align + n), seedArea(align + n), outArea(kGuard + align + most + kGuard, kGuardByte);
+  std::copy(row.begin(), row.end(), rowArea.begin() + static_cast<ptrdiff_t>(align));
+  std::copy(seed.begin(), seed.end(), seedArea.begin() + static_cast<ptrdiff_t>(align));
+  BYTE* out = outArea.data() + kGuard + align;
+  const DWORD written = DeltaRow_EncodeRow(rowArea.data() + align, static_cast<DWORD>(n), seedArea.data() + align, out);
+  PlacedDelta placed{Bytes(out, out + std::min<size_t>(written, most)), written <= most};
+  for (size_t k = 0; k < kGuard + align; ++k) placed.guardsKept &= outArea[k] == kGuardByte;
+  for (size_t k = kGuard + align + most; k < outArea.size(); ++k) placed.guardsKept &= outArea[k] == kGuardByte;
+  return placed;
+}
+
+// A seed and a row that differs from it in stretches: changed and unchanged stretches alternate,
+// their lengths drawn from `longest` (changed) and `gap` (unchanged); which comes first is random.
+std::pair<Bytes, Bytes> StretchRows(size_t n, size_t longest, size_t gap, std::mt19937& g) {
+  Bytes seed(n);
+  for (auto& b : seed) b = static_cast<uint8_t>(g());
+  Bytes row = seed;
+  bool changed = g() % 2 == 0;
+  for (size_t i = 0; i < n; changed = !changed) {
+    const size_t length = 1 + g() % (changed ? longest : gap);
+    for (size_t k = 0; k < length && i < n; ++k, ++i)
+      if (changed) row[i] = static_cast<uint8_t>(seed[i] ^ (1 + g() % 255));
+  }
+  return {row, seed};
+}
+
+// Every length up to past a window and its next command, at 16 alignments: every pattern of
+// changed bytes for the short rows, and for the longer ones random stretches of every mix, from
+// single bytes to whole windows, with gaps from none to past an offset's extension byte. Each
+// encoding is the plain byte walk's, stays inside its area and decodes back to the row.
+TEST(DeltaRowEncode, EveryLengthAndAlignmentMatchesThePlainWalk) {
+  std::mt19937 g(29);
+  const size_t kMixes[][2] = {{1, 1},  {1, 3},  {3, 1},  {7, 2},  {8, 1},   {9, 1},  {16, 1},
+                              {20, 4}, {40, 2}, {70, 1}, {2, 40}, {5, 300}, {70, 70}};
+  for (size_t n = 0; n <= 70; ++n) {
+    std::vector<std::pair<Bytes, Bytes>> cases;
+    if (n <= 10) {
+      for (unsigned mask = 0; mask < (1u << n); ++mask) {
+        Bytes seed(n), row(n);
+        for (size_t i = 0; i < n; ++i) {
+          seed[i] = static_cast<uint8_t>(g());
+          row[i] = (mask >> i & 1) ? static_cast<uint8_t>(seed[i] ^ (1 + g() % 255)) : seed[i];
+        }
+        cases.emplace_back(row, seed);
+      }
+    } else {
+      for (const auto& mix : kMixes)
+        for (int k = 0; k < 6; ++k) cases.push_back(StretchRows(n, mix[0], mix[1], g));
+    }
+    for (size_t c = 0; c < cases.size(); ++c) {
+      const auto& [row, seed] = cases[c];
+      const Bytes expect = PlainDelta(row, seed);
+      for (size_t align = 0; align < 16; ++align) {
+        const PlacedDelta placed = DeltaPlaced(row, seed, align);
+        ASSERT_TRUE(placed.guardsKept) << "n " << n << " case " << c << " align " << align;
+        ASSERT_EQ(placed.encoded, expect) << "n " << n << " case " << c << " align " << align;
+      }
+      Bytes decoded = seed;
+      ASSERT_TRUE(xlstream::ApplyDeltaRow(expect, decoded)) << "n " << n << " case " << c;
+      EXPECT_EQ(decoded, row) << "n " << n << " case " << c;
+    }
+  }
+}
+
+// Page-wide rows (the colour rows of an A4 page at 300 and 600 dpi, and a length that is no
+// multiple of a word) with every mix of stretches, and long unchanged gaps whose offsets take
+// several extension bytes.
+TEST(DeltaRowEncode, LongRowsMatchThePlainWalk) {
+  std::mt19937 g(31);
+  const size_t kMixes[][2] = {{1, 1}, {8, 1}, {24, 1}, {24, 2}, {60, 3}, {200, 1}, {3, 40}, {10, 1000}, {1, 4000}};
+  for (size_t n : {1021u, 7440u, 14880u}) {
+    for (const auto& mix : kMixes) {
+      for (int k = 0; k < 3; ++k) {
+        const auto [row, seed] = StretchRows(n, mix[0], mix[1], g);
+        const Bytes expect = PlainDelta(row, seed);
+        const size_t align = g() % 16;
+        const PlacedDelta placed = DeltaPlaced(row, seed, align);
+        ASSERT_TRUE(placed.guardsKept) << "n " << n << " mix " << mix[0] << "/" << mix[1];
+        ASSERT_EQ(placed.encoded, expect) << "n " << n << " mix " << mix[0] << "/" << mix[1];
+        Bytes decoded = seed;
+        ASSERT_TRUE(xlstream::ApplyDeltaRow(expect, decoded));
+        EXPECT_EQ(decoded, row) << "n " << n << " mix " << mix[0] << "/" << mix[1];
+      }
+    }
   }
 }
 
