@@ -14,6 +14,9 @@
 
 namespace {
 
+// The three bytes of a colour held as 0x00BBGGRR.
+constexpr DWORD kRgbBits = 0xFFFFFF;
+
 constexpr WORD kColourOutput = 2;
 constexpr DWORD kSpecialNoProfiles = 2;
 constexpr DWORD kSpecialTableForColour = 1;
@@ -201,12 +204,12 @@ DWORD MatchThroughTable(const IccClassPart& part, DWORD colour) {
 // The three bytes of a colour matched through the class, byte 3 cleared.
 DWORD MatchBytes(IccContext* ctx, IccClassPart& part, DWORD colour, DWORD format) {
   if (part.mode == ICC_MODE_PROFILE) {
-    if (part.passThrough || part.transform == nullptr) return colour & 0xFFFFFF;
+    if (part.passThrough || part.transform == nullptr) return colour & kRgbBits;
     const bool reversed = ICC_FirstChannelAtByte2(format);
     WORD in[TRV_COLOUR_WORDS];
     WORD out[TRV_COLOUR_WORDS] = {};
     TRV_ColourRecord(colour, reversed, in);
-    if (ctx->lib.matchColours(part.transform, in, out, 1) != TRV_OK) return colour & 0xFFFFFF;
+    if (ctx->lib.matchColours(part.transform, in, out, 1) != TRV_OK) return colour & kRgbBits;
     return TRV_ColourOfRecord(out, reversed);
   }
   return MatchThroughTable(part, colour);
@@ -224,7 +227,7 @@ void MatchBytesOfColours(IccContext* ctx, IccClassPart& part, const DWORD* colou
     return;
   }
   if (part.passThrough || part.transform == nullptr) {
-    for (DWORD i = 0; i < count; ++i) matched[i] = colours[i] & 0xFFFFFF;
+    for (DWORD i = 0; i < count; ++i) matched[i] = colours[i] & kRgbBits;
     return;
   }
   const bool reversed = ICC_FirstChannelAtByte2(format);
@@ -310,7 +313,7 @@ void KernelOfColours(const IccClassKernels& k, IccClassPart* part, DWORD* colour
   }
 }
 
-bool IsBlackOrWhite(DWORD colour) { return (colour & 0xFFFFFF) == 0 || (colour & 0xFFFFFF) == 0xFFFFFF; }
+bool IsBlackOrWhite(DWORD colour) { return (colour & kRgbBits) == 0 || (colour & kRgbBits) == kRgbBits; }
 
 void FreeContextParts(IccContext* ctx, DWORD* errors) {
   const bool secondary = ctx->primary != nullptr;
@@ -560,7 +563,7 @@ LONG ICC_MatchScanline(IccContext* ctx, const BYTE* source, BYTE* destination, D
 }
 
 LONG ICC_PostConvertColor(IccContext* ctx, DWORD colour, DWORD objectId, DWORD format) {
-  if ((colour & 0xFFFFFF) == 0 || (colour & 0xFFFFFF) == 0xFFFFFF) return static_cast<LONG>(colour & 0xFF);
+  if ((colour & kRgbBits) == 0 || (colour & kRgbBits) == kRgbBits) return static_cast<LONG>(colour & 0xFF);
   if (ctx == nullptr || !ICC_IsGrayFormat(format)) return -1;
   DWORD c = objectId & 3;
   if (c == 3) c = 0;

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The three bytes of a colour held as 0x00BBGGRR.
+constexpr DWORD kRgbBits = 0xFFFFFF;
+
 constexpr WORD kPlainLibraryKinds[2] = {0xA000, 0xA008};
 constexpr DWORD kIntentOfCode[4] = {TRV_INTENT_PERCEPTUAL, TRV_INTENT_RELATIVE, TRV_INTENT_SATURATION,
                                     TRV_INTENT_ABSOLUTE};
@@ -124,8 +127,8 @@ void ICM_DeleteTransform(IcmTransform* t) {
 LONG ICM_MatchColor(IcmTransform* t, DWORD colour, DWORD objectId, DWORD format) {
   if (t == nullptr) return static_cast<LONG>(colour);
   TRVXFORM x = t->transforms[ClassOf(objectId)];
-  const DWORD rgb = colour & 0xFFFFFF;
-  if (x == nullptr || rgb == 0 || rgb == 0xFFFFFF) return static_cast<LONG>(colour);
+  const DWORD rgb = colour & kRgbBits;
+  if (x == nullptr || rgb == 0 || rgb == kRgbBits) return static_cast<LONG>(colour);
   const bool reversed = format != 0;
   WORD in[TRV_COLOUR_WORDS];
   WORD out[TRV_COLOUR_WORDS] = {};
@@ -148,8 +151,8 @@ void ICM_MatchColors(IcmTransform* t, DWORD* colours, DWORD count, DWORD objectI
   for (DWORD done = 0; done < count;) {
     DWORD n = 0;
     for (; done < count && n < kGroup; ++done) {
-      const DWORD rgb = colours[done] & 0xFFFFFF;
-      if (rgb == 0 || rgb == 0xFFFFFF) continue;
+      const DWORD rgb = colours[done] & kRgbBits;
+      if (rgb == 0 || rgb == kRgbBits) continue;
       TRV_ColourRecord(rgb, reversed, in + TRV_COLOUR_WORDS * n);
       at[n++] = done;
     }

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The three bytes of a colour held as 0x00BBGGRR.
+constexpr DWORD kRgbBits = 0xFFFFFF;
+
 constexpr DWORD kArrangementWithoutTone = 4;
 constexpr DWORD kDescValueWithFlag = 4;
 constexpr WORD kEngineFlagForDesc = 0x8;
@@ -89,10 +92,10 @@ BOOL ICC_MatchLine(PrinterColourMatching* self, BYTE* pixels, DWORD count) {
 
 ULONG ICC_MatchOne(PrinterColourMatching* self, ULONG colour) {
   if (self == nullptr) return colour;
-  colour &= 0xFFFFFF;
+  colour &= kRgbBits;
   const DWORD option = Option(self->dwFormatOption);
   if (ToneOn(self) && ToneAdjusted(self, self->dwClass))
-    colour = self->tone.one(self->hTone, colour, kSingleCodes[option]) & 0xFFFFFF;
+    colour = self->tone.one(self->hTone, colour, kSingleCodes[option]) & kRgbBits;
   if (!IccOn(self)) return colour;
   return static_cast<ULONG>(ICC_MatchColor(self->pEngine, colour, self->dwClass, kIccSingleCodes[option]));
 }
@@ -103,8 +106,8 @@ void ICC_ToneColours(PrinterColourMatching* self, ULONG* colours, DWORD count) {
   const bool adjusted = ToneOn(self) && ToneAdjusted(self, self->dwClass);
   const DWORD code = kSingleCodes[Option(self->dwFormatOption)];
   for (DWORD i = 0; i < count; ++i) {
-    colours[i] &= 0xFFFFFF;
-    if (adjusted) colours[i] = self->tone.one(self->hTone, colours[i], code) & 0xFFFFFF;
+    colours[i] &= kRgbBits;
+    if (adjusted) colours[i] = self->tone.one(self->hTone, colours[i], code) & kRgbBits;
   }
 }
 
@@ -171,9 +174,9 @@ BOOL ICC_ToneLine(PrinterColourMatching* self, BYTE* pixels, DWORD count) {
 
 ULONG ICC_ToneOne(PrinterColourMatching* self, ULONG colour) {
   if (self == nullptr) return colour;
-  colour &= 0xFFFFFF;
+  colour &= kRgbBits;
   if (!ToneOn(self) || !ToneAdjusted(self, self->dwClass)) return colour;
-  return self->tone.one(self->hTone, colour, kSingleCodes[Option(self->dwFormatOption)]) & 0xFFFFFF;
+  return self->tone.one(self->hTone, colour, kSingleCodes[Option(self->dwFormatOption)]) & kRgbBits;
 }
 
 DWORD ICC_GetValue(PrinterColourMatching* self, DWORD objectId, DWORD resolution, DWORD* result) {

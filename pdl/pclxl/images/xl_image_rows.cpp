@@ -17,6 +17,9 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
+// The three bytes of a colour held as 0x00BBGGRR.
+constexpr DWORD kRgbBits = 0xFFFFFF;
+
 inline DWORD Load32(const BYTE* p) {
   DWORD v;
   std::memcpy(&v, p, sizeof v);
@@ -143,7 +146,7 @@ void TranslatedTriples(XLATEOBJ* pxlo, const BYTE* line, DWORD first, DWORD pixe
     const ULONG v = kBytes == 2 ? static_cast<ULONG>(p[0] | (p[1] << 8)) : Load32(p);
     if (!have || v != lastIn) {
       lastIn = v;
-      lastOut = XLATEOBJ_iXlate(pxlo, v) & 0xFFFFFF;
+      lastOut = XLATEOBJ_iXlate(pxlo, v) & kRgbBits;
       have = true;
     }
     PutTriple(o, lastOut);
@@ -175,7 +178,7 @@ void FiveBitTriples(const BYTE* line, DWORD first, DWORD pixels, BOOL mirrored, 
 // Pixel i of a row of triples, read as a word while a byte follows it.
 ULONG PixelColour(const BYTE* rgb, DWORD i, DWORD pixels) {
   const BYTE* p = rgb + 3 * static_cast<size_t>(i);
-  return i + 1 < pixels ? (Load32(p) & 0xFFFFFF) : p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16);
+  return i + 1 < pixels ? (Load32(p) & kRgbBits) : p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16);
 }
 
 // Only a run of equal pixels is translated once: the matching keeps caches whose contents depend
@@ -223,7 +226,7 @@ void TranslateGroup(const XlColourTranslationEntries& entries, RunGroup* group, 
   }
   askTogether(runs);
   for (DWORD r = 0; r < runs; ++r) {
-    const ULONG out = group->mapped[r] & 0xFFFFFF;
+    const ULONG out = group->mapped[r] & kRgbBits;
     if (out == group->colour[r]) continue;
     for (DWORD i = group->start[r]; i < group->start[r + 1]; ++i) PutTriple(rgb + 3 * static_cast<size_t>(i), out);
   }

@@ -124,6 +124,12 @@ inline DWORD LowestByte(unsigned long long flags) { return static_cast<DWORD>(st
 constexpr size_t kWindow = 64;
 constexpr unsigned long long kCountStop = 1ull << 8;  // ends a count at eight bytes
 constexpr BYTE kDeltaWholeCommand = 0xE0;             // eight replacement bytes right after the last command
+constexpr unsigned kDeltaCountShift = 5;              // a command byte: count - 1 above the offset
+constexpr size_t kDeltaOffsetEscape = 31;             // an offset this long goes on in offset bytes
+constexpr size_t kDeltaMostBytes = 8;                 // replacement bytes of one command
+constexpr unsigned kWholeCommands = 7;                // commands a window that differs throughout writes at once
+constexpr size_t kLane = 16;                          // bytes one comparison covers
+constexpr DWORD kPairsInWord = 8;                     // byte pairs one word of pair tests covers
 
 #if defined(__SSE2__)
 // Bit k set where row[k] equals seed[k], for k below 16.
@@ -137,8 +143,9 @@ inline unsigned long long EqualBytes16(const BYTE* row, const BYTE* seed) {
 // Bit k set where row[k] differs from seed[k], for k below 64.
 inline unsigned long long DifferingBytes(const BYTE* row, const BYTE* seed) {
 #if defined(__SSE2__)
-  return ~(EqualBytes16(row, seed) | EqualBytes16(row + 16, seed + 16) << 16 | EqualBytes16(row + 32, seed + 32) << 32 |
-           EqualBytes16(row + 48, seed + 48) << 48);
+  return ~(EqualBytes16(row, seed) | EqualBytes16(row + kLane, seed + kLane) << kLane |
+           EqualBytes16(row + 2 * kLane, seed + 2 * kLane) << (2 * kLane) |
+           EqualBytes16(row + 3 * kLane, seed + 3 * kLane) << (3 * kLane));
 #else
   unsigned long long differ = 0;
   for (size_t k = 0; k < kWindow; ++k) differ |= static_cast<unsigned long long>(row[k] != seed[k]) << k;
@@ -195,12 +202,12 @@ inline unsigned long long CarriedStart(unsigned long long starts, unsigned long 
 // The command byte and offset bytes of a command of `count` replacement bytes (1..8), `offset`
 // unchanged bytes after the previous command.
 inline BYTE* WriteDeltaCommandHead(DWORD count, size_t offset, BYTE* out) {
-  if (offset < 31) [[likely]] {
-    *out++ = static_cast<BYTE>(((count - 1) << 5) | offset);
+  if (offset < kDeltaOffsetEscape) [[likely]] {
+    *out++ = static_cast<BYTE>(((count - 1) << kDeltaCountShift) | offset);
     return out;
   }
-  *out++ = static_cast<BYTE>(((count - 1) << 5) | 31);
-  size_t rest = offset - 31;
+  *out++ = static_cast<BYTE>(((count - 1) << kDeltaCountShift) | kDeltaOffsetEscape);
+  size_t rest = offset - kDeltaOffsetEscape;
   for (; rest >= 255; rest -= 255) *out++ = 255;
   *out++ = static_cast<BYTE>(rest);
   return out;
@@ -209,12 +216,12 @@ inline BYTE* WriteDeltaCommandHead(DWORD count, size_t offset, BYTE* out) {
 // Seven commands of eight replacement bytes from `from`, the first `offset` bytes after the last
 // command.
 inline BYTE* WriteWholeCommands(const BYTE* from, size_t offset, BYTE* out) {
-  out = WriteDeltaCommandHead(8, offset, out);
-  std::memcpy(out, from, 8);
+  out = WriteDeltaCommandHead(kDeltaMostBytes, offset, out);
+  std::memcpy(out, from, kDeltaMostBytes);
   out += 8;
-  for (unsigned k = 1; k < 7; ++k) {
+  for (unsigned k = 1; k < kWholeCommands; ++k) {
     *out++ = kDeltaWholeCommand;
-    std::memcpy(out, from + 8 * k, 8);
+    std::memcpy(out, from + kDeltaMostBytes * k, kDeltaMostBytes);
     out += 8;
   }
   return out;
@@ -289,9 +296,9 @@ DWORD RLE_EncodeRow(const BYTE* row, DWORD n, DWORD m, BYTE* out) {
     // The single bytes ahead, up to the next pair: eight pairs at once in a word, and on from
     // there sixteen at once.
     DWORD singles;
-    if (i + 9 <= m) {
+    if (i + 1 + kPairsInWord <= m) {
       const unsigned long long pairs = ZeroBytes(LoadWord(row + i) ^ LoadWord(row + i + 1));
-      singles = pairs != 0 ? LowestByte(pairs) : NextPair(row, i + 8, m) - i;
+      singles = pairs != 0 ? LowestByte(pairs) : NextPair(row, i + kPairsInWord, m) - i;
     } else {
       singles = NextPair(row, i, m) - i;
     }
@@ -323,8 +330,9 @@ DWORD DeltaRow_EncodeRow(const BYTE* row, DWORD n, const BYTE* seed, BYTE* out) 
       const unsigned first = carried != 0 ? static_cast<unsigned>(std::countr_zero(carried)) : 0;
       starts = kLowBits << first;
       out = WriteWholeCommands(row + base + first, base + first - lastEnd, out);
-      lastEnd = base + first + 7 * 8;
-      out = WriteWindowCommands(row, n, base, starts & ~0ull << (first + 7 * 8), differ, next, &lastEnd, out);
+      lastEnd = base + first + kWholeCommands * kDeltaMostBytes;
+      out = WriteWindowCommands(row, n, base, starts & ~0ull << (first + kWholeCommands * kDeltaMostBytes), differ,
+                                next, &lastEnd, out);
     } else if (differ != 0) {
       starts = CommandStarts(differ, openBefore, carried);
       out = WriteWindowCommands(row, n, base, starts, differ, next, &lastEnd, out);

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The three bytes of a colour held as 0x00BBGGRR.
+constexpr DWORD kRgbBits = 0xFFFFFF;
+
 constexpr DWORD kHatchCell = 32;
 constexpr DWORD kHatchBytes = kHatchCell * kHatchCell / 8;
 constexpr DWORD kBrushPatternLimit = 128;
@@ -354,7 +357,7 @@ BOOL PDL_GetColourTranslationEntries(PDEV* pdev, XlColourTranslationEntries* ent
 }
 
 BOOL PDL_TranslateWithEntries(const XlColourTranslationEntries& e, ULONG rgb, ULONG* mapped) {
-  rgb &= 0xFFFFFF;
+  rgb &= kRgbBits;
   // Black of class 2 takes the array form; when that fails the values stay as they are.
   if (rgb == 0 && e.blackByArray) {
     BYTE triple[3] = {0, 0, 0};
@@ -363,7 +366,7 @@ BOOL PDL_TranslateWithEntries(const XlColourTranslationEntries& e, ULONG rgb, UL
     return TRUE;
   }
   if (e.one == nullptr) return FALSE;
-  *mapped = e.one(e.translation, rgb) & 0xFFFFFF;
+  *mapped = e.one(e.translation, rgb) & kRgbBits;
   return TRUE;
 }
 
