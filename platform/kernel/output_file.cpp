@@ -18,8 +18,8 @@ namespace {
 constexpr int kMaxLinks = 40;  // as many links as the system itself follows in one path
 constexpr const char* kTemporarySuffix = ".partXXXXXX";
 constexpr const char* kBackupSuffix = ".keepXXXXXX";
-// Bytes a replaced file gathers before they are written: sixteen of the spooler's blocks.
-constexpr std::size_t kGatherBytes = 64 * 1024;
+// Bytes a replaced file gathers before they are written: eight of the spooler's blocks.
+constexpr std::size_t kGatherBytes = 32 * 1024;
 
 // ---- Temporary files the signal handler removes. The handler may only read what is already in
 // place: a slot's name is written before it is marked in use, and unmarked before it changes.

@@ -49,20 +49,40 @@ void WrittenStreamCheck::Take(const unsigned char* bytes, std::size_t size) {
   if (whole_) {
     // Too long to decode whole: keep its start and follow its end.
     whole_ = false;
-    tail_.assign(held_.end() - static_cast<std::ptrdiff_t>(std::min(held_.size(), kEdgeBytes)), held_.end());
-    held_.resize(std::min(held_.size(), kEdgeBytes));
+    const std::size_t kept = std::min(held_.size(), kEdgeBytes);
+    Follow(held_.data() + held_.size() - kept, kept);
+    held_.resize(kept);
     held_.shrink_to_fit();
   }
   // The start is every byte up to kEdgeBytes: while it is short, these bytes continue it.
   if (held_.size() < kEdgeBytes) held_.insert(held_.end(), bytes, bytes + std::min(size, kEdgeBytes - held_.size()));
+  Follow(bytes, size);
+}
+
+void WrittenStreamCheck::Follow(const unsigned char* bytes, std::size_t size) {
   if (size >= kEdgeBytes) {
-    tail_.assign(bytes + size - kEdgeBytes, bytes + size);
-    return;
+    bytes += size - kEdgeBytes;
+    size = kEdgeBytes;
   }
-  // The tail is cut back only once it holds many edges' worth: cut at every write, it moved its
-  // last kEdgeBytes down for every few kilobytes of the job.
-  tail_.insert(tail_.end(), bytes, bytes + size);
-  if (tail_.size() > kTailBytes) tail_.erase(tail_.begin(), tail_.end() - static_cast<std::ptrdiff_t>(kEdgeBytes));
+  tail_.resize(kEdgeBytes);
+  while (size > 0) {
+    const std::size_t n = std::min(size, kEdgeBytes - tailNext_);
+    std::memcpy(tail_.data() + tailNext_, bytes, n);
+    tailNext_ += n;
+    if (tailNext_ == kEdgeBytes) {
+      tailNext_ = 0;
+      tailFull_ = true;
+    }
+    bytes += n;
+    size -= n;
+  }
+}
+
+std::vector<uint8_t> WrittenStreamCheck::Tail() const {
+  if (!tailFull_) return {tail_.begin(), tail_.begin() + static_cast<std::ptrdiff_t>(tailNext_)};
+  std::vector<uint8_t> tail(tail_.begin() + static_cast<std::ptrdiff_t>(tailNext_), tail_.end());
+  tail.insert(tail.end(), tail_.begin(), tail_.begin() + static_cast<std::ptrdiff_t>(tailNext_));
+  return tail;
 }
 
 std::string WrittenStreamCheck::Verdict(unsigned pagesDriven) const {
@@ -93,7 +113,7 @@ std::string WrittenStreamCheck::EdgeVerdict() const {
   const bool starts = !head.items.empty() && head.items.front().offset == 0 &&
                       (head.items.front().kind == xldump::ItemKind::Uel || head.items.front().kind == xldump::ItemKind::Packet);
   if (!starts) return "the driver's stream does not begin with the start of a job";
-  const std::span<const uint8_t> end = std::span<const uint8_t>(tail_).last(std::min(tail_.size(), kEdgeBytes));
+  const std::vector<uint8_t> end = Tail();
   if (!EndsWithUel(end) && !EndsWithJobEndPacket(end)) return "the driver's stream does not end with the end of its job";
   return {};
 }

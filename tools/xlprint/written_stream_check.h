@@ -17,7 +17,6 @@ class WrittenStreamCheck {
  public:
   static constexpr std::size_t kWholeCheckBytes = 1u << 20;
   static constexpr std::size_t kEdgeBytes = 4096;
-  static constexpr std::size_t kTailBytes = 16 * kEdgeBytes;  // the most the tail holds before it is cut
 
   // The whole-stream buffer is reserved at once: growing it by doubling would hold the old and
   // the new copy together just as a large image is being written, and reserved pages cost
@@ -35,10 +34,16 @@ class WrittenStreamCheck {
  private:
   std::string WholeVerdict(unsigned pagesDriven) const;
   std::string EdgeVerdict() const;
+  // The stream's end goes into a ring of its last kEdgeBytes: the job comes a few kilobytes at a
+  // time, and moving the kept bytes down for each piece copied the whole job once more.
+  void Follow(const unsigned char* bytes, std::size_t size);
+  std::vector<uint8_t> Tail() const;
 
   std::size_t wholeLimit_;
   unsigned long long size_ = 0;
   std::vector<uint8_t> held_;  // the whole stream while it is short enough, then its start
   bool whole_ = true;
-  std::vector<uint8_t> tail_;  // at least the last kEdgeBytes, once the stream is too long to hold
+  std::vector<uint8_t> tail_;  // the ring of the stream's last bytes, once it is too long to hold
+  std::size_t tailNext_ = 0;   // where the next byte goes; the oldest byte there once the ring is full
+  bool tailFull_ = false;
 };

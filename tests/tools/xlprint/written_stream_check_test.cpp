@@ -56,13 +56,13 @@ TEST(WrittenStreamCheck, WholeJobsPassAndCutOnesFail) {
   }
 }
 
-// A long stream followed in small pieces: its tail is cut back many times on the way, and the
-// verdict still reads its last bytes, however the cuts fell.
+// A long stream followed in pieces smaller and larger than the end it keeps: the kept end wraps
+// around many times on the way, and the verdict still reads the stream's last bytes in order.
 TEST(WrittenStreamCheck, LongStreamsAreJudgedByTheirLastBytes) {
   const std::vector<unsigned char> job = PrintSample("KYQ2048.QMD");
   const size_t n = job.size();
   const std::vector<unsigned char> filler(300000, 0x20);
-  for (const size_t piece : {size_t{100}, size_t{1000}, size_t{4095}}) {
+  for (const size_t piece : {size_t{100}, size_t{1000}, size_t{4095}, size_t{4096}, size_t{5000}}) {
     SCOPED_TRACE(piece);
     auto follow = [&](bool endLast) {
       WrittenStreamCheck check(16384);
