@@ -369,6 +369,48 @@ struct EachColour {
   }
 };
 
+// Splits n pixels of a scanline into runs of one colour: each run's colour and first pixel, and
+// the end of the last at starts[runs]. Returns the number of runs.
+CM_INLINE DWORD SplitRuns(const BYTE* s, DWORD n, DWORD format, DWORD* colours, WORD* starts) {
+  const SIZE_T step = CmPixelBytes(format);
+  DWORD runs = 0, last = kNoColour;
+  for (DWORD i = 0; i < n; ++i) {
+    const BYTE* p = s + step * i;
+    const DWORD colour = format == CM_FORMAT_RGB ? p[0] | (p[1] << 8) | (static_cast<DWORD>(p[2]) << 16)
+                                                 : p[2] | (p[1] << 8) | (static_cast<DWORD>(p[0]) << 16);
+    if (colour == last) {
+#if defined(__SSE2__)
+      // Within a run of triples, 16 bytes from the pixel before that equal the 16 bytes a pixel
+      // on hold five more pixels of the run.
+      DWORD past = i;
+      while (step == 3 && past + 6 <= n &&
+             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * (past - 1))),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * past)))) ==
+                 0xFFFF)
+        past += 5;
+      if (past > i) i = past - 1;
+#endif
+      continue;
+    }
+    last = colour;
+    colours[runs] = colour;
+    starts[runs] = static_cast<WORD>(i);
+    ++runs;
+  }
+  starts[runs] = static_cast<WORD>(n);
+  return runs;
+}
+
+// Writes a packed colour as count pixels of a scanline.
+CM_INLINE void FillPacked(BYTE* d, DWORD count, DWORD packed) {
+  const DWORD kymc = __builtin_bswap32(packed);
+#if defined(__SSE2__)
+  for (; count >= 4; count -= 4, d += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_set1_epi32(static_cast<int>(kymc)));
+#endif
+  for (; count > 0; --count, d += 4) std::memcpy(d, &kymc, sizeof(kymc));
+}
+
 // A scan answers each pixel as a look-up of that pixel in the type's cache would, and leaves the
 // cache as those look-ups in pixel order leave it: a colour found answers its cached value (the
 // primed white among them), any other takes its conversion and its place. A run of one colour is
@@ -405,24 +447,13 @@ void Scan(CmContext* ctx, const BYTE* s, BYTE* d, DWORD count, DWORD format, DWO
       e.Key = colour;
       e.Value = value;
       found += hit & 1;
-      for (DWORD k = starts[r]; k < starts[r + 1]; ++k, out += 4) CmWritePacked(out, 0, value);
+      FillPacked(out + 4 * static_cast<SIZE_T>(starts[r]), starts[r + 1] - starts[r], value);
     }
     return found;
   };
   for (DWORD done = 0; done < count;) {
     const DWORD n = std::min(kScanPiece, count - done);
-    DWORD runs = 0;
-    DWORD last = kNoColour;
-    for (DWORD i = 0; i < n; ++i, s += step) {
-      const DWORD colour = format == CM_FORMAT_RGB ? s[0] | (s[1] << 8) | (static_cast<DWORD>(s[2]) << 16)
-                                                   : s[2] | (s[1] << 8) | (static_cast<DWORD>(s[0]) << 16);
-      if (colour == last) continue;
-      last = colour;
-      colours[runs] = colour;
-      starts[runs] = static_cast<WORD>(i);
-      ++runs;
-    }
-    starts[runs] = static_cast<WORD>(n);
+    const DWORD runs = SplitRuns(s, n, format, colours, starts);
     DWORD found;
     if (sift) {
       DWORD missing = 0;
@@ -441,6 +472,8 @@ void Scan(CmContext* ctx, const BYTE* s, BYTE* d, DWORD count, DWORD format, DWO
     }
     // Sifting pays where the cache answers more than a run in eight.
     sift = found * kSiftShare > runs;
+    s += step * n;
+    out += 4 * static_cast<SIZE_T>(n);
     done += n;
   }
 }

@@ -424,7 +424,10 @@ TEST(LutEngine, ScansLeaveWhatALookUpOfEachPixelLeaves) {
                                    : pick < 5 ? seen[g() % seen.size()]
                                    : pick < 7 ? kSharers[g() % std::size(kSharers)]
                                               : (colours.empty() ? CM_WHITE : colours.back());
-              colours.push_back(colour);
+              // Runs of up to 24 pixels, broken here and there by a gray of one of their bytes.
+              const DWORD run = pick == 7 ? g() % 25 : 1;
+              const DWORD gray = (colour & 0xFF) * 0x010101;
+              for (DWORD k = 0; k < run && colours.size() < pixels; ++k) colours.push_back(g() % 4 ? colour : gray);
               seen.push_back(colour);
             }
             std::vector<BYTE> row(align + bytes * pixels + 8, kGuard);
