@@ -375,9 +375,15 @@ CM_INLINE DWORD SplitRuns(const BYTE* s, DWORD n, DWORD format, DWORD* colours, 
   const SIZE_T step = CmPixelBytes(format);
   DWORD runs = 0, last = kNoColour;
   for (DWORD i = 0; i < n; ++i) {
+    // Four bytes at once but at the end of the row, whose last triple has no byte after it.
     const BYTE* p = s + step * i;
-    const DWORD colour = format == CM_FORMAT_RGB ? p[0] | (p[1] << 8) | (static_cast<DWORD>(p[2]) << 16)
-                                                 : p[2] | (p[1] << 8) | (static_cast<DWORD>(p[0]) << 16);
+    DWORD bytes;
+    if (step == 4 || i + 1 < n) {
+      std::memcpy(&bytes, p, sizeof(bytes));
+    } else {
+      bytes = p[0] | (p[1] << 8) | (static_cast<DWORD>(p[2]) << 16);
+    }
+    const DWORD colour = format == CM_FORMAT_RGB ? bytes & CM_WHITE : __builtin_bswap32(bytes) >> 8;
     if (colour == last) {
 #if defined(__SSE2__)
       // Within a run of triples, 16 bytes from the pixel before that equal the 16 bytes a pixel
@@ -404,6 +410,10 @@ CM_INLINE DWORD SplitRuns(const BYTE* s, DWORD n, DWORD format, DWORD* colours, 
 // Writes a packed colour as count pixels of a scanline.
 CM_INLINE void FillPacked(BYTE* d, DWORD count, DWORD packed) {
   const DWORD kymc = __builtin_bswap32(packed);
+  if (count == 1) {
+    std::memcpy(d, &kymc, sizeof(kymc));
+    return;
+  }
 #if defined(__SSE2__)
   for (; count >= 4; count -= 4, d += 16)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_set1_epi32(static_cast<int>(kymc)));
@@ -478,18 +488,22 @@ void Scan(CmContext* ctx, const BYTE* s, BYTE* d, DWORD count, DWORD format, DWO
   }
 }
 
-// The deep 16-point table's misses, many colours at once.
-struct DeepMisses16 {
+// A 16-point table's misses, many colours at once.
+template <DWORD (*Convert)(const CmContext*, DWORD, DWORD, DWORD),
+          void (*Batch)(const BYTE*, const BYTE (*)[CM_DENSITY_ENTRIES], const DWORD*, DWORD, DWORD*)>
+struct TableMisses16 {
   static void Run(const CmContext* ctx, const DWORD* colours, DWORD count, DWORD* values, DWORD variant, DWORD slot) {
 #if defined(__SSE2__)
     if (const BYTE* table = TableOf(ctx, variant, slot)) {
-      CM_Lut16DeepColours(table, ctx->DensityLuts[slot], colours, count, values);
+      Batch(table, ctx->DensityLuts[slot], colours, count, values);
       return;
     }
 #endif
-    EachColour<ConvertDensity<CM_GRID16, true>>::Run(ctx, colours, count, values, variant, slot);
+    EachColour<Convert>::Run(ctx, colours, count, values, variant, slot);
   }
 };
+using DeepMisses16 = TableMisses16<ConvertDensity<CM_GRID16, true>, CM_Lut16DeepColours>;
+using DenseMisses16 = TableMisses16<ConvertDensity<CM_GRID16, false>, CM_Lut16DenseColours>;
 
 template <void (*Convert)(const CmContext*, DWORD, DWORD, DWORD, DWORD*)>
 BOOL Separate(CmContext* ctx, BYTE r, BYTE g, BYTE b, DWORD* k, DWORD* y, DWORD* m, DWORD* c, DWORD variant,
@@ -608,7 +622,7 @@ CM_DEFINE_SCAN(CM_Lut16GrayScan, ConvertMode1)
 CM_DEFINE_SCAN(CM_Lut16CurveScan, ConvertMode2)
 CM_DEFINE_SCAN(CM_Lut16DeepScan, ConvertDensity<CM_GRID16, true>, DeepMisses16)
 CM_DEFINE_SCAN(CM_Lut32DeepScan, (ConvertDensity<CM_GRID32, true>))
-CM_DEFINE_SCAN(CM_Lut16DenseScan, (ConvertDensity<CM_GRID16, false>))
+CM_DEFINE_SCAN(CM_Lut16DenseScan, ConvertDensity<CM_GRID16, false>, DenseMisses16)
 CM_DEFINE_SCAN(CM_Lut32LimitScan, ConvertLimited<CM_GRID32>)
 CM_DEFINE_SCAN(CM_Lut16LimitScan, ConvertLimited<CM_GRID16>)
 CM_DEFINE_SCAN(CM_Lut16DeepPrimAScan, (ConvertPrimaries<CM_GRID16, true, 1>))

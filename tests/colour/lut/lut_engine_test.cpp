@@ -304,19 +304,28 @@ TEST(LutEngine, Mode3NodesAreDensitiesThroughTheCurves) {
   EXPECT_EQ(got.m, 255u);
 }
 
-// Tetrahedral interpolation in 16-bit tables of both grids, for every colour, one by one and in
-// scanlines: the engine against the interpolation written out plainly (the axes sorted by
-// fraction, ties in the order red, green, blue; a vertex a step along each axis in turn), on
-// random nodes, then on nodes all at either end of their range.
-TEST(LutEngine, DeepTablesInterpolateEveryColourAsTheTetrahedronGives) {
+// Tetrahedral interpolation in the 16-bit tables of both grids and the 8-bit table of the
+// 16-point grid, for every colour, one by one and in scanlines: the engine against the
+// interpolation written out plainly (the axes sorted by fraction, ties in the order red, green,
+// blue; a vertex a step along each axis in turn), on random nodes, then on nodes all at either
+// end of their range.
+TEST(LutEngine, DensityTablesInterpolateEveryColourAsTheTetrahedronGives) {
   struct Grid {
     DWORD mode, nodes, step;
     DWORD (*position)(DWORD x);  // the input's place on the grid, in steps
     DWORD (*scale)(DWORD sum);
+    DWORD top;                  // the largest node value
+    CmChannel channels[4];      // the channels of a node in its order
   };
+  constexpr CmChannel kDeep[4] = {CM_CH_Y, CM_CH_K, CM_CH_C, CM_CH_M};
   const Grid grids[] = {
-      {3, CM_GRID16, CM_STEP16, [](DWORD x) { return x; }, [](DWORD sum) { return sum / 272; }},
-      {4, CM_GRID32, CM_STEP32, [](DWORD x) { return x * 248 / 255; }, [](DWORD sum) { return sum >> 7; }},
+      {3, CM_GRID16, CM_STEP16, [](DWORD x) { return x; }, [](DWORD sum) { return sum / 272; }, 0xFFFF,
+       {kDeep[0], kDeep[1], kDeep[2], kDeep[3]}},
+      {4, CM_GRID32, CM_STEP32, [](DWORD x) { return x * 248 / 255; }, [](DWORD sum) { return sum >> 7; }, 0xFFFF,
+       {kDeep[0], kDeep[1], kDeep[2], kDeep[3]}},
+      // 8-bit nodes to 12 bits: 4080 / 255 a level, by 17 a step, rounded in 12 fraction bits.
+      {5, CM_GRID16, CM_STEP16, [](DWORD x) { return x; }, [](DWORD sum) { return (sum * 3855 + 2048) >> 12; }, 0xFF,
+       {CM_CH_C, CM_CH_M, CM_CH_Y, CM_CH_K}},
   };
   constexpr DWORD kRow = 4096;
   std::mt19937 g(7);
@@ -324,12 +333,15 @@ TEST(LutEngine, DeepTablesInterpolateEveryColourAsTheTetrahedronGives) {
     for (const bool extremes : {false, true}) {
       SCOPED_TRACE("mode " + std::to_string(grid.mode) + (extremes ? ", extreme nodes" : ", random nodes"));
       const DWORD n = grid.nodes;
-      std::vector<WORD> table(static_cast<size_t>(n) * n * n * 4);
-      for (WORD& v : table) v = extremes ? (g() % 2 ? 0xFFFF : 0) : static_cast<WORD>(g() % (16 * 4096));
+      std::vector<WORD> nodes(static_cast<size_t>(n) * n * n * 4);
+      for (WORD& v : nodes)
+        v = extremes ? (g() % 2 ? grid.top : 0) : static_cast<WORD>(g() % std::min<DWORD>(grid.top + 1, 16 * 4096));
+      std::vector<BYTE> narrow(nodes.begin(), nodes.end());
+      const BYTE* table = grid.top == 0xFF ? narrow.data() : reinterpret_cast<const BYTE*>(nodes.data());
       Engine e(kColour), scanned(kColour);
       for (LutEngine* engine : {e.get(), scanned.get()}) {
         engine->TypeModes[0] = grid.mode;
-        engine->TypeBlocks[0].TableA = reinterpret_cast<const BYTE*>(table.data());
+        engine->TypeBlocks[0].TableA = table;
         // Curves that keep the low bits, so that a sum off by one shows.
         for (auto& curve : engine->DensityLuts[0])
           for (DWORD i = 0; i < CM_DENSITY_ENTRIES; ++i) curve[i] = static_cast<BYTE>(i * 7);
@@ -361,14 +373,14 @@ TEST(LutEngine, DeepTablesInterpolateEveryColourAsTheTetrahedronGives) {
                                    near + axes[0].move + axes[1].move + axes[2].move};
           const DWORD weight[4] = {grid.step - axes[0].fraction, axes[0].fraction - axes[1].fraction,
                                    axes[1].fraction - axes[2].fraction, axes[2].fraction};
-          DWORD v[4];  // Y, K, C, M as the nodes hold them
-          for (int ch = 0; ch < 4; ++ch) {
+          DWORD v[CM_CHANNELS];
+          for (int at = 0; at < 4; ++at) {
             DWORD sum = 0;
-            for (int k = 0; k < 4; ++k) sum += weight[k] * table[4 * static_cast<size_t>(vertex[k]) + ch];
-            v[ch] = std::min<DWORD>(grid.scale(sum), 4080);
+            for (int k = 0; k < 4; ++k) sum += weight[k] * nodes[4 * static_cast<size_t>(vertex[k]) + at];
+            v[grid.channels[at]] = std::min<DWORD>(grid.scale(sum), 4080);
           }
-          const BYTE want[4] = {curves[CM_CH_K][v[1]], curves[CM_CH_Y][v[0]], curves[CM_CH_M][v[3]],
-                                curves[CM_CH_C][v[2]]};  // K, Y, M, C as a scanline holds them
+          const BYTE want[4] = {curves[CM_CH_K][v[CM_CH_K]], curves[CM_CH_Y][v[CM_CH_Y]], curves[CM_CH_M][v[CM_CH_M]],
+                                curves[CM_CH_C][v[CM_CH_C]]};  // K, Y, M, C as a scanline holds them
           const DWORD one = CM_ConvertColor(e.get(), colour, 0, 0);
           const BYTE* got = &out[4 * static_cast<size_t>(i)];
           ASSERT_TRUE(Black(one) == want[0] && Yellow(one) == want[1] && Magenta(one) == want[2] && Cyan(one) == want[3])

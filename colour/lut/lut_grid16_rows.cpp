@@ -1,6 +1,6 @@
-// Many colours of the deep 16-point table at once. Eight colours share each step of locating
-// their tetrahedra, in 16-bit lanes; each colour's four vertices are then summed with two
-// multiply-adds, scaled and put through the density curves.
+// Many colours of a 16-point table at once, deep (16-bit nodes) or dense (8-bit nodes). Eight
+// colours share each step of locating their tetrahedra, in 16-bit lanes; each colour's four
+// vertices are then summed with two multiply-adds, scaled and put through the density curves.
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -26,6 +26,9 @@ constexpr float kStepOfBias = CM_STEP16 * 32768.0f;
 // every sum of a 16-point tetrahedron, and never nearer than 1/544 to a whole number.
 constexpr float kHalf = 0.5f;
 constexpr float kScale = 1.0f / (CM_STEP16 * 16);
+// The 8-bit nodes' sums to 12 bits, (sum x 3855 + 2048) >> 12: every term is a whole number
+// below 2^24 and the division is by a power of two, so single precision keeps it exact.
+constexpr float kDenseFactor = 3855.0f, kDenseRounding = 2048.0f, kDenseScale = 1.0f / 4096;
 
 // The tetrahedra of eight colours: per vertex, its node and its weight, with vertices 0 and 1
 // and vertices 2 and 3 paired for the multiply-adds.
@@ -86,33 +89,59 @@ void Locate8(const DWORD colours[kLanes], Tetrahedra& t) {
   _mm_store_si128(reinterpret_cast<__m128i*>(t.weights23 + 4), _mm_unpackhi_epi16(w2, w3));
 }
 
-inline __m128i NodeAt(const BYTE* table, WORD node) {
+inline __m128i DeepNode(const BYTE* table, WORD node) {
   return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 8 * static_cast<SIZE_T>(node)));
 }
 
-// One colour's packed device bytes from its tetrahedron (lane p of t).
-inline DWORD Finish(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const Tetrahedra& t, DWORD p) {
+inline __m128i DenseNode(const BYTE* table, WORD node) {
+  int bytes;
+  std::memcpy(&bytes, table + 4 * static_cast<SIZE_T>(node), sizeof(bytes));
+  return _mm_cvtsi32_si128(bytes);
+}
+
+// Four 12-bit values bounded in 16-bit lanes, the first in the low lane, through their curves.
+inline DWORD ThroughCurves(const BYTE (*curves)[CM_DENSITY_ENTRIES], __m128i scaled, const CmChannel order[4]) {
+  const __m128i bounded = _mm_min_epi16(_mm_packs_epi32(scaled, scaled), _mm_set1_epi16(kMaxDensity));
+  unsigned long long v;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&v), bounded);
+  DWORD out[CM_CHANNELS];
+  for (DWORD lane = 0; lane < 4; ++lane) out[order[lane]] = curves[order[lane]][(v >> (16 * lane)) & 0xFFFF];
+  return CmPack(out[CM_CH_C], out[CM_CH_M], out[CM_CH_Y], out[CM_CH_K]);
+}
+
+// One colour's packed device bytes from its tetrahedron (lane p of t), deep nodes Y, K, C, M.
+inline DWORD FinishDeep(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const Tetrahedra& t, DWORD p) {
+  static constexpr CmChannel kOrder[4] = {CM_CH_Y, CM_CH_K, CM_CH_C, CM_CH_M};
   const __m128i bias = _mm_set1_epi16(kNodeBias);
-  // Channels Y, K, C, M of two vertices side by side: each multiply-add weighs both.
-  const __m128i v01 = _mm_xor_si128(_mm_unpacklo_epi16(NodeAt(table, t.node[0][p]), NodeAt(table, t.node[1][p])), bias);
-  const __m128i v23 = _mm_xor_si128(_mm_unpacklo_epi16(NodeAt(table, t.node[2][p]), NodeAt(table, t.node[3][p])), bias);
+  // The channels of two vertices side by side: each multiply-add weighs both.
+  const __m128i v01 = _mm_xor_si128(_mm_unpacklo_epi16(DeepNode(table, t.node[0][p]), DeepNode(table, t.node[1][p])), bias);
+  const __m128i v23 = _mm_xor_si128(_mm_unpacklo_epi16(DeepNode(table, t.node[2][p]), DeepNode(table, t.node[3][p])), bias);
   const __m128i sums =
       _mm_add_epi32(_mm_madd_epi16(v01, _mm_set1_epi32(static_cast<int>(t.weights01[p]))),
                     _mm_madd_epi16(v23, _mm_set1_epi32(static_cast<int>(t.weights23[p]))));
   const __m128 unbiased = _mm_add_ps(_mm_cvtepi32_ps(sums), _mm_set1_ps(kStepOfBias + kHalf));
-  const __m128i scaled = _mm_cvttps_epi32(_mm_mul_ps(unbiased, _mm_set1_ps(kScale)));
-  const __m128i bounded = _mm_min_epi16(_mm_packs_epi32(scaled, scaled), _mm_set1_epi16(kMaxDensity));
-  unsigned long long v;
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(&v), bounded);
-  const DWORD y = curves[CM_CH_Y][v & 0xFFFF], k = curves[CM_CH_K][(v >> 16) & 0xFFFF];
-  const DWORD c = curves[CM_CH_C][(v >> 32) & 0xFFFF], m = curves[CM_CH_M][v >> 48];
-  return CmPack(c, m, y, k);
+  return ThroughCurves(curves, _mm_cvttps_epi32(_mm_mul_ps(unbiased, _mm_set1_ps(kScale))), kOrder);
 }
 
-}  // namespace
+// The same with dense nodes C, M, Y, K.
+inline DWORD FinishDense(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const Tetrahedra& t, DWORD p) {
+  static constexpr CmChannel kOrder[4] = {CM_CH_C, CM_CH_M, CM_CH_Y, CM_CH_K};
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i v01 = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi8(DenseNode(table, t.node[0][p]), DenseNode(table, t.node[1][p])), zero);
+  const __m128i v23 = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi8(DenseNode(table, t.node[2][p]), DenseNode(table, t.node[3][p])), zero);
+  const __m128i sums =
+      _mm_add_epi32(_mm_madd_epi16(v01, _mm_set1_epi32(static_cast<int>(t.weights01[p]))),
+                    _mm_madd_epi16(v23, _mm_set1_epi32(static_cast<int>(t.weights23[p]))));
+  const __m128 rounded =
+      _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sums), _mm_set1_ps(kDenseFactor)), _mm_set1_ps(kDenseRounding));
+  return ThroughCurves(curves, _mm_cvttps_epi32(_mm_mul_ps(rounded, _mm_set1_ps(kDenseScale))), kOrder);
+}
 
-void CM_Lut16DeepColours(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const DWORD* colours,
-                         DWORD count, DWORD* packed) {
+template <DWORD (*Finish)(const BYTE*, const BYTE (*)[CM_DENSITY_ENTRIES], const Tetrahedra&, DWORD)>
+void Colours(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const DWORD* colours, DWORD count,
+             DWORD* packed) {
   Tetrahedra t;
   DWORD i = 0;
   for (; i + kLanes <= count; i += kLanes) {
@@ -124,6 +153,18 @@ void CM_Lut16DeepColours(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTR
   std::memcpy(rest, colours + i, sizeof(DWORD) * (count - i));
   Locate8(rest, t);
   for (DWORD p = 0; i + p < count; ++p) packed[i + p] = Finish(table, curves, t, p);
+}
+
+}  // namespace
+
+void CM_Lut16DeepColours(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const DWORD* colours,
+                         DWORD count, DWORD* packed) {
+  Colours<FinishDeep>(table, curves, colours, count, packed);
+}
+
+void CM_Lut16DenseColours(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const DWORD* colours,
+                          DWORD count, DWORD* packed) {
+  Colours<FinishDense>(table, curves, colours, count, packed);
 }
 
 #endif
