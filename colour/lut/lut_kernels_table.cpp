@@ -375,7 +375,7 @@ CM_INLINE DWORD SplitRuns(const BYTE* s, DWORD n, DWORD format, DWORD* colours, 
   const SIZE_T step = CmPixelBytes(format);
   DWORD runs = 0, last = kNoColour;
   for (DWORD i = 0; i < n; ++i) {
-    // Four bytes at once but at the end of the row, whose last triple has no byte after it.
+    // Four bytes at once but for the piece's last triple, which may end the row.
     const BYTE* p = s + step * i;
     DWORD bytes;
     if (step == 4 || i + 1 < n) {
