@@ -47,7 +47,7 @@ inline __m128i Choose(__m128i mask, __m128i a, __m128i b) {
 // tie gives the vertex between the tied axes no weight. So the first move is the move of any
 // axis of the largest fraction, the second vertex is the far corner less the move of any axis
 // of the smallest.
-void Locate8(const DWORD colours[kLanes], Tetrahedra& t) {
+[[gnu::always_inline]] inline void Locate8(const DWORD colours[kLanes], Tetrahedra& t) {
   const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours));
   const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + 4));
   const __m128i byte = _mm_set1_epi32(0xFF);
@@ -99,19 +99,23 @@ inline __m128i DenseNode(const BYTE* table, WORD node) {
   return _mm_cvtsi32_si128(bytes);
 }
 
-// Four 12-bit values bounded in 16-bit lanes, the first in the low lane, through their curves.
-inline DWORD ThroughCurves(const BYTE (*curves)[CM_DENSITY_ENTRIES], __m128i scaled, const CmChannel order[4]) {
+// Four 12-bit values bounded in 16-bit lanes, the first in the low lane, through the curves of
+// their channels.
+template <CmChannel First, CmChannel Second, CmChannel Third, CmChannel Fourth>
+[[gnu::always_inline]] inline DWORD ThroughCurves(const BYTE (*curves)[CM_DENSITY_ENTRIES], __m128i scaled) {
   const __m128i bounded = _mm_min_epi16(_mm_packs_epi32(scaled, scaled), _mm_set1_epi16(kMaxDensity));
   unsigned long long v;
   _mm_storel_epi64(reinterpret_cast<__m128i*>(&v), bounded);
   DWORD out[CM_CHANNELS];
-  for (DWORD lane = 0; lane < 4; ++lane) out[order[lane]] = curves[order[lane]][(v >> (16 * lane)) & 0xFFFF];
+  out[First] = curves[First][v & 0xFFFF];
+  out[Second] = curves[Second][(v >> 16) & 0xFFFF];
+  out[Third] = curves[Third][(v >> 32) & 0xFFFF];
+  out[Fourth] = curves[Fourth][v >> 48];
   return CmPack(out[CM_CH_C], out[CM_CH_M], out[CM_CH_Y], out[CM_CH_K]);
 }
 
 // One colour's packed device bytes from its tetrahedron (lane p of t), deep nodes Y, K, C, M.
 inline DWORD FinishDeep(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const Tetrahedra& t, DWORD p) {
-  static constexpr CmChannel kOrder[4] = {CM_CH_Y, CM_CH_K, CM_CH_C, CM_CH_M};
   const __m128i bias = _mm_set1_epi16(kNodeBias);
   // The channels of two vertices side by side: each multiply-add weighs both.
   const __m128i v01 = _mm_xor_si128(_mm_unpacklo_epi16(DeepNode(table, t.node[0][p]), DeepNode(table, t.node[1][p])), bias);
@@ -120,12 +124,12 @@ inline DWORD FinishDeep(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRI
       _mm_add_epi32(_mm_madd_epi16(v01, _mm_set1_epi32(static_cast<int>(t.weights01[p]))),
                     _mm_madd_epi16(v23, _mm_set1_epi32(static_cast<int>(t.weights23[p]))));
   const __m128 unbiased = _mm_add_ps(_mm_cvtepi32_ps(sums), _mm_set1_ps(kStepOfBias + kHalf));
-  return ThroughCurves(curves, _mm_cvttps_epi32(_mm_mul_ps(unbiased, _mm_set1_ps(kScale))), kOrder);
+  return ThroughCurves<CM_CH_Y, CM_CH_K, CM_CH_C, CM_CH_M>(curves,
+                                                           _mm_cvttps_epi32(_mm_mul_ps(unbiased, _mm_set1_ps(kScale))));
 }
 
 // The same with dense nodes C, M, Y, K.
 inline DWORD FinishDense(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const Tetrahedra& t, DWORD p) {
-  static constexpr CmChannel kOrder[4] = {CM_CH_C, CM_CH_M, CM_CH_Y, CM_CH_K};
   const __m128i zero = _mm_setzero_si128();
   const __m128i v01 = _mm_unpacklo_epi8(
       _mm_unpacklo_epi8(DenseNode(table, t.node[0][p]), DenseNode(table, t.node[1][p])), zero);
@@ -136,7 +140,8 @@ inline DWORD FinishDense(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTR
                     _mm_madd_epi16(v23, _mm_set1_epi32(static_cast<int>(t.weights23[p]))));
   const __m128 rounded =
       _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sums), _mm_set1_ps(kDenseFactor)), _mm_set1_ps(kDenseRounding));
-  return ThroughCurves(curves, _mm_cvttps_epi32(_mm_mul_ps(rounded, _mm_set1_ps(kDenseScale))), kOrder);
+  return ThroughCurves<CM_CH_C, CM_CH_M, CM_CH_Y, CM_CH_K>(
+      curves, _mm_cvttps_epi32(_mm_mul_ps(rounded, _mm_set1_ps(kDenseScale))));
 }
 
 template <DWORD (*Finish)(const BYTE*, const BYTE (*)[CM_DENSITY_ENTRIES], const Tetrahedra&, DWORD)>
