@@ -87,6 +87,15 @@ BOOL CM_Lut16LimitSeparate(CmContext*, BYTE r, BYTE g, BYTE b, DWORD* k, DWORD* 
 BOOL CM_Lut16Separate(CmContext*, BYTE r, BYTE g, BYTE b, DWORD* k, DWORD* y, DWORD* m, DWORD* c, DWORD variant,
                       DWORD slot);
 
+// Colours of a 16-point table through the density curves, each packed as the table's kernels
+// convert it, without a cache: deep tables (nodes Y, K, C, M of 16 bits) and dense ones (nodes
+// C, M, Y, K of 8 bits). Where the build has no SIMD integer instructions the kernels convert
+// colour by colour instead.
+void CM_Lut16DeepColours(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const DWORD* colours,
+                         DWORD count, DWORD* packed);
+void CM_Lut16DenseColours(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const DWORD* colours,
+                          DWORD count, DWORD* packed);
+
 // Mode 1's interpolation on the 16-point grid of 8-bit nodes: four bytes C, M, Y, K out.
 void CM_Interpolate16(const BYTE* table, BYTE r, BYTE g, BYTE b, BYTE out[4]);
 

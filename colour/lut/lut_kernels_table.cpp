@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -173,72 +174,80 @@ CM_INLINE DWORD ConvertMode2(const CmContext* ctx, DWORD colour, DWORD variant, 
 
 // ---- modes 3, 4, 5 ----
 
+using DensityCurves = const BYTE (*)[CM_DENSITY_ENTRIES];
+
+// A colour of a deep table: the tetrahedron's sums of the 16-bit nodes Y, K, C, M, scaled to
+// 12 bits, bounded and through the density curves.
+template <DWORD N>
+CM_INLINE DWORD DeepDensity(const BYTE* table, const Tetrahedron& t, DensityCurves d) {
+#if defined(__SSE2__)
+  // Four channels at once: the 16 x 16-bit products are exact in 32 bits (high and low halves).
+  __m128i acc = _mm_setzero_si128();
+  // Unrolled, the vertices and weights stay in registers.
+#pragma GCC unroll 4
+  for (int v = 0; v < 4; ++v) {
+    const __m128i node =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 8 * static_cast<SIZE_T>(t.node[v])));
+    const __m128i w = _mm_set1_epi16(static_cast<short>(t.weight[v]));
+    acc = _mm_add_epi32(acc, _mm_unpacklo_epi16(_mm_mullo_epi16(node, w), _mm_mulhi_epu16(node, w)));
+  }
+  // The scaling and the bound on all four at once. On the 16-point grid a sum is at most
+  // 17 x 65535, and sum / 272 = ((sum >> 4) x 61681) >> 20 over that whole range, the product
+  // within 32 bits; on the 32-point grid the sum is shifted. The results, at most 4095, are
+  // bounded in 16-bit lanes.
+  __m128i scaled;
+  if (N == CM_GRID16) {
+    const __m128i sixteenths = _mm_srli_epi32(acc, 4);
+    const __m128i factor = _mm_set1_epi32(61681);
+    const __m128i even = _mm_srli_epi64(_mm_mul_epu32(sixteenths, factor), 20);
+    const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(sixteenths, 32), factor), 20);
+    scaled = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+  } else {
+    scaled = _mm_srli_epi32(acc, 7);
+  }
+  const __m128i bounded =
+      _mm_min_epi16(_mm_packs_epi32(scaled, scaled), _mm_set1_epi16(static_cast<short>(kMaxDensity)));
+  return CmPack(d[CM_CH_C][_mm_extract_epi16(bounded, 2)], d[CM_CH_M][_mm_extract_epi16(bounded, 3)],
+                d[CM_CH_Y][_mm_extract_epi16(bounded, 0)], d[CM_CH_K][_mm_extract_epi16(bounded, 1)]);
+#else
+  DWORD c = 0, m = 0, y = 0, k = 0;
+  for (int v = 0; v < 4; ++v) {
+    unsigned long long node;
+    std::memcpy(&node, table + 8 * static_cast<SIZE_T>(t.node[v]), sizeof(node));
+    const DWORD w = t.weight[v];
+    y += w * static_cast<DWORD>(node & 0xFFFF);
+    k += w * static_cast<DWORD>((node >> 16) & 0xFFFF);
+    c += w * static_cast<DWORD>((node >> 32) & 0xFFFF);
+    m += w * static_cast<DWORD>(node >> 48);
+  }
+  if (N == CM_GRID16) {
+    c /= 272, m /= 272, y /= 272, k /= 272;
+  } else {
+    c >>= 7, m >>= 7, y >>= 7, k >>= 7;
+  }
+  return CmPack(d[CM_CH_C][std::min(c, kMaxDensity)], d[CM_CH_M][std::min(m, kMaxDensity)],
+                d[CM_CH_Y][std::min(y, kMaxDensity)], d[CM_CH_K][std::min(k, kMaxDensity)]);
+#endif
+}
+
 template <DWORD N, bool Deep>
 CM_INLINE DWORD ConvertDensity(const CmContext* ctx, DWORD colour, DWORD variant, DWORD slot) {
   const BYTE* table = TableOf(ctx, variant, slot);
   if (table == nullptr) return CM_ComplementPacked(ctx, colour, slot);
   const Tetrahedron t = Locate<N>(colour);
+  const auto& d = ctx->DensityLuts[slot];
+  if (Deep) return DeepDensity<N>(table, t, d);
   // Channel by channel in registers: the four values never pass through memory.
   DWORD c = 0, m = 0, y = 0, k = 0;
-  if (Deep) {
-#if defined(__SSE2__)
-    // Four channels at once: the 16 x 16-bit products are exact in 32 bits (high and low halves).
-    __m128i acc = _mm_setzero_si128();
-    // Unrolled, the vertices and weights stay in registers.
-#pragma GCC unroll 4
-    for (int v = 0; v < 4; ++v) {
-      const __m128i node =
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 8 * static_cast<SIZE_T>(t.node[v])));
-      const __m128i w = _mm_set1_epi16(static_cast<short>(t.weight[v]));
-      acc = _mm_add_epi32(acc, _mm_unpacklo_epi16(_mm_mullo_epi16(node, w), _mm_mulhi_epu16(node, w)));
-    }
-    // The scaling and the bound on all four at once. On the 16-point grid a sum is at most
-    // 17 x 65535, and sum / 272 = ((sum >> 4) x 61681) >> 20 over that whole range, the product
-    // within 32 bits; on the 32-point grid the sum is shifted. The results, at most 4095, are
-    // bounded in 16-bit lanes.
-    __m128i scaled;
-    if (N == CM_GRID16) {
-      const __m128i sixteenths = _mm_srli_epi32(acc, 4);
-      const __m128i factor = _mm_set1_epi32(61681);
-      const __m128i even = _mm_srli_epi64(_mm_mul_epu32(sixteenths, factor), 20);
-      const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(sixteenths, 32), factor), 20);
-      scaled = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
-    } else {
-      scaled = _mm_srli_epi32(acc, 7);
-    }
-    const __m128i bounded =
-        _mm_min_epi16(_mm_packs_epi32(scaled, scaled), _mm_set1_epi16(static_cast<short>(kMaxDensity)));
-    const auto& d = ctx->DensityLuts[slot];
-    return CmPack(d[CM_CH_C][_mm_extract_epi16(bounded, 2)], d[CM_CH_M][_mm_extract_epi16(bounded, 3)],
-                  d[CM_CH_Y][_mm_extract_epi16(bounded, 0)], d[CM_CH_K][_mm_extract_epi16(bounded, 1)]);
-#else
-    for (int v = 0; v < 4; ++v) {
-      unsigned long long node;
-      std::memcpy(&node, table + 8 * static_cast<SIZE_T>(t.node[v]), sizeof(node));
-      const DWORD w = t.weight[v];
-      y += w * static_cast<DWORD>(node & 0xFFFF);
-      k += w * static_cast<DWORD>((node >> 16) & 0xFFFF);
-      c += w * static_cast<DWORD>((node >> 32) & 0xFFFF);
-      m += w * static_cast<DWORD>(node >> 48);
-    }
-    if (N == CM_GRID16) {
-      c /= 272, m /= 272, y /= 272, k /= 272;
-    } else {
-      c >>= 7, m >>= 7, y >>= 7, k >>= 7;
-    }
-#endif
-  } else {
-    for (int v = 0; v < 4; ++v) {
-      const BYTE* n = table + 4 * static_cast<SIZE_T>(t.node[v]);
-      const DWORD w = t.weight[v];
-      c += w * n[0];
-      m += w * n[1];
-      y += w * n[2];
-      k += w * n[3];
-    }
-    c = Rescale12(c), m = Rescale12(m), y = Rescale12(y), k = Rescale12(k);
+  for (int v = 0; v < 4; ++v) {
+    const BYTE* n = table + 4 * static_cast<SIZE_T>(t.node[v]);
+    const DWORD w = t.weight[v];
+    c += w * n[0];
+    m += w * n[1];
+    y += w * n[2];
+    k += w * n[3];
   }
-  const auto& d = ctx->DensityLuts[slot];
+  c = Rescale12(c), m = Rescale12(m), y = Rescale12(y), k = Rescale12(k);
   return CmPack(d[CM_CH_C][std::min(c, kMaxDensity)], d[CM_CH_M][std::min(m, kMaxDensity)],
                 d[CM_CH_Y][std::min(y, kMaxDensity)], d[CM_CH_K][std::min(k, kMaxDensity)]);
 }
@@ -347,30 +356,154 @@ DWORD Colour(CmContext* ctx, DWORD colour, DWORD variant, DWORD slot) {
   return CmCached(ctx, colour, variant, slot, [&](DWORD c) { return Convert(ctx, c, variant, slot); });
 }
 
+// Pixels a scan takes at once: their colours, conversions and marks stay on the stack.
+constexpr DWORD kScanPiece = 256;
+constexpr DWORD kNoColour = 0xFFFFFFFF;  // colours are 24-bit
+constexpr DWORD kSiftShare = 8;
+
+// Converts colours, one after another, into their packed values.
 template <DWORD (*Convert)(const CmContext*, DWORD, DWORD, DWORD)>
+struct EachColour {
+  static void Run(const CmContext* ctx, const DWORD* colours, DWORD count, DWORD* values, DWORD variant, DWORD slot) {
+    for (DWORD j = 0; j < count; ++j) values[j] = Convert(ctx, colours[j], variant, slot);
+  }
+};
+
+// Splits n pixels of a scanline into runs of one colour: each run's colour and first pixel, and
+// the end of the last at starts[runs]. Returns the number of runs.
+CM_INLINE DWORD SplitRuns(const BYTE* s, DWORD n, DWORD format, DWORD* colours, WORD* starts) {
+  const SIZE_T step = CmPixelBytes(format);
+  DWORD runs = 0, last = kNoColour;
+  for (DWORD i = 0; i < n; ++i) {
+    // Four bytes at once but for the piece's last triple, which may end the row.
+    const BYTE* p = s + step * i;
+    DWORD bytes;
+    if (step == 4 || i + 1 < n) {
+      std::memcpy(&bytes, p, sizeof(bytes));
+    } else {
+      bytes = p[0] | (p[1] << 8) | (static_cast<DWORD>(p[2]) << 16);
+    }
+    const DWORD colour = format == CM_FORMAT_RGB ? bytes & CM_WHITE : __builtin_bswap32(bytes) >> 8;
+    if (colour == last) {
+#if defined(__SSE2__)
+      // Within a run of triples, 16 bytes from the pixel before that equal the 16 bytes a pixel
+      // on hold five more pixels of the run.
+      DWORD past = i;
+      while (step == 3 && past + 6 <= n &&
+             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * (past - 1))),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * past)))) ==
+                 0xFFFF)
+        past += 5;
+      if (past > i) i = past - 1;
+#endif
+      continue;
+    }
+    last = colour;
+    colours[runs] = colour;
+    starts[runs] = static_cast<WORD>(i);
+    ++runs;
+  }
+  starts[runs] = static_cast<WORD>(n);
+  return runs;
+}
+
+// Writes a packed colour as count pixels of a scanline.
+CM_INLINE void FillPacked(BYTE* d, DWORD count, DWORD packed) {
+  const DWORD kymc = __builtin_bswap32(packed);
+  if (count == 1) {
+    std::memcpy(d, &kymc, sizeof(kymc));
+    return;
+  }
+#if defined(__SSE2__)
+  for (; count >= 4; count -= 4, d += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_set1_epi32(static_cast<int>(kymc)));
+#endif
+  for (; count > 0; --count, d += 4) std::memcpy(d, &kymc, sizeof(kymc));
+}
+
+// A scan answers each pixel as a look-up of that pixel in the type's cache would, and leaves the
+// cache as those look-ups in pixel order leave it: a colour found answers its cached value (the
+// primed white among them), any other takes its conversion and its place. A run of one colour is
+// looked up once: its first pixel leaves the colour in the cache, where the rest of the run would
+// find it. A conversion depends on the colour alone, so the runs of a piece are converted first,
+// together, with no unforeseeable branch between them, and the cache is then walked in order.
+// Where the cache answered many runs of the piece before, the runs it holds at the start of the
+// piece are left out of that conversion, and one whose place an earlier run of the piece took is
+// converted on the walk.
+template <DWORD (*Convert)(const CmContext*, DWORD, DWORD, DWORD), class Misses = EachColour<Convert>>
 void Scan(CmContext* ctx, const BYTE* s, BYTE* d, DWORD count, DWORD format, DWORD variant, DWORD slot) {
   CmCacheEntry* plane = ctx->TypeBlocks[slot].Cache[variant & 1];
   const SIZE_T step = CmPixelBytes(format);
-  // A run of one colour is looked up once: its first pixel leaves the colour in the cache, so
-  // the cache ends as a look-up of every pixel would leave it.
-  DWORD last = 0, value = 0;
-  bool have = false;
-  for (DWORD i = 0; i < count; ++i, s += step) {
-    const DWORD colour = format == CM_FORMAT_RGB ? s[0] | (s[1] << 8) | (static_cast<DWORD>(s[2]) << 16)
-                                                 : s[2] | (s[1] << 8) | (static_cast<DWORD>(s[0]) << 16);
-    if (!have || colour != last) {
+  DWORD colours[kScanPiece], missColours[kScanPiece];
+  // A run left out reads a value it then masks away: one past the last converted is there.
+  DWORD values[kScanPiece + 1] = {};
+  WORD starts[kScanPiece + 1], missOf[kScanPiece];
+  BYTE converted[kScanPiece];
+  BYTE* out = d;
+  bool sift = true;
+  // The cache walked for the runs of a piece, Sifted when only the runs that missed at its start
+  // were converted; counts the runs found.
+  auto walk = [&]<bool Sifted>(std::bool_constant<Sifted>, DWORD runs) {
+    DWORD found = 0;
+    for (DWORD r = 0; r < runs; ++r) {
+      const DWORD colour = colours[r];
       CmCacheEntry& e = plane[CmCacheIndex(colour)];
-      if (e.Key != colour) {
-        e.Value = Convert(ctx, colour, variant, slot);
-        e.Key = colour;
-      }
-      last = colour;
-      value = e.Value;
-      have = true;
+      // Hits and misses come in no order: the choice is masked, not branched.
+      const DWORD hit = 0u - static_cast<DWORD>(e.Key == colour);
+      DWORD fresh = values[Sifted ? missOf[r] : r];
+      if (Sifted && (hit | converted[r]) == 0) [[unlikely]]
+        fresh = Convert(ctx, colour, variant, slot);
+      const DWORD value = (e.Value & hit) | (fresh & ~hit);
+      e.Key = colour;
+      e.Value = value;
+      found += hit & 1;
+      FillPacked(out + 4 * static_cast<SIZE_T>(starts[r]), starts[r + 1] - starts[r], value);
     }
-    CmWritePacked(d, i, value);
+    return found;
+  };
+  for (DWORD done = 0; done < count;) {
+    const DWORD n = std::min(kScanPiece, count - done);
+    const DWORD runs = SplitRuns(s, n, format, colours, starts);
+    DWORD found;
+    if (sift) {
+      DWORD missing = 0;
+      for (DWORD r = 0; r < runs; ++r) {
+        const bool miss = plane[CmCacheIndex(colours[r])].Key != colours[r];
+        converted[r] = static_cast<BYTE>(miss);
+        missOf[r] = static_cast<WORD>(missing);
+        missColours[missing] = colours[r];
+        missing += miss ? 1 : 0;
+      }
+      Misses::Run(ctx, missColours, missing, values, variant, slot);
+      found = walk(std::true_type{}, runs);
+    } else {
+      Misses::Run(ctx, colours, runs, values, variant, slot);
+      found = walk(std::false_type{}, runs);
+    }
+    // Sifting pays where the cache answers more than a run in eight.
+    sift = found * kSiftShare > runs;
+    s += step * n;
+    out += 4 * static_cast<SIZE_T>(n);
+    done += n;
   }
 }
+
+// A 16-point table's misses, many colours at once.
+template <DWORD (*Convert)(const CmContext*, DWORD, DWORD, DWORD),
+          void (*Batch)(const BYTE*, const BYTE (*)[CM_DENSITY_ENTRIES], const DWORD*, DWORD, DWORD*)>
+struct TableMisses16 {
+  static void Run(const CmContext* ctx, const DWORD* colours, DWORD count, DWORD* values, DWORD variant, DWORD slot) {
+#if defined(__SSE2__)
+    if (const BYTE* table = TableOf(ctx, variant, slot)) {
+      Batch(table, ctx->DensityLuts[slot], colours, count, values);
+      return;
+    }
+#endif
+    EachColour<Convert>::Run(ctx, colours, count, values, variant, slot);
+  }
+};
+using DeepMisses16 = TableMisses16<ConvertDensity<CM_GRID16, true>, CM_Lut16DeepColours>;
+using DenseMisses16 = TableMisses16<ConvertDensity<CM_GRID16, false>, CM_Lut16DenseColours>;
 
 template <void (*Convert)(const CmContext*, DWORD, DWORD, DWORD, DWORD*)>
 BOOL Separate(CmContext* ctx, BYTE r, BYTE g, BYTE b, DWORD* k, DWORD* y, DWORD* m, DWORD* c, DWORD variant,
@@ -481,15 +614,15 @@ DWORD CM_Lut16DensePrimBColour(CmContext* c, DWORD colour, DWORD v, DWORD s) {
   return Colour<ConvertPrimaries<CM_GRID16, false, 2>>(c, colour, v, s);
 }
 
-#define CM_DEFINE_SCAN(name, convert)                                                               \
+#define CM_DEFINE_SCAN(name, ...)                                                                   \
   void name(CmContext* c, const BYTE* s, BYTE* d, DWORD count, DWORD format, DWORD v, DWORD slot) { \
-    Scan<convert>(c, s, d, count, format, v, slot);                                                 \
+    Scan<__VA_ARGS__>(c, s, d, count, format, v, slot);                                             \
   }
 CM_DEFINE_SCAN(CM_Lut16GrayScan, ConvertMode1)
 CM_DEFINE_SCAN(CM_Lut16CurveScan, ConvertMode2)
-CM_DEFINE_SCAN(CM_Lut16DeepScan, (ConvertDensity<CM_GRID16, true>))
+CM_DEFINE_SCAN(CM_Lut16DeepScan, ConvertDensity<CM_GRID16, true>, DeepMisses16)
 CM_DEFINE_SCAN(CM_Lut32DeepScan, (ConvertDensity<CM_GRID32, true>))
-CM_DEFINE_SCAN(CM_Lut16DenseScan, (ConvertDensity<CM_GRID16, false>))
+CM_DEFINE_SCAN(CM_Lut16DenseScan, ConvertDensity<CM_GRID16, false>, DenseMisses16)
 CM_DEFINE_SCAN(CM_Lut32LimitScan, ConvertLimited<CM_GRID32>)
 CM_DEFINE_SCAN(CM_Lut16LimitScan, ConvertLimited<CM_GRID16>)
 CM_DEFINE_SCAN(CM_Lut16DeepPrimAScan, (ConvertPrimaries<CM_GRID16, true, 1>))

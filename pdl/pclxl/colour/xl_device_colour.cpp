@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <tmmintrin.h>
+#endif
+
 #include "contracts/function_cast.h"
 #include "pdl/pclxl/state/pdl_core.h"
 #include "pdl/pclxl/state/pdl_heap.h"
@@ -40,7 +44,43 @@ void SetClass(PDEV* pdev, PVOID lut) {
 // The light an ink takes away, with black over it.
 inline BYTE LightLeft(DWORD ink, DWORD black) { return static_cast<BYTE>(255 - std::min<DWORD>(255, ink + black)); }
 
+#if defined(__SSE2__)
+// Four pixels a step: the inks C, M, Y of each pixel put in the places of R, G, B beside three
+// copies of its black, added with saturation and complemented. Returns the pixels done.
+[[gnu::target("ssse3")]] DWORD FoursToRgb(const BYTE* kymc, BYTE* rgb, DWORD count) {
+  const __m128i inks = _mm_setr_epi8(3, 2, 1, 7, 6, 5, 11, 10, 9, 15, 14, 13, -1, -1, -1, -1);
+  const __m128i blacks = _mm_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1);
+  const __m128i ones = _mm_set1_epi8(-1);
+  DWORD i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kymc + 4 * static_cast<SIZE_T>(i)));
+    const __m128i light =
+        _mm_xor_si128(_mm_adds_epu8(_mm_shuffle_epi8(p, inks), _mm_shuffle_epi8(p, blacks)), ones);
+    BYTE* to = rgb + 3 * static_cast<SIZE_T>(i);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), light);
+    const int last = _mm_cvtsi128_si32(_mm_srli_si128(light, 8));
+    std::memcpy(to + 8, &last, sizeof(last));
+  }
+  return i;
+}
+#endif
+
 }  // namespace
+
+void PDL_InksToRgbRow(const BYTE* kymc, BYTE* rgb, DWORD count) {
+  DWORD i = 0;
+#if defined(__SSE2__)
+  static const bool fours = __builtin_cpu_supports("ssse3") != 0;
+  if (fours) i = FoursToRgb(kymc, rgb, count);
+#endif
+  for (; i < count; ++i) {
+    const BYTE* p = kymc + 4 * static_cast<SIZE_T>(i);  // K, Y, M, C: the packed colour's bytes reversed
+    BYTE* to = rgb + 3 * static_cast<SIZE_T>(i);
+    to[0] = LightLeft(p[3], p[0]);
+    to[1] = LightLeft(p[2], p[0]);
+    to[2] = LightLeft(p[1], p[0]);
+  }
+}
 
 void PDL_DeviceColourToRgb(DWORD cmyk, BYTE* red, BYTE* green, BYTE* blue) {
   const DWORD c = cmyk & 0xFF, m = (cmyk >> 8) & 0xFF, y = (cmyk >> 16) & 0xFF, k = cmyk >> 24;
@@ -109,14 +149,7 @@ void PDL_DeviceColourRow(PDEV* pdev, BYTE* rgb, DWORD count) {
     BYTE* at = rgb + 3 * static_cast<SIZE_T>(done);
     width(lut, n);
     if (line(lut, at, kymc) != 0) return;
-    // Each pixel's inks turned into RGB as PDL_DeviceColourToRgb turns a colour.
-    for (DWORD i = 0; i < n; ++i) {
-      const BYTE* p = kymc + 4 * static_cast<SIZE_T>(i);  // K, Y, M, C: the packed colour's bytes reversed
-      BYTE* to = at + 3 * static_cast<SIZE_T>(i);
-      to[0] = LightLeft(p[3], p[0]);
-      to[1] = LightLeft(p[2], p[0]);
-      to[2] = LightLeft(p[1], p[0]);
-    }
+    PDL_InksToRgbRow(kymc, at, n);
     done += n;
   }
 }

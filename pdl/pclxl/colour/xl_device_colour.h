@@ -19,3 +19,5 @@ void PDL_DeviceColourTriplet(PDEV* pdev, BYTE* red, BYTE* green, BYTE* blue);
 void PDL_DeviceColourRow(PDEV* pdev, BYTE* rgb, DWORD count);
 // The RGB that carries a packed device colour (cyan in the low byte).
 void PDL_DeviceColourToRgb(DWORD cmyk, BYTE* red, BYTE* green, BYTE* blue);
+// Turns count pixels of the engine's scanline (K, Y, M, C bytes) into the RGB that carries each.
+void PDL_InksToRgbRow(const BYTE* kymc, BYTE* rgb, DWORD count);

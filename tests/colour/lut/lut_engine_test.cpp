@@ -304,60 +304,175 @@ TEST(LutEngine, Mode3NodesAreDensitiesThroughTheCurves) {
   EXPECT_EQ(got.m, 255u);
 }
 
-// Tetrahedral interpolation in 16-bit tables of both grids, for every colour: the engine against
-// the interpolation written out plainly (the axes sorted by fraction, ties in the order red,
-// green, blue; a vertex a step along each axis in turn), on random nodes.
-TEST(LutEngine, DeepTablesInterpolateEveryColourAsTheTetrahedronGives) {
+// Tetrahedral interpolation in the 16-bit tables of both grids and the 8-bit table of the
+// 16-point grid, for every colour, one by one and in scanlines: the engine against the
+// interpolation written out plainly (the axes sorted by fraction, ties in the order red, green,
+// blue; a vertex a step along each axis in turn), on random nodes, then on nodes all at either
+// end of their range.
+TEST(LutEngine, DensityTablesInterpolateEveryColourAsTheTetrahedronGives) {
   struct Grid {
     DWORD mode, nodes, step;
     DWORD (*position)(DWORD x);  // the input's place on the grid, in steps
     DWORD (*scale)(DWORD sum);
+    DWORD top;                  // the largest node value
+    CmChannel channels[4];      // the channels of a node in its order
   };
+  constexpr CmChannel kDeep[4] = {CM_CH_Y, CM_CH_K, CM_CH_C, CM_CH_M};
   const Grid grids[] = {
-      {3, CM_GRID16, CM_STEP16, [](DWORD x) { return x; }, [](DWORD sum) { return sum / 272; }},
-      {4, CM_GRID32, CM_STEP32, [](DWORD x) { return x * 248 / 255; }, [](DWORD sum) { return sum >> 7; }},
+      {3, CM_GRID16, CM_STEP16, [](DWORD x) { return x; }, [](DWORD sum) { return sum / 272; }, 0xFFFF,
+       {kDeep[0], kDeep[1], kDeep[2], kDeep[3]}},
+      {4, CM_GRID32, CM_STEP32, [](DWORD x) { return x * 248 / 255; }, [](DWORD sum) { return sum >> 7; }, 0xFFFF,
+       {kDeep[0], kDeep[1], kDeep[2], kDeep[3]}},
+      // 8-bit nodes to 12 bits: 4080 / 255 a level, by 17 a step, rounded in 12 fraction bits.
+      {5, CM_GRID16, CM_STEP16, [](DWORD x) { return x; }, [](DWORD sum) { return (sum * 3855 + 2048) >> 12; }, 0xFF,
+       {CM_CH_C, CM_CH_M, CM_CH_Y, CM_CH_K}},
   };
+  constexpr DWORD kRow = 4096;
   std::mt19937 g(7);
   for (const Grid& grid : grids) {
-    SCOPED_TRACE("mode " + std::to_string(grid.mode));
-    const DWORD n = grid.nodes;
-    std::vector<WORD> table(static_cast<size_t>(n) * n * n * 4);
-    for (WORD& v : table) v = static_cast<WORD>(g() % (16 * 4096));
-    Engine e(kColour);
-    e->TypeModes[0] = grid.mode;
-    e->TypeBlocks[0].TableA = reinterpret_cast<const BYTE*>(table.data());
-    // Curves that keep the low bits, so that a sum off by one shows.
-    for (auto& curve : e->DensityLuts[0])
-      for (DWORD i = 0; i < CM_DENSITY_ENTRIES; ++i) curve[i] = static_cast<BYTE>(i * 7);
-    CM_SelectKernels(e.get());
-    const auto& curves = e->DensityLuts[0];
-    for (DWORD colour = 0; colour <= 0xFFFFFF; ++colour) {
-      struct Axis {
-        DWORD cell, fraction, move;
-      } axes[3];
-      const DWORD strides[3] = {1, n, n * n};
-      DWORD near = 0;
-      for (int a = 0; a < 3; ++a) {
-        const DWORD at = grid.position((colour >> (8 * a)) & 0xFF);
-        const DWORD cell = at / grid.step;
-        axes[a] = {cell, at % grid.step, (std::min(cell + 1, n - 1) - cell) * strides[a]};
-        near += cell * strides[a];
+    for (const bool extremes : {false, true}) {
+      SCOPED_TRACE("mode " + std::to_string(grid.mode) + (extremes ? ", extreme nodes" : ", random nodes"));
+      const DWORD n = grid.nodes;
+      std::vector<WORD> nodes(static_cast<size_t>(n) * n * n * 4);
+      for (WORD& v : nodes)
+        v = extremes ? (g() % 2 ? grid.top : 0) : static_cast<WORD>(g() % std::min<DWORD>(grid.top + 1, 16 * 4096));
+      std::vector<BYTE> narrow(nodes.begin(), nodes.end());
+      const BYTE* table = grid.top == 0xFF ? narrow.data() : reinterpret_cast<const BYTE*>(nodes.data());
+      Engine e(kColour), scanned(kColour);
+      for (LutEngine* engine : {e.get(), scanned.get()}) {
+        engine->TypeModes[0] = grid.mode;
+        engine->TypeBlocks[0].TableA = table;
+        // Curves that keep the low bits, so that a sum off by one shows.
+        for (auto& curve : engine->DensityLuts[0])
+          for (DWORD i = 0; i < CM_DENSITY_ENTRIES; ++i) curve[i] = static_cast<BYTE>(i * 7);
+        CM_SelectKernels(engine);
       }
-      std::stable_sort(axes, axes + 3, [](const Axis& x, const Axis& y) { return x.fraction > y.fraction; });
-      const DWORD vertex[4] = {near, near + axes[0].move, near + axes[0].move + axes[1].move,
-                               near + axes[0].move + axes[1].move + axes[2].move};
-      const DWORD weight[4] = {grid.step - axes[0].fraction, axes[0].fraction - axes[1].fraction,
-                               axes[1].fraction - axes[2].fraction, axes[2].fraction};
-      DWORD v[4];  // Y, K, C, M as the nodes hold them
-      for (int ch = 0; ch < 4; ++ch) {
-        DWORD sum = 0;
-        for (int k = 0; k < 4; ++k) sum += weight[k] * table[4 * static_cast<size_t>(vertex[k]) + ch];
-        v[ch] = std::min<DWORD>(grid.scale(sum), 4080);
+      const auto& curves = e->DensityLuts[0];
+      std::vector<BYTE> row(3 * kRow), out(4 * kRow);
+      for (DWORD first = 0; first <= 0xFFFFFF; first += kRow) {
+        for (DWORD i = 0; i < kRow; ++i) {
+          const DWORD colour = first + i;
+          for (int a = 0; a < 3; ++a) row[3 * i + a] = static_cast<BYTE>(colour >> (8 * a));
+        }
+        ASSERT_EQ(CM_ConvertScanline(scanned.get(), row.data(), out.data(), 0, kRow, 0, CM_FORMAT_RGB, 0, 0), 0);
+        for (DWORD i = 0; i < kRow; ++i) {
+          const DWORD colour = first + i;
+          struct Axis {
+            DWORD cell, fraction, move;
+          } axes[3];
+          const DWORD strides[3] = {1, n, n * n};
+          DWORD near = 0;
+          for (int a = 0; a < 3; ++a) {
+            const DWORD at = grid.position((colour >> (8 * a)) & 0xFF);
+            const DWORD cell = at / grid.step;
+            axes[a] = {cell, at % grid.step, (std::min(cell + 1, n - 1) - cell) * strides[a]};
+            near += cell * strides[a];
+          }
+          std::stable_sort(axes, axes + 3, [](const Axis& x, const Axis& y) { return x.fraction > y.fraction; });
+          const DWORD vertex[4] = {near, near + axes[0].move, near + axes[0].move + axes[1].move,
+                                   near + axes[0].move + axes[1].move + axes[2].move};
+          const DWORD weight[4] = {grid.step - axes[0].fraction, axes[0].fraction - axes[1].fraction,
+                                   axes[1].fraction - axes[2].fraction, axes[2].fraction};
+          DWORD v[CM_CHANNELS];
+          for (int at = 0; at < 4; ++at) {
+            DWORD sum = 0;
+            for (int k = 0; k < 4; ++k) sum += weight[k] * nodes[4 * static_cast<size_t>(vertex[k]) + at];
+            v[grid.channels[at]] = std::min<DWORD>(grid.scale(sum), 4080);
+          }
+          const BYTE want[4] = {curves[CM_CH_K][v[CM_CH_K]], curves[CM_CH_Y][v[CM_CH_Y]], curves[CM_CH_M][v[CM_CH_M]],
+                                curves[CM_CH_C][v[CM_CH_C]]};  // K, Y, M, C as a scanline holds them
+          const DWORD one = CM_ConvertColor(e.get(), colour, 0, 0);
+          const BYTE* got = &out[4 * static_cast<size_t>(i)];
+          ASSERT_TRUE(Black(one) == want[0] && Yellow(one) == want[1] && Magenta(one) == want[2] && Cyan(one) == want[3])
+              << std::hex << colour;
+          ASSERT_TRUE(std::equal(want, want + 4, got)) << "scanned " << std::hex << colour;
+        }
       }
-      const Cmyk got = Split(CM_ConvertColor(e.get(), colour, 0, 0));
-      ASSERT_TRUE(got.y == curves[CM_CH_Y][v[0]] && got.k == curves[CM_CH_K][v[1]] && got.c == curves[CM_CH_C][v[2]] &&
-                  got.m == curves[CM_CH_M][v[3]])
-          << std::hex << colour;
+    }
+  }
+}
+
+// A scan converts the colours that miss the cache ahead of its walk through the cache, so it must
+// still answer every pixel and leave every cache entry as a look-up of each pixel in turn does:
+// the table modes on random tables, both variants and every scanline format, rows of every
+// length to 70 at 16 alignments between guard bytes, and longer rows that open with colours
+// never seen, one row after another on the same engines. The rows mix colours seen before, runs,
+// colours that share a cache entry, white and the colour that takes white's entry.
+TEST(LutEngine, ScansLeaveWhatALookUpOfEachPixelLeaves) {
+  constexpr BYTE kGuard = 0xA5;
+  constexpr size_t kAlignments = 16;
+  std::mt19937 g(29);
+  std::vector<WORD> wide(CM_GRID32 * CM_GRID32 * CM_GRID32 * 4);
+  for (WORD& v : wide) v = static_cast<WORD>(g() % (16 * 4096));
+  std::vector<BYTE> narrow(CM_GRID16 * CM_GRID16 * CM_GRID16 * 4);
+  for (BYTE& v : narrow) v = static_cast<BYTE>(g() % 256);
+  const DWORD kSharers[] = {Rgb(2, 0, 0), Rgb(0, 4, 0), Rgb(255, 254, 255), CM_WHITE, Rgb(0, 0, 1), Rgb(2, 0, 0)};
+  static_assert(CmCacheIndex(2) == CmCacheIndex(4 << 8) && CmCacheIndex(0xFFFEFF) == CmCacheIndex(CM_WHITE));
+  for (DWORD mode = 1; mode <= 5; ++mode) {
+    const BYTE* table = mode == 3 || mode == 4 ? reinterpret_cast<const BYTE*>(wide.data()) : narrow.data();
+    for (DWORD format : {CM_FORMAT_RGB, CM_FORMAT_BGRX, CM_FORMAT_BGR}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + ", format " + std::to_string(format));
+      Engine scanned(kColour), oneByOne(kColour);
+      for (LutEngine* e : {scanned.get(), oneByOne.get()}) {
+        e->TypeModes[0] = mode;
+        e->TypeBlocks[0].TableA = e->TypeBlocks[0].TableB = table;
+        for (auto& curve : e->DensityLuts[0])
+          for (DWORD i = 0; i < CM_DENSITY_ENTRIES; ++i) curve[i] = static_cast<BYTE>(i * 7);
+        CM_SelectKernels(e);
+      }
+      std::vector<DWORD> seen = {CM_WHITE};
+      const size_t bytes = CmPixelBytes(format);
+      // The longer rows first, while white's entry still holds its primed value.
+      std::vector<DWORD> lengths = {700, 300, 1500};
+      for (DWORD pixels = 0; pixels <= 70; ++pixels) lengths.push_back(pixels);
+      for (DWORD pixels : lengths) {
+        for (size_t align = 0; align < kAlignments; ++align) {
+          for (DWORD variant : {0u, 1u}) {
+            std::vector<DWORD> colours;
+            while (pixels > 256 && colours.size() < 300) colours.push_back(g() & CM_WHITE);
+            while (colours.size() < pixels) {
+              const DWORD pick = g() % 8;
+              const DWORD colour = pick < 3   ? g() & CM_WHITE
+                                   : pick < 5 ? seen[g() % seen.size()]
+                                   : pick < 7 ? kSharers[g() % std::size(kSharers)]
+                                              : (colours.empty() ? CM_WHITE : colours.back());
+              // Runs of up to 24 pixels, broken here and there by a gray of one of their bytes.
+              const DWORD run = pick == 7 ? g() % 25 : 1;
+              const DWORD gray = (colour & 0xFF) * 0x010101;
+              for (DWORD k = 0; k < run && colours.size() < pixels; ++k) colours.push_back(g() % 4 ? colour : gray);
+              seen.push_back(colour);
+            }
+            std::vector<BYTE> row(align + bytes * pixels + 8, kGuard);
+            for (DWORD i = 0; i < pixels; ++i) {
+              BYTE* p = &row[align + bytes * i];
+              const DWORD c = colours[i];
+              const BYTE rgb[3] = {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16)};
+              for (int k = 0; k < 3; ++k) p[k] = format == CM_FORMAT_RGB ? rgb[k] : rgb[2 - k];
+            }
+            std::vector<BYTE> out(align + 4 * static_cast<size_t>(pixels) + 8, kGuard);
+            ASSERT_EQ(CM_ConvertScanline(scanned.get(), row.data() + align, out.data() + align, 0, pixels, 0, format,
+                                         variant, 0),
+                      0);
+            for (DWORD i = 0; i < pixels; ++i) {
+              const DWORD packed = CM_ConvertColor(oneByOne.get(), colours[i], variant, 0);
+              const BYTE kymc[4] = {static_cast<BYTE>(Black(packed)), static_cast<BYTE>(Yellow(packed)),
+                                    static_cast<BYTE>(Magenta(packed)), static_cast<BYTE>(Cyan(packed))};
+              ASSERT_TRUE(std::equal(kymc, kymc + 4, &out[align + 4 * static_cast<size_t>(i)]))
+                  << pixels << " pixels at " << align << ", variant " << variant << ", pixel " << i;
+            }
+            ASSERT_TRUE(std::all_of(out.begin(), out.begin() + static_cast<ptrdiff_t>(align),
+                                    [](BYTE b) { return b == kGuard; }));
+            ASSERT_TRUE(std::all_of(out.end() - 8, out.end(), [](BYTE b) { return b == kGuard; }));
+            for (DWORD v = 0; v < 2; ++v)
+              for (DWORD i = 0; i < CM_CACHE_ENTRIES; ++i) {
+                const CmCacheEntry& a = scanned->TypeBlocks[0].Cache[v][i];
+                const CmCacheEntry& b = oneByOne->TypeBlocks[0].Cache[v][i];
+                ASSERT_TRUE(a.Key == b.Key && a.Value == b.Value)
+                    << "cache " << v << " entry " << i << " after " << pixels << " pixels at " << align;
+              }
+          }
+        }
+      }
     }
   }
 }

@@ -4,9 +4,12 @@
 // with the screen of the drawing call's class, and patterns with the screen of class 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "pdl/pclxl/colour/xl_device_colour.h"
 #include "pdl/pclxl/colour/xl_screens.h"
 #include "pdl/pclxl/vector/xl_graphics.h"
 #include "pdl/pclxl/images/xl_image_geometry.h"
@@ -117,6 +120,34 @@ class ImageColour : public ColourDevice {
     XL_WriteData(pdev(), rgb, sizeof(rgb));
   }
 };
+
+// The device colour's inks come back as the RGB whose complements, less black, are those inks:
+// each channel 255 less its ink and black, none below 0. Rows of every length to 70 at 16
+// alignments of both sides, between guard bytes, on inks that often add up past 255.
+TEST(DeviceColourRows, InksComeBackAsTheLightTheyLeave) {
+  constexpr BYTE kGuard = 0x5A;
+  std::mt19937 g(41);
+  for (DWORD pixels = 0; pixels <= 70; ++pixels) {
+    for (size_t align = 0; align < 16; ++align) {
+      std::vector<BYTE> kymc(align + 4 * static_cast<size_t>(pixels) + 16);
+      for (BYTE& b : kymc) b = static_cast<BYTE>(g() % 3 == 0 ? 255 - g() % 4 : g() % 256);
+      std::vector<BYTE> rgb(32 + 3 * static_cast<size_t>(pixels), kGuard);
+      PDL_InksToRgbRow(kymc.data() + align, rgb.data() + (15 - align), pixels);
+      for (DWORD i = 0; i < pixels; ++i) {
+        const BYTE* p = &kymc[align + 4 * static_cast<size_t>(i)];  // K, Y, M, C
+        const int k = p[0];
+        const int want[3] = {std::max(0, 255 - p[3] - k), std::max(0, 255 - p[2] - k), std::max(0, 255 - p[1] - k)};
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(rgb[15 - align + 3 * static_cast<size_t>(i) + c], want[c])
+              << pixels << " pixels at " << align << ", pixel " << i << " channel " << c;
+      }
+      ASSERT_TRUE(std::all_of(rgb.begin(), rgb.begin() + static_cast<ptrdiff_t>(15 - align),
+                              [](BYTE b) { return b == kGuard; }));
+      ASSERT_TRUE(std::all_of(rgb.begin() + static_cast<ptrdiff_t>(15 - align + 3 * static_cast<size_t>(pixels)),
+                              rgb.end(), [](BYTE b) { return b == kGuard; }));
+    }
+  }
+}
 
 TEST_F(ImageColour, DirectColourRowsGoOutMapped) {
   const ULONG formats[] = {BMF_16BPP, BMF_24BPP, BMF_32BPP};
