@@ -68,11 +68,10 @@ inline __m128i Choose(__m128i mask, __m128i a, __m128i b) {
   }
   const __m128i largest = _mm_max_epi16(fraction[0], _mm_max_epi16(fraction[1], fraction[2]));
   const __m128i smallest = _mm_min_epi16(fraction[0], _mm_min_epi16(fraction[1], fraction[2]));
-  const __m128i middle =
-      _mm_sub_epi16(_mm_add_epi16(fraction[0], _mm_add_epi16(fraction[1], fraction[2])), _mm_add_epi16(largest, smallest));
+  const __m128i middle = _mm_sub_epi16(_mm_add_epi16(fraction[0], _mm_add_epi16(fraction[1], fraction[2])),
+                                       _mm_add_epi16(largest, smallest));
   auto moveOf = [&](__m128i f) {
-    return Choose(_mm_cmpeq_epi16(fraction[0], f), move[0],
-                  Choose(_mm_cmpeq_epi16(fraction[1], f), move[1], move[2]));
+    return Choose(_mm_cmpeq_epi16(fraction[0], f), move[0], Choose(_mm_cmpeq_epi16(fraction[1], f), move[1], move[2]));
   };
   far = _mm_add_epi16(base, far);
   _mm_store_si128(reinterpret_cast<__m128i*>(t.node[0]), base);
@@ -104,13 +103,13 @@ inline __m128i DenseNode(const BYTE* table, WORD node) {
 template <CmChannel First, CmChannel Second, CmChannel Third, CmChannel Fourth>
 [[gnu::always_inline]] inline DWORD ThroughCurves(const BYTE (*curves)[CM_DENSITY_ENTRIES], __m128i scaled) {
   const __m128i bounded = _mm_min_epi16(_mm_packs_epi32(scaled, scaled), _mm_set1_epi16(kMaxDensity));
-  unsigned long long v;
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(&v), bounded);
+  WORD v[CM_CHANNELS];
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(v), bounded);
   DWORD out[CM_CHANNELS];
-  out[First] = curves[First][v & 0xFFFF];
-  out[Second] = curves[Second][(v >> 16) & 0xFFFF];
-  out[Third] = curves[Third][(v >> 32) & 0xFFFF];
-  out[Fourth] = curves[Fourth][v >> 48];
+  out[First] = curves[First][v[0]];
+  out[Second] = curves[Second][v[1]];
+  out[Third] = curves[Third][v[2]];
+  out[Fourth] = curves[Fourth][v[3]];
   return CmPack(out[CM_CH_C], out[CM_CH_M], out[CM_CH_Y], out[CM_CH_K]);
 }
 
@@ -118,11 +117,12 @@ template <CmChannel First, CmChannel Second, CmChannel Third, CmChannel Fourth>
 inline DWORD FinishDeep(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const Tetrahedra& t, DWORD p) {
   const __m128i bias = _mm_set1_epi16(kNodeBias);
   // The channels of two vertices side by side: each multiply-add weighs both.
-  const __m128i v01 = _mm_xor_si128(_mm_unpacklo_epi16(DeepNode(table, t.node[0][p]), DeepNode(table, t.node[1][p])), bias);
-  const __m128i v23 = _mm_xor_si128(_mm_unpacklo_epi16(DeepNode(table, t.node[2][p]), DeepNode(table, t.node[3][p])), bias);
-  const __m128i sums =
-      _mm_add_epi32(_mm_madd_epi16(v01, _mm_set1_epi32(static_cast<int>(t.weights01[p]))),
-                    _mm_madd_epi16(v23, _mm_set1_epi32(static_cast<int>(t.weights23[p]))));
+  const __m128i v01 =
+      _mm_xor_si128(_mm_unpacklo_epi16(DeepNode(table, t.node[0][p]), DeepNode(table, t.node[1][p])), bias);
+  const __m128i v23 =
+      _mm_xor_si128(_mm_unpacklo_epi16(DeepNode(table, t.node[2][p]), DeepNode(table, t.node[3][p])), bias);
+  const __m128i sums = _mm_add_epi32(_mm_madd_epi16(v01, _mm_set1_epi32(static_cast<int>(t.weights01[p]))),
+                                     _mm_madd_epi16(v23, _mm_set1_epi32(static_cast<int>(t.weights23[p]))));
   const __m128 unbiased = _mm_add_ps(_mm_cvtepi32_ps(sums), _mm_set1_ps(kStepOfBias + kHalf));
   return ThroughCurves<CM_CH_Y, CM_CH_K, CM_CH_C, CM_CH_M>(curves,
                                                            _mm_cvttps_epi32(_mm_mul_ps(unbiased, _mm_set1_ps(kScale))));
@@ -131,13 +131,12 @@ inline DWORD FinishDeep(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRI
 // The same with dense nodes C, M, Y, K.
 inline DWORD FinishDense(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const Tetrahedra& t, DWORD p) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i v01 = _mm_unpacklo_epi8(
-      _mm_unpacklo_epi8(DenseNode(table, t.node[0][p]), DenseNode(table, t.node[1][p])), zero);
-  const __m128i v23 = _mm_unpacklo_epi8(
-      _mm_unpacklo_epi8(DenseNode(table, t.node[2][p]), DenseNode(table, t.node[3][p])), zero);
-  const __m128i sums =
-      _mm_add_epi32(_mm_madd_epi16(v01, _mm_set1_epi32(static_cast<int>(t.weights01[p]))),
-                    _mm_madd_epi16(v23, _mm_set1_epi32(static_cast<int>(t.weights23[p]))));
+  const __m128i v01 =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi8(DenseNode(table, t.node[0][p]), DenseNode(table, t.node[1][p])), zero);
+  const __m128i v23 =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi8(DenseNode(table, t.node[2][p]), DenseNode(table, t.node[3][p])), zero);
+  const __m128i sums = _mm_add_epi32(_mm_madd_epi16(v01, _mm_set1_epi32(static_cast<int>(t.weights01[p]))),
+                                     _mm_madd_epi16(v23, _mm_set1_epi32(static_cast<int>(t.weights23[p]))));
   const __m128 rounded =
       _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sums), _mm_set1_ps(kDenseFactor)), _mm_set1_ps(kDenseRounding));
   return ThroughCurves<CM_CH_C, CM_CH_M, CM_CH_Y, CM_CH_K>(
@@ -162,8 +161,8 @@ void Colours(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const 
 
 }  // namespace
 
-void CM_Lut16DeepColours(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const DWORD* colours,
-                         DWORD count, DWORD* packed) {
+void CM_Lut16DeepColours(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const DWORD* colours, DWORD count,
+                         DWORD* packed) {
   Colours<FinishDeep>(table, curves, colours, count, packed);
 }
 

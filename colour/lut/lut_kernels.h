@@ -91,8 +91,8 @@ BOOL CM_Lut16Separate(CmContext*, BYTE r, BYTE g, BYTE b, DWORD* k, DWORD* y, DW
 // convert it, without a cache: deep tables (nodes Y, K, C, M of 16 bits) and dense ones (nodes
 // C, M, Y, K of 8 bits). Where the build has no SIMD integer instructions the kernels convert
 // colour by colour instead.
-void CM_Lut16DeepColours(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const DWORD* colours,
-                         DWORD count, DWORD* packed);
+void CM_Lut16DeepColours(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const DWORD* colours, DWORD count,
+                         DWORD* packed);
 void CM_Lut16DenseColours(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const DWORD* colours,
                           DWORD count, DWORD* packed);
 

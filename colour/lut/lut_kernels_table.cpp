@@ -16,6 +16,10 @@
 
 namespace {
 
+// A run of triples is passed over five pixels (15 of 16 compared bytes) a comparison.
+constexpr DWORD kRunPixelsPerCompare = 5;
+constexpr int kAllSixteenEqual = 0xFFFF;  // the byte mask of a comparison that found 16 equal
+
 constexpr DWORD kMaxDensity = CM_DENSITY_ENTRIES - 1;  // 4080
 constexpr DWORD kBoostStart = 3072;
 constexpr DWORD kRemapTop = 248;
@@ -186,8 +190,7 @@ CM_INLINE DWORD DeepDensity(const BYTE* table, const Tetrahedron& t, DensityCurv
   // Unrolled, the vertices and weights stay in registers.
 #pragma GCC unroll 4
   for (int v = 0; v < 4; ++v) {
-    const __m128i node =
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 8 * static_cast<SIZE_T>(t.node[v])));
+    const __m128i node = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 8 * static_cast<SIZE_T>(t.node[v])));
     const __m128i w = _mm_set1_epi16(static_cast<short>(t.weight[v]));
     acc = _mm_add_epi32(acc, _mm_unpacklo_epi16(_mm_mullo_epi16(node, w), _mm_mulhi_epu16(node, w)));
   }
@@ -389,11 +392,11 @@ CM_INLINE DWORD SplitRuns(const BYTE* s, DWORD n, DWORD format, DWORD* colours, 
       // Within a run of triples, 16 bytes from the pixel before that equal the 16 bytes a pixel
       // on hold five more pixels of the run.
       DWORD past = i;
-      while (step == 3 && past + 6 <= n &&
+      while (step == 3 && past + kRunPixelsPerCompare + 1 <= n &&
              _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * (past - 1))),
                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * past)))) ==
-                 0xFFFF)
-        past += 5;
+                 kAllSixteenEqual)
+        past += kRunPixelsPerCompare;
       if (past > i) i = past - 1;
 #endif
       continue;

@@ -54,8 +54,7 @@ inline BYTE LightLeft(DWORD ink, DWORD black) { return static_cast<BYTE>(255 - s
   DWORD i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kymc + 4 * static_cast<SIZE_T>(i)));
-    const __m128i light =
-        _mm_xor_si128(_mm_adds_epu8(_mm_shuffle_epi8(p, inks), _mm_shuffle_epi8(p, blacks)), ones);
+    const __m128i light = _mm_xor_si128(_mm_adds_epu8(_mm_shuffle_epi8(p, inks), _mm_shuffle_epi8(p, blacks)), ones);
     BYTE* to = rgb + 3 * static_cast<SIZE_T>(i);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to), light);
     const int last = _mm_cvtsi128_si32(_mm_srli_si128(light, 8));
