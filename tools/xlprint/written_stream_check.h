@@ -1,7 +1,7 @@
 // What the driver wrote, checked against the pages the host drove it through: a job the driver
 // lost pages of, or whose start or end never came out, must not pass for a printed one.
 //
-// A stream of up to kWholeCheckBytes (1 MB by default: decoded, some 40 MB at most) is held and
+// A stream of up to kWholeCheckBytes (512 KB by default: decoded, some 20 MB at most) is held and
 // decoded whole: it must be one complete job (its framing closed, its session ended) with one
 // page for every page driven. A longer stream is streamed past: its start must be a job start
 // (the universal exit or a job-attribute packet) and its end a job end (the closing universal
@@ -15,7 +15,9 @@
 
 class WrittenStreamCheck {
  public:
-  static constexpr std::size_t kWholeCheckBytes = 1u << 20;
+  // The held stream stands beside the page image the host holds while the driver writes it, so
+  // it is kept short: a job of a full-page image outgrows it early in the image.
+  static constexpr std::size_t kWholeCheckBytes = 512u << 10;
   static constexpr std::size_t kEdgeBytes = 4096;
 
   // The whole-stream buffer is reserved at once: growing it by doubling would hold the old and
