@@ -13,7 +13,7 @@
 // (its processor time, its peak memory against the image's own size plus 12 MiB), and, when the
 // `gs` program is installed, the same raw pixels written by it as a PCL XL colour or monochrome
 // page with delta-row compression; the ratios of the two processor times and sizes (xlprint over
-// gs), at 300 dpi, and for the monochrome pages at 600 dpi too. The host's PNG decoding of the
+// gs), at 300 dpi and at the models' own 600 dpi. The host's PNG decoding of the
 // page is timed apart, and its share of the decoding and the driver stage together is reported
 // beside the driver's steps.
 #include <benchmark/benchmark.h>
@@ -397,8 +397,12 @@ BENCHMARK_CAPTURE(BM_SideBySide, vector_art_mono_2048, PageKind::VectorArt, "204
     ->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SideBySide, photograph_mono_2048, PageKind::Photograph, "2048", "pxlmono", 300)
     ->Iterations(5)->Unit(benchmark::kMillisecond);
-// At 600 dpi a monochrome page is screened at four times the pixels: its bytes beside the other
-// writer's.
+// At 600 dpi, the models' own resolution: a monochrome page is screened at four times the
+// pixels, a colour page's image goes out as it is.
+BENCHMARK_CAPTURE(BM_SideBySide, vector_art_colour_2081_600dpi, PageKind::VectorArt, "2081", "pxlcolor", 600)
+    ->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SideBySide, photograph_colour_2081_600dpi, PageKind::Photograph, "2081", "pxlcolor", 600)
+    ->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SideBySide, vector_art_mono_2048_600dpi, PageKind::VectorArt, "2048", "pxlmono", 600)
     ->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SideBySide, photograph_mono_2048_600dpi, PageKind::Photograph, "2048", "pxlmono", 600)
