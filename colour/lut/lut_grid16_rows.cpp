@@ -113,16 +113,21 @@ template <CmChannel First, CmChannel Second, CmChannel Third, CmChannel Fourth>
   return CmPack(out[CM_CH_C], out[CM_CH_M], out[CM_CH_Y], out[CM_CH_K]);
 }
 
+// The four channels' sums over the tetrahedron of lane p: the channels of vertices 0 and 1, then
+// of 2 and 3, side by side in 16-bit lanes, each pair weighed by one multiply-add.
+[[gnu::always_inline]] inline __m128i WeighedSums(__m128i v01, __m128i v23, const Tetrahedra& t, DWORD p) {
+  return _mm_add_epi32(_mm_madd_epi16(v01, _mm_set1_epi32(static_cast<int>(t.weights01[p]))),
+                       _mm_madd_epi16(v23, _mm_set1_epi32(static_cast<int>(t.weights23[p]))));
+}
+
 // One colour's packed device bytes from its tetrahedron (lane p of t), deep nodes Y, K, C, M.
 inline DWORD FinishDeep(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTRIES], const Tetrahedra& t, DWORD p) {
   const __m128i bias = _mm_set1_epi16(kNodeBias);
-  // The channels of two vertices side by side: each multiply-add weighs both.
   const __m128i v01 =
       _mm_xor_si128(_mm_unpacklo_epi16(DeepNode(table, t.node[0][p]), DeepNode(table, t.node[1][p])), bias);
   const __m128i v23 =
       _mm_xor_si128(_mm_unpacklo_epi16(DeepNode(table, t.node[2][p]), DeepNode(table, t.node[3][p])), bias);
-  const __m128i sums = _mm_add_epi32(_mm_madd_epi16(v01, _mm_set1_epi32(static_cast<int>(t.weights01[p]))),
-                                     _mm_madd_epi16(v23, _mm_set1_epi32(static_cast<int>(t.weights23[p]))));
+  const __m128i sums = WeighedSums(v01, v23, t, p);
   const __m128 unbiased = _mm_add_ps(_mm_cvtepi32_ps(sums), _mm_set1_ps(kStepOfBias + kHalf));
   return ThroughCurves<CM_CH_Y, CM_CH_K, CM_CH_C, CM_CH_M>(curves,
                                                            _mm_cvttps_epi32(_mm_mul_ps(unbiased, _mm_set1_ps(kScale))));
@@ -135,8 +140,7 @@ inline DWORD FinishDense(const BYTE* table, const BYTE (*curves)[CM_DENSITY_ENTR
       _mm_unpacklo_epi8(_mm_unpacklo_epi8(DenseNode(table, t.node[0][p]), DenseNode(table, t.node[1][p])), zero);
   const __m128i v23 =
       _mm_unpacklo_epi8(_mm_unpacklo_epi8(DenseNode(table, t.node[2][p]), DenseNode(table, t.node[3][p])), zero);
-  const __m128i sums = _mm_add_epi32(_mm_madd_epi16(v01, _mm_set1_epi32(static_cast<int>(t.weights01[p]))),
-                                     _mm_madd_epi16(v23, _mm_set1_epi32(static_cast<int>(t.weights23[p]))));
+  const __m128i sums = WeighedSums(v01, v23, t, p);
   const __m128 rounded =
       _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sums), _mm_set1_ps(kDenseFactor)), _mm_set1_ps(kDenseRounding));
   return ThroughCurves<CM_CH_C, CM_CH_M, CM_CH_Y, CM_CH_K>(
