@@ -42,22 +42,39 @@ void ThresholdRow(const BYTE* gray, BYTE* out, LONG width) {
     HT_PackAbove(gray + at, level, out + at / 8, std::min<LONG>(kScreenChunk, width - at));
 }
 
-// The matrix row laid along the pixels, a chunk at a time, starting at `column`.
+// The matrix row laid along the pixels from `column`: one period copied in, then the laid part
+// doubled until the chunk is full. Where a chunk is a whole number of periods, every chunk starts
+// at the same column and takes the same laid row.
 void DitherRow(const GrayRowContext* c, const BYTE* gray, BYTE* out, LONG x, LONG y) {
   const DWORD n = c->matrixSize;
   const BYTE* thresholds = c->ditherMatrix + static_cast<SIZE_T>(Mod(y, n)) * n;
   DWORD column = Mod(x, n);
   const LONG width = c->outputWidth;
   BYTE laid[kScreenChunk];
+  LONG laidCount = 0;  // pixels of `laid` that hold the row from `column`
   for (LONG at = 0; at < width; at += kScreenChunk) {
     const LONG count = std::min<LONG>(kScreenChunk, width - at);
-    for (LONG filled = 0; filled < count;) {
-      const LONG take = std::min<LONG>(static_cast<LONG>(n - column), count - filled);
-      std::memcpy(laid + filled, thresholds + column, static_cast<SIZE_T>(take));
-      filled += take;
-      column = (column + static_cast<DWORD>(take)) % n;
+    if (laidCount < count) {
+      const LONG period = static_cast<LONG>(n);
+      const LONG head = std::min<LONG>(period - static_cast<LONG>(column), count);
+      std::memcpy(laid, thresholds + column, static_cast<SIZE_T>(head));
+      laidCount = head;
+      if (laidCount < count) {
+        const LONG tail = std::min<LONG>(static_cast<LONG>(column), count - laidCount);
+        std::memcpy(laid + laidCount, thresholds, static_cast<SIZE_T>(tail));
+        laidCount += tail;
+      }
+      // laidCount is now a whole period (or the whole chunk), so each copy keeps the phase.
+      while (laidCount < count) {
+        const LONG take = std::min<LONG>(laidCount, count - laidCount);
+        std::memcpy(laid + laidCount, laid, static_cast<SIZE_T>(take));
+        laidCount += take;
+      }
     }
     HT_PackAbove(gray + at, laid, out + at / 8, count);
+    column = static_cast<DWORD>((column + static_cast<DWORD>(count)) % n);
+    // The next chunk reuses `laid` only when it starts at the same column.
+    if (kScreenChunk % static_cast<LONG>(n) != 0) laidCount = 0;
   }
 }
 

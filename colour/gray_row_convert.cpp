@@ -5,6 +5,10 @@
 #include "colour/gray_pixel.h"
 #include "colour/gray_rows.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr BYTE kCacheFilled = 1;
@@ -74,6 +78,31 @@ void ApplyMask(const BYTE* mask, BYTE* gray, LONG width) {
   }
 }
 
+#if defined(__x86_64__)
+bool HasByteShuffle() {
+  static const bool has = __builtin_cpu_supports("ssse3") != 0;
+  return has;
+}
+
+// A stretched row in place, sixteen pixels a step from the end. A stretch maps sixteen
+// neighbours into the sixteen source pixels from the first one's, and each pixel to a source
+// pixel at or before itself, so a step reads only pixels not yet written. Returns how many
+// pixels at the row's start are left to do.
+[[gnu::target("ssse3")]] LONG StretchBySixteen(BYTE* row, const WORD* map, LONG width) {
+  LONG left = width;
+  for (; left >= 16; left -= 16) {
+    const LONG at = left - 16;
+    const WORD first = map[at];
+    const __m128i base = _mm_set1_epi16(static_cast<short>(first));
+    const __m128i low = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map + at)), base);
+    const __m128i high = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map + at + 8)), base);
+    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at), _mm_shuffle_epi8(source, _mm_packus_epi16(low, high)));
+  }
+  return left;
+}
+#endif
+
 // The scaled row: in place when not mirrored (growing rows from the end, shrinking ones from the
 // start, so no source pixel is overwritten before it is read), into the second buffer otherwise.
 const BYTE* ScaleRow(GrayRowContext* c) {
@@ -82,7 +111,11 @@ const BYTE* ScaleRow(GrayRowContext* c) {
   const WORD* map = c->scaleMap;
   if (c->mirror == 0) {
     if (w > s) {
-      for (LONG i = w - 1; i >= 0; --i) row[i] = row[map[i]];
+      LONG left = w;
+#if defined(__x86_64__)
+      if (HasByteShuffle()) left = StretchBySixteen(row, map, w);
+#endif
+      for (LONG i = left - 1; i >= 0; --i) row[i] = row[map[i]];
     } else if (w < s) {
       for (LONG i = 0; i < w; ++i) row[i] = row[map[i]];
     }

@@ -238,7 +238,7 @@ TEST(GrayHalftone, ScreensPackEveryRowAsThePixelRuleSays) {
                  {GRY_KIND_DITHER, 4, graytest::kModelWithoutModule},
                  {GRY_KIND_DITHER, 3, nullptr}};
   std::vector<LONG> widths;
-  for (LONG w = 1; w <= 40; ++w) widths.push_back(w);
+  for (LONG w = 1; w <= 70; ++w) widths.push_back(w);
   for (LONG w : {63, 64, 65, 127, 128, 129, 511, 512, 513, 1025, 2480}) widths.push_back(w);
   for (const auto& screen : screens) {
     for (LONG width : widths) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "colour/colour_module_naming.h"
 #include "colour/gray_tables.h"
@@ -229,6 +231,40 @@ TEST(GrayRows, ScalingAndMirroringPickTheNearestSourcePixel) {
     Context c(GRY_KIND_THRESHOLD, 0);
     ASSERT_TRUE(GRY_PrepareRows(c.get(), nullptr, 8, k.source, k.output, k.mirror));
     EXPECT_EQ(ConvertA(c, k.row, 0, 0), k.expected) << k.source << " to " << k.output << " mirror " << k.mirror;
+  }
+}
+
+// Stretched rows against the nearest-pixel rule (output pixel i shows source pixel i x source /
+// output), for every stretch of rows up to 70 pixels and a few long ones, the source read from
+// every alignment and the output followed by guard bytes. Indexes without a colour table are
+// lightnesses: ink where 255 - index is above the threshold's 128.
+TEST(GrayRows, StretchedRowsShowTheNearestSourcePixel) {
+  constexpr size_t kGuard = 16;
+  std::vector<std::pair<LONG, LONG>> sizes;
+  for (LONG output = 2; output <= 70; ++output)
+    for (LONG source = 1; source < output; ++source) sizes.emplace_back(source, output);
+  for (const auto& size : {std::pair<LONG, LONG>{2380, 4760}, {1000, 2999}, {511, 512}, {37, 1300}})
+    sizes.push_back(size);
+  unsigned seed = 11;
+  for (const auto& [source, output] : sizes) {
+    Context c(GRY_KIND_THRESHOLD, 0);
+    ASSERT_TRUE(GRY_PrepareRows(c.get(), nullptr, 8, source, output, 0));
+    for (size_t align = 0; align < 16; ++align) {
+      Bytes buffer(align + static_cast<size_t>(source) + kGuard);
+      for (auto& b : buffer) b = static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16);
+      const BYTE* row = buffer.data() + align;
+      const size_t bytes = (static_cast<size_t>(output) + 7) / 8;
+      Bytes out(bytes + kGuard, 0xEE);
+      ASSERT_EQ(GRY_ConvertRowA(c.get(), row, nullptr, out.data(), 0, 0), static_cast<LONG>(bytes));
+      Bytes want(bytes, 0);
+      for (LONG i = 0; i < output; ++i) {
+        const BYTE shown = row[static_cast<long long>(i) * source / output];
+        if (255 - shown > 128) want[static_cast<size_t>(i) / 8] |= static_cast<BYTE>(0x80 >> (i % 8));
+      }
+      ASSERT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(bytes)), want)
+          << source << " to " << output << ", alignment " << align;
+      ASSERT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(bytes), out.end()), Bytes(kGuard, 0xEE));
+    }
   }
 }
 

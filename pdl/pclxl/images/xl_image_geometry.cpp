@@ -104,6 +104,23 @@ void PDL_CopyPixelsAt(const BYTE* line, DWORD first, DWORD pixels, DWORD bitsPer
   if (bits % 8) out[bytes - 1] &= static_cast<BYTE>(0xFF00 >> (bits % 8));
 }
 
+void PDL_CopyBitsInverted(const BYTE* line, DWORD first, DWORD pixels, BYTE* out) {
+  const size_t bytes = (static_cast<size_t>(pixels) + 7) / 8;
+  const BYTE* from = line + first / 8;
+  const unsigned shift = first % 8;
+  if (shift == 0) {
+    for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<BYTE>(~from[i]);
+  } else {
+    const size_t sourceBytes = (shift + static_cast<size_t>(pixels) + 7) / 8;
+    for (size_t i = 0; i < bytes; ++i) {
+      const unsigned hi = static_cast<unsigned>(from[i]) << shift;
+      const unsigned lo = i + 1 < sourceBytes ? from[i + 1] >> (8 - shift) : 0;
+      out[i] = static_cast<BYTE>(~(hi | lo));
+    }
+  }
+  if (pixels % 8) out[bytes - 1] |= static_cast<BYTE>(0xFF >> (pixels % 8));
+}
+
 void PDL_MirrorRow(BYTE* row, DWORD bitsPerPixel, DWORD pixels) {
   if (pixels < 2) return;
   if (bitsPerPixel >= 8) {

@@ -23,6 +23,9 @@ BOOL PDL_CutScaledRects(RECTL* dst, const RECTL* clip, RECTL* src);
 // Copies `pixels` pixels of `bitsPerPixel` (1, 4 or 8) that start at pixel `first` of `line`
 // into `out`, starting at its first bit; the bits after the last pixel of the last byte are 0.
 void PDL_CopyPixelsAt(const BYTE* line, DWORD first, DWORD pixels, DWORD bitsPerPixel, BYTE* out);
+// The same for 1-bit pixels, each bit complemented; the bits past the last pixel are set, as
+// the complement of a copied row's padding.
+void PDL_CopyBitsInverted(const BYTE* line, DWORD first, DWORD pixels, BYTE* out);
 // Reverses the pixels of a row in place; 1 and 4 bits per pixel count pixels from the top bit.
 void PDL_MirrorRow(BYTE* row, DWORD bitsPerPixel, DWORD pixels);
 // Sets the bits of the 1-bit `mask` (most significant bit first, rows `mask->lDelta` apart)

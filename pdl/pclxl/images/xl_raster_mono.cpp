@@ -141,6 +141,16 @@ const BYTE* ScaledRow(const BYTE* converted, DWORD firstColumn, const DWORD* col
   return scaled;
 }
 
+// Whether the halftoning object, given the source pixels from columns[0] onwards, shows
+// columns[k] at output pixel k by its own map; the first of them must start a byte.
+bool ObjectMapMatches(const DWORD* columns, DWORD vw, DWORD bits) {
+  if (vw == 0 || vw > kXlMaxExtent || static_cast<size_t>(columns[0]) * bits % 8 != 0) return false;
+  const unsigned long long first = columns[0], width = columns[vw - 1] - columns[0] + 1;
+  for (DWORD k = 0; k < vw; ++k)
+    if (columns[k] - first != k * width / vw) return false;
+  return true;
+}
+
 // Sends the visible part as images of at most 65535 x 65535 pixels; `row` fills one output row
 // of a piece (destination row y, columns x0 .. x1) and says whether it could.
 template <typename RowFn>
@@ -235,6 +245,7 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
       OpenMonoTranslation(pdev, src, sw, static_cast<unsigned long long>(sw) * static_cast<DWORD>(v.bottom - v.top));
   BOOL ok = FALSE;
   bool begun = false;
+  bool objectScales = false;
   if (converted != nullptr && scaled != nullptr && halftoned != nullptr && visible != nullptr &&
       (unscaled || columns != nullptr) && entries.pfnDescribeSource != nullptr &&
       entries.pfnSelectConverter != nullptr && entries.pfnConvertSelected != nullptr) {
@@ -248,9 +259,13 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
     source.colorKind = src.bpp < 16 ? 1 : 4;
     source.paletteCount = src.bpp < 16 ? src.entries : 0;
     source.palette = src.bpp < 16 ? reinterpret_cast<const BYTE*>(src.palette) : nullptr;
-    // Rows arrive mirrored and at the destination's resolution already: the object neither
-    // mirrors nor scales them.
-    begun = entries.pfnDescribeSource(ht, &source, bits, vw, vw, 0) != 0;
+    // Rows arrive mirrored. Where the object's own column map (output pixel k from source pixel
+    // k x width / outputWidth) picks the columns worked out above, it scales them itself from
+    // the first visible source column, as gray bytes, not triples. Otherwise (or where it
+    // refuses that width) they arrive at the destination's resolution.
+    objectScales = !unscaled && ObjectMapMatches(columns, vw, bits) &&
+                   entries.pfnDescribeSource(ht, &source, bits, columns[vw - 1] - columns[0] + 1, vw, 0) != 0;
+    begun = objectScales || entries.pfnDescribeSource(ht, &source, bits, vw, vw, 0) != 0;
   }
   if (begun) {
     entries.pfnSelectConverter(ht, 0, 0);
@@ -262,14 +277,17 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
     // of the colour and asking for the row again would give the same triples.
     const BYTE* lineShown = nullptr;
     const BYTE* shown = scaled;
-    // Halftoned rows count ink; direct 1-bit image data counts paper, so they go out inverted.
-    ok = SendPieces(pdev, v, kMapDirect, XlColorDepth::e1Bit, 1, kXlImageRowsInvert, visible,
+    // Halftoned rows count ink; direct 1-bit image data counts paper, so they go out inverted,
+    // as they are copied into the piece.
+    ok = SendPieces(pdev, v, kMapDirect, XlColorDepth::e1Bit, 1, 0, visible,
                     [&](LONG y, LONG x0, LONG x1, BYTE* out) {
                       if (y != rowDone) {
                         const BYTE* line = SourceLine(src, place, y - place.dst.top);
                         if (line != lineShown) {
                           ConvertSourceRow(&translation, src, place, line, true, converted);
-                          shown = ScaledRow(converted, firstColumn, unscaled ? nullptr : columns, vw, bits, scaled);
+                          shown = objectScales ? converted + static_cast<size_t>(columns[0]) * bits / 8
+                                               : ScaledRow(converted, firstColumn, unscaled ? nullptr : columns, vw,
+                                                           bits, scaled);
                           lineShown = line;
                         }
                         std::memset(halftoned, 0, halftonedBytes);
@@ -277,7 +295,8 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
                                                    static_cast<DWORD>(y));
                         rowDone = y;
                       }
-                      PDL_CopyPixelsAt(halftoned, static_cast<DWORD>(x0 - v.left), static_cast<DWORD>(x1 - x0), 1, out);
+                      PDL_CopyBitsInverted(halftoned, static_cast<DWORD>(x0 - v.left), static_cast<DWORD>(x1 - x0),
+                                           out);
                       return TRUE;
                     });
     if (entries.pfnEnd != nullptr) entries.pfnEnd(ht);

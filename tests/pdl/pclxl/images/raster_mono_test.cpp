@@ -209,6 +209,30 @@ POINTL SourcePixelOf(const RECTL& dst, LONG x, LONG y) {
                 (flips & kXlFlipY) ? kSrc.bottom - 1 - r : kSrc.top + r};
 }
 
+// The inverted copy of a halftoned row's pixels against the bit rule: pixel i of the copy is the
+// complement of pixel first + i, the bits past the last pixel are set, nothing past the row's
+// bytes is written; every length 0 .. 70 from every bit and byte offset.
+TEST(RasterMonoRows, InvertedBitCopiesFollowThePixelRule) {
+  constexpr size_t kGuard = 8;
+  std::mt19937 random(5);
+  std::vector<BYTE> line(32);
+  for (auto& b : line) b = static_cast<BYTE>(random());
+  const auto bitAt = [](const BYTE* row, DWORD i) { return (row[i / 8] >> (7 - i % 8)) & 1; };
+  for (DWORD first = 0; first < 16; ++first) {
+    for (DWORD pixels = 0; pixels <= 70; ++pixels) {
+      SCOPED_TRACE("first " + std::to_string(first) + ", " + std::to_string(pixels) + " pixels");
+      const size_t bytes = (pixels + 7) / 8;
+      std::vector<BYTE> out(bytes + kGuard, 0x5A);
+      PDL_CopyBitsInverted(line.data(), first, pixels, out.data());
+      for (DWORD i = 0; i < 8 * bytes; ++i) {
+        const unsigned want = i < pixels ? 1 - bitAt(line.data(), first + i) : 1;
+        ASSERT_EQ(static_cast<unsigned>(bitAt(out.data(), i)), want) << "bit " << i;
+      }
+      for (size_t i = bytes; i < out.size(); ++i) ASSERT_EQ(out[i], 0x5A) << "written past the row";
+    }
+  }
+}
+
 TEST_F(RasterMono, HalftonedImagesDecodeToTheScreenedSourcePixels) {
   for (ULONG format : kFormats) {
     for (int topDown = 0; topDown < 2; ++topDown) {
