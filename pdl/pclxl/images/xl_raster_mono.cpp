@@ -199,6 +199,38 @@ void SendGrayPalette(PDEV* pdev, const XlImageSource& src) {
   XlEmitter(pdev).Attr(XlAttr::PaletteData).Op(XlOp::SetColorSpace);
 }
 
+// How the halftone object took the image: whether it converts its rows, and whether it scales
+// them itself.
+struct HalftoneStart {
+  bool begun;
+  bool objectScales;
+};
+
+// Describes the image to the object. `columns` (null for an unscaled image) are the source
+// columns of the visible destination columns.
+HalftoneStart BeginHalftone(PDEV* pdev, HalftoneObject* ht, const XlImageSource& src, const DWORD* columns, DWORD vw,
+                            DWORD bits) {
+  const HalftoneEntries& entries = ht->entries;
+  // Entry 1 makes the object's context once; a context it has already stays as it is.
+  // The object is made for this image, so its screen is the one of the image's object class.
+  if (entries.pfnSelectScreen != nullptr) {
+    entries.pfnSelectScreen(ht, PDL_HalftoneScreenFor(pdev, PDL_CurrentObjectClass(pdev)), 0);
+  }
+  HalftoneSource source{};
+  source.identity = src.bpp < 16 ? src.paletteId : 0;
+  source.colorKind = src.bpp < 16 ? 1 : 4;
+  source.paletteCount = src.bpp < 16 ? src.entries : 0;
+  source.palette = src.bpp < 16 ? reinterpret_cast<const BYTE*>(src.palette) : nullptr;
+  // Rows arrive mirrored. Where the object's own column map (output pixel k from source pixel
+  // k x width / outputWidth) picks the columns worked out for the image, it scales them itself
+  // from the first visible source column, as gray bytes, not triples. Otherwise (or where it
+  // refuses that width) they arrive at the destination's resolution.
+  const bool objectScales = columns != nullptr && ObjectMapMatches(columns, vw, bits) &&
+                            entries.pfnDescribeSource(ht, &source, bits, columns[vw - 1] - columns[0] + 1, vw, 0) != 0;
+  const bool begun = objectScales || entries.pfnDescribeSource(ht, &source, bits, vw, vw, 0) != 0;
+  return {begun, objectScales};
+}
+
 bool SizesFit(const RECTL& r) { return r.right - r.left <= kXlMaxExtent && r.bottom - r.top <= kXlMaxExtent; }
 
 }  // namespace
@@ -249,23 +281,9 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
   if (converted != nullptr && scaled != nullptr && halftoned != nullptr && visible != nullptr &&
       (unscaled || columns != nullptr) && entries.pfnDescribeSource != nullptr &&
       entries.pfnSelectConverter != nullptr && entries.pfnConvertSelected != nullptr) {
-    // Entry 1 makes the object's context once; a context it has already stays as it is.
-    // The object is made for this image, so its screen is the one of the image's object class.
-    if (entries.pfnSelectScreen != nullptr) {
-      entries.pfnSelectScreen(ht, PDL_HalftoneScreenFor(pdev, PDL_CurrentObjectClass(pdev)), 0);
-    }
-    HalftoneSource source{};
-    source.identity = src.bpp < 16 ? src.paletteId : 0;
-    source.colorKind = src.bpp < 16 ? 1 : 4;
-    source.paletteCount = src.bpp < 16 ? src.entries : 0;
-    source.palette = src.bpp < 16 ? reinterpret_cast<const BYTE*>(src.palette) : nullptr;
-    // Rows arrive mirrored. Where the object's own column map (output pixel k from source pixel
-    // k x width / outputWidth) picks the columns worked out above, it scales them itself from
-    // the first visible source column, as gray bytes, not triples. Otherwise (or where it
-    // refuses that width) they arrive at the destination's resolution.
-    objectScales = !unscaled && ObjectMapMatches(columns, vw, bits) &&
-                   entries.pfnDescribeSource(ht, &source, bits, columns[vw - 1] - columns[0] + 1, vw, 0) != 0;
-    begun = objectScales || entries.pfnDescribeSource(ht, &source, bits, vw, vw, 0) != 0;
+    const HalftoneStart start = BeginHalftone(pdev, ht, src, unscaled ? nullptr : columns, vw, bits);
+    begun = start.begun;
+    objectScales = start.objectScales;
   }
   if (begun) {
     entries.pfnSelectConverter(ht, 0, 0);
@@ -279,26 +297,22 @@ BOOL PDL_HalftoneImage(PDEV* pdev, const XlImageSource& src, const XlImagePlacem
     const BYTE* shown = scaled;
     // Halftoned rows count ink; direct 1-bit image data counts paper, so they go out inverted,
     // as they are copied into the piece.
-    ok = SendPieces(pdev, v, kMapDirect, XlColorDepth::e1Bit, 1, 0, visible,
-                    [&](LONG y, LONG x0, LONG x1, BYTE* out) {
-                      if (y != rowDone) {
-                        const BYTE* line = SourceLine(src, place, y - place.dst.top);
-                        if (line != lineShown) {
-                          ConvertSourceRow(&translation, src, place, line, true, converted);
-                          shown = objectScales ? converted + static_cast<size_t>(columns[0]) * bits / 8
-                                               : ScaledRow(converted, firstColumn, unscaled ? nullptr : columns, vw,
-                                                           bits, scaled);
-                          lineShown = line;
-                        }
-                        std::memset(halftoned, 0, halftonedBytes);
-                        entries.pfnConvertSelected(ht, shown, nullptr, halftoned, static_cast<DWORD>(v.left),
-                                                   static_cast<DWORD>(y));
-                        rowDone = y;
-                      }
-                      PDL_CopyBitsInverted(halftoned, static_cast<DWORD>(x0 - v.left), static_cast<DWORD>(x1 - x0),
-                                           out);
-                      return TRUE;
-                    });
+    ok = SendPieces(pdev, v, kMapDirect, XlColorDepth::e1Bit, 1, 0, visible, [&](LONG y, LONG x0, LONG x1, BYTE* out) {
+      if (y != rowDone) {
+        const BYTE* line = SourceLine(src, place, y - place.dst.top);
+        if (line != lineShown) {
+          ConvertSourceRow(&translation, src, place, line, true, converted);
+          shown = objectScales ? converted + static_cast<size_t>(columns[0]) * bits / 8
+                               : ScaledRow(converted, firstColumn, unscaled ? nullptr : columns, vw, bits, scaled);
+          lineShown = line;
+        }
+        std::memset(halftoned, 0, halftonedBytes);
+        entries.pfnConvertSelected(ht, shown, nullptr, halftoned, static_cast<DWORD>(v.left), static_cast<DWORD>(y));
+        rowDone = y;
+      }
+      PDL_CopyBitsInverted(halftoned, static_cast<DWORD>(x0 - v.left), static_cast<DWORD>(x1 - x0), out);
+      return TRUE;
+    });
     if (entries.pfnEnd != nullptr) entries.pfnEnd(ht);
   }
   CloseMonoTranslation(&translation);
