@@ -274,43 +274,17 @@ LONG MatchPixels(IccContext* ctx, IccClassPart& part, const BYTE* source, BYTE* 
 }
 
 // The class's output kernel (or gray kernel, for a gray format) on matched colours, each as its
-// single-colour form gives it. The line form runs the same rule on each pixel in their order, so
-// the colours go through it as one line of pixels of the format.
+// single-colour form gives it, in their order.
 void KernelOfColours(const IccClassKernels& k, IccClassPart* part, DWORD* colours, DWORD count, DWORD format) {
-  const bool gray = ICC_IsGrayFormat(format);
-  const bool one = gray ? k.grayOne != nullptr : k.outputOne != nullptr;
-  const bool line = gray ? k.grayLine != nullptr : k.outputLine != nullptr;
-  if (!one) {
-    if (gray)
+  if (ICC_IsGrayFormat(format)) {
+    if (k.grayColours != nullptr) {
+      k.grayColours(part, colours, count, format);
+    } else {
       for (DWORD i = 0; i < count; ++i) colours[i] &= 0xFF;
+    }
     return;
   }
-  if (!line) {
-    for (DWORD i = 0; i < count; ++i)
-      colours[i] = gray ? k.grayOne(part, colours[i], format) : k.outputOne(part, colours[i], format);
-    return;
-  }
-  // A matched colour has byte 3 clear, and so has what the output kernel makes of it.
-  const DWORD step = ICC_PixelBytes(format);
-  BYTE pixels[4 * kColoursPerMatch];
-  for (DWORD i = 0; i < count; ++i) {
-    BYTE* p = pixels + step * i;
-    p[0] = static_cast<BYTE>(colours[i]);
-    p[1] = static_cast<BYTE>(colours[i] >> 8);
-    p[2] = static_cast<BYTE>(colours[i] >> 16);
-    if (step == 4) p[3] = 0;
-  }
-  if (gray) {
-    BYTE levels[kColoursPerMatch];
-    k.grayLine(part, pixels, levels, count, format);
-    for (DWORD i = 0; i < count; ++i) colours[i] = levels[i];
-    return;
-  }
-  k.outputLine(part, pixels, pixels, count, format);
-  for (DWORD i = 0; i < count; ++i) {
-    const BYTE* p = pixels + step * i;
-    colours[i] = p[0] | p[1] << 8 | static_cast<DWORD>(p[2]) << 16;
-  }
+  if (k.outputColours != nullptr) k.outputColours(part, colours, count, format);
 }
 
 bool IsBlackOrWhite(DWORD colour) { return (colour & kRgbBits) == 0 || (colour & kRgbBits) == kRgbBits; }

@@ -178,6 +178,16 @@ void OutputLine(IccClassPart* part, const BYTE* source, BYTE* destination, DWORD
     StorePixel(destination, R(part, OfPixel(source, format)), format);
 }
 
+template <Rule R>
+void GrayColours(IccClassPart* part, DWORD* colours, DWORD count, DWORD format) {
+  for (DWORD i = 0; i < count; ++i) colours[i] = R(part, OfColour(colours[i], format));
+}
+
+template <OutRule R>
+void OutputColours(IccClassPart* part, DWORD* colours, DWORD count, DWORD format) {
+  for (DWORD i = 0; i < count; ++i) colours[i] = StoreColour(colours[i], R(part, OfColour(colours[i], format)), format);
+}
+
 // Mixing first copies the source pixels, then rewrites the copy.
 void MixLine(IccClassPart* part, const BYTE* source, BYTE* destination, DWORD count, DWORD format) {
   const SIZE_T bytes = static_cast<SIZE_T>(count) * ICC_PixelBytes(format);
@@ -187,7 +197,7 @@ void MixLine(IccClassPart* part, const BYTE* source, BYTE* destination, DWORD co
 
 template <Rule R>
 IccClassKernels GrayPair() {
-  return {GrayOne<R>, GrayLine<R>, nullptr, nullptr};
+  return {GrayOne<R>, GrayLine<R>, nullptr, nullptr, GrayColours<R>, nullptr};
 }
 
 }  // namespace
@@ -227,17 +237,21 @@ IccClassKernels ICC_ChooseKernels(bool profileMode, DWORD grayMethod, WORD outpu
   if (outputMode == ICC_OUTPUT_MODE_MONO) {
     if (outputForm == ICC_OUTPUT_FORM_CURVES) {
       k.outputOne = profileMode ? OutputOne<IntoAll<RuleA>> : OutputOne<IntoAll<RuleB>>;
+      k.outputColours = profileMode ? OutputColours<IntoAll<RuleA>> : OutputColours<IntoAll<RuleB>>;
       k.outputLine = profileMode ? OutputLine<IntoAll<RuleA>> : OutputLine<IntoAll<RuleB>>;
     } else if (outputForm == ICC_OUTPUT_FORM_TABLES) {
       k.outputOne = profileMode ? OutputOne<IntoAll<RuleS>> : OutputOne<IntoAll<RuleS2>>;
+      k.outputColours = profileMode ? OutputColours<IntoAll<RuleS>> : OutputColours<IntoAll<RuleS2>>;
       k.outputLine = profileMode ? OutputLine<IntoAll<RuleS>> : OutputLine<IntoAll<RuleS2>>;
     }
   } else if (!profileMode) {
     if (outputForm == ICC_OUTPUT_FORM_CURVES) {
       k.outputOne = OutputOne<Mix>;
+      k.outputColours = OutputColours<Mix>;
       k.outputLine = MixLine;
     } else if (outputForm == ICC_OUTPUT_FORM_TABLES) {
       k.outputOne = OutputOne<Cube>;
+      k.outputColours = OutputColours<Cube>;
       k.outputLine = OutputLine<Cube>;
     }
   }
