@@ -279,19 +279,21 @@ TEST(IccKernelChoice, CubeColoursKernelGivesEveryColourItsInterpolation) {
     one.secondTable = array.secondTable = cube.data();
     one.cache = cacheOne.data();
     array.cache = cacheArray.data();
-    constexpr DWORD kGroup = 64;
+    // Each group asks 56 colours not asked before, scattered by an odd stride, then its first 8
+    // again, which the cache answers.
+    constexpr DWORD kGroup = 64, kNew = 56;
     DWORD colours[kGroup];
-    for (DWORD base = 0; base < (1u << 24); base += kGroup) {
-      // A stride through the colours so that neighbours in a group meet in the cache.
-      for (DWORD i = 0; i < kGroup; ++i) colours[i] = ((base + i) * 0x9E3779u) & 0xFFFFFF;
+    for (DWORD base = 0; base < (1u << 24); base += kNew) {
+      for (DWORD i = 0; i < kNew; ++i) colours[i] = ((base + i) * 0x9E3779u) & 0xFFFFFF;
+      std::copy(colours, colours + kGroup - kNew, colours + kNew);
       DWORD asked[kGroup];
       std::copy(colours, colours + kGroup, asked);
       k.outputColours(&array, colours, kGroup, format);
       for (DWORD i = 0; i < kGroup; ++i) {
         const DWORD c = asked[i];
         const bool reversed = format == ICC_FORMAT_BGR;
-        const int c1 = reversed ? c >> 16 & 0xFF : c & 0xFF, c2 = c >> 8 & 0xFF, c3 = reversed ? c & 0xFF : c >> 16 & 0xFF;
-        const DWORD got = plain(c1, c2, c3);
+        const int low = c & 0xFF, middle = c >> 8 & 0xFF, high = c >> 16 & 0xFF;
+        const DWORD got = reversed ? plain(high, middle, low) : plain(low, middle, high);
         const DWORD want = reversed ? (got >> 16 & 0xFF) | (got & 0xFF00) | (got & 0xFF) << 16 : got;
         // A fresh cache's entries answer black for black, which the engine never asks.
         if (c != 0) {
