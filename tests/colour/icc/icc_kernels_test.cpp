@@ -246,8 +246,9 @@ TEST(IccKernelChoice, LineKernelsGiveEachPixelWhatTheSingleColourKernelGives) {
 // single-colour form fed the same colours.
 TEST(IccKernelChoice, CubeColoursKernelGivesEveryColourItsInterpolation) {
   std::mt19937 g(2081);
+  // A third of the nodes full, so that many sums reach their bound of 17 x 255.
   std::vector<BYTE> cube(4 * ICC_CUBE_NODES);
-  for (BYTE& b : cube) b = static_cast<BYTE>(g());
+  for (BYTE& b : cube) b = g() % 3 == 0 ? BYTE{255} : static_cast<BYTE>(g());
   const IccClassKernels k = ICC_ChooseKernels(false, 2, 2, ICC_OUTPUT_FORM_TABLES);
   ASSERT_NE(k.outputColours, nullptr);
   auto node = [&](int i1, int i2, int i3, int ch) {
