@@ -196,8 +196,9 @@ IccContext* Owner(IccContext* ctx) { return ctx->primary != nullptr ? ctx->prima
 
 DWORD Channel(DWORD colour, int byte) { return (colour >> (8 * byte)) & 0xFF; }
 
-DWORD MatchThroughTable(const IccClassPart& part, DWORD colour) {
-  const BYTE* t = part.table != nullptr ? part.table : ICC_BuiltInTable(0);
+const BYTE* TableOf(const IccClassPart& part) { return part.table != nullptr ? part.table : ICC_BuiltInTable(0); }
+
+DWORD MatchThroughTable(const BYTE* t, DWORD colour) {
   return t[Channel(colour, 0)] | t[Channel(colour, 1)] << 8 | static_cast<DWORD>(t[Channel(colour, 2)]) << 16;
 }
 
@@ -212,20 +213,16 @@ DWORD MatchBytes(IccContext* ctx, IccClassPart& part, DWORD colour, DWORD format
     if (ctx->lib.matchColours(part.transform, in, out, 1) != TRV_OK) return colour & kRgbBits;
     return TRV_ColourOfRecord(out, reversed);
   }
-  return MatchThroughTable(part, colour);
+  return MatchThroughTable(TableOf(part), colour);
 }
 
-// Colours of one class matched as MatchBytes matches them one at a time. The library evaluates
-// each colour of a record on its own, so a profile-mode class hands it all of them in one call;
-// were it to refuse that call, each colour is asked alone.
+// Colours of a profile-mode class matched as MatchBytes matches them one at a time. The library
+// evaluates each colour of a record on its own, so it is handed all of them in one call; were it
+// to refuse that call, each colour is asked alone.
 constexpr DWORD kColoursPerMatch = 64;
 
 void MatchBytesOfColours(IccContext* ctx, IccClassPart& part, const DWORD* colours, DWORD count, DWORD format,
                          DWORD* matched) {
-  if (part.mode != ICC_MODE_PROFILE) {
-    for (DWORD i = 0; i < count; ++i) matched[i] = MatchThroughTable(part, colours[i]);
-    return;
-  }
   if (part.passThrough || part.transform == nullptr) {
     for (DWORD i = 0; i < count; ++i) matched[i] = colours[i] & kRgbBits;
     return;
@@ -274,43 +271,17 @@ LONG MatchPixels(IccContext* ctx, IccClassPart& part, const BYTE* source, BYTE* 
 }
 
 // The class's output kernel (or gray kernel, for a gray format) on matched colours, each as its
-// single-colour form gives it. The line form runs the same rule on each pixel in their order, so
-// the colours go through it as one line of pixels of the format.
+// single-colour form gives it, in their order.
 void KernelOfColours(const IccClassKernels& k, IccClassPart* part, DWORD* colours, DWORD count, DWORD format) {
-  const bool gray = ICC_IsGrayFormat(format);
-  const bool one = gray ? k.grayOne != nullptr : k.outputOne != nullptr;
-  const bool line = gray ? k.grayLine != nullptr : k.outputLine != nullptr;
-  if (!one) {
-    if (gray)
+  if (ICC_IsGrayFormat(format)) {
+    if (k.grayColours != nullptr) {
+      k.grayColours(part, colours, count, format);
+    } else {
       for (DWORD i = 0; i < count; ++i) colours[i] &= 0xFF;
+    }
     return;
   }
-  if (!line) {
-    for (DWORD i = 0; i < count; ++i)
-      colours[i] = gray ? k.grayOne(part, colours[i], format) : k.outputOne(part, colours[i], format);
-    return;
-  }
-  // A matched colour has byte 3 clear, and so has what the output kernel makes of it.
-  const DWORD step = ICC_PixelBytes(format);
-  BYTE pixels[4 * kColoursPerMatch];
-  for (DWORD i = 0; i < count; ++i) {
-    BYTE* p = pixels + step * i;
-    p[0] = static_cast<BYTE>(colours[i]);
-    p[1] = static_cast<BYTE>(colours[i] >> 8);
-    p[2] = static_cast<BYTE>(colours[i] >> 16);
-    if (step == 4) p[3] = 0;
-  }
-  if (gray) {
-    BYTE levels[kColoursPerMatch];
-    k.grayLine(part, pixels, levels, count, format);
-    for (DWORD i = 0; i < count; ++i) colours[i] = levels[i];
-    return;
-  }
-  k.outputLine(part, pixels, pixels, count, format);
-  for (DWORD i = 0; i < count; ++i) {
-    const BYTE* p = pixels + step * i;
-    colours[i] = p[0] | p[1] << 8 | static_cast<DWORD>(p[2]) << 16;
-  }
+  if (k.outputColours != nullptr) k.outputColours(part, colours, count, format);
 }
 
 bool IsBlackOrWhite(DWORD colour) { return (colour & kRgbBits) == 0 || (colour & kRgbBits) == kRgbBits; }
@@ -502,19 +473,29 @@ void ICC_MatchColors(IccContext* ctx, DWORD* colours, DWORD count, DWORD objectI
     done += n;
     // Black and white never reach the class: as in the single-colour path, they neither prepare
     // it nor pass its kernels (whose caches see the other colours in their order).
+    // A table-mode class matches each colour as it is gathered.
     DWORD at[kColoursPerMatch], asked[kColoursPerMatch], matched[kColoursPerMatch];
     DWORD misses = 0;
+    const BYTE* table = nullptr;
     for (DWORD i = 0; i < n; ++i) {
-      if (IsBlackOrWhite(group[i])) {
-        if (gray) group[i] &= 0xFF;
+      const DWORD colour = group[i];
+      if (IsBlackOrWhite(colour)) {
+        if (gray) group[i] = colour & 0xFF;
         continue;
       }
+      if (misses == 0) {
+        PrepareClass(owner, c);
+        if (part->mode != ICC_MODE_PROFILE) table = TableOf(*part);
+      }
       at[misses] = i;
-      asked[misses++] = group[i];
+      if (table != nullptr) {
+        matched[misses++] = MatchThroughTable(table, colour);
+      } else {
+        asked[misses++] = colour;
+      }
     }
     if (misses == 0) continue;
-    PrepareClass(owner, c);
-    MatchBytesOfColours(owner, *part, asked, misses, format, matched);
+    if (table == nullptr) MatchBytesOfColours(owner, *part, asked, misses, format, matched);
     KernelOfColours(owner->kernels[c], part, matched, misses, format);
     for (DWORD j = 0; j < misses; ++j) group[at[j]] = matched[j];
   }

@@ -1,8 +1,12 @@
 #include "colour/icc/icc_kernels.h"
 
-#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "colour/icc/icc_context.h"
 
@@ -123,6 +127,27 @@ Channels Mix(IccClassPart*, Channels c) {
 constexpr BYTE kChannelOrder[8][3] = {{2, 1, 0}, {2, 0, 1}, {1, 2, 0}, {0, 1, 2},
                                       {0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {0, 1, 2}};
 
+// Where a level falls on the cube's channel axis: the node below, the fraction past it, and
+// whether a node follows (the last node steps onto itself).
+struct AxisPlace {
+  BYTE node, fraction, step;
+};
+constexpr auto kAxisPlaces = [] {
+  std::array<AxisPlace, 256> places{};
+  for (DWORD v = 0; v < 256; ++v) {
+    const DWORD node = v / ICC_CUBE_STEP;
+    places[v] = {static_cast<BYTE>(node), static_cast<BYTE>(v % ICC_CUBE_STEP),
+                 static_cast<BYTE>(node + 1 < ICC_CUBE_NODES_PER_CHANNEL ? 1 : 0)};
+  }
+  return places;
+}();
+
+#if defined(__SSE2__)
+// x / 17 = (x * 61681) >> 20 for every weighed sum of four nodes (at most 17 x 255).
+constexpr short kSeventeenthFactor = static_cast<short>(61681);
+constexpr int kSeventeenthShift = 4;
+#endif
+
 // Inlined into the cube kernels, which run it for every colour their cache does not hold.
 [[gnu::always_inline]] inline void CubeInterpolate(const BYTE* cube, const BYTE in[3], BYTE out[3]) {
   if (cube == nullptr) {
@@ -132,10 +157,10 @@ constexpr BYTE kChannelOrder[8][3] = {{2, 1, 0}, {2, 0, 1}, {1, 2, 0}, {0, 1, 2}
   constexpr DWORD kStride[3] = {1, ICC_CUBE_NODES_PER_CHANNEL, ICC_CUBE_NODES_PER_CHANNEL * ICC_CUBE_NODES_PER_CHANNEL};
   DWORD f[3], move[3], near = 0;
   for (int k = 0; k < 3; ++k) {
-    const DWORD g = in[k] / ICC_CUBE_STEP;
-    f[k] = in[k] % ICC_CUBE_STEP;
-    move[k] = (std::min<DWORD>(g + 1, ICC_CUBE_NODES_PER_CHANNEL - 1) - g) * kStride[k];
-    near += g * kStride[k];
+    const AxisPlace& place = kAxisPlaces[in[k]];
+    f[k] = place.fraction;
+    move[k] = place.step * kStride[k];
+    near += place.node * kStride[k];
   }
   // The order is picked without branches: a photograph's fractions fall in any order.
   const DWORD which = static_cast<DWORD>(f[0] >= f[1]) | (static_cast<DWORD>(f[1] >= f[2]) << 1) |
@@ -145,8 +170,29 @@ constexpr BYTE kChannelOrder[8][3] = {{2, 1, 0}, {2, 0, 1}, {1, 2, 0}, {0, 1, 2}
   const BYTE *n0 = cube + 4 * near, *n1 = cube + 4 * i1, *n2 = cube + 4 * i2, *n3 = cube + 4 * i3;
   const DWORD fa = f[order[0]], fb = f[order[1]], fc = f[order[2]];
   const DWORD w0 = ICC_CUBE_STEP - fa, w1 = fa - fb, w2 = fb - fc, w3 = fc;
+#if defined(__SSE2__)
+  // The three channels at once: nodes 0 and 1, then 2 and 3, interleaved in 16-bit lanes, each
+  // pair weighed by one multiply-add.
+  DWORD v0, v1, v2, v3;
+  std::memcpy(&v0, n0, 4);
+  std::memcpy(&v1, n1, 4);
+  std::memcpy(&v2, n2, 4);
+  std::memcpy(&v3, n3, 4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i nodes01 = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v0)), _mm_cvtsi32_si128(static_cast<int>(v1))), zero);
+  const __m128i nodes23 = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v2)), _mm_cvtsi32_si128(static_cast<int>(v3))), zero);
+  const __m128i sums = _mm_add_epi32(_mm_madd_epi16(nodes01, _mm_set1_epi32(static_cast<int>(w0 | w1 << 16))),
+                                     _mm_madd_epi16(nodes23, _mm_set1_epi32(static_cast<int>(w2 | w3 << 16))));
+  const __m128i sums16 = _mm_packs_epi32(sums, sums);
+  const __m128i levels = _mm_srli_epi16(_mm_mulhi_epu16(sums16, _mm_set1_epi16(kSeventeenthFactor)), kSeventeenthShift);
+  const DWORD packed = static_cast<DWORD>(_mm_cvtsi128_si32(_mm_packus_epi16(levels, levels)));
+  std::memcpy(out, &packed, 3);
+#else
   for (int k = 0; k < 3; ++k)
     out[k] = static_cast<BYTE>((w0 * n0[k] + w1 * n1[k] + w2 * n2[k] + w3 * n3[k]) / ICC_CUBE_STEP);
+#endif
 }
 
 [[gnu::always_inline]] inline Channels Cube(IccClassPart* part, Channels c) {
@@ -178,6 +224,16 @@ void OutputLine(IccClassPart* part, const BYTE* source, BYTE* destination, DWORD
     StorePixel(destination, R(part, OfPixel(source, format)), format);
 }
 
+template <Rule R>
+void GrayColours(IccClassPart* part, DWORD* colours, DWORD count, DWORD format) {
+  for (DWORD i = 0; i < count; ++i) colours[i] = R(part, OfColour(colours[i], format));
+}
+
+template <OutRule R>
+void OutputColours(IccClassPart* part, DWORD* colours, DWORD count, DWORD format) {
+  for (DWORD i = 0; i < count; ++i) colours[i] = StoreColour(colours[i], R(part, OfColour(colours[i], format)), format);
+}
+
 // Mixing first copies the source pixels, then rewrites the copy.
 void MixLine(IccClassPart* part, const BYTE* source, BYTE* destination, DWORD count, DWORD format) {
   const SIZE_T bytes = static_cast<SIZE_T>(count) * ICC_PixelBytes(format);
@@ -187,7 +243,7 @@ void MixLine(IccClassPart* part, const BYTE* source, BYTE* destination, DWORD co
 
 template <Rule R>
 IccClassKernels GrayPair() {
-  return {GrayOne<R>, GrayLine<R>, nullptr, nullptr};
+  return {GrayOne<R>, GrayLine<R>, nullptr, nullptr, GrayColours<R>, nullptr};
 }
 
 }  // namespace
@@ -227,17 +283,21 @@ IccClassKernels ICC_ChooseKernels(bool profileMode, DWORD grayMethod, WORD outpu
   if (outputMode == ICC_OUTPUT_MODE_MONO) {
     if (outputForm == ICC_OUTPUT_FORM_CURVES) {
       k.outputOne = profileMode ? OutputOne<IntoAll<RuleA>> : OutputOne<IntoAll<RuleB>>;
+      k.outputColours = profileMode ? OutputColours<IntoAll<RuleA>> : OutputColours<IntoAll<RuleB>>;
       k.outputLine = profileMode ? OutputLine<IntoAll<RuleA>> : OutputLine<IntoAll<RuleB>>;
     } else if (outputForm == ICC_OUTPUT_FORM_TABLES) {
       k.outputOne = profileMode ? OutputOne<IntoAll<RuleS>> : OutputOne<IntoAll<RuleS2>>;
+      k.outputColours = profileMode ? OutputColours<IntoAll<RuleS>> : OutputColours<IntoAll<RuleS2>>;
       k.outputLine = profileMode ? OutputLine<IntoAll<RuleS>> : OutputLine<IntoAll<RuleS2>>;
     }
   } else if (!profileMode) {
     if (outputForm == ICC_OUTPUT_FORM_CURVES) {
       k.outputOne = OutputOne<Mix>;
+      k.outputColours = OutputColours<Mix>;
       k.outputLine = MixLine;
     } else if (outputForm == ICC_OUTPUT_FORM_TABLES) {
       k.outputOne = OutputOne<Cube>;
+      k.outputColours = OutputColours<Cube>;
       k.outputLine = OutputLine<Cube>;
     }
   }

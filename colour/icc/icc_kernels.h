@@ -1,7 +1,7 @@
 // What turns a matched RGB into what the page needs: gray bytes (lightness, 0 black, 255 white)
 // for gray output and the post-conversion calls, and in-place rewrites of the matched RGB (gray
 // into all three channels, channel mixing, a three-dimensional table). Each object class of an
-// ICC context holds one kernel of each of the four kinds, chosen when the context is made.
+// ICC context holds one kernel of each of the six kinds, chosen when the context is made.
 #pragma once
 
 #include "plat/basetypes.h"
@@ -46,12 +46,17 @@ using PFN_IccGrayLine = void (*)(const IccClassPart* part, const BYTE* source, B
 using PFN_IccOutputOne = DWORD (*)(IccClassPart* part, DWORD colour, DWORD format);
 using PFN_IccOutputLine = void (*)(IccClassPart* part, const BYTE* source, BYTE* destination, DWORD count,
                                    DWORD format);
+// Colours held as the single-colour forms hold them, rewritten in place in their order: each gets
+// what the single-colour form gives it (a gray level, or the rewritten colour).
+using PFN_IccColours = void (*)(IccClassPart* part, DWORD* colours, DWORD count, DWORD format);
 
 struct IccClassKernels {
   PFN_IccGrayOne grayOne;
   PFN_IccGrayLine grayLine;
   PFN_IccOutputOne outputOne;    // null: the matched colour as it is
   PFN_IccOutputLine outputLine;  // null: the matched line as it is
+  PFN_IccColours grayColours;
+  PFN_IccColours outputColours;  // null: the matched colours as they are
 };
 
 // Gray methods and output forms that choose the kernels.

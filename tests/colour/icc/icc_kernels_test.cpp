@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -179,9 +180,10 @@ TEST(IccKernelCube, InterpolatesAsTheTetrahedralRuleAndCachesByColour) {
   EXPECT_EQ(line[3], 0x33);
 }
 
-// The engine runs a line kernel where its callers asked for single colours: every kind's line form
-// must give each pixel what the single-colour form gives that colour, in every format and for
-// every choice of kernels, the cube's cache filling in the same order (two parts, one each).
+// The engine runs a line or colour-array kernel where its callers asked for single colours: every
+// kind's line and array forms must give each pixel what the single-colour form gives that colour,
+// in every format and for every choice of kernels, the cube's cache filling in the same order
+// (one part each).
 TEST(IccKernelChoice, LineKernelsGiveEachPixelWhatTheSingleColourKernelGives) {
   std::mt19937 g(49);
   std::vector<BYTE> cube(4 * ICC_CUBE_NODES);
@@ -198,11 +200,17 @@ TEST(IccKernelChoice, LineKernelsGiveEachPixelWhatTheSingleColourKernelGives) {
                          std::to_string(form) + " " + std::to_string(format));
             const bool gray = ICC_IsGrayFormat(format);
             if (gray ? k.grayOne == nullptr : k.outputOne == nullptr) continue;
-            std::vector<IccCubeCacheEntry> cacheOne(ICC_CUBE_CACHE_ENTRIES), cacheLine(ICC_CUBE_CACHE_ENTRIES);
-            IccClassPart one{}, line{};
-            one.secondTable = line.secondTable = cube.data();
+            std::vector<IccCubeCacheEntry> cacheOne(ICC_CUBE_CACHE_ENTRIES), cacheLine(ICC_CUBE_CACHE_ENTRIES),
+                cacheArray(ICC_CUBE_CACHE_ENTRIES);
+            IccClassPart one{}, line{}, array{};
+            one.secondTable = line.secondTable = array.secondTable = cube.data();
             one.cache = cacheOne.data();
             line.cache = cacheLine.data();
+            array.cache = cacheArray.data();
+            const PFN_IccColours inPlace = gray ? k.grayColours : k.outputColours;
+            ASSERT_NE(inPlace, nullptr);
+            std::vector<DWORD> rewritten = colours;
+            inPlace(&array, rewritten.data(), static_cast<DWORD>(rewritten.size()), format);
             const DWORD step = format % 3 == 2 ? 4 : 3;
             std::vector<BYTE> pixels(step * colours.size()), out(step * colours.size());
             for (size_t i = 0; i < colours.size(); ++i)
@@ -217,16 +225,85 @@ TEST(IccKernelChoice, LineKernelsGiveEachPixelWhatTheSingleColourKernelGives) {
             }
             for (size_t i = 0; i < colours.size(); ++i) {
               if (gray) {
-                ASSERT_EQ(out[i], k.grayOne(&one, colours[i], format)) << i;
+                const BYTE want = k.grayOne(&one, colours[i], format);
+                ASSERT_EQ(out[i], want) << i;
+                ASSERT_EQ(rewritten[i], want) << i;
               } else {
                 const DWORD want = k.outputOne(&one, colours[i], format);
                 for (DWORD b = 0; b < 3; ++b) ASSERT_EQ(out[step * i + b], static_cast<BYTE>(want >> (8 * b))) << i;
+                ASSERT_EQ(rewritten[i], want) << i;
               }
             }
           }
         }
       }
     }
+  }
+}
+
+// The cube's array form on every colour, in a scattered order: each
+// result against a plain tetrahedral interpolation written here, and the cache against the
+// single-colour form fed the same colours.
+TEST(IccKernelChoice, CubeColoursKernelGivesEveryColourItsInterpolation) {
+  std::mt19937 g(2081);
+  // A third of the nodes full, so that many sums reach their bound of 17 x 255.
+  std::vector<BYTE> cube(4 * ICC_CUBE_NODES);
+  for (BYTE& b : cube) b = g() % 3 == 0 ? BYTE{255} : static_cast<BYTE>(g());
+  const IccClassKernels k = ICC_ChooseKernels(false, 2, 2, ICC_OUTPUT_FORM_TABLES);
+  ASSERT_NE(k.outputColours, nullptr);
+  auto node = [&](int i1, int i2, int i3, int ch) {
+    return static_cast<int>(cube[4 * (std::min(i3, 15) * 256 + std::min(i2, 15) * 16 + std::min(i1, 15)) + ch]);
+  };
+  auto plain = [&](int c1, int c2, int c3) {
+    const int gi[3] = {c1 / 17, c2 / 17, c3 / 17}, f[3] = {c1 % 17, c2 % 17, c3 % 17};
+    // Walk the tetrahedron: the channel with the largest fraction steps first, the earlier of
+    // equal fractions first.
+    int order[3] = {0, 1, 2};
+    std::stable_sort(order, order + 3, [&](int a, int b) { return f[a] > f[b]; });
+    DWORD out = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+      int at[3] = {gi[0], gi[1], gi[2]};
+      int sum = (17 - f[order[0]]) * node(at[0], at[1], at[2], ch);
+      for (int s = 0; s < 3; ++s) {
+        ++at[order[s]];
+        const int w = f[order[s]] - (s < 2 ? f[order[s + 1]] : 0);
+        sum += w * node(at[0], at[1], at[2], ch);
+      }
+      out |= static_cast<DWORD>(sum / 17) << (8 * ch);
+    }
+    return out;
+  };
+  for (DWORD format : {ICC_FORMAT_RGB, ICC_FORMAT_BGR}) {
+    SCOPED_TRACE(format);
+    std::vector<IccCubeCacheEntry> cacheOne(ICC_CUBE_CACHE_ENTRIES), cacheArray(ICC_CUBE_CACHE_ENTRIES);
+    IccClassPart one{}, array{};
+    one.secondTable = array.secondTable = cube.data();
+    one.cache = cacheOne.data();
+    array.cache = cacheArray.data();
+    // Each group asks 56 colours not asked before, scattered by an odd stride, then its first 8
+    // again, which the cache answers.
+    constexpr DWORD kGroup = 64, kNew = 56;
+    DWORD colours[kGroup];
+    for (DWORD base = 0; base < (1u << 24); base += kNew) {
+      for (DWORD i = 0; i < kNew; ++i) colours[i] = ((base + i) * 0x9E3779u) & 0xFFFFFF;
+      std::copy(colours, colours + kGroup - kNew, colours + kNew);
+      DWORD asked[kGroup];
+      std::copy(colours, colours + kGroup, asked);
+      k.outputColours(&array, colours, kGroup, format);
+      for (DWORD i = 0; i < kGroup; ++i) {
+        const DWORD c = asked[i];
+        const bool reversed = format == ICC_FORMAT_BGR;
+        const int low = c & 0xFF, middle = c >> 8 & 0xFF, high = c >> 16 & 0xFF;
+        const DWORD got = reversed ? plain(high, middle, low) : plain(low, middle, high);
+        const DWORD want = reversed ? (got >> 16 & 0xFF) | (got & 0xFF00) | (got & 0xFF) << 16 : got;
+        // A fresh cache's entries answer black for black, which the engine never asks.
+        if (c != 0) {
+          ASSERT_EQ(colours[i], want) << std::hex << c;
+        }
+        ASSERT_EQ(colours[i], k.outputOne(&one, c, format)) << std::hex << c;
+      }
+    }
+    ASSERT_EQ(0, std::memcmp(cacheOne.data(), cacheArray.data(), sizeof(IccCubeCacheEntry) * ICC_CUBE_CACHE_ENTRIES));
   }
 }
 
