@@ -458,46 +458,54 @@ LONG ICC_MatchColor(IccContext* ctx, DWORD colour, DWORD objectId, DWORD format)
   return static_cast<LONG>(k.outputOne != nullptr ? k.outputOne(part, matched, format) : matched);
 }
 
+namespace {
+
+// One group of at most kColoursPerMatch colours of a many-colour match, in place.
+void MatchGroup(IccContext* owner, IccClassPart* part, DWORD c, DWORD* group, DWORD n, DWORD format) {
+  const bool gray = ICC_IsGrayFormat(format);
+  // Black and white never reach the class: as in the single-colour path, they neither prepare
+  // it nor pass its kernels (whose caches see the other colours in their order).
+  // A table-mode class matches each colour as it is gathered.
+  DWORD at[kColoursPerMatch], asked[kColoursPerMatch], matched[kColoursPerMatch];
+  DWORD misses = 0;
+  const BYTE* table = nullptr;
+  for (DWORD i = 0; i < n; ++i) {
+    const DWORD colour = group[i];
+    if (IsBlackOrWhite(colour)) {
+      if (gray) group[i] = colour & 0xFF;
+      continue;
+    }
+    if (misses == 0) {
+      PrepareClass(owner, c);
+      if (part->mode != ICC_MODE_PROFILE) table = TableOf(*part);
+    }
+    at[misses] = i;
+    if (table != nullptr) {
+      matched[misses++] = MatchThroughTable(table, colour);
+    } else {
+      asked[misses++] = colour;
+    }
+  }
+  if (misses == 0) return;
+  if (table == nullptr) MatchBytesOfColours(owner, *part, asked, misses, format, matched);
+  KernelOfColours(owner->kernels[c], part, matched, misses, format);
+  for (DWORD j = 0; j < misses; ++j) group[at[j]] = matched[j];
+}
+
+}  // namespace
+
 void ICC_MatchColors(IccContext* ctx, DWORD* colours, DWORD count, DWORD objectId, DWORD format) {
   if (ctx == nullptr || format >= ICC_FORMAT_COUNT) {
     for (DWORD i = 0; i < count; ++i) colours[i] = static_cast<DWORD>(-1);
     return;
   }
-  const bool gray = ICC_IsGrayFormat(format);
   IccContext* owner = ctx;
   DWORD c = 0;
   IccClassPart* part = ICC_ResolveObject(ctx, objectId, &owner, &c);
   for (DWORD done = 0; done < count;) {
     const DWORD n = count - done < kColoursPerMatch ? count - done : kColoursPerMatch;
-    DWORD* group = colours + done;
+    MatchGroup(owner, part, c, colours + done, n, format);
     done += n;
-    // Black and white never reach the class: as in the single-colour path, they neither prepare
-    // it nor pass its kernels (whose caches see the other colours in their order).
-    // A table-mode class matches each colour as it is gathered.
-    DWORD at[kColoursPerMatch], asked[kColoursPerMatch], matched[kColoursPerMatch];
-    DWORD misses = 0;
-    const BYTE* table = nullptr;
-    for (DWORD i = 0; i < n; ++i) {
-      const DWORD colour = group[i];
-      if (IsBlackOrWhite(colour)) {
-        if (gray) group[i] = colour & 0xFF;
-        continue;
-      }
-      if (misses == 0) {
-        PrepareClass(owner, c);
-        if (part->mode != ICC_MODE_PROFILE) table = TableOf(*part);
-      }
-      at[misses] = i;
-      if (table != nullptr) {
-        matched[misses++] = MatchThroughTable(table, colour);
-      } else {
-        asked[misses++] = colour;
-      }
-    }
-    if (misses == 0) continue;
-    if (table == nullptr) MatchBytesOfColours(owner, *part, asked, misses, format, matched);
-    KernelOfColours(owner->kernels[c], part, matched, misses, format);
-    for (DWORD j = 0; j < misses; ++j) group[at[j]] = matched[j];
   }
 }
 

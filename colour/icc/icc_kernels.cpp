@@ -271,35 +271,39 @@ BYTE ICC_GrayS(BYTE c1, BYTE c2, BYTE c3) {
 
 void ICC_CubeInterpolate(const BYTE* cube, const BYTE in[3], BYTE out[3]) { CubeInterpolate(cube, in, out); }
 
-IccClassKernels ICC_ChooseKernels(bool profileMode, DWORD grayMethod, WORD outputMode, DWORD outputForm) {
-  IccClassKernels k{};
+namespace {
+
+IccClassKernels GrayKernels(bool profileMode, DWORD grayMethod) {
   switch (grayMethod) {
-    case ICC_GRAY_METHOD_A_B: k = profileMode ? GrayPair<RuleA>() : GrayPair<RuleB>(); break;
-    case ICC_GRAY_METHOD_SHIFT: k = GrayPair<RuleF3>(); break;
-    case ICC_GRAY_METHOD_VIDEO: k = GrayPair<RuleF1>(); break;
-    case ICC_GRAY_METHOD_BYTES: k = profileMode ? GrayPair<RuleS>() : GrayPair<RuleS2>(); break;
-    default: k = GrayPair<RuleF2>(); break;
+    case ICC_GRAY_METHOD_A_B: return profileMode ? GrayPair<RuleA>() : GrayPair<RuleB>();
+    case ICC_GRAY_METHOD_SHIFT: return GrayPair<RuleF3>();
+    case ICC_GRAY_METHOD_VIDEO: return GrayPair<RuleF1>();
+    case ICC_GRAY_METHOD_BYTES: return profileMode ? GrayPair<RuleS>() : GrayPair<RuleS2>();
+    default: return GrayPair<RuleF2>();
   }
+}
+
+// The output kernels of one rule, for a colour, a list of colours and a line.
+template <OutRule R>
+void SetOutputs(IccClassKernels* k, decltype(IccClassKernels::outputLine) line = OutputLine<R>) {
+  k->outputOne = OutputOne<R>;
+  k->outputColours = OutputColours<R>;
+  k->outputLine = line;
+}
+
+}  // namespace
+
+IccClassKernels ICC_ChooseKernels(bool profileMode, DWORD grayMethod, WORD outputMode, DWORD outputForm) {
+  IccClassKernels k = GrayKernels(profileMode, grayMethod);
+  const bool curves = outputForm == ICC_OUTPUT_FORM_CURVES, tables = outputForm == ICC_OUTPUT_FORM_TABLES;
   if (outputMode == ICC_OUTPUT_MODE_MONO) {
-    if (outputForm == ICC_OUTPUT_FORM_CURVES) {
-      k.outputOne = profileMode ? OutputOne<IntoAll<RuleA>> : OutputOne<IntoAll<RuleB>>;
-      k.outputColours = profileMode ? OutputColours<IntoAll<RuleA>> : OutputColours<IntoAll<RuleB>>;
-      k.outputLine = profileMode ? OutputLine<IntoAll<RuleA>> : OutputLine<IntoAll<RuleB>>;
-    } else if (outputForm == ICC_OUTPUT_FORM_TABLES) {
-      k.outputOne = profileMode ? OutputOne<IntoAll<RuleS>> : OutputOne<IntoAll<RuleS2>>;
-      k.outputColours = profileMode ? OutputColours<IntoAll<RuleS>> : OutputColours<IntoAll<RuleS2>>;
-      k.outputLine = profileMode ? OutputLine<IntoAll<RuleS>> : OutputLine<IntoAll<RuleS2>>;
-    }
+    if (curves && profileMode) SetOutputs<IntoAll<RuleA>>(&k);
+    if (curves && !profileMode) SetOutputs<IntoAll<RuleB>>(&k);
+    if (tables && profileMode) SetOutputs<IntoAll<RuleS>>(&k);
+    if (tables && !profileMode) SetOutputs<IntoAll<RuleS2>>(&k);
   } else if (!profileMode) {
-    if (outputForm == ICC_OUTPUT_FORM_CURVES) {
-      k.outputOne = OutputOne<Mix>;
-      k.outputColours = OutputColours<Mix>;
-      k.outputLine = MixLine;
-    } else if (outputForm == ICC_OUTPUT_FORM_TABLES) {
-      k.outputOne = OutputOne<Cube>;
-      k.outputColours = OutputColours<Cube>;
-      k.outputLine = OutputLine<Cube>;
-    }
+    if (curves) SetOutputs<Mix>(&k, MixLine);
+    if (tables) SetOutputs<Cube>(&k);
   }
   return k;
 }
